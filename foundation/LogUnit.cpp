@@ -1,0 +1,263 @@
+// Log lines, levels, message boxes and the routing of errors by the user's error handling.
+#include "foundation/LogUnit.h"
+
+#include <cwchar>
+#include <mutex>
+
+#include "foundation/Global.h"
+#include "foundation/MySysUtils.h"
+
+int TraceLogLevel = 0;
+int TraceMsgLevel = 0;
+TErrorHandling ErrHandling = ehNormal;
+std::wstring ErrReportEmail, ErrReportProxySrv, ErrReportProxyPort;
+TExcFloodProc ExcFloodProc = nullptr;
+int ExcCount = 0;
+
+namespace {
+
+std::mutex gNamesLock;
+std::wstring gLogFileName;
+std::wstring gExeName;
+
+const std::wstring& ExeName() {
+    std::lock_guard<std::mutex> lock(gNamesLock);
+    if (gExeName.empty()) {
+        std::wstring path = SysSeams().exePath();
+        size_t p = path.find_last_of(L"\\/");
+        gExeName = p == std::wstring::npos ? path : path.substr(p + 1);
+    }
+    return gExeName;
+}
+
+bool StartsKeyAt(const std::wstring& up, size_t i, const wchar_t* key) {
+    for (size_t k = 0; key[k]; ++k)
+        if (i + k >= up.size() || up[i + k] != key[k]) return false;
+    return true;
+}
+
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
+
+// Masks the value that starts at i; returns the position after it.
+// A switch value ("/pwd:x") also ends at a blank.
+size_t MaskValueAt(std::wstring& s, size_t i, bool isSwitch) {
+    const size_t n = s.size();
+    if (i >= n) return i;
+    wchar_t open = s[i];
+    if (open == L'{' || open == L'"' || open == L'\'') {
+        // Braced (ODBC: "}}" stands for "}") or quoted (a doubled quote stands for one).
+        wchar_t close = open == L'{' ? L'}' : open;
+        size_t j = i + 1;
+        while (j < n) {
+            if (s[j] == close) {
+                if (j + 1 < n && s[j + 1] == close) { s[j] = s[j + 1] = L'*'; j += 2; continue; }
+                return j + 1;
+            }
+            s[j++] = L'*';
+        }
+        return n; // unterminated: everything after the opening mark is the value
+    }
+    size_t j = i;
+    while (j < n && s[j] != L';' && static_cast<unsigned>(s[j]) >= 32 && !(isSwitch && s[j] == L' ')) s[j++] = L'*';
+    return j;
+}
+
+} // namespace
+
+std::wstring MaskPassword(const std::wstring& text) {
+    // Upper-casing keeps every character at its position, so the keys found in the copy
+    // mark the values in the original.
+    const std::wstring up = UpperStr(text);
+    std::wstring out(text);
+    size_t i = 0;
+    while (i < up.size()) {
+        size_t keyLen = 0;
+        if (StartsKeyAt(up, i, L"PASSWORD")) keyLen = 8;
+        else if (StartsKeyAt(up, i, L"PWD")) keyLen = 3;
+        if (!keyLen) { ++i; continue; }
+        size_t j = i + keyLen;
+        // A quoted key of JSON or a script ("password": "x") takes ':' as well.
+        const bool quotedKey = j < up.size() && (up[j] == L'"' || up[j] == L'\'') && i > 0 && up[i - 1] == up[j];
+        if (quotedKey) ++j;
+        while (j < up.size() && IsBlank(up[j])) ++j;
+        bool isSwitch = i > 0 && (up[i - 1] == L'/' || up[i - 1] == L'-');
+        if (j < up.size() && (up[j] == L'=' || ((isSwitch || quotedKey) && up[j] == L':'))) {
+            ++j;
+            while (j < up.size() && IsBlank(up[j])) ++j;
+            size_t end = MaskValueAt(out, j, isSwitch);
+            i = end > i + keyLen ? end : i + keyLen;
+        } else {
+            i += keyLen;
+        }
+    }
+    return out;
+}
+
+std::wstring LogFileName() {
+    {
+        std::lock_guard<std::mutex> lock(gNamesLock);
+        if (!gLogFileName.empty()) return gLogFileName;
+    }
+    std::wstring name = GetUserVerDir() + LogFileShortName;
+    std::lock_guard<std::mutex> lock(gNamesLock);
+    if (gLogFileName.empty()) gLogFileName = name;
+    return gLogFileName;
+}
+
+void SetLogFileName(const std::wstring& fileName) {
+    std::lock_guard<std::mutex> lock(gNamesLock);
+    gLogFileName = fileName;
+}
+
+void ResetLogNames() {
+    std::lock_guard<std::mutex> lock(gNamesLock);
+    gLogFileName.clear();
+    gExeName.clear();
+}
+
+void LogFileAppend(const std::wstring& text) {
+    std::string bytes = SysSeams().wideToAnsi(MaskPassword(text));
+    bytes += "\r\n";
+    SysSeams().appendToFile(LogFileName(), bytes);
+}
+
+void LogWrite(const std::wstring& text) {
+    const TSysSeams& s = SysSeams();
+    LogFileAppend(s.dateTimeText(s.nowLocal()) + L"\t" + ExeName() + L"\t" + text);
+}
+
+int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags) {
+    return SysSeams().msgBox(MaskPassword(text), caption, flags | mb::SystemModal);
+}
+
+void Trace(const std::wstring& text, int level) {
+    LogWrite(text);
+    if (level != -1 && TraceMsgLevel >= level) MsgBox(text, L"Quorvane - Trace", mb::Ok);
+}
+
+void TraceTitled(const std::wstring& title, const std::wstring& text, int level) {
+    Trace(title + L": " + text, level);
+}
+
+void ShowInfo(const std::wstring& text) {
+    if (TraceLogLevel > 0) LogWrite(L"Info: " + text);
+    MsgBox(text, L"Quorvane - Information", mb::Ok | mb::IconInfo);
+}
+
+void ShowWarning(const std::wstring& text) {
+    if (TraceLogLevel > 0) LogWrite(L"Warning: " + text);
+    MsgBox(text, L"Quorvane - Warning", mb::Ok | mb::IconWarning);
+}
+
+int AskQuestion(const std::wstring& text) {
+    int res = MsgBox(text, L"Quorvane - Question", mb::YesNo | mb::IconQuestion);
+    if (TraceLogLevel > 5) LogWrite(L"Question: " + text + L" Result = " + std::to_wstring(res));
+    return res;
+}
+
+void ShowError(const std::wstring& text, bool showBox) {
+    const std::wstring masked = MaskPassword(text);
+    LogWrite(L"Error: " + masked);
+    if (ErrHandling == ehIgnore) return;
+    if (showBox) {
+        if (ErrHandling != ehSilent) MsgBox(masked, L"Quorvane - Error", mb::Ok | mb::IconError);
+        return;
+    }
+    TLogErrorProc proc = SysSeams().findLogErrorProc(GetDataDir());
+    if (!proc) return;
+    // The export may store ehSilent through the pointer ("don't ask again").
+    const wchar_t* items[5] = {masked.c_str(), ErrReportEmail.c_str(),
+                               reinterpret_cast<const wchar_t*>(&ErrHandling),
+                               ErrReportProxySrv.c_str(), ErrReportProxyPort.c_str()};
+    proc(items, 4);
+}
+
+void ShowException(const std::wstring& text, const std::wstring& details, bool showBox) {
+    if (ExcCount == -1) return;
+    ++ExcCount;
+    if (ExcCount > 100) {
+        ExcCount = -1;
+        if (ExcFloodProc) ExcFloodProc(text, details, showBox);
+    }
+    std::wstring report = L"Exception: " + text;
+    if (!details.empty()) report += L"\r\n" + details;
+    ShowError(report, showBox);
+}
+
+void ShowLastError(const std::wstring& text, bool showBox, std::uint32_t code) {
+    if (code == 0) code = SysSeams().lastError();
+    wchar_t hex[16];
+    std::swprintf(hex, 16, L"%X", static_cast<unsigned>(code));
+    std::wstring report = text + L": GetLastError = " + hex;
+    std::wstring sys = SysSeams().sysErrorText(code);
+    if (!sys.empty()) report += L"\r\n" + sys;
+    ShowError(report, showBox);
+}
+
+int CmdLineLevel(const std::wstring& cmdLine, const std::wstring& key) {
+    const std::wstring low = LowerStr(cmdLine);
+    size_t p = low.find(key);
+    if (p == std::wstring::npos) return -1;
+    p += key.size();
+    if (p < low.size() && low[p] >= L'1' && low[p] <= L'9') return low[p] - L'0';
+    return 0;
+}
+
+std::wstring LogHeaderText() {
+    const TSysSeams& s = SysSeams();
+    return L"QV=" + s.moduleVersion() + L"; Exe=" + s.exePath() + L"; Cmd=" + MaskPassword(s.commandLine()) +
+           L"; LogLvl=" + std::to_wstring(TraceLogLevel) + L"; MsgLvl=" + std::to_wstring(TraceMsgLevel) +
+           L"; Module=" + s.modulePath();
+}
+
+void LogInit(bool noServerLookup) {
+    const TSysSeams& s = SysSeams();
+    const std::wstring cmd = s.commandLine();
+    HWND srv = noServerLookup ? nullptr : s.findWindow(SrvWndClass, SrvWndTitle);
+    auto level = [&](const wchar_t* key) {
+        int v = CmdLineLevel(cmd, key);
+        if (v >= 0) return v;
+        return srv ? static_cast<int>(s.getWndProp(srv, key)) : 0;
+    };
+    TraceLogLevel = level(TraceLogLevelKey);
+    TraceMsgLevel = level(TraceMsgLevelKey);
+    if (TraceLogLevel > 0 && !srv) LogFileAppend(L"\r\n\r\n" + std::wstring(70, L'='));
+    if (TraceLogLevel > 0 || TraceMsgLevel > 0) Trace(LogHeaderText(), 1);
+}
+
+std::wstring ShellExecErrorText(const std::wstring& file, std::intptr_t result) {
+    const wchar_t* before = L"Can't open ";
+    std::wstring after;
+    switch (result) {
+    case 2: before = L"File "; after = L" was not found."; break;
+    case 3: before = L"Path "; after = L" was not found."; break;
+    case 5: before = L"The operating system denied access to the "; after = L"."; break;
+    case 8: after = L". There was not enough memory to complete the operation."; break;
+    case 11: before = L"File "; after = L" is invalid (non-Win32 .exe or error in .exe image)."; break;
+    case 27: after = L". The file name association is incomplete or invalid."; break;
+    case 31: after = L". There is no application associated with the given file name extension."; break;
+    case 32: after = L". DLL was not found."; break;
+    default: after = L". Error code = " + std::to_wstring(result) + L"."; break;
+    }
+    return before + (L"\"" + file + L"\"") + after;
+}
+
+bool SendToServerWnd(const std::wstring& text, HWND wnd, int kind, std::uintptr_t extra) {
+    const TSysSeams& s = SysSeams();
+    if (!wnd) wnd = s.findWindow(SrvWndClass, SrvWndTitle);
+    if (!wnd) return false;
+    if (extra) s.sendMessage(wnd, WM_APP_SETTARGET, extra, 0);
+    constexpr unsigned WM_SETTEXT = 0x000C;
+    // A balloon is as visible as a box. Masking stops at control characters, so the #1-joined
+    // fields of a forwarded error report keep their layout.
+    const std::wstring masked = MaskPassword(text);
+    s.sendMessage(wnd, WM_SETTEXT, static_cast<std::uintptr_t>(kind), reinterpret_cast<std::intptr_t>(masked.c_str()));
+    return true;
+}
+
+void LogErrorWText(const wchar_t* text, int kind) {
+    std::wstring t = text ? text : L"";
+    if (kind == 1) ShowError(MaskPassword(t), true);
+    else if (kind == 2) SendToServerWnd(t, nullptr, srvNoticeWarning);
+    else ShowError(t, false);
+}

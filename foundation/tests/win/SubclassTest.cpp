@@ -1,0 +1,221 @@
+#include "foundation/win/Subclass.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "LogCapture.h"
+#include "foundation/win/CrashHook.h"
+
+namespace {
+
+constexpr UINT WM_PROBE = WM_APP + 1;
+std::vector<std::string> trace;
+
+LRESULT CALLBACK OwnProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PROBE) {
+        trace.push_back("own");
+        return 1;
+    }
+    return ::DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
+// Records its name for each probe and passes the message on.
+struct TNamed : TSubclass {
+    std::string name;
+    TNamed(HWND w, std::string n) : TSubclass(w, false), name(std::move(n)) { SetSubclassed(true); }
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_PROBE) trace.push_back(name);
+        return TSubclass::WndProc(msg, wParam, lParam);
+    }
+};
+
+struct TThrowing : TSubclass {
+    using TSubclass::TSubclass;
+    int kind = 0;
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_PROBE) {
+            if (kind == 1) throw EAbort();
+            if (kind == 2) throw std::runtime_error("probe failed");
+            if (kind == 3) throw 42;
+        }
+        return TSubclass::WndProc(msg, wParam, lParam);
+    }
+};
+
+struct SubclassTest : ::testing::Test {
+    HWND wnd = nullptr;
+    void SetUp() override {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = OwnProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"QvSubclassTestWnd";
+        ::RegisterClassW(&wc);
+        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                wc.hInstance, nullptr);
+        ASSERT_NE(wnd, nullptr);
+        trace.clear();
+    }
+    void TearDown() override { ::DestroyWindow(wnd); }
+    std::vector<std::string> Probe() {
+        trace.clear();
+        ::SendMessageW(wnd, WM_PROBE, 0, 0);
+        return trace;
+    }
+    WNDPROC Current() const { return reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(wnd, GWLP_WNDPROC)); }
+};
+
+using TTrace = std::vector<std::string>;
+
+TEST_F(SubclassTest, ChainsUnlinkInAnyOrderAndRestoreTheWindowsOwnProcedure) {
+    std::vector<int> order = {0, 1, 2};
+    do {
+        SCOPED_TRACE(std::to_string(order[0]) + std::to_string(order[1]) + std::to_string(order[2]));
+        std::vector<std::unique_ptr<TNamed>> subs;
+        for (const char* n : {"A", "B", "C"}) subs.push_back(std::make_unique<TNamed>(wnd, n));
+        EXPECT_EQ(Probe(), (TTrace{"C", "B", "A", "own"})) << "the last subclass sees a message first";
+        EXPECT_EQ(GetSubclass(wnd), subs[2].get());
+        EXPECT_EQ(Current(), &SubclassWndProc);
+        TTrace alive = {"C", "B", "A"};
+        for (int i : order) {
+            subs[i].reset();
+            alive.erase(std::find(alive.begin(), alive.end(), std::string(1, char('A' + i))));
+            TTrace expected = alive;
+            expected.push_back("own");
+            EXPECT_EQ(Probe(), expected);
+            for (auto& s : subs)
+                if (s) {
+                    EXPECT_EQ(s->WndProcReal(), &OwnProc);
+                }
+            if (!alive.empty()) {
+                EXPECT_EQ(GetSubclass(wnd)->WndProc(WM_NULL, 0, 0), 0);
+                EXPECT_EQ(static_cast<TNamed*>(GetSubclass(wnd))->name, alive.front());
+                EXPECT_EQ(Current(), &SubclassWndProc);
+            }
+        }
+        EXPECT_EQ(Current(), &OwnProc);
+        EXPECT_FALSE(IsSubclassed(wnd));
+        EXPECT_EQ(::GetPropW(wnd, (L"Subclass.Last" + SubclassSuffix()).c_str()), nullptr);
+    } while (std::next_permutation(order.begin(), order.end()));
+}
+
+TEST_F(SubclassTest, PropertiesCarryTheLoadTimeSuffixAndNamedRegistrationsAreSeparate) {
+    const std::wstring& sfx = SubclassSuffix();
+    ASSERT_EQ(sfx.size(), 10u);
+    EXPECT_EQ(sfx[0], L' ');
+    EXPECT_EQ(sfx[3], L' ');
+    for (std::size_t i : {1u, 2u, 4u, 5u, 6u, 7u, 8u, 9u}) EXPECT_TRUE(iswdigit(sfx[i])) << i;
+
+    TNamed a(wnd, "A");
+    TNamed b(wnd, "B");
+    a.AddSubclass(L"Subclass.Pan");
+    EXPECT_EQ(::GetPropW(wnd, (L"Subclass.Last" + sfx).c_str()), &b);
+    EXPECT_EQ(::GetPropW(wnd, L"Subclass.Last"), nullptr);
+    EXPECT_EQ(GetSubclass(wnd, L"Subclass.Pan"), &a);
+    EXPECT_EQ(GetSubclass(wnd), &b);
+    EXPECT_EQ(GetSubclass(wnd, L"Subclass.Form"), nullptr);
+    int data = 0;
+    b.AddSubclass(L"Subclass.Form", &data);
+    EXPECT_EQ(static_cast<void*>(GetSubclass(wnd, L"Subclass.Form")), &data);
+    a.DelSubclass(L"Subclass.Pan");
+    EXPECT_FALSE(IsSubclassed(wnd, L"Subclass.Pan"));
+    b.DelSubclass(L"Subclass.Form");
+
+    b.SetSubclassed(true); // already on: nothing changes
+    EXPECT_EQ(b.subPrev, &a);
+    EXPECT_EQ(Probe(), (TTrace{"B", "A", "own"}));
+    EXPECT_EQ(GetSubclass(nullptr), nullptr);
+}
+
+TEST_F(SubclassTest, ExceptionsNeverLeaveTheWindowProcedureUnlessAsked) {
+    TLogCapture log;
+    TThrowing sub(wnd);
+    struct Case { int kind; std::size_t entries; };
+    for (const Case& c : {Case{1, 0}, Case{3, 0}, Case{2, 1}}) {
+        SCOPED_TRACE(c.kind);
+        sub.kind = c.kind;
+        EXPECT_EQ(::SendMessageW(wnd, WM_PROBE, static_cast<WPARAM>(-1), 7), 0);
+        EXPECT_EQ(log.Entries().size(), c.entries);
+    }
+    ASSERT_EQ(log.Entries().size(), 1u);
+    const std::string e = log.Entries()[0];
+    const std::string title = "Error: Exception: SubclassWndProc(" + std::to_string(WM_PROBE) + ",-1,7)\r\nprobe failed\r\n";
+    EXPECT_EQ(e.rfind(title, 0), 0u) << e;
+    EXPECT_NE(e.find("std::runtime_error"), std::string::npos) << "the crash report follows";
+    EXPECT_TRUE(log.Boxes().empty());
+
+    sub.excPass = true;
+    EXPECT_THROW(SubclassWndProc(wnd, WM_PROBE, 0, 0), std::runtime_error);
+    sub.kind = 1;
+    EXPECT_EQ(SubclassWndProc(wnd, WM_PROBE, 0, 0), 0) << "the silent abort is never passed on";
+    EXPECT_EQ(log.Entries().size(), 1u);
+}
+
+LONG_PTR foreignPrev = 0;
+LRESULT CALLBACK ForeignProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PROBE) trace.push_back("foreign");
+    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(foreignPrev), wnd, msg, wParam, lParam);
+}
+
+TEST_F(SubclassTest, ForeignSubclassAboveOursKeepsWorkingWhenOurLastObjectLeaves) {
+    auto a = std::make_unique<TNamed>(wnd, "A");
+    foreignPrev = ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ForeignProc));
+    ASSERT_EQ(reinterpret_cast<WNDPROC>(foreignPrev), &SubclassWndProc);
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "A", "own"}));
+
+    a.reset();
+    EXPECT_EQ(Current(), &ForeignProc) << "the foreign subclass was not cut out";
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "own"}));
+
+    // A new object joins below the foreign one; leaving again keeps the pass-through.
+    auto b = std::make_unique<TNamed>(wnd, "B");
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "B", "own"}));
+    EXPECT_EQ(b->WndProcReal(), &OwnProc);
+    b.reset();
+    EXPECT_EQ(Probe(), (TTrace{"foreign", "own"}));
+
+    // The foreign subclass leaves the way it came, then ours comes and goes as usual.
+    ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, foreignPrev);
+    EXPECT_EQ(Probe(), (TTrace{"own"}));
+    auto c = std::make_unique<TNamed>(wnd, "C");
+    EXPECT_EQ(Probe(), (TTrace{"C", "own"}));
+    c.reset();
+    EXPECT_EQ(Current(), &OwnProc);
+    EXPECT_EQ(Probe(), (TTrace{"own"}));
+}
+
+TEST_F(SubclassTest, FinalizationGivesWindowsTheirOwnProcedureBackAndCutsObjectsLoose) {
+    auto a = std::make_unique<TNamed>(wnd, "A");
+    auto b = std::make_unique<TNamed>(wnd, "B");
+    FinalizeSubclasses();
+    EXPECT_EQ(Current(), &OwnProc);
+    EXPECT_FALSE(IsSubclassed(wnd));
+    EXPECT_FALSE(a->Subclassed());
+    EXPECT_EQ(Probe(), (TTrace{"own"}));
+    a.reset();
+    b.reset();
+    EXPECT_EQ(Current(), &OwnProc);
+    TNamed again(wnd, "again");
+    EXPECT_EQ(Probe(), (TTrace{"again", "own"}));
+}
+
+TEST_F(SubclassTest, SubProcHandsMessagesToAFunctionThatMayConsumeThem) {
+    int seen = 0;
+    TSubProc sp(wnd, [&](TSubclass* sub, UINT msg, WPARAM wParam, LPARAM lParam) -> LRESULT {
+        if (msg != WM_PROBE) return sub->TSubclass::WndProc(msg, wParam, lParam);
+        ++seen;
+        if (wParam == 1) return 55; // consumed
+        return sub->TSubclass::WndProc(msg, wParam, lParam);
+    });
+    EXPECT_EQ(::SendMessageW(wnd, WM_PROBE, 1, 0), 55);
+    EXPECT_TRUE(trace.empty());
+    EXPECT_EQ(::SendMessageW(wnd, WM_PROBE, 0, 0), 1);
+    EXPECT_EQ(trace, (TTrace{"own"}));
+    EXPECT_EQ(seen, 2);
+}
+
+} // namespace
