@@ -1,0 +1,80 @@
+// Assistance options per database kind ("assists") and the catalogue queries they refer
+// to by caption ("queries").
+#pragma once
+#include "foundation/prefs/PrefTree.h"
+#include "foundation/prefs/PrefTypes.h"
+
+class TQueryPref : public TPref {
+public:
+    TDbType dbType = dbOracle;
+    TQueryType queryType = qtNone;
+    std::wstring queryText;
+    std::wstring queryOld;               // catalogue loader's working state, not stored
+    std::vector<uint8_t> queryMap;
+    bool mapped = false;
+    TDbType mappedDb = dbOracle;
+    TDcType mappedDc = dcOdbc;
+    uint8_t useCatalog = 0;              // 0 unknown, 1 "#USE CATALOG API;", 2 not
+    std::vector<int32_t> queryInsMap;
+    uint32_t minVer = 0;
+    bool doFormat = false;
+
+    using TPref::TPref;
+    TMyPrefList* Load(const std::wstring& name) override;
+    TMyPrefList* Save(const std::wstring& name) override;
+    void Merge(TPref* old) override;
+    TPref* Clone(TPref* p) const override;
+};
+
+constexpr int kAssistQueries = 20;  // qtDatabases .. qtSchObjects
+
+class TAssistPref : public TPref {
+public:
+    TDbType dbType = dbOracle;
+    uint8_t addAlias = 2;
+    wchar_t addDelim = 0;
+    bool ignoreComm = true;
+    std::array<TQueryPref*, kAssistQueries + 1> query{};  // [1..20]
+    std::wstring custom, objFilter, objOrder, batchDelim;
+    int32_t kwShowAfter = 2, historySize = 32, historyCtx = 3;
+    bool historyDock = true;
+    THistorySort historySort = hsMRU;
+    TQualifyType addSchema = qwNone;
+    uint8_t autoComm = 3;
+    bool autoExp = true, intelSql = true;
+    std::wstring ignoreNamePref, sugColsAfter;
+    int32_t joinExpCnt = 4;
+    std::wstring ddlUtility;
+    int32_t paFlags = 0, paThreshold = 0, paThresholdIN = 0, paThresholdJoin = 0;
+    bool useDBMS_OUTPUT = false;
+    int32_t ctxOrder = 0;
+    uint8_t cmtFields = 0;
+    bool intelSnip = false;
+    std::wstring addNoLock;
+    uint8_t autoCorrKw = 0, autoCorrNm = 0, autoCorrQn = 0;
+    std::wstring autoCorrLst;
+    bool spell_real = false;
+    int32_t fltStyle = 0, flt_Style = 0, fltHlt = 0, compareLimit = 0;
+    TDBExplOption dbeShowSystem = poNo, dbeShowHints = poYes, dbeShowFolders = poYes, dbeSyncSCS = poNo,
+                  dbeShowTypes = poNo, dbeShowFiles = poNo, dbeShowCmt = poNo, dbeShowAdv = poNo;
+    int32_t aiKind = 0;
+    bool autoUpdCache = false;
+    int32_t dbeFltStyle = 0, synCheck = 3, sqlHistCount = 8;
+    uint8_t aliasCase = 0, custAliasKind = 0;
+    std::wstring custAliases;
+    TFontProps dbeFont;
+
+    explicit TAssistPref(TPref* parent);
+    TMyPrefList* Load(const std::wstring& name) override;
+    TMyPrefList* Save(const std::wstring& name) override;
+    void Merge(TPref* old) override;
+    TPref* Clone(TPref* p) const override;
+
+    TQueryPref* GetQuery(int qType, std::wstring& qstr, bool showErr);
+    bool IsPackage2() const;
+    bool IsColumnsWithKeys() const;
+    bool SetColumnsWithKeys(bool val);
+
+    static std::wstring DefaultObjFilter();
+    static std::wstring DefaultObjOrder();
+};

@@ -1,0 +1,259 @@
+#include "foundation/prefs/FactoryPrefs.h"
+
+#include "attach/commands/CommandTable.h"
+#include "foundation/prefs/PrefsRoot.h"
+
+namespace {
+void AppendMenu(std::wstring& out, int menu, int level) {
+    for (int i = 0; i < kMenuCmdCount; ++i) {
+        const TMenuCmdItem& r = MenuCmdItems[i];
+        if (r.parentMenu != menu) continue;
+        const wchar_t* cap = (r.caption && *r.caption) ? r.caption : L"-";
+        out += std::to_wstring(r.cmd) + L";1;" + std::to_wstring(level) + L";" + cap + L";" + std::to_wstring(r.resetId) + L";\r\n";
+        if (r.subMenu) AppendMenu(out, r.subMenu, level + 1);
+    }
+}
+
+// Query kinds every assistance set refers to, captioned "<kind> (<database>)".
+const wchar_t* QueryKindTitle(int q) {
+    static const wchar_t* const t[] = {L"", L"Databases", L"Schemas", L"Objects", L"Columns", L"Arguments", L"Package",
+                                       L"Joins", L"DDL", L"Synonym", L"Context", L"Object Type", L"Record Count",
+                                       L"Object Info", L"Table Objects", L"Session ID", L"Sessions", L"Triggers",
+                                       L"Server Objects", L"Database Objects", L"Schema Objects"};
+    return t[q];
+}
+
+void AddAssist(TPrefsRoot& r, TDbType db) {
+    auto* a = static_cast<TAssistPref*>(r.assists->AddKid());
+    a->FCaption = DbTypeName(db);
+    a->dbType = db;
+    // The defaults an options file without these keys reads, not a bare new node's zeros.
+    a->ignoreNamePref = L"TBL_,TFN_,V_";
+    a->paFlags = 7;
+    a->paThreshold = 1000;
+    a->paThresholdIN = 1000;
+    a->paThresholdJoin = 500000;
+    a->useDBMS_OUTPUT = db == dbOracle;
+    a->cmtFields = 1;
+    a->intelSnip = true;
+    a->autoCorrKw = 1;
+    a->autoCorrNm = 2;
+    a->autoCorrQn = 1;
+    a->fltHlt = 255;
+    a->compareLimit = 1000000;
+    a->dbeShowTypes = a->dbeShowFiles = a->dbeShowCmt = a->dbeShowAdv = poYes;
+    a->aiKind = 1;
+    a->autoUpdCache = true;
+    a->dbeFltStyle = 1;
+    a->dbeFont = TFontProps{L"Tahoma", 8, clWindowText, 0};
+    if (db == dbSqlServer || db == dbSybASE) a->batchDelim = L"GO";
+    if (HasDbAndSchema(db)) a->addSchema = qwSchema;
+    for (int q = 1; q <= kAssistQueries; ++q) {
+        auto* qp = static_cast<TQueryPref*>(r.queries->AddKid());
+        qp->FCaption = std::wstring(QueryKindTitle(q)) + L" (" + DbTypeName(db) + L")";
+        qp->dbType = db;
+        qp->queryType = static_cast<TQueryType>(q);
+        a->query[static_cast<size_t>(q)] = qp;
+    }
+}
+
+void AddFormat(TPrefsRoot& r, TDbType db) {
+    auto* f = static_cast<TFormatPref*>(r.formats->AddKid());
+    f->dbType = db;
+    f->FCaption = FormatDialectNames[db];
+    f->kwList = L"[Preferred keywords]\r\n";
+    auto* s = static_cast<TFormatRulesPref*>(f->AddKid());
+    s->FCaption = f->FCaption + L" Default Style";
+    s->kwConvert = toUpper;
+    s->alignAssign = true;
+    s->alignAlias = true;
+    s->maxAlignLen = 40;
+}
+
+struct TSnipDef { const wchar_t* name; const wchar_t* body; };
+
+void AddSnips(TPrefsRoot& r, TDbType db) {
+    static const TSnipDef common[] = {
+        {L"sel", L"SELECT *\r\nFROM "},
+        {L"selw", L"SELECT *\r\nFROM \r\nWHERE "},
+        {L"ins", L"INSERT INTO  ()\r\nVALUES ()"},
+        {L"upd", L"UPDATE \r\nSET \r\nWHERE "},
+        {L"del", L"DELETE FROM \r\nWHERE "},
+        {L"cnt", L"SELECT COUNT(*)\r\nFROM "},
+    };
+    auto* g = static_cast<TSnipsPref*>(r.snips->AddKid());
+    g->dbType = db;
+    g->FCaption = std::wstring(FormatDialectNames[db]) + L" Snippets";
+    g->_keyChar = 2;  // Tab
+    for (const TSnipDef& d : common) {
+        auto* s = static_cast<TSnipPref*>(g->AddKid());
+        s->FCaption = d.name;
+        s->body = d.body;
+    }
+    if (db == dbSqlServer) {
+        auto* s = static_cast<TSnipPref*>(g->AddKid());
+        s->FCaption = L"top";
+        s->body = L"SELECT TOP 100 *\r\nFROM ";
+    }
+    if (db == dbOracle) {
+        auto* s = static_cast<TSnipPref*>(g->AddKid());
+        s->FCaption = L"dual";
+        s->body = L"SELECT  FROM DUAL";
+    }
+}
+
+void AddRefactoring(TPrefsRoot& r, TDbType db) {
+    auto* g = static_cast<TrfRulesPref*>(r.rfRules->AddKid());
+    g->dbType = db;
+    g->FCaption = std::wstring(FormatDialectNames[db]) + L" Refactoring";
+    g->addSchema = HasDbAndSchema(db) ? qwSchema : qwNone;
+    for (const wchar_t* c : {L"Procedure Create", L"Procedure Call", L"View Create", L"View Call"}) {
+        auto* t = static_cast<TrfRulePref*>(g->AddKid());
+        t->FCaption = c;
+    }
+}
+
+struct TTargetDef {
+    const wchar_t* caption;
+    const wchar_t* exe;
+    const wchar_t* cls;
+    TDbType db;
+    TTargetIntegr integr;
+};
+
+void AddTarget(TPrefsRoot& r, const TTargetDef& d) {
+    auto* t = static_cast<TTargetPref*>(r.targets->AddKid());
+    t->FCaption = d.caption;
+    t->exeName = d.exe;
+    t->clsName = d.cls;
+    t->SetDbType(d.db, false, nullptr);
+    t->integr = d.integr;
+    // What a target section without these keys reads: the loaded defaults, not a bare node's.
+    t->timeout = 60;
+    t->fileOpen = 1;
+    t->storeStates = 15;
+    t->maxHistTime = 180;
+    t->pmtRestore = 2;
+    t->saveDockState = true;
+    t->docMngAct = t->docMngSave = t->docMngOpen = t->HasDocManager();
+    t->showToolbar = t->HasToolbar();
+    t->initRefs.GetRefs(*t);
+}
+}  // namespace
+
+std::wstring DefaultMenuData() {
+    std::wstring out;
+    AppendMenu(out, 0, 0);
+    return out;
+}
+
+void BuildFactoryPrefs(TPrefsRoot& r) {
+    TOptionsPref& o = *r.options;
+    o.version = 90200;
+    o.updtPeriod = 7;
+    o.aiMaxItems = 5;
+    o.aiMaxDist = 2;
+    o.aiMaxKeys = 5;
+    o.aiMinKeys = 2;
+    o.aiSplit = true;
+    o.aiSmartMax = 20;
+    o.aiMinLength = 3;
+    o.spell_lang = std::wstring{L'\x09', L'\x04'};
+    o.tblFont = TFontProps{L"Arial", 8, clWindowText, 0};
+    o.menuData = DefaultMenuData();
+
+    for (int db = 0; db < kDbTypeCount; ++db) {
+        AddAssist(r, static_cast<TDbType>(db));
+        AddFormat(r, static_cast<TDbType>(db));
+        AddSnips(r, static_cast<TDbType>(db));
+        AddRefactoring(r, static_cast<TDbType>(db));
+    }
+    for (const wchar_t* c : {L"Package Source (Oracle)", L"Object Type Args (Oracle)"}) {
+        auto* q = static_cast<TQueryPref*>(r.queries->AddKid());
+        q->FCaption = c;
+        q->dbType = dbOracle;
+        q->queryType = c[0] == L'P' ? qtPackage2 : qtObjArgs;
+    }
+
+    struct TCopyDef { const wchar_t* caption; const wchar_t* prefix; const wchar_t* suffix; const wchar_t* separ; const wchar_t* escape; };
+    static const TCopyDef copies[] = {
+        {L"C#", L"\"", L"\";", L"\" +\r\n\"", L"\\"},
+        {L"C++", L"\"", L"\";", L"\"\r\n\"", L"\\"},
+        {L"Java", L"\"", L"\";", L"\" +\r\n\"", L"\\"},
+        {L"Delphi", L"'", L"';", L"' +\r\n'", L"'"},
+        {L"Visual Basic", L"\"", L"\"", L"\" & _\r\n\"", L"\""},
+    };
+    for (const TCopyDef& d : copies) {
+        auto* c = static_cast<TCopySqlPref*>(r.copySql->AddKid());
+        c->FCaption = d.caption;
+        c->prefix = d.prefix;
+        c->suffix = d.suffix;
+        c->separ = d.separ;
+        c->escape = d.escape;
+        c->lineLen = 40;
+    }
+
+    for (TDbType db : {dbSqlServer, dbOracle, dbMySql, dbPostgre}) {
+        auto* u = static_cast<TutTemplates*>(r.utTempls->AddKid());
+        u->dbType = db;
+        u->oType = otProc;
+        u->FCaption = std::wstring(FormatDialectNames[db]) + L" Procedure Tests";
+        auto* t = static_cast<TutTemplate*>(u->AddKid());
+        t->FCaption = L"Default";
+    }
+
+    struct TAssocDef { const wchar_t* rule; const wchar_t* keys; int match; };
+    static const TAssocDef assocs[] = {
+        {L"Email", L"email\r\nmail", 2}, {L"First Name", L"firstname\r\nfname", 0}, {L"Last Name", L"lastname\r\nlname\r\nsurname", 0},
+        {L"Phone", L"phone\r\nfax", 3}, {L"City", L"city", 2}, {L"Country", L"country", 2}, {L"Zip Code", L"zip\r\npostcode\r\npostalcode", 3},
+    };
+    for (const TAssocDef& d : assocs) {
+        auto* a = static_cast<TColumnAssoc*>(r.dataGenPref->AddKid());
+        a->FCaption = d.rule;
+        a->columnKeys = d.keys;
+        a->columnRule = d.match;
+    }
+
+    for (TDbType db : {dbSqlServer, dbOracle}) {
+        auto* b = static_cast<TBulksPref*>(r.bulks->AddKid());
+        b->dbType = db;
+        b->FCaption = std::wstring(DbTypeName(db)) + L" Bulk Actions";
+        b->changeFilter = true;
+        auto* act = static_cast<TBulkPref*>(b->AddKid());
+        act->FCaption = L"Grant Select";
+        act->body = L"GRANT SELECT ON %object% TO %grantee%";
+        auto* var = static_cast<TBulkVarPref*>(b->variables->AddKid());
+        var->FCaption = L"grantee";
+        var->displayName = L"Grantee";
+    }
+
+    struct TSchDef { const wchar_t* caption; TDbType db; const wchar_t* objTypes; };
+    static const TSchDef schs[] = {
+        {L"SQL Server", dbSqlServer, L"GHJK"}, {L"SQL Server Jobs", dbSqlServer, L""}, {L"Oracle", dbOracle, L"GHJKPU"},
+        {L"MySQL", dbMySql, L"GHJK"}, {L"PostgreSQL", dbPostgre, L"GHJKP"},
+    };
+    for (const TSchDef& d : schs) {
+        auto* s = static_cast<TSchemaComparePref*>(r.schemaCmp->AddKid());
+        s->FCaption = d.caption;
+        s->dbType = d.db;
+        s->objTypes = d.objTypes;
+    }
+
+    static const TTargetDef hosts[] = {
+        {L"SQL Server Management Studio", L"ssms.exe,sqlwb.exe,ssmsee.exe", L"VsTextEditPane,HwndWrapper*", dbSqlServer, tiFull},
+        {L"Visual Studio", L"devenv.exe,v?express.exe,v??express.exe", L"VsTextEditPane,HwndWrapper*", dbSqlServer, tiFull},
+        {L"Toad", L"toad.exe", L"TAdvToadSyntaxMemo,TToadSyntaxMemo", dbOracle, tiFull},
+        {L"MySQL Workbench", L"MySQLWorkbench.exe", L"Scintilla*,WindowsForms*Scintilla*", dbMySql, tiFull},
+        {L"pgAdmin", L"pgAdmin3.exe,pgAdmin4.exe", L"wxWindowClassNR,Scintilla*", dbPostgre, tiFull},
+        {L"Notepad++", L"notepad++.exe", L"Scintilla", dbSqlServer, tiFull},
+        {L"MS Access", L"msaccess.exe", L"OKttbx", dbAccess, tiContext},
+        {L"Delphi IDE", L"bds.exe,delphi32.exe", L"TEditControl,TSyntaxMemo*", dbSqlServer, tiContext},
+        {L"Eclipse", L"eclipse.exe,javaw.exe", L"SWT_Window*", dbOracle, tiContext},
+        {L".NET Editors", L"*.exe", L"WindowsForms*.Window.*", dbSqlServer, tiContext},
+        {L"Quorvane Code Editor", L"Scrivlet64.exe", L"TqvSyntaxMemo", dbSqlServer, tiFull},
+        {L"Quorvane Plain Editor", L"scrivlet_std.exe", L"TqvUnicodeEdit", dbSqlServer, tiFull},
+    };
+    for (const TTargetDef& d : hosts) AddTarget(r, d);
+    static_cast<TTargetPref*>(r.targets->Kid(r.targets->Count() - 2))->indAssist = true;
+    static_cast<TTargetPref*>(r.targets->Kid(r.targets->Count() - 2))->integrTop = 4;
+}

@@ -1,0 +1,40 @@
+// The global options ("options"): the options version that decides how the whole file is
+// read and merged, global hot keys, error handling, web and completion-matching settings,
+// and the user's custom product menu kept in step with the command table.
+#pragma once
+#include "foundation/prefs/PrefTree.h"
+#include "foundation/prefs/PrefTypes.h"
+
+class TOptionsPref : public TPref {
+public:
+    int32_t version = 90200;
+    TKeysPref keys;
+    TErrorHandling errHndl = ehNormal;
+    std::wstring email;
+    uint32_t updtLast = 0;
+    int32_t updtPeriod = 0;
+    std::wstring proxySrv, proxyPort;
+    bool isLoaded = false;
+    std::wstring searchURL;
+    std::wstring menuData;
+    bool noPerfWarn = false;
+    int32_t aiMaxItems = 0, aiMaxDist = 0, aiMaxKeys = 0, aiMinKeys = 0;
+    bool aiSplit = false;
+    int32_t aiSmartMax = 0, aiMinLength = 0;
+    std::wstring aiIgnoreLst;
+    std::wstring spell_lang;
+    int32_t fltDbType = 0;
+    TFontProps tblFont;
+    std::wstring custCmds;
+
+    using TPref::TPref;
+    TMyPrefList* Load(const std::wstring& name) override;
+    TMyPrefList* Save(const std::wstring& name) override;
+    void Merge(TPref* old) override;
+    TPref* Clone(TPref* p) const override { return CloneOf<TOptionsPref>(p); }
+    // Brings menuData in line with the command table (new rows inserted, revised rows reset).
+    void ResetCustomMenu();
+};
+
+// The "version" a save writes: major x 10000 + minor x 100 of the core library, at least 90000.
+int SavedOptionsVersion();

@@ -1,0 +1,67 @@
+#include "foundation/prefs/PrefText.h"
+
+#include "foundation/MySysUtils.h"
+
+#include <cerrno>
+#include <cstdlib>
+
+
+std::string PrefUtf8Encode(const std::wstring& s) { return EncodeUtf8(s); }
+
+
+std::wstring PrefUtf8Decode(const std::string& s) { return DecodeUtf8(s); }
+
+bool PrefIsValidUtf8(const std::string& s) { return IsUtf8Valid(s); }
+
+std::string PrefAnsiEncode(const std::wstring& s) { return AnsiEncode(s); }
+
+std::wstring PrefAnsiDecode(const std::string& s) { return AnsiDecode(s); }
+
+std::string PrefHexEncode(const std::string& bytes) { return HexEncodeStr(bytes); }
+
+std::string PrefHexDecode(const std::string& value) { return HexDecodeStr(value); }
+
+std::string PrefDaEncode(const std::string& bytes) { return DaEncodeStr(bytes); }
+
+wchar_t PrefUpCase(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
+
+bool PrefEqualText(const std::wstring& a, const std::wstring& b) { return EqualText(a, b); }
+
+int PrefCompareText(const std::wstring& a, const std::wstring& b) {
+    size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (size_t i = 0; i < n; ++i) {
+        wchar_t x = PrefUpCase(a[i]), y = PrefUpCase(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
+bool PrefContainsText(const std::wstring& s, const std::wstring& sub) { return sub.empty() || PosText(s, sub) > 0; }
+
+bool PrefEndsText(const std::wstring& s, const std::wstring& suffix) { return EndsText(s, suffix); }
+
+bool PrefStartsText(const std::wstring& s, const std::wstring& prefix) {
+    return s.size() >= prefix.size() && StartsText(prefix, s, -1);
+}
+
+std::wstring PrefTrim(const std::wstring& s) { return TrimStr(s); }
+
+bool PrefTryStrToInt(const std::string& s, int32_t& v) {
+    size_t b = 0, e = s.size();
+    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
+    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
+    if (b == e) return false;
+    bool neg = false;
+    if (s[b] == '-' || s[b] == '+') { neg = s[b] == '-'; ++b; }
+    if (b == e) return false;
+    int64_t acc = 0;
+    for (size_t i = b; i < e; ++i) {
+        if (s[i] < '0' || s[i] > '9') return false;
+        acc = acc * 10 + (s[i] - '0');
+        if (acc > 2147483648LL) return false;
+    }
+    if (neg) acc = -acc;
+    if (acc > 2147483647LL || acc < -2147483648LL) return false;
+    v = static_cast<int32_t>(acc);
+    return true;
+}

@@ -1,0 +1,277 @@
+#include "foundation/prefs/FactoryPrefs.h"
+#include "foundation/prefs/PrefText.h"
+#include "foundation/prefs/PrefsLog.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "TestUtil.h"
+
+#include "attach/commands/CommandTable.h"
+
+namespace {
+const std::filesystem::path kFactoryFile = std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
+
+struct ModuleVersion {
+    ModuleVersion() { SetPrefsModuleVersion(9, 2, 0); }
+};
+
+std::string SaveText(TPrefsRoot& r, const std::filesystem::path& p) {
+    r.raw_file = Wide(p);
+    EXPECT_TRUE(r.Save());
+    return ReadFile(p);
+}
+}  // namespace
+
+TEST(FactoryFile, MatchesTheFactoryTreeAndRoundTripsByteForByte) {
+    ModuleVersion mv;
+    auto d = ScratchDir();
+    TPrefsRoot built(L"");
+    BuildFactoryPrefs(built);
+    const std::string expected = SaveText(built, d / "built.qvs");
+    const std::string shipped = ReadFile(kFactoryFile);
+    if (shipped != expected) WriteFile(kFactoryFile.string() + ".actual", expected);
+    ASSERT_TRUE(shipped == expected) << "review " << kFactoryFile.string() << ".actual";
+
+    TPrefsRoot loaded(Wide(kFactoryFile));
+    ASSERT_TRUE(loaded.Load());
+    EXPECT_EQ(loaded.targets->Count(), built.targets->Count());
+    EXPECT_EQ(loaded.assists->Count(), kDbTypeCount);
+    EXPECT_TRUE(SaveText(loaded, d / "again.qvs") == shipped);
+    auto* ssms = static_cast<TTargetPref*>(loaded.targets->FindKid(L"SQL Server Management Studio"));
+    ASSERT_NE(ssms, nullptr);
+    ASSERT_NE(ssms->assist, nullptr);
+    EXPECT_EQ(ssms->assist->dbType, dbSqlServer);
+    EXPECT_NE(ssms->rules, nullptr);
+    EXPECT_NE(ssms->snips, nullptr);
+    EXPECT_TRUE(ssms->IsTargetSSMS());
+    EXPECT_NE(ssms->assist->query[qtColumns], nullptr);
+}
+
+TEST(FactoryFile, SurvivesTheXmlFormAndMergesIntoItselfUnchanged) {
+    ModuleVersion mv;
+    auto d = ScratchDir();
+    const std::string shipped = ReadFile(kFactoryFile);
+    TPrefsRoot a(Wide(kFactoryFile));
+    ASSERT_TRUE(a.Load());
+    a.raw_file = Wide(d / "f.xml");
+    ASSERT_TRUE(a.Save());
+    TPrefsRoot x(Wide(d / "f.xml"));
+    ASSERT_TRUE(x.Load());
+    EXPECT_TRUE(SaveText(x, d / "back.qvs") == shipped);
+
+    std::filesystem::copy_file(kFactoryFile, d / "mine.qvs");
+    TPrefsRoot m(Wide(d / "mine.qvs"));
+    ASSERT_TRUE(m.Load());
+    ASSERT_TRUE(m.Merge(Wide(kFactoryFile)));
+    EXPECT_TRUE(ReadFile(d / "mine.qvs") == shipped);
+}
+
+TEST(FactoryFile, DefaultMenuIsStableUnderTheReset) {
+    TOptionsPref o(nullptr);
+    o.menuData = DefaultMenuData();
+    o.ResetCustomMenu();
+    EXPECT_EQ(o.menuData, DefaultMenuData());
+    EXPECT_EQ(o.menuData.substr(0, 30), L"60894;1;0;Show SQL Assistance;");
+}
+
+TEST(PrefsRoot, NonLatinTextSurvivesTextToXmlToText) {
+    ModuleVersion mv;
+    auto d = ScratchDir();
+    const std::wstring cyr = L"\u0417\u0430\u043f\u0440\u043e\u0441 \u2116 1";
+    TPrefsRoot r(Wide(d / "a.qvs"));
+    auto* q = static_cast<TQueryPref*>(r.queries->AddKid());
+    q->FCaption = cyr;
+    q->queryText = L"select '" + cyr + L"'\r\nfrom dual";
+    r.options->proxySrv = cyr;  // a plain UTF-8 value, written as an XML attribute
+    ASSERT_TRUE(r.Save());
+    TPrefsRoot t(Wide(d / "a.qvs"));
+    ASSERT_TRUE(t.Load());
+    t.raw_file = Wide(d / "a.xml");
+    ASSERT_TRUE(t.Save());
+    TPrefsRoot x(Wide(d / "a.xml"));
+    ASSERT_TRUE(x.Load());
+    ASSERT_EQ(x.queries->Count(), 1);
+    EXPECT_EQ(x.queries->Kid(0)->Caption(), cyr);
+    EXPECT_EQ(static_cast<TQueryPref*>(x.queries->Kid(0))->queryText, q->queryText);
+    EXPECT_EQ(x.options->proxySrv, cyr);
+}
+
+TEST(PrefsRoot, OptionsVersionDecidesTheTextCoding) {
+    auto d = ScratchDir();
+    const std::string utf8 = "\xC3\xA9";  // é as UTF-8
+    for (int version : {70000, 80000}) {
+        SCOPED_TRACE(version);
+        WriteFile(d / "v.qvs", "[options]\r\nversion=" + std::to_string(version) + "\r\nproxySrv=" + utf8 +
+                                   "\r\n[targets]\r\ncount=1\r\n[targets.1]\r\ncaption=" + utf8 + "\x03\r\n");
+        TPrefsRoot r(Wide(d / "v.qvs"));
+        ASSERT_TRUE(r.Load());
+        const std::wstring want = version < 80000 ? PrefAnsiDecode(utf8) : std::wstring(L"\u00e9");
+        EXPECT_EQ(r.options->proxySrv, want);
+        EXPECT_EQ(r.targets->Kid(0)->Caption(), want);
+    }
+}
+
+TEST(PrefsRoot, SavedVersionComesFromTheCoreLibrary) {
+    auto d = ScratchDir();
+    struct Case { int major, minor; const char* line; };
+    for (const Case& c : {Case{9, 5, "version=90500"}, Case{8, 0, "version=90000"}}) {
+        SetPrefsModuleVersion(c.major, c.minor, 0);
+        TPrefsRoot r(Wide(d / "o.qvs"));
+        ASSERT_TRUE(r.Save());
+        EXPECT_NE(ReadFile(d / "o.qvs").find(c.line), std::string::npos) << c.line;
+        EXPECT_EQ(r.options->version, 90200);
+    }
+    SetPrefsModuleVersion(9, 2, 0);
+}
+
+TEST(PrefsRoot, FileWithoutFormatsHasNoneAndTrgOnlyReadsTwoSections) {
+    auto d = ScratchDir();
+    WriteFile(d / "o.qvs",
+              "[options]\r\nversion=90200\r\n[assists]\r\ncount=1\r\n[assists.1]\r\ncaption=A\x03\r\ndbType=1\r\n"
+              "[targets]\r\ncount=1\r\n[targets.1]\r\ncaption=T\x03\r\nassist=A\x03\r\n");
+    TPrefsRoot r(Wide(d / "o.qvs"));
+    auto* f = static_cast<TFormatPref*>(r.formats->AddKid());
+    f->AddKid();
+    ASSERT_TRUE(r.Load());
+    EXPECT_EQ(r.formats->Count(), 0);
+    EXPECT_TRUE(r.rules.empty());
+    EXPECT_NE(static_cast<TTargetPref*>(r.targets->Kid(0))->assist, nullptr);
+    TPrefsRoot t(Wide(d / "o.qvs"));
+    t.trgOnly = true;
+    ASSERT_TRUE(t.Load());
+    EXPECT_EQ(t.assists->Count(), 0);
+    EXPECT_EQ(static_cast<TTargetPref*>(t.targets->Kid(0))->assist, nullptr);
+}
+
+TEST(PrefsRoot, MergeGatesConnectionsByTheOldVersion) {
+    auto d = ScratchDir();
+    for (int v : {30113, 30114}) {
+        SCOPED_TRACE(v);
+        WriteFile(d / "old.qvs", "[options]\r\nversion=" + std::to_string(v) +
+                                     "\r\n[conns]\r\ncount=1\r\n[conns.1]\r\ncaption=C\x03\r\nsrvName=s\x03\r\n");
+        TPrefsRoot r(Wide(d / "cur.qvs"));
+        r.Merge(Wide(d / "old.qvs"));
+        EXPECT_EQ(r.conns->Count(), v > 30113 ? 1 : 0);
+    }
+    TPrefsRoot r(Wide(d / "cur2.qvs"));
+    EXPECT_FALSE(r.Merge(Wide(d / "missing.qvs")));
+    EXPECT_FALSE(std::filesystem::exists(d / "cur2.qvs"));
+}
+
+TEST(PrefsRoot, MergingAnOldFileDropsItsUnassistedTargetsThatExistHere) {
+    auto d = ScratchDir();
+    const std::string old =
+        "[options]\r\nversion=90000\r\n[assists]\r\ncount=1\r\n[assists.1]\r\ncaption=A\x03\r\n"
+        "[targets]\r\ncount=2\r\n[targets.1]\r\ncaption=X\x03\r\ntabSize=8\r\n[targets.2]\r\ncaption=Y\x03\r\nassist=A\x03\r\ntabSize=8\r\n";
+    for (const char* name : {"Quorvane.qvs.old", "plain.qvs"}) {
+        SCOPED_TRACE(name);
+        WriteFile(d / name, old);
+        TPrefsRoot r(Wide(d / "cur.qvs"));
+        for (const wchar_t* c : {L"X", L"Y"}) static_cast<TTargetPref*>(r.targets->AddKid())->FCaption = c;
+        ASSERT_TRUE(r.Merge(Wide(d / name)));
+        const bool isOld = std::string(name).find(".old") != std::string::npos;
+        EXPECT_EQ(static_cast<TTargetPref*>(r.targets->FindKid(L"X"))->tabSize, isOld ? 4 : 8);
+        EXPECT_EQ(static_cast<TTargetPref*>(r.targets->FindKid(L"Y"))->tabSize, 8);
+    }
+}
+
+TEST(PrefsRoot, LoadPrefsRootCopiesTheFactoryFileOnceAndNeverOverwrites) {
+    auto d = ScratchDir();
+    auto user = d / "user";
+    auto data = d / "data";
+    std::filesystem::create_directories(user);
+    std::filesystem::create_directories(data);
+    WriteFile(data / "Quorvane.setup.qvs", "[options]\r\nversion=90200\r\n");
+    const std::wstring u = Wide(user) + static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+    const std::wstring dd = Wide(data) + static_cast<wchar_t>(std::filesystem::path::preferred_separator);
+    auto r = LoadPrefsRootIn(L"", u, dd);
+    EXPECT_EQ(r->raw_file, u + L"Quorvane.qvs");
+    EXPECT_EQ(ReadFile(user / "Quorvane.qvs"), "[options]\r\nversion=90200\r\n");
+    WriteFile(user / "Quorvane.qvs", "mine");
+    LoadPrefsRootIn(L"", u, dd);
+    EXPECT_EQ(ReadFile(user / "Quorvane.qvs"), "mine");
+    EXPECT_EQ(LoadPrefsRootIn(L"given.qvs", u, dd)->raw_file, L"given.qvs");
+    PrefsFileOverride = L"override.qvs";
+    EXPECT_EQ(LoadPrefsRootIn(L"", u, dd)->raw_file, L"override.qvs");
+    PrefsFileOverride.clear();
+}
+
+TEST(PrefsRoot, LookupsByDatabaseKind) {
+    TPrefsRoot r(L"");
+    for (const wchar_t* c : {L"Oracle Jobs", L"Oracle Main", L"Oracle Extra"}) {
+        auto* s = static_cast<TSchemaComparePref*>(r.schemaCmp->AddKid());
+        s->FCaption = c;
+        s->dbType = dbOracle;
+    }
+    EXPECT_EQ(r.FindSchCmp(dbOracle, L"")->Caption(), L"Oracle Main");
+    EXPECT_EQ(r.FindSchCmp(dbOracle, L"extra")->Caption(), L"Oracle Extra");
+    EXPECT_EQ(r.FindSchCmp(dbMySql, L""), nullptr);
+    auto* f = static_cast<TFormatPref*>(r.formats->AddKid());
+    f->dbType = dbMySql;
+    auto* style = static_cast<TFormatRulesPref*>(f->AddKid());
+    EXPECT_EQ(r.FindRules(dbMySql), style);
+    EXPECT_EQ(r.FindFormat(dbMySql), f);
+    EXPECT_EQ(r.FindAssist(dbMySql), nullptr);
+}
+
+TEST(PrefsRoot, BuiltInTargets) {
+    TPrefsRoot r(L"");
+    auto* a = static_cast<TAssistPref*>(r.assists->AddKid());
+    a->dbType = dbSqlServer;
+    EXPECT_EQ(r.CreateDefaultTarget(L"notepad.exe"), nullptr);
+    TTargetPref* t = r.CreateDefaultTarget(L"scrivlet64.EXE");
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->Caption(), L"Quorvane Code Editor");
+    EXPECT_EQ(t->assist, a);
+    EXPECT_EQ(t->integr, tiFull);
+    EXPECT_EQ(t->initRefs.assist, a);
+    TTargetPref* sdk = r.CreateSDKTarget();
+    EXPECT_EQ(sdk->Caption(), L"Quorvane SDK");
+    EXPECT_EQ(sdk->integr, tiContext);
+    EXPECT_EQ(sdk->sqlRef, kNoSqlRef);
+}
+
+TEST(PrefsRoot, CaptionHasWordsTable) {
+    struct Case { const wchar_t* caption; const wchar_t* words; bool result; };
+    const Case cases[] = {
+        {L"Create Procedure", L"procedure create", true},
+        {L"Create Procedure Body", L"procedure create", false},
+        {L"View (create)", L"view create", true},
+        {L"View", L"view create", false},
+        {L"\u041f View create", L"view create", false},  // a Cyrillic letter remains
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.caption);
+        EXPECT_EQ(CaptionHasWords(c.caption, c.words), c.result);
+    }
+}
+
+TEST(PrefsRoot, XmlFormOfASmallTreeMatchesItsGoldenFile) {
+    ModuleVersion mv;
+    auto d = ScratchDir();
+    TPrefsRoot r(Wide(d / "small.xml"));
+    auto* q = static_cast<TQueryPref*>(r.queries->AddKid());
+    q->FCaption = L"Columns (Oracle)";
+    q->queryType = qtColumns;
+    q->queryText = L"select column_name\r\nfrom all_tab_columns";
+    auto* a = static_cast<TAssistPref*>(r.assists->AddKid());
+    a->FCaption = L"Oracle";
+    a->query[qtColumns] = q;
+    auto* f = static_cast<TFormatPref*>(r.formats->AddKid());
+    f->FCaption = L"PL/SQL";
+    static_cast<TFormatRulesPref*>(f->AddKid())->FCaption = L"Compact & <tight>";
+    auto* b = static_cast<TBulksPref*>(r.bulks->AddKid());
+    b->FCaption = L"Bulk";
+    static_cast<TBulkVarPref*>(b->variables->AddKid())->FCaption = L"user";
+    ASSERT_TRUE(r.Save());
+    const std::filesystem::path golden = std::filesystem::path(QV_TEST_DATA_DIR) / "small.xml.expected";
+    const std::string got = ReadFile(d / "small.xml");
+    if (ReadFile(golden) != got) WriteFile(std::filesystem::path(QV_TEST_DATA_DIR) / "small.xml.actual", got);
+    EXPECT_TRUE(ReadFile(golden) == got) << "review small.xml.actual";
+    std::filesystem::copy_file(golden, d / "golden.xml");
+    TPrefsRoot back(Wide(d / "golden.xml"));
+    ASSERT_TRUE(back.Load());
+    ASSERT_EQ(back.assists->Count(), 1);
+    EXPECT_EQ(static_cast<TAssistPref*>(back.assists->Kid(0))->query[qtColumns]->queryText, q->queryText);
+    EXPECT_EQ(back.formats->Kid(0)->Caption(), L"PL/SQL");
+    EXPECT_EQ(back.rules.size(), 1u);
+    EXPECT_EQ(static_cast<TBulksPref*>(back.bulks->Kid(0))->variables->Kid(0)->Caption(), L"user");
+}
