@@ -1,0 +1,209 @@
+// The SQL token cursor, identifier quoting and name splitting of the database layer.
+#include <gtest/gtest.h>
+
+#include "db/sql/dbUtils.h"
+
+namespace {
+
+struct Tok {
+  TTokenType type;
+  std::wstring text;
+};
+
+std::vector<Tok> Tokens(const wchar_t* text, wchar_t delim, bool skipComments = false) {
+  std::vector<Tok> out;
+  const wchar_t* p = text;
+  TToken t;
+  for (;;) {
+    TTokenType k = GetToken(p, t, delim, skipComments, false);
+    if (k == ttEof) break;
+    out.push_back({k, std::wstring(t.p, t.len)});
+  }
+  return out;
+}
+
+std::wstring Describe(const std::vector<Tok>& toks) {
+  static const wchar_t* names[] = {L"id", L"dq", L"num", L"com", L"str", L"sym", L"eof"};
+  std::wstring s;
+  for (const Tok& t : toks) s += std::wstring(names[t.type]) + L":" + t.text + L" ";
+  return s;
+}
+
+}  // namespace
+
+TEST(SqlTokenScanner, ForwardEdgeCases) {
+  struct Case {
+    const wchar_t* text;
+    wchar_t delim;
+    const wchar_t* expected;
+  };
+  static const Case cases[] = {
+      {L"N'abc'", L'"', L"str:N'abc' "},
+      {L"n'abc'", L'"', L"id:n str:'abc' "},
+      {L"[a b] \"c d\"", L'[', L"dq:[a b] dq:\"c d\" "},
+      {L"[a b]", L'"', L"sym:[ id:a id:b sym:] "},
+      {L"\"x\"", 0, L"sym:\" id:x sym:\" "},
+      {L"lbl: a::int", L'"', L"id:lbl: id:a sym:: sym:: id:int "},
+      {L"a<>b<=c=>d!=e||f", L'"', L"id:a sym:<> id:b sym:<= id:c sym:= sym:> id:d sym:!= id:e sym:|| id:f "},
+      {L"0x1Fg 1.2.3", L'"', L"num:0x1F id:g num:1.2 num:.3 "},
+      {L"/* open", L'"', L"com:/* open "},
+      {L"'open", L'"', L"str:'open "},
+      {L"'it''s'", L'"', L"str:'it''s' "},
+      {L"'it''s'", L'`', L"str:'it' str:'s' "},
+      {L"'a\\'b' x", L'`', L"str:'a\\'b' id:x "},
+      {L"'a\\' x", L'"', L"str:'a\\' id:x "},
+      {L"@v #t $x", L'[', L"id:@v id:#t id:$x "},
+      {L"a -- c\nb", L'"', L"id:a com:-- c id:b "},
+      {L"\x0416\x0438 x", L'"', L"id:\x0416\x0438 id:x "},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    EXPECT_EQ(Describe(Tokens(c.text, c.delim)), c.expected);
+  }
+  EXPECT_EQ(Describe(Tokens(L"a /* x */ b -- y", L'"', true)), L"id:a id:b ");
+}
+
+TEST(SqlTokenScanner, StopAtEolAndErase) {
+  const wchar_t* text = L"a  \n b";
+  const wchar_t* p = text + 1;
+  TToken t;
+  t.p = text;
+  EXPECT_EQ(GetToken(p, t, L'"', false, true), ttEof);
+  EXPECT_EQ(t.len, 0);
+  EXPECT_EQ(t.p, text);
+
+  std::wstring buf = L"x /* one\ntwo */ y";
+  TToken c;
+  const wchar_t* q = buf.c_str() + 1;
+  ASSERT_EQ(GetToken(q, c, L'"', false, false), ttComment);
+  c.Erase();
+  EXPECT_EQ(buf, L"x       \n       y");
+}
+
+TEST(SqlTokenScanner, BackwardsAndCursor) {
+  std::wstring text = L"select [my col], 'it''s' || x.y";
+  TToken t;
+  t.Init(text.c_str(), dbSqlServer);
+  t.p = text.c_str() + text.size();
+  std::vector<std::wstring> back;
+  while (t.Prev(text.c_str()) != ttEof) back.push_back(std::wstring(t.p, t.len));
+  std::vector<std::wstring> want = {L"y", L".", L"x", L"||", L"'it''s'", L",", L"[my col]", L"select"};
+  EXPECT_EQ(back, want);
+
+  std::wstring mysql = L"a 'x\\'y'";
+  TToken m;
+  m.Init(mysql.c_str(), dbMySql);
+  m.p = mysql.c_str() + mysql.size();
+  ASSERT_EQ(m.Prev(mysql.c_str()), ttString);
+  EXPECT_EQ(std::wstring(m.p, m.len), L"'x\\'y'");
+
+  std::wstring code = L"  insert /*c*/ into [t]";
+  TToken k;
+  k.Init(code.c_str(), dbSqlServer);
+  EXPECT_TRUE(k.NextIs(L"INSERT"));
+  EXPECT_TRUE(k.NextIs(L"into"));
+  EXPECT_EQ(k.Next(), ttDelimIdent);
+  EXPECT_EQ(k.Text(), L"t");
+  EXPECT_EQ(k.Next(), ttEof);
+}
+
+TEST(SqlNames, DelimNameEscapesAndQuotesPerKind) {
+  struct Case {
+    const wchar_t* name;
+    TDbType db;
+    const wchar_t* quoted;
+  };
+  static const Case cases[] = {
+      {L"a]b", dbSqlServer, L"[a]]b]"}, {L"x", dbAccess, L"[x]"},          {L"a`b", dbMySql, L"`a``b`"},
+      {L"a\"b", dbOracle, L"\"a\"\"b\""}, {L"plain", dbPostgre, L"\"plain\""}, {L"Orders_1", dbSybASE, L"Orders_1"},
+      {L"order lines", dbSybASE, L"[order lines]"}, {L"a]b", dbSybASE, L"[a]]b]"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    EXPECT_EQ(DelimName(c.name, c.db), c.quoted);
+  }
+  EXPECT_EQ(GetDelimChar(dbSybASE), 0);
+  EXPECT_EQ(GetDelimChar(dbMySql), L'`');
+}
+
+TEST(SqlNames, QuotedSqlStrCannotBreakOutOfTheLiteral) {
+  EXPECT_EQ(QuotedSqlStr(L"it's", dbSqlServer), L"N'it''s'");
+  EXPECT_EQ(QuotedSqlStr(L"it's", dbOracle), L"'it''s'");
+  EXPECT_EQ(QuotedSqlStr(L"c:\\", dbMySql), L"N'c:\\\\'");
+  EXPECT_EQ(QuotedSqlStr(L"c:\\", dbPostgre), L"'c:\\'");
+  // A MySQL literal of a value ending in a backslash ends where it should; undoubled, the
+  // backslash would escape the closing quote and the literal would run on over the tail.
+  std::wstring lit = QuotedSqlStr(L"x\\", dbMySql);
+  std::wstring sql = lit + L" or 1=1";
+  const wchar_t* p = sql.c_str() + 1;  // after the N prefix
+  TToken t;
+  EXPECT_EQ(GetToken(p, t, L'`', false, false), ttString);
+  EXPECT_EQ(std::wstring(t.p, t.len), lit.substr(1));
+  EXPECT_EQ(GetToken(p, t, L'`', false, false), ttIdent);
+}
+
+TEST(SqlNames, CutSplitParseAndJoin) {
+  std::wstring name = L"db.[sch.x].obj";
+  EXPECT_EQ(CutLastName(name), L"obj");
+  EXPECT_EQ(name, L"db.[sch.x]");
+  EXPECT_EQ(CutLastName(name), L"sch.x");
+  EXPECT_EQ(name, L"db");
+  EXPECT_EQ(CutLastName(name), L"db");
+  EXPECT_EQ(name, L"");
+  EXPECT_EQ(LastNamePart(L"a.\"b c\""), L"b c");
+  EXPECT_EQ(SplitQualName(L"s.d.o", true), (TStringArr{L"s", L"d", L"o"}));
+  EXPECT_EQ(SplitQualName(L"s.d.o", false), (TStringArr{L"o", L"d", L"s"}));
+  EXPECT_EQ(DbNameOfQualName(L"db.dbo.t"), L"db");
+  EXPECT_EQ(DbNameOfQualName(L"dbo.t"), L"");
+  TStringArr parts;
+  EXPECT_EQ(ParseQualName(L"[a.b].\"c\".d", parts), 3);
+  EXPECT_EQ(parts, (TStringArr{L"a.b", L"c", L"d"}));
+
+  UseDb.clear();
+  CtxSchema.clear();
+  EXPECT_EQ(DelimQualName(L"srv.db.dbo.t", dbSqlServer, false), L"[srv].[db].[dbo].[t]");
+  EXPECT_EQ(DelimQualName(L"db.sch.t", dbPostgre, false), L"\"sch\".\"t\"");
+  EXPECT_EQ(DelimQualName(L"", dbOracle, true), L"");
+  UseDb = L"sales";
+  EXPECT_EQ(DelimQualName(L"t", dbSqlServer, true), L"[sales].[dbo].[t]");
+  CtxSchema = L"app";
+  EXPECT_EQ(DelimQualName(L"t", dbPostgre, true), L"\"app\".\"t\"");  // never a database part
+  UseDb.clear();
+  CtxSchema.clear();
+  EXPECT_EQ(DelimQualName(L"t", dbSqlServer, true), L"[t]");
+}
+
+TEST(SqlNames, NamingLevelsPerKind) {
+  EXPECT_TRUE(IsTwoPartNaming(dbSqlite));
+  EXPECT_FALSE(IsTwoPartNaming(dbPostgre));
+  EXPECT_TRUE(UsesThreePartNames(dbNetezza));
+  EXPECT_FALSE(UsesThreePartNames(dbPostgre));
+  EXPECT_TRUE(HasDbAndSchema(dbGreenplum));
+  EXPECT_FALSE(HasDbAndSchema(dbOracle));
+}
+
+TEST(SqlNames, IsObjectDDL) {
+  struct Case {
+    const wchar_t* sql;
+    TDbType db;
+    bool ddl;
+  };
+  static const Case cases[] = {
+      {L"CREATE TEMP TABLE x (a int)", dbPostgre, false},
+      {L"create temporary table x (a int)", dbMySql, false},
+      {L"CREATE TABLE #t (a int)", dbSqlServer, false},
+      {L"CREATE INDEX ix ON #t (a)", dbSqlServer, false},
+      {L"CREATE INDEX ix ON t (a)", dbSqlServer, true},
+      {L"/* c */ CREATE VIEW v AS SELECT 1", dbOracle, true},
+      {L"DROP PROCEDURE p", dbSqlServer, true},
+      {L"SELECT 1", dbOracle, false},
+      {L"ALTER TABLE t ADD c int", dbOracle, true},
+      {L"attach database 'x' as y", dbSqlite, true},
+      {L"attach database 'x' as y", dbOracle, false},
+      {L"-- create table x\nselect 1", dbOracle, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    EXPECT_EQ(IsObjectDDL(c.sql, c.db), c.ddl);
+  }
+}
