@@ -24,6 +24,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TQueryPref>(o); }
 };
 
 constexpr int kAssistQueries = 20;  // qtDatabases .. qtSchObjects
@@ -77,4 +80,7 @@ public:
 
     static std::wstring DefaultObjFilter();
     static std::wstring DefaultObjOrder();
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TAssistPref>(o); }
 };

@@ -17,7 +17,8 @@ std::string EncodeStoredPassword(const std::wstring& pwd) {
     if (pwd.empty()) return {};
     std::string sealed;
     if (PrefsProtectAvailable() && PrefsProtect(PrefUtf8Encode(pwd), sealed)) return kProtectedMark + sealed;
-    return ScrambleStrA(PrefAnsiEncode(pwd));
+    // UTF-8 before scrambling: the ANSI code page would lose what it cannot hold.
+    return ScramblePwd(pwd);
 }
 
 std::wstring DecodeStoredPassword(const std::string& stored) {
@@ -27,7 +28,7 @@ std::wstring DecodeStoredPassword(const std::string& stored) {
         PrefsReport(pmLogWarning, L"A stored password cannot be unprotected for this user; it is left empty.");
         return {};
     }
-    return PrefAnsiDecode(UnscrambleStrA(stored));
+    return UnscramblePwd(stored);
 }
 
 // ---- TConnectPref ----

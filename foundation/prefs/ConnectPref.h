@@ -38,6 +38,9 @@ public:
     void Assign(const TConnectPref& o);
     // 0 save, 1 rename, 2 add, 3 delete: straight into the stored options. True when saved.
     bool PrefSaveConnect(int oper, const std::wstring& newName = {}) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TConnectPref>(o); }
 };
 
 // Stored forms of a password: the per-user protected form where the system has one,
@@ -72,4 +75,7 @@ public:
 
 private:
     void ForEachGroup(void (*f)(TConnectGrPref& g, int arg), int arg) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TConnectGrPref>(o); }
 };

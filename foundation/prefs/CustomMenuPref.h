@@ -16,6 +16,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TCustomMenuPref>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TCustomMenuPref>(o); }
 };
 extern const wchar_t* const CustomMenuActionNames[7];
 

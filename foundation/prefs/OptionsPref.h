@@ -34,6 +34,9 @@ public:
     TPref* Clone(TPref* p) const override { return CloneOf<TOptionsPref>(p); }
     // Brings menuData in line with the command table (new rows inserted, revised rows reset).
     void ResetCustomMenu();
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TOptionsPref>(o); }
 };
 
 // The "version" a save writes: major x 10000 + minor x 100 of the core library, at least 90000.

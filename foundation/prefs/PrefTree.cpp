@@ -4,6 +4,7 @@
 #include "foundation/prefs/PrefsLog.h"
 
 #include <algorithm>
+#include <typeinfo>
 
 // ---- TPrefList ----
 
@@ -95,6 +96,27 @@ TPref* TPref::CloneToParent() {
     return c;
 }
 
+TPref& TPref::operator=(const TPref& o) {
+    FCaption = o.FCaption;
+    data = o.data;
+    enabled = o.enabled;
+    exportCode = o.exportCode;
+    return *this;
+}
+
+bool TPref::Exchange(TPref* other) {
+    if (!other || typeid(*this) != typeid(*other)) return false;
+    if (other == this) return true;
+    auto* ga = dynamic_cast<TPrefGroup*>(this);
+    auto* gb = dynamic_cast<TPrefGroup*>(other);
+    // A shared list belongs to another group: trading it for an owned one would hand that
+    // group's kids to a node that frees them.
+    if (ga && gb && ga->isRefPrefs != gb->isRefPrefs) return false;
+    if (!ExchangeContent(*other)) return false;
+    ExchangeOwned(*other);
+    return true;
+}
+
 int TPref::MergeVersion(const TPref* old) { return (old && old->root) ? old->root->OptionsVersion() : 0; }
 
 // ---- TPrefInline ----
@@ -118,6 +140,24 @@ TPrefGroup::TPrefGroup(TPref* parent_, TPrefClass kidClass) : TPref(parent_), pr
 
 TPrefGroup::TPrefGroup(const TPrefGroup& o)
     : TPref(o), prefs(new TPrefList), prefsClass(o.prefsClass), prefsList(nullptr), isRefPrefs(false), isOrdered(o.isOrdered) {}
+
+TPrefGroup& TPrefGroup::operator=(const TPrefGroup& o) {
+    TPref::operator=(o);
+    prefsClass = o.prefsClass;
+    prefsList = o.prefsList;
+    isOrdered = o.isOrdered;
+    return *this;
+}
+
+void TPrefGroup::ExchangeOwned(TPref& other) {
+    auto& o = static_cast<TPrefGroup&>(other);
+    std::swap(prefs, o.prefs);
+    // Both lists are shared or both owned (Exchange refuses a mix); shared kids keep the
+    // parent that owns them.
+    if (isRefPrefs) return;
+    for (int i = 0; i < Count(); ++i) Kid(i)->parent = this;
+    for (int i = 0; i < o.Count(); ++i) o.Kid(i)->parent = &o;
+}
 
 TPrefGroup::~TPrefGroup() {
     if (!isRefPrefs) delete prefs;

@@ -5,6 +5,7 @@
 #include <cstdint>
 #include <memory>
 #include <string>
+#include <typeinfo>
 #include <vector>
 
 #include "foundation/prefs/MyPrefFile.h"
@@ -67,13 +68,38 @@ public:
     virtual int SubGroup() const { return 0; }
 
     TPref* CloneToParent();
+    // Swaps the whole content of two nodes of one class, leaving each where it is: the
+    // addresses, parent and root links and places in their groups stay, so every pointer
+    // held to either node keeps meaning the same place in the tree. Groups trade their kid
+    // lists too. False, with nothing changed, for nodes of different classes, for a group
+    // sharing another's kids paired with one owning its own, and for a class that lacks
+    // its own ExchangeContent.
+    bool Exchange(TPref* other);
     // The options version of the file `old` came from: the gate of every merge.
     static int MergeVersion(const TPref* old);
 
     // Copies every field; Clone then binds the copy to its new parent.
     TPref(const TPref&) = default;
 
+    // Copies the content only: parent and root belong to the node's place in the tree.
+    TPref& operator=(const TPref& o);
+
 protected:
+    // Swaps the fields of two nodes of the dynamic class (ExchangeOf of the class itself);
+    // false when the class has no override, so a half swap never happens.
+    virtual bool ExchangeContent(TPref& other) { return ExchangeOf<TPref>(other); }
+    // What a copy does not carry and an exchange must still move: owned sub-trees.
+    virtual void ExchangeOwned(TPref& other) {}
+    template <class T>
+    bool ExchangeOf(TPref& other) {
+        if (typeid(*this) != typeid(T) || typeid(other) != typeid(T)) return false;
+        T& a = static_cast<T&>(*this);
+        T& b = static_cast<T&>(other);
+        T keep(a);
+        a = b;
+        b = keep;
+        return true;
+    }
     // Fixes parent and root of a fresh copy made by a copy constructor.
     template <class T>
     T* CloneOf(TPref* newParent) const {
@@ -93,6 +119,9 @@ public:
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TPrefInline>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TPrefInline>(o); }
 };
 
 class TPrefGroup : public TPref {
@@ -134,6 +163,11 @@ public:
     TPrefGroup(const TPrefGroup& o);
 
 protected:
+    friend class TPref;  // Exchange assigns groups through their protected assignment
+    // Copies the fields but keeps the kid list: lists move only by ExchangeOwned.
+    TPrefGroup& operator=(const TPrefGroup& o);
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TPrefGroup>(o); }
+    void ExchangeOwned(TPref& other) override;
     // A copy of the group with every kid cloned under the copy.
     template <class T>
     T* CloneGroup(TPref* newParent) const {

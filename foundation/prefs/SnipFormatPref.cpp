@@ -139,6 +139,17 @@ TFormatRulesPref::~TFormatRulesPref() {
         if (std::vector<TPref*>* idx = registeredIn_->StyleIndex()) idx->erase(std::remove(idx->begin(), idx->end(), this), idx->end());
 }
 
+bool TFormatRulesPref::ExchangeContent(TPref& o) {
+    // The style index lists each node by address: the registration stays with the node.
+    auto& other = static_cast<TFormatRulesPref&>(o);
+    TPrefRoot* mine = registeredIn_;
+    TPrefRoot* theirs = other.registeredIn_;
+    if (!ExchangeOf<TFormatRulesPref>(o)) return false;
+    registeredIn_ = mine;
+    other.registeredIn_ = theirs;
+    return true;
+}
+
 TPref* TFormatRulesPref::Clone(TPref* p) const {
     auto* c = CloneGroup<TFormatRulesPref>(p);
     c->Register();

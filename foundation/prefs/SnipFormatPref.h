@@ -23,6 +23,9 @@ public:
     bool isCase() const;
     std::wstring menuLeftCaption() const;
     std::wstring menuRightCaption() const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TSnipPref>(o); }
 };
 
 class TSnipsPref : public TPrefGroup {
@@ -38,6 +41,9 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneGroup<TSnipsPref>(p); }
     uint8_t keyChar() const { return _trgKey ? static_cast<uint8_t>(_trgKey - 1) : _keyChar; }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TSnipsPref>(o); }
 };
 
 class TFormatRulePref : public TPref {
@@ -48,6 +54,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TFormatRulePref>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TFormatRulePref>(o); }
 };
 
 class TFormatRulesPref : public TPrefGroup {
@@ -63,6 +72,8 @@ public:
 
     explicit TFormatRulesPref(TPref* parent);
     TFormatRulesPref(const TFormatRulesPref& o);
+    // Copies every field, the registration too: ExchangeContent gives that back.
+    TFormatRulesPref& operator=(const TFormatRulesPref&) = default;
     ~TFormatRulesPref() override;
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;
@@ -73,6 +84,9 @@ public:
 private:
     void Register();
     TPrefRoot* registeredIn_ = nullptr;
+
+protected:
+    bool ExchangeContent(TPref& o) override;
 };
 
 class TFormatPref : public TPrefGroup {
@@ -86,6 +100,9 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneGroup<TFormatPref>(p); }
     TFormatRulesPref* GetDefRules(int index) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TFormatPref>(o); }
 };
 extern const wchar_t* const FormatDialectNames[kDbTypeCount];
 
@@ -100,4 +117,7 @@ public:
     TPref* Clone(TPref* p) const override { return CloneOf<TCopySqlPref>(p); }
     // The text wrapped for pasting into program code.
     std::wstring Exec(const std::wstring& text) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TCopySqlPref>(o); }
 };

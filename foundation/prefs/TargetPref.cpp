@@ -67,7 +67,7 @@ TMyPrefList* TTargetPref::Load(const std::wstring& name) {
     exeName = l->GetHexStr("exeName", L"");
     exeTitle = l->GetHexStr("exeTitle", L"");
     clsName = l->GetHexStr("clsName", L"");
-    for (auto& m : masks_) m.reset();
+    for (auto& m : masks_.m) m.reset();
     dcType = ReadEnumT(*l, "dcType", kDcTypeCount, dcOdbc);
     integr = ReadEnumT(*l, "integr", 4, tiContext);
     integrTop = static_cast<uint8_t>(l->GetInt("integrTop", 0));
@@ -233,7 +233,7 @@ void TTargetPref::Merge(TPref* old) {
         exeName = o->exeName;
         exeTitle = o->exeTitle;
         clsName = o->clsName;
-        for (auto& m : masks_) m.reset();
+        for (auto& m : masks_.m) m.reset();
     }
     assist = Resolve<TAssistPref>(*this, L"assists", CaptionIn(*o, L"assists", static_cast<const TPref*>(o->assist)));
     sqlRef = o->sqlRef;
@@ -314,7 +314,7 @@ TPref* TTargetPref::Clone(TPref* p) const {
 }
 
 const TMyMasks& TTargetPref::Masks(int which) const {
-    auto& m = masks_[which];
+    auto& m = masks_.m[which];
     if (!m) m = std::make_unique<TMyMasks>(which == 0 ? exeName : which == 1 ? exeTitle : clsName);
     return *m;
 }
@@ -334,7 +334,7 @@ bool TTargetPref::IsTargetCls(const std::wstring& cls) const { return PrefEqualT
 void TTargetPref::SetExeName(const std::wstring& name) {
     if (name == exeName) return;
     exeName = name;
-    masks_[0].reset();
+    masks_.m[0].reset();
 }
 
 bool TTargetPref::IsTargetSSMS() const {

@@ -57,6 +57,7 @@ public:
 
     using TPref::TPref;
     TTargetPref(const TTargetPref& o);
+    TTargetPref& operator=(const TTargetPref&) = default;
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
@@ -80,6 +81,20 @@ public:
 
 private:
     const TMyMasks& Masks(int which) const;
-    mutable std::unique_ptr<TMyMasks> masks_[3];
+    // Built from the mask texts on first use; a copy starts empty and an assignment
+    // empties it, so the masks always follow the texts they were built from.
+    struct TMaskCache {
+        mutable std::unique_ptr<TMyMasks> m[3];
+        TMaskCache() = default;
+        TMaskCache(const TMaskCache&) {}
+        TMaskCache& operator=(const TMaskCache&) {
+            for (auto& x : m) x.reset();
+            return *this;
+        }
+    };
+    TMaskCache masks_;
     void Rebind(const TTargetPref& src);
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TTargetPref>(o); }
 };

@@ -477,6 +477,26 @@ TBulksPref::TBulksPref(const TBulksPref& o)
     : TPrefGroup(o), dbType(o.dbType), stopOnError(o.stopOnError), saveLog(o.saveLog), logFile(o.logFile),
       objTypes(o.objTypes), objFilter(o.objFilter), changeFilter(o.changeFilter) {}
 
+TBulksPref& TBulksPref::operator=(const TBulksPref& o) {
+    TPrefGroup::operator=(o);
+    dbType = o.dbType;
+    stopOnError = o.stopOnError;
+    saveLog = o.saveLog;
+    logFile = o.logFile;
+    objTypes = o.objTypes;
+    objFilter = o.objFilter;
+    changeFilter = o.changeFilter;
+    return *this;
+}
+
+void TBulksPref::ExchangeOwned(TPref& other) {
+    TPrefGroup::ExchangeOwned(other);
+    auto& o = static_cast<TBulksPref&>(other);
+    variables.swap(o.variables);
+    variables->parent = this;
+    o.variables->parent = &o;
+}
+
 TPref* TBulksPref::Clone(TPref* p) const {
     auto* c = CloneGroup<TBulksPref>(p);
     c->variables.reset(static_cast<TPrefGroup*>(variables->Clone(c)));

@@ -20,6 +20,9 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TrfRulePref>(p); }
     int SubGroup() const override;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TrfRulePref>(o); }
 };
 
 class TrfRulesPref : public TPrefGroup {
@@ -32,6 +35,9 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneGroup<TrfRulesPref>(p); }
     TrfRulePref* FindTemplate(const std::wstring& name, uint32_t srvVsn) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TrfRulesPref>(o); }
 };
 
 class TutTemplate : public TPref {
@@ -42,6 +48,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TutTemplate>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TutTemplate>(o); }
 };
 
 class TutTemplates : public TPrefGroup {
@@ -53,6 +62,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneGroup<TutTemplates>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TutTemplates>(o); }
 };
 
 class TColumnAssoc : public TPref {
@@ -65,6 +77,9 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TColumnAssoc>(p); }
     bool MatchColumn(const std::wstring& colName) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TColumnAssoc>(o); }
 };
 
 class TDataGenPref : public TPrefGroup {
@@ -76,6 +91,9 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneGroup<TDataGenPref>(p); }
     std::wstring GetColAssoc(const std::wstring& colName) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TDataGenPref>(o); }
 };
 
 class TSCSProjectPref : public TPref {
@@ -88,6 +106,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TSCSProjectPref>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TSCSProjectPref>(o); }
 };
 
 class TSCSPrefs : public TPrefGroup {
@@ -102,6 +123,9 @@ public:
     // Command lines with %left, %right, (%out,) %ltitle, %rtitle placeholders.
     std::wstring GetDiffTool() const;
     std::wstring GetMergeTool() const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TSCSPrefs>(o); }
 };
 bool IsCompareToolFound(int index);
 // Replaces the placeholders of a tool command line, each value quoted as one argument by
@@ -121,6 +145,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TBulkPref>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TBulkPref>(o); }
 };
 
 class TBulkVarPref : public TPref {
@@ -133,6 +160,9 @@ public:
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TBulkVarPref>(p); }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TBulkVarPref>(o); }
 };
 
 class TBulksPref : public TPrefGroup {
@@ -147,11 +177,17 @@ public:
 
     explicit TBulksPref(TPref* parent);
     TBulksPref(const TBulksPref& o);
+    // Copies the fields; the variables stay with their group (ExchangeOwned moves them).
+    TBulksPref& operator=(const TBulksPref& o);
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override;
     TObjSet GetObjectTypes() const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TBulksPref>(o); }
+    void ExchangeOwned(TPref& other) override;
 };
 
 class TSchemaCompareQueryPref : public TPref {
@@ -172,6 +208,9 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneOf<TSchemaCompareQueryPref>(p); }
     int SubGroup() const override { return qType == 3 ? 1 : 0; }
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TSchemaCompareQueryPref>(o); }
 };
 
 class TSchemaComparePref : public TPrefGroup {
@@ -185,4 +224,7 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override { return CloneGroup<TSchemaComparePref>(p); }
     bool IsForTask(const std::wstring& taskName) const;
+
+protected:
+    bool ExchangeContent(TPref& o) override { return ExchangeOf<TSchemaComparePref>(o); }
 };

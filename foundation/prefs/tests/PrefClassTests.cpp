@@ -1,4 +1,5 @@
 #include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
 #include "foundation/prefs/PrefsPlatform.h"
@@ -90,6 +91,45 @@ TEST(ConnectPref, PasswordsAreResavedInTheStrongestCodingAvailable) {
     TPrefsRoot back(Wide(d / "o.qvs"));
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.conns->Conn(0)->userPswd, L"plain");
+}
+
+// A one-byte code page for the test's length, as on a Western system: what it cannot hold
+// becomes '?'.
+struct SingleByteAnsi {
+    TSysSeams saved = SysSeams();
+    SingleByteAnsi() {
+        SysSeams().wideToAnsi = [](const std::wstring& s) {
+            std::string r;
+            for (wchar_t c : s) r += (static_cast<uint32_t>(c) < 256) ? static_cast<char>(c) : '?';
+            return r;
+        };
+        SysSeams().ansiToWide = [](const std::string& s) {
+            std::wstring r;
+            for (char c : s) r += static_cast<wchar_t>(static_cast<unsigned char>(c));
+            return r;
+        };
+    }
+    ~SingleByteAnsi() { SysSeams() = saved; }
+};
+
+TEST(ConnectPref, PasswordsOutsideTheAnsiCodePageRoundTrip) {
+    SingleByteAnsi ansi;
+    const std::wstring pwd = L"\u041F\u0430\u0440\u043E\u043B\u044C-\u5BC6\u7801-\U0001F511";
+    auto d = ScratchDir();
+    TPrefsRoot r(Wide(d / "o.qvs"));
+    AddConn(r, L"A")->userPswd = pwd;
+    ASSERT_TRUE(r.Save());
+    TMyPrefList raw;
+    ASSERT_TRUE(raw.LoadFromFile(Wide(d / "o.qvs")));
+    const std::string stored = raw.GetList(L"[conns.1]")->GetHexStrA("userPswd", "");
+    if (!PrefsProtectAvailable()) {
+        EXPECT_EQ(stored, ScramblePwd(pwd));
+    }
+    TPrefsRoot back(Wide(d / "o.qvs"));
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.conns->Conn(0)->userPswd, pwd);
+    // The scrambled form is read wherever the protected one is not used.
+    EXPECT_EQ(DecodeStoredPassword(ScramblePwd(pwd)), pwd);
 }
 
 TEST(ConnectPref, MergedGroupsKeepTheirMembersByCaption) {
@@ -514,4 +554,50 @@ TEST(PrefTypes, SqlReferenceChoiceAndSystemNames) {
     EXPECT_EQ(DbTypeName(13), L"ODBC");
     EXPECT_EQ(ObjTypeInfo[otPackVar].filterPos, 19);
     EXPECT_EQ(ObjTypeInfo[otVar].filterPos, 5);
+}
+
+// ---- exchanging nodes ----
+
+TEST(PrefExchange, TargetsTradeEveryFieldAndTheirMasksFollow) {
+    TPrefsRoot r(L"");
+    auto* a = static_cast<TTargetPref*>(r.targets->AddKid());
+    auto* b = static_cast<TTargetPref*>(r.targets->AddKid());
+    a->FCaption = L"A";
+    a->exeName = L"alpha*.exe";
+    a->tabSize = 3;
+    a->tbCommands = {7, 8};
+    b->FCaption = L"B";
+    b->exeName = L"beta.exe";
+    b->handleExc = false;
+    ASSERT_TRUE(a->IsTargetExe(L"alpha1.exe"));  // builds the mask cache of the old text
+    ASSERT_TRUE(a->Exchange(b));
+    EXPECT_EQ(r.targets->Kid(0), a);
+    EXPECT_EQ(a->parent, r.targets.get());
+    EXPECT_EQ(a->Caption(), L"B");
+    EXPECT_EQ(a->exeName, L"beta.exe");
+    EXPECT_FALSE(a->handleExc);
+    EXPECT_TRUE(a->tbCommands.empty());
+    EXPECT_FALSE(a->IsTargetExe(L"alpha1.exe"));
+    EXPECT_EQ(b->Caption(), L"A");
+    EXPECT_EQ(b->tabSize, 3);
+    EXPECT_EQ(b->tbCommands, (std::vector<uint32_t>{7, 8}));
+    EXPECT_TRUE(b->handleExc);
+    EXPECT_TRUE(b->IsTargetExe(L"alpha1.exe"));
+    EXPECT_FALSE(a->Exchange(r.options.get()));
+}
+
+TEST(PrefExchange, BulkGroupsTradeTheirOwnedVariables) {
+    TPrefsRoot r(L"");
+    auto* a = static_cast<TBulksPref*>(r.bulks->AddKid());
+    auto* b = static_cast<TBulksPref*>(r.bulks->AddKid());
+    a->logFile = L"a.log";
+    TPref* var = a->variables->AddKid();
+    TPrefGroup* varsOfA = a->variables.get();
+    ASSERT_TRUE(a->Exchange(b));
+    EXPECT_EQ(b->logFile, L"a.log");
+    EXPECT_EQ(b->variables.get(), varsOfA);
+    EXPECT_EQ(varsOfA->parent, b);
+    EXPECT_EQ(var->parent, varsOfA);
+    EXPECT_EQ(a->variables->parent, a);
+    EXPECT_EQ(a->variables->Count(), 0);
 }

@@ -215,3 +215,88 @@ TEST(PrefTree, LoadOfNothingIsFalseAndSaveRawNeedsARawList) {
     auto fresh = raw.LoadNew();
     EXPECT_NE(dynamic_cast<TTestRoot*>(fresh.get()), nullptr);
 }
+
+TEST(PrefTree, ExchangeSwapsContentButKeepsEachNodeInItsPlace) {
+    TTestRoot r(L"x");
+    TTestRoot other(L"y");
+    // Plain nodes: every field moves, the links stay.
+    TPref a(r.targets.get()), b(other.names.get());
+    a.FCaption = L"A";
+    a.exportCode = 2;
+    b.enabled = false;
+    int tag = 0;
+    b.data = &tag;
+    ASSERT_TRUE(a.Exchange(&b));
+    EXPECT_EQ(a.FCaption, L"");
+    EXPECT_FALSE(a.enabled);
+    EXPECT_EQ(a.data, &tag);
+    EXPECT_EQ(b.FCaption, L"A");
+    EXPECT_EQ(b.exportCode, 2);
+    EXPECT_TRUE(b.enabled);
+    EXPECT_EQ(a.parent, r.targets.get());
+    EXPECT_EQ(a.root, &r);
+    EXPECT_EQ(b.parent, other.names.get());
+    EXPECT_EQ(b.root, &other);
+
+    // Groups: the kid lists change hands and the kids follow their new group.
+    TPrefGroup g1(r.targets.get(), &PrefClassOf<TTestPref>), g2(nullptr, &PrefClassOf<TPrefInline>);
+    g1.FCaption = L"one";
+    TPref* k1 = g1.AddKid();
+    TPref* k2 = g1.AddKid();
+    TPref* k3 = g2.AddKid();
+    g2.isOrdered = true;
+    ASSERT_TRUE(g1.Exchange(&g2));
+    EXPECT_EQ(g2.FCaption, L"one");
+    EXPECT_TRUE(g1.isOrdered);
+    EXPECT_EQ(g1.prefsClass, &PrefClassOf<TPrefInline>);
+    ASSERT_EQ(g1.Count(), 1);
+    EXPECT_EQ(g1.Kid(0), k3);
+    EXPECT_EQ(k3->parent, &g1);
+    ASSERT_EQ(g2.Count(), 2);
+    EXPECT_EQ(g2.Kid(0), k1);
+    EXPECT_EQ(k1->parent, &g2);
+    EXPECT_EQ(k2->parent, &g2);
+    EXPECT_EQ(g1.parent, r.targets.get());
+    EXPECT_EQ(g2.parent, nullptr);
+    // Kids placed in a group stay at their index; exchanging two siblings swaps content only.
+    TPref* t0 = r.names->AddKid();
+    TPref* t1 = r.names->AddKid();
+    t0->FCaption = L"first";
+    ASSERT_TRUE(t0->Exchange(t1));
+    EXPECT_EQ(r.names->Kid(0), t0);
+    EXPECT_EQ(r.names->Kid(1)->Caption(), L"first");
+    EXPECT_TRUE(t0->Exchange(t0));
+}
+
+TEST(PrefTree, ExchangeRefusesAndChangesNothing) {
+    TPref plain(nullptr);
+    TPrefGroup group(nullptr);
+    group.FCaption = L"g";
+    group.AddKid();
+    TPrefGroup sharing(nullptr);
+    sharing.ShareKids(group.prefs);
+    // TTestPref has no ExchangeContent of its own: swapping it as a TPref would lose "value".
+    TTestPref t1(nullptr), t2(nullptr);
+    t1.value = 1;
+    t1.FCaption = L"t1";
+    const struct {
+        const char* what;
+        TPref* a;
+        TPref* b;
+    } cases[] = {
+        {"different classes", &plain, &group},
+        {"owned kids against shared kids", &group, &sharing},
+        {"class without its own exchange", &t1, &t2},
+        {"no other node", &plain, nullptr},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.what);
+        EXPECT_FALSE(c.a->Exchange(c.b));
+    }
+    EXPECT_EQ(group.FCaption, L"g");
+    EXPECT_EQ(group.Count(), 1);
+    EXPECT_FALSE(group.isRefPrefs);
+    EXPECT_TRUE(sharing.isRefPrefs);
+    EXPECT_EQ(t1.FCaption, L"t1");
+    EXPECT_EQ(t1.value, 1);
+}
