@@ -62,23 +62,24 @@ TEST(ExecConsoleProcess, ProgramThatCannotStartGivesMinusOne) {
 TEST(ExecConsoleProcess, TimeoutMeasuresSilenceNotTheWholeRun) {
     std::wstring out;
     TStopwatch talkative;
-    EXPECT_EQ(ExecConsoleProcess(Child(L"lines 5 400"), 1200, &out, nullptr), 0);
+    // Margins are wide: under Wine on a loaded two-core machine a start alone can take a second.
+    EXPECT_EQ(ExecConsoleProcess(Child(L"lines 5 700"), 3000, &out, nullptr), 0);
     EXPECT_EQ(out.find(L"line 5"), out.size() - 8) << "a talkative run longer than the timeout ends normally";
-    EXPECT_GE(talkative.Ms(), 1500);
+    EXPECT_GE(talkative.Ms(), 2800);
 
     TStopwatch silent;
-    EXPECT_EQ(ExecConsoleProcess(Child(L"out a sleep 4000 out b"), 600, &out, nullptr, {}, nullptr, nullptr, 1), ecpSilent);
-    EXPECT_LT(silent.Ms(), 3500) << "the hung program was terminated";
+    EXPECT_EQ(ExecConsoleProcess(Child(L"out a sleep 20000 out b"), 600, &out, nullptr, {}, nullptr, nullptr, 1), ecpSilent);
+    EXPECT_LT(silent.Ms(), 10000) << "the hung program was terminated";
     EXPECT_EQ(out, L"a\r\n");
 }
 
 TEST(ExecConsoleProcess, ModesAtASilentTimeout) {
     struct Case { int mode; const wchar_t* args; int rc; long long maxMs; };
     const Case cases[] = {
-        {0, L"sleep 2500", ecpSilent, 2000},   // returns, the program keeps running
-        {1, L"sleep 2500", ecpSilent, 2000},   // terminated
-        {2, L"sleep 900 exit 7", 7, 5000},     // console shown, waiting goes on
-        {3, L"sleep 2500", ecpSilent, 2000},   // hidden console, terminated
+        {0, L"sleep 12000", ecpSilent, 8000},  // returns, the program keeps running
+        {1, L"sleep 12000", ecpSilent, 8000},  // terminated
+        {2, L"sleep 900 exit 7", 7, 8000},     // console shown, waiting goes on
+        {3, L"sleep 12000", ecpSilent, 8000},  // hidden console, terminated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -111,15 +112,15 @@ TEST(ExecConsoleProcess, AbortEventEndsTheProgramAndAFailingWaitIsNotSuccess) {
         ::SetEvent(abort);
     });
     TStopwatch sw;
-    EXPECT_EQ(ExecConsoleProcess(Child(L"sleep 5000"), INFINITE, nullptr, nullptr, {}, abort), ecpAborted);
-    EXPECT_LT(sw.Ms(), 4000);
+    EXPECT_EQ(ExecConsoleProcess(Child(L"sleep 20000"), INFINITE, nullptr, nullptr, {}, abort), ecpAborted);
+    EXPECT_LT(sw.Ms(), 10000);
     signaller.join();
     ::CloseHandle(abort);
 
     HANDLE bogus = reinterpret_cast<HANDLE>(static_cast<std::uintptr_t>(0x7FF0));
     TStopwatch failed;
-    EXPECT_EQ(ExecConsoleProcess(Child(L"sleep 5000"), INFINITE, nullptr, nullptr, {}, bogus), ecpWaitFailed);
-    EXPECT_LT(failed.Ms(), 4000) << "the program was ended, not waited for";
+    EXPECT_EQ(ExecConsoleProcess(Child(L"sleep 20000"), INFINITE, nullptr, nullptr, {}, bogus), ecpWaitFailed);
+    EXPECT_LT(failed.Ms(), 10000) << "the program was ended, not waited for";
 }
 
 TEST(ExecConsoleProcess, ConcurrentRunsDoNotInheritEachOthersPipes) {
@@ -138,7 +139,7 @@ TEST(ExecConsoleProcess, ConcurrentRunsDoNotInheritEachOthersPipes) {
         TStopwatch sw;
         EXPECT_EQ(ExecConsoleProcess(Child(L"stdin"), 10000, &out, nullptr, {}, nullptr, nullptr, 1, nullptr, &input), 0);
         EXPECT_EQ(out, L"stdin: 71 1A\r\n");
-        EXPECT_LT(sw.Ms(), 2500);
+        EXPECT_LT(sw.Ms(), 7000) << "a leaked pipe holds the run until its 10 s timeout";
     }
     stop = true;
     for (auto& t : neighbours) t.join();
