@@ -39,4 +39,10 @@ if [ "$what" = test ]; then
     /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w || true
   fi
+  # A program that crashes must fail its test at once, not wait for someone to close
+  # winedbg's dialog until the time-out.
+  if [ ! -f "$WINEPREFIX/.no-crash-dialog" ]; then
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
+      </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.no-crash-dialog"
+  fi
 fi

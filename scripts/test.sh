@@ -31,6 +31,11 @@ if has win64 || has win32; then
   bash scripts/deps.sh || { say "building the Windows libraries failed"; echo "0 passed, 1 failed"; exit 1; }
 fi
 
+# Sanitizer builds: report every fault as a failure; leaks inside the client libraries that
+# are loaded by name are not ours to mend.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
+export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/cmake/lsan.supp:print_suppressions=0}"
+export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
 if needs_wine; then
   # A display of our own for tests that create windows.
