@@ -2,7 +2,7 @@
 # Builds the third-party libraries of the Windows build from Debian's source packages with
 # the MinGW toolchains, into build/deps/<triplet>/{bin,include,lib}. Idempotent: a library
 # whose stamp exists is not fetched or built again, so a warm run takes well under a second.
-#   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml)
+#   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb)
 #
 # Sources come from the main suite (the security suite serves no sources here). apt verifies
 # every downloaded file against the signed Sources index before dpkg-source unpacks it.
@@ -109,7 +109,44 @@ build_pugixml() {
   done
 }
 
-all=(sqlite pugixml)
+# libpq (database layer, loaded at run time by name): PostgreSQL's own configure for the MinGW
+# host, then only the client library's folder is made. 64-bit only: the tests run under wine64.
+build_libpq() {
+  local t=x86_64-w64-mingw32
+  stamped "$t" libpq && return 0
+  local dir; dir=$(fetch postgresql-15)
+  log "building libpq.dll for $t"
+  local b="$src/libpq-build-$t"
+  rm -rf "$b"; cp -a "$dir" "$b"
+  (cd "$b" && ./configure -q --host=$t CC=$t-gcc-posix --without-readline --without-zlib --without-icu \
+      --without-openssl >"$b.log" 2>&1 && make -s -j"$jobs" -C src/interfaces/libpq >>"$b.log" 2>&1) ||
+    { log "libpq failed:"; tail -n 20 "$b.log"; return 1; }
+  local out="$deps/$t"; mkdir -p "$out/bin"
+  cp "$b/src/interfaces/libpq/libpq.dll" "$out/bin/"
+  rm -rf "$b"
+  stamp "$t" libpq "$(basename "$dir")"
+}
+
+# MariaDB Connector/C (database layer, loaded at run time by name) from the libmariadb/ folder
+# of the server's source package, with the Schannel TLS backend. 64-bit only, as libpq.
+build_mariadb() {
+  local t=x86_64-w64-mingw32
+  stamped "$t" mariadb && return 0
+  local dir; dir=$(fetch mariadb)
+  log "building libmariadb.dll for $t"
+  local b="$src/mariadb-build-$t"
+  rm -rf "$b"; mkdir -p "$b"
+  (cd "$b" && cmake -G Ninja "$dir/libmariadb" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+      -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres -DWITH_SSL=SCHANNEL \
+      -DWITH_UNIT_TESTS=OFF -DWITH_CURL=OFF >"$b.log" 2>&1 && ninja libmariadb >>"$b.log" 2>&1) ||
+    { log "mariadb connector failed:"; tail -n 20 "$b.log"; return 1; }
+  local out="$deps/$t"; mkdir -p "$out/bin"
+  cp "$(find "$b" -name libmariadb.dll | head -n 1)" "$out/bin/"
+  rm -rf "$b"
+  stamp "$t" mariadb "$(basename "$dir")"
+}
+
+all=(sqlite pugixml libpq mariadb)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 for lib in "${want[@]}"; do
   declare -F "build_$lib" >/dev/null || { log "unknown library '$lib'"; exit 2; }

@@ -207,3 +207,26 @@ TEST(SqlNames, IsObjectDDL) {
     EXPECT_EQ(IsObjectDDL(c.sql, c.db), c.ddl);
   }
 }
+
+TEST(SqlNames, IsSystemObjectName) {
+  struct Case { const wchar_t* name; TDbType db; bool sys; };
+  const Case cases[] = {
+      {L"master.dbo.spt_values", dbSqlServer, true},        // system database
+      {L"shop.sys.objects", dbSqlServer, true},             // system schema
+      {L"dbo.sysobjects", dbSqlServer, true},               // dbo object named sys...
+      {L"[dbo].[SysUsers]", dbSybASE, true},
+      {L"dbo.system_log", dbSqlServer, true},
+      {L"dbo.orders", dbSqlServer, false},
+      {L"sales.sysinfo", dbSqlServer, false},               // only dbo counts
+      {L"dbo.sysobjects", dbPostgre, false},                // and only on SQL Server and Sybase
+      {L"pg_catalog.pg_class", dbPostgre, true},
+      {L"\"Public\".pg_tables", dbPostgre, false},
+      {L"information_schema.tables", dbMySql, true},
+      {L"shop.orders", dbMySql, false},
+      {L"orders", dbSqlServer, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::wstring(c.name));
+    EXPECT_EQ(IsSystemObjectName(c.name, c.db), c.sys);
+  }
+}

@@ -1,6 +1,8 @@
 // SQL token cursor and identifier quoting.
 #include "db/sql/dbUtils.h"
 
+#include "foundation/MySysUtils.h"
+
 #include <algorithm>
 #include <cstddef>
 
@@ -388,6 +390,14 @@ bool UsesThreePartNames(TDbType t) { return t == dbSqlServer || t == dbSybASE ||
 bool HasDbAndSchema(TDbType t) {
   return t == dbSqlServer || t == dbSybASE || t == dbSybASA || t == dbPostgre || t == dbRedshift || t == dbNetezza ||
          t == dbGreenplum;
+}
+
+bool IsSystemObjectName(const std::wstring& name, TDbType dbType) {
+  TStringArr parts = SplitQualName(name, false);   // object, schema, database
+  if (parts.size() >= 3 && IsSysDatabase(parts[2], dbType)) return true;
+  if (parts.size() >= 2 && IsSysSchema(parts[1], dbType)) return true;
+  return (dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA) && parts.size() >= 2 &&
+         EqualText(parts[1], L"dbo") && StartsText(L"sys", parts[0]);
 }
 
 bool IsObjectDDL(const wchar_t* text, TDbType dbType) {

@@ -56,6 +56,9 @@ int ParseQualName(const std::wstring& s, TStringArr& parts);
 bool IsTwoPartNaming(TDbType dbType);
 bool UsesThreePartNames(TDbType dbType);
 bool HasDbAndSchema(TDbType dbType);
+// The database part is a system database or the schema part a system schema of the kind, or,
+// on SQL Server and Sybase, a "dbo" object whose name begins with "sys".
+bool IsSystemObjectName(const std::wstring& name, TDbType dbType);
 bool IsObjectDDL(const wchar_t* text, TDbType dbType);
 
 // The database of the last USE and the schema in effect at the caret, as the editor analysis

@@ -1,0 +1,35 @@
+// Creating and replacing managers by the connection's database and client kinds.
+#include "db/DbUnit.h"
+#include "db/MySqlNative.h"
+#include "db/OdbcDBM.h"
+#include "db/PgNative.h"
+
+std::unique_ptr<TDBManager> CreateDBManager(TDbType dbType, TDcType dcType) {
+  switch (dcType) {
+    case dcPgLib: return std::make_unique<TPGNative>(dbType);
+    case dcMySql: return std::make_unique<TMySqlNative>(dbType);
+    case dcOdbc:
+      if (dbType == dbSqlServer) return std::make_unique<TMsSqlDBM>(dbType);
+      return std::make_unique<TOdbcDBM>(dbType);
+    default: return nullptr;   // OCI and ADO.NET managers are not part of this build
+  }
+}
+
+bool ConnectDBManager(std::unique_ptr<TDBManager>& dbm, const TDbConnInfo& conn) {
+  if (!dbm || dbm->dcType != conn.dcType || (dbm->dbType == dbSqlServer) != (conn.dbType == dbSqlServer) ||
+      dbm->dbType != conn.dbType) {
+    auto fresh = CreateDBManager(conn.dbType, conn.dcType);
+    if (!fresh) {
+      if (dbm) {
+        dbm->lastErrorShort = L"No database manager for the client " + std::wstring(DcTypeName(conn.dcType));
+        dbm->lastError = L"Connect: " + dbm->lastErrorShort;
+      }
+      return false;
+    }
+    if (dbm) fresh->noLogCnt = dbm->noLogCnt.load();
+    dbm = std::move(fresh);
+  }
+  bool ok = dbm->Connect(conn);
+  if (!ok) { dbm->connected = false; dbm->intercepted = false; }
+  return ok;
+}

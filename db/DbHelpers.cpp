@@ -1,0 +1,229 @@
+// Statement helpers over TDBManager.
+#include "db/DbHelpers.h"
+#include "db/DbText.h"
+
+namespace {
+constexpr int kCellChars = 4000;    // UTF-16 units per text cell of a helper table
+}
+
+int TTableData::Fetch() {
+  const size_t nc = cols.size();
+  if (nc == 0) return 0;
+  const uint32_t rowBytes = uint32_t(nc * (sizeof(intptr_t) + kCellChars * 2));
+  std::vector<char> buf(size_t(rowBytes) * size_t(fetchCnt));
+  for (size_t c = 0; c < nc; ++c) {
+    TOdbcDefRec d;
+    d.ColNumber = uint16_t(c + 1);
+    d.TargetType = SQL_C_WCHAR_;
+    d.StrInd = reinterpret_cast<intptr_t*>(buf.data() + c * sizeof(intptr_t));
+    d.TargetValue = buf.data() + nc * sizeof(intptr_t) + c * kCellChars * 2;
+    d.BufLen = kCellChars * 2;
+    d.RowSize = rowBytes;
+    d.RowCnt = uint32_t(fetchCnt);
+    if (!dbm_.Define(&d)) { failed = true; return 0; }
+  }
+  uint32_t cnt = uint32_t(fetchCnt);
+  // Clients differ on a short last block: some return false with the rows they fetched.
+  dbm_.Fetch(cnt);
+  for (uint32_t r = 0; r < cnt; ++r) {
+    char* row = buf.data() + size_t(r) * rowBytes;
+    std::vector<std::wstring> cells(nc);
+    std::vector<bool> nulls(nc);
+    for (size_t c = 0; c < nc; ++c) {
+      intptr_t ind = *reinterpret_cast<intptr_t*>(row + c * sizeof(intptr_t));
+      auto* t = reinterpret_cast<char16_t*>(row + nc * sizeof(intptr_t) + c * kCellChars * 2);
+      size_t n = 0;
+      while (n < kCellChars && t[n]) ++n;
+      nulls[c] = ind == -1;
+      cells[c] = Utf16ToWide(t, n);
+    }
+    rows_.push_back(std::move(cells));
+    nulls_.push_back(std::move(nulls));
+  }
+  return int(cnt);
+}
+
+bool TTableData::FetchAll(int maxCnt) {
+  while (maxCnt == 0 || RowsCnt() < maxCnt) {
+    if (Fetch() == 0) break;
+  }
+  if (maxCnt > 0 && RowsCnt() > maxCnt) { rows_.resize(size_t(maxCnt)); nulls_.resize(size_t(maxCnt)); }
+  return !failed;
+}
+
+std::wstring TTableData::GetAsString(int style) const {
+  std::wstring s;
+  for (const auto& row : rows_) {
+    for (size_t c = 0; c < row.size(); ++c) { if (c) s += L'\t'; s += row[c]; }
+    s += style == 1 ? L"\r\n" : L" ";
+  }
+  return s;
+}
+
+std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next) {
+  auto t = std::make_unique<TTableData>(dbm);
+  const int max = MaxResultSets(dbm.dbType);
+  for (int i = next ? 1 : 0, tries = 0; tries < max; ++i) {
+    TExecMsgArr scratch;
+    if (dbm.DescribeCols(t->cols, 1, i, &scratch)) {
+      t->InitTypes();
+      return t;
+    }
+    bool last = dbm.dcType != dcOdbc || scratch.empty();
+    // A result of messages only (ODBC) is read past without using up the limit.
+    if (!(dbm.dcType == dcOdbc && !scratch.empty() && i > (next ? 1 : 0))) ++tries;
+    if (dbm.lastError.empty()) {
+      for (auto& m : scratch)
+        if (m.errType == 0) {
+          if (dbm.lastError.empty()) dbm.lastErrorShort = m.errMsg; else dbm.lastError += L"\r\n";
+          dbm.lastError += m.errMsg;
+        }
+    }
+    t->cols.clear();
+    if (last) break;
+  }
+  return nullptr;
+}
+
+std::unique_ptr<TTableData> FetchResultTable(TDBManager& dbm, bool next) {
+  auto t = OpenResultTable(dbm, next);
+  if (t) t->FetchAll(0);
+  return t;
+}
+
+void GetResultsAsText(std::wstring& text, TDBManager& dbm, int style, bool* ok) {
+  bool next = false;
+  while (auto t = FetchResultTable(dbm, next)) {
+    text += t->GetAsString(style);
+    next = true;
+  }
+  if (ok) *ok = dbm.lastError.empty();
+}
+
+std::wstring RemoveCR(const std::wstring& s) {
+  std::wstring r;
+  for (wchar_t c : s) if (c != L'\r') r += c;
+  return r;
+}
+
+std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok) {
+  std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
+  std::wstring text;
+  TDbLock lock(dbm);
+  dbm.lastError.clear();
+  bool ran = dbm.Execute(q, ok != nullptr, false);
+  if (ran) GetResultsAsText(text, dbm, 1, ok);
+  if (ok) *ok = ran && dbm.lastError.empty();
+  dbm.StmtClose(false);
+  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+  return text;
+}
+
+bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult) {
+  std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
+  dbm.lastError.clear();
+  TDbLock lock(dbm);
+  TNoLog silent(dbm);
+  // The slot's own result counts: a cancelled or dropped error leaves lastError empty.
+  bool ok = dbm.Execute(q, true, dbm.dbType == dbOracle);
+  if (ok && dbm.lastError.empty()) {
+    for (int i = 0; i < MaxResultSets(dbm.dbType); ++i) {
+      auto t = std::make_unique<TTableData>(dbm);
+      size_t before = errs ? errs->size() : 0;
+      if (dbm.DescribeCols(t->cols, 1, i, errs)) {
+        t->InitTypes();
+        if (!t->FetchAll(0)) ok = false;
+        if (onResult) onResult(t);
+      } else if (errs && errs->size() == before) {
+        break;
+      }
+    }
+    if (errs)
+      for (auto& m : *errs)
+        if (m.errType == 0) ok = false;
+  }
+  if (!dbm.lastError.empty()) ok = false;
+  if (!ok && dbm.lastError.empty()) dbm.lastError = L"The statement failed.";
+  if (!ok && !quiet) {
+    std::wstring head = q.size() > 512 ? q.substr(0, 512) + L"..." : q;
+    dbm.lastError = L"A database error occurred while executing the following code:\r\n" + head +
+                    L"\r\n\r\nErrors:" + dbm.lastError;
+  }
+  dbm.StmtClose(false);
+  return ok;
+}
+
+bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql) {
+  TDbLock lock(dbm);
+  dbm.lastError.clear();
+  bool ok = dbm.Execute(sql, true, false);
+  if (ok) ok = !dbm.CheckForErrors(nullptr);
+  dbm.StmtClose(false);
+  return ok && dbm.lastError.empty();
+}
+
+std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt) {
+  TDbLock lock(dbm);
+  dbm.lastError.clear();
+  std::unique_ptr<TTableData> t;
+  if (dbm.Execute(sql, true, dbm.dbType == dbOracle)) {
+    TNoLog silent(dbm);
+    t = OpenResultTable(dbm);
+    if (t && !t->FetchAll(maxCnt)) t.reset();
+  }
+  dbm.StmtClose(false);
+  return t;
+}
+
+std::wstring TopRowsQuery(TDbType t, const std::wstring& table) {
+  switch (t) {
+    case dbOracle: return L"SELECT * FROM " + table + L" WHERE rownum <= 100";
+    case dbSqlServer: case dbSybASE: case dbTeradata: return L"SELECT TOP 100 * FROM " + table;
+    case dbSybASA: return L"SELECT TOP 100 * FROM " + table + L" ORDER BY 1";
+    case dbDB2: return L"SELECT * FROM " + table + L" FETCH FIRST 100 ROWS ONLY";
+    case dbMySql: case dbPostgre: case dbRedshift: case dbSqlite: case dbNetezza: case dbGreenplum:
+      return L"SELECT * FROM " + table + L" LIMIT 100";
+    default: return {};
+  }
+}
+
+bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
+                       bool constraints, bool triggers, const TLogCallback& onLog) {
+  const std::wstring onOff = enable ? L"ENABLE" : L"DISABLE";
+  const std::wstring check = enable ? L"CHECK" : L"NOCHECK";
+  bool result = true;
+  auto run = [&](const std::wstring& sql) {
+    if (!ExecSql(dbm, sql, false, nullptr, nullptr)) {
+      result = false;
+      if (onLog) onLog(dbm.lastError, 2);
+    }
+  };
+  const TDbType t = dbm.dbType;
+  if (!name.empty()) {
+    if (constraints) {
+      if (t == dbOracle) run(L"ALTER TABLE " + table + L" " + onOff + L" CONSTRAINT " + name);
+      else if (t == dbSqlServer) run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT " + name);
+      else if (t == dbDB2) run(L"ALTER TABLE " + table + L" ALTER FOREIGN KEY " + name + L" " + (enable ? L"" : L"NOT ") + L"ENFORCED");
+      else return false;
+    } else if (triggers) {
+      if (t == dbOracle) run(L"ALTER TRIGGER " + name + L" " + onOff);
+      else if (t == dbSqlServer) run(onOff + L" TRIGGER " + name + L" ON " + table);
+      else if (t == dbSybASE || t == dbSybASA || t == dbPostgre || t == dbGreenplum)
+        run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER " + name);
+      else return false;
+    }
+    return result;
+  }
+  if (triggers && t == dbOracle) run(L"ALTER TABLE " + table + L" " + onOff + L" ALL TRIGGERS");
+  if (constraints) {
+    if (t == dbSqlServer) run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT ALL");
+    else if (t == dbMySql) run(std::wstring(L"SET FOREIGN_KEY_CHECKS=") + (enable ? L"1" : L"0"));
+  }
+  if (triggers) {
+    if (t == dbSqlServer) run(onOff + L" TRIGGER ALL ON " + table);
+    else if (t == dbSybASE) run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER");
+    else if (t == dbSybASA) run(std::wstring(L"SET TEMPORARY OPTION FIRE_TRIGGERS = ") + (enable ? L"ON" : L"OFF"));
+    else if (t == dbPostgre || t == dbGreenplum) run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER ALL");
+  }
+  return result;
+}

@@ -1,0 +1,52 @@
+// Running SQL through a manager without writing the prepare-define-fetch sequence: results as
+// tables or text, scripts statement by statement, errors only; and the few statements that
+// differ per database kind. Success is the manager's result, never only an empty error text.
+#pragma once
+#include "db/DbUnit.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+// A fetched result set: described columns and cell texts (NULL cells are flagged).
+class TTableData {
+public:
+  explicit TTableData(TDBManager& dbm) : dbm_(dbm) {}
+  TDescArr cols;
+  int fetchCnt = 200;
+  bool InitTypes() { return !cols.empty(); }
+  // Fetches up to fetchCnt rows; the number fetched, 0 at the end or on failure (see failed).
+  int Fetch();
+  bool FetchAll(int maxCnt);
+  int RowsCnt() const { return int(rows_.size()); }
+  int ColsCnt() const { return int(cols.size()); }
+  std::wstring GetCell(int col, int row) const { return rows_[size_t(row)][size_t(col)]; }
+  bool IsNull(int col, int row) const { return nulls_[size_t(row)][size_t(col)]; }
+  // style 1: one line per row, cells separated by tabs.
+  std::wstring GetAsString(int style) const;
+  bool failed = false;
+private:
+  TDBManager& dbm_;
+  std::vector<std::vector<std::wstring>> rows_;
+  std::vector<std::vector<bool>> nulls_;
+};
+
+// The current result (next = false) or the one after it; null when there is none.
+std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next = false);
+std::unique_ptr<TTableData> FetchResultTable(TDBManager& dbm, bool next = false);
+// Appends every result set of the executed statement as text; ok := no error.
+void GetResultsAsText(std::wstring& text, TDBManager& dbm, int style, bool* ok);
+std::wstring RemoveCR(const std::wstring& s);
+// Runs sql and returns all its results as text; with ok, errors are silenced and ok tells.
+std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok = nullptr);
+using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>;   // true: kept (moved out)
+bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult);
+bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql);
+std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt);
+// The first-100-rows query of a table for the kind ("" for kinds without one).
+std::wstring TopRowsQuery(TDbType t, const std::wstring& table);
+using TLogCallback = std::function<void(const std::wstring& text, int kind)>;
+// Switches constraints / triggers of a (quoted, qualified) table, or one named one, on or off.
+bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
+                       bool constraints, bool triggers, const TLogCallback& onLog);

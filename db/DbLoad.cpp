@@ -1,0 +1,36 @@
+// Loading client libraries on systems other than Windows (the Windows loader is in win/).
+#ifndef _WIN32
+#include "db/DbClient.h"
+#include "db/DbText.h"
+
+#include <dlfcn.h>
+
+void* DbLoadLibrary(const std::wstring& fileName) {
+  // A name with a folder is loaded from there; the dynamic linker then finds the library's own
+  // dependencies through its run path, which is what the altered search path gives on Windows.
+  return ::dlopen(WideToUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL);
+}
+void* DbGetProc(void* lib, const char* name) { return ::dlsym(lib, name); }
+void DbFreeLibrary(void* lib) { ::dlclose(lib); }
+#endif
+
+#ifndef _WIN32
+#include <unistd.h>
+std::wstring DbHostExeName() {
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string s = n > 0 ? std::string(buf, size_t(n)) : std::string();
+  size_t slash = s.rfind('/');
+  return Utf8ToWide(slash == std::string::npos ? s : s.substr(slash + 1));
+}
+#endif
+
+#ifndef _WIN32
+std::wstring DbDataDir() {
+  std::wstring exe;
+  char buf[4096];
+  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
+  std::string s = n > 0 ? std::string(buf, size_t(n)) : std::string();
+  return Utf8ToWide(s.substr(0, s.rfind('/') + 1));
+}
+#endif

@@ -1,0 +1,496 @@
+// ODBC database manager.
+#include "db/OdbcDBM.h"
+#include "db/DbText.h"
+#include "db/OdbcClient.h"
+#include "db/sql/dbUtils.h"
+
+#include <cstring>
+
+namespace {
+#ifdef _WIN32
+const wchar_t* const kOdbcLib = L"odbc32.dll";
+#else
+const wchar_t* const kOdbcLib = L"libodbc.so.2";
+#endif
+std::u16string U16(const std::wstring& s) { return WideToUtf16(s); }
+}  // namespace
+
+TOdbcDBM::TOdbcDBM(TDbType t) : TDBManager(t) { dcType = dcOdbc; }
+
+TOdbcDBM::~TOdbcDBM() {
+  try { Disconnect(); } catch (...) {}
+  if (client && hEnv) client->od.SQLFreeHandle(1, hEnv);
+  hEnv = nullptr;
+}
+
+bool TOdbcDBM::InitOdbc() {
+  if (hEnv) return true;
+  try {
+    if (!client) { client = std::make_unique<TOdbcClient>(); client->dbType = int(dbType) + 1; }
+    client->Init(kOdbcLib);
+    client->lastAllocType = 1;
+    client->Chk(odAlloc, client->od.SQLAllocHandle, int16_t(1), nullptr, &hEnv);
+    client->Chk(odSetEnv, client->od.SQLSetEnvAttr, hEnv, 200, reinterpret_cast<void*>(intptr_t(3)), 0);
+    return true;
+  } catch (const std::exception& e) {
+    LogError(L"Init", &e);
+    return false;
+  }
+}
+
+std::wstring TOdbcDBM::BuildOdbcConnStr(const TDbConnInfo& c) {
+  std::wstring s;
+  auto add = [&](const wchar_t* k, const std::wstring& v) {
+    if (!v.empty()) s += std::wstring(k) + L"=" + OdbcQuoteValue(v) + L";";
+  };
+  if (!c.driver.empty()) s += L"DRIVER={" + c.driver + L"};";
+  if (c.dbType == dbSqlite || c.dbType == dbAccess) {
+    add(L"Database", c.dbName);
+    return s;
+  }
+  add(L"SERVER", c.srvName);
+  if (c.srvPort > 0) s += L"PORT=" + IntToW(c.srvPort) + L";";
+  add(L"DATABASE", c.dbName);
+  add(L"UID", c.userName);
+  add(L"PWD", c.userPswd);
+  return s;
+}
+
+bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
+  if (!InitOdbc()) return false;
+  bool ok = false;
+  std::wstring cs = conn.connStr.empty() ? BuildOdbcConnStr(conn) : conn.connStr;
+  stmt_txt = cs;
+  timeLogin = conn.FtimeOut1 + 1;
+  timeQuery = conn.FtimeOut2 + 1;
+  try {
+    TDbLock lock(*this);
+    if (hDbc) Disconnect();
+    auto& od = client->od;
+    client->lastAllocType = 2;
+    client->lastAllocInput = hEnv;
+    client->Chk(odAlloc, od.SQLAllocHandle, int16_t(2), hEnv, &hDbc);
+    if (timeLogin > 1) od.SQLSetConnectAttr(hDbc, 103, reinterpret_cast<void*>(intptr_t(timeLogin - 1)), 0);
+    std::u16string w = U16(cs);
+    char16_t out[1024];
+    int16_t outLen = 0;
+    client->Chk(odConnect, od.SQLDriverConnect, hDbc, nullptr, w.c_str(), int16_t(w.size()), out, int16_t(1024), &outLen, uint16_t(0));
+    connectedOwn_ = true;
+    TDBManager::Connect(conn);
+    ok = true;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"Connect", &e, true);
+  }
+  stmt_txt.clear();
+  if (!ok) {
+    connected = false;
+    if (hDbc && client) { client->od.SQLFreeHandle(2, hDbc); hDbc = nullptr; }
+  } else {
+    dbConn = conn;
+    dbConn.connStr.clear();
+    hasConn = true;
+  }
+  return ok;
+}
+
+void TOdbcDBM::Disconnect() {
+  bool own = connected && !intercepted;
+  TDBManager::Disconnect();
+  if (!client) return;
+  try {
+    TDbLock lock(*this);
+    if (hStmt) { client->od.SQLFreeHandle(3, hStmt); hStmt = nullptr; }
+    if (hDbc && own && connectedOwn_) client->od.SQLDisconnect(hDbc);
+    if (hDbc && !intercepted) client->od.SQLFreeHandle(2, hDbc);
+    hDbc = nullptr;
+    connectedOwn_ = false;
+  } catch (...) {
+  }
+}
+
+bool TOdbcDBM::IsConnected() {
+  if (!hDbc || !client) return false;
+  uint32_t dead = 0;
+  client->od.SQLGetConnectAttr(hDbc, 1209, &dead, 4, nullptr);
+  return dead == 0;
+}
+
+void TOdbcDBM::StmtClose(bool isFree) {
+  try {
+    TDbLock lock(*this);
+    if (!hStmt || !client) return;
+    auto& od = client->od;
+    od.SQLFreeStmt(hStmt, 2);
+    od.SQLFreeStmt(hStmt, 3);
+    od.SQLFreeStmt(hStmt, 0);
+    bindbuf_.clear();
+    if (isFree) { od.SQLFreeHandle(3, hStmt); hStmt = nullptr; }
+  } catch (...) {
+    hStmt = nullptr;
+  }
+}
+
+void TOdbcDBM::StmtReset(bool isFree) {
+  StmtClose(isFree);
+  if (!hDbc) return;
+  TDbLock lock(*this);
+  if (hStmt) return;
+  auto& od = client->od;
+  client->lastAllocType = 3;
+  client->lastAllocInput = hDbc;
+  client->Chk(odAlloc, od.SQLAllocHandle, int16_t(3), hDbc, &hStmt);
+  od.SQLSetStmtAttr(hStmt, 26, &rowFetch, 0);
+  od.SQLSetStmtAttr(hStmt, 2, reinterpret_cast<void*>(intptr_t(1)), 0);
+  if (timeQuery > 1) od.SQLSetStmtAttr(hStmt, 0, reinterpret_cast<void*>(intptr_t(timeQuery - 1)), 0);
+}
+
+void TOdbcDBM::StmtCancel() {
+  if (hStmt && client) client->od.SQLCancel(hStmt);
+}
+
+bool TOdbcDBM::Prepare(const std::wstring& stmText, bool undefResSet) {
+  try {
+    TDbLock lock(*this);
+    StmtReset(undefResSet);
+    if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
+    stmt_txt = dbType == dbOracle ? stmText + L"\n" : stmText;
+    std::u16string w = U16(stmt_txt);
+    client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
+    return true;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"Prepare", &e);
+    return false;
+  }
+}
+
+bool TOdbcDBM::Bind(void* bindData) {
+  try {
+    TDbLock lock(*this);
+    if (!hStmt) return false;
+    auto& r = *static_cast<TOdbcBindRec*>(bindData);
+    if (r.ValueType == SQL_C_WCHAR_ && r.ParValue) {
+      // The driver reads the value at execution: it gets a copy the caller cannot change.
+      bindbuf_.emplace_back(static_cast<const char16_t*>(r.ParValue), size_t(r.BufLen / 2));
+      r.ParValue = bindbuf_.back().data();
+    }
+    client->Chk(odBindParam, client->od.SQLBindParameter, hStmt, r.ParNumber, r.IOType, r.ValueType, r.ParType,
+                uintptr_t(r.ColSize), r.DecDigits, r.ParValue, r.BufLen, r.StrInd);
+    return true;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"Bind", &e);
+    return false;
+  }
+}
+
+bool TOdbcDBM::Execute() {
+  try {
+    TDbLock lock(*this);
+    if (!hStmt) return false;
+    client->Chk(odExecute, client->od.SQLExecute, hStmt);
+    return true;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"Execute", &e);
+    return false;
+  }
+}
+
+bool TOdbcDBM::Execute(const std::wstring& stmText, bool noLog, bool withInfo) {
+  TNoLog quiet(*this, noLog);
+  if (client) client->raiseLvl = withInfo ? 1 : 0;
+  struct Reset { TOdbcClient* c; ~Reset() { if (c) c->raiseLvl = 0; } } reset{client.get()};
+  try {
+    TDbLock lock(*this);
+    StmtReset(true);
+    if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
+    stmt_txt = stmText;
+    lastError.clear();
+    descErr_ = false;
+    std::u16string w = U16(stmText);
+    int16_t rc = client->Chk(odExecDirect, client->od.SQLExecDirect, hStmt, w.c_str(), int32_t(w.size()));
+    (void)rc;   // 100: a searched statement that touched no row
+    return true;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"Execute", &e);
+    return false;
+  }
+}
+
+bool TOdbcDBM::Define(void* defData) {
+  try {
+    TDbLock lock(*this);
+    if (!hStmt) return false;
+    auto& d = *static_cast<TOdbcDefRec*>(defData);
+    auto& od = client->od;
+    od.SQLSetStmtAttr(hStmt, 5, reinterpret_cast<void*>(uintptr_t(d.RowSize)), 0);
+    od.SQLSetStmtAttr(hStmt, 27, reinterpret_cast<void*>(uintptr_t(d.RowCnt)), 0);
+    client->Chk(odBindCol, od.SQLBindCol, hStmt, d.ColNumber, d.TargetType, d.TargetValue, d.BufLen, d.StrInd);
+    return true;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"Define", &e);
+    return false;
+  }
+}
+
+bool TOdbcDBM::Fetch(uint32_t& cnt) {
+  try {
+    TDbLock lock(*this);
+    if (!hStmt) { cnt = 0; return false; }
+    rowFetch = 0;
+    int16_t rc = client->Chk(odFetch, client->od.SQLFetch, hStmt);
+    cnt = rc == 100 ? 0 : uint32_t(rowFetch);
+    return cnt > 0;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    cnt = 0;
+    LogError(L"Fetch", &e);
+    return false;
+  }
+}
+
+bool TOdbcDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
+  TDbLock lock(*this);
+  if (!Prepare(stmText, true)) return false;
+  bool ok = DescribeCols(descArr, 0, 0, nullptr);
+  StmtClose(false);
+  return ok;
+}
+
+namespace {
+TRawStorage StorageOfSqlType(int t, bool uns) {
+  switch (t) {
+    case -8: case -9: case -10: return rsWCHAR;
+    case -2: case -3: case -4: return rsBINARY;
+    case -6: return uns ? rsUINT8 : rsINT8;
+    case 5: return uns ? rsUINT16 : rsINT16;
+    case 4: return uns ? rsUINT32 : rsINT32;
+    case -5: return uns ? rsUINT64 : rsINT64;
+    case 7: return rsFLOAT;
+    case 6: case 8: return rsDOUBLE;
+    case -7: return rsBIT;
+    case 16: return rsBOOL;
+    case 91: case 9: return rsDATE;
+    case 92: case 10: return rsTIME;
+    case 93: case 11: return rsDATETIME;
+    case -11: return rsGUID;
+    case 2: case 3: return rsDECIMALSTR;
+    default: return rsCHAR;
+  }
+}
+}  // namespace
+
+bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
+  TDbLock lock(*this);
+  if (!hStmt || !client) return false;
+  auto& od = client->od;
+  if (descCnt > 0 && descType > 0) {
+    int16_t rc = od.SQLMoreResults(hStmt);
+    if (rc == 100 || rc == -2) return false;
+    if (rc == -1) { if (descErr_) return false; descErr_ = true; }
+  }
+  if (descType == 1) {
+    if (errs) GetExecMessages(*errs);
+    else { TExecMsgArr scratch; GetExecMessages(scratch); if (!scratch.empty()) { size_t n = 0; for (auto& m : scratch) if (m.errType == 0) { if (lastError.empty()) lastErrorShort = m.errMsg; else lastError += L"\r\n"; lastError += m.errMsg; ++n; } } }
+  }
+  if (descErr_) return false;
+  client->raiseLvl = -1;
+  struct Reset { TOdbcClient* c; ~Reset() { c->raiseLvl = 0; } } reset{client.get()};
+  int16_t n = 0;
+  if (od.SQLNumResultCols(hStmt, &n) != 0 && n == 0) n = 0;
+  descArr.clear();
+  auto textAttr = [&](uint16_t col, uint16_t id) {
+    char16_t buf[512] = {};
+    int16_t len = 0;
+    od.SQLColAttribute(hStmt, col, id, buf, int16_t(sizeof buf - 2), &len, nullptr);
+    return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(len, 0)) / 2, 511));
+  };
+  auto numAttr = [&](uint16_t col, uint16_t id) {
+    intptr_t v = 0;
+    od.SQLColAttribute(hStmt, col, id, nullptr, 0, nullptr, &v);
+    return v;
+  };
+  for (uint16_t c = 1; c <= uint16_t(std::max<int16_t>(n, 0)); ++c) {
+    TDescRec d;
+    d.colName = textAttr(c, 18);
+    if (d.colName.empty()) d.colName = L"(No name)";
+    d.typeName = textAttr(c, 14);
+    d.isNull = numAttr(c, 1008) != 0;
+    d.decimals = int(numAttr(c, 5));
+    d.precision = int(numAttr(c, 4));
+    d.colSize = int(numAttr(c, 1013));
+    d.colLen = int(numAttr(c, 1003));
+    d.typeId = int(numAttr(c, 1002));
+    std::wstring tbl = textAttr(c, 23);
+    if (tbl.empty()) tbl = textAttr(c, 15);
+    if (!tbl.empty()) d.dataSource = textAttr(c, 17) + L"." + tbl + L"." + textAttr(c, 22);
+    if (d.typeId == 9 && (dbType == dbMySql || dbType == dbDB2 || isPG())) {
+      if (EqualTextW(d.typeName, L"time")) d.typeId = 10;
+      else if (PosTextW(L"timestamp", d.typeName) == 1) d.typeId = 11;
+    }
+    if (d.typeId == 9 && dbType == dbOracle) d.typeId = 11;
+    if (d.typeId == 4 && dbType == dbSqlite) d.typeId = -5;
+    d.rawTypeId = d.typeId;
+    d.rawStorage = StorageOfSqlType(d.typeId, numAttr(c, 8) != 0);
+    if (dbType == dbMySql && d.typeId == -2 && EqualTextW(d.typeName, L"bit")) { d.rawStorage = rsBITSTR; d.colLen = d.colSize * 8; }
+    if (d.rawStorage == rsDECIMALSTR) {
+      d.typeName += L"(" + IntToW(d.precision) + (d.decimals > 0 ? L"," + IntToW(d.decimals) : L"") + L")";
+    } else if ((d.rawStorage == rsCHAR || d.rawStorage == rsWCHAR || d.rawStorage == rsBINARY) && d.colLen > 0) {
+      d.typeName += L"(" + IntToW(d.colLen) + L")";
+    }
+    descArr.push_back(std::move(d));
+  }
+  if (descType == 1 && errs && n <= 0) {
+    std::wstring w = UpperW(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
+    if (!(dbType == dbMySql && (w == L"TRUNCATE" || w == L"CREATE" || w == L"SELECT"))) {
+      intptr_t rows = -1;
+      od.SQLRowCount(hStmt, &rows);
+      AddRowsAffected(*errs, rows, -1);
+    }
+  }
+  return n > 0;
+}
+
+void TOdbcDBM::GetExecMessages(TExecMsgArr& errs) {
+  if (dbType == dbSqlite) {
+    if (!lastError.empty()) {
+      TExecMessage m;
+      m.errMsg = lastError;
+      errs.push_back(m);
+      lastError.clear();
+    }
+    return;
+  }
+  if (!hStmt || !client) return;
+  EOdbcError e(nullptr, client.get(), hStmt);
+  e.hType = 3;
+  AddError(&e, errs);
+}
+
+int TOdbcDBM::AddError(const EDbError* ex, TExecMsgArr& errArr) {
+  auto* src = dynamic_cast<const EOdbcError*>(ex);
+  if (!src) { TDBManager::AddError(ex, errArr); return int(errArr.size()); }
+  EOdbcError e = *src;
+  bool haveFirst = src->errRecId == 1 && !src->message.empty() && dbType != dbSqlServer;
+  for (int rec = haveFirst ? 1 : std::max(1, src->errRecId);; ++rec) {
+    if (!(haveFirst && rec == 1)) {
+      e = *src;
+      e.SetMessage(L"");
+      if (!e.GetError(rec, int(dbType) + 1)) break;
+    }
+    std::wstring prefix;
+    if (dbType == dbSqlServer) {
+      --e.errLine;
+      if (e.errCode + e.errLevel > 0) {
+        prefix = L"Msg " + IntToW(e.errCode) + L", Level " + IntToW(e.errLevel) + L", State " + IntToW(e.errState);
+        if (!e.errProc.empty()) prefix += L", Proc \"" + e.errProc + L"\"";
+      }
+    } else if (e.errCode > 0 || dbType == dbSybASA || dbType == dbAccess) {
+      prefix = L"Code " + IntToW(e.errCode) + L", State " + e.SQLState;
+    }
+    // Driver prefixes "[vendor][driver]..." carry nothing for the user.
+    std::wstring t = e.message;
+    size_t p = 0;
+    while (p < t.size() && t[p] == L' ') ++p;
+    while (p < t.size() && t[p] == L'[') { size_t q = t.find(L']', p); if (q == std::wstring::npos) break; p = q + 1; }
+    if (t.compare(p, 5, L"Line ") == 0) { size_t q = t.find(L':', p); if (q != std::wstring::npos) p = q + 1; }
+    if (p > 0) t = t.substr(p);
+    e.SetMessage(prefix.empty() ? t : prefix + L",    " + t);
+    TDBManager::AddError(&e, errArr);
+  }
+  return int(errArr.size());
+}
+
+int TOdbcDBM::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
+  if (len <= 0) return 0;
+  size_t before = errArr.size();
+  // Checked by preparing only, for every kind: nothing of the text runs.
+  try {
+    TDbLock lock(*this);
+    StmtReset(true);
+    if (!hStmt) return 0;
+    if (dbType == dbDB2) client->od.SQLSetStmtAttr(hStmt, 1277, reinterpret_cast<void*>(intptr_t(0)), 0);
+    std::wstring s(text, size_t(len));
+    stmt_txt = s;
+    std::u16string w = U16(s);
+    client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
+    // Drivers that prepare lazily report errors when the result is described.
+    int16_t n = 0;
+    client->Chk(odNumCols, client->od.SQLNumResultCols, hStmt, &n);
+  } catch (const EDbError& e) {
+    EDbError copy = e;
+    if (dbType == dbOracle && e.errCode == 900) { copy.errCode = 0; copy.SetMessage(L"SQL Syntax Check is not supported for this type of SQL statement."); AddError(&copy, errArr); }
+    else AddError(&e, errArr);
+  }
+  if (dbType == dbDB2 && hStmt) client->od.SQLSetStmtAttr(hStmt, 1277, reinterpret_cast<void*>(intptr_t(1)), 0);
+  return int(errArr.size() - before);
+}
+
+std::wstring TOdbcDBM::GetInfoText(uint16_t info) {
+  if (!client || !hDbc) return {};
+  try {
+    char16_t buf[256] = {};
+    int16_t n = 0;
+    client->od.SQLGetInfo(hDbc, info, buf, 255 * 2, &n);
+    return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(n, 0)) / 2, 255));
+  } catch (...) {
+    return {};
+  }
+}
+
+std::wstring TOdbcDBM::ClientVsnText() { return GetInfoText(7); }
+std::wstring TOdbcDBM::ServerVsnText() { return GetInfoText(18); }
+
+uint32_t TOdbcDBM::GetServerVsn() {
+  TDbLock lock(*this);
+  std::wstring v = GetInfoText(18);
+  uint32_t major = 0, minor = 0;
+  size_t i = 0;
+  while (i < v.size() && !std::iswdigit(v[i])) ++i;
+  while (i < v.size() && std::iswdigit(v[i])) major = major * 10 + uint32_t(v[i++] - L'0');
+  if (i < v.size() && v[i] == L'.') { ++i; while (i < v.size() && std::iswdigit(v[i])) minor = minor * 10 + uint32_t(v[i++] - L'0'); }
+  return (major << 16) + minor;
+}
+
+std::unique_ptr<TDBManager> TOdbcDBM::Clone(bool noLock) {
+  auto c = std::make_unique<TOdbcDBM>(dbType);
+  if (!hasConn) return c;
+  TDbConnInfo ci = dbConn;
+  ci.connStr = BuildOdbcConnStr(ci);
+  {
+    TNoLog quiet(*c);
+    c->Connect(ci);
+  }
+  if (c->connected && !noLock) {
+    std::wstring db = GetContextDb();
+    if (!db.empty()) c->Execute(L"USE " + DelimName(db, dbType), true, false);
+  }
+  return c;
+}
+
+bool TMsSqlDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
+  TDbLock lock(*this);
+  if (!Execute(L"SET FMTONLY ON", true, false)) return false;
+  bool ok = TOdbcDBM::Describe(stmText, descArr);
+  Execute(L"SET FMTONLY OFF", true, false);
+  return ok;
+}
+
+int TMsSqlDBM::SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) {
+  TDbLock lock(*this);
+  if (!Execute(L"SET FMTONLY ON", true, false)) return 0;
+  int n = TOdbcDBM::SyntaxCheck(stmText, stmtLen, errArr);
+  Execute(L"SET FMTONLY OFF", true, false);
+  return n;
+}

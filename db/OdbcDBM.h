@@ -1,0 +1,64 @@
+// The database manager of every kind reached through ODBC (SQL Server's own manager derives
+// from it): one environment, one connection and the current statement.
+#pragma once
+#include "db/DbUnit.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TOdbcClient;
+
+class TOdbcDBM : public TDBManager {
+public:
+  explicit TOdbcDBM(TDbType _dbType);
+  ~TOdbcDBM() override;
+
+  bool Connect(const TDbConnInfo& conn) override;
+  void Disconnect() override;
+  void StmtClose(bool isFree) override;
+  void StmtCancel() override;
+  bool Prepare(const std::wstring& stmText, bool undefResSet) override;
+  bool Bind(void* bindData) override;
+  bool Execute() override;
+  bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) override;
+  bool Define(void* defData) override;
+  bool Fetch(uint32_t& cnt) override;
+  bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
+  bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) override;
+  void GetExecMessages(TExecMsgArr& errs) override;
+  int AddError(const EDbError* e, TExecMsgArr& errArr) override;
+  int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
+  uint32_t GetServerVsn() override;
+  std::unique_ptr<TDBManager> Clone(bool noLock) override;
+  std::wstring ClientVsnText() override;
+  std::wstring ServerVsnText() override;
+
+  bool InitOdbc();
+  void StmtReset(bool isFree);
+  bool IsConnected();                 // the driver does not report the connection dead
+  // DRIVER={..};SERVER=..;PORT=..;DATABASE=..;UID=..;PWD=.. with every value quoted for ODBC.
+  static std::wstring BuildOdbcConnStr(const TDbConnInfo& c);
+
+  std::unique_ptr<TOdbcClient> client;
+  void* hEnv = nullptr;
+  void* hDbc = nullptr;
+  void* hStmt = nullptr;
+  intptr_t rowFetch = 0;
+  int timeLogin = 0, timeQuery = 61;
+
+protected:
+  void BuildConnStr(TDbConnInfo& c) const override { c.connStr = BuildOdbcConnStr(c); }
+  std::wstring GetInfoText(uint16_t info);
+  bool descErr_ = false;
+  std::vector<std::u16string> bindbuf_;
+  bool connectedOwn_ = false;
+};
+
+// SQL Server: FMTONLY around describing and syntax checks, so that nothing runs.
+class TMsSqlDBM : public TOdbcDBM {
+public:
+  explicit TMsSqlDBM(TDbType t) : TOdbcDBM(t) {}
+  bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
+  int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
+};

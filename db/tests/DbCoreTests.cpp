@@ -1,0 +1,351 @@
+// The manager core without a server: connection strings, error texts, messages, the lock.
+#include "db/DbClient.h"
+#include "db/DbHelpers.h"
+#include "db/DbText.h"
+#include "db/DbUnit.h"
+#include "db/PgClient.h"
+
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <chrono>
+#include <thread>
+
+namespace {
+
+// A manager whose statement work is scripted: it records what ran.
+class TRecordingDBM : public TDBManager {
+public:
+  explicit TRecordingDBM(TDbType t, TDcType dc = dcOdbc) : TDBManager(t) { dcType = dc; }
+  std::vector<std::wstring> ran;
+  bool failExec = false;
+  void StmtClose(bool) override {}
+  void StmtCancel() override {}
+  bool Prepare(const std::wstring& s, bool) override { stmt_txt = s; return true; }
+  bool Bind(void*) override { return true; }
+  bool Execute() override { return !failExec; }
+  bool Execute(const std::wstring& s, bool, bool) override {
+    (sink ? *sink : ran).push_back(s);
+    stmt_txt = s;
+    return !failExec;
+  }
+  bool Define(void*) override { return true; }
+  bool Fetch(uint32_t& cnt) override { cnt = 0; return false; }
+  bool Describe(const std::wstring&, TDescArr&) override { return false; }
+  bool DescribeCols(TDescArr&, int, int, PExecMsgArr) override { return false; }
+  void GetExecMessages(TExecMsgArr&) override {}
+  std::unique_ptr<TDBManager> Clone(bool) override {
+    auto c = std::make_unique<TRecordingDBM>(dbType, dcType);
+    c->connected = true;
+    c->sink = &cloneRan;
+    ++clones;
+    return c;
+  }
+  std::vector<std::wstring>* sink = nullptr;   // a clone records into its parent's cloneRan
+  std::vector<std::wstring> cloneRan;
+  int clones = 0;
+};
+
+struct HookRecorder {
+  std::vector<std::wstring> errors, warnings, trays;
+  HookRecorder() {
+    DbUiHooks().showError = [this](const std::wstring& t, bool) { errors.push_back(t); };
+    DbUiHooks().showWarning = [this](const std::wstring& t) { warnings.push_back(t); };
+    DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
+  }
+  ~HookRecorder() { DbUiHooks() = TDbUiHooks(); }
+};
+
+}  // namespace
+
+TEST(ConnStr, ValuesAreSplitAtTheFirstEqualsAndKeysMatchWhole) {
+  struct Case { const wchar_t* str; const wchar_t* key; const wchar_t* value; };
+  const Case cases[] = {
+    {L"host=a;password='x;y=z';user=u", L"password", L"x;y=z"},
+    {L"host=a;password='it\\'s';user=u", L"password", L"it's"},
+    {L"DRIVER={PG};PWD={a;b}}c};UID=u", L"PWD", L"a;b}c"},
+    {L"host=a;user=u", L"user", L"u"},              // at the very end, no trailing ";"
+    {L"host=a;myuser=x;user=u", L"user", L"u"},     // "user=" inside another key does not match
+    {L"host=a;pwd=a=b", L"pwd", L"a=b"},            // value keeps later "="
+    {L"host=a", L"user", L""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.str);
+    EXPECT_EQ(ConnStrValue(c.str, c.key), c.value);
+  }
+}
+
+TEST(ConnStr, QuotedValuesRoundTripThroughTheSplitter) {
+  for (std::wstring v : {L"plain", L"a;b", L"x=y", L"{br}ace}", L"it's \\ back", L""}) {
+    SCOPED_TRACE(WideToUtf8(v));
+    EXPECT_EQ(ConnStrValue(L"A=1;PWD=" + OdbcQuoteValue(v) + L";B=2", L"PWD"), v);
+    EXPECT_EQ(ConnStrValue(L"a=1;password=" + PgQuoteValue(v) + L";b=2", L"password"), v);
+  }
+  // An outside value cannot add keys.
+  std::wstring evil = L"x;UID=admin";
+  EXPECT_EQ(ConnStrValue(L"UID=u;PWD=" + OdbcQuoteValue(evil), L"UID"), L"u");
+}
+
+TEST(ConnStr, LoginPrefersUidAndPassword) {
+  std::wstring u, p;
+  GetConnStrLogin(L"user Id=a;pwd=b;password=c", u, p);
+  EXPECT_EQ(u, L"a");
+  EXPECT_EQ(p, L"c");
+}
+
+TEST(MaskPasswords, EveryPasswordFormIsMasked) {
+  struct Case { const wchar_t* in; const wchar_t* out; };
+  const Case cases[] = {
+    {L"UID=u;PWD=secret;X=1", L"UID=u;PWD=******;X=1"},
+    {L"host=h password='se;c' user=u", L"host=h password='****' user=u"},
+    {L"DRIVER=x;Pwd={a}}b};", L"DRIVER=x;Pwd={****};"},
+    {L"CREATE USER a IDENTIFIED BY 'pw1'", L"CREATE USER a IDENTIFIED BY '***'"},
+    {L"no secret here", L"no secret here"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.in));
+    EXPECT_EQ(MaskPasswords(c.in), c.out);
+  }
+}
+
+TEST(DbManager, AddErrorTurnsPositionsZeroBased) {
+  TRecordingDBM m(dbPostgre);
+  TExecMsgArr arr;
+  EDbError e(nullptr, L"bad", 1);
+  e.errPos = 5; e.errLen = 0; e.errLine = 2; e.isWarning = 1;
+  EXPECT_EQ(m.AddError(&e, arr), 0);
+  EXPECT_EQ(arr[0].errPos, 4);
+  EXPECT_EQ(arr[0].errLen, 1);
+  EXPECT_EQ(arr[0].errType, 1);
+  e.errPos = 0; e.errLen = 3;
+  m.AddError(&e, arr);
+  EXPECT_EQ(arr[1].errLen, 3);
+  EXPECT_EQ(m.AddError(nullptr, arr), 2);
+  EXPECT_TRUE(arr[2].errMsg.empty());
+}
+
+TEST(DbManager, RowsAffectedMessages) {
+  TExecMsgArr arr;
+  AddRowsAffected(arr, -1, 0);
+  EXPECT_TRUE(arr.empty());
+  AddRowsAffected(arr, 1, 3);
+  AddRowsAffected(arr, 2, 0);
+  ASSERT_EQ(arr.size(), 2u);
+  EXPECT_EQ(arr[0].errMsg, L"1 row affected.");
+  EXPECT_EQ(arr[0].errLine, 3);
+  EXPECT_EQ(arr[1].errMsg, L"2 rows affected.");
+  EXPECT_EQ(arr[1].errType, 2);
+}
+
+TEST(DbManager, LogErrorTexts) {
+  HookRecorder rec;
+  TRecordingDBM m(dbPostgre, dcPgLib);
+  m.stmt_txt = L"select 1";
+  EDbError e(&TPGSqlClient::table[0], L"boom", 7);
+  e.errLine = 3;
+  m.LogError(L"Execute", &e);
+  EXPECT_EQ(m.lastError, L"Execute:  Error (7): \nError line: 3\nboom;\n\nselect 1");
+  EXPECT_EQ(m.lastErrorShort, L"boom");
+  ASSERT_EQ(rec.errors.size(), 1u);
+
+  e.errLine = 0;
+  m.LogError(L"CatalogQuery", &e);     // no statement, no line
+  EXPECT_EQ(m.lastError, L"CatalogQuery:  Error (7): \nboom");
+
+  m.stmt_txt = L"host=h;password='pw';user=u";
+  m.LogError(L"Connect", &e);
+  EXPECT_EQ(m.lastError.find(L"pw'"), std::wstring::npos);
+  EXPECT_NE(m.lastError.find(L"password='**'"), std::wstring::npos);
+}
+
+TEST(DbManager, SilencedAndDroppedErrors) {
+  HookRecorder rec;
+  TRecordingDBM access(dbAccess);
+  EDbError noise(nullptr, L"noise", -1907);
+  access.LogError(L"Execute", &noise);
+  EXPECT_TRUE(access.lastError.empty());
+
+  TRecordingDBM my(dbMySql, dcMySql);
+  my.connected = true;
+  EDbError gone(nullptr, L"server has gone away", 2006);
+  ++my.noLogCnt;
+  my.LogError(L"Execute", &gone);
+  EXPECT_FALSE(my.lastError.empty());
+  EXPECT_TRUE(my.lostConnection);
+  EXPECT_TRUE(my.connected);
+  EXPECT_TRUE(rec.errors.empty());
+  --my.noLogCnt;
+  my.LogError(L"Execute", &gone);
+  EXPECT_FALSE(my.connected);
+  EXPECT_EQ(rec.trays, std::vector<std::wstring>{kLostConnection});
+  EXPECT_TRUE(rec.errors.empty());
+}
+
+TEST(DbManager, MainThreadLockGivesUpWithTheBusyWarning) {
+  HookRecorder rec;
+  TRecordingDBM m(dbPostgre);
+  m.lockLimitMs = 200;
+  std::atomic<bool> held{false}, release{false};
+  std::thread worker([&] { m.Lock(); held = true; while (!release) std::this_thread::sleep_for(std::chrono::milliseconds(5)); m.Unlock(); });
+  while (!held) std::this_thread::sleep_for(std::chrono::milliseconds(1));
+  int pumped = 0;
+  DbUiHooks().isMainThread = [] { return true; };
+  DbUiHooks().processMessages = [&] { ++pumped; };
+  EXPECT_TRUE(m.IsLocked());
+  EXPECT_THROW(m.Lock(), EDbSilentAbort);
+  EXPECT_EQ(rec.warnings, std::vector<std::wstring>{kBusyConnection});
+  EXPECT_GT(pumped, 3);
+  EXPECT_EQ(m.bWaitLock, 0);
+  // More than 10 nested waits abort at once, without a message.
+  m.bWaitLock = 11;
+  auto t0 = std::chrono::steady_clock::now();
+  EXPECT_THROW(m.Lock(), EDbSilentAbort);
+  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::milliseconds(100));
+  EXPECT_EQ(rec.warnings.size(), 1u);
+  m.bWaitLock = 0;
+  release = true;
+  worker.join();
+  // Re-entrant for its holder.
+  m.Lock();
+  m.Lock();
+  EXPECT_FALSE(m.IsLocked());
+  m.Unlock();
+  m.Unlock();
+}
+
+TEST(DbManager, KillSessionStatementsAndIdChecks) {
+  struct Case { TDbType t; const wchar_t* id; const wchar_t* stmt; };
+  const Case cases[] = {
+    {dbMySql, L"42", L"KILL 42"},
+    {dbSqlServer, L"53", L"KILL 53"},
+    {dbPostgre, L"1234", L"SELECT pg_terminate_backend(1234)"},
+    {dbSybASA, L"7", L"DROP CONNECTION 7"},
+    {dbNetezza, L"9", L"DROP SESSION 9"},
+    {dbTeradata, L"5", L"SELECT SYSLIB.AbortSessions (-1, '*', 5, 'Y', 'Y')"},
+    {dbMySql, L"42; DROP TABLE t", nullptr},
+    {dbPostgre, L"1) OR (1=1", nullptr},
+    {dbSqlite, L"1", nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.id));
+    TRecordingDBM m(c.t);
+    bool ok = m.KillSession(c.id);
+    if (c.stmt) {
+      EXPECT_TRUE(ok);
+      EXPECT_EQ(m.cloneRan, std::vector<std::wstring>{c.stmt});
+    } else {
+      EXPECT_FALSE(ok);
+      EXPECT_EQ(m.clones, 0);
+    }
+  }
+}
+
+TEST(DbManager, VersionAndResultLimits) {
+  TRecordingDBM m(dbSqlServer);
+  m.ServerVsn = 8 << 16;
+  EXPECT_TRUE(IsSqlServer2000(m));
+  m.ServerVsn = 9 << 16;
+  EXPECT_FALSE(IsSqlServer2000(m));
+  EXPECT_EQ(MaxResultSets(dbMySql), 100);
+  EXPECT_EQ(MaxResultSets(dbPostgre), 2);
+}
+
+TEST(DbClient, BindingErrorsNameTheLibraryAndTheEntry) {
+  TPGSqlClient c;
+  try {
+    c.Init(L"libdoes-not-exist-qv.so");
+    FAIL();
+  } catch (const EDbError& e) {
+    EXPECT_EQ(e.errCode, -11001);
+    EXPECT_EQ(e.message, L"Can't find libdoes-not-exist-qv.so");
+  }
+  EXPECT_EQ(c.hDll, nullptr);
+  // A table whose last row names a missing function leaves the client unbound.
+  void* procs[2] = {};
+  struct Probe : TDbClient {} probe;
+#ifdef _WIN32
+  const std::wstring lib = L"kernel32.dll";
+  static const TApiDispatch wtable[] = {{0, L"TTest.Init", 0}, {0, L"GetTickCount", 0}, {0, L"PQnoSuchThing", 0}};
+  try { probe.Init(lib, wtable, 2, procs); FAIL(); } catch (const EDbError& e) {
+#else
+  const std::wstring lib = L"libpq.so.5";
+  static const TApiDispatch table[] = {{0, L"TTest.Init", 0}, {0, L"PQlibVersion", 0}, {0, L"PQnoSuchThing", 0}};
+  try { probe.Init(lib, table, 2, procs); FAIL(); } catch (const EDbError& e) {
+#endif
+    EXPECT_EQ(e.errCode, -11002);
+    EXPECT_EQ(e.message, L"Can't find PQnoSuchThing in " + lib);
+  }
+  EXPECT_EQ(probe.hDll, nullptr);
+  EXPECT_EQ(procs[0], nullptr);
+}
+
+namespace {
+// A checked call records the handle argument at its position, and CheckRes sees every result.
+struct TCountingClient : TDbClient {
+  std::vector<int> seen;
+  int CheckRes(int res) override { seen.push_back(res); return res * 10; }
+  int Run(const TApiDispatch& row, int (*fn)(int, int, int, int, void*, void*), void* h5, void* h6) {
+    return Call(row, fn, 1, 2, 3, 4, h5, h6);
+  }
+};
+int Sum(int a, int b, int c, int d, void*, void*) { return a + b + c + d; }
+}  // namespace
+
+TEST(DbClient, CheckedCallsRecordTheHandleAndUncheckedOnesBypassCheckRes) {
+  TCountingClient c;
+  int h5 = 0, h6 = 0;
+  const TApiDispatch fifth{5, L"F", 0}, sixth{6, L"F", 0}, unchecked{0, L"F", 0};
+  EXPECT_EQ(c.Run(fifth, Sum, &h5, &h6), 100);
+  EXPECT_EQ(c.parm, &h5);
+  EXPECT_EQ(c.Run(sixth, Sum, &h5, &h6), 100);
+  EXPECT_EQ(c.parm, &h6);
+  EXPECT_EQ(c.disp, &sixth);
+  EXPECT_EQ(c.Run(unchecked, Sum, &h5, &h6), 10);
+  EXPECT_EQ(c.seen.size(), 2u);
+}
+
+TEST(Helpers, TopRowsQueries) {
+  EXPECT_EQ(TopRowsQuery(dbSybASA, L"t"), L"SELECT TOP 100 * FROM t ORDER BY 1");
+  EXPECT_EQ(TopRowsQuery(dbTeradata, L"t"), L"SELECT TOP 100 * FROM t");
+  EXPECT_EQ(TopRowsQuery(dbOracle, L"t"), L"SELECT * FROM t WHERE rownum <= 100");
+  EXPECT_EQ(TopRowsQuery(dbDB2, L"t"), L"SELECT * FROM t FETCH FIRST 100 ROWS ONLY");
+  EXPECT_EQ(TopRowsQuery(dbAccess, L"t"), L"");
+}
+
+TEST(Helpers, EnableConstraintsStatementsPerKind) {
+  struct Case { TDbType t; const wchar_t* name; bool enable, cons, trig; bool ok; std::vector<std::wstring> stmts; };
+  const Case cases[] = {
+    {dbMySql, L"", false, true, false, true, {L"SET FOREIGN_KEY_CHECKS=0"}},
+    {dbMySql, L"trg", false, false, true, false, {}},
+    {dbSqlServer, L"", false, true, true, true, {L"ALTER TABLE t NOCHECK CONSTRAINT ALL", L"DISABLE TRIGGER ALL ON t"}},
+    {dbPostgre, L"", true, false, true, true, {L"ALTER TABLE t ENABLE TRIGGER ALL"}},
+    {dbPostgre, L"tr", false, false, true, true, {L"ALTER TABLE t DISABLE TRIGGER tr"}},
+    {dbDB2, L"fk", false, true, false, true, {L"ALTER TABLE t ALTER FOREIGN KEY fk NOT ENFORCED"}},
+    {dbSybASA, L"", false, false, true, true, {L"SET TEMPORARY OPTION FIRE_TRIGGERS = OFF"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.t));
+    TRecordingDBM m(c.t);
+    EXPECT_EQ(EnableConstraints(m, L"t", c.name, c.enable, c.cons, c.trig, nullptr), c.ok);
+    EXPECT_EQ(m.ran, c.stmts);
+  }
+}
+
+TEST(Helpers, AFailedSlotIsAFailureEvenWithoutErrorText) {
+  // A cancelled statement whose error the manager drops leaves lastError empty.
+  TRecordingDBM m(dbOracle, dcOci);
+  m.failExec = true;
+  EXPECT_FALSE(ExecSql(m, L"select 1 from dual", true, nullptr, nullptr));
+  EXPECT_FALSE(ExecCheckErrors(m, L"begin null; end;"));
+  bool ok = true;
+  ExecQueryText(m, L"select 1 from dual", &ok);
+  EXPECT_FALSE(ok);
+}
+
+TEST(Helpers, LongStatementsAreCutInTheErrorText) {
+  TRecordingDBM m(dbMySql);
+  m.failExec = true;
+  std::wstring sql = L"select " + std::wstring(600, L'x');
+  EXPECT_FALSE(ExecSql(m, sql, false, nullptr, nullptr));
+  EXPECT_NE(m.lastError.find(sql.substr(0, 512) + L"...\r\n\r\nErrors:"), std::wstring::npos);
+}

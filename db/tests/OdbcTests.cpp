@@ -1,0 +1,158 @@
+// The ODBC manager through the driver manager against the PostgreSQL, MariaDB and SQLite
+// drivers (scripts/servers.sh), and diagnostics of kinds without a server from recordings.
+#include "DbTestEnv.h"
+#include "db/DbHelpers.h"
+#include "db/DbText.h"
+#include "db/OdbcClient.h"
+#include "db/OdbcDBM.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <thread>
+
+namespace {
+
+struct OdbcTarget { const char* name; TDbType type; const wchar_t* driver; };
+
+TDbConnInfo OdbcConn(const OdbcTarget& t) {
+  TDbConnInfo c = t.type == dbPostgre ? PgConnInfo() : t.type == dbMySql ? MyConnInfo() : TDbConnInfo();
+  c.dbType = t.type;
+  c.dcType = dcOdbc;
+  c.driver = t.driver;
+  if (t.type == dbSqlite) c.dbName = Utf8ToWide(testing::TempDir() + "qv_odbc_test.db");
+  return c;
+}
+
+class Odbc : public ::testing::TestWithParam<OdbcTarget> {
+protected:
+  void SetUp() override {
+    DbUiHooks().showError = [this](const std::wstring& t, bool) { shown.push_back(t); };
+    m = std::make_unique<TOdbcDBM>(GetParam().type);
+    ASSERT_TRUE(m->Connect(OdbcConn(GetParam()))) << WideToUtf8(m->lastError);
+  }
+  void TearDown() override { DbUiHooks() = TDbUiHooks(); }
+  std::unique_ptr<TOdbcDBM> m;
+  std::vector<std::wstring> shown;
+};
+
+TEST_P(Odbc, ExecuteFetchDescribeRoundTrip) {
+  // The password has ";", "=" and "}": it reached the driver through braces.
+  ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_o"));
+  ASSERT_TRUE(m->ExecNonQuery(L"create table qv_o(id int, name varchar(20), amount decimal(10,2))"));
+  // The SQLite driver splits surrogate pairs of statement text; it gets a BMP character.
+  const std::wstring word = GetParam().type == dbSqlite ? L"a\u00E4" : L"a\U0001F600";
+  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_o values (1, '" + word + L"', 12.50)")) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_o values (2, null, null)")) << WideToUtf8(m->lastError);
+  bool ok = false;
+  std::wstring text = ExecQueryText(*m, L"select id, name, amount from qv_o order by id", &ok);
+  EXPECT_TRUE(ok) << WideToUtf8(m->lastError);
+  EXPECT_EQ(text, L"1\t" + word + (GetParam().type == dbSqlite ? L"\t12.5" : L"\t12.50") + L"\r\n2\t\t");
+  auto t = ExecQueryTable(*m, L"select name from qv_o order by id", 0);
+  ASSERT_TRUE(t);
+  EXPECT_FALSE(t->IsNull(0, 0));
+  EXPECT_TRUE(t->IsNull(0, 1));
+  TDescArr d;
+  ASSERT_TRUE(m->Describe(L"select id, name, amount from qv_o", d)) << WideToUtf8(m->lastError);
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[1].colName, L"name");
+  if (GetParam().type != dbSqlite) {
+    EXPECT_EQ(d[2].rawStorage, rsDECIMALSTR);
+  }
+}
+
+TEST_P(Odbc, SyntaxCheckPreparesWithoutRunning) {
+  ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_s"));
+  ASSERT_TRUE(m->ExecNonQuery(L"create table qv_s(a int)"));
+  TExecMsgArr errs;
+  std::wstring good = L"insert into qv_s values (1)";
+  m->SyntaxCheck(good.c_str(), int(good.size()), errs);
+  EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_s"), L"0");
+  // Only drivers that prepare on the server see a syntax error without running the text; the
+  // MariaDB and SQLite drivers defer the prepare and report nothing here.
+  if (GetParam().type != dbPostgre) return;
+  std::wstring bad = L"selec * fro qv_s";
+  errs.clear();
+  EXPECT_GE(m->SyntaxCheck(bad.c_str(), int(bad.size()), errs), 1);
+  ASSERT_FALSE(errs.empty());
+  EXPECT_EQ(errs[0].errType, 0);
+  EXPECT_EQ(errs[0].errMsg.find(L"[unixODBC]"), std::wstring::npos) << WideToUtf8(errs[0].errMsg);
+}
+
+TEST_P(Odbc, ErrorsAreReportedWithState) {
+  EXPECT_FALSE(m->Execute(L"select * from qv_no_such_table", false, false));
+  EXPECT_NE(m->lastError.find(L"\nSQL State: "), std::wstring::npos) << WideToUtf8(m->lastError);
+  EXPECT_EQ(shown.size(), 1u);
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Odbc, ::testing::Values(
+    OdbcTarget{"PostgreSQL", dbPostgre, L"PostgreSQL Unicode"},
+    OdbcTarget{"MariaDB", dbMySql, L"MariaDB Unicode"},
+    OdbcTarget{"SQLite", dbSqlite, L"SQLite3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OdbcMariaDB, MultipleResultsAndRowCounts) {
+  TOdbcDBM m(dbMySql);
+  ASSERT_TRUE(m.Connect(OdbcConn({"", dbMySql, L"MariaDB Unicode"}))) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.ExecNonQuery(L"drop procedure if exists qv_two"));
+  ASSERT_TRUE(m.ExecNonQuery(L"create procedure qv_two() begin select 1 as a; select 'b' as b; end"));
+  std::vector<std::wstring> got;
+  TExecMsgArr msgs;
+  EXPECT_TRUE(ExecSql(m, L"call qv_two()", true, &msgs, [&](std::unique_ptr<TTableData>& t) {
+    got.push_back(t->GetCell(0, 0));
+    return false;
+  })) << WideToUtf8(m.lastError);
+  EXPECT_EQ(got, (std::vector<std::wstring>{L"1", L"b"}));
+}
+
+TEST(OdbcDiagnostics, RecordedTextsOfKindsWithoutAServer) {
+  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/recorded_odbc_diagnostics.tsv");
+  ASSERT_TRUE(f) << "recorded_odbc_diagnostics.tsv missing";
+  auto unescape = [](std::string s) {
+    std::string r;
+    for (size_t i = 0; i < s.size(); ++i) {
+      if (s[i] == '\\' && i + 1 < s.size() && s[i + 1] == 'n') { r += '\n'; ++i; }
+      else if (s[i] == '\\' && s.compare(i, 4, "\\x01") == 0) { r += '\x01'; i += 3; }
+      else r += s[i];
+    }
+    return r;
+  };
+  std::string line;
+  int cases = 0;
+  while (std::getline(f, line)) {
+    if (line.empty() || line[0] == '#') continue;
+    std::vector<std::string> col;
+    size_t p = 0, q;
+    while ((q = line.find('\t', p)) != std::string::npos) { col.push_back(line.substr(p, q - p)); p = q + 1; }
+    col.push_back(line.substr(p));
+    ASSERT_EQ(col.size(), 7u) << line;
+    SCOPED_TRACE(line);
+    TDbType t = col[0] == "DB2" ? dbDB2 : col[0] == "SybASE" ? dbSybASE : dbNetezza;
+    std::wstring text = Utf8ToWide(unescape(col[2]));
+    EOdbcError e(nullptr, text, std::stoi(col[1]));
+    DecodeOdbcDiag(int(t) + 1, e);
+    EXPECT_EQ(e.isWarning, std::stoi(col[3]));
+    EXPECT_EQ(e.errLine, std::stoi(col[4]));
+    EXPECT_EQ(e.errPos, std::stoi(col[5]));
+    EXPECT_EQ(e.message, col[6] == "=" ? text : Utf8ToWide(unescape(col[6])));
+    ++cases;
+  }
+  EXPECT_EQ(cases, 7);
+}
+
+TEST(OdbcClientCheck, RaiseLevelsAndHandleErrors) {
+  TOdbcClient c;
+  c.disp = &TOdbcClient::table[odExecute];
+  c.raiseLvl = -1;
+  EXPECT_EQ(c.CheckRes(-2), -2);
+  EXPECT_EQ(c.CheckRes(-1), -1);
+  c.raiseLvl = 0;
+  EXPECT_EQ(c.CheckRes(1), 1);
+  EXPECT_EQ(c.CheckRes(100), 100);
+  try { c.CheckRes(-2); FAIL(); } catch (const EDbError& e) { EXPECT_EQ(e.message, L"SQL_INVALID_HANDLE"); }
+  try { c.CheckRes(99); FAIL(); } catch (const EDbError& e) { EXPECT_EQ(e.message, L"SQL_NEED_DATA"); }
+}
+
+}  // namespace

@@ -1,0 +1,140 @@
+#!/usr/bin/env bash
+# Starts and stops the database servers the database-layer tests talk to: PostgreSQL (as its
+# own unprivileged user) and MariaDB, each in a data folder under the build tree, on loopback
+# ports of their own, plus unixODBC with the PostgreSQL, MariaDB and SQLite drivers.
+#   scripts/servers.sh start   installs what is missing, starts what is not running, writes env.sh
+#   scripts/servers.sh stop    stops exactly the processes that start recorded
+# start is idempotent and takes well under a second when both servers already answer.
+set -euo pipefail
+here=$(cd "$(dirname "$0")/.." && pwd)
+root="${QV_BUILD_ROOT:-$here/build}/servers"
+pg_port=55432
+my_port=53306
+pg_user=qvpg            # the system account that owns and runs the PostgreSQL cluster
+db_user=qv
+db_pswd='qv;Pw=1}x'     # a test password with the characters connection strings must quote
+db_name=qvtest
+pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql odbc-mariadb libsqliteodbc)
+
+log() { echo "servers: $*"; }
+as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }
+
+install_pkgs() {
+  local need=() p
+  for p in "${pkgs[@]}"; do
+    dpkg-query -W -f='${Status}\n' "$p" 2>/dev/null | grep -q '^install ok installed' || need+=("$p")
+  done
+  [ ${#need[@]} -eq 0 ] && return 0
+  log "installing ${need[*]}"
+  as_root apt-get update -q >/dev/null
+  # policy-rc.d keeps the packages from starting the system's own server instances.
+  local prc=/usr/sbin/policy-rc.d made=0
+  if [ ! -e $prc ]; then printf '#!/bin/sh\nexit 101\n' | as_root tee $prc >/dev/null; as_root chmod +x $prc; made=1; fi
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends "${need[@]}" >/dev/null
+  [ $made = 1 ] && as_root rm -f $prc
+  return 0
+}
+
+alive() { [ -f "$1" ] && kill -0 "$(cat "$1")" 2>/dev/null; }
+
+pg_bin() { ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1; }
+
+start_pg() {
+  local dir="$root/pg" bin; bin=$(pg_bin)
+  if alive "$root/pg.pid" && "$bin/pg_isready" -q -h 127.0.0.1 -p $pg_port; then return 0; fi
+  id -u $pg_user >/dev/null 2>&1 || as_root useradd --system --no-create-home --shell /usr/sbin/nologin $pg_user
+  mkdir -p "$root"
+  if [ ! -f "$dir/PG_VERSION" ]; then
+    rm -rf "$dir"; mkdir -p "$dir"; chown $pg_user "$dir"; chmod 700 "$dir"
+    # The parent folders must be passable for the server's account.
+    local d="$dir"; while d=$(dirname "$d"); [ "$d" != / ]; do chmod o+x "$d" 2>/dev/null || true; done
+    local pw="$root/pg-pw"; echo postgres > "$pw"; chown $pg_user "$pw"
+    runuser -u $pg_user -- "$bin/initdb" -D "$dir" -A scram-sha-256 -U postgres -E UTF8 --locale=C.UTF-8 \
+      --pwfile="$pw" >"$root/pg-initdb.log" 2>&1
+    rm -f "$pw"
+  fi
+  runuser -u $pg_user -- "$bin/pg_ctl" -D "$dir" -w -t 30 -l "$dir/server.log" \
+    -o "-p $pg_port -k $dir -c listen_addresses=127.0.0.1" start >/dev/null
+  head -n 1 "$dir/postmaster.pid" > "$root/pg.pid"
+  PGPASSWORD=postgres "$bin/psql" -q -h 127.0.0.1 -p $pg_port -U postgres -d postgres -v ON_ERROR_STOP=1 \
+    -v u="$db_user" -v p="$db_pswd" -v d="$db_name" >/dev/null <<'SQL'
+SELECT format('CREATE ROLE %I LOGIN SUPERUSER PASSWORD %L', :'u', :'p')
+  WHERE NOT EXISTS (SELECT 1 FROM pg_roles WHERE rolname = :'u') \gexec
+SELECT format('CREATE DATABASE %I OWNER %I', :'d', :'u')
+  WHERE NOT EXISTS (SELECT 1 FROM pg_database WHERE datname = :'d') \gexec
+SQL
+}
+
+start_my() {
+  local dir="$root/my"
+  if alive "$root/my.pid" && mariadb-admin --protocol=tcp -h 127.0.0.1 -P $my_port -u root --password=root ping >/dev/null 2>&1; then
+    return 0
+  fi
+  mkdir -p "$root"
+  if [ ! -d "$dir/data/mysql" ]; then
+    rm -rf "$dir"; mkdir -p "$dir/data"
+    mariadb-install-db --user=root --datadir="$dir/data" --auth-root-authentication-method=normal \
+      --skip-test-db >"$root/my-install.log" 2>&1
+  fi
+  mariadbd --no-defaults --user=root --datadir="$dir/data" --port=$my_port --bind-address=127.0.0.1 \
+    --socket="$dir/sock" --pid-file="$dir/mariadb.pid" --log-error="$dir/server.log" \
+    --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &
+  echo $! > "$root/my.pid"
+  local i
+  for i in $(seq 1 150); do
+    [ -S "$dir/sock" ] && mariadb-admin --socket="$dir/sock" -u root ping >/dev/null 2>&1 && break
+    alive "$root/my.pid" || { log "MariaDB did not start:"; tail -n 20 "$dir/server.log"; return 1; }
+    sleep 0.2
+  done
+  local q="'${db_pswd//\'/\'\'}'"
+  mariadb --socket="$dir/sock" -u root <<SQL
+CREATE USER IF NOT EXISTS 'root'@'127.0.0.1' IDENTIFIED BY 'root';
+GRANT ALL ON *.* TO 'root'@'127.0.0.1' WITH GRANT OPTION;
+CREATE USER IF NOT EXISTS '$db_user'@'127.0.0.1' IDENTIFIED BY $q;
+CREATE DATABASE IF NOT EXISTS $db_name CHARACTER SET utf8mb4;
+CREATE DATABASE IF NOT EXISTS ${db_name}2 CHARACTER SET utf8mb4;
+GRANT ALL ON *.* TO '$db_user'@'127.0.0.1';
+FLUSH PRIVILEGES;
+SQL
+}
+
+write_env() {
+  local odbc="$root/odbc"
+  mkdir -p "$odbc"
+  # Own driver and source lists, so the tests neither need nor change the machine's /etc files.
+  cat > "$odbc/odbcinst.ini" <<EOF
+[PostgreSQL Unicode]
+Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so)
+[MariaDB Unicode]
+Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so)
+[SQLite3]
+Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so)
+EOF
+  : > "$odbc/odbc.ini"
+  local sq="'${db_pswd//\'/\'\\\'\'}'"
+  cat > "$root/env.sh" <<EOF
+export QV_PG_HOST=127.0.0.1 QV_PG_PORT=$pg_port QV_PG_USER=$db_user QV_PG_DB=$db_name
+export QV_PG_PSWD=$sq
+export QV_MY_HOST=127.0.0.1 QV_MY_PORT=$my_port QV_MY_USER=$db_user QV_MY_DB=$db_name
+export QV_MY_PSWD=$sq
+export QV_PG_BIN=$(pg_bin)
+export ODBCSYSINI=$odbc ODBCINI=$odbc/odbc.ini
+EOF
+}
+
+stop_one() {
+  local f=$1 pid
+  [ -f "$f" ] || return 0
+  pid=$(cat "$f")
+  if kill -0 "$pid" 2>/dev/null; then
+    kill -TERM "$pid"
+    local i; for i in $(seq 1 100); do kill -0 "$pid" 2>/dev/null || break; sleep 0.1; done
+  fi
+  rm -f "$f"
+}
+
+case "${1:-}" in
+  start) install_pkgs; start_pg; start_my; write_env; log "running (env in $root/env.sh)" ;;
+  stop) stop_one "$root/pg.pid"; stop_one "$root/my.pid"; log "stopped" ;;
+  *) echo "usage: $0 start|stop" >&2; exit 2 ;;
+esac
