@@ -1,0 +1,1037 @@
+// Storage, type codes, fills and lookups of the catalogue cache.
+#include "assist/cache/AssistCache.h"
+
+#include "assist/cache/AssistCacheEx.h"
+#include "db/sql/dbUtils.h"
+
+#include <algorithm>
+#include <cstring>
+#include <cwctype>
+#include <functional>
+
+namespace {
+
+inline char16_t Up16(char16_t c) {
+  if (c < 128) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
+  return char16_t(std::towupper(wint_t(c)));
+}
+inline wchar_t UpW(wchar_t c) {
+  if (c < 128) return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c;
+  return wchar_t(std::towupper(wint_t(c)));
+}
+
+// Case-insensitive comparison of two row texts, as sorting and searching both use it.
+int Cmp16(const char16_t* a, const char16_t* b) {
+  for (;; ++a, ++b) {
+    char16_t x = Up16(*a), y = Up16(*b);
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+}
+
+bool StartsTextW(const wchar_t* s, const wchar_t* prefix) {
+  for (; *prefix; ++s, ++prefix)
+    if (UpW(*s) != UpW(*prefix)) return false;
+  return true;
+}
+
+bool EqualTextW(const std::wstring& a, const wchar_t* b) {
+  size_t i = 0;
+  for (; i < a.size() && b[i]; ++i)
+    if (UpW(a[i]) != UpW(b[i])) return false;
+  return i == a.size() && !b[i];
+}
+
+}  // namespace
+
+// memset of an empty vector's null data pointer is undefined even for zero bytes.
+static void ZeroBytes(void* p, size_t n) {
+  if (n) std::memset(p, 0, n);
+}
+
+int CompareText16(const char16_t* a, const wchar_t* b, int maxLen) {
+  for (int i = 0; i < maxLen; ++i, ++a, ++b) {
+    wchar_t x = UpW(wchar_t(*a)), y = UpW(*b);
+    if (x != y) return x < y ? -1 : 1;
+    if (!x) return 0;
+  }
+  return 0;
+}
+
+std::wstring Str16(const char16_t* s, int maxLen) {
+  std::wstring r;
+  for (int i = 0; i < maxLen && s[i]; ++i) {
+    char16_t c = s[i];
+    // Surrogate pairs become one character where wchar_t holds 32 bits.
+    if (sizeof(wchar_t) == 4 && c >= 0xD800 && c < 0xDC00 && i + 1 < maxLen && s[i + 1] >= 0xDC00 && s[i + 1] < 0xE000) {
+      r += wchar_t(0x10000 + ((c - 0xD800) << 10) + (s[i + 1] - 0xDC00));
+      ++i;
+    } else {
+      r += wchar_t(c);
+    }
+  }
+  return r;
+}
+
+void Copy16(char16_t* dest, const std::wstring& s, int maxChars) {
+  int n = 0;
+  for (wchar_t c : s) {
+    bool pair = false;
+    if constexpr (sizeof(wchar_t) == 4) pair = (uint32_t(c) >> 16) != 0;
+    if (pair) {
+      if (n + 2 > maxChars) break;   // never split a pair at the capacity
+      uint32_t v = uint32_t(c) - 0x10000;
+      dest[n++] = char16_t(0xD800 + (v >> 10));
+      dest[n++] = char16_t(0xDC00 + (v & 0x3FF));
+    } else {
+      if (n + 1 > maxChars) break;
+      dest[n++] = char16_t(c);
+    }
+  }
+  dest[n] = 0;
+}
+
+// ---- rows ----
+
+void TCacheRaw::SetName(const std::wstring& s) { Copy16(name, s, 131); }
+void TCacheRaw::SetColName(const std::wstring& s) { Copy16(col_name, s, 63); }
+void TCacheRaw::SetColType(const std::wstring& s) { Copy16(col_type, s, 59); }
+void TCacheRaw::SetTyp(const char* code) {
+  typ[0] = code[0];
+  typ[1] = code[0] ? code[1] : 0;
+}
+std::wstring TCacheRaw::Name() const { return Str16(name, 132); }
+
+void TCacheRaw::SplitType() {
+  int n = 0;
+  while (n < 131 && name[n] && name[n] != u'\n') ++n;
+  std::u16string rest;
+  if (n < 131 && name[n] == u'\n') {
+    for (int i = n + 1; i < 132 && name[i]; ++i) rest += name[i];
+  } else if (n < 131) {
+    for (int i = n + 1; i < 132 && name[i]; ++i) rest += name[i];
+  }
+  name[n] = 0;
+  size_t k = std::min<size_t>(rest.size(), 59);
+  // The type text lies inside the name's capacity: clear it first, then copy.
+  std::memset(col_type, 0, sizeof col_type);
+  std::memcpy(col_type, rest.data(), k * 2);
+}
+
+std::wstring TCacheRaw::SpecificName() const {
+  int n = 0;
+  while (n < 132 && name[n]) ++n;
+  if (n < 127 && name[n + 1]) return Str16(name + n + 1, 131 - n);
+  return Name();
+}
+
+std::wstring TCacheRaw::ColumnType() const {
+  std::wstring t = Str16(col_type, 60);
+  size_t p = t.find(L" - ");
+  return p == std::wstring::npos ? t : t.substr(p + 3);
+}
+
+std::wstring TCacheRaw::GetJionType() const { return Str16(join_typ, 136); }
+
+// ---- tables ----
+
+
+const TQueryTypeInfo QueryTypeInfo[qtObjArgs + 1] = {
+  {0, 0, 0, 0, 0, 0, 0, 1, "qtNone"},
+  {10, 1, 0, 0, 1, 16, 17, 2, "qtDatabases"},
+  {10, 1, 1, 0, 2, 16, 17, 2, "qtSchemas"},
+  {512, 1, 2, 0, 2, 16, 17, 2, "qtObjects"},
+  {10, 1, 3, 3, 5, 18, 22, 3, "qtColumns"},
+  {10, 1, 3, 3, 5, 18, 22, 3, "qtArguments"},
+  {30, 1, 3, 0, 2, 16, 17, 2, "qtPackage"},
+  {10, 3, 3, 6, 10, 23, 26, 1, "qtJoins"},
+  {1, 32, 3, 11, 11, 1, 0, 0, "qtDDL"},
+  {1, 2, 3, 12, 15, 1, 0, 0, "qtSynonym"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtContext"},
+  {30, 1, 3, 0, 1, 1, 0, 2, "qtObjType"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtRecCount"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtObjInfo"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtTblObjects"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtSessionID"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtSessions"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtTriggers"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtSrvObjects"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtDbObjects"},
+  {0, 0, 0, 0, 0, 0, 0, 0, "qtSchObjects"},
+  {1, 32, 3, 11, 11, 1, 0, 0, "qtPackage2"},
+  {10, 1, 3, 3, 5, 1, 0, 3, "qtObjArgs"},
+};
+
+namespace {
+
+// The two-character codes of the catalogue queries.
+TObjType CodeToOType(char a, char b) {
+  switch (a) {
+    case 'A': return b == 'R' ? otObjType : otLast;   // "AT" is handled by the caller
+    case 'D': return b == 'B' ? otDatabase : otLast;
+    case 'F':
+      if (b == 'N' || b == 'S' || b == 'U') return otFunc;
+      if (b == 'T') return otTblFunc;
+      return otLast;
+    case 'I': return b == 'F' ? otTblFunc : otLast;
+    case 'K': return (b >= 1 && b <= 4) ? otKw : b == 5 ? otSnip : otLast;
+    case 'M': return b == 'A' ? otMView : b == 'P' ? otProc : otLast;
+    case 'P':
+      switch (b) {
+        case ' ': case 'C': case 'R': return otProc;
+        case 'A': return otPackage;
+        case 'c': return otPackConst;
+        case 'e': return otPackEx;
+        case 'r': return otPackRec;
+        case 's': return otPackSubtype;
+        case 't': return otPackType;
+        case 'u': return otPackCur;
+        case 'v': return otPackVar;
+        default: return otLast;
+      }
+    case 'R': return b == 'F' ? otProc : otLast;
+    case 'X': return b == ' ' ? otProc : otLast;
+    case 'S':
+      switch (b) {
+        case ' ': return otTable;
+        case 'C': return otSchema;
+        case 'E': case 'O': case 'Q': return otSequence;
+        case 'F': return otFunc;
+        case 'L': return otLogin;
+        case 'N': return otSynonym;
+        case 'P': return otSynPublic;
+        case 'R': return otRole;
+        default: return otLast;
+      }
+    case 'T':
+      switch (b) {
+        case 'A': return otTable;
+        case 'D': case 'T': case 'Y': return otObjType;
+        case 'F': return otTblFunc;
+        case 'R': return otTrigger;
+        default: return otLast;
+      }
+    case 'U': return b == ' ' ? otTable : otLast;
+    case '^': return otSynonym;
+    case '|': return otSynPublic;
+    case 'V': return (b == '\n') ? otVar : (b == ' ' || b == 'I') ? otView : otLast;
+    default: return otLast;
+  }
+}
+
+struct TDTypeEntry { const char* prefix; int len; TObjType cls; };
+// Within a first letter, the first prefix that matches wins.
+const TDTypeEntry kDTypes[] = {
+  {"BINARY", 6, odtRaw}, {"BIGBIN", 6, odtRaw}, {"BIGINT", 6, odtNum}, {"BIT", 3, odtNum},
+  {"BLOB", 4, odtRaw}, {"BFILE", 5, odtRaw}, {"BYTEA", 5, odtRaw},
+  {"CHAR", 4, odtStr}, {"CLOB", 4, odtStr}, {"COUNTER", 7, odtNum}, {"CURRENCY", 8, odtNum},
+  {"DATE", 4, odtDate}, {"DECIMAL", 7, odtNum}, {"DOUBLE", 6, odtNum},
+  {"FLOAT", 5, odtNum}, {"GRAPHIC", 7, odtStr},
+  {"INTERVAL", 8, odtDate}, {"INT", 3, odtNum}, {"IMAGE", 5, odtRaw},
+  {"LONGBLOB", 8, odtRaw}, {"LONGBIN", 7, odtRaw}, {"LONGVARBIN", 10, odtRaw}, {"LONGINT", 7, odtNum},
+  {"LONGLONG", 8, odtNum}, {"LONG RAW", 8, odtRaw}, {"LONG", 4, odtStr},
+  {"MONEY", 5, odtNum}, {"MEDIUMIN", 8, odtNum}, {"MEDIUMBL", 8, odtStr}, {"MEDIUMTE", 8, odtStr},
+  {"MEMO", 4, odtStr},
+  {"NVARCHAR", 8, odtStr}, {"NCHAR", 5, odtStr}, {"NCLOB", 5, odtStr}, {"NTEXT", 5, odtStr}, {"NUM", 3, odtNum},
+  {"OID", 3, odtNum}, {"OLE", 3, odtRaw},
+  {"REAL", 4, odtNum}, {"RAW", 3, odtRaw}, {"ROW", 3, odtRaw},
+  {"SYSNAME", 7, odtStr}, {"SMALLINT", 8, odtNum}, {"SMALLMON", 8, odtNum}, {"SMALLDAT", 8, odtDate},
+  {"SHORT", 5, odtNum}, {"SERIAL", 6, odtNum},
+  {"TEXT", 4, odtStr}, {"TINYBLOB", 8, odtRaw}, {"TINYTEXT", 8, odtStr}, {"TINY", 4, odtNum},
+  {"TIMESTAM", 8, odtDate}, {"TIME", 4, odtDate},
+  {"UNIQUEID", 8, odtStr}, {"UNSIGNED", 8, odtNum},
+  {"VARCHAR", 7, odtStr}, {"VARBINARY", 9, odtRaw}, {"VARSTRING", 9, odtStr},
+  {"XML", 3, odtStr}, {"YEAR", 4, odtDate},
+};
+
+}  // namespace
+
+TObjType StrToOType(const std::wstring& code) {
+  if (code.empty()) return otLast;
+  char a = char(code[0]);
+  char b = code.size() > 1 ? char(code[1]) : ' ';
+  if (a == 'A' || a == 'K' || a == '^' || a == '|') return otLast;
+  return CodeToOType(a, b);
+}
+
+TObjType StrToDType(const std::wstring& typeName) {
+  std::wstring t = typeName;
+  size_t p = t.find(L" - ");
+  if (p != std::wstring::npos) t = t.substr(p + 3);
+  if (t.empty()) return odtLast;
+  wchar_t first = UpW(t[0]);
+  for (const auto& e : kDTypes) {
+    if (wchar_t(e.prefix[0]) != first) continue;
+    if (int(t.size()) < e.len) continue;
+    bool ok = true;
+    for (int i = 0; i < e.len && ok; ++i) ok = UpW(t[size_t(i)]) == wchar_t(e.prefix[i]);
+    if (ok) return e.cls;
+  }
+  return odtLast;
+}
+
+const wchar_t* TblObjCommentKind(TTblObjType t) {
+  switch (t) {
+    case totDefault: case totCheck: case totPrimaryKey: case totUniqueKey: case totForeignKey:
+      return L"CONSTRAINT";
+    case totTrigger: return L"TRIGGER";
+    case totIndex: return L"INDEX";
+    default: return L"";
+  }
+}
+
+std::wstring TTableObjectData::ObjName() const {
+  size_t p = name.find(L'(');
+  if (p != std::wstring::npos && p >= 1) return name.substr(0, p >= 1 ? p - 1 : 0);
+  return name;
+}
+
+TTblObjType TTableObjectData::OType() const {
+  switch (typ.empty() ? L'\0' : typ[0]) {
+    case L'C': return totCheck;
+    case L'D': return totDefault;
+    case L'F': case L'R': return totForeignKey;
+    case L'I': return totIndex;
+    case L'P': return totPrimaryKey;
+    case L'S': return totStatistic;
+    case L'T': return totTrigger;
+    case L'U': return totUniqueKey;
+    default: return totUnknown;
+  }
+}
+
+// ---- objects ----
+
+TObjType TCacheObject::OType() {
+  if (typ) return TObjType(typ);
+  if (!raw) return otNone;
+  if (raw->typ[1] == 0 && raw->typ[0]) raw->typ[1] = ' ';
+  if (raw->typ[0] == 'A' && raw->typ[1] == 'T') return DType();
+  typ = CodeToOType(raw->typ[0], raw->typ[1]);
+  return TObjType(typ);
+}
+
+TObjType TCacheObject::DType() {
+  if ((typ == 0 || typ == otLast) && raw) typ = StrToDType(Str16(raw->col_type, 60));
+  return TObjType(typ);
+}
+
+TObjType TCacheObject::SynType() {
+  if (raw && (raw->typ[0] == '^' || raw->typ[0] == '|')) {
+    switch (raw->typ[1]) {
+      case 'C': return otPackage;
+      case 'F': return otFunc;
+      case 'I': return otSequence;
+      case 'K': return otObjType;
+      case 'M': return otMView;
+      case 'P': return otProc;
+      case 'T': return otTable;
+      case 'U': return otTblFunc;
+      case 'V': return otView;
+      default: break;
+    }
+  }
+  return OType();
+}
+
+TQueryType TCacheObject::QType() {
+  TObjType t = OType();
+  return t <= otSnip ? ObjTypeInfo[t].childQuery : qtNone;
+}
+
+std::wstring TCacheObject::GetObjTypeName(TDbType dbType) {
+  TObjType t = OType();
+  if (t == otTblFunc) t = otFunc;
+  if (t == otProc && (dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum)) t = otFunc;
+  std::wstring r;
+  if (dbType == dbTeradata && raw && raw->typ[0] == 'M' && raw->typ[1] == 'P') r = L"MACRO";
+  else if (t == otExObject && raw) r = Str16(raw->obj_type, 32);
+  else if (t <= otLast) r = ObjTypeInfo[t].name;
+  for (auto& c : r) c = UpW(c);
+  return r;
+}
+
+std::wstring TCacheObject::server() const { return raw ? Str16(raw->server, 72) : L""; }
+std::wstring TCacheObject::login() const { return raw ? Str16(raw->login, 64) : L""; }
+std::wstring TCacheObject::database() const { return raw ? Str16(raw[1].database, 72) : L""; }
+std::wstring TCacheObject::schema() const { return raw ? Str16(raw[1].schema, 64) : L""; }
+std::wstring TCacheObject::join_reftbl() const { return raw ? Str16(raw->join_reftbl, 72) : L""; }
+std::wstring TCacheObject::join_refsch() const { return raw ? Str16(raw->join_refsch, 64) : L""; }
+std::wstring TCacheObject::join_refcol() const { return raw ? Str16(raw[1].join_refcol, 72) : L""; }
+std::wstring TCacheObject::join_col() const { return raw ? Str16(raw[1].join_col, 64) : L""; }
+std::wstring TCacheObject::join_typ() const { return raw ? Str16(raw[2].join_typ, 136) : L""; }
+wchar_t TCacheObject::GetJoinDir() const { return raw ? wchar_t(raw[2].join_typ[0]) : 0; }
+std::wstring TCacheObject::GetJoinId() const {
+  std::wstring t = join_typ();
+  if (t.empty()) return t;
+  t.erase(0, 1);
+  if (!t.empty()) t.erase(0, 1);   // the second character, when there is one, is a separator
+  return t;
+}
+std::wstring TCacheObject::GetComment() const { return exProps ? exProps->comment : std::wstring(); }
+
+// ---- requests ----
+
+std::wstring TAssistData::GetCtxDB() const { return ctxSrv ? ctxSrv->database() : L""; }
+std::wstring TAssistData::GetCtxSchema() const { return ctxSrv ? ctxSrv->schema() : L""; }
+
+std::wstring TAssistData::GetObjName() const {
+  bool three = dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA;
+  std::wstring r;
+  for (int i = three ? 1 : 2; i <= 3; ++i) {
+    if (!pobj[i]) continue;
+    std::wstring n = pobj[i]->name();
+    if (n.empty()) continue;
+    if (!r.empty()) r += L'.';
+    r += DelimName(n, dbType);
+  }
+  return r;
+}
+
+bool TAssistData::isExObject() const {
+  for (int i = 1; i <= 3; ++i)
+    if (pobj[i] && pobj[i]->OType() == otExObject) return true;
+  return false;
+}
+
+PCacheObject TAssistData::ObjRef() const {
+  for (int i = 4; i >= 1; --i)
+    if (pobj[i]) return pobj[i];
+  return nullptr;
+}
+
+void TAssistData::Clear(bool all) {
+  if (all) *this = TAssistData();
+  else for (auto& p : pobj) p = nullptr;
+}
+
+// ---- helper ----
+
+int CountTopCommas(wchar_t* text) {
+  int depth = 0, commas = 0;
+  for (wchar_t* p = text; *p; ++p) {
+    if ((p[0] == L'-' && p[1] == L'-') || p[0] == L'#') {
+      while (*p && *p != L'\n') *p++ = L' ';
+      if (!*p) break;
+    } else if (p[0] == L'/' && p[1] == L'*') {
+      *p++ = L' ';
+      *p = L' ';
+      for (++p; *p && !(p[0] == L'*' && p[1] == L'/'); ++p)
+        if (*p != L'\n') *p = L' ';
+      if (!*p) break;
+      *p++ = L' ';
+      *p = L' ';
+    } else if (*p == L'(') ++depth;
+    else if (*p == L')') --depth;
+    else if (*p == L',' && depth == 0) ++commas;
+  }
+  return commas;
+}
+
+// ---- cache ----
+
+TAssistCache::TAssistCache() { Init(); autoUpdCache = true; }
+TAssistCache::~TAssistCache() { TAssistCache::Clear(false); }
+
+void TAssistCache::Init() {
+  AllocObj(32);
+  AllocRaw(0, true);
+  AllocObj(0);
+  ++initCnt;
+}
+
+void TAssistCache::Clear(bool refresh) {
+  obj.clear();
+  map.clear();
+  raw.clear();
+  rawDisp_.clear();
+  customTexts_.clear();
+  rawCnt = 0;
+  customId = 0;
+  rowCnts.clear();
+  kwSnips.clear();
+  if (refresh) Init();
+}
+
+void TAssistCache::ClearObjSub(PCacheObject pobj) {
+  if (!pobj) return;
+  if (pobj->subId > 1 && pobj->subId < obj.size()) {
+    obj[pobj->subId].clear();
+    obj[pobj->subId].shrink_to_fit();
+    map[pobj->subId].clear();
+  }
+  pobj->subId = 0;
+}
+
+int TAssistCache::AllocRaw(int size, bool updtCnt) {
+  raw.emplace_back(size_t(std::max(size, 0)));
+  ZeroBytes(raw.back().data(), raw.back().size() * sizeof(TCacheRaw));
+  if (updtCnt) rawCnt = int(raw.size());
+  return int(raw.size()) - 1;
+}
+
+int TAssistCache::AllocObj(int size) {
+  obj.emplace_back(size_t(std::max(size, 0)));
+  ZeroBytes(obj.back().data(), obj.back().size() * sizeof(TCacheObject));
+  map.emplace_back();
+  return int(obj.size()) - 1;
+}
+
+int TAssistCache::ReAllocRaw(int size) {
+  if (raw.empty()) return -1;
+  if (size <= 0) {
+    raw.pop_back();
+    if (rawDisp_.size() > raw.size()) rawDisp_.resize(raw.size());
+    if (rawCnt > int(raw.size())) rawCnt = int(raw.size());
+  } else {
+    size_t old = raw.back().size();
+    raw.back().resize(size_t(size));
+    if (size_t(size) > old)
+      ZeroBytes(raw.back().data() + old, (size_t(size) - old) * sizeof(TCacheRaw));
+  }
+  return int(raw.size()) - 1;
+}
+
+int TAssistCache::FindRawArrId(const TCacheRaw* praw) const {
+  if (!praw) return -1;
+  for (int i = int(raw.size()) - 1; i >= 0; --i) {
+    const auto& a = raw[size_t(i)];
+    if (!a.empty() && praw >= a.data() && praw < a.data() + a.size()) return i;
+  }
+  return -1;
+}
+
+int TAssistCache::AddObj(int objArrId, int rawPerObj) {
+  if (objArrId < 0 || objArrId >= int(obj.size())) return -1;
+  auto& arr = obj[size_t(objArrId)];
+  int rawId;
+  if (objArrId == 1) rawId = 0;
+  else {
+    if (arr.empty()) return int(arr.size());
+    rawId = FindRawArrId(arr.back().raw);
+    if (rawId < 0) return int(arr.size());
+  }
+  auto& ra = raw[size_t(rawId)];
+  const TCacheRaw* oldBase = ra.data();
+  size_t oldSize = ra.size();
+  ra.resize(oldSize + size_t(std::max(rawPerObj, 1)));
+  ZeroBytes(ra.data() + oldSize, (ra.size() - oldSize) * sizeof(TCacheRaw));
+  if (oldBase && ra.data() != oldBase) {
+    // The block moved: every object of this array that pointed into it follows it.
+    for (auto& o : arr)
+      if (o.raw >= oldBase && o.raw < oldBase + oldSize) o.raw = ra.data() + (o.raw - oldBase);
+  }
+  TCacheObject o{};
+  o.raw = ra.data() + oldSize;
+  arr.push_back(o);
+  map[size_t(objArrId)].clear();
+  ++initCnt;
+  return int(arr.size()) - 1;
+}
+
+int TAssistCache::AddContext(const std::wstring& srv, const std::wstring& login, const std::wstring& db,
+                             const std::wstring& schema) {
+  int i = AddObj(1, 2);
+  if (i < 0) return -1;
+  TCacheRaw* r = obj[1][size_t(i)].raw;
+  Copy16(r[0].server, srv, 71);
+  Copy16(r[0].login, login, 63);
+  Copy16(r[1].database, db, 71);
+  Copy16(r[1].schema, schema, 63);
+  return i;
+}
+
+int TAssistCache::GetContext(const std::wstring& srv, const std::wstring& login, const std::wstring& db,
+                             const std::wstring& schema) {
+  auto& ctx = obj[1];
+  for (size_t i = 0; i < ctx.size(); ++i) {
+    TCacheRaw* r = ctx[i].raw;
+    if (CompareText16(r[0].server, srv.c_str(), 71) != 0 || CompareText16(r[0].login, login.c_str(), 63) != 0)
+      continue;
+    Copy16(r[1].database, db, 71);
+    Copy16(r[1].schema, schema, 63);
+    int dbArr = ctx[i].subId;
+    if (dbArr > 1 && dbArr < int(obj.size())) {
+      int nearest = 0;
+      PCacheObject d = FindObj_(obj[size_t(dbArr)], db.c_str(), nearest, int(obj[size_t(dbArr)].size()) - 1);
+      if (!d) {
+        int k = AddObj(dbArr, 1);
+        if (k >= 0 && k < int(obj[size_t(dbArr)].size())) {
+          obj[size_t(dbArr)][size_t(k)].raw->SetName(db);
+          obj[size_t(dbArr)][size_t(k)].raw->SetTyp("DB");
+          OrderObj(dbArr);
+          map[size_t(dbArr)].clear();
+        }
+      } else if (d->subId < 2) {
+        d->subId = 0;
+      } else {
+        int schArr = d->subId;
+        if (!FindObjIn(schArr, schema, ObjBit(otSchema)) ||
+            FindObjIn(schArr, schema, ObjBit(otSchema))->OType() != otSchema) {
+          int k = AddObj(schArr, 1);
+          if (k >= 0 && k < int(obj[size_t(schArr)].size())) {
+            obj[size_t(schArr)][size_t(k)].raw->SetName(schema);
+            obj[size_t(schArr)][size_t(k)].raw->SetTyp("SC");
+            OrderObj(schArr);
+            map[size_t(schArr)].clear();
+          }
+        }
+      }
+    } else {
+      ctx[i].subId = 0;
+    }
+    return int(i);
+  }
+  return AddContext(srv, login, db, schema);
+}
+
+bool TAssistCache::SetRowCount(const TAssistData& ad, int64_t cnt) {
+  if (!ad.pobj[2] || !ad.pobj[3]) return false;
+  int arrId = ad.pobj[2]->subId;
+  if (arrId < 2 || arrId >= int(obj.size())) return false;
+  int idx = FindObjId(arrId, ad.pobj[3]);
+  if (idx < 0) return false;
+  if (int(rowCnts.size()) <= arrId) rowCnts.resize(size_t(arrId) + 1);
+  auto& e = rowCnts[size_t(arrId)];
+  if (int(e.size()) <= idx) e.resize(size_t(idx) + 1, -1);
+  e[size_t(idx)] = cnt;
+  return true;
+}
+
+bool TAssistCache::GetRowCount(const TAssistData& ad, int64_t& cnt) const {
+  if (!ad.pobj[2] || !ad.pobj[3]) return false;
+  int arrId = ad.pobj[2]->subId;
+  if (arrId < 2 || arrId >= int(obj.size()) || arrId >= int(rowCnts.size())) return false;
+  const auto& a = obj[size_t(arrId)];
+  if (a.empty() || ad.pobj[3] < a.data() || ad.pobj[3] >= a.data() + a.size()) return false;
+  size_t idx = size_t(ad.pobj[3] - a.data());
+  const auto& e = rowCnts[size_t(arrId)];
+  if (idx >= e.size() || e[idx] == -1) return false;
+  cnt = e[idx];
+  return true;
+}
+
+// ---- fills ----
+
+int TAssistCache::RowsFromRange(int from, int to, std::vector<TCacheRaw*>& rows) {
+  for (int i = std::max(from, 0); i <= to && i < int(raw.size()); ++i)
+    for (auto& r : raw[size_t(i)]) rows.push_back(&r);
+  return int(rows.size());
+}
+
+int TAssistCache::FillObj(int rawId) {
+  int from, to;
+  if (rawId >= 0) { from = to = rawId; }
+  else if (rawId == -1) { from = rawCnt; to = int(raw.size()) - 1; }
+  else { from = rawCnt; to = std::min(-rawId, int(raw.size()) - 1); }
+  size_t total = 0;
+  for (int i = std::max(from, 0); i <= to && i < int(raw.size()); ++i) total += raw[size_t(i)].size();
+  if (rawId < 0) rawCnt = int(raw.size());
+  if (total == 0) return 1;
+  int id = AllocObj(int(total));
+  auto& arr = obj[size_t(id)];
+  size_t k = 0;
+  for (int i = std::max(from, 0); i <= to && i < int(raw.size()); ++i)
+    for (auto& r : raw[size_t(i)]) {
+      if ((r.typ[0] == 'T' && r.typ[1] == 'D') || (r.typ[0] == 'A' && r.typ[1] == 'R')) r.SplitType();
+      arr[k++].raw = &r;
+    }
+  return id;
+}
+
+int TAssistCache::FillObjects(int rawId) {
+  int id = FillObj(rawId);
+  if (id > 1) OrderObj(id);
+  return id;
+}
+
+int TAssistCache::GetNoDbObj(bool noSchema) {
+  int r = AllocRaw(1, false);
+  raw[size_t(r)][0].SetName(noSchema ? L"noSchema" : L"noDB");
+  raw[size_t(r)][0].SetTyp(noSchema ? "SC" : "DB");
+  return FillObj(-1);
+}
+
+int TAssistCache::FillJoins() {
+  std::vector<TCacheRaw*> rows;
+  RowsFromRange(rawCnt, int(raw.size()) - 1, rows);
+  rawCnt = int(raw.size());
+  size_t joins = rows.size() / 3;
+  if (joins == 0) return 1;
+  int top = AllocObj(int(joins));
+  size_t groups = 0;
+  int child = AllocObj(int(joins));
+  size_t inGroup = 0;
+  TCacheRaw* groupFirst = rows[0];
+  auto close = [&] {
+    TCacheObject& g = obj[size_t(top)][groups++];
+    g.raw = groupFirst;
+    g.typ = otJoinTbl;
+    g.subId = uint16_t(child);
+    obj[size_t(child)].resize(inGroup);
+  };
+  for (size_t j = 0; j < joins; ++j) {
+    TCacheRaw* r = rows[j * 3];
+    if (inGroup > 0 && std::memcmp(r->join_reftbl, groupFirst->join_reftbl, sizeof r->join_reftbl) != 0) {
+      close();
+      child = AllocObj(int(joins - j));
+      inGroup = 0;
+      groupFirst = r;
+    }
+    TCacheObject& o = obj[size_t(child)][inGroup++];
+    o.raw = r;
+    o.typ = otJoinCol;
+  }
+  close();
+  obj[size_t(top)].resize(groups);
+  return top;
+}
+
+int TAssistCache::FillObjAttrs() {
+  std::vector<TCacheRaw*> rows;
+  for (int i = rawCnt; i < int(raw.size()); ++i)
+    for (auto& r : raw[size_t(i)])
+      if (r.typ[0] == 'A' && r.typ[1] == 'T') { r.SplitType(); rows.push_back(&r); }
+  if (rows.empty()) return 1;
+  int id = AllocObj(int(rows.size()));
+  for (size_t k = 0; k < rows.size(); ++k) obj[size_t(id)][k].raw = rows[k];
+  return id;
+}
+
+namespace {
+bool IsBlank(wchar_t c) { return c != 0 && c <= L' '; }
+}
+
+int TAssistCache::FillArgs(TAssistData& ad) {
+  int result;
+  if (ad.dbType == dbMySql && ad.qType == qtArgs) {
+    if (rawCnt >= int(raw.size()) || raw[size_t(rawCnt)].empty()) {
+      rawCnt = int(raw.size());
+      return 1;
+    }
+    // The whole parameter list arrives as one text block over the rows of the fetch array.
+    const auto& block = raw[size_t(rawCnt)];
+    const char16_t* b = block[0].name;
+    size_t cap = block.size() * sizeof(TCacheRaw) / 2;
+    std::wstring text = Str16(b, int(cap));
+    text.push_back(0);
+    CountTopCommas(text.data());
+    std::vector<TCacheRaw> parsed;
+    const wchar_t* p = text.c_str();
+    while (*p) {
+      while (IsBlank(*p)) ++p;
+      if (!*p) break;
+      if (*p == L',') { ++p; continue; }
+      TCacheRaw r;
+      ZeroBytes(&r, sizeof r);
+      r.arg_inout = 'I';
+      static const struct { const wchar_t* w; char m; } modes[] = {{L"INOUT", 'U'}, {L"IN", 'I'}, {L"OUT", 'O'}, {L"RET", 'R'}};
+      for (const auto& m : modes) {
+        size_t n = std::wcslen(m.w);
+        if (StartsTextW(p, m.w) && (p[n] == 0 || p[n] <= L' ')) { r.arg_inout = m.m; p += n; break; }
+      }
+      while (IsBlank(*p)) ++p;
+      if (r.arg_inout != 'R') {
+        std::wstring nm;
+        while (*p && *p > L' ' && *p != L',') nm += *p++;
+        r.SetArgName(nm);
+        while (IsBlank(*p)) ++p;
+      }
+      std::wstring ty;
+      int depth = 0;
+      while (*p && !(*p == L',' && depth == 0)) {
+        if (*p == L'(') ++depth;
+        else if (*p == L')') --depth;
+        if (*p <= L' ') {
+          while (IsBlank(*p)) ++p;
+          if (!ty.empty() && *p && !(*p == L',' && depth == 0)) ty += L' ';
+          continue;
+        }
+        ty += *p++;
+      }
+      r.SetArgType(ty);
+      parsed.push_back(r);
+    }
+    raw.erase(raw.begin() + rawCnt, raw.end());
+    if (!parsed.empty()) raw.push_back(std::move(parsed));
+    result = FillObj(-1);
+  } else if (ad.dbType != dbOracle) {
+    result = FillObj(-1);
+  } else {
+    std::vector<TCacheRaw*> rows;
+    RowsFromRange(rawCnt, int(raw.size()) - 1, rows);
+    rawCnt = int(raw.size());
+    if (rows.empty()) {
+      result = 1;
+    } else {
+      // Overload values of the catalogue become 0 (none) or 1.. (groups in order).
+      int group = 0, prev = rows[0]->arg_overload;
+      std::vector<int> grp(rows.size());
+      for (size_t i = 0; i < rows.size(); ++i) {
+        int v = rows[i]->arg_overload;
+        if (prev == 0) prev = v;
+        if (v != prev) { ++group; prev = v; }
+        grp[i] = group;
+      }
+      for (size_t i = 0; i < rows.size(); ++i) rows[i]->arg_overload = uint16_t(group > 0 ? grp[i] + 1 : 0);
+      // Nesting by level: record members become children of the row before them.
+      struct TNode { TCacheRaw* r; std::vector<TNode> kids; };
+      std::vector<TNode> top;
+      std::vector<std::vector<TNode>*> stack{&top};
+      int lvl = rows[0]->arg_level;
+      for (size_t i = 0; i < rows.size(); ++i) {
+        int l = rows[i]->arg_level;
+        if (i > 0 && l > lvl && !stack.back()->empty()) {
+          stack.push_back(&stack.back()->back().kids);
+        } else if (l < lvl) {
+          for (int d = lvl - l; d > 0 && stack.size() > 1; --d) stack.pop_back();
+        }
+        lvl = l;
+        stack.back()->push_back(TNode{rows[i], {}});
+      }
+      std::function<int(std::vector<TNode>&, int)> build = [&](std::vector<TNode>& nodes, int parentArr) -> int {
+        int id = AllocObj(int(nodes.size()));
+        if (parentArr >= 0) map[size_t(id)].push_back(TCacheMap{parentArr, 0});
+        for (size_t k = 0; k < nodes.size(); ++k) {
+          obj[size_t(id)][k].raw = nodes[k].r;
+          if (!nodes[k].kids.empty()) {
+            int kid = build(nodes[k].kids, id);
+            obj[size_t(id)][k].subId = uint16_t(kid);
+          }
+        }
+        return id;
+      };
+      result = build(top, -1);
+    }
+  }
+  // A table function's first argument stands for the table it returns.
+  PCacheObject fn = ad.pobj[3];
+  if (fn && fn->OType() == otTblFunc) {
+    if (result <= 1) result = AllocObj(0);
+    int r = AllocRaw(1, true);
+    TCacheRaw& row = raw[size_t(r)][0];
+    row.SetArgType(L"TABLE");
+    row.arg_inout = 'R';
+    row.objId = fn->raw ? fn->raw->objId : 0;
+    auto& arr = obj[size_t(result)];
+    TCacheObject entry{};
+    entry.raw = &row;
+    entry.typ = otTable;
+    arr.insert(arr.begin(), entry);
+    map[size_t(result)].clear();
+    if (ad.dbType == dbDB2) {
+      std::vector<TCacheObject> cols;
+      for (size_t k = 1; k < arr.size();) {
+        if (arr[k].raw && arr[k].raw->arg_inout == 'Y') { cols.push_back(arr[k]); arr.erase(arr.begin() + long(k)); }
+        else ++k;
+      }
+      if (!cols.empty()) {
+        int c = AllocObj(int(cols.size()));
+        std::copy(cols.begin(), cols.end(), obj[size_t(c)].begin());
+        obj[size_t(result)][0].subId = uint16_t(c);
+      }
+    }
+  }
+  return result;
+}
+
+PCacheObject TAssistCache::GetTmpObj(int rawSize) {
+  rawSize = std::max(rawSize, 0);
+  auto& pool = obj[0];
+  PCacheObject o;
+  int rawId;
+  if (tmpCnt < int(pool.size())) {
+    auto& pm = map[0];
+    if (pm.size() != pool.size()) pm.assign(pool.size(), TCacheMap{-1, 0});
+    o = &pool[size_t(tmpCnt)];
+    if (pm[size_t(tmpCnt)].pos < 0) pm[size_t(tmpCnt)].pos = AllocRaw(rawSize, true);
+    rawId = pm[size_t(tmpCnt)].pos;
+    ++tmpCnt;
+  } else {
+    int id = AllocObj(1);
+    o = &obj[size_t(id)][0];
+    rawId = AllocRaw(rawSize, true);
+    ++tmpCnt;
+  }
+  auto& ra = raw[size_t(rawId)];
+  if (int(ra.size()) < rawSize) {
+    size_t old = ra.size();
+    ra.resize(size_t(rawSize));
+    ZeroBytes(ra.data() + old, (ra.size() - old) * sizeof(TCacheRaw));
+  }
+  if (o->subId < 2) o->subId = uint16_t(AllocObj(rawSize));
+  auto& kids = obj[o->subId];
+  kids.resize(size_t(rawSize));
+  map[o->subId].clear();
+  for (int i = 0; i < rawSize; ++i) {
+    kids[size_t(i)].raw = &ra[size_t(i)];
+    kids[size_t(i)].typ = 0;
+    kids[size_t(i)].subId = 0;
+    kids[size_t(i)].exProps = nullptr;
+    ra[size_t(i)].typ[0] = ra[size_t(i)].typ[1] = 0;
+    ra[size_t(i)].subId = 0;
+    ra[size_t(i)].objId = 0;
+    if (auto* d = RawDisp(&ra[size_t(i)])) *d = TCacheRawDisp();
+  }
+  o->raw = ra.empty() ? nullptr : &ra[0];
+  o->typ = otLast;
+  return o;
+}
+
+int TAssistCache::FillObjMap(int objId, bool bySingle) {
+  if (objId < 2 || objId >= int(obj.size())) return 0;
+  auto& m = map[size_t(objId)];
+  if (!m.empty()) return int(m.size());
+  auto& arr = obj[size_t(objId)];
+  for (size_t i = 0; i < arr.size();) {
+    size_t j = i + 1;
+    if (!bySingle) {
+      TObjType t = arr[i].OType(), s = arr[i].SynType();
+      while (j < arr.size() && arr[j].OType() == t && arr[j].SynType() == s) ++j;
+    }
+    if (m.size() == m.capacity()) m.reserve(m.size() + 21);
+    m.push_back(TCacheMap{int(i), int(j - i)});
+    i = j;
+  }
+  m.shrink_to_fit();
+  return int(m.size());
+}
+
+// ---- ordering and lookup ----
+
+void TAssistCache::OrderObj(int objId) {
+  if (objId < 0 || objId >= int(obj.size())) return;
+  auto& arr = obj[size_t(objId)];
+  std::sort(arr.begin(), arr.end(), [](const TCacheObject& a, const TCacheObject& b) {
+    return Cmp16(a.raw->name, b.raw->name) < 0;
+  });
+}
+
+void TAssistCache::CompressObj(int objId) {
+  if (objId < 0 || objId >= int(obj.size())) return;
+  auto& arr = obj[size_t(objId)];
+  auto e = std::unique(arr.begin(), arr.end(), [](const TCacheObject& a, const TCacheObject& b) {
+    return a.raw && b.raw && std::memcmp(a.raw->name, b.raw->name, sizeof a.raw->name) == 0;
+  });
+  arr.erase(e, arr.end());
+  map[size_t(objId)].clear();
+}
+
+void TAssistCache::MoveObj(int objArrId, int objOld, int objNew) {
+  if (objArrId < 0 || objArrId >= int(obj.size())) return;
+  auto& arr = obj[size_t(objArrId)];
+  if (objOld < 0 || objNew < 0 || objOld >= int(arr.size()) || objNew >= int(arr.size()) || objOld == objNew) return;
+  TCacheObject o = arr[size_t(objOld)];
+  arr.erase(arr.begin() + objOld);
+  arr.insert(arr.begin() + objNew, o);
+}
+
+PCacheObject TAssistCache::FindObj(int objArrId, const std::wstring& txt, int rawOffs, int toId) {
+  if (objArrId < 0 || objArrId >= int(obj.size())) return nullptr;
+  auto& arr = obj[size_t(objArrId)];
+  int last = toId < 0 ? int(arr.size()) - 1 : std::min(toId, int(arr.size()) - 1);
+  for (int i = 0; i <= last; ++i)
+    if (arr[size_t(i)].raw && CompareText16(arr[size_t(i)].raw->name + rawOffs, txt.c_str(), 132 - rawOffs) == 0)
+      return &arr[size_t(i)];
+  return nullptr;
+}
+
+int TAssistCache::FindObjIdx(const TCacheObjArr& arr, const std::wstring& txt) const {
+  for (size_t i = 0; i < arr.size(); ++i)
+    if (arr[i].raw && CompareText16(arr[i].raw->name, txt.c_str(), 132) == 0) return int(i);
+  return -1;
+}
+
+PCacheObject TAssistCache::FindObjL(int objArrId, const std::wstring& txt, int txtLen) {
+  if (objArrId < 0 || objArrId >= int(obj.size())) return nullptr;
+  for (auto& o : obj[size_t(objArrId)]) {
+    bool ok = true;
+    for (int i = 0; i < txtLen && ok; ++i) ok = UpW(wchar_t(o.raw->name[i])) == UpW(i < int(txt.size()) ? txt[size_t(i)] : 0);
+    if (ok) return &o;
+  }
+  return nullptr;
+}
+
+PCacheObject TAssistCache::FindObj_(TCacheObjArr& arr, const wchar_t* txt, int& nearest, int maxIdx) {
+  int lo = std::max(nearest, 0), hi = std::min(maxIdx, int(arr.size()) - 1);
+  if (lo > hi || !txt) return nullptr;
+  // First index whose name is not below txt.
+  int a = lo, b = hi + 1;
+  while (a < b) {
+    int m = a + (b - a) / 2;
+    if (CompareText16(arr[size_t(m)].raw->name, txt, 132) < 0) a = m + 1;
+    else b = m;
+  }
+  if (a <= hi && CompareText16(arr[size_t(a)].raw->name, txt, 132) == 0) {
+    nearest = a;
+    return &arr[size_t(a)];
+  }
+  nearest = std::max(lo, a - 1);
+  return nullptr;
+}
+
+PCacheObject TAssistCache::FindObjIn(int objArrId, const std::wstring& txt, TObjSet objTypes) {
+  if (objArrId < 0 || objArrId >= int(obj.size())) return nullptr;
+  auto& arr = obj[size_t(objArrId)];
+  if (arr.empty()) return nullptr;
+  int nearest = 0;
+  PCacheObject hit = FindObj_(arr, txt.c_str(), nearest, int(arr.size()) - 1);
+  if (!hit || !objTypes) return hit;
+  auto fits = [&](PCacheObject o) { TObjType t = o->OType(); return t < 64 && (objTypes & ObjBit(t)); };
+  if (fits(hit)) return hit;
+  for (int i = nearest - 1; i >= 0 && CompareText16(arr[size_t(i)].raw->name, txt.c_str(), 132) == 0; --i)
+    if (fits(&arr[size_t(i)])) return &arr[size_t(i)];
+  for (int i = nearest + 1; i < int(arr.size()) && CompareText16(arr[size_t(i)].raw->name, txt.c_str(), 132) == 0; ++i)
+    if (fits(&arr[size_t(i)])) return &arr[size_t(i)];
+  return hit;
+}
+
+PCacheObject TAssistCache::FindObj(PCacheObject objPar, const std::wstring& txt, TObjSet objTypes) {
+  if (!objPar || objPar->subId <= 1) return nullptr;
+  return FindObjIn(objPar->subId, txt, objTypes);
+}
+
+bool TAssistCache::FindObjectIdx(PCacheObject pObj, int& arrId, int& idx) {
+  for (int i = int(obj.size()) - 1; i >= 1; --i) {
+    auto& a = obj[size_t(i)];
+    if (!a.empty() && pObj >= a.data() && pObj < a.data() + a.size()) {
+      arrId = i;
+      idx = int(pObj - a.data());
+      return true;
+    }
+  }
+  return false;
+}
+
+int TAssistCache::FindObjId(int objArrId, PCacheObject pobj) {
+  if (objArrId < 0 || objArrId >= int(obj.size()) || !pobj) return -1;
+  auto& a = obj[size_t(objArrId)];
+  if (a.empty() || pobj < a.data() || pobj >= a.data() + a.size()) return -1;
+  return int(pobj - a.data());
+}
+
+bool TAssistCache::IsSysObject(TDbType dbType, PCacheObject o, PCacheObject schemaObj) {
+  if (!o) return false;
+  switch (o->OType()) {
+    case otDatabase: return IsSysDatabase(o->name(), dbType);
+    case otSchema: return IsSysSchema(o->name(), dbType);
+    case otTable: case otView: {
+      if (o->raw->typ[0] == 'S' && o->raw->typ[1] == ' ') return true;
+      if (dbType == dbSqlServer && schemaObj && EqualTextW(schemaObj->name(), L"dbo")) {
+        std::wstring n = o->name();
+        return n.size() >= 3 && StartsTextW(n.c_str(), L"sys");
+      }
+      return false;
+    }
+    default: return false;
+  }
+}
+
+TCacheRawDisp* TAssistCache::RawDisp(const TCacheRaw* praw) {
+  int id = FindRawArrId(praw);
+  if (id < 0) return nullptr;
+  if (rawDisp_.size() < raw.size()) rawDisp_.resize(raw.size());
+  auto& d = rawDisp_[size_t(id)];
+  if (d.size() < raw[size_t(id)].size()) d.resize(raw[size_t(id)].size());
+  return &d[size_t(praw - raw[size_t(id)].data())];
+}

@@ -1,0 +1,72 @@
+// The cache class with extended object properties, and the process-wide registry that lets
+// completion managers on the same connection key share one cache.
+#pragma once
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assist/cache/AssistCache.h"
+
+// Extended properties of one cache object or table sub-object; owned by its cache.
+class TCacheExProps {
+public:
+  std::wstring comment;
+  std::wstring props;                 // lines "name = value"
+  double uDate = 0, cDate = 0;
+  std::unique_ptr<void, void (*)(void*)> subObjs{nullptr, [](void*) {}};
+  bool cmtLoad = false;
+  // The table's sub-object list (constraints, indexes, triggers); null until loaded.
+  std::vector<std::unique_ptr<TTableObjectData>>* TableObjects() const {
+    return static_cast<std::vector<std::unique_ptr<TTableObjectData>>*>(subObjs.get());
+  }
+  void SetTableObjects(std::vector<std::unique_ptr<TTableObjectData>>* list) {
+    subObjs = std::unique_ptr<void, void (*)(void*)>(
+        list, [](void* p) { delete static_cast<std::vector<std::unique_ptr<TTableObjectData>>*>(p); });
+  }
+};
+
+class TAssistCacheEx : public TAssistCache {
+public:
+  TAssistCacheEx() = default;
+  ~TAssistCacheEx() override { TAssistCacheEx::Clear(false); }
+  void Clear(bool refresh) override;
+  // Null for null; otherwise the object's properties, created on first use.
+  TCacheExProps* GetExProps(TTableObjectData* pObj);
+  TCacheExProps* GetExProps(PCacheObject pObj);
+  int ExPropsCount() const { return int(FExProps.size()); }
+private:
+  std::vector<std::unique_ptr<TCacheExProps>> FExProps;
+};
+
+class TAssistManager;
+
+class TAssistCacheManagerEntry {
+public:
+  std::vector<const TAssistManager*> AMList;   // not owned
+  std::unique_ptr<TAssistCacheEx> Cache = std::make_unique<TAssistCacheEx>();
+};
+
+// Keys compare ignoring case. Used on the threads that create, connect and free managers.
+class TAssistCacheManager {
+public:
+  TAssistCacheManager();
+  ~TAssistCacheManager();
+  TAssistCacheManager(const TAssistCacheManager&) = delete;
+  TAssistCacheManager& operator=(const TAssistCacheManager&) = delete;
+
+  TAssistCacheEx* GetCache(const TAssistManager* am, const std::wstring& connKey);
+  void AssistDetach(const TAssistManager* am);
+  int Count() const { return int(FList.size()); }
+  TAssistCacheEx* Dummy() const { return FDummy.get(); }
+
+private:
+  struct TKeyLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+  };
+  std::map<std::wstring, std::unique_ptr<TAssistCacheManagerEntry>, TKeyLess> FList;
+  std::unique_ptr<TAssistCacheEx> FDummy;
+};
+
+// The process's one cache manager.
+TAssistCacheManager& AssistCacheManager();

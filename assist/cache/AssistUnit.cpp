@@ -1,0 +1,579 @@
+// Catalogue loading: query rewriting per client, binds, defines straight into cache rows, and
+// the level resolution of a request.
+#include "assist/cache/AssistUnit.h"
+
+#include "db/DbHelpers.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/MySysUtils.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <cwctype>
+#include <thread>
+
+namespace {
+
+// Level of the request whose object supplies each bind; -1 for the object kind.
+const int kBindLevel[7] = {2, 3, 2, 3, 4, 1, -1};
+const bool kBindIsInt[7] = {true, true, false, false, false, false, false};
+// Oracle binds by name: ":SCHEMA_NAME", ":OBJECT_NAME", ":PACKAGE_NAME", ":OBJECT_TYPE".
+const int kOciBinds[4] = {2, 3, 4, 6};
+
+wchar_t Up(wchar_t c) { return wchar_t(std::towupper(wint_t(c))); }
+bool StartsAt(const std::wstring& s, size_t at, const wchar_t* w) {
+  size_t n = std::wcslen(w);
+  if (at + n > s.size()) return false;
+  for (size_t i = 0; i < n; ++i)
+    if (Up(s[at + i]) != Up(w[i])) return false;
+  return true;
+}
+bool IdentChar(wchar_t c) { return c == L'_' || std::iswalnum(wint_t(c)); }
+
+// One catalogue column definition: result column, C type, buffer bytes.
+struct TCatDef { uint16_t col; int16_t type; int bytes; };
+const TCatDef CatalogDefines[31] = {
+  {1, SQL_C_WCHAR_, 264}, {2, SQL_C_CHAR_, 3}, {3, SQL_C_SLONG_, 4},
+  {1, SQL_C_WCHAR_, 128}, {2, SQL_C_WCHAR_, 120}, {3, SQL_C_CHAR_, 4},
+  {1, SQL_C_WCHAR_, 144}, {4, SQL_C_WCHAR_, 128}, {2, SQL_C_WCHAR_, 144}, {3, SQL_C_WCHAR_, 128},
+  {5, SQL_C_WCHAR_, 272},
+  {1, SQL_C_WCHAR_, 8704},
+  {1, SQL_C_WCHAR_, 264}, {2, SQL_C_CHAR_, 3}, {3, SQL_C_SLONG_, 4}, {4, SQL_C_WCHAR_, 264},
+  {3, SQL_C_WCHAR_, 264}, {4, SQL_C_CHAR_, 5},
+  {4, SQL_C_WCHAR_, 128}, {6, SQL_C_WCHAR_, 104}, {7, SQL_C_SLONG_, 4}, {10, SQL_C_SLONG_, 4}, {18, SQL_C_WCHAR_, 4},
+  {7, SQL_C_WCHAR_, 144}, {6, SQL_C_WCHAR_, 128}, {8, SQL_C_WCHAR_, 144}, {4, SQL_C_WCHAR_, 128},
+  {3, SQL_C_WCHAR_, 144}, {2, SQL_C_WCHAR_, 128}, {4, SQL_C_WCHAR_, 144}, {8, SQL_C_WCHAR_, 128},
+};
+
+bool InStringAt(const std::wstring& s, size_t pos) {
+  bool in = false;
+  for (size_t i = 0; i < pos && i < s.size(); ++i)
+    if (s[i] == L'\'') in = !in;
+  return in;
+}
+
+}  // namespace
+
+const wchar_t* const CatalogBindNames[7] = {L":SCHEMA_ID", L":OBJECT_ID", L":SCHEMA_NAME", L":OBJECT_NAME",
+                                            L":PACKAGE_NAME", L":DB_NAME", L":OBJECT_TYPE"};
+
+TCatalogRewrite RewriteCatalogQuery(const std::wstring& src, TDcType dcType, TDbType dbType) {
+  TCatalogRewrite r;
+  // Macros: "$NAME$" is taken out and its value inserted later at that position.
+  std::wstring t;
+  for (size_t i = 0; i < src.size();) {
+    if (src[i] == L'$') {
+      int found = -1;
+      for (int b = 0; b < 7 && found < 0; ++b) {
+        const wchar_t* name = CatalogBindNames[b] + 1;
+        size_t n = std::wcslen(name);
+        if (StartsAt(src, i + 1, name) && i + 1 + n < src.size() && src[i + 1 + n] == L'$') found = b;
+      }
+      if (found >= 0) {
+        r.queryInsMap.push_back(int(t.size()));
+        r.queryInsMap.push_back(found);
+        i += 2 + std::wcslen(CatalogBindNames[found] + 1);
+        continue;
+      }
+    }
+    t += src[i++];
+  }
+  // Bind variables, outside comments and string literals.
+  int occurrence = 0;
+  for (size_t i = 0; i < t.size();) {
+    if (t[i] == L'-' && i + 1 < t.size() && t[i + 1] == L'-') {
+      while (i < t.size() && t[i] != L'\n') ++i;
+      continue;
+    }
+    if (t[i] == L'/' && i + 1 < t.size() && t[i + 1] == L'*') {
+      size_t e = t.find(L"*/", i + 2);
+      i = e == std::wstring::npos ? t.size() : e + 2;
+      continue;
+    }
+    if (t[i] == L'\'') {
+      size_t e = t.find(L'\'', i + 1);
+      i = e == std::wstring::npos ? t.size() : e + 1;
+      continue;
+    }
+    if (t[i] != L':' || (i > 0 && t[i - 1] == L':')) { ++i; continue; }
+    int found = -1;
+    size_t len = 0;
+    for (int b = 0; b < 7; ++b) {
+      if (dcType == dcOci && std::find(std::begin(kOciBinds), std::end(kOciBinds), b) == std::end(kOciBinds)) continue;
+      size_t n = std::wcslen(CatalogBindNames[b]);
+      if (StartsAt(t, i, CatalogBindNames[b]) && !(i + n < t.size() && IdentChar(t[i + n]))) { found = b; len = n; break; }
+    }
+    if (found < 0) { ++i; continue; }
+    if (dcType == dcOci) {
+      if (std::find(r.queryMap.begin(), r.queryMap.end(), uint8_t(found)) == r.queryMap.end())
+        r.queryMap.push_back(uint8_t(found));
+      i += len;
+      continue;
+    }
+    r.queryMap.push_back(uint8_t(found));
+    std::wstring marker;
+    if (dcType == dcPgLib) marker = L"$" + std::to_wstring(occurrence + 1);
+    else if (dcType == dcAdoNet)
+      marker = dbType == dbTeradata ? L"?" : (dbType == dbOracle ? L":b" : L"@b") + std::to_wstring(occurrence);
+    else marker = L"?";
+    ++occurrence;
+    marker.resize(std::max(marker.size(), len), L' ');
+    t.replace(i, len, marker);
+    i += marker.size();
+  }
+  r.text = t;
+  return r;
+}
+
+// ---- manager ----
+
+TAssistManager::TAssistManager(TAssistPref* _pref)
+    : pref(_pref), cache(AssistCacheManager().GetCache(this, L"")) {}
+
+TAssistManager::~TAssistManager() {
+  AssistCacheManager().AssistDetach(this);
+}
+
+std::wstring TAssistManager::GetConnKey() const {
+  if (!dbm || !dbm->connected) return {};
+  std::wstring body;
+  if (!dbm->hasConn) {
+    body = std::to_wstring(reinterpret_cast<uintptr_t>(this));
+  } else {
+    const TDbConnInfo& c = dbm->dbConn;
+    const std::wstring authType = L"0";
+    switch (dbm->dbType) {
+      case dbOracle: case dbSqlServer: case dbSybASA: body = c.srvName + L"." + c.userName + L"." + authType; break;
+      case dbDB2: body = c.srvName + L"." + c.userName + L"." + authType + L"." + c.dbName; break;
+      case dbAccess: case dbTeradata: body = c.srvName + L"." + c.userName; break;
+      case dbSqlite: body = c.srvName; break;
+      default: body = c.srvName + L"." + c.userName + L"." + std::to_wstring(c.srvPort); break;
+    }
+  }
+  return std::to_wstring(int(dbm->dbType)) + L"." + body;
+}
+
+void TAssistManager::RebindCache(const std::wstring& oldKey) {
+  if (privateCache_) return;   // a worker keeps its own cache
+  std::wstring key = GetConnKey();
+  if (key != oldKey || cache == AssistCacheManager().Dummy()) {
+    cache = AssistCacheManager().GetCache(this, key);
+    srvCtxId = -1;
+  }
+}
+
+bool TAssistManager::DbConnect(const TDbConnInfo& conn) {
+  std::wstring oldKey = GetConnKey();
+  bool ok = ConnectDBManager(dbm, conn);
+  RebindCache(oldKey);
+  SelectVersionQueries();
+  return ok;
+}
+
+void TAssistManager::DbDisconnect() {
+  std::wstring oldKey = GetConnKey();
+  if (dbm) dbm->Disconnect();
+  RebindCache(oldKey);
+}
+
+void TAssistManager::SelectVersionQueries() {
+  isVsnDepend = false;
+  if (!dbm || !dbm->connected || !pref) return;
+  uint32_t vsn = dbm->GetServerVsn();
+  for (int q = 1; q <= kQueryKinds; ++q) {
+    TQueryPref* base = pref->query[q];
+    if (!base) { queryVsn[q] = nullptr; continue; }
+    isVsnDepend = true;
+    TQueryPref* best = nullptr;
+    std::vector<TQueryPref*> all = AllQueries();
+    if (!all.empty()) {
+      for (TQueryPref* c : all) {
+        if (!c->enabled || !EqualText(c->Caption(), base->Caption()) || c->minVer > vsn) continue;
+        if (!best || c->minVer > best->minVer) best = c;
+      }
+    } else if (base->minVer <= vsn) {
+      best = base;
+    }
+    queryVsn[q] = best;
+  }
+}
+
+std::vector<TQueryPref*> TAssistManager::AllQueries() const {
+  std::vector<TQueryPref*> all;
+  if (queryList) return *queryList;
+  if (pref && pref->root)
+    if (TPrefGroup* g = pref->root->TopGroup(L"queries"))
+      for (int i = 0; i < g->Count(); ++i)
+        if (auto* q = dynamic_cast<TQueryPref*>(g->Kid(i))) all.push_back(q);
+  return all;
+}
+
+std::unique_ptr<TAssistManager> TAssistManager::Clone(bool forThread) {
+  auto c = std::make_unique<TAssistManager>(pref);
+  c->isClone = true;
+  c->queryList = queryList;
+  if (forThread) {
+    // The worker's loads never run on the cache the window thread reads.
+    c->privateCache_ = std::make_unique<TAssistCacheEx>();
+    AssistCacheManager().AssistDetach(c.get());
+    c->cache = c->privateCache_.get();
+  }
+  if (dbm) {
+    c->dbm = dbm->Clone(false);
+    if (c->dbm && !forThread) c->cache = AssistCacheManager().GetCache(c.get(), c->GetConnKey());
+  }
+  c->SelectVersionQueries();
+  return c;
+}
+
+TQueryPref* TAssistManager::GetQuery(TQueryType qType, std::wstring& qStr) {
+  qStr.clear();
+  if (isVsnDepend && qType >= qtDatabases && qType <= qtSchObjects) {
+    TQueryPref* q = queryVsn[qType];
+    if (!q) return nullptr;
+    qStr = q->queryText;
+    if (q->useCatalog == 0) q->useCatalog = StartsText(L"#USE CATALOG API;", q->queryText, 17) ? 1 : 2;
+    return q;
+  }
+  return pref ? pref->GetQuery(qType, qStr, false) : nullptr;
+}
+
+bool TAssistManager::CacheGetContext(TAssistData& ad) {
+  if (tickF5Press) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(1000));
+    tickF5Press = 0;
+  }
+  if (ad.ctxSrv) return true;
+  if (!dbm || !dbm->connected) return false;
+  std::wstring q;
+  GetQuery(qtContext, q);
+  std::wstring srv, login, db, schema;
+  if (!dbm->GetContext(q, srv, login, db, schema)) return false;
+  srvCtxId = cache->GetContext(srv, login, db, schema);
+  if (srvCtxId < 0) return false;
+  ad.ctxSrv = &cache->obj[1][size_t(srvCtxId)];
+  return true;
+}
+
+int TAssistManager::CacheGetData(TAssistData& ad) {
+  if (!CacheGetContext(ad)) return 0;
+  ad.dbType = pref->dbType;
+  int L = QueryTypeInfo[ad.qType].level;
+  auto& P = ad.pobj[L];
+  TAssistCache& c = *cache;
+  switch (ad.qType) {
+    case qtNone: return 0;
+    case qtDatabases:
+      if (!P) P = ad.ctxSrv;
+      break;
+    case qtSchemas:
+      if (!P && ad.pobj[0] && ad.pobj[0]->subId > 1)
+        P = c.FindObj(ad.pobj[0], ad.ctxSrv->database(), 0);
+      break;
+    case qtObjects:
+      if (!P && ad.pobj[1]) {
+        std::wstring cur = ad.ctxSrv->schema();
+        PCacheObject curSch = c.FindObj(ad.pobj[1], cur, ObjBit(otSchema));
+        if (curSch && curSch->OType() != otSchema) curSch = nullptr;
+        const wchar_t* def = nullptr;
+        if (ad.ctxSrv && (ad.dbType == dbSqlServer || ad.dbType == dbSybASE || ad.dbType == dbSybASA)) def = L"dbo";
+        if (ad.dbType == dbPostgre || ad.dbType == dbRedshift || ad.dbType == dbGreenplum) def = L"pg_catalog";
+        if (def && !EqualText(cur, def)) {
+          PCacheObject defSch = c.FindObj(ad.pobj[1], def, ObjBit(otSchema));
+          if (defSch && defSch->OType() == otSchema) {
+            if (defSch->subId == 0) {
+              TAssistData sub = ad;
+              sub.pobj[2] = defSch;
+              sub.pobj[3] = nullptr;
+              defSch->subId = uint16_t(CacheSetData(sub));
+            }
+            if (curSch) ad.pobj[3] = defSch;
+            else curSch = defSch;
+          }
+        }
+        P = curSch;
+      }
+      break;
+    case qtColumns:
+      if (P && P->OType() == otTblFunc) {
+        if (P->subId == 0) {
+          TAssistData sub = ad;
+          sub.qType = qtArgs;
+          P->subId = uint16_t(CacheSetData(sub));
+        }
+        if (P->subId <= 1) return 0;
+        P = &c.obj[P->subId][0];
+      }
+      break;
+    case qtJoins: {
+      if (!P) return 0;
+      TObjType t = P->OType();
+      if (t == otSynonym || t == otSynPublic) return 0;
+      if (P->raw->subId == 0) P->raw->subId = uint16_t(CacheSetData(ad));
+      return P->raw->subId;
+    }
+    case qtSynonym:
+      if (P) {
+        if (P->raw->subId == 0) P->raw->subId = uint16_t(CacheSetData(ad));
+        if (P->raw->subId > 1 && c.obj[P->raw->subId].size() >= 1) {
+          auto& tgt = c.obj[P->raw->subId];
+          PCacheObject target = &tgt[0];
+          if (tgt.size() > 1) {
+            bool tsql = ad.dbType == dbSqlServer || ad.dbType == dbSybASE || ad.dbType == dbSybASA;
+            ad.pobj[tsql ? 1 : 2] = &tgt[1];
+          }
+          P = target;
+          ad.qType = target->QType();
+          if (ad.qType == qtNone) { ad.pobj[L] = nullptr; return 0; }
+        } else {
+          P->subId = 1;
+          return 0;
+        }
+      }
+      break;
+    default: break;
+  }
+  PCacheObject par = ad.pobj[QueryTypeInfo[ad.qType].level];
+  if (!par) return 0;
+  if (par->subId == 0) par->subId = uint16_t(CacheSetData(ad));
+  return par->subId;
+}
+
+int TAssistManager::CacheSetData(TAssistData& ad) {
+  TAssistCache& c = *cache;
+  ad.dbType = pref->dbType;
+  if (pref->dbType == dbSqlite) {
+    int r = SQLiteCacheSetData(ad);
+    if (r) return r;
+  }
+  if ((ad.qType == qtDatabases || ad.qType == qtSchemas) && !(pref->query[ad.qType] && !pref->query[ad.qType]->queryText.empty()))
+    return c.GetNoDbObj(ad.qType == qtSchemas);
+  if (!dbm) return 0;
+  const TQueryTypeInfo& info = QueryTypeInfo[ad.qType];
+  TDbLock lock(*dbm);
+  bool ok = false;
+  int rawBefore = int(c.raw.size());
+  try {
+    ok = CachePrepare(ad, false);
+    if (ok && !ad.isCatalog) {
+      TNoLog quiet(*dbm, ad.qType == qtRecCount);
+      ok = CacheBind(ad) && dbm->Execute();
+    }
+    if (ok) {
+      while ((ok = CacheDefine(ad, info.fetchCnt, info.rowsPer)) && CacheFetch(ad, info.fetchCnt, info.rowsPer)) {}
+    }
+  } catch (...) {
+    dbm->StmtClose(false);
+    throw;
+  }
+  dbm->StmtClose(false);
+  if (!ok) {
+    // Nothing half-loaded stays behind: the rounds fetched so far are dropped.
+    while (int(c.raw.size()) > rawBefore) c.ReAllocRaw(0);
+    return 0;
+  }
+  switch (ad.qType) {
+    case qtArgs: case qtObjArgs: return c.FillArgs(ad);
+    case qtPackage: return c.FillObjects(-1);
+    case qtJoins: return c.FillJoins();
+    case qtDDL: case qtRecCount: case qtObjInfo: case qtTriggers: return 0;
+    case qtObjType:
+      if (ad.pobj[3]) ad.pobj[3]->raw->subId = uint16_t(c.FillObjAttrs());
+      return c.FillObjects(-1);
+    case qtDatabases: case qtSchemas: case qtObjects: return c.FillObjects(-1);
+    case qtPackage2: ad.isOneDefine = false; return 0;
+    default: return c.FillObj(-1);
+  }
+}
+
+bool TAssistManager::CachePrepare(TAssistData& ad, bool noDefine) {
+  if (ad.qType == qtNone || !dbm || !dbm->connected) return false;
+  ad.isCatJoins = ad.isCatJoins && ad.isCatalog;
+  std::wstring text;
+  ad.qPref = GetQuery(ad.qType, text);
+  if (!ad.qPref) return false;
+  ad.isCatalog = ad.qPref->useCatalog == 1;
+  if (ad.isKeyCols && ad.qType == qtColumns && ad.qPref->Caption().find(L"+ Keys") == std::wstring::npos) {
+    for (TQueryPref* q : AllQueries())
+      if (q->enabled && !q->queryText.empty() && EqualText(q->Caption(), ad.qPref->Caption() + L" + Keys")) {
+        ad.qPref = q;
+        break;
+      }
+  }
+  TQueryPref& q = *ad.qPref;
+  if (ad.isCatalog) {
+    std::wstring tbl = (ad.qType == qtColumns || ad.qType == qtJoins) && ad.pobj[3] ? ad.pobj[3]->name() : L"";
+    return dbm->CatalogQuery(ad.qType, nullptr, nullptr, tbl.empty() ? nullptr : tbl.c_str(),
+                             ad.isCatJoins ? L" " : nullptr);
+  }
+  if (!q.mapped || q.mappedDb != dbm->dbType || q.mappedDc != dbm->dcType) {
+    if (q.mapped) q.queryText = q.queryOld;
+    else { q.queryOld = q.queryText; q.mapped = true; }
+    q.mappedDb = dbm->dbType;
+    q.mappedDc = dbm->dcType;
+    q.doFormat = StartsText(L"-- format", q.queryOld, 9);
+    TCatalogRewrite rw = RewriteCatalogQuery(q.queryOld, dbm->dcType, dbm->dbType);
+    q.queryText = rw.text;
+    q.queryMap = rw.queryMap;
+    q.queryInsMap = rw.queryInsMap;
+  }
+  std::wstring stmt = q.queryText;
+  for (size_t k = q.queryInsMap.size(); k >= 2; k -= 2) {
+    int pos = q.queryInsMap[k - 2], b = q.queryInsMap[k - 1];
+    std::wstring value;
+    if (b == 6) {
+      value = ad.pobj[3] ? ad.pobj[3]->GetObjTypeName(dbm->dbType) : L"";
+    } else {
+      PCacheObject lv = ad.pobj[kBindLevel[b]];
+      if (b == 2 && ad.qType == qtSynonym && dbm->dbType == dbOracle && OTypeOf(ad.pobj[3]) == otSynPublic)
+        value = L"PUBLIC";
+      else if (lv && kBindIsInt[b]) value = std::to_wstring(uint32_t(lv->raw->objId));
+      else if (lv) value = lv->name();
+      if (value.empty()) return false;
+      // Names from the catalogue go in as literals or quoted identifiers, never as raw SQL.
+      if (!kBindIsInt[b]) {
+        if (InStringAt(stmt, size_t(pos))) {
+          std::wstring lit;
+          for (wchar_t ch : value) { lit += ch; if (ch == L'\'') lit += L'\''; }
+          value = lit;
+        } else {
+          value = DelimName(value, dbm->dbType);
+        }
+      }
+    }
+    if (value.empty()) return false;
+    stmt.insert(size_t(pos), value);
+  }
+  if ((dbm->dbType == dbSqlServer || dbm->dbType == dbSybASE || dbm->dbType == dbSybASA) &&
+      ad.qType != qtDatabases && ad.qType != qtSrvObjects && stmt.find(L"/*db.*/") != std::wstring::npos) {
+    if (!ad.pobj[1] || ad.pobj[1]->name().empty()) return false;
+    ReplaceAllStr(stmt, L"/*db.*/", DelimName(ad.pobj[1]->name(), dbm->dbType) + L".");
+  }
+  if (dbm->dbType == dbDB2 && ad.qType == qtObjects) {
+    size_t at = stmt.find(L"--/*");
+    if (at != std::wstring::npos) {
+      if (dbm->GetServerVsn() < 0x90000) { stmt[at] = L' '; stmt[at + 1] = L' '; }
+      else { stmt[at + 2] = L' '; stmt[at + 3] = L' '; }
+    }
+  }
+  bool textResult = ad.qType == qtDDL || ad.qType == qtRecCount || ad.qType == qtObjInfo || ad.qType == qtTriggers;
+  return dbm->Prepare(stmt, textResult ? true : noDefine);
+}
+
+bool TAssistManager::CacheBind(TAssistData& ad) {
+  const auto& qm = ad.qPref->queryMap;
+  if (qm.empty()) return true;
+  binds_.assign(qm.size(), TOdbcBindRec());
+  bindText_.assign(qm.size(), std::u16string());
+  bindInt_.assign(qm.size(), 0);
+  bindInd_.assign(qm.size(), 0);
+  bool pgFamily = dbm->dbType == dbPostgre || dbm->dbType == dbGreenplum || dbm->dbType == dbSybASA ||
+                  (dbm->dbType == dbRedshift && dbm->dcType != dcOdbc);
+  for (size_t i = 0; i < qm.size(); ++i) {
+    int b = qm[i];
+    TOdbcBindRec& rec = binds_[i];
+    rec.ParNumber = uint16_t(i + 1);
+    rec.IOType = 1;
+    std::wstring text;
+    bool isNull = false;
+    if (b == 6) {
+      bindObjType = ad.pobj[3] ? ad.pobj[3]->GetObjTypeName(dbm->dbType) : L"";
+      text = bindObjType;
+    } else {
+      PCacheObject lv = ad.pobj[kBindLevel[b]];
+      if (b == 2 && ad.qType == qtSynonym && dbm->dbType == dbOracle && OTypeOf(ad.pobj[3]) == otSynPublic) text = L"PUBLIC";
+      else if (!lv) isNull = true;
+      else if (kBindIsInt[b]) {
+        bindInt_[i] = lv->raw->objId;
+        rec.ValueType = pgFamily ? SQL_C_ULONG_ : SQL_C_SLONG_;
+        rec.ParType = 4;   // SQL_INTEGER
+        rec.ParValue = &bindInt_[i];
+        rec.BufLen = 4;
+        if (!dbm->Bind(&rec)) return false;
+        continue;
+      } else if (dbm->dbType == dbDB2 && b == 3 && (ad.qType == qtArgs || ad.qType == qtDDL)) {
+        text = lv->raw->SpecificName();
+      } else {
+        text = lv->name();
+      }
+    }
+    for (wchar_t ch : text) bindText_[i] += char16_t(ch);
+    rec.ValueType = SQL_C_WCHAR_;
+    rec.ParType = dbm->dbType == dbAccess ? -10 : -9;   // SQL_WLONGVARCHAR / SQL_WVARCHAR
+    rec.ColSize = uint32_t(std::max<size_t>(bindText_[i].size(), 1));
+    rec.ParValue = isNull ? nullptr : const_cast<char16_t*>(bindText_[i].c_str());
+    rec.BufLen = intptr_t(bindText_[i].size() * 2);
+    if (isNull) { bindInd_[i] = -1; rec.StrInd = &bindInd_[i]; }
+    if (!dbm->Bind(&rec)) return false;
+  }
+  return true;
+}
+
+bool TAssistManager::CacheDefine(TAssistData& ad, int size, int sizeX) {
+  if (ad.qType == qtDDL || ad.qType == qtRecCount || ad.qType == qtObjInfo || ad.qType == qtTriggers) return true;
+  TAssistCache& c = *cache;
+  const TQueryTypeInfo& info = QueryTypeInfo[ad.qType];
+  bool myArgs = dbm->dbType == dbMySql && ad.qType == qtArgs;
+  if (myArgs) { size = 1; sizeX = 32; }
+  int rid = c.AllocRaw(size * sizeX, false);
+  uint8_t* base = reinterpret_cast<uint8_t*>(c.raw[size_t(rid)].data());
+  int first = myArgs ? 11 : ad.isCatalog ? info.catFirst : info.sqlFirst;
+  int last = myArgs ? 11 : ad.isCatalog ? info.catLast : info.sqlLast;
+  if (ad.isCatJoins) { first += 4; last += 4; }
+  bool ints = ad.isCatalog || HasDbAndSchema(dbm->dbType);
+  bool unsignedInts = dbm->dbType == dbSybASA || dbm->dbType == dbPostgre || dbm->dbType == dbRedshift ||
+                      dbm->dbType == dbGreenplum;
+  int offset = 0;
+  uint16_t synCol = 0;
+  for (int d = first; d <= last; ++d) {
+    TCatDef def = CatalogDefines[d];
+    bool isInt = def.type == SQL_C_SLONG_;
+    if (!(isInt && !ints)) {
+      TOdbcDefRec rec;
+      rec.ColNumber = ad.qType == qtSynonym ? ++synCol : def.col;
+      rec.TargetType = isInt && unsignedInts ? int16_t(SQL_C_ULONG_) : def.type;
+      rec.TargetValue = base + offset;
+      rec.BufLen = def.bytes;
+      rec.RowSize = uint32_t(sizeX * int(sizeof(TCacheRaw)));
+      rec.RowCnt = uint32_t(size);
+      if (!dbm->Define(&rec)) return false;
+    }
+    offset += def.bytes + (def.bytes == 3 ? 1 : 0);
+  }
+  return true;
+}
+
+bool TAssistManager::CacheFetch(TAssistData& ad, int size, int sizeX) {
+  TAssistCache& c = *cache;
+  bool myArgs = dbm->dbType == dbMySql && ad.qType == qtArgs;
+  if (myArgs) { size = 1; sizeX = 32; }
+  if (ad.qType == qtDDL || ad.qType == qtRecCount || ad.qType == qtObjInfo || ad.qType == qtTriggers) {
+    sFetchBuf.clear();
+    bool ok = true;
+    GetResultsAsText(sFetchBuf, *dbm, ad.qType == qtTriggers ? 1 : 0, &ok);
+    return false;
+  }
+  uint32_t cnt = uint32_t(size);
+  // Clients differ on the last, short round: some report it as True, some as False with the
+  // count. The count is what was written into the rows, so it decides.
+  bool full = dbm->Fetch(cnt);
+  if (cnt > uint32_t(size)) cnt = 0;
+  bool ok = cnt > 0;
+  full = full && int(cnt) == size;
+  if (int(cnt) < size) c.ReAllocRaw(ok ? int(cnt) * sizeX : 0);
+  if (myArgs) return false;
+  if (ok && ad.isCatalog && ad.qType == qtObjects) {
+    auto& rows = c.raw.back();
+    for (auto& r : rows) {
+      static const char* const fix[5][2] = {{"SYST", "TA"}, {"GLOB", "TA"}, {"LOCA", "TA"}, {"SYSO", "VI"}, {"ALIA", "VI"}};
+      for (auto& f : fix)
+        if (std::strncmp(r.typ, f[0], 4) == 0) { r.typ[0] = f[1][0]; r.typ[1] = f[1][1]; }
+      r.subId = 0;
+    }
+  }
+  if (!ok && ad.isCatalog && ad.qType == qtJoins && !ad.isCatJoins) {
+    ad.isCatJoins = true;
+    return CachePrepare(ad, false);
+  }
+  return ok && full;
+}

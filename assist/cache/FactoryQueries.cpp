@@ -1,0 +1,82 @@
+// The factory catalogue queries: file name -> database kind, query kind and minimum version.
+#include "assist/cache/FactoryQueries.h"
+
+#include "foundation/MySysUtils.h"
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+const struct { const char* folder; TDbType db; } kFolders[] = {
+  {"oracle", dbOracle}, {"postgresql", dbPostgre}, {"mysql", dbMySql}, {"sqlite", dbSqlite}, {"sqlserver", dbSqlServer},
+};
+// Option keys of the query kinds, by TQueryType.
+const char* const kKindKeys[kQueryKinds + 1] = {
+  "", "qtDatabases", "qtSchemas", "qtObjects", "qtColumns", "qtArguments", "qtPackage", "qtJoins", "qtDDL",
+  "qtSynonym", "qtContext", "qtObjType", "qtRecCount", "qtObjInfo", "qtTblObjects", "qtSessionID",
+  "qtSessions", "qtTriggers", "qtSrvObjects", "qtDbObjects", "qtSchObjects",
+};
+const wchar_t* const kDbNames[] = {L"Oracle", L"SQL Server", L"MySQL", L"DB2", L"Sybase ASE", L"Sybase ASA",
+                                   L"MS Access", L"PostgreSQL", L"Amazon Redshift", L"SQLite", L"Netezza",
+                                   L"Teradata", L"Greenplum"};
+
+}  // namespace
+
+bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQueryPref>>& out, std::wstring& err) {
+  namespace fs = std::filesystem;
+  std::vector<std::unique_ptr<TQueryPref>> got;
+  for (const auto& f : kFolders) {
+    fs::path folder = fs::path(dir) / f.folder;
+    std::error_code ec;
+    if (!fs::is_directory(folder, ec)) continue;
+    std::vector<fs::path> files;
+    for (const auto& e : fs::directory_iterator(folder, ec))
+      if (e.path().extension() == ".sql") files.push_back(e.path());
+    std::sort(files.begin(), files.end());
+    for (const auto& file : files) {
+      std::string stem = file.stem().string();
+      std::string kind = stem.substr(0, stem.find('@'));
+      uint32_t minVer = 0;
+      if (stem.find('@') != std::string::npos) {
+        std::string v = stem.substr(stem.find('@') + 1);
+        std::wstring wv(v.begin(), v.end());
+        minVer = StrToVer(wv.c_str());
+        if (!minVer) { err = L"Bad version in " + DecodeUtf8(file.string()); return false; }
+      }
+      int q = 0;
+      for (int k = 1; k <= kQueryKinds; ++k)
+        if (kind == kKindKeys[k]) q = k;
+      if (!q) { err = L"Unknown query kind in " + DecodeUtf8(file.string()); return false; }
+      std::ifstream in(file, std::ios::binary);
+      std::stringstream ss;
+      ss << in.rdbuf();
+      if (!in.good() && !in.eof()) { err = L"Cannot read " + DecodeUtf8(file.string()); return false; }
+      auto p = std::make_unique<TQueryPref>(nullptr);
+      p->dbType = f.db;
+      p->queryType = TQueryType(q);
+      p->minVer = minVer;
+      p->queryText = DecodeUtf8(ss.str());
+      while (!p->queryText.empty() && (p->queryText.back() == L'\n' || p->queryText.back() == L'\r')) p->queryText.pop_back();
+      std::string bare = kKindKeys[q] + 2;
+      p->FCaption = std::wstring(kDbNames[f.db]) + L" " + std::wstring(bare.begin(), bare.end());
+      got.push_back(std::move(p));
+    }
+  }
+  for (auto& p : got) out.push_back(std::move(p));
+  return true;
+}
+
+void BindFactoryQueries(TAssistPref& pref, std::vector<std::unique_ptr<TQueryPref>>& all,
+                        std::vector<TQueryPref*>& view) {
+  view.clear();
+  for (auto& p : all) view.push_back(p.get());
+  for (int k = 1; k <= kQueryKinds; ++k) pref.query[k] = nullptr;
+  for (auto& p : all)
+    if (p->dbType == pref.dbType && p->minVer == 0) pref.query[p->queryType] = p.get();
+  // A kind that exists only as a version variant still needs its base reference.
+  for (auto& p : all)
+    if (p->dbType == pref.dbType && !pref.query[p->queryType]) pref.query[p->queryType] = p.get();
+}

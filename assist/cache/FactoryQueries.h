@@ -1,0 +1,16 @@
+// Reads the factory catalogue queries kept as files (see queries/README.txt) into query
+// preferences, so they can be folded into the factory options file.
+#pragma once
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assist/cache/CachePrefs.h"
+
+// "<kind folder>/<query kind>[@M[.m]].sql" under dir; false with err when a file cannot be read
+// or is named outside the scheme (nothing is returned half-read).
+bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQueryPref>>& out, std::wstring& err);
+// Points each query kind of the options at the queries of its database kind (the base caption).
+// `view` receives every query, for TAssistManager::queryList.
+void BindFactoryQueries(TAssistPref& pref, std::vector<std::unique_ptr<TQueryPref>>& all,
+                        std::vector<TQueryPref*>& view);

@@ -1,0 +1,193 @@
+// The SQLite catalogue, read through PRAGMA statements and the master tables, and the table
+// sub-objects of every kind. Names from the catalogue reach statements only quoted: identifiers
+// in double quotes, values as string literals, the closing quote doubled in both.
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/TableObjects.h"
+
+#include "db/DbHelpers.h"
+#include "foundation/MySysUtils.h"
+
+#include <cstring>
+
+std::wstring SqliteIdent(const std::wstring& name) {
+  std::wstring r = L"\"";
+  for (wchar_t c : name) { r += c; if (c == L'"') r += L'"'; }
+  return r + L"\"";
+}
+
+std::wstring SqliteLiteral(const std::wstring& value) {
+  std::wstring r = L"'";
+  for (wchar_t c : value) { r += c; if (c == L'\'') r += L'\''; }
+  return r + L"'";
+}
+
+namespace {
+
+std::unique_ptr<TTableData> Query(TDBManager& dbm, const std::wstring& sql) {
+  dbm.lastError.clear();
+  dbm.lastErrorShort.clear();
+  return ExecQueryTable(dbm, sql, 0);
+}
+
+TCacheRaw ZeroRaw() {
+  TCacheRaw r;
+  std::memset(static_cast<void*>(&r), 0, sizeof r);
+  return r;
+}
+
+struct TFk { std::wstring id, table, from, refTable, refCol; };
+
+}  // namespace
+
+int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
+  if (!dbm || !dbm->connected) return 0;
+  TAssistCache& c = *cache;
+  TNoLog quiet(*dbm);
+  switch (ad.qType) {
+    case qtSchemas: {
+      auto t = Query(*dbm, L"PRAGMA database_list");
+      if (!t || t->RowsCnt() == 0) return 0;
+      int r = c.AllocRaw(t->RowsCnt(), false);
+      for (int i = 0; i < t->RowsCnt(); ++i) {
+        c.raw[size_t(r)][size_t(i)].SetName(t->GetCell(1, i));
+        c.raw[size_t(r)][size_t(i)].SetTyp("SC");
+      }
+      return c.FillObj(-1);
+    }
+    case qtObjects: {
+      if (!ad.pobj[2] || !EqualText(ad.pobj[2]->name(), L"temp")) return 0;
+      auto t = Query(*dbm, L"select name, upper(substr(type, 1, 2)) from sqlite_temp_master where type <> 'index'");
+      if (!t) return 0;
+      if (t->RowsCnt() == 0) return 1;
+      int r = c.AllocRaw(t->RowsCnt(), false);
+      for (int i = 0; i < t->RowsCnt(); ++i) {
+        TCacheRaw& row = c.raw[size_t(r)][size_t(i)];
+        row.SetName(t->GetCell(0, i));
+        std::string code = EncodeUtf8(t->GetCell(1, i));
+        row.SetTyp((code + "  ").c_str());
+      }
+      return c.FillObjects(-1);
+    }
+    case qtColumns: case qtJoins: {
+      PCacheObject sch = ad.pobj[2];
+      if (!sch || sch->subId < 2 || !ad.pobj[3]) return 0;
+      std::wstring schema = sch->name();
+      int arr = sch->subId;
+      std::vector<TFk> fks;
+      std::vector<int> loaded;
+      for (size_t k = 0; k < c.obj[size_t(arr)].size(); ++k) {
+        TCacheObject& tbl = c.obj[size_t(arr)][k];
+        if (tbl.OType() != otTable || tbl.subId != 0) continue;
+        std::wstring name = tbl.name();
+        auto cols = Query(*dbm, L"PRAGMA " + SqliteIdent(schema) + L".table_info(" + SqliteIdent(name) + L")");
+        if (!cols) continue;
+        int r = c.AllocRaw(cols->RowsCnt(), false);
+        for (int i = 0; i < cols->RowsCnt(); ++i) {
+          TCacheRaw& row = c.raw[size_t(r)][size_t(i)];
+          row.SetColName(cols->GetCell(1, i));
+          row.SetColType(cols->GetCell(2, i));
+          row.col_isnull = cols->GetCell(3, i) == L"1" ? 'N' : 'Y';
+          if (cols->GetCell(5, i) != L"0") row.col_key = 'P';
+        }
+        int colArr = c.FillObj(-1);
+        c.obj[size_t(arr)][k].subId = uint16_t(colArr);
+        loaded.push_back(int(k));
+        auto fk = Query(*dbm, L"PRAGMA " + SqliteIdent(schema) + L".foreign_key_list(" + SqliteIdent(name) + L")");
+        if (!fk) continue;
+        for (int i = 0; i < fk->RowsCnt(); ++i) {
+          std::wstring from = fk->GetCell(3, i);
+          if (colArr > 1)
+            for (auto& col : c.obj[size_t(colArr)])
+              if (CompareText16(col.raw->col_name, from.c_str(), int(from.size())) == 0) {
+                if (col.raw->col_key != 'P') col.raw->col_key = 'F';
+                break;
+              }
+          fks.push_back({fk->GetCell(0, i), name, from, fk->GetCell(2, i), fk->GetCell(4, i)});
+        }
+      }
+      for (int k : loaded) {
+        std::wstring name = c.obj[size_t(arr)][size_t(k)].name();
+        std::vector<TCacheRaw> rows;
+        for (const TFk& f : fks) {
+          bool holds = EqualText(f.table, name), referenced = EqualText(f.refTable, name);
+          for (int pass = 0; pass < 2; ++pass) {
+            if ((pass == 0 && !holds) || (pass == 1 && !referenced)) continue;
+            TCacheRaw r0 = ZeroRaw(), r1 = ZeroRaw(), r2 = ZeroRaw();
+            Copy16(r0.join_reftbl, pass == 0 ? f.refTable : f.table, 71);
+            Copy16(r0.join_refsch, schema, 63);
+            Copy16(r1.join_refcol, pass == 0 ? f.refCol : f.from, 71);
+            Copy16(r1.join_col, pass == 0 ? f.from : f.refCol, 63);
+            Copy16(r2.join_typ, (pass == 0 ? L"F:" : L"P:") + f.id, 135);
+            rows.push_back(r0);
+            rows.push_back(r1);
+            rows.push_back(r2);
+          }
+        }
+        int joins = 1;
+        if (!rows.empty()) {
+          c.raw.push_back(std::move(rows));
+          joins = c.FillJoins();
+        }
+        c.obj[size_t(arr)][size_t(k)].raw->subId = uint16_t(joins);
+      }
+      PCacheObject obj = ad.pobj[3];
+      return ad.qType == qtJoins ? obj->raw->subId : obj->subId;
+    }
+    default: return 0;
+  }
+}
+
+TTableObjList* TAssistManager::LoadTableObjects(TAssistData& ad) {
+  TCacheExProps* ex = cache->GetExProps(ad.pobj[3]);
+  if (!ex) return nullptr;
+  if (ex->TableObjects()) return ex->TableObjects();
+  auto* list = new TTableObjList();
+  ex->SetTableObjects(list);
+  if (!dbm || !dbm->connected) return list;
+  TAssistData q = ad;
+  q.qType = qtTblObjects;
+  std::wstring text;
+  if (GetQuery(qtTblObjects, text)) {
+    TDbLock lock(*dbm);
+    if (CachePrepare(q, true) && CacheBind(q) && dbm->Execute()) {
+      if (auto t = FetchResultTable(*dbm)) {
+        for (int i = 0; i < t->RowsCnt(); ++i) {
+          std::wstring def = t->ColsCnt() > 3 ? t->GetCell(3, i) : L"";
+          if (dbm->dbType == dbOracle && t->ColsCnt() >= 5) def += t->GetCell(4, i);
+          std::wstring typ = t->GetCell(1, i);
+          if (dbm->dbType == dbOracle && typ == L"C" && EndsText(def, L"IS NOT NULL")) continue;
+          AddTableObject(*list, t->GetCell(0, i), typ, t->ColsCnt() > 2 ? t->GetCell(2, i) : L"", def);
+        }
+      }
+    }
+    dbm->StmtClose(false);
+  }
+  if (pref->dbType == dbSqlite && ad.pobj[3] && ad.pobj[3]->OType() == otTable) {
+    std::wstring table = ad.pobj[3]->name();
+    std::wstring schema = ad.pobj[2] ? ad.pobj[2]->name() : L"main";
+    bool temp = EqualText(schema, L"temp");
+    std::wstring master = temp ? L"sqlite_temp_master" : SqliteIdent(schema) + L".sqlite_master";
+    auto ddl = Query(*dbm, L"SELECT sql FROM " + master + L" WHERE type = 'table' AND name = " + SqliteLiteral(table));
+    if (ddl && ddl->RowsCnt() > 0) ParseTableConstraints(ddl->GetCell(0, 0), *list);
+    // The table's own schema: an attached database's indexes are not in main's master table.
+    auto subs = Query(*dbm, L"select type, name, sql from " + master + L" where tbl_name = " + SqliteLiteral(table) +
+                                L" AND (type = 'index' OR type = 'trigger')");
+    for (int i = 0; subs && i < subs->RowsCnt(); ++i) {
+      std::wstring type = subs->GetCell(0, i), name = subs->GetCell(1, i);
+      if (type == L"trigger") { AddTableObject(*list, name, L"T", L"", L""); continue; }
+      std::wstring sql = TrimStr(subs->GetCell(2, i));
+      std::wstring cols;
+      if (!sql.empty()) {
+        cols = IndexColumnsFromSql(sql);
+      } else {
+        auto info = Query(*dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_info(" + SqliteLiteral(name) + L")");
+        for (int r = 0; info && r < info->RowsCnt(); ++r) {
+          if (!cols.empty()) cols += L",";
+          cols += info->GetCell(2, r);
+        }
+      }
+      if (!cols.empty()) AddTableObject(*list, name, L"I", cols, L"");
+    }
+  }
+  return list;
+}

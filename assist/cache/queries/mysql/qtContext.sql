@@ -1,0 +1,1 @@
+SELECT @@hostname, CURRENT_USER(), 'noDB', IFNULL(DATABASE(), 'mysql')

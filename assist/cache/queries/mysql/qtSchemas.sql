@@ -1,0 +1,1 @@
+SELECT SCHEMA_NAME, 'SC' FROM information_schema.SCHEMATA

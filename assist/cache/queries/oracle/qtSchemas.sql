@@ -1,0 +1,1 @@
+SELECT username, 'SC' FROM all_users

@@ -1,0 +1,1 @@
+SELECT name, 'DB', database_id FROM sys.databases WHERE state = 0

@@ -1,0 +1,5 @@
+SELECT o.name, CASE o.type WHEN 'U' THEN 'TA' WHEN 'S' THEN 'S ' WHEN 'V' THEN 'VI' ELSE o.type END, o.object_id
+  FROM /*db.*/sys.objects o
+ WHERE o.schema_id = :SCHEMA_ID AND o.type IN ('U', 'S', 'V', 'P', 'FN', 'FS', 'IF', 'TF', 'FT', 'PC', 'SN', 'SO', 'X ')
+UNION ALL
+SELECT t.name, 'TT', t.user_type_id FROM /*db.*/sys.table_types t WHERE t.schema_id = :SCHEMA_ID

@@ -1,0 +1,1 @@
+SELECT name, 'SC', schema_id FROM /*db.*/sys.schemas

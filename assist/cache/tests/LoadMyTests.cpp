@@ -1,0 +1,145 @@
+// Catalogue loading with the factory MySQL queries against the MariaDB test server
+// (scripts/servers.sh; source build/servers/env.sh). A missing server fails, nothing skips.
+// The Windows build has no client library of its own yet, so these run in the native build.
+#ifndef _WIN32
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/FactoryQueries.h"
+#include "foundation/MySysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+
+namespace {
+
+std::wstring Env(const char* name) {
+  const char* v = std::getenv(name);
+  if (!v || !*v) {
+    ADD_FAILURE() << name << " is not set: run scripts/servers.sh start and source build/servers/env.sh";
+    return {};
+  }
+  return DecodeUtf8(v);
+}
+
+TDbConnInfo MyConn() {
+  TDbConnInfo c;
+  c.dbType = dbMySql;
+  c.dcType = dcMySql;
+  c.srvName = Env("QV_MY_HOST");
+  c.srvPort = std::atoi(EncodeUtf8(Env("QV_MY_PORT")).c_str());
+  c.userName = Env("QV_MY_USER");
+  c.userPswd = Env("QV_MY_PSWD");
+  c.dbName = Env("QV_MY_DB");
+  return c;
+}
+
+const wchar_t* const kFixture[] = {
+  L"DROP VIEW IF EXISTS h7_v_emp",
+  L"DROP TABLE IF EXISTS h7_emp",
+  L"DROP TABLE IF EXISTS h7_dept",
+  L"DROP PROCEDURE IF EXISTS h7_pr",
+  L"DROP FUNCTION IF EXISTS h7_fn",
+  L"CREATE TABLE h7_dept (id int AUTO_INCREMENT PRIMARY KEY, code varchar(10) NOT NULL UNIQUE) COMMENT 'departments'",
+  L"CREATE TABLE h7_emp (id bigint NOT NULL, dept_id int, salary decimal(10,2), hired datetime, photo blob, "
+  L"PRIMARY KEY (id), KEY ix_hired (hired), CONSTRAINT fk_dept FOREIGN KEY (dept_id) REFERENCES h7_dept(id))",
+  L"CREATE VIEW h7_v_emp AS SELECT id, salary FROM h7_emp",
+  L"CREATE PROCEDURE h7_pr(IN a INT, OUT b DECIMAL(10, 2), INOUT c VARCHAR(20)) SELECT 1",
+  L"CREATE FUNCTION h7_fn(x INT) RETURNS INT DETERMINISTIC RETURN x",
+  L"CREATE TRIGGER h7_trg BEFORE INSERT ON h7_emp FOR EACH ROW SET NEW.salary = NEW.salary",
+};
+
+}  // namespace
+
+TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
+  std::vector<std::unique_ptr<TQueryPref>> queries;
+  std::vector<TQueryPref*> view;
+  std::wstring err;
+  ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err));
+  TAssistPref pref(nullptr);
+  pref.dbType = dbMySql;
+  BindFactoryQueries(pref, queries, view);
+  TAssistManager am(&pref);
+  am.queryList = &view;
+  ASSERT_TRUE(am.DbConnect(MyConn())) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager for the client");
+  for (auto s : kFixture) ASSERT_TRUE(am.dbm->ExecNonQuery(s)) << EncodeUtf8(am.dbm->lastError);
+  am.cache->Clear(true);
+
+  TAssistData ad;
+  ad.qType = qtDatabases;
+  int dbs = am.CacheGetData(ad);  // MySQL has no database level: a placeholder stands for it
+  ASSERT_GT(dbs, 1) << EncodeUtf8(am.dbm->lastError);
+  EXPECT_EQ(am.cache->obj[size_t(dbs)][0].name(), L"noDB");
+  ad.pobj[1] = &am.cache->obj[size_t(dbs)][0];
+  ad.qType = qtSchemas;
+  int sch = am.CacheGetData(ad);
+  ASSERT_GT(sch, 1) << EncodeUtf8(am.dbm->lastError);
+  ad.pobj[2] = am.cache->FindObjIn(sch, MyConn().dbName, ObjBit(otSchema));
+  ASSERT_NE(ad.pobj[2], nullptr);
+  ad.qType = qtObjects;
+  int objs = am.CacheGetData(ad);
+  ASSERT_GT(objs, 1) << EncodeUtf8(am.dbm->lastError);
+  struct Exp { const wchar_t* name; TObjType t; };
+  const Exp exp[] = {{L"h7_dept", otTable}, {L"h7_emp", otTable}, {L"h7_v_emp", otView}, {L"h7_pr", otProc},
+                     {L"h7_fn", otFunc}, {L"h7_trg", otTrigger}};
+  for (const Exp& e : exp) {
+    SCOPED_TRACE(EncodeUtf8(e.name));
+    PCacheObject o = am.cache->FindObjIn(objs, e.name, ObjBit(e.t));
+    ASSERT_NE(o, nullptr);
+    EXPECT_EQ(o->OType(), e.t);
+  }
+
+  TAssistData c = ad;
+  c.pobj[3] = am.cache->FindObjIn(objs, L"h7_emp", ObjBit(otTable));
+  c.qType = qtColumns;
+  int cols = am.CacheGetData(c);
+  ASSERT_GT(cols, 1) << EncodeUtf8(am.dbm->lastError);
+  auto& ca = am.cache->obj[size_t(cols)];
+  ASSERT_EQ(ca.size(), 5u);
+  EXPECT_EQ(Str16(ca[0].raw->col_name, 64), L"id");
+  EXPECT_EQ(ca[0].raw->col_isnull, 'N');
+  EXPECT_EQ(ca[0].raw->col_key, 'P');
+  EXPECT_EQ(Str16(ca[2].raw->col_type, 60), L"decimal(10,2)");
+  EXPECT_EQ(ca[3].raw->col_index, 'I');
+
+  TAssistData d = ad;
+  d.pobj[3] = am.cache->FindObjIn(objs, L"h7_dept", ObjBit(otTable));
+  d.qType = qtColumns;
+  int dcols = am.CacheGetData(d);
+  ASSERT_GT(dcols, 1);
+  EXPECT_EQ(am.cache->obj[size_t(dcols)][0].raw->col_isnull, 'A');
+
+  TAssistData p = ad;
+  p.pobj[3] = am.cache->FindObjIn(objs, L"h7_pr", ObjBit(otProc));
+  p.qType = qtArgs;
+  int args = am.CacheGetData(p);
+  ASSERT_GT(args, 1) << EncodeUtf8(am.dbm->lastError);
+  auto& aa = am.cache->obj[size_t(args)];
+  ASSERT_EQ(aa.size(), 3u);
+  EXPECT_EQ(Str16(aa[1].raw->arg_name, 64), L"b");
+  EXPECT_EQ(Str16(aa[1].raw->arg_type, 60), L"decimal(10,2)");
+  EXPECT_EQ(aa[1].raw->arg_inout, 'O');
+  EXPECT_EQ(aa[2].raw->arg_inout, 'U');
+
+  TAssistData f = ad;
+  f.pobj[3] = am.cache->FindObjIn(objs, L"h7_fn", ObjBit(otFunc));
+  f.qType = qtArgs;
+  int fargs = am.CacheGetData(f);
+  ASSERT_GT(fargs, 1);
+  auto& fa = am.cache->obj[size_t(fargs)];
+  ASSERT_EQ(fa.size(), 2u);
+  EXPECT_EQ(fa[0].raw->arg_inout, 'R');
+  EXPECT_EQ(Str16(fa[0].raw->arg_type, 60), L"int(11)");
+
+  TAssistData j = c;
+  j.qType = qtJoins;
+  int joins = am.CacheGetData(j);
+  ASSERT_GT(joins, 1) << EncodeUtf8(am.dbm->lastError);
+  auto& ja = am.cache->obj[size_t(joins)];
+  ASSERT_EQ(ja.size(), 1u);
+  EXPECT_EQ(ja[0].join_reftbl(), L"h7_dept");
+  auto& jc = am.cache->obj[ja[0].subId];
+  ASSERT_EQ(jc.size(), 1u);
+  EXPECT_EQ(jc[0].join_col(), L"dept_id");
+  EXPECT_EQ(jc[0].GetJoinId(), L"fk_dept");
+}
+#endif

@@ -1,0 +1,253 @@
+// Catalogue query rewriting per client and the preparation steps that need no server.
+#include "assist/cache/AssistUnit.h"
+
+#include <gtest/gtest.h>
+
+#include <cstring>
+
+namespace {
+
+std::string N(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+// Records what the loading asks of a connection; every statement then fails, as a lost server would.
+class TRecordingDbm : public TDBManager {
+public:
+  explicit TRecordingDbm(TDbType t, TDcType dc, uint32_t vsn = 0) : TDBManager(t) {
+    dcType = dc;
+    connected = true;
+    hasConn = true;
+    ServerVsn = vsn;
+  }
+  std::vector<std::wstring> prepared;
+  std::vector<std::wstring> catalogTables;
+  void StmtClose(bool) override {}
+  void StmtCancel() override {}
+  bool Prepare(const std::wstring& t, bool) override { prepared.push_back(t); return true; }
+  bool Bind(void*) override { return true; }
+  bool Execute() override { return false; }
+  bool Execute(const std::wstring&, bool, bool) override { return false; }
+  bool Define(void*) override { return true; }
+  bool Fetch(uint32_t& cnt) override { cnt = 0; return false; }
+  bool Describe(const std::wstring&, TDescArr&) override { return false; }
+  bool DescribeCols(TDescArr&, int, int, PExecMsgArr) override { return false; }
+  void GetExecMessages(TExecMsgArr&) override {}
+  bool CatalogQuery(int, const wchar_t*, const wchar_t*, const wchar_t* tbl, const wchar_t*) override {
+    catalogTables.push_back(tbl ? tbl : L"(null)");
+    return true;
+  }
+  uint32_t GetServerVsn() override { return ServerVsn; }
+  std::unique_ptr<TDBManager> Clone(bool) override { return nullptr; }
+};
+
+}  // namespace
+
+TEST(CatalogRewrite, BindsPerClientKind) {
+  const std::wstring q = L"select 1 from t where s = :SCHEMA_NAME and x = :schema_name -- :OBJECT_NAME\n"
+                         L"and o = :OBJECT_ID /* :DB_NAME */ and c = ':OBJECT_NAME' and k = :UNKNOWN and y::text = 'a'";
+  struct Case { TDcType dc; TDbType db; const wchar_t* first; const wchar_t* second; const wchar_t* third; size_t binds; };
+  const Case cases[] = {
+    {dcPgLib, dbPostgre, L"$1", L"$2", L"$3", 3}, {dcOdbc, dbSqlServer, L"?", L"?", L"?", 3},
+    {dcMySql, dbMySql, L"?", L"?", L"?", 3},      {dcAdoNet, dbTeradata, L"?", L"?", L"?", 3},
+    {dcAdoNet, dbOracle, L":b0", L":b1", L":b2", 3}, {dcAdoNet, dbSqlServer, L"@b0", L"@b1", L"@b2", 3},
+    {dcOci, dbOracle, L":SCHEMA_NAME", L":schema_name", L":OBJECT_ID", 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.dc) << "/" << int(c.db));
+    TCatalogRewrite r = RewriteCatalogQuery(q, c.dc, c.db);
+    EXPECT_EQ(r.text.size(), q.size());  // names are overwritten in place, padded with blanks
+    EXPECT_NE(r.text.find(std::wstring(L"s = ") + c.first), std::wstring::npos) << N(r.text);
+    EXPECT_NE(r.text.find(std::wstring(L"x = ") + c.second), std::wstring::npos) << N(r.text);
+    EXPECT_NE(r.text.find(std::wstring(L"o = ") + c.third), std::wstring::npos) << N(r.text);
+    EXPECT_NE(r.text.find(L"-- :OBJECT_NAME"), std::wstring::npos);
+    EXPECT_NE(r.text.find(L"/* :DB_NAME */"), std::wstring::npos);
+    EXPECT_NE(r.text.find(L"':OBJECT_NAME'"), std::wstring::npos);
+    EXPECT_NE(r.text.find(L":UNKNOWN"), std::wstring::npos);
+    ASSERT_EQ(r.queryMap.size(), c.binds);
+    EXPECT_EQ(r.queryMap[0], 2);
+    if (c.binds == 3) {
+      EXPECT_EQ(r.queryMap[1], 2);
+      EXPECT_EQ(r.queryMap[2], 1);
+    }
+  }
+}
+
+TEST(CatalogRewrite, MacrosAreTakenOutAndRecorded) {
+  TCatalogRewrite r = RewriteCatalogQuery(L"select * from $db_name$.sys.objects where n = '$OBJECT_NAME$' and $x$",
+                                          dcOdbc, dbSqlServer);
+  EXPECT_EQ(r.text, L"select * from .sys.objects where n = '' and $x$");
+  ASSERT_EQ(r.queryInsMap.size(), 4u);
+  EXPECT_EQ(r.queryInsMap[0], 14);
+  EXPECT_EQ(r.queryInsMap[1], 5);
+  EXPECT_EQ(r.queryInsMap[3], 3);
+  EXPECT_TRUE(r.queryMap.empty());
+}
+
+namespace {
+
+struct TFixture {
+  TAssistPref pref{nullptr};
+  TQueryPref q{nullptr};
+  std::vector<TCacheRaw> rows = std::vector<TCacheRaw>(3);
+  TCacheObject db{}, sch{}, tbl{};
+  std::unique_ptr<TAssistManager> am;
+  TRecordingDbm* dbm = nullptr;
+
+  TFixture(TDbType t, TDcType dc, TQueryType qt, const std::wstring& text, uint32_t vsn = 0) {
+    std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(TCacheRaw));
+    rows[0].SetName(L"Sales]DB");
+    rows[1].SetName(L"dbo");
+    rows[2].SetName(L"o'brien");
+    rows[2].SetTyp("TA");
+    db.raw = &rows[0];
+    sch.raw = &rows[1];
+    tbl.raw = &rows[2];
+    pref.dbType = t;
+    q.FCaption = L"Q";
+    q.queryType = qt;
+    q.queryText = text;
+    pref.query[qt] = &q;
+    am = std::make_unique<TAssistManager>(&pref);
+    auto m = std::make_unique<TRecordingDbm>(t, dc, vsn);
+    dbm = m.get();
+    am->dbm = std::move(m);
+  }
+  TAssistData Request(TQueryType qt) {
+    TAssistData ad;
+    ad.qType = qt;
+    ad.dbType = pref.dbType;
+    ad.pobj[1] = &db;
+    ad.pobj[2] = &sch;
+    ad.pobj[3] = &tbl;
+    return ad;
+  }
+};
+
+}  // namespace
+
+TEST(CatalogPrepare, DatabasePrefixMacrosAndQuotedNames) {
+  TFixture f(dbSqlServer, dcOdbc, qtColumns,
+             L"select name from /*db.*/sys.columns c where object_name(c.object_id) = '$OBJECT_NAME$' and s = $SCHEMA_NAME$");
+  TAssistData ad = f.Request(qtColumns);
+  ASSERT_TRUE(f.am->CachePrepare(ad, false));
+  ASSERT_EQ(f.dbm->prepared.size(), 1u);
+  EXPECT_EQ(f.dbm->prepared[0],
+            L"select name from [Sales]]DB].sys.columns c where object_name(c.object_id) = 'o''brien' and s = [dbo]");
+  // Rewritten once: the stored text keeps the original for another client.
+  EXPECT_TRUE(f.q.mapped);
+  EXPECT_NE(f.q.queryOld.find(L"$OBJECT_NAME$"), std::wstring::npos);
+
+  // No database level: the prefix cannot be made and the level is reported empty.
+  TAssistData noDb = f.Request(qtColumns);
+  noDb.pobj[1] = nullptr;
+  EXPECT_FALSE(f.am->CachePrepare(noDb, false));
+  TAssistData noObj = f.Request(qtColumns);
+  noObj.pobj[3] = nullptr;
+  EXPECT_FALSE(f.am->CachePrepare(noObj, false));
+}
+
+TEST(CatalogPrepare, Db2VersionSwitchAndCatalogInterface) {
+  struct Case { uint32_t vsn; const wchar_t* expected; };
+  const Case cases[] = {{0x80000, L"select a   /* old */ from t"}, {0x90007, L"select a --   old */ from t"}};
+  for (const Case& c : cases) {
+    TFixture f(dbDB2, dcOdbc, qtObjects, L"select a --/* old */ from t", c.vsn);
+    TAssistData ad = f.Request(qtObjects);
+    ASSERT_TRUE(f.am->CachePrepare(ad, false));
+    EXPECT_EQ(f.dbm->prepared.back(), c.expected);
+  }
+  TFixture f(dbSqlServer, dcOdbc, qtColumns, L"#USE CATALOG API;");
+  TAssistData ad = f.Request(qtColumns);
+  EXPECT_TRUE(f.am->CachePrepare(ad, false));
+  EXPECT_TRUE(ad.isCatalog);
+  EXPECT_TRUE(f.dbm->prepared.empty());
+  ASSERT_EQ(f.dbm->catalogTables.size(), 1u);
+  EXPECT_EQ(f.dbm->catalogTables[0], L"o'brien");
+}
+
+TEST(CatalogPrepare, ClientChangeRewritesFromTheOriginalText) {
+  TFixture f(dbPostgre, dcOdbc, qtObjects, L"select 1 where a = :SCHEMA_NAME");
+  TAssistData ad = f.Request(qtObjects);
+  ASSERT_TRUE(f.am->CachePrepare(ad, false));
+  EXPECT_EQ(f.q.queryText, L"select 1 where a = ?           ");
+  f.dbm->dcType = dcPgLib;
+  ASSERT_TRUE(f.am->CachePrepare(ad, false));
+  EXPECT_EQ(f.q.queryText, L"select 1 where a = $1          ");
+  EXPECT_EQ(f.q.mappedDc, dcPgLib);
+}
+
+TEST(CatalogPrepare, KeysVariantOfTheColumnsQuery) {
+  TFixture f(dbPostgre, dcPgLib, qtColumns, L"select plain");
+  TQueryPref keys(nullptr);
+  keys.FCaption = L"Q + Keys";
+  keys.queryText = L"select with keys";
+  std::vector<TQueryPref*> all = {&f.q, &keys};
+  f.am->queryList = &all;
+  TAssistData ad = f.Request(qtColumns);
+  ad.isKeyCols = true;
+  ASSERT_TRUE(f.am->CachePrepare(ad, false));
+  EXPECT_EQ(f.dbm->prepared.back(), L"select with keys");
+  keys.enabled = false;
+  TAssistData ad2 = f.Request(qtColumns);
+  ad2.isKeyCols = true;
+  ASSERT_TRUE(f.am->CachePrepare(ad2, false));
+  EXPECT_EQ(f.dbm->prepared.back(), L"select plain");
+}
+
+TEST(CatalogLoad, AFailedLoadLeavesTheLevelToRetry) {
+  TFixture f(dbPostgre, dcPgLib, qtColumns, L"select 1");
+  TAssistData ad = f.Request(qtColumns);
+  size_t raws = f.am->cache->raw.size();
+  EXPECT_EQ(f.am->CacheSetData(ad), 0);
+  EXPECT_EQ(f.am->cache->raw.size(), raws);
+  EXPECT_EQ(f.tbl.subId, 0);
+}
+
+TEST(CatalogVersions, GreatestMinimumNotAboveTheServer) {
+  TFixture f(dbOracle, dcOci, qtObjects, L"v0", 11u << 16);
+  TQueryPref v9(nullptr), v9b(nullptr), v12(nullptr);
+  for (auto* p : {&v9, &v9b, &v12}) { p->FCaption = L"q"; p->queryText = L"t"; }
+  f.q.FCaption = L"Q";
+  v9.FCaption = v9b.FCaption = v12.FCaption = L"q";
+  v9.minVer = 9u << 16;
+  v9b.minVer = 9u << 16;
+  v12.minVer = 12u << 16;
+  std::vector<TQueryPref*> all = {&f.q, &v12, &v9, &v9b};
+  f.am->queryList = &all;
+  f.am->SelectVersionQueries();
+  EXPECT_TRUE(f.am->isVsnDepend);
+  EXPECT_EQ(f.am->queryVsn[qtObjects], &v9);
+  v9.enabled = false;
+  f.am->SelectVersionQueries();
+  EXPECT_EQ(f.am->queryVsn[qtObjects], &v9b);
+  EXPECT_EQ(f.am->queryVsn[qtColumns], nullptr);
+}
+
+TEST(SqliteCatalog, StatementsQuoteCatalogueNames) {
+  TFixture f(dbSqlite, dcOdbc, qtColumns, L"");
+  struct TRec : TRecordingDbm {
+    using TRecordingDbm::TRecordingDbm;
+    bool Execute(const std::wstring& t, bool, bool) override { prepared.push_back(t); return false; }
+  };
+  auto m = std::make_unique<TRec>(dbSqlite, dcOdbc);
+  TRec* rec = m.get();
+  f.am->dbm = std::move(m);
+  TAssistCache& c = *f.am->cache;
+  int r = c.AllocRaw(1, false);
+  c.raw[size_t(r)][0].SetName(L"t\"x");
+  c.raw[size_t(r)][0].SetTyp("TA");
+  int objs = c.FillObj(-1);
+  f.sch.raw->SetName(L"my\"db");
+  f.sch.subId = uint16_t(objs);
+  TAssistData ad = f.Request(qtColumns);
+  ad.pobj[3] = &c.obj[size_t(objs)][0];
+  f.am->CacheSetData(ad);
+  ASSERT_FALSE(rec->prepared.empty());
+  EXPECT_EQ(rec->prepared[0], L"PRAGMA \"my\"\"db\".table_info(\"t\"\"x\")");
+
+  rec->prepared.clear();
+  f.am->LoadTableObjects(ad);
+  bool sawMaster = false;
+  for (auto& s : rec->prepared)
+    sawMaster |= s == L"select type, name, sql from \"my\"\"db\".sqlite_master where tbl_name = 't\"x' AND (type = 'index' OR type = 'trigger')";
+  EXPECT_TRUE(sawMaster);
+  EXPECT_EQ(SqliteLiteral(L"o'x"), L"'o''x'");
+}
