@@ -8,8 +8,9 @@
 set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 root="${QV_BUILD_ROOT:-$here/build}/servers"
-pg_port=55432
-my_port=53306
+# Another work tree on the same machine runs its own pair with QV_PG_PORT / QV_MY_PORT set.
+pg_port=${QV_PG_PORT:-55432}
+my_port=${QV_MY_PORT:-53306}
 pg_user=qvpg            # the system account that owns and runs the PostgreSQL cluster
 db_user=qv
 db_pswd='qv;Pw=1}x'     # a test password with the characters connection strings must quote
