@@ -773,9 +773,26 @@ constexpr TIvMap kIvMap[14] = {{-1, -1}, {0, 0}, {1, 1}, {2, 2}, {3, 3}, {4, 4},
                                {2, 3},   {2, 4}, {2, 6}, {3, 4}, {3, 6}, {4, 6}};
 
 // Cell field of a TSQLInterval field: year-month types use f0, f1; day-time types f0..f4.
-uint32_t* CellField(TOdbcInterval& c, int field) {
-  uint32_t* f[] = {&c.f0, &c.f1, &c.f2, &c.f3, &c.f4};
-  return field <= 1 ? f[field] : f[field - 2];
+// The cell is packed, so its fields are read and written by name, never through a pointer
+// (which would be misaligned).
+uint32_t GetCellField(const TOdbcInterval& c, int field) {
+  switch (field <= 1 ? field : field - 2) {
+    case 0: return c.f0;
+    case 1: return c.f1;
+    case 2: return c.f2;
+    case 3: return c.f3;
+    default: return c.f4;
+  }
+}
+
+void SetCellField(TOdbcInterval& c, int field, uint32_t v) {
+  switch (field <= 1 ? field : field - 2) {
+    case 0: c.f0 = v; break;
+    case 1: c.f1 = v; break;
+    case 2: c.f2 = v; break;
+    case 3: c.f3 = v; break;
+    default: c.f4 = v; break;
+  }
 }
 
 int32_t* IvField(TSQLInterval& iv, int field) {
@@ -792,7 +809,7 @@ void OdbcToInterval(TSQLInterval& iv, const TOdbcInterval& cell) {
   TOdbcInterval c = cell;
   const TIvMap m = kIvMap[cell.interval_type];
   for (int k = m.first; k <= m.last; ++k) {
-    const uint32_t v = *CellField(c, k);
+    const uint32_t v = GetCellField(c, k);
     if (k == 6) iv.fraction = v;
     else *IvField(iv, k) = static_cast<int32_t>(v);
   }
@@ -822,7 +839,7 @@ void IntervalToOdbc(const TSQLInterval& iv, TOdbcInterval& cell) {
   const TIvMap m = kIvMap[cell.interval_type];
   for (int k = m.first; k <= m.last; ++k) {
     const int64_t v = k == 6 ? int64_t(src.fraction) : int64_t(*IvField(src, k));
-    *CellField(cell, k) = static_cast<uint32_t>(v < 0 ? -v : v);
+    SetCellField(cell, k, static_cast<uint32_t>(v < 0 ? -v : v));
   }
 }
 

@@ -390,8 +390,8 @@ TEST(DbInterval, OdbcCells) {
     TOdbcInterval cell;
     cell.f0 = 99;
     IntervalToOdbc(iv, cell);
-    EXPECT_EQ(cell.interval_type, c.type);
-    EXPECT_EQ(cell.interval_sign, c.iv.neg ? 1 : 0);
+    EXPECT_EQ(int(cell.interval_type), int(c.type));
+    EXPECT_EQ(int(cell.interval_sign), c.iv.neg ? 1 : 0);
     const uint32_t got[5] = {cell.f0, cell.f1, cell.f2, cell.f3, cell.f4};
     EXPECT_EQ(std::vector<uint32_t>(got, got + 5), std::vector<uint32_t>(c.f, c.f + 5));
     ExpectIv(iv, c.iv);   // the caller's value is not rewritten (45 days stay 45 days)
@@ -403,7 +403,7 @@ TEST(DbInterval, OdbcCells) {
   TOdbcInterval hourOnly;
   hourOnly.interval_type = 4;
   IntervalToOdbc(Iv({false, 0, 0, 1, 2, 3, 0, 0}), hourOnly);
-  EXPECT_EQ(hourOnly.f1, 2u);
+  EXPECT_EQ(uint32_t(hourOnly.f1), 2u);
   EXPECT_EQ(hourOnly.f0 + hourOnly.f2, 0u);
   TSQLInterval none;
   none.day = 5;

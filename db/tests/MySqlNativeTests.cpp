@@ -61,22 +61,23 @@ TEST_F(MySqlNative, PreparedParametersAndBlockFetch) {
   ASSERT_TRUE(m.ExecNonQuery(L"insert into qv_t values (2, '', ''), (3, 'c', 'long')"));
 
   ASSERT_TRUE(m.Execute(L"select id, name from qv_t order by id", false, false));
-  int32_t ids[2] = {};
-  char16_t names[2][8] = {};
-  intptr_t ind[2] = {};
-  TOdbcDefRec d1{1, SQL_C_SLONG_, ids, 4, nullptr, 4, 2};
-  TOdbcDefRec d2{2, SQL_C_WCHAR_, names, 16, ind, 16, 2};
+  // Row-wise buffers, as the result grid binds them: every column strides by one row.
+  struct TRow { int32_t id; char16_t name[8]; intptr_t ind; } rows[2] = {};
+  const uint32_t rowSize = sizeof(TRow);
+  TOdbcDefRec d1{1, SQL_C_SLONG_, &rows[0].id, 4, nullptr, rowSize, 2};
+  TOdbcDefRec d2{2, SQL_C_WCHAR_, rows[0].name, 16, &rows[0].ind, rowSize, 2};
   ASSERT_TRUE(m.Define(&d1));
   ASSERT_TRUE(m.Define(&d2));
   uint32_t cnt = 2;
   ASSERT_TRUE(m.Fetch(cnt));
-  EXPECT_EQ(ids[0], 1);
-  EXPECT_EQ(std::u16string(names[0]), name);
-  EXPECT_EQ(std::u16string(names[1]), u"");
+  EXPECT_EQ(rows[0].id, 1);
+  EXPECT_EQ(rows[1].id, 2);
+  EXPECT_EQ(std::u16string(rows[0].name), name);
+  EXPECT_EQ(std::u16string(rows[1].name), u"");
   cnt = 2;
   EXPECT_FALSE(m.Fetch(cnt));    // one row left of two asked for
   EXPECT_EQ(cnt, 1u);
-  EXPECT_EQ(ids[0], 3);
+  EXPECT_EQ(rows[0].id, 3);
 }
 
 TEST_F(MySqlNative, RawRowsKeepNullApartFromEmpty) {
