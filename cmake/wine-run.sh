@@ -2,10 +2,19 @@
 # Runs one Windows executable under Wine for CTest (CMAKE_CROSSCOMPILING_EMULATOR).
 # scripts/test.sh sets WINEPREFIX and keeps a wineserver running, so a start is ~0.1 s.
 # The 64-bit loader is called directly: /usr/bin/wine prefers the i386 loader when one is installed.
+#
+# The program writes into a file, not into CTest's pipe: Wine starts helper processes of its
+# own (the desktop, console hosts) that inherit the handles of the program that needed them
+# and outlive it, and CTest would wait for such a pipe to close until its time-out.
 set -u
 here=$(cd "$(dirname "$0")/.." && pwd)
 export WINEPREFIX="${WINEPREFIX:-$here/build/wineprefix}"
 export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 exe="$1"; shift
-exec /usr/lib/wine/wine64 "$exe" "$@"
+out=$(mktemp "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
+/usr/lib/wine/wine64 "$exe" "$@" </dev/null >"$out" 2>&1
+rc=$?
+cat "$out"
+rm -f "$out"
+exit $rc

@@ -74,8 +74,10 @@ public:
 protected:
   // A call of a bound entry point through its table row: unchecked rows return the raw result,
   // checked rows record the row and the handle argument, then return CheckRes(result).
-  template <class R, class... P, class... A>
-  R Call(const TApiDispatch& row, R (*fn)(P...), A&&... args) {
+  // F is any function pointer: on i686 the ODBC entries are __stdcall, a type of its own.
+  template <class F, class... A>
+  auto Call(const TApiDispatch& row, F fn, A&&... args) -> decltype(fn(std::forward<A>(args)...)) {
+    using R = decltype(fn(std::forward<A>(args)...));
     if (row.hPos == 0) return fn(std::forward<A>(args)...);
     disp = &row;
     parm = nullptr;

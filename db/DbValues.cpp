@@ -419,11 +419,13 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s) {
     int count = 0;
     while (i < n && IsDigit(s[i]) && count < 10) v = v * 10 + (s[i++] - L'0'), scale *= 10, ++count;
     if (count == 0) IsoError(i);
-    const unsigned __int128 total = static_cast<unsigned __int128>(unitSeconds) * v * 1000000000u / scale;
-    const uint64_t whole = static_cast<uint64_t>(total / 1000000000u);
+    // Whole seconds and nanoseconds apart, so every product fits 64 bits (also on i686,
+    // which has no 128-bit integers): v and scale stay below 10^10.
+    const uint64_t part = static_cast<uint64_t>(unitSeconds) * v;
+    const uint64_t whole = part / scale;
     if (ofHour) r.minute = static_cast<uint8_t>(whole / 60);
     r.second = static_cast<uint8_t>(ofHour ? whole % 60 : whole);
-    r.fraction = static_cast<uint32_t>(total % 1000000000u);
+    r.fraction = static_cast<uint32_t>(part % scale * 1000000000u / scale);
     r.dtDecimals = 9;
     r.dtType |= DtpBit(dtpFraction);
   };
