@@ -5,6 +5,7 @@
 #include "db/sql/dbUtils.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 #ifdef _WIN32
@@ -374,6 +375,13 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
     TDbLock lock(*this);
     if (!stmt) { cnt = 0; return false; }
     auto& my = client->my;
+    // The client reads one record per result column, defined or not: size by the result.
+    if (st_mysql_res* meta = my.mysql_stmt_result_metadata(stmt)) {
+      unsigned n = my.mysql_num_fields(meta);
+      my.mysql_free_result(meta);
+      if (maxCol > n) throw std::runtime_error("Fetch: column " + std::to_string(maxCol) + " is defined, the result has " + std::to_string(n));
+      maxCol = uint16_t(n);
+    }
     defs_.assign(size_t(maxCol) * size_t(L.size), 0);
     defLens_.assign(maxCol, 0);
     defNulls_.assign(maxCol, 0);

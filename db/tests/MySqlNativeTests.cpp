@@ -79,6 +79,38 @@ TEST_F(MySqlNative, PreparedParametersAndBlockFetch) {
   EXPECT_EQ(ids[0], 3);
 }
 
+// Only some of the result's columns are defined: the rest are read for their lengths alone.
+TEST_F(MySqlNative, FetchDefinesFewerColumnsThanTheResultHas) {
+  ASSERT_TRUE(m.Execute(L"select 'a', 7, 'bcd', 8 union all select 'e', 9, null, 10", false, false));
+  // Row-wise buffers: values and indicators advance by the row size.
+  struct Row { int32_t num; char16_t text[8]; intptr_t ind; } rows[2] = {};
+  const uint32_t rs = sizeof(Row);
+  TOdbcDefRec d2{2, SQL_C_SLONG_, &rows[0].num, 4, nullptr, rs, 2};
+  TOdbcDefRec d3{3, SQL_C_WCHAR_, rows[0].text, 16, &rows[0].ind, rs, 2};
+  ASSERT_TRUE(m.Define(&d2));
+  ASSERT_TRUE(m.Define(&d3));
+  uint32_t cnt = 2;
+  ASSERT_TRUE(m.Fetch(cnt)) << WideToUtf8(m.lastError);
+  EXPECT_EQ(cnt, 2u);
+  EXPECT_EQ(rows[0].num, 7);
+  EXPECT_EQ(rows[1].num, 9);
+  EXPECT_EQ(std::u16string(rows[0].text), u"bcd");
+  EXPECT_EQ(rows[0].ind, 6);
+  EXPECT_EQ(rows[1].ind, -1);
+
+  // A defined column the result does not have is an error, not a read past the records.
+  ASSERT_TRUE(m.Execute(L"select 1", false, false));
+  ++m.noLogCnt;
+  int32_t num = 0;
+  TOdbcDefRec d5{5, SQL_C_SLONG_, &num, 4, nullptr, 4, 1};
+  ASSERT_TRUE(m.Define(&d5));
+  cnt = 1;
+  EXPECT_FALSE(m.Fetch(cnt));
+  --m.noLogCnt;
+  EXPECT_EQ(cnt, 0u);
+  EXPECT_NE(m.lastError.find(L"column 5"), std::wstring::npos) << WideToUtf8(m.lastError);
+}
+
 TEST_F(MySqlNative, RawRowsKeepNullApartFromEmpty) {
   ASSERT_TRUE(m.Execute(L"select null, '', 'x\U0001F600', 42", false, false));
   TRawData raw;
