@@ -1,10 +1,12 @@
 // MySQL / MariaDB database manager.
 #include "db/MySqlNative.h"
 #include "db/DbText.h"
+#include "db/DbValues.h"
 #include "db/MySqlClient.h"
 #include "db/sql/dbUtils.h"
 
 #include <cstring>
+#include <stdexcept>
 
 namespace {
 #ifdef _WIN32
@@ -374,6 +376,13 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
     TDbLock lock(*this);
     if (!stmt) { cnt = 0; return false; }
     auto& my = client->my;
+    // The client reads one record per result column, defined or not: size by the result.
+    if (st_mysql_res* meta = my.mysql_stmt_result_metadata(stmt)) {
+      unsigned n = my.mysql_num_fields(meta);
+      my.mysql_free_result(meta);
+      if (maxCol > n) throw std::runtime_error("Fetch: column " + std::to_string(maxCol) + " is defined, the result has " + std::to_string(n));
+      maxCol = uint16_t(n);
+    }
     defs_.assign(size_t(maxCol) * size_t(L.size), 0);
     defLens_.assign(maxCol, 0);
     defNulls_.assign(maxCol, 0);
@@ -385,9 +394,20 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
       Put<void*>(r, L.is_null, &defNulls_[c]);
     }
     std::vector<Def> cur = defList_;
+    // Deferred columns only report their length. Every client here reads a zero-length buffer
+    // (the undefined columns rely on it), and the marker must never reach the client as a length.
+    auto deferred = [&](const Def& d) {
+      return d.bufLen == kMySqlDeferredCol && d.target != SQL_C_SLONG_ && d.target != SQL_C_ULONG_;
+    };
     for (; got < cnt; ++got) {
       for (auto& d : cur) {
         uint8_t* r = defs_.data() + size_t(d.col - 1) * size_t(L.size);
+        if (deferred(d)) {
+          Put<void*>(r, L.buffer, nullptr);
+          Put<int>(r, L.buffer_type, 254);
+          if (L.lengthWidth == 8) Put<uint64_t>(r, L.buffer_length, 0); else Put<uint32_t>(r, L.buffer_length, 0);
+          continue;
+        }
         Put<void*>(r, L.buffer, d.buf);
         // Wide columns are fetched as UTF-8 into the same buffer and converted in place.
         Put<int>(r, L.buffer_type, d.target == SQL_C_SLONG_ || d.target == SQL_C_ULONG_ ? 3 : 254);
@@ -402,6 +422,14 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
         bool isNull = defNulls_[c] != 0;
         uint64_t len = defLens_[c];
         if (L.lengthWidth == 4) len &= 0xFFFFFFFFu;
+        if (deferred(d)) {
+          // The real length, so that the caller can size the buffer it gives FetchColumn.
+          if (d.ind) {
+            *d.ind = isNull ? -1 : intptr_t(len);
+            d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
+          }
+          continue;
+        }
         if (d.target == SQL_C_WCHAR_ && !isNull) {
           size_t n = std::min<uint64_t>(len, uint64_t(d.bufLen - 2));
           std::u16string u = Utf8ToUtf16(d.buf, n);
@@ -429,6 +457,58 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
   bool all = got == cnt;
   cnt = got;
   return all && got > 0;
+}
+
+bool TMySqlNative::FetchColumn(void* defData) {
+  auto& d = *static_cast<TOdbcDefRec*>(defData);
+  try {
+    TDbLock lock(*this);
+    if (!stmt || IsReal() || d.ColNumber < 1) return false;
+    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+    std::vector<uint8_t> rec(size_t(L.size), 0);
+    uint8_t* r = rec.data();
+    unsigned long long len = 0;
+    Put<void*>(r, L.buffer, d.TargetValue);
+    if (L.lengthWidth == 8) Put<uint64_t>(r, L.buffer_length, uint64_t(std::max<intptr_t>(d.BufLen, 0)));
+    else Put<uint32_t>(r, L.buffer_length, uint32_t(std::max<intptr_t>(d.BufLen, 0)));
+    Put<void*>(r, L.is_null, r + L.is_null_value);
+    Put<void*>(r, L.length, &len);
+    Put<int>(r, L.buffer_type, d.TargetType);
+    client->Chk(29, client->my.mysql_stmt_fetch_column, stmt, (void*)r, unsigned(d.ColNumber - 1), 0ul);
+    if (L.lengthWidth == 4) len &= 0xFFFFFFFFu;
+    if (d.StrInd) *d.StrInd = r[L.is_null_value] ? -1 : intptr_t(len);
+    return true;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"Fetch", &e);
+    return false;
+  }
+}
+
+void TMySqlNative::RawTimeFromWinTime(const TSQLDateTime& t, TMySqlTime& p) {
+  p = TMySqlTime{};
+  // The client counts a time's day as 24 hours each: a time alone carries no date fields.
+  if (t.Has(dtpDate)) { p.year = unsigned(t.year < 0 ? 0 : t.year); p.month = t.month; p.day = t.day; }
+  p.hour = t.hour; p.minute = t.minute; p.second = t.second;
+  p.second_part = (unsigned long)(t.fraction / 1000);
+  p.time_type = t.Has(dtpDate) ? (t.Has(dtpTime) ? 1 : 0) : 2;
+}
+
+TSQLDateTime TMySqlNative::RawTimeToWinTime(const TMySqlTime* p) {
+  TSQLDateTime t;
+  t.Init();
+  if (!p) return t;
+  t.year = int16_t(p->year); t.month = uint8_t(p->month); t.day = uint8_t(p->day);
+  t.hour = uint8_t(p->hour); t.minute = uint8_t(p->minute); t.second = uint8_t(p->second);
+  switch (p->time_type) {
+    case 0: t.dtType = DtpBit(dtpDate); break;
+    case 1: t.dtType = DtpBit(dtpDate) | DtpBit(dtpTime); break;
+    case 2: t.dtType = DtpBit(dtpTime); break;
+    default: break;
+  }
+  if (p->second_part != 0) { t.fraction = uint32_t(p->second_part) * 1000u; t.dtType |= DtpBit(dtpFraction); }
+  return t;
 }
 
 bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {

@@ -12,6 +12,18 @@ class TMySqlClient;
 struct st_mysql;
 struct st_mysql_stmt;
 struct st_mysql_res;
+struct TSQLDateTime;
+
+// The client's MYSQL_TIME: unsigned long is the client's own width on each platform.
+struct TMySqlTime {
+  unsigned year, month, day, hour, minute, second;
+  unsigned long second_part;          // microseconds
+  char neg;
+  int time_type;                      // 0 date, 1 date-time, 2 time
+};
+
+// A defined column's BufLen marker: fetch only the value's length now; FetchColumn reads it later.
+constexpr intptr_t kMySqlDeferredCol = -777;
 
 class TMySqlNative : public TDBManager {
 public:
@@ -47,6 +59,11 @@ public:
   unsigned long ConnectionId();
   static TRawStorage RawIdToStorageId(int rawId, bool isUnsigned, bool isBinary);
   static int RawIdFromStorageId(TRawStorage st, bool& isUnsigned);
+  static void RawTimeFromWinTime(const TSQLDateTime& t, TMySqlTime& ptime);
+  static TSQLDateTime RawTimeToWinTime(const TMySqlTime* ptime);
+  // One column of the current row of a prepared statement into TargetValue / BufLen, with
+  // TargetType a MySQL field type; StrInd, when given, gets the value's length or -1 for NULL.
+  bool FetchColumn(void* defData);
 
   int execRes = 0;          // 0 none, 1 prepared done, 2 plain failed, 3 plain done
   unsigned long ClientVersion = 0;

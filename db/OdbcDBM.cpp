@@ -1,10 +1,13 @@
 // ODBC database manager.
 #include "db/OdbcDBM.h"
 #include "db/DbText.h"
+#include "db/DbValues.h"
 #include "db/OdbcClient.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/prefs/PrefTypes.h"
 
 #include <cstring>
+#include <new>
 
 namespace {
 #ifdef _WIN32
@@ -435,6 +438,153 @@ int TOdbcDBM::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
   }
   if (dbType == dbDB2 && hStmt) client->od.SQLSetStmtAttr(hStmt, 1277, reinterpret_cast<void*>(intptr_t(1)), 0);
   return int(errArr.size() - before);
+}
+
+bool TOdbcDBM::CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, const wchar_t* tbl,
+                            const wchar_t* col) {
+  try {
+    StmtReset(false);
+    TDbLock lock(*this);
+    if (!hStmt) return false;
+    std::u16string d = db ? U16(db) : u"", s = sch ? U16(sch) : u"", t = tbl ? U16(tbl) : u"";
+    // A null name is "any"; an empty one would match nothing.
+    const char16_t* pd = db ? d.c_str() : nullptr;
+    const char16_t* ps = sch ? s.c_str() : nullptr;
+    const char16_t* pt = tbl ? t.c_str() : nullptr;
+    auto n = [](const std::u16string& x) { return int16_t(x.size()); };
+    auto& od = client->od;
+    switch (qType) {
+      case qtObjects:
+        client->Chk(odTables, od.SQLTables, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
+        return true;
+      case qtColumns:
+        client->Chk(odColumns, od.SQLColumns, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
+        return true;
+      case qtJoins:
+        if (col)
+          client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, nullptr, int16_t(0), nullptr, int16_t(0), nullptr, int16_t(0),
+                      pd, n(d), ps, n(s), pt, n(t));
+        else
+          client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, pd, n(d), ps, n(s), pt, n(t),
+                      nullptr, int16_t(0), nullptr, int16_t(0), nullptr, int16_t(0));
+        return true;
+      default:
+        return false;
+    }
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::exception& e) {
+    LogError(L"CatalogQuery", &e);
+    return false;
+  }
+}
+
+namespace {
+uint16_t Word(const uint8_t* p, int i) { uint16_t w; std::memcpy(&w, p + 2 * i, 2); return w; }
+void PutWord(uint8_t* p, int i, uint16_t w) { std::memcpy(p + 2 * i, &w, 2); }
+}  // namespace
+
+TSQLDateTime TOdbcDBM::RawTimeToWinTime(const void* buffer, TRawStorage storage, int size) {
+  TSQLDateTime v;
+  v.Init();
+  if (!buffer) return v;
+  const auto* p = static_cast<const uint8_t*>(buffer);
+  int w = 0;
+  if (storage != rsTIME) {
+    v.year = int16_t(Word(p, 0)); v.month = uint8_t(Word(p, 1)); v.day = uint8_t(Word(p, 2));
+    v.dtType |= DtpBit(dtpDate);
+    w = 3;
+  }
+  if (storage == rsTIME || storage == rsDATETIME || storage == rsDATETIMETZ) {
+    v.hour = uint8_t(Word(p, w)); v.minute = uint8_t(Word(p, w + 1)); v.second = uint8_t(Word(p, w + 2));
+    v.dtType |= DtpBit(dtpTime);
+    w += storage == rsTIME ? 4 : 3;   // the time-with-fraction structure pads before its fraction
+    if ((storage == rsTIME && size == 12) || (storage != rsTIME && size > 15)) {
+      std::memcpy(&v.fraction, p + 2 * w, 4);
+      v.dtType |= DtpBit(dtpFraction);
+    }
+    if (storage == rsDATETIMETZ && size >= 20) {
+      v.timezone_hour = int8_t(int16_t(Word(p, w + 2)));
+      v.timezone_minute = int8_t(int16_t(Word(p, w + 3)));
+      v.dtType |= DtpBit(dtpTimeZone);
+    }
+  }
+  return v;
+}
+
+void TOdbcDBM::RawTimeFromWinTime(const TSQLDateTime& v, void* buffer, TRawStorage storage, int size) {
+  if (!buffer || size <= 0) return;
+  auto* p = static_cast<uint8_t*>(buffer);
+  std::memset(p, 0, size_t(size));
+  auto put = [&](int i, uint16_t x) { if (2 * i + 2 <= size) PutWord(p, i, x); };
+  int w = 0;
+  if (storage != rsTIME) { put(0, uint16_t(v.year)); put(1, v.month); put(2, v.day); w = 3; }
+  if (storage == rsTIME || storage == rsDATETIME || storage == rsDATETIMETZ) {
+    put(w, v.hour); put(w + 1, v.minute); put(w + 2, v.second);
+    w += storage == rsTIME ? 4 : 3;
+    if (((storage == rsTIME && size == 12) || (storage != rsTIME && size > 15)) && 2 * w + 4 <= size)
+      std::memcpy(p + 2 * w, &v.fraction, 4);
+    if (storage == rsDATETIMETZ) { put(w + 2, uint16_t(int16_t(v.timezone_hour))); put(w + 3, uint16_t(int16_t(v.timezone_minute))); }
+  }
+}
+
+int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) {
+  const size_t head = buf.size();
+  int32_t total = -1;
+  auto setLen = [&] { std::memcpy(buf.data() + head, &total, 4); };
+  try {
+    buf.resize(head + 4);
+    setLen();
+    if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) { total = 0; setLen(); return 0; }
+    TDbLock lock(*this);
+    if (!hStmt) return 1;
+    const TRawStorage st = colInfo.rawStorage;
+    const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
+    int16_t cType;
+    switch (st) {
+      case rsWCHAR: cType = -8; break;
+      case rsCHAR: case rsDECIMALSTR: cType = 1; break;
+      case rsBINARY: cType = -2; break;
+      case rsDATE: cType = 91; break;
+      case rsTIME: cType = 92; break;
+      case rsDATETIME: case rsDATETIMETZ: cType = 93; break;
+      default: cType = int16_t(colInfo.rawTypeId); break;
+    }
+    if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
+    constexpr intptr_t kChunk = 4098, kFull = 4096;
+    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
+    for (;;) {
+      intptr_t ind = 0;
+      int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(), kChunk, &ind);
+      if (rc == 100) break;
+      if (ind < 0 && ind != -4) break;   // NULL
+      intptr_t n = ind;
+      if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
+      if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
+      if (isTime) {
+        TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
+        v.dtDecimals = uint8_t(colInfo.decimals);
+        std::vector<uint8_t> raw(size_t(v.GetStoreSize()));
+        v.SaveToBuffer(raw.data());
+        buf.insert(buf.end(), raw.begin(), raw.end());
+        total = (total < 0 ? 0 : total) + int32_t(raw.size());
+      } else {
+        buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
+        total = (total < 0 ? 0 : total) + int32_t(n);
+      }
+      setLen();
+      if (n < kFull || isTime) break;
+    }
+    return 0;
+  } catch (const EDbSilentAbort&) {
+    throw;
+  } catch (const std::bad_alloc&) {
+    buf.resize(head);
+    return 2;
+  } catch (const std::exception& e) {
+    LogError(L"Fetch", &e);
+    return 1;
+  }
 }
 
 std::wstring TOdbcDBM::GetInfoText(uint16_t info) {

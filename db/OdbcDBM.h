@@ -8,6 +8,7 @@
 #include <vector>
 
 class TOdbcClient;
+struct TSQLDateTime;
 
 class TOdbcDBM : public TDBManager {
 public:
@@ -29,8 +30,19 @@ public:
   void GetExecMessages(TExecMsgArr& errs) override;
   int AddError(const EDbError* e, TExecMsgArr& errArr) override;
   int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
+  // qtObjects, qtColumns and qtJoins through the driver's catalogue functions; the caller reads
+  // the result with Define and Fetch. col set: the table's own foreign keys; null: the keys
+  // that refer to it.
+  bool CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, const wchar_t* tbl,
+                    const wchar_t* col) override;
   uint32_t GetServerVsn() override;
   std::unique_ptr<TDBManager> Clone(bool noLock) override;
+  // Appends one cell of the current row, read in chunks with SQLGetData: 0 done, 1 failed,
+  // 2 out of memory. Date-time columns are stored in their raw cell form.
+  int GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf);
+  // The driver's date, time, timestamp and timestamp-with-offset structures (size bytes).
+  static TSQLDateTime RawTimeToWinTime(const void* buffer, TRawStorage storage, int size);
+  static void RawTimeFromWinTime(const TSQLDateTime& value, void* buffer, TRawStorage storage, int size);
   std::wstring ClientVsnText() override;
   std::wstring ServerVsnText() override;
 

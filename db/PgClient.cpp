@@ -214,7 +214,6 @@ bool TPgSQLStmt::Bind(const TOdbcBindRec& rec, TRawStorage storage) {
       if (p) u.assign(reinterpret_cast<const char16_t*>(p), size_t(rec.BufLen / 2));
       while (!u.empty() && u.back() == 0) u.pop_back();
       v = WideToUtf8(Utf16ToWide(u.data(), u.size()));
-      isNull = false;
       break;
     }
     case rsBINARY: oid = 17; format = 1; if (p) v.assign(reinterpret_cast<const char*>(p), size_t(rec.BufLen)); break;

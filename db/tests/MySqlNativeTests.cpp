@@ -2,6 +2,7 @@
 #include "DbTestEnv.h"
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
+#include "db/DbValues.h"
 #include "db/MySqlClient.h"
 #include "db/MySqlNative.h"
 
@@ -78,6 +79,118 @@ TEST_F(MySqlNative, PreparedParametersAndBlockFetch) {
   EXPECT_FALSE(m.Fetch(cnt));    // one row left of two asked for
   EXPECT_EQ(cnt, 1u);
   EXPECT_EQ(rows[0].id, 3);
+}
+
+// Only some of the result's columns are defined: the rest are read for their lengths alone.
+TEST_F(MySqlNative, FetchDefinesFewerColumnsThanTheResultHas) {
+  ASSERT_TRUE(m.Execute(L"select 'a', 7, 'bcd', 8 union all select 'e', 9, null, 10", false, false));
+  // Row-wise buffers: values and indicators advance by the row size.
+  struct Row { int32_t num; char16_t text[8]; intptr_t ind; } rows[2] = {};
+  const uint32_t rs = sizeof(Row);
+  TOdbcDefRec d2{2, SQL_C_SLONG_, &rows[0].num, 4, nullptr, rs, 2};
+  TOdbcDefRec d3{3, SQL_C_WCHAR_, rows[0].text, 16, &rows[0].ind, rs, 2};
+  ASSERT_TRUE(m.Define(&d2));
+  ASSERT_TRUE(m.Define(&d3));
+  uint32_t cnt = 2;
+  ASSERT_TRUE(m.Fetch(cnt)) << WideToUtf8(m.lastError);
+  EXPECT_EQ(cnt, 2u);
+  EXPECT_EQ(rows[0].num, 7);
+  EXPECT_EQ(rows[1].num, 9);
+  EXPECT_EQ(std::u16string(rows[0].text), u"bcd");
+  EXPECT_EQ(rows[0].ind, 6);
+  EXPECT_EQ(rows[1].ind, -1);
+
+  // A defined column the result does not have is an error, not a read past the records.
+  ASSERT_TRUE(m.Execute(L"select 1", false, false));
+  ++m.noLogCnt;
+  int32_t num = 0;
+  TOdbcDefRec d5{5, SQL_C_SLONG_, &num, 4, nullptr, 4, 1};
+  ASSERT_TRUE(m.Define(&d5));
+  cnt = 1;
+  EXPECT_FALSE(m.Fetch(cnt));
+  --m.noLogCnt;
+  EXPECT_EQ(cnt, 0u);
+  EXPECT_NE(m.lastError.find(L"column 5"), std::wstring::npos) << WideToUtf8(m.lastError);
+}
+
+// A long column marked deferred reports only its length at the block fetch; FetchColumn reads it.
+TEST_F(MySqlNative, DeferredColumnsAreReadWithFetchColumn) {
+  ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_long"));
+  ASSERT_TRUE(m.ExecNonQuery(L"create table qv_long(id int, body longtext)"));
+  ASSERT_TRUE(m.ExecNonQuery(L"insert into qv_long values (1, concat(repeat('\u00E4', 5000), 'z')), (2, null), (3, '')"));
+  ASSERT_TRUE(m.Execute(L"select id, body from qv_long order by id", false, false));
+  int32_t id = 0;
+  intptr_t ind = 0;
+  char unused = 0;
+  TOdbcDefRec d1{1, SQL_C_SLONG_, &id, 4, nullptr, 0, 1};
+  TOdbcDefRec d2{2, SQL_C_CHAR_, &unused, kMySqlDeferredCol, &ind, 0, 1};
+  ASSERT_TRUE(m.Define(&d1));
+  ASSERT_TRUE(m.Define(&d2));
+  struct Case { int32_t id; intptr_t len; std::string body; };
+  std::string longBody;
+  for (int i = 0; i < 5000; ++i) longBody += "\xC3\xA4";
+  longBody += "z";
+  const Case cases[] = {{1, 10001, longBody}, {2, -1, ""}, {3, 0, ""}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.id);
+    uint32_t cnt = 1;
+    ASSERT_TRUE(m.Fetch(cnt)) << WideToUtf8(m.lastError);
+    EXPECT_EQ(id, c.id);
+    ASSERT_EQ(ind, c.len);
+    EXPECT_EQ(unused, 0);    // nothing was written into the deferred column's buffer
+    std::string body(size_t(std::max<intptr_t>(c.len, 0)), '\0');
+    intptr_t got = 0;
+    TOdbcDefRec f{2, 254, body.data(), intptr_t(body.size()), &got, 0, 1};
+    ASSERT_TRUE(m.FetchColumn(&f)) << WideToUtf8(m.lastError);
+    EXPECT_EQ(got, c.len);
+    EXPECT_EQ(body, c.body);
+  }
+  // A column the result does not have is an error.
+  int32_t x = 0;
+  TOdbcDefRec bad{5, 3, &x, 4, nullptr, 0, 1};
+  ++m.noLogCnt;
+  EXPECT_FALSE(m.FetchColumn(&bad));
+  --m.noLogCnt;
+}
+
+// Date and time values go to the server and back in the client's time record.
+TEST_F(MySqlNative, TimeRecordsRoundTripThroughTheServer) {
+  ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_time"));
+  ASSERT_TRUE(m.ExecNonQuery(L"create table qv_time(k int, v varchar(40))"));
+  struct Case { TRawStorage st; int fieldType; const wchar_t* iso; const wchar_t* cast; const wchar_t* serverText; };
+  const Case cases[] = {
+      {rsDATE, 10, L"2024-02-29", L"date", L"2024-02-29"},
+      {rsTIME, 11, L"T13:45:10", L"time", L"13:45:10"},
+      {rsDATETIME, 12, L"2024-02-29T13:45:10.25", L"datetime(6)", L"2024-02-29 13:45:10.250000"},
+      {rsDATETIME, 12, L"1999-12-31T23:59:59", L"datetime", L"1999-12-31 23:59:59"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.iso));
+    // A time alone is read behind a date that is then dropped.
+    const bool timeOnly = c.iso[0] == L'T';
+    TSQLDateTime v = IsoToSQLDateTime(timeOnly ? L"2000-01-01" + std::wstring(c.iso) : std::wstring(c.iso));
+    if (timeOnly) v.dtType &= TSQLDateTimeParts(~DtpBit(dtpDate));
+    TMySqlTime t;
+    TMySqlNative::RawTimeFromWinTime(v, t);
+    ASSERT_TRUE(m.ExecNonQuery(L"delete from qv_time"));
+    ASSERT_TRUE(m.Prepare(L"insert into qv_time values (1, cast(? as " + std::wstring(c.cast) + L"))", false));
+    TOdbcBindRec p; p.ParNumber = 1; p.ValueType = c.st; p.ParValue = &t; p.BufLen = sizeof t;
+    ASSERT_TRUE(m.Bind(&p));
+    ASSERT_TRUE(m.Execute()) << WideToUtf8(m.lastError);
+    EXPECT_EQ(ExecQueryText(m, L"select v from qv_time"), c.serverText);
+
+    ASSERT_TRUE(m.Execute(L"select k, cast(v as " + std::wstring(c.cast) + L") from qv_time", false, false));
+    int32_t k = 0;
+    TOdbcDefRec d1{1, SQL_C_SLONG_, &k, 4, nullptr, 0, 1};
+    ASSERT_TRUE(m.Define(&d1));
+    uint32_t cnt = 1;
+    ASSERT_TRUE(m.Fetch(cnt)) << WideToUtf8(m.lastError);
+    TMySqlTime back{};
+    TOdbcDefRec f{2, int16_t(c.fieldType), &back, sizeof back, nullptr, 0, 1};
+    ASSERT_TRUE(m.FetchColumn(&f)) << WideToUtf8(m.lastError);
+    EXPECT_EQ(SQLDateTimeToIso(TMySqlNative::RawTimeToWinTime(&back)), c.iso);
+  }
+  EXPECT_EQ(TMySqlNative::RawTimeToWinTime(nullptr).dtType, 0);
 }
 
 TEST_F(MySqlNative, RawRowsKeepNullApartFromEmpty) {

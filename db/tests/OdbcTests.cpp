@@ -5,10 +5,14 @@
 #include "db/DbText.h"
 #include "db/OdbcClient.h"
 #include "db/OdbcDBM.h"
+#include "db/DbValues.h"
+#include "foundation/prefs/PrefTypes.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstring>
+#include <optional>
 #include <cstdio>
 #include <fstream>
 #include <thread>
@@ -92,6 +96,134 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Odbc, ::testing::Values(
     OdbcTarget{"MariaDB", dbMySql, L"MariaDB Unicode"},
     OdbcTarget{"SQLite", dbSqlite, L"SQLite3"}),
     [](const auto& info) { return std::string(info.param.name); });
+
+// The chunked reader and the catalogue functions, through the PostgreSQL and SQLite drivers.
+class OdbcLong : public Odbc {
+protected:
+  // One cell of the current row read as text, nullopt for NULL.
+  std::optional<std::u16string> Text(int col, TRawStorage st = rsWCHAR) {
+    TDescRec d;
+    d.rawStorage = st;
+    TRawData raw;
+    EXPECT_EQ(m->GetColumnData(col, d, raw), 0) << WideToUtf8(m->lastError);
+    size_t pos = 0; const uint8_t* p = nullptr; int32_t len = 0;
+    EXPECT_TRUE(RawReadCell(raw, pos, p, len));
+    EXPECT_EQ(pos, raw.size());
+    if (len < 0) return std::nullopt;
+    if (st == rsWCHAR) return std::u16string(reinterpret_cast<const char16_t*>(p), size_t(len) / 2);
+    return std::u16string(p, p + len);   // bytes, one per unit
+  }
+  std::vector<std::wstring> Column(int col) {
+    std::vector<std::wstring> out;
+    for (;;) {
+      uint32_t cnt = 1;
+      if (!m->Fetch(cnt)) break;
+      auto t = Text(col);
+      out.push_back(t ? Utf16ToWide(t->data(), t->size()) : L"(null)");
+    }
+    return out;
+  }
+  bool Sqlite() const { return GetParam().type == dbSqlite; }
+};
+
+TEST_P(OdbcLong, LongValuesAreReadInChunks) {
+  // 5001 characters are 10002 bytes of UTF-16: two full chunks and a part; 5000 bytes of binary
+  // are one full chunk and a part.
+  const std::wstring sql = Sqlite()
+      ? L"select replace(hex(zeroblob(5000)), '00', '\u00E4') || 'z', null, '', "
+        L"cast(replace(hex(zeroblob(2500)), '00', 'ab') as blob), 'q'"
+      : L"select repeat('\u00E4', 5000) || 'z', null::text, ''::text, convert_to(repeat('ab', 2500), 'UTF8'), 'q'";
+  ASSERT_TRUE(m->Execute(sql, false, false)) << WideToUtf8(m->lastError);
+  uint32_t cnt = 1;
+  ASSERT_TRUE(m->Fetch(cnt));
+  auto longText = Text(1);
+  ASSERT_TRUE(longText);
+  EXPECT_EQ(longText->size(), 5001u);
+  EXPECT_EQ(*longText, std::u16string(5000, u'\u00E4') + u"z");
+  EXPECT_FALSE(Text(2));
+  auto empty = Text(3);
+  ASSERT_TRUE(empty);
+  EXPECT_TRUE(empty->empty());
+  std::u16string ab;
+  for (int i = 0; i < 2500; ++i) ab += u"ab";
+  EXPECT_EQ(Text(4, rsBINARY), ab);
+  EXPECT_EQ(Text(5), u"q");
+  // Cells append behind what the buffer holds already.
+  TRawData raw{1, 2, 3};
+  TDescRec d;
+  EXPECT_EQ(m->GetColumnData(5, d, raw), 0);   // read before: the driver has no more data
+  ASSERT_EQ(raw.size(), 7u);
+  EXPECT_EQ(raw[0], 1);
+  // Without a statement nothing is read.
+  m->StmtClose(true);
+  TRawData none;
+  EXPECT_EQ(m->GetColumnData(1, d, none), 1);
+}
+
+TEST_P(OdbcLong, TimestampsAreStoredInTheirRawForm) {
+  const std::wstring sql = Sqlite() ? L"select '2024-02-29 13:45:10'" : L"select timestamp '2024-02-29 13:45:10.25', date '1999-12-31'";
+  ASSERT_TRUE(m->Execute(sql, false, false)) << WideToUtf8(m->lastError);
+  uint32_t cnt = 1;
+  ASSERT_TRUE(m->Fetch(cnt));
+  struct Case { int col; TRawStorage st; const wchar_t* iso; };
+  std::vector<Case> cases = {{1, rsDATETIME, Sqlite() ? L"2024-02-29T13:45:10" : L"2024-02-29T13:45:10.25"}};
+  if (!Sqlite()) cases.push_back({2, rsDATE, L"1999-12-31"});
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.col);
+    TDescRec d;
+    d.rawStorage = c.st;
+    TRawData raw;
+    ASSERT_EQ(m->GetColumnData(c.col, d, raw), 0) << WideToUtf8(m->lastError);
+    size_t pos = 0; const uint8_t* p = nullptr; int32_t len = 0;
+    ASSERT_TRUE(RawReadCell(raw, pos, p, len));
+    TSQLDateTime v;
+    EXPECT_EQ(v.ReadFromBuffer(p, size_t(len)), size_t(len));
+    EXPECT_EQ(SQLDateTimeToIso(v), c.iso);
+  }
+}
+
+TEST_P(OdbcLong, CatalogueFunctions) {
+  ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_cc"));
+  ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_cp"));
+  ASSERT_TRUE(m->ExecNonQuery(L"create table qv_cp(id int primary key)"));
+  ASSERT_TRUE(m->ExecNonQuery(L"create table qv_cc(id int, p int references qv_cp(id))"));
+  ASSERT_TRUE(m->CatalogQuery(qtObjects, nullptr, nullptr, L"qv_cp", nullptr)) << WideToUtf8(m->lastError);
+  EXPECT_EQ(Column(3), std::vector<std::wstring>{L"qv_cp"});
+  ASSERT_TRUE(m->CatalogQuery(qtColumns, nullptr, nullptr, L"qv_cc", nullptr)) << WideToUtf8(m->lastError);
+  EXPECT_EQ(Column(4), (std::vector<std::wstring>{L"id", L"p"}));
+  // The table's own keys name the referred table; the keys referring to a table name their own.
+  ASSERT_TRUE(m->CatalogQuery(qtJoins, nullptr, nullptr, L"qv_cc", L" ")) << WideToUtf8(m->lastError);
+  EXPECT_EQ(Column(3), std::vector<std::wstring>{L"qv_cp"});
+  ASSERT_TRUE(m->CatalogQuery(qtJoins, nullptr, nullptr, L"qv_cp", nullptr)) << WideToUtf8(m->lastError);
+  EXPECT_EQ(Column(7), std::vector<std::wstring>{L"qv_cc"});
+  EXPECT_FALSE(m->CatalogQuery(qtDDL, nullptr, nullptr, L"qv_cp", nullptr));
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, OdbcLong, ::testing::Values(
+    OdbcTarget{"PostgreSQL", dbPostgre, L"PostgreSQL Unicode"},
+    OdbcTarget{"SQLite", dbSqlite, L"SQLite3"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(OdbcTimes, DriverStructuresRoundTrip) {
+  TSQLDateTime v = IsoToSQLDateTime(L"2024-02-29T13:45:10.123456789+05:30");
+  struct Case { TRawStorage st; int size; const wchar_t* iso; };
+  const Case cases[] = {
+      {rsDATE, 6, L"2024-02-29"},
+      {rsTIME, 6, L"T13:45:10"},
+      {rsTIME, 12, L"T13:45:10.123456789"},
+      {rsDATETIME, 12, L"2024-02-29T13:45:10"},
+      {rsDATETIME, 16, L"2024-02-29T13:45:10.123456789"},
+      {rsDATETIMETZ, 20, L"2024-02-29T13:45:10.123456789+05:30"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.iso));
+    uint8_t buf[20];
+    std::memset(buf, 0xCC, sizeof buf);
+    TOdbcDBM::RawTimeFromWinTime(v, buf, c.st, c.size);
+    EXPECT_EQ(SQLDateTimeToIso(TOdbcDBM::RawTimeToWinTime(buf, c.st, c.size)), c.iso);
+  }
+  EXPECT_EQ(TOdbcDBM::RawTimeToWinTime(nullptr, rsDATE, 6).dtType, 0);
+}
 
 TEST(OdbcMariaDB, MultipleResultsAndRowCounts) {
   TOdbcDBM m(dbMySql);

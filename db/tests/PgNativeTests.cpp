@@ -178,6 +178,31 @@ TEST_F(PgNative, ParametersArePreparedOnceAndExecutedAgain) {
   EXPECT_EQ(m.lastErrorShort, L"PG Native Bind: Invalid parameter number: 3");
 }
 
+// Wide text reaches the server as NULL when it has no value or its indicator says NULL, and an
+// empty text stays an empty text.
+TEST_F(PgNative, WideTextParametersKeepNullApartFromEmpty) {
+  const std::u16string empty, some = u"v";
+  intptr_t nullInd = -1, len = 2;
+  struct Case { const char* name; const void* value; intptr_t bufLen; intptr_t* ind; const wchar_t* expect; };
+  const Case cases[] = {
+      {"no value", nullptr, 0, nullptr, L"null"},
+      {"indicator says NULL", some.data(), 2, &nullInd, L"null"},
+      {"empty text", empty.data(), 0, nullptr, L"[]"},
+      {"text", some.data(), 2, &len, L"[v]"},
+  };
+  ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_nul; create table qv_nul(b text)"));
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    ASSERT_TRUE(m.ExecNonQuery(L"delete from qv_nul"));
+    ASSERT_TRUE(m.Prepare(L"insert into qv_nul values ($1)", false));
+    TOdbcBindRec r; r.ParNumber = 1; r.ValueType = rsWCHAR; r.ParValue = const_cast<void*>(c.value);
+    r.BufLen = c.bufLen; r.StrInd = c.ind;
+    ASSERT_TRUE(m.Bind(&r));
+    ASSERT_TRUE(m.Execute()) << WideToUtf8(m.lastError);
+    EXPECT_EQ(ExecQueryText(m, L"select coalesce('[' || b || ']', 'null') from qv_nul"), c.expect);
+  }
+}
+
 TEST_F(PgNative, ErrorsCarryStateLineAndPosition) {
   EXPECT_FALSE(m.Execute(L"SELECT\nFOO", false, false));
   EXPECT_NE(m.lastError.find(L"SQL State: 42703"), std::wstring::npos) << WideToUtf8(m.lastError);
