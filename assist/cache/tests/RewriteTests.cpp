@@ -251,3 +251,25 @@ TEST(SqliteCatalog, StatementsQuoteCatalogueNames) {
   EXPECT_TRUE(sawMaster);
   EXPECT_EQ(SqliteLiteral(L"o'x"), L"'o''x'");
 }
+
+TEST(CatalogConnKey, FieldsOfTheKeyByDatabaseKind) {
+  struct Case { TDbType db; uint8_t auth; const wchar_t* srv; const wchar_t* dbName; int port; const wchar_t* key; };
+  const Case cases[] = {
+    {dbSqlServer, 0, L"srv1", L"", 0, L"1.srv1.user1.0"},
+    {dbOracle, 1, L"orcl", L"", 0, L"0.orcl.user1.1"},  // as SYSDBA: not the cache of the plain login
+    {dbDB2, 2, L"srv", L"sample", 0, L"3.srv.user1.2.sample"},
+    {dbPostgre, 0, L"pg", L"db", 5433, L"7.pg.user1.5433"},
+    {dbSqlite, 0, L"", L"/data/a.db", 0, L"9./data/a.db"},  // the ODBC driver names the file as the database
+    {dbSqlite, 0, L"b.db", L"", 0, L"9.b.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(N(c.key));
+    TFixture f(c.db, dcOdbc, qtColumns, L"");
+    f.dbm->dbConn.authType = c.auth;
+    f.dbm->dbConn.srvName = c.srv;
+    f.dbm->dbConn.dbName = c.dbName;
+    f.dbm->dbConn.userName = L"user1";
+    f.dbm->dbConn.srvPort = c.port;
+    EXPECT_EQ(f.am->GetConnKey(), c.key);
+  }
+}
