@@ -1,9 +1,12 @@
 // Catalogue query rewriting per client and the preparation steps that need no server.
 #include "assist/cache/AssistUnit.h"
+#include "foundation/prefs/MyPrefFile.h"
+#include "foundation/prefs/PrefsRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -271,5 +274,27 @@ TEST(CatalogConnKey, FieldsOfTheKeyByDatabaseKind) {
     f.dbm->dbConn.userName = L"user1";
     f.dbm->dbConn.srvPort = c.port;
     EXPECT_EQ(f.am->GetConnKey(), c.key);
+  }
+}
+
+TEST(CatalogVersions, TheShippedFileGivesEachServerVersionItsVariant) {
+  SetPrefsModuleVersion(9, 2, 0);
+  const auto file = std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
+  TPrefsRoot root(file.wstring());
+  ASSERT_TRUE(root.Load());
+  TAssistPref* pg = root.FindAssist(dbPostgre);
+  ASSERT_NE(pg, nullptr);
+  ASSERT_NE(pg->query[qtObjects], nullptr);
+  struct Case { uint32_t server; uint32_t minVer; };
+  const Case cases[] = {{10u << 16, 0}, {(10u << 16) + 23, 0}, {11u << 16, 11u << 16}, {16u << 16, 11u << 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    TAssistManager am(pg);
+    am.dbm = std::make_unique<TRecordingDbm>(dbPostgre, dcPgLib, c.server);
+    am.SelectVersionQueries();
+    ASSERT_NE(am.queryVsn[qtObjects], nullptr);
+    EXPECT_EQ(am.queryVsn[qtObjects]->minVer, c.minVer);
+    EXPECT_FALSE(am.queryVsn[qtObjects]->queryText.empty());
+    EXPECT_EQ(am.queryVsn[qtColumns], pg->query[qtColumns]);  // no variant: the base at every version
   }
 }
