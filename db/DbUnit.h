@@ -19,6 +19,7 @@ class TTargetManager;
 struct TDbConnInfo {
   TDbType dbType = dbOracle;
   TDcType dcType = dcOdbc;
+  uint8_t authType = 0;     // as the stored connection's: 0 normal, 1 as SYSDBA, 2 as SYSOPER (Oracle)
   std::wstring srvName, dbName, userName, userPswd;
   int srvPort = 0;
   std::wstring dll;         // client library file, empty for the default

@@ -141,12 +141,13 @@ std::wstring TAssistManager::GetConnKey() const {
     body = std::to_wstring(reinterpret_cast<uintptr_t>(this));
   } else {
     const TDbConnInfo& c = dbm->dbConn;
-    const std::wstring authType = L"0";
+    const std::wstring authType = std::to_wstring(int(c.authType));
     switch (dbm->dbType) {
       case dbOracle: case dbSqlServer: case dbSybASA: body = c.srvName + L"." + c.userName + L"." + authType; break;
       case dbDB2: body = c.srvName + L"." + c.userName + L"." + authType + L"." + c.dbName; break;
       case dbAccess: case dbTeradata: body = c.srvName + L"." + c.userName; break;
-      case dbSqlite: body = c.srvName; break;
+      // The database file; the ODBC driver takes it as the database, not the server.
+      case dbSqlite: body = c.srvName.empty() ? c.dbName : c.srvName; break;
       default: body = c.srvName + L"." + c.userName + L"." + std::to_wstring(c.srvPort); break;
     }
   }

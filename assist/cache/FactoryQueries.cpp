@@ -58,7 +58,13 @@ bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQue
       p->dbType = f.db;
       p->queryType = TQueryType(q);
       p->minVer = minVer;
-      p->queryText = DecodeUtf8(ss.str());
+      // Windows line ends, as the options editor writes them, whatever the checkout gave the file.
+      std::wstring text = DecodeUtf8(ss.str());
+      for (wchar_t ch : text) {
+        if (ch == L'\r') continue;
+        if (ch == L'\n') p->queryText += L'\r';
+        p->queryText += ch;
+      }
       while (!p->queryText.empty() && (p->queryText.back() == L'\n' || p->queryText.back() == L'\r')) p->queryText.pop_back();
       std::string bare = kKindKeys[q] + 2;
       p->FCaption = std::wstring(kDbNames[f.db]) + L" " + std::wstring(bare.begin(), bare.end());

@@ -8,7 +8,7 @@
 #include "assist/cache/CachePrefs.h"
 
 // "<kind folder>/<query kind>[@M[.m]].sql" under dir; false with err when a file cannot be read
-// or is named outside the scheme (nothing is returned half-read).
+// or is named outside the scheme (nothing is returned half-read). Texts get "\r\n" line ends.
 bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQueryPref>>& out, std::wstring& err);
 // Points each query kind of the options at the queries of its database kind (the base caption).
 // `view` receives every query, for TAssistManager::queryList.

@@ -86,8 +86,10 @@ int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
           TCacheRaw& row = c.raw[size_t(r)][size_t(i)];
           row.SetColName(cols->GetCell(1, i));
           row.SetColType(cols->GetCell(2, i));
+          // Blank attribute characters, as the columns query's padded text gives them.
           row.col_isnull = cols->GetCell(3, i) == L"1" ? 'N' : 'Y';
-          if (cols->GetCell(5, i) != L"0") row.col_key = 'P';
+          row.col_key = cols->GetCell(5, i) != L"0" ? 'P' : ' ';
+          row.col_index = ' ';
         }
         int colArr = c.FillObj(-1);
         c.obj[size_t(arr)][k].subId = uint16_t(colArr);

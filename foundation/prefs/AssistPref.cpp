@@ -25,6 +25,11 @@ TMyPrefList* TQueryPref::Save(const std::wstring& name) {
     return l;
 }
 
+bool TQueryPref::MergesWith(const TPref& old) const {
+    auto* o = dynamic_cast<const TQueryPref*>(&old);
+    return TPref::MergesWith(old) && (!o || o->minVer == minVer);
+}
+
 void TQueryPref::Merge(TPref* old) {
     // Merging an older file keeps the current catalogue queries unless that file was
     // exported to replace them.

@@ -23,6 +23,8 @@ public:
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;
     void Merge(TPref* old) override;
+    // The version variants of a query share its caption (the loader finds them by it).
+    bool MergesWith(const TPref& old) const override;
     TPref* Clone(TPref* p) const override;
 
 protected:

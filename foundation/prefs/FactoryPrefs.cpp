@@ -3,6 +3,8 @@
 #include "attach/commands/CommandTable.h"
 #include "foundation/prefs/PrefsRoot.h"
 
+#include <stdexcept>
+
 namespace {
 void AppendMenu(std::wstring& out, int menu, int level) {
     for (int i = 0; i < kMenuCmdCount; ++i) {
@@ -147,7 +149,39 @@ std::wstring DefaultMenuData() {
     return out;
 }
 
-void BuildFactoryPrefs(TPrefsRoot& r) {
+namespace {
+std::string QueryName(const TFactoryQuery& q) {
+    return "query " + std::to_string(int(q.queryType)) + " of database kind " + std::to_string(int(q.dbType)) +
+           " (minVer " + std::to_string(q.minVer) + ")";
+}
+
+void AddQueryTexts(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries) {
+    for (const TFactoryQuery& q : queries) {
+        if (q.queryType < 1 || q.queryType > kAssistQueries || q.dbType >= kDbTypeCount)
+            throw std::invalid_argument("no factory node for " + QueryName(q));
+        const std::wstring caption = std::wstring(QueryKindTitle(q.queryType)) + L" (" + DbTypeName(q.dbType) + L")";
+        for (int i = 0; i < r.queries->Count(); ++i) {
+            auto* o = static_cast<TQueryPref*>(r.queries->Kid(i));
+            if (o->Caption() == caption && o->minVer == q.minVer && !o->queryText.empty())
+                throw std::invalid_argument("two texts for " + QueryName(q));
+        }
+        TQueryPref* node = nullptr;
+        if (q.minVer == 0) {
+            node = static_cast<TQueryPref*>(r.queries->FindKid(caption));
+        } else {
+            node = static_cast<TQueryPref*>(r.queries->AddKid());
+            node->FCaption = caption;
+            node->dbType = q.dbType;
+            node->queryType = q.queryType;
+            node->minVer = q.minVer;
+        }
+        if (!node) throw std::invalid_argument("no factory node for " + QueryName(q));
+        node->queryText = q.text;
+    }
+}
+}  // namespace
+
+void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries) {
     TOptionsPref& o = *r.options;
     o.version = 90200;
     o.updtPeriod = 7;
@@ -256,4 +290,5 @@ void BuildFactoryPrefs(TPrefsRoot& r) {
     for (const TTargetDef& d : hosts) AddTarget(r, d);
     static_cast<TTargetPref*>(r.targets->Kid(r.targets->Count() - 2))->indAssist = true;
     static_cast<TTargetPref*>(r.targets->Kid(r.targets->Count() - 2))->integrTop = 4;
+    AddQueryTexts(r, queries);
 }

@@ -1,11 +1,27 @@
 // The factory settings that ship as "Quorvane.setup.qvs" in the data folder: built here in
 // code so the shipped file and the tree a fresh installation gets are the same thing.
 #pragma once
+#include <cstdint>
 #include <string>
+#include <vector>
+
+#include "foundation/prefs/PrefTypes.h"
 
 class TPrefsRoot;
 
-// Fills an empty root with the factory defaults.
-void BuildFactoryPrefs(TPrefsRoot& root);
+// A factory catalogue query text. The texts are authored outside this library (they belong to
+// the catalogue cache) and handed in by whoever writes the shipped file.
+struct TFactoryQuery {
+    TDbType dbType = dbOracle;
+    TQueryType queryType = qtNone;
+    uint32_t minVer = 0;  // 0: the base query of its kind; else a variant for servers from this version
+    std::wstring text;
+};
+
+// Fills an empty root with the factory defaults. A base text fills the query node every
+// assistance set refers to; a variant becomes a further node with the same caption, which is
+// how the loader finds it. Throws std::invalid_argument for a kind without a factory node or
+// a text given twice.
+void BuildFactoryPrefs(TPrefsRoot& root, const std::vector<TFactoryQuery>& queries = {});
 // The default custom menu text: every menu row of the command table, nested by submenu.
 std::wstring DefaultMenuData();

@@ -234,7 +234,10 @@ void TPrefGroup::Merge(TPref* old) {
     if (o->exportCode == 2) prefs->Clear();
     for (int i = 0; i < o->Count(); ++i) {
         TPref* ok = o->Kid(i);
-        if (TPref* mine = FindKid(ok->Caption())) mine->Merge(ok);
+        TPref* mine = nullptr;
+        for (int k = 0; k < Count() && !mine; ++k)
+            if (Kid(k)->MergesWith(*ok)) mine = Kid(k);
+        if (mine) mine->Merge(ok);
         else AddClone(ok);
     }
 }

@@ -62,6 +62,8 @@ public:
     // Appends "[name]" and its keys; returns the list (nullptr when nothing was written).
     virtual TMyPrefList* Save(const std::wstring& name);
     virtual void Merge(TPref* old);
+    // Whether a merged-in node is this one: by caption, unless a kind keeps several nodes of one caption.
+    virtual bool MergesWith(const TPref& old) const { return Caption() == old.Caption(); }
     virtual TPref* Clone(TPref* newParent) const;
     // Removes the node from its parent group, which frees it.
     virtual void Delete();

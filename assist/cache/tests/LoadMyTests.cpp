@@ -1,7 +1,5 @@
 // Catalogue loading with the factory MySQL queries against the MariaDB test server
 // (scripts/servers.sh; source build/servers/env.sh). A missing server fails, nothing skips.
-// The Windows build has no client library of its own yet, so these run in the native build.
-#ifndef _WIN32
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "foundation/MySysUtils.h"
@@ -142,4 +140,3 @@ TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
   EXPECT_EQ(jc[0].join_col(), L"dept_id");
   EXPECT_EQ(jc[0].GetJoinId(), L"fk_dept");
 }
-#endif

@@ -1,7 +1,5 @@
 // Catalogue loading with the factory queries against the PostgreSQL test server
 // (scripts/servers.sh; source build/servers/env.sh). A missing server fails, nothing skips.
-// The Windows build has no libpq of its own yet, so these run in the native build.
-#ifndef _WIN32
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "db/DbHelpers.h"
@@ -392,4 +390,3 @@ TEST_F(PgLoad, LargeLevelsArriveInRoundsAndTextLevelsAsText) {
   n.CacheSetData(real);
   EXPECT_FALSE(TrimStr(n.sFetchBuf).empty());
 }
-#endif

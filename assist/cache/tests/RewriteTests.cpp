@@ -1,9 +1,12 @@
 // Catalogue query rewriting per client and the preparation steps that need no server.
 #include "assist/cache/AssistUnit.h"
+#include "foundation/prefs/MyPrefFile.h"
+#include "foundation/prefs/PrefsRoot.h"
 
 #include <gtest/gtest.h>
 
 #include <cstring>
+#include <filesystem>
 
 namespace {
 
@@ -250,4 +253,48 @@ TEST(SqliteCatalog, StatementsQuoteCatalogueNames) {
     sawMaster |= s == L"select type, name, sql from \"my\"\"db\".sqlite_master where tbl_name = 't\"x' AND (type = 'index' OR type = 'trigger')";
   EXPECT_TRUE(sawMaster);
   EXPECT_EQ(SqliteLiteral(L"o'x"), L"'o''x'");
+}
+
+TEST(CatalogConnKey, FieldsOfTheKeyByDatabaseKind) {
+  struct Case { TDbType db; uint8_t auth; const wchar_t* srv; const wchar_t* dbName; int port; const wchar_t* key; };
+  const Case cases[] = {
+    {dbSqlServer, 0, L"srv1", L"", 0, L"1.srv1.user1.0"},
+    {dbOracle, 1, L"orcl", L"", 0, L"0.orcl.user1.1"},  // as SYSDBA: not the cache of the plain login
+    {dbDB2, 2, L"srv", L"sample", 0, L"3.srv.user1.2.sample"},
+    {dbPostgre, 0, L"pg", L"db", 5433, L"7.pg.user1.5433"},
+    {dbSqlite, 0, L"", L"/data/a.db", 0, L"9./data/a.db"},  // the ODBC driver names the file as the database
+    {dbSqlite, 0, L"b.db", L"", 0, L"9.b.db"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(N(c.key));
+    TFixture f(c.db, dcOdbc, qtColumns, L"");
+    f.dbm->dbConn.authType = c.auth;
+    f.dbm->dbConn.srvName = c.srv;
+    f.dbm->dbConn.dbName = c.dbName;
+    f.dbm->dbConn.userName = L"user1";
+    f.dbm->dbConn.srvPort = c.port;
+    EXPECT_EQ(f.am->GetConnKey(), c.key);
+  }
+}
+
+TEST(CatalogVersions, TheShippedFileGivesEachServerVersionItsVariant) {
+  SetPrefsModuleVersion(9, 2, 0);
+  const auto file = std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
+  TPrefsRoot root(file.wstring());
+  ASSERT_TRUE(root.Load());
+  TAssistPref* pg = root.FindAssist(dbPostgre);
+  ASSERT_NE(pg, nullptr);
+  ASSERT_NE(pg->query[qtObjects], nullptr);
+  struct Case { uint32_t server; uint32_t minVer; };
+  const Case cases[] = {{10u << 16, 0}, {(10u << 16) + 23, 0}, {11u << 16, 11u << 16}, {16u << 16, 11u << 16}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.server);
+    TAssistManager am(pg);
+    am.dbm = std::make_unique<TRecordingDbm>(dbPostgre, dcPgLib, c.server);
+    am.SelectVersionQueries();
+    ASSERT_NE(am.queryVsn[qtObjects], nullptr);
+    EXPECT_EQ(am.queryVsn[qtObjects]->minVer, c.minVer);
+    EXPECT_FALSE(am.queryVsn[qtObjects]->queryText.empty());
+    EXPECT_EQ(am.queryVsn[qtColumns], pg->query[qtColumns]);  // no variant: the base at every version
+  }
 }

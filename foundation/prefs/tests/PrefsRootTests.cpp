@@ -20,15 +20,15 @@ std::string SaveText(TPrefsRoot& r, const std::filesystem::path& p) {
 }
 }  // namespace
 
-TEST(FactoryFile, MatchesTheFactoryTreeAndRoundTripsByteForByte) {
+// The shipped file is regenerated with its catalogue queries by the catalogue cache's tests
+// (they own the query texts); here it must load and write itself back unchanged.
+TEST(FactoryFile, LoadsAndRoundTripsByteForByte) {
     ModuleVersion mv;
     auto d = ScratchDir();
+    const std::string shipped = ReadFile(kFactoryFile);
+    ASSERT_FALSE(shipped.empty());
     TPrefsRoot built(L"");
     BuildFactoryPrefs(built);
-    const std::string expected = SaveText(built, d / "built.qvs");
-    const std::string shipped = ReadFile(kFactoryFile);
-    if (shipped != expected) WriteFile(kFactoryFile.string() + ".actual", expected);
-    ASSERT_TRUE(shipped == expected) << "review " << kFactoryFile.string() << ".actual";
 
     TPrefsRoot loaded(Wide(kFactoryFile));
     ASSERT_TRUE(loaded.Load());
@@ -43,6 +43,76 @@ TEST(FactoryFile, MatchesTheFactoryTreeAndRoundTripsByteForByte) {
     EXPECT_NE(ssms->snips, nullptr);
     EXPECT_TRUE(ssms->IsTargetSSMS());
     EXPECT_NE(ssms->assist->query[qtColumns], nullptr);
+}
+
+TEST(FactoryFile, QueryTextsFillTheBaseNodesAndVariantsShareTheirCaption) {
+    ModuleVersion mv;
+    auto d = ScratchDir();
+    TPrefsRoot r(L"");
+    const int bare = [] { TPrefsRoot b(L""); BuildFactoryPrefs(b); return b.queries->Count(); }();
+    BuildFactoryPrefs(r, {{dbPostgre, qtObjects, 0, L"SELECT 1\r\nFROM a"}, {dbPostgre, qtObjects, 11u << 16, L"SELECT 11"},
+                          {dbMySql, qtColumns, 0, L"SELECT c"}});
+    ASSERT_EQ(r.queries->Count(), bare + 1);
+    TAssistPref* pg = r.FindAssist(dbPostgre);
+    ASSERT_NE(pg, nullptr);
+    EXPECT_EQ(pg->query[qtObjects]->queryText, L"SELECT 1\r\nFROM a");
+    EXPECT_EQ(r.FindAssist(dbMySql)->query[qtColumns]->queryText, L"SELECT c");
+    auto* v = static_cast<TQueryPref*>(r.queries->Kid(bare));
+    EXPECT_EQ(v->Caption(), pg->query[qtObjects]->Caption());
+    EXPECT_EQ(v->minVer, 11u << 16);
+    EXPECT_EQ(v->queryText, L"SELECT 11");
+
+    // Written and read back, the assistance set still refers to the base, not the variant.
+    const std::string text = SaveText(r, d / "q.qvs");
+    TPrefsRoot back(Wide(d / "q.qvs"));
+    ASSERT_TRUE(back.Load());
+    EXPECT_EQ(back.FindAssist(dbPostgre)->query[qtObjects]->minVer, 0u);
+    EXPECT_TRUE(SaveText(back, d / "q2.qvs") == text);
+
+    struct Bad { const char* why; std::vector<TFactoryQuery> qs; };
+    const Bad bad[] = {
+        {"twice", {{dbPostgre, qtSchemas, 0, L"a"}, {dbPostgre, qtSchemas, 0, L"b"}}},
+        {"variant twice", {{dbPostgre, qtSchemas, 9u << 16, L"a"}, {dbPostgre, qtSchemas, 9u << 16, L"b"}}},
+        {"no factory node", {{dbOracle, qtPackage2, 0, L"a"}}},
+    };
+    for (const Bad& b : bad) {
+        SCOPED_TRACE(b.why);
+        TPrefsRoot x(L"");
+        EXPECT_THROW(BuildFactoryPrefs(x, b.qs), std::invalid_argument);
+    }
+}
+
+TEST(FactoryFile, MergingKeepsVersionVariantsApartFromTheirBase) {
+    ModuleVersion mv;
+    auto d = ScratchDir();
+    // An older file: base text only, exported to replace. The new factory tree adds a variant.
+    {
+        TPrefsRoot old(Wide(d / "old.qvs"));
+        BuildFactoryPrefs(old, {{dbPostgre, qtObjects, 0, L"old base"}, {dbPostgre, qtColumns, 9u << 16, L"old variant"}});
+        ASSERT_TRUE(old.Save());
+    }
+    std::string oldText = ReadFile(d / "old.qvs");
+    // Mark every query of the old file as a replacing export.
+    for (size_t at = 0; (at = oldText.find("queryType=", at)) != std::string::npos; at += 10) oldText.insert(at, "export=2\r\n"), at += 10;
+    WriteFile(d / "old.qvs", oldText);
+
+    TPrefsRoot cur(Wide(d / "cur.qvs"));
+    BuildFactoryPrefs(cur, {{dbPostgre, qtObjects, 0, L"new base"}, {dbPostgre, qtObjects, 11u << 16, L"new variant"}});
+    const int before = cur.queries->Count();
+    ASSERT_TRUE(cur.Merge(Wide(d / "old.qvs")));
+    TAssistPref* pg = cur.FindAssist(dbPostgre);
+    EXPECT_EQ(pg->query[qtObjects]->queryText, L"old base");
+    EXPECT_EQ(pg->query[qtObjects]->minVer, 0u);
+    // The old file's variant of another kind is added beside its base, which it leaves alone.
+    ASSERT_EQ(cur.queries->Count(), before + 1);
+    EXPECT_EQ(pg->query[qtColumns]->minVer, 0u);
+    EXPECT_EQ(pg->query[qtColumns]->queryText, L"");
+    std::vector<std::wstring> variants;
+    for (int i = 0; i < cur.queries->Count(); ++i) {
+        auto* q = static_cast<TQueryPref*>(cur.queries->Kid(i));
+        if (q->minVer) variants.push_back(q->Caption() + L"=" + q->queryText);
+    }
+    EXPECT_EQ(variants, (std::vector<std::wstring>{L"Objects (PostgreSQL)=new variant", L"Columns (PostgreSQL)=old variant"}));
 }
 
 TEST(FactoryFile, SurvivesTheXmlFormAndMergesIntoItselfUnchanged) {
