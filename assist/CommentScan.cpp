@@ -44,7 +44,7 @@ public:
   bool inRoutine = false, isExec = false;
   int depth = 0, blockDepth = 0;
   bool inDeclare = false, header = false, paramList = false;
-  int pack = 0;  // 0 none, 1 specification, 2 body
+  int pack = 0;  // 0 none, 1 package header (its declarations), 2 package body
   bool stop = false;
   bool keepPrev = false;  // the next word is read as after WITH
 

@@ -249,7 +249,7 @@ public:
   PCacheObject ParseColumns(wchar_t* text, TDbType dbType, bool asRows, int* rawIdOut = nullptr);
   // The custom section named `name` (header line with brackets, any case), parsed once per cache.
   PCacheObject GetCustomObj(const std::wstring& customText, const std::wstring& name);
-  // One source line of a package specification (see TPackageParser).
+  // One source line of a package header, the part that declares (see TPackageParser).
   void ParsePackageLine(const wchar_t* line);
   // The array of package members parsed so far (0 before the first one).
   int PackageRawId() const;
