@@ -10,12 +10,12 @@ for p in win64 win32; do
   cmake --build --preset "$p"
 done
 echo
-echo "Deliverables built (the editor path is not there yet, so nothing is started):"
-found=0
+echo "Built. No deliverable program or engine DLL exists yet (the editor path comes later), so"
+echo "nothing is started. What there is:"
 for p in win64 win32; do
-  while IFS= read -r f; do
-    echo "  $p: $f"; found=1
-  done < <(find "build/$p" -path "build/$p/_gtest" -prune -o -type f \( -name '*.exe' -o -name '*.dll' \) \
-             ! -name '*_tests.exe' ! -path '*/tools/*' -print | sort)
+  echo "  $p engine libraries (static, to be linked into the engine DLL):"
+  find "build/$p" -path "build/$p/_gtest" -prune -o -path "build/$p/lib" -prune -o \
+       -path "build/$p/tools" -prune -o -name 'lib*.a' ! -name '*_tests*' -print | sort | sed 's/^/    /'
 done
-[ $found = 1 ] || echo "  none yet: the engine's libraries are built as static libraries under build/win64 and build/win32"
+echo "  Windows client libraries the engine loads by name:"
+find build/deps/*/bin -name '*.dll' | sort | sed 's/^/    /'
