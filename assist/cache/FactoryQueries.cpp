@@ -10,8 +10,13 @@
 
 namespace {
 
+// A folder may serve several kinds. Greenplum keeps the PostgreSQL catalogue of the release it
+// is built on and reports that release as its server version (6 is 9.4, 7 is 12), so the same
+// texts and version variants fit it. Redshift's catalogue differs (no LATERAL, no WITH
+// ORDINALITY, no pg_proc.prokind), so it gets no PostgreSQL texts.
 const struct { const char* folder; TDbType db; } kFolders[] = {
-  {"oracle", dbOracle}, {"postgresql", dbPostgre}, {"mysql", dbMySql}, {"sqlite", dbSqlite}, {"sqlserver", dbSqlServer},
+  {"oracle", dbOracle}, {"postgresql", dbPostgre}, {"postgresql", dbGreenplum}, {"mysql", dbMySql},
+  {"sqlite", dbSqlite}, {"sqlserver", dbSqlServer},
 };
 // Option keys of the query kinds, by TQueryType.
 const char* const kKindKeys[kQueryKinds + 1] = {

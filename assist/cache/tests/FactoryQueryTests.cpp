@@ -51,3 +51,34 @@ TEST(FactoryQueries, AFileOutsideTheSchemeIsRefusedWhole) {
   EXPECT_NE(err.find(L"qtNoSuchKind"), std::wstring::npos);
   EXPECT_TRUE(qs.empty());
 }
+
+TEST(FactoryQueries, GreenplumSharesEveryPostgreSqlTextAndRedshiftHasNone) {
+  std::vector<std::unique_ptr<TQueryPref>> qs;
+  std::wstring err;
+  ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, qs, err)) << std::string(err.begin(), err.end());
+  int pg = 0, gp = 0;
+  for (auto& q : qs) {
+    EXPECT_NE(q->dbType, dbRedshift);
+    if (q->dbType == dbGreenplum) ++gp;
+    if (q->dbType != dbPostgre) continue;
+    ++pg;
+    SCOPED_TRACE(testing::Message() << int(q->queryType) << " minVer " << q->minVer);
+    int twins = 0;
+    for (auto& g : qs)
+      if (g->dbType == dbGreenplum && g->queryType == q->queryType && g->minVer == q->minVer) {
+        ++twins;
+        EXPECT_EQ(g->queryText, q->queryText);
+        EXPECT_EQ(g->Caption().substr(0, 10), L"Greenplum ");
+      }
+    EXPECT_EQ(twins, 1);
+  }
+  EXPECT_GT(pg, 0);
+  EXPECT_EQ(gp, pg);
+  TAssistPref pref(nullptr);
+  pref.dbType = dbGreenplum;
+  std::vector<TQueryPref*> view;
+  BindFactoryQueries(pref, qs, view);
+  ASSERT_NE(pref.query[qtObjects], nullptr);
+  EXPECT_EQ(pref.query[qtObjects]->dbType, dbGreenplum);
+  EXPECT_EQ(pref.query[qtObjects]->minVer, 0u);
+}
