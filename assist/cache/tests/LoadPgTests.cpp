@@ -390,3 +390,51 @@ TEST_F(PgLoad, LargeLevelsArriveInRoundsAndTextLevelsAsText) {
   n.CacheSetData(real);
   EXPECT_FALSE(TrimStr(n.sFetchBuf).empty());
 }
+
+// Greenplum reports the PostgreSQL release it is built on, so a PostgreSQL server stands in for
+// it: its own option set, with the texts it shares, walks the levels down to the columns.
+TEST(PgLoadAsGreenplum, SharedTextsLoadEveryLevel) {
+  std::vector<std::unique_ptr<TQueryPref>> qs;
+  std::vector<TQueryPref*> view;
+  std::wstring err;
+  ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, qs, err)) << EncodeUtf8(err);
+  TAssistPref pref(nullptr);
+  pref.dbType = dbGreenplum;
+  BindFactoryQueries(pref, qs, view);
+  TAssistManager am(&pref);
+  am.queryList = &view;
+  TDbConnInfo c = PgConn();
+  c.dbType = dbGreenplum;
+  ASSERT_TRUE(am.DbConnect(c)) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager");
+  // The fixture of the PostgreSQL suite, made here too so this test stands alone.
+  for (auto s : kFixture) ASSERT_TRUE(am.dbm->ExecNonQuery(s)) << EncodeUtf8(am.dbm->lastError);
+  am.cache->Clear(true);
+  auto level = [&](TAssistData& ad, TQueryType qt) {
+    ad.qType = qt;
+    return TArr{am.cache, am.CacheGetData(ad)};
+  };
+  auto find = [](TArr arr, const std::wstring& name, TObjType t) -> PCacheObject {
+    if (arr == nullptr) return nullptr;
+    for (auto& o : *arr)
+      if (o.name() == name && o.OType() == t) return &o;
+    return nullptr;
+  };
+  TAssistData ad;
+  auto dbs = level(ad, qtDatabases);
+  ASSERT_NE(dbs, nullptr) << EncodeUtf8(am.dbm->lastError);
+  ad.pobj[1] = find(dbs, c.dbName, otDatabase);
+  ASSERT_NE(ad.pobj[1], nullptr);
+  ad.pobj[2] = find(level(ad, qtSchemas), L"h7_cat", otSchema);
+  ASSERT_NE(ad.pobj[2], nullptr);
+  auto objs = level(ad, qtObjects);
+  ASSERT_NE(objs, nullptr) << EncodeUtf8(am.dbm->lastError);
+  EXPECT_NE(find(objs, L"tf", otTblFunc), nullptr);
+  EXPECT_NE(find(objs, L"pr", otProc), nullptr);  // the server is 11 or later: the prokind variant ran
+  ad.pobj[3] = find(objs, L"emp", otTable);
+  ASSERT_NE(ad.pobj[3], nullptr);
+  auto cols = level(ad, qtColumns);
+  ASSERT_NE(cols, nullptr) << EncodeUtf8(am.dbm->lastError);
+  EXPECT_EQ(cols->size(), 8u);
+  ad.qType = qtJoins;
+  EXPECT_GT(am.CacheGetData(ad), 1) << EncodeUtf8(am.dbm->lastError);
+}
