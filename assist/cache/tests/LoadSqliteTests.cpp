@@ -1,8 +1,8 @@
 // The SQLite catalogue through the ODBC driver (scripts/servers.sh lists the "SQLite3" driver)
 // against a database file made here: an attached schema whose name needs quoting, tables with
 // keys and foreign keys, a view, indexes, a check, a trigger and a temporary table.
-// There is no SQLite ODBC driver under Wine, so these run in the native build.
-#ifndef _WIN32
+// Under Wine the driver is the machine's own, reached through Wine's odbc32: it opens Unix
+// paths, which this program sees under drive Z:.
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "foundation/MySysUtils.h"
@@ -22,7 +22,13 @@ class SqliteLoad : public ::testing::Test {
 protected:
   void SetUp() override {
     ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+#ifdef _WIN32
+    driverDir_ = "/tmp/qvc_sqlite_load_wine";
+    dir_ = fs::path("Z:" + driverDir_);
+#else
     dir_ = fs::temp_directory_path() / "qvc_sqlite_load";
+    driverDir_ = dir_.string();
+#endif
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     std::wstring err;
@@ -35,7 +41,7 @@ protected:
     c.dbType = dbSqlite;
     c.dcType = dcOdbc;
     c.driver = L"SQLite3";
-    c.dbName = (dir_ / "main.db").wstring();
+    c.dbName = DecodeUtf8(driverDir_ + "/main.db");
     ASSERT_TRUE(am->DbConnect(c)) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
     const std::wstring other = L"\"Ot'her \"\"db\"\"\"";
     const std::wstring fixture[] = {
@@ -46,7 +52,7 @@ protected:
       L"CREATE INDEX emp_sal ON emp (salary DESC, dept_id)",
       L"CREATE VIEW v_emp AS SELECT id, salary FROM emp",
       L"CREATE TRIGGER emp_trg AFTER INSERT ON emp BEGIN SELECT 1; END",
-      L"ATTACH DATABASE '" + (dir_ / "other.db").wstring() + L"' AS " + other,
+      L"ATTACH DATABASE '" + DecodeUtf8(driverDir_ + "/other.db") + L"' AS " + other,
       L"CREATE TABLE " + other + L".items (code TEXT PRIMARY KEY, dept INTEGER, qty INTEGER DEFAULT 0)",
       L"CREATE INDEX " + other + L".items_dept ON items (dept)",
       L"CREATE TABLE " + other + L".lines (item TEXT REFERENCES items(code), n INTEGER NOT NULL)",
@@ -81,7 +87,8 @@ protected:
     return ad.pobj[3] != nullptr;
   }
 
-  fs::path dir_;
+  fs::path dir_;          // as this program names it
+  std::string driverDir_;  // as the driver names it
   std::vector<std::unique_ptr<TQueryPref>> queries_;
   std::vector<TQueryPref*> view_;
   TAssistPref pref_{nullptr};
@@ -200,4 +207,4 @@ TEST_F(SqliteLoad, TableSubObjectsFromTheTablesOwnSchema) {
     EXPECT_EQ(am->LoadTableObjects(ad), list);  // kept with the table
   }
 }
-#endif
+
