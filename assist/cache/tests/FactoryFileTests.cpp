@@ -74,6 +74,8 @@ TEST(FactoryFile, HoldsEveryQueryFileWhereTheLoaderFindsIt) {
         ++found;
     }
     EXPECT_EQ(found, 1);
-    if (f->minVer == 0) EXPECT_EQ(base->queryText, f->queryText);
+    if (f->minVer == 0) {
+      EXPECT_EQ(base->queryText, f->queryText);
+    }
   }
 }
