@@ -292,6 +292,46 @@ int TOdbcDBM::SqlTypeToRawId(int t, bool uns, int size) {
   }
 }
 
+int TOdbcDBM::RawIdFromStorageId(TRawStorage st) {
+  switch (st) {
+    case rsWCHAR: return -8;
+    case rsBINARY: return -2;
+    case rsINT8: return -26;
+    case rsUINT8: return -28;
+    case rsINT16: return -15;
+    case rsUINT16: return -17;
+    case rsINT32: case rsINTERVALYM: return -16;
+    case rsUINT32: return -18;
+    case rsINT64: return -25;
+    case rsUINT64: return -27;
+    case rsFLOAT: return 7;
+    case rsDOUBLE: return 8;
+    case rsBIT: case rsBITSTR: case rsBOOL: return -7;
+    case rsDATE: return 91;
+    case rsTIME: return 92;
+    case rsDATETIME: return 93;
+    case rsDATETIMETZ: return 16385;
+    case rsINTERVAL: case rsINTERVALDS: return -89;
+    case rsGUID: return -11;
+    default: return 1;
+  }
+}
+
+int TOdbcDBM::RawIdToTypeId(int id) {
+  switch (id) {
+    case 1: return 12;
+    case 7: case 8: case 91: case 92: case 93: return id;
+    case -28: case -26: return -6;
+    case -27: case -25: return -5;
+    case -18: case -16: return 4;
+    case -17: case -15: return 5;
+    case -11: return -11;
+    case -8: return -9;
+    case -7: return -7;
+    default: return id >= -92 && id <= -80 ? id : -2;
+  }
+}
+
 TRawStorage TOdbcDBM::RawIdToStorageId(int id) {
   switch (id) {
     case 1: return rsCHAR;

@@ -47,6 +47,10 @@ public:
   // octet length), and the raw cell storage of a C type.
   static int SqlTypeToRawId(int sqlType, bool uns, int size);
   static TRawStorage RawIdToStorageId(int rawId);
+  // The C type a cell of a storage kind is bound as, and the SQL type of a parameter bound
+  // with a C type.
+  static int RawIdFromStorageId(TRawStorage st);
+  static int RawIdToTypeId(int rawId);
   std::wstring ClientVsnText() override;
   std::wstring ServerVsnText() override;
 

@@ -119,6 +119,22 @@ TEST(OdbcTypes, SqlTypesMapToCTypesAndStorages) {
   EXPECT_EQ(TOdbcDBM::RawIdToStorageId(-93), rsTEXTBINARY);
 }
 
+TEST(OdbcTypes, StoragesBindAsCTypesAndParametersAsSqlTypes) {
+  struct Case { TRawStorage st; int cType; int sqlType; };
+  const Case cases[] = {
+    {rsWCHAR, -8, -9}, {rsCHAR, 1, 12}, {rsDECIMALSTR, 1, 12}, {rsBINARY, -2, -2}, {rsTEXTBINARY, 1, 12},
+    {rsUINT8, -28, -6}, {rsINT16, -15, 5}, {rsUINT16, -17, 5}, {rsINTERVALYM, -16, 4}, {rsUINT32, -18, 4},
+    {rsINT64, -25, -5}, {rsUINT64, -27, -5}, {rsFLOAT, 7, 7}, {rsDOUBLE, 8, 8},
+    {rsBITSTR, -7, -7}, {rsBOOL, -7, -7}, {rsDATE, 91, 91}, {rsTIME, 92, 92}, {rsDATETIME, 93, 93},
+    {rsDATETIMETZ, 16385, -2}, {rsINTERVALDS, -89, -89}, {rsGUID, -11, -11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.st));
+    EXPECT_EQ(TOdbcDBM::RawIdFromStorageId(c.st), c.cType);
+    EXPECT_EQ(TOdbcDBM::RawIdToTypeId(c.cType), c.sqlType);
+  }
+}
+
 TEST_P(Odbc, SyntaxCheckPreparesWithoutRunning) {
   ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_s"));
   ASSERT_TRUE(m->ExecNonQuery(L"create table qv_s(a int)"));
