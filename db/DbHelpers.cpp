@@ -1,6 +1,10 @@
 // Statement helpers over TDBManager.
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
+#include "db/sql/dbUtils.h"
+
+#include <algorithm>
+#include <cwctype>
 
 namespace {
 constexpr int kCellChars = 4000;    // UTF-16 units per text cell of a helper table
@@ -226,4 +230,106 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::ws
     else if (t == dbPostgre || t == dbGreenplum) run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER ALL");
   }
   return result;
+}
+
+std::wstring ObjTypeName(TObjType ot) {
+  switch (ot) {
+    case otServer: return L"server";
+    case otDatabase: return L"database";
+    case otSchema: return L"schema";
+    case otRole: return L"role";
+    case otLogin: return L"login";
+    case otTable: return L"table";
+    case otView: return L"view";
+    case otMView: return L"materialized view";
+    case otProc: return L"procedure";
+    case otFunc: return L"function";
+    case otTblFunc: return L"table function";
+    case otBuiltFunc: return L"builtfunc";
+    case otSynonym: return L"synonym";
+    case otSynPublic: return L"public synonym";
+    case otSequence: return L"sequence";
+    case otObjType: return L"type";
+    case otPackage: return L"package";
+    case otPackVar: return L"package variable";
+    case otPackConst: return L"package constant";
+    case otPackType: return L"package type";
+    case otPackSubtype: return L"package subtype";
+    case otPackRec: return L"package record";
+    case otTrigger: return L"trigger";
+    case otVar: return L"variable";
+    default: return L"?";
+  }
+}
+
+namespace {
+bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f' || c == L'\v'; }
+}  // namespace
+
+void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs) {
+  size_t db = 0, de = batchDelim.size();
+  while (db < de && IsBlank(batchDelim[db])) ++db;
+  while (de > db && IsBlank(batchDelim[de - 1])) --de;
+  const std::wstring delim = batchDelim.substr(db, de - db);
+  // "/" is also division: like a word it ends a statement only alone on its line.
+  const bool isWord = !delim.empty() && (std::iswalnum(wint_t(delim[0])) || delim[0] == L'_' || delim == L"/");
+  const wchar_t* const base = script.c_str();
+  const wchar_t* const end = base + script.size();
+  auto emit = [&](const wchar_t* b, const wchar_t* e) {
+    while (b < e && IsBlank(*b)) ++b;
+    while (e > b && IsBlank(e[-1])) --e;
+    if (b == e) return;
+    TExecMessage m;
+    m.errMsg.assign(b, e);
+    m.errLine = int(std::count(base, b, L'\n'));
+    m.errType = 2;
+    msgs.push_back(std::move(m));
+  };
+  auto aloneOnLine = [&](const wchar_t* b, const wchar_t* e) {
+    for (const wchar_t* q = b; q > base && q[-1] != L'\n'; --q)
+      if (!IsBlank(q[-1])) return false;
+    for (const wchar_t* q = e; q < end && *q != L'\n'; ++q)
+      if (!IsBlank(*q)) return false;
+    return true;
+  };
+  const wchar_t* start = base;
+  if (!delim.empty()) {
+    TToken tok;
+    tok.Init(base, dbm.dbType);
+    for (TTokenType t = tok.Next(); t != ttEof && tok.p < end; t = tok.Next()) {
+      if (tok.pEnd() <= start || t == ttString || t == ttDelimIdent || t == ttComment) continue;
+      if (isWord) {
+        if (tok.p < start || !tok.IsEqv(delim) || !aloneOnLine(tok.p, tok.pEnd())) continue;
+        emit(start, tok.p);
+        start = tok.pEnd();
+        continue;
+      }
+      // A symbol may stick to a name ("end$$") or span several symbol tokens.
+      for (;;) {
+        const size_t from = size_t(std::max(tok.p, start) - base);
+        const size_t at = script.find(delim, from);
+        if (at == std::wstring::npos || base + at >= tok.pEnd()) break;
+        emit(start, base + at);
+        start = base + at + delim.size();
+      }
+    }
+  }
+  emit(start, end);
+}
+
+bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim, const TResultCallback& onResult) {
+  TExecMsgArr stmts;
+  SplitScript(dbm, batchDelim, script, stmts);
+  std::wstring errors;
+  bool ok = true;
+  for (const TExecMessage& s : stmts) {
+    dbm.lastError.clear();
+    if (ExecSql(dbm, s.errMsg, true, nullptr, onResult)) continue;
+    ok = false;
+    if (dbm.lastError.empty()) continue;
+    if (!errors.empty()) errors += L"\r\n";
+    errors += dbm.lastError;
+  }
+  dbm.lastError = errors;
+  return ok;
 }

@@ -271,28 +271,94 @@ bool TOdbcDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
   return ok;
 }
 
-namespace {
-TRawStorage StorageOfSqlType(int t, bool uns) {
+int TOdbcDBM::SqlTypeToRawId(int t, bool uns, int size) {
   switch (t) {
-    case -8: case -9: case -10: return rsWCHAR;
-    case -2: case -3: case -4: return rsBINARY;
-    case -6: return uns ? rsUINT8 : rsINT8;
-    case 5: return uns ? rsUINT16 : rsINT16;
-    case 4: return uns ? rsUINT32 : rsINT32;
-    case -5: return uns ? rsUINT64 : rsINT64;
-    case 7: return rsFLOAT;
-    case 6: case 8: return rsDOUBLE;
-    case -7: return rsBIT;
-    case 16: return rsBOOL;
-    case 91: case 9: return rsDATE;
-    case 92: case 10: return rsTIME;
-    case 93: case 11: return rsDATETIME;
-    case -11: return rsGUID;
-    case 2: case 3: return rsDECIMALSTR;
-    default: return rsCHAR;
+    case 4: return uns ? -18 : -16;
+    case 5: return uns ? -17 : -15;
+    case -6: return uns ? -28 : -26;
+    case -5: return uns ? -27 : -25;
+    case 6: case 8: return 8;
+    case 7: return 7;
+    case 9: case 91: return size < 16 ? 91 : 93;
+    case 11: case 93: return 93;
+    case 10: case 92: return 92;
+    case -155: return 16385;
+    case -154: return 16384;
+    case -152: case -10: case -9: case -8: return -8;
+    case -98: case -4: case -3: case -2: return -2;
+    case -11: return -11;
+    case -7: return -7;
+    default: return t >= -92 && t <= -80 ? t : 1;
   }
 }
-}  // namespace
+
+int TOdbcDBM::RawIdFromStorageId(TRawStorage st) {
+  switch (st) {
+    case rsWCHAR: return -8;
+    case rsBINARY: return -2;
+    case rsINT8: return -26;
+    case rsUINT8: return -28;
+    case rsINT16: return -15;
+    case rsUINT16: return -17;
+    case rsINT32: case rsINTERVALYM: return -16;
+    case rsUINT32: return -18;
+    case rsINT64: return -25;
+    case rsUINT64: return -27;
+    case rsFLOAT: return 7;
+    case rsDOUBLE: return 8;
+    case rsBIT: case rsBITSTR: case rsBOOL: return -7;
+    case rsDATE: return 91;
+    case rsTIME: return 92;
+    case rsDATETIME: return 93;
+    case rsDATETIMETZ: return 16385;
+    case rsINTERVAL: case rsINTERVALDS: return -89;
+    case rsGUID: return -11;
+    default: return 1;
+  }
+}
+
+int TOdbcDBM::RawIdToTypeId(int id) {
+  switch (id) {
+    case 1: return 12;
+    case 7: case 8: case 91: case 92: case 93: return id;
+    case -28: case -26: return -6;
+    case -27: case -25: return -5;
+    case -18: case -16: return 4;
+    case -17: case -15: return 5;
+    case -11: return -11;
+    case -8: return -9;
+    case -7: return -7;
+    default: return id >= -92 && id <= -80 ? id : -2;
+  }
+}
+
+TRawStorage TOdbcDBM::RawIdToStorageId(int id) {
+  switch (id) {
+    case 1: return rsCHAR;
+    case -8: case -9: return rsWCHAR;
+    case -2: return rsBINARY;
+    case -26: return rsINT8;
+    case -28: return rsUINT8;
+    case -15: return rsINT16;
+    case -17: return rsUINT16;
+    case -16: return rsINT32;
+    case -18: return rsUINT32;
+    case -25: return rsINT64;
+    case -27: return rsUINT64;
+    case 7: return rsFLOAT;
+    case 8: return rsDOUBLE;
+    case -7: return rsBIT;
+    case 91: return rsDATE;
+    case 92: case 16384: return rsTIME;
+    case 93: return rsDATETIME;
+    case 16385: return rsDATETIMETZ;
+    case -11: return rsGUID;
+    default:
+      if (id >= -82 && id <= -80) return rsINTERVAL;
+      if (id >= -92 && id <= -83) return rsINTERVALDS;
+      return rsTEXTBINARY;
+  }
+}
 
 bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
   TDbLock lock(*this);
@@ -344,9 +410,9 @@ bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecM
     }
     if (d.typeId == 9 && dbType == dbOracle) d.typeId = 11;
     if (d.typeId == 4 && dbType == dbSqlite) d.typeId = -5;
-    d.rawTypeId = d.typeId;
-    d.rawStorage = StorageOfSqlType(d.typeId, numAttr(c, 8) != 0);
-    if (dbType == dbMySql && d.typeId == -2 && EqualTextW(d.typeName, L"bit")) { d.rawStorage = rsBITSTR; d.colLen = d.colSize * 8; }
+    d.rawTypeId = SqlTypeToRawId(d.typeId, numAttr(c, 8) != 0, d.colSize);
+    d.rawStorage = d.typeId == 2 || d.typeId == 3 ? rsDECIMALSTR : RawIdToStorageId(d.rawTypeId);
+    if (dbType == dbMySql && d.rawTypeId == -2 && EqualTextW(d.typeName, L"bit")) { d.rawStorage = rsBITSTR; d.colLen = d.colSize * 8; }
     if (d.rawStorage == rsDECIMALSTR) {
       d.typeName += L"(" + IntToW(d.precision) + (d.decimals > 0 ? L"," + IntToW(d.decimals) : L"") + L")";
     } else if ((d.rawStorage == rsCHAR || d.rawStorage == rsWCHAR || d.rawStorage == rsBINARY) && d.colLen > 0) {

@@ -43,6 +43,14 @@ public:
   // The driver's date, time, timestamp and timestamp-with-offset structures (size bytes).
   static TSQLDateTime RawTimeToWinTime(const void* buffer, TRawStorage storage, int size);
   static void RawTimeFromWinTime(const TSQLDateTime& value, void* buffer, TRawStorage storage, int size);
+  // The C type a described column is read as (uns: the column's unsigned attribute, size: its
+  // octet length), and the raw cell storage of a C type.
+  static int SqlTypeToRawId(int sqlType, bool uns, int size);
+  static TRawStorage RawIdToStorageId(int rawId);
+  // The C type a cell of a storage kind is bound as, and the SQL type of a parameter bound
+  // with a C type.
+  static int RawIdFromStorageId(TRawStorage st);
+  static int RawIdToTypeId(int rawId);
   std::wstring ClientVsnText() override;
   std::wstring ServerVsnText() override;
 

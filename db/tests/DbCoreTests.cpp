@@ -10,6 +10,7 @@
 #include <atomic>
 #include <chrono>
 #include <thread>
+#include <utility>
 
 namespace {
 
@@ -348,4 +349,52 @@ TEST(Helpers, LongStatementsAreCutInTheErrorText) {
   std::wstring sql = L"select " + std::wstring(600, L'x');
   EXPECT_FALSE(ExecSql(m, sql, false, nullptr, nullptr));
   EXPECT_NE(m.lastError.find(sql.substr(0, 512) + L"...\r\n\r\nErrors:"), std::wstring::npos);
+}
+
+TEST(Helpers, ObjTypeNames) {
+  const std::pair<TObjType, const wchar_t*> cases[] = {
+    {otMView, L"materialized view"}, {otTblFunc, L"table function"}, {otBuiltFunc, L"builtfunc"},
+    {otSynPublic, L"public synonym"}, {otObjType, L"type"}, {otPackSubtype, L"package subtype"},
+    {otTrigger, L"trigger"}, {otVar, L"variable"}, {otServer, L"server"},
+    // Kinds without a word of their own, including the neighbours of worded ones.
+    {otNone, L"?"}, {otJoinTbl, L"?"}, {otPackEx, L"?"}, {otPackCur, L"?"}, {otExObject, L"?"}, {otParm, L"?"},
+  };
+  for (const auto& [ot, word] : cases) {
+    SCOPED_TRACE(int(ot));
+    EXPECT_EQ(ObjTypeName(ot), word);
+  }
+}
+
+TEST(Helpers, SplitScriptAtItsDelimiter) {
+  struct Case { TDbType t; const wchar_t* delim; const wchar_t* script; std::vector<std::pair<int, std::wstring>> stmts; };
+  const Case cases[] = {
+    // Delimiters inside strings, quoted names and comments do not split.
+    {dbPostgre, L";", L"select ';' as \"a;b\"; -- x; y\nselect 2;\n\n  select 3",
+     {{0, L"select ';' as \"a;b\""}, {0, L"-- x; y\nselect 2"}, {3, L"select 3"}}},
+    {dbMySql, L" ; ", L"select 1;;\n;select `x;`;", {{0, L"select 1"}, {1, L"select `x;`"}}},
+    // A word counts only alone on its line, in any case.
+    {dbSqlServer, L"GO", L"select go from t\ngo\nprint 'go'\n  Go  \r\ngo_on\n/* go */",
+     {{0, L"select go from t"}, {2, L"print 'go'"}, {4, L"go_on\n/* go */"}}},
+    {dbOracle, L"/", L"begin null; end;\n/\nselect 4/2 from dual", {{0, L"begin null; end;"}, {2, L"select 4/2 from dual"}}},
+    {dbMySql, L"$$", L"create procedure p() begin select 1; end$$ select '$$'$$", {{0, L"create procedure p() begin select 1; end"}, {0, L"select '$$'"}}},
+    {dbPostgre, L"", L" select 1; select 2 ", {{0, L"select 1; select 2"}}},
+    {dbPostgre, L";", L" ;\n ", {}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(WideToUtf8(c.script));
+    TRecordingDBM m(c.t);
+    TExecMsgArr msgs;
+    SplitScript(m, c.delim, c.script, msgs);
+    std::vector<std::pair<int, std::wstring>> got;
+    for (const TExecMessage& e : msgs) got.emplace_back(e.errLine, e.errMsg);
+    EXPECT_EQ(got, c.stmts);
+  }
+}
+
+TEST(Helpers, ExecScriptFailsWhenAStatementFailsWithoutText) {
+  TRecordingDBM m(dbPostgre);
+  EXPECT_TRUE(ExecScript(m, L"select 1;\nselect 2", L";", nullptr));
+  EXPECT_EQ(m.ran, (std::vector<std::wstring>{L"select 1", L"select 2"}));
+  m.failExec = true;
+  EXPECT_FALSE(ExecScript(m, L"select 1", L";", nullptr));
 }

@@ -67,6 +67,74 @@ TEST_P(Odbc, ExecuteFetchDescribeRoundTrip) {
   }
 }
 
+TEST_P(Odbc, DescribedColumnsAreReadAsTheirCType) {
+  // A bigint beyond 32 bits and a date: read through the described C type, not the SQL type
+  // (SQL bigint -5 is no C type; C -25 is).
+  const bool lite = GetParam().type == dbSqlite;
+  ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_ct"));
+  ASSERT_TRUE(m->ExecNonQuery(L"create table qv_ct(big bigint, d date, r real)")) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_ct values (1099511627781, '1999-12-31', 1.5)")) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->Execute(L"select big, d, r from qv_ct", false, false)) << WideToUtf8(m->lastError);
+  TDescArr d;
+  ASSERT_TRUE(m->DescribeCols(d, 0, 0, nullptr));
+  ASSERT_EQ(d.size(), 3u);
+  EXPECT_EQ(d[0].rawTypeId, -25);
+  EXPECT_EQ(d[0].rawStorage, rsINT64);
+  if (!lite) {
+    EXPECT_EQ(d[1].rawTypeId, 91);
+    EXPECT_EQ(d[1].rawStorage, rsDATE);
+  }
+  uint32_t cnt = 1;
+  ASSERT_TRUE(m->Fetch(cnt));
+  TRawData raw;
+  ASSERT_EQ(m->GetColumnData(1, d[0], raw), 0) << WideToUtf8(m->lastError);
+  size_t pos = 0; const uint8_t* p = nullptr; int32_t len = 0;
+  ASSERT_TRUE(RawReadCell(raw, pos, p, len));
+  ASSERT_EQ(len, 8);
+  int64_t v = 0;
+  std::memcpy(&v, p, 8);
+  EXPECT_EQ(v, 1099511627781LL);
+  m->StmtClose(true);
+}
+
+TEST(OdbcTypes, SqlTypesMapToCTypesAndStorages) {
+  struct Case { int sqlType; bool uns; int size; int cType; TRawStorage st; };
+  const Case cases[] = {
+    {4, false, 4, -16, rsINT32}, {4, true, 4, -18, rsUINT32}, {5, true, 2, -17, rsUINT16},
+    {-6, false, 1, -26, rsINT8}, {-5, true, 8, -27, rsUINT64}, {-5, false, 8, -25, rsINT64},
+    {6, false, 8, 8, rsDOUBLE}, {7, false, 4, 7, rsFLOAT},
+    {9, false, 6, 91, rsDATE}, {9, false, 16, 93, rsDATETIME}, {11, false, 16, 93, rsDATETIME},
+    {10, false, 6, 92, rsTIME}, {-154, false, 12, 16384, rsTIME}, {-155, false, 20, 16385, rsDATETIMETZ},
+    {-152, false, 0, -8, rsWCHAR}, {-10, false, 0, -8, rsWCHAR}, {-98, false, 0, -2, rsBINARY},
+    {-4, false, 0, -2, rsBINARY}, {-81, false, 4, -81, rsINTERVAL}, {-83, false, 4, -83, rsINTERVALDS},
+    {-92, false, 4, -92, rsINTERVALDS}, {-11, false, 16, -11, rsGUID}, {-7, false, 1, -7, rsBIT},
+    {12, false, 20, 1, rsCHAR}, {2, false, 10, 1, rsCHAR}, {-1, false, 0, 1, rsCHAR}, {16, false, 1, 1, rsCHAR},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sqlType);
+    const int ct = TOdbcDBM::SqlTypeToRawId(c.sqlType, c.uns, c.size);
+    EXPECT_EQ(ct, c.cType);
+    EXPECT_EQ(TOdbcDBM::RawIdToStorageId(ct), c.st);
+  }
+  EXPECT_EQ(TOdbcDBM::RawIdToStorageId(-93), rsTEXTBINARY);
+}
+
+TEST(OdbcTypes, StoragesBindAsCTypesAndParametersAsSqlTypes) {
+  struct Case { TRawStorage st; int cType; int sqlType; };
+  const Case cases[] = {
+    {rsWCHAR, -8, -9}, {rsCHAR, 1, 12}, {rsDECIMALSTR, 1, 12}, {rsBINARY, -2, -2}, {rsTEXTBINARY, 1, 12},
+    {rsUINT8, -28, -6}, {rsINT16, -15, 5}, {rsUINT16, -17, 5}, {rsINTERVALYM, -16, 4}, {rsUINT32, -18, 4},
+    {rsINT64, -25, -5}, {rsUINT64, -27, -5}, {rsFLOAT, 7, 7}, {rsDOUBLE, 8, 8},
+    {rsBITSTR, -7, -7}, {rsBOOL, -7, -7}, {rsDATE, 91, 91}, {rsTIME, 92, 92}, {rsDATETIME, 93, 93},
+    {rsDATETIMETZ, 16385, -2}, {rsINTERVALDS, -89, -89}, {rsGUID, -11, -11},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.st));
+    EXPECT_EQ(TOdbcDBM::RawIdFromStorageId(c.st), c.cType);
+    EXPECT_EQ(TOdbcDBM::RawIdToTypeId(c.cType), c.sqlType);
+  }
+}
+
 TEST_P(Odbc, SyntaxCheckPreparesWithoutRunning) {
   ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_s"));
   ASSERT_TRUE(m->ExecNonQuery(L"create table qv_s(a int)"));
@@ -132,6 +200,8 @@ TEST_P(OdbcLong, LongValuesAreReadInChunks) {
   const std::wstring sql = Sqlite()
       ? L"select replace(hex(zeroblob(5000)), '00', '\u00E4') || 'z', null, '', "
         L"cast(replace(hex(zeroblob(2500)), '00', 'ab') as blob), 'q'"
+      : GetParam().type == dbMySql
+      ? L"select concat(repeat('\u00E4', 5000), 'z'), null, '', unhex(repeat('6162', 2500)), 'q'"
       : L"select repeat('\u00E4', 5000) || 'z', null::text, ''::text, convert_to(repeat('ab', 2500), 'UTF8'), 'q'";
   ASSERT_TRUE(m->Execute(sql, false, false)) << WideToUtf8(m->lastError);
   uint32_t cnt = 1;
@@ -201,6 +271,7 @@ TEST_P(OdbcLong, CatalogueFunctions) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, OdbcLong, ::testing::Values(
     OdbcTarget{"PostgreSQL", dbPostgre, L"PostgreSQL Unicode"},
+    OdbcTarget{"MariaDB", dbMySql, L"MariaDB Unicode"},
     OdbcTarget{"SQLite", dbSqlite, L"SQLite3"}),
     [](const auto& info) { return std::string(info.param.name); });
 
