@@ -2,6 +2,7 @@
 // server fails the test; nothing here skips.
 #pragma once
 #include "db/DbUnit.h"
+#include "foundation/MySysUtils.h"
 
 #include <gtest/gtest.h>
 
@@ -14,8 +15,7 @@ inline std::wstring TestEnv(const char* name) {
     ADD_FAILURE() << name << " is not set: run scripts/servers.sh start and source build/servers/env.sh";
     return {};
   }
-  std::string s = v;
-  return std::wstring(s.begin(), s.end());
+  return DecodeUtf8(v);
 }
 
 inline TDbConnInfo PgConnInfo() {

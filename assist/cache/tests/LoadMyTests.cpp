@@ -2,6 +2,7 @@
 // (scripts/servers.sh; source build/servers/env.sh). A missing server fails, nothing skips.
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
+#include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
 
 #include <gtest/gtest.h>
@@ -9,27 +10,6 @@
 #include <cstdlib>
 
 namespace {
-
-std::wstring Env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) {
-    ADD_FAILURE() << name << " is not set: run scripts/servers.sh start and source build/servers/env.sh";
-    return {};
-  }
-  return DecodeUtf8(v);
-}
-
-TDbConnInfo MyConn() {
-  TDbConnInfo c;
-  c.dbType = dbMySql;
-  c.dcType = dcMySql;
-  c.srvName = Env("QV_MY_HOST");
-  c.srvPort = std::atoi(EncodeUtf8(Env("QV_MY_PORT")).c_str());
-  c.userName = Env("QV_MY_USER");
-  c.userPswd = Env("QV_MY_PSWD");
-  c.dbName = Env("QV_MY_DB");
-  return c;
-}
 
 const wchar_t* const kFixture[] = {
   L"DROP VIEW IF EXISTS h7_v_emp",
@@ -58,7 +38,7 @@ TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
   BindFactoryQueries(pref, queries, view);
   TAssistManager am(&pref);
   am.queryList = &view;
-  ASSERT_TRUE(am.DbConnect(MyConn())) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager for the client");
+  ASSERT_TRUE(am.DbConnect(MyConnInfo())) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager for the client");
   for (auto s : kFixture) ASSERT_TRUE(am.dbm->ExecNonQuery(s)) << EncodeUtf8(am.dbm->lastError);
   am.cache->Clear(true);
 
@@ -71,7 +51,7 @@ TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
   ad.qType = qtSchemas;
   int sch = am.CacheGetData(ad);
   ASSERT_GT(sch, 1) << EncodeUtf8(am.dbm->lastError);
-  ad.pobj[2] = am.cache->FindObjIn(sch, MyConn().dbName, ObjBit(otSchema));
+  ad.pobj[2] = am.cache->FindObjIn(sch, MyConnInfo().dbName, ObjBit(otSchema));
   ASSERT_NE(ad.pobj[2], nullptr);
   ad.qType = qtObjects;
   int objs = am.CacheGetData(ad);

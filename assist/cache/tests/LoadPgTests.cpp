@@ -2,6 +2,7 @@
 // (scripts/servers.sh; source build/servers/env.sh). A missing server fails, nothing skips.
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
+#include "db/tests/DbTestEnv.h"
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
 
@@ -11,27 +12,6 @@
 #include <cstring>
 
 namespace {
-
-std::wstring Env(const char* name) {
-  const char* v = std::getenv(name);
-  if (!v || !*v) {
-    ADD_FAILURE() << name << " is not set: run scripts/servers.sh start and source build/servers/env.sh";
-    return {};
-  }
-  return DecodeUtf8(v);
-}
-
-TDbConnInfo PgConn() {
-  TDbConnInfo c;
-  c.dbType = dbPostgre;
-  c.dcType = dcPgLib;
-  c.srvName = Env("QV_PG_HOST");
-  c.srvPort = std::atoi(EncodeUtf8(Env("QV_PG_PORT")).c_str());
-  c.userName = Env("QV_PG_USER");
-  c.userPswd = Env("QV_PG_PSWD");
-  c.dbName = Env("QV_PG_DB");
-  return c;
-}
 
 // Schemas, tables with many column types, keys, an index, a view, overloaded functions, a table
 // function, a procedure, a sequence, a composite type, comments and a trigger.
@@ -79,7 +59,7 @@ protected:
     pref_.dbType = dbPostgre;
     BindFactoryQueries(pref_, queries_, view_);
     TAssistManager setup(&pref_);
-    ASSERT_TRUE(setup.DbConnect(PgConn())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
+    ASSERT_TRUE(setup.DbConnect(PgConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
     for (auto s : kFixture) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
   }
   static void TearDownTestSuite() { queries_.clear(); }
@@ -87,7 +67,7 @@ protected:
   void SetUp() override {
     am = std::make_unique<TAssistManager>(&pref_);
     am->queryList = &view_;
-    ASSERT_TRUE(am->DbConnect(PgConn())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+    ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
     am->cache->Clear(true);
   }
 
@@ -115,7 +95,7 @@ TEST_F(PgLoad, DatabasesSchemasObjectsAndChildLevelsLoadOnce) {
   TAssistData ad;
   auto dbs = Level(ad, qtDatabases);
   ASSERT_NE(dbs, nullptr) << EncodeUtf8(am->dbm->lastError);
-  ad.pobj[1] = Find(dbs, PgConn().dbName, otDatabase);
+  ad.pobj[1] = Find(dbs, PgConnInfo().dbName, otDatabase);
   ASSERT_NE(ad.pobj[1], nullptr);
   auto schemas = Level(ad, qtSchemas);
   ASSERT_NE(schemas, nullptr);
@@ -174,7 +154,7 @@ TEST_F(PgLoad, JoinsArgumentsOverloadsAndTableFunctions) {
   TAssistData ad;
   auto dbs = Level(ad, qtDatabases);
   ASSERT_NE(dbs, nullptr);
-  ad.pobj[1] = Find(dbs, PgConn().dbName, otDatabase);
+  ad.pobj[1] = Find(dbs, PgConnInfo().dbName, otDatabase);
   auto schemas = Level(ad, qtSchemas);
   ad.pobj[2] = Find(schemas, L"h7_cat", otSchema);
   auto objs = Level(ad, qtObjects);
@@ -252,13 +232,13 @@ TEST_F(PgLoad, QuotedNamesAndMacrosReachTheServerSafely) {
   p.query = pref_.query;
   p.query[qtObjects] = &q;
   TAssistManager m(&p);
-  ASSERT_TRUE(m.DbConnect(PgConn()));
+  ASSERT_TRUE(m.DbConnect(PgConnInfo()));
   m.cache->Clear(true);
   TAssistData ad;
   ad.qType = qtDatabases;
   int dbs = m.CacheGetData(ad);
   ASSERT_GT(dbs, 1);
-  ad.pobj[1] = m.cache->FindObjIn(dbs, PgConn().dbName, 0);
+  ad.pobj[1] = m.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
   ad.qType = qtSchemas;
   int sch = m.CacheGetData(ad);
   ad.pobj[2] = m.cache->FindObjIn(sch, L"h7 Other", ObjBit(otSchema));
@@ -284,10 +264,10 @@ TEST_F(PgLoad, QuotedNamesAndMacrosReachTheServerSafely) {
 TEST_F(PgLoad, ManagersWithOneKeyShareAndWorkersGetTheirOwnCache) {
   TAssistManager other(&pref_);
   other.queryList = &view_;
-  ASSERT_TRUE(other.DbConnect(PgConn()));
+  ASSERT_TRUE(other.DbConnect(PgConnInfo()));
   EXPECT_EQ(other.cache, am->cache);
-  EXPECT_EQ(am->GetConnKey(), L"7." + PgConn().srvName + L"." + PgConn().userName + L"." +
-                                  std::to_wstring(PgConn().srvPort));
+  EXPECT_EQ(am->GetConnKey(), L"7." + PgConnInfo().srvName + L"." + PgConnInfo().userName + L"." +
+                                  std::to_wstring(PgConnInfo().srvPort));
   auto worker = am->Clone(true);
   ASSERT_NE(worker->dbm, nullptr);
   EXPECT_NE(worker->cache, am->cache);
@@ -318,12 +298,12 @@ TEST_F(PgLoad, VersionVariantsAndFailedLoadsRetry) {
   p.query[qtSchemas] = &broken;
   TAssistManager m(&p);
   DbUiHooks().showError = [](const std::wstring&, bool) {};
-  ASSERT_TRUE(m.DbConnect(PgConn()));
+  ASSERT_TRUE(m.DbConnect(PgConnInfo()));
   m.cache->Clear(true);
   TAssistData ad;
   ad.qType = qtDatabases;
   int dbs = m.CacheGetData(ad);
-  ad.pobj[1] = m.cache->FindObjIn(dbs, PgConn().dbName, 0);
+  ad.pobj[1] = m.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
   size_t raws = m.cache->raw.size();
   ad.qType = qtSchemas;
   EXPECT_EQ(m.CacheGetData(ad), 0);
@@ -344,12 +324,12 @@ TEST_F(PgLoad, LargeLevelsArriveInRoundsAndTextLevelsAsText) {
   p.query = pref_.query;
   p.query[qtObjects] = &q;
   TAssistManager m(&p);
-  ASSERT_TRUE(m.DbConnect(PgConn()));
+  ASSERT_TRUE(m.DbConnect(PgConnInfo()));
   m.cache->Clear(true);
   TAssistData ad;
   ad.qType = qtDatabases;
   int dbs = m.CacheGetData(ad);
-  ad.pobj[1] = m.cache->FindObjIn(dbs, PgConn().dbName, 0);
+  ad.pobj[1] = m.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
   ad.qType = qtSchemas;
   int sch = m.CacheGetData(ad);
   ad.pobj[2] = m.cache->FindObjIn(sch, L"h7_cat", ObjBit(otSchema));
@@ -373,10 +353,10 @@ TEST_F(PgLoad, LargeLevelsArriveInRoundsAndTextLevelsAsText) {
   real.qType = qtDatabases;
   TAssistManager n(&pref_);
   n.queryList = &view_;
-  ASSERT_TRUE(n.DbConnect(PgConn()));
+  ASSERT_TRUE(n.DbConnect(PgConnInfo()));
   n.cache->Clear(true);
   dbs = n.CacheGetData(real);
-  real.pobj[1] = n.cache->FindObjIn(dbs, PgConn().dbName, 0);
+  real.pobj[1] = n.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
   real.qType = qtSchemas;
   sch = n.CacheGetData(real);
   real.pobj[2] = n.cache->FindObjIn(sch, L"h7_cat", ObjBit(otSchema));
@@ -403,7 +383,7 @@ TEST(PgLoadAsGreenplum, SharedTextsLoadEveryLevel) {
   BindFactoryQueries(pref, qs, view);
   TAssistManager am(&pref);
   am.queryList = &view;
-  TDbConnInfo c = PgConn();
+  TDbConnInfo c = PgConnInfo();
   c.dbType = dbGreenplum;
   ASSERT_TRUE(am.DbConnect(c)) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager");
   // The fixture of the PostgreSQL suite, made here too so this test stands alone.
