@@ -134,12 +134,8 @@ PVirtualNode TVirtualTree::AddChild(PVirtualNode parent, std::any data) {
     return node;
 }
 
-void TVirtualTree::Detach(TVirtualNode* node) {
-    TVirtualNode* p = node->parent;
-    p->kids.erase(p->kids.begin() + node->index);
-    Renumber(p);
-    AddRows(p, -node->rows);
-    // The subtree: out of the selection and the count, marked removed.
+// The subtree of node: marked removed, out of the selection and the count, into the graveyard.
+void TVirtualTree::MarkRemoved(TVirtualNode* node) {
     std::vector<TVirtualNode*> stack{node};
     while (!stack.empty()) {
         TVirtualNode* n = stack.back();
@@ -149,6 +145,11 @@ void TVirtualTree::Detach(TVirtualNode* node) {
         if (n->selected) FSelection.erase(std::find(FSelection.begin(), FSelection.end(), n));
         for (TVirtualNode* k : n->kids) stack.push_back(k);
     }
+    FGraveyard.push_back(node);
+}
+
+// After children of p were removed: a node left without children collapses.
+void TVirtualTree::ChildrenRemoved(TVirtualNode* p) {
     if (p != FRoot && p->kids.empty()) {
         p->hasChildren = false;
         if (p->expanded) {
@@ -158,7 +159,15 @@ void TVirtualTree::Detach(TVirtualNode* node) {
     }
     ++FGeneration;
     ClampTopRow();
-    FGraveyard.push_back(node);
+}
+
+void TVirtualTree::Detach(TVirtualNode* node) {
+    TVirtualNode* p = node->parent;
+    p->kids.erase(p->kids.begin() + node->index);
+    for (std::size_t i = node->index; i < p->kids.size(); ++i) p->kids[i]->index = static_cast<unsigned>(i);
+    AddRows(p, -node->rows);
+    MarkRemoved(node);
+    ChildrenRemoved(p);
 }
 
 void TVirtualTree::DeleteNode(PVirtualNode node) {
@@ -173,7 +182,11 @@ void TVirtualTree::DeleteChildren(PVirtualNode node) {
     TVirtualNode* p = Real(node);
     if (p->deleted) return;
     TCallScope scope(*this);
-    while (!p->kids.empty()) Detach(p->kids.back());
+    std::vector<TVirtualNode*> kids;
+    kids.swap(p->kids);
+    AddRows(p, -p->childRows);
+    for (TVirtualNode* k : kids) MarkRemoved(k);
+    ChildrenRemoved(p);
     if (p == FRoot) {
         FTopRow = 0;
         FOffsetX = 0;

@@ -176,6 +176,8 @@ private:
     void BuildPrefix(TVirtualNode* node);
     void Renumber(TVirtualNode* node);
     void Detach(TVirtualNode* node);
+    void MarkRemoved(TVirtualNode* node);
+    void ChildrenRemoved(TVirtualNode* parent);
     void FreeDetached();
     void FreeNode(TVirtualNode* node);
     void CheckDown(TVirtualNode* node, TCheckState state);
