@@ -52,7 +52,11 @@ void FindByPath(TVirtualTree& tv, PVirtualNode parent, std::wstring_view rest, s
 }  // namespace
 
 void TTreeSaver::Load() {
-    // The tree has no update lock of its own: the view repaints once the caller is done.
+    struct TUpdate {
+        TVirtualTree& t;
+        explicit TUpdate(TVirtualTree& tree) : t(tree) { t.BeginUpdate(); }
+        ~TUpdate() { t.EndUpdate(); }
+    } update(*tv);
     // Copies: expanding runs ProcessNode, which takes paths out of the lists.
     const TStrArray expanded = exp_nodes, selected = sel_nodes;
     for (auto it = expanded.rbegin(); it != expanded.rend(); ++it) {

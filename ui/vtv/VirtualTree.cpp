@@ -41,6 +41,7 @@ void TVirtualTree::SetRows(TVirtualNode* node) {
     std::int64_t rows = node->visible ? 1 + (node->expanded ? node->childRows : 0) : 0;
     std::int64_t delta = rows - node->rows;
     node->rows = rows;
+    if (delta) ++FChangeStamp;
     if (delta && node->parent) AddRows(node->parent, delta);
 }
 
@@ -63,6 +64,7 @@ void TVirtualTree::BuildPrefix(TVirtualNode* node) {
 }
 
 void TVirtualTree::Renumber(TVirtualNode* node) {
+    ++FChangeStamp;
     for (std::size_t i = 0; i < node->kids.size(); ++i) node->kids[i]->index = static_cast<unsigned>(i);
     node->prefixDirty = true;
 }
@@ -106,6 +108,7 @@ void TVirtualTree::ClampTopRow() {
 }
 
 void TVirtualTree::SetTopRow(std::int64_t row) {
+    ++FChangeStamp;
     FTopRow = row;
     ClampTopRow();
 }
@@ -453,6 +456,7 @@ bool TVirtualTree::SetCheckState(PVirtualNode node, TCheckState state) {
     if (OnChecking) OnChecking(*this, node, state, allowed);
     if (!allowed || Stale(gen)) return false;
     node->checkState = state;
+    ++FChangeStamp;
     if (node->checkType == ctTriStateCheckBox && state != csMixedNormal) CheckDown(node, state);
     CheckUp(node->parent);
     if (OnChecked) OnChecked(*this, node);
@@ -493,6 +497,7 @@ void TVirtualTree::CheckUp(TVirtualNode* node) {
 void TVirtualTree::Select(PVirtualNode node, bool selected) {
     if (!node || node->deleted || node->selected == selected) return;
     node->selected = selected;
+    ++FChangeStamp;
     if (selected) FSelection.push_back(node);
     else FSelection.erase(std::find(FSelection.begin(), FSelection.end(), node));
 }
@@ -500,6 +505,7 @@ void TVirtualTree::Select(PVirtualNode node, bool selected) {
 void TVirtualTree::ClearSelection() {
     for (TVirtualNode* n : FSelection) n->selected = false;
     FSelection.clear();
+    ++FChangeStamp;
 }
 
 // ---- Sorting ------------------------------------------------------------------------------

@@ -123,7 +123,7 @@ public:
     std::int64_t TopRow() const { return FTopRow; }
     void SetTopRow(std::int64_t row);               // clamped to the rows
     int OffsetX() const { return FOffsetX; }
-    void SetOffsetX(int x) { FOffsetX = x < 0 ? 0 : x; }
+    void SetOffsetX(int x) { FOffsetX = x < 0 ? 0 : x; ++FChangeStamp; }
 
     // ---- Checks ----
     TCheckType CheckType(PVirtualNode node);          // initialises node
@@ -163,6 +163,14 @@ public:
     PVirtualNode GetFirstSelected() const;
     PVirtualNode GetNextSelected(PVirtualNode node) const;
 
+    // ---- Change tracking for a view ----
+    // Grows with every change a view shows (rows, order, checks, selection, scrolling); reads
+    // and lazy initialisation leave it alone. A view repaints when it moved and UpdateCount is 0.
+    std::uint64_t ChangeStamp() const { return FChangeStamp; }
+    void BeginUpdate() { ++FUpdateCount; }
+    void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
+    int UpdateCount() const { return FUpdateCount; }
+
     // ---- Paths ----
     // "\" + text of column 0 of each node from the top level down: \Tables\Orders.
     std::wstring GetPath(PVirtualNode node);
@@ -196,4 +204,6 @@ private:
     TSortDirection FSortDirection = sdAscending;
     std::int64_t FTopRow = 0;
     int FOffsetX = 0;
+    std::uint64_t FChangeStamp = 0;
+    int FUpdateCount = 0;
 };

@@ -85,6 +85,7 @@ TEST(VirtualTree, NodesAreInitialisedAndChildrenCountedOnlyWhenNeeded) {
     TLazyFixture f(Schema());
     EXPECT_EQ(f.tree.TotalCount(), 4u);
     EXPECT_EQ(f.inits, 0);
+    std::uint64_t built = f.tree.ChangeStamp();
     PVirtualNode tables = f.tree.NodeAtRow(0);   // rows need no init
     EXPECT_EQ(f.inits, 0);
     EXPECT_FALSE(f.tree.IsInitialized(tables));
@@ -93,7 +94,11 @@ TEST(VirtualTree, NodesAreInitialisedAndChildrenCountedOnlyWhenNeeded) {
     EXPECT_EQ(f.tree.GetText(tables), L"Tables");
     EXPECT_EQ(f.inits, 1);
     EXPECT_EQ(f.childInits, 0);
+    EXPECT_EQ(f.tree.ChangeStamp(), built);
+    // Reading and lazy initialisation are no change a view must repaint for; expanding is.
+    std::uint64_t stamp = f.tree.ChangeStamp();
     EXPECT_TRUE(f.tree.Expand(tables));
+    EXPECT_GT(f.tree.ChangeStamp(), stamp);
     EXPECT_EQ(f.childInits, 1);
     EXPECT_EQ(f.tree.TotalCount(), 6u);
     EXPECT_FALSE(f.tree.IsInitialized(f.tree.Child(tables, 0)));
