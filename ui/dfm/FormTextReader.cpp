@@ -329,6 +329,12 @@ TComponent* ReadForm(const std::wstring& text, TComponent* owner, TMethodLookup 
         throw EFormTextError(top.line, L"Class " + top.className + L" cannot be created");
     std::unique_ptr<TComponent> root(cls->createComponent(nullptr));
     ReadFormInto(*root, text, std::move(methods));
-    if (owner) owner->InsertComponent(root.get());
+    if (owner) {
+        try {
+            owner->InsertComponent(root.get());
+        } catch (const EReflectError& e) {
+            throw EFormTextError(top.line, e.Message());
+        }
+    }
     return root.release();
 }

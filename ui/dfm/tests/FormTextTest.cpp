@@ -123,6 +123,15 @@ TEST(FormText, InheritedTextChangesTheAncestorsComponents) {
     EXPECT_THROW(ReadFormInto(notAForm, Load("base.dfm")), EFormTextError);
 }
 
+TEST(FormText, ANewFormJoinsItsOwnerUnlessTheNameIsTaken) {
+    TComponent app(nullptr);
+    TComponent* form = ReadForm(L"object fmOne: TTestForm\nend\n", &app);
+    EXPECT_EQ(form->Owner(), &app);
+    EXPECT_EQ(app.FindComponent(L"fmOne"), form);
+    EXPECT_THROW(ReadForm(L"object FMONE: TTestForm\nend\n", &app), EFormTextError);
+    EXPECT_EQ(app.ComponentCount(), 1);
+}
+
 TEST(FormText, ExplicitMethodLookupWins) {
     int calls = 0;
     TMethodLookup lookup = [&](const std::wstring& name) -> std::any {
