@@ -39,7 +39,8 @@ void ReadFormInto(TComponent& root, const std::wstring& text, TMethodLookup meth
 
 // The form text of root and its children (GetChildren order): properties in declaration
 // order, those equal to their default or not stored left out; components marked csAncestor
-// are written as inherited, csInline as inline. Lines end with CR LF.
+// are written as inherited, csInline as inline. Lines end with CR LF. Throws EReflectError for
+// a value form text cannot hold (an enumeration value without a name, a float that is not finite).
 std::wstring WriteForm(const TComponent& root);
 
 // Properties only designers write (ExplicitLeft, PixelsPerInch, TextHeight ...): read and skipped.

@@ -1,5 +1,6 @@
 // Writes a component tree as form text.
 #include <charconv>
+#include <cmath>
 #include "ui/dfm/FormText.h"
 
 namespace {
@@ -48,7 +49,7 @@ private:
             }
             case tkFloat: {
                 double v = p->getFlt(&obj);
-                if (v != 0) Line(depth, head + Float(v));
+                if (v != 0) Line(depth, head + Float(*p, v));
                 break;
             }
             case tkBinary: {
@@ -111,7 +112,9 @@ private:
         return std::to_wstring(v);
     }
 
-    static std::wstring Float(double v) {
+    static std::wstring Float(const TPropInfo& p, double v) {
+        // Form text has no spelling for these; writing one would give text that cannot be read.
+        if (!std::isfinite(v)) throw EReflectError(L"Property " + p.name + L" holds no finite number");
         char buf[64];
         auto res = std::to_chars(buf, buf + sizeof buf, v);
         std::string s(buf, res.ptr);

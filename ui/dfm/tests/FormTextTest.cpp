@@ -1,5 +1,6 @@
 // Form text: reading into objects, writing back, and refusing malformed text whole.
 #include <gtest/gtest.h>
+#include <cmath>
 #include <fstream>
 #include <sstream>
 #include "TestClasses.h"
@@ -130,6 +131,15 @@ TEST(FormText, ANewFormJoinsItsOwnerUnlessTheNameIsTaken) {
     EXPECT_EQ(app.FindComponent(L"fmOne"), form);
     EXPECT_THROW(ReadForm(L"object FMONE: TTestForm\nend\n", &app), EFormTextError);
     EXPECT_EQ(app.ComponentCount(), 1);
+}
+
+TEST(FormText, ValuesFormTextCannotHoldAreNotWritten) {
+    TTestForm form(nullptr);
+    form.FScale = std::nan("");
+    EXPECT_THROW(WriteForm(form), EReflectError);
+    form.FScale = 0;
+    form.FAlign = static_cast<TTestAlign>(7);
+    EXPECT_THROW(WriteForm(form), EReflectError);
 }
 
 TEST(FormText, ExplicitMethodLookupWins) {
