@@ -4,7 +4,7 @@
 #pragma once
 #include "ui/rtti/Classes.h"
 
-enum TTestAlign { taNone, taTop, taClient };
+enum TTestAlign : int { taNone, taTop, taClient };   // fixed type: any int is a value
 QV_ENUM(TTestAlign, taNone, taTop, taClient);
 enum TTestAnchor { tkaLeft, tkaTop, tkaRight, tkaBottom };
 QV_ENUM(TTestAnchor, tkaLeft, tkaTop, tkaRight, tkaBottom);
