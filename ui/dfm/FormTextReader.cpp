@@ -152,8 +152,8 @@ public:
         for (const TFtObject& child : obj.children) Check(child, nullptr);
     }
 
+    // comp is already marked loading (Touch).
     void Apply(const TFtObject& obj, TComponent* comp, TComponent* owner) {
-        Touch(comp);
         ApplyProps(comp, obj.props, owner);
         TComponent* childOwner = obj.kind == TFtObject::okInline ? comp : owner;
         for (const TFtObject& child : obj.children) {
@@ -165,6 +165,7 @@ public:
                 if (!c->ClassInfo().InheritsFrom(*cls))
                     throw EFormTextError(child.line, L"Inherited component " + child.name + L" is a " + c->ClassName() + L", not a " + child.className);
                 c->SetComponentState(csAncestor, true);
+                Touch(c);
             } else if (!c) {
                 try {
                     c = TRegistry::CreateComponent(child.className, childOwner);
@@ -172,16 +173,26 @@ public:
                     throw EFormTextError(child.line, e.Message());
                 }
                 FCreated.push_back(c);
+                Touch(c);
                 try {
                     c->SetName(child.name);
                 } catch (const EReflectError& e) {
                     throw EFormTextError(child.line, e.Message());
                 }
+            } else {
+                Touch(c);   // an inline frame that exists already
             }
             if (child.kind == TFtObject::okInline) c->SetComponentState(csInline, true);
             c->SetParentComponent(comp);
             Apply(child, c, childOwner);
         }
+    }
+
+    // Loading from creation on, so SetName and SetParentComponent already see csLoading.
+    void Touch(TComponent* c) {
+        c->SetComponentState(csLoading, true);
+        c->SetComponentState(csReading, true);
+        FTouched.push_back(c);
     }
 
     void Finish() {
@@ -216,12 +227,6 @@ private:
         } catch (const EReflectError& e) {
             throw EFormTextError(line, e.Message());
         }
-    }
-
-    void Touch(TComponent* c) {
-        c->SetComponentState(csLoading, true);
-        c->SetComponentState(csReading, true);
-        FTouched.push_back(c);
     }
 
     void ApplyProps(TPersistent* obj, const std::vector<TFtProp>& props, TComponent* owner) {
@@ -304,6 +309,7 @@ void ReadFormInto(TComponent& root, const std::wstring& text, TMethodLookup meth
     reader.Check(top, &root.ClassInfo());
     if (top.kind == TFtObject::okInherited) root.SetComponentState(csAncestor, true);
     try {
+        reader.Touch(&root);
         if (!top.name.empty()) {
             try {
                 root.SetName(top.name);

@@ -90,11 +90,13 @@ TEST(FormText, ReadsValuesReferencesAndEvents) {
     EXPECT_EQ(form.drawn, 7);
     EXPECT_EQ(static_cast<TTestColumn*>(list->Columns()->Items(1))->FAlign, taClient);
 
-    // Loaded ran once on each component, while it was still loading.
+    // Loaded ran once on each component, while it was still loading; the parent was set
+    // while loading too.
     for (TTestControl* c : {static_cast<TTestControl*>(&form), pnl, static_cast<TTestControl*>(ok), static_cast<TTestControl*>(list)}) {
         SCOPED_TRACE(EncodeUtf8(c->Name()));
         EXPECT_EQ(c->loadedCalls, 1);
         EXPECT_TRUE(c->sawLoadingInLoaded);
+        if (c != &form) EXPECT_TRUE(c->parentSetWhileLoading);
         EXPECT_FALSE(c->ComponentState().Contains(csLoading));
     }
 }

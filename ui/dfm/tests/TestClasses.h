@@ -32,7 +32,10 @@ public:
     explicit TTestControl(TComponent* owner) : TComponent(owner) {}
     ~TTestControl() override;
     TComponent* GetParentComponent() const override { return FParent; }
-    void SetParentComponent(TComponent* parent) override { FParent = parent; }
+    void SetParentComponent(TComponent* parent) override {
+        FParent = parent;
+        parentSetWhileLoading = ComponentState().Contains(csLoading);
+    }
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
     void Loaded() override;
     TTestFont* Font() const { return FFont.get(); }
@@ -44,6 +47,7 @@ public:
     std::unique_ptr<TTestFont> FFont = std::make_unique<TTestFont>();
     int loadedCalls = 0;
     bool sawLoadingInLoaded = false;
+    bool parentSetWhileLoading = false;
 };
 
 class TTestForm : public TTestControl {
