@@ -125,6 +125,7 @@ void TVirtualTree::SetRootNodeCount(unsigned count) {
 
 PVirtualNode TVirtualTree::AddChild(PVirtualNode parent, std::any data) {
     TVirtualNode* p = Real(parent);
+    if (p->deleted) return nullptr;
     auto* node = new TVirtualNode;
     node->Data = std::move(data);
     node->parent = p;

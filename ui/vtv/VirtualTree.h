@@ -83,7 +83,8 @@ public:
     // Replaces the top level by count uninitialised nodes.
     void SetRootNodeCount(unsigned count);
     unsigned RootNodeCount() const;
-    // A new uninitialised last child (parent nullptr: top level); marks parent's children created.
+    // A new uninitialised last child (parent nullptr: top level); marks parent's children
+    // created. nullptr when parent was removed.
     PVirtualNode AddChild(PVirtualNode parent, std::any data = {});
     void DeleteNode(PVirtualNode node);
     void DeleteChildren(PVirtualNode node);      // node nullptr: the whole tree, as Clear
