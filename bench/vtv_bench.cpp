@@ -80,18 +80,18 @@ void Run(const char* shape, unsigned top, unsigned perNode) {
     Report("page (model, node at row)", model);
     Report("page (plain walk to the row)", walk);
     Report("row of node", rowOf);
-    // Collapse and re-expand a node near the top, then show the last page: the sibling
-    // sums above the change are rebuilt once.
+    // Hide and show again the first node, then show the last page: the sibling sums of
+    // every level above the change are rebuilt once (the whole top level of the flat tree).
     std::vector<double> toggled;
     for (int k = 0; k < 50; ++k) {
         PVirtualNode n = t.NodeAtRow(0);
-        t.Collapse(n);
-        t.Expand(n);
+        t.SetVisible(n, false);
+        t.SetVisible(n, true);
         auto a = Clock::now();
         for (int i = 0; i < page; ++i) t.NodeAtRow(rows - page + i);
         toggled.push_back(Us(a));
     }
-    Report("last page after a toggle", toggled);
+    Report("last page after hide + show", toggled);
     std::vector<double> sortedModel = model, sortedWalk = walk;
     std::sort(sortedModel.begin(), sortedModel.end());
     std::sort(sortedWalk.begin(), sortedWalk.end());
