@@ -215,7 +215,10 @@ void TPan::PopupShow() {
     PopupOnShow();
     if (popup && popup->ItemCount() > 0) {
         mdown.flag = false;
-        if (const int code = site->TrackPopup(*popup, mdown.pos)) PopupOnClick(code);
+        if (const int code = site->TrackPopup(*popup, mdown.pos)) {
+            if (popup->DoClick) popup->Click(code);
+            else PopupOnClick(code);
+        }
     }
 }
 

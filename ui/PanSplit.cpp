@@ -96,3 +96,10 @@ void AcceptFilterHistory(std::vector<std::wstring>& history, const std::wstring&
     history.erase(std::remove(history.begin(), history.end(), text), history.end());
     history.insert(history.begin(), text);
 }
+
+std::vector<TPoint> GripDots(int w, int h, bool vertical) {
+    std::vector<TPoint> dots;
+    const int cx = w / 2, cy = h / 2;
+    for (int i = -2; i <= 2; ++i) dots.push_back(vertical ? TPoint{cx, cy + 3 * i} : TPoint{cx + 3 * i, cy});
+    return dots;
+}

@@ -42,3 +42,7 @@ private:
 // The history of accepted filters, most recent first: accepting an empty text adds nothing,
 // accepting a text already there moves it to the top.
 void AcceptFilterHistory(std::vector<std::wstring>& history, const std::wstring& text);
+
+// The five grip dots (top-left pixels of 2 x 2 dots) of a w x h grip splitter: 3 pixels apart
+// through the centre, in a column for a vertical splitter, in a row otherwise.
+std::vector<TPoint> GripDots(int w, int h, bool vertical);
