@@ -13,6 +13,7 @@ LRESULT CALLBACK HintProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         h = static_cast<TPanHint*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(h));
+        if (h) h->wnd = wnd;   // CreateWindowEx has not returned yet
     }
     try {
         if (h) return h->Proc(msg, wParam, lParam);
