@@ -2,6 +2,8 @@
 
 #include "ui/win/PanWnd.h"
 
+#include <cstdlib>
+
 TPanHint* ActivePanHint = nullptr;
 DWORD PanHintHideTick = 0;
 
@@ -24,7 +26,14 @@ LRESULT CALLBACK HintProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 } // namespace
 
+namespace {
+int Luma(COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; }
+} // namespace
+
 TPanHint::TPanHint() : color(::GetSysColor(COLOR_INFOBK)), fontColor(::GetSysColor(COLOR_HOTLIGHT)) {
+    // The hot-light colour reads well on the usual pale info background; where a colour
+    // scheme makes the two close, the info text colour keeps the hint legible.
+    if (std::abs(Luma(fontColor) - Luma(color)) < 110) fontColor = ::GetSysColor(COLOR_INFOTEXT);
     static bool registered = false;
     if (!registered) {
         WNDCLASSEXW wc{};
