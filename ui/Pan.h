@@ -75,6 +75,8 @@ public:
     virtual void CtrlFree(std::uintptr_t) {}
     virtual TColor CtrlColor(std::uintptr_t) { return 0; }
     virtual TPan* CtrlPan(std::uintptr_t) { return nullptr; }
+    // The editable box of a filter strip over r (view coordinates), with the focus.
+    virtual void ShowFilterBox(class TFilterPanNode*, const TRect&) {}
 };
 
 struct TPanMDown {

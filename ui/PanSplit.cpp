@@ -62,6 +62,12 @@ void TFilterPanNode::AdjustRect() {
     Width = pan->PanelWidth() - others;
 }
 
+void TFilterPanNode::MouseDown(TMouseData& md) {
+    TPanNode::MouseDown(md);
+    const int ox = canScroll ? pan->offs.x : 0, oy = canScroll ? pan->offs.y : 0;
+    pan->site->ShowFilterBox(this, {left - ox - 1, top - oy - 1, left - ox + Width + 1, top - oy + 17});
+}
+
 void TFilterPanNode::SetFilter(const std::wstring& val) {
     if (val == FFilter) return;
     FFilter = val;

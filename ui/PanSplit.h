@@ -32,6 +32,7 @@ public:
     using TPanNode::TPanNode;
     void AdjustRect() override;
     void _Paint(TPaintData& pd) override;
+    void MouseDown(TMouseData& md) override;
     const std::wstring& Filter() const { return FFilter; }
     void SetFilter(const std::wstring& val);
     std::function<void(TFilterPanNode*)> OnChange;

@@ -2,12 +2,22 @@
 
 #include <windowsx.h>
 
+#include <set>
+
 #include "ui/PanMenu.h"
+#include "ui/PanSplit.h"
+#include "ui/win/PanFilterCombo.h"
 #include "ui/win/PanHint.h"
 
 namespace {
 
 const wchar_t* const paneClass = L"QvPane";
+// The panes this module made: a pointer read from a window property is used only when it is
+// one of them (a window of another process, or one that outlived its pane, is no pane).
+std::set<const TPan*>& LivePans() {
+    static std::set<const TPan*> pans;
+    return pans;
+}
 const std::wstring panProp = L"Subclass.Pan";
 
 void RegisterPaneClass() {
@@ -78,13 +88,16 @@ TPanWnd::TPanWnd(HWND parent) : TSubclass(nullptr, false) {
 
 void TPanWnd::Attach(TPan* p) {
     pan.reset(p);
+    LivePans().insert(p);
     AddSubclass(panProp, p);
     p->onHintClear = [] { if (ActivePanHint) ActivePanHint->data = nullptr; };
 }
 
 TPanWnd::~TPanWnd() {
     destroying = true;
+    filterBox.reset();
     if (wnd && ::IsWindow(wnd)) ::DestroyWindow(wnd);
+    LivePans().erase(pan.get());
     pan.reset();
     for (int i = 0; i < 2; ++i) {
         HDC dc = cvBmp[i].DC();
@@ -99,7 +112,12 @@ void TPanWnd::Free(TPan* p) {
 }
 
 TPan* GetPan(HWND panWnd) {
-    return panWnd ? static_cast<TPan*>(::GetPropW(panWnd, (panProp + SubclassSuffix()).c_str())) : nullptr;
+    if (!panWnd) return nullptr;
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(panWnd, &pid);
+    if (pid != ::GetCurrentProcessId()) return nullptr;
+    auto* p = static_cast<TPan*>(::GetPropW(panWnd, (panProp + SubclassSuffix()).c_str()));
+    return p && LivePans().count(p) ? p : nullptr;
 }
 
 HWND PanWindow(const TPan* p) {
@@ -245,6 +263,11 @@ TColor TPanWnd::CtrlColor(std::uintptr_t ctrl) {
 
 TPan* TPanWnd::CtrlPan(std::uintptr_t ctrl) { return GetPan(reinterpret_cast<HWND>(ctrl)); }
 
+void TPanWnd::ShowFilterBox(TFilterPanNode* node, const TRect& r) {
+    if (!filterBox || filterBox->FOwner != node) filterBox = std::make_unique<TPanFilterCombo>(wnd, node);
+    filterBox->Show({r.left, r.top, r.right, r.bottom}, node->Filter());
+}
+
 void TPanWnd::UpdateHint() {
     TPanNode* over = pan->NodeOver();
     if (over == hintNode) return;
@@ -330,6 +353,12 @@ LRESULT TPanWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         break;
     case WM_SIZE: pan->OnResize(); break;
+    case WM_COMMAND:
+        if (filterBox && reinterpret_cast<HWND>(lParam) == filterBox->combo && HIWORD(wParam) == CBN_EDITCHANGE) {
+            filterBox->TextChanged();   // the list filters while the user types
+            return 0;
+        }
+        break;
     case WM_SHOWWINDOW: pan->OnVisChange(wParam != 0); break;
     case WM_TIMER:
         if (wParam == timerHintShow) {

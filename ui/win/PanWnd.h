@@ -12,6 +12,8 @@
 #include "ui/win/GdiCanvas.h"
 
 class TPanHint;
+class TPanFilterCombo;
+class TFilterPanNode;
 
 class TPanWnd : public TPanSite, public TSubclass {
 public:
@@ -64,6 +66,9 @@ public:
     void CtrlFree(std::uintptr_t ctrl) override;
     TColor CtrlColor(std::uintptr_t ctrl) override;
     TPan* CtrlPan(std::uintptr_t ctrl) override;
+    void ShowFilterBox(TFilterPanNode* node, const TRect& r) override;
+    // The filter box of the pane's filter strip, once opened.
+    std::unique_ptr<TPanFilterCombo> filterBox;
 
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 

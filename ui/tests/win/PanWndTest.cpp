@@ -8,6 +8,8 @@
 
 #include "ui/MenuIcons.h"
 #include "ui/PanMenu.h"
+#include "ui/PanSplit.h"
+#include "ui/win/PanFilterCombo.h"
 #include "ui/TabsPan.h"
 #include "ui/win/MenuIconsWin.h"
 #include "ui/win/PanHint.h"
@@ -164,6 +166,12 @@ TEST_F(PaneWindow, ClosingAsksAndTellsTheNotifyWindow) {
     pan->notifyOnClose.wnd = reinterpret_cast<std::uintptr_t>(notify);
     pan->notifyOnClose.lpar = 77;
     EXPECT_TRUE(pan->CloseQuery()) << "a static window answers 0: closing allowed";
+    EXPECT_EQ(GetPan(wnd), pan);
+    // A pane pointer planted on another window is not taken for a pane.
+    const std::wstring prop = L"Subclass.Pan" + SubclassSuffix();
+    ::SetPropW(notify, prop.c_str(), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x12345678)));
+    EXPECT_EQ(GetPan(notify), nullptr);
+    ::RemovePropW(notify, prop.c_str());
     ::DestroyWindow(wnd);   // the host destroys the window: the pane goes with it
     pan = TPanWnd::Create<TPan>(parent.wnd, 1, 0);
     MSG msg;
@@ -172,6 +180,43 @@ TEST_F(PaneWindow, ClosingAsksAndTellsTheNotifyWindow) {
         if (msg.wParam == pnDestroyed && msg.lParam == 77) got = true;
     EXPECT_TRUE(got);
     ::DestroyWindow(notify);
+}
+
+void Type(HWND edit, const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) ::SendMessageW(edit, WM_CHAR, *c, 0);
+}
+
+TEST(FilterStrip, TypingFiltersEscapeRestoresEnterKeepsHistory) {
+    TParent parent;
+    TPan* pan = TPanWnd::Create<TPan>(parent.wnd, 1, 0);
+    HWND pw = PanWindow(pan);
+    pan->Resize(300, 200);
+    auto* f = pan->scroll->AddKid<TFilterPanNode>(0, {});
+    std::vector<std::wstring> seen;
+    f->OnChange = [&](TFilterPanNode* n) { seen.push_back(n->Filter()); };
+    pan->Refresh(false);
+    pan->Show(true);
+    Pump(50);
+    EXPECT_EQ(f->Width, 300);
+    ::SendMessageW(pw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
+    ::SendMessageW(pw, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
+    auto* box = static_cast<TPanWnd*>(pan->site)->filterBox.get();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->Visible());
+    EXPECT_EQ(::GetFocus(), box->edit);
+    Type(box->edit, L"emp");
+    EXPECT_EQ(f->Filter(), L"emp") << "the list filters while the user types";
+    ::SendMessageW(box->edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(f->Filter(), L"") << "Escape restores the filter in force before";
+    EXPECT_FALSE(box->Visible());
+    ::SendMessageW(pw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
+    Type(box->edit, L"dept");
+    ::SendMessageW(box->edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(f->Filter(), L"dept");
+    EXPECT_EQ(box->history, std::vector<std::wstring>{L"dept"});
+    EXPECT_EQ(::SendMessageW(box->combo, CB_GETCOUNT, 0, 0), 1);
+    ASSERT_FALSE(seen.empty());
+    TPanWnd::Free(pan);
 }
 
 TEST(PanePopup, MenuItemsCarryTheirCodes) {
