@@ -1,0 +1,114 @@
+// The pictures the panes and menus show, drawn here pixel by pixel and found by their
+// resource names, so no image file of anyone else's is needed. Every picture has a white
+// background at its top-left and bottom-left pixels: the panes recolour it to their own
+// colour or leave it out as the transparent colour.
+#include <map>
+
+#include "ui/MenuIcons.h"
+#include "ui/PanBmp.h"
+
+namespace {
+
+constexpr TColor track = RGBColor(0xE6, 0xE6, 0xE6), thumb = RGBColor(0xBC, 0xBC, 0xBC),
+                 thumbHot = RGBColor(0x8C, 0x8C, 0x8C), arrow = RGBColor(0x70, 0x70, 0x70),
+                 arrowHot = RGBColor(0x20, 0x20, 0x20);
+
+std::wstring Upper(std::wstring s) {
+    for (wchar_t& c : s)
+        if (c >= L'a' && c <= L'z') c = wchar_t(c - 32);
+    return s;
+}
+
+TPixmap Thumb(int w, int h, TColor c) {
+    TPixmap p(w, h, clWhite);
+    const bool horz = w > h;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            // one pixel of white around, and the corners rounded off
+            const int a = horz ? x : y, b = horz ? y : x, len = horz ? w : h, thick = horz ? h : w;
+            if (b < 2 || b > thick - 2 || a < 1 || a > len - 2) continue;
+            if ((a == 1 || a == len - 2) && (b == 2 || b == thick - 2)) continue;
+            p.SetPixel(x, y, c);
+        }
+    return p;
+}
+
+// A filled triangle pointing left, right, up or down (0..3) in the middle of a w x h picture.
+TPixmap Arrow(int w, int h, int dir, TColor c) {
+    TPixmap p(w, h, clWhite);
+    const int cx = (w - 1) / 2, cy = (h - 1) / 2;
+    for (int i = 0; i < 4; ++i)
+        for (int j = -i; j <= i; ++j) {
+            switch (dir) {
+            case 0: p.SetPixel(cx - 2 + i, cy + j, c); break;
+            case 1: p.SetPixel(cx + 1 - i, cy + j, c); break;
+            case 2: p.SetPixel(cx + j, cy - 2 + i, c); break;
+            default: p.SetPixel(cx + j, cy + 1 - i, c); break;
+            }
+        }
+    return p;
+}
+
+TPixmap Track(int w, int h, bool horz) {
+    TPixmap p(w, h, clWhite);
+    if (horz) p.Fill(0, 3, w, h - 6, track);
+    else p.Fill(3, 0, w - 6, h, track);
+    return p;
+}
+
+TPixmap Grip(TColor c) {
+    TPixmap p(10, 10, clWhite);
+    for (int d = 0; d < 3; ++d)
+        for (int k = 0; k <= d; ++k) {
+            const int x = 8 - 3 * k - 1, y = 8 - 3 * (d - k) - 1;
+            p.Fill(x, y, 2, 2, c);
+        }
+    return p;
+}
+
+TPixmap Cross(TColor c, bool hot) {
+    TPixmap p(9, 9, clWhite);
+    if (hot) {
+        p.Fill(0, 1, 9, 7, RGBColor(0xE8, 0x4C, 0x3D));
+        p.Fill(1, 0, 7, 9, RGBColor(0xE8, 0x4C, 0x3D));
+    }
+    for (int i = 2; i <= 6; ++i) {
+        p.SetPixel(i, i, c);
+        p.SetPixel(8 - i, i, c);
+    }
+    p.SetPixel(0, 0, clWhite);
+    p.SetPixel(0, 8, clWhite);
+    return p;
+}
+
+std::map<std::wstring, TPixmap> BuildPictures() {
+    std::map<std::wstring, TPixmap> m;
+    m[L"BMPRESIZE0"] = Grip(RGBColor(0xA0, 0xA0, 0xA0));
+    m[L"BMPRESIZE1"] = Grip(RGBColor(0x60, 0x60, 0x60));
+    m[L"BMPSCROLLBGH0"] = Track(8, 9, true);
+    m[L"BMPSCROLLBGV0"] = Track(9, 8, false);
+    m[L"BMPSCROLLPINH0"] = Thumb(25, 10, thumb);
+    m[L"BMPSCROLLPINH1"] = Thumb(25, 10, thumbHot);
+    m[L"BMPSCROLLPINV0"] = Thumb(10, 25, thumb);
+    m[L"BMPSCROLLPINV1"] = Thumb(10, 25, thumbHot);
+    const struct { const wchar_t* stem; int w, h, dir; } arrows[] = {
+        {L"BMPSCROLLARROWL", 10, 9, 0}, {L"BMPSCROLLARROWR", 9, 9, 1},
+        {L"BMPSCROLLARROWU", 9, 10, 2}, {L"BMPSCROLLARROWD", 9, 9, 3},
+    };
+    for (const auto& a : arrows) {
+        m[std::wstring(a.stem) + L"0"] = Arrow(a.w, a.h, a.dir, arrow);
+        m[std::wstring(a.stem) + L"1"] = Arrow(a.w, a.h, a.dir, arrowHot);
+    }
+    m[L"BMPTABCLOSE0"] = Cross(RGBColor(0x60, 0x60, 0x60), false);
+    m[L"BMPTABCLOSE1"] = Cross(clWhite, true);
+    AddMenuIconPictures(m);
+    return m;
+}
+
+} // namespace
+
+const TPixmap* FindBitmapResource(const std::wstring& name) {
+    static const std::map<std::wstring, TPixmap> pictures = BuildPictures();
+    auto it = pictures.find(Upper(name));
+    return it == pictures.end() ? nullptr : &it->second;
+}

@@ -1,0 +1,480 @@
+// The pane windows under Wine: painting and scrolling seen through PrintWindow, popup menus
+// by code, tabs with real child windows, the hint against another program's active window,
+// the grip splitter and the owner-drawn menu items.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <string>
+
+#include "ui/MenuIcons.h"
+#include "ui/PanMenu.h"
+#include "ui/PanSplit.h"
+#include "ui/win/PanFilterCombo.h"
+#include "ui/TabsPan.h"
+#include "ui/win/MenuIconsWin.h"
+#include "ui/win/PanHint.h"
+#include "ui/win/PanWnd.h"
+#include "ui/win/SplitterEx.h"
+
+namespace {
+
+// The test host as Wine sees the build tree (its root is drive Z:).
+std::wstring TestHostExe() {
+    std::wstring w = L"Z:";
+    for (char c : std::string(QV_TESTHOST_EXE)) w += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+    return w;
+}
+
+void Pump(DWORD ms) {
+    const DWORD end = ::GetTickCount() + ms;
+    MSG msg;
+    do {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+}
+
+// The window's own picture as PrintWindow gets it, one pixel at a time.
+struct TShot {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    explicit TShot(HWND wnd) {
+        RECT r{};
+        ::GetWindowRect(wnd, &r);
+        HDC screen = ::GetDC(nullptr);
+        dc = ::CreateCompatibleDC(screen);
+        bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+        ::ReleaseDC(nullptr, screen);
+        old = ::SelectObject(dc, bmp);
+        ::PrintWindow(wnd, dc, 0);
+    }
+    ~TShot() {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bmp);
+        ::DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+};
+
+// A top-level window of this process to put panes on.
+struct TParent {
+    HWND wnd;
+    TParent() {
+        wnd = ::CreateWindowExW(0, L"STATIC", L"parent", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 420, 340, nullptr,
+                                nullptr, nullptr, nullptr);
+        ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
+    }
+    ~TParent() { ::DestroyWindow(wnd); }
+};
+
+// Rows that paint themselves in a colour that is their own index, so a pixel tells the row.
+struct TIndexRow : TPanNode {
+    TIndexRow(std::uint32_t c, TPNGroup* p, TPNData d) : TPanNode(c, p, d) { Resize(300, 16); }
+    void _Paint(TPaintData& pd) override {
+        TColor c = static_cast<TColor>(Data.int_);
+        pd.pntType = ptColorRect;
+        pd.pntData = &c;
+        TPanNode::_Paint(pd);
+    }
+};
+
+int RowAt(const TShot& s, int y) { return static_cast<int>(s.At(40, y)); }
+
+struct PaneWindow : ::testing::Test {
+    TParent parent;
+    TPan* pan = nullptr;
+    HWND wnd = nullptr;
+    void SetUp() override {
+        pan = TPanWnd::Create<TPan>(parent.wnd, 1, 0);
+        wnd = PanWindow(pan);
+        pan->Move(10, 10);
+        pan->Resize(320, 200);
+        for (int i = 0; i < 10000; ++i) pan->root->AddKid<TIndexRow>(0, PNDataInt(i));
+        pan->AddScrollBars(0, 0, 0, true);
+        pan->Refresh(false);
+        pan->Show(true);
+        Pump(50);
+    }
+    void TearDown() override { TPanWnd::Free(pan); }
+    TPNScroll* VBar() { return static_cast<TPNScroll*>(pan->scroll->FindKid(pnScrollV)); }
+};
+
+TEST_F(PaneWindow, PaintsWithoutErasingAndScrollsByWheelAndKeys) {
+    EXPECT_EQ(::SendMessageW(wnd, WM_ERASEBKGND, 0, 0), 1) << "the system never erases a pane";
+    wchar_t cls[64];
+    ::GetClassNameW(wnd, cls, 64);
+    WNDCLASSEXW wc{sizeof(wc)};
+    EXPECT_FALSE(::GetClassInfoExW(nullptr, cls, &wc)) << "the class is the module's, not global";
+    EXPECT_TRUE(::GetClassInfoExW(TPanWnd::Module(), cls, &wc));
+    {
+        TShot s(wnd);
+        EXPECT_EQ(RowAt(s, 1 + 8), 0);
+        EXPECT_EQ(RowAt(s, 1 + 16 + 8), 1);
+        EXPECT_EQ(s.At(0, 50), RGB(0x80, 0x80, 0x80)) << "the border";
+    }
+    ::SendMessageW(wnd, WM_MOUSEWHEEL, MAKEWPARAM(0, static_cast<WORD>(-WHEEL_DELTA)), MAKELPARAM(50, 50));
+    const int line = pan->charSize.y;
+    EXPECT_EQ(pan->offs.y, 3 * line);
+    {
+        TShot s(wnd);
+        EXPECT_EQ(RowAt(s, 9), (9 - 1 + 3 * line) / 16);
+    }
+    ::SendMessageW(wnd, WM_KEYDOWN, VK_NEXT, 0);
+    EXPECT_EQ(pan->offs.y, 3 * line + (200 / line) * line);
+    ::SendMessageW(wnd, WM_KEYDOWN, VK_UP, 0);
+    EXPECT_EQ(pan->offs.y, 2 * line + (200 / line) * line);
+    TShot s(wnd);
+    EXPECT_EQ(RowAt(s, 9), (9 - 1 + pan->offs.y) / 16);
+}
+
+TEST_F(PaneWindow, ThumbDragScrollsToTheEnd) {
+    TPNScroll* v = VBar();
+    ASSERT_TRUE(v->is_visible);
+    const int x = v->left + 4, y = v->pin->top + 5;
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::SendMessageW(wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(x, 400));
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, 400));
+    EXPECT_EQ(pan->offs.y, pan->GetScrollMax(stScrollV));
+    TShot s(wnd);
+    EXPECT_EQ(RowAt(s, 9), (9 - 1 + pan->offs.y) / 16);
+    EXPECT_LT(RowAt(s, 9), 10000);
+}
+
+TEST_F(PaneWindow, HeldArrowRepeatsOnItsTimer) {
+    TPNScroll* down = VBar()->arrow2;
+    ASSERT_NE(down, nullptr);
+    ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down->left + 3, down->top + 3));
+    const int line = pan->charSize.y;
+    EXPECT_EQ(pan->offs.y, line);
+    Pump(300);
+    EXPECT_EQ(pan->offs.y, line) << "nothing more before the first delay";
+    Pump(700);
+    EXPECT_GT(pan->offs.y, 3 * line) << "then every 50 ms";
+    ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(down->left + 3, down->top + 3));
+    Pump(100);
+    const int stopped = pan->offs.y;
+    Pump(200);
+    EXPECT_EQ(pan->offs.y, stopped) << "released: no more steps";
+}
+
+TEST_F(PaneWindow, ClosingAsksAndTellsTheNotifyWindow) {
+    HWND notify = ::CreateWindowExW(0, L"STATIC", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, nullptr, nullptr);
+    pan->notifyOnClose.wnd = reinterpret_cast<std::uintptr_t>(notify);
+    pan->notifyOnClose.lpar = 77;
+    EXPECT_TRUE(pan->CloseQuery()) << "a static window answers 0: closing allowed";
+    EXPECT_EQ(GetPan(wnd), pan);
+    // A pane pointer planted on another window is not taken for a pane.
+    const std::wstring prop = L"Subclass.Pan" + SubclassSuffix();
+    ::SetPropW(notify, prop.c_str(), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x12345678)));
+    EXPECT_EQ(GetPan(notify), nullptr);
+    ::RemovePropW(notify, prop.c_str());
+    ::DestroyWindow(wnd);   // the host destroys the window: the pane goes with it
+    pan = TPanWnd::Create<TPan>(parent.wnd, 1, 0);
+    MSG msg;
+    bool got = false;
+    while (::PeekMessageW(&msg, notify, WM_NULL, WM_NULL, PM_REMOVE))
+        if (msg.wParam == pnDestroyed && msg.lParam == 77) got = true;
+    EXPECT_TRUE(got);
+    ::DestroyWindow(notify);
+}
+
+void Type(HWND edit, const wchar_t* text) {
+    for (const wchar_t* c = text; *c; ++c) ::SendMessageW(edit, WM_CHAR, *c, 0);
+}
+
+TEST(FilterStrip, TypingFiltersEscapeRestoresEnterKeepsHistory) {
+    TParent parent;
+    TPan* pan = TPanWnd::Create<TPan>(parent.wnd, 1, 0);
+    HWND pw = PanWindow(pan);
+    pan->Resize(300, 200);
+    auto* f = pan->scroll->AddKid<TFilterPanNode>(0, {});
+    std::vector<std::wstring> seen;
+    f->OnChange = [&](TFilterPanNode* n) { seen.push_back(n->Filter()); };
+    pan->Refresh(false);
+    pan->Show(true);
+    Pump(50);
+    EXPECT_EQ(f->Width, 300);
+    ::SendMessageW(pw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
+    ::SendMessageW(pw, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
+    auto* box = static_cast<TPanWnd*>(pan->site)->filterBox.get();
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(box->Visible());
+    EXPECT_EQ(::GetFocus(), box->edit);
+    Type(box->edit, L"emp");
+    EXPECT_EQ(f->Filter(), L"emp") << "the list filters while the user types";
+    ::SendMessageW(box->edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_EQ(f->Filter(), L"") << "Escape restores the filter in force before";
+    EXPECT_FALSE(box->Visible());
+    ::SendMessageW(pw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
+    Type(box->edit, L"dept");
+    ::SendMessageW(box->edit, WM_KEYDOWN, VK_RETURN, 0);
+    EXPECT_EQ(f->Filter(), L"dept");
+    EXPECT_EQ(box->history, std::vector<std::wstring>{L"dept"});
+    EXPECT_EQ(::SendMessageW(box->combo, CB_GETCOUNT, 0, 0), 1);
+    ASSERT_FALSE(seen.empty());
+    TPanWnd::Free(pan);
+}
+
+TEST(PanePopup, MenuItemsCarryTheirCodes) {
+    TPanMenu m;
+    m.AddItem(5, L"Copy");
+    m.AddSeparator();
+    auto* sub = m.AddItem(6, L"View");
+    sub->AddItem(7, L"Grid")->checked = true;
+    m.AddItem(8, L"Hidden", false);
+    m.AddItem(9, L"Off")->enabled = false;
+    HMENU h = BuildPanMenu(m);
+    ASSERT_EQ(::GetMenuItemCount(h), 4);
+    EXPECT_EQ(::GetMenuItemID(h, 0), 5u);
+    HMENU hs = ::GetSubMenu(h, 2);
+    ASSERT_NE(hs, nullptr);
+    EXPECT_EQ(::GetMenuItemID(hs, 0), 7u);
+    EXPECT_TRUE(::GetMenuState(hs, 7, MF_BYCOMMAND) & MF_CHECKED);
+    EXPECT_TRUE(::GetMenuState(h, 9, MF_BYCOMMAND) & MF_GRAYED);
+    ::DestroyMenu(h);
+}
+
+// Controls under tabs: plain child windows with a colour of their own.
+TEST(TabPaneWindow, OneControlPerTabAndTheCloseButton) {
+    TParent parent;
+    auto* tp = TPanWnd::Create<TTabsPan>(parent.wnd, 1, tpBottom);
+    HWND pw = PanWindow(tp);
+    tp->Move(0, 0);
+    tp->Resize(400, 300);
+    HWND ctrls[3];
+    for (int i = 0; i < 3; ++i) {
+        ctrls[i] = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD, 0, 0, 10, 10, parent.wnd, nullptr, nullptr, nullptr);
+        tp->TabAdd(reinterpret_cast<std::uintptr_t>(ctrls[i]), L"Tab " + std::to_wstring(i + 1), L"", nullptr, i == 0);
+    }
+    tp->Show(true);
+    Pump(50);
+    for (HWND c : ctrls) {
+        EXPECT_EQ(::GetParent(c), pw);
+        EXPECT_TRUE(::IsWindowVisible(c));
+        RECT r{};
+        ::GetWindowRect(c, &r);
+        EXPECT_EQ(r.right - r.left, 400 - 2);
+        EXPECT_EQ(r.bottom - r.top, 300 - 1 - tp->tabs->distV);
+    }
+    // The selected tab is drawn in the content's colour, the others in the strip's.
+    TPanTab* t2 = tp->Tab(1);
+    tp->TabSel(t2);
+    {
+        TShot s(pw);
+        EXPECT_NE(s.At(t2->left + t2->Width / 2, t2->top + 2), RGB(0x80, 0x80, 0x80));
+        // The close button: 9 x 9 at 14 from the right edge, 3 below the caption; its cross meets in the middle.
+        EXPECT_EQ(s.At(t2->Right() - 14 + 4, t2->top + 3 + 4), RGB(0x60, 0x60, 0x60)) << "the close button";
+    }
+    ASSERT_TRUE(t2->showX);
+    const LPARAM x = MAKELPARAM(t2->Right() - 8, t2->top + t2->Height / 2);
+    ::SendMessageW(pw, WM_MOUSEMOVE, 0, x);
+    ::SendMessageW(pw, WM_LBUTTONDOWN, MK_LBUTTON, x);
+    ::SendMessageW(pw, WM_LBUTTONUP, 0, x);
+    EXPECT_EQ(tp->TabCount(), 2);
+    EXPECT_FALSE(::IsWindow(ctrls[1])) << "the tab's control is freed with it";
+    EXPECT_EQ(tp->CurTab()->ctrl, reinterpret_cast<std::uintptr_t>(ctrls[2]));
+    TPanWnd::Free(tp);
+    EXPECT_FALSE(::IsWindow(pw));
+}
+
+struct THostProcess {
+    PROCESS_INFORMATION pi{};
+    HWND main = nullptr, edit = nullptr;
+    THostProcess() {
+        const std::wstring title = L"QvPaneHost " + std::to_wstring(::GetCurrentProcessId());
+        std::wstring cmd = L"\"" + TestHostExe() + L"\" --title \"" + title + L"\"";
+        STARTUPINFOW si{sizeof(si)};
+        if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+        ::WaitForInputIdle(pi.hProcess, 10000);
+        for (int i = 0; i < 200 && !main; ++i, ::Sleep(50)) main = ::FindWindowW(L"QvTestHostMain", title.c_str());
+        edit = main ? ::GetDlgItem(main, 101) : nullptr;
+    }
+    ~THostProcess() {
+        if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
+        if (pi.hProcess) {
+            if (::WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+            ::CloseHandle(pi.hProcess);
+            ::CloseHandle(pi.hThread);
+        }
+    }
+    HWND Focus() const {
+        GUITHREADINFO gi{sizeof(gi)};
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(main, nullptr), &gi);
+        return gi.hwndFocus;
+    }
+};
+
+LRESULT CALLBACK StayProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == wmHintStay) return 1;
+    return ::DefWindowProcW(w, m, wp, lp);
+}
+
+TEST(PaneHint, NeverTakesActivationOrFocusFromTheHostEditor) {
+    THostProcess host;
+    ASSERT_NE(host.main, nullptr);
+    ::SetForegroundWindow(host.main);
+    ::PostMessageW(host.edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));   // the user clicks into the editor
+    ::PostMessageW(host.edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    Pump(300);
+    const HWND fg = ::GetForegroundWindow(), focus = host.Focus();
+    ASSERT_EQ(fg, host.main);
+    ASSERT_EQ(focus, host.edit);
+
+    TPanHint& h = TPanHint::Shared();
+    std::wstring words;
+    while (words.size() < 2000) words += L"column ";
+    const TRect r = h.CalcHintRect(100, words, nullptr);
+    EXPECT_LE(r.right, 500 + 6 + 10) << "wrapped at 500 pixels whatever the maximum asked";
+    EXPECT_GT(r.right, 400);
+    RECT work{};
+    ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
+    h.ActivateHint({work.right - 20, work.bottom - 20, work.right - 20 + 200, work.bottom - 20 + 60}, L"Column list of the table");
+    Pump(100);
+    ASSERT_TRUE(h.IsShown());
+    RECT hr{};
+    ::GetWindowRect(h.wnd, &hr);
+    EXPECT_LE(hr.right, work.right) << "moved fully onto the screen";
+    EXPECT_LE(hr.bottom, work.bottom);
+    EXPECT_EQ(::SendMessageW(h.wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(h.wnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)), MA_NOACTIVATE);
+    EXPECT_EQ(::GetForegroundWindow(), fg);
+    EXPECT_EQ(host.Focus(), focus);
+    EXPECT_TRUE(::GetWindowLongW(h.wnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
+
+    // The data window keeps the hint up; without it, the hide tick is taken.
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = StayProc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = L"QvHintStay";
+    ::RegisterClassW(&wc);
+    HWND stay = ::CreateWindowW(L"QvHintStay", L"", 0, 0, 0, 1, 1, HWND_MESSAGE, nullptr, wc.hInstance, nullptr);
+    h.data = stay;
+    PanHintHideTick = 0;
+    EXPECT_FALSE(h.ShouldHideHint());
+    EXPECT_EQ(PanHintHideTick, 0u);
+    h.data = nullptr;
+    EXPECT_TRUE(h.ShouldHideHint());
+    EXPECT_NE(PanHintHideTick, 0u);
+    h.HideHint();
+    ::DestroyWindow(stay);
+}
+
+TEST(PaneHint, PaneShowsItsNodeHintWithoutActivation) {
+    THostProcess host;
+    ASSERT_NE(host.main, nullptr);
+    ::SetForegroundWindow(host.main);
+    Pump(200);
+    const HWND fg = ::GetForegroundWindow();
+    TParent parent;
+    auto* tp = TPanWnd::Create<TTabsPan>(parent.wnd, 1, tpBottom);
+    HWND pw = PanWindow(tp);
+    tp->Resize(300, 200);
+    TPanTab* t = tp->TabAdd(0, L"Explorer", L"Objects\tof the database", nullptr, false);
+    tp->TabSel(t);
+    tp->Show(true);
+    ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(t->left + 5, t->top + 5));
+    EXPECT_EQ(tp->HintText(), L"Objects    of the database");
+    Pump(TPanWnd::hintPauseMs + 300);
+    ASSERT_NE(ActivePanHint, nullptr);
+    EXPECT_TRUE(ActivePanHint->IsShown());
+    EXPECT_EQ(ActivePanHint->txt, L"Objects    of the database");
+    EXPECT_EQ(::GetForegroundWindow(), fg);
+    ActivePanHint->HideHint();
+    TPanWnd::Free(tp);
+}
+
+TEST(GripSplitter, FiveDotsAcrossItsLength) {
+    TParent parent;
+    HWND ctl = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 200, parent.wnd, nullptr, nullptr, nullptr);
+    for (bool vertical : {true, false}) {
+        TSplitterEx sp(parent.wnd, ctl, vertical, vertical ? RECT{100, 0, 106, 200} : RECT{0, 100, 200, 106});
+        TShot s(sp.wnd);
+        const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
+        int dots = 0;
+        for (const TPoint& p : GripDots(vertical ? 6 : 200, vertical ? 200 : 6, vertical)) dots += s.At(p.x, p.y) == shadow;
+        EXPECT_EQ(dots, 5) << vertical;
+        EXPECT_EQ(s.At(1, 1), ::GetSysColor(COLOR_BTNFACE));
+        const TPoint first = GripDots(6, 200, true)[0];
+        EXPECT_EQ(first.y, 100 - 6);
+        // Dragging resizes the control beside it.
+        ::SendMessageW(sp.wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(2, 2));
+        ::SendMessageW(sp.wnd, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(22, 22));
+        ::SendMessageW(sp.wnd, WM_LBUTTONUP, 0, MAKELPARAM(22, 22));
+        RECT r{};
+        ::GetWindowRect(ctl, &r);
+        EXPECT_EQ(vertical ? r.right - r.left : r.bottom - r.top, vertical ? 120 : 220);
+        ::SetWindowPos(ctl, nullptr, 0, 0, 100, 200, SWP_NOZORDER);
+    }
+}
+
+const wchar_t* TestIcons(std::uint32_t cmd) { return cmd == 60899 ? L"bmpMenuSuspend" : cmd == 60950 ? L"bmpMenuTable" : nullptr; }
+
+TEST(MenuIcons, OwnerDrawnItemsShowTheirIconInClassicAndThemedMenus) {
+    SetMenuIconLookup(&TestIcons);
+    HMENU m = ::CreatePopupMenu();
+    MENUITEMINFOW mi{sizeof(mi)};
+    mi.fMask = MIIM_FTYPE | MIIM_ID | MIIM_STRING;
+    mi.fType = MFT_STRING;
+    mi.wID = 60899;
+    wchar_t resume[] = L"Resume\tCtrl+R";
+    mi.dwTypeData = resume;
+    ASSERT_TRUE(PutMenuItem(m, 0, true, mi));
+    mi.wID = 60950;
+    wchar_t table[] = L"Tables";
+    mi.dwTypeData = table;
+    ASSERT_TRUE(PutMenuItem(m, 1, true, mi));
+    MENUITEMINFOW sep{sizeof(sep)};
+    sep.fMask = MIIM_FTYPE;
+    sep.fType = MFT_SEPARATOR;
+    ASSERT_TRUE(PutMenuItem(m, 2, true, sep));
+    MENUITEMINFOW got{sizeof(got)};
+    got.fMask = MIIM_FTYPE | MIIM_ID | MIIM_DATA;
+    ::GetMenuItemInfoW(m, 2, TRUE, &got);
+    EXPECT_EQ(got.wID, cmdProductSeparator);
+    EXPECT_EQ(got.fType, static_cast<UINT>(MFT_SEPARATOR | MFT_OWNERDRAW));
+    ::GetMenuItemInfoW(m, 0, TRUE, &got);
+    EXPECT_TRUE(got.fType & MFT_OWNERDRAW);
+    EXPECT_EQ(got.dwItemData, reinterpret_cast<ULONG_PTR>(m)) << "the item knows its menu for reading its caption";
+
+    MEASUREITEMSTRUCT ms{ODT_MENU, 0, 60899, 0, 0, reinterpret_cast<ULONG_PTR>(m)};
+    ASSERT_TRUE(MeasureMenuIconItem(ms, nullptr));
+    EXPECT_GE(ms.itemHeight, 16u);
+    EXPECT_GT(ms.itemWidth, 60u);
+    MEASUREITEMSTRUCT other{ODT_MENU, 0, 100, 0, 0, 0};
+    EXPECT_FALSE(MeasureMenuIconItem(other, nullptr)) << "not a product item";
+
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 200, 22);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    for (bool classic : {true, false}) {
+        menuIconsForceClassic = classic;
+        for (bool enabled : {true, false}) {
+            DRAWITEMSTRUCT di{ODT_MENU, 0, 60899, ODA_DRAWENTIRE, UINT(enabled ? 0 : ODS_DISABLED), nullptr, dc, {0, 0, 200, 22},
+                              reinterpret_cast<ULONG_PTR>(m)};
+            ASSERT_TRUE(DrawMenuIconItem(di));
+            // The icon at (4, 3): "Resume" shows the alternate (red) picture, disabled the grey one.
+            int red = 0, grey = 0;
+            for (int y = 3; y < 17; ++y)
+                for (int x = 4; x < 20; ++x) {
+                    const COLORREF c = ::GetPixel(dc, x, y);
+                    red += c == RGB(0xC8, 0x30, 0x30);
+                    grey += c == RGB(0x99, 0x99, 0x99);
+                }
+            if (enabled) EXPECT_GT(red, 10) << classic;
+            else EXPECT_GT(grey, 10) << classic;
+        }
+    }
+    menuIconsForceClassic = false;
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::DestroyMenu(m);
+    SetMenuIconLookup(nullptr);
+}
+
+} // namespace

@@ -1,0 +1,43 @@
+// The pane canvas on a GDI device context: fonts made on demand from the canvas state,
+// pictures turned into device-independent bitmaps once per change and kept.
+#pragma once
+#include <windows.h>
+
+#include <map>
+#include <string>
+
+#include "ui/PanCanvas.h"
+
+class TGdiCanvas : public TPaintCanvas {
+public:
+    TGdiCanvas() = default;
+    ~TGdiCanvas() override;
+    TGdiCanvas(const TGdiCanvas&) = delete;
+    TGdiCanvas& operator=(const TGdiCanvas&) = delete;
+
+    void SetDC(HDC dc) { FDC = dc; }
+    HDC DC() const { return FDC; }
+    void FillRect(const TRect& r) override;
+    void TextOut(int x, int y, const std::wstring& text, const TRect* clip) override;
+    void DrawText(TRect& r, const std::wstring& text, std::uint32_t flags) override;
+    TPoint TextExtent(const std::wstring& text) override;
+    void Draw(int x, int y, const TPixmap& bmp) override;
+    void DrawTransparent(int x, int y, const TPixmap& bmp, TColor transp) override;
+    void Blt(int x, int y, int w, int h, const TPixmap& bmp) override;
+    void AlphaBlend(int x, int y, const TPixmap& bmp, int alpha) override;
+    void Polyline(const std::vector<TPoint>& pts) override;
+    void RoundRect(const TRect& r, int ew, int eh) override;
+
+private:
+    HFONT Font();
+    void Prepare();
+    HBITMAP Picture(const TPixmap& bmp);
+    HDC FDC = nullptr;
+    HDC FMemDC = nullptr;
+    std::map<std::wstring, HFONT> FFonts;
+    struct Cached { std::uint32_t version; HBITMAP bmp; int w, h; };
+    std::map<const TPixmap*, Cached> FPictures;
+};
+
+// A DIB section holding the picture's pixels (owned by the caller).
+HBITMAP PixmapToBitmap(const TPixmap& bmp);

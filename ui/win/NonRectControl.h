@@ -1,0 +1,41 @@
+// A small window shaped like its picture that floats over a host editor: lit while the
+// pointer is over it, draggable within its parent, anchored to the corner it lies closest
+// to, and opening its menu on a click.
+#pragma once
+#include <windows.h>
+
+#include "ui/ShapedControl.h"
+
+class TNonRectControl {
+public:
+    explicit TNonRectControl(HWND parent);
+    virtual ~TNonRectControl();
+    TNonRectControl(const TNonRectControl&) = delete;
+    TNonRectControl& operator=(const TNonRectControl&) = delete;
+
+    void SetImage(const TPixmap& img);     // sizes and shapes the window
+    void SetImageOut(const TPixmap& img);
+    void SetPosition(TPoint pt);           // kept inside the area, anchor recomputed
+    void Realign();                        // back to the anchored place in the area now
+    void SetAlignMargins(const RECT& m) { margins = m; Realign(); }
+    TRect AlignArea() const;
+    bool Lit() const { return over || popupShown || dragging != 0 || manualLight; }
+
+    HWND wnd = nullptr;
+    HWND parent;
+    HMENU menu = nullptr;
+    bool allowMove = true;
+    bool manualLight = false;
+    TCornerPlace place{};
+    int dragging = 0;                      // 0 idle, 1 pressed, 2 dragging
+    bool popupShown = false;
+    int menuOpened = 0;                    // times the menu was opened (what a click did)
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam);
+
+private:
+    void Paint(HDC dc);
+    TPixmap image, imageOut;
+    RECT margins{0, 0, 0, 0};
+    POINT dragStart{};
+    bool over = false;
+};
