@@ -296,7 +296,6 @@ TEST_F(PgLoad, VersionVariantsAndFailedLoadsRetry) {
   EXPECT_EQ(ad.pobj[1]->subId, 0);
   EXPECT_EQ(m.cache->raw.size(), raws);  // nothing half-loaded
   broken.queryText = pref_.query[qtSchemas]->queryText;
-  broken.mapped = false;
   EXPECT_GT(m.CacheGetData(ad), 1);
   DbUiHooks() = TDbUiHooks();
 }
