@@ -2,6 +2,8 @@
 #include "assist/cache/AssistCache.h"
 
 #include "assist/cache/AssistCacheEx.h"
+#include "assist/cache/ColumnListParser.h"
+#include "assist/cache/CustomObjects.h"
 #include "assist/cache/PackageParser.h"
 #include "db/sql/dbUtils.h"
 
@@ -76,7 +78,8 @@ int CountTopCommas(wchar_t* text) {
 
 // ---- cache ----
 
-TAssistCache::TAssistCache() : pkg_(std::make_unique<TPackageParser>(*this)) { Init(); autoUpdCache = true; }
+TAssistCache::TAssistCache()
+    : pkg_(std::make_unique<TPackageParser>(*this)), custom_(std::make_unique<TCustomObjects>(*this)) { Init(); autoUpdCache = true; }
 TAssistCache::~TAssistCache() { TAssistCache::Clear(false); }
 
 void TAssistCache::ParsePackage(TEditManager* edit) {
@@ -85,6 +88,14 @@ void TAssistCache::ParsePackage(TEditManager* edit) {
 }
 
 int TAssistCache::PackageRawId() const { return pkg_->RawId(); }
+
+PCacheObject TAssistCache::ParseColumns(wchar_t* text, TDbType dbType, bool asRows, int* rawIdOut) {
+  return TColumnListParser(*this).Parse(text, dbType, asRows, rawIdOut);
+}
+
+PCacheObject TAssistCache::GetCustomObj(const std::wstring& customText, const std::wstring& name) {
+  return custom_->Get(customText, name);
+}
 
 void TAssistCache::Init() {
   AllocObj(32);
@@ -98,7 +109,7 @@ void TAssistCache::Clear(bool refresh) {
   map.clear();
   raw.clear();
   rawDisp_.clear();
-  customTexts_.clear();
+  if (custom_) custom_->Reset();
   tmpExtra_.clear();
   rawCnt = 0;
   customId = 0;

@@ -16,6 +16,8 @@
 
 #include "assist/cache/CacheRows.h"
 
+class TColumnListParser;
+class TCustomObjects;
 class TPackageParser;
 class TEditManager;
 class TEditCtrl;
@@ -119,8 +121,8 @@ public:
 
 protected:
   std::vector<std::vector<TCacheRawDisp>> rawDisp_;
-  std::deque<std::u16string> customTexts_;   // the comments of custom entries point into these
   std::vector<std::pair<int, int>> tmpExtra_;  // temporary slots past the pool: object and raw array ids
   std::unique_ptr<TPackageParser> pkg_;
+  std::unique_ptr<TCustomObjects> custom_;
   int RowsFromRange(int from, int to, std::vector<TCacheRaw*>& rows);
 };

@@ -45,6 +45,12 @@ struct TCacheRaw {
   std::wstring ColumnType() const;
   std::wstring GetJionType() const;
   bool IsComments() const { return (arg_flags & 2) != 0; }
+  // A row of zero bytes, as fetched rows start.
+  static TCacheRaw Zero() {
+    TCacheRaw r;
+    for (uint8_t& b : r.bytes) b = 0;
+    return r;
+  }
 };
 
 // The measured widths of the completion list live beside the rows, never inside the text

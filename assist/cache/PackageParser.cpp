@@ -10,12 +10,6 @@
 
 namespace {
 
-TCacheRaw ZeroRow() {
-  TCacheRaw r;
-  std::memset(static_cast<void*>(&r), 0, sizeof r);
-  return r;
-}
-
 
 
 // The words of a declaration that the general keyword tables do not give, looked up first.
@@ -65,7 +59,7 @@ void TPackageParser::Feed(TEditManager& edit) {
   };
   auto addMember = [&] {
     if (st_.rawId == 0) st_.rawId = c_.AllocRaw(0, false);
-    TCacheRaw row = ZeroRow();
+    TCacheRaw row = TCacheRaw::Zero();
     row.SetColName(st_.name);
     const char* code = "Pv";
     switch (st_.kind) {

@@ -30,12 +30,6 @@ std::unique_ptr<TTableData> Query(TDBManager& dbm, const std::wstring& sql) {
   return ExecQueryTable(dbm, sql, 0);
 }
 
-TCacheRaw ZeroRaw() {
-  TCacheRaw r;
-  std::memset(static_cast<void*>(&r), 0, sizeof r);
-  return r;
-}
-
 struct TFk { std::wstring id, table, from, refTable, refCol; };
 
 }  // namespace
@@ -116,7 +110,7 @@ int TSqliteCatalog::LoadLevel(TAssistData& ad) {
           bool holds = EqualText(f.table, name), referenced = EqualText(f.refTable, name);
           for (int pass = 0; pass < 2; ++pass) {
             if ((pass == 0 && !holds) || (pass == 1 && !referenced)) continue;
-            TCacheRaw r0 = ZeroRaw(), r1 = ZeroRaw(), r2 = ZeroRaw();
+            TCacheRaw r0 = TCacheRaw::Zero(), r1 = TCacheRaw::Zero(), r2 = TCacheRaw::Zero();
             Copy16(r0.join_reftbl, pass == 0 ? f.refTable : f.table, 71);
             Copy16(r0.join_refsch, schema, 63);
             Copy16(r1.join_refcol, pass == 0 ? f.refCol : f.from, 71);

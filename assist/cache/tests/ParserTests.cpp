@@ -1,6 +1,6 @@
 // Column lists, package sources fed line by line, custom object sections and keyword lists.
 #include "assist/cache/AssistCache.h"
-#include "assist/cache/CacheParsers.h"
+#include "assist/cache/KeywordList.h"
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
 

@@ -1,4 +1,4 @@
-// The keyword trigger of the cache's keyword list.
+// The word that offers the cache's keyword list.
 #pragma once
 #include <string>
 
