@@ -1,6 +1,8 @@
 // Catalogue loading: query rewriting per client, binds, defines straight into cache rows, and
 // the level resolution of a request.
 #include "assist/cache/AssistUnit.h"
+
+#include "assist/cache/CacheManager.h"
 #include "assist/cache/SqliteCatalog.h"
 
 #include "assist/EditUnit.h"

@@ -1,6 +1,7 @@
 // Catalogue loading with the factory queries against the PostgreSQL test server
 // (scripts/servers.sh; source build/servers/env.sh). A missing server fails, nothing skips.
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/CacheManager.h"
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/LoadLevels.h"
 #include "db/tests/DbTestEnv.h"
