@@ -98,6 +98,14 @@ void TSqlLexer::Invalidate(int line) noexcept {
   if (line + 1 < int(FStates.size())) FStates.resize(std::size_t(std::max(line, 0) + 1));
 }
 
+int TSqlLexer::LineStateHash(int line) const noexcept {
+  if (line < 0 || line >= int(FStates.size())) return 0;
+  const TLineState& st = FStates[std::size_t(line)];
+  int h = st.mode | (st.quote << 8);
+  for (char c : st.delimiter) h = h * 31 + static_cast<unsigned char>(c);
+  return h;
+}
+
 std::string TSqlLexer::DelimiterAt(int line) const {
   if (line < 0 || line >= int(FStates.size()) || FStates[std::size_t(line)].delimiter.empty()) return ";";
   return FStates[std::size_t(line)].delimiter;
@@ -112,6 +120,7 @@ std::ptrdiff_t TSqlLexer::Lex(const ITextLines& doc, std::ptrdiff_t start, std::
   const std::ptrdiff_t first = doc.LineStartByte(line);
   for (; line < doc.LineCount(); ++line) {
     const std::ptrdiff_t b0 = doc.LineStartByte(line), b1 = doc.LineStartByte(line + 1);
+    FLexedEnd = b1;
     TLineState next = LexLine(doc.Bytes(b0, b1 - b0), FStates[std::size_t(line)], styles.data() + b0);
     if (std::size_t(line) + 1 < FStates.size()) {
       const bool same = FStates[std::size_t(line) + 1] == next;

@@ -47,6 +47,10 @@ public:
   // `end` to the end of its line. Returns the first byte styled.
   std::ptrdiff_t Lex(const ITextLines& doc, std::ptrdiff_t start, std::ptrdiff_t end,
                      std::vector<uint8_t>& styles);
+  // The end of what the last Lex styled (a line start, or the end of the text).
+  std::ptrdiff_t LexedEnd() const noexcept { return FLexedEnd; }
+  // A number for the state at a line start, equal for equal states (for hosts that keep one).
+  int LineStateHash(int line) const noexcept;
   // The document changed from this line on: states after it are stale.
   void Invalidate(int line) noexcept;
   // The delimiter in force at a line start (after Lex reached that line): ";" unless a
@@ -69,5 +73,6 @@ private:
   };
   TSqlDialect FDialect;
   std::vector<TLineState> FStates;  // FStates[i]: the state at the start of line i
+  std::ptrdiff_t FLexedEnd = 0;
   TLineState LexLine(std::string_view line, TLineState st, uint8_t* out) const;
 };
