@@ -115,6 +115,7 @@ std::ptrdiff_t TSqlLexer::Lex(const ITextLines& doc, std::ptrdiff_t start, std::
                               std::vector<uint8_t>& styles) {
   styles.resize(std::size_t(doc.ByteLength()), ssDefault);
   if (FStates.empty()) FStates.emplace_back();
+  if (FStates.capacity() < std::size_t(doc.LineCount()) + 1) FStates.reserve(std::size_t(doc.LineCount()) * 5 / 4 + 16);
   int line = std::min(doc.LineFromByte(start), int(FStates.size()) - 1);
   const int last = doc.LineFromByte(std::max(end - 1, start));
   const std::ptrdiff_t first = doc.LineStartByte(line);
@@ -210,7 +211,6 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
   }
 
   bool afterSysDot = false;  // the previous tokens were sys. or information_schema.
-  std::string prevWord;
   while (i < s.size()) {
     const char c = s[i];
     const std::size_t t = i;
@@ -299,8 +299,15 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
       // A delimiter such as $$ ends the word it is glued to (end$$).
       const bool cut = HasDirective(d) && !IsWordStart(delim[0]);
       while (j < s.size() && IsWordChar(s[j]) && !(cut && StartsWithNoCase(s, j, delim))) ++j;
-      const std::string up = UpperWord(s.substr(i, j - i));
-      TSqlStyle style = afterSysDot ? ssSystemObject : SqlWordStyle(d, up);
+      // Words of the lists are ASCII and short: look them up upper-cased in a small buffer.
+      char buf[40];
+      const std::size_t n = j - i;
+      std::string_view up;
+      if (n < sizeof buf) {
+        for (std::size_t k = 0; k < n; ++k) buf[k] = Upper(s[i + k]);
+        up = std::string_view(buf, n);
+      }
+      TSqlStyle style = afterSysDot ? ssSystemObject : up.empty() ? ssIdentifier : SqlWordStyle(d, up);
       afterSysDot = false;
       if (j < s.size() && s[j] == '.' && (up == "SYS" || up == "INFORMATION_SCHEMA")) {
         afterSysDot = true;
@@ -308,7 +315,6 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
       }
       i = j;
       fill(t, i, style);
-      prevWord = up;
       continue;
     }
     if (std::strchr("()[]{},.;:+-*/%=<>!|&^~?@#$\\", c) != nullptr) {
@@ -330,12 +336,12 @@ namespace {
 struct TTok {
   std::ptrdiff_t start, end;
   uint8_t style;
-  std::string upper;  // words only
 };
 
 // Tokens of a styled document, blanks left out; each symbol character is a token of its own.
 std::vector<TTok> TokensOf(const ITextLines& doc, const std::vector<uint8_t>& styles) {
   std::vector<TTok> out;
+  out.reserve(styles.size() / 6 + 16);
   const std::string_view s = doc.Bytes(0, doc.ByteLength());
   const std::ptrdiff_t n = std::min<std::ptrdiff_t>(std::ptrdiff_t(styles.size()), std::ptrdiff_t(s.size()));
   for (std::ptrdiff_t i = 0; i < n;) {
@@ -350,11 +356,7 @@ std::vector<TTok> TokensOf(const ITextLines& doc, const std::vector<uint8_t>& st
       ++i;
       continue;
     }
-    if (st != ssDefault) {
-      TTok t{i, j, st, {}};
-      if (st >= ssIdentifier && st <= ssOperator) t.upper = UpperWord(s.substr(std::size_t(i), std::size_t(j - i)));
-      out.push_back(std::move(t));
-    }
+    if (st != ssDefault) out.push_back({i, j, st});
     i = j;
   }
   return out;
@@ -391,10 +393,16 @@ std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines
     declareOpen = false; head.clear();
   };
   const bool tsql = IsTSqlLike(d);
+  const std::string_view text = doc.Bytes(0, doc.ByteLength());
+  // The upper-case text of a keyword token; empty for any other token.
+  auto upperOf = [&](const TTok& t) {
+    return t.style == ssKeyword ? UpperWord(text.substr(std::size_t(t.start), std::size_t(t.end - t.start))) : std::string();
+  };
   for (std::size_t k = 0; k < toks.size(); ++k) {
     const TTok& t = toks[k];
-    if ((d == sdMySql && t.upper == "DELIMITER") ||
-        (d == sdDB2 && (t.upper == "--#SET" || t.upper == "TERMINATOR"))) {
+    const std::string upper = upperOf(t);
+    if ((d == sdMySql && upper == "DELIMITER") ||
+        (d == sdDB2 && (upper == "--#SET" || upper == "TERMINATOR"))) {
       close(lastEnd);
       directive = true;
       continue;
@@ -426,14 +434,14 @@ std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines
       }
     }
     if (!tsql && t.style == ssKeyword) {
-      const std::string& w = t.upper;
-      const bool endOfCompound = k + 1 < toks.size() && (toks[k + 1].upper == "IF" || toks[k + 1].upper == "LOOP");
+      const std::string& w = upper;
+      const bool endOfCompound = k + 1 < toks.size() && (upperOf(toks[k + 1]) == "IF" || upperOf(toks[k + 1]) == "LOOP");
       if (w == "BEGIN" && declareOpen) declareOpen = false;
       else if (w == "BEGIN" || w == "CASE") ++blockDepth;
       else if (w == "END" && blockDepth > 0 && !endOfCompound) --blockDepth;
     }
     if (tsql && t.style == ssKeyword && depth == 0 && !isDdl) {
-      const std::string& w = t.upper;
+      const std::string& w = upper;
       // SET of an UPDATE, and the words of a CASE, belong to the statement they are in.
       const bool exempt = (w == "SET" && head == "UPDATE") || caseDepth > 0;
       if (w == "CASE") ++caseDepth;
@@ -447,7 +455,7 @@ std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines
     }
     if (start < 0) {
       start = t.start;
-      head = t.upper;
+      head = upper;
       isDdl = tsql && (head == "CREATE" || head == "ALTER");
       depth = t.style == ssSymbol && doc.Bytes(t.start, 1) == "(" ? 1 : 0;
       if (head == "CASE") caseDepth = 1;

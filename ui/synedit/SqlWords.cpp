@@ -125,14 +125,14 @@ const TDialectWords& WordsOf(TSqlDialect d) {
   }
 }
 
-using TWordMap = std::unordered_map<std::string, TSqlStyle>;
+using TWordMap = std::unordered_map<std::string_view, TSqlStyle>;  // keys: static text
 
 void AddWords(TWordMap& m, const char* list, TSqlStyle style) {
   std::string_view s(list);
   while (!s.empty()) {
     const auto sp = s.find(' ');
     const std::string_view w = s.substr(0, sp);
-    if (!w.empty()) m[std::string(w)] = style;  // later lists win over earlier ones
+    if (!w.empty()) m[w] = style;  // later lists win over earlier ones
     if (sp == std::string_view::npos) break;
     s.remove_prefix(sp + 1);
   }
@@ -161,6 +161,6 @@ TSqlStyle SqlWordStyle(TSqlDialect dialect, std::string_view upper) {
     return a;
   }();
   const TWordMap& m = maps[std::size_t(dialect)];
-  const auto it = m.find(std::string(upper));
+  const auto it = m.find(upper);
   return it == m.end() ? ssIdentifier : it->second;
 }

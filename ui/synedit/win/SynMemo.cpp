@@ -56,8 +56,8 @@ public:
     return line >= LineCount() ? ByteLength() : Call(SCI_POSITIONFROMLINE, uptr_t(line));
   }
   std::ptrdiff_t LineStartUnit(int line) const override {
-    if (line >= LineCount()) return Call(SCI_COUNTCODEUNITS, 0, ByteLength());
-    return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(line), SC_LINECHARACTERINDEX_UTF16);
+    // The index has one entry past the last line: the end of the text (no scan of the text).
+    return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(std::min(line, LineCount())), SC_LINECHARACTERINDEX_UTF16);
   }
   int LineFromByte(std::ptrdiff_t pos) const override { return int(Call(SCI_LINEFROMPOSITION, uptr_t(pos))); }
   int LineFromUnit(std::ptrdiff_t units) const override {
