@@ -33,6 +33,7 @@
 #include "CaseFolder.h"
 #include "Document.h"
 
+#include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SqlILexer.h"
 
 extern "C" int Scintilla_RegisterClasses(void* hInstance);
@@ -440,4 +441,19 @@ void ShareMemoDocument(HWND master, HWND view) {
 
 void SetMemoIncrementalSearch(HWND memo, bool running) {
   if (TMemo* m = MemoOf(memo)) m->incSearch = running;
+}
+
+void ApplyMemoStyles(HWND memo, const TStyleSet& styles) {
+  const auto rgb = [](uint32_t c) { return LPARAM(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)); };
+  for (int style = 1; style < ssCount; ++style) {
+    const TStyleLook* look = styles.Find(SqlStyleName(style));
+    if (!look) continue;
+    ::SendMessageW(memo, SCI_STYLESETFORE, WPARAM(style), rgb(look->fore));
+    ::SendMessageW(memo, SCI_STYLESETBACK, WPARAM(style), rgb(look->back));
+    ::SendMessageW(memo, SCI_STYLESETBOLD, WPARAM(style), look->bold);
+    ::SendMessageW(memo, SCI_STYLESETITALIC, WPARAM(style), look->italic);
+    if (!look->font.empty())
+      ::SendMessageW(memo, SCI_STYLESETFONT, WPARAM(style), reinterpret_cast<LPARAM>(Utf8Of(look->font.c_str()).c_str()));
+    if (look->size) ::SendMessageW(memo, SCI_STYLESETSIZE, WPARAM(style), look->size);
+  }
 }

@@ -31,6 +31,9 @@ constexpr int kMemoLineHeight = 17;
 
 // Gives the memo our SQL lexer for the dialect (the styles keep their colours).
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect);
+// Styles of equal name take the set's look (colours, bold, italic, font and size).
+class TStyleSet;
+void ApplyMemoStyles(HWND memo, const TStyleSet& styles);
 // Lets `view` show the document of `master` (split view: text, undo and markers shared).
 void ShareMemoDocument(HWND master, HWND view);
 // Marks the memo's incremental search as running or not (answered by 0x1979).

@@ -9,6 +9,7 @@
 
 #include "Scintilla.h"
 #include "attach/adapters/win/StandardEC.h"
+#include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SynMemo.h"
 
 namespace {
@@ -231,4 +232,25 @@ TEST(SynMemo, StandardAdapterOverEachClass) {
     EXPECT_EQ(back.x, ec.GetLinePos(2));
     EXPECT_EQ(back.y, 2);
   }
+}
+
+TEST(SynMemo, LexerStylesTheTextAndStylesTakeTheSetsLook) {
+  Window memo(L"TqvSyntaxMemo");
+  SetMemoSqlLexer(memo.h, sdMySql);
+  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"DELIMITER $$\r\nselect 1$$ -- x"));
+  Send(memo.h, SCI_COLOURISE, 0, -1);
+  // Byte positions of the second line: select(14..19) 1(21) $$(22..23) comment(25..)
+  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 0), ssKeyword);
+  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 10), ssDelimiter);
+  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 14), ssKeyword);
+  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 22), ssDelimiter);
+  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 26), ssComment);
+  TStyleSet set;
+  set.Put({L"Keyword", 0x123456, 0xFEDCBA, false, true, L"", 12});
+  ApplyMemoStyles(memo.h, set);
+  EXPECT_EQ(Send(memo.h, SCI_STYLEGETFORE, ssKeyword), LRESULT(RGB(0x12, 0x34, 0x56)));
+  EXPECT_EQ(Send(memo.h, SCI_STYLEGETBACK, ssKeyword), LRESULT(RGB(0xFE, 0xDC, 0xBA)));
+  EXPECT_EQ(Send(memo.h, SCI_STYLEGETITALIC, ssKeyword), 1);
+  EXPECT_EQ(Send(memo.h, SCI_STYLEGETSIZE, ssKeyword), 12);
+  EXPECT_EQ(Send(memo.h, SCI_STYLEGETFORE, ssComment), LRESULT(RGB(0, 128, 0)));  // not in the set
 }
