@@ -254,3 +254,21 @@ TEST(SynMemo, LexerStylesTheTextAndStylesTakeTheSetsLook) {
   EXPECT_EQ(Send(memo.h, SCI_STYLEGETSIZE, ssKeyword), 12);
   EXPECT_EQ(Send(memo.h, SCI_STYLEGETFORE, ssComment), LRESULT(RGB(0, 128, 0)));  // not in the set
 }
+
+TEST(SynMemo, CursorKeysCrossLineEndsAndTabIndentsASelection) {
+  Window memo(L"TqvSyntaxMemo");
+  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"ab\r\ncd\r\nef"));
+  auto caret = [&] { DWORD a = 0, b = 0; Send(memo.h, EM_GETSEL, WPARAM(&a), LPARAM(&b)); return int(b); };
+  auto key = [&](WPARAM vk) { Send(memo.h, WM_KEYDOWN, vk, 0); Send(memo.h, WM_KEYUP, vk, 0); };
+  Send(memo.h, EM_SETSEL, 4, 4);  // column 0 of line 1
+  key(VK_LEFT);
+  EXPECT_EQ(caret(), 2);  // the end of line 0
+  key(VK_RIGHT);
+  EXPECT_EQ(caret(), 4);  // back to the start of line 1
+  Send(memo.h, EM_SETSEL, 0, 0);
+  key(VK_LEFT);           // at the start of the text nothing moves
+  EXPECT_EQ(caret(), 0);
+  Send(memo.h, EM_SETSEL, 0, 6);  // lines 0 and 1 selected
+  Send(memo.h, SCI_TAB);
+  EXPECT_EQ(Text(memo.h).substr(0, 12), L"\tab\r\n\tcd\r\nef");
+}
