@@ -1,5 +1,6 @@
 #include "ui/synedit/win/SynMemo.h"
 
+#include <commdlg.h>
 #include <richedit.h>
 
 #include <algorithm>
@@ -326,6 +327,26 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
       const std::ptrdiff_t u = UnitsAtPoint(m, short(LOWORD(lp)), short(HIWORD(lp)));
       const int line = m.lines.LineFromUnit(u);
       return LRESULT(DWORD((u & 0xFFFF) | ((line & 0xFFFF) << 16)));
+    }
+    case EM_FINDTEXTW:
+    case EM_FINDTEXTEXW: {
+      // RichEdit search in units (Scintilla would answer in bytes).
+      auto* ft = reinterpret_cast<FINDTEXTEXW*>(lp);
+      if (!ft || !ft->lpstrText) return -1;
+      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+      std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
+      std::ptrdiff_t b = ft->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
+      // Upwards runs from cpMin down to cpMax; Scintilla searches backwards when min > max.
+      if (!(wp & FR_DOWN) && a < b) std::swap(a, b);
+      const std::string what = Utf8Of(ft->lpstrText);
+      Sci_TextToFind f{{Sci_PositionCR(synedit::ByteFromUnits(m.lines, a)), Sci_PositionCR(synedit::ByteFromUnits(m.lines, b))},
+                       what.c_str(), {0, 0}};
+      const int flags = ((wp & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) | ((wp & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0);
+      const sptr_t at = m.Sci(SCI_FINDTEXT, uptr_t(flags), reinterpret_cast<sptr_t>(&f));
+      if (at < 0) return -1;
+      const std::ptrdiff_t u0 = synedit::UnitsFromByte(m.lines, f.chrgText.cpMin);
+      if (msg == EM_FINDTEXTEXW) ft->chrgText = {LONG(u0), LONG(synedit::UnitsFromByte(m.lines, f.chrgText.cpMax))};
+      return LRESULT(u0);
     }
     case EM_UNDO: m.Sci(SCI_UNDO); return TRUE;
     case EM_GETTEXTMODE: return 0;  // not a rich edit control: plain EDIT line reading applies

@@ -2,6 +2,7 @@
 // records, split views, a stock Scintilla beside ours, and the standard adapter over each class.
 #include <gtest/gtest.h>
 #include <windows.h>
+#include <commdlg.h>
 #include <richedit.h>
 
 #include <string>
@@ -271,4 +272,25 @@ TEST(SynMemo, CursorKeysCrossLineEndsAndTabIndentsASelection) {
   Send(memo.h, EM_SETSEL, 0, 6);  // lines 0 and 1 selected
   Send(memo.h, SCI_TAB);
   EXPECT_EQ(Text(memo.h).substr(0, 12), L"\tab\r\n\tcd\r\nef");
+}
+
+TEST(SynMemo, FindsTextInUnits) {
+  Window memo(L"TqvSyntaxMemo");
+  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"\x540d\xD83D\xDE00 select Sel\r\nSELECT"));
+  struct Case { WPARAM flags; LONG min, max; const wchar_t* what; LRESULT at; };
+  const Case cases[] = {
+      {FR_DOWN, 0, -1, L"select", 4},
+      {FR_DOWN | FR_MATCHCASE, 0, -1, L"SELECT", 16},
+      {FR_DOWN, 5, -1, L"select", 16},
+      {FR_DOWN | FR_WHOLEWORD, 0, -1, L"sel", 11},
+      {0, 22, 0, L"select", 16},  // upwards from the end
+      {0, 15, 0, L"select", 4},
+      {FR_DOWN, 0, -1, L"missing", -1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.at);
+    FINDTEXTEXW ft{{c.min, c.max}, c.what, {0, 0}};
+    EXPECT_EQ(Send(memo.h, EM_FINDTEXTEXW, c.flags, LPARAM(&ft)), c.at);
+    if (c.at >= 0) EXPECT_EQ(ft.chrgText.cpMax - ft.chrgText.cpMin, LONG(wcslen(c.what)));
+  }
 }
