@@ -22,3 +22,32 @@ else()
   find_library(QV_SQLITE_SO NAMES sqlite3 REQUIRED)
   set(QV_SQLITE_DLL ${QV_SQLITE_SO} CACHE INTERNAL "")
 endif()
+
+# The syntax memo's editor core (Windows only): Scintilla with locally registered, renamed
+# window classes, Lexilla, and PCRE2 (8- and 16-bit) for regular expressions.
+#   qv::scintilla  libscintilla.a and its headers (include/scintilla, scintilla/internal)
+#   qv::lexilla    liblexilla.a (include/lexilla)
+#   qv::pcre2      libpcre2-16.a and libpcre2-8.a, linked statically (PCRE2_STATIC)
+# QV_STOCK_SCINTILLA_DLL: an unpatched Scintilla.dll (x86_64), for the tests that put a host's
+# own Scintilla next to ours.
+if(QV_WIN AND EXISTS ${QV_DEPS_DIR}/lib/libscintilla.a)
+  add_library(qv::scintilla STATIC IMPORTED GLOBAL)
+  set_target_properties(qv::scintilla PROPERTIES
+    IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/libscintilla.a
+    INTERFACE_INCLUDE_DIRECTORIES "${QV_DEPS_DIR}/include/scintilla;${QV_DEPS_DIR}/include/scintilla/internal"
+    INTERFACE_LINK_LIBRARIES "imm32;ole32;uuid;oleaut32;msimg32;gdi32;user32")
+  add_library(qv::lexilla STATIC IMPORTED GLOBAL)
+  set_target_properties(qv::lexilla PROPERTIES
+    IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/liblexilla.a
+    INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include/lexilla
+    INTERFACE_LINK_LIBRARIES qv::scintilla)
+  set(QV_STOCK_SCINTILLA_DLL ${QV_DEPS_DIR}/bin/stock/Scintilla.dll CACHE INTERNAL "")
+endif()
+if(QV_WIN AND EXISTS ${QV_DEPS_DIR}/lib/libpcre2-16.a)
+  add_library(qv::pcre2 STATIC IMPORTED GLOBAL)
+  set_target_properties(qv::pcre2 PROPERTIES
+    IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/libpcre2-16.a
+    INTERFACE_LINK_LIBRARIES ${QV_DEPS_DIR}/lib/libpcre2-8.a
+    INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include
+    INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
+endif()

@@ -2,7 +2,8 @@
 # Builds the third-party libraries of the Windows build from Debian's source packages with
 # the MinGW toolchains, into build/deps/<triplet>/{bin,include,lib}. Idempotent: a library
 # whose stamp exists is not fetched or built again, so a warm run takes well under a second.
-#   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb)
+#   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb scintilla
+#                                     pcre2)
 #
 # Sources come from the main suite (the security suite serves no sources here). apt verifies
 # every downloaded file against the signed Sources index before dpkg-source unpacks it.
@@ -146,7 +147,84 @@ build_mariadb() {
   stamp "$t" mariadb "$(basename "$dir")"
 }
 
-all=(sqlite pugixml libpq mariadb)
+# What built a library, written into its stamp: the source folder, the compiler and any patch.
+# A library whose stamp does not say exactly this is built again.
+recipe() { # recipe TRIPLET SRC_DIR [PATCH...]
+  local t=$1 dir=$2; shift 2
+  echo "$(basename "$dir") $("$t-g++-posix" -dumpfullversion 2>/dev/null || echo '?')"
+  local p; for p in "$@"; do echo "patch $(basename "$p") $(sha256sum < "$p" | cut -c1-16)"; done
+}
+stamped_as() { [ -f "$deps/$1/.$2.done" ] && [ "$(cat "$deps/$1/.$2.done")" = "$3" ]; }
+
+# Scintilla and Lexilla from the scite source package, as static libraries. The recorded patch
+# renames the window classes (QvScintilla, QvCallTip, QvListBoxX) and drops CS_GLOBALCLASS, so
+# each module registers its own local classes and never runs a host's Scintilla, nor a host
+# ours. For the tests, x86_64 also gets the stock, unpatched Scintilla.dll under bin/stock/.
+build_scintilla() {
+  local dir; dir=$(fetch scite)
+  local patch="$here/scripts/patches/scintilla-local-classes.patch" t pids=()
+  for t in "${triplets[@]}"; do
+    # The core's own headers (untouched by the patch), for the memo's document watcher.
+    mkdir -p "$deps/$t/include/scintilla/internal"
+    cp "$dir/scintilla/src/"*.h "$deps/$t/include/scintilla/internal/"
+    local want; want=$(recipe "$t" "$dir" "$patch")
+    stamped_as "$t" scintilla "$want" && continue
+    (
+      log "building Scintilla and Lexilla for $t"
+      local b="$src/scintilla-build-$t" out="$deps/$t"
+      local mk=(CXX=$t-g++-posix AR=$t-ar WINDRES=$t-windres -j4)
+      rm -rf "$b"; mkdir -p "$b"; cp -a "$dir/scintilla" "$dir/lexilla" "$b/"
+      (cd "$b" && patch -s -p1 < "$patch") || { log "the Scintilla patch does not apply"; exit 1; }
+      make -s -C "$b/scintilla/win32" "${mk[@]}" ../bin/libscintilla.a >"$b.log" 2>&1 &&
+        make -s -C "$b/lexilla/src" "${mk[@]}" ../bin/liblexilla.a >>"$b.log" 2>&1 ||
+        { log "Scintilla failed for $t:"; tail -n 20 "$b.log"; exit 1; }
+      mkdir -p "$out/lib" "$out/include/scintilla" "$out/include/lexilla"
+      cp "$b/scintilla/bin/libscintilla.a" "$b/lexilla/bin/liblexilla.a" "$out/lib/"
+      cp "$b/scintilla/include/"*.h "$out/include/scintilla/"
+      cp "$b/lexilla/include/"*.h "$out/include/lexilla/"
+      if [ "$t" = x86_64-w64-mingw32 ]; then
+        local s="$src/scintilla-stock-$t"
+        rm -rf "$s"; mkdir -p "$s"; cp -a "$dir/scintilla" "$s/"
+        make -s -C "$s/scintilla/win32" "${mk[@]}" ../bin/Scintilla.dll >>"$b.log" 2>&1 ||
+          { log "stock Scintilla.dll failed:"; tail -n 20 "$b.log"; exit 1; }
+        mkdir -p "$out/bin/stock"; cp "$s/scintilla/bin/Scintilla.dll" "$out/bin/stock/"
+        rm -rf "$s"
+      fi
+      rm -rf "$b"
+      echo "$want" > "$out/.scintilla.done"
+    ) &
+    pids+=($!)
+  done
+  local p rc=0; for p in "${pids[@]}"; do wait "$p" || rc=1; done
+  return $rc
+}
+
+# PCRE2 (8- and 16-bit code units, no JIT) as static libraries for the memo's regular expressions.
+build_pcre2() {
+  local dir t; dir=$(fetch pcre2)
+  for t in "${triplets[@]}"; do
+    local want; want=$(recipe "$t" "$dir")
+    stamped_as "$t" pcre2 "$want" && continue
+    log "building PCRE2 for $t"
+    local b="$src/pcre2-build-$t" out="$deps/$t"
+    rm -rf "$b"; mkdir -p "$b"
+    (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+        -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_RC_COMPILER=$t-windres -DBUILD_SHARED_LIBS=OFF \
+        -DPCRE2_BUILD_PCRE2_8=ON -DPCRE2_BUILD_PCRE2_16=ON -DPCRE2_SUPPORT_JIT=OFF \
+        -DPCRE2_BUILD_PCRE2GREP=OFF -DPCRE2_BUILD_TESTS=OFF -DPCRE2_SUPPORT_LIBBZ2=OFF \
+        -DPCRE2_SUPPORT_LIBZ=OFF -DPCRE2_SUPPORT_LIBREADLINE=OFF -DPCRE2_SUPPORT_LIBEDIT=OFF \
+        >"$b.log" 2>&1 && ninja -j4 pcre2-8-static pcre2-16-static >>"$b.log" 2>&1) ||
+      { log "PCRE2 failed for $t:"; tail -n 20 "$b.log"; return 1; }
+    mkdir -p "$out/lib" "$out/include"
+    cp "$(find "$b" -name 'libpcre2-8*.a' | head -n 1)" "$out/lib/libpcre2-8.a"
+    cp "$(find "$b" -name 'libpcre2-16*.a' | head -n 1)" "$out/lib/libpcre2-16.a"
+    cp "$b/pcre2.h" "$out/include/"
+    rm -rf "$b"
+    echo "$want" > "$out/.pcre2.done"
+  done
+}
+
+all=(sqlite pugixml libpq mariadb scintilla pcre2)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 for lib in "${want[@]}"; do
   declare -F "build_$lib" >/dev/null || { log "unknown library '$lib'"; exit 2; }

@@ -2,12 +2,15 @@
 //   qv_testhost [--title TEXT]
 // The main window (class "QvTestHostMain", caption TEXT or "Quorvane Test Host") holds an EDIT
 // (control id 101), a RichEdit (id 102, "RICHEDIT50W" or, without msftedit.dll, "RichEdit20W")
-// and an MDI client (id 103) with one document window (class "QvTestHostDoc", "Document1").
+// and an MDI client (id 103) with one document window (class "QvTestHostDoc", "Document1");
+// a plain Scintilla window (id 104, ScintillaPane.cpp) when the stock Scintilla.dll loads.
 // Closing the main window ends the program with exit code 0.
 #include <windows.h>
 #include <shellapi.h>
 
 #include <string>
+
+HWND CreatePlainScintilla(HWND parent, HINSTANCE inst);
 
 namespace {
 
@@ -35,6 +38,7 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             ::CreateWindowExW(WS_EX_CLIENTEDGE, rich, L"select 2", WS_CHILD | WS_VISIBLE | ES_MULTILINE,
                               300, 0, 300, 150, wnd,
                               reinterpret_cast<HMENU>(static_cast<INT_PTR>(idRich)), inst, nullptr);
+        CreatePlainScintilla(wnd, inst);
         CLIENTCREATESTRUCT ccs{};
         ccs.idFirstChild = 1000;
         mdiClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,

@@ -1,0 +1,89 @@
+// Renders a syntax memo holding an SQL script into a PNG, to look at it as a user would:
+//   memoshot OUT.png [SCRIPT.sql [dialect-number]]
+#include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
+
+#include <cstdio>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "ui/synedit/Utf16Index.h"
+#include "ui/synedit/win/SynMemo.h"
+
+namespace {
+
+int PngEncoder(CLSID* clsid) {
+  UINT n = 0, size = 0;
+  Gdiplus::GetImageEncodersSize(&n, &size);
+  std::string buf(size, '\0');
+  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+  Gdiplus::GetImageEncoders(n, size, codecs);
+  for (UINT i = 0; i < n; ++i)
+    if (std::wstring(codecs[i].MimeType) == L"image/png") { *clsid = codecs[i].Clsid; return 1; }
+  return 0;
+}
+
+const char* kSample =
+    "-- Orders of the last week\r\n"
+    "declare @since datetime = dateadd(day, -7, getdate())\r\n"
+    "select o.id, c.name, sum(l.qty * l.price) as total /* per order */\r\n"
+    "from dbo.orders o\r\n"
+    "  join dbo.customers c on c.id = o.customer_id\r\n"
+    "  join dbo.lines l on l.order_id = o.id\r\n"
+    "where o.created >= @since and c.name like N'M\xC3\xBCller%'\r\n"
+    "group by o.id, c.name\r\n"
+    "go\r\n";
+
+}  // namespace
+
+int wmain(int argc, wchar_t** argv) {
+  if (argc < 2) { std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr); return 2; }
+  std::string text = kSample;
+  if (argc >= 3) {
+    std::ifstream f(argv[2], std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    text = ss.str();
+  }
+  const TSqlDialect dialect = argc >= 4 ? TSqlDialect(_wtoi(argv[3])) : sdTSql;
+  Gdiplus::GdiplusStartupInput in;
+  ULONG_PTR token = 0;
+  Gdiplus::GdiplusStartup(&token, &in, nullptr);
+  if (!RegisterSynMemoClasses()) return 1;
+  HWND frame = ::CreateWindowExW(0, L"STATIC", L"memo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 720, 240,
+                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  RECT rc;
+  ::GetClientRect(frame, &rc);
+  HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, frame,
+                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  SetMemoSqlLexer(memo, dialect);
+  const std::u16string w = synedit::Utf8ToUtf16(text);
+  ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+  ::SendMessageW(memo, EM_SETSEL, 40, 40);
+  ::SetFocus(memo);
+  for (int i = 0; i < 20; ++i) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+    ::Sleep(20);
+  }
+  ::GetClientRect(memo, &rc);
+  HDC screen = ::GetDC(frame);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+  ::SelectObject(dc, bmp);
+  ::PrintWindow(memo, dc, PW_CLIENTONLY);
+  ::ReleaseDC(frame, screen);
+  int rcode = 1;
+  {
+    Gdiplus::Bitmap image(bmp, nullptr);
+    CLSID png;
+    if (PngEncoder(&png) && image.Save(argv[1], &png, nullptr) == Gdiplus::Ok) rcode = 0;
+  }
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
+  ::DestroyWindow(frame);
+  Gdiplus::GdiplusShutdown(token);
+  return rcode;
+}

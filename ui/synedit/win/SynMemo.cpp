@@ -1,0 +1,480 @@
+#include "ui/synedit/win/SynMemo.h"
+
+#include <commdlg.h>
+#include <richedit.h>
+
+#include <algorithm>
+#include <cstddef>
+#include <cstring>
+#include <deque>
+#include <forward_list>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ILexer.h"
+#include "ILoader.h"
+#include "Scintilla.h"
+#include "ScintillaTypes.h"
+// The core's document, for its change watcher (headers of the same build).
+#include "Debugging.h"
+#include "CharacterType.h"
+#include "CharacterCategoryMap.h"
+#include "Position.h"
+#include "SplitVector.h"
+#include "Partitioning.h"
+#include "RunStyles.h"
+#include "CellBuffer.h"
+#include "PerLine.h"
+#include "CharClassify.h"
+#include "Decoration.h"
+#include "CaseFolder.h"
+#include "Document.h"
+
+#include "ui/synedit/StyleFile.h"
+#include "ui/synedit/win/SqlILexer.h"
+
+extern "C" int Scintilla_RegisterClasses(void* hInstance);
+
+namespace {
+
+using SciDoc = Scintilla::Internal::Document;
+using SciFn = sptr_t (*)(sptr_t, unsigned int, uptr_t, sptr_t);
+
+struct TMemo;
+
+// The document as the UTF-16 index reads it, through the view's direct function.
+class TSciLines : public ITextLines {
+public:
+  SciFn fn = nullptr;
+  sptr_t ptr = 0;
+  sptr_t Call(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return fn(ptr, m, w, l); }
+  std::ptrdiff_t ByteLength() const override { return Call(SCI_GETLENGTH); }
+  int LineCount() const override { return int(Call(SCI_GETLINECOUNT)); }
+  std::ptrdiff_t LineStartByte(int line) const override {
+    return line >= LineCount() ? ByteLength() : Call(SCI_POSITIONFROMLINE, uptr_t(line));
+  }
+  std::ptrdiff_t LineStartUnit(int line) const override {
+    // The index has one entry past the last line: the end of the text (no scan of the text).
+    return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(std::min(line, LineCount())), SC_LINECHARACTERINDEX_UTF16);
+  }
+  int LineFromByte(std::ptrdiff_t pos) const override { return int(Call(SCI_LINEFROMPOSITION, uptr_t(pos))); }
+  int LineFromUnit(std::ptrdiff_t units) const override {
+    return int(Call(SCI_LINEFROMINDEXPOSITION, uptr_t(units), SC_LINECHARACTERINDEX_UTF16));
+  }
+  std::string_view Bytes(std::ptrdiff_t pos, std::ptrdiff_t len) const override {
+    if (len <= 0) return {};
+    return std::string_view(reinterpret_cast<const char*>(Call(SCI_GETRANGEPOINTER, uptr_t(pos), len)), std::size_t(len));
+  }
+};
+
+// Changes wait here until the outermost message of the thread's memos returns.
+struct TPending {
+  HWND wnd;
+  TTextChange change;
+};
+thread_local int gDepth = 0;
+thread_local std::deque<TPending> gPending;
+
+void FlushChanges() {
+  while (!gPending.empty()) {
+    const TPending p = gPending.front();
+    gPending.pop_front();
+    if (::IsWindow(p.wnd)) ::SendMessageW(p.wnd, WM_APP_TEXTCHANGED, reinterpret_cast<WPARAM>(&p.change), 0);
+  }
+}
+
+struct TMemo final : Scintilla::Internal::DocWatcher {
+  HWND wnd = nullptr;
+  WNDPROC sciProc = nullptr;
+  bool richForms = false;   // RichEdit forms of EM_POSFROMCHAR / EM_CHARFROMPOS
+  bool incSearch = false;
+  bool wholeSet = false;    // WM_SETTEXT in progress: one record for it
+  SciDoc* doc = nullptr;
+  TSciLines lines;
+  std::ptrdiff_t delUnitsPos = 0, delUnits = 0;
+
+  sptr_t Sci(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return lines.Call(m, w, l); }
+
+  void Watch() {
+    Unwatch();
+    doc = reinterpret_cast<SciDoc*>(Sci(SCI_GETDOCPOINTER));
+    if (doc) doc->AddWatcher(this, nullptr);
+    Sci(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+  }
+  void Unwatch() {
+    if (!doc) return;
+    Sci(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+    doc->RemoveWatcher(this, nullptr);
+    doc = nullptr;
+  }
+  void Queue(TTextChange c) {
+    gPending.push_back({wnd, c});
+    if (gDepth == 0) ::PostMessageW(wnd, WM_NULL, 0, 0);  // a change from outside a message (drag and drop)
+  }
+
+  void NotifyModifyAttempt(SciDoc*, void*) override {}
+  void NotifySavePoint(SciDoc*, void*, bool) override {}
+  void NotifyModified(SciDoc*, Scintilla::Internal::DocModification mh, void*) override {
+    using Scintilla::ModificationFlags;
+    if (wholeSet) return;
+    const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
+    if (has(ModificationFlags::BeforeDelete)) {
+      delUnitsPos = synedit::UnitsFromByte(lines, mh.position);
+      delUnits = synedit::Utf16Units(lines.Bytes(mh.position, mh.length));
+    } else if (has(ModificationFlags::DeleteText)) {
+      Queue({int(delUnitsPos), -int(delUnits), int(mh.linesAdded)});
+    } else if (has(ModificationFlags::InsertText)) {
+      const std::string_view text(mh.text ? mh.text : "", std::size_t(mh.text ? mh.length : 0));
+      Queue({int(synedit::UnitsFromByte(lines, mh.position)), int(synedit::Utf16Units(text)), int(mh.linesAdded)});
+    }
+  }
+  void NotifyDeleted(SciDoc*, void*) noexcept override { doc = nullptr; }
+  void NotifyStyleNeeded(SciDoc*, void*, Sci::Position) override {}
+  void NotifyErrorOccurred(SciDoc*, void*, Scintilla::Status) override {}
+};
+
+int gStateOffset = 0;       // where our pointer sits in the window's extra bytes
+WNDPROC gSciProc = nullptr;  // Scintilla's own window procedure (our build)
+
+TMemo* MemoOf(HWND wnd) { return reinterpret_cast<TMemo*>(::GetWindowLongPtrW(wnd, gStateOffset)); }
+
+std::u16string RangeText(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1) {
+  const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
+  return synedit::Utf8ToUtf16(m.lines.Bytes(b0, b1 - b0));
+}
+
+std::string Utf8Of(const wchar_t* w) {
+  if (!w) return {};
+  return synedit::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w)));
+}
+
+// Copies at most `room` units, never the first half of a pair alone; returns the count.
+int CopyUnits(const std::u16string& s, wchar_t* out, std::size_t room) {
+  std::size_t n = std::min(s.size(), room);
+  if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+  std::memcpy(out, s.data(), n * sizeof(wchar_t));
+  return int(n);
+}
+
+struct TSel {
+  std::ptrdiff_t start, end;  // ordered, in units
+};
+TSel Selection(const TMemo& m) {
+  return {synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETSELECTIONSTART)),
+          synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETSELECTIONEND))};
+}
+std::ptrdiff_t CaretUnits(const TMemo& m) { return synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETCURRENTPOS)); }
+
+void SetSelUnits(TMemo& m, std::ptrdiff_t anchor, std::ptrdiff_t caret) {
+  const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+  anchor = std::clamp<std::ptrdiff_t>(anchor, 0, total);
+  caret = std::clamp<std::ptrdiff_t>(caret, 0, total);
+  m.Sci(SCI_SETSEL, uptr_t(synedit::ByteFromUnits(m.lines, anchor)), synedit::ByteFromUnits(m.lines, caret));
+}
+
+// Characters of a line without its line end, in units.
+std::ptrdiff_t LineUnits(const TMemo& m, int line) {
+  const std::ptrdiff_t endByte = m.Sci(SCI_GETLINEENDPOSITION, uptr_t(line));
+  return synedit::UnitsFromByte(m.lines, endByte) - m.lines.LineStartUnit(line);
+}
+
+POINT PointOfUnits(const TMemo& m, std::ptrdiff_t units) {
+  const std::ptrdiff_t b = synedit::ByteFromUnits(m.lines, units);
+  return {LONG(m.Sci(SCI_POINTXFROMPOSITION, 0, b)), LONG(m.Sci(SCI_POINTYFROMPOSITION, 0, b))};
+}
+
+std::ptrdiff_t UnitsAtPoint(const TMemo& m, int x, int y) {
+  return synedit::UnitsFromByte(m.lines, m.Sci(SCI_POSITIONFROMPOINT, uptr_t(x), y));
+}
+
+// The EDIT and RichEdit messages, in units; std::nullopt for what Scintilla answers itself.
+std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
+  switch (msg) {
+    case WM_QV_MEMOPROBE: return 1;
+    case WM_QV_RULERHEIGHT: return 0;
+    case WM_QV_INCSEARCH: return m.incSearch ? 1 : 0;
+    case WM_APP_TEXTCHANGED: return 0;
+    case WM_GETTEXTLENGTH: return LRESULT(synedit::TotalUnits(m.lines));
+    case WM_GETTEXT: {
+      if (wp == 0 || lp == 0) return 0;
+      const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
+      auto* out = reinterpret_cast<wchar_t*>(lp);
+      const int n = CopyUnits(all, out, std::size_t(wp) - 1);
+      out[n] = 0;
+      return n;
+    }
+    case WM_SETTEXT: {
+      const std::ptrdiff_t oldUnits = synedit::TotalUnits(m.lines);
+      const int oldLines = m.lines.LineCount();
+      const std::string text = Utf8Of(reinterpret_cast<const wchar_t*>(lp));
+      m.wholeSet = true;
+      m.Sci(SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(text.c_str()));
+      m.wholeSet = false;
+      m.Sci(SCI_EMPTYUNDOBUFFER);
+      m.Queue({-1, int(synedit::TotalUnits(m.lines) - oldUnits), m.lines.LineCount() - oldLines});
+      return TRUE;
+    }
+    case EM_GETSEL: {
+      const TSel s = Selection(m);
+      if (wp) *reinterpret_cast<DWORD*>(wp) = DWORD(s.start);
+      if (lp) *reinterpret_cast<DWORD*>(lp) = DWORD(s.end);
+      return LRESULT(DWORD((s.start & 0xFFFF) | ((s.end & 0xFFFF) << 16)));
+    }
+    case EM_SETSEL: {
+      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+      if (int(wp) == -1) {  // keep the caret, drop the selection
+        const std::ptrdiff_t c = CaretUnits(m);
+        SetSelUnits(m, c, c);
+        return 0;
+      }
+      const auto clampU = [&](WPARAM v) { return std::ptrdiff_t(std::min<std::size_t>(DWORD(v), std::size_t(total))); };
+      SetSelUnits(m, clampU(wp), clampU(WPARAM(lp)));
+      return 0;
+    }
+    case EM_EXGETSEL: {
+      const TSel s = Selection(m);
+      if (auto* r = reinterpret_cast<CHARRANGE*>(lp)) { r->cpMin = LONG(s.start); r->cpMax = LONG(s.end); }
+      return 0;
+    }
+    case EM_EXSETSEL: {
+      const auto* r = reinterpret_cast<const CHARRANGE*>(lp);
+      if (!r) return 0;
+      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+      std::ptrdiff_t a = r->cpMin, b = r->cpMax;
+      if (a == 0 && b == -1) b = total;
+      else if (a < 0) { const std::ptrdiff_t c = CaretUnits(m); a = b = c; }
+      if (b < 0) b = total;
+      SetSelUnits(m, a, b);
+      return LRESULT(Selection(m).end);
+    }
+    case EM_GETLINECOUNT: return m.lines.LineCount();
+    case EM_LINEINDEX: {
+      int line = int(wp);
+      if (line == -1) line = m.lines.LineFromUnit(CaretUnits(m));
+      if (line < 0 || line >= m.lines.LineCount()) return -1;
+      return LRESULT(m.lines.LineStartUnit(line));
+    }
+    case EM_LINEFROMCHAR:
+    case EM_EXLINEFROMCHAR: {
+      const std::ptrdiff_t u = (msg == EM_LINEFROMCHAR && int(wp) == -1) ? Selection(m).start : std::ptrdiff_t(msg == EM_LINEFROMCHAR ? int(wp) : lp);
+      return m.lines.LineFromUnit(std::clamp<std::ptrdiff_t>(u, 0, synedit::TotalUnits(m.lines)));
+    }
+    case EM_LINELENGTH: {
+      if (int(wp) == -1) {
+        // The unselected characters of the lines the selection touches, counted from the
+        // anchor's line start and to the caret's line end, as the edit control counts them.
+        const std::ptrdiff_t anchor = synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETANCHOR));
+        const std::ptrdiff_t caret = CaretUnits(m);
+        const int la = m.lines.LineFromUnit(anchor), lc = m.lines.LineFromUnit(caret);
+        return LRESULT(anchor - m.lines.LineStartUnit(la) + m.lines.LineStartUnit(lc) + LineUnits(m, lc) - caret);
+      }
+      const std::ptrdiff_t u = std::clamp<std::ptrdiff_t>(std::ptrdiff_t(wp), 0, synedit::TotalUnits(m.lines));
+      return LRESULT(LineUnits(m, m.lines.LineFromUnit(u)));
+    }
+    case EM_GETLINE: {
+      const int line = int(wp);
+      auto* out = reinterpret_cast<wchar_t*>(lp);
+      if (!out || line < 0 || line >= m.lines.LineCount()) return 0;
+      const std::size_t room = *reinterpret_cast<const WORD*>(out);
+      const std::ptrdiff_t u0 = m.lines.LineStartUnit(line);
+      return CopyUnits(RangeText(m, u0, u0 + LineUnits(m, line)), out, room);
+    }
+    case EM_GETTEXTRANGE: {
+      auto* r = reinterpret_cast<TEXTRANGEW*>(lp);
+      if (!r || !r->lpstrText) return 0;
+      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+      const std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(r->chrg.cpMin, 0, total);
+      const std::ptrdiff_t b = r->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(r->chrg.cpMax, a, total);
+      const std::u16string s = RangeText(m, a, b);
+      std::memcpy(r->lpstrText, s.data(), s.size() * sizeof(wchar_t));
+      r->lpstrText[s.size()] = 0;
+      return LRESULT(s.size());
+    }
+    case EM_GETSELTEXT: {
+      auto* out = reinterpret_cast<wchar_t*>(lp);
+      if (!out) return 0;
+      const TSel s = Selection(m);
+      const std::u16string t = RangeText(m, s.start, s.end);
+      std::memcpy(out, t.data(), t.size() * sizeof(wchar_t));
+      out[t.size()] = 0;
+      return LRESULT(t.size());
+    }
+    case EM_REPLACESEL: {
+      const std::string text = Utf8Of(reinterpret_cast<const wchar_t*>(lp));
+      m.Sci(SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>(text.c_str()));
+      return 0;
+    }
+    case EM_POSFROMCHAR: {
+      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+      if (wp >= 0x10000) {  // RichEdit form: wParam points to the point, lParam is the offset
+        if (!m.richForms || lp < 0 || lp > total) return -1;
+        *reinterpret_cast<POINTL*>(wp) = {PointOfUnits(m, lp).x, PointOfUnits(m, lp).y};
+        return 0;
+      }
+      if (std::ptrdiff_t(wp) >= total) return -1;  // as an edit control: no cell past the text
+      const POINT p = PointOfUnits(m, std::ptrdiff_t(wp));
+      return LRESULT(DWORD((p.x & 0xFFFF) | ((p.y & 0xFFFF) << 16)));
+    }
+    case EM_CHARFROMPOS: {
+      if (m.richForms) {
+        const auto* p = reinterpret_cast<const POINTL*>(lp);
+        return p ? LRESULT(UnitsAtPoint(m, p->x, p->y)) : -1;
+      }
+      const std::ptrdiff_t u = UnitsAtPoint(m, short(LOWORD(lp)), short(HIWORD(lp)));
+      const int line = m.lines.LineFromUnit(u);
+      return LRESULT(DWORD((u & 0xFFFF) | ((line & 0xFFFF) << 16)));
+    }
+    case EM_FINDTEXTW:
+    case EM_FINDTEXTEXW: {
+      // RichEdit search in units (Scintilla would answer in bytes).
+      auto* ft = reinterpret_cast<FINDTEXTEXW*>(lp);
+      if (!ft || !ft->lpstrText) return -1;
+      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+      std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
+      std::ptrdiff_t b = ft->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
+      // Upwards runs from cpMin down to cpMax; Scintilla searches backwards when min > max.
+      if (!(wp & FR_DOWN) && a < b) std::swap(a, b);
+      const std::string what = Utf8Of(ft->lpstrText);
+      Sci_TextToFind f{{Sci_PositionCR(synedit::ByteFromUnits(m.lines, a)), Sci_PositionCR(synedit::ByteFromUnits(m.lines, b))},
+                       what.c_str(), {0, 0}};
+      const int flags = ((wp & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) | ((wp & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0);
+      const sptr_t at = m.Sci(SCI_FINDTEXT, uptr_t(flags), reinterpret_cast<sptr_t>(&f));
+      if (at < 0) return -1;
+      const std::ptrdiff_t u0 = synedit::UnitsFromByte(m.lines, f.chrgText.cpMin);
+      if (msg == EM_FINDTEXTEXW) ft->chrgText = {LONG(u0), LONG(synedit::UnitsFromByte(m.lines, f.chrgText.cpMax))};
+      return LRESULT(u0);
+    }
+    case EM_UNDO: m.Sci(SCI_UNDO); return TRUE;
+    case EM_GETTEXTMODE: return 0;  // not a rich edit control: plain EDIT line reading applies
+    default: return std::nullopt;
+  }
+}
+
+LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
+  TMemo* m = MemoOf(wnd);
+  if (!m) {
+    // Scintilla makes its object at WM_CREATE; ours follows and sits after its extra bytes.
+    const LRESULT r = ::CallWindowProcW(gSciProc, wnd, msg, wp, lp);
+    if (msg != WM_CREATE || r != 0) return r;
+    wchar_t cls[64] = {};
+    ::GetClassNameW(wnd, cls, 64);
+    auto memo = std::make_unique<TMemo>();
+    memo->wnd = wnd;
+    memo->sciProc = gSciProc;
+    memo->richForms = std::wstring_view(cls).starts_with(L"TSyntaxMemo") || std::wstring_view(cls).starts_with(L"TqvSyntaxMemo");
+    memo->lines.fn = reinterpret_cast<SciFn>(::CallWindowProcW(gSciProc, wnd, SCI_GETDIRECTFUNCTION, 0, 0));
+    memo->lines.ptr = ::CallWindowProcW(gSciProc, wnd, SCI_GETDIRECTPOINTER, 0, 0);
+    memo->Sci(SCI_SETCODEPAGE, SC_CP_UTF8);
+    memo->Sci(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<sptr_t>("Courier New"));
+    memo->Sci(SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
+    memo->Sci(SCI_STYLECLEARALL);
+    // Lines are 17 pixels high at the default font, as the adapters and panes expect.
+    const int h = int(memo->Sci(SCI_TEXTHEIGHT, 0));
+    if (h < kMemoLineHeight) memo->Sci(SCI_SETEXTRADESCENT, uptr_t(kMemoLineHeight - h));
+    memo->Sci(SCI_SETMARGINWIDTHN, 1, 0);
+    memo->Sci(SCI_SETMARGINLEFT, 0, 4);
+    memo->Watch();
+    ::SetWindowLongPtrW(wnd, gStateOffset, reinterpret_cast<LONG_PTR>(memo.release()));
+    return r;
+  }
+  ++gDepth;
+  LRESULT r = 0;
+  try {
+    if (msg == WM_NCDESTROY) {
+      m->Unwatch();
+      ::SetWindowLongPtrW(wnd, gStateOffset, 0);
+      WNDPROC sci = m->sciProc;
+      delete m;
+      m = nullptr;
+      r = ::CallWindowProcW(sci, wnd, msg, wp, lp);
+    } else if (msg == SCI_SETDOCPOINTER) {
+      m->Unwatch();
+      r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
+      m->Watch();
+    } else if (auto answer = EditMessage(*m, msg, wp, lp)) {
+      r = *answer;
+    } else {
+      r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
+    }
+  } catch (...) {
+    r = 0;  // nothing leaves a window procedure
+  }
+  if (--gDepth == 0) FlushChanges();
+  return r;
+}
+
+}  // namespace
+
+bool RegisterSynMemoClasses() {
+  HMODULE self = nullptr;
+  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&RegisterSynMemoClasses), &self);
+  WNDCLASSEXW sc{sizeof(sc)};
+  if (!::GetClassInfoExW(self, L"QvScintilla", &sc)) {
+    if (!Scintilla_RegisterClasses(self) || !::GetClassInfoExW(self, L"QvScintilla", &sc)) return false;
+  }
+  gStateOffset = sc.cbWndExtra;
+  gSciProc = sc.lpfnWndProc;
+  bool ok = true;
+  for (const wchar_t* name : {L"TSyntaxMemo", L"TSyntaxMemoEx", L"TqvSyntaxMemo", L"TSlaveSyntaxMemo", L"TqvUnicodeEdit"}) {
+    WNDCLASSEXW wc{sizeof(wc)};
+    if (::GetClassInfoExW(self, name, &wc)) continue;
+    wc = sc;
+    wc.cbSize = sizeof(wc);
+    wc.style &= ~UINT(CS_GLOBALCLASS);
+    wc.lpfnWndProc = MemoProc;
+    wc.cbWndExtra = sc.cbWndExtra + int(sizeof(void*));
+    wc.hInstance = self;
+    wc.lpszClassName = name;
+    ok = ::RegisterClassExW(&wc) != 0 && ok;
+  }
+  return ok;
+}
+
+void SetMemoSqlLexer(HWND memo, TSqlDialect dialect) {
+  // The design-time look of each style (colour, bold) until the user's styles are applied.
+  struct TLook { int style; COLORREF fore; bool bold; };
+  static const TLook looks[] = {
+      {ssComment, RGB(0, 128, 0), false},      {ssSymbol, RGB(0, 0, 0), false},
+      {ssNumber, RGB(128, 0, 128), false},     {ssString, RGB(163, 21, 21), false},
+      {ssIdentifier, RGB(0, 0, 0), false},     {ssKeyword, RGB(0, 0, 255), true},
+      {ssFunction, RGB(255, 0, 255), false},   {ssSystemObject, RGB(0, 128, 128), false},
+      {ssType, RGB(0, 0, 160), false},         {ssOperator, RGB(128, 128, 128), true},
+      {ssVariable, RGB(128, 64, 0), false},    {ssDelimiter, RGB(255, 0, 0), true},
+      {ssInvalid, RGB(255, 0, 0), false},
+  };
+  for (const TLook& l : looks) {
+    ::SendMessageW(memo, SCI_STYLESETFORE, WPARAM(l.style), LPARAM(l.fore));
+    ::SendMessageW(memo, SCI_STYLESETBOLD, WPARAM(l.style), l.bold);
+  }
+  ::SendMessageW(memo, SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(CreateSqlILexer(dialect)));
+  ::SendMessageW(memo, SCI_COLOURISE, 0, -1);
+}
+
+void ShareMemoDocument(HWND master, HWND view) {
+  const LRESULT doc = ::SendMessageW(master, SCI_GETDOCPOINTER, 0, 0);
+  ::SendMessageW(view, SCI_SETDOCPOINTER, 0, doc);
+}
+
+void SetMemoIncrementalSearch(HWND memo, bool running) {
+  if (TMemo* m = MemoOf(memo)) m->incSearch = running;
+}
+
+void ApplyMemoStyles(HWND memo, const TStyleSet& styles) {
+  const auto rgb = [](uint32_t c) { return LPARAM(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)); };
+  for (int style = 1; style < ssCount; ++style) {
+    const TStyleLook* look = styles.Find(SqlStyleName(style));
+    if (!look) continue;
+    ::SendMessageW(memo, SCI_STYLESETFORE, WPARAM(style), rgb(look->fore));
+    ::SendMessageW(memo, SCI_STYLESETBACK, WPARAM(style), rgb(look->back));
+    ::SendMessageW(memo, SCI_STYLESETBOLD, WPARAM(style), look->bold);
+    ::SendMessageW(memo, SCI_STYLESETITALIC, WPARAM(style), look->italic);
+    if (!look->font.empty())
+      ::SendMessageW(memo, SCI_STYLESETFONT, WPARAM(style), reinterpret_cast<LPARAM>(Utf8Of(look->font.c_str()).c_str()));
+    if (look->size) ::SendMessageW(memo, SCI_STYLESETSIZE, WPARAM(style), look->size);
+  }
+}

@@ -1,0 +1,40 @@
+// The syntax memo windows: Scintilla windows (our own, locally registered build) that speak
+// the EDIT and RichEdit messages in UTF-16 offsets (CR LF counts two units, a surrogate pair
+// is never split), answer the memo's private messages and report each change with
+// WM_APP_TEXTCHANGED (0x8441) once the outermost message returns.
+#pragma once
+#include <windows.h>
+#include "ui/synedit/SqlLexer.h"
+
+// Window classes (registered locally for the module that calls RegisterSynMemoClasses):
+//   "TSyntaxMemo", "TSyntaxMemoEx", "TqvSyntaxMemo": RichEdit forms of EM_POSFROMCHAR and
+//   EM_CHARFROMPOS (point structures); "TSlaveSyntaxMemo" (the split view's second memo) and
+//   "TqvUnicodeEdit": the EDIT forms (packed coordinates).
+// Returns false when a class could not be registered (logged by the caller).
+bool RegisterSynMemoClasses();
+
+constexpr UINT WM_QV_MEMOPROBE = 0x1977;      // answers 1: this is our memo
+constexpr UINT WM_QV_RULERHEIGHT = 0x1978;    // the top band's height in pixels (0: no ruler)
+constexpr UINT WM_QV_INCSEARCH = 0x1979;      // 1 while incremental search runs
+constexpr UINT WM_APP_TEXTCHANGED = 0x8441;   // wParam: const TTextChange*
+
+// One change: UTF-16 offset, characters and lines inserted (negative: deleted); pos -1 after
+// the whole text was replaced.
+struct TTextChange {
+  int pos;
+  int chars;
+  int lines;
+};
+
+// Line height of the memo at its default font, in pixels.
+constexpr int kMemoLineHeight = 17;
+
+// Gives the memo our SQL lexer for the dialect (the styles keep their colours).
+void SetMemoSqlLexer(HWND memo, TSqlDialect dialect);
+// Styles of equal name take the set's look (colours, bold, italic, font and size).
+class TStyleSet;
+void ApplyMemoStyles(HWND memo, const TStyleSet& styles);
+// Lets `view` show the document of `master` (split view: text, undo and markers shared).
+void ShareMemoDocument(HWND master, HWND view);
+// Marks the memo's incremental search as running or not (answered by 0x1979).
+void SetMemoIncrementalSearch(HWND memo, bool running);
