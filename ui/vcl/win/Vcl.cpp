@@ -1,0 +1,12 @@
+#include "ui/vcl/win/Vcl.h"
+
+void RegisterVclClasses() {
+    for (const TClassInfo* c :
+         {&TFont::StaticClass(), &TControl::StaticClass(), &TWinControl::StaticClass(),
+          &TGraphicControl::StaticClass(), &TCustomControl::StaticClass(), &TCustomForm::StaticClass(),
+          &TForm::StaticClass(), &TLabel::StaticClass(), &TButton::StaticClass(), &TCheckBox::StaticClass(),
+          &TRadioButton::StaticClass(), &TEdit::StaticClass(), &TMemo::StaticClass(),
+          &TComboBox::StaticClass(), &TListBox::StaticClass(), &TGroupBox::StaticClass(),
+          &TPanel::StaticClass()})
+        TRegistry::Register(*c);
+}
