@@ -4,8 +4,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-#include "foundation/LogUnit.h"
-#include "foundation/win/CrashHook.h"
+#include "foundation/Errors.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/VclModule.h"
 
@@ -14,8 +13,6 @@ namespace {
 // The control whose window is being created on this thread: its first messages arrive before
 // CreateWindowExW returns the handle.
 thread_local TWinControl* tCreating = nullptr;
-
-std::string NarrowMessage(const char* s) { return s ? s : ""; }
 
 // Child ids only tell controls apart for the dialog manager; notifications are routed by window.
 int NextControlId() {
@@ -821,24 +818,13 @@ LRESULT CALLBACK VclWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return ::DefWindowProcW(wnd, msg, wParam, lParam);
     }
     if (c->FDestroying) return ::CallWindowProcW(c->FDefProc ? c->FDefProc : ::DefWindowProcW, wnd, msg, wParam, lParam);
-    try {
+    return GuardBoundary(LRESULT(0), [&] {
+        return L"VclWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(static_cast<INT_PTR>(wParam)) + L"," +
+               std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
+    }, [&] {
         TMessage m{msg, wParam, lParam, 0};
         if (msg == WM_NCDESTROY) ::RemovePropW(wnd, VclWindowProp().c_str());
         c->WndProc(m);
         return m.Result;
-    } catch (const EAbort&) {
-        return 0;
-    } catch (const std::exception& e) {
-        try {
-            const std::wstring title = L"VclWndProc(" + std::to_wstring(msg) + L"," +
-                                       std::to_wstring(static_cast<INT_PTR>(wParam)) + L"," +
-                                       std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
-            const std::string what = NarrowMessage(e.what());
-            ShowException(title, std::wstring(what.begin(), what.end()) + GetBugReportHeader(), false);
-        } catch (...) {
-        }
-        return 0;
-    } catch (...) {
-        return 0;
-    }
+    });
 }

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/Errors.h"
 #include "ui/vcl/win/StdCtrls.h"
 #include "ui/vcl/win/VclModule.h"
 
@@ -23,7 +24,8 @@ struct THookOwner {
 
 LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0 && wParam == PM_REMOVE) {
-        try {
+        GuardBoundary([&] { return L"VclKeyHook(" + std::to_wstring(reinterpret_cast<MSG*>(lParam)->message) + L"," +
+                                   std::to_wstring(reinterpret_cast<MSG*>(lParam)->wParam) + L")"; }, [&] {
             MSG& msg = *reinterpret_cast<MSG*>(lParam);
             if (msg.message >= WM_KEYFIRST && msg.message <= WM_UNICHAR && msg.hwnd) {
                 HWND top = ::GetAncestor(msg.hwnd, GA_ROOT);
@@ -37,9 +39,7 @@ LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam) {
                     }
                 }
             }
-        } catch (...) {
-            // A key handler's failure must not reach the host's loop; the key is left as it was.
-        }
+        });
     }
     return ::CallNextHookEx(gHook, code, wParam, lParam);
 }

@@ -7,6 +7,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/Errors.h"
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vcl/win/VclModule.h"
 
@@ -256,4 +257,23 @@ TEST(Forms, TwoCopiesOfTheLayerInOneProcess) {
     EXPECT_EQ(clicks(), 1);
     closeForm();
     ::FreeLibrary(dll);
+}
+
+// A handler that throws never unwinds through the system's code: the window procedure's guard
+// stops it (the silent abort as well as any other exception) and the form keeps working.
+TEST(Forms, ExceptionsStopAtTheWindowProcedure) {
+    TDialog d;
+    int clicks = 0;
+    d.ok->FModalResult = mrNone;
+    d.ok->OnClick = [&](TObject*) {
+        if (++clicks == 1) throw EAbort();
+        throw std::runtime_error("handler failed");
+    };
+    d.form->Show();
+    ::SendMessageW(d.ok->Handle(), BM_CLICK, 0, 0);
+    ::SendMessageW(d.ok->Handle(), BM_CLICK, 0, 0);
+    EXPECT_EQ(clicks, 2);
+    PostKey(d.edit->Handle(), VK_RETURN);
+    Pump();
+    EXPECT_EQ(clicks, 3);
 }
