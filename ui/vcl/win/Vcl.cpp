@@ -7,6 +7,7 @@ void RegisterVclClasses() {
           &TForm::StaticClass(), &TLabel::StaticClass(), &TButton::StaticClass(), &TCheckBox::StaticClass(),
           &TRadioButton::StaticClass(), &TEdit::StaticClass(), &TMemo::StaticClass(),
           &TComboBox::StaticClass(), &TListBox::StaticClass(), &TGroupBox::StaticClass(),
-          &TPanel::StaticClass()})
+          &TPanel::StaticClass(), &TOpenDialog::StaticClass(), &TSaveDialog::StaticClass(),
+          &TColorDialog::StaticClass(), &TFontDialog::StaticClass(), &TTimer::StaticClass()})
         TRegistry::Register(*c);
 }

@@ -3,6 +3,8 @@
 #pragma once
 #include "ui/vcl/win/Controls.h"
 #include "ui/vcl/win/Forms.h"
+#include "ui/vcl/win/Dialogs.h"
+#include "ui/vcl/win/ExtCtrls.h"
 #include "ui/vcl/win/StdCtrls.h"
 
 void RegisterVclClasses();

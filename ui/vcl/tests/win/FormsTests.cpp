@@ -277,3 +277,56 @@ TEST(Forms, ExceptionsStopAtTheWindowProcedure) {
     Pump();
     EXPECT_EQ(clicks, 3);
 }
+
+// The message form: the buttons asked for, in their fixed order, centred under the text; Enter
+// answers through the default (OK/Yes) and Esc through Cancel, else No.
+TEST(Dialogs, MessageDialogButtonsAndKeys) {
+    struct Case { TMsgDlgButtons buttons; WORD key; int result; };
+    const Case cases[] = {
+        {mbYesNoCancel, VK_RETURN, mrYes}, {mbYesNoCancel, VK_ESCAPE, mrCancel},
+        {mbYesNo, VK_ESCAPE, mrNo}, {mbOKCancel, VK_RETURN, mrOk},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.result);
+        std::unique_ptr<TForm> form(CreateMessageDialog(L"Save the changes to the script?", mtConfirmation, c.buttons));
+        std::vector<TButton*> buttons;
+        for (int i = 0; i < form->ControlCount(); ++i)
+            if (auto* b = dynamic_cast<TButton*>(form->Controls(i))) buttons.push_back(b);
+        ASSERT_GE(buttons.size(), 2u);
+        for (std::size_t i = 1; i < buttons.size(); ++i) EXPECT_GT(buttons[i]->Left(), buttons[i - 1]->BoundsRect().Right);
+        EXPECT_NEAR(buttons.front()->Left(), form->ClientWidth() - buttons.back()->BoundsRect().Right, 1);
+        auto* text = static_cast<TLabel*>(form->FindComponent(L"Message"));
+        EXPECT_LT(text->BoundsRect().Bottom, buttons.front()->Top());
+        // Sent to the form's window: the key reaches the focused control through the hook.
+        form->OnShow = [&](TObject*) { PostKey(form->Handle(), c.key); };
+        EXPECT_EQ(form->ShowModal(), c.result);
+    }
+}
+
+// The input query gives the edited text on OK and leaves the value alone on Cancel.
+TEST(Dialogs, InputQueryEditsTheValue) {
+    std::unique_ptr<TForm> form(CreateInputQueryDialog(L"Rename", L"New &name:", L"old"));
+    auto* edit = static_cast<TEdit*>(form->FindComponent(L"Edit"));
+    ASSERT_TRUE(edit);
+    form->OnShow = [&](TObject*) {
+        ::SetWindowTextW(edit->Handle(), L"new_name");
+        PostKey(edit->Handle(), VK_RETURN);
+    };
+    EXPECT_EQ(form->ShowModal(), mrOk);
+    EXPECT_EQ(edit->GetText(), L"new_name");
+}
+
+// A timer ticks through the host's loop alone, and stops when disabled.
+TEST(Timer, TicksThroughTheHostLoop) {
+    TTimer timer(nullptr);
+    int ticks = 0;
+    timer.OnTimer = [&](TObject*) { ++ticks; };
+    timer.SetInterval(20);
+    for (int i = 0; i < 20 && ticks < 2; ++i) Pump();
+    EXPECT_GE(ticks, 2);
+    timer.SetEnabled(false);
+    const int stopped = ticks;
+    Pump();
+    Pump();
+    EXPECT_EQ(ticks, stopped);
+}
