@@ -178,6 +178,13 @@ void TControl::SetBounds(int left, int top, int width, int height) {
     if (sized && OnResize) OnResize(this);
 }
 
+void TControl::SetLayoutBounds(int left, int top, int width, int height) {
+    const bool was = FAligning;
+    FAligning = true;
+    SetBounds(left, top, width, height);
+    FAligning = was;
+}
+
 void TControl::BoundsChanged() {}
 
 void TControl::SetAlign(TAlign a) {
@@ -536,9 +543,7 @@ void TWinControl::Realign() {
         if (c->FLayout.bounds == before[i]) continue;
         const TLayoutRect r = c->FLayout.bounds;
         c->FLayout.bounds = before[i];
-        c->FAligning = true;
-        c->SetBounds(r.Left, r.Top, r.Width(), r.Height());
-        c->FAligning = false;
+        c->SetLayoutBounds(r.Left, r.Top, r.Width(), r.Height());
     }
 }
 

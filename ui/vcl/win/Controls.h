@@ -109,6 +109,8 @@ public:
     void SetHeight(int v) { SetBounds(Left(), Top(), Width(), v); }
     // Program placement: also becomes the anchors' origin. Realigns the parent.
     virtual void SetBounds(int left, int top, int width, int height);
+    // Placement by a container's layout: the anchors' origin stays.
+    void SetLayoutBounds(int left, int top, int width, int height);
     TLayoutRect BoundsRect() const { return FLayout.bounds; }
     virtual int ClientWidth() const { return Width(); }
     virtual int ClientHeight() const { return Height(); }

@@ -8,6 +8,10 @@ void RegisterVclClasses() {
           &TRadioButton::StaticClass(), &TEdit::StaticClass(), &TMemo::StaticClass(),
           &TComboBox::StaticClass(), &TListBox::StaticClass(), &TGroupBox::StaticClass(),
           &TPanel::StaticClass(), &TOpenDialog::StaticClass(), &TSaveDialog::StaticClass(),
-          &TColorDialog::StaticClass(), &TFontDialog::StaticClass(), &TTimer::StaticClass()})
+          &TColorDialog::StaticClass(), &TFontDialog::StaticClass(), &TTimer::StaticClass(),
+          &TPageControl::StaticClass(), &TTabSheet::StaticClass(), &TListColumn::StaticClass(),
+          &TListView::StaticClass(), &TTreeView::StaticClass(), &TStatusBar::StaticClass(),
+          &TProgressBar::StaticClass(), &TUpDown::StaticClass(), &TDateTimePicker::StaticClass(),
+          &TRichEdit::StaticClass()})
         TRegistry::Register(*c);
 }
