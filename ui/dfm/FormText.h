@@ -1,0 +1,47 @@
+// Form text: the text form of a component tree (object / inherited / inline blocks with
+// their published properties), read through the reflection registry and written back.
+// Portable. Reading either builds the whole tree or throws and leaves nothing behind.
+#pragma once
+#include <any>
+#include <functional>
+#include <stdexcept>
+#include <string>
+#include "ui/rtti/Classes.h"
+
+// Malformed text or a value the classes refuse; Line() is 1-based, Message() starts with
+// "Line N: ".
+class EFormTextError : public std::runtime_error {
+public:
+    EFormTextError(int line, const std::wstring& msg);
+    int Line() const noexcept { return FLine; }
+    const std::wstring& Message() const noexcept { return FMessage; }
+private:
+    int FLine;
+    std::wstring FMessage;
+};
+
+// Finds the handler an event is bound to by name: std::function<Sig> in a std::any, empty
+// when there is none. Without one, the reader asks the root's FindMethod.
+using TMethodLookup = std::function<std::any(const std::wstring& methodName)>;
+
+// Creates the top object by its class name (owned by owner, or by the caller when owner is
+// null), its children owned by it, and applies the properties; references are fixed up and
+// Loaded runs on every component read, in text order. Throws EFormTextError; then nothing
+// created is left.
+TComponent* ReadForm(const std::wstring& text, TComponent* owner = nullptr, TMethodLookup methods = {});
+
+// Applies form text to an existing root, whose class must be the top object's class or
+// derive from it: `object` children are created, `inherited` ones must exist already. The
+// text is checked whole before anything changes; on a later error the components this call
+// created are freed again, but properties already set stay set, so the caller should discard
+// the root.
+void ReadFormInto(TComponent& root, const std::wstring& text, TMethodLookup methods = {});
+
+// The form text of root and its children (GetChildren order): properties in declaration
+// order, those equal to their default or not stored left out; components marked csAncestor
+// are written as inherited, csInline as inline. Lines end with CR LF. Throws EReflectError for
+// a value form text cannot hold (an enumeration value without a name, a float that is not finite).
+std::wstring WriteForm(const TComponent& root);
+
+// Properties only designers write (ExplicitLeft, PixelsPerInch, TextHeight ...): read and skipped.
+bool IsDesignerOnlyProperty(const std::wstring& name);

@@ -1,0 +1,180 @@
+// Writes a component tree as form text.
+#include <charconv>
+#include <cmath>
+#include "ui/dfm/FormText.h"
+
+namespace {
+
+const int kStringWrap = 64;     // characters of a string per line before it continues with '+'
+const int kBytesPerLine = 32;
+
+class TWriter {
+public:
+    std::wstring Out;
+
+    void Component(const TComponent& c, const TComponent& root, int depth) {
+        std::wstring pad(static_cast<std::size_t>(depth) * 2, L' ');
+        const TComponentState& st = c.ComponentState();
+        Out += pad + (st.Contains(csInline) ? L"inline " : st.Contains(csAncestor) ? L"inherited " : L"object ");
+        Out += c.Name().empty() ? c.ClassName() : c.Name() + L": " + c.ClassName();
+        Out += L"\r\n";
+        Props(c, L"", depth + 1);
+        const TComponent& childRoot = st.Contains(csInline) ? c : root;
+        c.GetChildren([&](TComponent* child) { Component(*child, childRoot, depth + 1); },
+                      const_cast<TComponent*>(&childRoot));
+        Out += pad + L"end\r\n";
+    }
+
+private:
+    void Line(int depth, const std::wstring& text) {
+        Out += std::wstring(static_cast<std::size_t>(depth) * 2, L' ') + text + L"\r\n";
+    }
+
+    void Props(const TPersistent& obj, const std::wstring& prefix, int depth) {
+        for (const TPropInfo* p : obj.ClassInfo().AllProps()) {
+            if (prefix.empty() && p->name == L"Name" && dynamic_cast<const TComponent*>(&obj)) continue;
+            if (p->stored && !p->stored(&obj)) continue;
+            std::wstring head = prefix + p->name + L" = ";
+            switch (p->kind) {
+            case tkInteger: case tkEnumeration: case tkSet: {
+                std::int64_t v = p->getOrd(&obj);
+                if (p->defaultOrd && *p->defaultOrd == v) break;
+                Line(depth, head + Ordinal(*p, v));
+                break;
+            }
+            case tkString: {
+                std::wstring s = p->getStr(&obj);
+                if (!s.empty()) String(depth, head, s);
+                break;
+            }
+            case tkFloat: {
+                double v = p->getFlt(&obj);
+                if (v != 0) Line(depth, head + Float(*p, v));
+                break;
+            }
+            case tkBinary: {
+                std::vector<std::uint8_t> b = p->getBin(&obj);
+                if (!b.empty()) Binary(depth, head, b);
+                break;
+            }
+            case tkMethod: {
+                std::wstring name = p->getEvtName(&obj);
+                if (!name.empty()) Line(depth, head + name);
+                break;
+            }
+            case tkClass: {
+                TPersistent* sub = p->getObj(&obj);
+                if (!sub) break;
+                if (auto* ref = dynamic_cast<TComponent*>(sub)) {
+                    if (!ref->Name().empty()) Line(depth, head + ref->Name());
+                } else {
+                    Props(*sub, prefix + p->name + L".", depth);
+                }
+                break;
+            }
+            case tkStrings: {
+                auto* lines = dynamic_cast<TStrings*>(p->getObj(&obj));
+                if (!lines || lines->Count() == 0) break;
+                Line(depth, prefix + p->name + L".Strings = (");
+                for (int i = 0; i < lines->Count(); ++i) String(depth + 1, L"", lines->Get(i));
+                Out.insert(Out.size() - 2, L")");
+                break;
+            }
+            case tkCollection: {
+                auto* coll = dynamic_cast<TCollection*>(p->getObj(&obj));
+                if (!coll || coll->Count() == 0) break;
+                Line(depth, head + L"<");
+                for (int i = 0; i < coll->Count(); ++i) {
+                    Line(depth + 1, L"item");
+                    Props(*coll->Items(i), L"", depth + 2);
+                    Line(depth + 1, i + 1 == coll->Count() ? L"end>" : L"end");
+                }
+                break;
+            }
+            }
+        }
+    }
+
+    static std::wstring Ordinal(const TPropInfo& p, std::int64_t v) {
+        if (p.kind == tkEnumeration) return p.enumInfo->NameOf(v);
+        if (p.kind == tkSet) {
+            std::wstring s = L"[";
+            auto bits = static_cast<std::uint64_t>(v);
+            for (unsigned i = 0; i < 64; ++i) {
+                if (!((bits >> i) & 1u)) continue;
+                if (s.size() > 1) s += L", ";
+                s += p.enumInfo->NameOf(i);
+            }
+            return s + L"]";
+        }
+        if (p.idents)
+            if (const std::wstring* name = p.idents->NameOf(v)) return *name;
+        return std::to_wstring(v);
+    }
+
+    static std::wstring Float(const TPropInfo& p, double v) {
+        // Form text has no spelling for these; writing one would give text that cannot be read.
+        if (!std::isfinite(v)) throw EReflectError(L"Property " + p.name + L" holds no finite number");
+        char buf[64];
+        auto res = std::to_chars(buf, buf + sizeof buf, v);
+        std::string s(buf, res.ptr);
+        if (s.find_first_of(".e") == std::string::npos) s += ".0";
+        return std::wstring(s.begin(), s.end());
+    }
+
+    // Printable ASCII in quotes, everything else as #code; long strings go on over several
+    // lines joined by '+'.
+    void String(int depth, const std::wstring& head, const std::wstring& s) {
+        std::vector<std::wstring> pieces;
+        std::wstring cur;
+        bool inQuote = false;
+        int count = 0;
+        for (wchar_t ch : s) {
+            if (count >= kStringWrap) {
+                if (inQuote) cur += L'\'';
+                pieces.push_back(cur);
+                cur.clear();
+                inQuote = false;
+                count = 0;
+            }
+            if (ch >= 32 && ch < 127) {
+                if (!inQuote) { cur += L'\''; inQuote = true; }
+                cur += ch;
+                if (ch == L'\'') cur += L'\'';
+            } else {
+                if (inQuote) { cur += L'\''; inQuote = false; }
+                cur += L'#' + std::to_wstring(static_cast<unsigned>(ch));
+            }
+            ++count;
+        }
+        if (inQuote) cur += L'\'';
+        if (cur.empty()) cur = L"''";
+        pieces.push_back(cur);
+        if (pieces.size() == 1) { Line(depth, head + pieces[0]); return; }
+        if (!head.empty()) Line(depth, head.substr(0, head.size() - 1));
+        for (std::size_t i = 0; i < pieces.size(); ++i)
+            Line(depth + 1, pieces[i] + (i + 1 < pieces.size() ? L" +" : L""));
+    }
+
+    void Binary(int depth, const std::wstring& head, const std::vector<std::uint8_t>& b) {
+        static const wchar_t hex[] = L"0123456789ABCDEF";
+        Line(depth, head + L"{");
+        for (std::size_t i = 0; i < b.size(); i += kBytesPerLine) {
+            std::wstring row;
+            for (std::size_t j = i; j < b.size() && j < i + kBytesPerLine; ++j) {
+                row += hex[b[j] >> 4];
+                row += hex[b[j] & 15];
+            }
+            if (i + kBytesPerLine >= b.size()) row += L'}';
+            Line(depth + 1, row);
+        }
+    }
+};
+
+}  // namespace
+
+std::wstring WriteForm(const TComponent& root) {
+    TWriter w;
+    w.Component(root, root, 0);
+    return w.Out;
+}
