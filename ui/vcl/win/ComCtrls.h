@@ -14,6 +14,7 @@ class TPageControl : public TWinControl {
     QV_CLASS(TPageControl, TWinControl)
 public:
     explicit TPageControl(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
     int PageCount() const { return static_cast<int>(FPages.size()); }
     TTabSheet* Pages(int i) const { return FPages.at(static_cast<std::size_t>(i)); }
     TTabSheet* ActivePage() const { return FActivePage; }
@@ -93,6 +94,8 @@ class TListView : public TWinControl {
     QV_CLASS(TListView, TWinControl)
 public:
     explicit TListView(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    TColor DefaultColor() const override { return clWindow; }
     ~TListView() override;
     TCollection* Columns() const { return FColumns; }
     TListColumn* Column(int i) const { return static_cast<TListColumn*>(FColumns->Items(i)); }
@@ -158,6 +161,8 @@ class TTreeView : public TWinControl {
     QV_CLASS(TTreeView, TWinControl)
 public:
     explicit TTreeView(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    TColor DefaultColor() const override { return clWindow; }
     ~TTreeView() override;
     // A node at the end of parent's children (the top level for nullptr).
     TTreeNode* AddChild(TTreeNode* parent, const std::wstring& text);
@@ -228,6 +233,7 @@ class TDateTimePicker : public TWinControl {
     QV_CLASS(TDateTimePicker, TWinControl)
 public:
     explicit TDateTimePicker(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
     // Days since 1899-12-30 with the time as the fraction.
     double DateTime() const;
     void SetDateTime(double v);

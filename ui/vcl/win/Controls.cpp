@@ -2,6 +2,7 @@
 #include "ui/vcl/win/Controls.h"
 
 #include <algorithm>
+#include <utility>
 #include <stdexcept>
 
 #include "foundation/Errors.h"
@@ -87,21 +88,24 @@ HFONT TFont::Handle() {
 
 QV_IMPLEMENT_CLASS(TControl);
 void TControl::DefineProps(TClassBuilder<TControl>& b) {
+    // A form keeps its client size in form text, not its outer size.
+    auto notForm = [](const TControl& c) { return !dynamic_cast<const TCustomForm*>(&c); };
     b.Prop(L"Left", &TControl::Left, &TControl::SetLeft);
     b.Prop(L"Top", &TControl::Top, &TControl::SetTop);
-    b.Prop(L"Width", &TControl::Width, &TControl::SetWidth);
-    b.Prop(L"Height", &TControl::Height, &TControl::SetHeight);
+    b.Prop(L"Width", &TControl::Width, &TControl::SetWidth).Stored(notForm);
+    b.Prop(L"Height", &TControl::Height, &TControl::SetHeight).Stored(notForm);
     b.Prop(L"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     b.Prop(L"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchorSet{akLeft, akTop});
     b.Prop(L"Caption", &TControl::Caption, &TControl::SetCaption);
-    b.Prop(L"Color", &TControl::Color, &TControl::SetColor);
+    b.Prop(L"Color", &TControl::Color, &TControl::SetColor)
+        .Stored([](const TControl& c) { return !c.ParentColor() && c.Color() != c.DefaultColor(); });
     b.Prop(L"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
-    b.Prop(L"Font", &TControl::Font);
+    b.Prop(L"Font", &TControl::Font).Stored([](const TControl& c) { return !c.ParentFont(); });
     b.Prop(L"Hint", &TControl::Hint, &TControl::SetHint);
     b.Prop(L"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
     b.Prop(L"ShowHint", &TControl::FShowHint).Default(false);
     b.Prop(L"ParentShowHint", &TControl::FParentShowHint).Default(true);
-    b.Prop(L"Visible", &TControl::Visible, &TControl::SetVisible).Default(true);
+    b.Prop(L"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(notForm);
     b.Prop(L"OnClick", &TControl::OnClick);
     b.Prop(L"OnDblClick", &TControl::OnDblClick);
     b.Prop(L"OnMouseEnter", &TControl::OnMouseEnter);
@@ -323,8 +327,10 @@ void TGraphicControl::BoundsChanged() {
 
 QV_IMPLEMENT_CLASS(TWinControl);
 void TWinControl::DefineProps(TClassBuilder<TWinControl>& b) {
-    b.Prop(L"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder);
-    b.Prop(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop);
+    b.Prop(L"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)
+        .Stored([](const TWinControl& c) { return c.Parent() != nullptr; });
+    b.Prop(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
+        .Stored([](const TWinControl& c) { return c.TabStop() != c.DefaultTabStop(); });
     b.Prop(L"OnChange", &TWinControl::OnChange);
     b.Prop(L"OnEnter", &TWinControl::OnEnter);
     b.Prop(L"OnExit", &TWinControl::OnExit);
@@ -388,6 +394,9 @@ void TWinControl::CreateHandle() {
 }
 
 void TWinControl::CreateWnd() {
+    // A client size asked for before the window had a frame.
+    if (FPendingClientWidth >= 0) SetClientWidth(std::exchange(FPendingClientWidth, -1));
+    if (FPendingClientHeight >= 0) SetClientHeight(std::exchange(FPendingClientHeight, -1));
     ::SendMessageW(FHandle, WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), FALSE);
     for (TControl* c : std::vector<TControl*>(FControls))
         if (auto* w = dynamic_cast<TWinControl*>(c)) w->HandleNeeded();
@@ -429,6 +438,12 @@ TWinControl* TWinControl::FindControl(HWND wnd) {
     for (HWND w = wnd; w; w = ::GetParent(w))
         if (auto* c = static_cast<TWinControl*>(::GetPropW(w, VclWindowProp().c_str()))) return c;
     return nullptr;
+}
+
+void TWinControl::GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const {
+    if (root == this) TComponent::GetChildren(proc, root);
+    for (TControl* c : FControls)
+        if (c->Owner() == root) proc(c);
 }
 
 std::vector<TWinControl*> TWinControl::TabList() const { return FTabList; }
@@ -525,8 +540,15 @@ int TWinControl::ClientHeight() const {
     return r.bottom;
 }
 
-void TWinControl::SetClientWidth(int w) { SetWidth(Width() - ClientWidth() + w); }
-void TWinControl::SetClientHeight(int h) { SetHeight(Height() - ClientHeight() + h); }
+void TWinControl::SetClientWidth(int w) {
+    if (!FHandle) FPendingClientWidth = w;
+    SetWidth(Width() - ClientWidth() + w);
+}
+
+void TWinControl::SetClientHeight(int h) {
+    if (!FHandle) FPendingClientHeight = h;
+    SetHeight(Height() - ClientHeight() + h);
+}
 
 void TWinControl::Realign() {
     if (FControls.empty()) return;

@@ -164,6 +164,8 @@ public:
     // Drawn by the parent in its paint handling (graphic controls).
     virtual void PaintTo(HDC dc) {}
     virtual bool IsWindowed() const { return false; }
+    // The colour a new control of the class has (form text leaves it out).
+    virtual TColor DefaultColor() const { return clBtnFace; }
 
     TSizeConstraints& GetConstraints() { return FLayout.constraints; }
     TAlignItem& Layout() { return FLayout; }
@@ -224,6 +226,9 @@ public:
     void DestroyHandle();
     void RecreateWnd();
 
+    // Form text: the root's components without a parent, then the controls on this one that
+    // the root owns.
+    void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
     int ControlCount() const { return static_cast<int>(FControls.size()); }
     TControl* Controls(int i) const { return FControls.at(static_cast<std::size_t>(i)); }
     // This control's windowed children in tab order.
@@ -232,6 +237,8 @@ public:
     void SetTabOrder(int order);
     bool FTabStop = false;
     bool TabStop() const { return FTabStop; }
+    // Whether a new control of the class is a tab stop (form text leaves it out).
+    virtual bool DefaultTabStop() const { return false; }
     void SetTabStop(bool v) { FTabStop = v; }
 
     bool CanFocus() const;
@@ -250,6 +257,7 @@ public:
     // Places aligned and anchored children in the client area less the padding.
     void Realign();
     int FPadding = 0;
+    int FPendingClientWidth = -1, FPendingClientHeight = -1;  // set before the window existed
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;

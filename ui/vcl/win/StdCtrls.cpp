@@ -118,7 +118,8 @@ QV_IMPLEMENT_CLASS(TCheckBox);
 void TCheckBox::DefineProps(TClassBuilder<TCheckBox>& b) {
     b.Prop(L"AllowGrayed", &TCheckBox::FAllowGrayed).Default(false);
     b.Prop(L"Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(false);
-    b.Prop(L"State", &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked);
+    b.Prop(L"State", &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked)
+        .Stored([](const TCheckBox& c) { return c.State() == cbGrayed; });
 }
 
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) { FLayout.bounds = Bounds(0, 0, 97, 17); }
@@ -126,6 +127,11 @@ TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) { FLayout.bounds
 void TCheckBox::CreateParams(TCreateParams& p) {
     TButtonControl::CreateParams(p);
     p.Style |= FAllowGrayed ? BS_3STATE : BS_CHECKBOX;
+}
+
+void TCheckBox::CreateWnd() {
+    TButtonControl::CreateWnd();
+    ::SendMessageW(FHandle, BM_SETCHECK, FState == cbChecked ? BST_CHECKED : FState == cbGrayed ? BST_INDETERMINATE : BST_UNCHECKED, 0);
 }
 
 TCheckBoxState TCheckBox::State() const { return FState; }
@@ -155,6 +161,11 @@ TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
 void TRadioButton::CreateParams(TCreateParams& p) {
     TButtonControl::CreateParams(p);
     p.Style |= BS_RADIOBUTTON;
+}
+
+void TRadioButton::CreateWnd() {
+    TButtonControl::CreateWnd();
+    ::SendMessageW(FHandle, BM_SETCHECK, FChecked ? BST_CHECKED : BST_UNCHECKED, 0);
 }
 
 bool TRadioButton::Checked() const { return FChecked; }

@@ -24,6 +24,7 @@ class TButtonControl : public TWinControl {
     QV_CLASS(TButtonControl, TWinControl)
 public:
     explicit TButtonControl(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
 protected:
     void CreateParams(TCreateParams& p) override;
     void CommandNotify(WORD code) override;
@@ -59,6 +60,7 @@ public:
     void Click() override;
 protected:
     void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
     void CommandNotify(WORD code) override;
     TCheckBoxState FState = cbUnchecked;
 };
@@ -72,6 +74,7 @@ public:
     void SetChecked(bool v);
 protected:
     void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
     void CommandNotify(WORD code) override;
     bool FChecked = false;
 };
@@ -80,6 +83,8 @@ class TCustomEdit : public TWinControl {
     QV_CLASS(TCustomEdit, TWinControl)
 public:
     explicit TCustomEdit(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    TColor DefaultColor() const override { return clWindow; }
     bool FReadOnly = false;
     int FMaxLength = 0;
     wchar_t FPasswordChar = 0;
@@ -131,6 +136,8 @@ class TCustomListControl : public TWinControl {
     QV_CLASS(TCustomListControl, TWinControl)
 public:
     explicit TCustomListControl(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    TColor DefaultColor() const override { return clWindow; }
     ~TCustomListControl() override;
     TStrings* Items() const;
     int ItemIndex() const;
