@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Errors.h"
+#include "ui/vcl/win/Menus.h"
 #include "ui/vcl/win/StdCtrls.h"
 #include "ui/vcl/win/VclModule.h"
 
@@ -83,6 +84,7 @@ void TCustomForm::DefineProps(TClassBuilder<TCustomForm>& b) {
     b.Prop(L"ClientHeight", &TCustomForm::ClientHeight, &TCustomForm::SetClientHeight);
     b.Prop(L"ClientWidth", &TCustomForm::ClientWidth, &TCustomForm::SetClientWidth);
     b.Prop(L"KeyPreview", &TCustomForm::FKeyPreview).Default(false);
+    b.Prop(L"Menu", &TCustomForm::Menu, &TCustomForm::SetMenu);
     b.Prop(L"Position", &TCustomForm::Position, &TCustomForm::SetPosition).Default(poDesigned);
     b.Prop(L"OnActivate", &TCustomForm::OnActivate);
     b.Prop(L"OnClose", &TCustomForm::OnClose);
@@ -142,7 +144,25 @@ void TCustomForm::CreateParams(TCreateParams& p) {
         p.WndParent = ::GetAncestor(owner->Handle(), GA_ROOT);
 }
 
+void TCustomForm::SetMenu(TMainMenu* menu) {
+    FMenu = menu;
+    if (!FHandle) return;
+    HMENU old = FMenuBar;
+    FMenuBar = menu ? menu->BuildMenuBar() : nullptr;
+    ::SetMenu(FHandle, FMenuBar);
+    if (old) ::DestroyMenu(old);
+}
+
+bool TCustomForm::IsShortCut(WORD key) {
+    const TShortCut sc = ShortCutOfKey(key);
+    if (FMenu && FMenu->IsShortCut(sc)) return true;
+    for (int i = 0; i < ComponentCount(); ++i)
+        if (auto* p = dynamic_cast<TPopupMenu*>(Components(i)); p && p->IsShortCut(sc)) return true;
+    return false;
+}
+
 void TCustomForm::CreateWnd() {
+    if (FMenu) SetMenu(FMenu);
     TWinControl::CreateWnd();
     ::SetPropW(FHandle, L"Subclass.Form", this);
 }
@@ -369,6 +389,7 @@ bool TCustomForm::ProcessKey(MSG& msg) {
             OnKeyDown(this, k, shift);
             if (k == 0) return true;
         }
+        if (IsShortCut(key)) return true;
         if (msg.message == WM_SYSKEYDOWN && shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
             const wchar_t ch = static_cast<wchar_t>(::MapVirtualKeyW(key, MAPVK_VK_TO_CHAR));
             if (ch > L' ') {
@@ -439,6 +460,11 @@ void TCustomForm::WndProc(TMessage& m) {
     case CM_RELEASE:
         delete this;
         return;
+    case WM_COMMAND:
+        // Menu commands (no control window, notification 0).
+        if (m.LParam == 0 && HIWORD(m.WParam) == 0)
+            if (TMenu* menu = FindMenuOfCommand(LOWORD(m.WParam)); menu && menu->DispatchCommand(LOWORD(m.WParam))) return;
+        break;
     case WM_ACTIVATE:
         if (LOWORD(m.WParam) != WA_INACTIVE) {
             if (OnActivate) OnActivate(this);

@@ -23,6 +23,7 @@ QV_EVENT_TYPE(TCloseEvent, void(TObject* Sender, TCloseAction& Action), L"Sender
 QV_EVENT_TYPE(TCloseQueryEvent, void(TObject* Sender, bool& CanClose), L"Sender", L"CanClose");
 
 class TButton;
+class TMainMenu;
 
 class TCustomForm : public TWinControl {
     QV_CLASS(TCustomForm, TWinControl)
@@ -33,6 +34,7 @@ public:
     TFormBorderStyle FBorderStyle = bsSizeable;
     TPosition FPosition = poDesigned;
     bool FKeyPreview = false;
+    TMainMenu* FMenu = nullptr;         // its bar is the window's menu; its shortcuts work
     TNotifyEvent OnCreate;
     TNotifyEvent OnShow;
     TNotifyEvent OnHide;
@@ -42,6 +44,10 @@ public:
     TCloseEvent OnClose;
     TCloseQueryEvent OnCloseQuery;
 
+    TMainMenu* Menu() const { return FMenu; }
+    void SetMenu(TMainMenu* menu);
+    // Menu shortcuts: the main menu's, then those of the pop-up menus the form owns.
+    bool IsShortCut(WORD key);
     TFormBorderStyle BorderStyle() const { return FBorderStyle; }
     void SetBorderStyle(TFormBorderStyle b);
     TPosition Position() const { return FPosition; }
@@ -94,6 +100,7 @@ protected:
     bool FShown = false;
     TWinControl* FActiveControl = nullptr;
     HWND FFocusedWnd = nullptr;
+    HMENU FMenuBar = nullptr;
 };
 
 class TForm : public TCustomForm {

@@ -12,6 +12,7 @@ void RegisterVclClasses() {
           &TPageControl::StaticClass(), &TTabSheet::StaticClass(), &TListColumn::StaticClass(),
           &TListView::StaticClass(), &TTreeView::StaticClass(), &TStatusBar::StaticClass(),
           &TProgressBar::StaticClass(), &TUpDown::StaticClass(), &TDateTimePicker::StaticClass(),
-          &TRichEdit::StaticClass()})
+          &TRichEdit::StaticClass(), &TMenuItem::StaticClass(), &TMainMenu::StaticClass(),
+          &TPopupMenu::StaticClass()})
         TRegistry::Register(*c);
 }

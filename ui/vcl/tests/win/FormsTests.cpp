@@ -330,3 +330,52 @@ TEST(Timer, TicksThroughTheHostLoop) {
     Pump();
     EXPECT_EQ(ticks, stopped);
 }
+
+namespace {
+void SetCtrl(bool down) {
+    BYTE keys[256];
+    ::GetKeyboardState(keys);
+    keys[VK_CONTROL] = down ? 0x80 : 0;
+    ::SetKeyboardState(keys);
+}
+} // namespace
+
+// Menu shortcuts reach the items through the hook (the main menu's and those of an owned
+// pop-up menu, disabled items excepted) and menu commands reach them through WM_COMMAND.
+TEST(Menus, ShortCutsAndCommandsClickTheItems) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* edit = Add<TEdit>(&form, 10, 10, 100, 21);
+    auto* menu = new TMainMenu(&form);
+    auto* file = new TMenuItem(&form);
+    file->FCaption = L"&File";
+    menu->Items()->Add(file);
+    auto* save = new TMenuItem(&form);
+    save->FCaption = L"&Save";
+    save->FShortCut = scCtrl | 'S';
+    file->Add(save);
+    auto* off = new TMenuItem(&form);
+    off->FCaption = L"Disabled";
+    off->FShortCut = scCtrl | 'D';
+    off->FEnabled = false;
+    file->Add(off);
+    auto* popup = new TPopupMenu(&form);
+    auto* copyName = new TMenuItem(&form);
+    copyName->FCaption = L"Copy name";
+    copyName->FShortCut = scCtrl | 'N';
+    popup->Items()->Add(copyName);
+    form.SetMenu(menu);
+    std::vector<std::wstring> clicked;
+    for (TMenuItem* i : {save, off, copyName}) i->OnClick = [&, i](TObject*) { clicked.push_back(i->FCaption); };
+    form.Show();
+    EXPECT_TRUE(::GetMenu(form.Handle()));
+
+    SetCtrl(true);
+    for (WORD key : {'S', 'D', 'N'}) PostKey(edit->Handle(), key);
+    Pump();
+    SetCtrl(false);
+    EXPECT_EQ(clicked, (std::vector<std::wstring>{L"&Save", L"Copy name"}));
+    ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(save->Command(), 0), 0);
+    EXPECT_EQ(clicked.size(), 3u);
+    EXPECT_EQ(ShortCutToText(scCtrl | scShift | 'F'), L"Ctrl+Shift+F");
+}
