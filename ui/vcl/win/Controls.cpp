@@ -7,6 +7,7 @@
 
 #include "foundation/Errors.h"
 #include "ui/vcl/win/Forms.h"
+#include "ui/vcl/win/Hints.h"
 #include "ui/vcl/win/VclModule.h"
 
 namespace {
@@ -103,7 +104,7 @@ void TControl::DefineProps(TClassBuilder<TControl>& b) {
     b.Prop(L"Font", &TControl::Font).Stored([](const TControl& c) { return !c.ParentFont(); });
     b.Prop(L"Hint", &TControl::Hint, &TControl::SetHint);
     b.Prop(L"ParentFont", &TControl::ParentFont, &TControl::SetParentFont).Default(true);
-    b.Prop(L"ShowHint", &TControl::FShowHint).Default(false);
+    b.Prop(L"ShowHint", &TControl::ShowHint, &TControl::SetShowHint).Default(false);
     b.Prop(L"ParentShowHint", &TControl::FParentShowHint).Default(true);
     b.Prop(L"Visible", &TControl::Visible, &TControl::SetVisible).Default(true).Stored(notForm);
     b.Prop(L"OnClick", &TControl::OnClick);
@@ -122,6 +123,7 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(new TFont) {
 }
 
 TControl::~TControl() {
+    HintMouseLeave(this);
     if (FParent) FParent->FControls.erase(std::remove(FParent->FControls.begin(), FParent->FControls.end(), this),
                                           FParent->FControls.end());
     if (FParent && FParent->FMouseControl == this) FParent->FMouseControl = nullptr;
@@ -280,9 +282,11 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TControl::WndProc(TMessage& m) {
     switch (m.Msg) {
     case CM_MOUSEENTER:
+        HintMouseEnter(this);
         if (OnMouseEnter) OnMouseEnter(this);
         return;
     case CM_MOUSELEAVE:
+        HintMouseLeave(this);
         if (OnMouseLeave) OnMouseLeave(this);
         return;
     case WM_LBUTTONUP:

@@ -152,6 +152,12 @@ public:
 
     const std::wstring& Hint() const { return FHint; }
     void SetHint(const std::wstring& s) { FHint = s; }
+    bool ShowHint() const { return FShowHint; }
+    // Setting it stops taking the parent's (ParentShowHint := false).
+    void SetShowHint(bool v) {
+        FShowHint = v;
+        FParentShowHint = false;
+    }
     // The effective ShowHint (through ParentShowHint).
     bool ShowHintNow() const;
 

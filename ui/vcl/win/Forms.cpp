@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "foundation/Errors.h"
+#include "ui/vcl/win/Hints.h"
 #include "ui/vcl/win/Menus.h"
 #include "ui/vcl/win/StdCtrls.h"
 #include "ui/vcl/win/VclModule.h"
@@ -384,6 +385,8 @@ bool TCustomForm::ProcessKey(MSG& msg) {
     const TShiftState shift = KeyShiftState();
     const WORD key = static_cast<WORD>(msg.wParam);
     if (msg.message == WM_KEYDOWN || msg.message == WM_SYSKEYDOWN) {
+        // A key hides a showing hint; the key itself goes on.
+        CancelHint();
         if (FKeyPreview && OnKeyDown) {
             WORD k = key;
             OnKeyDown(this, k, shift);

@@ -379,3 +379,34 @@ TEST(Menus, ShortCutsAndCommandsClickTheItems) {
     EXPECT_EQ(clicked.size(), 3u);
     EXPECT_EQ(ShortCutToText(scCtrl | scShift | 'F'), L"Ctrl+Shift+F");
 }
+
+// A control's hint shows after the pause (not before) near the pointer, and goes when the
+// pointer leaves; a control without ShowHint shows none.
+TEST(Hints, ShowAfterThePauseAndHideOnLeave) {
+    HintSettings().HintPause = 150;
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 200);
+    auto* withHint = Add<TButton>(&form, 10, 10, 75, 25, L"Save");
+    withHint->SetHint(L"Save the script");
+    withHint->SetShowHint(true);
+    auto* without = Add<TButton>(&form, 100, 10, 75, 25, L"Other");
+    without->SetHint(L"Never shown");
+    form.Show();
+    ::SendMessageW(withHint->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    Pump();
+    EXPECT_EQ(ActiveHintWindow(), nullptr);
+    for (int i = 0; i < 30 && !ActiveHintWindow(); ++i) Pump();
+    THintWindow* hint = ActiveHintWindow();
+    ASSERT_TRUE(hint);
+    EXPECT_TRUE(::IsWindowVisible(hint->Handle()));
+    wchar_t text[64]{};
+    ::GetWindowTextW(hint->Handle(), text, 64);
+    EXPECT_STREQ(text, L"Save the script");
+    ::SendMessageW(withHint->Handle(), WM_MOUSELEAVE, 0, 0);
+    EXPECT_EQ(ActiveHintWindow(), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(hint->Handle()));
+
+    ::SendMessageW(without->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
+    for (int i = 0; i < 10; ++i) Pump();
+    EXPECT_EQ(ActiveHintWindow(), nullptr);
+}
