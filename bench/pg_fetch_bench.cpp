@@ -29,18 +29,18 @@ int main() {
   TDbConnInfo c;
   c.dbType = dbPostgre;
   c.dcType = dcPgLib;
-  c.srvName = Utf8ToWide(Env("QV_PG_HOST"));
+  c.srvName = DecodeUtf8(Env("QV_PG_HOST"));
   c.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-  c.userName = Utf8ToWide(Env("QV_PG_USER"));
-  c.userPswd = Utf8ToWide(Env("QV_PG_PSWD"));
-  c.dbName = Utf8ToWide(Env("QV_PG_DB"));
+  c.userName = DecodeUtf8(Env("QV_PG_USER"));
+  c.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
+  c.dbName = DecodeUtf8(Env("QV_PG_DB"));
   TPGNative m(dbPostgre);
-  if (!m.Connect(c)) { std::fprintf(stderr, "connect failed: %s\n", WideToUtf8(m.lastError).c_str()); return 1; }
-  const std::wstring q = Utf8ToWide(kQuery);
+  if (!m.Connect(c)) { std::fprintf(stderr, "connect failed: %s\n", EncodeUtf8(m.lastError).c_str()); return 1; }
+  const std::wstring q = DecodeUtf8(kQuery);
 
   // Raw rows, as the result grid reads them (single-row mode: the no-log execution).
   auto t0 = std::chrono::steady_clock::now();
-  if (!m.Execute(q, true, false)) { std::fprintf(stderr, "%s\n", WideToUtf8(m.lastError).c_str()); return 1; }
+  if (!m.Execute(q, true, false)) { std::fprintf(stderr, "%s\n", EncodeUtf8(m.lastError).c_str()); return 1; }
   long rawRows = 0;
   size_t bytes = 0;
   TRawData raw;

@@ -5,11 +5,11 @@
 #include <cstring>
 
 EDbError::EDbError(const TApiDispatch* _disp, std::wstring _errMsg, int _errCode)
-    : message(std::move(_errMsg)), errCode(_errCode), disp(_disp), utf8_(WideToUtf8(message)) {}
+    : message(std::move(_errMsg)), errCode(_errCode), disp(_disp), utf8_(EncodeUtf8(message)) {}
 
 void EDbError::SetMessage(std::wstring m) {
   message = std::move(m);
-  utf8_ = WideToUtf8(message);
+  utf8_ = EncodeUtf8(message);
 }
 
 TDbClient::~TDbClient() {
@@ -22,7 +22,7 @@ bool TDbClient::Init(const std::wstring& dllName, const TApiDispatch* arr, int a
   void* lib = DbLoadLibrary(dllName);
   if (!lib) throw EDbError(arr, L"Can't find " + dllName, -11001);
   for (int k = 1; k <= arrLen; ++k) {
-    std::string name = WideToUtf8(arr[k].name);
+    std::string name = EncodeUtf8(arr[k].name);
     void* p = DbGetProc(lib, name.c_str());
     if (!p) {
       DbFreeLibrary(lib);

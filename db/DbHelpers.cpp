@@ -263,7 +263,6 @@ std::wstring ObjTypeName(TObjType ot) {
 }
 
 namespace {
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f' || c == L'\v'; }
 }  // namespace
 
 void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs) {

@@ -11,7 +11,7 @@ void* DbLoadLibrary(const std::wstring& fileName) {
   // RTLD_NODELETE: the vendors' libraries keep per-process state (thread keys, SSL and
   // GSSAPI set-up) that is not safe to unmap while other connections may still exist; it
   // also keeps their frames nameable in leak reports.
-  return ::dlopen(WideToUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+  return ::dlopen(EncodeUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 void* DbGetProc(void* lib, const char* name) { return ::dlsym(lib, name); }
 void DbFreeLibrary(void* lib) { ::dlclose(lib); }
@@ -24,7 +24,7 @@ std::wstring DbHostExeName() {
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   std::string s = n > 0 ? std::string(buf, size_t(n)) : std::string();
   size_t slash = s.rfind('/');
-  return Utf8ToWide(slash == std::string::npos ? s : s.substr(slash + 1));
+  return DecodeUtf8(slash == std::string::npos ? s : s.substr(slash + 1));
 }
 #endif
 
@@ -34,6 +34,6 @@ std::wstring DbDataDir() {
   char buf[4096];
   ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
   std::string s = n > 0 ? std::string(buf, size_t(n)) : std::string();
-  return Utf8ToWide(s.substr(0, s.rfind('/') + 1));
+  return DecodeUtf8(s.substr(0, s.rfind('/') + 1));
 }
 #endif

@@ -111,10 +111,10 @@ void TDBManager::LogError(const std::wstring& ctx, const std::exception* E, bool
     // Known noise of some drivers: these carry no information for the user.
     if ((code == -1907 && dbType == dbAccess) || (code == 347 && dbType == dbDB2)) return;
     if (dcType == dcOdbc && intercepted &&
-        (PosTextW(L" hstmt", msg) || PosTextW(L" sequence error", msg)))
+        (PosAsciiText(L" hstmt", msg) || PosAsciiText(L" sequence error", msg)))
       return;
   } else if (E) {
-    msg = Utf8ToWide(std::string(E->what()));
+    msg = DecodeUtf8(std::string(E->what()));
   }
   std::wstring text = ctx + L": ", versions;
   switch (dcType) {
@@ -132,7 +132,7 @@ void TDBManager::LogError(const std::wstring& ctx, const std::exception* E, bool
       if (code == -11001) text = L"Can't load Oracle OCI.DLL. Ensure you selected 64-bit version.\n\n" + text;
       if (code == -11002)
         text = L"The selected Oracle OCI.DLL is outdated and/or cannot be used by Quorvane.\nPlease upgrade to a more recent Oracle client version.\n\n" + text;
-      if (EqualTextW(ctx, L"Destroy") && entry == L"OCISessionEnd") { report = true; msgBox = false; }
+      if (EqualAsciiText(ctx, L"Destroy") && entry == L"OCISessionEnd") { report = true; msgBox = false; }
       break;
     case dcAdoNet: text += L".NET"; break;
     case dcPgLib:
@@ -150,7 +150,7 @@ void TDBManager::LogError(const std::wstring& ctx, const std::exception* E, bool
     if (de->errLine > 0) text += L"\nError line: " + IntToW(de->errLine);
     text += de->DetailText();
     text += L"\n" + msg;
-    if (!EqualTextW(ctx, L"CatalogQuery") && !stmt.empty()) text += L";\n\n" + stmt;
+    if (!EqualAsciiText(ctx, L"CatalogQuery") && !stmt.empty()) text += L";\n\n" + stmt;
   } else if (E) {
     text += L" Exception: " + msg;
     if (!stmt.empty()) text += L";\n\n" + stmt;
@@ -422,7 +422,7 @@ std::vector<TConnPair> ConnStrSplit(const std::wstring& s) {
 
 std::wstring ConnStrValue(const std::wstring& connStr, const std::wstring& key) {
   for (const TConnPair& p : ConnStrSplit(connStr))
-    if (p.hasValue && EqualTextW(p.key, key)) return p.value;
+    if (p.hasValue && EqualAsciiText(p.key, key)) return p.value;
   return {};
 }
 

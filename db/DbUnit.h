@@ -3,6 +3,7 @@
 // client kind derives from TDBManager; no client exception escapes a manager's operations.
 #pragma once
 #include "db/DbKinds.h"
+#include "foundation/Errors.h"
 
 #include <atomic>
 #include <exception>
@@ -39,8 +40,9 @@ struct TDbUiHooks {
 };
 TDbUiHooks& DbUiHooks();
 
-// The silent abort: unwinds a request to the message loop without a further message.
-struct EDbSilentAbort : std::exception {
+// The silent abort of the database layer (the busy connection given up, the user told): every
+// boundary guard swallows it as the EAbort it is (foundation/Errors.h).
+struct EDbSilentAbort : EAbort {
   const char* what() const noexcept override { return "silent abort"; }
 };
 
@@ -95,7 +97,7 @@ public:
   template <class F> bool Guarded(const wchar_t* ctx, F&& body) {
     try {
       return body();
-    } catch (const EDbSilentAbort&) {
+    } catch (const EAbort&) {
       throw;
     } catch (const std::exception& e) {
       LogError(ctx, &e);

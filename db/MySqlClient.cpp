@@ -55,7 +55,7 @@ EMySqlError::EMySqlError(const TApiDispatch* d, TMySqlClient& c, void* h) : EDbE
     errCode = int(c.my.mysql_errno(s));
   }
   // The session runs in UTF-8 (see the connect statements), so the texts are UTF-8 too.
-  SetMessage(m ? Utf8ToWide(std::string(m)) : L"");
+  SetMessage(m ? DecodeUtf8(std::string(m)) : L"");
 }
 
 std::wstring MySqlTypeName(int type, bool isUnsigned, bool isBinary) {

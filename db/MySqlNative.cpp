@@ -54,7 +54,7 @@ TMySqlNative::~TMySqlNative() {
 
 bool TMySqlNative::InitClient(const std::wstring& dllName) {
   std::wstring name = dllName.empty() ? kDefaultLib : dllName;
-  if (client && !EqualTextW(client->dllFile, name)) { Disconnect(); client.reset(); }
+  if (client && !EqualIdentText(client->dllFile, name)) { Disconnect(); client.reset(); }
   if (client && client->hDll) return true;
   try {
     if (!client) client = std::make_unique<TMySqlClient>();
@@ -87,8 +87,8 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
     CloseSession();
     auto& my = client->my;
     mysql = my.mysql_init(nullptr);
-    std::string host = WideToUtf8(conn.srvName), user = WideToUtf8(conn.userName),
-                pswd = WideToUtf8(conn.userPswd), db = WideToUtf8(conn.dbName);
+    std::string host = EncodeUtf8(conn.srvName), user = EncodeUtf8(conn.userName),
+                pswd = EncodeUtf8(conn.userPswd), db = EncodeUtf8(conn.dbName);
     unsigned port = conn.srvPort > 0 ? unsigned(conn.srvPort) : 0;
     if (!my.mysql_real_connect(mysql, host.c_str(), user.c_str(), pswd.c_str(), db.empty() ? nullptr : db.c_str(),
                                port, nullptr, 0))
@@ -184,7 +184,7 @@ bool TMySqlNative::Prepare(const std::wstring& stmText, bool) {
     if (!mysql) throw EMySqlError(nullptr, *client, nullptr);
     auto& my = client->my;
     if (!stmt) { stmt = my.mysql_stmt_init(mysql); stmtConn = mysql; }
-    std::string s = WideToUtf8(stmText);
+    std::string s = EncodeUtf8(stmText);
     client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
     return true;
   } catch (const EDbSilentAbort&) {
@@ -253,7 +253,7 @@ bool TMySqlNative::Bind(void* bindData) {
     auto* u = static_cast<const char16_t*>(rec.ParValue);
     size_t n = size_t(rec.BufLen / 2);
     while (n > 0 && u[n - 1] == 0) --n;
-    ansiStrBuf_.push_back(WideToUtf8(Utf16ToWide(u, n)));
+    ansiStrBuf_.push_back(EncodeUtf8(Utf16ToWide(u, n)));
     // The copies must not move while bound: a deque never moves its elements on growth.
     rec.ParValue = ansiStrBuf_.back().data();
     rec.BufLen = intptr_t(ansiStrBuf_.back().size());
@@ -333,7 +333,7 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog) {
     TDbLock lock(*this);
     auto& my = client->my;
     if (sqlRes) { my.mysql_free_result(sqlRes); sqlRes = nullptr; }
-    std::string s = WideToUtf8(stmText);
+    std::string s = EncodeUtf8(stmText);
     client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
     sqlRes = my.mysql_store_result(mysql);
     if (sqlRes) { numRows = (long long)my.mysql_num_rows(sqlRes); fetchedRow = 0; numFields = my.mysql_num_fields(sqlRes); }
@@ -619,7 +619,7 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     if (!res) return false;
     descArr.clear();
     unsigned n = my.mysql_num_fields(res);
-    auto txt = [](const char* s) { return s ? Utf8ToWide(std::string(s)) : std::wstring(); };
+    auto txt = [](const char* s) { return s ? DecodeUtf8(std::string(s)) : std::wstring(); };
     for (unsigned i = 0; i < n; ++i) {
       TFieldView f = ReadField(my.mysql_fetch_field(res));
       TDescRec d;
@@ -659,7 +659,7 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     if (!sqlRes) my.mysql_free_result(res);
     ok = n > 0;
     if (descType == 1 && errs) {
-      std::wstring w = UpperW(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
+      std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
       if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
         AddRowsAffected(*errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
     }
@@ -693,7 +693,7 @@ int TMySqlNative::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr)
     TDbLock lock(*this);
     auto& my = client->my;
     if (!stmt) { stmt = my.mysql_stmt_init(mysql); stmtConn = mysql; }
-    std::string s = WideToUtf8(std::wstring(text, size_t(len)));
+    std::string s = EncodeUtf8(std::wstring(text, size_t(len)));
     client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
     return 0;
   } catch (const EDbError& e) {
@@ -712,7 +712,7 @@ uint32_t TMySqlNative::GetServerVsn() {
 std::wstring TMySqlNative::ClientVsnText() { return client && client->hDll ? MySqlVersionText(ClientVersion) : L""; }
 std::wstring TMySqlNative::ServerVsnText() {
   const char* s = mysql && client ? client->my.mysql_get_server_info(mysql) : nullptr;
-  return s ? Utf8ToWide(std::string(s)) : L"";
+  return s ? DecodeUtf8(std::string(s)) : L"";
 }
 
 std::unique_ptr<TDBManager> TMySqlNative::Clone(bool noLock) {

@@ -103,7 +103,7 @@ void DecodeOdbcDiag(int dbType1, EOdbcError& e) {
         while (q < t.size() && std::iswdigit(t[q])) ++q;
         if (q < t.size() && (t[q] == L'I' || t[q] == L'W' || t[q] == L'i' || t[q] == L'w')) e.isWarning = 1;
       }
-      size_t ln = PosTextW(L"LINE NUMBER=", t);
+      size_t ln = PosAsciiText(L"LINE NUMBER=", t);
       if (ln) {
         size_t q = ln - 1 + 12;
         long v = 0;
@@ -121,8 +121,8 @@ void DecodeOdbcDiag(int dbType1, EOdbcError& e) {
       break;
     }
     case dbNetezza: {
-      if (PosTextW(L"ERROR:  '", t) == 1) {
-        std::wstring up = UpperW(t);
+      if (PosAsciiText(L"ERROR:  '", t) == 1) {
+        std::wstring up = AsciiUpperStr(t);
         size_t lf = up.find(L"\nERROR");
         size_t caret = lf == std::wstring::npos ? lf : t.find(L'^', lf);
         if (caret != std::wstring::npos) {

@@ -380,14 +380,14 @@ bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecM
     if (tbl.empty()) tbl = textAttr(c, 15);
     if (!tbl.empty()) d.dataSource = textAttr(c, 17) + L"." + tbl + L"." + textAttr(c, 22);
     if (d.typeId == 9 && (dbType == dbMySql || dbType == dbDB2 || isPG())) {
-      if (EqualTextW(d.typeName, L"time")) d.typeId = 10;
-      else if (PosTextW(L"timestamp", d.typeName) == 1) d.typeId = 11;
+      if (EqualAsciiText(d.typeName, L"time")) d.typeId = 10;
+      else if (PosAsciiText(L"timestamp", d.typeName) == 1) d.typeId = 11;
     }
     if (d.typeId == 9 && dbType == dbOracle) d.typeId = 11;
     if (d.typeId == 4 && dbType == dbSqlite) d.typeId = -5;
     d.rawTypeId = SqlTypeToRawId(d.typeId, numAttr(c, 8) != 0, d.colSize);
     d.rawStorage = d.typeId == 2 || d.typeId == 3 ? rsDECIMALSTR : RawIdToStorageId(d.rawTypeId);
-    if (dbType == dbMySql && d.rawTypeId == -2 && EqualTextW(d.typeName, L"bit")) { d.rawStorage = rsBITSTR; d.colLen = d.colSize * 8; }
+    if (dbType == dbMySql && d.rawTypeId == -2 && EqualAsciiText(d.typeName, L"bit")) { d.rawStorage = rsBITSTR; d.colLen = d.colSize * 8; }
     if (d.rawStorage == rsDECIMALSTR) {
       d.typeName += L"(" + IntToW(d.precision) + (d.decimals > 0 ? L"," + IntToW(d.decimals) : L"") + L")";
     } else if ((d.rawStorage == rsCHAR || d.rawStorage == rsWCHAR || d.rawStorage == rsBINARY) && d.colLen > 0) {
@@ -396,7 +396,7 @@ bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecM
     descArr.push_back(std::move(d));
   }
   if (descType == 1 && errs && n <= 0) {
-    std::wstring w = UpperW(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
+    std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
     if (!(dbType == dbMySql && (w == L"TRUNCATE" || w == L"CREATE" || w == L"SELECT"))) {
       intptr_t rows = -1;
       od.SQLRowCount(hStmt, &rows);

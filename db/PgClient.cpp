@@ -28,7 +28,7 @@ static_assert(sizeof(TPGSqlClient::Procs) == sizeof(void*) * TPGSqlClient::table
 namespace {
 const TApiDispatch* Row(const char* name) {
   for (int i = 1; i <= TPGSqlClient::tableLen; ++i)
-    if (WideToUtf8(TPGSqlClient::table[i].name) == name) return &TPGSqlClient::table[i];
+    if (EncodeUtf8(TPGSqlClient::table[i].name) == name) return &TPGSqlClient::table[i];
   return nullptr;
 }
 const TApiDispatch* const rowSendPrepare = Row("PQsendPrepare");
@@ -37,7 +37,7 @@ const TApiDispatch* const rowCancel = Row("PQcancel");
 
 std::wstring ConnMessage(TPGSqlClient& c, pg_conn* conn) {
   const char* m = conn ? c.pq.PQerrorMessage(conn) : nullptr;
-  std::wstring w = m ? Utf8ToWide(std::string(m)) : L"";
+  std::wstring w = m ? DecodeUtf8(std::string(m)) : L"";
   while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r')) w.pop_back();
   return w;
 }
@@ -57,7 +57,7 @@ EPgSqlError::EPgSqlError(const TApiDispatch* d, TPGSqlClient& client, const pg_r
     : EDbError(d, L"", 0) {
   auto field = [&](char code) -> std::wstring {
     const char* v = res ? client.pq.PQresultErrorField(res, code) : nullptr;
-    return v ? Utf8ToWide(std::string(v)) : std::wstring();
+    return v ? DecodeUtf8(std::string(v)) : std::wstring();
   };
   std::wstring msg = field('M');
   if (msg.empty()) return;
@@ -80,7 +80,7 @@ EPgSqlError::EPgSqlError(const TApiDispatch* d, TPGSqlClient& client, const pg_r
   if (stmtText && !pos.empty()) {
     // The position counts characters; walk the UTF-8 text by code points.
     long n = std::wcstol(pos.c_str(), nullptr, 10);
-    std::wstring text = Utf8ToWide(*stmtText);
+    std::wstring text = DecodeUtf8(*stmtText);
     errPos = 1;
     for (long i = 0; i < n && size_t(i) < text.size(); ++i) {
       wchar_t c = text[size_t(i)];
@@ -122,13 +122,13 @@ void TPGSqlServer::Connect(const std::wstring& connStr) {
   std::vector<TConnPair> pairs = ConnStrSplit(connStr);
   auto force = [&](const wchar_t* key, const std::wstring& value) {
     for (auto& p : pairs)
-      if (EqualTextW(p.key, key)) { p.value = value; p.hasValue = true; return; }
+      if (EqualAsciiText(p.key, key)) { p.value = value; p.hasValue = true; return; }
     pairs.push_back({key, value, true});
   };
   force(L"client_encoding", L"UTF8");
   force(L"application_name", PgAppName());
   std::vector<std::string> keys, values;
-  for (auto& p : pairs) { keys.push_back(WideToUtf8(p.key)); values.push_back(WideToUtf8(p.value)); }
+  for (auto& p : pairs) { keys.push_back(EncodeUtf8(p.key)); values.push_back(EncodeUtf8(p.value)); }
   std::vector<const char*> k, v;
   for (size_t i = 0; i < pairs.size(); ++i) {
     k.push_back(keys[i].c_str());
@@ -160,7 +160,7 @@ bool TPGSqlServer::StmtCancel() {
   char buf[256] = {};
   int r = client.pq.PQcancel(c, buf, 255);
   client.pq.PQfreeCancel(c);
-  if (r != 1) throw EPgSqlError(rowCancel, Utf8ToWide(std::string(buf)));
+  if (r != 1) throw EPgSqlError(rowCancel, DecodeUtf8(std::string(buf)));
   return true;
 }
 
@@ -213,7 +213,7 @@ bool TPgSQLStmt::Bind(const TOdbcBindRec& rec, TRawStorage storage) {
       std::u16string u;
       if (p) u.assign(reinterpret_cast<const char16_t*>(p), size_t(rec.BufLen / 2));
       while (!u.empty() && u.back() == 0) u.pop_back();
-      v = WideToUtf8(Utf16ToWide(u.data(), u.size()));
+      v = EncodeUtf8(Utf16ToWide(u.data(), u.size()));
       break;
     }
     case rsBINARY: oid = 17; format = 1; if (p) v.assign(reinterpret_cast<const char*>(p), size_t(rec.BufLen)); break;
@@ -232,7 +232,7 @@ bool TPgSQLStmt::Bind(const TOdbcBindRec& rec, TRawStorage storage) {
       if (p) {
         size_t n = size_t(rec.BufLen);
         const char* c = reinterpret_cast<const char*>(p);
-        v = WideToUtf8(std::wstring(c, c + strnlen(c, n)));   // 8-bit text taken as Latin-1
+        v = EncodeUtf8(std::wstring(c, c + strnlen(c, n)));   // 8-bit text taken as Latin-1
       }
       break;
     }

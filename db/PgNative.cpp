@@ -26,7 +26,7 @@ bool TPGNative::InitClient(const std::wstring& dllName) {
 #else
   if (name.empty()) name = L"libpq.so.5";
 #endif
-  if (client && !EqualTextW(client->dllFile, name)) {
+  if (client && !EqualIdentText(client->dllFile, name)) {
     stmt.reset();
     server.reset();
     client.reset();
@@ -67,7 +67,7 @@ bool TPGNative::Connect(const TDbConnInfo& conn) {
       ok = ExecNonQuery(L"SET DateStyle = 'ISO, YMD'");
     } else {
       // Kept for the caller's report; the password never stays in it.
-      lastErrorShort = MaskPasswords(Utf8ToWide(std::string(client->pq.PQerrorMessage(server->conn))));
+      lastErrorShort = MaskPasswords(DecodeUtf8(std::string(client->pq.PQerrorMessage(server->conn))));
       lastError = L"Connect: " + lastErrorShort;
     }
   } catch (const std::exception& e) {
@@ -119,7 +119,7 @@ bool TPGNative::Prepare(const std::wstring& stmText, bool) {
     if (!server || !server->conn) throw EPgConnError(nullptr, L"Not connected");
     stmt = std::make_unique<TPgSQLStmt>(*server);
     stmt_txt = stmText;
-    stmt->stmt_text = WideToUtf8(stmText);
+    stmt->stmt_text = EncodeUtf8(stmText);
     return true;
   });
 }
@@ -217,7 +217,7 @@ bool TPGNative::Execute(const std::wstring& stmText, bool noLog, bool) {
     if (!server || !server->conn) throw EPgConnError(nullptr, L"Not connected");
     stmt = std::make_unique<TPgSQLStmt>(*server);
     stmt_txt = stmText;
-    stmt->stmt_text = WideToUtf8(stmText);
+    stmt->stmt_text = EncodeUtf8(stmText);
     return stmt->Execute(!noLog);
   });
 }
@@ -261,7 +261,7 @@ bool TPGNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
     if (!server || !server->conn) throw EPgConnError(nullptr, L"Not connected");
     stmt = std::make_unique<TPgSQLStmt>(*server);
     stmt_txt = stmText;
-    stmt->stmt_text = WideToUtf8(stmText);
+    stmt->stmt_text = EncodeUtf8(stmText);
     auto& pq = client->pq;
     pg_result* r = pq.PQprepare(server->conn, "", stmt->stmt_text.c_str(), 0, nullptr);
     if (r && pq.PQresultStatus(r) != pgFatal && client->PQdescribePrepared) {
@@ -300,7 +300,7 @@ bool TPGNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExec
     for (int f = 0; f < stmt->fldCnt; ++f) {
       TDescRec d;
       const char* n = pq.PQfname(stmt->res, f);
-      d.colName = n ? Utf8ToWide(std::string(n)) : L"";
+      d.colName = n ? DecodeUtf8(std::string(n)) : L"";
       d.colSize = pq.PQfsize(stmt->res, f);
       d.colLen = std::max(0, pq.PQfmod(stmt->res, f));
       d.typeId = d.rawTypeId = int(pq.PQftype(stmt->res, f));
@@ -356,9 +356,9 @@ void TPGNative::GetExecMessages(TExecMsgArr& errs) {
     auto* n = reinterpret_cast<Notify*>(raw);
     TExecMessage m;
     m.errType = 2;
-    m.errMsg = L"ASYNC NOTIFY of '" + Utf8ToWide(std::string(n->relname)) + L"' received from backend PID " +
+    m.errMsg = L"ASYNC NOTIFY of '" + DecodeUtf8(std::string(n->relname)) + L"' received from backend PID " +
                IntToW(n->be_pid);
-    if (n->extra && *n->extra) m.errMsg += L": " + Utf8ToWide(std::string(n->extra));
+    if (n->extra && *n->extra) m.errMsg += L": " + DecodeUtf8(std::string(n->extra));
     errs.push_back(m);
     pq.PQfreemem(raw);
   }
@@ -369,7 +369,7 @@ int TPGNative::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
   try {
     TDbLock lock(*this);
     auto& pq = client->pq;
-    std::string s = WideToUtf8(std::wstring(text, size_t(len)));
+    std::string s = EncodeUtf8(std::wstring(text, size_t(len)));
     pq.PQsendPrepare(server->conn, "", s.c_str(), 0, nullptr);
     while (pg_result* r = pq.PQgetResult(server->conn)) {
       EPgSqlError e(nullptr, *client, r, &s);
@@ -410,7 +410,7 @@ TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
     if (st == pgCopyOut) {
       if (stdoutFile.empty()) stdoutFile = data;
       if (stdoutFile.empty()) return pgcsNeedOutFile;
-      std::string path = WideToUtf8(stdoutFile);
+      std::string path = EncodeUtf8(stdoutFile);
       std::FILE* f = nullptr;
       std::wstring err;
       if (!overwrite && (f = std::fopen(path.c_str(), "rb"))) {
@@ -435,9 +435,9 @@ TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
       data = err;
     } else if (st == pgCopyIn) {
       if (data.empty()) return pgcsCopyInData;
-      std::string s = WideToUtf8(data);
+      std::string s = EncodeUtf8(data);
       if (pq.PQputCopyData(server->conn, s.data(), int(s.size())) == -1 || pq.PQputCopyEnd(server->conn, nullptr) == -1) {
-        data = Utf8ToWide(std::string(pq.PQerrorMessage(server->conn)));
+        data = DecodeUtf8(std::string(pq.PQerrorMessage(server->conn)));
         return pgcsNone;
       }
       data.clear();

@@ -6,6 +6,7 @@
 
 #include "foundation/Global.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/PwdMask.h"
 
 int TraceLogLevel = 0;
 int TraceMsgLevel = 0;
@@ -30,68 +31,7 @@ const std::wstring& ExeName() {
     return gExeName;
 }
 
-bool StartsKeyAt(const std::wstring& up, size_t i, const wchar_t* key) {
-    for (size_t k = 0; key[k]; ++k)
-        if (i + k >= up.size() || up[i + k] != key[k]) return false;
-    return true;
-}
-
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-// Masks the value that starts at i; returns the position after it.
-// A switch value ("/pwd:x") also ends at a blank.
-size_t MaskValueAt(std::wstring& s, size_t i, bool isSwitch) {
-    const size_t n = s.size();
-    if (i >= n) return i;
-    wchar_t open = s[i];
-    if (open == L'{' || open == L'"' || open == L'\'') {
-        // Braced (ODBC: "}}" stands for "}") or quoted (a doubled quote stands for one).
-        wchar_t close = open == L'{' ? L'}' : open;
-        size_t j = i + 1;
-        while (j < n) {
-            if (s[j] == close) {
-                if (j + 1 < n && s[j + 1] == close) { s[j] = s[j + 1] = L'*'; j += 2; continue; }
-                return j + 1;
-            }
-            s[j++] = L'*';
-        }
-        return n; // unterminated: everything after the opening mark is the value
-    }
-    size_t j = i;
-    while (j < n && s[j] != L';' && static_cast<unsigned>(s[j]) >= 32 && !(isSwitch && s[j] == L' ')) s[j++] = L'*';
-    return j;
-}
-
 } // namespace
-
-std::wstring MaskPassword(const std::wstring& text) {
-    // Upper-casing keeps every character at its position, so the keys found in the copy
-    // mark the values in the original.
-    const std::wstring up = UpperStr(text);
-    std::wstring out(text);
-    size_t i = 0;
-    while (i < up.size()) {
-        size_t keyLen = 0;
-        if (StartsKeyAt(up, i, L"PASSWORD")) keyLen = 8;
-        else if (StartsKeyAt(up, i, L"PWD")) keyLen = 3;
-        if (!keyLen) { ++i; continue; }
-        size_t j = i + keyLen;
-        // A quoted key of JSON or a script ("password": "x") takes ':' as well.
-        const bool quotedKey = j < up.size() && (up[j] == L'"' || up[j] == L'\'') && i > 0 && up[i - 1] == up[j];
-        if (quotedKey) ++j;
-        while (j < up.size() && IsBlank(up[j])) ++j;
-        bool isSwitch = i > 0 && (up[i - 1] == L'/' || up[i - 1] == L'-');
-        if (j < up.size() && (up[j] == L'=' || ((isSwitch || quotedKey) && up[j] == L':'))) {
-            ++j;
-            while (j < up.size() && IsBlank(up[j])) ++j;
-            size_t end = MaskValueAt(out, j, isSwitch);
-            i = end > i + keyLen ? end : i + keyLen;
-        } else {
-            i += keyLen;
-        }
-    }
-    return out;
-}
 
 std::wstring LogFileName() {
     {
@@ -116,7 +56,7 @@ void ResetLogNames() {
 }
 
 void LogFileAppend(const std::wstring& text) {
-    std::string bytes = SysSeams().wideToAnsi(MaskPassword(text));
+    std::string bytes = SysSeams().wideToAnsi(MaskPasswords(text));
     bytes += "\r\n";
     SysSeams().appendToFile(LogFileName(), bytes);
 }
@@ -127,7 +67,7 @@ void LogWrite(const std::wstring& text) {
 }
 
 int MsgBox(const std::wstring& text, const std::wstring& caption, unsigned flags) {
-    return SysSeams().msgBox(MaskPassword(text), caption, flags | mb::SystemModal);
+    return SysSeams().msgBox(MaskPasswords(text), caption, flags | mb::SystemModal);
 }
 
 void Trace(const std::wstring& text, int level) {
@@ -156,7 +96,7 @@ int AskQuestion(const std::wstring& text) {
 }
 
 void ShowError(const std::wstring& text, bool showBox) {
-    const std::wstring masked = MaskPassword(text);
+    const std::wstring masked = MaskPasswords(text);
     LogWrite(L"Error: " + masked);
     if (ErrHandling == ehIgnore) return;
     if (showBox) {
@@ -205,7 +145,7 @@ int CmdLineLevel(const std::wstring& cmdLine, const std::wstring& key) {
 
 std::wstring LogHeaderText() {
     const TSysSeams& s = SysSeams();
-    return L"QV=" + s.moduleVersion() + L"; Exe=" + s.exePath() + L"; Cmd=" + MaskPassword(s.commandLine()) +
+    return L"QV=" + s.moduleVersion() + L"; Exe=" + s.exePath() + L"; Cmd=" + MaskPasswords(s.commandLine()) +
            L"; LogLvl=" + std::to_wstring(TraceLogLevel) + L"; MsgLvl=" + std::to_wstring(TraceMsgLevel) +
            L"; Module=" + s.modulePath();
 }
@@ -250,14 +190,14 @@ bool SendToServerWnd(const std::wstring& text, HWND wnd, int kind, std::uintptr_
     constexpr unsigned WM_SETTEXT = 0x000C;
     // A balloon is as visible as a box. Masking stops at control characters, so the #1-joined
     // fields of a forwarded error report keep their layout.
-    const std::wstring masked = MaskPassword(text);
+    const std::wstring masked = MaskPasswords(text);
     s.sendMessage(wnd, WM_SETTEXT, static_cast<std::uintptr_t>(kind), reinterpret_cast<std::intptr_t>(masked.c_str()));
     return true;
 }
 
 void LogErrorWText(const wchar_t* text, int kind) {
     std::wstring t = text ? text : L"";
-    if (kind == 1) ShowError(MaskPassword(t), true);
+    if (kind == 1) ShowError(MaskPasswords(t), true);
     else if (kind == 2) SendToServerWnd(t, nullptr, srvNoticeWarning);
     else ShowError(t, false);
 }

@@ -72,12 +72,6 @@ int CmdLineLevel(const std::wstring& cmdLine, const std::wstring& key);
 // The header line that LogInit traces (its command line masked).
 std::wstring LogHeaderText();
 
-// Every password value replaced by '*': keys PWD and PASSWORD (any case, optional blanks
-// around "="), plain values up to ';' or a control character, values in braces (with "}}"
-// inside), in double or single quotes (with doubled quotes inside), command-line switches
-// "/pwd:value" or "-password=value", and quoted keys ("password": "value").
-// Keys and separators stay as they are.
-std::wstring MaskPassword(const std::wstring& text);
 
 // The message of a failed shell start, for a ShellExecute result (<= 32).
 std::wstring ShellExecErrorText(const std::wstring& file, std::intptr_t result);

@@ -8,61 +8,14 @@
 #include <cstring>
 
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 
 namespace {
 
-constexpr bool kWide16 = sizeof(wchar_t) == 2;
-
-inline wchar_t AUp(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
-inline bool IsBlank(wchar_t c) { return c >= 1 && c <= 32; }
+inline wchar_t AUp(wchar_t c) { return AsciiUpper(c); }
 inline bool Below33(wchar_t c) { return static_cast<std::uint32_t>(c) < 33; }
 inline bool IsHigh(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLow(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
-
-// The code point at s[i]; a surrogate pair (also stored in 32-bit units) counts as one,
-// and advance says how many units it took. A lone surrogate is reported as itself.
-std::uint32_t CodePointAt(const std::wstring& s, std::size_t i, std::size_t& advance) {
-    std::uint32_t c = static_cast<std::uint32_t>(s[i]);
-    advance = 1;
-    if (IsHigh(c) && i + 1 < s.size()) {
-        std::uint32_t d = static_cast<std::uint32_t>(s[i + 1]);
-        if (IsLow(d)) {
-            advance = 2;
-            return 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
-        }
-    }
-    return c;
-}
-
-void AppendCodePoint(std::wstring& out, std::uint32_t cp) {
-    if (kWide16 && cp > 0xFFFF) {
-        cp -= 0x10000;
-        out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
-        out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
-    } else {
-        out.push_back(static_cast<wchar_t>(cp));
-    }
-}
-
-// One UTF-8 sequence at s[i]: its code point and length, or false for an invalid byte
-// (overlong forms, surrogates and values above U+10FFFF are invalid).
-bool DecodeUtf8At(const std::string& s, std::size_t i, std::uint32_t& cp, std::size_t& len) {
-    const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    std::uint8_t c = b(i);
-    if (c < 0x80) { cp = c; len = 1; return true; }
-    std::uint32_t min;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; min = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; min = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; min = 0x10000; }
-    else return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        std::uint8_t t = b(i + k);
-        if ((t & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (t & 0x3F);
-    }
-    return cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
-}
 
 template <class T> const wchar_t* ElemPtr(const T& e);
 template <> const wchar_t* ElemPtr(const std::wstring& e) { return e.c_str(); }
@@ -140,60 +93,6 @@ TCodePageEncoder gCodePageEncoder = nullptr;
 
 // ---- 8-bit conversions ------------------------------------------------------------------
 
-std::string EncodeUtf8(const std::wstring& s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
-        std::size_t adv;
-        std::uint32_t cp = CodePointAt(s, i, adv);
-        i += adv;
-        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
-        if (cp < 0x80) {
-            out.push_back(static_cast<char>(cp));
-        } else if (cp < 0x800) {
-            out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else if (cp < 0x10000) {
-            out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        } else {
-            out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
-            out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
-        }
-    }
-    return out;
-}
-
-std::wstring DecodeUtf8(const std::string& s8) {
-    std::wstring out;
-    out.reserve(s8.size());
-    for (std::size_t i = 0; i < s8.size();) {
-        std::uint32_t cp;
-        std::size_t len;
-        if (DecodeUtf8At(s8, i, cp, len)) {
-            AppendCodePoint(out, cp);
-            i += len;
-        } else {
-            out.push_back(static_cast<wchar_t>(0xFFFD));
-            ++i;
-        }
-    }
-    return out;
-}
-
-bool IsUtf8Valid(const std::string& s8) {
-    for (std::size_t i = 0; i < s8.size();) {
-        std::uint32_t cp;
-        std::size_t len;
-        if (!DecodeUtf8At(s8, i, cp, len)) return false;
-        i += len;
-    }
-    return true;
-}
-
 std::string AnsiEncode(const std::wstring& s) { return SysSeams().wideToAnsi(s); }
 std::wstring AnsiDecode(const std::string& s8) { return SysSeams().ansiToWide(s8); }
 
@@ -241,12 +140,7 @@ std::wstring CapitalizeWords(const std::wstring& s) {
 
 // ---- Comparison and search -----------------------------------------------------------------
 
-bool EqualText(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i)
-        if (AUp(a[i]) != AUp(b[i])) return false;
-    return true;
-}
+bool EqualText(const std::wstring& a, const std::wstring& b) { return EqualAsciiText(a, b); }
 
 bool EqualTextEither(const std::wstring& s, const std::wstring& a, const std::wstring& b) {
     return EqualText(s, a) || EqualText(s, b);

@@ -4,8 +4,9 @@
 // English plurals; plus the hash and the two password scramblers.
 //
 // Positions in strings are 1-based (0 means "not found"); array indexes are 0-based.
-// "Ignoring ASCII case" folds only a-z onto A-Z; every other character compares by code unit.
-// "Blank" means codes 1 to 32; "below 33" includes code 0.
+// "Ignoring ASCII case" folds only a-z onto A-Z (AsciiUpper, foundation/TextRules.h); every
+// other character compares by code unit. "Blank" is IsBlank (codes 1 to 32); "below 33"
+// includes code 0.
 // 8-bit text is std::string (bytes in the ANSI code page unless a routine says UTF-8).
 // Nothing here throws on bad input.
 #pragma once
@@ -14,14 +15,10 @@
 #include <string>
 #include <string_view>
 
+#include "foundation/TextCodec.h"  // EncodeUtf8, DecodeUtf8: the one UTF-8 codec
+#include "foundation/TextRules.h"  // IsBlank and the named case folds
+
 // ---- 8-bit conversions ----------------------------------------------------------------
-// UTF-8 of a wide text; surrogate pairs (also when stored in 32-bit units) become one
-// character, a lone surrogate U+FFFD.
-std::string EncodeUtf8(const std::wstring& s);
-// Wide text from UTF-8; each invalid byte becomes U+FFFD. UTF-16 units where wchar_t is 16 bits.
-std::wstring DecodeUtf8(const std::string& s8);
-// True when the bytes are well-formed UTF-8 (the empty text included).
-bool IsUtf8Valid(const std::string& s8);
 // The system ANSI code page, through the platform seam.
 std::string AnsiEncode(const std::wstring& s);
 std::wstring AnsiDecode(const std::string& s8);

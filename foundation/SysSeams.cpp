@@ -154,8 +154,8 @@ std::wstring VKeyName(unsigned vk) {
 
 const TSysSeams kPortable = {
     // UTF-8 stands in for the ANSI code page where there is none.
-    EncodeUtf8,
-    DecodeUtf8,
+    [](const std::wstring& s) { return EncodeUtf8(s); },
+    [](const std::string& s) { return DecodeUtf8(s); },
     AppendToFile,
     ForceDirs,
     NowLocal,
@@ -181,6 +181,7 @@ const TSysSeams kPortable = {
         using namespace std::chrono;
         return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     },
+    [] { return std::wstring(); },
 };
 
 } // namespace

@@ -68,6 +68,9 @@ struct TSysSeams {
     std::wstring (*vKeyName)(unsigned vk);
     // Milliseconds since the system started, wrapping at 2^32: the clock of key time stamps.
     std::uint32_t (*tickCount)();
+    // The crash report of the exception being handled (called inside a catch block), as text
+    // to append to a log entry; portable default "".
+    std::wstring (*bugReportHeader)();
 };
 
 // The process-wide seams; never null members.

@@ -54,7 +54,7 @@ protected:
 
 TEST_F(ConnectTarget, ConnectsFromTheAutoConnectEntry) {
   pref.connStr = L"stale";
-  ASSERT_TRUE(ConnectForTarget(m, trm, false, true, false)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(ConnectForTarget(m, trm, false, true, false)) << EncodeUtf8(m.lastError);
   EXPECT_TRUE(m.connected);
   EXPECT_FALSE(trm.connShared);
   EXPECT_EQ(trm.checks, 0);                       // nothing to compare before the first connection
@@ -66,28 +66,28 @@ TEST_F(ConnectTarget, ConnectsFromTheAutoConnectEntry) {
 }
 
 TEST_F(ConnectTarget, FollowsTheHostToAnotherDatabaseAndReportsAFailedSwitch) {
-  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
   trm.answer = 1;
   trm.hostDb = L"information_schema";
-  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
   EXPECT_EQ(ExecQueryText(m, L"select database()"), L"information_schema");
   EXPECT_EQ(m.dbConn.dbName, L"information_schema");
   // A database that does not exist: the switch fails, and so does the call.
   trm.hostDb = L"qv_no_such_db";
   EXPECT_FALSE(ConnectForTarget(m, trm, false, false, false));
-  EXPECT_NE(m.lastError.find(L"qv_no_such_db"), std::wstring::npos) << WideToUtf8(m.lastError);
+  EXPECT_NE(m.lastError.find(L"qv_no_such_db"), std::wstring::npos) << EncodeUtf8(m.lastError);
   EXPECT_EQ(m.dbConn.dbName, L"information_schema");
   EXPECT_TRUE(m.connected);
   EXPECT_EQ(ExecQueryText(m, L"select database()"), L"information_schema");
 }
 
 TEST_F(ConnectTarget, ReconnectsWhenTheHostMovedToAnotherServer) {
-  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
   unsigned long before = m.ConnectionId();
   trm.answer = 2;
   trm.hostDb = L"information_schema";
   trm.hostSrv = m.dbConn.srvName;   // the only server here: the new session shows the move
-  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
   EXPECT_NE(m.ConnectionId(), before);
   EXPECT_EQ(m.dbConn.srvName, trm.hostSrv);
   EXPECT_EQ(ExecQueryText(m, L"select database()"), L"information_schema");
@@ -125,10 +125,10 @@ TEST(ConnectTargetPg, AnotherDatabaseIsANewSession) {
   FillPref(pref, PgConnInfo());
   TFakeTarget trm;
   trm.autoConn = &pref;
-  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
   trm.answer = 1;
   trm.hostDb = L"postgres";
-  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(ConnectForTarget(m, trm, false, false, false)) << EncodeUtf8(m.lastError);
   EXPECT_EQ(ExecQueryText(m, L"select current_database()"), L"postgres");
   trm.hostDb = L"qv_no_such_db";
   DbUiHooks().showError = [](const std::wstring&, bool) {};

@@ -4,6 +4,7 @@
 #include "db/DbText.h"
 #include "db/DbUnit.h"
 #include "db/PgClient.h"
+#include "db/tests/RecordingDbm.h"
 
 #include <gtest/gtest.h>
 
@@ -13,49 +14,6 @@
 #include <utility>
 
 namespace {
-
-// A manager whose statement work is scripted: it records what ran.
-class TRecordingDBM : public TDBManager {
-public:
-  explicit TRecordingDBM(TDbType t, TDcType dc = dcOdbc) : TDBManager(t) { dcType = dc; }
-  std::vector<std::wstring> ran;
-  bool failExec = false;
-  void StmtClose(bool) override {}
-  void StmtCancel() override {}
-  bool Prepare(const std::wstring& s, bool) override { stmt_txt = s; return true; }
-  bool Bind(void*) override { return true; }
-  bool Execute() override { return !failExec; }
-  bool Execute(const std::wstring& s, bool, bool) override {
-    (sink ? *sink : ran).push_back(s);
-    stmt_txt = s;
-    return !failExec;
-  }
-  bool Define(void*) override { return true; }
-  bool Fetch(uint32_t& cnt) override { cnt = 0; return false; }
-  bool Describe(const std::wstring&, TDescArr&) override { return false; }
-  bool DescribeCols(TDescArr&, int, int, PExecMsgArr) override { return false; }
-  void GetExecMessages(TExecMsgArr&) override {}
-  std::unique_ptr<TDBManager> Clone(bool) override {
-    auto c = std::make_unique<TRecordingDBM>(dbType, dcType);
-    c->connected = true;
-    c->sink = &cloneRan;
-    ++clones;
-    return c;
-  }
-  std::vector<std::wstring>* sink = nullptr;   // a clone records into its parent's cloneRan
-  std::vector<std::wstring> cloneRan;
-  int clones = 0;
-};
-
-struct HookRecorder {
-  std::vector<std::wstring> errors, warnings, trays;
-  HookRecorder() {
-    DbUiHooks().showError = [this](const std::wstring& t, bool) { errors.push_back(t); };
-    DbUiHooks().showWarning = [this](const std::wstring& t) { warnings.push_back(t); };
-    DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
-  }
-  ~HookRecorder() { DbUiHooks() = TDbUiHooks(); }
-};
 
 }  // namespace
 
@@ -78,7 +36,7 @@ TEST(ConnStr, ValuesAreSplitAtTheFirstEqualsAndKeysMatchWhole) {
 
 TEST(ConnStr, QuotedValuesRoundTripThroughTheSplitter) {
   for (std::wstring v : {L"plain", L"a;b", L"x=y", L"{br}ace}", L"it's \\ back", L""}) {
-    SCOPED_TRACE(WideToUtf8(v));
+    SCOPED_TRACE(EncodeUtf8(v));
     EXPECT_EQ(ConnStrValue(L"A=1;PWD=" + OdbcQuoteValue(v) + L";B=2", L"PWD"), v);
     EXPECT_EQ(ConnStrValue(L"a=1;password=" + PgQuoteValue(v) + L";b=2", L"password"), v);
   }
@@ -94,20 +52,6 @@ TEST(ConnStr, LoginPrefersUidAndPassword) {
   EXPECT_EQ(p, L"c");
 }
 
-TEST(MaskPasswords, EveryPasswordFormIsMasked) {
-  struct Case { const wchar_t* in; const wchar_t* out; };
-  const Case cases[] = {
-    {L"UID=u;PWD=secret;X=1", L"UID=u;PWD=******;X=1"},
-    {L"host=h password='se;c' user=u", L"host=h password='****' user=u"},
-    {L"DRIVER=x;Pwd={a}}b};", L"DRIVER=x;Pwd={****};"},
-    {L"CREATE USER a IDENTIFIED BY 'pw1'", L"CREATE USER a IDENTIFIED BY '***'"},
-    {L"no secret here", L"no secret here"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.in));
-    EXPECT_EQ(MaskPasswords(c.in), c.out);
-  }
-}
 
 TEST(DbManager, AddErrorTurnsPositionsZeroBased) {
   TRecordingDBM m(dbPostgre);
@@ -228,7 +172,7 @@ TEST(DbManager, KillSessionStatementsAndIdChecks) {
     {dbSqlite, L"1", nullptr},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.id));
+    SCOPED_TRACE(EncodeUtf8(c.id));
     TRecordingDBM m(c.t);
     bool ok = m.KillSession(c.id);
     if (c.stmt) {
@@ -381,7 +325,7 @@ TEST(Helpers, SplitScriptAtItsDelimiter) {
     {dbPostgre, L";", L" ;\n ", {}},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.script));
+    SCOPED_TRACE(EncodeUtf8(c.script));
     TRecordingDBM m(c.t);
     TExecMsgArr msgs;
     SplitScript(m, c.delim, c.script, msgs);

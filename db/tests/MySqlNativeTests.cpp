@@ -20,7 +20,7 @@ protected:
     DbUiHooks().showError = [this](const std::wstring& t, bool) { shown.push_back(t); };
     DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
     conn = MyConnInfo();
-    ASSERT_TRUE(m.Connect(conn)) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.Connect(conn)) << EncodeUtf8(m.lastError);
   }
   void TearDown() override { DbUiHooks() = TDbUiHooks(); }
   TDbConnInfo conn;
@@ -30,7 +30,7 @@ protected:
 
 TEST_F(MySqlNative, SessionKeepsStrictModeAndSpeaksUtf8mb4) {
   std::wstring mode = ExecQueryText(m, L"select @@SESSION.sql_mode");
-  EXPECT_NE(mode.find(L"STRICT_TRANS_TABLES"), std::wstring::npos) << WideToUtf8(mode);
+  EXPECT_NE(mode.find(L"STRICT_TRANS_TABLES"), std::wstring::npos) << EncodeUtf8(mode);
   EXPECT_NE(mode.find(L"ONLY_FULL_GROUP_BY"), std::wstring::npos);
   EXPECT_EQ(ExecQueryText(m, L"select @@character_set_client"), L"utf8mb4");
   EXPECT_EQ(ExecQueryText(m, L"select concat('a', '\U0001F600', 'ä')"), L"a\U0001F600ä");
@@ -43,7 +43,7 @@ TEST_F(MySqlNative, AWrongPasswordIsReportedMasked) {
   TDbConnInfo c = conn;
   c.userPswd = L"bad;pw";
   EXPECT_FALSE(other.Connect(c));
-  EXPECT_NE(other.lastError.find(L"Access denied"), std::wstring::npos) << WideToUtf8(other.lastError);
+  EXPECT_NE(other.lastError.find(L"Access denied"), std::wstring::npos) << EncodeUtf8(other.lastError);
   EXPECT_EQ(other.lastError.find(L"bad;pw"), std::wstring::npos);
   EXPECT_EQ(shown.size(), 1u);   // a failed connect opens the message box
 }
@@ -58,7 +58,7 @@ TEST_F(MySqlNative, PreparedParametersAndBlockFetch) {
   TOdbcBindRec p2; p2.ParNumber = 2; p2.ValueType = SQL_C_WCHAR_; p2.ParType = -9; p2.ParValue = name.data(); p2.BufLen = intptr_t(name.size() * 2);
   TOdbcBindRec p3; p3.ParNumber = 3; p3.ValueType = rsCHAR; p3.ParValue = nullptr;
   ASSERT_TRUE(m.Bind(&p1) && m.Bind(&p2) && m.Bind(&p3));
-  ASSERT_TRUE(m.Execute()) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
   ASSERT_TRUE(m.ExecNonQuery(L"insert into qv_t values (2, '', ''), (3, 'c', 'long')"));
 
   ASSERT_TRUE(m.Execute(L"select id, name from qv_t order by id", false, false));
@@ -92,7 +92,7 @@ TEST_F(MySqlNative, FetchDefinesFewerColumnsThanTheResultHas) {
   ASSERT_TRUE(m.Define(&d2));
   ASSERT_TRUE(m.Define(&d3));
   uint32_t cnt = 2;
-  ASSERT_TRUE(m.Fetch(cnt)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Fetch(cnt)) << EncodeUtf8(m.lastError);
   EXPECT_EQ(cnt, 2u);
   EXPECT_EQ(rows[0].num, 7);
   EXPECT_EQ(rows[1].num, 9);
@@ -110,7 +110,7 @@ TEST_F(MySqlNative, FetchDefinesFewerColumnsThanTheResultHas) {
   EXPECT_FALSE(m.Fetch(cnt));
   --m.noLogCnt;
   EXPECT_EQ(cnt, 0u);
-  EXPECT_NE(m.lastError.find(L"column 5"), std::wstring::npos) << WideToUtf8(m.lastError);
+  EXPECT_NE(m.lastError.find(L"column 5"), std::wstring::npos) << EncodeUtf8(m.lastError);
 }
 
 // A long column marked deferred reports only its length at the block fetch; FetchColumn reads it.
@@ -134,14 +134,14 @@ TEST_F(MySqlNative, DeferredColumnsAreReadWithFetchColumn) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.id);
     uint32_t cnt = 1;
-    ASSERT_TRUE(m.Fetch(cnt)) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.Fetch(cnt)) << EncodeUtf8(m.lastError);
     EXPECT_EQ(id, c.id);
     ASSERT_EQ(ind, c.len);
     EXPECT_EQ(unused, 0);    // nothing was written into the deferred column's buffer
     std::string body(size_t(std::max<intptr_t>(c.len, 0)), '\0');
     intptr_t got = 0;
     TOdbcDefRec f{2, 254, body.data(), intptr_t(body.size()), &got, 0, 1};
-    ASSERT_TRUE(m.FetchColumn(&f)) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.FetchColumn(&f)) << EncodeUtf8(m.lastError);
     EXPECT_EQ(got, c.len);
     EXPECT_EQ(body, c.body);
   }
@@ -165,7 +165,7 @@ TEST_F(MySqlNative, TimeRecordsRoundTripThroughTheServer) {
       {rsDATETIME, 12, L"1999-12-31T23:59:59", L"datetime", L"1999-12-31 23:59:59"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.iso));
+    SCOPED_TRACE(EncodeUtf8(c.iso));
     // A time alone is read behind a date that is then dropped.
     const bool timeOnly = c.iso[0] == L'T';
     TSQLDateTime v = IsoToSQLDateTime(timeOnly ? L"2000-01-01" + std::wstring(c.iso) : std::wstring(c.iso));
@@ -176,7 +176,7 @@ TEST_F(MySqlNative, TimeRecordsRoundTripThroughTheServer) {
     ASSERT_TRUE(m.Prepare(L"insert into qv_time values (1, cast(? as " + std::wstring(c.cast) + L"))", false));
     TOdbcBindRec p; p.ParNumber = 1; p.ValueType = c.st; p.ParValue = &t; p.BufLen = sizeof t;
     ASSERT_TRUE(m.Bind(&p));
-    ASSERT_TRUE(m.Execute()) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
     EXPECT_EQ(ExecQueryText(m, L"select v from qv_time"), c.serverText);
 
     ASSERT_TRUE(m.Execute(L"select k, cast(v as " + std::wstring(c.cast) + L") from qv_time", false, false));
@@ -184,10 +184,10 @@ TEST_F(MySqlNative, TimeRecordsRoundTripThroughTheServer) {
     TOdbcDefRec d1{1, SQL_C_SLONG_, &k, 4, nullptr, 0, 1};
     ASSERT_TRUE(m.Define(&d1));
     uint32_t cnt = 1;
-    ASSERT_TRUE(m.Fetch(cnt)) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.Fetch(cnt)) << EncodeUtf8(m.lastError);
     TMySqlTime back{};
     TOdbcDefRec f{2, int16_t(c.fieldType), &back, sizeof back, nullptr, 0, 1};
-    ASSERT_TRUE(m.FetchColumn(&f)) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.FetchColumn(&f)) << EncodeUtf8(m.lastError);
     EXPECT_EQ(SQLDateTimeToIso(TMySqlNative::RawTimeToWinTime(&back)), c.iso);
   }
   EXPECT_EQ(TMySqlNative::RawTimeToWinTime(nullptr).dtType, 0);
@@ -216,7 +216,7 @@ TEST_F(MySqlNative, StatementsThePreparedProtocolRefusesRunPlain) {
   for (bool noLog : {true, false}) {
     SCOPED_TRACE(noLog);
     shown.clear();
-    ASSERT_TRUE(m.Execute(L"PREPARE qv_x FROM 'select 7, null'", noLog, false)) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.Execute(L"PREPARE qv_x FROM 'select 7, null'", noLog, false)) << EncodeUtf8(m.lastError);
     EXPECT_EQ(m.execRes, 3);
     EXPECT_FALSE(m.IsReal());
     TExecMsgArr errs;
@@ -234,21 +234,21 @@ TEST_F(MySqlNative, StatementsThePreparedProtocolRefusesRunPlain) {
 
 TEST_F(MySqlNative, ErrorsCarryTheCodeAndVersions) {
   EXPECT_FALSE(m.Execute(L"selec 1", false, false));
-  EXPECT_NE(m.lastError.find(L"Error (1064)"), std::wstring::npos) << WideToUtf8(m.lastError);
+  EXPECT_NE(m.lastError.find(L"Error (1064)"), std::wstring::npos) << EncodeUtf8(m.lastError);
   EXPECT_NE(m.lastError.find(L"\nClient: "), std::wstring::npos);
   EXPECT_NE(m.lastError.find(L"\nServer: "), std::wstring::npos);
   TExecMsgArr errs;
   std::wstring bad = L"select * fro qv_t";
   m.SyntaxCheck(bad.c_str(), int(bad.size()), errs);
   ASSERT_EQ(errs.size(), 1u);
-  EXPECT_EQ(errs[0].errMsg.rfind(L"Code 1064,    ", 0), 0u) << WideToUtf8(errs[0].errMsg);
+  EXPECT_EQ(errs[0].errMsg.rfind(L"Code 1064,    ", 0), 0u) << EncodeUtf8(errs[0].errMsg);
 }
 
 TEST_F(MySqlNative, DescribePreparesOnly) {
   ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_d"));
   ASSERT_TRUE(m.ExecNonQuery(L"create table qv_d(a decimal(10,2) not null, b bit(1), c bit(8), d varchar(20), e longtext)"));
   TDescArr d;
-  ASSERT_TRUE(m.Describe(L"select * from qv_d", d)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Describe(L"select * from qv_d", d)) << EncodeUtf8(m.lastError);
   ASSERT_EQ(d.size(), 5u);
   EXPECT_EQ(d[0].typeName, L"DECIMAL(10,2)");
   EXPECT_EQ(d[0].precision, 10);
@@ -282,7 +282,7 @@ TEST_F(MySqlNative, LostConnectionIsDetected) {
   std::wstring id = IntToW(long(m.ConnectionId()));
   TMySqlNative killer(dbMySql);
   ASSERT_TRUE(killer.Connect(conn));
-  ASSERT_TRUE(killer.KillSession(id)) << WideToUtf8(killer.lastError);
+  ASSERT_TRUE(killer.KillSession(id)) << EncodeUtf8(killer.lastError);
   EXPECT_FALSE(m.Execute(L"select 1", false, false));
   EXPECT_FALSE(m.connected);
   EXPECT_EQ(trays, std::vector<std::wstring>{kLostConnection});

@@ -26,7 +26,7 @@ TDbConnInfo OdbcConn(const OdbcTarget& t) {
   c.dbType = t.type;
   c.dcType = dcOdbc;
   c.driver = t.driver;
-  if (t.type == dbSqlite) c.dbName = Utf8ToWide(testing::TempDir() + "qv_odbc_test.db");
+  if (t.type == dbSqlite) c.dbName = DecodeUtf8(testing::TempDir() + "qv_odbc_test.db");
   return c;
 }
 
@@ -35,7 +35,7 @@ protected:
   void SetUp() override {
     DbUiHooks().showError = [this](const std::wstring& t, bool) { shown.push_back(t); };
     m = std::make_unique<TOdbcDBM>(GetParam().type);
-    ASSERT_TRUE(m->Connect(OdbcConn(GetParam()))) << WideToUtf8(m->lastError);
+    ASSERT_TRUE(m->Connect(OdbcConn(GetParam()))) << EncodeUtf8(m->lastError);
   }
   void TearDown() override { DbUiHooks() = TDbUiHooks(); }
   std::unique_ptr<TOdbcDBM> m;
@@ -48,18 +48,18 @@ TEST_P(Odbc, ExecuteFetchDescribeRoundTrip) {
   ASSERT_TRUE(m->ExecNonQuery(L"create table qv_o(id int, name varchar(20), amount decimal(10,2))"));
   // The SQLite driver splits surrogate pairs of statement text; it gets a BMP character.
   const std::wstring word = GetParam().type == dbSqlite ? L"a\u00E4" : L"a\U0001F600";
-  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_o values (1, '" + word + L"', 12.50)")) << WideToUtf8(m->lastError);
-  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_o values (2, null, null)")) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_o values (1, '" + word + L"', 12.50)")) << EncodeUtf8(m->lastError);
+  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_o values (2, null, null)")) << EncodeUtf8(m->lastError);
   bool ok = false;
   std::wstring text = ExecQueryText(*m, L"select id, name, amount from qv_o order by id", &ok);
-  EXPECT_TRUE(ok) << WideToUtf8(m->lastError);
+  EXPECT_TRUE(ok) << EncodeUtf8(m->lastError);
   EXPECT_EQ(text, L"1\t" + word + (GetParam().type == dbSqlite ? L"\t12.5" : L"\t12.50") + L"\r\n2\t\t");
   auto t = ExecQueryTable(*m, L"select name from qv_o order by id", 0);
   ASSERT_TRUE(t);
   EXPECT_FALSE(t->IsNull(0, 0));
   EXPECT_TRUE(t->IsNull(0, 1));
   TDescArr d;
-  ASSERT_TRUE(m->Describe(L"select id, name, amount from qv_o", d)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->Describe(L"select id, name, amount from qv_o", d)) << EncodeUtf8(m->lastError);
   ASSERT_EQ(d.size(), 3u);
   EXPECT_EQ(d[1].colName, L"name");
   if (GetParam().type != dbSqlite) {
@@ -72,9 +72,9 @@ TEST_P(Odbc, DescribedColumnsAreReadAsTheirCType) {
   // (SQL bigint -5 is no C type; C -25 is).
   const bool lite = GetParam().type == dbSqlite;
   ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_ct"));
-  ASSERT_TRUE(m->ExecNonQuery(L"create table qv_ct(big bigint, d date, r real)")) << WideToUtf8(m->lastError);
-  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_ct values (1099511627781, '1999-12-31', 1.5)")) << WideToUtf8(m->lastError);
-  ASSERT_TRUE(m->Execute(L"select big, d, r from qv_ct", false, false)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->ExecNonQuery(L"create table qv_ct(big bigint, d date, r real)")) << EncodeUtf8(m->lastError);
+  ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_ct values (1099511627781, '1999-12-31', 1.5)")) << EncodeUtf8(m->lastError);
+  ASSERT_TRUE(m->Execute(L"select big, d, r from qv_ct", false, false)) << EncodeUtf8(m->lastError);
   TDescArr d;
   ASSERT_TRUE(m->DescribeCols(d, 0, 0, nullptr));
   ASSERT_EQ(d.size(), 3u);
@@ -87,7 +87,7 @@ TEST_P(Odbc, DescribedColumnsAreReadAsTheirCType) {
   uint32_t cnt = 1;
   ASSERT_TRUE(m->Fetch(cnt));
   TRawData raw;
-  ASSERT_EQ(m->GetColumnData(1, d[0], raw), 0) << WideToUtf8(m->lastError);
+  ASSERT_EQ(m->GetColumnData(1, d[0], raw), 0) << EncodeUtf8(m->lastError);
   size_t pos = 0; const uint8_t* p = nullptr; int32_t len = 0;
   ASSERT_TRUE(RawReadCell(raw, pos, p, len));
   ASSERT_EQ(len, 8);
@@ -150,12 +150,12 @@ TEST_P(Odbc, SyntaxCheckPreparesWithoutRunning) {
   EXPECT_GE(m->SyntaxCheck(bad.c_str(), int(bad.size()), errs), 1);
   ASSERT_FALSE(errs.empty());
   EXPECT_EQ(errs[0].errType, 0);
-  EXPECT_EQ(errs[0].errMsg.find(L"[unixODBC]"), std::wstring::npos) << WideToUtf8(errs[0].errMsg);
+  EXPECT_EQ(errs[0].errMsg.find(L"[unixODBC]"), std::wstring::npos) << EncodeUtf8(errs[0].errMsg);
 }
 
 TEST_P(Odbc, ErrorsAreReportedWithState) {
   EXPECT_FALSE(m->Execute(L"select * from qv_no_such_table", false, false));
-  EXPECT_NE(m->lastError.find(L"\nSQL State: "), std::wstring::npos) << WideToUtf8(m->lastError);
+  EXPECT_NE(m->lastError.find(L"\nSQL State: "), std::wstring::npos) << EncodeUtf8(m->lastError);
   EXPECT_EQ(shown.size(), 1u);
 }
 
@@ -173,7 +173,7 @@ protected:
     TDescRec d;
     d.rawStorage = st;
     TRawData raw;
-    EXPECT_EQ(m->GetColumnData(col, d, raw), 0) << WideToUtf8(m->lastError);
+    EXPECT_EQ(m->GetColumnData(col, d, raw), 0) << EncodeUtf8(m->lastError);
     size_t pos = 0; const uint8_t* p = nullptr; int32_t len = 0;
     EXPECT_TRUE(RawReadCell(raw, pos, p, len));
     EXPECT_EQ(pos, raw.size());
@@ -203,7 +203,7 @@ TEST_P(OdbcLong, LongValuesAreReadInChunks) {
       : GetParam().type == dbMySql
       ? L"select concat(repeat('\u00E4', 5000), 'z'), null, '', unhex(repeat('6162', 2500)), 'q'"
       : L"select repeat('\u00E4', 5000) || 'z', null::text, ''::text, convert_to(repeat('ab', 2500), 'UTF8'), 'q'";
-  ASSERT_TRUE(m->Execute(sql, false, false)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->Execute(sql, false, false)) << EncodeUtf8(m->lastError);
   uint32_t cnt = 1;
   ASSERT_TRUE(m->Fetch(cnt));
   auto longText = Text(1);
@@ -232,7 +232,7 @@ TEST_P(OdbcLong, LongValuesAreReadInChunks) {
 
 TEST_P(OdbcLong, TimestampsAreStoredInTheirRawForm) {
   const std::wstring sql = Sqlite() ? L"select '2024-02-29 13:45:10'" : L"select timestamp '2024-02-29 13:45:10.25', date '1999-12-31'";
-  ASSERT_TRUE(m->Execute(sql, false, false)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->Execute(sql, false, false)) << EncodeUtf8(m->lastError);
   uint32_t cnt = 1;
   ASSERT_TRUE(m->Fetch(cnt));
   struct Case { int col; TRawStorage st; const wchar_t* iso; };
@@ -243,7 +243,7 @@ TEST_P(OdbcLong, TimestampsAreStoredInTheirRawForm) {
     TDescRec d;
     d.rawStorage = c.st;
     TRawData raw;
-    ASSERT_EQ(m->GetColumnData(c.col, d, raw), 0) << WideToUtf8(m->lastError);
+    ASSERT_EQ(m->GetColumnData(c.col, d, raw), 0) << EncodeUtf8(m->lastError);
     size_t pos = 0; const uint8_t* p = nullptr; int32_t len = 0;
     ASSERT_TRUE(RawReadCell(raw, pos, p, len));
     TSQLDateTime v;
@@ -257,14 +257,14 @@ TEST_P(OdbcLong, CatalogueFunctions) {
   ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_cp"));
   ASSERT_TRUE(m->ExecNonQuery(L"create table qv_cp(id int primary key)"));
   ASSERT_TRUE(m->ExecNonQuery(L"create table qv_cc(id int, p int references qv_cp(id))"));
-  ASSERT_TRUE(m->CatalogQuery(qtObjects, nullptr, nullptr, L"qv_cp", nullptr)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->CatalogQuery(qtObjects, nullptr, nullptr, L"qv_cp", nullptr)) << EncodeUtf8(m->lastError);
   EXPECT_EQ(Column(3), std::vector<std::wstring>{L"qv_cp"});
-  ASSERT_TRUE(m->CatalogQuery(qtColumns, nullptr, nullptr, L"qv_cc", nullptr)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->CatalogQuery(qtColumns, nullptr, nullptr, L"qv_cc", nullptr)) << EncodeUtf8(m->lastError);
   EXPECT_EQ(Column(4), (std::vector<std::wstring>{L"id", L"p"}));
   // The table's own keys name the referred table; the keys referring to a table name their own.
-  ASSERT_TRUE(m->CatalogQuery(qtJoins, nullptr, nullptr, L"qv_cc", L" ")) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->CatalogQuery(qtJoins, nullptr, nullptr, L"qv_cc", L" ")) << EncodeUtf8(m->lastError);
   EXPECT_EQ(Column(3), std::vector<std::wstring>{L"qv_cp"});
-  ASSERT_TRUE(m->CatalogQuery(qtJoins, nullptr, nullptr, L"qv_cp", nullptr)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->CatalogQuery(qtJoins, nullptr, nullptr, L"qv_cp", nullptr)) << EncodeUtf8(m->lastError);
   EXPECT_EQ(Column(7), std::vector<std::wstring>{L"qv_cc"});
   EXPECT_FALSE(m->CatalogQuery(qtDDL, nullptr, nullptr, L"qv_cp", nullptr));
 }
@@ -287,7 +287,7 @@ TEST(OdbcTimes, DriverStructuresRoundTrip) {
       {rsDATETIMETZ, 20, L"2024-02-29T13:45:10.123456789+05:30"},
   };
   for (const Case& c : cases) {
-    SCOPED_TRACE(WideToUtf8(c.iso));
+    SCOPED_TRACE(EncodeUtf8(c.iso));
     uint8_t buf[20];
     std::memset(buf, 0xCC, sizeof buf);
     TOdbcDBM::RawTimeFromWinTime(v, buf, c.st, c.size);
@@ -298,7 +298,7 @@ TEST(OdbcTimes, DriverStructuresRoundTrip) {
 
 TEST(OdbcMariaDB, MultipleResultsAndRowCounts) {
   TOdbcDBM m(dbMySql);
-  ASSERT_TRUE(m.Connect(OdbcConn({"", dbMySql, L"MariaDB Unicode"}))) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Connect(OdbcConn({"", dbMySql, L"MariaDB Unicode"}))) << EncodeUtf8(m.lastError);
   ASSERT_TRUE(m.ExecNonQuery(L"drop procedure if exists qv_two"));
   ASSERT_TRUE(m.ExecNonQuery(L"create procedure qv_two() begin select 1 as a; select 'b' as b; end"));
   std::vector<std::wstring> got;
@@ -306,7 +306,7 @@ TEST(OdbcMariaDB, MultipleResultsAndRowCounts) {
   EXPECT_TRUE(ExecSql(m, L"call qv_two()", true, &msgs, [&](std::unique_ptr<TTableData>& t) {
     got.push_back(t->GetCell(0, 0));
     return false;
-  })) << WideToUtf8(m.lastError);
+  })) << EncodeUtf8(m.lastError);
   EXPECT_EQ(got, (std::vector<std::wstring>{L"1", L"b"}));
 }
 
@@ -333,13 +333,13 @@ TEST(OdbcDiagnostics, RecordedTextsOfKindsWithoutAServer) {
     ASSERT_EQ(col.size(), 7u) << line;
     SCOPED_TRACE(line);
     TDbType t = col[0] == "DB2" ? dbDB2 : col[0] == "SybASE" ? dbSybASE : dbNetezza;
-    std::wstring text = Utf8ToWide(unescape(col[2]));
+    std::wstring text = DecodeUtf8(unescape(col[2]));
     EOdbcError e(nullptr, text, std::stoi(col[1]));
     DecodeOdbcDiag(int(t) + 1, e);
     EXPECT_EQ(e.isWarning, std::stoi(col[3]));
     EXPECT_EQ(e.errLine, std::stoi(col[4]));
     EXPECT_EQ(e.errPos, std::stoi(col[5]));
-    EXPECT_EQ(e.message, col[6] == "=" ? text : Utf8ToWide(unescape(col[6])));
+    EXPECT_EQ(e.message, col[6] == "=" ? text : DecodeUtf8(unescape(col[6])));
     ++cases;
   }
   EXPECT_EQ(cases, 7);

@@ -21,13 +21,13 @@ protected:
     DbUiHooks().showError = [this](const std::wstring& t, bool) { shown.push_back(t); };
     DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
     conn = PgConnInfo();
-    ASSERT_TRUE(m.Connect(conn)) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.Connect(conn)) << EncodeUtf8(m.lastError);
   }
   void TearDown() override { DbUiHooks() = TDbUiHooks(); }
 
   std::vector<TRawData> RawRows(const std::wstring& sql, bool noLog = true) {
     std::vector<TRawData> rows;
-    EXPECT_TRUE(m.Execute(sql, noLog, false)) << WideToUtf8(m.lastError);
+    EXPECT_TRUE(m.Execute(sql, noLog, false)) << EncodeUtf8(m.lastError);
     for (;;) {
       TRawData r;
       if (m.FetchRow(r) != 0) break;
@@ -54,7 +54,7 @@ TEST_F(PgNative, ConnectsWithTheForcedEncodingAndApplicationName) {
   TPGNative other(dbPostgre);
   TDbConnInfo c = conn;
   c.connStr = TPGNative::BuildPgConnStr(c) + L";client_encoding=LATIN1;application_name=someone";
-  ASSERT_TRUE(other.Connect(c)) << WideToUtf8(other.lastError);
+  ASSERT_TRUE(other.Connect(c)) << EncodeUtf8(other.lastError);
   EXPECT_EQ(ExecQueryText(other, L"show client_encoding"), L"UTF8");
   EXPECT_EQ(ExecQueryText(other, L"select current_setting('application_name')"), L"Quorvane - db_tests" +
 #ifdef _WIN32
@@ -79,7 +79,7 @@ TEST_F(PgNative, AWrongPasswordFailsWithoutShowingIt) {
   c.userPswd = L"wrong;pw";
   EXPECT_FALSE(other.Connect(c));
   EXPECT_FALSE(other.connected);
-  EXPECT_NE(other.lastError.find(L"password authentication failed"), std::wstring::npos) << WideToUtf8(other.lastError);
+  EXPECT_NE(other.lastError.find(L"password authentication failed"), std::wstring::npos) << EncodeUtf8(other.lastError);
   EXPECT_EQ(other.lastError.find(L"wrong;pw"), std::wstring::npos);
 }
 
@@ -159,10 +159,10 @@ TEST_F(PgNative, ParametersArePreparedOnceAndExecutedAgain) {
     return m.Bind(&r1) && m.Bind(&r2) && m.Bind(&r3);
   };
   ASSERT_TRUE(bindRow(200, u"x\U0001F600", 1));
-  ASSERT_TRUE(m.Execute()) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
   EXPECT_TRUE(m.stmt->prepared);
   ASSERT_TRUE(bindRow(7, u"y", 2));
-  ASSERT_TRUE(m.Execute()) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
   EXPECT_EQ(ExecQueryText(m, L"select a || b || c from qv_par order by c"), L"200x\U0001F6001\r\n7y2");
   // A parameter number beyond the prepared ones is refused.
   ASSERT_TRUE(m.Prepare(L"select $1::int4 + $2::int4", false));
@@ -198,14 +198,14 @@ TEST_F(PgNative, WideTextParametersKeepNullApartFromEmpty) {
     TOdbcBindRec r; r.ParNumber = 1; r.ValueType = rsWCHAR; r.ParValue = const_cast<void*>(c.value);
     r.BufLen = c.bufLen; r.StrInd = c.ind;
     ASSERT_TRUE(m.Bind(&r));
-    ASSERT_TRUE(m.Execute()) << WideToUtf8(m.lastError);
+    ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
     EXPECT_EQ(ExecQueryText(m, L"select coalesce('[' || b || ']', 'null') from qv_nul"), c.expect);
   }
 }
 
 TEST_F(PgNative, ErrorsCarryStateLineAndPosition) {
   EXPECT_FALSE(m.Execute(L"SELECT\nFOO", false, false));
-  EXPECT_NE(m.lastError.find(L"SQL State: 42703"), std::wstring::npos) << WideToUtf8(m.lastError);
+  EXPECT_NE(m.lastError.find(L"SQL State: 42703"), std::wstring::npos) << EncodeUtf8(m.lastError);
   ASSERT_EQ(shown.size(), 1u);
   EXPECT_NE(m.lastError.find(L"\nError line: 1\n"), std::wstring::npos);
   // As execution messages: line and 0-based column of FOO.
@@ -222,7 +222,7 @@ TEST_F(PgNative, ErrorsCarryStateLineAndPosition) {
 TEST_F(PgNative, DescribeDoesNotRunTheStatement) {
   ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_desc; create table qv_desc(n numeric(10,2), m money, x numeric, t timestamptz, v varchar(20))"));
   TDescArr d;
-  ASSERT_TRUE(m.Describe(L"select * from qv_desc", d)) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Describe(L"select * from qv_desc", d)) << EncodeUtf8(m.lastError);
   ASSERT_EQ(d.size(), 5u);
   EXPECT_EQ(d[0].typeName, L"numeric(10,2)");
   EXPECT_EQ(d[0].precision, 10);
@@ -264,7 +264,7 @@ TEST_F(PgNative, SingleRowModeAndMultipleResults) {
                         for (int r = 0; r < t->RowsCnt(); ++r) texts.push_back(t->GetCell(0, r));
                         return false;
                       }))
-      << WideToUtf8(m.lastError);
+      << EncodeUtf8(m.lastError);
   EXPECT_EQ(texts, (std::vector<std::wstring>{L"1", L"two"}));
   // Block fetch in single-row mode walks from row result to row result.
   ASSERT_TRUE(m.Execute(L"select g from generate_series(1, 5) g", true, false));
@@ -283,8 +283,8 @@ TEST_F(PgNative, NoticesAndNotifications) {
   m.GetExecMessages(msgs);
   std::vector<std::wstring> texts;
   for (auto& e : msgs) texts.push_back(IntToW(e.errType) + L" " + e.errMsg);
-  ASSERT_EQ(msgs.size(), 3u) << WideToUtf8(texts.empty() ? L"" : texts[0]);
-  EXPECT_EQ(texts[0].rfind(L"1 NOTICE: hello;\r\nContext: ", 0), 0u) << WideToUtf8(texts[0]);
+  ASSERT_EQ(msgs.size(), 3u) << EncodeUtf8(texts.empty() ? L"" : texts[0]);
+  EXPECT_EQ(texts[0].rfind(L"1 NOTICE: hello;\r\nContext: ", 0), 0u) << EncodeUtf8(texts[0]);
   EXPECT_EQ(texts[1].rfind(L"1 WARNING: careful;", 0), 0u);
   std::wstring pid = ExecQueryText(m, L"select pg_backend_pid()");
   EXPECT_EQ(texts[2], L"2 ASYNC NOTIFY of 'jobs' received from backend PID " + pid + L": done");
@@ -302,7 +302,7 @@ TEST_F(PgNative, CancelFromAnotherThread) {
   canceller.join();
   EXPECT_FALSE(ok);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(10));
-  EXPECT_NE(m.lastError.find(L"57014"), std::wstring::npos) << WideToUtf8(m.lastError);
+  EXPECT_NE(m.lastError.find(L"57014"), std::wstring::npos) << EncodeUtf8(m.lastError);
   EXPECT_TRUE(m.connected);
   EXPECT_EQ(ExecQueryText(m, L"select 1"), L"1");
 }
@@ -311,7 +311,7 @@ TEST_F(PgNative, LostConnectionIsDetected) {
   std::wstring pid = ExecQueryText(m, L"select pg_backend_pid()");
   TPGNative killer(dbPostgre);
   ASSERT_TRUE(killer.Connect(conn));
-  ASSERT_TRUE(killer.KillSession(pid)) << WideToUtf8(killer.lastError);
+  ASSERT_TRUE(killer.KillSession(pid)) << EncodeUtf8(killer.lastError);
   std::this_thread::sleep_for(std::chrono::milliseconds(200));
   EXPECT_FALSE(m.Execute(L"select 1", false, false));
   EXPECT_FALSE(m.connected);
@@ -327,9 +327,9 @@ TEST_F(PgNative, CopyOutAsksForAFileAndNeverOverwritesSilently) {
   ASSERT_TRUE(m.Execute(L"copy qv_copy to stdout", false, false));
   std::wstring data;
   EXPECT_EQ(m.CopyState(data), pgcsNeedOutFile);
-  data = Utf8ToWide(path);
+  data = DecodeUtf8(path);
   EXPECT_EQ(m.CopyState(data), pgcsNone);
-  EXPECT_TRUE(data.empty()) << WideToUtf8(data);
+  EXPECT_TRUE(data.empty()) << EncodeUtf8(data);
   EXPECT_EQ(m.AffectedRows(), 4);
   std::ifstream f(path);
   std::string all((std::istreambuf_iterator<char>(f)), {});
@@ -343,7 +343,7 @@ TEST_F(PgNative, CopyOutAsksForAFileAndNeverOverwritesSilently) {
   std::string again((std::istreambuf_iterator<char>(g)), {});
   EXPECT_EQ(again, all);
   // A file that cannot be opened is an error, not a row count.
-  m.stdoutFile = Utf8ToWide(testing::TempDir() + "no-such-dir/x.txt");
+  m.stdoutFile = DecodeUtf8(testing::TempDir() + "no-such-dir/x.txt");
   ASSERT_TRUE(m.Execute(L"copy (select 9) to stdout", false, false));
   data.clear();
   m.CopyState(data, true);
@@ -363,7 +363,7 @@ TEST_F(PgNative, CopyInSendsData) {
 
 TEST_F(PgNative, CloneHasItsOwnSession) {
   auto c = m.Clone(false);
-  ASSERT_TRUE(c->connected) << WideToUtf8(c->lastError);
+  ASSERT_TRUE(c->connected) << EncodeUtf8(c->lastError);
   EXPECT_NE(ExecQueryText(*c, L"select pg_backend_pid()"), ExecQueryText(m, L"select pg_backend_pid()"));
 }
 

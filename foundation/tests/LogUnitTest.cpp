@@ -221,32 +221,6 @@ TEST_F(LogUnitTest, InitWithServerWindowWritesNoSeparatorAndNothingAtLevelZero) 
     EXPECT_EQ(quiet.Read(), "");
 }
 
-TEST(MaskPasswordTest, MasksEveryPasswordValueInEveryForm) {
-    struct Case { const wchar_t* in; const wchar_t* out; };
-    const Case cases[] = {
-        {L"Server=s;Pwd=abc;UID=u", L"Server=s;Pwd=***;UID=u"},
-        {L"PASSWORD=abc", L"PASSWORD=***"},
-        {L"uid=u;pwd=a;password=bc;x", L"uid=u;pwd=*;password=**;x"},  // both keys, each masked
-        {L"PWD=a;PWD=bb", L"PWD=*;PWD=**"},                             // every occurrence
-        {L"PWD={a;b}}c};DB=x", L"PWD={******};DB=x"},                   // braces with "}}" inside
-        {L"Password=\"a;\"\"b\";X=1", L"Password=\"*****\";X=1"},       // doubled quote inside
-        {L"Password='a;b';X=1", L"Password='***';X=1"},
-        {L"Pwd = spaced ;x", L"Pwd = *******;x"},
-        {L"line1 pwd=a\r\nnext", L"line1 pwd=*\r\nnext"},               // ends at a control character
-        {L"qvcmd /pwd:topsecret /u:me", L"qvcmd /pwd:********* /u:me"}, // command-line switch
-        {L"PWD={unterminated;x", L"PWD={**************"},
-        {L"{\"user\": \"u\", \"Password\": \"p;w\"}", L"{\"user\": \"u\", \"Password\": \"***\"}"},
-        {L"<conn pwd='x' user='u'/>", L"<conn pwd='*' user='u'/>"},
-        {L"the password: is not a value", L"the password: is not a value"},
-        {L"no secrets here; pwdx=1", L"no secrets here; pwdx=1"},
-        {L"PWD=;UID=u", L"PWD=;UID=u"},
-        {L"", L""},
-    };
-    for (const Case& c : cases) {
-        SCOPED_TRACE(std::string(c.in, c.in + std::wcslen(c.in)));
-        EXPECT_EQ(MaskPassword(c.in), c.out);
-    }
-}
 
 TEST_F(LogUnitTest, PasswordsNeverReachLogBoxOrBalloon) {
     gServer = reinterpret_cast<HWND__*>(0x99);

@@ -11,10 +11,8 @@
 #include <utility>
 #include <vector>
 
-// The silent abort: boundaries swallow it without a report.
-struct EAbort : std::exception {
-    const char* what() const noexcept override { return "Operation aborted"; }
-};
+#include "foundation/Errors.h"  // EAbort
+
 
 // One crash report: header fields in order ("exception class", "exception message", ...),
 // then the call stack, one frame a line.

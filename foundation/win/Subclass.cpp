@@ -7,8 +7,7 @@
 #include <set>
 #include <string>
 
-#include "foundation/LogUnit.h"
-#include "foundation/win/CrashHook.h"
+#include "foundation/Errors.h"
 
 namespace {
 
@@ -54,19 +53,6 @@ void PinModule() {
     HMODULE self = nullptr;
     ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_PIN,
                          reinterpret_cast<LPCWSTR>(reinterpret_cast<void*>(&SubclassWndProc)), &self);
-}
-
-std::wstring NarrowText(const char* s) {
-    std::wstring w;
-    int n = ::MultiByteToWideChar(CP_UTF8, MB_ERR_INVALID_CHARS, s, -1, nullptr, 0);
-    UINT cp = n > 0 ? CP_UTF8 : CP_ACP;
-    n = ::MultiByteToWideChar(cp, 0, s, -1, nullptr, 0);
-    if (n > 1) {
-        w.resize(std::size_t(n));
-        ::MultiByteToWideChar(cp, 0, s, -1, w.data(), n);
-        w.pop_back();
-    }
-    return w;
 }
 
 } // namespace
@@ -169,7 +155,7 @@ bool IsSubclassed(HWND wnd, const std::wstring& name) { return GetSubclass(wnd, 
 
 LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     TSubclass* sub = GetSubclass(wnd);
-    try {
+    auto dispatch = [&]() -> LRESULT {
         if (sub) return sub->WndProc(msg, wParam, lParam);
         if (WNDPROC orig = PassThroughProc(wnd)) {
             if (msg == WM_NCDESTROY) {
@@ -179,21 +165,19 @@ LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
             return ::CallWindowProcW(orig, wnd, msg, wParam, lParam);
         }
         return ::DefWindowProcW(wnd, msg, wParam, lParam);
-    } catch (const EAbort&) {
-        return 0;
-    } catch (const std::exception& e) {
-        if (sub && sub->excPass) throw;
+    };
+    if (sub && sub->excPass) {
+        // The owner handles failures itself; only the silent abort ends here.
         try {
-            const std::wstring title = L"SubclassWndProc(" + std::to_wstring(msg) + L"," +
-                                       std::to_wstring(static_cast<INT_PTR>(wParam)) + L"," +
-                                       std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
-            ShowException(title, NarrowText(e.what()) + GetBugReportHeader(), false);
-        } catch (...) {
+            return dispatch();
+        } catch (const EAbort&) {
+            return 0;
         }
-        return 0;
-    } catch (...) {
-        return 0;
     }
+    return GuardBoundary(LRESULT(0), [&] {
+        return L"SubclassWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(static_cast<INT_PTR>(wParam)) +
+               L"," + std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
+    }, dispatch);
 }
 
 void FinalizeSubclasses() {

@@ -63,9 +63,10 @@ public:
 TSubclass* GetSubclass(HWND wnd, const std::wstring& name = {});
 bool IsSubclassed(HWND wnd, const std::wstring& name = {});
 
-// The procedure installed on every subclassed window. Nothing thrown leaves it unless the
-// handling object has excPass: EAbort and non-std exceptions give 0 silently, others are logged
-// as "SubclassWndProc(msg,wParam,lParam)" with a crash report and give 0.
+// The procedure installed on every subclassed window, behind the boundary guard (foundation/
+// Errors.h): a silent abort gives 0, anything else is logged as "SubclassWndProc(msg,wParam,
+// lParam)" with a crash report and gives 0. A handling object with excPass gets its exceptions
+// back, except the silent abort.
 LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 // The module's finalisation: every window whose procedure is still ours gets its own procedure

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Global.h"
+#include "foundation/win/CrashHook.h"
 #include "foundation/MySysUtilsEx.h"
 
 namespace {
@@ -214,6 +215,7 @@ const TSysSeams kWin32 = {
     FindLogErrorProc,
     VKeyNameWin,
     []() -> std::uint32_t { return ::GetTickCount(); },
+    GetBugReportHeader,
 };
 
 } // namespace

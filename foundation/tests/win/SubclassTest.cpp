@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "LogCapture.h"
+#include "foundation/SysSeams.h"
 #include "foundation/win/CrashHook.h"
 
 namespace {
@@ -133,26 +134,29 @@ TEST_F(SubclassTest, PropertiesCarryTheLoadTimeSuffixAndNamedRegistrationsAreSep
 
 TEST_F(SubclassTest, ExceptionsNeverLeaveTheWindowProcedureUnlessAsked) {
     TLogCapture log;
+    SysSeams().bugReportHeader = GetBugReportHeader;
     TThrowing sub(wnd);
     struct Case { int kind; std::size_t entries; };
-    for (const Case& c : {Case{1, 0}, Case{3, 0}, Case{2, 1}}) {
+    for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
         SCOPED_TRACE(c.kind);
         sub.kind = c.kind;
         EXPECT_EQ(::SendMessageW(wnd, WM_PROBE, static_cast<WPARAM>(-1), 7), 0);
         EXPECT_EQ(log.Entries().size(), c.entries);
     }
-    ASSERT_EQ(log.Entries().size(), 1u);
+    ASSERT_EQ(log.Entries().size(), 2u);
+    const std::string title = "Error: Exception: SubclassWndProc(" + std::to_string(WM_PROBE) + ",-1,7)\r\n";
     const std::string e = log.Entries()[0];
-    const std::string title = "Error: Exception: SubclassWndProc(" + std::to_string(WM_PROBE) + ",-1,7)\r\nprobe failed\r\n";
-    EXPECT_EQ(e.rfind(title, 0), 0u) << e;
+    EXPECT_EQ(e.rfind(title + "probe failed\r\n", 0), 0u) << e;
     EXPECT_NE(e.find("std::runtime_error"), std::string::npos) << "the crash report follows";
+    EXPECT_EQ(log.Entries()[1].rfind(title + "unknown exception", 0), 0u) << "an exception of no std type is logged too";
     EXPECT_TRUE(log.Boxes().empty());
 
     sub.excPass = true;
+    sub.kind = 2;
     EXPECT_THROW(SubclassWndProc(wnd, WM_PROBE, 0, 0), std::runtime_error);
     sub.kind = 1;
     EXPECT_EQ(SubclassWndProc(wnd, WM_PROBE, 0, 0), 0) << "the silent abort is never passed on";
-    EXPECT_EQ(log.Entries().size(), 1u);
+    EXPECT_EQ(log.Entries().size(), 2u);
 }
 
 LONG_PTR foreignPrev = 0;

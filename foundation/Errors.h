@@ -1,0 +1,45 @@
+// The error policy at one place. Inside the engine errors are exceptions; at every boundary
+// (window procedure, hook, key handler, export, thread entry) one guard stops them:
+//   EAbort (and what derives from it) ends the request silently: the user was told already;
+//   anything else is logged with the boundary's context and counts toward the host's
+//   exception threshold (ShowException), with a crash report where the platform has one.
+#pragma once
+#include <exception>
+#include <string>
+#include <type_traits>
+
+// The silent abort: unwinds a request to its boundary without a further message.
+struct EAbort : std::exception {
+    const char* what() const noexcept override { return "Operation aborted"; }
+};
+
+// Logs an exception caught at a boundary: where names the boundary and its arguments, e is
+// the exception (nullptr for one of no std::exception type); to be called inside the catch
+// block, so the crash report (SysSeams().bugReportHeader) describes it. Never throws.
+void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexcept;
+
+// The one boundary guard: body's result, or fallback after a silent abort or a reported
+// exception. where() builds the context text only when something is reported. Never throws.
+template <class R, class Where, class Body>
+R GuardBoundary(R fallback, Where&& where, Body&& body) noexcept {
+    auto report = [&](const std::exception* e) noexcept {
+        std::wstring text;
+        try { text = where(); } catch (...) {}
+        ReportAtBoundary(text, e);
+    };
+    try {
+        return body();
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        report(&e);
+    } catch (...) {
+        report(nullptr);
+    }
+    return fallback;
+}
+
+// The same for a body without a result: true when it ran to its end.
+template <class Where, class Body>
+bool GuardBoundary(Where&& where, Body&& body) noexcept {
+    return GuardBoundary(false, where, [&] { body(); return true; });
+}

@@ -1,0 +1,14 @@
+// The one password masker: every log line, message box, notice and error text passes through
+// it, so no caller can leak a secret by forgetting to mask.
+#pragma once
+#include <string>
+
+// Every password value in the text becomes asterisks, its quotes or braces kept:
+//   connection strings   PWD=x; PASSWORD = x; Pwd={a}}b}; password='x' (to ';' or a control
+//                        character when unquoted)
+//   switches             /pwd:x, -password=x (an unquoted value also ends at a blank)
+//   quoted keys          "password": "x", 'pwd': 'x'
+//   SQL                  IDENTIFIED BY x, IDENTIFIED WITH plugin BY 'x', PASSWORD 'x',
+//                        WITH PASSWORD = N'x', PASSWORD('x')
+// Keys are matched ignoring ASCII case. An unterminated quoted value is masked to the end.
+std::wstring MaskPasswords(const std::wstring& text);

@@ -1,0 +1,164 @@
+// UTF-8 and UTF-16 conversions.
+#include "foundation/TextCodec.h"
+
+namespace {
+
+constexpr bool kWide16 = sizeof(wchar_t) == 2;
+
+inline bool IsHigh(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
+inline bool IsLow(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
+
+// One UTF-8 sequence at s[i]: its code point and length, or false for an invalid byte
+// (overlong forms, surrogates and values above U+10FFFF are invalid).
+bool DecodeUtf8At(std::string_view s, std::size_t i, std::uint32_t& cp, std::size_t& len) {
+    const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
+    std::uint8_t c = b(i);
+    if (c < 0x80) { cp = c; len = 1; return true; }
+    std::uint32_t min;
+    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; min = 0x80; }
+    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; min = 0x800; }
+    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; min = 0x10000; }
+    else return false;
+    if (i + len > s.size()) return false;
+    for (std::size_t k = 1; k < len; ++k) {
+        std::uint8_t t = b(i + k);
+        if ((t & 0xC0) != 0x80) return false;
+        cp = (cp << 6) | (t & 0x3F);
+    }
+    return cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+}
+
+void PutUtf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out.push_back(static_cast<char>(cp));
+    } else if (cp < 0x800) {
+        out.push_back(static_cast<char>(0xC0 | (cp >> 6)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else if (cp < 0x10000) {
+        out.push_back(static_cast<char>(0xE0 | (cp >> 12)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    } else {
+        out.push_back(static_cast<char>(0xF0 | (cp >> 18)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 12) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | ((cp >> 6) & 0x3F)));
+        out.push_back(static_cast<char>(0x80 | (cp & 0x3F)));
+    }
+}
+
+void PutUtf16(std::u16string& out, std::uint32_t cp) {
+    if (cp > 0xFFFF) {
+        cp -= 0x10000;
+        out.push_back(static_cast<char16_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<char16_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<char16_t>(cp));
+    }
+}
+
+template <class Put, class Out> void DecodeInto(std::string_view s8, Out& out, Put put) {
+    out.reserve(s8.size());
+    for (std::size_t i = 0; i < s8.size();) {
+        std::uint32_t cp;
+        std::size_t len;
+        if (DecodeUtf8At(s8, i, cp, len)) {
+            put(out, cp);
+            i += len;
+        } else {
+            put(out, 0xFFFD);
+            ++i;
+        }
+    }
+}
+
+}  // namespace
+
+std::uint32_t CodePointAt(std::wstring_view s, std::size_t i, std::size_t& advance) {
+    std::uint32_t c = static_cast<std::uint32_t>(s[i]);
+    advance = 1;
+    if (IsHigh(c) && i + 1 < s.size()) {
+        std::uint32_t d = static_cast<std::uint32_t>(s[i + 1]);
+        if (IsLow(d)) {
+            advance = 2;
+            return 0x10000 + ((c - 0xD800) << 10) + (d - 0xDC00);
+        }
+    }
+    return c;
+}
+
+void AppendCodePoint(std::wstring& out, std::uint32_t cp) {
+    if (kWide16 && cp > 0xFFFF) {
+        cp -= 0x10000;
+        out.push_back(static_cast<wchar_t>(0xD800 + (cp >> 10)));
+        out.push_back(static_cast<wchar_t>(0xDC00 + (cp & 0x3FF)));
+    } else {
+        out.push_back(static_cast<wchar_t>(cp));
+    }
+}
+
+std::string EncodeUtf8(std::wstring_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t adv;
+        std::uint32_t cp = CodePointAt(s, i, adv);
+        i += adv;
+        if ((cp >= 0xD800 && cp <= 0xDFFF) || cp > 0x10FFFF) cp = 0xFFFD;
+        PutUtf8(out, cp);
+    }
+    return out;
+}
+
+std::wstring DecodeUtf8(std::string_view s8) {
+    std::wstring out;
+    DecodeInto(s8, out, AppendCodePoint);
+    return out;
+}
+
+bool IsUtf8Valid(std::string_view s8) {
+    for (std::size_t i = 0; i < s8.size();) {
+        std::uint32_t cp;
+        std::size_t len;
+        if (!DecodeUtf8At(s8, i, cp, len)) return false;
+        i += len;
+    }
+    return true;
+}
+
+std::u16string WideToUtf16(std::wstring_view s) {
+    std::u16string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t adv;
+        PutUtf16(out, CodePointAt(s, i, adv));
+        i += adv;
+    }
+    return out;
+}
+
+std::wstring Utf16ToWide(const char16_t* s, std::size_t len) {
+    std::wstring out;
+    out.reserve(len);
+    for (std::size_t i = 0; i < len; ++i) {
+        std::uint32_t c = s[i];
+        if (IsHigh(c) && i + 1 < len && IsLow(s[i + 1])) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(s[i + 1]) - 0xDC00);
+            ++i;
+        }
+        AppendCodePoint(out, c);
+    }
+    return out;
+}
+
+std::u16string Utf8ToUtf16(const char* s8, std::size_t len) {
+    std::u16string out;
+    DecodeInto(std::string_view(s8, len), out, PutUtf16);
+    return out;
+}
+
+std::size_t Utf16Len(std::wstring_view s) {
+    std::size_t n = s.size();
+    if constexpr (!kWide16)
+        for (wchar_t c : s) n += (static_cast<std::uint32_t>(c) >> 16) != 0 ? 1 : 0;
+    return n;
+}

@@ -1,0 +1,35 @@
+// The character rules every subsystem shares, each named for the rule it follows. Pick the
+// rule on purpose at each call: a keyword, option key or file extension compares by ASCII
+// case; a database object name by identifier case; "blank" is one definition for all.
+#pragma once
+#include <string>
+#include <string_view>
+
+// ---- Character classes ---------------------------------------------------------------------
+// Blank: codes 1 to 32 (space, tab, line breaks and the other control characters); NUL never.
+constexpr bool IsBlank(wchar_t c) noexcept { return c >= 1 && c <= 32; }
+// Space or tab: the blanks inside one line of a key = value text.
+constexpr bool IsSpaceOrTab(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }
+// 0-9 A-Z a-z _ (the characters of an unquoted name in every dialect's ASCII subset).
+constexpr bool IsIdentChar(wchar_t c) noexcept {
+    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
+}
+
+// ---- ASCII case: keywords, option keys, switches, SQLSTATE and driver texts ------------------
+// Folds only a-z onto A-Z; every other character compares by code unit.
+constexpr wchar_t AsciiUpper(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }
+constexpr char AsciiUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+bool EqualAsciiText(std::wstring_view a, std::wstring_view b) noexcept;
+bool EqualAsciiText(std::string_view a, std::string_view b) noexcept;
+bool StartsAsciiText(std::wstring_view s, std::wstring_view prefix) noexcept;
+std::wstring AsciiUpperStr(std::wstring_view s);
+// 1-based position of sub in s from start (>= 1) ignoring ASCII case; 0 when absent or empty.
+std::size_t PosAsciiText(std::wstring_view sub, std::wstring_view s, std::size_t start = 1) noexcept;
+
+// ---- Identifier case: database object names and file names -----------------------------------
+// The same on every platform and in every locale (never towupper): ASCII, Latin-1, Greek and
+// Cyrillic small letters fold onto their capitals; other characters compare by code unit.
+wchar_t IdentUpper(wchar_t c) noexcept;
+bool EqualIdentText(std::wstring_view a, std::wstring_view b) noexcept;
+// Orders names as upper-cased by IdentUpper, code unit by code unit: < 0, 0, > 0.
+int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept;

@@ -1,0 +1,144 @@
+// Renders forms of the forms layer to PNG files (window and frame as the screen shows them):
+// a message form, an input query and a form with most controls.
+//   qv_vclrender OUTDIR
+#include <windows.h>
+#include <objidl.h>
+#include <algorithm>
+using std::max;
+using std::min;
+#include <gdiplus.h>
+
+#include <memory>
+#include <string>
+
+#include "ui/vcl/win/Vcl.h"
+
+namespace {
+
+void Pump() {
+    MSG msg;
+    for (int i = 0; i < 5; ++i) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(20);
+    }
+}
+
+bool PngEncoder(CLSID& clsid) {
+    UINT n = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&n, &size);
+    std::unique_ptr<BYTE[]> buf(new BYTE[size]);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.get());
+    Gdiplus::GetImageEncoders(n, size, codecs);
+    for (UINT i = 0; i < n; ++i)
+        if (std::wstring(codecs[i].MimeType) == L"image/png") {
+            clsid = codecs[i].Clsid;
+            return true;
+        }
+    return false;
+}
+
+bool Render(TCustomForm* form, const std::wstring& file) {
+    form->Show();
+    Pump();
+    RECT r;
+    ::GetWindowRect(form->Handle(), &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    // The pixels on the (uncomposited) X screen, frame included: what a user sees.
+    HDC wdc = ::GetWindowDC(form->Handle());
+    ::BitBlt(dc, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
+    ::ReleaseDC(form->Handle(), wdc);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    bool ok = false;
+    {
+        Gdiplus::Bitmap image(bmp, nullptr);
+        CLSID png;
+        ok = PngEncoder(png) && image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
+    }
+    ::DeleteObject(bmp);
+    form->Hide();
+    return ok;
+}
+
+template <class T> T* Add(TWinControl* parent, TComponent* owner, int x, int y, int w, int h, const wchar_t* caption = L"") {
+    auto* c = new T(owner);
+    c->SetParent(parent);
+    c->SetBounds(x, y, w, h);
+    if (*caption) c->SetCaption(caption);
+    return c;
+}
+
+TForm* ControlsForm() {
+    auto* f = new TForm(nullptr);
+    f->SetCaption(L"Connection");
+    f->SetBorderStyle(bsDialog);
+    f->SetPosition(poScreenCenter);
+    f->HandleNeeded();
+    f->SetClientWidth(440);
+    f->SetClientHeight(330);
+    auto* l1 = Add<TLabel>(f, f, 12, 15, 0, 0, L"&Server:");
+    auto* server = Add<TEdit>(f, f, 100, 12, 200, 21, L"localhost");
+    l1->FFocusControl = server;
+    Add<TLabel>(f, f, 12, 42, 0, 0, L"&Database type:");
+    auto* type = Add<TComboBox>(f, f, 100, 39, 200, 21);
+    type->SetStyle(csDropDownList);
+    for (const wchar_t* s : {L"PostgreSQL", L"MariaDB", L"SQLite (ODBC)"}) type->Items()->Add(s);
+    type->SetItemIndex(0);
+    auto* group = Add<TGroupBox>(f, f, 12, 70, 190, 90, L"Authentication");
+    Add<TRadioButton>(group, f, 12, 22, 170, 17, L"&Operating system")->SetChecked(true);
+    Add<TRadioButton>(group, f, 12, 44, 170, 17, L"&User and password");
+    Add<TCheckBox>(group, f, 12, 66, 170, 17, L"&Save password");
+    auto* list = Add<TListBox>(f, f, 214, 76, 214, 84);
+    for (const wchar_t* s : {L"postgres", L"template1", L"quorvane_test"}) list->Items()->Add(s);
+    list->SetItemIndex(2);
+    auto* memo = Add<TMemo>(f, f, 12, 170, 416, 70);
+    memo->Lines()->SetText(L"host=localhost port=5432\r\ndbname=quorvane_test");
+    auto* panel = Add<TPanel>(f, f, 12, 250, 416, 30, L"Panel with a caption");
+    panel->FBevelOuter = bvLowered;
+    auto* ok = Add<TButton>(f, f, 272, 295, 75, 25, L"OK");
+    ok->SetDefault(true);
+    ok->FModalResult = mrOk;
+    auto* cancel = Add<TButton>(f, f, 353, 295, 75, 25, L"Cancel");
+    cancel->FCancel = true;
+    cancel->FModalResult = mrCancel;
+    return f;
+}
+
+} // namespace
+
+int wmain(int argc, wchar_t** argv) {
+    if (argc < 2) return 2;
+    const std::wstring dir = argv[1];
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &in, nullptr);
+    int failures = 0;
+    {
+        std::unique_ptr<TForm> f(CreateMessageDialog(
+            L"The connection to \"quorvane_test\" was lost. Do you want to connect again and repeat the statement?",
+            mtConfirmation, mbYesNoCancel));
+        failures += !Render(f.get(), dir + L"\\messagedlg.png");
+    }
+    {
+        std::unique_ptr<TForm> f(CreateMessageDialog(L"Done.", mtInformation, TMsgDlgButtons{mbOK}));
+        failures += !Render(f.get(), dir + L"\\showmessage.png");
+    }
+    {
+        std::unique_ptr<TForm> f(CreateInputQueryDialog(L"Rename", L"New &name of the snippet:", L"select_all"));
+        failures += !Render(f.get(), dir + L"\\inputquery.png");
+    }
+    {
+        std::unique_ptr<TForm> f(ControlsForm());
+        failures += !Render(f.get(), dir + L"\\controls.png");
+    }
+    Gdiplus::GdiplusShutdown(token);
+    return failures;
+}

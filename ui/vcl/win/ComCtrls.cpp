@@ -1,0 +1,651 @@
+// The common controls.
+#include "ui/vcl/win/ComCtrls.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cmath>
+
+namespace {
+
+void InitClasses(DWORD icc) {
+    INITCOMMONCONTROLSEX ic{sizeof(ic), icc};
+    ::InitCommonControlsEx(&ic);
+}
+
+} // namespace
+
+// ---- TPageControl and TTabSheet
+
+QV_IMPLEMENT_CLASS(TPageControl);
+void TPageControl::DefineProps(TClassBuilder<TPageControl>& b) {
+    b.Prop(L"ActivePageIndex", &TPageControl::ActivePageIndex, &TPageControl::SetActivePageIndex);
+}
+
+TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
+    FTabStop = true;
+    FLayout.bounds = Bounds(0, 0, 289, 193);
+}
+
+void TPageControl::CreateParams(TCreateParams& p) {
+    InitClasses(ICC_TAB_CLASSES);
+    TWinControl::CreateParams(p);
+    p.BaseClassName = WC_TABCONTROLW;
+    p.Style |= WS_CLIPCHILDREN;
+    p.ExStyle |= WS_EX_CONTROLPARENT;
+}
+
+void TPageControl::CreateWnd() {
+    int i = 0;
+    for (TTabSheet* page : FPages) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(page->Caption().c_str());
+        ::SendMessageW(FHandle, TCM_INSERTITEMW, i++, reinterpret_cast<LPARAM>(&item));
+    }
+    TWinControl::CreateWnd();
+    SetActivePage(FActivePage);
+}
+
+void TPageControl::InsertPage(TTabSheet* page) {
+    FPages.push_back(page);
+    if (FHandle) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(page->Caption().c_str());
+        ::SendMessageW(FHandle, TCM_INSERTITEMW, FPages.size() - 1, reinterpret_cast<LPARAM>(&item));
+    }
+    if (!FActivePage) SetActivePage(page);
+    else page->SetVisible(false);
+    PlaceSheets();
+}
+
+void TPageControl::RemovePage(TTabSheet* page) {
+    auto it = std::find(FPages.begin(), FPages.end(), page);
+    if (it == FPages.end()) return;
+    const int i = static_cast<int>(it - FPages.begin());
+    FPages.erase(it);
+    if (FHandle) ::SendMessageW(FHandle, TCM_DELETEITEM, i, 0);
+    if (FActivePage == page) SetActivePage(FPages.empty() ? nullptr : FPages[std::min<std::size_t>(i, FPages.size() - 1)]);
+}
+
+RECT TPageControl::DisplayRect() {
+    RECT r{0, 0, ClientWidth(), ClientHeight()};
+    if (FHandle) ::SendMessageW(FHandle, TCM_ADJUSTRECT, FALSE, reinterpret_cast<LPARAM>(&r));
+    return r;
+}
+
+void TPageControl::PlaceSheets() {
+    const RECT r = DisplayRect();
+    for (TTabSheet* page : FPages) {
+        page->SetLayoutBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
+    }
+}
+
+void TPageControl::SetActivePage(TTabSheet* page) {
+    FActivePage = page;
+    for (TTabSheet* p : FPages) p->SetVisible(p == page);
+    if (FHandle && page) ::SendMessageW(FHandle, TCM_SETCURSEL, page->PageIndex(), 0);
+    PlaceSheets();
+}
+
+int TPageControl::ActivePageIndex() const { return FActivePage ? FActivePage->PageIndex() : -1; }
+
+void TPageControl::SetActivePageIndex(int i) {
+    if (i >= 0 && i < PageCount()) SetActivePage(FPages[static_cast<std::size_t>(i)]);
+}
+
+LRESULT TPageControl::NotifyMessage(NMHDR* hdr) {
+    if (hdr->code == TCN_SELCHANGE) {
+        const int i = static_cast<int>(::SendMessageW(FHandle, TCM_GETCURSEL, 0, 0));
+        SetActivePageIndex(i);
+        if (OnChange) OnChange(this);
+    }
+    return 0;
+}
+
+void TPageControl::WndProc(TMessage& m) {
+    TWinControl::WndProc(m);
+    if (m.Msg == WM_SIZE) PlaceSheets();
+}
+
+QV_IMPLEMENT_CLASS(TTabSheet);
+void TTabSheet::DefineProps(TClassBuilder<TTabSheet>&) {}
+
+TTabSheet::TTabSheet(TComponent* owner) : TCustomControl(owner) {}
+
+TTabSheet::~TTabSheet() {
+    if (FPageControl) FPageControl->RemovePage(this);
+}
+
+void TTabSheet::SetPageControl(TPageControl* pc) {
+    if (pc == FPageControl) return;
+    if (FPageControl) FPageControl->RemovePage(this);
+    FPageControl = pc;
+    SetParent(pc);
+    if (pc) pc->InsertPage(this);
+}
+
+void TTabSheet::SetParentComponent(TComponent* parent) {
+    if (auto* pc = dynamic_cast<TPageControl*>(parent)) SetPageControl(pc);
+    else TCustomControl::SetParentComponent(parent);
+}
+
+int TTabSheet::PageIndex() const {
+    if (!FPageControl) return -1;
+    const auto& v = FPageControl->FPages;
+    return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void TTabSheet::SetCaption(const std::wstring& s) {
+    FCaption = s;
+    if (FPageControl && FPageControl->HandleAllocated()) {
+        TCITEMW item{};
+        item.mask = TCIF_TEXT;
+        item.pszText = const_cast<wchar_t*>(FCaption.c_str());
+        ::SendMessageW(FPageControl->Handle(), TCM_SETITEMW, PageIndex(), reinterpret_cast<LPARAM>(&item));
+    }
+}
+
+// ---- TListView
+
+QV_IMPLEMENT_CLASS(TListColumn);
+void TListColumn::DefineProps(TClassBuilder<TListColumn>& b) {
+    b.Prop(L"Caption", &TListColumn::FCaption);
+    b.Prop(L"Tag", &TListColumn::FTag).Default(0);
+    b.Prop(L"Width", &TListColumn::Width, &TListColumn::SetWidth).Default(50);
+}
+
+namespace {
+TListView* ColumnOwner(const TListColumn* c) { return dynamic_cast<TListView*>(c->Collection()->GetOwner()); }
+}
+
+int TListColumn::Width() const {
+    TListView* lv = ColumnOwner(this);
+    if (lv && lv->HandleAllocated())
+        return static_cast<int>(::SendMessageW(lv->Handle(), LVM_GETCOLUMNWIDTH, Index(), 0));
+    return FWidth;
+}
+
+void TListColumn::SetWidth(int w) {
+    FWidth = w;
+    TListView* lv = ColumnOwner(this);
+    if (lv && lv->HandleAllocated()) ::SendMessageW(lv->Handle(), LVM_SETCOLUMNWIDTH, Index(), w);
+}
+
+TListItem::TListItem(TListView* owner) : SubItems(new TStringList), FOwner(owner) {
+    SubItems->OnChange = [this](TObject*) { Update(); };
+}
+
+TListItem::~TListItem() { delete SubItems; }
+
+int TListItem::Index() const {
+    const auto& v = FOwner->FItems;
+    return static_cast<int>(std::find(v.begin(), v.end(), this) - v.begin());
+}
+
+void TListItem::Update() {
+    if (FOwner->HandleAllocated()) {
+        const int i = Index();
+        ::SendMessageW(FOwner->Handle(), LVM_REDRAWITEMS, i, i);
+    }
+}
+
+QV_IMPLEMENT_CLASS(TListView);
+void TListView::DefineProps(TClassBuilder<TListView>& b) {
+    b.Prop(L"Columns", &TListView::Columns);
+    b.Prop(L"HideSelection", &TListView::FHideSelection).Default(false);
+    b.Prop(L"ReadOnly", &TListView::FReadOnly).Default(true);
+    b.Prop(L"RowSelect", &TListView::FRowSelect).Default(true);
+    b.Prop(L"ShowColumnHeaders", &TListView::FShowColumnHeaders).Default(true);
+    b.Prop(L"ViewStyle", &TListView::FViewStyle).Default(vsReport);
+    b.Prop(L"OnColumnClick", &TListView::OnColumnClick);
+    b.Prop(L"OnCompare", &TListView::OnCompare);
+}
+
+TListView::TListView(TComponent* owner)
+    : TWinControl(owner), FColumns(new TCollection(TListColumn::StaticClass(), this)) {
+    FTabStop = true;
+    FColor = clWindow;
+    FLayout.bounds = Bounds(0, 0, 250, 150);
+}
+
+TListView::~TListView() {
+    DestroyHandle();
+    for (TListItem* i : FItems) delete i;
+    delete FColumns;
+}
+
+void TListView::CreateParams(TCreateParams& p) {
+    InitClasses(ICC_LISTVIEW_CLASSES);
+    TWinControl::CreateParams(p);
+    p.BaseClassName = WC_LISTVIEWW;
+    p.ExStyle |= WS_EX_CLIENTEDGE;
+    p.Style |= LVS_SHAREIMAGELISTS;
+    static const DWORD styles[] = {LVS_ICON, LVS_SMALLICON, LVS_LIST, LVS_REPORT};
+    p.Style |= styles[FViewStyle];
+    if (!FShowColumnHeaders) p.Style |= LVS_NOCOLUMNHEADER;
+    if (!FReadOnly) p.Style |= LVS_EDITLABELS;
+    if (!FHideSelection) p.Style |= LVS_SHOWSELALWAYS;
+    p.Style |= LVS_SINGLESEL;
+}
+
+void TListView::SyncColumns() {
+    while (::SendMessageW(FHandle, LVM_DELETECOLUMN, 0, 0)) {}
+    for (int i = 0; i < FColumns->Count(); ++i) {
+        TListColumn* c = Column(i);
+        LVCOLUMNW col{};
+        col.mask = LVCF_TEXT | LVCF_WIDTH | LVCF_SUBITEM;
+        col.pszText = const_cast<wchar_t*>(c->FCaption.c_str());
+        col.cx = c->FWidth;
+        col.iSubItem = i;
+        ::SendMessageW(FHandle, LVM_INSERTCOLUMNW, i, reinterpret_cast<LPARAM>(&col));
+    }
+}
+
+void TListView::CreateWnd() {
+    if (FRowSelect) ::SendMessageW(FHandle, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    SyncColumns();
+    for (std::size_t i = 0; i < FItems.size(); ++i) InsertInWindow(FItems[i], static_cast<int>(i));
+    TWinControl::CreateWnd();
+}
+
+TListColumn* TListView::AddColumn(const std::wstring& caption, int width) {
+    auto* c = FColumns->AddItem<TListColumn>();
+    c->FCaption = caption;
+    c->FWidth = width;
+    if (FHandle) SyncColumns();
+    return c;
+}
+
+void TListView::InsertInWindow(TListItem* item, int index) {
+    LVITEMW it{};
+    it.mask = LVIF_TEXT | LVIF_PARAM;
+    it.iItem = index;
+    it.pszText = LPSTR_TEXTCALLBACKW;
+    it.lParam = reinterpret_cast<LPARAM>(item);
+    ::SendMessageW(FHandle, LVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&it));
+}
+
+TListItem* TListView::AddItem(const std::wstring& caption) {
+    auto* item = new TListItem(this);
+    item->Caption = caption;
+    FItems.push_back(item);
+    if (FHandle) InsertInWindow(item, static_cast<int>(FItems.size()) - 1);
+    return item;
+}
+
+void TListView::DeleteItem(int i) {
+    TListItem* item = FItems.at(static_cast<std::size_t>(i));
+    FItems.erase(FItems.begin() + i);
+    if (FHandle) ::SendMessageW(FHandle, LVM_DELETEITEM, i, 0);
+    delete item;
+}
+
+void TListView::ClearItems() {
+    if (FHandle) ::SendMessageW(FHandle, LVM_DELETEALLITEMS, 0, 0);
+    for (TListItem* i : FItems) delete i;
+    FItems.clear();
+}
+
+int TListView::ItemIndex() const {
+    if (!FHandle) return -1;
+    return static_cast<int>(::SendMessageW(FHandle, LVM_GETNEXTITEM, static_cast<WPARAM>(-1), LVNI_SELECTED));
+}
+
+TListItem* TListView::Selected() const {
+    const int i = ItemIndex();
+    return i >= 0 && i < ItemCount() ? FItems[static_cast<std::size_t>(i)] : nullptr;
+}
+
+void TListView::SetItemIndex(int i) {
+    LVITEMW it{};
+    it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
+    it.state = LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(Handle(), LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&it));
+}
+
+void TListView::ReadOrderFromWindow() {
+    const int n = static_cast<int>(::SendMessageW(FHandle, LVM_GETITEMCOUNT, 0, 0));
+    std::vector<TListItem*> order;
+    for (int i = 0; i < n; ++i) {
+        LVITEMW it{};
+        it.mask = LVIF_PARAM;
+        it.iItem = i;
+        ::SendMessageW(FHandle, LVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        order.push_back(reinterpret_cast<TListItem*>(it.lParam));
+    }
+    if (order.size() == FItems.size()) FItems = order;
+}
+
+void TListView::AlphaSort() {
+    if (!FHandle) return;
+    ::SendMessageW(FHandle, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
+                   reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>([](LPARAM a, LPARAM b, LPARAM self) -> int {
+                       auto* lv = reinterpret_cast<TListView*>(self);
+                       auto* i1 = reinterpret_cast<TListItem*>(a);
+                       auto* i2 = reinterpret_cast<TListItem*>(b);
+                       int result = 0;
+                       if (lv->OnCompare) lv->OnCompare(lv, i1, i2, 0, result);
+                       else result = ::lstrcmpiW(i1->Caption.c_str(), i2->Caption.c_str());
+                       return result;
+                   })));
+}
+
+void TListView::WndProc(TMessage& m) {
+    TWinControl::WndProc(m);
+    // Sorts asked for by anyone (this object, a subclass) leave the items in the view's order.
+    if (m.Msg == LVM_SORTITEMS) ReadOrderFromWindow();
+}
+
+LRESULT TListView::NotifyMessage(NMHDR* hdr) {
+    switch (hdr->code) {
+    case LVN_GETDISPINFOW: {
+        auto* di = reinterpret_cast<NMLVDISPINFOW*>(hdr);
+        if (!(di->item.mask & LVIF_TEXT)) return 0;
+        auto* item = reinterpret_cast<TListItem*>(di->item.lParam);
+        if (!item) return 0;
+        std::wstring text;
+        if (di->item.iSubItem == 0) text = item->Caption;
+        else if (di->item.iSubItem - 1 < item->SubItems->Count()) text = item->SubItems->Get(di->item.iSubItem - 1);
+        lstrcpynW(di->item.pszText, text.c_str(), di->item.cchTextMax);
+        return 0;
+    }
+    case LVN_COLUMNCLICK: {
+        auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+        if (OnColumnClick && nm->iSubItem >= 0 && nm->iSubItem < FColumns->Count()) OnColumnClick(this, Column(nm->iSubItem));
+        return 0;
+    }
+    case LVN_ITEMCHANGED:
+        if (OnChange) OnChange(this);
+        return 0;
+    }
+    return 0;
+}
+
+// ---- TTreeView
+
+TTreeNode::TTreeNode(TTreeView* owner, TTreeNode* parent, const std::wstring& text)
+    : Text(text), FOwner(owner), FParent(parent) {}
+
+TTreeNode::~TTreeNode() {
+    for (TTreeNode* c : FChildren) delete c;
+}
+
+bool TTreeNode::Expanded() const {
+    if (!FId || !FOwner->HandleAllocated()) return false;
+    return (::SendMessageW(FOwner->Handle(), TVM_GETITEMSTATE, reinterpret_cast<WPARAM>(FId), TVIS_EXPANDED) &
+            TVIS_EXPANDED) != 0;
+}
+
+void TTreeNode::Expand(bool recurse) {
+    if (FId) ::SendMessageW(FOwner->Handle(), TVM_EXPAND, TVE_EXPAND, reinterpret_cast<LPARAM>(FId));
+    if (recurse)
+        for (TTreeNode* c : FChildren) c->Expand(true);
+}
+
+void TTreeNode::Collapse() {
+    if (FId) ::SendMessageW(FOwner->Handle(), TVM_EXPAND, TVE_COLLAPSE, reinterpret_cast<LPARAM>(FId));
+}
+
+QV_IMPLEMENT_CLASS(TTreeView);
+void TTreeView::DefineProps(TClassBuilder<TTreeView>& b) {
+    b.Prop(L"ReadOnly", &TTreeView::FReadOnly).Default(true);
+    b.Prop(L"ShowLines", &TTreeView::FShowLines).Default(true);
+    b.Prop(L"ShowRoot", &TTreeView::FShowRoot).Default(true);
+    b.Prop(L"OnChange", &TTreeView::OnChange);
+}
+
+TTreeView::TTreeView(TComponent* owner) : TWinControl(owner) {
+    FTabStop = true;
+    FColor = clWindow;
+    FLayout.bounds = Bounds(0, 0, 121, 97);
+}
+
+TTreeView::~TTreeView() {
+    DestroyHandle();
+    for (TTreeNode* n : FRoots) delete n;
+}
+
+void TTreeView::CreateParams(TCreateParams& p) {
+    InitClasses(ICC_TREEVIEW_CLASSES);
+    TWinControl::CreateParams(p);
+    p.BaseClassName = WC_TREEVIEWW;
+    p.ExStyle |= WS_EX_CLIENTEDGE;
+    p.Style |= TVS_HASBUTTONS | TVS_SHOWSELALWAYS;
+    if (FShowLines) p.Style |= TVS_HASLINES;
+    if (FShowRoot) p.Style |= TVS_LINESATROOT;
+    if (!FReadOnly) p.Style |= TVS_EDITLABELS;
+}
+
+void TTreeView::InsertInWindow(TTreeNode* node) {
+    TVINSERTSTRUCTW ins{};
+    ins.hParent = node->FParent ? node->FParent->FId : TVI_ROOT;
+    ins.hInsertAfter = TVI_LAST;
+    ins.item.mask = TVIF_TEXT | TVIF_PARAM;
+    ins.item.pszText = const_cast<wchar_t*>(node->Text.c_str());
+    ins.item.lParam = reinterpret_cast<LPARAM>(node);
+    node->FId = reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    for (TTreeNode* c : node->FChildren) InsertInWindow(c);
+}
+
+void TTreeView::CreateWnd() {
+    for (TTreeNode* n : FRoots) InsertInWindow(n);
+    TWinControl::CreateWnd();
+}
+
+TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::wstring& text) {
+    auto* node = new TTreeNode(this, parent, text);
+    (parent ? parent->FChildren : FRoots).push_back(node);
+    if (FHandle && (!parent || parent->FId)) InsertInWindow(node);
+    return node;
+}
+
+void TTreeView::Delete(TTreeNode* node) {
+    auto& list = node->FParent ? node->FParent->FChildren : FRoots;
+    list.erase(std::remove(list.begin(), list.end(), node), list.end());
+    if (FHandle && node->FId) ::SendMessageW(FHandle, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(node->FId));
+    delete node;
+}
+
+void TTreeView::Clear() {
+    if (FHandle) ::SendMessageW(FHandle, TVM_DELETEITEM, 0, reinterpret_cast<LPARAM>(TVI_ROOT));
+    for (TTreeNode* n : FRoots) delete n;
+    FRoots.clear();
+}
+
+TTreeNode* TTreeView::Selected() const {
+    if (!FHandle) return nullptr;
+    auto id = reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_GETNEXTITEM, TVGN_CARET, 0));
+    if (!id) return nullptr;
+    TVITEMW it{};
+    it.mask = TVIF_PARAM;
+    it.hItem = id;
+    ::SendMessageW(FHandle, TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    return reinterpret_cast<TTreeNode*>(it.lParam);
+}
+
+void TTreeView::SetSelected(TTreeNode* node) {
+    ::SendMessageW(Handle(), TVM_SELECTITEM, TVGN_CARET, reinterpret_cast<LPARAM>(node ? node->FId : nullptr));
+}
+
+LRESULT TTreeView::NotifyMessage(NMHDR* hdr) {
+    if (hdr->code == TVN_SELCHANGEDW && OnChange) OnChange(this);
+    return 0;
+}
+
+// ---- status bar, progress bar, up-down, date picker, rich edit
+
+QV_IMPLEMENT_CLASS(TStatusBar);
+void TStatusBar::DefineProps(TClassBuilder<TStatusBar>& b) {
+    b.Prop(L"SimpleText", &TStatusBar::SimpleText, &TStatusBar::SetSimpleText);
+}
+
+TStatusBar::TStatusBar(TComponent* owner) : TWinControl(owner) {
+    FLayout.bounds = Bounds(0, 0, 200, 19);
+    FLayout.align = alBottom;
+}
+
+void TStatusBar::CreateParams(TCreateParams& p) {
+    InitClasses(ICC_BAR_CLASSES);
+    TWinControl::CreateParams(p);
+    p.BaseClassName = STATUSCLASSNAMEW;
+    // The layer places it (alBottom); the control must not move itself.
+    p.Style |= CCS_NOPARENTALIGN | CCS_NORESIZE | SBARS_SIZEGRIP;
+}
+
+void TStatusBar::CreateWnd() {
+    TWinControl::CreateWnd();
+    ::SendMessageW(FHandle, SB_SIMPLE, TRUE, 0);
+    ::SendMessageW(FHandle, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(FSimpleText.c_str()));
+}
+
+void TStatusBar::SetSimpleText(const std::wstring& s) {
+    FSimpleText = s;
+    if (FHandle) ::SendMessageW(FHandle, SB_SETTEXTW, SB_SIMPLEID, reinterpret_cast<LPARAM>(FSimpleText.c_str()));
+}
+
+void TStatusBar::WndProc(TMessage& m) { TWinControl::WndProc(m); }
+
+QV_IMPLEMENT_CLASS(TProgressBar);
+void TProgressBar::DefineProps(TClassBuilder<TProgressBar>& b) {
+    b.Prop(L"Max", &TProgressBar::FMax).Default(100);
+    b.Prop(L"Min", &TProgressBar::FMin).Default(0);
+    b.Prop(L"Position", &TProgressBar::Position, &TProgressBar::SetPosition).Default(0);
+}
+
+TProgressBar::TProgressBar(TComponent* owner) : TWinControl(owner) { FLayout.bounds = Bounds(0, 0, 150, 17); }
+
+void TProgressBar::CreateParams(TCreateParams& p) {
+    InitClasses(ICC_PROGRESS_CLASS);
+    TWinControl::CreateParams(p);
+    p.BaseClassName = PROGRESS_CLASSW;
+}
+
+void TProgressBar::CreateWnd() {
+    TWinControl::CreateWnd();
+    ::SendMessageW(FHandle, PBM_SETRANGE32, FMin, FMax);
+    ::SendMessageW(FHandle, PBM_SETPOS, FPosition, 0);
+}
+
+int TProgressBar::Position() const {
+    return FHandle ? static_cast<int>(::SendMessageW(FHandle, PBM_GETPOS, 0, 0)) : FPosition;
+}
+
+void TProgressBar::SetPosition(int v) {
+    FPosition = std::clamp(v, FMin, std::max(FMin, FMax));
+    if (FHandle) ::SendMessageW(FHandle, PBM_SETPOS, FPosition, 0);
+}
+
+void TProgressBar::SetRange(int min, int max) {
+    FMin = min;
+    FMax = max;
+    if (FHandle) ::SendMessageW(FHandle, PBM_SETRANGE32, min, max);
+    SetPosition(FPosition);
+}
+
+QV_IMPLEMENT_CLASS(TUpDown);
+void TUpDown::DefineProps(TClassBuilder<TUpDown>& b) {
+    b.Prop(L"Associate", &TUpDown::FAssociate);
+    b.Prop(L"Max", &TUpDown::FMax).Default(100);
+    b.Prop(L"Min", &TUpDown::FMin).Default(0);
+    b.Prop(L"Position", &TUpDown::Position, &TUpDown::SetPosition).Default(0);
+}
+
+TUpDown::TUpDown(TComponent* owner) : TWinControl(owner) { FLayout.bounds = Bounds(0, 0, 17, 21); }
+
+void TUpDown::CreateParams(TCreateParams& p) {
+    InitClasses(ICC_UPDOWN_CLASS);
+    TWinControl::CreateParams(p);
+    p.BaseClassName = UPDOWN_CLASSW;
+    p.Style |= UDS_ARROWKEYS | UDS_SETBUDDYINT | UDS_NOTHOUSANDS | (FAssociate ? UDS_ALIGNRIGHT : 0);
+}
+
+void TUpDown::CreateWnd() {
+    TWinControl::CreateWnd();
+    ::SendMessageW(FHandle, UDM_SETRANGE32, FMin, FMax);
+    if (FAssociate) ::SendMessageW(FHandle, UDM_SETBUDDY, reinterpret_cast<WPARAM>(FAssociate->Handle()), 0);
+    ::SendMessageW(FHandle, UDM_SETPOS32, 0, FPosition);
+}
+
+int TUpDown::Position() const {
+    return FHandle ? static_cast<int>(::SendMessageW(FHandle, UDM_GETPOS32, 0, 0)) : FPosition;
+}
+
+void TUpDown::SetPosition(int v) {
+    FPosition = std::clamp(v, FMin, std::max(FMin, FMax));
+    if (FHandle) ::SendMessageW(FHandle, UDM_SETPOS32, 0, FPosition);
+}
+
+QV_IMPLEMENT_CLASS(TDateTimePicker);
+void TDateTimePicker::DefineProps(TClassBuilder<TDateTimePicker>& b) {
+    b.Prop(L"DateTime", &TDateTimePicker::DateTime, &TDateTimePicker::SetDateTime);
+}
+
+TDateTimePicker::TDateTimePicker(TComponent* owner) : TWinControl(owner) {
+    FTabStop = true;
+    FLayout.bounds = Bounds(0, 0, 186, 21);
+}
+
+void TDateTimePicker::CreateParams(TCreateParams& p) {
+    InitClasses(ICC_DATE_CLASSES);
+    TWinControl::CreateParams(p);
+    p.BaseClassName = DATETIMEPICK_CLASSW;
+    p.Style |= DTS_SHORTDATEFORMAT;
+}
+
+namespace {
+
+// Days since 1899-12-30 <-> SYSTEMTIME, through the FILETIME epoch (1601-01-01 is day -109205).
+constexpr double fileTimeDay = 864000000000.0;
+constexpr double epochOffset = 109205.0;
+
+SYSTEMTIME ToSystemTime(double v) {
+    const double ticks = (v + epochOffset) * fileTimeDay;
+    ULARGE_INTEGER u;
+    u.QuadPart = static_cast<ULONGLONG>(std::llround(ticks));
+    FILETIME ft{u.LowPart, u.HighPart};
+    SYSTEMTIME st{};
+    ::FileTimeToSystemTime(&ft, &st);
+    return st;
+}
+
+double FromSystemTime(const SYSTEMTIME& st) {
+    FILETIME ft;
+    ::SystemTimeToFileTime(&st, &ft);
+    ULARGE_INTEGER u{{ft.dwLowDateTime, ft.dwHighDateTime}};
+    return static_cast<double>(u.QuadPart) / fileTimeDay - epochOffset;
+}
+
+} // namespace
+
+void TDateTimePicker::CreateWnd() {
+    TWinControl::CreateWnd();
+    if (FDateTime != 0) SetDateTime(FDateTime);
+}
+
+double TDateTimePicker::DateTime() const {
+    if (!FHandle) return FDateTime;
+    SYSTEMTIME st{};
+    if (::SendMessageW(FHandle, DTM_GETSYSTEMTIME, 0, reinterpret_cast<LPARAM>(&st)) != GDT_VALID) return 0;
+    return FromSystemTime(st);
+}
+
+void TDateTimePicker::SetDateTime(double v) {
+    FDateTime = v;
+    if (!FHandle) return;
+    SYSTEMTIME st = ToSystemTime(v);
+    ::SendMessageW(FHandle, DTM_SETSYSTEMTIME, GDT_VALID, reinterpret_cast<LPARAM>(&st));
+}
+
+QV_IMPLEMENT_CLASS(TRichEdit);
+void TRichEdit::DefineProps(TClassBuilder<TRichEdit>&) {}
+
+TRichEdit::TRichEdit(TComponent* owner) : TMemo(owner) {}
+
+void TRichEdit::CreateParams(TCreateParams& p) {
+    static const bool loaded = ::LoadLibraryW(L"msftedit.dll") != nullptr;
+    if (!loaded) throw std::runtime_error("msftedit.dll is missing");
+    TMemo::CreateParams(p);
+    p.BaseClassName = L"RICHEDIT50W";
+}

@@ -1,0 +1,254 @@
+// The common controls over comctl32 v6: page control with tab sheets, list view, tree view,
+// status bar, progress bar, up-down, date picker and rich edit.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <vector>
+
+#include "ui/vcl/win/StdCtrls.h"
+
+class TTabSheet;
+
+class TPageControl : public TWinControl {
+    QV_CLASS(TPageControl, TWinControl)
+public:
+    explicit TPageControl(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    int PageCount() const { return static_cast<int>(FPages.size()); }
+    TTabSheet* Pages(int i) const { return FPages.at(static_cast<std::size_t>(i)); }
+    TTabSheet* ActivePage() const { return FActivePage; }
+    // Shows that sheet and hides the others; nullptr hides all.
+    void SetActivePage(TTabSheet* page);
+    int ActivePageIndex() const;
+    void SetActivePageIndex(int i);
+    TNotifyEvent OnChange;
+    // The client rectangle the sheets fill (inside the tabs).
+    RECT DisplayRect();
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+    LRESULT NotifyMessage(NMHDR* hdr) override;
+    void WndProc(TMessage& m) override;
+private:
+    friend class TTabSheet;
+    void InsertPage(TTabSheet* page);
+    void RemovePage(TTabSheet* page);
+    void PlaceSheets();
+    std::vector<TTabSheet*> FPages;
+    TTabSheet* FActivePage = nullptr;
+};
+
+class TTabSheet : public TCustomControl {
+    QV_CLASS(TTabSheet, TCustomControl)
+public:
+    explicit TTabSheet(TComponent* owner);
+    ~TTabSheet() override;
+    TPageControl* PageControl() const { return FPageControl; }
+    void SetPageControl(TPageControl* pc);
+    void SetCaption(const std::wstring& s) override;
+    int PageIndex() const;
+    void SetParentComponent(TComponent* parent) override;
+private:
+    TPageControl* FPageControl = nullptr;
+};
+
+class TListColumn : public TCollectionItem {
+    QV_CLASS(TListColumn, TCollectionItem)
+public:
+    explicit TListColumn(TCollection* c) : TCollectionItem(c) {}
+    std::wstring FCaption;
+    int FWidth = 50;
+    std::intptr_t FTag = 0;         // 1.146: the comparison kind of the column
+    int Width() const;
+    void SetWidth(int w);
+};
+
+class TListView;
+
+class TListItem {
+public:
+    explicit TListItem(TListView* owner);
+    ~TListItem();
+    TListItem(const TListItem&) = delete;
+    TListItem& operator=(const TListItem&) = delete;
+    std::wstring Caption;
+    TStringList* SubItems;
+    void* Data = nullptr;
+    // The item's position in the view now.
+    int Index() const;
+    // Redraws the item after Caption or SubItems changed.
+    void Update();
+private:
+    TListView* FOwner;
+};
+
+enum TViewStyle { vsIcon, vsSmallIcon, vsList, vsReport };
+QV_ENUM(TViewStyle, vsIcon, vsSmallIcon, vsList, vsReport);
+
+QV_EVENT_TYPE(TLVColumnClickEvent, void(TObject* Sender, TListColumn* Column), L"Sender", L"Column");
+QV_EVENT_TYPE(TLVCompareEvent, void(TObject* Sender, TListItem* Item1, TListItem* Item2, int Data, int& Compare),
+              L"Sender", L"Item1", L"Item2", L"Data", L"Compare");
+
+class TListView : public TWinControl {
+    QV_CLASS(TListView, TWinControl)
+public:
+    explicit TListView(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    TColor DefaultColor() const override { return clWindow; }
+    ~TListView() override;
+    TCollection* Columns() const { return FColumns; }
+    TListColumn* Column(int i) const { return static_cast<TListColumn*>(FColumns->Items(i)); }
+    TListColumn* AddColumn(const std::wstring& caption, int width);
+    int ItemCount() const { return static_cast<int>(FItems.size()); }
+    // The items in the view's order.
+    TListItem* Items(int i) const { return FItems.at(static_cast<std::size_t>(i)); }
+    TListItem* AddItem(const std::wstring& caption);
+    void DeleteItem(int i);
+    void ClearItems();
+    TListItem* Selected() const;
+    int ItemIndex() const;
+    void SetItemIndex(int i);
+    TViewStyle FViewStyle = vsReport;
+    bool FShowColumnHeaders = true;
+    bool FRowSelect = true;
+    bool FReadOnly = true;
+    bool FHideSelection = false;
+    TLVColumnClickEvent OnColumnClick;
+    TLVCompareEvent OnCompare;
+    // Sorts by OnCompare (LVM_SORTITEMS); the items take the view's new order.
+    void AlphaSort();
+    void WndProc(TMessage& m) override;
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+    LRESULT NotifyMessage(NMHDR* hdr) override;
+private:
+    friend class TListItem;
+    void InsertInWindow(TListItem* item, int index);
+    void ReadOrderFromWindow();
+    void SyncColumns();
+    TCollection* FColumns;
+    std::vector<TListItem*> FItems;
+};
+
+class TTreeView;
+
+class TTreeNode {
+public:
+    TTreeNode(TTreeView* owner, TTreeNode* parent, const std::wstring& text);
+    ~TTreeNode();
+    TTreeNode(const TTreeNode&) = delete;
+    TTreeNode& operator=(const TTreeNode&) = delete;
+    std::wstring Text;
+    void* Data = nullptr;
+    TTreeNode* Parent() const { return FParent; }
+    int Count() const { return static_cast<int>(FChildren.size()); }
+    TTreeNode* Item(int i) const { return FChildren.at(static_cast<std::size_t>(i)); }
+    bool Expanded() const;
+    void Expand(bool recurse = false);
+    void Collapse();
+    HTREEITEM ItemId() const { return FId; }
+private:
+    friend class TTreeView;
+    TTreeView* FOwner;
+    TTreeNode* FParent;
+    std::vector<TTreeNode*> FChildren;
+    HTREEITEM FId = nullptr;
+};
+
+class TTreeView : public TWinControl {
+    QV_CLASS(TTreeView, TWinControl)
+public:
+    explicit TTreeView(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    TColor DefaultColor() const override { return clWindow; }
+    ~TTreeView() override;
+    // A node at the end of parent's children (the top level for nullptr).
+    TTreeNode* AddChild(TTreeNode* parent, const std::wstring& text);
+    void Delete(TTreeNode* node);
+    void Clear();
+    int TopCount() const { return static_cast<int>(FRoots.size()); }
+    TTreeNode* TopItem(int i) const { return FRoots.at(static_cast<std::size_t>(i)); }
+    TTreeNode* Selected() const;
+    void SetSelected(TTreeNode* node);
+    bool FShowLines = true;
+    bool FShowRoot = true;
+    bool FReadOnly = true;
+    TNotifyEvent OnChange;
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+    LRESULT NotifyMessage(NMHDR* hdr) override;
+private:
+    friend class TTreeNode;
+    void InsertInWindow(TTreeNode* node);
+    std::vector<TTreeNode*> FRoots;
+};
+
+class TStatusBar : public TWinControl {
+    QV_CLASS(TStatusBar, TWinControl)
+public:
+    explicit TStatusBar(TComponent* owner);
+    std::wstring FSimpleText;
+    const std::wstring& SimpleText() const { return FSimpleText; }
+    void SetSimpleText(const std::wstring& s);
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+    void WndProc(TMessage& m) override;
+};
+
+class TProgressBar : public TWinControl {
+    QV_CLASS(TProgressBar, TWinControl)
+public:
+    explicit TProgressBar(TComponent* owner);
+    int FMin = 0, FMax = 100;
+    int Position() const;
+    void SetPosition(int v);
+    void SetRange(int min, int max);
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+private:
+    int FPosition = 0;
+};
+
+class TUpDown : public TWinControl {
+    QV_CLASS(TUpDown, TWinControl)
+public:
+    explicit TUpDown(TComponent* owner);
+    int FMin = 0, FMax = 100;
+    TWinControl* FAssociate = nullptr;      // the edit box it steps
+    int Position() const;
+    void SetPosition(int v);
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+private:
+    int FPosition = 0;
+};
+
+class TDateTimePicker : public TWinControl {
+    QV_CLASS(TDateTimePicker, TWinControl)
+public:
+    explicit TDateTimePicker(TComponent* owner);
+    bool DefaultTabStop() const override { return true; }
+    // Days since 1899-12-30 with the time as the fraction.
+    double DateTime() const;
+    void SetDateTime(double v);
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+private:
+    double FDateTime = 0;
+};
+
+// A memo over the rich edit control of msftedit.dll ("RICHEDIT50W").
+class TRichEdit : public TMemo {
+    QV_CLASS(TRichEdit, TMemo)
+public:
+    explicit TRichEdit(TComponent* owner);
+protected:
+    void CreateParams(TCreateParams& p) override;
+};

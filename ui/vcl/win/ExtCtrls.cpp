@@ -1,0 +1,57 @@
+#include "ui/vcl/win/ExtCtrls.h"
+
+#include <map>
+
+#include "foundation/Errors.h"
+
+namespace {
+// Thread timers are told apart by the id the system gives them.
+std::map<UINT_PTR, TTimer*> gTimers;
+}
+
+void CALLBACK VclTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+    GuardBoundary([&] { return L"VclTimerProc(" + std::to_wstring(id) + L")"; }, [&] {
+        auto it = gTimers.find(id);
+        if (it != gTimers.end() && it->second->OnTimer) it->second->OnTimer(it->second);
+    });
+}
+
+QV_IMPLEMENT_CLASS(TTimer);
+void TTimer::DefineProps(TClassBuilder<TTimer>& b) {
+    b.Prop(L"Enabled", &TTimer::Enabled, &TTimer::SetEnabled).Default(true);
+    b.Prop(L"Interval", &TTimer::Interval, &TTimer::SetInterval).Default(1000);
+    b.Prop(L"OnTimer", &TTimer::OnTimer);
+}
+
+TTimer::TTimer(TComponent* owner) : TComponent(owner) { Update(); }
+
+TTimer::~TTimer() {
+    FEnabled = false;
+    Update();
+}
+
+void TTimer::SetEnabled(bool v) {
+    FEnabled = v;
+    Update();
+}
+
+void TTimer::SetInterval(unsigned ms) {
+    FInterval = ms;
+    Update();
+}
+
+void TTimer::Loaded() {
+    TComponent::Loaded();
+    Update();
+}
+
+void TTimer::Update() {
+    if (FId) {
+        ::KillTimer(nullptr, FId);
+        gTimers.erase(FId);
+        FId = 0;
+    }
+    if (!FEnabled || FInterval == 0 || ComponentState().Contains(csLoading)) return;
+    FId = ::SetTimer(nullptr, 0, FInterval, VclTimerProc);
+    if (FId) gTimers[FId] = this;
+}

@@ -1,0 +1,24 @@
+// The timer component: its ticks come through the host's own message loop (a thread timer
+// whose WM_TIMER the loop dispatches), so no idle loop of ours is needed.
+#pragma once
+#include "ui/vcl/win/Controls.h"
+
+class TTimer : public TComponent {
+    QV_CLASS(TTimer, TComponent)
+public:
+    explicit TTimer(TComponent* owner);
+    ~TTimer() override;
+    bool Enabled() const { return FEnabled; }
+    void SetEnabled(bool v);
+    unsigned Interval() const { return FInterval; }
+    // Milliseconds; 0 stops the timer.
+    void SetInterval(unsigned ms);
+    TNotifyEvent OnTimer;
+    void Loaded() override;
+private:
+    void Update();
+    bool FEnabled = true;
+    unsigned FInterval = 1000;
+    UINT_PTR FId = 0;
+    friend void CALLBACK VclTimerProc(HWND, UINT, UINT_PTR, DWORD);
+};
