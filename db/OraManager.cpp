@@ -100,7 +100,8 @@ bool TOciDBM::Connect(const TDbConnInfo& conn) {
 }
 
 bool TOciDBM::AdoptContext(void* hCtx) {
-  if (hCtx && InitOci(DefaultOciLib())) {
+  // The library already bound serves; otherwise the default one is loaded.
+  if (hCtx && InitOci(client && client->hDll ? client->dllFile : DefaultOciLib())) {
     server->hCtx = hCtx;
     server->ownCtx = false;
     connected = intercepted = true;

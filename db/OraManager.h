@@ -40,6 +40,7 @@ public:
   // library file is named.
   bool InitOci(const std::wstring& dll);
   // Takes the host's service context (null clears an adopted one); the session stays the host's.
+  // The library already bound serves, else the default one.
   bool AdoptContext(void* hCtx);
   void GetPieceInfo(void*& hndl, uint8_t& piece);
   void SetPieceInfo(void* hndl, void* buf, uint32_t& alen, uint8_t piece);

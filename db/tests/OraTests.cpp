@@ -112,6 +112,10 @@ TEST_F(Oci, LogsOnInEachModeAndReportsRefusals) {
     EXPECT_NE(fake.Log().find(c.log), std::string::npos) << fake.Log();
     if (c.ok) {
       EXPECT_EQ(m->GetServerVsn(), (19u << 16) + 3u);
+      auto clone = m->Clone(false);
+      EXPECT_TRUE(clone->connected);
+      EXPECT_EQ(clone->dbConn.authType, c.auth);
+      clone.reset();
       m->Disconnect();
       EXPECT_NE(fake.Log().find("OCISessionEnd\nOCIServerDetach"), std::string::npos) << fake.Log();
     } else {
@@ -458,6 +462,24 @@ TEST_F(Oci, NationalAndRawColumnsAreTypedAndBound) {
   EXPECT_EQ(raw[3], 0xEF);
   EXPECT_EQ(W(rid, len[1]), L"AAAR3sAAEAAAACXAAA");
   EXPECT_FALSE(m->Bind(nullptr));
+}
+
+TEST_F(Oci, AdoptsTheHostsServiceContextAndLeavesItsSessionAlone) {
+  fake.Stmt("select 1 from dual", ociStmtSelect);
+  fake.Col("select 1 from dual", "1", 2, 22);
+  Connect();   // stands for the host program's own session
+  TOciDBM adopter;
+  ASSERT_TRUE(adopter.InitOci(conn.dll));
+  EXPECT_TRUE(adopter.AdoptContext(m->server->hCtx));
+  EXPECT_TRUE(adopter.connected);
+  EXPECT_TRUE(adopter.intercepted);
+  EXPECT_EQ(adopter.ServerVsn, (19u << 16) + 3u);
+  EXPECT_TRUE(adopter.Execute(L"select 1 from dual", false, false)) << WideToUtf8(adopter.lastError);
+  adopter.Disconnect();
+  EXPECT_FALSE(adopter.connected);
+  EXPECT_EQ(fake.Log().find("OCISessionEnd"), std::string::npos);
+  EXPECT_EQ(fake.Log().find("OCIServerDetach"), std::string::npos);
+  EXPECT_TRUE(m->Execute(L"select 1 from dual", false, false)) << WideToUtf8(m->lastError);
 }
 
 TEST_F(Oci, SwitchingTheLibraryFileReplacesClientAndServer) {

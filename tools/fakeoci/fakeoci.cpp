@@ -22,12 +22,12 @@
 namespace {
 using sword = int32_t;
 enum { kMagic = 0x0C1F4E11 };
-struct Obj { uint32_t magic = kMagic; uint32_t type; explicit Obj(uint32_t t) : type(t) {} virtual ~Obj() { magic = 0; } };
+struct Obj { uint32_t magic = kMagic; uint32_t type; void* env = nullptr; explicit Obj(uint32_t t) : type(t) {} virtual ~Obj() { magic = 0; } };
 struct Err : Obj { Err() : Obj(2) {} int code = 0; std::vector<std::u16string> recs; };
 struct Ses;
 struct Srv : Obj { Srv() : Obj(8) {} bool attached = false; bool dropped = false; };
 struct Svc : Obj { Svc() : Obj(3) {} Srv* srv = nullptr; Ses* ses = nullptr; };
-struct Ses : Obj { Ses() : Obj(9) {} std::u16string user, pswd; bool begun = false; };
+struct Ses : Obj { Ses() : Obj(9) {} std::u16string user, pswd; bool begun = false; Srv* srv = nullptr; };
 struct Col { std::u16string name; uint16_t type = 1, size = 0, disp = 0, csid = 873; uint8_t form = 1, nullOk = 1;
              int16_t prec = 0; int8_t scale = 0; uint8_t fs = 0, lf = 0; };
 struct Script { uint16_t stmtType = 1; std::vector<Col> cols; std::vector<std::vector<std::string>> rows;
@@ -194,6 +194,7 @@ FX sword OCIHandleAlloc(void* parent, void** h, uint32_t type, size_t, void**) {
     case 9: o = new Ses(); break;
     default: Violation("OCIHandleAlloc: handle type " + std::to_string(type)); return -2;
   }
+  o->env = parent;
   *h = Make(o);
   return 0;
 }
@@ -201,7 +202,9 @@ FX sword OCIHandleFree(void* h, uint32_t type) {
   std::lock_guard<std::mutex> l(mu);
   auto* o = static_cast<Obj*>(h);
   if (!live.count(o) || o->type != type) { Violation("OCIHandleFree: wrong or freed handle"); return -2; }
-  if (type == 1 && live.size() > 1) Violation("environment freed before its handles");
+  if (type == 1)
+    for (auto& [x, _] : live)
+      if (x->env == o) { Violation("environment freed before its handles"); break; }
   if (type == 9 && static_cast<Ses*>(o)->begun) Violation("session freed while logged on");
   if (type == 8 && static_cast<Srv*>(o)->attached) Violation("server freed while attached");
   if (type == 4)
@@ -241,7 +244,8 @@ FX sword OCIServerDetach(void* srv, void* err, uint32_t) {
   if (!s || !As<Err>(err, 2, "OCIServerDetach")) return -2;
   if (!s->attached) Violation("detach of a server not attached");
   for (auto& [o, _] : live)
-    if (o->type == 9 && static_cast<Ses*>(o)->begun) Violation("detach while a session is logged on");
+    if (o->type == 9 && static_cast<Ses*>(o)->begun && static_cast<Ses*>(o)->srv == s)
+      Violation("detach while a session is logged on");
   s->attached = false;
   return 0;
 }
@@ -273,7 +277,7 @@ FX sword OCISessionBegin(void* svc, void* err, void* ses, uint32_t cred, uint32_
   if (!c->srv || !c->srv->attached) { Violation("logon before the server was attached"); return Fail(e, 3114, "ORA-03114: not connected to ORACLE"); }
   if (cred != 1) Violation("credentials not of the database");
   for (auto& u : users)
-    if (u.name == s->user && u.pswd == s->pswd && u.mode == mode) { s->begun = true; return 0; }
+    if (u.name == s->user && u.pswd == s->pswd && u.mode == mode) { s->begun = true; s->srv = c->srv; return 0; }
   if (mode != 0) return Fail(e, 1031, "ORA-01031: insufficient privileges");
   return Fail(e, 1017, "ORA-01017: invalid username/password; logon denied");
 }
@@ -392,6 +396,7 @@ FX sword OCIParamGet(const void* h, uint32_t htype, void* err, void** prm, uint3
   if (!s || !e || htype != 4) return -2;
   if (!s->sc || pos < 1 || pos > s->sc->cols.size()) return Fail(e, 24334, "ORA-24334: no descriptor for this position");
   auto* p = Make(new Prm());
+  p->env = s->env;
   p->col = &s->sc->cols[pos - 1];
   *prm = p;
   return 0;
@@ -399,9 +404,12 @@ FX sword OCIParamGet(const void* h, uint32_t htype, void* err, void** prm, uint3
 FX sword OCIDescriptorAlloc(const void* parent, void** d, uint32_t type, size_t, void**) {
   std::lock_guard<std::mutex> l(mu);
   if (!As<Env>(const_cast<void*>(parent), 1, "OCIDescriptorAlloc")) return -2;
-  if (type >= 65 && type <= 70) *d = Make(new DtDesc(type));
-  else if (type == 62 || type == 63) *d = Make(new IvDesc(type));
+  Obj* o = nullptr;
+  if (type >= 65 && type <= 70) o = new DtDesc(type);
+  else if (type == 62 || type == 63) o = new IvDesc(type);
   else { Violation("OCIDescriptorAlloc: type " + std::to_string(type)); return -2; }
+  o->env = const_cast<void*>(parent);
+  *d = Make(o);
   return 0;
 }
 FX sword OCIDescriptorFree(void* d, uint32_t type) {
