@@ -550,8 +550,17 @@ FX sword OCIServerVersion(void* h, void* err, uint8_t* buf, uint32_t size, uint8
   reinterpret_cast<char16_t*>(buf)[n] = 0;
   return 0;
 }
-FX sword OCIStmtGetPieceInfo(void*, void*, void**, uint32_t*, uint8_t*, uint32_t*, uint32_t*, uint8_t*) { return 100; }
-FX sword OCIStmtSetPieceInfo(void*, uint32_t, void*, const void*, uint32_t*, uint8_t, const void*, uint16_t*) { return 0; }
+// Piece-wise fetching is not scripted here: a call says so instead of pretending.
+FX sword OCIStmtGetPieceInfo(void*, void*, void**, uint32_t*, uint8_t*, uint32_t*, uint32_t*, uint8_t*) {
+  std::lock_guard<std::mutex> l(mu);
+  Violation("piece-wise fetching is not served by the stand-in");
+  return -2;
+}
+FX sword OCIStmtSetPieceInfo(void*, uint32_t, void*, const void*, uint32_t*, uint8_t, const void*, uint16_t*) {
+  std::lock_guard<std::mutex> l(mu);
+  Violation("piece-wise fetching is not served by the stand-in");
+  return -2;
+}
 FX sword OCINlsCharSetIdToName(void*, uint8_t* buf, size_t len, uint16_t id) {
   std::u16string n = id == 2000 ? u"AL16UTF16" : id == 871 ? u"UTF8" : u"AL32UTF8";
   size_t k = std::min(n.size(), len / 2 - 1);
