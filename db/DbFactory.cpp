@@ -2,16 +2,18 @@
 #include "db/DbUnit.h"
 #include "db/MySqlNative.h"
 #include "db/OdbcDBM.h"
+#include "db/OraManager.h"
 #include "db/PgNative.h"
 
 std::unique_ptr<TDBManager> CreateDBManager(TDbType dbType, TDcType dcType) {
   switch (dcType) {
     case dcPgLib: return std::make_unique<TPGNative>(dbType);
     case dcMySql: return std::make_unique<TMySqlNative>(dbType);
+    case dcOci: return std::make_unique<TOciDBM>(dbType);
     case dcOdbc:
       if (dbType == dbSqlServer) return std::make_unique<TMsSqlDBM>(dbType);
       return std::make_unique<TOdbcDBM>(dbType);
-    default: return nullptr;   // OCI and ADO.NET managers are not part of this build
+    default: return nullptr;   // the ADO.NET manager is not part of this build
   }
 }
 

@@ -1,0 +1,115 @@
+// Oracle homes and net service names.
+#include "db/OraHomes.h"
+#include "db/DbText.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+
+namespace {
+std::wstring WithBackslash(std::wstring p) {
+  if (!p.empty() && p.back() != L'\\' && p.back() != L'/') p += L'\\';
+  return p;
+}
+
+std::wstring Trim(const std::string& s) {
+  size_t a = s.find_first_not_of(" \t\r\n\"'"), b = s.find_last_not_of(" \t\r\n\"'");
+  return a == std::string::npos ? L"" : Utf8ToWide(s.substr(a, b - a + 1));
+}
+
+// chain: the files being read, outermost first; an include of one of them is skipped.
+bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth,
+                 std::vector<std::filesystem::path>& chain) {
+  std::ifstream in(file, std::ios::binary);
+  if (!in) return false;
+  std::error_code ec;
+  auto canon = std::filesystem::weakly_canonical(file, ec);
+  chain.push_back(ec ? file : canon);
+  struct Pop { std::vector<std::filesystem::path>& c; ~Pop() { c.pop_back(); } } pop{chain};
+  std::string line;
+  while (std::getline(in, line)) {
+    std::string name;
+    bool nameDone = false;
+    size_t i = 0;
+    for (; i < line.size(); ++i) {
+      unsigned char ch = static_cast<unsigned char>(line[i]);
+      if (ch == '#') break;
+      if (std::isalnum(ch) || ch == '_') {
+        if (depth == 0 && !nameDone) name.push_back(char(ch));
+        continue;
+      }
+      if (!name.empty() && !nameDone) {
+        nameDone = true;
+        size_t eq = line.find_first_not_of(" \t", i);
+        if (eq != std::string::npos && line[eq] == '=' && EqualTextW(Utf8ToWide(name), L"IFILE")) {
+          i = eq;
+          break;
+        }
+      }
+      // After the name the parentheses still count, so that a description that opens on the
+      // name's own line does not leave the depth behind.
+      if (ch == '(') ++depth;
+      else if (ch == ')' && depth > 0) --depth;
+    }
+    if (name.empty()) continue;
+    if (EqualTextW(Utf8ToWide(name), L"IFILE") && i < line.size() && line[i] == '=') {
+      // An include: its names take the place of the line; a file already being read is skipped.
+      size_t hash = line.find('#', i + 1);
+      std::wstring target = Trim(line.substr(i + 1, hash == std::string::npos ? std::string::npos : hash - i - 1));
+      if (target.empty()) continue;
+      std::filesystem::path p(target);
+      if (p.is_relative()) p = file.parent_path() / p;
+      auto pc = std::filesystem::weakly_canonical(p, ec);
+      if (std::find(chain.begin(), chain.end(), ec ? p : pc) != chain.end()) continue;
+      int subDepth = 0;
+      ReadTnsFile(p, names, subDepth, chain);
+      continue;
+    }
+    TOciHome h;
+    h.name = Utf8ToWide(name);
+    names.push_back(h);
+  }
+  return true;
+}
+}  // namespace
+
+void GetOciHomes(TOciHomes& homes, const TOciHomeSource& src) {
+  homes.assign(1, TOciHome());
+  TOciHome& e0 = homes[0];
+  e0.path = WithBackslash(src.tnsAdmin.substr(0, 260));
+  if (!e0.path.empty()) e0.code = 1;
+  if (!src.oracleKeyOpens) return;
+  if (src.defaultHome) homes[0].name = *src.defaultHome;
+  for (const auto& k : src.keys) {
+    if (!k.opens || !k.homeName || !k.homePath) continue;
+    TOciHome h;
+    h.name = *k.homeName;
+    h.path = WithBackslash(*k.homePath);
+    homes.push_back(h);
+  }
+  for (size_t i = 1; i < homes.size(); ++i) {
+    TOciHome& z = homes[0];
+    const TOciHome& h = homes[i];
+    if ((z.name.empty() && z.code != 1) || (z.path.empty() && EqualTextW(z.name, h.name))) {
+      z.path = h.path + L"network\\admin\\";
+      z.code = 2;
+    }
+  }
+}
+
+bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names) {
+  names.clear();
+  int depth = 0;
+  std::vector<std::filesystem::path> chain;
+  return ReadTnsFile(std::filesystem::path(fileName), names, depth, chain);
+}
+
+#ifndef _WIN32
+TOciHomeSource ReadOciHomeSource() {
+  TOciHomeSource s;
+  if (const char* t = std::getenv("TNS_ADMIN")) s.tnsAdmin = Utf8ToWide(std::string(t));
+  return s;
+}
+#endif
