@@ -127,6 +127,10 @@ public:
   bool connected = false, intercepted = false, canceled = false;
   std::atomic<int> noLogCnt{0};
   std::wstring lastError, lastErrorShort;
+  // The last failure's server code, SQLSTATE and 1-based position (0 / "" unknown): kept also
+  // when the call was quiet, for the caller's own report.
+  int lastErrCode = 0, lastErrPos = 0;
+  std::wstring lastSqlState;
   bool lostConnection = false;
   uint8_t synFlag = 0;
   bool oraMsgTab = false, canCancel = false, noLogStmt = false;

@@ -205,7 +205,7 @@ bool TPGNative::Bind(void* bindData) {
 bool TPGNative::Execute() {
   return Guarded(L"Execute", [&]() -> bool {
     TDbLock lock(*this);
-    return stmt && stmt->Execute(true);
+    return stmt && stmt->Execute(true, false);
   });
 }
 
@@ -218,7 +218,9 @@ bool TPGNative::Execute(const std::wstring& stmText, bool noLog, bool) {
     stmt = std::make_unique<TPgSQLStmt>(*server);
     stmt_txt = stmText;
     stmt->stmt_text = EncodeUtf8(stmText);
-    return stmt->Execute(!noLog);
+    // Quiet or not, a failure throws, so the slot's guard keeps the server's message, code and
+    // position in lastError; a quiet run streams its rows one at a time.
+    return stmt->Execute(true, noLog);
   });
 }
 
