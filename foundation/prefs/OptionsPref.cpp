@@ -1,6 +1,6 @@
 #include "foundation/prefs/OptionsPref.h"
 
-#include "attach/commands/CommandTable.h"
+#include "foundation/CommandTable.h"
 #include "foundation/prefs/CustomMenuPref.h"
 #include "foundation/prefs/PrefText.h"
 

@@ -5,7 +5,7 @@
 #include "TestUtil.h"
 #include "foundation/SysSeams.h"
 
-#include "attach/commands/CommandTable.h"
+#include "foundation/CommandTable.h"
 
 namespace {
 const std::filesystem::path kFactoryFile = std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
