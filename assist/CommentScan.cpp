@@ -654,6 +654,6 @@ int TEditManager::IsComment(const TEditPos* pos, bool& isGrant, TMyStringList& v
 }
 
 bool TEditManager::InComment(const TEditPos* pos) {
-  if (CommState == -1) CommState = IsComment(pos, IsGrantCtx, DeclVars, 0);
-  return CommState == 1;
+  if (commState == -1) commState = IsComment(pos, isGrantCtx, declVars, 0);
+  return commState == 1;
 }

@@ -1,5 +1,7 @@
 // Typing aids of every attached editor: indentation on Enter, outdenting of block ends,
 // Tab replacement, comment commands, bracket and block partners and name highlighting.
+#include "assist/EditAids.h"
+
 #include <algorithm>
 #include <vector>
 
@@ -44,9 +46,9 @@ std::wstring LeadingBlanks(const std::wstring& s) {
 
 }  // namespace
 
-bool TEditManager::HasSelection() { return ec->IsSelRange(); }
+bool TEditAids::HasSelection() { return ec->IsSelRange(); }
 
-int TEditManager::GetIndent(const TEditPos* pos, bool force) {
+int TEditAids::GetIndent(const TEditPos* pos, bool force) {
   TEditPos p;
   if (pos) {
     p = *pos;
@@ -91,11 +93,11 @@ static std::wstring RangeText(TEditCtrl* ec, const TEditPos& r) {
   return all.substr(size_t(from), size_t(to - from));
 }
 
-bool TEditManager::PutIndent(bool autoIndent, int autoComm) {
+bool TEditAids::PutIndent(bool autoIndent, int autoComm) {
   if (ec->code == ecLinear) return false;
   TEditPos caret;
   if (ec->GetCurSel(&caret) < 0) return false;
-  if (!autoIndent && !(autoComm && InComment(&caret))) return false;
+  if (!autoIndent && !(autoComm && m_.InComment(&caret))) return false;
   std::wstring text = VisibleLine(ec, caret.sLine);
   const int lineStart = ec->GetLinePos(caret.sLine);
   const int col = std::clamp(caret.sPos - lineStart, 0, int(text.size()));
@@ -112,7 +114,7 @@ bool TEditManager::PutIndent(bool autoIndent, int autoComm) {
       TEditPos at{lineStart + int(first), caret.sLine, lineStart + int(first), caret.sLine};
       bool g;
       TMyStringList vars;
-      if (IsComment(&at, g, vars, 0) == 1) {
+      if (m_.IsComment(&at, g, vars, 0) == 1) {
         size_t close = text.find(L"*/", i);
         if (close == std::wstring::npos || int(close) > col) {
           size_t j = i;
@@ -142,8 +144,8 @@ bool TEditManager::PutIndent(bool autoIndent, int autoComm) {
       TEditPos at{caret.sPos, caret.sLine, caret.sPos, caret.sLine};
       bool g;
       TMyStringList vars;
-      CommState = -1;
-      if (IsComment(&at, g, vars, 0) == 1) {
+      m_.commState = -1;
+      if (m_.IsComment(&at, g, vars, 0) == 1) {
         std::wstring p;
         for (size_t k = 0; k < dash; ++k) p += (text[k] == L'\t') ? L'\t' : L' ';
         size_t e = dash + 2;
@@ -188,13 +190,13 @@ bool TEditManager::PutIndent(bool autoIndent, int autoComm) {
   return true;
 }
 
-TKwType TEditManager::FindOpener(TEditToken& t, TKwType opener) {
+TKwType TEditAids::FindOpener(TEditToken& t, TKwType opener) {
   // Block mode: inner blocks of the same kind are counted, brackets passed by depth.
-  kwArrId = 1;
+  m_.kwArrId = 1;
   int depth = 0;
   TKwType res = kwNone;
   for (;;) {
-    TKwType k = GetKwL(t, kwNone, true);
+    TKwType k = m_.GetKwL(t, kwNone, true);
     if (k == kwNone) break;
     TKwType open = (k >= kwEnd && k <= kwEndRepeat) ? BlockOpener[k - kwEnd] : kwNone;
     if (open == opener) {
@@ -209,11 +211,11 @@ TKwType TEditManager::FindOpener(TEditToken& t, TKwType opener) {
       --depth;
     }
   }
-  kwArrId = 0;
+  m_.kwArrId = 0;
   return res;
 }
 
-bool TEditManager::UnIndent(wchar_t key) {
+bool TEditAids::UnIndent(wchar_t key) {
   if (!(key == L'\t' || key == L'\r' || key == L',' || key == L';')) return false;
   if (ec->code == ecLinear) return false;
   TEditPos caret;
@@ -253,10 +255,10 @@ bool TEditManager::UnIndent(wchar_t key) {
   t.pos = TEditPos{lineStart + wordStart, caret.sLine, lineStart + wordStart, caret.sLine};
   TKwType openKind = kwNone;
   if (found->opener == kwBrL) {
-    openKind = GetKwL(t, kwBrL, true);
+    openKind = m_.GetKwL(t, kwBrL, true);
   } else if (selectWord) {
     for (;;) {
-      TKwType k = GetKwL(t, kwNone, true);
+      TKwType k = m_.GetKwL(t, kwNone, true);
       if (k == kwNone || k == kwSelect || k == kwInsert || k == kwUpdate || k == kwMerge || k == kwDelete) {
         openKind = k;
         break;
@@ -264,7 +266,7 @@ bool TEditManager::UnIndent(wchar_t key) {
     }
   } else if (found->opener == kwElse) {
     if (key != L'\r' || indent.find(L'\t') == std::wstring::npos) return false;
-    openKind = PrevKwL(t, true) == kwElse ? kwElse : kwNone;
+    openKind = m_.PrevKwL(t, true) == kwElse ? kwElse : kwNone;
   } else {
     openKind = FindOpener(t, found->opener == kwElsif ? kwIf : found->opener);
   }
@@ -294,7 +296,7 @@ bool TEditManager::UnIndent(wchar_t key) {
   return false;
 }
 
-bool TEditManager::ReplaceTab(uintptr_t& wPar, int tabSize, bool modifierDown) {
+bool TEditAids::ReplaceTab(uintptr_t& wPar, int tabSize, bool modifierDown) {
   if (modifierDown || HasSelection()) return false;
   if (tabSize <= 0) return false;
   TEditPos caret;
@@ -318,7 +320,7 @@ bool TEditManager::ReplaceTab(uintptr_t& wPar, int tabSize, bool modifierDown) {
   return false;
 }
 
-std::wstring TEditManager::ExpandTabs(const std::wstring& s) {
+std::wstring TEditAids::ExpandTabs(const std::wstring& s) {
   if (!host || !host->tabReplace || host->tabSize < 1 || s.find(L'\t') == std::wstring::npos) return s;
   std::wstring out;
   int col = 0;
@@ -335,7 +337,7 @@ std::wstring TEditManager::ExpandTabs(const std::wstring& s) {
   return out;
 }
 
-void TEditManager::Comment(int cmd, bool meth) {
+void TEditAids::Comment(int cmd, bool meth) {
   TEditPos r;
   bool isSel;
   if (!ec->GetSelRange(r, isSel, 1)) return;
@@ -402,7 +404,7 @@ void TEditManager::Comment(int cmd, bool meth) {
   }
 }
 
-int TEditManager::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0, int* scrollId) {
+int TEditAids::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0, int* scrollId) {
   TEditPos caret;
   if (!ec->GetCurLine(&caret)) return 0;
   std::wstring text = VisibleLine(ec, caret.sLine);
@@ -445,10 +447,10 @@ int TEditManager::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0,
     ec->ResetLine();
     if (!ec->GetTokenL(w, 1)) return 0;
     if (caret.sPos < w.pos.sPos || caret.sPos > w.pos.ePos) return 0;
-    kwArrId = 1;
+    m_.kwArrId = 1;
     TEditToken probe = w;
-    TKwType k = IsKW(probe, true, false);
-    kwArrId = 0;
+    TKwType k = m_.IsKW(probe, true, false);
+    m_.kwArrId = 0;
     if (k >= kwBegin && k <= kwRepeat) want = BlockCloser[k - kwBegin], right = true;
     else if (k >= kwEnd && k <= kwEndRepeat) want = BlockOpener[k - kwEnd], right = false;
     else return 0;
@@ -464,28 +466,28 @@ int TEditManager::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0,
   bool block = !(self >= kwBrL && self <= kwCommR) && self != kwNone;
   TEditToken t = from;
   TKwType got;
-  if (block) kwArrId = 1;
+  if (block) m_.kwArrId = 1;
   if (right) {
-    got = GetKwR(t, want, want == kwBrR, true);
+    got = m_.GetKwR(t, want, want == kwBrR, true);
   } else {
     t.pos.ePos = t.pos.sPos;
-    got = block ? FindOpener(t, want) : GetKwL(t, want, want == kwBrL);
+    got = block ? FindOpener(t, want) : m_.GetKwL(t, want, want == kwBrL);
   }
-  kwArrId = 0;
+  m_.kwArrId = 0;
   if (scrollId && *scrollId >= 0) *scrollId = right ? 0 : 1;
   if (got == kwNone || (!block && got != want)) return 0;
   if (hiliColor && host) {
     int color = hiliColor;
     const TEditToken& opener = right ? from : t;
     const TEditToken& closer = right ? t : from;
-    const bool asa = dbType == dbSybASA;
+    const bool asa = m_.dbType == dbSybASA;
     const bool twoWords = closer.pos.ePos - closer.pos.sPos > 5 || closer.Eqv(L"case");
     if (opener.Eqv(L"if")) {
       bool oneWord = closer.Eqv(L"endif");
       if ((oneWord && !asa) || (!oneWord && asa)) color = kWarningColor;
     } else if (opener.Eqv(L"case")) {
       bool endCase = twoWords;
-      bool endCaseWrong = dbType == dbSqlServer || dbType == dbSybASA || dbType == dbAccess;
+      bool endCaseWrong = m_.dbType == dbSqlServer || m_.dbType == dbSybASA || m_.dbType == dbAccess;
       if (endCase == endCaseWrong) color = kWarningColor;
     }
     host->hiliBrack[0] = from.pos;
@@ -583,7 +585,7 @@ static bool ListAfter(TEditManager& m, TEditToken kw, bool isInsert, TEditToken&
   return false;
 }
 
-bool TEditManager::HiLiInsPair() {
+bool TEditAids::HiLiInsPair() {
   if (host) {
     host->hiliBrack[3].sLine = -1;
     host->hiliBrack[4].sLine = -1;
@@ -596,7 +598,7 @@ bool TEditManager::HiLiInsPair() {
   t.pos = TEditPos{lineStart - 1, caret.sLine, lineStart, caret.sLine};
   bool reached = false;
   for (int i = 0; i < 100 && !reached; ++i) {
-    TKwType k = GetKwR(t, kwNone, false, true);
+    TKwType k = m_.GetKwR(t, kwNone, false, true);
     if (k == kwNone || k == kwEol) return false;
     reached = t.pos.ePos >= caret.sPos;
   }
@@ -604,7 +606,7 @@ bool TEditManager::HiLiInsPair() {
   TEditToken kw = t;
   TKwType found = kwNone;
   for (int i = 0; i < 100; ++i) {
-    TKwType k = GetKwL(kw, kwNone, false);
+    TKwType k = m_.GetKwL(kw, kwNone, false);
     if (k == kwNone) return false;
     if (k == kwInsert || k == kwValues) {
       found = k;
@@ -613,26 +615,26 @@ bool TEditManager::HiLiInsPair() {
   }
   if (found == kwNone) return false;
   TEditToken caretOpen;
-  if (!ListAfter(*this, kw, found == kwInsert, caretOpen)) return false;
+  if (!ListAfter(m_, kw, found == kwInsert, caretOpen)) return false;
   if (caretOpen.pos.ePos > caret.sPos) return false;
   TEditToken otherOpen;
   if (found == kwInsert) {
     TEditToken close = caretOpen;
-    if (GetKwR(close, kwBrR, true, true) != kwBrR) return false;
+    if (m_.GetKwR(close, kwBrR, true, true) != kwBrR) return false;
     TEditToken v = close;
     TKwType k;
-    do k = GetKwR(v, kwNone, true, true);
+    do k = m_.GetKwR(v, kwNone, true, true);
     while (k == kwEol);
-    if (k != kwValues || !ListAfter(*this, v, false, otherOpen)) return false;
+    if (k != kwValues || !ListAfter(m_, v, false, otherOpen)) return false;
   } else {
     TEditToken ins = kw;
     TKwType k;
     int guard = 0;
-    do k = GetKwL(ins, kwNone, true);
+    do k = m_.GetKwL(ins, kwNone, true);
     while (k != kwNone && k != kwInsert && ++guard < 200);
-    if (k != kwInsert || !ListAfter(*this, ins, true, otherOpen)) return false;
+    if (k != kwInsert || !ListAfter(m_, ins, true, otherOpen)) return false;
   }
-  std::vector<TListItem> mine = ListItems(*this, caretOpen, 1000);
+  std::vector<TListItem> mine = ListItems(m_, caretOpen, 1000);
   int index = -1;
   for (size_t i = 0; i < mine.size(); ++i)
     if (mine[i].closeEnd > caret.sPos) {
@@ -641,7 +643,7 @@ bool TEditManager::HiLiInsPair() {
     }
   if (index < 0) return false;
   host->hiliBrack[4] = mine[size_t(index)].range;
-  std::vector<TListItem> other = ListItems(*this, otherOpen, index + 1);
+  std::vector<TListItem> other = ListItems(m_, otherOpen, index + 1);
   if (int(other.size()) <= index) {
     host->hiliBrack[4].sLine = -1;
     return false;
@@ -650,7 +652,7 @@ bool TEditManager::HiLiInsPair() {
   return true;
 }
 
-bool TEditManager::HiLiNames(std::wstring& hiliStr, int hiliColor) {
+bool TEditAids::HiLiNames(std::wstring& hiliStr, int hiliColor) {
   if (hiliColor != 0) return false;  // painting belongs to the target's paint routine
   std::wstring word;
   TEditPos caret;

@@ -8,11 +8,6 @@
 #include "attach/adapters/EditChoice.h"
 #include "foundation/SysSeams.h"
 
-int CommState = -1;
-bool IsGrantCtx = false;
-TMyStringList DeclVars;
-int FromCount = 0;
-
 namespace {
 
 // Working state of GetFromTokens (process-wide, one analysis at a time).
@@ -400,7 +395,7 @@ void TEditManager::AddFromTokens(const TEditToken& pos, bool allFroms) {
         gLastKw = kwBrL;
         if (!gFroms.empty()) AddFromToken(b, false);
         AddFromTokens(b, allFroms);
-        FromCount = int(gFroms.size());
+        fromCount = int(gFroms.size());
       }
     }
     if (dbType == dbSqlServer && k == kwDelete && inFrom) {
@@ -466,7 +461,7 @@ int TEditManager::GetFromTokens(TTokenArr& froms, const TEditPos* pos, const std
   gFroms.clear();
   gHasAlias = alias != nullptr;
   gLastKw = kwNone;
-  if (!alias) FromCount = 0;
+  if (!alias) fromCount = 0;
   TEditToken t;
   t.pos = TEditPos{start.sPos, start.sLine, start.sPos, start.sLine};
   prsStrt = TickCount();

@@ -1,7 +1,7 @@
 // The token and keyword analyser of one editor window: which keyword governs a place, which
 // tables the statement names, which dotted name is being typed, whether the caret is in a
-// comment and which names the script declares; plus the small typing aids of every attached
-// editor. It reads and writes the editor only through its adapter.
+// comment and which names the script declares (the typing aids over it: assist/EditAids.h). It
+// reads and writes the editor only through its adapter.
 #pragma once
 #include <cstdint>
 #include <string>
@@ -22,24 +22,8 @@ public:
   int usecount = 0;
 };
 
-// What the editing aids need of the target that owns the analyser.
-struct TEditAidsHost {
-  bool tabReplace = false;
-  int tabSize = 4;
-  std::wstring indentTab = L"    ";  // one indentation unit
-  bool hiliInsVal = true;
-  TEditPos hiliBrack[6];
-  int hiliBrackColor = 0;
-  std::wstring hiliStr;
-  // The formatter's keyword test (names that are keywords are never highlighted).
-  bool (*isKeyword)(const std::wstring& word) = nullptr;
-};
+struct TEditAidsHost;   // assist/EditAids.h
 
-// Unit state shared by all analysers of the process (window thread only).
-extern int CommState;       // cached comment test of this key event; -1 not computed
-extern bool IsGrantCtx;     // inside GRANT/DENY/REVOKE before its ON or TO
-extern TMyStringList DeclVars;
-extern int FromCount;       // FROM entries of the enclosing query when a nested one began
 // UseDb and CtxSchema live with the name rules (db/sql/dbUtils.h).
 
 class TEditManager {
@@ -50,6 +34,13 @@ public:
   uint32_t prsStrt = 0;     // tick count of a time-limited scan's start; 0 no limit
   bool prsFailed = false;
   TEditAidsHost* host = nullptr;  // the target's options and highlight state, when there is one
+  // The state of the current key event: the cached comment test (-1 not computed), whether the
+  // caret is inside GRANT/DENY/REVOKE before its ON or TO, the declarations it found, and the
+  // FROM entries of the enclosing query when a nested one began.
+  int commState = -1;
+  bool isGrantCtx = false;
+  TMyStringList declVars;
+  int fromCount = 0;
 
   // Throws std::runtime_error when no adapter serves the code on this build.
   TEditManager(TEditCode edCode, TWndHandle wnd, void* wndProc, bool asClone);
@@ -91,29 +82,12 @@ public:
   // line protocol (getSel < 0) is not spoken here: 0.
   int GetSubstr(TEditToken& token, int shift, int getSel, int da, int maxLines, const bool* pBreak);
 
-  // ---- editing aids ----
-  // Leading blanks of the line of pos (null: caret) up to pos; with force every character
-  // before pos counts and is blanked in the cache.
-  int GetIndent(const TEditPos* pos, bool force);
-  bool PutIndent(bool autoIndent, int autoComm);
-  bool UnIndent(wchar_t key);
-  bool ReplaceTab(uintptr_t& wPar, int tabSize, bool modifierDown = false);
-  std::wstring ExpandTabs(const std::wstring& s);
-  // 60925 comment with "-- ", 60926 with "/* */", 60929 uncomment; meth: the commMeth option.
-  void Comment(int cmd, bool meth);
-  // Finds the partner of the bracket, comment mark or block word at the caret and stores both
-  // ranges in the host; tkn returns the partner, tkn0 the token at the caret.
-  int HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0, int* scrollId);
-  bool HiLiInsPair();
-  // hiliColor 0: decides the name to highlight into hiliStr; true when it changed.
-  bool HiLiNames(std::wstring& hiliStr, int hiliColor);
-  bool HasSelection();
+  // The previous kind to the left, past line ends.
+  TKwType PrevKwL(TEditToken& t, bool skipBr);
 
 private:
   bool Timeout() const;
   bool CaretStart(TEditPos& start, bool blank);
   TKwType NextKwR(TEditToken t, bool skipBr);  // next kind to the right, past line ends
-  TKwType PrevKwL(TEditToken& t, bool skipBr);  // previous kind, past line ends
   void GrowToken(TEditToken& t, int sPos, int ePos);
-  TKwType FindOpener(TEditToken& t, TKwType closer);
 };

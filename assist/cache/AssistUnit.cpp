@@ -2,6 +2,9 @@
 // the level resolution of a request.
 #include "assist/cache/AssistUnit.h"
 
+#include "assist/cache/CacheManager.h"
+#include "assist/cache/SqliteCatalog.h"
+
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
 #include "db/DbHelpers.h"
@@ -239,7 +242,6 @@ TQueryPref* TAssistManager::GetQuery(TQueryType qType, std::wstring& qStr) {
     TQueryPref* q = queryVsn[qType];
     if (!q) return nullptr;
     qStr = q->queryText;
-    if (q->useCatalog == 0) q->useCatalog = StartsText(L"#USE CATALOG API;", q->queryText, 17) ? 1 : 2;
     return q;
   }
   return pref ? pref->GetQuery(qType, qStr, false) : nullptr;
@@ -381,7 +383,7 @@ int TAssistManager::CacheSetData(TAssistData& ad) {
   if (pref->dbType == dbSqlite && dbm) {
     // The PRAGMA series of one level runs under one hold of the connection.
     TDbLock lock(*dbm);
-    int r = SQLiteCacheSetData(ad);
+    int r = TSqliteCatalog(*this).LoadLevel(ad);
     if (r) return r;
   }
   if ((ad.qType == qtDatabases || ad.qType == qtSchemas) && !(pref->query[ad.qType] && !pref->query[ad.qType]->queryText.empty()))
@@ -447,7 +449,7 @@ bool TAssistManager::CachePrepare(TAssistData& ad, bool noDefine) {
   std::wstring text;
   ad.qPref = GetQuery(ad.qType, text);
   if (!ad.qPref) return false;
-  ad.isCatalog = ad.qPref->useCatalog == 1;
+  ad.isCatalog = ad.qPref->UsesCatalogApi();
   if (ad.isKeyCols && ad.qType == qtColumns && ad.qPref->Caption().find(L"+ Keys") == std::wstring::npos) {
     // Of the siblings with keys, the one for this server: the greatest minimum version not above it.
     const uint32_t vsn = dbm->GetServerVsn();
@@ -459,30 +461,18 @@ bool TAssistManager::CachePrepare(TAssistData& ad, bool noDefine) {
     if (best) {
       ad.qPref = best;
       // The sibling decides its own route.
-      if (best->useCatalog == 0) best->useCatalog = StartsText(L"#USE CATALOG API;", best->queryText, 17) ? 1 : 2;
-      ad.isCatalog = best->useCatalog == 1;
+      ad.isCatalog = best->UsesCatalogApi();
     }
   }
-  TQueryPref& q = *ad.qPref;
   if (ad.isCatalog) {
     std::wstring tbl = (ad.qType == qtColumns || ad.qType == qtJoins) && ad.pobj[3] ? ad.pobj[3]->name() : L"";
     return dbm->CatalogQuery(ad.qType, nullptr, nullptr, tbl.empty() ? nullptr : tbl.c_str(),
                              ad.isCatJoins ? L" " : nullptr);
   }
-  if (!q.mapped || q.mappedDb != dbm->dbType || q.mappedDc != dbm->dcType) {
-    if (q.mapped) q.queryText = q.queryOld;
-    else { q.queryOld = q.queryText; q.mapped = true; }
-    q.mappedDb = dbm->dbType;
-    q.mappedDc = dbm->dcType;
-    q.doFormat = StartsText(L"-- format", q.queryOld, 9);
-    TCatalogRewrite rw = RewriteCatalogQuery(q.queryOld, dbm->dcType, dbm->dbType);
-    q.queryText = rw.text;
-    q.queryMap = rw.queryMap;
-    q.queryInsMap = rw.queryInsMap;
-  }
-  std::wstring stmt = q.queryText;
-  for (size_t k = q.queryInsMap.size(); k >= 2; k -= 2) {
-    int pos = q.queryInsMap[k - 2], b = q.queryInsMap[k - 1];
+  const TPreparedQuery& q = Prepared(*ad.qPref);
+  std::wstring stmt = q.rw.text;
+  for (size_t k = q.rw.queryInsMap.size(); k >= 2; k -= 2) {
+    int pos = q.rw.queryInsMap[k - 2], b = q.rw.queryInsMap[k - 1];
     std::wstring value;
     if (b == 6) {
       value = ad.pobj[3] ? ad.pobj[3]->GetObjTypeName(dbm->dbType) : L"";
@@ -526,13 +516,23 @@ bool TAssistManager::CachePrepare(TAssistData& ad, bool noDefine) {
   return dbm->Prepare(stmt, textResult ? true : noDefine);
 }
 
+const TPreparedQuery& TAssistManager::Prepared(const TQueryPref& q) {
+  TPreparedQuery& p = prepared_[TPreparedKey(&q, dbm->dbType, dbm->dcType)];
+  if (p.rw.text.empty() || p.source != q.queryText) {
+    p.source = q.queryText;
+    p.doFormat = StartsText(L"-- format", q.queryText, 9);
+    p.rw = RewriteCatalogQuery(q.queryText, dbm->dcType, dbm->dbType);
+  }
+  return p;
+}
+
 bool TAssistManager::IntBindUnsigned() const {
   return dbm->dbType == dbPostgre || dbm->dbType == dbGreenplum || dbm->dbType == dbSybASA ||
          (dbm->dbType == dbRedshift && dbm->dcType != dcOdbc);
 }
 
 bool TAssistManager::CacheBind(TAssistData& ad) {
-  const auto& qm = ad.qPref->queryMap;
+  const auto& qm = Prepared(*ad.qPref).rw.queryMap;
   if (qm.empty()) return true;
   binds_.assign(qm.size(), TOdbcBindRec());
   bindText_.assign(qm.size(), std::u16string());
@@ -711,4 +711,34 @@ bool TAssistManager::CacheFetch(TAssistData& ad, int size, int sizeX) {
     return CachePrepare(ad, false);
   }
   return ok && full;
+}
+
+TTableObjList* TAssistManager::LoadTableObjects(TAssistData& ad) {
+  TCacheExProps* ex = cache->GetExProps(ad.pobj[3]);
+  if (!ex) return nullptr;
+  if (ex->TableObjects()) return ex->TableObjects();
+  auto* list = new TTableObjList();
+  ex->SetTableObjects(list);
+  if (!dbm || !dbm->connected) return list;
+  TAssistData q = ad;
+  q.qType = qtTblObjects;
+  std::wstring text;
+  if (GetQuery(qtTblObjects, text)) {
+    TDbLock lock(*dbm);
+    if (CachePrepare(q, true) && CacheBind(q) && dbm->Execute()) {
+      if (auto t = FetchResultTable(*dbm)) {
+        for (int i = 0; i < t->RowsCnt(); ++i) {
+          std::wstring def = t->ColsCnt() > 3 ? t->GetCell(3, i) : L"";
+          if (dbm->dbType == dbOracle && t->ColsCnt() >= 5) def += t->GetCell(4, i);
+          std::wstring typ = t->GetCell(1, i);
+          if (dbm->dbType == dbOracle && typ == L"C" && EndsText(def, L"IS NOT NULL")) continue;
+          AddTableObject(*list, t->GetCell(0, i), typ, t->ColsCnt() > 2 ? t->GetCell(2, i) : L"", def);
+        }
+      }
+    }
+    dbm->StmtClose(false);
+  }
+  if (pref->dbType == dbSqlite && ad.pobj[3] && ad.pobj[3]->OType() == otTable)
+    TSqliteCatalog(*this).LoadTableObjects(ad, *list);
+  return list;
 }

@@ -6,8 +6,10 @@
 // own session and a private cache, so a worker never touches the cache of the window thread.
 #pragma once
 #include <cstdint>
+#include <map>
 #include <memory>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "assist/cache/AssistCacheEx.h"
@@ -21,6 +23,13 @@ struct TCatalogRewrite {
   std::vector<int> queryInsMap;    // pairs: position, bind index
 };
 TCatalogRewrite RewriteCatalogQuery(const std::wstring& text, TDcType dcType, TDbType dbType);
+// A catalogue query as prepared for one database kind and client. The manager keeps these; the
+// options' query keeps the text as loaded and saved.
+struct TPreparedQuery {
+  std::wstring source;   // the options' text it was made from
+  TCatalogRewrite rw;
+  bool doFormat = false;   // the text starts with "-- format"
+};
 // The bind names, indexed as queryMap entries: ":SCHEMA_ID" .. ":OBJECT_TYPE".
 extern const wchar_t* const CatalogBindNames[7];
 
@@ -65,6 +74,9 @@ public:
   // The constraints, indexes and triggers of the request's table (level 3), kept in its
   // extended properties; null without a level 3 object.
   TTableObjList* LoadTableObjects(TAssistData& ad);
+  // The query rewritten for this connection's kind and client: made on first use, and again when
+  // the options' text changed since.
+  const TPreparedQuery& Prepared(const TQueryPref& q);
 
 private:
   bool fetchFailed_ = false;   // the current load's last round failed
@@ -75,8 +87,9 @@ private:
   bool IntBindUnsigned() const;
   std::vector<TQueryPref*> AllQueries() const;
   void RebindCache(const std::wstring& oldKey);
-  int SQLiteCacheSetData(TAssistData& ad);
   std::unique_ptr<TAssistCacheEx> privateCache_;
+  using TPreparedKey = std::tuple<const TQueryPref*, TDbType, TDcType>;
+  std::map<TPreparedKey, TPreparedQuery> prepared_;
   std::vector<TOdbcBindRec> binds_;
   std::vector<std::u16string> bindText_;
   std::vector<int32_t> bindInt_;

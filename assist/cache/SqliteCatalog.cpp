@@ -1,8 +1,9 @@
 // The SQLite catalogue, read through PRAGMA statements and the master tables, and the table
 // sub-objects of every kind. Names from the catalogue reach statements only quoted: identifiers
 // in double quotes, values as string literals, the closing quote doubled in both.
+#include "assist/cache/SqliteCatalog.h"
+
 #include "assist/cache/AssistUnit.h"
-#include "assist/cache/TableObjects.h"
 
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
@@ -29,23 +30,18 @@ std::unique_ptr<TTableData> Query(TDBManager& dbm, const std::wstring& sql) {
   return ExecQueryTable(dbm, sql, 0);
 }
 
-TCacheRaw ZeroRaw() {
-  TCacheRaw r;
-  std::memset(static_cast<void*>(&r), 0, sizeof r);
-  return r;
-}
-
 struct TFk { std::wstring id, table, from, refTable, refCol; };
 
 }  // namespace
 
-int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
-  if (!dbm || !dbm->connected) return 0;
-  TAssistCache& c = *cache;
-  TNoLog quiet(*dbm);
+int TSqliteCatalog::LoadLevel(TAssistData& ad) {
+  if (!am_.dbm || !am_.dbm->connected) return 0;
+  TDBManager& dbm = *am_.dbm;
+  TAssistCache& c = *am_.cache;
+  TNoLog quiet(dbm);
   switch (ad.qType) {
     case qtSchemas: {
-      auto t = Query(*dbm, L"PRAGMA database_list");
+      auto t = Query(dbm, L"PRAGMA database_list");
       if (!t || t->RowsCnt() == 0) return 0;
       int r = c.AllocRaw(t->RowsCnt(), false);
       for (int i = 0; i < t->RowsCnt(); ++i) {
@@ -56,7 +52,7 @@ int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
     }
     case qtObjects: {
       if (!ad.pobj[2] || !EqualText(ad.pobj[2]->name(), L"temp")) return 0;
-      auto t = Query(*dbm, L"select name, upper(substr(type, 1, 2)) from sqlite_temp_master where type <> 'index'");
+      auto t = Query(dbm, L"select name, upper(substr(type, 1, 2)) from sqlite_temp_master where type <> 'index'");
       if (!t) return 0;
       if (t->RowsCnt() == 0) return 1;
       int r = c.AllocRaw(t->RowsCnt(), false);
@@ -79,7 +75,7 @@ int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
         TCacheObject& tbl = c.obj[size_t(arr)][k];
         if (tbl.OType() != otTable || tbl.subId != 0) continue;
         std::wstring name = tbl.name();
-        auto cols = Query(*dbm, L"PRAGMA " + SqliteIdent(schema) + L".table_info(" + SqliteIdent(name) + L")");
+        auto cols = Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".table_info(" + SqliteIdent(name) + L")");
         if (!cols) continue;
         int r = c.AllocRaw(cols->RowsCnt(), false);
         for (int i = 0; i < cols->RowsCnt(); ++i) {
@@ -94,7 +90,7 @@ int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
         int colArr = c.FillObj(-1);
         c.obj[size_t(arr)][k].subId = uint16_t(colArr);
         loaded.push_back(int(k));
-        auto fk = Query(*dbm, L"PRAGMA " + SqliteIdent(schema) + L".foreign_key_list(" + SqliteIdent(name) + L")");
+        auto fk = Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".foreign_key_list(" + SqliteIdent(name) + L")");
         if (!fk) continue;
         for (int i = 0; i < fk->RowsCnt(); ++i) {
           std::wstring from = fk->GetCell(3, i);
@@ -114,7 +110,7 @@ int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
           bool holds = EqualText(f.table, name), referenced = EqualText(f.refTable, name);
           for (int pass = 0; pass < 2; ++pass) {
             if ((pass == 0 && !holds) || (pass == 1 && !referenced)) continue;
-            TCacheRaw r0 = ZeroRaw(), r1 = ZeroRaw(), r2 = ZeroRaw();
+            TCacheRaw r0 = TCacheRaw::Zero(), r1 = TCacheRaw::Zero(), r2 = TCacheRaw::Zero();
             Copy16(r0.join_reftbl, pass == 0 ? f.refTable : f.table, 71);
             Copy16(r0.join_refsch, schema, 63);
             Copy16(r1.join_refcol, pass == 0 ? f.refCol : f.from, 71);
@@ -139,57 +135,31 @@ int TAssistManager::SQLiteCacheSetData(TAssistData& ad) {
   }
 }
 
-TTableObjList* TAssistManager::LoadTableObjects(TAssistData& ad) {
-  TCacheExProps* ex = cache->GetExProps(ad.pobj[3]);
-  if (!ex) return nullptr;
-  if (ex->TableObjects()) return ex->TableObjects();
-  auto* list = new TTableObjList();
-  ex->SetTableObjects(list);
-  if (!dbm || !dbm->connected) return list;
-  TAssistData q = ad;
-  q.qType = qtTblObjects;
-  std::wstring text;
-  if (GetQuery(qtTblObjects, text)) {
-    TDbLock lock(*dbm);
-    if (CachePrepare(q, true) && CacheBind(q) && dbm->Execute()) {
-      if (auto t = FetchResultTable(*dbm)) {
-        for (int i = 0; i < t->RowsCnt(); ++i) {
-          std::wstring def = t->ColsCnt() > 3 ? t->GetCell(3, i) : L"";
-          if (dbm->dbType == dbOracle && t->ColsCnt() >= 5) def += t->GetCell(4, i);
-          std::wstring typ = t->GetCell(1, i);
-          if (dbm->dbType == dbOracle && typ == L"C" && EndsText(def, L"IS NOT NULL")) continue;
-          AddTableObject(*list, t->GetCell(0, i), typ, t->ColsCnt() > 2 ? t->GetCell(2, i) : L"", def);
-        }
+void TSqliteCatalog::LoadTableObjects(TAssistData& ad, TTableObjList& list) {
+  if (!am_.dbm || !am_.dbm->connected || !ad.pobj[3] || ad.pobj[3]->OType() != otTable) return;
+  std::wstring table = ad.pobj[3]->name();
+  std::wstring schema = ad.pobj[2] ? ad.pobj[2]->name() : L"main";
+  bool temp = EqualText(schema, L"temp");
+  std::wstring master = temp ? L"sqlite_temp_master" : SqliteIdent(schema) + L".sqlite_master";
+  auto ddl = Query(*am_.dbm, L"SELECT sql FROM " + master + L" WHERE type = 'table' AND name = " + SqliteLiteral(table));
+  if (ddl && ddl->RowsCnt() > 0) ParseTableConstraints(ddl->GetCell(0, 0), list);
+  // The table's own schema: an attached database's indexes are not in main's master table.
+  auto subs = Query(*am_.dbm, L"select type, name, sql from " + master + L" where tbl_name = " + SqliteLiteral(table) +
+                              L" AND (type = 'index' OR type = 'trigger')");
+  for (int i = 0; subs && i < subs->RowsCnt(); ++i) {
+    std::wstring type = subs->GetCell(0, i), name = subs->GetCell(1, i);
+    if (type == L"trigger") { AddTableObject(list, name, L"T", L"", L""); continue; }
+    std::wstring sql = TrimStr(subs->GetCell(2, i));
+    std::wstring cols;
+    if (!sql.empty()) {
+      cols = IndexColumnsFromSql(sql);
+    } else {
+      auto info = Query(*am_.dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_info(" + SqliteLiteral(name) + L")");
+      for (int r = 0; info && r < info->RowsCnt(); ++r) {
+        if (!cols.empty()) cols += L",";
+        cols += info->GetCell(2, r);
       }
     }
-    dbm->StmtClose(false);
+    if (!cols.empty()) AddTableObject(list, name, L"I", cols, L"");
   }
-  if (pref->dbType == dbSqlite && ad.pobj[3] && ad.pobj[3]->OType() == otTable) {
-    std::wstring table = ad.pobj[3]->name();
-    std::wstring schema = ad.pobj[2] ? ad.pobj[2]->name() : L"main";
-    bool temp = EqualText(schema, L"temp");
-    std::wstring master = temp ? L"sqlite_temp_master" : SqliteIdent(schema) + L".sqlite_master";
-    auto ddl = Query(*dbm, L"SELECT sql FROM " + master + L" WHERE type = 'table' AND name = " + SqliteLiteral(table));
-    if (ddl && ddl->RowsCnt() > 0) ParseTableConstraints(ddl->GetCell(0, 0), *list);
-    // The table's own schema: an attached database's indexes are not in main's master table.
-    auto subs = Query(*dbm, L"select type, name, sql from " + master + L" where tbl_name = " + SqliteLiteral(table) +
-                                L" AND (type = 'index' OR type = 'trigger')");
-    for (int i = 0; subs && i < subs->RowsCnt(); ++i) {
-      std::wstring type = subs->GetCell(0, i), name = subs->GetCell(1, i);
-      if (type == L"trigger") { AddTableObject(*list, name, L"T", L"", L""); continue; }
-      std::wstring sql = TrimStr(subs->GetCell(2, i));
-      std::wstring cols;
-      if (!sql.empty()) {
-        cols = IndexColumnsFromSql(sql);
-      } else {
-        auto info = Query(*dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_info(" + SqliteLiteral(name) + L")");
-        for (int r = 0; info && r < info->RowsCnt(); ++r) {
-          if (!cols.empty()) cols += L",";
-          cols += info->GetCell(2, r);
-        }
-      }
-      if (!cols.empty()) AddTableObject(*list, name, L"I", cols, L"");
-    }
-  }
-  return list;
 }

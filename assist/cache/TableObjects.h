@@ -15,9 +15,5 @@ void AddTableObject(TTableObjList& list, const std::wstring& name, const std::ws
                     const std::wstring& colInfo, const std::wstring& definition);
 // Primary and unique keys, checks, defaults and foreign keys declared in a CREATE TABLE text.
 void ParseTableConstraints(const std::wstring& createTable, TTableObjList& list);
-// SQLite names in statements: an identifier in double quotes, a value as a string literal,
-// the closing quote doubled in both.
-std::wstring SqliteIdent(const std::wstring& name);
-std::wstring SqliteLiteral(const std::wstring& value);
 // "a,b DESC" from the column list of a CREATE INDEX text.
 std::wstring IndexColumnsFromSql(const std::wstring& createIndex);

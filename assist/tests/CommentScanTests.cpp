@@ -200,11 +200,11 @@ TEST(IsComment, UnusedOccurrencesAndLabels) {
 
 TEST(IsComment, InCommentCachesPerKeyEvent) {
   Scan s(L"select /* | */", dbSqlServer);
-  CommState = -1;
+  s.em.commState = -1;
   EXPECT_TRUE(s.em.InComment(nullptr));
   s.mem->SetText(L"select |");
   EXPECT_TRUE(s.em.InComment(nullptr));  // cached until the next key resets it
-  CommState = -1;
+  s.em.commState = -1;
   EXPECT_FALSE(s.em.InComment(nullptr));
 }
 

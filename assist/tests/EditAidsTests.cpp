@@ -1,7 +1,7 @@
 // Indentation, outdenting, Tab replacement, comment commands and partner highlighting.
 #include <gtest/gtest.h>
 
-#include "assist/EditUnit.h"
+#include "assist/EditAids.h"
 #include "assist/EditUtils.h"
 #include "attach/adapters/MemEditCtrl.h"
 
@@ -11,6 +11,7 @@ struct Aid {
   TEditManager em;
   TMemEditCtrl* mem;
   TEditAidsHost host;
+  TEditAids aids() { return TEditAids(em); }
   explicit Aid(const std::wstring& marked, TDbType db = dbSqlServer) : em(new TMemEditCtrl()) {
     mem = static_cast<TMemEditCtrl*>(em.ec);
     std::wstring text = marked;
@@ -21,7 +22,7 @@ struct Aid {
     mem->SetCaret(caret);
     em.dbType = db;
     em.host = &host;
-    CommState = -1;
+    em.commState = -1;
   }
   // The text with '|' at the caret.
   std::wstring Marked() {
@@ -50,7 +51,7 @@ TEST(EditAids, PutIndentOnEnter) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
     Aid a(c.before);
-    bool done = a.em.PutIndent(c.autoIndent, c.autoComm);
+    bool done = a.aids().PutIndent(c.autoIndent, c.autoComm);
     EXPECT_EQ(done, std::wstring(c.before) != c.after);
     EXPECT_EQ(a.Marked(), c.after);
   }
@@ -73,7 +74,7 @@ TEST(EditAids, UnIndentAlignsBlockEnds) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.before);
     Aid a(c.before);
-    EXPECT_EQ(a.em.UnIndent(c.key), c.result);
+    EXPECT_EQ(a.aids().UnIndent(c.key), c.result);
     EXPECT_EQ(a.Marked(), c.after);
   }
 }
@@ -81,44 +82,44 @@ TEST(EditAids, UnIndentAlignsBlockEnds) {
 TEST(EditAids, ReplaceTabAndExpandTabs) {
   Aid a(L"ab|");
   uintptr_t key = L'\t';
-  EXPECT_TRUE(a.em.ReplaceTab(key, 4));
+  EXPECT_TRUE(a.aids().ReplaceTab(key, 4));
   EXPECT_EQ(a.Marked(), L"ab  |");
   Aid b(L"abc|");
   key = L'\t';
-  EXPECT_FALSE(b.em.ReplaceTab(key, 4));
+  EXPECT_FALSE(b.aids().ReplaceTab(key, 4));
   EXPECT_EQ(key, uintptr_t(L' '));  // one column to the stop: the key becomes a blank
   key = L'\t';
-  EXPECT_FALSE(b.em.ReplaceTab(key, 4, true));
+  EXPECT_FALSE(b.aids().ReplaceTab(key, 4, true));
   EXPECT_EQ(key, uintptr_t(L'\t'));
   b.host.tabReplace = true;
   b.host.tabSize = 4;
-  EXPECT_EQ(b.em.ExpandTabs(L"a\tb\n\tc"), L"a   b\n    c");
+  EXPECT_EQ(b.aids().ExpandTabs(L"a\tb\n\tc"), L"a   b\n    c");
   b.host.tabReplace = false;
-  EXPECT_EQ(b.em.ExpandTabs(L"a\tb"), L"a\tb");
+  EXPECT_EQ(b.aids().ExpandTabs(L"a\tb"), L"a\tb");
 }
 
 TEST(EditAids, CommentCommands) {
   Aid a(L"select 1\nfrom t|");
-  a.em.Comment(60925, false);
+  a.aids().Comment(60925, false);
   EXPECT_EQ(a.mem->GetText(), L"-- select 1\n-- from t");
   a.mem->SetCaret(0);
-  a.em.Comment(60929, false);
+  a.aids().Comment(60929, false);
   EXPECT_EQ(a.mem->GetText(), L"select 1\nfrom t");
 
   Aid b(L"/* x */");
-  b.em.Comment(60929, false);
+  b.aids().Comment(60929, false);
   EXPECT_EQ(b.mem->GetText(), L"x");
 
   Aid c(L"a b c");
   TEditPos sel{2, 0, 3, 0};
   c.mem->SetCurSel(&sel);
-  c.em.Comment(60926, false);
+  c.aids().Comment(60926, false);
   EXPECT_EQ(c.mem->GetText(), L"a /* b */ c");
 
   Aid d(L"one\ntwo\n");
   TEditPos all{0, 0, 8, 2};
   d.mem->SetCurSel(&all);
-  d.em.Comment(60925, false);
+  d.aids().Comment(60925, false);
   EXPECT_EQ(d.mem->GetText(), L"-- one\n-- two\n");
 }
 
@@ -145,7 +146,7 @@ TEST(EditAids, BracketAndBlockPartners) {
     Aid a(c.text, c.db);
     TEditToken partner, at;
     int scroll = 0;
-    int r = a.em.HiLiBrackets(0x00FF00, partner, at, &scroll);
+    int r = a.aids().HiLiBrackets(0x00FF00, partner, at, &scroll);
     EXPECT_EQ(r != 0, c.found);
     if (!c.found) continue;
     EXPECT_EQ(partner.pos.sPos, c.partnerStart);
@@ -158,16 +159,16 @@ TEST(EditAids, BracketAndBlockPartners) {
 TEST(EditAids, NameHighlightNeedsASecondOccurrence) {
   Aid a(L"select total| from t where total > 1");
   std::wstring hili;
-  EXPECT_TRUE(a.em.HiLiNames(hili, 0));
+  EXPECT_TRUE(a.aids().HiLiNames(hili, 0));
   EXPECT_EQ(hili, L"total");
   Aid b(L"select once| from t");
   hili.clear();
-  EXPECT_FALSE(b.em.HiLiNames(hili, 0));
+  EXPECT_FALSE(b.aids().HiLiNames(hili, 0));
   EXPECT_EQ(hili, L"");
   Aid k(L"select a from t; select| b from u");
   k.host.isKeyword = [](const std::wstring& w) { return w == L"select"; };
   hili.clear();
-  EXPECT_FALSE(k.em.HiLiNames(hili, 0));
+  EXPECT_FALSE(k.aids().HiLiNames(hili, 0));
   EXPECT_EQ(hili, L"");
 }
 
@@ -220,7 +221,7 @@ TEST(EditAids, InsertColumnAndValuePairs) {
     SCOPED_TRACE(c.text);
     Aid a(c.text);
     std::wstring text = a.mem->GetText();
-    EXPECT_EQ(a.em.HiLiInsPair(), c.found);
+    EXPECT_EQ(a.aids().HiLiInsPair(), c.found);
     if (!c.found) {
       EXPECT_EQ(a.host.hiliBrack[3].sLine, -1);
       continue;
@@ -232,5 +233,5 @@ TEST(EditAids, InsertColumnAndValuePairs) {
   }
   Aid off(L"INSERT INTO t (a) VALUES (1|)");
   off.host.hiliInsVal = false;
-  EXPECT_FALSE(off.em.HiLiInsPair());
+  EXPECT_FALSE(off.aids().HiLiInsPair());
 }

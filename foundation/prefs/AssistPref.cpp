@@ -41,13 +41,9 @@ void TQueryPref::Merge(TPref* old) {
     minVer = o->minVer;
 }
 
-TPref* TQueryPref::Clone(TPref* p) const {
-    auto* c = CloneOf<TQueryPref>(p);
-    c->queryMap.clear();
-    c->queryInsMap.clear();
-    c->mapped = false;
-    return c;
-}
+TPref* TQueryPref::Clone(TPref* p) const { return CloneOf<TQueryPref>(p); }
+
+bool TQueryPref::UsesCatalogApi() const { return PrefStartsText(queryText, L"#USE CATALOG API;"); }
 
 // ---- TAssistPref ----
 
@@ -287,10 +283,7 @@ TQueryPref* TAssistPref::GetQuery(int qType, std::wstring& qstr, bool showErr) {
     if (qType >= 1 && qType <= kAssistQueries) q = query[static_cast<size_t>(qType)];
     else if (const wchar_t* caption = FixedQueryCaption(qType)) q = ResolveQuery(*this, caption);
     qstr.clear();
-    if (q) {
-        qstr = q->queryText;
-        if (q->useCatalog == 0) q->useCatalog = PrefStartsText(q->queryText, L"#USE CATALOG API;") ? 1 : 2;
-    }
+    if (q) qstr = q->queryText;
     if (!qstr.empty()) return q;
     if (showErr) {
         std::wstring key = (qType >= 0 && qType < kQueryTypeCount) ? PrefAnsiDecode(QueryTypeKeys[qType]).substr(2) : L"";

@@ -8,16 +8,8 @@ class TQueryPref : public TPref {
 public:
     TDbType dbType = dbOracle;
     TQueryType queryType = qtNone;
-    std::wstring queryText;
-    std::wstring queryOld;               // catalogue loader's working state, not stored
-    std::vector<uint8_t> queryMap;
-    bool mapped = false;
-    TDbType mappedDb = dbOracle;
-    TDcType mappedDc = dcOdbc;
-    uint8_t useCatalog = 0;              // 0 unknown, 1 "#USE CATALOG API;", 2 not
-    std::vector<int32_t> queryInsMap;
+    std::wstring queryText;              // as loaded and saved; catalogue loading never rewrites it
     uint32_t minVer = 0;
-    bool doFormat = false;
 
     using TPref::TPref;
     TMyPrefList* Load(const std::wstring& name) override;
@@ -26,6 +18,8 @@ public:
     // The version variants of a query share its caption (the loader finds them by it).
     bool MergesWith(const TPref& old) const override;
     TPref* Clone(TPref* p) const override;
+    // The text asks for the client's catalogue interface ("#USE CATALOG API;").
+    bool UsesCatalogApi() const;
 
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TQueryPref>(o); }

@@ -1,6 +1,7 @@
 // The cache's storage, type codes, fills and lookups, and sharing caches by connection key.
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistCacheEx.h"
+#include "assist/cache/CacheManager.h"
 
 #include <gtest/gtest.h>
 

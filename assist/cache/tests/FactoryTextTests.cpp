@@ -232,8 +232,9 @@ TEST(FactoryTexts, EveryTextPreparesForItsKindWithTheLevelsItNeeds) {
     for (const wchar_t* b : CatalogBindNames) {
       EXPECT_FALSE(ContainsText(stmt, L"$" + std::wstring(b + 1) + L"$")) << "macro left: " << EncodeUtf8(b);
     }
-    EXPECT_EQ(CountMarkers(stmt), q.queryMap.size()) << EncodeUtf8(stmt);
-    for (uint8_t b : q.queryMap) {
+    const auto& binds = am.Prepared(q).rw.queryMap;
+    EXPECT_EQ(CountMarkers(stmt), binds.size()) << EncodeUtf8(stmt);
+    for (uint8_t b : binds) {
       EXPECT_LE(kBindLevelOf[b], DeepestLevel(qt)) << EncodeUtf8(CatalogBindNames[b]);
     }
     const int want = ExpectedWidth(db, qt);

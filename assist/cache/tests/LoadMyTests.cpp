@@ -8,6 +8,8 @@
 #include <gtest/gtest.h>
 
 #include <cstdlib>
+#include <iterator>
+#include <vector>
 
 namespace {
 
@@ -26,21 +28,130 @@ const wchar_t* const kFixture[] = {
   L"CREATE TRIGGER h7_trg BEFORE INSERT ON h7_emp FOR EACH ROW SET NEW.salary = NEW.salary",
 };
 
-}  // namespace
+// A routine name used by a function and a procedure, parameter names with blanks and commas,
+// and a composite foreign key whose columns are not in name order.
+const wchar_t* const kKeysFixture[] = {
+  L"DROP TABLE IF EXISTS h7_line",
+  L"DROP TABLE IF EXISTS h7_ord",
+  L"DROP PROCEDURE IF EXISTS h7_same",
+  L"DROP FUNCTION IF EXISTS h7_same",
+  L"CREATE PROCEDURE h7_same(IN `first arg` INT, OUT `a, b` VARCHAR(5)) SELECT 1",
+  L"CREATE FUNCTION h7_same(`x``y` INT) RETURNS INT DETERMINISTIC RETURN 1",
+  L"CREATE TABLE h7_ord (z int NOT NULL, a int NOT NULL, note text, PRIMARY KEY (z, a))",
+  L"CREATE TABLE h7_line (id int PRIMARY KEY, lz int, la int, qty int, qty2 int, KEY ix_q (qty, qty2), "
+  L"CONSTRAINT fk_ord FOREIGN KEY (lz, la) REFERENCES h7_ord (z, a))",
+};
 
-TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
+struct TMyLoad {
   std::vector<std::unique_ptr<TQueryPref>> queries;
   std::vector<TQueryPref*> view;
-  std::wstring err;
-  ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err));
-  TAssistPref pref(nullptr);
-  pref.dbType = dbMySql;
-  BindFactoryQueries(pref, queries, view);
-  TAssistManager am(&pref);
-  am.queryList = &view;
-  ASSERT_TRUE(am.DbConnect(MyConnInfo())) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager for the client");
-  for (auto s : kFixture) ASSERT_TRUE(am.dbm->ExecNonQuery(s)) << EncodeUtf8(am.dbm->lastError);
-  am.cache->Clear(true);
+  TAssistPref pref{nullptr};
+  std::unique_ptr<TAssistManager> am;
+  TAssistData ad;   // down to the test schema
+  int objs = 0;
+
+  void Connect(const wchar_t* const* fixture, size_t n) {
+    std::wstring err;
+    ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err));
+    pref.dbType = dbMySql;
+    BindFactoryQueries(pref, queries, view);
+    am = std::make_unique<TAssistManager>(&pref);
+    am->queryList = &view;
+    ASSERT_TRUE(am->DbConnect(MyConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager for the client");
+    for (size_t i = 0; i < n; ++i) ASSERT_TRUE(am->dbm->ExecNonQuery(fixture[i])) << EncodeUtf8(am->dbm->lastError);
+    am->cache->Clear(true);
+  }
+  void Walk() {
+    ad.qType = qtDatabases;
+    int dbs = am->CacheGetData(ad);
+    ASSERT_GT(dbs, 1) << EncodeUtf8(am->dbm->lastError);
+    ad.pobj[1] = &am->cache->obj[size_t(dbs)][0];
+    ad.qType = qtSchemas;
+    int sch = am->CacheGetData(ad);
+    ASSERT_GT(sch, 1) << EncodeUtf8(am->dbm->lastError);
+    ad.pobj[2] = am->cache->FindObjIn(sch, MyConnInfo().dbName, ObjBit(otSchema));
+    ASSERT_NE(ad.pobj[2], nullptr);
+    ad.qType = qtObjects;
+    objs = am->CacheGetData(ad);
+    ASSERT_GT(objs, 1) << EncodeUtf8(am->dbm->lastError);
+  }
+  // The level qt of the named object; 0 when it is not there.
+  int Load(const wchar_t* name, TObjType t, TQueryType qt) {
+    TAssistData r = ad;
+    r.pobj[3] = am->cache->FindObjIn(objs, name, ObjBit(t));
+    if (!r.pobj[3]) return 0;
+    r.qType = qt;
+    return am->CacheGetData(r);
+  }
+};
+
+}  // namespace
+
+TEST(MyLoad, SameNamedRoutinesQuotedParametersAndCompositeKeys) {
+  TMyLoad m;
+  ASSERT_NO_FATAL_FAILURE(m.Connect(kKeysFixture, std::size(kKeysFixture)));
+  ASSERT_NO_FATAL_FAILURE(m.Walk());
+  auto& c = *m.am->cache;
+
+  // Each routine of the shared name has its own parameters, names kept whole.
+  struct Arg { char mode; const wchar_t* name; const wchar_t* type; };
+  struct Routine { TObjType t; std::vector<Arg> args; };
+  const Routine routines[] = {
+    {otProc, {{'I', L"first arg", L"int(11)"}, {'O', L"a, b", L"varchar(5)"}}},
+    {otFunc, {{'R', L"", L"int(11)"}, {'I', L"x`y", L"int(11)"}}},
+  };
+  for (const Routine& r : routines) {
+    SCOPED_TRACE(int(r.t));
+    int args = m.Load(L"h7_same", r.t, qtArgs);
+    ASSERT_GT(args, 1) << EncodeUtf8(m.am->dbm->lastError);
+    auto& aa = c.obj[size_t(args)];
+    ASSERT_EQ(aa.size(), r.args.size());
+    for (size_t i = 0; i < aa.size(); ++i) {
+      EXPECT_EQ(aa[i].raw->arg_inout, r.args[i].mode) << i;
+      EXPECT_EQ(Str16(aa[i].raw->arg_name, 64), r.args[i].name) << i;
+      EXPECT_EQ(Str16(aa[i].raw->arg_type, 60), r.args[i].type) << i;
+    }
+  }
+
+  // Foreign-key columns are marked; every column of an index has the index mark.
+  int cols = m.Load(L"h7_line", otTable, qtColumns);
+  ASSERT_GT(cols, 1) << EncodeUtf8(m.am->dbm->lastError);
+  struct Col { const wchar_t* name; char key, index; };
+  const Col ec[] = {{L"id", 'P', 'I'}, {L"lz", 'F', 'I'}, {L"la", 'F', 'I'}, {L"qty", ' ', 'I'}, {L"qty2", ' ', 'I'}};
+  auto& ca = c.obj[size_t(cols)];
+  ASSERT_EQ(ca.size(), std::size(ec));
+  for (size_t i = 0; i < ca.size(); ++i) {
+    SCOPED_TRACE(EncodeUtf8(ec[i].name));
+    EXPECT_EQ(Str16(ca[i].raw->col_name, 64), ec[i].name);
+    EXPECT_EQ(ca[i].raw->col_key, ec[i].key);
+    EXPECT_EQ(ca[i].raw->col_index, ec[i].index);
+  }
+
+  // The pairs of a composite key in key order, from both ends.
+  struct Pair { const wchar_t* col; const wchar_t* refcol; };
+  struct Join { const wchar_t* table; const wchar_t* other; std::vector<Pair> pairs; };
+  const Join joins[] = {{L"h7_line", L"h7_ord", {{L"lz", L"z"}, {L"la", L"a"}}},
+                        {L"h7_ord", L"h7_line", {{L"z", L"lz"}, {L"a", L"la"}}}};
+  for (const Join& j : joins) {
+    SCOPED_TRACE(EncodeUtf8(j.table));
+    int jid = m.Load(j.table, otTable, qtJoins);
+    ASSERT_GT(jid, 1) << EncodeUtf8(m.am->dbm->lastError);
+    auto& ja = c.obj[size_t(jid)];
+    ASSERT_EQ(ja.size(), 1u);
+    EXPECT_EQ(ja[0].join_reftbl(), j.other);
+    auto& jc = c.obj[ja[0].subId];
+    ASSERT_EQ(jc.size(), j.pairs.size());
+    for (size_t i = 0; i < jc.size(); ++i) {
+      EXPECT_EQ(jc[i].join_col(), j.pairs[i].col) << i;
+      EXPECT_EQ(jc[i].join_refcol(), j.pairs[i].refcol) << i;
+    }
+  }
+}
+
+TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
+  TMyLoad m;
+  ASSERT_NO_FATAL_FAILURE(m.Connect(kFixture, std::size(kFixture)));
+  TAssistManager& am = *m.am;
 
   TAssistData ad;
   ad.qType = qtDatabases;

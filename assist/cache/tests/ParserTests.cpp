@@ -1,6 +1,6 @@
 // Column lists, package sources fed line by line, custom object sections and keyword lists.
 #include "assist/cache/AssistCache.h"
-#include "assist/cache/CacheParsers.h"
+#include "assist/cache/KeywordList.h"
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
 
@@ -144,6 +144,40 @@ TEST(ParsePackage, MembersOfAPackageHeader) {
   // Members are package kinds once made into objects.
   int id = c.FillObj(c.PackageRawId());
   EXPECT_EQ(c.obj[size_t(id)][6].OType(), otPackCur);
+}
+
+// Two caches read two package sources line by line, interleaved (a worker's private cache and the
+// window thread's): each parser keeps its own place.
+TEST(ParsePackage, EachCacheParsesItsOwnSource) {
+  TAssistCache a, b;
+  TEditManager em(new TMemEditCtrl());
+  auto feed = [&](TAssistCache& c, const std::wstring& l) {
+    std::wstring buf = L"??" + l + L"\n";
+    em.ec->line.txt.assign(buf.begin(), buf.end());
+    em.ec->line.txt.push_back(0);
+    c.ParsePackage(&em);
+  };
+  a.ParsePackage(nullptr);
+  b.ParsePackage(nullptr);
+  feed(a, L"CREATE PACKAGE pa AS");
+  feed(a, L"  /* a comment that goes on");
+  feed(b, L"CREATE PACKAGE pb");
+  feed(a, L"  still */ va NUMBER;");
+  feed(b, L"IS vb DATE;");
+  feed(a, L"END pa;");
+  feed(b, L"END pb;");
+  auto names = [](TAssistCache& c) {
+    std::vector<std::wstring> out;
+    if (c.PackageRawId() > 0)
+      for (auto& r : c.raw[size_t(c.PackageRawId())]) out.push_back(Str16(r.col_name, 64));
+    return out;
+  };
+  EXPECT_EQ(names(a), std::vector<std::wstring>{L"va"});
+  EXPECT_EQ(names(b), std::vector<std::wstring>{L"vb"});
+  // Clearing a cache drops its members and starts its parser afresh.
+  a.Clear(true);
+  EXPECT_EQ(a.PackageRawId(), 0);
+  EXPECT_EQ(names(b), std::vector<std::wstring>{L"vb"});
 }
 
 TEST(CustomObjects, SectionsOverloadsAndComments) {

@@ -1,5 +1,6 @@
 // Catalogue query rewriting per client and the preparation steps that need no server.
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/SqliteCatalog.h"
 #include "assist/cache/tests/FakeDbm.h"
 #include "foundation/prefs/MyPrefFile.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -8,6 +9,7 @@
 
 #include <cstring>
 #include <filesystem>
+#include <thread>
 
 namespace {
 
@@ -109,9 +111,8 @@ TEST(CatalogPrepare, DatabasePrefixMacrosAndQuotedNames) {
   ASSERT_EQ(f.dbm->prepared.size(), 1u);
   EXPECT_EQ(f.dbm->prepared[0],
             L"select name from [Sales]]DB].sys.columns c where object_name(c.object_id) = 'o''brien' and s = [dbo]");
-  // Rewritten once: the stored text keeps the original for another client.
-  EXPECT_TRUE(f.q.mapped);
-  EXPECT_NE(f.q.queryOld.find(L"$OBJECT_NAME$"), std::wstring::npos);
+  // The options' text stays as written.
+  EXPECT_NE(f.q.queryText.find(L"$OBJECT_NAME$"), std::wstring::npos);
 
   // No database level: the prefix cannot be made and the level is reported empty.
   TAssistData noDb = f.Request(qtColumns);
@@ -144,11 +145,85 @@ TEST(CatalogPrepare, ClientChangeRewritesFromTheOriginalText) {
   TFixture f(dbPostgre, dcOdbc, qtObjects, L"select 1 where a = :SCHEMA_NAME");
   TAssistData ad = f.Request(qtObjects);
   ASSERT_TRUE(f.am->CachePrepare(ad, false));
-  EXPECT_EQ(f.q.queryText, L"select 1 where a = ?           ");
+  EXPECT_EQ(f.dbm->prepared.back(), L"select 1 where a = ?           ");
   f.dbm->dcType = dcPgLib;
   ASSERT_TRUE(f.am->CachePrepare(ad, false));
-  EXPECT_EQ(f.q.queryText, L"select 1 where a = $1          ");
-  EXPECT_EQ(f.q.mappedDc, dcPgLib);
+  EXPECT_EQ(f.dbm->prepared.back(), L"select 1 where a = $1          ");
+  EXPECT_EQ(f.q.queryText, L"select 1 where a = :SCHEMA_NAME");
+  // The options' text changed (edited in the options dialog): prepared again from it.
+  f.q.queryText = L"select 2 where b = :SCHEMA_NAME";
+  ASSERT_TRUE(f.am->CachePrepare(ad, false));
+  EXPECT_EQ(f.dbm->prepared.back(), L"select 2 where b = $1          ");
+}
+
+// Saving the options after catalogue loads stores the texts as loaded, never a client's rewrite.
+TEST(CatalogPrepare, SavedOptionsKeepTheLoadedText) {
+  SetPrefsModuleVersion(9, 2, 0);
+  const auto dir = std::filesystem::temp_directory_path() / "qv_rewrite_save";
+  std::filesystem::create_directories(dir);
+  const std::wstring file = (dir / "a.qvs").wstring();
+  const std::wstring text = L"select name from t where s = :SCHEMA_NAME and o = $OBJECT_NAME$";
+  {
+    TPrefsRoot root(file);
+    auto* q = static_cast<TQueryPref*>(root.queries->AddKid());
+    q->FCaption = L"Columns";
+    q->queryType = qtColumns;
+    q->queryText = text;
+    auto* pref = static_cast<TAssistPref*>(root.assists->AddKid());
+    pref->dbType = dbPostgre;
+    pref->query[qtColumns] = q;
+    for (TDcType dc : {dcPgLib, dcOdbc}) {
+      TAssistManager am(pref);
+      am.dbm = std::make_unique<TRecordingDbm>(dbPostgre, dc);
+      TCacheRaw rows[4] = {};
+      TCacheObject lv[4] = {};
+      const wchar_t* names[4] = {L"", L"db", L"app", L"orders"};
+      TAssistData ad;
+      ad.qType = qtColumns;
+      for (int i = 1; i < 4; ++i) { rows[i].SetName(names[i]); lv[i].raw = &rows[i]; ad.pobj[i] = &lv[i]; }
+      ASSERT_TRUE(am.CachePrepare(ad, false));
+      EXPECT_EQ(q->queryText, text);
+    }
+    ASSERT_TRUE(root.Save());
+  }
+  TPrefsRoot back(file);
+  ASSERT_TRUE(back.Load());
+  ASSERT_EQ(back.queries->Count(), 1);
+  EXPECT_EQ(static_cast<TQueryPref*>(back.queries->Kid(0))->queryText, text);
+  std::filesystem::remove_all(dir);
+}
+
+// Worker clones prepare on their own: the options' query they share is only read, and each
+// manager keeps the text for its own client.
+TEST(CatalogPrepare, ClonesOnThreadsLeaveTheSharedQueryAlone) {
+  TFixture f(dbPostgre, dcPgLib, qtObjects, L"select 1 where a = :SCHEMA_NAME and b = :OBJECT_NAME");
+  const std::wstring text = f.q.queryText;
+  std::vector<std::unique_ptr<TAssistManager>> clones;
+  std::vector<TRecordingDbm*> dbms;
+  for (int i = 0; i < 4; ++i) {
+    clones.push_back(f.am->Clone(true));
+    auto m = std::make_unique<TRecordingDbm>(dbPostgre, i % 2 ? dcOdbc : dcPgLib);
+    dbms.push_back(m.get());
+    clones.back()->dbm = std::move(m);
+  }
+  std::vector<std::thread> threads;
+  for (auto& c : clones)
+    threads.emplace_back([&f, m = c.get()] {
+      for (int k = 0; k < 200; ++k) {
+        TAssistData ad = f.Request(qtObjects);
+        m->CachePrepare(ad, false);
+      }
+    });
+  for (auto& t : threads) t.join();
+  EXPECT_EQ(f.q.queryText, text);
+  for (size_t i = 0; i < dbms.size(); ++i) {
+    ASSERT_EQ(dbms[i]->prepared.size(), 200u);
+    EXPECT_EQ(dbms[i]->prepared.back(), i % 2 ? L"select 1 where a = ?            and b = ?           "
+                                              : L"select 1 where a = $1           and b = $2          ");
+  }
+  TAssistData ad = f.Request(qtObjects);
+  ASSERT_TRUE(f.am->CachePrepare(ad, false));
+  EXPECT_EQ(f.dbm->prepared.back(), L"select 1 where a = $1           and b = $2          ");
 }
 
 TEST(CatalogPrepare, KeysVariantOfTheColumnsQuery) {
@@ -282,6 +357,6 @@ TEST(CatalogVersions, TheShippedFileGivesEachServerVersionItsVariant) {
     ASSERT_NE(am.queryVsn[qtObjects], nullptr);
     EXPECT_EQ(am.queryVsn[qtObjects]->minVer, c.minVer);
     EXPECT_FALSE(am.queryVsn[qtObjects]->queryText.empty());
-    EXPECT_EQ(am.queryVsn[qtColumns], pg->query[qtColumns]);  // no variant: the base at every version
+    EXPECT_EQ(am.queryVsn[qtJoins], pg->query[qtJoins]);  // no variant: the base at every version
   }
 }

@@ -31,7 +31,7 @@ TEST(EditManagerWin, ContextAndFromEntriesOverAnEditControl) {
   ASSERT_GE(n, 2);
   EXPECT_EQ(froms[0].Text(), L"e");
   EXPECT_EQ(froms[1].Text(), L"d");
-  CommState = -1;
+  em.commState = -1;
   EXPECT_FALSE(em.InComment(nullptr));
 
   std::unique_ptr<TEditManager> clone(em.Clone());

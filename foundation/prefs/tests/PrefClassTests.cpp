@@ -258,7 +258,7 @@ TEST(AssistPref, GetQueryFindsFixedOracleQueriesAndReportsMissingOnes) {
     auto* a = static_cast<TAssistPref*>(r.assists->AddKid());
     std::wstring text;
     EXPECT_EQ(a->GetQuery(qtObjArgs, text, false), q);
-    EXPECT_EQ(q->useCatalog, 1);
+    EXPECT_TRUE(q->UsesCatalogApi());
     EXPECT_EQ(a->GetQuery(qtPackage2, text, true), nullptr);
     ASSERT_EQ(g_log.size(), 1u);
     EXPECT_EQ(g_log[0], L"Can't find the \"Package2\" query.\r\nCorrect SQL Assistance options.");

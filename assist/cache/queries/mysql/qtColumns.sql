@@ -1,7 +1,15 @@
-SELECT COLUMN_NAME, COLUMN_TYPE,
-       CONCAT(CASE WHEN EXTRA LIKE '%auto_increment%' THEN 'A' WHEN IS_NULLABLE = 'YES' THEN 'Y' ELSE 'N' END,
-              CASE COLUMN_KEY WHEN 'PRI' THEN 'P' WHEN 'UNI' THEN 'U' ELSE ' ' END,
-              CASE WHEN COLUMN_KEY = 'MUL' THEN 'I' ELSE ' ' END)
-  FROM information_schema.COLUMNS
- WHERE TABLE_SCHEMA = :SCHEMA_NAME AND TABLE_NAME = :OBJECT_NAME
- ORDER BY ORDINAL_POSITION
+-- Attribute characters: nullability (A for auto_increment), key (P primary, F foreign, U unique),
+-- index (the column is in any index, not only the first column of one).
+SELECT c.COLUMN_NAME, c.COLUMN_TYPE,
+       CONCAT(CASE WHEN c.EXTRA LIKE '%auto_increment%' THEN 'A' WHEN c.IS_NULLABLE = 'YES' THEN 'Y' ELSE 'N' END,
+              CASE WHEN c.COLUMN_KEY = 'PRI' THEN 'P'
+                   WHEN EXISTS (SELECT 1 FROM information_schema.KEY_COLUMN_USAGE k
+                                 WHERE k.TABLE_SCHEMA = c.TABLE_SCHEMA AND k.TABLE_NAME = c.TABLE_NAME
+                                   AND k.COLUMN_NAME = c.COLUMN_NAME AND k.REFERENCED_TABLE_NAME IS NOT NULL) THEN 'F'
+                   WHEN c.COLUMN_KEY = 'UNI' THEN 'U' ELSE ' ' END,
+              CASE WHEN EXISTS (SELECT 1 FROM information_schema.STATISTICS s
+                                 WHERE s.TABLE_SCHEMA = c.TABLE_SCHEMA AND s.TABLE_NAME = c.TABLE_NAME
+                                   AND s.COLUMN_NAME = c.COLUMN_NAME) THEN 'I' ELSE ' ' END)
+  FROM information_schema.COLUMNS c
+ WHERE c.TABLE_SCHEMA = :SCHEMA_NAME AND c.TABLE_NAME = :OBJECT_NAME
+ ORDER BY c.ORDINAL_POSITION
