@@ -112,7 +112,6 @@ std::wstring PgVersionText(int v) {
   return IntToW(v / 10000) + L"." + IntToW((v % 10000) / 100) + L"." + IntToW(v % 100);
 }
 
-std::wstring DbHostExeName();   // seam: the host executable's file name (DbHost.cpp / win/)
 
 std::wstring PgAppName() { return L"Quorvane - " + DbHostExeName(); }
 

@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-std::wstring DbDataDir();
 
 TPGNative::TPGNative(TDbType t) : TDBManager(t) { dcType = dcPgLib; }
 
