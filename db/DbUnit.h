@@ -104,9 +104,9 @@ public:
       return false;
     }
   }
-  bool Reconnect();
+  [[nodiscard]] bool Reconnect();
   bool CheckForErrors(PExecMsgArr errs);
-  bool ExecNonQuery(const std::wstring& stmText);
+  [[nodiscard]] bool ExecNonQuery(const std::wstring& stmText);
   // The session's server, login, database and schema from a context query (its four columns).
   bool GetContext(const std::wstring& contextQuery, std::wstring& srv, std::wstring& login,
                   std::wstring& db, std::wstring& schema);
