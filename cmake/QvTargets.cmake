@@ -1,23 +1,9 @@
 # Helpers shared by every subsystem folder.
 #
-#   qv_library(NAME SOURCES... [DEPS libs...] [WIN_ONLY])
-#       A static library; WIN_ONLY libraries are skipped on the native toolchain.
 #   qv_test(NAME SOURCES... [DEPS libs...] [WIN_ONLY] [NATIVE_ONLY] [WINDOWS])
 #       One GoogleTest executable registered as ONE CTest entry (one Wine start per
 #       executable). WINDOWS marks tests that create windows: they get the Xvfb display
 #       that scripts/test.sh starts and run serially among themselves.
-
-function(qv_library name)
-  cmake_parse_arguments(A "WIN_ONLY" "" "SOURCES;DEPS" ${ARGN})
-  if(A_WIN_ONLY AND NOT QV_WIN)
-    return()
-  endif()
-  add_library(${name} STATIC ${A_SOURCES} ${A_UNPARSED_ARGUMENTS})
-  target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR})
-  if(A_DEPS)
-    target_link_libraries(${name} PUBLIC ${A_DEPS})
-  endif()
-endfunction()
 
 function(qv_test name)
   cmake_parse_arguments(A "WIN_ONLY;NATIVE_ONLY;WINDOWS" "" "SOURCES;DEPS" ${ARGN})

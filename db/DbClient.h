@@ -47,6 +47,10 @@ private:
 void* DbLoadLibrary(const std::wstring& fileName);
 void* DbGetProc(void* lib, const char* name);
 void DbFreeLibrary(void* lib);
+// The host executable's file name, and the folder client libraries are looked for in (with a
+// trailing separator). DbLoad.cpp elsewhere, win/DbLoadWin.cpp on Windows.
+std::wstring DbHostExeName();
+std::wstring DbDataDir();
 
 class TDbClient {
 public:

@@ -126,6 +126,8 @@ std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok) {
 bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult) {
   std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
   dbm.lastError.clear();
+  dbm.lastErrCode = dbm.lastErrPos = 0;
+  dbm.lastSqlState.clear();
   TDbLock lock(dbm);
   TNoLog silent(dbm);
   // The slot's own result counts: a cancelled or dropped error leaves lastError empty.

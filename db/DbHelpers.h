@@ -41,15 +41,15 @@ std::wstring RemoveCR(const std::wstring& s);
 // Runs sql and returns all its results as text; with ok, errors are silenced and ok tells.
 std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok = nullptr);
 using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>;   // true: kept (moved out)
-bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult);
+[[nodiscard]] bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult);
 // One entry per statement of script (errMsg its text, errLine its first line, 0-based; errType
 // 2). A delimiter that is a word ("GO") or "/" counts only alone on its line; a symbol (";", "$$")
 // wherever it stands outside strings, quoted names and comments. No delimiter: one statement.
 void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs);
 // Runs every statement of script (quiet); lastError joins the failing statements' errors.
 // True only when every statement succeeded.
-bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim, const TResultCallback& onResult);
-bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql);
+[[nodiscard]] bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim, const TResultCallback& onResult);
+[[nodiscard]] bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql);
 std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt);
 // The first-100-rows query of a table for the kind ("" for kinds without one).
 std::wstring TopRowsQuery(TDbType t, const std::wstring& table);

@@ -1,12 +1,12 @@
 // Records shared by every database client: described columns, execution messages, raw cells
-// and the ODBC-style binding records. The kinds themselves (TDbType, TDcType, TRawStorage) are
-// the options model's.
+// and the ODBC-style binding records. The kinds themselves (TDbType, TDcType, TRawStorage) live
+// in foundation/Kinds.h, apart from the options model.
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
-#include "foundation/prefs/PrefTypes.h"
+#include "foundation/Kinds.h"
 
 // The client captions: "ODBC", "OCI", "ADO.NET", "MySQL Native", "PostgreSQL Native".
 const wchar_t* DcTypeName(TDcType t) noexcept;

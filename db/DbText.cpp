@@ -7,8 +7,7 @@
 std::wstring IntToW(long long v) { return std::to_wstring(v); }
 
 const wchar_t* DcTypeName(TDcType t) noexcept {
-  static const wchar_t* names[] = {L"ODBC", L"OCI", L"ADO.NET", L"MySQL Native", L"PostgreSQL Native"};
-  return unsigned(t) < 5 ? names[t] : L"";
+  return unsigned(t) < unsigned(kDcTypeCount) ? DcTypeNames[t] : L"";
 }
 
 void RawAppendCell(TRawData& raw, const void* data, int32_t len) {

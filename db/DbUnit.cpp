@@ -107,6 +107,9 @@ void TDBManager::LogError(const std::wstring& ctx, const std::exception* E, bool
   if (de) {
     code = de->errCode;
     msg = de->message;
+    lastErrCode = code;
+    lastErrPos = de->errPos;
+    lastSqlState = de->SqlState();
     if (de->disp && de->disp->hPos != 0) entry = de->disp->name;
     // Known noise of some drivers: these carry no information for the user.
     if ((code == -1907 && dbType == dbAccess) || (code == 347 && dbType == dbDB2)) return;

@@ -104,9 +104,9 @@ public:
       return false;
     }
   }
-  bool Reconnect();
+  [[nodiscard]] bool Reconnect();
   bool CheckForErrors(PExecMsgArr errs);
-  bool ExecNonQuery(const std::wstring& stmText);
+  [[nodiscard]] bool ExecNonQuery(const std::wstring& stmText);
   // The session's server, login, database and schema from a context query (its four columns).
   bool GetContext(const std::wstring& contextQuery, std::wstring& srv, std::wstring& login,
                   std::wstring& db, std::wstring& schema);
@@ -127,6 +127,10 @@ public:
   bool connected = false, intercepted = false, canceled = false;
   std::atomic<int> noLogCnt{0};
   std::wstring lastError, lastErrorShort;
+  // The last failure's server code, SQLSTATE and 1-based position (0 / "" unknown): kept also
+  // when the call was quiet, for the caller's own report.
+  int lastErrCode = 0, lastErrPos = 0;
+  std::wstring lastSqlState;
   bool lostConnection = false;
   uint8_t synFlag = 0;
   bool oraMsgTab = false, canCancel = false, noLogStmt = false;

@@ -100,8 +100,9 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
     TDBManager::Connect(conn);
     if (ServerVsn >= 0x50007) {
       // Adds ONLY_FULL_GROUP_BY to the session's mode and keeps everything else (strict mode).
+      // Best effort: a server that refuses keeps its own mode, which is no reason to fail the connect.
       TNoLog quiet(*this);
-      ExecNonQuery(L"SET SESSION sql_mode = IF(FIND_IN_SET('ONLY_FULL_GROUP_BY', @@SESSION.sql_mode), "
+      (void)ExecNonQuery(L"SET SESSION sql_mode = IF(FIND_IN_SET('ONLY_FULL_GROUP_BY', @@SESSION.sql_mode), "
                    L"@@SESSION.sql_mode, CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'ONLY_FULL_GROUP_BY'))");
     }
     ok = true;
@@ -170,7 +171,8 @@ void TMySqlNative::StmtCancel() {
   if (!id || !hasConn) return;
   TMySqlNative killer(dbType);
   TNoLog quiet(killer);
-  if (killer.Connect(dbConn)) killer.ExecNonQuery(L"KILL QUERY " + IntToW(long(id)));
+  if (killer.Connect(dbConn)) (void)killer.ExecNonQuery(  // best effort: the query may have ended
+      L"KILL QUERY " + IntToW(long(id)));
   killer.ThreadInit(true);
 }
 

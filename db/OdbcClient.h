@@ -12,6 +12,17 @@
 #define QV_SQL_API
 #endif
 
+// The ODBC values the manager passes (no driver-manager header is included).
+enum : int16_t { SQL_HANDLE_ENV_ = 1, SQL_HANDLE_DBC_ = 2, SQL_HANDLE_STMT_ = 3 };
+enum : uint16_t { SQL_CLOSE_ = 0, SQL_UNBIND_ = 2, SQL_RESET_PARAMS_ = 3 };   // SQLFreeStmt options
+enum : int32_t {
+  SQL_ATTR_ODBC_VERSION_ = 200, SQL_OV_ODBC3_ = 3,                 // environment
+  SQL_ATTR_LOGIN_TIMEOUT_ = 103, SQL_ATTR_CONNECTION_DEAD_ = 1209,  // connection
+  SQL_ATTR_QUERY_TIMEOUT_ = 0, SQL_ATTR_NOSCAN_ = 2, SQL_NOSCAN_ON_ = 1, SQL_ATTR_ROW_BIND_TYPE_ = 5,
+  SQL_ATTR_ROWS_FETCHED_PTR_ = 26, SQL_ATTR_ROW_ARRAY_SIZE_ = 27,   // statement
+  SQL_ATTR_DEFERRED_PREPARE_DB2_ = 1277,                            // DB2 CLI: prepare on first execute
+};
+
 class TOdbcClient : public TDbClient {
 public:
   using H = void*;

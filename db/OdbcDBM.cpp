@@ -22,7 +22,7 @@ TOdbcDBM::TOdbcDBM(TDbType t) : TDBManager(t) { dcType = dcOdbc; }
 
 TOdbcDBM::~TOdbcDBM() {
   try { Disconnect(); } catch (...) {}
-  if (client && hEnv) client->od.SQLFreeHandle(1, hEnv);
+  if (client && hEnv) client->od.SQLFreeHandle(SQL_HANDLE_ENV_, hEnv);
   hEnv = nullptr;
 }
 
@@ -32,8 +32,8 @@ bool TOdbcDBM::InitOdbc() {
     if (!client) { client = std::make_unique<TOdbcClient>(); client->dbType = int(dbType) + 1; }
     client->Init(kOdbcLib);
     client->lastAllocType = 1;
-    client->Chk(odAlloc, client->od.SQLAllocHandle, int16_t(1), nullptr, &hEnv);
-    client->Chk(odSetEnv, client->od.SQLSetEnvAttr, hEnv, 200, reinterpret_cast<void*>(intptr_t(3)), 0);
+    client->Chk(odAlloc, client->od.SQLAllocHandle, SQL_HANDLE_ENV_, nullptr, &hEnv);
+    client->Chk(odSetEnv, client->od.SQLSetEnvAttr, hEnv, SQL_ATTR_ODBC_VERSION_, reinterpret_cast<void*>(intptr_t(SQL_OV_ODBC3_)), 0);
     return true;
   } catch (const std::exception& e) {
     LogError(L"Init", &e);
@@ -72,8 +72,8 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     auto& od = client->od;
     client->lastAllocType = 2;
     client->lastAllocInput = hEnv;
-    client->Chk(odAlloc, od.SQLAllocHandle, int16_t(2), hEnv, &hDbc);
-    if (timeLogin > 1) od.SQLSetConnectAttr(hDbc, 103, reinterpret_cast<void*>(intptr_t(timeLogin - 1)), 0);
+    client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_DBC_, hEnv, &hDbc);
+    if (timeLogin > 1) od.SQLSetConnectAttr(hDbc, SQL_ATTR_LOGIN_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeLogin - 1)), 0);
     std::u16string w = U16(cs);
     char16_t out[1024];
     int16_t outLen = 0;
@@ -89,7 +89,7 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
   stmt_txt.clear();
   if (!ok) {
     connected = false;
-    if (hDbc && client) { client->od.SQLFreeHandle(2, hDbc); hDbc = nullptr; }
+    if (hDbc && client) { client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc); hDbc = nullptr; }
   } else {
     dbConn = conn;
     dbConn.connStr.clear();
@@ -104,9 +104,9 @@ void TOdbcDBM::Disconnect() {
   if (!client) return;
   try {
     TDbLock lock(*this);
-    if (hStmt) { client->od.SQLFreeHandle(3, hStmt); hStmt = nullptr; }
+    if (hStmt) { client->od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt); hStmt = nullptr; }
     if (hDbc && own && connectedOwn_) client->od.SQLDisconnect(hDbc);
-    if (hDbc && !intercepted) client->od.SQLFreeHandle(2, hDbc);
+    if (hDbc && !intercepted) client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc);
     hDbc = nullptr;
     connectedOwn_ = false;
   } catch (...) {
@@ -116,7 +116,7 @@ void TOdbcDBM::Disconnect() {
 bool TOdbcDBM::IsConnected() {
   if (!hDbc || !client) return false;
   uint32_t dead = 0;
-  client->od.SQLGetConnectAttr(hDbc, 1209, &dead, 4, nullptr);
+  client->od.SQLGetConnectAttr(hDbc, SQL_ATTR_CONNECTION_DEAD_, &dead, 4, nullptr);
   return dead == 0;
 }
 
@@ -125,11 +125,11 @@ void TOdbcDBM::StmtClose(bool isFree) {
     TDbLock lock(*this);
     if (!hStmt || !client) return;
     auto& od = client->od;
-    od.SQLFreeStmt(hStmt, 2);
-    od.SQLFreeStmt(hStmt, 3);
-    od.SQLFreeStmt(hStmt, 0);
+    od.SQLFreeStmt(hStmt, SQL_UNBIND_);
+    od.SQLFreeStmt(hStmt, SQL_RESET_PARAMS_);
+    od.SQLFreeStmt(hStmt, SQL_CLOSE_);
     bindbuf_.clear();
-    if (isFree) { od.SQLFreeHandle(3, hStmt); hStmt = nullptr; }
+    if (isFree) { od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt); hStmt = nullptr; }
   } catch (...) {
     hStmt = nullptr;
   }
@@ -143,10 +143,10 @@ void TOdbcDBM::StmtReset(bool isFree) {
   auto& od = client->od;
   client->lastAllocType = 3;
   client->lastAllocInput = hDbc;
-  client->Chk(odAlloc, od.SQLAllocHandle, int16_t(3), hDbc, &hStmt);
-  od.SQLSetStmtAttr(hStmt, 26, &rowFetch, 0);
-  od.SQLSetStmtAttr(hStmt, 2, reinterpret_cast<void*>(intptr_t(1)), 0);
-  if (timeQuery > 1) od.SQLSetStmtAttr(hStmt, 0, reinterpret_cast<void*>(intptr_t(timeQuery - 1)), 0);
+  client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_STMT_, hDbc, &hStmt);
+  od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROWS_FETCHED_PTR_, &rowFetch, 0);
+  od.SQLSetStmtAttr(hStmt, SQL_ATTR_NOSCAN_, reinterpret_cast<void*>(intptr_t(SQL_NOSCAN_ON_)), 0);
+  if (timeQuery > 1) od.SQLSetStmtAttr(hStmt, SQL_ATTR_QUERY_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeQuery - 1)), 0);
 }
 
 void TOdbcDBM::StmtCancel() {
@@ -214,8 +214,8 @@ bool TOdbcDBM::Define(void* defData) {
     if (!hStmt) return false;
     auto& d = *static_cast<TOdbcDefRec*>(defData);
     auto& od = client->od;
-    od.SQLSetStmtAttr(hStmt, 5, reinterpret_cast<void*>(uintptr_t(d.RowSize)), 0);
-    od.SQLSetStmtAttr(hStmt, 27, reinterpret_cast<void*>(uintptr_t(d.RowCnt)), 0);
+    od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_BIND_TYPE_, reinterpret_cast<void*>(uintptr_t(d.RowSize)), 0);
+    od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_ARRAY_SIZE_, reinterpret_cast<void*>(uintptr_t(d.RowCnt)), 0);
     client->Chk(odBindCol, od.SQLBindCol, hStmt, d.ColNumber, d.TargetType, d.TargetValue, d.BufLen, d.StrInd);
     return true;
   });
@@ -464,7 +464,7 @@ int TOdbcDBM::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
     TDbLock lock(*this);
     StmtReset(true);
     if (!hStmt) return 0;
-    if (dbType == dbDB2) client->od.SQLSetStmtAttr(hStmt, 1277, reinterpret_cast<void*>(intptr_t(0)), 0);
+    if (dbType == dbDB2) client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(0)), 0);
     std::wstring s(text, size_t(len));
     stmt_txt = s;
     std::u16string w = U16(s);
@@ -477,7 +477,7 @@ int TOdbcDBM::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
     if (dbType == dbOracle && e.errCode == 900) { copy.errCode = 0; copy.SetMessage(L"SQL Syntax Check is not supported for this type of SQL statement."); AddError(&copy, errArr); }
     else AddError(&e, errArr);
   }
-  if (dbType == dbDB2 && hStmt) client->od.SQLSetStmtAttr(hStmt, 1277, reinterpret_cast<void*>(intptr_t(1)), 0);
+  if (dbType == dbDB2 && hStmt) client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(1)), 0);
   return int(errArr.size() - before);
 }
 

@@ -81,7 +81,8 @@ EPgSqlError::EPgSqlError(const TApiDispatch* d, TPGSqlClient& client, const pg_r
     // The position counts characters; walk the UTF-8 text by code points.
     long n = std::wcstol(pos.c_str(), nullptr, 10);
     std::wstring text = DecodeUtf8(*stmtText);
-    errPos = 1;
+    // The character at the position is counted too: it is its own 1-based column.
+    errPos = 0;
     for (long i = 0; i < n && size_t(i) < text.size(); ++i) {
       wchar_t c = text[size_t(i)];
       if (c == L'\n') ++errLine;
@@ -111,7 +112,6 @@ std::wstring PgVersionText(int v) {
   return IntToW(v / 10000) + L"." + IntToW((v % 10000) / 100) + L"." + IntToW(v % 100);
 }
 
-std::wstring DbHostExeName();   // seam: the host executable's file name (DbHost.cpp / win/)
 
 std::wstring PgAppName() { return L"Quorvane - " + DbHostExeName(); }
 
@@ -286,7 +286,7 @@ bool TPgSQLStmt::Define(const TOdbcDefRec& rec) {
   return true;
 }
 
-bool TPgSQLStmt::Execute(bool raiseError) {
+bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
   threadId = std::this_thread::get_id();
   auto& pq = client.pq;
   if (!prepared) {
@@ -317,7 +317,7 @@ bool TPgSQLStmt::Execute(bool raiseError) {
   } else if (!pq.PQsendQueryPrepared(conn, "", parCnt, parValues.data(), parLengths.data(), parFormats.data(), 0)) {
     throw EPgSqlError(rowSendQueryPrepared, ConnMessage(client, conn));
   }
-  singleRow = client.PQsetSingleRowMode && !raiseError && client.PQsetSingleRowMode(conn) == 1;
+  singleRow = client.PQsetSingleRowMode && singleRowMode && client.PQsetSingleRowMode(conn) == 1;
   res = pq.PQgetResult(conn);
   curRow = 0;
   rowCnt = fldCnt = 0;

@@ -127,7 +127,8 @@ public:
   void ClearRes();
   bool Bind(const TOdbcBindRec& rec, TRawStorage storage);
   bool Define(const TOdbcDefRec& rec);
-  bool Execute(bool raiseError);
+  // singleRowMode: rows arrive one at a time (where the library can).
+  bool Execute(bool raiseError, bool singleRowMode);
   bool CheckResult(bool raiseError);
   void NextResult();
   int Fetch(int fCnt);

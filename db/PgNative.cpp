@@ -7,7 +7,6 @@
 #include <cstring>
 #include <new>
 
-std::wstring DbDataDir();
 
 TPGNative::TPGNative(TDbType t) : TDBManager(t) { dcType = dcPgLib; }
 
@@ -205,7 +204,7 @@ bool TPGNative::Bind(void* bindData) {
 bool TPGNative::Execute() {
   return Guarded(L"Execute", [&]() -> bool {
     TDbLock lock(*this);
-    return stmt && stmt->Execute(true);
+    return stmt && stmt->Execute(true, false);
   });
 }
 
@@ -218,7 +217,9 @@ bool TPGNative::Execute(const std::wstring& stmText, bool noLog, bool) {
     stmt = std::make_unique<TPgSQLStmt>(*server);
     stmt_txt = stmText;
     stmt->stmt_text = EncodeUtf8(stmText);
-    return stmt->Execute(!noLog);
+    // Quiet or not, a failure throws, so the slot's guard keeps the server's message, code and
+    // position in lastError; a quiet run streams its rows one at a time.
+    return stmt->Execute(true, noLog);
   });
 }
 

@@ -14,6 +14,5 @@ void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexce
         }
         details += SysSeams().bugReportHeader();
         ShowException(where, details, false);
-    } catch (...) {
-    }
+    } catch (...) {}
 }

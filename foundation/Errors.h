@@ -24,7 +24,9 @@ template <class R, class Where, class Body>
 R GuardBoundary(R fallback, Where&& where, Body&& body) noexcept {
     auto report = [&](const std::exception* e) noexcept {
         std::wstring text;
-        try { text = where(); } catch (...) {}
+        try {
+            text = where();
+        } catch (...) {}
         ReportAtBoundary(text, e);
     };
     try {
@@ -41,5 +43,8 @@ R GuardBoundary(R fallback, Where&& where, Body&& body) noexcept {
 // The same for a body without a result: true when it ran to its end.
 template <class Where, class Body>
 bool GuardBoundary(Where&& where, Body&& body) noexcept {
-    return GuardBoundary(false, where, [&] { body(); return true; });
+    return GuardBoundary(false, where, [&] {
+        body();
+        return true;
+    });
 }

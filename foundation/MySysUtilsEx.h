@@ -9,9 +9,7 @@
 #include <vector>
 #include "foundation/SysSeams.h"
 
-// Layout-compatible with the Windows POINT and RECT.
-struct TPoint { std::int32_t x, y; };
-struct TRect { std::int32_t left, top, right, bottom; };
+#include "foundation/Geometry.h"  // TPoint, TRect
 // Layout-compatible with the Windows GUID.
 struct TGuid { std::uint32_t d1; std::uint16_t d2, d3; std::uint8_t d4[8]; };
 
@@ -54,12 +52,6 @@ inline bool PtInRectIncl(const TPoint& pt, const TRect& r) { return PtInRectXY(p
 int ComparePos(const TPoint& a, const TPoint& b);          // editor points (column x, line y): by line, then column
 template <class T> void Swap8(T& a, T& b) { static_assert(sizeof(T) == 8); std::swap(a, b); }
 void SwapMem(void* a, void* b, std::size_t size);
-inline std::int32_t PickInt(bool c, std::int32_t a, std::int32_t b) { return c ? a : b; }
-template <class T> T* PickObj(bool c, T* a, T* b) { return c ? a : b; }
-inline wchar_t PickChar(bool c, wchar_t a, wchar_t b) { return c ? a : b; }
-inline std::uint8_t PickByte(bool c, std::uint8_t a, std::uint8_t b) { return c ? a : b; }
-inline const wchar_t* PickPChar(bool c, const wchar_t* a, const wchar_t* b) { return c ? a : b; }
-inline std::wstring PickStr(bool c, const std::wstring& a, const std::wstring& b) { return c ? a : b; }
 // Clears the variable before the object goes, so nothing reaches a half-destroyed object.
 template <class T> void FreeObj(T*& obj) { T* o = obj; obj = nullptr; delete o; }
 template <class T> void FreeObjQuiet(T*& obj) noexcept { T* o = obj; obj = nullptr; try { delete o; } catch (...) {} }

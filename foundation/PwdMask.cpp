@@ -30,9 +30,17 @@ size_t MaskValueAt(std::wstring& s, size_t i, bool endsAtBlank) {
         const wchar_t close = open == L'{' ? L'}' : open;
         size_t j = i + 1;
         while (j < n) {
-            if (open == L'\'' && s[j] == L'\\' && j + 1 < n) { s[j] = s[j + 1] = L'*'; j += 2; continue; }
+            if (open == L'\'' && s[j] == L'\\' && j + 1 < n) {
+                s[j] = s[j + 1] = L'*';
+                j += 2;
+                continue;
+            }
             if (s[j] == close) {
-                if (j + 1 < n && s[j + 1] == close) { s[j] = s[j + 1] = L'*'; j += 2; continue; }
+                if (j + 1 < n && s[j + 1] == close) {
+                    s[j] = s[j + 1] = L'*';
+                    j += 2;
+                    continue;
+                }
                 return j + 1;
             }
             s[j++] = L'*';
@@ -73,9 +81,14 @@ std::wstring MaskPasswords(const std::wstring& text) {
             continue;
         }
         size_t keyLen = 0;
-        if (KeyAt(out, i, L"PASSWORD")) keyLen = 8;
-        else if (KeyAt(out, i, L"PWD")) keyLen = 3;
-        if (!keyLen) { ++i; continue; }
+        if (KeyAt(out, i, L"PASSWORD"))
+            keyLen = 8;
+        else if (KeyAt(out, i, L"PWD"))
+            keyLen = 3;
+        if (!keyLen) {
+            ++i;
+            continue;
+        }
         size_t j = i + keyLen;
         // A quoted key of JSON or a script ("password": "x") takes ':' as well.
         const bool quotedKey = j < out.size() && IsQuote(out[j]) && i > 0 && out[i - 1] == out[j];
@@ -90,9 +103,13 @@ std::wstring MaskPasswords(const std::wstring& text) {
         } else if (wordStart && keyLen == 8 && j < out.size()) {
             // SQL: PASSWORD 'x', PASSWORD N'x' (after a blank), PASSWORD('x'), PASSWORD ('x').
             size_t q = j;
-            if (out[q] == L'(') q = SkipBlanks(out, q + 1);
-            else if (j == i + keyLen) q = out.size();
-            if (q + 1 < out.size() && out[q + 1] == L'\'' && (out[q] == L'N' || out[q] == L'n' || out[q] == L'E' || out[q] == L'e')) ++q;
+            if (out[q] == L'(')
+                q = SkipBlanks(out, q + 1);
+            else if (j == i + keyLen)
+                q = out.size();
+            if (q + 1 < out.size() && out[q + 1] == L'\'' &&
+                (out[q] == L'N' || out[q] == L'n' || out[q] == L'E' || out[q] == L'e'))
+                ++q;
             if (q < out.size() && IsQuote(out[q])) v = q;
         }
         if (v != std::wstring::npos) {

@@ -13,12 +13,26 @@ inline bool IsLow(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 bool DecodeUtf8At(std::string_view s, std::size_t i, std::uint32_t& cp, std::size_t& len) {
     const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
     std::uint8_t c = b(i);
-    if (c < 0x80) { cp = c; len = 1; return true; }
+    if (c < 0x80) {
+        cp = c;
+        len = 1;
+        return true;
+    }
     std::uint32_t min;
-    if (c >= 0xC2 && c <= 0xDF) { len = 2; cp = c & 0x1F; min = 0x80; }
-    else if (c >= 0xE0 && c <= 0xEF) { len = 3; cp = c & 0x0F; min = 0x800; }
-    else if (c >= 0xF0 && c <= 0xF4) { len = 4; cp = c & 0x07; min = 0x10000; }
-    else return false;
+    if (c >= 0xC2 && c <= 0xDF) {
+        len = 2;
+        cp = c & 0x1F;
+        min = 0x80;
+    } else if (c >= 0xE0 && c <= 0xEF) {
+        len = 3;
+        cp = c & 0x0F;
+        min = 0x800;
+    } else if (c >= 0xF0 && c <= 0xF4) {
+        len = 4;
+        cp = c & 0x07;
+        min = 0x10000;
+    } else
+        return false;
     if (i + len > s.size()) return false;
     for (std::size_t k = 1; k < len; ++k) {
         std::uint8_t t = b(i + k);
@@ -56,7 +70,8 @@ void PutUtf16(std::u16string& out, std::uint32_t cp) {
     }
 }
 
-template <class Put, class Out> void DecodeInto(std::string_view s8, Out& out, Put put) {
+template <class Put, class Out>
+void DecodeInto(std::string_view s8, Out& out, Put put) {
     out.reserve(s8.size());
     for (std::size_t i = 0; i < s8.size();) {
         std::uint32_t cp;
@@ -71,7 +86,7 @@ template <class Put, class Out> void DecodeInto(std::string_view s8, Out& out, P
     }
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t CodePointAt(std::wstring_view s, std::size_t i, std::size_t& advance) {
     std::uint32_t c = static_cast<std::uint32_t>(s[i]);

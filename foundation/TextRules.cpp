@@ -2,13 +2,14 @@
 #include "foundation/TextRules.h"
 
 namespace {
-template <class Ch, class Fold> bool EqualFolded(std::basic_string_view<Ch> a, std::basic_string_view<Ch> b, Fold fold) {
+template <class Ch, class Fold>
+bool EqualFolded(std::basic_string_view<Ch> a, std::basic_string_view<Ch> b, Fold fold) {
     if (a.size() != b.size()) return false;
     for (std::size_t i = 0; i < a.size(); ++i)
         if (fold(a[i]) != fold(b[i])) return false;
     return true;
 }
-}  // namespace
+} // namespace
 
 bool EqualAsciiText(std::wstring_view a, std::wstring_view b) noexcept {
     return EqualFolded(a, b, [](wchar_t c) { return AsciiUpper(c); });
@@ -38,12 +39,12 @@ std::size_t PosAsciiText(std::wstring_view sub, std::wstring_view s, std::size_t
 
 wchar_t IdentUpper(wchar_t c) noexcept {
     if (c < 0x80) return AsciiUpper(c);
-    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return wchar_t(c - 0x20);       // à..þ, not ÷
-    if (c == 0xFF) return wchar_t(0x178);                                       // ÿ
-    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return wchar_t(c - 0x20);      // α..ω, not final ς
-    if (c == 0x3C2) return wchar_t(0x3A3);                                      // ς -> Σ
-    if (c >= 0x430 && c <= 0x44F) return wchar_t(c - 0x20);                     // а..я
-    if (c >= 0x450 && c <= 0x45F) return wchar_t(c - 0x50);                     // ѐ..џ
+    if ((c >= 0xE0 && c <= 0xFE && c != 0xF7)) return wchar_t(c - 0x20);  // à..þ, not ÷
+    if (c == 0xFF) return wchar_t(0x178);                                 // ÿ
+    if (c >= 0x3B1 && c <= 0x3C9 && c != 0x3C2) return wchar_t(c - 0x20); // α..ω, not final ς
+    if (c == 0x3C2) return wchar_t(0x3A3);                                // ς -> Σ
+    if (c >= 0x430 && c <= 0x44F) return wchar_t(c - 0x20);               // а..я
+    if (c >= 0x450 && c <= 0x45F) return wchar_t(c - 0x50);               // ѐ..џ
     return c;
 }
 

@@ -12,9 +12,7 @@
 struct HWND__;
 using TWndHandle = HWND__*;
 
-struct TPoint { int x = 0, y = 0; };
-struct TRect { int left = 0, top = 0, right = 0, bottom = 0; };
-inline bool operator==(TPoint a, TPoint b) { return a.x == b.x && a.y == b.y; }
+#include "foundation/Geometry.h"  // TPoint, TRect
 
 struct TEditPos {
   int sPos = 0, sLine = 0, ePos = 0, eLine = 0;

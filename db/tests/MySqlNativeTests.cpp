@@ -244,6 +244,20 @@ TEST_F(MySqlNative, ErrorsCarryTheCodeAndVersions) {
   EXPECT_EQ(errs[0].errMsg.rfind(L"Code 1064,    ", 0), 0u) << EncodeUtf8(errs[0].errMsg);
 }
 
+TEST_F(MySqlNative, QuietRunsKeepTheServersMessageAndCode) {
+  struct Case { const wchar_t* sql; int code; const wchar_t* text; };
+  const Case cases[] = {
+    {L"SELECT * FROM qv_no_such_table", 1146, L"doesn't exist"},
+    {L"SELECT qv_no_such_function(1)", 1305, L"does not exist"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EncodeUtf8(c.sql));
+    EXPECT_FALSE(ExecSql(m, c.sql, true, nullptr, {}));
+    EXPECT_NE(m.lastError.find(c.text), std::wstring::npos) << EncodeUtf8(m.lastError);
+    EXPECT_EQ(m.lastErrCode, c.code);
+  }
+}
+
 TEST_F(MySqlNative, DescribePreparesOnly) {
   ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_d"));
   ASSERT_TRUE(m.ExecNonQuery(L"create table qv_d(a decimal(10,2) not null, b bit(1), c bit(8), d varchar(20), e longtext)"));

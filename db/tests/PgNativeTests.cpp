@@ -219,6 +219,31 @@ TEST_F(PgNative, ErrorsCarryStateLineAndPosition) {
   EXPECT_EQ(msgs[0].errType, 0);
 }
 
+TEST_F(PgNative, QuietRunsKeepTheServersMessageCodeAndPosition) {
+  ASSERT_TRUE(ExecSql(m, L"DROP TABLE IF EXISTS qv_quiet_dup; CREATE TABLE qv_quiet_dup (a int)", true, nullptr, {}))
+      << EncodeUtf8(m.lastError);
+  struct Case { const wchar_t* sql; const wchar_t* state; const wchar_t* text; bool hasPos; };
+  const Case cases[] = {
+    {L"SELECT 1/0", L"22012", L"division by zero", false},
+    {L"CREATE TABLE qv_quiet_dup (a int)", L"42P07", L"already exists", false},
+    {L"SELECT qv_no_such_function(1)", L"42883", L"does not exist", true},
+    {L"SELECT format('%s %s', 1)", L"22023", L"too few arguments", false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EncodeUtf8(c.sql));
+    EXPECT_FALSE(ExecSql(m, c.sql, true, nullptr, {}));
+    EXPECT_NE(m.lastError.find(c.text), std::wstring::npos) << EncodeUtf8(m.lastError);
+    EXPECT_EQ(m.lastSqlState, c.state);
+    if (c.hasPos) EXPECT_EQ(m.lastErrPos, 8);
+    EXPECT_TRUE(m.connected);
+    // A script reports the same text for its failing statement.
+    EXPECT_FALSE(ExecScript(m, std::wstring(L"SELECT 1;\n") + c.sql + L";\n", L";", {}));
+    EXPECT_NE(m.lastError.find(c.text), std::wstring::npos) << EncodeUtf8(m.lastError);
+  }
+  EXPECT_TRUE(shown.empty()) << "quiet runs show nothing";
+  EXPECT_TRUE(ExecSql(m, L"DROP TABLE qv_quiet_dup", true, nullptr, {})) << EncodeUtf8(m.lastError);
+}
+
 TEST_F(PgNative, DescribeDoesNotRunTheStatement) {
   ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_desc; create table qv_desc(n numeric(10,2), m money, x numeric, t timestamptz, v varchar(20))"));
   TDescArr d;

@@ -1,6 +1,6 @@
 #include "foundation/prefs/FactoryPrefs.h"
 
-#include "attach/commands/CommandTable.h"
+#include "foundation/CommandTable.h"
 #include "foundation/prefs/PrefsRoot.h"
 
 #include <stdexcept>

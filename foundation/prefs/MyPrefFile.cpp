@@ -1,4 +1,5 @@
 #include "foundation/prefs/MyPrefFile.h"
+#include "foundation/TextRules.h"
 
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
@@ -340,9 +341,7 @@ namespace {
 bool EndsWithItem(const char* name) {
     size_t n = std::strlen(name);
     if (n < 5) return false;
-    std::string tail(name + n - 5);
-    std::transform(tail.begin(), tail.end(), tail.begin(), [](unsigned char c) { return static_cast<char>(std::tolower(c)); });
-    return tail == "_item";
+    return EqualAsciiText(std::string_view(name + n - 5), std::string_view("_item"));
 }
 
 std::string RestoreCrLf(const std::string& s) {
@@ -378,32 +377,7 @@ void ReadXmlElement(TMyPrefList& list, pugi::xml_node el, const std::string& suf
     }
 }
 
-bool EqualAsciiNoCase(const char* a, const char* b) {
-    std::string x(a), y(b);
-    if (x.size() != y.size()) return false;
-    for (size_t i = 0; i < x.size(); ++i)
-        if (std::tolower(static_cast<unsigned char>(x[i])) != std::tolower(static_cast<unsigned char>(y[i]))) return false;
-    return true;
-}
 
-// Files before version 80000 held ANSI values; the XML form is Unicode, so put them back.
-void RecodeOldXmlValues(TMyPrefList& list) {
-    TMyPref* opt = list.FindPref("[options]");
-    if (!opt || !opt->list) return;
-    int32_t version = opt->list->GetInt("version", 0);
-    if (version >= 80000) return;
-    for (int i = 0; i < list.Count(); ++i) {
-        TMyPref* s = list.GetItem(i);
-        if (!s->list) continue;
-        for (int k = 0; k < s->list->Count(); ++k) {
-            TMyPref* e = s->list->GetItem(k);
-            if (e->fmt == pfHexStrDA)
-                e->value = PrefDaEncode(PrefAnsiEncode(PrefUtf8Decode(PrefHexDecode(e->value))));
-            else
-                e->value = PrefAnsiEncode(PrefUtf8Decode(e->value));
-        }
-    }
-}
 }  // namespace
 
 bool TMyPrefList::LoadFromXml(const std::string& bytes, const std::wstring& fileName) {
@@ -412,7 +386,7 @@ bool TMyPrefList::LoadFromXml(const std::string& bytes, const std::wstring& file
     if (!r) throw std::runtime_error(std::string("XML options file cannot be parsed: ") + r.description());
     pugi::xml_node root = doc.document_element();
     pugi::xml_attribute gen = root.attribute("generator");
-    if (!root || !EqualAsciiNoCase(root.name(), "qvs") || !gen || !EqualAsciiNoCase(gen.value(), "Quorvane")) {
+    if (!root || !EqualAsciiText(root.name(), "qvs") || !gen || !EqualAsciiText(gen.value(), "Quorvane")) {
         std::wstring shortName = ToPath(fileName).filename().wstring();
         PrefsReport(pmShowWarning, L"File \"" + shortName + L"\" is not valid Quorvane options file.");
         return false;
@@ -420,8 +394,11 @@ bool TMyPrefList::LoadFromXml(const std::string& bytes, const std::wstring& file
     TMyPrefList read;
     for (pugi::xml_node c : root.children())
         if (c.type() == pugi::node_element) ReadXmlElement(read, c, "", 0);
-    RecodeOldXmlValues(read);
     for (int i = 0; i < read.Count(); ++i) items_.push_back(std::move(read.items_[static_cast<size_t>(i)]));
+    // The XML form is Unicode: its text is never recoded to ANSI, which would lose what the
+    // code page lacks, and it is read as UTF-8 whatever the options version says.
+    fromXml = true;
+    isUtf8 = true;
     return read.Count() > 0;
 }
 

@@ -28,6 +28,7 @@ public:
     bool isSaveNew = false;  // setters append without looking for an existing entry
     mutable int lastFind = 0;
     bool isUtf8 = false;     // pfStr and hex-coded strings hold UTF-8, else ANSI
+    bool fromXml = false;    // read from the XML form: its values are UTF-8 whatever the version says
 
     // A missing section reads through this empty list.
     static const TMyPrefList& Of(const TMyPrefList* list);

@@ -1,6 +1,6 @@
 #include "foundation/prefs/OptionsPref.h"
 
-#include "attach/commands/CommandTable.h"
+#include "foundation/CommandTable.h"
 #include "foundation/prefs/CustomMenuPref.h"
 #include "foundation/prefs/PrefText.h"
 
@@ -15,7 +15,7 @@ TMyPrefList* TOptionsPref::Load(const std::wstring& name) {
     isLoaded = l != nullptr;
     if (!l) return l;
     version = l->GetInt("version", 0);
-    if (version < 80000) {
+    if (version < 80000 && !(root && root->raw_list && root->raw_list->fromXml)) {
         // Files before 8.0 hold ANSI text: this section's later keys and every section read after it.
         l->isUtf8 = false;
         if (root && root->raw_list) root->raw_list->isUtf8 = false;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/Kinds.h"    // the database, client, object, query and storage kinds
 #include "foundation/LogUnit.h"  // TErrorHandling
 
 class TMyPrefList;
@@ -16,11 +17,6 @@ class TSnipsPref;
 class TrfRulesPref;
 class TTargetPref;
 
-enum TDbType : uint8_t { dbOracle, dbSqlServer, dbMySql, dbDB2, dbSybASE, dbSybASA, dbAccess, dbPostgre, dbRedshift,
-                         dbSqlite, dbNetezza, dbTeradata, dbGreenplum };
-constexpr int kDbTypeCount = 13;
-enum TDcType : uint8_t { dcOdbc, dcOci, dcAdoNet, dcMySql, dcPgLib };
-constexpr int kDcTypeCount = 5;
 enum TKwConvert : uint8_t { toNone, toUpper, toLower, toInitCaps, toCustom, toUpperNoFuncs };
 enum TTargetIntegr : uint8_t { tiContext, tiTop, tiFull, tiNone };
 enum TTargetScope : uint8_t { tsGlobal, tsProcess, tsWindow };
@@ -30,21 +26,8 @@ enum THistorySort : uint8_t { hsMRU, hsMFU, hsFixed };
 enum TCommasPosType : uint8_t { cmNone, cmStackTrail, cmStackLead, cmStackLead2, cmWrapped };
 enum TSpacePosType : uint8_t { spNone, spCompact, spBefore, spAfter, spBoth };
 enum TSeparateSql : uint8_t { seNone, seMulti, seAll, seAllConsec };
-enum TQueryType : uint8_t { qtNone, qtDatabases, qtSchemas, qtObjects, qtColumns, qtArgs, qtPackage, qtJoins, qtDDL,
-                            qtSynonym, qtContext, qtObjType, qtRecCount, qtObjInfo, qtTblObjects, qtSessionId,
-                            qtSessions, qtTriggers, qtSrvObjects, qtDbObjects, qtSchObjects, qtPackage2, qtObjArgs };
-constexpr int kQueryTypeCount = 23;
 enum TDBExplOption : uint8_t { poNo, poYes, poAlways, poNever };
-enum TObjType : uint8_t { otNone, otServer, otDatabase, otSchema, otRole, otLogin, otTable, otView, otMView, otProc,
-                          otFunc, otTblFunc, otBuiltFunc, otSynonym, otSynPublic, otSequence, otJoinTbl, otJoinCol,
-                          otJoinColM, otObjType, otPackage, otPackVar, otPackConst, otPackEx, otPackType,
-                          otPackSubtype, otPackRec, otPackCur, otTrigger, otExObject, otKw, otVar, otParm, otSnip,
-                          otLast, odtStr, odtNum, odtDate, odtRaw, odtRecord, odtLast };
 enum TSCSEngineType : uint8_t { scsSVN, scsTFS, scsGIT, scsP4 };
-enum TRawStorage : uint8_t { rsCHAR, rsWCHAR, rsBINARY, rsTEXTBINARY, rsINT8, rsUINT8, rsINT16, rsUINT16, rsINT32,
-                             rsUINT32, rsINT64, rsUINT64, rsFLOAT, rsDOUBLE, rsBIT, rsBITSTR, rsBOOL, rsDATE, rsTIME,
-                             rsDATETIME, rsDATETIMETZ, rsINTERVAL, rsINTERVALSTR, rsINTERVALYM, rsINTERVALDS, rsGUID,
-                             rsDECIMALSTR };
 enum TAppPlatform : uint8_t { pfAny, pfx86, pfx64 };
 enum TVariableEditType : uint8_t { veSimple, veNumber, veDropDown, veDropDownList, veOptions };
 
@@ -55,8 +38,6 @@ enum TCallbackParm : uint8_t { cpNone, cpShow, cpClose, cpChar, cpKeyDown, cpKey
                                cpHiLiBrackets, cpGetDbm, cpGetObj, cpCommand, cpCtxCommand, cpCtxMSCommand, cpObjCmd,
                                cpSCS, cpHintCmd };
 
-using TObjSet = uint64_t;  // bit n = TObjType member n
-using TDbSet = uint16_t;   // bit n = TDbType member n
 
 // An enumeration read from the options file: values outside [0, count) load as the
 // default, with a log warning naming the key (a foreign file must not index past a table).
@@ -112,23 +93,6 @@ struct TCstmMenuItem {
     std::wstring caption;
 };
 
-// Fixed tables.
-extern const wchar_t* const DbTypeNames[kDbTypeCount + 1];  // + "ODBC"
-extern const wchar_t* const DcTypeNames[kDcTypeCount];
-struct TObjTypeInfo {
-    const wchar_t* name;
-    TQueryType childQuery;
-    uint8_t filterPos;
-};
-extern const TObjTypeInfo ObjTypeInfo[otLast + 1];
-extern const char* const QueryTypeKeys[kQueryTypeCount];
-extern const uint8_t QueryTypeDesc[kQueryTypeCount][11];
-
-// Database kind helpers.
-bool IsSysSchema(const std::wstring& name, int dbType);
-bool IsSysDatabase(const std::wstring& name, int dbType);
-bool HasDbAndSchema(int dbType);
-std::wstring DbTypeName(int dbType);
 
 struct TSqlRefEntry {
     int32_t id = 0;

@@ -3,8 +3,9 @@
 #include "foundation/prefs/PrefsLog.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "TestUtil.h"
+#include "foundation/SysSeams.h"
 
-#include "attach/commands/CommandTable.h"
+#include "foundation/CommandTable.h"
 
 namespace {
 const std::filesystem::path kFactoryFile = std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
@@ -184,6 +185,32 @@ TEST(PrefsRoot, OptionsVersionDecidesTheTextCoding) {
         EXPECT_EQ(r.options->proxySrv, want);
         EXPECT_EQ(r.targets->Kid(0)->Caption(), want);
     }
+}
+
+TEST(PrefsRoot, XmlTextSurvivesWhateverTheOptionsVersionSays) {
+    // A code page without Cyrillic, as most Windows ANSI code pages are.
+    const TSysSeams saved = SysSeams();
+    SysSeams().wideToAnsi = [](const std::wstring& s) {
+        std::string out;
+        for (wchar_t c : s) out += c < 256 ? char(c) : '?';
+        return out;
+    };
+    SysSeams().ansiToWide = [](const std::string& s) {
+        std::wstring out;
+        for (char c : s) out += wchar_t(static_cast<unsigned char>(c));
+        return out;
+    };
+    auto d = ScratchDir();
+    const std::string cyr8 = "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C";  // Жизнь
+    for (const char* version : {"", " version=\"70000\"", " version=\"90200\""}) {
+        SCOPED_TRACE(version);
+        WriteFile(d / "v.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qvs generator=\"Quorvane\">"
+                                           "<options") + version + " proxySrv=\"" + cyr8 + "\"/></qvs>");
+        TPrefsRoot r(Wide(d / "v.xml"));
+        ASSERT_TRUE(r.Load());
+        EXPECT_EQ(r.options->proxySrv, L"\u0416\u0438\u0437\u043d\u044c");
+    }
+    SysSeams() = saved;
 }
 
 TEST(PrefsRoot, SavedVersionComesFromTheCoreLibrary) {

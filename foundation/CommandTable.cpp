@@ -1,4 +1,4 @@
-#include "attach/commands/CommandTable.h"
+#include "foundation/CommandTable.h"
 
 // Rows in menu order; sorted by parentMenu (0..19, then 99 the tray).
 const TMenuCmdItem MenuCmdItems[kMenuCmdCount] = {

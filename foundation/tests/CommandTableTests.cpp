@@ -1,4 +1,4 @@
-#include "attach/commands/CommandTable.h"
+#include "foundation/CommandTable.h"
 
 #include <gtest/gtest.h>
 

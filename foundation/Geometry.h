@@ -1,0 +1,12 @@
+// The one point and rectangle of the system: pixels, or editor positions (column x, line y).
+// Layout-compatible with the Windows POINT and RECT.
+#pragma once
+#include <cstdint>
+
+struct TPoint {
+    std::int32_t x = 0, y = 0;
+};
+inline bool operator==(TPoint a, TPoint b) { return a.x == b.x && a.y == b.y; }
+struct TRect {
+    std::int32_t left = 0, top = 0, right = 0, bottom = 0;
+};
