@@ -37,7 +37,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
       }
       default: {
         const int byteCount = 1 + (choice >> 2) % 16;
-        std::vector<uint8_t> bits(size_t(byteCount));
+        std::vector<uint8_t> bits(static_cast<size_t>(byteCount));
         StrToBits(bytes, bits.data(), byteCount, byteCount * 8);
         (void)BitsToStr(bits.data(), byteCount, byteCount * 8);
         break;

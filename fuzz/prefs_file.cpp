@@ -21,9 +21,17 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     return 0;   // a refused file is reported as an error: that is the sound outcome
   }
   if (!ok) return 0;
-  const std::string text = list.SaveToText();
-  TMyPrefList again;
-  if (!again.LoadFromText(text) || again.SaveToText() != text) std::abort();
+  // Each form reads back what it wrote (the text form keeps only sectioned entries, so the
+  // one-line form is checked against itself).
+  if (form == 2) {
+    const std::string str = list.SaveToStr();
+    TMyPrefList again;
+    if (!again.LoadFromStr(str) || again.SaveToStr() != str) std::abort();
+  } else {
+    const std::string text = list.SaveToText();
+    TMyPrefList again;
+    if (!again.LoadFromText(text) || again.SaveToText() != text) std::abort();
+  }
   (void)list.SaveToXml();
   return 0;
 }

@@ -44,7 +44,7 @@ if [ "$what" = test ]; then
   # A prefix made before the 32-bit loader was installed never gains 32-bit support (its
   # 32-bit programs fail to load kernel32.dll, and `wineboot -u` does not mend it): where
   # this kernel runs 32-bit programs, such a prefix is made again.
-  if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" kernel &&
+  if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" kernel 2>/dev/null &&
      ! bash "$here/scripts/wine32.sh" prefix; then
     echo "setup: the Wine prefix has no 32-bit support: creating it again"
     /usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -93,22 +93,25 @@ if needs_wine; then
   # A display of our own for tests that create windows. A free lock file proves nothing: an X
   # server in another root on this machine holds its socket in the abstract namespace, where
   # no file shows it. So each candidate is started and kept only if it comes up.
+  # QV_DISPLAYS="142 143" limits the candidates (each work tree on a machine has its own).
   disp=
-  for n in $(seq 90 120); do
+  for n in ${QV_DISPLAYS:-$(seq 90 120)}; do
     [ -e /tmp/.X$n-lock ] && continue
     Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$here/build/xvfb.log" 2>&1 &
     xpid=$!
     up=
     for _ in $(seq 50); do
       kill -0 "$xpid" 2>/dev/null || break
-      [ -S /tmp/.X11-unix/X$n ] && { up=1; break; }
+      # A stale socket file may be there before the server: it must also stay up.
+      [ -S /tmp/.X11-unix/X$n ] && { sleep 0.3; kill -0 "$xpid" 2>/dev/null && up=1; break; }
       sleep 0.1
     done
     if [ -n "$up" ]; then disp=$n; started+=("xvfb:$xpid"); break; fi
     kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null
   done
   if [ -z "$disp" ]; then
-    say "no Xvfb display started on :90 to :120 (see build/xvfb.log)"; echo "0 passed, 1 failed"; exit 1
+    say "no Xvfb display started on any of: ${QV_DISPLAYS:-90 to 120} (see build/xvfb.log)"
+    echo "0 passed, 1 failed"; exit 1
   fi
   export DISPLAY=":$disp"
   # A persistent wineserver keeps each Wine start near 0.1 s. If one already serves this

@@ -69,6 +69,7 @@ TEST(ConnStr, ValuesAreSplitAtTheFirstEqualsAndKeysMatchWhole) {
     {L"host=a;myuser=x;user=u", L"user", L"u"},     // "user=" inside another key does not match
     {L"host=a;pwd=a=b", L"pwd", L"a=b"},            // value keeps later "="
     {L"host=a", L"user", L""},
+    {L"UID=u; PWD = x ;B=1", L"PWD", L" x "},    // blanks around the key do not hide it
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.str);
@@ -102,6 +103,7 @@ TEST(MaskPasswords, EveryPasswordFormIsMasked) {
     {L"DRIVER=x;Pwd={a}}b};", L"DRIVER=x;Pwd={****};"},
     {L"CREATE USER a IDENTIFIED BY 'pw1'", L"CREATE USER a IDENTIFIED BY '***'"},
     {L"no secret here", L"no secret here"},
+    {L"UID=u; PWD = secret ;X=1", L"UID=u; PWD = ******;X=1"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.in));
