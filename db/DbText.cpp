@@ -118,16 +118,23 @@ std::wstring IntToW(long long v) { return std::to_wstring(v); }
 std::wstring MaskPasswords(const std::wstring& text) {
   // Keys whose values are secrets in connection strings and statements. A value in braces or
   // quotes is masked to its closing delimiter (doubled delimiters stay inside), else to ";".
-  static const wchar_t* keys[] = {L"PWD=", L"PASSWORD=", L"PASSWORD =", L"IDENTIFIED BY "};
+  // Key words of pairs allow blanks before the "=" ("PWD = x").
+  static const struct { const wchar_t* key; bool pair; } keys[] = {
+      {L"PWD", true}, {L"PASSWORD", true}, {L"IDENTIFIED BY ", false}};
   std::wstring out = text;
   const std::wstring up = UpperW(text);
-  for (const wchar_t* k : keys) {
-    const std::wstring key = k;
+  for (const auto& k : keys) {
+    const std::wstring key = k.key;
     size_t from = 0;
     for (;;) {
       size_t p = up.find(key, from);
       if (p == std::wstring::npos) break;
       size_t v = p + key.size();
+      if (k.pair) {
+        while (v < out.size() && out[v] == L' ') ++v;
+        if (v >= out.size() || out[v] != L'=') { from = p + 1; continue; }
+        ++v;
+      }
       while (v < out.size() && out[v] == L' ') ++v;
       size_t e = v;
       wchar_t open = v < out.size() ? out[v] : 0;

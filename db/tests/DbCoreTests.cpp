@@ -103,7 +103,8 @@ TEST(MaskPasswords, EveryPasswordFormIsMasked) {
     {L"DRIVER=x;Pwd={a}}b};", L"DRIVER=x;Pwd={****};"},
     {L"CREATE USER a IDENTIFIED BY 'pw1'", L"CREATE USER a IDENTIFIED BY '***'"},
     {L"no secret here", L"no secret here"},
-    {L"UID=u; PWD = secret ;X=1", L"UID=u; PWD = ******;X=1"},
+    {L"UID=u; PWD = secret ;X=1", L"UID=u; PWD = *******;X=1"},   // blanks around "="
+    {L"password  =  'p'", L"password  =  '*'"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(WideToUtf8(c.in));
