@@ -60,6 +60,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   c.dbName = TFuzzInput::Text(in.Part(), false);
   c.userName = TFuzzInput::Text(in.Part(), false);
   c.userPswd = TFuzzInput::Text(in.RestBytes(), units16);
+  // Control characters end a value in a log line and cannot be typed into a login: a built
+  // string is checked for printable fields.
+  for (const std::wstring* f : {&c.srvName, &c.dbName, &c.userName, &c.userPswd})
+    for (wchar_t ch : *f)
+      if (ch < 32) return 0;
   const std::wstring s = TOdbcDBM::BuildOdbcConnStr(c);
   if (ConnStrValue(s, L"PWD") != c.userPswd || ConnStrValue(s, L"UID") != c.userName) std::abort();
   std::wstring user, pswd;

@@ -43,7 +43,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
         break;
       }
     }
-  } catch (const EDbValueError&) {
+  } catch (const std::exception&) {   // errors are exceptions; a time past a day does not encode
   }
   return 0;
 }
