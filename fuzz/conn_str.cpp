@@ -73,7 +73,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // No password value survives masking (unless the same characters are in the rest anyway).
   TDbConnInfo bare = c;
   bare.userPswd.clear();
-  const std::wstring rest = TOdbcDBM::BuildOdbcConnStr(bare);
+  const std::wstring rest = TOdbcDBM::BuildOdbcConnStr(bare) + L"PWD={}";   // the key itself stays
   const std::wstring& pw = c.userPswd;
   if (!pw.empty() && pw.find(L'*') == std::wstring::npos && rest.find(pw) == std::wstring::npos &&
       MaskPassword(s).find(pw) != std::wstring::npos)

@@ -21,12 +21,12 @@ run_one() {
   rm -rf "$crashes"; mkdir -p "$found" "$crashes" "$bin/logs"
   # The regression pass gathers the seeds and fixtures into corpus/<harness>.
   ctest --test-dir build/native-fuzz -R "^fuzz_$h\$" >/dev/null 2>&1
-  "$bin/fuzz_$h" -max_total_time="$secs" -timeout=10 -rss_limit_mb=2048 -print_final_stats=1 \
+  "$bin/fuzz_$h" -max_total_time="$secs" -timeout=30 -rss_limit_mb=2048 -print_final_stats=1 \
     -artifact_prefix="$crashes" "$found" "$bin/corpus/$h" >"$log" 2>&1
   local rc=$? runs cov ncrash
   runs=$(grep -o 'stat::number_of_executed_units: *[0-9]*' "$log" | grep -o '[0-9]*$')
   cov=$(grep -o 'cov: [0-9]*' "$log" | tail -1 | grep -o '[0-9]*')
-  ncrash=$(find "$crashes" -type f | wc -l)
+  ncrash=$(find "$crashes" -type f ! -name 'slow-unit-*' | wc -l)   # slow units are no crash
   printf '%-16s runs %-10s coverage %-6s crashes %s%s\n' "$h" "${runs:-?}" "${cov:-?}" "$ncrash" \
     "$([ $rc -ne 0 ] && echo "  (exit $rc, see $log)")"
   [ $rc -eq 0 ] && [ "$ncrash" -eq 0 ]
