@@ -47,6 +47,7 @@ public:
   int pack = 0;  // 0 none, 1 package header (its declarations), 2 package body
   bool stop = false;
   bool keepPrev = false;  // the next word is read as after WITH
+  bool groupAtPlace = false;  // mode 0: a passed group ended exactly at the place
 
   bool Word() const { return k == kwUnknown; }
   std::wstring Text() const { return t.Text(); }
@@ -127,7 +128,11 @@ public:
   bool PassGroupBeforePlace() {
     TEditToken c = t;
     if (M.GetKwR(c, kwBrR, true, false) != kwBrR) return false;
-    if (mode == 0 && hasTarget && ComparePlace(c.pos.eLine, c.pos.ePos, target.sLine, target.sPos) > 0) return false;
+    if (mode == 0 && hasTarget) {
+      const int place = ComparePlace(c.pos.eLine, c.pos.ePos, target.sLine, target.sPos);
+      if (place > 0) return false;
+      groupAtPlace = place == 0;   // the place is right after the group's closing bracket
+    }
     t = c;
     return true;
   }
@@ -563,6 +568,7 @@ public:
       bool taken = false;
       if (k != kwEol) taken = Expect();
       if (stop) return 1;
+      if (groupAtPlace) return 0;
       if (!taken && k != kwEol) taken = Common(eff);
       if (stop) return 1;
       if (!taken && !sqlGroup && k != kwEol) taken = Structure(eff);

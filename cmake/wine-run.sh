@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Runs one Windows executable under Wine for CTest (CMAKE_CROSSCOMPILING_EMULATOR).
 # scripts/test.sh sets WINEPREFIX and keeps a wineserver running, so a start is ~0.1 s.
-# The 64-bit loader is called directly: /usr/bin/wine prefers the i386 loader when one is installed.
+# The loader is picked by the program's machine and called directly: the i386 loader for a
+# 32-bit program, else the 64-bit one (/usr/bin/wine prefers the i386 loader when installed).
 #
 # The program writes into a file, not into CTest's pipe: Wine starts helper processes of its
 # own (the desktop, console hosts) that inherit the handles of the program that needed them
@@ -13,7 +14,10 @@ export WINEDEBUG="${WINEDEBUG:--all}"
 export WINEDLLOVERRIDES="${WINEDLLOVERRIDES:-mscoree,mshtml=}"
 exe="$1"; shift
 out=$(mktemp "${TMPDIR:-/tmp}/qv-wine.XXXXXX")
-/usr/lib/wine/wine64 "$exe" "$@" </dev/null >"$out" 2>&1
+loader=/usr/lib/wine/wine64
+case "$(file -b "$exe" 2>/dev/null)" in *"Intel 80386"*) loader=/usr/lib/wine/wine ;; esac
+# Non-ASCII file names need a UTF-8 locale in Wine.
+LC_ALL=C.UTF-8 "$loader" "$exe" "$@" </dev/null >"$out" 2>&1
 rc=$?
 cat "$out"
 rm -f "$out"

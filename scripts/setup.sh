@@ -6,13 +6,13 @@ set -euo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 what="${1:-test}"
 
-build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest
+# `file`: SQLite's configure asks for it. clang and its runtimes: the fuzzing harnesses
+# (libFuzzer under the address and undefined-behaviour sanitizers).
+build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
-  libsqlite3-dev libpugixml-dev zlib1g-dev tcl dpkg-dev)
-# No wine32: the kernels of these machines run no 32-bit ELF programs, so the i386 Wine
-# loader cannot start. The i686 build is compiled and linked; its tests run under wine64 only
-# where they are 64-bit.
-test_pkgs=(wine64 xvfb xauth)
+  libsqlite3-dev libpugixml-dev zlib1g-dev tcl dpkg-dev clang libclang-rt-dev)
+# wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.
+test_pkgs=(wine64 wine32:i386 xvfb xauth)
 
 missing() {
   local p
@@ -27,16 +27,33 @@ pkgs=("${build_pkgs[@]}")
 need=$(missing "${pkgs[@]}" | xargs)
 if [ -n "$need" ]; then
   echo "setup: installing $need"
-  as_root apt-get update -q >/dev/null
-  as_root env DEBIAN_FRONTEND=noninteractive apt-get install -y -q --no-install-recommends $need >/dev/null
+  case " $need " in
+    *:i386*) dpkg --print-foreign-architectures | grep -qx i386 || as_root dpkg --add-architecture i386 ;;
+  esac
+  # Another installer may hold dpkg's lock for a while: wait for it rather than fail.
+  lock=(-o DPkg::Lock::Timeout=900)
+  as_root apt-get "${lock[@]}" update -q >/dev/null
+  as_root env DEBIAN_FRONTEND=noninteractive apt-get "${lock[@]}" install -y -q \
+    --no-install-recommends $need >/dev/null
 fi
 
 if [ "$what" = test ]; then
+  # Wine needs a UTF-8 locale to map non-ASCII file names; C.UTF-8 is always there.
+  export LC_ALL=C.UTF-8
   export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+  # A prefix made before the 32-bit loader was installed never gains 32-bit support (its
+  # 32-bit programs fail to load kernel32.dll, and `wineboot -u` does not mend it): where
+  # this kernel runs 32-bit programs, such a prefix is made again.
+  if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" kernel 2>/dev/null &&
+     ! bash "$here/scripts/wine32.sh" prefix; then
+    echo "setup: the Wine prefix has no 32-bit support: creating it again"
+    /usr/lib/wine/wineserver -k 2>/dev/null || true
+    rm -rf "$WINEPREFIX"
+  fi
   if [ ! -f "$WINEPREFIX/system.reg" ]; then
     echo "setup: creating the Wine prefix"
     mkdir -p "$WINEPREFIX"
-    /usr/lib/wine/wine64 wineboot -i >/dev/null 2>&1 || true
+    /usr/lib/wine/wine64 wineboot -i </dev/null >/dev/null 2>&1 || true
     /usr/lib/wine/wineserver -w || true
   fi
   # A program that crashes must fail its test at once, not wait for someone to close
@@ -44,5 +61,14 @@ if [ "$what" = test ]; then
   if [ ! -f "$WINEPREFIX/.no-crash-dialog" ]; then
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
       </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.no-crash-dialog"
+  fi
+  # A virtual desktop: with no window manager, each new window otherwise waits about 2 s
+  # for one. The desktop is read when the wineserver starts, so the server is let go.
+  if [ ! -f "$WINEPREFIX/.virtual-desktop" ]; then
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f \
+      </dev/null >/dev/null 2>&1 &&
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1024x768 /f \
+      </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.virtual-desktop"
+    timeout 30 /usr/lib/wine/wineserver -w || /usr/lib/wine/wineserver -k 2>/dev/null || true
   fi
 fi

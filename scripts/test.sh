@@ -1,20 +1,21 @@
 #!/usr/bin/env bash
-# The test command: sets up the machine, builds `native` and `win64` (and compiles `win32`),
-# starts what the tests need (Xvfb, a wineserver, the database servers), runs every test
-# executable, stops only what it started, and ends with the line "N passed, N failed".
+# The test command: sets up the machine, builds `native`, `native-asan`, `win64`, `win32` and
+# `native-fuzz`, starts what the tests need (Xvfb, a wineserver, the database servers), runs
+# every test executable (32-bit ones under Wine's i386 loader, each fuzzing harness over its
+# corpus once), stops only what it started, and ends with the line "N passed, N failed".
 #   scripts/test.sh            everything
-#   QV_PRESETS="native" scripts/test.sh     a subset of: native native-asan win64 win32
+#   QV_PRESETS="native" scripts/test.sh     a subset of: native native-asan win64 win32 native-fuzz
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
-presets=(${QV_PRESETS:-native native-asan win64 win32})
+presets=(${QV_PRESETS:-native native-asan win64 win32 native-fuzz})
 started=()           # "kind:pid" of every process this run started
 status=0
 t0=$(date +%s)
 
 say() { echo "test: $*"; }
 has() { local p; for p in "${presets[@]}"; do [ "$p" = "$1" ] && return 0; done; return 1; }
-needs_wine() { has win64; }
+needs_wine() { has win64 || has win32; }
 
 cleanup() {
   local e pid
@@ -25,6 +26,55 @@ cleanup() {
   if [ -n "${servers_started:-}" ]; then bash scripts/servers.sh stop >/dev/null 2>&1 || true; fi
 }
 trap cleanup EXIT
+
+# Prints "passed failed" for one preset's results folder: GoogleTest's report of each
+# executable gives its cases; CTest's JUnit report says which executables ran and how they
+# ended (one without a report of its own counts as one case). Fails when CTest's report is
+# missing or holds no suite.
+count_results() {
+  local d=$1 x
+  [ -s "$d/ctest.xml" ] || return 1
+  local reports=()
+  for x in "$d"/*.xml; do [ "${x##*/}" = ctest.xml ] || reports+=("$x"); done
+  awk '
+    function attr(t, k,   m) {
+      if (!match(t, "[ \t\n]" k "=\"[^\"]*\"")) return ""
+      m = substr(t, RSTART + 1, RLENGTH - 1)
+      sub(/^[^"]*"/, "", m); sub(/"$/, "", m)
+      return m
+    }
+    function endcase(   cp, cf) {
+      if (name == "") return
+      if (name in cp_of) {
+        cp = cp_of[name]; cf = cf_of[name]
+        p += cp; f += cf
+        if (!ok && cf == 0) f++     # it failed (a crash, a leak report) with every case passed
+      } else if (ok) p++; else f++
+      name = ""
+    }
+    BEGIN { RS = "<"; p = f = 0; suites = 0 }
+    FNR == 1 { base = FILENAME; sub(/.*\//, "", base); sub(/\.xml$/, "", base); ctest = (base == "ctest") }
+    {
+      tag = $0; sub(/>.*/, "", tag)
+      if (!ctest) {
+        if (tag ~ /^testsuites[ \t\n]/ && !(base in cp_of)) {
+          t = attr(tag, "tests") + 0; fl = attr(tag, "failures") + 0
+          er = attr(tag, "errors") + 0; sk = attr(tag, "disabled") + 0
+          cp_of[base] = t - fl - er - sk; cf_of[base] = fl + er
+        }
+        next
+      }
+      if (tag ~ /^testsuite[ \t\n>]/ || tag == "testsuite") suites++
+      if (tag ~ /^testcase[ \t\n]/) {
+        endcase()
+        name = attr(tag, "name"); ok = (attr(tag, "status") == "run")
+        if (tag ~ /\/$/) endcase()
+      } else if (tag ~ /^failure([ \t\n\/]|$)/) ok = 0
+      else if (tag ~ /^\/testcase/) endcase()
+    }
+    END { endcase(); if (!suites) exit 1; print p, f }
+  ' "${reports[@]}" "$d/ctest.xml"
+}
 
 bash scripts/setup.sh test || { say "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 if has win64 || has win32; then
@@ -37,19 +87,37 @@ export ASAN_OPTIONS="${ASAN_OPTIONS:-detect_leaks=1:abort_on_error=0}"
 export LSAN_OPTIONS="${LSAN_OPTIONS:-suppressions=$here/cmake/lsan.supp:print_suppressions=0}"
 export UBSAN_OPTIONS="${UBSAN_OPTIONS:-print_stacktrace=1:halt_on_error=1}"
 export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
+# Wine maps non-ASCII file names only under a UTF-8 locale; C.UTF-8 is always present.
+export LC_ALL=C.UTF-8
 if needs_wine; then
-  # A display of our own for tests that create windows.
-  for n in $(seq 90 120); do
-    [ -e /tmp/.X$n-lock ] || [ -e /tmp/.X11-unix/X$n ] || { disp=$n; break; }
+  # A display of our own for tests that create windows. A free lock file proves nothing: an X
+  # server in another root on this machine holds its socket in the abstract namespace, where
+  # no file shows it. So each candidate is started and kept only if it comes up.
+  # QV_DISPLAYS="142 143" limits the candidates (each work tree on a machine has its own).
+  disp=
+  for n in ${QV_DISPLAYS:-$(seq 90 120)}; do
+    [ -e /tmp/.X$n-lock ] && continue
+    Xvfb ":$n" -screen 0 1280x1024x24 -nolisten tcp >"$here/build/xvfb.log" 2>&1 &
+    xpid=$!
+    up=
+    for _ in $(seq 50); do
+      kill -0 "$xpid" 2>/dev/null || break
+      # A stale socket file may be there before the server: it must also stay up.
+      [ -S /tmp/.X11-unix/X$n ] && { sleep 0.3; kill -0 "$xpid" 2>/dev/null && up=1; break; }
+      sleep 0.1
+    done
+    if [ -n "$up" ]; then disp=$n; started+=("xvfb:$xpid"); break; fi
+    kill "$xpid" 2>/dev/null; wait "$xpid" 2>/dev/null
   done
-  Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >"$here/build/xvfb.log" 2>&1 &
-  started+=("xvfb:$!")
+  if [ -z "$disp" ]; then
+    say "no Xvfb display started on any of: ${QV_DISPLAYS:-90 to 120} (see build/xvfb.log)"
+    echo "0 passed, 1 failed"; exit 1
+  fi
   export DISPLAY=":$disp"
   # A persistent wineserver keeps each Wine start near 0.1 s. If one already serves this
   # prefix, the new one exits at once and is not ours to stop.
   /usr/lib/wine/wineserver -f -p >/dev/null 2>&1 &
   started+=("wineserver:$!")
-  for _ in $(seq 50); do [ -S /tmp/.X11-unix/X$disp ] && break; sleep 0.1; done
   # The first Wine program of a session starts Wine's own services, which inherit its output
   # handles and live as long as the wineserver: start them here, away from CTest's pipes, or
   # CTest waits for those pipes to close until its time-out.
@@ -66,56 +134,53 @@ if [ -f scripts/servers.sh ]; then
   fi
 fi
 
-passed=0; failed=0
+# The suites that connect to the test servers through libpq or the MariaDB client.
+kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
+passed=0; failed=0; notes=()
 for p in "${presets[@]}"; do
   say "configure and build $p"
   if ! { cmake --preset "$p" >"build/configure-$p.log" 2>&1 || { cat "build/configure-$p.log"; false; }; } ||
      ! cmake --build --preset "$p"; then
     say "build of $p failed"; failed=$((failed + 1)); status=1; continue
   fi
-  [ "$p" = win32 ] && continue   # compiled and linked; no 32-bit loader runs here
+  filter=
+  if [ "$p" = win32 ]; then
+    # Where the kernel cannot run 32-bit programs the tests are not run, and not counted.
+    if ! why=$(bash scripts/wine32.sh kernel 2>&1); then
+      notes+=("32-bit tests not run: $why"); continue
+    fi
+    if ! why=$(bash scripts/wine32.sh prefix 2>&1); then
+      say "$why"; notes+=("32-bit tests not run: $why"); failed=$((failed + 1)); status=1; continue
+    fi
+    # The client libraries are built for x86_64 only so far: the suites that talk to the
+    # servers through them would fail to load a client. They are left out by name, and said.
+    if [ ! -f build/deps/i686-w64-mingw32/bin/libpq.dll ] || [ ! -f build/deps/i686-w64-mingw32/bin/libmariadb.dll ]; then
+      filter="-${kServerSuites//:/.*:}.*"
+      notes+=("32-bit server suites not run (no i686 libpq.dll/libmariadb.dll in build/deps): ${kServerSuites//:/ }")
+    fi
+  fi
   results="$here/build/$p/test-results"
   rm -rf "$results"; mkdir -p "$results"
   say "run $p tests"
   # Windows programs see the Unix root as drive Z:.
   out="xml:$results/"; case "$p" in win*) out="xml:Z:$results/";; esac
-  GTEST_OUTPUT="$out" ctest --preset "$p" -j"$(nproc)" --timeout 600 \
+  env ${filter:+GTEST_FILTER="$filter"} GTEST_OUTPUT="$out" ctest --preset "$p" -j"$(nproc)" --timeout 600 \
     --output-junit "$results/ctest.xml" || status=1
+  if [ "$p" = native-fuzz ]; then
+    notes+=("fuzzing: $(grep -c '<testcase' "$results/ctest.xml" 2>/dev/null || echo 0) harnesses ran over their corpora (scripts/fuzz.sh runs them for a time)")
+  fi
   # Count test cases from each executable's own report; an executable that died without
-  # one counts as one failure.
-  read -r pp ff < <(python3 - "$results" <<'PY'
-import sys, glob, os, xml.etree.ElementTree as ET
-d = sys.argv[1]
-cases = {}   # executable -> (passed, failed) from its own report
-for x in glob.glob(os.path.join(d, "*.xml")):
-    if os.path.basename(x) == "ctest.xml":
-        continue
-    try:
-        r = ET.parse(x).getroot()
-    except ET.ParseError:
-        continue
-    t, fl, er, sk = (int(r.get(k, 0)) for k in ("tests", "failures", "errors", "disabled"))
-    cases[os.path.splitext(os.path.basename(x))[0]] = (t - fl - er - sk, fl + er)
-p = f = 0
-try:
-    units = list(ET.parse(os.path.join(d, "ctest.xml")).getroot().iter("testcase"))
-except Exception:
-    units = []
-    f += 1
-for tc in units:
-    name, ok = tc.get("name"), tc.get("status") == "run" and tc.find("failure") is None
-    cp, cf = cases.get(name, (0, 0))
-    p += cp; f += cf
-    if name not in cases:
-        p, f = (p + 1, f) if ok else (p, f + 1)
-    elif not ok and cf == 0:
-        f += 1   # the executable failed (a crash, a leak report) with every case passed
-print(p, f)
-PY
-)
+  # one counts as one failure. A run that cannot be counted fails.
+  counts=$(count_results "$results") || counts=
+  if ! [[ "$counts" =~ ^[0-9]+\ [0-9]+$ ]]; then
+    say "counting the results of $p failed (no readable build/$p/test-results/ctest.xml)"
+    counts="0 1"; status=1
+  fi
+  read -r pp ff <<<"$counts"
   passed=$((passed + pp)); failed=$((failed + ff))
 done
 
+for n in "${notes[@]}"; do say "$n"; done
 say "took $(( $(date +%s) - t0 )) s"
 [ $failed -gt 0 ] && status=1
 echo "$passed passed, $failed failed"

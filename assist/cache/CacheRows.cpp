@@ -46,6 +46,7 @@ void Copy16(char16_t* dest, const std::wstring& s, int maxChars) {
   for (wchar_t c : s) {
     bool pair = false;
     if constexpr (sizeof(wchar_t) == 4) pair = (uint32_t(c) >> 16) != 0;
+    else if (c >= 0xD800 && c <= 0xDBFF && n + 2 > maxChars) break;   // a high surrogate whose pair cannot follow
     if (pair) {
       if (n + 2 > maxChars) break;   // never split a pair at the capacity
       uint32_t v = uint32_t(c) - 0x10000;

@@ -59,6 +59,7 @@ TEST(IsComment, CommentAndStringState) {
       {L"DECLARE x|", dbOracle, 1},
       {L"select 'a' || |", dbOracle, 0},
       {L"|", dbSqlServer, 0},
+      {L"with c as (select 1 x)| select * from c", dbSqlServer, 0},   // right after a CTE's bracket
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -5,7 +5,10 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cstddef>
+#include <iterator>
+#include <stdexcept>
 #include <cstring>
 
 namespace {
@@ -81,6 +84,23 @@ TEST(CacheRows, CopiesAreCutAtCapacityAndTerminated) {
   EXPECT_EQ(Str16(r.col_name, 64).size(), 63u);
   r.SetColType(std::wstring(80, L'c'));
   EXPECT_EQ(Str16(r.col_type, 60).size(), 59u);
+}
+
+TEST(CacheRows, AnAstralCharacterAtTheCapacityIsNeverSplitNorWrittenPast) {
+  // U+1F600 in this platform's wide text: one unit, or already a surrogate pair.
+  const std::wstring smile = sizeof(wchar_t) == 4 ? std::wstring(1, wchar_t(0x1F600)) : std::wstring(L"\xD83D\xDE00");
+  struct Case { std::wstring text; std::u16string want; };
+  const Case cases[] = {
+    {L"ab" + smile, u"ab\xD83D\xDE00"},   // the pair fills the capacity exactly
+    {L"abc" + smile, u"abc"},               // one unit short: the pair is left out whole
+  };
+  for (const Case& c : cases) {
+    char16_t buf[6];
+    std::fill(std::begin(buf), std::end(buf), u'#');
+    Copy16(buf, c.text, 4);
+    EXPECT_EQ(std::u16string(buf), c.want);
+    EXPECT_EQ(buf[5], u'#');   // nothing past the terminator
+  }
 }
 
 TEST(CacheRows, SplitTypeAndSpecificName) {
@@ -560,4 +580,12 @@ TEST(CacheManager, ExtendedPropertiesAreMadeOnceAndClearedWithTheCache) {
   c.Clear(true);
   EXPECT_EQ(c.ExPropsCount(), 0);
   EXPECT_EQ(c.obj.size(), 2u);
+}
+
+TEST(CacheRows, ChildArraysPastSixteenBitIdsAreRefused) {
+  TAssistCache c;
+  while (c.obj.size() < 0xFFFF) c.AllocObj(0);
+  EXPECT_EQ(c.obj.size(), size_t(0xFFFF));   // the last id that 16 bits name is given out
+  EXPECT_THROW(c.AllocObj(1), std::length_error);
+  EXPECT_EQ(c.obj.size(), size_t(0xFFFF));   // and nothing was added by the refusal
 }

@@ -203,6 +203,8 @@ TEST(ScsPrefs, ToolCommandsQuoteEverySubstitutedArgument) {
     EXPECT_EQ(QuoteCmdArg(L"C:\\My Files\\a.sql"), L"\"C:\\My Files\\a.sql\"");
     EXPECT_EQ(QuoteCmdArg(L"say \"hi\""), L"\"say \\\"hi\\\"\"");
     EXPECT_EQ(QuoteCmdArg(L"dir\\"), L"\"dir\\\\\"");
+    // Backslashes before an embedded quote are doubled, then the quote is escaped: a\"b.
+    EXPECT_EQ(QuoteCmdArg(L"a\\\"b"), L"\"a\\\\\\\"b\"");
     EXPECT_EQ(FillToolCommand(L"tool %left %right /t=%ltitle /o=\"%out\"", L"a b.sql", L"c.sql", L"o x", L"Left & \"x\"", L""),
               L"tool \"a b.sql\" \"c.sql\" /t=\"Left & \\\"x\\\"\" /o=\"o x\"");
     ResetCompareTools();
@@ -600,4 +602,16 @@ TEST(PrefExchange, BulkGroupsTradeTheirOwnedVariables) {
     EXPECT_EQ(var->parent, varsOfA);
     EXPECT_EQ(a->variables->parent, a);
     EXPECT_EQ(a->variables->Count(), 0);
+}
+
+// ---- enumerations from the file ----
+
+TEST(ReadEnum, TheLastOrdinalLoadsAndTheNextIsRefused) {
+    TMyPrefList l;
+    const struct { int stored, want; } cases[] = {{0, 0}, {4, 4}, {5, 2}, {-1, 2}, {1 << 30, 2}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.stored);
+        l.SetInt("kind", c.stored);
+        EXPECT_EQ(ReadEnum(l, "kind", 5, 2), c.want);
+    }
 }

@@ -114,6 +114,11 @@ TEST(PrefTree, AnInflatedCountIsBoundedByWhatTheFileHolds) {
     ASSERT_TRUE(r.Load());
     EXPECT_LE(r.targets->Count(), 2);
     EXPECT_EQ(static_cast<TTestPref*>(r.targets->Kid(0))->value, 5);
+    // A count an unbounded load would still fill at once: it must fail by the assertion.
+    std::ofstream(d / "mid.qvs", std::ios::binary) << "[targets]\r\ncount=100000\r\n[targets.1]\r\nvalue=5\r\n";
+    TTestRoot m((d / "mid.qvs").wstring());
+    ASSERT_TRUE(m.Load());
+    EXPECT_LE(m.targets->Count(), 2);
     std::ofstream(d / "neg.qvs", std::ios::binary) << "[targets]\r\ncount=-3\r\n";
     TTestRoot n((d / "neg.qvs").wstring());
     ASSERT_TRUE(n.Load());
