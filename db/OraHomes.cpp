@@ -16,7 +16,7 @@ std::wstring WithBackslash(std::wstring p) {
 
 std::wstring Trim(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n\"'"), b = s.find_last_not_of(" \t\r\n\"'");
-  return a == std::string::npos ? L"" : Utf8ToWide(s.substr(a, b - a + 1));
+  return a == std::string::npos ? L"" : DecodeUtf8(s.substr(a, b - a + 1));
 }
 
 // chain: the files being read, outermost first; an include of one of them is skipped.
@@ -43,7 +43,7 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
       if (!name.empty() && !nameDone) {
         nameDone = true;
         size_t eq = line.find_first_not_of(" \t", i);
-        if (eq != std::string::npos && line[eq] == '=' && EqualTextW(Utf8ToWide(name), L"IFILE")) {
+        if (eq != std::string::npos && line[eq] == '=' && EqualAsciiText(DecodeUtf8(name), L"IFILE")) {
           i = eq;
           break;
         }
@@ -54,7 +54,7 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
       else if (ch == ')' && depth > 0) --depth;
     }
     if (name.empty()) continue;
-    if (EqualTextW(Utf8ToWide(name), L"IFILE") && i < line.size() && line[i] == '=') {
+    if (EqualAsciiText(DecodeUtf8(name), L"IFILE") && i < line.size() && line[i] == '=') {
       // An include: its names take the place of the line; a file already being read is skipped.
       size_t hash = line.find('#', i + 1);
       std::wstring target = Trim(line.substr(i + 1, hash == std::string::npos ? std::string::npos : hash - i - 1));
@@ -68,7 +68,7 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
       continue;
     }
     TOciHome h;
-    h.name = Utf8ToWide(name);
+    h.name = DecodeUtf8(name);
     names.push_back(h);
   }
   return true;
@@ -92,7 +92,7 @@ void GetOciHomes(TOciHomes& homes, const TOciHomeSource& src) {
   for (size_t i = 1; i < homes.size(); ++i) {
     TOciHome& z = homes[0];
     const TOciHome& h = homes[i];
-    if ((z.name.empty() && z.code != 1) || (z.path.empty() && EqualTextW(z.name, h.name))) {
+    if ((z.name.empty() && z.code != 1) || (z.path.empty() && EqualIdentText(z.name, h.name))) {
       z.path = h.path + L"network\\admin\\";
       z.code = 2;
     }
@@ -109,7 +109,7 @@ bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names) {
 #ifndef _WIN32
 TOciHomeSource ReadOciHomeSource() {
   TOciHomeSource s;
-  if (const char* t = std::getenv("TNS_ADMIN")) s.tnsAdmin = Utf8ToWide(std::string(t));
+  if (const char* t = std::getenv("TNS_ADMIN")) s.tnsAdmin = DecodeUtf8(std::string(t));
   return s;
 }
 #endif

@@ -29,7 +29,7 @@ bool IsSqlWordChar(wchar_t ch) {
 
 // Position of sub in s from `from`, ignoring case; npos when absent.
 size_t FindNoCase(const std::wstring& s, const std::wstring& sub, size_t from) {
-  size_t p = PosTextW(sub, s, from + 1);
+  size_t p = PosAsciiText(sub, s, from + 1);
   return p == 0 ? std::wstring::npos : p - 1;
 }
 
@@ -57,7 +57,7 @@ TOciDBM::~TOciDBM() {
 
 bool TOciDBM::InitOci(const std::wstring& dll) {
   std::wstring name = dll.empty() ? DefaultOciLib() : dll;
-  if (client && client->hDll && !EqualTextW(client->dllFile, name)) {
+  if (client && client->hDll && !EqualIdentText(client->dllFile, name)) {
     stmt.reset();
     server.reset();
     client.reset();
@@ -345,7 +345,7 @@ void TOciDBM::GetExecMessages(TExecMsgArr& errs) {
 bool TOciDBM::AddOraLineErrors(const EDbError* e, TExecMsgArr& errArr) {
   static const std::wstring tag = L"ORA-06550: line ";
   const std::wstring& msg = e->message;
-  if (msg.size() < tag.size() || !EqualTextW(msg.substr(0, tag.size()), tag)) return false;
+  if (msg.size() < tag.size() || !EqualAsciiText(msg.substr(0, tag.size()), tag)) return false;
   size_t at = 0;
   while (at != std::wstring::npos) {
     size_t next = FindNoCase(msg, tag, at + tag.size());
@@ -514,7 +514,7 @@ void TOciDBM::OCIDateTimeToSQL(void* d, int type, TSQLDateTime& v) {
       v.dtType &= uint8_t(~N);
       v.timezone_name.clear();
     } else {
-      v.timezone_name = WideToUtf8(w);
+      v.timezone_name = EncodeUtf8(w);
     }
   }
 }

@@ -16,7 +16,7 @@
 namespace {
 
 struct Fake {
-  void* lib = DbLoadLibrary(Utf8ToWide(std::string(QV_FAKEOCI)));
+  void* lib = DbLoadLibrary(DecodeUtf8(std::string(QV_FAKEOCI)));
   template <class F> F Fn(const char* name) { return reinterpret_cast<F>(DbGetProc(lib, name)); }
   void Reset() { Fn<void (*)()>("FakeOciReset")(); }
   void User(const char* u, const char* p, uint32_t mode) { Fn<void (*)(const char*, const char*, uint32_t)>("FakeOciAddUser")(u, p, mode); }
@@ -64,7 +64,7 @@ protected:
     conn.srvName = L"FAKEDB";
     conn.userName = L"SCOTT";
     conn.userPswd = L"tiger";
-    conn.dll = Utf8ToWide(std::string(QV_FAKEOCI));
+    conn.dll = DecodeUtf8(std::string(QV_FAKEOCI));
   }
   // Every test ends with no call out of order and, once the manager is gone, no handle left.
   void TearDown() override {
@@ -74,7 +74,7 @@ protected:
     EXPECT_EQ(viol, "") << log;
     DbUiHooks() = TDbUiHooks();
   }
-  void Connect() { ASSERT_TRUE(m->Connect(conn)) << WideToUtf8(m->lastError); }
+  void Connect() { ASSERT_TRUE(m->Connect(conn)) << EncodeUtf8(m->lastError); }
 
   Fake fake;
   TDbConnInfo conn;
@@ -104,10 +104,10 @@ TEST_F(Oci, LogsOnInEachModeAndReportsRefusals) {
     boxes.clear();
     TDbConnInfo ci = conn;
     ci.authType = c.auth;
-    ci.userName = Utf8ToWide(std::string(c.user));
-    ci.userPswd = Utf8ToWide(std::string(c.pswd));
+    ci.userName = DecodeUtf8(std::string(c.user));
+    ci.userPswd = DecodeUtf8(std::string(c.pswd));
     m = std::make_unique<TOciDBM>();
-    EXPECT_EQ(m->Connect(ci), c.ok) << WideToUtf8(m->lastError);
+    EXPECT_EQ(m->Connect(ci), c.ok) << EncodeUtf8(m->lastError);
     EXPECT_EQ(m->connected, c.ok);
     EXPECT_NE(fake.Log().find(c.log), std::string::npos) << fake.Log();
     if (c.ok) {
@@ -121,8 +121,8 @@ TEST_F(Oci, LogsOnInEachModeAndReportsRefusals) {
     } else {
       ASSERT_EQ(shown.size(), 1u);
       EXPECT_TRUE(boxes[0]);
-      EXPECT_NE(WideToUtf8(m->lastError).find(c.err), std::string::npos) << WideToUtf8(m->lastError);
-      EXPECT_NE(WideToUtf8(m->lastError).find("OCISessionBegin"), std::string::npos);
+      EXPECT_NE(EncodeUtf8(m->lastError).find(c.err), std::string::npos) << EncodeUtf8(m->lastError);
+      EXPECT_NE(EncodeUtf8(m->lastError).find("OCISessionBegin"), std::string::npos);
       EXPECT_EQ(m->lastError.find(ci.userPswd), std::wstring::npos);
       EXPECT_EQ(shown[0].find(ci.userPswd), std::wstring::npos);
     }
@@ -136,11 +136,11 @@ TEST_F(Oci, LogsOnInEachModeAndReportsRefusals) {
 TEST_F(Oci, UnknownServiceAndMissingLibraryAreReported) {
   conn.srvName = L"NOWHERE";
   EXPECT_FALSE(m->Connect(conn));
-  EXPECT_NE(WideToUtf8(m->lastError).find("ORA-12154"), std::string::npos);
-  EXPECT_NE(WideToUtf8(m->lastError).find("OCIServerAttach"), std::string::npos);
+  EXPECT_NE(EncodeUtf8(m->lastError).find("ORA-12154"), std::string::npos);
+  EXPECT_NE(EncodeUtf8(m->lastError).find("OCIServerAttach"), std::string::npos);
   conn.dll = L"no-such-oci-library.so";
   EXPECT_FALSE(m->Connect(conn));
-  EXPECT_NE(WideToUtf8(m->lastError).find("Can't load Oracle OCI.DLL"), std::string::npos);
+  EXPECT_NE(EncodeUtf8(m->lastError).find("Can't load Oracle OCI.DLL"), std::string::npos);
   EXPECT_TRUE(boxes.back());
   EXPECT_EQ(m->client, nullptr);
 }
@@ -156,7 +156,7 @@ TEST_F(Oci, QueryRunsWithZeroIterationsAndFetchesNumberTextAndDate) {
   fake.Stmt("insert into t values (1)", ociStmtInsert, 1);
   Connect();
 
-  ASSERT_TRUE(m->Execute(Utf8ToWide(std::string(q)), false, false)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), false, false)) << EncodeUtf8(m->lastError);
   TDescArr d;
   TExecMsgArr msgs;
   ASSERT_TRUE(m->DescribeCols(d, 1, 0, &msgs));
@@ -176,7 +176,7 @@ TEST_F(Oci, QueryRunsWithZeroIterationsAndFetchesNumberTextAndDate) {
   defs[0] = {nullptr, 1, num, sizeof num, 1, &ind[0], &len[0]};
   defs[1] = {nullptr, 2, name, sizeof name, 1, &ind[1], &len[1]};
   defs[2] = {nullptr, 3, born, sizeof born, 12, &ind[2], &len[2]};
-  for (auto& r : defs) ASSERT_TRUE(m->Define(&r)) << WideToUtf8(m->lastError);
+  for (auto& r : defs) ASSERT_TRUE(m->Define(&r)) << EncodeUtf8(m->lastError);
   EXPECT_NE(defs[0].hDef, nullptr);
 
   uint32_t n = 1;
@@ -199,7 +199,7 @@ TEST_F(Oci, QueryRunsWithZeroIterationsAndFetchesNumberTextAndDate) {
   EXPECT_EQ(m->fetch_res, ociNoData);
   EXPECT_EQ(n, 0u);
 
-  ASSERT_TRUE(m->Execute(L"insert into t values (1)", false, false)) << WideToUtf8(m->lastError);
+  ASSERT_TRUE(m->Execute(L"insert into t values (1)", false, false)) << EncodeUtf8(m->lastError);
   std::string log = fake.Log();
   EXPECT_NE(log.find("OCIStmtPrepare select id, name, born from people\nOCIStmtExecute iters 0 mode 0"), std::string::npos) << log;
   EXPECT_NE(log.find("OCIStmtPrepare insert into t values (1)\nOCIStmtExecute iters 1 mode 0"), std::string::npos) << log;
@@ -207,7 +207,7 @@ TEST_F(Oci, QueryRunsWithZeroIterationsAndFetchesNumberTextAndDate) {
   TExecMsgArr rows;
   EXPECT_FALSE(m->DescribeCols(none, 1, 0, &rows));
   ASSERT_EQ(rows.size(), 1u);
-  EXPECT_NE(rows[0].errMsg.find(L"1 row"), std::wstring::npos) << WideToUtf8(rows[0].errMsg);
+  EXPECT_NE(rows[0].errMsg.find(L"1 row"), std::wstring::npos) << EncodeUtf8(rows[0].errMsg);
 }
 
 TEST_F(Oci, DescribeAndParseCheckNeverRunTheStatement) {
@@ -301,8 +301,8 @@ TEST_F(Oci, ExecutionErrorsCarryNoPassword) {
   Connect();
   EXPECT_FALSE(m->Execute(L"alter user scott identified by N3wSecret", false, false));
   ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(WideToUtf8(m->lastError).find("ORA-01031"), std::string::npos);
-  EXPECT_EQ(m->lastError.find(L"N3wSecret"), std::wstring::npos) << WideToUtf8(m->lastError);
+  EXPECT_NE(EncodeUtf8(m->lastError).find("ORA-01031"), std::string::npos);
+  EXPECT_EQ(m->lastError.find(L"N3wSecret"), std::wstring::npos) << EncodeUtf8(m->lastError);
   EXPECT_EQ(shown[0].find(L"N3wSecret"), std::wstring::npos);
   TExecMsgArr errs;
   m->GetExecMessages(errs);
@@ -324,7 +324,7 @@ TEST_F(Oci, BreakFromAnotherThreadEndsARunningStatementQuietly) {
   canceller.join();
   EXPECT_FALSE(ok);
   EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-  EXPECT_TRUE(shown.empty()) << WideToUtf8(shown.front());   // ORA-01013 is not an error box
+  EXPECT_TRUE(shown.empty()) << EncodeUtf8(shown.front());   // ORA-01013 is not an error box
   EXPECT_TRUE(m->connected);
   EXPECT_NE(fake.Log().find("OCIBreak"), std::string::npos);
 }
@@ -474,12 +474,12 @@ TEST_F(Oci, AdoptsTheHostsServiceContextAndLeavesItsSessionAlone) {
   EXPECT_TRUE(adopter.connected);
   EXPECT_TRUE(adopter.intercepted);
   EXPECT_EQ(adopter.ServerVsn, (19u << 16) + 3u);
-  EXPECT_TRUE(adopter.Execute(L"select 1 from dual", false, false)) << WideToUtf8(adopter.lastError);
+  EXPECT_TRUE(adopter.Execute(L"select 1 from dual", false, false)) << EncodeUtf8(adopter.lastError);
   adopter.Disconnect();
   EXPECT_FALSE(adopter.connected);
   EXPECT_EQ(fake.Log().find("OCISessionEnd"), std::string::npos);
   EXPECT_EQ(fake.Log().find("OCIServerDetach"), std::string::npos);
-  EXPECT_TRUE(m->Execute(L"select 1 from dual", false, false)) << WideToUtf8(m->lastError);
+  EXPECT_TRUE(m->Execute(L"select 1 from dual", false, false)) << EncodeUtf8(m->lastError);
 }
 
 TEST_F(Oci, SwitchingTheLibraryFileReplacesClientAndServer) {
@@ -521,7 +521,7 @@ TEST(OciTypes, StorageKindsAndDateBytes) {
 
 TEST(OciHomes, TnsNamesWithIncludesAndComments) {
   TOciHomes names;
-  ASSERT_TRUE(ReadTnsNames(Utf8ToWide(std::string(QV_TEST_DATA_DIR) + "/tns/tnsnames.ora"), names));
+  ASSERT_TRUE(ReadTnsNames(DecodeUtf8(std::string(QV_TEST_DATA_DIR) + "/tns/tnsnames.ora"), names));
   std::vector<std::wstring> got;
   for (auto& n : names) got.push_back(n.name);
   EXPECT_EQ(got, (std::vector<std::wstring>{L"FAKEDB", L"SALES", L"HR_PROD", L"BACK_REF", L"LAST_ONE"}));
