@@ -5,7 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
+
+std::wstring UseDb;
+std::wstring CtxSchema;
 
 namespace {
 

@@ -40,7 +40,7 @@ extern int CommState;       // cached comment test of this key event; -1 not com
 extern bool IsGrantCtx;     // inside GRANT/DENY/REVOKE before its ON or TO
 extern TMyStringList DeclVars;
 extern int FromCount;       // FROM entries of the enclosing query when a nested one began
-// UseDb and CtxSchema live with the name rules (db/sql/dbUtils.h).
+// UseDb and CtxSchema: the comment scanner's findings (assist/CommentScan.h).
 
 class TEditManager {
 public:

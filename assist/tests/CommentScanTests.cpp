@@ -1,6 +1,7 @@
 // The comment test and declaration scanner per database group.
 #include <gtest/gtest.h>
 
+#include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
 
