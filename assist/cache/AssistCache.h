@@ -178,9 +178,9 @@ extern const TQueryTypeInfo QueryTypeInfo[qtObjArgs + 1];
 
 TObjType StrToOType(const std::wstring& code);
 TObjType StrToDType(const std::wstring& typeName);
-// Counts the commas at bracket depth 0 and blanks every comment in place ("--" and "#" to the
-// end of the line, "/*" to "*/").
-int CountTopCommas(wchar_t* text);
+// Counts the commas at bracket depth 0 outside literals and quoted names, and blanks every
+// comment in place (line breaks kept); comments and quoting follow the kind (db/sql/SqlScan.h).
+int CountTopCommas(wchar_t* text, TDbType dbType);
 
 // Case-insensitive comparison of a row text with a string (UTF-16 against wchar_t).
 int CompareText16(const char16_t* a, const wchar_t* b, int maxLen = 1 << 30);
