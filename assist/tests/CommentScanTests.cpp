@@ -60,6 +60,18 @@ TEST(IsComment, CommentAndStringState) {
       {L"DECLARE x|", dbOracle, 1},
       {L"select 'a' || |", dbOracle, 0},
       {L"|", dbSqlServer, 0},
+      // Literals and bodies end where the script splitter ends them.
+      {L"select E'it\\'s', a from t where |", dbPostgre, 0},
+      {L"select E'it\\'s |", dbPostgre, 1},
+      {L"select $$it's$$, a\nfrom t where |", dbPostgre, 0},
+      {L"select $q$it's$q$ from t where |", dbGreenplum, 0},
+      {L"select $q$it's |", dbPostgre, 1},
+      {L"create function f() returns int as $$\nbegin\n  select |", dbPostgre, 0},
+      {L"create function f() returns int as $$ select 'x'; $$;\nselect 'it''s' from t where |", dbPostgre, 0},
+      {L"/* a /* b */ select |", dbMySql, 0},
+      {L"/* a /* b */ select |", dbOracle, 0},
+      {L"/* a /* b */ select |", dbPostgre, 1},
+      {L"/* a /* b */ c */ select |", dbPostgre, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);
