@@ -5,7 +5,11 @@
 #include <unordered_map>
 #include <vector>
 
+#include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
+
+std::wstring UseDb;
+std::wstring CtxSchema;
 
 namespace {
 
@@ -13,14 +17,37 @@ bool InRange(TKwType k, TKwType a, TKwType b) { return k >= a && k <= b; }
 
 int ComparePlace(int line, int pos, int line2, int pos2) { return ComparePos({pos, line}, {pos2, line2}); }
 
-// Expectation states of the scan (see the state table in the design notes of this unit):
-//   0 nothing, 1 a name to declare, 2 its type, 3 after a type, 4 inside the type's brackets,
-//   5 a table name's continuation, 6 a CTE body after AS, 15..17 package name and schema,
-//   18 routine schema, 19 USE target, 20 cursor name, 21 FOR record name,
-//   30..32 common table expressions: column list passed, body passed, main statement.
-class TCommentScan {
+// The expectation state of the walk: what the next token may be (Expect), entered from the
+// tokens on the left (Common and Structure handle the words that enter a state).
+//
+//  state | expects                          | entered by                         | next
+//  ------+----------------------------------+------------------------------------+---------------------------------------
+//    0   | nothing in particular            | start; a statement or scope end    | (see the entering tokens)
+//    1   | a name to declare                | DECLARE; "(" or "," of a routine's | 2 (a new name); 21 on FOR, 20 via
+//        |                                  | parameter list; AS/IS of an Oracle | CURSOR (Oracle DECLARE); 1 again after
+//        |                                  | routine; ";" inside a DECLARE part | IN/OUT/INOUT; 0 otherwise
+//    2   | the declared name's type         | a name taken in 1; an @variable    | 3 (a type), 5 (TABLE), 2 again after
+//        |                                  | or #table met first in mode 2      | CONSTANT/IN/OUT/NOCOPY; 0 on ";" or a
+//        |                                  |                                    | symbol (the name withdrawn)
+//    3   | "(" of a type's size             | a type in 2                        | 4 on "(", else 0
+//    4   | the size inside the brackets     | "(" in 3                           | 0 (the size added to the type)
+//    5   | a table name's further parts     | TABLE in 2; a #table; a WITH name  | "." parts joined; AS of a CTE -> 6;
+//        | or its column list               |                                    | "(" -> 30/31 (CTE) or 0 (table); else 0
+//    6   | the "(" of a CTE body after AS   | AS in 5 of a CTE                   | 31 when the body closes before the place
+//   15   | a package name (or BODY)         | CREATE PACKAGE (Oracle kinds)      | 16 (the package added); BODY stays
+//   16   | "." after the package name       | the name in 15                     | 17 on ".", else 0
+//   17   | the package name after its schema| "." in 16                          | 0 (schema and name set)
+//   18   | a routine's schema before "."    | CREATE/ALTER PROCEDURE or FUNCTION | 0 (CtxSchema set when a "." follows)
+//   19   | the target of USE                | USE (SQL Server kinds, MySQL)      | 0 (UseDb, or CtxSchema for MySQL)
+//   20   | a cursor name                    | CURSOR in a DECLARE part (Oracle)  | 0 (the cursor added)
+//   21   | a FOR loop's record name         | FOR in state 1 (Oracle kinds)      | 0 (the record added)
+//   30   | AS after a CTE's column list     | the column list of a WITH name     | 31 when its body closes before the place
+//   31   | the next CTE (",") or the main   | a CTE body passed                  | 0 on "," (the next word read as after
+//        | statement                        |                                    | WITH); 32 on SELECT/INSERT/UPDATE/...
+//   32   | the end of the main statement    | the main statement of a WITH       | EXEC/CALL/USE/DECLARE end the CTE scope
+class TScanRun {
 public:
-  TCommentScan(TEditManager& m, TMyStringList& vars, int mode) : M(m), vars(vars), mode(mode) {
+  TScanRun(TEditManager& m, TMyStringList& vars, int mode) : M(m), vars(vars), mode(mode) {
     TDbType t = m.dbType;
     sqlGroup = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
     oraGroup = t == dbOracle || t == dbPostgre || t == dbRedshift || t == dbGreenplum;
@@ -63,6 +90,90 @@ public:
       if (x != y) return false;
     }
     return true;
+  }
+
+  // ---- places the editor's token walk reads otherwise than the server ----
+  // The walk knows doubled quotes, MySQL's backslash and comments that always nest. Where the
+  // kind's rules differ (escape strings E'..', dollar-quoted bodies, comments that do not
+  // nest), a pass of the shared scanner core over the text finds the places, and the walk
+  // steps over each as one piece: a body it enters only when the place lies inside it.
+  struct TSpan {
+    size_t begin, end;  // offsets into text
+    size_t open;        // a body's first character after its opening tag; 0 for the others
+  };
+  std::wstring text;
+  std::vector<size_t> lineStarts;
+  std::vector<TSpan> spans;
+  size_t spanIdx = 0;
+  size_t walked = 0;                          // offset the walk has reached
+  size_t targetOff = std::wstring::npos;
+
+  void FindSpans() {
+    const TDbType kind = M.dbType;
+    const unsigned flags = SqlDialectFlags(kind);
+    text = M.ec->GetText();
+    const wchar_t* const b = text.data();
+    const wchar_t* const e = b + text.size();
+    lineStarts.assign(1, 0);
+    for (size_t i = 0; i < text.size(); ++i) {
+      wchar_t c = text[i];
+      if (c == L'\n' || (c == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'))) lineStarts.push_back(i + 1);
+    }
+    for (size_t i = 0; i < text.size();) {
+      const wchar_t* after = nullptr;
+      const wchar_t prev = i ? text[i - 1] : 0;
+      TSqlSpan sp = SqlSpanAt(b + i, e, prev, flags, &after);
+      if (sp == ssNone) {
+        ++i;
+        continue;
+      }
+      const size_t end = size_t(after - b);
+      const std::wstring_view body(b + i, end - i);
+      if (sp == ssDollarQuote) {
+        spans.push_back({i, end, i + SqlDollarTagLen(b + i, e, prev)});
+      } else if (sp == ssString && (text[i] == L'E' || text[i] == L'e') && body.find(L'\\') != body.npos) {
+        spans.push_back({i, end, 0});
+      } else if (sp == ssBlockComment && !(flags & sdNestedComments) && body.find(L"/*", 2) != body.npos) {
+        spans.push_back({i, end, 0});
+      }
+      i = end;
+    }
+  }
+
+  size_t Offset(int line, int pos) const {
+    if (line < 0) return 0;
+    if (size_t(line) >= lineStarts.size()) return text.size();
+    const long off = long(lineStarts[size_t(line)]) + (pos - M.ec->GetLinePos(line));
+    return off < 0 ? 0 : std::min(text.size(), size_t(off));
+  }
+
+  // Moves the walk to the offset, as if a token had ended there.
+  void ResyncTo(size_t off) {
+    size_t line = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), off) - lineStarts.begin()) - 1;
+    int pos = M.ec->GetLinePos(int(line)) + int(off - lineStarts[line]);
+    t.pos = TEditPos{pos - 1, int(line), pos, int(line)};
+    t.len = 0;
+    walked = off;
+  }
+
+  // Before a step (pre) or after it read a token: 0 nothing to do, 1 the place lies in a
+  // literal or comment, 2 the walk was moved past (or into) the next span.
+  int PassSpan(bool pre) {
+    if (spanIdx >= spans.size()) return 0;
+    const TSpan& sp = spans[spanIdx];
+    if (pre) {
+      for (size_t i = walked; i < sp.begin; ++i)
+        if (text[i] > L' ') return 0;
+    } else if (sp.begin >= Offset(t.pos.eLine, t.pos.ePos)) {
+      walked = Offset(t.pos.eLine, t.pos.ePos);
+      return 0;
+    }
+    ++spanIdx;
+    const bool inside = targetOff != std::wstring::npos && targetOff > sp.begin &&
+                        (targetOff < sp.end || sp.end == text.size());
+    if (inside && !sp.open) return mode == 0 ? 1 : (ResyncTo(sp.end), 2);
+    ResyncTo(inside ? sp.open : sp.end);
+    return 2;
   }
 
   // Names in scope by their case-folded text, so that a long script's uses stay cheap.
@@ -561,9 +672,21 @@ public:
   int Run() {
     t.pos = TEditPos{-1, 0, -1, 0};
     t.len = 0;
+    if (M.dbType != dbSqlServer) {
+      FindSpans();
+      if (hasTarget && !spans.empty()) targetOff = Offset(target.sLine, target.sPos);
+    }
     for (;;) {
+      if (int r = PassSpan(true)) {
+        if (r == 1) return 1;
+        continue;
+      }
       k = M.GetKwR(t, kwNone, false, false);
       if (k == kwNone) break;
+      if (int r = PassSpan(false)) {
+        if (r == 1) return 1;
+        continue;
+      }
       TKwType eff = k;
       bool taken = false;
       if (k != kwEol) taken = Expect();
@@ -594,15 +717,20 @@ public:
 }  // namespace
 
 int TEditManager::IsComment(const TEditPos* pos, bool& isGrant, TMyStringList& varsList, int funcId) {
+  return TCommentScanner(*this).Scan(pos, isGrant, varsList, funcId);
+}
+
+int TCommentScanner::Scan(const TEditPos* pos, bool& isGrant, TMyStringList& varsList, int funcId) {
+  TEditManager& m = m_;
   isGrant = false;
   UseDb.clear();
   CtxSchema.clear();
-  TCommentScan s(*this, varsList, funcId);
+  TScanRun s(m, varsList, funcId);
   s.isGrant = &isGrant;
   TEditPos start;
   bool hasPos = true;
   if (pos) start = *pos;
-  else if (ec->GetCurSel(&start) < 0) hasPos = false;
+  else if (m.ec->GetCurSel(&start) < 0) hasPos = false;
 
   if (funcId == 0) {
     if (!hasPos) return 1;
@@ -611,7 +739,7 @@ int TEditManager::IsComment(const TEditPos* pos, bool& isGrant, TMyStringList& v
     TEditToken t;
     t.pos = TEditPos{start.sPos, start.sLine, start.sPos, start.sLine};
     for (;;) {
-      TKwType k = GetKwL(t, kwNone, false);
+      TKwType k = m.GetKwL(t, kwNone, false);
       if (k == kwEol) continue;
       if (k == kwNone) return 0;
       if (k == kwCommLine) {
@@ -630,8 +758,8 @@ int TEditManager::IsComment(const TEditPos* pos, bool& isGrant, TMyStringList& v
     if (!pos) return 1;
     TEditToken w;
     w.pos = *pos;
-    ec->ResetLine();
-    if (!ec->GetTokenL(w, 1)) return 1;
+    m.ec->ResetLine();
+    if (!m.ec->GetTokenL(w, 1)) return 1;
     s.selName = w.Text();
     s.target = *pos;
     s.hasTarget = true;

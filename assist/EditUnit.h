@@ -24,7 +24,7 @@ public:
 
 struct TEditAidsHost;   // assist/EditAids.h
 
-// UseDb and CtxSchema live with the name rules (db/sql/dbUtils.h).
+// UseDb and CtxSchema: the comment scanner's findings (assist/CommentScan.h).
 
 class TEditManager {
 public:

@@ -2,7 +2,10 @@
 #include "assist/EditUtils.h"
 
 #include "attach/adapters/EditCtrl.h"
+#include "db/sql/SqlScan.h"
 
+// Comments, literals and quoted names end where the shared scanner core ends them (base rules:
+// doubled quotes, comments that do not nest).
 bool SkipBlanks(const wchar_t*& p, bool skipComments, bool skipStrings) {
   for (;;) {
     wchar_t c = *p;
@@ -10,24 +13,16 @@ bool SkipBlanks(const wchar_t*& p, bool skipComments, bool skipStrings) {
     if (c <= 32) {
       ++p;
     } else if (skipComments && c == L'-' && p[1] == L'-') {
-      while (*p && *p != L'\n') ++p;
+      p = SqlSkipLineComment(p, nullptr);
       if (!*p) return false;
       ++p;
     } else if (skipComments && c == L'/' && p[1] == L'*') {
-      p += 2;
-      while (*p && !(*p == L'*' && p[1] == L'/')) ++p;
-      if (!*p) return false;
-      p += 2;
+      p = SqlSkipBlockComment(p, nullptr, false);
+      if (!*p && p[-1] != L'/') return false;
     } else if (c == L'\'' && skipComments && skipStrings) {
-      ++p;
-      while (*p && *p != L'\'') ++p;
-      if (!*p) return false;
-      ++p;
+      p = SqlSkipString(p, nullptr, false);
     } else if (c == L'N' && p[1] == L'\'' && !skipComments) {
-      p += 2;
-      while (*p && *p != L'\'') ++p;
-      if (!*p) return false;
-      ++p;
+      p = SqlSkipString(p + 1, nullptr, false);
     } else {
       return true;
     }
@@ -38,18 +33,12 @@ int GetTokenLen(const wchar_t* p, bool inclQuotes) {
   if (*p <= 32) return 0;
   const wchar_t* s = p;
   if (*p == L'N' && p[1] == L'\'') ++p;
-  if (*p == L'\'') {
-    ++p;
-    while (*p && *p != L'\'') ++p;
-    if (*p) ++p;
-    return int(p - s);
-  }
+  if (*p == L'\'') return int(SqlSkipString(p, nullptr, false) - s);
   if (IsSeparSql(*p, inclQuotes)) return 1;
   if (*p == L'"' || *p == L'[' || *p == L'`') {
-    wchar_t close = GetCloseQuote(*p);
-    const wchar_t* q = p + 1;
-    while (*q && *q != close) ++q;
-    return *q ? int(q - s) + 1 : 1;
+    const wchar_t* q = SqlSkipQuotedName(p, nullptr);
+    const bool closed = q > p + 1 && q[-1] == SqlCloseQuote(*p);
+    return closed ? int(q - s) : 1;
   }
   while (*p && !IsSeparSql(*p, false)) ++p;
   return int(p - s);

@@ -1,6 +1,7 @@
 // Statement helpers over TDBManager.
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
+#include "db/sql/ScriptSplit.h"
 #include "db/sql/dbUtils.h"
 
 #include <algorithm>
@@ -264,58 +265,14 @@ std::wstring ObjTypeName(TObjType ot) {
   }
 }
 
-namespace {
-}  // namespace
-
 void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs) {
-  size_t db = 0, de = batchDelim.size();
-  while (db < de && IsBlank(batchDelim[db])) ++db;
-  while (de > db && IsBlank(batchDelim[de - 1])) --de;
-  const std::wstring delim = batchDelim.substr(db, de - db);
-  // "/" is also division: like a word it ends a statement only alone on its line.
-  const bool isWord = !delim.empty() && (std::iswalnum(wint_t(delim[0])) || delim[0] == L'_' || delim == L"/");
-  const wchar_t* const base = script.c_str();
-  const wchar_t* const end = base + script.size();
-  auto emit = [&](const wchar_t* b, const wchar_t* e) {
-    while (b < e && IsBlank(*b)) ++b;
-    while (e > b && IsBlank(e[-1])) --e;
-    if (b == e) return;
+  for (const TScriptStmt& st : SplitSqlScript(script, dbm.dbType, batchDelim)) {
     TExecMessage m;
-    m.errMsg.assign(b, e);
-    m.errLine = int(std::count(base, b, L'\n'));
+    m.errMsg.assign(script, st.begin, st.end - st.begin);
+    m.errLine = st.line;
     m.errType = 2;
     msgs.push_back(std::move(m));
-  };
-  auto aloneOnLine = [&](const wchar_t* b, const wchar_t* e) {
-    for (const wchar_t* q = b; q > base && q[-1] != L'\n'; --q)
-      if (!IsBlank(q[-1])) return false;
-    for (const wchar_t* q = e; q < end && *q != L'\n'; ++q)
-      if (!IsBlank(*q)) return false;
-    return true;
-  };
-  const wchar_t* start = base;
-  if (!delim.empty()) {
-    TToken tok;
-    tok.Init(base, dbm.dbType);
-    for (TTokenType t = tok.Next(); t != ttEof && tok.p < end; t = tok.Next()) {
-      if (tok.pEnd() <= start || t == ttString || t == ttDelimIdent || t == ttComment) continue;
-      if (isWord) {
-        if (tok.p < start || !tok.IsEqv(delim) || !aloneOnLine(tok.p, tok.pEnd())) continue;
-        emit(start, tok.p);
-        start = tok.pEnd();
-        continue;
-      }
-      // A symbol may stick to a name ("end$$") or span several symbol tokens.
-      for (;;) {
-        const size_t from = size_t(std::max(tok.p, start) - base);
-        const size_t at = script.find(delim, from);
-        if (at == std::wstring::npos || base + at >= tok.pEnd()) break;
-        emit(start, base + at);
-        start = base + at + delim.size();
-      }
-    }
   }
-  emit(start, end);
 }
 
 bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim, const TResultCallback& onResult) {

@@ -55,23 +55,29 @@ static void ZeroBytes(void* p, size_t n) {
 
 // ---- helper ----
 
-int CountTopCommas(wchar_t* text) {
+int CountTopCommas(wchar_t* text, TDbType dbType) {
+  const unsigned flags = SqlDialectFlags(dbType);
   int depth = 0, commas = 0;
-  for (wchar_t* p = text; *p; ++p) {
-    if ((p[0] == L'-' && p[1] == L'-') || p[0] == L'#') {
-      while (*p && *p != L'\n') *p++ = L' ';
-      if (!*p) break;
-    } else if (p[0] == L'/' && p[1] == L'*') {
-      *p++ = L' ';
-      *p = L' ';
-      for (++p; *p && !(p[0] == L'*' && p[1] == L'/'); ++p)
-        if (*p != L'\n') *p = L' ';
-      if (!*p) break;
-      *p++ = L' ';
-      *p = L' ';
-    } else if (*p == L'(') ++depth;
+  wchar_t prev = 0;
+  for (wchar_t* p = text; *p;) {
+    const wchar_t* after = nullptr;
+    switch (SqlSpanAt(p, nullptr, prev, flags, &after)) {
+      case ssLineComment: case ssBlockComment:
+        for (; p < after; ++p)
+          if (*p != L'\n') *p = L' ';
+        prev = L' ';
+        continue;
+      case ssString: case ssQuotedName: case ssDollarQuote:
+        p += after - p;
+        prev = p[-1];
+        continue;
+      case ssNone:
+        break;
+    }
+    if (*p == L'(') ++depth;
     else if (*p == L')') --depth;
     else if (*p == L',' && depth == 0) ++commas;
+    prev = *p++;
   }
   return commas;
 }
@@ -384,7 +390,7 @@ int TAssistCache::FillArgs(TAssistData& ad) {
     size_t cap = block.size() * sizeof(TCacheRaw) / 2;
     std::wstring text = Str16(b, int(cap));
     text.push_back(0);
-    CountTopCommas(text.data());
+    CountTopCommas(text.data(), dbMySql);
     std::vector<TCacheRaw> parsed;
     const wchar_t* p = text.c_str();
     while (*p) {

@@ -22,9 +22,9 @@ class TPackageParser;
 class TEditManager;
 class TEditCtrl;
 
-// Counts the commas at bracket depth 0 and blanks every comment in place ("--" and "#" to the
-// end of the line, "/*" to "*/").
-int CountTopCommas(wchar_t* text);
+// Counts the commas at bracket depth 0 outside literals and quoted names, and blanks every
+// comment in place (line breaks kept); comments and quoting follow the kind (db/sql/SqlScan.h).
+int CountTopCommas(wchar_t* text, TDbType dbType);
 
 class TAssistCache {
 public:

@@ -27,7 +27,7 @@ const wchar_t* const kConstraintWords[] = {L"CONSTRAINT", L"CHECK", L"REFERENCES
 }  // namespace
 
 PCacheObject TColumnListParser::Parse(wchar_t* text, TDbType dbType, bool asRows, int* rawIdOut) {
-  int n = CountTopCommas(text) + 1;
+  int n = CountTopCommas(text, dbType) + 1;
   PCacheObject tmp = nullptr;
   int rawId = -1;
   if (asRows) {

@@ -1,6 +1,7 @@
 // Table sub-objects from the table-objects query and from SQLite DDL texts.
 #include "assist/cache/TableObjects.h"
 
+#include "db/sql/SqlScan.h"
 #include "foundation/MySysUtils.h"
 
 #include <cwctype>
@@ -14,13 +15,14 @@ struct TLex {
   std::wstring text;       // word or identifier without its quotes
   const wchar_t* start = nullptr;
   TTok Next() {
+    // Comments end where SQLite ends them (the shared scanner core).
+    const unsigned flags = SqlDialectFlags(dbSqlite);
     for (;;) {
       while (*p && *p <= L' ') ++p;
-      if (p[0] == L'-' && p[1] == L'-') { while (*p && *p != L'\n') ++p; continue; }
-      if (p[0] == L'/' && p[1] == L'*') {
-        p += 2;
-        while (*p && !(p[0] == L'*' && p[1] == L'/')) ++p;
-        if (*p) p += 2;
+      const wchar_t* after = nullptr;
+      TSqlSpan span = SqlSpanAt(p, nullptr, 0, flags, &after);
+      if (span == ssLineComment || span == ssBlockComment) {
+        p = after;
         continue;
       }
       break;
@@ -33,7 +35,8 @@ struct TLex {
     if (c == L')') { ++p; return tClose; }
     if (c == L',') { ++p; return tComma; }
     if (c == L'"' || c == L'[' || c == L'`') {
-      wchar_t close = c == L'[' ? L']' : c;
+      // SQLite doubles a closing quote inside "..." and `...`; "]" ends a bracketed name.
+      wchar_t close = SqlCloseQuote(c);
       for (++p; *p; ++p) {
         if (*p == close) {
           if (close != L']' && p[1] == close) { text += close; ++p; continue; }
@@ -45,14 +48,12 @@ struct TLex {
       return tQuoted;
     }
     if (c == L'\'') {
-      for (++p; *p; ++p) {
-        if (*p == L'\'') { if (p[1] == L'\'') { ++p; continue; } ++p; break; }
-      }
+      p = SqlSkipString(p, nullptr, false);
       text.assign(start, p);
       return tString;
     }
-    if (std::iswalnum(wint_t(c)) || c == L'_' || c == L'$') {
-      while (*p && (std::iswalnum(wint_t(*p)) || *p == L'_' || *p == L'$')) text += *p++;
+    if (!SqlIsSepStd(c)) {
+      while (*p && !SqlIsSepStd(*p)) text += *p++;
       return tWord;
     }
     text = c;

@@ -1,6 +1,7 @@
 // The comment test and declaration scanner per database group.
 #include <gtest/gtest.h>
 
+#include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
 
@@ -60,6 +61,18 @@ TEST(IsComment, CommentAndStringState) {
       {L"select 'a' || |", dbOracle, 0},
       {L"|", dbSqlServer, 0},
       {L"with c as (select 1 x)| select * from c", dbSqlServer, 0},   // right after a CTE's bracket
+      // Literals and bodies end where the script splitter ends them.
+      {L"select E'it\\'s', a from t where |", dbPostgre, 0},
+      {L"select E'it\\'s |", dbPostgre, 1},
+      {L"select $$it's$$, a\nfrom t where |", dbPostgre, 0},
+      {L"select $q$it's$q$ from t where |", dbGreenplum, 0},
+      {L"select $q$it's |", dbPostgre, 1},
+      {L"create function f() returns int as $$\nbegin\n  select |", dbPostgre, 0},
+      {L"create function f() returns int as $$ select 'x'; $$;\nselect 'it''s' from t where |", dbPostgre, 0},
+      {L"/* a /* b */ select |", dbMySql, 0},
+      {L"/* a /* b */ select |", dbOracle, 0},
+      {L"/* a /* b */ select |", dbPostgre, 1},
+      {L"/* a /* b */ c */ select |", dbPostgre, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -49,7 +49,7 @@ TEST(SqlTokenScanner, ForwardEdgeCases) {
       {L"/* open", L'"', L"com:/* open "},
       {L"'open", L'"', L"str:'open "},
       {L"'it''s'", L'"', L"str:'it''s' "},
-      {L"'it''s'", L'`', L"str:'it' str:'s' "},
+      {L"'it''s'", L'`', L"str:'it''s' "},  // MySQL reads a doubled quote as one, too
       {L"'a\\'b' x", L'`', L"str:'a\\'b' id:x "},
       {L"'a\\' x", L'"', L"str:'a\\' id:x "},
       {L"@v #t $x", L'[', L"id:@v id:#t id:$x "},
@@ -159,18 +159,60 @@ TEST(SqlNames, CutSplitParseAndJoin) {
   EXPECT_EQ(ParseQualName(L"[a.b].\"c\".d", parts), 3);
   EXPECT_EQ(parts, (TStringArr{L"a.b", L"c", L"d"}));
 
-  UseDb.clear();
-  CtxSchema.clear();
   EXPECT_EQ(DelimQualName(L"srv.db.dbo.t", dbSqlServer, false), L"[srv].[db].[dbo].[t]");
   EXPECT_EQ(DelimQualName(L"db.sch.t", dbPostgre, false), L"\"sch\".\"t\"");
   EXPECT_EQ(DelimQualName(L"", dbOracle, true), L"");
-  UseDb = L"sales";
-  EXPECT_EQ(DelimQualName(L"t", dbSqlServer, true), L"[sales].[dbo].[t]");
-  CtxSchema = L"app";
-  EXPECT_EQ(DelimQualName(L"t", dbPostgre, true), L"\"app\".\"t\"");  // never a database part
-  UseDb.clear();
-  CtxSchema.clear();
+  EXPECT_EQ(DelimQualName(L"t", dbSqlServer, true, {L"sales", L""}), L"[sales].[dbo].[t]");
+  EXPECT_EQ(DelimQualName(L"t", dbPostgre, true, {L"sales", L"app"}), L"\"app\".\"t\"");  // never a database part
   EXPECT_EQ(DelimQualName(L"t", dbSqlServer, true), L"[t]");
+  EXPECT_EQ(DelimQualName(L"t", dbSqlServer, false, {L"sales", L"app"}), L"[t]");
+}
+
+// A doubled closing quote inside a quoted name is one character of the name, for every
+// quoting the kinds use; quoting a name's own quoted form gives it back unchanged.
+TEST(SqlNames, DoubledQuotesInsideQuotedNames) {
+  struct Case { const wchar_t* qual; TDbType t; std::vector<std::wstring> parts; };
+  const Case cases[] = {
+    {L"db.[a]]b]", dbSqlServer, {L"db", L"a]b"}},
+    {L"[db].[a]]b]", dbSqlServer, {L"db", L"a]b"}},
+    {L"[x.]]y].t", dbSqlServer, {L"x.]y", L"t"}},
+    {L"\"s\"\"q\".\"t.\"\"u\"", dbPostgre, {L"s\"q", L"t.\"u"}},
+    {L"`d``b`.`t`", dbMySql, {L"d`b", L"t"}},
+    {L"[a]]]", dbSqlServer, {L"a]"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.qual);
+    EXPECT_EQ(SplitQualName(c.qual, true), c.parts);
+    TStringArr parsed;
+    ParseQualName(c.qual, parsed);
+    EXPECT_EQ(parsed, c.parts);
+    std::wstring rest = c.qual;
+    EXPECT_EQ(CutLastName(rest), c.parts.back());
+    const std::wstring quoted = DelimQualName(c.qual, c.t, false);
+    EXPECT_EQ(DelimQualName(quoted, c.t, false), quoted);
+    EXPECT_EQ(SplitQualName(quoted, true), c.parts);
+  }
+  EXPECT_EQ(DelimQualName(L"[db].[a]]b]", dbSqlServer, false), L"[db].[a]]b]");
+  // The token scanner reads each quoted name whole, and Text undoes the doubling.
+  const std::wstring sql = L"select [a]]b], \"x\"\"y\" from t";
+  TToken t;
+  t.Init(sql.c_str(), dbSqlServer);
+  ASSERT_EQ(t.Next(), ttIdent);
+  ASSERT_EQ(t.Next(), ttDelimIdent);
+  EXPECT_EQ(t.Text(), L"a]b");
+  EXPECT_EQ(t.Next(), ttSymbol);
+  ASSERT_EQ(t.Next(), ttDelimIdent);
+  EXPECT_EQ(t.Text(), L"x\"y");
+  EXPECT_TRUE(t.NextIs(L"from"));
+  // Backwards too.
+  TToken b;
+  b.Init(sql.c_str(), dbSqlServer);
+  b.p = sql.c_str() + sql.find(L',');
+  EXPECT_EQ(b.Prev(sql.c_str()), ttDelimIdent);
+  EXPECT_EQ(b.Text(), L"a]b");
+  b.p = sql.c_str() + sql.find(L" from");
+  EXPECT_EQ(b.Prev(sql.c_str()), ttDelimIdent);
+  EXPECT_EQ(b.Text(), L"x\"y");
 }
 
 TEST(SqlNames, NamingLevelsPerKind) {

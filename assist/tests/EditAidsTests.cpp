@@ -180,6 +180,7 @@ TEST(EditUtils, PlainBufferScanner) {
   };
   static const Len lens[] = {{L"'abc' x", false, 5}, {L"N'abc'", false, 6}, {L"'ab", false, 3},
                              {L"[my name] x", true, 9}, {L"[abc", true, 1}, {L"abc.def", false, 3},
+                             {L"[a]]b] x", true, 6}, {L"'it''s' x", false, 7},
                              {L".", false, 1},          {L" ", false, 0}};
   for (const Len& l : lens) {
     SCOPED_TRACE(l.text);

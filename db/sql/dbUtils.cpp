@@ -18,21 +18,11 @@ bool EqText(const wchar_t* a, std::wstring_view b) {
   return true;
 }
 
-// The standard separator test: below 128 and not # $ digit letter _ (quotes separate).
-bool SepStd(wchar_t c) {
-  if (c >= 128) return false;
-  return !(c == L'#' || c == L'$' || c == L'_' || (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') ||
-           (c >= L'a' && c <= L'z'));
-}
-bool SepSql(wchar_t c) { return c != L'%' && c != L'@' && SepStd(c); }
-
-bool WordStart(wchar_t c) {
-  return c == L'#' || c == L'$' || c == L'@' || c == L'_' || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') ||
-         (c >= 0x0402 && c <= 0x044F);
-}
+inline bool SepStd(wchar_t c) { return SqlIsSepStd(c); }
+inline bool SepSql(wchar_t c) { return SqlIsSepSql(c); }
+inline bool WordStart(wchar_t c) { return SqlIsWordStart(c); }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsHex(wchar_t c) { return IsDigit(c) || (c >= L'a' && c <= L'f') || (c >= L'A' && c <= L'F'); }
-bool IsQuote(wchar_t c) { return c == L'"' || c == L']' || c == L'`'; }
 
 bool SqlServerGroup(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
 
@@ -49,6 +39,20 @@ bool IsRegularIdent(const std::wstring& s) {
   return true;
 }
 
+// A quoted name without its quotes: a doubled closing quote inside is one character. A name
+// whose closing quote is missing keeps everything after the opening one.
+std::wstring Unquote(std::wstring_view q) {
+  const wchar_t close = SqlCloseQuote(q[0]);
+  std::wstring r;
+  size_t n = q.size();
+  if (n >= 2 && q[n - 1] == close) --n;
+  for (size_t i = 1; i < n; ++i) {
+    r += q[i];
+    if (q[i] == close && i + 1 < n && q[i + 1] == close) ++i;
+  }
+  return r;
+}
+
 std::wstring Wrap(const std::wstring& name, wchar_t open, wchar_t close) {
   std::wstring r(1, open);
   for (wchar_t c : name) {
@@ -61,12 +65,10 @@ std::wstring Wrap(const std::wstring& name, wchar_t open, wchar_t close) {
 
 }  // namespace
 
-std::wstring UseDb;
-std::wstring CtxSchema;
-
 // ---- scanner ----
 
 TTokenType GetToken(const wchar_t*& p, TToken& tok, wchar_t delim, bool skipComments, bool stopAtEol) {
+  const unsigned flags = tok.flags ? tok.flags : (delim == L'`' ? SqlDialectFlags(dbMySql) : 0u);
   for (;;) {
     while (*p >= 1 && *p <= 32) {
       if (stopAtEol && (*p == L'\r' || *p == L'\n')) {
@@ -78,20 +80,21 @@ TTokenType GetToken(const wchar_t*& p, TToken& tok, wchar_t delim, bool skipComm
     tok.p = p;
     wchar_t c = *p;
     TTokenType r;
-    if (c == L'N' && p[1] == L'\'') {
-      ++p;
-      c = L'\'';
-    }
+    const wchar_t* after = nullptr;
+    TSqlSpan span = ssNone;
     if (c == 0) {
       tok.len = 0;
       return ttEof;
     }
-    if (c != L'\'' && ((delim && c == delim) || (c == L'"' && delim == L'['))) {
-      wchar_t close = c == L'[' ? L']' : c;
-      ++p;
-      while (*p && *p != close) ++p;
-      if (*p) ++p;
+    if (c == L'N' && p[1] == L'\'') {
+      p = SqlSkipString(p + 1, nullptr, (flags & sdBackslashStrings) != 0);
+      r = ttString;
+    } else if (c != L'\'' && ((delim && c == delim) || (c == L'"' && delim == L'['))) {
+      p = SqlSkipQuotedName(p, nullptr);
       r = ttDelimIdent;
+    } else if ((span = SqlSpanAt(p, nullptr, 0, flags, &after)) != ssNone && span != ssQuotedName) {
+      p = after;
+      r = span == ssLineComment || span == ssBlockComment ? ttComment : ttString;
     } else if (c == L'!' || c == L'<' || c == L'>') {
       ++p;
       if (*p == L'=' || (c == L'<' && *p == L'>')) ++p;
@@ -102,35 +105,8 @@ TTokenType GetToken(const wchar_t*& p, TToken& tok, wchar_t delim, bool skipComm
       if (*p == L':' && p[1] != L':') ++p;
       r = ttIdent;
     } else if (c == L'\'') {
-      ++p;
-      if (delim == L'`') {
-        while (*p) {
-          if (*p == L'\\' && (p[1] == L'\'' || p[1] == L'\\')) p += 2;
-          else if (*p++ == L'\'') break;
-        }
-      } else {
-        while (*p) {
-          if (*p == L'\'') {
-            if (p[1] == L'\'') p += 2;
-            else {
-              ++p;
-              break;
-            }
-          } else {
-            ++p;
-          }
-        }
-      }
+      p = SqlSkipString(p, nullptr, (flags & sdBackslashStrings) != 0);
       r = ttString;
-    } else if (c == L'-' && p[1] == L'-') {
-      p += 2;
-      while (*p && *p != L'\r' && *p != L'\n') ++p;
-      r = ttComment;
-    } else if (c == L'/' && p[1] == L'*') {
-      p += 2;
-      while (*p && !(*p == L'*' && p[1] == L'/')) ++p;
-      if (*p) p += 2;
-      r = ttComment;
     } else if (c == L'0' && (p[1] == L'x' || p[1] == L'X')) {
       p += 2;
       while (IsHex(*p)) ++p;
@@ -150,7 +126,7 @@ TTokenType GetToken(const wchar_t*& p, TToken& tok, wchar_t delim, bool skipComm
       ++p;
       r = ttSymbol;
     }
-    tok.len = uint16_t(p - tok.p);
+    tok.len = size_t(p - tok.p);
     if (r == ttComment && skipComments) continue;
     return r;
   }
@@ -172,7 +148,8 @@ TTokenType GetPrevToken(const wchar_t* pStart, TToken& cur, TToken& tok, wchar_t
   if ((c == L']' && delim == L'[') || (delim && delim != L'[' && c == delim) || c == L'"') {
     wchar_t open = c == L']' ? L'[' : (c == L'"' ? L'"' : delim);
     --i;
-    while (i > 0 && t[i] != open) --i;
+    // A doubled quote inside a name quoted by one character is part of the name.
+    while (i > 0 && (t[i] != open || (open == c && t[i - 1] == open))) i -= (t[i] == open ? 2 : 1);
     --i;
     r = ttDelimIdent;
   } else if (c == L'#' || c == L'$' || IsDigit(c) || (c >= L'@' && c <= L'Z') || c == L'_' ||
@@ -210,7 +187,7 @@ TTokenType GetPrevToken(const wchar_t* pStart, TToken& cur, TToken& tok, wchar_t
   }
   if (i < -1) i = -1;
   tok.p = pStart + (i + 1);
-  tok.len = uint16_t(last - i);
+  tok.len = size_t(last - i);
   cur.p = tok.p;
   return r;
 }
@@ -219,6 +196,7 @@ void TToken::Init(const wchar_t* pCode, TDbType dbType) {
   p = pCode;
   len = 0;
   delim = GetDelimChar(dbType);
+  flags = SqlDialectFlags(dbType);
 }
 
 TTokenType TToken::Next() {
@@ -252,14 +230,14 @@ bool TToken::IsEqv(const TToken& t) const { return len == t.len && EqText(p, std
 
 const wchar_t* TToken::Erase() {
   wchar_t* w = const_cast<wchar_t*>(p);
-  for (uint16_t i = 0; i < len; ++i)
+  for (size_t i = 0; i < len; ++i)
     if (w[i] != L'\n') w[i] = L' ';
   return pEnd();
 }
 
 std::wstring TToken::Text() const {
   if (!p || !len) return {};
-  if ((p[0] == L'"' || p[0] == L'[' || p[0] == L'`') && len >= 2) return std::wstring(p + 1, size_t(len) - 2);
+  if ((p[0] == L'"' || p[0] == L'[' || p[0] == L'`') && len >= 2) return Unquote(std::wstring_view(p, len));
   return std::wstring(p, len);
 }
 
@@ -297,26 +275,25 @@ std::wstring QuotedSqlStr(const std::wstring& s, TDbType dbType) {
 
 std::wstring CutLastName(std::wstring& name) {
   if (name.empty()) return {};
-  ptrdiff_t n = ptrdiff_t(name.size()), sep = -1;
-  wchar_t last = name.back();
-  if (IsQuote(last)) {
-    wchar_t open = last == L']' ? L'[' : last;
-    ptrdiff_t i = n - 2;
-    while (i >= 0 && name[size_t(i)] != open) --i;
-    sep = i - 1;
-  } else {
-    size_t k = name.find_last_of(L".\t");
-    sep = k == std::wstring::npos ? -1 : ptrdiff_t(k);
+  // Read forwards: only from the start is it plain where a quoted part ends.
+  const size_t n = name.size();
+  size_t partStart = 0, sep = std::wstring::npos, i = 0;
+  while (i < n) {
+    wchar_t c = name[i];
+    if (c == L'.' || c == L'\t') {
+      sep = i++;
+      partStart = i;
+    } else if (i == partStart && (c == L'"' || c == L'[' || c == L'`')) {
+      i = size_t(SqlSkipQuotedName(name.data() + i, name.data() + n) - name.data());
+    } else {
+      ++i;
+    }
   }
-  std::wstring res;
-  if (sep >= 0) {
-    res = name.substr(size_t(sep) + 1);
-    name.resize(size_t(sep));
-  } else {
-    res = name;
-    name.clear();
-  }
-  if (res.size() >= 2 && IsQuote(res.back())) res = res.substr(1, res.size() - 2);
+  std::wstring res = name.substr(partStart);
+  if (sep == std::wstring::npos) name.clear();
+  else name.resize(sep);
+  if (res.size() >= 2 && (res[0] == L'"' || res[0] == L'[' || res[0] == L'`') && res.back() == SqlCloseQuote(res[0]))
+    return Unquote(res);
   return res;
 }
 
@@ -338,17 +315,17 @@ std::wstring DbNameOfQualName(const std::wstring& name) {
   return parts.size() >= 3 ? parts[2] : std::wstring();
 }
 
-std::wstring DelimQualName(const std::wstring& name, TDbType dbType, bool fillDefaults) {
+std::wstring DelimQualName(const std::wstring& name, TDbType dbType, bool fillDefaults, const TNameContext& ctx) {
   std::wstring rest = name;
   std::wstring part[4];
   for (int i = 0; i < 4 && !rest.empty(); ++i) part[i] = CutLastName(rest);
   bool pg = dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum;
   if (fillDefaults) {
     if (part[1].empty()) {
-      part[1] = CtxSchema;
-      if (part[1].empty() && !UseDb.empty() && SqlServerGroup(dbType)) part[1] = L"dbo";
+      part[1] = ctx.ctxSchema;
+      if (part[1].empty() && !ctx.useDb.empty() && SqlServerGroup(dbType)) part[1] = L"dbo";
     }
-    if (part[2].empty()) part[2] = UseDb;
+    if (part[2].empty()) part[2] = ctx.useDb;
   }
   if (part[0].empty()) return {};
   std::wstring r = DelimName(part[0], dbType);
@@ -366,11 +343,9 @@ int ParseQualName(const std::wstring& s, TStringArr& parts) {
   while (i < n) {
     wchar_t c = s[i];
     if (c == L'"' || c == L'[' || c == L'`') {
-      wchar_t close = c == L'[' ? L']' : c;
-      size_t j = s.find(close, i + 1);
-      if (j == std::wstring::npos) j = n;
-      parts.push_back(s.substr(i + 1, j - i - 1));
-      i = j < n ? j + 1 : n;
+      size_t j = size_t(SqlSkipQuotedName(s.data() + i, s.data() + n) - s.data());
+      parts.push_back(Unquote(std::wstring_view(s.data() + i, j - i)));
+      i = j;
     } else {
       size_t j = s.find_first_of(L".\t", i);
       if (j == std::wstring::npos) j = n;

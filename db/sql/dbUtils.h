@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "db/sql/SqlScan.h"
 
 enum TTokenType : uint8_t { ttIdent, ttDelimIdent, ttNumber, ttComment, ttString, ttSymbol, ttEof };
 
@@ -15,8 +16,9 @@ using TStringArr = std::vector<std::wstring>;
 
 struct TToken {
   const wchar_t* p = nullptr;  // first character of the current token
-  uint16_t len = 0;
+  size_t len = 0;              // never wraps: a literal of any length is one token
   wchar_t delim = 0;           // the identifier quote of the database kind, 0 for none
+  unsigned flags = 0;          // the kind's lexical rules (SqlDialectFlags); 0: the base rules
 
   void Init(const wchar_t* pCode, TDbType dbType);
   TTokenType Next();  // the token after this one, comments skipped
@@ -32,11 +34,14 @@ struct TToken {
   // Blanks the token in place (line feeds kept, so line numbers stay); the text must be
   // writable. Returns pEnd.
   const wchar_t* Erase();
-  // The token's text, without the quotes of a quoted identifier.
+  // The token's text; a quoted identifier without its quotes, a doubled closing quote
+  // inside it read as one.
   std::wstring Text() const;
 };
 
-// Never throws: unterminated strings and comments end at the end of the text.
+// Never throws: unterminated strings and comments end at the end of the text. Strings,
+// comments and quoted names end where the scanner core (SqlScan.h) ends them under tok.flags
+// (for a record without flags and a backquote delim, MySQL's rules).
 TTokenType GetToken(const wchar_t*& p, TToken& tok, wchar_t delim, bool skipComments, bool stopAtEol);
 // The token ending at or before cur.p, never before pStart; cur and tok may be one record.
 TTokenType GetPrevToken(const wchar_t* pStart, TToken& cur, TToken& tok, wchar_t delim);
@@ -47,11 +52,20 @@ wchar_t GetDelimChar(TDbType dbType);
 std::wstring DelimName(const std::wstring& name, TDbType dbType);
 // A string literal: quotes doubled (and, for MySQL, backslashes), N prefix on SQL Server and MySQL.
 std::wstring QuotedSqlStr(const std::wstring& s, TDbType dbType);
+// Name parts are separated by "." or a tab; a part that starts with "[", "\"" or "`" runs to
+// its closing quote, a doubled closing quote inside it being one character of the name.
 std::wstring CutLastName(std::wstring& name);
 std::wstring LastNamePart(const std::wstring& name);
 TStringArr SplitQualName(const std::wstring& name, bool inOrder);
 std::wstring DbNameOfQualName(const std::wstring& name);
-std::wstring DelimQualName(const std::wstring& name, TDbType dbType, bool fillDefaults);
+// Where the editor text stands: the database of the last USE and the schema in effect at the
+// caret, as the editor's comment scan found them.
+struct TNameContext {
+  std::wstring useDb;
+  std::wstring ctxSchema;
+};
+// With fillDefaults, missing schema and database parts come from ctx.
+std::wstring DelimQualName(const std::wstring& name, TDbType dbType, bool fillDefaults, const TNameContext& ctx = {});
 int ParseQualName(const std::wstring& s, TStringArr& parts);
 bool IsTwoPartNaming(TDbType dbType);
 bool UsesThreePartNames(TDbType dbType);
@@ -60,8 +74,3 @@ bool HasDbAndSchema(TDbType dbType);
 // on SQL Server and Sybase, a "dbo" object whose name begins with "sys".
 bool IsSystemObjectName(const std::wstring& name, TDbType dbType);
 bool IsObjectDDL(const wchar_t* text, TDbType dbType);
-
-// The database of the last USE and the schema in effect at the caret, as the editor analysis
-// found them; read here by DelimQualName to fill missing parts.
-extern std::wstring UseDb;
-extern std::wstring CtxSchema;

@@ -7,6 +7,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 namespace {
 
 void RunScriptChecks(TDBManager& m) {
@@ -32,6 +35,60 @@ void RunScriptChecks(TDBManager& m) {
   bool ok = false;
   EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_s", &ok), L"3");
   EXPECT_TRUE(ok);
+}
+
+std::wstring Fixture(const char* name) {
+  std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/split/" + name, std::ios::binary);
+  std::stringstream ss;
+  ss << f.rdbuf();
+  return Utf8ToWide(ss.str());
+}
+
+// A fixture script splits into as many statements as the server's own client sends, and every
+// one of them runs; last holds what its final query returns.
+void RunFixture(TDBManager& m, const char* name, size_t stmts, const std::wstring& last) {
+  SCOPED_TRACE(name);
+  const std::wstring script = Fixture(name);
+  ASSERT_FALSE(script.empty());
+  TExecMsgArr split;
+  SplitScript(m, L";", script, split);
+  EXPECT_EQ(split.size(), stmts);
+  std::wstring cell;
+  auto onResult = [&](std::unique_ptr<TTableData>& t) {
+    if (t->RowsCnt() > 0) cell = t->GetCell(0, 0);
+    return false;
+  };
+  EXPECT_TRUE(ExecScript(m, script, L";", onResult)) << WideToUtf8(m.lastError);
+  EXPECT_EQ(cell, last);
+}
+
+// A literal beyond any 16-bit length, holding the delimiter and a statement, is stored whole.
+void RunLongLiteral(TDBManager& m) {
+  std::wstring text(70000, L'x');
+  text.replace(66000, 40, L"; drop table qv_split; select 1; -- end ");
+  const std::wstring script = L"delete from qv_split;\ninsert into qv_split values (7, '" + text + L"');\n"
+                              L"select length(t) from qv_split where id = 7;";
+  std::wstring cell;
+  auto onResult = [&](std::unique_ptr<TTableData>& t) {
+    if (t->RowsCnt() > 0) cell = t->GetCell(0, 0);
+    return false;
+  };
+  EXPECT_TRUE(ExecScript(m, script, L";", onResult)) << WideToUtf8(m.lastError).substr(0, 300);
+  EXPECT_EQ(cell, L"70000");
+}
+
+TEST(DbScript, PostgreSqlBodiesCommentsAndEscapes) {
+  TPGNative m{dbPostgre};
+  ASSERT_TRUE(m.Connect(PgConnInfo())) << WideToUtf8(m.lastError);
+  RunFixture(m, "pg_bodies.sql", 16, L"9");
+  RunLongLiteral(m);
+}
+
+TEST(DbScript, MariaDbDelimiterAndComments) {
+  TMySqlNative m{dbMySql};
+  ASSERT_TRUE(m.Connect(MyConnInfo())) << WideToUtf8(m.lastError);
+  RunFixture(m, "my_delimiter.sql", 8, L"4");
+  RunLongLiteral(m);
 }
 
 TEST(DbScript, PostgreSql) {

@@ -27,6 +27,31 @@ std::vector<TCol> Columns(TAssistCache& c, const std::wstring& list, TDbType dbT
 
 }  // namespace
 
+// Commas inside brackets, literals, quoted names and comments separate no columns; "#" is a
+// comment only where the kind says so, and comments are blanked with their line breaks kept.
+TEST(CountTopCommas, FollowsTheKindsQuotingAndComments) {
+  struct Case { const wchar_t* text; TDbType t; int commas; const wchar_t* blanked; };
+  const Case cases[] = {
+    {L"a int, [#b] int, c int", dbSqlServer, 2, nullptr},
+    {L"a varchar(10) default 'x,y', b int", dbPostgre, 1, nullptr},
+    {L"a numeric(10,2), \"b,c\" int", dbPostgre, 1, nullptr},
+    {L"a int, # b, c\nd int", dbMySql, 1, L"a int,       \nd int"},
+    {L"a int, #b int", dbSqlServer, 1, nullptr},
+    {L"a text default 'it\\'s, here', `x,y` int", dbMySql, 1, nullptr},
+    {L"a int /* x, /* y, */ z, */, b int", dbPostgre, 1, nullptr},
+    {L"a text default $$a,b$$, b int -- c, d\n", dbPostgre, 1, L"a text default $$a,b$$, b int        \n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.text);
+    std::wstring text = c.text;
+    text.push_back(0);
+    EXPECT_EQ(CountTopCommas(text.data(), c.t), c.commas);
+    if (c.blanked) {
+      EXPECT_EQ(std::wstring(text.c_str()), c.blanked);
+    }
+  }
+}
+
 TEST(ParseColumns, TypesNullabilityAndKeys) {
   struct Case {
     const wchar_t* list;
