@@ -41,7 +41,7 @@ std::wstring Fixture(const char* name) {
   std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/split/" + name, std::ios::binary);
   std::stringstream ss;
   ss << f.rdbuf();
-  return Utf8ToWide(ss.str());
+  return DecodeUtf8(ss.str());
 }
 
 // A fixture script splits into as many statements as the server's own client sends, and every
@@ -58,7 +58,7 @@ void RunFixture(TDBManager& m, const char* name, size_t stmts, const std::wstrin
     if (t->RowsCnt() > 0) cell = t->GetCell(0, 0);
     return false;
   };
-  EXPECT_TRUE(ExecScript(m, script, L";", onResult)) << WideToUtf8(m.lastError);
+  EXPECT_TRUE(ExecScript(m, script, L";", onResult)) << EncodeUtf8(m.lastError);
   EXPECT_EQ(cell, last);
 }
 
@@ -73,20 +73,20 @@ void RunLongLiteral(TDBManager& m) {
     if (t->RowsCnt() > 0) cell = t->GetCell(0, 0);
     return false;
   };
-  EXPECT_TRUE(ExecScript(m, script, L";", onResult)) << WideToUtf8(m.lastError).substr(0, 300);
+  EXPECT_TRUE(ExecScript(m, script, L";", onResult)) << EncodeUtf8(m.lastError).substr(0, 300);
   EXPECT_EQ(cell, L"70000");
 }
 
 TEST(DbScript, PostgreSqlBodiesCommentsAndEscapes) {
   TPGNative m{dbPostgre};
-  ASSERT_TRUE(m.Connect(PgConnInfo())) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
   RunFixture(m, "pg_bodies.sql", 16, L"9");
   RunLongLiteral(m);
 }
 
 TEST(DbScript, MariaDbDelimiterAndComments) {
   TMySqlNative m{dbMySql};
-  ASSERT_TRUE(m.Connect(MyConnInfo())) << WideToUtf8(m.lastError);
+  ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
   RunFixture(m, "my_delimiter.sql", 8, L"4");
   RunLongLiteral(m);
 }
