@@ -14,7 +14,8 @@ std::wstring WithBackslash(std::wstring p) {
   return p;
 }
 
-std::wstring Trim(const std::string& s) {
+// A value of a tnsnames line without its blanks and quotes.
+std::wstring UnquotedValue(const std::string& s) {
   size_t a = s.find_first_not_of(" \t\r\n\"'"), b = s.find_last_not_of(" \t\r\n\"'");
   return a == std::string::npos ? L"" : DecodeUtf8(s.substr(a, b - a + 1));
 }
@@ -57,7 +58,7 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
     if (EqualAsciiText(DecodeUtf8(name), L"IFILE") && i < line.size() && line[i] == '=') {
       // An include: its names take the place of the line; a file already being read is skipped.
       size_t hash = line.find('#', i + 1);
-      std::wstring target = Trim(line.substr(i + 1, hash == std::string::npos ? std::string::npos : hash - i - 1));
+      std::wstring target = UnquotedValue(line.substr(i + 1, hash == std::string::npos ? std::string::npos : hash - i - 1));
       if (target.empty()) continue;
       std::filesystem::path p(target);
       if (p.is_relative()) p = file.parent_path() / p;

@@ -2,6 +2,7 @@
 #include "db/OraManager.h"
 #include "db/DbText.h"
 #include "db/OraClient.h"
+#include "foundation/MySysUtils.h"
 
 #include <cstdio>
 #include <cstring>
@@ -14,11 +15,6 @@ std::wstring DefaultOciLib() {
 #else
   return L"libclntsh.so";
 #endif
-}
-
-std::wstring TrimRightCtl(std::wstring s) {
-  while (!s.empty() && (s.back() <= L' ')) s.pop_back();
-  return s;
 }
 
 // The word test of SQL texts: letters, digits and _ $ # % @, and every character above 127.
@@ -351,7 +347,8 @@ bool TOciDBM::AddOraLineErrors(const EDbError* e, TExecMsgArr& errArr) {
     size_t next = FindNoCase(msg, tag, at + tag.size());
     std::wstring piece = msg.substr(at, next == std::wstring::npos ? std::wstring::npos : next - at);
     TExecMessage m;
-    m.errMsg = TrimRightCtl(piece);
+    m.errMsg = piece;
+    TrimRightVar(m.errMsg);
     m.errLine = LeadingInt(piece, tag.size(), 1) - 1;
     size_t col = FindNoCase(piece, L", column ", 0);
     m.errPos = col == std::wstring::npos ? 0 : LeadingInt(piece, col + 9, 1) - 1;
@@ -394,7 +391,8 @@ int TOciDBM::AddError(const EDbError* e, TExecMsgArr& errArr) {
       if (!IsSqlWordChar(stmt_txt[i])) break;
     }
     TExecMessage m;
-    m.errMsg = TrimRightCtl(rec.message);
+    m.errMsg = rec.message;
+    TrimRightVar(m.errMsg);
     m.errLine = line;
     m.errType = rec.isWarning;
     errArr.push_back(m);

@@ -2,6 +2,7 @@
 #include "db/sql/ScriptSplit.h"
 
 #include "db/sql/SqlScan.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 #include <string>
@@ -12,8 +13,6 @@ inline wchar_t Low(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32
 inline bool IsAlnum(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c >= 128;
 }
-// Blanks around statements and delimiter lines.
-inline bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t' || c == L'\r' || c == L'\n' || c == L'\f' || c == L'\v'; }
 
 bool EqWord(std::wstring_view w, std::wstring_view lowerWord) {
   if (w.size() != lowerWord.size()) return false;

@@ -1,6 +1,8 @@
 // SQL character classes and the skipping of comments, literals, quoted names and bodies.
 #include "db/sql/SqlScan.h"
 
+#include "foundation/TextRules.h"
+
 namespace {
 
 inline bool More(const wchar_t* p, const wchar_t* end) { return end ? p < end : *p != 0; }
@@ -41,7 +43,7 @@ bool SqlIsSepSql(wchar_t c) { return c != L'%' && c != L'@' && SqlIsSepStd(c); }
 bool SqlIsWordStart(wchar_t c) {
   return c == L'#' || c == L'$' || c == L'@' || c == L'_' || IsAsciiLetter(c) || (c >= 0x0402 && c <= 0x044F);
 }
-bool SqlIsBlank(wchar_t c) { return c >= 1 && c <= 32; }
+bool SqlIsBlank(wchar_t c) { return IsBlank(c); }
 
 const wchar_t* SqlSkipLineComment(const wchar_t* p, const wchar_t* end) {
   while (More(p, end) && *p != L'\r' && *p != L'\n') ++p;
