@@ -2,7 +2,6 @@
 // every database kind), package sources fed line by line, and custom object sections.
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
-#include "assist/cache/CacheParsers.h"
 #include "attach/adapters/MemEditCtrl.h"
 #include "fuzz/FuzzInput.h"
 

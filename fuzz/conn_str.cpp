@@ -6,7 +6,7 @@
 
 #include "db/DbUnit.h"
 #include "db/OdbcDBM.h"
-#include "foundation/LogUnit.h"
+#include "foundation/PwdMask.h"
 #include "fuzz/FuzzInput.h"
 
 namespace {
@@ -29,7 +29,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::wstring user, pswd;
     GetConnStrLogin(s, user, pswd);
     (void)ConnStrValue(s, L"PWD");
-    (void)MaskPassword(s);
+    (void)MaskPasswords(s);
     return 0;
   }
   if (choice % 3 == 1) {
@@ -76,7 +76,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const std::wstring rest = TOdbcDBM::BuildOdbcConnStr(bare) + L"PWD={}";   // the key itself stays
   const std::wstring& pw = c.userPswd;
   if (!pw.empty() && pw.find(L'*') == std::wstring::npos && rest.find(pw) == std::wstring::npos &&
-      MaskPassword(s).find(pw) != std::wstring::npos)
+      MaskPasswords(s).find(pw) != std::wstring::npos)
     std::abort();
   return 0;
 }

@@ -32,7 +32,7 @@ union TPNData {
     TPoint point;
     TPNData() : pp{nullptr, nullptr} {}
 };
-static_assert(sizeof(TPNData) == 16);
+static_assert(sizeof(TPNData) == 2 * sizeof(void*));
 inline TPNData PNData(void* p) { TPNData d; d.pp.p = p; return d; }
 inline TPNData PNDataInt(std::int32_t v) { TPNData d; d.int_ = v; return d; }
 inline TPNData PNDataColor(TColor v) { TPNData d; d.color = v; return d; }
