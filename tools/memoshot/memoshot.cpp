@@ -1,5 +1,6 @@
 // Renders a syntax memo holding an SQL script into a PNG, to look at it as a user would:
 //   memoshot OUT.png [SCRIPT.sql [dialect-number]]
+//   memoshot OUT.png --menu      (the memo with its context menu open, from the screen)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -10,6 +11,7 @@
 #include <string>
 
 #include "ui/synedit/Utf16Index.h"
+#include "ui/synedit/win/EditorMenu.h"
 #include "ui/synedit/win/SynMemo.h"
 
 namespace {
@@ -36,18 +38,43 @@ const char* kSample =
     "group by o.id, c.name\r\n"
     "go\r\n";
 
+const wchar_t* gMenuShot = nullptr;
+int gMenuRc = 1;
+
+bool SavePng(HBITMAP bmp, const wchar_t* path) {
+  Gdiplus::Bitmap image(bmp, nullptr);
+  CLSID png;
+  return PngEncoder(&png) && image.Save(path, &png, nullptr) == Gdiplus::Ok;
+}
+
+// Runs inside the menu's modal loop: takes the screen's top-left part, then closes the menu.
+void CALLBACK ShootMenu(HWND, UINT, UINT_PTR id, DWORD) {
+  ::KillTimer(nullptr, id);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 720, 520);
+  ::SelectObject(dc, bmp);
+  ::BitBlt(dc, 0, 0, 720, 520, screen, 0, 0, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  gMenuRc = SavePng(bmp, gMenuShot) ? 0 : 1;
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
+  ::EndMenu();
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) { std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr); return 2; }
   std::string text = kSample;
-  if (argc >= 3) {
+  const bool menuShot = argc >= 3 && std::wstring(argv[2]) == L"--menu";
+  if (argc >= 3 && !menuShot) {
     std::ifstream f(argv[2], std::ios::binary);
     std::stringstream ss;
     ss << f.rdbuf();
     text = ss.str();
   }
-  const TSqlDialect dialect = argc >= 4 ? TSqlDialect(_wtoi(argv[3])) : sdTSql;
+  const TSqlDialect dialect = !menuShot && argc >= 4 ? TSqlDialect(_wtoi(argv[3])) : sdTSql;
   Gdiplus::GdiplusStartupInput in;
   ULONG_PTR token = 0;
   Gdiplus::GdiplusStartup(&token, &in, nullptr);
@@ -68,6 +95,16 @@ int wmain(int argc, wchar_t** argv) {
     while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
     ::Sleep(20);
   }
+  if (menuShot) {
+    gMenuShot = argv[1];
+    SharedEditorMenu().InitEditor(memo);
+    ::SendMessageW(memo, EM_SETSEL, 40, 52);
+    ::SetTimer(nullptr, 0, 600, ShootMenu);
+    ::SendMessageW(memo, WM_CONTEXTMENU, WPARAM(memo), MAKELPARAM(200, 90));
+    ::DestroyWindow(frame);
+    Gdiplus::GdiplusShutdown(token);
+    return gMenuRc;
+  }
   ::GetClientRect(memo, &rc);
   HDC screen = ::GetDC(frame);
   HDC dc = ::CreateCompatibleDC(screen);
@@ -76,11 +113,7 @@ int wmain(int argc, wchar_t** argv) {
   ::PrintWindow(memo, dc, PW_CLIENTONLY);
   ::ReleaseDC(frame, screen);
   int rcode = 1;
-  {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    CLSID png;
-    if (PngEncoder(&png) && image.Save(argv[1], &png, nullptr) == Gdiplus::Ok) rcode = 0;
-  }
+  if (SavePng(bmp, argv[1])) rcode = 0;
   ::DeleteDC(dc);
   ::DeleteObject(bmp);
   ::DestroyWindow(frame);

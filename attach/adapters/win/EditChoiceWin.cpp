@@ -8,6 +8,7 @@
 #include <string>
 
 #include "attach/adapters/win/StandardEC.h"
+#include "attach/adapters/win/StyledTextEC.h"
 
 namespace {
 
@@ -61,8 +62,11 @@ bool SeamHScroll(TWndHandle wnd, int& nMin, int& nMax, int& nPage, int& nPos) {
 }
 
 TEditCtrl* Factory(TEditCode code, TWndHandle wnd, void* wndProc, bool clone) {
-  if (EditClassOfCode(code) == TEditClass::Standard) return new TStandardEC(wnd, wndProc, clone);
-  return nullptr;  // the adapters of the other host controls are not part of this library yet
+  switch (EditClassOfCode(code)) {
+    case TEditClass::Standard: return new TStandardEC(wnd, wndProc, clone);
+    case TEditClass::StyledText: return new TStyledTextEC(wnd, wndProc, clone);
+    default: return nullptr;  // the adapters of the other host controls are not built yet
+  }
 }
 
 std::wstring ClassName(HWND wnd) {
