@@ -8,6 +8,34 @@
 
 #include <cstdlib>
 
+// ---- TMyWndProc
+
+TMyWndProc::TMyWndProc(TWinControl* c, TBefore before, TAfter afterProc)
+    : TSubclass(c->Handle()), ctrl(c), wndProc(std::move(before)), after(std::move(afterProc)) {}
+
+LRESULT TMyWndProc::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    TMessage m{msg, wParam, lParam, 0};
+    if (wndProc && wndProc(ctrl, m)) return m.Result;
+    m.Result = TSubclass::WndProc(msg, wParam, lParam);
+    if (after) after(ctrl, m);
+    if (msg == WM_DESTROY) {
+        const LRESULT res = m.Result;
+        delete this;
+        return res;
+    }
+    return m.Result;
+}
+
+TMyWndProc* SuppressPaint(TWinControl* ctrl) {
+    return new TMyWndProc(ctrl, [](TWinControl* c, TMessage& m) {
+        if (m.Msg != WM_PAINT) return false;
+        // Validated, so the system stops asking, but nothing is drawn.
+        ::ValidateRect(c->Handle(), nullptr);
+        m.Result = 0;
+        return true;
+    });
+}
+
 // ---- TPanSubClass
 
 TPanSubClass::TPanSubClass(HWND wnd) : TSubclass(wnd) { AddSubclass(PanPropName); }

@@ -7,8 +7,27 @@
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/StdCtrls.h"
 
+#include <functional>
 #include <unordered_map>
 #include <vector>
+
+// A message filter on a control's window: before runs first and may consume the message (true);
+// otherwise the control handles it, then after runs. Frees itself when the window is
+// destroyed; deleting it earlier takes the filter away.
+class TMyWndProc : public TSubclass {
+public:
+    using TBefore = std::function<bool(TWinControl* ctrl, TMessage& m)>;
+    using TAfter = std::function<void(TWinControl* ctrl, TMessage& m)>;
+    // ctrl must have its window.
+    TMyWndProc(TWinControl* ctrl, TBefore before, TAfter after = {});
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    TWinControl* ctrl;
+    TBefore wndProc;
+    TAfter after;
+};
+
+// A filter that consumes every paint message of the control until it is freed.
+TMyWndProc* SuppressPaint(TWinControl* ctrl);
 
 // Registered on its window as "Subclass.Pan"; with autoFree it frees itself when the window is
 // destroyed (after passing the message on).

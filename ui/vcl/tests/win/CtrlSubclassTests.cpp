@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "foundation/Global.h"
 #include "ui/vcl/win/CtrlSubclass.h"
 #include "ui/vcl/win/Vcl.h"
 
@@ -174,4 +175,48 @@ TEST(ComboBoxSubClass, EditKeysReachTheEditBox) {
     Pump();
     EXPECT_NE(cmb->subCls, nullptr);
     EXPECT_EQ(cmb->subCls->wnd, cmb->EditHandle());
+}
+
+// A paint filter stops the control's painting until it is freed; a filter after the control's
+// handling sees the control's result; an auto-freeing subclass goes with its window.
+TEST(MyWndProc, FiltersAroundTheControl) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 120);
+    auto* panel = new TPanel(&form);
+    panel->SetParent(&form);
+    panel->SetBounds(10, 10, 200, 60);
+    form.Show();
+    Pump();
+    HWND wnd = panel->Handle();
+    int paints = 0;
+    TSubProc counter(wnd, [&](TSubclass* sub, UINT msg, WPARAM w, LPARAM l) -> LRESULT {
+        if (msg == WM_PAINT) ++paints;
+        return sub->TSubclass::WndProc(msg, w, l);
+    });
+    // The filter comes later, so it sees the messages before the counter does.
+    TMyWndProc* quiet = SuppressPaint(panel);
+    ::InvalidateRect(wnd, nullptr, TRUE);
+    ::UpdateWindow(wnd);
+    EXPECT_EQ(paints, 0);
+    RECT upd{};
+    EXPECT_FALSE(::GetUpdateRect(wnd, &upd, FALSE));  // validated: no paint storm
+    delete quiet;
+    ::InvalidateRect(wnd, nullptr, TRUE);
+    ::UpdateWindow(wnd);
+    EXPECT_EQ(paints, 1);
+
+    LRESULT seen = -1;
+    new TMyWndProc(panel, {}, [&](TWinControl* c, TMessage& m) {
+        if (m.Msg == WM_GETDLGCODE) seen = m.Result;
+        EXPECT_EQ(c, panel);
+    });
+    const LRESULT code = ::SendMessageW(wnd, WM_GETDLGCODE, 0, 0);
+    EXPECT_EQ(seen, code);
+
+    auto* pan = new TPanSubClass(wnd);
+    pan->autoFree = true;
+    EXPECT_EQ(GetSubclass(wnd, PanPropName), pan);
+    counter.SetSubclassed(false);
+    delete panel;  // its window goes, and with it the filter and the auto-freeing subclass
+    EXPECT_FALSE(::IsWindow(wnd));
 }
