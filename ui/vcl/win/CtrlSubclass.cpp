@@ -1,6 +1,7 @@
 #include "ui/vcl/win/CtrlSubclass.h"
 
 #include "foundation/Global.h"
+#include "foundation/win/MyShellApi.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/vcl/ListSort.h"
 
@@ -34,6 +35,24 @@ TMyWndProc* SuppressPaint(TWinControl* ctrl) {
         m.Result = 0;
         return true;
     });
+}
+
+// ---- MakeLinkLabel
+
+void MakeLinkLabel(TLabel* label, const std::wstring& target, TColor colour) {
+    label->SetTag(colour);
+    auto swap = [label](TObject*) {
+        const TColor normal = label->Font()->FColor;
+        label->Font()->FColor = static_cast<TColor>(label->Tag());
+        label->SetTag(normal);
+        label->Font()->Changed();
+        label->Invalidate();
+    };
+    label->OnMouseEnter = swap;
+    label->OnMouseLeave = swap;
+    if (target.empty()) return;
+    label->SetHint(target);
+    label->OnClick = [label](TObject*) { ShellOpenHidden(label->Hint()); };
 }
 
 // ---- TPanSubClass

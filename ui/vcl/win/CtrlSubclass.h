@@ -29,6 +29,11 @@ public:
 // A filter that consumes every paint message of the control until it is freed.
 TMyWndProc* SuppressPaint(TWinControl* ctrl);
 
+// The label becomes a link: Tag := colour, and entering or leaving it with the mouse swaps its
+// font colour with its Tag; a non-empty target becomes its hint and a click opens it through
+// the shell.
+void MakeLinkLabel(TLabel* label, const std::wstring& target, TColor colour);
+
 // Registered on its window as "Subclass.Pan"; with autoFree it frees itself when the window is
 // destroyed (after passing the message on).
 class TPanSubClass : public TSubclass {

@@ -220,3 +220,28 @@ TEST(MyWndProc, FiltersAroundTheControl) {
     delete panel;  // its window goes, and with it the filter and the auto-freeing subclass
     EXPECT_FALSE(::IsWindow(wnd));
 }
+
+// A link label swaps its colours on each enter and leave; the target becomes its hint.
+TEST(MakeLinkLabel, HoverSwapsColoursBackAndForth) {
+    TForm form(nullptr);
+    form.SetBounds(0, 0, 300, 120);
+    auto* label = new TLabel(&form);
+    label->SetParent(&form);
+    label->SetBounds(10, 10, 150, 16);
+    label->SetCaption(L"Project site");
+    const TColor normal = label->Font()->FColor, hover = 0x0000FF;
+    MakeLinkLabel(label, L"https://example.invalid/", hover);
+    EXPECT_EQ(label->Hint(), L"https://example.invalid/");
+    EXPECT_TRUE(static_cast<bool>(label->OnClick));
+    label->Perform(CM_MOUSEENTER);
+    EXPECT_EQ(label->Font()->FColor, hover);
+    label->Perform(CM_MOUSELEAVE);
+    EXPECT_EQ(label->Font()->FColor, normal);
+    label->Perform(CM_MOUSEENTER);
+    EXPECT_EQ(label->Font()->FColor, hover);
+
+    auto* plain = new TLabel(&form);
+    MakeLinkLabel(plain, L"", hover);
+    EXPECT_FALSE(static_cast<bool>(plain->OnClick));
+    EXPECT_EQ(plain->Hint(), L"");
+}
