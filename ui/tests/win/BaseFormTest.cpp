@@ -128,3 +128,39 @@ TEST(BaseForm, StateRoundTripThroughTheFormsFile) {
     EXPECT_LE(f->Width(), monitors[0].work.right - monitors[0].work.left);
     CloseAndFree(f);
 }
+
+// The combo box helpers of product forms: the most recent text first, drop-down lists drawn by
+// the owner (through owned components too), children enabled and disabled together.
+TEST(BaseForm, ComboHelpersAndChildren) {
+    TForm form(nullptr);
+    auto* combo = new TComboBox(&form);
+    combo->SetParent(&form);
+    for (const wchar_t* s : {L"a", L"b", L"c"}) combo->Items()->Add(s);
+    auto items = [&] {
+        std::wstring s;
+        for (int i = 0; i < combo->Items()->Count(); ++i) s += combo->Items()->Get(i);
+        return s;
+    };
+    PutComboTextFirst(combo, L"b", true);
+    EXPECT_EQ(items(), L"bac");
+    EXPECT_EQ(combo->ItemIndex(), 0);
+    PutComboTextFirst(combo, L"", true);
+    EXPECT_EQ(items(), L"bac");
+    PutComboTextFirst(combo, L"d", false);
+    EXPECT_EQ(items(), L"dbac");
+
+    auto* list = new TComboBox(&form);
+    list->SetStyle(csDropDownList);
+    auto* inner = new TPanel(&form);
+    auto* nested = new TComboBox(inner);
+    nested->SetStyle(csDropDownList);
+    AdjustComboBoxes(&form);
+    EXPECT_EQ(list->Style(), csOwnerDrawFixed);
+    EXPECT_EQ(nested->Style(), csOwnerDrawFixed);
+    EXPECT_EQ(combo->Style(), csDropDown);
+
+    SetChildrenEnabled(&form, false);
+    EXPECT_FALSE(combo->Enabled());
+    SetChildrenEnabled(&form, true);
+    EXPECT_TRUE(combo->Enabled());
+}
