@@ -10,3 +10,6 @@ inline bool operator==(TPoint a, TPoint b) { return a.x == b.x && a.y == b.y; }
 struct TRect {
     std::int32_t left = 0, top = 0, right = 0, bottom = 0;
 };
+inline bool operator==(const TRect& a, const TRect& b) {
+    return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
+}

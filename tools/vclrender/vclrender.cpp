@@ -8,6 +8,10 @@ using std::max;
 using std::min;
 #include <gdiplus.h>
 
+#include <tuple>
+
+#include "ui/vcl/win/CtrlSubclass.h"
+
 #include <memory>
 #include <string>
 
@@ -112,6 +116,36 @@ TForm* ControlsForm() {
     return f;
 }
 
+// A list view sorted descending by its integer column (the arrow in the header) and a combo
+// box with the edit-key subclass.
+TForm* SortedListForm() {
+    auto* f = new TForm(nullptr);
+    f->SetCaption(L"Tables");
+    f->SetBorderStyle(bsDialog);
+    f->SetPosition(poScreenCenter);
+    f->HandleNeeded();
+    f->SetClientWidth(360);
+    f->SetClientHeight(230);
+    Add<TLabel>(f, f, 12, 15, 0, 0, L"&Filter:");
+    auto* filter = Add<TMyComboBoxStyleEmb>(f, f, 70, 12, 278, 21);
+    filter->SetCaption(L"public.%");
+    auto* lv = Add<TListView>(f, f, 12, 42, 336, 176);
+    lv->AddColumn(L"Table", 150);
+    lv->AddColumn(L"Rows", 90)->FTag = 1;
+    lv->AddColumn(L"Size (MB)", 80)->FTag = 2;
+    for (const auto& [name, rows, size] :
+         {std::tuple{L"orders", L"120500", L"18.5"}, {L"items", L"9", L"0.1"}, {L"customers", L"4200", L"1.25"}}) {
+        TListItem* it = lv->AddItem(name);
+        it->SubItems->Add(rows);
+        it->SubItems->Add(size);
+    }
+    lv->HandleNeeded();
+    auto* sub = new TListViewSubClass(lv);
+    sub->ColumnClick(lv->Column(1));
+    sub->ColumnClick(lv->Column(1));
+    return f;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -138,6 +172,10 @@ int wmain(int argc, wchar_t** argv) {
     {
         std::unique_ptr<TForm> f(ControlsForm());
         failures += !Render(f.get(), dir + L"\\controls.png");
+    }
+    {
+        std::unique_ptr<TForm> f(SortedListForm());
+        failures += !Render(f.get(), dir + L"\\sortedlist.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return failures;

@@ -59,7 +59,7 @@ public:
     explicit TListColumn(TCollection* c) : TCollectionItem(c) {}
     std::wstring FCaption;
     int FWidth = 50;
-    std::intptr_t FTag = 0;         // 1.146: the comparison kind of the column
+    std::intptr_t FTag = 0;         // the comparison kind of the column when sorting by it
     int Width() const;
     void SetWidth(int w);
 };
