@@ -81,8 +81,7 @@ void TMySqlNative::ThreadInit(bool isEnd) {
 
 bool TMySqlNative::Connect(const TDbConnInfo& conn) {
   if (!InitClient(conn.dll)) return false;
-  bool ok = false;
-  try {
+  const bool ok = Guarded(L"Connect", false, [&] {
     TDbLock lock(*this);
     CloseSession();
     auto& my = client->my;
@@ -105,12 +104,8 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
       (void)ExecNonQuery(L"SET SESSION sql_mode = IF(FIND_IN_SET('ONLY_FULL_GROUP_BY', @@SESSION.sql_mode), "
                    L"@@SESSION.sql_mode, CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'ONLY_FULL_GROUP_BY'))");
     }
-    ok = true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Connect", &e, true);
-  }
+    return true;
+  }, true);
   if (!ok) {
     connected = false;
     try { CloseSession(); } catch (...) {}
@@ -331,7 +326,7 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
 bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog) {
   TNoLog quiet(*this, noLog);
   stmt_txt = stmText;
-  try {
+  const bool ok = Guarded(L"Execute", [&] {
     TDbLock lock(*this);
     auto& my = client->my;
     if (sqlRes) { my.mysql_free_result(sqlRes); sqlRes = nullptr; }
@@ -341,13 +336,9 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog) {
     if (sqlRes) { numRows = (long long)my.mysql_num_rows(sqlRes); fetchedRow = 0; numFields = my.mysql_num_fields(sqlRes); }
     execRes = 3;
     return true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    execRes = 2;
-    LogError(L"Execute", &e);
-    return false;
-  }
+  });
+  if (!ok) execRes = 2;  // only a failure answers false
+  return ok;
 }
 
 bool TMySqlNative::Define(void* defData) {
@@ -543,7 +534,7 @@ bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
 }
 
 int TMySqlNative::FetchRow(TRawData& raw) {
-  try {
+  return Guarded(L"FetchRow", 1, [&] {
     TDbLock lock(*this);
     auto& my = client->my;
     if (IsReal()) {
@@ -587,23 +578,12 @@ int TMySqlNative::FetchRow(TRawData& raw) {
       RawAppendCell(raw, v.data(), int32_t(v.size()));
     }
     return 0;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"FetchRow", &e);
-    return 1;
-  }
+  });
 }
 
 bool TMySqlNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
   TNoLog quiet(*this);
-  bool ok = false;
-  try {
-    if (Prepare(stmText, false)) ok = DescribeCols(descArr, 1, 0, nullptr);
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (...) {
-  }
+  const bool ok = Guarded(nullptr, false, [&] { return Prepare(stmText, false) && DescribeCols(descArr, 1, 0, nullptr); });
   StmtClose(false);
   return ok;
 }

@@ -61,12 +61,11 @@ std::wstring TOdbcDBM::BuildOdbcConnStr(const TDbConnInfo& c) {
 
 bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
   if (!InitOdbc()) return false;
-  bool ok = false;
   std::wstring cs = conn.connStr.empty() ? BuildOdbcConnStr(conn) : conn.connStr;
   stmt_txt = cs;
   timeLogin = conn.FtimeOut1 + 1;
   timeQuery = conn.FtimeOut2 + 1;
-  try {
+  const bool ok = Guarded(L"Connect", false, [&] {
     TDbLock lock(*this);
     if (hDbc) Disconnect();
     auto& od = client->od;
@@ -80,12 +79,8 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     client->Chk(odConnect, od.SQLDriverConnect, hDbc, nullptr, w.c_str(), int16_t(w.size()), out, int16_t(1024), &outLen, uint16_t(0));
     connectedOwn_ = true;
     TDBManager::Connect(conn);
-    ok = true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Connect", &e, true);
-  }
+    return true;
+  }, true);
   stmt_txt.clear();
   if (!ok) {
     connected = false;
@@ -222,20 +217,15 @@ bool TOdbcDBM::Define(void* defData) {
 }
 
 bool TOdbcDBM::Fetch(uint32_t& cnt) {
-  try {
+  cnt = 0;  // also what a failure reports
+  return Guarded(L"Fetch", [&] {
     TDbLock lock(*this);
-    if (!hStmt) { cnt = 0; return false; }
+    if (!hStmt) return false;
     rowFetch = 0;
     int16_t rc = client->Chk(odFetch, client->od.SQLFetch, hStmt);
     cnt = rc == 100 ? 0 : uint32_t(rowFetch);
     return cnt > 0;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    cnt = 0;
-    LogError(L"Fetch", &e);
-    return false;
-  }
+  });
 }
 
 bool TOdbcDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
