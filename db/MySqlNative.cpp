@@ -360,9 +360,9 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
   uint16_t maxCol = 0;
   for (auto& d : defList_) maxCol = std::max(maxCol, d.col);
   uint32_t got = 0;
-  try {
+  const bool fetched = Guarded(L"Fetch", [&]() -> bool {
     TDbLock lock(*this);
-    if (!stmt) { cnt = 0; return false; }
+    if (!stmt) return false;
     auto& my = client->my;
     // The client reads one record per result column, defined or not: size by the result.
     if (st_mysql_res* meta = my.mysql_stmt_result_metadata(stmt)) {
@@ -435,11 +435,10 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
         if (d.ind) d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
       }
     }
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Fetch", &e);
-    cnt = got;
+    return true;
+  });
+  if (!fetched) {
+    cnt = got;  // the rows read before the failure (none without a statement)
     return false;
   }
   bool all = got == cnt;

@@ -558,59 +558,56 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
   const size_t head = buf.size();
   int32_t total = -1;
   auto setLen = [&] { std::memcpy(buf.data() + head, &total, 4); };
-  try {
-    buf.resize(head + 4);
-    setLen();
-    if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) { total = 0; setLen(); return 0; }
-    TDbLock lock(*this);
-    if (!hStmt) return 1;
-    const TRawStorage st = colInfo.rawStorage;
-    const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
-    int16_t cType;
-    switch (st) {
-      case rsWCHAR: cType = -8; break;
-      case rsCHAR: case rsDECIMALSTR: cType = 1; break;
-      case rsBINARY: cType = -2; break;
-      case rsDATE: cType = 91; break;
-      case rsTIME: cType = 92; break;
-      case rsDATETIME: case rsDATETIMETZ: cType = 93; break;
-      default: cType = int16_t(colInfo.rawTypeId); break;
-    }
-    if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
-    constexpr intptr_t kChunk = 4098, kFull = 4096;
-    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
-    for (;;) {
-      intptr_t ind = 0;
-      int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(), kChunk, &ind);
-      if (rc == 100) break;
-      if (ind < 0 && ind != -4) break;   // NULL
-      intptr_t n = ind;
-      if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
-      if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
-      if (isTime) {
-        TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
-        v.dtDecimals = uint8_t(colInfo.decimals);
-        std::vector<uint8_t> raw(size_t(v.GetStoreSize()));
-        v.SaveToBuffer(raw.data());
-        buf.insert(buf.end(), raw.begin(), raw.end());
-        total = (total < 0 ? 0 : total) + int32_t(raw.size());
-      } else {
-        buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
-        total = (total < 0 ? 0 : total) + int32_t(n);
-      }
+  return Guarded(L"Fetch", 1, [&] {
+    try {
+      buf.resize(head + 4);
       setLen();
-      if (n < kFull || isTime) break;
+      if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) { total = 0; setLen(); return 0; }
+      TDbLock lock(*this);
+      if (!hStmt) return 1;
+      const TRawStorage st = colInfo.rawStorage;
+      const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
+      int16_t cType;
+      switch (st) {
+        case rsWCHAR: cType = -8; break;
+        case rsCHAR: case rsDECIMALSTR: cType = 1; break;
+        case rsBINARY: cType = -2; break;
+        case rsDATE: cType = 91; break;
+        case rsTIME: cType = 92; break;
+        case rsDATETIME: case rsDATETIMETZ: cType = 93; break;
+        default: cType = int16_t(colInfo.rawTypeId); break;
+      }
+      if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
+      constexpr intptr_t kChunk = 4098, kFull = 4096;
+      std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
+      for (;;) {
+        intptr_t ind = 0;
+        int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(), kChunk, &ind);
+        if (rc == 100) break;
+        if (ind < 0 && ind != -4) break;   // NULL
+        intptr_t n = ind;
+        if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
+        if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
+        if (isTime) {
+          TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
+          v.dtDecimals = uint8_t(colInfo.decimals);
+          std::vector<uint8_t> raw(size_t(v.GetStoreSize()));
+          v.SaveToBuffer(raw.data());
+          buf.insert(buf.end(), raw.begin(), raw.end());
+          total = (total < 0 ? 0 : total) + int32_t(raw.size());
+        } else {
+          buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
+          total = (total < 0 ? 0 : total) + int32_t(n);
+        }
+        setLen();
+        if (n < kFull || isTime) break;
+      }
+      return 0;
+    } catch (const std::bad_alloc&) {
+      buf.resize(head);  // out of memory answers 2, without a log entry
+      return 2;
     }
-    return 0;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    buf.resize(head);
-    return 2;
-  } catch (const std::exception& e) {
-    LogError(L"Fetch", &e);
-    return 1;
-  }
+  });
 }
 
 std::wstring TOdbcDBM::GetInfoText(uint16_t info) {
