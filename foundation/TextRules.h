@@ -15,6 +15,15 @@ constexpr bool IsIdentChar(wchar_t c) noexcept {
     return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
 }
 
+// SQL word and separator classes, shared by the SQL scanner core and the edit controls' word
+// tests. A separator is any character below 128 other than "#", "$", digits, ASCII letters and
+// "_"; characters from 128 up never separate. The SQL test also counts "%" and "@" as word
+// characters.
+constexpr bool SqlIsSepStd(wchar_t c) noexcept {
+    return c < 128 && !(c == L'#' || c == L'$' || IsIdentChar(c));
+}
+constexpr bool SqlIsSepSql(wchar_t c) noexcept { return c != L'%' && c != L'@' && SqlIsSepStd(c); }
+
 // ---- ASCII case: keywords, option keys, switches, SQLSTATE and driver texts ------------------
 // Folds only a-z onto A-Z; every other character compares by code unit.
 constexpr wchar_t AsciiUpper(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }

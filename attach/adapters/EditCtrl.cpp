@@ -1,6 +1,7 @@
 // The adapter base: range records, the line cache with comment hiding, the token scanners and
 // the operations every adapter builds on its slots.
 #include "attach/adapters/EditCtrl.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -19,11 +20,6 @@ bool EqualTextN(const wchar_t* a, const wchar_t* b, size_t n) {
 
 bool IsQuoteChar(wchar_t c) { return c == L'"' || c == L'[' || c == L']' || c == L'`'; }
 
-bool IsWordStd(wchar_t c) {
-  return c == L'#' || c == L'$' || c == L'_' || (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') ||
-         (c >= L'a' && c <= L'z');
-}
-
 bool Contains(const wchar_t* set, wchar_t c) {
   for (; *set; ++set)
     if (*set == c) return true;
@@ -37,16 +33,9 @@ const TEditWinSeam& EditWinSeam() { return gSeam; }
 
 // ---- separator tests ----
 
-bool IsSeparStd(wchar_t ch, bool delim) {
-  if (ch >= 128) return false;
-  if (IsWordStd(ch)) return false;
-  if (delim && IsQuoteChar(ch)) return false;
-  return true;
-}
-bool IsSeparSql(wchar_t ch, bool delim) {
-  if (ch == L'%' || ch == L'@') return false;
-  return IsSeparStd(ch, delim);
-}
+// The SQL separator classes of the shared text rules; delim keeps the quote characters in a word.
+bool IsSeparStd(wchar_t ch, bool delim) { return SqlIsSepStd(ch) && !(delim && IsQuoteChar(ch)); }
+bool IsSeparSql(wchar_t ch, bool delim) { return SqlIsSepSql(ch) && !(delim && IsQuoteChar(ch)); }
 bool IsSeparPg(wchar_t ch, bool delim) {
   if (ch == L'%') return false;
   return IsSeparStd(ch, delim);

@@ -33,15 +33,10 @@ unsigned SqlDialectFlags(TDbType t) {
   }
 }
 
-bool SqlIsSepStd(wchar_t c) {
-  if (c >= 128) return false;
-  return !(c == L'#' || c == L'$' || c == L'_' || IsDigit(c) || IsAsciiLetter(c));
-}
-bool SqlIsSepSql(wchar_t c) { return c != L'%' && c != L'@' && SqlIsSepStd(c); }
 bool SqlIsWordStart(wchar_t c) {
   return c == L'#' || c == L'$' || c == L'@' || c == L'_' || IsAsciiLetter(c) || (c >= 0x0402 && c <= 0x044F);
 }
-bool SqlIsBlank(wchar_t c) { return c >= 1 && c <= 32; }
+bool SqlIsBlank(wchar_t c) { return IsBlank(c); }
 
 const wchar_t* SqlSkipLineComment(const wchar_t* p, const wchar_t* end) {
   while (More(p, end) && *p != L'\r' && *p != L'\n') ++p;
