@@ -31,7 +31,7 @@ bool StartsAt(const std::wstring& s, size_t at, const wchar_t* w) {
   // Bind names are keywords: ASCII case.
   return at <= s.size() && StartsAsciiText(std::wstring_view(s).substr(at), w);
 }
-bool IdentChar(wchar_t c) { return c == L'_' || std::iswalnum(wint_t(c)); }
+bool IdentChar(wchar_t c) { return c >= 128 || IsIdentChar(c); }  // as the scanner core, in every locale
 
 // One catalogue column definition: result column, C type, buffer bytes.
 struct TCatDef { uint16_t col; int16_t type; int bytes; };

@@ -5,11 +5,11 @@
 #include "foundation/TextRules.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace {
 
-bool IsIdent(wchar_t c) { return c == L'_' || c == L'$' || c == L'#' || c == L'@' || std::iswalnum(wint_t(c)); }
+// Characters from 128 up belong to a word, as in the scanner core: in every locale.
+bool IsIdent(wchar_t c) { return c >= 128 || c == L'$' || c == L'#' || c == L'@' || IsIdentChar(c); }
 // The word at p equals w (ignoring case) and does not run on into an identifier.
 bool WordAt(const wchar_t* p, const wchar_t* w) {
   size_t n = 0;
