@@ -594,7 +594,8 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
   if (errs) GetExecMessages(*errs);
   else if (descType == 1) CheckForErrors(nullptr);
   bool ok = false;
-  try {
+  // A failed description answers false, without a log entry.
+  (void)Guarded(nullptr, false, [&] {
     auto& my = client->my;
     st_mysql_res* res = sqlRes ? sqlRes : my.mysql_stmt_result_metadata(stmt);
     if (!res) return false;
@@ -644,8 +645,8 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
       if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
         AddRowsAffected(*errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
     }
-  } catch (...) {
-  }
+    return ok;
+  });
   return ok;
 }
 
