@@ -28,6 +28,7 @@ constexpr bool SqlIsSepSql(wchar_t c) noexcept { return c != L'%' && c != L'@' &
 // Folds only a-z onto A-Z; every other character compares by code unit.
 constexpr wchar_t AsciiUpper(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }
 constexpr char AsciiUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+constexpr wchar_t AsciiLower(wchar_t c) noexcept { return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c; }
 bool EqualAsciiText(std::wstring_view a, std::wstring_view b) noexcept;
 bool EqualAsciiText(std::string_view a, std::string_view b) noexcept;
 bool StartsAsciiText(std::wstring_view s, std::wstring_view prefix) noexcept;

@@ -10,11 +10,10 @@ namespace {
 
 TEditWinSeam gSeam;
 
-inline wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
 
 bool EqualTextN(const wchar_t* a, const wchar_t* b, size_t n) {
   for (size_t i = 0; i < n; ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
