@@ -7,6 +7,7 @@
 
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
+#include "foundation/TextRules.h"
 
 std::wstring UseDb;
 std::wstring CtxSchema;
@@ -79,18 +80,7 @@ public:
   bool Word() const { return k == kwUnknown; }
   std::wstring Text() const { return t.Text(); }
   bool SepAt0() const { return t.len > 0 && IsSeparSql(t.txt[0], false); }
-  bool Sel() const { return EqualTextI(Text(), selName); }
-
-  static bool EqualTextI(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i) {
-      wchar_t x = a[i], y = b[i];
-      if (x >= L'A' && x <= L'Z') x += 32;
-      if (y >= L'A' && y <= L'Z') y += 32;
-      if (x != y) return false;
-    }
-    return true;
-  }
+  bool Sel() const { return EqualIdentText(Text(), selName); }  // a name: identifier case
 
   // ---- places the editor's token walk reads otherwise than the server ----
   // The walk knows doubled quotes, MySQL's backslash and comments that always nest. Where the
@@ -179,10 +169,10 @@ public:
   // Names in scope by their case-folded text, so that a long script's uses stay cheap.
   std::unordered_map<std::wstring, std::vector<TEditVar*>> index;
 
+  // Declared names are looked up by identifier case, as Sel() compares them.
   static std::wstring Key(const std::wstring& name) {
     std::wstring k = name;
-    for (wchar_t& c : k)
-      if (c >= L'A' && c <= L'Z') c += 32;
+    for (wchar_t& c : k) c = IdentUpper(c);
     return k;
   }
   void Unindex(TEditVar* v) {

@@ -7,6 +7,7 @@
 
 #include "assist/EditUnit.h"
 #include "assist/EditUtils.h"
+#include "foundation/TextRules.h"
 
 namespace {
 
@@ -25,17 +26,9 @@ const TUnindentWord UnindentWords[] = {
 
 const int kWarningColor = 0x00D0D0FF;
 
-wchar_t Up(wchar_t c) { return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c; }
-
-bool EqNoCase(std::wstring_view a, std::wstring_view b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (Up(a[i]) != Up(b[i])) return false;
-  return true;
-}
-
+// Keywords and the highlighted word compare by ASCII case, as the token test Eqv does.
 bool EndsWithNoCase(std::wstring_view s, std::wstring_view tail) {
-  return s.size() >= tail.size() && EqNoCase(s.substr(s.size() - tail.size()), tail);
+  return s.size() >= tail.size() && EqualAsciiText(s.substr(s.size() - tail.size()), tail);
 }
 
 std::wstring LeadingBlanks(const std::wstring& s) {
@@ -158,7 +151,7 @@ bool TEditAids::PutIndent(bool autoIndent, int autoComm) {
   if (!commentDone && autoIndent) {
     std::wstring before = text.substr(0, size_t(col));
     size_t last = before.find_last_not_of(L" \t");
-    if (last != std::wstring::npos && std::wstring(L"(ENOP").find(Up(before[last])) != std::wstring::npos) {
+    if (last != std::wstring::npos && std::wstring(L"(ENOP").find(AsciiUpper(before[last])) != std::wstring::npos) {
       std::wstring trimmed = before.substr(0, last + 1);
       for (const wchar_t* w : IndentWords)
         if (EndsWithNoCase(trimmed, w)) {
@@ -232,7 +225,7 @@ bool TEditAids::UnIndent(wchar_t key) {
   if (key == L'\r') {
     for (const TUnindentWord& w : UnindentWords) {
       size_t n = wcslen(w.word);
-      if (size_t(col) + n > text.size() || !EqNoCase(std::wstring_view(text).substr(size_t(col), n), w.word)) continue;
+      if (size_t(col) + n > text.size() || !EqualAsciiText(std::wstring_view(text).substr(size_t(col), n), w.word)) continue;
       if (n > 1 && size_t(col) + n < text.size() && !IsSeparSql(text[size_t(col) + n], false)) continue;
       found = &w;
       wordStart = col;
@@ -242,7 +235,7 @@ bool TEditAids::UnIndent(wchar_t key) {
   if (!found && int(indent.size()) <= col) {
     std::wstring between = text.substr(indent.size(), size_t(col) - indent.size());
     for (const TUnindentWord& w : UnindentWords)
-      if (EqNoCase(between, w.word)) {
+      if (EqualAsciiText(between, w.word)) {
         found = &w;
         wordStart = int(indent.size());
         break;
@@ -666,7 +659,7 @@ bool TEditAids::HiLiNames(std::wstring& hiliStr, int hiliColor) {
       if (ok && caret.sPos <= w.pos.ePos && caret.sPos >= w.pos.sPos) word = w.Text();
     }
   }
-  if (EqNoCase(word, hiliStr)) return false;
+  if (EqualAsciiText(word, hiliStr)) return false;
   if (!word.empty() && host && host->isKeyword && host->isKeyword(word)) word.clear();
   if (!word.empty()) {
     int count = 0;
@@ -684,7 +677,7 @@ bool TEditAids::HiLiNames(std::wstring& hiliStr, int hiliColor) {
     }
     if (count < 2) word.clear();
   }
-  if (EqNoCase(word, hiliStr) && word.size() == hiliStr.size()) return false;
+  if (EqualAsciiText(word, hiliStr) && word.size() == hiliStr.size()) return false;
   hiliStr = word;
   if (host) host->hiliStr = word;
   ec->Invalidate();

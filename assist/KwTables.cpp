@@ -2,6 +2,7 @@
 #include "assist/KwTables.h"
 
 #include "attach/adapters/EditCtrl.h"
+#include "foundation/TextRules.h"
 
 TKeyword SqlKeywords[90] = {
     {L"\"", 1, kwDblQuote, 0},
@@ -156,7 +157,6 @@ wchar_t LowerFirst(wchar_t c) {
   if (c >= 0x0410 && c <= 0x042F) return wchar_t(c + 0x20);
   return c;
 }
-wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
 
 void FillSkips(TKeyword* table, int high) {
   int runStart = 0;
@@ -182,7 +182,7 @@ int FindKeyword(TKeyword* table, int high, const wchar_t* text, int length) {
     if (first != e[0]) continue;
     int cmp = 0;
     for (int k = 1; k < length && !cmp; ++k) {
-      wchar_t a = LowerAscii(text[k]), b = e[k];
+      wchar_t a = AsciiLower(text[k]), b = e[k];
       if (a != b) cmp = a < b ? -1 : 1;
     }
     if (cmp == 0) return table[i].kind;

@@ -92,18 +92,21 @@ public:
   bool IsLocked();                                   // another holder has it now
 
   void LogError(const std::wstring& ctx, const std::exception* e, bool msgBox = false);
-  // One client slot's body: a failure is logged under `ctx` and answered false, so a caller
-  // sees one form whatever the client; a silent abort (the lock given up) goes on to it.
-  template <class F> bool Guarded(const wchar_t* ctx, F&& body) {
+  // One client slot's body: a failure is logged under `ctx` (in a message box too with msgBox)
+  // and answered with fallback, so a caller sees one form whatever the client; a silent abort
+  // (the lock given up) goes on to it. ctx nullptr answers fallback without a log entry, for
+  // the probes whose failure is an answer of its own.
+  template <class R, class F> R Guarded(const wchar_t* ctx, R fallback, F&& body, bool msgBox = false) {
     try {
       return body();
     } catch (const EAbort&) {
       throw;
     } catch (const std::exception& e) {
-      LogError(ctx, &e);
-      return false;
+      if (ctx) LogError(ctx, &e, msgBox);
+      return fallback;
     }
   }
+  template <class F> bool Guarded(const wchar_t* ctx, F&& body) { return Guarded(ctx, false, body); }
   [[nodiscard]] bool Reconnect();
   bool CheckForErrors(PExecMsgArr errs);
   [[nodiscard]] bool ExecNonQuery(const std::wstring& stmText);

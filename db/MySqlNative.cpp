@@ -81,8 +81,7 @@ void TMySqlNative::ThreadInit(bool isEnd) {
 
 bool TMySqlNative::Connect(const TDbConnInfo& conn) {
   if (!InitClient(conn.dll)) return false;
-  bool ok = false;
-  try {
+  const bool ok = Guarded(L"Connect", false, [&] {
     TDbLock lock(*this);
     CloseSession();
     auto& my = client->my;
@@ -105,12 +104,8 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
       (void)ExecNonQuery(L"SET SESSION sql_mode = IF(FIND_IN_SET('ONLY_FULL_GROUP_BY', @@SESSION.sql_mode), "
                    L"@@SESSION.sql_mode, CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'ONLY_FULL_GROUP_BY'))");
     }
-    ok = true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Connect", &e, true);
-  }
+    return true;
+  }, true);
   if (!ok) {
     connected = false;
     try { CloseSession(); } catch (...) {}
@@ -331,7 +326,7 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
 bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog) {
   TNoLog quiet(*this, noLog);
   stmt_txt = stmText;
-  try {
+  const bool ok = Guarded(L"Execute", [&] {
     TDbLock lock(*this);
     auto& my = client->my;
     if (sqlRes) { my.mysql_free_result(sqlRes); sqlRes = nullptr; }
@@ -341,13 +336,9 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog) {
     if (sqlRes) { numRows = (long long)my.mysql_num_rows(sqlRes); fetchedRow = 0; numFields = my.mysql_num_fields(sqlRes); }
     execRes = 3;
     return true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    execRes = 2;
-    LogError(L"Execute", &e);
-    return false;
-  }
+  });
+  if (!ok) execRes = 2;  // only a failure answers false
+  return ok;
 }
 
 bool TMySqlNative::Define(void* defData) {
@@ -369,9 +360,9 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
   uint16_t maxCol = 0;
   for (auto& d : defList_) maxCol = std::max(maxCol, d.col);
   uint32_t got = 0;
-  try {
+  const bool fetched = Guarded(L"Fetch", [&]() -> bool {
     TDbLock lock(*this);
-    if (!stmt) { cnt = 0; return false; }
+    if (!stmt) return false;
     auto& my = client->my;
     // The client reads one record per result column, defined or not: size by the result.
     if (st_mysql_res* meta = my.mysql_stmt_result_metadata(stmt)) {
@@ -444,11 +435,10 @@ bool TMySqlNative::Fetch(uint32_t& cnt) {
         if (d.ind) d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
       }
     }
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Fetch", &e);
-    cnt = got;
+    return true;
+  });
+  if (!fetched) {
+    cnt = got;  // the rows read before the failure (none without a statement)
     return false;
   }
   bool all = got == cnt;
@@ -543,7 +533,7 @@ bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
 }
 
 int TMySqlNative::FetchRow(TRawData& raw) {
-  try {
+  return Guarded(L"FetchRow", 1, [&] {
     TDbLock lock(*this);
     auto& my = client->my;
     if (IsReal()) {
@@ -587,23 +577,12 @@ int TMySqlNative::FetchRow(TRawData& raw) {
       RawAppendCell(raw, v.data(), int32_t(v.size()));
     }
     return 0;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"FetchRow", &e);
-    return 1;
-  }
+  });
 }
 
 bool TMySqlNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
   TNoLog quiet(*this);
-  bool ok = false;
-  try {
-    if (Prepare(stmText, false)) ok = DescribeCols(descArr, 1, 0, nullptr);
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (...) {
-  }
+  const bool ok = Guarded(nullptr, false, [&] { return Prepare(stmText, false) && DescribeCols(descArr, 1, 0, nullptr); });
   StmtClose(false);
   return ok;
 }
@@ -615,7 +594,8 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
   if (errs) GetExecMessages(*errs);
   else if (descType == 1) CheckForErrors(nullptr);
   bool ok = false;
-  try {
+  // A failed description answers false, without a log entry.
+  (void)Guarded(nullptr, false, [&] {
     auto& my = client->my;
     st_mysql_res* res = sqlRes ? sqlRes : my.mysql_stmt_result_metadata(stmt);
     if (!res) return false;
@@ -665,8 +645,8 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
       if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
         AddRowsAffected(*errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
     }
-  } catch (...) {
-  }
+    return ok;
+  });
   return ok;
 }
 

@@ -61,12 +61,11 @@ std::wstring TOdbcDBM::BuildOdbcConnStr(const TDbConnInfo& c) {
 
 bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
   if (!InitOdbc()) return false;
-  bool ok = false;
   std::wstring cs = conn.connStr.empty() ? BuildOdbcConnStr(conn) : conn.connStr;
   stmt_txt = cs;
   timeLogin = conn.FtimeOut1 + 1;
   timeQuery = conn.FtimeOut2 + 1;
-  try {
+  const bool ok = Guarded(L"Connect", false, [&] {
     TDbLock lock(*this);
     if (hDbc) Disconnect();
     auto& od = client->od;
@@ -80,12 +79,8 @@ bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
     client->Chk(odConnect, od.SQLDriverConnect, hDbc, nullptr, w.c_str(), int16_t(w.size()), out, int16_t(1024), &outLen, uint16_t(0));
     connectedOwn_ = true;
     TDBManager::Connect(conn);
-    ok = true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Connect", &e, true);
-  }
+    return true;
+  }, true);
   stmt_txt.clear();
   if (!ok) {
     connected = false;
@@ -222,20 +217,15 @@ bool TOdbcDBM::Define(void* defData) {
 }
 
 bool TOdbcDBM::Fetch(uint32_t& cnt) {
-  try {
+  cnt = 0;  // also what a failure reports
+  return Guarded(L"Fetch", [&] {
     TDbLock lock(*this);
-    if (!hStmt) { cnt = 0; return false; }
+    if (!hStmt) return false;
     rowFetch = 0;
     int16_t rc = client->Chk(odFetch, client->od.SQLFetch, hStmt);
     cnt = rc == 100 ? 0 : uint32_t(rowFetch);
     return cnt > 0;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    cnt = 0;
-    LogError(L"Fetch", &e);
-    return false;
-  }
+  });
 }
 
 bool TOdbcDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
@@ -568,59 +558,56 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
   const size_t head = buf.size();
   int32_t total = -1;
   auto setLen = [&] { std::memcpy(buf.data() + head, &total, 4); };
-  try {
-    buf.resize(head + 4);
-    setLen();
-    if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) { total = 0; setLen(); return 0; }
-    TDbLock lock(*this);
-    if (!hStmt) return 1;
-    const TRawStorage st = colInfo.rawStorage;
-    const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
-    int16_t cType;
-    switch (st) {
-      case rsWCHAR: cType = -8; break;
-      case rsCHAR: case rsDECIMALSTR: cType = 1; break;
-      case rsBINARY: cType = -2; break;
-      case rsDATE: cType = 91; break;
-      case rsTIME: cType = 92; break;
-      case rsDATETIME: case rsDATETIMETZ: cType = 93; break;
-      default: cType = int16_t(colInfo.rawTypeId); break;
-    }
-    if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
-    constexpr intptr_t kChunk = 4098, kFull = 4096;
-    std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
-    for (;;) {
-      intptr_t ind = 0;
-      int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(), kChunk, &ind);
-      if (rc == 100) break;
-      if (ind < 0 && ind != -4) break;   // NULL
-      intptr_t n = ind;
-      if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
-      if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
-      if (isTime) {
-        TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
-        v.dtDecimals = uint8_t(colInfo.decimals);
-        std::vector<uint8_t> raw(size_t(v.GetStoreSize()));
-        v.SaveToBuffer(raw.data());
-        buf.insert(buf.end(), raw.begin(), raw.end());
-        total = (total < 0 ? 0 : total) + int32_t(raw.size());
-      } else {
-        buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
-        total = (total < 0 ? 0 : total) + int32_t(n);
-      }
+  return Guarded(L"Fetch", 1, [&] {
+    try {
+      buf.resize(head + 4);
       setLen();
-      if (n < kFull || isTime) break;
+      if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) { total = 0; setLen(); return 0; }
+      TDbLock lock(*this);
+      if (!hStmt) return 1;
+      const TRawStorage st = colInfo.rawStorage;
+      const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
+      int16_t cType;
+      switch (st) {
+        case rsWCHAR: cType = -8; break;
+        case rsCHAR: case rsDECIMALSTR: cType = 1; break;
+        case rsBINARY: cType = -2; break;
+        case rsDATE: cType = 91; break;
+        case rsTIME: cType = 92; break;
+        case rsDATETIME: case rsDATETIMETZ: cType = 93; break;
+        default: cType = int16_t(colInfo.rawTypeId); break;
+      }
+      if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
+      constexpr intptr_t kChunk = 4098, kFull = 4096;
+      std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
+      for (;;) {
+        intptr_t ind = 0;
+        int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(), kChunk, &ind);
+        if (rc == 100) break;
+        if (ind < 0 && ind != -4) break;   // NULL
+        intptr_t n = ind;
+        if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
+        if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
+        if (isTime) {
+          TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
+          v.dtDecimals = uint8_t(colInfo.decimals);
+          std::vector<uint8_t> raw(size_t(v.GetStoreSize()));
+          v.SaveToBuffer(raw.data());
+          buf.insert(buf.end(), raw.begin(), raw.end());
+          total = (total < 0 ? 0 : total) + int32_t(raw.size());
+        } else {
+          buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
+          total = (total < 0 ? 0 : total) + int32_t(n);
+        }
+        setLen();
+        if (n < kFull || isTime) break;
+      }
+      return 0;
+    } catch (const std::bad_alloc&) {
+      buf.resize(head);  // out of memory answers 2, without a log entry
+      return 2;
     }
-    return 0;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::bad_alloc&) {
-    buf.resize(head);
-    return 2;
-  } catch (const std::exception& e) {
-    LogError(L"Fetch", &e);
-    return 1;
-  }
+  });
 }
 
 std::wstring TOdbcDBM::GetInfoText(uint16_t info) {

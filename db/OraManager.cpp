@@ -75,7 +75,7 @@ bool TOciDBM::InitOci(const std::wstring& dll) {
 
 bool TOciDBM::Connect(const TDbConnInfo& conn) {
   if (!InitOci(conn.dll)) return false;
-  try {
+  const bool ok = Guarded(L"Connect", false, [&] {
     TDbLock lock(*this);
     server->Open(conn.srvName);
     uint32_t mode = conn.authType == 1 ? uint32_t(ociSysDba) : conn.authType == 2 ? uint32_t(ociSysOper) : 0u;
@@ -85,14 +85,12 @@ bool TOciDBM::Connect(const TDbConnInfo& conn) {
     dbConn.connStr.clear();
     hasConn = true;
     return true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Connect", &e, true);
+  }, true);
+  if (!ok) {
     connected = false;
     try { server->Disconnect(); } catch (...) {}
-    return false;
   }
+  return ok;
 }
 
 bool TOciDBM::AdoptContext(void* hCtx) {
@@ -236,7 +234,8 @@ bool TOciDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
 
 bool TOciDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
   if (descCnt > 0) return false;
-  try {
+  // A failed description is an answer of its own ("no columns"): no log entry.
+  return Guarded(nullptr, false, [&] {
     TDbLock lock(*this);
     if (!stmt) return false;
     if (errs) GetExecMessages(*errs);
@@ -325,11 +324,7 @@ bool TOciDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMs
     if (descType == 1 && errs && n == 0 && stmt->IsDML(true))
       AddRowsAffected(*errs, stmt->GetAttr(ociAttrRowCount), 0);
     return n > 0;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception&) {
-    return false;
-  }
+  });
 }
 
 void TOciDBM::GetExecMessages(TExecMsgArr& errs) {
@@ -404,7 +399,7 @@ int TOciDBM::AddError(const EDbError* e, TExecMsgArr& errArr) {
 
 int TOciDBM::SyntaxCheck(const wchar_t* text, int length, TExecMsgArr& errArr) {
   if (length <= 0) return 0;
-  try {
+  return Guarded(nullptr, 0, [&] {
     TDbLock lock(*this);
     if (!server || !server->hCtx) return 0;
     try {
@@ -422,15 +417,11 @@ int TOciDBM::SyntaxCheck(const wchar_t* text, int length, TExecMsgArr& errArr) {
       }
       return AddError(&e, errArr);
     }
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception&) {
-    return 0;
-  }
+  });
 }
 
 uint32_t TOciDBM::GetServerVsn() {
-  try {
+  return Guarded(nullptr, uint32_t(0), [&]() -> uint32_t {
     TDbLock lock(*this);
     if (!server || !server->hCtx) return 0;
     char16_t buf[256] = {};
@@ -448,11 +439,7 @@ uint32_t TOciDBM::GetServerVsn() {
     int minor = dot == std::wstring::npos ? 0 : LeadingInt(v, dot + 1, 0);
     ver = major;
     return (uint32_t(major) << 16) + uint32_t(minor);
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (...) {
-    return 0;
-  }
+  });
 }
 
 std::unique_ptr<TDBManager> TOciDBM::Clone(bool) {

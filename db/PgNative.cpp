@@ -256,8 +256,7 @@ bool TPGNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
   // Prepared and described only: the statement never runs (an INSERT must not insert here).
   TNoLog quiet(*this);
   StmtClose(false);
-  bool ok = false;
-  try {
+  const bool ok = Guarded(L"Describe", [&] {
     TDbLock lock(*this);
     if (!server || !server->conn) throw EPgConnError(nullptr, L"Not connected");
     stmt = std::make_unique<TPgSQLStmt>(*server);
@@ -272,16 +271,14 @@ bool TPGNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
     stmt->res = r;
     if (r && stmt->CheckResult(false)) {
       stmt->fldCnt = pq.PQnfields(r);
-      ok = DescribeCols(descArr, 0, 0, nullptr);
-    } else if (r) {
+      return DescribeCols(descArr, 0, 0, nullptr);
+    }
+    if (r) {
       EPgSqlError e(nullptr, *client, r, &stmt->stmt_text);
       LogError(L"Describe", &e);
     }
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const std::exception& e) {
-    LogError(L"Describe", &e);
-  }
+    return false;
+  });
   StmtClose(false);
   return ok;
 }

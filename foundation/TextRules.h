@@ -15,10 +15,20 @@ constexpr bool IsIdentChar(wchar_t c) noexcept {
     return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
 }
 
+// SQL word and separator classes, shared by the SQL scanner core and the edit controls' word
+// tests. A separator is any character below 128 other than "#", "$", digits, ASCII letters and
+// "_"; characters from 128 up never separate. The SQL test also counts "%" and "@" as word
+// characters.
+constexpr bool SqlIsSepStd(wchar_t c) noexcept {
+    return c < 128 && !(c == L'#' || c == L'$' || IsIdentChar(c));
+}
+constexpr bool SqlIsSepSql(wchar_t c) noexcept { return c != L'%' && c != L'@' && SqlIsSepStd(c); }
+
 // ---- ASCII case: keywords, option keys, switches, SQLSTATE and driver texts ------------------
 // Folds only a-z onto A-Z; every other character compares by code unit.
 constexpr wchar_t AsciiUpper(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }
 constexpr char AsciiUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
+constexpr wchar_t AsciiLower(wchar_t c) noexcept { return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c; }
 bool EqualAsciiText(std::wstring_view a, std::wstring_view b) noexcept;
 bool EqualAsciiText(std::string_view a, std::string_view b) noexcept;
 bool StartsAsciiText(std::wstring_view s, std::wstring_view prefix) noexcept;

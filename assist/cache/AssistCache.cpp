@@ -6,44 +6,22 @@
 #include "assist/cache/CustomObjects.h"
 #include "assist/cache/PackageParser.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 #include <stdexcept>
 #include <cstring>
-#include <cwctype>
 #include <functional>
 
 namespace {
 
-inline char16_t Up16(char16_t c) {
-  if (c < 128) return (c >= u'a' && c <= u'z') ? char16_t(c - 32) : c;
-  return char16_t(std::towupper(wint_t(c)));
-}
-inline wchar_t UpW(wchar_t c) {
-  if (c < 128) return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c;
-  return wchar_t(std::towupper(wint_t(c)));
-}
-
-// Case-insensitive comparison of two row texts, as sorting and searching both use it.
+// Row texts are object names: sorting and searching both compare them by identifier case.
 int Cmp16(const char16_t* a, const char16_t* b) {
   for (;; ++a, ++b) {
-    char16_t x = Up16(*a), y = Up16(*b);
+    wchar_t x = IdentUpper(wchar_t(*a)), y = IdentUpper(wchar_t(*b));
     if (x != y) return x < y ? -1 : 1;
     if (!x) return 0;
   }
-}
-
-bool StartsTextW(const wchar_t* s, const wchar_t* prefix) {
-  for (; *prefix; ++s, ++prefix)
-    if (UpW(*s) != UpW(*prefix)) return false;
-  return true;
-}
-
-bool EqualTextW(const std::wstring& a, const wchar_t* b) {
-  size_t i = 0;
-  for (; i < a.size() && b[i]; ++i)
-    if (UpW(a[i]) != UpW(b[i])) return false;
-  return i == a.size() && !b[i];
 }
 
 }  // namespace
@@ -373,10 +351,6 @@ int TAssistCache::FillObjAttrs() {
   return id;
 }
 
-namespace {
-bool IsBlank(wchar_t c) { return c != 0 && c <= L' '; }
-}
-
 int TAssistCache::FillArgs(TAssistData& ad) {
   int result;
   if (ad.dbType == dbMySql && ad.qType == qtArgs) {
@@ -403,7 +377,7 @@ int TAssistCache::FillArgs(TAssistData& ad) {
       static const struct { const wchar_t* w; char m; } modes[] = {{L"INOUT", 'U'}, {L"IN", 'I'}, {L"OUT", 'O'}, {L"RET", 'R'}};
       for (const auto& m : modes) {
         size_t n = std::wcslen(m.w);
-        if (StartsTextW(p, m.w) && (p[n] == 0 || p[n] <= L' ')) { r.arg_inout = m.m; p += n; break; }
+        if (StartsAsciiText(p, m.w) && (p[n] == 0 || p[n] <= L' ')) { r.arg_inout = m.m; p += n; break; }
       }
       while (IsBlank(*p)) ++p;
       if (r.arg_inout != 'R') {
@@ -647,7 +621,7 @@ PCacheObject TAssistCache::FindObjL(int objArrId, const std::wstring& txt, int t
   if (objArrId < 0 || objArrId >= int(obj.size())) return nullptr;
   for (auto& o : obj[size_t(objArrId)]) {
     bool ok = true;
-    for (int i = 0; i < txtLen && ok; ++i) ok = UpW(wchar_t(o.raw->name[i])) == UpW(i < int(txt.size()) ? txt[size_t(i)] : 0);
+    for (int i = 0; i < txtLen && ok; ++i) ok = IdentUpper(wchar_t(o.raw->name[i])) == IdentUpper(i < int(txt.size()) ? txt[size_t(i)] : 0);
     if (ok) return &o;
   }
   return nullptr;
@@ -718,9 +692,9 @@ bool TAssistCache::IsSysObject(TDbType dbType, PCacheObject o, PCacheObject sche
     case otSchema: return IsSysSchema(o->name(), dbType);
     case otTable: case otView: {
       if (o->raw->typ[0] == 'S' && o->raw->typ[1] == ' ') return true;
-      if (dbType == dbSqlServer && schemaObj && EqualTextW(schemaObj->name(), L"dbo")) {
+      if (dbType == dbSqlServer && schemaObj && EqualIdentText(schemaObj->name(), L"dbo")) {
         std::wstring n = o->name();
-        return n.size() >= 3 && StartsTextW(n.c_str(), L"sys");
+        return n.size() >= 3 && EqualIdentText(std::wstring_view(n).substr(0, 3), L"sys");
       }
       return false;
     }

@@ -11,6 +11,7 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 #include <chrono>
@@ -26,15 +27,11 @@ const bool kBindIsInt[7] = {true, true, false, false, false, false, false};
 // Oracle binds by name: ":SCHEMA_NAME", ":OBJECT_NAME", ":PACKAGE_NAME", ":OBJECT_TYPE".
 const int kOciBinds[4] = {2, 3, 4, 6};
 
-wchar_t Up(wchar_t c) { return wchar_t(std::towupper(wint_t(c))); }
 bool StartsAt(const std::wstring& s, size_t at, const wchar_t* w) {
-  size_t n = std::wcslen(w);
-  if (at + n > s.size()) return false;
-  for (size_t i = 0; i < n; ++i)
-    if (Up(s[at + i]) != Up(w[i])) return false;
-  return true;
+  // Bind names are keywords: ASCII case.
+  return at <= s.size() && StartsAsciiText(std::wstring_view(s).substr(at), w);
 }
-bool IdentChar(wchar_t c) { return c == L'_' || std::iswalnum(wint_t(c)); }
+bool IdentChar(wchar_t c) { return c >= 128 || IsIdentChar(c); }  // as the scanner core, in every locale
 
 // One catalogue column definition: result column, C type, buffer bytes.
 struct TCatDef { uint16_t col; int16_t type; int bytes; };

@@ -1,13 +1,13 @@
 // The sharing of caches by connection key.
 #include "assist/cache/CacheManager.h"
 
+#include "foundation/TextRules.h"
+
 #include <algorithm>
-#include <cwctype>
 
 bool TAssistCacheManager::TKeyLess::operator()(const std::wstring& a, const std::wstring& b) const {
-  return std::lexicographical_compare(a.begin(), a.end(), b.begin(), b.end(), [](wchar_t x, wchar_t y) {
-    return std::towupper(wint_t(x)) < std::towupper(wint_t(y));
-  });
+  // Connection keys name servers, databases and logins: identifier case, in every locale.
+  return CompareIdentText(a, b) < 0;
 }
 
 TAssistCacheManager::TAssistCacheManager() : FDummy(std::make_unique<TAssistCacheEx>()) {}

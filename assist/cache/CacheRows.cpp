@@ -4,22 +4,13 @@
 
 #include "assist/cache/AssistCacheEx.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/TextRules.h"
 
 #include <cstring>
-#include <cwctype>
-
-namespace {
-
-inline wchar_t UpW(wchar_t c) {
-  if (c < 128) return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c;
-  return wchar_t(std::towupper(wint_t(c)));
-}
-
-}  // namespace
 
 int CompareText16(const char16_t* a, const wchar_t* b, int maxLen) {
   for (int i = 0; i < maxLen; ++i, ++a, ++b) {
-    wchar_t x = UpW(wchar_t(*a)), y = UpW(*b);
+    wchar_t x = IdentUpper(wchar_t(*a)), y = IdentUpper(*b);
     if (x != y) return x < y ? -1 : 1;
     if (!x) return 0;
   }
@@ -228,12 +219,12 @@ TObjType StrToDType(const std::wstring& typeName) {
   size_t p = t.find(L" - ");
   if (p != std::wstring::npos) t = t.substr(p + 3);
   if (t.empty()) return odtLast;
-  wchar_t first = UpW(t[0]);
+  wchar_t first = AsciiUpper(t[0]);
   for (const auto& e : kDTypes) {
     if (wchar_t(e.prefix[0]) != first) continue;
     if (int(t.size()) < e.len) continue;
     bool ok = true;
-    for (int i = 0; i < e.len && ok; ++i) ok = UpW(t[size_t(i)]) == wchar_t(e.prefix[i]);
+    for (int i = 0; i < e.len && ok; ++i) ok = AsciiUpper(t[size_t(i)]) == wchar_t(e.prefix[i]);
     if (ok) return e.cls;
   }
   return odtLast;
@@ -316,8 +307,7 @@ std::wstring TCacheObject::GetObjTypeName(TDbType dbType) {
   if (dbType == dbTeradata && raw && raw->typ[0] == 'M' && raw->typ[1] == 'P') r = L"MACRO";
   else if (t == otExObject && raw) r = Str16(raw->obj_type, 32);
   else if (t <= otLast) r = ObjTypeInfo[t].name;
-  for (auto& c : r) c = UpW(c);
-  return r;
+  return AsciiUpperStr(r);
 }
 
 std::wstring TCacheObject::server() const { return raw ? Str16(raw->server, 72) : L""; }

@@ -2,22 +2,19 @@
 #include "assist/cache/ColumnListParser.h"
 
 #include "assist/cache/AssistCache.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
-#include <cwctype>
 
 namespace {
 
-inline wchar_t UpW(wchar_t c) {
-  if (c < 128) return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c;
-  return wchar_t(std::towupper(wint_t(c)));
-}
-bool IsIdent(wchar_t c) { return c == L'_' || c == L'$' || c == L'#' || c == L'@' || std::iswalnum(wint_t(c)); }
+// Characters from 128 up belong to a word, as in the scanner core: in every locale.
+bool IsIdent(wchar_t c) { return c >= 128 || c == L'$' || c == L'#' || c == L'@' || IsIdentChar(c); }
 // The word at p equals w (ignoring case) and does not run on into an identifier.
 bool WordAt(const wchar_t* p, const wchar_t* w) {
   size_t n = 0;
   for (; w[n]; ++n)
-    if (UpW(p[n]) != w[n]) return false;
+    if (AsciiUpper(p[n]) != w[n]) return false;
   return !IsIdent(p[n]);
 }
 
@@ -78,7 +75,7 @@ PCacheObject TColumnListParser::Parse(wchar_t* text, TDbType dbType, bool asRows
       for (auto w : kConstraintWords) {
         size_t k = std::wcslen(w);
         bool eq = true;
-        for (size_t i = 0; i < k && eq; ++i) eq = UpW(p[i]) == w[i];
+        for (size_t i = 0; i < k && eq; ++i) eq = AsciiUpper(p[i]) == w[i];
         if (eq && (p[k] <= L' ' || p[k] == L'(')) { isCons = true; break; }
       }
       if (isCons) {

@@ -3,21 +3,10 @@
 #include "assist/cache/CustomObjects.h"
 
 #include "assist/cache/AssistCache.h"
-
-#include <cwctype>
+#include "foundation/TextRules.h"
 
 namespace {
 
-inline wchar_t UpW(wchar_t c) {
-  if (c < 128) return (c >= L'a' && c <= L'z') ? wchar_t(c - 32) : c;
-  return wchar_t(std::towupper(wint_t(c)));
-}
-bool EqualNoCase(const std::wstring& a, const std::wstring& b) {
-  if (a.size() != b.size()) return false;
-  for (size_t i = 0; i < a.size(); ++i)
-    if (UpW(a[i]) != UpW(b[i])) return false;
-  return true;
-}
 std::wstring Trim(const std::wstring& s) {
   size_t a = 0, b = s.size();
   while (a < b && s[a] <= L' ') ++a;
@@ -91,8 +80,7 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
           while (b < a.size() && (a[b] == L' ' || a[b] == L'\t')) ++b;
           a.erase(0, b);
           if (Trim(a).empty()) return;
-          std::wstring up;
-          for (wchar_t ch : a) up += UpW(ch);
+          std::wstring up = AsciiUpperStr(a);
           static const struct { const wchar_t* sep; char mode; } seps[] = {
             {L" IN OUT ", 'U'}, {L" OUT ", 'O'}, {L" IN ", 'I'}, {L" ", 'I'}};
           TCacheRaw r = TCacheRaw::Zero();
@@ -150,8 +138,8 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
           closeSect();
           cur = TSect();
           cur.header = Trim(line);
-          cur.analytic = EqualNoCase(cur.header, L"[analytic functions]");
-          cur.builtin = EqualNoCase(cur.header, L"[built-in functions]");
+          cur.analytic = EqualAsciiText(cur.header, L"[analytic functions]");
+          cur.builtin = EqualAsciiText(cur.header, L"[built-in functions]");
           cur.rows = c_.AllocRaw(0, false);
           inSect = true;
           prevName.clear();
@@ -165,7 +153,7 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
         std::wstring nm;
         while (*q && *q != L';' && (cur.analytic || *q != L'(')) nm += *q++;
         nm = Trim(nm);
-        if (prevRow >= 0 && *q == L'(' && EqualNoCase(nm, prevName)) {
+        if (prevRow >= 0 && *q == L'(' && EqualIdentText(nm, prevName)) {
           parseArgs(q, prevRow, c_.raw[size_t(cur.rows)][size_t(prevRow)].arg_overload + 1);
           continue;
         }

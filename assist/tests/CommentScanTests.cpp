@@ -206,6 +206,10 @@ TEST(IsComment, UnusedOccurrencesAndLabels) {
   Scan occ(L"DECLARE @a int\nset @a = @a + 1\nselect @|a", dbSqlServer);
   occ.Run(2);
   EXPECT_EQ(occ.vars.count(), 4);
+  // Names match by identifier case: a Cyrillic name in either case is the same variable.
+  Scan cyr(L"DECLARE @\u042b int\nset @\u044b = 1\nselect @|\u042b", dbSqlServer);
+  cyr.Run(2);
+  EXPECT_EQ(cyr.vars.count(), 3);
 
   Scan labels(L"BEGIN\n  top:\n  x := 1;\n  done: |\nEND;", dbOracle);
   labels.Run(3);

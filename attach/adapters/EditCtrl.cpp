@@ -1,6 +1,7 @@
 // The adapter base: range records, the line cache with comment hiding, the token scanners and
 // the operations every adapter builds on its slots.
 #include "attach/adapters/EditCtrl.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -9,20 +10,14 @@ namespace {
 
 TEditWinSeam gSeam;
 
-inline wchar_t LowerAscii(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
 
 bool EqualTextN(const wchar_t* a, const wchar_t* b, size_t n) {
   for (size_t i = 0; i < n; ++i)
-    if (LowerAscii(a[i]) != LowerAscii(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 
 bool IsQuoteChar(wchar_t c) { return c == L'"' || c == L'[' || c == L']' || c == L'`'; }
-
-bool IsWordStd(wchar_t c) {
-  return c == L'#' || c == L'$' || c == L'_' || (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') ||
-         (c >= L'a' && c <= L'z');
-}
 
 bool Contains(const wchar_t* set, wchar_t c) {
   for (; *set; ++set)
@@ -37,16 +32,9 @@ const TEditWinSeam& EditWinSeam() { return gSeam; }
 
 // ---- separator tests ----
 
-bool IsSeparStd(wchar_t ch, bool delim) {
-  if (ch >= 128) return false;
-  if (IsWordStd(ch)) return false;
-  if (delim && IsQuoteChar(ch)) return false;
-  return true;
-}
-bool IsSeparSql(wchar_t ch, bool delim) {
-  if (ch == L'%' || ch == L'@') return false;
-  return IsSeparStd(ch, delim);
-}
+// The SQL separator classes of the shared text rules; delim keeps the quote characters in a word.
+bool IsSeparStd(wchar_t ch, bool delim) { return SqlIsSepStd(ch) && !(delim && IsQuoteChar(ch)); }
+bool IsSeparSql(wchar_t ch, bool delim) { return SqlIsSepSql(ch) && !(delim && IsQuoteChar(ch)); }
 bool IsSeparPg(wchar_t ch, bool delim) {
   if (ch == L'%') return false;
   return IsSeparStd(ch, delim);

@@ -9,7 +9,6 @@
 
 namespace {
 
-inline wchar_t Low(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
 inline bool IsAlnum(wchar_t c) {
   return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c >= 128;
 }
@@ -17,7 +16,7 @@ inline bool IsAlnum(wchar_t c) {
 bool EqWord(std::wstring_view w, std::wstring_view lowerWord) {
   if (w.size() != lowerWord.size()) return false;
   for (size_t i = 0; i < w.size(); ++i)
-    if (Low(w[i]) != lowerWord[i]) return false;
+    if (AsciiLower(w[i]) != lowerWord[i]) return false;
   return true;
 }
 
@@ -161,7 +160,7 @@ private:
   bool MatchText(size_t i, std::wstring_view d) const {
     if (d.empty() || s_.size() - i < d.size()) return false;
     for (size_t k = 0; k < d.size(); ++k)
-      if (Low(s_[i + k]) != Low(d[k])) return false;
+      if (AsciiLower(s_[i + k]) != AsciiLower(d[k])) return false;
     return true;
   }
   bool MatchWordAt(size_t i, std::wstring_view lowerWord) const {
@@ -207,7 +206,7 @@ private:
   void PgWord(std::wstring_view w, size_t idx) {
     if (idx < 4 && (EqWord(w, L"create") || EqWord(w, L"function") || EqWord(w, L"procedure") || EqWord(w, L"or") ||
                     EqWord(w, L"replace")))
-      firstWords_[idx] = Low(w[0]);
+      firstWords_[idx] = AsciiLower(w[0]);
     const wchar_t* f = firstWords_;
     const bool routine =
         f[0] == L'c' && (f[1] == L'f' || f[1] == L'p' || (f[1] == L'o' && f[2] == L'r' && (f[3] == L'f' || f[3] == L'p')));

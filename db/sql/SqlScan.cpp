@@ -35,11 +35,6 @@ unsigned SqlDialectFlags(TDbType t) {
   }
 }
 
-bool SqlIsSepStd(wchar_t c) {
-  if (c >= 128) return false;
-  return !(c == L'#' || c == L'$' || c == L'_' || IsDigit(c) || IsAsciiLetter(c));
-}
-bool SqlIsSepSql(wchar_t c) { return c != L'%' && c != L'@' && SqlIsSepStd(c); }
 bool SqlIsWordStart(wchar_t c) {
   return c == L'#' || c == L'$' || c == L'@' || c == L'_' || IsAsciiLetter(c) || (c >= 0x0402 && c <= 0x044F);
 }

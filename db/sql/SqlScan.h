@@ -10,6 +10,7 @@
 #include <cstddef>
 
 #include "db/DbKinds.h"
+#include "foundation/TextRules.h"
 
 enum TSqlDialectFlag : unsigned {
   sdHashComment = 1u << 0,      // "#" starts a line comment (MySQL)
@@ -27,12 +28,8 @@ enum TSqlDialectFlag : unsigned {
 // The lexical rules of a database kind.
 unsigned SqlDialectFlags(TDbType dbType);
 
-// Character classes. A separator is any character below 128 other than "#", "$", digits,
-// ASCII letters and "_"; characters from 128 up never separate. The SQL separator test also
-// counts "%" and "@" as word characters. A word starts with "#", "$", "@", "_", an ASCII letter
-// or U+0402..U+044F.
-bool SqlIsSepStd(wchar_t c);
-bool SqlIsSepSql(wchar_t c);
+// Character classes: the separator tests SqlIsSepStd and SqlIsSepSql live with the shared text
+// rules. A word starts with "#", "$", "@", "_", an ASCII letter or U+0402..U+044F.
 bool SqlIsWordStart(wchar_t c);
 bool SqlIsBlank(wchar_t c);  // characters 1 to 32
 

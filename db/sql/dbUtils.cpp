@@ -2,6 +2,7 @@
 #include "db/sql/dbUtils.h"
 
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 #include <cstddef>
@@ -10,11 +11,9 @@ using std::ptrdiff_t;
 
 namespace {
 
-inline wchar_t Low(wchar_t c) { return (c >= L'A' && c <= L'Z') ? wchar_t(c + 32) : c; }
-
 bool EqText(const wchar_t* a, std::wstring_view b) {
   for (size_t i = 0; i < b.size(); ++i)
-    if (Low(a[i]) != Low(b[i])) return false;
+    if (AsciiLower(a[i]) != AsciiLower(b[i])) return false;
   return true;
 }
 

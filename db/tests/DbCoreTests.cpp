@@ -103,6 +103,25 @@ TEST(DbManager, LogErrorTexts) {
   EXPECT_NE(m.lastError.find(L"password='**'"), std::wstring::npos);
 }
 
+TEST(DbManager, GuardedSlotsAnswerTheirFallbackAndLetTheAbortPass) {
+  HookRecorder rec;
+  TRecordingDBM m(dbPostgre, dcPgLib);
+  m.stmt_txt.clear();
+  EXPECT_EQ(m.Guarded(L"FetchRow", 1, [&]() -> int { throw EDbError(nullptr, L"broken", 5); }), 1);
+  EXPECT_EQ(m.lastError, L"FetchRow:  Error (5): \nbroken");
+  EXPECT_EQ(rec.errors.size(), 1u);
+  EXPECT_EQ(m.Guarded(L"FetchRow", 1, [] { return 0; }), 0);
+  // A probe without a context answers quietly: neither the last error nor the user hears of it.
+  m.lastError.clear();
+  EXPECT_EQ(m.Guarded(nullptr, 7u, []() -> unsigned { throw std::runtime_error("no version"); }), 7u);
+  EXPECT_TRUE(m.lastError.empty());
+  EXPECT_EQ(rec.errors.size(), 1u);
+  // The busy abort goes on to the boundary from every form.
+  EXPECT_THROW(m.Guarded(nullptr, 0, []() -> int { throw EDbSilentAbort(); }), EAbort);
+  EXPECT_THROW(m.Guarded(L"Execute", [] () -> bool { throw EDbSilentAbort(); }), EDbSilentAbort);
+  EXPECT_EQ(rec.errors.size(), 1u);
+}
+
 TEST(DbManager, SilencedAndDroppedErrors) {
   HookRecorder rec;
   TRecordingDBM access(dbAccess);

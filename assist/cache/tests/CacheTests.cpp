@@ -173,6 +173,8 @@ TEST(CacheTypes, DataTypeClasses) {
     {L"varchar(10)", odtStr}, {L"timestamp with time zone", odtDate}, {L"INTERVAL DAY", odtDate},
     {L"integer", odtNum}, {L"bytea", odtRaw}, {L"LONG RAW", odtRaw}, {L"LONG", odtStr}, {L"json", odtLast},
     {L"", odtLast}, {L"xml", odtStr}, {L"numeric(10,2)", odtNum},
+    // Type names are keywords, read by ASCII case: a dotless i is no I, in any locale.
+    {L"\u0131nt", odtLast},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(testing::Message() << std::string(c.name, c.name + std::wcslen(c.name)));
@@ -278,6 +280,18 @@ TEST(CacheSearch, BinarySearchFindsTheFirstOfEqualNames) {
   nearest = 0;
   EXPECT_EQ(TAssistCache::FindObj_(c.obj[size_t(id)], L"A", nearest, 4), nullptr);
   EXPECT_EQ(nearest, 0);
+}
+
+TEST(CacheSearch, NamesFoldByIdentifierCaseInEveryLocale) {
+  // Cyrillic names sort and match whatever case they are typed in, as ASCII ones do.
+  TAssistCache c;
+  AddRows(c, {{L"\u0410\u0411", "TA"}, {L"\u0432\u0433", "TA"}, {L"\u0414", "TA"}});
+  int id = c.FillObj(-1);
+  ASSERT_NE(c.FindObjIn(id, L"\u0430\u0431", 0), nullptr);
+  PCacheObject v = c.FindObjIn(id, L"\u0412\u0413", 0);
+  ASSERT_NE(v, nullptr);
+  EXPECT_EQ(v->name(), L"\u0432\u0433");
+  EXPECT_NE(c.FindObjIn(id, L"\u0434", 0), nullptr);
 }
 
 TEST(CacheSearch, KindPreferenceLooksAtNeighboursWithTheSameName) {
@@ -548,6 +562,13 @@ TEST(CacheManager, SameKeySharesOneCacheUntilTheLastLeaves) {
   TAssistCacheEx* a = m.GetCache(Am(1), L"7.srv.qv.5432");
   TAssistCacheEx* b = m.GetCache(Am(2), L"7.SRV.QV.5432");
   EXPECT_EQ(a, b);
+  EXPECT_EQ(m.Count(), 1);
+  // A login in Cyrillic is one key whatever its case.
+  TAssistCacheEx* c = m.GetCache(Am(3), L"7.srv.\u0438\u0432\u0430\u043d.5432");
+  EXPECT_EQ(m.GetCache(Am(4), L"7.srv.\u0418\u0412\u0410\u041d.5432"), c);
+  EXPECT_EQ(m.Count(), 2);
+  m.AssistDetach(Am(3));
+  m.AssistDetach(Am(4));
   EXPECT_EQ(m.Count(), 1);
   EXPECT_EQ(m.GetCache(Am(1), L""), m.Dummy());
   EXPECT_EQ(m.Count(), 1);  // the second manager keeps it

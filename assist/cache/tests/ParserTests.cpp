@@ -72,6 +72,8 @@ TEST(ParseColumns, TypesNullabilityAndKeys) {
     {L"c int, check (c > 0)", dbPostgre, {{L"c", L"int", 'Y', 0, 0}}},
     {L"id int default nextval('s') not null", dbPostgre, {{L"id", L"int default nextval('s')", 'A', 0, 0}}},
     {L"id serial", dbPostgre, {{L"id", L"serial", 'Y', 0, 0}}},  // the type's own first word is no marker
+    // A word running on into a Cyrillic letter is no keyword, in any locale.
+    {L"n int default index\u043a)", dbMySql, {{L"n", L"int default index\u043a", 'Y', 0, 0}}},
   };
   for (const Case& k : cases) {
     SCOPED_TRACE(testing::Message() << std::string(k.list, k.list + std::wcslen(k.list)));

@@ -8,6 +8,7 @@
 #include <algorithm>
 
 #include "attach/adapters/win/EditChoiceWin.h"
+#include "foundation/Errors.h"
 
 namespace {
 
@@ -212,9 +213,11 @@ void TStandardEC::PutText(const wchar_t* pch) {
   ResetLine();
 }
 
+// The two coordinate slots call the control's own procedure, which belongs to its program: what
+// it throws stops at the one guard and answers "no place".
 TPoint TStandardEC::GetCoord(int, int line_pos) {
-  TPoint res{0, -1};
-  try {
+  auto where = [&] { return L"TStandardEC.GetCoord(" + std::to_wstring(line_pos) + L")"; };
+  return GuardBoundary(TPoint{0, -1}, where, [&]() -> TPoint {
     POINTL pt{0, 0};
     if (WndProc(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), LPARAM(line_pos)) != -1 && isRich)
       return {int(pt.x), int(pt.y)};
@@ -227,13 +230,13 @@ TPoint TStandardEC::GetCoord(int, int line_pos) {
         return {int(short(LOWORD(r))), int(short(HIWORD(r)))};
       }
     }
-  } catch (...) {
-  }
-  return res;
+    return {0, -1};
+  });
 }
 
 TPoint TStandardEC::GetCoordPos(int cX, int cY) {
-  try {
+  auto where = [&] { return L"TStandardEC.GetCoordPos(" + std::to_wstring(cX) + L"," + std::to_wstring(cY) + L")"; };
+  return GuardBoundary(TPoint{-1, -1}, where, [&]() -> TPoint {
     if (isRich || code == ecSynMemo || code == ecSynMemoQV) {
       POINTL pt{cX, cY};
       int off = int(WndProc(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&pt)));
@@ -241,9 +244,7 @@ TPoint TStandardEC::GetCoordPos(int cX, int cY) {
     }
     LRESULT r = WndProc(EM_CHARFROMPOS, 0, MAKELPARAM(cX, cY));
     return {int(LOWORD(r)), int(HIWORD(r))};
-  } catch (...) {
-    return {-1, -1};
-  }
+  });
 }
 
 TRect TStandardEC::ClientRect() {
