@@ -321,7 +321,7 @@ void TListView::ReadOrderFromWindow() {
 void TListView::AlphaSort() {
     if (!FHandle) return;
     ::SendMessageW(FHandle, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
-                   reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>([](LPARAM a, LPARAM b, LPARAM self) -> int {
+                   reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>([](LPARAM a, LPARAM b, LPARAM self) CALLBACK -> int {
                        auto* lv = reinterpret_cast<TListView*>(self);
                        auto* i1 = reinterpret_cast<TListItem*>(a);
                        auto* i2 = reinterpret_cast<TListItem*>(b);

@@ -270,7 +270,7 @@ bool SelectDirectory(const std::wstring& caption, std::wstring& dir) {
     bi.hwndOwner = OwnerWindow();
     bi.lpszTitle = caption.c_str();
     bi.ulFlags = BIF_RETURNONLYFSDIRS | BIF_NEWDIALOGSTYLE;
-    bi.lpfn = [](HWND wnd, UINT msg, LPARAM, LPARAM data) -> int {
+    bi.lpfn = [](HWND wnd, UINT msg, LPARAM, LPARAM data) CALLBACK -> int {
         if (msg == BFFM_INITIALIZED && data) ::SendMessageW(wnd, BFFM_SETSELECTIONW, TRUE, data);
         return 0;
     };

@@ -302,7 +302,7 @@ int TCustomForm::ShowModal() {
     // Disable the thread's other windows (the host's as well as ours), remembering which.
     std::vector<HWND> disabled;
     struct TEnum { HWND self; std::vector<HWND>* out; } en{FHandle, &disabled};
-    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM lp) -> BOOL {
+    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM lp) CALLBACK -> BOOL {
         auto* e = reinterpret_cast<TEnum*>(lp);
         if (w != e->self && ::IsWindowVisible(w) && ::IsWindowEnabled(w)) {
             ::EnableWindow(w, FALSE);
