@@ -3,18 +3,8 @@
 #include "assist/cache/CustomObjects.h"
 
 #include "assist/cache/AssistCache.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
-
-namespace {
-
-std::wstring Trim(const std::wstring& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] <= L' ') ++a;
-  while (b > a && s[b - 1] <= L' ') --b;
-  return s.substr(a, b - a);
-}
-
-}  // namespace
 
 void TCustomObjects::Reset() { texts_.clear(); }
 
@@ -79,7 +69,7 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
           size_t b = 0;
           while (b < a.size() && (a[b] == L' ' || a[b] == L'\t')) ++b;
           a.erase(0, b);
-          if (Trim(a).empty()) return;
+          if (TrimStr(a).empty()) return;
           std::wstring up = AsciiUpperStr(a);
           static const struct { const wchar_t* sep; char mode; } seps[] = {
             {L" IN OUT ", 'U'}, {L" OUT ", 'O'}, {L" IN ", 'I'}, {L" ", 'I'}};
@@ -89,13 +79,13 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
           for (const auto& s : seps) {
             size_t at = up.find(s.sep);
             if (at == std::wstring::npos) continue;
-            r.SetArgName(Trim(a.substr(0, at)));
-            r.SetArgType(Trim(a.substr(at + std::wcslen(s.sep))));
+            r.SetArgName(TrimStr(a.substr(0, at)));
+            r.SetArgType(TrimStr(a.substr(at + std::wcslen(s.sep))));
             r.arg_inout = s.mode;
             found = true;
             break;
           }
-          if (!found) r.SetArgName(Trim(a));
+          if (!found) r.SetArgName(TrimStr(a));
           r.arg_overload = uint16_t(overload);
           r.arg_flags = 1;
           c_.raw[size_t(argRaw)].push_back(r);
@@ -109,9 +99,9 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
         flush();
         std::wstring rest;
         while (*p && *p != L';') rest += *p++;
-        c_.raw[size_t(argRaw)][retIdx].SetArgType(Trim(rest));
+        c_.raw[size_t(argRaw)][retIdx].SetArgType(TrimStr(rest));
         entry = &c_.raw[size_t(cur.rows)][size_t(rowIdx)];
-        if (first && !rest.empty()) entry->SetColType(Trim(rest.substr(1)));
+        if (first && !rest.empty()) entry->SetColType(TrimStr(rest.substr(1)));
         entry->arg_overload = uint16_t(overload);
         if (first) {
           entry->subId = uint16_t(c_.FillObj(argRaw));
@@ -137,7 +127,7 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
         if (!line.empty() && line[0] == L'[') {
           closeSect();
           cur = TSect();
-          cur.header = Trim(line);
+          cur.header = TrimStr(line);
           cur.analytic = EqualAsciiText(cur.header, L"[analytic functions]");
           cur.builtin = EqualAsciiText(cur.header, L"[built-in functions]");
           cur.rows = c_.AllocRaw(0, false);
@@ -146,13 +136,13 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
           prevRow = -1;
           continue;
         }
-        if (!inSect || Trim(line).empty() || line[0] == L';' || (line.size() > 1 && line[0] == L'-' && line[1] == L'-'))
+        if (!inSect || TrimStr(line).empty() || line[0] == L';' || (line.size() > 1 && line[0] == L'-' && line[1] == L'-'))
           continue;
         line.push_back(0);
         const wchar_t* q = line.c_str();
         std::wstring nm;
         while (*q && *q != L';' && (cur.analytic || *q != L'(')) nm += *q++;
-        nm = Trim(nm);
+        nm = TrimStr(nm);
         if (prevRow >= 0 && *q == L'(' && EqualIdentText(nm, prevName)) {
           parseArgs(q, prevRow, c_.raw[size_t(cur.rows)][size_t(prevRow)].arg_overload + 1);
           continue;
@@ -168,7 +158,7 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
           ++q;
           std::wstring ty;
           while (*q && *q != L';') ty += *q++;
-          c_.raw[size_t(cur.rows)][size_t(rowIdx)].SetColType(Trim(ty));
+          c_.raw[size_t(cur.rows)][size_t(rowIdx)].SetColType(TrimStr(ty));
         }
         if (*q == L';') {
           TCacheRaw& e = c_.raw[size_t(cur.rows)][size_t(rowIdx)];

@@ -6,6 +6,7 @@
 #include <algorithm>
 
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 
 namespace {
 
@@ -23,8 +24,9 @@ std::wstring ClassNameOf(TWndHandle wnd) {
   int n = ::GetClassNameW(reinterpret_cast<HWND>(wnd), buf, 256);
   return std::wstring(buf, size_t(std::max(0, n)));
 }
+// Window class names compare by ASCII case; a prefix of n characters of t.
 bool Same(const std::wstring& s, const wchar_t* t, size_t n) {
-  return s.size() >= n && ::CompareStringOrdinal(s.c_str(), int(n), t, int(n), TRUE) == CSTR_EQUAL;
+  return StartsAsciiText(s, std::wstring_view(t, n));
 }
 
 // A line in a code page of one or two bytes per character.
