@@ -73,10 +73,7 @@ bool TMySqlNative::InitClient(const std::wstring& dllName) {
 }
 
 void TMySqlNative::ThreadInit(bool isEnd) {
-  try {
-    if (client && client->hDll) { if (isEnd) client->my.mysql_thread_end(); else client->my.mysql_thread_init(); }
-  } catch (...) {
-  }
+  if (client && client->hDll) { if (isEnd) client->my.mysql_thread_end(); else client->my.mysql_thread_init(); }
 }
 
 bool TMySqlNative::Connect(const TDbConnInfo& conn) {

@@ -612,14 +612,12 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
 
 std::wstring TOdbcDBM::GetInfoText(uint16_t info) {
   if (!client || !hDbc) return {};
-  try {
+  return Guarded(nullptr, std::wstring(), [&] {
     char16_t buf[256] = {};
     int16_t n = 0;
     client->od.SQLGetInfo(hDbc, info, buf, 255 * 2, &n);
     return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(n, 0)) / 2, 255));
-  } catch (...) {
-    return {};
-  }
+  });
 }
 
 std::wstring TOdbcDBM::ClientVsnText() { return GetInfoText(7); }

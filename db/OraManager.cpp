@@ -366,13 +366,14 @@ int TOciDBM::AddError(const EDbError* e, TExecMsgArr& errArr) {
     if (rec.errCode == 6550 && AddOraLineErrors(&rec, errArr)) continue;
     uint16_t off = 0;
     if (stmt) {
-      try {
-        int keep = client->raiseLvl;
-        client->raiseLvl = -1;
-        stmt->GetAttr(ociAttrParseErrorOffset, &off, nullptr);
-        client->raiseLvl = keep;
-      } catch (...) {
-      }
+      // A probe: its failure leaves the offset 0. The raise level comes back either way.
+      struct TKeepRaise {
+        int& lvl;
+        int keep;
+        ~TKeepRaise() { lvl = keep; }
+      } keepRaise{client->raiseLvl, client->raiseLvl};
+      client->raiseLvl = -1;
+      Guarded(nullptr, [&] { stmt->GetAttr(ociAttrParseErrorOffset, &off, nullptr); return true; });
     }
     size_t limit = std::min<size_t>(off, stmt_txt.size());
     int line = 0, column = 0;

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/SysColors.h"
 #include "foundation/Kinds.h"    // the database, client, object, query and storage kinds
 #include "foundation/LogUnit.h"  // TErrorHandling
 
@@ -55,7 +56,6 @@ struct TFontProps {
     void Load(const TMyPrefList& l, const std::string& prefix, const TFontProps& def);
     void Save(TMyPrefList& l, const std::string& prefix) const;
 };
-constexpr int32_t clWindowText = static_cast<int32_t>(0xFF000008);
 
 constexpr int kHotKeyCount = 37;
 struct TKeysPref {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "ui/rtti/Classes.h"
+#include "foundation/SysColors.h"
 #include "ui/vcl/Align.h"
 
 QV_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
@@ -48,15 +49,7 @@ struct TMessage {
     LRESULT Result;
 };
 
-using TColor = std::int32_t;            // 0x00BBGGRR, or a system colour 0x80000000 | COLOR_x
-constexpr TColor clBtnFace = static_cast<TColor>(0x80000000 | COLOR_BTNFACE);
-constexpr TColor clWindow = static_cast<TColor>(0x80000000 | COLOR_WINDOW);
-constexpr TColor clWindowText = static_cast<TColor>(0x80000000 | COLOR_WINDOWTEXT);
-constexpr TColor clInfoBk = static_cast<TColor>(0x80000000 | COLOR_INFOBK);
-constexpr TColor clHighlight = static_cast<TColor>(0x80000000 | COLOR_HIGHLIGHT);
-constexpr TColor clGrayText = static_cast<TColor>(0x80000000 | COLOR_GRAYTEXT);
-constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clBlue = 0xFF0000,
-                 clGreen = 0x008000, clNavy = 0x800000;
+// A system colour (clSystemColor | COLOR_x) becomes the system's current colour.
 COLORREF ColorToRGB(TColor c) noexcept;
 
 enum TFontStyle { fsBold, fsItalic, fsUnderline, fsStrikeOut };
