@@ -403,6 +403,7 @@ std::unique_ptr<TDBManager> TPGNative::Clone(bool) {
 TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
   if (!stmt) return pgcsNone;
   auto& pq = client->pq;
+  bool outFailed = false;   // rows the server sent that never reached the file are no count
   while (stmt->res) {
     int st = stmt->Status();
     if (st == pgCopyOut) {
@@ -429,7 +430,7 @@ TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
         ++stmt->affectedRows;
       }
       if (f && std::fclose(f) != 0 && err.empty()) err = L"Cannot write to the file " + stdoutFile + L".";
-      if (!err.empty()) stmt->affectedRows = -1;
+      outFailed = !err.empty();
       data = err;
     } else if (st == pgCopyIn) {
       if (data.empty()) return pgcsCopyInData;
@@ -447,8 +448,10 @@ TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
     stmt->res = pq.PQgetResult(server->conn);
     if (stmt->res && stmt->Status() != pgCopyOut && stmt->Status() != pgCopyIn) {
       stmt->CheckResult(false);
+      if (outFailed) stmt->affectedRows = -1;
       return pgcsNone;
     }
   }
+  if (outFailed) stmt->affectedRows = -1;
   return pgcsNone;
 }

@@ -189,6 +189,8 @@ TEST(DbManager, KillSessionStatementsAndIdChecks) {
     {dbMySql, L"42; DROP TABLE t", nullptr},
     {dbPostgre, L"1) OR (1=1", nullptr},
     {dbSqlite, L"1", nullptr},
+    {dbDB2, L"*LOCAL.x' OR 'a'='a", nullptr},
+    {dbDB2, L"*LOCAL.db2inst1.1')", nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(EncodeUtf8(c.id));
@@ -202,6 +204,13 @@ TEST(DbManager, KillSessionStatementsAndIdChecks) {
       EXPECT_EQ(m.clones, 0);
     }
   }
+  // A DB2 application id goes into the agent lookup inside quotes; with no agent answered
+  // nothing is forced.
+  TRecordingDBM db2(dbDB2);
+  EXPECT_FALSE(db2.KillSession(L"*LOCAL.db2inst1.230101120000"));
+  EXPECT_EQ(db2.clones, 1);
+  ASSERT_EQ(db2.cloneRan.size(), 1u);
+  EXPECT_EQ(db2.cloneRan[0], L"SELECT agent_id FROM SYSIBMADM.APPLICATIONS WHERE appl_id = '*LOCAL.db2inst1.230101120000'");
 }
 
 TEST(DbManager, VersionAndResultLimits) {

@@ -364,6 +364,7 @@ TEST_F(PgNative, CopyOutAsksForAFileAndNeverOverwritesSilently) {
   data.clear();
   EXPECT_EQ(m.CopyState(data), pgcsNone);
   EXPECT_NE(data.find(L"already exists"), std::wstring::npos);
+  EXPECT_EQ(m.AffectedRows(), -1);
   std::ifstream g(path);
   std::string again((std::istreambuf_iterator<char>(g)), {});
   EXPECT_EQ(again, all);
@@ -373,6 +374,7 @@ TEST_F(PgNative, CopyOutAsksForAFileAndNeverOverwritesSilently) {
   data.clear();
   m.CopyState(data, true);
   EXPECT_NE(data.find(L"Cannot open"), std::wstring::npos);
+  EXPECT_EQ(m.AffectedRows(), -1);  // an error, never a count
   std::remove(path.c_str());
 }
 

@@ -148,6 +148,19 @@ TEST(ConnectPref, MergedGroupsKeepTheirMembersByCaption) {
     auto* g = static_cast<TConnectGrPref*>(r.connGrs->FindKid(L"G"));
     ASSERT_NE(g, nullptr);
     EXPECT_EQ(g->assoc, L"1001");  // Z and Y, wherever they now stand
+
+    // The same group in both files: the old file's members are remapped onto the current list.
+    TPrefsRoot both(Wide(d / "cur2.qvs"));
+    AddConn(both, L"Z");
+    AddConn(both, L"W");
+    auto* own = static_cast<TConnectGrPref*>(both.connGrs->AddKid());
+    own->FCaption = L"G";
+    own->assoc = L"01";
+    ASSERT_TRUE(both.Merge(Wide(d / "old.qvs")));
+    auto* merged = static_cast<TConnectGrPref*>(both.connGrs->FindKid(L"G"));
+    ASSERT_NE(merged, nullptr);
+    EXPECT_EQ(both.connGrs->Count(), 1);
+    EXPECT_EQ(merged->assoc, L"1001");
 }
 
 TEST(ConnectPref, PrefSaveConnectWritesOnlyRealChanges) {
