@@ -93,25 +93,6 @@ TEST(ConnectPref, PasswordsAreResavedInTheStrongestCodingAvailable) {
     EXPECT_EQ(back.conns->Conn(0)->userPswd, L"plain");
 }
 
-// A one-byte code page for the test's length, as on a Western system: what it cannot hold
-// becomes '?'.
-struct SingleByteAnsi {
-    TSysSeams saved = SysSeams();
-    SingleByteAnsi() {
-        SysSeams().wideToAnsi = [](const std::wstring& s) {
-            std::string r;
-            for (wchar_t c : s) r += (static_cast<uint32_t>(c) < 256) ? static_cast<char>(c) : '?';
-            return r;
-        };
-        SysSeams().ansiToWide = [](const std::string& s) {
-            std::wstring r;
-            for (char c : s) r += static_cast<wchar_t>(static_cast<unsigned char>(c));
-            return r;
-        };
-    }
-    ~SingleByteAnsi() { SysSeams() = saved; }
-};
-
 TEST(ConnectPref, PasswordsOutsideTheAnsiCodePageRoundTrip) {
     SingleByteAnsi ansi;
     const std::wstring pwd = L"\u041F\u0430\u0440\u043E\u043B\u044C-\u5BC6\u7801-\U0001F511";

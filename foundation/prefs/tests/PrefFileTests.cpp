@@ -1,6 +1,7 @@
 #include "foundation/prefs/MyPrefFile.h"
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
+#include "TestUtil.h"
 
 #include <gtest/gtest.h>
 
@@ -162,6 +163,7 @@ TEST(MyPrefFile, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
 }
 
 TEST(MyPrefFile, XmlFormKeepsSectionsEntriesAndNonLatinText) {
+    SingleByteAnsi ansi;   // so text written through the ANSI code page would lose the Cyrillic
     SetPrefsModuleVersion(9, 2, 0);
     auto dir = TempDir();
     TMyPrefList l;

@@ -188,18 +188,7 @@ TEST(PrefsRoot, OptionsVersionDecidesTheTextCoding) {
 }
 
 TEST(PrefsRoot, XmlTextSurvivesWhateverTheOptionsVersionSays) {
-    // A code page without Cyrillic, as most Windows ANSI code pages are.
-    const TSysSeams saved = SysSeams();
-    SysSeams().wideToAnsi = [](const std::wstring& s) {
-        std::string out;
-        for (wchar_t c : s) out += c < 256 ? char(c) : '?';
-        return out;
-    };
-    SysSeams().ansiToWide = [](const std::string& s) {
-        std::wstring out;
-        for (char c : s) out += wchar_t(static_cast<unsigned char>(c));
-        return out;
-    };
+    SingleByteAnsi ansi;   // a code page without Cyrillic, as most Windows ANSI code pages are
     auto d = ScratchDir();
     const std::string cyr8 = "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C";  // Жизнь
     for (const char* version : {"", " version=\"70000\"", " version=\"90200\""}) {
@@ -210,7 +199,6 @@ TEST(PrefsRoot, XmlTextSurvivesWhateverTheOptionsVersionSays) {
         ASSERT_TRUE(r.Load());
         EXPECT_EQ(r.options->proxySrv, L"\u0416\u0438\u0437\u043d\u044c");
     }
-    SysSeams() = saved;
 }
 
 TEST(PrefsRoot, SavedVersionComesFromTheCoreLibrary) {

@@ -2,6 +2,9 @@
 #pragma once
 #include <gtest/gtest.h>
 
+#include "foundation/SysSeams.h"
+
+#include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -25,3 +28,22 @@ inline void WriteFile(const std::filesystem::path& p, const std::string& s) {
 }
 
 inline std::wstring Wide(const std::filesystem::path& p) { return p.wstring(); }
+
+// A one-byte code page for the test's length, as on a Western system: what it cannot hold
+// becomes '?'.
+struct SingleByteAnsi {
+    TSysSeams saved = SysSeams();
+    SingleByteAnsi() {
+        SysSeams().wideToAnsi = [](const std::wstring& s) {
+            std::string r;
+            for (wchar_t c : s) r += (static_cast<uint32_t>(c) < 256) ? static_cast<char>(c) : '?';
+            return r;
+        };
+        SysSeams().ansiToWide = [](const std::string& s) {
+            std::wstring r;
+            for (char c : s) r += static_cast<wchar_t>(static_cast<unsigned char>(c));
+            return r;
+        };
+    }
+    ~SingleByteAnsi() { SysSeams() = saved; }
+};
