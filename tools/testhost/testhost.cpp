@@ -218,7 +218,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
         AttachAll(main, engineDll, apiTarget);
         ::SetFocus(::GetDlgItem(main, idEdit));
     }
-    if (!screenshotFile.empty()) ::SetTimer(main, 1, 1500, [](HWND w, UINT, UINT_PTR id, DWORD) {
+    if (!screenshotFile.empty()) ::SetTimer(main, 1, 1500, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
         ::KillTimer(w, id);
         ::SendMessageW(w, msgShot, 0, 0);
     });

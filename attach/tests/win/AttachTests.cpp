@@ -324,6 +324,20 @@ TEST_F(Attach, TheHookedModeListStaysAliveWhenAttachWindowSwitchesToApiMode) {
   EXPECT_EQ(TargetOptionsKeyCell, &key2);
 }
 
+TEST_F(Attach, HookedModeLoadingAttachesTheWindowsOfTheRegisteredTargets) {
+  Host h;
+  ::ShowWindow(h.main, SW_SHOW);
+  TTargetListA* list = AttachPrefsInit(nullptr);
+  ASSERT_NE(list, nullptr);
+  list->PrefsLoad(h.main, true);
+  TTargetManager* t = TTargetManager::Get(h.edit);
+  ASSERT_NE(t, nullptr);
+  EXPECT_EQ(t->pref->Caption(), kTestTarget);
+  // Only the targets of this host are kept in this process's options.
+  for (TPref* p : TargetList->TargetPrefs()) EXPECT_TRUE(static_cast<TTargetPref*>(p)->IsTargetExe(L"attach_tests.exe"));
+  EXPECT_EQ(list->CheckWnd(h.main, L""), nullptr);  // a STATIC window is no registered kind
+}
+
 TEST_F(Attach, ASharedCompletionManagerIsReleasedOnlyWhenNoOtherTargetUsesIt) {
   Host a, b;
   TTargetManager* ta = AttachEdit(a);
