@@ -236,3 +236,8 @@ TProductMenu BuildCustomMenu(const TMenuSource& s, const std::wstring& layout) {
   rd.Level(0, m);
   return m;
 }
+
+const wchar_t* CommandIconStem(uint32_t cmd) {
+  const int row = FindMenuCmd(cmd);
+  return row >= 0 ? MenuCmdItems[row].imageName : nullptr;
+}

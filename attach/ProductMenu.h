@@ -52,3 +52,6 @@ struct TMenuSource {
 // in the options, menu 0 is the custom layout.
 TProductMenu BuildMenu(const TMenuSource& src, int n = 0);
 TProductMenu BuildCustomMenu(const TMenuSource& src, const std::wstring& layout);
+
+// The icon stem of a command's table row (the menu drawing's lookup); nullptr without one.
+const wchar_t* CommandIconStem(uint32_t cmd);
