@@ -4,6 +4,7 @@
 
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
+#include "foundation/PtrRegistry.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 
@@ -51,7 +52,7 @@ bool CmdTakesPointer(uint32_t cmd) {
 }
 
 intptr_t TCmdDispatcher::Cb(TCallbackParm code, uint32_t cmd, intptr_t lPar, int msg) {
-  TCallbackMsg rec;
+  TCmdMsg rec;
   rec.msg = msg;
   rec.wPar = uintptr_t(intptr_t(int32_t(cmd)));  // the command value, sign-extended
   rec.lPar = lPar;
@@ -70,6 +71,11 @@ intptr_t TCmdDispatcher::Feature(TCmdFeature f, uint32_t cmd, intptr_t lPar) {
 
 intptr_t TCmdDispatcher::DoCmd(uint32_t cmd, intptr_t lPar) {
   const unsigned id = cmd & 0xFFFF;
+  if (lPar != 0 && CmdTakesPointer(cmd) && !IsLivePtr(reinterpret_cast<const void*>(lPar), TPtrKind::CommandArg)) {
+    NoteRejectedPtr();
+    Trace(L"Command " + std::to_wstring(id) + L" ignored: its parameter is no live pointer of this process");
+    return 0;
+  }
   if (h.State(cmd) == 3) return 0;
   if (In(id, {60897, 60915, 60922, 60997}) && h.IsEmptySelText()) {
     h.Warning(kNothingToDo);
@@ -91,15 +97,8 @@ intptr_t TCmdDispatcher::DoCmd(uint32_t cmd, intptr_t lPar) {
   return result;
 }
 
-intptr_t TCmdDispatcher::DoCmdFromMessage(uint32_t cmd, intptr_t lPar, bool (*isLive)(const void*)) {
-  if (lPar != 0 && CmdTakesPointer(cmd) && !(isLive && isLive(reinterpret_cast<const void*>(lPar)))) {
-    Trace(L"Command " + std::to_wstring(cmd & 0xFFFF) + L" ignored: its parameter is no live pointer of this process");
-    return 0;
-  }
-  return DoCmd(cmd, lPar);
-}
-
 intptr_t TCmdDispatcher::ExecuteSQL(const std::wstring& sql) {
+  TPtrGrant grant(sql.c_str(), TPtrKind::CommandArg);
   return DoCmd(60922, reinterpret_cast<intptr_t>(sql.c_str()));
 }
 
@@ -111,7 +110,7 @@ intptr_t TCmdDispatcher::Run(uint32_t cmd, intptr_t lPar) {
 
   if (id == 60894) {
     if (lPar == 1) h.RenewIndependentAssistant();
-    TCallbackMsg rec;
+    TCmdMsg rec;
     rec.wPar = lPar == 0 ? 44 : uintptr_t(lPar);
     rec.trm = &h;
     const intptr_t r = h.AssistCBack(cpShowPopup, &rec, false, missing);
@@ -179,7 +178,7 @@ intptr_t TCmdDispatcher::Run(uint32_t cmd, intptr_t lPar) {
   }
   if (id == 60917) return Feature(cfFormatWithStyle, cmd, lPar);
   if (id == 60919 || id == 61085) {
-    TCallbackMsg rec;
+    TCmdMsg rec;
     rec.msg = 786;
     rec.wPar = id == 60919 ? 0 : 2;
     rec.trm = &h;
@@ -300,6 +299,7 @@ void TCmdDispatcher::DoCustomCommand(int index) {
   std::wstring name, params;
   if (index < 0 || !h.CustomMenu(index, mType, name, params)) return;
   const intptr_t text = reinterpret_cast<intptr_t>(name.c_str());
+  TPtrGrant grant(name.c_str(), TPtrKind::CommandArg);
   switch (mType) {
     case 1: {
       intptr_t r = 0;
@@ -311,6 +311,7 @@ void TCmdDispatcher::DoCustomCommand(int index) {
     case 2: DoCmd(60994, text); break;
     case 3: {
       struct { const wchar_t* name; intptr_t kind; } rec{name.c_str(), 1};
+      TPtrGrant recGrant(&rec, TPtrKind::CommandArg);
       DoCmd(60995, reinterpret_cast<intptr_t>(&rec));
       break;
     }

@@ -12,8 +12,9 @@
 class TTargetPref;
 class TAssistPref;
 
-// A message record carried to the completion manager with a command.
-struct TCallbackMsg {
+// The message record handed to the completion manager with a command (laid out as the
+// target layer's callback record, which the target's host adapter fills from it).
+struct TCmdMsg {
   int msg = 0;
   uintptr_t wPar = 0;
   intptr_t lPar = 0;
@@ -96,10 +97,10 @@ bool CmdTakesPointer(uint32_t cmd);
 class TCmdDispatcher {
 public:
   explicit TCmdDispatcher(TCmdHost& host) : h(host) {}
+  // A pointer parameter (CmdTakesPointer) is taken only when this process handed it out and it
+  // is still live (foundation/PtrRegistry, kind CommandArg); anything else is ignored and
+  // logged, whoever sent it. Callers in this process grant their pointer for the call.
   intptr_t DoCmd(uint32_t cmd, intptr_t lPar);
-  // A command from a window message: a pointer parameter is taken only when isLive says that
-  // this process handed it out and it is still alive; anything else is ignored and logged.
-  intptr_t DoCmdFromMessage(uint32_t cmd, intptr_t lPar, bool (*isLive)(const void* p));
   void DoCustomCommand(int index);
   intptr_t ExecuteSQL(const std::wstring& sql);
 

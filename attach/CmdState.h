@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <functional>
 
-#include "attach/TargetKinds.h"
+#include "attach/TargetTypes.h"
 
 class TTargetPref;
 class TAssistPref;

@@ -8,7 +8,7 @@
 #include <utility>
 #include <vector>
 
-#include "attach/TargetKinds.h"
+#include "attach/TargetTypes.h"
 
 class TTargetPref;
 class TOptionsPref;

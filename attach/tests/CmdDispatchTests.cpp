@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "foundation/CommandTable.h"
+#include "foundation/PtrRegistry.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 
@@ -43,7 +44,7 @@ struct Host : TCmdHost {
     if (!manager) return TCmdHost::AssistCBack(code, value, toPop, missing);
     cbs.push_back(code);
     if (code != cpShow && code != cpConnect && value) {
-      auto* rec = static_cast<TCallbackMsg*>(value);
+      auto* rec = static_cast<TCmdMsg*>(value);
       lastWPar = rec->wPar, lastLPar = rec->lPar;
     }
     return 0;
@@ -172,21 +173,30 @@ TEST(CmdDispatch, CustomEntriesAndExecuteStatement) {
   EXPECT_EQ(h.cbs.back(), cpSynCheck);
 }
 
-TEST(CmdDispatch, MessagePointersMustBeLive) {
+TEST(CmdDispatch, PointerParametersMustBeLive) {
   Host h;
   TCmdDispatcher d(h);
   static const wchar_t sql[] = L"select 1";
-  static bool live = false;
-  auto isLive = [](const void* p) { return live && p == sql; };
-  d.DoCmdFromMessage(60922, reinterpret_cast<intptr_t>(sql), isLive);
+  const intptr_t p = reinterpret_cast<intptr_t>(sql);
+  const uint64_t rejected = RejectedPtrCount();
+  d.DoCmd(60922, p);  // a pointer nobody handed out (another process, a stale sender)
   EXPECT_TRUE(h.cbs.empty());
-  live = true;
-  d.DoCmdFromMessage(60922, reinterpret_cast<intptr_t>(sql), isLive);
-  EXPECT_EQ(h.cbs.back(), cpSynCheck);
-  EXPECT_EQ(h.lastLPar, reinterpret_cast<intptr_t>(sql));
+  EXPECT_EQ(RejectedPtrCount(), rejected + 1);
+  {
+    TPtrGrant grant(sql, TPtrKind::CommandArg);
+    d.DoCmd(60922, p);
+    EXPECT_EQ(h.cbs.back(), cpSynCheck);
+    EXPECT_EQ(h.lastLPar, p);
+  }
   h.cbs.clear();
-  d.DoCmdFromMessage(60922, 0, nullptr);  // no pointer: runs
+  d.DoCmd(61049, p);  // granted no more
+  EXPECT_EQ(h.log.size(), 1u);  // only the preparation of the earlier run
+  d.DoCmd(60922, 0);  // no pointer: runs
   EXPECT_EQ(h.cbs.back(), cpSynCheck);
-  d.DoCmdFromMessage(60894, 46, nullptr);  // a key, not a pointer
+  d.DoCmd(60894, 46);  // a key, not a pointer
   EXPECT_EQ(h.lastWPar, 46u);
+  // In-process callers grant their own text.
+  h.cbs.clear();
+  d.ExecuteSQL(L"select 2");
+  EXPECT_EQ(h.cbs.back(), cpSynCheck);
 }

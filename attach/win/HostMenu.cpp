@@ -335,6 +335,11 @@ LRESULT TPopupTop::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 namespace {
+// Targets whose menus and toolbars go through the host bars object of the .NET add-ins.
+bool IsHostBarsTarget(TTargetType t) {
+  return t == tmVsEdit || t == tmVsStd || t == tmToad || t == tmApexEdit || t == tmAccess || t == tmWpfEdit ||
+         t == tmMySQLWB;
+}
 IMenuTarget* gLastTarget = nullptr;
 bool gBarsReported = false;
 }  // namespace
