@@ -140,7 +140,7 @@ intptr_t TCmdDispatcher::Run(uint32_t cmd, intptr_t lPar) {
   if (id == 60899) {
     if (h.ResumeThisTarget()) {
       bool m = false;
-      h.AssistCBack(cpConnect, &h, false, m);
+      h.AssistCBack(cpConnect, nullptr, false, m);  // the host passes its manager
     } else {
       h.ToggleAllSuspended();
     }
@@ -149,7 +149,7 @@ intptr_t TCmdDispatcher::Run(uint32_t cmd, intptr_t lPar) {
   }
   if (id == 60900) {
     h.StopSyntaxCheck(true);
-    const intptr_t r = h.AssistCBack(cpConnect, &h, false, missing);
+    const intptr_t r = h.AssistCBack(cpConnect, nullptr, false, missing);  // the host passes its manager
     if (missing) h.Missing(cmd, L"the completion manager");
     return r;
   }

@@ -123,7 +123,7 @@ void ScanBookmarks(TTargetMarks& m, const std::wstring& s, int firstLine, bool t
   }
 }
 
-void ShiftMarkers(TTargetMarks& m, const TTextChange& ch, TEditCtrl& ec) {
+void ShiftMarkers(TTargetMarks& m, const TTextShift& ch, TEditCtrl& ec) {
   const bool hasBm = m.bmarks && m.bmarks->Count() > 0;
   if (m.synArr.empty() && !hasBm) return;
   const int c = ch.pos, a = ch.chars, b = ch.lines;

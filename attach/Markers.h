@@ -50,12 +50,12 @@ void ScanBookmarks(TTargetMarks& m, const std::wstring& text, int firstLine, boo
 
 // One edit: at position pos (-1: the whole text changed), chars inserted (negative: deleted)
 // and lines inserted (negative: deleted). Positions are the editor's (offset scale).
-struct TTextChange {
+struct TTextShift {
   int pos = 0, chars = 0, lines = 0;
 };
 // Markers move with the text or go when their text went; bookmarks on deleted lines go, those
 // below the change move by its lines, and those near it are flagged.
-void ShiftMarkers(TTargetMarks& m, const TTextChange& ch, TEditCtrl& ec);
+void ShiftMarkers(TTargetMarks& m, const TTextShift& ch, TEditCtrl& ec);
 
 bool HasHilighting(const TEditAidsHost& h);
 // Clears the word and bracket highlights; the highlighted name stays when it lies before the
