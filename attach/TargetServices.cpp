@@ -119,6 +119,37 @@ std::wstring WebSearchUrl(const std::wstring& urlTemplate, const std::wstring& t
   return out;
 }
 
+std::wstring ConnTextForCommandLine(const std::wstring& connInfo) {
+  std::wstring out;
+  size_t b = 0;
+  while (b < connInfo.size()) {
+    // A pair ends at the first ";" outside double quotes.
+    size_t e = b;
+    bool quoted = false;
+    while (e < connInfo.size() && (quoted || connInfo[e] != L';')) {
+      if (connInfo[e] == L'"') quoted = !quoted;
+      ++e;
+    }
+    const std::wstring pair = connInfo.substr(b, e - b);
+    const size_t eq = pair.find(L'=');
+    const std::wstring key = eq == std::wstring::npos ? pair : pair.substr(0, eq);
+    if (!pair.empty() && !EqualAsciiText(key, L"userpsw") && !EqualAsciiText(key, L"connstr") &&
+        !EqualAsciiText(key, L"custvals")) {
+      if (!out.empty()) out += L';';
+      out += pair;
+    }
+    b = e + 1;
+  }
+  return out;
+}
+
+std::wstring EditorOpenParams(const std::wstring& connInfo, const std::wstring& file) {
+  const std::wstring text = ConnTextForCommandLine(connInfo);
+  std::wstring params;
+  if (!text.empty() && text.find(L'"') == std::wstring::npos) params = L"-c:\"" + text + L"\" ";
+  return params + L"\"" + file + L"\"";
+}
+
 void TExecHistory::Add(const std::wstring& text, double time, bool extern_, int maxCount) {
   TExecHistItem it;
   it.text = text;

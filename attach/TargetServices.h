@@ -15,6 +15,14 @@ std::wstring WebSearchText(const std::wstring& msg, TDbType dbType, const std::w
 std::wstring WebSearchUrl(const std::wstring& urlTemplate, const std::wstring& text, const std::wstring& lang);
 extern const wchar_t* const DefaultSearchUrl;
 
+// The connection-info text as another program may see it on its command line: the pairs that
+// name and find the stored connection, without the password, the host's connection string and
+// the custom values (which may hold secrets). Values that hold ";" stay in double quotes.
+std::wstring ConnTextForCommandLine(const std::wstring& connInfo);
+// The parameters that open file in the product's editor with that connection: -c:"text" "file";
+// without the -c: part when the text is empty or holds a double quote it cannot carry.
+std::wstring EditorOpenParams(const std::wstring& connInfo, const std::wstring& file);
+
 struct TExecHistItem {
   std::wstring text;
   double time = 0;      // when added (days, the clock's scale)

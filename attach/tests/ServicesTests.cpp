@@ -38,6 +38,20 @@ TEST(WebSearch, UrlFromTemplate) {
   EXPECT_NE(WebSearchUrl(L"", L"x", L"en").find(L"/search?q=x&lr=lang_en"), std::wstring::npos);
 }
 
+TEST(EditorStart, NoPasswordOrConnectionStringReachesTheCommandLine) {
+  const std::wstring full =
+      L"dbtype=9;dctype=0;connected=1;name=Demo DB;userpsw=c2VjcmV0;srvport=0;connstr=\"Pwd=x;Uid=y\";"
+      L"custvals=k=v;authtype=0;server=;database=C:\\data\\demo.db;username=sa";
+  EXPECT_EQ(ConnTextForCommandLine(full),
+            L"dbtype=9;dctype=0;connected=1;name=Demo DB;srvport=0;authtype=0;server=;database=C:\\data\\demo.db;"
+            L"username=sa");
+  EXPECT_EQ(EditorOpenParams(L"dbtype=9;name=Demo;USERPSW=abc", L"C:\\t\\a.sql"),
+            L"-c:\"dbtype=9;name=Demo\" \"C:\\t\\a.sql\"");
+  EXPECT_EQ(EditorOpenParams(L"", L"a.sql"), L"\"a.sql\"");
+  // A double quote would end the switch early: the file opens without the connection.
+  EXPECT_EQ(EditorOpenParams(L"dbtype=9;name=\"x;y\"", L"a.sql"), L"\"a.sql\"");
+}
+
 TEST(ExecHistory, KeepsEightWithoutOptionsAndStatusOnlyOnce) {
   TExecHistory h;
   for (int i = 0; i < 10; ++i) h.Add(L"q" + std::to_wstring(i), i, false, 0);

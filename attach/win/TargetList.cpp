@@ -162,10 +162,7 @@ void TTargetList::PrefsLoad(HWND trgWnd, bool doEnum) {
     for (auto it = all.rbegin(); it != all.rend(); ++it) {
       auto* t = static_cast<TTargetPref*>(*it);
       if (MatchesHost(*t, title)) matching.push_back(t);
-      else {
-        prefs->targets->prefs->Extract(t);
-        delete t;
-      }
+      else t->Delete();
     }
     for (TTargetPref* t : matching) EnumWnd(t);
     if (TTargetManager* t = TTargetManager::Get(::GetFocus())) t->WndProc(WM_SETFOCUS, 0, 0);
@@ -203,7 +200,7 @@ void TTargetList::EnumWnd(TTargetPref* trg) {
     for (HWND k : kids) self(k, c, self);
   };
   std::vector<HWND> tops;
-  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM l) -> BOOL {
+  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM l) CALLBACK -> BOOL {
     reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
     return TRUE;
   }, reinterpret_cast<LPARAM>(&tops));

@@ -14,10 +14,11 @@
 
 class TTargetManager;
 
-// The hook library calls these slots of the object PrefsInit returned, in this order.
+// The hook library calls these slots of the object PrefsInit returned, in this order: the
+// class has no virtual destructor, so CheckWnd is the first entry of its table. The list is
+// freed only through TTargetList.
 class TTargetListA {
 public:
-  virtual ~TTargetListA() = default;
   virtual void* CheckWnd(HWND trgWnd, const std::wstring& trgName) = 0;          // slot 0
   virtual void PrefsLoad(HWND trgWnd, bool doEnum) = 0;                           // slot 1
   virtual bool PrefsShowForm(TTargetPref* trg, HWND trgWnd) = 0;                  // slot 2
@@ -25,6 +26,9 @@ public:
   virtual int CloseQuery(HWND wnd, UINT_PTR wPar) = 0;                            // slot 4
   virtual void CloseAll(INT_PTR lPar) = 0;                                        // slot 5
   virtual int GetStatistics() = 0;                                                // slot 6
+
+protected:
+  ~TTargetListA() = default;
 };
 
 // Shared managers of the options nodes (completion, formatting, snippets), owned by the list.
@@ -43,7 +47,7 @@ public:
   int dteInitState = 0;
 
   TTargetList();
-  ~TTargetList() override;
+  ~TTargetList();
   TTargetList(const TTargetList&) = delete;
   TTargetList& operator=(const TTargetList&) = delete;
 

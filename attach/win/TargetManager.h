@@ -122,6 +122,12 @@ public:
   void* FormatCBack(TCallbackParm cpId, void* cpVal);
   void UpdateCtxObjType();
 
+  // Opens a file by the target's fileOpen option: 0 the product's editor (the connection by
+  // its stored caption, never a password), 2 the host's own executable.
+  void OpenFileInCurrentTarget(const std::wstring& full_path, const std::wstring& dbName);
+  void OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
+                   const std::wstring& connInfo);
+
   // Services.
   void SearchWeb(const std::wstring& txt, bool asIs);
   void AddExecItem(bool extern_);

@@ -8,7 +8,9 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "assist/EditUnit.h"
+#include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
 
 void TTargetManager::SearchWeb(const std::wstring& txt, bool asIs) {
@@ -87,4 +89,68 @@ int TTargetManager::GetdbType() const {
   TAssistManager* am = AssistMng();
   if (am && am->pref) return am->pref->dbType;
   return pref ? pref->DbType() : 0;
+}
+
+namespace {
+bool StartProcess(const std::wstring& exe, const std::wstring& params) {
+  std::wstring cmd = L"\"" + exe + L"\" " + params;
+  STARTUPINFOW si{};
+  si.cb = sizeof(si);
+  PROCESS_INFORMATION pi{};
+  if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+    ShowLastError(L"Cannot start " + exe, true);
+    return false;
+  }
+  ::CloseHandle(pi.hThread);
+  ::CloseHandle(pi.hProcess);
+  return true;
+}
+}  // namespace
+
+void TTargetManager::OpenFileInCurrentTarget(const std::wstring& full_path, const std::wstring& dbName) {
+  NewestTarget = nullptr;
+  if (!pref) return;
+  switch (pref->fileOpen) {
+  case 0:
+    // The editor finds the connection by its stored caption: the password stays in the options.
+    StartProcess(GetAppDir() + EditorExeName, EditorOpenParams(GetConnInfo(false, dbName), full_path));
+    break;
+  case 1:
+    Trace(L"OpenFileInCurrentTarget: the host's automation is not available", 1);
+    break;
+  case 2: {
+    wchar_t exe[MAX_PATH * 2];
+    DWORD n = ::GetModuleFileNameW(nullptr, exe, static_cast<DWORD>(std::size(exe)));
+    StartProcess(std::wstring(exe, n), L"\"" + full_path + L"\"");
+    break;
+  }
+  default:
+    return;
+  }
+  if (NewestTarget && NewestTarget != this) NewestTarget->SetConnInfo(GetConnInfo(false, dbName));
+}
+
+void TTargetManager::OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
+                                 const std::wstring&) {
+  // Without a document manager the text goes to a temporary file that is opened.
+  wchar_t tmp[MAX_PATH + 1];
+  ::GetTempPathW(MAX_PATH + 1, tmp);
+  const std::wstring path = std::wstring(tmp) + (filename.empty() ? L"Quorvane.sql" : filename);
+  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
+                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
+  if (f == INVALID_HANDLE_VALUE) {
+    ShowLastError(L"Cannot write " + path, true);
+    return;
+  }
+  const std::string bytes = EncodeUtf8(text);
+  DWORD written = 0;
+  const bool ok = ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
+                  written == bytes.size();
+  ::CloseHandle(f);
+  if (!ok) {
+    ShowLastError(L"Cannot write " + path, true);
+    ::DeleteFileW(path.c_str());
+    return;
+  }
+  OpenFileInCurrentTarget(path, dbname);
 }

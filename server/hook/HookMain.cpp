@@ -16,12 +16,12 @@
 
 #include "foundation/Global.h"
 
-namespace {
-
-// The engine's list as the hook library drives it: the slot order the engine keeps.
+// The engine's list as the hook library drives it: the slot order the engine keeps (no
+// virtual destructor: CheckWnd is the first entry). The hook library never frees it. Outside
+// the anonymous namespace on purpose: a class local to this file with no implementation in it
+// lets the compiler treat its virtual calls as unreachable.
 class TTargetListA {
 public:
-  virtual ~TTargetListA() = default;
   virtual void* CheckWnd(HWND trgWnd, const std::wstring& trgName) = 0;
   virtual void PrefsLoad(HWND trgWnd, bool doEnum) = 0;
   virtual bool PrefsShowForm(void* trg, HWND trgWnd) = 0;
@@ -29,12 +29,18 @@ public:
   virtual int CloseQuery(HWND wnd, UINT_PTR wPar) = 0;
   virtual void CloseAll(INT_PTR lPar) = 0;
   virtual int GetStatistics() = 0;
+
+protected:
+  ~TTargetListA() = default;
 };
 struct TPrefsInitRec {
   int32_t* targetOptionsKey;
   bool* addinActive;
 };
 using TPrefsInitFn = TTargetListA*(WINAPI*)(const TPrefsInitRec*);
+
+namespace {
+
 using TAttachWindowFn = void*(WINAPI*)(HWND, const uint32_t*, const wchar_t*);
 
 constexpr UINT WM_APP_QUERYENABLED = 0x810A, WM_APP_RELOADPREFS = 0x810C, WM_APP_ENABLED = 0x810D,
@@ -137,7 +143,7 @@ LRESULT CALLBACK ClientProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
       return 0;
     case WM_CLIENT_CHECK: {
       HWND w = reinterpret_cast<HWND>(lParam);
-      if (::IsWindow(w))
+      if (::IsWindow(w) && ::GetWindowThreadProcessId(w, nullptr) == ::GetCurrentThreadId())
         if (TTargetListA* l = HookedList()) l->CheckWnd(w, std::wstring());
       return 0;
     }
@@ -195,22 +201,36 @@ extern "C" {
 
 __declspec(dllexport) LRESULT CALLBACK CbtHookProc(int code, WPARAM wParam, LPARAM lParam) {
   try {
-    if (code >= 0 && code != HCBT_CREATEWND && !inInit) {
+    if (code >= 0 && !inInit) {
       const bool first = !processInit;
-      InitProcess();
+      InitProcess();  // creating the client window here re-enters this hook: inInit skips that
       if (first) SignalLaunch();
       if (isHost && clientWnd) {
-        if (code == HCBT_ACTIVATE) {
-          static bool loaded = false;
-          if (!loaded) {
-            loaded = true;
-            ::PostMessageW(clientWnd, WM_CLIENT_LOAD, 0, static_cast<LPARAM>(wParam));
+        HWND w = reinterpret_cast<HWND>(wParam);
+        switch (code) {
+        case HCBT_CREATEWND: {
+          // The first top-level window: the options are loaded and the windows of the registered
+          // target kinds enumerated once the host's message loop runs (its children exist then).
+          // Every later window is offered once; windows of no registered kind are refused.
+          static bool loadPosted = false;
+          auto* cw = reinterpret_cast<CBT_CREATEWNDW*>(lParam);
+          const bool topLevel = cw && cw->lpcs && !(cw->lpcs->style & WS_CHILD);
+          if (!loadPosted && topLevel) {
+            loadPosted = true;
+            ::PostMessageW(clientWnd, WM_CLIENT_LOAD, 0, reinterpret_cast<LPARAM>(w));
+          } else if (loadPosted && w != clientWnd && offered.insert(w).second) {
+            ::PostMessageW(clientWnd, WM_CLIENT_CHECK, 0, reinterpret_cast<LPARAM>(w));
           }
-        } else if (code == HCBT_SETFOCUS && wParam) {
-          HWND w = reinterpret_cast<HWND>(wParam);
-          if (offered.insert(w).second) ::PostMessageW(clientWnd, WM_CLIENT_CHECK, 0, reinterpret_cast<LPARAM>(w));
-        } else if (code == HCBT_DESTROYWND) {
-          offered.erase(reinterpret_cast<HWND>(wParam));
+          break;
+        }
+        case HCBT_SETFOCUS:
+          if (w && offered.insert(w).second) ::PostMessageW(clientWnd, WM_CLIENT_CHECK, 0, reinterpret_cast<LPARAM>(w));
+          break;
+        case HCBT_DESTROYWND:
+          offered.erase(w);
+          break;
+        default:
+          break;
         }
       }
     }

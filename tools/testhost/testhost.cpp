@@ -1,21 +1,132 @@
 // Test host program: windows of known classes in a process of their own.
-//   qv_testhost [--title TEXT]
+//   qv_testhost [--title TEXT] [--engine DLL --api TARGET] [--file SCRIPT] [--screenshot PNG]
+// API mode: --engine loads the engine library and AttachWindow(window, nil, TARGET) runs on the
+// EDIT, the RichEdit and the Scintilla window. Control messages to the main window:
+//   WM_APP+0x300: bit 0, 1, 2 set for the EDIT, RichEdit, Scintilla that AttachWindow attached;
+//   WM_APP+0x301: DetachWindow on the three, the engine unloaded; 1 when every window has its
+//                 own procedure back and the EDIT still takes text, else 0.
+// --file puts the script's text (UTF-8) into the EDIT; --screenshot saves the main window as a
+// PNG once it has shown, and the host keeps running.
 // The main window (class "QvTestHostMain", caption TEXT or "Quorvane Test Host") holds an EDIT
 // (control id 101), a RichEdit (id 102, "RICHEDIT50W" or, without msftedit.dll, "RichEdit20W")
 // and an MDI client (id 103) with one document window (class "QvTestHostDoc", "Document1");
 // a plain Scintilla window (id 104, ScintillaPane.cpp) when the stock Scintilla.dll loads.
 // Closing the main window ends the program with exit code 0.
 #include <windows.h>
+#include <objidl.h>
+#include <gdiplus.h>
 #include <shellapi.h>
 
+#include <cstdint>
+#include <fstream>
+#include <memory>
+#include <sstream>
 #include <string>
 
 HWND CreatePlainScintilla(HWND parent, HINSTANCE inst);
 
 namespace {
 
-constexpr int idEdit = 101, idRich = 102, idMdi = 103;
+constexpr int idEdit = 101, idRich = 102, idMdi = 103, idScintilla = 104;
+constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301, msgShot = WM_APP + 0x302;
 HWND mdiClient = nullptr;
+HMODULE engine = nullptr;
+unsigned attached = 0;
+HWND targets[3] = {};
+LONG_PTR ownProcs[3] = {};
+std::wstring screenshotFile;
+
+using TAttachWindowFn = void*(WINAPI*)(HWND, const uint32_t*, const wchar_t*);
+using TDetachWindowFn = void(WINAPI*)(HWND);
+
+void AttachAll(HWND main, const std::wstring& dll, const std::wstring& target) {
+    for (int i = 0; i < 3; ++i) {
+        targets[i] = ::GetDlgItem(main, idEdit + (i == 2 ? 3 : i));
+        if (targets[i]) ownProcs[i] = ::GetWindowLongPtrW(targets[i], GWLP_WNDPROC);
+    }
+    engine = ::LoadLibraryW(dll.c_str());
+    if (!engine) return;
+    auto attach = reinterpret_cast<TAttachWindowFn>(::GetProcAddress(engine, "AttachWindow"));
+    if (!attach) return;
+    for (int i = 0; i < 3; ++i)
+        if (targets[i] && attach(targets[i], nullptr, target.c_str())) attached |= 1u << i;
+}
+
+LRESULT UnloadEngine() {
+    if (!engine) return 0;
+    if (auto detach = reinterpret_cast<TDetachWindowFn>(::GetProcAddress(engine, "DetachWindow")))
+        for (HWND w : targets)
+            if (w) detach(w);
+    ::FreeLibrary(engine);
+    engine = nullptr;
+    bool own = true;
+    for (int i = 0; i < 3; ++i)
+        if (targets[i] && ::GetWindowLongPtrW(targets[i], GWLP_WNDPROC) != ownProcs[i]) own = false;
+    ::SetWindowTextW(targets[0], L"after unload");
+    wchar_t buf[32];
+    ::GetWindowTextW(targets[0], buf, 32);
+    return own && std::wstring(buf) == L"after unload" ? 1 : 0;
+}
+
+bool PngEncoder(CLSID& clsid) {
+    UINT n = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&n, &size);
+    if (!size) return false;
+    std::unique_ptr<BYTE[]> buf(new BYTE[size]);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.get());
+    Gdiplus::GetImageEncoders(n, size, codecs);
+    for (UINT i = 0; i < n; ++i)
+        if (std::wstring(codecs[i].MimeType) == L"image/png") {
+            clsid = codecs[i].Clsid;
+            return true;
+        }
+    return false;
+}
+
+// The main window's pixels as the screen shows them, frame included.
+bool SaveScreenshot(HWND main, const std::wstring& file) {
+    RECT r;
+    ::GetWindowRect(main, &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    ::BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    bool ok = false;
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    if (Gdiplus::GdiplusStartup(&token, &in, nullptr) == Gdiplus::Ok) {
+        {
+            Gdiplus::Bitmap image(bmp, nullptr);
+            CLSID png;
+            ok = PngEncoder(png) && image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
+        }
+        Gdiplus::GdiplusShutdown(token);
+    }
+    ::DeleteObject(bmp);
+    return ok;
+}
+
+std::wstring ReadUtf8File(const std::wstring& path) {
+    std::ifstream f(path.c_str(), std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    std::string s = ss.str();
+    int n = ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), nullptr, 0);
+    std::wstring w(static_cast<size_t>(n), L'\0');
+    ::MultiByteToWideChar(CP_UTF8, 0, s.data(), static_cast<int>(s.size()), w.data(), n);
+    // The EDIT control breaks lines at CR LF only.
+    std::wstring out;
+    for (size_t i = 0; i < w.size(); ++i) {
+        if (w[i] == L'\n' && (i == 0 || w[i - 1] != L'\r')) out += L'\r';
+        out += w[i];
+    }
+    return out;
+}
 
 const wchar_t* LoadRichEditClass() {
     if (::LoadLibraryW(L"msftedit.dll")) return L"RICHEDIT50W";
@@ -54,6 +165,13 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case msgStatus:
+        return attached;
+    case msgUnload:
+        return UnloadEngine();
+    case msgShot:
+        if (!SaveScreenshot(wnd, screenshotFile)) ::MessageBeep(MB_ICONERROR);
+        return 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;
@@ -64,11 +182,17 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
-    std::wstring title = L"Quorvane Test Host";
+    std::wstring title = L"Quorvane Test Host", engineDll, apiTarget, scriptFile;
     int argc = 0;
     if (LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc)) {
-        for (int i = 1; i + 1 < argc; ++i)
-            if (std::wstring(argv[i]) == L"--title") title = argv[i + 1];
+        for (int i = 1; i + 1 < argc; ++i) {
+            const std::wstring a = argv[i];
+            if (a == L"--title") title = argv[i + 1];
+            else if (a == L"--engine") engineDll = argv[i + 1];
+            else if (a == L"--api") apiTarget = argv[i + 1];
+            else if (a == L"--file") scriptFile = argv[i + 1];
+            else if (a == L"--screenshot") screenshotFile = argv[i + 1];
+        }
         ::LocalFree(argv);
     }
 
@@ -87,7 +211,17 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     HWND main = ::CreateWindowExW(0, L"QvTestHostMain", title.c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, inst, nullptr);
     if (!main) return 3;
-    ::ShowWindow(main, SW_SHOWNOACTIVATE);
+    if (!scriptFile.empty())
+        ::SetWindowTextW(::GetDlgItem(main, idEdit), ReadUtf8File(scriptFile).c_str());
+    ::ShowWindow(main, engineDll.empty() ? SW_SHOWNOACTIVATE : SW_SHOW);
+    if (!engineDll.empty()) {
+        AttachAll(main, engineDll, apiTarget);
+        ::SetFocus(::GetDlgItem(main, idEdit));
+    }
+    if (!screenshotFile.empty()) ::SetTimer(main, 1, 1500, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+        ::KillTimer(w, id);
+        ::SendMessageW(w, msgShot, 0, 0);
+    });
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

@@ -1,5 +1,7 @@
 #include "ui/synedit/win/SynMemo.h"
 
+#include "foundation/PtrRegistry.h"
+
 #include <commdlg.h>
 #include <richedit.h>
 
@@ -83,6 +85,8 @@ void FlushChanges() {
   while (!gPending.empty()) {
     const TPending p = gPending.front();
     gPending.pop_front();
+    // Registered while it is sent: a target window acts only on change records handed out live.
+    TPtrGrant grant(&p.change, TPtrKind::TextChange);
     if (::IsWindow(p.wnd)) ::SendMessageW(p.wnd, WM_APP_TEXTCHANGED, reinterpret_cast<WPARAM>(&p.change), 0);
   }
 }

@@ -1,0 +1,32 @@
+// Options files for the attach tests: the factory file plus one target for a test program's
+// EDIT, RichEdit and Scintilla windows.
+#pragma once
+#include <filesystem>
+#include <string>
+
+#include "attach/TargetTypes.h"
+#include "foundation/prefs/PrefsRoot.h"
+
+constexpr const wchar_t* kTestTarget = L"Quorvane Test Host";
+constexpr int32_t kCtrlSpace = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20));
+
+inline std::filesystem::path FactoryFile() {
+  return std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
+}
+
+// Writes the options file dest with the target kTestTarget for exeName; false on failure.
+inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstring& exeName) {
+  TPrefsRoot root(FactoryFile().wstring());
+  if (!root.Load()) return false;
+  auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
+  t->FCaption = kTestTarget;
+  t->exeName = exeName;
+  t->clsName = L"Edit,RICHEDIT50W,RichEdit20W,Scintilla";
+  t->SetDbType(dbSqlite, false, nullptr);
+  t->keys.key[0] = kCtrlSpace;
+  t->keys.key[20] = static_cast<int32_t>(HotKeyWordOf(hkAlt, 0));  // Alt + keypad digit adds a bookmark
+  t->initRefs.GetRefs(*t);
+  std::filesystem::create_directories(dest.parent_path());
+  root.raw_file = dest.wstring();
+  return root.Save();
+}
