@@ -188,11 +188,13 @@ private:
 
 INT_PTR TTargetManager::DoCmd(int cmd, INT_PTR lPar) {
   if ((cmd & 0xFFFF) == cmdTargetActivated) return 0;
+  Trace(L"DoCmd(" + std::to_wstring(cmd) + L")", 2);
   TTargetCmdHost host(*this);
   return TCmdDispatcher(host).DoCmd(uint32_t(cmd), lPar);
 }
 
 void TTargetManager::ExecuteSQL(const std::wstring& sql) {
+  Trace(L"ExecuteSQL", 2);
   TTargetCmdHost host(*this);
   TCmdDispatcher(host).ExecuteSQL(sql);
 }
