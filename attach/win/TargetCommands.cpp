@@ -3,6 +3,7 @@
 // portable rules (attach/CmdDispatch, CmdState, ProductMenu, StmtAtCaret, SmartKeys,
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
 #include <windows.h>
+#include <shellapi.h>
 
 #include "assist/EditAids.h"
 #include "assist/cache/AssistUnit.h"
@@ -158,9 +159,18 @@ public:
       if (t.pref->snips->Kid(i)->Caption() == caption) return i;
     return -1;
   }
-  bool Feature(TCmdFeature f, uint32_t, intptr_t, intptr_t& result) override {
+  bool Feature(TCmdFeature f, uint32_t, intptr_t lPar, intptr_t& result) override {
     if (f == cfTargetOptions && t.list && t.pref) {
       result = t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
+      return true;
+    }
+    if (f == cfShellExecute && lPar) {  // the user's own custom menu entry: starting it is the job
+      const auto& run = *reinterpret_cast<const TCustomRun*>(lPar);
+      const auto r = reinterpret_cast<intptr_t>(::ShellExecuteW(t.wnd, nullptr, run.program.c_str(),
+                                                                run.params.empty() ? nullptr : run.params.c_str(),
+                                                                nullptr, SW_SHOWNORMAL));
+      if (r <= 32) ShowError(ShellExecErrorText(run.program, r));
+      result = r;
       return true;
     }
     return false;
