@@ -7,6 +7,7 @@
 #include "foundation/TextCodec.h"
 #include "attach/KeyRules.h"
 #include "attach/adapters/win/EditChoiceWin.h"
+#include "db/DbConnect.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetManager.h"
@@ -324,6 +325,7 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
         break;
       }
   }
+  ConnectAuto(trm, trg);
   if (trm->edit && trm->edit->ec) {
     if (trg->assist) trm->edit->dbType = static_cast<TDbType>(trg->assist->dbType);
     if (trg->statist.active) {
@@ -369,6 +371,24 @@ void TTargetList::PrefsSaveTarget(TTargetPref* trg, bool updateStat) {
     copy->targets->prefs->Add(clone);
   }
   copy->Save();
+}
+
+void TTargetList::ConnectAuto(TTargetManager* trm, TTargetPref* trg) {
+  // The target's auto-connection, once, when its completion manager has no connection yet.
+  TAssistManager* am = trm->AssistMng();
+  if (!am || !trg->autoConn || (am->dbm && am->dbm->connected)) return;
+  TDbConnInfo info;
+  std::wstring err;
+  if (!ConnInfoFromPref(*trg->autoConn, info, err)) {
+    ShowError(err, false);
+    return;
+  }
+  // A stored ODBC connection names its driver in its library field.
+  if (info.dcType == dcOdbc && info.driver.empty() && info.connStr.empty()) info.driver = info.dll;
+  if (am->DbConnect(info))
+    TraceTitled(L"Target", L"Connected: " + trg->autoConn->Caption());
+  else
+    ShowError(L"Cannot connect \"" + trg->autoConn->Caption() + L"\": " + (am->dbm ? am->dbm->lastError : L""), false);
 }
 
 bool TTargetList::Remove(TTargetManager* trm) {

@@ -79,6 +79,7 @@ public:
 
 private:
   std::set<const TTargetPref*> enumerated_;
+  void ConnectAuto(TTargetManager* trm, TTargetPref* trg);
   void DeleteSharedManagers();
 };
 

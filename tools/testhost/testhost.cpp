@@ -35,6 +35,7 @@ unsigned attached = 0;
 HWND targets[3] = {};
 LONG_PTR ownProcs[3] = {};
 std::wstring screenshotFile;
+bool demoLayout = false;
 
 using TAttachWindowFn = void*(WINAPI*)(HWND, const uint32_t*, const wchar_t*);
 using TDetachWindowFn = void(WINAPI*)(HWND);
@@ -165,6 +166,9 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         }
         return 0;
     }
+    case WM_SIZE:
+        if (demoLayout) ::MoveWindow(::GetDlgItem(wnd, idEdit), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+        break;
     case msgStatus:
         return attached;
     case msgUnload:
@@ -211,8 +215,22 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     HWND main = ::CreateWindowExW(0, L"QvTestHostMain", title.c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, inst, nullptr);
     if (!main) return 3;
-    if (!scriptFile.empty())
-        ::SetWindowTextW(::GetDlgItem(main, idEdit), ReadUtf8File(scriptFile).c_str());
+    if (!scriptFile.empty()) {
+        // The demo layout: the EDIT alone fills the window, in a fixed-pitch font.
+        for (int id : {idRich, idMdi, idScintilla})
+            if (HWND w = ::GetDlgItem(main, id)) ::ShowWindow(w, SW_HIDE);
+        demoLayout = true;
+        HWND edit = ::GetDlgItem(main, idEdit);
+        HFONT font = ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
+                                   CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
+        ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
+        ::SetWindowLongPtrW(edit, GWL_STYLE, ::GetWindowLongPtrW(edit, GWL_STYLE) | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL);
+        ::SetWindowTextW(edit, ReadUtf8File(scriptFile).c_str());
+        ::SetWindowPos(main, nullptr, 0, 0, 820, 520, SWP_NOMOVE | SWP_NOZORDER);
+        RECT rc;
+        ::GetClientRect(main, &rc);
+        ::MoveWindow(edit, 0, 0, rc.right, rc.bottom, TRUE);
+    }
     ::ShowWindow(main, engineDll.empty() ? SW_SHOWNOACTIVATE : SW_SHOW);
     if (!engineDll.empty()) {
         AttachAll(main, engineDll, apiTarget);
