@@ -15,7 +15,7 @@ const TCmdError kCmdErrors[] = {
     {21, L"SQL file is empty"},
     {22, L"Sending result e-mail failed"},
     {30, L"SCS project not found"},
-    {31, L"Invalid SQL assistance name"},
+    {31, L"Invalid code assistance name"},
     {40, L"Initialization of FTS code repository failed"},
     {50, L"Invalid name"},
     {100, L"QuorvanePrefs.dll not found"},

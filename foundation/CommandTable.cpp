@@ -2,7 +2,7 @@
 
 // Rows in menu order; sorted by parentMenu (0..19, then 99 the tray).
 const TMenuCmdItem MenuCmdItems[kMenuCmdCount] = {
-    {L"Show SQL Assistance", L"", 60894, 1, L"bmpMenuAssist", 0, 0, 0},  // 0
+    {L"Show Code Assistance", L"", 60894, 1, L"bmpMenuAssist", 0, 0, 0},  // 0
     {L"Code Snippets", L"", 60960, 0, nullptr, 9, 0, 0},  // 1
     {L"", L"", 0, 0, nullptr, 0, 0, 0},  // 2
     {L"Source Code Control", L"", 61014, 0, nullptr, 12, 0, 0},  // 3

@@ -20,6 +20,8 @@
 #include "foundation/win/Subclass.h"
 
 class TTargetList;
+struct TTargetFeatures;  // commands, menus, markers and auto-correct state (TargetCommands.cpp)
+void DeleteTargetFeatures(TTargetFeatures* f);
 class TTargetPref;
 class TEditManager;
 class TAssistManager;
@@ -95,6 +97,7 @@ public:
   bool preferConnName = false;
   TExecState execState = estNone;
   uint32_t execStart = 0;
+  std::unique_ptr<TTargetFeatures, void (*)(TTargetFeatures*)> features{nullptr, &DeleteTargetFeatures};
 
   TTargetManager(TTargetPref* pref, HWND wnd, TEditCode edCode, TTargetList* list);
   // A second target that shares ref's preferences, list and completion manager.

@@ -287,7 +287,7 @@ TQueryPref* TAssistPref::GetQuery(int qType, std::wstring& qstr, bool showErr) {
     if (!qstr.empty()) return q;
     if (showErr) {
         std::wstring key = (qType >= 0 && qType < kQueryTypeCount) ? PrefAnsiDecode(QueryTypeKeys[qType]).substr(2) : L"";
-        PrefsReport(pmShowError, L"Can't find the \"" + key + L"\" query.\r\nCorrect SQL Assistance options.");
+        PrefsReport(pmShowError, L"Can't find the \"" + key + L"\" query.\r\nCorrect Code Assistance options.");
     }
     return nullptr;
 }

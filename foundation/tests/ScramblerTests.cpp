@@ -99,7 +99,7 @@ TEST(CmdErrorsTest, TextsByCode) {
         {21, L"Error 21: SQL file is empty"},
         {22, L"Error 22: Sending result e-mail failed"},
         {30, L"Error 30: SCS project not found"},
-        {31, L"Error 31: Invalid SQL assistance name"},
+        {31, L"Error 31: Invalid code assistance name"},
         {40, L"Error 40: Initialization of FTS code repository failed"},
         {50, L"Error 50: Invalid name"},
         {100, L"Error 100: QuorvanePrefs.dll not found"},

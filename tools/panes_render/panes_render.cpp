@@ -12,85 +12,11 @@
 
 #include "ui/MenuIcons.h"
 #include "ui/TabsPan.h"
+#include "tools/pngshot/PngShot.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
 namespace {
-
-// PNG without a compressor: zlib "stored" blocks are valid deflate data.
-std::uint32_t Crc(const unsigned char* p, std::size_t n, std::uint32_t c = 0xFFFFFFFF) {
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return c;
-}
-
-void Be32(std::vector<unsigned char>& v, std::uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>(x >> s));
-}
-
-void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
-    Be32(out, static_cast<std::uint32_t>(data.size()));
-    std::vector<unsigned char> td(type, type + 4);
-    td.insert(td.end(), data.begin(), data.end());
-    out.insert(out.end(), td.begin(), td.end());
-    Be32(out, Crc(td.data(), td.size()) ^ 0xFFFFFFFF);
-}
-
-bool SavePng(const std::wstring& path, HDC dc, int w, int h) {
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = ::GetPixel(dc, x, y);
-            raw.push_back(GetRValue(c));
-            raw.push_back(GetGValue(c));
-            raw.push_back(GetBValue(c));
-        }
-    }
-    std::vector<unsigned char> z{0x78, 0x01};
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char ch : raw) {
-        a = (a + ch) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t pos = 0; pos < raw.size() || pos == 0; pos += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        z.push_back(pos + n >= raw.size() ? 1 : 0);
-        z.push_back(n & 0xFF);
-        z.push_back(n >> 8);
-        z.push_back(~n & 0xFF);
-        z.push_back((~n >> 8) & 0xFF);
-        z.insert(z.end(), raw.begin() + pos, raw.begin() + pos + n);
-        if (pos + n >= raw.size()) break;
-    }
-    Be32(z, (b << 16) | a);
-    std::vector<unsigned char> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<unsigned char> ihdr;
-    Be32(ihdr, w);
-    Be32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    Chunk(out, "IHDR", ihdr);
-    Chunk(out, "IDAT", z);
-    Chunk(out, "IEND", {});
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f) return false;
-    const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
-    return fclose(f) == 0 && ok;
-}
-
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG msg;
-    do {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
 
 // One line of a list pane: a caption in the pane's font, alternate rows lightly shaded.
 struct TTextRow : TPanNode {
@@ -142,7 +68,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     for (int i = 0; i < 200 && !host; ++i, ::Sleep(50)) host = ::FindWindowW(L"QvTestHostMain", L"Quorvane Test Host");
     if (!host) return 4;
     ::SetWindowPos(host, nullptr, 40, 40, 720, 560, SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump(300);
+    PumpMessages(300);
 
     // The tab pane as a popup over the lower part of the host's client area.
     RECT hc{};
@@ -163,7 +89,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         list->Refresh(false);
     }
     tp->Show(true);
-    Pump(300);
+    PumpMessages(300);
 
     // The pane alone, as the tests see it.
     {
@@ -200,7 +126,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::ClientToScreen(tw, &at);
     ::SetCursorPos(at.x, at.y);
     ::SendMessageW(tw, WM_MOUSEMOVE, 0, MAKELPARAM(first->left + 20, first->top + 6));
-    Pump(TPanWnd::hintPauseMs + 400);
+    PumpMessages(TPanWnd::hintPauseMs + 400);
     {
         HDC screen = ::GetDC(nullptr);
         HDC dc = ::CreateCompatibleDC(screen);

@@ -257,7 +257,7 @@ TEST(AssistPref, GetQueryFindsFixedOracleQueriesAndReportsMissingOnes) {
     EXPECT_TRUE(q->UsesCatalogApi());
     EXPECT_EQ(a->GetQuery(qtPackage2, text, true), nullptr);
     ASSERT_EQ(g_log.size(), 1u);
-    EXPECT_EQ(g_log[0], L"Can't find the \"Package2\" query.\r\nCorrect SQL Assistance options.");
+    EXPECT_EQ(g_log[0], L"Can't find the \"Package2\" query.\r\nCorrect Code Assistance options.");
 }
 
 TEST(QueryPref, MergeTakesTextOnlyFromAReplacingExport) {
@@ -367,7 +367,7 @@ TEST(TargetPref, SetDbTypePicksTheKindsGroupsAndClient) {
 TEST(OptionsPref, ResetCustomMenuInsertsMissingRowsAndRestoresRevisedOnes) {
     TOptionsPref o(nullptr);
     // "Show SQL Reference" (60895) is missing; it belongs after "Source Code Control" and its submenu.
-    o.menuData = L"60894;1;0;Show SQL Assistance;0;\r\n61014;1;0;Source Code Control;0;\r\n61015;1;1;Repository Browser...;0;\r\n";
+    o.menuData = L"60894;1;0;Show Code Assistance;0;\r\n61014;1;0;Source Code Control;0;\r\n61015;1;1;Repository Browser...;0;\r\n";
     o.ResetCustomMenu();
     const std::wstring& m = o.menuData;
     size_t scc = m.find(L"61015;"), ref = m.find(L"60895;1;0;Show SQL Reference;0;");

@@ -147,7 +147,7 @@ TEST(FactoryFile, DefaultMenuIsStableUnderTheReset) {
     o.menuData = DefaultMenuData();
     o.ResetCustomMenu();
     EXPECT_EQ(o.menuData, DefaultMenuData());
-    EXPECT_EQ(o.menuData.substr(0, 30), L"60894;1;0;Show SQL Assistance;");
+    EXPECT_EQ(o.menuData.substr(0, 31), L"60894;1;0;Show Code Assistance;");
 }
 
 TEST(PrefsRoot, NonLatinTextSurvivesTextToXmlToText) {
