@@ -1,0 +1,32 @@
+// Small services of a target that need no window: the text searched on the web for an error
+// message, the address of that search, and the target's execution history.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/Kinds.h"
+
+// The part of a server's error message that is worth searching, by database kind (the error
+// code and the product); the whole text when the expected parts are missing.
+std::wstring WebSearchText(const std::wstring& msg, TDbType dbType, const std::wstring& assistCaption);
+// The search address: "%MSG%" and "%LANG%" of the template (the built-in one when empty)
+// replaced by the percent-encoded text and language.
+std::wstring WebSearchUrl(const std::wstring& urlTemplate, const std::wstring& text, const std::wstring& lang);
+extern const wchar_t* const DefaultSearchUrl;
+
+struct TExecHistItem {
+  std::wstring text;
+  double time = 0;      // when added (days, the clock's scale)
+  int32_t status = 0;   // 0 none yet, 4 executed by the host
+  uint32_t duration = 0;
+};
+
+class TExecHistory {
+public:
+  std::vector<TExecHistItem> items;
+  // Appends; the oldest are dropped while more than maxCount (8 when maxCount <= 0) remain.
+  void Add(const std::wstring& text, double time, bool extern_, int maxCount);
+  // Only the newest item, and only while its status is 0.
+  bool SetStatus(int32_t status, uint32_t duration);
+};

@@ -1,0 +1,32 @@
+// The kinds of target and the rules that follow from a window's edit code and its host
+// program alone: which kind a new target gets, which targets also take keys in the thread's
+// message hook, and the hot-key word of a key with the modifiers held. Portable: the target
+// manager (win/) asks these with what it read from the window.
+#pragma once
+#include <cstdint>
+#include <string>
+
+#include "attach/adapters/EditCtrl.h"
+
+enum TTargetType : uint8_t {
+  tmBase, tmDdlView, tmSqlPlus, tmDimEdit, tmVsEdit, tmVsStd, tmDbTools, tmToad, tmApexEdit, tmAccess,
+  tmUltraEdit, tmEclipse, tmPBuilder, tmNotepadPP, tmWpfEdit, tmMySQLWB, tmQVScrivlet, tmDlgEdit,
+  tmToadOracle, tmPgAdmin, tmQVExtIDE, tmApiEditor
+};
+
+// The kind of a new target from the adapter's (refined) edit code and the host executable's
+// file name (compared ignoring ASCII case); apiMode turns an own-editor memo into tmApiEditor.
+TTargetType TargetTypeOf(TEditCode code, const std::wstring& exeName, bool apiMode);
+
+// Keys of these targets are also seen in the thread's message hook.
+bool IsKeyHookTarget(TTargetType code, TEditCode edCode);
+
+// Editors inside the product's own forms: keys reach their window procedure from the hook.
+inline bool IsOwnFormEditor(TTargetType code) {
+  return code == tmDdlView || code == tmDlgEdit || code == tmApiEditor;
+}
+
+// Modifier flags of a hot-key word's high byte.
+constexpr unsigned hkShift = 1, hkCtrl = 2, hkAlt = 4;
+// modifiers * 256 + key.
+constexpr unsigned HotKeyWordOf(unsigned mods, unsigned key) { return mods * 256u + key; }

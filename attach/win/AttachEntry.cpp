@@ -1,0 +1,132 @@
+#include "attach/win/AttachEntry.h"
+
+#include <memory>
+
+#include "attach/win/AppIntf.h"
+#include "attach/win/TargetManager.h"
+#include "foundation/Errors.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/TextRules.h"
+#include "foundation/win/Subclass.h"
+
+int32_t* TargetOptionsKeyCell = nullptr;
+int32_t* ClosePanesKeyCell = nullptr;
+bool* AddinActiveCell = nullptr;
+int32_t TargetOptionsKeyFallback = 0, ClosePanesKeyFallback = 0;
+
+namespace {
+
+bool wpfAddinActive = true;
+int32_t wpfTargetKey = 0;
+
+// Lists PrefsInit handed to the hook library before AttachWindow switched the process to API
+// mode. The hook library may still call their slots, so they stay allocated, emptied of
+// targets and options, until the module unloads.
+std::vector<std::unique_ptr<TTargetList>>& Retired() {
+  static std::vector<std::unique_ptr<TTargetList>> v;
+  return v;
+}
+
+}  // namespace
+
+size_t RetiredListCount() { return Retired().size(); }
+
+TTargetListA* AttachPrefsInit(const TPrefsInitRec* rec) {
+  if (!AttachedMode || !TargetList) {
+    AttachedMode = false;
+    TargetOptionsKeyCell = rec ? rec->targetOptionsKey : nullptr;
+    AddinActiveCell = rec ? rec->addinActive : nullptr;
+    if (!TargetList) new TTargetList();
+  }
+  return TargetList;
+}
+
+void* AttachAttachWindow(HWND wnd, const uint32_t* pConn, const wchar_t* trgName) {
+  if (!AttachedMode && TargetList) {
+    // The hooked-mode list is emptied (its targets and options go) but kept alive.
+    TTargetList* old = TargetList;
+    old->CloseQuery(nullptr, 0);
+    TargetList = nullptr;
+    Retired().emplace_back(old);
+  }
+  if (!TargetList) {
+    AttachedMode = true;
+    ResetUserVerDirCache();
+    (new TTargetList())->PrefsLoad(wnd, false);
+  }
+  if (!wnd) return nullptr;
+  const std::wstring name = trgName ? trgName : L"";
+  if (name.size() >= 4 && EqualAsciiText(name.substr(0, 4), L"ref:")) {
+    long long h = 0;
+    try {
+      size_t used = 0;
+      h = std::stoll(name.substr(4), &used, 10);
+      if (used != name.size() - 4) h = 0;
+    } catch (...) {
+      h = 0;
+    }
+    TTargetManager* ref = TTargetManager::Get(reinterpret_cast<HWND>(static_cast<intptr_t>(h)));
+    if (!ref) return nullptr;
+    TTargetManager* t = TTargetManager::CreateRef(ref, wnd, false, ref->AssistMng());
+    return t;
+  }
+  void* res = TargetList->CheckWnd(wnd, name);
+  if (!res && name == L"Quorvane SDK" && TargetList->prefs) {
+    TargetList->prefs->CreateSDKTarget();
+    res = TargetList->CheckWnd(wnd, name);
+  }
+  if (!res) {
+    ShowError(L"Can't find registered target for \"" + name + L"\"", true);
+    return nullptr;
+  }
+  if (pConn) static_cast<TTargetManager*>(res)->connHandle = static_cast<UINT_PTR>(*pConn);
+  return res;
+}
+
+void AttachDetachWindow(HWND wnd) {
+  if (!TargetList) return;
+  TTargetManager* t = TTargetManager::Get(wnd);
+  if (!t) return;
+  TargetList->Remove(t);
+  delete t;
+}
+
+void AttachWPFFrameEvent(IUnknown* view, int event) {
+  // The WPF text view of the Visual Studio add-in is reached through its own adapter, which is
+  // not part of this build: without it no view can be asked for its window.
+  if (!view) return;
+  if (!TargetList) {
+    AddinActiveCell = &wpfAddinActive;
+    TargetOptionsKeyCell = &wpfTargetKey;
+    new TTargetList();
+  }
+  Trace(L"WPFFrameEvent(" + std::to_wstring(event) + L"): the WPF view adapter is not available", 1);
+}
+
+void AttachGetAppIntf(IqvApplication** intf) {
+  if (intf) *intf = QvApplication;
+}
+
+void AttachExceptionThreshold(const std::wstring&, const std::wstring&, bool) {
+  if (TargetList) TargetList->CloseQuery(nullptr, 0);
+  ShowWarning(L"The number of exceptions exceeded the allowed threshold value. Quorvane plug-in has been reloaded "
+              L"to prevent negative effects.");
+}
+
+void AttachUnitInit() {
+  ExcFloodProc = &AttachExceptionThreshold;
+  CreateProcessListAndApp();
+}
+
+void AttachUnitFinal() {
+  LibUnloading = true;
+  GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] {
+    delete TargetList;
+    TargetList = nullptr;
+  });
+  GuardBoundary([] { return std::wstring(L"AttachUnitFinal.retired"); }, [] { Retired().clear(); });
+  GuardBoundary([] { return std::wstring(L"AttachUnitFinal.jobs"); }, [] { FreeProcessListAndApp(); });
+  SavedTargets.clear();
+  FinalizeSubclasses();
+}

@@ -1,0 +1,100 @@
+// The one list of attached editor windows ("targets") of a host process: the options tree of
+// the process, the target managers, the managers that targets share, the shared timers, and
+// the seven operations through which the hook library and the exports drive it.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <set>
+#include <string>
+#include <vector>
+
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/win/WndHook.h"
+
+class TTargetManager;
+
+// The hook library calls these slots of the object PrefsInit returned, in this order.
+class TTargetListA {
+public:
+  virtual ~TTargetListA() = default;
+  virtual void* CheckWnd(HWND trgWnd, const std::wstring& trgName) = 0;          // slot 0
+  virtual void PrefsLoad(HWND trgWnd, bool doEnum) = 0;                           // slot 1
+  virtual bool PrefsShowForm(TTargetPref* trg, HWND trgWnd) = 0;                  // slot 2
+  virtual void SetSuspend(bool val, bool doFreeze) = 0;                           // slot 3
+  virtual int CloseQuery(HWND wnd, UINT_PTR wPar) = 0;                            // slot 4
+  virtual void CloseAll(INT_PTR lPar) = 0;                                        // slot 5
+  virtual int GetStatistics() = 0;                                                // slot 6
+};
+
+// Shared managers of the options nodes (completion, formatting, snippets), owned by the list.
+struct TSharedManager {
+  virtual ~TSharedManager() = default;
+};
+
+class TTargetList : public TTargetListA {
+public:
+  std::unique_ptr<TPrefsRoot> prefs;       // nullptr until the first PrefsLoad
+  std::wstring path[2];                    // the host executable's full path and file name
+  std::vector<TTargetManager*> trgList;    // owned
+  std::vector<void*> mngList;              // shared managers created by InitTarget; owned (see OwnsManager)
+  std::unique_ptr<TWndTimer> hintTimer, statTimer, synTimer;
+  bool wasInit = false;
+  int dteInitState = 0;
+
+  TTargetList();
+  ~TTargetList() override;
+  TTargetList(const TTargetList&) = delete;
+  TTargetList& operator=(const TTargetList&) = delete;
+
+  void* CheckWnd(HWND trgWnd, const std::wstring& trgName) override;
+  void PrefsLoad(HWND trgWnd, bool doEnum) override;
+  bool PrefsShowForm(TTargetPref* trg, HWND trgWnd) override;
+  void SetSuspend(bool val, bool doFreeze) override;
+  int CloseQuery(HWND wnd, UINT_PTR wPar) override;
+  void CloseAll(INT_PTR lPar) override;
+  int GetStatistics() override;
+
+  void InitTarget(TTargetPref* trg);
+  TTargetManager* AddTarget(TTargetPref* trg, HWND trgWnd);
+  void EnumWnd(TTargetPref* trg);
+  TTargetPref* PrefsFind(HWND trgWnd);
+  void PrefsSaveTarget(TTargetPref* trg, bool updateStat);
+  // Removes the manager from trgList without freeing it; false when it was not listed.
+  bool Remove(TTargetManager* trm);
+  bool Contains(const TTargetManager* trm) const;
+  // The completion manager kept for the assistance options (created by InitTarget); shared.
+  void* AssistOf(TAssistPref* ap) const;
+  // Frees the shared managers that only `owner` uses (the SQL*Plus target's own references):
+  // managers another listed target still uses stay.
+  void ReleaseSharedOf(TTargetManager* owner);
+
+  std::vector<TPref*> TargetPrefs() const;
+  // Host executable and top-level title tests of a preference.
+  bool MatchesHost(const TTargetPref& p, const std::wstring& title) const;
+
+private:
+  std::set<const TTargetPref*> enumerated_;
+  void DeleteSharedManagers();
+};
+
+// The list of the process (nullptr when none). Cleared by the list's destructor.
+extern TTargetList* TargetList;
+
+// Process-wide state of the list (see the attach exports for the cells).
+extern uint16_t WebSearchKey;
+extern bool AllSuspended, SuspendFrozen;
+extern int TypingMinutes;
+extern bool TypingIdle;
+extern bool AddonHintShown;
+// Set while the library unloads: target window procedures only forward.
+extern bool LibUnloading;
+struct TSavedTarget {
+  HWND wnd;
+  std::wstring connInfo;
+};
+extern std::vector<TSavedTarget> SavedTargets;
+
+// The top-level window title (at most 1024 characters) and class name of a window.
+std::wstring TopLevelTitle(HWND wnd);
+std::wstring WindowClassName(HWND wnd);

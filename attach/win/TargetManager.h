@@ -1,0 +1,184 @@
+// One attached host editor window (a "target"): the subclass on the window, the editor
+// adapter, the target's preferences and completion manager, and the state that its window
+// procedure, key handling, dispatcher and services share.
+//
+// Members owned by other features (dispatcher, command state, menus, connection context and
+// string, statement at caret, smart keys, auto-correct, markers) are declared here and defined
+// in those features' files; attach/win/TargetPending.cpp holds a call point for each one not
+// built yet (it logs "<name>: command not available" and does nothing). A feature that defines
+// one removes its call point there.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "attach/TargetServices.h"
+#include "attach/TargetTypes.h"
+#include "foundation/prefs/PrefTypes.h"  // TCallbackParm, TExecState
+#include "foundation/win/Subclass.h"
+
+class TTargetList;
+class TTargetPref;
+class TEditManager;
+class TAssistManager;
+struct ITargetIntf;
+
+// The record of a callback that carries a message.
+struct TCallbackMsg {
+  UINT msg = 0;
+  WPARAM wPar = 0;
+  LPARAM lPar = 0;
+  class TTargetManager* trm = nullptr;
+};
+
+// Private messages of a target window.
+constexpr UINT WM_APP_AFTEREXECUTE = 0x8111, WM_APP_CREATEERRORFORM = 0x8112, WM_APP_SEARCHWEB = 0x8113,
+               WM_APP_RESETBOOKMARK = 0x8114, WM_APP_SHOWERRORFORM = 0x8115, WM_APP_GOTOTASK = 0x8116,
+               WM_APP_COMMANDSTATE = 0x8119, WM_APP_CONNCHANGED = 0x811A, WM_APP_GETTARGETINTF = 0x811B,
+               WM_APP_EXECSTATE = 0x811C, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120,
+               WM_APP_SYNCCALL = 0x8121, WM_APP_HINTCOMMAND = 0x8123, WM_APP_SAVEDOCUMENT = 0x8125,
+               WM_APP_SUSPEND = 0x8126, WM_APP_SETCONNECTION = 0x8129, WM_APP_DOCKPANE = 0x812B,
+               WM_APP_UNDOCKPANE = 0x812C;
+// 0x8441 (the memo's change record) is WM_APP_TEXTCHANGED of ui/synedit/win/SynMemo.h.
+constexpr UINT kTextChangedMsg = 0x8441;
+// WM_COPYDATA records a target accepts from other processes (dwData).
+constexpr ULONG_PTR cdSearchWeb = 0x8113;   // UTF-16 text; search it as it is
+constexpr ULONG_PTR cdExecuteSql = 60922;   // UTF-16 text: command 60922 with it
+
+// Run through DoCmd when a target is created or gets the focus; no handling of its own there.
+constexpr int cmdTargetActivated = 60918;
+
+class TTargetManager : public TSubclass {
+public:
+  TTargetPref* pref = nullptr;            // not owned
+  TTargetList* list = nullptr;
+  std::unique_ptr<TEditManager> edit;     // the adapter reader; its ec is the adapter
+  void* srm = nullptr;                    // SQL reference controller, not built yet
+  TTargetType code = tmBase;
+  bool isPopVis = false;
+  bool isMenuLoop = false;
+  bool isKeyHook = false;
+  UINT_PTR connHandle = 0;
+  HWND ddlTrm = nullptr;
+  int lastKey = 0;
+  int idleSec = 0;
+  bool synOff = false;
+  TEditPos hiliBrack[6];
+  uint32_t hiliBrackColor = 0;
+  std::wstring hiliStr;
+  LPARAM lastMouseMove = -1;
+  TEditPos lastPos;
+  bool connShared = false;
+  bool ignoreLbUp = false;
+  bool ignoreAltUp = false;
+  bool isInval = false;
+  int skipChar = 0;
+  bool ignoreUICtx = false;
+  bool noCtxMenu = false;
+  bool refAssist = false;
+  uint32_t changeCnt = 0;
+  bool ignoreUvPa = false;
+  TExecHistory execHistBuf;
+  TEditPos prevAutoSel;
+  TEditPos autoCorrPos;
+  std::wstring autoCorrRepl;
+  int uce_scrollX = 0;
+  bool trg_suspend = false;
+  std::wstring srcFileName;
+  ITargetIntf* trmIntf = nullptr;         // one reference held
+  std::unique_ptr<TAssistManager> indAssist;
+  TAssistManager* extAssist = nullptr;    // lent by CreateRef's caller
+  uint8_t ctxObjType = 0;
+  bool refreshBm = false;
+  bool preferConnName = false;
+  TExecState execState = estNone;
+  uint32_t execStart = 0;
+
+  TTargetManager(TTargetPref* pref, HWND wnd, TEditCode edCode, TTargetList* list);
+  // A second target that shares ref's preferences, list and completion manager.
+  static TTargetManager* CreateRef(TTargetManager* ref, HWND wnd, bool isDDL, TAssistManager* extAm);
+  ~TTargetManager() override;
+
+  static TTargetManager* Get(HWND trgWnd);
+
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  virtual bool OnKeyPress(WORD key, LPARAM lPar);
+  virtual void PopupTrack(UINT msg, bool remove);
+
+  void SetPrefs(TTargetPref* p);
+  TAssistManager* AssistMng() const;
+  HWND TargetWnd() const;
+  bool Suspended() const;
+  std::wstring GetBatchDelim() const;
+  // Runs method on the window's thread (WM_APP_SYNCCALL); returns when it has run.
+  void Synchronize(void (*method)(void* data), void* data);
+
+  void* AssistCBack(TCallbackParm cpId, void* cpVal, bool toPop);
+  void* FormatCBack(TCallbackParm cpId, void* cpVal);
+  void UpdateCtxObjType();
+
+  // Services.
+  void SearchWeb(const std::wstring& txt, bool asIs);
+  void AddExecItem(bool extern_);
+  void SetExecStatus(int status, double bmark);
+  void AfterExecute();
+  bool KillSession();
+  void ResetIdle();
+  void StopSyntaxCheck(bool force);
+  void Invalidate();
+  bool IsDestroyed() const;
+  void SavePrefs();
+  int GetSynCheck() const;
+  int GetdbType() const;
+
+  // The dispatcher and its neighbours (defined by their own features).
+  INT_PTR DoCmd(int cmd, INT_PTR lPar);
+  void PostCmd(UINT_PTR cmd, INT_PTR lPar);
+  void ExecuteSQL(const std::wstring& sql);
+  int PopupGetState(int cmd, bool forMenu);
+  void PopupUpdateTopMenu(bool remove, bool focusChange);
+  bool SmartHomeEnd(WORD key);
+  bool SmartUndo(UINT msg);
+  void AutoCorrect(WORD key);
+  void ShiftMarkers(void* change);
+  std::wstring GetConnInfo(bool dispOnly, const std::wstring& dbName);
+  void SetConnInfo(const std::wstring& info);
+  void ArmContextMenuHook(bool remove);
+
+  // For the bench and the tests: the time spent in the last message.
+  int wndProcDepth = 0;
+
+protected:
+  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+  bool KeyDownBeforeHost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+  bool KeyUpBeforeHost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+  bool CharBeforeHost(WPARAM wParam, LPARAM lParam);
+  bool PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+  void OnDestroyWindow();
+  void OnSetFocus();
+  void OnKillFocus();
+};
+
+// A target whose window is a linear (console-like) editor; it releases only what it holds.
+class TSqlPlusTM : public TTargetManager {
+public:
+  using TTargetManager::TTargetManager;
+  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+  bool OnKeyPress(WORD key, LPARAM lPar) override;
+};
+
+// The completion manager's entry points as the target calls them; set by the completion
+// feature when it is linked in. Unset: the target has no completion machinery to ask.
+using TAssistCallbackProc = void* (*)(TAssistManager* am, TTargetManager* trm, TCallbackParm cpId, void* cpVal,
+                                      bool toPop);
+using TAssistCheckKeyProc = bool (*)(TAssistManager* am, TTargetManager* trm, WORD key, LPARAM lPar);
+extern TAssistCallbackProc AssistCallbackProc;
+extern TAssistCheckKeyProc AssistCheckKeyProc;
+
+extern TTargetManager* ActiveTarget;
+extern TTargetManager* PopupTarget;
+extern TTargetManager* NewestTarget;
+// The screen point where the next popup appears; (-1, -1) none.
+extern POINT CaretPoint;

@@ -1,0 +1,90 @@
+// The target's services on its window: web search for an error text, the execution history,
+// idle and repaint bookkeeping.
+#include <windows.h>
+#include <shellapi.h>
+
+#include "assist/cache/AssistUnit.h"
+#include "attach/TargetServices.h"
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "assist/EditUnit.h"
+#include "foundation/LogUnit.h"
+#include "foundation/prefs/TargetPref.h"
+
+void TTargetManager::SearchWeb(const std::wstring& txt, bool asIs) {
+  TAssistManager* am = AssistMng();
+  if (!am || !am->pref) return;
+  const std::wstring text = asIs ? txt : WebSearchText(txt, static_cast<TDbType>(am->pref->dbType), am->pref->Caption());
+  wchar_t lang[5] = {};
+  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, lang, 5);
+  const std::wstring tmpl = list && list->prefs ? list->prefs->options->searchURL : std::wstring();
+  const std::wstring url = WebSearchUrl(tmpl, text, lang);
+  HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+  ::ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+  ::SetCursor(old);
+}
+
+void TTargetManager::AddExecItem(bool extern_) {
+  if (!edit || !edit->ec) return;
+  TEditPos pos;
+  bool isSel = false;
+  std::wstring text;
+  if (!extern_ && edit->ec->GetSelRange(pos, isSel, 0) && isSel) text = edit->ec->GetSelText(pos);
+  else text = edit->ec->GetText();
+  TAssistManager* am = AssistMng();
+  SYSTEMTIME st;
+  ::GetLocalTime(&st);
+  FILETIME ft;
+  ::SystemTimeToFileTime(&st, &ft);
+  const double days = static_cast<double>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 864e9;
+  execHistBuf.Add(text, days, extern_, am && am->pref ? am->pref->sqlHistCount : 8);
+}
+
+void TTargetManager::SetExecStatus(int status, double bmark) {
+  execHistBuf.SetStatus(status, static_cast<uint32_t>(bmark));
+}
+
+void TTargetManager::AfterExecute() {
+  if (code == tmMySQLWB) AssistCBack(cpGetContext, nullptr, false);
+}
+
+bool TTargetManager::KillSession() {
+  // The session kill belongs to the database manager's feature; without it nothing is killed.
+  if (!AssistMng()) return false;
+  Trace(L"KillSession: command not available", 1);
+  return false;
+}
+
+void TTargetManager::ResetIdle() {
+  idleSec = 0;
+  StopSyntaxCheck(false);
+  ++changeCnt;
+}
+
+void TTargetManager::StopSyntaxCheck(bool) {
+  // No background syntax thread exists yet: nothing runs that could be stopped.
+}
+
+void TTargetManager::Invalidate() {
+  if (isInval) return;
+  isInval = true;
+  ::InvalidateRect(wnd, nullptr, TRUE);
+}
+
+bool TTargetManager::IsDestroyed() const { return !list || !list->Contains(this); }
+
+void TTargetManager::SavePrefs() {
+  if (list && pref) list->PrefsSaveTarget(pref, false);
+}
+
+int TTargetManager::GetSynCheck() const {
+  TAssistManager* am = AssistMng();
+  if (am && am->pref) return am->pref->synCheck;
+  return pref && pref->assist ? pref->assist->synCheck : 0;
+}
+
+int TTargetManager::GetdbType() const {
+  TAssistManager* am = AssistMng();
+  if (am && am->pref) return am->pref->dbType;
+  return pref ? pref->DbType() : 0;
+}

@@ -1,0 +1,62 @@
+// The engine library's entry: its load and unload, and the exports through which host
+// programs, the hook library and the product's own programs enter it.
+#include <windows.h>
+
+#include "attach/win/AppIntf.h"
+#include "attach/win/AttachEntry.h"
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
+#include "foundation/prefs/PrefsLog.h"
+#include "foundation/win/CrashHook.h"
+#include "foundation/win/Win32Seams.h"
+
+extern "C" {
+
+__declspec(dllexport) TTargetListA* WINAPI PrefsInit(const TPrefsInitRec* rec) {
+  return GuardBoundary<TTargetListA*>(nullptr, [] { return std::wstring(L"PrefsInit"); },
+                                      [&] { return AttachPrefsInit(rec); });
+}
+
+__declspec(dllexport) void* WINAPI AttachWindow(HWND wnd, const uint32_t* pConn, const wchar_t* trgName) {
+  return GuardBoundary<void*>(nullptr, [] { return std::wstring(L"AttachWindow"); },
+                              [&] { return AttachAttachWindow(wnd, pConn, trgName); });
+}
+
+__declspec(dllexport) void WINAPI DetachWindow(HWND wnd) {
+  GuardBoundary([] { return std::wstring(L"DetachWindow"); }, [&] { AttachDetachWindow(wnd); });
+}
+
+__declspec(dllexport) void WINAPI WPFFrameEvent(IUnknown* view, int event) {
+  GuardBoundary([] { return std::wstring(L"WPFFrameEvent"); }, [&] { AttachWPFFrameEvent(view, event); });
+}
+
+__declspec(dllexport) void WINAPI GetAppIntf(IqvApplication** intf) {
+  GuardBoundary([] { return std::wstring(L"GetAppIntf"); }, [&] { AttachGetAppIntf(intf); });
+}
+
+__declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
+  GuardBoundary([] { return std::wstring(L"LogErrorW"); }, [&] { LogErrorWText(text, kind); });
+}
+
+}  // extern "C"
+
+BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
+  switch (reason) {
+  case DLL_PROCESS_ATTACH:
+    InstallWin32Seams();
+    InstallCrashHook();
+    UseProductPrefsMessages();
+    LogInit();
+    TraceTitled(L"Prefs", L"Attach");
+    GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
+    break;
+  case DLL_PROCESS_DETACH:
+    GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] { AttachUnitFinal(); });
+    TraceTitled(L"Prefs", L"Detach");
+    RemoveCrashHook();
+    break;
+  default:
+    break;
+  }
+  return TRUE;
+}
