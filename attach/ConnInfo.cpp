@@ -137,7 +137,7 @@ void WriteManagerConnInfo(TConnInfo& out, const TConnInfoState& st, bool dispOnl
   if (st.hasDbm) out.Add(L"dbtype", IntText(st.dbType));
   out.Add(L"dctype", IntText(st.dcType));
   out.Add(L"connected", st.connected ? L"1" : L"0");
-  if (st.pref) out.Add(L"name", st.pref->Caption());
+  out.Add(L"name", st.name);
   if (dbn == L"-") return;
   if (dispOnly) out.Add(L"hilicolour", IntText(st.hiliColour));
   if (!dispOnly && st.pref) {

@@ -35,7 +35,8 @@ struct TConnInfoState {
   TDbType dbType = dbOracle;
   TDcType dcType = dcOdbc;
   bool connected = false;
-  const TConnectPref* pref = nullptr;  // the connection preference, nullptr when none
+  std::wstring name;                   // caption of the connection preference, empty when none
+  const TConnectPref* pref = nullptr;  // its fields for the full form, nullptr when none
   std::wstring srvName, dbName, userName;   // the connection as the manager holds it
   int hiliColour = 0;
   std::wstring serverSb;               // server text for a status bar

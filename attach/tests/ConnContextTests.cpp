@@ -126,6 +126,7 @@ std::wstring FullInfo(const TConnectPref& c, bool connected = false) {
   st.dbType = c.dbType;
   st.dcType = c.dcType;
   st.connected = connected;
+  st.name = c.Caption();
   st.pref = &c;
   st.srvName = c.srvName;
   st.dbName = c.dbName;
@@ -310,6 +311,7 @@ TEST(ConnInfo, FormsKeepTheirKeysAndTheirOrder) {
   st.dbType = dbPostgre;
   st.dcType = dcPgLib;
   st.connected = true;
+  st.name = c.Caption();
   st.pref = &c;
   st.srvName = L"pg1";
   st.dbName = L"app";

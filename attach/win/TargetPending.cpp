@@ -27,6 +27,4 @@ bool TTargetManager::SmartHomeEnd(WORD) { return false; }
 bool TTargetManager::SmartUndo(UINT) { return false; }
 void TTargetManager::AutoCorrect(WORD) {}
 void TTargetManager::ShiftMarkers(void*) {}
-std::wstring TTargetManager::GetConnInfo(bool, const std::wstring&) { return {}; }
-void TTargetManager::SetConnInfo(const std::wstring&) { NotAvailable(L"SetConnInfo"); }
 void TTargetManager::ArmContextMenuHook(bool) {}
