@@ -11,6 +11,6 @@ TEditCode GetEditCode(TWndHandle wnd);
 // 0 none, 2 the .NET 2.0 build of the Actipro editor assembly, 4 its Windows Forms build;
 // a non-zero answer is kept for the life of the process.
 int GetActiproEditorKind();
-// Probes of Parts not built here: always false, so those windows get the standard adapter.
+// Probe of the Actipro add-in, not built here: always false, so those windows get the
+// standard adapter. The Eclipse probe is IsEclipseEditor (EditJava.h).
 bool IsActiproEditor(TWndHandle wnd, const wchar_t* clsid);
-bool IsEclipseEditor(TWndHandle wnd);
