@@ -7,6 +7,7 @@
 #include <atomic>
 #include <string>
 
+#include "attach/adapters/win/AseCtrl.h"
 #include "attach/adapters/win/EditJava.h"
 #include "attach/adapters/win/StandardEC.h"
 #include "attach/adapters/win/StyledTextEC.h"
@@ -65,6 +66,8 @@ bool SeamHScroll(TWndHandle wnd, int& nMin, int& nMax, int& nPage, int& nPos) {
 TEditCtrl* Factory(TEditCode code, TWndHandle wnd, void* wndProc, bool clone) {
   // SWT windows get the plug-in's adapter only when the plug-in drives them.
   if (code == ecJavaSwt && IsEclipseEditor(wnd)) return new TEclipseEC(wnd, wndProc, clone);
+  // Actipro windows likewise get the add-in's adapter only when the add-in answers for them.
+  if (code == ecActipro && IsActiproEditor(wnd, kAseEditorClassId)) return new TActiproEC(wnd, wndProc, clone);
   switch (EditClassOfCode(code)) {
     case TEditClass::Standard: return new TStandardEC(wnd, wndProc, clone);
     case TEditClass::StyledText: return new TStyledTextEC(wnd, wndProc, clone);
@@ -144,7 +147,6 @@ int GetActiproEditorKind() {
   return k;
 }
 
-bool IsActiproEditor(TWndHandle, const wchar_t*) { return false; }
 
 TEditCode GetEditCode(TWndHandle wnd_) {
   InstallWin32EditAdapters();
