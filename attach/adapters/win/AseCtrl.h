@@ -30,8 +30,10 @@ struct IAseEditor : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE Scroll(HWND wnd, int line) = 0;                              // 15
 };
 
-// The class of the add-in's object the engine creates itself.
+// The classes of the add-in's objects the engine creates itself: the one for the Windows Forms
+// build of the editor assembly, and the one for the others.
 constexpr const wchar_t* kAseEditorClassId = L"{6F1C2B7E-3A54-4D2E-9B7A-5C1E8D0A4F22}";
+constexpr const wchar_t* kAseEditorClassIdWinForms = L"{6F1C2B7E-3A54-4D2E-9B7A-5C1E8D0A4F23}";
 
 // Drops the kept reference, asks intf for IAseEditor and keeps the answer; the query's result.
 HRESULT SetASE(IUnknown* intf);
