@@ -74,6 +74,7 @@ TEditCtrl* Factory(TEditCode code, TWndHandle wnd, void* wndProc, bool clone) {
   switch (EditClassOfCode(code)) {
     case TEditClass::Standard: return new TStandardEC(wnd, wndProc, clone);
     case TEditClass::StyledText: return new TStyledTextEC(wnd, wndProc, clone);
+    case TEditClass::SrcView: return new TSrcViewEC(wnd, wndProc, clone);
     default: return nullptr;  // the adapters of the other host controls are not built yet
   }
 }

@@ -30,3 +30,35 @@ const std::vector<TSrcViewHost>& SrcViewHosts();
 // not a source view of a known host, its identifier is 0, the memory cannot be read or the
 // query fails.
 IUnknown* GetSrcViewIntf(HWND wnd);
+
+// The source view's adapter (column scale: positions are columns of their line). Its calls go
+// to the host's methods by their places in ISourceView4's method table and in the table of the
+// view's text object.
+class TSrcViewEC : public TEditCtrl {
+public:
+  TSrcViewEC(TWndHandle _wnd, void* _wndProc, bool clone);
+  ~TSrcViewEC() override;
+
+  bool CheckView();
+  std::wstring GetText() override;
+  void SetText(const std::wstring& value) override;
+  int GetCurSel(TEditPos* pos) override;
+  void SetCurSel(TEditPos* pos) override;
+  void DelCurSel(TEditPos* pos) override;
+  int GetLineCount() override;
+  int GetLineLen(int line_num) override;
+  bool GetLine(TEditPos* pos) override;
+  int GetLineHeight() override;
+  void PutText(const wchar_t* pch) override;
+  TPoint GetCoord(int line_num, int line_pos) override;
+  TPoint GetCoordPos(int cX, int cY) override;
+  void ScrollTopLine(int line_num) override;
+
+  using TEditCtrl::GetCurSel;
+  using TEditCtrl::SetCurSel;
+  using TEditCtrl::PutText;
+
+private:
+  IUnknown* iView = nullptr;
+  IUnknown* TextObject();   // one reference for the caller; nullptr without one
+};

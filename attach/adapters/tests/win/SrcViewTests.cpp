@@ -4,9 +4,11 @@
 #include <windows.h>
 
 #include <cstring>
+#include <memory>
 
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "attach/adapters/win/EditCtrlInc.h"
+#include "tools/srcviewstandin/SrcViewStandIn.h"
 
 namespace {
 
@@ -110,4 +112,55 @@ TEST(SrcView, WhateverTheIdentifierPointsAtNothingFaults) {
   ::VirtualFree(reserved, 0, MEM_RELEASE);
   AtlWindow none(nullptr);
   EXPECT_EQ(GetSrcViewIntf(none.wnd), nullptr);
+}
+
+TEST(SrcView, AdapterReadsAndEditsThroughTheHostsMethodPlaces) {
+  HostsGuard guard;
+  SetSrcViewHosts({{ThisExe(), 0, 0xFFFF, 9}});
+  TSrcViewStandIn host;
+  host.SetText(L"select a\nfrom emp\nwhere x = 1");
+  void* view[12] = {};
+  view[9] = host.Intf();
+  AtlWindow w(view);
+  std::unique_ptr<TEditCtrl> made(CreateEditCtrl(GetEditCode(reinterpret_cast<TWndHandle>(w.wnd)),
+                                                 reinterpret_cast<TWndHandle>(w.wnd), nullptr, false));
+  auto* ec = dynamic_cast<TSrcViewEC*>(made.get());
+  ASSERT_NE(ec, nullptr);
+  EXPECT_EQ(ec->GetLineCount(), 3);
+  EXPECT_EQ(ec->GetLineLen(1), 8);
+  EXPECT_EQ(ec->GetLineHeight(), 14);
+  TEditPos at{2, 1, 2, 1};
+  ASSERT_TRUE(ec->GetLine(&at));
+  EXPECT_EQ(std::wstring(ec->line.txt.data() + 2, size_t(ec->line.len)), L"from emp");
+  EXPECT_EQ(ec->GetText(), L"select a\nfrom emp\nwhere x = 1");
+
+  TEditPos sel{5, 1, 8, 1};
+  ec->SetCurSel(&sel);
+  TEditPos got;
+  EXPECT_EQ(ec->GetCurSel(&got), 5);   // the host reports it backwards; the range comes ordered
+  EXPECT_EQ(got.ePos, 8);
+  ec->PutText(L"dept");
+  EXPECT_EQ(host.Text(), L"select a\nfrom dept\nwhere x = 1");
+  TEditPos caret{3, 2, 3, 2};
+  ec->SetCurSel(&caret);
+  EXPECT_EQ(ec->GetCurSel(&got), 3);
+  EXPECT_EQ(got.sLine, 2);
+  EXPECT_FALSE(got.IsRange());
+  EXPECT_EQ(ec->GetCoord(1, 4), (TPoint{20 + 28, 14}));
+  EXPECT_EQ(ec->GetCoordPos(20 + 7 * 2, 14 * 2 + 3), (TPoint{2, 2}));
+  ec->ScrollTopLine(1);
+  EXPECT_EQ(host.topLine, 1);
+  ec->SetText(L"x");
+  EXPECT_EQ(host.Text(), L"x");
+  made.reset();
+  EXPECT_EQ(host.refs, 1);   // every reference the adapter took is given back
+
+  // Without a view: nothing read, nothing written.
+  SetSrcViewHosts({});
+  TSrcViewEC none(reinterpret_cast<TWndHandle>(w.wnd), nullptr, false);
+  EXPECT_EQ(none.GetCurSel(&got), -2);
+  EXPECT_EQ(none.GetLineCount(), 0);
+  EXPECT_EQ(none.GetCoord(0, 0), (TPoint{0, 0}));
+  none.PutText(L"lost");
+  EXPECT_EQ(host.Text(), L"x");
 }
