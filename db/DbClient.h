@@ -51,6 +51,13 @@ void DbFreeLibrary(void* lib);
 // trailing separator). DbLoad.cpp elsewhere, win/DbLoadWin.cpp on Windows.
 std::wstring DbHostExeName();
 std::wstring DbDataDir();
+// The host program's own Oracle session: the first Oracle manager starts the interception of
+// the host's OCI session calls (once per process); the context of the host's first live
+// session is then kept there, and a target that knows the host's handle puts it there itself.
+// Elsewhere than on Windows there is never a host session. win/DbIntercept.cpp, DbLoad.cpp.
+void DbStartHostSessionIntercept();
+void* DbHostOciContext();
+void DbSetHostOciContext(void* hCtx);
 
 class TDbClient {
 public:

@@ -37,3 +37,9 @@ std::wstring DbDataDir() {
   return DecodeUtf8(s.substr(0, s.rfind('/') + 1));
 }
 #endif
+
+#ifndef _WIN32
+void DbStartHostSessionIntercept() {}
+void* DbHostOciContext() { return nullptr; }
+void DbSetHostOciContext(void*) {}
+#endif

@@ -38,7 +38,10 @@ int LeadingInt(const std::wstring& s, size_t at, int dflt) {
 }
 }  // namespace
 
-TOciDBM::TOciDBM(TDbType t) : TDBManager(t) { dcType = dcOci; }
+TOciDBM::TOciDBM(TDbType t) : TDBManager(t) {
+  dcType = dcOci;
+  DbStartHostSessionIntercept();
+}
 
 TOciDBM::~TOciDBM() {
   try { Disconnect(); } catch (...) {}
@@ -107,7 +110,8 @@ bool TOciDBM::AdoptContext(void* hCtx) {
 }
 
 bool TOciDBM::Intercept(TTargetManager* trm, bool noConnect) {
-  // The target's own handle is read by the attach layer, which hands it over via AdoptContext.
+  // The host's session as the interception captured it (or the target put its handle there).
+  if (void* h = DbHostOciContext()) return AdoptContext(h);
   return TDBManager::Intercept(trm, noConnect);
 }
 

@@ -154,6 +154,13 @@ public:
   void ShiftMarkers(void* change);
   std::wstring GetConnInfo(bool dispOnly, const std::wstring& dbName);
   void SetConnInfo(const std::wstring& info);
+  // The connection the host's window names (attach/win/TargetConn.cpp): 0 nothing changed,
+  // 1 the database, 2 the server; conn is written when above 0.
+  int GetDbContext(class TConnectPref* conn, bool checkOnly);
+  HWND GetCaptionWnd() const;
+  std::wstring GetDocumentName(bool fullPath) const;
+  void SetdbType(int value);
+  TTargetPrefSel trgPrefSel;              // the target's own choice of option groups
   void ArmContextMenuHook(bool remove);
 
   // For the bench and the tests: the time spent in the last message.

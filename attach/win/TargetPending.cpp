@@ -12,5 +12,3 @@ void NotAvailable(const wchar_t* what, long long arg = 0) {
 }  // namespace
 
 void TTargetManager::PostCmd(UINT_PTR cmd, INT_PTR lPar) { ::PostMessageW(wnd, WM_COMMAND, cmd, lPar); }
-std::wstring TTargetManager::GetConnInfo(bool, const std::wstring&) { return {}; }
-void TTargetManager::SetConnInfo(const std::wstring&) { NotAvailable(L"SetConnInfo"); }

@@ -337,6 +337,12 @@ void TTargetPref::SetExeName(const std::wstring& name) {
     masks_.m[0].reset();
 }
 
+void TTargetPref::SetExeTitle(const std::wstring& title) {
+    if (title == exeTitle) return;
+    exeTitle = title;
+    masks_.m[1].reset();
+}
+
 bool TTargetPref::IsTargetSSMS() const {
     return IsTargetExe(L"ssms.exe") || IsTargetExe(L"ssmsee.exe") || IsTargetExe(L"sqlwb.exe");
 }

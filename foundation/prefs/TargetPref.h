@@ -68,6 +68,7 @@ public:
     bool IsTargetTitle(const std::wstring& title) const;
     bool IsTargetCls(const std::wstring& cls) const;
     void SetExeName(const std::wstring& name);
+    void SetExeTitle(const std::wstring& title);
     bool IsTargetSSMS() const;
     bool IsTargetVSexpress() const;
     bool HasDocManager() const;

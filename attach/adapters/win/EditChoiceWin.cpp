@@ -7,6 +7,9 @@
 #include <atomic>
 #include <string>
 
+#include "attach/adapters/win/AseCtrl.h"
+#include "attach/adapters/win/EditCtrlInc.h"
+#include "attach/adapters/win/EditJava.h"
 #include "attach/adapters/win/StandardEC.h"
 #include "attach/adapters/win/StyledTextEC.h"
 
@@ -62,9 +65,16 @@ bool SeamHScroll(TWndHandle wnd, int& nMin, int& nMax, int& nPage, int& nPos) {
 }
 
 TEditCtrl* Factory(TEditCode code, TWndHandle wnd, void* wndProc, bool clone) {
+  // SWT windows get the plug-in's adapter only when the plug-in drives them.
+  if (code == ecJavaSwt && IsEclipseEditor(wnd)) return new TEclipseEC(wnd, wndProc, clone);
+  // Actipro windows likewise get the add-in's adapter only when the add-in answers for them.
+  if (code == ecActipro &&
+      IsActiproEditor(wnd, GetActiproEditorKind() == 4 ? kAseEditorClassIdWinForms : kAseEditorClassId))
+    return new TActiproEC(wnd, wndProc, clone);
   switch (EditClassOfCode(code)) {
     case TEditClass::Standard: return new TStandardEC(wnd, wndProc, clone);
     case TEditClass::StyledText: return new TStyledTextEC(wnd, wndProc, clone);
+    case TEditClass::SrcView: return new TSrcViewEC(wnd, wndProc, clone);
     default: return nullptr;  // the adapters of the other host controls are not built yet
   }
 }
@@ -141,8 +151,6 @@ int GetActiproEditorKind() {
   return k;
 }
 
-bool IsActiproEditor(TWndHandle, const wchar_t*) { return false; }
-bool IsEclipseEditor(TWndHandle) { return false; }
 
 TEditCode GetEditCode(TWndHandle wnd_) {
   InstallWin32EditAdapters();
@@ -153,7 +161,12 @@ TEditCode GetEditCode(TWndHandle wnd_) {
   if (first >= L'a' && first <= L'z') first = wchar_t(first - 32);
   switch (first) {
     case L'A':
-      // The source-view probe belongs to the Visual Studio adapters, not built here.
+      if (Begins(cls, L"ATL:", 4)) {
+        if (IUnknown* v = GetSrcViewIntf(wnd)) {
+          v->Release();
+          return ecSrcView;
+        }
+      }
       return ecStandard;
     case L'D':
       return Eq(cls, L"DimensionEdit") ? ecDimEdit : ecStandard;

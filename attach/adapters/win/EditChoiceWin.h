@@ -11,6 +11,5 @@ TEditCode GetEditCode(TWndHandle wnd);
 // 0 none, 2 the .NET 2.0 build of the Actipro editor assembly, 4 its Windows Forms build;
 // a non-zero answer is kept for the life of the process.
 int GetActiproEditorKind();
-// Probes of Parts not built here: always false, so those windows get the standard adapter.
-bool IsActiproEditor(TWndHandle wnd, const wchar_t* clsid);
-bool IsEclipseEditor(TWndHandle wnd);
+// The probes of the add-in driven editors are IsActiproEditor (AseCtrl.h) and IsEclipseEditor
+// (EditJava.h).

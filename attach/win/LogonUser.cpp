@@ -1,0 +1,10 @@
+#include "attach/win/LogonUser.h"
+
+#include "foundation/win/MySysUtilsWin.h"
+
+TWinUser LoggedOnWindowsUser() {
+  TWinUser r;
+  r.name = GetDomainUserName();
+  r.known = !r.name.empty();
+  return r;
+}

@@ -1,0 +1,39 @@
+// Stand-in for the Eclipse plug-in's side of the bridge: a "Static" child of a top-level
+// window titled "QV.ECLIPSE.SHELL" that, on WM_CONTEXTMENU, reads the request record whose
+// address is its property "QV.ECLIPSE.MSG" and answers it from its own text (lines joined by
+// LF; positions are character offsets), for the editor windows it was told to drive. The
+// record layout and the commands are the adapter's (attach/adapters/win/EditJava.h), written
+// out again here as the plug-in knows them.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+#include <set>
+#include <string>
+#include <vector>
+
+class TEclipseBridgeStandIn {
+public:
+  std::wstring text;
+  int selStart = 0, selEnd = 0, topLine = 0, lineHeight = 16;
+  std::set<HWND> editors;            // windows the plug-in drives
+  std::vector<int> commands;         // every command received, in order
+  std::vector<HWND> windowsSeen;     // the record's window field during each request
+  std::string lastPut;               // the ANSI bytes of the last put text
+
+  explicit TEclipseBridgeStandIn(HWND root);
+  ~TEclipseBridgeStandIn();
+  HWND Window() const { return wnd_; }
+  // The record's window field as it is now (outside any request).
+  HWND RecordWindowNow() const;
+
+private:
+  HWND wnd_ = nullptr;
+  WNDPROC old_ = nullptr;
+  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp);
+  void Serve(uint8_t* rec);
+  int LineCount() const;
+  int LineStart(int line) const;
+  int LineLen(int line) const;
+  int LineOf(int pos) const;
+};
