@@ -322,6 +322,12 @@ void TAPMap::AdjustRect(int maxLen) {
       if (g.rect->cols.size() > 2) g.rect->cols[2] = std::max(g.rect->cols[2], w);
       if (g.rect->cols.size() > 3 && (g.qType == qtColumns || g.qType == qtArgs))
         g.rect->cols[3] = std::max(g.rect->cols[3], width(Str16(o->raw->col_type, 60)) + 5);
+      if (g.rect->cols.size() > 4 && (g.qType == qtColumns || g.qType == qtArgs))
+        g.rect->cols[4] = std::max(g.rect->cols[4], width(L"auto, not null") + 5);
+      if (g.rect->cols.size() == 4 && IsObjectList(g.qType)) {
+        const TObjType t = o->OType();
+        g.rect->cols[3] = std::max(g.rect->cols[3], width(ObjTypeInfo[t <= otLast ? t : 0].name) + 5);
+      }
     }
   };
   if (maxLen > 0) {
@@ -844,6 +850,8 @@ bool TAssistListModel::MapInit() {
   }
   dataLen = CountRows();
   if (dataLen > 0 && removeDupl) SetFilter(L"");
+  for (auto& m : dataMap)
+    if (m->isRect && m->qType != qtNone) m->AdjustRect(0);
   return dataLen > 0;
 }
 
@@ -910,6 +918,10 @@ bool TAssistListModel::SetFilter(const wchar_t* newKeys) {
   dataSel = IsFiltered() && sel >= 0 ? std::min(sel, dataLen - 1) : -1;
   if (aPref && (aPref->flt_Style == 3 || aPref->flt_Style == 4) && dataLen < 5000 && IsFiltered()) SortBestMatch();
   topRow = 0;
+  // A new text: the columns fit the rows that are left.
+  if (newKeys)
+    for (auto& m : dataMap)
+      if (m->isRect && m->qType != qtNone) m->AdjustRect(0);
   return dataLen > 0;
 }
 

@@ -70,6 +70,7 @@ TAssistPan::TAssistPan(std::uintptr_t c, TPanSite* s, std::intptr_t d) : TPan(c,
   isFrame = 0;
   hintsOn = true;
   chBoxes.text = &text;
+  model.measure = [this](const std::wstring& s) { return Canvas().TextExtent(s).x; };
   root->Move(0, 0);
   AddScrollBars(0, 0, 0, true);
 }
@@ -77,6 +78,13 @@ TAssistPan::TAssistPan(std::uintptr_t c, TPanSite* s, std::intptr_t d) : TPan(c,
 TAPRow* TAssistPan::RowNode(int i) const { return static_cast<TAPRow*>(root->Kid(i)); }
 
 int TAssistPan::VisibleRows() const { return std::max(1, (PanelHeight() - 2) / std::max(1, RowHeight())); }
+
+int TAssistPan::ContentWidth() const {
+  int w = 0;
+  for (auto& m : model.dataMap)
+    if (m->rect && m->exp != mapLine) w = std::max(w, m->rect->distH + m->rect->ColLeft(int(m->rect->cols.size())));
+  return std::clamp(w + 14 + 4, kMinWidth, 640);
+}
 
 int TAssistPan::WantedHeight() const {
   const int h = model.dataLen * RowHeight() + 8;
@@ -116,7 +124,7 @@ bool TAssistPan::ShowList(int x, int y) {
     return GetSelection(false, false);
   }
   Move(x, y);
-  Resize(std::max(kMinWidth, site->Bounds().right - site->Bounds().left), WantedHeight());
+  Resize(ContentWidth(), WantedHeight());
   Show(true);
   return true;
 }
@@ -304,9 +312,10 @@ void TAssistPan::CheckKey(wchar_t ch) {
     model.keys += ch;
   }
   Data = 0;
-  if (model.SetFilter(nullptr) && model.dataLen > 0) {
+  const std::wstring typed = model.keys;   // a new text: the columns are measured again
+  if (model.SetFilter(typed.c_str()) && model.dataLen > 0) {
     if (!PnlVisible()) Show(true);
-    Resize(PanelWidth(), WantedHeight());
+    Resize(ContentWidth(), WantedHeight());
     OnResize();
   } else {
     Hide();

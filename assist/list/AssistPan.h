@@ -72,6 +72,8 @@ public:
   TAPRow* RowNode(int i) const;
   // Pixel height the rows ask for, between the minimum and 214 (or the saved height).
   int WantedHeight() const;
+  // Pixel width of the widest group's columns and the scroll bar, at least 150.
+  int ContentWidth() const;
 
 private:
   void Rebind();

@@ -6,10 +6,15 @@
 #include "attach/adapters/EditCtrl.h"
 #include "ui/win/PanWnd.h"
 
+// A popup owned by the editor's top window rather than a child of it: a child would be clipped
+// by the host's frame and painted over by editor windows without WS_CLIPSIBLINGS; an owned
+// popup stays above its owner, goes with it, and is never activated (SW_SHOWNA).
 TAssistPan* CreateAssistPanWnd(HWND editor) {
   HWND top = ::GetAncestor(editor, GA_ROOT);
   if (!top) return nullptr;
-  return TPanWnd::Create<TAssistPan>(top, apcList, 0);
+  TAssistPan* pan = TPanWnd::Create<TAssistPan>(nullptr, apcList, 0);
+  ::SetWindowLongPtrW(PanWindow(pan), GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(top));
+  return pan;
 }
 
 POINT AssistPanCaretPoint(TAssistPan* pan, HWND editor) {
@@ -23,8 +28,7 @@ POINT AssistPanCaretPoint(TAssistPan* pan, HWND editor) {
       pt = {c.x, c.y};
     }
   }
-  HWND top = ::GetAncestor(editor, GA_ROOT);
-  ::MapWindowPoints(editor, top, &pt, 1);
+  ::MapWindowPoints(editor, nullptr, &pt, 1);   // the popup lives in screen coordinates
   pt.y += 18;
   return pt;
 }
