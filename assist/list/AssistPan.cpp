@@ -102,7 +102,11 @@ void TAssistPan::Show(bool val) {
   const bool was = PnlVisible();
   TPan::Show(val);
   if (onShow) onShow(val);
-  if (!val && was && addToHist) addToHist = false;   // the manager records the statement (cpShow false)
+  if (!val && was && (addToHist || chBoxes.ItemCount() > 0)) {
+    // The statement the list helped to write goes to the usage history.
+    if (edit && model.aPref) AddStatementToHistory(*edit, model.aData, *model.aPref);
+    addToHist = false;
+  }
   if (val) {
     OnResize();
     Rebind();
@@ -416,6 +420,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
   }
   const bool wrote = WriteText(s);
   model.keys.clear();
+  if (wrote && m->exp != mapHistInList && m->exp != mapHistList) addToHist = true;   // history rows are not recorded again
   Hide();
   return wrote;
 }

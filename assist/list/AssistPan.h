@@ -14,6 +14,7 @@
 
 class TEditCtrl;
 class THistoryList;
+class TEditManager;
 
 // Pane codes: ordinary lists and the history list.
 enum : std::uintptr_t { apcList = 1, apcHistory = 2 };
@@ -27,6 +28,7 @@ public:
   TSelText text;
   TEditCtrl* ec = nullptr;          // the editor a choice writes into (not owned)
   THistoryList* history = nullptr;  // history rows decode through it
+  TEditManager* edit = nullptr;     // the target's context manager: the statement at the caret
   uint8_t selKey = 0;               // the target's choice key: 0 Enter, 1 Tab, 2 both
   TColor hiliColor = 0xFFE2E2;
   bool addToHist = false;

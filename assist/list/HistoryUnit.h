@@ -76,6 +76,11 @@ THistoryList* GetHistoryList(const TAssistPref* pref);
 void SetHistoryFileName(const std::wstring& fname);
 void FreeHistoryList();
 
+class TEditManager;
+// Records the statement at the caret (from its first keyword up to the caret) when the list of a
+// request closes: only with a history size above 0 and in the statement contexts.
+void AddStatementToHistory(TEditManager& edit, const TAssistData& data, const TAssistPref& pref);
+
 // The completion objects of the history for a request (null when there are none, or when a
 // character filter p was given and no entry starts with it).
 PCacheObject GetHistoryObjects(TAssistCache* cache, const TAssistPref* pref, const wchar_t* p, TKwType kwFilter,
