@@ -137,6 +137,46 @@ int MatchScore(int method, std::wstring_view name, std::wstring_view f) {
   return 0;
 }
 
+std::vector<TMatchPiece> BuildMatchChain(const std::wstring& text, std::wstring_view f, int method,
+                                         uint32_t matchColor, uint32_t textColor) {
+  std::vector<TMatchPiece> r;
+  const wchar_t* t = text.c_str();
+  const int n = int(text.size());
+  auto add = [&](int from, int to, uint32_t c) {
+    if (to <= from) return;
+    if (!r.empty() && r.back().color == c && r.back().txt + r.back().len == t + from) r.back().len += to - from;
+    else r.push_back({t + from, to - from, c});
+  };
+  if (f.empty()) {
+    add(0, n, textColor);
+    return r;
+  }
+  if (method == 2 || method == 4) {
+    size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+      const bool hit = k < f.size() && IdentUpper(t[i]) == IdentUpper(f[k]);
+      if (hit) ++k;
+      add(i, i + 1, hit ? matchColor : textColor);
+    }
+    return r;
+  }
+  int at = -1;
+  if (method == 1 || method == 3) {
+    for (int p = 0; p + int(f.size()) <= n && at < 0; ++p)
+      if (EqualIdentText(std::wstring_view(t + p, f.size()), f)) at = p;
+  } else if (int(f.size()) < n) {
+    at = 0;
+  }
+  if (at < 0) {
+    add(0, n, textColor);
+    return r;
+  }
+  add(0, at, textColor);
+  add(at, at + int(f.size()), matchColor);
+  add(at + int(f.size()), n, textColor);
+  return r;
+}
+
 // ---- columns ----
 
 int TAPMapRect::ColLeft(int colId) const {

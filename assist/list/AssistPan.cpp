@@ -61,6 +61,9 @@ int AttrTextIndex(char code, TDbType db) {
     default: return 0;
   }
 }
+bool IsObjectListKind(TQueryType q) {
+  return q == qtDatabases || q == qtSchemas || q == qtObjects || q == qtPackage;
+}
 bool IsSepar(wchar_t c) { return c <= L' ' || c == L',' || c == L'(' || c == L')' || c == L';' || c == L'='; }
 
 }  // namespace
@@ -540,7 +543,24 @@ void TAPRow::_Paint(TPaintData&) {
     TRect tr{x + 2, r.top, std::min(x + w, r.right), r.bottom};
     if (c + 1 >= cols.size() || map->isOnResize) tr.right = r.right;
     cv.fontColor = c == 2 ? color : c == 4 && obj && obj->raw->col_isnull == 'Y' ? 0x808080 : 0x404040;
-    if (!s.empty() && tr.right > tr.left) cv.DrawText(tr, s, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+    const bool colour = c == 2 && obj && ap->model.aPref && ap->model.aPref->fltHlt != 0 && ap->model.IsFiltered() &&
+                        map->level == 0 && t != otNone && t != otLast && ap->model.aData.ctxType != ctxKwList &&
+                        (IsObjectListKind(map->qType) || map->qType == qtColumns || map->qType == qtArgs);
+    if (colour && tr.right > tr.left) {
+      // The characters that match the filter in the option's colour, piece by piece.
+      const auto pieces = BuildMatchChain(s, ap->model.keys, ap->model.MatchMethod(*map), TColor(ap->model.aPref->fltHlt), color);
+      int px = tr.left;
+      for (const auto& pc : pieces) {
+        const std::wstring part(pc.txt, size_t(pc.len));
+        TRect pr{px, tr.top, tr.right, tr.bottom};
+        cv.fontColor = pc.color;
+        cv.DrawText(pr, part, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+        px += cv.TextExtent(part).x;
+        if (px >= tr.right) break;
+      }
+    } else if (!s.empty() && tr.right > tr.left) {
+      cv.DrawText(tr, s, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+    }
     x += w + 3;
     if (c >= cols.size()) break;
   }

@@ -176,6 +176,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   TAssistPref pref(nullptr);
   pref.dbType = dbPostgre;
   pref.historyCtx = 0;
+  pref.fltHlt = 0x0000C8;   // the typed characters in red
 
   // 1: after FROM, filtered by "o", the second row selected.
   const std::wstring sql1 = L"SELECT *\r\n  FROM o";
