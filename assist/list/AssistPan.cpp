@@ -1,0 +1,552 @@
+// The completion popup's keys, rows, painting and choices.
+#include "assist/list/AssistPan.h"
+
+#include <algorithm>
+
+#include "assist/cache/AssistCache.h"
+#include "assist/list/HistoryUnit.h"
+#include "attach/adapters/EditCtrl.h"
+#include "foundation/prefs/AssistPref.h"
+
+namespace {
+
+constexpr int kMaxHeight = 214, kMinWidth = 150, kMinHeight = 49;
+constexpr std::uint16_t vkTab = 9, vkReturn = 13, vkEscape = 27, vkEnd = 35, vkHome = 36, vkDelete = 46, vkF5 = 116;
+
+// Text colours of the object kinds (0x00BBGGRR).
+TColor KindColor(TObjType t) {
+  switch (t) {
+    case otDatabase: return 0x3D5E7A;
+    case otSchema: return 0xC8304A;
+    case otTable: case otJoinTbl: case otView: case otMView: return 0x634935;
+    case otProc: return 0x35693E;
+    case otFunc: case otTblFunc: case otBuiltFunc: case otTrigger: return 0x636935;
+    case otSynonym: case otSynPublic: return 0x3E1001;
+    case otSequence: return 0x282878;
+    case otJoinCol: return 0x39499D;
+    case otPackage: return 0x003E70;
+    case otKw: return 0xFF0000;
+    default: return 0x404040;
+  }
+}
+// A one-letter badge for the image cell: drawn in code, in the kind's colour.
+wchar_t KindLetter(TObjType t) {
+  switch (t) {
+    case otDatabase: return L'D';
+    case otSchema: return L'S';
+    case otTable: case otJoinTbl: return L'T';
+    case otView: case otMView: return L'V';
+    case otProc: return L'P';
+    case otFunc: case otTblFunc: case otBuiltFunc: return L'F';
+    case otSequence: return L'Q';
+    case otJoinCol: case otJoinColM: return L'J';
+    case otSynonym: case otSynPublic: return L'Y';
+    case otPackage: return L'K';
+    default: return t >= odtStr && t <= odtLast ? L'c' : L' ';
+  }
+}
+const wchar_t* const AttrTexts[12] = {L"", L"not null", L"nullable", L"return", L"in", L"out", L"in out",
+                                      L"identity", L"auto, not null", L"auto, nullable", L"autoincrement", L"serial"};
+int AttrTextIndex(char code, TDbType db) {
+  switch (code) {
+    case 'N': return 1;
+    case 'Y': return 2;
+    case 'C': case 'R': return 3;
+    case 'I': case 'P': return 4;
+    case 'O': return 5;
+    case 'B': case 'U': return 6;
+    case 'A': return db == dbMySql || db == dbSqlite ? 10 : db == dbPostgre || db == dbRedshift || db == dbGreenplum ? 11 : 7;
+    case 'D': return 8;
+    case 'L': return 9;
+    default: return 0;
+  }
+}
+bool IsSepar(wchar_t c) { return c <= L' ' || c == L',' || c == L'(' || c == L')' || c == L';' || c == L'='; }
+
+}  // namespace
+
+TAssistPan::TAssistPan(std::uintptr_t c, TPanSite* s, std::intptr_t d) : TPan(c, s, d) {
+  minSize = {50, kMinHeight};
+  isFrame = 0;
+  hintsOn = true;
+  chBoxes.text = &text;
+  root->Move(0, 0);
+  AddScrollBars(0, 0, 0, true);
+}
+
+TAPRow* TAssistPan::RowNode(int i) const { return static_cast<TAPRow*>(root->Kid(i)); }
+
+int TAssistPan::VisibleRows() const { return std::max(1, (PanelHeight() - 2) / std::max(1, RowHeight())); }
+
+int TAssistPan::WantedHeight() const {
+  const int h = model.dataLen * RowHeight() + 8;
+  return std::clamp(h, kMinHeight, kMaxHeight);
+}
+
+void TAssistPan::Clear() {
+  model.Clear();
+  chBoxes.Clear();
+  TPan::Clear();
+  Data = 0;
+}
+
+void TAssistPan::Show(bool val) {
+  const bool was = PnlVisible();
+  TPan::Show(val);
+  if (onShow) onShow(val);
+  if (!val && was && addToHist) addToHist = false;   // the manager records the statement (cpShow false)
+  if (val) {
+    OnResize();
+    Rebind();
+  }
+}
+
+bool TAssistPan::ShowList(int x, int y) {
+  text.ctx = model.aData.ctxType;
+  text.dbType = model.aData.dbType;
+  chBoxes.ec = ec;
+  chBoxes.ctx = model.aData.ctxType;
+  chBoxes.ctx0 = model.aData.ctxType0;
+  if (!model.MapInit()) return false;
+  if (model.aData.filter && *model.aData.filter) model.SetFilter(model.aData.filter);
+  if (model.dataLen == 0) return false;
+  const TContextType c = model.aData.ctxType;
+  if (model.dataLen == 1 && c != ctxDog && c != ctxSharp && c != ctxSet && c != ctxHistory && c != ctxKwList) {
+    model.dataSel = 0;
+    return GetSelection(false, false);
+  }
+  Move(x, y);
+  Resize(std::max(kMinWidth, site->Bounds().right - site->Bounds().left), WantedHeight());
+  Show(true);
+  return true;
+}
+
+void TAssistPan::OnResize() {
+  // One row node per visible line, plus one.
+  const int want = VisibleRows() + 1;
+  while (root->KidCount() < want) root->AddKid<TAPRow>(0, PNDataInt(root->KidCount()));
+  while (root->KidCount() > want) root->kids.Delete(root->KidCount() - 1, true);
+  TPan::OnResize();
+  Rebind();
+}
+
+void TAssistPan::AdjustRect() {
+  for (int i = 0; i < root->KidCount(); ++i) {
+    TPanNode* n = root->Kid(i);
+    n->Resize(PanelWidth() - (scroll->IsKidVisible(pnScrollV) ? 10 : 2), RowHeight());
+  }
+  TPan::AdjustRect();
+}
+
+void TAssistPan::Rebind() {
+  const int nodes = root->KidCount();
+  const int maxTop = std::max(0, model.dataLen - nodes / 2 - 1);
+  Data = std::clamp<std::intptr_t>(Data, 0, std::max(0, std::min(maxTop, model.dataLen - VisibleRows())));
+  for (int i = 0; i < nodes; ++i) RowNode(i)->Bind(int(Data) + i);
+  AdjustRect();
+  Repaint();
+}
+
+void TAssistPan::SetData(std::intptr_t val) {
+  Data = val;
+  Rebind();
+  scroll->AdjustRect();
+}
+
+int TAssistPan::GetScrollMax(TPanScrollType t) {
+  if (t != stScrollV) return TPan::GetScrollMax(t);
+  return std::max(1, model.dataLen - VisibleRows());
+}
+
+float TAssistPan::GetScroll(TPanScrollType t) {
+  if (t != stScrollV) return TPan::GetScroll(t);
+  if (model.dataLen <= VisibleRows()) return -1;
+  return float(Data) / float(GetScrollMax(stScrollV));
+}
+
+void TAssistPan::SetScroll(TPanScrollType t, float v) {
+  switch (t) {
+    case stUp: case stDown: case stPgUp: case stPgDown: SetData(Data + std::intptr_t(v)); break;
+    case stWheel: SetData(Data + std::intptr_t(v)); break;
+    case stScrollV: SetData(std::intptr_t(v * float(GetScrollMax(stScrollV)) + 0.5f)); break;
+    default: TPan::SetScroll(t, v); return;
+  }
+}
+
+void TAssistPan::SetSelection(int pos, bool moveUp) {
+  if (model.dataLen == 0) {
+    model.dataSel = -1;
+    return;
+  }
+  pos = std::clamp(pos, 0, model.dataLen - 1);
+  // Separators are skipped: upwards when moving up or at the last row.
+  for (int guard = 0; guard < model.dataLen; ++guard) {
+    TAPMap* m = model.RowMap(pos);
+    if (!m || m->exp != mapLine) break;
+    if (moveUp || pos == model.dataLen - 1) pos = pos > 0 ? pos - 1 : pos + 1;
+    else pos = pos + 1 < model.dataLen ? pos + 1 : pos - 1;
+  }
+  model.dataSel = pos;
+  const int usable = std::max(1, VisibleRows() - 1);
+  if (pos < Data) Data = pos;
+  else if (pos >= Data + usable) Data = pos - usable + 1;
+  Rebind();
+  scroll->AdjustRect();
+}
+
+void TAssistPan::KeyDown(std::uint16_t key) {
+  if (model.dataLen == 0) {
+    Hide();
+    return;
+  }
+  const int page = std::max(1, VisibleRows() - 2);
+  const int sel = model.dataSel;
+  int to = sel;
+  switch (key) {
+    case vkPrior: to = sel < 0 ? int(Data) : sel - page; break;
+    case vkNext: to = sel < 0 ? int(Data) : sel + page; break;
+    case vkHome: to = 0; break;
+    case vkEnd: to = model.dataLen - 1; break;
+    case vkUp: to = sel < 0 ? int(Data) : sel - 1; break;
+    case vkDown: to = sel < 0 ? int(Data) : sel + 1; break;
+    case vkLeft: case vkRight:
+      if (sel < 0) {
+        to = int(Data);
+        break;
+      }
+      RowButton(sel);
+      return;
+    default: TPan::KeyDown(key); return;
+  }
+  SetSelection(to, key == vkUp || key == vkPrior || key == vkHome);
+}
+
+bool TAssistPan::OnKeyDown(std::uint16_t vk, bool altDown, bool anyModifier) {
+  if (!PnlVisible()) {
+    Hide();
+    return false;
+  }
+  switch (vk) {
+    case vkPrior: case vkNext: case vkUp: case vkDown: case vkLeft: case vkRight:
+      KeyDown(vk);
+      return true;
+    case vkHome: case vkEnd:
+      if (altDown) {
+        KeyDown(vk);
+        return true;
+      }
+      Hide();
+      return false;
+    case vkDelete:
+      Hide();
+      return false;
+    case vkF5:
+      if (!anyModifier && onReload) onReload(1);
+      return true;
+    default: return true;
+  }
+}
+
+bool TAssistPan::OnKeyUp(std::uint16_t vk) {
+  if (vk == vkEscape || vk == vkDelete) Hide();
+  return false;
+}
+
+bool TAssistPan::OnWheel(int delta) {
+  if (!PnlVisible()) return false;
+  SetData(Data + (delta < 0 ? 3 : -3));
+  return true;
+}
+
+bool TAssistPan::OnChar(wchar_t ch, bool ctrlDown, bool altDown) {
+  const bool history = code == apcHistory;
+  bool consumed = false;
+  if (ch == L'\t') {
+    if (selKey != 0) consumed = GetSelection(false, false);
+    else if (model.IsFiltered()) Hide();
+  } else if (ch == L'\n') {
+    Hide();
+  } else if (ch == L'\r') {
+    if (ctrlDown || altDown) Hide();
+    else if (selKey == 1) {
+      if (model.dataSel >= 0 || model.dataLen == 0) Hide();
+    } else {
+      consumed = GetSelection(false, false);
+    }
+  } else if (ch == 27) {
+    Hide();
+    return true;
+  } else {
+    CheckKey(ch);
+    consumed = model.isModal;
+  }
+  if (history && !consumed && (ch == L'\t' || ch == L'\r' || ch == L' ')) Hide();
+  return consumed;
+}
+
+void TAssistPan::CheckKey(wchar_t ch) {
+  if (ch < L' ' && ch != 8) return;
+  const TContextType c = model.aData.ctxType;
+  if (ch == L' ' && model.keys.empty()) {
+    if (c == ctxExec && model.dataLen == 1) Hide();
+    return;
+  }
+  if (ch == 8) {
+    if (model.keys.empty()) {
+      Hide();
+      return;
+    }
+    model.keys.pop_back();
+  } else if (ch == L')') {
+    Hide();
+    return;
+  } else {
+    model.keys += ch;
+  }
+  Data = 0;
+  if (model.SetFilter(nullptr) && model.dataLen > 0) {
+    if (!PnlVisible()) Show(true);
+    Resize(PanelWidth(), WantedHeight());
+    OnResize();
+  } else {
+    Hide();
+  }
+}
+
+void TAssistPan::RowButton(int pos) {
+  TAPMap* m = model.RowMap(pos);
+  PCacheObject o = model.RowObject(pos);
+  if (!m) return;
+  if (m->isChBoxes && o) {
+    TCheckRequest req = checkRequest ? checkRequest(m) : TCheckRequest{};
+    if (chBoxes.FindBox(o) >= 0) chBoxes.DelBox(o);
+    else chBoxes.AddBox(o, m, req);
+    model.keys.clear();
+    Rebind();
+    return;
+  }
+  if (m->qType == qtNone && m->exp == mapHeaderOpen) {
+    model.CollapseAll();
+  } else if (m->exp == mapExpanded) {
+    model.MapJoin(pos, false);
+  } else if (o && o->subId >= 2 && m->exp == mapPlain) {
+    model.MapSplit(o, 0, pos, o->QType());
+  }
+  Rebind();
+}
+
+bool TAssistPan::WriteText(const std::wstring& s) {
+  if (!ec || s.empty()) return false;
+  TEditPos p;
+  ec->GetCurSel(&p);
+  int at = std::max(p.sPos, p.ePos);
+  const std::wstring all = ec->GetText();
+  std::wstring t = s;
+  const int typed = int(model.keys.size());
+  if (at < int(all.size()) && !IsSepar(all[size_t(at)])) t += L" ";
+  if (typed == 0) {
+    if (at > 0 && !IsSepar(all[size_t(at - 1)])) t = L" " + t;
+  } else {
+    const int from = std::max(0, at - typed);
+    const int ln = ec->GetLineNum(from), le = ec->GetLineNum(at);
+    TEditPos del{from, ln, at, le};
+    ec->DelCurSel(&del);
+  }
+  ec->PutText(t.c_str());
+  return true;
+}
+
+bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
+  (void)isMouse;
+  (void)isLvlExp;
+  if (model.dataLen == 0) {
+    Hide();
+    return false;
+  }
+  if (model.dataSel < 0) {
+    if (model.IsFiltered()) Hide();
+    return false;
+  }
+  TAPMap* m = model.RowMap(model.dataSel);
+  PCacheObject o = model.RowObject(model.dataSel);
+  if (!m) return false;
+  if (m->isChBoxes && o) {
+    RowButton(model.dataSel);
+    if (!model.isSnipCheck) Hide();
+    return true;
+  }
+  std::wstring s;
+  const TContextType c = model.aData.ctxType;
+  if (m->exp == mapHistInList || m->exp == mapHistList) {
+    if (history && o) {
+      const int skip = int(model.keys.size()) + (m->exp == mapHistInList && c != ctxFrom ? 7 : 0);
+      s = history->DecodeStr(o->raw->objId, L"\r\n", 0, std::max(0, int(o->raw->subId) - 1 + skip));
+    }
+  } else if (!o) {
+    if (m->ctxData) s = m->ctxData->token;
+  } else if (o->OType() == otJoinCol || o->OType() == otJoinTbl) {
+    std::vector<PCacheObject> pairs{o};
+    if (o->OType() == otJoinTbl && o->subId >= 2 && model.cache) pairs = {&model.cache->obj[o->subId][0]};
+    const std::wstring qual = m->ctxData ? (m->ctxData->alias.empty() ? m->ctxData->token : m->ctxData->alias) : L"";
+    s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
+  } else {
+    const TObjType t = o->OType();
+    s = text.QuoteName(o->name(), t == otBuiltFunc ? 2 : 1, std::string_view(o->raw->typ, 2) == "_T" || t == otVar);
+    if (t == otSequence) s = text.SequenceText(s);
+    if ((c == ctxFrom || c == ctxJoin) && (t == otFunc || t == otTblFunc || t == otBuiltFunc)) s += L"()";
+    if ((c == ctxFrom || c == ctxJoin) && m->level == 0) {
+      std::wstring alias;
+      text.SetAliasStr(s, alias, t == otTable || t == otView, model.aData.GetCtxSchema());
+    } else if (model.aPref && model.aPref->autoExp && m->level == 0 && o->subId >= 2 && model.cache &&
+               (c == ctxInsert || c == ctxUpdate || c == ctxExec || c == ctxCall)) {
+      std::vector<PCacheObject> rows;
+      for (auto& k : model.cache->obj[o->subId]) rows.push_back(&k);
+      std::wstring e;
+      if (text.ExpandSelStr(t, s, rows, L"", e)) s = e;
+    }
+  }
+  const bool wrote = WriteText(s);
+  model.keys.clear();
+  Hide();
+  return wrote;
+}
+
+// ---- rows ----
+
+TAPRow::TAPRow(std::uint32_t c, TPNGroup* p, TPNData d) : TPanNode(c, p, d) { canScroll = false; }
+
+void TAPRow::Bind(int listRow) {
+  auto* ap = static_cast<TAssistPan*>(pan);
+  row = -1;
+  map = nullptr;
+  obj = nullptr;
+  exp = 0;
+  is_select = false;
+  if (listRow < 0 || listRow >= ap->model.dataLen) return;
+  row = listRow;
+  int r = listRow;
+  int id = ap->model.MapFind(r);
+  if (id < 0) return;
+  map = ap->model.dataMap[size_t(id)].get();
+  obj = map->GetRowData(r);
+  is_select = listRow == ap->model.dataSel;
+  if (!obj) {
+    exp = map->exp > 2 && map->exp < 10 ? map->exp : 0;
+  } else if (map->isChBoxes) {
+    exp = ap->chBoxes.FindBox(obj) >= 0 ? 5 : 6;
+  } else if (obj->OType() != otKw && obj->OType() != otLast && obj->subId >= 2) {
+    exp = map->exp == mapExpanded && r == map->len - 1 ? 2 : 1;
+  }
+}
+
+std::wstring TAPRow::CellText(int col) const {
+  auto* ap = static_cast<TAssistPan*>(pan);
+  if (!obj) return col == 2 && map && map->ctxData ? map->ctxData->caption : std::wstring();
+  const TDbType db = ap->model.aData.dbType;
+  switch (map->qType) {
+    case qtColumns:
+      if (col == 2) return obj->raw->Name();
+      if (col == 3) return ap->text.QuoteName(Str16(obj->raw->col_type, 60), 0, true);
+      if (col == 4) return AttrTexts[AttrTextIndex(obj->raw->col_isnull, db)];
+      return {};
+    case qtArgs:
+      if (col == 2) return obj->raw->Name();
+      if (col == 3) return AttrTexts[AttrTextIndex(obj->raw->arg_inout, db)];
+      if (col == 4) return ap->text.QuoteName(Str16(obj->raw->arg_type, 60), 0, true);
+      return {};
+    case qtJoins:
+      if (col == 2) return obj->join_reftbl() + L"." + obj->join_refcol();
+      if (col == 3) return L"=";
+      if (col == 4) return obj->join_col();
+      return {};
+    default:
+      if (col == 2) return map->RowText(obj);
+      if (col == 3 && map->exp != mapHistInList && map->exp != mapHistList && obj->OType() != otKw)
+        return obj->GetObjTypeName(db).empty() ? std::wstring() : std::wstring(ObjTypeInfo[obj->OType() <= otLast ? obj->OType() : 0].name);
+      return {};
+  }
+}
+
+void TAPRow::_Paint(TPaintData&) {
+  auto* ap = static_cast<TAssistPan*>(pan);
+  TPaintCanvas& cv = pan->Canvas();
+  const TRect r{left - pan->offs.x, top, left - pan->offs.x + Width, top + Height};
+  cv.brushClear = false;
+  cv.brushColor = is_select ? TColor(ap->hiliColor - 0x121212) : is_mOver ? ap->hiliColor : pan->pnlColor;
+  cv.FillRect(r);
+  if (row < 0 || !map) return;
+  if (map->exp == mapLine) {
+    cv.penColor = clSilver;
+    cv.Line(r.left + 2, r.top + Height / 2, r.right - 2, r.top + Height / 2);
+    return;
+  }
+  const auto& cols = map->rect ? map->rect->cols : std::vector<int>{14, 18, 100};
+  int x = r.left + (map->rect ? map->rect->distH : 0);
+  const int midY = r.top + Height / 2;
+  // Button: plus, minus, or a check box.
+  const int bw = cols.size() > 0 ? cols[0] : 0;
+  if (bw >= 9 && exp != 0) {
+    const TRect b{x + 2, midY - 4, x + 11, midY + 5};
+    cv.brushColor = clWhite;
+    cv.penColor = clGray;
+    cv.RoundRect(b, 0, 0);
+    cv.penColor = clBlack;
+    if (exp == 1 || exp == 3 || exp == 2 || exp == 4) cv.Line(b.left + 2, midY, b.right - 2, midY);
+    if (exp == 1 || exp == 3) cv.Line(b.left + 4, b.top + 2, b.left + 4, b.bottom - 2);
+    if (exp == 5) cv.Polyline({{b.left + 2, midY}, {b.left + 4, b.bottom - 3}, {b.right - 2, b.top + 2}});
+  }
+  x += bw;
+  // Image: the kind's badge.
+  const int iw = cols.size() > 1 ? cols[1] : 0;
+  TObjType t = obj ? obj->OType() : otNone;
+  if (t == otLast && map->qType == qtColumns) t = obj->DType();
+  const TColor color = obj ? (map->qType == qtColumns || map->qType == qtArgs ? 0x78003C : KindColor(t)) : 0x634935;
+  if (iw >= 12) {
+    const wchar_t letter = obj ? KindLetter(t) : L'T';
+    if (letter != L' ') {
+      const TRect b{x + 2, midY - 6, x + 14, midY + 6};
+      cv.brushColor = color;
+      cv.penColor = color;
+      cv.RoundRect(b, 3, 3);
+      cv.fontColor = clWhite;
+      cv.fontBold = true;
+      TRect tr = b;
+      cv.brushClear = true;
+      cv.DrawText(tr, std::wstring(1, letter), dtCenter | dtVCenter | dtSingleLine | dtNoPrefix);
+      cv.fontBold = false;
+      cv.brushClear = false;
+    }
+  }
+  x += iw;
+  // Texts: the name in the kind's colour, the others grey.
+  cv.brushClear = true;
+  for (size_t c = 2; c < cols.size() || c == 2; ++c) {
+    const int w = c < cols.size() ? std::max(cols[c], 20) : 120;
+    const std::wstring s = CellText(int(c));
+    TRect tr{x + 2, r.top, std::min(x + w, r.right), r.bottom};
+    if (c + 1 >= cols.size() || map->isOnResize) tr.right = r.right;
+    cv.fontColor = c == 2 ? color : c == 4 && obj && obj->raw->col_isnull == 'Y' ? 0x808080 : 0x404040;
+    if (!s.empty() && tr.right > tr.left) cv.DrawText(tr, s, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+    x += w + 3;
+    if (c >= cols.size()) break;
+  }
+  cv.brushClear = false;
+}
+
+void TAPRow::MouseDown(TMouseData& md) {
+  auto* ap = static_cast<TAssistPan*>(pan);
+  if (row < 0) return;
+  const int buttonRight = left + (map && map->rect ? map->rect->distH + map->rect->cols[0] + map->rect->cols[1] : 32);
+  if (md.x() < buttonRight && exp != 0) {
+    ap->RowButton(row);
+    return;
+  }
+  ap->SetSelection(row, false);
+}
+
+void TAPRow::MouseDblClick(TMouseData&) {
+  auto* ap = static_cast<TAssistPan*>(pan);
+  if (row < 0) return;
+  ap->model.dataSel = row;
+  ap->GetSelection(true, false);
+}

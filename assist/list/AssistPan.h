@@ -1,0 +1,95 @@
+// The completion popup: a painted pane over the attached editor that shows the list model's
+// rows, takes the keys the target routes to it while it is open, and on a choice writes the
+// text into the editor through its adapter. One row node per visible line (plus one) is rebound
+// as the list scrolls. Portable: the window is the pane's site (ui/win/PanWnd on Windows).
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "assist/list/AssistList.h"
+#include "assist/list/CheckBoxes.h"
+#include "assist/list/SelText.h"
+#include "ui/Pan.h"
+
+class TEditCtrl;
+class THistoryList;
+
+// Pane codes: ordinary lists and the history list.
+enum : std::uintptr_t { apcList = 1, apcHistory = 2 };
+
+class TAPRow;
+
+class TAssistPan : public TPan {
+public:
+  TAssistListModel model;
+  TAPCheckBoxes chBoxes;
+  TSelText text;
+  TEditCtrl* ec = nullptr;          // the editor a choice writes into (not owned)
+  THistoryList* history = nullptr;  // history rows decode through it
+  uint8_t selKey = 0;               // the target's choice key: 0 Enter, 1 Tab, 2 both
+  TColor hiliColor = 0xFFE2E2;
+  bool addToHist = false;
+  // Told when the list shows or hides (the manager's cpShow); a reload request (cpCacheClear).
+  std::function<void(bool)> onShow;
+  std::function<void(int)> onReload;
+  // What a check needs to know of the statement (table text, typed qualifier, FROM end).
+  std::function<TCheckRequest(TAPMap*)> checkRequest;
+
+  TAssistPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
+
+  // Builds the list for model.aData and shows it at (x, y) (the caret's point, 18 pixels lower
+  // already added by the caller). A single match outside the browsing contexts is chosen at
+  // once. True when the list shows or a row was inserted.
+  bool ShowList(int x, int y);
+  void Clear() override;
+  void Show(bool val) override;
+
+  // Keys routed by the target while the list is open; true when consumed.
+  bool OnChar(wchar_t ch, bool ctrlDown, bool altDown);
+  bool OnKeyDown(std::uint16_t vk, bool altDown, bool anyModifier);
+  bool OnKeyUp(std::uint16_t vk);
+  bool OnWheel(int delta);
+
+  void CheckKey(wchar_t ch);
+  void SetSelection(int pos, bool moveUp);
+  // Writes the selected row's text (or checks its box); true when a row was handled.
+  bool GetSelection(bool isMouse, bool isLvlExp);
+  // The button action of row pos: expand, collapse, open a section, check or uncheck.
+  void RowButton(int pos);
+
+  void KeyDown(std::uint16_t key) override;
+  void SetData(std::intptr_t val) override;   // val: the first visible row
+  void SetScroll(TPanScrollType t, float v) override;
+  float GetScroll(TPanScrollType t) override;
+  int GetScrollMax(TPanScrollType t) override;
+  void OnResize() override;
+  void AdjustRect() override;
+
+  int RowHeight() const { return charSize.y + 1; }
+  int VisibleRows() const;
+  int RowNodes() const { return root->KidCount(); }
+  TAPRow* RowNode(int i) const;
+  // Pixel height the rows ask for, between the minimum and 214 (or the saved height).
+  int WantedHeight() const;
+
+private:
+  void Rebind();
+  bool WriteText(const std::wstring& s);
+};
+
+// One visible line: button, image and text cells of the row it is bound to.
+class TAPRow : public TPanNode {
+public:
+  TAPRow(std::uint32_t code, TPNGroup* parent, TPNData data);
+  TAPMap* map = nullptr;
+  PCacheObject obj = nullptr;
+  int row = -1;          // list row, -1 unbound
+  std::uint8_t exp = 0;  // 0 plain, 1 collapsed, 2 expanded, 3/4 headers, 5 checked, 6 unchecked, 9 line
+  void Bind(int listRow);
+  void _Paint(TPaintData& pd) override;
+  void MouseDown(TMouseData& md) override;
+  void MouseDblClick(TMouseData& md) override;
+  // The texts of the cells (column 2 and beyond).
+  std::wstring CellText(int col) const;
+};

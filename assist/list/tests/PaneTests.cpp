@@ -1,0 +1,203 @@
+// The completion popup on a recording site: keys routed by the target, scrolling, choosing a
+// row into an in-memory editor, check boxes through the Right key.
+#include "assist/list/AssistPan.h"
+
+#include <gtest/gtest.h>
+
+#include "ListFixture.h"
+#include "attach/adapters/MemEditCtrl.h"
+#include "ui/tests/FakeSite.h"
+
+namespace {
+
+constexpr std::uint16_t kUp = 0x26, kDown = 0x28, kNext = 0x22, kPrior = 0x21, kRight = 0x27, kEnd = 0x23;
+
+struct Popup {
+  TFakeSite site;
+  TMemEditCtrl ed;
+  TAssistCache cache;
+  TAssistPref pref{nullptr};
+  TCacheObject schema{};
+  TAssistPan* pan;
+  std::unique_ptr<TAssistPan> own;
+
+  explicit Popup(int tables, const std::wstring& sql = L"SELECT * FROM ") {
+    site.bounds = {0, 0, 200, 200};
+    own = std::make_unique<TAssistPan>(apcList, &site, 0);
+    pan = own.get();
+    cache.Init();
+    pref.dbType = dbPostgre;
+    pref.historyCtx = 0;
+    int r = cache.AllocRaw(tables, false);
+    for (int i = 0; i < tables; ++i) {
+      wchar_t name[32];
+      swprintf(name, 32, L"t%04d", i);
+      cache.raw[size_t(r)][size_t(i)].SetName(name);
+      cache.raw[size_t(r)][size_t(i)].SetTyp("TA");
+    }
+    int arr = cache.FillObj(r);
+    cache.OrderObj(arr);
+    schema.subId = uint16_t(arr);
+    pan->model.cache = &cache;
+    pan->model.aPref = &pref;
+    pan->text.pref = &pref;
+    pan->model.aData.pobj[2] = &schema;
+    pan->model.aData.qType = qtObjects;
+    pan->model.aData.ctxType = ctxFrom;
+    pan->model.aData.dbType = dbPostgre;
+    ed.SetText(sql);
+    ed.SetCaret(int(sql.size()));
+    pan->ec = &ed;
+  }
+  std::wstring Selected() {
+    PCacheObject o = pan->model.RowObject(pan->model.dataSel);
+    return o ? o->name() : L"(none)";
+  }
+};
+
+}  // namespace
+
+TEST(Pane, ArrowAndPageKeysMoveTheSelectionAndScroll) {
+  Popup p(100);
+  ASSERT_TRUE(p.pan->ShowList(10, 28));
+  EXPECT_TRUE(p.site.visible);
+  const int rows = p.pan->VisibleRows();
+  ASSERT_GT(rows, 5);
+  EXPECT_EQ(p.pan->RowNodes(), rows + 1);
+  EXPECT_TRUE(p.pan->OnKeyDown(kDown, false, false));   // no selection yet: the first visible row
+  EXPECT_EQ(p.Selected(), L"t0000");
+  p.pan->OnKeyDown(kDown, false, false);
+  EXPECT_EQ(p.Selected(), L"t0001");
+  p.pan->OnKeyDown(kNext, false, false);
+  EXPECT_EQ(p.pan->model.dataSel, 1 + rows - 2);
+  for (int i = 0; i < 5; ++i) p.pan->OnKeyDown(kNext, false, false);
+  EXPECT_GT(p.pan->Data, 0);                              // scrolled to keep it visible
+  EXPECT_LE(p.pan->model.dataSel - p.pan->Data, rows - 1);
+  p.pan->OnKeyDown(kPrior, false, false);
+  p.pan->OnKeyDown(kUp, false, false);
+  EXPECT_EQ(p.pan->model.dataSel, 1 + (rows - 2) * 5 - 1);
+  // End without Alt closes the list and is left to the editor; with Alt it moves.
+  EXPECT_TRUE(p.pan->OnKeyDown(kEnd, true, true));
+  EXPECT_EQ(p.Selected(), L"t0099");
+  EXPECT_FALSE(p.pan->OnKeyDown(kEnd, false, false));
+  EXPECT_FALSE(p.site.visible);
+}
+
+TEST(Pane, WheelAndScrollBarMoveByRows) {
+  Popup p(100);
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  EXPECT_TRUE(p.pan->OnWheel(-120));
+  EXPECT_EQ(p.pan->Data, 3);
+  p.pan->SetScroll(stScrollV, 1.0f);
+  EXPECT_EQ(p.pan->Data, 100 - p.pan->VisibleRows());
+  EXPECT_FLOAT_EQ(p.pan->GetScroll(stScrollV), 1.0f);
+  // The bound rows follow.
+  EXPECT_EQ(p.pan->RowNode(0)->obj->name(), L"t" + std::to_wstring(100 - p.pan->VisibleRows()).insert(0, 4 - std::to_wstring(100 - p.pan->VisibleRows()).size(), L'0'));
+}
+
+TEST(Pane, TypingFiltersAndEnterInsertsTheChoice) {
+  Popup p(30);
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.pan->OnChar(L't', false, false);
+  p.pan->OnChar(L'0', false, false);
+  p.pan->OnChar(L'0', false, false);
+  p.pan->OnChar(L'2', false, false);
+  EXPECT_EQ(p.pan->model.dataLen, 10);
+  EXPECT_EQ(p.Selected(), L"t0020");   // a filtered list selects its first row
+  p.ed.PutText(L"t002");                // the editor received the typed keys
+  p.pan->OnKeyDown(kDown, false, false);
+  EXPECT_TRUE(p.pan->OnChar(L'\r', false, false));
+  EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM t0021 AS t");   // a table in FROM gets its alias
+  EXPECT_FALSE(p.site.visible);
+}
+
+TEST(Pane, CloseKeys) {
+  struct Case { const char* what; std::function<bool(TAssistPan&)> key; bool consumed; };
+  const Case cases[] = {
+    {"Esc", [](TAssistPan& a) { return a.OnChar(27, false, false); }, true},
+    {"close bracket", [](TAssistPan& a) { return a.OnChar(L')', false, false); }, false},
+    {"Ctrl+Enter", [](TAssistPan& a) { return a.OnChar(L'\n', true, false); }, false},
+    {"Backspace with nothing typed", [](TAssistPan& a) { return a.OnChar(8, false, false); }, false},
+    {"Tab on a filtered list (Enter chooses)", [](TAssistPan& a) { a.OnChar(L't', false, false); return a.OnChar(L'\t', false, false); }, false},
+    {"no match", [](TAssistPan& a) { a.OnChar(L'x', false, false); return false; }, false},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Popup p(20);
+    ASSERT_TRUE(p.pan->ShowList(0, 0));
+    EXPECT_EQ(c.key(*p.pan), c.consumed);
+    EXPECT_FALSE(p.site.visible);
+    EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM ");
+  }
+  // Tab on an unfiltered list does nothing when Enter is the choice key; with Tab it chooses.
+  Popup p(20);
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  EXPECT_FALSE(p.pan->OnChar(L'\t', false, false));
+  EXPECT_TRUE(p.site.visible);
+  p.pan->selKey = 1;
+  p.pan->OnKeyDown(kDown, false, false);
+  EXPECT_TRUE(p.pan->OnChar(L'\t', false, false));
+  EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM t0000 AS t");
+}
+
+TEST(Pane, ASingleMatchIsInsertedWithoutShowing) {
+  Popup p(30);
+  p.pan->model.aData.filter = L"t0017";
+  p.ed.PutText(L"t0017");
+  EXPECT_TRUE(p.pan->ShowList(0, 0));
+  EXPECT_FALSE(p.site.visible);
+  EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM t0017 AS t");
+  // In a variables list (as in SET) the single row is shown instead.
+  Popup s(30);
+  s.pan->model.aData.ctxType = ctxDog;
+  s.pan->model.aData.filter = L"t0017";
+  EXPECT_TRUE(s.pan->ShowList(0, 0));
+  EXPECT_TRUE(s.site.visible);
+}
+
+TEST(Pane, RightChecksAColumnAndAgainUnchecksIt) {
+  Popup p(1, L"SELECT ");
+  int cr = p.cache.AllocRaw(2, false);
+  p.cache.raw[size_t(cr)][0].SetColName(L"id");
+  p.cache.raw[size_t(cr)][1].SetColName(L"name");
+  int cols = p.cache.FillObj(cr);
+  TCacheObject emp{};
+  emp.subId = uint16_t(cols);
+  p.pan->model.aData.pobj[3] = &emp;
+  p.pan->model.aData.qType = qtColumns;
+  p.pan->model.aData.isDot = true;
+  p.pan->model.aData.ctxType = ctxSelect;
+  p.pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"emp", L"public", L"", 0, -1}; };
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  TAPMap* m = p.pan->model.dataMap[0].get();
+  ASSERT_TRUE(m->isChBoxes);
+  EXPECT_EQ(p.pan->model.dataSel, 0);
+  p.pan->OnKeyDown(kRight, false, false);
+  EXPECT_EQ(p.ed.GetText(), L"SELECT e.id FROM emp AS e");
+  EXPECT_EQ(p.pan->RowNode(0)->exp, 5);   // painted checked
+  p.pan->OnKeyDown(kDown, false, false);
+  p.pan->OnKeyDown(kRight, false, false);
+  EXPECT_EQ(p.ed.GetText(), L"SELECT e.id, e.name FROM emp AS e");
+  p.pan->OnKeyDown(kUp, false, false);
+  p.pan->OnKeyDown(kRight, false, false);
+  EXPECT_EQ(p.ed.GetText(), L"SELECT e.name FROM emp AS e");
+  EXPECT_EQ(p.pan->RowNode(0)->exp, 6);
+  EXPECT_TRUE(p.site.visible);   // the list stays open for more
+}
+
+TEST(Pane, RowsPaintTheirNamesAndTheSelection) {
+  Popup p(5);
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.pan->OnKeyDown(kDown, false, false);
+  p.site.canvas[1].ops.clear();
+  p.pan->PaintMessage();
+  const auto& ops = p.site.canvas[1].ops;
+  int names = 0;
+  TColor selFill = 0;
+  for (const auto& o : ops) {
+    if (o.kind == "draw" && o.text.rfind(L"t000", 0) == 0) ++names;
+    if (o.kind == "fill" && o.r.top == 0 && o.r.right - o.r.left > 100) selFill = o.color;
+  }
+  EXPECT_EQ(names, 5);
+  EXPECT_EQ(selFill, TColor(0xFFE2E2 - 0x121212));
+}
