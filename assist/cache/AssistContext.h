@@ -11,18 +11,11 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/CacheRows.h"
+#include "assist/cache/CtxTypes.h"
 #include "db/DbConnect.h"
 
 class TAssistManager;
 class TAssistTarget;
-
-// The completion contexts of a request (TContextType, CacheRows.h), in their fixed order.
-enum : TContextType {
-  ctxNone, ctxPoint, ctxComma, ctxDog, ctxDog2, ctxSharp, ctxSelect, ctxInsert, ctxUpdate, ctxMerge,
-  ctxDelete, ctxFrom, ctxWhere, ctxGroup, ctxJoin, ctxExec, ctxCall, ctxDeclare, ctxUse, ctxOr, ctxSet,
-  ctxUsing, ctxInto, ctxBy, ctxDistinct, ctxAlter, ctxAnd, ctxOn, ctxTo, ctxJoinOn, ctxGrantOn, ctxGrantTo,
-  ctxAll, ctxHistory, ctxKwList, ctxSequence, ctxFetch, ctxValues, ctxGoto, ctxLast
-};
 
 // The trigger words: a row's 1-based position is its trigger id.
 struct TCtxTrigger {

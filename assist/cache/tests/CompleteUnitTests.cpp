@@ -81,7 +81,9 @@ TEST(CompletionContext, GoverningKeywordGivesTheContext) {
     TAssistData ad;
     ad.ctxType = c.preset;
     EXPECT_EQ(am.GetContext(ad, nullptr), c.ctx);
-    if (c.kw != kwNone) EXPECT_EQ(ad.ctxKw, c.kw);
+    if (c.kw != kwNone) {
+      EXPECT_EQ(ad.ctxKw, c.kw);
+    }
   }
 }
 
