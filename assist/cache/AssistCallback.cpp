@@ -90,7 +90,7 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
       break;
     }
     case cpShowPopup: {
-      auto* m = reinterpret_cast<const TCallbackMsg*>(cpVal);
+      auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
       if (isPopVis && PopCback) PopCback(cpShow, 0);
       if (m && m->msg != 16 && trm) CheckKey(wchar_t(m->wPar), m->lPar, trm);
       break;
@@ -123,7 +123,7 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
       break;
     case cpShowContext: case cpSynCheck: case cpPrepareHint: case cpHotTrack: case cpHiLiBrackets:
     case cpCommand: case cpCtxCommand: case cpCtxMSCommand: case cpObjCmd: case cpSCS: case cpHintCmd: {
-      auto* m = reinterpret_cast<const TCallbackMsg*>(cpVal);
+      auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
       NotAvailable(L"Completion callback", m && cpId >= cpCommand ? intptr_t(m->wPar) : intptr_t(cpId));
       break;
     }

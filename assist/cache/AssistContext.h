@@ -68,7 +68,7 @@ extern std::wstring filterText;
 
 // The record a callback code carries for a window message: message, its two parameters and the
 // target it came from.
-struct TCallbackMsg {
+struct TAssistMsg {
   unsigned msg = 0;
   uintptr_t wPar = 0;
   intptr_t lPar = 0;

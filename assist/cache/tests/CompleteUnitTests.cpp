@@ -190,7 +190,7 @@ TEST(CompletionCallback, ListBookkeepingAndCodes) {
   am.Callback(cpShow, 1);
   EXPECT_TRUE(am.isPopVis);
   // Ctrl+V while the list is open only closes it.
-  TCallbackMsg close{16, L',', 0, &t};
+  TAssistMsg close{16, L',', 0, &t};
   am.Callback(cpShowPopup, reinterpret_cast<intptr_t>(&close));
   EXPECT_EQ(toList, (std::vector<std::pair<int, intptr_t>>{{int(cpShow), 0}}));
   am.Callback(cpShow, 0);
