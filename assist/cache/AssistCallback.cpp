@@ -121,7 +121,11 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
         result = FindObjContext(*ad, ad->pobj[4] ? ad->pobj[4] : ad->pobj[3], false);
       }
       break;
-    case cpShowContext: case cpSynCheck: case cpPrepareHint: case cpHotTrack: case cpHiLiBrackets:
+    case cpPrepareHint:
+      if (auto* m = reinterpret_cast<const TAssistMsg*>(cpVal); m && m->trm)
+        ShowDDL(m->trm, reinterpret_cast<const TEditPos*>(m->wPar), 60903, reinterpret_cast<TAssistHint*>(m->lPar));
+      break;
+    case cpShowContext: case cpSynCheck: case cpHotTrack: case cpHiLiBrackets:
     case cpCommand: case cpCtxCommand: case cpCtxMSCommand: case cpObjCmd: case cpSCS: case cpHintCmd: {
       auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
       NotAvailable(L"Completion callback", m && cpId >= cpCommand ? intptr_t(m->wPar) : intptr_t(cpId));

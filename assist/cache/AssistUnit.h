@@ -123,6 +123,10 @@ public:
   const TConnectPref* connPref = nullptr;
 
   bool PrepareHint(TAssistData& ad, TAssistHint& hint, const std::wstring& sTitle);
+  // The name at pos (null: the caret). isTbl -1: its classification (table 4, view 5, function 7,
+  // sequence 8, other object 6, +16 a column, +32 an argument, +64 through a synonym; schema 3,
+  // database 1); with a hint: fills it, 1 when there is one to show; 0: the Ctrl+click action.
+  int ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint);
 
   TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
   bool CacheGetContext(TAssistData& ad);

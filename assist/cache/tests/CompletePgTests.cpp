@@ -24,6 +24,7 @@ const wchar_t* const kFixture[] = {
   L"CREATE SEQUENCE h9_cpl.seq1",
   L"CREATE PROCEDURE h9_cpl.pr(v int) LANGUAGE sql AS 'select 1'",
   L"CREATE FUNCTION h9_cpl.fn(v int) RETURNS int LANGUAGE sql AS 'select v'",
+  L"CREATE VIEW h9_cpl.v_emp AS SELECT id, salary FROM h9_cpl.emp",
 };
 
 class PgTyping : public ::testing::Test {
@@ -281,4 +282,39 @@ TEST_F(PgTyping, HintsOfObjectsColumnsAndSchemas) {
   EXPECT_EQ(h.title, PgConnInfo().dbName + L".h9_cpl");
   ASSERT_FALSE(h.txtMenu.empty());
   EXPECT_EQ(h.txtMenu.front().second, 61042);
+}
+
+TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {
+  struct Case {
+    const wchar_t* text;   // caret at '|'
+    int code;
+  };
+  const Case cases[] = {
+    {L"SELECT * FROM h9_cpl.e|mp", 4},
+    {L"SELECT * FROM h9_cpl.v_e|mp", 5},
+    {L"SELECT sal|ary FROM h9_cpl.v_emp", 5 + 16},
+    {L"SELECT e.sal|ary FROM h9_cpl.emp e", 4 + 16},
+    {L"SELECT h9_cpl.f|n(1)", 7},
+    {L"SELECT nextval('x') FROM h9_cpl.se|q1", 8},
+    {L"SELECT * FROM h9_c|pl.emp", 3},
+    {L"SELECT * FROM h9_cpl.nos|uch", 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EncodeUtf8(c.text));
+    std::wstring text = c.text;
+    size_t bar = text.find(L'|');
+    text.erase(bar, 1);
+    t.Mem().SetText(text);
+    t.Mem().SetCaret(int(bar));
+    t.em.declVars.Clear();
+    EXPECT_EQ(am->ShowDDL(&t, nullptr, -1, nullptr), c.code);
+  }
+  // The hover hint through the callback: the column under the mouse.
+  t.Mem().SetText(L"SELECT salary FROM h9_cpl.emp");
+  TEditPos at{9, 0, 9, 0};
+  TAssistHint h;
+  TAssistMsg m{0, reinterpret_cast<uintptr_t>(&at), reinterpret_cast<intptr_t>(&h), &t};
+  am->Callback(cpPrepareHint, reinterpret_cast<intptr_t>(&m));
+  EXPECT_EQ(h.code, 5);
+  EXPECT_EQ(h.title, L"emp.salary");
 }

@@ -216,3 +216,27 @@ TEST(CompletionCallback, ConnectionUseQuestion) {
             L"Database connection is in use by forms \"A\" and \"B\". If you choose to continue, the dependent forms"
             L" will be closed.\r\nDo you want to continue change connection operation?");
 }
+
+TEST(CompletionHints, DeclarationsAndLabelsNeedNoConnection) {
+  TAssistPref pref(nullptr);
+  TAssistManager am(&pref);
+  TTypingTarget t(dbSqlServer);
+  t.am = &am;
+  t.Mem().SetText(L"DECLARE @count int\nSELECT @count");
+  const int off = int(wcslen(L"DECLARE @count int\nSELECT @co"));   // offsets from the text start
+  TEditPos at{off, 1, off, 1};
+  TAssistHint h;
+  EXPECT_EQ(am.ShowDDL(&t, &at, 0, &h), 1);
+  EXPECT_EQ(h.code, 4);
+  EXPECT_EQ(h.title, L"@count int");
+  EXPECT_EQ(h.txt, L"Click here to jump to declaration");
+  EXPECT_EQ(h.tokenPos.sPos, 8);
+  // Ctrl+click jumps there.
+  EXPECT_EQ(am.ShowDDL(&t, &at, 0, nullptr), 1);
+  TEditPos sel;
+  t.Mem().GetCurSel(&sel);
+  EXPECT_EQ(sel.sPos, 8);
+  // An unknown name without a connection: nothing.
+  at = TEditPos{2, 0, 2, 0};
+  EXPECT_EQ(am.ShowDDL(&t, &at, 0, &h), 0);
+}
