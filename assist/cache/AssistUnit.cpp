@@ -223,6 +223,8 @@ std::unique_ptr<TAssistManager> TAssistManager::Clone(bool forThread) {
   auto c = std::make_unique<TAssistManager>(pref);
   c->isClone = true;
   c->queryList = queryList;
+  c->trm = trm;
+  c->connPref = connPref;
   if (forThread) {
     // The worker's loads never run on the cache the window thread reads.
     c->privateCache_ = std::make_unique<TAssistCacheEx>();

@@ -56,6 +56,9 @@ TEST(MyTyping, NamesAliasesJoinsAndDescribedQueries) {
   s.Expect((L"SELECT * FROM " + db + L".h9c_emp e WHERE e|").c_str(), L'.', qtColumns, {L"dept_id", L"name"});
   s.Expect(L"SELECT * FROM (SELECT id, name FROM h9c_dept) d WHERE d|", L'.', qtColumns, {L"id", L"name"});
   s.Expect(L"WITH c AS (SELECT id AS k FROM h9c_dept) SELECT c| FROM c", L'.', qtColumns, {L"k"});
+  // A temporary table of the script made from a query: that query described.
+  s.Expect(L"CREATE TEMPORARY TABLE tt AS SELECT id, name FROM h9c_dept;\nSELECT tt| FROM tt", L'.', qtColumns,
+           {L"id", L"name"});
   // Running this would take a named lock for the session.
   s.Expect(L"SELECT * FROM (SELECT GET_LOCK('h9c_lock', 0) AS l) q WHERE q|", L'.', qtColumns, {L"l"});
   bool ok = false;

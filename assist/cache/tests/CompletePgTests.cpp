@@ -161,6 +161,8 @@ TEST_F(PgTyping, EditorQueriesAreDescribedNeverRun) {
     // Running this would advance the sequence.
     {L"SELECT * FROM (SELECT nextval('h9_cpl.seq1') AS n) q WHERE q|", {L"n"}},
     {L"WITH c (x, y) AS (SELECT id, name FROM h9_cpl.dept) SELECT c| FROM c", {L"x", L"y"}},
+    // A temporary table of the script, from its column list.
+    {L"CREATE TEMP TABLE tt (a int, b text);\nSELECT tt| FROM tt", {L"a", L"b"}},
     // Running this would insert a row.
     {L"WITH c AS (INSERT INTO h9_cpl.audit VALUES (7, 'x') RETURNING id, note) SELECT c| FROM c", {L"id", L"note"}},
   };
@@ -317,4 +319,45 @@ TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {
   am->Callback(cpPrepareHint, reinterpret_cast<intptr_t>(&m));
   EXPECT_EQ(h.code, 5);
   EXPECT_EQ(h.title, L"emp.salary");
+}
+
+#include "assist/list/AssistList.h"
+
+namespace {
+// The rows the list model makes of the request the typing produced.
+std::vector<std::wstring> ListRows(TAssistManager& am, TAssistPref& pref, TTypingTarget& t) {
+  TAssistListModel list;
+  list.cache = am.cache;
+  list.aPref = &pref;
+  list.aData = t.ad;
+  list.ctxItems = &t.items;
+  list.loadLevel = [&am](TAssistData& a) { return am.CacheGetData(a); };
+  std::vector<std::wstring> rows;
+  if (!list.MapInit()) return rows;
+  if (t.ad.filter && *t.ad.filter && !list.SetFilter(t.ad.filter)) return rows;
+  for (int i = 0; i < list.dataLen; ++i) {
+    TAPMap* m = list.RowMap(i);
+    PCacheObject o = list.RowObject(i);
+    if (o) rows.push_back(o->name());
+    else if (m && m->ctxData) rows.push_back(L"[" + m->ctxData->caption + L"]");
+  }
+  return rows;
+}
+bool HasRow(const std::vector<std::wstring>& rows, const std::wstring& r) {
+  return std::find(rows.begin(), rows.end(), r) != rows.end();
+}
+}  // namespace
+
+TEST_F(PgTyping, TheListModelShowsWhatTheRequestAsks) {
+  t.Type(L"SELECT * FROM h9_cpl|", L'.');
+  auto rows = ListRows(*am, pref_, t);
+  EXPECT_TRUE(HasRow(rows, L"emp") && HasRow(rows, L"dept") && HasRow(rows, L"v_emp"));
+  t.Type(L"SELECT * FROM h9_cpl.emp|", L',');
+  rows = ListRows(*am, pref_, t);
+  EXPECT_TRUE(HasRow(rows, L"emp"));
+  EXPECT_FALSE(HasRow(rows, L"dept"));
+  t.Type(L"SELECT | FROM h9_cpl.emp e", L',');
+  rows = ListRows(*am, pref_, t);
+  EXPECT_TRUE(HasRow(rows, L"[e -- alias for h9_cpl.emp]"));
+  EXPECT_TRUE(HasRow(rows, L"salary"));
 }
