@@ -27,6 +27,12 @@ std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool 
   return s;
 }
 
+std::wstring ScriptDataPattern(const TAssistData& ad) {
+  if (!ad.pobj[1]) return {};
+  return ad.pobj[1]->name() + L"." + (ad.pobj[2] ? ad.pobj[2]->name() : L"*") + L"." +
+         (ad.pobj[3] ? ad.pobj[3]->name() : L"*");
+}
+
 bool TAssistManager::FindObjContext(TAssistData& ad, PCacheObject obj, bool init) {
   if (!obj || !cache) return false;
   if (init) {
@@ -42,7 +48,8 @@ bool TAssistManager::FindObjContext(TAssistData& ad, PCacheObject obj, bool init
   for (int depth = 0; depth < 6; ++depth) {
     int arrId = 0, idx = 0;
     if (!cache->FindObjectIdx(cur, arrId, idx)) break;
-    PCacheObject parent = nullptr;
+    // The connection's own context first: other context entries may share its databases.
+    PCacheObject parent = ad.ctxSrv && ad.ctxSrv->subId == arrId ? ad.ctxSrv : nullptr;
     for (size_t a = 1; a < cache->obj.size() && !parent; ++a)
       for (auto& o : cache->obj[a])
         if (o.subId == arrId && &o != cur) { parent = &o; break; }
@@ -125,8 +132,20 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
       if (auto* m = reinterpret_cast<const TAssistMsg*>(cpVal); m && m->trm)
         ShowDDL(m->trm, reinterpret_cast<const TEditPos*>(m->wPar), 60903, reinterpret_cast<TAssistHint*>(m->lPar));
       break;
+    case cpHintCmd: {
+      auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
+      if (!m) break;
+      TAssistData ad;
+      ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+      if (!FindObjContext(ad, reinterpret_cast<PCacheObject>(m->wPar), true) || !ad.pobj[1]) break;
+      if (m->lPar == 60948)
+        NotAvailable((L"Script data of " + ScriptDataPattern(ad) + L", command").c_str(), m->lPar);
+      else
+        NotAvailable(L"Object command", m->lPar);
+      break;
+    }
     case cpShowContext: case cpSynCheck: case cpHotTrack: case cpHiLiBrackets:
-    case cpCommand: case cpCtxCommand: case cpCtxMSCommand: case cpObjCmd: case cpSCS: case cpHintCmd: {
+    case cpCommand: case cpCtxCommand: case cpCtxMSCommand: case cpObjCmd: case cpSCS: {
       auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
       NotAvailable(L"Completion callback", m && cpId >= cpCommand ? intptr_t(m->wPar) : intptr_t(cpId));
       break;

@@ -39,6 +39,9 @@ std::wstring GetNamePrefix(const TAssistData& ad, wchar_t addDelim, PCacheObject
 std::wstring GetFullObjName(const TAssistData& ad);
 int GetQualifyLevel(const TAssistData& ad, int def);
 std::wstring GetQualifiedName(const TAssistData& ad, wchar_t addDelim);
+// The name pattern whose tables' data a hint's script command exports: database "." schema or
+// "*" "." object or "*"; empty without a database level.
+std::wstring ScriptDataPattern(const TAssistData& ad);
 // The question asked before a cache refresh or a change of connection closes the forms that use
 // the connection (their captions).
 std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool isConnect);

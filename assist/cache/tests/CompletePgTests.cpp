@@ -348,6 +348,34 @@ bool HasRow(const std::vector<std::wstring>& rows, const std::wstring& r) {
 }
 }  // namespace
 
+TEST_F(PgTyping, RequestsLocatedAtACacheObject) {
+  t.Type(L"SELECT * FROM h9_cpl.emp|", L'.');
+  const TAssistData typed = t.ad;
+  ASSERT_TRUE(typed.pobj[1] && typed.pobj[2] && typed.pobj[3]);
+  const std::wstring db = PgConnInfo().dbName;
+  struct Case {
+    PCacheObject obj;
+    const wchar_t* pattern;
+  };
+  const Case cases[] = {{typed.pobj[3], L"h9_cpl.emp"}, {typed.pobj[2], L"h9_cpl.*"}, {typed.pobj[1], L"*.*"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EncodeUtf8(c.pattern));
+    TAssistData ad;
+    ad.dbType = dbPostgre;
+    ASSERT_TRUE(am->FindObjContext(ad, c.obj, true));
+    EXPECT_EQ(ScriptDataPattern(ad), db + L"." + c.pattern);
+  }
+  // A column sits below its table.
+  TAssistData ad;
+  PCacheObject col = am->cache->FindObjIn(typed.pobj[3]->subId, L"salary", 0);
+  ASSERT_TRUE(am->FindObjContext(ad, col, true));
+  EXPECT_EQ(ad.pobj[3], typed.pobj[3]);
+  EXPECT_EQ(ad.pobj[4], col);
+  // An object that is in no cache array is not located.
+  TCacheObject stray{};
+  EXPECT_FALSE(am->FindObjContext(ad, &stray, true));
+}
+
 TEST_F(PgTyping, TheListModelShowsWhatTheRequestAsks) {
   t.Type(L"SELECT * FROM h9_cpl|", L'.');
   auto rows = ListRows(*am, pref_, t);
