@@ -562,7 +562,8 @@ int TEditManager::GetAliasTokens(TTokenArr& tokens, bool needFroms) {
   }
   TEditToken w = tokens[0];
   TKwType k;
-  do k = GetKwL(w, kwNone, true);
+  // Brackets are not skipped: a derived table's alias stands after its closing bracket.
+  do k = GetKwL(w, kwNone, false);
   while (k == kwNoname || k == kwAs || k == kwEol || k == kwCommLine || k == kwWith);
   if (!(k == kwUnknown || k == kwLogin || k == kwBrR)) return -1;
   tokens[5] = tokens[0];

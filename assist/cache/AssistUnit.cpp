@@ -131,9 +131,16 @@ TCatalogRewrite RewriteCatalogQuery(const std::wstring& src, TDcType dcType, TDb
 // ---- manager ----
 
 TAssistManager::TAssistManager(TAssistPref* _pref)
-    : pref(_pref), cache(AssistCacheManager().GetCache(this, L"")) {}
+    : pref(_pref), cache(AssistCacheManager().GetCache(this, L"")),
+      ctxSnips(std::make_unique<TAssistSnips>(_pref)) {
+  if (pointTokens.size() < 6) pointTokens.resize(6);
+}
 
 TAssistManager::~TAssistManager() {
+  if (PopCback) {
+    TPopCallback cb = std::move(PopCback);
+    cb(cpClose, 0);
+  }
   AssistCacheManager().AssistDetach(this);
 }
 
@@ -216,6 +223,8 @@ std::unique_ptr<TAssistManager> TAssistManager::Clone(bool forThread) {
   auto c = std::make_unique<TAssistManager>(pref);
   c->isClone = true;
   c->queryList = queryList;
+  c->trm = trm;
+  c->connPref = connPref;
   if (forThread) {
     // The worker's loads never run on the cache the window thread reads.
     c->privateCache_ = std::make_unique<TAssistCacheEx>();

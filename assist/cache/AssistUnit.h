@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "assist/cache/AssistCacheEx.h"
+#include "assist/cache/AssistContext.h"
 #include "assist/cache/TableObjects.h"
 #include "db/DbUnit.h"
 
@@ -30,6 +31,20 @@ struct TPreparedQuery {
   TCatalogRewrite rw;
   bool doFormat = false;   // the text starts with "-- format"
 };
+// Names as completion writes them: quoted for the kind, with the qualification the level and
+// mode ask for (mode 1 schema, 2 database and schema, 3 schema for functions only).
+std::wstring QuoteObjName(const TAssistData& ad, wchar_t addDelim, const std::wstring& name);
+std::wstring QualifyPrefix(const TAssistData& ad, wchar_t addDelim, TObjType objType, int level, int mode);
+std::wstring GetNamePrefix(const TAssistData& ad, wchar_t addDelim, PCacheObject obj, int level, int mode);
+std::wstring GetFullObjName(const TAssistData& ad);
+int GetQualifyLevel(const TAssistData& ad, int def);
+std::wstring GetQualifiedName(const TAssistData& ad, wchar_t addDelim);
+// The name pattern whose tables' data a hint's script command exports: database "." schema or
+// "*" "." object or "*"; empty without a database level.
+std::wstring ScriptDataPattern(const TAssistData& ad);
+// The question asked before a cache refresh or a change of connection closes the forms that use
+// the connection (their captions).
+std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool isConnect);
 // The bind names, indexed as queryMap entries: ":SCHEMA_ID" .. ":OBJECT_TYPE".
 extern const wchar_t* const CatalogBindNames[7];
 
@@ -63,6 +78,59 @@ public:
   // A manager on its own session of the same connection. forThread: with a private cache.
   std::unique_ptr<TAssistManager> Clone(bool forThread);
 
+  // ---- completion requests ----
+  TAssistTarget* trm = nullptr;              // the target of the last request; not owned
+  std::unique_ptr<TAssistSnips> ctxSnips;
+  TPopCallback PopCback, RefCback;           // the open list's and reference pane's callbacks
+  bool isPopVis = false, isRefVis = false;
+  TContextType lastCtx = ctxNone;
+  std::wstring sessID;
+
+  // Makes sure the target's connection is open (its stored connection, the host's session or the
+  // connection dialog, as the target connects) and that the manager serving it has the cache
+  // of its connection key. True when connected.
+  bool DbConnect(TAssistTarget* t, bool interceptOnly, bool autoConnect, bool forceChange);
+  bool isLocked();
+  // A typed character; true when the open list or reference pane consumed it.
+  bool CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t);
+  // One key's analysis; true when a list was shown or the key was answered otherwise.
+  bool _CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t);
+  // The context at pos (null: the caret) from the governing keyword; fills ad.ctxKw and ctxKwToken.
+  TContextType GetContext(TAssistData& ad, const TEditPos* pos);
+
+  bool CheckTokens(TAssistData& ad, bool alias, bool cmpltn, const TEditPos* pos);
+  void CheckFromContext(TAssistData& ad, bool checkTkns, bool newAd);
+  void CheckContext(TAssistData& ad, int ctxId);
+  int CheckJoinCols(PCacheObject joinObj);
+  // The columns of a temporary table, table variable or common table expression declared in
+  // the script, described without running anything; null when none is declared or described.
+  PCacheObject CheckTmpTable(TAssistData& ad, const std::wstring& varName);
+  bool CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFindSynRef);
+  void CheckSqlKw(TAssistData& ad);
+  // The columns of a query text described by the server without running it, as a temporary
+  // otView object; null when the description fails.
+  PCacheObject DescribeQuery(const std::wstring& sql, PCacheObject into = nullptr);
+
+  intptr_t Callback(TCallbackParm cpId, intptr_t cpVal);
+  // Locates a request at a cache object: its levels from the server context down.
+  bool FindObjContext(TAssistData& ad, PCacheObject obj, bool init);
+  // Oracle and DB2: the execution-plan tables of the connection's schema, checked once per
+  // schema and process; false when the connection's context cannot be read.
+  bool CheckPlanTables();
+  intptr_t CallbackRef(int spId, intptr_t spVal);
+
+  // ";"-separated key=value pairs describing the connection; dbn "-" stops after the name.
+  std::wstring GetConnInfo(bool dispOnly, const wchar_t* dbn);
+  std::wstring GetConnName();
+  // The stored connection this manager connected with, when it was one.
+  const TConnectPref* connPref = nullptr;
+
+  bool PrepareHint(TAssistData& ad, TAssistHint& hint, const std::wstring& sTitle);
+  // The name at pos (null: the caret). isTbl -1: its classification (table 4, view 5, function 7,
+  // sequence 8, other object 6, +16 a column, +32 an argument, +64 through a synonym; schema 3,
+  // database 1); with a hint: fills it, 1 when there is one to show; 0: the Ctrl+click action.
+  int ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint);
+
   TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
   bool CacheGetContext(TAssistData& ad);
   int CacheGetData(TAssistData& ad);
@@ -79,6 +147,7 @@ public:
   const TPreparedQuery& Prepared(const TQueryPref& q);
 
 private:
+  int forcedCtx0_ = 0;         // a cache refresh's reopened list: its first context + 1
   bool fetchFailed_ = false;   // the current load's last round failed
   // Holds each fetched package source line for the package parser, which reads an editor's
   // line cache.

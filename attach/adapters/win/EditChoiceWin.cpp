@@ -1,6 +1,7 @@
 // Window classification into edit codes, the Actipro assembly probe, and the Win32 side of
 // the adapter base (window seam and adapter factory).
 #include "attach/adapters/win/EditChoiceWin.h"
+#include "attach/adapters/win/EditHighlightWin.h"
 
 #include <windows.h>
 
@@ -128,6 +129,7 @@ void InstallWin32EditAdapters() {
     s.redraw = SeamRedraw;
     s.hScrollInfo = SeamHScroll;
     SetEditWinSeam(s);
+    InstallWin32Highlight();
     SetWindowAdapterFactory(Factory);
     return true;
   }();

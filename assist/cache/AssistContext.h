@@ -1,0 +1,124 @@
+// What a completion request is made of before the catalogue is asked: the completion contexts,
+// the trigger words that open them, the keyword-to-context map, the context trigger words of one
+// manager, the request state the completion list reads after the analysis, and the target
+// interface through which the completion manager reaches its editor, list and hints.
+#pragma once
+#include <cstdint>
+#include <functional>
+#include <string>
+#include <vector>
+
+#include "assist/EditUnit.h"
+#include "assist/cache/AssistCache.h"
+#include "assist/cache/CacheRows.h"
+#include "assist/cache/CtxTypes.h"
+#include "db/DbConnect.h"
+
+class TAssistManager;
+class TAssistTarget;
+
+// The trigger words: a row's 1-based position is its trigger id.
+struct TCtxTrigger {
+  const wchar_t* word;
+  TContextType ctx;
+};
+constexpr int kCtxTriggerCount = 56;
+extern const TCtxTrigger CtxTriggerWords[kCtxTriggerCount];
+constexpr int kTrigEquals = 8;   // the id of "=": the suggest-columns-after words share it
+// The statement context that confirms a trigger context; ctxNone when none does.
+TContextType CtxConfirmedBy(TContextType trigger);
+// The context a governing keyword stands for (KwContextMap); ctxNone when it maps to none.
+TContextType KwContextMap(TKwType kw);
+// The level word of the no-match hint; null for query kinds that have none.
+const wchar_t* QueryLevelName(TQueryType qt);
+
+// The context trigger words of one completion manager: the trigger rows (the typed-statement
+// history words only when the history is kept) and the words of the suggest-columns-after
+// option under the id of "=". A one-character word triggers when it is typed; a longer word
+// when a blank or Tab is typed right after it (the history words only with Tab), at a word
+// start. Matching is ASCII case-insensitive; a blank inside a word matches any run of blanks.
+class TAssistSnips {
+public:
+  struct TItem {
+    std::wstring word;
+    int id = 0;
+    bool tabOnly = false;
+  };
+  explicit TAssistSnips(const TAssistPref* pref);
+  const std::vector<TItem>& Items() const { return items_; }
+  // The id of the word that `key` completes before the caret, 0 none. Nothing triggers inside a
+  // comment or in the privilege list of a GRANT (the manager's cached comment test).
+  int OnCheckKey(TEditManager& em, wchar_t key);
+  // The same on a line of text whose caret is at `caret`; no comment test.
+  int Match(const std::wstring& line, int caret, wchar_t key) const;
+
+private:
+  std::vector<TItem> items_;
+};
+
+// The request state that outlives one analysis and that the completion list reads: the dotted
+// name parts (element 0 the last), the FROM entries, the context items (the list shows them from
+// the last to the first), the governing keyword's token, and the typed prefix. Window thread.
+extern TTokenArr pointTokens;
+extern TTokenArr fromTokens;
+extern TAssistCtxArr ctxItems;
+extern TEditToken ctxKwToken;
+extern bool inCheckKey;
+extern std::wstring filterText;
+
+// The record a callback code carries for a window message: message, its two parameters and the
+// target it came from.
+struct TAssistMsg {
+  unsigned msg = 0;
+  uintptr_t wPar = 0;
+  intptr_t lPar = 0;
+  TAssistTarget* trm = nullptr;
+};
+
+// The callback of the open completion list or reference pane: a code and one value.
+using TPopCallback = std::function<intptr_t(TCallbackParm code, intptr_t value)>;
+
+// The hint of one name (declaration, object, column, database or schema) as the hint window
+// shows it; filled by the completion manager, drawn by the hint window.
+struct TAssistHint {
+  int code = 0;   // 0 none, 4 declaration or label, 5 object or column, 8 database or schema
+  std::wstring title, title2, txt;
+  std::wstring txtArr[3];   // types, attributes, comment
+  TObjType titleIcon = otNone;
+  std::vector<int> lineIcons;   // one per line: 'P', 'U', 'F' key, 'I' index, or an object kind + 256
+  struct TLink { const wchar_t* caption; int cmd; bool enabled; };
+  TLink cmdLinks[4] = {{L"Data", 60921, false}, {L"Code", 60903, false}, {L"Info", 61041, false},
+                       {L"Edit", 61084, false}};
+  std::vector<std::pair<std::wstring, int>> txtMenu;   // caption, command; "-" a separator
+  PCacheObject ctxObj = nullptr, pRefObj = nullptr;
+  TEditPos tokenPos;
+};
+
+// What the completion manager needs of the target that asks: its editor, its keys, the shared
+// completion list, the caret hint, its formatter's keyword list, and connecting (IqvDbTarget).
+// The target manager implements it.
+class TAssistTarget : public IqvDbTarget {
+public:
+  // The editor's context manager; null when the target has none.
+  virtual TEditManager* EditMng() = 0;
+  // The manager that serves this target (a clone binds itself instead).
+  virtual TAssistManager* AssistMng() { return nullptr; }
+  // Shift, Ctrl or Alt held with the key being analysed.
+  virtual bool ModifiersDown() { return false; }
+  // The host program's executable file name, lower case.
+  virtual std::wstring HostExe() { return {}; }
+  // Opens the shared completion list for the request at the caret; true when it is shown.
+  virtual bool ShowAssistPan(TAssistManager& am, TAssistData& ad) { (void)am; (void)ad; return false; }
+  virtual void ShowCaretHint(const std::wstring& text) { (void)text; }
+  // The formatter's keyword and snippet lists; null when the target's formatter has none.
+  virtual const TAssistCache::TKwSource* KwSource() { return nullptr; }
+  // The formatter's default follow-up words after a keyword (by its display name); null none.
+  virtual const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) { (void)kwName; return nullptr; }
+  // The typed-statement history as a cache object for the request's filter; null without one.
+  virtual PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) { (void)cache; (void)filter; return nullptr; }
+  // The connection or the cache changed.
+  virtual void NotifyCtxChanged() {}
+  // Report an exception of a key's analysis instead of dropping it.
+  virtual bool HandleExc() { return false; }
+  virtual void ReportException(const std::wstring& title, const std::wstring& msg) { (void)title; (void)msg; }
+};

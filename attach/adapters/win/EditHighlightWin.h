@@ -1,0 +1,5 @@
+// Installs the Win32 window calls of line and rectangle highlighting (with the Win32 adapters).
+#pragma once
+#include "attach/adapters/EditHighlight.h"
+
+void InstallWin32Highlight();
