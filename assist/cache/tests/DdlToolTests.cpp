@@ -13,6 +13,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <random>
 #include <fstream>
 
 namespace {
@@ -41,7 +42,8 @@ protected:
 #else
     const char* ext = "";
 #endif
-    dir_ = fs::temp_directory_path() / "qv_ddl_tools";
+    // Apart from any other run of these tests on the machine.
+    dir_ = fs::temp_directory_path() / ("qv_ddl_tools_" + std::to_string(std::random_device()()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
     fs::path standin = QV_DDLSTANDIN;

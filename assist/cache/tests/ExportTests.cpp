@@ -10,6 +10,7 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <random>
 
 namespace {
 namespace fs = std::filesystem;
@@ -44,7 +45,8 @@ protected:
     am->queryList = &view_;
     ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
     for (auto s : kFixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(am->dbm->lastError);
-    dir_ = fs::temp_directory_path() / "qv_export";
+    // Apart from any other run of these tests on the machine.
+    dir_ = fs::temp_directory_path() / ("qv_export_" + std::to_string(std::random_device()()));
     fs::remove_all(dir_);
     fs::create_directories(dir_);
   }
