@@ -416,8 +416,8 @@ void TAssistManager::pgRestoreDb(bool waitUnlock) {
     pgPrevWait = false;
   }
   if (isLocked()) {
-    // The busy clone stays current; the saved manager goes.
-    changeDb(pgPrevDb->dbConn.dbName, false, false);
+    // The busy clone stays current, on the database of the switch; the saved manager goes.
+    pgPrevDb.reset();
     pgCurDb.clear();
   } else {
     std::unique_ptr<TDBManager> clone = std::move(dbm);

@@ -192,6 +192,27 @@ TEST_F(PgDdl, DatabaseSwitchForGoodAndTemporarilyThroughAClone) {
   EXPECT_EQ(am->pgPrevDb, nullptr);
   EXPECT_EQ(CurrentDb(), PgConnInfo().dbName);
 
+  // A restore that waits for the worker processes messages meanwhile and then restores.
+  ASSERT_TRUE(am->pgChangeDb(ad, failed));
+  int busy = 3, pumped = 0;
+  am->isBgExecuting = [&] { return busy > 0; };
+  am->processMessages = [&] { ++pumped; --busy; };
+  am->pgRestoreDb(true);
+  EXPECT_EQ(pumped, 3);
+  EXPECT_EQ(am->dbm.get(), before);
+  EXPECT_EQ(CurrentDb(), PgConnInfo().dbName);
+  // A clone still busy stays current on the other database; the saved manager goes.
+  ASSERT_TRUE(am->pgChangeDb(ad, failed));
+  busy = 1 << 30;
+  am->processMessages = nullptr;
+  am->pgRestoreDb(false);
+  EXPECT_EQ(am->pgPrevDb, nullptr);
+  EXPECT_NE(am->dbm.get(), nullptr);
+  EXPECT_EQ(CurrentDb(), kPgOtherDb);
+  am->isBgExecuting = nullptr;
+  ASSERT_TRUE(am->changeDb(PgConnInfo().dbName, false, false));
+  before = am->dbm.get();
+
   // The schemas of the other database load through the switch.
   ad.qType = qtSchemas;
   auto t = am->GetObjectsData(ad);
@@ -368,6 +389,7 @@ TEST_F(MyDdl, ShowCreateForTablesAlwaysAndForTheRestOnlyWhenAsked) {
     {L"dd_emp", L"", L"CREATE TABLE `dd_emp` (\r\n"},
     {L"dd_v", L"*", L"CREATE ALGORITHM=UNDEFINED"},
     {L"dd_f", L"*", L"CREATE DEFINER="},
+    {L"dd_trg", L"*", L"CREATE DEFINER="},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(EncodeUtf8(c.name));
@@ -378,6 +400,7 @@ TEST_F(MyDdl, ShowCreateForTablesAlwaysAndForTheRestOnlyWhenAsked) {
     std::wstring err;
     std::wstring ddl = am->GetObjectDDL(ad, &err, false, false, 0);
     EXPECT_TRUE(StartsText(c.begins, ddl)) << EncodeUtf8(ddl) << EncodeUtf8(err);
+    EXPECT_NE(ddl.find(c.name), std::wstring::npos) << EncodeUtf8(ddl);
     EXPECT_EQ(err, L"");
   }
   // A view without "*": no SHOW CREATE, and MySQL has no DDL query.
