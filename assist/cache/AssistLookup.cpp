@@ -9,6 +9,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
 
 #include <algorithm>
 #include <chrono>
@@ -434,6 +436,13 @@ void TAssistManager::pgRestoreDb(bool waitUnlock) {
     TAssistData fresh;
     InitAssistData(fresh);
   }
+}
+
+TSchemaComparePref* TAssistManager::GetSchemaRules() const {
+  auto* root = pref ? dynamic_cast<TPrefsRoot*>(pref->root) : nullptr;
+  if (!root) return nullptr;
+  const TDbType kind = dbm ? dbm->dbType : pref->dbType;
+  return root->FindSchCmp(kind, dbm && dbm->dbSpecType == 1 ? L"Azure" : L"");
 }
 
 void TAssistManager::NotifyCtxChanged() {

@@ -36,6 +36,8 @@ struct TPreparedQuery {
 // The bind names, indexed as queryMap entries: ":SCHEMA_ID" .. ":OBJECT_TYPE".
 extern const wchar_t* const CatalogBindNames[7];
 
+class TSchemaComparePref;
+
 class TAssistManager {
 public:
   explicit TAssistManager(TAssistPref* _pref);
@@ -101,6 +103,8 @@ public:
   bool pgChangeDb(TAssistData& ad, bool& bFailed);
   void pgRestoreDb(bool waitUnlock);
   void NotifyCtxChanged();
+  // The schema-compare rules of the connected kind ("Azure" ones for Azure SQL); null when none.
+  TSchemaComparePref* GetSchemaRules() const;
   bool isLocked();
   bool GetUsrInfo(std::wstring& usr, std::wstring& psw);
   void VarsToNULL(std::wstring& str) const;

@@ -5,6 +5,8 @@
 #include "assist/cache/DdlTools.h"
 #include "assist/cache/tests/FakeDbm.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
 #ifdef _WIN32
 #include "assist/cache/win/DdlToolsWin.h"
 #endif
@@ -177,4 +179,23 @@ TEST_F(DdlTool, CopiedRequestOutlivesTheCache) {
   EXPECT_EQ(info.ad.pobj[3]->subId, 0);
   EXPECT_EQ(info.ad.ctxSrv, info.ad.pobj[0]);
   EXPECT_EQ(info.ad.GetObjName(), L"\"APP\".\"ORDERS\"");
+}
+
+TEST(SchemaRules, OfTheConnectedKindAzureByItsKey) {
+  TPrefsRoot r(L"");
+  for (const wchar_t* c : {L"SQL Server Main", L"SQL Server Azure"}) {
+    auto* s = static_cast<TSchemaComparePref*>(r.schemaCmp->AddKid());
+    s->FCaption = c;
+    s->dbType = dbSqlServer;
+  }
+  TAssistPref pref(nullptr);
+  pref.dbType = dbSqlServer;
+  pref.root = &r;
+  TAssistManager am(&pref);
+  EXPECT_EQ(am.GetSchemaRules()->Caption(), L"SQL Server Main");
+  am.dbm = std::make_unique<TFakeDbm>(dbSqlServer);
+  am.dbm->dbSpecType = 1;
+  EXPECT_EQ(am.GetSchemaRules()->Caption(), L"SQL Server Azure");
+  am.dbm = std::make_unique<TFakeDbm>(dbMySql);
+  EXPECT_EQ(am.GetSchemaRules(), nullptr);
 }
