@@ -28,6 +28,8 @@ const wchar_t* const kPgFixture[] = {
   L"CREATE TRIGGER emp_trg BEFORE INSERT ON dd_cat.emp FOR EACH ROW EXECUTE FUNCTION dd_cat.trg()",
   L"CREATE FUNCTION dd_cat.add(a int, OUT b int, c text) RETURNS int LANGUAGE sql AS 'select a'",
   L"CREATE SEQUENCE dd_cat.seq1",
+  L"CREATE AGGREGATE dd_cat.total(int) (SFUNC = int4pl, STYPE = int)",
+  L"COMMENT ON AGGREGATE dd_cat.total(int) IS 'sums'",
   L"CREATE TABLE \"dd Other\".\"Odd \"\"Name\" (\"Col\" int)",
 };
 const wchar_t* const kPgOtherDb = L"qvtest_dd_other";
@@ -355,6 +357,8 @@ const wchar_t* const kMyFixture[] = {
   L"CREATE VIEW dd_v AS SELECT id FROM dd_emp",
   L"CREATE FUNCTION dd_f(a int) RETURNS int DETERMINISTIC RETURN a + 1",
   L"CREATE TRIGGER dd_trg BEFORE INSERT ON dd_emp FOR EACH ROW SET NEW.name = UPPER(NEW.name)",
+  L"DROP EVENT IF EXISTS dd_ev",
+  L"CREATE EVENT dd_ev ON SCHEDULE EVERY 1 DAY DISABLE COMMENT 'nightly' DO DELETE FROM dd_emp WHERE id < 0",
 };
 
 class MyDdl : public ::testing::Test {
@@ -539,4 +543,42 @@ TEST_F(MyDdl, ObjectsWithTheirCreationTimesAndColumnComments) {
   const auto* trg = am->LoadTriggers(ad);
   ASSERT_NE(trg, nullptr);
   EXPECT_NE(std::find(trg->begin(), trg->end(), MyConnInfo().dbName + L".dd_emp.INSERT=dd_trg"), trg->end());
+
+  // The schema's events: extended objects with their times and comment.
+  TAssistData ev;
+  ASSERT_TRUE(am->InitAssistData(ev));
+  ASSERT_TRUE(am->FindObject(MyConnInfo().dbName + L".dd_ev", ev, 0, 2));
+  ASSERT_EQ(ev.pobj[3]->OType(), otExObject);
+  EXPECT_EQ(Str16(ev.pobj[3]->raw->obj_type, 32), L"EVENT");
+  ASSERT_NE(ev.pobj[3]->exProps, nullptr);
+  EXPECT_EQ(ev.pobj[3]->exProps->comment, L"nightly");
+  EXPECT_NEAR(ev.pobj[3]->exProps->cDate, std::stod(now), 1.0);
+}
+
+// Objects the name catalogue does not hold: found by name after the others, and walked back up.
+TEST_F(PgDdl, ExtendedObjectsOfTheDatabaseAndTheSchema) {
+  TAssistData ad;
+  ASSERT_TRUE(Reach(ad, L"dd_cat.total")) << "the aggregate is an extended object of its schema";
+  PCacheObject agg = ad.pobj[3];
+  EXPECT_EQ(agg->OType(), otExObject);
+  EXPECT_EQ(Str16(agg->raw->obj_type, 32), L"AGGREGATE");
+  EXPECT_GT(agg->raw->objId, 0);
+  ASSERT_NE(agg->exProps, nullptr);
+  EXPECT_EQ(agg->exProps->comment, L"sums");
+  EXPECT_TRUE(ad.isExObject());
+  // The database's extensions hang under the database row.
+  PCacheObject db = ad.pobj[1];
+  ASSERT_GT(db->raw->subId, 1);
+  PCacheObject plpgsql = am->cache->FindObjIn(db->raw->subId, L"plpgsql", 0);
+  ASSERT_NE(plpgsql, nullptr);
+  EXPECT_EQ(Str16(plpgsql->raw->obj_type, 32), L"EXTENSION");
+  // Up from the aggregate: its schema, database and the context.
+  TAssistData up;
+  ASSERT_TRUE(am->FindObjContext(up, agg, true));
+  EXPECT_EQ(up.pobj[3], agg);
+  EXPECT_EQ(up.pobj[2], ad.pobj[2]);
+  EXPECT_EQ(up.pobj[1], ad.pobj[1]);
+  // Its DDL would come from the schema-compare templates, which this request does not reach.
+  std::wstring err;
+  EXPECT_EQ(am->GetObjectDDL(ad, &err, false, false, 0), L"");
 }
