@@ -361,3 +361,40 @@ void TAssistExportThread::Execute() {
   if (ev_.progress) ev_.progress(100, L"");
   finish(summary, errCnt > 0 || cancelled);
 }
+
+TExportDialog& ExportDialog() {
+  static TExportDialog d;
+  return d;
+}
+
+std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, const std::wstring& tblName,
+                                                  TObjType defObjs, bool hasCommand, TExportFormat fmt,
+                                                  TExportEvents events) {
+  auto tell = [&](const std::wstring& t) {
+    if (events.message) events.message(t, 1);
+    else Trace(t);
+  };
+  if (!ExportDialog()) {
+    tell(L"The export dialog is not available.");
+    return nullptr;
+  }
+  std::vector<std::wstring> objects;
+  std::wstring path;
+  fmt.dstDBType = am.dbm ? am.dbm->dbType : am.pref->dbType;
+  if (!ExportDialog()(cmd, tblName, defObjs, objects, path, fmt) || objects.empty()) return nullptr;
+  if (cmd == kCmdExportData && (fmt.outputFmt == efXML || fmt.outputFmt == efJSON)) {
+    tell(L"The XML and JSON export is not available.");
+    return nullptr;
+  }
+  if (!fmt.singleFile) {
+    std::error_code ec;
+    std::filesystem::create_directories(path, ec);
+    if (ec || !std::filesystem::is_directory(path, ec)) {
+      tell(L"Failed to create directory " + path + L".");
+      return nullptr;
+    }
+  }
+  auto t = std::make_unique<TAssistExportThread>(am, cmd, std::move(objects), path, hasCommand, fmt, std::move(events));
+  t->Start();
+  return t;
+}

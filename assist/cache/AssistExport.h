@@ -81,6 +81,18 @@ private:
   std::thread thread_;
 };
 
+// The export dialog of the query-execution subsystem, set by the engine: preselects tblName and
+// the kind defObjs, fills the objects, the output path and the settings; false when cancelled.
+using TExportDialog = std::function<bool(int cmd, const std::wstring& tblName, TObjType defObjs,
+                                         std::vector<std::wstring>& objects, std::wstring& path, TExportFormat& fmt)>;
+TExportDialog& ExportDialog();
+
+// Runs the dialog and starts the export; null when nothing starts (no dialog, cancelled, no
+// objects, the XML export wanted, or the output folder cannot be made: events.message tells).
+std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, const std::wstring& tblName,
+                                                  TObjType defObjs, bool hasCommand, TExportFormat fmt,
+                                                  TExportEvents events);
+
 // A text written to a temporary file beside the target, which then replaces the target in one
 // step; false (the target untouched, the temporary file gone) when any byte could not be written.
 bool ReplaceFileText(const std::wstring& path, const std::wstring& text);

@@ -209,3 +209,35 @@ TEST_F(Export, TemporaryOutputIsHandedBackAndRemoved) {
   }
   EXPECT_FALSE(fs::exists(path));
 }
+
+TEST_F(Export, TheDialogChoosesWhatStarts) {
+  ExportDialog() = nullptr;
+  EXPECT_EQ(ExportScript(*am, kCmdScriptDdl, L"t1", otTable, false, {}, Events()), nullptr);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], L"The export dialog is not available.");
+  std::wstring offered;
+  std::wstring target = (dir_ / "per-object").wstring();
+  ExportDialog() = [&](int, const std::wstring& tbl, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
+                       TExportFormat& fmt) {
+    offered = tbl;
+    objs = {L"ex_cat.t2"};
+    path = target;
+    fmt.singleFile = false;
+    return true;
+  };
+  auto t = ExportScript(*am, kCmdScriptData, L"ex_cat.t2", otTable, false, {}, Events());
+  ASSERT_NE(t, nullptr);
+  t->Wait();
+  EXPECT_EQ(offered, L"ex_cat.t2");
+  const std::wstring text = Read(dir_ / "per-object" / "ex_cat.t2.sql");
+  EXPECT_NE(text.find(L" * Source: \"ex_cat\".\"t2\"\r\n"), std::wstring::npos) << EncodeUtf8(text);
+  EXPECT_NE(text.find(L"INSERT INTO \"ex_cat\".\"t2\" (\"k\") VALUES (3);"), std::wstring::npos);
+  // A folder that cannot be made: nothing starts.
+  ASSERT_TRUE(ReplaceFileText((dir_ / "plain").wstring(), L"x"));
+  target = (dir_ / "plain" / "sub").wstring();
+  messages_.clear();
+  EXPECT_EQ(ExportScript(*am, kCmdScriptData, L"", otTable, false, {}, Events()), nullptr);
+  ASSERT_EQ(messages_.size(), 1u);
+  EXPECT_EQ(messages_[0], L"Failed to create directory " + target + L".");
+  ExportDialog() = nullptr;
+}
