@@ -78,7 +78,8 @@ bool ReplaceFileText(const std::wstring& path, const std::wstring& text) {
   const fs::path target(path);
   fs::path tmp = target;
   tmp += L".qvtmp";
-  std::string bytes = EncodeUtf8(text);
+  // UTF-8 with its byte-order mark, so that every reader takes the names as they are.
+  std::string bytes = text.empty() ? std::string() : "\xEF\xBB\xBF" + EncodeUtf8(text);
   std::FILE* f = OpenFileW(tmp.wstring(), "wb");
   if (!f) return false;
   bool ok = std::fwrite(bytes.data(), 1, bytes.size(), f) == bytes.size();

@@ -93,6 +93,6 @@ std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, c
                                                   TObjType defObjs, bool hasCommand, TExportFormat fmt,
                                                   TExportEvents events);
 
-// A text written to a temporary file beside the target, which then replaces the target in one
+// A text written (UTF-8 with a byte-order mark) to a temporary file beside the target, which then replaces the target in one
 // step; false (the target untouched, the temporary file gone) when any byte could not be written.
 bool ReplaceFileText(const std::wstring& path, const std::wstring& text);

@@ -20,6 +20,7 @@ const wchar_t* const kFixture[] = {
   L"CREATE SCHEMA ex_cat",
   L"CREATE TABLE ex_cat.t1 (id int PRIMARY KEY, name text, note text)",
   L"INSERT INTO ex_cat.t1 SELECT g, 'n''' || g, CASE WHEN g % 2 = 0 THEN NULL ELSE 'a,b' END FROM generate_series(1, 10) g",
+  L"UPDATE ex_cat.t1 SET name = 'Z\u00fcrich' WHERE id = 3",
   L"CREATE TABLE ex_cat.t2 (k int)",
   L"INSERT INTO ex_cat.t2 SELECT g FROM generate_series(1, 3) g",
   L"CREATE TABLE ex_cat.t3 (k int)",
@@ -131,6 +132,7 @@ TEST_F(Export, InsertScriptOneFileWithHeaderAndSummary) {
   EXPECT_NE(text.find(L"/* Inserting ex_cat.t1 data... */\r\nINSERT INTO \"ex_cat\".\"t1\" (\"id\", \"name\", \"note\") VALUES (1, 'n''1', 'a,b');"),
             std::wstring::npos) << EncodeUtf8(text);
   EXPECT_NE(text.find(L"VALUES (2, 'n''2', NULL);"), std::wstring::npos);
+  EXPECT_NE(text.find(L"VALUES (3, 'Z\u00fcrich', 'a,b');"), std::wstring::npos);
   EXPECT_NE(text.find(L"\r\n/* Inserted 10 rows */\r\n"), std::wstring::npos);
   EXPECT_NE(text.find(L"\r\n/* Inserted 3 rows */\r\n"), std::wstring::npos);
   EXPECT_TRUE(EndsText(text, L"/* Successfully inserted 13 rows in 2 tables. */\r\n")) << EncodeUtf8(text);
