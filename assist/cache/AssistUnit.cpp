@@ -379,7 +379,14 @@ int TAssistManager::CacheGetData(TAssistData& ad) {
   }
   PCacheObject par = ad.pobj[QueryTypeInfo[ad.qType].level];
   if (!par) return 0;
-  if (par->subId == 0) par->subId = uint16_t(CacheSetData(ad));
+  if (par->subId == 0) {
+    par->subId = uint16_t(CacheSetData(ad));
+    // A database's or schema's extended objects go into its row's second child array (the
+    // context row has no room for one).
+    if (par->subId > 0 && (ad.qType == qtSchemas || ad.qType == qtObjects) && par != ad.ctxSrv && par->raw &&
+        par->raw->subId == 0)
+      par->raw->subId = uint16_t(LoadExObjects(ad));
+  }
   return par->subId;
 }
 

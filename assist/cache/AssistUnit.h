@@ -6,6 +6,7 @@
 // own session and a private cache, so a worker never touches the cache of the window thread.
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <map>
 #include <memory>
 #include <string>
@@ -15,7 +16,9 @@
 #include "assist/cache/AssistCacheEx.h"
 #include "assist/cache/AssistContext.h"
 #include "assist/cache/TableObjects.h"
+#include "db/DbHelpers.h"
 #include "db/DbUnit.h"
+#include "db/sql/dbUtils.h"
 
 // The text of a catalogue query rewritten for one client: bind names replaced, macros removed.
 struct TCatalogRewrite {
@@ -47,6 +50,8 @@ std::wstring ScriptDataPattern(const TAssistData& ad);
 std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool isConnect);
 // The bind names, indexed as queryMap entries: ":SCHEMA_ID" .. ":OBJECT_TYPE".
 extern const wchar_t* const CatalogBindNames[7];
+
+class TSchemaComparePref;
 
 class TAssistManager {
 public:
@@ -145,6 +150,65 @@ public:
   // The query rewritten for this connection's kind and client: made on first use, and again when
   // the options' text changed since.
   const TPreparedQuery& Prepared(const TQueryPref& q);
+
+  // ---- Object lookup and database switching (AssistLookup.cpp) ----
+  // Clears the request, sets its target and kind, and fills the connection context.
+  bool InitAssistData(TAssistData& ad);
+  // The levels above a cache object; qType := the query of its children. True when level 0 was reached.
+  bool FindObjContext(TAssistData& ad, PCacheObject pobj, bool init);
+  // A dotted name down to level (0 database, 1 schema, 2 object); objTypes restricts the object level.
+  bool FindObject(const std::wstring& objName, TAssistData& ad, TObjSet objTypes, int level);
+  // On the manager's own request; the name parts that differ from the context are returned.
+  PCacheObject FindObject(const std::wstring& objName, int* pLevel, std::wstring* pDbName,
+                          std::wstring* pSchemaName, std::wstring* pObjName);
+  bool GetSynonymRef(TAssistData& ad);
+  std::wstring GetCtxName(int lvl);
+  // Rows of level 3; -1 when unknown. useCache 1: a kept count answers; 2: always a query.
+  int64_t GetRecCount(TAssistData& ad, uint8_t useCache);
+  // The rows of the request's qType query; null when it could not run.
+  std::unique_ptr<TTableData> GetObjectsData(TAssistData& ad);
+  bool changeDb(const std::wstring& newDB, bool notify, bool allowUndo);
+  bool pgChangeDb(TAssistData& ad, bool& bFailed);
+  void pgRestoreDb(bool waitUnlock);
+  void NotifyCtxChanged();
+  // The schema-compare rules of the connected kind ("Azure" ones for Azure SQL); null when none.
+  TSchemaComparePref* GetSchemaRules() const;
+  bool isLocked();
+  bool GetUsrInfo(std::wstring& usr, std::wstring& psw);
+  void VarsToNULL(std::wstring& str) const;
+  // The temporary database switch of the PostgreSQL family: the manager in use before it (dbm
+  // is then a clone on pgCurDb).
+  std::unique_ptr<TDBManager> pgPrevDb;
+  std::wstring pgCurDb;
+  bool pgPrevWait = false;
+  // Set by the engine: tells the editors of this manager's targets that the context changed;
+  // answers whether the target's background worker is executing into a result view; processes
+  // the window thread's messages while a restore waits.
+  std::function<void()> onCtxChanged;
+  std::function<bool()> isBgExecuting;
+  std::function<void()> processMessages;
+  // The request of FindObject with name results and GetCtxName.
+  TAssistData ownAd;
+  // The editor script's USE database and schema at the caret, when the engine knows them.
+  std::function<TNameContext()> scriptContext;
+
+  // ---- Extended object information (AssistExInfo.cpp) ----
+  void LoadComments(TAssistData& ad);
+  int LoadExObjects(TAssistData& ad);
+  int LoadObjectsWithTimes(TAssistData& ad);
+  // The trigger names of the request's database, sorted; null without a database level.
+  const std::vector<std::wstring>* LoadTriggers(TAssistData& ad);
+  std::wstring CalcDbOrSchemaObjects(TAssistData& ad, const std::wstring& prefix, bool force);
+
+  // ---- Object DDL (AssistDdl.cpp) ----
+  std::wstring GetObjectDDL(TAssistData& ad, std::wstring* pErr, bool bWithGrants, bool bAccurate,
+                            uintptr_t hBreak);
+  std::wstring GetToolDDL(TAssistData& ad, bool bAccurate, uintptr_t hBreak);
+  std::wstring pgFunctionArgs(TAssistData& ad);
+  std::wstring lastError;
+  // Set by the engine: the grants of the request's object as statements, one a line (the
+  // refactoring template "copy grants"); empty without it.
+  std::function<std::wstring(TAssistData&)> copyGrants;
 
 private:
   int forcedCtx0_ = 0;         // a cache refresh's reopened list: its first context + 1

@@ -93,7 +93,8 @@ int ExpectedWidth(TDbType db, TQueryType qt) {
     case qtSynonym: return 3 + id;
     case qtObjType: return 2;
     case qtContext: return 4;
-    case qtSessionId: case qtRecCount: case qtTriggers: case qtPackage2: return 1;
+    case qtSrvObjects: case qtDbObjects: case qtSchObjects: return 6;
+    case qtSessionId: case qtRecCount: case qtTriggers: case qtPackage2: case qtDDL: return 1;
     default: return 0;
   }
 }

@@ -277,3 +277,31 @@ TEST_F(SqliteLoad, CatalogueInterfaceObjectsColumnsAndBothJoinDirections) {
   EXPECT_NE(dirs.find(L'F'), std::wstring::npos) << EncodeUtf8(dirs);
   EXPECT_NE(dirs.find(L'P'), std::wstring::npos) << EncodeUtf8(dirs);
 }
+
+// Object DDL: the DDL query for the schemas of the file, the built-in method for the temp schema;
+// the database switch has nothing to do.
+TEST_F(SqliteLoad, ObjectDdlFromTheMasterTables) {
+  struct Case { const wchar_t* schema; const wchar_t* object; const wchar_t* ddl; };
+  const Case cases[] = {
+    {L"main", L"v_emp", L"CREATE VIEW v_emp AS SELECT id, salary FROM emp"},
+    {L"main", L"emp_trg", L"CREATE TRIGGER emp_trg AFTER INSERT ON emp BEGIN SELECT 1; END"},
+    {kOther, L"items", L"CREATE TABLE items (code TEXT PRIMARY KEY, dept INTEGER, qty INTEGER DEFAULT 0)"},
+    {L"temp", L"scratch", L"CREATE TABLE scratch (a INT)"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(EncodeUtf8(c.object));
+    TAssistData ad;
+    ASSERT_TRUE(Reach(ad, c.schema, c.object));
+    std::wstring err;
+    EXPECT_EQ(am->GetObjectDDL(ad, &err, false, false, 0), c.ddl) << EncodeUtf8(err) << EncodeUtf8(am->dbm->stmt_txt);
+  }
+  // Only the built-in method: it knows the temp schema alone.
+  pref_.ddlUtility = L"*";
+  TAssistData ad;
+  ASSERT_TRUE(Reach(ad, L"main", L"emp"));
+  std::wstring err;
+  EXPECT_EQ(am->GetObjectDDL(ad, &err, false, false, 0), L"");
+  EXPECT_NE(err.find(L"Check the \"DDL Extraction Utility\" value"), std::wstring::npos);
+  pref_.ddlUtility.clear();
+  EXPECT_TRUE(am->changeDb(L"other", true, false));
+}

@@ -1,0 +1,17 @@
+// Object DDL: the self-contained copy of a request that DDL is extracted from after the cache
+// changed (the export worker's), and the environment entry that carries the password to a
+// configured extraction program.
+#pragma once
+#include "assist/cache/AssistUnit.h"
+
+// The levels 0 to 3 of a request with their rows copied; the copies' children are not loaded.
+struct TDBObjInfo {
+  TCacheObject objs[4] = {};
+  TCacheRaw raws[4][2] = {};   // a context object reads its second row (database, schema)
+  TAssistData ad;
+  void Fill(const TAssistData& src, TDbType dbType, TTargetManager* trm);
+};
+
+// A configured extraction program gets the password in this environment entry and as the
+// first line of its standard input; its fourth argument (the password's place) stays empty.
+extern const wchar_t* const kDdlPasswordVar;
