@@ -637,3 +637,86 @@ TDbType DetectServerType(TDBManager& dbm) {
         },
         dbm.dbType);
 }
+
+TConnRecord ReadConn(const TConnectPref& c) {
+    TConnRecord r;
+    r.caption = c.FCaption;
+    r.shownCaption = c.Caption();
+    r.enabled = c.enabled;
+    r.dbType = c.dbType;
+    r.dcType = c.dcType;
+    r.authType = c.authType;
+    r.encrypt = c.encrypt;
+    r.srvName = c.srvName;
+    r.srvPort = c.srvPort;
+    r.dbName = c.dbName;
+    r.userName = c.userName;
+    r.userPswd = c.userPswd;
+    r.dll = c.dll;
+    r.custVals = c.custVals;
+    r.autoConnect = c.auto_;
+    r.doValDBT = c.doValDBT;
+    r.isTemporary = c.isTemporary;
+    r.appPlatform = static_cast<uint8_t>(c.appPlatform);
+    r.timeOut1 = c.TimeOut1();
+    r.timeOut2 = c.TimeOut2();
+    return r;
+}
+
+void WriteConn(TConnectPref& c, const TConnRecord& r) {
+    c.FCaption = r.caption;
+    c.enabled = r.enabled;
+    c.dbType = r.dbType;
+    c.dcType = r.dcType;
+    c.authType = r.authType;
+    c.encrypt = r.encrypt;
+    c.srvName = r.srvName;
+    c.srvPort = r.srvPort;
+    c.dbName = r.dbName;
+    c.userName = r.userName;
+    c.userPswd = r.userPswd;
+    c.dll = r.dll;
+    c.custVals = r.custVals;
+    c.auto_ = r.autoConnect;
+    c.doValDBT = r.doValDBT;
+    c.isTemporary = r.isTemporary;
+    c.appPlatform = static_cast<TAppPlatform>(r.appPlatform);
+    c.SetTimeOut1(r.timeOut1);
+    c.SetTimeOut2(r.timeOut2);
+}
+
+TConnectGrPref* SavedConnGroup(const TConnectPref& c) {
+    if (auto* g = dynamic_cast<TConnectGrPref*>(c.parent)) return g->IsConnsRoot() ? g : nullptr;
+    return c.root ? dynamic_cast<TConnectGrPref*>(c.root->TopGroup(L"conns")) : nullptr;
+}
+
+std::vector<TConnectPref*> GroupConns(const TConnectGrPref& g) {
+    std::vector<TConnectPref*> r;
+    for (int i = 0; i < g.Count(); ++i) r.push_back(g.Conn(i));
+    return r;
+}
+
+TConnectPref* AddSavedConn(TConnectGrPref& g, const TConnectPref& like) {
+    auto* c = static_cast<TConnectPref*>(g.AddKid());
+    c->dbType = like.dbType;
+    if (!c->root) c->root = like.root;
+    return c;
+}
+
+void MakeCaptionUnique(TConnectGrPref& g, TConnectPref& c) { g.UniqueCaption(&c); }
+
+void CopyConn(TConnectPref& dst, const TConnectPref& src) { dst.Assign(src); }
+
+bool StoreSavedConn(const TConnectPref& c) {
+    if (!c.root) return false;
+    // Merges into the stored connection of the same caption, or adds it.
+    return c.PrefSaveConnect(0);
+}
+
+TConnectPref* NewConnectPref(const TConnRecord& r) {
+    auto* c = new TConnectPref(nullptr);
+    WriteConn(*c, r);
+    return c;
+}
+
+void FreeConnectPref(TConnectPref* c) { delete c; }

@@ -102,3 +102,33 @@ bool LoadMySqlWorkbenchConns(TConnectGrPref& group, const std::wstring& file = {
 using TProbeQuery = std::function<bool(const std::wstring& sql, std::wstring& answer)>;
 TDbType DetectServerTypeBy(const TProbeQuery& query, TDbType own);
 TDbType DetectServerType(TDBManager& dbm);
+
+// A stored connection's fields as plain values, for code that cannot include the options
+// model (the windows: its colour constants meet the forms layer's).
+struct TConnRecord {
+    std::wstring caption;         // as stored: empty = automatic
+    std::wstring shownCaption;    // the caption shown (automatic when empty)
+    bool enabled = true;
+    TDbType dbType = dbOracle;
+    TDcType dcType = dcOdbc;
+    uint8_t authType = 0;
+    bool encrypt = false;
+    std::wstring srvName, srvPort, dbName, userName, userPswd, dll, custVals;
+    bool autoConnect = false, doValDBT = true, isTemporary = false;
+    uint8_t appPlatform = 0;      // 0 any, 1 x86, 2 x64
+    int timeOut1 = 10, timeOut2 = 0;
+};
+TConnRecord ReadConn(const TConnectPref& c);
+void WriteConn(TConnectPref& c, const TConnRecord& r);
+// The saved connections the connection belongs with (its root's "conns"); nullptr when none.
+TConnectGrPref* SavedConnGroup(const TConnectPref& c);
+std::vector<TConnectPref*> GroupConns(const TConnectGrPref& g);
+// A new saved connection of like's kind at the end of the group.
+TConnectPref* AddSavedConn(TConnectGrPref& g, const TConnectPref& like);
+void MakeCaptionUnique(TConnectGrPref& g, TConnectPref& c);
+void CopyConn(TConnectPref& dst, const TConnectPref& src);
+// Into the stored options file (merged into a fresh copy, or added); false when not stored.
+bool StoreSavedConn(const TConnectPref& c);
+// A connection made from a record (no group: the caller owns it, FreeConnectPref frees it).
+TConnectPref* NewConnectPref(const TConnRecord& r);
+void FreeConnectPref(TConnectPref* c);
