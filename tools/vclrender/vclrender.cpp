@@ -16,6 +16,7 @@ using std::min;
 #include <string>
 
 #include "ui/vcl/win/Vcl.h"
+#include "ui/vtv/win/VirtualTreeView.h"
 
 namespace {
 
@@ -146,6 +147,45 @@ TForm* SortedListForm() {
     return f;
 }
 
+// The tree window: folders with tri-state checks, one expanded, a selection and a sort arrow.
+TForm* TreeForm() {
+    auto* f = new TForm(nullptr);
+    f->SetCaption(L"Objects");
+    f->SetBorderStyle(bsSizeable);
+    f->SetPosition(poScreenCenter);
+    f->HandleNeeded();
+    f->SetClientWidth(360);
+    f->SetClientHeight(240);
+    auto* tree = new TVirtualStringTree(f);
+    tree->SetParent(f);
+    tree->SetBounds(8, 8, 344, 224);
+    tree->AddColumn(L"Name", 220);
+    tree->AddColumn(L"Rows", 100);
+    static const wchar_t* const folders[] = {L"Tables", L"Views", L"Procedures"};
+    static const wchar_t* const tables[] = {L"customers", L"items", L"orders", L"payments"};
+    TVirtualTree& m = tree->Model();
+    m.OnInitNode = [](TVirtualTree&, PVirtualNode n, TNodeInit& init) {
+        init.hasChildren = n->Level() == 0;
+        init.checkType = ctTriStateCheckBox;
+        if (n->Level() == 0) n->Data = std::wstring(folders[n->Index()]);
+        else n->Data = std::wstring(tables[n->Index()]);
+    };
+    m.OnInitChildren = [](TVirtualTree&, PVirtualNode n, unsigned& c) { c = n->Index() == 0 ? 4 : 2; };
+    m.OnGetText = [](TVirtualTree&, PVirtualNode n, int col) -> std::wstring {
+        if (col == 1) return n->Level() ? std::to_wstring((n->Index() + 1) * 1250) : L"";
+        return std::any_cast<std::wstring>(n->Data);
+    };
+    m.SetRootNodeCount(3);
+    tree->HandleNeeded();
+    m.Expand(m.Child(nullptr, 0));
+    m.SetCheckState(m.Child(m.Child(nullptr, 0), 2), csCheckedNormal);
+    m.Select(m.Child(m.Child(nullptr, 0), 1));
+    m.SortTree(0, sdAscending);
+    tree->UpdateSortArrow();
+    tree->SetFocusedNode(m.Child(m.Child(nullptr, 0), 1));
+    return f;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -176,6 +216,10 @@ int wmain(int argc, wchar_t** argv) {
     {
         std::unique_ptr<TForm> f(SortedListForm());
         failures += !Render(f.get(), dir + L"\\sortedlist.png");
+    }
+    {
+        std::unique_ptr<TForm> f(TreeForm());
+        failures += !Render(f.get(), dir + L"\\tree.png");
     }
     Gdiplus::GdiplusShutdown(token);
     return failures;

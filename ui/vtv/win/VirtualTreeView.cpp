@@ -77,6 +77,9 @@ void TVirtualStringTree::AddColumn(const std::wstring& text, int width) {
         it.cxy = width;
         it.fmt = HDF_LEFT | HDF_STRING;
         ::SendMessageW(FHeader, HDM_INSERTITEMW, FColumns.size() - 1, reinterpret_cast<LPARAM>(&it));
+        LayoutHeader();
+        UpdateScrollBar();
+        Invalidate();
     }
 }
 

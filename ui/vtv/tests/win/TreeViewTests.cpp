@@ -312,6 +312,16 @@ TEST(TreeView, ProductTreeCarriesThePaneRegistration) {
     Pump();
     EXPECT_EQ(GetSubclass(f.tree->Handle(), PanPropName), f.tree->SubCls());
     ASSERT_NE(f.tree->SubCls(), nullptr);
+    // A column added to a tree whose window exists shows in the header.
+    TVirtualStringTree late(f.form.get());
+    late.SetParent(f.form.get());
+    late.SetBounds(0, 0, 200, 100);
+    late.HandleNeeded();
+    late.AddColumn(L"Late", 80);
+    RECT hr{};
+    ::GetWindowRect(::FindWindowExW(late.Handle(), nullptr, WC_HEADERW, nullptr), &hr);
+    EXPECT_EQ(hr.bottom - hr.top, late.HeaderHeight());
+    EXPECT_GT(late.HeaderHeight(), 0);
 }
 
 }  // namespace
