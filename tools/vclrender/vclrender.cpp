@@ -17,6 +17,7 @@ using std::min;
 
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vtv/win/VirtualTreeView.h"
+#include "ui/win/PrefsHint.h"
 
 namespace {
 
@@ -220,6 +221,35 @@ int wmain(int argc, wchar_t** argv) {
     {
         std::unique_ptr<TForm> f(TreeForm());
         failures += !Render(f.get(), dir + L"\\tree.png");
+    }
+    {
+        // The options hint with its title, over a plain form so its corners show.
+        std::unique_ptr<TForm> back(new TForm(nullptr));
+        back->SetBounds(0, 0, 420, 160);
+        back->Show();
+        PrefsHintData().title = L"Show keywords after";
+        TPrefsHint hint(nullptr);
+        const RECT r = hint.CalcHintRect(300, GetPrefsHintText(31));
+        hint.ActivateHint(RECT{40, 30, 40 + r.right, 30 + r.bottom}, GetPrefsHintText(31));
+        Pump();
+        RECT br;
+        ::GetWindowRect(back->Handle(), &br);
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 420, 160);
+        HGDIOBJ old = ::SelectObject(dc, bmp);
+        ::BitBlt(dc, 0, 0, 420, 160, screen, br.left, br.top, SRCCOPY);
+        ::ReleaseDC(nullptr, screen);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        {
+            Gdiplus::Bitmap image(bmp, nullptr);
+            CLSID png;
+            failures += !(PngEncoder(png) && image.Save((dir + L"\\prefshint.png").c_str(), &png, nullptr) == Gdiplus::Ok);
+        }
+        ::DeleteObject(bmp);
+        hint.ReleaseHandle();
+        ClearPrefsHintData();
     }
     Gdiplus::GdiplusShutdown(token);
     return failures;
