@@ -9,11 +9,14 @@ using std::max;
 using std::min;
 #include <gdiplus.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
 #include "db/DbUnit.h"
+#include "ui/dbforms/win/ConnAuthForm.h"
 #include "ui/dbforms/win/ConnectForm.h"
+#include "ui/win/PromptDlg.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
 
 namespace {
@@ -102,6 +105,27 @@ bool RenderConnect(const TShot& s, const std::wstring& dir) {
     return ok;
 }
 
+std::function<TCustomForm*()> gFind;
+std::wstring gFile;
+int gFailed = 1;
+
+// Shows a modal form through show and captures it once it is up.
+int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, const std::function<void()>& show) {
+    gFind = std::move(find);
+    gFile = file;
+    gFailed = 1;
+    UINT_PTR t = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+        TCustomForm* f = gFind();
+        if (!f || !::IsWindowVisible(f->Handle())) return;
+        ::KillTimer(nullptr, id);
+        gFailed = !Capture(f->Handle(), gFile);
+        f->SetModalResult(mrCancel);
+    });
+    show();
+    ::KillTimer(nullptr, t);
+    return gFailed;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -120,21 +144,25 @@ int wmain(int argc, wchar_t** argv) {
         {L"connect_oracle_selector.png", dbOracle, dcOci, -1, false, false},
     };
     for (const TShot& s : shots) failures += !RenderConnect(s, dir);
-    // The chooser is modal: capture it from a timer while it shows, then close it.
-    static std::wstring chooserFile;
-    chooserFile = dir + L"\\selectdbtype.png";
-    static int chooserFailed = 1;
-    ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
-        ::KillTimer(nullptr, id);
-        if (TfmSelectDBType* f = OpenSelectDbTypeDialog()) {
-            chooserFailed = !Capture(f->Handle(), chooserFile);
-            f->SetModalResult(mrCancel);
-        }
+    // The modal forms: captured from a timer while they show, then closed.
+    failures += ModalShot(dir + L"\\selectdbtype.png", [] { return static_cast<TCustomForm*>(OpenSelectDbTypeDialog()); }, [] {
+        TDbType t = dbSqlServer;
+        std::wstring name = L"Sales reporting";
+        SelectDbType(t, name);
     });
-    TDbType t = dbSqlServer;
-    std::wstring name = L"Sales reporting";
-    SelectDbType(t, name);
-    failures += chooserFailed;
+    failures += ModalShot(dir + L"\\connauth.png", [] { return static_cast<TCustomForm*>(OpenConnAuthDialog()); }, [] {
+        std::wstring user = L"report", pswd;
+        AskConnAuth(dbSqlServer, user, pswd);
+    });
+    failures += ModalShot(dir + L"\\prompt_edit.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); }, [] {
+        std::wstring v;
+        PromptValue(v, L"Name of the new snippet:", L"New Snippet", L"sel_all", nullptr, nullptr, nullptr);
+    });
+    failures += ModalShot(dir + L"\\prompt_list.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); }, [] {
+        std::wstring v;
+        PromptValue(v, L"Isolation level of the new session, applied before the first statement runs:", nullptr, L"1",
+                    L"RU;RC;RR;S", L"\"Read uncommitted\";\"Read committed\";\"Repeatable read\";Serializable", nullptr);
+    });
     Gdiplus::GdiplusShutdown(token);
     return failures;
 }

@@ -34,6 +34,7 @@ TfmPromptDlg::TfmPromptDlg(TComponent* owner) : TBaseForm(owner) {
     LabelText = Make<TLabel>(this, L"LabelText", 10, 12, 400, 13, L"Prompt");
     LabelText->FAutoSize = false;
     LabelText->FWordWrap = true;
+    LabelText->SetBounds(10, 12, 400, 13);   // the caption above sized it to one word
     Edit = Make<TEdit>(this, L"Edit", 10, 32, 400, 21);
     ComboBox = Make<TComboBox>(this, L"ComboBox", 10, 32, 400, 21);
     ComboBox->SetStyle(csDropDownList);

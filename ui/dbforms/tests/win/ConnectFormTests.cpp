@@ -18,6 +18,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
 #include "ui/dbforms/tests/win/TestOptions.h"
+#include "ui/dbforms/win/ConnAuthForm.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
 
@@ -48,6 +49,7 @@ struct TScript {
             s->at = s->steps.size();
             if (TfmConnect* f = OpenConnectDialog()) f->SetModalResult(mrCancel);
             if (TfmSelectDBType* f = OpenSelectDbTypeDialog()) f->SetModalResult(mrCancel);
+            if (TfmConnAuth* f = OpenConnAuthDialog()) f->SetModalResult(mrCancel);
             return;
         }
         if (s->steps[s->at]()) ++s->at;
@@ -409,6 +411,67 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
     }
     EXPECT_EQ(t, dbPostgre);
     EXPECT_EQ(name, L"other");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConnAuth, WindowsOrSqlServerAuthentication) {
+    std::wstring user = L"sa", pswd = L"old";
+    std::wstring caption;
+    bool boxesEnabled = false;
+    {
+        TScript script({
+            [] { return OpenConnAuthDialog() && ::IsWindowVisible(OpenConnAuthDialog()->Handle()); },
+            [&] {
+                TfmConnAuth* f = OpenConnAuthDialog();
+                caption = f->Caption();
+                boxesEnabled = ::IsWindowEnabled(f->edUserName->Handle()) != FALSE;
+                EXPECT_EQ(WndText(f->edUserName), L"sa");
+                EXPECT_EQ(::GetFocus(), f->edUserPswd->Handle());
+                SetWndText(f->edUserPswd, L"n3w");
+                PostKey(f->edUserPswd->Handle(), VK_RETURN);
+                return true;
+            },
+        });
+        EXPECT_TRUE(AskConnAuth(dbSqlServer, user, pswd));
+    }
+    EXPECT_EQ(caption, L"SQL Server Authentication");
+    EXPECT_TRUE(boxesEnabled);
+    EXPECT_EQ(user, L"sa");
+    EXPECT_EQ(pswd, L"n3w");
+    // An empty user starts with Windows authentication: the boxes are off, OK empties both.
+    user.clear();
+    pswd = L"kept?";
+    {
+        TScript script({
+            [] { return OpenConnAuthDialog() && ::IsWindowVisible(OpenConnAuthDialog()->Handle()); },
+            [&] {
+                TfmConnAuth* f = OpenConnAuthDialog();
+                boxesEnabled = ::IsWindowEnabled(f->edUserName->Handle()) != FALSE;
+                PostKey(f->cbAuth->Handle(), VK_RETURN);
+                return true;
+            },
+        });
+        EXPECT_TRUE(AskConnAuth(dbSqlServer, user, pswd));
+    }
+    EXPECT_FALSE(boxesEnabled);
+    EXPECT_TRUE(user.empty());
+    EXPECT_TRUE(pswd.empty());
+    // Cancel leaves both.
+    user = L"u";
+    pswd = L"p";
+    {
+        TScript script({[] { return OpenConnAuthDialog() && ::IsWindowVisible(OpenConnAuthDialog()->Handle()); },
+                        [&] {
+                            PostKey(OpenConnAuthDialog()->edUserPswd->Handle(), VK_ESCAPE);
+                            return true;
+                        }});
+        EXPECT_FALSE(AskConnAuth(dbSqlServer, user, pswd));
+    }
+    EXPECT_EQ(user, L"u");
+    EXPECT_EQ(pswd, L"p");
 }
 
 }  // namespace
