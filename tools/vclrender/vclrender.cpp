@@ -16,6 +16,8 @@ using std::min;
 #include <string>
 
 #include "ui/vcl/win/Vcl.h"
+#include "ui/vtv/win/VirtualTreeView.h"
+#include "ui/win/PrefsHint.h"
 
 namespace {
 
@@ -146,6 +148,45 @@ TForm* SortedListForm() {
     return f;
 }
 
+// The tree window: folders with tri-state checks, one expanded, a selection and a sort arrow.
+TForm* TreeForm() {
+    auto* f = new TForm(nullptr);
+    f->SetCaption(L"Objects");
+    f->SetBorderStyle(bsSizeable);
+    f->SetPosition(poScreenCenter);
+    f->HandleNeeded();
+    f->SetClientWidth(360);
+    f->SetClientHeight(240);
+    auto* tree = new TVirtualStringTree(f);
+    tree->SetParent(f);
+    tree->SetBounds(8, 8, 344, 224);
+    tree->AddColumn(L"Name", 220);
+    tree->AddColumn(L"Rows", 100);
+    static const wchar_t* const folders[] = {L"Tables", L"Views", L"Procedures"};
+    static const wchar_t* const tables[] = {L"customers", L"items", L"orders", L"payments"};
+    TVirtualTree& m = tree->Model();
+    m.OnInitNode = [](TVirtualTree&, PVirtualNode n, TNodeInit& init) {
+        init.hasChildren = n->Level() == 0;
+        init.checkType = ctTriStateCheckBox;
+        if (n->Level() == 0) n->Data = std::wstring(folders[n->Index()]);
+        else n->Data = std::wstring(tables[n->Index()]);
+    };
+    m.OnInitChildren = [](TVirtualTree&, PVirtualNode n, unsigned& c) { c = n->Index() == 0 ? 4 : 2; };
+    m.OnGetText = [](TVirtualTree&, PVirtualNode n, int col) -> std::wstring {
+        if (col == 1) return n->Level() ? std::to_wstring((n->Index() + 1) * 1250) : L"";
+        return std::any_cast<std::wstring>(n->Data);
+    };
+    m.SetRootNodeCount(3);
+    tree->HandleNeeded();
+    m.Expand(m.Child(nullptr, 0));
+    m.SetCheckState(m.Child(m.Child(nullptr, 0), 2), csCheckedNormal);
+    m.Select(m.Child(m.Child(nullptr, 0), 1));
+    m.SortTree(0, sdAscending);
+    tree->UpdateSortArrow();
+    tree->SetFocusedNode(m.Child(m.Child(nullptr, 0), 1));
+    return f;
+}
+
 } // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -176,6 +217,39 @@ int wmain(int argc, wchar_t** argv) {
     {
         std::unique_ptr<TForm> f(SortedListForm());
         failures += !Render(f.get(), dir + L"\\sortedlist.png");
+    }
+    {
+        std::unique_ptr<TForm> f(TreeForm());
+        failures += !Render(f.get(), dir + L"\\tree.png");
+    }
+    {
+        // The options hint with its title, over a plain form so its corners show.
+        std::unique_ptr<TForm> back(new TForm(nullptr));
+        back->SetBounds(0, 0, 420, 160);
+        back->Show();
+        PrefsHintData().title = L"Show keywords after";
+        TPrefsHint hint(nullptr);
+        const RECT r = hint.CalcHintRect(300, GetPrefsHintText(31));
+        hint.ActivateHint(RECT{40, 30, 40 + r.right, 30 + r.bottom}, GetPrefsHintText(31));
+        Pump();
+        RECT br;
+        ::GetWindowRect(back->Handle(), &br);
+        HDC screen = ::GetDC(nullptr);
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 420, 160);
+        HGDIOBJ old = ::SelectObject(dc, bmp);
+        ::BitBlt(dc, 0, 0, 420, 160, screen, br.left, br.top, SRCCOPY);
+        ::ReleaseDC(nullptr, screen);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        {
+            Gdiplus::Bitmap image(bmp, nullptr);
+            CLSID png;
+            failures += !(PngEncoder(png) && image.Save((dir + L"\\prefshint.png").c_str(), &png, nullptr) == Gdiplus::Ok);
+        }
+        ::DeleteObject(bmp);
+        hint.ReleaseHandle();
+        ClearPrefsHintData();
     }
     Gdiplus::GdiplusShutdown(token);
     return failures;

@@ -168,6 +168,8 @@ public:
     // Grows with every change a view shows (rows, order, checks, selection, scrolling); reads
     // and lazy initialisation leave it alone. A view repaints when it moved and UpdateCount is 0.
     std::uint64_t ChangeStamp() const { return FChangeStamp; }
+    // Grows with every removal of nodes: a view drops the nodes it holds when it moved.
+    std::uint64_t Generation() const { return FGeneration; }
     void BeginUpdate() { ++FUpdateCount; }
     void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
     int UpdateCount() const { return FUpdateCount; }

@@ -638,6 +638,32 @@ void TWinControl::WndProc(TMessage& m) {
         }
         break;
     }
+    case WM_DRAWITEM: {
+        // Owner-drawn controls draw themselves (reflected like the notifications).
+        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+        if (dis->CtlType != ODT_MENU)
+            if (auto* c = static_cast<TWinControl*>(::GetPropW(dis->hwndItem, VclWindowProp().c_str())); c && c != this) {
+                m.Result = c->DrawItem(*dis) ? TRUE : FALSE;
+                if (m.Result) return;
+            }
+        break;
+    }
+    case WM_MEASUREITEM: {
+        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+        if (mis->CtlType == ODT_COMBOBOX || mis->CtlType == ODT_LISTBOX) {
+            // The control may not exist as an object yet (sent during its creation).
+            HDC dc = ::GetDC(nullptr);
+            HGDIOBJ old = ::SelectObject(dc, Font()->Handle());
+            TEXTMETRICW tm{};
+            ::GetTextMetricsW(dc, &tm);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(nullptr, dc);
+            mis->itemHeight = static_cast<UINT>(tm.tmHeight + 2);
+            m.Result = TRUE;
+            return;
+        }
+        break;
+    }
     case WM_CTLCOLOREDIT:
     case WM_CTLCOLORLISTBOX:
     case WM_CTLCOLORBTN:

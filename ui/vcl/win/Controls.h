@@ -287,6 +287,8 @@ protected:
     virtual void CommandNotify(WORD code) {}
     // A WM_NOTIFY from this control's window (reflected by the parent); the result goes back.
     virtual LRESULT NotifyMessage(NMHDR* hdr) { return 0; }
+    // WM_DRAWITEM of an owner-drawn control: true when drawn.
+    virtual bool DrawItem(const DRAWITEMSTRUCT& dis) { return false; }
     // WM_CTLCOLOR*: the brush for this control; nullptr takes the default.
     virtual HBRUSH CtlColor(HDC dc);
     void BoundsChanged() override;

@@ -55,3 +55,34 @@ void TTimer::Update() {
     FId = ::SetTimer(nullptr, 0, FInterval, VclTimerProc);
     if (FId) gTimers[FId] = this;
 }
+
+QV_IMPLEMENT_CLASS(TImage);
+void TImage::DefineProps(TClassBuilder<TImage>& b) {
+    b.Prop(L"Center", &TImage::FCenter);
+    b.Prop(L"Stretch", &TImage::FStretch);
+}
+
+TImage::~TImage() { SetBitmap(nullptr); }
+
+void TImage::SetBitmap(HBITMAP bmp) {
+    if (FBitmap && FBitmap != bmp) ::DeleteObject(FBitmap);
+    FBitmap = bmp;
+    Invalidate();
+}
+
+void TImage::PaintTo(HDC dc) {
+    if (!FBitmap) return;
+    BITMAP bm{};
+    if (!::GetObjectW(FBitmap, sizeof bm, &bm)) return;
+    HDC src = ::CreateCompatibleDC(dc);
+    HGDIOBJ old = ::SelectObject(src, FBitmap);
+    if (FStretch) {
+        ::SetStretchBltMode(dc, HALFTONE);
+        ::StretchBlt(dc, 0, 0, Width(), Height(), src, 0, 0, bm.bmWidth, bm.bmHeight, SRCCOPY);
+    } else {
+        const int x = FCenter ? (Width() - bm.bmWidth) / 2 : 0, y = FCenter ? (Height() - bm.bmHeight) / 2 : 0;
+        ::BitBlt(dc, x, y, bm.bmWidth, bm.bmHeight, src, 0, 0, SRCCOPY);
+    }
+    ::SelectObject(src, old);
+    ::DeleteDC(src);
+}

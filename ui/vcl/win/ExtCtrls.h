@@ -22,3 +22,20 @@ private:
     UINT_PTR FId = 0;
     friend void CALLBACK VclTimerProc(HWND, UINT, UINT_PTR, DWORD);
 };
+
+// A picture painted by its parent: a bitmap the control owns, drawn at its top left, centred
+// or stretched over the control.
+class TImage : public TGraphicControl {
+    QV_CLASS(TImage, TGraphicControl)
+public:
+    explicit TImage(TComponent* owner) : TGraphicControl(owner) {}
+    ~TImage() override;
+    bool FCenter = false;
+    bool FStretch = false;
+    // Takes the bitmap (freed with the control or the next picture); nullptr clears.
+    void SetBitmap(HBITMAP bmp);
+    HBITMAP Bitmap() const { return FBitmap; }
+    void PaintTo(HDC dc) override;
+private:
+    HBITMAP FBitmap = nullptr;
+};

@@ -13,6 +13,8 @@ struct THintState {
     bool showing = false;
 };
 thread_local THintState tHint;
+THintWindowFactory gHintFactory = nullptr;
+thread_local THintWindowFactory tMadeBy = nullptr;
 
 void KillTimers() {
     if (tHint.pauseTimer) ::KillTimer(nullptr, tHint.pauseTimer);
@@ -29,7 +31,14 @@ void CALLBACK ShowProc(HWND, UINT, UINT_PTR, DWORD) {
         KillTimers();
         TControl* c = tHint.control;
         if (!c || c->Hint().empty()) return;
-        if (!tHint.window) tHint.window = new THintWindow(nullptr);
+        if (tHint.window && tMadeBy != gHintFactory) {
+            delete tHint.window;
+            tHint.window = nullptr;
+        }
+        if (!tHint.window) {
+            tHint.window = gHintFactory ? gHintFactory(nullptr) : new THintWindow(nullptr);
+            tMadeBy = gHintFactory;
+        }
         POINT pt;
         ::GetCursorPos(&pt);
         RECT r = tHint.window->CalcHintRect(HintSettings().MaxWidth, c->Hint());
@@ -39,13 +48,15 @@ void CALLBACK ShowProc(HWND, UINT, UINT_PTR, DWORD) {
         const int w = r.right, h = r.bottom;
         int x = std::clamp<int>(pt.x, mi.rcWork.left, mi.rcWork.right - w);
         int y = pt.y + 20 + h <= mi.rcWork.bottom ? pt.y + 20 : pt.y - h - 4;
-        tHint.window->ActivateHint(RECT{x, y, x + w, y + h}, c->Hint());
+        tHint.window->ActivateHintData(RECT{x, y, x + w, y + h}, c->Hint(), nullptr);
         tHint.showing = true;
         tHint.hideTimer = ::SetTimer(nullptr, 0, HintSettings().HintHidePause, HideProc);
     });
 }
 
 } // namespace
+
+void SetHintWindowClass(THintWindowFactory factory) { gHintFactory = factory; }
 
 THintSettings& HintSettings() {
     static THintSettings s;
@@ -123,7 +134,7 @@ bool CancelHint() {
     const bool was = tHint.showing;
     tHint.showing = false;
     tHint.control = nullptr;
-    if (tHint.window) tHint.window->ReleaseHandle();
+    if (tHint.window && tHint.window->ShouldHideHint()) tHint.window->ReleaseHandle();
     return was;
 }
 

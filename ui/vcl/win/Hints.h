@@ -12,6 +12,10 @@ public:
     virtual RECT CalcHintRect(int maxWidth, const std::wstring& hint);
     // Shows the text in rect (screen coordinates) without taking activation.
     virtual void ActivateHint(const RECT& rect, const std::wstring& hint);
+    // What the hint timer calls: ActivateHint unless a window class decides otherwise.
+    virtual void ActivateHintData(const RECT& rect, const std::wstring& hint, void* data) { ActivateHint(rect, hint); }
+    // Asked before the hint hides (pointer left, click, hide pause): true lets it hide.
+    virtual bool ShouldHideHint() { return true; }
     void ReleaseHandle();
 protected:
     void CreateParams(TCreateParams& p) override;
@@ -24,6 +28,11 @@ struct THintSettings {
     int MaxWidth = 300;
 };
 THintSettings& HintSettings();
+
+// The class of the hint windows made from now on (nullptr: THintWindow); the hint window of
+// this thread is made again on its next show when the class changed.
+using THintWindowFactory = THintWindow* (*)(TComponent* owner);
+void SetHintWindowClass(THintWindowFactory factory);
 
 // Called by controls as the pointer enters and leaves them.
 void HintMouseEnter(TControl* control);

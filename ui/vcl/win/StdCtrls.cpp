@@ -516,3 +516,21 @@ void TPanel::Paint(HDC dc, const RECT& client) {
         ::DrawTextW(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }
+
+bool TComboBox::DrawItem(const DRAWITEMSTRUCT& dis) {
+    RECT r = dis.rcItem;
+    const bool selected = (dis.itemState & ODS_SELECTED) != 0;
+    const bool disabled = (dis.itemState & ODS_DISABLED) != 0;
+    ::FillRect(dis.hDC, &r, ::GetSysColorBrush(selected ? COLOR_HIGHLIGHT : COLOR_WINDOW));
+    if (dis.itemID != static_cast<UINT>(-1) && static_cast<int>(dis.itemID) < Items()->Count()) {
+        const std::wstring text = Items()->Get(static_cast<int>(dis.itemID));
+        HGDIOBJ old = ::SelectObject(dis.hDC, FFont->Handle());
+        ::SetBkMode(dis.hDC, TRANSPARENT);
+        ::SetTextColor(dis.hDC, ::GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        r.left += 2;
+        ::DrawTextW(dis.hDC, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
+        ::SelectObject(dis.hDC, old);
+    }
+    if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) ::DrawFocusRect(dis.hDC, &dis.rcItem);
+    return true;
+}

@@ -169,6 +169,8 @@ public:
     // The edit box inside a drop-down combo box; nullptr for a list-only one.
     HWND EditHandle();
     TNotifyEvent OnSelect;
+    // Owner-drawn styles: the item's text on the selection colours (the edit field too).
+    bool DrawItem(const DRAWITEMSTRUCT& dis) override;
 protected:
     void CreateParams(TCreateParams& p) override;
     void CommandNotify(WORD code) override;

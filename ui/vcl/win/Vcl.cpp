@@ -13,6 +13,6 @@ void RegisterVclClasses() {
           &TListView::StaticClass(), &TTreeView::StaticClass(), &TStatusBar::StaticClass(),
           &TProgressBar::StaticClass(), &TUpDown::StaticClass(), &TDateTimePicker::StaticClass(),
           &TRichEdit::StaticClass(), &TMenuItem::StaticClass(), &TMainMenu::StaticClass(),
-          &TPopupMenu::StaticClass(), &THintWindow::StaticClass()})
+          &TPopupMenu::StaticClass(), &THintWindow::StaticClass(), &TImage::StaticClass()})
         TRegistry::Register(*c);
 }

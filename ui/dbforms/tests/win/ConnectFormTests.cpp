@@ -1,0 +1,477 @@
+// The connection dialog and the kind chooser under Wine, driven by window messages from a
+// timer in the dialogs' own modal loop, against the servers of scripts/servers.sh.
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+
+#include "db/DbHelpers.h"
+#include "db/DbUnit.h"
+#include "db/tests/DbTestEnv.h"
+#include "foundation/SysSeams.h"
+#include "foundation/TextRules.h"
+#include "ui/dbforms/tests/win/TestOptions.h"
+#include "ui/dbforms/win/ConnAuthForm.h"
+#include "ui/dbforms/win/ConnectForm.h"
+#include "ui/dbforms/win/SelectDbTypeForm.h"
+
+namespace {
+
+// Steps run one per tick of a thread timer, inside whatever modal loop runs; a step returns
+// true when done. A script that stalls closes the dialog, so a test fails instead of hanging.
+struct TScript {
+    std::vector<std::function<bool()>> steps;
+    std::size_t at = 0;
+    int ticks = 0;
+    UINT_PTR timer = 0;
+    explicit TScript(std::vector<std::function<bool()>> s) : steps(std::move(s)) {
+        current = this;
+        timer = ::SetTimer(nullptr, 0, 30, Tick);
+    }
+    ~TScript() {
+        ::KillTimer(nullptr, timer);
+        current = nullptr;
+    }
+    bool Done() const { return at >= steps.size(); }
+    static inline TScript* current = nullptr;
+    static void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
+        TScript* s = current;
+        if (!s || s->Done()) return;
+        if (++s->ticks > 600) {
+            ADD_FAILURE() << "script stalled at step " << s->at;
+            s->at = s->steps.size();
+            if (TfmConnect* f = OpenConnectDialog()) f->SetModalResult(mrCancel);
+            if (TfmSelectDBType* f = OpenSelectDbTypeDialog()) f->SetModalResult(mrCancel);
+            if (TfmConnAuth* f = OpenConnAuthDialog()) f->SetModalResult(mrCancel);
+            return;
+        }
+        if (s->steps[s->at]()) ++s->at;
+    }
+};
+
+void PostKey(HWND wnd, WORD vk) {
+    ::PostMessageW(wnd, WM_KEYDOWN, vk, 1);
+    ::PostMessageW(wnd, WM_KEYUP, vk, 0xC0000001);
+}
+
+void SetWndText(TWinControl* c, const std::wstring& text) {
+    ::SendMessageW(c->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+}
+
+std::wstring WndText(TWinControl* c) {
+    const int n = static_cast<int>(::SendMessageW(c->Handle(), WM_GETTEXTLENGTH, 0, 0));
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    ::SendMessageW(c->Handle(), WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(static_cast<std::size_t>(n));
+    return s;
+}
+
+// The dialog is up and in front.
+bool DialogUp() {
+    TfmConnect* f = OpenConnectDialog();
+    return f && f->HandleAllocated() && ::IsWindowVisible(f->Handle()) && ::GetForegroundWindow() == f->Handle();
+}
+
+// A text file as text: UTF-16 with its mark (the forms file), else bytes widened.
+std::wstring FileText(const std::wstring& file) {
+    std::ifstream in(std::filesystem::path(file), std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    const std::string b = ss.str();
+    std::wstring w;
+    if (b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE') {
+        for (std::size_t i = 2; i + 1 < b.size(); i += 2)
+            w += static_cast<wchar_t>(static_cast<unsigned char>(b[i]) | (static_cast<unsigned char>(b[i + 1]) << 8));
+    } else {
+        for (char c : b) w += static_cast<wchar_t>(static_cast<unsigned char>(c));
+    }
+    return w;
+}
+
+// Message boxes are recorded and answered (IDNO for questions).
+struct TBoxes {
+    static inline std::vector<std::wstring> texts;
+    static inline int answer = IDNO;
+    decltype(TSysSeams::msgBox) old;
+    TBoxes() : old(SysSeams().msgBox) {
+        texts.clear();
+        SysSeams().msgBox = [](const std::wstring& t, const std::wstring&, unsigned) {
+            texts.push_back(t);
+            return answer;
+        };
+    }
+    ~TBoxes() { SysSeams().msgBox = old; }
+};
+
+struct ConnectDialog : testing::Test {
+    std::wstring dir, optionsFile, formsFile;
+    TTestOptions* options = nullptr;
+    TBoxes boxes;
+    void SetUp() override {
+        dir = std::filesystem::path(testing::TempDir()).wstring() + L"qv_connect_" +
+              std::to_wstring(::GetCurrentProcessId()) + L"_" +
+              std::wstring(testing::UnitTest::GetInstance()->current_test_info()->name(),
+                           testing::UnitTest::GetInstance()->current_test_info()->name() +
+                               std::strlen(testing::UnitTest::GetInstance()->current_test_info()->name())) + L"\\";
+        std::filesystem::create_directories(dir);
+        optionsFile = dir + L"options.qvs";
+        formsFile = dir + L"forms.ini";
+        SetFormsIniFileName(formsFile);
+        options = NewTestOptions(optionsFile);
+    }
+    void TearDown() override {
+        FreeTestOptions(options);
+        SetFormsIniFileName(L"");
+        std::error_code ec;
+        std::filesystem::remove_all(dir, ec);
+    }
+    TConnectPref* Conn(TDbType t, TDcType dc) {
+        TConnRecord r;
+        r.dbType = t;
+        r.dcType = dc;
+        r.autoConnect = true;
+        return AddTestConn(options, r);
+    }
+};
+
+struct TServerCase {
+    const char* name;
+    TDbType dbType;
+    TDcType dcType;
+    std::wstring server, port, db, user, pswd, library;
+};
+
+TEST_F(ConnectDialog, ConnectsToEachServerAndStoresTheConnection) {
+    const std::wstring lite = dir + L"lite.db";
+    const TServerCase cases[] = {
+        {"postgresql", dbPostgre, dcPgLib, TestEnv("QV_PG_HOST"), TestEnv("QV_PG_PORT"), TestEnv("QV_PG_DB"),
+         TestEnv("QV_PG_USER"), TestEnv("QV_PG_PSWD"), L""},
+        {"mariadb", dbMySql, dcMySql, TestEnv("QV_MY_HOST"), TestEnv("QV_MY_PORT"), TestEnv("QV_MY_DB"),
+         TestEnv("QV_MY_USER"), TestEnv("QV_MY_PSWD"), L""},
+        {"sqlite odbc", dbSqlite, dcOdbc, lite, L"", L"", L"", L"", L"Driver={SQLite3}"},
+    };
+    for (const TServerCase& c : cases) {
+        SCOPED_TRACE(c.name);
+        TConnectPref* conn = Conn(c.dbType, c.dcType);
+        TConnectPref* pconn = conn;
+        std::unique_ptr<TDBManager> dbm;
+        TScript script({
+            DialogUp,
+            [&] {
+                TfmConnect* f = OpenConnectDialog();
+                SetWndText(f->cbServer, c.server);
+                if (!c.port.empty()) SetWndText(f->cbPort, c.port);
+                if (!c.db.empty()) SetWndText(f->cbDbName, c.db);
+                if (!c.user.empty()) SetWndText(f->cbUserName, c.user);
+                if (!c.pswd.empty()) SetWndText(f->edUserPswd, c.pswd);
+                if (!c.library.empty()) SetWndText(f->cbDllName, c.library);
+                PostKey(f->cbServer->Handle(), VK_RETURN);
+                return true;
+            },
+        });
+        const int result = ShowConnectDialog(&dbm, &pconn, nullptr, 0, false);
+        EXPECT_TRUE(script.Done());
+        ASSERT_EQ(result, mrOk) << (TBoxes::texts.empty() ? std::string() : std::string(TBoxes::texts.back().begin(), TBoxes::texts.back().end()));
+        ASSERT_TRUE(dbm && dbm->connected);
+        bool ok = false;
+        EXPECT_EQ(ExecQueryText(*dbm, L"SELECT 1", &ok), L"1");
+        EXPECT_TRUE(ok);
+        EXPECT_TRUE(TBoxes::texts.empty());   // the kind matched: no question
+        // The dialog's connection took the fields and was stored.
+        const TConnRecord now = ReadConn(*pconn);
+        EXPECT_EQ(now.srvName, c.server);
+        EXPECT_EQ(now.userName, c.user);
+        EXPECT_FALSE(now.doValDBT);
+        bool stored = false;
+        for (const TConnRecord& s : StoredConns(optionsFile))
+            if (s.dbType == c.dbType && s.srvName == c.server && s.userName == c.user) {
+                stored = true;
+                EXPECT_EQ(s.userPswd, c.pswd);   // decoded again from its protected form
+            }
+        EXPECT_TRUE(stored);
+        if (!c.pswd.empty()) {
+            ASSERT_FALSE(FileText(formsFile).empty());
+            EXPECT_EQ(FileText(optionsFile).find(c.pswd), std::wstring::npos) << "password in the clear";
+            EXPECT_EQ(FileText(formsFile).find(c.pswd), std::wstring::npos) << "password in the forms file";
+        }
+        dbm->Disconnect();
+    }
+    EXPECT_NE(FileText(formsFile).find(L"ShowOptions"), std::wstring::npos);
+}
+
+TEST_F(ConnectDialog, WrongPasswordShowsTheErrorAndKeepsTheDialog) {
+    TConnectPref* pconn = Conn(dbPostgre, dcPgLib);
+    std::unique_ptr<TDBManager> dbm;
+    int boxesSeen = 0;
+    TScript script({
+        DialogUp,
+        [&] {
+            TfmConnect* f = OpenConnectDialog();
+            SetWndText(f->cbServer, TestEnv("QV_PG_HOST"));
+            SetWndText(f->cbPort, TestEnv("QV_PG_PORT"));
+            SetWndText(f->cbDbName, TestEnv("QV_PG_DB"));
+            SetWndText(f->cbUserName, TestEnv("QV_PG_USER"));
+            SetWndText(f->edUserPswd, L"wrong;Pwd");
+            PostKey(f->edUserPswd->Handle(), VK_RETURN);
+            return true;
+        },
+        [&] {
+            boxesSeen = static_cast<int>(TBoxes::texts.size());
+            return boxesSeen > 0 && DialogUp();
+        },
+        [&] {
+            PostKey(OpenConnectDialog()->edUserPswd->Handle(), VK_ESCAPE);
+            return true;
+        },
+    });
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    ASSERT_EQ(boxesSeen, 1);
+    EXPECT_EQ(TBoxes::texts[0].rfind(L"Connection failed.\r\n", 0), 0u);
+    EXPECT_EQ(TBoxes::texts[0].find(L"wrong;Pwd"), std::wstring::npos);
+    EXPECT_FALSE(dbm && dbm->connected);
+    EXPECT_EQ(OpenConnectDialog(), nullptr);
+}
+
+// A connection configured as SQL Server reaches a PostgreSQL server through ODBC: the dialog
+// finds out and asks; No keeps the connection. The extra pair carries the port.
+TEST_F(ConnectDialog, ServerKindMismatchIsAsked) {
+    TConnRecord r;
+    r.dbType = dbSqlServer;
+    r.dcType = dcOdbc;
+    r.srvName = TestEnv("QV_PG_HOST");
+    r.dbName = TestEnv("QV_PG_DB");
+    r.userName = TestEnv("QV_PG_USER");
+    r.userPswd = TestEnv("QV_PG_PSWD");
+    r.dll = L"Driver={PostgreSQL Unicode}";
+    r.custVals = L"Port=" + TestEnv("QV_PG_PORT");
+    TConnectPref* pconn = AddTestConn(options, r);
+    std::unique_ptr<TDBManager> dbm;
+    TScript script({DialogUp, [&] {
+                        PostKey(OpenConnectDialog()->cbServer->Handle(), VK_RETURN);
+                        return true;
+                    }});
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrOk);
+    ASSERT_EQ(TBoxes::texts.size(), 1u);
+    EXPECT_EQ(TBoxes::texts[0], L"The selected code assistance type \"SQL Server\" does not match type of the database "
+                                L"\"PostgreSQL\" you are connected to. Do you want to correct this configuration issue?");
+    EXPECT_TRUE(dbm && dbm->connected);
+}
+
+// The raw view masks the password, and what is typed into it is parsed back before connecting.
+TEST_F(ConnectDialog, RawViewMasksThePasswordAndIsParsedBack) {
+    TConnRecord r;
+    r.dbType = dbPostgre;
+    r.dcType = dcOdbc;
+    r.srvName = TestEnv("QV_PG_HOST");
+    r.srvPort = TestEnv("QV_PG_PORT");
+    r.dbName = L"postgres";
+    r.userName = TestEnv("QV_PG_USER");
+    r.userPswd = TestEnv("QV_PG_PSWD");
+    r.dll = L"Driver={PostgreSQL Unicode}";
+    TConnectPref* pconn = AddTestConn(options, r);
+    std::unique_ptr<TDBManager> dbm;
+    std::wstring shown;
+    TScript script({
+        DialogUp,
+        [&] {
+            TfmConnect* f = OpenConnectDialog();
+            f->SetOptionsVisible(true);
+            // A click on the link.
+            const LPARAM at = MAKELPARAM(f->lbRaw->Left() + 5, f->lbRaw->Top() + 5);
+            ::PostMessageW(f->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+            ::PostMessageW(f->Handle(), WM_LBUTTONUP, 0, at);
+            return true;
+        },
+        [&] { return OpenConnectDialog()->RawVisible(); },
+        [&] {
+            TfmConnect* f = OpenConnectDialog();
+            shown = WndText(f->memoRaw);
+            std::wstring edited = shown;
+            const std::size_t p = edited.find(L"Database=postgres");
+            if (p != std::wstring::npos) edited.replace(p, 17, L"Database=" + TestEnv("QV_PG_DB"));
+            edited += L"SAVEFILE=C:\\leak.dsn;\r\n";
+            SetWndText(f->memoRaw, edited);
+            PostKey(f->cbServer->Handle(), VK_RETURN);
+            return true;
+        },
+    });
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrOk);
+    EXPECT_NE(shown.find(L"Driver={PostgreSQL Unicode};\r\n"), std::wstring::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_NE(shown.find(L"Pwd="), std::wstring::npos);
+    EXPECT_EQ(shown.find(TestEnv("QV_PG_PSWD")), std::wstring::npos);
+    ASSERT_TRUE(dbm && dbm->connected);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(*dbm, L"SELECT current_database()", &ok), TestEnv("QV_PG_DB"));
+    const TConnRecord now = ReadConn(*pconn);
+    EXPECT_EQ(now.dbName, TestEnv("QV_PG_DB"));
+    EXPECT_EQ(now.userPswd, TestEnv("QV_PG_PSWD"));
+    EXPECT_EQ(now.custVals.find(L"SAVEFILE"), std::wstring::npos);
+    // The refused key was reported.
+    ASSERT_EQ(TBoxes::texts.size(), 1u);
+    EXPECT_NE(TBoxes::texts[0].find(L"SAVEFILE"), std::wstring::npos);
+}
+
+TEST_F(ConnectDialog, SilentAttemptsAndOneDialogAtATime) {
+    TConnRecord r;
+    r.dbType = dbMySql;
+    r.dcType = dcMySql;
+    r.srvName = TestEnv("QV_MY_HOST");
+    r.srvPort = TestEnv("QV_MY_PORT");
+    r.dbName = TestEnv("QV_MY_DB");
+    r.userName = TestEnv("QV_MY_USER");
+    r.userPswd = TestEnv("QV_MY_PSWD");
+    r.doValDBT = false;
+    for (int showType : {2, 3}) {
+        TConnectPref* pconn = AddTestConn(options, r);
+        std::unique_ptr<TDBManager> dbm;
+        EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, showType, false), mrYes);
+        EXPECT_TRUE(dbm && dbm->connected);
+        EXPECT_EQ(ReadConn(*pconn).enabled, showType == 3);
+        EXPECT_EQ(OpenConnectDialog(), nullptr);
+    }
+
+    // A second request while the dialog is open is refused; so is one later in the batch.
+    TConnectPref* pconn = Conn(dbPostgre, dcPgLib);
+    std::unique_ptr<TDBManager> dbm;
+    int nested = -1;
+    TScript script({DialogUp, [&] {
+                        std::unique_ptr<TDBManager> other;
+                        TConnectPref* o = pconn;
+                        nested = ShowConnectDialog(&other, &o, nullptr, 0, false);
+                        PostKey(OpenConnectDialog()->cbServer->Handle(), VK_ESCAPE);
+                        return true;
+                    }});
+    BeginConnectBatch();
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_EQ(nested, mrCancel);
+    EXPECT_TRUE(script.Done());
+    const DWORD t0 = ::GetTickCount();
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_LT(::GetTickCount() - t0, 1000u);   // at once, without a dialog
+    EndConnectBatch();
+}
+
+TEST(OdbcLists, DriversOfTheMachine) {
+    const std::vector<std::wstring> drivers = GetOdbcSources(2);
+    EXPECT_NE(std::find(drivers.begin(), drivers.end(), L"Driver={SQLite3}"), drivers.end());
+    EXPECT_TRUE(std::is_sorted(drivers.begin(), drivers.end(),
+                               [](const std::wstring& a, const std::wstring& b) { return CompareIdentText(a, b) < 0; }));
+    for (const std::wstring& s : GetOdbcSources(1)) EXPECT_EQ(s.rfind(L"DSN=", 0), 0u);
+    const std::vector<std::wstring> both = GetOdbcSources(3);
+    EXPECT_GE(both.size(), drivers.size());
+}
+
+TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
+    TDbType t = dbSqlServer;
+    std::wstring name = L"keep";
+    bool stayedOpen = false;
+    {
+        TScript script({
+            [] { return OpenSelectDbTypeDialog() && ::IsWindowVisible(OpenSelectDbTypeDialog()->Handle()); },
+            [] {
+                TfmSelectDBType* f = OpenSelectDbTypeDialog();
+                EXPECT_EQ(f->lvDBs->ItemIndex(), dbSqlServer);   // preselected
+                // Nothing selected, then Enter: the dialog stays.
+                LVITEMW it{};
+                it.stateMask = LVIS_SELECTED;
+                ::SendMessageW(f->lvDBs->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+                PostKey(f->edName->Handle(), VK_RETURN);
+                return true;
+            },
+            [&] {
+                TfmSelectDBType* f = OpenSelectDbTypeDialog();
+                stayedOpen = f && ::IsWindowVisible(f->Handle());
+                if (!f) return true;
+                f->lvDBs->SetItemIndex(dbPostgre);
+                SetWndText(f->edName, L"");
+                PostKey(f->edName->Handle(), VK_RETURN);
+                return true;
+            },
+        });
+        EXPECT_TRUE(SelectDbType(t, name));
+    }
+    EXPECT_TRUE(stayedOpen);
+    EXPECT_EQ(t, dbPostgre);
+    EXPECT_EQ(name, L"");
+    {
+        TScript script({[] { return OpenSelectDbTypeDialog() && ::IsWindowVisible(OpenSelectDbTypeDialog()->Handle()); },
+                        [] {
+                            PostKey(OpenSelectDbTypeDialog()->edName->Handle(), VK_ESCAPE);
+                            return true;
+                        }});
+        name = L"other";
+        EXPECT_FALSE(SelectDbType(t, name));
+    }
+    EXPECT_EQ(t, dbPostgre);
+    EXPECT_EQ(name, L"other");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ConnAuth, WindowsOrSqlServerAuthentication) {
+    std::wstring user = L"sa", pswd = L"old";
+    std::wstring caption;
+    bool boxesEnabled = false;
+    {
+        TScript script({
+            [] { return OpenConnAuthDialog() && ::IsWindowVisible(OpenConnAuthDialog()->Handle()); },
+            [&] {
+                TfmConnAuth* f = OpenConnAuthDialog();
+                caption = f->Caption();
+                boxesEnabled = ::IsWindowEnabled(f->edUserName->Handle()) != FALSE;
+                EXPECT_EQ(WndText(f->edUserName), L"sa");
+                EXPECT_EQ(::GetFocus(), f->edUserPswd->Handle());
+                SetWndText(f->edUserPswd, L"n3w");
+                PostKey(f->edUserPswd->Handle(), VK_RETURN);
+                return true;
+            },
+        });
+        EXPECT_TRUE(AskConnAuth(dbSqlServer, user, pswd));
+    }
+    EXPECT_EQ(caption, L"SQL Server Authentication");
+    EXPECT_TRUE(boxesEnabled);
+    EXPECT_EQ(user, L"sa");
+    EXPECT_EQ(pswd, L"n3w");
+    // An empty user starts with Windows authentication: the boxes are off, OK empties both.
+    user.clear();
+    pswd = L"kept?";
+    {
+        TScript script({
+            [] { return OpenConnAuthDialog() && ::IsWindowVisible(OpenConnAuthDialog()->Handle()); },
+            [&] {
+                TfmConnAuth* f = OpenConnAuthDialog();
+                boxesEnabled = ::IsWindowEnabled(f->edUserName->Handle()) != FALSE;
+                PostKey(f->cbAuth->Handle(), VK_RETURN);
+                return true;
+            },
+        });
+        EXPECT_TRUE(AskConnAuth(dbSqlServer, user, pswd));
+    }
+    EXPECT_FALSE(boxesEnabled);
+    EXPECT_TRUE(user.empty());
+    EXPECT_TRUE(pswd.empty());
+    // Cancel leaves both.
+    user = L"u";
+    pswd = L"p";
+    {
+        TScript script({[] { return OpenConnAuthDialog() && ::IsWindowVisible(OpenConnAuthDialog()->Handle()); },
+                        [&] {
+                            PostKey(OpenConnAuthDialog()->edUserPswd->Handle(), VK_ESCAPE);
+                            return true;
+                        }});
+        EXPECT_FALSE(AskConnAuth(dbSqlServer, user, pswd));
+    }
+    EXPECT_EQ(user, L"u");
+    EXPECT_EQ(pswd, L"p");
+}
+
+}  // namespace

@@ -1,0 +1,130 @@
+#include "ui/dbforms/win/SelectDbTypeForm.h"
+
+#include <commctrl.h>
+
+#include "foundation/Kinds.h"
+
+namespace {
+
+TfmSelectDBType* gSelectForm = nullptr;
+
+// Small database pictures, one per kind in ordinal order: a drum in the kind's colour.
+HIMAGELIST MakeDbTypeImages() {
+    static const COLORREF colours[kDbTypeCount] = {
+        RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140), RGB(30, 90, 170), RGB(40, 80, 150),
+        RGB(40, 110, 160), RGB(160, 40, 60), RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
+        RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
+    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, kDbTypeCount, 0);
+    HDC screen = ::GetDC(nullptr);
+    for (int t = 0; t < kDbTypeCount; ++t) {
+        HDC dc = ::CreateCompatibleDC(screen);
+        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+        HGDIOBJ old = ::SelectObject(dc, bmp);
+        RECT all{0, 0, 16, 16};
+        HBRUSH back = ::CreateSolidBrush(RGB(255, 0, 255));
+        ::FillRect(dc, &all, back);
+        ::DeleteObject(back);
+        HBRUSH body = ::CreateSolidBrush(colours[t]);
+        HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
+        HGDIOBJ ob = ::SelectObject(dc, body), op = ::SelectObject(dc, pen);
+        ::Rectangle(dc, 2, 4, 14, 13);
+        ::Ellipse(dc, 2, 10, 14, 15);
+        ::Ellipse(dc, 2, 1, 14, 7);
+        ::SelectObject(dc, ob);
+        ::SelectObject(dc, op);
+        ::DeleteObject(body);
+        ::DeleteObject(pen);
+        ::SelectObject(dc, old);
+        ::DeleteDC(dc);
+        ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
+        ::DeleteObject(bmp);
+    }
+    ::ReleaseDC(nullptr, screen);
+    return list;
+}
+
+template <class T> T* Make(TfmSelectDBType* form, const wchar_t* name, int x, int y, int w, int h,
+                           const wchar_t* caption = L"") {
+    auto* c = new T(form);
+    c->SetName(name);
+    c->SetParent(form);
+    c->SetBounds(x, y, w, h);
+    if (*caption) c->SetCaption(caption);
+    return c;
+}
+
+}  // namespace
+
+QV_IMPLEMENT_CLASS(TfmSelectDBType);
+void TfmSelectDBType::DefineProps(TClassBuilder<TfmSelectDBType>&) {}
+
+TfmSelectDBType::TfmSelectDBType(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmSelectDBType");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    SetClientWidth(300);
+    SetClientHeight(372);
+    Label1 = Make<TLabel>(this, L"Label1", 10, 10, 280, 15, L"Connection Name:");
+    edName = Make<TEdit>(this, L"edName", 10, 27, 280, 21);
+    Label2 = Make<TLabel>(this, L"Label2", 10, 58, 280, 15, L"Database Management System:");
+    lvDBs = Make<TListView>(this, L"lvDBs", 10, 75, 280, 250);
+    lvDBs->FShowColumnHeaders = false;
+    lvDBs->FRowSelect = true;
+    lvDBs->FHideSelection = false;
+    lvDBs->AddColumn(L"", 255);
+    btnOK = Make<TButton>(this, L"btnOK", 134, 337, 75, 25, L"OK");
+    btnOK->SetDefault(true);
+    btnOK->FModalResult = mrOk;
+    btnClose = Make<TButton>(this, L"btnClose", 215, 337, 75, 25, L"Cancel");
+    btnClose->FCancel = true;
+    btnClose->FModalResult = mrCancel;
+    for (int t = 0; t < kDbTypeCount; ++t) lvDBs->AddItem(DbTypeName(t));
+    lvDBs->OnDblClick = [this](TObject*) {
+        if (lvDBs->ItemIndex() >= 0) SetModalResult(mrOk);
+    };
+    OnCloseQuery = [this](TObject*, bool& canClose) {
+        if (ModalResult() == mrOk && lvDBs->ItemIndex() < 0) canClose = false;
+    };
+    OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
+    InitForm(nullptr, L"New Connection", 0);
+}
+
+TfmSelectDBType::~TfmSelectDBType() {
+    if (gSelectForm == this) gSelectForm = nullptr;
+    if (FImages) ImageList_Destroy(FImages);
+}
+
+TfmSelectDBType* OpenSelectDbTypeDialog() { return gSelectForm; }
+
+bool SelectDbType(TDbType& dbType, std::wstring& name) {
+    auto* form = new TfmSelectDBType(nullptr);
+    gSelectForm = form;
+    form->FImages = MakeDbTypeImages();
+    HWND lv = form->lvDBs->Handle();
+    ::SendMessageW(lv, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(form->FImages));
+    for (int t = 0; t < kDbTypeCount; ++t) {
+        LVITEMW it{};
+        it.mask = LVIF_IMAGE;
+        it.iItem = t;
+        it.iImage = t;
+        ::SendMessageW(lv, LVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+    }
+    if (dbType < kDbTypeCount) {
+        form->lvDBs->SetItemIndex(dbType);
+        ::SendMessageW(lv, LVM_ENSUREVISIBLE, dbType, FALSE);
+    }
+    form->edName->SetText(name);
+    form->SetActiveControl(form->edName);
+    const int r = form->ShowModal();
+    bool ok = false;
+    if (r == mrOk) {
+        const int i = form->lvDBs->ItemIndex();
+        if (i >= 0 && i < kDbTypeCount) {
+            dbType = static_cast<TDbType>(i);
+            name = form->edName->GetText();
+            ok = true;
+        }
+    }
+    gSelectForm = nullptr;
+    return ok;
+}

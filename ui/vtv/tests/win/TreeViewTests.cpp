@@ -1,0 +1,327 @@
+// The tree window under Wine: expand, check and select by mouse and keys, header sorting,
+// painting only the rows in view, the in-place editor, dragging, and callbacks that clear the
+// tree or throw while it paints.
+#include <windows.h>
+#include <commctrl.h>
+
+#include <gtest/gtest.h>
+
+#include <memory>
+
+#include "foundation/Errors.h"
+#include "foundation/Global.h"
+#include "foundation/win/Subclass.h"
+#include "ui/vcl/win/CtrlSubclass.h"
+#include "ui/vtv/win/VirtualTreeView.h"
+
+namespace {
+
+void Pump() {
+    MSG msg;
+    for (int round = 0; round < 3; ++round) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(10);
+    }
+}
+
+void Click(HWND wnd, int x, int y) {
+    ::PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
+    ::PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
+    Pump();
+}
+
+void Key(HWND wnd, WORD vk) {
+    ::PostMessageW(wnd, WM_KEYDOWN, vk, 1);
+    ::PostMessageW(wnd, WM_KEYUP, vk, 0xC0000001);
+    Pump();
+}
+
+const wchar_t* const kTop[] = {L"Tables", L"Views", L"Procedures"};
+
+// A form with a tree of three folders, three children each, tri-state check boxes.
+struct TTreeForm {
+    std::unique_ptr<TForm> form{new TForm(nullptr)};
+    TMyVirtualStringTree* tree;
+    int texts = 0;
+    TTreeForm() {
+        form->SetBounds(100, 100, 420, 320);
+        tree = new TMyVirtualStringTree(form.get());
+        tree->SetParent(form.get());
+        tree->SetAlign(alClient);
+        tree->AddColumn(L"Name", 200);
+        tree->AddColumn(L"Size", 100);
+        TVirtualTree& m = tree->Model();
+        // Texts live in the node's data: sorting renumbers the nodes.
+        m.OnInitNode = [](TVirtualTree&, PVirtualNode n, TNodeInit& init) {
+            init.hasChildren = n->Level() == 0;
+            init.checkType = ctTriStateCheckBox;
+            if (n->Level() == 0)
+                n->Data = std::pair<std::wstring, std::wstring>(kTop[n->Index()], std::to_wstring(7 - n->Index()));
+            else
+                n->Data = std::pair<std::wstring, std::wstring>(
+                    std::wstring(kTop[n->Parent()->Index()]).substr(0, 1) + std::to_wstring(n->Index()),
+                    std::to_wstring(n->Index()));
+        };
+        m.OnInitChildren = [](TVirtualTree&, PVirtualNode n, unsigned& count) { count = n->Level() == 0 ? 3 : 0; };
+        m.OnGetText = [this](TVirtualTree&, PVirtualNode n, int col) -> std::wstring {
+            ++texts;
+            const auto* d = std::any_cast<std::pair<std::wstring, std::wstring>>(&n->Data);
+            return d ? (col == 0 ? d->first : d->second) : std::wstring();
+        };
+        m.SetRootNodeCount(3);
+        form->Show();
+        ::SetForegroundWindow(form->Handle());
+        tree->SetFocus();
+        Pump();
+        ::UpdateWindow(tree->Handle());
+    }
+    HWND wnd() { return tree->Handle(); }
+    int RowY(int row) { return tree->HeaderHeight() + row * tree->FDefaultNodeHeight + tree->FDefaultNodeHeight / 2; }
+    PVirtualNode Top(int i) { return tree->Model().Child(nullptr, static_cast<unsigned>(i)); }
+};
+
+TEST(TreeView, ExpandSelectAndKeys) {
+    TTreeForm f;
+    TVirtualTree& m = f.tree->Model();
+    ASSERT_EQ(m.VisibleCount(), 3);
+    // The button of the first row.
+    Click(f.wnd(), f.tree->FIndent / 2, f.RowY(0));
+    EXPECT_TRUE(m.Expanded(f.Top(0)));
+    EXPECT_EQ(m.VisibleCount(), 6);
+    const TVTHitInfo hit = f.tree->GetHitTestInfoAt(f.tree->FIndent * 2 + 20, f.RowY(1));
+    EXPECT_EQ(hit.node, m.Child(f.Top(0), 0));
+    EXPECT_EQ(hit.part, hpLabel);
+    // A click on a label selects; Down moves; Left goes to the parent, then collapses it.
+    Click(f.wnd(), f.tree->FIndent * 2 + 20, f.RowY(1));
+    EXPECT_TRUE(m.Selected(m.Child(f.Top(0), 0)));
+    Key(f.wnd(), VK_DOWN);
+    EXPECT_EQ(f.tree->FocusedNode(), m.Child(f.Top(0), 1));
+    EXPECT_TRUE(m.Selected(m.Child(f.Top(0), 1)));
+    Key(f.wnd(), VK_LEFT);
+    EXPECT_EQ(f.tree->FocusedNode(), f.Top(0));
+    Key(f.wnd(), VK_LEFT);
+    EXPECT_FALSE(m.Expanded(f.Top(0)));
+    Key(f.wnd(), VK_ADD);
+    EXPECT_TRUE(m.Expanded(f.Top(0)));
+
+    // The selected row is painted in the highlight colour (sampled through PrintWindow).
+    Click(f.wnd(), f.tree->FIndent + 20, f.RowY(0));
+    RECT cr;
+    ::GetClientRect(f.wnd(), &cr);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, cr.right, cr.bottom);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    ::SendMessageW(f.wnd(), WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT);
+    const COLORREF selected = ::GetPixel(dc, f.tree->FIndent + kTop[0][0] * 0 + 16 + 1, f.RowY(0) - 6);
+    const COLORREF plain = ::GetPixel(dc, f.tree->FIndent + 16 + 1, f.RowY(1) - 6);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    EXPECT_EQ(selected, ::GetSysColor(COLOR_HIGHLIGHT));
+    EXPECT_EQ(plain, ::GetSysColor(COLOR_WINDOW));
+}
+
+TEST(TreeView, ChecksPropagateThroughClicksAndSpace) {
+    TTreeForm f;
+    TVirtualTree& m = f.tree->Model();
+    const int checkX = f.tree->FIndent + 6;
+    Click(f.wnd(), checkX, f.RowY(0));
+    EXPECT_EQ(m.CheckState(f.Top(0)), csCheckedNormal);
+    Click(f.wnd(), f.tree->FIndent / 2, f.RowY(0));   // expand: the children take the state
+    ASSERT_TRUE(m.Expanded(f.Top(0)));
+    EXPECT_EQ(m.CheckState(m.Child(f.Top(0), 2)), csCheckedNormal);
+    // The second child's box (one level in): off, so the folder is mixed.
+    Click(f.wnd(), 2 * f.tree->FIndent + 6, f.RowY(2));
+    EXPECT_EQ(m.CheckState(m.Child(f.Top(0), 1)), csUncheckedNormal);
+    EXPECT_EQ(m.CheckState(f.Top(0)), csMixedNormal);
+    // Space on the focused child checks it again: the folder is whole again.
+    Key(f.wnd(), VK_SPACE);
+    EXPECT_EQ(m.CheckState(f.Top(0)), csCheckedNormal);
+}
+
+TEST(TreeView, HeaderClicksSortAndShowTheArrow) {
+    TTreeForm f;
+    TVirtualTree& m = f.tree->Model();
+    HWND header = ::FindWindowExW(f.wnd(), nullptr, WC_HEADERW, nullptr);
+    ASSERT_NE(header, nullptr);
+    auto arrow = [&](int col) {
+        HDITEMW it{};
+        it.mask = HDI_FORMAT;
+        ::SendMessageW(header, HDM_GETITEMW, col, reinterpret_cast<LPARAM>(&it));
+        return it.fmt & (HDF_SORTUP | HDF_SORTDOWN);
+    };
+    auto tops = [&] {
+        std::wstring s;
+        for (int i = 0; i < 3; ++i) s += m.GetText(f.Top(i)) + L",";
+        return s;
+    };
+    struct Step { int x; std::wstring order; int col, fmt; };
+    const Step steps[] = {
+        {50, L"Procedures,Tables,Views,", 0, HDF_SORTUP},
+        {50, L"Views,Tables,Procedures,", 0, HDF_SORTDOWN},
+        {250, L"Procedures,Views,Tables,", 1, HDF_SORTUP},   // sizes 5, 6, 7
+    };
+    for (const Step& s : steps) {
+        ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.x, 8));
+        ::SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(s.x, 8));
+        Pump();
+        EXPECT_EQ(tops(), s.order);
+        EXPECT_EQ(m.SortColumn(), s.col);
+        EXPECT_EQ(arrow(s.col), s.fmt);
+        EXPECT_EQ(arrow(1 - s.col), 0);
+    }
+}
+
+TEST(TreeView, PaintsOnlyTheRowsInView) {
+    TTreeForm f;
+    TVirtualTree& m = f.tree->Model();
+    m.OnInitNode = nullptr;
+    m.OnGetText = [&f](TVirtualTree&, PVirtualNode n, int col) -> std::wstring {
+        ++f.texts;
+        return (col ? L"size " : L"node ") + std::to_wstring(n->Index());
+    };
+    m.SetRootNodeCount(100000);
+    EXPECT_EQ(m.VisibleCount(), 100000);
+    Pump();
+    ::UpdateWindow(f.wnd());
+    f.texts = 0;
+    ::InvalidateRect(f.wnd(), nullptr, FALSE);
+    ::UpdateWindow(f.wnd());
+    const int rows = f.tree->VisibleRowCapacity();
+    ASSERT_GT(rows, 5);
+    EXPECT_LE(f.tree->PaintedRows(), rows + 1);
+    EXPECT_GE(f.tree->PaintedRows(), rows);
+    EXPECT_LE(f.texts, (rows + 1) * 2);
+    // Paging down scrolls the rows, not the painting.
+    Key(f.wnd(), VK_NEXT);
+    Key(f.wnd(), VK_NEXT);
+    EXPECT_GT(m.TopRow(), 0);
+    SCROLLINFO si{sizeof(si), SIF_ALL};
+    ::GetScrollInfo(f.wnd(), SB_VERT, &si);
+    EXPECT_EQ(si.nMax, 99999);
+    EXPECT_EQ(si.nPos, m.TopRow());
+}
+
+TEST(TreeView, SurvivesClearAndAbortsInsideItsCallbacks) {
+    TTreeForm f;
+    TVirtualTree& m = f.tree->Model();
+    Click(f.wnd(), f.tree->FIndent + 20, f.RowY(0));
+    ASSERT_NE(f.tree->FocusedNode(), nullptr);
+    // Clear() from the text callback, in the middle of a paint.
+    bool cleared = false;
+    auto text = m.OnGetText;
+    m.OnGetText = [&](TVirtualTree& t, PVirtualNode n, int c) -> std::wstring {
+        if (!cleared) {
+            cleared = true;
+            t.Clear();
+        }
+        return text(t, n, c);
+    };
+    ::InvalidateRect(f.wnd(), nullptr, FALSE);
+    ::UpdateWindow(f.wnd());
+    Pump();
+    EXPECT_TRUE(cleared);
+    EXPECT_EQ(m.VisibleCount(), 0);
+    EXPECT_EQ(f.tree->FocusedNode(), nullptr);   // the freed node is not kept
+    Key(f.wnd(), VK_DOWN);                      // keys on an empty tree do nothing
+
+    // An abort from the init callback while painting stays inside the tree; the next paint
+    // after the callback calms down shows the rows.
+    int aborts = 0;
+    m.OnGetText = text;
+    m.OnInitNode = [&](TVirtualTree&, PVirtualNode n, TNodeInit& init) {
+        if (aborts++ < 2) throw EAbort();
+        init.hasChildren = true;
+        n->Data = std::pair<std::wstring, std::wstring>(L"n" + std::to_wstring(n->Index()), L"");
+    };
+    m.SetRootNodeCount(3);
+    for (int i = 0; i < 4; ++i) {
+        ::InvalidateRect(f.wnd(), nullptr, FALSE);
+        ::UpdateWindow(f.wnd());
+        Pump();
+    }
+    EXPECT_GE(aborts, 2);
+    EXPECT_EQ(f.tree->PaintedRows(), 3);
+    // A node removed while it is being dragged is not dropped.
+    bool dropped = false;
+    f.tree->OnDragDrop = [&](TVirtualStringTree&, PVirtualNode, PVirtualNode) { dropped = true; };
+    ::PostMessageW(f.wnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 20, f.RowY(0)));
+    ::PostMessageW(f.wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 20, f.RowY(2)));
+    Pump();
+    m.Clear();
+    f.tree->Perform(WM_LBUTTONUP, 0, MAKELPARAM(f.tree->FIndent + 20, f.RowY(2)));
+    EXPECT_FALSE(dropped);
+}
+
+TEST(TreeView, InPlaceEditAndDrag) {
+    TTreeForm f;
+    TVirtualTree& m = f.tree->Model();
+    std::wstring got;
+    f.tree->OnNewText = [&](TVirtualStringTree&, PVirtualNode n, int col, const std::wstring& t) {
+        EXPECT_EQ(n, f.Top(1));
+        EXPECT_EQ(col, 0);
+        got = t;
+    };
+    Click(f.wnd(), f.tree->FIndent + 20, f.RowY(1));
+    Key(f.wnd(), VK_F2);
+    ASSERT_TRUE(f.tree->IsEditing());
+    HWND edit = f.tree->EditorHandle();
+    ::SetWindowTextW(edit, L"Renamed");
+    Key(edit, VK_RETURN);
+    EXPECT_FALSE(f.tree->IsEditing());
+    EXPECT_EQ(got, L"Renamed");
+    // Esc drops the text.
+    got.clear();
+    Key(f.wnd(), VK_F2);
+    ASSERT_TRUE(f.tree->IsEditing());
+    ::SetWindowTextW(f.tree->EditorHandle(), L"Dropped");
+    Key(f.tree->EditorHandle(), VK_ESCAPE);
+    EXPECT_FALSE(f.tree->IsEditing());
+    EXPECT_TRUE(got.empty());
+    EXPECT_TRUE(::IsWindow(f.form->Handle()));   // Esc did not reach the form
+
+    PVirtualNode from = nullptr, to = nullptr;
+    f.tree->OnDragDrop = [&](TVirtualStringTree&, PVirtualNode s, PVirtualNode t) {
+        from = s;
+        to = t;
+    };
+    ::PostMessageW(f.wnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 20, f.RowY(0)));
+    ::PostMessageW(f.wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 22, f.RowY(1)));
+    ::PostMessageW(f.wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 22, f.RowY(2)));
+    ::PostMessageW(f.wnd(), WM_LBUTTONUP, 0, MAKELPARAM(f.tree->FIndent + 22, f.RowY(2)));
+    Pump();
+    EXPECT_EQ(from, f.Top(0));
+    EXPECT_EQ(to, f.Top(2));
+    // A click without moving is no drag.
+    from = to = nullptr;
+    Click(f.wnd(), f.tree->FIndent + 20, f.RowY(1));
+    EXPECT_EQ(from, nullptr);
+    (void)m;
+}
+
+TEST(TreeView, ProductTreeCarriesThePaneRegistration) {
+    TTreeForm f;
+    EXPECT_EQ(GetSubclass(f.wnd(), PanPropName), f.tree->SubCls());
+    ASSERT_NE(f.tree->SubCls(), nullptr);
+    f.tree->RecreateWnd();
+    Pump();
+    EXPECT_EQ(GetSubclass(f.tree->Handle(), PanPropName), f.tree->SubCls());
+    ASSERT_NE(f.tree->SubCls(), nullptr);
+    // A column added to a tree whose window exists shows in the header.
+    TVirtualStringTree late(f.form.get());
+    late.SetParent(f.form.get());
+    late.SetBounds(0, 0, 200, 100);
+    late.HandleNeeded();
+    late.AddColumn(L"Late", 80);
+    RECT hr{};
+    ::GetWindowRect(::FindWindowExW(late.Handle(), nullptr, WC_HEADERW, nullptr), &hr);
+    EXPECT_EQ(hr.bottom - hr.top, late.HeaderHeight());
+    EXPECT_GT(late.HeaderHeight(), 0);
+}
+
+}  // namespace

@@ -1,0 +1,633 @@
+#include "ui/vtv/win/VirtualTreeView.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+#include <cstring>
+
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
+#include "ui/vcl/win/CtrlSubclass.h"
+
+namespace {
+
+constexpr int kCheckSize = 13;
+constexpr int kButtonSize = 9;
+constexpr int kDragThreshold = 4;
+
+std::wstring ExceptionText(const std::exception& e) {
+    const char* w = e.what();
+    return std::wstring(w, w + std::strlen(w));
+}
+
+}  // namespace
+
+QV_IMPLEMENT_CLASS(TVirtualStringTree);
+void TVirtualStringTree::DefineProps(TClassBuilder<TVirtualStringTree>& b) {
+    b.Prop(L"DefaultNodeHeight", &TVirtualStringTree::FDefaultNodeHeight).Default(18);
+    b.Prop(L"Indent", &TVirtualStringTree::FIndent).Default(18);
+}
+
+TVirtualStringTree::TVirtualStringTree(TComponent* owner) : TCustomControl(owner) {
+    FColor = clWindow;
+    FTabStop = true;
+}
+
+TVirtualStringTree::~TVirtualStringTree() {
+    if (FEdit) ::DestroyWindow(FEdit);
+    FEdit = nullptr;
+}
+
+void TVirtualStringTree::CreateParams(TCreateParams& p) {
+    TCustomControl::CreateParams(p);
+    p.Style |= WS_VSCROLL | WS_HSCROLL | WS_CLIPCHILDREN | WS_TABSTOP;
+    p.ExStyle |= WS_EX_CLIENTEDGE;
+}
+
+void TVirtualStringTree::CreateWnd() {
+    TCustomControl::CreateWnd();
+    FHeader = ::CreateWindowExW(0, WC_HEADERW, L"", WS_CHILD | HDS_BUTTONS | HDS_HORZ | (FShowHeader ? WS_VISIBLE : 0),
+                                0, 0, 0, 0, FHandle, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(FHeader, WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), TRUE);
+    for (std::size_t i = 0; i < FColumns.size(); ++i) {
+        HDITEMW it{};
+        it.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        it.pszText = const_cast<wchar_t*>(FColumns[i].text.c_str());
+        it.cxy = FColumns[i].width;
+        it.fmt = HDF_LEFT | HDF_STRING;
+        ::SendMessageW(FHeader, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&it));
+    }
+    LayoutHeader();
+    UpdateSortArrow();
+    UpdateScrollBar();
+}
+
+void TVirtualStringTree::HandleDestroyed() {
+    FHeader = nullptr;
+    FEdit = nullptr;
+    TCustomControl::HandleDestroyed();
+}
+
+void TVirtualStringTree::AddColumn(const std::wstring& text, int width) {
+    FColumns.push_back({text, width});
+    if (FHeader) {
+        HDITEMW it{};
+        it.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
+        it.pszText = const_cast<wchar_t*>(FColumns.back().text.c_str());
+        it.cxy = width;
+        it.fmt = HDF_LEFT | HDF_STRING;
+        ::SendMessageW(FHeader, HDM_INSERTITEMW, FColumns.size() - 1, reinterpret_cast<LPARAM>(&it));
+        LayoutHeader();
+        UpdateScrollBar();
+        Invalidate();
+    }
+}
+
+void TVirtualStringTree::SetColumnWidth(int i, int width) {
+    FColumns.at(static_cast<std::size_t>(i)).width = std::max(0, width);
+    if (FHeader) {
+        HDITEMW it{};
+        it.mask = HDI_WIDTH;
+        it.cxy = FColumns[static_cast<std::size_t>(i)].width;
+        ::SendMessageW(FHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&it));
+    }
+    Invalidate();
+}
+
+void TVirtualStringTree::UpdateSortArrow() {
+    if (!FHeader) return;
+    for (int i = 0; i < ColumnCount(); ++i) {
+        HDITEMW it{};
+        it.mask = HDI_FORMAT;
+        ::SendMessageW(FHeader, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&it));
+        it.fmt &= ~(HDF_SORTUP | HDF_SORTDOWN);
+        if (i == FModel.SortColumn()) it.fmt |= FModel.SortDirection() == sdAscending ? HDF_SORTUP : HDF_SORTDOWN;
+        ::SendMessageW(FHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&it));
+    }
+}
+
+int TVirtualStringTree::HeaderHeight() const { return FShowHeader && FHeader && !FColumns.empty() ? 20 : 0; }
+
+int TVirtualStringTree::VisibleRowCapacity() const {
+    return std::max(0, (ClientHeight() - HeaderHeight()) / std::max(1, FDefaultNodeHeight));
+}
+
+void TVirtualStringTree::LayoutHeader() {
+    if (!FHeader) return;
+    ::ShowWindow(FHeader, HeaderHeight() ? SW_SHOWNA : SW_HIDE);
+    int total = 0;
+    for (const TVTColumn& c : FColumns) total += c.width;
+    ::MoveWindow(FHeader, -FModel.OffsetX(), 0, std::max(total, ClientWidth()) + FModel.OffsetX(), HeaderHeight(), TRUE);
+}
+
+bool TVirtualStringTree::Safely(const std::function<void()>& f) {
+    try {
+        f();
+        return true;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        Trace(L"Tree: " + ExceptionText(e), 1);
+    } catch (...) {
+        Trace(L"Tree: unknown exception", 1);
+    }
+    ModelChanged();
+    return false;
+}
+
+bool TVirtualStringTree::Changed(std::uint64_t stamp, std::uint64_t gen) const {
+    return FModel.ChangeStamp() != stamp || FModel.Generation() != gen;
+}
+
+void TVirtualStringTree::ModelChanged() {
+    if (FModel.Generation() != FRemovals) {
+        // Nodes went away: none the view held may be used again.
+        FRemovals = FModel.Generation();
+        FFocused = nullptr;
+        FDragNode = nullptr;
+        FDragging = false;
+        if (FEdit) EndEditNode(false);
+    }
+    FSeenStamp = FModel.ChangeStamp();
+    UpdateScrollBar();
+    Invalidate();
+}
+
+void TVirtualStringTree::UpdateScrollBar() {
+    if (!FHandle) return;
+    SCROLLINFO si{sizeof(si)};
+    si.fMask = SIF_RANGE | SIF_PAGE | SIF_POS | SIF_DISABLENOSCROLL;
+    const std::int64_t rows = FModel.VisibleCount();
+    si.nMin = 0;
+    si.nMax = static_cast<int>(std::min<std::int64_t>(rows, INT32_MAX) - 1);
+    si.nPage = static_cast<UINT>(VisibleRowCapacity());
+    si.nPos = static_cast<int>(FModel.TopRow());
+    ::SetScrollInfo(FHandle, SB_VERT, &si, TRUE);
+    int total = 0;
+    for (const TVTColumn& c : FColumns) total += c.width;
+    SCROLLINFO sh{sizeof(sh)};
+    sh.fMask = SIF_RANGE | SIF_PAGE | SIF_POS;
+    sh.nMax = std::max(0, total - 1);
+    sh.nPage = static_cast<UINT>(std::max(0, ClientWidth()));
+    sh.nPos = FModel.OffsetX();
+    ::SetScrollInfo(FHandle, SB_HORZ, &sh, TRUE);
+}
+
+void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
+    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    FPaintedRows = 0;
+    const int top = HeaderHeight(), h = std::max(1, FDefaultNodeHeight);
+    const std::uint64_t stamp = FModel.ChangeStamp(), gen = FModel.Generation();
+    ::SetBkMode(dc, TRANSPARENT);
+    const bool focused = ::GetFocus() == FHandle;
+    const int columns = std::max(1, ColumnCount());
+    const bool ok = Safely([&] {
+        for (std::int64_t row = FModel.TopRow(); top + (row - FModel.TopRow()) * h < client.bottom; ++row) {
+            PVirtualNode node = FModel.NodeAtRow(row);
+            if (!node || FModel.Generation() != gen) break;
+            const int y = top + static_cast<int>(row - FModel.TopRow()) * h;
+            const bool selected = FModel.Selected(node);
+            int x = -FModel.OffsetX();
+            for (int col = 0; col < columns; ++col) {
+                const int w = FColumns.empty() ? client.right : FColumns[static_cast<std::size_t>(col)].width;
+                RECT cell{x, y, x + w, y + h};
+                int textLeft = x + 4;
+                if (col == 0) {
+                    const int level = static_cast<int>(node->Level());
+                    const int bx = x + level * FIndent + (FIndent - kButtonSize) / 2, by = y + (h - kButtonSize) / 2;
+                    const bool kids = FModel.HasChildren(node);
+                    if (FModel.Generation() != gen) return;
+                    if (kids) {
+                        RECT b{bx, by, bx + kButtonSize, by + kButtonSize};
+                        ::FrameRect(dc, &b, ::GetSysColorBrush(COLOR_GRAYTEXT));
+                        ::MoveToEx(dc, bx + 2, by + kButtonSize / 2, nullptr);
+                        ::LineTo(dc, bx + kButtonSize - 2, by + kButtonSize / 2);
+                        if (!FModel.Expanded(node)) {
+                            ::MoveToEx(dc, bx + kButtonSize / 2, by + 2, nullptr);
+                            ::LineTo(dc, bx + kButtonSize / 2, by + kButtonSize - 2);
+                        }
+                    }
+                    textLeft = x + (level + 1) * FIndent;
+                    const TCheckType ct = FModel.CheckType(node);
+                    if (FModel.Generation() != gen) return;
+                    if (ct != ctNone) {
+                        RECT c{textLeft, y + (h - kCheckSize) / 2, textLeft + kCheckSize, y + (h - kCheckSize) / 2 + kCheckSize};
+                        const TCheckState st = FModel.CheckState(node);
+                        UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
+                        if (st == csCheckedNormal) state |= DFCS_CHECKED;
+                        if (st == csMixedNormal) state |= DFCS_CHECKED | DFCS_INACTIVE;
+                        ::DrawFrameControl(dc, &c, DFC_BUTTON, state);
+                        textLeft += kCheckSize + 4;
+                    }
+                }
+                const std::wstring text = FModel.GetText(node, col);
+                if (FModel.Generation() != gen) return;
+                RECT tr{textLeft, y, std::min<LONG>(x + w, client.right) - 2, y + h};
+                if (selected && col == 0) {
+                    SIZE ext{};
+                    ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
+                    RECT sel{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1};
+                    ::FillRect(dc, &sel, ::GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+                }
+                ::SetTextColor(dc, ::GetSysColor(selected && col == 0 && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
+                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+                if (node == FFocused && col == 0 && focused) {
+                    RECT fr{textLeft - 2, y + 1, tr.right, y + h - 1};
+                    ::DrawFocusRect(dc, &fr);
+                }
+                (void)cell;
+                x += w;
+            }
+            ++FPaintedRows;
+        }
+    });
+    // A callback changed the tree (nodes removed, or rows moved by a node's first init):
+    // paint again from what it is now. A pass that inits nothing new changes nothing.
+    if (!ok || Changed(stamp, gen)) ModelChanged();
+    FSeenStamp = FModel.ChangeStamp();
+}
+
+TVTHitInfo TVirtualStringTree::GetHitTestInfoAt(int x, int y) {
+    TVTHitInfo hit;
+    if (y < HeaderHeight()) return hit;
+    const std::int64_t row = FModel.TopRow() + (y - HeaderHeight()) / std::max(1, FDefaultNodeHeight);
+    Safely([&] {
+        PVirtualNode node = FModel.NodeAtRow(row);
+        if (!node) return;
+        const int ax = x + FModel.OffsetX();
+        int left = 0;
+        hit.column = ColumnCount() ? ColumnCount() - 1 : 0;
+        for (int c = 0; c < ColumnCount(); ++c) {
+            if (ax < left + FColumns[static_cast<std::size_t>(c)].width) {
+                hit.column = c;
+                break;
+            }
+            left += FColumns[static_cast<std::size_t>(c)].width;
+        }
+        hit.node = node;
+        if (hit.column != 0) {
+            hit.part = hpLabel;
+            return;
+        }
+        const int level = static_cast<int>(node->Level());
+        const int indentEnd = (level + 1) * FIndent;
+        if (ax < level * FIndent) hit.part = hpIndent;
+        else if (ax < indentEnd) hit.part = FModel.HasChildren(node) ? hpButton : hpIndent;
+        else if (FModel.CheckType(node) != ctNone && ax < indentEnd + kCheckSize + 2) hit.part = hpCheck;
+        else hit.part = hpLabel;
+    });
+    if (FModel.Generation() != FRemovals) {
+        ModelChanged();
+        return TVTHitInfo{};
+    }
+    return hit;
+}
+
+void TVirtualStringTree::SetFocusedNode(PVirtualNode node) {
+    if (node == FFocused) return;
+    FFocused = node;
+    if (OnFocusChanged) Safely([&] { OnFocusChanged(*this, node); });
+    if (FModel.Generation() != FRemovals) ModelChanged();
+    Invalidate();
+}
+
+void TVirtualStringTree::ScrollIntoView(PVirtualNode node) {
+    Safely([&] {
+        for (PVirtualNode p = node ? node->Parent() : nullptr; p; p = p->Parent())
+            if (!FModel.Expanded(p)) FModel.Expand(p);
+        const std::int64_t row = FModel.RowOf(node);
+        if (row < 0) return;
+        const int cap = std::max(1, VisibleRowCapacity());
+        if (row < FModel.TopRow()) FModel.SetTopRow(row);
+        else if (row >= FModel.TopRow() + cap) FModel.SetTopRow(row - cap + 1);
+    });
+    ModelChanged();
+}
+
+void TVirtualStringTree::CellRect(PVirtualNode node, int column, RECT& r) {
+    const std::int64_t row = FModel.RowOf(node);
+    const int y = HeaderHeight() + static_cast<int>(row - FModel.TopRow()) * FDefaultNodeHeight;
+    int x = -FModel.OffsetX();
+    for (int c = 0; c < column; ++c) x += FColumns[static_cast<std::size_t>(c)].width;
+    int left = x;
+    if (column == 0) {
+        left += (static_cast<int>(node->Level()) + 1) * FIndent;
+        if (FModel.CheckType(node) != ctNone) left += kCheckSize + 4;
+    }
+    const int w = FColumns.empty() ? ClientWidth() : FColumns[static_cast<std::size_t>(column)].width;
+    r = RECT{left, y, x + w, y + FDefaultNodeHeight};
+}
+
+LRESULT CALLBACK VtvEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* tree = reinterpret_cast<TVirtualStringTree*>(ref);
+    switch (msg) {
+    case WM_GETDLGCODE:
+        return DLGC_WANTALLKEYS | ::DefSubclassProc(wnd, msg, wp, lp);
+    case WM_KEYDOWN:
+        if (wp == VK_RETURN || wp == VK_ESCAPE) {
+            GuardBoundary([] { return std::wstring(L"VtvEditProc"); }, [&] { tree->EndEditNode(wp == VK_RETURN); });
+            return 0;
+        }
+        break;
+    case WM_CHAR:
+        if (wp == L'\r' || wp == 27) return 0;
+        break;
+    case WM_KILLFOCUS:
+        if (tree->FEdit == wnd)
+            ::PostMessageW(::GetParent(wnd), WM_APP + 0x3A1, 0, reinterpret_cast<LPARAM>(wnd));
+        break;
+    case WM_NCDESTROY:
+        ::RemoveWindowSubclass(wnd, VtvEditProc, 1);
+        break;
+    }
+    return ::DefSubclassProc(wnd, msg, wp, lp);
+}
+
+bool TVirtualStringTree::EditNode(PVirtualNode node, int column) {
+    if (!node || !FHandle) return false;
+    if (FEdit) EndEditNode(true);
+    bool allowed = true;
+    if (OnEditing) Safely([&] { OnEditing(*this, node, column, allowed); });
+    if (FModel.Generation() != FRemovals) {
+        ModelChanged();
+        return false;
+    }
+    if (!allowed) return false;
+    ScrollIntoView(node);
+    if (FModel.Generation() != FRemovals) return false;
+    std::wstring text;
+    RECT r{};
+    if (!Safely([&] {
+            text = FModel.GetText(node, column);
+            CellRect(node, column, r);
+        }) ||
+        FModel.Generation() != FRemovals)
+        return false;
+    FEditNode = node;
+    FEditColumn = column;
+    FEdit = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_BORDER | ES_AUTOHSCROLL, r.left - 2,
+                              r.top, std::max<int>(40, r.right - r.left + 2), r.bottom - r.top, FHandle, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
+    ::SendMessageW(FEdit, WM_SETFONT, reinterpret_cast<WPARAM>(FFont->Handle()), TRUE);
+    ::SetWindowSubclass(FEdit, VtvEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+    ::SendMessageW(FEdit, EM_SETSEL, 0, -1);
+    ::SetFocus(FEdit);
+    return true;
+}
+
+void TVirtualStringTree::EndEditNode(bool accept) {
+    HWND edit = FEdit;
+    if (!edit) return;
+    FEdit = nullptr;
+    const int n = ::GetWindowTextLengthW(edit);
+    std::wstring text(static_cast<std::size_t>(n) + 1, L'\0');
+    ::GetWindowTextW(edit, text.data(), n + 1);
+    text.resize(static_cast<std::size_t>(n));
+    PVirtualNode node = FEditNode;
+    FEditNode = nullptr;
+    if (::GetFocus() == edit) ::SetFocus(FHandle);
+    ::DestroyWindow(edit);
+    if (accept && node && OnNewText && FModel.Generation() == FRemovals)
+        Safely([&] { OnNewText(*this, node, FEditColumn, text); });
+    ModelChanged();
+}
+
+void TVirtualStringTree::MouseDown(int x, int y, bool dbl) {
+    if (FEdit) EndEditNode(true);
+    if (CanFocus() && ::GetFocus() != FHandle) ::SetFocus(FHandle);
+    const TVTHitInfo hit = GetHitTestInfoAt(x, y);
+    if (!hit.node) return;
+    PVirtualNode node = hit.node;
+    Safely([&] {
+        if (hit.part == hpButton || (dbl && hit.part == hpLabel && FModel.HasChildren(node))) {
+            if (FModel.Expanded(node)) FModel.Collapse(node);
+            else FModel.Expand(node);
+            return;
+        }
+        if (hit.part == hpCheck) {
+            const TCheckState st = FModel.CheckState(node);
+            FModel.SetCheckState(node, st == csCheckedNormal ? csUncheckedNormal : csCheckedNormal);
+            return;
+        }
+        if (hit.part == hpLabel || hit.part == hpIndent) {
+            if (!(KeyShiftState().Contains(ssCtrl))) FModel.ClearSelection();
+            FModel.Select(node, !FModel.Selected(node) || !KeyShiftState().Contains(ssCtrl));
+        }
+    });
+    if (FModel.Generation() != FRemovals) {
+        ModelChanged();
+        return;
+    }
+    SetFocusedNode(node);
+    if (!FFocused) return;
+    if (hit.part == hpLabel && !dbl) {
+        FDragNode = node;
+        FDragStart = POINT{x, y};
+        FDragging = false;
+        ::SetCapture(FHandle);
+    }
+    ModelChanged();
+}
+
+void TVirtualStringTree::KeyDown(WORD key) {
+    PVirtualNode node = FFocused;
+    Safely([&] {
+        if (!node) node = FModel.GetFirstVisible();
+        if (!node) return;
+        PVirtualNode next = node;
+        const int page = std::max(1, VisibleRowCapacity());
+        const std::int64_t row = FModel.RowOf(node);
+        switch (key) {
+        case VK_UP: next = row > 0 ? FModel.NodeAtRow(row - 1) : node; break;
+        case VK_DOWN: next = FModel.NodeAtRow(row + 1); break;
+        case VK_PRIOR: next = FModel.NodeAtRow(std::max<std::int64_t>(0, row - page)); break;
+        case VK_NEXT: next = FModel.NodeAtRow(std::min<std::int64_t>(FModel.VisibleCount() - 1, row + page)); break;
+        case VK_HOME: next = FModel.NodeAtRow(0); break;
+        case VK_END: next = FModel.NodeAtRow(FModel.VisibleCount() - 1); break;
+        case VK_RIGHT:
+        case VK_ADD:
+            if (FModel.HasChildren(node) && !FModel.Expanded(node)) FModel.Expand(node);
+            else if (key == VK_RIGHT && FModel.Expanded(node) && FModel.ChildCount(node)) next = FModel.Child(node, 0);
+            break;
+        case VK_LEFT:
+        case VK_SUBTRACT:
+            if (FModel.Expanded(node)) FModel.Collapse(node);
+            else if (key == VK_LEFT && node->Parent()) next = node->Parent();
+            break;
+        case VK_SPACE:
+            if (FModel.CheckType(node) != ctNone)
+                FModel.SetCheckState(node, FModel.CheckState(node) == csCheckedNormal ? csUncheckedNormal : csCheckedNormal);
+            break;
+        case VK_F2: break;
+        default: return;
+        }
+        if (FModel.Generation() != FRemovals) return;
+        if (next && next != node) {
+            FModel.ClearSelection();
+            FModel.Select(next);
+            node = next;
+        }
+    });
+    if (FModel.Generation() != FRemovals) {
+        ModelChanged();
+        return;
+    }
+    if (node) {
+        SetFocusedNode(node);
+        if (FFocused) ScrollIntoView(FFocused);
+        if (key == VK_F2 && FFocused) EditNode(FFocused, 0);
+    }
+    ModelChanged();
+}
+
+void TVirtualStringTree::WndProc(TMessage& m) {
+    // The model may have changed from outside since the last message: nodes removed are
+    // dropped, moved rows repainted.
+    if (m.Msg != WM_PAINT && (FModel.Generation() != FRemovals || FModel.ChangeStamp() != FSeenStamp) &&
+        FModel.UpdateCount() == 0)
+        ModelChanged();
+    switch (m.Msg) {
+    case WM_GETDLGCODE:
+        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+        return;
+    case WM_SIZE:
+        TCustomControl::WndProc(m);
+        LayoutHeader();
+        Safely([&] { FModel.SetTopRow(FModel.TopRow()); });
+        UpdateScrollBar();
+        return;
+    case WM_SETFOCUS:
+    case WM_KILLFOCUS:
+        Invalidate();
+        break;
+    case WM_LBUTTONDOWN:
+    case WM_LBUTTONDBLCLK:
+        MouseDown(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)), m.Msg == WM_LBUTTONDBLCLK);
+        m.Result = 0;
+        return;
+    case WM_MOUSEMOVE:
+        if (FDragNode && (m.WParam & MK_LBUTTON) && !FDragging) {
+            const int x = static_cast<short>(LOWORD(m.LParam)), y = static_cast<short>(HIWORD(m.LParam));
+            if (std::abs(x - FDragStart.x) > kDragThreshold || std::abs(y - FDragStart.y) > kDragThreshold) FDragging = true;
+        }
+        break;
+    case WM_LBUTTONUP: {
+        PVirtualNode source = FDragNode;
+        const bool dragged = FDragging;
+        FDragNode = nullptr;
+        FDragging = false;
+        if (::GetCapture() == FHandle) ::ReleaseCapture();
+        if (dragged && source) {
+            const TVTHitInfo hit =
+                GetHitTestInfoAt(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
+            if (FModel.Generation() == FRemovals && hit.node != source && OnDragDrop)
+                Safely([&] { OnDragDrop(*this, source, hit.node); });
+            ModelChanged();
+        }
+        m.Result = 0;
+        return;
+    }
+    case WM_KEYDOWN:
+        TCustomControl::WndProc(m);   // OnKeyDown first
+        if (m.WParam) KeyDown(static_cast<WORD>(m.WParam));
+        return;
+    case WM_VSCROLL: {
+        SCROLLINFO si{sizeof(si)};
+        si.fMask = SIF_ALL;
+        ::GetScrollInfo(FHandle, SB_VERT, &si);
+        std::int64_t top = FModel.TopRow();
+        const int page = std::max(1, VisibleRowCapacity());
+        switch (LOWORD(m.WParam)) {
+        case SB_LINEUP: --top; break;
+        case SB_LINEDOWN: ++top; break;
+        case SB_PAGEUP: top -= page; break;
+        case SB_PAGEDOWN: top += page; break;
+        case SB_THUMBTRACK:
+        case SB_THUMBPOSITION: top = LOWORD(m.WParam) == SB_THUMBTRACK ? si.nTrackPos : HIWORD(m.WParam); break;
+        case SB_TOP: top = 0; break;
+        case SB_BOTTOM: top = FModel.VisibleCount(); break;
+        }
+        Safely([&] { FModel.SetTopRow(std::max<std::int64_t>(0, std::min(top, FModel.VisibleCount() - page))); });
+        ModelChanged();
+        m.Result = 0;
+        return;
+    }
+    case WM_HSCROLL: {
+        SCROLLINFO si{sizeof(si)};
+        si.fMask = SIF_ALL;
+        ::GetScrollInfo(FHandle, SB_HORZ, &si);
+        int x = FModel.OffsetX();
+        switch (LOWORD(m.WParam)) {
+        case SB_LINELEFT: x -= 16; break;
+        case SB_LINERIGHT: x += 16; break;
+        case SB_PAGELEFT: x -= ClientWidth(); break;
+        case SB_PAGERIGHT: x += ClientWidth(); break;
+        case SB_THUMBTRACK: x = si.nTrackPos; break;
+        case SB_THUMBPOSITION: x = HIWORD(m.WParam); break;
+        }
+        x = std::max(0, std::min<int>(x, si.nMax - static_cast<int>(si.nPage) + 1));
+        FModel.SetOffsetX(x);
+        LayoutHeader();
+        ModelChanged();
+        m.Result = 0;
+        return;
+    }
+    case WM_MOUSEWHEEL: {
+        const int delta = static_cast<short>(HIWORD(m.WParam));
+        Safely([&] { FModel.SetTopRow(std::max<std::int64_t>(0, FModel.TopRow() - delta / WHEEL_DELTA * 3)); });
+        ModelChanged();
+        m.Result = 0;
+        return;
+    }
+    case WM_NOTIFY: {
+        auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+        if (hdr->hwndFrom == FHeader && FHeader) {
+            auto* nm = reinterpret_cast<NMHEADERW*>(m.LParam);
+            if (hdr->code == HDN_ITEMCLICKW || hdr->code == HDN_ITEMCLICKA) {
+                const int col = nm->iItem;
+                if (OnHeaderClick) {
+                    Safely([&] { OnHeaderClick(*this, col); });
+                } else {
+                    const TSortDirection dir = FModel.SortColumn() == col && FModel.SortDirection() == sdAscending
+                                                   ? sdDescending
+                                                   : sdAscending;
+                    Safely([&] { FModel.SortTree(col, dir); });
+                }
+                UpdateSortArrow();
+                ModelChanged();
+            } else if (hdr->code == HDN_ITEMCHANGEDW || hdr->code == HDN_ITEMCHANGEDA || hdr->code == HDN_TRACKW) {
+                if (nm->pitem && (nm->pitem->mask & HDI_WIDTH) && nm->iItem >= 0 && nm->iItem < ColumnCount()) {
+                    FColumns[static_cast<std::size_t>(nm->iItem)].width = nm->pitem->cxy;
+                    UpdateScrollBar();
+                    Invalidate();
+                }
+            }
+            m.Result = 0;
+            return;
+        }
+        break;
+    }
+    }
+    if (m.Msg == WM_APP + 0x3A1) {
+        // The editor lost the focus: take its text.
+        if (FEdit && reinterpret_cast<HWND>(m.LParam) == FEdit && ::GetFocus() != FEdit) EndEditNode(true);
+        return;
+    }
+    TCustomControl::WndProc(m);
+}
+
+// ---- the product's trees
+
+QV_IMPLEMENT_CLASS(TMyVirtualStringTree);
+void TMyVirtualStringTree::DefineProps(TClassBuilder<TMyVirtualStringTree>&) {}
+
+TMyVirtualStringTree::~TMyVirtualStringTree() {
+    delete subCls;
+    subCls = nullptr;
+}
+
+void TMyVirtualStringTree::CreateHandle() {
+    TVirtualStringTree::CreateHandle();
+    delete subCls;
+    subCls = new TPanSubClass(FHandle);
+}

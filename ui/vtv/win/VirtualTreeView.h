@@ -1,0 +1,121 @@
+// The window of the virtual tree: an owner-data control over a TVirtualTree model with a
+// header (column widths, sort arrow), painting only the rows in view, hit tests, expand
+// buttons, check boxes, selection, keys, an in-place editor and dragging nodes onto nodes.
+// Callbacks may clear the model or throw an abort: the view stops the pass it was in, keeps
+// no node it had before, and repaints from the model as it is.
+#pragma once
+#include "ui/vcl/win/Vcl.h"
+#include "ui/vtv/VirtualTree.h"
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+class TPanSubClass;
+
+struct TVTColumn {
+    std::wstring text;
+    int width = 100;
+};
+
+enum TVTHitPart { hpNowhere, hpIndent, hpButton, hpCheck, hpLabel, hpRight };
+struct TVTHitInfo {
+    PVirtualNode node = nullptr;
+    int column = -1;
+    TVTHitPart part = hpNowhere;
+};
+
+class TVirtualStringTree : public TCustomControl {
+    QV_CLASS(TVirtualStringTree, TCustomControl)
+public:
+    explicit TVirtualStringTree(TComponent* owner);
+    ~TVirtualStringTree() override;
+    bool DefaultTabStop() const override { return true; }
+    TColor DefaultColor() const override { return clWindow; }
+
+    TVirtualTree& Model() { return FModel; }
+    void AddColumn(const std::wstring& text, int width);
+    int ColumnCount() const { return static_cast<int>(FColumns.size()); }
+    int ColumnWidth(int i) const { return FColumns.at(static_cast<std::size_t>(i)).width; }
+    void SetColumnWidth(int i, int width);
+    // The header's arrow follows the model's sort column and direction.
+    void UpdateSortArrow();
+
+    int FDefaultNodeHeight = 18;
+    int FIndent = 18;
+    bool FShowHeader = true;
+    int HeaderHeight() const;
+    int VisibleRowCapacity() const;      // whole rows that fit under the header
+
+    // Client coordinates.
+    TVTHitInfo GetHitTestInfoAt(int x, int y);
+    PVirtualNode FocusedNode() const { return FFocused; }
+    void SetFocusedNode(PVirtualNode node);
+    void ScrollIntoView(PVirtualNode node);
+
+    // The in-place editor over a node's cell; Enter takes the text (OnNewText), Esc drops it.
+    bool EditNode(PVirtualNode node, int column);
+    bool IsEditing() const { return FEdit != nullptr; }
+    HWND EditorHandle() const { return FEdit; }
+    void EndEditNode(bool accept);
+
+    // Rows the last paint asked texts for (only the rows in view are painted).
+    int PaintedRows() const { return FPaintedRows; }
+
+    std::function<void(TVirtualStringTree&, PVirtualNode node, int column, bool& allowed)> OnEditing;
+    std::function<void(TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text)> OnNewText;
+    // A node dragged onto another (target nullptr: below the last row).
+    std::function<void(TVirtualStringTree&, PVirtualNode source, PVirtualNode target)> OnDragDrop;
+    // A header click; without a handler the model sorts by the column, a second click the other way.
+    std::function<void(TVirtualStringTree&, int column)> OnHeaderClick;
+    std::function<void(TVirtualStringTree&, PVirtualNode node)> OnFocusChanged;
+
+    void WndProc(TMessage& m) override;
+
+protected:
+    void CreateParams(TCreateParams& p) override;
+    void CreateWnd() override;
+    void Paint(HDC dc, const RECT& client) override;
+    void HandleDestroyed() override;
+
+private:
+    void UpdateScrollBar();
+    void LayoutHeader();
+    void MouseDown(int x, int y, bool dbl);
+    void KeyDown(WORD key);
+    void CellRect(PVirtualNode node, int column, RECT& r);
+    bool Changed(std::uint64_t stamp, std::uint64_t gen) const;
+    void ModelChanged();
+    // Runs a model call that may call back; false when it threw (the abort is swallowed).
+    bool Safely(const std::function<void()>& f);
+
+    TVirtualTree FModel;
+    std::vector<TVTColumn> FColumns;
+    HWND FHeader = nullptr;
+    HWND FEdit = nullptr;
+    PVirtualNode FEditNode = nullptr;
+    int FEditColumn = 0;
+    PVirtualNode FFocused = nullptr;
+    PVirtualNode FDragNode = nullptr;
+    POINT FDragStart{};
+    bool FDragging = false;
+    int FPaintedRows = 0;
+    std::uint64_t FRemovals = 0;       // counts the model's removals the view has seen
+    std::uint64_t FSeenStamp = 0;      // the model's change stamp the view shows
+    friend LRESULT CALLBACK VtvEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
+};
+
+// The product's trees: the window also carries the pane registration ("Subclass.Pan"),
+// made again whenever the window is.
+class TMyVirtualStringTree : public TVirtualStringTree {
+    QV_CLASS(TMyVirtualStringTree, TVirtualStringTree)
+public:
+    explicit TMyVirtualStringTree(TComponent* owner) : TVirtualStringTree(owner) {}
+    ~TMyVirtualStringTree() override;
+    TPanSubClass* SubCls() const { return subCls; }
+protected:
+    void CreateHandle() override;
+private:
+    TPanSubClass* subCls = nullptr;
+};
