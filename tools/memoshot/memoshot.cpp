@@ -1,17 +1,21 @@
 // Renders a syntax memo holding an SQL script into a PNG, to look at it as a user would:
 //   memoshot OUT.png [SCRIPT.sql [dialect-number]]
 //   memoshot OUT.png --menu      (the memo with its context menu open, from the screen)
+//   memoshot OUT.png --find | --replace   (the find or replace dialog, frame included)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "ui/synedit/Utf16Index.h"
 #include "ui/synedit/win/EditorMenu.h"
+#include "ui/synedit/win/MemoSearch.h"
+#include "ui/vcl/win/Forms.h"
 #include "ui/synedit/win/SynMemo.h"
 
 namespace {
@@ -62,12 +66,54 @@ void CALLBACK ShootMenu(HWND, UINT, UINT_PTR id, DWORD) {
   ::EndMenu();
 }
 
+void Pump() {
+  for (int i = 0; i < 20; ++i) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(20);
+  }
+}
+
+// The dialog as the screen shows it, frame included.
+int ShootSearchForm(const wchar_t* out, bool replace) {
+  TSearchOptions& last = LastMemoSearch();
+  last.text = L"customer_id";
+  last.wholeWord = true;
+  std::unique_ptr<TForm> form(CreateMemoSearchForm(replace));
+  form->Show();
+  Pump();
+  RECT r;
+  ::GetWindowRect(form->Handle(), &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  ::SelectObject(dc, bmp);
+  ::BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  const int rc = SavePng(bmp, out) ? 0 : 1;
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
+  return rc;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) { std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr); return 2; }
   std::string text = kSample;
   const bool menuShot = argc >= 3 && std::wstring(argv[2]) == L"--menu";
+  if (argc >= 3 && (std::wstring(argv[2]) == L"--find" || std::wstring(argv[2]) == L"--replace")) {
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &in, nullptr);
+    const int rc = ShootSearchForm(argv[1], std::wstring(argv[2]) == L"--replace");
+    Gdiplus::GdiplusShutdown(token);
+    return rc;
+  }
   if (argc >= 3 && !menuShot) {
     std::ifstream f(argv[2], std::ios::binary);
     std::stringstream ss;
