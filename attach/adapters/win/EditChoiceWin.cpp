@@ -7,8 +7,11 @@
 #include <atomic>
 #include <string>
 
+#include "attach/adapters/win/AccessEC.h"
+#include "attach/adapters/win/DimensionEC.h"
 #include "attach/adapters/win/StandardEC.h"
 #include "attach/adapters/win/StyledTextEC.h"
+#include "attach/adapters/win/WeditEC.h"
 
 namespace {
 
@@ -65,6 +68,12 @@ TEditCtrl* Factory(TEditCode code, TWndHandle wnd, void* wndProc, bool clone) {
   switch (EditClassOfCode(code)) {
     case TEditClass::Standard: return new TStandardEC(wnd, wndProc, clone);
     case TEditClass::StyledText: return new TStyledTextEC(wnd, wndProc, clone);
+    case TEditClass::Wedit: return new TWeditEC(wnd, wndProc, clone);
+    case TEditClass::Ultra: return new TUltraEC(wnd, wndProc, clone);
+    case TEditClass::Access: return new TAccessEC(wnd, wndProc, clone);
+    case TEditClass::Linear: return new TLinearEC(wnd, wndProc, clone);
+    case TEditClass::Dimension: return new TDimensionEC(wnd, wndProc, clone);
+    case TEditClass::LEdit: return new TLEditEC(wnd, wndProc, clone);
     default: return nullptr;  // the adapters of the other host controls are not built yet
   }
 }
