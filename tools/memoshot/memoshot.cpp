@@ -2,6 +2,7 @@
 //   memoshot OUT.png [SCRIPT.sql [dialect-number]]
 //   memoshot OUT.png --menu      (the memo with its context menu open, from the screen)
 //   memoshot OUT.png --find | --replace   (the find or replace dialog, frame included)
+//   memoshot OUT.png --frame     (the embeddable editor inside a host window, gutter and margin on)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -13,8 +14,10 @@
 #include <string>
 
 #include "ui/synedit/Utf16Index.h"
+#include "attach/frame/win/EditorFrm.h"
 #include "ui/synedit/win/EditorMenu.h"
 #include "ui/synedit/win/MemoSearch.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/synedit/win/SynMemo.h"
 
@@ -100,12 +103,55 @@ int ShootSearchForm(const wchar_t* out, bool replace) {
   return rc;
 }
 
+// The embeddable editor as a host shows it: its window's client area from the screen.
+int ShootFrame(const wchar_t* out, const std::string& text) {
+  HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 720,
+                                260, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  IqvEditorControl* ed = CreateEditorFrame(host);
+  if (!ed) return 1;
+  const std::u16string w = synedit::Utf8ToUtf16(text);
+  BSTR b = ::SysAllocStringLen(reinterpret_cast<const wchar_t*>(w.data()), UINT(w.size()));
+  ed->SetText(b);
+  ::SysFreeString(b);
+  ed->SetGutterVisible(VARIANT_TRUE);
+  ed->SetRightMarginVisible(VARIANT_TRUE);
+  ed->SetCaretPos(40);
+  HWND memo = ::GetWindow(::GetWindow(host, GW_CHILD), GW_CHILD);
+  SharedRes().SetMemoLexer(memo, dbSqlServer);
+  ::SetFocus(memo);
+  Pump();
+  RECT r;
+  ::GetClientRect(host, &r);
+  POINT o{0, 0};
+  ::ClientToScreen(host, &o);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+  ::SelectObject(dc, bmp);
+  ::BitBlt(dc, 0, 0, r.right, r.bottom, screen, o.x, o.y, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  const int rc = SavePng(bmp, out) ? 0 : 1;
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
+  ed->Release();
+  ::DestroyWindow(host);
+  return rc;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) { std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr); return 2; }
   std::string text = kSample;
   const bool menuShot = argc >= 3 && std::wstring(argv[2]) == L"--menu";
+  if (argc >= 3 && std::wstring(argv[2]) == L"--frame") {
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &in, nullptr);
+    const int rc = ShootFrame(argv[1], text);
+    Gdiplus::GdiplusShutdown(token);
+    return rc;
+  }
   if (argc >= 3 && (std::wstring(argv[2]) == L"--find" || std::wstring(argv[2]) == L"--replace")) {
     Gdiplus::GdiplusStartupInput in;
     ULONG_PTR token = 0;
