@@ -680,6 +680,30 @@ bool TEditCtrl::OffsetTokenL(TEditToken& token, int delim) {
   return ScanTokenL(token, delim);
 }
 
+bool TEditCtrl::ColumnTokenL(TEditToken& token, int delim) {
+  if (token.pos.sLine != line.pos.sLine) GetLine(&token.pos);
+  if (token.pos.sPos < 0) {
+    if (token.pos.sLine <= 0) return false;
+    token.pos.sLine -= 1;
+    token.pos.eLine = token.pos.sLine;
+    GetLine(&token.pos);
+    token.pos.sPos = token.pos.ePos = line.len;
+  }
+  return ScanTokenL(token, delim);
+}
+
+bool TEditCtrl::ColumnTokenR(TEditToken& token, int delim) {
+  if (token.pos.sLine != line.pos.sLine) GetLine(&token.pos);
+  if (token.pos.sPos > line.pos.ePos) {
+    if (isOneLine || token.pos.sLine >= GetLineCount() - 1) return false;
+    token.pos.sLine += 1;
+    token.pos.eLine = token.pos.sLine;
+    token.pos.sPos = token.pos.ePos = 0;
+    GetLine(&token.pos);
+  }
+  return ScanTokenR(token, delim);
+}
+
 bool TEditCtrl::OffsetTokenR(TEditToken& token, int delim) {
   if (token.pos.sPos < 0) return false;
   if (token.pos.sLine != line.pos.sLine) GetLine(&token.pos);

@@ -196,6 +196,10 @@ protected:
   // The line loading of offset adapters around the base scanners.
   bool OffsetTokenL(TEditToken& token, int delim);
   bool OffsetTokenR(TEditToken& token, int delim);
+  // The line loading of column adapters (positions are columns of token.pos.sLine): left of
+  // column 0 is the previous line's end, right of a line's end the next line's start.
+  bool ColumnTokenL(TEditToken& token, int delim);
+  bool ColumnTokenR(TEditToken& token, int delim);
 };
 
 // Standalone helpers shared by the formatter, the completion manager and others.

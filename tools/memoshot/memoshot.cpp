@@ -1,17 +1,24 @@
 // Renders a syntax memo holding an SQL script into a PNG, to look at it as a user would:
 //   memoshot OUT.png [SCRIPT.sql [dialect-number]]
 //   memoshot OUT.png --menu      (the memo with its context menu open, from the screen)
+//   memoshot OUT.png --find | --replace   (the find or replace dialog, frame included)
+//   memoshot OUT.png --frame     (the embeddable editor inside a host window, gutter and margin on)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
 
 #include <cstdio>
 #include <fstream>
+#include <memory>
 #include <sstream>
 #include <string>
 
 #include "ui/synedit/Utf16Index.h"
+#include "attach/frame/win/EditorFrm.h"
 #include "ui/synedit/win/EditorMenu.h"
+#include "ui/synedit/win/MemoSearch.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/vcl/win/Forms.h"
 #include "ui/synedit/win/SynMemo.h"
 
 namespace {
@@ -62,12 +69,97 @@ void CALLBACK ShootMenu(HWND, UINT, UINT_PTR id, DWORD) {
   ::EndMenu();
 }
 
+void Pump() {
+  for (int i = 0; i < 20; ++i) {
+    MSG msg;
+    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+      ::TranslateMessage(&msg);
+      ::DispatchMessageW(&msg);
+    }
+    ::Sleep(20);
+  }
+}
+
+// The dialog as the screen shows it, frame included.
+int ShootSearchForm(const wchar_t* out, bool replace) {
+  TSearchOptions& last = LastMemoSearch();
+  last.text = L"customer_id";
+  last.wholeWord = true;
+  std::unique_ptr<TForm> form(CreateMemoSearchForm(replace));
+  form->Show();
+  Pump();
+  RECT r;
+  ::GetWindowRect(form->Handle(), &r);
+  const int w = r.right - r.left, h = r.bottom - r.top;
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+  ::SelectObject(dc, bmp);
+  ::BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  const int rc = SavePng(bmp, out) ? 0 : 1;
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
+  return rc;
+}
+
+// The embeddable editor as a host shows it: its window's client area from the screen.
+int ShootFrame(const wchar_t* out, const std::string& text) {
+  HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 720,
+                                260, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  IqvEditorControl* ed = CreateEditorFrame(host);
+  if (!ed) return 1;
+  const std::u16string w = synedit::Utf8ToUtf16(text);
+  BSTR b = ::SysAllocStringLen(reinterpret_cast<const wchar_t*>(w.data()), UINT(w.size()));
+  ed->SetText(b);
+  ::SysFreeString(b);
+  ed->SetGutterVisible(VARIANT_TRUE);
+  ed->SetRightMarginVisible(VARIANT_TRUE);
+  ed->SetCaretPos(40);
+  HWND memo = ::GetWindow(::GetWindow(host, GW_CHILD), GW_CHILD);
+  SharedRes().SetMemoLexer(memo, dbSqlServer);
+  ::SetFocus(memo);
+  Pump();
+  RECT r;
+  ::GetClientRect(host, &r);
+  POINT o{0, 0};
+  ::ClientToScreen(host, &o);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+  ::SelectObject(dc, bmp);
+  ::BitBlt(dc, 0, 0, r.right, r.bottom, screen, o.x, o.y, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  const int rc = SavePng(bmp, out) ? 0 : 1;
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
+  ed->Release();
+  ::DestroyWindow(host);
+  return rc;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) { std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr); return 2; }
   std::string text = kSample;
   const bool menuShot = argc >= 3 && std::wstring(argv[2]) == L"--menu";
+  if (argc >= 3 && std::wstring(argv[2]) == L"--frame") {
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &in, nullptr);
+    const int rc = ShootFrame(argv[1], text);
+    Gdiplus::GdiplusShutdown(token);
+    return rc;
+  }
+  if (argc >= 3 && (std::wstring(argv[2]) == L"--find" || std::wstring(argv[2]) == L"--replace")) {
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &in, nullptr);
+    const int rc = ShootSearchForm(argv[1], std::wstring(argv[2]) == L"--replace");
+    Gdiplus::GdiplusShutdown(token);
+    return rc;
+  }
   if (argc >= 3 && !menuShot) {
     std::ifstream f(argv[2], std::ios::binary);
     std::stringstream ss;

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 #include <vector>
-#include "foundation/prefs/PrefTypes.h"
+#include "foundation/Kinds.h"
 #include "ui/synedit/Utf16Index.h"
 
 // Style numbers of the SQL lexers; SqlStyleName gives each its user-visible name.

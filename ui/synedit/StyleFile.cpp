@@ -1,8 +1,7 @@
 #include "ui/synedit/StyleFile.h"
 
-#include <fstream>
-#include <sstream>
 #include "foundation/MySysUtils.h"
+#include "ui/synedit/SettingsFile.h"
 #include "ui/synedit/SqlLexer.h"
 
 namespace {
@@ -120,28 +119,26 @@ std::string TStyleSet::Format() const {
 }
 
 void TStyleSet::LoadFile(const std::filesystem::path& file) {
-  std::ifstream f(file, std::ios::binary);
-  if (!f) throw EStyleFile("style file '" + file.string() + "' cannot be read");
-  std::stringstream ss;
-  ss << f.rdbuf();
-  std::string text = ss.str();
-  if (text.rfind("\xEF\xBB\xBF", 0) == 0) text.erase(0, 3);
+  std::string text;
+  if (!synedit::ReadSettingsFile(file, text)) throw EStyleFile("style file '" + file.string() + "' cannot be read");
   *this = Parse(text);  // only a complete parse replaces the set
 }
 
 void TStyleSet::SaveFile(const std::filesystem::path& file) const {
-  std::filesystem::path tmp = file;
-  tmp += ".tmp";
-  {
-    std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-    const std::string text = Format();
-    if (!f.write(text.data(), std::streamsize(text.size())) || !f.flush())
-      throw EStyleFile("style file '" + tmp.string() + "' cannot be written");
-  }
-  std::error_code ec;
-  std::filesystem::rename(tmp, file, ec);
-  if (ec) {
-    std::filesystem::remove(tmp, ec);
-    throw EStyleFile("style file '" + file.string() + "' cannot be replaced");
-  }
+  const std::string failed = synedit::ReplaceSettingsFile(file, Format());
+  if (!failed.empty()) throw EStyleFile("style file " + failed);
+}
+
+TStyleSet DesignSqlStyles() {
+  struct TLook { int style; uint32_t fore; bool bold; uint32_t back = 0xFFFFFF; };
+  static const TLook looks[] = {
+      {ssComment, 0x008000, false},      {ssSymbol, 0x000000, false},  {ssNumber, 0x800080, false},
+      {ssString, 0xA31515, false},       {ssIdentifier, 0x000000, false}, {ssKeyword, 0x0000FF, true},
+      {ssFunction, 0xFF00FF, false},     {ssSystemObject, 0x008080, false}, {ssType, 0x0000A0, false},
+      {ssOperator, 0x808080, true},      {ssVariable, 0x804000, false}, {ssDelimiter, 0xFF0000, true},
+      {ssInvalid, 0xFF0000, false},      {ssMarkedBlock, 0xFFFFFF, false, 0x316AC5},
+  };
+  TStyleSet set;
+  for (const TLook& l : looks) set.Put({SqlStyleName(l.style), l.fore, l.back, l.bold, false, L"", 0});
+  return set;
 }

@@ -47,3 +47,7 @@ public:
 private:
   std::vector<TStyleLook> FStyles;
 };
+
+// The styles every SQL lexer has before the user's file is loaded (the T-SQL lexer's look):
+// one entry per named style of SqlStyleName, "Marked block" included.
+TStyleSet DesignSqlStyles();

@@ -11,8 +11,11 @@
 #include "attach/adapters/win/AseCtrl.h"
 #include "attach/adapters/win/EditCtrlInc.h"
 #include "attach/adapters/win/EditJava.h"
+#include "attach/adapters/win/AccessEC.h"
+#include "attach/adapters/win/DimensionEC.h"
 #include "attach/adapters/win/StandardEC.h"
 #include "attach/adapters/win/StyledTextEC.h"
+#include "attach/adapters/win/WeditEC.h"
 
 namespace {
 
@@ -76,6 +79,12 @@ TEditCtrl* Factory(TEditCode code, TWndHandle wnd, void* wndProc, bool clone) {
     case TEditClass::Standard: return new TStandardEC(wnd, wndProc, clone);
     case TEditClass::StyledText: return new TStyledTextEC(wnd, wndProc, clone);
     case TEditClass::SrcView: return new TSrcViewEC(wnd, wndProc, clone);
+    case TEditClass::Wedit: return new TWeditEC(wnd, wndProc, clone);
+    case TEditClass::Ultra: return new TUltraEC(wnd, wndProc, clone);
+    case TEditClass::Access: return new TAccessEC(wnd, wndProc, clone);
+    case TEditClass::Linear: return new TLinearEC(wnd, wndProc, clone);
+    case TEditClass::Dimension: return new TDimensionEC(wnd, wndProc, clone);
+    case TEditClass::LEdit: return new TLEditEC(wnd, wndProc, clone);
     default: return nullptr;  // the adapters of the other host controls are not built yet
   }
 }

@@ -26,8 +26,10 @@ bool EqualsText(const std::wstring& s, const wchar_t* t) {
   return ::CompareStringOrdinal(s.c_str(), int(s.size()), t, -1, TRUE) == CSTR_EQUAL;
 }
 
+}  // namespace
+
 // File version of the host executable as major * 100 + minor; 0 when unknown.
-int HostVersion() {
+int HostFileVersion() {
   wchar_t path[MAX_PATH] = {};
   if (!::GetModuleFileNameW(nullptr, path, MAX_PATH)) return 0;
   DWORD dummy = 0, size = ::GetFileVersionInfoSizeW(path, &dummy);
@@ -40,7 +42,6 @@ int HostVersion() {
   return int(HIWORD(fi->dwFileVersionMS)) * 100 + int(LOWORD(fi->dwFileVersionMS));
 }
 
-}  // namespace
 
 TStandardEC::TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone) : TEditCtrl(_wnd, _wndProc, clone) {
   InstallWin32EditAdapters();
@@ -64,7 +65,7 @@ TStandardEC::TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone) : TEditCtr
     code = ecSynMemo;
     eolPos = 0;
     if (EqualsText(cls, L"TToadSyntaxMemo")) isRich = true;
-    if (EqualsText(cls, L"TAdvToadSyntaxMemo") && HostVersion() < 1000) isAdvToad = true;
+    if (EqualsText(cls, L"TAdvToadSyntaxMemo") && HostFileVersion() < 1000) isAdvToad = true;
     if (WndProc(0x1977, 0, 0) == 1) {
       code = ecSynMemoQV;
       isRichTxt = true;

@@ -36,3 +36,6 @@ public:
   using TEditCtrl::SetCurSel;
   using TEditCtrl::PutText;
 };
+
+// File version of the host executable as major * 100 + minor; 0 when it has none.
+int HostFileVersion();

@@ -3,49 +3,52 @@
 
 #include <vector>
 
+#include "Scintilla.h"
+#include "ui/synedit/KeyMap.h"
+#include "ui/synedit/win/MemoCommands.h"
 #include "ui/vcl/win/Menus.h"
 
 namespace {
 
-enum : UINT {
-  SCI_SELECTALL = 2013, SCI_REDO = 2011, SCI_CANREDO = 2016, SCI_CANPASTE = 2173, SCI_GETREADONLY = 2140,
-  SCI_SETVIEWWS = 2021, SCI_GETVIEWWS = 2020, SCI_SETVIEWEOL = 2356, SCI_SETWRAPMODE = 2268, SCI_GETWRAPMODE = 2269,
-  SCI_TAB = 2327, SCI_BACKTAB = 2328, SCI_GETSELECTIONEMPTY = 2650
-};
 
 const wchar_t* kProp = L"QvEditorMenuProc";
 const wchar_t* kMenuProp = L"QvEditorMenu";
 
-struct TItemDef {
-  const wchar_t* caption;
-  void (*run)(HWND memo);
-};
-
 LRESULT Sci(HWND w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessageW(w, m, wp, lp); }
 
+// An item runs one of the memo's own commands, or a view toggle of its own.
+struct TItemDef {
+  const wchar_t* caption;
+  int command;
+  void (*toggle)(HWND memo);
+  bool (*checked)(HWND memo);
+};
+
 const TItemDef kItems[] = {
-    {L"Copy", [](HWND w) { Sci(w, WM_COPY); }},
-    {L"Cut", [](HWND w) { Sci(w, WM_CUT); }},
-    {L"Paste", [](HWND w) { Sci(w, WM_PASTE); }},
-    {L"Delete", [](HWND w) { Sci(w, WM_CLEAR); }},
-    {L"Select All", [](HWND w) { Sci(w, SCI_SELECTALL); }},
-    {L"-", nullptr},
-    {L"Undo", [](HWND w) { Sci(w, EM_UNDO); }},
-    {L"Redo", [](HWND w) { Sci(w, SCI_REDO); }},
-    {L"-", nullptr},
-    {L"Indent", [](HWND w) { Sci(w, SCI_TAB); }},
-    {L"Unindent", [](HWND w) { Sci(w, SCI_BACKTAB); }},
-    {L"-", nullptr},
-    {L"Find", nullptr},     // the find and replace dialogs are not built yet: shown disabled
-    {L"Replace", nullptr},
-    {L"-", nullptr},
-    {L"Show Control Characters",
+    {L"Copy", ecCopy, nullptr, nullptr},
+    {L"Cut", ecCut, nullptr, nullptr},
+    {L"Paste", ecPaste, nullptr, nullptr},
+    {L"Delete", ecDeleteChar, nullptr, nullptr},
+    {L"Select All", ecSelectAll, nullptr, nullptr},
+    {L"-", ecNoCommand, nullptr, nullptr},
+    {L"Undo", ecUndo, nullptr, nullptr},
+    {L"Redo", ecRedo, nullptr, nullptr},
+    {L"-", ecNoCommand, nullptr, nullptr},
+    {L"Indent", ecIndent, nullptr, nullptr},
+    {L"Unindent", ecUnindent, nullptr, nullptr},
+    {L"-", ecNoCommand, nullptr, nullptr},
+    {L"Find", ecFind, nullptr, nullptr},
+    {L"Replace", ecReplace, nullptr, nullptr},
+    {L"-", ecNoCommand, nullptr, nullptr},
+    {L"Show Control Characters", ecNoCommand,
      [](HWND w) {
        WPARAM on = Sci(w, SCI_GETVIEWWS) ? 0 : 1;
        Sci(w, SCI_SETVIEWWS, on);
        Sci(w, SCI_SETVIEWEOL, on);
-     }},
-    {L"Word Wrap", [](HWND w) { Sci(w, SCI_SETWRAPMODE, Sci(w, SCI_GETWRAPMODE) ? 0 : 1); }},
+     },
+     [](HWND w) { return Sci(w, SCI_GETVIEWWS) != 0; }},
+    {L"Word Wrap", ecNoCommand, [](HWND w) { Sci(w, SCI_SETWRAPMODE, Sci(w, SCI_GETWRAPMODE) ? 0 : 1); },
+     [](HWND w) { return Sci(w, SCI_GETWRAPMODE) != 0; }},
 };
 
 LRESULT CALLBACK MemoProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -77,10 +80,12 @@ TEditorMenu::TEditorMenu() : FMenu(std::make_unique<TPopupMenu>(nullptr)) {
   for (const TItemDef& d : kItems) {
     auto* item = new TMenuItem(FMenu.get());
     item->FCaption = d.caption;
-    if (d.run) {
-      auto run = d.run;
-      item->OnClick = [this, run](TObject*) {
-        if (FTarget && ::IsWindow(FTarget)) run(FTarget);
+    const TItemDef* def = &d;
+    if (d.command != ecNoCommand || d.toggle) {
+      item->OnClick = [this, def](TObject*) {
+        if (!FTarget || !::IsWindow(FTarget)) return;
+        if (def->toggle) def->toggle(FTarget);
+        else ExecMemoCommand(FTarget, def->command);
       };
     }
     FMenu->Items()->Add(item);
@@ -129,26 +134,17 @@ TMenuItem* TEditorMenu::Item(const std::wstring& caption) const {
 
 void TEditorMenu::Update() {
   HWND w = FTarget && ::IsWindow(FTarget) ? FTarget : nullptr;
-  bool sel = w && !Sci(w, SCI_GETSELECTIONEMPTY);
-  bool writable = w && !Sci(w, SCI_GETREADONLY);
-  auto set = [&](const wchar_t* caption, bool on) {
-    if (TMenuItem* it = Item(caption)) it->FEnabled = on;
-  };
-  set(L"Copy", sel);
-  set(L"Cut", sel && writable);
-  set(L"Delete", sel && writable);
-  set(L"Paste", writable && Sci(w, SCI_CANPASTE));
-  set(L"Select All", w != nullptr);
-  set(L"Undo", writable && Sci(w, EM_CANUNDO));
-  set(L"Redo", writable && Sci(w, SCI_CANREDO));
-  set(L"Indent", writable);
-  set(L"Unindent", writable);
-  set(L"Find", false);
-  set(L"Replace", false);
-  set(L"Show Control Characters", w != nullptr);
-  set(L"Word Wrap", w != nullptr);
-  if (TMenuItem* it = Item(L"Show Control Characters")) it->FChecked = w && Sci(w, SCI_GETVIEWWS);
-  if (TMenuItem* it = Item(L"Word Wrap")) it->FChecked = w && Sci(w, SCI_GETWRAPMODE);
+  for (std::size_t i = 0; i < std::size(kItems) && int(i) < FMenu->Items()->Count(); ++i) {
+    const TItemDef& d = kItems[i];
+    TMenuItem* it = FMenu->Items()->Items(int(i));
+    if (d.toggle) {
+      it->FEnabled = w != nullptr;
+      it->FChecked = w && d.checked(w);
+    } else if (d.command != ecNoCommand) {
+      it->FEnabled = IsMemoCommandEnabled(w, d.command);
+      if (d.command == ecDeleteChar) it->FEnabled = it->FEnabled && !Sci(w, SCI_GETSELECTIONEMPTY);  // the selection
+    }
+  }
 }
 
 TEditorMenu& SharedEditorMenu() {

@@ -440,21 +440,7 @@ bool RegisterSynMemoClasses() {
 }
 
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect) {
-  // The design-time look of each style (colour, bold) until the user's styles are applied.
-  struct TLook { int style; COLORREF fore; bool bold; };
-  static const TLook looks[] = {
-      {ssComment, RGB(0, 128, 0), false},      {ssSymbol, RGB(0, 0, 0), false},
-      {ssNumber, RGB(128, 0, 128), false},     {ssString, RGB(163, 21, 21), false},
-      {ssIdentifier, RGB(0, 0, 0), false},     {ssKeyword, RGB(0, 0, 255), true},
-      {ssFunction, RGB(255, 0, 255), false},   {ssSystemObject, RGB(0, 128, 128), false},
-      {ssType, RGB(0, 0, 160), false},         {ssOperator, RGB(128, 128, 128), true},
-      {ssVariable, RGB(128, 64, 0), false},    {ssDelimiter, RGB(255, 0, 0), true},
-      {ssInvalid, RGB(255, 0, 0), false},
-  };
-  for (const TLook& l : looks) {
-    ::SendMessageW(memo, SCI_STYLESETFORE, WPARAM(l.style), LPARAM(l.fore));
-    ::SendMessageW(memo, SCI_STYLESETBOLD, WPARAM(l.style), l.bold);
-  }
+  ApplyMemoStyles(memo, DesignSqlStyles());  // until the user's styles are applied
   ::SendMessageW(memo, SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(CreateSqlILexer(dialect)));
   ::SendMessageW(memo, SCI_COLOURISE, 0, -1);
 }

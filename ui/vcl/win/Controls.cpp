@@ -375,8 +375,8 @@ void TWinControl::CreateHandle() {
     TCreateParams p;
     CreateParams(p);
     if (p.Style & WS_CHILD) {
-        if (!FParent) throw std::runtime_error("a child control needs a parent window");
-        p.WndParent = FParent->Handle();
+        if (!FParent && !FParentWindow) throw std::runtime_error("a child control needs a parent window");
+        p.WndParent = FParent ? FParent->Handle() : FParentWindow;
         if (FHandle) return; // the parent's creation made this one's window already
     }
     FDefProc = VclRegisterClass(p.WinClassName, p.BaseClassName, p.ClassStyle);

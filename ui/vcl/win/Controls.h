@@ -301,6 +301,9 @@ protected:
     virtual void SyncTextFromWindow();
 
     HWND FHandle = nullptr;
+    // A window of another program (or module) that holds this control when it has no parent
+    // control: a form embedded in a host's window.
+    HWND FParentWindow = nullptr;
     WNDPROC FDefProc = nullptr;
     std::vector<TControl*> FControls;
     std::vector<TWinControl*> FTabList;

@@ -179,7 +179,7 @@ TEST(EditChoiceWin, FailedProbesFallBackToTheStandardAdapter) {
   }
   std::unique_ptr<TEditCtrl> clone(CreateEditCtrl(ecStandard, w.wnd(), nullptr, true));
   EXPECT_TRUE(clone->isSendMsg);
-  EXPECT_EQ(CreateEditCtrl(ecDimEdit, w.wnd(), nullptr, false), nullptr);
+  EXPECT_EQ(CreateEditCtrl(ecWpfEdit, w.wnd(), nullptr, false), nullptr);
 }
 
 namespace {

@@ -49,7 +49,7 @@ TEST(EditorMenu, ItemsActOnTheMemoWhoseMenuOpenedNotTheLastPrepared) {
 
   menu.PrepareFor(a.h);
   EXPECT_TRUE(menu.Item(L"Delete")->FEnabled);
-  EXPECT_FALSE(menu.Item(L"Find")->FEnabled);
+  EXPECT_TRUE(menu.Item(L"Find")->FEnabled);
   Click(menu, L"Delete");
   EXPECT_EQ(a.Text(), L"");
   EXPECT_EQ(b.Text(), L"select 2");

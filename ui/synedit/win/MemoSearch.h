@@ -1,0 +1,58 @@
+// Find and replace in the syntax memos: plain text or PCRE2 regular expressions over the memo's
+// UTF-16 text, the last search kept for Find Next, and the find and replace dialogs.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+#include <functional>
+#include <stdexcept>
+#include <string>
+
+// A pattern PCRE2 does not accept; the text names the offset and PCRE2's message.
+class ESearchPattern : public std::runtime_error {
+public:
+  using std::runtime_error::runtime_error;
+};
+
+struct TSearchOptions {
+  std::wstring text;
+  bool matchCase = false;
+  bool wholeWord = false;   // the match neither starts nor ends inside a word
+  bool regex = false;       // text is a PCRE2 pattern (UTF mode); else literal text
+  bool backward = false;
+};
+
+struct TSearchMatch {
+  std::size_t pos = 0, len = 0;  // UTF-16 units
+};
+
+// The first match starting at or after `from`, or backward the last one ending at or before
+// it. A pattern that matches the empty string never gives an empty match.
+bool FindText(const std::wstring& text, std::size_t from, const TSearchOptions& o, TSearchMatch& m);
+// The text that replaces the match: the replacement as written, or with regex its $1, ${name}
+// and $$ references filled from the match.
+std::wstring ReplacementFor(const std::wstring& text, const TSearchMatch& m, const TSearchOptions& o,
+                            const std::wstring& replacement);
+
+// How the memo search talks to the user: the not-found notice ("Search string '%s' not
+// found.") and the replace prompt ("Replace this occurence of '%s'?", answering mrYes, mrNo,
+// mrAll or mrCancel). The default shows the forms layer's message boxes; tests replace it.
+struct TSearchPrompts {
+  std::function<void(const std::wstring& text)> notFound;
+  std::function<int(const std::wstring& text)> confirmReplace;
+};
+void SetSearchPrompts(const TSearchPrompts& p);  // empty members restore the boxes
+
+// The search the dialogs or FindInMemo ran last (Find Next repeats it).
+TSearchOptions& LastMemoSearch();
+// Selects the next match from the selection (forward: from its end; backward: before its start)
+// and scrolls it into view; false (and the notice when notify) when none. Remembers the search.
+bool FindInMemo(HWND memo, const TSearchOptions& o, bool notify);
+// Replaces matches from the selection on: one (the selected match, then finds the next) or all,
+// asking before each one when prompt; one undo step. Returns how many were replaced.
+int ReplaceInMemo(HWND memo, const TSearchOptions& o, const std::wstring& replacement, bool all, bool prompt);
+// The find (or replace) dialog over the memo; false when it could not be shown.
+bool ShowMemoSearchDialog(HWND memo, bool replace);
+// The dialog's form as ShowMemoSearchDialog shows it, not shown (for rendering; caller owns it).
+class TForm;
+TForm* CreateMemoSearchForm(bool replace);
