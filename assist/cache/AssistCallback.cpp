@@ -33,41 +33,6 @@ std::wstring ScriptDataPattern(const TAssistData& ad) {
          (ad.pobj[3] ? ad.pobj[3]->name() : L"*");
 }
 
-bool TAssistManager::FindObjContext(TAssistData& ad, PCacheObject obj, bool init) {
-  if (!obj || !cache) return false;
-  if (init) {
-    TAssistData fresh;
-    fresh.dbType = ad.dbType;
-    fresh.trm = ad.trm;
-    ad = fresh;
-  }
-  if (!CacheGetContext(ad)) return false;
-  // Walk up: the array that holds the object, then the object whose children that array is.
-  std::vector<PCacheObject> chain{obj};
-  PCacheObject cur = obj;
-  for (int depth = 0; depth < 6; ++depth) {
-    int arrId = 0, idx = 0;
-    if (!cache->FindObjectIdx(cur, arrId, idx)) break;
-    // The connection's own context first: other context entries may share its databases.
-    PCacheObject parent = ad.ctxSrv && ad.ctxSrv->subId == arrId ? ad.ctxSrv : nullptr;
-    for (size_t a = 1; a < cache->obj.size() && !parent; ++a)
-      for (auto& o : cache->obj[a])
-        if (o.subId == arrId && &o != cur) { parent = &o; break; }
-    if (!parent) break;
-    chain.push_back(parent);
-    if (parent == ad.ctxSrv) break;
-    cur = parent;
-  }
-  if (chain.back() != ad.ctxSrv) return false;
-  for (int l = 0; l <= 4; ++l) ad.pobj[l] = nullptr;
-  // chain: obj, ..., server context; levels from the server down.
-  int level = 0;
-  for (auto it = chain.rbegin(); it != chain.rend() && level <= 4; ++it, ++level) ad.pobj[level] = *it;
-  PCacheObject deepest = chain.front();
-  ad.qType = deepest->QType();
-  return true;
-}
-
 intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
   intptr_t result = 0;
   switch (cpId) {

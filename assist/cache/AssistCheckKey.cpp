@@ -43,7 +43,6 @@ TKwType FirstKwLeftOfCaret(TEditManager& em, TKwType a, TKwType b) {
 
 }  // namespace
 
-bool TAssistManager::isLocked() { return dbm && dbm->IsLocked(); }
 
 bool TAssistManager::DbConnect(TAssistTarget* t, bool interceptOnly, bool autoConnect, bool forceChange) {
   if (!t && dbm) return dbm->connected;

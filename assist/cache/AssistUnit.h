@@ -95,7 +95,6 @@ public:
   // connection dialog, as the target connects) and that the manager serving it has the cache
   // of its connection key. True when connected.
   bool DbConnect(TAssistTarget* t, bool interceptOnly, bool autoConnect, bool forceChange);
-  bool isLocked();
   // A typed character; true when the open list or reference pane consumed it.
   bool CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t);
   // One key's analysis; true when a list was shown or the key was answered otherwise.
@@ -117,8 +116,6 @@ public:
   PCacheObject DescribeQuery(const std::wstring& sql, PCacheObject into = nullptr);
 
   intptr_t Callback(TCallbackParm cpId, intptr_t cpVal);
-  // Locates a request at a cache object: its levels from the server context down.
-  bool FindObjContext(TAssistData& ad, PCacheObject obj, bool init);
   // Oracle and DB2: the execution-plan tables of the connection's schema, checked once per
   // schema and process; false when the connection's context cannot be read.
   bool CheckPlanTables();
@@ -173,6 +170,7 @@ public:
   void NotifyCtxChanged();
   // The schema-compare rules of the connected kind ("Azure" ones for Azure SQL); null when none.
   TSchemaComparePref* GetSchemaRules() const;
+  // True while the target's background worker executes statements: completion waits then.
   bool isLocked();
   bool GetUsrInfo(std::wstring& usr, std::wstring& psw);
   void VarsToNULL(std::wstring& str) const;
