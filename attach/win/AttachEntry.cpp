@@ -17,9 +17,6 @@ int32_t TargetOptionsKeyFallback = 0, ClosePanesKeyFallback = 0;
 
 namespace {
 
-bool wpfAddinActive = true;
-int32_t wpfTargetKey = 0;
-
 // Lists PrefsInit handed to the hook library before AttachWindow switched the process to API
 // mode. The hook library may still call their slots, so they stay allocated, emptied of
 // targets and options, until the module unloads.
@@ -93,15 +90,14 @@ void AttachDetachWindow(HWND wnd) {
 }
 
 void AttachWPFFrameEvent(IUnknown* view, int event) {
-  // The WPF text view of the Visual Studio add-in is reached through its own adapter, which is
-  // not part of this build: without it no view can be asked for its window.
+  // Step 1 asks the view for the add-in's text-view interface; its adapter is not part of this
+  // build, so no view gives it and, as for a view without it, nothing happens.
   if (!view) return;
-  if (!TargetList) {
-    AddinActiveCell = &wpfAddinActive;
-    TargetOptionsKeyCell = &wpfTargetKey;
-    new TTargetList();
+  static bool told = false;
+  if (!told) {
+    told = true;
+    Trace(L"WPFFrameEvent(" + std::to_wstring(event) + L"): the WPF text-view adapter is not available", 1);
   }
-  Trace(L"WPFFrameEvent(" + std::to_wstring(event) + L"): the WPF view adapter is not available", 1);
 }
 
 void AttachGetAppIntf(IqvApplication** intf) {

@@ -19,11 +19,14 @@ namespace {
 
 std::unique_ptr<TWndHook> theHook;
 
+// One read of the thread's key state (each read may be a round trip to the window server).
 unsigned ModifiersNow() {
+  BYTE ks[256];
+  if (!::GetKeyboardState(ks)) return 0;
   unsigned m = 0;
-  if (::GetKeyState(VK_SHIFT) < 0) m |= hkShift;
-  if (::GetKeyState(VK_CONTROL) < 0) m |= hkCtrl;
-  if (::GetKeyState(VK_MENU) < 0) m |= hkAlt;
+  if (ks[VK_SHIFT] & 0x80) m |= hkShift;
+  if (ks[VK_CONTROL] & 0x80) m |= hkCtrl;
+  if (ks[VK_MENU] & 0x80) m |= hkAlt;
   return m;
 }
 
@@ -89,7 +92,7 @@ void HandleKeyDown(MSG& m) {
     }
     return;
   }
-  const unsigned mods = ModifiersNow();
+  // The modifiers only where a rule needs them: one read of the key state each time.
   switch (k) {
   case VK_BACK: case VK_DELETE:
     if (t) t->ResetIdle();
@@ -107,16 +110,16 @@ void HandleKeyDown(MSG& m) {
     if (RouteToProduct(m)) return Swallow(m);
     break;
   case VK_INSERT:
-    if ((mods & (hkCtrl | hkShift)) && RouteToProduct(m)) return Swallow(m);
+    if ((ModifiersNow() & (hkCtrl | hkShift)) && RouteToProduct(m)) return Swallow(m);
     break;
   case 'A': case 'C': case 'F': case 'V': case 'X':
-    if ((mods & hkCtrl) && RouteToProduct(m)) return Swallow(m);
+    if ((ModifiersNow() & hkCtrl) && RouteToProduct(m)) return Swallow(m);
     break;
   default:
     break;
   }
-  if (ClosePanesKeyCell && MatchesWord(static_cast<unsigned>(k), mods, static_cast<uint32_t>(*ClosePanesKeyCell)) &&
-      TargetList) {
+  if (ClosePanesKeyCell && *ClosePanesKeyCell > 1 && (static_cast<uint32_t>(*ClosePanesKeyCell) & 0xFF) == k &&
+      MatchesWord(static_cast<unsigned>(k), ModifiersNow(), static_cast<uint32_t>(*ClosePanesKeyCell)) && TargetList) {
     if (t && t->code != tmDdlView) t->DoCmd(60920, 0);
     else TargetList->CloseAll(0);
   }

@@ -36,7 +36,7 @@ struct TSharedManager {
   virtual ~TSharedManager() = default;
 };
 
-class TTargetList : public TTargetListA {
+class TTargetList final : public TTargetListA {
 public:
   std::unique_ptr<TPrefsRoot> prefs;       // nullptr until the first PrefsLoad
   std::wstring path[2];                    // the host executable's full path and file name

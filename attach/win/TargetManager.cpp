@@ -23,11 +23,14 @@ TAssistCheckKeyProc AssistCheckKeyProc = nullptr;
 
 namespace {
 
+// One read of the thread's key state (each read may be a round trip to the window server).
 unsigned ModifiersNow() {
+  BYTE ks[256];
+  if (!::GetKeyboardState(ks)) return 0;
   unsigned m = 0;
-  if (::GetKeyState(VK_SHIFT) < 0) m |= hkShift;
-  if (::GetKeyState(VK_CONTROL) < 0) m |= hkCtrl;
-  if (::GetKeyState(VK_MENU) < 0) m |= hkAlt;
+  if (ks[VK_SHIFT] & 0x80) m |= hkShift;
+  if (ks[VK_CONTROL] & 0x80) m |= hkCtrl;
+  if (ks[VK_MENU] & 0x80) m |= hkAlt;
   return m;
 }
 
@@ -201,7 +204,7 @@ bool TTargetManager::KeyDownBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRES
   if (isPopVis && IsListKey(key)) {
     if (AssistCBack(cpKeyDown, reinterpret_cast<void*>(key), true)) return true;
   } else if (((key == VK_BACK || key == VK_TAB || key == VK_RETURN) && KeyDownEditCode(edit->ec->code)) ||
-             ((ModifiersNow() & hkAlt) && key >= '0' && key <= '9')) {
+             (key >= '0' && key <= '9' && (ModifiersNow() & hkAlt))) {
     if (OnKeyPress(static_cast<WORD>(key), lParam)) {
       skipChar = static_cast<int>(key);
       return true;
@@ -250,7 +253,9 @@ bool TTargetManager::KeyUpBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESUL
 
 bool TTargetManager::CharBeforeHost(WPARAM ch, LPARAM lParam) {
   const int32_t assistWord = pref ? pref->keys2.key[0] : 0;
-  if (lParam != 0 && IsAssistChar(static_cast<unsigned>(ch), ModifiersNow(), assistWord)) return true;
+  if (lParam != 0 && assistWord > 1 && (static_cast<unsigned>(assistWord) & 0xFF) == ch &&
+      IsAssistChar(static_cast<unsigned>(ch), ModifiersNow(), assistWord))
+    return true;
   ResetIdle();
   if ((ch == VK_BACK || ch == L'\n' || ch == VK_RETURN) && KeyDownEditCode(edit->ec->code)) {
     if (static_cast<int>(ch) == skipChar) {

@@ -373,6 +373,74 @@ TEST_F(Attach, SuspendFrozenStaysSuspended) {
   EXPECT_FALSE(AllSuspended);
 }
 
+std::vector<std::pair<TCallbackParm, uintptr_t>> listCalls;
+bool TakeEnter(TAssistManager*, TTargetManager*, WORD key, LPARAM) { return key == VK_RETURN; }
+void* ListTakesKeys(TAssistManager*, TTargetManager*, TCallbackParm cp, void* val, bool toPop) {
+  if (toPop) listCalls.push_back({cp, reinterpret_cast<uintptr_t>(val)});
+  return toPop && cp == cpKeyDown ? reinterpret_cast<void*>(1) : nullptr;
+}
+
+// A plain EDIT (ecStdEdit) hands Enter to the key handling as its character; editors of the
+// key-down codes (ecStandard and the memos) as the key-down, whose character is then skipped.
+TEST_F(Attach, AnEnterTheCompletionTakesNeverReachesTheHost) {
+  Host h;
+  TTargetManager* t = AttachEdit(h);
+  ASSERT_NE(t, nullptr);
+  ASSERT_NE(t->AssistMng(), nullptr);
+  ::SetWindowTextW(h.edit, L"select");
+  ::SendMessageW(h.edit, EM_SETSEL, 6, 6);
+  AssistCheckKeyProc = &TakeEnter;
+  Host::seen.clear();
+  ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
+  EXPECT_EQ(t->edit->ec->code, ecStdEdit);
+  EXPECT_FALSE(h.HostSaw(WM_CHAR));
+  EXPECT_EQ(h.Text(), L"select");
+  // An editor of the key-down codes: the key-down is taken and its character skipped.
+  t->edit->ec->code = ecStandard;
+  Host::seen.clear();
+  ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
+  EXPECT_FALSE(h.HostSaw(WM_KEYDOWN));
+  EXPECT_FALSE(h.HostSaw(WM_CHAR));
+  AssistCheckKeyProc = nullptr;
+  // Without a taker the same key is the host's.
+  ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+  ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
+  EXPECT_TRUE(h.HostSaw(WM_KEYDOWN));
+  EXPECT_TRUE(h.HostSaw(WM_CHAR));
+}
+
+TEST_F(Attach, TheMessageHookDrivesTheOpenListOfAKeyHookTarget) {
+  Host h;
+  TTargetManager* t = AttachEdit(h);
+  ASSERT_NE(t, nullptr);
+  t->isKeyHook = true;
+  t->isPopVis = true;
+  PopupTarget = t;
+  AssistCallbackProc = &ListTakesKeys;
+  listCalls.clear();
+  SetModifiers(false, false);
+  MSG down{h.edit, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
+  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&down));
+  MSG letter{h.edit, WM_KEYDOWN, 'Q', 0x00100001, 0, {}};
+  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&letter));
+  // A key of another window is not the list's while the list belongs to this target.
+  HWND other = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 20, nullptr, nullptr, nullptr,
+                                 nullptr);
+  MSG elsewhere{other, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
+  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&elsewhere));
+  AssistCallbackProc = nullptr;
+  PopupTarget = nullptr;
+  ::DestroyWindow(other);
+  EXPECT_EQ(down.message, static_cast<UINT>(WM_NULL));
+  EXPECT_EQ(letter.message, static_cast<UINT>(WM_KEYDOWN));
+  EXPECT_EQ(elsewhere.message, static_cast<UINT>(WM_KEYDOWN));
+  ASSERT_EQ(listCalls.size(), 1u);
+  EXPECT_EQ(listCalls[0].first, cpKeyDown);
+  EXPECT_EQ(listCalls[0].second, static_cast<uintptr_t>(VK_DOWN));
+}
+
 TEST_F(Attach, TheMessageHookRoutesClipboardKeysOfProductFormEditFields) {
   HWND form = ::CreateWindowExW(0, L"STATIC", L"product form", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
                                 nullptr, nullptr);
