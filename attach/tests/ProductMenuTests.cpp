@@ -6,6 +6,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/OptionsPref.h"
+#include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 
 namespace {
@@ -119,6 +120,17 @@ TEST(ProductMenu, DataSubmenus) {
   ASSERT_EQ(sn->sub.size(), 5u);
   EXPECT_EQ(sn->sub[3].Text(), L"alpha    \ta");         // in caption order
   EXPECT_EQ(sn->sub[3].id, CmdValue(60963, 2));          // its own index + 1
+  // Formatting styles follow the Format submenu's first two rows, the current one checked.
+  TFormatRulesPref style(nullptr);
+  f.pref.rules = &style;
+  f.src.formatStyles = {L"Compact", L"Wide"};
+  f.src.currentStyle = 1;
+  const TProductMenu withStyles = BuildMenu(f.src);
+  const auto* fm = Find(withStyles, 60914);
+  ASSERT_GE(fm->sub.size(), 4u);
+  EXPECT_EQ(fm->sub[2].id, CmdValue(60916, 1));
+  EXPECT_EQ(fm->sub[3].caption, L"Wide");
+  EXPECT_EQ(fm->sub[3].state, csChecked);
   const auto* cs = Find(m, 60931);
   EXPECT_EQ(cs->sub[0].caption, L"C#");                  // formats before the rows
   EXPECT_EQ(cs->sub[1].id, CmdValue(60931, 2));

@@ -24,6 +24,11 @@
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 
+// The formatting group that holds the target's style (its styles are the group's kids).
+static TPrefGroup* StylesOf(const TTargetPref* pref) {
+  return pref && pref->rules ? dynamic_cast<TPrefGroup*>(pref->rules->parent) : nullptr;
+}
+
 // What a target keeps for these features.
 struct TTargetFeatures : IMenuTarget {
   TTargetManager& t;
@@ -50,8 +55,15 @@ struct TTargetFeatures : IMenuTarget {
         auto* sn = static_cast<TSnipPref*>(t.pref->snips->Kid(i));
         if (sn->enabled) s.snippets.emplace_back(sn->menuLeftCaption(), sn->menuRightCaption());
       }
+    if (TPrefGroup* styles = StylesOf(t.pref))
+      for (int i = 0; i < styles->Count(); ++i) {
+        s.formatStyles.push_back(styles->Kid(i)->Caption());
+        if (styles->Kid(i) == t.pref->rules) s.currentStyle = i;
+      }
     if (s.options && t.pref->root) {
       auto* root = static_cast<TPrefsRoot*>(t.pref->root);
+      for (int i = 0; root->copySql && i < root->copySql->Count(); ++i)
+        s.copySqlFormats.push_back(root->copySql->Kid(i)->Caption());
       for (int i = 0; root->custMenus && i < root->custMenus->Count(); ++i)
         s.customMenus.push_back(root->custMenus->Kid(i)->Caption());
     }
@@ -152,6 +164,20 @@ public:
     auto* e = static_cast<TCustomMenuPref*>(root->custMenus->Kid(index));
     mType = e->mType, oName = e->oName, params = e->params;
     return true;
+  }
+  bool SelectFormatStyle(int index) override {
+    TPrefGroup* styles = StylesOf(t.pref);
+    if (!styles || index < 0 || index >= styles->Count()) return false;
+    auto* style = dynamic_cast<TFormatRulesPref*>(styles->Kid(index));
+    if (!style) return false;
+    t.pref->rules = style;
+    return true;
+  }
+  int FindCopySql(const std::wstring& caption) override {
+    auto* root = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root) : nullptr;
+    for (int i = 0; root && root->copySql && i < root->copySql->Count(); ++i)
+      if (root->copySql->Kid(i)->Caption() == caption) return i;
+    return -1;
   }
   int FindSnippet(const std::wstring& caption) override {
     if (!t.pref || !t.pref->snips) return -1;

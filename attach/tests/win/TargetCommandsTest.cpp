@@ -6,6 +6,8 @@
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/PtrRegistry.h"
+#include "foundation/CommandTable.h"
+#include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 
 namespace {
@@ -74,4 +76,15 @@ TEST(TargetCommands, TheEditorsOwnContextMenuCarriesTheProductMenu) {
   EXPECT_EQ(gSeen[0], UINT(-1));  // the caption item opens the product popup
   EXPECT_EQ(gSeen[1], 60893u);  // the product separator under the caption item
   EXPECT_TRUE(TContextMenuHook::Instance().Arm(nullptr, true));  // it fired
+}
+
+TEST(TargetCommands, FormattingStylesFillTheirSubmenuAndAreChosenByCommand) {
+  Attached a;
+  TPrefGroup styles(nullptr, &PrefClassOf<TFormatRulesPref>);
+  for (const wchar_t* c : {L"Compact", L"Wide"}) styles.AddKid()->FCaption = c;
+  a.pref.rules = static_cast<TFormatRulesPref*>(styles.Kid(0));
+  ::SendMessageW(a.edit, WM_COMMAND, CmdValue(60916, 2), 0);
+  EXPECT_EQ(a.pref.rules, styles.Kid(1));
+  ::SendMessageW(a.edit, WM_COMMAND, CmdValue(60916, 7), 0);  // no such style: nothing changes
+  EXPECT_EQ(a.pref.rules, styles.Kid(1));
 }
