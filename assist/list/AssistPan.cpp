@@ -236,11 +236,40 @@ void TAssistPan::KeyDown(std::uint16_t key) {
   SetSelection(to, key == vkUp || key == vkPrior || key == vkHome);
 }
 
+bool TAssistPan::HistoryKey(std::uint16_t vk) {
+  TAPMap* m = model.RowMap(model.dataSel);
+  PCacheObject o = model.RowObject(model.dataSel);
+  if (!history || !m || !o || (m->exp != mapHistList && m->exp != mapHistInList)) return false;
+  const int id = o->raw->objId;
+  const int sel = model.dataSel;
+  if (vk == vkDelete) {
+    history->MoveItem(id, -1, false);
+  } else {
+    // The neighbour in the list's order: its entry takes this one's place.
+    const int other = vk == vkUp ? sel - 1 : sel + 1;
+    PCacheObject n = model.RowMap(other) == m ? model.RowObject(other) : nullptr;
+    if (!n) return true;
+    history->MoveItem(id, n->raw->objId, true);
+  }
+  // The rows again from the history as it is now, the moved statement still selected.
+  const std::wstring typed = model.keys;
+  model.Clear();
+  if (!model.MapInit() || model.dataLen == 0) {
+    Hide();
+    return true;
+  }
+  if (!typed.empty()) model.SetFilter(typed.c_str());
+  const int to = vk == vkDelete ? std::min(sel, model.dataLen - 1) : vk == vkUp ? sel - 1 : sel + 1;
+  SetSelection(to, vk == vkUp);
+  return true;
+}
+
 bool TAssistPan::OnKeyDown(std::uint16_t vk, bool altDown, bool anyModifier) {
   if (!PnlVisible()) {
     Hide();
     return false;
   }
+  if (altDown && (vk == vkUp || vk == vkDown || vk == vkDelete) && HistoryKey(vk)) return true;
   switch (vk) {
     case vkPrior: case vkNext: case vkUp: case vkDown: case vkLeft: case vkRight:
       KeyDown(vk);

@@ -54,6 +54,9 @@ public:
   bool OnWheel(int delta);
 
   void CheckKey(wchar_t ch);
+  // Alt+Up, Alt+Down and Alt+Delete on a history row: moves or removes the statement in the
+  // usage history and shows the rows again. False when the selected row is no history row.
+  bool HistoryKey(std::uint16_t vk);
   void SetSelection(int pos, bool moveUp);
   // Writes the selected row's text (or checks its box); true when a row was handled.
   bool GetSelection(bool isMouse, bool isLvlExp);

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ListFixture.h"
+#include "assist/list/HistoryUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
+#include <filesystem>
 #include "ui/tests/FakeSite.h"
 
 namespace {
@@ -200,4 +202,49 @@ TEST(Pane, RowsPaintTheirNamesAndTheSelection) {
   }
   EXPECT_EQ(names, 5);
   EXPECT_EQ(selFill, TColor(0xFFE2E2 - 0x121212));
+}
+
+TEST(Pane, HistoryListAltKeysMoveAndDeleteStatements) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "qv_pane_history";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Popup p(1);
+  p.pref.historySort = hsFixed;   // the list shows the file's order
+  THistoryList h((dir / "Quorvane.qvh").wstring(), &p.pref);
+  for (auto s : {L"SELECT 1", L"SELECT 2", L"SELECT 3"}) h.AddToHistory(THistoryList::EncodeStr(s, dbPostgre, L""));
+  h.cache = &p.cache;
+  p.pan->history = &h;
+  p.pan->model.aData.ctxType = ctxHistory;
+  p.pan->model.historyRows = [&](TKwType, bool) -> PCacheObject {
+    p.cache.tmpCnt = 0;
+    int n = h.FillObjArr(nullptr, dbPostgre, kwNone, true, false, nullptr);
+    if (n == 0) return nullptr;
+    PCacheObject o = p.cache.GetTmpObj(n);
+    h.FillObjArr(o, dbPostgre, kwNone, true, false, nullptr);
+    return o;
+  };
+  auto rows = [&] {
+    std::vector<std::wstring> r;
+    for (int i = 0; i < p.pan->model.dataLen; ++i) r.push_back(p.pan->model.RowObject(i)->name());
+    return r;
+  };
+  auto file = [&] {
+    THistoryList f(h.fname, &p.pref);
+    f.Load();
+    std::vector<std::wstring> r;
+    for (int i = 0; i <= f.last(); ++i) r.push_back(THistoryList::TextOf(f[i]->value).substr(1));
+    return r;
+  };
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  ASSERT_EQ(rows(), (std::vector<std::wstring>{L"SELECT 1", L"SELECT 2", L"SELECT 3"}));
+  p.pan->SetSelection(2, false);
+  EXPECT_TRUE(p.pan->OnKeyDown(kUp, true, true));
+  EXPECT_EQ(file(), (std::vector<std::wstring>{L"SELECT 1", L"SELECT 3", L"SELECT 2"}));
+  EXPECT_EQ(rows(), file());
+  EXPECT_EQ(p.Selected(), L"SELECT 3");   // the moved statement stays selected
+  EXPECT_TRUE(p.pan->OnKeyDown(0x2E, true, true));
+  EXPECT_EQ(file(), (std::vector<std::wstring>{L"SELECT 1", L"SELECT 2"}));
+  EXPECT_EQ(rows(), file());
+  fs::remove_all(dir);
 }
