@@ -7,6 +7,7 @@
 #include "assist/list/HistoryUnit.h"
 #include "attach/adapters/EditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
+#include "ui/PanMenu.h"
 
 namespace {
 
@@ -612,4 +613,102 @@ void TAPRow::MouseDblClick(TMouseData&) {
   if (row < 0) return;
   ap->model.dataSel = row;
   ap->GetSelection(true, false);
+}
+
+// ---- context menu ----
+
+namespace {
+// id, number of sub-menu rows after it, caption (separators: id 0).
+const TPanMenuItemInfo kListMenu[] = {
+  {1, 0, L"Refresh\tF5"},
+  {100, 5, L"Name Matching Method"},
+  {101, 0, L"Name Starts with Key String"},
+  {102, 0, L"Name Contains Key String, Order Alphabetically"},
+  {104, 0, L"Name Contains Key String, Order by Best Match"},
+  {103, 0, L"Name Contains Characters from Key String, Order Alphabetically"},
+  {105, 0, L"Name Contains Characters from Key String, Order by Best Match"},
+  {0, 0, L"-"},
+  {2, 0, L"Collapse All"},
+  {5, 0, L"Move Up\tAlt+Up"},
+  {6, 0, L"Move Down\tAlt+Down"},
+  {0, 0, L"-"},
+  {7, 0, L"Delete\tAlt+Delete"},
+  {8, 0, L"Delete All"},
+  {3, 0, L"Check All"},
+  {4, 0, L"Uncheck All"},
+  {0, 0, L"-"},
+  {9, 0, L"Automatic Window Sizing"},
+};
+}  // namespace
+
+void TAssistPan::PopupOnShow() {
+  if (!popup) {
+    popup = std::make_unique<TPanMenu>();
+    popup->LoadItems(kListMenu, int(std::size(kListMenu)) - 1);
+  }
+  const bool hist = model.aData.ctxType == ctxHistory;
+  for (int id : {1, 100, 2, 3, 4}) popup->SetItemVisible(uint32_t(id), !hist);
+  for (int id : {5, 6, 7, 8}) popup->SetItemVisible(uint32_t(id), hist);
+  const int sel = model.dataSel;
+  TAPMap* m = model.RowMap(sel);
+  if (hist) {
+    popup->SetItemEnabled(5, sel > 0);
+    popup->SetItemEnabled(6, sel >= 0 && sel + 1 < model.dataLen);
+    popup->SetItemEnabled(7, sel >= 0);
+    popup->SetItemEnabled(8, sel >= 0);
+  } else {
+    TAPRow* over = dynamic_cast<TAPRow*>(nPopup);
+    const bool boxes = (over && over->map && over->map->isChBoxes) || (m && m->isChBoxes);
+    popup->SetItemEnabled(3, boxes);
+    popup->SetItemEnabled(4, boxes);
+    const int method = model.aPref ? model.aPref->flt_Style : 0;
+    popup->SetSubItemChecked(100, uint32_t(101 + std::clamp(method, 0, 4)));
+  }
+  popup->SetItemChecked(9, savedHeight == 0);
+}
+
+void TAssistPan::PopupOnClick(int mId) {
+  TAPMap* m = model.RowMap(model.dataSel);
+  if (!m) {
+    if (auto* over = dynamic_cast<TAPRow*>(nPopup)) m = over->map;
+  }
+  switch (mId) {
+    case 1:
+      if (onReload) onReload(model.aData.ctxType0 + 2);
+      break;
+    case 101: case 102: case 103: case 104: case 105:
+      // The options' method; the manager reloads the list with it.
+      if (model.aPref) const_cast<TAssistPref*>(model.aPref)->flt_Style = mId - 101;
+      if (onReload) onReload(model.aData.ctxType0 + 2);
+      break;
+    case 2:
+      model.CollapseAll();
+      Rebind();
+      break;
+    case 3: case 4:
+      if (m && m->isChBoxes) {
+        chBoxes.CheckAll(m, mId == 3, checkRequest ? checkRequest(m) : TCheckRequest{});
+        Rebind();
+      }
+      break;
+    case 5: HistoryKey(vkUp); break;
+    case 6: HistoryKey(vkDown); break;
+    case 7: HistoryKey(vkDelete); break;
+    case 8:
+      if (history) {
+        // The statements the list shows, not the other kinds' entries.
+        std::vector<int> ids;
+        for (int i = 0; i < model.dataLen; ++i)
+          if (PCacheObject o = model.RowObject(i)) ids.push_back(o->raw->objId);
+        history->DeleteEntries(ids);
+      }
+      Hide();
+      break;
+    case 9:
+      savedHeight = 0;
+      Resize(PanelWidth(), WantedHeight());
+      OnResize();
+      break;
+    default: break;
+  }
 }

@@ -63,6 +63,12 @@ public:
   // The button action of row pos: expand, collapse, open a section, check or uncheck.
   void RowButton(int pos);
 
+  // The context menu: built once, items shown by list kind and enabled by the row under it.
+  void PopupOnShow() override;
+  void PopupOnClick(int mId) override;
+  // Saved sizes of the list kinds (the target's panHeight); 0 automatic.
+  int savedHeight = 0;
+
   void KeyDown(std::uint16_t key) override;
   void SetData(std::intptr_t val) override;   // val: the first visible row
   void SetScroll(TPanScrollType t, float v) override;

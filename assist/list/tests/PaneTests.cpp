@@ -248,3 +248,33 @@ TEST(Pane, HistoryListAltKeysMoveAndDeleteStatements) {
   EXPECT_EQ(rows(), file());
   fs::remove_all(dir);
 }
+
+TEST(Pane, ContextMenuItemsByListKind) {
+  Popup p(1, L"SELECT ");
+  int cr = p.cache.AllocRaw(3, false);
+  for (int i = 0; i < 3; ++i) p.cache.raw[size_t(cr)][size_t(i)].SetColName(std::wstring(1, wchar_t(L'a' + i)));
+  TCacheObject emp{};
+  emp.subId = uint16_t(p.cache.FillObj(cr));
+  p.pan->model.aData.pobj[3] = &emp;
+  p.pan->model.aData.qType = qtColumns;
+  p.pan->model.aData.isDot = true;
+  p.pan->model.aData.ctxType = ctxSelect;
+  p.pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"emp", L"public", L"", 0, -1}; };
+  int reloads = 0;
+  p.pan->onReload = [&](int) { ++reloads; };
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.site.popupAnswer = 3;   // Check All
+  p.pan->PopupShow();
+  EXPECT_EQ(p.ed.GetText(), L"SELECT e.a, e.b, e.c FROM emp AS e");
+  ASSERT_TRUE(p.pan->popup);
+  EXPECT_TRUE(p.pan->popup->FindItem(3)->visible);
+  EXPECT_FALSE(p.pan->popup->FindItem(5)->visible);   // history items only in the history list
+  EXPECT_TRUE(p.pan->popup->FindItem(101)->checked);
+  p.site.popupAnswer = 4;   // Uncheck All: the statement as it was
+  p.pan->PopupShow();
+  EXPECT_EQ(p.ed.GetText(), L"SELECT ");
+  p.site.popupAnswer = 105;
+  p.pan->PopupShow();
+  EXPECT_EQ(p.pref.flt_Style, 4);
+  EXPECT_EQ(reloads, 1);
+}
