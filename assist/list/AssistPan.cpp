@@ -431,8 +431,24 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
   } else if (!o) {
     if (m->ctxData) s = m->ctxData->token;
   } else if (o->OType() == otJoinCol || o->OType() == otJoinTbl) {
-    std::vector<PCacheObject> pairs{o};
-    if (o->OType() == otJoinTbl && o->subId >= 2 && model.cache) pairs = {&model.cache->obj[o->subId][0]};
+    // A multi-column key: the pairs that follow with the same join id belong to the condition.
+    std::vector<PCacheObject> pairs;
+    TCacheObjArr* arr = nullptr;
+    size_t at = 0;
+    if (o->OType() == otJoinTbl && o->subId >= 2 && model.cache) {
+      arr = &model.cache->obj[o->subId];
+    } else if (model.cache && m->arrId >= 2) {
+      arr = &model.cache->obj[size_t(m->arrId)];
+      int r = model.dataSel;
+      model.MapFind(r);
+      at = size_t(std::max(0, m->GetRowCachePos(r)));
+    }
+    if (arr && at < arr->size()) {
+      const std::wstring id = (*arr)[at].GetJoinId();
+      for (size_t k = at; k < arr->size() && (k == at || (!id.empty() && (*arr)[k].GetJoinId() == id)); ++k)
+        pairs.push_back(&(*arr)[k]);
+    }
+    if (pairs.empty()) pairs.push_back(o);
     const std::wstring qual = m->ctxData ? (m->ctxData->alias.empty() ? m->ctxData->token : m->ctxData->alias) : L"";
     s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
   } else {

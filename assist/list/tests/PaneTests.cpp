@@ -278,3 +278,39 @@ TEST(Pane, ContextMenuItemsByListKind) {
   EXPECT_EQ(p.pref.flt_Style, 4);
   EXPECT_EQ(reloads, 1);
 }
+
+TEST(Pane, AJoinOnAMultiColumnKeyWritesEveryPair) {
+  Popup p(1, L"SELECT * FROM emp e JOIN ");
+  p.pref.addAlias = 1;
+  int r = p.cache.AllocRaw(6, false);
+  auto& raw = p.cache.raw[size_t(r)];
+  const wchar_t* cols[2][2] = {{L"a", L"ea"}, {L"b", L"eb"}};
+  for (int k = 0; k < 2; ++k) {
+    Copy16(raw[size_t(3 * k)].join_reftbl, L"dept", 71);
+    Copy16(raw[size_t(3 * k)].join_refsch, L"public", 63);
+    Copy16(raw[size_t(3 * k + 1)].join_refcol, cols[k][0], 71);
+    Copy16(raw[size_t(3 * k + 1)].join_col, cols[k][1], 63);
+    Copy16(raw[size_t(3 * k + 2)].join_typ, L"F 7", 135);
+  }
+  int pairs = p.cache.AllocObj(2);
+  for (int k = 0; k < 2; ++k) {
+    p.cache.obj[size_t(pairs)][size_t(k)].raw = &raw[size_t(3 * k)];
+    p.cache.obj[size_t(pairs)][size_t(k)].typ = otJoinCol;
+  }
+  int top = p.cache.AllocObj(1);
+  p.cache.obj[size_t(top)][0].raw = &raw[0];
+  p.cache.obj[size_t(top)][0].typ = otJoinTbl;
+  p.cache.obj[size_t(top)][0].subId = uint16_t(pairs);
+  TAssistCtxArr items{TAssistCtxData{L"emp", L"emp", L"e", L"e", top, qtJoins, true}};
+  p.pan->model.ctxItems = &items;
+  p.pan->model.aData.ctxType = ctxJoin;
+  p.pan->model.aData.qType = qtObjects;
+  p.pref.objOrder = std::wstring{L'\x19', L'\x0A'};
+  p.pan->model.aData.pobj[2] = nullptr;   // only the join section
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.pan->SetSelection(1, false);          // below the section's header
+  ASSERT_NE(p.pan->model.RowObject(1), nullptr);
+  EXPECT_TRUE(p.pan->OnChar(L'\r', false, false));
+  // No schema in the request: the joined table is qualified by its own.
+  EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM emp e JOIN public.dept d\r\n    ON d.a = e.ea AND d.b = e.eb");
+}
