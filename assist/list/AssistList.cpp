@@ -299,7 +299,8 @@ int TAPMap::SetFilter(const wchar_t* fstr, int flen, int mapId) {
         PCacheObject o = const_cast<PCacheObject>(&arr[size_t(p)]);
         if (star) break;
         // Names are matched in place; only history and join rows build their text.
-        if (plainName ? !MatchUnits(method, o->raw->name, Len16(o->raw->name, 132), f) : !NameMatches(method, RowText(o), f)) {
+        if (!f.empty() &&
+            (plainName ? !MatchUnits(method, o->raw->name, Len16(o->raw->name, 132), f) : !NameMatches(method, RowText(o), f))) {
           if (sortedRun) break;   // past the run
           continue;
         }

@@ -7,6 +7,7 @@
 #include "assist/list/HistoryUnit.h"
 #include "attach/adapters/EditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
+#include "ui/PanMenu.h"
 
 namespace {
 
@@ -236,11 +237,40 @@ void TAssistPan::KeyDown(std::uint16_t key) {
   SetSelection(to, key == vkUp || key == vkPrior || key == vkHome);
 }
 
+bool TAssistPan::HistoryKey(std::uint16_t vk) {
+  TAPMap* m = model.RowMap(model.dataSel);
+  PCacheObject o = model.RowObject(model.dataSel);
+  if (!history || !m || !o || (m->exp != mapHistList && m->exp != mapHistInList)) return false;
+  const int id = o->raw->objId;
+  const int sel = model.dataSel;
+  if (vk == vkDelete) {
+    history->MoveItem(id, -1, false);
+  } else {
+    // The neighbour in the list's order: its entry takes this one's place.
+    const int other = vk == vkUp ? sel - 1 : sel + 1;
+    PCacheObject n = model.RowMap(other) == m ? model.RowObject(other) : nullptr;
+    if (!n) return true;
+    history->MoveItem(id, n->raw->objId, true);
+  }
+  // The rows again from the history as it is now, the moved statement still selected.
+  const std::wstring typed = model.keys;
+  model.Clear();
+  if (!model.MapInit() || model.dataLen == 0) {
+    Hide();
+    return true;
+  }
+  if (!typed.empty()) model.SetFilter(typed.c_str());
+  const int to = vk == vkDelete ? std::min(sel, model.dataLen - 1) : vk == vkUp ? sel - 1 : sel + 1;
+  SetSelection(to, vk == vkUp);
+  return true;
+}
+
 bool TAssistPan::OnKeyDown(std::uint16_t vk, bool altDown, bool anyModifier) {
   if (!PnlVisible()) {
     Hide();
     return false;
   }
+  if (altDown && (vk == vkUp || vk == vkDown || vk == vkDelete) && HistoryKey(vk)) return true;
   switch (vk) {
     case vkPrior: case vkNext: case vkUp: case vkDown: case vkLeft: case vkRight:
       KeyDown(vk);
@@ -401,8 +431,24 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
   } else if (!o) {
     if (m->ctxData) s = m->ctxData->token;
   } else if (o->OType() == otJoinCol || o->OType() == otJoinTbl) {
-    std::vector<PCacheObject> pairs{o};
-    if (o->OType() == otJoinTbl && o->subId >= 2 && model.cache) pairs = {&model.cache->obj[o->subId][0]};
+    // A multi-column key: the pairs that follow with the same join id belong to the condition.
+    std::vector<PCacheObject> pairs;
+    TCacheObjArr* arr = nullptr;
+    size_t at = 0;
+    if (o->OType() == otJoinTbl && o->subId >= 2 && model.cache) {
+      arr = &model.cache->obj[o->subId];
+    } else if (model.cache && m->arrId >= 2) {
+      arr = &model.cache->obj[size_t(m->arrId)];
+      int r = model.dataSel;
+      model.MapFind(r);
+      at = size_t(std::max(0, m->GetRowCachePos(r)));
+    }
+    if (arr && at < arr->size()) {
+      const std::wstring id = (*arr)[at].GetJoinId();
+      for (size_t k = at; k < arr->size() && (k == at || (!id.empty() && (*arr)[k].GetJoinId() == id)); ++k)
+        pairs.push_back(&(*arr)[k]);
+    }
+    if (pairs.empty()) pairs.push_back(o);
     const std::wstring qual = m->ctxData ? (m->ctxData->alias.empty() ? m->ctxData->token : m->ctxData->alias) : L"";
     s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
   } else {
@@ -583,4 +629,102 @@ void TAPRow::MouseDblClick(TMouseData&) {
   if (row < 0) return;
   ap->model.dataSel = row;
   ap->GetSelection(true, false);
+}
+
+// ---- context menu ----
+
+namespace {
+// id, number of sub-menu rows after it, caption (separators: id 0).
+const TPanMenuItemInfo kListMenu[] = {
+  {1, 0, L"Refresh\tF5"},
+  {100, 5, L"Name Matching Method"},
+  {101, 0, L"Name Starts with Key String"},
+  {102, 0, L"Name Contains Key String, Order Alphabetically"},
+  {104, 0, L"Name Contains Key String, Order by Best Match"},
+  {103, 0, L"Name Contains Characters from Key String, Order Alphabetically"},
+  {105, 0, L"Name Contains Characters from Key String, Order by Best Match"},
+  {0, 0, L"-"},
+  {2, 0, L"Collapse All"},
+  {5, 0, L"Move Up\tAlt+Up"},
+  {6, 0, L"Move Down\tAlt+Down"},
+  {0, 0, L"-"},
+  {7, 0, L"Delete\tAlt+Delete"},
+  {8, 0, L"Delete All"},
+  {3, 0, L"Check All"},
+  {4, 0, L"Uncheck All"},
+  {0, 0, L"-"},
+  {9, 0, L"Automatic Window Sizing"},
+};
+}  // namespace
+
+void TAssistPan::PopupOnShow() {
+  if (!popup) {
+    popup = std::make_unique<TPanMenu>();
+    popup->LoadItems(kListMenu, int(std::size(kListMenu)) - 1);
+  }
+  const bool hist = model.aData.ctxType == ctxHistory;
+  for (int id : {1, 100, 2, 3, 4}) popup->SetItemVisible(uint32_t(id), !hist);
+  for (int id : {5, 6, 7, 8}) popup->SetItemVisible(uint32_t(id), hist);
+  const int sel = model.dataSel;
+  TAPMap* m = model.RowMap(sel);
+  if (hist) {
+    popup->SetItemEnabled(5, sel > 0);
+    popup->SetItemEnabled(6, sel >= 0 && sel + 1 < model.dataLen);
+    popup->SetItemEnabled(7, sel >= 0);
+    popup->SetItemEnabled(8, sel >= 0);
+  } else {
+    TAPRow* over = dynamic_cast<TAPRow*>(nPopup);
+    const bool boxes = (over && over->map && over->map->isChBoxes) || (m && m->isChBoxes);
+    popup->SetItemEnabled(3, boxes);
+    popup->SetItemEnabled(4, boxes);
+    const int method = model.aPref ? model.aPref->flt_Style : 0;
+    popup->SetSubItemChecked(100, uint32_t(101 + std::clamp(method, 0, 4)));
+  }
+  popup->SetItemChecked(9, savedHeight == 0);
+}
+
+void TAssistPan::PopupOnClick(int mId) {
+  TAPMap* m = model.RowMap(model.dataSel);
+  if (!m) {
+    if (auto* over = dynamic_cast<TAPRow*>(nPopup)) m = over->map;
+  }
+  switch (mId) {
+    case 1:
+      if (onReload) onReload(model.aData.ctxType0 + 2);
+      break;
+    case 101: case 102: case 103: case 104: case 105:
+      // The options' method; the manager reloads the list with it.
+      if (model.aPref) const_cast<TAssistPref*>(model.aPref)->flt_Style = mId - 101;
+      if (onReload) onReload(model.aData.ctxType0 + 2);
+      break;
+    case 2:
+      model.CollapseAll();
+      Rebind();
+      break;
+    case 3: case 4:
+      if (m && m->isChBoxes) {
+        chBoxes.CheckAll(m, mId == 3, checkRequest ? checkRequest(m) : TCheckRequest{});
+        Rebind();
+      }
+      break;
+    case 5: HistoryKey(vkUp); break;
+    case 6: HistoryKey(vkDown); break;
+    case 7: HistoryKey(vkDelete); break;
+    case 8:
+      if (history) {
+        // The statements the list shows, not the other kinds' entries.
+        std::vector<int> ids;
+        for (int i = 0; i < model.dataLen; ++i)
+          if (PCacheObject o = model.RowObject(i)) ids.push_back(o->raw->objId);
+        history->DeleteEntries(ids);
+      }
+      Hide();
+      break;
+    case 9:
+      savedHeight = 0;
+      Resize(PanelWidth(), WantedHeight());
+      OnResize();
+      break;
+    default: break;
+  }
 }

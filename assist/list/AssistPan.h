@@ -54,11 +54,20 @@ public:
   bool OnWheel(int delta);
 
   void CheckKey(wchar_t ch);
+  // Alt+Up, Alt+Down and Alt+Delete on a history row: moves or removes the statement in the
+  // usage history and shows the rows again. False when the selected row is no history row.
+  bool HistoryKey(std::uint16_t vk);
   void SetSelection(int pos, bool moveUp);
   // Writes the selected row's text (or checks its box); true when a row was handled.
   bool GetSelection(bool isMouse, bool isLvlExp);
   // The button action of row pos: expand, collapse, open a section, check or uncheck.
   void RowButton(int pos);
+
+  // The context menu: built once, items shown by list kind and enabled by the row under it.
+  void PopupOnShow() override;
+  void PopupOnClick(int mId) override;
+  // Saved sizes of the list kinds (the target's panHeight); 0 automatic.
+  int savedHeight = 0;
 
   void KeyDown(std::uint16_t key) override;
   void SetData(std::intptr_t val) override;   // val: the first visible row

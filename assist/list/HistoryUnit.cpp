@@ -266,8 +266,15 @@ void THistoryList::MoveItem(int oldId, int newId, bool isManual) {
 }
 
 void THistoryList::DeleteAll() {
+  std::vector<int> ids;
+  for (int i = 0; i <= last(); ++i) ids.push_back(i);
+  DeleteEntries(ids);
+}
+
+void THistoryList::DeleteEntries(const std::vector<int>& ids) {
   std::vector<std::wstring> keys;
-  for (int i = 0; i <= last(); ++i) keys.push_back(TextOf(GetItem(i)->value));
+  for (int i : ids)
+    if (TMyStringItem* it = GetItem(i)) keys.push_back(TextOf(it->value));
   Commit([&](THistoryList& l, std::wstring&) {
     for (auto& k : keys)
       for (int i = FindKey(l, k); i >= 0; i = FindKey(l, k)) l.Delete(i, true);

@@ -9,6 +9,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "assist/KwTables.h"
 #include "assist/cache/CacheRows.h"
@@ -51,6 +52,8 @@ public:
   void MoveItem(int oldId, int newId, bool isManual);
   // Removes every entry of the list from the file as well.
   void DeleteAll();
+  // Removes the entries ids (indexes into this list) from the list and the file.
+  void DeleteEntries(const std::vector<int>& ids);
 
   // Counts (pobj null) or fills the completion objects of the entries: see the .cpp.
   int FillObjArr(PCacheObject pobj, TDbType dbFilter, TKwType kwFilter, bool isNew, bool isFrom,

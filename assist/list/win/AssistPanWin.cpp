@@ -36,5 +36,19 @@ POINT AssistPanCaretPoint(TAssistPan* pan, HWND editor) {
 bool ShowAssistPanAtCaret(TAssistPan* pan, HWND editor) {
   if (!pan) return false;
   const POINT pt = AssistPanCaretPoint(pan, editor);
-  return pan->ShowList(pt.x, pt.y);
+  if (!pan->ShowList(pt.x, pt.y) || !pan->PnlVisible()) return true;
+  // Where the list does not fit below the caret it goes above it (18 pixels above the point),
+  // and where it does not fit to the right it ends at the screen's edge.
+  HWND wnd = PanWindow(pan);
+  RECT r{};
+  ::GetWindowRect(wnd, &r);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  if (!::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi)) return true;
+  const RECT& wa = mi.rcWork;
+  int x = r.left, y = r.top;
+  if (r.bottom > wa.bottom) y = std::max<int>(wa.top, pt.y - 18 - (r.bottom - r.top) - 2);
+  if (r.right > wa.right) x = std::max<int>(wa.left, wa.right - (r.right - r.left));
+  if (x != r.left || y != r.top) pan->Move(x, y);
+  return true;
 }

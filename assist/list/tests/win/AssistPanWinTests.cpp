@@ -198,3 +198,30 @@ TEST(AssistPanWin, CheckBoxesWriteAndRemoveTextAndEscCloses) {
   EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
   TPanWnd::Free(pan);
 }
+
+TEST(AssistPanWin, GoesAboveTheCaretWhereItDoesNotFitBelow) {
+  THost host;
+  ASSERT_NE(host.edit, nullptr);
+  MONITORINFO mi{};
+  mi.cbSize = sizeof mi;
+  ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(host.main, MONITOR_DEFAULTTONEAREST), &mi));
+  // The host at the bottom of the screen: its editor's first line is 80 pixels above the edge.
+  ::SetWindowPos(host.main, nullptr, 20, mi.rcWork.bottom - 110, 640, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+  Pump(50);
+  TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
+  ec.SetText(L"SELECT * FROM ");
+  TEditPos end{14, 0, 14, 0};
+  ec.SetCurSel(&end);
+  TCatalogue cat(40);
+  TAssistPan* pan = CreateAssistPanWnd(host.edit);
+  pan->ec = &ec;
+  cat.Bind(pan, ctxFrom);
+  ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
+  Pump(50);
+  RECT pr{};
+  ::GetWindowRect(PanWindow(pan), &pr);
+  EXPECT_LE(pr.bottom, mi.rcWork.bottom);
+  POINT caret = AssistPanCaretPoint(pan, host.edit);
+  EXPECT_LT(pr.bottom, caret.y - 18 + 1);   // wholly above the caret's line
+  TPanWnd::Free(pan);
+}
