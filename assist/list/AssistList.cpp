@@ -37,19 +37,59 @@ int TextCols(TQueryType q, int level, int exp, TContextType ctx) {
 
 // ---- matching ----
 
-bool NameMatches(int method, std::wstring_view name, std::wstring_view f) {
+namespace {
+// Methods 0 to 4 over a name of either code-unit width (catalogue rows are UTF-16).
+template <class C>
+bool MatchUnits(int method, const C* name, size_t n, std::wstring_view f) {
   if (f.empty()) return true;
+  // Equal units need no case fold; ASCII folds inline, the rest through the shared rule.
+  auto same = [](wchar_t a, wchar_t b) {
+    if (a == b) return true;
+    if (a < 128 && b < 128) return AsciiUpper(a) == AsciiUpper(b);
+    return IdentUpper(a) == IdentUpper(b);
+  };
   switch (method) {
-    case 1: case 3: return MatchScore(3, name, f) != 0;
+    case 1: case 3:
+      if (f.size() > n) return false;
+      for (size_t p = 0; p + f.size() <= n; ++p) {
+        size_t k = 0;
+        while (k < f.size() && same(wchar_t(name[p + k]), f[k])) ++k;
+        if (k == f.size()) return true;
+      }
+      return false;
     case 2: case 4: {
       size_t k = 0;
-      for (size_t i = 0; i < name.size() && k < f.size(); ++i)
-        if (IdentUpper(name[i]) == IdentUpper(f[k])) ++k;
+      for (size_t i = 0; i < n && k < f.size(); ++i)
+        if (same(wchar_t(name[i]), f[k])) ++k;
       return k == f.size();
     }
-    default:
-      return name.size() >= f.size() && EqualIdentText(name.substr(0, f.size()), f);
+    default: {
+      if (f.size() > n) return false;
+      for (size_t k = 0; k < f.size(); ++k)
+        if (!same(wchar_t(name[k]), f[k])) return false;
+      return true;
+    }
   }
+}
+size_t Len16(const char16_t* s, size_t cap) {
+  size_t n = 0;
+  while (n < cap && s[n]) ++n;
+  return n;
+}
+bool SameName16(const char16_t* a, const char16_t* b) {
+  for (size_t i = 0; i < 132; ++i) {
+    if (a[i] != b[i]) {
+      const wchar_t x = wchar_t(a[i]), y = wchar_t(b[i]);
+      if (x < 128 && y < 128 ? AsciiUpper(x) != AsciiUpper(y) : IdentUpper(x) != IdentUpper(y)) return false;
+    }
+    if (!a[i]) return true;
+  }
+  return true;
+}
+}  // namespace
+
+bool NameMatches(int method, std::wstring_view name, std::wstring_view f) {
+  return MatchUnits(method, name.data(), name.size(), f);
 }
 
 namespace {
@@ -95,6 +135,46 @@ int MatchScore(int method, std::wstring_view name, std::wstring_view f) {
     return EndsWordAt(name, p + f.size() - 1) ? 2 : 3;
   }
   return 0;
+}
+
+std::vector<TMatchPiece> BuildMatchChain(const std::wstring& text, std::wstring_view f, int method,
+                                         uint32_t matchColor, uint32_t textColor) {
+  std::vector<TMatchPiece> r;
+  const wchar_t* t = text.c_str();
+  const int n = int(text.size());
+  auto add = [&](int from, int to, uint32_t c) {
+    if (to <= from) return;
+    if (!r.empty() && r.back().color == c && r.back().txt + r.back().len == t + from) r.back().len += to - from;
+    else r.push_back({t + from, to - from, c});
+  };
+  if (f.empty()) {
+    add(0, n, textColor);
+    return r;
+  }
+  if (method == 2 || method == 4) {
+    size_t k = 0;
+    for (int i = 0; i < n; ++i) {
+      const bool hit = k < f.size() && IdentUpper(t[i]) == IdentUpper(f[k]);
+      if (hit) ++k;
+      add(i, i + 1, hit ? matchColor : textColor);
+    }
+    return r;
+  }
+  int at = -1;
+  if (method == 1 || method == 3) {
+    for (int p = 0; p + int(f.size()) <= n && at < 0; ++p)
+      if (EqualIdentText(std::wstring_view(t + p, f.size()), f)) at = p;
+  } else if (int(f.size()) < n) {
+    at = 0;
+  }
+  if (at < 0) {
+    add(0, n, textColor);
+    return r;
+  }
+  add(0, at, textColor);
+  add(at, at + int(f.size()), matchColor);
+  add(at + int(f.size()), n, textColor);
+  return r;
 }
 
 // ---- columns ----
@@ -200,11 +280,30 @@ int TAPMap::SetFilter(const wchar_t* fstr, int flen, int mapId) {
       filter.clear();
       filter.reserve(size_t(len0) + 1);
       int n = 0;
-      for (int p = pos0; p < pos0 + len0 && p < int(arr.size()); ++p) {
+      const bool plainName = qType != qtJoins && exp != mapHistInList && exp != mapHistList;
+      int from = pos0, to = std::min(pos0 + len0, int(arr.size()));
+      const bool sortedRun = method == 0 && plainName && !f.empty() && !star;
+      if (sortedRun) {
+        // A sorted range: the names that start with the filter are one run; only duplicates
+        // within it need the row-by-row pass.
+        const std::wstring fs(f);
+        int lo = from, hi = to;
+        while (lo < hi) {
+          int m = lo + (hi - lo) / 2;
+          if (CompareText16(arr[size_t(m)].raw->name, fs.c_str(), int(fs.size())) < 0) lo = m + 1;
+          else hi = m;
+        }
+        from = lo;
+      }
+      for (int p = from; p < to; ++p) {
         PCacheObject o = const_cast<PCacheObject>(&arr[size_t(p)]);
         if (star) break;
-        if (dupl && p > 0 && CompareText16(arr[size_t(p - 1)].raw->name, o->name().c_str(), 132) == 0) continue;
-        if (!NameMatches(method, RowText(o), f)) continue;
+        // Names are matched in place; only history and join rows build their text.
+        if (plainName ? !MatchUnits(method, o->raw->name, Len16(o->raw->name, 132), f) : !NameMatches(method, RowText(o), f)) {
+          if (sortedRun) break;   // past the run
+          continue;
+        }
+        if (dupl && p > 0 && SameName16(arr[size_t(p - 1)].raw->name, o->raw->name)) continue;
         filter.push_back({1, p});
         ++n;
       }
@@ -222,14 +321,15 @@ int TAPMap::SetFilter(const wchar_t* fstr, int flen, int mapId) {
   } else if (!f.empty() && isHide != 2) {
     filter.clear();
     auto& arr = c->obj[size_t(arrId)];
+    const std::wstring fs(f);
     int lo = pos0, hi = pos0 + len0;
     while (lo < hi) {
       int m = lo + (hi - lo) / 2;
-      if (CompareText16(arr[size_t(m)].raw->name, std::wstring(f).c_str(), int(f.size())) < 0) lo = m + 1;
+      if (CompareText16(arr[size_t(m)].raw->name, fs.c_str(), int(fs.size())) < 0) lo = m + 1;
       else hi = m;
     }
     int e = lo;
-    while (e < pos0 + len0 && CompareText16(arr[size_t(e)].raw->name, std::wstring(f).c_str(), int(f.size())) == 0) ++e;
+    while (e < pos0 + len0 && CompareText16(arr[size_t(e)].raw->name, fs.c_str(), int(fs.size())) == 0) ++e;
     arrPos = lo;
     len = e - lo;
   } else {
@@ -262,6 +362,12 @@ void TAPMap::AdjustRect(int maxLen) {
       if (g.rect->cols.size() > 2) g.rect->cols[2] = std::max(g.rect->cols[2], w);
       if (g.rect->cols.size() > 3 && (g.qType == qtColumns || g.qType == qtArgs))
         g.rect->cols[3] = std::max(g.rect->cols[3], width(Str16(o->raw->col_type, 60)) + 5);
+      if (g.rect->cols.size() > 4 && (g.qType == qtColumns || g.qType == qtArgs))
+        g.rect->cols[4] = std::max(g.rect->cols[4], width(L"auto, not null") + 5);
+      if (g.rect->cols.size() == 4 && IsObjectList(g.qType)) {
+        const TObjType t = o->OType();
+        g.rect->cols[3] = std::max(g.rect->cols[3], width(ObjTypeInfo[t <= otLast ? t : 0].name) + 5);
+      }
     }
   };
   if (maxLen > 0) {
@@ -503,7 +609,10 @@ TAPMap* TAssistListModel::MapInsert(PCacheObject pobj, int pos, int arrPos, int 
     if ((db == dbDB2 || IsPg(db)) && (kinds & routines)) removeDupl = true;
     const int method = MatchMethod(*first);
     const bool bySingle = method == 3 || method == 4 || (kinds & Bits({otSynonym, otSynPublic})) || removeDupl;
-    cache->map[size_t(id)].clear();
+    // The cache keeps one run map per array; it is made again only when the other cut is wanted.
+    const auto& have = cache->map[size_t(id)];
+    const size_t n = cache->obj[size_t(id)].size();
+    if (!have.empty() && (bySingle ? have.size() != n : (have.size() == n && n > 1))) cache->map[size_t(id)].clear();
     cache->FillObjMap(id, bySingle);
     const auto& runs = cache->map[size_t(id)];
     const TObjSet synOnly = Bits({otSynonym, otSynPublic});
@@ -781,6 +890,8 @@ bool TAssistListModel::MapInit() {
   }
   dataLen = CountRows();
   if (dataLen > 0 && removeDupl) SetFilter(L"");
+  for (auto& m : dataMap)
+    if (m->isRect && m->qType != qtNone) m->AdjustRect(0);
   return dataLen > 0;
 }
 
@@ -847,6 +958,10 @@ bool TAssistListModel::SetFilter(const wchar_t* newKeys) {
   dataSel = IsFiltered() && sel >= 0 ? std::min(sel, dataLen - 1) : -1;
   if (aPref && (aPref->flt_Style == 3 || aPref->flt_Style == 4) && dataLen < 5000 && IsFiltered()) SortBestMatch();
   topRow = 0;
+  // A new text: the columns fit the rows that are left.
+  if (newKeys)
+    for (auto& m : dataMap)
+      if (m->isRect && m->qType != qtNone) m->AdjustRect(0);
   return dataLen > 0;
 }
 

@@ -79,6 +79,13 @@ bool NameMatches(int method, std::wstring_view name, std::wstring_view filter);
 // Lower is better; 0 no match (method 3), see the .cpp for the rules.
 int MatchScore(int method, std::wstring_view name, std::wstring_view filter);
 
+// The text split into pieces of match colour and text colour, as the filter matches it by the
+// method: 0 the first filter-length characters, 1 and 3 the first occurrence, 2 and 4 each
+// character that matches the next unmatched filter character. Pieces point into text.
+struct TMatchPiece { const wchar_t* txt; int len; uint32_t color; };
+std::vector<TMatchPiece> BuildMatchChain(const std::wstring& text, std::wstring_view filter, int method,
+                                         uint32_t matchColor, uint32_t textColor);
+
 class TAssistListModel {
 public:
   TAssistCache* cache = nullptr;

@@ -7,6 +7,7 @@
 #include "assist/list/HistoryUnit.h"
 #include "attach/adapters/EditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
+#include "ui/PanMenu.h"
 
 namespace {
 
@@ -61,6 +62,9 @@ int AttrTextIndex(char code, TDbType db) {
     default: return 0;
   }
 }
+bool IsObjectListKind(TQueryType q) {
+  return q == qtDatabases || q == qtSchemas || q == qtObjects || q == qtPackage;
+}
 bool IsSepar(wchar_t c) { return c <= L' ' || c == L',' || c == L'(' || c == L')' || c == L';' || c == L'='; }
 
 }  // namespace
@@ -70,6 +74,7 @@ TAssistPan::TAssistPan(std::uintptr_t c, TPanSite* s, std::intptr_t d) : TPan(c,
   isFrame = 0;
   hintsOn = true;
   chBoxes.text = &text;
+  model.measure = [this](const std::wstring& s) { return Canvas().TextExtent(s).x; };
   root->Move(0, 0);
   AddScrollBars(0, 0, 0, true);
 }
@@ -77,6 +82,13 @@ TAssistPan::TAssistPan(std::uintptr_t c, TPanSite* s, std::intptr_t d) : TPan(c,
 TAPRow* TAssistPan::RowNode(int i) const { return static_cast<TAPRow*>(root->Kid(i)); }
 
 int TAssistPan::VisibleRows() const { return std::max(1, (PanelHeight() - 2) / std::max(1, RowHeight())); }
+
+int TAssistPan::ContentWidth() const {
+  int w = 0;
+  for (auto& m : model.dataMap)
+    if (m->rect && m->exp != mapLine) w = std::max(w, m->rect->distH + m->rect->ColLeft(int(m->rect->cols.size())));
+  return std::clamp(w + 14 + 4, kMinWidth, 640);
+}
 
 int TAssistPan::WantedHeight() const {
   const int h = model.dataLen * RowHeight() + 8;
@@ -94,7 +106,11 @@ void TAssistPan::Show(bool val) {
   const bool was = PnlVisible();
   TPan::Show(val);
   if (onShow) onShow(val);
-  if (!val && was && addToHist) addToHist = false;   // the manager records the statement (cpShow false)
+  if (!val && was && (addToHist || chBoxes.ItemCount() > 0)) {
+    // The statement the list helped to write goes to the usage history.
+    if (edit && model.aPref) AddStatementToHistory(*edit, model.aData, *model.aPref);
+    addToHist = false;
+  }
   if (val) {
     OnResize();
     Rebind();
@@ -116,7 +132,7 @@ bool TAssistPan::ShowList(int x, int y) {
     return GetSelection(false, false);
   }
   Move(x, y);
-  Resize(std::max(kMinWidth, site->Bounds().right - site->Bounds().left), WantedHeight());
+  Resize(ContentWidth(), WantedHeight());
   Show(true);
   return true;
 }
@@ -221,11 +237,40 @@ void TAssistPan::KeyDown(std::uint16_t key) {
   SetSelection(to, key == vkUp || key == vkPrior || key == vkHome);
 }
 
+bool TAssistPan::HistoryKey(std::uint16_t vk) {
+  TAPMap* m = model.RowMap(model.dataSel);
+  PCacheObject o = model.RowObject(model.dataSel);
+  if (!history || !m || !o || (m->exp != mapHistList && m->exp != mapHistInList)) return false;
+  const int id = o->raw->objId;
+  const int sel = model.dataSel;
+  if (vk == vkDelete) {
+    history->MoveItem(id, -1, false);
+  } else {
+    // The neighbour in the list's order: its entry takes this one's place.
+    const int other = vk == vkUp ? sel - 1 : sel + 1;
+    PCacheObject n = model.RowMap(other) == m ? model.RowObject(other) : nullptr;
+    if (!n) return true;
+    history->MoveItem(id, n->raw->objId, true);
+  }
+  // The rows again from the history as it is now, the moved statement still selected.
+  const std::wstring typed = model.keys;
+  model.Clear();
+  if (!model.MapInit() || model.dataLen == 0) {
+    Hide();
+    return true;
+  }
+  if (!typed.empty()) model.SetFilter(typed.c_str());
+  const int to = vk == vkDelete ? std::min(sel, model.dataLen - 1) : vk == vkUp ? sel - 1 : sel + 1;
+  SetSelection(to, vk == vkUp);
+  return true;
+}
+
 bool TAssistPan::OnKeyDown(std::uint16_t vk, bool altDown, bool anyModifier) {
   if (!PnlVisible()) {
     Hide();
     return false;
   }
+  if (altDown && (vk == vkUp || vk == vkDown || vk == vkDelete) && HistoryKey(vk)) return true;
   switch (vk) {
     case vkPrior: case vkNext: case vkUp: case vkDown: case vkLeft: case vkRight:
       KeyDown(vk);
@@ -304,9 +349,10 @@ void TAssistPan::CheckKey(wchar_t ch) {
     model.keys += ch;
   }
   Data = 0;
-  if (model.SetFilter(nullptr) && model.dataLen > 0) {
+  const std::wstring typed = model.keys;   // a new text: the columns are measured again
+  if (model.SetFilter(typed.c_str()) && model.dataLen > 0) {
     if (!PnlVisible()) Show(true);
-    Resize(PanelWidth(), WantedHeight());
+    Resize(ContentWidth(), WantedHeight());
     OnResize();
   } else {
     Hide();
@@ -385,8 +431,24 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
   } else if (!o) {
     if (m->ctxData) s = m->ctxData->token;
   } else if (o->OType() == otJoinCol || o->OType() == otJoinTbl) {
-    std::vector<PCacheObject> pairs{o};
-    if (o->OType() == otJoinTbl && o->subId >= 2 && model.cache) pairs = {&model.cache->obj[o->subId][0]};
+    // A multi-column key: the pairs that follow with the same join id belong to the condition.
+    std::vector<PCacheObject> pairs;
+    TCacheObjArr* arr = nullptr;
+    size_t at = 0;
+    if (o->OType() == otJoinTbl && o->subId >= 2 && model.cache) {
+      arr = &model.cache->obj[o->subId];
+    } else if (model.cache && m->arrId >= 2) {
+      arr = &model.cache->obj[size_t(m->arrId)];
+      int r = model.dataSel;
+      model.MapFind(r);
+      at = size_t(std::max(0, m->GetRowCachePos(r)));
+    }
+    if (arr && at < arr->size()) {
+      const std::wstring id = (*arr)[at].GetJoinId();
+      for (size_t k = at; k < arr->size() && (k == at || (!id.empty() && (*arr)[k].GetJoinId() == id)); ++k)
+        pairs.push_back(&(*arr)[k]);
+    }
+    if (pairs.empty()) pairs.push_back(o);
     const std::wstring qual = m->ctxData ? (m->ctxData->alias.empty() ? m->ctxData->token : m->ctxData->alias) : L"";
     s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
   } else {
@@ -407,6 +469,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
   }
   const bool wrote = WriteText(s);
   model.keys.clear();
+  if (wrote && m->exp != mapHistInList && m->exp != mapHistList) addToHist = true;   // history rows are not recorded again
   Hide();
   return wrote;
 }
@@ -526,7 +589,24 @@ void TAPRow::_Paint(TPaintData&) {
     TRect tr{x + 2, r.top, std::min(x + w, r.right), r.bottom};
     if (c + 1 >= cols.size() || map->isOnResize) tr.right = r.right;
     cv.fontColor = c == 2 ? color : c == 4 && obj && obj->raw->col_isnull == 'Y' ? 0x808080 : 0x404040;
-    if (!s.empty() && tr.right > tr.left) cv.DrawText(tr, s, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+    const bool colour = c == 2 && obj && ap->model.aPref && ap->model.aPref->fltHlt != 0 && ap->model.IsFiltered() &&
+                        map->level == 0 && t != otNone && t != otLast && ap->model.aData.ctxType != ctxKwList &&
+                        (IsObjectListKind(map->qType) || map->qType == qtColumns || map->qType == qtArgs);
+    if (colour && tr.right > tr.left) {
+      // The characters that match the filter in the option's colour, piece by piece.
+      const auto pieces = BuildMatchChain(s, ap->model.keys, ap->model.MatchMethod(*map), TColor(ap->model.aPref->fltHlt), color);
+      int px = tr.left;
+      for (const auto& pc : pieces) {
+        const std::wstring part(pc.txt, size_t(pc.len));
+        TRect pr{px, tr.top, tr.right, tr.bottom};
+        cv.fontColor = pc.color;
+        cv.DrawText(pr, part, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+        px += cv.TextExtent(part).x;
+        if (px >= tr.right) break;
+      }
+    } else if (!s.empty() && tr.right > tr.left) {
+      cv.DrawText(tr, s, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
+    }
     x += w + 3;
     if (c >= cols.size()) break;
   }
@@ -549,4 +629,102 @@ void TAPRow::MouseDblClick(TMouseData&) {
   if (row < 0) return;
   ap->model.dataSel = row;
   ap->GetSelection(true, false);
+}
+
+// ---- context menu ----
+
+namespace {
+// id, number of sub-menu rows after it, caption (separators: id 0).
+const TPanMenuItemInfo kListMenu[] = {
+  {1, 0, L"Refresh\tF5"},
+  {100, 5, L"Name Matching Method"},
+  {101, 0, L"Name Starts with Key String"},
+  {102, 0, L"Name Contains Key String, Order Alphabetically"},
+  {104, 0, L"Name Contains Key String, Order by Best Match"},
+  {103, 0, L"Name Contains Characters from Key String, Order Alphabetically"},
+  {105, 0, L"Name Contains Characters from Key String, Order by Best Match"},
+  {0, 0, L"-"},
+  {2, 0, L"Collapse All"},
+  {5, 0, L"Move Up\tAlt+Up"},
+  {6, 0, L"Move Down\tAlt+Down"},
+  {0, 0, L"-"},
+  {7, 0, L"Delete\tAlt+Delete"},
+  {8, 0, L"Delete All"},
+  {3, 0, L"Check All"},
+  {4, 0, L"Uncheck All"},
+  {0, 0, L"-"},
+  {9, 0, L"Automatic Window Sizing"},
+};
+}  // namespace
+
+void TAssistPan::PopupOnShow() {
+  if (!popup) {
+    popup = std::make_unique<TPanMenu>();
+    popup->LoadItems(kListMenu, int(std::size(kListMenu)) - 1);
+  }
+  const bool hist = model.aData.ctxType == ctxHistory;
+  for (int id : {1, 100, 2, 3, 4}) popup->SetItemVisible(uint32_t(id), !hist);
+  for (int id : {5, 6, 7, 8}) popup->SetItemVisible(uint32_t(id), hist);
+  const int sel = model.dataSel;
+  TAPMap* m = model.RowMap(sel);
+  if (hist) {
+    popup->SetItemEnabled(5, sel > 0);
+    popup->SetItemEnabled(6, sel >= 0 && sel + 1 < model.dataLen);
+    popup->SetItemEnabled(7, sel >= 0);
+    popup->SetItemEnabled(8, sel >= 0);
+  } else {
+    TAPRow* over = dynamic_cast<TAPRow*>(nPopup);
+    const bool boxes = (over && over->map && over->map->isChBoxes) || (m && m->isChBoxes);
+    popup->SetItemEnabled(3, boxes);
+    popup->SetItemEnabled(4, boxes);
+    const int method = model.aPref ? model.aPref->flt_Style : 0;
+    popup->SetSubItemChecked(100, uint32_t(101 + std::clamp(method, 0, 4)));
+  }
+  popup->SetItemChecked(9, savedHeight == 0);
+}
+
+void TAssistPan::PopupOnClick(int mId) {
+  TAPMap* m = model.RowMap(model.dataSel);
+  if (!m) {
+    if (auto* over = dynamic_cast<TAPRow*>(nPopup)) m = over->map;
+  }
+  switch (mId) {
+    case 1:
+      if (onReload) onReload(model.aData.ctxType0 + 2);
+      break;
+    case 101: case 102: case 103: case 104: case 105:
+      // The options' method; the manager reloads the list with it.
+      if (model.aPref) const_cast<TAssistPref*>(model.aPref)->flt_Style = mId - 101;
+      if (onReload) onReload(model.aData.ctxType0 + 2);
+      break;
+    case 2:
+      model.CollapseAll();
+      Rebind();
+      break;
+    case 3: case 4:
+      if (m && m->isChBoxes) {
+        chBoxes.CheckAll(m, mId == 3, checkRequest ? checkRequest(m) : TCheckRequest{});
+        Rebind();
+      }
+      break;
+    case 5: HistoryKey(vkUp); break;
+    case 6: HistoryKey(vkDown); break;
+    case 7: HistoryKey(vkDelete); break;
+    case 8:
+      if (history) {
+        // The statements the list shows, not the other kinds' entries.
+        std::vector<int> ids;
+        for (int i = 0; i < model.dataLen; ++i)
+          if (PCacheObject o = model.RowObject(i)) ids.push_back(o->raw->objId);
+        history->DeleteEntries(ids);
+      }
+      Hide();
+      break;
+    case 9:
+      savedHeight = 0;
+      Resize(PanelWidth(), WantedHeight());
+      OnResize();
+      break;
+    default: break;
+  }
 }

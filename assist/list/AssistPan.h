@@ -14,6 +14,7 @@
 
 class TEditCtrl;
 class THistoryList;
+class TEditManager;
 
 // Pane codes: ordinary lists and the history list.
 enum : std::uintptr_t { apcList = 1, apcHistory = 2 };
@@ -27,6 +28,7 @@ public:
   TSelText text;
   TEditCtrl* ec = nullptr;          // the editor a choice writes into (not owned)
   THistoryList* history = nullptr;  // history rows decode through it
+  TEditManager* edit = nullptr;     // the target's context manager: the statement at the caret
   uint8_t selKey = 0;               // the target's choice key: 0 Enter, 1 Tab, 2 both
   TColor hiliColor = 0xFFE2E2;
   bool addToHist = false;
@@ -52,11 +54,20 @@ public:
   bool OnWheel(int delta);
 
   void CheckKey(wchar_t ch);
+  // Alt+Up, Alt+Down and Alt+Delete on a history row: moves or removes the statement in the
+  // usage history and shows the rows again. False when the selected row is no history row.
+  bool HistoryKey(std::uint16_t vk);
   void SetSelection(int pos, bool moveUp);
   // Writes the selected row's text (or checks its box); true when a row was handled.
   bool GetSelection(bool isMouse, bool isLvlExp);
   // The button action of row pos: expand, collapse, open a section, check or uncheck.
   void RowButton(int pos);
+
+  // The context menu: built once, items shown by list kind and enabled by the row under it.
+  void PopupOnShow() override;
+  void PopupOnClick(int mId) override;
+  // Saved sizes of the list kinds (the target's panHeight); 0 automatic.
+  int savedHeight = 0;
 
   void KeyDown(std::uint16_t key) override;
   void SetData(std::intptr_t val) override;   // val: the first visible row
@@ -72,6 +83,8 @@ public:
   TAPRow* RowNode(int i) const;
   // Pixel height the rows ask for, between the minimum and 214 (or the saved height).
   int WantedHeight() const;
+  // Pixel width of the widest group's columns and the scroll bar, at least 150.
+  int ContentWidth() const;
 
 private:
   void Rebind();

@@ -5,7 +5,9 @@
 #include <memory>
 #include <vector>
 
+#include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
+#include "assist/cache/CtxTypes.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/TextRules.h"
@@ -264,8 +266,15 @@ void THistoryList::MoveItem(int oldId, int newId, bool isManual) {
 }
 
 void THistoryList::DeleteAll() {
+  std::vector<int> ids;
+  for (int i = 0; i <= last(); ++i) ids.push_back(i);
+  DeleteEntries(ids);
+}
+
+void THistoryList::DeleteEntries(const std::vector<int>& ids) {
   std::vector<std::wstring> keys;
-  for (int i = 0; i <= last(); ++i) keys.push_back(TextOf(GetItem(i)->value));
+  for (int i : ids)
+    if (TMyStringItem* it = GetItem(i)) keys.push_back(TextOf(it->value));
   Commit([&](THistoryList& l, std::wstring&) {
     for (auto& k : keys)
       for (int i = FindKey(l, k); i >= 0; i = FindKey(l, k)) l.Delete(i, true);
@@ -369,4 +378,45 @@ PCacheObject GetHistoryObjects(TAssistCache* cache, const TAssistPref* pref, con
   if (n == 0) return nullptr;
   if (h->sort == hsMFU) cache->OrderObj(o->subId);
   return o;
+}
+
+void AddStatementToHistory(TEditManager& edit, const TAssistData& data, const TAssistPref& pref) {
+  if (pref.historySize <= 0 || !edit.ec) return;
+  switch (data.ctxType) {
+    case ctxSelect: case ctxInsert: case ctxUpdate: case ctxMerge: case ctxDelete: case ctxFrom: case ctxWhere:
+    case ctxGroup: case ctxJoin: case ctxExec: case ctxCall: break;
+    default: return;
+  }
+  TEditPos caret;
+  if (edit.ec->GetCurSel(&caret) < 0) return;
+  caret.sPos = caret.ePos = std::max(caret.sPos, caret.ePos);
+  caret.sLine = caret.eLine = std::max(caret.sLine, caret.eLine);
+  // The statement's first keyword, brackets skipped; a statement boundary ends the search.
+  TEditToken t;
+  t.pos = caret;
+  TKwType k;
+  for (;;) {
+    k = edit.GetKwL(t, kwNone, true);
+    if (k == kwSelect || k == kwInsert || k == kwUpdate || k == kwMerge || k == kwDelete || k == kwExec || k == kwCall) break;
+    if (k == kwNone || k == kwAlien || k == kwUse || k == kwDeclare || k == kwGo || k == kwSemi ||
+        (k >= kwAlter && k <= kwRevoke) || k == kwFetch)
+      return;
+  }
+  const TEditPos kwPos = t.pos;
+  TEditToken body;
+  body.pos = TEditPos{kwPos.sPos, kwPos.sLine, caret.ePos, caret.eLine};
+  if (edit.GetSubstr(body, 0, 0, 2, 0, nullptr) <= 0 && body.Text().empty()) return;
+  // The keyword's line up to the keyword is the indentation the continuation lines lose.
+  TEditPos lp{kwPos.sPos, kwPos.sLine, kwPos.sPos, kwPos.sLine};
+  std::wstring indent;
+  if (edit.ec->GetLine(&lp) || edit.ec->line.len > 0) {
+    const int lineStart = edit.ec->line.pos.sPos;
+    const int col = kwPos.sPos - lineStart;
+    for (int i = 0; i < col && i < edit.ec->line.len; ++i) {
+      wchar_t c = edit.ec->line.txt[size_t(2 + i)];
+      indent += c == L'\t' ? L'\t' : L' ';
+    }
+  }
+  THistoryList* h = GetHistoryList(&pref);
+  h->AddToHistory(THistoryList::EncodeStr(body.Text(), pref.dbType, indent));
 }

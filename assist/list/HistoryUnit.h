@@ -9,6 +9,7 @@
 #pragma once
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "assist/KwTables.h"
 #include "assist/cache/CacheRows.h"
@@ -51,6 +52,8 @@ public:
   void MoveItem(int oldId, int newId, bool isManual);
   // Removes every entry of the list from the file as well.
   void DeleteAll();
+  // Removes the entries ids (indexes into this list) from the list and the file.
+  void DeleteEntries(const std::vector<int>& ids);
 
   // Counts (pobj null) or fills the completion objects of the entries: see the .cpp.
   int FillObjArr(PCacheObject pobj, TDbType dbFilter, TKwType kwFilter, bool isNew, bool isFrom,
@@ -75,6 +78,11 @@ THistoryList* GetHistoryList(const TAssistPref* pref);
 // Where the process-wide history keeps its file (the per-user version folder by default).
 void SetHistoryFileName(const std::wstring& fname);
 void FreeHistoryList();
+
+class TEditManager;
+// Records the statement at the caret (from its first keyword up to the caret) when the list of a
+// request closes: only with a history size above 0 and in the statement contexts.
+void AddStatementToHistory(TEditManager& edit, const TAssistData& data, const TAssistPref& pref);
 
 // The completion objects of the history for a request (null when there are none, or when a
 // character filter p was given and no entry starts with it).

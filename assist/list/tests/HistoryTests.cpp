@@ -8,7 +8,10 @@
 #include <functional>
 #include <thread>
 
+#include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
+#include "assist/cache/CtxTypes.h"
+#include "attach/adapters/MemEditCtrl.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
 
@@ -245,4 +248,31 @@ TEST_F(History, AnUnwritableFileLeavesTheListAsItWas) {
   // An unreadable file gives an empty list.
   EXPECT_FALSE(h.Load());
   EXPECT_EQ(h.count(), 0);
+}
+
+TEST_F(History, TheStatementAtTheCaretIsRecordedWhenItsContextAsks) {
+  struct Case { const wchar_t* text; TContextType ctx; int size; std::vector<std::wstring> file; };
+  const Case cases[] = {
+    // Typed at column 4 over three lines: the continuation lines lose four columns.
+    {L"x;\r\n    SELECT a,\r\n          b\r\n      FROM t", ctxFrom, 32, {L"7SELECT a,\x14\x11      b\x14\x11  FROM t"}},
+    {L"select 1; DELETE FROM t WHERE (a = 1) AND b", ctxWhere, 32, {L"7DELETE FROM t WHERE (a = 1) AND b"}},
+    {L"SELECT a FROM t", ctxFrom, 0, {}},          // no history kept
+    {L"SELECT a FROM t", ctxUse, 32, {}},          // not a statement context
+    {L"CREATE TABLE t (a int", ctxFrom, 32, {}},   // no statement keyword before a boundary
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+    fs::remove(file_);
+    FreeHistoryList();
+    SetHistoryFileName(file_);
+    TEditManager edit(new TMemEditCtrl(c.text));
+    edit.dbType = dbPostgre;
+    TAssistData ad;
+    ad.ctxType = c.ctx;
+    pref_.historySize = c.size;
+    pref_.dbType = dbPostgre;
+    AddStatementToHistory(edit, ad, pref_);
+    EXPECT_EQ(FileEntries(), c.file);
+  }
+  FreeHistoryList();
 }

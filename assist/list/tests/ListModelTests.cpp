@@ -217,3 +217,22 @@ TEST(ListModel, ArgumentOverloadsAreSeparatedAndCommasPositionTheList) {
   f.list.aData.commas = 9;
   EXPECT_FALSE(f.list.MapInit());   // the comma lies beyond the list
 }
+
+TEST(ListMatch, MatchColouringPieces) {
+  struct Case { int method; const wchar_t* text; const wchar_t* filter; std::vector<std::pair<std::wstring, bool>> pieces; };
+  const Case cases[] = {
+    {0, L"EMP_ID", L"em", {{L"EM", true}, {L"P_ID", false}}},
+    {0, L"EM", L"emp", {{L"EM", false}}},                    // a filter as long as the text: no colour
+    {1, L"EMP_ID", L"p_i", {{L"EM", false}, {L"P_I", true}, {L"D", false}}},
+    {3, L"VOID", L"x", {{L"VOID", false}}},
+    {2, L"ORDER_ITEM", L"oi", {{L"O", true}, {L"RDER_", false}, {L"I", true}, {L"TEM", false}}},
+    {4, L"aab", L"ab", {{L"a", true}, {L"a", false}, {L"b", true}}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)));
+    std::vector<std::pair<std::wstring, bool>> got;
+    const std::wstring text = c.text;   // the pieces point into it
+    for (auto& p : BuildMatchChain(text, c.filter, c.method, 1, 2)) got.push_back({std::wstring(p.txt, size_t(p.len)), p.color == 1});
+    EXPECT_EQ(got, c.pieces);
+  }
+}

@@ -5,7 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ListFixture.h"
+#include "assist/list/HistoryUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
+#include <filesystem>
 #include "ui/tests/FakeSite.h"
 
 namespace {
@@ -200,4 +202,115 @@ TEST(Pane, RowsPaintTheirNamesAndTheSelection) {
   }
   EXPECT_EQ(names, 5);
   EXPECT_EQ(selFill, TColor(0xFFE2E2 - 0x121212));
+}
+
+TEST(Pane, HistoryListAltKeysMoveAndDeleteStatements) {
+  namespace fs = std::filesystem;
+  const fs::path dir = fs::temp_directory_path() / "qv_pane_history";
+  fs::remove_all(dir);
+  fs::create_directories(dir);
+  Popup p(1);
+  p.pref.historySort = hsFixed;   // the list shows the file's order
+  THistoryList h((dir / "Quorvane.qvh").wstring(), &p.pref);
+  for (auto s : {L"SELECT 1", L"SELECT 2", L"SELECT 3"}) h.AddToHistory(THistoryList::EncodeStr(s, dbPostgre, L""));
+  h.cache = &p.cache;
+  p.pan->history = &h;
+  p.pan->model.aData.ctxType = ctxHistory;
+  p.pan->model.historyRows = [&](TKwType, bool) -> PCacheObject {
+    p.cache.tmpCnt = 0;
+    int n = h.FillObjArr(nullptr, dbPostgre, kwNone, true, false, nullptr);
+    if (n == 0) return nullptr;
+    PCacheObject o = p.cache.GetTmpObj(n);
+    h.FillObjArr(o, dbPostgre, kwNone, true, false, nullptr);
+    return o;
+  };
+  auto rows = [&] {
+    std::vector<std::wstring> r;
+    for (int i = 0; i < p.pan->model.dataLen; ++i) r.push_back(p.pan->model.RowObject(i)->name());
+    return r;
+  };
+  auto file = [&] {
+    THistoryList f(h.fname, &p.pref);
+    f.Load();
+    std::vector<std::wstring> r;
+    for (int i = 0; i <= f.last(); ++i) r.push_back(THistoryList::TextOf(f[i]->value).substr(1));
+    return r;
+  };
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  ASSERT_EQ(rows(), (std::vector<std::wstring>{L"SELECT 1", L"SELECT 2", L"SELECT 3"}));
+  p.pan->SetSelection(2, false);
+  EXPECT_TRUE(p.pan->OnKeyDown(kUp, true, true));
+  EXPECT_EQ(file(), (std::vector<std::wstring>{L"SELECT 1", L"SELECT 3", L"SELECT 2"}));
+  EXPECT_EQ(rows(), file());
+  EXPECT_EQ(p.Selected(), L"SELECT 3");   // the moved statement stays selected
+  EXPECT_TRUE(p.pan->OnKeyDown(0x2E, true, true));
+  EXPECT_EQ(file(), (std::vector<std::wstring>{L"SELECT 1", L"SELECT 2"}));
+  EXPECT_EQ(rows(), file());
+  fs::remove_all(dir);
+}
+
+TEST(Pane, ContextMenuItemsByListKind) {
+  Popup p(1, L"SELECT ");
+  int cr = p.cache.AllocRaw(3, false);
+  for (int i = 0; i < 3; ++i) p.cache.raw[size_t(cr)][size_t(i)].SetColName(std::wstring(1, wchar_t(L'a' + i)));
+  TCacheObject emp{};
+  emp.subId = uint16_t(p.cache.FillObj(cr));
+  p.pan->model.aData.pobj[3] = &emp;
+  p.pan->model.aData.qType = qtColumns;
+  p.pan->model.aData.isDot = true;
+  p.pan->model.aData.ctxType = ctxSelect;
+  p.pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"emp", L"public", L"", 0, -1}; };
+  int reloads = 0;
+  p.pan->onReload = [&](int) { ++reloads; };
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.site.popupAnswer = 3;   // Check All
+  p.pan->PopupShow();
+  EXPECT_EQ(p.ed.GetText(), L"SELECT e.a, e.b, e.c FROM emp AS e");
+  ASSERT_TRUE(p.pan->popup);
+  EXPECT_TRUE(p.pan->popup->FindItem(3)->visible);
+  EXPECT_FALSE(p.pan->popup->FindItem(5)->visible);   // history items only in the history list
+  EXPECT_TRUE(p.pan->popup->FindItem(101)->checked);
+  p.site.popupAnswer = 4;   // Uncheck All: the statement as it was
+  p.pan->PopupShow();
+  EXPECT_EQ(p.ed.GetText(), L"SELECT ");
+  p.site.popupAnswer = 105;
+  p.pan->PopupShow();
+  EXPECT_EQ(p.pref.flt_Style, 4);
+  EXPECT_EQ(reloads, 1);
+}
+
+TEST(Pane, AJoinOnAMultiColumnKeyWritesEveryPair) {
+  Popup p(1, L"SELECT * FROM emp e JOIN ");
+  p.pref.addAlias = 1;
+  int r = p.cache.AllocRaw(6, false);
+  auto& raw = p.cache.raw[size_t(r)];
+  const wchar_t* cols[2][2] = {{L"a", L"ea"}, {L"b", L"eb"}};
+  for (int k = 0; k < 2; ++k) {
+    Copy16(raw[size_t(3 * k)].join_reftbl, L"dept", 71);
+    Copy16(raw[size_t(3 * k)].join_refsch, L"public", 63);
+    Copy16(raw[size_t(3 * k + 1)].join_refcol, cols[k][0], 71);
+    Copy16(raw[size_t(3 * k + 1)].join_col, cols[k][1], 63);
+    Copy16(raw[size_t(3 * k + 2)].join_typ, L"F 7", 135);
+  }
+  int pairs = p.cache.AllocObj(2);
+  for (int k = 0; k < 2; ++k) {
+    p.cache.obj[size_t(pairs)][size_t(k)].raw = &raw[size_t(3 * k)];
+    p.cache.obj[size_t(pairs)][size_t(k)].typ = otJoinCol;
+  }
+  int top = p.cache.AllocObj(1);
+  p.cache.obj[size_t(top)][0].raw = &raw[0];
+  p.cache.obj[size_t(top)][0].typ = otJoinTbl;
+  p.cache.obj[size_t(top)][0].subId = uint16_t(pairs);
+  TAssistCtxArr items{TAssistCtxData{L"emp", L"emp", L"e", L"e", top, qtJoins, true}};
+  p.pan->model.ctxItems = &items;
+  p.pan->model.aData.ctxType = ctxJoin;
+  p.pan->model.aData.qType = qtObjects;
+  p.pref.objOrder = std::wstring{L'\x19', L'\x0A'};
+  p.pan->model.aData.pobj[2] = nullptr;   // only the join section
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.pan->SetSelection(1, false);          // below the section's header
+  ASSERT_NE(p.pan->model.RowObject(1), nullptr);
+  EXPECT_TRUE(p.pan->OnChar(L'\r', false, false));
+  // No schema in the request: the joined table is qualified by its own.
+  EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM emp e JOIN public.dept d\r\n    ON d.a = e.ea AND d.b = e.eb");
 }
