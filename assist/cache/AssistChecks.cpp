@@ -374,6 +374,34 @@ void TAssistManager::CheckFromContext(TAssistData& ad, bool checkTkns, bool newA
   }
 }
 
+int TAssistManager::PgColumnAliases(int arr) {
+  // t(a, b): the table's first columns under the listed names.
+  TEditManager* em = trm ? trm->EditMng() : nullptr;
+  if (!em || pointTokens[5].len <= 0) return arr;
+  TEditToken t = pointTokens[5];
+  t.pos.sPos = t.pos.ePos;
+  if (em->GetKwR(t, kwNone, false, false) != kwBrL) return arr;
+  std::vector<std::wstring> names;
+  for (;;) {
+    TKwType k = em->GetKwR(t, kwNone, false, false);
+    while (k == kwEol) k = em->GetKwR(t, kwNone, false, false);
+    if (k != kwUnknown) return arr;
+    names.push_back(t.Text());
+    k = em->GetKwR(t, kwNone, false, false);
+    while (k == kwEol) k = em->GetKwR(t, kwNone, false, false);
+    if (k == kwBrR) break;
+    if (k != kwComma) return arr;
+  }
+  if (names.empty() || int(cache->obj[size_t(arr)].size()) < int(names.size())) return arr;
+  PCacheObject o = cache->GetTmpObj(int(names.size()));
+  for (size_t i = 0; i < names.size(); ++i) {
+    TCacheRaw* r = o->get_raw(int(i));
+    *r = *cache->obj[size_t(arr)][i].raw;
+    r->SetColName(names[i]);
+  }
+  return o->subId;
+}
+
 void TAssistManager::CheckContext(TAssistData& ad, int ctxId) {
   (void)ctxId;
   if (ad.qType == qtArgs || ad.qType == qtSynonym) {
@@ -394,6 +422,7 @@ void TAssistManager::CheckContext(TAssistData& ad, int ctxId) {
     if (arr <= 1 || pointTokens[5].len == -2) return;
     TAssistCtxData it;
     it.subId = arr;
+    if (isAlias && ad.qType == qtColumns && IsPgKind(ad.dbType) && tok == alias) it.subId = PgColumnAliases(arr);
     it.qType = ad.qType;
     it.token = tok;
     it.caption = caption;

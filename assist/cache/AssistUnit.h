@@ -209,6 +209,8 @@ public:
   std::function<std::wstring(TAssistData&)> copyGrants;
 
 private:
+  // PostgreSQL: the column aliases written after a table's alias, as rows; else arr itself.
+  int PgColumnAliases(int arr);
   int forcedCtx0_ = 0;         // a cache refresh's reopened list: its first context + 1
   bool fetchFailed_ = false;   // the current load's last round failed
   // Holds each fetched package source line for the package parser, which reads an editor's

@@ -82,6 +82,7 @@ TEST_F(PgTyping, DottedNamesAndAliasesOpenTheirLevel) {
     {L"SELECT * FROM h9_cpl.emp e WHERE e|", L'.', qtColumns, L"emp", L"dept_id"},
     {L"SELECT e| FROM h9_cpl.emp e, h9_cpl.dept d", L'.', qtColumns, L"emp", L"salary"},
     {L"SELECT d| FROM h9_cpl.emp e, h9_cpl.dept d", L'.', qtColumns, L"dept", L"code"},
+    {L"SELECT * FROM h9_cpl.dept AS d (k, c) WHERE d|", L'.', qtColumns, L"dept", L"code"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(EncodeUtf8(c.text));
@@ -91,6 +92,12 @@ TEST_F(PgTyping, DottedNamesAndAliasesOpenTheirLevel) {
     EXPECT_EQ(t.Level(c.qt == qtObjects ? 2 : 3), c.level);
     EXPECT_TRUE(t.Has(c.has));
   }
+  // Column aliases after a table's alias name its first columns.
+  t.Type(L"SELECT * FROM h9_cpl.dept AS d (k, c) WHERE d|", L',');
+  ASSERT_FALSE(t.items.empty());
+  std::vector<std::wstring> aliased;
+  for (auto& o : am->cache->obj[size_t(t.items.back().subId)]) aliased.push_back(o.name());
+  EXPECT_EQ(aliased, (std::vector<std::wstring>{L"k", L"c"}));
   // The column list of an INSERT offers the columns of its table.
   t.Type(L"INSERT INTO h9_cpl.emp|", L'(');
   EXPECT_EQ(t.ad.ctxType, ctxInsert);
