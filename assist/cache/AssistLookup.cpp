@@ -108,12 +108,13 @@ bool TAssistManager::FindObjContext(TAssistData& ad, PCacheObject pobj, bool ini
           ad = r;
           return ad.pobj[3] != nullptr;
         }
-        if (OTypeOf(cur) == otExObject && el.raw && el.raw->subId == curArr && el.raw->subId > 1) {
+        // Context rows (array 1) keep their login where other rows keep a second child array:
+        // they hold no extended objects.
+        if (a > 1 && OTypeOf(cur) == otExObject && el.raw && el.raw->subId == curArr && el.raw->subId > 1) {
           ad.pobj[level] = nullptr;
           int objLevel;
           if (el.OType() == otDatabase) objLevel = 2;
           else if (el.OType() == otSchema) objLevel = 3;
-          else if (&el == ad.ctxSrv || (a == 1)) objLevel = 1;
           else return false;
           ad.pobj[objLevel] = cur;
           ad.pobj[objLevel - 1] = &el;
@@ -175,8 +176,9 @@ bool TAssistManager::FindObject(const std::wstring& objName, TAssistData& ad, TO
       return t < 64 && (restrict & ObjBit(t)) != 0;
     };
     if (!fits(hit)) hit = nullptr;
-    if (!hit && (!objTypes || (objTypes & ObjBit(otExObject))) && ad.pobj[i] && ad.pobj[i]->raw &&
-        ad.pobj[i]->raw->subId > 1) {
+    // The context row has no second child array (its login fills those bytes).
+    if (!hit && (!objTypes || (objTypes & ObjBit(otExObject))) && ad.pobj[i] && ad.pobj[i] != ad.ctxSrv &&
+        ad.pobj[i]->raw && ad.pobj[i]->raw->subId > 1) {
       hit = c.FindObjIn(ad.pobj[i]->raw->subId, parts[i], restrict);
       if (!fits(hit)) hit = nullptr;
     }
