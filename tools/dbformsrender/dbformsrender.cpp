@@ -2,12 +2,7 @@
 // connection dialog for several kinds and clients, with its options and its raw view, the
 // kind selector, and the "New Connection" chooser.
 //   qv_dbformsrender OUTDIR
-#include <windows.h>
-#include <objidl.h>
-#include <algorithm>
-using std::max;
-using std::min;
-#include <gdiplus.h>
+#include "tools/vclrender/RenderPng.h"
 
 #include <functional>
 #include <memory>
@@ -21,54 +16,9 @@ using std::min;
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 5; ++i) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(20);
-    }
-}
+void Pump() { RenderPump(); }
 
-bool PngEncoder(CLSID& clsid) {
-    UINT n = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&n, &size);
-    std::unique_ptr<BYTE[]> buf(new BYTE[size]);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.get());
-    Gdiplus::GetImageEncoders(n, size, codecs);
-    for (UINT i = 0; i < n; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    return false;
-}
-
-bool Capture(HWND wnd, const std::wstring& file) {
-    RECT r;
-    ::GetWindowRect(wnd, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    HDC wdc = ::GetWindowDC(wnd);
-    ::BitBlt(dc, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
-    ::ReleaseDC(wnd, wdc);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    bool ok = false;
-    {
-        Gdiplus::Bitmap image(bmp, nullptr);
-        CLSID png;
-        ok = PngEncoder(png) && image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
-    }
-    ::DeleteObject(bmp);
-    return ok;
-}
+bool Capture(HWND wnd, const std::wstring& file) { return CaptureWindow(wnd, file); }
 
 struct TShot {
     const wchar_t* file;

@@ -1,12 +1,7 @@
 // Renders forms of the forms layer to PNG files (window and frame as the screen shows them):
 // a message form, an input query and a form with most controls.
 //   qv_vclrender OUTDIR
-#include <windows.h>
-#include <objidl.h>
-#include <algorithm>
-using std::max;
-using std::min;
-#include <gdiplus.h>
+#include "tools/vclrender/RenderPng.h"
 
 #include <tuple>
 
@@ -21,55 +16,12 @@ using std::min;
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 5; ++i) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(20);
-    }
-}
-
-bool PngEncoder(CLSID& clsid) {
-    UINT n = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&n, &size);
-    std::unique_ptr<BYTE[]> buf(new BYTE[size]);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.get());
-    Gdiplus::GetImageEncoders(n, size, codecs);
-    for (UINT i = 0; i < n; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    return false;
-}
+void Pump() { RenderPump(); }
 
 bool Render(TCustomForm* form, const std::wstring& file) {
     form->Show();
     Pump();
-    RECT r;
-    ::GetWindowRect(form->Handle(), &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    // The pixels on the (uncomposited) X screen, frame included: what a user sees.
-    HDC wdc = ::GetWindowDC(form->Handle());
-    ::BitBlt(dc, 0, 0, w, h, wdc, 0, 0, SRCCOPY);
-    ::ReleaseDC(form->Handle(), wdc);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    bool ok = false;
-    {
-        Gdiplus::Bitmap image(bmp, nullptr);
-        CLSID png;
-        ok = PngEncoder(png) && image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
-    }
-    ::DeleteObject(bmp);
+    const bool ok = CaptureWindow(form->Handle(), file);
     form->Hide();
     return ok;
 }
@@ -232,22 +184,7 @@ int wmain(int argc, wchar_t** argv) {
         const RECT r = hint.CalcHintRect(300, GetPrefsHintText(31));
         hint.ActivateHint(RECT{40, 30, 40 + r.right, 30 + r.bottom}, GetPrefsHintText(31));
         Pump();
-        RECT br;
-        ::GetWindowRect(back->Handle(), &br);
-        HDC screen = ::GetDC(nullptr);
-        HDC dc = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 420, 160);
-        HGDIOBJ old = ::SelectObject(dc, bmp);
-        ::BitBlt(dc, 0, 0, 420, 160, screen, br.left, br.top, SRCCOPY);
-        ::ReleaseDC(nullptr, screen);
-        ::SelectObject(dc, old);
-        ::DeleteDC(dc);
-        {
-            Gdiplus::Bitmap image(bmp, nullptr);
-            CLSID png;
-            failures += !(PngEncoder(png) && image.Save((dir + L"\\prefshint.png").c_str(), &png, nullptr) == Gdiplus::Ok);
-        }
-        ::DeleteObject(bmp);
+        failures += !CaptureWindow(back->Handle(), dir + L"\\prefshint.png");
         hint.ReleaseHandle();
         ClearPrefsHintData();
     }

@@ -10,14 +10,6 @@ namespace {
 
 TBaseForm* gPrompt = nullptr;
 
-template <class T> T* Make(TfmPromptDlg* f, const wchar_t* name, int x, int y, int w, int h, const wchar_t* caption = L"") {
-    auto* c = new T(f);
-    c->SetName(name);
-    c->SetParent(f);
-    c->SetBounds(x, y, w, h);
-    if (*caption) c->SetCaption(caption);
-    return c;
-}
 
 }  // namespace
 
@@ -31,18 +23,18 @@ TfmPromptDlg::TfmPromptDlg(TComponent* owner) : TBaseForm(owner) {
     HandleNeeded();
     SetClientWidth(420);
     SetClientHeight(105);
-    LabelText = Make<TLabel>(this, L"LabelText", 10, 12, 400, 13, L"Prompt");
+    LabelText = NewControl<TLabel>(this, this, L"LabelText", 10, 12, 400, 13, L"Prompt");
     LabelText->FAutoSize = false;
     LabelText->FWordWrap = true;
     LabelText->SetBounds(10, 12, 400, 13);   // the caption above sized it to one word
-    Edit = Make<TEdit>(this, L"Edit", 10, 32, 400, 21);
-    ComboBox = Make<TComboBox>(this, L"ComboBox", 10, 32, 400, 21);
+    Edit = NewControl<TEdit>(this, this, L"Edit", 10, 32, 400, 21);
+    ComboBox = NewControl<TComboBox>(this, this, L"ComboBox", 10, 32, 400, 21);
     ComboBox->SetStyle(csDropDownList);
     ComboBox->SetVisible(false);
-    btnOk = Make<TButton>(this, L"btnOk", 254, 70, 75, 25, L"Ok");
+    btnOk = NewControl<TButton>(this, this, L"btnOk", 254, 70, 75, 25, L"Ok");
     btnOk->SetDefault(true);
     btnOk->FModalResult = mrOk;
-    btnCancel = Make<TButton>(this, L"btnCancel", 335, 70, 75, 25, L"Cancel");
+    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 335, 70, 75, 25, L"Cancel");
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
     InitForm(reinterpret_cast<TBaseForm**>(&gPrompt), L"", bfSaveState);

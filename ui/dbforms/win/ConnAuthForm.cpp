@@ -6,14 +6,6 @@ namespace {
 
 TBaseForm* gAuth = nullptr;
 
-template <class T> T* Make(TfmConnAuth* f, const wchar_t* name, int x, int y, int w, int h, const wchar_t* caption = L"") {
-    auto* c = new T(f);
-    c->SetName(name);
-    c->SetParent(f);
-    c->SetBounds(x, y, w, h);
-    if (*caption) c->SetCaption(caption);
-    return c;
-}
 
 }  // namespace
 
@@ -27,20 +19,20 @@ TfmConnAuth::TfmConnAuth(TComponent* owner) : TBaseForm(owner) {
     HandleNeeded();
     SetClientWidth(360);
     SetClientHeight(190);
-    imgTop = Make<TImage>(this, L"imgTop", 0, 0, 360, 56);
-    lbAuth = Make<TLabel>(this, L"lbAuth", 10, 70, 110, 15, L"Authentication:");
-    cbAuth = Make<TComboBox>(this, L"cbAuth", 125, 66, 225, 21);
+    imgTop = NewControl<TImage>(this, this, L"imgTop", 0, 0, 360, 56);
+    lbAuth = NewControl<TLabel>(this, this, L"lbAuth", 10, 70, 110, 15, L"Authentication:");
+    cbAuth = NewControl<TComboBox>(this, this, L"cbAuth", 125, 66, 225, 21);
     cbAuth->SetStyle(csDropDownList);
     for (const wchar_t* s : {L"SQL Server Authentication", L"Windows Authentication"}) cbAuth->Items()->Add(s);
-    lbUserName = Make<TLabel>(this, L"lbUserName", 10, 97, 110, 15, L"User Name:");
-    edUserName = Make<TEdit>(this, L"edUserName", 125, 93, 225, 21);
-    lbUserPswd = Make<TLabel>(this, L"lbUserPswd", 10, 124, 110, 15, L"Password:");
-    edUserPswd = Make<TEdit>(this, L"edUserPswd", 125, 120, 225, 21);
+    lbUserName = NewControl<TLabel>(this, this, L"lbUserName", 10, 97, 110, 15, L"User Name:");
+    edUserName = NewControl<TEdit>(this, this, L"edUserName", 125, 93, 225, 21);
+    lbUserPswd = NewControl<TLabel>(this, this, L"lbUserPswd", 10, 124, 110, 15, L"Password:");
+    edUserPswd = NewControl<TEdit>(this, this, L"edUserPswd", 125, 120, 225, 21);
     edUserPswd->FPasswordChar = L'*';
-    btnOk = Make<TButton>(this, L"btnOk", 194, 155, 75, 25, L"OK");
+    btnOk = NewControl<TButton>(this, this, L"btnOk", 194, 155, 75, 25, L"OK");
     btnOk->SetDefault(true);
     btnOk->FModalResult = mrOk;
-    btnCancel = Make<TButton>(this, L"btnCancel", 275, 155, 75, 25, L"Cancel");
+    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 275, 155, 75, 25, L"Cancel");
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
     cbAuth->OnSelect = [this](TObject*) { AuthChanged(); };

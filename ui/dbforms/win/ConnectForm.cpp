@@ -29,13 +29,6 @@ constexpr int kFieldHeight = 23;
 constexpr int kBannerHeight = 56;
 constexpr TColor kLinkColour = 0xCC6600;    // the link's blue
 
-template <class T> T* Make(TfmConnect* form, const wchar_t* name, const wchar_t* caption = L"") {
-    auto* c = new T(form);
-    c->SetName(name);
-    c->SetParent(form);
-    if (*caption) c->SetCaption(caption);
-    return c;
-}
 
 std::vector<std::wstring> SplitComma(const wchar_t* text) {
     std::vector<std::wstring> r;
@@ -222,58 +215,58 @@ TfmConnect::~TfmConnect() {
 }
 
 void TfmConnect::BuildControls() {
-    imgTop = Make<TImage>(this, L"imgTop");
-    lbDbType = Make<TLabel>(this, L"Label1", L"Database Type:");
-    cbDbType = Make<TComboBox>(this, L"cbDbType");
+    imgTop = NewControl<TImage>(this, this, L"imgTop", 0, 0, 0, 0);
+    lbDbType = NewControl<TLabel>(this, this, L"Label1", 0, 0, 0, 0, L"Database Type:");
+    cbDbType = NewControl<TComboBox>(this, this, L"cbDbType", 0, 0, 0, 0);
     cbDbType->SetStyle(csDropDownList);
-    lbServer = Make<TLabel>(this, L"lbServer", L"Server Name:");
-    cbServer = Make<TComboBox>(this, L"cbServer");
-    btnBrowseDb = Make<TButton>(this, L"btnBrowseDb", L"...");
-    lbPort = Make<TLabel>(this, L"lbPort", L"Port:");
-    cbPort = Make<TComboBox>(this, L"cbPort");
-    lbDbName = Make<TLabel>(this, L"lbDbName", L"Database:");
-    cbDbName = Make<TComboBox>(this, L"cbDbName");
-    lbAuth = Make<TLabel>(this, L"lbAuth", L"Authentication:");
-    cbAuth = Make<TComboBox>(this, L"cbAuth");
+    lbServer = NewControl<TLabel>(this, this, L"lbServer", 0, 0, 0, 0, L"Server Name:");
+    cbServer = NewControl<TComboBox>(this, this, L"cbServer", 0, 0, 0, 0);
+    btnBrowseDb = NewControl<TButton>(this, this, L"btnBrowseDb", 0, 0, 0, 0, L"...");
+    lbPort = NewControl<TLabel>(this, this, L"lbPort", 0, 0, 0, 0, L"Port:");
+    cbPort = NewControl<TComboBox>(this, this, L"cbPort", 0, 0, 0, 0);
+    lbDbName = NewControl<TLabel>(this, this, L"lbDbName", 0, 0, 0, 0, L"Database:");
+    cbDbName = NewControl<TComboBox>(this, this, L"cbDbName", 0, 0, 0, 0);
+    lbAuth = NewControl<TLabel>(this, this, L"lbAuth", 0, 0, 0, 0, L"Authentication:");
+    cbAuth = NewControl<TComboBox>(this, this, L"cbAuth", 0, 0, 0, 0);
     cbAuth->SetStyle(csDropDownList);
-    lbUserName = Make<TLabel>(this, L"lbUserName", L"User Name:");
-    cbUserName = Make<TComboBox>(this, L"cbUserName");
-    lbUserPswd = Make<TLabel>(this, L"lbUserPswd", L"Password:");
-    edUserPswd = Make<TEdit>(this, L"edUserPswd");
+    lbUserName = NewControl<TLabel>(this, this, L"lbUserName", 0, 0, 0, 0, L"User Name:");
+    cbUserName = NewControl<TComboBox>(this, this, L"cbUserName", 0, 0, 0, 0);
+    lbUserPswd = NewControl<TLabel>(this, this, L"lbUserPswd", 0, 0, 0, 0, L"Password:");
+    edUserPswd = NewControl<TEdit>(this, this, L"edUserPswd", 0, 0, 0, 0);
     edUserPswd->FPasswordChar = L'*';
-    cbUserPswd = Make<TComboBox>(this, L"cbUserPswd");
+    cbUserPswd = NewControl<TComboBox>(this, this, L"cbUserPswd", 0, 0, 0, 0);
     cbUserPswd->SetEnabled(false);
     cbUserPswd->SetVisible(false);
-    chbSave = Make<TCheckBox>(this, L"chbSave", L" Save Connection Data");
+    chbSave = NewControl<TCheckBox>(this, this, L"chbSave", 0, 0, 0, 0, L" Save Connection Data");
     chbSave->SetChecked(true);
-    chbAuto = Make<TCheckBox>(this, L"chbAuto", L" Auto Connect");
+    chbAuto = NewControl<TCheckBox>(this, this, L"chbAuto", 0, 0, 0, 0, L" Auto Connect");
     chbAuto->SetChecked(true);
-    lbDcType = Make<TLabel>(this, L"lbDcType", L"Connection Type:");
-    cbDcType = Make<TComboBox>(this, L"cbDcType");
+    lbDcType = NewControl<TLabel>(this, this, L"lbDcType", 0, 0, 0, 0, L"Connection Type:");
+    cbDcType = NewControl<TComboBox>(this, this, L"cbDcType", 0, 0, 0, 0);
     cbDcType->SetStyle(csDropDownList);
-    btnDbType = Make<TButton>(this, L"btnDbType", L"DB Type...");
-    lbDllName = Make<TLabel>(this, L"lbDllName", L"DSN / Driver:");
-    cbDllName = Make<TComboBox>(this, L"cbDllName");
-    btnBrowseDll = Make<TButton>(this, L"btnBrowseDll", L"...");
-    lbTimeConn = Make<TLabel>(this, L"lbTimeConn", L"Connection Timeout (sec):");
-    edTimeConn = Make<TEdit>(this, L"edTimeConn");
-    lbTimeComm = Make<TLabel>(this, L"lbTimeComm", L"Command Timeout (sec):");
-    edTimeComm = Make<TEdit>(this, L"edTimeComm");
-    chbConn = Make<TCheckBox>(this, L"chbConn", L"Encrypt Connection:");
-    lbConnName = Make<TLabel>(this, L"Label2", L"Connection Name:");
-    edConnName = Make<TEdit>(this, L"edConnName");
-    lbRaw = Make<TLabel>(this, L"lbRaw", L"Show Raw Connection String");
+    btnDbType = NewControl<TButton>(this, this, L"btnDbType", 0, 0, 0, 0, L"DB Type...");
+    lbDllName = NewControl<TLabel>(this, this, L"lbDllName", 0, 0, 0, 0, L"DSN / Driver:");
+    cbDllName = NewControl<TComboBox>(this, this, L"cbDllName", 0, 0, 0, 0);
+    btnBrowseDll = NewControl<TButton>(this, this, L"btnBrowseDll", 0, 0, 0, 0, L"...");
+    lbTimeConn = NewControl<TLabel>(this, this, L"lbTimeConn", 0, 0, 0, 0, L"Connection Timeout (sec):");
+    edTimeConn = NewControl<TEdit>(this, this, L"edTimeConn", 0, 0, 0, 0);
+    lbTimeComm = NewControl<TLabel>(this, this, L"lbTimeComm", 0, 0, 0, 0, L"Command Timeout (sec):");
+    edTimeComm = NewControl<TEdit>(this, this, L"edTimeComm", 0, 0, 0, 0);
+    chbConn = NewControl<TCheckBox>(this, this, L"chbConn", 0, 0, 0, 0, L"Encrypt Connection:");
+    lbConnName = NewControl<TLabel>(this, this, L"Label2", 0, 0, 0, 0, L"Connection Name:");
+    edConnName = NewControl<TEdit>(this, this, L"edConnName", 0, 0, 0, 0);
+    lbRaw = NewControl<TLabel>(this, this, L"lbRaw", 0, 0, 0, 0, L"Show Raw Connection String");
     lbRaw->Font()->FColor = kLinkColour;
     lbRaw->Font()->FStyle = TFontStyles{fsUnderline};
     lbRaw->Font()->Changed();
-    memoRaw = Make<TMemo>(this, L"memoRaw");
+    memoRaw = NewControl<TMemo>(this, this, L"memoRaw", 0, 0, 0, 0);
     memoRaw->FScrollBars = TMemo::ssVertical;
     memoRaw->FWordWrap = false;
     memoRaw->SetVisible(false);
-    btnOptions = Make<TButton>(this, L"btnOptions", L"Options >>");
-    btnOk = Make<TButton>(this, L"btnOk", L"Connect");
+    btnOptions = NewControl<TButton>(this, this, L"btnOptions", 0, 0, 0, 0, L"Options >>");
+    btnOk = NewControl<TButton>(this, this, L"btnOk", 0, 0, 0, 0, L"Connect");
     btnOk->SetDefault(true);
-    btnCancel = Make<TButton>(this, L"btnCancel", L"Cancel");
+    btnCancel = NewControl<TButton>(this, this, L"btnCancel", 0, 0, 0, 0, L"Cancel");
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
     for (TWinControl* c : std::initializer_list<TWinControl*>{

@@ -43,15 +43,6 @@ HIMAGELIST MakeDbTypeImages() {
     return list;
 }
 
-template <class T> T* Make(TfmSelectDBType* form, const wchar_t* name, int x, int y, int w, int h,
-                           const wchar_t* caption = L"") {
-    auto* c = new T(form);
-    c->SetName(name);
-    c->SetParent(form);
-    c->SetBounds(x, y, w, h);
-    if (*caption) c->SetCaption(caption);
-    return c;
-}
 
 }  // namespace
 
@@ -64,18 +55,18 @@ TfmSelectDBType::TfmSelectDBType(TComponent* owner) : TBaseForm(owner) {
     SetPosition(poScreenCenter);
     SetClientWidth(300);
     SetClientHeight(372);
-    Label1 = Make<TLabel>(this, L"Label1", 10, 10, 280, 15, L"Connection Name:");
-    edName = Make<TEdit>(this, L"edName", 10, 27, 280, 21);
-    Label2 = Make<TLabel>(this, L"Label2", 10, 58, 280, 15, L"Database Management System:");
-    lvDBs = Make<TListView>(this, L"lvDBs", 10, 75, 280, 250);
+    Label1 = NewControl<TLabel>(this, this, L"Label1", 10, 10, 280, 15, L"Connection Name:");
+    edName = NewControl<TEdit>(this, this, L"edName", 10, 27, 280, 21);
+    Label2 = NewControl<TLabel>(this, this, L"Label2", 10, 58, 280, 15, L"Database Management System:");
+    lvDBs = NewControl<TListView>(this, this, L"lvDBs", 10, 75, 280, 250);
     lvDBs->FShowColumnHeaders = false;
     lvDBs->FRowSelect = true;
     lvDBs->FHideSelection = false;
     lvDBs->AddColumn(L"", 255);
-    btnOK = Make<TButton>(this, L"btnOK", 134, 337, 75, 25, L"OK");
+    btnOK = NewControl<TButton>(this, this, L"btnOK", 134, 337, 75, 25, L"OK");
     btnOK->SetDefault(true);
     btnOK->FModalResult = mrOk;
-    btnClose = Make<TButton>(this, L"btnClose", 215, 337, 75, 25, L"Cancel");
+    btnClose = NewControl<TButton>(this, this, L"btnClose", 215, 337, 75, 25, L"Cancel");
     btnClose->FCancel = true;
     btnClose->FModalResult = mrCancel;
     for (int t = 0; t < kDbTypeCount; ++t) lvDBs->AddItem(DbTypeName(t));

@@ -11,3 +11,15 @@
 #include "ui/vcl/win/StdCtrls.h"
 
 void RegisterVclClasses();
+
+// A control owned by owner on parent, named, placed, with its caption (none when empty).
+template <class T>
+T* NewControl(TComponent* owner, TWinControl* parent, const wchar_t* name, int x, int y, int w, int h,
+              const wchar_t* caption = L"") {
+    auto* c = new T(owner);
+    c->SetName(name);
+    c->SetParent(parent);
+    if (w || h) c->SetBounds(x, y, w, h);
+    if (*caption) c->SetCaption(caption);
+    return c;
+}
