@@ -64,7 +64,7 @@ int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, cons
     gFind = std::move(find);
     gFile = file;
     gFailed = 1;
-    UINT_PTR t = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) {
+    UINT_PTR t = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
         TCustomForm* f = gFind();
         if (!f || !::IsWindowVisible(f->Handle())) return;
         ::KillTimer(nullptr, id);

@@ -97,7 +97,7 @@ TEST(TargetForm, ModalLoopEndsWithCancelOnEscape) {
   Editor ed(ES_MULTILINE);
   TTargetPref* pref = NewTargetFormFixture();
   // The dialog's own key handling sees Esc once it runs its loop.
-  ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) {
+  ::SetTimer(nullptr, 0, 200, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
     ::KillTimer(nullptr, id);
     if (TfmTarget* f = TargetFormInstance()) {
       HWND focus = ::GetFocus();
