@@ -427,7 +427,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
   case WM_KEYDOWN:
     if ((wParam == VK_END || wParam == VK_HOME) && SmartHomeEnd(static_cast<WORD>(wParam))) return 0;
     // Ctrl+Z alone is the host's undo; any other Z is text.
-    if (wParam == 'Z' && SmartUndo(WM_UNDO)) return 0;
+    if (wParam == 'Z' && ModifiersNow() == hkCtrl && SmartUndo(WM_UNDO)) return 0;
     break;
   case WM_COMMAND: {
     const unsigned id = LOWORD(wParam);
