@@ -6,6 +6,7 @@
 
 #include <cstdlib>
 #include <filesystem>
+#include <string>
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/AssistPan.h"
@@ -28,8 +29,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The driver is the machine's own, reached through Wine's odbc32: it opens Unix paths, which
-// this program sees under drive Z:.
-const std::string kDriverDir = "/tmp/qv_target_assist";
+// this program sees under drive Z:. One folder per process: worktrees may run this at once.
+const std::string kDriverDir = "/tmp/qv_target_assist_" + std::to_string(::GetCurrentProcessId());
 
 void Pump(DWORD ms) {
   const DWORD end = ::GetTickCount() + ms;
@@ -111,6 +112,8 @@ protected:
     AssistCheckKeyProc = nullptr;
     AssistCallbackProc = nullptr;
     SysSeams().msgBox = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
   }
 };
 
