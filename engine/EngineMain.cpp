@@ -2,8 +2,14 @@
 // programs, the hook library and the product's own programs enter it.
 #include <windows.h>
 
+#include "attach/ProductMenu.h"
+#include "attach/adapters/win/AseCtrl.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
+#include "attach/win/HostMenu.h"
+#include "attach/win/TargetAssist.h"
+#include "db/win/DbIntercept.h"
+#include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/PrefsLog.h"
@@ -40,6 +46,13 @@ __declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
 
 }  // extern "C"
 
+// The .NET add-in hands the engine its editor interface (the adapter's SetASE keeps it).
+namespace engine_exports {
+extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
+  return GuardBoundary<HRESULT>(E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return ::SetASE(intf); });
+}
+}  // namespace engine_exports
+
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   switch (reason) {
   case DLL_PROCESS_ATTACH:
@@ -47,11 +60,19 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
     InstallCrashHook();
     UseProductPrefsMessages();
     LogInit();
+    SetMenuIconLookup(&CommandIconStem);
+    InstallTargetAssist();
     TraceTitled(L"Prefs", L"Attach");
     GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
     break;
   case DLL_PROCESS_DETACH:
+    GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
     GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] { AttachUnitFinal(); });
+    // The intercepted menu slot goes back to the host, and so do the client-library intercepts
+    // and the add-in's editor interface.
+    FreePopupUnit();
+    GuardBoundary([] { return std::wstring(L"FreeDbIntercepts"); }, [] { FreeDbIntercepts(); });
+    GuardBoundary([] { return std::wstring(L"ReleaseASE"); }, [] { ReleaseASE(); });
     TraceTitled(L"Prefs", L"Detach");
     RemoveCrashHook();
     break;

@@ -89,7 +89,7 @@ rm -f "$shot"
 log="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Quorvane/9.0/Quorvane.log"
 log_lines=$( [ -f "$log" ] && wc -l <"$log" || echo 0)
 /usr/lib/wine/wine64 "$host" --title "Quorvane Demo" --engine "$(winpath "$engine")" --api "Quorvane Test Host" \
-  --file "$(winpath "$here/data/demo/welcome.sql")" --screenshot "$(winpath "$shot")" \
+  --file "$(winpath "$here/data/demo/welcome.sql")" --type "select * from pr" --screenshot "$(winpath "$shot")" \
   </dev/null >"$here/build/run/host.log" 2>&1 &
 hpid=$!
 for _ in $(seq 300); do

@@ -1,5 +1,7 @@
 #include "attach/win/TargetList.h"
 
+#include "attach/win/TargetForm.h"
+
 #include <objbase.h>
 
 #include "assist/EditUnit.h"
@@ -216,10 +218,13 @@ void TTargetList::EnumWnd(TTargetPref* trg) {
 
 bool TTargetList::PrefsShowForm(TTargetPref* trg, HWND trgWnd) {
   TraceTitled(L"TargetList", L"ShowForm");
-  if (!prefs) return false;
-  // The target options dialog belongs to its own feature; until it exists nothing is changed.
-  Trace(L"PrefsShowForm: the target options dialog is not available", 1);
-  return false;
+  if (!prefs || !trg) return false;
+  TTargetPref* chosen = trg;
+  if (ShowTargetForm(chosen, trgWnd) != 1) return false;
+  // On OK the window may have its own copy now (scope "Current Window"): the target uses it.
+  if (TTargetManager* t = TTargetManager::Get(trgWnd); t && chosen != t->pref) t->SetPrefs(chosen);
+  PrefsSaveTarget(chosen, false);
+  return true;
 }
 
 void TTargetList::SetSuspend(bool val, bool doFreeze) {

@@ -115,6 +115,7 @@ TTargetManager::~TTargetManager() {
     if (ActiveTarget == this) ActiveTarget = nullptr;
     if (PopupTarget == this) PopupTarget = nullptr;
     if (NewestTarget == this) NewestTarget = nullptr;
+    assistTrm.reset();   // before the editor and the manager it refers to
     if (::IsWindow(wnd)) Invalidate();
     DelSubclass(TargetPropName);
     SetSubclassed(false);
@@ -425,7 +426,8 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     break;
   case WM_KEYDOWN:
     if ((wParam == VK_END || wParam == VK_HOME) && SmartHomeEnd(static_cast<WORD>(wParam))) return 0;
-    if (wParam == 'Z' && SmartUndo(WM_UNDO)) return 0;
+    // Ctrl+Z alone is the host's undo; any other Z is text.
+    if (wParam == 'Z' && ModifiersNow() == hkCtrl && SmartUndo(WM_UNDO)) return 0;
     break;
   case WM_COMMAND: {
     const unsigned id = LOWORD(wParam);

@@ -25,6 +25,8 @@ void DeleteTargetFeatures(TTargetFeatures* f);
 class TTargetPref;
 class TEditManager;
 class TAssistManager;
+class TAssistTarget;
+void DeleteTargetAssist(TAssistTarget* a);
 struct ITargetIntf;
 
 // The record of a callback that carries a message.
@@ -98,6 +100,8 @@ public:
   TExecState execState = estNone;
   uint32_t execStart = 0;
   std::unique_ptr<TTargetFeatures, void (*)(TTargetFeatures*)> features{nullptr, &DeleteTargetFeatures};
+  // What the completion manager sees of this target (attach/win/TargetAssist.cpp).
+  std::unique_ptr<TAssistTarget, void (*)(TAssistTarget*)> assistTrm{nullptr, &DeleteTargetAssist};
 
   TTargetManager(TTargetPref* pref, HWND wnd, TEditCode edCode, TTargetList* list);
   // A second target that shares ref's preferences, list and completion manager.

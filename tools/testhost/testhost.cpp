@@ -1,12 +1,13 @@
 // Test host program: windows of known classes in a process of their own.
-//   qv_testhost [--title TEXT] [--engine DLL --api TARGET] [--file SCRIPT] [--screenshot PNG]
+//   qv_testhost [--title TEXT] [--engine DLL --api TARGET] [--file SCRIPT] [--type KEYS] [--screenshot PNG]
 // API mode: --engine loads the engine library and AttachWindow(window, nil, TARGET) runs on the
 // EDIT, the RichEdit and the Scintilla window. Control messages to the main window:
 //   WM_APP+0x300: bit 0, 1, 2 set for the EDIT, RichEdit, Scintilla that AttachWindow attached;
 //   WM_APP+0x301: DetachWindow on the three, the engine unloaded; 1 when every window has its
 //                 own procedure back and the EDIT still takes text, else 0.
 // --file puts the script's text (UTF-8) into the EDIT; --screenshot saves the main window as a
-// PNG once it has shown, and the host keeps running.
+// PNG once it has shown, and the host keeps running. --type types KEYS into the EDIT at the end of
+// its text, one character message at a time as the keyboard would (before the screenshot).
 // The main window (class "QvTestHostMain", caption TEXT or "Quorvane Test Host") holds an EDIT
 // (control id 101), a RichEdit (id 102, "RICHEDIT50W" or, without msftedit.dll, "RichEdit20W")
 // and an MDI client (id 103) with one document window (class "QvTestHostDoc", "Document1");
@@ -35,6 +36,7 @@ unsigned attached = 0;
 HWND targets[3] = {};
 LONG_PTR ownProcs[3] = {};
 std::wstring screenshotFile;
+std::wstring typeKeys;
 bool demoLayout = false;
 
 using TAttachWindowFn = void*(WINAPI*)(HWND, const uint32_t*, const wchar_t*);
@@ -196,6 +198,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
             else if (a == L"--api") apiTarget = argv[i + 1];
             else if (a == L"--file") scriptFile = argv[i + 1];
             else if (a == L"--screenshot") screenshotFile = argv[i + 1];
+            else if (a == L"--type") typeKeys = argv[i + 1];
         }
         ::LocalFree(argv);
     }
@@ -236,7 +239,14 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
         AttachAll(main, engineDll, apiTarget);
         ::SetFocus(::GetDlgItem(main, idEdit));
     }
-    if (!screenshotFile.empty()) ::SetTimer(main, 1, 1500, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+    if (!typeKeys.empty()) ::SetTimer(main, 2, 700, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+        ::KillTimer(w, id);
+        HWND edit = ::GetDlgItem(w, idEdit);
+        ::SetFocus(edit);
+        ::SendMessageW(edit, EM_SETSEL, WPARAM(::GetWindowTextLengthW(edit)), LPARAM(::GetWindowTextLengthW(edit)));
+        for (wchar_t c : typeKeys) ::PostMessageW(edit, WM_CHAR, c, 1);
+    });
+    if (!screenshotFile.empty()) ::SetTimer(main, 1, typeKeys.empty() ? 1500 : 2500, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
         ::KillTimer(w, id);
         ::SendMessageW(w, msgShot, 0, 0);
     });

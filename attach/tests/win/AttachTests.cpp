@@ -218,6 +218,39 @@ TEST_F(Attach, AHotKeyRunsOnKeyUpAndItsCharacterNeverReachesTheHost) {
   EXPECT_EQ(h.Text(), L"abc ");
 }
 
+// Smart undo first brings the last edit back into sight; only Ctrl+Z asks for it, a Z typed
+// with Shift or alone is text for the host.
+TEST_F(Attach, OnlyCtrlZAloneBringsTheLastEditIntoSight) {
+  Host h;
+  std::wstring text;
+  for (int i = 0; i < 200; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+  ::SetWindowTextW(h.edit, text.c_str());
+  TTargetManager* t = AttachEdit(h);
+  ASSERT_NE(t, nullptr);
+  ASSERT_TRUE(t->pref->smartUndo);
+  const int away = static_cast<int>(text.find(L"line 150"));
+  struct Case { bool ctrl, shift; bool undo; };
+  for (const Case c : {Case{false, false, false}, Case{false, true, false}, Case{true, true, false},
+                       Case{true, false, true}}) {
+    SCOPED_TRACE(std::to_string(c.ctrl) + std::to_string(c.shift));
+    ::SendMessageW(h.edit, EM_SETSEL, 0, 0);
+    t->lastPos = TEditPos{away, 150, away, 150};
+    SetModifiers(c.ctrl, false);
+    if (c.shift) {
+      BYTE ks[256];
+      ::GetKeyboardState(ks);
+      ks[VK_SHIFT] = 0x80;
+      ::SetKeyboardState(ks);
+    }
+    Host::seen.clear();
+    ::SendMessageW(h.edit, WM_KEYDOWN, 'Z', 0x002C0001);
+    DWORD s = 0, e = 0;
+    ::SendMessageW(h.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    EXPECT_EQ(h.HostSaw(WM_KEYDOWN), !c.undo);
+    EXPECT_EQ(static_cast<int>(s), c.undo ? away : 0);
+  }
+}
+
 TEST_F(Attach, AltKeypadDigitAddsABookmarkAndSwallowsTheCharacterAfterIt) {
   Host h;
   TTargetManager* t = AttachEdit(h);

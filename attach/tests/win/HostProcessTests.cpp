@@ -171,3 +171,14 @@ TEST(HostProcess, HookedModeBringsTheEngineIntoAHostStartedAfterTheHook) {
 }
 
 }  // namespace
+
+// The entries host programs, the hook library and the product's add-ins look up by name, read
+// from the engine's export table without running its entry.
+TEST(HostProcess, TheEngineExportsEveryEntryByItsPlainName) {
+  HMODULE engine = ::LoadLibraryExW(WinPath(QV_ENGINE_DLL).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+  ASSERT_NE(engine, nullptr);
+  for (const char* name : {"PrefsInit", "AttachWindow", "DetachWindow", "WPFFrameEvent", "GetAppIntf", "LogErrorW",
+                           "SetASE", "qvCreateEditor"})
+    EXPECT_NE(::GetProcAddress(engine, name), nullptr) << name;
+  ::FreeLibrary(engine);
+}

@@ -14,8 +14,11 @@ inline std::filesystem::path FactoryFile() {
   return std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
 }
 
-// Writes the options file dest with the target kTestTarget for exeName; false on failure.
-inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstring& exeName) {
+// Writes the options file dest with the target kTestTarget for exeName; false on failure. With
+// sqliteDb, the target connects on attach to a stored connection of that SQLite file (through
+// the "SQLite3" ODBC driver, which names it as the driver sees it).
+inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstring& exeName,
+                             const std::wstring& sqliteDb = {}) {
   TPrefsRoot root(FactoryFile().wstring());
   if (!root.Load()) return false;
   auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
@@ -25,6 +28,15 @@ inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstri
   t->SetDbType(dbSqlite, false, nullptr);
   t->keys.key[0] = kCtrlSpace;
   t->keys.key[20] = static_cast<int32_t>(HotKeyWordOf(hkAlt, 0));  // Alt + keypad digit adds a bookmark
+  if (!sqliteDb.empty()) {
+    auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+    c->FCaption = L"Test SQLite";
+    c->dbType = dbSqlite;
+    c->dcType = dcOdbc;
+    c->dbName = sqliteDb;
+    c->dll = L"SQLite3";
+    t->autoConn = c;
+  }
   t->initRefs.GetRefs(*t);
   std::filesystem::create_directories(dest.parent_path());
   root.raw_file = dest.wstring();
