@@ -79,8 +79,7 @@ size_t Len16(const char16_t* s, size_t cap) {
 bool SameName16(const char16_t* a, const char16_t* b) {
   for (size_t i = 0; i < 132; ++i) {
     if (a[i] != b[i]) {
-      const wchar_t x = wchar_t(a[i]), y = wchar_t(b[i]);
-      if (x < 128 && y < 128 ? AsciiUpper(x) != AsciiUpper(y) : IdentUpper(x) != IdentUpper(y)) return false;
+      if (IdentUpper(wchar_t(a[i])) != IdentUpper(wchar_t(b[i]))) return false;
     }
     if (!a[i]) return true;
   }

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <regex>
 
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 
@@ -22,12 +23,6 @@ wchar_t LowerOf(wchar_t c) {
 std::wstring Lower(std::wstring s) {
   for (wchar_t& c : s) c = LowerOf(c);
   return s;
-}
-std::wstring Trim(const std::wstring& s) {
-  size_t a = 0, b = s.size();
-  while (a < b && s[a] <= L' ') ++a;
-  while (b > a && s[b - 1] <= L' ') --b;
-  return s.substr(a, b - a);
 }
 int VisualWidth(const std::wstring& s) {
   int w = 0;
@@ -139,11 +134,11 @@ std::wstring TSelText::MakeAlias(const std::wstring& name, const std::wstring& s
                          (qualified.size() > pattern.size() &&
                           qualified[qualified.size() - pattern.size() - 1] == L'.' &&
                           EqualIdentText(std::wstring_view(qualified).substr(qualified.size() - pattern.size()), pattern));
-        if (hit) return Trim(target);
+        if (hit) return TrimStr(target);
       } else {
         try {
           std::wregex re(pattern, std::regex_constants::ECMAScript | std::regex_constants::icase);
-          if (std::regex_match(qualified, re)) return Trim(std::regex_replace(qualified, re, target));
+          if (std::regex_match(qualified, re)) return TrimStr(std::regex_replace(qualified, re, target));
         } catch (const std::regex_error&) {
           // A rule that is no valid expression applies to nothing.
         }
@@ -156,7 +151,7 @@ std::wstring TSelText::MakeAlias(const std::wstring& name, const std::wstring& s
     while (s <= l.size()) {
       size_t e = l.find(L',', s);
       if (e == std::wstring::npos) e = l.size();
-      const std::wstring p = Trim(l.substr(s, e - s));
+      const std::wstring p = TrimStr(l.substr(s, e - s));
       s = e + 1;
       if (!p.empty() && base.size() > p.size() && EqualIdentText(std::wstring_view(base).substr(0, p.size()), p)) {
         base = base.substr(p.size());

@@ -24,10 +24,6 @@ std::wstring ClassNameOf(TWndHandle wnd) {
   int n = ::GetClassNameW(reinterpret_cast<HWND>(wnd), buf, 256);
   return std::wstring(buf, size_t(std::max(0, n)));
 }
-// Window class names compare by ASCII case; a prefix of n characters of t.
-bool Same(const std::wstring& s, const wchar_t* t, size_t n) {
-  return StartsAsciiText(s, std::wstring_view(t, n));
-}
 
 // A line in a code page of one or two bytes per character.
 TByteLineMap MapCodePageLine(std::string_view s, unsigned cp) {
@@ -52,9 +48,9 @@ TStyledTextEC::TStyledTextEC(TWndHandle _wnd, void* _wndProc, bool clone) : TSta
   code = ecWxStc;
   isRich = isRichTxt = false;
   std::wstring cls = ClassNameOf(wnd);
-  isTrueScintilla = Same(cls, L"Scintilla", 9) && cls.size() == 9;
-  isTrueScintilla = isTrueScintilla || Same(cls, L"WindowsForms", 12) || (cls.size() == 13 && Same(cls, L"TtdDScintilla", 13)) ||
-                    (cls.size() == 8 && Same(cls, L"TSciMemo", 8));
+  isTrueScintilla = EqualAsciiText(cls, L"Scintilla");
+  isTrueScintilla = isTrueScintilla || StartsAsciiText(cls, L"WindowsForms") || EqualAsciiText(cls, L"TtdDScintilla") ||
+                    EqualAsciiText(cls, L"TSciMemo");
   CodePage();
   if (SendMsg(SCI_GETEOLMODE, 0, 0) > 0) eolPos = 0, eolLen = 0;
 }
