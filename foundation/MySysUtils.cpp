@@ -14,6 +14,7 @@ namespace {
 
 inline wchar_t AUp(wchar_t c) { return AsciiUpper(c); }
 inline bool Below33(wchar_t c) { return static_cast<std::uint32_t>(c) < 33; }
+inline bool Below33(char c) { return static_cast<unsigned char>(c) < 33; }
 inline bool IsHigh(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLow(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
@@ -272,6 +273,19 @@ std::wstring TrimStr(const std::wstring& s) {
 }
 
 void TrimRightVar(std::wstring& s) {
+    std::size_t e = s.size();
+    while (e > 0 && Below33(s[e - 1])) --e;
+    s.resize(e);
+}
+
+std::string TrimStr(const std::string& s) {
+    std::size_t b = 0, e = s.size();
+    while (b < e && Below33(s[b])) ++b;
+    while (e > b && Below33(s[e - 1])) --e;
+    return s.substr(b, e - b);
+}
+
+void TrimRightVar(std::string& s) {
     std::size_t e = s.size();
     while (e > 0 && Below33(s[e - 1])) --e;
     s.resize(e);

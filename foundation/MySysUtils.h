@@ -75,6 +75,9 @@ bool IsAsciiStr(const std::wstring& s);          // nothing above 127
 // ---- Cutting, editing and building -------------------------------------------------------
 std::wstring TrimStr(const std::wstring& s);     // without leading/trailing chars below 33
 void TrimRightVar(std::wstring& s);
+// The byte forms (UTF-8 or ANSI text): the same characters below 33 go, bytes from 128 up stay.
+std::string TrimStr(const std::string& s);
+void TrimRightVar(std::string& s);
 void CutLeft(std::wstring& s, int count);
 std::wstring LimitStr(const std::wstring& s, int maxLen);   // maxLen 0: whole text
 std::wstring StrLeft(const std::wstring& s, int n);         // n < 0: all but the last -n

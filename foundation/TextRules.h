@@ -8,6 +8,8 @@
 // ---- Character classes ---------------------------------------------------------------------
 // Blank: codes 1 to 32 (space, tab, line breaks and the other control characters); NUL never.
 constexpr bool IsBlank(wchar_t c) noexcept { return c >= 1 && c <= 32; }
+// The same rule for a byte of UTF-8 or ANSI text (bytes from 128 up are never blank).
+constexpr bool IsBlank(char c) noexcept { return c >= 1 && c <= 32; }
 // Space or tab: the blanks inside one line of a key = value text.
 constexpr bool IsSpaceOrTab(wchar_t c) noexcept { return c == L' ' || c == L'\t'; }
 // 0-9 A-Z a-z _ (the characters of an unquoted name in every dialect's ASCII subset).

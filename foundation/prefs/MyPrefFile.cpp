@@ -1,4 +1,5 @@
 #include "foundation/prefs/MyPrefFile.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
 #include "foundation/prefs/PrefText.h"
@@ -25,13 +26,6 @@ std::filesystem::path ToPath(const std::wstring& w) {
 #else
     return std::filesystem::path(PrefUtf8Encode(w));
 #endif
-}
-
-std::string TrimA(const std::string& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && static_cast<unsigned char>(s[b]) <= 32) ++b;
-    while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
-    return s.substr(b, e - b);
 }
 
 // Stored bytes that are meant as UTF-8 but may come from an ANSI file.
@@ -264,8 +258,8 @@ bool TMyPrefList::LoadFromText(const std::string& bytes) {
         }
         if (!section) continue;
         size_t eq = line.find('=');
-        if (eq == std::string::npos) section->AddPref(TrimA(line), {});
-        else section->AddPref(TrimA(line.substr(0, eq)), line.substr(eq + 1));
+        if (eq == std::string::npos) section->AddPref(TrimStr(line), {});
+        else section->AddPref(TrimStr(line.substr(0, eq)), line.substr(eq + 1));
     }
     return Count() > 0;
 }

@@ -125,6 +125,15 @@ TEST(ComparisonTest, TextBetweenMovesThePosition) {
 TEST(EditingTest, CuttingAndBuilding) {
     EXPECT_EQ(TrimStr(std::wstring(L"\x01 \tab c\r\n", 9)), L"ab c");
     EXPECT_EQ(TrimStr(std::wstring(L"\0x\0", 3)), L"x");
+    // Byte forms: UTF-8 lead and continuation bytes are never blank, however char is signed.
+    EXPECT_EQ(TrimStr(std::string("\x01 \t\xC3\xA9 x\xC2\xA0\r\n")), "\xC3\xA9 x\xC2\xA0");
+    EXPECT_EQ(TrimStr(std::string(" \t\r\n")), "");
+    std::string b = "\xE2\x80\xA8 \n";
+    TrimRightVar(b);
+    EXPECT_EQ(b, "\xE2\x80\xA8");
+    EXPECT_TRUE(IsBlank('\t'));
+    EXPECT_FALSE(IsBlank('\0'));
+    EXPECT_FALSE(IsBlank('\xA0'));
     std::wstring s = L"ab  \t";
     TrimRightVar(s);
     EXPECT_EQ(s, L"ab");

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <sstream>
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "ui/synedit/SettingsFile.h"
 
@@ -82,20 +83,13 @@ const TDefault kCommands[] = {
     {ecShiftTab, "ShiftTab", "Shift+Tab"},
 };
 
-std::string Trim(const std::string& s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 std::vector<TKeyStroke> ParseKeys(const std::string& list, int line) {
   std::vector<TKeyStroke> keys;
   std::size_t from = 0;
   while (from <= list.size()) {
     std::size_t comma = list.find(',', from);
     if (comma == std::string::npos) comma = list.size();
-    const std::string one = Trim(list.substr(from, comma - from));
+    const std::string one = TrimStr(list.substr(from, comma - from));
     if (!one.empty()) {
       TKeyStroke k;
       if (!ParseKeyStroke(one, k))
@@ -128,17 +122,17 @@ const TEditorCommandInfo* FindEditorCommand(int id) noexcept {
 
 bool ParseKeyStroke(const std::string& text, TKeyStroke& out) {
   TKeyStroke k;
-  std::string rest = Trim(text);
+  std::string rest = TrimStr(text);
   for (;;) {
     // A modifier is a word before "+"; the key itself may be "+"-free or a name ending in "+".
     const std::size_t plus = rest.find('+');
     if (plus == std::string::npos || plus + 1 >= rest.size()) break;
-    const std::string mod = Trim(rest.substr(0, plus));
+    const std::string mod = TrimStr(rest.substr(0, plus));
     if (EqualAsciiText(mod, "Shift")) k.shift |= ksShift;
     else if (EqualAsciiText(mod, "Ctrl")) k.shift |= ksCtrl;
     else if (EqualAsciiText(mod, "Alt")) k.shift |= ksAlt;
     else break;
-    rest = Trim(rest.substr(plus + 1));
+    rest = TrimStr(rest.substr(plus + 1));
   }
   if (rest.size() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z') ||
                            (rest[0] >= '0' && rest[0] <= '9'))) {
@@ -191,12 +185,12 @@ TKeyMap TKeyMap::Parse(const std::string& utf8) {
   std::istringstream in(utf8);
   std::string raw;
   for (int line = 1; std::getline(in, raw); ++line) {
-    const std::string s = Trim(raw);
+    const std::string s = TrimStr(raw);
     if (s.empty() || s[0] == ';') continue;
     const std::size_t eq = s.find('=');
     if (eq == std::string::npos || eq == 0)
       throw EKeyMapFile("key map file line " + std::to_string(line) + ": expected Command=Keys");
-    const std::string name = Trim(s.substr(0, eq));
+    const std::string name = TrimStr(s.substr(0, eq));
     std::size_t idx = 0;
     while (idx < m.FBindings.size() && !EqualAsciiText(kCommands[idx].name, name)) ++idx;
     if (idx == m.FBindings.size())

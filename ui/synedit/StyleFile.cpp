@@ -6,13 +6,6 @@
 
 namespace {
 
-std::string Trim(std::string s) {
-  const auto a = s.find_first_not_of(" \t\r\n");
-  if (a == std::string::npos) return {};
-  const auto b = s.find_last_not_of(" \t\r\n");
-  return s.substr(a, b - a + 1);
-}
-
 [[noreturn]] void Fail(int line, const std::string& what) {
   throw EStyleFile("style file line " + std::to_string(line) + ": " + what);
 }
@@ -70,11 +63,11 @@ TStyleSet TStyleSet::Parse(const std::string& utf8) {
   TStyleLook* cur = nullptr;
   while (std::getline(in, raw)) {
     ++line;
-    const std::string s = Trim(raw);
+    const std::string s = TrimStr(raw);
     if (s.empty() || s[0] == ';') continue;
     if (s.front() == '[') {
       if (s.back() != ']') Fail(line, "section without ']'");
-      const std::wstring name = DecodeUtf8(Trim(s.substr(1, s.size() - 2)));
+      const std::wstring name = DecodeUtf8(TrimStr(s.substr(1, s.size() - 2)));
       if (!KnownStyle(name)) Fail(line, "unknown style '" + s.substr(1, s.size() - 2) + "'");
       if (set.Find(name)) Fail(line, "style '" + s.substr(1, s.size() - 2) + "' appears twice");
       set.FStyles.push_back(TStyleLook{name});
@@ -84,7 +77,7 @@ TStyleSet TStyleSet::Parse(const std::string& utf8) {
     const auto eq = s.find('=');
     if (eq == std::string::npos) Fail(line, "expected Key=Value");
     if (!cur) Fail(line, "value before the first [style]");
-    const std::string key = Trim(s.substr(0, eq)), v = Trim(s.substr(eq + 1));
+    const std::string key = TrimStr(s.substr(0, eq)), v = TrimStr(s.substr(eq + 1));
     if (key == "Fore") cur->fore = Colour(v, line);
     else if (key == "Back") cur->back = Colour(v, line);
     else if (key == "Bold") cur->bold = Flag(v, line);
