@@ -64,3 +64,36 @@ function(qv_module name)
     endif()
   endif()
 endfunction()
+
+#   qv_client_libs(TARGET)
+#       Puts the database client libraries where TARGET loads them (Windows toolchains with the
+#       client builds of scripts/deps.sh): libpq in "PGx64" of the data folder (a program's
+#       "data\" beside it, a library's own folder, as foundation's GetDataDir answers), the
+#       MariaDB client beside the module (it is loaded by its bare name, the module's folder first).
+function(qv_client_libs target)
+  if(NOT QV_WIN OR NOT TARGET ${target})
+    return()
+  endif()
+  get_target_property(type ${target} TYPE)
+  if(type STREQUAL "EXECUTABLE")
+    # a test program takes its data folder from its module path, as the engine does
+    set(data $<TARGET_FILE_DIR:${target}>/data)
+    target_sources(${target} PRIVATE ${PROJECT_SOURCE_DIR}/foundation/tests/support/Win32PathSeams.cpp)
+    target_link_libraries(${target} PRIVATE foundation_win)
+  else()
+    set(data $<TARGET_FILE_DIR:${target}>)
+  endif()
+  foreach(dll libpq.dll libmariadb.dll)
+    if(NOT EXISTS ${QV_DEPS_DIR}/bin/${dll})
+      if(CMAKE_SIZEOF_VOID_P EQUAL 8)
+        message(WARNING "${dll} is missing in ${QV_DEPS_DIR}/bin: run scripts/deps.sh")
+      endif()
+      return()
+    endif()
+  endforeach()
+  add_custom_command(TARGET ${target} POST_BUILD
+    COMMAND ${CMAKE_COMMAND} -E make_directory ${data}/PGx64
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libpq.dll ${data}/PGx64/
+    COMMAND ${CMAKE_COMMAND} -E copy_if_different ${QV_DEPS_DIR}/bin/libmariadb.dll $<TARGET_FILE_DIR:${target}>/
+    VERBATIM)
+endfunction()

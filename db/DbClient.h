@@ -47,10 +47,6 @@ private:
 void* DbLoadLibrary(const std::wstring& fileName);
 void* DbGetProc(void* lib, const char* name);
 void DbFreeLibrary(void* lib);
-// The host executable's file name, and the folder client libraries are looked for in (with a
-// trailing separator). DbLoad.cpp elsewhere, win/DbLoadWin.cpp on Windows.
-std::wstring DbHostExeName();
-std::wstring DbDataDir();
 // The host program's own Oracle session: the first Oracle manager starts the interception of
 // the host's OCI session calls (once per process); the context of the host's first live
 // session is then kept there, and a target that knows the host's handle puts it there itself.

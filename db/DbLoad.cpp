@@ -18,27 +18,6 @@ void DbFreeLibrary(void* lib) { ::dlclose(lib); }
 #endif
 
 #ifndef _WIN32
-#include <unistd.h>
-std::wstring DbHostExeName() {
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string s = n > 0 ? std::string(buf, size_t(n)) : std::string();
-  size_t slash = s.rfind('/');
-  return DecodeUtf8(slash == std::string::npos ? s : s.substr(slash + 1));
-}
-#endif
-
-#ifndef _WIN32
-std::wstring DbDataDir() {
-  std::wstring exe;
-  char buf[4096];
-  ssize_t n = ::readlink("/proc/self/exe", buf, sizeof buf - 1);
-  std::string s = n > 0 ? std::string(buf, size_t(n)) : std::string();
-  return DecodeUtf8(s.substr(0, s.rfind('/') + 1));
-}
-#endif
-
-#ifndef _WIN32
 void DbStartHostSessionIntercept() {}
 void* DbHostOciContext() { return nullptr; }
 void DbSetHostOciContext(void*) {}

@@ -2,6 +2,7 @@
 #include "db/PgClient.h"
 #include "db/DbText.h"
 #include "db/DbUnit.h"
+#include "foundation/Global.h"
 
 #include <cstdlib>
 #include <cstring>
@@ -113,7 +114,7 @@ std::wstring PgVersionText(int v) {
 }
 
 
-std::wstring PgAppName() { return L"Quorvane - " + DbHostExeName(); }
+std::wstring PgAppName() { return L"Quorvane - " + GetExeName(); }
 
 TPGSqlServer::~TPGSqlServer() { Disconnect(); }
 

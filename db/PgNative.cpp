@@ -2,6 +2,7 @@
 #include "db/PgNative.h"
 #include "db/DbText.h"
 #include "db/PgClient.h"
+#include "foundation/Global.h"
 
 #include <cstdio>
 #include <cstring>
@@ -21,7 +22,7 @@ bool TPGNative::InitClient(const std::wstring& dllName) {
   std::wstring name = dllName;
 #ifdef _WIN32
   if (name.empty()) name = L"libpq.dll";
-  if (name.find_first_of(L"\\/") == std::wstring::npos) name = DbDataDir() + L"PGx64\\" + name;
+  if (name.find_first_of(L"\\/") == std::wstring::npos) name = GetDataDir() + L"PGx64\\" + name;
 #else
   if (name.empty()) name = L"libpq.so.5";
 #endif

@@ -35,6 +35,7 @@ std::wstring WithBackslash(std::wstring dir) {
 } // namespace
 
 bool IsEditorExe() { return ExeIs(EditorExeName); }
+std::wstring GetExeName() { return FileNameOf(SysSeams().exePath()); }
 bool IsExtIdeExe() { return ExeIs(ExtIdeExeName); }
 
 std::wstring GetDataDir() {

@@ -91,6 +91,8 @@ extern const int BgProcCmds[6];
 
 bool IsEditorExe();
 bool IsExtIdeExe();
+// The file name of the process's executable (the host program when the engine is loaded into one).
+std::wstring GetExeName();
 // The folder of the module holding this code + "\"; in a program "data\" is appended.
 std::wstring GetDataDir();
 // GetDataDir less "data\" unless the library runs attached in API mode.

@@ -12,19 +12,3 @@ void* DbGetProc(void* lib, const char* name) {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(lib), name));
 }
 void DbFreeLibrary(void* lib) { ::FreeLibrary(static_cast<HMODULE>(lib)); }
-
-std::wstring DbHostExeName() {
-  wchar_t buf[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  std::wstring s(buf, n);
-  size_t slash = s.find_last_of(L"\\/");
-  return slash == std::wstring::npos ? s : s.substr(slash + 1);
-}
-
-// The data folder: the folder of the engine module (here: of the executable) with a backslash.
-std::wstring DbDataDir() {
-  wchar_t buf[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
-  std::wstring s(buf, n);
-  return s.substr(0, s.find_last_of(L"\\/") + 1);
-}
