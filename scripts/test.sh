@@ -134,6 +134,11 @@ if [ -f scripts/servers.sh ]; then
   fi
 fi
 
+# Child programs of the tests (the stand-ins of outside tools) record their command lines here
+# for the secrets check at the end.
+export QV_RECORD_DIR="$here/build/test-records"
+rm -rf "$QV_RECORD_DIR"; mkdir -p "$QV_RECORD_DIR"
+
 # The suites that connect to the test servers through libpq or the MariaDB client.
 kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
 passed=0; failed=0; notes=()
@@ -179,6 +184,23 @@ for p in "${presets[@]}"; do
   read -r pp ff <<<"$counts"
   passed=$((passed + pp)); failed=$((failed + ff))
 done
+
+# Secrets: nothing the run wrote (logs, option and forms files, results, the Wine user's
+# folders, the recorded command lines) may hold a test password in any coding. The throw-away
+# servers' own data folders are the servers', not ours.
+scan=build/native/tools/secretscan/secretscan
+if has native && [ -x "$scan" ] && [ -n "${QV_PG_PSWD:-}" ]; then
+  dirs=("$QV_RECORD_DIR")
+  for p in "${presets[@]}"; do [ -d "build/$p" ] && dirs+=("build/$p"); done
+  [ -d build/wineprefix/drive_c/users ] && dirs+=(build/wineprefix/drive_c/users)
+  excl=(); for d in build/*/dying; do [ -d "$d" ] && excl+=(--exclude "$d"); done
+  if "$scan" --secret "$QV_PG_PSWD" --secret "$QV_MY_PSWD" --secret 'p"w d&x|y' "${excl[@]}" "${dirs[@]}" \
+      >build/secretscan.log 2>&1; then
+    passed=$((passed + 1))
+  else
+    say "secrets check failed:"; cat build/secretscan.log; failed=$((failed + 1)); status=1
+  fi
+fi
 
 for n in "${notes[@]}"; do say "$n"; done
 say "took $(( $(date +%s) - t0 )) s"

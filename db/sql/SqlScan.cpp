@@ -155,8 +155,11 @@ TSqlSpan SqlSpanAt(const wchar_t* p, const wchar_t* end, wchar_t prev, unsigned 
     return ssString;
   }
   if ((c == L'q' || c == L'Q') && n == L'\'' && (flags & sdQQuotes) && !wordBefore) {
-    *after = SqlSkipQQuote(p, end);
-    return ssString;
+    // Without a delimiter ("q' x'", "q'" at the end) the q is a word and the quote an ordinary literal.
+    if (const wchar_t* q = SqlSkipQQuote(p, end)) {
+      *after = q;
+      return ssString;
+    }
   }
   if (c == L'"') {
     if (flags & sdDoubleQuoteStrings) {

@@ -3,7 +3,9 @@
 // Environment: QV_STANDIN_FORBID  text that must not appear in any argument (the password);
 //              QV_STANDIN_PSWD    the password expected on standard input (db2look, ddlgen) or
 //                                 in QV_DDL_PASSWORD (custom);
-//              QV_STANDIN_ERRONLY write only an error text to standard error and fail.
+//              QV_STANDIN_ERRONLY write only an error text to standard error and fail;
+//              QV_RECORD_DIR      a folder where the command line is appended to cmdlines.txt
+//                                 (the test run's secrets check reads it; "/..." is drive Z: on Windows).
 // Exit codes: 0 DDL printed, 2 wrong arguments, 3 a password on the command line, 4 wrong password.
 #include <cstdio>
 #include <cstdlib>
@@ -44,9 +46,24 @@ std::string StdinLine() {
   return line;
 }
 
+void RecordCommandLine(int argc, char** argv) {
+  std::string dir = Env("QV_RECORD_DIR");
+  if (dir.empty()) return;
+#ifdef _WIN32
+  if (dir[0] == '/') dir = "Z:" + dir;
+#endif
+  std::string line;
+  for (int i = 0; i < argc; ++i) line += (i ? " " : "") + std::string(argv[i]);
+  if (std::FILE* f = std::fopen((dir + "/cmdlines.txt").c_str(), "ab")) {
+    std::fputs((line + "\n").c_str(), f);
+    std::fclose(f);
+  }
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
+  RecordCommandLine(argc, argv);
   std::vector<std::string> a(argv + 1, argv + argc);
   std::string self = argv[0];
   size_t slash = self.find_last_of("\\/");

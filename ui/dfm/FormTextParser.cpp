@@ -150,6 +150,14 @@ private:
                 }
                 if (p == b) throw EFormTextError(line, L"Character code expected after \"#\"");
                 if (v > 0xFFFF) throw EFormTextError(line, L"Character code out of range");
+                if constexpr (sizeof(wchar_t) == 4) {
+                    // A surrogate pair written as two codes is one character here.
+                    if (v >= 0xDC00 && v <= 0xDFFF && !t.text.empty() && t.text.back() >= 0xD800 &&
+                        t.text.back() <= 0xDBFF) {
+                        v = 0x10000 + ((static_cast<std::uint32_t>(t.text.back()) - 0xD800) << 10) + (v - 0xDC00);
+                        t.text.pop_back();
+                    }
+                }
                 t.text += static_cast<wchar_t>(v);
             } else {
                 break;

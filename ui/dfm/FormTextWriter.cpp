@@ -1,6 +1,7 @@
 // Writes a component tree as form text.
 #include <charconv>
 #include <cmath>
+#include <cstdint>
 #include "ui/dfm/FormText.h"
 
 namespace {
@@ -143,7 +144,17 @@ private:
                 if (ch == L'\'') cur += L'\'';
             } else {
                 if (inQuote) { cur += L'\''; inQuote = false; }
-                cur += L'#' + std::to_wstring(static_cast<unsigned>(ch));
+                // Codes are UTF-16 units: where wchar_t holds a whole code point, a character
+                // past the BMP is written as its surrogate pair.
+                const auto code = static_cast<std::uint32_t>(ch);
+                if (code > 0x10FFFF) {
+                    cur += L"#65533";
+                } else if (code > 0xFFFF) {
+                    cur += L'#' + std::to_wstring(0xD800 + ((code - 0x10000) >> 10));
+                    cur += L'#' + std::to_wstring(0xDC00 + ((code - 0x10000) & 0x3FF));
+                } else {
+                    cur += L'#' + std::to_wstring(code);
+                }
             }
             ++count;
         }

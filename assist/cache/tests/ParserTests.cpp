@@ -40,6 +40,10 @@ TEST(CountTopCommas, FollowsTheKindsQuotingAndComments) {
     {L"a text default 'it\\'s, here', `x,y` int", dbMySql, 1, nullptr},
     {L"a int /* x, /* y, */ z, */, b int", dbPostgre, 1, nullptr},
     {L"a text default $$a,b$$, b int -- c, d\n", dbPostgre, 1, L"a text default $$a,b$$, b int        \n"},
+    {L"a varchar2(3) default q'[x,y]', b int", dbOracle, 1, nullptr},
+    // A q without a delimiter is a word: the quote after it opens an ordinary literal.
+    {L"a char(2) default q' x', b int", dbOracle, 1, nullptr},
+    {L"a char(2) default q'", dbOracle, 0, nullptr},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

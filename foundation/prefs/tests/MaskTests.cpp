@@ -2,6 +2,14 @@
 
 #include <gtest/gtest.h>
 
+#include <atomic>
+#include <chrono>
+#include <condition_variable>
+#include <cstdio>
+#include <cstdlib>
+#include <mutex>
+#include <thread>
+
 namespace {
 struct MaskCase {
     const wchar_t* mask;
@@ -60,12 +68,35 @@ TEST(MyMask, MatchesLenCountsTheMatchedPrefix) {
 }
 
 TEST(MyMask, ManySkipsMatchWithoutBlowingUp) {
+    // A backtracking store of every "*" takes about C(400, 40) steps on the failing cases;
+    // the matcher must answer in linear time. A watchdog turns a blow-up into a failed
+    // assertion after a few seconds instead of a hung test run.
     std::wstring mask;
     for (int i = 0; i < 40; ++i) mask += L"*a";
+    std::atomic<bool> done{false};
+    std::mutex m;
+    std::condition_variable cv;
+    std::thread watchdog([&] {
+        std::unique_lock<std::mutex> lock(m);
+        if (!cv.wait_for(lock, std::chrono::seconds(5), [&] { return done.load(); })) {
+            ADD_FAILURE() << "mask matching did not finish within 5 s: exponential backtracking";
+            std::fflush(stdout);
+            std::_Exit(1);
+        }
+    });
     EXPECT_TRUE(TMyMask(mask).Matches(std::wstring(40, L'a')));
     EXPECT_TRUE(TMyMask(mask).Matches(L"x" + std::wstring(40, L'a')));
     EXPECT_FALSE(TMyMask(mask).Matches(std::wstring(35, L'a')));
     EXPECT_FALSE(TMyMask(mask + L"b").Matches(std::wstring(400, L'a')));
+    EXPECT_TRUE(TMyMask(mask + L"?b").Matches(std::wstring(2000, L'a') + L"b"));
+    EXPECT_FALSE(TMyMask(mask + L"?c").Matches(std::wstring(2000, L'a') + L"b"));
+    EXPECT_EQ(TMyMask(mask + L"b").MatchesLen(std::wstring(400, L'a').c_str()), 0);
+    {
+        std::lock_guard<std::mutex> lock(m);
+        done = true;
+    }
+    cv.notify_one();
+    watchdog.join();
 }
 
 TEST(MyMasks, ListMatchesAnyAndSkipsEmptyParts) {

@@ -144,6 +144,19 @@ TEST(FormText, ValuesFormTextCannotHoldAreNotWritten) {
     EXPECT_THROW(WriteForm(form), EReflectError);
 }
 
+TEST(FormText, CharactersPastTheBmpAreWrittenAsSurrogateCodesAndReadBack) {
+    // Codes in form text are UTF-16 units; where wchar_t is 32 bits a code point past the
+    // BMP once came out as one code above 65535, which the reader refuses.
+    const std::wstring face = DecodeUtf8("a\xF0\x9F\x98\x80\x01");   // a, U+1F600, a control code
+    TTestForm form(nullptr);
+    form.FCaption = face;
+    const std::wstring text = WriteForm(form);
+    EXPECT_NE(text.find(L"#55357#56832#1"), std::wstring::npos) << EncodeUtf8(text);
+    std::unique_ptr<TComponent> back(ReadForm(text));
+    EXPECT_EQ(dynamic_cast<TTestForm&>(*back).FCaption, face);
+    EXPECT_EQ(WriteForm(*back), text);
+}
+
 TEST(FormText, ExplicitMethodLookupWins) {
     int calls = 0;
     TMethodLookup lookup = [&](const std::wstring& name) -> std::any {

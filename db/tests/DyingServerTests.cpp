@@ -1,0 +1,160 @@
+// Servers dying mid-work: a throw-away PostgreSQL and MariaDB pair of our own (on the test
+// ports + 100, in the build tree, started by scripts/servers.sh) is killed during a long query or
+// fetch and inside an open transaction. Each call ends within its limit with the lost
+// connection reported, nothing hangs, and once the server is back the manager reconnects.
+// Natively only: the test drives the servers' processes.
+#ifndef _WIN32
+#include "DbTestEnv.h"
+#include "db/DbHelpers.h"
+#include "db/MySqlNative.h"
+#include "db/PgNative.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
+#include <future>
+#include <string>
+#include <thread>
+
+namespace {
+using namespace std::chrono_literals;
+using Clock = std::chrono::steady_clock;
+
+const std::string kRoot = std::string(QV_BUILD_DIR) + "/dying";
+
+// The test servers' port + 100: clear of the ports work trees on one machine number in sequence.
+int DyingPort(const char* name) {
+    const char* v = std::getenv(name);
+    return (v ? std::atoi(v) : 0) + 100;
+}
+
+// Starts what of the throw-away pair is not running (idempotent).
+bool StartServers() {
+    const std::string cmd = "QV_BUILD_ROOT='" + kRoot + "' QV_PG_PORT=" + std::to_string(DyingPort("QV_PG_PORT")) +
+                            " QV_MY_PORT=" + std::to_string(DyingPort("QV_MY_PORT")) + " bash '" QV_SOURCE_DIR
+                            "/scripts/servers.sh' start >'" + kRoot + "-start.log' 2>&1";
+    return std::system(cmd.c_str()) == 0;
+}
+
+pid_t RecordedPid(const char* which) {
+    std::ifstream in(kRoot + "/servers/" + which + ".pid");
+    long pid = 0;
+    in >> pid;
+    return pid_t(pid);
+}
+
+// PostgreSQL by an immediate shutdown (every backend quits at once, as in a crash); MariaDB
+// by SIGKILL. Waits until the process is gone.
+bool KillServer(const char* which) {
+    const pid_t pid = RecordedPid(which);
+    if (pid <= 0) return false;
+    ::kill(pid, std::string(which) == "pg" ? SIGQUIT : SIGKILL);
+    for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(50ms);
+    return ::kill(pid, 0) != 0;
+}
+
+TDbConnInfo Dying(TDbConnInfo c, const char* portVar) {
+    c.srvPort = DyingPort(portVar);
+    return c;
+}
+
+class DyingServer : public ::testing::Test {
+protected:
+    static void TearDownTestSuite() {
+        std::system(("QV_BUILD_ROOT='" + kRoot + "' bash '" QV_SOURCE_DIR "/scripts/servers.sh' stop >/dev/null 2>&1").c_str());
+    }
+    void SetUp() override {
+        ASSERT_TRUE(StartServers()) << "see " << kRoot << "-start.log";
+        DbUiHooks().showError = [this](const std::wstring& t, bool) { shown.push_back(t); };
+        DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
+    }
+    void TearDown() override { DbUiHooks() = TDbUiHooks(); }
+
+    // Runs work (which returns whether it succeeded) while the server is killed after delay;
+    // the work (the user's own statements, not quiet probes) must fail, end within the limit
+    // and leave the manager disconnected with the lost connection told once.
+    void KillDuring(TDBManager& m, const char* which, std::chrono::milliseconds delay, const std::function<bool()>& work) {
+        std::future<bool> killed = std::async(std::launch::async, [&] {
+            std::this_thread::sleep_for(delay);
+            return KillServer(which);
+        });
+        const auto t0 = Clock::now();
+        const bool ok = work();
+        const auto took = Clock::now() - t0;
+        std::printf("work ended %lld ms after it began\n",
+                    (long long)std::chrono::duration_cast<std::chrono::milliseconds>(took).count());
+        ASSERT_TRUE(killed.get());
+        EXPECT_FALSE(ok) << "the work succeeded although the server died";
+        EXPECT_LT(took, 30s);
+        EXPECT_FALSE(m.connected);
+        EXPECT_FALSE(m.lastError.empty());
+        EXPECT_EQ(trays, std::vector<std::wstring>{kLostConnection});
+        // With the server down a call fails at once, it does not wait for it.
+        const auto t1 = Clock::now();
+        EXPECT_FALSE(m.Execute(L"select 1", true, false));
+        EXPECT_LT(Clock::now() - t1, 30s);
+        ASSERT_TRUE(StartServers());
+        EXPECT_TRUE(m.Reconnect()) << EncodeUtf8(m.lastError);
+        EXPECT_TRUE(m.connected);
+    }
+    // Executes sql and fetches every row; false on the first failure.
+    static bool RunAndFetch(TDBManager& m, const std::wstring& sql) {
+        if (!m.Execute(sql, false, false)) return false;
+        for (;;) {
+            TRawData r;
+            const int rc = m.FetchRow(r);
+            if (rc != 0) return rc > 0 && m.connected && m.lastError.empty();
+        }
+    }
+    std::vector<std::wstring> shown, trays;
+};
+
+}  // namespace
+
+TEST_F(DyingServer, PostgreSqlKilledDuringALongQueryAndFetch) {
+    TPGNative m(dbPostgre);
+    ASSERT_TRUE(m.Connect(Dying(PgConnInfo(), "QV_PG_PORT"))) << EncodeUtf8(m.lastError);
+    KillDuring(m, "pg", 700ms, [&] {
+        return RunAndFetch(m, L"select g, repeat('x', 200) from generate_series(1, 30000000) g");
+    });
+    EXPECT_EQ(ExecQueryText(m, L"select 2"), L"2");
+}
+
+TEST_F(DyingServer, PostgreSqlKilledInsideAnOpenTransactionKeepsNothingOfIt) {
+    TPGNative m(dbPostgre);
+    ASSERT_TRUE(m.Connect(Dying(PgConnInfo(), "QV_PG_PORT"))) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.Execute(L"drop table if exists qv_dying; create table qv_dying(i int)", true, false));
+    ASSERT_TRUE(m.Execute(L"begin", true, false));
+    ASSERT_TRUE(m.Execute(L"insert into qv_dying values (1)", true, false));
+    KillDuring(m, "pg", 300ms, [&] {
+        return m.Execute(L"select pg_sleep(20)", false, false) && m.Execute(L"commit", false, false);
+    });
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_dying"), L"0");
+}
+
+TEST_F(DyingServer, MariaDbKilledDuringALongQueryAndFetch) {
+    TMySqlNative m(dbMySql);
+    ASSERT_TRUE(m.Connect(Dying(MyConnInfo(), "QV_MY_PORT"))) << EncodeUtf8(m.lastError);
+    KillDuring(m, "my", 700ms, [&] {
+        return RunAndFetch(m, L"select a.seq, repeat('x', 200) from seq_1_to_10000 a, seq_1_to_3000 b");
+    });
+    EXPECT_EQ(ExecQueryText(m, L"select 3"), L"3");
+}
+
+TEST_F(DyingServer, MariaDbKilledInsideAnOpenTransactionKeepsNothingOfIt) {
+    TMySqlNative m(dbMySql);
+    ASSERT_TRUE(m.Connect(Dying(MyConnInfo(), "QV_MY_PORT"))) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.Execute(L"drop table if exists qv_dying", true, false));
+    ASSERT_TRUE(m.Execute(L"create table qv_dying(i int) engine=InnoDB", true, false));
+    ASSERT_TRUE(m.Execute(L"start transaction", true, false));
+    ASSERT_TRUE(m.Execute(L"insert into qv_dying values (1)", true, false));
+    KillDuring(m, "my", 300ms, [&] {
+        return m.Execute(L"select sleep(20)", false, false) && m.Execute(L"commit", false, false);
+    });
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_dying"), L"0");
+}
+#endif
