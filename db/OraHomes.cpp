@@ -23,7 +23,13 @@ std::wstring UnquotedValue(const std::string& s) {
 // The first problem of a file, with its place; later ones are not looked for.
 void TnsError(std::wstring* err, const std::filesystem::path& file, int line, const std::wstring& what) {
   if (!err || !err->empty()) return;
-  *err = file.wstring() + (line > 0 ? L" line " + std::to_wstring(line) : L"") + L": " + what;
+  std::wstring name;
+  try {
+    name = file.wstring();
+  } catch (const std::exception&) {
+    name = DecodeUtf8(file.string());   // a name the wide conversion cannot take
+  }
+  *err = name + (line > 0 ? L" line " + std::to_wstring(line) : L"") + L": " + what;
 }
 
 // chain: the files being read, outermost first; an include of one of them is skipped.
@@ -80,12 +86,23 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
       size_t hash = line.find('#', i + 1);
       std::wstring target = UnquotedValue(line.substr(i + 1, hash == std::string::npos ? std::string::npos : hash - i - 1));
       if (target.empty()) continue;
-      std::filesystem::path p(target);
-      if (p.is_relative()) p = file.parent_path() / p;
-      auto pc = std::filesystem::weakly_canonical(p, ec);
-      if (std::find(chain.begin(), chain.end(), ec ? p : pc) != chain.end()) continue;
-      int subDepth = 0;
-      ReadTnsFile(p, names, subDepth, chain, err);
+      // The include's name in the file's own bytes (UTF-8), so that no character of it can fail
+      // a conversion.
+      const size_t a = line.find_first_not_of(" \t\r\n\"'", i + 1);
+      const size_t e = hash == std::string::npos ? line.size() : hash;
+      const size_t b = line.find_last_not_of(" \t\r\n\"'", e - 1);
+      if (a == std::string::npos || b == std::string::npos || b < a) continue;
+      try {
+        const std::string raw = line.substr(a, b - a + 1);
+        std::filesystem::path p(std::u8string(raw.begin(), raw.end()));
+        if (p.is_relative()) p = file.parent_path() / p;
+        auto pc = std::filesystem::weakly_canonical(p, ec);
+        if (std::find(chain.begin(), chain.end(), ec ? p : pc) != chain.end()) continue;
+        int subDepth = 0;
+        ReadTnsFile(p, names, subDepth, chain, err);
+      } catch (const std::exception&) {
+        TnsError(err, file, lineNo, L"the included file's name cannot be used");
+      }
       continue;
     }
     TOciHome h;
@@ -131,7 +148,13 @@ bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names, std::wstring* 
   if (error) error->clear();
   int depth = 0;
   std::vector<std::filesystem::path> chain;
-  return ReadTnsFile(std::filesystem::path(fileName), names, depth, chain, error);
+  try {
+    return ReadTnsFile(std::filesystem::path(fileName), names, depth, chain, error);
+  } catch (const std::exception& e) {
+    // A name the system cannot take, or a failing read: what was read stays.
+    if (error && error->empty()) *error = fileName + L": the file cannot be read (" + DecodeUtf8(e.what()) + L")";
+    return !names.empty();
+  }
 }
 
 #ifndef _WIN32

@@ -42,6 +42,14 @@ TEST(TnsNamesErrors, FirstProblemWithItsPlaceAndTheNamesReadSoFar) {
   }
 }
 
+TEST(TnsNamesErrors, AnIncludeNameThatIsNoTextIsReportedAndTheFileReadOn) {
+  TOciHomes names;
+  std::wstring error;
+  EXPECT_TRUE(ReadTnsNames(Fixture("bad_name.ora"), names, &error));
+  EXPECT_EQ(Names(names), (std::vector<std::wstring>{L"BEFORE2", L"AFTER2"}));
+  EXPECT_FALSE(error.empty());
+}
+
 TEST(TnsNamesErrors, AGoodFileHasNoErrorAndAFolderIsNoFile) {
   TOciHomes names;
   std::wstring error = L"left over";
