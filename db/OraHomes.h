@@ -33,5 +33,7 @@ inline void GetOciHomes(TOciHomes& homes) { GetOciHomes(homes, ReadOciHomeSource
 
 // The service names of a tnsnames file, each once per definition, in file order; "IFILE ="
 // lines read the named file in their place (relative to the including file's folder). False
-// when the file cannot be opened.
-bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names);
+// when the file cannot be opened. error (when given) gets the first problem with its file and
+// line: a file that cannot be opened (an include too), a ")" without "(", a description left
+// open (which hides the names after it); the names read so far are kept.
+bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names, std::wstring* error = nullptr);

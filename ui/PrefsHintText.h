@@ -8,6 +8,9 @@
 constexpr int kPrefsHintCount = 382;
 // The text numbered index (0 … 381); empty outside that range.
 std::wstring GetPrefsHintText(int index);
+// The caption of the option row the text numbered index describes; empty for the rows that are
+// never shown (category rows without a caption, placeholders) and outside the range.
+std::wstring PrefsHintRowCaption(int index);
 
 struct TPrefsHintData {
     const void* pval = nullptr;     // the option descriptor under the mouse

@@ -55,6 +55,52 @@ bool RenderConnect(const TShot& s, const std::wstring& dir) {
     return ok;
 }
 
+// The Oracle dialog with an Oracle home of the test data in the registry: its net service names
+// in the server list, dropped down.
+bool RenderOracleNames(const std::wstring& dir) {
+    HKEY ora = nullptr, home = nullptr;
+    // The Oracle key goes again afterwards unless it was there before.
+    const bool existed = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, KEY_READ, &ora) == ERROR_SUCCESS;
+    if (ora) ::RegCloseKey(ora);
+    ora = nullptr;
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ora, nullptr))
+        return false;
+    ::RegCreateKeyExW(ora, L"KEY_QvRender", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &home, nullptr);
+    std::wstring path = L"Z:";
+    for (const char* c = QV_DBFORMS_DATA_DIR "/orahome/"; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
+    const std::wstring name = L"QvRender";
+    ::RegSetValueExW(home, L"ORACLE_HOME_NAME", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()), DWORD((name.size() + 1) * 2));
+    ::RegSetValueExW(home, L"ORACLE_HOME", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), DWORD((path.size() + 1) * 2));
+    ::RegCloseKey(home);
+    ::RegCloseKey(ora);
+    TConnRecord r;
+    r.dbType = dbOracle;
+    r.dcType = dcOci;
+    r.userName = L"scott";
+    TConnectPref* conn = NewConnectPref(r);
+    std::unique_ptr<TDBManager> dbm;
+    auto* form = new TfmConnect(nullptr);
+    form->Setup(&dbm, &conn, nullptr, false);
+    form->Prepare(0);
+    form->Show();
+    form->SetOptionsVisible(true);
+    Pump();
+    ::SendMessageW(form->cbServer->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    RECT rf, rl{};
+    ::GetWindowRect(form->Handle(), &rf);
+    COMBOBOXINFO ci{};
+    ci.cbSize = sizeof(ci);
+    if (::GetComboBoxInfo(form->cbServer->Handle(), &ci) && ci.hwndList) ::GetWindowRect(ci.hwndList, &rl);
+    RECT all = rf;
+    ::UnionRect(&all, &rf, &rl);
+    const bool ok = CaptureScreenRect(all, dir + L"\\connect_oracle_names.png");
+    delete form;
+    FreeConnectPref(conn);
+    ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, existed ? L"SOFTWARE\\Oracle\\KEY_QvRender" : L"SOFTWARE\\Oracle");
+    return ok;
+}
+
 std::function<TCustomForm*()> gFind;
 std::wstring gFile;
 int gFailed = 1;
@@ -94,6 +140,7 @@ int wmain(int argc, wchar_t** argv) {
         {L"connect_oracle_selector.png", dbOracle, dcOci, -1, false, false},
     };
     for (const TShot& s : shots) failures += !RenderConnect(s, dir);
+    failures += !RenderOracleNames(dir);
     // The modal forms: captured from a timer while they show, then closed.
     failures += ModalShot(dir + L"\\selectdbtype.png", [] { return static_cast<TCustomForm*>(OpenSelectDbTypeDialog()); }, [] {
         TDbType t = dbSqlServer;

@@ -12,6 +12,8 @@
 // (control id 101), a RichEdit (id 102, "RICHEDIT50W" or, without msftedit.dll, "RichEdit20W")
 // and an MDI client (id 103) with one document window (class "QvTestHostDoc", "Document1");
 // a plain Scintilla window (id 104, ScintillaPane.cpp) when the stock Scintilla.dll loads.
+// --forms DLL loads a library of forms whose export HostFormsCommand(main, wParam, lParam)
+// answers WM_APP+0x303 messages to the main window, so that forms live in this loop.
 // Closing the main window ends the program with exit code 0.
 #include <windows.h>
 #include <objidl.h>
@@ -29,7 +31,10 @@ HWND CreatePlainScintilla(HWND parent, HINSTANCE inst);
 namespace {
 
 constexpr int idEdit = 101, idRich = 102, idMdi = 103, idScintilla = 104;
-constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301, msgShot = WM_APP + 0x302;
+constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301, msgShot = WM_APP + 0x302,
+               msgForms = WM_APP + 0x303;
+using TFormsCommandFn = LRESULT (*)(HWND, WPARAM, LPARAM);
+TFormsCommandFn formsCommand = nullptr;
 HWND mdiClient = nullptr;
 HMODULE engine = nullptr;
 unsigned attached = 0;
@@ -178,6 +183,8 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case msgShot:
         if (!SaveScreenshot(wnd, screenshotFile)) ::MessageBeep(MB_ICONERROR);
         return 0;
+    case msgForms:
+        return formsCommand ? formsCommand(wnd, wParam, lParam) : 0;
     case WM_DESTROY:
         ::PostQuitMessage(0);
         return 0;
@@ -188,7 +195,7 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 } // namespace
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
-    std::wstring title = L"Quorvane Test Host", engineDll, apiTarget, scriptFile;
+    std::wstring title = L"Quorvane Test Host", engineDll, apiTarget, scriptFile, formsDll;
     int argc = 0;
     if (LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc)) {
         for (int i = 1; i + 1 < argc; ++i) {
@@ -199,6 +206,7 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
             else if (a == L"--file") scriptFile = argv[i + 1];
             else if (a == L"--screenshot") screenshotFile = argv[i + 1];
             else if (a == L"--type") typeKeys = argv[i + 1];
+            else if (a == L"--forms") formsDll = argv[i + 1];
         }
         ::LocalFree(argv);
     }
@@ -218,6 +226,12 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     HWND main = ::CreateWindowExW(0, L"QvTestHostMain", title.c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, inst, nullptr);
     if (!main) return 3;
+    if (!formsDll.empty()) {
+        HMODULE forms = ::LoadLibraryW(formsDll.c_str());
+        if (!forms) return 4;
+        formsCommand = reinterpret_cast<TFormsCommandFn>(::GetProcAddress(forms, "HostFormsCommand"));
+        if (!formsCommand) return 4;
+    }
     if (!scriptFile.empty()) {
         // The demo layout: the EDIT alone fills the window, in a fixed-pitch font.
         for (int id : {idRich, idMdi, idScintilla})

@@ -720,3 +720,39 @@ TConnectPref* NewConnectPref(const TConnRecord& r) {
 }
 
 void FreeConnectPref(TConnectPref* c) { delete c; }
+
+// ---- Oracle homes and net service names ----
+
+std::vector<std::wstring> OciLibraryChoices(const TOciHomes& homes, const std::wstring& loaded) {
+    std::vector<std::wstring> out;
+    auto add = [&](const std::wstring& lib) {
+        if (lib.empty()) return;
+        for (const auto& o : out)
+            if (EqualIdentText(o, lib)) return;
+        out.push_back(lib);
+    };
+    for (std::size_t i = 1; i < homes.size(); ++i) add(homes[i].path + L"bin\\oci.dll");
+    add(loaded);
+    return out;
+}
+
+std::wstring TnsNamesFolder(const TOciHomes& homes, const std::wstring& library) {
+    if (!homes.empty() && homes[0].code == 1) return homes[0].path;
+    for (std::size_t i = 1; i < homes.size(); ++i) {
+        const std::wstring& home = homes[i].path;
+        if (!home.empty() && library.size() >= home.size() && EqualIdentText(library.substr(0, home.size()), home))
+            return home + L"network\\admin\\";
+    }
+    return {};
+}
+
+std::wstring FirstOciLibrary(const TOciHomes& homes, const std::wstring& loaded) {
+    if (!loaded.empty()) return loaded;
+    return homes.size() > 1 ? homes[1].path + L"bin\\oci.dll" : std::wstring();
+}
+
+std::wstring OciLoadedNote(const std::wstring& loaded, const std::wstring& chosen) {
+    if (loaded.empty() || chosen.empty() || EqualIdentText(loaded, chosen)) return {};
+    return L"The target editor has OCI.DLL already loaded from \n" + loaded +
+           L"\nNew OCI DLL selection will take effect after the target is restarted.";
+}

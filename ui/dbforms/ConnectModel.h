@@ -4,6 +4,7 @@
 // the server kind. Values are quoted per client, and pairs that would change which driver,
 // data source or file the client opens never come from the free-form extra pairs.
 #pragma once
+#include "db/OraHomes.h"
 #include "foundation/Kinds.h"
 
 #include <functional>
@@ -132,3 +133,16 @@ bool StoreSavedConn(const TConnectPref& c);
 // A connection made from a record (no group: the caller owns it, FreeConnectPref frees it).
 TConnectPref* NewConnectPref(const TConnRecord& r);
 void FreeConnectPref(TConnectPref* c);
+
+// ---- Oracle homes and net service names ----
+// The OCI libraries offered for a kind's client box: each home's "bin\oci.dll", then the library
+// the process has loaded (when any), each once.
+std::vector<std::wstring> OciLibraryChoices(const TOciHomes& homes, const std::wstring& loaded);
+// The folder of "tnsnames.ora" for an OCI library: the TNS_ADMIN folder when it is set, else the
+// "network\admin\" folder of the home whose folder begins the library's path; empty when none.
+std::wstring TnsNamesFolder(const TOciHomes& homes, const std::wstring& library);
+// The library the names are first read for: the loaded one, else the first home's.
+std::wstring FirstOciLibrary(const TOciHomes& homes, const std::wstring& loaded);
+// The note shown when the process has OCI loaded from another file than the chosen one; empty
+// when nothing is loaded or it is the same file.
+std::wstring OciLoadedNote(const std::wstring& loaded, const std::wstring& chosen);

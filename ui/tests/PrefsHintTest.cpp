@@ -23,3 +23,24 @@ TEST(PrefsHint, SizeAndPlacementOnTheDesktop) {
     };
     for (const Case& c : cases) EXPECT_EQ(PrefsHintPlacement(c.in, 1280, 1024), c.want);
 }
+
+TEST(PrefsHint, EveryShownOptionHasAHelpText) {
+    // Rows without a caption (uncaptioned category rows, placeholders) are never shown and keep
+    // an empty text; every other row says what its option does.
+    int unshown = 0;
+    for (int i = 0; i < kPrefsHintCount; ++i) {
+        const std::wstring row = PrefsHintRowCaption(i), text = GetPrefsHintText(i);
+        if (row.empty()) {
+            ++unshown;
+            EXPECT_EQ(text, L"") << i;
+            continue;
+        }
+        EXPECT_FALSE(text.empty()) << i << " " << std::string(row.begin(), row.end());
+        EXPECT_TRUE(text.back() == L'.' || text.back() == L'"') << i;   // whole sentences
+    }
+    EXPECT_EQ(unshown, 22);
+    EXPECT_EQ(PrefsHintRowCaption(1), L"Code Assistance");
+    EXPECT_EQ(PrefsHintRowCaption(200), L"Show Code Assistance");
+    EXPECT_EQ(PrefsHintRowCaption(381), L"");
+    EXPECT_EQ(PrefsHintRowCaption(382), L"");
+}

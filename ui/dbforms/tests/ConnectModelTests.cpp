@@ -321,3 +321,37 @@ TEST(DetectServer, RealServers) {
 }
 
 }  // namespace
+
+TEST(OracleHomes, LibrariesAndTheNamesFolder) {
+    TOciHomes homes(3);
+    homes[0].path = L"C:\\ora\\a\\network\\admin\\";
+    homes[0].code = 2;
+    homes[1].path = L"C:\\ora\\a\\";
+    homes[2].path = L"D:\\Client\\";
+    EXPECT_EQ(OciLibraryChoices(homes, L""), (std::vector<std::wstring>{L"C:\\ora\\a\\bin\\oci.dll", L"D:\\Client\\bin\\oci.dll"}));
+    // The loaded library once, at the end, compared ignoring case.
+    EXPECT_EQ(OciLibraryChoices(homes, L"d:\\client\\BIN\\oci.dll").size(), 2u);
+    EXPECT_EQ(OciLibraryChoices(homes, L"E:\\x\\oci.dll").back(), L"E:\\x\\oci.dll");
+    struct Case {
+        const wchar_t* library;
+        const wchar_t* folder;
+    } cases[] = {
+        {L"C:\\ora\\a\\bin\\oci.dll", L"C:\\ora\\a\\network\\admin\\"},
+        {L"d:\\client\\bin\\oci.dll", L"D:\\Client\\network\\admin\\"},
+        {L"E:\\elsewhere\\oci.dll", L""},
+        {L"", L""},
+    };
+    for (const auto& c : cases) EXPECT_EQ(TnsNamesFolder(homes, c.library), c.folder) << EncodeUtf8(c.library);
+    // A TNS_ADMIN folder wins over every home.
+    homes[0].path = L"T:\\tns\\";
+    homes[0].code = 1;
+    EXPECT_EQ(TnsNamesFolder(homes, L"C:\\ora\\a\\bin\\oci.dll"), L"T:\\tns\\");
+    EXPECT_EQ(FirstOciLibrary(homes, L""), L"C:\\ora\\a\\bin\\oci.dll");
+    EXPECT_EQ(FirstOciLibrary(homes, L"X:\\oci.dll"), L"X:\\oci.dll");
+    EXPECT_EQ(FirstOciLibrary(TOciHomes(1), L""), L"");
+    EXPECT_EQ(OciLoadedNote(L"", L"C:\\oci.dll"), L"");
+    EXPECT_EQ(OciLoadedNote(L"C:\\OCI.dll", L"c:\\oci.dll"), L"");
+    EXPECT_EQ(OciLoadedNote(L"C:\\a\\oci.dll", L"D:\\b\\oci.dll"),
+              L"The target editor has OCI.DLL already loaded from \nC:\\a\\oci.dll\nNew OCI DLL selection will take effect "
+              L"after the target is restarted.");
+}

@@ -292,6 +292,12 @@ void TfmConnect::BuildControls() {
         lbRaw->Font()->Changed();
         lbRaw->Invalidate();
     };
+    OnShow = [this](TObject*) {
+        if (FTnsPending.empty()) return;
+        const std::wstring text = std::move(FTnsPending);
+        FTnsPending.clear();
+        ShowWarning(text);
+    };
     cbServer->OnSelect = [this](TObject*) { ServerSelected(); };
     cbServer->OnChange = [this](TObject*) { RefreshAutoName(); };
     cbDcType->OnSelect = [this](TObject*) {
@@ -299,7 +305,16 @@ void TfmConnect::BuildControls() {
         FDcType = CurrentClient();
         ClientChanged();
     };
-    cbDllName->OnSelect = [this](TObject*) { if (FRawShown) { ParseRawBack(cfLibrary); SetRawVisible(true); } };
+    cbDllName->OnSelect = [this](TObject*) {
+        if (CurrentClient() == dcOci) {
+            const int i = cbDllName->ItemIndex();
+            LoadNetServiceNames(i >= 0 ? cbDllName->Items()->Get(i) : cbDllName->GetText());
+        }
+        if (FRawShown) {
+            ParseRawBack(cfLibrary);
+            SetRawVisible(true);
+        }
+    };
     cbAuth->OnSelect = [this](TObject*) { AuthChanged(); };
     edConnName->OnChange = [this](TObject*) {
         if (FSettingName) return;
@@ -440,6 +455,14 @@ void TfmConnect::Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, 
             listed = true;
         }
     }
+    if (FDbType == dbOracle) {
+        GetOciHomes(FOciHomes);
+        if (HMODULE m = ::GetModuleHandleW(L"oci.dll")) {
+            wchar_t path[MAX_PATH];
+            if (::GetModuleFileNameW(m, path, MAX_PATH)) FOciDll = path;
+        }
+        LoadNetServiceNames(FirstOciLibrary(FOciHomes, FOciDll));
+    }
     const bool managerHasIt = FPdbm && *FPdbm && (*FPdbm)->connected;
     auto it = std::find(FServerConns.begin(), FServerConns.end(), FConn);
     if (listed && !managerHasIt && it == FServerConns.end() && given.srvName.empty()) {
@@ -478,7 +501,10 @@ void TfmConnect::LoadConn(TConnectPref* conn, bool keepDefaults) {
         cbDbName->SetText(c->dbName);
         cbUserName->SetText(c->userName);
         if (cbUserName->Enabled()) edUserPswd->SetText(c->userPswd);
-        if (!c->dll.empty()) cbDllName->SetText(c->dll);
+        if (!c->dll.empty()) {
+            cbDllName->SetText(c->dll);
+            if (CurrentClient() == dcOci) LoadNetServiceNames(c->dll);
+        }
         chbAuto->SetChecked(c->autoConnect);
     }
     FSettingName = true;
@@ -537,7 +563,14 @@ void TfmConnect::ClientChanged() {
             }
             break;
         }
-        case dcOci: lbDllName->SetCaption(L"OCI DLL:"); text = cbDllName->GetText(); break;
+        case dcOci: {
+            lbDllName->SetCaption(L"OCI DLL:");
+            text = cbDllName->GetText();
+            for (const std::wstring& lib : OciLibraryChoices(FOciHomes, FOciDll)) AddUnique(cbDllName, lib);
+            const int n = cbDllName->Items()->Count();
+            if (text.empty()) text = !FOciDll.empty() ? FOciDll : n > 0 ? cbDllName->Items()->Get(n - 1) : L"";
+            break;
+        }
         case dcAdoNet:
             lbDllName->SetCaption(L"Data Provider:");
             text = FDbType == dbOracle ? L"System.Data.OracleClient" : FDbType == dbSqlServer ? L"System.Data.SqlClient" : L"";
@@ -558,10 +591,42 @@ void TfmConnect::ClientChanged() {
             break;
     }
     cbDllName->SetText(text);
+    if (dc == dcOci) LoadNetServiceNames(text);
     if (FRawShown) SetRawVisible(RawViewOffered(dc));
     lbRaw->SetVisible(RawViewOffered(dc));
     RefreshAutoName();
     Arrange();
+}
+
+void TfmConnect::LoadNetServiceNames(const std::wstring& library) {
+    if (FDbType != dbOracle) return;
+    const bool shown = HandleAllocated() && ::IsWindowVisible(Handle());
+    const std::wstring note = OciLoadedNote(FOciDll, library);
+    if (!note.empty() && shown) ShowInfo(note);
+    const std::wstring keep = cbServer->GetText();
+    while (cbServer->Items()->Count() > static_cast<int>(FServerConns.size()))
+        cbServer->Items()->Delete(cbServer->Items()->Count() - 1);
+    const std::wstring folder = TnsNamesFolder(FOciHomes, library);
+    if (!folder.empty()) {
+        TOciHomes names;
+        std::wstring err;
+        // A folder without a names file is usual; a file that is there but broken is told once.
+        const bool read = ReadTnsNames(folder + L"tnsnames.ora", names, &err);
+        for (const TOciHome& n : names) cbServer->Items()->Add(n.name);
+        if (!err.empty()) {
+            TraceTitled(L"Connect", err);
+            // Told once, when the dialog shows (or now when it does already).
+            if (read && err != FTnsWarned) {
+                FTnsWarned = err;
+                FTnsPending = L"The net service names file has a problem:\n" + err;
+                if (shown) {
+                    ShowWarning(FTnsPending);
+                    FTnsPending.clear();
+                }
+            }
+        }
+    }
+    if (cbServer->GetText() != keep) cbServer->SetText(keep);
 }
 
 void TfmConnect::AuthChanged() {

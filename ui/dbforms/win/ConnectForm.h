@@ -75,6 +75,9 @@ private:
     void LoadConn(TConnectPref* c, bool keepDefaults);
     void FillClients();
     void ClientChanged();
+    // Oracle: the net service names of the library's "tnsnames.ora" replace the entries of the
+    // server list after the saved connections.
+    void LoadNetServiceNames(const std::wstring& library);
     void ServerSelected();
     void AuthChanged();
     void RefreshAutoName();
@@ -100,6 +103,10 @@ private:
     std::vector<TConnFieldLayout> FLayout;
     std::vector<std::wstring> FOdbcList;
     bool FOdbcRead = false;
+    TOciHomes FOciHomes;                   // Oracle: the homes of the machine
+    std::wstring FOciDll;                  // the OCI library the process has loaded
+    std::wstring FTnsWarned;               // the names file problem told already
+    std::wstring FTnsPending;              // ... and waiting for the dialog to show
     bool FNameAuto = true;
     bool FSettingName = false;
     bool FRawShown = false;

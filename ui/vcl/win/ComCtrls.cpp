@@ -245,9 +245,15 @@ void TListView::SyncColumns() {
 
 void TListView::CreateWnd() {
     if (FRowSelect) ::SendMessageW(FHandle, LVM_SETEXTENDEDLISTVIEWSTYLE, LVS_EX_FULLROWSELECT, LVS_EX_FULLROWSELECT);
+    if (FSmallImages) ::SendMessageW(FHandle, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(FSmallImages));
     SyncColumns();
     for (std::size_t i = 0; i < FItems.size(); ++i) InsertInWindow(FItems[i], static_cast<int>(i));
     TWinControl::CreateWnd();
+}
+
+void TListView::SetSmallImages(HIMAGELIST images) {
+    FSmallImages = images;
+    if (FHandle) ::SendMessageW(FHandle, LVM_SETIMAGELIST, LVSIL_SMALL, reinterpret_cast<LPARAM>(images));
 }
 
 TListColumn* TListView::AddColumn(const std::wstring& caption, int width) {
@@ -260,7 +266,9 @@ TListColumn* TListView::AddColumn(const std::wstring& caption, int width) {
 
 void TListView::InsertInWindow(TListItem* item, int index) {
     LVITEMW it{};
-    it.mask = LVIF_TEXT | LVIF_PARAM;
+    // Texts and the picture are asked for when drawn, so later changes show after Update.
+    it.mask = LVIF_TEXT | LVIF_PARAM | LVIF_IMAGE;
+    it.iImage = I_IMAGECALLBACK;
     it.iItem = index;
     it.pszText = LPSTR_TEXTCALLBACKW;
     it.lParam = reinterpret_cast<LPARAM>(item);
@@ -342,9 +350,10 @@ LRESULT TListView::NotifyMessage(NMHDR* hdr) {
     switch (hdr->code) {
     case LVN_GETDISPINFOW: {
         auto* di = reinterpret_cast<NMLVDISPINFOW*>(hdr);
-        if (!(di->item.mask & LVIF_TEXT)) return 0;
         auto* item = reinterpret_cast<TListItem*>(di->item.lParam);
         if (!item) return 0;
+        if ((di->item.mask & LVIF_IMAGE) && di->item.iSubItem == 0) di->item.iImage = item->ImageIndex;
+        if (!(di->item.mask & LVIF_TEXT)) return 0;
         std::wstring text;
         if (di->item.iSubItem == 0) text = item->Caption;
         else if (di->item.iSubItem - 1 < item->SubItems->Count()) text = item->SubItems->Get(di->item.iSubItem - 1);

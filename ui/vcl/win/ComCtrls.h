@@ -75,6 +75,7 @@ public:
     std::wstring Caption;
     TStringList* SubItems;
     void* Data = nullptr;
+    int ImageIndex = -1;                // in the view's small images; -1 none (shown after Update)
     // The item's position in the view now.
     int Index() const;
     // Redraws the item after Caption or SubItems changed.
@@ -116,6 +117,9 @@ public:
     bool FHideSelection = false;
     TLVColumnClickEvent OnColumnClick;
     TLVCompareEvent OnCompare;
+    // The small images of the items (not owned; the caller frees the list after the view).
+    void SetSmallImages(HIMAGELIST images);
+    HIMAGELIST SmallImages() const { return FSmallImages; }
     // Sorts by OnCompare (LVM_SORTITEMS); the items take the view's new order.
     void AlphaSort();
     void WndProc(TMessage& m) override;
@@ -130,6 +134,7 @@ private:
     void SyncColumns();
     TCollection* FColumns;
     std::vector<TListItem*> FItems;
+    HIMAGELIST FSmallImages = nullptr;
 };
 
 class TTreeView;

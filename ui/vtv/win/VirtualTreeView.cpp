@@ -503,6 +503,7 @@ void TVirtualStringTree::WndProc(TMessage& m) {
     case WM_LBUTTONDOWN:
     case WM_LBUTTONDBLCLK:
         MouseDown(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)), m.Msg == WM_LBUTTONDBLCLK);
+        if (m.Msg == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick(this);
         m.Result = 0;
         return;
     case WM_MOUSEMOVE:

@@ -475,3 +475,92 @@ TEST(ConnAuth, WindowsOrSqlServerAuthentication) {
 }
 
 }  // namespace
+
+namespace {
+
+void SetRegStr(HKEY k, const wchar_t* name, const std::wstring& v) {
+    ::RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()), DWORD((v.size() + 1) * sizeof(wchar_t)));
+}
+
+// Two Oracle homes in the registry of the test's prefix, in this enumeration order: one with a
+// names file and an include, one whose names file leaves a description open.
+struct TOracleHomes {
+    std::wstring good, broken;
+    TOracleHomes() {
+        HKEY probe = nullptr;
+        EXPECT_NE(::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, KEY_READ, &probe), ERROR_SUCCESS)
+            << "an Oracle key already exists in this prefix";
+        ::SetEnvironmentVariableW(L"TNS_ADMIN", nullptr);
+        const std::wstring data = QV_DBFORMS_DATA;
+        good = std::filesystem::path(data + L"/orahome").make_preferred().wstring() + L"\\";
+        broken = std::filesystem::path(data + L"/orabroken").make_preferred().wstring() + L"\\";
+        HKEY ora = nullptr, all = nullptr, a = nullptr, b = nullptr;
+        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ora, nullptr);
+        ::RegCreateKeyExW(ora, L"ALL_HOMES", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &all, nullptr);
+        SetRegStr(all, L"DEFAULT_HOME", L"QvHome");
+        ::RegCreateKeyExW(ora, L"KEY_QvA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &a, nullptr);
+        SetRegStr(a, L"ORACLE_HOME_NAME", L"QvHome");
+        SetRegStr(a, L"ORACLE_HOME", good);
+        ::RegCreateKeyExW(ora, L"KEY_QvB", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &b, nullptr);
+        SetRegStr(b, L"ORACLE_HOME_NAME", L"QvBroken");
+        SetRegStr(b, L"ORACLE_HOME", broken);
+        for (HKEY k : {all, a, b, ora}) ::RegCloseKey(k);
+    }
+    ~TOracleHomes() { ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle"); }
+};
+
+std::vector<std::wstring> ComboItems(TComboBox* c) {
+    std::vector<std::wstring> out;
+    for (int i = 0; i < c->Items()->Count(); ++i) out.push_back(c->Items()->Get(i));
+    return out;
+}
+
+}  // namespace
+
+TEST_F(ConnectDialog, OracleHomesOfferTheirLibrariesAndNetServiceNames) {
+    TOracleHomes homes;
+    TConnRecord saved;
+    saved.dbType = dbOracle;
+    saved.dcType = dcOci;
+    saved.srvName = L"SAVED_ALIAS";
+    saved.userName = L"scott";
+    TConnectPref* pconn = AddTestConn(options, saved);
+    std::unique_ptr<TDBManager> dbm;
+    std::vector<std::wstring> servers, libraries, afterChoice;
+    std::wstring library, server;
+    std::size_t boxesAtShow = 0;
+    TScript script({
+        DialogUp,
+        [&] {
+            TfmConnect* f = OpenConnectDialog();
+            boxesAtShow = TBoxes::texts.size();
+            servers = ComboItems(f->cbServer);
+            libraries = ComboItems(f->cbDllName);
+            library = WndText(f->cbDllName);
+            // The first home's library: its names replace those of the second.
+            f->cbDllName->SetItemIndex(0);
+            ::SendMessageW(f->Handle(), WM_COMMAND, MAKEWPARAM(::GetDlgCtrlID(f->cbDllName->Handle()), CBN_SELCHANGE),
+                           reinterpret_cast<LPARAM>(f->cbDllName->Handle()));
+            afterChoice = ComboItems(f->cbServer);
+            server = WndText(f->cbServer);
+            f->SetModalResult(mrCancel);
+            return true;
+        },
+    });
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    EXPECT_EQ(libraries, (std::vector<std::wstring>{homes.good + L"bin\\oci.dll", homes.broken + L"bin\\oci.dll"}));
+    EXPECT_EQ(library, homes.broken + L"bin\\oci.dll");   // nothing loaded: the last offered
+    // The saved connection first, then the names read before the open description.
+    ASSERT_EQ(servers.size(), 3u);
+    EXPECT_NE(servers[0].find(L"SAVED_ALIAS"), std::wstring::npos);
+    EXPECT_EQ(std::vector<std::wstring>(servers.begin() + 1, servers.end()), (std::vector<std::wstring>{L"FIRST", L"OPEN_ONE"}));
+    // The broken file was told once the dialog showed, with its place.
+    ASSERT_EQ(boxesAtShow, 1u);
+    EXPECT_NE(TBoxes::texts[0].find(L"OPEN_ONE is not closed"), std::wstring::npos) << EncodeUtf8(TBoxes::texts[0]);
+    EXPECT_NE(TBoxes::texts[0].find(L"line 2"), std::wstring::npos);
+    ASSERT_EQ(afterChoice.size(), 4u);
+    EXPECT_EQ(std::vector<std::wstring>(afterChoice.begin() + 1, afterChoice.end()),
+              (std::vector<std::wstring>{L"PRODDB", L"SHARED_DW", L"TESTDB"}));
+    EXPECT_EQ(server, L"SAVED_ALIAS");   // the typed server stays
+    EXPECT_EQ(TBoxes::texts.size(), 1u);
+}

@@ -1,0 +1,259 @@
+// The object tree model and the column chooser's rows over the catalogue of the test servers
+// (scripts/servers.sh; source build/servers/env.sh): PostgreSQL, MariaDB and SQLite through
+// ODBC. A missing server fails, nothing skips.
+#include "explorer/DbTree.h"
+
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/FactoryQueries.h"
+#include "db/tests/DbTestEnv.h"
+#include "foundation/MySysUtils.h"
+
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <vector>
+
+namespace fs = std::filesystem;
+
+TEST(DbTreeNameMatches, Masks) {
+    struct Case {
+        const wchar_t* mask;
+        const wchar_t* name;
+        bool match;
+    } cases[] = {
+        {L"*", L"", true},         {L"*", L"emp", true},        {L"emp", L"EMP", true},
+        {L"em", L"emp", false},    {L"e*p", L"emp", true},      {L"e*p", L"empty", false},
+        {L"*p*", L"dept", true},   {L"?mp", L"emp", true},      {L"?mp", L"mp", false},
+        {L"a*b*c", L"aXbYbZc", true}, {L"a*b*c", L"aXbYcZ", false}, {L"", L"x", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(DbTreeNameMatches(c.mask, c.name), c.match) << EncodeUtf8(c.mask) << " ~ " << EncodeUtf8(c.name);
+}
+
+namespace {
+
+struct TServer {
+    const char* label;
+    TDbType dbType;
+    std::vector<std::wstring> fixture;
+    std::wstring schema, other;   // the test schema and a second one holding an "emp" too
+};
+
+class DbTree : public ::testing::TestWithParam<int> {
+protected:
+    void SetUp() override {
+        std::wstring err;
+        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
+        TDbConnInfo c;
+        switch (GetParam()) {
+            case 0:
+                c = PgConnInfo();
+                srv_ = {"PostgreSQL", dbPostgre,
+                        {L"DROP SCHEMA IF EXISTS q7t_main CASCADE", L"DROP SCHEMA IF EXISTS q7t_other CASCADE",
+                         L"CREATE SCHEMA q7t_main", L"CREATE SCHEMA q7t_other",
+                         L"CREATE TABLE q7t_main.dept (id int PRIMARY KEY, name varchar(30))",
+                         L"CREATE TABLE q7t_main.emp (id int, dept_id int, salary numeric(10,2), photo bytea)",
+                         L"CREATE VIEW q7t_main.v_emp AS SELECT id, salary FROM q7t_main.emp",
+                         L"CREATE FUNCTION q7t_main.f(a int, b text) RETURNS text LANGUAGE sql AS 'select b'",
+                         L"CREATE TABLE q7t_other.emp (code text)"},
+                        L"q7t_main", L"q7t_other"};
+                break;
+            case 1:
+                c = MyConnInfo();
+                srv_ = {"MariaDB", dbMySql,
+                        {L"DROP DATABASE IF EXISTS q7t_other", L"CREATE DATABASE q7t_other",
+                         L"DROP VIEW IF EXISTS v_emp", L"DROP TABLE IF EXISTS emp", L"DROP TABLE IF EXISTS dept",
+                         L"DROP FUNCTION IF EXISTS f",
+                         L"CREATE TABLE dept (id int PRIMARY KEY, name varchar(30))",
+                         L"CREATE TABLE emp (id int, dept_id int, salary decimal(10,2), photo blob)",
+                         L"CREATE VIEW v_emp AS SELECT id, salary FROM emp",
+                         L"CREATE FUNCTION f(a int, b varchar(20)) RETURNS varchar(20) DETERMINISTIC RETURN b",
+                         L"CREATE TABLE q7t_other.emp (code text)"},
+                        c.dbName, L"q7t_other"};
+                break;
+            default: {
+                ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+#ifdef _WIN32
+                const std::string dir = "/tmp/qv_explorer_tree_wine";
+                dir_ = fs::path("Z:" + dir);
+#else
+                dir_ = fs::temp_directory_path() / "qv_explorer_tree";
+                const std::string dir = dir_.string();
+#endif
+                fs::remove_all(dir_);
+                fs::create_directories(dir_);
+                c.dbType = dbSqlite;
+                c.dcType = dcOdbc;
+                c.driver = L"SQLite3";
+                c.dbName = DecodeUtf8(dir + "/main.db");
+                srv_ = {"SQLite", dbSqlite,
+                        {L"CREATE TABLE dept (id INTEGER PRIMARY KEY, name VARCHAR(30))",
+                         L"CREATE TABLE emp (id INTEGER, dept_id INTEGER, salary NUMERIC(10,2), photo BLOB)",
+                         L"CREATE VIEW v_emp AS SELECT id, salary FROM emp",
+                         L"ATTACH DATABASE '" + DecodeUtf8(dir + "/other.db") + L"' AS q7t_other",
+                         L"CREATE TABLE q7t_other.emp (code TEXT)"},
+                        L"main", L"q7t_other"};
+            }
+        }
+        pref_.dbType = srv_.dbType;
+        BindFactoryQueries(pref_, queries_, view_);
+        am = std::make_unique<TAssistManager>(&pref_);
+        am->queryList = &view_;
+        ASSERT_TRUE(am->DbConnect(c)) << srv_.label << ": " << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        for (const auto& s : srv_.fixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(am->dbm->lastError);
+        am->cache->Clear(true);
+        model = std::make_unique<TDbTreeModel>(tree);
+    }
+    void TearDown() override {
+        model.reset();
+        am.reset();
+        if (!dir_.empty()) fs::remove_all(dir_);
+    }
+
+    PVirtualNode Top(const std::wstring& name) {
+        for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i)
+            if (tree.GetText(tree.Child(nullptr, i)) == name) return tree.Child(nullptr, i);
+        return nullptr;
+    }
+    std::vector<std::wstring> Kids(PVirtualNode n) {
+        std::vector<std::wstring> out;
+        for (unsigned i = 0; i < tree.ChildCount(n); ++i) out.push_back(tree.GetText(tree.Child(n, i)));
+        return out;
+    }
+
+    TServer srv_;
+    fs::path dir_;
+    std::vector<std::unique_ptr<TQueryPref>> queries_;
+    std::vector<TQueryPref*> view_;
+    TAssistPref pref_{nullptr};
+    std::unique_ptr<TAssistManager> am;
+    TVirtualTree tree;
+    std::unique_ptr<TDbTreeModel> model;
+};
+
+std::string ServerName(const ::testing::TestParamInfo<int>& i) {
+    return i.param == 0 ? "PostgreSQL" : i.param == 1 ? "MariaDB" : "SQLite";
+}
+
+}  // namespace
+
+TEST_P(DbTree, SchemasHoldTheListedKindsInNameOrder) {
+    model->Init(am.get(), dtkDBObjects);
+    ASSERT_EQ(model->lastError, L"");
+    PVirtualNode sch = Top(srv_.schema);
+    ASSERT_NE(sch, nullptr) << EncodeUtf8(srv_.schema);
+    ASSERT_NE(Top(srv_.other), nullptr);
+    std::vector<std::wstring> all = {L"dept", L"emp", L"v_emp"};
+    if (srv_.dbType != dbSqlite) all.insert(all.begin() + 2, L"f");
+    EXPECT_EQ(Kids(sch), all);
+
+    model->SetObjectTypes(ObjBit(otTable));
+    EXPECT_EQ(Kids(Top(srv_.schema)), (std::vector<std::wstring>{L"dept", L"emp"}));
+
+    // A schema tree: schemas without children.
+    model->SetObjectTypes(ObjBit(otSchema));
+    EXPECT_FALSE(tree.HasChildren(Top(srv_.schema)));
+}
+
+TEST_P(DbTree, NamesWithWildcardsSelectAndGiveBackQualifiedNames) {
+    model->Init(am.get(), dtkDBObjects);
+    // Single selection: the first match only, its schema expanded.
+    EXPECT_EQ(model->SelectObjects(L" nothing.here , *.EMP", false), 1);
+    PVirtualNode sel = model->GetFirstSelected();
+    ASSERT_NE(sel, nullptr);
+    EXPECT_TRUE(tree.Expanded(sel->Parent()));
+    const auto names = model->GetSelectedObjects(true);
+    ASSERT_EQ(names.size(), 1u);
+    EXPECT_EQ(names[0].substr(names[0].find(L'.')), L".emp");
+    // Loading sub-items brought the object's columns into the cache.
+    EXPECT_GT(model->NodeData(sel)->obj->subId, 1);
+
+    // Check boxes: every match is checked; a selection does not count.
+    model->SetCheckBoxes(true);
+    EXPECT_EQ(model->SelectObjects(srv_.schema + L".emp," + srv_.other + L".EMP,V_EMP", true), 3);
+    auto checked = model->GetSelectedObjects(false);
+    std::vector<std::wstring> want{srv_.schema + L".emp", srv_.schema + L".v_emp", srv_.other + L".emp"};
+    std::sort(checked.begin(), checked.end());
+    std::sort(want.begin(), want.end());
+    EXPECT_EQ(checked, want);
+
+    // A schema tree takes "schema.*" as the schema itself.
+    model->SetCheckBoxes(false);
+    model->SetObjectTypes(ObjBit(otSchema));
+    EXPECT_EQ(model->SelectObjects(srv_.other + L".*", false), 1);
+    EXPECT_EQ(model->GetSelectedObjects(false), std::vector<std::wstring>{srv_.other});
+    EXPECT_EQ(model->SelectObjects(L"no_such_schema.*", false), 0);
+    EXPECT_EQ(model->GetFirstSelected(), nullptr);
+}
+
+TEST_P(DbTree, FilterKeepsMatchingObjectsAndTheirSchemas) {
+    model->Init(am.get(), dtkDBObjects);
+    model->SetFilter(L"DEP");
+    ASSERT_TRUE(tree.IsVisible(Top(srv_.schema)));
+    EXPECT_FALSE(tree.IsVisible(Top(srv_.other)));
+    std::vector<std::wstring> shown;
+    PVirtualNode sch = Top(srv_.schema);
+    for (unsigned i = 0; i < tree.ChildCount(sch); ++i)
+        if (tree.IsVisible(tree.Child(sch, i))) shown.push_back(tree.GetText(tree.Child(sch, i)));
+    EXPECT_EQ(shown, std::vector<std::wstring>{L"dept"});
+    model->SetFilter(L"");
+    EXPECT_TRUE(tree.IsVisible(Top(srv_.other)));
+}
+
+TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
+    model->Init(am.get(), dtkDBObjects);
+    PVirtualNode sch = Top(srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    TAssistData ad;
+    ASSERT_TRUE(am->InitAssistData(ad));
+    TDbTreeNode* sd = model->NodeData(sch);
+    auto find = [&](const wchar_t* name) -> PCacheObject {
+        for (unsigned i = 0; i < tree.ChildCount(sch); ++i)
+            if (tree.GetText(tree.Child(sch, i)) == name) return model->NodeData(tree.Child(sch, i))->obj;
+        return nullptr;
+    };
+    std::vector<TColParRow> rows;
+    bool columns = false;
+    EXPECT_FALSE(ColumnOrParamRows(*am, ad, rows, columns));   // no object named
+
+    ad.pobj[2] = sd->obj;
+    ad.pobj[3] = find(L"emp");
+    ASSERT_NE(ad.pobj[3], nullptr);
+    ad.pobj[1] = nullptr;
+    {
+        TAssistData full;
+        ASSERT_TRUE(am->FindObjContext(full, ad.pobj[3], true));
+        ad = full;
+    }
+    ASSERT_TRUE(ColumnOrParamRows(*am, ad, rows, columns)) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_TRUE(columns);
+    std::vector<std::wstring> names;
+    for (const auto& r : rows) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"id", L"dept_id", L"salary", L"photo"}));
+    EXPECT_EQ(rows[0].image, 1);   // a number
+    EXPECT_EQ(rows[3].image, 2);   // binary: other
+    EXPECT_FALSE(rows[2].type.empty());
+
+    if (srv_.dbType == dbSqlite) return;   // no functions in SQLite's catalogue
+    TAssistData fd;
+    ASSERT_TRUE(am->FindObjContext(fd, find(L"f"), true));
+    ASSERT_TRUE(ColumnOrParamRows(*am, fd, rows, columns)) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_FALSE(columns);
+    names.clear();
+    for (const auto& r : rows) names.push_back(r.name);
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b"}));   // without the return value
+    EXPECT_EQ(rows[0].image, 1);
+    EXPECT_EQ(rows[1].image, 0);
+}
+
+TEST_P(DbTree, WithoutAConnectionTheTreeIsEmptyAndSaysWhy) {
+    am->DbDisconnect();
+    model->Init(am.get(), dtkDBObjects);
+    EXPECT_EQ(tree.ChildCount(nullptr), 0u);
+    EXPECT_FALSE(model->lastError.empty());
+    EXPECT_TRUE(model->GetSelectedObjects(true).empty());
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);

@@ -1,0 +1,204 @@
+#include "explorer/win/DbTreeFrame.h"
+
+#include "foundation/LogUnit.h"
+
+namespace {
+
+// The kinds of the menu, in its order.
+// The wait cursor while a level loads from the server.
+class TWaitCursor {
+public:
+    explicit TWaitCursor(bool on = true) : FOld(on ? ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)) : nullptr), FOn(on) {}
+    ~TWaitCursor() {
+        if (FOn) ::SetCursor(FOld);
+    }
+    TWaitCursor(const TWaitCursor&) = delete;
+    TWaitCursor& operator=(const TWaitCursor&) = delete;
+
+private:
+    HCURSOR FOld;
+    bool FOn;
+};
+
+const TObjType kMenuKinds[] = {otSchema, otTable, otView, otMView, otProc, otFunc, otTblFunc};
+
+// After a change made outside the view's own calls, one message brings scroll bar and paint up
+// to date.
+void Refresh(TVirtualStringTree* t) {
+    if (t->HandleAllocated()) ::SendMessageW(t->Handle(), WM_NULL, 0, 0);
+}
+
+}  // namespace
+
+std::wstring DbTreeKindName(TObjType t) {
+    switch (t) {
+    case otSchema: return L"Schemas";
+    case otTable: return L"Tables";
+    case otView: return L"Views";
+    case otMView: return L"Materialized Views";
+    case otProc: return L"Procedures";
+    case otFunc: return L"Functions";
+    case otTblFunc: return L"Table Functions";
+    default: return L"Objects";
+    }
+}
+
+// ---- TqvDbTreeView
+
+QV_IMPLEMENT_CLASS(TqvDbTreeView);
+void TqvDbTreeView::DefineProps(TClassBuilder<TqvDbTreeView>&) {}
+
+TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
+    FDb = std::make_unique<TDbTreeModel>(Model());
+    FShowHeader = false;
+    AddColumn(L"Name", 400);
+    Model().OnChecked = [this](TVirtualTree&, PVirtualNode) { Changed(); };
+    OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { Changed(); };
+}
+
+TqvDbTreeView::~TqvDbTreeView() {
+    Model().OnChecked = nullptr;
+    FDb.reset();
+}
+
+void TqvDbTreeView::Changed() {
+    if (OnChange) OnChange(this);
+}
+
+void TqvDbTreeView::Init(HWND target, TAssistManager* am, TDbTreeKind kind) {
+    FTarget = target;
+    {
+        TWaitCursor wait;
+        FDb->Init(am, kind);
+    }
+    if (!FDb->lastError.empty()) TraceTitled(L"DbTree", FDb->lastError);
+    Refresh(this);
+    Changed();
+}
+
+void TqvDbTreeView::SetCheckBoxes(bool on) {
+    FDb->SetCheckBoxes(on);
+    Refresh(this);
+}
+
+void TqvDbTreeView::SetObjectTypes(TObjSet types) {
+    {
+        TWaitCursor wait;
+        FDb->SetObjectTypes(types);
+    }
+    Refresh(this);
+    Changed();
+}
+
+int TqvDbTreeView::SelectObjects(const std::wstring& names, bool check) {
+    const int n = FDb->SelectObjects(names, check);
+    if (PVirtualNode first = FDb->GetFirstSelected()) {
+        SetFocusedNode(first);
+        ScrollIntoView(first);
+    }
+    Refresh(this);
+    Changed();
+    return n;
+}
+
+const std::vector<std::wstring>& TqvDbTreeView::GetSelectedObjects(bool loadSubs, PVirtualNode root) {
+    TWaitCursor wait(loadSubs);
+    Model().BeginUpdate();
+    FSelected = FDb->GetSelectedObjects(loadSubs);
+    Model().EndUpdate();
+    if (root) {
+        // Only the objects below root.
+        std::vector<std::wstring> below;
+        const std::wstring prefix = FDb->NodeName(root) + L".";
+        for (const auto& n : FSelected)
+            if (n == FDb->NodeName(root) || n.compare(0, prefix.size(), prefix) == 0) below.push_back(n);
+        FSelected = std::move(below);
+    }
+    return FSelected;
+}
+
+void TqvDbTreeView::SelectNode(PVirtualNode node) {
+    FDb->SelectNode(node);
+    if (node) SetFocusedNode(node);
+    Refresh(this);
+    Changed();
+}
+
+void TqvDbTreeView::WndProc(TMessage& m) {
+    TVirtualStringTree::WndProc(m);
+    // The one column fills the tree's width.
+    if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));
+}
+
+// ---- TfrmDBTree
+
+QV_IMPLEMENT_CLASS(TfrmDBTree);
+void TfrmDBTree::DefineProps(TClassBuilder<TfrmDBTree>&) {}
+
+TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
+    FBevelOuter = bvNone;
+    FShowCaption = false;
+    SetName(L"fmDbTree");
+    SetBounds(0, 0, 300, 300);
+    pnlTop = NewControl<TPanel>(owner, this, L"pnlTop", 0, 0, 300, 27);
+    pnlTop->FBevelOuter = bvNone;
+    pnlTop->FShowCaption = false;
+    pnlTop->SetAlign(alTop);
+    btnMenu = NewControl<TButton>(owner, pnlTop, L"btnMenu", 0, 2, 70, 23, L"Objects \x25BE");
+    edFilter = NewControl<TEdit>(owner, pnlTop, L"edFilter", 76, 3, 224, 21);
+    edFilter->SetAnchors({akLeft, akTop, akRight});
+    edFilter->SetHint(L"Filter by name");
+    tree = NewControl<TqvDbTreeView>(owner, this, L"tree", 0, 27, 300, 273);
+    tree->SetAlign(alClient);
+    mnuKinds = new TPopupMenu(owner);
+    mnuKinds->SetName(L"mnuKinds");
+    edFilter->OnChange = [this](TObject*) {
+        {
+            TWaitCursor wait;
+            tree->DbModel().SetFilter(edFilter->GetText());
+            // The schemas that keep a match open, so the matches show.
+            TVirtualTree& m = tree->Model();
+            if (!edFilter->GetText().empty())
+                for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i)
+                    if (m.IsVisible(m.Child(nullptr, i)) && m.HasChildren(m.Child(nullptr, i))) m.Expand(m.Child(nullptr, i));
+        }
+        Refresh(tree);
+    };
+    btnMenu->OnClick = [this](TObject*) {
+        RECT r;
+        ::GetWindowRect(btnMenu->Handle(), &r);
+        mnuKinds->Popup(r.left, r.bottom, btnMenu->Handle());
+    };
+    BuildKindMenu();
+}
+
+void TfrmDBTree::SetObjTypes(TObjSet types) {
+    FTypes = types;
+    FShown = types;
+    BuildKindMenu();
+    tree->SetObjectTypes(types);
+}
+
+void TfrmDBTree::BuildKindMenu() {
+    TMenuItem* root = mnuKinds->Items();
+    while (root->Count() > 0) {
+        TMenuItem* old = root->Items(root->Count() - 1);
+        root->Remove(old);
+        delete old;
+    }
+    for (TObjType t : kMenuKinds) {
+        if (!(FTypes & ObjBit(t)) || (t == otSchema && FTypes != ObjBit(otSchema))) continue;
+        auto* item = new TMenuItem(mnuKinds);
+        item->FCaption = DbTreeKindName(t);
+        item->FChecked = (FShown & ObjBit(t)) != 0;
+        item->OnClick = [this, item, t](TObject*) {
+            // A kind is shown or hidden; the last shown kind stays.
+            const TObjSet next = FShown ^ ObjBit(t);
+            if (!next) return;
+            FShown = next;
+            item->FChecked = (FShown & ObjBit(t)) != 0;
+            tree->SetObjectTypes(FShown);
+        };
+        mnuKinds->Items()->Add(item);
+    }
+}

@@ -1,0 +1,61 @@
+// The object tree frame: a top panel with the kind menu button and the name filter box over a
+// tree of the connection's schemas and objects (the model in explorer/DbTree.h).
+#pragma once
+#include "explorer/DbTree.h"
+#include "ui/vcl/win/Vcl.h"
+#include "ui/vtv/win/VirtualTreeView.h"
+
+#include <memory>
+#include <string>
+#include <vector>
+
+class TqvDbTreeView : public TVirtualStringTree {
+    QV_CLASS(TqvDbTreeView, TVirtualStringTree)
+public:
+    explicit TqvDbTreeView(TComponent* owner);
+    ~TqvDbTreeView() override;
+
+    TDbTreeModel& DbModel() { return *FDb; }
+    // Binds the tree to a target window (nullptr: none), a manager and a kind, and fills it.
+    void Init(HWND target, TAssistManager* am, TDbTreeKind kind);
+    void SetCheckBoxes(bool on);
+    void SetObjectTypes(TObjSet types);
+    // A comma list with "*" wildcards; check marks in check-box mode, else selects the first.
+    int SelectObjects(const std::wstring& names, bool check);
+    // The checked or selected objects' names, kept by the tree until the next call.
+    const std::vector<std::wstring>& GetSelectedObjects(bool loadSubs, PVirtualNode root = nullptr);
+    PVirtualNode GetFirstSelected() const { return FDb->GetFirstSelected(); }
+    void SelectNode(PVirtualNode node);
+    // The selection or the check marks changed.
+    TNotifyEvent OnChange;
+
+    void WndProc(TMessage& m) override;
+
+private:
+    void Changed();
+    std::unique_ptr<TDbTreeModel> FDb;
+    std::vector<std::wstring> FSelected;
+    HWND FTarget = nullptr;
+};
+
+class TfrmDBTree : public TPanel {
+    QV_CLASS(TfrmDBTree, TPanel)
+public:
+    explicit TfrmDBTree(TComponent* owner);
+    TPanel* pnlTop;
+    TButton* btnMenu;
+    TEdit* edFilter;
+    TqvDbTreeView* tree;
+    TPopupMenu* mnuKinds;
+    // Restricts the listed kinds and rebuilds the kind menu (one checked item per kind).
+    void SetObjTypes(TObjSet types);
+    TObjSet ObjTypes() const { return FTypes; }
+
+private:
+    void BuildKindMenu();
+    TObjSet FTypes = kDbTreeObjectKinds;
+    TObjSet FShown = kDbTreeObjectKinds;
+};
+
+// The display name of an object kind in the tree's menus ("Tables", "Views" …).
+std::wstring DbTreeKindName(TObjType t);

@@ -1,0 +1,47 @@
+// The small pickers over the catalogue: one column or parameter of an object, one database
+// object or one schema from the object tree.
+#pragma once
+#include "explorer/win/DbTreeFrame.h"
+#include "ui/win/BaseForm.h"
+
+#include <string>
+#include <vector>
+
+struct TAssistData;
+
+class TfmSelColPar : public TBaseForm {
+    QV_CLASS(TfmSelColPar, TBaseForm)
+public:
+    explicit TfmSelColPar(TComponent* owner);
+    ~TfmSelColPar() override;
+    TListView* LV;
+    TButton *btnOk, *btnCancel;
+    HIMAGELIST ImageList1 = nullptr;   // string, number, other
+    void UpdateOk();
+};
+
+class TfmSelectObjects : public TBaseForm {
+    QV_CLASS(TfmSelectObjects, TBaseForm)
+public:
+    explicit TfmSelectObjects(TComponent* owner);
+    TButton *btnOk, *btnCancel;
+    TImage* cornerImage;
+    TCheckBox* chbTablesOnly;
+    TfrmDBTree* fmSelObjs;
+    // objTypes listed, initial (a comma list with "*") selected; single selection.
+    void FillTree(TAssistManager* am, TObjSet objTypes, const std::wstring& initial);
+    void UpdateOk();
+};
+
+// The open pickers (tests drive them), else nullptr.
+TfmSelColPar* OpenSelColParDialog();
+TfmSelectObjects* OpenSelectObjectsDialog();
+
+// The columns of the request's table or view, or the parameters of its routine (pobj[3]):
+// true on OK with the choice in pobj[4]; false without a dialog when there is nothing to list.
+bool SelectColumnOrParam(TAssistManager* am, TAssistData& data);
+// The chosen object's "schema.object" with its sub-items loaded; empty on cancel, when nothing
+// is chosen, or at once while the picker is already open.
+std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial);
+// The chosen schema; empty on cancel or when none is chosen.
+std::wstring SelectDbSchema(TAssistManager* am, const std::wstring& schema);
