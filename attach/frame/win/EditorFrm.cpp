@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Scintilla.h"
+#include "attach/win/TargetIntf.h"
+#include "attach/win/TargetManager.h"  // the target window's messages
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/Subclass.h"
@@ -113,15 +115,15 @@ void TqvEditorFrame::AttachToEngine() {
   RefreshConnInfo();
 }
 
-IqvFrameTargetIntf* TqvEditorFrame::Target() const {
+ITargetIntf* TqvEditorFrame::Target() const {
   if (!FEditor) return nullptr;
-  auto* t = reinterpret_cast<IqvFrameTargetIntf*>(::SendMessageW(FEditor, WM_QV_GETTARGETINTF, 0, 0));
+  auto* t = reinterpret_cast<ITargetIntf*>(::SendMessageW(FEditor, WM_APP_GETTARGETINTF, 0, 0));
   if (t) t->AddRef();
   return t;
 }
 
 void TqvEditorFrame::RefreshConnInfo() {
-  IqvFrameTargetIntf* t = Target();
+  ITargetIntf* t = Target();
   if (!t) return;
   BSTR info = t->GetConnInfo(true);
   t->Release();
@@ -142,7 +144,7 @@ void TqvEditorFrame::Notify(HRESULT (STDMETHODCALLTYPE IqvEditorControlEvents::*
 void TqvEditorFrame::EditorMessage(UINT msg, WPARAM, LPARAM) {
   if (msg == WM_APP_TEXTCHANGED) {
     Notify(&IqvEditorControlEvents::OnTextChanged);
-  } else if (msg == WM_QV_CONNCHANGED) {
+  } else if (msg == WM_APP_CONNCHANGED) {
     Notify(&IqvEditorControlEvents::OnConnectionChanged);
     RefreshConnInfo();
   }
@@ -438,7 +440,7 @@ HRESULT TqvEditorFrame::GetConnInfo(BSTR* text) {
   QV_OUT(text);
   *text = nullptr;
   return Safe(L"GetConnInfo", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     *text = t->GetConnInfo(false);
     t->Release();
@@ -447,7 +449,7 @@ HRESULT TqvEditorFrame::GetConnInfo(BSTR* text) {
 
 HRESULT TqvEditorFrame::SetConnInfo(BSTR text) {
   return Safe(L"SetConnInfo", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     t->SetConnInfo(text);
     t->Release();
@@ -458,7 +460,7 @@ HRESULT TqvEditorFrame::GetCurrentDb(BSTR* text) {
   QV_OUT(text);
   *text = nullptr;
   return Safe(L"GetCurrentDb", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     *text = t->GetCurrentDb();
     t->Release();
@@ -467,7 +469,7 @@ HRESULT TqvEditorFrame::GetCurrentDb(BSTR* text) {
 
 HRESULT TqvEditorFrame::ChangeDatabase(BSTR name) {
   return Safe(L"ChangeDatabase", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     t->ChangeDatabase(name);
     t->Release();
@@ -478,7 +480,7 @@ HRESULT TqvEditorFrame::GetObjectList(BSTR* text) {
   QV_OUT(text);
   *text = nullptr;
   return Safe(L"GetObjectList", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     *text = t->GetObjectList();
     t->Release();
@@ -507,7 +509,7 @@ HRESULT TqvEditorFrame::SetConnection(LONG dbType, LONG dcType, LONG_PTR handle,
   QV_OUT(ok);
   *ok = VARIANT_FALSE;
   return Safe(L"SetConnection", [&] {
-    const LRESULT r = ::SendMessageW(FEditor, WM_QV_SETCONNECTION, WPARAM(handle), MAKELPARAM(WORD(dbType), WORD(dcType)));
+    const LRESULT r = ::SendMessageW(FEditor, WM_APP_SETCONNECTION, WPARAM(handle), MAKELPARAM(WORD(dbType), WORD(dcType)));
     *ok = VBool(r == 1);
   });
 }
@@ -516,7 +518,7 @@ HRESULT TqvEditorFrame::IsCommandEnabled(LONG command, VARIANT_BOOL* enabled) {
   QV_OUT(enabled);
   *enabled = VARIANT_FALSE;
   return Safe(L"IsCommandEnabled", [&] {
-    const LRESULT r = ::SendMessageW(FEditor, WM_QV_COMMANDSTATE, WPARAM(DWORD(command)), 0);
+    const LRESULT r = ::SendMessageW(FEditor, WM_APP_COMMANDSTATE, WPARAM(DWORD(command)), 0);
     *enabled = VBool(r > 0 && r != 4);  // the state + 1; state 3 is disabled
   });
 }
