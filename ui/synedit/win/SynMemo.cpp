@@ -36,7 +36,9 @@
 #include "CaseFolder.h"
 #include "Document.h"
 
+#include "foundation/MySysUtils.h"
 #include "ui/synedit/StyleFile.h"
+#include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SqlILexer.h"
 
 extern "C" int Scintilla_RegisterClasses(void* hInstance);
@@ -149,6 +151,11 @@ TMemo* MemoOf(HWND wnd) { return reinterpret_cast<TMemo*>(::GetWindowLongPtrW(wn
 std::u16string RangeText(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1) {
   const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
   return synedit::Utf8ToUtf16(m.lines.Bytes(b0, b1 - b0));
+}
+
+std::wstring MemoText(const TMemo& m) {
+  const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
+  return std::wstring(all.begin(), all.end());
 }
 
 std::string Utf8Of(const wchar_t* w) {
@@ -332,25 +339,34 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
       const int line = m.lines.LineFromUnit(u);
       return LRESULT(DWORD((u & 0xFFFF) | ((line & 0xFFFF) << 16)));
     }
+    case EM_FINDTEXT:
+    case EM_FINDTEXTEX:
     case EM_FINDTEXTW:
     case EM_FINDTEXTEXW: {
-      // RichEdit search in units (Scintilla would answer in bytes).
+      // The RichEdit search in units, through the memo's own search. The four structures share
+      // one layout: the range, the text (ANSI in the code page for the A forms), and for the
+      // EX forms the range found.
       auto* ft = reinterpret_cast<FINDTEXTEXW*>(lp);
       if (!ft || !ft->lpstrText) return -1;
-      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
-      std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
-      std::ptrdiff_t b = ft->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
-      // Upwards runs from cpMin down to cpMax; Scintilla searches backwards when min > max.
-      if (!(wp & FR_DOWN) && a < b) std::swap(a, b);
-      const std::string what = Utf8Of(ft->lpstrText);
-      Sci_TextToFind f{{Sci_PositionCR(synedit::ByteFromUnits(m.lines, a)), Sci_PositionCR(synedit::ByteFromUnits(m.lines, b))},
-                       what.c_str(), {0, 0}};
-      const int flags = ((wp & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) | ((wp & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0);
-      const sptr_t at = m.Sci(SCI_FINDTEXT, uptr_t(flags), reinterpret_cast<sptr_t>(&f));
-      if (at < 0) return -1;
-      const std::ptrdiff_t u0 = synedit::UnitsFromByte(m.lines, f.chrgText.cpMin);
-      if (msg == EM_FINDTEXTEXW) ft->chrgText = {LONG(u0), LONG(synedit::UnitsFromByte(m.lines, f.chrgText.cpMax))};
-      return LRESULT(u0);
+      const bool ansi = msg == EM_FINDTEXT || msg == EM_FINDTEXTEX;
+      TSearchOptions o;
+      o.text = ansi ? AnsiDecode(reinterpret_cast<const char*>(ft->lpstrText)) : std::wstring(ft->lpstrText);
+      o.matchCase = (wp & FR_MATCHCASE) != 0;
+      o.wholeWord = (wp & FR_WHOLEWORD) != 0;
+      o.backward = (wp & FR_DOWN) == 0;
+      const std::wstring all = MemoText(m);
+      const std::ptrdiff_t total = std::ptrdiff_t(all.size());
+      // Downwards from cpMin to cpMax (-1: the text's end; a cpMax before cpMin holds nothing),
+      // upwards from cpMin back to cpMax (-1 or a cpMax after cpMin: the text's start).
+      const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
+      std::ptrdiff_t to = ft->chrg.cpMax < 0 ? (o.backward ? 0 : total) : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
+      if (o.backward && to > from) to = 0;
+      if (to < from && !o.backward) return -1;
+      TSearchMatch found;
+      if (!FindTextIn(all, std::size_t(std::min(from, to)), std::size_t(std::max(from, to)), o, found)) return -1;
+      if (msg == EM_FINDTEXTEX || msg == EM_FINDTEXTEXW)
+        ft->chrgText = {LONG(found.pos), LONG(found.pos + found.len)};
+      return LRESULT(found.pos);
     }
     case EM_UNDO: m.Sci(SCI_UNDO); return TRUE;
     case EM_GETTEXTMODE: return 0;  // not a rich edit control: plain EDIT line reading applies
