@@ -26,7 +26,6 @@ std::atomic<int> gLiveFrames{0};
 
 const wchar_t* kTargetName = L"Quorvane SDK";
 const wchar_t* kFormProp = L"Subclass.Form";
-constexpr int kGutterChars = 5;  // room for line numbers up to 99999
 constexpr int kRightMargin = 80;
 
 using TAttachWindow = void* (*)(HWND wnd, const uint32_t* pConn, const wchar_t* trgName);
@@ -323,18 +322,12 @@ HRESULT TqvEditorFrame::SetSelLength(LONG value) {
 
 HRESULT TqvEditorFrame::GetGutterVisible(VARIANT_BOOL* value) {
   QV_OUT(value);
-  *value = VBool(::SendMessageW(FEditor, SCI_GETMARGINWIDTHN, 0, 0) > 0);
+  *value = VBool(MemoGutterVisible(FEditor));
   return S_OK;
 }
 
 HRESULT TqvEditorFrame::SetGutterVisible(VARIANT_BOOL value) {
-  return Safe(L"SetGutterVisible", [&] {
-    ::SendMessageW(FEditor, SCI_SETMARGINTYPEN, 0, SC_MARGIN_NUMBER);
-    const LRESULT w = value ? ::SendMessageW(FEditor, SCI_TEXTWIDTH, STYLE_LINENUMBER,
-                                             reinterpret_cast<LPARAM>(std::string(kGutterChars, '9').c_str())) + 8
-                            : 0;
-    ::SendMessageW(FEditor, SCI_SETMARGINWIDTHN, 0, w);
-  });
+  return Safe(L"SetGutterVisible", [&] { SetMemoGutter(FEditor, value != VARIANT_FALSE); });
 }
 
 HRESULT TqvEditorFrame::GetRightMarginVisible(VARIANT_BOOL* value) {
@@ -367,8 +360,7 @@ HRESULT TqvEditorFrame::GetRulerVisible(VARIANT_BOOL* value) {
 }
 
 HRESULT TqvEditorFrame::SetRulerVisible(VARIANT_BOOL value) {
-  // The memo has no ruler: hiding it succeeds, showing it is refused rather than pretended.
-  return value ? E_NOTIMPL : S_OK;
+  return Safe(L"SetRulerVisible", [&] { SetMemoRuler(FEditor, value != VARIANT_FALSE); });
 }
 
 HRESULT TqvEditorFrame::GetZoom(LONG* percent) {

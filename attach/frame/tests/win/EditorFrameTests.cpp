@@ -10,6 +10,7 @@
 
 #include "Scintilla.h"
 #include "attach/frame/win/EditorFrm.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/win/Subclass.h"
@@ -220,7 +221,8 @@ TEST(EditorFrame, TextSelectionAndViewThroughTheInterface) {
   for (const Flag& f : {Flag{&IqvEditorControl::GetGutterVisible, &IqvEditorControl::SetGutterVisible},
                         Flag{&IqvEditorControl::GetRightMarginVisible, &IqvEditorControl::SetRightMarginVisible},
                         Flag{&IqvEditorControl::GetWordWrap, &IqvEditorControl::SetWordWrap},
-                        Flag{&IqvEditorControl::GetModified, &IqvEditorControl::SetModified}}) {
+                        Flag{&IqvEditorControl::GetModified, &IqvEditorControl::SetModified},
+                        Flag{&IqvEditorControl::GetRulerVisible, &IqvEditorControl::SetRulerVisible}}) {
     EXPECT_EQ((ed->*f.set)(VARIANT_TRUE), S_OK);
     (ed->*f.get)(&b);
     EXPECT_EQ(b, VARIANT_TRUE);
@@ -231,9 +233,13 @@ TEST(EditorFrame, TextSelectionAndViewThroughTheInterface) {
   ed->SetZoom(150);
   ed->GetZoom(&v);
   EXPECT_EQ(v, 150);
-  EXPECT_EQ(ed->SetRulerVisible(VARIANT_TRUE), E_NOTIMPL);  // the memo has no ruler to show
-  ed->GetRulerVisible(&b);
-  EXPECT_EQ(b, VARIANT_FALSE);
+  // The ruler takes its band above the memo's text.
+  RECT before{}, after{};
+  ::GetClientRect(h.Memo(), &before);
+  ed->SetRulerVisible(VARIANT_TRUE);
+  ::GetClientRect(h.Memo(), &after);
+  EXPECT_EQ(before.bottom - after.bottom, kMemoRulerHeight);
+  ed->SetRulerVisible(VARIANT_FALSE);
   EXPECT_EQ(ed->GetText(nullptr), E_POINTER);
 }
 
