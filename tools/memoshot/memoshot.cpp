@@ -3,6 +3,10 @@
 //   memoshot OUT.png --menu      (the memo with its context menu open, from the screen)
 //   memoshot OUT.png --find | --replace   (the find or replace dialog, frame included)
 //   memoshot OUT.png --frame     (the embeddable editor inside a host window, gutter and margin on)
+//   memoshot OUT.png --commands  (the key commands' marks: ruler, gutter with bookmarks and a
+//                                 folded block, right margin, caret line, control characters,
+//                                 a column selection)
+//   memoshot OUT.png --complete  (the word completion list open)
 #include <windows.h>
 #include <objidl.h>
 #include <gdiplus.h>
@@ -15,7 +19,9 @@
 
 #include "ui/synedit/Utf16Index.h"
 #include "attach/frame/win/EditorFrm.h"
+#include "ui/synedit/KeyMap.h"
 #include "ui/synedit/win/EditorMenu.h"
+#include "ui/synedit/win/MemoCommands.h"
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/Forms.h"
@@ -138,6 +144,78 @@ int ShootFrame(const wchar_t* out, const std::string& text) {
   return rc;
 }
 
+const char* kBlockSample =
+    "create procedure dbo.close_orders @since datetime\r\n"
+    "as\r\n"
+    "begin\r\n"
+    "  update dbo.orders set state = 'closed'\r\n"
+    "  where created < @since\r\n"
+    "end\r\n"
+    "go\r\n"
+    "begin\r\n"
+    "\tselect o.id, o.customer_id, o.created\r\n"
+    "\tfrom dbo.orders o\r\n"
+    "\twhere o.state = 'open'\r\n"
+    "end\r\n"
+    "select count(*) from dbo.orders\r\n";
+
+// The screen's copy of a window, frame and all.
+int ShootWindow(HWND w, const wchar_t* out) {
+  RECT r;
+  ::GetWindowRect(w, &r);
+  HDC screen = ::GetDC(nullptr);
+  HDC dc = ::CreateCompatibleDC(screen);
+  HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+  ::SelectObject(dc, bmp);
+  ::BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+  ::ReleaseDC(nullptr, screen);
+  const int rc = SavePng(bmp, out) ? 0 : 1;
+  ::DeleteDC(dc);
+  ::DeleteObject(bmp);
+  return rc;
+}
+
+// A prepared memo in a host window running key commands, as a user would see it after them.
+int ShootCommands(const wchar_t* out, bool complete) {
+  if (!RegisterSynMemoClasses()) return 1;
+  HWND host = ::CreateWindowExW(0, L"STATIC", L"memo", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 720,
+                                300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  RECT rc;
+  ::GetClientRect(host, &rc);
+  HWND memo = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                                0, 0, rc.right, rc.bottom, host, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+  SharedRes().InitEditor(memo);
+  SharedRes().SetMemoLexer(memo, dbSqlServer);
+  const std::u16string w = synedit::Utf8ToUtf16(kBlockSample);
+  ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+  ::SetFocus(memo);
+  const auto at = [&](int line, int column) {
+    ::SendMessageW(memo, EM_SETSEL, WPARAM(::SendMessageW(memo, EM_LINEINDEX, WPARAM(line), 0) + column),
+                   LPARAM(::SendMessageW(memo, EM_LINEINDEX, WPARAM(line), 0) + column));
+  };
+  if (complete) {
+    at(13, 0);
+    ::SendMessageW(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"select o.cr"));
+    ExecMemoCommand(memo, ecCompleteWord);
+  } else {
+    for (int cmd : {ecToggleRuler, ecToggleGutter, ecToggleRightMargin, ecToggleCaretLine, ecToggleControlChars}) ExecMemoCommand(memo, cmd);
+    at(3, 2);
+    ExecMemoCommand(memo, ecSetBookmark0 + 1);
+    at(9, 1);
+    ExecMemoCommand(memo, ecToggleBookmark);
+    at(8, 1);
+    ExecMemoCommand(memo, ecSetBookmark0 + 2);
+    at(2, 0);
+    ExecMemoCommand(memo, ecFoldCurrent);  // the procedure's body folded
+    at(8, 8);
+    for (int cmd : {ecColSelDown, ecColSelDown, ecColSelRight, ecColSelRight, ecColSelRight, ecColSelRight}) ExecMemoCommand(memo, cmd);
+  }
+  Pump();
+  const int r = ShootWindow(host, out);
+  ::DestroyWindow(host);
+  return r;
+}
+
 }  // namespace
 
 int wmain(int argc, wchar_t** argv) {
@@ -149,6 +227,14 @@ int wmain(int argc, wchar_t** argv) {
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &in, nullptr);
     const int rc = ShootFrame(argv[1], text);
+    Gdiplus::GdiplusShutdown(token);
+    return rc;
+  }
+  if (argc >= 3 && (std::wstring(argv[2]) == L"--commands" || std::wstring(argv[2]) == L"--complete")) {
+    Gdiplus::GdiplusStartupInput in;
+    ULONG_PTR token = 0;
+    Gdiplus::GdiplusStartup(&token, &in, nullptr);
+    const int rc = ShootCommands(argv[1], std::wstring(argv[2]) == L"--complete");
     Gdiplus::GdiplusShutdown(token);
     return rc;
   }

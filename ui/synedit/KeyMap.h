@@ -21,18 +21,57 @@ public:
 // The memo's own command numbers (also those of IsEditorCommandEnabled / ExecEditorCommand).
 enum TEditorCommand : int {
   ecNoCommand = 0,
+  // Caret movements; ecSelection + a movement is the same movement extending the selection.
   ecLeft = 1, ecRight = 2, ecUp = 3, ecDown = 4, ecWordLeft = 5, ecWordRight = 6, ecLineStart = 7,
   ecLineEnd = 8, ecPageUp = 9, ecPageDown = 10, ecEditorTop = 11, ecEditorBottom = 12,
   ecScrollUp = 13, ecScrollDown = 14,
-  ecSelection = 100,  // ecSelection + a movement: the same movement extending the selection
+  ecWordPartLeft = 15, ecWordPartRight, ecWordEndLeft, ecWordEndRight, ecParaUp, ecParaDown,
+  ecLineStartDisplay, ecLineEndDisplay, ecLineStartAbsolute, ecStutteredPageUp, ecStutteredPageDown,
+  ecWindowTop, ecWindowBottom, ecMatchingBracket, ecBlockStart, ecBlockEnd, ecLineStartWrap,
+  ecLineEndWrap,  // 32
+  // The view moves, the caret stays (or is kept in view).
+  ecScrollLeft = 40, ecScrollRight, ecScrollPageUp, ecScrollPageDown, ecCenterCaret, ecScrollToStart,
+  ecScrollToEnd, ecScrollCaret,
+  ecSelection = 100,
   ecSelLeft = 101, ecSelRight, ecSelUp, ecSelDown, ecSelWordLeft, ecSelWordRight, ecSelLineStart,
   ecSelLineEnd, ecSelPageUp, ecSelPageDown, ecSelEditorTop, ecSelEditorBottom,
+  ecSelWordPartLeft = 115, ecSelWordPartRight, ecSelWordEndLeft, ecSelWordEndRight, ecSelParaUp,
+  ecSelParaDown, ecSelLineStartDisplay, ecSelLineEndDisplay, ecSelLineStartAbsolute,
+  ecSelStutteredPageUp, ecSelStutteredPageDown, ecSelWindowTop, ecSelWindowBottom, ecSelMatchingBracket,
+  ecSelBlockStart, ecSelBlockEnd, ecSelLineStartWrap, ecSelLineEndWrap,
+  // Column (rectangular) selection and the selection modes.
+  ecColSelLeft = 201, ecColSelRight, ecColSelUp, ecColSelDown, ecColSelLineStart, ecColSelLineEnd,
+  ecColSelPageUp, ecColSelPageDown,
+  ecNormalSelect = 210, ecColumnSelect, ecLineSelect, ecSelectWord, ecSelectLine, ecSelectBlock,
+  ecCancelSelection, ecSwapAnchor, ecAddNextOccurrence, ecSelectAllOccurrences, ecRotateSelection,
+  // Editing.
   ecDeleteChar = 301, ecDeleteLastChar, ecDeleteWord, ecDeleteLastWord, ecDeleteLine, ecLineBreak,
   ecUndo = 310, ecRedo, ecCut, ecCopy, ecPaste, ecSelectAll, ecToggleInsertMode,
-  ecLowerCase = 320, ecUpperCase,
+  ecInsertMode = 317, ecOverwriteMode, ecToggleReadOnly,
+  ecLowerCase = 320, ecUpperCase, ecToggleCase, ecTitleCase, ecWordLowerCase, ecWordUpperCase,
   ecZoomIn = 330, ecZoomOut, ecZoomReset,
-  ecFind = 340, ecFindNext, ecFindPrev, ecReplace,
+  ecFind = 340, ecFindNext, ecFindPrev, ecReplace, ecFindCurrentWordNext, ecFindCurrentWordPrev,
+  ecCompleteWord,
   ecIndent = 350, ecUnindent = 351, ecTab = 352, ecShiftTab = 353,
+  ecDeleteBOL = 360, ecDeleteEOL, ecDeleteWordEnd, ecClearAll, ecInsertLineAbove, ecInsertLineBelow,
+  ecLineDuplicate, ecSelectionDuplicate, ecLineTranspose, ecTransposeChars, ecMoveLinesUp,
+  ecMoveLinesDown, ecJoinLines, ecLineCut, ecLineCopy, ecCopyAppend, ecCutAppend, ecInsertTab,
+  ecClearUndo,  // 378
+  ecSortLinesAsc = 380, ecSortLinesDesc, ecReverseLines, ecRemoveEmptyLines, ecRemoveDuplicateLines,
+  ecTrimTrailingSpaces, ecTabsToSpaces, ecSpacesToTabs,
+  ecCommentLines = 390, ecUncommentLines, ecToggleComment, ecBlockComment,
+  // The view.
+  ecToggleControlChars = 400, ecToggleWhitespace, ecToggleLineEnds, ecToggleWordWrap,
+  ecToggleLineNumbers, ecToggleGutter, ecToggleRightMargin, ecToggleRuler, ecToggleIndentGuides,
+  ecToggleCaretLine,
+  ecToggleFold = 420, ecFoldAll, ecUnfoldAll, ecFoldCurrent, ecUnfoldCurrent, ecFoldSelection,
+  ecUnfoldSelection,
+  // Bookmarks: ten numbered (set and go to), the unnumbered ones, and the position stack.
+  ecSetBookmark0 = 500, ecGotoBookmark0 = 510, ecToggleBookmark = 520, ecNextBookmark, ecPrevBookmark,
+  ecClearBookmarks,
+  ecDropMarker = 530, ecCollectMarker, ecSwapMarker,
+  // One keyboard macro per process: recorded commands and typed characters.
+  ecMacroRecord = 540, ecMacroPlay, ecMacroCancel,
 };
 
 struct TEditorCommandInfo {

@@ -58,13 +58,3 @@ struct IqvEditorControl : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE IsCommandEnabled(LONG command, VARIANT_BOOL* enabled) = 0;
   virtual HRESULT STDMETHODCALLTYPE ExecCommand(LONG command) = 0;
 };
-
-// The target interface a target's window hands out for message 0x811B (the engine's own
-// declaration is the authority; this is its layout as the frame calls it).
-struct IqvFrameTargetIntf : public IUnknown {
-  virtual BSTR STDMETHODCALLTYPE GetConnInfo(bool dispOnly) = 0;
-  virtual void STDMETHODCALLTYPE SetConnInfo(BSTR info) = 0;
-  virtual BSTR STDMETHODCALLTYPE GetObjectList() = 0;
-  virtual BSTR STDMETHODCALLTYPE GetCurrentDb() = 0;
-  virtual void STDMETHODCALLTYPE ChangeDatabase(BSTR dbName) = 0;
-};

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "Scintilla.h"
+#include "attach/win/TargetIntf.h"
+#include "attach/win/TargetManager.h"  // the target window's messages
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/Subclass.h"
@@ -24,7 +26,6 @@ std::atomic<int> gLiveFrames{0};
 
 const wchar_t* kTargetName = L"Quorvane SDK";
 const wchar_t* kFormProp = L"Subclass.Form";
-constexpr int kGutterChars = 5;  // room for line numbers up to 99999
 constexpr int kRightMargin = 80;
 
 using TAttachWindow = void* (*)(HWND wnd, const uint32_t* pConn, const wchar_t* trgName);
@@ -113,15 +114,15 @@ void TqvEditorFrame::AttachToEngine() {
   RefreshConnInfo();
 }
 
-IqvFrameTargetIntf* TqvEditorFrame::Target() const {
+ITargetIntf* TqvEditorFrame::Target() const {
   if (!FEditor) return nullptr;
-  auto* t = reinterpret_cast<IqvFrameTargetIntf*>(::SendMessageW(FEditor, WM_QV_GETTARGETINTF, 0, 0));
+  auto* t = reinterpret_cast<ITargetIntf*>(::SendMessageW(FEditor, WM_APP_GETTARGETINTF, 0, 0));
   if (t) t->AddRef();
   return t;
 }
 
 void TqvEditorFrame::RefreshConnInfo() {
-  IqvFrameTargetIntf* t = Target();
+  ITargetIntf* t = Target();
   if (!t) return;
   BSTR info = t->GetConnInfo(true);
   t->Release();
@@ -142,7 +143,7 @@ void TqvEditorFrame::Notify(HRESULT (STDMETHODCALLTYPE IqvEditorControlEvents::*
 void TqvEditorFrame::EditorMessage(UINT msg, WPARAM, LPARAM) {
   if (msg == WM_APP_TEXTCHANGED) {
     Notify(&IqvEditorControlEvents::OnTextChanged);
-  } else if (msg == WM_QV_CONNCHANGED) {
+  } else if (msg == WM_APP_CONNCHANGED) {
     Notify(&IqvEditorControlEvents::OnConnectionChanged);
     RefreshConnInfo();
   }
@@ -321,18 +322,12 @@ HRESULT TqvEditorFrame::SetSelLength(LONG value) {
 
 HRESULT TqvEditorFrame::GetGutterVisible(VARIANT_BOOL* value) {
   QV_OUT(value);
-  *value = VBool(::SendMessageW(FEditor, SCI_GETMARGINWIDTHN, 0, 0) > 0);
+  *value = VBool(MemoGutterVisible(FEditor));
   return S_OK;
 }
 
 HRESULT TqvEditorFrame::SetGutterVisible(VARIANT_BOOL value) {
-  return Safe(L"SetGutterVisible", [&] {
-    ::SendMessageW(FEditor, SCI_SETMARGINTYPEN, 0, SC_MARGIN_NUMBER);
-    const LRESULT w = value ? ::SendMessageW(FEditor, SCI_TEXTWIDTH, STYLE_LINENUMBER,
-                                             reinterpret_cast<LPARAM>(std::string(kGutterChars, '9').c_str())) + 8
-                            : 0;
-    ::SendMessageW(FEditor, SCI_SETMARGINWIDTHN, 0, w);
-  });
+  return Safe(L"SetGutterVisible", [&] { SetMemoGutter(FEditor, value != VARIANT_FALSE); });
 }
 
 HRESULT TqvEditorFrame::GetRightMarginVisible(VARIANT_BOOL* value) {
@@ -365,8 +360,7 @@ HRESULT TqvEditorFrame::GetRulerVisible(VARIANT_BOOL* value) {
 }
 
 HRESULT TqvEditorFrame::SetRulerVisible(VARIANT_BOOL value) {
-  // The memo has no ruler: hiding it succeeds, showing it is refused rather than pretended.
-  return value ? E_NOTIMPL : S_OK;
+  return Safe(L"SetRulerVisible", [&] { SetMemoRuler(FEditor, value != VARIANT_FALSE); });
 }
 
 HRESULT TqvEditorFrame::GetZoom(LONG* percent) {
@@ -438,7 +432,7 @@ HRESULT TqvEditorFrame::GetConnInfo(BSTR* text) {
   QV_OUT(text);
   *text = nullptr;
   return Safe(L"GetConnInfo", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     *text = t->GetConnInfo(false);
     t->Release();
@@ -447,7 +441,7 @@ HRESULT TqvEditorFrame::GetConnInfo(BSTR* text) {
 
 HRESULT TqvEditorFrame::SetConnInfo(BSTR text) {
   return Safe(L"SetConnInfo", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     t->SetConnInfo(text);
     t->Release();
@@ -458,7 +452,7 @@ HRESULT TqvEditorFrame::GetCurrentDb(BSTR* text) {
   QV_OUT(text);
   *text = nullptr;
   return Safe(L"GetCurrentDb", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     *text = t->GetCurrentDb();
     t->Release();
@@ -467,7 +461,7 @@ HRESULT TqvEditorFrame::GetCurrentDb(BSTR* text) {
 
 HRESULT TqvEditorFrame::ChangeDatabase(BSTR name) {
   return Safe(L"ChangeDatabase", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     t->ChangeDatabase(name);
     t->Release();
@@ -478,7 +472,7 @@ HRESULT TqvEditorFrame::GetObjectList(BSTR* text) {
   QV_OUT(text);
   *text = nullptr;
   return Safe(L"GetObjectList", [&] {
-    IqvFrameTargetIntf* t = Target();
+    ITargetIntf* t = Target();
     if (!t) return;
     *text = t->GetObjectList();
     t->Release();
@@ -507,7 +501,7 @@ HRESULT TqvEditorFrame::SetConnection(LONG dbType, LONG dcType, LONG_PTR handle,
   QV_OUT(ok);
   *ok = VARIANT_FALSE;
   return Safe(L"SetConnection", [&] {
-    const LRESULT r = ::SendMessageW(FEditor, WM_QV_SETCONNECTION, WPARAM(handle), MAKELPARAM(WORD(dbType), WORD(dcType)));
+    const LRESULT r = ::SendMessageW(FEditor, WM_APP_SETCONNECTION, WPARAM(handle), MAKELPARAM(WORD(dbType), WORD(dcType)));
     *ok = VBool(r == 1);
   });
 }
@@ -516,7 +510,7 @@ HRESULT TqvEditorFrame::IsCommandEnabled(LONG command, VARIANT_BOOL* enabled) {
   QV_OUT(enabled);
   *enabled = VARIANT_FALSE;
   return Safe(L"IsCommandEnabled", [&] {
-    const LRESULT r = ::SendMessageW(FEditor, WM_QV_COMMANDSTATE, WPARAM(DWORD(command)), 0);
+    const LRESULT r = ::SendMessageW(FEditor, WM_APP_COMMANDSTATE, WPARAM(DWORD(command)), 0);
     *enabled = VBool(r > 0 && r != 4);  // the state + 1; state 3 is disabled
   });
 }

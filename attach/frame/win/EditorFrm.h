@@ -10,6 +10,7 @@
 #include "ui/vcl/win/Forms.h"
 
 class TSubclass;
+struct ITargetIntf;
 
 class TqvEditorFrame : public TForm, public IqvEditorControl {
 public:
@@ -87,7 +88,7 @@ private:
   void AttachToEngine();
   void EditorMessage(UINT msg, WPARAM wp, LPARAM lp);
   // The target's interface with a reference for the caller; nullptr when the memo is no target.
-  IqvFrameTargetIntf* Target() const;
+  ITargetIntf* Target() const;
   void Notify(HRESULT (STDMETHODCALLTYPE IqvEditorControlEvents::*event)());
   template <class F>
   HRESULT Safe(const wchar_t* method, F body);
@@ -99,10 +100,3 @@ IqvEditorControl* CreateEditorFrame(HWND parentWindow);
 // Frames alive in this module (for tests of the reference counting).
 int LiveEditorFrames();
 
-// The window messages of a target window that the frame sends or hears.
-enum : UINT {
-  WM_QV_COMMANDSTATE = 0x8119,  // wParam command: its state + 1 (4: disabled)
-  WM_QV_CONNCHANGED = 0x811A,   // the connection or its catalogue cache changed
-  WM_QV_GETTARGETINTF = 0x811B, // the target's interface (borrowed), 0 when no target
-  WM_QV_SETCONNECTION = 0x8129, // wParam handle, lParam database kind | client kind << 16: 1 taken
-};

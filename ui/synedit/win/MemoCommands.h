@@ -8,5 +8,7 @@
 bool ExecMemoCommand(HWND memo, int command);
 // The command exists and can run (a selection to copy, something to undo, not read-only ...).
 bool IsMemoCommandEnabled(HWND memo, int command);
+// A character typed into a memo, for the keyboard macro while it records.
+void RecordMemoChar(wchar_t ch);
 // Indents (or unindents) every line the selection touches by one indentation step.
 void IndentMemoSelection(HWND memo, bool indent);

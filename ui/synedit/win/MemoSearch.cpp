@@ -51,17 +51,17 @@ bool WholeWordAt(const std::wstring& t, std::size_t pos, std::size_t len) {
 // Every match from `from` on, in order, until visit returns false.
 template <class F>
 void EachMatch(const TCode& code, const std::wstring& t, std::size_t from, bool wholeWord, F visit) {
-  TData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-  std::size_t at = from;
-  while (at <= t.size()) {
-    const int rc = pcre2_match(code.get(), Ptr(t), t.size(), at, PCRE2_NOTEMPTY, data.get(), nullptr);
-    if (rc < 0) return;
-    const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
-    const std::size_t s = ov[0], e = ov[1];
-    if (!wholeWord || WholeWordAt(t, s, e - s))
-      if (!visit(TSearchMatch{s, e - s})) return;
-    at = std::max(e, s + 1);
-  }
+    TData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    std::size_t at = from;
+    while (at <= t.size()) {
+        const int rc = pcre2_match(code.get(), Ptr(t), t.size(), at, PCRE2_NOTEMPTY, data.get(), nullptr);
+        if (rc < 0) return;
+        const PCRE2_SIZE* ov = pcre2_get_ovector_pointer(data.get());
+        const std::size_t s = ov[0], e = ov[1];
+        if (!wholeWord || WholeWordAt(t, s, e - s))
+            if (!visit(TSearchMatch{s, e - s})) return;
+        at = std::max(e, s + 1);
+    }
 }
 
 TSearchPrompts gPrompts;
@@ -95,25 +95,24 @@ void SelectMatch(HWND w, const TSearchMatch& m) {
 
 }  // namespace
 
+bool FindTextIn(const std::wstring& t, std::size_t lo, std::size_t hi, const TSearchOptions& o, TSearchMatch& m) {
+    if (o.text.empty()) return false;
+    hi = std::min(hi, t.size());
+    if (lo > hi) return false;
+    const TCode code = Compile(o);
+    bool found = false;
+    EachMatch(code, t, lo, o.wholeWord, [&](const TSearchMatch& x) {
+        if (x.pos + x.len > hi) return false;
+        m = x;
+        found = true;
+        return o.backward;  // forward: the first one; backward: on to the last
+    });
+    return found;
+}
+
 bool FindText(const std::wstring& t, std::size_t from, const TSearchOptions& o, TSearchMatch& m) {
-  if (o.text.empty()) return false;
-  const TCode code = Compile(o);
-  bool found = false;
-  if (!o.backward) {
-    EachMatch(code, t, std::min(from, t.size()), o.wholeWord, [&](const TSearchMatch& x) {
-      m = x;
-      found = true;
-      return false;
-    });
-  } else {
-    EachMatch(code, t, 0, o.wholeWord, [&](const TSearchMatch& x) {
-      if (x.pos + x.len > from) return false;
-      m = x;
-      found = true;
-      return true;
-    });
-  }
-  return found;
+    from = std::min(from, t.size());
+    return o.backward ? FindTextIn(t, 0, from, o, m) : FindTextIn(t, from, t.size(), o, m);
 }
 
 std::wstring ReplacementFor(const std::wstring& t, const TSearchMatch& m, const TSearchOptions& o,

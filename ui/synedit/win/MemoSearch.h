@@ -29,6 +29,9 @@ struct TSearchMatch {
 // The first match starting at or after `from`, or backward the last one ending at or before
 // it. A pattern that matches the empty string never gives an empty match.
 bool FindText(const std::wstring& text, std::size_t from, const TSearchOptions& o, TSearchMatch& m);
+// The first match (backward: the last) lying wholly inside [lo, hi] of text; the pattern and
+// the whole-word rule see the characters around the range.
+bool FindTextIn(const std::wstring& text, std::size_t lo, std::size_t hi, const TSearchOptions& o, TSearchMatch& m);
 // The text that replaces the match: the replacement as written, or with regex its $1, ${name}
 // and $$ references filled from the match.
 std::wstring ReplacementFor(const std::wstring& text, const TSearchMatch& m, const TSearchOptions& o,

@@ -32,6 +32,7 @@ public:
         // Control characters come from keys (Enter, Tab, Ctrl+letter): the key map alone
         // decides what those do, so none is typed into the text.
         if (wp < 32) return 0;
+        RecordMemoChar(wchar_t(wp));
         break;
       case WM_NCDESTROY: {
         const LRESULT r = WndProcPrev(msg, wp, lp);

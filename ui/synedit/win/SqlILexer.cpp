@@ -1,10 +1,12 @@
 #include "ui/synedit/win/SqlILexer.h"
 
+#include <algorithm>
 #include <cstring>
 #include <string>
 #include <vector>
 #include "ILexer.h"
 #include "Scintilla.h"
+#include "ui/synedit/SqlFold.h"
 
 namespace {
 
@@ -62,7 +64,33 @@ public:
       // Styles stay as they were; Scintilla asks again on the next change.
     }
   }
-  void SCI_METHOD Fold(Sci_PositionU, Sci_Position, int, Scintilla::IDocument*) override {}
+  // Fold levels from the styles Lex just made: each line's level is the block depth at its
+  // start, a line that opens blocks is a header.
+  void SCI_METHOD Fold(Sci_PositionU startPos, Sci_Position length, int, Scintilla::IDocument* doc) override {
+    try {
+      TDocLines lines(doc);
+      const std::ptrdiff_t end = std::min<std::ptrdiff_t>(Sci_Position(startPos) + length, std::ptrdiff_t(FStyles.size()));
+      if (FFold.empty()) FFold.push_back({});
+      // From the range's first line, or from the last line whose start state is known.
+      int line = std::min(lines.LineFromByte(Sci_Position(startPos)), int(FFold.size()) - 1);
+      const int last = lines.LineFromByte(std::max<std::ptrdiff_t>(end - 1, 0));
+      FFold.resize(std::size_t(line) + 1);
+      for (; line <= last; ++line) {
+        const std::ptrdiff_t b0 = lines.LineStartByte(line), b1 = std::min(lines.LineStartByte(line + 1), end);
+        if (b1 < b0) break;
+        const TFoldStart at = FFold[std::size_t(line)];
+        bool commentAfter = false;
+        const std::string_view text = lines.Bytes(b0, b1 - b0);
+        const int delta = SqlFoldDelta(text, FStyles.data() + b0, at.comment, commentAfter);
+        const bool blank = text.find_first_not_of(" \t\r\n") == std::string_view::npos;
+        doc->SetLevel(line, (SC_FOLDLEVELBASE + at.depth) | (delta > 0 ? SC_FOLDLEVELHEADERFLAG : 0) |
+                                (blank ? SC_FOLDLEVELWHITEFLAG : 0));
+        FFold.push_back({std::max(0, at.depth + delta), commentAfter});
+      }
+    } catch (...) {
+      // Levels stay as they were.
+    }
+  }
   void* SCI_METHOD PrivateCall(int, void*) override { return nullptr; }
   int SCI_METHOD LineEndTypesSupported() override { return SC_LINE_END_TYPE_DEFAULT; }
   int SCI_METHOD AllocateSubStyles(int, int) override { return -1; }
@@ -87,6 +115,11 @@ public:
 private:
   TSqlLexer FLexer;
   std::vector<uint8_t> FStyles;
+  struct TFoldStart {
+    int depth = 0;
+    bool comment = false;  // inside a block comment
+  };
+  std::vector<TFoldStart> FFold;  // FFold[i]: the fold state at line i's start, as far as folded
   std::string FName;
   std::vector<std::string> FStyleNames;
 };

@@ -36,7 +36,9 @@
 #include "CaseFolder.h"
 #include "Document.h"
 
+#include "foundation/MySysUtils.h"
 #include "ui/synedit/StyleFile.h"
+#include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SqlILexer.h"
 
 extern "C" int Scintilla_RegisterClasses(void* hInstance);
@@ -96,6 +98,10 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
   WNDPROC sciProc = nullptr;
   bool richForms = false;   // RichEdit forms of EM_POSFROMCHAR / EM_CHARFROMPOS
   bool incSearch = false;
+  bool gutter = false;
+  bool lineNumbers = true;
+  bool ruler = false;
+  std::string rulerDrawn;    // what the ruler shows now (offset, widths, caret), to redraw on change
   bool wholeSet = false;    // WM_SETTEXT in progress: one record for it
   SciDoc* doc = nullptr;
   TSciLines lines;
@@ -151,6 +157,11 @@ std::u16string RangeText(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1) {
   return synedit::Utf8ToUtf16(m.lines.Bytes(b0, b1 - b0));
 }
 
+std::wstring MemoText(const TMemo& m) {
+  const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
+  return std::wstring(all.begin(), all.end());
+}
+
 std::string Utf8Of(const wchar_t* w) {
   if (!w) return {};
   return synedit::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w)));
@@ -199,7 +210,7 @@ std::ptrdiff_t UnitsAtPoint(const TMemo& m, int x, int y) {
 std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
     case WM_QV_MEMOPROBE: return 1;
-    case WM_QV_RULERHEIGHT: return 0;
+    case WM_QV_RULERHEIGHT: return m.ruler ? kMemoRulerHeight : 0;
     case WM_QV_INCSEARCH: return m.incSearch ? 1 : 0;
     case WM_APP_TEXTCHANGED: return 0;
     case WM_GETTEXTLENGTH: return LRESULT(synedit::TotalUnits(m.lines));
@@ -332,30 +343,151 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
       const int line = m.lines.LineFromUnit(u);
       return LRESULT(DWORD((u & 0xFFFF) | ((line & 0xFFFF) << 16)));
     }
+    case EM_FINDTEXT:
+    case EM_FINDTEXTEX:
     case EM_FINDTEXTW:
     case EM_FINDTEXTEXW: {
-      // RichEdit search in units (Scintilla would answer in bytes).
+      // The RichEdit search in units, through the memo's own search. The four structures share
+      // one layout: the range, the text (ANSI in the code page for the A forms), and for the
+      // EX forms the range found.
       auto* ft = reinterpret_cast<FINDTEXTEXW*>(lp);
       if (!ft || !ft->lpstrText) return -1;
-      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
-      std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
-      std::ptrdiff_t b = ft->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
-      // Upwards runs from cpMin down to cpMax; Scintilla searches backwards when min > max.
-      if (!(wp & FR_DOWN) && a < b) std::swap(a, b);
-      const std::string what = Utf8Of(ft->lpstrText);
-      Sci_TextToFind f{{Sci_PositionCR(synedit::ByteFromUnits(m.lines, a)), Sci_PositionCR(synedit::ByteFromUnits(m.lines, b))},
-                       what.c_str(), {0, 0}};
-      const int flags = ((wp & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) | ((wp & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0);
-      const sptr_t at = m.Sci(SCI_FINDTEXT, uptr_t(flags), reinterpret_cast<sptr_t>(&f));
-      if (at < 0) return -1;
-      const std::ptrdiff_t u0 = synedit::UnitsFromByte(m.lines, f.chrgText.cpMin);
-      if (msg == EM_FINDTEXTEXW) ft->chrgText = {LONG(u0), LONG(synedit::UnitsFromByte(m.lines, f.chrgText.cpMax))};
-      return LRESULT(u0);
+      const bool ansi = msg == EM_FINDTEXT || msg == EM_FINDTEXTEX;
+      TSearchOptions o;
+      o.text = ansi ? AnsiDecode(reinterpret_cast<const char*>(ft->lpstrText)) : std::wstring(ft->lpstrText);
+      o.matchCase = (wp & FR_MATCHCASE) != 0;
+      o.wholeWord = (wp & FR_WHOLEWORD) != 0;
+      o.backward = (wp & FR_DOWN) == 0;
+      const std::wstring all = MemoText(m);
+      const std::ptrdiff_t total = std::ptrdiff_t(all.size());
+      // Downwards from cpMin to cpMax (-1: the text's end; a cpMax before cpMin holds nothing),
+      // upwards from cpMin back to cpMax (-1 or a cpMax after cpMin: the text's start).
+      const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
+      std::ptrdiff_t to = ft->chrg.cpMax < 0 ? (o.backward ? 0 : total) : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
+      if (o.backward && to > from) to = 0;
+      if (to < from && !o.backward) return -1;
+      TSearchMatch found;
+      if (!FindTextIn(all, std::size_t(std::min(from, to)), std::size_t(std::max(from, to)), o, found)) return -1;
+      if (msg == EM_FINDTEXTEX || msg == EM_FINDTEXTEXW)
+        ft->chrgText = {LONG(found.pos), LONG(found.pos + found.len)};
+      return LRESULT(found.pos);
     }
     case EM_UNDO: m.Sci(SCI_UNDO); return TRUE;
     case EM_GETTEXTMODE: return 0;  // not a rich edit control: plain EDIT line reading applies
     default: return std::nullopt;
   }
+}
+
+constexpr int kNumberMargin = 0, kBookmarkMargin = 1, kFoldMargin = 2;
+
+void SetUpMargins(TMemo& m) {
+  m.Sci(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
+  m.Sci(SCI_SETMARGINTYPEN, kBookmarkMargin, SC_MARGIN_SYMBOL);
+  m.Sci(SCI_SETMARGINMASKN, kBookmarkMargin, sptr_t(((1u << (kUnnumberedBookmark + 1)) - 1) & ~((1u << kBookmarkMarker) - 1)));
+  m.Sci(SCI_SETMARGINTYPEN, kFoldMargin, SC_MARGIN_SYMBOL);
+  m.Sci(SCI_SETMARGINMASKN, kFoldMargin, sptr_t(SC_MASK_FOLDERS));
+  m.Sci(SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
+  m.Sci(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK | SC_AUTOMATICFOLD_CHANGE);
+  const struct { int marker, symbol; } folds[] = {
+      {SC_MARKNUM_FOLDEROPEN, SC_MARK_BOXMINUS},      {SC_MARKNUM_FOLDER, SC_MARK_BOXPLUS},
+      {SC_MARKNUM_FOLDERSUB, SC_MARK_VLINE},          {SC_MARKNUM_FOLDERTAIL, SC_MARK_LCORNER},
+      {SC_MARKNUM_FOLDEREND, SC_MARK_BOXPLUSCONNECTED}, {SC_MARKNUM_FOLDEROPENMID, SC_MARK_BOXMINUSCONNECTED},
+      {SC_MARKNUM_FOLDERMIDTAIL, SC_MARK_TCORNER},
+  };
+  for (const auto& f : folds) {
+    m.Sci(SCI_MARKERDEFINE, uptr_t(f.marker), f.symbol);
+    m.Sci(SCI_MARKERSETFORE, uptr_t(f.marker), RGB(255, 255, 255));
+    m.Sci(SCI_MARKERSETBACK, uptr_t(f.marker), RGB(128, 128, 128));
+  }
+  for (int n = 0; n < 10; ++n) {
+    m.Sci(SCI_MARKERDEFINE, uptr_t(kBookmarkMarker + n), SC_MARK_CHARACTER + '0' + n);
+    m.Sci(SCI_MARKERSETFORE, uptr_t(kBookmarkMarker + n), RGB(0, 0, 160));
+    m.Sci(SCI_MARKERSETBACK, uptr_t(kBookmarkMarker + n), RGB(255, 255, 255));
+  }
+  m.Sci(SCI_MARKERDEFINE, kUnnumberedBookmark, SC_MARK_BOOKMARK);
+  m.Sci(SCI_MARKERSETBACK, kUnnumberedBookmark, RGB(40, 90, 200));
+  m.Sci(SCI_MARKERSETFORE, kUnnumberedBookmark, RGB(40, 90, 200));
+  m.Sci(SCI_MARKERDEFINE, kStackMarker, SC_MARK_EMPTY);
+  for (int margin : {kNumberMargin, kBookmarkMargin, kFoldMargin}) m.Sci(SCI_SETMARGINWIDTHN, uptr_t(margin), 0);
+}
+
+void LayOutGutter(TMemo& m) {
+  const sptr_t digits = m.Sci(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<sptr_t>("99999")) + 8;
+  m.Sci(SCI_SETMARGINWIDTHN, kNumberMargin, m.gutter && m.lineNumbers ? digits : 0);
+  m.Sci(SCI_SETMARGINWIDTHN, kBookmarkMargin, m.gutter ? 16 : 0);
+  m.Sci(SCI_SETMARGINWIDTHN, kFoldMargin, m.gutter ? 14 : 0);
+}
+
+// The ruler: a tick per column, a longer one every five, the column number every ten, from
+// the first text column in view; the caret's column is marked with a small triangle.
+void PaintRuler(TMemo& m) {
+  RECT wr, cr;
+  if (!::GetWindowRect(m.wnd, &wr) || !::GetClientRect(m.wnd, &cr)) return;
+  POINT origin{0, 0};
+  ::ClientToScreen(m.wnd, &origin);
+  const int left = origin.x - wr.left, top = origin.y - wr.top - kMemoRulerHeight;
+  const int width = cr.right;
+  int textLeft = int(m.Sci(SCI_GETMARGINLEFT));
+  for (int margin = 0; margin < 5; ++margin) textLeft += int(m.Sci(SCI_GETMARGINWIDTHN, uptr_t(margin)));
+  const int xOffset = int(m.Sci(SCI_GETXOFFSET));
+  // Columns as Scintilla counts them for the right margin: widths of a blank of the default style.
+  const int charWidth = std::max<int>(1, int(m.Sci(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<sptr_t>(" "))));
+  const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
+  const int caretX = int(m.Sci(SCI_POINTXFROMPOSITION, 0, caret));
+  const std::string state = std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
+                            std::to_string(textLeft) + "," + std::to_string(xOffset) + "," +
+                            std::to_string(charWidth) + "," + std::to_string(caretX);
+  if (state == m.rulerDrawn) return;
+  m.rulerDrawn = state;
+  HDC wdc = ::GetWindowDC(m.wnd);
+  if (!wdc) return;
+  HDC dc = ::CreateCompatibleDC(wdc);
+  HBITMAP bmp = ::CreateCompatibleBitmap(wdc, std::max(width, 1), kMemoRulerHeight);
+  HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+  RECT band{0, 0, width, kMemoRulerHeight};
+  ::FillRect(dc, &band, ::GetSysColorBrush(COLOR_BTNFACE));
+  HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+  HPEN ink = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));
+  HGDIOBJ oldPen = ::SelectObject(dc, dark);
+  ::MoveToEx(dc, 0, kMemoRulerHeight - 1, nullptr);
+  ::LineTo(dc, width, kMemoRulerHeight - 1);
+  ::SelectObject(dc, ink);
+  static HFONT font = ::CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+  HGDIOBJ oldFont = ::SelectObject(dc, font);
+  ::SetBkMode(dc, TRANSPARENT);
+  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+  const int firstCol = std::max(0, xOffset / charWidth);
+  for (int col = firstCol;; ++col) {
+    const int x = textLeft - xOffset + col * charWidth;
+    if (x > width) break;
+    if (x < textLeft) continue;
+    const int h = col % 10 == 0 ? 7 : col % 5 == 0 ? 5 : 2;
+    ::MoveToEx(dc, x, kMemoRulerHeight - 1 - h, nullptr);
+    ::LineTo(dc, x, kMemoRulerHeight - 1);
+    if (col % 10 == 0 && col > 0) {
+      const std::wstring n = std::to_wstring(col);
+      ::TextOutW(dc, x + 2, 1, n.c_str(), int(n.size()));
+    }
+  }
+  if (caretX >= textLeft && caretX <= width) {
+    const POINT tri[] = {{caretX - 4, kMemoRulerHeight - 6}, {caretX + 4, kMemoRulerHeight - 6}, {caretX, kMemoRulerHeight - 2}};
+    HBRUSH red = ::CreateSolidBrush(RGB(200, 0, 0));
+    HGDIOBJ oldBrush = ::SelectObject(dc, red);
+    ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+    ::Polygon(dc, tri, 3);
+    ::SelectObject(dc, oldBrush);
+    ::DeleteObject(red);
+  }
+  // Nothing of the band is drawn over the gutter: it stays plain there.
+  ::BitBlt(wdc, left, top, width, kMemoRulerHeight, dc, 0, 0, SRCCOPY);
+  ::SelectObject(dc, oldFont);
+  ::SelectObject(dc, oldPen);
+  ::DeleteObject(dark);
+  ::DeleteObject(ink);
+  ::SelectObject(dc, oldBmp);
+  ::DeleteObject(bmp);
+  ::DeleteDC(dc);
+  ::ReleaseDC(m.wnd, wdc);
 }
 
 LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
@@ -379,7 +511,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     // Lines are 17 pixels high at the default font, as the adapters and panes expect.
     const int h = int(memo->Sci(SCI_TEXTHEIGHT, 0));
     if (h < kMemoLineHeight) memo->Sci(SCI_SETEXTRADESCENT, uptr_t(kMemoLineHeight - h));
-    memo->Sci(SCI_SETMARGINWIDTHN, 1, 0);
+    SetUpMargins(*memo);
     memo->Sci(SCI_SETMARGINLEFT, 0, 4);
     memo->Watch();
     ::SetWindowLongPtrW(wnd, gStateOffset, reinterpret_cast<LONG_PTR>(memo.release()));
@@ -403,7 +535,17 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
       r = *answer;
     } else {
       r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
+      if (m->ruler) {
+        if (msg == WM_NCCALCSIZE) {
+          // The ruler takes a band above the client area, which Scintilla then fills.
+          RECT* rc = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+          rc->top = std::min(rc->top + kMemoRulerHeight, rc->bottom);
+        } else if (msg == WM_NCPAINT) {
+          m->rulerDrawn.clear();
+        }
+      }
     }
+    if (m && m->ruler && gDepth == 1) PaintRuler(*m);
   } catch (...) {
     r = 0;  // nothing leaves a window procedure
   }
@@ -450,8 +592,54 @@ void ShareMemoDocument(HWND master, HWND view) {
   ::SendMessageW(view, SCI_SETDOCPOINTER, 0, doc);
 }
 
+namespace {
+// The memo state of one of our memo windows; nullptr for any other window.
+TMemo* CheckedMemo(HWND w) {
+  if (!w || ::GetClassLongPtrW(w, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&MemoProc)) return nullptr;
+  return MemoOf(w);
+}
+}  // namespace
+
+void SetMemoGutter(HWND memo, bool visible) {
+  if (TMemo* m = CheckedMemo(memo)) {
+    m->gutter = visible;
+    LayOutGutter(*m);
+  }
+}
+
+bool MemoGutterVisible(HWND memo) {
+  const TMemo* m = CheckedMemo(memo);
+  return m && m->gutter;
+}
+
+void SetMemoLineNumbers(HWND memo, bool visible) {
+  if (TMemo* m = CheckedMemo(memo)) {
+    m->lineNumbers = visible;
+    LayOutGutter(*m);
+  }
+}
+
+bool MemoLineNumbersVisible(HWND memo) {
+  const TMemo* m = CheckedMemo(memo);
+  return m && m->gutter && m->lineNumbers;
+}
+
+void SetMemoRuler(HWND memo, bool visible) {
+  TMemo* m = CheckedMemo(memo);
+  if (!m || m->ruler == visible) return;
+  m->ruler = visible;
+  m->rulerDrawn.clear();
+  ::SetWindowPos(memo, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+  ::RedrawWindow(memo, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+}
+
+bool MemoRulerVisible(HWND memo) {
+  const TMemo* m = CheckedMemo(memo);
+  return m && m->ruler;
+}
+
 void SetMemoIncrementalSearch(HWND memo, bool running) {
-  if (TMemo* m = MemoOf(memo)) m->incSearch = running;
+  if (TMemo* m = CheckedMemo(memo)) m->incSearch = running;
 }
 
 void ApplyMemoStyles(HWND memo, const TStyleSet& styles) {

@@ -28,6 +28,21 @@ struct TTextChange {
 
 // Line height of the memo at its default font, in pixels.
 constexpr int kMemoLineHeight = 17;
+// The horizontal ruler's height, when it is shown.
+constexpr int kMemoRulerHeight = 18;
+// Markers: 10 to 19 the numbered bookmarks 0 to 9, 20 the unnumbered ones, 21 the positions
+// the marker stack keeps (not drawn).
+constexpr int kBookmarkMarker = 10, kUnnumberedBookmark = 20, kStackMarker = 21;
+
+// The gutter at the left: line numbers (unless switched off), bookmarks and fold marks.
+void SetMemoGutter(HWND memo, bool visible);
+bool MemoGutterVisible(HWND memo);
+void SetMemoLineNumbers(HWND memo, bool visible);
+bool MemoLineNumbersVisible(HWND memo);
+// The horizontal ruler above the text: the columns of the view, the caret's column marked.
+// 0x1978 answers its height while it shows, else 0.
+void SetMemoRuler(HWND memo, bool visible);
+bool MemoRulerVisible(HWND memo);
 
 // Gives the memo our SQL lexer for the dialect (the styles keep their colours).
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect);

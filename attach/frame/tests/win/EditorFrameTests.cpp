@@ -10,6 +10,9 @@
 
 #include "Scintilla.h"
 #include "attach/frame/win/EditorFrm.h"
+#include "ui/synedit/win/SynMemo.h"
+#include "attach/win/TargetIntf.h"
+#include "attach/win/TargetManager.h"
 #include "foundation/win/Subclass.h"
 #include "ui/synedit/KeyMap.h"
 #include "ui/synedit/SqlLexer.h"
@@ -23,7 +26,7 @@ std::wstring B(BSTR b) {
 }
 
 // The engine's side of one target, as far as the frame reaches it.
-struct TFakeTarget : IqvFrameTargetIntf {
+struct TFakeTarget : ITargetIntf {
   std::wstring info = L"dbtype=2;username=scott;sessionid=77";
   std::wstring db = L"sales", setInfo, changedTo;
   ULONG refs = 1;
@@ -40,6 +43,12 @@ struct TFakeTarget : IqvFrameTargetIntf {
   BSTR STDMETHODCALLTYPE GetObjectList() override { return ::SysAllocString(L"orders\r\ncustomers"); }
   BSTR STDMETHODCALLTYPE GetCurrentDb() override { return ::SysAllocString(db.c_str()); }
   void STDMETHODCALLTYPE ChangeDatabase(BSTR name) override { changedTo = name; }
+  BSTR STDMETHODCALLTYPE GetCommandInfo(int, int* key) override {
+    if (key) *key = 0;
+    return nullptr;
+  }
+  void STDMETHODCALLTYPE ReloadResources() override {}
+  IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t*) override { return nullptr; }
 };
 
 TFakeTarget gTarget;
@@ -51,13 +60,13 @@ std::vector<TSubclass*> gTargetProcs;
 
 LRESULT TargetProc(TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp) {
   switch (msg) {
-    case WM_QV_GETTARGETINTF: return reinterpret_cast<LRESULT>(static_cast<IqvFrameTargetIntf*>(&gTarget));
-    case WM_QV_COMMANDSTATE: {
+    case WM_APP_GETTARGETINTF: return reinterpret_cast<LRESULT>(static_cast<ITargetIntf*>(&gTarget));
+    case WM_APP_COMMANDSTATE: {
       static const std::map<WPARAM, LRESULT> states{{60900, 1}, {60901, 2}, {60902, 4}, {60903, 3}};
       const auto it = states.find(wp);
       return it == states.end() ? 0 : it->second;
     }
-    case WM_QV_SETCONNECTION:
+    case WM_APP_SETCONNECTION:
       gConnections.emplace_back(wp, lp);
       return wp ? 1 : 0;
     case WM_COMMAND:
@@ -212,7 +221,8 @@ TEST(EditorFrame, TextSelectionAndViewThroughTheInterface) {
   for (const Flag& f : {Flag{&IqvEditorControl::GetGutterVisible, &IqvEditorControl::SetGutterVisible},
                         Flag{&IqvEditorControl::GetRightMarginVisible, &IqvEditorControl::SetRightMarginVisible},
                         Flag{&IqvEditorControl::GetWordWrap, &IqvEditorControl::SetWordWrap},
-                        Flag{&IqvEditorControl::GetModified, &IqvEditorControl::SetModified}}) {
+                        Flag{&IqvEditorControl::GetModified, &IqvEditorControl::SetModified},
+                        Flag{&IqvEditorControl::GetRulerVisible, &IqvEditorControl::SetRulerVisible}}) {
     EXPECT_EQ((ed->*f.set)(VARIANT_TRUE), S_OK);
     (ed->*f.get)(&b);
     EXPECT_EQ(b, VARIANT_TRUE);
@@ -223,9 +233,13 @@ TEST(EditorFrame, TextSelectionAndViewThroughTheInterface) {
   ed->SetZoom(150);
   ed->GetZoom(&v);
   EXPECT_EQ(v, 150);
-  EXPECT_EQ(ed->SetRulerVisible(VARIANT_TRUE), E_NOTIMPL);  // the memo has no ruler to show
-  ed->GetRulerVisible(&b);
-  EXPECT_EQ(b, VARIANT_FALSE);
+  // The ruler takes its band above the memo's text.
+  RECT before{}, after{};
+  ::GetClientRect(h.Memo(), &before);
+  ed->SetRulerVisible(VARIANT_TRUE);
+  ::GetClientRect(h.Memo(), &after);
+  EXPECT_EQ(before.bottom - after.bottom, kMemoRulerHeight);
+  ed->SetRulerVisible(VARIANT_FALSE);
   EXPECT_EQ(ed->GetText(nullptr), E_POINTER);
 }
 
@@ -251,7 +265,7 @@ TEST(EditorFrame, EventsReachTheHostsSinkOnly) {
 
   // The target says its connection changed: the host hears it, the lexer follows the new kind.
   gTarget.info = L"dbtype=7;username=pg";
-  ::SendMessageW(memo, WM_QV_CONNCHANGED, 0, 0);
+  ::SendMessageW(memo, WM_APP_CONNCHANGED, 0, 0);
   EXPECT_EQ(sink.conn, 1);
   BSTR out = nullptr;
   h.ed->GetConnUserName(&out);

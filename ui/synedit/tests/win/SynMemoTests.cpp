@@ -294,3 +294,53 @@ TEST(SynMemo, FindsTextInUnits) {
     if (c.at >= 0) EXPECT_EQ(ft.chrgText.cpMax - ft.chrgText.cpMin, LONG(wcslen(c.what)));
   }
 }
+
+// The four find messages answer as a rich edit control does over the same one-line text (a
+// rich edit counts a line break as one character, so only one line compares), and the text is
+// literal even where it reads as a pattern.
+TEST(SynMemo, FindMessagesAnswerAsARichEditControl) {
+  ::LoadLibraryW(L"riched20.dll");
+  Window rich(L"RichEdit20W", WS_OVERLAPPEDWINDOW | ES_MULTILINE);
+  Window memo(L"TqvSyntaxMemo");
+  ASSERT_TRUE(rich.h && memo.h);
+  const wchar_t* text = L"Select a.b FROM axb; select [sel] Selection x(y) SELECT sel";
+  for (HWND w : {rich.h, memo.h}) Send(w, WM_SETTEXT, 0, LPARAM(text));
+  struct Case { WPARAM flags; LONG min, max; const char* what; };
+  const Case cases[] = {
+      {FR_DOWN, 0, -1, "select"},           {FR_DOWN | FR_MATCHCASE, 0, -1, "SELECT"},
+      {FR_DOWN, 1, -1, "select"},           {FR_DOWN | FR_WHOLEWORD, 0, -1, "sel"},
+      {FR_DOWN, 0, -1, "a.b"},              {FR_DOWN, 11, -1, "a.b"},
+      {FR_DOWN, 0, -1, "x(y)"},             {FR_DOWN, 0, 25, "select"},
+      {FR_DOWN, 0, 26, "select"},           {FR_DOWN, 30, 10, "select"},
+      {0, 59, 0, "select"},                 {0, 40, 0, "select"},
+      {0, 59, 0, "sel"},                    {0, 59, 0, "SELECT"},
+      {FR_MATCHCASE, 59, 0, "Sel"},         {FR_WHOLEWORD, 55, 0, "sel"},
+      {FR_DOWN, 0, -1, "missing"},          {FR_DOWN, 70, -1, "sel"},
+      {0, 10, 40, "select"},                {0, 59, -1, "select"},
+  };
+  for (const Case& c : cases) {
+    const std::wstring what(c.what, c.what + strlen(c.what));
+    SCOPED_TRACE(what + L" from " + std::to_wstring(c.min) + L" to " + std::to_wstring(c.max) + L" flags " +
+                 std::to_wstring(c.flags));
+    FINDTEXTEXW r{{c.min, c.max}, what.c_str(), {-2, -2}}, m = r;
+    const LRESULT expected = Send(rich.h, EM_FINDTEXTEXW, c.flags, LPARAM(&r));
+    EXPECT_EQ(Send(memo.h, EM_FINDTEXTEXW, c.flags, LPARAM(&m)), expected);
+    if (expected >= 0) {
+      EXPECT_EQ(m.chrgText.cpMin, r.chrgText.cpMin);
+      EXPECT_EQ(m.chrgText.cpMax, r.chrgText.cpMax);
+    }
+    FINDTEXTW w{{c.min, c.max}, what.c_str()};
+    EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, c.flags, LPARAM(&w)), expected);
+    FINDTEXTEXA a{{c.min, c.max}, c.what, {-2, -2}};
+    EXPECT_EQ(Send(memo.h, EM_FINDTEXTEX, c.flags, LPARAM(&a)), expected);
+    if (expected >= 0) {
+      EXPECT_EQ(a.chrgText.cpMax, r.chrgText.cpMax);
+    }
+    FINDTEXTA a1{{c.min, c.max}, c.what};
+    EXPECT_EQ(Send(memo.h, EM_FINDTEXT, c.flags, LPARAM(&a1)), expected);
+  }
+  // Without text or structure nothing is found.
+  EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, 0), -1);
+  FINDTEXTW none{{0, -1}, nullptr};
+  EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, LPARAM(&none)), -1);
+}
