@@ -3,6 +3,7 @@
 
 #include <algorithm>
 
+#include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/list/HistoryUnit.h"
 #include "attach/adapters/EditCtrl.h"
@@ -123,6 +124,7 @@ bool TAssistPan::ShowList(int x, int y) {
   chBoxes.ec = ec;
   chBoxes.ctx = model.aData.ctxType;
   chBoxes.ctx0 = model.aData.ctxType0;
+  model.declVars = edit ? &edit->declVars : nullptr;
   if (!model.MapInit()) return false;
   if (model.aData.filter && *model.aData.filter) model.SetFilter(model.aData.filter);
   if (model.dataLen == 0) return false;
