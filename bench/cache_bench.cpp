@@ -5,6 +5,7 @@
 #include "assist/cache/FactoryQueries.h"
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
+#include "PgBenchSchema.h"
 
 #include <algorithm>
 #include <chrono>
@@ -64,30 +65,7 @@ int main(int argc, char** argv) {
   am.queryList = &view;
   if (!am.DbConnect(conn)) { std::fprintf(stderr, "connect: %s\n", EncodeUtf8(am.dbm->lastError).c_str()); return 2; }
 
-  bool ok = true;
-  std::wstring have = ExecQueryText(*am.dbm,
-      L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace WHERE n.nspname = 'qv_bench' AND c.relkind = 'r'", &ok);
-  if (TrimStr(have) != std::to_wstring(tables)) {
-    auto t0 = std::chrono::steady_clock::now();
-    std::printf("generating %d tables and %d functions in qv_bench...\n", tables, functions);
-    am.dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_bench CASCADE");
-    am.dbm->ExecNonQuery(L"CREATE SCHEMA qv_bench");
-    // One transaction per thousand objects: a single one runs out of lock slots.
-    for (int from = 1; from <= tables + functions; from += 1000) {
-      int to = std::min(from + 999, tables + functions);
-      std::wstring gen =
-          L"DO $$ BEGIN FOR i IN " + std::to_wstring(from) + L".." + std::to_wstring(to) + L" LOOP IF i <= " +
-          std::to_wstring(tables) +
-          L" THEN EXECUTE format('CREATE TABLE qv_bench.t%s (id int PRIMARY KEY, name text, amount numeric(10,2))', i);"
-          L" ELSE EXECUTE format('CREATE FUNCTION qv_bench.f%s(a int) RETURNS int LANGUAGE sql AS ''select a''', i);"
-          L" END IF; END LOOP; END $$";
-      if (!am.dbm->ExecNonQuery(gen)) {
-        std::fprintf(stderr, "%s | %s\n", EncodeUtf8(am.dbm->lastError).c_str(), EncodeUtf8(am.dbm->lastErrorShort).c_str());
-        return 2;
-      }
-    }
-    std::printf("generated in %.1f s\n", Ms(t0) / 1000);
-  }
+  if (!EnsureBenchSchema(*am.dbm, tables, functions)) return 2;
 
   am.cache->Clear(true);
   long rss0 = RssKb();

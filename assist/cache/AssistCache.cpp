@@ -18,7 +18,14 @@ namespace {
 // Row texts are object names: sorting and searching both compare them by identifier case.
 int Cmp16(const char16_t* a, const char16_t* b) {
   for (;; ++a, ++b) {
-    wchar_t x = IdentUpper(wchar_t(*a)), y = IdentUpper(wchar_t(*b));
+    // Equal units and ASCII fold inline: sorting a level of 100,000 names is mostly this loop.
+    if (*a == *b) {
+      if (!*a) return 0;
+      continue;
+    }
+    wchar_t x, y;
+    if (*a < 0x80 && *b < 0x80) x = AsciiUpper(wchar_t(*a)), y = AsciiUpper(wchar_t(*b));
+    else x = IdentUpper(wchar_t(*a)), y = IdentUpper(wchar_t(*b));
     if (x != y) return x < y ? -1 : 1;
     if (!x) return 0;
   }
@@ -550,13 +557,15 @@ int TAssistCache::FillObjMap(int objId, bool bySingle) {
   auto& m = map[size_t(objId)];
   if (!m.empty()) return int(m.size());
   auto& arr = obj[size_t(objId)];
+  // A run per object when single: its size is known; runs of kinds grow the usual way (a fixed
+  // step copied the whole map again every few runs).
+  if (bySingle) m.reserve(arr.size());
   for (size_t i = 0; i < arr.size();) {
     size_t j = i + 1;
     if (!bySingle) {
       TObjType t = arr[i].OType(), s = arr[i].SynType();
       while (j < arr.size() && arr[j].OType() == t && arr[j].SynType() == s) ++j;
     }
-    if (m.size() == m.capacity()) m.reserve(m.size() + 21);
     m.push_back(TCacheMap{int(i), int(j - i)});
     i = j;
   }

@@ -23,6 +23,12 @@ struct TExportFormat {
   std::wstring delimiter = L",";   // CSV and text: between the cells of a row
 };
 
+// The settings as the target options keep them (exportFmt): one "Name=value" line each.
+std::wstring SaveExportFormat(const TExportFormat& f);
+// The settings of the text over the defaults of the kind; an unknown line or a bad value keeps
+// the default.
+TExportFormat LoadExportFormat(const std::wstring& text, TDbType dbType);
+
 // The export commands.
 constexpr int kCmdExportData = 60946, kCmdScriptData = 60948, kCmdScriptDdl = 61035;
 
@@ -91,6 +97,12 @@ TExportDialog& ExportDialog();
 // objects, the XML export wanted, or the output folder cannot be made: events.message tells).
 std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, const std::wstring& tblName,
                                                   TObjType defObjs, bool hasCommand, TExportFormat fmt,
+                                                  TExportEvents events);
+
+// The same with the settings kept in the target option's text: read with the defaults of the
+// manager's kind, and written back once the dialog chose objects (the caller saves the options).
+std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, const std::wstring& tblName,
+                                                  TObjType defObjs, bool hasCommand, std::wstring& exportFmt,
                                                   TExportEvents events);
 
 // A text written (UTF-8 with a byte-order mark) to a temporary file beside the target, which then replaces the target in one

@@ -4,7 +4,9 @@
 
 #include <algorithm>
 
+#include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 
@@ -240,6 +242,71 @@ PCacheObject TAPMap::GetRowData(int i) const {
   return &c->obj[size_t(arrId)][size_t(p)];
 }
 
+namespace {
+// Appends a run, joining it to the last one when they touch.
+void PushRun(std::vector<TAPMapFilter>& v, int pos, int n) {
+    if (n <= 0) return;
+    if (!v.empty() && v.back().pos + v.back().len == pos) v.back().len += n;
+    else v.push_back({n, pos});
+}
+}  // namespace
+
+std::vector<TAPMapFilter> TAPMap::Ranges() const {
+    if (!runs.empty()) return runs;
+    if (len0 <= 0) return {};
+    return {{len0, pos0}};
+}
+
+std::vector<TAPMapFilter> TAPMap::Visible() const {
+    std::vector<TAPMapFilter> v;
+    if (filter.empty()) {
+        PushRun(v, arrPos, len);
+        return v;
+    }
+    int left = len;
+    for (const auto& e : filter) {
+        if (e.len == 0 || left <= 0) break;
+        PushRun(v, e.pos, std::min(e.len, left));
+        left -= e.len;
+    }
+    return v;
+}
+
+void TAPMap::Assign(std::vector<TAPMapFilter> base, const std::vector<TAPMapFilter>& vis) {
+    std::vector<TAPMapFilter> merged;
+    for (const auto& r : base) PushRun(merged, r.pos, r.len);
+    len0 = 0;
+    for (const auto& r : merged) len0 += r.len;
+    if (!merged.empty()) pos0 = merged[0].pos;
+    if (merged.size() > 1) runs = std::move(merged);
+    else runs.clear();
+    filter.clear();
+    len = 0;
+    for (const auto& e : vis) {
+        PushRun(filter, e.pos, e.len);
+        len += e.len;
+    }
+    arrPos = filter.empty() ? pos0 : filter[0].pos;
+    if (!filter.empty()) filter.push_back({0, 0});
+}
+
+void TAPMap::AppendRows(int pos, int n) {
+    if (!runs.empty() || pos != pos0 + len0) {
+        if (runs.empty()) runs.push_back({len0, pos0});
+        PushRun(runs, pos, n);
+    }
+    len0 += n;
+    len += n;
+}
+
+// Every row before filtering is shown: a group of several runs lists them as its entries.
+void TAPMap::ShowAllRows() {
+    filter.clear();
+    if (runs.empty()) return;
+    filter = runs;
+    filter.push_back({0, 0});
+}
+
 std::wstring TAPMap::RowText(PCacheObject o) const {
   if (!o || !o->raw) return {};
   if (qType == qtJoins) return o->get_raw(2)->Name();
@@ -261,6 +328,15 @@ int TAPMap::SetFilter(const wchar_t* fstr, int flen, int mapId) {
   const bool dupl = owner->removeDupl;
   TAssistCache* c = owner->cache;
   auto& prevMaps = owner->dataMap;
+  // The first position not below the filter in [lo, hi) of a sorted array.
+  auto lowerBound = [&](const std::vector<TCacheObject>& arr, int lo, int hi, const std::wstring& fs) {
+    while (lo < hi) {
+      int m = lo + (hi - lo) / 2;
+      if (CompareText16(arr[size_t(m)].raw->name, fs.c_str(), int(fs.size())) < 0) lo = m + 1;
+      else hi = m;
+    }
+    return lo;
+  };
   if (qType == qtNone && (exp == mapHeaderShut || exp == mapHeaderOpen || exp == mapLine)) {
     len = exp == mapLine ? 1 : 0;
   } else if (len0 == 0 || arrId < 2 || !c) {
@@ -272,40 +348,40 @@ int TAPMap::SetFilter(const wchar_t* fstr, int flen, int mapId) {
   } else if (qType == qtColumns || qType == qtArgs || qType == qtJoins || method != 0 || dupl ||
              exp == mapHistInList || exp == mapHistList) {
     if (f.empty() && !dupl) {
-      filter.clear();
+      ShowAllRows();
     } else {
       const bool star = f == L"*" && owner->aData.ctxType == ctxSelect && exp != mapHistInList && exp != mapHistList;
       const auto& arr = c->obj[size_t(arrId)];
       filter.clear();
-      filter.reserve(size_t(len0) + 1);
       int n = 0;
       const bool plainName = qType != qtJoins && exp != mapHistInList && exp != mapHistList;
-      int from = pos0, to = std::min(pos0 + len0, int(arr.size()));
-      const bool sortedRun = method == 0 && plainName && !f.empty() && !star;
-      if (sortedRun) {
-        // A sorted range: the names that start with the filter are one run; only duplicates
-        // within it need the row-by-row pass.
-        const std::wstring fs(f);
-        int lo = from, hi = to;
-        while (lo < hi) {
-          int m = lo + (hi - lo) / 2;
-          if (CompareText16(arr[size_t(m)].raw->name, fs.c_str(), int(fs.size())) < 0) lo = m + 1;
-          else hi = m;
+      const auto ranges = Ranges();
+      int from = pos0;
+      // Catalogue levels of objects are sorted by name: the names that start with the filter are
+      // one run and only duplicates within it need the row-by-row pass. Columns, arguments and
+      // the script's names keep their own order and are scanned whole.
+      const bool sortedRun = method == 0 && plainName && IsObjectList(qType) && !f.empty() && !star;
+      if (sortedRun) from = lowerBound(arr, pos0, std::min(ranges.back().pos + ranges.back().len, int(arr.size())),
+                                       std::wstring(f));
+      bool past = star;
+      for (const auto& r : ranges) {
+        if (past) break;
+        const int to = std::min(r.pos + r.len, int(arr.size()));
+        for (int p = std::max(from, r.pos); p < to; ++p) {
+          PCacheObject o = const_cast<PCacheObject>(&arr[size_t(p)]);
+          // Names are matched in place; only history and join rows build their text.
+          if (!f.empty() && (plainName ? !MatchUnits(method, o->raw->name, Len16(o->raw->name, 132), f)
+                                       : !NameMatches(method, RowText(o), f))) {
+            if (sortedRun) {
+              past = true;   // past the run
+              break;
+            }
+            continue;
+          }
+          if (dupl && p > 0 && SameName16(arr[size_t(p - 1)].raw->name, o->raw->name)) continue;
+          PushRun(filter, p, 1);
+          ++n;
         }
-        from = lo;
-      }
-      for (int p = from; p < to; ++p) {
-        PCacheObject o = const_cast<PCacheObject>(&arr[size_t(p)]);
-        if (star) break;
-        // Names are matched in place; only history and join rows build their text.
-        if (!f.empty() &&
-            (plainName ? !MatchUnits(method, o->raw->name, Len16(o->raw->name, 132), f) : !NameMatches(method, RowText(o), f))) {
-          if (sortedRun) break;   // past the run
-          continue;
-        }
-        if (dupl && p > 0 && SameName16(arr[size_t(p - 1)].raw->name, o->raw->name)) continue;
-        filter.push_back({1, p});
-        ++n;
       }
       filter.push_back({0, 0});
       len = n;
@@ -316,24 +392,35 @@ int TAPMap::SetFilter(const wchar_t* fstr, int flen, int mapId) {
       int k = 0, shown = 0;
       while (k < int(filter.size()) && filter[size_t(k)].len > 0 && shown < len) shown += filter[size_t(k++)].len;
       filter.resize(size_t(k));
+      if (k > 0 && shown > len) filter.back().len -= shown - len;
       filter.push_back({0, 0});
     }
   } else if (!f.empty() && isHide != 2) {
     filter.clear();
     auto& arr = c->obj[size_t(arrId)];
     const std::wstring fs(f);
-    int lo = pos0, hi = pos0 + len0;
-    while (lo < hi) {
-      int m = lo + (hi - lo) / 2;
-      if (CompareText16(arr[size_t(m)].raw->name, fs.c_str(), int(fs.size())) < 0) lo = m + 1;
-      else hi = m;
-    }
+    const auto ranges = Ranges();
+    const int end = ranges.back().pos + ranges.back().len;
+    const int lo = lowerBound(arr, pos0, end, fs);
     int e = lo;
-    while (e < pos0 + len0 && CompareText16(arr[size_t(e)].raw->name, fs.c_str(), int(fs.size())) == 0) ++e;
+    while (e < end && CompareText16(arr[size_t(e)].raw->name, fs.c_str(), int(fs.size())) == 0) ++e;
     arrPos = lo;
     len = e - lo;
+    if (!runs.empty()) {
+      // The run of names, as far as it lies in the group's own runs.
+      len = 0;
+      for (const auto& r : runs) {
+        const int a = std::max(lo, r.pos), b = std::min(e, r.pos + r.len);
+        if (a < b) {
+          PushRun(filter, a, b - a);
+          len += b - a;
+        }
+      }
+      filter.push_back({0, 0});
+      if (len > 0) arrPos = filter[0].pos;
+    }
   } else {
-    filter.clear();
+    ShowAllRows();
   }
   if (exp == mapHistInList && filter.empty() && owner->aPref) len = std::min(len, std::max(owner->aPref->historyCtx, 0));
   if (mapId > 0 && mapId < int(prevMaps.size())) {
@@ -619,7 +706,6 @@ TAPMap* TAssistListModel::MapInsert(PCacheObject pobj, int pos, int arrPos, int 
     const bool ignoreFilter = aData.ctxType == ctxAlter && !(kinds & ObjBit(otNone));
     auto& arr = cache->obj[size_t(id)];
     bool placed = false;
-    int lastEnd = -1;
     TAPMap* cur = first;
     int at = int(dataMap.size()) < pos ? int(dataMap.size()) : pos;
     for (const TCacheMap& r : runs) {
@@ -638,9 +724,10 @@ TAPMap* TAssistListModel::MapInsert(PCacheObject pobj, int pos, int arrPos, int 
         }
         at = InsertAt(pos, std::move(g));
         placed = true;
-      } else if (r.pos == lastEnd && hide == 0 && cur->isHide == 0 && method != 3 && method != 4) {
-        cur->len += r.len;
-        cur->len0 += r.len;
+      } else if (hide == 0 && cur->isHide == 0 && method != 3 && method != 4) {
+        // Rows of unwanted kinds between two kept runs do not split the group: it keeps both
+        // runs, so a catalogue of mixed kinds is a few groups, not one per gap.
+        cur->AppendRows(r.pos, r.len);
         dataLen += r.len;
       } else {
         auto n = std::make_unique<TAPMap>(this, pobj, id, r.pos == 0 ? 1 : r.pos, level, exp, qType, ctx);
@@ -655,12 +742,13 @@ TAPMap* TAssistListModel::MapInsert(PCacheObject pobj, int pos, int arrPos, int 
         cur = n.get();
         at = InsertAt(at + 1, std::move(n));
       }
-      lastEnd = r.pos + r.len;
     }
     if (!placed) {
       first->len = first->len0 = 0;
       InsertAt(pos, std::move(g));
     }
+    for (int i = MapIndex(first); i >= 0 && i <= at && i < int(dataMap.size()); ++i)
+      if (!dataMap[size_t(i)]->runs.empty()) dataMap[size_t(i)]->ShowAllRows();
     first->AdjustRect(0);
     return first;
   }
@@ -757,6 +845,118 @@ TAPMap* TAssistListModel::MapInsertHistory(int pos, int exp) {
   return g;
 }
 
+namespace {
+// The declared names of the script that pass keep, in declaration order.
+std::vector<const TEditVar*> DeclaredItems(const TMyStringList* vars, const std::function<bool(const TEditVar&)>& keep) {
+    std::vector<const TEditVar*> r;
+    if (!vars) return r;
+    for (int i = 0; i < vars->count(); ++i) {
+        auto* v = static_cast<const TEditVar*>(vars->GetItem(i));
+        if (v && !v->name.empty() && keep(*v)) r.push_back(v);
+    }
+    return r;
+}
+}  // namespace
+
+TAPMap* TAssistListModel::MapInsertVars(int pos, bool isPack) {
+    TAPMap* first = nullptr;
+    if (!isPack && (aData.dbType == dbOracle || IsPg(aData.dbType))) {
+        const int before = int(dataMap.size());
+        first = MapInsertPackage(pos);
+        pos += int(dataMap.size()) - before;
+    }
+    if (!cache || ObjFilterOf(otVar) == 2) return first;
+    const auto items = DeclaredItems(declVars, [&](const TEditVar& v) {
+        return (v.data <= 10 || v.data == 30 || v.data == 31) && v.isInPack == isPack;
+    });
+    if (items.empty()) return first;
+    PCacheObject tmp = cache->GetTmpObj(int(items.size()));
+    auto& kids = cache->obj[tmp->subId];
+    for (size_t i = 0; i < items.size(); ++i) {
+        TCacheRaw* r = tmp->get_raw(int(i));
+        r->SetColName(items[i]->name);
+        r->SetColType(items[i]->value);
+        r->typW = 0x0A56;   // "V" and a line feed: a name the script declares
+        const std::intptr_t kind = items[i]->data;
+        kids[i].typ = uint8_t(kind == 1 ? otPackConst : kind == 2 ? otParm : kind == 3 ? otPackEx : otVar);
+    }
+    TAssistCtxData& head = isPack ? packVarsCtx : varsCtx;
+    if (head.caption.empty()) head.caption = head.token = isPack ? L"Package Variables" : L"Variables";
+    head.subId = tmp->subId;
+    head.qType = qtColumns;
+    TAPMap* h = MapInsertCtx(pos, &head, mapHeaderShut);
+    TAPMap* rows = dataMap[size_t(MapIndex(h) + 1)].get();
+    if (rows->rect) {
+        rows->rect->cols.resize(6, 0);
+        rows->rect->distH = rows->isChBoxes ? 20 : 18;
+    }
+    return first ? first : h;
+}
+
+TAPMap* TAssistListModel::MapInsertTmpTbl(int pos) {
+    if (!cache) return nullptr;
+    const bool alter = aData.ctxType == ctxAlter;
+    const auto items = DeclaredItems(declVars, [&](const TEditVar& v) {
+        if (alter) return v.data == 7;
+        return v.data == 7 || v.data == 11 || v.data == 12 || v.data == 30 || v.data == 31;
+    });
+    if (items.empty()) return nullptr;
+    PCacheObject tmp = cache->GetTmpObj(int(items.size()));
+    auto& kids = cache->obj[tmp->subId];
+    for (size_t i = 0; i < items.size(); ++i) {
+        TCacheRaw* r = tmp->get_raw(int(i));
+        r->SetName(items[i]->name.substr(0, 131));
+        r->SetTyp("_T");
+        r->objId = 0;
+        kids[i].typ = otTable;
+    }
+    cache->OrderObj(tmp->subId);   // filtered by binary search like any catalogue level
+    return MapInsert(tmp, pos, 0, 0, mapPlain, qtObjects, nullptr, 0);
+}
+
+TAPMap* TAssistListModel::MapInsertPackage(int pos) {
+    TAPMap* first = nullptr;
+    PCacheObject sch = aData.pobj[2];
+    const auto decl = DeclaredItems(declVars, [](const TEditVar& v) { return v.data == 15; });
+    if (sch && cache && !decl.empty()) {
+        // The scanner keeps the package's schema, when the script names one, as its value.
+        const std::wstring name = decl.back()->name, schName = decl.back()->value;
+        if (!schName.empty() && !EqualIdentText(schName, sch->name())) {
+            // The package of another schema of the database, loaded when it is not yet.
+            PCacheObject db = aData.pobj[1];
+            PCacheObject other = db && db->subId >= 2 ? cache->FindObjIn(db->subId, schName, ObjBit(otSchema)) : nullptr;
+            if (other && other->subId == 0 && loadLevel) {
+                TAssistData ad = aData;
+                ad.pobj[2] = other;
+                ad.qType = qtObjects;
+                loadLevel(ad);
+            }
+            sch = other;
+        }
+        PCacheObject pack = sch && sch->subId >= 2 ? cache->FindObjIn(sch->subId, name, ObjBit(otPackage)) : nullptr;
+        int members = pack && pack->subId >= 2 ? int(cache->obj[pack->subId].size()) : 0;
+        if (pack && pack->subId == 0 && loadLevel) {
+            TAssistData ad = aData;
+            ad.pobj[2] = sch;
+            ad.pobj[3] = pack;
+            ad.qType = qtPackage;
+            members = loadLevel(ad);
+        }
+        if (pack && members > 1 && pack->subId >= 2) {
+            packHeaderCtx.caption = packHeaderCtx.token =
+                (schName.empty() ? L"" : LowerStr(schName) + L".") + LowerStr(pack->name()) + L" -- Package Header";
+            packHeaderCtx.subId = pack->subId;
+            packHeaderCtx.qType = qtPackage;
+            first = MapInsertCtx(pos, &packHeaderCtx, mapHeaderShut);
+            TAPMap* rows = dataMap[size_t(MapIndex(first) + 1)].get();
+            if (rows->rect) rows->rect->distH = rows->isChBoxes ? 20 : 18;
+            pos = MapIndex(first) + 3;
+        }
+    }
+    TAPMap* vars = MapInsertVars(pos, true);
+    return first ? first : vars;
+}
+
 bool TAssistListModel::MapInit() {
   joinExpCnt = aPref ? aPref->joinExpCnt : 0;
   removeDupl = false;
@@ -809,9 +1009,16 @@ bool TAssistListModel::MapInit() {
     if (ctx != ctxValues && g->rect) g->rect->cols.resize(6, 0);
     if (ctx == ctxDog2) g->isDog2 = true;
     if (ctx == ctxSet && aData.ctxType0 != ctxSet) MapInsertBuiltIn(int(dataMap.size()), true, false);
+    if (ctx == ctxSet && aData.ctxType0 == ctxSet && g->rect) {
+      g->rect->cols[1] = 0;
+      if (g->rect->cols.size() > 3) g->rect->cols[3] = std::min(g->rect->cols[3], 70);
+    }
+    if (ctx == ctxSet) MapInsertVars(0, false);   // the script's own variables at the top
   } else if (ctx == ctxAlter || ctx == ctxSequence) {
     TAPMap* g = MapInsert(pobj, 0, 0, 0, mapPlain, aData.qType, nullptr, 0);
     const TKwType kw = aData.ctxKw;
+    if (ctx == ctxAlter && kw == kwTable && !aData.isDot)
+      if (TAPMap* t = MapInsertTmpTbl(0)) t->JoinToRect(g);
     if ((kw >= kwTable && kw <= kwSynonym) || kw == kwTrigger || ctx == ctxSequence) {
       if (aData.pobj[1]) MapInsert(aData.pobj[1], int(dataMap.size()), 0, 0, mapPlain, qtSchemas, nullptr, 0)->JoinToRect(g);
       if (IsMs(aData.dbType) && aData.pobj[0])
@@ -854,6 +1061,10 @@ bool TAssistListModel::MapInit() {
         MapInsert(aData.pobj[0], ins, 0, 0, mapPlain, qtDatabases, nullptr, 0)->JoinToRect(objs);
       } else if (code == 3 && aData.pobj[1] && aData.pobj[1]->subId >= 2) {
         MapInsert(aData.pobj[1], ins, 0, 0, mapPlain, qtSchemas, nullptr, 0)->JoinToRect(objs);
+      } else if (code == 5 && !aData.isDot && IsObjectList(aData.qType)) {
+        MapInsertVars(ins, false);
+      } else if (code == 24 && !aData.isDot && IsObjectList(aData.qType)) {
+        if (TAPMap* t = MapInsertTmpTbl(ins)) t->JoinToRect(objs);
       } else if (code == 25 && ctxItems && !ctxItems->empty() &&
                  !((ctx == ctxUpdate || ctx == ctxDelete) && aData.ctxKw == kwNone)) {
         insertItems(ins, mapHeaderOpen);
@@ -1011,71 +1222,75 @@ void TAssistListModel::SortBestMatch() {
   }
 }
 
+namespace {
+using TRuns = std::vector<TAPMapFilter>;
+// The first n rows of runs, and the rest.
+std::pair<TRuns, TRuns> CutRows(const TRuns& v, int n) {
+    TRuns head, tail;
+    for (const auto& e : v) {
+        const int take = std::clamp(n, 0, e.len);
+        PushRun(head, e.pos, take);
+        PushRun(tail, e.pos + take, e.len - take);
+        n -= take;
+    }
+    return {head, tail};
+}
+// The runs below array position p, and those above it.
+std::pair<TRuns, TRuns> CutAt(const TRuns& v, int p) {
+    TRuns below, above;
+    for (const auto& e : v) {
+        PushRun(below, e.pos, std::min(e.len, p - e.pos));
+        const int from = std::max(e.pos, p + 1);
+        PushRun(above, from, e.pos + e.len - from);
+    }
+    return {below, above};
+}
+}  // namespace
+
 TAPMap* TAssistListModel::MapSplit(PCacheObject obj, int objId, int pos, TQueryType qType) {
-  int row = pos;
-  int id = MapFind(row);
-  if (id < 0) return nullptr;
-  TAPMap* g = dataMap[size_t(id)].get();
-  TAPMap* expanded = g;
-  const int total = g->len;
-  if (row > 0) {
-    // Rows before stay; the chosen row becomes a group of its own (flag 2).
-    auto e = std::make_unique<TAPMap>(this, nullptr, g->arrId, 1, g->level, mapExpanded, g->qType, g->ctxData);
-    e->rect = g->rect;
-    e->isChBoxes = g->isChBoxes;
-    e->ctxPrefix = g->ctxPrefix;
-    e->split = 2;
-    if (g->HasFilter()) {
-      std::vector<TAPMapFilter> before, after;
-      int k = 0;
-      for (auto& f : g->filter) {
-        if (f.len == 0) break;
-        if (k < row) before.push_back(f);
-        else after.push_back(f);
-        k += f.len;
-      }
-      g->filter = before;
-      g->filter.push_back({0, 0});
-      e->filter = after;
-      e->filter.push_back({0, 0});
-      e->arrPos = e->pos0 = after.empty() ? 0 : after[0].pos;
-    } else {
-      e->arrPos = e->pos0 = g->arrPos + row;
+    int row = pos;
+    int id = MapFind(row);
+    if (id < 0) return nullptr;
+    TAPMap* g = dataMap[size_t(id)].get();
+    const int at = g->GetRowCachePos(row);
+    if (at < 0) return nullptr;
+    // The rows before the chosen one stay in g, the chosen row is a group of its own and the rows
+    // after it a third; shown rows and the rows before filtering are divided alike, so the next
+    // filter pass gives each part its own rows.
+    auto [shownBefore, shownRest] = CutRows(g->Visible(), row);
+    auto [shownRow, shownAfter] = CutRows(shownRest, 1);
+    auto [baseBefore, baseAfter] = CutAt(g->Ranges(), at);
+    auto part = [&](int exp) {
+        auto m = std::make_unique<TAPMap>(this, nullptr, g->arrId, 1, g->level, exp, g->qType, g->ctxData);
+        m->rect = g->rect;
+        m->isChBoxes = g->isChBoxes;
+        m->isAlias1 = g->isAlias1;
+        m->isCommaEnd = g->isCommaEnd;
+        m->isFrom = g->isFrom;
+        m->ctxPrefix = g->ctxPrefix;
+        m->len = m->len0 = 0;
+        return m;
+    };
+    TAPMap* expanded = g;
+    if (row > 0 || !baseBefore.empty()) {
+        auto e = part(mapExpanded);
+        e->split = 2;
+        g->Assign(baseBefore, shownBefore);
+        id = InsertAt(id + 1, std::move(e));
+        expanded = dataMap[size_t(id)].get();
     }
-    e->len = e->len0 = total - row;
-    g->len = g->len0 = row;
-    id = InsertAt(id + 1, std::move(e));
-    dataLen -= total - row;
-    expanded = dataMap[size_t(id)].get();
-  }
-  expanded->exp = mapExpanded;
-  if (expanded->len > 1) {
-    // Rows after the chosen one move to a group of their own; flag 1 joins them back.
-    auto a = std::make_unique<TAPMap>(this, nullptr, expanded->arrId, 1, expanded->level, mapPlain, expanded->qType,
-                                      expanded->ctxData);
-    a->rect = expanded->rect;
-    a->isChBoxes = expanded->isChBoxes;
-    a->ctxPrefix = expanded->ctxPrefix;
-    if (expanded->HasFilter()) {
-      std::vector<TAPMapFilter> fe = expanded->filter;
-      fe.pop_back();
-      a->filter.assign(fe.begin() + 1, fe.end());
-      a->filter.push_back({0, 0});
-      a->arrPos = a->pos0 = a->filter[0].pos;
-      expanded->filter = {fe[0], {0, 0}};
-    } else {
-      a->arrPos = a->pos0 = expanded->arrPos + 1;
+    expanded->exp = mapExpanded;
+    if (!baseAfter.empty()) {
+        auto a = part(mapPlain);
+        a->Assign(baseAfter, shownAfter);
+        expanded->split |= 1;
+        InsertAt(id + 1, std::move(a));
     }
-    a->len = a->len0 = expanded->len - 1;
-    expanded->len = expanded->len0 = 1;
-    expanded->split |= 1;
-    dataLen -= a->len;
-    InsertAt(id + 1, std::move(a));
-  }
-  TAPMap* kids = MapInsert(obj, id + 1, 0, expanded->level + 1, mapPlain, qType, expanded->ctxData, objId);
-  kids->rect->distH = 20 * (expanded->level + 1);
-  dataLen = CountRows();
-  return kids;
+    expanded->Assign({{1, at}}, shownRow);
+    TAPMap* kids = MapInsert(obj, id + 1, 0, expanded->level + 1, mapPlain, qType, expanded->ctxData, objId);
+    kids->rect->distH = 20 * (expanded->level + 1);
+    dataLen = CountRows();
+    return kids;
 }
 
 void TAssistListModel::MapJoin(int pos, bool isMapId) {
@@ -1091,23 +1306,10 @@ void TAssistListModel::MapJoin(int pos, bool isMapId) {
   g->exp = mapPlain;
   while (id + 1 < int(dataMap.size()) && dataMap[size_t(id + 1)]->level > g->level) dataMap.erase(dataMap.begin() + id + 1);
   auto appendRuns = [](TAPMap& into, const TAPMap& from) {
-    if (into.HasFilter() || from.HasFilter()) {
-      std::vector<TAPMapFilter> f;
-      auto add = [&](const TAPMap& m) {
-        if (m.HasFilter()) {
-          for (auto& e : m.filter)
-            if (e.len) f.push_back(e);
-        } else if (m.len > 0) {
-          f.push_back({m.len, m.arrPos});
-        }
-      };
-      add(into);
-      add(from);
-      f.push_back({0, 0});
-      into.filter = f;
-    }
-    into.len += from.len;
-    into.len0 += from.len0;
+    auto base = into.Ranges(), vis = into.Visible();
+    for (const auto& r : from.Ranges()) base.push_back(r);
+    for (const auto& r : from.Visible()) vis.push_back(r);
+    into.Assign(base, vis);
   };
   if ((g->split & 1) && id + 1 < int(dataMap.size())) {
     TAPMap* a = dataMap[size_t(id + 1)].get();

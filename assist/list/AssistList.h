@@ -16,6 +16,7 @@
 class TAssistCache;
 class TAssistPref;
 class TAssistListModel;
+class TMyStringList;
 
 struct TAPMapFilter { int len = 0, pos = 0; };   // a run of len rows from array position pos
 
@@ -42,6 +43,9 @@ public:
   std::wstring ctxPrefix;
   std::vector<TAPMapFilter> filter;   // entries up to the first of length 0
   int len0 = 0, pos0 = 0;             // before filtering
+  // The rows before filtering when they are not the one range pos0..pos0+len0-1: runs of
+  // wanted kinds with rows of unwanted kinds between them, kept as one group. Empty otherwise.
+  std::vector<TAPMapFilter> runs;
   TQueryType qType = qtNone;
   uint8_t level = 0, exp = 0, split = 0, expInit = 0;
   bool isRect = false;
@@ -71,6 +75,15 @@ public:
   void AdjustRect(int maxLen);
   // Uses other's columns: each shared column takes the larger width.
   void JoinToRect(TAPMap* other);
+  // The rows before filtering, and the rows shown now, as runs of array positions.
+  std::vector<TAPMapFilter> Ranges() const;
+  std::vector<TAPMapFilter> Visible() const;
+  // Takes base as the rows before filtering and vis (a part of them) as the rows shown.
+  void Assign(std::vector<TAPMapFilter> base, const std::vector<TAPMapFilter>& vis);
+  // Adds n rows from array position pos to the rows before filtering (and shown).
+  void AppendRows(int pos, int n);
+  // Shows every row before filtering.
+  void ShowAllRows();
 };
 
 // Name matching (the option flt_Style): 0 starts with, 1 contains (alphabetical), 2 holds the
@@ -103,6 +116,10 @@ public:
   int adapterCode = 0;                   // the editor adapter's code (3 has no check boxes)
   bool isSnipCheck = false;
   PCacheObject builtIns = nullptr;       // custom built-in functions of the options, if any
+  // The script's declared names (TEditVar items of the editor's context manager), or null.
+  const TMyStringList* declVars = nullptr;
+  // Headers of the variables, package variables and package header sections.
+  TAssistCtxData varsCtx, packVarsCtx, packHeaderCtx;
   // Width in pixels of a text on the pane's canvas; portable default: 7 per character.
   std::function<int(const std::wstring&)> measure;
   // Loads a level for the request (the manager's CacheGetData); 0 when it cannot.
@@ -124,6 +141,14 @@ public:
   TAPMap* MapInsertCtx(int pos, TAssistCtxData* ctx, int exp);
   TAPMap* MapInsertBuiltIn(int pos, bool lineBefore, bool lineAfter);
   TAPMap* MapInsertHistory(int pos, int exp);
+  // The script's variables (isPack: its package variables) as a collapsed section; for Oracle
+  // and the PostgreSQL family the package section first. Null when nothing was inserted.
+  TAPMap* MapInsertVars(int pos, bool isPack);
+  // The script's temporary tables, table variables and common table expressions as objects.
+  TAPMap* MapInsertTmpTbl(int pos);
+  // The members of the package the script declares, looked up in the request's schema, and
+  // then the package variables.
+  TAPMap* MapInsertPackage(int pos);
   // Expands row pos (a list row number) with obj's children; MapJoin collapses it again.
   TAPMap* MapSplit(PCacheObject obj, int objId, int pos, TQueryType qType);
   void MapJoin(int pos, bool isMapId);

@@ -3,7 +3,9 @@
 
 #include <algorithm>
 
+#include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
+#include "assist/cache/AssistUnit.h"
 #include "assist/list/HistoryUnit.h"
 #include "attach/adapters/EditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
@@ -123,6 +125,7 @@ bool TAssistPan::ShowList(int x, int y) {
   chBoxes.ec = ec;
   chBoxes.ctx = model.aData.ctxType;
   chBoxes.ctx0 = model.aData.ctxType0;
+  model.declVars = edit ? &edit->declVars : nullptr;
   if (!model.MapInit()) return false;
   if (model.aData.filter && *model.aData.filter) model.SetFilter(model.aData.filter);
   if (model.dataLen == 0) return false;
@@ -402,9 +405,39 @@ bool TAssistPan::WriteText(const std::wstring& s) {
   return true;
 }
 
+namespace {
+// The script's own tables and variables are written as declared, never quoted or qualified.
+bool IsScriptName(PCacheObject o) {
+  return o && o->raw && ((o->raw->typ[0] == '_' && o->raw->typ[1] == 'T') || o->OType() == otVar);
+}
+}  // namespace
+
+std::wstring TAssistPan::QualifySelStr(PCacheObject obj, TQueryType mapType) const {
+  if (!obj || !model.aPref || model.aData.dbType == dbAccess) return {};
+  const int level = mapType == qtDatabases ? 1 : mapType == qtSchemas ? 2 : 3;
+  if (level < 3) return {};   // databases and schemas stand for themselves
+  TAssistData ad = model.aData;
+  ad.pobj[3] = obj;
+  // Another database or schema than the one in effect is always named; the option says the rest.
+  int mode = int(model.aPref->addSchema);
+  if (!ad.GetCtxDB().empty() || !ad.GetCtxSchema().empty()) mode = GetQualifyLevel(ad, mode);
+  if (mode == 0 || GetNamePrefix(ad, model.aPref->addDelim, obj, level, mode).empty()) return {};
+  // The manager's prefix decides which levels go in front; the names are written by the list's
+  // own quoting rules, as the chosen name is.
+  const TObjType t = obj->OType();
+  const bool routine = t == otProc || t == otFunc || t == otTblFunc;
+  std::wstring r;
+  if (ad.pobj[2] && (mode == 1 || mode == 2 || (mode == 3 && (t == otFunc || t == otTblFunc))))
+    r = text.QuoteName(ad.pobj[2]->name(), 1) + L".";
+  const TDbType db = ad.dbType;
+  if (mode == 2 && !routine && ad.pobj[1] && ad.pobj[1]->name() != L"noDb" && db != dbPostgre && db != dbRedshift &&
+      db != dbGreenplum)
+    r = text.QuoteName(ad.pobj[1]->name(), 1) + L"." + r;
+  return r;
+}
+
 bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
   (void)isMouse;
-  (void)isLvlExp;
   if (model.dataLen == 0) {
     Hide();
     return false;
@@ -453,19 +486,54 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
     s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
   } else {
     const TObjType t = o->OType();
-    s = text.QuoteName(o->name(), t == otBuiltFunc ? 2 : 1, std::string_view(o->raw->typ, 2) == "_T" || t == otVar);
+    s = text.QuoteName(o->name(), t == otBuiltFunc ? 2 : 1, IsScriptName(o));
     if (t == otSequence) s = text.SequenceText(s);
-    if ((c == ctxFrom || c == ctxJoin) && (t == otFunc || t == otTblFunc || t == otBuiltFunc)) s += L"()";
-    if ((c == ctxFrom || c == ctxJoin) && m->level == 0) {
-      std::wstring alias;
-      text.SetAliasStr(s, alias, t == otTable || t == otView, model.aData.GetCtxSchema());
-    } else if (model.aPref && model.aPref->autoExp && m->level == 0 && o->subId >= 2 && model.cache &&
-               (c == ctxInsert || c == ctxUpdate || c == ctxExec || c == ctxCall)) {
-      std::vector<PCacheObject> rows;
-      for (auto& k : model.cache->obj[o->subId]) rows.push_back(&k);
-      std::wstring e;
-      if (text.ExpandSelStr(t, s, rows, L"", e)) s = e;
+    if (!isLvlExp && m->level == 0) {
+      if ((c == ctxFrom || c == ctxJoin) && (t == otFunc || t == otTblFunc || t == otBuiltFunc)) s += L"()";
+      if (c == ctxFrom || c == ctxJoin) {
+        std::wstring alias;
+        text.SetAliasStr(s, alias, t == otTable || t == otView, model.aData.GetCtxSchema());
+      } else if (model.aPref && model.aPref->autoExp && o->subId >= 2 && model.cache &&
+                 (c == ctxInsert || c == ctxUpdate || c == ctxExec || c == ctxCall)) {
+        std::vector<PCacheObject> rows;
+        for (auto& k : model.cache->obj[o->subId]) rows.push_back(&k);
+        std::wstring e;
+        if (text.ExpandSelStr(t, s, rows, L"", e)) s = e;
+      }
     }
+    // Up through the rows this one was expanded from: "." before a member, "(" before an
+    // argument (and ")" after the last one); the top row is qualified as its level asks.
+    int row = model.dataSel;
+    model.MapFind(row);
+    if (m->qType == qtArgs && row == m->len - 1) s += L")";
+    PCacheObject top = o;
+    TQueryType topKind = m->qType;
+    for (TAPMap* g = m; g->level > 0;) {
+      TAPMap* up = model.MapFindUp(model.MapIndex(g));
+      PCacheObject po = up ? up->GetRowData(up->len - 1) : nullptr;
+      if (!po) break;
+      s = text.QuoteName(po->name(), 1, IsScriptName(po)) + (g->qType == qtArgs ? L"(" : L".") + s;
+      top = po;
+      topKind = up->qType;
+      g = up;
+    }
+    if (!model.aData.isDot && !IsScriptName(top)) s = QualifySelStr(top, topKind) + s;
+  }
+  if (isLvlExp && o && !m->isChBoxes) {
+    // The name goes in as typed text; the key that opens its next level follows it.
+    TQueryType kids = o->QType();
+    wchar_t key = kids == qtArgs ? L'(' : L'.';
+    if (c == ctxInsert && kids == qtColumns) key = L'(';
+    if (c == ctxFrom && kids == qtColumns) key = L',';
+    if (c == ctxExec && kids == qtArgs) key = L' ';
+    const bool wrote = WriteText(s);
+    model.keys.clear();
+    Hide();
+    if (wrote && c != ctxUse && postKey) {
+      postKey(key);
+      if (key == L',') postKey(L' ');
+    }
+    return wrote;
   }
   const bool wrote = WriteText(s);
   model.keys.clear();

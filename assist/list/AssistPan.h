@@ -37,6 +37,8 @@ public:
   std::function<void(int)> onReload;
   // What a check needs to know of the statement (table text, typed qualifier, FROM end).
   std::function<TCheckRequest(TAPMap*)> checkRequest;
+  // Posts a key to the editor as if typed (a level expansion opens the next level with it).
+  std::function<void(wchar_t)> postKey;
 
   TAssistPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
 
@@ -85,6 +87,10 @@ public:
   int WantedHeight() const;
   // Pixel width of the widest group's columns and the scroll bar, at least 150.
   int ContentWidth() const;
+
+  // The qualification an object chosen at the top of the list needs: another schema or database
+  // than the one in effect, or as the option addSchema asks.
+  std::wstring QualifySelStr(PCacheObject obj, TQueryType mapType) const;
 
 private:
   void Rebind();

@@ -243,3 +243,56 @@ TEST_F(Export, TheDialogChoosesWhatStarts) {
   EXPECT_EQ(messages_[0], L"Failed to create directory " + target + L".");
   ExportDialog() = nullptr;
 }
+
+TEST(ExportFormat, SettingsTextRoundTripAndBadValues) {
+  TExportFormat f;
+  f.outputFmt = efTBL;
+  f.singleFile = false;
+  f.saveLog = true;
+  f.delimiter = L"\t;\\";
+  const TExportFormat back = LoadExportFormat(SaveExportFormat(f), dbMySql);
+  EXPECT_EQ(back.outputFmt, efTBL);
+  EXPECT_FALSE(back.singleFile);
+  EXPECT_FALSE(back.outToPane);
+  EXPECT_TRUE(back.saveLog);
+  EXPECT_EQ(back.delimiter, L"\t;\\");
+  EXPECT_EQ(back.dstDBType, dbMySql);
+  // Unknown lines and values keep the defaults; nothing is lost or misread.
+  const TExportFormat bad = LoadExportFormat(L"OutputFmt=PDF\r\nSingleFile=yes\nnoise\r\nDelimiter=\r\nSaveLog=1", dbPostgre);
+  EXPECT_EQ(bad.outputFmt, efCSV);
+  EXPECT_TRUE(bad.singleFile);
+  EXPECT_TRUE(bad.saveLog);
+  EXPECT_EQ(bad.delimiter, L",");
+  EXPECT_EQ(bad.dstDBType, dbPostgre);
+}
+
+TEST_F(Export, TheTargetOptionGivesTheSettingsAndKeepsTheDialogsChoice) {
+  std::wstring option = L"OutputFmt=TXT\r\nSingleFile=1\r\nDelimiter=|\r\n";
+  TExportFormat seen;
+  const std::wstring target = (dir_ / "from-option").wstring();
+  ExportDialog() = [&](int, const std::wstring&, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
+                       TExportFormat& fmt) {
+    seen = fmt;
+    objs = {L"ex_cat.t2"};
+    path = target;
+    fmt.singleFile = false;
+    return true;
+  };
+  auto t = ExportScript(*am, kCmdScriptData, L"ex_cat.t2", otTable, false, option, Events());
+  ASSERT_NE(t, nullptr);
+  t->Wait();
+  EXPECT_EQ(seen.outputFmt, efTXT);
+  EXPECT_EQ(seen.delimiter, L"|");
+  EXPECT_EQ(seen.dstDBType, dbPostgre);
+  EXPECT_FALSE(LoadExportFormat(option, dbPostgre).singleFile);   // the dialog's choice is kept
+  EXPECT_EQ(LoadExportFormat(option, dbPostgre).outputFmt, efTXT);
+  // A cancelled dialog leaves the option as it was.
+  const std::wstring before = option;
+  ExportDialog() = [](int, const std::wstring&, TObjType, std::vector<std::wstring>&, std::wstring&, TExportFormat& fmt) {
+    fmt.saveLog = true;
+    return false;
+  };
+  EXPECT_EQ(ExportScript(*am, kCmdScriptData, L"", otTable, false, option, Events()), nullptr);
+  EXPECT_EQ(option, before);
+  ExportDialog() = nullptr;
+}

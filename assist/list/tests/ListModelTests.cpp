@@ -5,6 +5,9 @@
 #include <gtest/gtest.h>
 
 #include "ListFixture.h"
+#include "assist/EditUnit.h"
+#include "attach/adapters/MemEditCtrl.h"
+#include "foundation/TextRules.h"
 
 using Names = std::vector<std::wstring>;
 
@@ -192,6 +195,165 @@ TEST(ListModel, ExpandingARowAndCollapsingItGivesTheGroupBack) {
   EXPECT_EQ(f.Rows(), (Names{L"dept", L"id", L"name", L"EMP_ID", L"EMP_IDX", L"emp_view"}));
   f.list.CollapseAll();
   EXPECT_EQ(f.Rows(), filtered);
+}
+
+// Kinds the context does not want sit between the wanted ones in the sorted array; the rows
+// shown must be exactly the wanted names in array order, for every method and with or without
+// dropping duplicate names, while the gaps cost no extra groups.
+TEST(ListModel, UnwantedKindsBetweenRunsKeepOneGroupAndTheSameRows) {
+  TListFixture f;
+  std::vector<std::pair<std::wstring, std::string>> rows;
+  const char* codes[] = {"TA", "FN", "V ", "SQ", "TA", "TA", "FN"};
+  const wchar_t* words[] = {L"cust", L"ord", L"item", L"cu_ord"};
+  for (int i = 0; i < 300; ++i) rows.push_back({std::wstring(words[i % 4]) + L"_" + std::to_wstring(i % 97), codes[i % 7]});
+  int r = f.cache.AllocRaw(int(rows.size()), false);
+  for (size_t i = 0; i < rows.size(); ++i) {
+    f.cache.raw[size_t(r)][i].SetName(rows[i].first);
+    f.cache.raw[size_t(r)][i].SetTyp(rows[i].second.c_str());
+  }
+  int arr = f.cache.FillObj(r);
+  f.cache.OrderObj(arr);
+  f.SetObjects(arr);
+  f.pref.historyCtx = 0;
+  f.list.aData.ctxType = ctxFrom;   // tables and views; functions and sequences are gaps
+  struct Case { TDbType db; int method; const wchar_t* keys; };
+  const Case cases[] = {
+    {dbPostgre, 0, L""}, {dbPostgre, 0, L"cu"}, {dbPostgre, 1, L"ord"}, {dbPostgre, 2, L"ci"},
+    {dbMySql, 0, L""}, {dbMySql, 0, L"cu_o"}, {dbMySql, 1, L"_1"}, {dbMySql, 0, L"zz"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(testing::Message() << int(c.db) << " " << c.method << " " << testing::PrintToString(std::wstring(c.keys)));
+    f.list.Clear();
+    f.pref.dbType = f.list.aData.dbType = c.db;   // PostgreSQL drops repeated names of overloads
+    f.pref.flt_Style = c.method;
+    ASSERT_TRUE(f.list.MapInit());
+    f.list.SetFilter(c.keys);
+    Names want;
+    auto& objs = f.cache.obj[size_t(arr)];
+    for (size_t i = 0; i < objs.size(); ++i) {
+      TObjType t = objs[i].OType();
+      if (t != otTable && t != otView) continue;
+      if (!NameMatches(c.method, objs[i].name(), c.keys)) continue;
+      if (c.db == dbPostgre && i > 0 && EqualIdentText(objs[i - 1].name(), objs[i].name())) continue;
+      want.push_back(objs[i].name());
+    }
+    EXPECT_EQ(f.Rows(), want);
+    EXPECT_EQ(f.list.dataMap.size(), 1u);
+  }
+}
+
+// Expanding a row of a filtered list and typing on: every part of the cut group refilters
+// over its own rows, never over the unwanted kinds that lay between them.
+TEST(ListModel, TypingAfterExpandingAFilteredRowKeepsEachPartsRows) {
+  ObjectList f;
+  int cols = f.AddArray({{L"id", "AT"}, {L"name", "AT"}});
+  f.pref.flt_Style = 1;
+  ASSERT_TRUE(f.list.MapInit());
+  f.list.SetFilter(L"e");   // dept EMP_ID EMP_IDX emp_view; the sequence emp_seq lies between
+  const size_t groups = f.list.dataMap.size();
+  PCacheObject emp = f.list.RowObject(1);
+  ASSERT_EQ(emp->name(), L"EMP_ID");
+  f.list.MapSplit(emp, cols, 1, qtColumns);
+  f.list.SetFilter(L"em");
+  EXPECT_EQ(f.Rows(), (Names{L"EMP_ID", L"EMP_IDX", L"emp_view"}));
+  f.list.SetFilter(L"");
+  EXPECT_EQ(f.Rows(), (Names{L"dept", L"EMP_ID", L"id", L"name", L"EMP_IDX", L"emp_view", L"ID_CARD", L"VOID"}));
+  f.list.MapJoin(1, false);
+  EXPECT_EQ(f.list.dataMap.size(), groups);
+  f.list.SetFilter(L"id");
+  EXPECT_EQ(f.Rows(), (Names{L"EMP_ID", L"EMP_IDX", L"ID_CARD", L"VOID"}));
+}
+
+namespace {
+// The names a script declares, as the comment scanner finds them before the caret at its end.
+struct Script {
+  TEditManager em{new TMemEditCtrl()};
+  explicit Script(const std::wstring& text, TDbType db) {
+    auto* mem = static_cast<TMemEditCtrl*>(em.ec);
+    mem->SetText(text);
+    mem->SetCaret(int(text.size()));
+    em.dbType = db;
+    bool grant = false;
+    em.IsComment(nullptr, grant, em.declVars, 0);
+  }
+};
+}  // namespace
+
+TEST(ListModel, ScriptVariablesAndTemporaryTablesAreSections) {
+  Script sc(L"DECLARE @total int, @name varchar(20);\nCREATE TABLE #work (id int);\nDECLARE @t TABLE (a int);\n"
+            L"DECLARE c CURSOR FOR SELECT 1;\nSELECT a INTO #copy FROM x;\nWITH recent AS (SELECT 1 AS n)\nSELECT * FROM ",
+            dbSqlServer);
+  ObjectList f;
+  f.pref.dbType = f.list.aData.dbType = dbSqlServer;
+  f.list.declVars = &sc.em.declVars;
+  ASSERT_TRUE(f.list.MapInit());
+  f.list.SetFilter(L"");
+  // The variables wait under their header; temporary tables, table variables and common table
+  // expressions come before the catalogue's objects, sorted; the cursor is neither.
+  EXPECT_EQ(f.Rows(), (Names{L"[Variables]", L"--", L"#copy", L"#work", L"@t", L"recent", L"dept", L"EMP_ID", L"EMP_IDX",
+                             L"emp_view", L"ID_CARD", L"VOID"}));
+  EXPECT_EQ(f.list.RowObject(2)->raw->typ[0], '_');   // marked as the script's own table
+  f.list.SetFilter(L"@");
+  EXPECT_EQ(f.Rows(), (Names{L"[Variables]", L"@total", L"@name", L"--", L"@t"}));
+  EXPECT_EQ(OTypeOf(f.list.RowObject(1)), otVar);
+  f.list.SetFilter(L"@n");   // the variables keep the script's order: scanned, not searched
+  EXPECT_EQ(f.Rows(), (Names{L"[Variables]", L"@name"}));
+  f.list.Clear();
+  f.list.aData.ctxType = ctxAlter;
+  f.list.aData.ctxKw = kwTable;
+  ASSERT_TRUE(f.list.MapInit());
+  // ALTER TABLE offers the tables SELECT INTO made, then the catalogue's tables.
+  EXPECT_EQ(f.Rows(), (Names{L"#copy", L"dept", L"EMP_ID", L"EMP_IDX", L"ID_CARD", L"VOID"}));
+  f.list.Clear();
+  f.list.aData.ctxType = f.list.aData.ctxType0 = ctxSet;
+  ASSERT_TRUE(f.list.MapInit());
+  EXPECT_EQ(f.Rows(), (Names{L"[Variables]", L"get_id"}));
+  f.list.SetFilter(L"@");
+  EXPECT_EQ(f.Rows(), (Names{L"[Variables]", L"@total", L"@name"}));
+}
+
+TEST(ListModel, TheScriptsPackageMembersComeBeforeItsVariables) {
+  Script sc(L"CREATE OR REPLACE PACKAGE BODY hr.pk_emp AS\n  g_count NUMBER;\n  PROCEDURE p(a_id IN NUMBER) IS\n"
+            L"    v_name VARCHAR2(20);\n  BEGIN\n    SELECT * FROM dual WHERE ",
+            dbOracle);
+  ObjectList f;
+  f.pref.dbType = f.list.aData.dbType = dbOracle;
+  int schemas = f.AddArray({{L"HR", "SC"}});
+  TCacheObject db{};
+  db.subId = uint16_t(schemas);
+  int objs = f.AddArray({{L"EMP", "TA"}, {L"PK_EMP", "PA"}});
+  PCacheObject hr = &f.cache.obj[size_t(schemas)][0];
+  hr->subId = uint16_t(objs);
+  f.list.aData.pobj[1] = &db;
+  f.list.aData.pobj[2] = hr;
+  f.list.aData.ctxType = ctxWhere;
+  int loads = 0;
+  f.list.loadLevel = [&](TAssistData& ad) {
+    ++loads;
+    if (ad.qType != qtPackage || OTypeOf(ad.pobj[3]) != otPackage) return 0;
+    int members = f.AddArray({{L"G_COUNT", "Pv"}, {L"RAISE_PAY", "PR"}});
+    ad.pobj[3]->subId = uint16_t(members);
+    return 2;
+  };
+  f.list.declVars = &sc.em.declVars;
+  ASSERT_TRUE(f.list.MapInit());
+  EXPECT_EQ(loads, 1);
+  f.list.SetFilter(L"");
+  EXPECT_EQ(f.Rows(), (Names{L"[hr.pk_emp -- Package Header]", L"--", L"[Package Variables]", L"--", L"[Variables]", L"--",
+                             L"PK_EMP", L"HR"}));
+  f.list.SetFilter(L"g_");   // the header's members and the package-level variable
+  EXPECT_EQ(f.Rows(), (Names{L"[hr.pk_emp -- Package Header]", L"G_COUNT", L"--", L"[Package Variables]", L"g_count"}));
+  f.list.SetFilter(L"v_");   // the routine's own variable only
+  EXPECT_EQ(f.Rows(), (Names{L"[Variables]", L"v_name"}));
+  f.list.SetFilter(L"a_");   // a parameter
+  EXPECT_EQ(f.Rows(), (Names{L"[Variables]", L"a_id"}));
+  EXPECT_EQ(OTypeOf(f.list.RowObject(1)), otParm);
+  // Without the package in the schema only the variables remain.
+  f.list.Clear();
+  f.cache.obj[size_t(objs)].pop_back();
+  ASSERT_TRUE(f.list.MapInit());
+  f.list.SetFilter(L"");
+  EXPECT_EQ(f.Rows(), (Names{L"[Package Variables]", L"--", L"[Variables]", L"--", L"HR"}));
 }
 
 TEST(ListModel, ArgumentOverloadsAreSeparatedAndCommasPositionTheList) {

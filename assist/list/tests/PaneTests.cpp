@@ -314,3 +314,51 @@ TEST(Pane, AJoinOnAMultiColumnKeyWritesEveryPair) {
   // No schema in the request: the joined table is qualified by its own.
   EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM emp e JOIN public.dept d\r\n    ON d.a = e.ea AND d.b = e.eb");
 }
+
+// The text of a chosen row: qualified at the top as the option asks, walked up through the rows
+// it was expanded from, and with a level expansion the name alone and the key of its next level.
+TEST(Pane, ChosenRowsAreQualifiedWalkTheirLevelsAndExpandLevels) {
+  TCacheRaw schemaRow = TCacheRaw::Zero();
+  schemaRow.SetName(L"sales");
+  {
+    Popup p(3);
+    p.schema.raw = &schemaRow;
+    p.pref.addSchema = qwSchema;
+    p.pref.addAlias = 0;
+    ASSERT_TRUE(p.pan->ShowList(0, 0));
+    p.pan->OnKeyDown(kDown, false, false);
+    p.pan->OnKeyDown(kDown, false, false);
+    ASSERT_TRUE(p.pan->OnChar(L'\r', false, false));
+    EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM sales.t0001");
+  }
+  {
+    // A column under its expanded table: table "." column, the table unqualified by default.
+    Popup p(3);
+    p.schema.raw = &schemaRow;
+    p.pref.addAlias = 0;
+    int r = p.cache.AllocRaw(2, false);
+    p.cache.raw[size_t(r)][0].SetColName(L"id");
+    p.cache.raw[size_t(r)][1].SetColName(L"name");
+    int cols = p.cache.AllocObj(2);
+    for (int i = 0; i < 2; ++i) p.cache.obj[size_t(cols)][size_t(i)].raw = &p.cache.raw[size_t(r)][size_t(i)];
+    ASSERT_TRUE(p.pan->ShowList(0, 0));
+    PCacheObject t1 = p.pan->model.RowObject(1);
+    t1->subId = uint16_t(cols);
+    ASSERT_NE(p.pan->model.MapSplit(t1, 0, 1, qtColumns), nullptr);
+    p.pan->model.dataSel = 3;   // t0000 t0001 id name
+    ASSERT_EQ(p.Selected(), L"name");
+    ASSERT_TRUE(p.pan->GetSelection(false, false));
+    EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM t0001.name");
+  }
+  {
+    Popup p(3, L"SELECT ");
+    std::vector<wchar_t> posted;
+    p.pan->postKey = [&](wchar_t k) { posted.push_back(k); };
+    p.pan->model.aData.ctxType = ctxSelect;
+    ASSERT_TRUE(p.pan->ShowList(0, 0));
+    p.pan->model.dataSel = 2;
+    ASSERT_TRUE(p.pan->GetSelection(false, true));
+    EXPECT_EQ(p.ed.GetText(), L"SELECT t0002");   // no alias, no expansion
+    EXPECT_EQ(posted, std::vector<wchar_t>{L'.'});   // a table's next level: its columns
+  }
+}

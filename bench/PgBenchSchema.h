@@ -1,0 +1,39 @@
+// The schema qv_bench of the PostgreSQL test server: 10,000 tables of three columns and 90,000
+// functions, generated once and kept (scripts/servers.sh; source build/servers/env.sh).
+#pragma once
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <string>
+
+#include "db/DbHelpers.h"
+#include "foundation/MySysUtils.h"
+
+// True when the schema holds the objects (made now when it does not).
+inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {
+    bool ok = true;
+    std::wstring have = ExecQueryText(db,
+        L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+        L" WHERE n.nspname = 'qv_bench' AND c.relkind = 'r'", &ok);
+    if (TrimStr(have) == std::to_wstring(tables)) return true;
+    auto t0 = std::chrono::steady_clock::now();
+    std::printf("generating %d tables and %d functions in qv_bench...\n", tables, functions);
+    db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_bench CASCADE");
+    db.ExecNonQuery(L"CREATE SCHEMA qv_bench");
+    // One transaction per thousand objects: a single one runs out of lock slots.
+    for (int from = 1; from <= tables + functions; from += 1000) {
+        int to = std::min(from + 999, tables + functions);
+        std::wstring gen =
+            L"DO $$ BEGIN FOR i IN " + std::to_wstring(from) + L".." + std::to_wstring(to) + L" LOOP IF i <= " +
+            std::to_wstring(tables) +
+            L" THEN EXECUTE format('CREATE TABLE qv_bench.t%s (id int PRIMARY KEY, name text, amount numeric(10,2))', i);"
+            L" ELSE EXECUTE format('CREATE FUNCTION qv_bench.f%s(a int) RETURNS int LANGUAGE sql AS ''select a''', i);"
+            L" END IF; END LOOP; END $$";
+        if (!db.ExecNonQuery(gen)) {
+            std::fprintf(stderr, "%s | %s\n", EncodeUtf8(db.lastError).c_str(), EncodeUtf8(db.lastErrorShort).c_str());
+            return false;
+        }
+    }
+    std::printf("generated in %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
+    return true;
+}

@@ -1,0 +1,48 @@
+// The edit command's text and file name.
+#include "refactor/EditObject.h"
+
+#include <cwchar>
+
+#include "assist/cache/AssistUnit.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/SysSeams.h"
+#include "refactor/CodeReplacer.h"
+
+std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text) {
+    std::wstring name;
+    for (wchar_t c : text) {
+        if (c == L'\r' || c == L'\n') break;
+        if (c == L'"') c = L'\'';
+        if (c < L' ' || std::wcschr(L"\\/:*?<>|", c)) continue;
+        name += c;
+    }
+    int y, m, d, h, n, s, ms;
+    DecodeDateTime(SysSeams().nowLocal(), y, m, d, h, n, s, ms);
+    wchar_t stamp[40];
+    std::swprintf(stamp, 40, L"%04d-%02d-%02d %02d-%02d-%02d.", y, m, d, h, n, s);
+    const std::wstring tail = std::wstring(stamp) + extension;
+    const size_t room = 255 - tail.size() - 1;   // the blank
+    if (name.size() > room) name.resize(room);
+    return name.empty() ? tail : name + L" " + tail;
+}
+
+TObjectEdit MakeObjectEdit(TAssistManager& am, TAssistData& ad) {
+    TObjectEdit r;
+    std::wstring err;
+    const std::wstring ddl = am.GetObjectDDL(ad, &err, true, true, 0);
+    if (ddl.empty()) {
+        r.error = err.empty() ? L"No code found for the object." : err;
+        return r;
+    }
+    ad.dbType = am.pref ? am.pref->dbType : ad.dbType;
+    r.text = MakeObjEditDDL(ad, am.pref ? am.pref->batchDelim : std::wstring(), ddl);
+    if (r.text.empty()) {
+        r.error = L"Objects of this kind cannot be edited.";
+        return r;
+    }
+    std::wstring name;
+    for (int l = 4; l >= 1 && name.empty(); --l)
+        if (ad.pobj[l]) name = ad.pobj[l]->name();
+    r.fileName = MakeStampedFileName(L"sql", name);
+    return r;
+}

@@ -1,0 +1,23 @@
+// The code of a catalogue object made ready for editing: its DDL in the accurate form with
+// grants, turned into the statements that replace the object, and a file name for it.
+#pragma once
+#include <string>
+
+#include "assist/cache/CacheRows.h"
+
+class TAssistManager;
+
+// The text's first line without the characters a file name cannot hold (double quotes become
+// single ones), a blank, the local date and time as "yyyy-MM-dd HH-mm-ss." and the extension,
+// the text part cut so that the whole stays below 256 characters.
+std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text);
+
+struct TObjectEdit {
+    std::wstring text;       // the editable code; empty when there is none
+    std::wstring fileName;   // named after the deepest level of the request
+    std::wstring error;      // why there is no code
+};
+
+// Reads the request's object code from the server (or the configured DDL program) and makes it
+// editable for the options' batch delimiter.
+TObjectEdit MakeObjectEdit(TAssistManager& am, TAssistData& ad);
