@@ -135,10 +135,13 @@ void AttachWPFFrameEvent(IUnknown* view, int event) {
         delete t;
       } else {
         if (t->wnd != trgWnd) {
+          t->DelSubclass(TargetPropName);
           t->SetSubclassed(false);
           t->wnd = trgWnd;
           wpf->wnd = reinterpret_cast<TWndHandle>(trgWnd);
           t->SetSubclassed(true);
+          wpf->wnd_proc = reinterpret_cast<void*>(t->WndProcReal());
+          t->AddSubclass(TargetPropName, t);
         }
         RefreshTarget(t);
       }
