@@ -1,7 +1,11 @@
 #include "attach/win/AttachEntry.h"
 
-#include <memory>
+#include "attach/adapters/win/VsTextEC.h"
 
+#include <memory>
+#include <vector>
+
+#include "assist/EditUnit.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/Errors.h"
@@ -89,15 +93,73 @@ void AttachDetachWindow(HWND wnd) {
   delete t;
 }
 
+namespace {
+bool WpfAddinActive = true;
+int32_t WpfTargetKey = 0;
+
+// Bookmarks, the syntax bar and the trigger hints place themselves on the next paint; the
+// window is invalidated once.
+void RefreshTarget(TTargetManager* t) { t->Invalidate(); }
+}  // namespace
+
 void AttachWPFFrameEvent(IUnknown* view, int event) {
-  // Step 1 asks the view for the add-in's text-view interface; its adapter is not part of this
-  // build, so no view gives it and, as for a view without it, nothing happens.
-  if (!view) return;
-  static bool told = false;
-  if (!told) {
-    told = true;
-    Trace(L"WPFFrameEvent(" + std::to_wstring(event) + L"): the WPF text-view adapter is not available", 1);
-  }
+  GuardBoundary([] { return std::wstring(L"WPFFrameEvent"); }, [&] {
+    IQvTextView* qv = QvTextViewOf(view);
+    if (!qv) return;
+    IUnknown* tv = nullptr;
+    IVsTextView* vs = nullptr;
+    const bool hasView = SUCCEEDED(qv->GetView(&tv)) && tv &&
+                         SUCCEEDED(tv->QueryInterface(IID_IVsTextView, reinterpret_cast<void**>(&vs))) && vs;
+    if (vs) vs->Release();
+    if (tv) tv->Release();
+    if (!hasView) {
+      qv->Release();
+      return;
+    }
+    if (!TargetList) {
+      AddinActiveCell = &WpfAddinActive;
+      TargetOptionsKeyCell = &WpfTargetKey;
+      new TTargetList();
+    }
+    HWND trgWnd = nullptr;
+    if (FAILED(qv->GetEditorWindow(&trgWnd))) trgWnd = nullptr;
+    qv->Release();
+    if (!trgWnd && event == 0) event = 1;
+    if (event == 1) return;
+    const intptr_t viewPtr = reinterpret_cast<intptr_t>(view);
+    for (TTargetManager* t : std::vector<TTargetManager*>(TargetList->trgList)) {
+      auto* wpf = t->edit ? dynamic_cast<TWpfTextEdit*>(t->edit->ec) : nullptr;
+      if (!wpf || wpf->qvPtr != viewPtr) continue;
+      if (event == 2) {
+        TargetList->Remove(t);
+        delete t;
+      } else {
+        if (t->wnd != trgWnd) {
+          t->DelSubclass(TargetPropName);
+          t->SetSubclassed(false);
+          t->wnd = trgWnd;
+          wpf->wnd = reinterpret_cast<TWndHandle>(trgWnd);
+          t->SetSubclassed(true);
+          wpf->wnd_proc = reinterpret_cast<void*>(t->WndProcReal());
+          t->AddSubclass(TargetPropName, t);
+        }
+        RefreshTarget(t);
+      }
+      return;
+    }
+    if (!trgWnd) return;
+    if (TTargetManager* t = TTargetManager::Get(trgWnd)) {
+      auto* wpf = t->edit ? dynamic_cast<TWpfTextEdit*>(t->edit->ec) : nullptr;
+      if (wpf) {
+        if (event == 0) wpf->ChangeView(viewPtr);
+        RefreshTarget(t);
+        return;
+      }
+    }
+    if (event != 0) return;
+    ::SetWindowLongPtrW(trgWnd, GWLP_USERDATA, viewPtr);
+    if (!TargetList->CheckWnd(trgWnd, L"MS Visual Studio")) TargetList->CheckWnd(trgWnd, L"MS Management Studio");
+  });
 }
 
 void AttachGetAppIntf(IqvApplication** intf) {

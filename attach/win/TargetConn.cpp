@@ -6,6 +6,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/ConnContext.h"
 #include "attach/ConnInfo.h"
+#include "attach/adapters/win/VsTextEC.h"
 #include "attach/win/LogonUser.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -39,8 +40,12 @@ public:
     HWND w = t_.GetCaptionWnd();
     return w ? GetWndText(w, 1024) : std::wstring();
   }
-  // The WPF editor's adapter and the Workbench add-in's connection interface are not part of
-  // this build: neither names a connection (nothing changes).
+  std::wstring WpfConnStr() override {
+    auto* wpf = t_.edit ? dynamic_cast<TWpfTextEdit*>(t_.edit->ec) : nullptr;
+    return wpf ? wpf->GetConnStr() : std::wstring();
+  }
+  // The Workbench add-in's connection interface is not part of this build: it names no
+  // connection (nothing changes).
   TWinUser LoggedOnUser() override { return LoggedOnWindowsUser(); }
   const TConnectGrPref* StoredConns() override {
     TPrefsRoot* r = RootOf(t_.pref);

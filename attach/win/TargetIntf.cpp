@@ -2,9 +2,11 @@
 
 #include <atomic>
 
+#include "attach/TargetCatalog.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
+#include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
 
 const IID IID_ITargetIntf = {0x9B7E2C31, 0x5A44, 0x4F0B, {0x8E, 0x61, 0x2D, 0x3C, 0x7A, 0x90, 0xB0, 0x02}};
@@ -42,12 +44,28 @@ public:
   void STDMETHODCALLTYPE SetConnInfo(BSTR info) override {
     if (trm) trm->SetConnInfo(info ? std::wstring(info, ::SysStringLen(info)) : std::wstring());
   }
-  // The catalogue answers need the completion manager's request context, which is not built
-  // yet: they answer empty, as the interface does without a completion manager.
-  BSTR STDMETHODCALLTYPE GetObjectList() override { return Bstr({}); }
-  BSTR STDMETHODCALLTYPE GetCurrentDb() override { return Bstr({}); }
-  void STDMETHODCALLTYPE ChangeDatabase(BSTR) override {
-    if (trm) Trace(L"ChangeDatabase: command not available", 1);
+  // The catalogue answers of the target's completion manager. The target has no database
+  // explorer pane of its own, so the assistance options say whether system names are listed.
+  BSTR STDMETHODCALLTYPE GetObjectList() override {
+    return Guard(L"GetObjectList", [&] {
+      am = trm ? trm->AssistMng() : nullptr;
+      return am ? TargetObjectList(am, ShowSystemNames(*am, -1)) : std::wstring();
+    });
+  }
+  BSTR STDMETHODCALLTYPE GetCurrentDb() override {
+    return Guard(L"GetCurrentDb", [&] {
+      am = trm ? trm->AssistMng() : nullptr;
+      return TargetCurrentDb(am);
+    });
+  }
+  void STDMETHODCALLTYPE ChangeDatabase(BSTR dbName) override {
+    ::SysFreeString(Guard(L"ChangeDatabase", [&] {
+      am = trm ? trm->AssistMng() : nullptr;
+      const std::wstring err =
+          TargetChangeDatabase(am, dbName ? std::wstring(dbName, ::SysStringLen(dbName)) : std::wstring());
+      if (!err.empty()) ShowError(err, true);
+      return std::wstring();
+    }));
   }
   BSTR STDMETHODCALLTYPE GetCommandInfo(int cmd, int* key) override {
     if (key) *key = 0;
@@ -68,8 +86,21 @@ public:
   void STDMETHODCALLTYPE Reset() override { trm = nullptr; }
 
   TTargetManager* trm;
+  TAssistManager* am = nullptr;   // the completion manager of the last catalogue call; not owned
 
 private:
+  // No exception leaves an interface method: a failure is logged and answered empty.
+  template <class F> BSTR Guard(const wchar_t* what, F&& body) {
+    try {
+      return Bstr(body());
+    } catch (const std::exception& e) {
+      Trace(std::wstring(what) + L": " + DecodeUtf8(e.what()), 1);
+    } catch (...) {
+      Trace(std::wstring(what) + L": unknown error", 1);
+    }
+    return Bstr({});
+  }
+
   std::atomic<ULONG> refs{1};
 };
 

@@ -8,6 +8,9 @@
 #include "assist/cache/AssistUnit.h"
 #include "foundation/TextCodec.h"
 #include "attach/KeyRules.h"
+#include "attach/TargetProbes.h"
+#include "attach/adapters/EditChoice.h"
+#include "attach/adapters/win/EditJava.h"
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "db/DbConnect.h"
 #include "attach/win/AttachEntry.h"
@@ -296,6 +299,44 @@ void TTargetList::InitTarget(TTargetPref* trg) {
   WebSearchKey = WebSearchWord(trg->keys2.key[kSearchWebSlot]);
 }
 
+bool TTargetList::ProbeWindow(TTargetPref* trg, HWND trgWnd, TEditCode& ec) {
+  const HWND parent = ::GetParent(trgWnd);
+  switch (ec) {
+    case ecNone:
+      return false;
+    case ecDimEdit:
+      return WindowClassName(parent) != L"DimensionResult";
+    case ecVsEdit: {
+      std::vector<TProbeWindow> up;
+      for (HWND w = parent; w; w = ::GetParent(w)) {
+        wchar_t buf[1025];
+        const int n = ::GetWindowTextW(w, buf, 1025);
+        up.push_back({WindowClassName(w), std::wstring(buf, n > 0 ? size_t(n) : 0)});
+      }
+      const TProbeAnswer a = VsEditProbe(path[1], trg->IsTargetSSMS(), up);
+      if (a == TProbeAnswer::RefuseHideBars) Trace(L"HideProductBars: command not available", 2);
+      return a == TProbeAnswer::Accept;
+    }
+    case ecActipro: {
+      // The probe adapter says which adapter the add-in gives the window.
+      std::unique_ptr<TEditCtrl> probe(CreateEditCtrl(ec, reinterpret_cast<TWndHandle>(trgWnd), nullptr, true));
+      if (!probe) return false;
+      TEditPos pos;
+      if (probe->code == ecStandard && !(::GetWindowLongPtrW(trgWnd, GWL_STYLE) & ES_MULTILINE)) return false;
+      if (probe->GetCurSel(&pos) < 0) return false;
+      if (parent && ::GetWindow(::GetWindow(parent, GW_CHILD), GW_HWNDNEXT)) return false;
+      ec = probe->code;
+      return true;
+    }
+    case ecJavaSwt:
+      return IsEclipseEditor(reinterpret_cast<TWndHandle>(trgWnd));
+    case ecWedit:
+      return WeditProbe(path[1], WindowClassName(parent));
+    default:
+      return true;
+  }
+}
+
 TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
   InitTarget(trg);
   wasInit = true;
@@ -307,8 +348,7 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
     if (EqualAsciiText(path[1], EditorExeName) && WindowClassName(trgWnd).rfind(L"TqvSyntaxMemo", 0) != 0)
       return nullptr;
     TEditCode ec = GetEditCode(trgWnd);
-    if (ec == ecNone) return nullptr;
-    if (ec == ecDimEdit && WindowClassName(::GetParent(trgWnd)) == L"DimensionResult") return nullptr;
+    if (!ProbeWindow(trg, trgWnd, ec)) return nullptr;
     try {
       trm = ec == ecLinear ? new TSqlPlusTM(trg, trgWnd, ec, this) : new TTargetManager(trg, trgWnd, ec, this);
     } catch (const std::exception& e) {

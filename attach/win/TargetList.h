@@ -9,6 +9,7 @@
 #include <string>
 #include <vector>
 
+#include "attach/adapters/EditCtrl.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/WndHook.h"
 
@@ -80,6 +81,8 @@ public:
 private:
   std::set<const TTargetPref*> enumerated_;
   void ConnectAuto(TTargetManager* trm, TTargetPref* trg);
+  // The refusals and probes of AddTarget by edit code; ec may become the probe's code.
+  bool ProbeWindow(TTargetPref* trg, HWND trgWnd, TEditCode& ec);
   void DeleteSharedManagers();
 };
 

@@ -13,6 +13,7 @@
 #include "attach/adapters/win/EditJava.h"
 #include "attach/adapters/win/AccessEC.h"
 #include "attach/adapters/win/DimensionEC.h"
+#include "attach/adapters/win/VsTextEC.h"
 #include "attach/adapters/win/StandardEC.h"
 #include "attach/adapters/win/StyledTextEC.h"
 #include "attach/adapters/win/WeditEC.h"
@@ -84,6 +85,8 @@ TEditCtrl* Factory(TEditCode code, TWndHandle wnd, void* wndProc, bool clone) {
     case TEditClass::Access: return new TAccessEC(wnd, wndProc, clone);
     case TEditClass::Linear: return new TLinearEC(wnd, wndProc, clone);
     case TEditClass::Dimension: return new TDimensionEC(wnd, wndProc, clone);
+    case TEditClass::VsText: return new TVsTextEC(wnd, wndProc, clone);
+    case TEditClass::WpfText: return new TWpfTextEdit(wnd, wndProc, clone);
     case TEditClass::LEdit: return new TLEditEC(wnd, wndProc, clone);
     default: return nullptr;  // the adapters of the other host controls are not built yet
   }

@@ -17,15 +17,16 @@ inline std::filesystem::path FactoryFile() {
 // Writes the options file dest with the target kTestTarget for exeName; false on failure. With
 // sqliteDb, the target connects on attach to a stored connection of that SQLite file (through
 // the "SQLite3" ODBC driver, which names it as the driver sees it).
+// With server.dbType other than SQLite, the target connects on attach to that server instead.
 inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstring& exeName,
-                             const std::wstring& sqliteDb = {}) {
+                             const std::wstring& sqliteDb = {}, const TConnectPref* server = nullptr) {
   TPrefsRoot root(FactoryFile().wstring());
   if (!root.Load()) return false;
   auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
   t->FCaption = kTestTarget;
   t->exeName = exeName;
   t->clsName = L"Edit,RICHEDIT50W,RichEdit20W,Scintilla";
-  t->SetDbType(dbSqlite, false, nullptr);
+  t->SetDbType(server ? server->dbType : dbSqlite, false, nullptr);
   t->keys.key[0] = kCtrlSpace;
   t->keys.key[20] = static_cast<int32_t>(HotKeyWordOf(hkAlt, 0));  // Alt + keypad digit adds a bookmark
   if (!sqliteDb.empty()) {
@@ -35,6 +36,18 @@ inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstri
     c->dcType = dcOdbc;
     c->dbName = sqliteDb;
     c->dll = L"SQLite3";
+    t->autoConn = c;
+  }
+  if (server) {
+    auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+    c->FCaption = L"Test server";
+    c->dbType = server->dbType;
+    c->dcType = server->dcType;
+    c->srvName = server->srvName;
+    c->srvPort = server->srvPort;
+    c->dbName = server->dbName;
+    c->userName = server->userName;
+    c->userPswd = server->userPswd;
     t->autoConn = c;
   }
   t->initRefs.GetRefs(*t);

@@ -10,6 +10,7 @@
 
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "attach/adapters/win/StandardEC.h"
+#include "attach/adapters/win/VsTextEC.h"
 
 namespace {
 
@@ -179,7 +180,8 @@ TEST(EditChoiceWin, FailedProbesFallBackToTheStandardAdapter) {
   }
   std::unique_ptr<TEditCtrl> clone(CreateEditCtrl(ecStandard, w.wnd(), nullptr, true));
   EXPECT_TRUE(clone->isSendMsg);
-  EXPECT_EQ(CreateEditCtrl(ecWpfEdit, w.wnd(), nullptr, false), nullptr);
+  std::unique_ptr<TEditCtrl> wpf(CreateEditCtrl(ecWpfEdit, w.wnd(), nullptr, false));
+  EXPECT_NE(dynamic_cast<TWpfTextEdit*>(wpf.get()), nullptr);
 }
 
 namespace {
