@@ -81,6 +81,8 @@ TPixmap Cross(TColor c, bool hot) {
     return p;
 }
 
+void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m);
+
 std::map<std::wstring, TPixmap> BuildPictures() {
     std::map<std::wstring, TPixmap> m;
     m[L"BMPRESIZE0"] = Grip(RGBColor(0xA0, 0xA0, 0xA0));
@@ -102,7 +104,45 @@ std::map<std::wstring, TPixmap> BuildPictures() {
     m[L"BMPTABCLOSE0"] = Cross(RGBColor(0x60, 0x60, 0x60), false);
     m[L"BMPTABCLOSE1"] = Cross(clWhite, true);
     AddMenuIconPictures(m);
+    AddHintLinkPictures(m);
     return m;
+}
+
+// The four link icons of the rich hint, 16 x 16: a grid (data), a page of code, an "i" in a
+// circle (information) and a pencil (edit).
+void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m) {
+    const TColor blue = RGBColor(0x2B, 0x57, 0x9A), grid = RGBColor(0x9A, 0xB8, 0xDE), head = RGBColor(0x4A, 0x7E, 0xC7);
+    TPixmap data(16, 16, clWhite);
+    data.Fill(1, 2, 14, 12, grid);
+    data.Fill(2, 3, 12, 10, clWhite);
+    data.Fill(1, 2, 14, 3, head);
+    for (int y = 8; y < 14; y += 3) data.Fill(1, y, 14, 1, grid);
+    data.Fill(6, 2, 1, 12, grid);
+    data.Fill(10, 2, 1, 12, grid);
+    m[L"BMPVIEWDATA0"] = data;
+    TPixmap codePic(16, 16, clWhite);
+    codePic.Fill(2, 1, 11, 14, RGBColor(0x80, 0x80, 0x80));
+    codePic.Fill(3, 2, 9, 12, clWhite);
+    for (int y = 4, i = 0; y < 13; y += 2, ++i) codePic.Fill(4 + (i % 2) * 2, y, 5 - (i % 3), 1, blue);
+    m[L"BMPVIEWCODE0"] = codePic;
+    TPixmap info(16, 16, clWhite);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15;
+            if (dx * dx + dy * dy <= 15 * 15) info.SetPixel(x, y, blue);
+        }
+    info.Fill(7, 3, 2, 2, clWhite);
+    info.Fill(7, 6, 2, 6, clWhite);
+    info.Fill(6, 11, 4, 1, clWhite);
+    m[L"BMPVIEWINFO0"] = info;
+    TPixmap pencil(16, 16, clWhite);
+    for (int i = 0; i < 10; ++i) {
+        pencil.Fill(4 + i, 11 - i, 2, 2, RGBColor(0xE8, 0xA0, 0x20));
+        pencil.SetPixel(4 + i, 13 - i, RGBColor(0x90, 0x60, 0x10));
+    }
+    pencil.Fill(13, 1, 2, 2, RGBColor(0xD0, 0x50, 0x50));
+    pencil.Fill(2, 13, 2, 2, RGBColor(0x30, 0x30, 0x30));
+    m[L"BMPEDITCODE0"] = pencil;
 }
 
 } // namespace

@@ -3,7 +3,8 @@
 // The host is a frame of this process whose own layout keeps its editor filling the client
 // area (docking subclasses the host window, so it lives in the process, as the engine does in
 // a real host). Writes "docked.png" (panes at the bottom and left of the editor) and
-// "floating.png" (one pane floated off in its tool form).
+// "floating.png" (one pane floated off in its tool form) and "hyperhint.png" (an object hint
+// with its links and the connection hint over the editor).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -12,6 +13,7 @@
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/DockablePan.h"
 #include "ui/win/DockPan.h"
+#include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanWnd.h"
 
 namespace {
@@ -116,7 +118,28 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     ::GetWindowRect(::GetParent(hist->Window()), &fl);
     RECT all{fr.left, fr.top, std::max(fr.right, fl.right), std::max(fr.bottom, fl.bottom)};
     SaveScreenPng(outDir + L"\\floating.png", all);
-    const bool ok = ::GetFocus() == editor && hist->Docked() == dcFloating;
+    hist->SetDocked(dcEdBottom);
+    PumpMessages(200);
+
+    THyperHint obj(hkObject);
+    obj.m.title = L"EMPLOYEES";
+    obj.m.title2 = L"Table of HR";
+    obj.m.txtArr[0] = L"EMP_ID\r\nLAST_NAME\r\nDEPT_ID\r\nHIRED";
+    obj.m.txtArr[1] = L"number(6) not null\r\nvarchar2(40)\r\nnumber(4)\r\ndate";
+    obj.m.txtArr[2] = L"Employees of the company, one row per person.";
+    for (auto& l : obj.m.cmdLinks) l.visible = true;
+    RECT er{};
+    ::GetWindowRect(editor, &er);
+    TRect s = obj.CalcHintRect(400, L"");
+    obj.ActivateHint({er.left + 90, er.top + 40, er.left + 90 + s.right, er.top + 40 + s.bottom}, L"");
+    THyperHint conn(hkConnection);
+    s = conn.CalcHintRect(400, L"Not connected. Completion of objects needs a connection.");
+    conn.ShowHint(L"Not connected. Completion of objects needs a connection.", {er.left + 90, er.top + 300}, 80, 0);
+    PumpMessages(300);
+    RECT hr{};
+    ::GetWindowRect(frame, &hr);
+    SaveScreenPng(outDir + L"\\hyperhint.png", hr);
+    const bool ok = ::GetFocus() == editor && obj.IsShown() && conn.IsShown();
     ::DestroyWindow(frame);
     return ok ? 0 : 5;
 }
