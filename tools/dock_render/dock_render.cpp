@@ -4,7 +4,8 @@
 // area (docking subclasses the host window, so it lives in the process, as the engine does in
 // a real host). Writes "docked.png" (panes at the bottom and left of the editor) and
 // "floating.png" (one pane floated off in its tool form) and "hyperhint.png" (an object hint
-// with its links and the connection hint over the editor).
+// with its links and the connection hint over the editor) and "mditabs.png" (the document tab
+// strip over an MDI frame's client with several documents).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -14,9 +15,78 @@
 #include "ui/win/DockablePan.h"
 #include "ui/win/DockPan.h"
 #include "ui/win/HyperHintWnd.h"
+#include "ui/win/MdiTabsWin.h"
 #include "ui/win/PanWnd.h"
 
 namespace {
+
+LRESULT CALLBACK MdiFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_CREATE) {
+        CLIENTCREATESTRUCT ccs{nullptr, 1000};
+        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 100, 100, w,
+                          reinterpret_cast<HMENU>(103), nullptr, &ccs);
+        return 0;
+    }
+    return ::DefFrameProcW(w, ::GetDlgItem(w, 103), m, wp, lp);
+}
+
+LRESULT CALLBACK MdiDocProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_DOC_ISMODIFIED) return ::GetWindowLongPtrW(w, GWLP_USERDATA);
+    if (m == WM_PAINT) {
+        PAINTSTRUCT ps;
+        HDC dc = ::BeginPaint(w, &ps);
+        RECT r{};
+        ::GetClientRect(w, &r);
+        ::FillRect(dc, &r, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
+        wchar_t t[128] = {};
+        ::GetWindowTextW(w, t, 128);
+        std::wstring line = std::wstring(L"-- ") + t + L"\r\nselect * from orders where status = 'OPEN';";
+        ::SelectObject(dc, ::GetStockObject(ANSI_FIXED_FONT));
+        r.left += 6;
+        r.top += 6;
+        ::DrawTextW(dc, line.c_str(), -1, &r, DT_NOPREFIX);
+        ::EndPaint(w, &ps);
+        return 0;
+    }
+    return ::DefMDIChildProcW(w, m, wp, lp);
+}
+
+void RenderMdi(HINSTANCE inst, const std::wstring& outDir) {
+    WNDCLASSW fc{};
+    fc.lpfnWndProc = MdiFrameProc;
+    fc.hInstance = inst;
+    fc.lpszClassName = L"QvRenderMdiFrame";
+    fc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
+    ::RegisterClassW(&fc);
+    WNDCLASSW dc{};
+    dc.lpfnWndProc = MdiDocProc;
+    dc.hInstance = inst;
+    dc.lpszClassName = L"QvRenderMdiDoc";
+    dc.hCursor = ::LoadCursorW(nullptr, IDC_IBEAM);
+    ::RegisterClassW(&dc);
+    HWND frame = ::CreateWindowExW(0, fc.lpszClassName, L"Tabbed editor", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                                   720, 300, nullptr, nullptr, inst, nullptr);
+    HWND client = ::GetDlgItem(frame, 103);
+    ::ShowWindow(frame, SW_SHOW);
+    const wchar_t* titles[] = {L"orders.sql", L"Query2", L"customers_by_region_with_a_rather_long_report_name.sql",
+                               L"payroll.pkb", L"Query5"};
+    for (int i = 0; i < 5; ++i) {
+        MDICREATESTRUCTW mcs{};
+        mcs.szClass = dc.lpszClassName;
+        mcs.szTitle = titles[i];
+        mcs.hOwner = inst;
+        mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
+        HWND d = reinterpret_cast<HWND>(::SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
+        ::SetWindowLongPtrW(d, GWLP_USERDATA, i == 3 ? 1 : 0);   // payroll.pkb is modified
+        if (i == 1) ShowMdiTabsImpl(client, true);            // later documents join the strip
+    }
+    PumpMessages(300);
+    RECT fr{};
+    ::GetWindowRect(frame, &fr);
+    SaveScreenPng(outDir + L"\\mditabs.png", fr);
+    ShowMdiTabsImpl(client, false);
+    ::DestroyWindow(frame);
+}
 
 LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_SIZE)
@@ -140,6 +210,9 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     ::GetWindowRect(frame, &hr);
     SaveScreenPng(outDir + L"\\hyperhint.png", hr);
     const bool ok = ::GetFocus() == editor && obj.IsShown() && conn.IsShown();
+    obj.HideHint(true);
+    conn.HideHint(true);
     ::DestroyWindow(frame);
+    RenderMdi(inst, outDir);
     return ok ? 0 : 5;
 }
