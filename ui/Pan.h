@@ -15,7 +15,7 @@ class TPanMenu;
 enum TPanScrollType { stNone, stLeft, stRight, stUp, stDown, stPgUp, stPgDown, stWheel, stScrollH, stScrollV };
 
 // Cursors a pane asks for.
-enum TPanCursor { pcArrow, pcSizeNWSE, pcHSplit, pcDrag, pcNoDrop };
+enum TPanCursor { pcArrow, pcSizeNWSE, pcHSplit, pcDrag, pcNoDrop, pcVSplit };
 
 // Auto-repeat of a held scroll arrow: the timer id and its two delays (first, then every).
 struct TPanRepeat { std::uint32_t timerId; std::uint32_t firstMs; std::uint32_t nextMs; };
@@ -135,6 +135,12 @@ public:
     virtual bool CloseQuery();
     // The timer message of the site (the arrow auto-repeat and descendants' own).
     virtual void OnTimer(std::uint32_t id);
+    // A window message before the window layer's own handling; handled = true answers it
+    // with the result (descendants take their queries and commands here).
+    virtual std::intptr_t OnMessage(std::uint32_t, std::uintptr_t, std::intptr_t, bool& handled) {
+        handled = false;
+        return 0;
+    }
 
     // The whole WM_PAINT: pictures grown, content and frame composed, picture 1 shown.
     void PaintMessage();

@@ -15,7 +15,7 @@ constexpr TColor clWhite = 0xFFFFFF, clBlack = 0, clSilver = 0xC0C0C0, clGray = 
 
 // Text format flags, the values of the Windows DrawText flags so they pass through unchanged.
 enum : std::uint32_t {
-    dtCenter = 0x1, dtRight = 0x2, dtVCenter = 0x4, dtWordBreak = 0x10, dtSingleLine = 0x20,
+    dtCenter = 0x1, dtRight = 0x2, dtVCenter = 0x4, dtWordBreak = 0x10, dtSingleLine = 0x20, dtExpandTabs = 0x40,
     dtCalcRect = 0x400, dtNoPrefix = 0x800, dtEndEllipsis = 0x8000,
 };
 

@@ -81,6 +81,9 @@ TPixmap Cross(TColor c, bool hot) {
     return p;
 }
 
+void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m);
+void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m);
+
 std::map<std::wstring, TPixmap> BuildPictures() {
     std::map<std::wstring, TPixmap> m;
     m[L"BMPRESIZE0"] = Grip(RGBColor(0xA0, 0xA0, 0xA0));
@@ -102,7 +105,120 @@ std::map<std::wstring, TPixmap> BuildPictures() {
     m[L"BMPTABCLOSE0"] = Cross(RGBColor(0x60, 0x60, 0x60), false);
     m[L"BMPTABCLOSE1"] = Cross(clWhite, true);
     AddMenuIconPictures(m);
+    AddHintLinkPictures(m);
+    AddMdiTabPictures(m);
     return m;
+}
+
+// The four link icons of the rich hint, 16 x 16: a grid (data), a page of code, an "i" in a
+// circle (information) and a pencil (edit).
+void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m) {
+    const TColor blue = RGBColor(0x2B, 0x57, 0x9A), grid = RGBColor(0x9A, 0xB8, 0xDE), head = RGBColor(0x4A, 0x7E, 0xC7);
+    TPixmap data(16, 16, clWhite);
+    data.Fill(1, 2, 14, 12, grid);
+    data.Fill(2, 3, 12, 10, clWhite);
+    data.Fill(1, 2, 14, 3, head);
+    for (int y = 8; y < 14; y += 3) data.Fill(1, y, 14, 1, grid);
+    data.Fill(6, 2, 1, 12, grid);
+    data.Fill(10, 2, 1, 12, grid);
+    m[L"BMPVIEWDATA0"] = data;
+    TPixmap codePic(16, 16, clWhite);
+    codePic.Fill(2, 1, 11, 14, RGBColor(0x80, 0x80, 0x80));
+    codePic.Fill(3, 2, 9, 12, clWhite);
+    for (int y = 4, i = 0; y < 13; y += 2, ++i) codePic.Fill(4 + (i % 2) * 2, y, 5 - (i % 3), 1, blue);
+    m[L"BMPVIEWCODE0"] = codePic;
+    TPixmap info(16, 16, clWhite);
+    for (int y = 0; y < 16; ++y)
+        for (int x = 0; x < 16; ++x) {
+            const int dx = 2 * x - 15, dy = 2 * y - 15;
+            if (dx * dx + dy * dy <= 15 * 15) info.SetPixel(x, y, blue);
+        }
+    info.Fill(7, 3, 2, 2, clWhite);
+    info.Fill(7, 6, 2, 6, clWhite);
+    info.Fill(6, 11, 4, 1, clWhite);
+    m[L"BMPVIEWINFO0"] = info;
+    TPixmap pencil(16, 16, clWhite);
+    for (int i = 0; i < 10; ++i) {
+        pencil.Fill(4 + i, 11 - i, 2, 2, RGBColor(0xE8, 0xA0, 0x20));
+        pencil.SetPixel(4 + i, 13 - i, RGBColor(0x90, 0x60, 0x10));
+    }
+    pencil.Fill(13, 1, 2, 2, RGBColor(0xD0, 0x50, 0x50));
+    pencil.Fill(2, 13, 2, 2, RGBColor(0x30, 0x30, 0x30));
+    m[L"BMPEDITCODE0"] = pencil;
+}
+
+// The document tabs, drawn for a strip above the documents (the strip flips them for the
+// bottom): the left end with a slanted edge, the middle, the right end, the edge where a tab
+// meets its neighbour, the close cross and the scroll arrows. Magenta is left out when drawn.
+void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m) {
+    constexpr TColor key = RGBColor(0xFF, 0x00, 0xFF), border = RGBColor(0x8C, 0x9C, 0xB8);
+    const TColor fills[8] = {
+        RGBColor(0xD6, 0xDE, 0xEC), RGBColor(0xE8, 0xEE, 0xF7), clWhite, clWhite,
+        RGBColor(0xEE, 0xDE, 0xC6), RGBColor(0xF6, 0xEA, 0xD8), RGBColor(0xFF, 0xF6, 0xE8), RGBColor(0xFF, 0xF6, 0xE8),
+    };
+    for (int st = 0; st < 8; ++st) {
+        const bool active = (st & 2) != 0;
+        const int h = active ? 20 : 18, lw = active ? 11 : 10;
+        const TColor fill = fills[st], shade = RGBColor(0xC0, 0xC8, 0xD8);
+        auto body = [&](TPixmap& p, int x, int y) {
+            // a light top, the fill below, a little darker toward the bottom of inactive tabs
+            p.SetPixel(x, y, y == 1 && !active ? shade : fill);
+        };
+        TPixmap l(lw, h, key);
+        for (int y = 0; y < h; ++y) {
+            const int edge = (h - 1 - y) * (lw - 3) / (h - 1);   // slants up to the right
+            for (int x = edge; x < lw; ++x) {
+                if (y == 0 && x > edge) l.SetPixel(x, y, border);
+                else if (x == edge) l.SetPixel(x, y, border);
+                else body(l, x, y);
+            }
+        }
+        TPixmap mid(8, h, fill);
+        for (int x = 0; x < 8; ++x) {
+            mid.SetPixel(x, 0, border);
+            for (int y = 1; y < h; ++y) body(mid, x, y);
+        }
+        TPixmap r(8, h, key);
+        for (int y = 0; y < h; ++y) {
+            const int edge = 7 - (h - 1 - y) * 5 / (h - 1);   // slants up to the left
+            for (int x = 0; x <= edge; ++x) {
+                if (x == edge || y == 0) r.SetPixel(x, y, border);
+                else body(r, x, y);
+            }
+        }
+        TPixmap c(4, h, key);
+        for (int y = 0; y < h; ++y) c.SetPixel(std::min(3, (h - 1 - y) * 4 / h), y, st & 4 ? RGBColor(0xC8, 0xA8, 0x80) : border);
+        const std::wstring n = std::to_wstring(st);
+        m[L"BMPTABSL" + n] = l;
+        m[L"BMPTABSM" + n] = mid;
+        m[L"BMPTABSR" + n] = r;
+        m[L"BMPTABSC" + n] = c;
+    }
+    for (int st = 0; st < 2; ++st) {
+        TPixmap x(9, 9, st ? RGBColor(0xD8, 0x4C, 0x3C) : key);
+        const TColor ink = st ? clWhite : RGBColor(0x60, 0x60, 0x60);
+        for (int i = 1; i < 8; ++i) {
+            x.SetPixel(i, i, ink);
+            x.SetPixel(8 - i, i, ink);
+            if (i < 7) {
+                x.SetPixel(i + 1, i, ink);
+                x.SetPixel(7 - i, i, ink);
+            }
+        }
+        if (st) x.SetPixel(0, 0, key), x.SetPixel(8, 0, key), x.SetPixel(0, 8, key), x.SetPixel(8, 8, key);
+        m[L"BMPTABX" + std::to_wstring(st)] = x;
+    }
+    const TColor inks[3] = {RGBColor(0x50, 0x5A, 0x70), RGBColor(0x10, 0x40, 0xA0), RGBColor(0xB0, 0xB4, 0xBC)};
+    for (int st = 0; st < 3; ++st)
+        for (int dir = 0; dir < 2; ++dir) {
+            TPixmap a(14, 15, key);
+            if (st == 1) a.Fill(1, 1, 12, 13, RGBColor(0xE4, 0xEC, 0xF8));
+            for (int i = 0; i < 5; ++i) {
+                const int x = dir == 0 ? 5 + i : 8 - i;
+                for (int y = 7 - i; y <= 7 + i; ++y) a.SetPixel(x, y, inks[st]);
+            }
+            m[(dir == 0 ? L"BMPSCROLLL" : L"BMPSCROLLR") + std::to_wstring(st)] = a;
+        }
 }
 
 } // namespace

@@ -52,6 +52,8 @@ void SetFormsIniFileName(const std::wstring& name) { FormsIniOverride() = name; 
 
 std::unique_ptr<TIniFile> OpenFormsIni() { return std::make_unique<TIniFile>(FormsIniFileName()); }
 
+const std::vector<TBaseForm*>& BaseForms() { return LiveForms(); }
+
 bool IsFormAlive(const TBaseForm* form) {
     const auto& v = LiveForms();
     return std::find(v.begin(), v.end(), form) != v.end();

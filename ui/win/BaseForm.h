@@ -53,6 +53,8 @@ void SetFormsIniFileName(const std::wstring& name);
 std::unique_ptr<TIniFile> OpenFormsIni();
 
 bool IsFormAlive(const TBaseForm* form);
+// The live forms, oldest first.
+const std::vector<TBaseForm*>& BaseForms();
 // Every drop-down-list combo box owned by c (and by what it owns) becomes owner-draw fixed.
 void AdjustComboBoxes(TComponent* c);
 // The text to the top of the combo box's items (moved when present); with select item 0 is

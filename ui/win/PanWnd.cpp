@@ -39,6 +39,7 @@ HCURSOR CursorOf(TPanCursor c) {
     case pcHSplit: return ::LoadCursorW(nullptr, IDC_SIZEWE);
     case pcDrag: return ::LoadCursorW(nullptr, IDC_SIZEALL);
     case pcNoDrop: return ::LoadCursorW(nullptr, IDC_NO);
+    case pcVSplit: return ::LoadCursorW(nullptr, IDC_SIZENS);
     default: return ::LoadCursorW(nullptr, IDC_ARROW);
     }
 }
@@ -286,6 +287,11 @@ LRESULT TPanWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         md.xy = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
         return md;
     };
+    if (msg != WM_NCDESTROY) {
+        bool handled = false;
+        const LRESULT res = pan->OnMessage(msg, wParam, lParam, handled);
+        if (handled) return res;
+    }
     switch (msg) {
     case WM_PAINT: {
         PAINTSTRUCT ps;

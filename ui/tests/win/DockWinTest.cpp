@@ -1,0 +1,404 @@
+// Docking under Wine against a stand-in host: a frame whose own layout keeps its editor filling
+// the client area. Panes dock at its sides, follow its resizes, take the splitter, float and
+// dock back through their menus, come back where they were, and never take the focus from
+// the editor. Host components dock windows of their own.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+
+#include "ui/Docking.h"
+#include "ui/IniFile.h"
+#include "ui/PanMenu.h"
+#include "ui/win/DockablePan.h"
+#include "ui/win/DockPan.h"
+#include "ui/win/PanWnd.h"
+
+namespace {
+
+void Pump(DWORD ms) {
+    const DWORD end = ::GetTickCount() + ms;
+    MSG msg;
+    do {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+}
+
+RECT InParent(HWND w) {
+    RECT r{};
+    ::GetWindowRect(w, &r);
+    ::MapWindowPoints(nullptr, ::GetParent(w), reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+// The host program's frame: its layout code puts the editor over the whole client area on
+// every resize, as real hosts do.
+LRESULT CALLBACK HostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE)
+        if (HWND ed = ::GetDlgItem(w, 101)) ::MoveWindow(ed, 0, 0, LOWORD(lp), HIWORD(lp), TRUE);
+    return ::DefWindowProcW(w, m, wp, lp);
+}
+
+struct THost {
+    HWND frame = nullptr, editor = nullptr;
+    THost() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = HostProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"QvDockTestHost";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        ::RegisterClassW(&wc);
+        frame = ::CreateWindowExW(0, L"QvDockTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 700, 520,
+                                  nullptr, nullptr, wc.hInstance, nullptr);
+        RECT c{};
+        ::GetClientRect(frame, &c);
+        editor = ::CreateWindowExW(0, L"EDIT", L"select * from emp", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, c.right,
+                                   c.bottom, frame, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        ::ShowWindow(frame, SW_SHOW);
+        ::SetForegroundWindow(frame);
+        ::SetFocus(editor);
+        Pump(100);
+    }
+    ~THost() {
+        CloseDockPans(editor, false);
+        ::DestroyWindow(frame);
+        Pump(50);
+    }
+    RECT Client() const {
+        RECT c{};
+        ::GetClientRect(frame, &c);
+        return c;
+    }
+};
+
+class TTestPane : public TDockablePan {
+public:
+    using TDockablePan::TDockablePan;
+    std::wstring PaneClassName() const override { return L"TTestPane"; }
+};
+class TOtherPane : public TDockablePan {
+public:
+    using TDockablePan::TDockablePan;
+    std::wstring PaneClassName() const override { return L"TOtherPane"; }
+    bool CanRename() override { return true; }
+};
+
+struct Docking : ::testing::Test {
+    std::filesystem::path ini = std::filesystem::temp_directory_path() / "qv_dock_forms.ini";
+    TDockGlobals saved = DockGlobals();
+    THost host;
+    void SetUp() override {
+        std::filesystem::remove(ini);
+        SetPaneFormsIniFileName(ini.wstring());
+    }
+    void TearDown() override {
+        SetPaneFormsIniFileName({});
+        std::filesystem::remove(ini);
+        DockGlobals() = saved;
+        DockMainWnd() = nullptr;
+    }
+    template <class P = TTestPane>
+    P* Make(std::int32_t defDock, HWND editor = nullptr, std::uintptr_t code = 1) {
+        return TDockablePan::CreateNew<P>(L"Results", L"Rows of the last query", nullptr, editor ? editor : host.editor,
+                                          code, 0, defDock);
+    }
+};
+
+TEST_F(Docking, BottomPaneSharesTheHostsRoomAndFollowsItsOwnResizes) {
+    const HWND fg = ::GetForegroundWindow();
+    ASSERT_EQ(::GetFocus(), host.editor);
+    TTestPane* p = Make(dcEdBottom);
+    Pump(50);
+    TDockPan* dp = FindDockPan(host.editor, dcEdBottom);
+    ASSERT_NE(dp, nullptr);
+    EXPECT_EQ(p->Docked(), dcEdBottom);
+    EXPECT_TRUE(::IsWindowVisible(dp->Window()));
+    EXPECT_EQ(::GetParent(p->Window()), dp->Window()) << "the pane is the dock pane's tab";
+    EXPECT_EQ(::GetFocus(), host.editor) << "docking never takes the focus";
+    EXPECT_EQ(::GetForegroundWindow(), fg);
+
+    RECT c = host.Client(), ed = InParent(host.editor), pr = InParent(dp->Window());
+    EXPECT_EQ(pr.bottom - pr.top, 200);
+    EXPECT_EQ(ed.bottom, c.bottom - 200);
+    EXPECT_EQ(pr.top, ed.bottom);
+    EXPECT_EQ(pr.right - pr.left, c.right);
+
+    // The host's own layout asks for the whole client area on every resize.
+    ::SetWindowPos(host.frame, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(50);
+    c = host.Client();
+    ed = InParent(host.editor);
+    pr = InParent(dp->Window());
+    EXPECT_EQ(ed.bottom, c.bottom - 200);
+    EXPECT_EQ(pr.top, ed.bottom);
+    EXPECT_EQ(pr.bottom, c.bottom);
+    EXPECT_EQ(pr.right - pr.left, c.right);
+
+    // Queries of the dock pane window: 1 the height while visible, 2 deletes the selected tab.
+    EXPECT_EQ(::SendMessageW(dp->Window(), WM_NULL, 1, 0), 200);
+    ::SendMessageW(dp->Window(), WM_NULL, 2, 0);
+    Pump(50);
+    EXPECT_EQ(FindPaneAt(nullptr, host.editor, {}), nullptr) << "the last tab went with its pane";
+    EXPECT_FALSE(::IsWindowVisible(dp->Window()));
+    EXPECT_EQ(::SendMessageW(dp->Window(), WM_NULL, 1, 0), 0) << "hidden: the default answer";
+    EXPECT_EQ(InParent(host.editor).bottom, host.Client().bottom) << "the room goes back to the host";
+}
+
+TEST_F(Docking, SidePanesAndTheSplitter) {
+    TTestPane* left = Make(dcEdLeft);
+    TOtherPane* right = Make<TOtherPane>(dcEdRight);
+    Pump(50);
+    TDockPan* lp = FindDockPan(host.editor, dcEdLeft);
+    TDockPan* rp = FindDockPan(host.editor, dcEdRight);
+    ASSERT_TRUE(lp && rp);
+    RECT c = host.Client(), ed = InParent(host.editor), l = InParent(lp->Window()), r = InParent(rp->Window());
+    EXPECT_EQ(l.left, 0);
+    EXPECT_EQ(l.right, ed.left);
+    EXPECT_EQ(r.left, ed.right);
+    EXPECT_EQ(r.right, c.right);
+    EXPECT_EQ(ed.right - ed.left, c.right - 400);
+
+    ::SetWindowPos(host.frame, nullptr, 0, 0, 900, 500, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(50);
+    c = host.Client();
+    ed = InParent(host.editor);
+    EXPECT_EQ(ed.left, 200);
+    EXPECT_EQ(ed.right, c.right - 200) << "the host never grows under the right pane";
+    EXPECT_EQ(InParent(rp->Window()).left, ed.right);
+
+    // Dragging the left pane's splitter 40 pixels right.
+    const int sx = lp->PanelWidth() - 2, sy = 100;
+    POINT at{sx, sy};
+    ::ClientToScreen(lp->Window(), &at);
+    ::SetCursorPos(at.x, at.y);
+    ::SendMessageW(lp->Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sx, sy));
+    ::SetCursorPos(at.x + 40, at.y);
+    ::SendMessageW(lp->Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(sx + 40, sy));
+    ::SendMessageW(lp->Window(), WM_LBUTTONUP, 0, MAKELPARAM(sx + 40, sy));
+    Pump(50);
+    EXPECT_EQ(lp->PanelWidth(), 240);
+    EXPECT_EQ(DockSize(dcEdLeft), 240);
+    EXPECT_EQ(InParent(host.editor).left, 240);
+    EXPECT_EQ(InParent(host.editor).right, InParent(rp->Window()).left);
+
+    // A drag that would leave less than 50 pixels does nothing.
+    ::SetCursorPos(at.x + 40, at.y);
+    ::SendMessageW(lp->Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(lp->PanelWidth() - 2, sy));
+    ::SetCursorPos(at.x + 600, at.y);
+    ::SendMessageW(lp->Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(lp->PanelWidth() + 500, sy));
+    ::SendMessageW(lp->Window(), WM_LBUTTONUP, 0, 0);
+    EXPECT_EQ(lp->PanelWidth(), 240);
+    (void)left;
+    (void)right;
+}
+
+TEST_F(Docking, FloatsAndDocksBackThroughItsMenusAndComesBackWhereItWas) {
+    const HWND fg = ::GetForegroundWindow();
+    TTestPane* p = Make(dcEdBottom);
+    ::SendMessageW(p->Window(), WM_COMMAND, dockCmdBase + 49, 0);
+    ::SendMessageW(p->Window(), WM_COMMAND, dockCmdBase + 59, 0);
+    EXPECT_EQ(p->Docked(), dcEdBottom) << "7729 and 7739 move nothing";
+
+    ::SendMessageW(p->Window(), WM_COMMAND, dockCmdBase + dcFloating, 0);
+    Pump(50);
+    ASSERT_EQ(p->Docked(), dcFloating);
+    EXPECT_EQ(p->PrevDock(), dcEdBottom);
+    const HWND form = ::GetParent(p->Window());
+    ASSERT_NE(form, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(form));
+    EXPECT_EQ(::GetWindow(form, GW_OWNER), host.frame) << "owned by the host's top-level window";
+    EXPECT_EQ(::GetForegroundWindow(), fg) << "floating never activates";
+    EXPECT_EQ(::GetFocus(), host.editor);
+    EXPECT_FALSE(::IsWindowVisible(FindDockPan(host.editor, dcEdBottom)->Window()));
+    wchar_t text[64] = {};
+    ::GetWindowTextW(form, text, 64);
+    EXPECT_STREQ(text, L"Results");
+    EXPECT_EQ(FindPaneAt(&IsPaneOf<TTestPane>, host.editor, L"results"), p) << "found in its floating form";
+
+    // The system menu: Dock (Floating checked, the previous dock the default), Stay On Top.
+    HMENU sys = ::GetSystemMenu(form, FALSE);
+    ::SendMessageW(form, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sys), MAKELPARAM(0, TRUE));
+    HMENU dock = ::GetSubMenu(sys, 0);
+    ASSERT_NE(dock, nullptr);
+    EXPECT_EQ(::GetMenuState(dock, dockCmdBase + dcFloating, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+    EXPECT_EQ(::GetMenuDefaultItem(dock, FALSE, 0), dockCmdBase + dcEdBottom);
+    EXPECT_EQ(::GetMenuState(dock, dockCmdBase + dcEdLeft, MF_BYCOMMAND) & MF_DISABLED, 0u);
+    EXPECT_EQ(::GetMenuState(dock, dockCmdBase + dcMainLeft, MF_BYCOMMAND), UINT(-1)) << "no main window: no main items";
+    EXPECT_EQ(::GetMenuState(sys, dockCmdStayOnTop, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
+    ::SendMessageW(form, WM_SYSCOMMAND, dockCmdStayOnTop, 0);
+    EXPECT_FALSE(p->StayOnTop());
+    // (Wine keeps WS_EX_TOPMOST on a managed window once set; the form's own style is read.)
+    ::SendMessageW(form, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(sys), MAKELPARAM(0, TRUE));
+    EXPECT_EQ(::GetMenuState(sys, dockCmdStayOnTop, MF_BYCOMMAND) & MF_CHECKED, 0u);
+    EXPECT_EQ(::GetMenuItemCount(dock), 5) << "extended once";
+
+    // Every move of the floating form is kept; a caption double-click docks it back.
+    ::SetWindowPos(form, nullptr, 130, 140, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
+    EXPECT_EQ(p->FloatPos(), (TRect{130, 140, 630, 440}));
+    ::SendMessageW(form, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    Pump(50);
+    EXPECT_EQ(p->Docked(), dcEdBottom);
+    EXPECT_FALSE(::IsWindow(form)) << "the form goes once the pane left it";
+    EXPECT_TRUE(::IsWindowVisible(FindDockPan(host.editor, dcEdBottom)->Window()));
+
+    // The class's section brings the next pane back at its last place.
+    p->SetDocked(dcEdRight);
+    Pump(50);
+    DestroyPaneWindow(p);
+    Pump(50);
+    {
+        TIniFile f(ini.wstring());
+        EXPECT_EQ(f.ReadInteger(L"TTestPane", L"Dock", 0), dcEdRight);
+        EXPECT_EQ(f.ReadInteger(L"TTestPane", L"FloatLeft", 0), 130);
+        EXPECT_FALSE(f.ReadBool(L"TTestPane", L"StayOnTop", true));
+    }
+    TTestPane* again = Make(dcEdBottom);
+    EXPECT_EQ(again->Docked(), dcEdRight);
+    EXPECT_EQ(again->PrevDock(), dcEdBottom);
+    again->SetDocked(dcFloating);
+    Pump(50);
+    RECT fr{};
+    ::GetWindowRect(::GetParent(again->Window()), &fr);
+    EXPECT_EQ(fr.left, 130) << "floats where it floated before";
+    EXPECT_EQ(fr.top, 140);
+
+    // With the state locked nothing is written.
+    DockGlobals().stateLocked = true;
+    again->SetDocked(dcEdLeft);
+    Pump(50);
+    EXPECT_EQ(TIniFile(ini.wstring()).ReadInteger(L"TTestPane", L"Dock", 0), dcFloating);
+    DestroyPaneWindow(again);
+    Pump(50);
+}
+
+TEST_F(Docking, WithoutEditorWindowOrHostItFloats) {
+    TTestPane* p = TDockablePan::CreateNew<TTestPane>(L"Tasks", L"", nullptr, nullptr, 2, 0, dcEdBottom);
+    Pump(50);
+    EXPECT_EQ(p->Docked(), dcFloating) << "no editor window: the editor code floats";
+    const HWND form = ::GetParent(p->Window());
+    ::SendMessageW(form, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(::GetSystemMenu(form, FALSE)), MAKELPARAM(0, TRUE));
+    HMENU dock = ::GetSubMenu(::GetSystemMenu(form, FALSE), 0);
+    for (std::int32_t c : {dcEdLeft, dcEdRight, dcEdBottom}) {
+        const UINT st = ::GetMenuState(dock, dockCmdBase + c, MF_BYCOMMAND);
+        EXPECT_TRUE(st & MF_DISABLED) << c;
+        EXPECT_FALSE(st & MF_GRAYED) << c << " disabled, not greyed";
+    }
+    ::SendMessageW(form, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
+    EXPECT_EQ(p->Docked(), dcFloating) << "never docked: a double click does nothing";
+
+    // Two panes with the same saved bounds: the second cascades.
+    TTestPane* q = TDockablePan::CreateNew<TTestPane>(L"Tasks 2", L"", nullptr, nullptr, 2, 0, dcFloating);
+    Pump(50);
+    RECT a{}, b{};
+    ::GetWindowRect(form, &a);
+    ::GetWindowRect(::GetParent(q->Window()), &b);
+    EXPECT_EQ(b.left - a.left, 20);
+    EXPECT_EQ(b.top - a.top, 20);
+    EXPECT_EQ(ClosePanes(&IsPaneOf<TTestPane>, nullptr, {}), 2);
+    Pump(50);
+    EXPECT_FALSE(::IsWindow(form));
+
+    FloatHostEnabled() = false;
+    EXPECT_THROW(TDockablePan::CreateNew<TTestPane>(L"x", L"", nullptr, nullptr, 1, 0, dcFloating), std::runtime_error);
+    FloatHostEnabled() = true;
+}
+
+TEST_F(Docking, MainWindowDocksAndTheTabMenu) {
+    DockMainWnd() = host.frame;
+    TTestPane* a = Make(dcMainBottom);
+    TOtherPane* b = Make<TOtherPane>(dcMainBottom);
+    Pump(50);
+    EXPECT_EQ(a->Docked(), dcMainBottom);
+    TDockPan* dp = FindDockPan(host.frame, dcEdBottom);
+    ASSERT_NE(dp, nullptr);
+    EXPECT_TRUE(dp->geom.isMain);
+    EXPECT_EQ(dp->PanelHeight(), 201) << "one more than the editor pane of the same side";
+    ASSERT_EQ(dp->TabCount(), 2);
+    EXPECT_EQ(FindPaneAt(nullptr, nullptr, L"Results", b), b);
+
+    dp->nPopup = dp->Tab(0);
+    dp->PopupOnShow();
+    TPanMenu& m = *dp->popup;
+    EXPECT_TRUE(m.FindItem(1)->enabled);
+    EXPECT_TRUE(m.FindItem(2)->enabled);
+    EXPECT_FALSE(m.FindItem(3)->enabled) << "this pane class cannot be renamed";
+    EXPECT_TRUE(m.FindItem(dcMainBottom)->checked);
+    EXPECT_TRUE(m.FindItem(dcMainLeft)->enabled);
+    EXPECT_NE(m.FindItem(dcEdLeft), nullptr);
+    EXPECT_EQ(m.FindItem(dcEdLeft)->caption, L"Editor Tab Left");
+    dp->nPopup = dp->Tab(1);
+    dp->PopupOnShow();
+    EXPECT_TRUE(m.FindItem(3)->enabled);
+
+    dp->nPopup = dp->Tab(0);
+    dp->PopupOnClick(dcEdLeft);   // the menu docks the tab's pane at the editor's left
+    Pump(50);
+    EXPECT_EQ(a->Docked(), dcEdLeft);
+    EXPECT_EQ(dp->TabCount(), 1);
+    dp->nPopup = dp->Tab(0);
+    dp->PopupOnClick(5);   // Close All
+    Pump(50);
+    EXPECT_FALSE(dp->PnlVisible());
+    EXPECT_EQ(FindPaneAt(&IsPaneOf<TOtherPane>, nullptr, {}), nullptr);
+    EXPECT_EQ(CloseEditorPanes(host.editor), 1);
+}
+
+// A host whose editor is destroyed while its pane is docked: nothing moves any more, and the
+// editor's subclass is gone with it.
+TEST_F(Docking, HostDestroyedWhileDocked) {
+    TTestPane* p = Make(dcEdBottom);
+    TDockPan* dp = FindDockPan(host.editor, dcEdBottom);
+    ASSERT_NE(dp, nullptr);
+    EXPECT_TRUE(IsSubclassed(host.editor));
+    const HWND ed = host.editor;
+    ::DestroyWindow(ed);
+    host.editor = nullptr;
+    EXPECT_TRUE(dp->geom.destroyed);
+    ::SetWindowPos(host.frame, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
+    Pump(50);
+    DestroyPaneWindow(dp);   // frees its tab's pane too
+    (void)p;
+    EXPECT_EQ(FindPaneAt(&IsPaneOf<TTestPane>, nullptr, {}), nullptr);
+}
+
+TEST_F(Docking, HostComponentsDockTheirOwnWindows) {
+    const HWND content = ::CreateWindowExW(0, L"STATIC", L"add-in", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host.frame,
+                                           nullptr, nullptr, nullptr);
+    const HWND content2 = ::CreateWindowExW(0, L"STATIC", L"add-in 2", WS_CHILD, 0, 0, 50, 50, host.frame, nullptr,
+                                            nullptr, nullptr);
+    HDC screen = ::GetDC(nullptr);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    ::ReleaseDC(nullptr, screen);
+    const int icons = ToolIconCount();
+    TToolPaneDesc d{dcEdBottom, L"Add-in", L"A host component's window", bmp, nullptr};
+    TCustomToolPane* t = CreateToolPane(content, host.editor, &d);
+    TCustomToolPane* t2 = CreateToolPane(content2, host.editor, &d);
+    ASSERT_TRUE(t && t2);
+    EXPECT_EQ(ToolIconCount(), icons + 1) << "one icon entry per first bitmap";
+    EXPECT_EQ(::GetParent(content), t->Window());
+    EXPECT_TRUE(::IsWindowVisible(content));
+    RECT cr{};
+    ::GetClientRect(content, &cr);
+    EXPECT_EQ(cr.right, t->PanelWidth());
+
+    t->SetDocked(dcFloating);
+    Pump(50);
+    EXPECT_EQ(::GetParent(content), t->Window()) << "moves along with its pane";
+    EXPECT_FALSE(CloseToolPane(host.frame)) << "a window no pane hosts";
+    DockTargetWindows() = [this] { return std::vector<HWND>{host.editor}; };
+    EXPECT_TRUE(CloseToolPane(content));
+    Pump(50);
+    EXPECT_TRUE(::IsWindow(content)) << "the foreign window lives on";
+    EXPECT_FALSE(::IsWindowVisible(content));
+    EXPECT_EQ(::GetParent(content), host.frame);
+    EXPECT_EQ(ClosePanes(&IsPaneOf<TCustomToolPane>, nullptr, {}), 1);
+    EXPECT_TRUE(::IsWindow(content2)) << "freeing the pane never destroys the window";
+    EXPECT_EQ(::GetParent(content2), host.frame);
+    DockTargetWindows() = nullptr;
+}
+
+} // namespace

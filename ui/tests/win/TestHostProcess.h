@@ -1,0 +1,54 @@
+// The test host program as a separate process, for tests that check the foreground and the
+// focus of another program's editor.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+inline void PumpFor(DWORD ms) {
+    const DWORD end = ::GetTickCount() + ms;
+    MSG msg;
+    do {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    } while (static_cast<int>(end - ::GetTickCount()) > 0);
+}
+
+struct TTestHostProcess {
+    PROCESS_INFORMATION pi{};
+    HWND main = nullptr, edit = nullptr;
+    explicit TTestHostProcess(const std::wstring& tag) {
+        std::wstring exe = L"Z:";
+        for (char c : std::string(QV_TESTHOST_EXE)) exe += c == '/' ? L'\\' : static_cast<wchar_t>(c);
+        const std::wstring title = tag + L" " + std::to_wstring(::GetCurrentProcessId());
+        std::wstring cmd = L"\"" + exe + L"\" --title \"" + title + L"\"";
+        STARTUPINFOW si{sizeof(si)};
+        if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
+        ::WaitForInputIdle(pi.hProcess, 10000);
+        for (int i = 0; i < 200 && !main; ++i, ::Sleep(50)) main = ::FindWindowW(L"QvTestHostMain", title.c_str());
+        edit = main ? ::GetDlgItem(main, 101) : nullptr;
+    }
+    ~TTestHostProcess() {
+        if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
+        if (pi.hProcess) {
+            if (::WaitForSingleObject(pi.hProcess, 5000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 1);
+            ::CloseHandle(pi.hProcess);
+            ::CloseHandle(pi.hThread);
+        }
+    }
+    HWND Focus() const {
+        GUITHREADINFO gi{sizeof(gi)};
+        ::GetGUIThreadInfo(::GetWindowThreadProcessId(main, nullptr), &gi);
+        return gi.hwndFocus;
+    }
+    // The user clicks into the editor, so it has the focus and its program the foreground.
+    void ClickEditor() {
+        ::SetForegroundWindow(main);
+        ::PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+        ::PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+        PumpFor(300);
+    }
+};
