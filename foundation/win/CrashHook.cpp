@@ -223,6 +223,14 @@ TBugReport CreateBugReport(const EXCEPTION_POINTERS& ep) {
     return r;
 }
 
+// The product's classes are reported by their own names, without the product's namespace:
+// the handling rules below and the people reading reports know them as "EPrinter".
+static std::wstring ReportedClassName(std::wstring cls) {
+    const std::wstring own = L"qv::";
+    if (cls.compare(0, own.size(), own) == 0) cls.erase(0, own.size());
+    return cls;
+}
+
 TBugReport CreateBugReport() {
     TBugReport r;
     if (std::exception_ptr current = std::current_exception()) {
@@ -231,7 +239,7 @@ TBugReport CreateBugReport() {
             int status = 0;
             std::unique_ptr<char, void (*)(void*)> name(abi::__cxa_demangle(type->name(), nullptr, nullptr, &status),
                                                         std::free);
-            cls = NarrowToWide(status == 0 && name ? name.get() : type->name());
+            cls = ReportedClassName(NarrowToWide(status == 0 && name ? name.get() : type->name()));
         }
         std::wstring msg;
         try {
