@@ -194,6 +194,59 @@ std::wstring TopRowsQuery(TDbType t, const std::wstring& table) {
   }
 }
 
+namespace {
+// Text placed inside a string literal: each embedded single quotation mark doubled.
+std::wstring InLiteral(const std::wstring& s) {
+  std::wstring r;
+  for (wchar_t c : s) {
+    r += c;
+    if (c == L'\'') r += c;
+  }
+  return r;
+}
+}  // namespace
+
+std::wstring OraConstraintsQuery(const std::wstring& owner, const std::wstring& name) {
+  return L"SELECT constraint_name,constraint_type, CASE WHEN constraint_type IN ('P','U') THEN 0 ELSE 1 END\n"
+         L"FROM all_constraints\nWHERE owner = '" + InLiteral(owner) + L"' AND table_name = '" + InLiteral(name) +
+         L"' ORDER BY 3";
+}
+
+std::wstring Db2ForeignKeysQuery(const std::wstring& schema, const std::wstring& name) {
+  return L"SELECT CONSTNAME FROM SYSCAT.REFERENCES WHERE TABSCHEMA = '" + InLiteral(schema) + L"' AND TABNAME = '" +
+         InLiteral(name) + L"'";
+}
+
+std::vector<std::wstring> OraConstraintStatements(const std::wstring& table, const std::wstring& owner,
+                                                  const std::vector<TConstraintRow>& rows, bool enable) {
+  std::vector<std::wstring> out;
+  for (const TConstraintRow& r : rows) {
+    if (r.type.empty()) continue;
+    const std::wstring q = DelimName(r.name, dbOracle);
+    switch (r.type[0]) {
+      case L'C': case L'R':
+        out.push_back(L"ALTER TABLE " + table + (enable ? L" ENABLE" : L" DISABLE") + L" CONSTRAINT " + q);
+        break;
+      case L'P': case L'U':
+        if (!enable) {
+          out.push_back(L"ALTER TABLE " + table + L" DISABLE CONSTRAINT " + q + L" CASCADE");
+          break;
+        }
+        out.push_back(L"ALTER TABLE " + table + L" ENABLE CONSTRAINT " + q);
+        // CASCADE disabled the foreign keys of other tables that reference the key: enable them again.
+        out.push_back(L"BEGIN \n\tFOR i in (SELECT owner, table_name, constraint_name FROM all_constraints\n\t\tWHERE r_owner = '" +
+                      InLiteral(owner) + L"' AND r_constraint_name = '" + InLiteral(r.name) + L"')\n" +
+                      L"\tLOOP\n" +
+                      L"\t\tEXECUTE IMMEDIATE 'ALTER TABLE \"' || i.owner || '\".\"' ||i.table_name||'\" ENABLE CONSTRAINT \"' || i.constraint_name || '\"';\n" +
+                      L"\tEND LOOP;\n" + L"END;");
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
 bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
                        bool constraints, bool triggers, const TLogCallback& onLog) {
   const std::wstring onOff = enable ? L"ENABLE" : L"DISABLE";
@@ -221,10 +274,45 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::ws
     }
     return result;
   }
+  // The per-constraint kinds list the table's constraints first (Execute quietly; the caller
+  // holds the lock the statements take).
+  auto lookUp = [&](const std::wstring& sql, std::vector<TConstraintRow>& rows) {
+    dbm.lastError.clear();
+    std::unique_ptr<TTableData> tbl;
+    if (dbm.Execute(sql, true, false)) tbl = FetchResultTable(dbm);
+    dbm.StmtClose(false);
+    if (!tbl || !dbm.lastError.empty()) {
+      result = false;
+      if (onLog) onLog(dbm.lastError, 2);
+      return;
+    }
+    const int cols = int(tbl->cols.size());
+    for (int i = 0; i < tbl->RowsCnt(); ++i)
+      rows.push_back({tbl->GetCell(0, i), cols > 1 ? tbl->GetCell(1, i) : std::wstring()});
+  };
+  auto ownerAndName = [&](std::wstring& owner, std::wstring& tname) {
+    std::wstring rest = table;
+    tname = CutLastName(rest);
+    owner = CutLastName(rest);
+  };
   if (triggers && t == dbOracle) run(L"ALTER TABLE " + table + L" " + onOff + L" ALL TRIGGERS");
   if (constraints) {
     if (t == dbSqlServer) run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT ALL");
     else if (t == dbMySql) run(std::wstring(L"SET FOREIGN_KEY_CHECKS=") + (enable ? L"1" : L"0"));
+    else if (t == dbOracle || t == dbDB2) {
+      std::wstring owner, tname;
+      ownerAndName(owner, tname);
+      std::vector<TConstraintRow> rows;
+      if (t == dbOracle) {
+        lookUp(OraConstraintsQuery(owner, tname), rows);
+        for (const std::wstring& sql : OraConstraintStatements(table, owner, rows, enable)) run(sql);
+      } else {
+        lookUp(Db2ForeignKeysQuery(owner, tname), rows);
+        for (const TConstraintRow& r : rows)
+          run(L"ALTER TABLE " + table + L" ALTER FOREIGN KEY " + DelimName(r.name, dbDB2) + L" " +
+              (enable ? L"" : L"NOT ") + L"ENFORCED");
+      }
+    }
   }
   if (triggers) {
     if (t == dbSqlServer) run(onOff + L" TRIGGER ALL ON " + table);

@@ -57,5 +57,17 @@ using TLogCallback = std::function<void(const std::wstring& text, int kind)>;
 // Switches constraints / triggers of a (quoted, qualified) table, or one named one, on or off.
 bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
                        bool constraints, bool triggers, const TLogCallback& onLog);
+// One row of a table's constraint look-up: its name and type letter (C, R, P, U ...).
+struct TConstraintRow {
+  std::wstring name, type;
+};
+// Oracle: the statements that switch a table's constraints from its look-up rows (primary and
+// unique keys first): check constraints and foreign keys one by one; keys disabled with CASCADE,
+// and when enabled followed by a block that enables the foreign keys referencing them.
+std::vector<std::wstring> OraConstraintStatements(const std::wstring& table, const std::wstring& owner,
+                                                  const std::vector<TConstraintRow>& rows, bool enable);
+// The look-up queries of the per-constraint kinds (owner and name go into string literals).
+std::wstring OraConstraintsQuery(const std::wstring& owner, const std::wstring& name);
+std::wstring Db2ForeignKeysQuery(const std::wstring& schema, const std::wstring& name);
 // The lower-case word for an object kind in generated texts; "?" for kinds without one.
 std::wstring ObjTypeName(TObjType ot);

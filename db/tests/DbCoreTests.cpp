@@ -304,6 +304,43 @@ TEST(Helpers, EnableConstraintsStatementsPerKind) {
   }
 }
 
+TEST(Helpers, OracleConstraintsSwitchOneByOneKeysFirst) {
+  const std::wstring tbl = L"\"APP\".\"T\"";
+  const std::vector<TConstraintRow> rows = {{L"PK_T", L"P"}, {L"CHK", L"C"}, {L"FK'1", L"R"}, {L"NN", L""}, {L"V", L"V"}};
+  EXPECT_EQ(OraConstraintStatements(tbl, L"APP", rows, false),
+            (std::vector<std::wstring>{L"ALTER TABLE \"APP\".\"T\" DISABLE CONSTRAINT \"PK_T\" CASCADE",
+                                       L"ALTER TABLE \"APP\".\"T\" DISABLE CONSTRAINT \"CHK\"",
+                                       L"ALTER TABLE \"APP\".\"T\" DISABLE CONSTRAINT \"FK'1\""}));
+  const std::vector<std::wstring> on = OraConstraintStatements(tbl, L"O'W", {{L"U'K", L"U"}}, true);
+  ASSERT_EQ(on.size(), 2u);
+  EXPECT_EQ(on[0], L"ALTER TABLE \"APP\".\"T\" ENABLE CONSTRAINT \"U'K\"");
+  // The referencing foreign keys come back on; names inside the literals have their quotes doubled.
+  EXPECT_EQ(on[1], L"BEGIN \n\tFOR i in (SELECT owner, table_name, constraint_name FROM all_constraints\n\t\t"
+                   L"WHERE r_owner = 'O''W' AND r_constraint_name = 'U''K')\n\tLOOP\n\t\tEXECUTE IMMEDIATE "
+                   L"'ALTER TABLE \"' || i.owner || '\".\"' ||i.table_name||'\" ENABLE CONSTRAINT \"' || "
+                   L"i.constraint_name || '\"';\n\tEND LOOP;\nEND;");
+}
+
+TEST(Helpers, WholeTableConstraintsOnOracleAndDb2AreLookedUpFromTheQuotedName) {
+  struct Case { TDbType t; std::vector<std::wstring> ran; };
+  const Case cases[] = {
+    {dbOracle, {L"ALTER TABLE \"APP\".\"O'T\" DISABLE ALL TRIGGERS",
+                L"SELECT constraint_name,constraint_type, CASE WHEN constraint_type IN ('P','U') THEN 0 ELSE 1 END\n"
+                L"FROM all_constraints\nWHERE owner = 'APP' AND table_name = 'O''T' ORDER BY 3"}},
+    {dbDB2, {L"SELECT CONSTNAME FROM SYSCAT.REFERENCES WHERE TABSCHEMA = 'APP' AND TABNAME = 'O''T'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.t));
+    TRecordingDBM m(c.t);
+    std::vector<std::wstring> logged;
+    // The recorder gives no result set: the look-up fails, which is logged and makes the call false.
+    EXPECT_FALSE(EnableConstraints(m, L"\"APP\".\"O'T\"", L"", false, true, true,
+                                   [&](const std::wstring& text, int kind) { logged.push_back(text); EXPECT_EQ(kind, 2); }));
+    EXPECT_EQ(m.ran, c.ran);
+    EXPECT_EQ(logged.size(), 1u);
+  }
+}
+
 TEST(Helpers, AFailedSlotIsAFailureEvenWithoutErrorText) {
   // A cancelled statement whose error the manager drops leaves lastError empty.
   TRecordingDBM m(dbOracle, dcOci);
