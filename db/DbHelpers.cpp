@@ -3,8 +3,12 @@
 #include "db/DbText.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cwchar>
 #include <cwctype>
 
 namespace {
@@ -204,6 +208,13 @@ std::wstring InLiteral(const std::wstring& s) {
   }
   return r;
 }
+// A whole decimal number, else def.
+int CellInt(const std::wstring& s, int def) {
+  if (s.empty()) return def;
+  wchar_t* end = nullptr;
+  const long v = std::wcstol(s.c_str(), &end, 10);
+  return end && *end == 0 && v >= INT32_MIN && v <= INT32_MAX ? int(v) : def;
+}
 }  // namespace
 
 std::wstring OraConstraintsQuery(const std::wstring& owner, const std::wstring& name) {
@@ -321,6 +332,85 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::ws
     else if (t == dbPostgre || t == dbGreenplum) run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER ALL");
   }
   return result;
+}
+
+bool OraCompiledObject(const std::wstring& stmt, std::wstring& type, std::wstring& owner, std::wstring& name) {
+  type.clear();
+  owner.clear();
+  name.clear();
+  static const wchar_t* const kinds[] = {L"dimension", L"function", L"java", L"library", L"package", L"procedure",
+                                         L"trigger", L"type", L"view"};
+  // 1 waiting for CREATE/ALTER, 2 the object kind, 3 its name, 4 after the name.
+  int state = 1;
+  TToken tok;
+  tok.Init(stmt.c_str(), dbOracle);
+  for (;;) {
+    const TTokenType tt = tok.Next();
+    if (tt == ttEof) break;
+    if (tt == ttSymbol && tok.IsEqv(L"(")) break;
+    const bool word = tt == ttIdent || tt == ttDelimIdent;
+    if (state == 4) {
+      if (tt == ttSymbol && tok.IsEqv(L".")) {
+        owner = name;
+        name.clear();
+        state = 3;
+        continue;
+      }
+      if (word) break;
+      continue;
+    }
+    if (!word) continue;
+    if (state == 1) {
+      if (tok.IsEqv(L"create", L"alter")) state = 2;
+    } else if (state == 2) {
+      for (const wchar_t* k : kinds)
+        if (tt == ttIdent && tok.IsEqv(k)) {
+          type = AsciiUpperStr(k);
+          state = 3;
+          break;
+        }
+    } else if (tt == ttIdent && name.empty() && tok.IsEqv(L"body", L"class", L"source")) {
+      type += L" " + AsciiUpperStr(tok.Text());
+    } else {
+      name = tok.Text();
+      if (tt == ttIdent)
+        for (wchar_t& c : name) c = IdentUpper(c);
+      state = 4;
+    }
+  }
+  if (name.empty()) {
+    type.clear();
+    owner.clear();
+    return false;
+  }
+  return true;
+}
+
+std::wstring OraCompileErrorsQuery(const std::wstring& type, const std::wstring& owner, const std::wstring& name) {
+  return L"SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE TYPE = '" + InLiteral(type) + L"' AND OWNER = " +
+         (owner.empty() ? std::wstring(L"USER") : L"'" + InLiteral(owner) + L"'") + L" AND NAME = '" + InLiteral(name) +
+         L"' ORDER BY \"SEQUENCE\"";
+}
+
+void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs) {
+  std::wstring type, owner, name;
+  if (!OraCompiledObject(dbm.stmt_txt, type, owner, name)) return;
+  TDbLock lock(dbm);
+  dbm.StmtClose(false);
+  std::unique_ptr<TTableData> tbl;
+  if (dbm.Execute(OraCompileErrorsQuery(type, owner, name), true, false)) tbl = FetchResultTable(dbm);
+  if (tbl && tbl->cols.size() == 3) {
+    for (int i = 0; i < tbl->RowsCnt(); ++i) {
+      TExecMessage m;
+      const std::wstring line = tbl->GetCell(0, i), pos = tbl->GetCell(1, i), text = tbl->GetCell(2, i);
+      m.errLine = CellInt(line, 1) - 1;
+      m.errPos = CellInt(pos, 0);
+      if (!text.empty()) m.errMsg = text;
+      m.errType = 0;
+      errs.push_back(std::move(m));
+    }
+  }
+  dbm.StmtClose(false);
 }
 
 std::wstring ObjTypeName(TObjType ot) {

@@ -69,5 +69,13 @@ std::vector<std::wstring> OraConstraintStatements(const std::wstring& table, con
 // The look-up queries of the per-constraint kinds (owner and name go into string literals).
 std::wstring OraConstraintsQuery(const std::wstring& owner, const std::wstring& name);
 std::wstring Db2ForeignKeysQuery(const std::wstring& schema, const std::wstring& name);
+// The stored object an Oracle CREATE or ALTER statement compiles: its type in upper case
+// ("PACKAGE BODY", "JAVA SOURCE" ...), owner (empty: the user's own) and name; false when the
+// statement names none (CREATE TABLE, a SELECT).
+bool OraCompiledObject(const std::wstring& stmt, std::wstring& type, std::wstring& owner, std::wstring& name);
+std::wstring OraCompileErrorsQuery(const std::wstring& type, const std::wstring& owner, const std::wstring& name);
+// Appends the compilation errors of the object the manager's current statement created or
+// altered (ALL_ERRORS), each with its line (0-based) and position; nothing for other statements.
+void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs);
 // The lower-case word for an object kind in generated texts; "?" for kinds without one.
 std::wstring ObjTypeName(TObjType ot);

@@ -341,6 +341,48 @@ TEST(Helpers, WholeTableConstraintsOnOracleAndDb2AreLookedUpFromTheQuotedName) {
   }
 }
 
+TEST(Helpers, OracleCompiledObjectOfAStatement) {
+  struct Case { const wchar_t* sql; const wchar_t* type; const wchar_t* owner; const wchar_t* name; };
+  const Case cases[] = {
+    {L"CREATE OR REPLACE PACKAGE BODY app.pkg IS END;", L"PACKAGE BODY", L"APP", L"PKG"},
+    {L"create or replace editionable procedure p(a int) is begin null; end;", L"PROCEDURE", L"", L"P"},
+    {L"/* x */ create function \"My\"\"F\" return number is", L"FUNCTION", L"", L"My\"F"},
+    {L"ALTER TYPE t.obj COMPILE BODY", L"TYPE", L"T", L"OBJ"},
+    {L"create or replace and compile java source named \"Hello\" as", L"JAVA SOURCE", L"", L"NAMED"},
+    {L"create table t (a int)", nullptr, nullptr, nullptr},
+    {L"create view", nullptr, nullptr, nullptr},
+    {L"select 1 from dual", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::wstring type, owner, name;
+    ASSERT_EQ(OraCompiledObject(c.sql, type, owner, name), c.type != nullptr);
+    if (!c.type) continue;
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(owner, c.owner);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST(Helpers, OracleCompileErrorsAskAllErrorsForTheObject) {
+  TRecordingDBM m(dbOracle, dcOci);
+  TExecMsgArr errs;
+  m.stmt_txt = L"CREATE OR REPLACE PACKAGE BODY app.\"pk'g\" IS END;";
+  GetOraCompileErrors(m, errs);
+  EXPECT_EQ(m.ran, (std::vector<std::wstring>{L"SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE TYPE = 'PACKAGE BODY' "
+                                              L"AND OWNER = 'APP' AND NAME = 'pk''g' ORDER BY \"SEQUENCE\""}));
+  m.ran.clear();
+  m.stmt_txt = L"create trigger trg before insert on t";
+  GetOraCompileErrors(m, errs);
+  ASSERT_EQ(m.ran.size(), 1u);
+  EXPECT_NE(m.ran[0].find(L"TYPE = 'TRIGGER' AND OWNER = USER AND NAME = 'TRG'"), std::wstring::npos);
+  m.ran.clear();
+  m.stmt_txt = L"CREATE TABLE t (a int)";
+  GetOraCompileErrors(m, errs);
+  EXPECT_TRUE(m.ran.empty());
+  EXPECT_TRUE(errs.empty());
+}
+
 TEST(Helpers, AFailedSlotIsAFailureEvenWithoutErrorText) {
   // A cancelled statement whose error the manager drops leaves lastError empty.
   TRecordingDBM m(dbOracle, dcOci);
