@@ -3,8 +3,12 @@
 #include "db/DbText.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <climits>
+#include <cstdint>
+#include <cwchar>
 #include <cwctype>
 
 namespace {
@@ -194,6 +198,66 @@ std::wstring TopRowsQuery(TDbType t, const std::wstring& table) {
   }
 }
 
+namespace {
+// Text placed inside a string literal: each embedded single quotation mark doubled.
+std::wstring InLiteral(const std::wstring& s) {
+  std::wstring r;
+  for (wchar_t c : s) {
+    r += c;
+    if (c == L'\'') r += c;
+  }
+  return r;
+}
+// A whole decimal number, else def.
+int CellInt(const std::wstring& s, int def) {
+  if (s.empty()) return def;
+  wchar_t* end = nullptr;
+  const long v = std::wcstol(s.c_str(), &end, 10);
+  return end && *end == 0 && v >= INT32_MIN && v <= INT32_MAX ? int(v) : def;
+}
+}  // namespace
+
+std::wstring OraConstraintsQuery(const std::wstring& owner, const std::wstring& name) {
+  return L"SELECT constraint_name,constraint_type, CASE WHEN constraint_type IN ('P','U') THEN 0 ELSE 1 END\n"
+         L"FROM all_constraints\nWHERE owner = '" + InLiteral(owner) + L"' AND table_name = '" + InLiteral(name) +
+         L"' ORDER BY 3";
+}
+
+std::wstring Db2ForeignKeysQuery(const std::wstring& schema, const std::wstring& name) {
+  return L"SELECT CONSTNAME FROM SYSCAT.REFERENCES WHERE TABSCHEMA = '" + InLiteral(schema) + L"' AND TABNAME = '" +
+         InLiteral(name) + L"'";
+}
+
+std::vector<std::wstring> OraConstraintStatements(const std::wstring& table, const std::wstring& owner,
+                                                  const std::vector<TConstraintRow>& rows, bool enable) {
+  std::vector<std::wstring> out;
+  for (const TConstraintRow& r : rows) {
+    if (r.type.empty()) continue;
+    const std::wstring q = DelimName(r.name, dbOracle);
+    switch (r.type[0]) {
+      case L'C': case L'R':
+        out.push_back(L"ALTER TABLE " + table + (enable ? L" ENABLE" : L" DISABLE") + L" CONSTRAINT " + q);
+        break;
+      case L'P': case L'U':
+        if (!enable) {
+          out.push_back(L"ALTER TABLE " + table + L" DISABLE CONSTRAINT " + q + L" CASCADE");
+          break;
+        }
+        out.push_back(L"ALTER TABLE " + table + L" ENABLE CONSTRAINT " + q);
+        // CASCADE disabled the foreign keys of other tables that reference the key: enable them again.
+        out.push_back(L"BEGIN \n\tFOR i in (SELECT owner, table_name, constraint_name FROM all_constraints\n\t\tWHERE r_owner = '" +
+                      InLiteral(owner) + L"' AND r_constraint_name = '" + InLiteral(r.name) + L"')\n" +
+                      L"\tLOOP\n" +
+                      L"\t\tEXECUTE IMMEDIATE 'ALTER TABLE \"' || i.owner || '\".\"' ||i.table_name||'\" ENABLE CONSTRAINT \"' || i.constraint_name || '\"';\n" +
+                      L"\tEND LOOP;\n" + L"END;");
+        break;
+      default:
+        break;
+    }
+  }
+  return out;
+}
+
 bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
                        bool constraints, bool triggers, const TLogCallback& onLog) {
   const std::wstring onOff = enable ? L"ENABLE" : L"DISABLE";
@@ -221,10 +285,45 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::ws
     }
     return result;
   }
+  // The per-constraint kinds list the table's constraints first (Execute quietly; the caller
+  // holds the lock the statements take).
+  auto lookUp = [&](const std::wstring& sql, std::vector<TConstraintRow>& rows) {
+    dbm.lastError.clear();
+    std::unique_ptr<TTableData> tbl;
+    if (dbm.Execute(sql, true, false)) tbl = FetchResultTable(dbm);
+    dbm.StmtClose(false);
+    if (!tbl || !dbm.lastError.empty()) {
+      result = false;
+      if (onLog) onLog(dbm.lastError, 2);
+      return;
+    }
+    const int cols = int(tbl->cols.size());
+    for (int i = 0; i < tbl->RowsCnt(); ++i)
+      rows.push_back({tbl->GetCell(0, i), cols > 1 ? tbl->GetCell(1, i) : std::wstring()});
+  };
+  auto ownerAndName = [&](std::wstring& owner, std::wstring& tname) {
+    std::wstring rest = table;
+    tname = CutLastName(rest);
+    owner = CutLastName(rest);
+  };
   if (triggers && t == dbOracle) run(L"ALTER TABLE " + table + L" " + onOff + L" ALL TRIGGERS");
   if (constraints) {
     if (t == dbSqlServer) run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT ALL");
     else if (t == dbMySql) run(std::wstring(L"SET FOREIGN_KEY_CHECKS=") + (enable ? L"1" : L"0"));
+    else if (t == dbOracle || t == dbDB2) {
+      std::wstring owner, tname;
+      ownerAndName(owner, tname);
+      std::vector<TConstraintRow> rows;
+      if (t == dbOracle) {
+        lookUp(OraConstraintsQuery(owner, tname), rows);
+        for (const std::wstring& sql : OraConstraintStatements(table, owner, rows, enable)) run(sql);
+      } else {
+        lookUp(Db2ForeignKeysQuery(owner, tname), rows);
+        for (const TConstraintRow& r : rows)
+          run(L"ALTER TABLE " + table + L" ALTER FOREIGN KEY " + DelimName(r.name, dbDB2) + L" " +
+              (enable ? L"" : L"NOT ") + L"ENFORCED");
+      }
+    }
   }
   if (triggers) {
     if (t == dbSqlServer) run(onOff + L" TRIGGER ALL ON " + table);
@@ -233,6 +332,85 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::ws
     else if (t == dbPostgre || t == dbGreenplum) run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER ALL");
   }
   return result;
+}
+
+bool OraCompiledObject(const std::wstring& stmt, std::wstring& type, std::wstring& owner, std::wstring& name) {
+  type.clear();
+  owner.clear();
+  name.clear();
+  static const wchar_t* const kinds[] = {L"dimension", L"function", L"java", L"library", L"package", L"procedure",
+                                         L"trigger", L"type", L"view"};
+  // 1 waiting for CREATE/ALTER, 2 the object kind, 3 its name, 4 after the name.
+  int state = 1;
+  TToken tok;
+  tok.Init(stmt.c_str(), dbOracle);
+  for (;;) {
+    const TTokenType tt = tok.Next();
+    if (tt == ttEof) break;
+    if (tt == ttSymbol && tok.IsEqv(L"(")) break;
+    const bool word = tt == ttIdent || tt == ttDelimIdent;
+    if (state == 4) {
+      if (tt == ttSymbol && tok.IsEqv(L".")) {
+        owner = name;
+        name.clear();
+        state = 3;
+        continue;
+      }
+      if (word) break;
+      continue;
+    }
+    if (!word) continue;
+    if (state == 1) {
+      if (tok.IsEqv(L"create", L"alter")) state = 2;
+    } else if (state == 2) {
+      for (const wchar_t* k : kinds)
+        if (tt == ttIdent && tok.IsEqv(k)) {
+          type = AsciiUpperStr(k);
+          state = 3;
+          break;
+        }
+    } else if (tt == ttIdent && name.empty() && tok.IsEqv(L"body", L"class", L"source")) {
+      type += L" " + AsciiUpperStr(tok.Text());
+    } else {
+      name = tok.Text();
+      if (tt == ttIdent)
+        for (wchar_t& c : name) c = IdentUpper(c);
+      state = 4;
+    }
+  }
+  if (name.empty()) {
+    type.clear();
+    owner.clear();
+    return false;
+  }
+  return true;
+}
+
+std::wstring OraCompileErrorsQuery(const std::wstring& type, const std::wstring& owner, const std::wstring& name) {
+  return L"SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE TYPE = '" + InLiteral(type) + L"' AND OWNER = " +
+         (owner.empty() ? std::wstring(L"USER") : L"'" + InLiteral(owner) + L"'") + L" AND NAME = '" + InLiteral(name) +
+         L"' ORDER BY \"SEQUENCE\"";
+}
+
+void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs) {
+  std::wstring type, owner, name;
+  if (!OraCompiledObject(dbm.stmt_txt, type, owner, name)) return;
+  TDbLock lock(dbm);
+  dbm.StmtClose(false);
+  std::unique_ptr<TTableData> tbl;
+  if (dbm.Execute(OraCompileErrorsQuery(type, owner, name), true, false)) tbl = FetchResultTable(dbm);
+  if (tbl && tbl->cols.size() == 3) {
+    for (int i = 0; i < tbl->RowsCnt(); ++i) {
+      TExecMessage m;
+      const std::wstring line = tbl->GetCell(0, i), pos = tbl->GetCell(1, i), text = tbl->GetCell(2, i);
+      m.errLine = CellInt(line, 1) - 1;
+      m.errPos = CellInt(pos, 0);
+      if (!text.empty()) m.errMsg = text;
+      m.errType = 0;
+      errs.push_back(std::move(m));
+    }
+  }
+  dbm.StmtClose(false);
 }
 
 std::wstring ObjTypeName(TObjType ot) {

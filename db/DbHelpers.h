@@ -57,5 +57,25 @@ using TLogCallback = std::function<void(const std::wstring& text, int kind)>;
 // Switches constraints / triggers of a (quoted, qualified) table, or one named one, on or off.
 bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
                        bool constraints, bool triggers, const TLogCallback& onLog);
+// One row of a table's constraint look-up: its name and type letter (C, R, P, U ...).
+struct TConstraintRow {
+  std::wstring name, type;
+};
+// Oracle: the statements that switch a table's constraints from its look-up rows (primary and
+// unique keys first): check constraints and foreign keys one by one; keys disabled with CASCADE,
+// and when enabled followed by a block that enables the foreign keys referencing them.
+std::vector<std::wstring> OraConstraintStatements(const std::wstring& table, const std::wstring& owner,
+                                                  const std::vector<TConstraintRow>& rows, bool enable);
+// The look-up queries of the per-constraint kinds (owner and name go into string literals).
+std::wstring OraConstraintsQuery(const std::wstring& owner, const std::wstring& name);
+std::wstring Db2ForeignKeysQuery(const std::wstring& schema, const std::wstring& name);
+// The stored object an Oracle CREATE or ALTER statement compiles: its type in upper case
+// ("PACKAGE BODY", "JAVA SOURCE" ...), owner (empty: the user's own) and name; false when the
+// statement names none (CREATE TABLE, a SELECT).
+bool OraCompiledObject(const std::wstring& stmt, std::wstring& type, std::wstring& owner, std::wstring& name);
+std::wstring OraCompileErrorsQuery(const std::wstring& type, const std::wstring& owner, const std::wstring& name);
+// Appends the compilation errors of the object the manager's current statement created or
+// altered (ALL_ERRORS), each with its line (0-based) and position; nothing for other statements.
+void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs);
 // The lower-case word for an object kind in generated texts; "?" for kinds without one.
 std::wstring ObjTypeName(TObjType ot);

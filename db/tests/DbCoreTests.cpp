@@ -304,6 +304,85 @@ TEST(Helpers, EnableConstraintsStatementsPerKind) {
   }
 }
 
+TEST(Helpers, OracleConstraintsSwitchOneByOneKeysFirst) {
+  const std::wstring tbl = L"\"APP\".\"T\"";
+  const std::vector<TConstraintRow> rows = {{L"PK_T", L"P"}, {L"CHK", L"C"}, {L"FK'1", L"R"}, {L"NN", L""}, {L"V", L"V"}};
+  EXPECT_EQ(OraConstraintStatements(tbl, L"APP", rows, false),
+            (std::vector<std::wstring>{L"ALTER TABLE \"APP\".\"T\" DISABLE CONSTRAINT \"PK_T\" CASCADE",
+                                       L"ALTER TABLE \"APP\".\"T\" DISABLE CONSTRAINT \"CHK\"",
+                                       L"ALTER TABLE \"APP\".\"T\" DISABLE CONSTRAINT \"FK'1\""}));
+  const std::vector<std::wstring> on = OraConstraintStatements(tbl, L"O'W", {{L"U'K", L"U"}}, true);
+  ASSERT_EQ(on.size(), 2u);
+  EXPECT_EQ(on[0], L"ALTER TABLE \"APP\".\"T\" ENABLE CONSTRAINT \"U'K\"");
+  // The referencing foreign keys come back on; names inside the literals have their quotes doubled.
+  EXPECT_EQ(on[1], L"BEGIN \n\tFOR i in (SELECT owner, table_name, constraint_name FROM all_constraints\n\t\t"
+                   L"WHERE r_owner = 'O''W' AND r_constraint_name = 'U''K')\n\tLOOP\n\t\tEXECUTE IMMEDIATE "
+                   L"'ALTER TABLE \"' || i.owner || '\".\"' ||i.table_name||'\" ENABLE CONSTRAINT \"' || "
+                   L"i.constraint_name || '\"';\n\tEND LOOP;\nEND;");
+}
+
+TEST(Helpers, WholeTableConstraintsOnOracleAndDb2AreLookedUpFromTheQuotedName) {
+  struct Case { TDbType t; std::vector<std::wstring> ran; };
+  const Case cases[] = {
+    {dbOracle, {L"ALTER TABLE \"APP\".\"O'T\" DISABLE ALL TRIGGERS",
+                L"SELECT constraint_name,constraint_type, CASE WHEN constraint_type IN ('P','U') THEN 0 ELSE 1 END\n"
+                L"FROM all_constraints\nWHERE owner = 'APP' AND table_name = 'O''T' ORDER BY 3"}},
+    {dbDB2, {L"SELECT CONSTNAME FROM SYSCAT.REFERENCES WHERE TABSCHEMA = 'APP' AND TABNAME = 'O''T'"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(int(c.t));
+    TRecordingDBM m(c.t);
+    std::vector<std::wstring> logged;
+    // The recorder gives no result set: the look-up fails, which is logged and makes the call false.
+    EXPECT_FALSE(EnableConstraints(m, L"\"APP\".\"O'T\"", L"", false, true, true,
+                                   [&](const std::wstring& text, int kind) { logged.push_back(text); EXPECT_EQ(kind, 2); }));
+    EXPECT_EQ(m.ran, c.ran);
+    EXPECT_EQ(logged.size(), 1u);
+  }
+}
+
+TEST(Helpers, OracleCompiledObjectOfAStatement) {
+  struct Case { const wchar_t* sql; const wchar_t* type; const wchar_t* owner; const wchar_t* name; };
+  const Case cases[] = {
+    {L"CREATE OR REPLACE PACKAGE BODY app.pkg IS END;", L"PACKAGE BODY", L"APP", L"PKG"},
+    {L"create or replace editionable procedure p(a int) is begin null; end;", L"PROCEDURE", L"", L"P"},
+    {L"/* x */ create function \"My\"\"F\" return number is", L"FUNCTION", L"", L"My\"F"},
+    {L"ALTER TYPE t.obj COMPILE BODY", L"TYPE", L"T", L"OBJ"},
+    {L"create or replace and compile java source named \"Hello\" as", L"JAVA SOURCE", L"", L"NAMED"},
+    {L"create table t (a int)", nullptr, nullptr, nullptr},
+    {L"create view", nullptr, nullptr, nullptr},
+    {L"select 1 from dual", nullptr, nullptr, nullptr},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.sql);
+    std::wstring type, owner, name;
+    ASSERT_EQ(OraCompiledObject(c.sql, type, owner, name), c.type != nullptr);
+    if (!c.type) continue;
+    EXPECT_EQ(type, c.type);
+    EXPECT_EQ(owner, c.owner);
+    EXPECT_EQ(name, c.name);
+  }
+}
+
+TEST(Helpers, OracleCompileErrorsAskAllErrorsForTheObject) {
+  TRecordingDBM m(dbOracle, dcOci);
+  TExecMsgArr errs;
+  m.stmt_txt = L"CREATE OR REPLACE PACKAGE BODY app.\"pk'g\" IS END;";
+  GetOraCompileErrors(m, errs);
+  EXPECT_EQ(m.ran, (std::vector<std::wstring>{L"SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE TYPE = 'PACKAGE BODY' "
+                                              L"AND OWNER = 'APP' AND NAME = 'pk''g' ORDER BY \"SEQUENCE\""}));
+  m.ran.clear();
+  m.stmt_txt = L"create trigger trg before insert on t";
+  GetOraCompileErrors(m, errs);
+  ASSERT_EQ(m.ran.size(), 1u);
+  EXPECT_NE(m.ran[0].find(L"TYPE = 'TRIGGER' AND OWNER = USER AND NAME = 'TRG'"), std::wstring::npos);
+  m.ran.clear();
+  m.stmt_txt = L"CREATE TABLE t (a int)";
+  GetOraCompileErrors(m, errs);
+  EXPECT_TRUE(m.ran.empty());
+  EXPECT_TRUE(errs.empty());
+}
+
 TEST(Helpers, AFailedSlotIsAFailureEvenWithoutErrorText) {
   // A cancelled statement whose error the manager drops leaves lastError empty.
   TRecordingDBM m(dbOracle, dcOci);
