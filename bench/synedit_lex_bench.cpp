@@ -1,11 +1,15 @@
-// The SQL lexer over a generated 10 MB script: MB/s of a whole run (p50/p99 of 7 runs), and
+// The SQL lexer over a generated 10 MB script: MB/s of a whole run (p50/p99 of 15 runs, by the
+// thread's CPU time, so a loaded machine slows the figures less; the wall-clock rate and the
+// machine's load are printed beside them), and
 // the same script read through a memo window line by line with EM_GETLINE and with
 // EM_GETTEXTRANGE (Windows only: seconds for the whole script). Goals: the lexer at 100 MB/s
 // or more; reading 10 MB in under 0.5 s.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <ctime>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "ui/synedit/SqlLexer.h"
@@ -37,26 +41,63 @@ std::string Script(std::size_t bytes) {
 
 double Seconds(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double>(b - a).count(); }
 
+// CPU seconds of the calling thread.
+double CpuSeconds() {
+#ifdef _WIN32
+  FILETIME created, exited, kernel, user;
+  ::GetThreadTimes(::GetCurrentThread(), &created, &exited, &kernel, &user);
+  const auto t = [](const FILETIME& f) { return (uint64_t(f.dwHighDateTime) << 32 | f.dwLowDateTime) * 1e-7; };
+  return t(kernel) + t(user);
+#else
+  timespec ts{};
+  clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+  return double(ts.tv_sec) + double(ts.tv_nsec) * 1e-9;
+#endif
+}
+
+// The machine's load average and core count, as the kernel tells them (under Wine through
+// the Unix root drive); "unknown" where neither can be read.
+std::string MachineLoad() {
+  for (const char* path : {"/proc/loadavg", "Z:\\proc\\loadavg"}) {
+    if (FILE* f = std::fopen(path, "r")) {
+      char buf[128] = {};
+      const std::size_t n = std::fread(buf, 1, sizeof buf - 1, f);
+      std::fclose(f);
+      std::string s(buf, n);
+      while (!s.empty() && (s.back() == '\n' || s.back() == '\r')) s.pop_back();
+      return s;
+    }
+  }
+  return "unknown";
+}
+
 }  // namespace
 
 int main() {
   const std::string text = Script(10u << 20);
   const TTextModel doc(text);
   const double mb = double(text.size()) / (1 << 20);
-  std::vector<double> rates;
+  std::vector<double> rates, wallRates;
   std::vector<uint8_t> styles;
-  for (int run = 0; run < 7; ++run) {
+  for (int run = 0; run < 15; ++run) {
     TSqlLexer lexer(sdTSql);
     const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     lexer.Lex(doc, 0, doc.ByteLength(), styles);
-    rates.push_back(mb / Seconds(t0, Clock::now()));
+    rates.push_back(mb / std::max(CpuSeconds() - c0, 1e-9));
+    wallRates.push_back(mb / Seconds(t0, Clock::now()));
   }
   std::sort(rates.begin(), rates.end());
-  std::printf("lexer: %.1f MB, p50 %.0f MB/s, p99 %.0f MB/s (slowest run)\n", mb, rates[3], rates[0]);
+  std::sort(wallRates.begin(), wallRates.end());
+  // Rates sorted ascending: p50 the middle run, p99 (of 15 runs) the slowest.
+  std::printf("load average: %s (%u cores)\n", MachineLoad().c_str(), std::thread::hardware_concurrency());
+  std::printf("lexer: %.1f MB, CPU time p50 %.0f MB/s, p99 %.0f MB/s; wall clock p50 %.0f MB/s, p99 %.0f MB/s; goal 100 MB/s\n",
+              mb, rates[7], rates[0], wallRates[7], wallRates[0]);
   {
     const auto t0 = Clock::now();
+    const double c0 = CpuSeconds();
     const auto st = TSqlLexer::Statements(sdTSql, doc, styles);
-    std::printf("statements: %zu in %.3f s\n", st.size(), Seconds(t0, Clock::now()));
+    std::printf("statements: %zu in %.3f s CPU, %.3f s wall clock\n", st.size(), CpuSeconds() - c0, Seconds(t0, Clock::now()));
   }
 #ifdef _WIN32
   RegisterSynMemoClasses();

@@ -2,7 +2,7 @@
 //   memoshot OUT.png [SCRIPT.sql [dialect-number]]
 //   memoshot OUT.png --menu      (the memo with its context menu open, from the screen)
 //   memoshot OUT.png --find | --replace   (the find or replace dialog, frame included)
-//   memoshot OUT.png --frame     (the embeddable editor inside a host window, gutter and margin on)
+//   memoshot OUT.png --frame     (the embeddable editor inside a host window, gutter, margin and ruler on)
 //   memoshot OUT.png --commands  (the key commands' marks: ruler, gutter with bookmarks and a
 //                                 folded block, right margin, caret line, control characters,
 //                                 a column selection)
@@ -121,6 +121,7 @@ int ShootFrame(const wchar_t* out, const std::string& text) {
   ::SysFreeString(b);
   ed->SetGutterVisible(VARIANT_TRUE);
   ed->SetRightMarginVisible(VARIANT_TRUE);
+  ed->SetRulerVisible(VARIANT_TRUE);
   ed->SetCaretPos(40);
   HWND memo = ::GetWindow(::GetWindow(host, GW_CHILD), GW_CHILD);
   SharedRes().SetMemoLexer(memo, dbSqlServer);

@@ -1,6 +1,7 @@
 #include "ui/synedit/SqlLexer.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 #include "ui/synedit/SqlWords.h"
 
@@ -28,13 +29,29 @@ bool HasBrackets(TSqlDialect d) { return IsTSqlLike(d) || d == sdSQLite; }
 bool HasBackticks(TSqlDialect d) { return d == sdMySql || d == sdSQLite; }
 bool HasAtVariables(TSqlDialect d) { return IsTSqlLike(d) || d == sdMySql; }
 
-inline bool IsBlank(char c) { return c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v'; }
-inline bool IsDigit(char c) { return c >= '0' && c <= '9'; }
-inline bool IsHex(char c) { return IsDigit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F'); }
-inline bool IsWordStart(char c) {
-  return (c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || static_cast<unsigned char>(c) >= 0x80;
-}
-inline bool IsWordChar(char c) { return IsWordStart(c) || IsDigit(c) || c == '$' || c == '#'; }
+// Character classes by table: the lexer asks them for every byte of the text.
+enum : uint8_t { ccBlank = 1, ccDigit = 2, ccHex = 4, ccWordStart = 8, ccWordChar = 16, ccSymbol = 32 };
+constexpr std::array<uint8_t, 256> kClasses = [] {
+  std::array<uint8_t, 256> t{};
+  for (int c = 0; c < 256; ++c) {
+    uint8_t k = 0;
+    if (c == ' ' || c == '\t' || c == '\r' || c == '\n' || c == '\f' || c == '\v') k |= ccBlank;
+    if (c >= '0' && c <= '9') k |= ccDigit | ccHex | ccWordChar;
+    if ((c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F')) k |= ccHex;
+    if ((c >= 'a' && c <= 'z') || (c >= 'A' && c <= 'Z') || c == '_' || c >= 0x80) k |= ccWordStart | ccWordChar;
+    if (c == '$' || c == '#') k |= ccWordChar;
+    for (const char* p = "()[]{},.;:+-*/%=<>!|&^~?@#$\\"; *p; ++p)
+      if (c == static_cast<unsigned char>(*p)) k |= ccSymbol;
+    t[std::size_t(c)] = k;
+  }
+  return t;
+}();
+inline bool Is(char c, uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
+inline bool IsBlank(char c) { return Is(c, ccBlank); }
+inline bool IsDigit(char c) { return Is(c, ccDigit); }
+inline bool IsHex(char c) { return Is(c, ccHex); }
+inline bool IsWordStart(char c) { return Is(c, ccWordStart); }
+inline bool IsWordChar(char c) { return Is(c, ccWordChar); }
 inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 bool StartsWithNoCase(std::string_view s, std::size_t i, std::string_view key) {
@@ -92,7 +109,14 @@ bool SqlDialectFor(int dbType, TSqlDialect& out) noexcept {
   }
 }
 
-TSqlLexer::TSqlLexer(TSqlDialect dialect) : FDialect(dialect) {}
+TSqlLexer::TSqlLexer(TSqlDialect dialect) : FDialect(dialect), FDelimiters{";"} {}
+
+uint32_t TSqlLexer::DelimiterIndex(std::string_view delimiter) {
+  for (std::size_t i = 0; i < FDelimiters.size(); ++i)
+    if (FDelimiters[i] == delimiter) return uint32_t(i);
+  FDelimiters.emplace_back(delimiter);
+  return uint32_t(FDelimiters.size() - 1);
+}
 
 void TSqlLexer::Invalidate(int line) noexcept {
   if (line + 1 < int(FStates.size())) FStates.resize(std::size_t(std::max(line, 0) + 1));
@@ -102,13 +126,14 @@ int TSqlLexer::LineStateHash(int line) const noexcept {
   if (line < 0 || line >= int(FStates.size())) return 0;
   const TLineState& st = FStates[std::size_t(line)];
   int h = st.mode | (st.quote << 8);
-  for (char c : st.delimiter) h = h * 31 + static_cast<unsigned char>(c);
+  if (st.delimiter != 0)
+    for (char c : FDelimiters[st.delimiter]) h = h * 31 + static_cast<unsigned char>(c);
   return h;
 }
 
 std::string TSqlLexer::DelimiterAt(int line) const {
-  if (line < 0 || line >= int(FStates.size()) || FStates[std::size_t(line)].delimiter.empty()) return ";";
-  return FStates[std::size_t(line)].delimiter;
+  if (line < 0 || line >= int(FStates.size())) return ";";
+  return FDelimiters[FStates[std::size_t(line)].delimiter];
 }
 
 std::ptrdiff_t TSqlLexer::Lex(const ITextLines& doc, std::ptrdiff_t start, std::ptrdiff_t end,
@@ -122,25 +147,30 @@ std::ptrdiff_t TSqlLexer::Lex(const ITextLines& doc, std::ptrdiff_t start, std::
   for (; line < doc.LineCount(); ++line) {
     const std::ptrdiff_t b0 = doc.LineStartByte(line), b1 = doc.LineStartByte(line + 1);
     FLexedEnd = b1;
-    TLineState next = LexLine(doc.Bytes(b0, b1 - b0), FStates[std::size_t(line)], styles.data() + b0);
+    const TLineState next = LexLine(doc.Bytes(b0, b1 - b0), FStates[std::size_t(line)], styles.data() + b0);
     if (std::size_t(line) + 1 < FStates.size()) {
       const bool same = FStates[std::size_t(line) + 1] == next;
-      FStates[std::size_t(line) + 1] = std::move(next);
+      FStates[std::size_t(line) + 1] = next;
       if (same && line >= last) break;  // later lines keep their styles
     } else {
-      FStates.push_back(std::move(next));
+      FStates.push_back(next);
       if (line >= last) break;
     }
   }
   return first;
 }
 
-TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint8_t* out) const {
+TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint8_t* out) {
   const TSqlDialect d = FDialect;
-  const std::string delim = st.delimiter.empty() ? std::string(";") : st.delimiter;
+  const std::string_view delim = FDelimiters[st.delimiter];
   std::size_t i = 0;
   auto fill = [&](std::size_t from, std::size_t to, TSqlStyle style) {
-    std::memset(out + from, style, to - from);
+    // Most tokens are a few bytes: a loop beats the call.
+    if (to - from <= 16) {
+      for (std::size_t k = from; k < to; ++k) out[k] = style;
+    } else {
+      std::memset(out + from, style, to - from);
+    }
   };
   // Continues a quoted run opened on an earlier line or just now; true when it closed.
   auto quoted = [&](std::size_t from) {
@@ -183,7 +213,7 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
       fill(lead + 9, a, ssDefault);
       fill(a, b, ssDelimiter);
       fill(b, s.size(), ssDefault);
-      if (b > a) st.delimiter = std::string(s.substr(a, b - a));
+      if (b > a) st.delimiter = DelimiterIndex(s.substr(a, b - a));
       return st;
     }
     if (d == sdDB2 && StartsWithNoCase(s, lead, "--#SET")) {
@@ -198,7 +228,7 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
         fill(k + 10, a, ssDefault);
         fill(a, b, ssDelimiter);
         fill(b, s.size(), ssDefault);
-        if (b > a) st.delimiter = std::string(s.substr(a, b - a));
+        if (b > a) st.delimiter = DelimiterIndex(s.substr(a, b - a));
         return st;
       }
     }
@@ -317,7 +347,7 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
       fill(t, i, style);
       continue;
     }
-    if (std::strchr("()[]{},.;:+-*/%=<>!|&^~?@#$\\", c) != nullptr) {
+    if (Is(c, ccSymbol)) {
       ++i;
       fill(t, i, ssSymbol);
       if (c != '.') afterSysDot = false;
@@ -339,10 +369,8 @@ struct TTok {
 };
 
 // Tokens of a styled document, blanks left out; each symbol character is a token of its own.
-std::vector<TTok> TokensOf(const ITextLines& doc, const std::vector<uint8_t>& styles) {
-  std::vector<TTok> out;
-  out.reserve(styles.size() / 6 + 16);
-  const std::string_view s = doc.Bytes(0, doc.ByteLength());
+template <class F>
+void EachToken(std::string_view s, const std::vector<uint8_t>& styles, F visit) {
   const std::ptrdiff_t n = std::min<std::ptrdiff_t>(std::ptrdiff_t(styles.size()), std::ptrdiff_t(s.size()));
   for (std::ptrdiff_t i = 0; i < n;) {
     const uint8_t st = styles[std::size_t(i)];
@@ -356,9 +384,20 @@ std::vector<TTok> TokensOf(const ITextLines& doc, const std::vector<uint8_t>& st
       ++i;
       continue;
     }
-    if (st != ssDefault) out.push_back({i, j, st});
+    if (st != ssDefault) visit(TTok{i, j, st});
     i = j;
   }
+}
+
+std::vector<TTok> TokensOf(const ITextLines& doc, const std::vector<uint8_t>& styles) {
+  const std::string_view s = doc.Bytes(0, doc.ByteLength());
+  // Counted first: a 10 MB script has millions of tokens, and growing the array by copies
+  // cost more than the second pass.
+  std::size_t count = 0;
+  EachToken(s, styles, [&](const TTok&) { ++count; });
+  std::vector<TTok> out;
+  out.reserve(count);
+  EachToken(s, styles, [&](const TTok& t) { out.push_back(t); });
   return out;
 }
 

@@ -65,14 +65,17 @@ public:
                                                const std::vector<uint8_t>& styles);
 
 private:
+  // Eight bytes a line: the state of every line start is kept, so it stays small and plain.
   struct TLineState {
-    uint8_t mode = 0;      // in code, a block comment or a quoted run (see the .cpp)
-    uint8_t quote = 0;     // the closing character of the quoted run
-    std::string delimiter; // MySQL and DB2: the statement delimiter in force
+    uint8_t mode = 0;       // in code, a block comment or a quoted run (see the .cpp)
+    uint8_t quote = 0;      // the closing character of the quoted run
+    uint32_t delimiter = 0; // MySQL and DB2: the delimiter in force, an index of FDelimiters
     bool operator==(const TLineState&) const = default;
   };
   TSqlDialect FDialect;
-  std::vector<TLineState> FStates;  // FStates[i]: the state at the start of line i
+  std::vector<TLineState> FStates;       // FStates[i]: the state at the start of line i
+  std::vector<std::string> FDelimiters;  // every delimiter seen; [0] is ";"
   std::ptrdiff_t FLexedEnd = 0;
-  TLineState LexLine(std::string_view line, TLineState st, uint8_t* out) const;
+  TLineState LexLine(std::string_view line, TLineState st, uint8_t* out);
+  uint32_t DelimiterIndex(std::string_view delimiter);
 };

@@ -24,6 +24,11 @@ TEST(KeyMap, KeyStrokesReadAndWriteBack) {
       {"Ctrl+c", 'C', ksCtrl, "Ctrl+C"},
       {"Ctrl+Num+", 107, ksCtrl, "Ctrl+Num+"},
       {"F12", 123, 0, "F12"},
+      {"Ctrl+Shift+[", 219, ksCtrl | ksShift, "Ctrl+Shift+["},
+      {"Ctrl+\\", 220, ksCtrl, "Ctrl+\\"},
+      {"Alt+/", 191, ksAlt, "Alt+/"},
+      {"Ctrl+Num/", 111, ksCtrl, "Ctrl+Num/"},
+      {"Ctrl+Shift+Alt+Up", 38, ksCtrl | ksShift | ksAlt, "Ctrl+Shift+Alt+Up"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.text);

@@ -20,35 +20,28 @@ LRESULT Sci(HWND w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessage
 struct TItemDef {
   const wchar_t* caption;
   int command;
-  void (*toggle)(HWND memo);
-  bool (*checked)(HWND memo);
+  bool (*checked)(HWND memo);  // a checked item: whether its mode is on
 };
 
 const TItemDef kItems[] = {
-    {L"Copy", ecCopy, nullptr, nullptr},
-    {L"Cut", ecCut, nullptr, nullptr},
-    {L"Paste", ecPaste, nullptr, nullptr},
-    {L"Delete", ecDeleteChar, nullptr, nullptr},
-    {L"Select All", ecSelectAll, nullptr, nullptr},
-    {L"-", ecNoCommand, nullptr, nullptr},
-    {L"Undo", ecUndo, nullptr, nullptr},
-    {L"Redo", ecRedo, nullptr, nullptr},
-    {L"-", ecNoCommand, nullptr, nullptr},
-    {L"Indent", ecIndent, nullptr, nullptr},
-    {L"Unindent", ecUnindent, nullptr, nullptr},
-    {L"-", ecNoCommand, nullptr, nullptr},
-    {L"Find", ecFind, nullptr, nullptr},
-    {L"Replace", ecReplace, nullptr, nullptr},
-    {L"-", ecNoCommand, nullptr, nullptr},
-    {L"Show Control Characters", ecNoCommand,
-     [](HWND w) {
-       WPARAM on = Sci(w, SCI_GETVIEWWS) ? 0 : 1;
-       Sci(w, SCI_SETVIEWWS, on);
-       Sci(w, SCI_SETVIEWEOL, on);
-     },
-     [](HWND w) { return Sci(w, SCI_GETVIEWWS) != 0; }},
-    {L"Word Wrap", ecNoCommand, [](HWND w) { Sci(w, SCI_SETWRAPMODE, Sci(w, SCI_GETWRAPMODE) ? 0 : 1); },
-     [](HWND w) { return Sci(w, SCI_GETWRAPMODE) != 0; }},
+    {L"Copy", ecCopy, nullptr},
+    {L"Cut", ecCut, nullptr},
+    {L"Paste", ecPaste, nullptr},
+    {L"Delete", ecDeleteChar, nullptr},
+    {L"Select All", ecSelectAll, nullptr},
+    {L"-", ecNoCommand, nullptr},
+    {L"Undo", ecUndo, nullptr},
+    {L"Redo", ecRedo, nullptr},
+    {L"-", ecNoCommand, nullptr},
+    {L"Indent", ecIndent, nullptr},
+    {L"Unindent", ecUnindent, nullptr},
+    {L"-", ecNoCommand, nullptr},
+    {L"Find", ecFind, nullptr},
+    {L"Replace", ecReplace, nullptr},
+    {L"-", ecNoCommand, nullptr},
+    {L"Show Control Characters", ecToggleControlChars,
+     [](HWND w) { return Sci(w, SCI_GETVIEWWS) != SCWS_INVISIBLE || Sci(w, SCI_GETVIEWEOL) != 0; }},
+    {L"Word Wrap", ecToggleWordWrap, [](HWND w) { return Sci(w, SCI_GETWRAPMODE) != SC_WRAP_NONE; }},
 };
 
 LRESULT CALLBACK MemoProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
@@ -81,11 +74,9 @@ TEditorMenu::TEditorMenu() : FMenu(std::make_unique<TPopupMenu>(nullptr)) {
     auto* item = new TMenuItem(FMenu.get());
     item->FCaption = d.caption;
     const TItemDef* def = &d;
-    if (d.command != ecNoCommand || d.toggle) {
+    if (d.command != ecNoCommand) {
       item->OnClick = [this, def](TObject*) {
-        if (!FTarget || !::IsWindow(FTarget)) return;
-        if (def->toggle) def->toggle(FTarget);
-        else ExecMemoCommand(FTarget, def->command);
+        if (FTarget && ::IsWindow(FTarget)) ExecMemoCommand(FTarget, def->command);
       };
     }
     FMenu->Items()->Add(item);
@@ -137,8 +128,8 @@ void TEditorMenu::Update() {
   for (std::size_t i = 0; i < std::size(kItems) && int(i) < FMenu->Items()->Count(); ++i) {
     const TItemDef& d = kItems[i];
     TMenuItem* it = FMenu->Items()->Items(int(i));
-    if (d.toggle) {
-      it->FEnabled = w != nullptr;
+    if (d.checked) {
+      it->FEnabled = IsMemoCommandEnabled(w, d.command);
       it->FChecked = w && d.checked(w);
     } else if (d.command != ecNoCommand) {
       it->FEnabled = IsMemoCommandEnabled(w, d.command);

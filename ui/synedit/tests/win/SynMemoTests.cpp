@@ -344,3 +344,21 @@ TEST(SynMemo, FindMessagesAnswerAsARichEditControl) {
   FINDTEXTW none{{0, -1}, nullptr};
   EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, LPARAM(&none)), -1);
 }
+
+// The memo's setters reach only our memo windows: another window's extra bytes are never
+// taken for a memo's state.
+TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
+  Window edit(L"EDIT");
+  Window memo(L"TqvSyntaxMemo");
+  ASSERT_TRUE(edit.h && memo.h);
+  SetMemoIncrementalSearch(edit.h, true);
+  SetMemoGutter(edit.h, true);
+  SetMemoRuler(edit.h, true);
+  EXPECT_FALSE(MemoGutterVisible(edit.h));
+  EXPECT_FALSE(MemoRulerVisible(edit.h));
+  EXPECT_EQ(Send(edit.h, WM_QV_INCSEARCH), 0);
+  SetMemoIncrementalSearch(memo.h, true);
+  EXPECT_EQ(Send(memo.h, WM_QV_INCSEARCH), 1);
+  SetMemoRuler(memo.h, true);
+  EXPECT_EQ(Send(memo.h, WM_QV_RULERHEIGHT), kMemoRulerHeight);
+}
