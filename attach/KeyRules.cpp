@@ -38,6 +38,14 @@ TKeyUpDecision DecideKeyUp(unsigned key, unsigned mods, bool listOpen, const std
   return d;
 }
 
+bool KeyUpReadsModifiers(unsigned key, const std::array<int32_t, 37>& keys) {
+  if (key == vk::Tab || key == vk::Return || key == vk::Escape) return true;
+  if (key >= vk::Numpad0 && key <= vk::Numpad9) return true;
+  for (int32_t w : keys)
+    if (w > 1 && (static_cast<uint32_t>(w) & 0xFF) == key) return true;
+  return false;
+}
+
 bool IsAssistChar(unsigned ch, unsigned mods, int32_t assistWord) {
   // The character a hot key produced is reported by its own code: Ctrl+Space gives a blank.
   return assistWord > 1 && MatchesWord(ch, mods, static_cast<uint32_t>(assistWord));

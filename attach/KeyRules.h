@@ -38,6 +38,10 @@ struct TKeyUpDecision {
 // A key released: key (virtual key), mods (hkShift | hkCtrl | hkAlt), listOpen (the completion
 // list of the target is shown), keys (the target's 37 hot-key words).
 TKeyUpDecision DecideKeyUp(unsigned key, unsigned mods, bool listOpen, const std::array<int32_t, 37>& keys);
+// Whether DecideKeyUp's answer for key can depend on the modifiers: the list keys, the keypad
+// digits of the bookmarks and the keys some hot key uses. Otherwise it answers the same as with
+// no modifiers, and the key state need not be read.
+bool KeyUpReadsModifiers(unsigned key, const std::array<int32_t, 37>& keys);
 
 // True when the typed character is the one the slot-0 hot key produced (the `assist` word with
 // the modifiers held now).

@@ -127,3 +127,32 @@ TEST(TargetKind, ByEditCodeAndHost) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key state is skipped for keys whose decision cannot depend on it: for every such key the
+// decision with any modifiers equals the one without.
+TEST(KeyUpModifiers, SkippingTheKeyStateNeverChangesTheDecision) {
+  std::array<int32_t, 37> keys{};
+  keys[0] = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20));
+  keys[5] = static_cast<int32_t>(HotKeyWordOf(hkCtrl | hkShift, 'F'));
+  keys[12] = static_cast<int32_t>(HotKeyWordOf(0, vk::F5));
+  keys[20] = static_cast<int32_t>(HotKeyWordOf(hkAlt, 0));
+  int skipped = 0;
+  for (unsigned key = 2; key < 256; ++key) {
+    if (KeyUpReadsModifiers(key, keys)) continue;
+    ++skipped;
+    const TKeyUpDecision plain = DecideKeyUp(key, 0, true, keys);
+    for (unsigned mods = 0; mods < 8; ++mods) {
+      const TKeyUpDecision d = DecideKeyUp(key, mods, true, keys);
+      SCOPED_TRACE(testing::Message() << "key " << key << " mods " << mods);
+      EXPECT_EQ(d.action, plain.action);
+      EXPECT_EQ(d.command, plain.command);
+    }
+  }
+  EXPECT_GT(skipped, 200) << "ordinary letters skip the key state";
+  for (unsigned key : {0x20u, unsigned('F'), unsigned(vk::F5), unsigned(vk::Tab), unsigned(vk::Numpad0) + 3})
+    EXPECT_TRUE(KeyUpReadsModifiers(key, keys)) << key;
+}
+
+}  // namespace

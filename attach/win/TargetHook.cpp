@@ -72,8 +72,8 @@ void HandleKeyDown(MSG& m) {
   const WPARAM k = m.wParam;
   TTargetManager* t = TTargetManager::Get(m.hwnd);
   if (t && t->edit) {
-    if (t->pref && t->pref->execKey > 1 && MatchesWord(static_cast<unsigned>(k), ModifiersNow(),
-                                                       static_cast<uint32_t>(t->pref->execKey)))
+    if (t->pref && t->pref->execKey > 1 && (static_cast<uint32_t>(t->pref->execKey) & 0xFF) == k &&
+        MatchesWord(static_cast<unsigned>(k), ModifiersNow(), static_cast<uint32_t>(t->pref->execKey)))
       t->AddExecItem(true);
     if (t->isKeyHook) {
       if ((k == VK_END || k == VK_HOME) && t->SmartHomeEnd(static_cast<WORD>(k))) return Swallow(m);

@@ -221,12 +221,41 @@ void TTargetList::EnumWnd(TTargetPref* trg) {
 
 bool TTargetList::PrefsShowForm(TTargetPref* trg, HWND trgWnd) {
   TraceTitled(L"TargetList", L"ShowForm");
-  if (!prefs || !trg) return false;
+  if (!prefs) return false;
+  TTargetManager* trm = TTargetManager::Get(trgWnd);
+  if (!trg && trm) trg = trm->pref;
+  if (!trg) trg = PrefsFind(trgWnd);
+  // A window no preference takes gets a new one for this program and the window's class.
+  std::unique_ptr<TTargetPref> fresh;
+  if (!trg) {
+    fresh = std::make_unique<TTargetPref>(prefs->targets.get());
+    fresh->SetExeName(path[1]);
+    fresh->clsName = WindowClassName(trgWnd);
+    fresh->initRefs.GetRefs(*fresh);
+    trg = fresh.get();
+  }
   TTargetPref* chosen = trg;
-  if (ShowTargetForm(chosen, trgWnd) != 1) return false;
-  // On OK the window may have its own copy now (scope "Current Window"): the target uses it.
-  if (TTargetManager* t = TTargetManager::Get(trgWnd); t && chosen != t->pref) t->SetPrefs(chosen);
-  PrefsSaveTarget(chosen, false);
+  if (ShowTargetForm(chosen, trgWnd) != 1) return false;   // a new preference goes with `fresh`
+  if (fresh && chosen == fresh.get()) prefs->targets->AddKid(fresh.release());
+  enumerated_.erase(chosen);
+  if (chosen->scope == tsWindow) {
+    AddTarget(chosen, trgWnd);
+  } else {
+    EnumWnd(chosen);
+    if (chosen->scope == tsGlobal) PrefsSaveTarget(chosen, false);
+  }
+  Trace(L"ShowProductBars: command not available", 2);
+  trm = TTargetManager::Get(trgWnd);
+  if (trm && trm->pref == chosen) {
+    if (chosen->indAssist && chosen->assist &&
+        (!trm->indAssist || trm->indAssist->pref != chosen->assist)) {
+      trm->indAssist.reset();
+      InitTarget(chosen);
+      trm->indAssist = std::make_unique<TAssistManager>(chosen->assist);
+      trm->indAssist->NotifyCtxChanged();
+    }
+    trm->trgPrefSel.GetRefs(*chosen);
+  }
   return true;
 }
 

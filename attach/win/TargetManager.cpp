@@ -215,7 +215,10 @@ bool TTargetManager::KeyDownBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRES
 }
 
 bool TTargetManager::KeyUpBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESULT& res) {
-  const unsigned mods = ModifiersNow();
+  // The key state is read only when a rule can use it.
+  const bool needMods = (key == 'V' && isPopVis) || !pref ||
+                        KeyUpReadsModifiers(static_cast<unsigned>(key), pref->keys2.key);
+  const unsigned mods = needMods ? ModifiersNow() : 0;
   if (key == 'V' && mods == hkCtrl && isPopVis) {
     TCallbackMsg m{WM_CLOSE, 0, 0, this};
     AssistCBack(cpShowPopup, &m, false);

@@ -9,6 +9,7 @@
 #include "assist/EditUnit.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
+#include "attach/win/TargetForm.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/Global.h"
@@ -128,6 +129,92 @@ TEST_F(VsTargets, NativeTextPanesOfResultsAndMessagesAreNotAttached) {
   ASSERT_NE(TargetList, nullptr);
   EXPECT_EQ(TargetList->CheckWnd(res, L"MS Visual Studio"), nullptr);
   EXPECT_EQ(TTargetManager::Get(res), nullptr);
+}
+
+}  // namespace
+
+namespace {
+
+// The target options dialog through the list: for a window no preference takes, a new one for
+// this program and the window's class; on OK it is kept and saved and its windows attached.
+class TargetShowForm : public testing::Test {
+protected:
+  fs::path dir = fs::temp_directory_path() / ("qv_show_form_" + std::to_string(::GetCurrentProcessId()));
+  fs::path file = dir / "Quorvane.qvs";
+  HWND top = nullptr, edit = nullptr;
+
+  void SetUp() override {
+    InstallWin32Seams();
+    fs::create_directories(dir);
+    ASSERT_TRUE(WriteTestOptions(file, L"attach_tests.exe"));
+    {
+      TPrefsRoot root(file.wstring());
+      ASSERT_TRUE(root.Load());
+      for (int i = 0; i < root.targets->Count(); ++i)
+        static_cast<TTargetPref*>(root.targets->Kid(i))->clsName = L"Scintilla";   // no target takes an EDIT
+      ASSERT_TRUE(root.Save());
+    }
+    PrefsFileOverride = file.wstring();
+    SetLogFileName((dir / "log.txt").wstring());
+    delete TargetList;
+    TargetList = new TTargetList();
+    TargetList->PrefsLoad(nullptr, false);
+    top = ::CreateWindowExW(0, L"STATIC", L"form host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 300, nullptr,
+                            nullptr, nullptr, nullptr);
+    edit = ::CreateWindowExW(0, L"EDIT", L"select 1", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 480, 260, top,
+                             nullptr, nullptr, nullptr);
+  }
+  void TearDown() override {
+    ::DestroyWindow(top);
+    delete TargetList;
+    TargetList = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+  }
+  int SavedEditTargets() {
+    TPrefsRoot root(file.wstring());
+    if (!root.Load()) return -1;
+    int n = 0;
+    for (int i = 0; i < root.targets->Count(); ++i)
+      if (static_cast<TTargetPref*>(root.targets->Kid(i))->clsName == L"Edit") ++n;
+    return n;
+  }
+  // Presses the dialog's button once its modal loop runs.
+  static void PressSoon(bool ok) {
+    static bool pressOk;
+    pressOk = ok;
+    ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
+      ::KillTimer(nullptr, id);
+      if (TfmTarget* f = TargetFormInstance()) {
+        if (pressOk) f->btnOkClick(f->btnOk);
+        else f->btnCancelClick(f->btnCancel);
+      }
+    });
+  }
+};
+
+TEST_F(TargetShowForm, CancelKeepsNothingAndOkAddsSavesAndAttaches) {
+  const int before = TargetList->prefs->targets->Count();
+  PressSoon(false);
+  EXPECT_FALSE(TargetList->PrefsShowForm(nullptr, edit));
+  EXPECT_EQ(TargetList->prefs->targets->Count(), before);
+  EXPECT_EQ(TTargetManager::Get(edit), nullptr);
+  EXPECT_EQ(SavedEditTargets(), 0);
+
+  PressSoon(true);
+  EXPECT_TRUE(TargetList->PrefsShowForm(nullptr, edit));
+  EXPECT_EQ(TargetList->prefs->targets->Count(), before + 1);
+  TTargetManager* t = TTargetManager::Get(edit);
+  ASSERT_NE(t, nullptr) << "the new global preference attaches its windows";
+  EXPECT_EQ(t->pref->clsName, L"Edit");
+  EXPECT_EQ(t->pref->exeName, L"attach_tests.exe");
+  EXPECT_EQ(SavedEditTargets(), 1);
+  // Asked again for an attached window: its own preference, nothing new.
+  PressSoon(true);
+  EXPECT_TRUE(TargetList->PrefsShowForm(nullptr, edit));
+  EXPECT_EQ(TargetList->prefs->targets->Count(), before + 1);
+  EXPECT_EQ(TTargetManager::Get(edit), t);
+  EXPECT_EQ(SavedEditTargets(), 1);
 }
 
 }  // namespace
