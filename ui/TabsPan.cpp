@@ -183,7 +183,7 @@ TTabsPan::TTabsPan(std::uintptr_t c, TPanSite* s, std::intptr_t data) : TPan(c, 
 TTabsPan::~TTabsPan() { Show(false); }
 
 void TTabsPan::CreateParms(TPanParms& parms) {
-    parms.pnlColor = clBtnFace;
+    parms.pnlColor = clPanBtnFace;
     parms.minWdth = 50;
     parms.minHght = 70;
     TPan::CreateParms(parms);

@@ -8,7 +8,7 @@
 #include "ui/PanBmp.h"
 
 enum TTabsPos { tpBottom, tpTop, tpRight, tpLeft };
-constexpr TColor clBtnFace = 0xF0F0F0;
+constexpr TColor clPanBtnFace = 0xF0F0F0;   // the button face as the panes paint it
 
 // The width rule of one tab: natural width (icon + caption cut at 250 + 13 for the close
 // button of the selected tab) until the strip is full, then an even share of the room left,

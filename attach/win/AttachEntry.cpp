@@ -1,4 +1,5 @@
 #include "attach/win/AttachEntry.h"
+#include "attach/win/EditorDocks.h"
 
 #include "attach/adapters/win/VsTextEC.h"
 
@@ -175,10 +176,13 @@ void AttachExceptionThreshold(const std::wstring&, const std::wstring&, bool) {
 void AttachUnitInit() {
   ExcFloodProc = &AttachExceptionThreshold;
   CreateProcessListAndApp();
+  AttachDockingInit();
 }
 
 void AttachUnitFinal() {
   LibUnloading = true;
+  // Panes, tab strips and main-window subclasses before the targets: newest first.
+  GuardBoundary([] { return std::wstring(L"AttachUnitFinal.docking"); }, [] { AttachDockingFinal(); });
   GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] {
     delete TargetList;
     TargetList = nullptr;

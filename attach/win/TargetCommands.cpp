@@ -3,6 +3,7 @@
 // portable rules (attach/CmdDispatch, CmdState, ProductMenu, StmtAtCaret, SmartKeys,
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
 #include <windows.h>
+#include "attach/win/EditorDocks.h"
 #include <shellapi.h>
 
 #include "assist/EditAids.h"
@@ -186,6 +187,11 @@ public:
     return -1;
   }
   bool Feature(TCmdFeature f, uint32_t, intptr_t lPar, intptr_t& result) override {
+    if (f == cfClosePaneTabs || f == cfCloseDockPans) {
+      CloseTargetDocks(t.wnd, f == cfClosePaneTabs);
+      result = 1;
+      return true;
+    }
     if (f == cfTargetOptions && t.list && t.pref) {
       result = t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
       return true;

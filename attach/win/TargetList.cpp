@@ -1,4 +1,5 @@
 #include "attach/win/TargetList.h"
+#include "attach/win/EditorDocks.h"
 
 #include "attach/win/TargetForm.h"
 
@@ -392,6 +393,7 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
       }
     }
     trgList.push_back(trm);
+    AttachDockingTarget(trm);
     if (trm->edit && trm->edit->ec && trm->edit->ec->code == ecWpfEdit) WpfHostPresent = true;
     for (const TSavedTarget& s : SavedTargets)
       if (s.wnd == trgWnd) {
@@ -411,6 +413,7 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
 }
 
 void TTargetList::PrefsSaveTarget(TTargetPref* trg, bool updateStat) {
+  DockSizesToPref(trg);
   TraceTitled(L"TargetList", L"Save " + trg->Caption());
   std::unique_ptr<TPrefsRoot> copy = LoadPrefsRoot();
   if (!copy->Load()) return;

@@ -1,4 +1,5 @@
 #include "attach/win/TargetManager.h"
+#include "attach/win/EditorDocks.h"
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
@@ -116,6 +117,7 @@ TTargetManager::~TTargetManager() {
     if (PopupTarget == this) PopupTarget = nullptr;
     if (NewestTarget == this) NewestTarget = nullptr;
     assistTrm.reset();   // before the editor and the manager it refers to
+    CloseTargetPanes(wnd);
     if (::IsWindow(wnd)) Invalidate();
     DelSubclass(TargetPropName);
     SetSubclassed(false);
@@ -326,7 +328,11 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
   case WM_APP_DOCKPANE:
     if (!IsLivePtr(reinterpret_cast<void*>(lParam), TPtrKind::PaneInfo))
       return RejectPointer(msg, reinterpret_cast<void*>(lParam));
-    Trace(L"WM_APP_DOCKPANE: command not available", 1);
+    res = DockPaneRequest(reinterpret_cast<HWND>(wParam), wnd, reinterpret_cast<const void*>(lParam));
+    return true;
+  case WM_APP_UNDOCKPANE:
+    UndockPaneRequest(reinterpret_cast<HWND>(wParam));
+    res = 0;
     return true;
   case WM_COPYDATA: {
     auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);

@@ -3,8 +3,11 @@
 // API mode: --engine loads the engine library and AttachWindow(window, nil, TARGET) runs on the
 // EDIT, the RichEdit and the Scintilla window. Control messages to the main window:
 //   WM_APP+0x300: bit 0, 1, 2 set for the EDIT, RichEdit, Scintilla that AttachWindow attached;
-//   WM_APP+0x301: DetachWindow on the three, the engine unloaded; 1 when every window has its
-//                 own procedure back and the EDIT still takes text, else 0.
+//   WM_APP+0x301: DetachWindow on the three, the engine unloaded; 1 when every window (the main
+//                 window too) has its own procedure back and the EDIT still takes text, else 0.
+//                 Sent to the hidden control window (class "QvTestHostCtl", the same caption),
+//                 which the engine never subclasses: no engine code is on the stack while it
+//                 unloads.
 // --file puts the script's text (UTF-8) into the EDIT; --screenshot saves the main window as a
 // PNG once it has shown, and the host keeps running. --type types KEYS into the EDIT at the end of
 // its text, one character message at a time as the keyboard would (before the screenshot).
@@ -40,6 +43,8 @@ HMODULE engine = nullptr;
 unsigned attached = 0;
 HWND targets[3] = {};
 LONG_PTR ownProcs[3] = {};
+HWND mainWnd = nullptr;
+LONG_PTR mainProc = 0;   // the main window's own procedure: the engine subclasses it too
 std::wstring screenshotFile;
 std::wstring typeKeys;
 bool demoLayout = false;
@@ -48,6 +53,8 @@ using TAttachWindowFn = void*(WINAPI*)(HWND, const uint32_t*, const wchar_t*);
 using TDetachWindowFn = void(WINAPI*)(HWND);
 
 void AttachAll(HWND main, const std::wstring& dll, const std::wstring& target) {
+    mainWnd = main;
+    mainProc = ::GetWindowLongPtrW(main, GWLP_WNDPROC);
     for (int i = 0; i < 3; ++i) {
         targets[i] = ::GetDlgItem(main, idEdit + (i == 2 ? 3 : i));
         if (targets[i]) ownProcs[i] = ::GetWindowLongPtrW(targets[i], GWLP_WNDPROC);
@@ -70,6 +77,7 @@ LRESULT UnloadEngine() {
     bool own = true;
     for (int i = 0; i < 3; ++i)
         if (targets[i] && ::GetWindowLongPtrW(targets[i], GWLP_WNDPROC) != ownProcs[i]) own = false;
+    if (mainWnd && ::GetWindowLongPtrW(mainWnd, GWLP_WNDPROC) != mainProc) own = false;
     ::SetWindowTextW(targets[0], L"after unload");
     wchar_t buf[32];
     ::GetWindowTextW(targets[0], buf, 32);
@@ -146,6 +154,11 @@ LRESULT CALLBACK DocProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefMDIChildProcW(wnd, msg, wParam, lParam);
 }
 
+LRESULT CALLBACK CtlProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == msgUnload) return UnloadEngine();
+    return ::DefWindowProcW(wnd, msg, wParam, lParam);
+}
+
 LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
     case WM_CREATE: {
@@ -176,8 +189,8 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     case WM_SIZE:
         if (demoLayout) ::MoveWindow(::GetDlgItem(wnd, idEdit), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
         break;
-    case msgStatus:
-        return attached;
+    case msgStatus:   // bits 0..2 the attached windows, bit 8 the main window subclassed meanwhile
+        return attached | (engine && mainWnd && ::GetWindowLongPtrW(mainWnd, GWLP_WNDPROC) != mainProc ? 0x100 : 0);
     case msgUnload:
         return UnloadEngine();
     case msgShot:
@@ -222,6 +235,10 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     wc.lpfnWndProc = DocProc;
     wc.lpszClassName = L"QvTestHostDoc";
     if (!::RegisterClassExW(&wc)) return 2;
+    wc.lpfnWndProc = CtlProc;
+    wc.lpszClassName = L"QvTestHostCtl";
+    if (!::RegisterClassExW(&wc)) return 2;
+    ::CreateWindowExW(WS_EX_TOOLWINDOW, L"QvTestHostCtl", title.c_str(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, inst, nullptr);
 
     HWND main = ::CreateWindowExW(0, L"QvTestHostMain", title.c_str(), WS_OVERLAPPEDWINDOW,
                                   CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, inst, nullptr);

@@ -136,7 +136,7 @@ TDockPan::TDockPan(std::uintptr_t c, TPanSite* s, std::intptr_t data, const TDoc
         DWORD_PTR answer = 0;
         ::SendMessageTimeoutW(hi.host, WM_USER + 52, 91234567, 0, SMTO_ABORTIFHUNG, 1000, &answer);
         const auto colour = static_cast<std::uint32_t>(answer);
-        tabs->Data.color = colour == 0 ? clBtnFace : colour < 0xFF000000u ? (colour & 0xFFFFFF) : colour;
+        tabs->Data.color = colour == 0 ? clPanBtnFace : colour < 0xFF000000u ? (colour & 0xFFFFFF) : colour;
         answer = 0;
         ::SendMessageTimeoutW(hi.host, WM_USER + 52, 91234568, 0, SMTO_ABORTIFHUNG, 1000, &answer);
         if (HWND g = reinterpret_cast<HWND>(answer); g && ::IsWindow(g)) {

@@ -291,7 +291,7 @@ void TDockablePan::PlaceInHost(const TDockHost& host, std::int32_t dock) {
     }
     const bool edNow = dock >= dcEdBottom && dock <= dcEdRight;
     const bool edPrev = prev >= dcEdBottom && prev <= dcEdRight;
-    if (edNow && !edPrev && FEditorWnd) ::PostMessageW(FEditorWnd, WM_APP_SAVEDOCUMENT, 0, 0);
+    if (edNow && !edPrev && FEditorWnd) ::PostMessageW(FEditorWnd, wmSaveDocument, 0, 0);
 }
 
 void TDockablePan::SetDocked(std::int32_t dock) {
@@ -468,7 +468,7 @@ TCustomToolPane* CreateToolPane(HWND content, HWND editorWnd, const TToolPaneDes
     if (!content || !desc) return nullptr;
     if (editorWnd) {
         DWORD_PTR answer = 0;
-        if (::SendMessageTimeoutW(editorWnd, WM_APP_NODOCK, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) && answer == 1)
+        if (::SendMessageTimeoutW(editorWnd, wmDockNoDock, 0, 0, SMTO_ABORTIFHUNG, 1000, &answer) && answer == 1)
             editorWnd = nullptr;
     }
     TBmpRsrc* icon = desc->bmp1 ? ToolIconFor(desc->bmp1, desc->bmp2) : nullptr;

@@ -147,8 +147,9 @@ struct TToolPaneDesc {
     HBITMAP bmp1;
     HBITMAP bmp2;
 };
-constexpr UINT WM_APP_NODOCK = WM_APP + 0x12A, WM_APP_DOCKPANE = WM_APP + 0x12B, WM_APP_UNDOCKPANE = WM_APP + 0x12C,
-               WM_APP_SAVEDOCUMENT = WM_APP + 0x125;
+// The messages of a host component and the target window (WM_APP + 0x12A, 0x12B, 0x12C, 0x125).
+constexpr UINT wmDockNoDock = WM_APP + 0x12A, wmDockPane = WM_APP + 0x12B, wmUndockPane = WM_APP + 0x12C,
+               wmSaveDocument = WM_APP + 0x125;
 
 TCustomToolPane* CreateToolPane(HWND content, HWND editorWnd, const TToolPaneDesc* desc);
 // Frees the tool pane hosting content; false when none does.

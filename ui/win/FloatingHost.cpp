@@ -149,6 +149,13 @@ void FloatingHostRelease(TfmFloatingHost* f) {
 
 bool FloatingHostAlive(const TfmFloatingHost* f) { return f && IsFormAlive(f); }
 
+void FreeFloatingHosts() {
+    std::vector<TfmFloatingHost*> forms;
+    for (TBaseForm* f : BaseForms())
+        if (auto* h = dynamic_cast<TfmFloatingHost*>(f)) forms.push_back(h);
+    for (auto it = forms.rbegin(); it != forms.rend(); ++it) delete *it;
+}
+
 std::vector<TFloatingPaneLink*> FloatingLinks() {
     std::vector<TFloatingPaneLink*> v;
     const auto& forms = BaseForms();

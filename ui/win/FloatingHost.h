@@ -40,6 +40,8 @@ void FloatingHostSetStayOnTop(TfmFloatingHost* f, bool onTop);
 // Detaches the pane, hides the form and frees it once the current message is handled.
 void FloatingHostRelease(TfmFloatingHost* f);
 bool FloatingHostAlive(const TfmFloatingHost* f);
+// Every floating form freed at once, not posted (the module unloads).
+void FreeFloatingHosts();
 // The panes of the live floating forms, newest form first.
 std::vector<TFloatingPaneLink*> FloatingLinks();
 // The bounds of the product's live forms other than except.

@@ -111,6 +111,10 @@ TMdiClient* FindMdiClient(HWND wnd) {
     return c && LiveClients().count(c) ? c : nullptr;
 }
 
+void FreeMdiClients() {
+    while (!LiveClients().empty()) delete const_cast<TMdiClient*>(*LiveClients().rbegin());
+}
+
 HWND ShowMdiTabsImpl(HWND wnd, bool show) {
     if (!show) {
         delete FindMdiClient(wnd);

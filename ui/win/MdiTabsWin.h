@@ -50,6 +50,8 @@ TMdiClient* FindMdiClient(HWND wnd);
 // window's top-level window), made once; returns the strip's window, 0 without a client.
 // show false frees the client's strip and returns 0.
 HWND ShowMdiTabsImpl(HWND wnd, bool show);
+// Every strip of this module freed (the module unloads).
+void FreeMdiClients();
 
 // Documents answer these (the product's tabbed editor): 1 = modified; a pointer to the file
 // name (0 for none). The frame is told of moved tabs.

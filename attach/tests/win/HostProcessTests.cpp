@@ -106,6 +106,7 @@ TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
   ASSERT_TRUE(host.WaitMain(L"ApiHost"));
   const LRESULT attached = ::SendMessageW(host.main, msgStatus, 0, 0);
   EXPECT_EQ(attached & 3, 3);  // the EDIT and the RichEdit
+  EXPECT_EQ(attached & 0x100, 0x100) << "the host's main window carries the engine's subclass";
   if (host.Child(104)) EXPECT_EQ(attached & 4, 4);  // the Scintilla window, when the stock DLL loaded
   for (int id : {101, 102, 104}) {
     if (!host.Child(id)) continue;
@@ -113,8 +114,11 @@ TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
     EXPECT_TRUE(AnswersAsTarget(host.Child(id), 1000));
     EXPECT_NE(::SendMessageW(host.Child(id), WM_APP_COMMANDSTATE, cmdBase, 0), 0);
   }
-  // The host's windows run on after the engine is gone, with their own procedures.
-  EXPECT_EQ(::SendMessageW(host.main, msgUnload, 0, 0), 1);
+  // The host's windows run on after the engine is gone, with their own procedures (asked of the
+  // host's control window, so no engine code is on the stack while it unloads).
+  const HWND ctl = ::FindWindowW(L"QvTestHostCtl", L"ApiHost");
+  ASSERT_NE(ctl, nullptr);
+  EXPECT_EQ(::SendMessageW(ctl, msgUnload, 0, 0), 1);
   EXPECT_EQ(::SendMessageW(host.Child(101), WM_APP_GETTARGETINTF, 0, 0), 0);
   EXPECT_TRUE(host.Alive());
   EXPECT_EQ(host.Close(), 0u);
@@ -178,7 +182,7 @@ TEST(HostProcess, TheEngineExportsEveryEntryByItsPlainName) {
   HMODULE engine = ::LoadLibraryExW(WinPath(QV_ENGINE_DLL).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
   ASSERT_NE(engine, nullptr);
   for (const char* name : {"PrefsInit", "AttachWindow", "DetachWindow", "WPFFrameEvent", "GetAppIntf", "LogErrorW",
-                           "SetASE", "qvCreateEditor"})
+                           "SetASE", "qvCreateEditor", "ShowMdiTabs"})
     EXPECT_NE(::GetProcAddress(engine, name), nullptr) << name;
   ::FreeLibrary(engine);
 }

@@ -1,0 +1,51 @@
+// The target layer's side of docking (kept free of the panes' headers, whose colour names clash
+// with the options'): the subclass of a host's main window, the dock pane classes at host editors (the bottom one with "Close All"), the search for the window at which
+// main-window docks attach, the caption suffix of floating panes, and the docking state taken
+// from the first target's options. Unloading frees every main-window subclass, newest first.
+#pragma once
+#include <windows.h>
+
+#include "foundation/win/Subclass.h"
+
+class TTargetPref;
+class TTargetManager;
+
+// One per host main window ("Subclass.QV.MainForm"), shared by every target of that window.
+class TMainWindowSub : public TSubclass {
+public:
+    // The subclass on mainWnd; a new one when none and pref is given; nullptr otherwise.
+    static TMainWindowSub* Get(HWND mainWnd, TTargetPref* pref);
+    ~TMainWindowSub() override;
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    bool FConnDlgFix = false;     // keep the connection dialog in front (the 64-bit editor)
+    bool FNppToolbar = false;     // product buttons were added to the host's toolbar
+    TTargetPref* FTrgPref = nullptr;
+
+private:
+    TMainWindowSub(HWND mainWnd, TTargetPref* pref);
+};
+constexpr UINT_PTR tmNppToolbar = 60899;
+
+// Unit initialisation: the dock classes of codes 51 .. 58, the caption suffix and the target
+// windows for pane lookup.
+void AttachDockingInit();
+// Unit finalisation: dock panes, floating panes and tab strips freed, then every main-window
+// subclass in reverse order of creation.
+void AttachDockingFinal();
+// A target was attached: the first one sets the docking options and sizes; the main dock
+// window is searched while unknown; the host's main window gets its subclass.
+void AttachDockingTarget(TTargetManager* trm);
+// The dock sizes back into a target's options before they are saved.
+void DockSizesToPref(TTargetPref* trg);
+// The window at which main-window docks attach for a target window of kind code, or nil.
+HWND FindMainDockWnd(HWND trgWnd, int code);
+// The target window's requests of a host component: a window of its own docked as a tool pane
+// (the pane, or 0), and given back; the editor's panes freed with its target.
+LRESULT DockPaneRequest(HWND content, HWND trgWnd, const void* desc);
+void UndockPaneRequest(HWND content);
+void CloseTargetPanes(HWND trgWnd);
+// The dock panes at the target window hidden (their tabs closed) or freed.
+void CloseTargetDocks(HWND trgWnd, bool hideOnly);
+// Live main-window subclasses (tests).
+int MainWindowSubCount();
