@@ -14,7 +14,7 @@
 
 namespace {
 
-constexpr int kMaxHeight = 214, kMinWidth = 150, kMinHeight = 49;
+constexpr int kMaxHeight = 214, kMinWidth = 150, kMinHeight = 49, kHistoryWidth = 200 + 32 + 14;
 constexpr std::uint16_t vkTab = 9, vkReturn = 13, vkEscape = 27, vkEnd = 35, vkHome = 36, vkDelete = 46, vkF5 = 116;
 
 // Text colours of the object kinds (0x00BBGGRR).
@@ -47,6 +47,18 @@ wchar_t KindLetter(TObjType t) {
     case otSynonym: case otSynPublic: return L'Y';
     case otPackage: return L'K';
     default: return t >= odtStr && t <= odtLast ? L'c' : L' ';
+  }
+}
+// The badge of a history statement by its keyword kind; none for the kinds between.
+std::pair<TColor, wchar_t> StatementBadge(TKwType k) {
+  switch (k) {
+    case kwSelect: return {0x36451D, L'S'};
+    case kwInsert: return {0x7F4719, L'I'};
+    case kwUpdate: case kwMerge: return {0x1D4540, L'U'};
+    case kwDelete: return {0x3A0B73, L'D'};
+    case kwFrom: return {0x192C4C, L'F'};
+    case kwExec: case kwCall: return {0x014495, L'E'};
+    default: return {0x404040, L' '};
   }
 }
 const wchar_t* const AttrTexts[12] = {L"", L"not null", L"nullable", L"return", L"in", L"out", L"in out",
@@ -91,7 +103,11 @@ int TAssistPan::ContentWidth() const {
   for (auto& m : model.dataMap)
     if (m->rect && m->exp != mapLine) w = std::max(w, m->rect->distH + m->rect->ColLeft(int(m->rect->cols.size())));
   w = std::clamp(w + 14 + 4, kMinWidth, 640);
-  if (PanKind() == 3 && panHeight && panHeight[6] > w) w = panHeight[6];
+  if (PanKind() == 3) {
+    // Statements are drawn at least 200 pixels wide, more when the user widened the list.
+    w = std::max(w, kHistoryWidth);
+    if (panHeight && panHeight[6] > w) w = panHeight[6];
+  }
   return w;
 }
 
@@ -100,8 +116,8 @@ void TAssistPan::SetCtxCode(TContextType ctx) {
   if (c == code) return;
   code = c;
   fontName = c == apcHistory ? L"Courier New" : L"Arial";
-  Canvas().fontName = fontName;
-  charSize = Canvas().TextExtent(L"1");
+  for (int i = -1; i < 2; ++i) site->Canvas(i).fontName = fontName;
+  charSize = site->Canvas(0).TextExtent(L"1");
   hiliColor = c == apcHistory ? 0xE2FFE2 : 0xFFE2E2;
 }
 
@@ -719,9 +735,15 @@ void TAPRow::_Paint(TPaintData&) {
   const int iw = cols.size() > 1 ? cols[1] : 0;
   TObjType t = obj ? obj->OType() : otNone;
   if (t == otLast && map->qType == qtColumns) t = obj->DType();
-  const TColor color = obj ? (map->qType == qtColumns || map->qType == qtArgs ? 0x78003C : KindColor(t)) : 0x634935;
+  TColor color = obj ? (map->qType == qtColumns || map->qType == qtArgs ? 0x78003C : KindColor(t)) : 0x634935;
+  wchar_t letter = obj ? KindLetter(t) : L'T';
+  if (obj && (map->exp == mapHistList || map->exp == mapHistInList)) {
+    // History statements: a badge and colour by the statement's kind.
+    const auto [c, l] = StatementBadge(TKwType(obj->typKw));
+    color = c;
+    letter = l;
+  }
   if (iw >= 12) {
-    const wchar_t letter = obj ? KindLetter(t) : L'T';
     if (letter != L' ') {
       const TRect b{x + 2, midY - 6, x + 14, midY + 6};
       cv.brushColor = color;

@@ -21,10 +21,14 @@ std::wstring DbHostExeName() {
   return slash == std::wstring::npos ? s : s.substr(slash + 1);
 }
 
-// The data folder: the folder of the engine module (here: of the executable) with a backslash.
+// The data folder: the folder of the module this code is linked into, with a backslash: the
+// engine library in a host program (not the host's executable), a test program's own folder.
 std::wstring DbDataDir() {
+  HMODULE self = nullptr;
+  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                       reinterpret_cast<LPCWSTR>(&DbDataDir), &self);
   wchar_t buf[MAX_PATH] = {};
-  DWORD n = ::GetModuleFileNameW(nullptr, buf, MAX_PATH);
+  DWORD n = ::GetModuleFileNameW(self, buf, MAX_PATH);
   std::wstring s(buf, n);
   return s.substr(0, s.find_last_of(L"\\/") + 1);
 }

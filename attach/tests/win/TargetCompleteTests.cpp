@@ -41,9 +41,10 @@ const std::string kPid = std::to_string(::GetCurrentProcessId());
 
 void Pump(DWORD ms) { PumpMessages(ms); }
 
+// The editor's text (through WM_GETTEXT, which also reaches another process's window).
 std::wstring Text(HWND w) {
-  std::wstring s(size_t(::GetWindowTextLengthW(w) + 1), L'\0');
-  s.resize(size_t(::GetWindowTextW(w, s.data(), int(s.size()))));
+  std::wstring s(size_t(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0) + 1), L'\0');
+  s.resize(size_t(::SendMessageW(w, WM_GETTEXT, s.size(), LPARAM(s.data()))));
   return s;
 }
 
@@ -388,3 +389,115 @@ INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,
                          testing::Values(TServer{"sqlite", dbSqlite}, TServer{"postgresql", dbPostgre},
                                          TServer{"mariadb", dbMySql}),
                          [](const testing::TestParamInfo<TServer>& i) { return std::string(i.param.name); });
+
+namespace {
+
+std::wstring WinPath(const char* unixPath) {
+  std::wstring p(unixPath, unixPath + strlen(unixPath));
+  for (wchar_t& c : p)
+    if (c == L'/') c = L'\\';
+  return p[0] == L'\\' ? L"Z:" + p : p;
+}
+
+// The visible popups (pane windows) of a process.
+std::vector<HWND> PanePopups(DWORD pid) {
+  struct Find {
+    DWORD pid;
+    std::vector<HWND> found;
+  } f{pid, {}};
+  ::EnumWindows([](HWND w, LPARAM l) CALLBACK -> BOOL {
+    auto* f = reinterpret_cast<Find*>(l);
+    DWORD p = 0;
+    ::GetWindowThreadProcessId(w, &p);
+    wchar_t cls[32];
+    ::GetClassNameW(w, cls, 32);
+    if (p == f->pid && std::wstring(cls) == L"QvPane" && ::IsWindowVisible(w)) f->found.push_back(w);
+    return TRUE;
+  }, reinterpret_cast<LPARAM>(&f));
+  return f.found;
+}
+
+}  // namespace
+
+// The engine library loaded by the test host program itself (its own load path), attached to the
+// host's EDIT and connected to PostgreSQL: typing opens the list in that process, and its keys
+// work there.
+TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
+  const TDbConnInfo pg = PgConnInfo();
+  const std::wstring db = DecodeUtf8("qvth_" + kPid);
+  {
+    auto dbm = CreateDBManager(dbPostgre, pg.dcType);
+    ASSERT_TRUE(dbm->Connect(pg)) << EncodeUtf8(dbm->lastError);
+    (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
+    ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + db));
+    TDbConnInfo c = pg;
+    c.dbName = db;
+    auto d2 = CreateDBManager(dbPostgre, pg.dcType);
+    ASSERT_TRUE(d2->Connect(c)) << EncodeUtf8(d2->lastError);
+    ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product (id INT PRIMARY KEY, title TEXT)"));
+    ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product_group (id INT PRIMARY KEY)"));
+    ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE supplier (id INT PRIMARY KEY)"));
+    d2->Disconnect();
+  }
+  const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
+  ASSERT_TRUE(WriteTestOptions(dataDir / "Quorvane.qvs", L"qv_testhost.exe", [&](TConnectPref& c) {
+    c.FCaption = L"Test PostgreSQL";
+    c.dbType = dbPostgre;
+    c.dcType = pg.dcType;
+    c.srvName = pg.srvName;
+    c.srvPort = std::to_wstring(pg.srvPort);
+    c.dbName = db;
+    c.userName = pg.userName;
+    c.userPswd = pg.userPswd;
+  }, dbPostgre));
+  const std::wstring shot = fs::absolute("target_complete_testhost.png").wstring();
+  fs::remove(shot);
+  STARTUPINFOW si{};
+  si.cb = sizeof si;
+  PROCESS_INFORMATION pi{};
+  std::wstring cmd = L"\"" + WinPath(QV_TESTHOST_EXE) + L"\" --title CompleteHost --engine \"" + WinPath(QV_ENGINE_DLL) +
+                     L"\" --api \"" + kTestTarget + L"\" --screenshot \"" + shot + L"\"";
+  ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+  // The host ends with the test, whichever way the test ends.
+  struct TEnd {
+    PROCESS_INFORMATION& pi;
+    ~TEnd() {
+      if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1);
+      ::CloseHandle(pi.hProcess);
+      ::CloseHandle(pi.hThread);
+    }
+  } end{pi};
+  HWND host = nullptr;
+  for (int i = 0; i < 200 && !host; ++i, ::Sleep(50)) host = ::FindWindowW(L"QvTestHostMain", L"CompleteHost");
+  ASSERT_NE(host, nullptr);
+  HWND ed = ::GetDlgItem(host, 101);
+  for (int i = 0; i < 100 && (::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1) == 0; ++i) ::Sleep(50);
+  ASSERT_EQ(::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1, 1) << "the engine attached the EDIT";
+  ::SetWindowTextW(ed, L"");
+  Type(ed, L"select * from pr");
+  std::vector<HWND> popups;
+  for (int i = 0; i < 100 && popups.empty(); ++i, Pump(50)) popups = PanePopups(pi.dwProcessId);
+  ASSERT_EQ(popups.size(), 1u) << "the list opens in the host";
+  RECT pr{}, er{};
+  ::GetWindowRect(popups[0], &pr);
+  ::GetWindowRect(ed, &er);
+  EXPECT_GT(pr.top, er.top);
+  EXPECT_LT(pr.top, er.top + 60);
+  ::SendMessageW(host, WM_APP + 0x302, 0, 0);   // the host's own screenshot, list open
+  EXPECT_TRUE(fs::exists(shot));
+  // The first row is selected; the second is product_group (the user's usage history may
+  // follow below a separator).
+  Key(ed, VK_DOWN);
+  Key(ed, VK_RETURN, L'\r');
+  Pump(100);
+  EXPECT_TRUE(PanePopups(pi.dwProcessId).empty());
+  EXPECT_EQ(Text(ed).rfind(L"select * from product_group", 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";
+  ::PostMessageW(host, WM_CLOSE, 0, 0);
+  EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+  fs::remove(dataDir / "Quorvane.qvs");
+  auto dbm = CreateDBManager(dbPostgre, pg.dcType);
+  if (dbm->Connect(pg)) {
+    (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + db + L"'");
+    (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
+  }
+}
