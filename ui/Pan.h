@@ -158,7 +158,7 @@ public:
     // Forgets the hint of the hovered node; set by the window layer (the hint window's data).
     void HintClear() { if (onHintClear) onHintClear(); }
     // The tooltip the pane shows now: the hovered bitmap node's hint, or empty.
-    std::wstring HintText() const;
+    virtual std::wstring HintText() const;
 
     // Bitmap, splitter and tab nodes' helpers: the scroll-bar tree, the grip and colours.
     void AddScrollBars(std::int32_t blend, int barLeft, int barTop, bool canSize);

@@ -6,14 +6,16 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/AssistContext.h"
 #include "assist/list/HistoryUnit.h"
 #include "attach/adapters/EditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
+#include "foundation/TextRules.h"
 #include "ui/PanMenu.h"
 
 namespace {
 
-constexpr int kMaxHeight = 214, kMinWidth = 150, kMinHeight = 49;
+constexpr int kMaxHeight = 214, kMinWidth = 150, kMinHeight = 49, kHistoryWidth = 200 + 32 + 14;
 constexpr std::uint16_t vkTab = 9, vkReturn = 13, vkEscape = 27, vkEnd = 35, vkHome = 36, vkDelete = 46, vkF5 = 116;
 
 // Text colours of the object kinds (0x00BBGGRR).
@@ -46,6 +48,18 @@ wchar_t KindLetter(TObjType t) {
     case otSynonym: case otSynPublic: return L'Y';
     case otPackage: return L'K';
     default: return t >= odtStr && t <= odtLast ? L'c' : L' ';
+  }
+}
+// The badge of a history statement by its keyword kind; none for the kinds between.
+std::pair<TColor, wchar_t> StatementBadge(TKwType k) {
+  switch (k) {
+    case kwSelect: return {0x36451D, L'S'};
+    case kwInsert: return {0x7F4719, L'I'};
+    case kwUpdate: case kwMerge: return {0x1D4540, L'U'};
+    case kwDelete: return {0x3A0B73, L'D'};
+    case kwFrom: return {0x192C4C, L'F'};
+    case kwExec: case kwCall: return {0x014495, L'E'};
+    default: return {0x404040, L' '};
   }
 }
 const wchar_t* const AttrTexts[12] = {L"", L"not null", L"nullable", L"return", L"in", L"out", L"in out",
@@ -89,12 +103,46 @@ int TAssistPan::ContentWidth() const {
   int w = 0;
   for (auto& m : model.dataMap)
     if (m->rect && m->exp != mapLine) w = std::max(w, m->rect->distH + m->rect->ColLeft(int(m->rect->cols.size())));
-  return std::clamp(w + 14 + 4, kMinWidth, 640);
+  w = std::clamp(w + 14 + 4, kMinWidth, 640);
+  if (PanKind() == 3) {
+    // Statements are drawn at least 200 pixels wide, more when the user widened the list.
+    w = std::max(w, kHistoryWidth);
+    if (panHeight && panHeight[6] > w) w = panHeight[6];
+  }
+  return w;
+}
+
+void TAssistPan::SetCtxCode(TContextType ctx) {
+  const std::uintptr_t c = ctx == ctxHistory ? apcHistory : apcList;
+  if (c == code) return;
+  code = c;
+  fontName = c == apcHistory ? L"Courier New" : L"Arial";
+  for (int i = -1; i < 2; ++i) site->Canvas(i).fontName = fontName;
+  charSize = site->Canvas(0).TextExtent(L"1");
+  hiliColor = c == apcHistory ? 0xE2FFE2 : 0xFFE2E2;
+}
+
+int TAssistPan::PanKind() const {
+  const TContextType c = model.aData.ctxType;
+  if (c == ctxHistory) return 3;
+  if (c == ctxKwList) return 2;
+  return model.aData.qType == qtColumns || model.aData.qType == qtArgs ? 1 : 0;
+}
+
+int TAssistPan::GetMaxHeight() const {
+  const int saved = panHeight ? panHeight[PanKind()] : 0;
+  if (saved > 0) return saved;
+  const TAssistPref* p = model.aPref;
+  if (p && p->historyDock && p->historyCtx > 0 && PanKind() == 0 && IsObjectListKind(model.aData.qType))
+    return kMaxHeight + std::min(p->historyCtx + 1, 6) * RowHeight();
+  return kMaxHeight;
 }
 
 int TAssistPan::WantedHeight() const {
+  // As many rows as the list has: a list filtered down to one row is one row high.
   const int h = model.dataLen * RowHeight() + 8;
-  return std::clamp(h, kMinHeight, kMaxHeight);
+  const int least = std::min(kMinHeight, RowHeight() + 8);
+  return std::clamp(h, least, std::max(least, GetMaxHeight()));
 }
 
 void TAssistPan::Clear() {
@@ -120,6 +168,9 @@ void TAssistPan::Show(bool val) {
 }
 
 bool TAssistPan::ShowList(int x, int y) {
+  SetCtxCode(model.aData.ctxType);
+  browseTop_ = model.aData;
+  minSize.y = std::min(kMinHeight, RowHeight() + 8);
   text.ctx = model.aData.ctxType;
   text.dbType = model.aData.dbType;
   chBoxes.ec = ec;
@@ -141,6 +192,11 @@ bool TAssistPan::ShowList(int x, int y) {
 }
 
 void TAssistPan::OnResize() {
+  // A size the user dragged with the grip is kept for the list kind (the width for history).
+  if (panHeight && mdown.flag && mdown.node && mdown.node->code == pnSizeGrip && PnlVisible()) {
+    panHeight[PanKind()] = std::int16_t(std::min(PanelHeight(), 32767));
+    if (PanKind() == 3) panHeight[6] = std::int16_t(std::min(PanelWidth(), 32767));
+  }
   // One row node per visible line, plus one.
   const int want = VisibleRows() + 1;
   while (root->KidCount() < want) root->AddKid<TAPRow>(0, PNDataInt(root->KidCount()));
@@ -213,11 +269,72 @@ void TAssistPan::SetSelection(int pos, bool moveUp) {
   scroll->AdjustRect();
 }
 
+void TAssistPan::Rebuild() {
+  Clear();
+  if (!model.MapInit() || model.dataLen == 0) {
+    Hide();
+    return;
+  }
+  Resize(ContentWidth(), WantedHeight());
+  OnResize();
+  AdjustRect();
+  Repaint();
+}
+
+bool TAssistPan::BrowseLevel(bool down) {
+  TAssistData& ad = model.aData;
+  const TAssistData before = ad;
+  if (down) {
+    TAPMap* m = model.RowMap(model.dataSel);
+    PCacheObject o = model.RowObject(model.dataSel);
+    if (!m || !o) return false;
+    if (m->qType == qtColumns || m->qType == qtArgs) {
+      RowButton(model.dataSel);   // its check box
+      return true;
+    }
+    TQueryType next;
+    switch (m->qType) {
+      case qtDatabases: next = qtSchemas; break;
+      case qtSchemas: next = qtObjects; break;
+      case qtObjects: {
+        const TObjType t = o->OType();
+        next = t == otTable || t == otView || t == otMView ? qtColumns : qtArgs;
+        break;
+      }
+      default: return false;
+    }
+    const int lvl = QueryTypeInfo[next].level;
+    ad.pobj[lvl] = o;
+    for (int i = lvl + 1; i < 5; ++i) ad.pobj[i] = nullptr;
+    ad.qType = next;
+  } else {
+    if (ad.qType < qtSchemas || ad.qType > qtArgs) return false;
+    const int lvl = QueryTypeInfo[ad.qType].level;
+    for (int i = lvl; i < 5; ++i) ad.pobj[i] = nullptr;
+    ad.qType = ad.qType == qtSchemas ? qtDatabases : ad.qType == qtObjects ? qtSchemas : qtObjects;
+    if (ad.qType == browseTop_.qType) ad = browseTop_;   // back where the list opened
+  }
+  ad.filter = nullptr;
+  if (down) {
+    ad.key = L'.';
+    ad.isDot = true;
+  }
+  if (model.loadLevel && model.loadLevel(ad) <= 1) {
+    ad = before;   // nothing at that level: the list stays as it is
+    return true;
+  }
+  Rebuild();
+  if (model.dataLen > 0) SetSelection(0, false);
+  return true;
+}
+
 void TAssistPan::KeyDown(std::uint16_t key) {
   if (model.dataLen == 0) {
     Hide();
     return;
   }
+  // A browsing list walks the catalogue levels with Left and Right.
+  if (model.isModal && (key == vkRight || key == vkLeft) && BrowseLevel(key == vkRight)) return;
   const int page = std::max(1, VisibleRows() - 2);
   const int sel = model.dataSel;
   int to = sel;
@@ -362,12 +479,55 @@ void TAssistPan::CheckKey(wchar_t ch) {
   }
 }
 
+TCheckRequest TAssistPan::CheckRequestFor(TAPMap* m) {
+  TCheckRequest r;
+  r.typed = int(model.keys.size());
+  r.schema = model.aData.GetCtxSchema();
+  if (!ec || !m) return r;
+  const std::wstring all = ec->GetText();
+  TEditPos p;
+  ec->GetCurSel(&p);
+  const int at = std::clamp(std::max(p.sPos, p.ePos) - r.typed, 0, int(all.size()));
+  // The statement's FROM entries as the editor shows them now, each on its last word.
+  TTokenArr froms = fromTokens;
+  if (edit) {
+    TTokenArr now;
+    if (edit->GetFromTokens(now, nullptr, nullptr, true) > 0) froms = std::move(now);
+  }
+  // The first box of a group listed after a typed qualifier ("c." or "sales.orders.") replaces
+  // it: an alias or table of the statement's FROM clause stays the items' qualifier; any other
+  // name is the table the FROM clause gets.
+  if (chBoxes.ItemCount() == 0 && m->level == 0 && !m->ctxData && at > 0 && all[size_t(at - 1)] == L'.') {
+    int s0 = at - 1;
+    while (s0 > 0 && !IsSepar(all[size_t(s0 - 1)])) --s0;
+    const std::wstring qual = all.substr(size_t(s0), size_t(at - 1 - s0));
+    if (!qual.empty()) {
+      r.typed += int(qual.size()) + 1;
+      bool inFrom = false;
+      if (model.ctxItems)
+        for (const auto& it : *model.ctxItems) inFrom = inFrom || EqualIdentText(it.alias, qual) || EqualIdentText(it.token, qual);
+      for (const auto& tk : froms) inFrom = inFrom || (tk.pos.sPos >= 0 && EqualIdentText(tk.Text(), qual));
+      if (inFrom) {
+        m->ctxPrefix = qual;
+        m->isFrom = false;
+        m->isAlias1 = false;
+      } else {
+        r.tableText = qual;
+      }
+    }
+  }
+  if (r.tableText.empty() && m->isFrom && model.aData.pobj[3]) r.tableText = text.QuoteName(model.aData.pobj[3]->name(), 1);
+  for (const auto& tk : froms)
+    if (tk.pos.sPos >= 0) r.fromEnd = std::max(r.fromEnd, tk.pos.ePos);
+  return r;
+}
+
 void TAssistPan::RowButton(int pos) {
   TAPMap* m = model.RowMap(pos);
   PCacheObject o = model.RowObject(pos);
   if (!m) return;
   if (m->isChBoxes && o) {
-    TCheckRequest req = checkRequest ? checkRequest(m) : TCheckRequest{};
+    TCheckRequest req = checkRequest ? checkRequest(m) : CheckRequestFor(m);
     if (chBoxes.FindBox(o) >= 0) chBoxes.DelBox(o);
     else chBoxes.AddBox(o, m, req);
     model.keys.clear();
@@ -384,14 +544,23 @@ void TAssistPan::RowButton(int pos) {
   Rebind();
 }
 
-bool TAssistPan::WriteText(const std::wstring& s) {
+bool TAssistPan::WriteText(const std::wstring& s, bool keepTyped) {
   if (!ec || s.empty()) return false;
   TEditPos p;
   ec->GetCurSel(&p);
   int at = std::max(p.sPos, p.ePos);
   const std::wstring all = ec->GetText();
   std::wstring t = s;
-  const int typed = int(model.keys.size());
+  int typed = int(model.keys.size());
+  if (keepTyped) {
+    // The text continues what is typed; only the Tab that opened the list, which the host
+    // editor received after the typed word, goes.
+    typed = at > 0 && at <= int(all.size()) && all[size_t(at - 1)] == L'\t' ? 1 : 0;
+    if (typed == 0) {
+      ec->PutText(t.c_str());
+      return true;
+    }
+  }
   if (at < int(all.size()) && !IsSepar(all[size_t(at)])) t += L" ";
   if (typed == 0) {
     if (at > 0 && !IsSepar(all[size_t(at - 1)])) t = L" " + t;
@@ -456,7 +625,8 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
   }
   std::wstring s;
   const TContextType c = model.aData.ctxType;
-  if (m->exp == mapHistInList || m->exp == mapHistList) {
+  const bool isHistory = m->exp == mapHistInList || m->exp == mapHistList;
+  if (isHistory) {
     if (history && o) {
       const int skip = int(model.keys.size()) + (m->exp == mapHistInList && c != ctxFrom ? 7 : 0);
       s = history->DecodeStr(o->raw->objId, L"\r\n", 0, std::max(0, int(o->raw->subId) - 1 + skip));
@@ -482,7 +652,8 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
         pairs.push_back(&(*arr)[k]);
     }
     if (pairs.empty()) pairs.push_back(o);
-    const std::wstring qual = m->ctxData ? (m->ctxData->alias.empty() ? m->ctxData->token : m->ctxData->alias) : L"";
+    std::wstring qual = m->ctxData ? (m->ctxData->alias.empty() ? m->ctxData->token : m->ctxData->alias) : L"";
+    if (!qual.empty() && qual.back() == L'.') qual.pop_back();   // a prefix keeps its dot; the join adds one
     s = text.JoinText(pairs, qual, model.aData.GetCtxSchema(), L"", o->OType() == otJoinTbl || c == ctxJoin);
   } else {
     const TObjType t = o->OType();
@@ -535,7 +706,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
     }
     return wrote;
   }
-  const bool wrote = WriteText(s);
+  const bool wrote = WriteText(s, isHistory);
   model.keys.clear();
   if (wrote && m->exp != mapHistInList && m->exp != mapHistList) addToHist = true;   // history rows are not recorded again
   Hide();
@@ -631,9 +802,15 @@ void TAPRow::_Paint(TPaintData&) {
   const int iw = cols.size() > 1 ? cols[1] : 0;
   TObjType t = obj ? obj->OType() : otNone;
   if (t == otLast && map->qType == qtColumns) t = obj->DType();
-  const TColor color = obj ? (map->qType == qtColumns || map->qType == qtArgs ? 0x78003C : KindColor(t)) : 0x634935;
+  TColor color = obj ? (map->qType == qtColumns || map->qType == qtArgs ? 0x78003C : KindColor(t)) : 0x634935;
+  wchar_t letter = obj ? KindLetter(t) : L'T';
+  if (obj && (map->exp == mapHistList || map->exp == mapHistInList)) {
+    // History statements: a badge and colour by the statement's kind.
+    const auto [c, l] = StatementBadge(TKwType(obj->typKw));
+    color = c;
+    letter = l;
+  }
   if (iw >= 12) {
-    const wchar_t letter = obj ? KindLetter(t) : L'T';
     if (letter != L' ') {
       const TRect b{x + 2, midY - 6, x + 14, midY + 6};
       cv.brushColor = color;
@@ -651,11 +828,10 @@ void TAPRow::_Paint(TPaintData&) {
   x += iw;
   // Texts: the name in the kind's colour, the others grey.
   cv.brushClear = true;
-  for (size_t c = 2; c < cols.size() || c == 2; ++c) {
-    const int w = c < cols.size() ? std::max(cols[c], 20) : 120;
-    const std::wstring s = CellText(int(c));
-    TRect tr{x + 2, r.top, std::min(x + w, r.right), r.bottom};
-    if (c + 1 >= cols.size() || map->isOnResize) tr.right = r.right;
+  for (const TCell& cell : TextCells()) {
+    const size_t c = size_t(cell.col);
+    const std::wstring s = CellText(cell.col);
+    TRect tr = cell.rect;
     cv.fontColor = c == 2 ? color : c == 4 && obj && obj->raw->col_isnull == 'Y' ? 0x808080 : 0x404040;
     const bool colour = c == 2 && obj && ap->model.aPref && ap->model.aPref->fltHlt != 0 && ap->model.IsFiltered() &&
                         map->level == 0 && t != otNone && t != otLast && ap->model.aData.ctxType != ctxKwList &&
@@ -675,10 +851,43 @@ void TAPRow::_Paint(TPaintData&) {
     } else if (!s.empty() && tr.right > tr.left) {
       cv.DrawText(tr, s, dtVCenter | dtSingleLine | dtNoPrefix | dtEndEllipsis);
     }
+  }
+  cv.brushClear = false;
+}
+
+std::vector<TAPRow::TCell> TAPRow::TextCells() const {
+  std::vector<TCell> cells;
+  if (row < 0 || !map || map->exp == mapLine) return cells;
+  const TRect r{left - pan->offs.x, top, left - pan->offs.x + Width, top + Height};
+  const auto& cols = map->rect ? map->rect->cols : std::vector<int>{14, 18, 100};
+  int x = r.left + (map->rect ? map->rect->distH : 0) + (cols.size() > 0 ? cols[0] : 0) + (cols.size() > 1 ? cols[1] : 0);
+  for (size_t c = 2; c < cols.size() || c == 2; ++c) {
+    const int w = c < cols.size() ? std::max(cols[c], 20) : 120;
+    TRect tr{x + 2, r.top, std::min(x + w, r.right), r.bottom};
+    if (c + 1 >= cols.size() || map->isOnResize) tr.right = r.right;
+    cells.push_back({int(c), tr});
     x += w + 3;
     if (c >= cols.size()) break;
   }
-  cv.brushClear = false;
+  return cells;
+}
+
+std::wstring TAssistPan::HintText() const {
+  if (!hintsOn) return {};
+  auto* row = dynamic_cast<TAPRow*>(nOver);
+  if (!row || !row->obj || row->row < 0) return {};
+  const TPoint p = site->CursorPos();
+  // The panel's usable right edge: the vertical scroll bar takes 8 pixels.
+  const int right = PanelWidth() - (scroll->IsKidVisible(pnScrollV) ? 8 : 0);
+  for (const TAPRow::TCell& cell : row->TextCells()) {
+    if (p.x < cell.rect.left || p.x >= cell.rect.right) continue;
+    const std::wstring s = row->CellText(cell.col);
+    if (s.empty()) return {};
+    const int need = const_cast<TAssistPan*>(this)->Canvas().TextExtent(s).x;
+    const bool cut = cell.rect.left < 0 || cell.rect.right - cell.rect.left < need + 2 || cell.rect.left + need > right;
+    return cut ? s : std::wstring();
+  }
+  return {};
 }
 
 void TAPRow::MouseDown(TMouseData& md) {
@@ -748,7 +957,7 @@ void TAssistPan::PopupOnShow() {
     const int method = model.aPref ? model.aPref->flt_Style : 0;
     popup->SetSubItemChecked(100, uint32_t(101 + std::clamp(method, 0, 4)));
   }
-  popup->SetItemChecked(9, savedHeight == 0);
+  popup->SetItemChecked(9, !panHeight || panHeight[PanKind()] <= 0);
 }
 
 void TAssistPan::PopupOnClick(int mId) {
@@ -771,7 +980,7 @@ void TAssistPan::PopupOnClick(int mId) {
       break;
     case 3: case 4:
       if (m && m->isChBoxes) {
-        chBoxes.CheckAll(m, mId == 3, checkRequest ? checkRequest(m) : TCheckRequest{});
+        chBoxes.CheckAll(m, mId == 3, checkRequest ? checkRequest(m) : CheckRequestFor(m));
         Rebind();
       }
       break;
@@ -789,8 +998,11 @@ void TAssistPan::PopupOnClick(int mId) {
       Hide();
       break;
     case 9:
-      savedHeight = 0;
-      Resize(PanelWidth(), WantedHeight());
+      if (panHeight) {
+        panHeight[PanKind()] = 0;
+        if (PanKind() == 3) panHeight[6] = 0;
+      }
+      Resize(ContentWidth(), WantedHeight());
       OnResize();
       break;
     default: break;

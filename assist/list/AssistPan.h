@@ -6,6 +6,7 @@
 #include <cstdint>
 #include <functional>
 #include <string>
+#include <vector>
 
 #include "assist/list/AssistList.h"
 #include "assist/list/CheckBoxes.h"
@@ -35,10 +36,13 @@ public:
   // Told when the list shows or hides (the manager's cpShow); a reload request (cpCacheClear).
   std::function<void(bool)> onShow;
   std::function<void(int)> onReload;
-  // What a check needs to know of the statement (table text, typed qualifier, FROM end).
+  // What a check needs to know of the statement (table text, typed qualifier, FROM end); without
+  // one, CheckRequestFor reads it from the editor and the statement's FROM tokens.
   std::function<TCheckRequest(TAPMap*)> checkRequest;
   // Posts a key to the editor as if typed (a level expansion opens the next level with it).
   std::function<void(wchar_t)> postKey;
+
+  TCheckRequest CheckRequestFor(TAPMap* m);
 
   TAssistPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
 
@@ -68,8 +72,18 @@ public:
   // The context menu: built once, items shown by list kind and enabled by the row under it.
   void PopupOnShow() override;
   void PopupOnClick(int mId) override;
-  // Saved sizes of the list kinds (the target's panHeight); 0 automatic.
-  int savedHeight = 0;
+  // The target's saved sizes (its panHeight option): the height per list kind at 0 to 3 and
+  // the history list's width at 6; 0 automatic. Null: sizes are not kept.
+  std::int16_t* panHeight = nullptr;
+  // The list kind: 3 the history list, 2 the keyword list, 1 columns or arguments, 0 others.
+  int PanKind() const;
+  // The saved height of the list kind when there is one; else 214 pixels, more for an object
+  // list with a docked history.
+  int GetMaxHeight() const;
+  // The history list's look and menu (code apcHistory) or the other lists' (apcList).
+  void SetCtxCode(TContextType ctx);
+  // The full text of a cut-off cell under the mouse.
+  std::wstring HintText() const override;
 
   void KeyDown(std::uint16_t key) override;
   void SetData(std::intptr_t val) override;   // val: the first visible row
@@ -83,7 +97,7 @@ public:
   int VisibleRows() const;
   int RowNodes() const { return root->KidCount(); }
   TAPRow* RowNode(int i) const;
-  // Pixel height the rows ask for, between the minimum and 214 (or the saved height).
+  // Pixel height the rows ask for, between one row and GetMaxHeight.
   int WantedHeight() const;
   // Pixel width of the widest group's columns and the scroll bar, at least 150.
   int ContentWidth() const;
@@ -94,7 +108,12 @@ public:
 
 private:
   void Rebind();
-  bool WriteText(const std::wstring& s);
+  // Writes s in place of the typed filter (after it, with keepTyped: s continues it).
+  bool WriteText(const std::wstring& s, bool keepTyped = false);
+  // A browsing list: Right opens the selected row's next catalogue level, Left goes back one.
+  bool BrowseLevel(bool down);
+  void Rebuild();
+  TAssistData browseTop_;   // the request the list opened with
 };
 
 // One visible line: button, image and text cells of the row it is bound to.
@@ -111,4 +130,7 @@ public:
   void MouseDblClick(TMouseData& md) override;
   // The texts of the cells (column 2 and beyond).
   std::wstring CellText(int col) const;
+  // The text cells as painted: column and rectangle in panel coordinates.
+  struct TCell { int col; TRect rect; };
+  std::vector<TCell> TextCells() const;
 };

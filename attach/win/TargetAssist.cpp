@@ -2,17 +2,24 @@
 // points the target's key handling and callbacks call.
 #include "attach/win/TargetAssist.h"
 
+#include <algorithm>
 #include <cwctype>
+#include <memory>
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "assist/list/HistoryUnit.h"
 #include "assist/list/win/AssistPanWin.h"
+#include "attach/TargetKeywords.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
 namespace {
@@ -33,6 +40,18 @@ TAssistPan* LivePan() {
 
 void SetPanOwner(HWND owner) {
   ::SetWindowLongPtrW(sharedWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
+}
+
+// The caret hint: the panes' shared hint, below the caret, until the next key or a few seconds.
+constexpr UINT kCaretHintMs = 4000;
+UINT_PTR caretHintTimer = 0;
+bool caretHintShown = false;
+
+void HideCaretHint() {
+  if (caretHintTimer) ::KillTimer(nullptr, caretHintTimer);
+  caretHintTimer = 0;
+  if (caretHintShown && TPanHint::Shared().IsShown()) TPanHint::Shared().HideHint();
+  caretHintShown = false;
 }
 
 class TTargetAssist : public TAssistTarget {
@@ -95,8 +114,58 @@ public:
   TConnectPref* AutoConn() override { return t_.pref ? t_.pref->autoConn : nullptr; }
   TTargetManager* Target() override { return &t_; }
 
+  void ShowCaretHint(const std::wstring& text) override {
+    if (!t_.edit || !t_.edit->ec) return;
+    HWND editor = t_.TargetWnd();
+    TEditPos p;
+    if (t_.edit->ec->GetCurSel(&p) < 0) return;
+    const int at = std::max(p.sPos, p.ePos);
+    const TPoint c = t_.edit->ec->GetCoord(t_.edit->ec->GetLineNum(at), at);
+    POINT pt{c.x, c.y};
+    ::MapWindowPoints(editor, nullptr, &pt, 1);
+    TPanHint& h = TPanHint::Shared();
+    TRect r = h.CalcHintRect(500, text, nullptr);
+    const int w = r.right - r.left, ht = r.bottom - r.top;
+    r = TRect{pt.x, pt.y + 18, pt.x + w, pt.y + 18 + ht};
+    h.owner = nullptr;
+    h.ActivateHint(r, text);
+    caretHintShown = true;
+    if (caretHintTimer) ::KillTimer(nullptr, caretHintTimer);
+    caretHintTimer = ::SetTimer(nullptr, 0, kCaretHintMs, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK { HideCaretHint(); });
+  }
+
+  // The keyword list of the target's formatting style, read once per list text and case rule.
+  const TAssistCache::TKwSource* KwSource() override {
+    TFormatRulesPref* rules = t_.pref ? t_.pref->rules : nullptr;
+    auto* fmt = rules ? dynamic_cast<TFormatPref*>(rules->parent) : nullptr;
+    if (!fmt || fmt->kwList.empty()) return nullptr;
+    if (!kw_ || kwText_ != fmt->kwList || kwConv_ != rules->kwConvert) {
+      kwText_ = fmt->kwList;
+      kwConv_ = rules->kwConvert;
+      kw_ = std::make_unique<TTargetKeywords>(ParseKeywordList(kwText_, kwConv_));
+    }
+    snips_.clear();
+    TAssistManager* am = t_.AssistMng();
+    if (t_.pref->snips && am && am->pref && am->pref->intelSnip)
+      for (int i = 0; i < t_.pref->snips->Count(); ++i)
+        if (auto* sp = dynamic_cast<TSnipPref*>(t_.pref->snips->Kid(i)))
+          snips_.push_back({sp->menuRightCaption(), sp->body, sp->enabled});
+    kwSrc_ = TAssistCache::TKwSource{kw_.get(), &kw_->items, snips_.empty() ? nullptr : t_.pref->snips,
+                                     snips_.empty() ? nullptr : &snips_, t_.edit ? t_.edit->ec : nullptr};
+    return &kwSrc_;
+  }
+  const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) override {
+    return KwSource() ? kw_->Defaults(kwName) : nullptr;
+  }
+  PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) override {
+    TAssistManager* am = t_.AssistMng();
+    if (!am || !am->pref || am->pref->historySize <= 0) return nullptr;
+    return GetHistoryObjects(&cache, am->pref, filter.empty() ? nullptr : filter.c_str(), kwNone, false);
+  }
+
   bool ShowAssistPan(TAssistManager& am, TAssistData& ad) override {
     if (!t_.edit || !t_.edit->ec) return false;
+    HideCaretHint();
     HWND editor = t_.TargetWnd();
     if (!LivePan()) {
       sharedPan = CreateAssistPanWnd(editor);
@@ -115,9 +184,17 @@ public:
     pan->model.aPref = am.pref;
     pan->text.pref = am.pref;
     pan->selKey = t_.pref ? uint8_t(t_.pref->selKey) : 0;
+    pan->panHeight = t_.pref ? t_.pref->panHeight.data() : nullptr;
     pan->model.aData = ad;
+    // The connection's current schema decides which names need their schema (joins, aliases).
+    if (!pan->model.aData.ctxSrv) am.CacheGetContext(pan->model.aData);
     pan->model.ctxItems = &ctxItems;
     pan->model.loadLevel = [m = &am](TAssistData& d) { return m->CacheGetData(d); };
+    // The usage history: its own list, and the statements docked under object lists.
+    pan->history = am.pref && am.pref->historySize > 0 ? GetHistoryList(am.pref) : nullptr;
+    pan->model.historyRows = [m = &am](TKwType kw, bool isFrom) {
+      return m->pref && m->pref->historySize > 0 ? GetHistoryObjects(m->cache, m->pref, nullptr, kw, isFrom) : nullptr;
+    };
     TTargetManager* t = &t_;
     TAssistManager* m = &am;
     pan->onShow = [t, m](bool val) {
@@ -165,6 +242,11 @@ public:
 
 private:
   TTargetManager& t_;
+  std::unique_ptr<TTargetKeywords> kw_;
+  std::wstring kwText_;
+  TKwConvert kwConv_ = toNone;
+  std::vector<TAssistCache::TSnipItem> snips_;
+  TAssistCache::TKwSource kwSrc_;
 };
 
 bool IsMessageCode(TCallbackParm c) {
@@ -179,6 +261,7 @@ bool IsMessageCode(TCallbackParm c) {
 
 bool CheckKeyProc(TAssistManager* am, TTargetManager* trm, WORD key, LPARAM lPar) {
   TAssistTarget* a = trm ? TargetAssistOf(*trm) : nullptr;
+  HideCaretHint();
   return am && a && am->CheckKey(wchar_t(key), intptr_t(lPar), a);
 }
 
@@ -218,6 +301,7 @@ void InstallTargetAssist() {
 TAssistPan* TargetAssistPan() { return LivePan(); }
 
 void FreeTargetAssistPan() {
+  HideCaretHint();
   if (!LivePan()) return;
   TAssistPan* p = sharedPan;
   sharedPan = nullptr;

@@ -2,8 +2,9 @@
 //   qv_assist_render HOST_EXE OUT_DIR
 // Starts the test host, writes a statement into its EDIT and opens the popup at the caret:
 // "list_from.png" (tables, views and functions after FROM, a row selected, filtered by "o"),
-// "list_columns.png" (the columns of a table with two boxes checked), each of the screen
-// around the host, and "list_pane.png" (the popup alone, through PrintWindow).
+// "list_columns.png" (the columns of a table with two boxes checked), "list_one_row.png" (typed
+// down to a single row), "list_hint.png" (the hint of a name cut off by the list's width), each of
+// the screen around the host, and "list_pane.png" (the popup alone, through PrintWindow).
 #include <windows.h>
 #include <shellapi.h>
 
@@ -224,6 +225,52 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(written.c_str()));
   Pump(300);
   ScreenPng(outDir + L"\\list_columns.png", host);
+  pan->Hide();
+
+  // 3: after FROM, typed down to one row: the list is one row high.
+  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql1.c_str()));
+  mem.SetText(sql1);
+  mem.SetCaret(int(sql1.size()));
+  pan->Clear();
+  pan->checkRequest = nullptr;
+  pan->model.aData = TAssistData();
+  pan->model.aData.dbType = dbPostgre;
+  pan->model.aData.ctxType = ctxFrom;
+  pan->model.aData.pobj[2] = &schema;
+  pan->model.aData.qType = qtObjects;
+  pan->model.aData.filter = L"o";
+  at = CaretPoint(host, edit, int(sql1.size()));
+  if (!pan->ShowList(at.x, at.y)) return 7;
+  for (wchar_t c : std::wstring(L"rder_")) pan->OnChar(c, false, false);
+  const std::wstring sql3 = sql1 + L"rder_";
+  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql3.c_str()));
+  Pump(300);
+  ScreenPng(outDir + L"\\list_one_row.png", host);
+  pan->Hide();
+
+  // 4: a name too long for the list's width: hovering it shows the whole name.
+  const int lr = cache.AllocRaw(2, false);
+  cache.raw[size_t(lr)][0].SetName(L"customer_order_line_item_discount_history_archive");
+  cache.raw[size_t(lr)][0].SetTyp("TA");
+  cache.raw[size_t(lr)][1].SetName(L"customer");
+  cache.raw[size_t(lr)][1].SetTyp("TA");
+  TCacheObject longSchema{};
+  longSchema.subId = uint16_t(cache.FillObj(lr));
+  cache.OrderObj(longSchema.subId);
+  pan->Clear();
+  pan->model.aData.pobj[2] = &longSchema;
+  pan->model.aData.filter = nullptr;
+  if (!pan->ShowList(at.x, at.y)) return 8;
+  pan->Resize(190, pan->PanelHeight());
+  pan->OnResize();
+  HWND pw = PanWindow(pan);
+  POINT over{60, pan->RowNode(1)->top + 6};
+  ::ClientToScreen(pw, &over);
+  ::SetCursorPos(over.x, over.y);
+  POINT client{60, pan->RowNode(1)->top + 6};
+  ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+  Pump(1200);
+  ScreenPng(outDir + L"\\list_hint.png", host);
   TPanWnd::Free(pan);
 
   ::PostMessageW(host, WM_CLOSE, 0, 0);

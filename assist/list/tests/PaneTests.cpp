@@ -315,6 +315,137 @@ TEST(Pane, AJoinOnAMultiColumnKeyWritesEveryPair) {
   EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM emp e JOIN public.dept d\r\n    ON d.a = e.ea AND d.b = e.eb");
 }
 
+TEST(Pane, HeightFollowsTheRowsAndTheSizeSavedForTheListKind) {
+  Popup p(100);
+  std::int16_t sizes[11] = {};
+  p.pan->panHeight = sizes;
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  const int rh = p.pan->RowHeight();
+  EXPECT_EQ(p.site.bounds.bottom - p.site.bounds.top, 214);
+  // Filtered down to one row, the list is one row high and not several.
+  for (wchar_t c : std::wstring(L"t0042")) p.pan->OnChar(c, false, false);
+  ASSERT_EQ(p.pan->model.dataLen, 1);
+  EXPECT_EQ(p.site.bounds.bottom - p.site.bounds.top, rh + 8);
+
+  // The user drags the grip: the height is kept for object lists only.
+  p.pan->Clear();
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.pan->mdown.node = p.pan->scroll->FindKid(pnSizeGrip);
+  ASSERT_NE(p.pan->mdown.node, nullptr);
+  p.pan->mdown.flag = true;
+  p.pan->Resize(220, 120);
+  p.pan->OnResize();
+  p.pan->mdown = TPanMDown{};
+  EXPECT_EQ(sizes[0], 120);
+  EXPECT_EQ(sizes[1], 0);
+  p.pan->Clear();
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  EXPECT_EQ(p.site.bounds.bottom - p.site.bounds.top, 120);
+  EXPECT_EQ(p.pan->GetMaxHeight(), 120);
+  // "Automatic Window Sizing" forgets it.
+  p.site.popupAnswer = 9;
+  p.pan->PopupShow();
+  EXPECT_EQ(sizes[0], 0);
+  EXPECT_EQ(p.site.bounds.bottom - p.site.bounds.top, 214);
+  // A programme's own resizing saves nothing.
+  p.pan->Resize(220, 90);
+  p.pan->OnResize();
+  EXPECT_EQ(sizes[0], 0);
+}
+
+TEST(Pane, AHintShowsTheWholeTextOfACutOffCell) {
+  Popup p(0);
+  int r = p.cache.AllocRaw(2, false);
+  p.cache.raw[size_t(r)][0].SetName(L"short_name");
+  p.cache.raw[size_t(r)][0].SetTyp("TA");
+  p.cache.raw[size_t(r)][1].SetName(L"a_table_name_far_too_long_for_the_width_of_this_small_popup_list");
+  p.cache.raw[size_t(r)][1].SetTyp("TA");
+  const int arr = p.cache.FillObj(r);
+  p.cache.OrderObj(arr);
+  p.schema.subId = uint16_t(arr);
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  p.pan->Resize(160, 80);
+  p.pan->OnResize();
+  auto hintAt = [&](int row) {
+    TAPRow* n = p.pan->RowNode(row);
+    const auto cells = n->TextCells();
+    EXPECT_FALSE(cells.empty());
+    if (cells.empty()) return std::wstring(L"?");
+    p.site.cursorPos = {cells[0].rect.left + 4, n->top + 2};
+    p.pan->SetNodeOver(n);
+    return p.pan->HintText();
+  };
+  EXPECT_EQ(hintAt(0), L"a_table_name_far_too_long_for_the_width_of_this_small_popup_list");
+  EXPECT_EQ(hintAt(1), L"");   // the whole name shows
+  p.pan->hintsOn = false;
+  EXPECT_EQ(hintAt(0), L"");
+}
+
+TEST(Pane, ABrowsingListWalksTheCatalogueLevelsWithLeftAndRight) {
+  Popup p(0);
+  // Two schemas; the first holds a table with two columns, loaded when asked for.
+  TAssistCache& c = p.cache;
+  const int cr = c.AllocRaw(2, false);
+  c.raw[size_t(cr)][0].SetColName(L"id");
+  c.raw[size_t(cr)][1].SetColName(L"note");
+  const int cols = c.FillObj(cr);
+  const int tr = c.AllocRaw(2, false);
+  c.raw[size_t(tr)][0].SetName(L"orders");
+  c.raw[size_t(tr)][0].SetTyp("TA");
+  c.raw[size_t(tr)][1].SetName(L"retired");
+  c.raw[size_t(tr)][1].SetTyp("TA");
+  const int tables = c.FillObj(tr);
+  const int sr = c.AllocRaw(2, false);
+  c.raw[size_t(sr)][0].SetName(L"sales");
+  c.raw[size_t(sr)][1].SetName(L"stock");
+  for (int i = 0; i < 2; ++i) c.raw[size_t(sr)][size_t(i)].SetTyp("SC");
+  const int schemas = c.FillObj(sr);
+  TCacheObject db{};
+  db.subId = uint16_t(schemas);
+  std::vector<TQueryType> loads;
+  p.pan->model.loadLevel = [&](TAssistData& ad) {
+    loads.push_back(ad.qType);
+    if (ad.qType == qtObjects) return ad.pobj[2]->name() == L"sales" ? (ad.pobj[2]->subId = uint16_t(tables)) : 0;
+    if (ad.qType == qtColumns) return ad.pobj[3]->name() == L"orders" ? int(ad.pobj[3]->subId = uint16_t(cols)) : 0;
+    return int(ad.pobj[ad.qType == qtSchemas ? 1 : 2]->subId);
+  };
+  p.pan->model.aData.pobj[1] = &db;
+  p.pan->model.aData.pobj[2] = nullptr;
+  p.pan->model.aData.qType = qtSchemas;
+  p.pan->model.aData.isDot = true;   // one level at a time
+  p.pan->model.isModal = true;
+  auto names = [&] {
+    std::vector<std::wstring> v;
+    for (int i = 0; i < p.pan->model.dataLen; ++i)
+      if (PCacheObject o = p.pan->model.RowObject(i)) v.push_back(o->name());
+    return v;
+  };
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"sales", L"stock"}));
+  EXPECT_EQ(p.Selected(), L"sales");
+  EXPECT_TRUE(p.pan->OnKeyDown(kRight, false, false));
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"orders", L"retired"}));
+  EXPECT_EQ(p.pan->model.aData.qType, qtObjects);
+  EXPECT_TRUE(p.pan->model.aData.isDot);
+  p.pan->OnKeyDown(kRight, false, false);   // the first row is selected after a level change
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"id", L"note"}));
+  EXPECT_EQ(p.pan->model.aData.qType, qtColumns);
+  EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM ");   // walking writes nothing
+  // Left goes back up a level.
+  p.pan->OnKeyDown(0x25, false, false);
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"orders", L"retired"}));
+  EXPECT_EQ(p.pan->model.aData.pobj[3], nullptr);
+  EXPECT_EQ(p.pan->model.aData.qType, qtObjects);
+  // A table whose columns cannot be loaded: Right leaves the list as it is.
+  p.pan->OnKeyDown(kDown, false, false);
+  EXPECT_EQ(p.Selected(), L"retired");
+  p.pan->OnKeyDown(kRight, false, false);
+  EXPECT_EQ(names(), (std::vector<std::wstring>{L"orders", L"retired"}));
+  EXPECT_EQ(p.pan->model.aData.qType, qtObjects);
+  EXPECT_TRUE(p.site.visible);
+  EXPECT_TRUE(p.pan->OnChar(L'x', false, false));   // a browser consumes typed keys
+}
+
 // The text of a chosen row: qualified at the top as the option asks, walked up through the rows
 // it was expanded from, and with a level expansion the name alone and the key of its next level.
 TEST(Pane, ChosenRowsAreQualifiedWalkTheirLevelsAndExpandLevels) {

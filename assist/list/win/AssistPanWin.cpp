@@ -36,7 +36,10 @@ POINT AssistPanCaretPoint(TAssistPan* pan, HWND editor) {
 bool ShowAssistPanAtCaret(TAssistPan* pan, HWND editor) {
   if (!pan) return false;
   const POINT pt = AssistPanCaretPoint(pan, editor);
-  if (!pan->ShowList(pt.x, pt.y) || !pan->PnlVisible()) return true;
+  // Nothing to show is no answer (the manager then shows the no-match hint); a single match
+  // written at once is one.
+  if (!pan->ShowList(pt.x, pt.y)) return false;
+  if (!pan->PnlVisible()) return true;
   // Where the list does not fit below the caret it goes above it (18 pixels above the point),
   // and where it does not fit to the right it ends at the screen's edge.
   HWND wnd = PanWindow(pan);
