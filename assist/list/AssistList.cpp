@@ -1044,6 +1044,27 @@ bool TAssistListModel::MapInit() {
       g->rect->cols.assign(5, 0);
       g->rect->cols[0] = 2;
     }
+    // The rows of a list object: its own child array, or the array it is the first row of.
+    auto rowsOf = [&](PCacheObject o) {
+      int arr = o && o->subId >= 2 ? o->subId : 0, idx = -1;
+      if (o && !arr && cache && !cache->FindObjectIdx(o, arr, idx)) arr = 0;
+      return arr;
+    };
+    const int kwLevel = std::clamp(lvl, 0, 4);
+    // The snippets follow the keywords; the preferred keywords come first.
+    if (kwLevel + 2 <= 4 && aData.pobj[kwLevel + 2])
+      if (const int arr = rowsOf(aData.pobj[kwLevel + 2]); arr >= 2 && arr != g->arrId) {
+        MapInsertLine(int(dataMap.size()), 0, false);
+        TAPMap* sn = MapInsert(nullptr, int(dataMap.size()), 0, 0, mapPlain, aData.qType, nullptr, arr);
+        sn->JoinToRect(g);
+        if (g->rect && g->rect->cols.size() < 6) g->rect->cols.resize(6, 0);
+      }
+    if (kwLevel + 1 <= 4 && aData.pobj[kwLevel + 1])
+      if (const int arr = rowsOf(aData.pobj[kwLevel + 1]); arr >= 2 && arr != g->arrId) {
+        TAPMap* pk = MapInsert(nullptr, 0, 0, 0, mapPlain, aData.qType, nullptr, arr);
+        MapInsertLine(MapIndex(pk) + 1, 0, false);
+        pk->JoinToRect(g);
+      }
   } else {
     TAPMap* objs = MapInsert(pobj, 0, 0, 0, mapPlain, aData.qType, nullptr, 0);
     int ins = 0;

@@ -2,7 +2,9 @@
 //   qv_assist_render HOST_EXE OUT_DIR
 // Starts the test host, writes a statement into its EDIT and opens the popup at the caret:
 // "list_from.png" (tables, views and functions after FROM, a row selected, filtered by "o"),
-// "list_columns.png" (the columns of a table with two boxes checked), each of the screen
+// "list_columns.png" (the columns of a table with two boxes checked), "list_script.png" (the
+// script's variables opened by "@" above its temporary tables and table variables),
+// "list_keywords.png" (preferred keywords, keywords and snippets for "se"), each of the screen
 // around the host, and "list_pane.png" (the popup alone, through PrintWindow).
 #include <windows.h>
 #include <shellapi.h>
@@ -11,6 +13,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/list/win/AssistPanWin.h"
 #include "attach/adapters/MemEditCtrl.h"
@@ -224,6 +227,60 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(written.c_str()));
   Pump(300);
   ScreenPng(outDir + L"\\list_columns.png", host);
+  pan->Hide();
+
+  // 3: the script's own names in a FROM list, the variables opened by "@".
+  const std::wstring sql3 = L"DECLARE @total int, @name varchar(20);\r\nDECLARE @picked TABLE (id int);\r\n"
+                            L"CREATE TABLE #work (id int);\r\nSELECT * FROM @";
+  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql3.c_str()));
+  ::SendMessageW(edit, EM_SETSEL, WPARAM(sql3.size()), LPARAM(sql3.size()));
+  TEditManager script(new TMemEditCtrl(sql3, int(sql3.size())));
+  script.dbType = dbSqlServer;
+  bool grant = false;
+  script.IsComment(nullptr, grant, script.declVars, 0);
+  mem.SetText(sql3);
+  mem.SetCaret(int(sql3.size()));
+  pan->Clear();
+  pan->edit = &script;
+  pref.dbType = dbSqlServer;
+  pan->model.aData = TAssistData();
+  pan->model.aData.dbType = dbSqlServer;
+  pan->model.aData.ctxType = ctxFrom;
+  pan->model.aData.pobj[2] = &schema;
+  pan->model.aData.qType = qtObjects;
+  pan->model.aData.filter = L"@";
+  at = CaretPoint(host, edit, int(sql3.size()));
+  if (!pan->ShowList(at.x, at.y)) return 7;
+  Pump(300);
+  ScreenPng(outDir + L"\\list_script.png", host);
+  pan->Hide();
+  pan->edit = nullptr;
+
+  // 4: the keyword list for "se": preferred keywords, keywords, snippets.
+  const std::wstring sql4 = L"SELECT 1\r\nse";
+  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql4.c_str()));
+  ::SendMessageW(edit, EM_SETSEL, WPARAM(sql4.size()), LPARAM(sql4.size()));
+  mem.SetText(sql4);
+  mem.SetCaret(int(sql4.size()));
+  std::vector<TAssistCache::TKwItem> kws = {{L"SELECT", false}, {L"SET", false}, {L"SESSION_USER", false},
+                                            {L"SESSION", true}};
+  std::vector<TAssistCache::TSnipItem> snips(2);
+  snips[0].caption = L"sel";
+  snips[0].body = L"SELECT *\r\n  FROM |";
+  snips[1].caption = L"selc";
+  snips[1].body = L"SELECT COUNT(*) FROM |";
+  pan->Clear();
+  pref.dbType = dbPostgre;
+  pan->model.aData = TAssistData();
+  pan->model.aData.dbType = dbPostgre;
+  static const int kwList = 0, snipList = 0;
+  pan->model.aData.pobj[2] = cache.GetKwList(pan->model.aData, &kwList, kws, &snipList, &snips, L"se");
+  pan->model.aData.qType = qtObjects;
+  pan->model.aData.ctxType = ctxKwList;
+  at = CaretPoint(host, edit, int(sql4.size()));
+  if (!pan->model.aData.pobj[2] || !pan->ShowList(at.x, at.y)) return 8;
+  Pump(300);
+  ScreenPng(outDir + L"\\list_keywords.png", host);
   TPanWnd::Free(pan);
 
   ::PostMessageW(host, WM_CLOSE, 0, 0);
