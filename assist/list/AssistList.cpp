@@ -451,6 +451,8 @@ void TAPMap::AdjustRect(int maxLen) {
         g.rect->cols[3] = std::max(g.rect->cols[3], width(Str16(o->raw->col_type, 60)) + 5);
       if (g.rect->cols.size() > 4 && (g.qType == qtColumns || g.qType == qtArgs))
         g.rect->cols[4] = std::max(g.rect->cols[4], width(L"auto, not null") + 5);
+      if (g.rect->cols.size() > 3 && o->OType() == otSnip)   // a snippet shows its body
+        g.rect->cols[3] = std::max(g.rect->cols[3], width(Str16(o->raw->col_type, 60)) + 5);
       if (g.rect->cols.size() == 4 && IsObjectList(g.qType)) {
         const TObjType t = o->OType();
         g.rect->cols[3] = std::max(g.rect->cols[3], width(ObjTypeInfo[t <= otLast ? t : 0].name) + 5);
@@ -464,6 +466,14 @@ void TAPMap::AdjustRect(int maxLen) {
   for (size_t i = 2; i < rect->cols.size(); ++i) rect->cols[i] = 0;
   int budget = 1000;
   int id = owner->MapIndex(this);
+  // Groups placed before the owner that share its columns (the script's temporary tables before
+  // the objects) are measured too.
+  for (int k = 0; k < id && budget > 0; ++k) {
+    TAPMap& g = *owner->dataMap[size_t(k)];
+    if (g.rect != rect || g.exp == mapLine) continue;
+    measureRows(g, budget);
+    budget -= g.len;
+  }
   for (size_t k = size_t(std::max(id, 0)); k < owner->dataMap.size() && budget > 0; ++k) {
     TAPMap& g = *owner->dataMap[k];
     if (g.exp == mapLine) continue;
