@@ -451,6 +451,8 @@ void TAPMap::AdjustRect(int maxLen) {
         g.rect->cols[3] = std::max(g.rect->cols[3], width(Str16(o->raw->col_type, 60)) + 5);
       if (g.rect->cols.size() > 4 && (g.qType == qtColumns || g.qType == qtArgs))
         g.rect->cols[4] = std::max(g.rect->cols[4], width(L"auto, not null") + 5);
+      if (g.rect->cols.size() > 3 && o->OType() == otSnip)   // a snippet shows its body
+        g.rect->cols[3] = std::max(g.rect->cols[3], width(Str16(o->raw->col_type, 60)) + 5);
       if (g.rect->cols.size() == 4 && IsObjectList(g.qType)) {
         const TObjType t = o->OType();
         g.rect->cols[3] = std::max(g.rect->cols[3], width(ObjTypeInfo[t <= otLast ? t : 0].name) + 5);
@@ -464,6 +466,14 @@ void TAPMap::AdjustRect(int maxLen) {
   for (size_t i = 2; i < rect->cols.size(); ++i) rect->cols[i] = 0;
   int budget = 1000;
   int id = owner->MapIndex(this);
+  // Groups placed before the owner that share its columns (the script's temporary tables before
+  // the objects) are measured too.
+  for (int k = 0; k < id && budget > 0; ++k) {
+    TAPMap& g = *owner->dataMap[size_t(k)];
+    if (g.rect != rect || g.exp == mapLine) continue;
+    measureRows(g, budget);
+    budget -= g.len;
+  }
   for (size_t k = size_t(std::max(id, 0)); k < owner->dataMap.size() && budget > 0; ++k) {
     TAPMap& g = *owner->dataMap[k];
     if (g.exp == mapLine) continue;
@@ -1044,6 +1054,27 @@ bool TAssistListModel::MapInit() {
       g->rect->cols.assign(5, 0);
       g->rect->cols[0] = 2;
     }
+    // The rows of a list object: its own child array, or the array it is the first row of.
+    auto rowsOf = [&](PCacheObject o) {
+      int arr = o && o->subId >= 2 ? o->subId : 0, idx = -1;
+      if (o && !arr && cache && !cache->FindObjectIdx(o, arr, idx)) arr = 0;
+      return arr;
+    };
+    const int kwLevel = std::clamp(lvl, 0, 4);
+    // The snippets follow the keywords; the preferred keywords come first.
+    if (kwLevel + 2 <= 4 && aData.pobj[kwLevel + 2])
+      if (const int arr = rowsOf(aData.pobj[kwLevel + 2]); arr >= 2 && arr != g->arrId) {
+        MapInsertLine(int(dataMap.size()), 0, false);
+        TAPMap* sn = MapInsert(nullptr, int(dataMap.size()), 0, 0, mapPlain, aData.qType, nullptr, arr);
+        sn->JoinToRect(g);
+        if (g->rect && g->rect->cols.size() < 6) g->rect->cols.resize(6, 0);
+      }
+    if (kwLevel + 1 <= 4 && aData.pobj[kwLevel + 1])
+      if (const int arr = rowsOf(aData.pobj[kwLevel + 1]); arr >= 2 && arr != g->arrId) {
+        TAPMap* pk = MapInsert(nullptr, 0, 0, 0, mapPlain, aData.qType, nullptr, arr);
+        MapInsertLine(MapIndex(pk) + 1, 0, false);
+        pk->JoinToRect(g);
+      }
   } else {
     TAPMap* objs = MapInsert(pobj, 0, 0, 0, mapPlain, aData.qType, nullptr, 0);
     int ins = 0;

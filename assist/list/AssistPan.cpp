@@ -633,6 +633,21 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
     }
   } else if (!o) {
     if (m->ctxData) s = m->ctxData->token;
+  } else if (o->OType() == otSnip) {
+    // A snippet row removes the typed word and runs its snippet (its number plus one in the
+    // command's high word); the snippet engine writes the text.
+    const int typed = int(model.keys.size());
+    model.keys.clear();
+    Hide();
+    if (typed > 0 && ec) {
+      TEditPos p;
+      ec->GetCurSel(&p);
+      const int at = std::max(p.sPos, p.ePos), from = std::max(0, at - typed);
+      TEditPos del{from, ec->GetLineNum(from), at, ec->GetLineNum(at)};
+      ec->DelCurSel(&del);
+    }
+    if (postCommand) postCommand(kCmdRunSnippet, std::intptr_t(o->raw->objId + 1) << 16);
+    return true;
   } else if (o->OType() == otJoinCol || o->OType() == otJoinTbl) {
     // A multi-column key: the pairs that follow with the same join id belong to the condition.
     std::vector<PCacheObject> pairs;

@@ -22,6 +22,9 @@ enum : std::uintptr_t { apcList = 1, apcHistory = 2 };
 
 class TAPRow;
 
+// The target's command that runs a snippet: its number plus one in the high word of lPar.
+constexpr int kCmdRunSnippet = 60963;
+
 class TAssistPan : public TPan {
 public:
   TAssistListModel model;
@@ -41,6 +44,8 @@ public:
   std::function<TCheckRequest(TAPMap*)> checkRequest;
   // Posts a key to the editor as if typed (a level expansion opens the next level with it).
   std::function<void(wchar_t)> postKey;
+  // Posts a command to the target (a snippet row runs its snippet with kCmdRunSnippet).
+  std::function<void(int cmd, std::intptr_t lPar)> postCommand;
 
   TCheckRequest CheckRequestFor(TAPMap* m);
 

@@ -3,7 +3,9 @@
 // Starts the test host, writes a statement into its EDIT and opens the popup at the caret:
 // "list_from.png" (tables, views and functions after FROM, a row selected, filtered by "o"),
 // "list_columns.png" (the columns of a table with two boxes checked), "list_one_row.png" (typed
-// down to a single row), "list_hint.png" (the hint of a name cut off by the list's width), each of
+// down to a single row), "list_hint.png" (the hint of a name cut off by the list's width),
+// "list_script.png" (the script's variables opened by "@" above its temporary tables and table
+// variables), "list_keywords.png" (preferred keywords, keywords and snippets for "se"), each of
 // the screen around the host, and "list_pane.png" (the popup alone, through PrintWindow).
 #include <windows.h>
 #include <shellapi.h>
@@ -12,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/list/win/AssistPanWin.h"
 #include "attach/adapters/MemEditCtrl.h"
@@ -271,6 +274,62 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
   Pump(1200);
   ScreenPng(outDir + L"\\list_hint.png", host);
+  pan->Hide();
+  ::SetCursorPos(0, 0);
+  Pump(200);
+
+  // 5: the script's own names in a FROM list, the variables opened by "@".
+  const std::wstring sql5 = L"DECLARE @total int, @name varchar(20);\r\nDECLARE @picked TABLE (id int);\r\n"
+                            L"CREATE TABLE #work (id int);\r\nSELECT * FROM @";
+  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql5.c_str()));
+  ::SendMessageW(edit, EM_SETSEL, WPARAM(sql5.size()), LPARAM(sql5.size()));
+  TEditManager script(new TMemEditCtrl(sql5, int(sql5.size())));
+  script.dbType = dbSqlServer;
+  bool grant = false;
+  script.IsComment(nullptr, grant, script.declVars, 0);
+  mem.SetText(sql5);
+  mem.SetCaret(int(sql5.size()));
+  pan->Clear();
+  pan->edit = &script;
+  pref.dbType = dbSqlServer;
+  pan->model.aData = TAssistData();
+  pan->model.aData.dbType = dbSqlServer;
+  pan->model.aData.ctxType = ctxFrom;
+  pan->model.aData.pobj[2] = &schema;
+  pan->model.aData.qType = qtObjects;
+  pan->model.aData.filter = L"@";
+  at = CaretPoint(host, edit, int(sql5.size()));
+  if (!pan->ShowList(at.x, at.y)) return 9;
+  Pump(300);
+  ScreenPng(outDir + L"\\list_script.png", host);
+  pan->Hide();
+  pan->edit = nullptr;
+
+  // 6: the keyword list for "se": preferred keywords, keywords, snippets.
+  const std::wstring sql6 = L"SELECT 1\r\nse";
+  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql6.c_str()));
+  ::SendMessageW(edit, EM_SETSEL, WPARAM(sql6.size()), LPARAM(sql6.size()));
+  mem.SetText(sql6);
+  mem.SetCaret(int(sql6.size()));
+  std::vector<TAssistCache::TKwItem> kws = {{L"SELECT", false}, {L"SET", false}, {L"SESSION_USER", false},
+                                            {L"SESSION", true}};
+  std::vector<TAssistCache::TSnipItem> snips(2);
+  snips[0].caption = L"sel";
+  snips[0].body = L"SELECT *\r\n  FROM |";
+  snips[1].caption = L"selc";
+  snips[1].body = L"SELECT COUNT(*) FROM |";
+  pan->Clear();
+  pref.dbType = dbPostgre;
+  pan->model.aData = TAssistData();
+  pan->model.aData.dbType = dbPostgre;
+  static const int kwList = 0, snipList = 0;
+  pan->model.aData.pobj[2] = cache.GetKwList(pan->model.aData, &kwList, kws, &snipList, &snips, L"se");
+  pan->model.aData.qType = qtObjects;
+  pan->model.aData.ctxType = ctxKwList;
+  at = CaretPoint(host, edit, int(sql6.size()));
+  if (!pan->model.aData.pobj[2] || !pan->ShowList(at.x, at.y)) return 10;
+  Pump(300);
+  ScreenPng(outDir + L"\\list_keywords.png", host);
   TPanWnd::Free(pan);
 
   ::PostMessageW(host, WM_CLOSE, 0, 0);

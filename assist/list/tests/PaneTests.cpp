@@ -493,3 +493,43 @@ TEST(Pane, ChosenRowsAreQualifiedWalkTheirLevelsAndExpandLevels) {
     EXPECT_EQ(posted, std::vector<wchar_t>{L'.'});   // a table's next level: its columns
   }
 }
+
+// The keyword list: preferred keywords first, then the keywords, then the snippets; choosing a
+// snippet removes the typed word and asks the target to run it.
+TEST(Pane, KeywordListShowsPreferredKeywordsAndSnippetsAndRunsASnippet) {
+  Popup p(0, L"SELECT 1 se");
+  std::vector<TAssistCache::TKwItem> kws = {{L"SELECT", false}, {L"SET", false}, {L"SESSION", true}};
+  std::vector<TAssistCache::TSnipItem> snips(2);
+  snips[0].caption = L"sel";
+  snips[0].body = L"SELECT *\r\n  FROM |";
+  snips[0].enabled = true;
+  snips[1].caption = L"seq";
+  snips[1].body = L"nextval('|')";
+  snips[1].enabled = true;
+  TAssistData& ad = p.pan->model.aData;
+  ad = TAssistData();
+  ad.dbType = dbPostgre;
+  static const int kwList = 0, snipList = 0;
+  ad.pobj[2] = p.cache.GetKwList(ad, &kwList, kws, &snipList, &snips, L"se");
+  ASSERT_NE(ad.pobj[2], nullptr);
+  ad.qType = qtObjects;
+  ad.ctxType = ctxKwList;
+  std::vector<std::pair<int, std::intptr_t>> posted;
+  p.pan->postCommand = [&](int cmd, std::intptr_t l) { posted.push_back({cmd, l}); };
+  ASSERT_TRUE(p.pan->ShowList(0, 0));
+  std::vector<std::wstring> rows;
+  for (int i = 0; i < p.pan->model.dataLen; ++i) {
+    PCacheObject o = p.pan->model.RowObject(i);
+    rows.push_back(o ? o->name() : L"--");
+  }
+  EXPECT_EQ(rows, (std::vector<std::wstring>{L"SESSION", L"--", L"SELECT", L"SET", L"--", L"sel", L"seq"}));
+  p.pan->OnChar(L'q', false, false);   // "seq": the snippet alone
+  p.ed.PutText(L"q");
+  ASSERT_EQ(p.pan->model.dataLen, 1);
+  p.pan->model.dataSel = 0;
+  ASSERT_TRUE(p.pan->GetSelection(false, false));
+  EXPECT_EQ(p.ed.GetText(), L"SELECT 1 ");   // the typed word is gone; the snippet engine writes the rest
+  ASSERT_EQ(posted.size(), 1u);
+  EXPECT_EQ(posted[0].first, kCmdRunSnippet);
+  EXPECT_EQ(posted[0].second, std::intptr_t(2) << 16);   // the second snippet
+}
