@@ -55,23 +55,23 @@ protected:
                          L"CREATE SCHEMA q7t_main", L"CREATE SCHEMA q7t_other",
                          L"CREATE TABLE q7t_main.dept (id int PRIMARY KEY, name varchar(30))",
                          L"CREATE TABLE q7t_main.emp (id int, dept_id int, salary numeric(10,2), photo bytea)",
-                         L"CREATE VIEW q7t_main.v_emp AS SELECT id, salary FROM q7t_main.emp",
+                         L"CREATE VIEW q7t_main.v_q7t AS SELECT id, salary FROM q7t_main.emp",
                          L"CREATE FUNCTION q7t_main.f(a int, b text) RETURNS text LANGUAGE sql AS 'select b'",
                          L"CREATE TABLE q7t_other.emp (code text)"},
                         L"q7t_main", L"q7t_other"};
                 break;
             case 1:
                 c = MyConnInfo();
+                // Databases of their own: other tests share the connection's database.
                 srv_ = {"MariaDB", dbMySql,
-                        {L"DROP DATABASE IF EXISTS q7t_other", L"CREATE DATABASE q7t_other",
-                         L"DROP VIEW IF EXISTS v_emp", L"DROP TABLE IF EXISTS emp", L"DROP TABLE IF EXISTS dept",
-                         L"DROP FUNCTION IF EXISTS f",
-                         L"CREATE TABLE dept (id int PRIMARY KEY, name varchar(30))",
-                         L"CREATE TABLE emp (id int, dept_id int, salary decimal(10,2), photo blob)",
-                         L"CREATE VIEW v_emp AS SELECT id, salary FROM emp",
-                         L"CREATE FUNCTION f(a int, b varchar(20)) RETURNS varchar(20) DETERMINISTIC RETURN b",
+                        {L"DROP DATABASE IF EXISTS q7t_main", L"DROP DATABASE IF EXISTS q7t_other",
+                         L"CREATE DATABASE q7t_main", L"CREATE DATABASE q7t_other",
+                         L"CREATE TABLE q7t_main.dept (id int PRIMARY KEY, name varchar(30))",
+                         L"CREATE TABLE q7t_main.emp (id int, dept_id int, salary decimal(10,2), photo blob)",
+                         L"CREATE VIEW q7t_main.v_q7t AS SELECT id, salary FROM q7t_main.emp",
+                         L"CREATE FUNCTION q7t_main.f(a int, b varchar(20)) RETURNS varchar(20) DETERMINISTIC RETURN b",
                          L"CREATE TABLE q7t_other.emp (code text)"},
-                        c.dbName, L"q7t_other"};
+                        L"q7t_main", L"q7t_other"};
                 break;
             default: {
                 ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
@@ -91,7 +91,7 @@ protected:
                 srv_ = {"SQLite", dbSqlite,
                         {L"CREATE TABLE dept (id INTEGER PRIMARY KEY, name VARCHAR(30))",
                          L"CREATE TABLE emp (id INTEGER, dept_id INTEGER, salary NUMERIC(10,2), photo BLOB)",
-                         L"CREATE VIEW v_emp AS SELECT id, salary FROM emp",
+                         L"CREATE VIEW v_q7t AS SELECT id, salary FROM emp",
                          L"ATTACH DATABASE '" + DecodeUtf8(dir + "/other.db") + L"' AS q7t_other",
                          L"CREATE TABLE q7t_other.emp (code TEXT)"},
                         L"main", L"q7t_other"};
@@ -145,7 +145,7 @@ TEST_P(DbTree, SchemasHoldTheListedKindsInNameOrder) {
     PVirtualNode sch = Top(srv_.schema);
     ASSERT_NE(sch, nullptr) << EncodeUtf8(srv_.schema);
     ASSERT_NE(Top(srv_.other), nullptr);
-    std::vector<std::wstring> all = {L"dept", L"emp", L"v_emp"};
+    std::vector<std::wstring> all = {L"dept", L"emp", L"v_q7t"};
     if (srv_.dbType != dbSqlite) all.insert(all.begin() + 2, L"f");
     EXPECT_EQ(Kids(sch), all);
 
@@ -172,9 +172,9 @@ TEST_P(DbTree, NamesWithWildcardsSelectAndGiveBackQualifiedNames) {
 
     // Check boxes: every match is checked; a selection does not count.
     model->SetCheckBoxes(true);
-    EXPECT_EQ(model->SelectObjects(srv_.schema + L".emp," + srv_.other + L".EMP,V_EMP", true), 3);
+    EXPECT_EQ(model->SelectObjects(srv_.schema + L".emp," + srv_.other + L".EMP,V_Q7T", true), 3);
     auto checked = model->GetSelectedObjects(false);
-    std::vector<std::wstring> want{srv_.schema + L".emp", srv_.schema + L".v_emp", srv_.other + L".emp"};
+    std::vector<std::wstring> want{srv_.schema + L".emp", srv_.schema + L".v_q7t", srv_.other + L".emp"};
     std::sort(checked.begin(), checked.end());
     std::sort(want.begin(), want.end());
     EXPECT_EQ(checked, want);
