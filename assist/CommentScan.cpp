@@ -9,6 +9,8 @@
 #include "assist/EditUnit.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 std::wstring UseDb;
 std::wstring CtxSchema;
 
@@ -781,3 +783,5 @@ bool TEditManager::InComment(const TEditPos* pos) {
   if (commState == -1) commState = IsComment(pos, isGrantCtx, declVars, 0);
   return commState == 1;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "db/sql/dbUtils.h"
 
+namespace qv {
+
 class TEditManager;
 class TMyStringList;
 struct TEditPos;
@@ -30,3 +32,5 @@ private:
 extern std::wstring UseDb;
 extern std::wstring CtxSchema;
 inline TNameContext EditNameContext() { return {UseDb, CtxSchema}; }
+
+} // namespace qv

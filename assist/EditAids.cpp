@@ -9,6 +9,8 @@
 #include "assist/EditUtils.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const IndentWords[] = {L"(", L"begin", L"then", L"else", L"loop", L"declare", L"exception", L"do"};
@@ -683,3 +685,5 @@ bool TEditAids::HiLiNames(std::wstring& hiliStr, int hiliColor) {
   ec->Invalidate();
   return true;
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "assist/EditUnit.h"
 
+namespace qv {
+
 // What the editing aids need of the target that owns the analyser.
 struct TEditAidsHost {
   bool tabReplace = false;
@@ -48,3 +50,5 @@ private:
   TEditCtrl* ec;
   TEditAidsHost* host;
 };
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "attach/adapters/EditChoice.h"
 #include "foundation/SysSeams.h"
 
+namespace qv {
+
 namespace {
 
 // Working state of GetFromTokens (process-wide, one analysis at a time).
@@ -661,3 +663,5 @@ int TEditManager::GetSubstr(TEditToken& token, int shift, int getSel, int da, in
   token.len = int(out.size());
   return lines;
 }
+
+} // namespace qv

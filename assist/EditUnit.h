@@ -11,6 +11,8 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MyList.h"
 
+namespace qv {
+
 // One declared name found by the comment test. data: 0 variable, 1 constant, 2 parameter,
 // 3 exception, 7 SELECT INTO table, 8 table-like name, 11 table variable, 12 table with a
 // column list, 15 package, 20 cursor, 30/31 common table expression, 40 label.
@@ -91,3 +93,5 @@ private:
   TKwType NextKwR(TEditToken t, bool skipBr);  // next kind to the right, past line ends
   void GrowToken(TEditToken& t, int sPos, int ePos);
 };
+
+} // namespace qv

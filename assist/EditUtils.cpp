@@ -4,6 +4,8 @@
 #include "attach/adapters/EditCtrl.h"
 #include "db/sql/SqlScan.h"
 
+namespace qv {
+
 // Comments, literals and quoted names end where the shared scanner core ends them (base rules:
 // doubled quotes, comments that do not nest).
 bool SkipBlanks(const wchar_t*& p, bool skipComments, bool skipStrings) {
@@ -60,3 +62,5 @@ void UpdateCommentState(const wchar_t* p, int& state, const wchar_t* bufStart) {
     else if (prev == L'*' && state == csBlock) state = csCode;
   }
 }
+
+} // namespace qv

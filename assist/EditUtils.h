@@ -2,6 +2,8 @@
 // token, follow the comment and string state character by character. No allocation.
 #pragma once
 
+namespace qv {
+
 // Comment state of the character scanner.
 enum : int { csCode = 0, csBlock = 1, csLine = 2, csString = 3 };
 
@@ -10,3 +12,5 @@ bool SkipBlanks(const wchar_t*& p, bool skipComments, bool skipStrings);
 int GetTokenLen(const wchar_t* p, bool inclQuotes);
 // Updates the state for the character at p (p[-1] must be readable or p the buffer start).
 void UpdateCommentState(const wchar_t* p, int& state, const wchar_t* bufStart = nullptr);
+
+} // namespace qv

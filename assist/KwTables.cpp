@@ -4,6 +4,8 @@
 #include "attach/adapters/EditCtrl.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 TKeyword SqlKeywords[90] = {
     {L"\"", 1, kwDblQuote, 0},
     {L"'", 1, kwQuote, 0},
@@ -234,3 +236,5 @@ const wchar_t* KwTypeName(TKwType kind) {
       L"Fetch", L"Open", L"Close", L"With", L"Values", L"Not", L"Show", L""};
   return kind <= kwLast ? names[kind] : L"";
 }
+
+} // namespace qv

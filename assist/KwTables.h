@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qv {
+
 struct TEditToken;
 
 enum TKwType : uint8_t {
@@ -48,3 +50,5 @@ TKwType GetWordKw(const wchar_t* text, int length);
 // Table 0 SqlKeywords, 1 BlockKeywords, 2 BeginSuffixWords, 3 EndSuffixWords, 4 HandlerWords.
 TKwType GetKwByTable(int tableId, const wchar_t* text, int length);
 const wchar_t* KwTypeName(TKwType kind);
+
+} // namespace qv

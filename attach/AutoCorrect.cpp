@@ -9,6 +9,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 int EditDistance(const std::wstring& a, const std::wstring& b) {
   if (a.empty()) return int(b.size());
   if (b.empty()) return int(a.size());
@@ -185,3 +187,5 @@ void TAutoCorrect::AutoCorrectName(TEditManager& em, bool reset, TExecMsgArr& sy
   }
   host.ResetIdle();
 }
+
+} // namespace qv

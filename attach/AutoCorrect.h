@@ -9,6 +9,8 @@
 #include "assist/EditUnit.h"
 #include "db/DbKinds.h"
 
+namespace qv {
+
 class TAssistPref;
 
 // Levenshtein distance, characters compared after ASCII upper-casing.
@@ -62,3 +64,5 @@ private:
   std::vector<std::wstring> list_;
   bool built_ = false;
 };
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 namespace {
 
 bool In(unsigned id, std::initializer_list<unsigned> ids) {
@@ -329,3 +331,5 @@ void TCmdDispatcher::DoCustomCommand(int index) {
     default: break;
   }
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TTargetPref;
 class TAssistPref;
 
@@ -110,3 +112,5 @@ private:
   intptr_t Feature(TCmdFeature f, uint32_t cmd, intptr_t lPar);
   TCmdHost& h;
 };
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/prefs/ToolPrefs.h"
 
+namespace qv {
+
 namespace {
 
 bool In(unsigned id, std::initializer_list<unsigned> ids) {
@@ -103,3 +105,5 @@ int CommandState(const TCmdStateInput& in, uint32_t cmd, bool checkCtx) {
   if (checkCtx && in.ctxObjType != 0 && st == csEnabled) st = ContextState(in, id);
   return st;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "attach/TargetTypes.h"
 
+namespace qv {
+
 class TTargetPref;
 class TAssistPref;
 
@@ -45,3 +47,5 @@ struct TCmdStateInput {
 constexpr uint8_t ctxProbeMark = 64;
 
 int CommandState(const TCmdStateInput& in, uint32_t cmd, bool checkCtx);
+
+} // namespace qv

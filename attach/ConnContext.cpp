@@ -6,6 +6,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ConnectPref.h"
 
+namespace qv {
+
 namespace {
 
 constexpr std::size_t kMaxCaption = 1024;
@@ -247,3 +249,5 @@ std::wstring DocumentName(const TDocNameSource& s, bool fullPath) {
   if (int p = PosText(name, L".sql"); p > 0) name.resize(std::size_t(p - 1 + 4));
   return fullPath ? name : GetFileName(name);
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 class TConnectPref;
 class TConnectGrPref;
 
@@ -80,3 +82,5 @@ struct TDocNameSource {
   std::wstring captionText;
 };
 std::wstring DocumentName(const TDocNameSource& s, bool fullPath);
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring Quote(const std::wstring& v) {
@@ -274,3 +276,5 @@ TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
   if (server.empty() && !database.empty() && trm.DbInterceptSqlServer()) trm.DbChangeDb(database);
   return r;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/Kinds.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TConnectPref;
 class TConnectGrPref;
 class TPrefsRoot;
@@ -93,3 +95,5 @@ TConnectPref* FindMatchingConn(const TConnectGrPref& conns, int kind, TDcType dc
                                const std::wstring& db, int authType, const std::wstring& user);
 
 TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& info);
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include "foundation/CommandTable.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 TKeyUpDecision DecideKeyUp(unsigned key, unsigned mods, bool listOpen, const std::array<int32_t, 37>& keys) {
   TKeyUpDecision d;
   d.word = HotKeyWordOf(mods, key);
@@ -87,3 +89,5 @@ TEditFieldAction EditFieldRule(const std::wstring& cls, unsigned key, unsigned m
   }
   return a;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "attach/TargetTypes.h"
 
+namespace qv {
+
 // Virtual-key codes used by the rules (the Win32 values).
 namespace vk {
 constexpr unsigned Back = 0x08, Tab = 0x09, Return = 0x0D, Shift = 0x10, Control = 0x11, Menu = 0x12,
@@ -66,3 +68,5 @@ inline uint16_t WebSearchWord(int32_t slot25) {
   uint16_t w = static_cast<uint16_t>(slot25 & 0xFFFF);
   return w <= 1 ? static_cast<uint16_t>(vk::F12) : w;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 void TBookmarksList::ResetBookmark(int id, int line) {
   if (id < 0) {
     for (const TItem& b : items)
@@ -200,3 +202,5 @@ bool ResetBrackHili(TEditAidsHost& h, const TEditPos& sel) {
   if (HiliSet(h.hiliBrack[2]) && ComparePos(h.hiliBrack[2].sPoint(), end.ePoint()) >= 0) HiliClear(h.hiliBrack[2]);
   return true;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "assist/EditAids.h"
 #include "db/DbKinds.h"
 
+namespace qv {
+
 constexpr int errTypeTask = 3;  // a task marker ("TODO:" and the like) in synArr
 
 // The bookmarks of one target (ids 0-9 for the product's own commands; comments may name more).
@@ -61,3 +63,5 @@ bool HasHilighting(const TEditAidsHost& h);
 // Clears the word and bracket highlights; the highlighted name stays when it lies before the
 // end of the selection. True when something was cleared (the target repaints).
 bool ResetBrackHili(TEditAidsHost& h, const TEditPos& sel);
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 TProcessList::TProcessList()
     : tickCount([] {
         using namespace std::chrono;
@@ -120,3 +122,5 @@ int AppCommandState(int32_t cmd, const TAppCommandContext& ctx) {
     return 3;
   }
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 struct TqvProcessInfo {
   const void* ID = nullptr;       // the owner's identity of the job; unique in the list
   int32_t cmdID = 0;              // the product command it runs
@@ -64,3 +66,5 @@ struct TAppCommandContext {
   bool docManagerActive = false;
 };
 int AppCommandState(int32_t cmd, const TAppCommandContext& ctx);
+
+} // namespace qv

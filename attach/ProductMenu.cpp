@@ -10,6 +10,8 @@
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring KeyText(const TMenuSource& s, int key) {
@@ -241,3 +243,5 @@ const wchar_t* CommandIconStem(uint32_t cmd) {
   const int row = FindMenuCmd(cmd);
   return row >= 0 ? MenuCmdItems[row].imageName : nullptr;
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 
 #include "attach/TargetTypes.h"
 
+namespace qv {
+
 class TTargetPref;
 class TOptionsPref;
 
@@ -55,3 +57,5 @@ TProductMenu BuildCustomMenu(const TMenuSource& src, const std::wstring& layout)
 
 // The icon stem of a command's table row (the menu drawing's lookup); nullptr without one.
 const wchar_t* CommandIconStem(uint32_t cmd);
+
+} // namespace qv

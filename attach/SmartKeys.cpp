@@ -5,6 +5,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 int CodeEndOfLine(const wchar_t* s, int len) {
   int end = 0, i = 0;
   while (i < len) {
@@ -121,3 +123,5 @@ std::wstring GetIndentTab(const TTargetPref& pref, bool suspended, TEditCode cod
   if (code == ecUcEdit || code == ecAccess) return L"    ";
   return L"\t";
 }
+
+} // namespace qv

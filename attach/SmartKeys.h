@@ -6,6 +6,8 @@
 
 #include "assist/EditAids.h"
 
+namespace qv {
+
 class TTargetPref;
 
 struct TKeyMods {
@@ -29,3 +31,5 @@ bool SmartUndo(TEditManager& em, const TTargetPref& pref, const TEditPos& lastTy
 // Leading tabs of each line become tabSize blanks (tabReplace on, target active).
 void ReplaceTabs(std::wstring& text, const TTargetPref& pref, bool suspended);
 std::wstring GetIndentTab(const TTargetPref& pref, bool suspended, TEditCode code);
+
+} // namespace qv

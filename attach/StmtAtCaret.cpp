@@ -3,6 +3,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 TStmtDialect StmtDialectOf(const TAssistPref& a) {
   TStmtDialect d;
   d.tsql = a.dbType == dbSqlServer || a.dbType == dbSybASE || a.dbType == dbSybASA;
@@ -235,3 +237,5 @@ private:
 }  // namespace
 
 bool SelectStatement(TEditManager& em, const TStmtDialect& dialect) { return TStmtScan(em, dialect).Run(); }
+
+} // namespace qv

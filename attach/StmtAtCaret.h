@@ -6,6 +6,8 @@
 
 #include "assist/EditUnit.h"
 
+namespace qv {
+
 class TAssistPref;
 
 struct TStmtDialect {
@@ -18,3 +20,5 @@ TStmtDialect StmtDialectOf(const TAssistPref& assist);
 // Selects the statement around the selection (caret at its end); true when one was found and
 // the selection changed. The analyser's keyword table choice is kept as it was.
 bool SelectStatement(TEditManager& em, const TStmtDialect& dialect);
+
+} // namespace qv

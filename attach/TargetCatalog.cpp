@@ -4,6 +4,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 namespace {
 
 // The request context of a connected manager whose kind has a catalogue to list.
@@ -69,3 +71,5 @@ std::wstring TargetChangeDatabase(TAssistManager* am, const std::wstring& dbName
     return L"Cannot connect to database \"" + dbName + L"\".";
   return {};
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "foundation/Kinds.h"
 
+namespace qv {
+
 class TAssistManager;
 
 // The kinds whose interface lists the schemas of the current database instead of databases.
@@ -21,3 +23,5 @@ std::wstring TargetCurrentDb(TAssistManager* am);
 // the user should be told (PostgreSQL family, another database than the connection's); empty
 // when it worked or nothing is to be reported.
 std::wstring TargetChangeDatabase(TAssistManager* am, const std::wstring& dbName);
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 // Orders names ignoring case.
 bool LessText(const std::wstring& a, const std::wstring& b) { return UpperStr(a) < UpperStr(b); }
@@ -84,3 +86,5 @@ TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv) {
                    r.noDelims.end());
   return r;
 }
+
+} // namespace qv

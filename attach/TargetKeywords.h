@@ -11,6 +11,8 @@
 #include "assist/cache/AssistCache.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 struct TTargetKeywords {
   std::vector<TAssistCache::TKwItem> items;   // keywords in the style's case, preferred marked
   std::vector<std::wstring> noDelims;
@@ -24,3 +26,5 @@ struct TTargetKeywords {
 // The text in a keyword case: upper, lower or initial capital; none and custom keep it.
 std::wstring KwConvertStr(TKwConvert conv, const std::wstring& text);
 TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv);
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
 
+namespace qv {
+
 namespace {
 
 TTrgValueRow PickRow(const wchar_t* key, std::vector<std::pair<const wchar_t*, intptr_t>> items, intptr_t value) {
@@ -165,3 +167,5 @@ void TTargetOptionsModel::Apply(TTargetPref*& pref) const {
   if (p.assist && p.assist->dbType == dbOracle) p.dcType = dcOci;
   else if (p.assist && p.assist->dbType == dbMySql) p.dcType = dcMySql;
 }
+
+} // namespace qv

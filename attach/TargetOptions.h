@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TPref;
 class TPrefsRoot;
 class TTargetPref;
@@ -64,3 +66,5 @@ std::unique_ptr<TTargetOptionsModel> MakeTargetOptionsModel(const TTargetPref& p
 
 // "Unsupported window class (" + cls + ")."
 std::wstring UnsupportedWindowText(const std::wstring& cls);
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 bool ContainsText(const std::wstring& s, const wchar_t* part) { return PosText(s, part) > 0; }
@@ -38,3 +40,5 @@ bool WeditProbe(const std::wstring& hostExe, const std::wstring& parentCls) {
   if (!IsPowerBuilderExe(hostExe)) return true;
   return EqualText(parentCls, L"CPBDS_BaseView") || EqualText(parentCls, L"pdveditor");
 }
+
+} // namespace qv

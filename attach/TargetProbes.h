@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // One ancestor of a window: its class and title.
 struct TProbeWindow {
   std::wstring cls, title;
@@ -23,3 +25,5 @@ TProbeAnswer VsEditProbe(const std::wstring& hostExe, bool isSsms, const std::ve
 bool IsPowerBuilderExe(const std::wstring& hostExe);
 // The wedit rule: in PowerBuilder only the script editors' views.
 bool WeditProbe(const std::wstring& hostExe, const std::wstring& parentCls);
+
+} // namespace qv

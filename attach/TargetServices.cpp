@@ -3,6 +3,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 const wchar_t* const DefaultSearchUrl = L"https://www.google.com/search?q=%MSG%&lr=lang_%LANG%";
 
 namespace {
@@ -166,3 +168,5 @@ bool TExecHistory::SetStatus(int32_t status, uint32_t duration) {
   items.back().duration = duration;
   return true;
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "foundation/Kinds.h"
 
+namespace qv {
+
 // The part of a server's error message that is worth searching, by database kind (the error
 // code and the product); the whole text when the expected parts are missing.
 std::wstring WebSearchText(const std::wstring& msg, TDbType dbType, const std::wstring& assistCaption);
@@ -38,3 +40,5 @@ public:
   // Only the newest item, and only while its status is 0.
   bool SetStatus(int32_t status, uint32_t duration);
 };
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 
 // One row of the kind table: an edit code (ecNone: any code not listed above), a host
@@ -80,3 +82,5 @@ bool IsKeyHookTarget(TTargetType code, TEditCode edCode) {
   }
   return edCode == ecActipro || edCode == ecSrcView || edCode == ecWordPad;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 enum TTargetType : uint8_t {
   tmBase, tmDdlView, tmSqlPlus, tmDimEdit, tmVsEdit, tmVsStd, tmDbTools, tmToad, tmApexEdit, tmAccess,
   tmUltraEdit, tmEclipse, tmPBuilder, tmNotepadPP, tmWpfEdit, tmMySQLWB, tmQVScrivlet, tmDlgEdit,
@@ -30,3 +32,5 @@ inline bool IsOwnFormEditor(TTargetType code) {
 constexpr unsigned hkShift = 1, hkCtrl = 2, hkAlt = 4;
 // modifiers * 256 + key.
 constexpr unsigned HotKeyWordOf(unsigned mods, unsigned key) { return mods * 256u + key; }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "ui/Pan.h"
 
+namespace qv {
+
 // Text 7 pixels a character, 14 high; drawing costs nothing but the call.
 class TNullCanvas : public TPaintCanvas {
 public:
@@ -52,3 +54,5 @@ public:
   void PostNotify(std::uintptr_t, std::uintptr_t, std::intptr_t) override {}
   std::intptr_t SendNotify(std::uintptr_t, std::uintptr_t, std::intptr_t, std::uint32_t) override { return 0; }
 };
+
+} // namespace qv

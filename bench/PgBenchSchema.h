@@ -9,6 +9,8 @@
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 // True when the schema holds the objects (made now when it does not).
 inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {
     bool ok = true;
@@ -37,3 +39,5 @@ inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {
     std::printf("generated in %.1f s\n", std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count());
     return true;
 }
+
+} // namespace qv

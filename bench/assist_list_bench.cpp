@@ -14,6 +14,8 @@
 #include <random>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -28,6 +30,10 @@ Stat Report(const char* what, std::vector<double> us) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main() {
   constexpr int kObjects = 100000, kRounds = 60;

@@ -26,6 +26,8 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -73,6 +75,10 @@ void Print(const char* what, std::vector<double> v) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main(int argc, char** argv) {
   const int keys = argc > 1 ? std::max(100, std::atoi(argv[1])) : 2000;

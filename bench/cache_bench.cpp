@@ -14,6 +14,8 @@
 #include <fstream>
 #include <string>
 
+namespace qv {
+
 namespace {
 
 std::wstring Env(const char* n) {
@@ -41,6 +43,10 @@ size_t CacheBytes(const TAssistCache& c) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main(int argc, char** argv) {
   const int tables = 10000, functions = 90000;

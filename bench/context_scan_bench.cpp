@@ -10,6 +10,8 @@
 #include "attach/adapters/MemEditCtrl.h"
 #include "db/sql/dbUtils.h"
 
+namespace qv {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -44,6 +46,10 @@ void Report(const char* what, long long tokens, double secs, size_t chars) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main(int argc, char** argv) {
   double mb = argc > 1 ? std::atof(argv[1]) : 10.0;

@@ -30,6 +30,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -128,6 +130,10 @@ std::string ReadFile(const std::string& path) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main(int argc, char** argv) {
     TDbConnInfo conn;

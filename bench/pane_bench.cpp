@@ -11,6 +11,8 @@
 #include "ui/Pan.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 struct TRow : TPanNode {
@@ -47,6 +49,10 @@ std::vector<double> Frames(int n, F frame) {
 }
 
 } // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main() {
     HWND parent = ::CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 0, 0, 440, 640,

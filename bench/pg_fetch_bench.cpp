@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 std::string Env(const char* n) {
   const char* v = std::getenv(n);
@@ -24,6 +26,10 @@ const char* const kQuery =
     "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, null::text "
     "from generate_series(1, 1000000) g";
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main() {
   TDbConnInfo c;

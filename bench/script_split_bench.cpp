@@ -6,6 +6,8 @@
 #include <cstdio>
 #include <string>
 
+namespace qv {
+
 namespace {
 
 std::wstring MakeScript(size_t chars) {
@@ -36,6 +38,10 @@ std::wstring MakeScript(size_t chars) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main() {
   const std::wstring script = MakeScript(10'000'000);

@@ -20,6 +20,8 @@
 #include "ui/synedit/win/SynMemo.h"
 #endif
 
+namespace qv {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -72,6 +74,10 @@ std::string MachineLoad() {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main() {
   const std::string text = Script(10u << 20);

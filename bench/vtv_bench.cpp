@@ -8,6 +8,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 using Clock = std::chrono::steady_clock;
@@ -100,6 +102,10 @@ void Run(const char* shape, unsigned top, unsigned perNode) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main() {
     Run("nested", 100, 999);

@@ -4,6 +4,8 @@
 
 #include <cstring>
 
+namespace qv {
+
 EDbError::EDbError(const TApiDispatch* _disp, std::wstring _errMsg, int _errCode)
     : message(std::move(_errMsg)), errCode(_errCode), disp(_disp), utf8_(EncodeUtf8(message)) {}
 
@@ -37,3 +39,5 @@ bool TDbClient::Init(const std::wstring& dllName, const TApiDispatch* arr, int a
 }
 
 void* TDbClient::Optional(const char* name) const { return hDll ? DbGetProc(hDll, name) : nullptr; }
+
+} // namespace qv

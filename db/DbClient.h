@@ -9,6 +9,8 @@
 #include <tuple>
 #include <type_traits>
 
+namespace qv {
+
 // One row of an entry table. Row 0 is the header ("TXxxClient.Init"), the rows after it follow
 // the client's procedure fields. hPos is the 1-based argument holding the handle whose
 // diagnostics explain a failure; 0 means the result is not checked.
@@ -106,3 +108,5 @@ private:
     else return nullptr;
   }
 };
+
+} // namespace qv

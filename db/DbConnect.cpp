@@ -4,6 +4,8 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/prefs/ConnectPref.h"
 
+namespace qv {
+
 bool ConnInfoFromPref(const TConnectPref& p, TDbConnInfo& c, std::wstring& err) {
   c = TDbConnInfo();
   c.dbType = p.dbType;
@@ -103,3 +105,5 @@ bool ConnectForTarget(TDBManager& dbm, IqvDbTarget& trm, bool interceptOnly, boo
   }
   return result;
 }
+
+} // namespace qv

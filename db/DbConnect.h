@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace qv {
+
 class TConnectPref;
 
 // What connecting needs of the target (the target manager implements it).
@@ -35,3 +37,5 @@ bool ConnectForTarget(TDBManager& dbm, IqvDbTarget& trm, bool interceptOnly, boo
 // The statement that switches a session to another database for the kind; empty when the kind
 // switches databases only by connecting again.
 std::wstring UseDatabaseSql(TDbType dbType, const std::wstring& dbName);
+
+} // namespace qv

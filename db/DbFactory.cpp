@@ -5,6 +5,8 @@
 #include "db/OraManager.h"
 #include "db/PgNative.h"
 
+namespace qv {
+
 std::unique_ptr<TDBManager> CreateDBManager(TDbType dbType, TDcType dcType) {
   switch (dcType) {
     case dcPgLib: return std::make_unique<TPGNative>(dbType);
@@ -35,3 +37,5 @@ bool ConnectDBManager(std::unique_ptr<TDBManager>& dbm, const TDbConnInfo& conn)
   if (!ok) { dbm->connected = false; dbm->intercepted = false; }
   return ok;
 }
+
+} // namespace qv

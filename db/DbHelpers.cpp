@@ -11,6 +11,8 @@
 #include <cwchar>
 #include <cwctype>
 
+namespace qv {
+
 namespace {
 constexpr int kCellChars = 4000;    // UTF-16 units per text cell of a helper table
 }
@@ -469,3 +471,5 @@ bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring&
   dbm.lastError = errors;
   return ok;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // A fetched result set: described columns and cell texts (NULL cells are flagged).
 class TTableData {
 public:
@@ -79,3 +81,5 @@ std::wstring OraCompileErrorsQuery(const std::wstring& type, const std::wstring&
 void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs);
 // The lower-case word for an object kind in generated texts; "?" for kinds without one.
 std::wstring ObjTypeName(TObjType ot);
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "foundation/Kinds.h"
 
+namespace qv {
+
 // The client captions: "ODBC", "OCI", "ADO.NET", "MySQL Native", "PostgreSQL Native".
 const wchar_t* DcTypeName(TDcType t) noexcept;
 
@@ -70,3 +72,5 @@ enum : int16_t {
   SQL_C_CHAR_ = 1, SQL_C_WCHAR_ = -8, SQL_C_SLONG_ = -16, SQL_C_ULONG_ = -18, SQL_C_SBIGINT_ = -25,
   SQL_C_DOUBLE_ = 8, SQL_C_BINARY_ = -2
 };
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include <dlfcn.h>
 
+namespace qv {
+
 void* DbLoadLibrary(const std::wstring& fileName) {
   // A name with a folder is loaded from there; the dynamic linker then finds the library's own
   // dependencies through its run path, which is what the altered search path gives on Windows.
@@ -15,10 +17,19 @@ void* DbLoadLibrary(const std::wstring& fileName) {
 }
 void* DbGetProc(void* lib, const char* name) { return ::dlsym(lib, name); }
 void DbFreeLibrary(void* lib) { ::dlclose(lib); }
+
+} // namespace qv
+
 #endif
 
 #ifndef _WIN32
+
+namespace qv {
+
 void DbStartHostSessionIntercept() {}
 void* DbHostOciContext() { return nullptr; }
 void DbSetHostOciContext(void*) {}
+
+} // namespace qv
+
 #endif

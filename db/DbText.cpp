@@ -4,6 +4,8 @@
 
 
 
+namespace qv {
+
 std::wstring IntToW(long long v) { return std::to_wstring(v); }
 
 const wchar_t* DcTypeName(TDcType t) noexcept {
@@ -32,3 +34,5 @@ bool RawReadCell(const TRawData& raw, size_t& pos, const uint8_t*& data, int32_t
   }
   return true;
 }
+
+} // namespace qv

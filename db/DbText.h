@@ -8,4 +8,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 std::wstring IntToW(long long v);
+
+} // namespace qv

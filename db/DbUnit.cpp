@@ -8,6 +8,8 @@
 #include <cwctype>
 #include <thread>
 
+namespace qv {
+
 const wchar_t* const kLostConnection = L"Lost database connection.";
 const wchar_t* const kBusyConnection =
     L"The current database connection is busy processing another request. Please try again later.";
@@ -448,3 +450,5 @@ std::wstring PgQuoteValue(const std::wstring& v) {
   for (wchar_t c : v) { if (c == L'\\' || c == L'\'') r += L'\\'; r += c; }
   return r + L"'";
 }
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include <mutex>
 #include <string>
 
+namespace qv {
+
 class EDbError;
 class TTargetManager;
 
@@ -185,3 +187,5 @@ std::wstring OdbcQuoteValue(const std::wstring& v);   // braces when needed, "}"
 std::wstring PgQuoteValue(const std::wstring& v);     // single quotes, \ and ' escaped
 struct TConnPair { std::wstring key, value; bool hasValue = false; };
 std::vector<TConnPair> ConnStrSplit(const std::wstring& connStr);
+
+} // namespace qv

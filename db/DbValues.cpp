@@ -7,6 +7,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
 
+namespace qv {
+
 namespace {
 
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -872,3 +874,5 @@ int64_t BytesToInt64(const uint8_t* data, int n) {
   for (int k = 0; k < std::min(n, 8); ++k) v = (v << 8) | data[k];
   return static_cast<int64_t>(v);
 }
+
+} // namespace qv

@@ -16,6 +16,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 // A text that is no valid date-time or interval; the message says where.
 class EDbValueError : public std::runtime_error {
  public:
@@ -109,3 +111,5 @@ std::wstring BitsToStr(const uint8_t* data, int byteLen, int bitCount);
 void StrToBits(const std::string& s, uint8_t* dest, int byteCount, int maxBits);
 // The first min(n, 8) bytes as a big-endian unsigned number.
 int64_t BytesToInt64(const uint8_t* data, int n);
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 bool IsAccessDbObjectName(const std::wstring& name) {
   if (name.size() * 2 <= 12) return false;
   return EndsText(name, L".mdb") || EndsText(name, L".mde") || EndsText(name, L".accdb") ||
@@ -14,3 +16,5 @@ bool StripDosDevicePrefix(std::wstring& name) {
   else name.erase(0, 4);
   return true;
 }
+
+} // namespace qv

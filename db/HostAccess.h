@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 // Longer than 12 bytes (six characters) and ending in ".mdb", ".mde", ".accdb" or ".accde",
 // ignoring case.
 bool IsAccessDbObjectName(const std::wstring& name);
@@ -10,3 +12,5 @@ bool IsAccessDbObjectName(const std::wstring& name);
 // A name in the object manager's DOS-device form ("\??\C:\x", "\??\UNC\srv\share\x") becomes
 // the drive or network path; true when it was in that form (other names are left as they are).
 bool StripDosDevicePrefix(std::wstring& name);
+
+} // namespace qv

@@ -2,6 +2,8 @@
 #include "db/MySqlClient.h"
 #include "db/DbText.h"
 
+namespace qv {
+
 namespace {
 constexpr intptr_t St = 0x100;   // the handle is a statement handle
 }
@@ -120,3 +122,5 @@ TMySqlBindLayout MySqlBindLayout(unsigned long v, bool win64) {
   // after buffer_length move by 12 bytes against the Windows layout.
   return {112, 0, 8, 16, 96, 64, 101, 103, 8};
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@ struct st_mysql;
 struct st_mysql_stmt;
 struct st_mysql_res;
 
+namespace qv {
+
 class TMySqlClient : public TDbClient {
 public:
   using M = st_mysql*;
@@ -86,3 +88,5 @@ struct TMySqlBindLayout {
   int lengthWidth;          // bytes of buffer_length and of the value length points at
 };
 TMySqlBindLayout MySqlBindLayout(unsigned long clientVersion, bool windows64);
+
+} // namespace qv

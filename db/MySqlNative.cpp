@@ -8,6 +8,8 @@
 #include <cstring>
 #include <stdexcept>
 
+namespace qv {
+
 namespace {
 #ifdef _WIN32
 constexpr bool kWin64 = true;
@@ -707,3 +709,5 @@ std::unique_ptr<TDBManager> TMySqlNative::Clone(bool noLock) {
   }
   return c;
 }
+
+} // namespace qv

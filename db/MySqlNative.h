@@ -8,10 +8,18 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TMySqlClient;
+
+} // namespace qv
+
 struct st_mysql;
 struct st_mysql_stmt;
 struct st_mysql_res;
+
+namespace qv {
+
 struct TSQLDateTime;
 
 // The client's MYSQL_TIME: unsigned long is the client's own width on each platform.
@@ -93,3 +101,5 @@ private:
   bool passPlain_ = false;
   uint32_t defSize_ = 0;
 };
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include <cwctype>
 
+namespace qv {
+
 const TApiDispatch TOdbcClient::table[] = {
   {0, L"TOdbcClient.Init", 0},
   {0, L"SQLGetDiagRecW", 0}, {0, L"SQLGetDiagFieldW", 0}, {2, L"SQLAllocHandle", 0}, {0, L"SQLFreeHandle", 0},
@@ -145,3 +147,5 @@ std::wstring EOdbcError::DetailText() const {
   if (!errProc.empty()) s += L"\nProcedure: " + errProc;
   return s;
 }
+
+} // namespace qv

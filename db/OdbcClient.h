@@ -12,6 +12,8 @@
 #define QV_SQL_API
 #endif
 
+namespace qv {
+
 // The ODBC values the manager passes (no driver-manager header is included).
 enum : int16_t { SQL_HANDLE_ENV_ = 1, SQL_HANDLE_DBC_ = 2, SQL_HANDLE_STMT_ = 3 };
 enum : uint16_t { SQL_CLOSE_ = 0, SQL_UNBIND_ = 2, SQL_RESET_PARAMS_ = 3 };   // SQLFreeStmt options
@@ -96,3 +98,5 @@ public:
 // The per-kind decoding of one diagnostic text (dbType1 = TDbType + 1, 0 none). SQL Server's
 // fields come from the driver and are not decoded here.
 void DecodeOdbcDiag(int dbType1, EOdbcError& e);
+
+} // namespace qv

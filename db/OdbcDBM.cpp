@@ -9,6 +9,8 @@
 #include <cstring>
 #include <new>
 
+namespace qv {
+
 namespace {
 #ifdef _WIN32
 const wchar_t* const kOdbcLib = L"odbc32.dll";
@@ -665,3 +667,5 @@ int TMsSqlDBM::SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& err
   Execute(L"SET FMTONLY OFF", true, false);
   return n;
 }
+
+} // namespace qv

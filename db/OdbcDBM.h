@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TOdbcClient;
 struct TSQLDateTime;
 
@@ -82,3 +84,5 @@ public:
   bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
   int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
 };
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace qv {
+
 namespace {
 enum Row {
   rErrorGet = 1, rEnvCreate, rHandleAlloc, rHandleFree, rServerAttach, rServerDetach, rSessionBegin,
@@ -351,3 +353,5 @@ bool TOciStmt::IsDML(bool trueDML) {
   if (trueDML) return t == 2 || t == 3 || t == 4;
   return t == 1 || t == 2 || t == 3 || t == 4 || t == 8 || t == 9 || t == 15;
 }
+
+} // namespace qv

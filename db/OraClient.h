@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // Oracle's handle types are opaque: they travel as void*.
 using OciHandle = void*;
 
@@ -212,3 +214,4 @@ public:
   bool ownCtx = false;     // hCtx was allocated here (not the host's adopted context)
 };
 
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace qv {
+
 namespace {
 std::wstring WithBackslash(std::wstring p) {
   if (!p.empty() && p.back() != L'\\' && p.back() != L'/') p += L'\\';
@@ -164,3 +166,5 @@ TOciHomeSource ReadOciHomeSource() {
   return s;
 }
 #endif
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 struct TOciHome {
   std::wstring name;
   std::wstring path;   // ends in a backslash
@@ -37,3 +39,5 @@ inline void GetOciHomes(TOciHomes& homes) { GetOciHomes(homes, ReadOciHomeSource
 // line: a file that cannot be opened (an include too), a ")" without "(", a description left
 // open (which hides the names after it); the names read so far are kept.
 bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names, std::wstring* error = nullptr);
+
+} // namespace qv

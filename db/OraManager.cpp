@@ -8,6 +8,8 @@
 #include <cstring>
 #include <cwctype>
 
+namespace qv {
+
 namespace {
 std::wstring DefaultOciLib() {
 #ifdef _WIN32
@@ -621,3 +623,5 @@ void TOciDBM::RawTimeToWinTime(const uint8_t* b, int size, TSQLDateTime& v) {
     v.second = uint8_t(b[6] - 1);
   }
 }
+
+} // namespace qv

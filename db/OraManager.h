@@ -7,6 +7,8 @@
 
 #include <memory>
 
+namespace qv {
+
 class TOciClient;
 class TOciServer;
 class TOciStmt;
@@ -66,3 +68,5 @@ public:
 private:
   bool ExecuteStmt();
 };
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <cstring>
 #include <new>
 
+namespace qv {
+
 const TApiDispatch TPGSqlClient::table[] = {
   {0, L"TPGSqlClient.Init", 0},
   {0, L"PQsetdbLogin", 0}, {0, L"PQstatus", 0}, {0, L"PQfinish", 0}, {0, L"PQserverVersion", 0},
@@ -486,3 +488,5 @@ bool TPgSQLStmt::FetchRow(TRawData& raw) {
   if (singleRow) NextResult(); else ++curRow;
   return true;
 }
+
+} // namespace qv

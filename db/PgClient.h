@@ -14,6 +14,8 @@ struct pg_result;
 struct pg_cancel;
 struct pgNotify;
 
+namespace qv {
+
 class TPGSqlClient : public TDbClient {
 public:
   using PConn = pg_conn*;
@@ -156,3 +158,5 @@ public:
 
 // The raw cell of one value (see the cell table): appended to raw.
 void PgAppendCell(TRawData& raw, unsigned oid, const char* text, int len);
+
+} // namespace qv

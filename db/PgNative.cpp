@@ -9,6 +9,8 @@
 #include <new>
 
 
+namespace qv {
+
 TPGNative::TPGNative(TDbType t) : TDBManager(t) { dcType = dcPgLib; }
 
 TPGNative::~TPGNative() {
@@ -456,3 +458,5 @@ TPGCopyState TPGNative::CopyState(std::wstring& data, bool overwrite) {
   if (outFailed) stmt->affectedRows = -1;
   return pgcsNone;
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include <memory>
 
+namespace qv {
+
 class TPGSqlClient;
 class TPGSqlServer;
 class TPgSQLStmt;
@@ -53,3 +55,5 @@ public:
 protected:
   void BuildConnStr(TDbConnInfo& conn) const override { conn.connStr = BuildPgConnStr(conn); }
 };
+
+} // namespace qv

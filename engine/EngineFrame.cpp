@@ -5,6 +5,8 @@
 #include "attach/frame/win/EditorFrm.h"
 #include "foundation/Errors.h"
 
+namespace qv {
+
 extern "C" {
 
 // The product's own editor frame as a child of parent; *result null when it cannot be made.
@@ -15,3 +17,5 @@ __declspec(dllexport) void WINAPI qvCreateEditor(HWND parent, IqvEditorControl**
 }
 
 }  // extern "C"
+
+} // namespace qv

@@ -16,6 +16,8 @@
 #include "foundation/win/CrashHook.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 extern "C" {
 
 __declspec(dllexport) TTargetListA* WINAPI PrefsInit(const TPrefsInitRec* rec) {
@@ -49,9 +51,13 @@ __declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
 // The .NET add-in hands the engine its editor interface (the adapter's SetASE keeps it).
 namespace engine_exports {
 extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
-  return GuardBoundary<HRESULT>(E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return ::SetASE(intf); });
+  return GuardBoundary<HRESULT>(E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return qv::SetASE(intf); });
 }
 }  // namespace engine_exports
+
+} // namespace qv
+
+using namespace qv;
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
   switch (reason) {

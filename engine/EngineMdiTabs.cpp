@@ -4,6 +4,8 @@
 #include "foundation/Errors.h"
 #include "ui/win/MdiTabsWin.h"
 
+namespace qv {
+
 extern "C" {
 
 // show: the strip of wnd's MDI client (0: the foreground program's), its window as the result;
@@ -14,3 +16,5 @@ __declspec(dllexport) HWND WINAPI ShowMdiTabs(HWND wnd, BOOL show) {
 }
 
 }  // extern "C"
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 bool DbTreeNameMatches(const std::wstring& mask, const std::wstring& name) {
     // Iterative match with one back-track point for the last "*".
     std::size_t m = 0, n = 0, star = std::wstring::npos, mark = 0;
@@ -312,3 +314,5 @@ bool ColumnOrParamRows(TAssistManager& am, TAssistData& ad, std::vector<TColParR
     }
     return true;
 }
+
+} // namespace qv

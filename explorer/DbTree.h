@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TAssistManager;
 
 // What a tree lists: the database objects (the only kind the dialogs use).
@@ -107,3 +109,5 @@ struct TColParRow {
 // return value left out) of the request's object, pobj[3]. False when the request names no
 // object or the cache has no entries for it. columns tells which of the two it listed.
 bool ColumnOrParamRows(TAssistManager& am, TAssistData& ad, std::vector<TColParRow>& rows, bool& columns);
+
+} // namespace qv

@@ -1,6 +1,8 @@
 // Result texts of command-line tasks; the table is what users and result e-mails see.
 #include "foundation/CmdErrors.h"
 
+namespace qv {
+
 namespace {
 struct TCmdError { int code; const wchar_t* text; };
 const TCmdError kCmdErrors[] = {
@@ -28,3 +30,5 @@ std::wstring GetCmdErrorText(int code) {
         if (e.code == code) text = e.text;
     return L"Error " + std::to_wstring(code) + L": " + text;
 }
+
+} // namespace qv

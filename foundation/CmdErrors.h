@@ -3,5 +3,9 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 // "Error " + code + ": " + the code's text ("Unknown error" for codes without one).
 std::wstring GetCmdErrorText(int code);
+
+} // namespace qv

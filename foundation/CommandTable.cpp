@@ -1,5 +1,7 @@
 #include "foundation/CommandTable.h"
 
+namespace qv {
+
 // Rows in menu order; sorted by parentMenu (0..19, then 99 the tray).
 const TMenuCmdItem MenuCmdItems[kMenuCmdCount] = {
     {L"Show Code Assistance", L"", 60894, 1, L"bmpMenuAssist", 0, 0, 0},  // 0
@@ -219,3 +221,5 @@ int FindMenuCmd(uint32_t cmd) {
         if (MenuCmdItems[i].cmd == cmd) return i;
     return -1;
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qv {
+
 // Command value: low word the command id, high word a parameter.
 constexpr uint32_t cmdBase = 60894;
 constexpr uint32_t cmdLast = cmdBase + 191;
@@ -154,3 +156,5 @@ extern const int32_t DefaultToolbarCommands[kDefaultToolbarCount];  // 0 = separ
 
 // Index of the first row whose whole 32-bit value equals cmd; -1 for 0 or none.
 int FindMenuCmd(uint32_t cmd);
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 
+namespace qv {
+
 void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexcept {
     try {
         std::wstring details = L"unknown exception";
@@ -16,3 +18,5 @@ void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexce
         ShowException(where, details, false);
     } catch (...) {}
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include <type_traits>
 
+namespace qv {
+
 // The silent abort: unwinds a request to its boundary without a further message.
 struct EAbort : std::exception {
     const char* what() const noexcept override { return "Operation aborted"; }
@@ -48,3 +50,5 @@ bool GuardBoundary(Where&& where, Body&& body) noexcept {
         return true;
     });
 }
+
+} // namespace qv

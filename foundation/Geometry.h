@@ -3,6 +3,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qv {
+
 struct TPoint {
     std::int32_t x = 0, y = 0;
 };
@@ -13,3 +15,5 @@ struct TRect {
 inline bool operator==(const TRect& a, const TRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 bool AttachedMode = false;
 bool CmdLineMode = false;
 
@@ -117,3 +119,5 @@ std::intptr_t NotifyWnds(int code, const void* sender) {
     }
     return result;
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <string>
 #include "foundation/SysSeams.h"
 
+namespace qv {
+
 // The library was entered through AttachWindow (API mode); set there, cleared by PrefsInit.
 extern bool AttachedMode;
 // A command-line task without user interface runs (set by ProcessCmdLine).
@@ -121,3 +123,5 @@ void AddNotifyWnd(HWND wnd);
 void RemoveNotifyWnd(HWND wnd);
 // Sends to every window in order; the first non-zero answer, 0 when all answer 0.
 std::intptr_t NotifyWnds(int code, const void* sender);
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 const wchar_t* const DbTypeNames[kDbTypeCount + 1] = {
     L"Oracle", L"SQL Server", L"MySQL", L"DB2", L"Sybase ASE", L"Sybase ASA", L"MS Access",
     L"PostgreSQL", L"Amazon Redshift", L"SQLite", L"Netezza", L"Teradata", L"Greenplum", L"ODBC"};
@@ -122,3 +124,5 @@ bool HasDbAndSchema(int dbType) {
 }
 
 std::wstring DbTypeName(int dbType) { return (dbType >= 0 && dbType <= kDbTypeCount) ? DbTypeNames[dbType] : L""; }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qv {
+
 enum TDbType : uint8_t { dbOracle, dbSqlServer, dbMySql, dbDB2, dbSybASE, dbSybASA, dbAccess, dbPostgre, dbRedshift,
                          dbSqlite, dbNetezza, dbTeradata, dbGreenplum };
 constexpr int kDbTypeCount = 13;
@@ -45,3 +47,5 @@ bool IsSysSchema(const std::wstring& name, int dbType);
 bool IsSysDatabase(const std::wstring& name, int dbType);
 bool HasDbAndSchema(int dbType);
 std::wstring DbTypeName(int dbType);
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/PwdMask.h"
 
+namespace qv {
+
 int TraceLogLevel = 0;
 int TraceMsgLevel = 0;
 TErrorHandling ErrHandling = ehNormal;
@@ -201,3 +203,5 @@ void LogErrorWText(const wchar_t* text, int kind) {
     else if (kind == 2) SendToServerWnd(t, nullptr, srvNoticeWarning);
     else ShowError(t, false);
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include <string>
 #include "foundation/SysSeams.h"
 
+namespace qv {
+
 enum TErrorHandling : std::uint8_t { ehNormal = 0, ehIgnore = 1, ehSilent = 2, ehSysTray = 3 };
 
 // Message-box flags and button ids (the Win32 values).
@@ -81,3 +83,5 @@ bool SendToServerWnd(const std::wstring& text, HWND wnd, int kind, std::uintptr_
 
 // The export LogErrorW: kind 1 box, kind 2 warning balloon of the server, else error report.
 void LogErrorWText(const wchar_t* text, int kind);
+
+} // namespace qv

@@ -18,6 +18,8 @@
 #include <utime.h>
 #endif
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -316,3 +318,5 @@ void SetFileTimesProc(TSetFileTimesProc proc) { gSetFileTimes = proc; }
 bool SetFileTimesLocal(const std::wstring& name, TDateTime localTime) {
     return gSetFileTimes ? gSetFileTimes(name, localTime) : PortableSetFileTimes(name, localTime);
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // Floating-point days since 30 December 1899, local time (as in SysSeams.h).
 using TDateTime = double;
 
@@ -88,3 +90,5 @@ bool SetFileTimesLocal(const std::wstring& name, TDateTime localTime);
 
 // Opens a file by its wide name with a C mode ("rb", "wb", "ab"); nullptr when it cannot.
 std::FILE* OpenFileW(const std::wstring& name, const char* cmode, unsigned shareMode = fmShareDenyNone);
+
+} // namespace qv

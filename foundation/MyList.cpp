@@ -8,6 +8,8 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 TMyList::TMyList(const TMyList& src) : TObject(), FCollapsed(src.FCollapsed) {
     SetCount(src.count());
 }
@@ -275,3 +277,5 @@ bool TMyStringList::AppendToFile(const std::wstring& fname, const std::wstring& 
     f.Close();
     return true;
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace qv {
+
 // The root of every object a TMyList may own.
 class TObject {
 public:
@@ -144,3 +146,5 @@ private:
 
 // The comparison Sort hands to QSort, with sortType as param.
 std::int32_t CompareStringItems(TObject* item1, TObject* item2, std::intptr_t sortType);
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 
+namespace qv {
+
 namespace {
 
 inline wchar_t AUp(wchar_t c) { return AsciiUpper(c); }
@@ -769,3 +771,5 @@ std::wstring CountNoun(std::int64_t n, const std::wstring& noun) {
     std::wstring r = std::to_wstring(n) + L" " + noun;
     return (n != 1 && !noun.empty()) ? PluralOf(r) : r;
 }
+
+} // namespace qv

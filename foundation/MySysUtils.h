@@ -18,6 +18,8 @@
 #include "foundation/TextCodec.h"  // EncodeUtf8, DecodeUtf8: the one UTF-8 codec
 #include "foundation/TextRules.h"  // IsBlank and the named case folds
 
+namespace qv {
+
 // ---- 8-bit conversions ----------------------------------------------------------------
 // The system ANSI code page, through the platform seam.
 std::string AnsiEncode(const std::wstring& s);
@@ -190,3 +192,5 @@ std::wstring UnscramblePwd(const std::string& stored);
 // byte per character, as the former form wrote them.
 std::wstring EncodePwd64(const std::wstring& s);
 std::wstring DecodePwd64(const std::wstring& s);
+
+} // namespace qv

@@ -10,6 +10,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 long DaysFromCivil(int y, int m, int d) {
@@ -280,3 +282,5 @@ std::wstring GuidToText(const TGuid& g) {
                   g.d4[2], g.d4[3], g.d4[4], g.d4[5], g.d4[6], g.d4[7]);
     return buf;
 }
+
+} // namespace qv

@@ -10,6 +10,9 @@
 #include "foundation/SysSeams.h"
 
 #include "foundation/Geometry.h"  // TPoint, TRect
+
+namespace qv {
+
 // Layout-compatible with the Windows GUID.
 struct TGuid { std::uint32_t d1; std::uint16_t d2, d3; std::uint8_t d4[8]; };
 
@@ -79,3 +82,5 @@ std::wstring ShiftFlagsToText(unsigned flags);   // "Ctrl+" "Alt+" "Shift+" for 
 std::wstring HotKeyToText(std::uint16_t word);
 // The registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::wstring GuidToText(const TGuid& guid);
+
+} // namespace qv

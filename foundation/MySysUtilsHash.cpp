@@ -2,6 +2,8 @@
 // constants are part of stored files and of the connection-info string: never change them.
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 // The stored-password mask and the connection-info alphabet. The alphabet leaves out ';',
@@ -119,3 +121,5 @@ std::wstring DecodePwd64(const std::wstring& s) {
     for (char c : bytes) r += static_cast<wchar_t>(static_cast<std::uint8_t>(c));
     return r;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <mutex>
 #include <utility>
 
+namespace qv {
+
 namespace {
 std::mutex& Lock() {
   static std::mutex m;
@@ -37,3 +39,5 @@ bool IsLivePtr(const void* p, TPtrKind kind) {
 
 uint64_t RejectedPtrCount() { return rejected.load(); }
 void NoteRejectedPtr() { ++rejected; }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qv {
+
 enum class TPtrKind : uint8_t {
   SyncCall,     // WM_APP_SYNCCALL: the method record of Synchronize
   Text,         // WM_APP_SEARCHWEB and commands with a text parameter
@@ -36,3 +38,5 @@ private:
   const void* p_;
   TPtrKind kind_;
 };
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 
 bool KeyAt(const std::wstring& s, size_t i, std::wstring_view key) {
@@ -121,3 +123,5 @@ std::wstring MaskPasswords(const std::wstring& text) {
     }
     return out;
 }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 // Every password value in the text becomes asterisks, its quotes or braces kept:
 //   connection strings   PWD=x; PASSWORD = x; Pwd={a}}b}; password='x' (to ';' or a control
 //                        character when unquoted)
@@ -12,3 +14,5 @@
 //                        WITH PASSWORD = N'x', PASSWORD('x')
 // Keys are matched ignoring ASCII case. An unterminated quoted value is masked to the end.
 std::wstring MaskPasswords(const std::wstring& text);
+
+} // namespace qv

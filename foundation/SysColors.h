@@ -4,6 +4,8 @@
 #pragma once
 #include <cstdint>
 
+namespace qv {
+
 constexpr std::int32_t clSystemColor = static_cast<std::int32_t>(0xFF000000);
 constexpr std::int32_t clWindow = clSystemColor | 5;
 constexpr std::int32_t clWindowText = clSystemColor | 8;
@@ -11,3 +13,5 @@ constexpr std::int32_t clHighlight = clSystemColor | 13;
 constexpr std::int32_t clBtnFace = clSystemColor | 15;
 constexpr std::int32_t clGrayText = clSystemColor | 17;
 constexpr std::int32_t clInfoBk = clSystemColor | 24;
+
+} // namespace qv

@@ -13,6 +13,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 std::filesystem::path NativePath(std::wstring path) {
@@ -192,3 +194,5 @@ TSysSeams& SysSeams() {
 }
 
 const TSysSeams& PortableSysSeams() { return kPortable; }
+
+} // namespace qv

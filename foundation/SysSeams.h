@@ -11,6 +11,8 @@
 struct HWND__;
 using HWND = HWND__*;
 
+namespace qv {
+
 // Floating-point days since 30 December 1899; the fraction is the time of day.
 using TDateTime = double;
 
@@ -77,3 +79,5 @@ struct TSysSeams {
 TSysSeams& SysSeams();
 // The portable defaults, for tests that want to restore a member.
 const TSysSeams& PortableSysSeams();
+
+} // namespace qv

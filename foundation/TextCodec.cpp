@@ -1,6 +1,8 @@
 // UTF-8 and UTF-16 conversions.
 #include "foundation/TextCodec.h"
 
+namespace qv {
+
 namespace {
 
 constexpr bool kWide16 = sizeof(wchar_t) == 2;
@@ -177,3 +179,5 @@ std::size_t Utf16Len(std::wstring_view s) {
         for (wchar_t c : s) n += (static_cast<std::uint32_t>(c) >> 16) != 0 ? 1 : 0;
     return n;
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace qv {
+
 // UTF-8 of a wide text; surrogate pairs (also when stored in 32-bit units) become one
 // character, a lone surrogate U+FFFD.
 std::string EncodeUtf8(std::wstring_view s);
@@ -28,3 +30,5 @@ std::size_t Utf16Len(std::wstring_view s);
 std::uint32_t CodePointAt(std::wstring_view s, std::size_t i, std::size_t& advance);
 // Appends cp as one unit, or as a surrogate pair where wchar_t is 16 bits.
 void AppendCodePoint(std::wstring& out, std::uint32_t cp);
+
+} // namespace qv

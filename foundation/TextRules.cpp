@@ -1,6 +1,8 @@
 // Case folds and compares.
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 template <class Ch, class Fold>
 bool EqualFolded(std::basic_string_view<Ch> a, std::basic_string_view<Ch> b, Fold fold) {
@@ -58,3 +60,5 @@ int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <string>
 #include <string_view>
 
+namespace qv {
+
 // ---- Character classes ---------------------------------------------------------------------
 // Blank: codes 1 to 32 (space, tab, line breaks and the other control characters); NUL never.
 constexpr bool IsBlank(wchar_t c) noexcept { return c >= 1 && c <= 32; }
@@ -45,3 +47,5 @@ wchar_t IdentUpper(wchar_t c) noexcept;
 bool EqualIdentText(std::wstring_view a, std::wstring_view b) noexcept;
 // Orders names as upper-cased by IdentUpper, code unit by code unit: < 0, 0, > 0.
 int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept;
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "foundation/prefs/PrefText.h"
 
+namespace qv {
+
 class TFuzzInput {
 public:
   TFuzzInput(const uint8_t* data, size_t size) : p_(data), end_(data + size) {}
@@ -38,3 +40,5 @@ private:
   const uint8_t* p_;
   const uint8_t* end_;
 };
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/PwdMask.h"
 #include "fuzz/FuzzInput.h"
 
+namespace qv {
+
 namespace {
 bool PlainKey(const std::wstring& k) {
   if (k.empty()) return false;
@@ -80,3 +82,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::abort();
   return 0;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "ui/dfm/FormText.h"
 #include "ui/dfm/tests/TestClasses.h"
 
+namespace qv {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     // A leading control or high byte chooses the mode; text starting with a printable
     // character (the fixtures) is read whole by ReadForm.
@@ -54,3 +56,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (WriteForm(*again) != written) std::abort();
     return 0;
 }
+
+} // namespace qv

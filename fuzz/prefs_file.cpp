@@ -5,6 +5,8 @@
 #include "foundation/prefs/MyPrefFile.h"
 #include "fuzz/FuzzInput.h"
 
+namespace qv {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // A document that opens with '<' is read as XML whole (so the XML fixtures seed it as they
   // stand); otherwise the first byte picks the text form or the one-line string form.
@@ -39,3 +41,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   (void)list.SaveToXml();
   return 0;
 }
+
+} // namespace qv

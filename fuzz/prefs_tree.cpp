@@ -9,6 +9,8 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "fuzz/FuzzInput.h"
 
+namespace qv {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const bool xml = size && data[0] == '<';
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -30,3 +32,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "db/sql/dbUtils.h"
 #include "fuzz/FuzzInput.h"
 
+namespace qv {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFuzzInput in(data, size);
   const uint8_t choice = in.Byte();
@@ -56,3 +58,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+} // namespace qv

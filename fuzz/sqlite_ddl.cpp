@@ -2,6 +2,8 @@
 #include "assist/cache/TableObjects.h"
 #include "fuzz/FuzzInput.h"
 
+namespace qv {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   TFuzzInput in(data, size);
   const uint8_t choice = in.Byte();
@@ -17,3 +19,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   }
   return 0;
 }
+
+} // namespace qv

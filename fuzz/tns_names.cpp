@@ -10,6 +10,8 @@
 #include <string>
 #include <unistd.h>
 
+namespace qv {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static const std::filesystem::path dir = [] {
     auto d = std::filesystem::temp_directory_path() / ("qv_fuzz_tns_" + std::to_string(::getpid()));
@@ -29,3 +31,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     if (n.name.empty()) __builtin_trap();   // every name read has text
   return 0;
 }
+
+} // namespace qv

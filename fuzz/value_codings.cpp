@@ -6,6 +6,8 @@
 #include "foundation/prefs/PrefText.h"
 #include "fuzz/FuzzInput.h"
 
+namespace qv {
+
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   // An exact-size copy: a read one past the end is a heap overflow the sanitizer reports.
   const std::string bytes(reinterpret_cast<const char*>(data), size);
@@ -23,3 +25,5 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   if (PrefIsValidUtf8(bytes) && PrefUtf8Encode(w) != bytes) std::abort();
   return 0;
 }
+
+} // namespace qv

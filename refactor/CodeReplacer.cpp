@@ -6,6 +6,8 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 void THeaderCodeAnalyzer::Excute(TDbType dbType, const std::wstring& ddl) {
     delim = GetDelimChar(dbType);
     createPos.makeAsNul();
@@ -102,3 +104,5 @@ std::wstring MakeObjEditDDL(TAssistData& ad, const std::wstring& batchDelim, con
     }
     return r;
 }
+
+} // namespace qv

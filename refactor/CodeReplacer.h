@@ -6,6 +6,8 @@
 
 #include "assist/cache/CacheRows.h"
 
+namespace qv {
+
 // A span of the DDL text; pos -1 is no span.
 struct TCodePoint {
     int pos = 0, len = 0;
@@ -46,3 +48,5 @@ std::wstring MakeAlterCode(const std::wstring& ddl, TDbType dbType, bool twice);
 // every object of MySQL and Sybase ASE (empty for kinds that have no DROP word), else
 // MakeAlterCode; on SQL Server and Sybase ASE a USE of the object's database first.
 std::wstring MakeObjEditDDL(TAssistData& ad, const std::wstring& batchDelim, const std::wstring& ddl);
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "foundation/SysSeams.h"
 #include "refactor/CodeReplacer.h"
 
+namespace qv {
+
 std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text) {
     std::wstring name;
     for (wchar_t c : text) {
@@ -46,3 +48,5 @@ TObjectEdit MakeObjectEdit(TAssistManager& am, TAssistData& ad) {
     r.fileName = MakeStampedFileName(L"sql", name);
     return r;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "assist/cache/CacheRows.h"
 
+namespace qv {
+
 class TAssistManager;
 
 // The text's first line without the characters a file name cannot hold (double quotes become
@@ -21,3 +23,5 @@ struct TObjectEdit {
 // Reads the request's object code from the server (or the configured DDL program) and makes it
 // editable for the options' batch delimiter.
 TObjectEdit MakeObjectEdit(TAssistManager& am, TAssistData& ad);
+
+} // namespace qv

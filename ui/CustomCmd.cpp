@@ -3,6 +3,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/ToolPrefs.h"
 
+namespace qv {
+
 TCustomCmdLine SplitCustomCommand(const std::wstring& exeFile) {
     const std::wstring s = TrimStr(exeFile);
     if (!s.empty() && s[0] == L'"') {
@@ -38,3 +40,5 @@ std::wstring FillCustomCommandArgs(const std::wstring& args, const std::wstring&
     ReplaceFirst(r, L"%2", connStr ? *connStr : std::wstring(), connStr == nullptr);
     return r;
 }
+
+} // namespace qv

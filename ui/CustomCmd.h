@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 struct TCustomCmdLine {
     std::wstring program;
     std::wstring args;
@@ -17,3 +19,5 @@ TCustomCmdLine SplitCustomCommand(const std::wstring& exeFile);
 // (removed without a connection); a placeholder the user wrote inside quotes ("%1") keeps one
 // pair of quotes. Empty arguments become the quoted file; arguments without "%1" stay.
 std::wstring FillCustomCommandArgs(const std::wstring& args, const std::wstring& file, const std::wstring* connStr);
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/MySysUtils.h"
 #include "ui/IniFile.h"
 
+namespace qv {
+
 std::wstring DockName(std::int32_t code, bool mainKnown) {
     static const wchar_t* const sides[] = {L"Bottom", L"Top", L"Left", L"Right"};
     if (code == dcFloating) return L"Floating";
@@ -196,3 +198,5 @@ std::wstring DockCaptionSuffix(std::int32_t dock, const std::wstring& docName) {
     CompactBlanks(name, 120, true);
     return name.empty() ? std::wstring() : L" (" + name + L")";
 }
+
+} // namespace qv

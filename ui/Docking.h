@@ -10,6 +10,8 @@
 
 #include "foundation/Geometry.h"
 
+namespace qv {
+
 class TIniFile;
 
 // Dock codes: floating, the four sides of a host editor window, the four of the main window.
@@ -134,3 +136,5 @@ void SaveDockPaneState(TIniFile& ini, const std::wstring& section, const TDockPa
 // The caption suffix of a pane floating or at the main window: " (" + the document name with
 // blanks compacted, cut to 120 characters with an ellipsis, + ")"; empty otherwise.
 std::wstring DockCaptionSuffix(std::int32_t dock, const std::wstring& docName);
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstdint>
 
+namespace qv {
+
 namespace {
 
 std::int64_t DistanceSq(const TRect& r, TPoint p) {
@@ -69,3 +71,5 @@ TRect PlaceSavedBounds(const std::vector<TMonitorArea>& monitors, const TRect& s
     const int i = MonitorOfRect(monitors, saved);
     return i < 0 ? saved : KeepInside(saved, monitors[i].work);
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 
 #include <vector>
 
+namespace qv {
+
 struct TMonitorArea {
     TRect bounds;  // the whole monitor in desktop coordinates
     TRect work;    // its work area
@@ -26,3 +28,5 @@ TRect MoveToPoint(const std::vector<TMonitorArea>& monitors, TPoint p, int w, in
 // Saved bounds brought back onto the desktop: kept inside the work area of the monitor they
 // mostly lie on (the nearest when on none any more, e.g. a monitor since removed).
 TRect PlaceSavedBounds(const std::vector<TMonitorArea>& monitors, const TRect& saved);
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 
 std::wstring ColumnKey(std::size_t i) { return L"cw_" + std::to_wstring(i); }
@@ -91,3 +93,5 @@ bool SaveMRUList(TIniFile& ini, const std::wstring& text, std::vector<std::wstri
         ini.WriteString(section, L"Item" + std::to_wstring(i + 1), list[i]);
     return true;
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 struct TTreeColumnsState {
     std::wstring name;          // the tree's component name
     std::vector<int> widths;    // "cw_0", "cw_1", …
@@ -51,3 +53,5 @@ void LoadMRUList(const TIniFile& ini, std::vector<std::wstring>& list, const std
 // rewritten as "Item1" … "ItemN"; true.
 bool SaveMRUList(TIniFile& ini, const std::wstring& text, std::vector<std::wstring>& list,
                  const std::wstring& section);
+
+} // namespace qv

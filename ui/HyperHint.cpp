@@ -5,6 +5,8 @@
 #include "foundation/MySysUtils.h"
 #include "ui/PanBmp.h"
 
+namespace qv {
+
 namespace {
 
 constexpr TColor clHotLight = RGBColor(0x00, 0x66, 0xCC);
@@ -317,3 +319,5 @@ void THyperHintModel::Paint(TPaintCanvas& cv, int w, int h, int p) {
     cv.RoundRect({0, 0, w - 1, bottom}, 10, 10);
     cv.brushClear = false;
 }
+
+} // namespace qv

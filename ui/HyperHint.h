@@ -8,6 +8,8 @@
 
 #include "ui/PanCanvas.h"
 
+namespace qv {
+
 // What a hint does on a click goes to the target it serves (the attachment layer implements
 // it; a missing feature logs and does nothing).
 class THyperHintTarget {
@@ -95,3 +97,5 @@ public:
 
 // The base measurement: text wrapped at maxWidth without prefixes, + 6 wide and + 2 high.
 TPoint HintTextSize(TPaintCanvas& cv, const std::wstring& text, int maxWidth);
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include <fstream>
 #include <system_error>
 
+namespace qv {
+
 namespace {
 
 std::string Narrow(const std::wstring& s) { return EncodeUtf8(s); }
@@ -215,3 +217,5 @@ void TIniFile::UpdateFile() {
     }
     FModified = false;
 }
+
+} // namespace qv

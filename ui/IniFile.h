@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class EIniFile : public std::runtime_error {
 public:
     using std::runtime_error::runtime_error;
@@ -64,3 +66,5 @@ private:
     std::vector<TSection> FSections;
     bool FModified = false;
 };
+
+} // namespace qv

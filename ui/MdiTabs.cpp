@@ -4,6 +4,8 @@
 
 #include "ui/PanMenu.h"
 
+namespace qv {
+
 TBmpRsrc mdiTabRsrc[7] = {
     {8, true, L"bmpTabsL", nullptr, nullptr}, {8, true, L"bmpTabsM", nullptr, nullptr},
     {8, true, L"bmpTabsR", nullptr, nullptr}, {8, true, L"bmpTabsC", nullptr, nullptr},
@@ -525,3 +527,5 @@ void TMdiTabsPan::PopupOnClick(int mId) {
         break;
     }
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "ui/Pan.h"
 #include "ui/PanBmp.h"
 
+namespace qv {
+
 // Strip position and caption alignment (its own order; not the tab pane's TTabsPos).
 enum class TMdiTabsPos { tpTop, tpBottom, tpLeft, tpRight };
 
@@ -119,3 +121,5 @@ public:
 
 // The strip's height with the shipped pictures (the active left end + 2).
 int MdiStripHeight();
+
+} // namespace qv

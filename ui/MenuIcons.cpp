@@ -6,6 +6,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 const TMenuIconKind menuIconKinds[menuIconKindCount] = {
     {2, L"bmpMenuAssist"}, {2, L"bmpMenuSqlRef"}, {2, L"bmpMenuIdx"}, {2, L"bmpMenuBird"},
     {2, L"bmpMenuProc"}, {2, L"bmpMenuTable"}, {2, L"bmpMenuExec"}, {2, L"bmpMenuExecOn"},
@@ -209,3 +211,5 @@ void AddMenuIconPictures(std::map<std::wstring, TPixmap>& m) {
         }
     }
 }
+
+} // namespace qv

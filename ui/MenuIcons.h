@@ -9,6 +9,8 @@
 
 #include "ui/PanCanvas.h"
 
+namespace qv {
+
 struct TMenuIconKind { std::uint8_t states; const wchar_t* stem; };
 constexpr int menuIconKindCount = 62;
 extern const TMenuIconKind menuIconKinds[menuIconKindCount];
@@ -42,3 +44,5 @@ TPoint MeasureClassicItem(int captionWidth, bool separator, int dpi);
 
 // Adds the pictures of every kind and state ("bmpMenuAssist1", ...) to a name table.
 void AddMenuIconPictures(std::map<std::wstring, TPixmap>& m);
+
+} // namespace qv

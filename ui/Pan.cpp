@@ -6,6 +6,8 @@
 #include "ui/PanBmp.h"
 #include "ui/PanMenu.h"
 
+namespace qv {
+
 TPanParms panDefaultParms;
 TPan* TPan::repeatPan = nullptr;
 bool TPan::repeatFirst = false;
@@ -343,3 +345,5 @@ void TPan::OnTimer(std::uint32_t id) {
     }
     SetScroll(static_cast<TPanScrollType>(mdown.pos.x), static_cast<float>(mdown.pos.y));
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 
 #include "ui/PanNodes.h"
 
+namespace qv {
+
 class TPanMenu;
 
 enum TPanScrollType { stNone, stLeft, stRight, stUp, stDown, stPgUp, stPgDown, stWheel, stScrollH, stScrollV };
@@ -201,3 +203,5 @@ public:
 
 // Virtual keys the base pane handles.
 enum : std::uint16_t { vkPrior = 0x21, vkNext = 0x22, vkLeft = 0x25, vkUp = 0x26, vkRight = 0x27, vkDown = 0x28 };
+
+} // namespace qv

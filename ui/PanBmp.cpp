@@ -5,6 +5,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 TBmpRsrc scrollRsrc[9] = {
     {2, false, L"bmpResize", nullptr, nullptr},       {1, false, L"bmpScrollBgH", nullptr, nullptr},
     {1, false, L"bmpScrollBgV", nullptr, nullptr},    {2, false, L"bmpScrollPinH", nullptr, nullptr},
@@ -432,3 +434,5 @@ int FitPaneRect(int& x, int& y, int& w, int& h, int parentW, int parentH) {
     }
     return res;
 }
+
+} // namespace qv

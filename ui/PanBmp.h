@@ -9,6 +9,8 @@
 
 #include "ui/Pan.h"
 
+namespace qv {
+
 // The module's bitmap resources: pictures drawn by ui/PanPictures.cpp, found by name
 // ignoring case ("bmpResize0" and "BMPRESIZE0" are one). nullptr when there is none.
 const TPixmap* FindBitmapResource(const std::wstring& name);
@@ -110,3 +112,5 @@ public:
 // Places a w x h control at (x, y) inside a parent of client size cw x ch (less 2 each);
 // returns the bounds through x, y, w, h and which way it flipped (1 left, 2 up).
 int FitPaneRect(int& x, int& y, int& w, int& h, int parentW, int parentH);
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "foundation/MySysUtilsEx.h"
 
+namespace qv {
+
 // A colour as Windows stores it: 0x00BBGGRR.
 using TColor = std::uint32_t;
 constexpr TColor RGBColor(int r, int g, int b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
@@ -73,3 +75,5 @@ public:
     void Line(int x1, int y1, int x2, int y2) { Polyline({{x1, y1}, {x2, y2}}); }
     virtual void RoundRect(const TRect& r, int ew, int eh) = 0;     // pen outline, brush inside unless brushClear
 };
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 TPanMenuItem* TPanMenuItem::AddItem(std::uint32_t c, const std::wstring& capt, bool vis) {
     items.push_back(std::make_unique<TPanMenuItem>(c, capt, vis));
     return items.back().get();
@@ -96,3 +98,5 @@ void TPanMenu::SetSubItemChecked(std::uint32_t parCode, std::uint32_t c) {
 void TPanMenu::ClearItemsBitmaps(TPanMenuItem* root) { ClearBitmaps(root ? root->items : top); }
 
 void TPanMenu::LoadItems(const TPanMenuItemInfo* rows, int high) { LoadRows(top, rows, high, 0, -1); }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // One row of a menu table: id 0 is a separator; sub rows follow as this item's sub-menu.
 struct TPanMenuItemInfo { std::int32_t id; std::int32_t sub; const wchar_t* txt; };
 
@@ -61,3 +63,5 @@ public:
     TMenuClickEvent DoClick;
     std::vector<std::unique_ptr<TPanMenuItem>> top;
 };
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "ui/Pan.h"
 
+namespace qv {
+
 TPanNode* TPNList::GetItem(int idx) const { return static_cast<TPanNode*>(TMyList::GetItem(idx)); }
 void TPNList::SetItem(int idx, TPanNode* pn) { TMyList::SetItem(idx, pn); }
 
@@ -242,3 +244,5 @@ bool TPNGroup::IsKidVisible(std::uint32_t c) const {
     const TPanNode* k = FindKid(c);
     return k && k->is_visible;
 }
+
+} // namespace qv

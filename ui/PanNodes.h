@@ -9,6 +9,8 @@
 #include "foundation/MyList.h"
 #include "ui/PanCanvas.h"
 
+namespace qv {
+
 class TPan;
 class TPNGroup;
 class TPanNode;
@@ -162,3 +164,5 @@ public:
     TPNList kids;
     bool isOpaque = false;
 };
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "ui/MenuIcons.h"
 #include "ui/PanBmp.h"
 
+namespace qv {
+
 namespace {
 
 constexpr TColor track = RGBColor(0xE6, 0xE6, 0xE6), thumb = RGBColor(0xBC, 0xBC, 0xBC),
@@ -228,3 +230,5 @@ const TPixmap* FindBitmapResource(const std::wstring& name) {
     auto it = pictures.find(Upper(name));
     return it == pictures.end() ? nullptr : &it->second;
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include "ui/Pan.h"
 
+namespace qv {
+
 void TPNColGroup::SetColWidth(int index, int width, bool onlyGrow) {
     if (index < 0 || index >= static_cast<int>(colWidths.size())) return;
     colWidths[index] = onlyGrow ? std::max(width, colWidths[index]) : width;
@@ -109,3 +111,5 @@ std::vector<TPoint> GripDots(int w, int h, bool vertical) {
     for (int i = -2; i <= 2; ++i) dots.push_back(vertical ? TPoint{cx, cy + 3 * i} : TPoint{cx + 3 * i, cy});
     return dots;
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "ui/PanNodes.h"
 
+namespace qv {
+
 // A group that keeps a column table for code-22 splitters (each entry's first field its width).
 class TPNColGroup : public TPNGroup {
 public:
@@ -47,3 +49,5 @@ void AcceptFilterHistory(std::vector<std::wstring>& history, const std::wstring&
 // The five grip dots (top-left pixels of 2 x 2 dots) of a w x h grip splitter: 3 pixels apart
 // through the centre, in a column for a vertical splitter, in a row otherwise.
 std::vector<TPoint> GripDots(int w, int h, bool vertical);
+
+} // namespace qv

@@ -1,5 +1,7 @@
 #include "ui/PrefsHintText.h"
 
+namespace qv {
+
 namespace {
 
 struct THintRow {
@@ -503,3 +505,5 @@ TRect PrefsHintPlacement(const TRect& r, int desktopWidth, int desktopHeight) {
     }
     return p;
 }
+
+} // namespace qv

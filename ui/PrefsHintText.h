@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qv {
+
 constexpr int kPrefsHintCount = 382;
 // The text numbered index (0 … 381); empty outside that range.
 std::wstring GetPrefsHintText(int index);
@@ -25,3 +27,5 @@ TRect PrefsHintSize(const TRect& measured, bool hasTitle);
 // The rectangle kept on a desktop of width x height starting at 0, 0: a bottom below it moves
 // the top up by the overhang, a right edge beyond it moves the left back.
 TRect PrefsHintPlacement(const TRect& r, int desktopWidth, int desktopHeight);
+
+} // namespace qv

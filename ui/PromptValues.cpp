@@ -1,5 +1,7 @@
 #include "ui/PromptValues.h"
 
+namespace qv {
+
 std::vector<std::wstring> SplitDelimitedText(const std::wstring& s, wchar_t delim) {
     std::vector<std::wstring> out;
     std::size_t i = 0;
@@ -57,3 +59,5 @@ int PromptDefaultIndex(const wchar_t* def) {
     }
     return neg ? -v : v;
 }
+
+} // namespace qv

@@ -1,5 +1,7 @@
 #include "ui/RichMenu.h"
 
+namespace qv {
+
 const TRichMenuItem richMenuItems[richMenuCount] = {
     {1, L"Undo", L"Ctrl+Z"}, {0, L"-", nullptr},       {2, L"Cut", L"Ctrl+X"},    {3, L"Copy", L"Ctrl+C"},
     {4, L"Paste", L"Ctrl+V"}, {5, L"Delete", nullptr}, {5, L"-", nullptr}, {6, L"Select All", L"Ctrl+A"},
@@ -16,3 +18,5 @@ TRichMenuState RichMenuItemState(const TRichMenuItem& it, bool r, bool s, bool u
     default: return {true, true};
     }
 }
+
+} // namespace qv

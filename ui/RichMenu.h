@@ -2,6 +2,8 @@
 // which of them show and are enabled for the edit's state when the menu opens.
 #pragma once
 
+namespace qv {
+
 struct TRichMenuItem { int tag; const wchar_t* caption; const wchar_t* shortcut; };
 constexpr int richMenuCount = 8;
 // Undo, -, Cut, Copy, Paste, Delete, - (tag 5: hides with Delete), Select All.
@@ -12,3 +14,5 @@ constexpr int richMenuShortSkip = 2;
 struct TRichMenuState { bool visible; bool enabled; };
 // For an edit that is read-only, has a selection, can undo, has at least one line.
 TRichMenuState RichMenuItemState(const TRichMenuItem& item, bool readOnly, bool hasSel, bool canUndo, bool hasLines);
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 std::vector<TRect> ShapeRuns(const TPixmap& img, TColor transp) {
     std::vector<TRect> runs;
     for (int y = 0; y < img.height; ++y)
@@ -44,3 +46,5 @@ TPoint AnchoredPos(const TCornerPlace& p, const TRect& a) {
     return {(p.alignCorner & 1) ? a.right - p.alignX : a.left + p.alignX,
             (p.alignCorner & 2) ? a.bottom - p.alignY : a.top + p.alignY};
 }
+
+} // namespace qv

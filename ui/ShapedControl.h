@@ -6,6 +6,8 @@
 
 #include "ui/PanCanvas.h"
 
+namespace qv {
+
 // Each maximal run of pixels in a row whose colour is not transp, as a one-pixel-high
 // rectangle; a picture without a transparent pixel gives one rectangle per row.
 std::vector<TRect> ShapeRuns(const TPixmap& img, TColor transp);
@@ -18,3 +20,5 @@ TCornerPlace PlaceInArea(TPoint pt, int w, int h, const TRect& area);
 TPoint AnchoredPos(const TCornerPlace& p, const TRect& area);
 // A press becomes a drag once the pointer is this far from the press in either direction.
 constexpr int shapedDragDistance = 10;
+
+} // namespace qv

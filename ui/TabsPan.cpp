@@ -4,6 +4,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 int TabWidth(int iconW, int captWidth, bool selected, int panelW, int left, int tabCount, int idx, bool& showX) {
     const int w = iconW > 0 ? iconW + 3 : 0;
     const int wanted = w + std::min(captWidth, 250) + (selected ? 13 : 0);
@@ -345,3 +347,5 @@ void TTabsPan::MouseUp(TMouseData& md) {
     }
     TPan::MouseUp(md);
 }
+
+} // namespace qv

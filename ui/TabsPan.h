@@ -7,6 +7,8 @@
 
 #include "ui/PanBmp.h"
 
+namespace qv {
+
 enum TTabsPos { tpBottom, tpTop, tpRight, tpLeft };
 constexpr TColor clPanBtnFace = 0xF0F0F0;   // the button face as the panes paint it
 
@@ -80,3 +82,5 @@ public:
     int dragIdx = 0;
     int dragX = 0;
 };
+
+} // namespace qv

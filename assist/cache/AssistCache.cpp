@@ -13,6 +13,8 @@
 #include <cstring>
 #include <functional>
 
+namespace qv {
+
 namespace {
 
 // Row texts are object names: sorting and searching both compare them by identifier case.
@@ -719,3 +721,5 @@ TCacheRawDisp* TAssistCache::RawDisp(const TCacheRaw* praw) {
   if (d.size() < raw[size_t(id)].size()) d.resize(raw[size_t(id)].size());
   return &d[size_t(praw - raw[size_t(id)].data())];
 }
+
+} // namespace qv

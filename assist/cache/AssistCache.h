@@ -16,6 +16,8 @@
 
 #include "assist/cache/CacheRows.h"
 
+namespace qv {
+
 class TColumnListParser;
 class TCustomObjects;
 class TPackageParser;
@@ -126,3 +128,5 @@ protected:
   std::unique_ptr<TCustomObjects> custom_;
   int RowsFromRange(int from, int to, std::vector<TCacheRaw*>& rows);
 };
+
+} // namespace qv

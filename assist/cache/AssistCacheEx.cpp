@@ -2,6 +2,8 @@
 #include "assist/cache/AssistCacheEx.h"
 
 
+namespace qv {
+
 void TAssistCacheEx::Clear(bool refresh) {
   TAssistCache::Clear(refresh);
   // The objects that pointed at these properties are gone with the arrays.
@@ -25,3 +27,5 @@ TCacheExProps* TAssistCacheEx::GetExProps(PCacheObject pObj) {
   }
   return pObj->exProps;
 }
+
+} // namespace qv

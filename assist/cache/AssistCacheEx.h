@@ -6,6 +6,8 @@
 
 #include "assist/cache/AssistCache.h"
 
+namespace qv {
+
 // Extended properties of one cache object or table sub-object; owned by its cache.
 class TCacheExProps {
 public:
@@ -36,3 +38,5 @@ public:
 private:
   std::vector<std::unique_ptr<TCacheExProps>> FExProps;
 };
+
+} // namespace qv

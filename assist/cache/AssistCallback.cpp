@@ -4,6 +4,8 @@
 
 #include "foundation/LogUnit.h"
 
+namespace qv {
+
 namespace {
 
 // Commands whose windows belong to parts of the product this build does not carry: the call is
@@ -131,3 +133,5 @@ intptr_t TAssistManager::CallbackRef(int spId, intptr_t spVal) {
   }
   return 0;
 }
+
+} // namespace qv

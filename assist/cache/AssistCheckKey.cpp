@@ -10,6 +10,8 @@
 
 #include <cwchar>
 
+namespace qv {
+
 namespace {
 
 bool IsTSqlKind(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
@@ -752,3 +754,5 @@ bool TAssistManager::_CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
   }
   return false;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 
 bool IsTSqlKind(TDbType t) { return t == dbSqlServer || t == dbSybASE || t == dbSybASA; }
@@ -656,3 +658,5 @@ void TAssistManager::CheckSqlKw(TAssistData& ad) {
   }
   // The grammar's follow-up words come from the SQL reference, which this build does not have.
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 
 bool IsPgKind(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
@@ -185,3 +187,5 @@ std::wstring TAssistManager::GetConnInfo(bool dispOnly, const wchar_t* dbn) {
   if (dispOnly && dbm->connected) put(L"sessionid", sessID);
   return done();
 }
+
+} // namespace qv

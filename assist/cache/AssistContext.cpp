@@ -3,6 +3,8 @@
 
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 const TCtxTrigger CtxTriggerWords[kCtxTriggerCount] = {
   {L"sel", ctxHistory}, {L"ins", ctxHistory}, {L"upd", ctxHistory}, {L"del", ctxHistory},
   {L"exe", ctxHistory}, {L"cal", ctxHistory}, {L",", ctxComma}, {L"=", ctxComma},
@@ -129,3 +131,5 @@ TAssistCtxArr ctxItems;
 TEditToken ctxKwToken;
 bool inCheckKey = false;
 std::wstring filterText;
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include "assist/cache/CtxTypes.h"
 #include "db/DbConnect.h"
 
+namespace qv {
+
 class TAssistManager;
 class TAssistTarget;
 
@@ -122,3 +124,5 @@ public:
   virtual bool HandleExc() { return false; }
   virtual void ReportException(const std::wstring& title, const std::wstring& msg) { (void)title; (void)msg; }
 };
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include <cwctype>
 #include <filesystem>
 
+namespace qv {
+
 namespace {
 
 bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
@@ -523,3 +525,5 @@ std::wstring TAssistManager::GetObjectDDL(TAssistData& ad, std::wstring* pErr, b
   }
   return result;
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #pragma once
 #include "assist/cache/AssistUnit.h"
 
+namespace qv {
+
 // The levels 0 to 3 of a request with their rows copied; the copies' children are not loaded.
 struct TDBObjInfo {
   TCacheObject objs[4] = {};
@@ -15,3 +17,5 @@ struct TDBObjInfo {
 // A configured extraction program gets the password in this environment entry and as the
 // first line of its standard input; its fourth argument (the password's place) stays empty.
 extern const wchar_t* const kDdlPasswordVar;
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include <algorithm>
 #include <cstdio>
 
+namespace qv {
+
 namespace {
 
 bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
@@ -323,3 +325,5 @@ std::wstring TAssistManager::CalcDbOrSchemaObjects(TAssistData& ad, const std::w
   }
   return r;
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include <cstdio>
 #include <filesystem>
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const kExt[6] = {L"csv", L"txt", L"tbl", L"xls", L"xml", L"json"};
@@ -472,3 +474,5 @@ std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, c
     if (chosen) exportFmt = SaveExportFormat(fmt);   // what the dialog left, also when nothing could start
     return t;
 }
+
+} // namespace qv

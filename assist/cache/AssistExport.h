@@ -13,6 +13,8 @@
 
 #include "assist/cache/AssistDdl.h"
 
+namespace qv {
+
 enum TExportFileFormat : uint8_t { efCSV, efTXT, efTBL, efXLS, efXML, efJSON };
 
 // The export settings of the dialog (kept in the target options as exportFmt).
@@ -108,3 +110,5 @@ std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, c
 // A text written (UTF-8 with a byte-order mark) to a temporary file beside the target, which then replaces the target in one
 // step; false (the target untouched, the temporary file gone) when any byte could not be written.
 bool ReplaceFileText(const std::wstring& path, const std::wstring& text);
+
+} // namespace qv

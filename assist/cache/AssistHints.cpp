@@ -6,6 +6,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 
 // The attribute text of a column's nullability or an argument's mode.
@@ -272,3 +274,5 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
   LogWrite(L"Context command " + std::to_wstring(isTbl) + L": not available in this build");
   return 0;
 }
+
+} // namespace qv

@@ -17,6 +17,8 @@
 #include <cwctype>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 bool IsPgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
@@ -487,3 +489,5 @@ void TAssistManager::VarsToNULL(std::wstring& str) const {
     i += 3;
   }
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include <algorithm>
 #include <map>
 
+namespace qv {
+
 const wchar_t* const BindableMacros[8] = {
   L"$REFACTORING_DATABASE$", L"$REFACTORING_SCHEMA$", L"$REFACTORING_OBJECT$", L"$REFACTORING_OLD_NAME$",
   L"$REFACTORING_NEW_NAME$", L"$REFACTORING_PROTO$", L"$REFACTORING_OBJECT_ID$", L"$REFACTORING_OBJECT_TYPE$",
@@ -163,3 +165,5 @@ std::wstring StandaloneEditorParams(const TAssistManager& am, const std::wstring
   if (c && !c->isTemporary) params = L"-c:\"" + c->Caption() + L"\" ";
   return params + L"\"" + filePath + L"\"";
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "assist/cache/CacheRows.h"
 
+namespace qv {
+
 class TAssistManager;
 
 // The bindable macros, ids 41 to 48 (the macro table's index + 2).
@@ -48,3 +50,5 @@ std::wstring ObjectTypeKeyword(TCacheObject& obj, TDbType dbType, uint32_t serve
 // by its caption (the editor looks it up in the options; never its password or connection text)
 // and the file. A connection that is not stored is left to the editor's connection dialog.
 std::wstring StandaloneEditorParams(const TAssistManager& am, const std::wstring& filePath);
+
+} // namespace qv

@@ -19,6 +19,8 @@
 #include <cwctype>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 // Level of the request whose object supplies each bind; -1 for the object kind.
@@ -755,3 +757,5 @@ TTableObjList* TAssistManager::LoadTableObjects(TAssistData& ad) {
     TSqliteCatalog(*this).LoadTableObjects(ad, *list);
   return list;
 }
+
+} // namespace qv

@@ -20,6 +20,8 @@
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
 
+namespace qv {
+
 // The text of a catalogue query rewritten for one client: bind names replaced, macros removed.
 struct TCatalogRewrite {
   std::wstring text;
@@ -228,3 +230,5 @@ private:
   std::vector<int32_t> bindInt_;
   std::vector<intptr_t> bindInd_;
 };
+
+} // namespace qv

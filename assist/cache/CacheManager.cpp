@@ -5,6 +5,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 bool TAssistCacheManager::TKeyLess::operator()(const std::wstring& a, const std::wstring& b) const {
   // Connection keys name servers, databases and logins: identifier case, in every locale.
   return CompareIdentText(a, b) < 0;
@@ -48,3 +50,5 @@ TAssistCacheManager& AssistCacheManager() {
   static TAssistCacheManager instance;
   return instance;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "assist/cache/AssistCacheEx.h"
 
+namespace qv {
+
 class TAssistManager;
 
 class TAssistCacheManagerEntry {
@@ -39,3 +41,5 @@ private:
 
 // The process's one cache manager.
 TAssistCacheManager& AssistCacheManager();
+
+} // namespace qv

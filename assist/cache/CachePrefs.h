@@ -3,5 +3,9 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 constexpr int kQueryKinds = kAssistQueries;   // qtDatabases .. qtSchObjects: the kinds the options name
 constexpr TObjSet ObjBit(TObjType t) { return TObjSet(1) << unsigned(t); }
+
+} // namespace qv

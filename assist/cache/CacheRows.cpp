@@ -8,6 +8,8 @@
 
 #include <cstring>
 
+namespace qv {
+
 int CompareText16(const char16_t* a, const wchar_t* b, int maxLen) {
   for (int i = 0; i < maxLen; ++i, ++a, ++b) {
     wchar_t x = IdentUpper(wchar_t(*a)), y = IdentUpper(*b);
@@ -363,3 +365,5 @@ void TAssistData::Clear(bool all) {
   if (all) *this = TAssistData();
   else for (auto& p : pobj) p = nullptr;
 }
+
+} // namespace qv

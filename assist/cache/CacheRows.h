@@ -9,6 +9,8 @@
 #include "assist/KwTables.h"
 #include "assist/cache/CachePrefs.h"
 
+namespace qv {
+
 class TCacheExProps;
 class TTargetManager;
 
@@ -180,3 +182,5 @@ TObjType StrToDType(const std::wstring& typeName);
 int CompareText16(const char16_t* a, const wchar_t* b, int maxLen = 1 << 30);
 std::wstring Str16(const char16_t* s, int maxLen);
 void Copy16(char16_t* dest, const std::wstring& s, int maxChars);   // maxChars without the terminator
+
+} // namespace qv

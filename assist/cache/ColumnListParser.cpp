@@ -6,6 +6,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 
 // Characters from 128 up belong to a word, as in the scanner core: in every locale.
@@ -184,3 +186,5 @@ PCacheObject TColumnListParser::Parse(wchar_t* text, TDbType dbType, bool asRows
   if (!asRows && !cut) c_.obj[tmp->subId].resize(size_t(std::min(colsRead, n)));
   return tmp;
 }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #pragma once
 #include "assist/cache/CacheRows.h"
 
+namespace qv {
+
 class TAssistCache;
 
 class TColumnListParser {
@@ -16,3 +18,5 @@ public:
 private:
   TAssistCache& c_;
 };
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #pragma once
 #include "assist/cache/CacheRows.h"
 
+namespace qv {
+
 enum TContextKind : TContextType {
   ctxNone, ctxPoint, ctxComma, ctxDog, ctxDog2, ctxSharp, ctxSelect, ctxInsert, ctxUpdate, ctxMerge, ctxDelete,
   ctxFrom, ctxWhere, ctxGroup, ctxJoin, ctxExec, ctxCall, ctxDeclare, ctxUse, ctxOr, ctxSet, ctxUsing, ctxInto,
@@ -10,3 +12,5 @@ enum TContextKind : TContextType {
   ctxKwList, ctxSequence, ctxFetch, ctxValues, ctxGoto
 };
 static_assert(ctxGoto == 38, "39 contexts");
+
+} // namespace qv

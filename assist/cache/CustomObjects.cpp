@@ -6,6 +6,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 void TCustomObjects::Reset() { texts_.clear(); }
 
 PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstring& name) {
@@ -181,3 +183,5 @@ PCacheObject TCustomObjects::Get(const std::wstring& customText, const std::wstr
     if (CompareText16(o.raw->name, name.c_str()) == 0) return &o;
   return nullptr;
 }
+
+} // namespace qv

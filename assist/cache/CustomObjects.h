@@ -6,6 +6,8 @@
 
 #include "assist/cache/CacheRows.h"
 
+namespace qv {
+
 class TAssistCache;
 
 class TCustomObjects {
@@ -20,3 +22,5 @@ private:
   TAssistCache& c_;
   std::deque<std::u16string> texts_;   // the comments of custom entries point into these
 };
+
+} // namespace qv

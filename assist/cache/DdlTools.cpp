@@ -18,6 +18,8 @@
 extern char** environ;
 #endif
 
+namespace qv {
+
 namespace {
 
 std::mutex& SeamLock() {
@@ -263,3 +265,5 @@ std::wstring FileNameOf(const std::wstring& path) {
   size_t p = path.find_last_of(L"\\/");
   return p == std::wstring::npos ? path : path.substr(p + 1);
 }
+
+} // namespace qv

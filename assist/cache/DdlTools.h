@@ -12,6 +12,8 @@
 #include "foundation/Kinds.h"
 #include "foundation/prefs/ToolPrefs.h"
 
+namespace qv {
+
 struct TToolCommand {
   std::wstring program;               // the tool as configured or found
   std::vector<std::wstring> args;     // each one argument, as the tool is to receive it
@@ -65,3 +67,5 @@ void SetToolLocator(TToolLocator locator);
 std::wstring LocateDdlTool(TDbType dbType);
 std::wstring DdlToolFileName(TDbType dbType);
 std::wstring FileNameOf(const std::wstring& path);
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace qv {
+
 namespace {
 
 // A folder may serve several kinds. Greenplum keeps the PostgreSQL catalogue of the release it
@@ -99,3 +101,5 @@ void BindFactoryQueries(TAssistPref& pref, std::vector<std::unique_ptr<TQueryPre
     if (p->dbType == pref.dbType && p->queryType <= kQueryKinds && !pref.query[p->queryType])
       pref.query[p->queryType] = p.get();
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "assist/cache/CachePrefs.h"
 
+namespace qv {
+
 // "<kind folder>/<query kind>[@M[.m]].sql" under dir; false with err when a file cannot be read
 // or is named outside the scheme (nothing is returned half-read). Texts get "\r\n" line ends.
 bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQueryPref>>& out, std::wstring& err);
@@ -14,3 +16,5 @@ bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQue
 // `view` receives every query, for TAssistManager::queryList.
 void BindFactoryQueries(TAssistPref& pref, std::vector<std::unique_ptr<TQueryPref>>& all,
                         std::vector<TQueryPref*>& view);
+
+} // namespace qv

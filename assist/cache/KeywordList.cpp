@@ -4,6 +4,8 @@
 #include "assist/cache/AssistCache.h"
 #include "assist/EditUnit.h"
 
+namespace qv {
+
 PCacheObject TAssistCache::GetKwList(TAssistData& ad, const void* kwList, const std::vector<TKwItem>& items,
                                      const void* snipList, const std::vector<TSnipItem>* snips,
                                      const std::wstring& word) {
@@ -139,3 +141,5 @@ bool KwWordBeforeCaret(const std::wstring& line, int caret, int showAfter, wchar
   word += key;
   return true;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace qv {
+
 namespace {
 
 
@@ -145,3 +147,5 @@ void TPackageParser::Feed(TEditManager& edit) {
   ec.hideCommOff = hideCommOff;
   ec.isOneLine = oneLine;
 }
+
+} // namespace qv

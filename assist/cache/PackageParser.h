@@ -6,6 +6,8 @@
 
 #include "assist/KwTables.h"
 
+namespace qv {
+
 class TAssistCache;
 class TEditManager;
 
@@ -32,3 +34,5 @@ private:
   TAssistCache& c_;
   TState st_;
 };
+
+} // namespace qv

@@ -10,6 +10,8 @@
 
 #include <cstring>
 
+namespace qv {
+
 std::wstring SqliteIdent(const std::wstring& name) {
   std::wstring r = L"\"";
   for (wchar_t c : name) { r += c; if (c == L'"') r += L'"'; }
@@ -163,3 +165,5 @@ void TSqliteCatalog::LoadTableObjects(TAssistData& ad, TTableObjList& list) {
     if (!cols.empty()) AddTableObject(list, name, L"I", cols, L"");
   }
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "assist/cache/TableObjects.h"
 
+namespace qv {
+
 class TAssistManager;
 
 class TSqliteCatalog {
@@ -24,3 +26,5 @@ private:
 // the closing quote doubled in both.
 std::wstring SqliteIdent(const std::wstring& name);
 std::wstring SqliteLiteral(const std::wstring& value);
+
+} // namespace qv

@@ -6,6 +6,8 @@
 
 #include <cwctype>
 
+namespace qv {
+
 namespace {
 
 enum TTok { tWord, tQuoted, tString, tOpen, tClose, tComma, tOther, tEnd };
@@ -207,3 +209,5 @@ std::wstring IndexColumnsFromSql(const std::wstring& sql) {
   }
   return cols;
 }
+
+} // namespace qv

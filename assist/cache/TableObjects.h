@@ -7,6 +7,8 @@
 
 #include "assist/cache/AssistCache.h"
 
+namespace qv {
+
 using TTableObjList = std::vector<std::unique_ptr<TTableObjectData>>;
 
 // Adds a sub-object, or merges into the entry of the same name and type (both ignoring case):
@@ -17,3 +19,5 @@ void AddTableObject(TTableObjList& list, const std::wstring& name, const std::ws
 void ParseTableConstraints(const std::wstring& createTable, TTableObjList& list);
 // "a,b DESC" from the column list of a CREATE INDEX text.
 std::wstring IndexColumnsFromSql(const std::wstring& createIndex);
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 namespace {
 
 bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
@@ -1373,3 +1375,5 @@ void TAssistListModel::CollapseAll() {
   }
   dataLen = CountRows();
 }
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include "assist/cache/CacheRows.h"
 #include "assist/cache/CtxTypes.h"
 
+namespace qv {
+
 class TAssistCache;
 class TAssistPref;
 class TAssistListModel;
@@ -177,3 +179,5 @@ private:
   void DecideCheckBoxes(TAPMap& m) const;
   friend class TAPMap;
 };
+
+} // namespace qv

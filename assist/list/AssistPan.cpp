@@ -13,6 +13,8 @@
 #include "foundation/TextRules.h"
 #include "ui/PanMenu.h"
 
+namespace qv {
+
 namespace {
 
 constexpr int kMaxHeight = 214, kMinWidth = 150, kMinHeight = 49, kHistoryWidth = 200 + 32 + 14;
@@ -1023,3 +1025,5 @@ void TAssistPan::PopupOnClick(int mId) {
     default: break;
   }
 }
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include "assist/list/SelText.h"
 #include "ui/Pan.h"
 
+namespace qv {
+
 class TEditCtrl;
 class THistoryList;
 class TEditManager;
@@ -139,3 +141,5 @@ public:
   struct TCell { int col; TRect rect; };
   std::vector<TCell> TextCells() const;
 };
+
+} // namespace qv

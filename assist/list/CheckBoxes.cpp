@@ -7,6 +7,8 @@
 #include "assist/list/SelText.h"
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 namespace {
 constexpr int kWrapColumn = 80;
 int Width(const std::wstring& s) {
@@ -288,3 +290,5 @@ void TAPCheckBoxes::CheckAll(TAPMap* map, bool val, const TCheckRequest& req) {
       if (PCacheObject o = map->GetRowData(i)) DelBox(o);
   }
 }
+
+} // namespace qv

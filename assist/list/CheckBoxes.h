@@ -12,6 +12,8 @@
 #include "assist/cache/CacheRows.h"
 #include "assist/cache/CtxTypes.h"
 
+namespace qv {
+
 class TEditCtrl;
 class TAPMap;
 class TSelText;
@@ -68,3 +70,5 @@ private:
   void AddFromEol(TAPCheckBox* from);
   void DelFrom(TAPMap* map);
 };
+
+} // namespace qv

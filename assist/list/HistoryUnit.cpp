@@ -14,6 +14,8 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/PrefsPlatform.h"
 
+namespace qv {
+
 namespace {
 
 constexpr wchar_t kCr = 0x14, kLf = 0x11;
@@ -420,3 +422,5 @@ void AddStatementToHistory(TEditManager& edit, const TAssistData& data, const TA
   THistoryList* h = GetHistoryList(&pref);
   h->AddToHistory(THistoryList::EncodeStr(body.Text(), pref.dbType, indent));
 }
+
+} // namespace qv

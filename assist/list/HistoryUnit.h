@@ -16,6 +16,8 @@
 #include "foundation/MyList.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TAssistCache;
 class TAssistPref;
 
@@ -88,3 +90,5 @@ void AddStatementToHistory(TEditManager& edit, const TAssistData& data, const TA
 // character filter p was given and no entry starts with it).
 PCacheObject GetHistoryObjects(TAssistCache* cache, const TAssistPref* pref, const wchar_t* p, TKwType kwFilter,
                                bool isFrom);
+
+} // namespace qv

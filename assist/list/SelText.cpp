@@ -8,6 +8,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 namespace {
 
 bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
@@ -378,3 +380,5 @@ bool TSelText::ExpandSelStr(TObjType objType, const std::wstring& name, const st
   str = r;
   return true;
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "assist/cache/CacheRows.h"
 #include "assist/cache/CtxTypes.h"
 
+namespace qv {
+
 class TAssistPref;
 
 // What the target's formatting rules say (none: `present` false).
@@ -63,3 +65,5 @@ private:
   bool NeedsQuote(const std::wstring& name, bool& caseOnly) const;
   std::wstring CallParamName(const std::wstring& arg) const;
 };
+
+} // namespace qv

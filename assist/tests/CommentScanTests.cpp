@@ -5,6 +5,8 @@
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 
 struct Scan {
@@ -246,3 +248,5 @@ TEST(IsComment, MySqlAndPostgresRoutines) {
   EXPECT_EQ(pg.Var(L"v_total")->value, L"numeric(10)");
   EXPECT_EQ(CtxSchema, L"app");
 }
+
+} // namespace qv

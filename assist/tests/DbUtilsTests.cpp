@@ -3,6 +3,8 @@
 
 #include "db/sql/dbUtils.h"
 
+namespace qv {
+
 namespace {
 
 struct Tok {
@@ -272,3 +274,5 @@ TEST(SqlNames, IsSystemObjectName) {
     EXPECT_EQ(IsSystemObjectName(c.name, c.db), c.sys);
   }
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "assist/EditUtils.h"
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 
 struct Aid {
@@ -236,3 +238,5 @@ TEST(EditAids, InsertColumnAndValuePairs) {
   off.host.hiliInsVal = false;
   EXPECT_FALSE(off.aids().HiLiInsPair());
 }
+
+} // namespace qv

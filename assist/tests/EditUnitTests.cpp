@@ -5,6 +5,8 @@
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 
 // An analyser over text whose caret is at the '|' marker (removed).
@@ -259,3 +261,5 @@ TEST(EditManagerNames, GetSubstrCopiesLinesWithComments) {
   EXPECT_EQ(x.em.GetSubstr(t, 0, 2, 1, 0, &stop), 0);
   EXPECT_FALSE(x.em.ec->hideCommOff);
 }
+
+} // namespace qv

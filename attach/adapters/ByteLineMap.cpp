@@ -5,6 +5,8 @@
 
 #include "foundation/TextCodec.h"
 
+namespace qv {
+
 namespace {
 bool IsLowSurrogate(wchar_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 }  // namespace
@@ -53,3 +55,5 @@ TByteLineMap MapUtf8Line(std::string_view s) {
   }
   return m;
 }
+
+} // namespace qv

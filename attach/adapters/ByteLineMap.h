@@ -7,6 +7,8 @@
 #include <string_view>
 #include <vector>
 
+namespace qv {
+
 struct TByteLineMap {
   std::wstring text;             // the line's characters (line end excluded)
   std::vector<int> byteOfUnit;   // byte offset of each unit, plus the byte length at the end
@@ -23,3 +25,5 @@ struct TByteLineMap {
 
 // Maps UTF-8 bytes; each invalid byte becomes one U+FFFD.
 TByteLineMap MapUtf8Line(std::string_view bytes);
+
+} // namespace qv

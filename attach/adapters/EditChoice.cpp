@@ -3,6 +3,8 @@
 
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 TWindowAdapterFactory gFactory = nullptr;
 }
@@ -47,3 +49,5 @@ TEditCtrl* CreateEditCtrl(TEditCode code, TWndHandle wnd, void* wndProc, bool cl
   if (code == ecMemory) return new TMemEditCtrl();
   return gFactory ? gFactory(code, wnd, wndProc, clone) : nullptr;
 }
+
+} // namespace qv

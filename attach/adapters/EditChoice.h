@@ -3,6 +3,8 @@
 #pragma once
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 enum class TEditClass : uint8_t {
   Standard, Linear, Dimension, VsText, SrcView, Access, LEdit, Wedit, StyledText, Ultra, WpfText, Mem,
   Actipro, Eclipse, Other
@@ -21,3 +23,5 @@ void SetWindowAdapterFactory(TWindowAdapterFactory f);
 // The adapter for an edit code on a window (owned by the caller): ecMemory gives the in-memory
 // adapter; window codes need the installed factory and give nullptr without it.
 TEditCtrl* CreateEditCtrl(TEditCode code, TWndHandle wnd, void* wndProc, bool clone);
+
+} // namespace qv

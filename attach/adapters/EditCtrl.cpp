@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cwctype>
 
+namespace qv {
+
 namespace {
 
 TEditWinSeam gSeam;
@@ -795,3 +797,5 @@ wchar_t GetCloseQuote(wchar_t ch) {
   if (ch == L'"' || ch == L'`') return ch;
   return ch == L'[' ? L']' : 0;
 }
+
+} // namespace qv

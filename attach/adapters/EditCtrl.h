@@ -10,9 +10,16 @@
 #include <vector>
 
 struct HWND__;
+
+namespace qv {
+
 using TWndHandle = HWND__*;
 
+} // namespace qv
+
 #include "foundation/Geometry.h"  // TPoint, TRect
+
+namespace qv {
 
 struct TEditPos {
   int sPos = 0, sLine = 0, ePos = 0, eLine = 0;
@@ -214,3 +221,5 @@ int ColumnAt(const wchar_t* p, const wchar_t* bufStart, bool allChars, int tabSi
 std::wstring FirstSqlWord(const std::wstring& s);
 wchar_t GetOpenQuote(wchar_t ch);
 wchar_t GetCloseQuote(wchar_t ch);
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 THiliSeam gHili;
 bool gLineHilited = false;   // one line mark per process, as there is one pointer
@@ -47,3 +49,5 @@ void EditHighlightLine(TEditCtrl& ec, int line, int bttmOffs, void* bmpDC, bool 
   }
   gLineHilited = true;
 }
+
+} // namespace qv

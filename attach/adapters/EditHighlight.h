@@ -6,6 +6,8 @@
 
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 // Window calls of the highlighting; the Win32 adapter library installs the real ones. Without
 // them nothing is painted.
 struct THiliSeam {
@@ -25,3 +27,5 @@ void EditHighlight(TEditCtrl& ec, const TRect* rect, void* bmpDC);
 void EditHighlightLine(TEditCtrl& ec, int line, int bttmOffs, void* bmpDC, bool doHiLi, bool doScroll);
 // A line mark is on screen.
 bool EditLineHighlighted();
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 void TMemLines::SetText(std::wstring s) {
   FText = std::move(s);
   Index();
@@ -130,3 +132,5 @@ void TMemEditCtrl::PutChar(wchar_t ch, intptr_t) {
   FSel.eLine = FSel.sLine;
   ResetLine();
 }
+
+} // namespace qv

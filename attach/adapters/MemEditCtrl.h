@@ -4,6 +4,8 @@
 #pragma once
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 // The text with its line starts; any list with line count, line length, line start, offset to
 // line, insert and delete at an offset, and the whole text would serve.
 class TMemLines {
@@ -56,3 +58,5 @@ public:
   using TEditCtrl::SetCurSel;
   using TEditCtrl::PutText;
 };
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 void TConnInfoItems::Parse(const std::wstring& s) {
   FItems.clear();
   size_t i = 0;
@@ -46,3 +48,5 @@ int TConnInfoItems::IntValue(const std::wstring& name, int fallback) const {
   const long long n = std::wcstoll(v.c_str(), &end, 10);
   return (end && *end == 0 && n >= -2147483647LL && n <= 2147483647LL) ? int(n) : fallback;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <utility>
 #include <vector>
 
+namespace qv {
+
 class TConnInfoItems {
 public:
   void Parse(const std::wstring& text);
@@ -18,3 +20,5 @@ public:
 private:
   std::vector<std::pair<std::wstring, std::wstring>> FItems;
 };
+
+} // namespace qv

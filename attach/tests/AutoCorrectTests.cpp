@@ -7,6 +7,8 @@
 #include "attach/adapters/MemEditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 namespace {
 
 struct Host : TAutoCorrHost {
@@ -152,3 +154,5 @@ TEST(AutoCorrect, AnExceptionIsSwallowed) {
   EXPECT_NO_THROW(e.Run());
   EXPECT_EQ(e.mem->GetText(), L"select custmer");
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 namespace {
 
 // A target manager that records what the dispatcher asked of it.
@@ -200,3 +202,5 @@ TEST(CmdDispatch, PointerParametersMustBeLive) {
   d.ExecuteSQL(L"select 2");
   EXPECT_EQ(h.cbs.back(), cpSynCheck);
 }
+
+} // namespace qv

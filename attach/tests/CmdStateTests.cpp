@@ -8,6 +8,8 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/prefs/ToolPrefs.h"
 
+namespace qv {
+
 namespace {
 
 // An active target with a completion manager, refactoring rules and a formatting style.
@@ -148,3 +150,5 @@ TEST(CmdState, ObjectUnderCaretRestrictsOnlyWhenAsked) {
     EXPECT_EQ(t.State(c.cmd, true), csEnabled);
   }
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
 
+namespace qv {
+
 namespace {
 
 std::vector<std::wstring> SplitTabs(const std::wstring& line) {
@@ -442,3 +444,5 @@ TEST(ConnInfo, OwnAssistanceOptionsTakeTheNamedGroupsAndHandOverTheLastTarget) {
   EXPECT_EQ(out.Text(), L"snips_rules=My snippets;rf_rules=My rules;sql_ref=12");
   SqlRefList = keepRefs;
 }
+
+} // namespace qv

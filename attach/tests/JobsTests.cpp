@@ -2,6 +2,8 @@
 
 #include "attach/ProcessList.h"
 
+namespace qv {
+
 namespace {
 
 struct Fixture {
@@ -90,3 +92,5 @@ TEST(AppCommands, StateWithoutATargetWindow) {
 }
 
 }  // namespace
+
+} // namespace qv

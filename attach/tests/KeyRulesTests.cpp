@@ -4,6 +4,8 @@
 #include "attach/TargetTypes.h"
 #include "foundation/CommandTable.h"
 
+namespace qv {
+
 namespace {
 
 std::array<int32_t, 37> Keys() {
@@ -156,3 +158,5 @@ TEST(KeyUpModifiers, SkippingTheKeyStateNeverChangesTheDecision) {
 }
 
 }  // namespace
+
+} // namespace qv

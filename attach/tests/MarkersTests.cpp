@@ -4,6 +4,8 @@
 
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 TEST(Markers, BookmarkCommentsPlaceBookmarks) {
   TTargetMarks m;
   ScanBookmarks(m, L"a -- [BOOKMARK:3]\nb /* [bookmark] */\nc -- [BOOKMARK]\n-- [BOOKMARK] [BOOKMARK]\n"
@@ -92,3 +94,5 @@ TEST(Markers, ResetBracketHighlightKeepsANameBeforeTheSelectionEnd) {
   EXPECT_FALSE(HasHilighting(h));
   EXPECT_FALSE(ResetBrackHili(h, {1, 0, 1, 0}));
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 namespace {
 
 struct Fixture {
@@ -175,3 +177,5 @@ TEST(ProductMenu, HostKindsChangeTheMenu) {
   EXPECT_EQ(m[m.size() - 2].id, 61039u);
   EXPECT_EQ(m.back().id, 61040u);
 }
+
+} // namespace qv

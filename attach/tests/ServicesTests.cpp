@@ -2,6 +2,8 @@
 
 #include "attach/TargetServices.h"
 
+namespace qv {
+
 namespace {
 
 TEST(WebSearch, ErrorCodeByDatabaseKind) {
@@ -67,3 +69,5 @@ TEST(ExecHistory, KeepsEightWithoutOptionsAndStatusOnlyOnce) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "attach/adapters/MemEditCtrl.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 namespace {
 
 // An in-memory editor with a viewport of `rows` lines from `top`, ten pixels per line.
@@ -112,3 +114,5 @@ TEST(SmartKeys, LeadingTabsBecomeBlanksAndTheIndentUnitFollowsTheOptions) {
   EXPECT_EQ(GetIndentTab(pref, true, ecStandard), L"\t");
   EXPECT_EQ(GetIndentTab(pref, true, ecAccess), L"    ");
 }
+
+} // namespace qv

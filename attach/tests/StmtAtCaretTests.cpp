@@ -4,6 +4,8 @@
 
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 
 // The text with "|" at the caret; the answer is the selected text after the call, or "-" when
@@ -75,3 +77,5 @@ TEST(StatementAtCaret, CalledAgainGrowsToTheEnclosingBlock) {
   EXPECT_EQ(Select(text, dbSqlServer, 1), L"  SELECT a FROM t\n  ");
   EXPECT_EQ(Select(text, dbSqlServer, 2), L"BEGIN\n  SELECT a FROM t\n  SELECT b FROM u\nEND;\n");
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 namespace {
 
 std::vector<std::wstring> Lines(const std::wstring& s) {
@@ -135,3 +137,5 @@ TEST(TargetCatalog, EmptyWithoutManagerConnectionOrForSqlite) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 TEST(TargetKeywords, SectionsSeparatorsAndCase) {
   const std::wstring text =
       L"select,from\r\nGroup By,,\n"
@@ -38,3 +40,5 @@ TEST(TargetKeywords, CaseRules) {
   }
   EXPECT_TRUE(ParseKeywordList(L"", toUpper).items.empty());
 }
+
+} // namespace qv

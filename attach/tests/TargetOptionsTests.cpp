@@ -4,6 +4,8 @@
 #include "attach/TargetOptions.h"
 #include "foundation/prefs/PrefsRoot.h"
 
+namespace qv {
+
 namespace {
 
 struct Tree {
@@ -136,3 +138,5 @@ TEST(TargetOptions, CurrentWindowScopeEditsACopyAndLeavesTheSharedOne) {
   EXPECT_EQ(t.trg->FCaption, L"");
   EXPECT_EQ(t.trg->scope, tsProcess);
 }
+
+} // namespace qv

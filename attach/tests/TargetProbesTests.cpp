@@ -2,6 +2,8 @@
 
 #include "attach/TargetProbes.h"
 
+namespace qv {
+
 namespace {
 
 TEST(TargetProbes, VisualStudioTextPanes) {
@@ -45,3 +47,5 @@ TEST(TargetProbes, PowerBuilderScriptViewsOnly) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "attach/ProcessList.h"
 
+namespace qv {
+
 // {9B7E2C31-5A44-4F0B-8E61-2D3C7A90B001}
 extern const IID IID_IqvApplication;
 
@@ -38,3 +40,5 @@ extern TqvApplication* QvApplication;
 // Creates or frees both (the library's initialisation and finalisation).
 void CreateProcessListAndApp();
 void FreeProcessListAndApp();
+
+} // namespace qv

@@ -15,6 +15,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 int32_t* TargetOptionsKeyCell = nullptr;
 int32_t* ClosePanesKeyCell = nullptr;
 bool* AddinActiveCell = nullptr;
@@ -192,3 +194,5 @@ void AttachUnitFinal() {
   SavedTargets.clear();
   FinalizeSubclasses();
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 
 #include "attach/win/TargetList.h"
 
+namespace qv {
+
 struct TPrefsInitRec {
   int32_t* targetOptionsKey;  // the caller's hot-key cell of the target options command
   bool* addinActive;          // the caller's flag: its own add-in of the product is active
@@ -36,3 +38,5 @@ void AttachExceptionThreshold(const std::wstring& text, const std::wstring& deta
 // Hooked-mode lists handed out by PrefsInit that a later AttachWindow replaced: kept alive
 // (and emptied) for the life of the module, since the hook library may still call them.
 size_t RetiredListCount();
+
+} // namespace qv

@@ -17,6 +17,8 @@
 #include "ui/win/MdiTabsWin.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 const std::wstring mainProp = L"QV.MainForm";
@@ -300,3 +302,5 @@ void AttachDockingFinal() {
     DockOwnerWnd() = nullptr;
     DockingFirstDone() = false;
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 class TTargetPref;
 class TTargetManager;
 
@@ -49,3 +51,5 @@ void CloseTargetPanes(HWND trgWnd);
 void CloseTargetDocks(HWND trgWnd, bool hideOnly);
 // Live main-window subclasses (tests).
 int MainWindowSubCount();
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include "ui/MenuIcons.h"
 #include "ui/win/MenuIconsWin.h"
 
+namespace qv {
+
 namespace {
 
 std::unique_ptr<TPopupIcons> gIcons;
@@ -387,3 +389,5 @@ void FreePopupUnit() {
     TContextMenuHook::Instance().Free();
   });
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 class TImgIntercept;
 
 // What the host menus need of a target.
@@ -102,3 +104,5 @@ TPopupTop* PopupTop();
 void SetPopupTop(std::unique_ptr<TPopupTop> top);
 // Process-wide state freed at unload.
 void FreePopupUnit();
+
+} // namespace qv

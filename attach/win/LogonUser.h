@@ -2,5 +2,9 @@
 #pragma once
 #include "attach/ConnContext.h"
 
+namespace qv {
+
 // "DOMAIN\user" of the calling thread's user; known false when the system cannot say.
 TWinUser LoggedOnWindowsUser();
+
+} // namespace qv

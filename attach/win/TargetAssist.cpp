@@ -22,6 +22,8 @@
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 // One popup for the process: a single list is open at a time, whichever target asked. It is
@@ -310,3 +312,5 @@ void FreeTargetAssistPan() {
   p->onReload = nullptr;
   TPanWnd::Free(p);
 }
+
+} // namespace qv

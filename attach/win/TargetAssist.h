@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+namespace qv {
+
 class TAssistTarget;
 class TAssistPan;
 class TTargetManager;
@@ -17,3 +19,5 @@ void InstallTargetAssist();
 TAssistPan* TargetAssistPan();
 // Hides and frees the popup (the engine's unload).
 void FreeTargetAssistPan();
+
+} // namespace qv

@@ -25,6 +25,8 @@
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 // The formatting group that holds the target's style (its styles are the group's kids).
 static TPrefGroup* StylesOf(const TTargetPref* pref) {
   return pref && pref->rules ? dynamic_cast<TPrefGroup*>(pref->rules->parent) : nullptr;
@@ -108,7 +110,7 @@ public:
     h.hiliStr = t.hiliStr;
     TEditPos sel{};
     if (t.edit) t.edit->ec->GetCurSel(&sel);
-    if (::ResetBrackHili(h, sel)) {
+    if (qv::ResetBrackHili(h, sel)) {
       for (int i = 0; i < 6; ++i) t.hiliBrack[i] = h.hiliBrack[i];
       t.hiliStr = h.hiliStr;
       t.Invalidate();
@@ -148,7 +150,7 @@ public:
   }
   void InsertProductMenu(intptr_t menu) override {
     HMENU m = reinterpret_cast<HMENU>(menu);
-    if (m && ::IsMenu(m)) ::InsertProductMenu(Features(t), m, true);  // a foreign handle is refused
+    if (m && ::IsMenu(m)) qv::InsertProductMenu(Features(t), m, true);  // a foreign handle is refused
   }
   bool SelectStmt() override {
     TAssistPref* opts = AssistOptionsOf(t);
@@ -275,7 +277,7 @@ bool TTargetManager::SmartHomeEnd(WORD key) {
   TEditAidsHost* saved = edit->host;
   edit->host = &h;
   bool repaint = false;
-  const bool done = ::SmartHomeEnd(*edit, *pref, key == VK_END, KeyMods(), repaint);
+  const bool done = qv::SmartHomeEnd(*edit, *pref, key == VK_END, KeyMods(), repaint);
   edit->host = saved;
   if (repaint) {
     hiliBrack[1] = h.hiliBrack[1];
@@ -290,7 +292,7 @@ bool TTargetManager::SmartUndo(UINT msg) {
   const TKeyMods m = KeyMods();
   const bool fromKeys = msg == WM_KEYDOWN || ::GetKeyState('Z') < 0;
   const bool onlyCtrl = !fromKeys || (m.ctrl && !m.shift && !m.alt);
-  return ::SmartUndo(*edit, *pref, lastPos, Suspended(), onlyCtrl);
+  return qv::SmartUndo(*edit, *pref, lastPos, Suspended(), onlyCtrl);
 }
 
 void TTargetManager::AutoCorrect(WORD) {
@@ -306,5 +308,7 @@ void TTargetManager::ShiftMarkers(void* change) {
   TTargetMarks& m = Features(*this).marks;
   m.owner = this;
   m.repaint = [](TTargetMarks& mk) { static_cast<TTargetManager*>(mk.owner)->Invalidate(); };
-  ::ShiftMarkers(m, c, *edit->ec);
+  qv::ShiftMarkers(m, c, *edit->ec);
 }
+
+} // namespace qv

@@ -15,6 +15,8 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/MySysUtilsWin.h"
 
+namespace qv {
+
 namespace {
 
 TPrefsRoot* RootOf(const TTargetPref* pref) { return pref ? dynamic_cast<TPrefsRoot*>(pref->root) : nullptr; }
@@ -136,7 +138,7 @@ std::wstring TTargetManager::GetDocumentName(bool fullPath) const {
 
 int TTargetManager::GetDbContext(TConnectPref* conn, bool checkOnly) {
   TTargetContextSource src(*this);
-  return ::GetDbContext(src, conn, checkOnly).change;
+  return qv::GetDbContext(src, conn, checkOnly).change;
 }
 
 std::wstring TTargetManager::GetConnInfo(bool dispOnly, const std::wstring& dbn) {
@@ -192,7 +194,7 @@ void TTargetManager::SetConnInfo(const std::wstring& info) {
   TPrefsRoot* root = RootOf(pref);
   if (!root) return;
   TTargetConnInfo t(*this, *root);
-  const TSetConnInfoResult r = ::SetConnInfo(t, info);
+  const TSetConnInfoResult r = qv::SetConnInfo(t, info);
   if (!r.error.empty()) Trace(L"SetConnInfo: " + r.error, 2);
 }
 
@@ -210,3 +212,5 @@ void TTargetManager::SetdbType(int value) {
     edit->ec->IsSepar = pg ? IsSeparPg : IsSeparSql;
   }
 }
+
+} // namespace qv

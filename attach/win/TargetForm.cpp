@@ -7,6 +7,8 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 // The product logo of the grid: the "labelQV0" picture, "labelQV1" while the mouse is over it
 // (drawn here: a word mark on a band).
 class TQvLogo : public TCustomControl {
@@ -263,3 +265,5 @@ int ShowTargetForm(TTargetPref*& pref, HWND editor) {
   delete f;
   return r;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "attach/TargetOptions.h"
 #include "ui/win/BaseForm.h"
 
+namespace qv {
+
 class TTargetPref;
 class TQvLogo;
 
@@ -54,3 +56,5 @@ TfmTarget* TargetFormInstance();
 // The dialog without its modal loop (shown, not modal), for tests and the render tool; nullptr
 // when one is already open.
 TfmTarget* CreateTargetForm(TTargetPref*& pref, HWND editor);
+
+} // namespace qv

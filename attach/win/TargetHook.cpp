@@ -13,6 +13,8 @@
 #include "foundation/win/Subclass.h"
 #include "foundation/win/WndHook.h"
 
+namespace qv {
+
 bool WpfHostPresent = false;
 
 namespace {
@@ -145,3 +147,5 @@ void InstallTargetHook() {
 void RemoveTargetHook() { theHook.reset(); }
 
 bool TargetHookInstalled() { return theHook && theHook->hook; }
+
+} // namespace qv

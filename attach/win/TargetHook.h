@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+namespace qv {
+
 // Installs the hook on the calling thread once per process; later calls do nothing.
 void InstallTargetHook();
 void RemoveTargetHook();
@@ -12,3 +14,5 @@ bool TargetHookInstalled();
 LRESULT CALLBACK TargetGetMsgProc(int code, WPARAM wParam, LPARAM lParam);
 // Set when a WPF editor target is attached: keys also go to product forms.
 extern bool WpfHostPresent;
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 const IID IID_ITargetIntf = {0x9B7E2C31, 0x5A44, 0x4F0B, {0x8E, 0x61, 0x2D, 0x3C, 0x7A, 0x90, 0xB0, 0x02}};
 const IID IID_ITargetReset = {0x9B7E2C31, 0x5A44, 0x4F0B, {0x8E, 0x61, 0x2D, 0x3C, 0x7A, 0x90, 0xB0, 0x03}};
 
@@ -115,3 +117,5 @@ void ResetTargetIntf(ITargetIntf* intf) {
     r->Release();
   }
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <oleauto.h>
 #include <unknwn.h>
 
+namespace qv {
+
 class TTargetManager;
 
 // {9B7E2C31-5A44-4F0B-8E61-2D3C7A90B002}
@@ -32,3 +34,5 @@ struct ITargetReset : public IUnknown {
 ITargetIntf* CreateTargetIntf(TTargetManager* trm);
 // Cuts intf's link to its target (ITargetReset::Reset).
 void ResetTargetIntf(ITargetIntf* intf);
+
+} // namespace qv

@@ -23,6 +23,8 @@
 #include "foundation/LogUnit.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 TTargetList* TargetList = nullptr;
 uint16_t WebSearchKey = vk::F12;
 bool AllSuspended = false, SuspendFrozen = false;
@@ -499,3 +501,5 @@ void TTargetList::ReleaseSharedOf(TTargetManager* owner) {
   owner->pref->assist->data = nullptr;
   delete am;
 }
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/WndHook.h"
 
+namespace qv {
+
 class TTargetManager;
 
 // The hook library calls these slots of the object PrefsInit returned, in this order: the
@@ -106,3 +108,5 @@ extern std::vector<TSavedTarget> SavedTargets;
 // The top-level window title (at most 1024 characters) and class name of a window.
 std::wstring TopLevelTitle(HWND wnd);
 std::wstring WindowClassName(HWND wnd);
+
+} // namespace qv

@@ -15,6 +15,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 TTargetManager* ActiveTarget = nullptr;
 TTargetManager* PopupTarget = nullptr;
 TTargetManager* NewestTarget = nullptr;
@@ -580,3 +582,5 @@ LRESULT TSqlPlusTM::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 bool TSqlPlusTM::OnKeyPress(WORD key, LPARAM lPar) { return TTargetManager::OnKeyPress(key, lPar); }
+
+} // namespace qv

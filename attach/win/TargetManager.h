@@ -19,6 +19,8 @@
 #include "foundation/prefs/PrefTypes.h"  // TCallbackParm, TExecState
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 class TTargetList;
 struct TTargetFeatures;  // commands, menus, markers and auto-correct state (TargetCommands.cpp)
 void DeleteTargetFeatures(TTargetFeatures* f);
@@ -202,3 +204,5 @@ extern TTargetManager* PopupTarget;
 extern TTargetManager* NewestTarget;
 // The screen point where the next popup appears; (-1, -1) none.
 extern POINT CaretPoint;
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 
+namespace qv {
+
 namespace {
 void NotAvailable(const wchar_t* what, long long arg = 0) {
   Trace(std::wstring(what) + L"(" + std::to_wstring(arg) + L"): command not available", 2);
@@ -12,3 +14,5 @@ void NotAvailable(const wchar_t* what, long long arg = 0) {
 }  // namespace
 
 void TTargetManager::PostCmd(UINT_PTR cmd, INT_PTR lPar) { ::PostMessageW(wnd, WM_COMMAND, cmd, lPar); }
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 void TTargetManager::SearchWeb(const std::wstring& txt, bool asIs) {
   TAssistManager* am = AssistMng();
   if (!am || !am->pref) return;
@@ -154,3 +156,5 @@ void TTargetManager::OpenNewFile(const std::wstring& text, const std::wstring& f
   }
   OpenFileInCurrentTarget(path, dbname);
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <string>
 
+namespace qv {
+
 namespace {
 
 inline bool IsAlnum(wchar_t c) {
@@ -286,3 +288,5 @@ private:
 std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim) {
   return TSplitter(script, dbType, batchDelim).Run();
 }
+
+} // namespace qv

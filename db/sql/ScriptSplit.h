@@ -22,6 +22,8 @@
 
 #include "db/DbKinds.h"
 
+namespace qv {
+
 struct TScriptStmt {
   size_t begin = 0;  // the statement's text is [begin, end) of the script, blanks trimmed
   size_t end = 0;
@@ -29,3 +31,5 @@ struct TScriptStmt {
 };
 
 std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim);
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 
 inline bool More(const wchar_t* p, const wchar_t* end) { return end ? p < end : *p != 0; }
@@ -181,3 +183,5 @@ TSqlSpan SqlSpanAt(const wchar_t* p, const wchar_t* end, wchar_t prev, unsigned 
   }
   return ssNone;
 }
+
+} // namespace qv

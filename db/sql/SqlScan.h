@@ -12,6 +12,8 @@
 #include "db/DbKinds.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 enum TSqlDialectFlag : unsigned {
   sdHashComment = 1u << 0,      // "#" starts a line comment (MySQL)
   sdDashNeedsBlank = 1u << 1,   // "--" starts a comment only before a blank or the end (MySQL)
@@ -60,3 +62,5 @@ const wchar_t* SqlSkipQQuote(const wchar_t* p, const wchar_t* end);
 
 // The closing character of a quoted name opened by c ("]" for "[").
 inline wchar_t SqlCloseQuote(wchar_t c) { return c == L'[' ? L']' : c; }
+
+} // namespace qv

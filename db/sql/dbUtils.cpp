@@ -7,6 +7,8 @@
 #include <algorithm>
 #include <cstddef>
 
+namespace qv {
+
 using std::ptrdiff_t;
 
 namespace {
@@ -395,3 +397,5 @@ bool IsObjectDDL(const wchar_t* text, TDbType dbType) {
   TTokenType k = t.Next();
   return !(k == ttIdent && t.p[0] == L'#');
 }
+
+} // namespace qv

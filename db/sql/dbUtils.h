@@ -10,6 +10,8 @@
 #include "db/DbKinds.h"
 #include "db/sql/SqlScan.h"
 
+namespace qv {
+
 enum TTokenType : uint8_t { ttIdent, ttDelimIdent, ttNumber, ttComment, ttString, ttSymbol, ttEof };
 
 using TStringArr = std::vector<std::wstring>;
@@ -74,3 +76,5 @@ bool HasDbAndSchema(TDbType dbType);
 // on SQL Server and Sybase, a "dbo" object whose name begins with "sys".
 bool IsSystemObjectName(const std::wstring& name, TDbType dbType);
 bool IsObjectDDL(const wchar_t* text, TDbType dbType);
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 namespace {
 
 // A target whose host answers what the test sets; it counts the context checks.
@@ -145,3 +147,5 @@ TEST(UseDatabase, StatementPerKind) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include <thread>
 #include <utility>
 
+namespace qv {
+
 namespace {
 
 }  // namespace
@@ -449,3 +451,5 @@ TEST(Helpers, ExecScriptFailsWhenAStatementFailsWithoutText) {
   m.failExec = true;
   EXPECT_FALSE(ExecScript(m, L"select 1", L";", nullptr));
 }
+
+} // namespace qv

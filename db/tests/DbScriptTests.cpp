@@ -10,6 +10,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace qv {
+
 namespace {
 
 void RunScriptChecks(TDBManager& m) {
@@ -104,3 +106,5 @@ TEST(DbScript, MariaDb) {
 }
 
 }  // namespace
+
+} // namespace qv

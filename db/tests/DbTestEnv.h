@@ -9,6 +9,8 @@
 #include <cstdlib>
 #include <string>
 
+namespace qv {
+
 inline std::wstring TestEnv(const char* name) {
   const char* v = std::getenv(name);
   if (!v || !*v) {
@@ -43,3 +45,5 @@ inline TDbConnInfo MyConnInfo() {
   c.dbName = TestEnv("QV_MY_DB");
   return c;
 }
+
+} // namespace qv

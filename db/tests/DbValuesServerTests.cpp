@@ -8,6 +8,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 namespace {
 
 TEST(DbValuesServer, PostgreSqlRoundTrip) {
@@ -62,3 +64,5 @@ TEST(DbValuesServer, MariaDbRoundTrip) {
 }
 
 }  // namespace
+
+} // namespace qv

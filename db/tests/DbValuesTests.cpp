@@ -8,6 +8,8 @@
 
 #include "foundation/MySysUtilsEx.h"
 
+namespace qv {
+
 namespace {
 
 constexpr TSQLDateTimeParts D = DtpBit(dtpDate), T = DtpBit(dtpTime), F = DtpBit(dtpFraction),
@@ -435,3 +437,5 @@ TEST(DbBits, StringsAndIntegers) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -20,6 +20,8 @@
 #include <string>
 #include <thread>
 
+namespace qv {
+
 namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
@@ -157,4 +159,7 @@ TEST_F(DyingServer, MariaDbKilledInsideAnOpenTransactionKeepsNothingOfIt) {
     });
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_dying"), L"0");
 }
+
+} // namespace qv
+
 #endif

@@ -2,6 +2,8 @@
 
 #include "db/HostAccess.h"
 
+namespace qv {
+
 TEST(HostAccess, AccessDatabaseNamesByEndingAndLength) {
   struct { const wchar_t* name; bool db; } cases[] = {
       {L"\\Device\\HarddiskVolume2\\data\\Sales.accdb", true}, {L"C:\\x\\old.MDB", true},
@@ -22,3 +24,5 @@ TEST(HostAccess, DosDevicePrefixGivesTheDriveOrNetworkPath) {
     EXPECT_EQ(s, c.out);
   }
 }
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include <cstring>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 class MySqlNative : public ::testing::Test {
@@ -328,3 +330,5 @@ TEST(MySqlTypes, NamesLayoutsAndVersions) {
 }
 
 }  // namespace
+
+} // namespace qv

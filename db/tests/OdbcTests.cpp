@@ -17,6 +17,8 @@
 #include <fstream>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 struct OdbcTarget { const char* name; TDbType type; const wchar_t* driver; };
@@ -359,3 +361,5 @@ TEST(OdbcClientCheck, RaiseLevelsAndHandleErrors) {
 }
 
 }  // namespace
+
+} // namespace qv

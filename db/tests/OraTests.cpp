@@ -13,6 +13,8 @@
 #include <cstring>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 struct Fake {
@@ -560,3 +562,5 @@ TEST(OciHomes, WhereTheNamesFileLives) {
 }
 
 }  // namespace
+
+} // namespace qv

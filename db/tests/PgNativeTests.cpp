@@ -13,6 +13,8 @@
 #include <fstream>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 class PgNative : public ::testing::Test {
@@ -404,3 +406,5 @@ TEST_F(PgNative, FactoryReplacesTheManagerAndKeepsTheSilence) {
 }
 
 }  // namespace
+
+} // namespace qv

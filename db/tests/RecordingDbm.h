@@ -7,6 +7,8 @@
 
 #include "db/DbUnit.h"
 
+namespace qv {
+
 // A manager whose statement work is scripted: it records what ran.
 class TRecordingDBM : public TDBManager {
 public:
@@ -49,3 +51,5 @@ struct HookRecorder {
   }
   ~HookRecorder() { DbUiHooks() = TDbUiHooks(); }
 };
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 std::vector<std::wstring> Split(const std::wstring& script, TDbType t, const wchar_t* delim) {
@@ -86,3 +88,5 @@ TEST(ScriptSplit, LongLiteralsStayWhole) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -17,6 +17,8 @@
 #include <iterator>
 #include <sstream>
 
+namespace qv {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -86,3 +88,5 @@ TEST(SecretsOutput, ASessionWithThePasswordWritesItNowhere) {
         EXPECT_EQ(text.find(hex), std::string::npos);
     }
 }
+
+} // namespace qv

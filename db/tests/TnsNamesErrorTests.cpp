@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 std::wstring Fixture(const char* name) { return DecodeUtf8(std::string(QV_TEST_DATA_DIR) + "/tns/" + name); }
@@ -60,3 +62,5 @@ TEST(TnsNamesErrors, AGoodFileHasNoErrorAndAFolderIsNoFile) {
   EXPECT_NE(error.find(L"cannot be opened"), std::wstring::npos);
   EXPECT_TRUE(names.empty());
 }
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/win/MySysUtilsWin.h"
 
+namespace qv {
+
 namespace {
 
 std::atomic<TDBIntercept*> gIcpt[3] = {};
@@ -228,3 +230,5 @@ std::wstring HostAccessDbPath() {
     return {};
   }
 }
+
+} // namespace qv

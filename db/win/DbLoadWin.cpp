@@ -4,6 +4,8 @@
 
 #include <windows.h>
 
+namespace qv {
+
 void* DbLoadLibrary(const std::wstring& fileName) {
   DWORD flags = fileName.find_first_of(L"\\/") != std::wstring::npos ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
   return reinterpret_cast<void*>(::LoadLibraryExW(fileName.c_str(), nullptr, flags));
@@ -12,3 +14,5 @@ void* DbGetProc(void* lib, const char* name) {
   return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(lib), name));
 }
 void DbFreeLibrary(void* lib) { ::FreeLibrary(static_cast<HMODULE>(lib)); }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include <windows.h>
 
+namespace qv {
+
 namespace {
 std::optional<std::wstring> ReadStr(HKEY key, const wchar_t* name) {
   DWORD type = 0, size = 0;
@@ -46,3 +48,5 @@ TOciHomeSource ReadOciHomeSource() {
   RegCloseKey(ora);
   return s;
 }
+
+} // namespace qv

@@ -16,6 +16,8 @@
 #include <memory>
 #include <vector>
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 TEST(DbTreeNameMatches, Masks) {
@@ -257,3 +259,5 @@ TEST_P(DbTree, WithoutAConnectionTheTreeIsEmptyAndSaysWhy) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);
+
+} // namespace qv

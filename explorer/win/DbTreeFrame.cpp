@@ -2,6 +2,8 @@
 
 #include "foundation/LogUnit.h"
 
+namespace qv {
+
 namespace {
 
 // The kinds of the menu, in its order.
@@ -202,3 +204,5 @@ void TfrmDBTree::BuildKindMenu() {
         mnuKinds->Items()->Add(item);
     }
 }
+
+} // namespace qv

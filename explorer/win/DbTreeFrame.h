@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TqvDbTreeView : public TVirtualStringTree {
     QV_CLASS(TqvDbTreeView, TVirtualStringTree)
 public:
@@ -59,3 +61,5 @@ private:
 
 // The display name of an object kind in the tree's menus ("Tables", "Views" …).
 std::wstring DbTreeKindName(TObjType t);
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include <commctrl.h>
 
+namespace qv {
+
 namespace {
 
 TBaseForm* gSelObjs = nullptr;
@@ -232,3 +234,5 @@ std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wst
 std::wstring SelectDbSchema(TAssistManager* am, const std::wstring& schema) {
     return RunSelectObjects(am, ObjBit(otSchema), schema + L".*", true);
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 struct TAssistData;
 
 class TfmSelColPar : public TBaseForm {
@@ -45,3 +47,5 @@ bool SelectColumnOrParam(TAssistManager* am, TAssistData& data);
 std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial);
 // The chosen schema; empty on cancel or when none is chosen.
 std::wstring SelectDbSchema(TAssistManager* am, const std::wstring& schema);
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 // ---- TQueryPref ----
 
+namespace qv {
+
 TMyPrefList* TQueryPref::Load(const std::wstring& name) {
     TMyPrefList* l = TPref::Load(name);
     if (!l) return l;
@@ -319,3 +321,5 @@ bool TAssistPref::SetColumnsWithKeys(bool val) {
     }
     return false;
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TQueryPref : public TPref {
 public:
     TDbType dbType = dbOracle;
@@ -84,3 +86,5 @@ public:
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TAssistPref>(o); }
 };
+
+} // namespace qv

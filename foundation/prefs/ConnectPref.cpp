@@ -7,6 +7,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 // Decoded "userPswd" bytes that begin with this are a per-user protected blob. Scrambled
 // values begin with byte 1, and no typed password begins with byte 5.
@@ -306,3 +308,5 @@ void TConnectGrPref::ConnMoved(int idxOld, int idxNew) {
         g->assoc.insert(to, 1, c);
     }
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TConnectPref : public TPref {
 public:
     int32_t FtimeOut1 = 10;
@@ -79,3 +81,5 @@ private:
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TConnectGrPref>(o); }
 };
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "foundation/prefs/PrefText.h"
 
+namespace qv {
+
 const wchar_t* const CustomMenuActionNames[7] = {L"None",
                                                  L"Execute External Command",
                                                  L"Execute Test Data Generator Project",
@@ -103,3 +105,5 @@ void TCustomCommands::SetAsString(const std::wstring& text) {
         Add(c);
     }
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TCustomMenuPref : public TPref {
 public:
     std::wstring oName, params;
@@ -45,3 +47,5 @@ public:
     std::wstring AsString() const;
     void SetAsString(const std::wstring& text);
 };
+
+} // namespace qv

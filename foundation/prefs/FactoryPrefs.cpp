@@ -5,6 +5,8 @@
 
 #include <stdexcept>
 
+namespace qv {
+
 namespace {
 void AppendMenu(std::wstring& out, int menu, int level) {
     for (int i = 0; i < kMenuCmdCount; ++i) {
@@ -297,3 +299,5 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries)
     static_cast<TTargetPref*>(r.targets->Kid(r.targets->Count() - 2))->integrTop = 4;
     AddQueryTexts(r, queries);
 }
+
+} // namespace qv

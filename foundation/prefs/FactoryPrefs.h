@@ -7,6 +7,8 @@
 
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TPrefsRoot;
 
 // A factory catalogue query text. The texts are authored outside this library (they belong to
@@ -25,3 +27,5 @@ struct TFactoryQuery {
 void BuildFactoryPrefs(TPrefsRoot& root, const std::vector<TFactoryQuery>& queries = {});
 // The default custom menu text: every menu row of the command table, nested by submenu.
 std::wstring DefaultMenuData();
+
+} // namespace qv

@@ -1,5 +1,7 @@
 #include "foundation/prefs/MyMask.h"
 
+namespace qv {
+
 namespace {
 wchar_t Up(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
 
@@ -126,3 +128,5 @@ bool TMyMasks::Matches(const std::wstring& str) const {
         if (m.Matches(str)) return true;
     return false;
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 enum TMaskStates { msLiteral, msAny, msSet };
 
 struct TMaskState {
@@ -38,3 +40,5 @@ public:
 private:
     std::vector<TMyMask> list_;
 };
+
+} // namespace qv

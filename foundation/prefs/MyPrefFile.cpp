@@ -19,6 +19,8 @@
 #include <thread>
 #include <chrono>
 
+namespace qv {
+
 namespace {
 std::filesystem::path ToPath(const std::wstring& w) {
 #ifdef _WIN32
@@ -468,3 +470,5 @@ bool GetPrefsModuleVersion(int& major, int& minor, int& release) {
     major = minor = release = 0;
     return false;
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 enum TMyPrefFormat : uint8_t { pfStr, pfInt, pfBool, pfHex, pfHexStr, pfHexStrDA, pfRaw };
 
 class TMyPrefList;
@@ -90,3 +92,5 @@ bool IsXmlPrefFile(const std::wstring& fileName);
 // The module version "a.b.c" written as the XML generator version; settable for tests.
 void SetPrefsModuleVersion(int major, int minor, int release);
 bool GetPrefsModuleVersion(int& major, int& minor, int& release);
+
+} // namespace qv

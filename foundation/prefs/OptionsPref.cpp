@@ -4,6 +4,8 @@
 #include "foundation/prefs/CustomMenuPref.h"
 #include "foundation/prefs/PrefText.h"
 
+namespace qv {
+
 int SavedOptionsVersion() {
     int ma = 0, mi = 0, re = 0;
     int v = GetPrefsModuleVersion(ma, mi, re) ? ma * 10000 + mi * 100 : 0;
@@ -192,3 +194,5 @@ void TOptionsPref::ResetCustomMenu() {
     for (const TMenuLine& l : lines) out += l.text + L"\r\n";
     menuData = out;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TOptionsPref : public TPref {
 public:
     int32_t version = 90200;
@@ -41,3 +43,5 @@ protected:
 
 // The "version" a save writes: major x 10000 + minor x 100 of the core library, at least 90000.
 int SavedOptionsVersion();
+
+} // namespace qv

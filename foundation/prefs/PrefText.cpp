@@ -6,6 +6,8 @@
 #include <cstdlib>
 
 
+namespace qv {
+
 std::string PrefUtf8Encode(const std::wstring& s) { return EncodeUtf8(s); }
 
 
@@ -65,3 +67,5 @@ bool PrefTryStrToInt(const std::string& s, int32_t& v) {
     v = static_cast<int32_t>(acc);
     return true;
 }
+
+} // namespace qv

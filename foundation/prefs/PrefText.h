@@ -5,6 +5,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qv {
+
 // UTF-16 (or UTF-32 on 32-bit wchar_t) <-> UTF-8; invalid UTF-8 bytes decode as U+FFFD.
 std::string PrefUtf8Encode(const std::wstring& s);
 std::wstring PrefUtf8Decode(const std::string& s);
@@ -35,3 +37,5 @@ std::wstring PrefTrim(const std::wstring& s);
 // Decimal integer as the options file reads it: optional sign, digits, nothing else
 // (surrounding blanks allowed); false when the text is no number or overflows.
 bool PrefTryStrToInt(const std::string& s, int32_t& v);
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 // ---- TPrefList ----
 
+namespace qv {
+
 int TPrefList::IndexOf(const TPref* p) const {
     for (size_t i = 0; i < items_.size(); ++i)
         if (items_[i] == p) return static_cast<int>(i);
@@ -410,3 +412,5 @@ bool TPrefRoot::ExportToFile(const std::wstring& fileName) {
     doExport = false;
     return ok;
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 
 #include "foundation/prefs/MyPrefFile.h"
 
+namespace qv {
+
 class TPref;
 class TPrefGroup;
 class TPrefRoot;
@@ -218,3 +220,5 @@ public:
     TPref* AddKid(TPrefClass grClass, TPrefClass prClass = nullptr);
     bool ExportToFile(const std::wstring& fileName);
 };
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
 
+namespace qv {
+
 std::vector<TSqlRefEntry> SqlRefList;
 
 int ReadEnum(const TMyPrefList& l, const char* key, int count, int def) {
@@ -85,3 +87,5 @@ int32_t FindSqlRefId(int dbType, uint32_t version, int azureFlag) {
     }
     return cand ? cand->id : 0;
 }
+
+} // namespace qv

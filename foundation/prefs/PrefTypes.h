@@ -11,6 +11,8 @@
 #include "foundation/Kinds.h"    // the database, client, object, query and storage kinds
 #include "foundation/LogUnit.h"  // TErrorHandling
 
+namespace qv {
+
 class TMyPrefList;
 class TAssistPref;
 class TFormatRulesPref;
@@ -105,3 +107,5 @@ extern std::vector<TSqlRefEntry> SqlRefList;
 bool FindSqlRefIndex(int32_t id, int& index);
 int32_t FindSqlRefId(int dbType, uint32_t version, int azureFlag);
 constexpr int32_t kNoSqlRef = 65536;
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include <atomic>
 
+namespace qv {
+
 namespace {
 std::atomic<TPrefsMsgProc> g_proc{nullptr};
 }
@@ -25,3 +27,5 @@ void ProductMessages(TPrefsMsgKind kind, const std::wstring& text) {
 }  // namespace
 
 void UseProductPrefsMessages() { SetPrefsMsgProc(&ProductMessages); }
+
+} // namespace qv

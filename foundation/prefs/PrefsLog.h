@@ -4,6 +4,8 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 enum TPrefsMsgKind { pmShowWarning, pmShowError, pmLogWarning };
 using TPrefsMsgProc = void (*)(TPrefsMsgKind kind, const std::wstring& text);
 
@@ -12,3 +14,5 @@ TPrefsMsgProc SetPrefsMsgProc(TPrefsMsgProc proc);
 // Routes reports to the product's message boxes and log (ShowWarning, ShowError, LogWrite).
 void UseProductPrefsMessages();
 void PrefsReport(TPrefsMsgKind kind, const std::wstring& text);
+
+} // namespace qv

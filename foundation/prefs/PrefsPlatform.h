@@ -6,6 +6,8 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 // Holds the user-wide lock that serialises saves of one options file; released on destruction.
 class TPrefsSaveLock {
 public:
@@ -33,3 +35,5 @@ bool PrefsCoreLibraryVersion(int& major, int& minor, int& release);
 std::wstring PrefsRegClassesDefault(const std::wstring& key);
 std::wstring PrefsRegUserValue(const std::wstring& key, const std::wstring& name);
 bool PrefsFileExists(const std::wstring& path);
+
+} // namespace qv

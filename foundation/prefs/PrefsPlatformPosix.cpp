@@ -10,6 +10,8 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+namespace qv {
+
 TPrefsSaveLock::TPrefsSaveLock(const std::wstring& fileName) {
     std::string lockName = PrefUtf8Encode(fileName) + ".lock";
     int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT, 0600);
@@ -44,4 +46,7 @@ bool PrefsFileExists(const std::wstring& path) {
     struct stat st;
     return ::stat(PrefUtf8Encode(path).c_str(), &st) == 0 && S_ISREG(st.st_mode);
 }
+
+} // namespace qv
+
 #endif

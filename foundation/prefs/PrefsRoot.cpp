@@ -6,6 +6,8 @@
 
 #include <filesystem>
 
+namespace qv {
+
 std::wstring PrefsFileOverride;
 
 namespace {
@@ -244,3 +246,5 @@ std::unique_ptr<TPrefsRoot> LoadPrefsRoot(const std::wstring& fileName) {
     if (!fileName.empty() || !PrefsFileOverride.empty()) return LoadPrefsRootIn(fileName, {}, {});
     return LoadPrefsRootIn(fileName, GetUserVerDir(), GetDataDir());
 }
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/prefs/ToolPrefs.h"
 
+namespace qv {
+
 class TPrefsRoot : public TPrefRoot {
 public:
     std::unique_ptr<TCustomCommands> custCmds;  // built on first use
@@ -65,3 +67,5 @@ std::unique_ptr<TPrefsRoot> LoadPrefsRoot(const std::wstring& fileName = {});
 // The same with the folders given (what GetUserVerDir and GetDataDir answer in the product).
 std::unique_ptr<TPrefsRoot> LoadPrefsRootIn(const std::wstring& fileName, const std::wstring& userVerDir,
                                             const std::wstring& dataDir);
+
+} // namespace qv

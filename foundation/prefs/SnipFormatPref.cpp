@@ -7,6 +7,8 @@
 
 // ---- snippets ----
 
+namespace qv {
+
 TMyPrefList* TSnipPref::Load(const std::wstring& name) {
     TMyPrefList* l = TPref::Load(name);
     if (!l) return l;
@@ -361,3 +363,5 @@ std::wstring TCopySqlPref::Exec(const std::wstring& text) const {
     }
     return prefix + r + suffix;
 }
+
+} // namespace qv

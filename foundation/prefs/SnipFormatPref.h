@@ -4,6 +4,8 @@
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TSnipPref : public TPref {
 public:
     std::wstring body;
@@ -121,3 +123,5 @@ public:
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TCopySqlPref>(o); }
 };
+
+} // namespace qv

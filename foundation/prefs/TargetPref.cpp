@@ -9,6 +9,8 @@
 
 #include <cstring>
 
+namespace qv {
+
 namespace {
 TPrefGroup* Top(const TPref& p, const wchar_t* name) { return p.root ? p.root->TopGroup(name) : nullptr; }
 
@@ -444,3 +446,5 @@ void TTargetPrefSel::SetRefs(TTargetPref& pref) const {
     pref.sqlRef = (assist && SqlRefDbType(sqlRef) == db) ? sqlRef : kNoSqlRef;
     pref.SelDefaultRules(false);
 }
+
+} // namespace qv

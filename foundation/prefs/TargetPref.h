@@ -8,6 +8,8 @@
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 class TConnectPref;
 class TSCSProjectPref;
 
@@ -99,3 +101,5 @@ private:
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TTargetPref>(o); }
 };
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include <mutex>
 
+namespace qv {
+
 bool CaptionHasWords(const std::wstring& caption, const std::wstring& words) {
     std::wstring rest = caption;
     size_t i = 0;
@@ -647,3 +649,5 @@ void TSchemaComparePref::Merge(TPref* old) {
 bool TSchemaComparePref::IsForTask(const std::wstring& taskName) const {
     return taskName.empty() || PrefEndsText(Caption(), taskName);
 }
+
+} // namespace qv

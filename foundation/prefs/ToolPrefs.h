@@ -6,6 +6,8 @@
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
+namespace qv {
+
 // True when the caption consists of exactly the blank-separated words (any order, any case;
 // what remains may hold no letter).
 bool CaptionHasWords(const std::wstring& caption, const std::wstring& words);
@@ -228,3 +230,5 @@ public:
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TSchemaComparePref>(o); }
 };
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <set>
 #include <string>
 
+namespace qv {
+
 TEST(CommandTable, FindMenuCmdComparesTheWholeValue) {
     struct Case { uint32_t cmd; int row; };
     const Case cases[] = {
@@ -57,3 +59,5 @@ TEST(CommandTable, HotKeysAndToolbarNameTargetCommands) {
     }
     EXPECT_EQ(separators, 9);
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -157,3 +159,5 @@ TEST_F(FileIOTest, WideFileNames) {
 }
 
 }  // namespace
+
+} // namespace qv

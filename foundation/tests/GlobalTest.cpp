@@ -5,6 +5,8 @@
 #include "foundation/Global.h"
 #include "foundation/tests/SeamsGuard.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring gExe, gModule, gAppData;
@@ -119,3 +121,5 @@ TEST_F(GlobalTest, NotifyWndsReachesEveryWindowAndReturnsTheFirstAnswer) {
 }
 
 } // namespace
+
+} // namespace qv

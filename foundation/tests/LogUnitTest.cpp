@@ -9,6 +9,8 @@
 #include "foundation/win/Win32Seams.h"
 #endif
 
+namespace qv {
+
 namespace {
 
 struct TBox { std::wstring text, caption; unsigned flags; };
@@ -295,3 +297,5 @@ TEST(ShellExecErrorTextTest, NamesTheFileAndTheCause) {
 }
 
 } // namespace
+
+} // namespace qv

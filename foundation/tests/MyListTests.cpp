@@ -9,6 +9,8 @@
 #include "foundation/MyList.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 // An item that logs its id when freed, so tests see what the list frees and in what order.
@@ -309,3 +311,5 @@ TEST(MyStringListTest, TextFilesRoundTripInBothEncodings) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/tests/SeamsGuard.h"
 
+namespace qv {
+
 namespace {
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
@@ -204,3 +206,5 @@ TEST(StopwatchTest, StopReturnsTheSameValueTwice) {
 }
 
 } // namespace
+
+} // namespace qv

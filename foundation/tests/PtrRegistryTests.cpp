@@ -2,6 +2,8 @@
 
 #include "foundation/PtrRegistry.h"
 
+namespace qv {
+
 namespace {
 
 TEST(PtrRegistry, OnlyLivePointersOfTheirKind) {
@@ -22,3 +24,5 @@ TEST(PtrRegistry, OnlyLivePointersOfTheirKind) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include "foundation/PwdMask.h"
 #include "foundation/TextCodec.h"
 
+namespace qv {
+
 namespace {
 
 TEST(MaskPasswords, MasksEveryPasswordValueInEveryForm) {
@@ -55,3 +57,5 @@ TEST(MaskPasswords, MasksEveryPasswordValueInEveryForm) {
 }
 
 }  // namespace
+
+} // namespace qv

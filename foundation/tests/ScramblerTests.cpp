@@ -5,6 +5,8 @@
 #include "foundation/CmdErrors.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 TEST(MurmurHash2Test, MatchesPublishedVectorsForItsSeed) {
@@ -113,3 +115,5 @@ TEST(CmdErrorsTest, TextsByCode) {
 }
 
 }  // namespace
+
+} // namespace qv

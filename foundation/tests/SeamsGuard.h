@@ -12,6 +12,8 @@
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
 
+namespace qv {
+
 class TSeamsGuard {
 public:
     TSeamsGuard() : saved_(SysSeams()) { ResetState(); }
@@ -60,3 +62,5 @@ public:
 private:
     std::filesystem::path path_;
 };
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 // Byte strings with embedded control bytes, written readably.
@@ -411,3 +413,5 @@ TEST(PluralTest, EnglishPlurals) {
 }
 
 }  // namespace
+
+} // namespace qv

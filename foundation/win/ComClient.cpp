@@ -7,6 +7,8 @@
 #include "foundation/win/MyRegistry.h"
 #include "foundation/win/MySysUtilsWin.h"
 
+namespace qv {
+
 TComClient::~TComClient() {
     if (!hDll) return;
     // An uninitialise that this client did not earn (the thread was in another apartment,
@@ -79,3 +81,5 @@ bool IsNetComServerRegistered(const std::wstring& path, const std::wstring& clas
     // "file:///" then the path.
     return codeBase.size() > 8 && EqualText(codeBase.substr(8), path);
 }
+
+} // namespace qv

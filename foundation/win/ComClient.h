@@ -6,6 +6,8 @@
 #include <objbase.h>
 #include <string>
 
+namespace qv {
+
 // Owns one reference.
 template <class T>
 class TComPtr {
@@ -62,3 +64,5 @@ TComPtr<IUnknown> ComCreateObject(REFCLSID classId, REFIID iid);
 // Whether the .NET class is registered as an in-process server with the assembly at path;
 // kind 0 .NET 2, 1 .NET 4, 2 .NET 4 in the 64-bit registry view.
 bool IsNetComServerRegistered(const std::wstring& path, const std::wstring& className, REFCLSID clsid, int kind);
+
+} // namespace qv

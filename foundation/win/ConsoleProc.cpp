@@ -6,6 +6,8 @@
 #include <mutex>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 struct THandle {
@@ -350,3 +352,5 @@ int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring*
     if (writer) writer->Finish(ended && !kill);
     return result;
 }
+
+} // namespace qv

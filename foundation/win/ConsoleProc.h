@@ -10,6 +10,8 @@
 #include <string>
 #include <thread>
 
+namespace qv {
+
 // Called with each block of text a program prints, on the reader's thread.
 using TGetStrProc = std::function<void(const std::wstring&)>;
 
@@ -79,3 +81,5 @@ bool IsConsoleOf(HWND wnd, DWORD processId);
 // window of that process, then stop the enumeration.
 BOOL CALLBACK ShowConsoleEnum(HWND wnd, LPARAM processId);
 BOOL CALLBACK HideConsoleEnum(HWND wnd, LPARAM processId);
+
+} // namespace qv

@@ -15,6 +15,8 @@
 
 #include "foundation/LogUnit.h"
 
+namespace qv {
+
 const wchar_t* const IdentifyingReportFields[6] = {L"computer name", L"user name", L"registered owner",
                                                    L"compiled with", L"madExcept version", L"date/time"};
 
@@ -343,3 +345,5 @@ void RemoveCrashHook() {
     ::SetUnhandledExceptionFilter(gPrevFilter);
     std::set_terminate(gPrevTerminate);
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include "foundation/Errors.h"  // EAbort
 
 
+namespace qv {
+
 // One crash report: header fields in order ("exception class", "exception message", ...),
 // then the call stack, one frame a line.
 struct TBugReport {
@@ -59,3 +61,5 @@ void HandleUnhandledException(TBugReport& report, bool& handled);
 // showing nothing. Install from the module's initialisation, remove in its finalisation.
 void InstallCrashHook();
 void RemoveCrashHook();
+
+} // namespace qv

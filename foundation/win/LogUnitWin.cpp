@@ -6,6 +6,8 @@
 
 #include "foundation/LogUnit.h"
 
+namespace qv {
+
 namespace {
 struct TFindTip { HWND tray, found; };
 
@@ -42,3 +44,5 @@ bool ShellExec(HWND wnd, const std::wstring& file, const std::wstring& params) {
     ShowError(ShellExecErrorText(file, code), true);
     return false;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <cstdint>
 #include <string>
 
+namespace qv {
+
 class TImgIntercept {
 public:
     // hProc nullptr = the current process. Nothing is read or written yet.
@@ -72,3 +74,5 @@ std::size_t MovableEntryLength(const std::uint8_t* code, std::size_t patchSize, 
 // the write only and put back afterwards; code pages get their instruction cache flushed.
 bool WriteProcMem(HANDLE process, void* address, const void* buffer, std::size_t size);
 bool WriteProcPointer(HANDLE process, void* address, void* value);
+
+} // namespace qv

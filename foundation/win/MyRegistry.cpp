@@ -1,6 +1,8 @@
 // Registry wrapper.
 #include "foundation/win/MyRegistry.h"
 
+namespace qv {
+
 bool TMyRegistry::OpenKey(const std::wstring& key, bool canCreate, REGSAM flags) {
     const REGSAM access = KEY_READ | KEY_CREATE_SUB_KEY | KEY_SET_VALUE | flags;
     HKEY k = nullptr;
@@ -179,3 +181,5 @@ HKEY RegLoadAppKeyFrom(const wchar_t* library, const std::wstring& file) {
 }
 
 HKEY RegLoadAppKey(const std::wstring& file) { return RegLoadAppKeyFrom(L"Advapi32.dll", file); }
+
+} // namespace qv

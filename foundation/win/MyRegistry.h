@@ -10,6 +10,8 @@
 // <winreg.h> maps the name onto RegLoadAppKeyW; ours looks the routine up at run time.
 #undef RegLoadAppKey
 
+namespace qv {
+
 // One step of TMyRegistry::SetArr.
 struct TMyRegVal {
     // 0 open or create the key `name` under the root `valDW`; 1 write the string `valStr`;
@@ -75,3 +77,5 @@ std::wstring RegGetString(HKEY root, const std::wstring& key, const std::wstring
 HKEY RegLoadAppKey(const std::wstring& file);
 // The same, looking the routine up in the given system library (for systems without it).
 HKEY RegLoadAppKeyFrom(const wchar_t* library, const std::wstring& file);
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 TBrowseForFolderProc gBrowseProc = nullptr;
@@ -110,3 +112,5 @@ void InstallMyFileIOWin32() {
     SetFileTimesProc(Win32SetFileTimes);
     SetCodePageEncoder(Win32CodePage);
 }
+
+} // namespace qv

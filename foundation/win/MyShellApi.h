@@ -6,6 +6,8 @@
 #include <shlobj.h>
 #include <string>
 
+namespace qv {
+
 // The shell verb "open" on a file or address, no owner, hidden; the outcome is not reported.
 void ShellOpenHidden(const std::wstring& fileOrAddress);
 // The file-system path of an item identifier list; "" when it has none (or pidl is null).
@@ -23,3 +25,5 @@ void SetBrowseForFolderProc(TBrowseForFolderProc proc);   // nullptr: SHBrowseFo
 // Puts the Win32 file-time setter and code-page encoder in place (idempotent). The process
 // entry calls it once, beside InstallWin32Seams.
 void InstallMyFileIOWin32();
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <cstring>
 #include <vector>
 
+namespace qv {
+
 FARPROC GetDllProc(const std::wstring& moduleName, const std::wstring& folder, const char* procName) {
     HMODULE m = ::GetModuleHandleW(moduleName.c_str());
     if (!m) m = ::LoadLibraryW((folder + moduleName).c_str());
@@ -291,3 +293,5 @@ std::wstring GetDomainUserName() {
     if (::GetUserNameW(buf.data(), &m)) return std::wstring(buf.data(), m > 0 ? m - 1 : 0);
     return {};
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <string>
 #include "foundation/MySysUtilsEx.h"
 
+namespace qv {
+
 // Modules and files.
 // Taken when loaded (by name), else loaded from folder + moduleName and left loaded.
 FARPROC GetDllProc(const std::wstring& moduleName, const std::wstring& folder, const char* procName);
@@ -60,3 +62,5 @@ void SetWaitCursor(bool on, std::uintptr_t cursor = 0);
 int ColorBrightness(std::int32_t color);               // negative: a system colour (low byte)
 std::wstring GuidToText(const GUID& guid);
 std::wstring GetDomainUserName();
+
+} // namespace qv

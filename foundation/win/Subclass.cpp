@@ -10,6 +10,8 @@
 
 #include "foundation/Errors.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring MakeSuffix() {
@@ -265,3 +267,5 @@ struct TFinalizer {
     ~TFinalizer() { FinalizeSubclasses(); }
 } gFinalizer;
 } // namespace
+
+} // namespace qv

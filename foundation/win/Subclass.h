@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace qv {
+
 // A blank, the day of the month as two digits, a blank and the local time as HHmmss, taken when
 // the module was loaded: property names of two modules loaded at different seconds never meet.
 const std::wstring& SubclassSuffix();
@@ -73,3 +75,5 @@ LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lPara
 // back and loses our properties; live objects are cut loose (their destruction does nothing
 // more). Called when the module unloads; later subclassing works again.
 void FinalizeSubclasses();
+
+} // namespace qv

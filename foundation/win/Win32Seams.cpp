@@ -11,6 +11,8 @@
 #include "foundation/win/CrashHook.h"
 #include "foundation/MySysUtilsEx.h"
 
+namespace qv {
+
 namespace {
 
 std::string WideToAnsi(const std::wstring& s) {
@@ -223,3 +225,5 @@ const TSysSeams kWin32 = {
 const TSysSeams& Win32SysSeams() { return kWin32; }
 
 void InstallWin32Seams() { SysSeams() = kWin32; }
+
+} // namespace qv

@@ -3,6 +3,10 @@
 #pragma once
 #include "foundation/SysSeams.h"
 
+namespace qv {
+
 void InstallWin32Seams();
 // The Win32 set itself, for tests that restore single members.
 const TSysSeams& Win32SysSeams();
+
+} // namespace qv

@@ -6,6 +6,8 @@
 
 #include "foundation/LogUnit.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring HexW(std::uintptr_t v) {
@@ -85,3 +87,5 @@ void TWndTimer::SetWnd(HWND newWnd, bool reStart) {
     }
     if (reStart && !active) Start(0);
 }
+
+} // namespace qv

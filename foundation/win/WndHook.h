@@ -6,6 +6,8 @@
 
 #include <string>
 
+namespace qv {
+
 class TWndHook {
 public:
     // Loads hookDll and resolves hookProc; a failure is logged ("HU: LoadLibrary(...)",
@@ -56,3 +58,5 @@ public:
     TIMERPROC timerProc;
     bool active = false;
 };
+
+} // namespace qv

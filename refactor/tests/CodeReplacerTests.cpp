@@ -11,6 +11,8 @@
 #include "refactor/CodeReplacer.h"
 #include "refactor/EditObject.h"
 
+namespace qv {
+
 TEST(CodeReplacer, AlterCodePerKind) {
     struct Case { const wchar_t* ddl; TDbType db; bool twice; const wchar_t* want; };
     const Case cases[] = {
@@ -178,3 +180,5 @@ TEST_P(EditOnServer, EditableCodeRunsOnTheServer) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, EditOnServer, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(ServerKinds()[size_t(i.param)].name); });
+
+} // namespace qv

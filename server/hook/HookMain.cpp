@@ -16,6 +16,8 @@
 
 #include "foundation/Global.h"
 
+namespace qv {
+
 // The engine's list as the hook library drives it: the slot order the engine keeps (no
 // virtual destructor: CheckWnd is the first entry). The hook library never frees it. Outside
 // the anonymous namespace on purpose: a class local to this file with no implementation in it
@@ -271,6 +273,10 @@ __declspec(dllexport) void WINAPI PrefsGetStat(int* typed, int* added) {
 }
 
 }  // extern "C"
+
+} // namespace qv
+
+using namespace qv;
 
 BOOL WINAPI DllMain(HINSTANCE inst, DWORD reason, LPVOID) {
   if (reason == DLL_PROCESS_ATTACH) {

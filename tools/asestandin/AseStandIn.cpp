@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 HRESULT TAseStandIn::QueryInterface(REFIID iid, void** out) {
   if (!out) return E_POINTER;
   if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, IID_IDispatch) || IsEqualIID(iid, IID_IAseEditor)) {
@@ -115,3 +117,5 @@ HRESULT TAseStandIn::Scroll(HWND wnd, int line) {
   topLine = line;
   return S_OK;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include "attach/adapters/win/AseCtrl.h"
 
+namespace qv {
+
 class TAseStandIn : public IAseEditor {
 public:
   std::wstring text;
@@ -51,3 +53,5 @@ private:
   int LenOf(int line) const;
   int LineOf(int pos) const;
 };
+
+} // namespace qv

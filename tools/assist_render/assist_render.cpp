@@ -21,6 +21,8 @@
 #include "foundation/prefs/AssistPref.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 // PNG without a compressor: zlib "stored" blocks are valid deflate data.
@@ -129,6 +131,10 @@ POINT CaretPoint(HWND, HWND edit, int offset) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
   int argc = 0;

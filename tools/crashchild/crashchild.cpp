@@ -13,6 +13,8 @@
 #include "foundation/win/CrashHook.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 struct EPrinter : std::runtime_error {
     using std::runtime_error::runtime_error;
 };
@@ -24,6 +26,10 @@ DWORD WINAPI CrashThread(void*) {
     return 0;
 }
 } // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main() {
     int argc = 0;

@@ -14,6 +14,8 @@
 #include "ui/win/PromptDlg.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() { RenderPump(); }
@@ -123,6 +125,10 @@ int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, cons
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;

@@ -12,6 +12,8 @@
 #include "db/DbClient.h"
 #include "db/win/DbIntercept.h"
 
+namespace qv {
+
 extern "C" {
 __declspec(dllimport) int32_t __cdecl OCISessionBegin(void* svc, void* err, void* usr, uint32_t cred, uint32_t mode);
 __declspec(dllimport) int32_t __cdecl OCISessionEnd(void* svc, void* err, void* usr, uint32_t mode);
@@ -112,6 +114,10 @@ void RunAccess(const wchar_t* file, const wchar_t* want) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int wmain(int argc, wchar_t** argv) {
   const std::wstring mode = argc > 1 ? argv[1] : L"";

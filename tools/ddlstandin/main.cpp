@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 std::string Env(const char* n) {
@@ -61,6 +63,10 @@ void RecordCommandLine(int argc, char** argv) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main(int argc, char** argv) {
   RecordCommandLine(argc, argv);

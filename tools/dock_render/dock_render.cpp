@@ -18,6 +18,8 @@
 #include "ui/win/MdiTabsWin.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 LRESULT CALLBACK MdiFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
@@ -141,6 +143,10 @@ TListPane* Make(HWND editor, const wchar_t* cls, const wchar_t* caption, TBmpRsr
 }
 
 } // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     int argc = 0;

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace qv {
+
 namespace {
 
 // The plug-in's view of the record (64-bit offsets; the natural layout on 32-bit).
@@ -123,3 +125,5 @@ void TEclipseBridgeStandIn::Serve(uint8_t* raw) {
     default: break;
   }
 }
+
+} // namespace qv

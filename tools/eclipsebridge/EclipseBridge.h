@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TEclipseBridgeStandIn {
 public:
   std::wstring text;
@@ -37,3 +39,5 @@ private:
   int LineLen(int line) const;
   int LineOf(int pos) const;
 };
+
+} // namespace qv

@@ -15,6 +15,8 @@
 #include "explorer/win/SelectDialogs.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring Env(const char* name) {
@@ -63,6 +65,10 @@ const wchar_t* const kFixture[] = {
 };
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;

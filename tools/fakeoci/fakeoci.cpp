@@ -19,6 +19,8 @@
 #define FX extern "C" __attribute__((visibility("default")))
 #endif
 
+namespace qv {
+
 namespace {
 using sword = int32_t;
 enum { kMagic = 0x0C1F4E11 };
@@ -616,3 +618,5 @@ FX sword OCIIntervalGetDaySecond(void*, void*, int32_t* dd, int32_t* h, int32_t*
 FX sword OCIIntervalFromText(void*, void*, const uint8_t* str, size_t len, void* d) {
   std::lock_guard<std::mutex> l(mu); IV(d); lastText = Text(str, uint32_t(len), "OCIIntervalFromText"); return 0;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <cstring>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 // LEdit's selection record: columns, then 1-based lines.
@@ -508,3 +510,5 @@ std::wstring StandInText(HWND w) {
   s.resize(size_t(::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()))));
   return s;
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 
 #include <string>
 
+namespace qv {
+
 bool RegisterHostStandIns();
 
 // wedit: what its blocks hold, and whether the view block points back to the data block.
@@ -44,3 +46,5 @@ void SetLEditLayout(HWND ledit, const TLEditLayout& layout);
 
 // The text a stand-in holds (CR LF between lines).
 std::wstring StandInText(HWND wnd);
+
+} // namespace qv

@@ -27,6 +27,8 @@
 #include "ui/vcl/win/Forms.h"
 #include "ui/synedit/win/SynMemo.h"
 
+namespace qv {
+
 namespace {
 
 int PngEncoder(CLSID* clsid) {
@@ -218,6 +220,10 @@ int ShootCommands(const wchar_t* out, bool complete) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int wmain(int argc, wchar_t** argv) {
   if (argc < 2) { std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr); return 2; }

@@ -13,6 +13,8 @@
 #include "tools/pngshot/PngShot.h"
 #include "ui/MenuIcons.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring gOut;
@@ -67,6 +69,10 @@ void CALLBACK BarStep(HWND w, UINT, UINT_PTR id, DWORD) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, PWSTR cmdLine, int) {
   gOut = cmdLine && *cmdLine ? cmdLine : L".";

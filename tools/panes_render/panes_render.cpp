@@ -16,6 +16,8 @@
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 // One line of a list pane: a caption in the pane's font, alternate rows lightly shaded.
@@ -53,6 +55,10 @@ TPan* ListPane(HWND parent, const wchar_t* prefix, int rows) {
 }
 
 } // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     int argc = 0;

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 // PNG without a compressor: zlib "stored" blocks are valid deflate data.
@@ -98,3 +100,5 @@ void PumpMessages(DWORD ms) {
         ::Sleep(10);
     } while (static_cast<int>(end - ::GetTickCount()) > 0);
 }
+
+} // namespace qv

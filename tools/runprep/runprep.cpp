@@ -9,6 +9,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
 
+using namespace qv;
+
 int main(int argc, char** argv) {
   if (argc != 4) {
     std::fprintf(stderr, "usage: qv_runprep FACTORY.qvs OUT.qvs DB-FILE\n");

@@ -16,6 +16,8 @@
 
 #include "foundation/prefs/PrefText.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -99,6 +101,10 @@ std::vector<TCoding> Codings(const std::string& secretUtf8) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int main(int argc, char** argv) {
     std::vector<std::string> secrets, paths, excludes;

@@ -4,6 +4,8 @@
 
 #include "attach/adapters/win/EditCtrlInc.h"
 
+namespace qv {
+
 namespace {
 
 using S = TSrcViewStandIn;
@@ -144,3 +146,5 @@ std::wstring TSrcViewStandIn::Text() const {
   for (size_t i = 0; i < lines.size(); ++i) r += (i ? L"\n" : L"") + lines[i];
   return r;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 struct TSrcViewStandIn {
   void** vtbl;                 // the interface: first field of the object
   long refs = 1;
@@ -28,3 +30,5 @@ struct TSrcViewStandIn {
   void SetText(const std::wstring& t);
   std::wstring Text() const;
 };
+
+} // namespace qv

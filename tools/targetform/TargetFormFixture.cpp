@@ -4,6 +4,8 @@
 
 #include "foundation/prefs/PrefsRoot.h"
 
+namespace qv {
+
 namespace {
 
 std::unique_ptr<TPrefsRoot> gRoot;
@@ -53,3 +55,5 @@ std::wstring DescribeTargetPref(const TTargetPref* p) {
 }
 
 int FixtureTargetCount() { return gRoot ? gRoot->targets->Count() : 0; }
+
+} // namespace qv

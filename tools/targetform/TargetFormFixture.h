@@ -5,6 +5,8 @@
 #pragma once
 #include <string>
 
+namespace qv {
+
 class TTargetPref;
 
 // A fresh tree (the previous one is freed); its target preference has no caption of its own,
@@ -13,3 +15,5 @@ TTargetPref* NewTargetFormFixture();
 // "caption|scope|assist|snips|sqlRef|dcType" of a preference of the tree.
 std::wstring DescribeTargetPref(const TTargetPref* p);
 int FixtureTargetCount();
+
+} // namespace qv

@@ -3,8 +3,14 @@
 #include <windows.h>
 #include <objidl.h>
 #include <algorithm>
+
+namespace qv {
+
 using std::max;
 using std::min;
+
+} // namespace qv
+
 #include <gdiplus.h>
 
 #include <memory>
@@ -12,6 +18,8 @@ using std::min;
 
 #include "attach/win/TargetForm.h"
 #include "tools/targetform/TargetFormFixture.h"
+
+namespace qv {
 
 namespace {
 
@@ -57,6 +65,10 @@ bool SavePng(HWND wnd, const std::wstring& file) {
 }
 
 }  // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int WINAPI wWinMain(HINSTANCE, HINSTANCE, PWSTR cmd, int) {
   const std::wstring dir = cmd && *cmd ? cmd : L".";

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qv {
+
 namespace {
 
 HMODULE LoadStockScintilla() {
@@ -29,3 +31,5 @@ HWND CreatePlainScintilla(HWND parent, HINSTANCE inst) {
     }
     return w;
 }
+
+} // namespace qv

@@ -29,6 +29,8 @@
 #include <sstream>
 #include <string>
 
+namespace qv {
+
 HWND CreatePlainScintilla(HWND parent, HINSTANCE inst);
 
 namespace {
@@ -206,6 +208,10 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 } // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     std::wstring title = L"Quorvane Test Host", engineDll, apiTarget, scriptFile, formsDll;

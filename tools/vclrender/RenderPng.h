@@ -4,12 +4,20 @@
 #include <windows.h>
 #include <objidl.h>
 #include <algorithm>
+
+namespace qv {
+
 using std::max;
 using std::min;
+
+} // namespace qv
+
 #include <gdiplus.h>
 
 #include <memory>
 #include <string>
+
+namespace qv {
 
 inline void RenderPump() {
     MSG msg;
@@ -63,3 +71,5 @@ inline bool CaptureWindow(HWND wnd, const std::wstring& file) {
     ::GetWindowRect(wnd, &r);
     return CaptureScreenRect(r, file);
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include "ui/vtv/win/VirtualTreeView.h"
 #include "ui/win/PrefsHint.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() { RenderPump(); }
@@ -140,6 +142,10 @@ TForm* TreeForm() {
 }
 
 } // namespace
+
+} // namespace qv
+
+using namespace qv;
 
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 template <class T> HRESULT Answer(T* self, REFIID iid, REFIID own, void** out) {
   if (IsEqualIID(iid, IID_IUnknown) || IsEqualIID(iid, own)) {
@@ -196,3 +198,5 @@ HRESULT TQvViewStandIn::GetTopRightOffset(long* px) {
   *px = topRight;
   return S_OK;
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include "attach/adapters/win/VsTextEC.h"
 
+namespace qv {
+
 class TVsBufferStandIn : public IVsTextLines {
 public:
   std::vector<std::wstring> lines{L""};
@@ -77,3 +79,5 @@ public:
   HRESULT STDMETHODCALLTYPE GetConnectionString(BSTR* text) override;
   HRESULT STDMETHODCALLTYPE GetTopRightOffset(long* pixels) override;
 };
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include <algorithm>
 #include <cwchar>
 
+namespace qv {
+
 namespace {
 
 constexpr uint8_t O = ckOdbc, A = ckAdo, L = ckPgLib, OA = ckOdbc | ckAdo;
@@ -756,3 +758,5 @@ std::wstring OciLoadedNote(const std::wstring& loaded, const std::wstring& chose
     return L"The target editor has OCI.DLL already loaded from \n" + loaded +
            L"\nNew OCI DLL selection will take effect after the target is restarted.";
 }
+
+} // namespace qv

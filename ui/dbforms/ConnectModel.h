@@ -11,6 +11,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TConnectPref;
 class TConnectGrPref;
 class TDBManager;
@@ -146,3 +148,5 @@ std::wstring FirstOciLibrary(const TOciHomes& homes, const std::wstring& loaded)
 // The note shown when the process has OCI loaded from another file than the chosen one; empty
 // when nothing is loaded or it is the same file.
 std::wstring OciLoadedNote(const std::wstring& loaded, const std::wstring& chosen);
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include "ui/rtti/Classes.h"
 
+namespace qv {
+
 // Malformed text or a value the classes refuse; Line() is 1-based, Message() starts with
 // "Line N: ".
 class EFormTextError : public std::runtime_error {
@@ -45,3 +47,5 @@ std::wstring WriteForm(const TComponent& root);
 
 // Properties only designers write (ExplicitLeft, PixelsPerInch, TextHeight ...): read and skipped.
 bool IsDesignerOnlyProperty(const std::wstring& name);
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include "ui/dfm/FormTextTree.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 EFormTextError::EFormTextError(int line, const std::wstring& msg)
     : std::runtime_error(EncodeUtf8(L"Line " + std::to_wstring(line) + L": " + msg)),
       FLine(line), FMessage(L"Line " + std::to_wstring(line) + L": " + msg) {}
@@ -349,3 +351,5 @@ TFtObject ParseFormText(const std::wstring& text) {
     TParser parser(text);
     return parser.Top();
 }
+
+} // namespace qv

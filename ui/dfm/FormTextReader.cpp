@@ -6,6 +6,8 @@
 #include "ui/dfm/FormTextTree.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 bool IsDesignerOnlyProperty(const std::wstring& name) {
     static const wchar_t* const names[] = {
         L"ExplicitLeft", L"ExplicitTop", L"ExplicitWidth", L"ExplicitHeight", L"PixelsPerInch",
@@ -344,3 +346,5 @@ TComponent* ReadForm(const std::wstring& text, TComponent* owner, TMethodLookup 
     }
     return root.release();
 }
+
+} // namespace qv

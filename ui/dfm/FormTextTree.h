@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 struct TFtItem;
 
 struct TFtValue {
@@ -44,3 +46,5 @@ struct TFtObject {
 // Throws EFormTextError naming the line for anything malformed, including text after the
 // top object's end.
 TFtObject ParseFormText(const std::wstring& text);
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include "ui/dfm/FormText.h"
 
+namespace qv {
+
 namespace {
 
 const int kStringWrap = 64;     // characters of a string per line before it continues with '+'
@@ -189,3 +191,5 @@ std::wstring WriteForm(const TComponent& root) {
     w.Component(root, root, 0);
     return w.Out;
 }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include <memory>
 #include <type_traits>
 
+namespace qv {
+
 template <class T> struct QvIsSet : std::false_type {};
 template <class E> struct QvIsSet<TSet<E>> : std::true_type { using Enum = E; };
 
@@ -168,3 +170,5 @@ void QvFillClassInfo(TClassInfo& info) {
     TClassBuilder<C> b(info);
     C::DefineProps(b);
 }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 const TClassInfo& TPersistent::StaticClass() {
     static TClassInfo info(L"TPersistent", nullptr);
     return info;
@@ -272,3 +274,5 @@ void TCollection::Clear() {
     for (auto it = items.rbegin(); it != items.rend(); ++it) delete *it;
     FClearing = false;
 }
+
+} // namespace qv

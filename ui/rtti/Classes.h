@@ -49,6 +49,8 @@
 #include "foundation/MyList.h"
 #include "ui/rtti/Rtti.h"
 
+namespace qv {
+
 template <class C> class TClassBuilder;
 
 #define QV_CLASS(C, Base)                                                                    \
@@ -63,7 +65,7 @@ private:
     const TClassInfo& C::StaticClass() {                                                     \
         static TClassInfo info(L"" #C, &C::inherited::StaticClass());                        \
         static bool filled = false;                                                          \
-        if (!filled) { filled = true; ::QvFillClassInfo<C>(info); }                          \
+        if (!filled) { filled = true; qv::QvFillClassInfo<C>(info); }                          \
         return info;                                                                         \
     }                                                                                        \
     [[maybe_unused]] static const bool qvRegistered_##C = (TRegistry::Register(C::StaticClass()), true)
@@ -230,5 +232,7 @@ private:
     std::vector<TCollectionItem*> FItems;
     bool FClearing = false;
 };
+
+} // namespace qv
 
 #include "ui/rtti/ClassBuilder.h"

@@ -3,6 +3,8 @@
 #include "ui/rtti/Classes.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 EReflectError::EReflectError(std::wstring msg)
     : std::runtime_error(EncodeUtf8(msg)), FMessage(std::move(msg)) {}
 
@@ -134,3 +136,5 @@ std::vector<const TClassInfo*> TRegistry::Classes() {
     for (const auto& [key, cls] : ClassMap()) list.push_back(cls);
     return list;
 }
+
+} // namespace qv

@@ -15,6 +15,8 @@
 #include <utility>
 #include <vector>
 
+namespace qv {
+
 class TPersistent;
 class TComponent;
 class TStrings;
@@ -88,7 +90,7 @@ template <class E> struct TEnumNames;   // static const TEnumInfo& Info();
 #define QV_ENUM(E, ...)                                                                      \
     template <> struct TEnumNames<E> {                                                       \
         static const TEnumInfo& Info() {                                                     \
-            static const TEnumInfo info = ::QvMakeEnumInfo(L"" #E, L"" #__VA_ARGS__);        \
+            static const TEnumInfo info = qv::QvMakeEnumInfo(L"" #E, L"" #__VA_ARGS__);        \
             return info;                                                                     \
         }                                                                                    \
     }
@@ -209,3 +211,5 @@ public:
     static TComponent* CreateComponent(const std::wstring& className, TComponent* owner);
     static std::vector<const TClassInfo*> Classes();             // by name
 };
+
+} // namespace qv

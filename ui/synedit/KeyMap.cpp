@@ -6,6 +6,8 @@
 #include "foundation/TextRules.h"
 #include "ui/synedit/SettingsFile.h"
 
+namespace qv {
+
 namespace {
 
 // Virtual-key codes by the names the key map file uses.
@@ -423,3 +425,5 @@ int PreHandleEditorCommand(int command, IKeyCommandView& v) {
       return command;
   }
 }
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class EKeyMapFile : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -137,3 +139,5 @@ public:
 // Tab with a selection indents it. Returns the command the default handling must still run
 // (ecNoCommand when the command was handled here).
 int PreHandleEditorCommand(int command, IKeyCommandView& view);
+
+} // namespace qv

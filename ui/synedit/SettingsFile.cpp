@@ -3,6 +3,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace qv {
+
 namespace synedit {
 
 bool ReadSettingsFile(const std::filesystem::path& file, std::string& text) {
@@ -36,3 +38,5 @@ std::string ReplaceSettingsFile(const std::filesystem::path& file, const std::st
 }
 
 }  // namespace synedit
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include <filesystem>
 #include <string>
 
+namespace qv {
+
 namespace synedit {
 // The file's bytes without a UTF-8 byte-order mark; false when it cannot be read.
 bool ReadSettingsFile(const std::filesystem::path& file, std::string& text);
@@ -11,3 +13,5 @@ bool ReadSettingsFile(const std::filesystem::path& file, std::string& text);
 // Returns an empty text on success, else what failed.
 std::string ReplaceSettingsFile(const std::filesystem::path& file, const std::string& bytes);
 }  // namespace synedit
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include "foundation/TextRules.h"
 #include "ui/synedit/SqlLexer.h"
 
+namespace qv {
+
 namespace {
 
 bool IsWordByte(unsigned char c) {
@@ -59,3 +61,5 @@ int SqlFoldDelta(std::string_view t, const uint8_t* styles, bool commentBefore, 
     commentAfter = inBlock;
     return delta;
 }
+
+} // namespace qv

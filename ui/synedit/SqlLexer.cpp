@@ -5,6 +5,8 @@
 #include <cstring>
 #include "ui/synedit/SqlWords.h"
 
+namespace qv {
+
 namespace {
 
 enum TMode : uint8_t { mdCode, mdBlockComment, mdQuoted };
@@ -505,3 +507,5 @@ std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines
   close(lastEnd);
   return out;
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "foundation/Kinds.h"
 #include "ui/synedit/Utf16Index.h"
 
+namespace qv {
+
 // Style numbers of the SQL lexers; SqlStyleName gives each its user-visible name.
 enum TSqlStyle : uint8_t {
   ssDefault, ssComment, ssSymbol, ssNumber, ssString, ssIdentifier, ssKeyword, ssFunction,
@@ -79,3 +81,5 @@ private:
   TLineState LexLine(std::string_view line, TLineState st, uint8_t* out);
   uint32_t DelimiterIndex(std::string_view delimiter);
 };
+
+} // namespace qv

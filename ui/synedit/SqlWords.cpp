@@ -6,6 +6,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 // Words every dialect shares.
@@ -218,3 +220,5 @@ TSqlStyle SqlWordStyle(TSqlDialect dialect, std::string_view upper) {
   if (upper.empty()) return ssIdentifier;
   return maps[std::size_t(dialect < sdCount ? dialect : 0)].Get(upper);
 }
+
+} // namespace qv

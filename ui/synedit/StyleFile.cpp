@@ -4,6 +4,8 @@
 #include "ui/synedit/SettingsFile.h"
 #include "ui/synedit/SqlLexer.h"
 
+namespace qv {
+
 namespace {
 
 [[noreturn]] void Fail(int line, const std::string& what) {
@@ -135,3 +137,5 @@ TStyleSet DesignSqlStyles() {
   for (const TLook& l : looks) set.Put({SqlStyleName(l.style), l.fore, l.back, l.bold, false, L"", 0});
   return set;
 }
+
+} // namespace qv

@@ -15,6 +15,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class EStyleFile : public std::runtime_error {
 public:
   using std::runtime_error::runtime_error;
@@ -51,3 +53,5 @@ private:
 // The styles every SQL lexer has before the user's file is loaded (the T-SQL lexer's look):
 // one entry per named style of SqlStyleName, "Marked block" included.
 TStyleSet DesignSqlStyles();
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 void TTextModel::Rebuild() {
   FLineBytes.assign(1, 0);
   FLineUnits.assign(1, 0);
@@ -65,3 +67,5 @@ std::string_view TTextModel::Bytes(std::ptrdiff_t pos, std::ptrdiff_t len) const
   len = std::clamp<std::ptrdiff_t>(len, 0, ByteLength() - pos);
   return std::string_view(FText).substr(std::size_t(pos), std::size_t(len));
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <vector>
 #include "ui/synedit/Utf16Index.h"
 
+namespace qv {
+
 class TTextModel : public ITextLines {
 public:
   TTextModel() { Rebuild(); }
@@ -30,3 +32,5 @@ private:
   std::vector<std::ptrdiff_t> FLineUnits;  // the same in UTF-16 units
   void Rebuild();
 };
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace synedit {
 
 int Utf8SeqLen(unsigned char b) noexcept {
@@ -145,3 +147,5 @@ std::string Utf16ToUtf8(std::u16string_view s) {
 }
 
 }  // namespace synedit
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <string>
 #include <string_view>
 
+namespace qv {
+
 // What the index needs of a document. Lines end at CR LF, LF or CR; the line end belongs to
 // the line before it. LineStart*(LineCount()) is the end of the text.
 class ITextLines {
@@ -48,3 +50,5 @@ std::u16string Utf8ToUtf16(std::string_view s8);
 std::string Utf16ToUtf8(std::u16string_view s16);
 
 }  // namespace synedit
+
+} // namespace qv

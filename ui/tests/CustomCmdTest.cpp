@@ -2,6 +2,8 @@
 
 #include "ui/CustomCmd.h"
 
+namespace qv {
+
 namespace {
 
 TEST(CustomCommand, SplitsTheProgramFromItsArguments) {
@@ -35,3 +37,5 @@ TEST(CustomCommand, EverySubstitutedArgumentIsQuoted) {
 }
 
 } // namespace
+
+} // namespace qv

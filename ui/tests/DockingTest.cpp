@@ -8,6 +8,8 @@
 #include "ui/Docking.h"
 #include "ui/IniFile.h"
 
+namespace qv {
+
 namespace {
 
 // Puts the process-wide state back after each test.
@@ -221,3 +223,5 @@ TEST_F(DockingTest, CaptionSuffix) {
 }
 
 } // namespace
+
+} // namespace qv

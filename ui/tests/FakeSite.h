@@ -8,6 +8,8 @@
 #include "ui/Pan.h"
 #include "ui/PanMenu.h"
 
+namespace qv {
+
 struct TDrawOp {
     std::string kind;
     TRect r{0, 0, 0, 0};
@@ -100,3 +102,5 @@ inline TMouseData Mouse(std::uint32_t msg, int x, int y, std::uintptr_t btn = 0)
     md.xy = {x, y};
     return md;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <fstream>
 #include <sstream>
 
+namespace qv {
+
 namespace {
 
 TRect R(int x, int y, int w, int h) { return {x, y, x + w, y + h}; }
@@ -180,3 +182,5 @@ TEST(IniFile, ValuesAndErrors) {
     EXPECT_FALSE(std::filesystem::exists(dir.path / "sub.tmp"));
     std::filesystem::remove_all(dir.path);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "ui/HyperHint.h"
 #include "ui/tests/FakeSite.h"
 
+namespace qv {
+
 namespace {
 
 // Text 6 pixels a character and 14 a line, wrapped at the rectangle's width.
@@ -152,3 +154,5 @@ TEST(HyperHint, ConnectionHintPaintsItsTwoLinks) {
 }
 
 } // namespace
+
+} // namespace qv

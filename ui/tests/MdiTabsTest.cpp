@@ -8,6 +8,8 @@
 #include "ui/PanMenu.h"
 #include "ui/tests/FakeSite.h"
 
+namespace qv {
+
 namespace {
 
 struct TFakeClient : TMdiTabsHost {
@@ -227,3 +229,5 @@ TEST_F(MdiStrip, MenuStatesAndCommands) {
 }
 
 } // namespace
+
+} // namespace qv

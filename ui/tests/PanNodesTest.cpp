@@ -4,6 +4,8 @@
 
 #include "ui/tests/FakeSite.h"
 
+namespace qv {
+
 namespace {
 
 struct PaneFixture : ::testing::Test {
@@ -175,3 +177,5 @@ TEST_F(PaneFixture, CloneCopiesTheSubtree) {
 }
 
 } // namespace
+
+} // namespace qv

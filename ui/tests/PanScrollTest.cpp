@@ -3,6 +3,8 @@
 #include "ui/PanBmp.h"
 #include "ui/tests/FakeSite.h"
 
+namespace qv {
+
 namespace {
 
 // A pane of 200 x 200 with rows of 14-pixel lines (charSize from the fake canvas).
@@ -305,3 +307,5 @@ TEST(PanBmp, FitPaneRectFlipsOrShrinks) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 TEST(PrefsHint, TextsByNumber) {
     EXPECT_EQ(GetPrefsHintText(0), L"Pre-configured and user-defined SQL editors for use with Quorvane.");
     EXPECT_EQ(GetPrefsHintText(200), L"Hot key for invoking Code Assistance.");
@@ -44,3 +46,5 @@ TEST(PrefsHint, EveryShownOptionHasAHelpText) {
     EXPECT_EQ(PrefsHintRowCaption(381), L"");
     EXPECT_EQ(PrefsHintRowCaption(382), L"");
 }
+
+} // namespace qv

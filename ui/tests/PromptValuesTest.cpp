@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 TEST(PromptValues, DelimitedTextSplit) {
     struct Case { std::wstring text; std::vector<std::wstring> want; };
     const Case cases[] = {
@@ -26,3 +28,5 @@ TEST(PromptValues, DefaultIndex) {
     EXPECT_EQ(PromptDefaultIndex(L"-1"), -1);
     EXPECT_EQ(PromptDefaultIndex(L"99999999999"), 0);
 }
+
+} // namespace qv

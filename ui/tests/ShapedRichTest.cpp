@@ -3,6 +3,8 @@
 #include "ui/RichMenu.h"
 #include "ui/ShapedControl.h"
 
+namespace qv {
+
 namespace {
 
 std::vector<std::wstring> Shown(bool r, bool s, bool u, bool n, bool shortMenu, std::vector<std::wstring>* greyed) {
@@ -58,3 +60,5 @@ TEST(ShapedGeometry, ShapeAndCornerPlacement) {
 }
 
 } // namespace
+
+} // namespace qv

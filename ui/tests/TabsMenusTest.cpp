@@ -6,6 +6,8 @@
 #include "ui/TabsPan.h"
 #include "ui/tests/FakeSite.h"
 
+namespace qv {
+
 namespace {
 
 TEST(TabWidthRule, NaturalUntilFullThenEvenShares) {
@@ -226,3 +228,5 @@ TEST(Splitters, DragNeverNarrowsBelowSix) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -3,6 +3,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 
 int Clamp(int v, int minV, int maxV) noexcept {
@@ -97,3 +99,5 @@ void AlignItems(const TLayoutRect& client, const std::vector<TAlignItem*>& items
         it->bounds = Bounds(x, y, it->constraints.ClampWidth(w), it->constraints.ClampHeight(h));
     }
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <vector>
 
+namespace qv {
+
 enum TAlign { alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom };
 
 enum TAnchorKind { akLeft, akTop, akRight, akBottom };
@@ -50,3 +52,5 @@ struct TAlignItem {
 // client.Width() x client.Height(); alCustom items are left where they are. Sizes respect
 // each item's constraints; a band never goes negative (what does not fit gets size 0 at the edge).
 void AlignItems(const TLayoutRect& client, const std::vector<TAlignItem*>& items);
+
+} // namespace qv

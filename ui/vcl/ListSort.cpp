@@ -7,6 +7,8 @@
 #include <cmath>
 #include <cwchar>
 
+namespace qv {
+
 namespace {
 
 template <class T> int Order(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
@@ -78,3 +80,5 @@ int CompareListRows(const TListSortRow& a, const TListSortRow& b, std::intptr_t 
     const int r = CompareAsType(SortText(a, n), SortText(b, n), kind);
     return tag < 0 ? -r : r;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 // Kind 1: the integer values of both texts (0 when a text is not a 32-bit integer) compared;
 // kind 2: the floating-point values (0 when not a number) compared; any other kind: the texts
 // compared ignoring ASCII case. Negative, 0 or positive; never overflows.
@@ -31,3 +33,5 @@ const std::wstring& SortText(const TListSortRow& row, std::intptr_t n);
 // negated for a descending sort.
 int CompareListRows(const TListSortRow& a, const TListSortRow& b, std::intptr_t tag,
                     const std::vector<std::intptr_t>& columnKinds);
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #include <functional>
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 std::wstring TTreeSaver::GetNodeText(PVirtualNode node) const { return tv->GetText(node, 0); }
 
 std::wstring TTreeSaver::GetFullPath(PVirtualNode node) const { return tv->GetPath(node); }
@@ -93,3 +95,5 @@ void TTreeSaver::ProcessNode(PVirtualNode node) {
         }
     }
 }
+
+} // namespace qv

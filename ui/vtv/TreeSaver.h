@@ -7,6 +7,8 @@
 #include "foundation/MySysUtilsEx.h"
 #include "ui/vtv/VirtualTree.h"
 
+namespace qv {
+
 using TStrArray = std::vector<std::wstring>;
 
 struct TTreeSaver {
@@ -31,3 +33,5 @@ struct TTreeSaver {
     TPoint GetScrollPos() const;
     void SetScrollPos(TPoint pos);  // zero coordinates are not applied
 };
+
+} // namespace qv

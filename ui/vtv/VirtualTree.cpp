@@ -2,6 +2,8 @@
 #include "ui/vtv/VirtualTree.h"
 #include <algorithm>
 
+namespace qv {
+
 unsigned TVirtualNode::Level() const {
     unsigned level = 0;
     for (const TVirtualNode* p = parent; p && p->parent; p = p->parent) ++level;
@@ -611,3 +613,5 @@ std::wstring TVirtualTree::GetPath(PVirtualNode node) {
     for (auto it = chain.rbegin(); it != chain.rend(); ++it) path += L"\\" + GetText(*it, 0);
     return path;
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 enum TCheckType { ctNone, ctCheckBox, ctTriStateCheckBox };
 enum TCheckState { csUncheckedNormal, csCheckedNormal, csMixedNormal };
 enum TSortDirection { sdAscending, sdDescending };
@@ -210,3 +212,5 @@ private:
     std::uint64_t FChangeStamp = 0;
     int FUpdateCount = 0;
 };
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cstring>
 
+namespace qv {
+
 namespace {
 
 std::vector<TBaseForm*>& LiveForms() {
@@ -175,7 +177,7 @@ void TBaseForm::SaveState(TIniFile& ini) {
             s.bounds = {r.left + dx, r.top + dy, r.right + dx, r.bottom + dy};
         }
     }
-    ::SaveFormState(ini, ClassName(), s);
+    qv::SaveFormState(ini, ClassName(), s);
 }
 
 void TBaseForm::CenterOnMonitor() {
@@ -226,3 +228,5 @@ void TBaseForm::WndProc(TMessage& m) {
     }
     TForm::WndProc(m);
 }
+
+} // namespace qv

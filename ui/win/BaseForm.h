@@ -8,6 +8,8 @@
 
 #include <memory>
 
+namespace qv {
+
 // FSaveState bits.
 constexpr unsigned bfSaveState = 1;      // load the state on first show, save it on close
 constexpr unsigned bfCenterOnMonitor = 2; // centre on the monitor under the mouse on every show
@@ -61,3 +63,5 @@ void AdjustComboBoxes(TComponent* c);
 // selected. Nothing for an empty text.
 void PutComboTextFirst(TComboBox* combo, const std::wstring& text, bool select);
 void SetChildrenEnabled(TWinControl* container, bool enabled);
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "ui/win/DockablePan.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 std::set<const TDockPan*>& LiveDockPans() {
@@ -461,3 +463,5 @@ void TDockSplitter::SetMouseOver(bool val) {
     if (pan) pan->site->SetCursor(val ? ((code == 63 || code == 64) ? pcHSplit : pcVSplit) : pcArrow);
     is_mOver = val;
 }
+
+} // namespace qv

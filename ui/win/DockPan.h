@@ -12,6 +12,8 @@
 #include "ui/TabsPan.h"
 #include "ui/win/FloatingHost.h"
 
+namespace qv {
+
 class TDockPan;
 
 // Makes the dock pane of a code 51 .. 58 on a host window.
@@ -99,3 +101,5 @@ TDockPan* TDockPan::Make(std::int32_t code, HWND host, std::intptr_t data) {
     AttachDockSite(site, p);
     return p;
 }
+
+} // namespace qv

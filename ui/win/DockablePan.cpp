@@ -11,6 +11,8 @@
 #include "ui/TabsPan.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 constexpr UINT cmShowingChanged = 0xB019;   // the forms layer's showing-changed message
@@ -492,3 +494,5 @@ bool CloseToolPane(HWND content) {
 
 int ToolIconCount() { return static_cast<int>(ToolIcons().size()); }
 void FreeToolIcons() { ToolIcons().clear(); }
+
+} // namespace qv

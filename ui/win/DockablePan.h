@@ -15,6 +15,8 @@
 #include "ui/win/FloatingHost.h"
 #include "ui/win/DockPan.h"
 
+namespace qv {
+
 class TfmFloatingHost;
 class TPanTab;
 
@@ -176,3 +178,5 @@ P* TDockablePan::CreateNew(const std::wstring& caption, const std::wstring& hint
     }
     return p;
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/win/BaseForm.h"
 
+namespace qv {
+
 class TfmFloatingHost : public TBaseForm {
     QV_CLASS(TfmFloatingHost, TBaseForm)
 public:
@@ -191,3 +193,5 @@ void SetPaneFormsIniFileName(const std::wstring& name) { SetFormsIniFileName(nam
 bool PaneInputQuery(const std::wstring& caption, const std::wstring& prompt, std::wstring& value) {
     return InputQuery(caption, prompt, value);
 }
+
+} // namespace qv

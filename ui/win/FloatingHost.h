@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TIniFile;
 class TfmFloatingHost;
 
@@ -53,3 +55,5 @@ std::unique_ptr<TIniFile> OpenPaneFormsIni();
 void SetPaneFormsIniFileName(const std::wstring& name);
 // The standard input query box.
 bool PaneInputQuery(const std::wstring& caption, const std::wstring& prompt, std::wstring& value);
+
+} // namespace qv

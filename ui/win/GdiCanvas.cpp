@@ -2,6 +2,8 @@
 
 #include <vector>
 
+namespace qv {
+
 TGdiCanvas::~TGdiCanvas() {
     for (auto& f : FFonts) ::DeleteObject(f.second);
     for (auto& p : FPictures) ::DeleteObject(p.second.bmp);
@@ -149,3 +151,5 @@ void TGdiCanvas::RoundRect(const TRect& r, int ew, int eh) {
     ::DeleteObject(pen);
     if (!brushClear) ::DeleteObject(brush);
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "ui/PanCanvas.h"
 
+namespace qv {
+
 class TGdiCanvas : public TPaintCanvas {
 public:
     TGdiCanvas() = default;
@@ -41,3 +43,5 @@ private:
 
 // A DIB section holding the picture's pixels (owned by the caller).
 HBITMAP PixmapToBitmap(const TPixmap& bmp);
+
+} // namespace qv

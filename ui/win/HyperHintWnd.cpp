@@ -6,6 +6,8 @@
 #include "foundation/LogUnit.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const hyperClass = L"QvHyperHint";
@@ -383,3 +385,5 @@ LRESULT THyperHint::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
+
+} // namespace qv

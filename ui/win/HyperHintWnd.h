@@ -12,6 +12,8 @@
 #include "ui/HyperHint.h"
 #include "ui/win/GdiCanvas.h"
 
+namespace qv {
+
 class THyperHint {
 public:
     explicit THyperHint(std::intptr_t code);
@@ -60,3 +62,5 @@ private:
 
 // True while a link's command runs: further link clicks are ignored meanwhile.
 bool HyperHintCommandRunning();
+
+} // namespace qv

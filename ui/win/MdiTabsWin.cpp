@@ -10,6 +10,8 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 const std::wstring clientProp = L"Subclass.MdiClient";
@@ -274,3 +276,5 @@ LRESULT TMdiClient::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return res;
 }
+
+} // namespace qv

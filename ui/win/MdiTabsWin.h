@@ -9,6 +9,8 @@
 #include "foundation/win/Subclass.h"
 #include "ui/MdiTabs.h"
 
+namespace qv {
+
 class TMdiClient : public TSubclass, public TMdiTabsHost {
 public:
     explicit TMdiClient(HWND client);
@@ -57,3 +59,5 @@ void FreeMdiClients();
 // name (0 for none). The frame is told of moved tabs.
 constexpr UINT WM_DOC_ISMODIFIED = 0x1600, WM_DOC_FILENAME = 0x1601, WM_APP_TABMOVED = WM_APP + 0x11E;
 constexpr UINT_PTR cmdTabManager = 61052;
+
+} // namespace qv

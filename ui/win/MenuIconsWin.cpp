@@ -9,6 +9,8 @@
 #include "ui/PanBmp.h"
 #include "ui/win/GdiCanvas.h"
 
+namespace qv {
+
 bool menuIconsForceClassic = false;
 bool menuIconsInProgram = false;
 
@@ -230,3 +232,5 @@ LRESULT TPopupIcons::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_MEASUREITEM && lParam && MeasureMenuIconItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), wnd)) return 1;
     return TSubclass::WndProc(msg, wParam, lParam);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 // The cached picture of an icon kind in a state, made on first use; nullptr when missing.
 HBITMAP GetMenuBitmap(int kind, int state);
 void FreeMenuBitmaps();
@@ -26,3 +28,5 @@ public:
     explicit TPopupIcons(HWND wnd) : TSubclass(wnd, false) {}
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 };
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "ui/win/MenuIconsWin.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 const wchar_t* const shapedClass = L"QvShapedControl";
 
@@ -162,3 +164,5 @@ LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
+
+} // namespace qv

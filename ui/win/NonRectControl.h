@@ -6,6 +6,8 @@
 
 #include "ui/ShapedControl.h"
 
+namespace qv {
+
 class TNonRectControl {
 public:
     explicit TNonRectControl(HWND parent);
@@ -39,3 +41,5 @@ private:
     POINT dragStart{};
     bool over = false;
 };
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "ui/PanSplit.h"
 
+namespace qv {
+
 TPanFilterCombo::TPanFilterCombo(HWND paneWnd, TFilterPanNode* owner) : FOwner(owner) {
     combo = ::CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 100, 200,
                               paneWnd, nullptr, nullptr, nullptr);
@@ -59,3 +61,5 @@ void TPanFilterCombo::EndEdit(bool accept, bool hide) {
 void TPanFilterCombo::TextChanged() {
     if (!ending) FOwner->SetFilter(Text());
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 class TFilterPanNode;
 
 class TPanFilterCombo {
@@ -34,3 +36,5 @@ private:
     std::unique_ptr<TSubProc> editSub;
     bool ending = false;
 };
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include <cstdlib>
 
+namespace qv {
+
 TPanHint* ActivePanHint = nullptr;
 DWORD PanHintHideTick = 0;
 
@@ -154,3 +156,5 @@ LRESULT TPanHint::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include "ui/PanCanvas.h"
 
+namespace qv {
+
 class TPanHint {
 public:
     TPanHint();
@@ -47,3 +49,5 @@ private:
 constexpr UINT wmHintStay = WM_USER + 120;
 extern TPanHint* ActivePanHint;
 extern DWORD PanHintHideTick;
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "ui/win/PanFilterCombo.h"
 #include "ui/win/PanHint.h"
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const paneClass = L"QvPane";
@@ -423,3 +425,5 @@ bool CopyTextToClipboard(const std::wstring& text) {
     if (!ok) ::GlobalFree(mem);   // not handed over: still ours
     return ok;
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include "ui/Pan.h"
 #include "ui/win/GdiCanvas.h"
 
+namespace qv {
+
 class TPanHint;
 class TPanFilterCombo;
 class TFilterPanNode;
@@ -98,3 +100,5 @@ HWND PanWindow(const TPan* pan);
 HMENU BuildPanMenu(const TPanMenu& menu);
 // Puts text on the clipboard as UTF-16 text; false when the clipboard refused it.
 bool CopyTextToClipboard(const std::wstring& text);
+
+} // namespace qv

@@ -1,5 +1,7 @@
 #include "ui/win/PrefsHint.h"
 
+namespace qv {
+
 namespace {
 TPrefsHint* gActive = nullptr;
 }
@@ -105,3 +107,5 @@ void TPrefsHint::Paint(HDC dc, const RECT& client) {
     ::DrawTextW(dc, txt.c_str(), static_cast<int>(txt.size()), &r, DT_WORDBREAK | DT_NOPREFIX);
     ::SelectObject(dc, of);
 }
+
+} // namespace qv

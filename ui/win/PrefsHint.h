@@ -5,6 +5,8 @@
 #include "ui/PrefsHintText.h"
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 class TPrefsHint : public THintWindow {
     QV_CLASS(TPrefsHint, THintWindow)
 public:
@@ -27,3 +29,5 @@ protected:
 TPrefsHint* ActivePrefsHint();
 // For SetHintWindowClass while the options dialog is open.
 THintWindow* NewPrefsHint(TComponent* owner);
+
+} // namespace qv

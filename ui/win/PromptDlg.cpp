@@ -6,6 +6,8 @@
 #include "foundation/LogUnit.h"
 #include "ui/PromptValues.h"
 
+namespace qv {
+
 namespace {
 
 TBaseForm* gPrompt = nullptr;
@@ -106,3 +108,5 @@ bool PromptValue(std::wstring& value, const wchar_t* prompt, const wchar_t* capt
     value = items[static_cast<std::size_t>(index)];
     return true;
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include <functional>
 #include <string>
 
+namespace qv {
+
 // Raises (an exception with its message) to refuse the text.
 using TValidateSel = std::function<void(const std::wstring& text)>;
 
@@ -31,3 +33,5 @@ TfmPromptDlg* OpenPromptDialog();
 // values), def the number of the item selected. True on OK with value set.
 bool PromptValue(std::wstring& value, const wchar_t* prompt, const wchar_t* caption, const wchar_t* def,
                  const wchar_t* values, const wchar_t* names, const TValidateSel& validate);
+
+} // namespace qv

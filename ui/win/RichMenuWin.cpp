@@ -7,6 +7,8 @@
 
 #include "ui/RichMenu.h"
 
+namespace qv {
+
 TRichMenu::TRichMenu(HWND edit, bool shortMenu_) : TSubclass(edit, false), shortMenu(shortMenu_) { SetSubclassed(true); }
 
 HMENU TRichMenu::Build() const {
@@ -72,3 +74,5 @@ void SetEditTabsAndLimit(HWND wnd, int n, int limit) {
     ::SendMessageW(wnd, EM_SETTABSTOPS, 1, reinterpret_cast<LPARAM>(&stop));
     ::SendMessageW(wnd, EM_EXLIMITTEXT, 0, limit);
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 class TRichMenu : public TSubclass {
 public:
     TRichMenu(HWND edit, bool shortMenu);
@@ -23,3 +25,5 @@ public:
 TRichMenu* AttachRichMenu(HWND edit, bool shortMenu);
 // One tab stop every n characters (n x 4 dialog units) and the text limit of a rich edit.
 void SetEditTabsAndLimit(HWND wnd, int n, int limit);
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 const wchar_t* const splitterClass = L"QvGripSplitter";
 
@@ -112,3 +114,5 @@ LRESULT TSplitterEx::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "ui/PanSplit.h"
 
+namespace qv {
+
 class TSplitterEx {
 public:
     // A splitter aligned to the side of control (left/right: vertical, top/bottom: horizontal),
@@ -24,3 +26,5 @@ private:
     int startSize = 0;
     bool dragging = false;
 };
+
+} // namespace qv

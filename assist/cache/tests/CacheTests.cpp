@@ -11,6 +11,8 @@
 #include <stdexcept>
 #include <cstring>
 
+namespace qv {
+
 namespace {
 
 // Rows appended as one fetch round would leave them: a new raw array after rawCnt.
@@ -610,3 +612,5 @@ TEST(CacheRows, ChildArraysPastSixteenBitIdsAreRefused) {
   EXPECT_THROW(c.AllocObj(1), std::length_error);
   EXPECT_EQ(c.obj.size(), size_t(0xFFFF));   // and nothing was added by the refusal
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace qv {
+
 namespace {
 
 struct TTypingSuite {
@@ -99,3 +101,5 @@ TEST(LiteTyping, NamesAliasesAndDescribedQueries) {
   s.am.reset();
   fs::remove_all(dir);
 }
+
+} // namespace qv

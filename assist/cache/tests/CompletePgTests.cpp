@@ -12,6 +12,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const kFixture[] = {
@@ -328,7 +330,11 @@ TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {
   EXPECT_EQ(h.title, L"emp.salary");
 }
 
+} // namespace qv
+
 #include "assist/list/AssistList.h"
+
+namespace qv {
 
 namespace {
 // The rows the list model makes of the request the typing produced.
@@ -396,3 +402,5 @@ TEST_F(PgTyping, TheListModelShowsWhatTheRequestAsks) {
   EXPECT_TRUE(HasRow(rows, L"[e -- alias for h9_cpl.emp]"));
   EXPECT_TRUE(HasRow(rows, L"salary"));
 }
+
+} // namespace qv

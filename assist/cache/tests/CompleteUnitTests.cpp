@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 TEST(CompletionTriggers, WordsCompleteOnTheirKey) {
   TAssistPref pref(nullptr);
   pref.historySize = 8;
@@ -240,3 +242,5 @@ TEST(CompletionHints, DeclarationsAndLabelsNeedNoConnection) {
   at = TEditPos{2, 0, 2, 0};
   EXPECT_EQ(am.ShowDDL(&t, &at, 0, &h), 0);
 }
+
+} // namespace qv

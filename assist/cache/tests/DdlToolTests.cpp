@@ -18,6 +18,8 @@
 #include <random>
 #include <fstream>
 
+namespace qv {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -199,3 +201,5 @@ TEST(SchemaRules, OfTheConnectedKindAzureByItsKey) {
   am.dbm = std::make_unique<TFakeDbm>(dbMySql);
   EXPECT_EQ(am.GetSchemaRules(), nullptr);
 }
+
+} // namespace qv

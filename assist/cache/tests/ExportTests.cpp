@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <random>
 
+namespace qv {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -296,3 +298,5 @@ TEST_F(Export, TheTargetOptionGivesTheSettingsAndKeepsTheDialogsChoice) {
   EXPECT_EQ(option, before);
   ExportDialog() = nullptr;
 }
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace qv {
+
 namespace {
 namespace fs = std::filesystem;
 const fs::path kFactoryFile = fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
@@ -81,3 +83,5 @@ TEST(FactoryFile, HoldsEveryQueryFileWhereTheLoaderFindsIt) {
     }
   }
 }
+
+} // namespace qv

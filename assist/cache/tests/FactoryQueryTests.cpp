@@ -7,6 +7,8 @@
 #include <cwchar>
 #include <cwctype>
 
+namespace qv {
+
 TEST(FactoryQueries, EveryFileBecomesAQueryOfItsKind) {
   std::vector<std::unique_ptr<TQueryPref>> qs;
   std::wstring err;
@@ -142,3 +144,5 @@ TEST(FactoryQueries, RedshiftTextsAvoidWhatItsCatalogueLacks) {
   }
   EXPECT_GE(rs, 7);
 }
+
+} // namespace qv

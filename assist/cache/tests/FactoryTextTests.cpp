@@ -14,6 +14,8 @@
 #include <cstring>
 #include <cwctype>
 
+namespace qv {
+
 namespace {
 
 class TPrepOnlyDbm : public TFakeDbm {
@@ -280,3 +282,5 @@ TEST(FactoryTexts, EveryKindWithACatalogueHasItsCoreLevels) {
   // Teradata names objects database.object: its databases are the schema level, none above.
   for (auto& q : qs) EXPECT_FALSE(q->dbType == dbTeradata && q->queryType == qtDatabases);
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TFakeDbm : public TDBManager {
 public:
   explicit TFakeDbm(TDbType t, TDcType dc = dcOdbc, uint32_t vsn = 0) : TDBManager(t) {
@@ -38,3 +40,5 @@ public:
   uint32_t GetServerVsn() override { return ServerVsn; }
   std::unique_ptr<TDBManager> Clone(bool) override { return nullptr; }
 };
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include <ostream>
 #include <string>
 
+namespace qv {
+
 // A child array of the cache: null when empty (1) or not loaded (0).
 struct TArr {
   TAssistCache* c = nullptr;
@@ -30,3 +32,5 @@ inline PCacheObject FindIn(TArr arr, const std::wstring& name, TObjType t) {
     if (o.name() == name && (t == otNone || o.OType() == t)) return &o;
   return nullptr;
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include <iterator>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const kFixture[] = {
@@ -238,3 +240,5 @@ TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
   EXPECT_NE(am.sFetchBuf.find(MyConnInfo().dbName + L".h7_emp.INSERT=h7_trg"), std::wstring::npos)
       << EncodeUtf8(am.sFetchBuf);
 }
+
+} // namespace qv

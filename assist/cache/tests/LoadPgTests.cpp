@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <cstring>
 
+namespace qv {
+
 namespace {
 
 // Schemas, tables with many column types, keys, an index, a view, overloaded functions, a table
@@ -462,3 +464,5 @@ TEST(PgLoadAsGreenplum, SharedTextsLoadEveryLevel) {
   ad.qType = qtJoins;
   EXPECT_GT(am.CacheGetData(ad), 1) << EncodeUtf8(am.dbm->lastError);
 }
+
+} // namespace qv

@@ -22,6 +22,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const kShim[] = {
@@ -284,3 +286,5 @@ TEST_F(RsLoad, RecordCountAndContext) {
   EXPECT_EQ(ad.ctxSrv->login(), RsConnInfo().userName);
   EXPECT_EQ(ad.ctxSrv->database(), RsConnInfo().dbName);
 }
+
+} // namespace qv

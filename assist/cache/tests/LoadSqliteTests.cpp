@@ -13,6 +13,8 @@
 #include <cstdlib>
 #include <filesystem>
 
+namespace qv {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -305,3 +307,5 @@ TEST_F(SqliteLoad, ObjectDdlFromTheMasterTables) {
   pref_.ddlUtility.clear();
   EXPECT_TRUE(am->changeDb(L"other", true, false));
 }
+
+} // namespace qv

@@ -13,6 +13,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const kPgFixture[] = {
@@ -582,3 +584,5 @@ TEST_F(PgDdl, ExtendedObjectsOfTheDatabaseAndTheSchema) {
   std::wstring err;
   EXPECT_EQ(am->GetObjectDDL(ad, &err, false, false, 0), L"");
 }
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 // Remembers the text of each bind; nothing executes.
@@ -419,3 +421,5 @@ TEST(AssistManagerLoad, CatalogueColumnsCarryAnIndicatorAndTheirNullability) {
     EXPECT_EQ(c.raw->typ[0], 0);
   }
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 struct TCol { std::wstring name, type; char isnull, key, index; };
@@ -347,3 +349,5 @@ TEST(KeywordList, TypedWordComesFromTheEditorLine) {
   TAssistCache::TKwSource noFormatter{nullptr, nullptr, nullptr, nullptr, &ec};
   EXPECT_EQ(c.GetKwList(ad, 3, L"se", noFormatter), nullptr);
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <thread>
 
+namespace qv {
+
 namespace {
 
 std::string N(const std::wstring& s) { return std::string(s.begin(), s.end()); }
@@ -360,3 +362,5 @@ TEST(CatalogVersions, TheShippedFileGivesEachServerVersionItsVariant) {
     EXPECT_EQ(am.queryVsn[qtJoins], pg->query[qtJoins]);  // no variant: the base at every version
   }
 }
+
+} // namespace qv

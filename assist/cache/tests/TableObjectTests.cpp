@@ -3,6 +3,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 namespace {
 struct TExp { const wchar_t* name; const wchar_t* typ; const wchar_t* cols; const wchar_t* def; };
 std::string N(const std::wstring& s) { return std::string(s.begin(), s.end()); }
@@ -51,3 +53,5 @@ TEST(TableObjects, IndexColumnsAndMergedRows) {
   EXPECT_EQ(list[1]->definition, L"r.id");
   EXPECT_EQ(list[0]->name, L"pk_t");
 }
+
+} // namespace qv

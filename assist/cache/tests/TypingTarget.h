@@ -9,6 +9,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TTypingTarget : public TAssistTarget {
 public:
   TEditManager em{new TMemEditCtrl()};
@@ -90,3 +92,5 @@ public:
   }
   std::wstring Level(int l) const { return ad.pobj[l] ? ad.pobj[l]->name() : L""; }
 };
+
+} // namespace qv

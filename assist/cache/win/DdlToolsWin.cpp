@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 std::wstring FullPath(const std::wstring& p) {
@@ -121,3 +123,5 @@ void InstallDdlToolsWin() {
   SetPgDumpLister(ListWin);
   SetToolLocator(LocateWin);
 }
+
+} // namespace qv

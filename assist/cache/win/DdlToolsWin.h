@@ -3,5 +3,9 @@
 // ddlgen where their installers registered them.
 #pragma once
 
+namespace qv {
+
 // Installs the runner, the pg_dump lister and the tool locator (once, at engine start).
 void InstallDdlToolsWin();
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "assist/list/SelText.h"
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 
 struct Boxes : TListFixture {
@@ -128,3 +130,5 @@ TEST(CheckBoxes, ArgumentsWriteTheRoutineHeadAndItsBracket) {
   f.boxes.DelBox(f.Row(0));   // the last argument takes the head with it
   EXPECT_EQ(f.Text(), L"SELECT ");
 }
+
+} // namespace qv

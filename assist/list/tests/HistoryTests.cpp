@@ -15,6 +15,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 namespace {
 namespace fs = std::filesystem;
 
@@ -276,3 +278,5 @@ TEST_F(History, TheStatementAtTheCaretIsRecordedWhenItsContextAsks) {
   }
   FreeHistoryList();
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "assist/list/AssistList.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 struct TListFixture {
   TAssistCache cache;
   TAssistPref pref{nullptr};
@@ -55,3 +57,5 @@ struct TListFixture {
     return r;
   }
 };
+
+} // namespace qv

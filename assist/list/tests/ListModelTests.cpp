@@ -9,6 +9,8 @@
 #include "attach/adapters/MemEditCtrl.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 using Names = std::vector<std::wstring>;
 
 TEST(ListMatch, MethodsAndScores) {
@@ -398,3 +400,5 @@ TEST(ListMatch, MatchColouringPieces) {
     EXPECT_EQ(got, c.pieces);
   }
 }
+
+} // namespace qv

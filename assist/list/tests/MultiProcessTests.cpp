@@ -19,6 +19,8 @@
 #include "foundation/prefs/MyPrefFile.h"
 #include "foundation/prefs/PrefText.h"
 
+namespace qv {
+
 namespace {
 namespace fs = std::filesystem;
 constexpr int kWriters = 8, kUpdates = 200;
@@ -155,3 +157,5 @@ TEST(MultiProcess, EightWritersKeepEveryUpdateOfTheSharedFiles) {
     std::error_code ec;
     fs::remove_all(dir, ec);
 }
+
+} // namespace qv

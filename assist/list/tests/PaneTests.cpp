@@ -10,6 +10,8 @@
 #include <filesystem>
 #include "ui/tests/FakeSite.h"
 
+namespace qv {
+
 namespace {
 
 constexpr std::uint16_t kUp = 0x26, kDown = 0x28, kNext = 0x22, kPrior = 0x21, kRight = 0x27, kEnd = 0x23;
@@ -533,3 +535,5 @@ TEST(Pane, KeywordListShowsPreferredKeywordsAndSnippetsAndRunsASnippet) {
   EXPECT_EQ(posted[0].first, kCmdRunSnippet);
   EXPECT_EQ(posted[0].second, std::intptr_t(2) << 16);   // the second snippet
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 namespace {
 
 struct TKind {
@@ -162,3 +164,5 @@ TEST_P(RealCatalog, QuotedNamesTemplatesAndSequencesRunOnTheServer) {
 
 INSTANTIATE_TEST_SUITE_P(Servers, RealCatalog, ::testing::Values(0, 1),
                          [](const ::testing::TestParamInfo<int>& i) { return std::string(Kinds()[size_t(i.param)].name); });
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 
+namespace qv {
+
 namespace {
 
 // The target's formatting rules, as far as these cases need them.
@@ -236,3 +238,5 @@ TEST(SelText, TemplatesOfAnObject) {
   m.t.ctx = ctxFrom;
   EXPECT_FALSE(m.t.ExpandSelStr(otTable, L"t", {m.Column(L"a")}, L"", s));
 }
+
+} // namespace qv

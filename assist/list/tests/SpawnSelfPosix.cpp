@@ -12,6 +12,8 @@
 
 extern char** environ;
 
+namespace qv {
+
 std::vector<int> RunSelfChildren(int count, const std::string& gtestFilter, const std::string& role,
                                  const std::string& dir, int timeoutSec) {
     std::vector<pid_t> pids(count, -1);
@@ -54,4 +56,7 @@ std::vector<int> RunSelfChildren(int count, const std::string& gtestFilter, cons
 }
 
 void UseSystemSeamsInChild() {}
+
+} // namespace qv
+
 #endif

@@ -6,6 +6,8 @@
 #include "attach/adapters/EditCtrl.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 // A popup owned by the editor's top window rather than a child of it: a child would be clipped
 // by the host's frame and painted over by editor windows without WS_CLIPSIBLINGS; an owned
 // popup stays above its owner, goes with it, and is never activated (SW_SHOWNA).
@@ -55,3 +57,5 @@ bool ShowAssistPanAtCaret(TAssistPan* pan, HWND editor) {
   if (x != r.left || y != r.top) pan->Move(x, y);
   return true;
 }
+
+} // namespace qv

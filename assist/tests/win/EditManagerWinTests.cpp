@@ -8,6 +8,8 @@
 #include "assist/EditUnit.h"
 #include "attach/adapters/win/EditChoiceWin.h"
 
+namespace qv {
+
 TEST(EditManagerWin, ContextAndFromEntriesOverAnEditControl) {
   HWND h = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
                              0, 0, 400, 300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -42,3 +44,5 @@ TEST(EditManagerWin, ContextAndFromEntriesOverAnEditControl) {
   EXPECT_EQ(clone->GetKwContext(u, &end), kwOn);
   ::DestroyWindow(h);
 }
+
+} // namespace qv

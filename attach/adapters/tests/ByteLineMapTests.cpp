@@ -5,6 +5,8 @@
 
 #include "attach/adapters/ByteLineMap.h"
 
+namespace qv {
+
 namespace {
 constexpr int kPairUnits = sizeof(wchar_t) == 2 ? 2 : 1;  // units of a character above U+FFFF
 }
@@ -50,3 +52,5 @@ TEST(ByteLineMap, SurrogatePairsAndBytesInsideCharactersSnapToTheCharacterStart)
   EXPECT_EQ(m.UnitOfByte(7), m.Units() + 1);
   EXPECT_EQ(m.ByteOfUnit(m.Units() + 1), 7);
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include "attach/adapters/EditChoice.h"
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 
 struct TokRes {
@@ -317,3 +319,5 @@ TEST(EditChoice, ClassTableAndMemoryAdapter) {
   ASSERT_TRUE(mem);
   EXPECT_EQ(mem->code, ecMemory);
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "attach/adapters/EditHighlight.h"
 #include "attach/adapters/MemEditCtrl.h"
 
+namespace qv {
+
 namespace {
 
 std::vector<std::string> calls;
@@ -89,3 +91,5 @@ TEST_F(HiliTest, EditorsThatDrawMarksGetAnAdornment) {
   EditHighlight(e, &r, nullptr);
   EXPECT_EQ(calls.back(), "repaint 1,2,3,4");
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+namespace qv {
+
 namespace {
 
 HWND H(TWndHandle w) { return reinterpret_cast<HWND>(w); }
@@ -290,3 +292,5 @@ TPoint TLinearEC::GetCoordPos(int cX, int cY) {
     return {std::max(0, lines.len - (caret.x - cX) / std::max(1, int(cell.cx)) - 2), 0};
   return {lines.pos.ePos, 0};
 }
+
+} // namespace qv

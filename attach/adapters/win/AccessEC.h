@@ -5,6 +5,8 @@
 #pragma once
 #include "attach/adapters/win/StandardEC.h"
 
+namespace qv {
+
 class TAccessEC : public TStandardEC {
 public:
   bool woLine = false;          // a line lookup is in progress: GetLineNum answers 0
@@ -66,3 +68,5 @@ private:
   void Reserve(int n);
   void SendChar(wchar_t ch);
 };
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "foundation/win/ComClient.h"
 
+namespace qv {
+
 const IID IID_IAseEditor = {0x6F1C2B7E, 0x3A54, 0x4D2E, {0x9B, 0x7A, 0x5C, 0x1E, 0x8D, 0x0A, 0x4F, 0x21}};
 
 namespace {
@@ -196,3 +198,5 @@ TRect TActiproEC::ClientRect() {
 }
 
 void TActiproEC::ScrollTopLine(int line_num) { Call([&](IAseEditor* a) { return a->Scroll(H(), line_num); }); }
+
+} // namespace qv

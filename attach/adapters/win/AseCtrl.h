@@ -8,6 +8,8 @@
 
 #include "attach/adapters/win/StandardEC.h"
 
+namespace qv {
+
 // {6F1C2B7E-3A54-4D2E-9B7A-5C1E8D0A4F21}: agreed with the product's add-ins.
 extern const IID IID_IAseEditor;
 
@@ -74,3 +76,5 @@ public:
 private:
   HWND H() const { return reinterpret_cast<HWND>(wnd); }
 };
+
+} // namespace qv

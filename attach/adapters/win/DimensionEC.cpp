@@ -8,6 +8,8 @@
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "attach/adapters/win/HostMemory.h"
 
+namespace qv {
+
 namespace {
 
 HWND H(TWndHandle w) { return reinterpret_cast<HWND>(w); }
@@ -257,3 +259,5 @@ TPoint TLEditEC::GetCoordPos(int cX, int cY) {
 }
 
 void TLEditEC::ScrollTopLine(int line_num) { WndProc(WM_USER + 88, 0, LPARAM(line_num + 1)); }
+
+} // namespace qv

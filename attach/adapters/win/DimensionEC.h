@@ -5,6 +5,8 @@
 #pragma once
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 class TDimensionEC : public TEditCtrl {
 public:
   TDimensionEC(TWndHandle _wnd, void* _wndProc, bool clone);
@@ -75,3 +77,5 @@ struct TLEditSel {
   uint16_t startCol, endCol;
   int32_t startLine, endLine;  // 1-based
 };
+
+} // namespace qv

@@ -18,6 +18,8 @@
 #include "attach/adapters/win/StyledTextEC.h"
 #include "attach/adapters/win/WeditEC.h"
 
+namespace qv {
+
 namespace {
 
 HWND H(TWndHandle w) { return reinterpret_cast<HWND>(w); }
@@ -225,3 +227,5 @@ TEditCode GetEditCode(TWndHandle wnd_) {
       return ecStandard;
   }
 }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #pragma once
 #include "attach/adapters/EditChoice.h"
 
+namespace qv {
+
 // Installs the window seam of the adapter base and the factory of the window adapters. Called
 // by GetEditCode, so every window that was classified can get its adapter; idempotent.
 void InstallWin32EditAdapters();
@@ -11,5 +13,8 @@ TEditCode GetEditCode(TWndHandle wnd);
 // 0 none, 2 the .NET 2.0 build of the Actipro editor assembly, 4 its Windows Forms build;
 // a non-zero answer is kept for the life of the process.
 int GetActiproEditorKind();
+
+} // namespace qv
+
 // The probes of the add-in driven editors are IsActiproEditor (AseCtrl.h) and IsEclipseEditor
 // (EditJava.h).

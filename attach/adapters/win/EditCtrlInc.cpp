@@ -2,6 +2,8 @@
 
 #include <mutex>
 
+namespace qv {
+
 const IID IID_ISourceView4 = {0xAB12C5BD, 0xA76A, 0x4A8A, {0x87, 0x02, 0x9B, 0x6E, 0xE8, 0x48, 0x3C, 0x11}};
 
 namespace {
@@ -254,3 +256,5 @@ TPoint TSrcViewEC::GetCoordPos(int cX, int cY) {
 void TSrcViewEC::ScrollTopLine(int line_num) {
   if (CheckView()) CallPlace(iView, 89, long(0), long(line_num), long(line_num));
 }
+
+} // namespace qv

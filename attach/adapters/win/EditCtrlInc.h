@@ -12,6 +12,8 @@
 
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 // {AB12C5BD-A76A-4A8A-8702-9B6EE8483C11}
 extern const IID IID_ISourceView4;
 
@@ -62,3 +64,5 @@ private:
   IUnknown* iView = nullptr;
   IUnknown* TextObject();   // one reference for the caller; nullptr without one
 };
+
+} // namespace qv

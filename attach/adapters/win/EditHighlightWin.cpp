@@ -3,6 +3,8 @@
 
 #include "attach/adapters/win/EditHighlightWin.h"
 
+namespace qv {
+
 namespace {
 
 void Invert(TWndHandle wnd, const TRect& r, void* bmpDC) {
@@ -23,3 +25,5 @@ uint32_t Pixel(void* bmpDC) { return uint32_t(GetPixel(static_cast<HDC>(bmpDC), 
 }  // namespace
 
 void InstallWin32Highlight() { SetHiliSeam(THiliSeam{Invert, Repaint, Pixel}); }
+
+} // namespace qv

@@ -2,4 +2,8 @@
 #pragma once
 #include "attach/adapters/EditHighlight.h"
 
+namespace qv {
+
 void InstallWin32Highlight();
+
+} // namespace qv

@@ -6,6 +6,8 @@
 
 #include "foundation/MySysUtils.h"
 
+namespace qv {
+
 static_assert(sizeof(void*) != 8 || (offsetof(TEclipseRequest, cmd) == 8 && offsetof(TEclipseRequest, par1) == 16 &&
                                      offsetof(TEclipseRequest, par2) == 24 && offsetof(TEclipseRequest, result) == 32 &&
                                      offsetof(TEclipseRequest, val3) == 36 && offsetof(TEclipseRequest, val4) == 40),
@@ -149,3 +151,5 @@ TPoint TEclipseEC::GetCoordPos(int cX, int cY) {
 }
 
 void TEclipseEC::ScrollTopLine(int line_num) { EclipseSendMsg(wnd, ecmScroll, uintptr_t(line_num), 0); }
+
+} // namespace qv

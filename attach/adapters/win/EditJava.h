@@ -8,6 +8,8 @@
 
 #include "attach/adapters/win/StandardEC.h"
 
+namespace qv {
+
 // The request record, shared by both sides. Byte offsets in a 64-bit process: window 0,
 // command 8, first parameter 16, second 24, result 32, third value 36, fourth value 40.
 struct TEclipseRequest {
@@ -62,3 +64,5 @@ public:
   using TEditCtrl::SetCurSel;
   using TEditCtrl::PutText;
 };
+
+} // namespace qv

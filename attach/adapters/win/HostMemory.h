@@ -5,6 +5,8 @@
 
 #include <cstdint>
 
+namespace qv {
+
 inline bool ReadHostMemory(uintptr_t addr, void* out, size_t n) {
   if (addr <= 65536) return false;
   SIZE_T got = 0;
@@ -14,3 +16,5 @@ template <class T>
 bool ReadHostValue(uintptr_t addr, T& out) {
   return ReadHostMemory(addr, &out, sizeof(T));
 }
+
+} // namespace qv

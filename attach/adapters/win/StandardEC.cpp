@@ -10,6 +10,8 @@
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "foundation/Errors.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring ClassNameOf(TWndHandle wnd) {
@@ -268,3 +270,5 @@ void TStandardEC::ScrollTopLine(int line_num) {
   if (line_num != first) WndProc(EM_LINESCROLL, 0, LPARAM(line_num - first));
   if (code == ecSynMemoQV) ::UpdateWindow(reinterpret_cast<HWND>(wnd));
 }
+
+} // namespace qv

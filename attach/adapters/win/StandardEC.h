@@ -4,6 +4,8 @@
 #pragma once
 #include "attach/adapters/EditCtrl.h"
 
+namespace qv {
+
 class TStandardEC : public TEditCtrl {
 public:
   bool isRich = false;     // answers EM_GETTEXTMODE, or a Toad syntax memo
@@ -39,3 +41,5 @@ public:
 
 // File version of the host executable as major * 100 + minor; 0 when it has none.
 int HostFileVersion();
+
+} // namespace qv

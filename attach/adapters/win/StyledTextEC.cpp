@@ -8,6 +8,8 @@
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 
 enum : unsigned {
@@ -232,3 +234,5 @@ bool TStyledTextEC::GetTokenR(TEditToken& token, int delim) {
   SnapToText(token);
   return OffsetTokenR(token, delim);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "attach/adapters/ByteLineMap.h"
 #include "attach/adapters/win/StandardEC.h"
 
+namespace qv {
+
 class TStyledTextEC : public TStandardEC {
 public:
   bool isTrueScintilla = false;  // messages go out only when set; otherwise requests answer -1
@@ -48,3 +50,5 @@ private:
   // A place past its line's end (in this scale) as the end of the line's text.
   void SnapToText(TEditToken& token);
 };
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "attach/adapters/win/HostMemory.h"
 
+namespace qv {
+
 const IID IID_IVsTextView = {0xBB23A14B, 0x7C61, 0x469A, {0x98, 0x90, 0xA9, 0x56, 0x48, 0xCE, 0xD5, 0xE6}};
 const IID IID_IQvTextView = {0x9B7E2C31, 0x5A44, 0x4F0B, {0x8E, 0x61, 0x2D, 0x3C, 0x7A, 0x90, 0xB0, 0x10}};
 
@@ -349,3 +351,5 @@ bool TWpfTextEdit::AddAdornment(int code_, int color, int line_, int sPos, int e
   if (isHot) return AddAdornment(-1, 0, 0, 0, 0, false);
   return true;
 }
+
+} // namespace qv

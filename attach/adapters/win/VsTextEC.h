@@ -13,6 +13,8 @@
 
 #include "attach/adapters/win/DimensionEC.h"
 
+namespace qv {
+
 // The places of the SDK interfaces the adapters call; the other places are declared so that the
 // method tables line up and are never called.
 struct TVsTextSpan {
@@ -186,3 +188,5 @@ private:
 
 // The add-in's view object that the view interface obj gives (one reference), or nullptr.
 IQvTextView* QvTextViewOf(IUnknown* obj);
+
+} // namespace qv

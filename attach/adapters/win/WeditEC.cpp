@@ -7,6 +7,8 @@
 
 #include "attach/adapters/win/HostMemory.h"
 
+namespace qv {
+
 namespace {
 
 HWND H(TWndHandle w) { return reinterpret_cast<HWND>(w); }
@@ -177,3 +179,5 @@ int TUltraEC::CalcHScroll() {
   }
   return 0;
 }
+
+} // namespace qv

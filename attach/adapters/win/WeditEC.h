@@ -4,6 +4,8 @@
 #pragma once
 #include "attach/adapters/win/StandardEC.h"
 
+namespace qv {
+
 class TWeditEC : public TStandardEC {
 public:
   int gutterLeft = 0;  // left margin in pixels (0: not measured yet)
@@ -33,3 +35,5 @@ public:
   void CalcGutter() override;
   int CalcHScroll() override;
 };
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "attach/frame/ConnInfoItems.h"
 
+namespace qv {
+
 TEST(ConnInfoItems, ItemsByNameWithQuotedValues) {
   TConnInfoItems c;
   c.Parse(L"dbtype=2;UserName=scott;pwd=\"a;b\"\"c\";empty=;flag;;sessionid=42");
@@ -19,3 +21,5 @@ TEST(ConnInfoItems, ItemsByNameWithQuotedValues) {
     EXPECT_EQ(c.IntValue(L"dbtype", 0), k.want) << std::wstring(k.text).size();
   }
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include <windows.h>
 #include <oaidl.h>
 
+namespace qv {
+
 // {C1F6A0D2-7B3E-4E59-9A41-5D2E8F0B7C11}
 extern const IID IID_IqvEditorControl;
 // {C1F6A0D2-7B3E-4E59-9A41-5D2E8F0B7C12}
@@ -58,3 +60,5 @@ struct IqvEditorControl : public IDispatch {
   virtual HRESULT STDMETHODCALLTYPE IsCommandEnabled(LONG command, VARIANT_BOOL* enabled) = 0;
   virtual HRESULT STDMETHODCALLTYPE ExecCommand(LONG command) = 0;
 };
+
+} // namespace qv

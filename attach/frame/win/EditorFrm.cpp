@@ -15,6 +15,8 @@
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
 
+namespace qv {
+
 // {C1F6A0D2-7B3E-4E59-9A41-5D2E8F0B7C11}
 const IID IID_IqvEditorControl = {0xC1F6A0D2, 0x7B3E, 0x4E59, {0x9A, 0x41, 0x5D, 0x2E, 0x8F, 0x0B, 0x7C, 0x11}};
 // {C1F6A0D2-7B3E-4E59-9A41-5D2E8F0B7C12}
@@ -537,3 +539,5 @@ IqvEditorControl* CreateEditorFrame(HWND parentWindow) {
 }
 
 int LiveEditorFrames() { return gLiveFrames.load(); }
+
+} // namespace qv

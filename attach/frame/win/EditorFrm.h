@@ -9,6 +9,8 @@
 #include "attach/frame/win/EditorControlIntf.h"
 #include "ui/vcl/win/Forms.h"
 
+namespace qv {
+
 class TSubclass;
 struct ITargetIntf;
 
@@ -100,3 +102,4 @@ IqvEditorControl* CreateEditorFrame(HWND parentWindow);
 // Frames alive in this module (for tests of the reference counting).
 int LiveEditorFrames();
 
+} // namespace qv

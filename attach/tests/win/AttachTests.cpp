@@ -21,6 +21,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -508,3 +510,5 @@ TEST_F(Attach, TheMessageHookRoutesClipboardKeysOfProductFormEditFields) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include "ui/PanMenu.h"
 #include "ui/win/DockPan.h"
 
+namespace qv {
+
 namespace {
 
 HWND Make(const wchar_t* cls, HWND parent) {
@@ -99,3 +101,5 @@ TEST(EditorDocks, BottomDockPaneNamesTheClosePanesKey) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -6,6 +6,8 @@
 
 #include "ui/MenuIcons.h"
 
+namespace qv {
+
 namespace {
 
 HWND MakeWindow(HWND parent = nullptr, HMENU menuBar = nullptr) {
@@ -244,3 +246,5 @@ TEST(HostMenuBar, ProductItemInTheMenuBarRunsTheTargetsCommands) {
   EXPECT_EQ(::GetMenuItemCount(bar), 2);
   ::DestroyWindow(top);
 }
+
+} // namespace qv

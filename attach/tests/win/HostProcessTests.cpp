@@ -14,6 +14,8 @@
 #include "foundation/Global.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -186,3 +188,5 @@ TEST(HostProcess, TheEngineExportsEveryEntryByItsPlainName) {
     EXPECT_NE(::GetProcAddress(engine, name), nullptr) << name;
   ::FreeLibrary(engine);
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include "attach/win/LogonUser.h"
 
+namespace qv {
+
 // The logon name is whole: the user part matches only as itself, never as a suffix.
 TEST(LogonUser, TheSystemNameMatchesItselfAndItsUserPartOnly) {
   const TWinUser u = LoggedOnWindowsUser();
@@ -15,3 +17,5 @@ TEST(LogonUser, TheSystemNameMatchesItselfAndItsUserPartOnly) {
   EXPECT_TRUE(IsLoggedOnUser(user, u));
   EXPECT_FALSE(IsLoggedOnUser(L"x" + user, u));
 }
+
+} // namespace qv

@@ -24,6 +24,8 @@
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -197,3 +199,5 @@ TEST_F(TargetAssist, EscClosesTheListAndAHostWindowDestroyedWhileItShowsTakesItA
   EXPECT_EQ(am->trm, nullptr);
   EXPECT_EQ(PopupTarget, nullptr);
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 
+namespace qv {
+
 namespace {
 
 struct Attached {
@@ -88,3 +90,5 @@ TEST(TargetCommands, FormattingStylesFillTheirSubmenuAndAreChosenByCommand) {
   ::SendMessageW(a.edit, WM_COMMAND, CmdValue(60916, 7), 0);  // no such style: nothing changes
   EXPECT_EQ(a.pref.rules, styles.Kid(1));
 }
+
+} // namespace qv

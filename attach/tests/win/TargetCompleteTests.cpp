@@ -34,6 +34,8 @@
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -502,3 +504,5 @@ TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
     (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
   }
 }
+
+} // namespace qv

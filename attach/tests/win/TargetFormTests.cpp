@@ -6,6 +6,8 @@
 #include "attach/win/TargetForm.h"
 #include "tools/targetform/TargetFormFixture.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() {
@@ -108,3 +110,5 @@ TEST(TargetForm, ModalLoopEndsWithCancelOnEscape) {
   EXPECT_EQ(ShowTargetForm(pref, ed.h), 2);
   EXPECT_EQ(TargetFormInstance(), nullptr);
 }
+
+} // namespace qv

@@ -22,6 +22,8 @@
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -115,3 +117,5 @@ TEST_F(TargetIntfCatalog, ListsSwitchesAndReportsThroughTheInterfaceAndGoesEmpty
 }
 
 }  // namespace
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "attach/TargetTypes.h"
 #include "foundation/prefs/PrefsRoot.h"
 
+namespace qv {
+
 constexpr const wchar_t* kTestTarget = L"Quorvane Test Host";
 constexpr int32_t kCtrlSpace = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20));
 
@@ -69,3 +71,5 @@ inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstri
   root.raw_file = dest.wstring();
   return root.Save();
 }
+
+} // namespace qv

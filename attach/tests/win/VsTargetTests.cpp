@@ -19,6 +19,8 @@
 #include "foundation/win/Win32Seams.h"
 #include "tools/vsviewstandin/VsViewStandIn.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -218,3 +220,5 @@ TEST_F(TargetShowForm, CancelKeepsNothingAndOkAddsSavesAndAttaches) {
 }
 
 }  // namespace
+
+} // namespace qv

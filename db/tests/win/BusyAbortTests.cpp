@@ -14,6 +14,8 @@
 #include "foundation/win/CrashHook.h"
 #include "foundation/win/Subclass.h"
 
+namespace qv {
+
 namespace {
 
 constexpr UINT WM_RUNQUERY = WM_APP + 7;
@@ -73,3 +75,5 @@ TEST(BusyAbort, InsideAWindowProcedureShowsOnlyTheBusyWarning) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include "db/win/DbIntercept.h"
 
+namespace qv {
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -78,3 +80,5 @@ TEST(DbIntercept, AccessHostFindsItsOpenDatabaseFile) {
   std::error_code ec;
   fs::remove_all(dir, ec);
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include "foundation/Global.h"
 #include "foundation/tests/SeamsGuard.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring OwnExe() {
@@ -44,3 +46,5 @@ TEST(DbPaths, TheTestProgramsDataFolderHoldsTheClientLibraries) {
 }
 
 }  // namespace
+
+} // namespace qv

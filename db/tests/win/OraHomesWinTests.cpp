@@ -4,6 +4,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+namespace qv {
+
 namespace {
 
 void SetStr(HKEY k, const wchar_t* name, const wchar_t* v) {
@@ -54,3 +56,5 @@ TEST(OciHomesRegistry, HomesAndTheDefaultHomeFolder) {
 }
 
 }  // namespace
+
+} // namespace qv

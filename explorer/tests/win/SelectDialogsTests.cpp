@@ -13,6 +13,8 @@
 #include "db/tests/DbTestEnv.h"
 #include "explorer/win/SelectDialogs.h"
 
+namespace qv {
+
 namespace {
 
 std::function<TCustomForm*()> gFind;
@@ -243,3 +245,5 @@ TEST_F(Pickers, SchemaPickerHidesTheTopPanelAndGivesTheSchema) {
     TDriver d(SelObjs, [&](TCustomForm* f) { PostKey(f->Handle(), VK_ESCAPE); });
     EXPECT_EQ(SelectDbSchema(am.get(), L"q7d_main"), L"");
 }
+
+} // namespace qv

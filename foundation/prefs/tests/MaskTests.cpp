@@ -10,6 +10,8 @@
 #include <mutex>
 #include <thread>
 
+namespace qv {
+
 namespace {
 struct MaskCase {
     const wchar_t* mask;
@@ -108,3 +110,5 @@ TEST(MyMasks, ListMatchesAnyAndSkipsEmptyParts) {
     EXPECT_FALSE(empty.Matches(L""));
     EXPECT_TRUE(TMyMasks(L"v?express.exe,v??express.exe").Matches(L"vcexpress.exe"));
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "TestUtil.h"
 
+namespace qv {
+
 namespace {
 std::vector<std::wstring> g_log;
 void Capture(TPrefsMsgKind, const std::wstring& t) { g_log.push_back(t); }
@@ -609,3 +611,5 @@ TEST(ReadEnum, TheLastOrdinalLoadsAndTheNextIsRefused) {
         EXPECT_EQ(ReadEnum(l, "kind", 5, 2), c.want);
     }
 }
+
+} // namespace qv

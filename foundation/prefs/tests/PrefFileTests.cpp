@@ -11,6 +11,8 @@
 #include <fstream>
 #include <thread>
 
+namespace qv {
+
 namespace {
 std::filesystem::path TempDir() {
     auto d = std::filesystem::temp_directory_path() / ("qv_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
@@ -260,3 +262,5 @@ TEST(MyPrefFile, ConcurrentSavesNeverLeaveAHalfWrittenFile) {
     EXPECT_EQ(bad.load(), 0);
     EXPECT_EQ(failedSaves.load(), 0);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace qv {
+
 namespace {
 // A node with one stored field, enough to see what load, save, merge and clone move.
 class TTestPref : public TPref {
@@ -305,3 +307,5 @@ TEST(PrefTree, ExchangeRefusesAndChangesNothing) {
     EXPECT_EQ(t1.FCaption, L"t1");
     EXPECT_EQ(t1.value, 1);
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "foundation/CommandTable.h"
 
+namespace qv {
+
 namespace {
 const std::filesystem::path kFactoryFile = std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
 
@@ -367,3 +369,5 @@ TEST(PrefsRoot, XmlFormOfASmallTreeMatchesItsGoldenFile) {
     EXPECT_EQ(back.rules.size(), 1u);
     EXPECT_EQ(static_cast<TBulksPref*>(back.bulks->Kid(0))->variables->Kid(0)->Caption(), L"user");
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <string>
 
+namespace qv {
+
 inline std::filesystem::path ScratchDir() {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
     auto d = std::filesystem::temp_directory_path() / (std::string("qvp_") + info->test_suite_name() + "_" + info->name());
@@ -47,3 +49,5 @@ struct SingleByteAnsi {
     }
     ~SingleByteAnsi() { SysSeams() = saved; }
 };
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 namespace {
 // Mutex names cannot hold backslashes; fold the path into a short stable name.
 std::wstring MutexNameFor(const std::wstring& fileName) {
@@ -111,3 +113,5 @@ bool PrefsFileExists(const std::wstring& path) {
     DWORD a = ::GetFileAttributesW(path.c_str());
     return a != INVALID_FILE_ATTRIBUTES && !(a & FILE_ATTRIBUTE_DIRECTORY);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace {
 
 const bool installed = [] {
@@ -17,3 +19,5 @@ const bool installed = [] {
 }();
 
 } // namespace
+
+} // namespace qv

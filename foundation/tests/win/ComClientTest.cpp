@@ -7,6 +7,8 @@
 #include "foundation/win/ComClient.h"
 #include "foundation/win/MyRegistry.h"
 
+namespace qv {
+
 namespace {
 
 // {00021401-0000-0000-C000-000000000046}: the shell link object every system registers.
@@ -123,3 +125,5 @@ TEST(ComClientTest, NetComServerRegistration) {
 }
 
 } // namespace
+
+} // namespace qv

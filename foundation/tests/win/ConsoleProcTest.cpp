@@ -9,6 +9,8 @@
 
 #include "TestEquipment.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring Child(const std::wstring& args) { return L"\"" + ConsoleChildExe() + L"\" " + args; }
@@ -146,3 +148,5 @@ TEST(ExecConsoleProcess, ConcurrentRunsDoNotInheritEachOthersPipes) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "LogCapture.h"
 #include "TestEquipment.h"
 
+namespace qv {
+
 namespace {
 
 TBugReport Report(const wchar_t* cls, const wchar_t* msg) {
@@ -158,3 +160,5 @@ TEST(CrashHook, RealUnhandledExceptionsAreLoggedAndEndTheProcessSilently) {
 }
 
 } // namespace
+
+} // namespace qv

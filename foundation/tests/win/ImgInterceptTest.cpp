@@ -7,6 +7,8 @@
 
 #include "TestEquipment.h"
 
+namespace qv {
+
 namespace {
 
 using TIntFn = int (*)(int, int);
@@ -237,3 +239,5 @@ TEST(ImgIntercept, CodePatchRefusesEntriesItCannotMove) {
 }
 
 } // namespace
+
+} // namespace qv

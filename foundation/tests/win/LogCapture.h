@@ -7,6 +7,8 @@
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
 
+namespace qv {
+
 class TLogCapture {
 public:
     TLogCapture() : FSaved(SysSeams()), FErr(ErrHandling), FCount(ExcCount), FFlood(ExcFloodProc) {
@@ -60,3 +62,5 @@ private:
     int FCount;
     TExcFloodProc FFlood;
 };
+
+} // namespace qv

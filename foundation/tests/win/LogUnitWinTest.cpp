@@ -14,6 +14,8 @@
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace {
 
 // A child started by LinesOfSeveralProcessesStayWhole: writes its lines and leaves before
@@ -211,3 +213,5 @@ TEST_F(LogUnitWinTest, NotifyWndsAsksEveryRegisteredWindow) {
 }
 
 } // namespace
+
+} // namespace qv

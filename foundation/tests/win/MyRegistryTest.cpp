@@ -5,6 +5,8 @@
 
 #include "foundation/win/MyRegistry.h"
 
+namespace qv {
+
 namespace {
 
 // A scratch key under HKEY_CURRENT_USER, removed with everything below it.
@@ -187,3 +189,5 @@ TEST_F(MyRegistryTest, PrivateHiveLoadsItsKeys) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace {
 
 TEST(MySysUtilsWinTest, HotKeyTextUsesTheLayoutsKeyNames) {
@@ -80,3 +82,5 @@ TEST(MySysUtilsWinTest, ValuesOverWin32Types) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/win/MyShellApi.h"
 
+namespace qv {
+
 namespace {
 
 // What the fake picker saw, and the window that stands in for the picker's dialog.
@@ -116,3 +118,5 @@ TEST(FileIOWin32Test, ShareModeOfTheOpenDecidesWhoElseMayRead) {
 }
 
 }  // namespace
+
+} // namespace qv

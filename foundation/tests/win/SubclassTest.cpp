@@ -12,6 +12,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/win/CrashHook.h"
 
+namespace qv {
+
 namespace {
 
 constexpr UINT WM_PROBE = WM_APP + 1;
@@ -223,3 +225,5 @@ TEST_F(SubclassTest, SubProcHandsMessagesToAFunctionThatMayConsumeThem) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -7,6 +7,8 @@
 
 #include "TestEquipment.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring ClassOf(HWND wnd) {
@@ -52,3 +54,5 @@ TEST(TestHost, ShowsAnEditARichEditAndAnMdiClientWithADocumentAndClosesCleanly) 
 }
 
 } // namespace
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "LogCapture.h"
 #include "TestEquipment.h"
 
+namespace qv {
+
 namespace {
 
 std::vector<MSG> received;
@@ -184,3 +186,5 @@ TEST_F(HookTest, TimerWithoutWindowCallsItsProcedureUntilDestroyed) {
 }
 
 } // namespace
+
+} // namespace qv

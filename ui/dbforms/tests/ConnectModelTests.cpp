@@ -10,6 +10,8 @@
 #include "db/tests/DbTestEnv.h"
 #include "foundation/prefs/ConnectPref.h"
 
+namespace qv {
+
 namespace {
 
 TConnFields Fields(TDbType t, TDcType dc) {
@@ -355,3 +357,5 @@ TEST(OracleHomes, LibrariesAndTheNamesFolder) {
               L"The target editor has OCI.DLL already loaded from \nC:\\a\\oci.dll\nNew OCI DLL selection will take effect "
               L"after the target is restarted.");
 }
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "ui/dbforms/win/ConnectForm.h"
 
+namespace qv {
+
 namespace {
 
 TBaseForm* gAuth = nullptr;
@@ -68,3 +70,5 @@ bool AskConnAuth(TDbType dbType, std::wstring& user, std::wstring& password) {
     }
     return true;
 }
+
+} // namespace qv

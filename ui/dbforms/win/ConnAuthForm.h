@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace qv {
+
 class TfmConnAuth : public TBaseForm {
     QV_CLASS(TfmConnAuth, TBaseForm)
 public:
@@ -23,3 +25,5 @@ TfmConnAuth* OpenConnAuthDialog();
 // True on OK: Windows authentication gives empty user and password, SQL Server authentication
 // the two boxes. Otherwise both stay as they were.
 bool AskConnAuth(TDbType dbType, std::wstring& user, std::wstring& password);
+
+} // namespace qv

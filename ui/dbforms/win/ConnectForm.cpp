@@ -15,6 +15,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
 
+namespace qv {
+
 namespace {
 
 TfmConnect* gOpenDialog = nullptr;
@@ -1024,3 +1026,5 @@ int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, T
     }
     return result == mrOk ? mrOk : mrCancel;
 }
+
+} // namespace qv

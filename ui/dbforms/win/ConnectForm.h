@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TConnectPref;
 class TConnectGrPref;
 class TDBManager;
@@ -126,3 +128,5 @@ int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, T
 TfmConnect* OpenConnectDialog();
 void BeginConnectBatch();
 void EndConnectBatch();
+
+} // namespace qv

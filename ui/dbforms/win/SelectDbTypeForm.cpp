@@ -4,6 +4,8 @@
 
 #include "foundation/Kinds.h"
 
+namespace qv {
+
 namespace {
 
 TfmSelectDBType* gSelectForm = nullptr;
@@ -119,3 +121,5 @@ bool SelectDbType(TDbType& dbType, std::wstring& name) {
     gSelectForm = nullptr;
     return ok;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qv {
+
 class TfmSelectDBType : public TBaseForm {
     QV_CLASS(TfmSelectDBType, TBaseForm)
 public:
@@ -24,3 +26,5 @@ public:
 bool SelectDbType(TDbType& dbType, std::wstring& name);
 // The dialog while it is open (tests drive it), else nullptr.
 TfmSelectDBType* OpenSelectDbTypeDialog();
+
+} // namespace qv

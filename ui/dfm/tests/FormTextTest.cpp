@@ -7,6 +7,8 @@
 #include "foundation/MySysUtils.h"
 #include "ui/dfm/FormText.h"
 
+namespace qv {
+
 namespace {
 
 std::string DataPath(const std::string& name) { return std::string(QV_TEST_DATA_DIR) + "/" + name; }
@@ -215,3 +217,5 @@ TEST(FormText, MalformedTextIsRefusedWithItsLineAndLeavesNothing) {
         EXPECT_THROW(delete ReadForm(c.text), EFormTextError);
     }
 }
+
+} // namespace qv

@@ -1,5 +1,7 @@
 #include "TestClasses.h"
 
+namespace qv {
+
 const TIntIdents TestColorIdents{{{L"clRed", 0x0000FF}, {L"clBtnFace", -16777201}}};
 
 QV_IMPLEMENT_CLASS(TTestFont);
@@ -85,3 +87,5 @@ TTestFrame::TTestFrame(TComponent* owner) : TTestControl(owner) {
     inner->SetName(L"Inner");
     inner->FParent = this;
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 #pragma once
 #include "ui/rtti/Classes.h"
 
+namespace qv {
+
 enum TTestAlign : int { taNone, taTop, taClient };   // fixed type: any int is a value
 QV_ENUM(TTestAlign, taNone, taTop, taClient);
 enum TTestAnchor { tkaLeft, tkaTop, tkaRight, tkaBottom };
@@ -100,3 +102,5 @@ class TTestFrame : public TTestControl {
 public:
     explicit TTestFrame(TComponent* owner);
 };
+
+} // namespace qv

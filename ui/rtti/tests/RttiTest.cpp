@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include "ui/rtti/Classes.h"
 
+namespace qv {
+
 namespace {
 enum TShade { shNone, shLight, shDark };
 }
@@ -211,3 +213,5 @@ TEST(Strings, TextSplitsAtEveryLineBreak) {
     EXPECT_GT(changes, 0);
     EXPECT_THROW(s.Insert(9, L"x"), std::out_of_range);
 }
+
+} // namespace qv

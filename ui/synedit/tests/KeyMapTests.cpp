@@ -4,6 +4,8 @@
 #include <fstream>
 #include "ui/synedit/KeyMap.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -138,3 +140,5 @@ TEST(KeyMap, CommandsThatWrapAtLineEndsOrIndent) {
     EXPECT_EQ(v.col, c.col2);
   }
 }
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "ui/synedit/SqlLexer.h"
 #include "ui/synedit/TextModel.h"
 
+namespace qv {
+
 namespace {
 
 // The fold depth at each line's start, as the memo's lexer sets it.
@@ -46,3 +48,5 @@ TEST(SqlFold, BlocksBracketsAndLongCommentsFoldWordsInStringsDoNot) {
         EXPECT_EQ(Depths(c.sql), c.depths);
     }
 }
+
+} // namespace qv

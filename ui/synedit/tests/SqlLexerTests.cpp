@@ -6,6 +6,8 @@
 #include "ui/synedit/SqlLexer.h"
 #include "ui/synedit/TextModel.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -161,3 +163,5 @@ TEST(SqlLexer, DialectPerDatabaseKind) {
   EXPECT_FALSE(SqlDialectInfo(sdAccess).hasDelimiterStyle);
   EXPECT_EQ(SqlDialectInfo(sdPostgreSQL).tag, 7);
 }
+
+} // namespace qv

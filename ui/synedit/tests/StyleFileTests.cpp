@@ -4,6 +4,8 @@
 #include <fstream>
 #include "ui/synedit/StyleFile.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 TEST(StyleFile, RoundTripsThroughAFile) {
@@ -62,3 +64,5 @@ TEST(StyleFile, MalformedFilesNameTheFaultAndChangeNothing) {
   fs::remove(file);
   EXPECT_THROW(set.LoadFile(file), EStyleFile);  // a missing file is an error the caller may ignore
 }
+
+} // namespace qv

@@ -2,6 +2,8 @@
 
 #include "ui/synedit/TextModel.h"
 
+namespace qv {
+
 using namespace synedit;
 
 namespace {
@@ -89,3 +91,5 @@ TEST(Utf16Index, LongLineAndEdits) {
   EXPECT_EQ(doc.LineCount(), 2);
   EXPECT_EQ(doc.LineStartUnit(1), std::ptrdiff_t(Utf8ToUtf16(line).size()) + 3);
 }
+
+} // namespace qv

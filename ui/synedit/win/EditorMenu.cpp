@@ -8,6 +8,8 @@
 #include "ui/synedit/win/MemoCommands.h"
 #include "ui/vcl/win/Menus.h"
 
+namespace qv {
+
 namespace {
 
 
@@ -142,3 +144,5 @@ TEditorMenu& SharedEditorMenu() {
   static TEditorMenu menu;
   return menu;
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TPopupMenu;
 class TMenuItem;
 
@@ -41,3 +43,5 @@ private:
 
 // The process's one shared menu.
 TEditorMenu& SharedEditorMenu();
+
+} // namespace qv

@@ -13,6 +13,8 @@
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SynMemo.h"
 
+namespace qv {
+
 namespace {
 
 LRESULT Sci(HWND w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessageW(w, m, wp, lp); }
@@ -863,3 +865,5 @@ void RecordMemoChar(wchar_t ch) {
     TMacro& macro = Macro();
     if (macro.recording && !macro.playing) macro.recorded.push_back({ecNoCommand, ch});
 }
+
+} // namespace qv

@@ -3,6 +3,8 @@
 #pragma once
 #include <windows.h>
 
+namespace qv {
+
 // Runs the command on the memo, after the line-end and Tab rules of PreHandleEditorCommand;
 // false for a number that is no command or a command that cannot run now.
 bool ExecMemoCommand(HWND memo, int command);
@@ -12,3 +14,5 @@ bool IsMemoCommandEnabled(HWND memo, int command);
 void RecordMemoChar(wchar_t ch);
 // Indents (or unindents) every line the selection touches by one indentation step.
 void IndentMemoSelection(HWND memo, bool indent);
+
+} // namespace qv

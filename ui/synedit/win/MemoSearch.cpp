@@ -13,6 +13,8 @@
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/vcl/win/StdCtrls.h"
 
+namespace qv {
+
 static_assert(sizeof(wchar_t) == sizeof(PCRE2_UCHAR16), "the memo's text is UTF-16");
 
 namespace {
@@ -320,3 +322,5 @@ bool ShowMemoSearchDialog(HWND w, bool replace) {
   }
   return true;
 }
+
+} // namespace qv

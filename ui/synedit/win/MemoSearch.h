@@ -8,6 +8,8 @@
 #include <stdexcept>
 #include <string>
 
+namespace qv {
+
 // A pattern PCRE2 does not accept; the text names the offset and PCRE2's message.
 class ESearchPattern : public std::runtime_error {
 public:
@@ -59,3 +61,5 @@ bool ShowMemoSearchDialog(HWND memo, bool replace);
 // The dialog's form as ShowMemoSearchDialog shows it, not shown (for rendering; caller owns it).
 class TForm;
 TForm* CreateMemoSearchForm(bool replace);
+
+} // namespace qv

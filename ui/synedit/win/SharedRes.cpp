@@ -11,6 +11,8 @@
 #include "ui/synedit/win/MemoCommands.h"
 #include "ui/synedit/win/SynMemo.h"
 
+namespace qv {
+
 // The key map's hold on one memo: key strokes of the map run their commands; the rest go on
 // to the memo. The object stays with the resources after its window is gone (cut loose).
 class TSharedRes::TMemoKeys : public TSubclass {
@@ -133,3 +135,5 @@ TSharedRes& SharedRes() {
   static TSharedRes res;
   return res;
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include "ui/synedit/SqlLexer.h"
 #include "ui/synedit/StyleFile.h"
 
+namespace qv {
+
 class TSharedRes {
 public:
   TSharedRes();
@@ -60,3 +62,5 @@ private:
 
 // The process's one instance, created on first use.
 TSharedRes& SharedRes();
+
+} // namespace qv

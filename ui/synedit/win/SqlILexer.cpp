@@ -8,6 +8,8 @@
 #include "Scintilla.h"
 #include "ui/synedit/SqlFold.h"
 
+namespace qv {
+
 namespace {
 
 // The lexer's view of a Scintilla document: bytes and line starts only.
@@ -127,3 +129,5 @@ private:
 }  // namespace
 
 Scintilla::ILexer5* CreateSqlILexer(TSqlDialect dialect) { return new TSqlILexer(dialect); }
+
+} // namespace qv

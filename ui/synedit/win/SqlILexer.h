@@ -4,5 +4,9 @@
 
 namespace Scintilla { class ILexer5; }
 
+namespace qv {
+
 // A new lexer object for the dialect; Scintilla owns it and calls Release.
 Scintilla::ILexer5* CreateSqlILexer(TSqlDialect dialect);
+
+} // namespace qv

@@ -41,6 +41,8 @@
 #include "ui/synedit/win/MemoSearch.h"
 #include "ui/synedit/win/SqlILexer.h"
 
+namespace qv {
+
 extern "C" int Scintilla_RegisterClasses(void* hInstance);
 
 namespace {
@@ -656,3 +658,5 @@ void ApplyMemoStyles(HWND memo, const TStyleSet& styles) {
     if (look->size) ::SendMessageW(memo, SCI_STYLESETSIZE, WPARAM(style), look->size);
   }
 }
+
+} // namespace qv

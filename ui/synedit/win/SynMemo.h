@@ -6,6 +6,8 @@
 #include <windows.h>
 #include "ui/synedit/SqlLexer.h"
 
+namespace qv {
+
 // Window classes (registered locally for the module that calls RegisterSynMemoClasses):
 //   "TSyntaxMemo", "TSyntaxMemoEx", "TqvSyntaxMemo": RichEdit forms of EM_POSFROMCHAR and
 //   EM_CHARFROMPOS (point structures); "TSlaveSyntaxMemo" (the split view's second memo) and
@@ -53,3 +55,5 @@ void ApplyMemoStyles(HWND memo, const TStyleSet& styles);
 void ShareMemoDocument(HWND master, HWND view);
 // Marks the memo's incremental search as running or not (answered by 0x1979).
 void SetMemoIncrementalSearch(HWND memo, bool running);
+
+} // namespace qv

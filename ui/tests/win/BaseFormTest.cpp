@@ -9,6 +9,8 @@
 
 #include "ui/win/BaseForm.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() {
@@ -164,3 +166,5 @@ TEST(BaseForm, ComboHelpersAndChildren) {
     SetChildrenEnabled(&form, true);
     EXPECT_TRUE(combo->Enabled());
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include "ui/win/DockPan.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 void Pump(DWORD ms) {
@@ -402,3 +404,5 @@ TEST_F(Docking, HostComponentsDockTheirOwnWindows) {
 }
 
 } // namespace
+
+} // namespace qv

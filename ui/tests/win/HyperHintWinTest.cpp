@@ -7,6 +7,8 @@
 #include "ui/tests/win/TestHostProcess.h"
 #include "ui/win/HyperHintWnd.h"
 
+namespace qv {
+
 namespace {
 
 struct TRecTarget : THyperHintTarget {
@@ -162,3 +164,5 @@ TEST(HyperHintWindow, TallHintScrollsHeaderAndLinksWithTheText) {
 }
 
 } // namespace
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "ui/win/MdiTabsWin.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 std::vector<std::pair<WPARAM, LPARAM>> moves;
@@ -194,3 +196,5 @@ TEST(MdiTabStrip, ActiveTabPaintsOverTheDocumentsEdge) {
 }
 
 } // namespace
+
+} // namespace qv

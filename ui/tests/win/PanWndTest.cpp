@@ -16,6 +16,8 @@
 #include "ui/win/PanWnd.h"
 #include "ui/win/SplitterEx.h"
 
+namespace qv {
+
 namespace {
 
 // The test host as Wine sees the build tree (its root is drive Z:).
@@ -478,3 +480,5 @@ TEST(MenuIcons, OwnerDrawnItemsShowTheirIconInClassicAndThemedMenus) {
 }
 
 } // namespace
+
+} // namespace qv

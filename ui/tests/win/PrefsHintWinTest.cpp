@@ -7,6 +7,8 @@
 
 #include "ui/win/PrefsHint.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() {
@@ -85,3 +87,5 @@ TEST(PrefsHintWin, ShowsAfterThePauseAtItsRectangle) {
 }
 
 }  // namespace
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/SysSeams.h"
 #include "ui/win/PromptDlg.h"
 
+namespace qv {
+
 namespace {
 
 std::function<void(TfmPromptDlg*)> gStep;
@@ -149,3 +151,5 @@ TEST(PromptValue, WrappedPromptMakesTheFormTaller) {
 }
 
 }  // namespace
+
+} // namespace qv

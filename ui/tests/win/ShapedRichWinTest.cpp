@@ -5,6 +5,8 @@
 #include "ui/win/NonRectControl.h"
 #include "ui/win/RichMenuWin.h"
 
+namespace qv {
+
 namespace {
 
 std::vector<std::wstring> Items(HMENU m, std::vector<std::wstring>* greyed) {
@@ -101,3 +103,5 @@ TEST(ShapedControlWindow, ShapeDragAndClick) {
 }
 
 } // namespace
+
+} // namespace qv

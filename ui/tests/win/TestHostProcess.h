@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qv {
+
 inline void PumpFor(DWORD ms) {
     const DWORD end = ::GetTickCount() + ms;
     MSG msg;
@@ -52,3 +54,5 @@ struct TTestHostProcess {
         PumpFor(300);
     }
 };
+
+} // namespace qv

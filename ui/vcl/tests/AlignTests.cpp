@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+namespace qv {
+
 namespace {
 
 TAlignItem Item(TAlign a, TLayoutRect b, TAnchors anchors = anchorsDefault) {
@@ -85,3 +87,5 @@ TEST(AlignItems, AnchorsAfterResize) {
         EXPECT_EQ(it.bounds, Bounds(100, 50, 80, 20));
     }
 }
+
+} // namespace qv

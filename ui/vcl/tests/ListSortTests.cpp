@@ -4,6 +4,8 @@
 
 #include <algorithm>
 
+namespace qv {
+
 namespace {
 int Sign(int v) { return (v > 0) - (v < 0); }
 } // namespace
@@ -65,3 +67,5 @@ TEST(ListSort, ClickCycleAndRowOrder) {
     EXPECT_EQ(sorted(3), L"bcBa");
     EXPECT_EQ(sorted(-3).front(), L'a');
 }
+
+} // namespace qv

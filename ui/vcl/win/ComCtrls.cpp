@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 
+namespace qv {
+
 namespace {
 
 void InitClasses(DWORD icc) {
@@ -658,3 +660,5 @@ void TRichEdit::CreateParams(TCreateParams& p) {
     TMemo::CreateParams(p);
     p.BaseClassName = L"RICHEDIT50W";
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 
 #include "ui/vcl/win/StdCtrls.h"
 
+namespace qv {
+
 class TTabSheet;
 
 class TPageControl : public TWinControl {
@@ -257,3 +259,5 @@ public:
 protected:
     void CreateParams(TCreateParams& p) override;
 };
+
+} // namespace qv

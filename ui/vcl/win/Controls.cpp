@@ -10,6 +10,8 @@
 #include "ui/vcl/win/Hints.h"
 #include "ui/vcl/win/VclModule.h"
 
+namespace qv {
+
 namespace {
 
 // The control whose window is being created on this thread: its first messages arrive before
@@ -885,3 +887,5 @@ LRESULT CALLBACK VclWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         return m.Result;
     });
 }
+
+} // namespace qv

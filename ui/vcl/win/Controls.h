@@ -12,6 +12,8 @@
 #include "foundation/SysColors.h"
 #include "ui/vcl/Align.h"
 
+namespace qv {
+
 QV_ENUM(TAlign, alNone, alTop, alBottom, alLeft, alRight, alClient, alCustom);
 QV_ENUM(TAnchorKind, akLeft, akTop, akRight, akBottom);
 using TAnchorSet = TSet<TAnchorKind>;
@@ -328,3 +330,4 @@ protected:
     virtual void Paint(HDC dc, const RECT& client);
 };
 
+} // namespace qv

@@ -11,6 +11,8 @@
 
 // ---- TMyWndProc
 
+namespace qv {
+
 TMyWndProc::TMyWndProc(TWinControl* c, TBefore before, TAfter afterProc)
     : TSubclass(c->Handle()), ctrl(c), wndProc(std::move(before)), after(std::move(afterProc)) {}
 
@@ -210,3 +212,5 @@ int TListViewSubClass::CompareItems(TListItem* item1, TListItem* item2) const {
     for (int i = 0; i < lv->Columns()->Count(); ++i) kinds.push_back(lv->Column(i)->FTag);
     return CompareListRows(row(item1), row(item2), lv->Tag(), kinds);
 }
+
+} // namespace qv

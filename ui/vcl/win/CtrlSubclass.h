@@ -11,6 +11,8 @@
 #include <unordered_map>
 #include <vector>
 
+namespace qv {
+
 // A message filter on a control's window: before runs first and may consume the message (true);
 // otherwise the control handles it, then after runs. Frees itself when the window is
 // destroyed; deleting it earlier takes the filter away.
@@ -94,3 +96,5 @@ private:
     void DrawArrow(HDC dc) const;
     std::unordered_map<TListItem*, int> FSavedPos;
 };
+
+} // namespace qv

@@ -9,6 +9,8 @@
 
 #include "ui/vcl/win/StdCtrls.h"
 
+namespace qv {
+
 namespace {
 
 struct TBtnInfo { const wchar_t* caption; int result; };
@@ -283,3 +285,5 @@ bool SelectDirectory(const std::wstring& caption, std::wstring& dir) {
     if (ok) dir = path;
     return ok;
 }
+
+} // namespace qv

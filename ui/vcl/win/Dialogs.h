@@ -4,6 +4,8 @@
 #pragma once
 #include "ui/vcl/win/Forms.h"
 
+namespace qv {
+
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 QV_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom);
 enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
@@ -76,3 +78,5 @@ private:
 
 // The system's folder picker; true and dir := the chosen folder when the user chose one.
 bool SelectDirectory(const std::wstring& caption, std::wstring& dir);
+
+} // namespace qv

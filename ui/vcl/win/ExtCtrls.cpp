@@ -4,6 +4,8 @@
 
 #include "foundation/Errors.h"
 
+namespace qv {
+
 namespace {
 // Thread timers are told apart by the id the system gives them.
 std::map<UINT_PTR, TTimer*> gTimers;
@@ -86,3 +88,5 @@ void TImage::PaintTo(HDC dc) {
     ::SelectObject(src, old);
     ::DeleteDC(src);
 }
+
+} // namespace qv

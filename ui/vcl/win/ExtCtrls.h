@@ -3,6 +3,8 @@
 #pragma once
 #include "ui/vcl/win/Controls.h"
 
+namespace qv {
+
 class TTimer : public TComponent {
     QV_CLASS(TTimer, TComponent)
 public:
@@ -39,3 +41,5 @@ public:
 private:
     HBITMAP FBitmap = nullptr;
 };
+
+} // namespace qv

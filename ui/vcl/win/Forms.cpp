@@ -11,6 +11,8 @@
 #include "ui/vcl/win/StdCtrls.h"
 #include "ui/vcl/win/VclModule.h"
 
+namespace qv {
+
 namespace {
 
 std::set<const TCustomForm*> gForms;
@@ -514,3 +516,5 @@ void TCustomForm::WndProc(TMessage& m) {
     }
     TWinControl::WndProc(m);
 }
+
+} // namespace qv

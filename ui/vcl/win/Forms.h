@@ -5,6 +5,8 @@
 #pragma once
 #include "ui/vcl/win/Controls.h"
 
+namespace qv {
+
 enum TModalResult : int { mrNone = 0, mrOk = 1, mrCancel = 2, mrAbort = 3, mrRetry = 4, mrIgnore = 5,
                           mrYes = 6, mrNo = 7, mrAll = 8, mrNoToAll = 9, mrYesToAll = 10, mrClose = 11 };
 
@@ -115,3 +117,5 @@ bool IsVclFormAlive(const TCustomForm* form);
 bool VclKeyHookInstalled();
 // The form that ShowModal runs now on this thread, innermost; nullptr when none.
 TCustomForm* ModalForm();
+
+} // namespace qv

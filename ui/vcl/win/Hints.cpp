@@ -4,6 +4,8 @@
 
 #include "foundation/Errors.h"
 
+namespace qv {
+
 namespace {
 
 struct THintState {
@@ -139,3 +141,5 @@ bool CancelHint() {
 }
 
 THintWindow* ActiveHintWindow() { return tHint.showing ? tHint.window : nullptr; }
+
+} // namespace qv

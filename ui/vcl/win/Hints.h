@@ -4,6 +4,8 @@
 #pragma once
 #include "ui/vcl/win/Controls.h"
 
+namespace qv {
+
 class THintWindow : public TCustomControl {
     QV_CLASS(THintWindow, TCustomControl)
 public:
@@ -41,3 +43,5 @@ void HintMouseLeave(TControl* control);
 bool CancelHint();
 // The hint window of this thread when one shows; nullptr otherwise.
 THintWindow* ActiveHintWindow();
+
+} // namespace qv

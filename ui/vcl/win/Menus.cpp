@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <set>
 
+namespace qv {
+
 namespace {
 
 std::set<TMenu*> gMenus;
@@ -197,3 +199,5 @@ void TPopupMenu::Popup(int x, int y, HWND owner) {
     ::DestroyMenu(m);
     if (id) DispatchCommand(id);
 }
+
+} // namespace qv

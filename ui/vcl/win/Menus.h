@@ -6,6 +6,8 @@
 
 #include "ui/vcl/win/Controls.h"
 
+namespace qv {
+
 // A shortcut: the virtual key with scShift, scCtrl, scAlt added.
 using TShortCut = std::uint16_t;
 constexpr TShortCut scShift = 0x2000, scCtrl = 0x4000, scAlt = 0x8000;
@@ -82,3 +84,5 @@ public:
 TShortCut ShortCutOfKey(WORD key);
 // The menu (main or pop-up) owning the command id among all menus; nullptr when none.
 TMenu* FindMenuOfCommand(UINT id);
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include "ui/vcl/win/Forms.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring WindowText(HWND wnd) {
@@ -534,3 +536,5 @@ bool TComboBox::DrawItem(const DRAWITEMSTRUCT& dis) {
     if ((dis.itemState & ODS_FOCUS) && !(dis.itemState & ODS_NOFOCUSRECT)) ::DrawFocusRect(dis.hDC, &dis.rcItem);
     return true;
 }
+
+} // namespace qv

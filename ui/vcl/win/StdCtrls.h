@@ -4,6 +4,8 @@
 #pragma once
 #include "ui/vcl/win/Controls.h"
 
+namespace qv {
+
 class TLabel : public TGraphicControl {
     QV_CLASS(TLabel, TGraphicControl)
 public:
@@ -224,3 +226,4 @@ protected:
     void Paint(HDC dc, const RECT& client) override;
 };
 
+} // namespace qv

@@ -1,5 +1,7 @@
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 void RegisterVclClasses() {
     for (const TClassInfo* c :
          {&TFont::StaticClass(), &TControl::StaticClass(), &TWinControl::StaticClass(),
@@ -16,3 +18,5 @@ void RegisterVclClasses() {
           &TPopupMenu::StaticClass(), &THintWindow::StaticClass(), &TImage::StaticClass()})
         TRegistry::Register(*c);
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "ui/vcl/win/ExtCtrls.h"
 #include "ui/vcl/win/StdCtrls.h"
 
+namespace qv {
+
 void RegisterVclClasses();
 
 // A control owned by owner on parent, named, placed, with its caption (none when empty).
@@ -23,3 +25,5 @@ T* NewControl(TComponent* owner, TWinControl* parent, const wchar_t* name, int x
     if (*caption) c->SetCaption(caption);
     return c;
 }
+
+} // namespace qv

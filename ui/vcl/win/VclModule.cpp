@@ -7,6 +7,8 @@
 
 #include "ui/vcl/win/VclManifest.h"
 
+namespace qv {
+
 namespace {
 
 std::mutex gLock;
@@ -89,3 +91,5 @@ WNDPROC VclRegisterClass(const std::wstring& name, const std::wstring& baseClass
     registered[name] = base;
     return base;
 }
+
+} // namespace qv

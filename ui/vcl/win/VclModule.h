@@ -7,6 +7,8 @@
 
 #include <string>
 
+namespace qv {
+
 // The module (DLL or EXE) this copy of the layer is linked into.
 HINSTANCE VclInstance() noexcept;
 // "QvVcl." + the module's address in hex: the property that holds the control object on each
@@ -34,3 +36,5 @@ bool VclHasActCtx() noexcept;
 // version 6 controls are used. Returns the procedure messages fall back to. Throws
 // std::runtime_error when the base class does not exist or registration fails.
 WNDPROC VclRegisterClass(const std::wstring& name, const std::wstring& baseClass, UINT style);
+
+} // namespace qv

@@ -2,6 +2,8 @@
 #include <gtest/gtest.h>
 #include "ui/vtv/TreeSaver.h"
 
+namespace qv {
+
 namespace {
 
 using TSpecList = std::vector<std::pair<std::wstring, std::vector<std::wstring>>>;
@@ -119,3 +121,5 @@ TEST(TreeSaver, ZeroScrollPositionsAreNotApplied) {
     EXPECT_EQ(saver.GetScrollPos().x, 5);
     EXPECT_EQ(saver.GetScrollPos().y, 1);
 }
+
+} // namespace qv

@@ -6,6 +6,8 @@
 #include "foundation/MySysUtils.h"
 #include "ui/vtv/VirtualTree.h"
 
+namespace qv {
+
 namespace {
 
 // A tree described by nested names, served to the model lazily; counts the callbacks.
@@ -353,3 +355,5 @@ TEST(VirtualTree, ThrowingCallbacksLeaveTheStateAsItWas) {
     EXPECT_EQ(t.CheckState(n), csCheckedNormal);
     ExpectRowIndexMatches(t);
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/LogUnit.h"
 #include "ui/vcl/win/CtrlSubclass.h"
 
+namespace qv {
+
 namespace {
 
 constexpr int kCheckSize = 13;
@@ -632,3 +634,5 @@ void TMyVirtualStringTree::CreateHandle() {
     delete subCls;
     subCls = new TPanSubClass(FHandle);
 }
+
+} // namespace qv

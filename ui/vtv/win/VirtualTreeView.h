@@ -12,6 +12,8 @@
 #include <string>
 #include <vector>
 
+namespace qv {
+
 class TPanSubClass;
 
 struct TVTColumn {
@@ -119,3 +121,5 @@ protected:
 private:
     TPanSubClass* subCls = nullptr;
 };
+
+} // namespace qv

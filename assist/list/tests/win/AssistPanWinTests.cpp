@@ -14,6 +14,8 @@
 #include "foundation/prefs/AssistPref.h"
 #include "ui/win/PanWnd.h"
 
+namespace qv {
+
 namespace {
 
 void Pump(DWORD ms) {
@@ -225,3 +227,5 @@ TEST(AssistPanWin, GoesAboveTheCaretWhereItDoesNotFitBelow) {
   EXPECT_LT(pr.bottom, caret.y - 18 + 1);   // wholly above the caret's line
   TPanWnd::Free(pan);
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/win/Win32Seams.h"
 
+namespace qv {
+
 namespace {
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
 }  // namespace
@@ -49,3 +51,5 @@ std::vector<int> RunSelfChildren(int count, const std::string& gtestFilter, cons
 }
 
 void UseSystemSeamsInChild() { SysSeams() = Win32SysSeams(); }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "tools/asestandin/AseStandIn.h"
 
+namespace qv {
+
 namespace {
 
 struct AseHost {
@@ -158,3 +160,5 @@ TEST(ActiproEC, ClientRectLeavesRoomForTheControlsScrollBars) {
   ::DestroyWindow(h);
   ::DestroyWindow(v);
 }
+
+} // namespace qv

@@ -9,6 +9,8 @@
 #include "foundation/win/Win32Seams.h"
 #include "tools/eclipsebridge/EclipseBridge.h"
 
+namespace qv {
+
 namespace {
 
 const wchar_t* SwtClass() {
@@ -137,3 +139,5 @@ TEST(EclipseEC, TextOutsideTheAnsiCodePageArrivesAsItsReplacement) {
   EXPECT_EQ(bridge.lastPut, std::string(expect, size_t(n)));
   if (::GetACP() != CP_UTF8) EXPECT_NE(bridge.lastPut.find('?'), std::string::npos);
 }
+
+} // namespace qv

@@ -12,6 +12,8 @@
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "attach/adapters/win/WeditEC.h"
 
+namespace qv {
+
 namespace {
 
 struct TWnd {
@@ -313,3 +315,5 @@ TEST(LEditEC, OneBasedMessagesAndOrderedSelections) {
   TEditPos longLine{0, 1, 0, 1};
   EXPECT_FALSE(ec->GetLine(&longLine) && ec->line.len > 1);  // too long for the control: empty
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "attach/adapters/win/EditCtrlInc.h"
 #include "tools/srcviewstandin/SrcViewStandIn.h"
 
+namespace qv {
+
 namespace {
 
 // The host's interface: answers ISourceView4 (or nothing when refuse is set).
@@ -164,3 +166,5 @@ TEST(SrcView, AdapterReadsAndEditsThroughTheHostsMethodPlaces) {
   none.PutText(L"lost");
   EXPECT_EQ(host.Text(), L"x");
 }
+
+} // namespace qv

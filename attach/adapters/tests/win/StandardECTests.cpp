@@ -12,6 +12,8 @@
 #include "attach/adapters/win/StandardEC.h"
 #include "attach/adapters/win/VsTextEC.h"
 
+namespace qv {
+
 namespace {
 
 struct Window {
@@ -247,3 +249,5 @@ TEST(StandardECWin, CoordinatesOfAPlainEditControl) {
   EXPECT_GT(ec.GetLineHeight(), 0);
   EXPECT_GT(ec.charW, 0);
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "attach/adapters/win/StyledTextEC.h"
 
+namespace qv {
+
 namespace {
 
 enum : unsigned { SCI_GOTOPOS = 2025, SCI_SETCODEPAGE = 2037, SCI_GETCURRENTPOS = 2008, SCI_SETTEXT = 2181,
@@ -183,3 +185,5 @@ TEST(StyledTextECWin, OtherWindowsGetNoScintillaMessages) {
   EXPECT_LT(ec.GetCurSel(&p), 0);
   ::DestroyWindow(edit);
 }
+
+} // namespace qv

@@ -10,6 +10,8 @@
 #include "attach/adapters/win/VsTextEC.h"
 #include "tools/vsviewstandin/VsViewStandIn.h"
 
+namespace qv {
+
 namespace {
 
 // A host window of the class name, with one extra pointer that may hold the view.
@@ -226,3 +228,5 @@ TEST(WpfTextEdit, AnObjectThatIsNotTheAddInsViewIsRefused) {
 }
 
 }  // namespace
+
+} // namespace qv

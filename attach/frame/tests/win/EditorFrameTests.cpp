@@ -17,6 +17,8 @@
 #include "ui/synedit/KeyMap.h"
 #include "ui/synedit/SqlLexer.h"
 
+namespace qv {
+
 namespace {
 
 std::wstring B(BSTR b) {
@@ -363,3 +365,5 @@ TEST(EditorFrame, FreedOnceWhenTheHostLetsGoAndTheWindowIsGone) {
   EXPECT_EQ(LiveEditorFrames(), before);
   EXPECT_EQ(CreateEditorFrame(nullptr), nullptr);
 }
+
+} // namespace qv

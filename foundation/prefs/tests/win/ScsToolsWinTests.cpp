@@ -8,6 +8,8 @@
 #include <filesystem>
 #include <fstream>
 
+namespace qv {
+
 namespace {
 const wchar_t* const kKey = L"Software\\Scooter Software\\Beyond Compare 3";
 
@@ -51,3 +53,5 @@ TEST(ScsToolsWin, BeyondCompareInAFolderWithBlanksIsQuoted) {
     const std::wstring cmd = FillToolCommand(line, L"C:\\a b\\l.sql", L"r.sql", L"", L"Left rev", L"Right");
     EXPECT_NE(cmd.find(L"\"C:\\a b\\l.sql\" \"r.sql\" /lefttitle=\"Left rev\""), std::wstring::npos);
 }
+
+} // namespace qv

@@ -22,6 +22,8 @@
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
 
+namespace qv {
+
 namespace {
 
 // Steps run one per tick of a thread timer, inside whatever modal loop runs; a step returns
@@ -564,3 +566,5 @@ TEST_F(ConnectDialog, OracleHomesOfferTheirLibrariesAndNetServiceNames) {
     EXPECT_EQ(server, L"SAVED_ALIAS");   // the typed server stays
     EXPECT_EQ(TBoxes::texts.size(), 1u);
 }
+
+} // namespace qv

@@ -4,6 +4,8 @@
 
 #include "foundation/prefs/PrefsRoot.h"
 
+namespace qv {
+
 struct TTestOptions {
     std::unique_ptr<TPrefsRoot> root;
 };
@@ -32,3 +34,5 @@ std::vector<TConnRecord> StoredConns(const std::wstring& file) {
     for (TConnectPref* c : GroupConns(*r.conns)) out.push_back(ReadConn(*c));
     return out;
 }
+
+} // namespace qv

@@ -5,6 +5,8 @@
 
 #include <string>
 
+namespace qv {
+
 struct TTestOptions;
 // An options root on file (saved once, so the file exists).
 TTestOptions* NewTestOptions(const std::wstring& file);
@@ -14,3 +16,5 @@ TConnectPref* AddTestConn(TTestOptions* o, const TConnRecord& r);
 int TestConnCount(TTestOptions* o);
 // The connections stored in the file now (a fresh load).
 std::vector<TConnRecord> StoredConns(const std::wstring& file);
+
+} // namespace qv

@@ -7,6 +7,8 @@
 #include "ui/synedit/win/EditorMenu.h"
 #include "ui/vcl/win/Menus.h"
 
+namespace qv {
+
 // From ui/synedit/win/SynMemo.h, whose colour names the forms layer also defines.
 bool RegisterSynMemoClasses();
 
@@ -81,3 +83,5 @@ TEST(EditorMenu, ADestroyedMemoIsNoLongerTheTarget) {
   EXPECT_EQ(menu.Target(), nullptr);
   Click(menu, L"Select All");  // no memo: nothing happens
 }
+
+} // namespace qv

@@ -16,6 +16,8 @@
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -373,3 +375,5 @@ TEST(KeyCommands, EveryCommandRunsAndAReadOnlyMemoKeepsItsText) {
         SetMemoRuler(f.memo, false);
     }
 }
+
+} // namespace qv

@@ -14,6 +14,8 @@
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Forms.h"
 
+namespace qv {
+
 namespace fs = std::filesystem;
 
 namespace {
@@ -248,3 +250,5 @@ TEST(MemoSearch, ReplaceInAMemoAsksEachTimeAndUndoesAsOneStep) {
   EXPECT_EQ(missing, std::vector<std::wstring>{L"A"});
   SetSearchPrompts({});
 }
+
+} // namespace qv

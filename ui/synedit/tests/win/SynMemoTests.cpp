@@ -13,6 +13,8 @@
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SynMemo.h"
 
+namespace qv {
+
 namespace {
 
 struct Window {
@@ -362,3 +364,5 @@ TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
   SetMemoRuler(memo.h, true);
   EXPECT_EQ(Send(memo.h, WM_QV_RULERHEIGHT), kMemoRulerHeight);
 }
+
+} // namespace qv

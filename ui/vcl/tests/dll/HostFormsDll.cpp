@@ -11,6 +11,8 @@
 
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 namespace {
 
 struct TTwoEdits {
@@ -80,3 +82,5 @@ extern "C" __declspec(dllexport) LRESULT HostFormsCommand(HWND, WPARAM command, 
     }
     return 0;
 }
+
+} // namespace qv

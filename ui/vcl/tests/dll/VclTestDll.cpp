@@ -4,6 +4,8 @@
 
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 namespace {
 TForm* gForm = nullptr;
 TEdit* gEdit = nullptr;
@@ -34,3 +36,5 @@ extern "C" __declspec(dllexport) void DllCloseForm() {
     gForm = nullptr;
     gEdit = nullptr;
 }
+
+} // namespace qv

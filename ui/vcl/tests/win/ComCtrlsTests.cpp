@@ -7,6 +7,8 @@
 
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() {
@@ -162,3 +164,5 @@ TEST(CommonControls, ValuesGoThroughTheSystemControls) {
     EXPECT_EQ(rich->Lines()->Count(), 2);
     EXPECT_EQ(rich->Lines()->Get(1), L"from dual");
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include "ui/vcl/win/CtrlSubclass.h"
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() {
@@ -245,3 +247,5 @@ TEST(MakeLinkLabel, HoverSwapsColoursBackAndForth) {
     EXPECT_FALSE(static_cast<bool>(plain->OnClick));
     EXPECT_EQ(plain->Hint(), L"");
 }
+
+} // namespace qv

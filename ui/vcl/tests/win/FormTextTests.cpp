@@ -9,6 +9,8 @@
 #include "ui/dfm/FormText.h"
 #include "ui/vcl/win/Vcl.h"
 
+namespace qv {
+
 namespace {
 
 const wchar_t* const formText =
@@ -85,3 +87,5 @@ TEST(FormText, LayerClassesReadAndWriteBack) {
     EXPECT_EQ(clicks, 1);
     EXPECT_EQ(form->ModalResult(), mrOk);
 }
+
+} // namespace qv

@@ -11,6 +11,8 @@
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vcl/win/VclModule.h"
 
+namespace qv {
+
 namespace {
 
 // The host's own loop: everything queued now is removed (the hook sees it) and dispatched.
@@ -410,3 +412,5 @@ TEST(Hints, ShowAfterThePauseAndHideOnLeave) {
     for (int i = 0; i < 10; ++i) Pump();
     EXPECT_EQ(ActiveHintWindow(), nullptr);
 }
+
+} // namespace qv

@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+namespace qv {
+
 namespace {
 
 constexpr UINT msgForms = WM_APP + 0x303;
@@ -121,3 +123,5 @@ TEST(HostLoopForms, AModalFormOpenedFromTheHostLoopGivesItsModalResult) {
         EXPECT_TRUE(WaitFor([&] { return host.Command(5) == 0 && ::IsWindowEnabled(host.main); }));
     }
 }
+
+} // namespace qv

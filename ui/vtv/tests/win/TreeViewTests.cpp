@@ -14,6 +14,8 @@
 #include "ui/vcl/win/CtrlSubclass.h"
 #include "ui/vtv/win/VirtualTreeView.h"
 
+namespace qv {
+
 namespace {
 
 void Pump() {
@@ -325,3 +327,5 @@ TEST(TreeView, ProductTreeCarriesThePaneRegistration) {
 }
 
 }  // namespace
+
+} // namespace qv
