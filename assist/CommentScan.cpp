@@ -50,738 +50,754 @@ int ComparePlace(int line, int pos, int line2, int pos2) { return ComparePos({po
 //   32   | the end of the main statement    | the main statement of a WITH       | EXEC/CALL/USE/DECLARE end the CTE scope
 class TScanRun {
 public:
-  TScanRun(TEditManager& m, TMyStringList& vars, int mode) : M(m), vars(vars), mode(mode) {
-    TDbType t = m.dbType;
-    sqlGroup = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
-    oraGroup = t == dbOracle || t == dbPostgre || t == dbRedshift || t == dbGreenplum;
-    oracle = t == dbOracle;
-    mysql = t == dbMySql;
-  }
-
-  TEditManager& M;
-  TMyStringList& vars;
-  const int mode;
-  bool sqlGroup = false, oraGroup = false, oracle = false, mysql = false;
-  bool hasTarget = false;
-  TEditPos target;      // mode 0: end of the last token before the place; modes 2/3: the place
-  std::wstring selName;  // mode 2
-  bool* isGrant = nullptr;
-
-  TEditToken t;
-  TKwType k = kwNone, prevKind = kwNone, stmtKind = kwNone;
-  int state = 0;
-  TEditVar* cur = nullptr;
-  bool inRoutine = false, isExec = false;
-  int depth = 0, blockDepth = 0;
-  bool inDeclare = false, header = false, paramList = false;
-  int pack = 0;  // 0 none, 1 package header (its declarations), 2 package body
-  bool stop = false;
-  bool keepPrev = false;  // the next word is read as after WITH
-  bool groupAtPlace = false;  // mode 0: a passed group ended exactly at the place
-
-  bool Word() const { return k == kwUnknown; }
-  std::wstring Text() const { return t.Text(); }
-  bool SepAt0() const { return t.len > 0 && IsSeparSql(t.txt[0], false); }
-  bool Sel() const { return EqualIdentText(Text(), selName); }  // a name: identifier case
-
-  // ---- places the editor's token walk reads otherwise than the server ----
-  // The walk knows doubled quotes, MySQL's backslash and comments that always nest. Where the
-  // kind's rules differ (escape strings E'..', dollar-quoted bodies, comments that do not
-  // nest), a pass of the shared scanner core over the text finds the places, and the walk
-  // steps over each as one piece: a body it enters only when the place lies inside it.
-  struct TSpan {
-    size_t begin, end;  // offsets into text
-    size_t open;        // a body's first character after its opening tag; 0 for the others
-  };
-  std::wstring text;
-  std::vector<size_t> lineStarts;
-  std::vector<TSpan> spans;
-  size_t spanIdx = 0;
-  size_t walked = 0;                          // offset the walk has reached
-  size_t targetOff = std::wstring::npos;
-
-  void FindSpans() {
-    const TDbType kind = M.dbType;
-    const unsigned flags = SqlDialectFlags(kind);
-    text = M.ec->GetText();
-    const wchar_t* const b = text.data();
-    const wchar_t* const e = b + text.size();
-    lineStarts.assign(1, 0);
-    for (size_t i = 0; i < text.size(); ++i) {
-      wchar_t c = text[i];
-      if (c == L'\n' || (c == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n'))) lineStarts.push_back(i + 1);
+    TScanRun(TEditManager& m, TMyStringList& vars, int mode) : M(m), vars(vars), mode(mode) {
+        TDbType t = m.dbType;
+        sqlGroup = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
+        oraGroup = t == dbOracle || t == dbPostgre || t == dbRedshift || t == dbGreenplum;
+        oracle = t == dbOracle;
+        mysql = t == dbMySql;
     }
-    for (size_t i = 0; i < text.size();) {
-      const wchar_t* after = nullptr;
-      const wchar_t prev = i ? text[i - 1] : 0;
-      TSqlSpan sp = SqlSpanAt(b + i, e, prev, flags, &after);
-      if (sp == ssNone) {
-        ++i;
-        continue;
-      }
-      const size_t end = size_t(after - b);
-      const std::wstring_view body(b + i, end - i);
-      if (sp == ssDollarQuote) {
-        spans.push_back({i, end, i + SqlDollarTagLen(b + i, e, prev)});
-      } else if (sp == ssString && (text[i] == L'E' || text[i] == L'e') && body.find(L'\\') != body.npos) {
-        spans.push_back({i, end, 0});
-      } else if (sp == ssBlockComment && !(flags & sdNestedComments) && body.find(L"/*", 2) != body.npos) {
-        spans.push_back({i, end, 0});
-      }
-      i = end;
+
+    TEditManager& M;
+    TMyStringList& vars;
+    const int mode;
+    bool sqlGroup = false, oraGroup = false, oracle = false, mysql = false;
+    bool hasTarget = false;
+    TEditPos target;      // mode 0: end of the last token before the place; modes 2/3: the place
+    std::wstring selName; // mode 2
+    bool* isGrant = nullptr;
+
+    TEditToken t;
+    TKwType k = kwNone, prevKind = kwNone, stmtKind = kwNone;
+    int state = 0;
+    TEditVar* cur = nullptr;
+    bool inRoutine = false, isExec = false;
+    int depth = 0, blockDepth = 0;
+    bool inDeclare = false, header = false, paramList = false;
+    int pack = 0; // 0 none, 1 package header (its declarations), 2 package body
+    bool stop = false;
+    bool keepPrev = false;     // the next word is read as after WITH
+    bool groupAtPlace = false; // mode 0: a passed group ended exactly at the place
+
+    bool Word() const { return k == kwUnknown; }
+    std::wstring Text() const { return t.Text(); }
+    bool SepAt0() const { return t.len > 0 && IsSeparSql(t.txt[0], false); }
+    bool Sel() const { return EqualIdentText(Text(), selName); } // a name: identifier case
+
+    // ---- places the editor's token walk reads otherwise than the server ----
+    // The walk knows doubled quotes, MySQL's backslash and comments that always nest. Where the
+    // kind's rules differ (escape strings E'..', dollar-quoted bodies, comments that do not
+    // nest), a pass of the shared scanner core over the text finds the places, and the walk
+    // steps over each as one piece: a body it enters only when the place lies inside it.
+    struct TSpan {
+        size_t begin, end; // offsets into text
+        size_t open;       // a body's first character after its opening tag; 0 for the others
+    };
+    std::wstring text;
+    std::vector<size_t> lineStarts;
+    std::vector<TSpan> spans;
+    size_t spanIdx = 0;
+    size_t walked = 0; // offset the walk has reached
+    size_t targetOff = std::wstring::npos;
+
+    void FindSpans() {
+        const TDbType kind = M.dbType;
+        const unsigned flags = SqlDialectFlags(kind);
+        text = M.ec->GetText();
+        const wchar_t* const b = text.data();
+        const wchar_t* const e = b + text.size();
+        lineStarts.assign(1, 0);
+        for (size_t i = 0; i < text.size(); ++i) {
+            wchar_t c = text[i];
+            if (c == L'\n' || (c == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n')))
+                lineStarts.push_back(i + 1);
+        }
+        for (size_t i = 0; i < text.size();) {
+            const wchar_t* after = nullptr;
+            const wchar_t prev = i ? text[i - 1] : 0;
+            TSqlSpan sp = SqlSpanAt(b + i, e, prev, flags, &after);
+            if (sp == ssNone) {
+                ++i;
+                continue;
+            }
+            const size_t end = size_t(after - b);
+            const std::wstring_view body(b + i, end - i);
+            if (sp == ssDollarQuote) {
+                spans.push_back({i, end, i + SqlDollarTagLen(b + i, e, prev)});
+            } else if (sp == ssString && (text[i] == L'E' || text[i] == L'e') && body.find(L'\\') != body.npos) {
+                spans.push_back({i, end, 0});
+            } else if (sp == ssBlockComment && !(flags & sdNestedComments) && body.find(L"/*", 2) != body.npos) {
+                spans.push_back({i, end, 0});
+            }
+            i = end;
+        }
     }
-  }
 
-  size_t Offset(int line, int pos) const {
-    if (line < 0) return 0;
-    if (size_t(line) >= lineStarts.size()) return text.size();
-    const long off = long(lineStarts[size_t(line)]) + (pos - M.ec->GetLinePos(line));
-    return off < 0 ? 0 : std::min(text.size(), size_t(off));
-  }
-
-  // Moves the walk to the offset, as if a token had ended there.
-  void ResyncTo(size_t off) {
-    size_t line = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), off) - lineStarts.begin()) - 1;
-    int pos = M.ec->GetLinePos(int(line)) + int(off - lineStarts[line]);
-    t.pos = TEditPos{pos - 1, int(line), pos, int(line)};
-    t.len = 0;
-    walked = off;
-  }
-
-  // Before a step (pre) or after it read a token: 0 nothing to do, 1 the place lies in a
-  // literal or comment, 2 the walk was moved past (or into) the next span.
-  int PassSpan(bool pre) {
-    if (spanIdx >= spans.size()) return 0;
-    const TSpan& sp = spans[spanIdx];
-    if (pre) {
-      for (size_t i = walked; i < sp.begin; ++i)
-        if (text[i] > L' ') return 0;
-    } else if (sp.begin >= Offset(t.pos.eLine, t.pos.ePos)) {
-      walked = Offset(t.pos.eLine, t.pos.ePos);
-      return 0;
+    size_t Offset(int line, int pos) const {
+        if (line < 0) return 0;
+        if (size_t(line) >= lineStarts.size()) return text.size();
+        const long off = long(lineStarts[size_t(line)]) + (pos - M.ec->GetLinePos(line));
+        return off < 0 ? 0 : std::min(text.size(), size_t(off));
     }
-    ++spanIdx;
-    const bool inside = targetOff != std::wstring::npos && targetOff > sp.begin &&
-                        (targetOff < sp.end || sp.end == text.size());
-    if (inside && !sp.open) return mode == 0 ? 1 : (ResyncTo(sp.end), 2);
-    ResyncTo(inside ? sp.open : sp.end);
-    return 2;
-  }
 
-  // Names in scope by their case-folded text, so that a long script's uses stay cheap.
-  std::unordered_map<std::wstring, std::vector<TEditVar*>> index;
-
-  // Declared names are looked up by identifier case, as Sel() compares them.
-  static std::wstring Key(const std::wstring& name) {
-    std::wstring k = name;
-    for (wchar_t& c : k) c = IdentUpper(c);
-    return k;
-  }
-  void Unindex(TEditVar* v) {
-    auto it = index.find(Key(v->name));
-    if (it == index.end()) return;
-    auto& list = it->second;
-    list.erase(std::remove(list.begin(), list.end(), v), list.end());
-    if (list.empty()) index.erase(it);
-  }
-  void Rename(TEditVar* v, const std::wstring& name) {
-    Unindex(v);
-    v->name = name;
-    if (!name.empty()) index[Key(name)].push_back(v);
-  }
-
-  TEditVar* Find(const std::wstring& name) {
-    auto it = index.find(Key(name));
-    return it == index.end() || it->second.empty() ? nullptr : it->second.front();
-  }
-
-  TEditVar* Add(const std::wstring& name, const std::wstring& value, int kind) {
-    auto* v = new TEditVar();
-    v->name = name;
-    v->value = value;
-    v->data = kind;
-    v->tknPos = t.pos;
-    v->isInProc = inRoutine;
-    vars.Add(v);
-    if (!name.empty()) index[Key(name)].push_back(v);
-    cur = v;
-    return v;
-  }
-
-  void Remove(int i) {
-    auto* v = static_cast<TEditVar*>(vars.GetItem(i));
-    if (v == cur) cur = nullptr;
-    Unindex(v);
-    vars.Delete(i, true);
-  }
-
-  void Withdraw() {
-    if (cur) {
-      int i = vars.Find(cur);
-      if (i >= 0) Remove(i);
+    // Moves the walk to the offset, as if a token had ended there.
+    void ResyncTo(size_t off) {
+        size_t line = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), off) - lineStarts.begin()) - 1;
+        int pos = M.ec->GetLinePos(int(line)) + int(off - lineStarts[line]);
+        t.pos = TEditPos{pos - 1, int(line), pos, int(line)};
+        t.len = 0;
+        walked = off;
     }
-    cur = nullptr;
-  }
 
-  bool AtOrAfterPlace(const TEditPos& p) const {
-    return hasTarget && ComparePlace(p.eLine, p.ePos, target.sLine, target.sPos) >= 0;
-  }
+    // Before a step (pre) or after it read a token: 0 nothing to do, 1 the place lies in a
+    // literal or comment, 2 the walk was moved past (or into) the next span.
+    int PassSpan(bool pre) {
+        if (spanIdx >= spans.size()) return 0;
+        const TSpan& sp = spans[spanIdx];
+        if (pre) {
+            for (size_t i = walked; i < sp.begin; ++i)
+                if (text[i] > L' ') return 0;
+        } else if (sp.begin >= Offset(t.pos.eLine, t.pos.ePos)) {
+            walked = Offset(t.pos.eLine, t.pos.ePos);
+            return 0;
+        }
+        ++spanIdx;
+        const bool inside =
+            targetOff != std::wstring::npos && targetOff > sp.begin && (targetOff < sp.end || sp.end == text.size());
+        if (inside && !sp.open) return mode == 0 ? 1 : (ResyncTo(sp.end), 2);
+        ResyncTo(inside ? sp.open : sp.end);
+        return 2;
+    }
 
-  // True when the bracket group opened by t closes before the place; moves t past it then.
-  bool PassGroupBeforePlace() {
-    TEditToken c = t;
-    if (M.GetKwR(c, kwBrR, true, false) != kwBrR) return false;
-    if (mode == 0 && hasTarget) {
-      const int place = ComparePlace(c.pos.eLine, c.pos.ePos, target.sLine, target.sPos);
-      if (place > 0) return false;
-      groupAtPlace = place == 0;   // the place is right after the group's closing bracket
-    }
-    t = c;
-    return true;
-  }
+    // Names in scope by their case-folded text, so that a long script's uses stay cheap.
+    std::unordered_map<std::wstring, std::vector<TEditVar*>> index;
 
-  void ScopeEnd(bool cteOnly) {
-    CtxSchema.clear();
-    state = 0;
-    if ((mode == 2 || mode == 3) && AtOrAfterPlace(t.pos)) {
-      stop = true;
-      return;
+    // Declared names are looked up by identifier case, as Sel() compares them.
+    static std::wstring Key(const std::wstring& name) {
+        std::wstring k = name;
+        for (wchar_t& c : k) c = IdentUpper(c);
+        return k;
     }
-    for (int i = vars.count() - 1; i >= 0; --i) {
-      auto* v = static_cast<TEditVar*>(vars.GetItem(i));
-      bool keep;
-      if (cteOnly) keep = v->data != 30 && v->data != 31;
-      else
-        keep = (pack == 2 && v->isInPack) || v->data == 12 || v->data == 15 || (oraGroup && inRoutine && !v->isInProc);
-      if (keep) continue;
-      if (mode == 1 && v->usecount == 0) {
-        Rename(v, L"");
-        continue;
-      }
-      Remove(i);
+    void Unindex(TEditVar* v) {
+        auto it = index.find(Key(v->name));
+        if (it == index.end()) return;
+        auto& list = it->second;
+        list.erase(std::remove(list.begin(), list.end(), v), list.end());
+        if (list.empty()) index.erase(it);
     }
-    inRoutine = false;
-  }
+    void Rename(TEditVar* v, const std::wstring& name) {
+        Unindex(v);
+        v->name = name;
+        if (!name.empty()) index[Key(name)].push_back(v);
+    }
 
-  // Declaring (state 1 and package-level words); true when the token was taken.
-  bool Declare(bool packageLevel) {
-    if (t.len <= 2 && SepAt0()) return false;
-    std::wstring name = Text();
-    if (mode == 2) {
-      if (!Sel()) return false;
-      bool had = Find(name) != nullptr;
-      Add(name, L"", paramList ? 2 : 0);
-      if (!had) state = 2;
-      return true;
+    TEditVar* Find(const std::wstring& name) {
+        auto it = index.find(Key(name));
+        return it == index.end() || it->second.empty() ? nullptr : it->second.front();
     }
-    if (TEditVar* v = Find(name)) {
-      ++v->usecount;
-      return true;
-    }
-    TEditVar* v = Add(name, L"", paramList ? 2 : 0);
-    if (packageLevel) v->isInPack = true;
-    state = 2;
-    return true;
-  }
 
-  bool Expect() {
-    switch (state) {
-      case 1:
-        state = 0;
-        if (!Word()) return false;
-        if (paramList && (t.Eqv(L"in", L"out", L"inout"))) {
-          state = 1;
-          return true;
-        }
-        if (oraGroup && inDeclare && t.Eqv(L"for")) {
-          state = 21;
-          return true;
-        }
-        if (oraGroup && inDeclare && t.Eqv(L"cursor")) return false;
-        if ((mysql || M.dbType == dbDB2) && prevKind == kwDeclare &&
-            FindTokenKeyword(HandlerWords, kHandlerWordsHigh, t))
-          return true;
-        return Declare(false);
-      case 2:
-        if (k == kwAs) return true;
-        state = 0;
-        if (k == kwSemi) return false;
-        if (t.len == 1 && SepAt0()) {
-          if (!(mysql && cur && !cur->name.empty() && cur->name[0] == L'@')) Withdraw();
-          return false;
-        }
-        if (!cur) return false;
-        if (t.Eqv(L"constant")) {
-          cur->data = 1;
-          state = 2;
-        } else if (t.Eqv(L"in", L"out", L"inout", L"nocopy")) {
-          state = 2;
-        } else if (t.Eqv(L"cursor")) {
-          cur->data = 20;
-          cur->value = L"cursor";
-        } else {
-          cur->value = Text();
-          state = t.Eqv(L"table") ? 5 : 3;
-          if (t.Eqv(L"exception")) cur->data = 3;
-        }
-        return true;
-      case 3:
-        state = k == kwBrL ? 4 : 0;
-        return false;
-      case 4:
-        state = 0;
-        if (Word() && cur) {
-          cur->value += L"(" + Text() + L")";
-          return true;
-        }
-        return false;
-      case 5:
-        return TableName();
-      case 6:
-        // The body of WITH name AS (...): passed whole when it closes before the place, so
-        // that a following comma can announce the next common table expression.
-        state = 0;
-        if (k != kwBrL) {
-          Withdraw();
-          return false;
-        }
-        if (PassGroupBeforePlace()) {
-          state = 31;
-          return true;
-        }
-        return false;
-      case 15:
-        if (Word() && t.Eqv(L"body") && pack != 2) {
-          pack = 2;
-          return true;
-        }
-        if (pack == 1) ScopeEnd(false);
-        if (stop) return true;
-        if (mode == 2) {
-          state = 0;
-        } else {
-          Add(Text(), L"", 15)->usecount = 1;
-          state = 16;
-        }
-        return true;
-      case 16:
-        state = k == kwDot ? 17 : 0;
-        return k == kwDot;
-      case 17:
+    TEditVar* Add(const std::wstring& name, const std::wstring& value, int kind) {
+        auto* v = new TEditVar();
+        v->name = name;
+        v->value = value;
+        v->data = kind;
+        v->tknPos = t.pos;
+        v->isInProc = inRoutine;
+        vars.Add(v);
+        if (!name.empty()) index[Key(name)].push_back(v);
+        cur = v;
+        return v;
+    }
+
+    void Remove(int i) {
+        auto* v = static_cast<TEditVar*>(vars.GetItem(i));
+        if (v == cur) cur = nullptr;
+        Unindex(v);
+        vars.Delete(i, true);
+    }
+
+    void Withdraw() {
         if (cur) {
-          cur->value = cur->name;
-          Rename(cur, Text());
+            int i = vars.Find(cur);
+            if (i >= 0) Remove(i);
         }
-        state = 0;
-        return true;
-      case 18:
-        state = 0;
-        if (Word() && M.ec->GetChar(t.pos.ePos) == L'.' && t.pos.sLine == M.ec->line.pos.sLine) {
-          CtxSchema = Text();
-          return true;
-        }
-        return false;
-      case 19:
-        state = 0;
-        if (mysql) CtxSchema = Text();
-        else UseDb = Text();
-        return true;
-      case 20:
-        state = 0;
-        Add(Text(), L"cursor", 20);
-        return true;
-      case 21:
-        state = 0;
-        Add(Text(), L"structure", 0);
-        return true;
-      case 30:
-        state = 0;
-        if (k == kwAs) {
-          TEditToken save = t;
-          TKwType nk;
-          do nk = M.GetKwR(t, kwNone, false, false);
-          while (nk == kwEol);
-          if (nk == kwBrL && PassGroupBeforePlace()) state = 31;
-          else t = save;
-          return true;
-        }
-        return false;
-      case 31:
-        if (k == kwSelect || k == kwInsert || k == kwUpdate || k == kwMerge || k == kwDelete) {
-          state = 32;
-          return false;
-        }
-        if (k == kwComma) {
-          state = 0;
-          prevKind = kwWith;
-          keepPrev = true;
-          return true;
-        }
-        return false;
-      case 32:
-        if (k == kwExec || k == kwCall || k == kwUse || k == kwDeclare) ScopeEnd(true);
-        return false;
-      default:
-        return false;
+        cur = nullptr;
     }
-  }
 
-  bool TableName() {
-    for (;;) {
-      if (k == kwDot) {
-        TEditToken save = t;
-        TKwType nk = M.GetKwR(t, kwNone, false, false);
-        if (nk == kwUnknown && cur) {
-          Rename(cur, cur->name + L"." + Text());
-          cur->tknPos = t.pos;
-          do k = M.GetKwR(t, kwNone, false, false);
-          while (k == kwEol);
-          if (k == kwNone) {
-            stop = true;
-            return true;
-          }
-          continue;
-        }
-        t = save;
-      }
-      break;
+    bool AtOrAfterPlace(const TEditPos& p) const {
+        return hasTarget && ComparePlace(p.eLine, p.ePos, target.sLine, target.sPos) >= 0;
     }
-    if (!cur) {
-      state = 0;
-      return false;
-    }
-    bool cte = cur->data == 30 || cur->data == 31;
-    if (k == kwAs && cur->data == 30) {
-      cur->data = 31;
-      state = 6;
-      return true;
-    }
-    if (k == kwBrL) {
-      state = 0;
-      if (mode == 0) {
-        cur->tknPos.ePos = t.pos.ePos;
-        cur->tknPos.eLine = t.pos.eLine;
-      }
-      if (cte) {
-        int kind = int(cur->data);
-        if (PassGroupBeforePlace()) state = kind == 30 ? 30 : 31;
-      } else if (mode == 0) {
-        cur->data = (inRoutine || (!cur->name.empty() && cur->name[0] == L'@')) ? 11 : 12;
-      }
-      return true;
-    }
-    if (cte) Withdraw();
-    else if (cur->data == 0) cur->data = (oracle || mysql) ? 8 : 0;
-    state = 0;
-    return false;
-  }
 
-  bool Common(TKwType& eff) {
-    if (prevKind == kwTable && (t.Eqv(L"if") || t.Eqv(L"not") || t.Eqv(L"exists"))) {
-      eff = kwTable;
-      return true;
-    }
-    if (Word()) {
-      std::wstring name = Text();
-      if (mode == 3) {
-        if (name.size() > 1 && name.back() == L':') Add(name.substr(0, name.size() - 1), L"", 40);
-        return true;
-      }
-      if (oraGroup && inDeclare && t.Eqv(L"cursor")) {
-        state = 20;
-        return true;
-      }
-      if (mode == 1 && (prevKind == kwOpen || prevKind == kwFetch || prevKind == kwClose)) {
-        if (TEditVar* v = Find(name)) ++v->usecount;
-        return true;
-      }
-      if (prevKind == kwWith && !InRange(stmtKind, kwAlter, kwLogin) && !inRoutine) {
-        Add(name, L"CTE", 30);
-        state = 5;
-        return true;
-      }
-      if (sqlGroup && prevKind == kwDeclare && name[0] != L'#' && name[0] != L'@') {
-        if (mode != 2 || Sel()) Add(name, L"cursor", 20);
-        state = 0;
-        return true;
-      }
-      bool tempLike = prevKind == kwTable || prevKind == kwInto;
-      bool oneHash = name.size() > 1 && name[0] == L'#' && name[1] != L'#';
-      if (name.size() >= 2 && !IsSeparSql(name[1], false) &&
-          (name[0] == L'@' || (tempLike && (mode == 0 || oneHash)))) {
-        if (sqlGroup && isExec && M.ec->GetChar(t.pos.ePos) == L'=' && t.pos.sLine == M.ec->line.pos.sLine)
-          return true;  // a named argument
-        if (mode == 2) {
-          if (Sel()) {
-            bool had = Find(name) != nullptr;
-            Add(name, L"", 0);
-            if (!had) state = 2;
-          }
-          return true;
-        }
-        if (TEditVar* v = Find(name)) {
-          ++v->usecount;
-          if (name[0] == L'#' && v->data == 0 && mode == 0) {
-            cur = v;
-            state = 5;
-          } else {
-            state = 0;
-          }
-          return true;
-        }
-        if (prevKind == kwInto) {
-          Add(name, L"table", 7);
-          state = 0;
-        } else if (prevKind == kwTable) {
-          Add(name, L"table", 0);
-          state = 5;
-        } else {
-          Add(name, L"", 0);
-          state = 2;
-        }
-        return true;
-      }
-      if (mode == 1 || mode == 2) {
-        if (TEditVar* v = Find(name)) {
-          ++v->usecount;
-          if (mode == 2 && Sel()) Add(name, L"", int(v->data));
-        }
-      }
-      return false;
-    }
-    if (k == kwFrom || k == kwOn || k == kwTo || k == kwSemi) *isGrant = false;
-    if (k == kwGrant || k == kwDeny || k == kwRevoke) *isGrant = true;
-    if (k == kwGo && sqlGroup) ScopeEnd(false);
-    if (k == kwTable && !(stmtKind == kwDeclare || stmtKind == kwCreate)) eff = kwNoname;
-    if (k == kwProc || k == kwFunc) {
-      if (stmtKind == kwCreate || stmtKind == kwAlter) {
-        inRoutine = true;
-        state = 18;
-      } else if (oraGroup) {
-        inRoutine = true;
-      }
-      header = true;
-    }
-    if (k == kwUse && (sqlGroup || mysql)) state = 19;
-    if (!sqlGroup && k == kwAlien && stmtKind == kwFunc && t.Eqv(L"return")) eff = kwNoname;
-    return false;
-  }
-
-  bool Structure(TKwType& eff) {
-    switch (k) {
-      case kwBrL:
-        if (depth == 0 && (stmtKind == kwProc || stmtKind == kwFunc) && header && pack != 1) {
-          paramList = true;
-          state = 1;
-        }
-        ++depth;
-        return false;
-      case kwBrR:
-        depth = std::max(0, depth - 1);
-        if (depth == 0 && paramList) {
-          paramList = false;
-          header = false;
-          state = 0;
-        }
-        return false;
-      case kwComma:
-        if (paramList && depth == 1) state = 1;
-        return false;
-      case kwDeclare:
-        state = 1;
-        if (oraGroup) inDeclare = true;
-        return false;
-      case kwAs: case kwIs:
-        if (!oracle) return false;
-        if (stmtKind == kwProc || stmtKind == kwFunc) {
-          state = 1;
-          inDeclare = true;
-          header = false;
-        } else if (stmtKind == kwPack && pack) {
-          state = inDeclare ? 1 : 0;
-          eff = kwSemi;
-        }
-        return false;
-      case kwSemi:
-        state = inDeclare ? 1 : 0;
-        return false;
-      case kwPack:
-        if (stmtKind == kwCreate && oraGroup) {
-          state = 15;
-          pack = 1;
-        }
-        return false;
-      case kwBegin: {
-        inDeclare = false;
-        state = 0;
+    // True when the bracket group opened by t closes before the place; moves t past it then.
+    bool PassGroupBeforePlace() {
         TEditToken c = t;
-        M.kwArrId = 1;
-        TKwType bk = M.IsKW(c, true, false);
-        M.kwArrId = 0;
-        if (c.pos.ePos > t.pos.ePos || c.pos.eLine > t.pos.eLine) Consume(c);
-        if (bk == kwBegin) ++blockDepth;
-        return false;
-      }
-      case kwCase:
-        ++blockDepth;
-        return false;
-      case kwEnd: {
-        if (blockDepth > 0) {
-          TEditToken c = t;
-          M.kwArrId = 1;
-          TKwType ek = M.IsKW(c, true, false);
-          M.kwArrId = 0;
-          if (c.pos.ePos > t.pos.ePos || c.pos.eLine > t.pos.eLine) Consume(c);
-          if (ek == kwEnd) {
-            --blockDepth;
-            if (blockDepth == 0) ScopeEnd(false);
-          }
-        } else if (pack) {
-          if (pack == 2) ScopeEnd(false);
-          pack = 0;
+        if (M.GetKwR(c, kwBrR, true, false) != kwBrR) return false;
+        if (mode == 0 && hasTarget) {
+            const int place = ComparePlace(c.pos.eLine, c.pos.ePos, target.sLine, target.sPos);
+            if (place > 0) return false;
+            groupAtPlace = place == 0; // the place is right after the group's closing bracket
         }
+        t = c;
+        return true;
+    }
+
+    void ScopeEnd(bool cteOnly) {
+        CtxSchema.clear();
+        state = 0;
+        if ((mode == 2 || mode == 3) && AtOrAfterPlace(t.pos)) {
+            stop = true;
+            return;
+        }
+        for (int i = vars.count() - 1; i >= 0; --i) {
+            auto* v = static_cast<TEditVar*>(vars.GetItem(i));
+            bool keep;
+            if (cteOnly)
+                keep = v->data != 30 && v->data != 31;
+            else
+                keep = (pack == 2 && v->isInPack) || v->data == 12 || v->data == 15 ||
+                       (oraGroup && inRoutine && !v->isInProc);
+            if (keep) continue;
+            if (mode == 1 && v->usecount == 0) {
+                Rename(v, L"");
+                continue;
+            }
+            Remove(i);
+        }
+        inRoutine = false;
+    }
+
+    // Declaring (state 1 and package-level words); true when the token was taken.
+    bool Declare(bool packageLevel) {
+        if (t.len <= 2 && SepAt0()) return false;
+        std::wstring name = Text();
+        if (mode == 2) {
+            if (!Sel()) return false;
+            bool had = Find(name) != nullptr;
+            Add(name, L"", paramList ? 2 : 0);
+            if (!had) state = 2;
+            return true;
+        }
+        if (TEditVar* v = Find(name)) {
+            ++v->usecount;
+            return true;
+        }
+        TEditVar* v = Add(name, L"", paramList ? 2 : 0);
+        if (packageLevel) v->isInPack = true;
+        state = 2;
+        return true;
+    }
+
+    bool Expect() {
+        switch (state) {
+            case 1:
+                state = 0;
+                if (!Word()) return false;
+                if (paramList && (t.Eqv(L"in", L"out", L"inout"))) {
+                    state = 1;
+                    return true;
+                }
+                if (oraGroup && inDeclare && t.Eqv(L"for")) {
+                    state = 21;
+                    return true;
+                }
+                if (oraGroup && inDeclare && t.Eqv(L"cursor")) return false;
+                if ((mysql || M.dbType == dbDB2) && prevKind == kwDeclare &&
+                    FindTokenKeyword(HandlerWords, kHandlerWordsHigh, t))
+                    return true;
+                return Declare(false);
+            case 2:
+                if (k == kwAs) return true;
+                state = 0;
+                if (k == kwSemi) return false;
+                if (t.len == 1 && SepAt0()) {
+                    if (!(mysql && cur && !cur->name.empty() && cur->name[0] == L'@')) Withdraw();
+                    return false;
+                }
+                if (!cur) return false;
+                if (t.Eqv(L"constant")) {
+                    cur->data = 1;
+                    state = 2;
+                } else if (t.Eqv(L"in", L"out", L"inout", L"nocopy")) {
+                    state = 2;
+                } else if (t.Eqv(L"cursor")) {
+                    cur->data = 20;
+                    cur->value = L"cursor";
+                } else {
+                    cur->value = Text();
+                    state = t.Eqv(L"table") ? 5 : 3;
+                    if (t.Eqv(L"exception")) cur->data = 3;
+                }
+                return true;
+            case 3:
+                state = k == kwBrL ? 4 : 0;
+                return false;
+            case 4:
+                state = 0;
+                if (Word() && cur) {
+                    cur->value += L"(" + Text() + L")";
+                    return true;
+                }
+                return false;
+            case 5:
+                return TableName();
+            case 6:
+                // The body of WITH name AS (...): passed whole when it closes before the place, so
+                // that a following comma can announce the next common table expression.
+                state = 0;
+                if (k != kwBrL) {
+                    Withdraw();
+                    return false;
+                }
+                if (PassGroupBeforePlace()) {
+                    state = 31;
+                    return true;
+                }
+                return false;
+            case 15:
+                if (Word() && t.Eqv(L"body") && pack != 2) {
+                    pack = 2;
+                    return true;
+                }
+                if (pack == 1) ScopeEnd(false);
+                if (stop) return true;
+                if (mode == 2) {
+                    state = 0;
+                } else {
+                    Add(Text(), L"", 15)->usecount = 1;
+                    state = 16;
+                }
+                return true;
+            case 16:
+                state = k == kwDot ? 17 : 0;
+                return k == kwDot;
+            case 17:
+                if (cur) {
+                    cur->value = cur->name;
+                    Rename(cur, Text());
+                }
+                state = 0;
+                return true;
+            case 18:
+                state = 0;
+                if (Word() && M.ec->GetChar(t.pos.ePos) == L'.' && t.pos.sLine == M.ec->line.pos.sLine) {
+                    CtxSchema = Text();
+                    return true;
+                }
+                return false;
+            case 19:
+                state = 0;
+                if (mysql)
+                    CtxSchema = Text();
+                else
+                    UseDb = Text();
+                return true;
+            case 20:
+                state = 0;
+                Add(Text(), L"cursor", 20);
+                return true;
+            case 21:
+                state = 0;
+                Add(Text(), L"structure", 0);
+                return true;
+            case 30:
+                state = 0;
+                if (k == kwAs) {
+                    TEditToken save = t;
+                    TKwType nk;
+                    do nk = M.GetKwR(t, kwNone, false, false);
+                    while (nk == kwEol);
+                    if (nk == kwBrL && PassGroupBeforePlace())
+                        state = 31;
+                    else
+                        t = save;
+                    return true;
+                }
+                return false;
+            case 31:
+                if (k == kwSelect || k == kwInsert || k == kwUpdate || k == kwMerge || k == kwDelete) {
+                    state = 32;
+                    return false;
+                }
+                if (k == kwComma) {
+                    state = 0;
+                    prevKind = kwWith;
+                    keepPrev = true;
+                    return true;
+                }
+                return false;
+            case 32:
+                if (k == kwExec || k == kwCall || k == kwUse || k == kwDeclare) ScopeEnd(true);
+                return false;
+            default:
+                return false;
+        }
+    }
+
+    bool TableName() {
+        for (;;) {
+            if (k == kwDot) {
+                TEditToken save = t;
+                TKwType nk = M.GetKwR(t, kwNone, false, false);
+                if (nk == kwUnknown && cur) {
+                    Rename(cur, cur->name + L"." + Text());
+                    cur->tknPos = t.pos;
+                    do k = M.GetKwR(t, kwNone, false, false);
+                    while (k == kwEol);
+                    if (k == kwNone) {
+                        stop = true;
+                        return true;
+                    }
+                    continue;
+                }
+                t = save;
+            }
+            break;
+        }
+        if (!cur) {
+            state = 0;
+            return false;
+        }
+        bool cte = cur->data == 30 || cur->data == 31;
+        if (k == kwAs && cur->data == 30) {
+            cur->data = 31;
+            state = 6;
+            return true;
+        }
+        if (k == kwBrL) {
+            state = 0;
+            if (mode == 0) {
+                cur->tknPos.ePos = t.pos.ePos;
+                cur->tknPos.eLine = t.pos.eLine;
+            }
+            if (cte) {
+                int kind = int(cur->data);
+                if (PassGroupBeforePlace()) state = kind == 30 ? 30 : 31;
+            } else if (mode == 0) {
+                cur->data = (inRoutine || (!cur->name.empty() && cur->name[0] == L'@')) ? 11 : 12;
+            }
+            return true;
+        }
+        if (cte)
+            Withdraw();
+        else if (cur->data == 0)
+            cur->data = (oracle || mysql) ? 8 : 0;
+        state = 0;
         return false;
-      }
-      default:
-        break;
     }
-    if (Word() && oraGroup && prevKind == kwSemi && state == 0 && pack && blockDepth == 0 &&
-        !t.Eqv(L"pragma", L"cursor", L"subtype"))
-      return Declare(true);
-    return false;
-  }
 
-  // The block-mode reading joined following words (END IF, BEGIN TRAN): step past them.
-  void Consume(const TEditToken& c) {
-    TEditPos end{c.pos.ePos, c.pos.eLine, c.pos.ePos, c.pos.eLine};
-    t.pos = end;
-    t.len = 0;
-    // Land exactly on the joined word so the next step starts after it.
-    t.pos.sPos = end.sPos - 1;
-    t.pos.ePos = end.sPos;
-  }
+    bool Common(TKwType& eff) {
+        if (prevKind == kwTable && (t.Eqv(L"if") || t.Eqv(L"not") || t.Eqv(L"exists"))) {
+            eff = kwTable;
+            return true;
+        }
+        if (Word()) {
+            std::wstring name = Text();
+            if (mode == 3) {
+                if (name.size() > 1 && name.back() == L':') Add(name.substr(0, name.size() - 1), L"", 40);
+                return true;
+            }
+            if (oraGroup && inDeclare && t.Eqv(L"cursor")) {
+                state = 20;
+                return true;
+            }
+            if (mode == 1 && (prevKind == kwOpen || prevKind == kwFetch || prevKind == kwClose)) {
+                if (TEditVar* v = Find(name)) ++v->usecount;
+                return true;
+            }
+            if (prevKind == kwWith && !InRange(stmtKind, kwAlter, kwLogin) && !inRoutine) {
+                Add(name, L"CTE", 30);
+                state = 5;
+                return true;
+            }
+            if (sqlGroup && prevKind == kwDeclare && name[0] != L'#' && name[0] != L'@') {
+                if (mode != 2 || Sel()) Add(name, L"cursor", 20);
+                state = 0;
+                return true;
+            }
+            bool tempLike = prevKind == kwTable || prevKind == kwInto;
+            bool oneHash = name.size() > 1 && name[0] == L'#' && name[1] != L'#';
+            if (name.size() >= 2 && !IsSeparSql(name[1], false) &&
+                (name[0] == L'@' || (tempLike && (mode == 0 || oneHash)))) {
+                if (sqlGroup && isExec && M.ec->GetChar(t.pos.ePos) == L'=' && t.pos.sLine == M.ec->line.pos.sLine)
+                    return true; // a named argument
+                if (mode == 2) {
+                    if (Sel()) {
+                        bool had = Find(name) != nullptr;
+                        Add(name, L"", 0);
+                        if (!had) state = 2;
+                    }
+                    return true;
+                }
+                if (TEditVar* v = Find(name)) {
+                    ++v->usecount;
+                    if (name[0] == L'#' && v->data == 0 && mode == 0) {
+                        cur = v;
+                        state = 5;
+                    } else {
+                        state = 0;
+                    }
+                    return true;
+                }
+                if (prevKind == kwInto) {
+                    Add(name, L"table", 7);
+                    state = 0;
+                } else if (prevKind == kwTable) {
+                    Add(name, L"table", 0);
+                    state = 5;
+                } else {
+                    Add(name, L"", 0);
+                    state = 2;
+                }
+                return true;
+            }
+            if (mode == 1 || mode == 2) {
+                if (TEditVar* v = Find(name)) {
+                    ++v->usecount;
+                    if (mode == 2 && Sel()) Add(name, L"", int(v->data));
+                }
+            }
+            return false;
+        }
+        if (k == kwFrom || k == kwOn || k == kwTo || k == kwSemi) *isGrant = false;
+        if (k == kwGrant || k == kwDeny || k == kwRevoke) *isGrant = true;
+        if (k == kwGo && sqlGroup) ScopeEnd(false);
+        if (k == kwTable && !(stmtKind == kwDeclare || stmtKind == kwCreate)) eff = kwNoname;
+        if (k == kwProc || k == kwFunc) {
+            if (stmtKind == kwCreate || stmtKind == kwAlter) {
+                inRoutine = true;
+                state = 18;
+            } else if (oraGroup) {
+                inRoutine = true;
+            }
+            header = true;
+        }
+        if (k == kwUse && (sqlGroup || mysql)) state = 19;
+        if (!sqlGroup && k == kwAlien && stmtKind == kwFunc && t.Eqv(L"return")) eff = kwNoname;
+        return false;
+    }
 
-  int Run() {
-    t.pos = TEditPos{-1, 0, -1, 0};
-    t.len = 0;
-    if (M.dbType != dbSqlServer) {
-      FindSpans();
-      if (hasTarget && !spans.empty()) targetOff = Offset(target.sLine, target.sPos);
+    bool Structure(TKwType& eff) {
+        switch (k) {
+            case kwBrL:
+                if (depth == 0 && (stmtKind == kwProc || stmtKind == kwFunc) && header && pack != 1) {
+                    paramList = true;
+                    state = 1;
+                }
+                ++depth;
+                return false;
+            case kwBrR:
+                depth = std::max(0, depth - 1);
+                if (depth == 0 && paramList) {
+                    paramList = false;
+                    header = false;
+                    state = 0;
+                }
+                return false;
+            case kwComma:
+                if (paramList && depth == 1) state = 1;
+                return false;
+            case kwDeclare:
+                state = 1;
+                if (oraGroup) inDeclare = true;
+                return false;
+            case kwAs:
+            case kwIs:
+                if (!oracle) return false;
+                if (stmtKind == kwProc || stmtKind == kwFunc) {
+                    state = 1;
+                    inDeclare = true;
+                    header = false;
+                } else if (stmtKind == kwPack && pack) {
+                    state = inDeclare ? 1 : 0;
+                    eff = kwSemi;
+                }
+                return false;
+            case kwSemi:
+                state = inDeclare ? 1 : 0;
+                return false;
+            case kwPack:
+                if (stmtKind == kwCreate && oraGroup) {
+                    state = 15;
+                    pack = 1;
+                }
+                return false;
+            case kwBegin: {
+                inDeclare = false;
+                state = 0;
+                TEditToken c = t;
+                M.kwArrId = 1;
+                TKwType bk = M.IsKW(c, true, false);
+                M.kwArrId = 0;
+                if (c.pos.ePos > t.pos.ePos || c.pos.eLine > t.pos.eLine) Consume(c);
+                if (bk == kwBegin) ++blockDepth;
+                return false;
+            }
+            case kwCase:
+                ++blockDepth;
+                return false;
+            case kwEnd: {
+                if (blockDepth > 0) {
+                    TEditToken c = t;
+                    M.kwArrId = 1;
+                    TKwType ek = M.IsKW(c, true, false);
+                    M.kwArrId = 0;
+                    if (c.pos.ePos > t.pos.ePos || c.pos.eLine > t.pos.eLine) Consume(c);
+                    if (ek == kwEnd) {
+                        --blockDepth;
+                        if (blockDepth == 0) ScopeEnd(false);
+                    }
+                } else if (pack) {
+                    if (pack == 2) ScopeEnd(false);
+                    pack = 0;
+                }
+                return false;
+            }
+            default:
+                break;
+        }
+        if (Word() && oraGroup && prevKind == kwSemi && state == 0 && pack && blockDepth == 0 &&
+            !t.Eqv(L"pragma", L"cursor", L"subtype"))
+            return Declare(true);
+        return false;
     }
-    for (;;) {
-      if (int r = PassSpan(true)) {
-        if (r == 1) return 1;
-        continue;
-      }
-      k = M.GetKwR(t, kwNone, false, false);
-      if (k == kwNone) break;
-      if (int r = PassSpan(false)) {
-        if (r == 1) return 1;
-        continue;
-      }
-      TKwType eff = k;
-      bool taken = false;
-      if (k != kwEol) taken = Expect();
-      if (stop) return 1;
-      if (groupAtPlace) return 0;
-      if (!taken && k != kwEol) taken = Common(eff);
-      if (stop) return 1;
-      if (!taken && !sqlGroup && k != kwEol) taken = Structure(eff);
-      if (stop) return 1;
-      if (!taken && mode == 0 && hasTarget && k != kwEol) {
-        int c = ComparePlace(t.pos.eLine, t.pos.ePos, target.sLine, target.sPos);
-        if (c == 0) return 0;
-        if (c > 0) return 1;
-      }
-      if (k != kwEol) {
-        if (keepPrev) keepPrev = false;
-        else if (eff != kwAs && eff != kwBrR && !(eff == kwInto && stmtKind != kwSelect)) prevKind = eff;
-        if ((sqlGroup || depth == 0) && !(eff == kwUnknown || eff == kwNoname || eff == kwDot || eff == kwComma ||
-                                           eff == kwBrR || eff == kwWith))
-          stmtKind = eff;
-        isExec = stmtKind == kwExec;
-      }
+
+    // The block-mode reading joined following words (END IF, BEGIN TRAN): step past them.
+    void Consume(const TEditToken& c) {
+        TEditPos end{c.pos.ePos, c.pos.eLine, c.pos.ePos, c.pos.eLine};
+        t.pos = end;
+        t.len = 0;
+        // Land exactly on the joined word so the next step starts after it.
+        t.pos.sPos = end.sPos - 1;
+        t.pos.ePos = end.sPos;
     }
-    return 1;
-  }
+
+    int Run() {
+        t.pos = TEditPos{-1, 0, -1, 0};
+        t.len = 0;
+        if (M.dbType != dbSqlServer) {
+            FindSpans();
+            if (hasTarget && !spans.empty()) targetOff = Offset(target.sLine, target.sPos);
+        }
+        for (;;) {
+            if (int r = PassSpan(true)) {
+                if (r == 1) return 1;
+                continue;
+            }
+            k = M.GetKwR(t, kwNone, false, false);
+            if (k == kwNone) break;
+            if (int r = PassSpan(false)) {
+                if (r == 1) return 1;
+                continue;
+            }
+            TKwType eff = k;
+            bool taken = false;
+            if (k != kwEol) taken = Expect();
+            if (stop) return 1;
+            if (groupAtPlace) return 0;
+            if (!taken && k != kwEol) taken = Common(eff);
+            if (stop) return 1;
+            if (!taken && !sqlGroup && k != kwEol) taken = Structure(eff);
+            if (stop) return 1;
+            if (!taken && mode == 0 && hasTarget && k != kwEol) {
+                int c = ComparePlace(t.pos.eLine, t.pos.ePos, target.sLine, target.sPos);
+                if (c == 0) return 0;
+                if (c > 0) return 1;
+            }
+            if (k != kwEol) {
+                if (keepPrev)
+                    keepPrev = false;
+                else if (eff != kwAs && eff != kwBrR && !(eff == kwInto && stmtKind != kwSelect))
+                    prevKind = eff;
+                if ((sqlGroup || depth == 0) && !(eff == kwUnknown || eff == kwNoname || eff == kwDot ||
+                                                  eff == kwComma || eff == kwBrR || eff == kwWith))
+                    stmtKind = eff;
+                isExec = stmtKind == kwExec;
+            }
+        }
+        return 1;
+    }
 };
 
-}  // namespace
+} // namespace
 
 int TEditManager::IsComment(const TEditPos* pos, bool& isGrant, TMyStringList& varsList, int funcId) {
-  return TCommentScanner(*this).Scan(pos, isGrant, varsList, funcId);
+    return TCommentScanner(*this).Scan(pos, isGrant, varsList, funcId);
 }
 
 int TCommentScanner::Scan(const TEditPos* pos, bool& isGrant, TMyStringList& varsList, int funcId) {
-  TEditManager& m = m_;
-  isGrant = false;
-  UseDb.clear();
-  CtxSchema.clear();
-  TScanRun s(m, varsList, funcId);
-  s.isGrant = &isGrant;
-  TEditPos start;
-  bool hasPos = true;
-  if (pos) start = *pos;
-  else if (m.ec->GetCurSel(&start) < 0) hasPos = false;
+    TEditManager& m = m_;
+    isGrant = false;
+    UseDb.clear();
+    CtxSchema.clear();
+    TScanRun s(m, varsList, funcId);
+    s.isGrant = &isGrant;
+    TEditPos start;
+    bool hasPos = true;
+    if (pos)
+        start = *pos;
+    else if (m.ec->GetCurSel(&start) < 0)
+        hasPos = false;
 
-  if (funcId == 0) {
-    if (!hasPos) return 1;
-    varsList.Clear();
-    if (start.sLine > 10000) return 0;
-    TEditToken t;
-    t.pos = TEditPos{start.sPos, start.sLine, start.sPos, start.sLine};
-    for (;;) {
-      TKwType k = m.GetKwL(t, kwNone, false);
-      if (k == kwEol) continue;
-      if (k == kwNone) return 0;
-      if (k == kwCommLine) {
-        if (t.pos.sLine == start.sLine) return 1;
-        continue;
-      }
-      if (t.pos.ePos == start.sPos && t.pos.eLine == start.sLine && t.len > 0 &&
-          (t.txt[0] == L'#' || t.txt[0] == L'@'))
-        continue;
-      if (ComparePos(t.pos.ePoint(), start.sPoint()) < 0) s.target = TEditPos{t.pos.ePos, t.pos.eLine, t.pos.ePos, t.pos.eLine};
-      else s.target = start;
-      s.hasTarget = true;
-      break;
+    if (funcId == 0) {
+        if (!hasPos) return 1;
+        varsList.Clear();
+        if (start.sLine > 10000) return 0;
+        TEditToken t;
+        t.pos = TEditPos{start.sPos, start.sLine, start.sPos, start.sLine};
+        for (;;) {
+            TKwType k = m.GetKwL(t, kwNone, false);
+            if (k == kwEol) continue;
+            if (k == kwNone) return 0;
+            if (k == kwCommLine) {
+                if (t.pos.sLine == start.sLine) return 1;
+                continue;
+            }
+            if (t.pos.ePos == start.sPos && t.pos.eLine == start.sLine && t.len > 0 &&
+                (t.txt[0] == L'#' || t.txt[0] == L'@'))
+                continue;
+            if (ComparePos(t.pos.ePoint(), start.sPoint()) < 0)
+                s.target = TEditPos{t.pos.ePos, t.pos.eLine, t.pos.ePos, t.pos.eLine};
+            else
+                s.target = start;
+            s.hasTarget = true;
+            break;
+        }
+    } else if (funcId == 2) {
+        if (!pos) return 1;
+        TEditToken w;
+        w.pos = *pos;
+        m.ec->ResetLine();
+        if (!m.ec->GetTokenL(w, 1)) return 1;
+        s.selName = w.Text();
+        s.target = *pos;
+        s.hasTarget = true;
+    } else if (funcId == 3) {
+        if (!hasPos) return 1;
+        s.target = start;
+        s.hasTarget = true;
     }
-  } else if (funcId == 2) {
-    if (!pos) return 1;
-    TEditToken w;
-    w.pos = *pos;
-    m.ec->ResetLine();
-    if (!m.ec->GetTokenL(w, 1)) return 1;
-    s.selName = w.Text();
-    s.target = *pos;
-    s.hasTarget = true;
-  } else if (funcId == 3) {
-    if (!hasPos) return 1;
-    s.target = start;
-    s.hasTarget = true;
-  }
-  int res = s.Run();
-  if (funcId == 1) {
-    for (int i = varsList.count() - 1; i >= 0; --i)
-      if (static_cast<TEditVar*>(varsList.GetItem(i))->usecount > 0) varsList.Delete(i, true);
-  } else if (funcId == 3) {
-    for (int i = varsList.count() - 1; i >= 0; --i)
-      if (static_cast<TEditVar*>(varsList.GetItem(i))->data != 40) varsList.Delete(i, true);
-  } else if (funcId == 0 && s.oraGroup && CtxSchema.empty()) {
-    for (int i = varsList.count() - 1; i >= 0; --i) {
-      auto* v = static_cast<TEditVar*>(varsList.GetItem(i));
-      if (v->data == 15) {
-        CtxSchema = v->value;
-        break;
-      }
+    int res = s.Run();
+    if (funcId == 1) {
+        for (int i = varsList.count() - 1; i >= 0; --i)
+            if (static_cast<TEditVar*>(varsList.GetItem(i))->usecount > 0) varsList.Delete(i, true);
+    } else if (funcId == 3) {
+        for (int i = varsList.count() - 1; i >= 0; --i)
+            if (static_cast<TEditVar*>(varsList.GetItem(i))->data != 40) varsList.Delete(i, true);
+    } else if (funcId == 0 && s.oraGroup && CtxSchema.empty()) {
+        for (int i = varsList.count() - 1; i >= 0; --i) {
+            auto* v = static_cast<TEditVar*>(varsList.GetItem(i));
+            if (v->data == 15) {
+                CtxSchema = v->value;
+                break;
+            }
+        }
     }
-  }
-  return funcId == 0 ? res : 1;
+    return funcId == 0 ? res : 1;
 }
 
 bool TEditManager::InComment(const TEditPos* pos) {
-  if (commState == -1) commState = IsComment(pos, isGrantCtx, declVars, 0);
-  return commState == 1;
+    if (commState == -1) commState = IsComment(pos, isGrantCtx, declVars, 0);
+    return commState == 1;
 }
 
 } // namespace qv

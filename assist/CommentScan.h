@@ -17,14 +17,14 @@ struct TEditPos;
 // One scan over the text of an editor manager (window thread only).
 class TCommentScanner {
 public:
-  explicit TCommentScanner(TEditManager& m) : m_(m) {}
-  // pos null: the caret. funcId 0: 1 when the place lies in a comment or string literal (or
-  // the caret cannot be read), 0 in code, varsList the names declared in scope there; 1 the
-  // unused declarations; 2 every place of the name at pos; 3 the labels. Modes 1 to 3 return 1.
-  int Scan(const TEditPos* pos, bool& isGrant, TMyStringList& varsList, int funcId);
+    explicit TCommentScanner(TEditManager& m) : m_(m) {}
+    // pos null: the caret. funcId 0: 1 when the place lies in a comment or string literal (or
+    // the caret cannot be read), 0 in code, varsList the names declared in scope there; 1 the
+    // unused declarations; 2 every place of the name at pos; 3 the labels. Modes 1 to 3 return 1.
+    int Scan(const TEditPos* pos, bool& isGrant, TMyStringList& varsList, int funcId);
 
 private:
-  TEditManager& m_;
+    TEditManager& m_;
 };
 
 // What the last scan found (window thread only): the database of the last USE (SQL Server,

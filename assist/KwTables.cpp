@@ -100,30 +100,15 @@ TKeyword SqlKeywords[90] = {
 };
 
 TKeyword BlockKeywords[16] = {
-    {L"'", 1, kwQuote, 0},
-    {L"(", 1, kwBrL, 0},
-    {L")", 1, kwBrR, 0},
-    {L";", 1, kwSemi, 0},
-    {L"if", 2, kwIf, 0},
-    {L"end", 3, kwEnd, 0},
-    {L"for", 3, kwFor, 0},
-    {L"case", 4, kwCase, 0},
-    {L"else", 4, kwElse, 0},
-    {L"loop", 4, kwLoop, 0},
-    {L"begin", 5, kwBegin, 0},
-    {L"elsif", 5, kwElsif, 0},
-    {L"endif", 5, kwEndIf, 0},
-    {L"while", 5, kwWhile, 0},
-    {L"elseif", 6, kwElsif, 0},
-    {L"repeat", 6, kwRepeat, 0},
+    {L"'", 1, kwQuote, 0},     {L"(", 1, kwBrL, 0},       {L")", 1, kwBrR, 0},        {L";", 1, kwSemi, 0},
+    {L"if", 2, kwIf, 0},       {L"end", 3, kwEnd, 0},     {L"for", 3, kwFor, 0},      {L"case", 4, kwCase, 0},
+    {L"else", 4, kwElse, 0},   {L"loop", 4, kwLoop, 0},   {L"begin", 5, kwBegin, 0},  {L"elsif", 5, kwElsif, 0},
+    {L"endif", 5, kwEndIf, 0}, {L"while", 5, kwWhile, 0}, {L"elseif", 6, kwElsif, 0}, {L"repeat", 6, kwRepeat, 0},
 };
 
 TKeyword BeginSuffixWords[5] = {
-    {L"tran", 4, kwBegin, 0},
-    {L"dialog", 6, kwBegin, 0},
-    {L"distributed", 11, kwBegin, 0},
-    {L"transaction", 11, kwBegin, 0},
-    {L"conversation", 12, kwBegin, 0},
+    {L"tran", 4, kwBegin, 0},         {L"dialog", 6, kwBegin, 0},        {L"distributed", 11, kwBegin, 0},
+    {L"transaction", 11, kwBegin, 0}, {L"conversation", 12, kwBegin, 0},
 };
 
 TKeyword EndSuffixWords[7] = {
@@ -137,104 +122,115 @@ TKeyword EndSuffixWords[7] = {
 };
 
 TKeyword HandlerWords[8] = {
-    {L"exit", 4, kwAlien, 0},
-    {L"undo", 4, kwAlien, 0},
-    {L"global", 6, kwAlien, 0},
-    {L"section", 7, kwAlien, 0},
-    {L"sqlcode", 7, kwAlien, 0},
-    {L"continue", 8, kwAlien, 0},
-    {L"sqlstate", 8, kwAlien, 0},
-    {L"temporary", 9, kwAlien, 0},
+    {L"exit", 4, kwAlien, 0},     {L"undo", 4, kwAlien, 0},      {L"global", 6, kwAlien, 0},
+    {L"section", 7, kwAlien, 0},  {L"sqlcode", 7, kwAlien, 0},   {L"continue", 8, kwAlien, 0},
+    {L"sqlstate", 8, kwAlien, 0}, {L"temporary", 9, kwAlien, 0},
 };
 
-const TKwType BlockCloser[kwRepeat - kwBegin + 1] = {kwEnd, kwEnd, kwEndIf, kwEndFor, kwEndLoop, kwEndWhile, kwEndRepeat};
+const TKwType BlockCloser[kwRepeat - kwBegin + 1] = {kwEnd,     kwEnd,      kwEndIf,    kwEndFor,
+                                                     kwEndLoop, kwEndWhile, kwEndRepeat};
 const TKwType BlockOpener[kwEndRepeat - kwEnd + 1] = {kwBegin, kwIf, kwFor, kwLoop, kwWhile, kwRepeat};
 
 namespace {
 
 // Lower-cases A-Z and the Cyrillic range the tables can hold; other characters unchanged.
 wchar_t LowerFirst(wchar_t c) {
-  if (c >= L'A' && c <= L'Z') return wchar_t(c + 32);
-  if (c >= 0x0402 && c <= 0x040F) return wchar_t(c + 0x50);
-  if (c >= 0x0410 && c <= 0x042F) return wchar_t(c + 0x20);
-  return c;
+    if (c >= L'A' && c <= L'Z') return wchar_t(c + 32);
+    if (c >= 0x0402 && c <= 0x040F) return wchar_t(c + 0x50);
+    if (c >= 0x0410 && c <= 0x042F) return wchar_t(c + 0x20);
+    return c;
 }
 
 void FillSkips(TKeyword* table, int high) {
-  int runStart = 0;
-  for (int i = 1; i <= high; ++i)
-    if (table[i].length != table[runStart].length) {
-      table[runStart].skip = uint16_t(i - runStart);
-      runStart = i;
-    }
+    int runStart = 0;
+    for (int i = 1; i <= high; ++i)
+        if (table[i].length != table[runStart].length) {
+            table[runStart].skip = uint16_t(i - runStart);
+            runStart = i;
+        }
 }
 
-}  // namespace
+} // namespace
 
 int FindKeyword(TKeyword* table, int high, const wchar_t* text, int length) {
-  if (high < 0 || length <= 0) return 0;
-  if (table[0].skip == 0) FillSkips(table, high);
-  int i = 0;
-  while (table[i].length < length && table[i].skip) i += table[i].skip;
-  if (table[i].length != length) return 0;
-  wchar_t first = LowerFirst(text[0]);
-  for (; i <= high && table[i].length == length; ++i) {
-    const wchar_t* e = table[i].text;
-    if (first < e[0]) return 0;
-    if (first != e[0]) continue;
-    int cmp = 0;
-    for (int k = 1; k < length && !cmp; ++k) {
-      wchar_t a = AsciiLower(text[k]), b = e[k];
-      if (a != b) cmp = a < b ? -1 : 1;
+    if (high < 0 || length <= 0) return 0;
+    if (table[0].skip == 0) FillSkips(table, high);
+    int i = 0;
+    while (table[i].length < length && table[i].skip) i += table[i].skip;
+    if (table[i].length != length) return 0;
+    wchar_t first = LowerFirst(text[0]);
+    for (; i <= high && table[i].length == length; ++i) {
+        const wchar_t* e = table[i].text;
+        if (first < e[0]) return 0;
+        if (first != e[0]) continue;
+        int cmp = 0;
+        for (int k = 1; k < length && !cmp; ++k) {
+            wchar_t a = AsciiLower(text[k]), b = e[k];
+            if (a != b) cmp = a < b ? -1 : 1;
+        }
+        if (cmp == 0) return table[i].kind;
+        if (cmp < 0) return 0;
     }
-    if (cmp == 0) return table[i].kind;
-    if (cmp < 0) return 0;
-  }
-  return 0;
+    return 0;
 }
 
 int FindTokenKeyword(TKeyword* table, int high, const TEditToken& token) {
-  if (token.len <= 0 || token.txt.empty()) return 0;
-  return FindKeyword(table, high, token.txt.data(), token.len);
+    if (token.len <= 0 || token.txt.empty()) return 0;
+    return FindKeyword(table, high, token.txt.data(), token.len);
 }
 
 TKwType GetTokenKw(const TEditToken& token, TKeyword* table, int high) {
-  if (token.pos.sPos >= token.pos.ePos) return kwEol;
-  int k = FindTokenKeyword(table, high, token);
-  return k ? TKwType(k) : kwUnknown;
+    if (token.pos.sPos >= token.pos.ePos) return kwEol;
+    int k = FindTokenKeyword(table, high, token);
+    return k ? TKwType(k) : kwUnknown;
 }
 
 TKwType GetWordKw(const wchar_t* text, int length) {
-  int k = FindKeyword(SqlKeywords, kSqlKeywordsHigh, text, length);
-  return k ? TKwType(k) : kwUnknown;
+    int k = FindKeyword(SqlKeywords, kSqlKeywordsHigh, text, length);
+    return k ? TKwType(k) : kwUnknown;
 }
 
 TKwType GetKwByTable(int tableId, const wchar_t* text, int length) {
-  int k = 0;
-  switch (tableId) {
-    case 0: k = FindKeyword(SqlKeywords, kSqlKeywordsHigh, text, length); break;
-    case 1: k = FindKeyword(BlockKeywords, kBlockKeywordsHigh, text, length); break;
-    case 2: k = FindKeyword(BeginSuffixWords, kBeginSuffixHigh, text, length); break;
-    case 3: k = FindKeyword(EndSuffixWords, kEndSuffixHigh, text, length); break;
-    case 4: k = FindKeyword(HandlerWords, kHandlerWordsHigh, text, length); break;
-    default: break;
-  }
-  return k ? TKwType(k) : kwUnknown;
+    int k = 0;
+    switch (tableId) {
+        case 0:
+            k = FindKeyword(SqlKeywords, kSqlKeywordsHigh, text, length);
+            break;
+        case 1:
+            k = FindKeyword(BlockKeywords, kBlockKeywordsHigh, text, length);
+            break;
+        case 2:
+            k = FindKeyword(BeginSuffixWords, kBeginSuffixHigh, text, length);
+            break;
+        case 3:
+            k = FindKeyword(EndSuffixWords, kEndSuffixHigh, text, length);
+            break;
+        case 4:
+            k = FindKeyword(HandlerWords, kHandlerWordsHigh, text, length);
+            break;
+        default:
+            break;
+    }
+    return k ? TKwType(k) : kwUnknown;
 }
 
 const wchar_t* KwTypeName(TKwType kind) {
-  static const wchar_t* const names[kwLast + 1] = {
-      L"", L"", L"", L"", L"", L"Select", L"Insert", L"Update", L"Merge", L"Delete", L"From", L"Where", L"Group",
-      L"Having", L"Order", L"Join", L"Exec", L"Call", L"Use", L"Declare", L"On", L"To", L"Set", L"As", L"Go", L"",
-      L"", L",", L"'", L"\"", L"", L";", L"(", L")", L"[", L"]", L"{", L"}", L"/*", L"*/", L"--", L"Alter",
-      L"Create", L"Drop", L"Truncate", L"Grant", L"Deny", L"Revoke", L"Table", L"View", L"Procedure",
-      L"Function", L"Package", L"Type", L"Sequence", L"Synonym", L"Database", L"Schema", L"User", L"Role",
-      L"Login", L"Begin", L"Case", L"If", L"For", L"Loop", L"While", L"Repeat", L"End", L"EndIf", L"EndFor",
-      L"EndLoop", L"EndWhile", L"EndRepeat", L"Else", L"Elsif", L"In", L"Trigger", L"Or", L"And", L"Between",
-      L"Inner", L"Into", L"Body", L"Delimiter", L"Terminator", L"Pragma", L"Const", L"Exception", L"Record",
-      L"Subtype", L"Cursor", L"@", L"", L"Union", L"Concat", L"Then", L"Do", L"Is", L"Lang", L"Using",
-      L"Fetch", L"Open", L"Close", L"With", L"Values", L"Not", L"Show", L""};
-  return kind <= kwLast ? names[kind] : L"";
+    static const wchar_t* const names[kwLast + 1] = {
+        L"",          L"",          L"",          L"",         L"",          L"Select",     L"Insert",   L"Update",
+        L"Merge",     L"Delete",    L"From",      L"Where",    L"Group",     L"Having",     L"Order",    L"Join",
+        L"Exec",      L"Call",      L"Use",       L"Declare",  L"On",        L"To",         L"Set",      L"As",
+        L"Go",        L"",          L"",          L",",        L"'",         L"\"",         L"",         L";",
+        L"(",         L")",         L"[",         L"]",        L"{",         L"}",          L"/*",       L"*/",
+        L"--",        L"Alter",     L"Create",    L"Drop",     L"Truncate",  L"Grant",      L"Deny",     L"Revoke",
+        L"Table",     L"View",      L"Procedure", L"Function", L"Package",   L"Type",       L"Sequence", L"Synonym",
+        L"Database",  L"Schema",    L"User",      L"Role",     L"Login",     L"Begin",      L"Case",     L"If",
+        L"For",       L"Loop",      L"While",     L"Repeat",   L"End",       L"EndIf",      L"EndFor",   L"EndLoop",
+        L"EndWhile",  L"EndRepeat", L"Else",      L"Elsif",    L"In",        L"Trigger",    L"Or",       L"And",
+        L"Between",   L"Inner",     L"Into",      L"Body",     L"Delimiter", L"Terminator", L"Pragma",   L"Const",
+        L"Exception", L"Record",    L"Subtype",   L"Cursor",   L"@",         L"",           L"Union",    L"Concat",
+        L"Then",      L"Do",        L"Is",        L"Lang",     L"Using",     L"Fetch",      L"Open",     L"Close",
+        L"With",      L"Values",    L"Not",       L"Show",     L""};
+    return kind <= kwLast ? names[kind] : L"";
 }
 
 } // namespace qv

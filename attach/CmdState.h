@@ -17,30 +17,30 @@ constexpr int csEnabled = 0, csAlternate = 1, csDisabled = 3, csChecked = 8;
 
 // What the spelling unit knows of its spelling object (none until that unit is loaded).
 struct TSpellState {
-  bool exists = false;
-  bool active = false;
-  bool realTime = false;
+    bool exists = false;
+    bool active = false;
+    bool realTime = false;
 };
 
 // Everything the rules read of a target; a missing part means "none".
 struct TCmdStateInput {
-  TTargetType code = tmBase;
-  const TTargetPref* pref = nullptr;
-  bool hasManager = false;                // the target has a completion manager
-  const TAssistPref* assist = nullptr;    // that manager's assistance options
-  bool suspended = false;                 // all targets, this target, or a document outside the managed files
-  bool hostConnHandle = false;            // the target holds a connection handle of its host
-  bool synOff = false;                    // automatic syntax check switched off for this target
-  bool ignoreUvPa = false;                // never shows the completion list
-  int bookmarkCount = 0;
-  bool hasSrcFile = false;
-  bool hasSelection = false;
-  bool docManagerActive = false;
-  uint8_t ctxObjType = 0;                 // object under the caret: class in bits 0-3, marks 16, 32, 64
-  TSpellState spell;
-  std::function<bool()> hasSqlReference;  // asked only when a rule needs it; empty: none
-  // An enabled code-generator template exists for the database kind; empty: none.
-  std::function<bool(int dbType)> hasCodeGenTemplate;
+    TTargetType code = tmBase;
+    const TTargetPref* pref = nullptr;
+    bool hasManager = false;             // the target has a completion manager
+    const TAssistPref* assist = nullptr; // that manager's assistance options
+    bool suspended = false;              // all targets, this target, or a document outside the managed files
+    bool hostConnHandle = false;         // the target holds a connection handle of its host
+    bool synOff = false;                 // automatic syntax check switched off for this target
+    bool ignoreUvPa = false;             // never shows the completion list
+    int bookmarkCount = 0;
+    bool hasSrcFile = false;
+    bool hasSelection = false;
+    bool docManagerActive = false;
+    uint8_t ctxObjType = 0; // object under the caret: class in bits 0-3, marks 16, 32, 64
+    TSpellState spell;
+    std::function<bool()> hasSqlReference; // asked only when a rule needs it; empty: none
+    // An enabled code-generator template exists for the database kind; empty: none.
+    std::function<bool(int dbType)> hasCodeGenTemplate;
 };
 
 // The probe mark the context rules of the object-bound refactorings require (the synonym mark).

@@ -15,8 +15,8 @@ class TConnectGrPref;
 enum class TCtxHost : unsigned char { None, VsDevenv, VsSsms, VsOther, Wpf, MySqlWB };
 
 struct THostDbContext {
-  std::wstring srv, db, user, port;
-  bool userFromCaption = false;   // the host named the user: the authentication follows it
+    std::wstring srv, db, user, port;
+    bool userFromCaption = false; // the host named the user: the authentication follows it
 };
 
 // Each parser answers false, leaving ctx as it was, when the text does not name a connection.
@@ -35,31 +35,34 @@ bool IsUnsafeConnValue(const std::wstring& value);
 // be read. A caption user is that user when it equals the whole name or, written without a
 // domain, the part after "\" (ignoring case); an empty caption user or an unknown logon is too.
 struct TWinUser {
-  std::wstring name;
-  bool known = false;
+    std::wstring name;
+    bool known = false;
 };
 bool IsLoggedOnUser(const std::wstring& captionUser, const TWinUser& logon);
 
 // What GetDbContext needs of the target and its windows.
 class TDbContextSource {
 public:
-  virtual ~TDbContextSource() = default;
-  virtual TCtxHost Host() const = 0;
-  virtual bool IgnoreUICtx() const { return false; }
-  // The caption window's text (at most 1024 characters), empty without one.
-  virtual std::wstring CaptionText() { return {}; }
-  // The WPF add-in's connection string (TWpfTextEdit::GetConnStr).
-  virtual std::wstring WpfConnStr() { return {}; }
-  // The Workbench add-in's text for the editor's connection; false without the add-in.
-  virtual bool WorkbenchText(std::wstring& text) { (void)text; return false; }
-  virtual TWinUser LoggedOnUser() { return {}; }
-  // The stored connections, for the Workbench's password; nullptr when none are loaded.
-  virtual const TConnectGrPref* StoredConns() { return nullptr; }
+    virtual ~TDbContextSource() = default;
+    virtual TCtxHost Host() const = 0;
+    virtual bool IgnoreUICtx() const { return false; }
+    // The caption window's text (at most 1024 characters), empty without one.
+    virtual std::wstring CaptionText() { return {}; }
+    // The WPF add-in's connection string (TWpfTextEdit::GetConnStr).
+    virtual std::wstring WpfConnStr() { return {}; }
+    // The Workbench add-in's text for the editor's connection; false without the add-in.
+    virtual bool WorkbenchText(std::wstring& text) {
+        (void)text;
+        return false;
+    }
+    virtual TWinUser LoggedOnUser() { return {}; }
+    // The stored connections, for the Workbench's password; nullptr when none are loaded.
+    virtual const TConnectGrPref* StoredConns() { return nullptr; }
 };
 
 struct TDbContextResult {
-  int change = 0;               // 0 nothing, 1 the database changed, 2 the server changed
-  bool needPassword = false;    // the user changed and no stored connection gave the password
+    int change = 0;            // 0 nothing, 1 the database changed, 2 the server changed
+    bool needPassword = false; // the user changed and no stored connection gave the password
 };
 
 // The whole routine: 0 (conn untouched) when nothing was found or it changes nothing; else
@@ -75,11 +78,11 @@ TDbContextResult ApplyDbContext(TCtxHost host, const THostDbContext& ctx, TConne
 // else the caption text when the caption window has a parent; cut after the first ".sql";
 // only the file-name part unless fullPath.
 struct TDocNameSource {
-  std::wstring srcFileName;
-  bool hasDocument = false;
-  std::wstring docFileName, docDisplayName;
-  bool captionHasParent = false;
-  std::wstring captionText;
+    std::wstring srcFileName;
+    bool hasDocument = false;
+    std::wstring docFileName, docDisplayName;
+    bool captionHasParent = false;
+    std::wstring captionText;
 };
 std::wstring DocumentName(const TDocNameSource& s, bool fullPath);
 

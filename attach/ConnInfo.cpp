@@ -15,266 +15,273 @@ namespace qv {
 namespace {
 
 std::wstring Quote(const std::wstring& v) {
-  if (v.find_first_of(L";\"") == std::wstring::npos) return v;
-  std::wstring r = L"\"";
-  for (wchar_t ch : v) {
-    r += ch;
-    if (ch == L'"') r += L'"';
-  }
-  return r + L"\"";
+    if (v.find_first_of(L";\"") == std::wstring::npos) return v;
+    std::wstring r = L"\"";
+    for (wchar_t ch : v) {
+        r += ch;
+        if (ch == L'"') r += L'"';
+    }
+    return r + L"\"";
 }
 
 std::wstring IntText(long long v) { return std::to_wstring(v); }
 
 // A decimal integer, or def when the text is not one.
 int IntOr(const std::wstring& s, int def) {
-  if (s.empty() || s.size() > 10) return def;
-  std::size_t i = s[0] == L'-' ? 1 : 0;
-  if (i == s.size()) return def;
-  long long v = 0;
-  for (; i < s.size(); ++i) {
-    if (s[i] < L'0' || s[i] > L'9') return def;
-    v = v * 10 + (s[i] - L'0');
-  }
-  if (s[0] == L'-') v = -v;
-  if (v < INT32_MIN || v > INT32_MAX) return def;
-  return int(v);
+    if (s.empty() || s.size() > 10) return def;
+    std::size_t i = s[0] == L'-' ? 1 : 0;
+    if (i == s.size()) return def;
+    long long v = 0;
+    for (; i < s.size(); ++i) {
+        if (s[i] < L'0' || s[i] > L'9') return def;
+        v = v * 10 + (s[i] - L'0');
+    }
+    if (s[0] == L'-') v = -v;
+    if (v < INT32_MIN || v > INT32_MAX) return def;
+    return int(v);
 }
 
 std::wstring HexBytes(const std::string& b) {
-  static const wchar_t* const digits = L"0123456789ABCDEF";
-  std::wstring r;
-  for (unsigned char c : b) {
-    r += digits[c >> 4];
-    r += digits[c & 15];
-  }
-  return r;
+    static const wchar_t* const digits = L"0123456789ABCDEF";
+    std::wstring r;
+    for (unsigned char c : b) {
+        r += digits[c >> 4];
+        r += digits[c & 15];
+    }
+    return r;
 }
 
 template <class T>
 T* FindByCaption(TPrefGroup* g, const std::wstring& caption) {
-  if (!g || caption.empty()) return nullptr;
-  for (int i = 0; i < g->Count(); ++i)
-    if (auto* p = dynamic_cast<T*>(g->Kid(i)); p && p->Caption() == caption) return p;
-  return nullptr;
+    if (!g || caption.empty()) return nullptr;
+    for (int i = 0; i < g->Count(); ++i)
+        if (auto* p = dynamic_cast<T*>(g->Kid(i)); p && p->Caption() == caption) return p;
+    return nullptr;
 }
 
 TFormatRulesPref* FindStyle(TPrefsRoot& root, const std::wstring& caption) {
-  if (caption.empty()) return nullptr;
-  for (TPref* p : root.rules)
-    if (p->Caption() == caption) return static_cast<TFormatRulesPref*>(p);
-  return nullptr;
+    if (caption.empty()) return nullptr;
+    for (TPref* p : root.rules)
+        if (p->Caption() == caption) return static_cast<TFormatRulesPref*>(p);
+    return nullptr;
 }
 
 bool IsDigits(const std::wstring& s) {
-  for (wchar_t ch : s)
-    if (ch < L'0' || ch > L'9') return false;
-  return true;
+    for (wchar_t ch : s)
+        if (ch < L'0' || ch > L'9') return false;
+    return true;
 }
 
 bool ConnMatches(const TConnectPref& c, int kind, TDcType dcType, const std::wstring& srv, const std::wstring& db,
                  int authType, const std::wstring& user) {
-  if (c.dbType != kind || !EqualText(c.srvName, srv) || c.authType != authType || c.dcType != dcType) return false;
-  if (!(authType == 1 && kind != dbOracle) && !EqualText(c.userName, user)) return false;
-  return EqualText(c.dbName, db);
+    if (c.dbType != kind || !EqualText(c.srvName, srv) || c.authType != authType || c.dcType != dcType) return false;
+    if (!(authType == 1 && kind != dbOracle) && !EqualText(c.userName, user)) return false;
+    return EqualText(c.dbName, db);
 }
 
-}  // namespace
+} // namespace
 
 TConnInfo TConnInfo::Parse(const std::wstring& text) {
-  TConnInfo r;
-  std::size_t p = 0;
-  while (p < text.size()) {
-    std::wstring item;
-    while (p < text.size() && text[p] != L';') {
-      if (text[p] == L'"') {
-        ++p;
-        while (p < text.size()) {
-          if (text[p] == L'"') {
-            if (p + 1 < text.size() && text[p + 1] == L'"') { item += L'"'; p += 2; continue; }
-            ++p;
-            break;
-          }
-          item += text[p++];
+    TConnInfo r;
+    std::size_t p = 0;
+    while (p < text.size()) {
+        std::wstring item;
+        while (p < text.size() && text[p] != L';') {
+            if (text[p] == L'"') {
+                ++p;
+                while (p < text.size()) {
+                    if (text[p] == L'"') {
+                        if (p + 1 < text.size() && text[p + 1] == L'"') {
+                            item += L'"';
+                            p += 2;
+                            continue;
+                        }
+                        ++p;
+                        break;
+                    }
+                    item += text[p++];
+                }
+            } else {
+                item += text[p++];
+            }
         }
-      } else {
-        item += text[p++];
-      }
+        ++p; // the ";"
+        const auto eq = item.find(L'=');
+        if (eq == std::wstring::npos) continue;
+        r.pairs_.emplace_back(item.substr(0, eq), item.substr(eq + 1));
     }
-    ++p;   // the ";"
-    const auto eq = item.find(L'=');
-    if (eq == std::wstring::npos) continue;
-    r.pairs_.emplace_back(item.substr(0, eq), item.substr(eq + 1));
-  }
-  return r;
+    return r;
 }
 
 std::wstring TConnInfo::Get(const std::wstring& key) const {
-  for (const auto& [k, v] : pairs_)
-    if (EqualAsciiText(k, key)) return v;
-  return {};
+    for (const auto& [k, v] : pairs_)
+        if (EqualAsciiText(k, key)) return v;
+    return {};
 }
 
 bool TConnInfo::Has(const std::wstring& key) const {
-  for (const auto& kv : pairs_)
-    if (EqualAsciiText(kv.first, key)) return true;
-  return false;
+    for (const auto& kv : pairs_)
+        if (EqualAsciiText(kv.first, key)) return true;
+    return false;
 }
 
 void TConnInfo::Add(const std::wstring& key, const std::wstring& value) {
-  if (!value.empty()) pairs_.emplace_back(key, value);
+    if (!value.empty()) pairs_.emplace_back(key, value);
 }
 
 std::wstring TConnInfo::Text() const {
-  std::wstring r;
-  for (const auto& [k, v] : pairs_) {
-    if (!r.empty()) r += L';';
-    // A quoted pair keeps the key outside the quotes: key="va;lue".
-    r += k + L"=" + Quote(v);
-  }
-  return r;
+    std::wstring r;
+    for (const auto& [k, v] : pairs_) {
+        if (!r.empty()) r += L';';
+        // A quoted pair keeps the key outside the quotes: key="va;lue".
+        r += k + L"=" + Quote(v);
+    }
+    return r;
 }
 
 void WriteManagerConnInfo(TConnInfo& out, const TConnInfoState& st, bool dispOnly, const std::wstring& dbn) {
-  if (st.hasDbm) out.Add(L"dbtype", IntText(st.dbType));
-  out.Add(L"dctype", IntText(st.dcType));
-  out.Add(L"connected", st.connected ? L"1" : L"0");
-  out.Add(L"name", st.name);
-  if (dbn == L"-") return;
-  if (dispOnly) out.Add(L"hilicolour", IntText(st.hiliColour));
-  if (!dispOnly && st.pref) {
-    const TConnectPref& c = *st.pref;
-    out.Add(L"userpsw", EncodePwd64(c.userPswd));
-    out.Add(L"srvport", c.srvPort);
-    out.Add(L"dll", c.dll);
-    out.Add(L"timeout1", IntText(c.FtimeOut1));
-    out.Add(L"timeout2", IntText(c.FtimeOut2));
-    out.Add(L"custvals", c.custVals);
-    out.Add(L"authtype", IntText(c.authType));
-    out.Add(L"encrypt", c.encrypt ? L"1" : L"0");
-    out.Add(L"color", IntText(c.hiliColor));
-  }
-  if (dispOnly) out.Add(L"server_sb", st.serverSb);
-  if (!dispOnly && !st.pref && st.viaHostAdoNet) out.Add(L"connstr", HexBytes(st.hostAdoConnStr));
-  out.Add(L"server", st.srvName);
-  out.Add(L"database", (!dbn.empty() && dbn != L"noDb") ? dbn : st.dbName);
-  out.Add(L"username", st.userName);
-  if (dispOnly && st.connected) out.Add(L"sessionid", st.sessionId);
+    if (st.hasDbm) out.Add(L"dbtype", IntText(st.dbType));
+    out.Add(L"dctype", IntText(st.dcType));
+    out.Add(L"connected", st.connected ? L"1" : L"0");
+    out.Add(L"name", st.name);
+    if (dbn == L"-") return;
+    if (dispOnly) out.Add(L"hilicolour", IntText(st.hiliColour));
+    if (!dispOnly && st.pref) {
+        const TConnectPref& c = *st.pref;
+        out.Add(L"userpsw", EncodePwd64(c.userPswd));
+        out.Add(L"srvport", c.srvPort);
+        out.Add(L"dll", c.dll);
+        out.Add(L"timeout1", IntText(c.FtimeOut1));
+        out.Add(L"timeout2", IntText(c.FtimeOut2));
+        out.Add(L"custvals", c.custVals);
+        out.Add(L"authtype", IntText(c.authType));
+        out.Add(L"encrypt", c.encrypt ? L"1" : L"0");
+        out.Add(L"color", IntText(c.hiliColor));
+    }
+    if (dispOnly) out.Add(L"server_sb", st.serverSb);
+    if (!dispOnly && !st.pref && st.viaHostAdoNet) out.Add(L"connstr", HexBytes(st.hostAdoConnStr));
+    out.Add(L"server", st.srvName);
+    out.Add(L"database", (!dbn.empty() && dbn != L"noDb") ? dbn : st.dbName);
+    out.Add(L"username", st.userName);
+    if (dispOnly && st.connected) out.Add(L"sessionid", st.sessionId);
 }
 
 void WriteTargetRules(TConnInfo& out, const TTargetPrefSel& sel) {
-  if (sel.rules) out.Add(L"fmt_rules", static_cast<const TPref*>(sel.rules)->Caption());
-  if (sel.snips) out.Add(L"snips_rules", static_cast<const TPref*>(sel.snips)->Caption());
-  if (sel.rfPrefs) out.Add(L"rf_rules", static_cast<const TPref*>(sel.rfPrefs)->Caption());
-  if (sel.sqlRef != 0) out.Add(L"sql_ref", IntText(sel.sqlRef));
+    if (sel.rules) out.Add(L"fmt_rules", static_cast<const TPref*>(sel.rules)->Caption());
+    if (sel.snips) out.Add(L"snips_rules", static_cast<const TPref*>(sel.snips)->Caption());
+    if (sel.rfPrefs) out.Add(L"rf_rules", static_cast<const TPref*>(sel.rfPrefs)->Caption());
+    if (sel.sqlRef != 0) out.Add(L"sql_ref", IntText(sel.sqlRef));
 }
 
 bool IsUsableLibText(const std::wstring& dll) {
-  if (dll.empty()) return true;
-  for (wchar_t ch : dll)
-    if (ch < 32 || ch == 127) return false;
-  const auto eq = dll.find(L'=');
-  if (eq == std::wstring::npos) return dll.find(L';') == std::wstring::npos;
-  // Only "Driver={name}" (one pair; the name without braces or ";").
-  std::wstring key = TrimStr(dll.substr(0, eq));
-  std::wstring val = TrimStr(dll.substr(eq + 1));
-  if (!EqualAsciiText(key, L"Driver") || val.size() < 2 || val.front() != L'{' || val.back() != L'}') return false;
-  const std::wstring name = val.substr(1, val.size() - 2);
-  return name.find_first_of(L"{};=") == std::wstring::npos;
+    if (dll.empty()) return true;
+    for (wchar_t ch : dll)
+        if (ch < 32 || ch == 127) return false;
+    const auto eq = dll.find(L'=');
+    if (eq == std::wstring::npos) return dll.find(L';') == std::wstring::npos;
+    // Only "Driver={name}" (one pair; the name without braces or ";").
+    std::wstring key = TrimStr(dll.substr(0, eq));
+    std::wstring val = TrimStr(dll.substr(eq + 1));
+    if (!EqualAsciiText(key, L"Driver") || val.size() < 2 || val.front() != L'{' || val.back() != L'}') return false;
+    const std::wstring name = val.substr(1, val.size() - 2);
+    return name.find_first_of(L"{};=") == std::wstring::npos;
 }
 
 TConnectPref* FindMatchingConn(const TConnectGrPref& conns, int kind, TDcType dcType, const std::wstring& srv,
                                const std::wstring& db, int authType, const std::wstring& user) {
-  for (int i = conns.Count() - 1; i >= 0; --i) {
-    TConnectPref* c = conns.Conn(i);
-    if (c->enabled && ConnMatches(*c, kind, dcType, srv, db, authType, user)) return c;
-  }
-  return nullptr;
+    for (int i = conns.Count() - 1; i >= 0; --i) {
+        TConnectPref* c = conns.Conn(i);
+        if (c->enabled && ConnMatches(*c, kind, dcType, srv, db, authType, user)) return c;
+    }
+    return nullptr;
 }
 
 TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
-  TSetConnInfoResult r;
-  const TConnInfo info = TConnInfo::Parse(text);
-  if (!info.Has(L"dbtype")) return r;
-  const std::wstring server = info.Get(L"server"), database = info.Get(L"database");
-  const std::wstring name = info.Get(L"name"), user = info.Get(L"username"), port = info.Get(L"srvport");
-  const std::wstring dll = info.Get(L"dll");
-  if (IsUnsafeConnValue(server) || IsUnsafeConnValue(database) || IsUnsafeConnValue(user) || !IsDigits(port) ||
-      !IsUsableLibText(dll) || IsUnsafeConnValue(info.Get(L"custvals"))) {
-    r.error = L"The connection info was refused: a value names connection-string keys of its own.";
-    LogWrite(L"SetConnInfo: " + r.error);
-    return r;
-  }
-  int k = IntOr(info.Get(L"dbtype"), 0);
-  TTargetPref& pref = trm.Pref();
-  TPrefsRoot& root = trm.Root();
-  TConnectGrPref* conns = root.conns.get();
-
-  TConnectPref* named = nullptr;
-  if (server.empty() && !name.empty() && conns) named = conns->FindConn(name, k);
-
-  const bool own = pref.indAssist;
-  TTargetPrefSel& sel = trm.Sel();
-  if (own) {
-    if (pref.lastTrm && pref.lastTrm != trm.Self()) {
-      if (TTargetPrefSel* other = trm.SelOf(pref.lastTrm)) other->GetRefs(pref);
-      pref.lastTrm = nullptr;
+    TSetConnInfoResult r;
+    const TConnInfo info = TConnInfo::Parse(text);
+    if (!info.Has(L"dbtype")) return r;
+    const std::wstring server = info.Get(L"server"), database = info.Get(L"database");
+    const std::wstring name = info.Get(L"name"), user = info.Get(L"username"), port = info.Get(L"srvport");
+    const std::wstring dll = info.Get(L"dll");
+    if (IsUnsafeConnValue(server) || IsUnsafeConnValue(database) || IsUnsafeConnValue(user) || !IsDigits(port) ||
+        !IsUsableLibText(dll) || IsUnsafeConnValue(info.Get(L"custvals"))) {
+        r.error = L"The connection info was refused: a value names connection-string keys of its own.";
+        LogWrite(L"SetConnInfo: " + r.error);
+        return r;
     }
-    sel.rules = FindStyle(root, info.Get(L"fmt_rules"));
-    sel.snips = FindByCaption<TSnipsPref>(root.snips.get(), info.Get(L"snips_rules"));
-    sel.rfPrefs = FindByCaption<TrfRulesPref>(root.rfRules.get(), info.Get(L"rf_rules"));
-    sel.sqlRef = IntOr(info.Get(L"sql_ref"), 0);
-  }
-  if (named) k = named->dbType;
-  if (k != trm.GetdbType()) trm.SetdbType(k);
-  else if (own) sel.SetRefs(pref);
-  if (own) sel.GetRefs(pref);
-  pref.lastTrm = trm.Self();
-  pref.dcType = named ? named->dcType : static_cast<TDcType>(std::clamp(IntOr(info.Get(L"dctype"), 0), 0, kDcTypeCount - 1));
-  r.applied = true;
+    int k = IntOr(info.Get(L"dbtype"), 0);
+    TTargetPref& pref = trm.Pref();
+    TPrefsRoot& root = trm.Root();
+    TConnectGrPref* conns = root.conns.get();
 
-  if (!trm.HasDbManager()) return r;
-  if (named) {
-    trm.DbSetConn(named);
-    r.conn = named;
-    return r;
-  }
-  if (!server.empty() && !trm.IsSsmsHost() && conns) {
-    trm.DbDisconnect();
-    const int kind = trm.AssistDbType();
-    const int authType = IntOr(info.Get(L"authtype"), 0);
-    TConnectPref* c = name.empty() ? nullptr : conns->FindConn(name, k);
-    if (c && !ConnMatches(*c, kind, pref.dcType, server, database, authType, user)) c = nullptr;
-    if (!c) c = FindMatchingConn(*conns, kind, pref.dcType, server, database, authType, user);
-    if (!c) {
-      c = new TConnectPref(conns);
-      c->isTemporary = true;
-      c->dbType = static_cast<TDbType>(std::clamp(kind, 0, kDbTypeCount - 1));
-      c->dcType = pref.dcType;
-      c->srvName = server;
-      c->dbName = database;
-      c->authType = uint8_t(std::clamp(authType, 0, 255));
-      if (!(authType == 1 && (kind == dbSqlServer || kind == dbSybASE || kind == dbSybASA))) c->userName = user;
-      c->dll = dll;
-      c->encrypt = info.Get(L"encrypt") == L"1";
-      c->srvPort = port;
-      c->userPswd = DecodePwd64(info.Get(L"userpsw"));
-      c->SetTimeOut1(IntOr(info.Get(L"timeout1"), c->TimeOut1()));
-      c->SetTimeOut2(IntOr(info.Get(L"timeout2"), c->TimeOut2()));
-      c->hiliColor = IntOr(info.Get(L"color"), c->hiliColor);
-      c->custVals = info.Get(L"custvals");
-      conns->AddKid(c);
-      r.added = true;
-      trm.DbSetConn(c);
-    } else {
-      trm.DbSetConn(c);
-      if (!EqualText(c->dbName, database) && trm.DbConnect()) trm.DbChangeDb(database);
+    TConnectPref* named = nullptr;
+    if (server.empty() && !name.empty() && conns) named = conns->FindConn(name, k);
+
+    const bool own = pref.indAssist;
+    TTargetPrefSel& sel = trm.Sel();
+    if (own) {
+        if (pref.lastTrm && pref.lastTrm != trm.Self()) {
+            if (TTargetPrefSel* other = trm.SelOf(pref.lastTrm)) other->GetRefs(pref);
+            pref.lastTrm = nullptr;
+        }
+        sel.rules = FindStyle(root, info.Get(L"fmt_rules"));
+        sel.snips = FindByCaption<TSnipsPref>(root.snips.get(), info.Get(L"snips_rules"));
+        sel.rfPrefs = FindByCaption<TrfRulesPref>(root.rfRules.get(), info.Get(L"rf_rules"));
+        sel.sqlRef = IntOr(info.Get(L"sql_ref"), 0);
     }
-    r.conn = c;
+    if (named) k = named->dbType;
+    if (k != trm.GetdbType())
+        trm.SetdbType(k);
+    else if (own)
+        sel.SetRefs(pref);
+    if (own) sel.GetRefs(pref);
+    pref.lastTrm = trm.Self();
+    pref.dcType =
+        named ? named->dcType : static_cast<TDcType>(std::clamp(IntOr(info.Get(L"dctype"), 0), 0, kDcTypeCount - 1));
+    r.applied = true;
+
+    if (!trm.HasDbManager()) return r;
+    if (named) {
+        trm.DbSetConn(named);
+        r.conn = named;
+        return r;
+    }
+    if (!server.empty() && !trm.IsSsmsHost() && conns) {
+        trm.DbDisconnect();
+        const int kind = trm.AssistDbType();
+        const int authType = IntOr(info.Get(L"authtype"), 0);
+        TConnectPref* c = name.empty() ? nullptr : conns->FindConn(name, k);
+        if (c && !ConnMatches(*c, kind, pref.dcType, server, database, authType, user)) c = nullptr;
+        if (!c) c = FindMatchingConn(*conns, kind, pref.dcType, server, database, authType, user);
+        if (!c) {
+            c = new TConnectPref(conns);
+            c->isTemporary = true;
+            c->dbType = static_cast<TDbType>(std::clamp(kind, 0, kDbTypeCount - 1));
+            c->dcType = pref.dcType;
+            c->srvName = server;
+            c->dbName = database;
+            c->authType = uint8_t(std::clamp(authType, 0, 255));
+            if (!(authType == 1 && (kind == dbSqlServer || kind == dbSybASE || kind == dbSybASA))) c->userName = user;
+            c->dll = dll;
+            c->encrypt = info.Get(L"encrypt") == L"1";
+            c->srvPort = port;
+            c->userPswd = DecodePwd64(info.Get(L"userpsw"));
+            c->SetTimeOut1(IntOr(info.Get(L"timeout1"), c->TimeOut1()));
+            c->SetTimeOut2(IntOr(info.Get(L"timeout2"), c->TimeOut2()));
+            c->hiliColor = IntOr(info.Get(L"color"), c->hiliColor);
+            c->custVals = info.Get(L"custvals");
+            conns->AddKid(c);
+            r.added = true;
+            trm.DbSetConn(c);
+        } else {
+            trm.DbSetConn(c);
+            if (!EqualText(c->dbName, database) && trm.DbConnect()) trm.DbChangeDb(database);
+        }
+        r.conn = c;
+        return r;
+    }
+    if (server.empty() && !database.empty() && trm.DbInterceptSqlServer()) trm.DbChangeDb(database);
     return r;
-  }
-  if (server.empty() && !database.empty() && trm.DbInterceptSqlServer()) trm.DbChangeDb(database);
-  return r;
 }
 
 } // namespace qv

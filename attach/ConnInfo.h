@@ -20,31 +20,31 @@ class TTargetPref;
 // quotes doubled); reading splits strictly at ";" outside quotes and finds keys ignoring case.
 class TConnInfo {
 public:
-  static TConnInfo Parse(const std::wstring& text);
-  std::wstring Get(const std::wstring& key) const;   // empty when absent
-  bool Has(const std::wstring& key) const;
-  void Add(const std::wstring& key, const std::wstring& value);   // skipped when value is empty
-  std::wstring Text() const;
-  const std::vector<std::pair<std::wstring, std::wstring>>& Pairs() const { return pairs_; }
+    static TConnInfo Parse(const std::wstring& text);
+    std::wstring Get(const std::wstring& key) const; // empty when absent
+    bool Has(const std::wstring& key) const;
+    void Add(const std::wstring& key, const std::wstring& value); // skipped when value is empty
+    std::wstring Text() const;
+    const std::vector<std::pair<std::wstring, std::wstring>>& Pairs() const { return pairs_; }
 
 private:
-  std::vector<std::pair<std::wstring, std::wstring>> pairs_;
+    std::vector<std::pair<std::wstring, std::wstring>> pairs_;
 };
 
 // What the completion manager knows of its connection when it writes its part of the string.
 struct TConnInfoState {
-  bool hasDbm = false;                 // without a database manager only dctype/connected/name
-  TDbType dbType = dbOracle;
-  TDcType dcType = dcOdbc;
-  bool connected = false;
-  std::wstring name;                   // caption of the connection preference, empty when none
-  const TConnectPref* pref = nullptr;  // its fields for the full form, nullptr when none
-  std::wstring srvName, dbName, userName;   // the connection as the manager holds it
-  int hiliColour = 0;
-  std::wstring serverSb;               // server text for a status bar
-  bool viaHostAdoNet = false;          // talks through the host's ADO.NET connection
-  std::string hostAdoConnStr;          // that connection's string, as bytes
-  std::wstring sessionId;
+    bool hasDbm = false; // without a database manager only dctype/connected/name
+    TDbType dbType = dbOracle;
+    TDcType dcType = dcOdbc;
+    bool connected = false;
+    std::wstring name;                      // caption of the connection preference, empty when none
+    const TConnectPref* pref = nullptr;     // its fields for the full form, nullptr when none
+    std::wstring srvName, dbName, userName; // the connection as the manager holds it
+    int hiliColour = 0;
+    std::wstring serverSb;      // server text for a status bar
+    bool viaHostAdoNet = false; // talks through the host's ADO.NET connection
+    std::string hostAdoConnStr; // that connection's string, as bytes
+    std::wstring sessionId;
 };
 
 // The manager's part: dispOnly gives the display form, else the full form (with the encoded
@@ -62,30 +62,33 @@ bool IsUsableLibText(const std::wstring& dll);
 // The target as applying a string needs it (the target manager implements it).
 class IConnInfoTarget {
 public:
-  virtual ~IConnInfoTarget() = default;
-  virtual void* Self() = 0;              // the identity kept in pref.lastTrm
-  virtual TTargetPref& Pref() = 0;
-  virtual TPrefsRoot& Root() = 0;
-  virtual TTargetPrefSel& Sel() = 0;
-  // The selection of another target that used these preferences last (pref.lastTrm).
-  virtual TTargetPrefSel* SelOf(void* otherTarget) { (void)otherTarget; return nullptr; }
-  virtual int GetdbType() = 0;
-  virtual void SetdbType(int k) = 0;
-  virtual int AssistDbType() = 0;        // the kind of the target's assistance options
-  virtual bool IsSsmsHost() { return false; }
-  virtual bool HasDbManager() = 0;       // a completion manager with a database manager
-  virtual void DbDisconnect() = 0;
-  virtual void DbSetConn(TConnectPref* conn) = 0;   // becomes the database manager's connection
-  virtual bool DbConnect() = 0;
-  virtual void DbChangeDb(const std::wstring& db) = 0;
-  virtual bool DbInterceptSqlServer() { return false; }   // a SQL Server manager that took the host's session
+    virtual ~IConnInfoTarget() = default;
+    virtual void* Self() = 0; // the identity kept in pref.lastTrm
+    virtual TTargetPref& Pref() = 0;
+    virtual TPrefsRoot& Root() = 0;
+    virtual TTargetPrefSel& Sel() = 0;
+    // The selection of another target that used these preferences last (pref.lastTrm).
+    virtual TTargetPrefSel* SelOf(void* otherTarget) {
+        (void)otherTarget;
+        return nullptr;
+    }
+    virtual int GetdbType() = 0;
+    virtual void SetdbType(int k) = 0;
+    virtual int AssistDbType() = 0; // the kind of the target's assistance options
+    virtual bool IsSsmsHost() { return false; }
+    virtual bool HasDbManager() = 0; // a completion manager with a database manager
+    virtual void DbDisconnect() = 0;
+    virtual void DbSetConn(TConnectPref* conn) = 0; // becomes the database manager's connection
+    virtual bool DbConnect() = 0;
+    virtual void DbChangeDb(const std::wstring& db) = 0;
+    virtual bool DbInterceptSqlServer() { return false; } // a SQL Server manager that took the host's session
 };
 
 struct TSetConnInfoResult {
-  bool applied = false;                // false: no dbtype, or a value was refused
-  TConnectPref* conn = nullptr;        // the stored connection chosen or added
-  bool added = false;                  // conn is a new temporary entry
-  std::wstring error;                  // why the string was refused
+    bool applied = false;         // false: no dbtype, or a value was refused
+    TConnectPref* conn = nullptr; // the stored connection chosen or added
+    bool added = false;           // conn is a new temporary entry
+    std::wstring error;           // why the string was refused
 };
 
 // The stored connection that matches server, database, authentication and user (the user not

@@ -8,119 +8,140 @@ namespace qv {
 
 TProcessList::TProcessList()
     : tickCount([] {
-        using namespace std::chrono;
-        return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
+          using namespace std::chrono;
+          return static_cast<uint32_t>(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
       }) {}
 
 void TProcessList::AddProcess(const void* procID, int32_t procCmd, const std::wstring& procName, uintptr_t owner,
                               bool* pBreak, const std::wstring& connInfo) {
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    for (auto it = items_.begin(); it != items_.end(); ++it)
-      if ((*it)->ID == procID) {
-        items_.erase(it);
-        break;
-      }
-    auto p = std::make_unique<TqvProcessInfo>();
-    p->ID = procID;
-    p->cmdID = procCmd;
-    p->Owner = owner;
-    p->PBreak = pBreak;
-    p->Name = procName;
-    p->Start = tickCount ? tickCount() : 0;
-    p->connInfo = connInfo;
-    items_.push_back(std::move(p));
-  }
-  Changed();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (auto it = items_.begin(); it != items_.end(); ++it)
+            if ((*it)->ID == procID) {
+                items_.erase(it);
+                break;
+            }
+        auto p = std::make_unique<TqvProcessInfo>();
+        p->ID = procID;
+        p->cmdID = procCmd;
+        p->Owner = owner;
+        p->PBreak = pBreak;
+        p->Name = procName;
+        p->Start = tickCount ? tickCount() : 0;
+        p->connInfo = connInfo;
+        items_.push_back(std::move(p));
+    }
+    Changed();
 }
 
 void TProcessList::UpdProcess(const void* procID, int32_t progress, const std::wstring& msg) {
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    for (auto& p : items_)
-      if (p->ID == procID) {
-        if (!msg.empty()) p->Message = msg;
-        if (progress >= 0) p->Progress = progress;
-        break;
-      }
-  }
-  Changed();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (auto& p : items_)
+            if (p->ID == procID) {
+                if (!msg.empty()) p->Message = msg;
+                if (progress >= 0) p->Progress = progress;
+                break;
+            }
+    }
+    Changed();
 }
 
 void TProcessList::EndProcess(const void* procID) {
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    for (auto it = items_.begin(); it != items_.end(); ++it)
-      if ((*it)->ID == procID) {
-        items_.erase(it);
-        break;
-      }
-  }
-  Changed();
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (auto it = items_.begin(); it != items_.end(); ++it)
+            if ((*it)->ID == procID) {
+                items_.erase(it);
+                break;
+            }
+    }
+    Changed();
 }
 
 void TProcessList::CancelProcess(const void* procID) {
-  uintptr_t owner = 0;
-  {
-    std::lock_guard<std::mutex> g(lock_);
-    for (auto& p : items_)
-      if (p->ID == procID) {
-        if (p->PBreak) *p->PBreak = true;
-        else owner = p->Owner;
-        break;
-      }
-  }
-  if (owner && postCancel) postCancel(owner);
+    uintptr_t owner = 0;
+    {
+        std::lock_guard<std::mutex> g(lock_);
+        for (auto& p : items_)
+            if (p->ID == procID) {
+                if (p->PBreak)
+                    *p->PBreak = true;
+                else
+                    owner = p->Owner;
+                break;
+            }
+    }
+    if (owner && postCancel) postCancel(owner);
 }
 
 std::wstring TProcessList::AsXML() const {
-  std::lock_guard<std::mutex> g(lock_);
-  std::wstring s = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<plist>\r\n";
-  for (const auto& p : items_) {
-    s += L"<proc id=\"" + std::to_wstring(reinterpret_cast<uintptr_t>(p->ID)) + L"\" cmd=\"" +
-         std::to_wstring(p->cmdID) + L"\" name=\"" + XmlEscapeAscii(p->Name) + L"\" owner=\"" +
-         std::to_wstring(p->Owner) + L"\" start=\"" + std::to_wstring(p->Start) + L"\" progress=\"" +
-         std::to_wstring(p->Progress) + L"\" conninfo=\"" + XmlEscapeAscii(p->connInfo) + L"\">" +
-         XmlEscapeAscii(p->Message) + L"</proc>\r\n";
-  }
-  s += L"</plist>";
-  return s;
+    std::lock_guard<std::mutex> g(lock_);
+    std::wstring s = L"<?xml version=\"1.0\" encoding=\"utf-8\"?>\r\n<plist>\r\n";
+    for (const auto& p : items_) {
+        s += L"<proc id=\"" + std::to_wstring(reinterpret_cast<uintptr_t>(p->ID)) + L"\" cmd=\"" +
+             std::to_wstring(p->cmdID) + L"\" name=\"" + XmlEscapeAscii(p->Name) + L"\" owner=\"" +
+             std::to_wstring(p->Owner) + L"\" start=\"" + std::to_wstring(p->Start) + L"\" progress=\"" +
+             std::to_wstring(p->Progress) + L"\" conninfo=\"" + XmlEscapeAscii(p->connInfo) + L"\">" +
+             XmlEscapeAscii(p->Message) + L"</proc>\r\n";
+    }
+    s += L"</plist>";
+    return s;
 }
 
 size_t TProcessList::Count() const {
-  std::lock_guard<std::mutex> g(lock_);
-  return items_.size();
+    std::lock_guard<std::mutex> g(lock_);
+    return items_.size();
 }
 
 std::vector<TqvProcessInfo> TProcessList::Snapshot() const {
-  std::lock_guard<std::mutex> g(lock_);
-  std::vector<TqvProcessInfo> v;
-  for (const auto& p : items_) v.push_back(*p);
-  return v;
+    std::lock_guard<std::mutex> g(lock_);
+    std::vector<TqvProcessInfo> v;
+    for (const auto& p : items_) v.push_back(*p);
+    return v;
 }
 
 void TProcessList::Changed() {
-  if (OnChanged) OnChanged(*this);
+    if (OnChanged) OnChanged(*this);
 }
 
 int AppCommandState(int32_t cmd, const TAppCommandContext& ctx) {
-  const int id = cmd & 0xFFFF;
-  const bool withPrefs = ctx.hasList && ctx.targetPrefs > 0;
-  switch (id) {
-  case 60914: case 60916:
-    return withPrefs ? 0 : 3;
-  case 60934: case 60935: case 60936: case 60938: case 60939: case 60940: case 60941: case 60942: case 60943:
-    if (!withPrefs) return 3;
-    if (cmd == 60935 && ctx.firstStatActive) return 8;
-    return 0;
-  case 60984: case 60986: case 60987: case 61044: case 61048: case 61051: case 61069: case 61070: case 61071:
-  case 61073: case 61075:
-    return 0;
-  case 61052: case 61066:
-    return ctx.docManagerActive ? 0 : 3;
-  default:
-    return 3;
-  }
+    const int id = cmd & 0xFFFF;
+    const bool withPrefs = ctx.hasList && ctx.targetPrefs > 0;
+    switch (id) {
+        case 60914:
+        case 60916:
+            return withPrefs ? 0 : 3;
+        case 60934:
+        case 60935:
+        case 60936:
+        case 60938:
+        case 60939:
+        case 60940:
+        case 60941:
+        case 60942:
+        case 60943:
+            if (!withPrefs) return 3;
+            if (cmd == 60935 && ctx.firstStatActive) return 8;
+            return 0;
+        case 60984:
+        case 60986:
+        case 60987:
+        case 61044:
+        case 61048:
+        case 61051:
+        case 61069:
+        case 61070:
+        case 61071:
+        case 61073:
+        case 61075:
+            return 0;
+        case 61052:
+        case 61066:
+            return ctx.docManagerActive ? 0 : 3;
+        default:
+            return 3;
+    }
 }
 
 } // namespace qv

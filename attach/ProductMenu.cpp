@@ -15,233 +15,249 @@ namespace qv {
 namespace {
 
 std::wstring KeyText(const TMenuSource& s, int key) {
-  return s.keyText ? s.keyText(uint16_t(key)) : HotKeyToText(uint16_t(key));
+    return s.keyText ? s.keyText(uint16_t(key)) : HotKeyToText(uint16_t(key));
 }
 
 int StateOf(const TMenuSource& s, uint32_t cmd) { return s.state ? s.state(cmd) : 0; }
 
 // The item of a table row (BuildMenu step 5); the submenu is the caller's.
 TProductMenuItem RowItem(const TMenuSource& s, const TMenuCmdItem& r) {
-  TProductMenuItem it;
-  if (r.cmd == 0) {
-    it.separator = true;
+    TProductMenuItem it;
+    if (r.cmd == 0) {
+        it.separator = true;
+        return it;
+    }
+    const unsigned id = r.cmd & 0xFFFF;
+    it.id = r.cmd;
+    it.image = r.imageName;
+    it.caption = r.caption;
+    if (s.apiMode && s.code == tmDbTools && id == 60898) it.caption = L"Options...";
+    it.state = StateOf(s, r.cmd);
+    it.iconState = id == 60926 ? 2 : id == 60929 ? 0 : 1;
+    const TTargetPref* tp = s.pref;
+    if (id == 60899 || id == 60900 || id == 60906) {
+        if (it.state != 0) {
+            it.caption = r.checkedCaption;
+            it.iconState = 2;
+            if (it.state != 3) it.state = 0;
+        }
+    } else if (id == 60903 || id == 60921) {
+        const int key = r.keySlot && tp ? tp->keys.key[size_t(r.keySlot - 1)] : 0;
+        if (key <= 1 && s.hasTarget && tp && tp->hotTrack && s.code != tmSqlPlus) it.shortcut = L"Ctrl+Mouse";
+    } else if (id >= 60938 && id <= 60943 && tp) {
+        const TStatisticPref& st = tp->statist;
+        const double mins = double(s.typingMinutes);
+        switch (id) {
+            case 60938:
+                it.shortcut = std::to_wstring(st.typedUser) + L" chr";
+                break;
+            case 60939:
+                it.shortcut = std::to_wstring(st.typedQV) + L" chr";
+                break;
+            case 60940:
+                it.shortcut = std::to_wstring(st.typedUser + st.totalUser) + L" chr";
+                break;
+            case 60941:
+                it.shortcut = std::to_wstring(st.typedQV + st.totalQV) + L" chr";
+                break;
+            case 60942:
+                it.shortcut = std::to_wstring(std::lround((st.typedUser + st.typedQV) / (mins + 1))) + L" chr/min";
+                break;
+            default:
+                it.shortcut =
+                    std::to_wstring(std::lround(double(st.typedUser + st.totalUser + st.typedQV + st.totalQV) /
+                                                (mins + st.totalMin + 1))) +
+                    L" chr/min";
+        }
+    }
+    if (r.keySlot && tp) {
+        const int key = tp->keys.key[size_t(r.keySlot - 1)];
+        if (key > 1) it.shortcut = KeyText(s, key);
+    }
+    if (id == 60965) it.shortcut += it.shortcut.empty() ? L"(Num0..Num9)" : L" (Num0..Num9)";
     return it;
-  }
-  const unsigned id = r.cmd & 0xFFFF;
-  it.id = r.cmd;
-  it.image = r.imageName;
-  it.caption = r.caption;
-  if (s.apiMode && s.code == tmDbTools && id == 60898) it.caption = L"Options...";
-  it.state = StateOf(s, r.cmd);
-  it.iconState = id == 60926 ? 2 : id == 60929 ? 0 : 1;
-  const TTargetPref* tp = s.pref;
-  if (id == 60899 || id == 60900 || id == 60906) {
-    if (it.state != 0) {
-      it.caption = r.checkedCaption;
-      it.iconState = 2;
-      if (it.state != 3) it.state = 0;
-    }
-  } else if (id == 60903 || id == 60921) {
-    const int key = r.keySlot && tp ? tp->keys.key[size_t(r.keySlot - 1)] : 0;
-    if (key <= 1 && s.hasTarget && tp && tp->hotTrack && s.code != tmSqlPlus) it.shortcut = L"Ctrl+Mouse";
-  } else if (id >= 60938 && id <= 60943 && tp) {
-    const TStatisticPref& st = tp->statist;
-    const double mins = double(s.typingMinutes);
-    switch (id) {
-      case 60938: it.shortcut = std::to_wstring(st.typedUser) + L" chr"; break;
-      case 60939: it.shortcut = std::to_wstring(st.typedQV) + L" chr"; break;
-      case 60940: it.shortcut = std::to_wstring(st.typedUser + st.totalUser) + L" chr"; break;
-      case 60941: it.shortcut = std::to_wstring(st.typedQV + st.totalQV) + L" chr"; break;
-      case 60942:
-        it.shortcut = std::to_wstring(std::lround((st.typedUser + st.typedQV) / (mins + 1))) + L" chr/min";
-        break;
-      default:
-        it.shortcut = std::to_wstring(std::lround(double(st.typedUser + st.totalUser + st.typedQV + st.totalQV) /
-                                                  (mins + st.totalMin + 1))) +
-                      L" chr/min";
-    }
-  }
-  if (r.keySlot && tp) {
-    const int key = tp->keys.key[size_t(r.keySlot - 1)];
-    if (key > 1) it.shortcut = KeyText(s, key);
-  }
-  if (id == 60965) it.shortcut += it.shortcut.empty() ? L"(Num0..Num9)" : L" (Num0..Num9)";
-  return it;
 }
 
 TProductMenuItem DataItem(uint32_t id, std::wstring caption, int state) {
-  TProductMenuItem it;
-  it.id = id;
-  it.caption = std::move(caption);
-  it.state = state;
-  return it;
+    TProductMenuItem it;
+    it.id = id;
+    it.caption = std::move(caption);
+    it.state = state;
+    return it;
 }
 
 void FillLanguages(const TMenuSource& s, TProductMenu& m) {
-  for (size_t i = 1; i < s.languages.size(); ++i)
-    m.insert(m.begin() + long(std::min(i - 1, m.size())),
-             DataItem(CmdValue(60912, uint32_t(i)), s.languages[i].first, s.languages[i].second ? 8 : 0));
+    for (size_t i = 1; i < s.languages.size(); ++i)
+        m.insert(m.begin() + long(std::min(i - 1, m.size())),
+                 DataItem(CmdValue(60912, uint32_t(i)), s.languages[i].first, s.languages[i].second ? 8 : 0));
 }
 
 void FillFormats(const TMenuSource& s, TProductMenu& m, size_t at) {
-  if (!s.pref || !s.pref->rules) return;
-  for (size_t i = 0; i < s.formatStyles.size(); ++i)
-    m.insert(m.begin() + long(std::min(at + i, m.size())),
-             DataItem(CmdValue(60916, uint32_t(i + 1)), s.formatStyles[i], int(i) == s.currentStyle ? 8 : 0));
+    if (!s.pref || !s.pref->rules) return;
+    for (size_t i = 0; i < s.formatStyles.size(); ++i)
+        m.insert(m.begin() + long(std::min(at + i, m.size())),
+                 DataItem(CmdValue(60916, uint32_t(i + 1)), s.formatStyles[i], int(i) == s.currentStyle ? 8 : 0));
 }
 
 void FillCopySql(const TMenuSource& s, TProductMenu& m) {
-  for (size_t i = 0; i < s.copySqlFormats.size(); ++i)
-    m.insert(m.begin() + long(i), DataItem(CmdValue(60931, uint32_t(i + 1)), s.copySqlFormats[i], s.hasTarget ? 0 : 3));
+    for (size_t i = 0; i < s.copySqlFormats.size(); ++i)
+        m.insert(m.begin() + long(i),
+                 DataItem(CmdValue(60931, uint32_t(i + 1)), s.copySqlFormats[i], s.hasTarget ? 0 : 3));
 }
 
 void FillSnippets(const TMenuSource& s, TProductMenu& m, size_t at) {
-  std::vector<std::pair<std::wstring, std::wstring>> sorted = s.snippets;
-  std::vector<size_t> order(sorted.size());
-  for (size_t i = 0; i < order.size(); ++i) order[i] = i;
-  std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sorted[a].first < sorted[b].first; });
-  for (size_t k = 0; k < order.size(); ++k) {
-    const auto& sn = sorted[order[k]];
-    TProductMenuItem it = DataItem(CmdValue(60963, uint32_t(order[k] + 1)), sn.first + L"    ", s.hasTarget ? 0 : 3);
-    it.shortcut = sn.second;
-    m.insert(m.begin() + long(std::min(at + k, m.size())), it);
-  }
+    std::vector<std::pair<std::wstring, std::wstring>> sorted = s.snippets;
+    std::vector<size_t> order(sorted.size());
+    for (size_t i = 0; i < order.size(); ++i) order[i] = i;
+    std::stable_sort(order.begin(), order.end(), [&](size_t a, size_t b) { return sorted[a].first < sorted[b].first; });
+    for (size_t k = 0; k < order.size(); ++k) {
+        const auto& sn = sorted[order[k]];
+        TProductMenuItem it =
+            DataItem(CmdValue(60963, uint32_t(order[k] + 1)), sn.first + L"    ", s.hasTarget ? 0 : 3);
+        it.shortcut = sn.second;
+        m.insert(m.begin() + long(std::min(at + k, m.size())), it);
+    }
 }
 
 void FillBookmarks(const TMenuSource& s, TProductMenu& m, size_t at) {
-  int jump = 0;
-  for (int i = 0; s.pref && i < kHotKeyCount; ++i)
-    if (std::string_view(HotKeyDefs[i].field) == "bmJump") jump = s.pref->keys.key[size_t(i)];
-  for (size_t k = 0; k < s.bookmarks.size(); ++k) {
-    const int id = s.bookmarks[k];
-    const wchar_t ch = wchar_t(48 + id);
-    TProductMenuItem it = DataItem(CmdValue(60967, uint32_t(id)), std::wstring(L"Goto Bookmark ") + ch, 0);
-    if (jump) it.shortcut = KeyText(s, jump) + ch;
-    m.insert(m.begin() + long(std::min(at + k, m.size())), it);
-  }
+    int jump = 0;
+    for (int i = 0; s.pref && i < kHotKeyCount; ++i)
+        if (std::string_view(HotKeyDefs[i].field) == "bmJump") jump = s.pref->keys.key[size_t(i)];
+    for (size_t k = 0; k < s.bookmarks.size(); ++k) {
+        const int id = s.bookmarks[k];
+        const wchar_t ch = wchar_t(48 + id);
+        TProductMenuItem it = DataItem(CmdValue(60967, uint32_t(id)), std::wstring(L"Goto Bookmark ") + ch, 0);
+        if (jump) it.shortcut = KeyText(s, jump) + ch;
+        m.insert(m.begin() + long(std::min(at + k, m.size())), it);
+    }
 }
 
 bool IsTableSubmenu(unsigned id) {
-  static const unsigned ids[] = {60905, 60914, 60924, 60934, 60954, 60956, 60974, 60984, 61014, 61034, 61044,
-                                 61054, 61074, 61075};
-  return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
+    static const unsigned ids[] = {60905, 60914, 60924, 60934, 60954, 60956, 60974,
+                                   60984, 61014, 61034, 61044, 61054, 61074, 61075};
+    return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
 bool IsDataSubmenu(unsigned id) { return id == 60912 || id == 60931 || id == 60960 || id == 60964; }
 
 // The data items of a data submenu after its rows (BuildMenu step 7).
 void FillData(const TMenuSource& s, unsigned id, TProductMenu& sub, size_t after) {
-  if (id == 60912) return FillLanguages(s, sub);
-  if (!s.hasTarget) return;
-  if (id == 60931) FillCopySql(s, sub);
-  else if (id == 60960) FillSnippets(s, sub, after);
-  else if (id == 60964) FillBookmarks(s, sub, after);
+    if (id == 60912) return FillLanguages(s, sub);
+    if (!s.hasTarget) return;
+    if (id == 60931)
+        FillCopySql(s, sub);
+    else if (id == 60960)
+        FillSnippets(s, sub, after);
+    else if (id == 60964)
+        FillBookmarks(s, sub, after);
 }
 
-}  // namespace
+} // namespace
 
 TProductMenu BuildMenu(const TMenuSource& s, int n) {
-  if (n == 0 && s.hasTarget && s.options && !s.options->menuData.empty())
-    return BuildCustomMenu(s, s.options->menuData);
-  TProductMenu m;
-  for (int i = 0; i < kMenuCmdCount; ++i) {
-    const TMenuCmdItem& r = MenuCmdItems[i];
-    if (r.parentMenu > n) break;
-    if (r.parentMenu != n) continue;
-    const unsigned id = r.cmd & 0xFFFF;
-    if ((id == 61066 || id == 61052) && !(s.pref && s.pref->HasDocManager())) continue;
-    if (id == 60900 && s.apiMode && s.code == tmDbTools) continue;
-    if (id == 60934 && s.forTray) continue;
-    TProductMenuItem it = RowItem(s, r);
-    if (r.cmd && r.subMenu && IsTableSubmenu(id)) {
-      it.hasSub = true;
-      it.sub = BuildMenu(s, r.subMenu);
-      if (id == 60914) FillFormats(s, it.sub, 2);
-    } else if (r.cmd && IsDataSubmenu(id)) {
-      it.hasSub = true;
-      if (id != 60912) it.sub = BuildMenu(s, r.subMenu);
-      FillData(s, id, it.sub, 3);
+    if (n == 0 && s.hasTarget && s.options && !s.options->menuData.empty())
+        return BuildCustomMenu(s, s.options->menuData);
+    TProductMenu m;
+    for (int i = 0; i < kMenuCmdCount; ++i) {
+        const TMenuCmdItem& r = MenuCmdItems[i];
+        if (r.parentMenu > n) break;
+        if (r.parentMenu != n) continue;
+        const unsigned id = r.cmd & 0xFFFF;
+        if ((id == 61066 || id == 61052) && !(s.pref && s.pref->HasDocManager())) continue;
+        if (id == 60900 && s.apiMode && s.code == tmDbTools) continue;
+        if (id == 60934 && s.forTray) continue;
+        TProductMenuItem it = RowItem(s, r);
+        if (r.cmd && r.subMenu && IsTableSubmenu(id)) {
+            it.hasSub = true;
+            it.sub = BuildMenu(s, r.subMenu);
+            if (id == 60914) FillFormats(s, it.sub, 2);
+        } else if (r.cmd && IsDataSubmenu(id)) {
+            it.hasSub = true;
+            if (id != 60912) it.sub = BuildMenu(s, r.subMenu);
+            FillData(s, id, it.sub, 3);
+        }
+        m.push_back(std::move(it));
     }
-    m.push_back(std::move(it));
-  }
-  if (n == 0 && s.code == tmEclipse) {
-    m.emplace_back().separator = true;
-    m.push_back(DataItem(61039, L"Options...", StateOf(s, 61039)));
-    m.push_back(DataItem(61040, L"About...", StateOf(s, 61040)));
-  }
-  return m;
+    if (n == 0 && s.code == tmEclipse) {
+        m.emplace_back().separator = true;
+        m.push_back(DataItem(61039, L"Options...", StateOf(s, 61039)));
+        m.push_back(DataItem(61040, L"About...", StateOf(s, 61040)));
+    }
+    return m;
 }
 
 namespace {
 
 struct TLayoutReader {
-  const TMenuSource& s;
-  std::vector<TCstmMenuItem> lines;
-  size_t idx = 0;
+    const TMenuSource& s;
+    std::vector<TCstmMenuItem> lines;
+    size_t idx = 0;
 
-  void SkipDeeper(int level) {
-    while (idx < lines.size() && lines[idx].level > level) ++idx;
-  }
-
-  void Level(int level, TProductMenu& out) {
-    while (idx < lines.size()) {
-      const TCstmMenuItem L = lines[idx];
-      if (L.level < level) return;
-      ++idx;
-      if (L.level > level) continue;  // lines below a holder that was not built
-      const unsigned id = L.cmd & 0xFFFF;
-      const bool skip = (id == 60900 && s.apiMode && s.code == tmDbTools) || (id == 60934 && s.forTray);
-      if (L.state == 0 || skip) {
-        SkipDeeper(level);
-        continue;
-      }
-      TProductMenuItem it;
-      const int row = L.cmd ? FindMenuCmd(L.cmd) : -1;
-      if (L.caption == L"-") {
-        it.separator = true;
-      } else if (row >= 0) {
-        it = RowItem(s, MenuCmdItems[row]);
-      } else {
-        it.caption = L.caption;
-        for (size_t i = 0; i < s.customMenus.size(); ++i)
-          if (s.customMenus[i] == L.caption) {
-            it.id = CmdValue(60998, uint32_t(i));
-            break;
-          }
-        it.state = s.pref ? 0 : 3;
-      }
-      const bool data = id == 60912 || id == 60914 || id == 60931 || id == 60960 || id == 60964;
-      if (idx < lines.size() && lines[idx].level > level && !it.separator) {
-        it.hasSub = true;
-        Level(level + 1, it.sub);
-      }
-      if (row >= 0 && data) {
-        it.hasSub = true;
-        if (id == 60914) FillFormats(s, it.sub, it.sub.size());
-        else FillData(s, id, it.sub, it.sub.size());
-      }
-      out.push_back(std::move(it));
+    void SkipDeeper(int level) {
+        while (idx < lines.size() && lines[idx].level > level) ++idx;
     }
-  }
+
+    void Level(int level, TProductMenu& out) {
+        while (idx < lines.size()) {
+            const TCstmMenuItem L = lines[idx];
+            if (L.level < level) return;
+            ++idx;
+            if (L.level > level) continue; // lines below a holder that was not built
+            const unsigned id = L.cmd & 0xFFFF;
+            const bool skip = (id == 60900 && s.apiMode && s.code == tmDbTools) || (id == 60934 && s.forTray);
+            if (L.state == 0 || skip) {
+                SkipDeeper(level);
+                continue;
+            }
+            TProductMenuItem it;
+            const int row = L.cmd ? FindMenuCmd(L.cmd) : -1;
+            if (L.caption == L"-") {
+                it.separator = true;
+            } else if (row >= 0) {
+                it = RowItem(s, MenuCmdItems[row]);
+            } else {
+                it.caption = L.caption;
+                for (size_t i = 0; i < s.customMenus.size(); ++i)
+                    if (s.customMenus[i] == L.caption) {
+                        it.id = CmdValue(60998, uint32_t(i));
+                        break;
+                    }
+                it.state = s.pref ? 0 : 3;
+            }
+            const bool data = id == 60912 || id == 60914 || id == 60931 || id == 60960 || id == 60964;
+            if (idx < lines.size() && lines[idx].level > level && !it.separator) {
+                it.hasSub = true;
+                Level(level + 1, it.sub);
+            }
+            if (row >= 0 && data) {
+                it.hasSub = true;
+                if (id == 60914)
+                    FillFormats(s, it.sub, it.sub.size());
+                else
+                    FillData(s, id, it.sub, it.sub.size());
+            }
+            out.push_back(std::move(it));
+        }
+    }
 };
 
-}  // namespace
+} // namespace
 
 TProductMenu BuildCustomMenu(const TMenuSource& s, const std::wstring& layout) {
-  TLayoutReader rd{s, {}};
-  for (size_t i = 0; i < layout.size();) {
-    size_t e = layout.find(L"\r\n", i);
-    if (e == std::wstring::npos) e = layout.size();
-    if (e > i) rd.lines.push_back(ParseCustomMenuLine(layout.substr(i, e - i)));
-    i = e + 2;
-  }
-  TProductMenu m;
-  rd.Level(0, m);
-  return m;
+    TLayoutReader rd{s, {}};
+    for (size_t i = 0; i < layout.size();) {
+        size_t e = layout.find(L"\r\n", i);
+        if (e == std::wstring::npos) e = layout.size();
+        if (e > i) rd.lines.push_back(ParseCustomMenuLine(layout.substr(i, e - i)));
+        i = e + 2;
+    }
+    TProductMenu m;
+    rd.Level(0, m);
+    return m;
 }
 
 const wchar_t* CommandIconStem(uint32_t cmd) {
-  const int row = FindMenuCmd(cmd);
-  return row >= 0 ? MenuCmdItems[row].imageName : nullptr;
+    const int row = FindMenuCmd(cmd);
+    return row >= 0 ? MenuCmdItems[row].imageName : nullptr;
 }
 
 } // namespace qv

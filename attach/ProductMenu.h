@@ -16,38 +16,38 @@ class TTargetPref;
 class TOptionsPref;
 
 struct TProductMenuItem {
-  uint32_t id = 0;            // the command value; 0 for a separator or an item without a command
-  bool separator = false;
-  std::wstring caption;       // as shown (the alternate caption chosen)
-  std::wstring shortcut;      // the column after the tab; empty none
-  int state = 0;              // Windows menu item state: 0, 3 disabled, 8 checked
-  int iconState = 1;          // the picture the drawing shows: 0 fixed, 1 enabled, 2 alternate
-  const wchar_t* image = nullptr;  // icon stem of the command's row; nullptr none
-  bool hasSub = false;
-  std::vector<TProductMenuItem> sub;
-  std::wstring Text() const { return shortcut.empty() ? caption : caption + L"\t" + shortcut; }
+    uint32_t id = 0; // the command value; 0 for a separator or an item without a command
+    bool separator = false;
+    std::wstring caption;           // as shown (the alternate caption chosen)
+    std::wstring shortcut;          // the column after the tab; empty none
+    int state = 0;                  // Windows menu item state: 0, 3 disabled, 8 checked
+    int iconState = 1;              // the picture the drawing shows: 0 fixed, 1 enabled, 2 alternate
+    const wchar_t* image = nullptr; // icon stem of the command's row; nullptr none
+    bool hasSub = false;
+    std::vector<TProductMenuItem> sub;
+    std::wstring Text() const { return shortcut.empty() ? caption : caption + L"\t" + shortcut; }
 };
 using TProductMenu = std::vector<TProductMenuItem>;
 
 // What a build reads; parts left empty mean "none".
 struct TMenuSource {
-  bool hasTarget = false;
-  TTargetType code = tmBase;           // tmBase without a target
-  const TTargetPref* pref = nullptr;   // the target's (or the first target kind's) preferences
-  const TOptionsPref* options = nullptr;
-  bool apiMode = false;
-  bool forTray = false;                // built for the tray's target item: no Statistics
-  // The state of a command value (with the context restrictions); empty: everything enabled.
-  std::function<int(uint32_t cmd)> state;
-  std::function<std::wstring(uint16_t key)> keyText;  // empty: HotKeyToText
-  int typingMinutes = 0;
-  std::vector<std::pair<std::wstring, bool>> languages;  // the spelling object's list (name, active)
-  std::vector<int> bookmarks;                            // the target's bookmark ids in list order
-  std::vector<std::wstring> formatStyles;                // the formatting group's styles
-  int currentStyle = -1;
-  std::vector<std::wstring> copySqlFormats;
-  std::vector<std::pair<std::wstring, std::wstring>> snippets;  // left and right captions
-  std::vector<std::wstring> customMenus;                 // captions of the user's custom menu entries
+    bool hasTarget = false;
+    TTargetType code = tmBase;         // tmBase without a target
+    const TTargetPref* pref = nullptr; // the target's (or the first target kind's) preferences
+    const TOptionsPref* options = nullptr;
+    bool apiMode = false;
+    bool forTray = false; // built for the tray's target item: no Statistics
+    // The state of a command value (with the context restrictions); empty: everything enabled.
+    std::function<int(uint32_t cmd)> state;
+    std::function<std::wstring(uint16_t key)> keyText; // empty: HotKeyToText
+    int typingMinutes = 0;
+    std::vector<std::pair<std::wstring, bool>> languages; // the spelling object's list (name, active)
+    std::vector<int> bookmarks;                           // the target's bookmark ids in list order
+    std::vector<std::wstring> formatStyles;               // the formatting group's styles
+    int currentStyle = -1;
+    std::vector<std::wstring> copySqlFormats;
+    std::vector<std::pair<std::wstring, std::wstring>> snippets; // left and right captions
+    std::vector<std::wstring> customMenus;                       // captions of the user's custom menu entries
 };
 
 // Menu n (0 the product popup, 1-19 a submenu of the table). With a target and a custom layout

@@ -11,7 +11,7 @@ namespace qv {
 class TTargetPref;
 
 struct TKeyMods {
-  bool shift = false, ctrl = false, alt = false;
+    bool shift = false, ctrl = false, alt = false;
 };
 
 // VK_HOME (isEnd false) or VK_END; true when the key was handled and must not reach the editor.

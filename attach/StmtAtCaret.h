@@ -11,9 +11,9 @@ namespace qv {
 class TAssistPref;
 
 struct TStmtDialect {
-  bool tsql = false;   // SQL Server and Sybase: IF/WHILE bodies are single statements or BEGIN blocks
-  bool block = false;  // Oracle and the PostgreSQL family: FOR/WHILE ... LOOP blocks
-  std::wstring batchDelim;
+    bool tsql = false;  // SQL Server and Sybase: IF/WHILE bodies are single statements or BEGIN blocks
+    bool block = false; // Oracle and the PostgreSQL family: FOR/WHILE ... LOOP blocks
+    std::wstring batchDelim;
 };
 TStmtDialect StmtDialectOf(const TAssistPref& assist);
 

@@ -9,82 +9,95 @@ namespace qv {
 namespace {
 // Orders names ignoring case.
 bool LessText(const std::wstring& a, const std::wstring& b) { return UpperStr(a) < UpperStr(b); }
-}  // namespace
+} // namespace
 
 std::wstring KwConvertStr(TKwConvert conv, const std::wstring& text) {
-  switch (conv) {
-    case toUpper: case toUpperNoFuncs: return UpperStr(text);
-    case toLower: return LowerStr(text);
-    case toInitCaps: {
-      std::wstring s = LowerStr(text);
-      if (!s.empty()) s = UpperStr(s.substr(0, 1)) + s.substr(1);
-      return s;
+    switch (conv) {
+        case toUpper:
+        case toUpperNoFuncs:
+            return UpperStr(text);
+        case toLower:
+            return LowerStr(text);
+        case toInitCaps: {
+            std::wstring s = LowerStr(text);
+            if (!s.empty()) s = UpperStr(s.substr(0, 1)) + s.substr(1);
+            return s;
+        }
+        default:
+            return text;
     }
-    default: return text;
-  }
 }
 
 const std::vector<std::wstring>* TTargetKeywords::Defaults(const std::wstring& kwName) const {
-  auto it = std::lower_bound(defaults.begin(), defaults.end(), kwName,
-                             [](const auto& e, const std::wstring& n) { return LessText(e.first, n); });
-  return it != defaults.end() && EqualText(it->first, kwName) ? &it->second : nullptr;
+    auto it = std::lower_bound(defaults.begin(), defaults.end(), kwName,
+                               [](const auto& e, const std::wstring& n) { return LessText(e.first, n); });
+    return it != defaults.end() && EqualText(it->first, kwName) ? &it->second : nullptr;
 }
 
 TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv) {
-  TTargetKeywords r;
-  enum { secKeywords, secPreferred, secNoDelims, secDefaults } sec = secKeywords;
-  std::vector<std::wstring>* list = nullptr;
-  auto add = [&](std::wstring w) {
-    if (w.empty()) return;
-    switch (sec) {
-      case secKeywords: case secPreferred: r.items.push_back({KwConvertStr(conv, w), sec == secPreferred}); break;
-      case secNoDelims: r.noDelims.push_back(std::move(w)); break;
-      case secDefaults: list->push_back(std::move(w)); break;
-    }
-  };
-  size_t i = 0;
-  std::wstring word;
-  while (i < text.size()) {
-    const wchar_t c = text[i];
-    if (c == L'[' && word.empty()) {
-      // A section name runs to the end of its line.
-      size_t end = text.find_first_of(L"\r\n", i);
-      if (end == std::wstring::npos) end = text.size();
-      std::wstring name = text.substr(i, end - i);
-      while (!name.empty() && (name.back() == L' ' || name.back() == L'\t')) name.pop_back();
-      if (EqualText(name, L"[Preferred keywords]")) {
-        sec = secPreferred;
-      } else if (EqualText(name, L"[Do not add delimiters]")) {
-        sec = secNoDelims;
-      } else {
-        sec = secDefaults;
-        std::wstring key = name.substr(1, name.size() > 1 && name.back() == L']' ? name.size() - 2 : name.size() - 1);
-        auto it = std::find_if(r.defaults.begin(), r.defaults.end(), [&](const auto& e) { return EqualText(e.first, key); });
-        if (it == r.defaults.end()) {
-          r.defaults.emplace_back(key, std::vector<std::wstring>{});
-          it = r.defaults.end() - 1;
+    TTargetKeywords r;
+    enum { secKeywords, secPreferred, secNoDelims, secDefaults } sec = secKeywords;
+    std::vector<std::wstring>* list = nullptr;
+    auto add = [&](std::wstring w) {
+        if (w.empty()) return;
+        switch (sec) {
+            case secKeywords:
+            case secPreferred:
+                r.items.push_back({KwConvertStr(conv, w), sec == secPreferred});
+                break;
+            case secNoDelims:
+                r.noDelims.push_back(std::move(w));
+                break;
+            case secDefaults:
+                list->push_back(std::move(w));
+                break;
         }
-        list = &it->second;   // valid until the next section adds a name
-      }
-      i = end;
-      continue;
+    };
+    size_t i = 0;
+    std::wstring word;
+    while (i < text.size()) {
+        const wchar_t c = text[i];
+        if (c == L'[' && word.empty()) {
+            // A section name runs to the end of its line.
+            size_t end = text.find_first_of(L"\r\n", i);
+            if (end == std::wstring::npos) end = text.size();
+            std::wstring name = text.substr(i, end - i);
+            while (!name.empty() && (name.back() == L' ' || name.back() == L'\t')) name.pop_back();
+            if (EqualText(name, L"[Preferred keywords]")) {
+                sec = secPreferred;
+            } else if (EqualText(name, L"[Do not add delimiters]")) {
+                sec = secNoDelims;
+            } else {
+                sec = secDefaults;
+                std::wstring key =
+                    name.substr(1, name.size() > 1 && name.back() == L']' ? name.size() - 2 : name.size() - 1);
+                auto it = std::find_if(r.defaults.begin(), r.defaults.end(),
+                                       [&](const auto& e) { return EqualText(e.first, key); });
+                if (it == r.defaults.end()) {
+                    r.defaults.emplace_back(key, std::vector<std::wstring>{});
+                    it = r.defaults.end() - 1;
+                }
+                list = &it->second; // valid until the next section adds a name
+            }
+            i = end;
+            continue;
+        }
+        if (c == L',' || c == L'\r' || c == L'\n') {
+            add(std::move(word));
+            word.clear();
+        } else {
+            word += c;
+        }
+        ++i;
     }
-    if (c == L',' || c == L'\r' || c == L'\n') {
-      add(std::move(word));
-      word.clear();
-    } else {
-      word += c;
-    }
-    ++i;
-  }
-  add(std::move(word));
-  std::stable_sort(r.defaults.begin(), r.defaults.end(),
-                   [](const auto& a, const auto& b) { return LessText(a.first, b.first); });
-  std::sort(r.noDelims.begin(), r.noDelims.end(), LessText);
-  r.noDelims.erase(std::unique(r.noDelims.begin(), r.noDelims.end(),
-                               [](const auto& a, const auto& b) { return EqualText(a, b); }),
-                   r.noDelims.end());
-  return r;
+    add(std::move(word));
+    std::stable_sort(r.defaults.begin(), r.defaults.end(),
+                     [](const auto& a, const auto& b) { return LessText(a.first, b.first); });
+    std::sort(r.noDelims.begin(), r.noDelims.end(), LessText);
+    r.noDelims.erase(
+        std::unique(r.noDelims.begin(), r.noDelims.end(), [](const auto& a, const auto& b) { return EqualText(a, b); }),
+        r.noDelims.end());
+    return r;
 }
 
 } // namespace qv

@@ -14,13 +14,13 @@
 namespace qv {
 
 struct TTargetKeywords {
-  std::vector<TAssistCache::TKwItem> items;   // keywords in the style's case, preferred marked
-  std::vector<std::wstring> noDelims;
-  // Follow-up word lists by keyword display name, sorted by name ignoring case.
-  std::vector<std::pair<std::wstring, std::vector<std::wstring>>> defaults;
+    std::vector<TAssistCache::TKwItem> items; // keywords in the style's case, preferred marked
+    std::vector<std::wstring> noDelims;
+    // Follow-up word lists by keyword display name, sorted by name ignoring case.
+    std::vector<std::pair<std::wstring, std::vector<std::wstring>>> defaults;
 
-  // The follow-up words after the keyword of that display name; null when it has none.
-  const std::vector<std::wstring>* Defaults(const std::wstring& kwName) const;
+    // The follow-up words after the keyword of that display name; null when it has none.
+    const std::vector<std::wstring>* Defaults(const std::wstring& kwName) const;
 };
 
 // The text in a keyword case: upper, lower or initial capital; none and custom keep it.

@@ -10,7 +10,7 @@ namespace qv {
 
 // One ancestor of a window: its class and title.
 struct TProbeWindow {
-  std::wstring cls, title;
+    std::wstring cls, title;
 };
 
 enum class TProbeAnswer { Accept, Refuse, RefuseHideBars };

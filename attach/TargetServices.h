@@ -26,19 +26,19 @@ std::wstring ConnTextForCommandLine(const std::wstring& connInfo);
 std::wstring EditorOpenParams(const std::wstring& connInfo, const std::wstring& file);
 
 struct TExecHistItem {
-  std::wstring text;
-  double time = 0;      // when added (days, the clock's scale)
-  int32_t status = 0;   // 0 none yet, 4 executed by the host
-  uint32_t duration = 0;
+    std::wstring text;
+    double time = 0;    // when added (days, the clock's scale)
+    int32_t status = 0; // 0 none yet, 4 executed by the host
+    uint32_t duration = 0;
 };
 
 class TExecHistory {
 public:
-  std::vector<TExecHistItem> items;
-  // Appends; the oldest are dropped while more than maxCount (8 when maxCount <= 0) remain.
-  void Add(const std::wstring& text, double time, bool extern_, int maxCount);
-  // Only the newest item, and only while its status is 0.
-  bool SetStatus(int32_t status, uint32_t duration);
+    std::vector<TExecHistItem> items;
+    // Appends; the oldest are dropped while more than maxCount (8 when maxCount <= 0) remain.
+    void Add(const std::wstring& text, double time, bool extern_, int maxCount);
+    // Only the newest item, and only while its status is 0.
+    bool SetStatus(int32_t status, uint32_t duration);
 };
 
 } // namespace qv

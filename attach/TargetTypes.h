@@ -11,9 +11,28 @@
 namespace qv {
 
 enum TTargetType : uint8_t {
-  tmBase, tmDdlView, tmSqlPlus, tmDimEdit, tmVsEdit, tmVsStd, tmDbTools, tmToad, tmApexEdit, tmAccess,
-  tmUltraEdit, tmEclipse, tmPBuilder, tmNotepadPP, tmWpfEdit, tmMySQLWB, tmQVScrivlet, tmDlgEdit,
-  tmToadOracle, tmPgAdmin, tmQVExtIDE, tmApiEditor
+    tmBase,
+    tmDdlView,
+    tmSqlPlus,
+    tmDimEdit,
+    tmVsEdit,
+    tmVsStd,
+    tmDbTools,
+    tmToad,
+    tmApexEdit,
+    tmAccess,
+    tmUltraEdit,
+    tmEclipse,
+    tmPBuilder,
+    tmNotepadPP,
+    tmWpfEdit,
+    tmMySQLWB,
+    tmQVScrivlet,
+    tmDlgEdit,
+    tmToadOracle,
+    tmPgAdmin,
+    tmQVExtIDE,
+    tmApiEditor
 };
 
 // The kind of a new target from the adapter's (refined) edit code and the host executable's
@@ -24,9 +43,7 @@ TTargetType TargetTypeOf(TEditCode code, const std::wstring& exeName, bool apiMo
 bool IsKeyHookTarget(TTargetType code, TEditCode edCode);
 
 // Editors inside the product's own forms: keys reach their window procedure from the hook.
-inline bool IsOwnFormEditor(TTargetType code) {
-  return code == tmDdlView || code == tmDlgEdit || code == tmApiEditor;
-}
+inline bool IsOwnFormEditor(TTargetType code) { return code == tmDdlView || code == tmDlgEdit || code == tmApiEditor; }
 
 // Modifier flags of a hot-key word's high byte.
 constexpr unsigned hkShift = 1, hkCtrl = 2, hkAlt = 4;

@@ -15,8 +15,9 @@ namespace qv {
 inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {
     bool ok = true;
     std::wstring have = ExecQueryText(db,
-        L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
-        L" WHERE n.nspname = 'qv_bench' AND c.relkind = 'r'", &ok);
+                                      L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                      L" WHERE n.nspname = 'qv_bench' AND c.relkind = 'r'",
+                                      &ok);
     if (TrimStr(have) == std::to_wstring(tables)) return true;
     auto t0 = std::chrono::steady_clock::now();
     std::printf("generating %d tables and %d functions in qv_bench...\n", tables, functions);
@@ -28,7 +29,8 @@ inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {
         std::wstring gen =
             L"DO $$ BEGIN FOR i IN " + std::to_wstring(from) + L".." + std::to_wstring(to) + L" LOOP IF i <= " +
             std::to_wstring(tables) +
-            L" THEN EXECUTE format('CREATE TABLE qv_bench.t%s (id int PRIMARY KEY, name text, amount numeric(10,2))', i);"
+            L" THEN EXECUTE format('CREATE TABLE qv_bench.t%s (id int PRIMARY KEY, name text, amount numeric(10,2))', "
+            L"i);"
             L" ELSE EXECUTE format('CREATE FUNCTION qv_bench.f%s(a int) RETURNS int LANGUAGE sql AS ''select a''', i);"
             L" END IF; END LOOP; END $$";
         if (!db.ExecNonQuery(gen)) {

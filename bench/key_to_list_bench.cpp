@@ -42,7 +42,9 @@ std::wstring Env(const char* n) {
     return v ? DecodeUtf8(v) : std::wstring();
 }
 
-struct Stat { double p50 = 0, p99 = 0; };
+struct Stat {
+    double p50 = 0, p99 = 0;
+};
 Stat Report(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
     auto at = [&](double q) { return ms[static_cast<size_t>(q * double(ms.size() - 1) + 0.5)]; };
@@ -129,7 +131,7 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 
@@ -201,7 +203,11 @@ int main(int argc, char** argv) {
     const long columns = AddColumns(*am.cache, objs);
     std::printf("key to list, PostgreSQL catalogue of %zu objects and %ld columns in the cache\n",
                 am.cache->obj[size_t(objs)].size(), columns);
-    struct Key { const char* what; std::wstring text; wchar_t key; };
+    struct Key {
+        const char* what;
+        std::wstring text;
+        wchar_t key;
+    };
     const Key keys[] = {
         {"\".\" after the schema: its objects for FROM", openObjects, L'.'},
         {"\".\" after an alias: 100 columns", L"SELECT e| FROM qv_bench.t5000 e", L'.'},
@@ -237,8 +243,9 @@ int main(int argc, char** argv) {
             }
             rows = t.pan.model.dataLen;
         }
-        std::string what = "\"" + EncodeUtf8(std::wstring(1, typed[wcslen(typed) - 1])) + "\" typed into the open list as \"" +
-                           EncodeUtf8(typed) + "\" (" + std::to_string(rows) + " rows)";
+        std::string what = "\"" + EncodeUtf8(std::wstring(1, typed[wcslen(typed) - 1])) +
+                           "\" typed into the open list as \"" + EncodeUtf8(typed) + "\" (" + std::to_string(rows) +
+                           " rows)";
         Report(what.c_str(), ms);
         all.insert(all.end(), ms.begin(), ms.end());
     }
@@ -248,7 +255,8 @@ int main(int argc, char** argv) {
 
     // The object level alone against psql running its query.
     bool ok = false;
-    const std::wstring oid = TrimStr(ExecQueryText(*am.dbm, L"SELECT oid FROM pg_namespace WHERE nspname = 'qv_bench'", &ok));
+    const std::wstring oid =
+        TrimStr(ExecQueryText(*am.dbm, L"SELECT oid FROM pg_namespace WHERE nspname = 'qv_bench'", &ok));
     std::string sql = ReadFile(queryDir + "/postgresql/qtObjects@11.sql");
     for (size_t p; (p = sql.find(":SCHEMA_ID")) != std::string::npos;) sql.replace(p, 10, EncodeUtf8(oid));
     while (!sql.empty() && (sql.back() == '\n' || sql.back() == ' ' || sql.back() == ';')) sql.pop_back();

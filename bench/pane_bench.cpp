@@ -61,17 +61,19 @@ int main() {
     TPan* pan = TPanWnd::Create<TPan>(parent, 1, 0);
     HWND pw = PanWindow(pan);
     pan->Resize(400, 600);
-    for (int i = 0; i < 10000; ++i) pan->root->AddKid<TRow>(0, PNDataInt(i), L"Row " + std::to_wstring(i) + L"  EMPLOYEES.LAST_NAME");
+    for (int i = 0; i < 10000; ++i)
+        pan->root->AddKid<TRow>(0, PNDataInt(i), L"Row " + std::to_wstring(i) + L"  EMPLOYEES.LAST_NAME");
     pan->AddScrollBars(0, 0, 0, true);
     pan->Refresh(false);
     pan->Show(true);
     ::UpdateWindow(pw);
 
-    HWND lb = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0, 400, 600,
-                                parent, nullptr, nullptr, nullptr);
+    HWND lb = ::CreateWindowExW(0, L"LISTBOX", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | LBS_NOINTEGRALHEIGHT, 0, 0,
+                                400, 600, parent, nullptr, nullptr, nullptr);
     ::SendMessageW(lb, WM_SETREDRAW, FALSE, 0);
     for (int i = 0; i < 10000; ++i)
-        ::SendMessageW(lb, LB_ADDSTRING, 0, reinterpret_cast<LPARAM>((L"Row " + std::to_wstring(i) + L"  EMPLOYEES.LAST_NAME").c_str()));
+        ::SendMessageW(lb, LB_ADDSTRING, 0,
+                       reinterpret_cast<LPARAM>((L"Row " + std::to_wstring(i) + L"  EMPLOYEES.LAST_NAME").c_str()));
     ::SendMessageW(lb, WM_SETREDRAW, TRUE, 0);
     ::ShowWindow(lb, SW_HIDE);
 
@@ -103,7 +105,8 @@ int main() {
     Report("pane wheel notch (3 lines)", wheel);
     Report("system list box repaint", lbRepaint);
     Report("system list box scroll one line", lbScroll);
-    std::printf("ratio repaint p50 pane/list box %.2f, scroll %.2f\n", repaint[repaint.size() / 2] / lbRepaint[lbRepaint.size() / 2],
+    std::printf("ratio repaint p50 pane/list box %.2f, scroll %.2f\n",
+                repaint[repaint.size() / 2] / lbRepaint[lbRepaint.size() / 2],
                 scroll[scroll.size() / 2] / lbScroll[lbScroll.size() / 2]);
     TPanWnd::Free(pan);
     ::DestroyWindow(parent);

@@ -27,7 +27,7 @@ void Report(const char* what, std::vector<double> us) {
 // The row a plain walk reaches by counting visible nodes from the top.
 PVirtualNode WalkToRow(TVirtualTree& t, std::int64_t row) {
     std::int64_t i = 0;
-    for (PVirtualNode n = t.GetFirstCreated(); n; ) {
+    for (PVirtualNode n = t.GetFirstCreated(); n;) {
         bool shown = true;
         for (PVirtualNode p = n->Parent(); p && shown; p = p->Parent()) shown = t.Expanded(p) && t.IsVisible(p);
         if (shown && t.IsVisible(n) && i++ == row) return n;
@@ -39,15 +39,17 @@ PVirtualNode WalkToRow(TVirtualTree& t, std::int64_t row) {
 void Run(const char* shape, unsigned top, unsigned perNode) {
     std::printf("%s: %u top-level nodes x %u children\n", shape, top, perNode);
     TVirtualTree t;
-    t.OnInitNode = [&](TVirtualTree&, PVirtualNode n, TNodeInit& init) { init.hasChildren = perNode > 0 && !n->Parent(); };
+    t.OnInitNode = [&](TVirtualTree&, PVirtualNode n, TNodeInit& init) {
+        init.hasChildren = perNode > 0 && !n->Parent();
+    };
     t.OnInitChildren = [&](TVirtualTree&, PVirtualNode, unsigned& count) { count = perNode; };
     auto t0 = Clock::now();
     t.SetRootNodeCount(top);
     std::printf("  build                              %9.2f ms\n", Ms(t0));
     t0 = Clock::now();
     t.FullExpand();
-    std::printf("  expand all                         %9.2f ms   (%zu nodes, %lld rows)\n", Ms(t0),
-                t.TotalCount(), static_cast<long long>(t.VisibleCount()));
+    std::printf("  expand all                         %9.2f ms   (%zu nodes, %lld rows)\n", Ms(t0), t.TotalCount(),
+                static_cast<long long>(t.VisibleCount()));
 
     const int page = 40;
     std::int64_t rows = t.VisibleCount();
@@ -78,7 +80,8 @@ void Run(const char* shape, unsigned top, unsigned perNode) {
         for (int i = 1; i < page && n; ++i) n = t.GetNextCreated(n);
         walk.push_back(Us(a));
     }
-    std::printf("  page through all rows              %9.2f ms   (%zu pages of %d rows)\n", pageAll, model.size(), page);
+    std::printf("  page through all rows              %9.2f ms   (%zu pages of %d rows)\n", pageAll, model.size(),
+                page);
     Report("page (model, node at row)", model);
     Report("page (plain walk to the row)", walk);
     Report("row of node", rowOf);
@@ -101,7 +104,7 @@ void Run(const char* shape, unsigned top, unsigned perNode) {
                 sortedWalk[sortedWalk.size() / 2] / std::max(sortedModel[sortedModel.size() / 2], 1e-3));
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 

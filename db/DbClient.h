@@ -15,34 +15,35 @@ namespace qv {
 // the client's procedure fields. hPos is the 1-based argument holding the handle whose
 // diagnostics explain a failure; 0 means the result is not checked.
 struct TApiDispatch {
-  uintptr_t hPos;
-  const wchar_t* name;
-  intptr_t data;            // per client: ODBC handle type, MySQL failure kind | statement flag
+    uintptr_t hPos;
+    const wchar_t* name;
+    intptr_t data; // per client: ODBC handle type, MySQL failure kind | statement flag
 };
 
 class EDbError : public std::exception {
 public:
-  EDbError(const TApiDispatch* _disp, std::wstring _errMsg, int _errCode);
-  const char* what() const noexcept override { return utf8_.c_str(); }
-  const std::wstring& Message() const noexcept { return message; }
-  void SetMessage(std::wstring m);
-  virtual ~EDbError() = default;
-  // Client decorations read by the manager's error report.
-  virtual bool IsOdbc() const { return false; }
-  virtual bool IsConnLost() const { return false; }    // a send failed: the session is gone
-  virtual std::wstring SqlState() const { return {}; }
-  virtual std::wstring DetailText() const { return {}; } // "\nError level: ..." lines
+    EDbError(const TApiDispatch* _disp, std::wstring _errMsg, int _errCode);
+    const char* what() const noexcept override { return utf8_.c_str(); }
+    const std::wstring& Message() const noexcept { return message; }
+    void SetMessage(std::wstring m);
+    virtual ~EDbError() = default;
+    // Client decorations read by the manager's error report.
+    virtual bool IsOdbc() const { return false; }
+    virtual bool IsConnLost() const { return false; } // a send failed: the session is gone
+    virtual std::wstring SqlState() const { return {}; }
+    virtual std::wstring DetailText() const { return {}; } // "\nError level: ..." lines
 
-  std::wstring message;
-  int errCode = 0;
-  int errLine = 0;          // 1-based line in the statement, 0 unknown
-  int errPos = 0;           // 1-based character position, 0 unknown
-  int errLen = 0;
-  int errRecId = 0;
-  const TApiDispatch* disp = nullptr;
-  int isWarning = 0;
+    std::wstring message;
+    int errCode = 0;
+    int errLine = 0; // 1-based line in the statement, 0 unknown
+    int errPos = 0;  // 1-based character position, 0 unknown
+    int errLen = 0;
+    int errRecId = 0;
+    const TApiDispatch* disp = nullptr;
+    int isWarning = 0;
+
 private:
-  std::string utf8_;
+    std::string utf8_;
 };
 
 // Library loading seam: dlopen / LoadLibraryExW with the library's own folder searched first.
@@ -59,54 +60,58 @@ void DbSetHostOciContext(void* hCtx);
 
 class TDbClient {
 public:
-  TDbClient() = default;
-  TDbClient(const TDbClient&) = delete;
-  TDbClient& operator=(const TDbClient&) = delete;
-  virtual ~TDbClient();
+    TDbClient() = default;
+    TDbClient(const TDbClient&) = delete;
+    TDbClient& operator=(const TDbClient&) = delete;
+    virtual ~TDbClient();
 
-  // Loads dllName and binds arrLen entries (rows 1..arrLen of arr) into the procedure block
-  // `procs` (arrLen pointer-sized fields in table order). True when bound, also when bound
-  // before. Raises EDbError -11001 (library) or -11002 (entry point); then nothing stays bound.
-  bool Init(const std::wstring& dllName, const TApiDispatch* arr, int arrLen, void* procs);
-  // Turns failure results of checked calls into exceptions; the base passes res through.
-  virtual int CheckRes(int res) { return res; }
-  // Looks up an optional export after Init; null when missing.
-  void* Optional(const char* name) const;
+    // Loads dllName and binds arrLen entries (rows 1..arrLen of arr) into the procedure block
+    // `procs` (arrLen pointer-sized fields in table order). True when bound, also when bound
+    // before. Raises EDbError -11001 (library) or -11002 (entry point); then nothing stays bound.
+    bool Init(const std::wstring& dllName, const TApiDispatch* arr, int arrLen, void* procs);
+    // Turns failure results of checked calls into exceptions; the base passes res through.
+    virtual int CheckRes(int res) { return res; }
+    // Looks up an optional export after Init; null when missing.
+    void* Optional(const char* name) const;
 
-  void* hDll = nullptr;
-  std::wstring dllFile;
-  int raiseLvl = 0;         // <0 raise nothing, 0 failures, >0 also success-with-info
-  const TApiDispatch* disp = nullptr;
-  void* parm = nullptr;
-  int dbType = 0;
+    void* hDll = nullptr;
+    std::wstring dllFile;
+    int raiseLvl = 0; // <0 raise nothing, 0 failures, >0 also success-with-info
+    const TApiDispatch* disp = nullptr;
+    void* parm = nullptr;
+    int dbType = 0;
 
 protected:
-  // A call of a bound entry point through its table row: unchecked rows return the raw result,
-  // checked rows record the row and the handle argument, then return CheckRes(result).
-  // F is any function pointer: on i686 the ODBC entries are __stdcall, a type of its own.
-  template <class F, class... A>
-  auto Call(const TApiDispatch& row, F fn, A&&... args) -> decltype(fn(std::forward<A>(args)...)) {
-    using R = decltype(fn(std::forward<A>(args)...));
-    if (row.hPos == 0) return fn(std::forward<A>(args)...);
-    disp = &row;
-    parm = nullptr;
-    size_t i = 0;
-    ((++i == row.hPos ? void(parm = AsHandle(args)) : void()), ...);
-    R res = fn(std::forward<A>(args)...);
-    if constexpr (std::is_pointer_v<R>) {
-      CheckRes(res ? 1 : 0);   // handle results: the check sees null as 0
-      return res;
-    } else {
-      return R(CheckRes(int(res)));
+    // A call of a bound entry point through its table row: unchecked rows return the raw result,
+    // checked rows record the row and the handle argument, then return CheckRes(result).
+    // F is any function pointer: on i686 the ODBC entries are __stdcall, a type of its own.
+    template <class F, class... A>
+    auto Call(const TApiDispatch& row, F fn, A&&... args) -> decltype(fn(std::forward<A>(args)...)) {
+        using R = decltype(fn(std::forward<A>(args)...));
+        if (row.hPos == 0) return fn(std::forward<A>(args)...);
+        disp = &row;
+        parm = nullptr;
+        size_t i = 0;
+        ((++i == row.hPos ? void(parm = AsHandle(args)) : void()), ...);
+        R res = fn(std::forward<A>(args)...);
+        if constexpr (std::is_pointer_v<R>) {
+            CheckRes(res ? 1 : 0); // handle results: the check sees null as 0
+            return res;
+        } else {
+            return R(CheckRes(int(res)));
+        }
     }
-  }
 
 private:
-  template <class T> static void* AsHandle(const T& v) {
-    if constexpr (std::is_pointer_v<T>) return (void*)v;
-    else if constexpr (std::is_integral_v<T>) return reinterpret_cast<void*>(intptr_t(v));
-    else return nullptr;
-  }
+    template <class T>
+    static void* AsHandle(const T& v) {
+        if constexpr (std::is_pointer_v<T>)
+            return (void*)v;
+        else if constexpr (std::is_integral_v<T>)
+            return reinterpret_cast<void*>(intptr_t(v));
+        else
+            return nullptr;
+    }
 };
 
 } // namespace qv

@@ -14,16 +14,16 @@ class TConnectPref;
 // What connecting needs of the target (the target manager implements it).
 class IqvDbTarget {
 public:
-  virtual ~IqvDbTarget() = default;
-  // The host's connection against conn: 0 same, 1 same server and another database, 2 another
-  // server; for 1 and 2 conn is updated to the host's server and database.
-  virtual int GetDbContext(TDbConnInfo& conn, bool checkOnly) = 0;
-  virtual bool RefAssist() const { return false; }         // uses another target's assistance
-  virtual bool Suspended() const { return false; }
-  virtual bool HostHandleOnly() const { return false; }    // an API editor with a host handle
-  virtual TConnectPref* AutoConn() { return nullptr; }      // the target's auto-connect entry
-  virtual TTargetManager* Target() { return nullptr; }      // passed to TDBManager::Intercept
-  bool connShared = false;
+    virtual ~IqvDbTarget() = default;
+    // The host's connection against conn: 0 same, 1 same server and another database, 2 another
+    // server; for 1 and 2 conn is updated to the host's server and database.
+    virtual int GetDbContext(TDbConnInfo& conn, bool checkOnly) = 0;
+    virtual bool RefAssist() const { return false; } // uses another target's assistance
+    virtual bool Suspended() const { return false; }
+    virtual bool HostHandleOnly() const { return false; } // an API editor with a host handle
+    virtual TConnectPref* AutoConn() { return nullptr; }  // the target's auto-connect entry
+    virtual TTargetManager* Target() { return nullptr; }  // passed to TDBManager::Intercept
+    bool connShared = false;
 };
 
 // The stored connection as the clients take it. False with the reason in err when a value

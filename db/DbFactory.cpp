@@ -8,34 +8,41 @@
 namespace qv {
 
 std::unique_ptr<TDBManager> CreateDBManager(TDbType dbType, TDcType dcType) {
-  switch (dcType) {
-    case dcPgLib: return std::make_unique<TPGNative>(dbType);
-    case dcMySql: return std::make_unique<TMySqlNative>(dbType);
-    case dcOci: return std::make_unique<TOciDBM>(dbType);
-    case dcOdbc:
-      if (dbType == dbSqlServer) return std::make_unique<TMsSqlDBM>(dbType);
-      return std::make_unique<TOdbcDBM>(dbType);
-    default: return nullptr;   // the ADO.NET manager is not part of this build
-  }
+    switch (dcType) {
+        case dcPgLib:
+            return std::make_unique<TPGNative>(dbType);
+        case dcMySql:
+            return std::make_unique<TMySqlNative>(dbType);
+        case dcOci:
+            return std::make_unique<TOciDBM>(dbType);
+        case dcOdbc:
+            if (dbType == dbSqlServer) return std::make_unique<TMsSqlDBM>(dbType);
+            return std::make_unique<TOdbcDBM>(dbType);
+        default:
+            return nullptr; // the ADO.NET manager is not part of this build
+    }
 }
 
 bool ConnectDBManager(std::unique_ptr<TDBManager>& dbm, const TDbConnInfo& conn) {
-  if (!dbm || dbm->dcType != conn.dcType || (dbm->dbType == dbSqlServer) != (conn.dbType == dbSqlServer) ||
-      dbm->dbType != conn.dbType) {
-    auto fresh = CreateDBManager(conn.dbType, conn.dcType);
-    if (!fresh) {
-      if (dbm) {
-        dbm->lastErrorShort = L"No database manager for the client " + std::wstring(DcTypeName(conn.dcType));
-        dbm->lastError = L"Connect: " + dbm->lastErrorShort;
-      }
-      return false;
+    if (!dbm || dbm->dcType != conn.dcType || (dbm->dbType == dbSqlServer) != (conn.dbType == dbSqlServer) ||
+        dbm->dbType != conn.dbType) {
+        auto fresh = CreateDBManager(conn.dbType, conn.dcType);
+        if (!fresh) {
+            if (dbm) {
+                dbm->lastErrorShort = L"No database manager for the client " + std::wstring(DcTypeName(conn.dcType));
+                dbm->lastError = L"Connect: " + dbm->lastErrorShort;
+            }
+            return false;
+        }
+        if (dbm) fresh->noLogCnt = dbm->noLogCnt.load();
+        dbm = std::move(fresh);
     }
-    if (dbm) fresh->noLogCnt = dbm->noLogCnt.load();
-    dbm = std::move(fresh);
-  }
-  bool ok = dbm->Connect(conn);
-  if (!ok) { dbm->connected = false; dbm->intercepted = false; }
-  return ok;
+    bool ok = dbm->Connect(conn);
+    if (!ok) {
+        dbm->connected = false;
+        dbm->intercepted = false;
+    }
+    return ok;
 }
 
 } // namespace qv

@@ -14,462 +14,531 @@
 namespace qv {
 
 namespace {
-constexpr int kCellChars = 4000;    // UTF-16 units per text cell of a helper table
+constexpr int kCellChars = 4000; // UTF-16 units per text cell of a helper table
 }
 
 int TTableData::Fetch() {
-  const size_t nc = cols.size();
-  if (nc == 0) return 0;
-  const uint32_t rowBytes = uint32_t(nc * (sizeof(intptr_t) + kCellChars * 2));
-  std::vector<char> buf(size_t(rowBytes) * size_t(fetchCnt));
-  for (size_t c = 0; c < nc; ++c) {
-    TOdbcDefRec d;
-    d.ColNumber = uint16_t(c + 1);
-    d.TargetType = SQL_C_WCHAR_;
-    d.StrInd = reinterpret_cast<intptr_t*>(buf.data() + c * sizeof(intptr_t));
-    d.TargetValue = buf.data() + nc * sizeof(intptr_t) + c * kCellChars * 2;
-    d.BufLen = kCellChars * 2;
-    d.RowSize = rowBytes;
-    d.RowCnt = uint32_t(fetchCnt);
-    if (!dbm_.Define(&d)) { failed = true; return 0; }
-  }
-  uint32_t cnt = uint32_t(fetchCnt);
-  // Clients differ on a short last block: some return false with the rows they fetched.
-  dbm_.Fetch(cnt);
-  for (uint32_t r = 0; r < cnt; ++r) {
-    char* row = buf.data() + size_t(r) * rowBytes;
-    std::vector<std::wstring> cells(nc);
-    std::vector<bool> nulls(nc);
+    const size_t nc = cols.size();
+    if (nc == 0) return 0;
+    const uint32_t rowBytes = uint32_t(nc * (sizeof(intptr_t) + kCellChars * 2));
+    std::vector<char> buf(size_t(rowBytes) * size_t(fetchCnt));
     for (size_t c = 0; c < nc; ++c) {
-      intptr_t ind = *reinterpret_cast<intptr_t*>(row + c * sizeof(intptr_t));
-      auto* t = reinterpret_cast<char16_t*>(row + nc * sizeof(intptr_t) + c * kCellChars * 2);
-      size_t n = 0;
-      while (n < kCellChars && t[n]) ++n;
-      nulls[c] = ind == -1;
-      cells[c] = Utf16ToWide(t, n);
+        TOdbcDefRec d;
+        d.ColNumber = uint16_t(c + 1);
+        d.TargetType = SQL_C_WCHAR_;
+        d.StrInd = reinterpret_cast<intptr_t*>(buf.data() + c * sizeof(intptr_t));
+        d.TargetValue = buf.data() + nc * sizeof(intptr_t) + c * kCellChars * 2;
+        d.BufLen = kCellChars * 2;
+        d.RowSize = rowBytes;
+        d.RowCnt = uint32_t(fetchCnt);
+        if (!dbm_.Define(&d)) {
+            failed = true;
+            return 0;
+        }
     }
-    rows_.push_back(std::move(cells));
-    nulls_.push_back(std::move(nulls));
-  }
-  return int(cnt);
+    uint32_t cnt = uint32_t(fetchCnt);
+    // Clients differ on a short last block: some return false with the rows they fetched.
+    dbm_.Fetch(cnt);
+    for (uint32_t r = 0; r < cnt; ++r) {
+        char* row = buf.data() + size_t(r) * rowBytes;
+        std::vector<std::wstring> cells(nc);
+        std::vector<bool> nulls(nc);
+        for (size_t c = 0; c < nc; ++c) {
+            intptr_t ind = *reinterpret_cast<intptr_t*>(row + c * sizeof(intptr_t));
+            auto* t = reinterpret_cast<char16_t*>(row + nc * sizeof(intptr_t) + c * kCellChars * 2);
+            size_t n = 0;
+            while (n < kCellChars && t[n]) ++n;
+            nulls[c] = ind == -1;
+            cells[c] = Utf16ToWide(t, n);
+        }
+        rows_.push_back(std::move(cells));
+        nulls_.push_back(std::move(nulls));
+    }
+    return int(cnt);
 }
 
 bool TTableData::FetchAll(int maxCnt) {
-  while (maxCnt == 0 || RowsCnt() < maxCnt) {
-    if (Fetch() == 0) break;
-  }
-  if (maxCnt > 0 && RowsCnt() > maxCnt) { rows_.resize(size_t(maxCnt)); nulls_.resize(size_t(maxCnt)); }
-  return !failed;
+    while (maxCnt == 0 || RowsCnt() < maxCnt) {
+        if (Fetch() == 0) break;
+    }
+    if (maxCnt > 0 && RowsCnt() > maxCnt) {
+        rows_.resize(size_t(maxCnt));
+        nulls_.resize(size_t(maxCnt));
+    }
+    return !failed;
 }
 
 std::wstring TTableData::GetAsString(int style) const {
-  std::wstring s;
-  for (const auto& row : rows_) {
-    for (size_t c = 0; c < row.size(); ++c) { if (c) s += L'\t'; s += row[c]; }
-    s += style == 1 ? L"\r\n" : L" ";
-  }
-  return s;
+    std::wstring s;
+    for (const auto& row : rows_) {
+        for (size_t c = 0; c < row.size(); ++c) {
+            if (c) s += L'\t';
+            s += row[c];
+        }
+        s += style == 1 ? L"\r\n" : L" ";
+    }
+    return s;
 }
 
 std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next) {
-  auto t = std::make_unique<TTableData>(dbm);
-  const int max = MaxResultSets(dbm.dbType);
-  for (int i = next ? 1 : 0, tries = 0; tries < max; ++i) {
-    TExecMsgArr scratch;
-    if (dbm.DescribeCols(t->cols, 1, i, &scratch)) {
-      t->InitTypes();
-      return t;
-    }
-    bool last = dbm.dcType != dcOdbc || scratch.empty();
-    // A result of messages only (ODBC) is read past without using up the limit.
-    if (!(dbm.dcType == dcOdbc && !scratch.empty() && i > (next ? 1 : 0))) ++tries;
-    if (dbm.lastError.empty()) {
-      for (auto& m : scratch)
-        if (m.errType == 0) {
-          if (dbm.lastError.empty()) dbm.lastErrorShort = m.errMsg; else dbm.lastError += L"\r\n";
-          dbm.lastError += m.errMsg;
+    auto t = std::make_unique<TTableData>(dbm);
+    const int max = MaxResultSets(dbm.dbType);
+    for (int i = next ? 1 : 0, tries = 0; tries < max; ++i) {
+        TExecMsgArr scratch;
+        if (dbm.DescribeCols(t->cols, 1, i, &scratch)) {
+            t->InitTypes();
+            return t;
         }
+        bool last = dbm.dcType != dcOdbc || scratch.empty();
+        // A result of messages only (ODBC) is read past without using up the limit.
+        if (!(dbm.dcType == dcOdbc && !scratch.empty() && i > (next ? 1 : 0))) ++tries;
+        if (dbm.lastError.empty()) {
+            for (auto& m : scratch)
+                if (m.errType == 0) {
+                    if (dbm.lastError.empty())
+                        dbm.lastErrorShort = m.errMsg;
+                    else
+                        dbm.lastError += L"\r\n";
+                    dbm.lastError += m.errMsg;
+                }
+        }
+        t->cols.clear();
+        if (last) break;
     }
-    t->cols.clear();
-    if (last) break;
-  }
-  return nullptr;
+    return nullptr;
 }
 
 std::unique_ptr<TTableData> FetchResultTable(TDBManager& dbm, bool next) {
-  auto t = OpenResultTable(dbm, next);
-  if (t) t->FetchAll(0);
-  return t;
+    auto t = OpenResultTable(dbm, next);
+    if (t) t->FetchAll(0);
+    return t;
 }
 
 void GetResultsAsText(std::wstring& text, TDBManager& dbm, int style, bool* ok) {
-  bool next = false;
-  while (auto t = FetchResultTable(dbm, next)) {
-    text += t->GetAsString(style);
-    next = true;
-  }
-  if (ok) *ok = dbm.lastError.empty();
+    bool next = false;
+    while (auto t = FetchResultTable(dbm, next)) {
+        text += t->GetAsString(style);
+        next = true;
+    }
+    if (ok) *ok = dbm.lastError.empty();
 }
 
 std::wstring RemoveCR(const std::wstring& s) {
-  std::wstring r;
-  for (wchar_t c : s) if (c != L'\r') r += c;
-  return r;
+    std::wstring r;
+    for (wchar_t c : s)
+        if (c != L'\r') r += c;
+    return r;
 }
 
 std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok) {
-  std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
-  std::wstring text;
-  TDbLock lock(dbm);
-  dbm.lastError.clear();
-  bool ran = dbm.Execute(q, ok != nullptr, false);
-  if (ran) GetResultsAsText(text, dbm, 1, ok);
-  if (ok) *ok = ran && dbm.lastError.empty();
-  dbm.StmtClose(false);
-  while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
-  return text;
+    std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
+    std::wstring text;
+    TDbLock lock(dbm);
+    dbm.lastError.clear();
+    bool ran = dbm.Execute(q, ok != nullptr, false);
+    if (ran) GetResultsAsText(text, dbm, 1, ok);
+    if (ok) *ok = ran && dbm.lastError.empty();
+    dbm.StmtClose(false);
+    while (!text.empty() && (text.back() == L'\n' || text.back() == L'\r')) text.pop_back();
+    return text;
 }
 
 bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult) {
-  std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
-  dbm.lastError.clear();
-  dbm.lastErrCode = dbm.lastErrPos = 0;
-  dbm.lastSqlState.clear();
-  TDbLock lock(dbm);
-  TNoLog silent(dbm);
-  // The slot's own result counts: a cancelled or dropped error leaves lastError empty.
-  bool ok = dbm.Execute(q, true, dbm.dbType == dbOracle);
-  if (ok && dbm.lastError.empty()) {
-    for (int i = 0; i < MaxResultSets(dbm.dbType); ++i) {
-      auto t = std::make_unique<TTableData>(dbm);
-      size_t before = errs ? errs->size() : 0;
-      if (dbm.DescribeCols(t->cols, 1, i, errs)) {
-        t->InitTypes();
-        if (!t->FetchAll(0)) ok = false;
-        if (onResult) onResult(t);
-      } else if (errs && errs->size() == before) {
-        break;
-      }
+    std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
+    dbm.lastError.clear();
+    dbm.lastErrCode = dbm.lastErrPos = 0;
+    dbm.lastSqlState.clear();
+    TDbLock lock(dbm);
+    TNoLog silent(dbm);
+    // The slot's own result counts: a cancelled or dropped error leaves lastError empty.
+    bool ok = dbm.Execute(q, true, dbm.dbType == dbOracle);
+    if (ok && dbm.lastError.empty()) {
+        for (int i = 0; i < MaxResultSets(dbm.dbType); ++i) {
+            auto t = std::make_unique<TTableData>(dbm);
+            size_t before = errs ? errs->size() : 0;
+            if (dbm.DescribeCols(t->cols, 1, i, errs)) {
+                t->InitTypes();
+                if (!t->FetchAll(0)) ok = false;
+                if (onResult) onResult(t);
+            } else if (errs && errs->size() == before) {
+                break;
+            }
+        }
+        if (errs)
+            for (auto& m : *errs)
+                if (m.errType == 0) ok = false;
     }
-    if (errs)
-      for (auto& m : *errs)
-        if (m.errType == 0) ok = false;
-  }
-  if (!dbm.lastError.empty()) ok = false;
-  if (!ok && dbm.lastError.empty()) dbm.lastError = L"The statement failed.";
-  if (!ok && !quiet) {
-    std::wstring head = q.size() > 512 ? q.substr(0, 512) + L"..." : q;
-    dbm.lastError = L"A database error occurred while executing the following code:\r\n" + head +
-                    L"\r\n\r\nErrors:" + dbm.lastError;
-  }
-  dbm.StmtClose(false);
-  return ok;
+    if (!dbm.lastError.empty()) ok = false;
+    if (!ok && dbm.lastError.empty()) dbm.lastError = L"The statement failed.";
+    if (!ok && !quiet) {
+        std::wstring head = q.size() > 512 ? q.substr(0, 512) + L"..." : q;
+        dbm.lastError = L"A database error occurred while executing the following code:\r\n" + head +
+                        L"\r\n\r\nErrors:" + dbm.lastError;
+    }
+    dbm.StmtClose(false);
+    return ok;
 }
 
 bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql) {
-  TDbLock lock(dbm);
-  dbm.lastError.clear();
-  bool ok = dbm.Execute(sql, true, false);
-  if (ok) ok = !dbm.CheckForErrors(nullptr);
-  dbm.StmtClose(false);
-  return ok && dbm.lastError.empty();
+    TDbLock lock(dbm);
+    dbm.lastError.clear();
+    bool ok = dbm.Execute(sql, true, false);
+    if (ok) ok = !dbm.CheckForErrors(nullptr);
+    dbm.StmtClose(false);
+    return ok && dbm.lastError.empty();
 }
 
 std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt) {
-  TDbLock lock(dbm);
-  dbm.lastError.clear();
-  std::unique_ptr<TTableData> t;
-  if (dbm.Execute(sql, true, dbm.dbType == dbOracle)) {
-    TNoLog silent(dbm);
-    t = OpenResultTable(dbm);
-    if (t && !t->FetchAll(maxCnt)) t.reset();
-  }
-  dbm.StmtClose(false);
-  return t;
+    TDbLock lock(dbm);
+    dbm.lastError.clear();
+    std::unique_ptr<TTableData> t;
+    if (dbm.Execute(sql, true, dbm.dbType == dbOracle)) {
+        TNoLog silent(dbm);
+        t = OpenResultTable(dbm);
+        if (t && !t->FetchAll(maxCnt)) t.reset();
+    }
+    dbm.StmtClose(false);
+    return t;
 }
 
 std::wstring TopRowsQuery(TDbType t, const std::wstring& table) {
-  switch (t) {
-    case dbOracle: return L"SELECT * FROM " + table + L" WHERE rownum <= 100";
-    case dbSqlServer: case dbSybASE: case dbTeradata: return L"SELECT TOP 100 * FROM " + table;
-    case dbSybASA: return L"SELECT TOP 100 * FROM " + table + L" ORDER BY 1";
-    case dbDB2: return L"SELECT * FROM " + table + L" FETCH FIRST 100 ROWS ONLY";
-    case dbMySql: case dbPostgre: case dbRedshift: case dbSqlite: case dbNetezza: case dbGreenplum:
-      return L"SELECT * FROM " + table + L" LIMIT 100";
-    default: return {};
-  }
+    switch (t) {
+        case dbOracle:
+            return L"SELECT * FROM " + table + L" WHERE rownum <= 100";
+        case dbSqlServer:
+        case dbSybASE:
+        case dbTeradata:
+            return L"SELECT TOP 100 * FROM " + table;
+        case dbSybASA:
+            return L"SELECT TOP 100 * FROM " + table + L" ORDER BY 1";
+        case dbDB2:
+            return L"SELECT * FROM " + table + L" FETCH FIRST 100 ROWS ONLY";
+        case dbMySql:
+        case dbPostgre:
+        case dbRedshift:
+        case dbSqlite:
+        case dbNetezza:
+        case dbGreenplum:
+            return L"SELECT * FROM " + table + L" LIMIT 100";
+        default:
+            return {};
+    }
 }
 
 namespace {
 // Text placed inside a string literal: each embedded single quotation mark doubled.
 std::wstring InLiteral(const std::wstring& s) {
-  std::wstring r;
-  for (wchar_t c : s) {
-    r += c;
-    if (c == L'\'') r += c;
-  }
-  return r;
+    std::wstring r;
+    for (wchar_t c : s) {
+        r += c;
+        if (c == L'\'') r += c;
+    }
+    return r;
 }
 // A whole decimal number, else def.
 int CellInt(const std::wstring& s, int def) {
-  if (s.empty()) return def;
-  wchar_t* end = nullptr;
-  const long v = std::wcstol(s.c_str(), &end, 10);
-  return end && *end == 0 && v >= INT32_MIN && v <= INT32_MAX ? int(v) : def;
+    if (s.empty()) return def;
+    wchar_t* end = nullptr;
+    const long v = std::wcstol(s.c_str(), &end, 10);
+    return end && *end == 0 && v >= INT32_MIN && v <= INT32_MAX ? int(v) : def;
 }
-}  // namespace
+} // namespace
 
 std::wstring OraConstraintsQuery(const std::wstring& owner, const std::wstring& name) {
-  return L"SELECT constraint_name,constraint_type, CASE WHEN constraint_type IN ('P','U') THEN 0 ELSE 1 END\n"
-         L"FROM all_constraints\nWHERE owner = '" + InLiteral(owner) + L"' AND table_name = '" + InLiteral(name) +
-         L"' ORDER BY 3";
+    return L"SELECT constraint_name,constraint_type, CASE WHEN constraint_type IN ('P','U') THEN 0 ELSE 1 END\n"
+           L"FROM all_constraints\nWHERE owner = '" +
+           InLiteral(owner) + L"' AND table_name = '" + InLiteral(name) + L"' ORDER BY 3";
 }
 
 std::wstring Db2ForeignKeysQuery(const std::wstring& schema, const std::wstring& name) {
-  return L"SELECT CONSTNAME FROM SYSCAT.REFERENCES WHERE TABSCHEMA = '" + InLiteral(schema) + L"' AND TABNAME = '" +
-         InLiteral(name) + L"'";
+    return L"SELECT CONSTNAME FROM SYSCAT.REFERENCES WHERE TABSCHEMA = '" + InLiteral(schema) + L"' AND TABNAME = '" +
+           InLiteral(name) + L"'";
 }
 
 std::vector<std::wstring> OraConstraintStatements(const std::wstring& table, const std::wstring& owner,
                                                   const std::vector<TConstraintRow>& rows, bool enable) {
-  std::vector<std::wstring> out;
-  for (const TConstraintRow& r : rows) {
-    if (r.type.empty()) continue;
-    const std::wstring q = DelimName(r.name, dbOracle);
-    switch (r.type[0]) {
-      case L'C': case L'R':
-        out.push_back(L"ALTER TABLE " + table + (enable ? L" ENABLE" : L" DISABLE") + L" CONSTRAINT " + q);
-        break;
-      case L'P': case L'U':
-        if (!enable) {
-          out.push_back(L"ALTER TABLE " + table + L" DISABLE CONSTRAINT " + q + L" CASCADE");
-          break;
+    std::vector<std::wstring> out;
+    for (const TConstraintRow& r : rows) {
+        if (r.type.empty()) continue;
+        const std::wstring q = DelimName(r.name, dbOracle);
+        switch (r.type[0]) {
+            case L'C':
+            case L'R':
+                out.push_back(L"ALTER TABLE " + table + (enable ? L" ENABLE" : L" DISABLE") + L" CONSTRAINT " + q);
+                break;
+            case L'P':
+            case L'U':
+                if (!enable) {
+                    out.push_back(L"ALTER TABLE " + table + L" DISABLE CONSTRAINT " + q + L" CASCADE");
+                    break;
+                }
+                out.push_back(L"ALTER TABLE " + table + L" ENABLE CONSTRAINT " + q);
+                // CASCADE disabled the foreign keys of other tables that reference the key: enable them again.
+                out.push_back(
+                    L"BEGIN \n\tFOR i in (SELECT owner, table_name, constraint_name FROM all_constraints\n\t\tWHERE "
+                    L"r_owner = '" +
+                    InLiteral(owner) + L"' AND r_constraint_name = '" + InLiteral(r.name) + L"')\n" + L"\tLOOP\n" +
+                    L"\t\tEXECUTE IMMEDIATE 'ALTER TABLE \"' || i.owner || '\".\"' ||i.table_name||'\" ENABLE "
+                    L"CONSTRAINT \"' || i.constraint_name || '\"';\n" +
+                    L"\tEND LOOP;\n" + L"END;");
+                break;
+            default:
+                break;
         }
-        out.push_back(L"ALTER TABLE " + table + L" ENABLE CONSTRAINT " + q);
-        // CASCADE disabled the foreign keys of other tables that reference the key: enable them again.
-        out.push_back(L"BEGIN \n\tFOR i in (SELECT owner, table_name, constraint_name FROM all_constraints\n\t\tWHERE r_owner = '" +
-                      InLiteral(owner) + L"' AND r_constraint_name = '" + InLiteral(r.name) + L"')\n" +
-                      L"\tLOOP\n" +
-                      L"\t\tEXECUTE IMMEDIATE 'ALTER TABLE \"' || i.owner || '\".\"' ||i.table_name||'\" ENABLE CONSTRAINT \"' || i.constraint_name || '\"';\n" +
-                      L"\tEND LOOP;\n" + L"END;");
-        break;
-      default:
-        break;
     }
-  }
-  return out;
+    return out;
 }
 
 bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
                        bool constraints, bool triggers, const TLogCallback& onLog) {
-  const std::wstring onOff = enable ? L"ENABLE" : L"DISABLE";
-  const std::wstring check = enable ? L"CHECK" : L"NOCHECK";
-  bool result = true;
-  auto run = [&](const std::wstring& sql) {
-    if (!ExecSql(dbm, sql, false, nullptr, nullptr)) {
-      result = false;
-      if (onLog) onLog(dbm.lastError, 2);
+    const std::wstring onOff = enable ? L"ENABLE" : L"DISABLE";
+    const std::wstring check = enable ? L"CHECK" : L"NOCHECK";
+    bool result = true;
+    auto run = [&](const std::wstring& sql) {
+        if (!ExecSql(dbm, sql, false, nullptr, nullptr)) {
+            result = false;
+            if (onLog) onLog(dbm.lastError, 2);
+        }
+    };
+    const TDbType t = dbm.dbType;
+    if (!name.empty()) {
+        if (constraints) {
+            if (t == dbOracle)
+                run(L"ALTER TABLE " + table + L" " + onOff + L" CONSTRAINT " + name);
+            else if (t == dbSqlServer)
+                run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT " + name);
+            else if (t == dbDB2)
+                run(L"ALTER TABLE " + table + L" ALTER FOREIGN KEY " + name + L" " + (enable ? L"" : L"NOT ") +
+                    L"ENFORCED");
+            else
+                return false;
+        } else if (triggers) {
+            if (t == dbOracle)
+                run(L"ALTER TRIGGER " + name + L" " + onOff);
+            else if (t == dbSqlServer)
+                run(onOff + L" TRIGGER " + name + L" ON " + table);
+            else if (t == dbSybASE || t == dbSybASA || t == dbPostgre || t == dbGreenplum)
+                run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER " + name);
+            else
+                return false;
+        }
+        return result;
     }
-  };
-  const TDbType t = dbm.dbType;
-  if (!name.empty()) {
+    // The per-constraint kinds list the table's constraints first (Execute quietly; the caller
+    // holds the lock the statements take).
+    auto lookUp = [&](const std::wstring& sql, std::vector<TConstraintRow>& rows) {
+        dbm.lastError.clear();
+        std::unique_ptr<TTableData> tbl;
+        if (dbm.Execute(sql, true, false)) tbl = FetchResultTable(dbm);
+        dbm.StmtClose(false);
+        if (!tbl || !dbm.lastError.empty()) {
+            result = false;
+            if (onLog) onLog(dbm.lastError, 2);
+            return;
+        }
+        const int cols = int(tbl->cols.size());
+        for (int i = 0; i < tbl->RowsCnt(); ++i)
+            rows.push_back({tbl->GetCell(0, i), cols > 1 ? tbl->GetCell(1, i) : std::wstring()});
+    };
+    auto ownerAndName = [&](std::wstring& owner, std::wstring& tname) {
+        std::wstring rest = table;
+        tname = CutLastName(rest);
+        owner = CutLastName(rest);
+    };
+    if (triggers && t == dbOracle) run(L"ALTER TABLE " + table + L" " + onOff + L" ALL TRIGGERS");
     if (constraints) {
-      if (t == dbOracle) run(L"ALTER TABLE " + table + L" " + onOff + L" CONSTRAINT " + name);
-      else if (t == dbSqlServer) run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT " + name);
-      else if (t == dbDB2) run(L"ALTER TABLE " + table + L" ALTER FOREIGN KEY " + name + L" " + (enable ? L"" : L"NOT ") + L"ENFORCED");
-      else return false;
-    } else if (triggers) {
-      if (t == dbOracle) run(L"ALTER TRIGGER " + name + L" " + onOff);
-      else if (t == dbSqlServer) run(onOff + L" TRIGGER " + name + L" ON " + table);
-      else if (t == dbSybASE || t == dbSybASA || t == dbPostgre || t == dbGreenplum)
-        run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER " + name);
-      else return false;
+        if (t == dbSqlServer)
+            run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT ALL");
+        else if (t == dbMySql)
+            run(std::wstring(L"SET FOREIGN_KEY_CHECKS=") + (enable ? L"1" : L"0"));
+        else if (t == dbOracle || t == dbDB2) {
+            std::wstring owner, tname;
+            ownerAndName(owner, tname);
+            std::vector<TConstraintRow> rows;
+            if (t == dbOracle) {
+                lookUp(OraConstraintsQuery(owner, tname), rows);
+                for (const std::wstring& sql : OraConstraintStatements(table, owner, rows, enable)) run(sql);
+            } else {
+                lookUp(Db2ForeignKeysQuery(owner, tname), rows);
+                for (const TConstraintRow& r : rows)
+                    run(L"ALTER TABLE " + table + L" ALTER FOREIGN KEY " + DelimName(r.name, dbDB2) + L" " +
+                        (enable ? L"" : L"NOT ") + L"ENFORCED");
+            }
+        }
+    }
+    if (triggers) {
+        if (t == dbSqlServer)
+            run(onOff + L" TRIGGER ALL ON " + table);
+        else if (t == dbSybASE)
+            run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER");
+        else if (t == dbSybASA)
+            run(std::wstring(L"SET TEMPORARY OPTION FIRE_TRIGGERS = ") + (enable ? L"ON" : L"OFF"));
+        else if (t == dbPostgre || t == dbGreenplum)
+            run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER ALL");
     }
     return result;
-  }
-  // The per-constraint kinds list the table's constraints first (Execute quietly; the caller
-  // holds the lock the statements take).
-  auto lookUp = [&](const std::wstring& sql, std::vector<TConstraintRow>& rows) {
-    dbm.lastError.clear();
-    std::unique_ptr<TTableData> tbl;
-    if (dbm.Execute(sql, true, false)) tbl = FetchResultTable(dbm);
-    dbm.StmtClose(false);
-    if (!tbl || !dbm.lastError.empty()) {
-      result = false;
-      if (onLog) onLog(dbm.lastError, 2);
-      return;
-    }
-    const int cols = int(tbl->cols.size());
-    for (int i = 0; i < tbl->RowsCnt(); ++i)
-      rows.push_back({tbl->GetCell(0, i), cols > 1 ? tbl->GetCell(1, i) : std::wstring()});
-  };
-  auto ownerAndName = [&](std::wstring& owner, std::wstring& tname) {
-    std::wstring rest = table;
-    tname = CutLastName(rest);
-    owner = CutLastName(rest);
-  };
-  if (triggers && t == dbOracle) run(L"ALTER TABLE " + table + L" " + onOff + L" ALL TRIGGERS");
-  if (constraints) {
-    if (t == dbSqlServer) run(L"ALTER TABLE " + table + L" " + check + L" CONSTRAINT ALL");
-    else if (t == dbMySql) run(std::wstring(L"SET FOREIGN_KEY_CHECKS=") + (enable ? L"1" : L"0"));
-    else if (t == dbOracle || t == dbDB2) {
-      std::wstring owner, tname;
-      ownerAndName(owner, tname);
-      std::vector<TConstraintRow> rows;
-      if (t == dbOracle) {
-        lookUp(OraConstraintsQuery(owner, tname), rows);
-        for (const std::wstring& sql : OraConstraintStatements(table, owner, rows, enable)) run(sql);
-      } else {
-        lookUp(Db2ForeignKeysQuery(owner, tname), rows);
-        for (const TConstraintRow& r : rows)
-          run(L"ALTER TABLE " + table + L" ALTER FOREIGN KEY " + DelimName(r.name, dbDB2) + L" " +
-              (enable ? L"" : L"NOT ") + L"ENFORCED");
-      }
-    }
-  }
-  if (triggers) {
-    if (t == dbSqlServer) run(onOff + L" TRIGGER ALL ON " + table);
-    else if (t == dbSybASE) run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER");
-    else if (t == dbSybASA) run(std::wstring(L"SET TEMPORARY OPTION FIRE_TRIGGERS = ") + (enable ? L"ON" : L"OFF"));
-    else if (t == dbPostgre || t == dbGreenplum) run(L"ALTER TABLE " + table + L" " + onOff + L" TRIGGER ALL");
-  }
-  return result;
 }
 
 bool OraCompiledObject(const std::wstring& stmt, std::wstring& type, std::wstring& owner, std::wstring& name) {
-  type.clear();
-  owner.clear();
-  name.clear();
-  static const wchar_t* const kinds[] = {L"dimension", L"function", L"java", L"library", L"package", L"procedure",
-                                         L"trigger", L"type", L"view"};
-  // 1 waiting for CREATE/ALTER, 2 the object kind, 3 its name, 4 after the name.
-  int state = 1;
-  TToken tok;
-  tok.Init(stmt.c_str(), dbOracle);
-  for (;;) {
-    const TTokenType tt = tok.Next();
-    if (tt == ttEof) break;
-    if (tt == ttSymbol && tok.IsEqv(L"(")) break;
-    const bool word = tt == ttIdent || tt == ttDelimIdent;
-    if (state == 4) {
-      if (tt == ttSymbol && tok.IsEqv(L".")) {
-        owner = name;
-        name.clear();
-        state = 3;
-        continue;
-      }
-      if (word) break;
-      continue;
-    }
-    if (!word) continue;
-    if (state == 1) {
-      if (tok.IsEqv(L"create", L"alter")) state = 2;
-    } else if (state == 2) {
-      for (const wchar_t* k : kinds)
-        if (tt == ttIdent && tok.IsEqv(k)) {
-          type = AsciiUpperStr(k);
-          state = 3;
-          break;
-        }
-    } else if (tt == ttIdent && name.empty() && tok.IsEqv(L"body", L"class", L"source")) {
-      type += L" " + AsciiUpperStr(tok.Text());
-    } else {
-      name = tok.Text();
-      if (tt == ttIdent)
-        for (wchar_t& c : name) c = IdentUpper(c);
-      state = 4;
-    }
-  }
-  if (name.empty()) {
     type.clear();
     owner.clear();
-    return false;
-  }
-  return true;
+    name.clear();
+    static const wchar_t* const kinds[] = {L"dimension", L"function", L"java", L"library", L"package",
+                                           L"procedure", L"trigger",  L"type", L"view"};
+    // 1 waiting for CREATE/ALTER, 2 the object kind, 3 its name, 4 after the name.
+    int state = 1;
+    TToken tok;
+    tok.Init(stmt.c_str(), dbOracle);
+    for (;;) {
+        const TTokenType tt = tok.Next();
+        if (tt == ttEof) break;
+        if (tt == ttSymbol && tok.IsEqv(L"(")) break;
+        const bool word = tt == ttIdent || tt == ttDelimIdent;
+        if (state == 4) {
+            if (tt == ttSymbol && tok.IsEqv(L".")) {
+                owner = name;
+                name.clear();
+                state = 3;
+                continue;
+            }
+            if (word) break;
+            continue;
+        }
+        if (!word) continue;
+        if (state == 1) {
+            if (tok.IsEqv(L"create", L"alter")) state = 2;
+        } else if (state == 2) {
+            for (const wchar_t* k : kinds)
+                if (tt == ttIdent && tok.IsEqv(k)) {
+                    type = AsciiUpperStr(k);
+                    state = 3;
+                    break;
+                }
+        } else if (tt == ttIdent && name.empty() && tok.IsEqv(L"body", L"class", L"source")) {
+            type += L" " + AsciiUpperStr(tok.Text());
+        } else {
+            name = tok.Text();
+            if (tt == ttIdent)
+                for (wchar_t& c : name) c = IdentUpper(c);
+            state = 4;
+        }
+    }
+    if (name.empty()) {
+        type.clear();
+        owner.clear();
+        return false;
+    }
+    return true;
 }
 
 std::wstring OraCompileErrorsQuery(const std::wstring& type, const std::wstring& owner, const std::wstring& name) {
-  return L"SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE TYPE = '" + InLiteral(type) + L"' AND OWNER = " +
-         (owner.empty() ? std::wstring(L"USER") : L"'" + InLiteral(owner) + L"'") + L" AND NAME = '" + InLiteral(name) +
-         L"' ORDER BY \"SEQUENCE\"";
+    return L"SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE TYPE = '" + InLiteral(type) + L"' AND OWNER = " +
+           (owner.empty() ? std::wstring(L"USER") : L"'" + InLiteral(owner) + L"'") + L" AND NAME = '" +
+           InLiteral(name) + L"' ORDER BY \"SEQUENCE\"";
 }
 
 void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs) {
-  std::wstring type, owner, name;
-  if (!OraCompiledObject(dbm.stmt_txt, type, owner, name)) return;
-  TDbLock lock(dbm);
-  dbm.StmtClose(false);
-  std::unique_ptr<TTableData> tbl;
-  if (dbm.Execute(OraCompileErrorsQuery(type, owner, name), true, false)) tbl = FetchResultTable(dbm);
-  if (tbl && tbl->cols.size() == 3) {
-    for (int i = 0; i < tbl->RowsCnt(); ++i) {
-      TExecMessage m;
-      const std::wstring line = tbl->GetCell(0, i), pos = tbl->GetCell(1, i), text = tbl->GetCell(2, i);
-      m.errLine = CellInt(line, 1) - 1;
-      m.errPos = CellInt(pos, 0);
-      if (!text.empty()) m.errMsg = text;
-      m.errType = 0;
-      errs.push_back(std::move(m));
+    std::wstring type, owner, name;
+    if (!OraCompiledObject(dbm.stmt_txt, type, owner, name)) return;
+    TDbLock lock(dbm);
+    dbm.StmtClose(false);
+    std::unique_ptr<TTableData> tbl;
+    if (dbm.Execute(OraCompileErrorsQuery(type, owner, name), true, false)) tbl = FetchResultTable(dbm);
+    if (tbl && tbl->cols.size() == 3) {
+        for (int i = 0; i < tbl->RowsCnt(); ++i) {
+            TExecMessage m;
+            const std::wstring line = tbl->GetCell(0, i), pos = tbl->GetCell(1, i), text = tbl->GetCell(2, i);
+            m.errLine = CellInt(line, 1) - 1;
+            m.errPos = CellInt(pos, 0);
+            if (!text.empty()) m.errMsg = text;
+            m.errType = 0;
+            errs.push_back(std::move(m));
+        }
     }
-  }
-  dbm.StmtClose(false);
+    dbm.StmtClose(false);
 }
 
 std::wstring ObjTypeName(TObjType ot) {
-  switch (ot) {
-    case otServer: return L"server";
-    case otDatabase: return L"database";
-    case otSchema: return L"schema";
-    case otRole: return L"role";
-    case otLogin: return L"login";
-    case otTable: return L"table";
-    case otView: return L"view";
-    case otMView: return L"materialized view";
-    case otProc: return L"procedure";
-    case otFunc: return L"function";
-    case otTblFunc: return L"table function";
-    case otBuiltFunc: return L"builtfunc";
-    case otSynonym: return L"synonym";
-    case otSynPublic: return L"public synonym";
-    case otSequence: return L"sequence";
-    case otObjType: return L"type";
-    case otPackage: return L"package";
-    case otPackVar: return L"package variable";
-    case otPackConst: return L"package constant";
-    case otPackType: return L"package type";
-    case otPackSubtype: return L"package subtype";
-    case otPackRec: return L"package record";
-    case otTrigger: return L"trigger";
-    case otVar: return L"variable";
-    default: return L"?";
-  }
+    switch (ot) {
+        case otServer:
+            return L"server";
+        case otDatabase:
+            return L"database";
+        case otSchema:
+            return L"schema";
+        case otRole:
+            return L"role";
+        case otLogin:
+            return L"login";
+        case otTable:
+            return L"table";
+        case otView:
+            return L"view";
+        case otMView:
+            return L"materialized view";
+        case otProc:
+            return L"procedure";
+        case otFunc:
+            return L"function";
+        case otTblFunc:
+            return L"table function";
+        case otBuiltFunc:
+            return L"builtfunc";
+        case otSynonym:
+            return L"synonym";
+        case otSynPublic:
+            return L"public synonym";
+        case otSequence:
+            return L"sequence";
+        case otObjType:
+            return L"type";
+        case otPackage:
+            return L"package";
+        case otPackVar:
+            return L"package variable";
+        case otPackConst:
+            return L"package constant";
+        case otPackType:
+            return L"package type";
+        case otPackSubtype:
+            return L"package subtype";
+        case otPackRec:
+            return L"package record";
+        case otTrigger:
+            return L"trigger";
+        case otVar:
+            return L"variable";
+        default:
+            return L"?";
+    }
 }
 
 void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs) {
-  for (const TScriptStmt& st : SplitSqlScript(script, dbm.dbType, batchDelim)) {
-    TExecMessage m;
-    m.errMsg.assign(script, st.begin, st.end - st.begin);
-    m.errLine = st.line;
-    m.errType = 2;
-    msgs.push_back(std::move(m));
-  }
+    for (const TScriptStmt& st : SplitSqlScript(script, dbm.dbType, batchDelim)) {
+        TExecMessage m;
+        m.errMsg.assign(script, st.begin, st.end - st.begin);
+        m.errLine = st.line;
+        m.errType = 2;
+        msgs.push_back(std::move(m));
+    }
 }
 
-bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim, const TResultCallback& onResult) {
-  TExecMsgArr stmts;
-  SplitScript(dbm, batchDelim, script, stmts);
-  std::wstring errors;
-  bool ok = true;
-  for (const TExecMessage& s : stmts) {
-    dbm.lastError.clear();
-    if (ExecSql(dbm, s.errMsg, true, nullptr, onResult)) continue;
-    ok = false;
-    if (dbm.lastError.empty()) continue;
-    if (!errors.empty()) errors += L"\r\n";
-    errors += dbm.lastError;
-  }
-  dbm.lastError = errors;
-  return ok;
+bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
+                const TResultCallback& onResult) {
+    TExecMsgArr stmts;
+    SplitScript(dbm, batchDelim, script, stmts);
+    std::wstring errors;
+    bool ok = true;
+    for (const TExecMessage& s : stmts) {
+        dbm.lastError.clear();
+        if (ExecSql(dbm, s.errMsg, true, nullptr, onResult)) continue;
+        ok = false;
+        if (dbm.lastError.empty()) continue;
+        if (!errors.empty()) errors += L"\r\n";
+        errors += dbm.lastError;
+    }
+    dbm.lastError = errors;
+    return ok;
 }
 
 } // namespace qv

@@ -14,24 +14,25 @@ namespace qv {
 // A fetched result set: described columns and cell texts (NULL cells are flagged).
 class TTableData {
 public:
-  explicit TTableData(TDBManager& dbm) : dbm_(dbm) {}
-  TDescArr cols;
-  int fetchCnt = 200;
-  bool InitTypes() { return !cols.empty(); }
-  // Fetches up to fetchCnt rows; the number fetched, 0 at the end or on failure (see failed).
-  int Fetch();
-  bool FetchAll(int maxCnt);
-  int RowsCnt() const { return int(rows_.size()); }
-  int ColsCnt() const { return int(cols.size()); }
-  std::wstring GetCell(int col, int row) const { return rows_[size_t(row)][size_t(col)]; }
-  bool IsNull(int col, int row) const { return nulls_[size_t(row)][size_t(col)]; }
-  // style 1: one line per row, cells separated by tabs.
-  std::wstring GetAsString(int style) const;
-  bool failed = false;
+    explicit TTableData(TDBManager& dbm) : dbm_(dbm) {}
+    TDescArr cols;
+    int fetchCnt = 200;
+    bool InitTypes() { return !cols.empty(); }
+    // Fetches up to fetchCnt rows; the number fetched, 0 at the end or on failure (see failed).
+    int Fetch();
+    bool FetchAll(int maxCnt);
+    int RowsCnt() const { return int(rows_.size()); }
+    int ColsCnt() const { return int(cols.size()); }
+    std::wstring GetCell(int col, int row) const { return rows_[size_t(row)][size_t(col)]; }
+    bool IsNull(int col, int row) const { return nulls_[size_t(row)][size_t(col)]; }
+    // style 1: one line per row, cells separated by tabs.
+    std::wstring GetAsString(int style) const;
+    bool failed = false;
+
 private:
-  TDBManager& dbm_;
-  std::vector<std::vector<std::wstring>> rows_;
-  std::vector<std::vector<bool>> nulls_;
+    TDBManager& dbm_;
+    std::vector<std::vector<std::wstring>> rows_;
+    std::vector<std::vector<bool>> nulls_;
 };
 
 // The current result (next = false) or the one after it; null when there is none.
@@ -42,15 +43,17 @@ void GetResultsAsText(std::wstring& text, TDBManager& dbm, int style, bool* ok);
 std::wstring RemoveCR(const std::wstring& s);
 // Runs sql and returns all its results as text; with ok, errors are silenced and ok tells.
 std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok = nullptr);
-using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>;   // true: kept (moved out)
-[[nodiscard]] bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult);
+using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>; // true: kept (moved out)
+[[nodiscard]] bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs,
+                           const TResultCallback& onResult);
 // One entry per statement of script (errMsg its text, errLine its first line, 0-based; errType
 // 2), split as the kind's own client splits it (db/sql/ScriptSplit.h). No delimiter: one
 // statement.
 void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs);
 // Runs every statement of script (quiet); lastError joins the failing statements' errors.
 // True only when every statement succeeded.
-[[nodiscard]] bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim, const TResultCallback& onResult);
+[[nodiscard]] bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
+                              const TResultCallback& onResult);
 [[nodiscard]] bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql);
 std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt);
 // The first-100-rows query of a table for the kind ("" for kinds without one).
@@ -61,7 +64,7 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::ws
                        bool constraints, bool triggers, const TLogCallback& onLog);
 // One row of a table's constraint look-up: its name and type letter (C, R, P, U ...).
 struct TConstraintRow {
-  std::wstring name, type;
+    std::wstring name, type;
 };
 // Oracle: the statements that switch a table's constraints from its look-up rows (primary and
 // unique keys first): check constraints and foreign keys one by one; keys disabled with CASCADE,

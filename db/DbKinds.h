@@ -15,25 +15,27 @@ const wchar_t* DcTypeName(TDcType t) noexcept;
 
 // One described result column.
 struct TDescRec {
-  std::wstring colName, typeName, dataSource;
-  int colSize = 0, colLen = 0;
-  uint32_t charSet = 0;
-  int typeId = 0, rawTypeId = 0, rawSize = 0;
-  TRawStorage rawStorage = rsCHAR;
-  int precision = 0, decimals = 0;
-  bool isNull = false;
-  uint8_t colKind = 0;      // 0 ordinary, 1 long value read in pieces, 2 datetime/interval descriptor
-  wchar_t col_isnull = 0, col_key = 0;
+    std::wstring colName, typeName, dataSource;
+    int colSize = 0, colLen = 0;
+    uint32_t charSet = 0;
+    int typeId = 0, rawTypeId = 0, rawSize = 0;
+    TRawStorage rawStorage = rsCHAR;
+    int precision = 0, decimals = 0;
+    bool isNull = false;
+    uint8_t colKind = 0; // 0 ordinary, 1 long value read in pieces, 2 datetime/interval descriptor
+    wchar_t col_isnull = 0, col_key = 0;
 };
 using TDescArr = std::vector<TDescRec>;
 
 struct TExecMessage {
-  std::wstring errMsg;
-  int errLine = 0, errPos = 0;
-  int errType = 0;          // 0 error, 1 warning, 2 information
-  int errLen = 0;
-  struct { int left = 0, top = 0, right = 0, bottom = 0; } errHili;
-  int errAbsPos = 0;
+    std::wstring errMsg;
+    int errLine = 0, errPos = 0;
+    int errType = 0; // 0 error, 1 warning, 2 information
+    int errLen = 0;
+    struct {
+        int left = 0, top = 0, right = 0, bottom = 0;
+    } errHili;
+    int errAbsPos = 0;
 };
 using TExecMsgArr = std::vector<TExecMessage>;
 using PExecMsgArr = TExecMsgArr*;
@@ -47,30 +49,35 @@ bool RawReadCell(const TRawData& raw, size_t& pos, const uint8_t*& data, int32_t
 // ODBC-style parameter and column binding records; also filled for the MySQL and PostgreSQL
 // managers. Field order and widths follow the ODBC call arguments.
 struct TOdbcBindRec {
-  uint16_t ParNumber = 0;
-  int16_t IOType = 1;       // SQL_PARAM_INPUT
-  int16_t ValueType = 0;    // ODBC C type (or, with ParType 0, a TRawStorage in the low byte)
-  int16_t ParType = 0;      // ODBC SQL type
-  uint32_t ColSize = 0;
-  int16_t DecDigits = 0;
-  void* ParValue = nullptr;
-  intptr_t BufLen = 0;
-  intptr_t* StrInd = nullptr;
+    uint16_t ParNumber = 0;
+    int16_t IOType = 1;    // SQL_PARAM_INPUT
+    int16_t ValueType = 0; // ODBC C type (or, with ParType 0, a TRawStorage in the low byte)
+    int16_t ParType = 0;   // ODBC SQL type
+    uint32_t ColSize = 0;
+    int16_t DecDigits = 0;
+    void* ParValue = nullptr;
+    intptr_t BufLen = 0;
+    intptr_t* StrInd = nullptr;
 };
 struct TOdbcDefRec {
-  uint16_t ColNumber = 0;
-  int16_t TargetType = 0;
-  void* TargetValue = nullptr;
-  intptr_t BufLen = 0;
-  intptr_t* StrInd = nullptr;
-  uint32_t RowSize = 0;
-  uint32_t RowCnt = 1;
+    uint16_t ColNumber = 0;
+    int16_t TargetType = 0;
+    void* TargetValue = nullptr;
+    intptr_t BufLen = 0;
+    intptr_t* StrInd = nullptr;
+    uint32_t RowSize = 0;
+    uint32_t RowCnt = 1;
 };
 
 // ODBC C type codes used across the clients.
 enum : int16_t {
-  SQL_C_CHAR_ = 1, SQL_C_WCHAR_ = -8, SQL_C_SLONG_ = -16, SQL_C_ULONG_ = -18, SQL_C_SBIGINT_ = -25,
-  SQL_C_DOUBLE_ = 8, SQL_C_BINARY_ = -2
+    SQL_C_CHAR_ = 1,
+    SQL_C_WCHAR_ = -8,
+    SQL_C_SLONG_ = -16,
+    SQL_C_ULONG_ = -18,
+    SQL_C_SBIGINT_ = -25,
+    SQL_C_DOUBLE_ = 8,
+    SQL_C_BINARY_ = -2
 };
 
 } // namespace qv

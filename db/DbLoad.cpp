@@ -8,12 +8,12 @@
 namespace qv {
 
 void* DbLoadLibrary(const std::wstring& fileName) {
-  // A name with a folder is loaded from there; the dynamic linker then finds the library's own
-  // dependencies through its run path, which is what the altered search path gives on Windows.
-  // RTLD_NODELETE: the vendors' libraries keep per-process state (thread keys, SSL and
-  // GSSAPI set-up) that is not safe to unmap while other connections may still exist; it
-  // also keeps their frames nameable in leak reports.
-  return ::dlopen(EncodeUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
+    // A name with a folder is loaded from there; the dynamic linker then finds the library's own
+    // dependencies through its run path, which is what the altered search path gives on Windows.
+    // RTLD_NODELETE: the vendors' libraries keep per-process state (thread keys, SSL and
+    // GSSAPI set-up) that is not safe to unmap while other connections may still exist; it
+    // also keeps their frames nameable in leak reports.
+    return ::dlopen(EncodeUtf8(fileName).c_str(), RTLD_NOW | RTLD_LOCAL | RTLD_NODELETE);
 }
 void* DbGetProc(void* lib, const char* name) { return ::dlsym(lib, name); }
 void DbFreeLibrary(void* lib) { ::dlclose(lib); }

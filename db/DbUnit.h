@@ -20,155 +20,167 @@ class TTargetManager;
 // The stored connection a manager connects with (the fields of the options model's stored
 // connection that the clients read). connStr is built just before connecting, cleared after.
 struct TDbConnInfo {
-  TDbType dbType = dbOracle;
-  TDcType dcType = dcOdbc;
-  uint8_t authType = 0;     // as the stored connection's: 0 normal, 1 as SYSDBA, 2 as SYSOPER (Oracle)
-  std::wstring srvName, dbName, userName, userPswd;
-  int srvPort = 0;
-  std::wstring dll;         // client library file, empty for the default
-  std::wstring connStr;
-  std::wstring driver;      // ODBC driver name for strings built here
-  int FtimeOut1 = 10;       // connect time-out, seconds
-  int FtimeOut2 = 0;        // command time-out, seconds
+    TDbType dbType = dbOracle;
+    TDcType dcType = dcOdbc;
+    uint8_t authType = 0; // as the stored connection's: 0 normal, 1 as SYSDBA, 2 as SYSOPER (Oracle)
+    std::wstring srvName, dbName, userName, userPswd;
+    int srvPort = 0;
+    std::wstring dll; // client library file, empty for the default
+    std::wstring connStr;
+    std::wstring driver; // ODBC driver name for strings built here
+    int FtimeOut1 = 10;  // connect time-out, seconds
+    int FtimeOut2 = 0;   // command time-out, seconds
 };
 
 // The user-interface side of the manager, set by the engine; tests record through it.
 struct TDbUiHooks {
-  std::function<void(const std::wstring& text, bool msgBox)> showError;
-  std::function<void(const std::wstring& text)> showWarning;
-  std::function<void(const std::wstring& text, int kind)> trayNotice;   // kind 7: lost connection
-  std::function<void()> processMessages;                                // one pass of the message loop
-  std::function<bool()> isMainThread;
+    std::function<void(const std::wstring& text, bool msgBox)> showError;
+    std::function<void(const std::wstring& text)> showWarning;
+    std::function<void(const std::wstring& text, int kind)> trayNotice; // kind 7: lost connection
+    std::function<void()> processMessages;                              // one pass of the message loop
+    std::function<bool()> isMainThread;
 };
 TDbUiHooks& DbUiHooks();
 
 // The silent abort of the database layer (the busy connection given up, the user told): every
 // boundary guard swallows it as the EAbort it is (foundation/Errors.h).
 struct EDbSilentAbort : EAbort {
-  const char* what() const noexcept override { return "silent abort"; }
+    const char* what() const noexcept override { return "silent abort"; }
 };
 
-extern const wchar_t* const kLostConnection;   // "Lost database connection."
+extern const wchar_t* const kLostConnection; // "Lost database connection."
 extern const wchar_t* const kBusyConnection;
 
 class TDBManager {
 public:
-  explicit TDBManager(TDbType _dbType);
-  TDBManager(const TDBManager&) = delete;
-  TDBManager& operator=(const TDBManager&) = delete;
-  virtual ~TDBManager();
+    explicit TDBManager(TDbType _dbType);
+    TDBManager(const TDBManager&) = delete;
+    TDBManager& operator=(const TDBManager&) = delete;
+    virtual ~TDBManager();
 
-  // Slots in their fixed order (slot 0 is the constructor).
-  virtual bool Intercept(TTargetManager* trm, bool noConnect);
-  virtual bool Connect(const TDbConnInfo& conn);
-  virtual void Disconnect();
-  virtual void StmtClose(bool isFree) = 0;
-  virtual void StmtCancel() = 0;                               // from another thread, no lock
-  virtual bool Prepare(const std::wstring& stmText, bool undefResSet) = 0;
-  virtual bool Bind(void* bindData) = 0;
-  virtual bool Execute() = 0;
-  virtual bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) = 0;
-  virtual bool Define(void* defData) = 0;
-  virtual bool Fetch(uint32_t& cnt) = 0;
-  virtual bool Describe(const std::wstring& stmText, TDescArr& descArr) = 0;
-  virtual bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) = 0;
-  virtual void GetExecMessages(TExecMsgArr& errs) = 0;
-  virtual int AddError(const EDbError* e, TExecMsgArr& errArr);
-  virtual int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr);
-  virtual bool CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, const wchar_t* tbl,
-                            const wchar_t* col);
-  virtual uint32_t GetServerVsn();
-  virtual std::unique_ptr<TDBManager> Clone(bool noLock) = 0;
+    // Slots in their fixed order (slot 0 is the constructor).
+    virtual bool Intercept(TTargetManager* trm, bool noConnect);
+    virtual bool Connect(const TDbConnInfo& conn);
+    virtual void Disconnect();
+    virtual void StmtClose(bool isFree) = 0;
+    virtual void StmtCancel() = 0; // from another thread, no lock
+    virtual bool Prepare(const std::wstring& stmText, bool undefResSet) = 0;
+    virtual bool Bind(void* bindData) = 0;
+    virtual bool Execute() = 0;
+    virtual bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) = 0;
+    virtual bool Define(void* defData) = 0;
+    virtual bool Fetch(uint32_t& cnt) = 0;
+    virtual bool Describe(const std::wstring& stmText, TDescArr& descArr) = 0;
+    virtual bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) = 0;
+    virtual void GetExecMessages(TExecMsgArr& errs) = 0;
+    virtual int AddError(const EDbError* e, TExecMsgArr& errArr);
+    virtual int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr);
+    virtual bool CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, const wchar_t* tbl, const wchar_t* col);
+    virtual uint32_t GetServerVsn();
+    virtual std::unique_ptr<TDBManager> Clone(bool noLock) = 0;
 
-  // Raw rows for the result grid: 0 a row was appended, 1 none (or failed), 2 out of memory.
-  virtual int FetchRow(TRawData& raw) { (void)raw; return 1; }
-  // "Client: ..." / "Server: ..." version texts quoted in error reports (ODBC, MySQL).
-  virtual std::wstring ClientVsnText() { return {}; }
-  virtual std::wstring ServerVsnText() { return {}; }
-
-  // Connection lock: re-entrant; the main thread polls with message processing and gives up
-  // after lockLimitMs with the busy warning and a silent abort; more than 10 nested waits abort
-  // at once. Other threads wait as long as it takes.
-  void Lock();
-  void Unlock();
-  bool IsLocked();                                   // another holder has it now
-
-  void LogError(const std::wstring& ctx, const std::exception* e, bool msgBox = false);
-  // One client slot's body: a failure is logged under `ctx` (in a message box too with msgBox)
-  // and answered with fallback, so a caller sees one form whatever the client; a silent abort
-  // (the lock given up) goes on to it. ctx nullptr answers fallback without a log entry, for
-  // the probes whose failure is an answer of its own.
-  template <class R, class F> R Guarded(const wchar_t* ctx, R fallback, F&& body, bool msgBox = false) {
-    try {
-      return body();
-    } catch (const EAbort&) {
-      throw;
-    } catch (const std::exception& e) {
-      if (ctx) LogError(ctx, &e, msgBox);
-      return fallback;
+    // Raw rows for the result grid: 0 a row was appended, 1 none (or failed), 2 out of memory.
+    virtual int FetchRow(TRawData& raw) {
+        (void)raw;
+        return 1;
     }
-  }
-  template <class F> bool Guarded(const wchar_t* ctx, F&& body) { return Guarded(ctx, false, body); }
-  [[nodiscard]] bool Reconnect();
-  bool CheckForErrors(PExecMsgArr errs);
-  [[nodiscard]] bool ExecNonQuery(const std::wstring& stmText);
-  // The session's server, login, database and schema from a context query (its four columns).
-  bool GetContext(const std::wstring& contextQuery, std::wstring& srv, std::wstring& login,
-                  std::wstring& db, std::wstring& schema);
-  std::wstring GetContextDb();
-  bool KillSession(const std::wstring& sessID);
-  bool isPG() const { return dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum; }
-  bool isTSql() const { return dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA; }
-  // Defines column `col` (1-based) as wide text into a buffer of `chars` UTF-16 units.
-  virtual bool DefineWide(uint16_t col, char16_t* buf, int chars, intptr_t* ind);
+    // "Client: ..." / "Server: ..." version texts quoted in error reports (ODBC, MySQL).
+    virtual std::wstring ClientVsnText() { return {}; }
+    virtual std::wstring ServerVsnText() { return {}; }
 
-  std::recursive_mutex cSec;
-  std::atomic<int> bWaitLock{0};
-  std::wstring stmt_txt;
-  TDbConnInfo dbConn;
-  bool hasConn = false;     // dbConn holds a stored connection
-  TDbType dbType;
-  TDcType dcType = dcOdbc;
-  bool connected = false, intercepted = false, canceled = false;
-  std::atomic<int> noLogCnt{0};
-  std::wstring lastError, lastErrorShort;
-  // The last failure's server code, SQLSTATE and 1-based position (0 / "" unknown): kept also
-  // when the call was quiet, for the caller's own report.
-  int lastErrCode = 0, lastErrPos = 0;
-  std::wstring lastSqlState;
-  bool lostConnection = false;
-  uint8_t synFlag = 0;
-  bool oraMsgTab = false, canCancel = false, noLogStmt = false;
-  int dbSpecType = 0;
-  uint32_t ServerVsn = 0;
-  int lockLimitMs = 15000;
+    // Connection lock: re-entrant; the main thread polls with message processing and gives up
+    // after lockLimitMs with the busy warning and a silent abort; more than 10 nested waits abort
+    // at once. Other threads wait as long as it takes.
+    void Lock();
+    void Unlock();
+    bool IsLocked(); // another holder has it now
+
+    void LogError(const std::wstring& ctx, const std::exception* e, bool msgBox = false);
+    // One client slot's body: a failure is logged under `ctx` (in a message box too with msgBox)
+    // and answered with fallback, so a caller sees one form whatever the client; a silent abort
+    // (the lock given up) goes on to it. ctx nullptr answers fallback without a log entry, for
+    // the probes whose failure is an answer of its own.
+    template <class R, class F>
+    R Guarded(const wchar_t* ctx, R fallback, F&& body, bool msgBox = false) {
+        try {
+            return body();
+        } catch (const EAbort&) {
+            throw;
+        } catch (const std::exception& e) {
+            if (ctx) LogError(ctx, &e, msgBox);
+            return fallback;
+        }
+    }
+    template <class F>
+    bool Guarded(const wchar_t* ctx, F&& body) {
+        return Guarded(ctx, false, body);
+    }
+    [[nodiscard]] bool Reconnect();
+    bool CheckForErrors(PExecMsgArr errs);
+    [[nodiscard]] bool ExecNonQuery(const std::wstring& stmText);
+    // The session's server, login, database and schema from a context query (its four columns).
+    bool GetContext(const std::wstring& contextQuery, std::wstring& srv, std::wstring& login, std::wstring& db,
+                    std::wstring& schema);
+    std::wstring GetContextDb();
+    bool KillSession(const std::wstring& sessID);
+    bool isPG() const { return dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum; }
+    bool isTSql() const { return dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA; }
+    // Defines column `col` (1-based) as wide text into a buffer of `chars` UTF-16 units.
+    virtual bool DefineWide(uint16_t col, char16_t* buf, int chars, intptr_t* ind);
+
+    std::recursive_mutex cSec;
+    std::atomic<int> bWaitLock{0};
+    std::wstring stmt_txt;
+    TDbConnInfo dbConn;
+    bool hasConn = false; // dbConn holds a stored connection
+    TDbType dbType;
+    TDcType dcType = dcOdbc;
+    bool connected = false, intercepted = false, canceled = false;
+    std::atomic<int> noLogCnt{0};
+    std::wstring lastError, lastErrorShort;
+    // The last failure's server code, SQLSTATE and 1-based position (0 / "" unknown): kept also
+    // when the call was quiet, for the caller's own report.
+    int lastErrCode = 0, lastErrPos = 0;
+    std::wstring lastSqlState;
+    bool lostConnection = false;
+    uint8_t synFlag = 0;
+    bool oraMsgTab = false, canCancel = false, noLogStmt = false;
+    int dbSpecType = 0;
+    uint32_t ServerVsn = 0;
+    int lockLimitMs = 15000;
 
 protected:
-  // Rebuilds dbConn.connStr for this client (quoted values); used by Reconnect and Clone.
-  virtual void BuildConnStr(TDbConnInfo& conn) const { (void)conn; }
+    // Rebuilds dbConn.connStr for this client (quoted values); used by Reconnect and Clone.
+    virtual void BuildConnStr(TDbConnInfo& conn) const { (void)conn; }
 };
 
 // Holds the lock for a scope.
 class TDbLock {
 public:
-  explicit TDbLock(TDBManager& m) : m_(m) { m_.Lock(); }
-  ~TDbLock() { m_.Unlock(); }
-  TDbLock(const TDbLock&) = delete;
-  TDbLock& operator=(const TDbLock&) = delete;
+    explicit TDbLock(TDBManager& m) : m_(m) { m_.Lock(); }
+    ~TDbLock() { m_.Unlock(); }
+    TDbLock(const TDbLock&) = delete;
+    TDbLock& operator=(const TDbLock&) = delete;
+
 private:
-  TDBManager& m_;
+    TDBManager& m_;
 };
 
 // Raises noLogCnt for a scope.
 class TNoLog {
 public:
-  explicit TNoLog(TDBManager& m, bool on = true) : m_(m), on_(on) { if (on_) ++m_.noLogCnt; }
-  ~TNoLog() { if (on_) --m_.noLogCnt; }
-  TNoLog(const TNoLog&) = delete;
-  TNoLog& operator=(const TNoLog&) = delete;
+    explicit TNoLog(TDBManager& m, bool on = true) : m_(m), on_(on) {
+        if (on_) ++m_.noLogCnt;
+    }
+    ~TNoLog() {
+        if (on_) --m_.noLogCnt;
+    }
+    TNoLog(const TNoLog&) = delete;
+    TNoLog& operator=(const TNoLog&) = delete;
+
 private:
-  TDBManager& m_;
-  bool on_;
+    TDBManager& m_;
+    bool on_;
 };
 
 // Manager of a connection's kinds; null for client kinds this build has no manager for.
@@ -183,9 +195,12 @@ void AddRowsAffected(TExecMsgArr& errs, long long rows, int line);
 // ('...' with backslash escapes, {...} with "}}" for "}"). Keys match whole, ignoring case.
 std::wstring ConnStrValue(const std::wstring& connStr, const std::wstring& key);
 void GetConnStrLogin(const std::wstring& connStr, std::wstring& user, std::wstring& pswd);
-std::wstring OdbcQuoteValue(const std::wstring& v);   // braces when needed, "}" doubled
-std::wstring PgQuoteValue(const std::wstring& v);     // single quotes, \ and ' escaped
-struct TConnPair { std::wstring key, value; bool hasValue = false; };
+std::wstring OdbcQuoteValue(const std::wstring& v); // braces when needed, "}" doubled
+std::wstring PgQuoteValue(const std::wstring& v);   // single quotes, \ and ' escaped
+struct TConnPair {
+    std::wstring key, value;
+    bool hasValue = false;
+};
 std::vector<TConnPair> ConnStrSplit(const std::wstring& connStr);
 
 } // namespace qv

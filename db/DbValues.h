@@ -20,8 +20,8 @@ namespace qv {
 
 // A text that is no valid date-time or interval; the message says where.
 class EDbValueError : public std::runtime_error {
- public:
-  using std::runtime_error::runtime_error;
+public:
+    using std::runtime_error::runtime_error;
 };
 
 enum TSQLDateTimePart : uint8_t { dtpDate, dtpTime, dtpFraction, dtpTimeZone, dtpTimeZoneName };
@@ -30,34 +30,34 @@ using TSQLDateTimeParts = uint8_t;
 constexpr TSQLDateTimeParts DtpBit(TSQLDateTimePart p) { return static_cast<TSQLDateTimeParts>(1u << p); }
 
 struct TSQLDateTime {
-  int16_t year = 0;
-  uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  uint32_t fraction = 0;                  // nanoseconds
-  int8_t timezone_hour = 0, timezone_minute = 0;   // east of UTC; both negative west of it
-  TSQLDateTimeParts dtType = 0;           // which parts are present
-  uint8_t dtDecimals = 0;                 // fraction digits to show; 0 = as many as needed
-  std::string timezone_name;              // 8-bit
+    int16_t year = 0;
+    uint8_t month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    uint32_t fraction = 0;                         // nanoseconds
+    int8_t timezone_hour = 0, timezone_minute = 0; // east of UTC; both negative west of it
+    TSQLDateTimeParts dtType = 0;                  // which parts are present
+    uint8_t dtDecimals = 0;                        // fraction digits to show; 0 = as many as needed
+    std::string timezone_name;                     // 8-bit
 
-  bool Has(TSQLDateTimePart p) const { return (dtType & DtpBit(p)) != 0; }
-  void Init();
-  void SetType(TRawStorage rawStorage, int decimals);
-  int GetStoreSize() const;
-  void SaveToBuffer(uint8_t* p) const;
-  // Reads at most avail bytes; returns the bytes read. A buffer too short for what its type
-  // byte announces raises EDbValueError and leaves the value at Init.
-  std::size_t ReadFromBuffer(const uint8_t* p, std::size_t avail = SIZE_MAX);
-  // Negative, 0 or positive. Values with a zone compare as UTC instants; against a value
-  // without a zone, that one is taken as local time with the bias in force at its own date.
-  int Compare(const TSQLDateTime& other) const;
+    bool Has(TSQLDateTimePart p) const { return (dtType & DtpBit(p)) != 0; }
+    void Init();
+    void SetType(TRawStorage rawStorage, int decimals);
+    int GetStoreSize() const;
+    void SaveToBuffer(uint8_t* p) const;
+    // Reads at most avail bytes; returns the bytes read. A buffer too short for what its type
+    // byte announces raises EDbValueError and leaves the value at Init.
+    std::size_t ReadFromBuffer(const uint8_t* p, std::size_t avail = SIZE_MAX);
+    // Negative, 0 or positive. Values with a zone compare as UTC instants; against a value
+    // without a zone, that one is taken as local time with the bias in force at its own date.
+    int Compare(const TSQLDateTime& other) const;
 
-  // Local floating-point date-time; never raises: stops at the first invalid part.
-  TDateTime ToDateTime() const;
-  // Fills the parts in dtType; a zone becomes the local bias in force at d's own date.
-  void FromDateTime(TDateTime d);
-  std::wstring ToString() const;
-  // Display or ISO text into the parts in dtType; falls back to IsoToSQLDateTime, whose
-  // EDbValueError reaches the caller.
-  void FromString(const std::wstring& s);
+    // Local floating-point date-time; never raises: stops at the first invalid part.
+    TDateTime ToDateTime() const;
+    // Fills the parts in dtType; a zone becomes the local bias in force at d's own date.
+    void FromDateTime(TDateTime d);
+    std::wstring ToString() const;
+    // Display or ISO text into the parts in dtType; falls back to IsoToSQLDateTime, whose
+    // EDbValueError reaches the caller.
+    void FromString(const std::wstring& s);
 };
 
 // ISO 8601 text for binding: 2020-01-02T03:04:05.5-05:30.
@@ -68,18 +68,18 @@ TSQLDateTime IsoToSQLDateTime(const std::wstring& s);
 // Field values are magnitudes; negative is the sign of the whole interval (fields become
 // negative only after "ago").
 struct TSQLInterval {
-  bool negative = false;
-  int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
-  uint32_t fraction = 0;   // nanoseconds
+    bool negative = false;
+    int32_t year = 0, month = 0, day = 0, hour = 0, minute = 0, second = 0;
+    uint32_t fraction = 0; // nanoseconds
 };
 
 #pragma pack(push, 1)
 // The ODBC-style interval cell: type 1..13 (0 none), sign 1 negative; f0..f4 as the ODBC
 // interval union: year, month, or day, hour, minute, second, fraction.
 struct TOdbcInterval {
-  uint8_t interval_type = 0;
-  uint16_t interval_sign = 0;
-  uint32_t f0 = 0, f1 = 0, f2 = 0, f3 = 0, f4 = 0;
+    uint8_t interval_type = 0;
+    uint16_t interval_sign = 0;
+    uint32_t f0 = 0, f1 = 0, f2 = 0, f3 = 0, f4 = 0;
 };
 #pragma pack(pop)
 static_assert(sizeof(TOdbcInterval) == 23);
@@ -89,8 +89,8 @@ void ClearInterval(TSQLInterval& iv);
 // valid time of day.
 double IntervalToFloat(const TSQLInterval& iv);
 void FloatToInterval(TSQLInterval& iv, double d);
-std::wstring IntervalTimeText(const TSQLInterval& iv);       // 01:02:03.5
-std::wstring IntervalToText(const TSQLInterval& iv);         // 1 year 2 days 03:00:00
+std::wstring IntervalTimeText(const TSQLInterval& iv); // 01:02:03.5
+std::wstring IntervalToText(const TSQLInterval& iv);   // 1 year 2 days 03:00:00
 // Style 1 "-1-2" (years-months), style 2 "-32 01:02:03" (360-day years, 30-day months),
 // any other the words of IntervalToText.
 std::wstring IntervalToStr(const TSQLInterval& iv, int style);

@@ -5,16 +5,17 @@
 namespace qv {
 
 bool IsAccessDbObjectName(const std::wstring& name) {
-  if (name.size() * 2 <= 12) return false;
-  return EndsText(name, L".mdb") || EndsText(name, L".mde") || EndsText(name, L".accdb") ||
-         EndsText(name, L".accde");
+    if (name.size() * 2 <= 12) return false;
+    return EndsText(name, L".mdb") || EndsText(name, L".mde") || EndsText(name, L".accdb") || EndsText(name, L".accde");
 }
 
 bool StripDosDevicePrefix(std::wstring& name) {
-  if (name.rfind(L"\\??\\", 0) != 0) return false;
-  if (name.size() >= 8 && EqualText(name.substr(4, 4), L"UNC\\")) name = L"\\\\" + name.substr(8);
-  else name.erase(0, 4);
-  return true;
+    if (name.rfind(L"\\??\\", 0) != 0) return false;
+    if (name.size() >= 8 && EqualText(name.substr(4, 4), L"UNC\\"))
+        name = L"\\\\" + name.substr(8);
+    else
+        name.erase(0, 4);
+    return true;
 }
 
 } // namespace qv

@@ -15,77 +15,78 @@ namespace qv {
 
 class TMySqlClient : public TDbClient {
 public:
-  using M = st_mysql*;
-  using S = st_mysql_stmt*;
-  using R = st_mysql_res*;
-  using ulong_t = unsigned long;   // the client's own width: 4 bytes on Windows, 8 elsewhere
-  struct Procs {
-    const char* (*mysql_error)(M);
-    unsigned (*mysql_errno)(M);
-    M (*mysql_init)(M);
-    M (*mysql_real_connect)(M, const char*, const char*, const char*, const char*, unsigned, const char*, ulong_t);
-    int (*mysql_real_query)(M, const char*, ulong_t);
-    void (*mysql_close)(M);
-    int (*mysql_ping)(M);
-    ulong_t (*mysql_get_client_version)();
-    const char* (*mysql_get_server_info)(M);
-    ulong_t (*mysql_get_server_version)(M);
-    void (*mysql_free_result)(R);
-    char (*mysql_thread_init)();
-    void (*mysql_thread_end)();
-    const char* (*mysql_stmt_error)(S);
-    unsigned (*mysql_stmt_errno)(S);
-    S (*mysql_stmt_init)(M);
-    int (*mysql_stmt_prepare)(S, const char*, ulong_t);
-    int (*mysql_stmt_execute)(S);
-    char (*mysql_stmt_free_result)(S);
-    char (*mysql_stmt_close)(S);
-    char (*mysql_stmt_bind_param)(S, void*);
-    char (*mysql_stmt_bind_result)(S, void*);
-    int (*mysql_stmt_fetch)(S);
-    int (*mysql_stmt_store_result)(S);
-    R (*mysql_stmt_result_metadata)(S);
-    unsigned long long (*mysql_stmt_affected_rows)(S);
-    ulong_t (*mysql_thread_id)(M);
-    int (*mysql_kill)(M, ulong_t);
-    int (*mysql_stmt_fetch_column)(S, void*, unsigned, ulong_t);
-    R (*mysql_store_result)(M);
-    int (*mysql_next_result)(M);
-    unsigned long long (*mysql_affected_rows)(M);
-    unsigned long long (*mysql_num_rows)(R);
-    unsigned (*mysql_num_fields)(R);
-    char** (*mysql_fetch_row)(R);
-    ulong_t* (*mysql_fetch_lengths)(R);
-    int (*mysql_query)(M, const char*);
-    void* (*mysql_fetch_field)(R);
-  } my{};
-  static const TApiDispatch table[];
-  static constexpr int tableLen = 38;
-  bool Init(const std::wstring& dllName);
-  int CheckRes(int res) override;
-  // The checked calls, through their table rows.
-  template <class Rt, class... P, class... A> Rt Chk(int row, Rt (*fn)(P...), A&&... a) {
-    return Call(table[row], fn, std::forward<A>(a)...);
-  }
-  // The check needs the whole result for the handle-returning calls.
-  void* lastPtrRes = nullptr;
+    using M = st_mysql*;
+    using S = st_mysql_stmt*;
+    using R = st_mysql_res*;
+    using ulong_t = unsigned long; // the client's own width: 4 bytes on Windows, 8 elsewhere
+    struct Procs {
+        const char* (*mysql_error)(M);
+        unsigned (*mysql_errno)(M);
+        M (*mysql_init)(M);
+        M (*mysql_real_connect)(M, const char*, const char*, const char*, const char*, unsigned, const char*, ulong_t);
+        int (*mysql_real_query)(M, const char*, ulong_t);
+        void (*mysql_close)(M);
+        int (*mysql_ping)(M);
+        ulong_t (*mysql_get_client_version)();
+        const char* (*mysql_get_server_info)(M);
+        ulong_t (*mysql_get_server_version)(M);
+        void (*mysql_free_result)(R);
+        char (*mysql_thread_init)();
+        void (*mysql_thread_end)();
+        const char* (*mysql_stmt_error)(S);
+        unsigned (*mysql_stmt_errno)(S);
+        S (*mysql_stmt_init)(M);
+        int (*mysql_stmt_prepare)(S, const char*, ulong_t);
+        int (*mysql_stmt_execute)(S);
+        char (*mysql_stmt_free_result)(S);
+        char (*mysql_stmt_close)(S);
+        char (*mysql_stmt_bind_param)(S, void*);
+        char (*mysql_stmt_bind_result)(S, void*);
+        int (*mysql_stmt_fetch)(S);
+        int (*mysql_stmt_store_result)(S);
+        R (*mysql_stmt_result_metadata)(S);
+        unsigned long long (*mysql_stmt_affected_rows)(S);
+        ulong_t (*mysql_thread_id)(M);
+        int (*mysql_kill)(M, ulong_t);
+        int (*mysql_stmt_fetch_column)(S, void*, unsigned, ulong_t);
+        R (*mysql_store_result)(M);
+        int (*mysql_next_result)(M);
+        unsigned long long (*mysql_affected_rows)(M);
+        unsigned long long (*mysql_num_rows)(R);
+        unsigned (*mysql_num_fields)(R);
+        char** (*mysql_fetch_row)(R);
+        ulong_t* (*mysql_fetch_lengths)(R);
+        int (*mysql_query)(M, const char*);
+        void* (*mysql_fetch_field)(R);
+    } my{};
+    static const TApiDispatch table[];
+    static constexpr int tableLen = 38;
+    bool Init(const std::wstring& dllName);
+    int CheckRes(int res) override;
+    // The checked calls, through their table rows.
+    template <class Rt, class... P, class... A>
+    Rt Chk(int row, Rt (*fn)(P...), A&&... a) {
+        return Call(table[row], fn, std::forward<A>(a)...);
+    }
+    // The check needs the whole result for the handle-returning calls.
+    void* lastPtrRes = nullptr;
 };
 
 class EMySqlError : public EDbError {
 public:
-  EMySqlError(const TApiDispatch* disp, TMySqlClient& client, void* handle);
+    EMySqlError(const TApiDispatch* disp, TMySqlClient& client, void* handle);
 };
 
 // Field type names, fetched sizes and fetch types.
 std::wstring MySqlTypeName(int type, bool isUnsigned, bool isBinary);
 int MySqlRawSize(int type, int length);
 int MySqlRawId(int type);
-std::wstring MySqlVersionText(unsigned long v);   // 50730 -> 5.7.30
+std::wstring MySqlVersionText(unsigned long v); // 50730 -> 5.7.30
 
 // MYSQL_BIND member offsets of one client build.
 struct TMySqlBindLayout {
-  int size, length, is_null, buffer, buffer_type, buffer_length, is_unsigned, is_null_value;
-  int lengthWidth;          // bytes of buffer_length and of the value length points at
+    int size, length, is_null, buffer, buffer_type, buffer_length, is_unsigned, is_null_value;
+    int lengthWidth; // bytes of buffer_length and of the value length points at
 };
 TMySqlBindLayout MySqlBindLayout(unsigned long clientVersion, bool windows64);
 

@@ -18,696 +18,868 @@ const wchar_t* const kDefaultLib = L"libmariadb.dll";
 constexpr bool kWin64 = false;
 const wchar_t* const kDefaultLib = L"libmariadb.so.3";
 #endif
-constexpr int rowConnect = 4, rowRealQuery = 5, rowPrepare = 17, rowExecute = 18, rowBindParam = 21,
-              rowBindResult = 22, rowFetch = 23, rowStore = 24, rowMeta = 25;
+constexpr int rowConnect = 4, rowRealQuery = 5, rowPrepare = 17, rowExecute = 18, rowBindParam = 21, rowBindResult = 22,
+              rowFetch = 23, rowStore = 24, rowMeta = 25;
 
 // MYSQL_FIELD: seven text pointers, length and max_length (unsigned long), seven lengths, then
 // flags, decimals, charsetnr and type.
 struct TFieldView {
-  const char* name; const char* org_name; const char* table; const char* org_table; const char* db;
-  unsigned long length; unsigned flags, decimals, charsetnr; int type;
+    const char* name;
+    const char* org_name;
+    const char* table;
+    const char* org_table;
+    const char* db;
+    unsigned long length;
+    unsigned flags, decimals, charsetnr;
+    int type;
 };
 TFieldView ReadField(const void* f) {
-  auto p = static_cast<const char*>(f);
-  TFieldView v{};
-  std::memcpy(&v.name, p, sizeof(char*));
-  std::memcpy(&v.org_name, p + 8, sizeof(char*));
-  std::memcpy(&v.table, p + 16, sizeof(char*));
-  std::memcpy(&v.org_table, p + 24, sizeof(char*));
-  std::memcpy(&v.db, p + 32, sizeof(char*));
-  std::memcpy(&v.length, p + 56, sizeof(unsigned long));
-  size_t base = 56 + 2 * sizeof(unsigned long) + 7 * 4;
-  std::memcpy(&v.flags, p + base, 4);
-  std::memcpy(&v.decimals, p + base + 4, 4);
-  std::memcpy(&v.charsetnr, p + base + 8, 4);
-  std::memcpy(&v.type, p + base + 12, 4);
-  return v;
+    auto p = static_cast<const char*>(f);
+    TFieldView v{};
+    std::memcpy(&v.name, p, sizeof(char*));
+    std::memcpy(&v.org_name, p + 8, sizeof(char*));
+    std::memcpy(&v.table, p + 16, sizeof(char*));
+    std::memcpy(&v.org_table, p + 24, sizeof(char*));
+    std::memcpy(&v.db, p + 32, sizeof(char*));
+    std::memcpy(&v.length, p + 56, sizeof(unsigned long));
+    size_t base = 56 + 2 * sizeof(unsigned long) + 7 * 4;
+    std::memcpy(&v.flags, p + base, 4);
+    std::memcpy(&v.decimals, p + base + 4, 4);
+    std::memcpy(&v.charsetnr, p + base + 8, 4);
+    std::memcpy(&v.type, p + base + 12, 4);
+    return v;
 }
 
-template <class T> void Put(uint8_t* rec, int off, T v) { std::memcpy(rec + off, &v, sizeof v); }
-}  // namespace
+template <class T>
+void Put(uint8_t* rec, int off, T v) {
+    std::memcpy(rec + off, &v, sizeof v);
+}
+} // namespace
 
 TMySqlNative::TMySqlNative(TDbType t) : TDBManager(t) { dcType = dcMySql; }
 
 TMySqlNative::~TMySqlNative() {
-  try { Disconnect(); } catch (...) {}
-  client.reset();
+    try {
+        Disconnect();
+    } catch (...) {}
+    client.reset();
 }
 
 bool TMySqlNative::InitClient(const std::wstring& dllName) {
-  std::wstring name = dllName.empty() ? kDefaultLib : dllName;
-  if (client && !EqualIdentText(client->dllFile, name)) { Disconnect(); client.reset(); }
-  if (client && client->hDll) return true;
-  try {
-    if (!client) client = std::make_unique<TMySqlClient>();
-    client->dbType = int(dbType);
-    client->Init(name);
-    ClientVersion = client->my.mysql_get_client_version();
-    // MariaDB Connector/C numbers its releases 3.x (30300...) but uses the newest MYSQL_BIND
-    // layout: it is known by its own export.
-    if (client->Optional("mariadb_get_infov") && ClientVersion < 50130) ClientVersion = 50130;
-    return true;
-  } catch (const std::exception& e) {
-    client.reset();
-    LogError(L"Init", &e);
-    return false;
-  }
+    std::wstring name = dllName.empty() ? kDefaultLib : dllName;
+    if (client && !EqualIdentText(client->dllFile, name)) {
+        Disconnect();
+        client.reset();
+    }
+    if (client && client->hDll) return true;
+    try {
+        if (!client) client = std::make_unique<TMySqlClient>();
+        client->dbType = int(dbType);
+        client->Init(name);
+        ClientVersion = client->my.mysql_get_client_version();
+        // MariaDB Connector/C numbers its releases 3.x (30300...) but uses the newest MYSQL_BIND
+        // layout: it is known by its own export.
+        if (client->Optional("mariadb_get_infov") && ClientVersion < 50130) ClientVersion = 50130;
+        return true;
+    } catch (const std::exception& e) {
+        client.reset();
+        LogError(L"Init", &e);
+        return false;
+    }
 }
 
 void TMySqlNative::ThreadInit(bool isEnd) {
-  if (client && client->hDll) { if (isEnd) client->my.mysql_thread_end(); else client->my.mysql_thread_init(); }
+    if (client && client->hDll) {
+        if (isEnd)
+            client->my.mysql_thread_end();
+        else
+            client->my.mysql_thread_init();
+    }
 }
 
 bool TMySqlNative::Connect(const TDbConnInfo& conn) {
-  if (!InitClient(conn.dll)) return false;
-  const bool ok = Guarded(L"Connect", false, [&] {
-    TDbLock lock(*this);
-    CloseSession();
-    auto& my = client->my;
-    mysql = my.mysql_init(nullptr);
-    std::string host = EncodeUtf8(conn.srvName), user = EncodeUtf8(conn.userName),
-                pswd = EncodeUtf8(conn.userPswd), db = EncodeUtf8(conn.dbName);
-    unsigned port = conn.srvPort > 0 ? unsigned(conn.srvPort) : 0;
-    if (!my.mysql_real_connect(mysql, host.c_str(), user.c_str(), pswd.c_str(), db.empty() ? nullptr : db.c_str(),
-                               port, nullptr, 0))
-      throw EMySqlError(&TMySqlClient::table[rowConnect], *client, mysql);
-    // utf8mb4 where the server has it (5.5.3 on), so text outside the BMP survives.
-    const char* cs = my.mysql_get_server_version(mysql) >= 50503 ? "utf8mb4" : "utf8";
-    for (const char* var : {"character_set_results", "character_set_client", "character_set_connection"})
-      my.mysql_query(mysql, (std::string("SET ") + var + " = " + cs).c_str());
-    TDBManager::Connect(conn);
-    if (ServerVsn >= 0x50007) {
-      // Adds ONLY_FULL_GROUP_BY to the session's mode and keeps everything else (strict mode).
-      // Best effort: a server that refuses keeps its own mode, which is no reason to fail the connect.
-      TNoLog quiet(*this);
-      (void)ExecNonQuery(L"SET SESSION sql_mode = IF(FIND_IN_SET('ONLY_FULL_GROUP_BY', @@SESSION.sql_mode), "
-                   L"@@SESSION.sql_mode, CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'ONLY_FULL_GROUP_BY'))");
+    if (!InitClient(conn.dll)) return false;
+    const bool ok = Guarded(
+        L"Connect", false,
+        [&] {
+            TDbLock lock(*this);
+            CloseSession();
+            auto& my = client->my;
+            mysql = my.mysql_init(nullptr);
+            std::string host = EncodeUtf8(conn.srvName), user = EncodeUtf8(conn.userName),
+                        pswd = EncodeUtf8(conn.userPswd), db = EncodeUtf8(conn.dbName);
+            unsigned port = conn.srvPort > 0 ? unsigned(conn.srvPort) : 0;
+            if (!my.mysql_real_connect(mysql, host.c_str(), user.c_str(), pswd.c_str(),
+                                       db.empty() ? nullptr : db.c_str(), port, nullptr, 0))
+                throw EMySqlError(&TMySqlClient::table[rowConnect], *client, mysql);
+            // utf8mb4 where the server has it (5.5.3 on), so text outside the BMP survives.
+            const char* cs = my.mysql_get_server_version(mysql) >= 50503 ? "utf8mb4" : "utf8";
+            for (const char* var : {"character_set_results", "character_set_client", "character_set_connection"})
+                my.mysql_query(mysql, (std::string("SET ") + var + " = " + cs).c_str());
+            TDBManager::Connect(conn);
+            if (ServerVsn >= 0x50007) {
+                // Adds ONLY_FULL_GROUP_BY to the session's mode and keeps everything else (strict mode).
+                // Best effort: a server that refuses keeps its own mode, which is no reason to fail the connect.
+                TNoLog quiet(*this);
+                (void)ExecNonQuery(
+                    L"SET SESSION sql_mode = IF(FIND_IN_SET('ONLY_FULL_GROUP_BY', @@SESSION.sql_mode), "
+                    L"@@SESSION.sql_mode, CONCAT_WS(',', NULLIF(@@SESSION.sql_mode, ''), 'ONLY_FULL_GROUP_BY'))");
+            }
+            return true;
+        },
+        true);
+    if (!ok) {
+        connected = false;
+        try {
+            CloseSession();
+        } catch (...) {}
+    } else {
+        dbConn = conn;
+        dbConn.connStr.clear();
+        hasConn = true;
     }
-    return true;
-  }, true);
-  if (!ok) {
-    connected = false;
-    try { CloseSession(); } catch (...) {}
-  } else {
-    dbConn = conn;
-    dbConn.connStr.clear();
-    hasConn = true;
-  }
-  return ok;
+    return ok;
 }
 
 void TMySqlNative::FreeStmt() {
-  if (!client) return;
-  auto& my = client->my;
-  if (sqlRes) { my.mysql_free_result(sqlRes); sqlRes = nullptr; }
-  if (stmt) {
-    if (stmtConn == mysql) my.mysql_stmt_close(stmt);
-    stmt = nullptr;
-  }
+    if (!client) return;
+    auto& my = client->my;
+    if (sqlRes) {
+        my.mysql_free_result(sqlRes);
+        sqlRes = nullptr;
+    }
+    if (stmt) {
+        if (stmtConn == mysql) my.mysql_stmt_close(stmt);
+        stmt = nullptr;
+    }
 }
 
 void TMySqlNative::CloseSession() {
-  FreeStmt();
-  if (mysql && client && !intercepted) client->my.mysql_close(mysql);
-  mysql = nullptr;
+    FreeStmt();
+    if (mysql && client && !intercepted) client->my.mysql_close(mysql);
+    mysql = nullptr;
 }
 
 void TMySqlNative::Disconnect() {
-  bool own = connected && !intercepted;
-  TDBManager::Disconnect();
-  if (own) {
-    try { TDbLock lock(*this); CloseSession(); } catch (...) {}
-  }
+    bool own = connected && !intercepted;
+    TDBManager::Disconnect();
+    if (own) {
+        try {
+            TDbLock lock(*this);
+            CloseSession();
+        } catch (...) {}
+    }
 }
 
 void TMySqlNative::StmtClose(bool isFree) {
-  try {
-    TDbLock lock(*this);
-    if (!client) return;
-    auto& my = client->my;
-    if (sqlRes) { my.mysql_free_result(sqlRes); sqlRes = nullptr; }
-    if (!stmt) return;
-    if (isFree || stmtConn != mysql) {
-      if (stmtConn == mysql) my.mysql_stmt_close(stmt);
-      stmt = nullptr;
-    } else {
-      my.mysql_stmt_free_result(stmt);
+    try {
+        TDbLock lock(*this);
+        if (!client) return;
+        auto& my = client->my;
+        if (sqlRes) {
+            my.mysql_free_result(sqlRes);
+            sqlRes = nullptr;
+        }
+        if (!stmt) return;
+        if (isFree || stmtConn != mysql) {
+            if (stmtConn == mysql) my.mysql_stmt_close(stmt);
+            stmt = nullptr;
+        } else {
+            my.mysql_stmt_free_result(stmt);
+        }
+    } catch (...) {
+        stmt = nullptr;
     }
-  } catch (...) {
-    stmt = nullptr;
-  }
 }
 
 unsigned long TMySqlNative::ConnectionId() { return mysql && client ? client->my.mysql_thread_id(mysql) : 0; }
 
 void TMySqlNative::StmtCancel() {
-  unsigned long id = ConnectionId();
-  if (!id || !hasConn) return;
-  TMySqlNative killer(dbType);
-  TNoLog quiet(killer);
-  if (killer.Connect(dbConn)) (void)killer.ExecNonQuery(  // best effort: the query may have ended
-      L"KILL QUERY " + IntToW(long(id)));
-  killer.ThreadInit(true);
+    unsigned long id = ConnectionId();
+    if (!id || !hasConn) return;
+    TMySqlNative killer(dbType);
+    TNoLog quiet(killer);
+    if (killer.Connect(dbConn))
+        (void)killer.ExecNonQuery( // best effort: the query may have ended
+            L"KILL QUERY " + IntToW(long(id)));
+    killer.ThreadInit(true);
 }
 
 bool TMySqlNative::Prepare(const std::wstring& stmText, bool) {
-  binded_ = false;
-  defList_.clear();
-  StmtClose(false);
-  stmt_txt = stmText;
-  try {
-    TDbLock lock(*this);
-    if (!mysql) throw EMySqlError(nullptr, *client, nullptr);
-    auto& my = client->my;
-    if (!stmt) { stmt = my.mysql_stmt_init(mysql); stmtConn = mysql; }
-    std::string s = EncodeUtf8(stmText);
-    client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
-    return true;
-  } catch (const EDbSilentAbort&) {
-    throw;
-  } catch (const EDbError& e) {
-    if (e.errCode == 1295 && (noLogCnt > 0 || passPlain_)) throw;
-    LogError(L"Prepare", &e);
-  } catch (const std::exception& e) {
-    LogError(L"Prepare", &e);
-  }
-  return false;
+    binded_ = false;
+    defList_.clear();
+    StmtClose(false);
+    stmt_txt = stmText;
+    try {
+        TDbLock lock(*this);
+        if (!mysql) throw EMySqlError(nullptr, *client, nullptr);
+        auto& my = client->my;
+        if (!stmt) {
+            stmt = my.mysql_stmt_init(mysql);
+            stmtConn = mysql;
+        }
+        std::string s = EncodeUtf8(stmText);
+        client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
+        return true;
+    } catch (const EDbSilentAbort&) {
+        throw;
+    } catch (const EDbError& e) {
+        if (e.errCode == 1295 && (noLogCnt > 0 || passPlain_)) throw;
+        LogError(L"Prepare", &e);
+    } catch (const std::exception& e) {
+        LogError(L"Prepare", &e);
+    }
+    return false;
 }
 
 TRawStorage TMySqlNative::RawIdToStorageId(int id, bool u, bool bin) {
-  switch (id) {
-    case 1: return u ? rsUINT8 : rsINT8;
-    case 2: return u ? rsUINT16 : rsINT16;
-    case 13: return rsINT16;
-    case 3: case 9: return u ? rsUINT32 : rsINT32;
-    case 8: return u ? rsUINT64 : rsINT64;
-    case 4: return rsFLOAT;
-    case 5: return rsDOUBLE;
-    case 7: case 12: case 17: case 18: return rsDATETIME;
-    case 10: case 14: return rsDATE;
-    case 11: case 19: return rsTIME;
-    default: return bin ? rsBINARY : rsCHAR;
-  }
+    switch (id) {
+        case 1:
+            return u ? rsUINT8 : rsINT8;
+        case 2:
+            return u ? rsUINT16 : rsINT16;
+        case 13:
+            return rsINT16;
+        case 3:
+        case 9:
+            return u ? rsUINT32 : rsINT32;
+        case 8:
+            return u ? rsUINT64 : rsINT64;
+        case 4:
+            return rsFLOAT;
+        case 5:
+            return rsDOUBLE;
+        case 7:
+        case 12:
+        case 17:
+        case 18:
+            return rsDATETIME;
+        case 10:
+        case 14:
+            return rsDATE;
+        case 11:
+        case 19:
+            return rsTIME;
+        default:
+            return bin ? rsBINARY : rsCHAR;
+    }
 }
 
 int TMySqlNative::RawIdFromStorageId(TRawStorage st, bool& u) {
-  u = false;
-  switch (st) {
-    case rsINT8: case rsBOOL: return 1;
-    case rsUINT8: u = true; return 1;
-    case rsINT16: return 2;
-    case rsUINT16: u = true; return 2;
-    case rsINT32: case rsINTERVALYM: return 3;
-    case rsUINT32: u = true; return 3;
-    case rsINT64: return 8;
-    case rsUINT64: u = true; return 8;
-    case rsFLOAT: return 4;
-    case rsDOUBLE: return 5;
-    case rsDATE: return 10;
-    case rsTIME: return 11;
-    case rsDATETIME: case rsDATETIMETZ: return 12;
-    default: return 254;
-  }
+    u = false;
+    switch (st) {
+        case rsINT8:
+        case rsBOOL:
+            return 1;
+        case rsUINT8:
+            u = true;
+            return 1;
+        case rsINT16:
+            return 2;
+        case rsUINT16:
+            u = true;
+            return 2;
+        case rsINT32:
+        case rsINTERVALYM:
+            return 3;
+        case rsUINT32:
+            u = true;
+            return 3;
+        case rsINT64:
+            return 8;
+        case rsUINT64:
+            u = true;
+            return 8;
+        case rsFLOAT:
+            return 4;
+        case rsDOUBLE:
+            return 5;
+        case rsDATE:
+            return 10;
+        case rsTIME:
+            return 11;
+        case rsDATETIME:
+        case rsDATETIMETZ:
+            return 12;
+        default:
+            return 254;
+    }
 }
 
 namespace {
 TRawStorage StorageOfCType(int16_t t) {
-  switch (t) {
-    case -8: return rsWCHAR; case -2: return rsBINARY; case -6: return rsINT8; case -28: return rsUINT8;
-    case 5: case -15: return rsINT16; case -17: return rsUINT16; case 4: case -16: return rsINT32;
-    case -18: return rsUINT32; case -25: return rsINT64; case -27: return rsUINT64; case 7: return rsFLOAT;
-    case 8: return rsDOUBLE; default: return rsCHAR;
-  }
+    switch (t) {
+        case -8:
+            return rsWCHAR;
+        case -2:
+            return rsBINARY;
+        case -6:
+            return rsINT8;
+        case -28:
+            return rsUINT8;
+        case 5:
+        case -15:
+            return rsINT16;
+        case -17:
+            return rsUINT16;
+        case 4:
+        case -16:
+            return rsINT32;
+        case -18:
+            return rsUINT32;
+        case -25:
+            return rsINT64;
+        case -27:
+            return rsUINT64;
+        case 7:
+            return rsFLOAT;
+        case 8:
+            return rsDOUBLE;
+        default:
+            return rsCHAR;
+    }
 }
-}  // namespace
+} // namespace
 
 bool TMySqlNative::Bind(void* bindData) {
-  auto& rec = *static_cast<TOdbcBindRec*>(bindData);
-  const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
-  if (rec.ParNumber == 1) ansiStrBuf_.clear();
-  if (rec.ValueType == SQL_C_WCHAR_ && rec.ParValue) {
-    auto* u = static_cast<const char16_t*>(rec.ParValue);
-    size_t n = size_t(rec.BufLen / 2);
-    while (n > 0 && u[n - 1] == 0) --n;
-    ansiStrBuf_.push_back(EncodeUtf8(Utf16ToWide(u, n)));
-    // The copies must not move while bound: a deque never moves its elements on growth.
-    rec.ParValue = ansiStrBuf_.back().data();
-    rec.BufLen = intptr_t(ansiStrBuf_.back().size());
-  }
-  if (rec.ParNumber < 1) return false;
-  size_t need = size_t(rec.ParNumber) * size_t(L.size);
-  if (binds_.size() < need) {
-    binds_.resize(need, 0);
-    // The records moved: their length members point at their own buffer_length again.
-    for (size_t i = 0; i + 1 < rec.ParNumber; ++i) {
-      uint8_t* r = binds_.data() + i * size_t(L.size);
-      Put<void*>(r, L.length, r + L.buffer_length);
+    auto& rec = *static_cast<TOdbcBindRec*>(bindData);
+    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+    if (rec.ParNumber == 1) ansiStrBuf_.clear();
+    if (rec.ValueType == SQL_C_WCHAR_ && rec.ParValue) {
+        auto* u = static_cast<const char16_t*>(rec.ParValue);
+        size_t n = size_t(rec.BufLen / 2);
+        while (n > 0 && u[n - 1] == 0) --n;
+        ansiStrBuf_.push_back(EncodeUtf8(Utf16ToWide(u, n)));
+        // The copies must not move while bound: a deque never moves its elements on growth.
+        rec.ParValue = ansiStrBuf_.back().data();
+        rec.BufLen = intptr_t(ansiStrBuf_.back().size());
     }
-  }
-  uint8_t* r = binds_.data() + size_t(rec.ParNumber - 1) * size_t(L.size);
-  std::memset(r, 0, size_t(L.size));
-  bool isUnsigned = false;
-  TRawStorage st = rec.ParType != 0 ? StorageOfCType(rec.ValueType) : TRawStorage(rec.ValueType & 0xFF);
-  if (st == rsWCHAR) st = rsCHAR;
-  Put<int>(r, L.buffer_type, RawIdFromStorageId(st, isUnsigned));
-  r[L.is_unsigned] = isUnsigned;
-  Put<void*>(r, L.buffer, rec.ParValue);
-  if (L.lengthWidth == 8) Put<uint64_t>(r, L.buffer_length, uint64_t(rec.BufLen));
-  else Put<uint32_t>(r, L.buffer_length, uint32_t(rec.BufLen));
-  Put<void*>(r, L.length, r + L.buffer_length);
-  if (!rec.ParValue) { r[L.is_null_value] = 1; Put<void*>(r, L.is_null, r + L.is_null_value); }
-  binded_ = true;
-  return true;
+    if (rec.ParNumber < 1) return false;
+    size_t need = size_t(rec.ParNumber) * size_t(L.size);
+    if (binds_.size() < need) {
+        binds_.resize(need, 0);
+        // The records moved: their length members point at their own buffer_length again.
+        for (size_t i = 0; i + 1 < rec.ParNumber; ++i) {
+            uint8_t* r = binds_.data() + i * size_t(L.size);
+            Put<void*>(r, L.length, r + L.buffer_length);
+        }
+    }
+    uint8_t* r = binds_.data() + size_t(rec.ParNumber - 1) * size_t(L.size);
+    std::memset(r, 0, size_t(L.size));
+    bool isUnsigned = false;
+    TRawStorage st = rec.ParType != 0 ? StorageOfCType(rec.ValueType) : TRawStorage(rec.ValueType & 0xFF);
+    if (st == rsWCHAR) st = rsCHAR;
+    Put<int>(r, L.buffer_type, RawIdFromStorageId(st, isUnsigned));
+    r[L.is_unsigned] = isUnsigned;
+    Put<void*>(r, L.buffer, rec.ParValue);
+    if (L.lengthWidth == 8)
+        Put<uint64_t>(r, L.buffer_length, uint64_t(rec.BufLen));
+    else
+        Put<uint32_t>(r, L.buffer_length, uint32_t(rec.BufLen));
+    Put<void*>(r, L.length, r + L.buffer_length);
+    if (!rec.ParValue) {
+        r[L.is_null_value] = 1;
+        Put<void*>(r, L.is_null, r + L.is_null_value);
+    }
+    binded_ = true;
+    return true;
 }
 
 bool TMySqlNative::Execute() {
-  return Guarded(L"Execute", [&]() -> bool {
-    TDbLock lock(*this);
-    if (!stmt) return false;
-    auto& my = client->my;
-    if (binded_) {
-      // The parameter records may have moved since they were filled.
-      const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
-      for (size_t i = 0; i < binds_.size() / size_t(L.size); ++i) {
-        uint8_t* r = binds_.data() + i * size_t(L.size);
-        Put<void*>(r, L.length, r + L.buffer_length);
-        if (r[L.is_null_value]) Put<void*>(r, L.is_null, r + L.is_null_value);
-      }
-      client->Chk(rowBindParam, my.mysql_stmt_bind_param, stmt, (void*)binds_.data());
-    }
-    client->Chk(rowExecute, my.mysql_stmt_execute, stmt);
-    client->Chk(rowStore, my.mysql_stmt_store_result, stmt);
-    return true;
-  });
+    return Guarded(L"Execute", [&]() -> bool {
+        TDbLock lock(*this);
+        if (!stmt) return false;
+        auto& my = client->my;
+        if (binded_) {
+            // The parameter records may have moved since they were filled.
+            const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+            for (size_t i = 0; i < binds_.size() / size_t(L.size); ++i) {
+                uint8_t* r = binds_.data() + i * size_t(L.size);
+                Put<void*>(r, L.length, r + L.buffer_length);
+                if (r[L.is_null_value]) Put<void*>(r, L.is_null, r + L.is_null_value);
+            }
+            client->Chk(rowBindParam, my.mysql_stmt_bind_param, stmt, (void*)binds_.data());
+        }
+        client->Chk(rowExecute, my.mysql_stmt_execute, stmt);
+        client->Chk(rowStore, my.mysql_stmt_store_result, stmt);
+        return true;
+    });
 }
 
 bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInfo) {
-  execRes = 0;
-  TNoLog quiet(*this, noLog);
-  if (client) client->raiseLvl = withInfo ? 1 : 0;
-  struct Reset { TMySqlClient* c; ~Reset() { if (c) c->raiseLvl = 0; } } reset{client.get()};
-  try {
-    // A statement the prepared protocol refuses (1295) comes back from Prepare and runs plain,
-    // whether or not errors are silenced.
-    passPlain_ = true;
-    struct Off { bool& f; ~Off() { f = false; } } off{passPlain_};
-    if (!Prepare(stmText, false)) return false;
-  } catch (const EDbError& e) {
-    if (e.errCode == 1295) return ExecuteReal(stmText, noLog);
-    LogError(L"Execute", &e);
-    return false;
-  }
-  bool ok = Execute();
-  if (ok) execRes = 1;
-  return ok;
+    execRes = 0;
+    TNoLog quiet(*this, noLog);
+    if (client) client->raiseLvl = withInfo ? 1 : 0;
+    struct Reset {
+        TMySqlClient* c;
+        ~Reset() {
+            if (c) c->raiseLvl = 0;
+        }
+    } reset{client.get()};
+    try {
+        // A statement the prepared protocol refuses (1295) comes back from Prepare and runs plain,
+        // whether or not errors are silenced.
+        passPlain_ = true;
+        struct Off {
+            bool& f;
+            ~Off() { f = false; }
+        } off{passPlain_};
+        if (!Prepare(stmText, false)) return false;
+    } catch (const EDbError& e) {
+        if (e.errCode == 1295) return ExecuteReal(stmText, noLog);
+        LogError(L"Execute", &e);
+        return false;
+    }
+    bool ok = Execute();
+    if (ok) execRes = 1;
+    return ok;
 }
 
 bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog) {
-  TNoLog quiet(*this, noLog);
-  stmt_txt = stmText;
-  const bool ok = Guarded(L"Execute", [&] {
-    TDbLock lock(*this);
-    auto& my = client->my;
-    if (sqlRes) { my.mysql_free_result(sqlRes); sqlRes = nullptr; }
-    std::string s = EncodeUtf8(stmText);
-    client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
-    sqlRes = my.mysql_store_result(mysql);
-    if (sqlRes) { numRows = (long long)my.mysql_num_rows(sqlRes); fetchedRow = 0; numFields = my.mysql_num_fields(sqlRes); }
-    execRes = 3;
-    return true;
-  });
-  if (!ok) execRes = 2;  // only a failure answers false
-  return ok;
+    TNoLog quiet(*this, noLog);
+    stmt_txt = stmText;
+    const bool ok = Guarded(L"Execute", [&] {
+        TDbLock lock(*this);
+        auto& my = client->my;
+        if (sqlRes) {
+            my.mysql_free_result(sqlRes);
+            sqlRes = nullptr;
+        }
+        std::string s = EncodeUtf8(stmText);
+        client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
+        sqlRes = my.mysql_store_result(mysql);
+        if (sqlRes) {
+            numRows = (long long)my.mysql_num_rows(sqlRes);
+            fetchedRow = 0;
+            numFields = my.mysql_num_fields(sqlRes);
+        }
+        execRes = 3;
+        return true;
+    });
+    if (!ok) execRes = 2; // only a failure answers false
+    return ok;
 }
 
 bool TMySqlNative::Define(void* defData) {
-  auto& d = *static_cast<TOdbcDefRec*>(defData);
-  defSize_ = d.RowSize;
-  for (auto& x : defList_)
-    if (x.col == d.ColNumber) { x = {d.ColNumber, d.TargetType, static_cast<char*>(d.TargetValue), d.BufLen, d.StrInd, d.RowSize}; return true; }
-  defList_.push_back({d.ColNumber, d.TargetType, static_cast<char*>(d.TargetValue), d.BufLen, d.StrInd, d.RowSize});
-  return true;
+    auto& d = *static_cast<TOdbcDefRec*>(defData);
+    defSize_ = d.RowSize;
+    for (auto& x : defList_)
+        if (x.col == d.ColNumber) {
+            x = {d.ColNumber, d.TargetType, static_cast<char*>(d.TargetValue), d.BufLen, d.StrInd, d.RowSize};
+            return true;
+        }
+    defList_.push_back({d.ColNumber, d.TargetType, static_cast<char*>(d.TargetValue), d.BufLen, d.StrInd, d.RowSize});
+    return true;
 }
 
 bool TMySqlNative::Fetch(uint32_t& cnt) {
-  if (defList_.empty()) {
-    TDbLock lock(*this);
-    return IsReal() && ++fetchedRow <= numRows;
-  }
-  if (IsReal()) return FetchRealBlock(cnt);
-  const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
-  uint16_t maxCol = 0;
-  for (auto& d : defList_) maxCol = std::max(maxCol, d.col);
-  uint32_t got = 0;
-  const bool fetched = Guarded(L"Fetch", [&]() -> bool {
-    TDbLock lock(*this);
-    if (!stmt) return false;
-    auto& my = client->my;
-    // The client reads one record per result column, defined or not: size by the result.
-    if (st_mysql_res* meta = my.mysql_stmt_result_metadata(stmt)) {
-      unsigned n = my.mysql_num_fields(meta);
-      my.mysql_free_result(meta);
-      if (maxCol > n) throw std::runtime_error("Fetch: column " + std::to_string(maxCol) + " is defined, the result has " + std::to_string(n));
-      maxCol = uint16_t(n);
+    if (defList_.empty()) {
+        TDbLock lock(*this);
+        return IsReal() && ++fetchedRow <= numRows;
     }
-    defs_.assign(size_t(maxCol) * size_t(L.size), 0);
-    defLens_.assign(maxCol, 0);
-    defNulls_.assign(maxCol, 0);
-    // Columns that are not defined get a zero-length buffer: only their length is reported.
-    for (uint16_t c = 0; c < maxCol; ++c) {
-      uint8_t* r = defs_.data() + size_t(c) * size_t(L.size);
-      Put<int>(r, L.buffer_type, 254);
-      Put<void*>(r, L.length, &defLens_[c]);
-      Put<void*>(r, L.is_null, &defNulls_[c]);
+    if (IsReal()) return FetchRealBlock(cnt);
+    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+    uint16_t maxCol = 0;
+    for (auto& d : defList_) maxCol = std::max(maxCol, d.col);
+    uint32_t got = 0;
+    const bool fetched = Guarded(L"Fetch", [&]() -> bool {
+        TDbLock lock(*this);
+        if (!stmt) return false;
+        auto& my = client->my;
+        // The client reads one record per result column, defined or not: size by the result.
+        if (st_mysql_res* meta = my.mysql_stmt_result_metadata(stmt)) {
+            unsigned n = my.mysql_num_fields(meta);
+            my.mysql_free_result(meta);
+            if (maxCol > n)
+                throw std::runtime_error("Fetch: column " + std::to_string(maxCol) + " is defined, the result has " +
+                                         std::to_string(n));
+            maxCol = uint16_t(n);
+        }
+        defs_.assign(size_t(maxCol) * size_t(L.size), 0);
+        defLens_.assign(maxCol, 0);
+        defNulls_.assign(maxCol, 0);
+        // Columns that are not defined get a zero-length buffer: only their length is reported.
+        for (uint16_t c = 0; c < maxCol; ++c) {
+            uint8_t* r = defs_.data() + size_t(c) * size_t(L.size);
+            Put<int>(r, L.buffer_type, 254);
+            Put<void*>(r, L.length, &defLens_[c]);
+            Put<void*>(r, L.is_null, &defNulls_[c]);
+        }
+        std::vector<Def> cur = defList_;
+        // Deferred columns only report their length. Every client here reads a zero-length buffer
+        // (the undefined columns rely on it), and the marker must never reach the client as a length.
+        auto deferred = [&](const Def& d) {
+            return d.bufLen == kMySqlDeferredCol && d.target != SQL_C_SLONG_ && d.target != SQL_C_ULONG_;
+        };
+        for (; got < cnt; ++got) {
+            for (auto& d : cur) {
+                uint8_t* r = defs_.data() + size_t(d.col - 1) * size_t(L.size);
+                if (deferred(d)) {
+                    Put<void*>(r, L.buffer, nullptr);
+                    Put<int>(r, L.buffer_type, 254);
+                    if (L.lengthWidth == 8)
+                        Put<uint64_t>(r, L.buffer_length, 0);
+                    else
+                        Put<uint32_t>(r, L.buffer_length, 0);
+                    continue;
+                }
+                Put<void*>(r, L.buffer, d.buf);
+                // Wide columns are fetched as UTF-8 into the same buffer and converted in place.
+                Put<int>(r, L.buffer_type, d.target == SQL_C_SLONG_ || d.target == SQL_C_ULONG_ ? 3 : 254);
+                intptr_t room = d.target == SQL_C_WCHAR_ ? d.bufLen - 2 : d.bufLen;
+                if (L.lengthWidth == 8)
+                    Put<uint64_t>(r, L.buffer_length, uint64_t(room));
+                else
+                    Put<uint32_t>(r, L.buffer_length, uint32_t(room));
+            }
+            client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)defs_.data());
+            int rc = client->Chk(rowFetch, my.mysql_stmt_fetch, stmt);
+            if (rc == 100) break;
+            for (auto& d : cur) {
+                size_t c = size_t(d.col - 1);
+                bool isNull = defNulls_[c] != 0;
+                uint64_t len = defLens_[c];
+                if (L.lengthWidth == 4) len &= 0xFFFFFFFFu;
+                if (deferred(d)) {
+                    // The real length, so that the caller can size the buffer it gives FetchColumn.
+                    if (d.ind) {
+                        *d.ind = isNull ? -1 : intptr_t(len);
+                        d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
+                    }
+                    continue;
+                }
+                if (d.target == SQL_C_WCHAR_ && !isNull) {
+                    size_t n = std::min<uint64_t>(len, uint64_t(d.bufLen - 2));
+                    std::u16string u = Utf8ToUtf16(d.buf, n);
+                    size_t bytes = std::min(u.size() * 2, size_t(d.bufLen - 2)) & ~size_t(1);
+                    std::memcpy(d.buf, u.data(), bytes);
+                    std::memset(d.buf + bytes, 0, 2);
+                    len = bytes;
+                } else if (d.target != SQL_C_SLONG_ && d.target != SQL_C_ULONG_ && !isNull &&
+                           len < uint64_t(d.bufLen)) {
+                    d.buf[len] = 0;
+                } else if (isNull && d.bufLen >= 2) {
+                    std::memset(d.buf, 0, 2);
+                }
+                if (d.ind) *d.ind = isNull ? -1 : intptr_t(len);
+                d.buf += d.rowSize;
+                if (d.ind) d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
+            }
+        }
+        return true;
+    });
+    if (!fetched) {
+        cnt = got; // the rows read before the failure (none without a statement)
+        return false;
     }
-    std::vector<Def> cur = defList_;
-    // Deferred columns only report their length. Every client here reads a zero-length buffer
-    // (the undefined columns rely on it), and the marker must never reach the client as a length.
-    auto deferred = [&](const Def& d) {
-      return d.bufLen == kMySqlDeferredCol && d.target != SQL_C_SLONG_ && d.target != SQL_C_ULONG_;
-    };
-    for (; got < cnt; ++got) {
-      for (auto& d : cur) {
-        uint8_t* r = defs_.data() + size_t(d.col - 1) * size_t(L.size);
-        if (deferred(d)) {
-          Put<void*>(r, L.buffer, nullptr);
-          Put<int>(r, L.buffer_type, 254);
-          if (L.lengthWidth == 8) Put<uint64_t>(r, L.buffer_length, 0); else Put<uint32_t>(r, L.buffer_length, 0);
-          continue;
-        }
-        Put<void*>(r, L.buffer, d.buf);
-        // Wide columns are fetched as UTF-8 into the same buffer and converted in place.
-        Put<int>(r, L.buffer_type, d.target == SQL_C_SLONG_ || d.target == SQL_C_ULONG_ ? 3 : 254);
-        intptr_t room = d.target == SQL_C_WCHAR_ ? d.bufLen - 2 : d.bufLen;
-        if (L.lengthWidth == 8) Put<uint64_t>(r, L.buffer_length, uint64_t(room)); else Put<uint32_t>(r, L.buffer_length, uint32_t(room));
-      }
-      client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)defs_.data());
-      int rc = client->Chk(rowFetch, my.mysql_stmt_fetch, stmt);
-      if (rc == 100) break;
-      for (auto& d : cur) {
-        size_t c = size_t(d.col - 1);
-        bool isNull = defNulls_[c] != 0;
-        uint64_t len = defLens_[c];
-        if (L.lengthWidth == 4) len &= 0xFFFFFFFFu;
-        if (deferred(d)) {
-          // The real length, so that the caller can size the buffer it gives FetchColumn.
-          if (d.ind) {
-            *d.ind = isNull ? -1 : intptr_t(len);
-            d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
-          }
-          continue;
-        }
-        if (d.target == SQL_C_WCHAR_ && !isNull) {
-          size_t n = std::min<uint64_t>(len, uint64_t(d.bufLen - 2));
-          std::u16string u = Utf8ToUtf16(d.buf, n);
-          size_t bytes = std::min(u.size() * 2, size_t(d.bufLen - 2)) & ~size_t(1);
-          std::memcpy(d.buf, u.data(), bytes);
-          std::memset(d.buf + bytes, 0, 2);
-          len = bytes;
-        } else if (d.target != SQL_C_SLONG_ && d.target != SQL_C_ULONG_ && !isNull && len < uint64_t(d.bufLen)) {
-          d.buf[len] = 0;
-        } else if (isNull && d.bufLen >= 2) {
-          std::memset(d.buf, 0, 2);
-        }
-        if (d.ind) *d.ind = isNull ? -1 : intptr_t(len);
-        d.buf += d.rowSize;
-        if (d.ind) d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
-      }
-    }
-    return true;
-  });
-  if (!fetched) {
-    cnt = got;  // the rows read before the failure (none without a statement)
-    return false;
-  }
-  bool all = got == cnt;
-  cnt = got;
-  return all && got > 0;
+    bool all = got == cnt;
+    cnt = got;
+    return all && got > 0;
 }
 
 bool TMySqlNative::FetchColumn(void* defData) {
-  auto& d = *static_cast<TOdbcDefRec*>(defData);
-  return Guarded(L"Fetch", [&]() -> bool {
-    TDbLock lock(*this);
-    if (!stmt || IsReal() || d.ColNumber < 1) return false;
-    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
-    std::vector<uint8_t> rec(size_t(L.size), 0);
-    uint8_t* r = rec.data();
-    unsigned long long len = 0;
-    Put<void*>(r, L.buffer, d.TargetValue);
-    if (L.lengthWidth == 8) Put<uint64_t>(r, L.buffer_length, uint64_t(std::max<intptr_t>(d.BufLen, 0)));
-    else Put<uint32_t>(r, L.buffer_length, uint32_t(std::max<intptr_t>(d.BufLen, 0)));
-    Put<void*>(r, L.is_null, r + L.is_null_value);
-    Put<void*>(r, L.length, &len);
-    Put<int>(r, L.buffer_type, d.TargetType);
-    client->Chk(29, client->my.mysql_stmt_fetch_column, stmt, (void*)r, unsigned(d.ColNumber - 1), 0ul);
-    if (L.lengthWidth == 4) len &= 0xFFFFFFFFu;
-    if (d.StrInd) *d.StrInd = r[L.is_null_value] ? -1 : intptr_t(len);
-    return true;
-  });
+    auto& d = *static_cast<TOdbcDefRec*>(defData);
+    return Guarded(L"Fetch", [&]() -> bool {
+        TDbLock lock(*this);
+        if (!stmt || IsReal() || d.ColNumber < 1) return false;
+        const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+        std::vector<uint8_t> rec(size_t(L.size), 0);
+        uint8_t* r = rec.data();
+        unsigned long long len = 0;
+        Put<void*>(r, L.buffer, d.TargetValue);
+        if (L.lengthWidth == 8)
+            Put<uint64_t>(r, L.buffer_length, uint64_t(std::max<intptr_t>(d.BufLen, 0)));
+        else
+            Put<uint32_t>(r, L.buffer_length, uint32_t(std::max<intptr_t>(d.BufLen, 0)));
+        Put<void*>(r, L.is_null, r + L.is_null_value);
+        Put<void*>(r, L.length, &len);
+        Put<int>(r, L.buffer_type, d.TargetType);
+        client->Chk(29, client->my.mysql_stmt_fetch_column, stmt, (void*)r, unsigned(d.ColNumber - 1), 0ul);
+        if (L.lengthWidth == 4) len &= 0xFFFFFFFFu;
+        if (d.StrInd) *d.StrInd = r[L.is_null_value] ? -1 : intptr_t(len);
+        return true;
+    });
 }
 
 void TMySqlNative::RawTimeFromWinTime(const TSQLDateTime& t, TMySqlTime& p) {
-  p = TMySqlTime{};
-  // The client counts a time's day as 24 hours each: a time alone carries no date fields.
-  if (t.Has(dtpDate)) { p.year = unsigned(t.year < 0 ? 0 : t.year); p.month = t.month; p.day = t.day; }
-  p.hour = t.hour; p.minute = t.minute; p.second = t.second;
-  p.second_part = (unsigned long)(t.fraction / 1000);
-  p.time_type = t.Has(dtpDate) ? (t.Has(dtpTime) ? 1 : 0) : 2;
+    p = TMySqlTime{};
+    // The client counts a time's day as 24 hours each: a time alone carries no date fields.
+    if (t.Has(dtpDate)) {
+        p.year = unsigned(t.year < 0 ? 0 : t.year);
+        p.month = t.month;
+        p.day = t.day;
+    }
+    p.hour = t.hour;
+    p.minute = t.minute;
+    p.second = t.second;
+    p.second_part = (unsigned long)(t.fraction / 1000);
+    p.time_type = t.Has(dtpDate) ? (t.Has(dtpTime) ? 1 : 0) : 2;
 }
 
 TSQLDateTime TMySqlNative::RawTimeToWinTime(const TMySqlTime* p) {
-  TSQLDateTime t;
-  t.Init();
-  if (!p) return t;
-  t.year = int16_t(p->year); t.month = uint8_t(p->month); t.day = uint8_t(p->day);
-  t.hour = uint8_t(p->hour); t.minute = uint8_t(p->minute); t.second = uint8_t(p->second);
-  switch (p->time_type) {
-    case 0: t.dtType = DtpBit(dtpDate); break;
-    case 1: t.dtType = DtpBit(dtpDate) | DtpBit(dtpTime); break;
-    case 2: t.dtType = DtpBit(dtpTime); break;
-    default: break;
-  }
-  if (p->second_part != 0) { t.fraction = uint32_t(p->second_part) * 1000u; t.dtType |= DtpBit(dtpFraction); }
-  return t;
+    TSQLDateTime t;
+    t.Init();
+    if (!p) return t;
+    t.year = int16_t(p->year);
+    t.month = uint8_t(p->month);
+    t.day = uint8_t(p->day);
+    t.hour = uint8_t(p->hour);
+    t.minute = uint8_t(p->minute);
+    t.second = uint8_t(p->second);
+    switch (p->time_type) {
+        case 0:
+            t.dtType = DtpBit(dtpDate);
+            break;
+        case 1:
+            t.dtType = DtpBit(dtpDate) | DtpBit(dtpTime);
+            break;
+        case 2:
+            t.dtType = DtpBit(dtpTime);
+            break;
+        default:
+            break;
+    }
+    if (p->second_part != 0) {
+        t.fraction = uint32_t(p->second_part) * 1000u;
+        t.dtType |= DtpBit(dtpFraction);
+    }
+    return t;
 }
 
 bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
-  // A plain result into the defined buffers, converted the way the prepared path converts.
-  TDbLock lock(*this);
-  auto& my = client->my;
-  std::vector<Def> cur = defList_;
-  uint32_t got = 0;
-  for (; got < cnt; ++got) {
-    char** row = my.mysql_fetch_row(sqlRes);
-    if (!row) break;
-    ++fetchedRow;
-    unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
-    for (auto& d : cur) {
-      size_t c = size_t(d.col - 1);
-      const char* v = c < numFields ? row[c] : nullptr;
-      size_t len = v ? size_t(lens[c]) : 0;
-      if (d.target == SQL_C_SLONG_ || d.target == SQL_C_ULONG_) {
-        int32_t x = v ? int32_t(std::atoll(std::string(v, len).c_str())) : 0;
-        std::memcpy(d.buf, &x, size_t(std::min<intptr_t>(4, d.bufLen)));
-      } else if (d.target == SQL_C_WCHAR_) {
-        std::u16string u = Utf8ToUtf16(v ? v : "", len);
-        size_t bytes = std::min(u.size() * 2, size_t(d.bufLen - 2)) & ~size_t(1);
-        std::memcpy(d.buf, u.data(), bytes);
-        std::memset(d.buf + bytes, 0, 2);
-        len = bytes;
-      } else {
-        size_t n = std::min(len, size_t(d.bufLen - 1));
-        if (v) std::memcpy(d.buf, v, n);
-        d.buf[n] = 0;
-      }
-      if (d.ind) *d.ind = v ? intptr_t(len) : -1;
-      d.buf += d.rowSize;
-      if (d.ind) d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
+    // A plain result into the defined buffers, converted the way the prepared path converts.
+    TDbLock lock(*this);
+    auto& my = client->my;
+    std::vector<Def> cur = defList_;
+    uint32_t got = 0;
+    for (; got < cnt; ++got) {
+        char** row = my.mysql_fetch_row(sqlRes);
+        if (!row) break;
+        ++fetchedRow;
+        unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
+        for (auto& d : cur) {
+            size_t c = size_t(d.col - 1);
+            const char* v = c < numFields ? row[c] : nullptr;
+            size_t len = v ? size_t(lens[c]) : 0;
+            if (d.target == SQL_C_SLONG_ || d.target == SQL_C_ULONG_) {
+                int32_t x = v ? int32_t(std::atoll(std::string(v, len).c_str())) : 0;
+                std::memcpy(d.buf, &x, size_t(std::min<intptr_t>(4, d.bufLen)));
+            } else if (d.target == SQL_C_WCHAR_) {
+                std::u16string u = Utf8ToUtf16(v ? v : "", len);
+                size_t bytes = std::min(u.size() * 2, size_t(d.bufLen - 2)) & ~size_t(1);
+                std::memcpy(d.buf, u.data(), bytes);
+                std::memset(d.buf + bytes, 0, 2);
+                len = bytes;
+            } else {
+                size_t n = std::min(len, size_t(d.bufLen - 1));
+                if (v) std::memcpy(d.buf, v, n);
+                d.buf[n] = 0;
+            }
+            if (d.ind) *d.ind = v ? intptr_t(len) : -1;
+            d.buf += d.rowSize;
+            if (d.ind) d.ind = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.ind) + d.rowSize);
+        }
     }
-  }
-  bool all = got == cnt;
-  cnt = got;
-  return all && got > 0;
+    bool all = got == cnt;
+    cnt = got;
+    return all && got > 0;
 }
 
 int TMySqlNative::FetchRow(TRawData& raw) {
-  return Guarded(L"FetchRow", 1, [&] {
-    TDbLock lock(*this);
-    auto& my = client->my;
-    if (IsReal()) {
-      if (numFields == 0) return 1;
-      char** row = my.mysql_fetch_row(sqlRes);
-      if (!row) return 1;
-      unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
-      for (unsigned f = 0; f < numFields; ++f)
-        RawAppendCell(raw, row[f], row[f] ? int32_t(lens[f]) : -1);   // NULL stays apart from ''
-      return 0;
-    }
-    if (!stmt) return 1;
-    // Prepared statements: every column as its text, long values read in pieces.
-    st_mysql_res* meta = client->Chk(0, my.mysql_stmt_result_metadata, stmt);
-    unsigned n = meta ? my.mysql_num_fields(meta) : 0;
-    if (meta) my.mysql_free_result(meta);
-    if (n == 0) return 1;
-    const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
-    std::vector<uint8_t> recs(size_t(n) * size_t(L.size), 0);
-    std::vector<unsigned long long> lens(n, 0);
-    std::vector<char> nulls(n, 0);
-    for (unsigned c = 0; c < n; ++c) {
-      uint8_t* r = recs.data() + size_t(c) * size_t(L.size);
-      Put<int>(r, L.buffer_type, 254);
-      Put<void*>(r, L.length, &lens[c]);
-      Put<void*>(r, L.is_null, &nulls[c]);
-    }
-    client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)recs.data());
-    int rc = my.mysql_stmt_fetch(stmt);
-    if (rc == 100 || rc == 1) return 1;
-    for (unsigned c = 0; c < n; ++c) {
-      if (nulls[c]) { RawAppendCell(raw, nullptr, -1); continue; }
-      uint64_t len = lens[c] & (L.lengthWidth == 4 ? 0xFFFFFFFFu : ~0ull);
-      std::string v(size_t(len), '\0');
-      if (len > 0) {
-        uint8_t* r = recs.data() + size_t(c) * size_t(L.size);
-        Put<void*>(r, L.buffer, v.data());
-        if (L.lengthWidth == 8) Put<uint64_t>(r, L.buffer_length, len); else Put<uint32_t>(r, L.buffer_length, uint32_t(len));
-        client->Chk(29, my.mysql_stmt_fetch_column, stmt, (void*)r, c, 0ul);
-      }
-      RawAppendCell(raw, v.data(), int32_t(v.size()));
-    }
-    return 0;
-  });
+    return Guarded(L"FetchRow", 1, [&] {
+        TDbLock lock(*this);
+        auto& my = client->my;
+        if (IsReal()) {
+            if (numFields == 0) return 1;
+            char** row = my.mysql_fetch_row(sqlRes);
+            if (!row) return 1;
+            unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
+            for (unsigned f = 0; f < numFields; ++f)
+                RawAppendCell(raw, row[f], row[f] ? int32_t(lens[f]) : -1); // NULL stays apart from ''
+            return 0;
+        }
+        if (!stmt) return 1;
+        // Prepared statements: every column as its text, long values read in pieces.
+        st_mysql_res* meta = client->Chk(0, my.mysql_stmt_result_metadata, stmt);
+        unsigned n = meta ? my.mysql_num_fields(meta) : 0;
+        if (meta) my.mysql_free_result(meta);
+        if (n == 0) return 1;
+        const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
+        std::vector<uint8_t> recs(size_t(n) * size_t(L.size), 0);
+        std::vector<unsigned long long> lens(n, 0);
+        std::vector<char> nulls(n, 0);
+        for (unsigned c = 0; c < n; ++c) {
+            uint8_t* r = recs.data() + size_t(c) * size_t(L.size);
+            Put<int>(r, L.buffer_type, 254);
+            Put<void*>(r, L.length, &lens[c]);
+            Put<void*>(r, L.is_null, &nulls[c]);
+        }
+        client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)recs.data());
+        int rc = my.mysql_stmt_fetch(stmt);
+        if (rc == 100 || rc == 1) return 1;
+        for (unsigned c = 0; c < n; ++c) {
+            if (nulls[c]) {
+                RawAppendCell(raw, nullptr, -1);
+                continue;
+            }
+            uint64_t len = lens[c] & (L.lengthWidth == 4 ? 0xFFFFFFFFu : ~0ull);
+            std::string v(size_t(len), '\0');
+            if (len > 0) {
+                uint8_t* r = recs.data() + size_t(c) * size_t(L.size);
+                Put<void*>(r, L.buffer, v.data());
+                if (L.lengthWidth == 8)
+                    Put<uint64_t>(r, L.buffer_length, len);
+                else
+                    Put<uint32_t>(r, L.buffer_length, uint32_t(len));
+                client->Chk(29, my.mysql_stmt_fetch_column, stmt, (void*)r, c, 0ul);
+            }
+            RawAppendCell(raw, v.data(), int32_t(v.size()));
+        }
+        return 0;
+    });
 }
 
 bool TMySqlNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
-  TNoLog quiet(*this);
-  const bool ok = Guarded(nullptr, false, [&] { return Prepare(stmText, false) && DescribeCols(descArr, 1, 0, nullptr); });
-  StmtClose(false);
-  return ok;
+    TNoLog quiet(*this);
+    const bool ok =
+        Guarded(nullptr, false, [&] { return Prepare(stmText, false) && DescribeCols(descArr, 1, 0, nullptr); });
+    StmtClose(false);
+    return ok;
 }
 
 bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
-  if (descCnt >= 1) return false;
-  TDbLock lock(*this);
-  if (!stmt && !sqlRes) return false;
-  if (errs) GetExecMessages(*errs);
-  else if (descType == 1) CheckForErrors(nullptr);
-  bool ok = false;
-  // A failed description answers false, without a log entry.
-  (void)Guarded(nullptr, false, [&] {
-    auto& my = client->my;
-    st_mysql_res* res = sqlRes ? sqlRes : my.mysql_stmt_result_metadata(stmt);
-    if (!res) return false;
-    descArr.clear();
-    unsigned n = my.mysql_num_fields(res);
-    auto txt = [](const char* s) { return s ? DecodeUtf8(std::string(s)) : std::wstring(); };
-    for (unsigned i = 0; i < n; ++i) {
-      TFieldView f = ReadField(my.mysql_fetch_field(res));
-      TDescRec d;
-      d.colName = txt(f.name);
-      d.isNull = !(f.flags & 1);
-      bool uns = f.flags & 32, bin = ((f.flags & 128) && f.charsetnr == 63) || f.type == 16;
-      d.typeName = MySqlTypeName(f.type, uns, bin);
-      if (descType > 0) {
-        d.typeId = f.type;
-        d.colSize = MySqlRawSize(f.type, int(f.length));
-        d.colLen = int(f.length);
-        d.rawTypeId = MySqlRawId(f.type);
-        d.rawStorage = f.type == 0 || f.type == 246 ? rsDECIMALSTR : RawIdToStorageId(d.rawTypeId, uns, bin);
-        if (f.type == 16) d.rawStorage = d.colLen == 1 ? rsBIT : rsBITSTR;
-        d.rawSize = d.rawTypeId == 254 ? d.colLen : d.colSize;
-        if (d.rawSize > 3999 || d.rawSize < 0) { d.rawSize = 4000; d.colKind = 1; }
-        std::wstring src = txt(f.org_name);
-        if (!src.empty() && f.org_table && *f.org_table) {
-          src = txt(f.org_table) + L"." + src;
-          if (f.db && *f.db) src = txt(f.db) + L"." + src;
+    if (descCnt >= 1) return false;
+    TDbLock lock(*this);
+    if (!stmt && !sqlRes) return false;
+    if (errs)
+        GetExecMessages(*errs);
+    else if (descType == 1)
+        CheckForErrors(nullptr);
+    bool ok = false;
+    // A failed description answers false, without a log entry.
+    (void)Guarded(nullptr, false, [&] {
+        auto& my = client->my;
+        st_mysql_res* res = sqlRes ? sqlRes : my.mysql_stmt_result_metadata(stmt);
+        if (!res) return false;
+        descArr.clear();
+        unsigned n = my.mysql_num_fields(res);
+        auto txt = [](const char* s) { return s ? DecodeUtf8(std::string(s)) : std::wstring(); };
+        for (unsigned i = 0; i < n; ++i) {
+            TFieldView f = ReadField(my.mysql_fetch_field(res));
+            TDescRec d;
+            d.colName = txt(f.name);
+            d.isNull = !(f.flags & 1);
+            bool uns = f.flags & 32, bin = ((f.flags & 128) && f.charsetnr == 63) || f.type == 16;
+            d.typeName = MySqlTypeName(f.type, uns, bin);
+            if (descType > 0) {
+                d.typeId = f.type;
+                d.colSize = MySqlRawSize(f.type, int(f.length));
+                d.colLen = int(f.length);
+                d.rawTypeId = MySqlRawId(f.type);
+                d.rawStorage = f.type == 0 || f.type == 246 ? rsDECIMALSTR : RawIdToStorageId(d.rawTypeId, uns, bin);
+                if (f.type == 16) d.rawStorage = d.colLen == 1 ? rsBIT : rsBITSTR;
+                d.rawSize = d.rawTypeId == 254 ? d.colLen : d.colSize;
+                if (d.rawSize > 3999 || d.rawSize < 0) {
+                    d.rawSize = 4000;
+                    d.colKind = 1;
+                }
+                std::wstring src = txt(f.org_name);
+                if (!src.empty() && f.org_table && *f.org_table) {
+                    src = txt(f.org_table) + L"." + src;
+                    if (f.db && *f.db) src = txt(f.db) + L"." + src;
+                }
+                d.dataSource = src;
+                if (f.type == 15 || f.type == 16 || f.type == 253 || f.type == 254)
+                    d.typeName += L"(" + IntToW(d.colLen) + L")";
+                if (f.type == 0 || f.type == 246) {
+                    // The field length counts the sign and the decimal point: DECIMAL(10,2) reports 12.
+                    int prec = d.colLen - (f.decimals > 0 ? 1 : 0) - (uns ? 0 : 1);
+                    d.precision = prec;
+                    d.decimals = int(f.decimals);
+                    d.typeName += L"(" + IntToW(prec) + L"," + IntToW(f.decimals) + L")";
+                }
+                d.charSet = f.charsetnr;
+                if ((f.charsetnr == 33 || f.charsetnr == 45 || f.charsetnr == 46 || f.charsetnr == 224) &&
+                    d.rawStorage == rsCHAR)
+                    d.rawStorage = rsWCHAR;
+            }
+            descArr.push_back(std::move(d));
         }
-        d.dataSource = src;
-        if (f.type == 15 || f.type == 16 || f.type == 253 || f.type == 254) d.typeName += L"(" + IntToW(d.colLen) + L")";
-        if (f.type == 0 || f.type == 246) {
-          // The field length counts the sign and the decimal point: DECIMAL(10,2) reports 12.
-          int prec = d.colLen - (f.decimals > 0 ? 1 : 0) - (uns ? 0 : 1);
-          d.precision = prec;
-          d.decimals = int(f.decimals);
-          d.typeName += L"(" + IntToW(prec) + L"," + IntToW(f.decimals) + L")";
+        if (!sqlRes) my.mysql_free_result(res);
+        ok = n > 0;
+        if (descType == 1 && errs) {
+            std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
+            if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
+                AddRowsAffected(
+                    *errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
         }
-        d.charSet = f.charsetnr;
-        if ((f.charsetnr == 33 || f.charsetnr == 45 || f.charsetnr == 46 || f.charsetnr == 224) && d.rawStorage == rsCHAR)
-          d.rawStorage = rsWCHAR;
-      }
-      descArr.push_back(std::move(d));
-    }
-    if (!sqlRes) my.mysql_free_result(res);
-    ok = n > 0;
-    if (descType == 1 && errs) {
-      std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
-      if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
-        AddRowsAffected(*errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
-    }
+        return ok;
+    });
     return ok;
-  });
-  return ok;
 }
 
 void TMySqlNative::GetExecMessages(TExecMsgArr& errs) {
-  if (!client || (execRes != 0 && execRes != 2)) return;
-  if (execRes == 0 && !stmt) return;
-  EMySqlError e(execRes == 0 ? &TMySqlClient::table[rowExecute] : &TMySqlClient::table[rowRealQuery], *client,
-                execRes == 0 ? static_cast<void*>(stmt) : static_cast<void*>(mysql));
-  if (e.errCode != 0) AddError(&e, errs);
+    if (!client || (execRes != 0 && execRes != 2)) return;
+    if (execRes == 0 && !stmt) return;
+    EMySqlError e(execRes == 0 ? &TMySqlClient::table[rowExecute] : &TMySqlClient::table[rowRealQuery], *client,
+                  execRes == 0 ? static_cast<void*>(stmt) : static_cast<void*>(mysql));
+    if (e.errCode != 0) AddError(&e, errs);
 }
 
 int TMySqlNative::AddError(const EDbError* e, TExecMsgArr& errArr) {
-  if (e && e->errCode == 1295) return 0;
-  if (e && e->errCode != 0) {
-    EDbError c = *e;
-    c.SetMessage(L"Code " + IntToW(e->errCode) + L",    " + e->message);
-    return TDBManager::AddError(&c, errArr);
-  }
-  return TDBManager::AddError(e, errArr);
+    if (e && e->errCode == 1295) return 0;
+    if (e && e->errCode != 0) {
+        EDbError c = *e;
+        c.SetMessage(L"Code " + IntToW(e->errCode) + L",    " + e->message);
+        return TDBManager::AddError(&c, errArr);
+    }
+    return TDBManager::AddError(e, errArr);
 }
 
 int TMySqlNative::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
-  if (len <= 0 || !mysql) return 0;
-  StmtClose(false);
-  try {
-    TDbLock lock(*this);
-    auto& my = client->my;
-    if (!stmt) { stmt = my.mysql_stmt_init(mysql); stmtConn = mysql; }
-    std::string s = EncodeUtf8(std::wstring(text, size_t(len)));
-    client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
-    return 0;
-  } catch (const EDbError& e) {
-    AddError(&e, errArr);
-    return 1;
-  }
+    if (len <= 0 || !mysql) return 0;
+    StmtClose(false);
+    try {
+        TDbLock lock(*this);
+        auto& my = client->my;
+        if (!stmt) {
+            stmt = my.mysql_stmt_init(mysql);
+            stmtConn = mysql;
+        }
+        std::string s = EncodeUtf8(std::wstring(text, size_t(len)));
+        client->Chk(rowPrepare, my.mysql_stmt_prepare, stmt, s.c_str(), (unsigned long)s.size());
+        return 0;
+    } catch (const EDbError& e) {
+        AddError(&e, errArr);
+        return 1;
+    }
 }
 
 uint32_t TMySqlNative::GetServerVsn() {
-  if (!mysql || !client) return 0;
-  TDbLock lock(*this);
-  unsigned long v = client->my.mysql_get_server_version(mysql);
-  return (uint32_t(v / 10000) << 16) + uint32_t((v % 10000) / 100);
+    if (!mysql || !client) return 0;
+    TDbLock lock(*this);
+    unsigned long v = client->my.mysql_get_server_version(mysql);
+    return (uint32_t(v / 10000) << 16) + uint32_t((v % 10000) / 100);
 }
 
 std::wstring TMySqlNative::ClientVsnText() { return client && client->hDll ? MySqlVersionText(ClientVersion) : L""; }
 std::wstring TMySqlNative::ServerVsnText() {
-  const char* s = mysql && client ? client->my.mysql_get_server_info(mysql) : nullptr;
-  return s ? DecodeUtf8(std::string(s)) : L"";
+    const char* s = mysql && client ? client->my.mysql_get_server_info(mysql) : nullptr;
+    return s ? DecodeUtf8(std::string(s)) : L"";
 }
 
 std::unique_ptr<TDBManager> TMySqlNative::Clone(bool noLock) {
-  auto c = std::make_unique<TMySqlNative>(dbType);
-  if (!hasConn) return c;
-  {
-    TNoLog quiet(*c);
-    c->Connect(dbConn);
-  }
-  if (c->connected && !noLock) {
-    std::wstring db = GetContextDb();
-    if (!db.empty()) c->Execute(L"USE " + DelimName(db, dbType), true, false);
-  }
-  return c;
+    auto c = std::make_unique<TMySqlNative>(dbType);
+    if (!hasConn) return c;
+    {
+        TNoLog quiet(*c);
+        c->Connect(dbConn);
+    }
+    if (c->connected && !noLock) {
+        std::wstring db = GetContextDb();
+        if (!db.empty()) c->Execute(L"USE " + DelimName(db, dbType), true, false);
+    }
+    return c;
 }
 
 } // namespace qv

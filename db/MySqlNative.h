@@ -24,10 +24,10 @@ struct TSQLDateTime;
 
 // The client's MYSQL_TIME: unsigned long is the client's own width on each platform.
 struct TMySqlTime {
-  unsigned year, month, day, hour, minute, second;
-  unsigned long second_part;          // microseconds
-  char neg;
-  int time_type;                      // 0 date, 1 date-time, 2 time
+    unsigned year, month, day, hour, minute, second;
+    unsigned long second_part; // microseconds
+    char neg;
+    int time_type; // 0 date, 1 date-time, 2 time
 };
 
 // A defined column's BufLen marker: fetch only the value's length now; FetchColumn reads it later.
@@ -35,71 +35,78 @@ constexpr intptr_t kMySqlDeferredCol = -777;
 
 class TMySqlNative : public TDBManager {
 public:
-  explicit TMySqlNative(TDbType _dbType);
-  ~TMySqlNative() override;
+    explicit TMySqlNative(TDbType _dbType);
+    ~TMySqlNative() override;
 
-  bool Connect(const TDbConnInfo& conn) override;
-  void Disconnect() override;
-  void StmtClose(bool isFree) override;
-  void StmtCancel() override;                       // KILL QUERY over a second connection
-  bool Prepare(const std::wstring& stmText, bool undefResSet) override;
-  bool Bind(void* bindData) override;
-  bool Execute() override;
-  bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) override;
-  bool Define(void* defData) override;
-  bool Fetch(uint32_t& cnt) override;
-  bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
-  bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) override;
-  void GetExecMessages(TExecMsgArr& errs) override;
-  int AddError(const EDbError* e, TExecMsgArr& errArr) override;
-  int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
-  uint32_t GetServerVsn() override;
-  std::unique_ptr<TDBManager> Clone(bool noLock) override;
-  int FetchRow(TRawData& raw) override;
-  std::wstring ClientVsnText() override;
-  std::wstring ServerVsnText() override;
+    bool Connect(const TDbConnInfo& conn) override;
+    void Disconnect() override;
+    void StmtClose(bool isFree) override;
+    void StmtCancel() override; // KILL QUERY over a second connection
+    bool Prepare(const std::wstring& stmText, bool undefResSet) override;
+    bool Bind(void* bindData) override;
+    bool Execute() override;
+    bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) override;
+    bool Define(void* defData) override;
+    bool Fetch(uint32_t& cnt) override;
+    bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
+    bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) override;
+    void GetExecMessages(TExecMsgArr& errs) override;
+    int AddError(const EDbError* e, TExecMsgArr& errArr) override;
+    int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
+    uint32_t GetServerVsn() override;
+    std::unique_ptr<TDBManager> Clone(bool noLock) override;
+    int FetchRow(TRawData& raw) override;
+    std::wstring ClientVsnText() override;
+    std::wstring ServerVsnText() override;
 
-  bool InitClient(const std::wstring& dllName);
-  bool IsReal() const { return sqlRes != nullptr; }
-  bool ExecuteReal(const std::wstring& stmText, bool noLog);
-  // Calls into the client from a thread of its own: false before the first call, true at the end.
-  void ThreadInit(bool isEnd);
-  unsigned long ConnectionId();
-  static TRawStorage RawIdToStorageId(int rawId, bool isUnsigned, bool isBinary);
-  static int RawIdFromStorageId(TRawStorage st, bool& isUnsigned);
-  static void RawTimeFromWinTime(const TSQLDateTime& t, TMySqlTime& ptime);
-  static TSQLDateTime RawTimeToWinTime(const TMySqlTime* ptime);
-  // One column of the current row of a prepared statement into TargetValue / BufLen, with
-  // TargetType a MySQL field type; StrInd, when given, gets the value's length or -1 for NULL.
-  bool FetchColumn(void* defData);
+    bool InitClient(const std::wstring& dllName);
+    bool IsReal() const { return sqlRes != nullptr; }
+    bool ExecuteReal(const std::wstring& stmText, bool noLog);
+    // Calls into the client from a thread of its own: false before the first call, true at the end.
+    void ThreadInit(bool isEnd);
+    unsigned long ConnectionId();
+    static TRawStorage RawIdToStorageId(int rawId, bool isUnsigned, bool isBinary);
+    static int RawIdFromStorageId(TRawStorage st, bool& isUnsigned);
+    static void RawTimeFromWinTime(const TSQLDateTime& t, TMySqlTime& ptime);
+    static TSQLDateTime RawTimeToWinTime(const TMySqlTime* ptime);
+    // One column of the current row of a prepared statement into TargetValue / BufLen, with
+    // TargetType a MySQL field type; StrInd, when given, gets the value's length or -1 for NULL.
+    bool FetchColumn(void* defData);
 
-  int execRes = 0;          // 0 none, 1 prepared done, 2 plain failed, 3 plain done
-  unsigned long ClientVersion = 0;
-  std::unique_ptr<TMySqlClient> client;
-  st_mysql* mysql = nullptr;
-  st_mysql_stmt* stmt = nullptr;
-  st_mysql_stmt* stmtOwner = nullptr;   // the handle the statement was made on
-  st_mysql* stmtConn = nullptr;
-  st_mysql_res* sqlRes = nullptr;
-  long long fetchedRow = 0, numRows = 0;
-  unsigned numFields = 0;
+    int execRes = 0; // 0 none, 1 prepared done, 2 plain failed, 3 plain done
+    unsigned long ClientVersion = 0;
+    std::unique_ptr<TMySqlClient> client;
+    st_mysql* mysql = nullptr;
+    st_mysql_stmt* stmt = nullptr;
+    st_mysql_stmt* stmtOwner = nullptr; // the handle the statement was made on
+    st_mysql* stmtConn = nullptr;
+    st_mysql_res* sqlRes = nullptr;
+    long long fetchedRow = 0, numRows = 0;
+    unsigned numFields = 0;
 
 protected:
-  void BuildConnStr(TDbConnInfo&) const override {}
+    void BuildConnStr(TDbConnInfo&) const override {}
 
 private:
-  void CloseSession();
-  bool FetchRealBlock(uint32_t& cnt);
-  void FreeStmt();
-  struct Def { uint16_t col; int16_t target; char* buf; intptr_t bufLen; intptr_t* ind; uint32_t rowSize; };
-  std::vector<uint8_t> binds_, defs_;
-  std::vector<unsigned long long> defLens_;
-  std::vector<char> defNulls_;
-  std::vector<Def> defList_;
-  std::deque<std::string> ansiStrBuf_;   // a deque: bound pointers stay put as it grows
-  bool binded_ = false;
-  bool passPlain_ = false;
-  uint32_t defSize_ = 0;
+    void CloseSession();
+    bool FetchRealBlock(uint32_t& cnt);
+    void FreeStmt();
+    struct Def {
+        uint16_t col;
+        int16_t target;
+        char* buf;
+        intptr_t bufLen;
+        intptr_t* ind;
+        uint32_t rowSize;
+    };
+    std::vector<uint8_t> binds_, defs_;
+    std::vector<unsigned long long> defLens_;
+    std::vector<char> defNulls_;
+    std::vector<Def> defList_;
+    std::deque<std::string> ansiStrBuf_; // a deque: bound pointers stay put as it grows
+    bool binded_ = false;
+    bool passPlain_ = false;
+    uint32_t defSize_ = 0;
 };
 
 } // namespace qv

@@ -18,654 +18,856 @@ const wchar_t* const kOdbcLib = L"odbc32.dll";
 const wchar_t* const kOdbcLib = L"libodbc.so.2";
 #endif
 std::u16string U16(const std::wstring& s) { return WideToUtf16(s); }
-}  // namespace
+} // namespace
 
 TOdbcDBM::TOdbcDBM(TDbType t) : TDBManager(t) { dcType = dcOdbc; }
 
 TOdbcDBM::~TOdbcDBM() {
-  try { Disconnect(); } catch (...) {}
-  if (client && hEnv) client->od.SQLFreeHandle(SQL_HANDLE_ENV_, hEnv);
-  hEnv = nullptr;
+    try {
+        Disconnect();
+    } catch (...) {}
+    if (client && hEnv) client->od.SQLFreeHandle(SQL_HANDLE_ENV_, hEnv);
+    hEnv = nullptr;
 }
 
 bool TOdbcDBM::InitOdbc() {
-  if (hEnv) return true;
-  try {
-    if (!client) { client = std::make_unique<TOdbcClient>(); client->dbType = int(dbType) + 1; }
-    client->Init(kOdbcLib);
-    client->lastAllocType = 1;
-    client->Chk(odAlloc, client->od.SQLAllocHandle, SQL_HANDLE_ENV_, nullptr, &hEnv);
-    client->Chk(odSetEnv, client->od.SQLSetEnvAttr, hEnv, SQL_ATTR_ODBC_VERSION_, reinterpret_cast<void*>(intptr_t(SQL_OV_ODBC3_)), 0);
-    return true;
-  } catch (const std::exception& e) {
-    LogError(L"Init", &e);
-    return false;
-  }
+    if (hEnv) return true;
+    try {
+        if (!client) {
+            client = std::make_unique<TOdbcClient>();
+            client->dbType = int(dbType) + 1;
+        }
+        client->Init(kOdbcLib);
+        client->lastAllocType = 1;
+        client->Chk(odAlloc, client->od.SQLAllocHandle, SQL_HANDLE_ENV_, nullptr, &hEnv);
+        client->Chk(odSetEnv, client->od.SQLSetEnvAttr, hEnv, SQL_ATTR_ODBC_VERSION_,
+                    reinterpret_cast<void*>(intptr_t(SQL_OV_ODBC3_)), 0);
+        return true;
+    } catch (const std::exception& e) {
+        LogError(L"Init", &e);
+        return false;
+    }
 }
 
 std::wstring TOdbcDBM::BuildOdbcConnStr(const TDbConnInfo& c) {
-  std::wstring s;
-  auto add = [&](const wchar_t* k, const std::wstring& v) {
-    if (!v.empty()) s += std::wstring(k) + L"=" + OdbcQuoteValue(v) + L";";
-  };
-  if (!c.driver.empty()) s += L"DRIVER={" + c.driver + L"};";
-  if (c.dbType == dbSqlite || c.dbType == dbAccess) {
-    add(L"Database", c.dbName);
+    std::wstring s;
+    auto add = [&](const wchar_t* k, const std::wstring& v) {
+        if (!v.empty()) s += std::wstring(k) + L"=" + OdbcQuoteValue(v) + L";";
+    };
+    if (!c.driver.empty()) s += L"DRIVER={" + c.driver + L"};";
+    if (c.dbType == dbSqlite || c.dbType == dbAccess) {
+        add(L"Database", c.dbName);
+        return s;
+    }
+    add(L"SERVER", c.srvName);
+    if (c.srvPort > 0) s += L"PORT=" + IntToW(c.srvPort) + L";";
+    add(L"DATABASE", c.dbName);
+    add(L"UID", c.userName);
+    add(L"PWD", c.userPswd);
     return s;
-  }
-  add(L"SERVER", c.srvName);
-  if (c.srvPort > 0) s += L"PORT=" + IntToW(c.srvPort) + L";";
-  add(L"DATABASE", c.dbName);
-  add(L"UID", c.userName);
-  add(L"PWD", c.userPswd);
-  return s;
 }
 
 bool TOdbcDBM::Connect(const TDbConnInfo& conn) {
-  if (!InitOdbc()) return false;
-  std::wstring cs = conn.connStr.empty() ? BuildOdbcConnStr(conn) : conn.connStr;
-  stmt_txt = cs;
-  timeLogin = conn.FtimeOut1 + 1;
-  timeQuery = conn.FtimeOut2 + 1;
-  const bool ok = Guarded(L"Connect", false, [&] {
-    TDbLock lock(*this);
-    if (hDbc) Disconnect();
-    auto& od = client->od;
-    client->lastAllocType = 2;
-    client->lastAllocInput = hEnv;
-    client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_DBC_, hEnv, &hDbc);
-    if (timeLogin > 1) od.SQLSetConnectAttr(hDbc, SQL_ATTR_LOGIN_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeLogin - 1)), 0);
-    std::u16string w = U16(cs);
-    char16_t out[1024];
-    int16_t outLen = 0;
-    client->Chk(odConnect, od.SQLDriverConnect, hDbc, nullptr, w.c_str(), int16_t(w.size()), out, int16_t(1024), &outLen, uint16_t(0));
-    connectedOwn_ = true;
-    TDBManager::Connect(conn);
-    return true;
-  }, true);
-  stmt_txt.clear();
-  if (!ok) {
-    connected = false;
-    if (hDbc && client) { client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc); hDbc = nullptr; }
-  } else {
-    dbConn = conn;
-    dbConn.connStr.clear();
-    hasConn = true;
-  }
-  return ok;
+    if (!InitOdbc()) return false;
+    std::wstring cs = conn.connStr.empty() ? BuildOdbcConnStr(conn) : conn.connStr;
+    stmt_txt = cs;
+    timeLogin = conn.FtimeOut1 + 1;
+    timeQuery = conn.FtimeOut2 + 1;
+    const bool ok = Guarded(
+        L"Connect", false,
+        [&] {
+            TDbLock lock(*this);
+            if (hDbc) Disconnect();
+            auto& od = client->od;
+            client->lastAllocType = 2;
+            client->lastAllocInput = hEnv;
+            client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_DBC_, hEnv, &hDbc);
+            if (timeLogin > 1)
+                od.SQLSetConnectAttr(hDbc, SQL_ATTR_LOGIN_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeLogin - 1)),
+                                     0);
+            std::u16string w = U16(cs);
+            char16_t out[1024];
+            int16_t outLen = 0;
+            client->Chk(odConnect, od.SQLDriverConnect, hDbc, nullptr, w.c_str(), int16_t(w.size()), out, int16_t(1024),
+                        &outLen, uint16_t(0));
+            connectedOwn_ = true;
+            TDBManager::Connect(conn);
+            return true;
+        },
+        true);
+    stmt_txt.clear();
+    if (!ok) {
+        connected = false;
+        if (hDbc && client) {
+            client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc);
+            hDbc = nullptr;
+        }
+    } else {
+        dbConn = conn;
+        dbConn.connStr.clear();
+        hasConn = true;
+    }
+    return ok;
 }
 
 void TOdbcDBM::Disconnect() {
-  bool own = connected && !intercepted;
-  TDBManager::Disconnect();
-  if (!client) return;
-  try {
-    TDbLock lock(*this);
-    if (hStmt) { client->od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt); hStmt = nullptr; }
-    if (hDbc && own && connectedOwn_) client->od.SQLDisconnect(hDbc);
-    if (hDbc && !intercepted) client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc);
-    hDbc = nullptr;
-    connectedOwn_ = false;
-  } catch (...) {
-  }
+    bool own = connected && !intercepted;
+    TDBManager::Disconnect();
+    if (!client) return;
+    try {
+        TDbLock lock(*this);
+        if (hStmt) {
+            client->od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt);
+            hStmt = nullptr;
+        }
+        if (hDbc && own && connectedOwn_) client->od.SQLDisconnect(hDbc);
+        if (hDbc && !intercepted) client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc);
+        hDbc = nullptr;
+        connectedOwn_ = false;
+    } catch (...) {}
 }
 
 bool TOdbcDBM::IsConnected() {
-  if (!hDbc || !client) return false;
-  uint32_t dead = 0;
-  client->od.SQLGetConnectAttr(hDbc, SQL_ATTR_CONNECTION_DEAD_, &dead, 4, nullptr);
-  return dead == 0;
+    if (!hDbc || !client) return false;
+    uint32_t dead = 0;
+    client->od.SQLGetConnectAttr(hDbc, SQL_ATTR_CONNECTION_DEAD_, &dead, 4, nullptr);
+    return dead == 0;
 }
 
 void TOdbcDBM::StmtClose(bool isFree) {
-  try {
-    TDbLock lock(*this);
-    if (!hStmt || !client) return;
-    auto& od = client->od;
-    od.SQLFreeStmt(hStmt, SQL_UNBIND_);
-    od.SQLFreeStmt(hStmt, SQL_RESET_PARAMS_);
-    od.SQLFreeStmt(hStmt, SQL_CLOSE_);
-    bindbuf_.clear();
-    if (isFree) { od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt); hStmt = nullptr; }
-  } catch (...) {
-    hStmt = nullptr;
-  }
+    try {
+        TDbLock lock(*this);
+        if (!hStmt || !client) return;
+        auto& od = client->od;
+        od.SQLFreeStmt(hStmt, SQL_UNBIND_);
+        od.SQLFreeStmt(hStmt, SQL_RESET_PARAMS_);
+        od.SQLFreeStmt(hStmt, SQL_CLOSE_);
+        bindbuf_.clear();
+        if (isFree) {
+            od.SQLFreeHandle(SQL_HANDLE_STMT_, hStmt);
+            hStmt = nullptr;
+        }
+    } catch (...) {
+        hStmt = nullptr;
+    }
 }
 
 void TOdbcDBM::StmtReset(bool isFree) {
-  StmtClose(isFree);
-  if (!hDbc) return;
-  TDbLock lock(*this);
-  if (hStmt) return;
-  auto& od = client->od;
-  client->lastAllocType = 3;
-  client->lastAllocInput = hDbc;
-  client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_STMT_, hDbc, &hStmt);
-  od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROWS_FETCHED_PTR_, &rowFetch, 0);
-  od.SQLSetStmtAttr(hStmt, SQL_ATTR_NOSCAN_, reinterpret_cast<void*>(intptr_t(SQL_NOSCAN_ON_)), 0);
-  if (timeQuery > 1) od.SQLSetStmtAttr(hStmt, SQL_ATTR_QUERY_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeQuery - 1)), 0);
+    StmtClose(isFree);
+    if (!hDbc) return;
+    TDbLock lock(*this);
+    if (hStmt) return;
+    auto& od = client->od;
+    client->lastAllocType = 3;
+    client->lastAllocInput = hDbc;
+    client->Chk(odAlloc, od.SQLAllocHandle, SQL_HANDLE_STMT_, hDbc, &hStmt);
+    od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROWS_FETCHED_PTR_, &rowFetch, 0);
+    od.SQLSetStmtAttr(hStmt, SQL_ATTR_NOSCAN_, reinterpret_cast<void*>(intptr_t(SQL_NOSCAN_ON_)), 0);
+    if (timeQuery > 1)
+        od.SQLSetStmtAttr(hStmt, SQL_ATTR_QUERY_TIMEOUT_, reinterpret_cast<void*>(intptr_t(timeQuery - 1)), 0);
 }
 
 void TOdbcDBM::StmtCancel() {
-  if (hStmt && client) client->od.SQLCancel(hStmt);
+    if (hStmt && client) client->od.SQLCancel(hStmt);
 }
 
 bool TOdbcDBM::Prepare(const std::wstring& stmText, bool undefResSet) {
-  return Guarded(L"Prepare", [&]() -> bool {
-    TDbLock lock(*this);
-    StmtReset(undefResSet);
-    if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
-    stmt_txt = dbType == dbOracle ? stmText + L"\n" : stmText;
-    std::u16string w = U16(stmt_txt);
-    client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
-    return true;
-  });
+    return Guarded(L"Prepare", [&]() -> bool {
+        TDbLock lock(*this);
+        StmtReset(undefResSet);
+        if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
+        stmt_txt = dbType == dbOracle ? stmText + L"\n" : stmText;
+        std::u16string w = U16(stmt_txt);
+        client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
+        return true;
+    });
 }
 
 bool TOdbcDBM::Bind(void* bindData) {
-  return Guarded(L"Bind", [&]() -> bool {
-    TDbLock lock(*this);
-    if (!hStmt) return false;
-    auto& r = *static_cast<TOdbcBindRec*>(bindData);
-    if (r.ValueType == SQL_C_WCHAR_ && r.ParValue) {
-      // The driver reads the value at execution: it gets a copy the caller cannot change.
-      bindbuf_.emplace_back(static_cast<const char16_t*>(r.ParValue), size_t(r.BufLen / 2));
-      r.ParValue = bindbuf_.back().data();
-    }
-    client->Chk(odBindParam, client->od.SQLBindParameter, hStmt, r.ParNumber, r.IOType, r.ValueType, r.ParType,
-                uintptr_t(r.ColSize), r.DecDigits, r.ParValue, r.BufLen, r.StrInd);
-    return true;
-  });
+    return Guarded(L"Bind", [&]() -> bool {
+        TDbLock lock(*this);
+        if (!hStmt) return false;
+        auto& r = *static_cast<TOdbcBindRec*>(bindData);
+        if (r.ValueType == SQL_C_WCHAR_ && r.ParValue) {
+            // The driver reads the value at execution: it gets a copy the caller cannot change.
+            bindbuf_.emplace_back(static_cast<const char16_t*>(r.ParValue), size_t(r.BufLen / 2));
+            r.ParValue = bindbuf_.back().data();
+        }
+        client->Chk(odBindParam, client->od.SQLBindParameter, hStmt, r.ParNumber, r.IOType, r.ValueType, r.ParType,
+                    uintptr_t(r.ColSize), r.DecDigits, r.ParValue, r.BufLen, r.StrInd);
+        return true;
+    });
 }
 
 bool TOdbcDBM::Execute() {
-  return Guarded(L"Execute", [&]() -> bool {
-    TDbLock lock(*this);
-    if (!hStmt) return false;
-    client->Chk(odExecute, client->od.SQLExecute, hStmt);
-    return true;
-  });
+    return Guarded(L"Execute", [&]() -> bool {
+        TDbLock lock(*this);
+        if (!hStmt) return false;
+        client->Chk(odExecute, client->od.SQLExecute, hStmt);
+        return true;
+    });
 }
 
 bool TOdbcDBM::Execute(const std::wstring& stmText, bool noLog, bool withInfo) {
-  TNoLog quiet(*this, noLog);
-  if (client) client->raiseLvl = withInfo ? 1 : 0;
-  struct Reset { TOdbcClient* c; ~Reset() { if (c) c->raiseLvl = 0; } } reset{client.get()};
-  return Guarded(L"Execute", [&]() -> bool {
-    TDbLock lock(*this);
-    StmtReset(true);
-    if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
-    stmt_txt = stmText;
-    lastError.clear();
-    descErr_ = false;
-    std::u16string w = U16(stmText);
-    int16_t rc = client->Chk(odExecDirect, client->od.SQLExecDirect, hStmt, w.c_str(), int32_t(w.size()));
-    (void)rc;   // 100: a searched statement that touched no row
-    return true;
-  });
+    TNoLog quiet(*this, noLog);
+    if (client) client->raiseLvl = withInfo ? 1 : 0;
+    struct Reset {
+        TOdbcClient* c;
+        ~Reset() {
+            if (c) c->raiseLvl = 0;
+        }
+    } reset{client.get()};
+    return Guarded(L"Execute", [&]() -> bool {
+        TDbLock lock(*this);
+        StmtReset(true);
+        if (!hStmt) throw EOdbcError(nullptr, L"Not connected", 0);
+        stmt_txt = stmText;
+        lastError.clear();
+        descErr_ = false;
+        std::u16string w = U16(stmText);
+        int16_t rc = client->Chk(odExecDirect, client->od.SQLExecDirect, hStmt, w.c_str(), int32_t(w.size()));
+        (void)rc; // 100: a searched statement that touched no row
+        return true;
+    });
 }
 
 bool TOdbcDBM::Define(void* defData) {
-  return Guarded(L"Define", [&]() -> bool {
-    TDbLock lock(*this);
-    if (!hStmt) return false;
-    auto& d = *static_cast<TOdbcDefRec*>(defData);
-    auto& od = client->od;
-    od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_BIND_TYPE_, reinterpret_cast<void*>(uintptr_t(d.RowSize)), 0);
-    od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_ARRAY_SIZE_, reinterpret_cast<void*>(uintptr_t(d.RowCnt)), 0);
-    client->Chk(odBindCol, od.SQLBindCol, hStmt, d.ColNumber, d.TargetType, d.TargetValue, d.BufLen, d.StrInd);
-    return true;
-  });
+    return Guarded(L"Define", [&]() -> bool {
+        TDbLock lock(*this);
+        if (!hStmt) return false;
+        auto& d = *static_cast<TOdbcDefRec*>(defData);
+        auto& od = client->od;
+        od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_BIND_TYPE_, reinterpret_cast<void*>(uintptr_t(d.RowSize)), 0);
+        od.SQLSetStmtAttr(hStmt, SQL_ATTR_ROW_ARRAY_SIZE_, reinterpret_cast<void*>(uintptr_t(d.RowCnt)), 0);
+        client->Chk(odBindCol, od.SQLBindCol, hStmt, d.ColNumber, d.TargetType, d.TargetValue, d.BufLen, d.StrInd);
+        return true;
+    });
 }
 
 bool TOdbcDBM::Fetch(uint32_t& cnt) {
-  cnt = 0;  // also what a failure reports
-  return Guarded(L"Fetch", [&] {
-    TDbLock lock(*this);
-    if (!hStmt) return false;
-    rowFetch = 0;
-    int16_t rc = client->Chk(odFetch, client->od.SQLFetch, hStmt);
-    cnt = rc == 100 ? 0 : uint32_t(rowFetch);
-    return cnt > 0;
-  });
+    cnt = 0; // also what a failure reports
+    return Guarded(L"Fetch", [&] {
+        TDbLock lock(*this);
+        if (!hStmt) return false;
+        rowFetch = 0;
+        int16_t rc = client->Chk(odFetch, client->od.SQLFetch, hStmt);
+        cnt = rc == 100 ? 0 : uint32_t(rowFetch);
+        return cnt > 0;
+    });
 }
 
 bool TOdbcDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
-  TDbLock lock(*this);
-  if (!Prepare(stmText, true)) return false;
-  bool ok = DescribeCols(descArr, 0, 0, nullptr);
-  StmtClose(false);
-  return ok;
+    TDbLock lock(*this);
+    if (!Prepare(stmText, true)) return false;
+    bool ok = DescribeCols(descArr, 0, 0, nullptr);
+    StmtClose(false);
+    return ok;
 }
 
 int TOdbcDBM::SqlTypeToRawId(int t, bool uns, int size) {
-  switch (t) {
-    case 4: return uns ? -18 : -16;
-    case 5: return uns ? -17 : -15;
-    case -6: return uns ? -28 : -26;
-    case -5: return uns ? -27 : -25;
-    case 6: case 8: return 8;
-    case 7: return 7;
-    case 9: case 91: return size < 16 ? 91 : 93;
-    case 11: case 93: return 93;
-    case 10: case 92: return 92;
-    case -155: return 16385;
-    case -154: return 16384;
-    case -152: case -10: case -9: case -8: return -8;
-    case -98: case -4: case -3: case -2: return -2;
-    case -11: return -11;
-    case -7: return -7;
-    default: return t >= -92 && t <= -80 ? t : 1;
-  }
+    switch (t) {
+        case 4:
+            return uns ? -18 : -16;
+        case 5:
+            return uns ? -17 : -15;
+        case -6:
+            return uns ? -28 : -26;
+        case -5:
+            return uns ? -27 : -25;
+        case 6:
+        case 8:
+            return 8;
+        case 7:
+            return 7;
+        case 9:
+        case 91:
+            return size < 16 ? 91 : 93;
+        case 11:
+        case 93:
+            return 93;
+        case 10:
+        case 92:
+            return 92;
+        case -155:
+            return 16385;
+        case -154:
+            return 16384;
+        case -152:
+        case -10:
+        case -9:
+        case -8:
+            return -8;
+        case -98:
+        case -4:
+        case -3:
+        case -2:
+            return -2;
+        case -11:
+            return -11;
+        case -7:
+            return -7;
+        default:
+            return t >= -92 && t <= -80 ? t : 1;
+    }
 }
 
 int TOdbcDBM::RawIdFromStorageId(TRawStorage st) {
-  switch (st) {
-    case rsWCHAR: return -8;
-    case rsBINARY: return -2;
-    case rsINT8: return -26;
-    case rsUINT8: return -28;
-    case rsINT16: return -15;
-    case rsUINT16: return -17;
-    case rsINT32: case rsINTERVALYM: return -16;
-    case rsUINT32: return -18;
-    case rsINT64: return -25;
-    case rsUINT64: return -27;
-    case rsFLOAT: return 7;
-    case rsDOUBLE: return 8;
-    case rsBIT: case rsBITSTR: case rsBOOL: return -7;
-    case rsDATE: return 91;
-    case rsTIME: return 92;
-    case rsDATETIME: return 93;
-    case rsDATETIMETZ: return 16385;
-    case rsINTERVAL: case rsINTERVALDS: return -89;
-    case rsGUID: return -11;
-    default: return 1;
-  }
+    switch (st) {
+        case rsWCHAR:
+            return -8;
+        case rsBINARY:
+            return -2;
+        case rsINT8:
+            return -26;
+        case rsUINT8:
+            return -28;
+        case rsINT16:
+            return -15;
+        case rsUINT16:
+            return -17;
+        case rsINT32:
+        case rsINTERVALYM:
+            return -16;
+        case rsUINT32:
+            return -18;
+        case rsINT64:
+            return -25;
+        case rsUINT64:
+            return -27;
+        case rsFLOAT:
+            return 7;
+        case rsDOUBLE:
+            return 8;
+        case rsBIT:
+        case rsBITSTR:
+        case rsBOOL:
+            return -7;
+        case rsDATE:
+            return 91;
+        case rsTIME:
+            return 92;
+        case rsDATETIME:
+            return 93;
+        case rsDATETIMETZ:
+            return 16385;
+        case rsINTERVAL:
+        case rsINTERVALDS:
+            return -89;
+        case rsGUID:
+            return -11;
+        default:
+            return 1;
+    }
 }
 
 int TOdbcDBM::RawIdToTypeId(int id) {
-  switch (id) {
-    case 1: return 12;
-    case 7: case 8: case 91: case 92: case 93: return id;
-    case -28: case -26: return -6;
-    case -27: case -25: return -5;
-    case -18: case -16: return 4;
-    case -17: case -15: return 5;
-    case -11: return -11;
-    case -8: return -9;
-    case -7: return -7;
-    default: return id >= -92 && id <= -80 ? id : -2;
-  }
+    switch (id) {
+        case 1:
+            return 12;
+        case 7:
+        case 8:
+        case 91:
+        case 92:
+        case 93:
+            return id;
+        case -28:
+        case -26:
+            return -6;
+        case -27:
+        case -25:
+            return -5;
+        case -18:
+        case -16:
+            return 4;
+        case -17:
+        case -15:
+            return 5;
+        case -11:
+            return -11;
+        case -8:
+            return -9;
+        case -7:
+            return -7;
+        default:
+            return id >= -92 && id <= -80 ? id : -2;
+    }
 }
 
 TRawStorage TOdbcDBM::RawIdToStorageId(int id) {
-  switch (id) {
-    case 1: return rsCHAR;
-    case -8: case -9: return rsWCHAR;
-    case -2: return rsBINARY;
-    case -26: return rsINT8;
-    case -28: return rsUINT8;
-    case -15: return rsINT16;
-    case -17: return rsUINT16;
-    case -16: return rsINT32;
-    case -18: return rsUINT32;
-    case -25: return rsINT64;
-    case -27: return rsUINT64;
-    case 7: return rsFLOAT;
-    case 8: return rsDOUBLE;
-    case -7: return rsBIT;
-    case 91: return rsDATE;
-    case 92: case 16384: return rsTIME;
-    case 93: return rsDATETIME;
-    case 16385: return rsDATETIMETZ;
-    case -11: return rsGUID;
-    default:
-      if (id >= -82 && id <= -80) return rsINTERVAL;
-      if (id >= -92 && id <= -83) return rsINTERVALDS;
-      return rsTEXTBINARY;
-  }
+    switch (id) {
+        case 1:
+            return rsCHAR;
+        case -8:
+        case -9:
+            return rsWCHAR;
+        case -2:
+            return rsBINARY;
+        case -26:
+            return rsINT8;
+        case -28:
+            return rsUINT8;
+        case -15:
+            return rsINT16;
+        case -17:
+            return rsUINT16;
+        case -16:
+            return rsINT32;
+        case -18:
+            return rsUINT32;
+        case -25:
+            return rsINT64;
+        case -27:
+            return rsUINT64;
+        case 7:
+            return rsFLOAT;
+        case 8:
+            return rsDOUBLE;
+        case -7:
+            return rsBIT;
+        case 91:
+            return rsDATE;
+        case 92:
+        case 16384:
+            return rsTIME;
+        case 93:
+            return rsDATETIME;
+        case 16385:
+            return rsDATETIMETZ;
+        case -11:
+            return rsGUID;
+        default:
+            if (id >= -82 && id <= -80) return rsINTERVAL;
+            if (id >= -92 && id <= -83) return rsINTERVALDS;
+            return rsTEXTBINARY;
+    }
 }
 
 bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
-  TDbLock lock(*this);
-  if (!hStmt || !client) return false;
-  auto& od = client->od;
-  if (descCnt > 0 && descType > 0) {
-    int16_t rc = od.SQLMoreResults(hStmt);
-    if (rc == 100 || rc == -2) return false;
-    if (rc == -1) { if (descErr_) return false; descErr_ = true; }
-  }
-  if (descType == 1) {
-    if (errs) GetExecMessages(*errs);
-    else { TExecMsgArr scratch; GetExecMessages(scratch); if (!scratch.empty()) { size_t n = 0; for (auto& m : scratch) if (m.errType == 0) { if (lastError.empty()) lastErrorShort = m.errMsg; else lastError += L"\r\n"; lastError += m.errMsg; ++n; } } }
-  }
-  if (descErr_) return false;
-  client->raiseLvl = -1;
-  struct Reset { TOdbcClient* c; ~Reset() { c->raiseLvl = 0; } } reset{client.get()};
-  int16_t n = 0;
-  if (od.SQLNumResultCols(hStmt, &n) != 0 && n == 0) n = 0;
-  descArr.clear();
-  auto textAttr = [&](uint16_t col, uint16_t id) {
-    char16_t buf[512] = {};
-    int16_t len = 0;
-    od.SQLColAttribute(hStmt, col, id, buf, int16_t(sizeof buf - 2), &len, nullptr);
-    return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(len, 0)) / 2, 511));
-  };
-  auto numAttr = [&](uint16_t col, uint16_t id) {
-    intptr_t v = 0;
-    od.SQLColAttribute(hStmt, col, id, nullptr, 0, nullptr, &v);
-    return v;
-  };
-  for (uint16_t c = 1; c <= uint16_t(std::max<int16_t>(n, 0)); ++c) {
-    TDescRec d;
-    d.colName = textAttr(c, 18);
-    if (d.colName.empty()) d.colName = L"(No name)";
-    d.typeName = textAttr(c, 14);
-    d.isNull = numAttr(c, 1008) != 0;
-    d.decimals = int(numAttr(c, 5));
-    d.precision = int(numAttr(c, 4));
-    d.colSize = int(numAttr(c, 1013));
-    d.colLen = int(numAttr(c, 1003));
-    d.typeId = int(numAttr(c, 1002));
-    std::wstring tbl = textAttr(c, 23);
-    if (tbl.empty()) tbl = textAttr(c, 15);
-    if (!tbl.empty()) d.dataSource = textAttr(c, 17) + L"." + tbl + L"." + textAttr(c, 22);
-    if (d.typeId == 9 && (dbType == dbMySql || dbType == dbDB2 || isPG())) {
-      if (EqualAsciiText(d.typeName, L"time")) d.typeId = 10;
-      else if (PosAsciiText(L"timestamp", d.typeName) == 1) d.typeId = 11;
+    TDbLock lock(*this);
+    if (!hStmt || !client) return false;
+    auto& od = client->od;
+    if (descCnt > 0 && descType > 0) {
+        int16_t rc = od.SQLMoreResults(hStmt);
+        if (rc == 100 || rc == -2) return false;
+        if (rc == -1) {
+            if (descErr_) return false;
+            descErr_ = true;
+        }
     }
-    if (d.typeId == 9 && dbType == dbOracle) d.typeId = 11;
-    if (d.typeId == 4 && dbType == dbSqlite) d.typeId = -5;
-    d.rawTypeId = SqlTypeToRawId(d.typeId, numAttr(c, 8) != 0, d.colSize);
-    d.rawStorage = d.typeId == 2 || d.typeId == 3 ? rsDECIMALSTR : RawIdToStorageId(d.rawTypeId);
-    if (dbType == dbMySql && d.rawTypeId == -2 && EqualAsciiText(d.typeName, L"bit")) { d.rawStorage = rsBITSTR; d.colLen = d.colSize * 8; }
-    if (d.rawStorage == rsDECIMALSTR) {
-      d.typeName += L"(" + IntToW(d.precision) + (d.decimals > 0 ? L"," + IntToW(d.decimals) : L"") + L")";
-    } else if ((d.rawStorage == rsCHAR || d.rawStorage == rsWCHAR || d.rawStorage == rsBINARY) && d.colLen > 0) {
-      d.typeName += L"(" + IntToW(d.colLen) + L")";
+    if (descType == 1) {
+        if (errs)
+            GetExecMessages(*errs);
+        else {
+            TExecMsgArr scratch;
+            GetExecMessages(scratch);
+            if (!scratch.empty()) {
+                size_t n = 0;
+                for (auto& m : scratch)
+                    if (m.errType == 0) {
+                        if (lastError.empty())
+                            lastErrorShort = m.errMsg;
+                        else
+                            lastError += L"\r\n";
+                        lastError += m.errMsg;
+                        ++n;
+                    }
+            }
+        }
     }
-    descArr.push_back(std::move(d));
-  }
-  if (descType == 1 && errs && n <= 0) {
-    std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
-    if (!(dbType == dbMySql && (w == L"TRUNCATE" || w == L"CREATE" || w == L"SELECT"))) {
-      intptr_t rows = -1;
-      od.SQLRowCount(hStmt, &rows);
-      AddRowsAffected(*errs, rows, -1);
+    if (descErr_) return false;
+    client->raiseLvl = -1;
+    struct Reset {
+        TOdbcClient* c;
+        ~Reset() { c->raiseLvl = 0; }
+    } reset{client.get()};
+    int16_t n = 0;
+    if (od.SQLNumResultCols(hStmt, &n) != 0 && n == 0) n = 0;
+    descArr.clear();
+    auto textAttr = [&](uint16_t col, uint16_t id) {
+        char16_t buf[512] = {};
+        int16_t len = 0;
+        od.SQLColAttribute(hStmt, col, id, buf, int16_t(sizeof buf - 2), &len, nullptr);
+        return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(len, 0)) / 2, 511));
+    };
+    auto numAttr = [&](uint16_t col, uint16_t id) {
+        intptr_t v = 0;
+        od.SQLColAttribute(hStmt, col, id, nullptr, 0, nullptr, &v);
+        return v;
+    };
+    for (uint16_t c = 1; c <= uint16_t(std::max<int16_t>(n, 0)); ++c) {
+        TDescRec d;
+        d.colName = textAttr(c, 18);
+        if (d.colName.empty()) d.colName = L"(No name)";
+        d.typeName = textAttr(c, 14);
+        d.isNull = numAttr(c, 1008) != 0;
+        d.decimals = int(numAttr(c, 5));
+        d.precision = int(numAttr(c, 4));
+        d.colSize = int(numAttr(c, 1013));
+        d.colLen = int(numAttr(c, 1003));
+        d.typeId = int(numAttr(c, 1002));
+        std::wstring tbl = textAttr(c, 23);
+        if (tbl.empty()) tbl = textAttr(c, 15);
+        if (!tbl.empty()) d.dataSource = textAttr(c, 17) + L"." + tbl + L"." + textAttr(c, 22);
+        if (d.typeId == 9 && (dbType == dbMySql || dbType == dbDB2 || isPG())) {
+            if (EqualAsciiText(d.typeName, L"time"))
+                d.typeId = 10;
+            else if (PosAsciiText(L"timestamp", d.typeName) == 1)
+                d.typeId = 11;
+        }
+        if (d.typeId == 9 && dbType == dbOracle) d.typeId = 11;
+        if (d.typeId == 4 && dbType == dbSqlite) d.typeId = -5;
+        d.rawTypeId = SqlTypeToRawId(d.typeId, numAttr(c, 8) != 0, d.colSize);
+        d.rawStorage = d.typeId == 2 || d.typeId == 3 ? rsDECIMALSTR : RawIdToStorageId(d.rawTypeId);
+        if (dbType == dbMySql && d.rawTypeId == -2 && EqualAsciiText(d.typeName, L"bit")) {
+            d.rawStorage = rsBITSTR;
+            d.colLen = d.colSize * 8;
+        }
+        if (d.rawStorage == rsDECIMALSTR) {
+            d.typeName += L"(" + IntToW(d.precision) + (d.decimals > 0 ? L"," + IntToW(d.decimals) : L"") + L")";
+        } else if ((d.rawStorage == rsCHAR || d.rawStorage == rsWCHAR || d.rawStorage == rsBINARY) && d.colLen > 0) {
+            d.typeName += L"(" + IntToW(d.colLen) + L")";
+        }
+        descArr.push_back(std::move(d));
     }
-  }
-  return n > 0;
+    if (descType == 1 && errs && n <= 0) {
+        std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
+        if (!(dbType == dbMySql && (w == L"TRUNCATE" || w == L"CREATE" || w == L"SELECT"))) {
+            intptr_t rows = -1;
+            od.SQLRowCount(hStmt, &rows);
+            AddRowsAffected(*errs, rows, -1);
+        }
+    }
+    return n > 0;
 }
 
 void TOdbcDBM::GetExecMessages(TExecMsgArr& errs) {
-  if (dbType == dbSqlite) {
-    if (!lastError.empty()) {
-      TExecMessage m;
-      m.errMsg = lastError;
-      errs.push_back(m);
-      lastError.clear();
+    if (dbType == dbSqlite) {
+        if (!lastError.empty()) {
+            TExecMessage m;
+            m.errMsg = lastError;
+            errs.push_back(m);
+            lastError.clear();
+        }
+        return;
     }
-    return;
-  }
-  if (!hStmt || !client) return;
-  EOdbcError e(nullptr, client.get(), hStmt);
-  e.hType = 3;
-  AddError(&e, errs);
+    if (!hStmt || !client) return;
+    EOdbcError e(nullptr, client.get(), hStmt);
+    e.hType = 3;
+    AddError(&e, errs);
 }
 
 int TOdbcDBM::AddError(const EDbError* ex, TExecMsgArr& errArr) {
-  auto* src = dynamic_cast<const EOdbcError*>(ex);
-  if (!src) { TDBManager::AddError(ex, errArr); return int(errArr.size()); }
-  EOdbcError e = *src;
-  bool haveFirst = src->errRecId == 1 && !src->message.empty() && dbType != dbSqlServer;
-  for (int rec = haveFirst ? 1 : std::max(1, src->errRecId);; ++rec) {
-    if (!(haveFirst && rec == 1)) {
-      e = *src;
-      e.SetMessage(L"");
-      if (!e.GetError(rec, int(dbType) + 1)) break;
+    auto* src = dynamic_cast<const EOdbcError*>(ex);
+    if (!src) {
+        TDBManager::AddError(ex, errArr);
+        return int(errArr.size());
     }
-    std::wstring prefix;
-    if (dbType == dbSqlServer) {
-      --e.errLine;
-      if (e.errCode + e.errLevel > 0) {
-        prefix = L"Msg " + IntToW(e.errCode) + L", Level " + IntToW(e.errLevel) + L", State " + IntToW(e.errState);
-        if (!e.errProc.empty()) prefix += L", Proc \"" + e.errProc + L"\"";
-      }
-    } else if (e.errCode > 0 || dbType == dbSybASA || dbType == dbAccess) {
-      prefix = L"Code " + IntToW(e.errCode) + L", State " + e.SQLState;
+    EOdbcError e = *src;
+    bool haveFirst = src->errRecId == 1 && !src->message.empty() && dbType != dbSqlServer;
+    for (int rec = haveFirst ? 1 : std::max(1, src->errRecId);; ++rec) {
+        if (!(haveFirst && rec == 1)) {
+            e = *src;
+            e.SetMessage(L"");
+            if (!e.GetError(rec, int(dbType) + 1)) break;
+        }
+        std::wstring prefix;
+        if (dbType == dbSqlServer) {
+            --e.errLine;
+            if (e.errCode + e.errLevel > 0) {
+                prefix =
+                    L"Msg " + IntToW(e.errCode) + L", Level " + IntToW(e.errLevel) + L", State " + IntToW(e.errState);
+                if (!e.errProc.empty()) prefix += L", Proc \"" + e.errProc + L"\"";
+            }
+        } else if (e.errCode > 0 || dbType == dbSybASA || dbType == dbAccess) {
+            prefix = L"Code " + IntToW(e.errCode) + L", State " + e.SQLState;
+        }
+        // Driver prefixes "[vendor][driver]..." carry nothing for the user.
+        std::wstring t = e.message;
+        size_t p = 0;
+        while (p < t.size() && t[p] == L' ') ++p;
+        while (p < t.size() && t[p] == L'[') {
+            size_t q = t.find(L']', p);
+            if (q == std::wstring::npos) break;
+            p = q + 1;
+        }
+        if (t.compare(p, 5, L"Line ") == 0) {
+            size_t q = t.find(L':', p);
+            if (q != std::wstring::npos) p = q + 1;
+        }
+        if (p > 0) t = t.substr(p);
+        e.SetMessage(prefix.empty() ? t : prefix + L",    " + t);
+        TDBManager::AddError(&e, errArr);
     }
-    // Driver prefixes "[vendor][driver]..." carry nothing for the user.
-    std::wstring t = e.message;
-    size_t p = 0;
-    while (p < t.size() && t[p] == L' ') ++p;
-    while (p < t.size() && t[p] == L'[') { size_t q = t.find(L']', p); if (q == std::wstring::npos) break; p = q + 1; }
-    if (t.compare(p, 5, L"Line ") == 0) { size_t q = t.find(L':', p); if (q != std::wstring::npos) p = q + 1; }
-    if (p > 0) t = t.substr(p);
-    e.SetMessage(prefix.empty() ? t : prefix + L",    " + t);
-    TDBManager::AddError(&e, errArr);
-  }
-  return int(errArr.size());
+    return int(errArr.size());
 }
 
 int TOdbcDBM::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
-  if (len <= 0) return 0;
-  size_t before = errArr.size();
-  // Checked by preparing only, for every kind: nothing of the text runs.
-  try {
-    TDbLock lock(*this);
-    StmtReset(true);
-    if (!hStmt) return 0;
-    if (dbType == dbDB2) client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(0)), 0);
-    std::wstring s(text, size_t(len));
-    stmt_txt = s;
-    std::u16string w = U16(s);
-    client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
-    // Drivers that prepare lazily report errors when the result is described.
-    int16_t n = 0;
-    client->Chk(odNumCols, client->od.SQLNumResultCols, hStmt, &n);
-  } catch (const EDbError& e) {
-    EDbError copy = e;
-    if (dbType == dbOracle && e.errCode == 900) { copy.errCode = 0; copy.SetMessage(L"SQL Syntax Check is not supported for this type of SQL statement."); AddError(&copy, errArr); }
-    else AddError(&e, errArr);
-  }
-  if (dbType == dbDB2 && hStmt) client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(1)), 0);
-  return int(errArr.size() - before);
+    if (len <= 0) return 0;
+    size_t before = errArr.size();
+    // Checked by preparing only, for every kind: nothing of the text runs.
+    try {
+        TDbLock lock(*this);
+        StmtReset(true);
+        if (!hStmt) return 0;
+        if (dbType == dbDB2)
+            client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(0)), 0);
+        std::wstring s(text, size_t(len));
+        stmt_txt = s;
+        std::u16string w = U16(s);
+        client->Chk(odPrepare, client->od.SQLPrepare, hStmt, w.c_str(), int32_t(w.size()));
+        // Drivers that prepare lazily report errors when the result is described.
+        int16_t n = 0;
+        client->Chk(odNumCols, client->od.SQLNumResultCols, hStmt, &n);
+    } catch (const EDbError& e) {
+        EDbError copy = e;
+        if (dbType == dbOracle && e.errCode == 900) {
+            copy.errCode = 0;
+            copy.SetMessage(L"SQL Syntax Check is not supported for this type of SQL statement.");
+            AddError(&copy, errArr);
+        } else
+            AddError(&e, errArr);
+    }
+    if (dbType == dbDB2 && hStmt)
+        client->od.SQLSetStmtAttr(hStmt, SQL_ATTR_DEFERRED_PREPARE_DB2_, reinterpret_cast<void*>(intptr_t(1)), 0);
+    return int(errArr.size() - before);
 }
 
-bool TOdbcDBM::CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, const wchar_t* tbl,
-                            const wchar_t* col) {
-  return Guarded(L"CatalogQuery", [&]() -> bool {
-    StmtReset(false);
-    TDbLock lock(*this);
-    if (!hStmt) return false;
-    std::u16string d = db ? U16(db) : u"", s = sch ? U16(sch) : u"", t = tbl ? U16(tbl) : u"";
-    // A null name is "any"; an empty one would match nothing.
-    const char16_t* pd = db ? d.c_str() : nullptr;
-    const char16_t* ps = sch ? s.c_str() : nullptr;
-    const char16_t* pt = tbl ? t.c_str() : nullptr;
-    auto n = [](const std::u16string& x) { return int16_t(x.size()); };
-    auto& od = client->od;
-    switch (qType) {
-      case qtObjects:
-        client->Chk(odTables, od.SQLTables, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
-        return true;
-      case qtColumns:
-        client->Chk(odColumns, od.SQLColumns, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
-        return true;
-      case qtJoins:
-        if (col)
-          client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, nullptr, int16_t(0), nullptr, int16_t(0), nullptr, int16_t(0),
-                      pd, n(d), ps, n(s), pt, n(t));
-        else
-          client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, pd, n(d), ps, n(s), pt, n(t),
-                      nullptr, int16_t(0), nullptr, int16_t(0), nullptr, int16_t(0));
-        return true;
-      default:
-        return false;
-    }
-  });
+bool TOdbcDBM::CatalogQuery(int qType, const wchar_t* db, const wchar_t* sch, const wchar_t* tbl, const wchar_t* col) {
+    return Guarded(L"CatalogQuery", [&]() -> bool {
+        StmtReset(false);
+        TDbLock lock(*this);
+        if (!hStmt) return false;
+        std::u16string d = db ? U16(db) : u"", s = sch ? U16(sch) : u"", t = tbl ? U16(tbl) : u"";
+        // A null name is "any"; an empty one would match nothing.
+        const char16_t* pd = db ? d.c_str() : nullptr;
+        const char16_t* ps = sch ? s.c_str() : nullptr;
+        const char16_t* pt = tbl ? t.c_str() : nullptr;
+        auto n = [](const std::u16string& x) { return int16_t(x.size()); };
+        auto& od = client->od;
+        switch (qType) {
+            case qtObjects:
+                client->Chk(odTables, od.SQLTables, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
+                return true;
+            case qtColumns:
+                client->Chk(odColumns, od.SQLColumns, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr, int16_t(0));
+                return true;
+            case qtJoins:
+                if (col)
+                    client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, nullptr, int16_t(0), nullptr, int16_t(0),
+                                nullptr, int16_t(0), pd, n(d), ps, n(s), pt, n(t));
+                else
+                    client->Chk(odForeignKeys, od.SQLForeignKeys, hStmt, pd, n(d), ps, n(s), pt, n(t), nullptr,
+                                int16_t(0), nullptr, int16_t(0), nullptr, int16_t(0));
+                return true;
+            default:
+                return false;
+        }
+    });
 }
 
 namespace {
-uint16_t Word(const uint8_t* p, int i) { uint16_t w; std::memcpy(&w, p + 2 * i, 2); return w; }
+uint16_t Word(const uint8_t* p, int i) {
+    uint16_t w;
+    std::memcpy(&w, p + 2 * i, 2);
+    return w;
+}
 void PutWord(uint8_t* p, int i, uint16_t w) { std::memcpy(p + 2 * i, &w, 2); }
-}  // namespace
+} // namespace
 
 TSQLDateTime TOdbcDBM::RawTimeToWinTime(const void* buffer, TRawStorage storage, int size) {
-  TSQLDateTime v;
-  v.Init();
-  if (!buffer) return v;
-  const auto* p = static_cast<const uint8_t*>(buffer);
-  int w = 0;
-  if (storage != rsTIME) {
-    v.year = int16_t(Word(p, 0)); v.month = uint8_t(Word(p, 1)); v.day = uint8_t(Word(p, 2));
-    v.dtType |= DtpBit(dtpDate);
-    w = 3;
-  }
-  if (storage == rsTIME || storage == rsDATETIME || storage == rsDATETIMETZ) {
-    v.hour = uint8_t(Word(p, w)); v.minute = uint8_t(Word(p, w + 1)); v.second = uint8_t(Word(p, w + 2));
-    v.dtType |= DtpBit(dtpTime);
-    w += storage == rsTIME ? 4 : 3;   // the time-with-fraction structure pads before its fraction
-    if ((storage == rsTIME && size == 12) || (storage != rsTIME && size > 15)) {
-      std::memcpy(&v.fraction, p + 2 * w, 4);
-      v.dtType |= DtpBit(dtpFraction);
+    TSQLDateTime v;
+    v.Init();
+    if (!buffer) return v;
+    const auto* p = static_cast<const uint8_t*>(buffer);
+    int w = 0;
+    if (storage != rsTIME) {
+        v.year = int16_t(Word(p, 0));
+        v.month = uint8_t(Word(p, 1));
+        v.day = uint8_t(Word(p, 2));
+        v.dtType |= DtpBit(dtpDate);
+        w = 3;
     }
-    if (storage == rsDATETIMETZ && size >= 20) {
-      v.timezone_hour = int8_t(int16_t(Word(p, w + 2)));
-      v.timezone_minute = int8_t(int16_t(Word(p, w + 3)));
-      v.dtType |= DtpBit(dtpTimeZone);
+    if (storage == rsTIME || storage == rsDATETIME || storage == rsDATETIMETZ) {
+        v.hour = uint8_t(Word(p, w));
+        v.minute = uint8_t(Word(p, w + 1));
+        v.second = uint8_t(Word(p, w + 2));
+        v.dtType |= DtpBit(dtpTime);
+        w += storage == rsTIME ? 4 : 3; // the time-with-fraction structure pads before its fraction
+        if ((storage == rsTIME && size == 12) || (storage != rsTIME && size > 15)) {
+            std::memcpy(&v.fraction, p + 2 * w, 4);
+            v.dtType |= DtpBit(dtpFraction);
+        }
+        if (storage == rsDATETIMETZ && size >= 20) {
+            v.timezone_hour = int8_t(int16_t(Word(p, w + 2)));
+            v.timezone_minute = int8_t(int16_t(Word(p, w + 3)));
+            v.dtType |= DtpBit(dtpTimeZone);
+        }
     }
-  }
-  return v;
+    return v;
 }
 
 void TOdbcDBM::RawTimeFromWinTime(const TSQLDateTime& v, void* buffer, TRawStorage storage, int size) {
-  if (!buffer || size <= 0) return;
-  auto* p = static_cast<uint8_t*>(buffer);
-  std::memset(p, 0, size_t(size));
-  auto put = [&](int i, uint16_t x) { if (2 * i + 2 <= size) PutWord(p, i, x); };
-  int w = 0;
-  if (storage != rsTIME) { put(0, uint16_t(v.year)); put(1, v.month); put(2, v.day); w = 3; }
-  if (storage == rsTIME || storage == rsDATETIME || storage == rsDATETIMETZ) {
-    put(w, v.hour); put(w + 1, v.minute); put(w + 2, v.second);
-    w += storage == rsTIME ? 4 : 3;
-    if (((storage == rsTIME && size == 12) || (storage != rsTIME && size > 15)) && 2 * w + 4 <= size)
-      std::memcpy(p + 2 * w, &v.fraction, 4);
-    if (storage == rsDATETIMETZ) { put(w + 2, uint16_t(int16_t(v.timezone_hour))); put(w + 3, uint16_t(int16_t(v.timezone_minute))); }
-  }
+    if (!buffer || size <= 0) return;
+    auto* p = static_cast<uint8_t*>(buffer);
+    std::memset(p, 0, size_t(size));
+    auto put = [&](int i, uint16_t x) {
+        if (2 * i + 2 <= size) PutWord(p, i, x);
+    };
+    int w = 0;
+    if (storage != rsTIME) {
+        put(0, uint16_t(v.year));
+        put(1, v.month);
+        put(2, v.day);
+        w = 3;
+    }
+    if (storage == rsTIME || storage == rsDATETIME || storage == rsDATETIMETZ) {
+        put(w, v.hour);
+        put(w + 1, v.minute);
+        put(w + 2, v.second);
+        w += storage == rsTIME ? 4 : 3;
+        if (((storage == rsTIME && size == 12) || (storage != rsTIME && size > 15)) && 2 * w + 4 <= size)
+            std::memcpy(p + 2 * w, &v.fraction, 4);
+        if (storage == rsDATETIMETZ) {
+            put(w + 2, uint16_t(int16_t(v.timezone_hour)));
+            put(w + 3, uint16_t(int16_t(v.timezone_minute)));
+        }
+    }
 }
 
 int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) {
-  const size_t head = buf.size();
-  int32_t total = -1;
-  auto setLen = [&] { std::memcpy(buf.data() + head, &total, 4); };
-  return Guarded(L"Fetch", 1, [&] {
-    try {
-      buf.resize(head + 4);
-      setLen();
-      if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) { total = 0; setLen(); return 0; }
-      TDbLock lock(*this);
-      if (!hStmt) return 1;
-      const TRawStorage st = colInfo.rawStorage;
-      const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
-      int16_t cType;
-      switch (st) {
-        case rsWCHAR: cType = -8; break;
-        case rsCHAR: case rsDECIMALSTR: cType = 1; break;
-        case rsBINARY: cType = -2; break;
-        case rsDATE: cType = 91; break;
-        case rsTIME: cType = 92; break;
-        case rsDATETIME: case rsDATETIMETZ: cType = 93; break;
-        default: cType = int16_t(colInfo.rawTypeId); break;
-      }
-      if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
-      constexpr intptr_t kChunk = 4098, kFull = 4096;
-      std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
-      for (;;) {
-        intptr_t ind = 0;
-        int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(), kChunk, &ind);
-        if (rc == 100) break;
-        if (ind < 0 && ind != -4) break;   // NULL
-        intptr_t n = ind;
-        if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
-        if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
-        if (isTime) {
-          TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
-          v.dtDecimals = uint8_t(colInfo.decimals);
-          std::vector<uint8_t> raw(size_t(v.GetStoreSize()));
-          v.SaveToBuffer(raw.data());
-          buf.insert(buf.end(), raw.begin(), raw.end());
-          total = (total < 0 ? 0 : total) + int32_t(raw.size());
-        } else {
-          buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
-          total = (total < 0 ? 0 : total) + int32_t(n);
+    const size_t head = buf.size();
+    int32_t total = -1;
+    auto setLen = [&] { std::memcpy(buf.data() + head, &total, 4); };
+    return Guarded(L"Fetch", 1, [&] {
+        try {
+            buf.resize(head + 4);
+            setLen();
+            if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) {
+                total = 0;
+                setLen();
+                return 0;
+            }
+            TDbLock lock(*this);
+            if (!hStmt) return 1;
+            const TRawStorage st = colInfo.rawStorage;
+            const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
+            int16_t cType;
+            switch (st) {
+                case rsWCHAR:
+                    cType = -8;
+                    break;
+                case rsCHAR:
+                case rsDECIMALSTR:
+                    cType = 1;
+                    break;
+                case rsBINARY:
+                    cType = -2;
+                    break;
+                case rsDATE:
+                    cType = 91;
+                    break;
+                case rsTIME:
+                    cType = 92;
+                    break;
+                case rsDATETIME:
+                case rsDATETIMETZ:
+                    cType = 93;
+                    break;
+                default:
+                    cType = int16_t(colInfo.rawTypeId);
+                    break;
+            }
+            if (colInfo.rawTypeId == 16384 || colInfo.rawTypeId == 16385) cType = -2;
+            constexpr intptr_t kChunk = 4098, kFull = 4096;
+            std::vector<uint8_t> chunk(static_cast<size_t>(kChunk), 0);
+            for (;;) {
+                intptr_t ind = 0;
+                int16_t rc = client->Chk(odGetData, client->od.SQLGetData, hStmt, uint16_t(colnum), cType, chunk.data(),
+                                         kChunk, &ind);
+                if (rc == 100) break;
+                if (ind < 0 && ind != -4) break; // NULL
+                intptr_t n = ind;
+                if (ind > kFull || ind == -4) n = cType == -8 ? kFull : cType == 1 ? kChunk - 1 : kChunk;
+                if (cType != -8 && cType != 1 && cType != -2 && n > kChunk) n = kChunk;
+                if (isTime) {
+                    TSQLDateTime v = RawTimeToWinTime(chunk.data(), st, int(n));
+                    v.dtDecimals = uint8_t(colInfo.decimals);
+                    std::vector<uint8_t> raw(size_t(v.GetStoreSize()));
+                    v.SaveToBuffer(raw.data());
+                    buf.insert(buf.end(), raw.begin(), raw.end());
+                    total = (total < 0 ? 0 : total) + int32_t(raw.size());
+                } else {
+                    buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
+                    total = (total < 0 ? 0 : total) + int32_t(n);
+                }
+                setLen();
+                if (n < kFull || isTime) break;
+            }
+            return 0;
+        } catch (const std::bad_alloc&) {
+            buf.resize(head); // out of memory answers 2, without a log entry
+            return 2;
         }
-        setLen();
-        if (n < kFull || isTime) break;
-      }
-      return 0;
-    } catch (const std::bad_alloc&) {
-      buf.resize(head);  // out of memory answers 2, without a log entry
-      return 2;
-    }
-  });
+    });
 }
 
 std::wstring TOdbcDBM::GetInfoText(uint16_t info) {
-  if (!client || !hDbc) return {};
-  return Guarded(nullptr, std::wstring(), [&] {
-    char16_t buf[256] = {};
-    int16_t n = 0;
-    client->od.SQLGetInfo(hDbc, info, buf, 255 * 2, &n);
-    return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(n, 0)) / 2, 255));
-  });
+    if (!client || !hDbc) return {};
+    return Guarded(nullptr, std::wstring(), [&] {
+        char16_t buf[256] = {};
+        int16_t n = 0;
+        client->od.SQLGetInfo(hDbc, info, buf, 255 * 2, &n);
+        return Utf16ToWide(buf, std::min<size_t>(size_t(std::max<int16_t>(n, 0)) / 2, 255));
+    });
 }
 
 std::wstring TOdbcDBM::ClientVsnText() { return GetInfoText(7); }
 std::wstring TOdbcDBM::ServerVsnText() { return GetInfoText(18); }
 
 uint32_t TOdbcDBM::GetServerVsn() {
-  TDbLock lock(*this);
-  std::wstring v = GetInfoText(18);
-  uint32_t major = 0, minor = 0;
-  size_t i = 0;
-  while (i < v.size() && !std::iswdigit(v[i])) ++i;
-  while (i < v.size() && std::iswdigit(v[i])) major = major * 10 + uint32_t(v[i++] - L'0');
-  if (i < v.size() && v[i] == L'.') { ++i; while (i < v.size() && std::iswdigit(v[i])) minor = minor * 10 + uint32_t(v[i++] - L'0'); }
-  return (major << 16) + minor;
+    TDbLock lock(*this);
+    std::wstring v = GetInfoText(18);
+    uint32_t major = 0, minor = 0;
+    size_t i = 0;
+    while (i < v.size() && !std::iswdigit(v[i])) ++i;
+    while (i < v.size() && std::iswdigit(v[i])) major = major * 10 + uint32_t(v[i++] - L'0');
+    if (i < v.size() && v[i] == L'.') {
+        ++i;
+        while (i < v.size() && std::iswdigit(v[i])) minor = minor * 10 + uint32_t(v[i++] - L'0');
+    }
+    return (major << 16) + minor;
 }
 
 std::unique_ptr<TDBManager> TOdbcDBM::Clone(bool noLock) {
-  auto c = std::make_unique<TOdbcDBM>(dbType);
-  if (!hasConn) return c;
-  TDbConnInfo ci = dbConn;
-  ci.connStr = BuildOdbcConnStr(ci);
-  {
-    TNoLog quiet(*c);
-    c->Connect(ci);
-  }
-  if (c->connected && !noLock) {
-    std::wstring db = GetContextDb();
-    if (!db.empty()) c->Execute(L"USE " + DelimName(db, dbType), true, false);
-  }
-  return c;
+    auto c = std::make_unique<TOdbcDBM>(dbType);
+    if (!hasConn) return c;
+    TDbConnInfo ci = dbConn;
+    ci.connStr = BuildOdbcConnStr(ci);
+    {
+        TNoLog quiet(*c);
+        c->Connect(ci);
+    }
+    if (c->connected && !noLock) {
+        std::wstring db = GetContextDb();
+        if (!db.empty()) c->Execute(L"USE " + DelimName(db, dbType), true, false);
+    }
+    return c;
 }
 
 bool TMsSqlDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
-  TDbLock lock(*this);
-  if (!Execute(L"SET FMTONLY ON", true, false)) return false;
-  bool ok = TOdbcDBM::Describe(stmText, descArr);
-  Execute(L"SET FMTONLY OFF", true, false);
-  return ok;
+    TDbLock lock(*this);
+    if (!Execute(L"SET FMTONLY ON", true, false)) return false;
+    bool ok = TOdbcDBM::Describe(stmText, descArr);
+    Execute(L"SET FMTONLY OFF", true, false);
+    return ok;
 }
 
 int TMsSqlDBM::SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) {
-  TDbLock lock(*this);
-  if (!Execute(L"SET FMTONLY ON", true, false)) return 0;
-  int n = TOdbcDBM::SyntaxCheck(stmText, stmtLen, errArr);
-  Execute(L"SET FMTONLY OFF", true, false);
-  return n;
+    TDbLock lock(*this);
+    if (!Execute(L"SET FMTONLY ON", true, false)) return 0;
+    int n = TOdbcDBM::SyntaxCheck(stmText, stmtLen, errArr);
+    Execute(L"SET FMTONLY OFF", true, false);
+    return n;
 }
 
 } // namespace qv

@@ -8,23 +8,23 @@
 namespace qv {
 
 struct TOciHome {
-  std::wstring name;
-  std::wstring path;   // ends in a backslash
-  int code = 0;        // entry 0: 1 folder from TNS_ADMIN, 2 a home's network\admin\, 0 none
+    std::wstring name;
+    std::wstring path; // ends in a backslash
+    int code = 0;      // entry 0: 1 folder from TNS_ADMIN, 2 a home's network\admin\, 0 none
 };
 using TOciHomes = std::vector<TOciHome>;
 
 // What the registry and the environment hold about the homes (read by the Windows half; tests
 // fill it directly).
 struct TOciHomeKey {
-  bool opens = true;
-  std::optional<std::wstring> homeName, homePath;   // ORACLE_HOME_NAME, ORACLE_HOME
+    bool opens = true;
+    std::optional<std::wstring> homeName, homePath; // ORACLE_HOME_NAME, ORACLE_HOME
 };
 struct TOciHomeSource {
-  std::wstring tnsAdmin;                      // the TNS_ADMIN variable
-  bool oracleKeyOpens = false;                // HKLM\SOFTWARE\Oracle
-  std::optional<std::wstring> defaultHome;    // ALL_HOMES\DEFAULT_HOME
-  std::vector<TOciHomeKey> keys;              // the subkeys in enumeration order
+    std::wstring tnsAdmin;                   // the TNS_ADMIN variable
+    bool oracleKeyOpens = false;             // HKLM\SOFTWARE\Oracle
+    std::optional<std::wstring> defaultHome; // ALL_HOMES\DEFAULT_HOME
+    std::vector<TOciHomeKey> keys;           // the subkeys in enumeration order
 };
 
 // Entry 0 says where "tnsnames.ora" lives, entries 1.. are the homes with both a name and a path.

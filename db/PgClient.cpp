@@ -11,146 +11,201 @@
 namespace qv {
 
 const TApiDispatch TPGSqlClient::table[] = {
-  {0, L"TPGSqlClient.Init", 0},
-  {0, L"PQsetdbLogin", 0}, {0, L"PQstatus", 0}, {0, L"PQfinish", 0}, {0, L"PQserverVersion", 0},
-  {0, L"PQlibVersion", 0}, {0, L"PQgetCancel", 0}, {0, L"PQfreeCancel", 0}, {0, L"PQcancel", 0},
-  {0, L"PQclear", 0}, {0, L"PQexec", 0}, {0, L"PQexecParams", 0}, {0, L"PQprepare", 0},
-  {0, L"PQexecPrepared", 0}, {0, L"PQresultStatus", 0}, {0, L"PQresultErrorMessage", 0},
-  {0, L"PQerrorMessage", 0}, {0, L"PQresultErrorField", 0}, {0, L"PQntuples", 0}, {0, L"PQnfields", 0},
-  {0, L"PQfname", 0}, {0, L"PQftable", 0}, {0, L"PQftablecol", 0}, {0, L"PQfformat", 0},
-  {0, L"PQftype", 0}, {0, L"PQfmod", 0}, {0, L"PQfsize", 0}, {0, L"PQgetvalue", 0},
-  {0, L"PQgetisnull", 0}, {0, L"PQgetlength", 0}, {0, L"PQsetNoticeReceiver", 0}, {0, L"PQnotifies", 0},
-  {0, L"PQfreemem", 0}, {0, L"PQsetClientEncoding", 0}, {0, L"PQcmdTuples", 0}, {0, L"PQgetCopyData", 0},
-  {0, L"PQputCopyData", 0}, {0, L"PQputCopyEnd", 0}, {0, L"PQsendQuery", 0}, {0, L"PQsendQueryParams", 0},
-  {0, L"PQsendPrepare", 0}, {0, L"PQsendQueryPrepared", 0}, {0, L"PQgetResult", 0},
-  {0, L"PQconnectdbParams", 0},
+    {0, L"TPGSqlClient.Init", 0},
+    {0, L"PQsetdbLogin", 0},
+    {0, L"PQstatus", 0},
+    {0, L"PQfinish", 0},
+    {0, L"PQserverVersion", 0},
+    {0, L"PQlibVersion", 0},
+    {0, L"PQgetCancel", 0},
+    {0, L"PQfreeCancel", 0},
+    {0, L"PQcancel", 0},
+    {0, L"PQclear", 0},
+    {0, L"PQexec", 0},
+    {0, L"PQexecParams", 0},
+    {0, L"PQprepare", 0},
+    {0, L"PQexecPrepared", 0},
+    {0, L"PQresultStatus", 0},
+    {0, L"PQresultErrorMessage", 0},
+    {0, L"PQerrorMessage", 0},
+    {0, L"PQresultErrorField", 0},
+    {0, L"PQntuples", 0},
+    {0, L"PQnfields", 0},
+    {0, L"PQfname", 0},
+    {0, L"PQftable", 0},
+    {0, L"PQftablecol", 0},
+    {0, L"PQfformat", 0},
+    {0, L"PQftype", 0},
+    {0, L"PQfmod", 0},
+    {0, L"PQfsize", 0},
+    {0, L"PQgetvalue", 0},
+    {0, L"PQgetisnull", 0},
+    {0, L"PQgetlength", 0},
+    {0, L"PQsetNoticeReceiver", 0},
+    {0, L"PQnotifies", 0},
+    {0, L"PQfreemem", 0},
+    {0, L"PQsetClientEncoding", 0},
+    {0, L"PQcmdTuples", 0},
+    {0, L"PQgetCopyData", 0},
+    {0, L"PQputCopyData", 0},
+    {0, L"PQputCopyEnd", 0},
+    {0, L"PQsendQuery", 0},
+    {0, L"PQsendQueryParams", 0},
+    {0, L"PQsendPrepare", 0},
+    {0, L"PQsendQueryPrepared", 0},
+    {0, L"PQgetResult", 0},
+    {0, L"PQconnectdbParams", 0},
 };
 static_assert(sizeof(TPGSqlClient::table) / sizeof(TApiDispatch) == TPGSqlClient::tableLen + 1);
 static_assert(sizeof(TPGSqlClient::Procs) == sizeof(void*) * TPGSqlClient::tableLen);
 
 namespace {
 const TApiDispatch* Row(const char* name) {
-  for (int i = 1; i <= TPGSqlClient::tableLen; ++i)
-    if (EncodeUtf8(TPGSqlClient::table[i].name) == name) return &TPGSqlClient::table[i];
-  return nullptr;
+    for (int i = 1; i <= TPGSqlClient::tableLen; ++i)
+        if (EncodeUtf8(TPGSqlClient::table[i].name) == name) return &TPGSqlClient::table[i];
+    return nullptr;
 }
 const TApiDispatch* const rowSendPrepare = Row("PQsendPrepare");
 const TApiDispatch* const rowSendQueryPrepared = Row("PQsendQueryPrepared");
 const TApiDispatch* const rowCancel = Row("PQcancel");
 
 std::wstring ConnMessage(TPGSqlClient& c, pg_conn* conn) {
-  const char* m = conn ? c.pq.PQerrorMessage(conn) : nullptr;
-  std::wstring w = m ? DecodeUtf8(std::string(m)) : L"";
-  while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r')) w.pop_back();
-  return w;
+    const char* m = conn ? c.pq.PQerrorMessage(conn) : nullptr;
+    std::wstring w = m ? DecodeUtf8(std::string(m)) : L"";
+    while (!w.empty() && (w.back() == L'\n' || w.back() == L'\r')) w.pop_back();
+    return w;
 }
-}  // namespace
+} // namespace
 
 bool TPGSqlClient::Init(const std::wstring& dllName) {
-  if (hDll) return true;
-  TDbClient::Init(dllName, table, tableLen, &pq);
-  PQsetSingleRowMode = reinterpret_cast<int (*)(PConn)>(Optional("PQsetSingleRowMode"));
-  PQdescribePrepared = reinterpret_cast<PRes (*)(PConn, const char*)>(Optional("PQdescribePrepared"));
-  PQconsumeInput = reinterpret_cast<int (*)(PConn)>(Optional("PQconsumeInput"));
-  return true;
+    if (hDll) return true;
+    TDbClient::Init(dllName, table, tableLen, &pq);
+    PQsetSingleRowMode = reinterpret_cast<int (*)(PConn)>(Optional("PQsetSingleRowMode"));
+    PQdescribePrepared = reinterpret_cast<PRes (*)(PConn, const char*)>(Optional("PQdescribePrepared"));
+    PQconsumeInput = reinterpret_cast<int (*)(PConn)>(Optional("PQconsumeInput"));
+    return true;
 }
 
-EPgSqlError::EPgSqlError(const TApiDispatch* d, TPGSqlClient& client, const pg_result* res,
-                         const std::string* stmtText)
+EPgSqlError::EPgSqlError(const TApiDispatch* d, TPGSqlClient& client, const pg_result* res, const std::string* stmtText)
     : EDbError(d, L"", 0) {
-  auto field = [&](char code) -> std::wstring {
-    const char* v = res ? client.pq.PQresultErrorField(res, code) : nullptr;
-    return v ? DecodeUtf8(std::string(v)) : std::wstring();
-  };
-  std::wstring msg = field('M');
-  if (msg.empty()) return;
-  if (stmtText) {
-    size_t q1 = msg.find(L'"'), q2 = q1 == std::wstring::npos ? q1 : msg.find(L'"', q1 + 1);
-    errLen = q2 == std::wstring::npos ? 0 : int(q2 - q1 - 1);
-  }
-  sqlState = field('C');
-  isWarning = sqlState.rfind(L"00", 0) == 0 || sqlState.rfind(L"01", 0) == 0 || sqlState.rfind(L"02", 0) == 0;
-  if (!isWarning) msg = L"SQL State: " + sqlState + L",  " + msg;
-  msg = field('S') + L": " + msg;
-  static const std::pair<char, const wchar_t*> extra[] = {{'D', L"Details: "}, {'H', L"Hint: "},
-    {'W', L"Context: "}, {'q', L"Internal Query: "}, {'p', L"Internal Query Position: "}};
-  for (auto& [code, label] : extra) {
-    std::wstring v = field(code);
-    if (!v.empty()) msg += L";\r\n" + std::wstring(label) + v;
-  }
-  errCode = 1;
-  std::wstring pos = field('P');
-  if (stmtText && !pos.empty()) {
-    // The position counts characters; walk the UTF-8 text by code points.
-    long n = std::wcstol(pos.c_str(), nullptr, 10);
-    std::wstring text = DecodeUtf8(*stmtText);
-    // The character at the position is counted too: it is its own 1-based column.
-    errPos = 0;
-    for (long i = 0; i < n && size_t(i) < text.size(); ++i) {
-      wchar_t c = text[size_t(i)];
-      if (c == L'\n') ++errLine;
-      if (c == L'\n' || c == L'\r') errPos = 0; else ++errPos;
+    auto field = [&](char code) -> std::wstring {
+        const char* v = res ? client.pq.PQresultErrorField(res, code) : nullptr;
+        return v ? DecodeUtf8(std::string(v)) : std::wstring();
+    };
+    std::wstring msg = field('M');
+    if (msg.empty()) return;
+    if (stmtText) {
+        size_t q1 = msg.find(L'"'), q2 = q1 == std::wstring::npos ? q1 : msg.find(L'"', q1 + 1);
+        errLen = q2 == std::wstring::npos ? 0 : int(q2 - q1 - 1);
     }
-  }
-  SetMessage(msg);
+    sqlState = field('C');
+    isWarning = sqlState.rfind(L"00", 0) == 0 || sqlState.rfind(L"01", 0) == 0 || sqlState.rfind(L"02", 0) == 0;
+    if (!isWarning) msg = L"SQL State: " + sqlState + L",  " + msg;
+    msg = field('S') + L": " + msg;
+    static const std::pair<char, const wchar_t*> extra[] = {{'D', L"Details: "},
+                                                            {'H', L"Hint: "},
+                                                            {'W', L"Context: "},
+                                                            {'q', L"Internal Query: "},
+                                                            {'p', L"Internal Query Position: "}};
+    for (auto& [code, label] : extra) {
+        std::wstring v = field(code);
+        if (!v.empty()) msg += L";\r\n" + std::wstring(label) + v;
+    }
+    errCode = 1;
+    std::wstring pos = field('P');
+    if (stmtText && !pos.empty()) {
+        // The position counts characters; walk the UTF-8 text by code points.
+        long n = std::wcstol(pos.c_str(), nullptr, 10);
+        std::wstring text = DecodeUtf8(*stmtText);
+        // The character at the position is counted too: it is its own 1-based column.
+        errPos = 0;
+        for (long i = 0; i < n && size_t(i) < text.size(); ++i) {
+            wchar_t c = text[size_t(i)];
+            if (c == L'\n') ++errLine;
+            if (c == L'\n' || c == L'\r')
+                errPos = 0;
+            else
+                ++errPos;
+        }
+    }
+    SetMessage(msg);
 }
 
 std::wstring PgTypeName(unsigned oid, int a, int b) {
-  static const std::pair<unsigned, const wchar_t*> names[] = {
-    {16, L"bool"}, {17, L"bytea"}, {18, L"char"}, {19, L"name"}, {20, L"int8"}, {21, L"int2"},
-    {22, L"int2vector"}, {23, L"int4"}, {24, L"regproc"}, {25, L"text"}, {26, L"oid"}, {700, L"float4"},
-    {701, L"float8"}, {1043, L"varchar"}, {1082, L"date"}, {1083, L"time"}, {1114, L"timestamp"},
-    {1184, L"timestamp with time zone"}, {1186, L"interval"}, {1266, L"time with time zone"},
-    {1560, L"bit"}, {1562, L"varbit"}, {1700, L"numeric"}};
-  std::wstring n;
-  for (auto& [o, name] : names) if (o == oid) n = name;
-  if (a > 0) {
-    if (oid == 1700) n += L"(" + IntToW(a) + (b > 0 ? L"," + IntToW(b) : L"") + L")";
-    else if (oid == 1043 || oid == 1560 || oid == 1562) n += L"(" + IntToW(a) + L")";
-  }
-  return n;
+    static const std::pair<unsigned, const wchar_t*> names[] = {
+        {16, L"bool"},        {17, L"bytea"},
+        {18, L"char"},        {19, L"name"},
+        {20, L"int8"},        {21, L"int2"},
+        {22, L"int2vector"},  {23, L"int4"},
+        {24, L"regproc"},     {25, L"text"},
+        {26, L"oid"},         {700, L"float4"},
+        {701, L"float8"},     {1043, L"varchar"},
+        {1082, L"date"},      {1083, L"time"},
+        {1114, L"timestamp"}, {1184, L"timestamp with time zone"},
+        {1186, L"interval"},  {1266, L"time with time zone"},
+        {1560, L"bit"},       {1562, L"varbit"},
+        {1700, L"numeric"}};
+    std::wstring n;
+    for (auto& [o, name] : names)
+        if (o == oid) n = name;
+    if (a > 0) {
+        if (oid == 1700)
+            n += L"(" + IntToW(a) + (b > 0 ? L"," + IntToW(b) : L"") + L")";
+        else if (oid == 1043 || oid == 1560 || oid == 1562)
+            n += L"(" + IntToW(a) + L")";
+    }
+    return n;
 }
 
 std::wstring PgVersionText(int v) {
-  return IntToW(v / 10000) + L"." + IntToW((v % 10000) / 100) + L"." + IntToW(v % 100);
+    return IntToW(v / 10000) + L"." + IntToW((v % 10000) / 100) + L"." + IntToW(v % 100);
 }
-
 
 std::wstring PgAppName() { return L"Quorvane - " + GetExeName(); }
 
 TPGSqlServer::~TPGSqlServer() { Disconnect(); }
 
 void TPGSqlServer::Connect(const std::wstring& connStr) {
-  Disconnect();
-  std::vector<TConnPair> pairs = ConnStrSplit(connStr);
-  auto force = [&](const wchar_t* key, const std::wstring& value) {
-    for (auto& p : pairs)
-      if (EqualAsciiText(p.key, key)) { p.value = value; p.hasValue = true; return; }
-    pairs.push_back({key, value, true});
-  };
-  force(L"client_encoding", L"UTF8");
-  force(L"application_name", PgAppName());
-  std::vector<std::string> keys, values;
-  for (auto& p : pairs) { keys.push_back(EncodeUtf8(p.key)); values.push_back(EncodeUtf8(p.value)); }
-  std::vector<const char*> k, v;
-  for (size_t i = 0; i < pairs.size(); ++i) {
-    k.push_back(keys[i].c_str());
-    v.push_back(pairs[i].hasValue ? values[i].c_str() : nullptr);
-  }
-  k.push_back(nullptr);
-  v.push_back(nullptr);
-  conn = client.pq.PQconnectdbParams(k.data(), v.data(), 0);
-  client.pq.PQsetNoticeReceiver(conn, [](void* arg, const pg_result* r) {
-    auto* self = static_cast<TPGSqlServer*>(arg);
-    EPgSqlError e(nullptr, self->client, r, nullptr);
-    std::lock_guard<std::mutex> g(self->noticesLock);
-    self->notices.push_back(std::move(e));
-  }, this);
+    Disconnect();
+    std::vector<TConnPair> pairs = ConnStrSplit(connStr);
+    auto force = [&](const wchar_t* key, const std::wstring& value) {
+        for (auto& p : pairs)
+            if (EqualAsciiText(p.key, key)) {
+                p.value = value;
+                p.hasValue = true;
+                return;
+            }
+        pairs.push_back({key, value, true});
+    };
+    force(L"client_encoding", L"UTF8");
+    force(L"application_name", PgAppName());
+    std::vector<std::string> keys, values;
+    for (auto& p : pairs) {
+        keys.push_back(EncodeUtf8(p.key));
+        values.push_back(EncodeUtf8(p.value));
+    }
+    std::vector<const char*> k, v;
+    for (size_t i = 0; i < pairs.size(); ++i) {
+        k.push_back(keys[i].c_str());
+        v.push_back(pairs[i].hasValue ? values[i].c_str() : nullptr);
+    }
+    k.push_back(nullptr);
+    v.push_back(nullptr);
+    conn = client.pq.PQconnectdbParams(k.data(), v.data(), 0);
+    client.pq.PQsetNoticeReceiver(
+        conn,
+        [](void* arg, const pg_result* r) {
+            auto* self = static_cast<TPGSqlServer*>(arg);
+            EPgSqlError e(nullptr, self->client, r, nullptr);
+            std::lock_guard<std::mutex> g(self->noticesLock);
+            self->notices.push_back(std::move(e));
+        },
+        this);
 }
 
 void TPGSqlServer::Disconnect() {
-  if (conn) client.pq.PQfinish(conn);
-  conn = nullptr;
+    if (conn) client.pq.PQfinish(conn);
+    conn = nullptr;
 }
 
 bool TPGSqlServer::IsConnected() { return conn && client.pq.PQstatus(conn) == 0; }
@@ -158,335 +213,459 @@ std::wstring TPGSqlServer::ServerVsn() { return conn ? PgVersionText(client.pq.P
 std::wstring TPGSqlServer::ClientVsn() { return PgVersionText(client.pq.PQlibVersion()); }
 
 bool TPGSqlServer::StmtCancel() {
-  pg_cancel* c = conn ? client.pq.PQgetCancel(conn) : nullptr;
-  if (!c) return false;
-  char buf[256] = {};
-  int r = client.pq.PQcancel(c, buf, 255);
-  client.pq.PQfreeCancel(c);
-  if (r != 1) throw EPgSqlError(rowCancel, DecodeUtf8(std::string(buf)));
-  return true;
+    pg_cancel* c = conn ? client.pq.PQgetCancel(conn) : nullptr;
+    if (!c) return false;
+    char buf[256] = {};
+    int r = client.pq.PQcancel(c, buf, 255);
+    client.pq.PQfreeCancel(c);
+    if (r != 1) throw EPgSqlError(rowCancel, DecodeUtf8(std::string(buf)));
+    return true;
 }
 
 TPgSQLStmt::TPgSQLStmt(TPGSqlServer& server) : client(server.client), conn(server.conn) {}
 
 TPgSQLStmt::~TPgSQLStmt() {
-  try {
-    while (res) NextResult();
-  } catch (...) {
-  }
+    try {
+        while (res) NextResult();
+    } catch (...) {}
 }
 
 void TPgSQLStmt::ClearRes() {
-  if (res) client.pq.PQclear(res);
-  res = nullptr;
+    if (res) client.pq.PQclear(res);
+    res = nullptr;
 }
 
 int TPgSQLStmt::Status() const { return res ? client.pq.PQresultStatus(res) : -1; }
 
 namespace {
-template <class T> std::string BigEndian(T v) {
-  std::string s(sizeof(T), '\0');
-  std::memcpy(s.data(), &v, sizeof(T));
-  // The engine runs on little-endian machines only (x86, x64).
-  for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(s[i], s[sizeof(T) - 1 - i]);
-  return s;
+template <class T>
+std::string BigEndian(T v) {
+    std::string s(sizeof(T), '\0');
+    std::memcpy(s.data(), &v, sizeof(T));
+    // The engine runs on little-endian machines only (x86, x64).
+    for (size_t i = 0; i < sizeof(T) / 2; ++i) std::swap(s[i], s[sizeof(T) - 1 - i]);
+    return s;
 }
-}  // namespace
+} // namespace
 
 bool TPgSQLStmt::Bind(const TOdbcBindRec& rec, TRawStorage storage) {
-  size_t slot;
-  if (!prepared) {
-    slot = size_t(parCnt++);
-    parTypes.push_back(0); parValues.push_back(nullptr); parLengths.push_back(0); parFormats.push_back(0);
-  } else {
-    if (rec.ParNumber < 1 || rec.ParNumber > parTypes.size())
-      throw std::runtime_error("PG Native Bind: Invalid parameter number: " + std::to_string(rec.ParNumber));
-    slot = rec.ParNumber - 1u;
-  }
-  unsigned oid = 0;
-  int format = 0;
-  bool isNull = rec.ParValue == nullptr || (rec.StrInd && *rec.StrInd == -1);
-  std::string v;
-  const auto* p = static_cast<const uint8_t*>(rec.ParValue);
-  auto get = [&](auto t) { decltype(t) x{}; std::memcpy(&x, p, sizeof x); return x; };
-  bool ok = true;
-  switch (storage) {
-    case rsWCHAR: {
-      oid = 1043;
-      std::u16string u;
-      if (p) u.assign(reinterpret_cast<const char16_t*>(p), size_t(rec.BufLen / 2));
-      while (!u.empty() && u.back() == 0) u.pop_back();
-      v = EncodeUtf8(Utf16ToWide(u.data(), u.size()));
-      break;
+    size_t slot;
+    if (!prepared) {
+        slot = size_t(parCnt++);
+        parTypes.push_back(0);
+        parValues.push_back(nullptr);
+        parLengths.push_back(0);
+        parFormats.push_back(0);
+    } else {
+        if (rec.ParNumber < 1 || rec.ParNumber > parTypes.size())
+            throw std::runtime_error("PG Native Bind: Invalid parameter number: " + std::to_string(rec.ParNumber));
+        slot = rec.ParNumber - 1u;
     }
-    case rsBINARY: oid = 17; format = 1; if (p) v.assign(reinterpret_cast<const char*>(p), size_t(rec.BufLen)); break;
-    case rsINT8: oid = 21; format = 1; if (p) v = BigEndian<int16_t>(int8_t(*p)); break;
-    case rsUINT8: oid = 21; format = 1; if (p) v = BigEndian<int16_t>(int16_t(*p)); break;
-    case rsINT16: case rsUINT16: oid = 21; format = 1; if (p) v = BigEndian(get(int16_t())); break;
-    case rsINT32: oid = 23; format = 1; if (p) v = BigEndian(get(int32_t())); break;
-    case rsUINT32: oid = 26; format = 1; if (p) v = BigEndian(get(uint32_t())); break;
-    case rsINT64: case rsUINT64: oid = 20; format = 1; if (p) v = BigEndian(get(int64_t())); break;
-    case rsFLOAT: oid = 700; format = 1; if (p) v = BigEndian(get(float())); break;
-    case rsDOUBLE: oid = 701; format = 1; if (p) v = BigEndian(get(double())); break;
-    case rsBIT: oid = 1560; if (p) v = *p ? "1" : "0"; break;
-    case rsBOOL: oid = 16; if (p) v = *p ? "t" : "f"; break;
-    case rsCHAR: {
-      oid = 1043;
-      if (p) {
-        size_t n = size_t(rec.BufLen);
-        const char* c = reinterpret_cast<const char*>(p);
-        v = EncodeUtf8(std::wstring(c, c + strnlen(c, n)));   // 8-bit text taken as Latin-1
-      }
-      break;
+    unsigned oid = 0;
+    int format = 0;
+    bool isNull = rec.ParValue == nullptr || (rec.StrInd && *rec.StrInd == -1);
+    std::string v;
+    const auto* p = static_cast<const uint8_t*>(rec.ParValue);
+    auto get = [&](auto t) {
+        decltype(t) x{};
+        std::memcpy(&x, p, sizeof x);
+        return x;
+    };
+    bool ok = true;
+    switch (storage) {
+        case rsWCHAR: {
+            oid = 1043;
+            std::u16string u;
+            if (p) u.assign(reinterpret_cast<const char16_t*>(p), size_t(rec.BufLen / 2));
+            while (!u.empty() && u.back() == 0) u.pop_back();
+            v = EncodeUtf8(Utf16ToWide(u.data(), u.size()));
+            break;
+        }
+        case rsBINARY:
+            oid = 17;
+            format = 1;
+            if (p) v.assign(reinterpret_cast<const char*>(p), size_t(rec.BufLen));
+            break;
+        case rsINT8:
+            oid = 21;
+            format = 1;
+            if (p) v = BigEndian<int16_t>(int8_t(*p));
+            break;
+        case rsUINT8:
+            oid = 21;
+            format = 1;
+            if (p) v = BigEndian<int16_t>(int16_t(*p));
+            break;
+        case rsINT16:
+        case rsUINT16:
+            oid = 21;
+            format = 1;
+            if (p) v = BigEndian(get(int16_t()));
+            break;
+        case rsINT32:
+            oid = 23;
+            format = 1;
+            if (p) v = BigEndian(get(int32_t()));
+            break;
+        case rsUINT32:
+            oid = 26;
+            format = 1;
+            if (p) v = BigEndian(get(uint32_t()));
+            break;
+        case rsINT64:
+        case rsUINT64:
+            oid = 20;
+            format = 1;
+            if (p) v = BigEndian(get(int64_t()));
+            break;
+        case rsFLOAT:
+            oid = 700;
+            format = 1;
+            if (p) v = BigEndian(get(float()));
+            break;
+        case rsDOUBLE:
+            oid = 701;
+            format = 1;
+            if (p) v = BigEndian(get(double()));
+            break;
+        case rsBIT:
+            oid = 1560;
+            if (p) v = *p ? "1" : "0";
+            break;
+        case rsBOOL:
+            oid = 16;
+            if (p) v = *p ? "t" : "f";
+            break;
+        case rsCHAR: {
+            oid = 1043;
+            if (p) {
+                size_t n = size_t(rec.BufLen);
+                const char* c = reinterpret_cast<const char*>(p);
+                v = EncodeUtf8(std::wstring(c, c + strnlen(c, n))); // 8-bit text taken as Latin-1
+            }
+            break;
+        }
+        case rsBITSTR:
+            oid = 1562;
+            if (p)
+                for (uint32_t i = 0; i < rec.ColSize && i / 8 < size_t(rec.BufLen); ++i)
+                    v += (p[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
+            break;
+        case rsDECIMALSTR: {
+            oid = 1043;
+            if (p) {
+                const char* c = reinterpret_cast<const char*>(p);
+                v.assign(c, strnlen(c, size_t(rec.BufLen)));
+                for (char& ch : v)
+                    if (ch == ',') ch = '.';
+            }
+            break;
+        }
+        case rsDATE:
+        case rsTIME:
+        case rsDATETIME:
+        case rsDATETIMETZ: {
+            // The value is a date/time text (UTF-8) in ISO form.
+            static const unsigned oids[] = {1082, 1083, 1114, 1184};
+            oid = oids[storage - rsDATE];
+            if (p) {
+                const char* c = reinterpret_cast<const char*>(p);
+                v.assign(c, strnlen(c, size_t(rec.BufLen)));
+            }
+            break;
+        }
+        default:
+            oid = 0;
+            isNull = true;
+            ok = false;
+            break;
     }
-    case rsBITSTR:
-      oid = 1562;
-      if (p) for (uint32_t i = 0; i < rec.ColSize && i / 8 < size_t(rec.BufLen); ++i)
-        v += (p[i / 8] >> (7 - i % 8)) & 1 ? '1' : '0';
-      break;
-    case rsDECIMALSTR: {
-      oid = 1043;
-      if (p) {
-        const char* c = reinterpret_cast<const char*>(p);
-        v.assign(c, strnlen(c, size_t(rec.BufLen)));
-        for (char& ch : v) if (ch == ',') ch = '.';
-      }
-      break;
+    if (prepared && parTypes[slot] != oid)
+        throw std::runtime_error("PG Native Bind: Changed parameter type after prepare.");
+    parTypes[slot] = oid;
+    parFormats[slot] = format;
+    if (isNull) {
+        parValues[slot] = nullptr;
+        parLengths[slot] = 0;
+    } else {
+        bindbuf.push_back(std::move(v));
+        // Values point into bindbuf, whose strings may move when it grows: re-point all of them.
+        parBuf.resize(parTypes.size(), std::string::npos);
+        parBuf[slot] = bindbuf.size() - 1;
+        for (size_t i = 0; i < parBuf.size(); ++i)
+            if (parBuf[i] != std::string::npos && parValues[i] != nullptr) parValues[i] = bindbuf[parBuf[i]].data();
+        parValues[slot] = bindbuf.back().data();
+        parLengths[slot] = int(bindbuf.back().size());
     }
-    case rsDATE: case rsTIME: case rsDATETIME: case rsDATETIMETZ: {
-      // The value is a date/time text (UTF-8) in ISO form.
-      static const unsigned oids[] = {1082, 1083, 1114, 1184};
-      oid = oids[storage - rsDATE];
-      if (p) { const char* c = reinterpret_cast<const char*>(p); v.assign(c, strnlen(c, size_t(rec.BufLen))); }
-      break;
-    }
-    default: oid = 0; isNull = true; ok = false; break;
-  }
-  if (prepared && parTypes[slot] != oid)
-    throw std::runtime_error("PG Native Bind: Changed parameter type after prepare.");
-  parTypes[slot] = oid;
-  parFormats[slot] = format;
-  if (isNull) {
-    parValues[slot] = nullptr;
-    parLengths[slot] = 0;
-  } else {
-    bindbuf.push_back(std::move(v));
-    // Values point into bindbuf, whose strings may move when it grows: re-point all of them.
-    parBuf.resize(parTypes.size(), std::string::npos);
-    parBuf[slot] = bindbuf.size() - 1;
-    for (size_t i = 0; i < parBuf.size(); ++i)
-      if (parBuf[i] != std::string::npos && parValues[i] != nullptr) parValues[i] = bindbuf[parBuf[i]].data();
-    parValues[slot] = bindbuf.back().data();
-    parLengths[slot] = int(bindbuf.back().size());
-  }
-  return ok;
+    return ok;
 }
 
 bool TPgSQLStmt::Define(const TOdbcDefRec& rec) {
-  for (auto& d : defines)
-    if (d.ColNumber == rec.ColNumber) { d = rec; return true; }
-  defines.push_back(rec);
-  return true;
+    for (auto& d : defines)
+        if (d.ColNumber == rec.ColNumber) {
+            d = rec;
+            return true;
+        }
+    defines.push_back(rec);
+    return true;
 }
 
 bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
-  threadId = std::this_thread::get_id();
-  auto& pq = client.pq;
-  if (!prepared) {
-    if (!pq.PQsendPrepare(conn, "", stmt_text.c_str(), parCnt, parCnt ? parTypes.data() : nullptr))
-      throw EPgConnError(rowSendPrepare, ConnMessage(client, conn));
-    res = pq.PQgetResult(conn);
-    prepared = true;
-    while (res) {
-      if (pq.PQresultStatus(res) == pgFatal) {
-        EPgSqlError e(rowSendPrepare, client, res, &stmt_text);
-        while (res) NextResult();
-        if (pq.PQstatus(conn) != 0) throw EPgConnError(rowSendPrepare, e.message);
-        // A text of several statements cannot be prepared; without parameters it runs through
-        // the simple protocol, which returns one result per statement.
-        if (parCnt == 0 && e.sqlState == L"42601" && e.message.find(L"multiple commands") != std::wstring::npos) {
-          simple = true;
-          break;
+    threadId = std::this_thread::get_id();
+    auto& pq = client.pq;
+    if (!prepared) {
+        if (!pq.PQsendPrepare(conn, "", stmt_text.c_str(), parCnt, parCnt ? parTypes.data() : nullptr))
+            throw EPgConnError(rowSendPrepare, ConnMessage(client, conn));
+        res = pq.PQgetResult(conn);
+        prepared = true;
+        while (res) {
+            if (pq.PQresultStatus(res) == pgFatal) {
+                EPgSqlError e(rowSendPrepare, client, res, &stmt_text);
+                while (res) NextResult();
+                if (pq.PQstatus(conn) != 0) throw EPgConnError(rowSendPrepare, e.message);
+                // A text of several statements cannot be prepared; without parameters it runs through
+                // the simple protocol, which returns one result per statement.
+                if (parCnt == 0 && e.sqlState == L"42601" &&
+                    e.message.find(L"multiple commands") != std::wstring::npos) {
+                    simple = true;
+                    break;
+                }
+                throw e;
+            }
+            NextResult();
         }
-        throw e;
-      }
-      NextResult();
     }
-  }
-  // Results of a previous execution are read to the end before the connection takes a new one.
-  while (res) NextResult();
-  if (simple) {
-    if (!pq.PQsendQuery(conn, stmt_text.c_str())) throw EPgConnError(rowSendQueryPrepared, ConnMessage(client, conn));
-  } else if (!pq.PQsendQueryPrepared(conn, "", parCnt, parValues.data(), parLengths.data(), parFormats.data(), 0)) {
-    throw EPgSqlError(rowSendQueryPrepared, ConnMessage(client, conn));
-  }
-  singleRow = client.PQsetSingleRowMode && singleRowMode && client.PQsetSingleRowMode(conn) == 1;
-  res = pq.PQgetResult(conn);
-  curRow = 0;
-  rowCnt = fldCnt = 0;
-  return res ? CheckResult(raiseError) : false;
+    // Results of a previous execution are read to the end before the connection takes a new one.
+    while (res) NextResult();
+    if (simple) {
+        if (!pq.PQsendQuery(conn, stmt_text.c_str()))
+            throw EPgConnError(rowSendQueryPrepared, ConnMessage(client, conn));
+    } else if (!pq.PQsendQueryPrepared(conn, "", parCnt, parValues.data(), parLengths.data(), parFormats.data(), 0)) {
+        throw EPgSqlError(rowSendQueryPrepared, ConnMessage(client, conn));
+    }
+    singleRow = client.PQsetSingleRowMode && singleRowMode && client.PQsetSingleRowMode(conn) == 1;
+    res = pq.PQgetResult(conn);
+    curRow = 0;
+    rowCnt = fldCnt = 0;
+    return res ? CheckResult(raiseError) : false;
 }
 
 bool TPgSQLStmt::CheckResult(bool raiseError) {
-  auto& pq = client.pq;
-  int st = pq.PQresultStatus(res);
-  if (st == pgFatal) {
-    if (pq.PQstatus(conn) != 0) {
-      // The server ended the session (terminated, restarted, network gone).
-      EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
-      ClearRes();
-      throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
+    auto& pq = client.pq;
+    int st = pq.PQresultStatus(res);
+    if (st == pgFatal) {
+        if (pq.PQstatus(conn) != 0) {
+            // The server ended the session (terminated, restarted, network gone).
+            EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
+            ClearRes();
+            throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
+        }
+        if (!raiseError) return false;
+        EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
+        ClearRes();
+        res = pq.PQgetResult(conn);
+        throw e;
     }
-    if (!raiseError) return false;
-    EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
-    ClearRes();
-    res = pq.PQgetResult(conn);
-    throw e;
-  }
-  curRow = 0;
-  rowCnt = fldCnt = 0;
-  if (st == pgTuplesOk || st == pgSingleTuple) {
-    rowCnt = pq.PQntuples(res);
-    fldCnt = pq.PQnfields(res);
-  }
-  const char* t = pq.PQcmdTuples(res);
-  if (t && *t) affectedRows = std::atoll(t);
-  return true;
+    curRow = 0;
+    rowCnt = fldCnt = 0;
+    if (st == pgTuplesOk || st == pgSingleTuple) {
+        rowCnt = pq.PQntuples(res);
+        fldCnt = pq.PQnfields(res);
+    }
+    const char* t = pq.PQcmdTuples(res);
+    if (t && *t) affectedRows = std::atoll(t);
+    return true;
 }
 
 void TPgSQLStmt::NextResult() {
-  auto& pq = client.pq;
-  if (res) {
-    int st = pq.PQresultStatus(res);
-    if (st == pgCopyOut) {
-      char* buf = nullptr;
-      while (pq.PQgetCopyData(conn, &buf, 0) > 0) { pq.PQfreemem(buf); buf = nullptr; }
-    } else if (st == pgCopyIn) {
-      pq.PQputCopyEnd(conn, nullptr);
+    auto& pq = client.pq;
+    if (res) {
+        int st = pq.PQresultStatus(res);
+        if (st == pgCopyOut) {
+            char* buf = nullptr;
+            while (pq.PQgetCopyData(conn, &buf, 0) > 0) {
+                pq.PQfreemem(buf);
+                buf = nullptr;
+            }
+        } else if (st == pgCopyIn) {
+            pq.PQputCopyEnd(conn, nullptr);
+        }
     }
-  }
-  ClearRes();
-  res = pq.PQgetResult(conn);
-  curRow = rowCnt = fldCnt = 0;
-  if (res) {
-    int st = pq.PQresultStatus(res);
-    if (st == pgTuplesOk || st == pgSingleTuple) { rowCnt = pq.PQntuples(res); fldCnt = pq.PQnfields(res); }
-  }
+    ClearRes();
+    res = pq.PQgetResult(conn);
+    curRow = rowCnt = fldCnt = 0;
+    if (res) {
+        int st = pq.PQresultStatus(res);
+        if (st == pgTuplesOk || st == pgSingleTuple) {
+            rowCnt = pq.PQntuples(res);
+            fldCnt = pq.PQnfields(res);
+        }
+    }
 }
 
 int TPgSQLStmt::Fetch(int fCnt) {
-  auto& pq = client.pq;
-  int n = 0;
-  std::vector<TOdbcDefRec> cur = defines;
-  for (; n < fCnt && curRow < rowCnt; ++n) {
-    for (auto& d : cur) {
-      int col = d.ColNumber - 1;
-      int len = col < fldCnt ? pq.PQgetlength(res, curRow, col) : 0;
-      if (d.StrInd) d.StrInd[0] = col < fldCnt && pq.PQgetisnull(res, curRow, col) ? -1 : len;
-      if (len > 0) {
-        const char* v = pq.PQgetvalue(res, curRow, col);
-        if (d.TargetType == SQL_C_SLONG_ || d.TargetType == SQL_C_ULONG_) {
-          if (pq.PQfformat(res, col) == 1) throw std::runtime_error("TPgSQLStmt.Fetch: binary formmat is not supported");
-          int32_t x = int32_t(std::atoll(v));
-          std::memcpy(d.TargetValue, &x, size_t(std::min<intptr_t>(4, d.BufLen)));
-        } else if (d.TargetType == SQL_C_WCHAR_) {
-          std::u16string u = Utf8ToUtf16(v, size_t(len));
-          size_t room = size_t(d.BufLen / 2);
-          size_t k = std::min(room, u.size());
-          std::memcpy(d.TargetValue, u.data(), k * 2);
-          if (k < room) static_cast<char16_t*>(d.TargetValue)[k] = 0;
-        } else {
-          std::memcpy(d.TargetValue, v, size_t(std::min<intptr_t>(len + 1, d.BufLen)));
+    auto& pq = client.pq;
+    int n = 0;
+    std::vector<TOdbcDefRec> cur = defines;
+    for (; n < fCnt && curRow < rowCnt; ++n) {
+        for (auto& d : cur) {
+            int col = d.ColNumber - 1;
+            int len = col < fldCnt ? pq.PQgetlength(res, curRow, col) : 0;
+            if (d.StrInd) d.StrInd[0] = col < fldCnt && pq.PQgetisnull(res, curRow, col) ? -1 : len;
+            if (len > 0) {
+                const char* v = pq.PQgetvalue(res, curRow, col);
+                if (d.TargetType == SQL_C_SLONG_ || d.TargetType == SQL_C_ULONG_) {
+                    if (pq.PQfformat(res, col) == 1)
+                        throw std::runtime_error("TPgSQLStmt.Fetch: binary formmat is not supported");
+                    int32_t x = int32_t(std::atoll(v));
+                    std::memcpy(d.TargetValue, &x, size_t(std::min<intptr_t>(4, d.BufLen)));
+                } else if (d.TargetType == SQL_C_WCHAR_) {
+                    std::u16string u = Utf8ToUtf16(v, size_t(len));
+                    size_t room = size_t(d.BufLen / 2);
+                    size_t k = std::min(room, u.size());
+                    std::memcpy(d.TargetValue, u.data(), k * 2);
+                    if (k < room) static_cast<char16_t*>(d.TargetValue)[k] = 0;
+                } else {
+                    std::memcpy(d.TargetValue, v, size_t(std::min<intptr_t>(len + 1, d.BufLen)));
+                }
+            } else if (d.TargetValue && d.BufLen >= 2) {
+                std::memset(d.TargetValue, 0, 2);
+            }
+            d.TargetValue = static_cast<char*>(d.TargetValue) + d.RowSize;
+            if (d.StrInd) d.StrInd = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.StrInd) + d.RowSize);
         }
-      } else if (d.TargetValue && d.BufLen >= 2) {
-        std::memset(d.TargetValue, 0, 2);
-      }
-      d.TargetValue = static_cast<char*>(d.TargetValue) + d.RowSize;
-      if (d.StrInd) d.StrInd = reinterpret_cast<intptr_t*>(reinterpret_cast<char*>(d.StrInd) + d.RowSize);
+        // In single-row mode every row is a result of its own; the result after the last row
+        // (tuples, no row) stays current so that the next result set is reached from there.
+        if (++curRow >= rowCnt && singleRow && Status() == pgSingleTuple) NextResult();
     }
-    // In single-row mode every row is a result of its own; the result after the last row
-    // (tuples, no row) stays current so that the next result set is reached from there.
-    if (++curRow >= rowCnt && singleRow && Status() == pgSingleTuple) NextResult();
-  }
-  return n;
+    return n;
 }
 
 void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
-  auto put = [&](const void* p, size_t n) { RawAppendCell(raw, p, int32_t(n)); };
-  auto asText = [&] { return std::string(v, size_t(len)); };
-  switch (oid) {
-    case 16: { uint8_t b = (v[0] == '1' || v[0] == 'T' || v[0] == 't'); put(&b, 1); return; }
-    case 17: {
-      std::string out;
-      auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
-      if (len >= 2 && v[0] == '\\' && v[1] == 'x') {
-        for (int i = 2; i + 1 < len; i += 2) out += char(hex(v[i]) * 16 + hex(v[i + 1]));
-      } else {
-        // Escape form (bytea_output = escape): \\ is a backslash, \ooo an octal byte.
-        for (int i = 0; i < len; ++i) {
-          if (v[i] == '\\' && i + 1 < len && v[i + 1] == '\\') { out += '\\'; ++i; }
-          else if (v[i] == '\\' && i + 3 < len) { out += char((v[i + 1] - '0') * 64 + (v[i + 2] - '0') * 8 + (v[i + 3] - '0')); i += 3; }
-          else out += v[i];
+    auto put = [&](const void* p, size_t n) { RawAppendCell(raw, p, int32_t(n)); };
+    auto asText = [&] { return std::string(v, size_t(len)); };
+    switch (oid) {
+        case 16: {
+            uint8_t b = (v[0] == '1' || v[0] == 'T' || v[0] == 't');
+            put(&b, 1);
+            return;
         }
-      }
-      put(out.data(), out.size());
-      return;
-    }
-    case 18: case 19: case 25: case 1043: {
-      std::u16string u = Utf8ToUtf16(v, size_t(len));
-      put(u.data(), u.size() * 2);
-      return;
-    }
-    case 20: { int64_t x = std::atoll(asText().c_str()); put(&x, 8); return; }
-    case 21: { int16_t x = int16_t(std::atoi(asText().c_str())); put(&x, 2); return; }
-    case 23: { int32_t x = int32_t(std::atoll(asText().c_str())); put(&x, 4); return; }
-    case 24: case 26: { uint32_t x = uint32_t(std::strtoull(asText().c_str(), nullptr, 10)); put(&x, 4); return; }
-    case 700: { float x = std::strtof(asText().c_str(), nullptr); put(&x, 4); return; }
-    case 701: { double x = std::strtod(asText().c_str(), nullptr); put(&x, 8); return; }
-    case 790: case 1700: {
-      std::string s = asText();
-      if (oid == 790) {
-        // Money comes with the server's currency format: "$1,234.56", "-$5.00", "12,50 €".
-        // Keep the sign and digits and the last separator as the decimal point.
-        bool neg = s.find('-') != std::string::npos || s.find('(') != std::string::npos;
-        std::string digits;
-        size_t lastSep = std::string::npos;
-        for (char c : s) {
-          if (c >= '0' && c <= '9') digits += c;
-          else if ((c == '.' || c == ',') && !digits.empty()) lastSep = digits.size();
+        case 17: {
+            std::string out;
+            auto hex = [](char c) { return c <= '9' ? c - '0' : (c | 0x20) - 'a' + 10; };
+            if (len >= 2 && v[0] == '\\' && v[1] == 'x') {
+                for (int i = 2; i + 1 < len; i += 2) out += char(hex(v[i]) * 16 + hex(v[i + 1]));
+            } else {
+                // Escape form (bytea_output = escape): \\ is a backslash, \ooo an octal byte.
+                for (int i = 0; i < len; ++i) {
+                    if (v[i] == '\\' && i + 1 < len && v[i + 1] == '\\') {
+                        out += '\\';
+                        ++i;
+                    } else if (v[i] == '\\' && i + 3 < len) {
+                        out += char((v[i + 1] - '0') * 64 + (v[i + 2] - '0') * 8 + (v[i + 3] - '0'));
+                        i += 3;
+                    } else
+                        out += v[i];
+                }
+            }
+            put(out.data(), out.size());
+            return;
         }
-        // Only a last separator with one or two digits after it is the decimal one; the others
-        // group thousands.
-        if (lastSep != std::string::npos && digits.size() - lastSep <= 2) digits.insert(lastSep, ".");
-        s = (neg ? "-" : "") + digits;
-      } else {
-        size_t c = s.rfind(',');
-        if (c != std::string::npos) s[c] = '.';
-      }
-      put(s.data(), s.size());
-      return;
+        case 18:
+        case 19:
+        case 25:
+        case 1043: {
+            std::u16string u = Utf8ToUtf16(v, size_t(len));
+            put(u.data(), u.size() * 2);
+            return;
+        }
+        case 20: {
+            int64_t x = std::atoll(asText().c_str());
+            put(&x, 8);
+            return;
+        }
+        case 21: {
+            int16_t x = int16_t(std::atoi(asText().c_str()));
+            put(&x, 2);
+            return;
+        }
+        case 23: {
+            int32_t x = int32_t(std::atoll(asText().c_str()));
+            put(&x, 4);
+            return;
+        }
+        case 24:
+        case 26: {
+            uint32_t x = uint32_t(std::strtoull(asText().c_str(), nullptr, 10));
+            put(&x, 4);
+            return;
+        }
+        case 700: {
+            float x = std::strtof(asText().c_str(), nullptr);
+            put(&x, 4);
+            return;
+        }
+        case 701: {
+            double x = std::strtod(asText().c_str(), nullptr);
+            put(&x, 8);
+            return;
+        }
+        case 790:
+        case 1700: {
+            std::string s = asText();
+            if (oid == 790) {
+                // Money comes with the server's currency format: "$1,234.56", "-$5.00", "12,50 €".
+                // Keep the sign and digits and the last separator as the decimal point.
+                bool neg = s.find('-') != std::string::npos || s.find('(') != std::string::npos;
+                std::string digits;
+                size_t lastSep = std::string::npos;
+                for (char c : s) {
+                    if (c >= '0' && c <= '9')
+                        digits += c;
+                    else if ((c == '.' || c == ',') && !digits.empty())
+                        lastSep = digits.size();
+                }
+                // Only a last separator with one or two digits after it is the decimal one; the others
+                // group thousands.
+                if (lastSep != std::string::npos && digits.size() - lastSep <= 2) digits.insert(lastSep, ".");
+                s = (neg ? "-" : "") + digits;
+            } else {
+                size_t c = s.rfind(',');
+                if (c != std::string::npos) s[c] = '.';
+            }
+            put(s.data(), s.size());
+            return;
+        }
+        case 1560:
+        case 1562: {
+            std::string bits((size_t(len) + 7) / 8, '\0');
+            for (int i = 0; i < len; ++i)
+                if (v[i] == '1') bits[size_t(i) / 8] |= char(0x80 >> (i % 8));
+            put(bits.data(), bits.size());
+            return;
+        }
+        default:
+            put(v, size_t(len));
+            return;
     }
-    case 1560: case 1562: {
-      std::string bits((size_t(len) + 7) / 8, '\0');
-      for (int i = 0; i < len; ++i) if (v[i] == '1') bits[size_t(i) / 8] |= char(0x80 >> (i % 8));
-      put(bits.data(), bits.size());
-      return;
-    }
-    default: put(v, size_t(len)); return;
-  }
 }
 
 bool TPgSQLStmt::FetchRow(TRawData& raw) {
-  auto& pq = client.pq;
-  bool has = singleRow ? Status() == pgSingleTuple : (curRow < rowCnt && fldCnt > 0);
-  if (!has) return false;
-  for (int f = 0; f < fldCnt; ++f) {
-    int len = pq.PQgetlength(res, curRow, f);
-    if (len != 0) PgAppendCell(raw, pq.PQftype(res, f), pq.PQgetvalue(res, curRow, f), len);
-    else RawAppendCell(raw, nullptr, pq.PQgetisnull(res, curRow, f) == 1 ? -1 : 0);
-  }
-  if (singleRow) NextResult(); else ++curRow;
-  return true;
+    auto& pq = client.pq;
+    bool has = singleRow ? Status() == pgSingleTuple : (curRow < rowCnt && fldCnt > 0);
+    if (!has) return false;
+    for (int f = 0; f < fldCnt; ++f) {
+        int len = pq.PQgetlength(res, curRow, f);
+        if (len != 0)
+            PgAppendCell(raw, pq.PQftype(res, f), pq.PQgetvalue(res, curRow, f), len);
+        else
+            RawAppendCell(raw, nullptr, pq.PQgetisnull(res, curRow, f) == 1 ? -1 : 0);
+    }
+    if (singleRow)
+        NextResult();
+    else
+        ++curRow;
+    return true;
 }
 
 } // namespace qv

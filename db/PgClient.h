@@ -18,142 +18,143 @@ namespace qv {
 
 class TPGSqlClient : public TDbClient {
 public:
-  using PConn = pg_conn*;
-  using PRes = pg_result*;
-  // Procedure fields in entry-table order.
-  struct Procs {
-    PConn (*PQsetdbLogin)(const char*, const char*, const char*, const char*, const char*, const char*, const char*);
-    int (*PQstatus)(const pg_conn*);
-    void (*PQfinish)(PConn);
-    int (*PQserverVersion)(const pg_conn*);
-    int (*PQlibVersion)();
-    pg_cancel* (*PQgetCancel)(PConn);
-    void (*PQfreeCancel)(pg_cancel*);
-    int (*PQcancel)(pg_cancel*, char*, int);
-    void (*PQclear)(PRes);
-    PRes (*PQexec)(PConn, const char*);
-    PRes (*PQexecParams)(PConn, const char*, int, const unsigned*, const char* const*, const int*, const int*, int);
-    PRes (*PQprepare)(PConn, const char*, const char*, int, const unsigned*);
-    PRes (*PQexecPrepared)(PConn, const char*, int, const char* const*, const int*, const int*, int);
-    int (*PQresultStatus)(const pg_result*);
-    char* (*PQresultErrorMessage)(const pg_result*);
-    char* (*PQerrorMessage)(const pg_conn*);
-    char* (*PQresultErrorField)(const pg_result*, int);
-    int (*PQntuples)(const pg_result*);
-    int (*PQnfields)(const pg_result*);
-    char* (*PQfname)(const pg_result*, int);
-    unsigned (*PQftable)(const pg_result*, int);
-    int (*PQftablecol)(const pg_result*, int);
-    int (*PQfformat)(const pg_result*, int);
-    unsigned (*PQftype)(const pg_result*, int);
-    int (*PQfmod)(const pg_result*, int);
-    int (*PQfsize)(const pg_result*, int);
-    char* (*PQgetvalue)(const pg_result*, int, int);
-    int (*PQgetisnull)(const pg_result*, int, int);
-    int (*PQgetlength)(const pg_result*, int, int);
-    void* (*PQsetNoticeReceiver)(PConn, void (*)(void*, const pg_result*), void*);
-    pgNotify* (*PQnotifies)(PConn);
-    void (*PQfreemem)(void*);
-    int (*PQsetClientEncoding)(PConn, const char*);
-    char* (*PQcmdTuples)(PRes);
-    int (*PQgetCopyData)(PConn, char**, int);
-    int (*PQputCopyData)(PConn, const char*, int);
-    int (*PQputCopyEnd)(PConn, const char*);
-    int (*PQsendQuery)(PConn, const char*);
-    int (*PQsendQueryParams)(PConn, const char*, int, const unsigned*, const char* const*, const int*, const int*, int);
-    int (*PQsendPrepare)(PConn, const char*, const char*, int, const unsigned*);
-    int (*PQsendQueryPrepared)(PConn, const char*, int, const char* const*, const int*, const int*, int);
-    PRes (*PQgetResult)(PConn);
-    PConn (*PQconnectdbParams)(const char* const*, const char* const*, int);
-  } pq{};
-  int (*PQsetSingleRowMode)(PConn) = nullptr;     // optional: older libraries lack it
-  // Optional too: describing without executing, and reading notifications without a query.
-  PRes (*PQdescribePrepared)(PConn, const char*) = nullptr;
-  int (*PQconsumeInput)(PConn) = nullptr;
+    using PConn = pg_conn*;
+    using PRes = pg_result*;
+    // Procedure fields in entry-table order.
+    struct Procs {
+        PConn (*PQsetdbLogin)(const char*, const char*, const char*, const char*, const char*, const char*,
+                              const char*);
+        int (*PQstatus)(const pg_conn*);
+        void (*PQfinish)(PConn);
+        int (*PQserverVersion)(const pg_conn*);
+        int (*PQlibVersion)();
+        pg_cancel* (*PQgetCancel)(PConn);
+        void (*PQfreeCancel)(pg_cancel*);
+        int (*PQcancel)(pg_cancel*, char*, int);
+        void (*PQclear)(PRes);
+        PRes (*PQexec)(PConn, const char*);
+        PRes (*PQexecParams)(PConn, const char*, int, const unsigned*, const char* const*, const int*, const int*, int);
+        PRes (*PQprepare)(PConn, const char*, const char*, int, const unsigned*);
+        PRes (*PQexecPrepared)(PConn, const char*, int, const char* const*, const int*, const int*, int);
+        int (*PQresultStatus)(const pg_result*);
+        char* (*PQresultErrorMessage)(const pg_result*);
+        char* (*PQerrorMessage)(const pg_conn*);
+        char* (*PQresultErrorField)(const pg_result*, int);
+        int (*PQntuples)(const pg_result*);
+        int (*PQnfields)(const pg_result*);
+        char* (*PQfname)(const pg_result*, int);
+        unsigned (*PQftable)(const pg_result*, int);
+        int (*PQftablecol)(const pg_result*, int);
+        int (*PQfformat)(const pg_result*, int);
+        unsigned (*PQftype)(const pg_result*, int);
+        int (*PQfmod)(const pg_result*, int);
+        int (*PQfsize)(const pg_result*, int);
+        char* (*PQgetvalue)(const pg_result*, int, int);
+        int (*PQgetisnull)(const pg_result*, int, int);
+        int (*PQgetlength)(const pg_result*, int, int);
+        void* (*PQsetNoticeReceiver)(PConn, void (*)(void*, const pg_result*), void*);
+        pgNotify* (*PQnotifies)(PConn);
+        void (*PQfreemem)(void*);
+        int (*PQsetClientEncoding)(PConn, const char*);
+        char* (*PQcmdTuples)(PRes);
+        int (*PQgetCopyData)(PConn, char**, int);
+        int (*PQputCopyData)(PConn, const char*, int);
+        int (*PQputCopyEnd)(PConn, const char*);
+        int (*PQsendQuery)(PConn, const char*);
+        int (*PQsendQueryParams)(PConn, const char*, int, const unsigned*, const char* const*, const int*, const int*,
+                                 int);
+        int (*PQsendPrepare)(PConn, const char*, const char*, int, const unsigned*);
+        int (*PQsendQueryPrepared)(PConn, const char*, int, const char* const*, const int*, const int*, int);
+        PRes (*PQgetResult)(PConn);
+        PConn (*PQconnectdbParams)(const char* const*, const char* const*, int);
+    } pq{};
+    int (*PQsetSingleRowMode)(PConn) = nullptr; // optional: older libraries lack it
+    // Optional too: describing without executing, and reading notifications without a query.
+    PRes (*PQdescribePrepared)(PConn, const char*) = nullptr;
+    int (*PQconsumeInput)(PConn) = nullptr;
 
-  static const TApiDispatch table[];
-  static constexpr int tableLen = 43;
-  bool Init(const std::wstring& dllName);
+    static const TApiDispatch table[];
+    static constexpr int tableLen = 43;
+    bool Init(const std::wstring& dllName);
 };
 
 // PGRES_* result statuses used here.
-enum { pgEmpty = 0, pgCommandOk = 1, pgTuplesOk = 2, pgCopyOut = 3, pgCopyIn = 4, pgFatal = 7,
-       pgSingleTuple = 9 };
+enum { pgEmpty = 0, pgCommandOk = 1, pgTuplesOk = 2, pgCopyOut = 3, pgCopyIn = 4, pgFatal = 7, pgSingleTuple = 9 };
 
 class EPgSqlError : public EDbError {
 public:
-  // From the error fields of a libpq result; stmtText (UTF-8) gives line and position.
-  EPgSqlError(const TApiDispatch* disp, TPGSqlClient& client, const pg_result* res, const std::string* stmtText);
-  EPgSqlError(const TApiDispatch* disp, std::wstring msg) : EDbError(disp, std::move(msg), 1) {}
-  std::wstring SqlState() const override { return sqlState; }
-  std::wstring sqlState;
+    // From the error fields of a libpq result; stmtText (UTF-8) gives line and position.
+    EPgSqlError(const TApiDispatch* disp, TPGSqlClient& client, const pg_result* res, const std::string* stmtText);
+    EPgSqlError(const TApiDispatch* disp, std::wstring msg) : EDbError(disp, std::move(msg), 1) {}
+    std::wstring SqlState() const override { return sqlState; }
+    std::wstring sqlState;
 };
 // A statement could not be sent: the session is gone.
 class EPgConnError : public EPgSqlError {
 public:
-  using EPgSqlError::EPgSqlError;
-  bool IsConnLost() const override { return true; }
+    using EPgSqlError::EPgSqlError;
+    bool IsConnLost() const override { return true; }
 };
 
 std::wstring PgTypeName(unsigned oid, int a, int b);
 std::wstring PgVersionText(int v);
-std::wstring PgAppName();                 // "Quorvane - " + the host executable's file name
+std::wstring PgAppName(); // "Quorvane - " + the host executable's file name
 
 class TPGSqlServer {
 public:
-  explicit TPGSqlServer(TPGSqlClient& c) : client(c) {}
-  ~TPGSqlServer();
-  TPGSqlServer(const TPGSqlServer&) = delete;
-  TPGSqlServer& operator=(const TPGSqlServer&) = delete;
-  // "key=value;" pairs; values may be quoted. client_encoding and application_name are forced.
-  void Connect(const std::wstring& connStr);
-  void Disconnect();
-  bool IsConnected();
-  std::wstring ServerVsn();
-  std::wstring ClientVsn();
-  bool StmtCancel();
+    explicit TPGSqlServer(TPGSqlClient& c) : client(c) {}
+    ~TPGSqlServer();
+    TPGSqlServer(const TPGSqlServer&) = delete;
+    TPGSqlServer& operator=(const TPGSqlServer&) = delete;
+    // "key=value;" pairs; values may be quoted. client_encoding and application_name are forced.
+    void Connect(const std::wstring& connStr);
+    void Disconnect();
+    bool IsConnected();
+    std::wstring ServerVsn();
+    std::wstring ClientVsn();
+    bool StmtCancel();
 
-  TPGSqlClient& client;
-  pg_conn* conn = nullptr;
-  std::mutex noticesLock;
-  std::vector<EPgSqlError> notices;
+    TPGSqlClient& client;
+    pg_conn* conn = nullptr;
+    std::mutex noticesLock;
+    std::vector<EPgSqlError> notices;
 };
 
 class TPgSQLStmt {
 public:
-  explicit TPgSQLStmt(TPGSqlServer& server);
-  ~TPgSQLStmt();
-  TPgSQLStmt(const TPgSQLStmt&) = delete;
-  TPgSQLStmt& operator=(const TPgSQLStmt&) = delete;
+    explicit TPgSQLStmt(TPGSqlServer& server);
+    ~TPgSQLStmt();
+    TPgSQLStmt(const TPgSQLStmt&) = delete;
+    TPgSQLStmt& operator=(const TPgSQLStmt&) = delete;
 
-  void ClearRes();
-  bool Bind(const TOdbcBindRec& rec, TRawStorage storage);
-  bool Define(const TOdbcDefRec& rec);
-  // singleRowMode: rows arrive one at a time (where the library can).
-  bool Execute(bool raiseError, bool singleRowMode);
-  bool CheckResult(bool raiseError);
-  void NextResult();
-  int Fetch(int fCnt);
-  bool FetchRow(TRawData& raw);
-  int Status() const;
+    void ClearRes();
+    bool Bind(const TOdbcBindRec& rec, TRawStorage storage);
+    bool Define(const TOdbcDefRec& rec);
+    // singleRowMode: rows arrive one at a time (where the library can).
+    bool Execute(bool raiseError, bool singleRowMode);
+    bool CheckResult(bool raiseError);
+    void NextResult();
+    int Fetch(int fCnt);
+    bool FetchRow(TRawData& raw);
+    int Status() const;
 
-  TPGSqlClient& client;
-  pg_conn* conn;
-  int parCnt = 0;
-  std::vector<std::string> bindbuf;
-  std::vector<unsigned> parTypes;
-  std::vector<const char*> parValues;
-  std::vector<int> parLengths, parFormats;
-  std::vector<size_t> parBuf;            // index into bindbuf per parameter (npos: NULL)
-  std::vector<TOdbcDefRec> defines;
-  int curRow = 0, rowCnt = 0, fldCnt = 0;
-  bool prepared = false;
-  pg_result* res = nullptr;
-  std::string stmt_text;
-  long long affectedRows = -1;
-  bool singleRow = false;
-  bool simple = false;                   // several statements: sent unprepared
-  std::thread::id threadId;
+    TPGSqlClient& client;
+    pg_conn* conn;
+    int parCnt = 0;
+    std::vector<std::string> bindbuf;
+    std::vector<unsigned> parTypes;
+    std::vector<const char*> parValues;
+    std::vector<int> parLengths, parFormats;
+    std::vector<size_t> parBuf; // index into bindbuf per parameter (npos: NULL)
+    std::vector<TOdbcDefRec> defines;
+    int curRow = 0, rowCnt = 0, fldCnt = 0;
+    bool prepared = false;
+    pg_result* res = nullptr;
+    std::string stmt_text;
+    long long affectedRows = -1;
+    bool singleRow = false;
+    bool simple = false; // several statements: sent unprepared
+    std::thread::id threadId;
 };
 
 // The raw cell of one value (see the cell table): appended to raw.

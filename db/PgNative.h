@@ -14,46 +14,46 @@ enum TPGCopyState { pgcsNone, pgcsNeedOutFile, pgcsCopyInData };
 
 class TPGNative : public TDBManager {
 public:
-  explicit TPGNative(TDbType _dbType);
-  ~TPGNative() override;
+    explicit TPGNative(TDbType _dbType);
+    ~TPGNative() override;
 
-  bool Connect(const TDbConnInfo& conn) override;
-  void Disconnect() override;
-  void StmtClose(bool isFree) override;
-  void StmtCancel() override;
-  bool Prepare(const std::wstring& stmText, bool undefResSet) override;
-  bool Bind(void* bindData) override;
-  bool Execute() override;
-  bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) override;
-  bool Define(void* defData) override;
-  bool Fetch(uint32_t& cnt) override;
-  bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
-  bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) override;
-  void GetExecMessages(TExecMsgArr& errs) override;
-  int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
-  uint32_t GetServerVsn() override;
-  std::unique_ptr<TDBManager> Clone(bool noLock) override;
-  int FetchRow(TRawData& raw) override;
+    bool Connect(const TDbConnInfo& conn) override;
+    void Disconnect() override;
+    void StmtClose(bool isFree) override;
+    void StmtCancel() override;
+    bool Prepare(const std::wstring& stmText, bool undefResSet) override;
+    bool Bind(void* bindData) override;
+    bool Execute() override;
+    bool Execute(const std::wstring& stmText, bool noLog, bool withInfo) override;
+    bool Define(void* defData) override;
+    bool Fetch(uint32_t& cnt) override;
+    bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
+    bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) override;
+    void GetExecMessages(TExecMsgArr& errs) override;
+    int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
+    uint32_t GetServerVsn() override;
+    std::unique_ptr<TDBManager> Clone(bool noLock) override;
+    int FetchRow(TRawData& raw) override;
 
-  // Binds libpq (default "libpq.dll" from the PGx64 folder of the data folder on Windows,
-  // "libpq.so.5" elsewhere) and creates the connection object.
-  bool InitClient(const std::wstring& dllName);
-  // Drives a waiting COPY. Out files are never replaced silently: an existing file gives an
-  // error in data unless overwrite is set; open and write errors come back in data.
-  TPGCopyState CopyState(std::wstring& data, bool overwrite = false);
-  static TRawStorage RawIdToStorageId(unsigned oid);
-  static unsigned RawIdFromStorageId(TRawStorage st);
-  // A libpq connection string from the stored connection's fields, values quoted.
-  static std::wstring BuildPgConnStr(const TDbConnInfo& c);
-  long long AffectedRows() const;
+    // Binds libpq (default "libpq.dll" from the PGx64 folder of the data folder on Windows,
+    // "libpq.so.5" elsewhere) and creates the connection object.
+    bool InitClient(const std::wstring& dllName);
+    // Drives a waiting COPY. Out files are never replaced silently: an existing file gives an
+    // error in data unless overwrite is set; open and write errors come back in data.
+    TPGCopyState CopyState(std::wstring& data, bool overwrite = false);
+    static TRawStorage RawIdToStorageId(unsigned oid);
+    static unsigned RawIdFromStorageId(TRawStorage st);
+    // A libpq connection string from the stored connection's fields, values quoted.
+    static std::wstring BuildPgConnStr(const TDbConnInfo& c);
+    long long AffectedRows() const;
 
-  std::wstring stdoutFile;
-  std::unique_ptr<TPGSqlClient> client;
-  std::unique_ptr<TPgSQLStmt> stmt;
-  std::unique_ptr<TPGSqlServer> server;
+    std::wstring stdoutFile;
+    std::unique_ptr<TPGSqlClient> client;
+    std::unique_ptr<TPgSQLStmt> stmt;
+    std::unique_ptr<TPGSqlServer> server;
 
 protected:
-  void BuildConnStr(TDbConnInfo& conn) const override { conn.connStr = BuildPgConnStr(conn); }
+    void BuildConnStr(TDbConnInfo& conn) const override { conn.connStr = BuildPgConnStr(conn); }
 };
 
 } // namespace qv

@@ -11,11 +11,11 @@ extern "C" {
 
 // The product's own editor frame as a child of parent; *result null when it cannot be made.
 __declspec(dllexport) void WINAPI qvCreateEditor(HWND parent, IqvEditorControl** result) {
-  if (!result) return;
-  *result = nullptr;
-  GuardBoundary([] { return std::wstring(L"qvCreateEditor"); }, [&] { *result = CreateEditorFrame(parent); });
+    if (!result) return;
+    *result = nullptr;
+    GuardBoundary([] { return std::wstring(L"qvCreateEditor"); }, [&] { *result = CreateEditorFrame(parent); });
 }
 
-}  // extern "C"
+} // extern "C"
 
 } // namespace qv

@@ -21,69 +21,70 @@ namespace qv {
 extern "C" {
 
 __declspec(dllexport) TTargetListA* WINAPI PrefsInit(const TPrefsInitRec* rec) {
-  return GuardBoundary<TTargetListA*>(nullptr, [] { return std::wstring(L"PrefsInit"); },
-                                      [&] { return AttachPrefsInit(rec); });
+    return GuardBoundary<TTargetListA*>(
+        nullptr, [] { return std::wstring(L"PrefsInit"); }, [&] { return AttachPrefsInit(rec); });
 }
 
 __declspec(dllexport) void* WINAPI AttachWindow(HWND wnd, const uint32_t* pConn, const wchar_t* trgName) {
-  return GuardBoundary<void*>(nullptr, [] { return std::wstring(L"AttachWindow"); },
-                              [&] { return AttachAttachWindow(wnd, pConn, trgName); });
+    return GuardBoundary<void*>(
+        nullptr, [] { return std::wstring(L"AttachWindow"); }, [&] { return AttachAttachWindow(wnd, pConn, trgName); });
 }
 
 __declspec(dllexport) void WINAPI DetachWindow(HWND wnd) {
-  GuardBoundary([] { return std::wstring(L"DetachWindow"); }, [&] { AttachDetachWindow(wnd); });
+    GuardBoundary([] { return std::wstring(L"DetachWindow"); }, [&] { AttachDetachWindow(wnd); });
 }
 
 __declspec(dllexport) void WINAPI WPFFrameEvent(IUnknown* view, int event) {
-  GuardBoundary([] { return std::wstring(L"WPFFrameEvent"); }, [&] { AttachWPFFrameEvent(view, event); });
+    GuardBoundary([] { return std::wstring(L"WPFFrameEvent"); }, [&] { AttachWPFFrameEvent(view, event); });
 }
 
 __declspec(dllexport) void WINAPI GetAppIntf(IqvApplication** intf) {
-  GuardBoundary([] { return std::wstring(L"GetAppIntf"); }, [&] { AttachGetAppIntf(intf); });
+    GuardBoundary([] { return std::wstring(L"GetAppIntf"); }, [&] { AttachGetAppIntf(intf); });
 }
 
 __declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
-  GuardBoundary([] { return std::wstring(L"LogErrorW"); }, [&] { LogErrorWText(text, kind); });
+    GuardBoundary([] { return std::wstring(L"LogErrorW"); }, [&] { LogErrorWText(text, kind); });
 }
 
-}  // extern "C"
+} // extern "C"
 
 // The .NET add-in hands the engine its editor interface (the adapter's SetASE keeps it).
 namespace engine_exports {
 extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
-  return GuardBoundary<HRESULT>(E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return qv::SetASE(intf); });
+    return GuardBoundary<HRESULT>(
+        E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return qv::SetASE(intf); });
 }
-}  // namespace engine_exports
+} // namespace engine_exports
 
 } // namespace qv
 
 using namespace qv;
 
 BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
-  switch (reason) {
-  case DLL_PROCESS_ATTACH:
-    InstallWin32Seams();
-    InstallCrashHook();
-    UseProductPrefsMessages();
-    LogInit();
-    SetMenuIconLookup(&CommandIconStem);
-    InstallTargetAssist();
-    TraceTitled(L"Prefs", L"Attach");
-    GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
-    break;
-  case DLL_PROCESS_DETACH:
-    GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
-    GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] { AttachUnitFinal(); });
-    // The intercepted menu slot goes back to the host, and so do the client-library intercepts
-    // and the add-in's editor interface.
-    FreePopupUnit();
-    GuardBoundary([] { return std::wstring(L"FreeDbIntercepts"); }, [] { FreeDbIntercepts(); });
-    GuardBoundary([] { return std::wstring(L"ReleaseASE"); }, [] { ReleaseASE(); });
-    TraceTitled(L"Prefs", L"Detach");
-    RemoveCrashHook();
-    break;
-  default:
-    break;
-  }
-  return TRUE;
+    switch (reason) {
+        case DLL_PROCESS_ATTACH:
+            InstallWin32Seams();
+            InstallCrashHook();
+            UseProductPrefsMessages();
+            LogInit();
+            SetMenuIconLookup(&CommandIconStem);
+            InstallTargetAssist();
+            TraceTitled(L"Prefs", L"Attach");
+            GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
+            break;
+        case DLL_PROCESS_DETACH:
+            GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
+            GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] { AttachUnitFinal(); });
+            // The intercepted menu slot goes back to the host, and so do the client-library intercepts
+            // and the add-in's editor interface.
+            FreePopupUnit();
+            GuardBoundary([] { return std::wstring(L"FreeDbIntercepts"); }, [] { FreeDbIntercepts(); });
+            GuardBoundary([] { return std::wstring(L"ReleaseASE"); }, [] { ReleaseASE(); });
+            TraceTitled(L"Prefs", L"Detach");
+            RemoveCrashHook();
+            break;
+        default:
+            break;
+    }
+    return TRUE;
 }

@@ -11,10 +11,10 @@ extern "C" {
 // show: the strip of wnd's MDI client (0: the foreground program's), its window as the result;
 // show false removes it and returns 0.
 __declspec(dllexport) HWND WINAPI ShowMdiTabs(HWND wnd, BOOL show) {
-  return GuardBoundary<HWND>(nullptr, [] { return std::wstring(L"ShowMdiTabs"); },
-                             [&] { return ShowMdiTabsImpl(wnd, show != FALSE); });
+    return GuardBoundary<HWND>(
+        nullptr, [] { return std::wstring(L"ShowMdiTabs"); }, [&] { return ShowMdiTabsImpl(wnd, show != FALSE); });
 }
 
-}  // extern "C"
+} // extern "C"
 
 } // namespace qv

@@ -38,7 +38,7 @@ std::wstring Trimmed(const std::wstring& s) {
     return s.substr(a, s.find_last_not_of(L" \t\r\n") - a + 1);
 }
 
-}  // namespace
+} // namespace
 
 TDbTreeModel::TDbTreeModel(TVirtualTree& tree) : FTree(tree) { BindTree(); }
 
@@ -143,7 +143,8 @@ bool TDbTreeModel::Rebuild() {
     }
     ad.pobj[1] = FDatabase;
     for (PCacheObject o : Level(ad, qtSchemas))
-        if (o->OType() == otSchema && (FShowSystem || !IsSysSchema(o->name(), FAm->pref->dbType))) FSchemas.push_back(o);
+        if (o->OType() == otSchema && (FShowSystem || !IsSysSchema(o->name(), FAm->pref->dbType)))
+            FSchemas.push_back(o);
     FTree.SetRootNodeCount(static_cast<unsigned>(FSchemas.size()));
     if (!FFilter.empty()) SetFilter(FFilter);
     return true;
@@ -158,9 +159,8 @@ std::vector<PCacheObject> TDbTreeModel::ObjectsOf(PCacheObject schema) {
     ad.pobj[2] = schema;
     for (PCacheObject o : Level(ad, qtObjects))
         if (FTypes & ObjBit(o->OType())) out.push_back(o);
-    std::stable_sort(out.begin(), out.end(), [](PCacheObject a, PCacheObject b) {
-        return CompareIdentText(a->name(), b->name()) < 0;
-    });
+    std::stable_sort(out.begin(), out.end(),
+                     [](PCacheObject a, PCacheObject b) { return CompareIdentText(a->name(), b->name()) < 0; });
     return out;
 }
 

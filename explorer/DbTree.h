@@ -20,16 +20,16 @@ enum TDbTreeKind { dtkDBObjects };
 
 // The data of one node.
 struct TDbTreeNode {
-    int level = 2;                      // 2 schema, 3 object
-    PCacheObject obj = nullptr;         // its cache entry
-    std::wstring name, schema;          // its own name; an object's schema
+    int level = 2;              // 2 schema, 3 object
+    PCacheObject obj = nullptr; // its cache entry
+    std::wstring name, schema;  // its own name; an object's schema
     TObjType type = otNone;
-    std::vector<PCacheObject> kids;     // a schema's listed objects, once counted
+    std::vector<PCacheObject> kids; // a schema's listed objects, once counted
 };
 
 // The kinds a tree of objects lists when nothing restricts it.
-constexpr TObjSet kDbTreeObjectKinds = ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) |
-                                       ObjBit(otFunc) | ObjBit(otTblFunc);
+constexpr TObjSet kDbTreeObjectKinds =
+    ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) | ObjBit(otFunc) | ObjBit(otTblFunc);
 
 // "*" stands for any run of characters, "?" for one; letters compare ignoring case.
 bool DbTreeNameMatches(const std::wstring& mask, const std::wstring& name);
@@ -103,7 +103,7 @@ private:
 struct TColParRow {
     PCacheObject obj = nullptr;
     std::wstring name, type;
-    int image = 2;                      // by the data type's class: 0 string, 1 number, 2 other
+    int image = 2; // by the data type's class: 0 string, 1 number, 2 other
 };
 // The columns (tables, views, materialized views) or parameters (anything else; a function's
 // return value left out) of the request's object, pobj[3]. False when the request names no

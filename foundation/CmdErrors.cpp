@@ -4,7 +4,10 @@
 namespace qv {
 
 namespace {
-struct TCmdError { int code; const wchar_t* text; };
+struct TCmdError {
+    int code;
+    const wchar_t* text;
+};
 const TCmdError kCmdErrors[] = {
     {1, L"Invalid format preference name"},
     {2, L"Invalid file"},
@@ -22,7 +25,7 @@ const TCmdError kCmdErrors[] = {
     {50, L"Invalid name"},
     {100, L"QuorvanePrefs.dll not found"},
 };
-}  // namespace
+} // namespace
 
 std::wstring GetCmdErrorText(int code) {
     const wchar_t* text = L"Unknown error";

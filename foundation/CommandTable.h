@@ -9,7 +9,7 @@ namespace qv {
 // Command value: low word the command id, high word a parameter.
 constexpr uint32_t cmdBase = 60894;
 constexpr uint32_t cmdLast = cmdBase + 191;
-constexpr uint32_t cmdProductCaption = 60892;  // heads a host context menu; drawing only
+constexpr uint32_t cmdProductCaption = 60892; // heads a host context menu; drawing only
 constexpr uint32_t cmdProductSeparator = 60893;
 constexpr uint32_t CmdValue(uint32_t id, uint32_t parameter) { return id + parameter * 65536u; }
 
@@ -133,14 +133,14 @@ constexpr uint16_t cmdExecuteStatement = 61079;
 constexpr uint16_t cmdDatabaseExplorer = 61080;
 constexpr uint16_t cmdSelectToBracket = 61085;
 struct TMenuCmdItem {
-    const wchar_t* caption;         // empty for a separator
-    const wchar_t* checkedCaption;  // shown while the command's state is not 0
-    uint32_t cmd;                   // 0 for a separator
-    uint8_t keySlot;                // hot-key slot + 1; 0 none
-    const wchar_t* imageName;       // bitmap stem of the row's menu icon kind; nullptr none
-    uint8_t subMenu;                // submenu (1-19) this row opens; 0 none
-    uint8_t parentMenu;             // 0 product popup, 1-19 a submenu, 99 the tray menu
-    int32_t resetId;                // revision of the row's default placement
+    const wchar_t* caption;        // empty for a separator
+    const wchar_t* checkedCaption; // shown while the command's state is not 0
+    uint32_t cmd;                  // 0 for a separator
+    uint8_t keySlot;               // hot-key slot + 1; 0 none
+    const wchar_t* imageName;      // bitmap stem of the row's menu icon kind; nullptr none
+    uint8_t subMenu;               // submenu (1-19) this row opens; 0 none
+    uint8_t parentMenu;            // 0 product popup, 1-19 a submenu, 99 the tray menu
+    int32_t resetId;               // revision of the row's default placement
 };
 
 constexpr int kMenuCmdCount = 164;
@@ -152,7 +152,7 @@ constexpr int kHotKeyCommandCount = 37;
 extern const uint16_t HotKeyCommands[kHotKeyCommandCount];
 
 constexpr int kDefaultToolbarCount = 41;
-extern const int32_t DefaultToolbarCommands[kDefaultToolbarCount];  // 0 = separator
+extern const int32_t DefaultToolbarCommands[kDefaultToolbarCount]; // 0 = separator
 
 // Index of the first row whose whole 32-bit value equals cmd; -1 for 0 or none.
 int FindMenuCmd(uint32_t cmd);

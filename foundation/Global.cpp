@@ -11,10 +11,10 @@ bool AttachedMode = false;
 bool CmdLineMode = false;
 
 const wchar_t* const TaskMarkers[4] = {L"TO DO:", L"TODO:", L"HACK:", L"BUG:"};
-const wchar_t* const CmdLineVerbs[16] = {L"dg", L"ut", L"fmt", L"ex", L"scs", L"reg", L"unreg", L"xmlimp",
-                                         L"xmlexp", L"ukn", L"lg", L"dc", L"sc", L"td", L"fts", L"stut"};
-const wchar_t* const BgProcNames[6] = {L"", L"Executing queries", L"Syntax check", L"Query execution plan",
-                                       L"Canceling active queries", L"Preview Data"};
+const wchar_t* const CmdLineVerbs[16] = {L"dg",     L"ut",  L"fmt", L"ex", L"scs", L"reg", L"unreg", L"xmlimp",
+                                         L"xmlexp", L"ukn", L"lg",  L"dc", L"sc",  L"td",  L"fts",   L"stut"};
+const wchar_t* const BgProcNames[6] = {
+    L"", L"Executing queries", L"Syntax check", L"Query execution plan", L"Canceling active queries", L"Preview Data"};
 const int BgProcCmds[6] = {0, 60922, 60897, 60997, 61043, 60921};
 
 namespace {

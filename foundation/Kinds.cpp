@@ -8,8 +8,8 @@
 namespace qv {
 
 const wchar_t* const DbTypeNames[kDbTypeCount + 1] = {
-    L"Oracle", L"SQL Server", L"MySQL", L"DB2", L"Sybase ASE", L"Sybase ASA", L"MS Access",
-    L"PostgreSQL", L"Amazon Redshift", L"SQLite", L"Netezza", L"Teradata", L"Greenplum", L"ODBC"};
+    L"Oracle",     L"SQL Server",      L"MySQL",  L"DB2",     L"Sybase ASE", L"Sybase ASA", L"MS Access",
+    L"PostgreSQL", L"Amazon Redshift", L"SQLite", L"Netezza", L"Teradata",   L"Greenplum",  L"ODBC"};
 
 const wchar_t* const DcTypeNames[kDcTypeCount] = {L"ODBC", L"OCI", L"ADO.NET", L"MySQL Native", L"PostgreSQL Native"};
 
@@ -52,26 +52,35 @@ const TObjTypeInfo ObjTypeInfo[otLast + 1] = {
 };
 
 const char* const QueryTypeKeys[kQueryTypeCount] = {
-    "qtNone", "qtDatabases", "qtSchemas", "qtObjects", "qtColumns", "qtArguments", "qtPackage", "qtJoins",
-    "qtDDL", "qtSynonym", "qtContext", "qtObjType", "qtRecCount", "qtObjInfo", "qtTblObjects", "qtSessionID",
-    "qtSessions", "qtTriggers", "qtSrvObjects", "qtDbObjects", "qtSchObjects", "qtPackage2", "qtObjArgs"};
+    "qtNone",       "qtDatabases", "qtSchemas",    "qtObjects",   "qtColumns",  "qtArguments",
+    "qtPackage",    "qtJoins",     "qtDDL",        "qtSynonym",   "qtContext",  "qtObjType",
+    "qtRecCount",   "qtObjInfo",   "qtTblObjects", "qtSessionID", "qtSessions", "qtTriggers",
+    "qtSrvObjects", "qtDbObjects", "qtSchObjects", "qtPackage2",  "qtObjArgs"};
 
 const uint8_t QueryTypeDesc[kQueryTypeCount][11] = {
-    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},       // qtNone
-    {10, 0, 0, 0, 1, 0, 0, 1, 16, 17, 2},    // qtDatabases
-    {10, 0, 0, 0, 1, 1, 0, 2, 16, 17, 2},    // qtSchemas
-    {0, 2, 0, 0, 1, 2, 0, 2, 16, 17, 2},     // qtObjects
-    {10, 0, 0, 0, 1, 3, 3, 5, 18, 22, 3},    // qtColumns
-    {10, 0, 0, 0, 1, 3, 3, 5, 18, 22, 3},    // qtArgs
-    {30, 0, 0, 0, 1, 3, 0, 2, 16, 17, 2},    // qtPackage
-    {10, 0, 0, 0, 3, 3, 6, 10, 23, 26, 1},   // qtJoins
-    {1, 0, 0, 0, 32, 3, 11, 11, 1, 0, 0},    // qtDDL
-    {1, 0, 0, 0, 2, 3, 12, 15, 1, 0, 0},     // qtSynonym
-    {},                                      // qtContext
-    {30, 0, 0, 0, 1, 3, 0, 1, 1, 0, 2},      // qtObjType
-    {}, {}, {}, {}, {}, {}, {}, {}, {},      // qtRecCount .. qtSchObjects
-    {1, 0, 0, 0, 32, 3, 11, 11, 1, 0, 0},    // qtPackage2
-    {10, 0, 0, 0, 1, 3, 3, 5, 1, 0, 3},      // qtObjArgs
+    {0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 1},     // qtNone
+    {10, 0, 0, 0, 1, 0, 0, 1, 16, 17, 2},  // qtDatabases
+    {10, 0, 0, 0, 1, 1, 0, 2, 16, 17, 2},  // qtSchemas
+    {0, 2, 0, 0, 1, 2, 0, 2, 16, 17, 2},   // qtObjects
+    {10, 0, 0, 0, 1, 3, 3, 5, 18, 22, 3},  // qtColumns
+    {10, 0, 0, 0, 1, 3, 3, 5, 18, 22, 3},  // qtArgs
+    {30, 0, 0, 0, 1, 3, 0, 2, 16, 17, 2},  // qtPackage
+    {10, 0, 0, 0, 3, 3, 6, 10, 23, 26, 1}, // qtJoins
+    {1, 0, 0, 0, 32, 3, 11, 11, 1, 0, 0},  // qtDDL
+    {1, 0, 0, 0, 2, 3, 12, 15, 1, 0, 0},   // qtSynonym
+    {},                                    // qtContext
+    {30, 0, 0, 0, 1, 3, 0, 1, 1, 0, 2},    // qtObjType
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},
+    {},                                   // qtRecCount .. qtSchObjects
+    {1, 0, 0, 0, 32, 3, 11, 11, 1, 0, 0}, // qtPackage2
+    {10, 0, 0, 0, 1, 3, 3, 5, 1, 0, 3},   // qtObjArgs
 };
 
 namespace {
@@ -80,7 +89,7 @@ bool InList(const std::wstring& name, std::initializer_list<const wchar_t*> name
         if (EqualAsciiText(name, n)) return true;
     return false;
 }
-}  // namespace
+} // namespace
 
 bool IsSysSchema(const std::wstring& name, int dbType) {
     switch (dbType) {
@@ -88,20 +97,25 @@ bool IsSysSchema(const std::wstring& name, int dbType) {
             return InList(name, {L"SYSTEM", L"SYS", L"AURORA$JIS$UTILITY$", L"OSE$HTTP$ADMIN", L"OLAPSYS", L"CTXSYS",
                                  L"DBSNMP", L"IFSSYS", L"IFSSYS$CM", L"MDSYS", L"MTSSYS", L"ORDPLUGINS", L"ORDSYS",
                                  L"SYSOP", L"SYSMAN", L"WKSYS", L"RMAN"});
-        case dbSqlServer: case dbSybASE: case dbSybASA:
+        case dbSqlServer:
+        case dbSybASE:
+        case dbSybASA:
             return InList(name, {L"information_schema", L"sys", L"guest"});
         case dbMySql:
             return InList(name, {L"information_schema", L"mysql"});
         case dbDB2:
             return InList(name, {L"SYSIBM", L"SYSCAT", L"SYSSTAT", L"SYSTOOLS", L"NULLID", L"SYSFUN", L"SYSPROC",
                                  L"SYSIBMADM", L"QSYS", L"QSYS2", L"SYSIBMINTERNAL", L"SYSIBMTS"});
-        case dbPostgre: case dbRedshift: case dbGreenplum:
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
             return InList(name, {L"information_schema", L"pg_catalog", L"pgAgent"});
         case dbTeradata:
-            return InList(name, {L"console", L"DBC", L"dbcmngr", L"LockLogShredder", L"SQLJ", L"SYSBAR", L"SysAdmin",
-                                 L"SYSJDBC", L"SYSLIB", L"SYSSPATIAL", L"SystemFe", L"SYSUDTLIB", L"SYSUIF", L"TDQCD",
-                                 L"TDStats", L"tdwm", L"TD_SYSFNLIB", L"TD_SERVER_DB", L"TD_SYSXML", L"tpch",
-                                 L"twm_md", L"twm_results", L"twm_source", L"viewpoint"});
+            return InList(name, {L"console",  L"DBC",         L"dbcmngr",      L"LockLogShredder", L"SQLJ",
+                                 L"SYSBAR",   L"SysAdmin",    L"SYSJDBC",      L"SYSLIB",          L"SYSSPATIAL",
+                                 L"SystemFe", L"SYSUDTLIB",   L"SYSUIF",       L"TDQCD",           L"TDStats",
+                                 L"tdwm",     L"TD_SYSFNLIB", L"TD_SERVER_DB", L"TD_SYSXML",       L"tpch",
+                                 L"twm_md",   L"twm_results", L"twm_source",   L"viewpoint"});
         default:
             return false;
     }
@@ -116,7 +130,13 @@ bool IsSysDatabase(const std::wstring& name, int dbType) {
 
 bool HasDbAndSchema(int dbType) {
     switch (dbType) {
-        case dbSqlServer: case dbSybASE: case dbSybASA: case dbPostgre: case dbRedshift: case dbNetezza: case dbGreenplum:
+        case dbSqlServer:
+        case dbSybASE:
+        case dbSybASA:
+        case dbPostgre:
+        case dbRedshift:
+        case dbNetezza:
+        case dbGreenplum:
             return true;
         default:
             return false;

@@ -77,9 +77,7 @@ void Trace(const std::wstring& text, int level) {
     if (level != -1 && TraceMsgLevel >= level) MsgBox(text, L"Quorvane - Trace", mb::Ok);
 }
 
-void TraceTitled(const std::wstring& title, const std::wstring& text, int level) {
-    Trace(title + L": " + text, level);
-}
+void TraceTitled(const std::wstring& title, const std::wstring& text, int level) { Trace(title + L": " + text, level); }
 
 void ShowInfo(const std::wstring& text) {
     if (TraceLogLevel > 0) LogWrite(L"Info: " + text);
@@ -108,8 +106,7 @@ void ShowError(const std::wstring& text, bool showBox) {
     TLogErrorProc proc = SysSeams().findLogErrorProc(GetDataDir());
     if (!proc) return;
     // The export may store ehSilent through the pointer ("don't ask again").
-    const wchar_t* items[5] = {masked.c_str(), ErrReportEmail.c_str(),
-                               reinterpret_cast<const wchar_t*>(&ErrHandling),
+    const wchar_t* items[5] = {masked.c_str(), ErrReportEmail.c_str(), reinterpret_cast<const wchar_t*>(&ErrHandling),
                                ErrReportProxySrv.c_str(), ErrReportProxyPort.c_str()};
     proc(items, 4);
 }
@@ -171,15 +168,37 @@ std::wstring ShellExecErrorText(const std::wstring& file, std::intptr_t result) 
     const wchar_t* before = L"Can't open ";
     std::wstring after;
     switch (result) {
-    case 2: before = L"File "; after = L" was not found."; break;
-    case 3: before = L"Path "; after = L" was not found."; break;
-    case 5: before = L"The operating system denied access to the "; after = L"."; break;
-    case 8: after = L". There was not enough memory to complete the operation."; break;
-    case 11: before = L"File "; after = L" is invalid (non-Win32 .exe or error in .exe image)."; break;
-    case 27: after = L". The file name association is incomplete or invalid."; break;
-    case 31: after = L". There is no application associated with the given file name extension."; break;
-    case 32: after = L". DLL was not found."; break;
-    default: after = L". Error code = " + std::to_wstring(result) + L"."; break;
+        case 2:
+            before = L"File ";
+            after = L" was not found.";
+            break;
+        case 3:
+            before = L"Path ";
+            after = L" was not found.";
+            break;
+        case 5:
+            before = L"The operating system denied access to the ";
+            after = L".";
+            break;
+        case 8:
+            after = L". There was not enough memory to complete the operation.";
+            break;
+        case 11:
+            before = L"File ";
+            after = L" is invalid (non-Win32 .exe or error in .exe image).";
+            break;
+        case 27:
+            after = L". The file name association is incomplete or invalid.";
+            break;
+        case 31:
+            after = L". There is no application associated with the given file name extension.";
+            break;
+        case 32:
+            after = L". DLL was not found.";
+            break;
+        default:
+            after = L". Error code = " + std::to_wstring(result) + L".";
+            break;
     }
     return before + (L"\"" + file + L"\"") + after;
 }
@@ -199,9 +218,12 @@ bool SendToServerWnd(const std::wstring& text, HWND wnd, int kind, std::uintptr_
 
 void LogErrorWText(const wchar_t* text, int kind) {
     std::wstring t = text ? text : L"";
-    if (kind == 1) ShowError(MaskPasswords(t), true);
-    else if (kind == 2) SendToServerWnd(t, nullptr, srvNoticeWarning);
-    else ShowError(t, false);
+    if (kind == 1)
+        ShowError(MaskPasswords(t), true);
+    else if (kind == 2)
+        SendToServerWnd(t, nullptr, srvNoticeWarning);
+    else
+        ShowError(t, false);
 }
 
 } // namespace qv

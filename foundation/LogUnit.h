@@ -17,7 +17,7 @@ constexpr unsigned Ok = 0x0, YesNo = 0x4;
 constexpr unsigned IconError = 0x10, IconQuestion = 0x20, IconWarning = 0x30, IconInfo = 0x40;
 constexpr unsigned SystemModal = 0x1000;
 constexpr int IdOk = 1, IdYes = 6, IdNo = 7;
-}
+} // namespace mb
 
 // Window messages and notice kinds of the resident server's window.
 constexpr unsigned WM_APP_SETTARGET = 0x810B;
@@ -73,7 +73,6 @@ void LogInit(bool noServerLookup = false);
 int CmdLineLevel(const std::wstring& cmdLine, const std::wstring& key);
 // The header line that LogInit traces (its command line masked).
 std::wstring LogHeaderText();
-
 
 // The message of a failed shell start, for a ShellExecute result (<= 32).
 std::wstring ShellExecErrorText(const std::wstring& file, std::intptr_t result);

@@ -76,7 +76,7 @@ bool LocalToTimeT(TDateTime local, std::time_t& out) {
     tm.tm_year = static_cast<int>(y - 1900);
     tm.tm_mon = static_cast<int>(m - 1);
     tm.tm_mday = static_cast<int>(d);
-    tm.tm_sec = static_cast<int>(secsOfDay);   // mktime normalises seconds into h:m:s
+    tm.tm_sec = static_cast<int>(secsOfDay); // mktime normalises seconds into h:m:s
     tm.tm_isdst = -1;
     out = std::mktime(&tm);
     return out != static_cast<std::time_t>(-1);
@@ -96,7 +96,7 @@ bool PortableSetFileTimes(const std::wstring& name, TDateTime localTime) {
 
 TSetFileTimesProc gSetFileTimes = nullptr;
 
-}  // namespace
+} // namespace
 
 std::FILE* OpenFileW(const std::wstring& name, const char* cmode, unsigned shareMode) {
     if (name.empty() || !cmode) return nullptr;
@@ -104,10 +104,17 @@ std::FILE* OpenFileW(const std::wstring& name, const char* cmode, unsigned share
     std::wstring wmode(cmode, cmode + std::char_traits<char>::length(cmode));
     int share = _SH_DENYNO;
     switch ((shareMode & 0xF0) >> 4) {
-        case 1: share = _SH_DENYRW; break;
-        case 2: share = _SH_DENYWR; break;
-        case 3: share = _SH_DENYRD; break;
-        default: share = _SH_DENYNO;
+        case 1:
+            share = _SH_DENYRW;
+            break;
+        case 2:
+            share = _SH_DENYWR;
+            break;
+        case 3:
+            share = _SH_DENYRD;
+            break;
+        default:
+            share = _SH_DENYNO;
     }
     return _wfsopen(name.c_str(), wmode.c_str(), share);
 #else
@@ -177,8 +184,12 @@ bool OpenTextFile(TTextFile& f, const std::wstring& name, unsigned mode, int how
     }
     if (name.empty()) return false;
     switch (how) {
-        case tohRead: f.FFile = OpenFileW(name, "rb", mode); break;
-        case tohCreate: f.FFile = OpenFileW(name, "wb", mode); break;
+        case tohRead:
+            f.FFile = OpenFileW(name, "rb", mode);
+            break;
+        case tohCreate:
+            f.FFile = OpenFileW(name, "wb", mode);
+            break;
         case tohAppend: {
             // Appending needs an existing file (the callers fall back to creating it); "ab"
             // keeps every write at the end even when other processes append too.
@@ -186,15 +197,22 @@ bool OpenTextFile(TTextFile& f, const std::wstring& name, unsigned mode, int how
             if (fs::is_regular_file(ToFsPath(name), ec)) f.FFile = OpenFileW(name, "ab", mode);
             break;
         }
-        default: return false;
+        default:
+            return false;
     }
     f.FName = name;
     return f.FFile != nullptr;
 }
 
-bool OpenTextRead(TTextFile& f, const std::wstring& name, unsigned mode) { return OpenTextFile(f, name, mode, tohRead); }
-bool OpenTextWrite(TTextFile& f, const std::wstring& name, unsigned mode) { return OpenTextFile(f, name, mode, tohCreate); }
-bool OpenTextAppend(TTextFile& f, const std::wstring& name, unsigned mode) { return OpenTextFile(f, name, mode, tohAppend); }
+bool OpenTextRead(TTextFile& f, const std::wstring& name, unsigned mode) {
+    return OpenTextFile(f, name, mode, tohRead);
+}
+bool OpenTextWrite(TTextFile& f, const std::wstring& name, unsigned mode) {
+    return OpenTextFile(f, name, mode, tohCreate);
+}
+bool OpenTextAppend(TTextFile& f, const std::wstring& name, unsigned mode) {
+    return OpenTextFile(f, name, mode, tohAppend);
+}
 
 // ---- Whole files ----------------------------------------------------------------------------
 
@@ -271,7 +289,7 @@ std::wstring Utf16BytesToWide(const std::string& bytes, std::size_t from, bool b
     }
     return r;
 }
-}  // namespace
+} // namespace
 
 bool LoadFileText(const std::wstring& name, std::wstring& text) {
     std::string b;
@@ -280,11 +298,16 @@ bool LoadFileText(const std::wstring& name, std::wstring& text) {
         return false;
     }
     const auto at = [&](std::size_t i) { return static_cast<std::uint8_t>(b[i]); };
-    if (b.size() < 2) text = AnsiDecode(b);
-    else if (at(0) == 0xFF && at(1) == 0xFE) text = Utf16BytesToWide(b, 2, false);
-    else if (at(0) == 0xFE && at(1) == 0xFF) text = Utf16BytesToWide(b, 2, true);
-    else if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF) text = DecodeUtf8(b.substr(3));
-    else text = AnsiDecode(b);
+    if (b.size() < 2)
+        text = AnsiDecode(b);
+    else if (at(0) == 0xFF && at(1) == 0xFE)
+        text = Utf16BytesToWide(b, 2, false);
+    else if (at(0) == 0xFE && at(1) == 0xFF)
+        text = Utf16BytesToWide(b, 2, true);
+    else if (b.size() >= 3 && at(0) == 0xEF && at(1) == 0xBB && at(2) == 0xBF)
+        text = DecodeUtf8(b.substr(3));
+    else
+        text = AnsiDecode(b);
     return true;
 }
 

@@ -24,9 +24,14 @@ public:
 // The file-open mode of reads: access in the low bits, sharing in bits 4-6 (the Win32
 // share rules; ignored where the platform has none).
 enum : unsigned {
-    fmOpenRead = 0x0000, fmOpenWrite = 0x0001, fmOpenReadWrite = 0x0002,
-    fmShareCompat = 0x0000, fmShareExclusive = 0x0010, fmShareDenyWrite = 0x0020,
-    fmShareDenyRead = 0x0030, fmShareDenyNone = 0x0040,
+    fmOpenRead = 0x0000,
+    fmOpenWrite = 0x0001,
+    fmOpenReadWrite = 0x0002,
+    fmShareCompat = 0x0000,
+    fmShareExclusive = 0x0010,
+    fmShareDenyWrite = 0x0020,
+    fmShareDenyRead = 0x0030,
+    fmShareDenyNone = 0x0040,
 };
 // How OpenTextFile opens.
 enum TTextOpenHow : int { tohRead = 0, tohCreate = 1, tohAppend = 2 };
@@ -76,8 +81,7 @@ bool LoadFileText(const std::wstring& name, std::wstring& text);
 // Clears a read-only attribute, creates or overwrites the file with the ANSI bytes of text
 // in one write, sets creation/access/write time to time when it is not 0; true when every
 // byte was written. With deleteAtExit the file is deleted when the process ends.
-bool SaveFileText(const std::wstring& name, const std::wstring& text, bool deleteAtExit = false,
-                  TDateTime time = 0);
+bool SaveFileText(const std::wstring& name, const std::wstring& text, bool deleteAtExit = false, TDateTime time = 0);
 // Deletes every file registered by SaveFileText, ignoring failures; runs at process end.
 void DeleteFilesAtExit();
 

@@ -10,9 +10,7 @@
 
 namespace qv {
 
-TMyList::TMyList(const TMyList& src) : TObject(), FCollapsed(src.FCollapsed) {
-    SetCount(src.count());
-}
+TMyList::TMyList(const TMyList& src) : TObject(), FCollapsed(src.FCollapsed) { SetCount(src.count()); }
 
 TMyList::~TMyList() {
     // A virtual call from a destructor reaches this class's Clear only; descendants with
@@ -54,9 +52,7 @@ void TMyList::SetCount(int value) {
     FCount = value;
 }
 
-TObject* TMyList::GetItem(int idx) const {
-    return (idx >= 0 && idx < FCount) ? FList[idx] : nullptr;
-}
+TObject* TMyList::GetItem(int idx) const { return (idx >= 0 && idx < FCount) ? FList[idx] : nullptr; }
 
 void TMyList::SetItem(int idx, TObject* value) {
     if (idx >= 0 && idx < FCount) FList[idx] = value;
@@ -169,7 +165,7 @@ void QuickSort(TObject** a, int lo, int hi, const TCompareItemProc& cmp, std::in
         }
     }
 }
-}  // namespace
+} // namespace
 
 void TMyList::QSort(const TCompareItemProc& cmpProc, std::intptr_t param) {
     if (count() < 2 || !cmpProc) return;
@@ -218,7 +214,7 @@ int CompareNoCase(const std::wstring& a, const std::wstring& b) {
     }
     return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
 }
-}  // namespace
+} // namespace
 
 std::int32_t CompareStringItems(TObject* item1, TObject* item2, std::intptr_t sortType) {
     auto* a = static_cast<TMyStringItem*>(item1);

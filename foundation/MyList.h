@@ -14,8 +14,8 @@ public:
     virtual ~TObject() = default;
 };
 
-using TPtrList = TObject*;        // one slot
-using PPtrList = TObject**;       // the slot array
+using TPtrList = TObject*;  // one slot
+using PPtrList = TObject**; // the slot array
 // Negative when item1 sorts first, 0 when equal, positive when it sorts after.
 using TCompareItemProc = std::function<std::int32_t(TObject* item1, TObject* item2, std::intptr_t param)>;
 
@@ -56,17 +56,17 @@ public:
     void SetItem(int idx, TObject* value);
     TObject* operator[](int idx) const { return GetItem(idx); }
 
-    int Add(TObject* item);                 // the new position
+    int Add(TObject* item); // the new position
     // 0..stored count; any other idx is ignored and the item NOT taken over.
     void Insert(TObject* item, int idx);
-    int Find(const TObject* item) const;    // positions 0..last(); -1 when absent
+    int Find(const TObject* item) const; // positions 0..last(); -1 when absent
     // With isFree the item is freed and nullptr returned; without it the caller owns the
     // returned item. nullptr for a position outside the list.
     TObject* Delete(int idx, bool isFree);
     TObject* Delete(TObject* item, bool isFree);
     // Frees the items from the end down to position newLen (last first).
     void Truncate(int newLen);
-    void Move(int idxOld, int idxNew);      // indexes above last() count as last()
+    void Move(int idxOld, int idxNew); // indexes above last() count as last()
     void Move(TObject* itemOld, int idxNew);
     void Move(TObject* itemOld, TObject* itemNew);
     void Exchange(int idxOld, int idxNew);
@@ -95,7 +95,7 @@ public:
     TMyStringItem(std::wstring _name, std::wstring _val) : name(std::move(_name)), value(std::move(_val)) {}
     std::wstring name;
     std::wstring value;
-    std::intptr_t data = 0;   // free for the caller
+    std::intptr_t data = 0; // free for the caller
 };
 
 // Sort flags: by value first (4), by name (1), then by value (2), descending (16).
@@ -127,7 +127,7 @@ public:
     // Each part ended by CR LF is appended as a value; a last part without CR LF is not.
     // True when the list holds any item afterwards.
     bool LoadFromString(const std::wstring& _val);
-    std::wstring AsText() const;           // every value + CR LF
+    std::wstring AsText() const; // every value + CR LF
     // Lines ended by CR, LF or CR LF, appended as values; false when it cannot be opened,
     // else whether the list holds any item. An I/O error after the open throws EInOutError.
     bool LoadFromFile(const std::wstring& fname);

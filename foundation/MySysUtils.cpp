@@ -20,9 +20,16 @@ inline bool Below33(char c) { return static_cast<unsigned char>(c) < 33; }
 inline bool IsHigh(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLow(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-template <class T> const wchar_t* ElemPtr(const T& e);
-template <> const wchar_t* ElemPtr(const std::wstring& e) { return e.c_str(); }
-template <> const wchar_t* ElemPtr(const wchar_t* const& e) { return e ? e : L""; }
+template <class T>
+const wchar_t* ElemPtr(const T& e);
+template <>
+const wchar_t* ElemPtr(const std::wstring& e) {
+    return e.c_str();
+}
+template <>
+const wchar_t* ElemPtr(const wchar_t* const& e) {
+    return e ? e : L"";
+}
 
 bool EqualTextPtr(const std::wstring& s, const wchar_t* e) {
     std::size_t n = std::wcslen(e);
@@ -32,13 +39,15 @@ bool EqualTextPtr(const std::wstring& s, const wchar_t* e) {
     return true;
 }
 
-template <class T> int IndexOfTextT(const std::wstring& s, std::span<const T> list) {
+template <class T>
+int IndexOfTextT(const std::wstring& s, std::span<const T> list) {
     for (std::size_t i = 0; i < list.size(); ++i)
         if (EqualTextPtr(s, ElemPtr(list[i]))) return static_cast<int>(i);
     return -1;
 }
 
-template <class T> int IndexOfTextFromT(const std::wstring& s, std::span<const T> list, int start) {
+template <class T>
+int IndexOfTextFromT(const std::wstring& s, std::span<const T> list, int start) {
     const int high = static_cast<int>(list.size()) - 1;
     if (start >= 0) {
         for (int i = start; i <= high; ++i)
@@ -50,7 +59,8 @@ template <class T> int IndexOfTextFromT(const std::wstring& s, std::span<const T
     return -1;
 }
 
-template <class T> int IndexOfPrefixT(const wchar_t* p, std::span<const T> list) {
+template <class T>
+int IndexOfPrefixT(const wchar_t* p, std::span<const T> list) {
     if (!p) p = L"";
     for (std::size_t i = 0; i < list.size(); ++i) {
         const wchar_t* e = ElemPtr(list[i]);
@@ -65,8 +75,9 @@ std::wstring Widen(const std::string& ascii) { return std::wstring(ascii.begin()
 
 // Windows-1252 bytes 0x80-0x9F; 0 where the code page has no character.
 const char16_t kCp1252High[32] = {
-    0x20AC, 0, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0, 0x017D, 0,
-    0, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0, 0x017E, 0x0178,
+    0x20AC, 0,      0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+    0x2039, 0x0152, 0,      0x017D, 0,      0,      0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+    0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0,      0x017E, 0x0178,
 };
 
 std::string PortableCodePage(const std::wstring& s, unsigned codePage) {
@@ -78,8 +89,10 @@ std::string PortableCodePage(const std::wstring& s, unsigned codePage) {
         std::uint32_t cp = CodePointAt(s, i, adv);
         i += adv;
         char c = '?';
-        if (cp < 128) c = static_cast<char>(cp);
-        else if (codePage == 28591 && cp < 256) c = static_cast<char>(cp);
+        if (cp < 128)
+            c = static_cast<char>(cp);
+        else if (codePage == 28591 && cp < 256)
+            c = static_cast<char>(cp);
         else if (codePage == 1252) {
             if (cp >= 0xA0 && cp < 256) c = static_cast<char>(cp);
             for (int k = 0; k < 32; ++k)
@@ -92,7 +105,7 @@ std::string PortableCodePage(const std::wstring& s, unsigned codePage) {
 
 TCodePageEncoder gCodePageEncoder = nullptr;
 
-}  // namespace
+} // namespace
 
 // ---- 8-bit conversions ------------------------------------------------------------------
 
@@ -118,10 +131,22 @@ wchar_t LoCaseChar(wchar_t ch) {
 char UpCaseChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
 char LoCaseChar(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
 
-void UpperStrVar(std::wstring& s) { for (wchar_t& c : s) c = UpCaseChar(c); }
-void LowerStrVar(std::wstring& s) { for (wchar_t& c : s) c = LoCaseChar(c); }
-std::wstring UpperStr(const std::wstring& s) { std::wstring r = s; UpperStrVar(r); return r; }
-std::wstring LowerStr(const std::wstring& s) { std::wstring r = s; LowerStrVar(r); return r; }
+void UpperStrVar(std::wstring& s) {
+    for (wchar_t& c : s) c = UpCaseChar(c);
+}
+void LowerStrVar(std::wstring& s) {
+    for (wchar_t& c : s) c = LoCaseChar(c);
+}
+std::wstring UpperStr(const std::wstring& s) {
+    std::wstring r = s;
+    UpperStrVar(r);
+    return r;
+}
+std::wstring LowerStr(const std::wstring& s) {
+    std::wstring r = s;
+    LowerStrVar(r);
+    return r;
+}
 
 bool IsUpperStr(const std::wstring& s) {
     return std::none_of(s.begin(), s.end(), [](wchar_t c) { return c >= L'a' && c <= L'z'; });
@@ -217,7 +242,7 @@ bool MatchesAbbrev(const std::wstring& text, const std::wstring& filter) {
 bool InCommaList(const std::wstring& item, const std::wstring& list) {
     const int len = static_cast<int>(list.size());
     for (int pos = PosText(list, item, 1); pos > 0; pos = PosText(list, item, pos + 1)) {
-        int before = pos - 1;   // 1-based position of the character before the match
+        int before = pos - 1; // 1-based position of the character before the match
         while (before >= 1 && Below33(list[before - 1])) --before;
         if (before >= 1 && list[before - 1] != L',') continue;
         int after = pos + static_cast<int>(item.size());
@@ -228,8 +253,7 @@ bool InCommaList(const std::wstring& item, const std::wstring& list) {
     return false;
 }
 
-std::wstring TextBetween(const std::wstring& s, const std::wstring& startMark, const std::wstring& endMark,
-                         int& pos) {
+std::wstring TextBetween(const std::wstring& s, const std::wstring& startMark, const std::wstring& endMark, int& pos) {
     int start;
     if (!startMark.empty()) {
         pos = PosText(s, startMark, pos);
@@ -295,8 +319,10 @@ void TrimRightVar(std::string& s) {
 
 void CutLeft(std::wstring& s, int count) {
     if (count <= 0) return;
-    if (static_cast<std::size_t>(count) >= s.size()) s.clear();
-    else s.erase(0, count);
+    if (static_cast<std::size_t>(count) >= s.size())
+        s.clear();
+    else
+        s.erase(0, count);
 }
 
 std::wstring LimitStr(const std::wstring& s, int maxLen) {
@@ -322,7 +348,10 @@ std::wstring ReverseStr(const std::wstring& s) {
     std::wstring r(s.rbegin(), s.rend());
     // Keep surrogate pairs in their order so the result stays valid UTF-16.
     for (std::size_t i = 0; i + 1 < r.size(); ++i)
-        if (IsLow(r[i]) && IsHigh(r[i + 1])) { std::swap(r[i], r[i + 1]); ++i; }
+        if (IsLow(r[i]) && IsHigh(r[i + 1])) {
+            std::swap(r[i], r[i + 1]);
+            ++i;
+        }
     return r;
 }
 
@@ -426,7 +455,10 @@ int CompactBlanksBuf(wchar_t*& src, wchar_t* dest, int maxLen, bool afterBlank) 
     int n = 0;
     while (*s && (maxLen <= 0 || n < maxLen)) {
         if (IsBlank(*s)) {
-            if (!afterBlank) { out[n++] = L' '; afterBlank = true; }
+            if (!afterBlank) {
+                out[n++] = L' ';
+                afterBlank = true;
+            }
         } else {
             out[n++] = *s;
             afterBlank = false;
@@ -472,9 +504,18 @@ void FixLineBreaks(std::wstring& s) {
 // ---- Hexadecimal and option-value codings -----------------------------------------------------
 
 bool TryHexDigit(char ch, std::uint8_t& b) {
-    if (ch >= '0' && ch <= '9') { b = static_cast<std::uint8_t>(ch - '0'); return true; }
-    if (ch >= 'A' && ch <= 'F') { b = static_cast<std::uint8_t>(ch - 'A' + 10); return true; }
-    if (ch >= 'a' && ch <= 'f') { b = static_cast<std::uint8_t>(ch - 'a' + 10); return true; }
+    if (ch >= '0' && ch <= '9') {
+        b = static_cast<std::uint8_t>(ch - '0');
+        return true;
+    }
+    if (ch >= 'A' && ch <= 'F') {
+        b = static_cast<std::uint8_t>(ch - 'A' + 10);
+        return true;
+    }
+    if (ch >= 'a' && ch <= 'f') {
+        b = static_cast<std::uint8_t>(ch - 'a' + 10);
+        return true;
+    }
     return false;
 }
 
@@ -498,14 +539,17 @@ namespace {
 bool WideHexDigit(wchar_t c, std::uint8_t& d) {
     return static_cast<std::uint32_t>(c) <= 127 && TryHexDigit(static_cast<char>(c), d);
 }
-}  // namespace
+} // namespace
 
 std::int32_t HexToIntW(const wchar_t* p, std::int32_t def) {
     if (!p) return def;
     std::uint32_t v = 0;
     std::uint8_t d;
     bool any = false;
-    for (; WideHexDigit(*p, d); ++p) { v = (v << 4) | d; any = true; }
+    for (; WideHexDigit(*p, d); ++p) {
+        v = (v << 4) | d;
+        any = true;
+    }
     return any ? static_cast<std::int32_t>(v) : def;
 }
 
@@ -549,8 +593,13 @@ std::string DaEncodeStr(const std::string& s8) {
     std::string r = s8;
     bool replaced = false;
     for (char& c : r) {
-        if (c == '\n') { c = '\x0B'; replaced = true; }
-        else if (c == '\r') { c = '\x0E'; replaced = true; }
+        if (c == '\n') {
+            c = '\x0B';
+            replaced = true;
+        } else if (c == '\r') {
+            c = '\x0E';
+            replaced = true;
+        }
     }
     r += replaced ? '\x02' : '\x03';
     return r;
@@ -563,8 +612,10 @@ std::string HexDecodeStr(const std::string& s8) {
         std::string r = s8.substr(0, s8.size() - 1);
         if (marker == '\x02')
             for (char& c : r) {
-                if (c == '\x0B') c = '\n';
-                else if (c == '\x0E') c = '\r';
+                if (c == '\x0B')
+                    c = '\n';
+                else if (c == '\x0E')
+                    c = '\r';
             }
         return r;
     }
@@ -572,8 +623,10 @@ std::string HexDecodeStr(const std::string& s8) {
     r.reserve(s8.size() / 2);
     for (std::size_t i = 0; i + 1 < s8.size(); i += 2) {
         std::uint8_t hi, lo;
-        if (TryHexDigit(s8[i], hi) && TryHexDigit(s8[i + 1], lo)) r += static_cast<char>((hi << 4) | lo);
-        else r += '\0';
+        if (TryHexDigit(s8[i], hi) && TryHexDigit(s8[i + 1], lo))
+            r += static_cast<char>((hi << 4) | lo);
+        else
+            r += '\0';
     }
     return r;
 }
@@ -584,12 +637,16 @@ std::wstring BoolToStr01(bool b) { return b ? L"1" : L"0"; }
 // ---- Numbers and versions ---------------------------------------------------------------------
 
 namespace {
-template <class U, class C> bool ScanDigits(const C*& p, U& v) {
+template <class U, class C>
+bool ScanDigits(const C*& p, U& v) {
     bool any = false;
-    for (; *p >= '0' && *p <= '9'; ++p) { v = static_cast<U>(v * 10u + static_cast<U>(*p - '0')); any = true; }
+    for (; *p >= '0' && *p <= '9'; ++p) {
+        v = static_cast<U>(v * 10u + static_cast<U>(*p - '0'));
+        any = true;
+    }
     return any;
 }
-}  // namespace
+} // namespace
 
 std::int32_t ScanIntA(const char*& cursor, std::int32_t def) {
     if (!cursor) return def;
@@ -618,14 +675,15 @@ std::uint32_t ScanUIntW(const wchar_t*& cursor, std::uint32_t def) {
 std::int32_t DigitsToInt(const wchar_t* p, int maxDigits, std::int32_t def) {
     if (!p || !(*p >= L'0' && *p <= L'9')) return def;
     std::uint32_t v = 0;
-    for (int i = 0; i < maxDigits && p[i] >= L'0' && p[i] <= L'9'; ++i) v = v * 10u + static_cast<std::uint32_t>(p[i] - L'0');
+    for (int i = 0; i < maxDigits && p[i] >= L'0' && p[i] <= L'9'; ++i)
+        v = v * 10u + static_cast<std::uint32_t>(p[i] - L'0');
     return static_cast<std::int32_t>(v);
 }
 
 std::wstring FloatToFixed(double value, int digits) {
     if (std::isnan(value) || std::isinf(value)) return value < 0 ? L"-INF" : (std::isnan(value) ? L"NAN" : L"INF");
     if (value < 0) return L"-" + FloatToFixed(-value, digits);
-    if (value == 0) value = 0.0;   // no "-0"
+    if (value == 0) value = 0.0; // no "-0"
     // The shortest text that reads back as the value, so 0.3 truncates to "0.3", not "0.2"
     // as the binary 0.29999... would.
     char buf[400];
@@ -645,7 +703,10 @@ std::uint32_t StrToVer(const wchar_t* p) {
     if (!p) return 0;
     std::uint32_t major = 0, minor = 0;
     ScanDigits(p, major);
-    if (*p == L'.') { ++p; ScanDigits(p, minor); }
+    if (*p == L'.') {
+        ++p;
+        ScanDigits(p, minor);
+    }
     return (major << 16) + (minor & 0xFFFF);
 }
 
@@ -662,11 +723,20 @@ std::string XmlEscapeUtf8(const std::wstring& s) {
     std::string r;
     for (char c : EncodeUtf8(s)) {
         switch (c) {
-            case '"': r += "&quot;"; break;
-            case '&': r += "&amp;"; break;
-            case '<': r += "&lt;"; break;
-            case '>': r += "&gt;"; break;
-            default: r += c;
+            case '"':
+                r += "&quot;";
+                break;
+            case '&':
+                r += "&amp;";
+                break;
+            case '<':
+                r += "&lt;";
+                break;
+            case '>':
+                r += "&gt;";
+                break;
+            default:
+                r += c;
         }
     }
     return r;
@@ -679,10 +749,18 @@ std::wstring XmlEscapeAscii(const std::wstring& s) {
         std::uint32_t cp = CodePointAt(s, i, adv);
         i += adv;
         switch (cp) {
-            case '"': r += L"&quot;"; break;
-            case '&': r += L"&amp;"; break;
-            case '<': r += L"&lt;"; break;
-            case '>': r += L"&gt;"; break;
+            case '"':
+                r += L"&quot;";
+                break;
+            case '&':
+                r += L"&amp;";
+                break;
+            case '<':
+                r += L"&lt;";
+                break;
+            case '>':
+                r += L"&gt;";
+                break;
             default:
                 if (cp < 128) {
                     r += static_cast<wchar_t>(cp);
@@ -700,14 +778,30 @@ std::wstring JsonQuote(const std::wstring& s) {
     std::wstring r = L"\"";
     for (wchar_t c : s) {
         switch (c) {
-            case L'"': r += L"\\\""; break;
-            case L'/': r += L"\\/"; break;
-            case L'\\': r += L"\\\\"; break;
-            case L'\b': r += L"\\b"; break;
-            case L'\t': r += L"\\t"; break;
-            case L'\n': r += L"\\n"; break;
-            case L'\f': r += L"\\f"; break;
-            case L'\r': r += L"\\r"; break;
+            case L'"':
+                r += L"\\\"";
+                break;
+            case L'/':
+                r += L"\\/";
+                break;
+            case L'\\':
+                r += L"\\\\";
+                break;
+            case L'\b':
+                r += L"\\b";
+                break;
+            case L'\t':
+                r += L"\\t";
+                break;
+            case L'\n':
+                r += L"\\n";
+                break;
+            case L'\f':
+                r += L"\\f";
+                break;
+            case L'\r':
+                r += L"\\r";
+                break;
             default:
                 if (static_cast<std::uint32_t>(c) < 0x20) {
                     // A raw control character makes the literal invalid JSON.

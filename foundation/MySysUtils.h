@@ -15,8 +15,8 @@
 #include <string>
 #include <string_view>
 
-#include "foundation/TextCodec.h"  // EncodeUtf8, DecodeUtf8: the one UTF-8 codec
-#include "foundation/TextRules.h"  // IsBlank and the named case folds
+#include "foundation/TextCodec.h" // EncodeUtf8, DecodeUtf8: the one UTF-8 codec
+#include "foundation/TextRules.h" // IsBlank and the named case folds
 
 namespace qv {
 
@@ -29,15 +29,15 @@ std::wstring AnsiDecode(const std::string& s8);
 // a-z -> A-Z; U+0402..U+044F by the Cyrillic locale casing; everything else unchanged.
 wchar_t UpCaseChar(wchar_t ch);
 wchar_t LoCaseChar(wchar_t ch);
-char UpCaseChar(char ch);   // ASCII letters only
+char UpCaseChar(char ch); // ASCII letters only
 char LoCaseChar(char ch);
 std::wstring UpperStr(const std::wstring& s);
 std::wstring LowerStr(const std::wstring& s);
 void UpperStrVar(std::wstring& s);
 void LowerStrVar(std::wstring& s);
-bool IsUpperStr(const std::wstring& s);            // no a-z in it
-std::wstring ProperCaseStr(const std::wstring& s); // lower, then first and after blank/'-' upper
-std::wstring CapitalizeWords(const std::wstring& s);  // ASCII-upper first letter of each word
+bool IsUpperStr(const std::wstring& s);              // no a-z in it
+std::wstring ProperCaseStr(const std::wstring& s);   // lower, then first and after blank/'-' upper
+std::wstring CapitalizeWords(const std::wstring& s); // ASCII-upper first letter of each word
 
 // ---- Comparison and search ---------------------------------------------------------------
 bool EqualText(const std::wstring& a, const std::wstring& b);
@@ -66,42 +66,40 @@ bool MatchesAbbrev(const std::wstring& text, const std::wstring& filter);
 bool InCommaList(const std::wstring& item, const std::wstring& list);
 // Text between the marks from pos; pos moves past endMark, or ends <= 0 when not found.
 // An empty startMark starts the text at pos.
-std::wstring TextBetween(const std::wstring& s, const std::wstring& startMark,
-                         const std::wstring& endMark, int& pos);
-std::wstring TextBetween1(const std::wstring& s, const std::wstring& startMark,
-                          const std::wstring& endMark);
-std::wstring FirstQuoted(const wchar_t* p);      // between the first two '"'; "" when fewer
+std::wstring TextBetween(const std::wstring& s, const std::wstring& startMark, const std::wstring& endMark, int& pos);
+std::wstring TextBetween1(const std::wstring& s, const std::wstring& startMark, const std::wstring& endMark);
+std::wstring FirstQuoted(const wchar_t* p); // between the first two '"'; "" when fewer
 int CountChar(const std::wstring& s, wchar_t ch);
-bool IsAsciiStr(const std::wstring& s);          // nothing above 127
+bool IsAsciiStr(const std::wstring& s); // nothing above 127
 
 // ---- Cutting, editing and building -------------------------------------------------------
-std::wstring TrimStr(const std::wstring& s);     // without leading/trailing chars below 33
+std::wstring TrimStr(const std::wstring& s); // without leading/trailing chars below 33
 void TrimRightVar(std::wstring& s);
 // The byte forms (UTF-8 or ANSI text): the same characters below 33 go, bytes from 128 up stay.
 std::string TrimStr(const std::string& s);
 void TrimRightVar(std::string& s);
 void CutLeft(std::wstring& s, int count);
-std::wstring LimitStr(const std::wstring& s, int maxLen);   // maxLen 0: whole text
-std::wstring StrLeft(const std::wstring& s, int n);         // n < 0: all but the last -n
-std::wstring StrRight(const std::wstring& s, int n);        // n < 0: all but the first -n
+std::wstring LimitStr(const std::wstring& s, int maxLen); // maxLen 0: whole text
+std::wstring StrLeft(const std::wstring& s, int n);       // n < 0: all but the last -n
+std::wstring StrRight(const std::wstring& s, int n);      // n < 0: all but the first -n
 std::wstring FillStr(wchar_t ch, int count);
 std::wstring ReverseStr(const std::wstring& s);
-void BlankOutStr(std::wstring& s);               // all but TAB, LF, CR, space become space
+void BlankOutStr(std::wstring& s); // all but TAB, LF, CR, space become space
 void ReplaceChar(std::wstring& s, wchar_t from, wchar_t to);
 void ReplaceChar(std::string& s8, char from, char to);
 // Case-sensitive; never searches inside an inserted repl; nothing for an empty find.
 void ReplaceAllStr(std::wstring& s, const std::wstring& find, const std::wstring& repl);
 // count characters from 1-based index replaced; nothing when index is beyond the end.
 void ReplaceAt(std::wstring& s, int index, int count, const std::wstring& repl);
-std::wstring IdentCharsOnly(const std::wstring& s);  // 0-9 A-Z a-z _
-std::wstring ValidFileName(const std::wstring& s);   // without " * / : < > ? \ |
+std::wstring IdentCharsOnly(const std::wstring& s); // 0-9 A-Z a-z _
+std::wstring ValidFileName(const std::wstring& s);  // without " * / : < > ? \ |
 // At most maxLen characters (maxLen < 0: all) and a NUL; dest must hold them.
 void StrToBuf(wchar_t* dest, const std::wstring& s, int maxLen);
 std::string BufToAnsiStr(const char* buf, int count);
 std::wstring BufToWideStr(const wchar_t* buf, int count);
 void SwapStr(std::wstring& a, std::wstring& b);
 int CountLF(const wchar_t* p, int count);
-int LineCount(const wchar_t* p);                 // 0 for empty, else 1 + LF count
+int LineCount(const wchar_t* p); // 0 for empty, else 1 + LF count
 // Up to NUL, CR or LF; the cursor then skips one CR and one LF.
 std::wstring ReadLineW(const wchar_t*& cursor);
 // Up to a delimiter (8-bit set; a character above 255 never is one) or NUL; the cursor
@@ -130,14 +128,14 @@ std::int32_t HexToIntW(const wchar_t* p, std::int32_t def);
 // count bytes as digit pairs at the cursor (reverse: last byte first), then a NUL; the
 // cursor is left on the NUL. Only the NUL when data is nullptr; nothing when cursor is.
 void BinToHexBuf(wchar_t*& cursor, const void* data, int count, bool reverse);
-std::int64_t HexBufToInt(const wchar_t* p, int count);   // 2*count digits; 0 when count < 1
+std::int64_t HexBufToInt(const wchar_t* p, int count); // 2*count digits; 0 when count < 1
 std::string HexEncodeStr(const std::string& s8);
 // The readable form (LF->11, CR->14, then marker 2, or 3 when nothing was replaced). A value
 // that itself holds byte 11 or 14 would not come back, so it gets the hexadecimal coding.
 std::string DaEncodeStr(const std::string& s8);
 // Either coding: last byte 2 or 3 means the readable form, else hexadecimal pairs.
 std::string HexDecodeStr(const std::string& s8);
-bool StrIsTrue(const std::wstring& s);           // not empty and not starting with '0'
+bool StrIsTrue(const std::wstring& s); // not empty and not starting with '0'
 std::wstring BoolToStr01(bool b);
 
 // ---- Numbers and versions -------------------------------------------------------------------
@@ -149,8 +147,8 @@ std::int32_t DigitsToInt(const wchar_t* p, int maxDigits, std::int32_t def);
 // Truncated (not rounded) to digits decimals of the value as written in shortest form;
 // a negative value gets a '-' before the text of its magnitude.
 std::wstring FloatToFixed(double value, int digits);
-std::uint32_t StrToVer(const wchar_t* p);        // "major[.minor]" -> major * 65536 + minor
-std::wstring VerToStr(std::uint32_t v);          // "" for 0
+std::uint32_t StrToVer(const wchar_t* p); // "major[.minor]" -> major * 65536 + minor
+std::wstring VerToStr(std::uint32_t v);   // "" for 0
 
 // ---- Escapes and conversions ------------------------------------------------------------------
 std::string XmlEscapeUtf8(const std::wstring& s);
@@ -159,23 +157,23 @@ std::string XmlEscapeUtf8(const std::wstring& s);
 std::wstring XmlEscapeAscii(const std::wstring& s);
 // Other control characters (below 32) are written as \u00XX.
 std::wstring JsonQuote(const std::wstring& s);
-std::wstring PercentEncode(const std::wstring& s);   // of the ANSI bytes
-std::string PercentEncodeA(const std::string& s8);   // keeps 0-9 A-Z a-z _
+std::wstring PercentEncode(const std::wstring& s); // of the ANSI bytes
+std::string PercentEncodeA(const std::string& s8); // keeps 0-9 A-Z a-z _
 // codePage 0: ANSI; 65001 UTF-8; 20127 ASCII; 28591 Latin-1; others through the platform
 // (portable builds: '?' for every character above 127).
 std::string WideToCodePage(const std::wstring& s, unsigned codePage);
 using TCodePageEncoder = std::string (*)(const std::wstring& s, unsigned codePage);
-void SetCodePageEncoder(TCodePageEncoder encoder);  // nullptr: back to the portable one
+void SetCodePageEncoder(TCodePageEncoder encoder); // nullptr: back to the portable one
 // Swaps the two bytes of every 16-bit unit up to the NUL, in place.
 void SwapBytesW(char16_t* p);
 
 // ---- English plurals --------------------------------------------------------------------------
 std::wstring PluralOf(const std::wstring& noun);
-std::wstring CountNoun(std::int64_t n, const std::wstring& noun);   // "3 days", "1 day"
+std::wstring CountNoun(std::int64_t n, const std::wstring& noun); // "3 days", "1 day"
 
 // ---- Hash and value scramblers ------------------------------------------------------------------
 // Not encryption: they only keep stored passwords from being read at a glance.
-std::uint32_t MurmurHash2(const std::string& s8);   // seed 0x9747B28C
+std::uint32_t MurmurHash2(const std::string& s8); // seed 0x9747B28C
 std::uint8_t ReverseBits8(std::uint8_t b);
 // Marker byte 1 followed by one byte per input byte; "" for "".
 std::string ScrambleStrA(const std::string& s8);

@@ -52,9 +52,7 @@ struct TStopwatch {
 };
 thread_local TStopwatch tStopwatch;
 
-double Millis(std::chrono::steady_clock::duration d) {
-    return std::chrono::duration<double, std::milli>(d).count();
-}
+double Millis(std::chrono::steady_clock::duration d) { return std::chrono::duration<double, std::milli>(d).count(); }
 
 } // namespace
 
@@ -130,7 +128,10 @@ std::int32_t PowInt(std::int32_t base, std::int32_t exp) {
 
 int DecDigits(std::int64_t n) {
     int d = 1;
-    while (n >= 10) { n /= 10; ++d; }
+    while (n >= 10) {
+        n /= 10;
+        ++d;
+    }
     return d;
 }
 
@@ -177,7 +178,10 @@ TDateTime EncodeTime(int h, int n, int s, int ms) {
 void DecodeDateTime(TDateTime dt, int& y, int& m, int& d, int& h, int& n, int& s, int& ms) {
     double day = std::floor(dt);
     long long msOfDay = std::llround((dt - day) * 86400000.0);
-    if (msOfDay >= 86400000) { msOfDay -= 86400000; day += 1; }
+    if (msOfDay >= 86400000) {
+        msOfDay -= 86400000;
+        day += 1;
+    }
     CivilFromDays(static_cast<long>(day) - 25569, y, m, d);
     h = static_cast<int>(msOfDay / 3600000);
     n = static_cast<int>(msOfDay / 60000 % 60);
@@ -194,26 +198,38 @@ TDateTime IsoToDateTime(const std::wstring& text) {
     const size_t len = text.size();
     auto num = [&](int maxDigits) {
         int v = 0;
-        for (int k = 0; k < maxDigits && i < len && text[i] >= L'0' && text[i] <= L'9'; ++k) v = v * 10 + (text[i++] - L'0');
+        for (int k = 0; k < maxDigits && i < len && text[i] >= L'0' && text[i] <= L'9'; ++k)
+            v = v * 10 + (text[i++] - L'0');
         return v;
     };
-    auto skip = [&](wchar_t ch) { if (i < len && text[i] == ch) ++i; };
-    int y = num(4); skip(L'-');
-    int m = num(2); skip(L'-');
+    auto skip = [&](wchar_t ch) {
+        if (i < len && text[i] == ch) ++i;
+    };
+    int y = num(4);
+    skip(L'-');
+    int m = num(2);
+    skip(L'-');
     int d = num(2);
     TDateTime date = EncodeDate(y, m, d);
     if (i >= len) return date;
     ++i; // the "T" or blank between date and time, whatever it is
-    int h = num(2); skip(L':');
-    int n = num(2); skip(L':');
+    int h = num(2);
+    skip(L':');
+    int n = num(2);
+    skip(L':');
     int s = num(2);
     TDateTime value = date;
-    if (h == 24) value += 1 + EncodeTime(0, n, s, 0);
-    else value += EncodeTime(h, n, s, 0);
+    if (h == 24)
+        value += 1 + EncodeTime(0, n, s, 0);
+    else
+        value += EncodeTime(h, n, s, 0);
     if (i + 1 < len && text[i] == L'.' && text[i + 1] >= L'0' && text[i + 1] <= L'9') {
         ++i;
         double frac = 0, scale = 0.1;
-        while (i < len && text[i] >= L'0' && text[i] <= L'9') { frac += (text[i++] - L'0') * scale; scale /= 10; }
+        while (i < len && text[i] >= L'0' && text[i] <= L'9') {
+            frac += (text[i++] - L'0') * scale;
+            scale /= 10;
+        }
         value += frac / 86400.0;
     }
     skip(L' ');
@@ -221,7 +237,8 @@ TDateTime IsoToDateTime(const std::wstring& text) {
     if (i < len && (text[i] == L'+' || text[i] == L'-')) {
         int sign = text[i] == L'+' ? 1 : -1;
         ++i;
-        int oh = num(2); skip(L':');
+        int oh = num(2);
+        skip(L':');
         int om = num(2);
         return UtcToLocal(value - sign * (oh * 60 + om) / 1440.0);
     }
@@ -270,8 +287,8 @@ std::wstring ShiftFlagsToText(unsigned flags) {
 std::wstring HotKeyToText(std::uint16_t word) {
     std::wstring s = ShiftFlagsToText(word >> 8);
     const unsigned vk = word & 0xFF;
-    const bool modifierItself = (vk == 0x10 && (word & 0x100)) || (vk == 0x11 && (word & 0x200)) ||
-                                (vk == 0x12 && (word & 0x400));
+    const bool modifierItself =
+        (vk == 0x10 && (word & 0x100)) || (vk == 0x11 && (word & 0x200)) || (vk == 0x12 && (word & 0x400));
     if (!modifierItself) s += SysSeams().vKeyName(vk);
     return s;
 }

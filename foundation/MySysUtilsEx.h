@@ -9,12 +9,16 @@
 #include <vector>
 #include "foundation/SysSeams.h"
 
-#include "foundation/Geometry.h"  // TPoint, TRect
+#include "foundation/Geometry.h" // TPoint, TRect
 
 namespace qv {
 
 // Layout-compatible with the Windows GUID.
-struct TGuid { std::uint32_t d1; std::uint16_t d2, d3; std::uint8_t d4[8]; };
+struct TGuid {
+    std::uint32_t d1;
+    std::uint16_t d2, d3;
+    std::uint8_t d4[8];
+};
 
 // A date or time that does not exist (month 13, day 0, hour 25).
 class EDateConvertError : public std::runtime_error {
@@ -23,8 +27,8 @@ public:
 };
 
 // Paths (backslash-separated).
-void CutAfterBackslash(std::wstring& s);                    // keeps up to the last '\'
-std::wstring UpDir(const std::wstring& path, int n);        // up to the (n+1)-th '\' from the end; "" when fewer
+void CutAfterBackslash(std::wstring& s);             // keeps up to the last '\'
+std::wstring UpDir(const std::wstring& path, int n); // up to the (n+1)-th '\' from the end; "" when fewer
 std::wstring GetFileName(const std::wstring& path, bool noExt = false);
 std::wstring GetFileExt(const std::wstring& path, bool noExt = false);
 bool IsFile(const std::wstring& path);
@@ -40,8 +44,8 @@ inline std::int32_t IntMin(std::int32_t a, std::int32_t b) { return a < b ? a : 
 inline std::int32_t IntMax(std::int32_t a, std::int32_t b) { return a > b ? a : b; }
 inline bool IsBitSet(std::uint32_t value, int n) { return (value >> n) & 1u; }
 inline void SetBitVar(std::uint32_t& value, int n, bool on) { value = on ? value | (1u << n) : value & ~(1u << n); }
-std::int32_t PowInt(std::int32_t base, std::int32_t exp);   // wraps; 1 when exp <= 0
-int DecDigits(std::int64_t n);                              // 1 for 0..9
+std::int32_t PowInt(std::int32_t base, std::int32_t exp); // wraps; 1 when exp <= 0
+int DecDigits(std::int64_t n);                            // 1 for 0..9
 std::int32_t CeilInt(double x);
 inline TPoint MakePoint(std::int32_t x, std::int32_t y) { return {x, y}; }
 inline bool SamePoint(const TPoint& a, const TPoint& b) { return a.x == b.x && a.y == b.y; }
@@ -50,14 +54,30 @@ inline bool SameRect(const TRect& a, const TRect& b) {
     return a.left == b.left && a.top == b.top && a.right == b.right && a.bottom == b.bottom;
 }
 void NormRect(TRect& r);
-bool PtInRectXY(std::int32_t x, std::int32_t y, const TRect& r);   // normalised, edges included
+bool PtInRectXY(std::int32_t x, std::int32_t y, const TRect& r); // normalised, edges included
 inline bool PtInRectIncl(const TPoint& pt, const TRect& r) { return PtInRectXY(pt.x, pt.y, r); }
-int ComparePos(const TPoint& a, const TPoint& b);          // editor points (column x, line y): by line, then column
-template <class T> void Swap8(T& a, T& b) { static_assert(sizeof(T) == 8); std::swap(a, b); }
+int ComparePos(const TPoint& a, const TPoint& b); // editor points (column x, line y): by line, then column
+template <class T>
+void Swap8(T& a, T& b) {
+    static_assert(sizeof(T) == 8);
+    std::swap(a, b);
+}
 void SwapMem(void* a, void* b, std::size_t size);
 // Clears the variable before the object goes, so nothing reaches a half-destroyed object.
-template <class T> void FreeObj(T*& obj) { T* o = obj; obj = nullptr; delete o; }
-template <class T> void FreeObjQuiet(T*& obj) noexcept { T* o = obj; obj = nullptr; try { delete o; } catch (...) {} }
+template <class T>
+void FreeObj(T*& obj) {
+    T* o = obj;
+    obj = nullptr;
+    delete o;
+}
+template <class T>
+void FreeObjQuiet(T*& obj) noexcept {
+    T* o = obj;
+    obj = nullptr;
+    try {
+        delete o;
+    } catch (...) {}
+}
 
 // Dates and times.
 bool IsLeapYear(int y);
@@ -74,11 +94,11 @@ TDateTime IsoToDateTime(const std::wstring& text);
 std::wstring MsToDurStr(double ms);
 // The calling thread's stopwatch, in milliseconds.
 void TimerStart();
-double TimerStop();      // a second call returns the same value
-double TimerElapsed();   // the state does not change
+double TimerStop();    // a second call returns the same value
+double TimerElapsed(); // the state does not change
 
 // Hot-key word: low byte the virtual key, 0x100 Shift, 0x200 Ctrl, 0x400 Alt.
-std::wstring ShiftFlagsToText(unsigned flags);   // "Ctrl+" "Alt+" "Shift+" for 2, 4, 1
+std::wstring ShiftFlagsToText(unsigned flags); // "Ctrl+" "Alt+" "Shift+" for 2, 4, 1
 std::wstring HotKeyToText(std::uint16_t word);
 // The registry form "{XXXXXXXX-XXXX-XXXX-XXXX-XXXXXXXXXXXX}".
 std::wstring GuidToText(const TGuid& guid);

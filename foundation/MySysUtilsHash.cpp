@@ -19,7 +19,7 @@ int Pwd64Index(wchar_t c) {
     return -1;
 }
 
-}  // namespace
+} // namespace
 
 std::uint32_t MurmurHash2(const std::string& s8) {
     constexpr std::uint32_t m = 0x5BD1E995;
@@ -38,9 +38,15 @@ std::uint32_t MurmurHash2(const std::string& s8) {
         len -= 4;
     }
     switch (len) {
-        case 3: h ^= static_cast<std::uint32_t>(data[2]) << 16; [[fallthrough]];
-        case 2: h ^= static_cast<std::uint32_t>(data[1]) << 8; [[fallthrough]];
-        case 1: h ^= data[0]; h *= m;
+        case 3:
+            h ^= static_cast<std::uint32_t>(data[2]) << 16;
+            [[fallthrough]];
+        case 2:
+            h ^= static_cast<std::uint32_t>(data[1]) << 8;
+            [[fallthrough]];
+        case 1:
+            h ^= data[0];
+            h *= m;
     }
     h ^= h >> 13;
     h *= m;

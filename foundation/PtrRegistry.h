@@ -9,13 +9,13 @@
 namespace qv {
 
 enum class TPtrKind : uint8_t {
-  SyncCall,     // WM_APP_SYNCCALL: the method record of Synchronize
-  Text,         // WM_APP_SEARCHWEB and commands with a text parameter
-  HintContext,  // WM_APP_HINTCOMMAND: the hint's context object
-  DbInterface,  // WM_APP_SETCONNECTION with an IDbManager
-  PaneInfo,     // WM_APP_DOCKPANE: the pane description
-  TextChange,   // WM_APP_TEXTCHANGED: the memo's change record
-  CommandArg    // WM_COMMAND ids whose lParam is a pointer
+    SyncCall,    // WM_APP_SYNCCALL: the method record of Synchronize
+    Text,        // WM_APP_SEARCHWEB and commands with a text parameter
+    HintContext, // WM_APP_HINTCOMMAND: the hint's context object
+    DbInterface, // WM_APP_SETCONNECTION with an IDbManager
+    PaneInfo,    // WM_APP_DOCKPANE: the pane description
+    TextChange,  // WM_APP_TEXTCHANGED: the memo's change record
+    CommandArg   // WM_COMMAND ids whose lParam is a pointer
 };
 
 void RegisterPtr(const void* p, TPtrKind kind);
@@ -29,14 +29,14 @@ void NoteRejectedPtr();
 // Registers p for the life of the object.
 class TPtrGrant {
 public:
-  TPtrGrant(const void* p, TPtrKind kind) : p_(p), kind_(kind) { RegisterPtr(p, kind); }
-  ~TPtrGrant() { UnregisterPtr(p_, kind_); }
-  TPtrGrant(const TPtrGrant&) = delete;
-  TPtrGrant& operator=(const TPtrGrant&) = delete;
+    TPtrGrant(const void* p, TPtrKind kind) : p_(p), kind_(kind) { RegisterPtr(p, kind); }
+    ~TPtrGrant() { UnregisterPtr(p_, kind_); }
+    TPtrGrant(const TPtrGrant&) = delete;
+    TPtrGrant& operator=(const TPtrGrant&) = delete;
 
 private:
-  const void* p_;
-  TPtrKind kind_;
+    const void* p_;
+    TPtrKind kind_;
 };
 
 } // namespace qv

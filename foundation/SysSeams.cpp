@@ -95,8 +95,8 @@ std::wstring DateTimeText(TDateTime dt) {
     ::gmtime_r(&t, &tm);
 #endif
     char buf[80];
-    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1,
-                  tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+    std::snprintf(buf, sizeof buf, "%04d-%02d-%02d %02d:%02d:%02d", tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday,
+                  tm.tm_hour, tm.tm_min, tm.tm_sec);
     return DecodeUtf8(buf);
 }
 
@@ -140,17 +140,28 @@ std::wstring VKeyName(unsigned vk) {
     if ((vk >= '0' && vk <= '9') || (vk >= 'A' && vk <= 'Z')) return std::wstring(1, wchar_t(vk));
     if (vk >= 0x70 && vk <= 0x87) return L"F" + std::to_wstring(vk - 0x6F);
     switch (vk) {
-    case 0x08: return L"Backspace";
-    case 0x09: return L"Tab";
-    case 0x0D: return L"Enter";
-    case 0x10: return L"Shift";
-    case 0x11: return L"Ctrl";
-    case 0x12: return L"Alt";
-    case 0x1B: return L"Esc";
-    case 0x20: return L"Space";
-    case 0x2D: return L"Insert";
-    case 0x2E: return L"Delete";
-    default: return {};
+        case 0x08:
+            return L"Backspace";
+        case 0x09:
+            return L"Tab";
+        case 0x0D:
+            return L"Enter";
+        case 0x10:
+            return L"Shift";
+        case 0x11:
+            return L"Ctrl";
+        case 0x12:
+            return L"Alt";
+        case 0x1B:
+            return L"Esc";
+        case 0x20:
+            return L"Space";
+        case 0x2D:
+            return L"Insert";
+        case 0x2E:
+            return L"Delete";
+        default:
+            return {};
     }
 }
 

@@ -23,9 +23,7 @@ constexpr bool IsIdentChar(wchar_t c) noexcept {
 // tests. A separator is any character below 128 other than "#", "$", digits, ASCII letters and
 // "_"; characters from 128 up never separate. The SQL test also counts "%" and "@" as word
 // characters.
-constexpr bool SqlIsSepStd(wchar_t c) noexcept {
-    return c < 128 && !(c == L'#' || c == L'$' || IsIdentChar(c));
-}
+constexpr bool SqlIsSepStd(wchar_t c) noexcept { return c < 128 && !(c == L'#' || c == L'$' || IsIdentChar(c)); }
 constexpr bool SqlIsSepSql(wchar_t c) noexcept { return c != L'%' && c != L'@' && SqlIsSepStd(c); }
 
 // ---- ASCII case: keywords, option keys, switches, SQLSTATE and driver texts ------------------

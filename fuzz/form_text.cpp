@@ -39,7 +39,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     try {
         written = WriteForm(*form);
     } catch (const EReflectError&) {
-        return 0;   // a value form text cannot hold (a float that is not finite)
+        return 0; // a value form text cannot hold (a float that is not finite)
     }
     std::unique_ptr<TComponent> again;
     try {
@@ -51,7 +51,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
             again.reset(ReadForm(written));
         }
     } catch (const EFormTextError&) {
-        std::abort();   // what the writer wrote must read back
+        std::abort(); // what the writer wrote must read back
     }
     if (WriteForm(*again) != written) std::abort();
     return 0;

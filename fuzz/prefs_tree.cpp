@@ -12,25 +12,24 @@
 namespace qv {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  const bool xml = size && data[0] == '<';
-  const std::string bytes(reinterpret_cast<const char*>(data), size);
-  static const std::string dir = [] {
-    std::string d = "/tmp/qv-fuzz-prefs-" + std::to_string(getpid());
-    std::string cmd = "mkdir -p " + d;
-    if (std::system(cmd.c_str()) != 0) std::abort();
-    return d;
-  }();
-  const std::string file = dir + (xml ? "/o.xml" : "/o.qvs");
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(bytes.data(), std::streamsize(bytes.size()));
-  }
-  try {
-    TPrefsRoot root(std::wstring(file.begin(), file.end()));
-    root.Load();
-  } catch (const std::exception&) {
-  }
-  return 0;
+    const bool xml = size && data[0] == '<';
+    const std::string bytes(reinterpret_cast<const char*>(data), size);
+    static const std::string dir = [] {
+        std::string d = "/tmp/qv-fuzz-prefs-" + std::to_string(getpid());
+        std::string cmd = "mkdir -p " + d;
+        if (std::system(cmd.c_str()) != 0) std::abort();
+        return d;
+    }();
+    const std::string file = dir + (xml ? "/o.xml" : "/o.qvs");
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(bytes.data(), std::streamsize(bytes.size()));
+    }
+    try {
+        TPrefsRoot root(std::wstring(file.begin(), file.end()));
+        root.Load();
+    } catch (const std::exception&) {}
+    return 0;
 }
 
 } // namespace qv

@@ -13,23 +13,23 @@
 namespace qv {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-  static const std::filesystem::path dir = [] {
-    auto d = std::filesystem::temp_directory_path() / ("qv_fuzz_tns_" + std::to_string(::getpid()));
-    std::filesystem::create_directories(d);
-    std::ofstream(d / "inc.ora") << "INC_NAME = (DESCRIPTION = (ADDRESS = (HOST = h)))\nIFILE = tnsnames.ora\n";
-    return d;
-  }();
-  const auto file = dir / "tnsnames.ora";
-  {
-    std::ofstream out(file, std::ios::binary | std::ios::trunc);
-    out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
-  }
-  TOciHomes names;
-  std::wstring error;
-  ReadTnsNames(DecodeUtf8(file.string()), names, &error);
-  for (const auto& n : names)
-    if (n.name.empty()) __builtin_trap();   // every name read has text
-  return 0;
+    static const std::filesystem::path dir = [] {
+        auto d = std::filesystem::temp_directory_path() / ("qv_fuzz_tns_" + std::to_string(::getpid()));
+        std::filesystem::create_directories(d);
+        std::ofstream(d / "inc.ora") << "INC_NAME = (DESCRIPTION = (ADDRESS = (HOST = h)))\nIFILE = tnsnames.ora\n";
+        return d;
+    }();
+    const auto file = dir / "tnsnames.ora";
+    {
+        std::ofstream out(file, std::ios::binary | std::ios::trunc);
+        out.write(reinterpret_cast<const char*>(data), std::streamsize(size));
+    }
+    TOciHomes names;
+    std::wstring error;
+    ReadTnsNames(DecodeUtf8(file.string()), names, &error);
+    for (const auto& n : names)
+        if (n.name.empty()) __builtin_trap(); // every name read has text
+    return 0;
 }
 
 } // namespace qv

@@ -19,7 +19,7 @@ void THeaderCodeAnalyzer::Excute(TDbType dbType, const std::wstring& ddl) {
     for (;;) {
         const TTokenType tt = GetToken(p, tok, delim, false, false);
         if (tt == ttEof || tok.len == 0) break;
-        if (tt != ttIdent && tt != ttDelimIdent) continue;   // CREATE in a comment or string never counts
+        if (tt != ttIdent && tt != ttDelimIdent) continue; // CREATE in a comment or string never counts
         const int at = int(tok.p - base), len = int(tok.len);
         const std::wstring_view w(tok.p, tok.len);
         if (state == 1 && tt == ttIdent && EqualText(std::wstring(w), L"or")) {
@@ -65,8 +65,8 @@ std::wstring MakeAlterCode(const std::wstring& ddl, TDbType dbType, bool twice) 
     THeaderCodeAnalyzer& a = twice ? static_cast<THeaderCodeAnalyzer&>(two) : one;
     a.Excute(dbType, r);
     if (a.createPos.isNull()) return r;
-    const bool orReplace = dbType == dbOracle || dbType == dbDB2 || dbType == dbPostgre || dbType == dbRedshift ||
-                           dbType == dbGreenplum;
+    const bool orReplace =
+        dbType == dbOracle || dbType == dbDB2 || dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum;
     const std::wstring head = orReplace ? L"CREATE OR REPLACE" : L"ALTER";
     // The second header lies further right: replaced first, the first span's offsets stay valid.
     if (twice && !two.FAnalyzer.createPos.isNull())
@@ -82,18 +82,29 @@ std::wstring MakeObjEditDDL(TAssistData& ad, const std::wstring& batchDelim, con
     if (db == dbMySql || db == dbSybASE || t == otTable) {
         const wchar_t* kind = nullptr;
         switch (t) {
-            case otTable: kind = L"TABLE"; break;
-            case otView: kind = L"VIEW"; break;
-            case otProc: kind = L"PROCEDURE"; break;
-            case otFunc: kind = L"FUNCTION"; break;
-            case otTrigger: kind = L"TRIGGER"; break;
-            default: return {};
+            case otTable:
+                kind = L"TABLE";
+                break;
+            case otView:
+                kind = L"VIEW";
+                break;
+            case otProc:
+                kind = L"PROCEDURE";
+                break;
+            case otFunc:
+                kind = L"FUNCTION";
+                break;
+            case otTrigger:
+                kind = L"TRIGGER";
+                break;
+            default:
+                return {};
         }
         const std::wstring schema = ad.pobj[2] ? DelimName(ad.pobj[2]->name(), db) : std::wstring();
         const std::wstring object = ad.pobj[3] ? DelimName(ad.pobj[3]->name(), db) : std::wstring();
         const std::wstring term = db == dbMySql ? L";" : L"";
-        r = L"DROP " + std::wstring(kind) + L" " + schema + L"." + object + term + L"\r\n" + batchDelim + L"\r\n\r\n" + ddl +
-            term + L"\r\n" + batchDelim;
+        r = L"DROP " + std::wstring(kind) + L" " + schema + L"." + object + term + L"\r\n" + batchDelim + L"\r\n\r\n" +
+            ddl + term + L"\r\n" + batchDelim;
     } else {
         r = MakeAlterCode(ddl, db, db == dbOracle && (t == otObjType || t == otPackage));
     }

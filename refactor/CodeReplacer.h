@@ -18,9 +18,9 @@ struct TCodePoint {
 
 class THeaderCodeAnalyzer {
 public:
-    wchar_t delim = 0;        // the kind's identifier quote
-    TCodePoint createPos;     // CREATE, or CREATE through REPLACE; null when there is none
-    TCodePoint qualPos[4];    // the first four words after it: the protected header names
+    wchar_t delim = 0;     // the kind's identifier quote
+    TCodePoint createPos;  // CREATE, or CREATE through REPLACE; null when there is none
+    TCodePoint qualPos[4]; // the first four words after it: the protected header names
     int numQual = 0;
 
     virtual ~THeaderCodeAnalyzer() = default;
@@ -34,7 +34,7 @@ public:
 // Two headers: a package or object type and its body.
 class TTwiceHeaderCodeAnalyzer : public THeaderCodeAnalyzer {
 public:
-    THeaderCodeAnalyzer FAnalyzer;   // the second header; offsets of its names count from the cut
+    THeaderCodeAnalyzer FAnalyzer; // the second header; offsets of its names count from the cut
     void Excute(TDbType dbType, const std::wstring& ddl) override;
     bool AllowToken(int checkPos) const override;
     THeaderCodeAnalyzer& SubAnalyzer() { return FAnalyzer; }

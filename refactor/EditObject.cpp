@@ -23,7 +23,7 @@ std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstri
     wchar_t stamp[40];
     std::swprintf(stamp, 40, L"%04d-%02d-%02d %02d-%02d-%02d.", y, m, d, h, n, s);
     const std::wstring tail = std::wstring(stamp) + extension;
-    const size_t room = 255 - tail.size() - 1;   // the blank
+    const size_t room = 255 - tail.size() - 1; // the blank
     if (name.size() > room) name.resize(room);
     return name.empty() ? tail : name + L" " + tail;
 }

@@ -15,9 +15,9 @@ class TAssistManager;
 std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text);
 
 struct TObjectEdit {
-    std::wstring text;       // the editable code; empty when there is none
-    std::wstring fileName;   // named after the deepest level of the request
-    std::wstring error;      // why there is no code
+    std::wstring text;     // the editable code; empty when there is none
+    std::wstring fileName; // named after the deepest level of the request
+    std::wstring error;    // why there is no code
 };
 
 // Reads the request's object code from the server (or the configured DDL program) and makes it

@@ -27,9 +27,7 @@ std::int32_t& DockSize(std::int32_t code) {
     return DockGlobals().sizes[code - dcEdBottom];
 }
 
-bool DockCodeOff(std::int32_t code) {
-    return code >= 48 && code <= 63 && (DockGlobals().codesOff >> (code - 48)) & 1;
-}
+bool DockCodeOff(std::int32_t code) { return code >= 48 && code <= 63 && (DockGlobals().codesOff >> (code - 48)) & 1; }
 
 void SetDockCodeOff(std::int32_t code, bool off) {
     if (code < 48 || code > 63) return;
@@ -104,7 +102,8 @@ TFollowOut DockFollow(TDockGeom& g, TWinPos& pos, bool isDone, const TFollowCtx&
         return out;
     }
     TBox p{0, h.y, c.pane.w, pos.cy};
-    if (g.code == dcEdLeft) p.x = g.pairH;
+    if (g.code == dcEdLeft)
+        p.x = g.pairH;
     else {
         if (glob.adjCode == dcEdLeft && glob.adjIsMain == g.isMain) return out;
         p.x = h.x + h.w;

@@ -16,8 +16,15 @@ class TIniFile;
 
 // Dock codes: floating, the four sides of a host editor window, the four of the main window.
 enum : std::int32_t {
-    dcFloating = 50, dcEdBottom = 51, dcEdTop = 52, dcEdLeft = 53, dcEdRight = 54,
-    dcMainBottom = 55, dcMainTop = 56, dcMainLeft = 57, dcMainRight = 58,
+    dcFloating = 50,
+    dcEdBottom = 51,
+    dcEdTop = 52,
+    dcEdLeft = 53,
+    dcEdRight = 54,
+    dcMainBottom = 55,
+    dcMainTop = 56,
+    dcMainLeft = 57,
+    dcMainRight = 58,
 };
 // WM_COMMAND ids that move a pane: dockCmdBase + dock code (7730 .. 7738 in use).
 constexpr std::uint32_t dockCmdBase = 7680;
@@ -29,13 +36,13 @@ std::wstring DockName(std::int32_t code, bool mainKnown);
 
 // The process-wide docking state (GUI thread only).
 struct TDockGlobals {
-    std::int32_t sizes[8] = {200, 200, 200, 200, 200, 200, 200, 200};  // codes 51 .. 58
-    std::uint16_t codesOff = 0;      // bit (code - 48): never docked to
+    std::int32_t sizes[8] = {200, 200, 200, 200, 200, 200, 200, 200}; // codes 51 .. 58
+    std::uint16_t codesOff = 0;                                       // bit (code - 48): never docked to
     bool allowMainDock = true;
     bool restoreDockState = true;
-    bool stateLocked = false;        // no pane state is written
-    std::int32_t splitW = 4;         // splitter thickness; 5 after the first LEdit32 host
-    std::int32_t adjCode = 0;        // the dock pane moving its host right now (0: none)
+    bool stateLocked = false; // no pane state is written
+    std::int32_t splitW = 4;  // splitter thickness; 5 after the first LEdit32 host
+    std::int32_t adjCode = 0; // the dock pane moving its host right now (0: none)
     bool adjIsMain = false;
 };
 TDockGlobals& DockGlobals();
@@ -59,14 +66,14 @@ constexpr std::uint32_t swpNoSize = 0x1, swpNoMove = 0x2;
 
 // What one dock pane remembers of its host.
 struct TDockGeom {
-    std::int32_t code = dcEdBottom;  // the editor-side code 51 .. 54
+    std::int32_t code = dcEdBottom; // the editor-side code 51 .. 54
     bool isMain = false;
-    bool isChild = false;            // the host has no parent: the pane lies over its client area
+    bool isChild = false; // the host has no parent: the pane lies over its client area
     bool destroyed = false;
     bool hasGutter = false;
-    std::int32_t pairH = -1;         // bottom/top: the host's full height; left: where the pane starts
-    std::int32_t pairR = 0;          // left docks: room right of the host
-    std::int32_t gutterW = 0;        // host left minus gutter left
+    std::int32_t pairH = -1;  // bottom/top: the host's full height; left: where the pane starts
+    std::int32_t pairR = 0;   // left docks: room right of the host
+    std::int32_t gutterW = 0; // host left minus gutter left
     bool IsLeft() const { return code == dcEdLeft || code == dcEdRight; }
     bool IsOwnMove(const TDockGlobals& g) const { return g.adjCode == code && g.adjIsMain == isMain; }
 };
@@ -83,13 +90,13 @@ TPairMove DockPairMove(TDockGeom& g, TBox host, TBox gutter, std::int32_t parent
 // Following a move of the host (pos is the host's WINDOWPOS, isDone after the move): may
 // change pos, and says where the pane and the gutter go.
 struct TFollowCtx {
-    TBox host;                       // the host's bounds now
-    TBox pane;                       // the pane's bounds now
+    TBox host; // the host's bounds now
+    TBox pane; // the pane's bounds now
     TBox gutter;
-    std::int32_t parentW = 0;        // the parent's client width
+    std::int32_t parentW = 0; // the parent's client width
     bool paneVisible = true;
-    std::int32_t oppositeW = 0;      // a visible dock pane on the other side of the host, else 0
-    std::int32_t bottomH = 0;        // a visible bottom dock pane of the host, else 0
+    std::int32_t oppositeW = 0; // a visible dock pane on the other side of the host, else 0
+    std::int32_t bottomH = 0;   // a visible bottom dock pane of the host, else 0
 };
 struct TFollowOut {
     bool placePane = false;
@@ -108,7 +115,7 @@ struct TSplitDrag {
     std::int32_t delta = 0;
     TBox pane;
     std::int32_t parentW = 0;
-    std::int32_t oppositeW = 0, oppositeX = 0;  // the dock pane on the host's other side
+    std::int32_t oppositeW = 0, oppositeX = 0; // the dock pane on the host's other side
     std::int32_t hostTop = 0;
 };
 std::int32_t DockSplitterSize(const TSplitDrag& d);
@@ -117,15 +124,14 @@ std::int32_t DockSplitterSize(const TSplitDrag& d);
 bool DockCanDock(std::int32_t dock, bool hasEditor, bool mainKnown, bool paneCode2);
 // The code a new pane opens at: the saved one when allowed and restoring, else defDock;
 // main-window codes fall back to the editor side without a live main window.
-std::int32_t DockStartCode(std::int32_t saved, std::int32_t defDock, bool savedAllowed, bool mainAlive,
-                           bool paneCode2);
+std::int32_t DockStartCode(std::int32_t saved, std::int32_t defDock, bool savedAllowed, bool mainAlive, bool paneCode2);
 // Where a floating form goes: the saved bounds (the designed ones when never floated), moved
 // 20 pixels right and down when another form has exactly those bounds, then into the desktop.
 TRect FloatPlacement(TRect pos, const TRect& designed, const std::vector<TRect>& others, const TRect& desktop);
 
 // One pane class's section of the forms file.
 struct TDockPaneState {
-    TRect floatPos;                  // floatPos.right == 0: never floated
+    TRect floatPos; // floatPos.right == 0: never floated
     bool stayOnTop = true;
     std::int32_t dock = 0, prevDock = 0;
 };

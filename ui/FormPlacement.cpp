@@ -41,8 +41,8 @@ int MonitorOfRect(const std::vector<TMonitorArea>& monitors, const TRect& r) {
         if (a > bestA) best = i, bestA = a;
     }
     if (best >= 0) return best;
-    return MonitorAtPoint(monitors, {int((std::int64_t(r.left) + r.right) / 2),
-                                     int((std::int64_t(r.top) + r.bottom) / 2)});
+    return MonitorAtPoint(monitors,
+                          {int((std::int64_t(r.left) + r.right) / 2), int((std::int64_t(r.top) + r.bottom) / 2)});
 }
 
 TRect KeepInside(const TRect& r, const TRect& area) {

@@ -9,8 +9,8 @@
 namespace qv {
 
 struct TMonitorArea {
-    TRect bounds;  // the whole monitor in desktop coordinates
-    TRect work;    // its work area
+    TRect bounds; // the whole monitor in desktop coordinates
+    TRect work;   // its work area
 };
 
 // The monitor whose bounds hold the point, else the one nearest to it; -1 for no monitors.

@@ -61,8 +61,8 @@ bool LoadFormState(const TIniFile& ini, const std::wstring& className, TFormStat
     return true;
 }
 
-TRect PlaceLoadedForm(const std::vector<TMonitorArea>& monitors, const TFormState& loaded,
-                      const TRect& current, bool fixedBorder) {
+TRect PlaceLoadedForm(const std::vector<TMonitorArea>& monitors, const TFormState& loaded, const TRect& current,
+                      bool fixedBorder) {
     if (loaded.windowState == 2) return current;
     TRect r = loaded.bounds;
     if (fixedBorder)
@@ -89,8 +89,7 @@ bool SaveMRUList(TIniFile& ini, const std::wstring& text, std::vector<std::wstri
     }
     list.insert(list.begin(), text);
     ini.EraseSection(section);
-    for (std::size_t i = 0; i < list.size(); ++i)
-        ini.WriteString(section, L"Item" + std::to_wstring(i + 1), list[i]);
+    for (std::size_t i = 0; i < list.size(); ++i) ini.WriteString(section, L"Item" + std::to_wstring(i + 1), list[i]);
     return true;
 }
 

@@ -29,8 +29,10 @@ int Width(TPaintCanvas& cv, const std::wstring& s, int maxWidth) { return HintTe
 
 const TPixmap* LinkIcon(int i) {
     static TBmpRsrc icons[4] = {
-        {1, true, L"bmpViewData", nullptr, nullptr}, {1, true, L"bmpViewCode", nullptr, nullptr},
-        {1, true, L"bmpViewInfo", nullptr, nullptr}, {1, true, L"bmpEditCode", nullptr, nullptr},
+        {1, true, L"bmpViewData", nullptr, nullptr},
+        {1, true, L"bmpViewCode", nullptr, nullptr},
+        {1, true, L"bmpViewInfo", nullptr, nullptr},
+        {1, true, L"bmpEditCode", nullptr, nullptr},
     };
     TPNBmp* b = GetRsrcBmp(icons[i], 0);
     return b ? b->GetItem(0) : nullptr;
@@ -101,7 +103,7 @@ TPoint THyperHintModel::CalcHintRect(TPaintCanvas& cv, int maxWidth, const std::
         int line = 0;
         for (std::size_t start = 0; start < col.size();) {
             const std::size_t cr = col.find(L'\r', start);
-            if (cr == std::wstring::npos) break;   // a last line without a break is not examined
+            if (cr == std::wstring::npos) break; // a last line without a break is not examined
             if (cr - start >= 6 && EqualText(col.substr(start, 6), L"return")) ovrLines.push_back(line);
             start = cr + 1;
             if (start < col.size() && col[start] == L'\n') ++start;
@@ -130,8 +132,10 @@ TPoint THyperHintModel::CalcHintRect(TPaintCanvas& cv, int maxWidth, const std::
         int hdr = cv.TextExtent(title).x + icon;
         cv.fontBold = false;
         if (!ovrTitle.empty()) hdr += cv.TextExtent(ovrTitle).x;
-        if (twoLineHdr) hdr = std::max(hdr, cv.TextExtent(title2).x + icon + links);
-        else hdr += links;
+        if (twoLineHdr)
+            hdr = std::max(hdr, cv.TextExtent(title2).x + icon + links);
+        else
+            hdr += links;
         w = std::max(w, hdr);
     }
     if (code == hkObject && !txtArr[2].empty()) {
@@ -193,27 +197,29 @@ TRect THyperHintModel::Clamp(TRect r, const TRect& lim) {
 int THyperHintModel::ZoneAt(int x, int y, int w, int h) const {
     const bool inside = x >= 0 && y >= 0 && x < w && y < h;
     switch (code) {
-    case hkHot:
-        if (txtCnt == 2) return y < h / 2 ? 1 : 2;
-        return inside ? 1 : 0;
-    case hkConnection:
-        if (y >= h - 20) return x < w * 5 / 8 ? 2 : 3;
-        return 1;
-    case hkMenu:
-        for (std::size_t i = 0; i < txtMenu.size(); ++i) {
-            const TRect& b = txtMenu[i].bnd;
-            if (txtMenu[i].caption != L"-" && x >= b.left && x < b.right && y >= b.top && y < b.bottom)
-                return static_cast<int>(i);
-        }
-        return -1;
-    default: return overId;
+        case hkHot:
+            if (txtCnt == 2) return y < h / 2 ? 1 : 2;
+            return inside ? 1 : 0;
+        case hkConnection:
+            if (y >= h - 20) return x < w * 5 / 8 ? 2 : 3;
+            return 1;
+        case hkMenu:
+            for (std::size_t i = 0; i < txtMenu.size(); ++i) {
+                const TRect& b = txtMenu[i].bnd;
+                if (txtMenu[i].caption != L"-" && x >= b.left && x < b.right && y >= b.top && y < b.bottom)
+                    return static_cast<int>(i);
+            }
+            return -1;
+        default:
+            return overId;
     }
 }
 
 int THyperHintModel::LinkAt(int x, int y) const {
     for (int i = 0; i < 4; ++i) {
         const THintLink& l = cmdLinks[i];
-        if (l.visible && x >= l.bound.left && x < l.bound.right && y >= l.bound.top && y < l.bound.bottom) return 100 + i;
+        if (l.visible && x >= l.bound.left && x < l.bound.right && y >= l.bound.top && y < l.bound.bottom)
+            return 100 + i;
     }
     return 0;
 }

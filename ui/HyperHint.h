@@ -15,23 +15,31 @@ namespace qv {
 class THyperHintTarget {
 public:
     virtual ~THyperHintTarget() = default;
-    virtual void HotClick(int overId) = 0;                          // kind 1
-    virtual void Connect() = 0;                                     // kind 2, "Change Connection..."
-    virtual void CtxHintOff() = 0;                                  // kind 2, "Turn Off"
-    virtual void ScrollToToken(const TRect& tokenPos) = 0;          // kind 4
-    virtual void ExecObjCmd(std::int32_t cmd, void* obj) = 0;       // kind 5 links
-    virtual void AutoCorrectName(bool remove) = 0;                  // kind 7
+    virtual void HotClick(int overId) = 0;                    // kind 1
+    virtual void Connect() = 0;                               // kind 2, "Change Connection..."
+    virtual void CtxHintOff() = 0;                            // kind 2, "Turn Off"
+    virtual void ScrollToToken(const TRect& tokenPos) = 0;    // kind 4
+    virtual void ExecObjCmd(std::int32_t cmd, void* obj) = 0; // kind 5 links
+    virtual void AutoCorrectName(bool remove) = 0;            // kind 7
     virtual bool StillAttached() = 0;
     // Kind 8 "Count database objects...": the counted objects, false without an object context.
     virtual bool CountObjects(void* ctxObj, std::vector<std::wstring>& names) = 0;
-    virtual void HintCommand(void* ctxObj, std::int32_t cmd) = 0;   // kind 8, any other line
+    virtual void HintCommand(void* ctxObj, std::int32_t cmd) = 0; // kind 8, any other line
     // The editor window's client rectangle on the screen (kind 4 stays inside it).
     virtual TRect EditorScreenRect() = 0;
 };
 
 // Kinds.
-enum : std::intptr_t { hkHot = 1, hkConnection = 2, hkPlain = 3, hkToken = 4, hkObject = 5, hkPinned = 6,
-                       hkAutoCorrect = 7, hkMenu = 8 };
+enum : std::intptr_t {
+    hkHot = 1,
+    hkConnection = 2,
+    hkPlain = 3,
+    hkToken = 4,
+    hkObject = 5,
+    hkPinned = 6,
+    hkAutoCorrect = 7,
+    hkMenu = 8
+};
 constexpr std::int32_t cmdCountObjects = 61042;
 
 struct THintLink {
@@ -92,7 +100,7 @@ public:
     void* pRefObj = nullptr;
     void* ctxObj = nullptr;
     bool scrollVisible = false;
-    int scrollW = 0;            // the bar's width while visible
+    int scrollW = 0; // the bar's width while visible
 };
 
 // The base measurement: text wrapped at maxWidth without prefixes, + 6 wide and + 2 high.

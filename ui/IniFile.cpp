@@ -39,8 +39,7 @@ TIniFile::TIniFile(std::wstring fileName) : FFileName(std::move(fileName)) {
     const std::filesystem::path p(FFileName);
     if (!std::filesystem::exists(p, ec)) return;
     std::wstring text;
-    if (!LoadFileText(FFileName, text))
-        throw EIniFile("ini file '" + Narrow(FFileName) + "' cannot be read");
+    if (!LoadFileText(FFileName, text)) throw EIniFile("ini file '" + Narrow(FFileName) + "' cannot be read");
     Parse(text);
 }
 
@@ -58,7 +57,8 @@ void TIniFile::Parse(const std::wstring& text) {
         if (line.empty()) continue;
         if (line.front() == L'[') {
             const std::size_t close = line.find(L']');
-            FSections.push_back({TrimStr(line.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1)), {}});
+            FSections.push_back(
+                {TrimStr(line.substr(1, close == std::wstring::npos ? std::wstring::npos : close - 1)), {}});
             cur = &FSections.back().lines;
             continue;
         }
@@ -92,16 +92,14 @@ bool TIniFile::ValueExists(const std::wstring& section, const std::wstring& key)
     return false;
 }
 
-std::wstring TIniFile::ReadString(const std::wstring& section, const std::wstring& key,
-                                  const std::wstring& def) const {
+std::wstring TIniFile::ReadString(const std::wstring& section, const std::wstring& key, const std::wstring& def) const {
     if (const TSection* s = Find(section))
         for (const TLine& l : s->lines)
             if (!l.key.empty() && EqualAsciiText(l.key, key)) return Unquote(l.value);
     return def;
 }
 
-std::int32_t TIniFile::ReadInteger(const std::wstring& section, const std::wstring& key,
-                                   std::int32_t def) const {
+std::int32_t TIniFile::ReadInteger(const std::wstring& section, const std::wstring& key, std::int32_t def) const {
     const std::wstring v = ReadString(section, key, L"");
     if (v.empty()) return def;
     wchar_t* end = nullptr;
@@ -123,15 +121,14 @@ std::vector<std::wstring> TIniFile::ReadSection(const std::wstring& section) con
     return keys;
 }
 
-void TIniFile::WriteString(const std::wstring& section, const std::wstring& key,
-                           const std::wstring& value) {
+void TIniFile::WriteString(const std::wstring& section, const std::wstring& key, const std::wstring& value) {
     CheckName(key, "key");
     if (value.find_first_of(L"\r\n") != std::wstring::npos)
         throw EIniFile("ini value of '" + Narrow(key) + "' holds a line break");
     std::wstring v = MaskPasswords(value);
     // Blanks or quotes at either end would be lost on reading: keep them inside quotes.
-    if (!v.empty() && (IsBlank(v.front()) || IsBlank(v.back()) ||
-                       (v.size() >= 2 && v.front() == L'"' && v.back() == L'"')))
+    if (!v.empty() &&
+        (IsBlank(v.front()) || IsBlank(v.back()) || (v.size() >= 2 && v.front() == L'"' && v.back() == L'"')))
         v = L'"' + v + L'"';
     TSection& s = Obtain(section);
     for (TLine& l : s.lines)

@@ -26,13 +26,11 @@ public:
     bool ValueExists(const std::wstring& section, const std::wstring& key) const;
     // Values are trimmed of blanks and one pair of enclosing double quotes, as the system reads
     // them.
-    std::wstring ReadString(const std::wstring& section, const std::wstring& key,
-                            const std::wstring& def) const;
+    std::wstring ReadString(const std::wstring& section, const std::wstring& key, const std::wstring& def) const;
     // The default for a missing value or one that is not a whole decimal 32-bit integer.
-    std::int32_t ReadInteger(const std::wstring& section, const std::wstring& key,
-                             std::int32_t def) const;
+    std::int32_t ReadInteger(const std::wstring& section, const std::wstring& key, std::int32_t def) const;
     bool ReadBool(const std::wstring& section, const std::wstring& key, bool def) const;
-    std::vector<std::wstring> ReadSection(const std::wstring& section) const;  // the keys
+    std::vector<std::wstring> ReadSection(const std::wstring& section) const; // the keys
 
     // A value with a line break is refused (EIniFile): it would split the entry. Every value is
     // written with its passwords masked (foundation/PwdMask.h): no secret reaches this file.
@@ -46,12 +44,12 @@ public:
     // over it, so a failed write leaves the old file whole. EIniFile on failure. Nothing is
     // written when nothing changed.
     void UpdateFile();
-    std::wstring Text() const;  // the file's text as UpdateFile writes it
+    std::wstring Text() const; // the file's text as UpdateFile writes it
 
 private:
     struct TLine {
-        std::wstring key;    // empty for a line that is not an entry
-        std::wstring value;  // the raw value, or the whole line when not an entry
+        std::wstring key;   // empty for a line that is not an entry
+        std::wstring value; // the raw value, or the whole line when not an entry
     };
     struct TSection {
         std::wstring name;
@@ -62,7 +60,7 @@ private:
     void Parse(const std::wstring& text);
 
     std::wstring FFileName;
-    std::vector<TLine> FHead;  // lines before the first section
+    std::vector<TLine> FHead; // lines before the first section
     std::vector<TSection> FSections;
     bool FModified = false;
 };

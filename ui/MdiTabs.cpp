@@ -7,9 +7,9 @@
 namespace qv {
 
 TBmpRsrc mdiTabRsrc[7] = {
-    {8, true, L"bmpTabsL", nullptr, nullptr}, {8, true, L"bmpTabsM", nullptr, nullptr},
-    {8, true, L"bmpTabsR", nullptr, nullptr}, {8, true, L"bmpTabsC", nullptr, nullptr},
-    {2, true, L"bmpTabX", nullptr, nullptr},  {3, true, L"bmpScrollL", nullptr, nullptr},
+    {8, true, L"bmpTabsL", nullptr, nullptr},   {8, true, L"bmpTabsM", nullptr, nullptr},
+    {8, true, L"bmpTabsR", nullptr, nullptr},   {8, true, L"bmpTabsC", nullptr, nullptr},
+    {2, true, L"bmpTabX", nullptr, nullptr},    {3, true, L"bmpScrollL", nullptr, nullptr},
     {3, true, L"bmpScrollR", nullptr, nullptr},
 };
 
@@ -34,10 +34,14 @@ std::wstring Reversed(std::wstring s) {
 }
 
 const TPanMenuItemInfo stripMenu[] = {
-    {1, 0, L"Close Page"}, {2, 0, L"Close All Other Pages"}, {3, 0, L"Close All"}, {0, 0, L"-"},
-    {6, 0, L"Pages"}, {0, 0, L"-"}, {7, 1, L"Position"}, {70, 0, L"Top"}, {71, 0, L"Bottom"},
-    {8, 1, L"Text Alignment"}, {82, 0, L"Left"}, {83, 0, L"Right"}, {0, 0, L"-"}, {89, 0, L"Default"},
-    {0, 0, L"-"}, {91, 0, L"Open Containing Folder in Explorer"},
+    {1, 0, L"Close Page"}, {2, 0, L"Close All Other Pages"},
+    {3, 0, L"Close All"},  {0, 0, L"-"},
+    {6, 0, L"Pages"},      {0, 0, L"-"},
+    {7, 1, L"Position"},   {70, 0, L"Top"},
+    {71, 0, L"Bottom"},    {8, 1, L"Text Alignment"},
+    {82, 0, L"Left"},      {83, 0, L"Right"},
+    {0, 0, L"-"},          {89, 0, L"Default"},
+    {0, 0, L"-"},          {91, 0, L"Open Containing Folder in Explorer"},
 };
 
 } // namespace
@@ -101,12 +105,16 @@ void TMdiTab::AdjustRect() {
     Width = (l ? l->width : 10) + (active ? captWidthB + 13 : captWidth) + (r ? r->width : 8);
     if (parent->kids.Find(this) == 0)
         if (TPixmap* c = Pic(mbTabsC, st)) Width += c->width;
-    if (s->tabsPos == TMdiTabsPos::tpBottom) top = active ? 0 : 1;
-    else top = pan->PanelHeight() - Height - (active ? 0 : 1);
+    if (s->tabsPos == TMdiTabsPos::tpBottom)
+        top = active ? 0 : 1;
+    else
+        top = pan->PanelHeight() - Height - (active ? 0 : 1);
     if (active) {
         // Keep the active tab in view (the row is laid out in content coordinates).
-        if (left < pan->offs.x) pan->offs.x = std::max(0, left - 20);
-        else if (Right() > pan->offs.x + s->GetVisWidth()) pan->offs.x = Right() - s->GetVisWidth();
+        if (left < pan->offs.x)
+            pan->offs.x = std::max(0, left - 20);
+        else if (Right() > pan->offs.x + s->GetVisWidth())
+            pan->offs.x = Right() - s->GetVisWidth();
     }
 }
 
@@ -141,8 +149,10 @@ TPanNode* TMdiTab::HitTest(int x, int y) {
 void TMdiTab::MouseDown(TMouseData& md) {
     if (md.msg != wmLButtonDown) return;
     auto* s = static_cast<TMdiTabsPan*>(pan);
-    if (overX && IsActive()) s->TabClose(this);
-    else s->TabActivate(this);
+    if (overX && IsActive())
+        s->TabClose(this);
+    else
+        s->TabActivate(this);
 }
 
 void TMdiTab::SetMouseOver(bool val) {
@@ -277,7 +287,7 @@ TMdiTabsPan::TMdiTabsPan(std::uintptr_t c, TPanSite* st, std::intptr_t data, TMd
 TMdiTabsPan::~TMdiTabsPan() {
     scroll->kids.Clear();
     scrollGr = nullptr;
-    root->kids.Clear();   // the tabs free their documents' subclasses while the host still exists
+    root->kids.Clear(); // the tabs free their documents' subclasses while the host still exists
 }
 
 void TMdiTabsPan::CreateParms(TPanParms& p) {
@@ -321,7 +331,7 @@ void TMdiTabsPan::AdjustRect() {
         scroll->AdjustRect();
     }
     const int maxOff = std::max(0, tabsW - GetVisWidth());
-    if (offs.x > maxOff) offs.x = maxOff;   // the tabs became narrower
+    if (offs.x > maxOff) offs.x = maxOff; // the tabs became narrower
     scrollGr->btnL->SetEnabled(offs.x > 0);
     scrollGr->btnR->SetEnabled(offs.x < maxOff);
 }
@@ -338,7 +348,7 @@ void TMdiTabsPan::ScrollBy(int dx) {
     const int maxOff = std::max(0, TabsWidth() + 4 - GetVisWidth());
     const int nx = std::max(0, std::min(maxOff, offs.x + dx));
     if (nx == offs.x) return;
-    offs.x = nx;   // no new layout: that would pull the active tab back into view
+    offs.x = nx; // no new layout: that would pull the active tab back into view
     scrollGr->btnL->SetEnabled(offs.x > 0);
     scrollGr->btnR->SetEnabled(offs.x < maxOff);
     Repaint();
@@ -366,18 +376,24 @@ void TMdiTabsPan::TabDel(TMdiTab* tab) {
     if (mdown.node == tab) mdown.node = nullptr;
     if (nOver == tab) nOver = nullptr;
     root->kids.Delete(idx, true);
-    if (TabCount() == 0) Hide();
-    else Refresh(false);
+    if (TabCount() == 0)
+        Hide();
+    else
+        Refresh(false);
 }
 
 void TMdiTabsPan::TabDel(std::uintptr_t doc) { TabDel(TabFind(doc)); }
-void TMdiTabsPan::TabClose(TMdiTab* tab) { if (tab) host->CloseDoc(tab->Doc()); }
-void TMdiTabsPan::TabActivate(TMdiTab* tab) { if (tab) host->ActivateDoc(tab->Doc()); }
+void TMdiTabsPan::TabClose(TMdiTab* tab) {
+    if (tab) host->CloseDoc(tab->Doc());
+}
+void TMdiTabsPan::TabActivate(TMdiTab* tab) {
+    if (tab) host->ActivateDoc(tab->Doc());
+}
 
 void TMdiTabsPan::SetTabsPos(TMdiTabsPos pos) {
     if (pos == tabsPos) return;
     tabsPos = pos;
-    FlipRsrcBmps(mdiTabRsrc, mbTabX);   // shared by the process: flipped in place
+    FlipRsrcBmps(mdiTabRsrc, mbTabX); // shared by the process: flipped in place
     TPixmap* m = Pic(mbTabsM, 2);
     if (m) frmColor = m->Pixel(0, pos == TMdiTabsPos::tpBottom ? m->height - 1 : 0);
     host->FrameChanged();
@@ -475,7 +491,8 @@ void TMdiTabsPan::PopupOnShow() {
         pages->AddItem(90, L"Tab Manager...");
         pages->AddSeparator();
     }
-    for (int i = 0; i < TabCount(); ++i) pages->AddItem(static_cast<std::uint32_t>(100 + i), Tab(i)->caption)->checked = Tab(i) == activeTab;
+    for (int i = 0; i < TabCount(); ++i)
+        pages->AddItem(static_cast<std::uint32_t>(100 + i), Tab(i)->caption)->checked = Tab(i) == activeTab;
     popup->SetItemChecked(70, tabsPos == TMdiTabsPos::tpTop);
     popup->SetItemChecked(71, tabsPos == TMdiTabsPos::tpBottom);
     if (t) {
@@ -494,37 +511,51 @@ void TMdiTabsPan::PopupOnShow() {
 void TMdiTabsPan::PopupOnClick(int mId) {
     TMdiTab* t = popupTab && root->kids.Find(popupTab) >= 0 ? popupTab : nullptr;
     switch (mId) {
-    case 1: TabClose(t); break;
-    case 2:
-        if (!t || TabCount() < 2) break;
-        TabActivate(t);
-        for (int i = TabCount() - 1; i >= 0; --i)
-            if (Tab(i) != t) TabClose(Tab(i));
-        break;
-    case 3:
-        for (int i = TabCount() - 1; i >= 0; --i) TabClose(Tab(i));
-        break;
-    case 11: ScrollBy(-50); break;
-    case 12: ScrollBy(50); break;
-    case 70: SetTabsPos(TMdiTabsPos::tpTop); break;
-    case 71: SetTabsPos(TMdiTabsPos::tpBottom); break;
-    case 82:
-    case 83:
-        if (t) t->captPos = static_cast<std::uint8_t>(mId == 82 ? 3 : 4);
-        else textPos = mId == 82 ? TMdiTabsPos::tpLeft : TMdiTabsPos::tpRight;
-        Repaint();
-        break;
-    case 89:
-        if (t) t->captPos = 0;
-        Repaint();
-        break;
-    case 90: host->TabManager(); break;
-    case 91:
-        if (t) host->OpenFolder(host->FileName(t->Doc()));
-        break;
-    default:
-        if (mId >= 100 && mId - 100 < TabCount()) TabActivate(Tab(mId - 100));
-        break;
+        case 1:
+            TabClose(t);
+            break;
+        case 2:
+            if (!t || TabCount() < 2) break;
+            TabActivate(t);
+            for (int i = TabCount() - 1; i >= 0; --i)
+                if (Tab(i) != t) TabClose(Tab(i));
+            break;
+        case 3:
+            for (int i = TabCount() - 1; i >= 0; --i) TabClose(Tab(i));
+            break;
+        case 11:
+            ScrollBy(-50);
+            break;
+        case 12:
+            ScrollBy(50);
+            break;
+        case 70:
+            SetTabsPos(TMdiTabsPos::tpTop);
+            break;
+        case 71:
+            SetTabsPos(TMdiTabsPos::tpBottom);
+            break;
+        case 82:
+        case 83:
+            if (t)
+                t->captPos = static_cast<std::uint8_t>(mId == 82 ? 3 : 4);
+            else
+                textPos = mId == 82 ? TMdiTabsPos::tpLeft : TMdiTabsPos::tpRight;
+            Repaint();
+            break;
+        case 89:
+            if (t) t->captPos = 0;
+            Repaint();
+            break;
+        case 90:
+            host->TabManager();
+            break;
+        case 91:
+            if (t) host->OpenFolder(host->FileName(t->Doc()));
+            break;
+        default:
+            if (mId >= 100 && mId - 100 < TabCount()) TabActivate(Tab(mId - 100));
+            break;
     }
 }
 

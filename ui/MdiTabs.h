@@ -23,20 +23,20 @@ public:
     virtual ~TMdiTabsHost() = default;
     virtual std::uintptr_t ActiveDoc() = 0;
     virtual bool IsModified(std::uintptr_t doc) = 0;
-    virtual std::wstring FileName(std::uintptr_t doc) = 0;   // empty: a document without a file
-    virtual std::wstring DocHint(std::uintptr_t doc) = 0;    // the document's own hint, or empty
-    virtual std::wstring DocText(std::uintptr_t doc) = 0;    // its caption, at most 1024 characters
-    virtual void CloseDoc(std::uintptr_t doc) = 0;           // posted
-    virtual void ActivateDoc(std::uintptr_t doc) = 0;        // posted
-    virtual void TabMoved(int oldIdx, int newIdx) = 0;       // to the frame, synchronously
-    virtual void TabManager() = 0;                           // command 61052 to the frame
-    virtual void OpenFolder(const std::wstring& file) = 0;   // the file selected in the explorer
-    virtual bool HostIsScrivlet() = 0;                       // the host program is the tabbed editor
-    virtual void FrameChanged() = 0;                         // the client's frame is recalculated
+    virtual std::wstring FileName(std::uintptr_t doc) = 0; // empty: a document without a file
+    virtual std::wstring DocHint(std::uintptr_t doc) = 0;  // the document's own hint, or empty
+    virtual std::wstring DocText(std::uintptr_t doc) = 0;  // its caption, at most 1024 characters
+    virtual void CloseDoc(std::uintptr_t doc) = 0;         // posted
+    virtual void ActivateDoc(std::uintptr_t doc) = 0;      // posted
+    virtual void TabMoved(int oldIdx, int newIdx) = 0;     // to the frame, synchronously
+    virtual void TabManager() = 0;                         // command 61052 to the frame
+    virtual void OpenFolder(const std::wstring& file) = 0; // the file selected in the explorer
+    virtual bool HostIsScrivlet() = 0;                     // the host program is the tabbed editor
+    virtual void FrameChanged() = 0;                       // the client's frame is recalculated
     // RGB(211, 218, 237) with visual themes, else the button-face colour.
     virtual TColor PanelColor() = 0;
-    virtual void TabCreated(TMdiTab&) {}                     // a tab's document gets its subclass
-    virtual void TabFreed(TMdiTab&) {}                       // ... and loses it
+    virtual void TabCreated(TMdiTab&) {} // a tab's document gets its subclass
+    virtual void TabFreed(TMdiTab&) {}   // ... and loses it
 };
 
 // The tab pictures: left end, middle (repeated), right end, the edge at a tab's left, the
@@ -57,14 +57,14 @@ public:
     TMdiTabsPos GetCaptPos() const;
     std::uintptr_t Doc() const { return Data.s.dw; }
     bool IsActive() const;
-    int State() const;           // picture state without the modified part
+    int State() const; // picture state without the modified part
     // The close button's rectangle (the active tab only).
     TRect CloseRect() const;
 
-    void* child = nullptr;       // the document's subclass (the window layer's)
+    void* child = nullptr; // the document's subclass (the window layer's)
     std::wstring caption;
     std::int32_t captWidth = 0, captWidthB = 0;
-    std::uint8_t captPos = 0;    // 0: the strip's; 3 left, 4 right
+    std::uint8_t captPos = 0; // 0: the strip's; 3 left, 4 right
     bool overX = false;
 };
 
@@ -115,7 +115,7 @@ public:
     int dragIdx = 0;
     int dragX = 0;
     TMdiScrollGr* scrollGr = nullptr;
-    int scrollDir = 0;           // the scroll button held: -1 left, 1 right
+    int scrollDir = 0; // the scroll button held: -1 left, 1 right
     TMdiTab* popupTab = nullptr;
 };
 

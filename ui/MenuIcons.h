@@ -11,7 +11,10 @@
 
 namespace qv {
 
-struct TMenuIconKind { std::uint8_t states; const wchar_t* stem; };
+struct TMenuIconKind {
+    std::uint8_t states;
+    const wchar_t* stem;
+};
 constexpr int menuIconKindCount = 62;
 extern const TMenuIconKind menuIconKinds[menuIconKindCount];
 // The kind whose stem is this (ignoring ASCII case), -1 when none.

@@ -14,7 +14,7 @@ bool TPan::repeatFirst = false;
 
 namespace {
 int RoundInt(double v) { return static_cast<int>(std::lround(v)); }
-}
+} // namespace
 
 TPan::TPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data) : code(code_), site(site_), Data(data) {
     TPanParms parms = panDefaultParms;
@@ -117,8 +117,10 @@ void TPan::PaintFrame() {
         TPaintCanvas& cv = site->Canvas(1);
         cv.penColor = frmColor;
         const int w = PanelWidth(), h = PanelHeight();
-        if (isFrame == 3) cv.Line(0, 0, 0, h);
-        else cv.Polyline({{0, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 1, 0}, {0, 0}});
+        if (isFrame == 3)
+            cv.Line(0, 0, 0, h);
+        else
+            cv.Polyline({{0, 0}, {0, h - 1}, {w - 1, h - 1}, {w - 1, 0}, {0, 0}});
     }
     if (isFrame == 0) scroll->Paint();
     site->Canvas(1).brushColor = pnlColor;
@@ -134,7 +136,7 @@ void TPan::BeginPaint(bool val) {
         --bmpPaint;
         return;
     }
-    if (bmpPaint < 1) return;   // not open: nothing to close
+    if (bmpPaint < 1) return; // not open: nothing to close
     PaintFrame();
     bmpPaint = 0;
     site->Present();
@@ -218,8 +220,10 @@ void TPan::PopupShow() {
     if (popup && popup->ItemCount() > 0) {
         mdown.flag = false;
         if (const int code = site->TrackPopup(*popup, mdown.pos)) {
-            if (popup->DoClick) popup->Click(code);
-            else PopupOnClick(code);
+            if (popup->DoClick)
+                popup->Click(code);
+            else
+                PopupOnClick(code);
         }
     }
 }
@@ -280,13 +284,26 @@ void TPan::MouseEnter(bool val) {
 void TPan::KeyDown(std::uint16_t key) {
     const float page = static_cast<float>(std::max(1, PanelHeight() / std::max(1, charSize.y)));
     switch (key) {
-    case vkPrior: SetScroll(stPgUp, -page); break;
-    case vkNext: SetScroll(stPgDown, page); break;
-    case vkLeft: SetScroll(stLeft, -1); break;
-    case vkRight: SetScroll(stRight, 1); break;
-    case vkUp: SetScroll(stUp, -1); break;
-    case vkDown: SetScroll(stDown, 1); break;
-    default: break;
+        case vkPrior:
+            SetScroll(stPgUp, -page);
+            break;
+        case vkNext:
+            SetScroll(stPgDown, page);
+            break;
+        case vkLeft:
+            SetScroll(stLeft, -1);
+            break;
+        case vkRight:
+            SetScroll(stRight, 1);
+            break;
+        case vkUp:
+            SetScroll(stUp, -1);
+            break;
+        case vkDown:
+            SetScroll(stDown, 1);
+            break;
+        default:
+            break;
     }
 }
 
@@ -312,21 +329,33 @@ float TPan::GetScroll(TPanScrollType t) {
 
 void TPan::SetScroll(TPanScrollType t, float v) {
     if (t == stWheel) {
-        if (scroll->IsKidVisible(pnScrollV)) t = stUp;
-        else if (scroll->IsKidVisible(pnScrollH)) t = stLeft;
-        else return;
+        if (scroll->IsKidVisible(pnScrollV))
+            t = stUp;
+        else if (scroll->IsKidVisible(pnScrollH))
+            t = stLeft;
+        else
+            return;
     }
     auto clamp = [](int v, int hi) { return std::max(std::min(v, hi), 0); };
     switch (t) {
-    case stLeft:
-    case stRight: offs.x = clamp(offs.x + RoundInt(charSize.y * double(v)), GetScrollMax(stScrollH)); break;
-    case stUp:
-    case stDown:
-    case stPgUp:
-    case stPgDown: offs.y = clamp(offs.y + RoundInt(charSize.y * double(v)), GetScrollMax(stScrollV)); break;
-    case stScrollH: offs.x = RoundInt(GetScrollMax(stScrollH) * double(v)); break;
-    case stScrollV: offs.y = RoundInt(GetScrollMax(stScrollV) * double(v)); break;
-    default: break;
+        case stLeft:
+        case stRight:
+            offs.x = clamp(offs.x + RoundInt(charSize.y * double(v)), GetScrollMax(stScrollH));
+            break;
+        case stUp:
+        case stDown:
+        case stPgUp:
+        case stPgDown:
+            offs.y = clamp(offs.y + RoundInt(charSize.y * double(v)), GetScrollMax(stScrollV));
+            break;
+        case stScrollH:
+            offs.x = RoundInt(GetScrollMax(stScrollH) * double(v));
+            break;
+        case stScrollV:
+            offs.y = RoundInt(GetScrollMax(stScrollV) * double(v));
+            break;
+        default:
+            break;
     }
     if (t != stScrollH && t != stScrollV) scroll->AdjustRect();
     Repaint();

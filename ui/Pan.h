@@ -20,7 +20,11 @@ enum TPanScrollType { stNone, stLeft, stRight, stUp, stDown, stPgUp, stPgDown, s
 enum TPanCursor { pcArrow, pcSizeNWSE, pcHSplit, pcDrag, pcNoDrop, pcVSplit };
 
 // Auto-repeat of a held scroll arrow: the timer id and its two delays (first, then every).
-struct TPanRepeat { std::uint32_t timerId; std::uint32_t firstMs; std::uint32_t nextMs; };
+struct TPanRepeat {
+    std::uint32_t timerId;
+    std::uint32_t firstMs;
+    std::uint32_t nextMs;
+};
 constexpr TPanRepeat panRepeat{55, 500, 50};
 
 // Closing notifications to notifyOnClose.wnd: WM_NULL with this wParam.
@@ -46,16 +50,16 @@ public:
     virtual int Width() const = 0;
     virtual int Height() const = 0;
     virtual TPaintCanvas& Canvas(int which) = 0;
-    virtual void GrowBitmaps() = 0;                 // pictures at least the window's size
-    virtual void CopyPicture() = 0;                 // picture 0 into picture 1, whole
-    virtual void Present() = 0;                     // picture 1 onto the window, whole
-    virtual void Invalidate() = 0;                  // a repaint without erasing
+    virtual void GrowBitmaps() = 0; // pictures at least the window's size
+    virtual void CopyPicture() = 0; // picture 0 into picture 1, whole
+    virtual void Present() = 0;     // picture 1 onto the window, whole
+    virtual void Invalidate() = 0;  // a repaint without erasing
     virtual bool HasFocus() const = 0;
     virtual void TakeFocus() = 0;
     virtual void BringToFront() = 0;
     virtual bool IsVisible() const = 0;
     virtual void SetVisible(bool val) = 0;
-    virtual TRect Bounds() const = 0;               // in the parent's client coordinates
+    virtual TRect Bounds() const = 0; // in the parent's client coordinates
     virtual void SetBounds(int x, int y, int w, int h) = 0;
     virtual void SetTimer(std::uint32_t id, std::uint32_t ms) = 0;
     virtual void KillTimer(std::uint32_t id) = 0;
@@ -103,11 +107,18 @@ public:
     virtual void Show(bool val);
     void Hide() { Show(false); }
     virtual void Clear();
-    virtual void Close() { Hide(); Clear(); }
+    virtual void Close() {
+        Hide();
+        Clear();
+    }
     virtual void Paint();
     virtual void PaintFrame();
     virtual void Repaint();
-    virtual void Refresh(bool adjPos) { AdjustRect(); AdjustPos(adjPos); Repaint(); }
+    virtual void Refresh(bool adjPos) {
+        AdjustRect();
+        AdjustPos(adjPos);
+        Repaint();
+    }
     virtual void AdjustRect();
     virtual void AdjustPos(bool) {}
     virtual void Move(int x, int y);
@@ -150,7 +161,10 @@ public:
     void BeginPaint(bool val);
     void BeginUpdate(bool val);
     TPanNode* HitTest(int x, int y);
-    TPanNode* GetNodeOver() { TPoint p = site->CursorPos(); return HitTest(p.x, p.y); }
+    TPanNode* GetNodeOver() {
+        TPoint p = site->CursorPos();
+        return HitTest(p.x, p.y);
+    }
     void ResetData(std::intptr_t addVal) { SetData(Data + addVal); }
     TPanNode* NodeOver() const { return nOver; }
     TPanNode* NodeSelect() const { return nSelect; }
@@ -158,7 +172,9 @@ public:
     int PanelHeight() const { return site->Height(); }
     bool PnlVisible() const { return site && site->IsVisible(); }
     // Forgets the hint of the hovered node; set by the window layer (the hint window's data).
-    void HintClear() { if (onHintClear) onHintClear(); }
+    void HintClear() {
+        if (onHintClear) onHintClear();
+    }
     // The tooltip the pane shows now: the hovered bitmap node's hint, or empty.
     virtual std::wstring HintText() const;
 
@@ -174,8 +190,8 @@ public:
     TPanNode* nSelect = nullptr;
     TPanMDown mdown;
     bool isMove = false;
-    std::uint8_t isFocus = 0;        // 1 focus on hover, 2 focus on press, 4 front on press
-    std::uint8_t isFrame = 0;        // 0 box under the fixed tree, 1 over it, 2 none, 3 left line
+    std::uint8_t isFocus = 0; // 1 focus on hover, 2 focus on press, 4 front on press
+    std::uint8_t isFrame = 0; // 0 box under the fixed tree, 1 over it, 2 none, 3 left line
     std::uint8_t bmpId = 0;
     std::int32_t bmpPaint = 0;
     TColor frmColor = clGray;
@@ -191,7 +207,10 @@ public:
     TPoint scrollEdges{0, 0};
     std::unique_ptr<TPanMenu> popup;
     TPanNode* nPopup = nullptr;
-    struct { std::uintptr_t wnd = 0; std::intptr_t lpar = 0; } notifyOnClose;
+    struct {
+        std::uintptr_t wnd = 0;
+        std::intptr_t lpar = 0;
+    } notifyOnClose;
     bool hintsOn = false;
     void (*onHintClear)() = nullptr;
 

@@ -73,7 +73,8 @@ void TPNBmp::Flip() {
     for (auto& b : items) {
         if (!b) continue;
         for (int r = 0; r < b->height / 2; ++r)
-            std::swap_ranges(b->px.begin() + std::ptrdiff_t(r) * b->width, b->px.begin() + std::ptrdiff_t(r + 1) * b->width,
+            std::swap_ranges(b->px.begin() + std::ptrdiff_t(r) * b->width,
+                             b->px.begin() + std::ptrdiff_t(r + 1) * b->width,
                              b->px.begin() + std::ptrdiff_t(b->height - 1 - r) * b->width);
         ++b->version;
     }
@@ -145,7 +146,8 @@ void TPNBmpNode::SetMouseOver(bool val) {
 void TPNBmpNode::_Paint(TPaintData& pd) {
     TPixmap* pic = bmp ? bmp->GetItem(State()) : nullptr;
     if (blend != 0) {
-        if (pic && !pic->Empty()) pan->Canvas().AlphaBlend(left, top, *pic, blend > 0 ? blend : is_mOver ? 255 : -blend);
+        if (pic && !pic->Empty())
+            pan->Canvas().AlphaBlend(left, top, *pic, blend > 0 ? blend : is_mOver ? 255 : -blend);
         return;
     }
     if (pd.pntType == ptNone || pd.pntType == ptBmp || pd.pntType == ptBmpRect || pd.pntType == ptBmpTrans) {
@@ -163,7 +165,8 @@ void TPNBmpNode::AdjustRect() {
         return;
     }
     left = pw - Width - distH;
-    if (TPanNode* bar = pan->scroll->FindKid(pnScrollV); bar && bar->is_visible && bar->left < Right() && bar->top < Bottom())
+    if (TPanNode* bar = pan->scroll->FindKid(pnScrollV);
+        bar && bar->is_visible && bar->left < Right() && bar->top < Bottom())
         left -= pw - bar->left;
 }
 
@@ -284,14 +287,16 @@ void TPNScroll::_Paint(TPaintData& pd) {
         for (int pos = h ? left : top, end = h ? Right() : Bottom(); pos < end; pos += step) {
             const int len = std::min(step, end - pos);
             TPixmap part = *tile;
-            if (len < step) {   // the last tile is cut at the end of the bar
+            if (len < step) { // the last tile is cut at the end of the bar
                 part = TPixmap(h ? len : tile->width, h ? tile->height : len, 0);
                 for (int j = 0; j < part.height; ++j)
                     for (int i = 0; i < part.width; ++i) part.SetPixel(i, j, tile->Pixel(i, j));
             }
             const int x = h ? pos : left, y = h ? top : pos;
-            if (blend > 0) cv.AlphaBlend(x, y, part, blend & 0xFF);
-            else cv.Blt(x, y, part.width, part.height, part);
+            if (blend > 0)
+                cv.AlphaBlend(x, y, part, blend & 0xFF);
+            else
+                cv.Blt(x, y, part.width, part.height, part);
         }
     }
     for (TPNScroll* part : {arrow2, arrow1, pin})
@@ -301,39 +306,47 @@ void TPNScroll::_Paint(TPaintData& pd) {
 void TPNScroll::AdjustRect() {
     const int pw = pan->PanelWidth(), ph = pan->PanelHeight();
     switch (code) {
-    case pnScrollH: {
-        SetVisible(pan->GetScroll(stScrollH) >= 0);
-        if (!is_visible) break;
-        const int r = (isResize || pan->GetScroll(stScrollV) >= 0) ? distH : 1;
-        Width = pw - pan->scrollEdges.x - left - r - 1;
-        top = ph - pan->scrollEdges.y - Height - distV - 1;
-        for (TPNScroll* part : {pin, arrow1, arrow2})
-            if (part) part->AdjustRect();
-        break;
-    }
-    case pnScrollV: {
-        SetVisible(pan->GetScroll(stScrollV) >= 0);
-        if (!is_visible) break;
-        const int r = (isResize || pan->GetScroll(stScrollH) >= 0) ? distV : 1;
-        Height = ph - pan->scrollEdges.y - top - r - 1;
-        left = pw - pan->scrollEdges.x - Width - distH - 1;
-        for (TPNScroll* part : {pin, arrow1, arrow2})
-            if (part) part->AdjustRect();
-        break;
-    }
-    case pnThumbH:
-        is_visible = Width < pin->Width;
-        if (is_visible) Move(pin->left + RoundInt(pan->GetScroll(stScrollH) * (pin->Width - Width)), pin->top - 1);
-        break;
-    case pnThumbV:
-        is_visible = Height < pin->Height;
-        if (is_visible) Move(pin->left - 1, pin->top + RoundInt(pan->GetScroll(stScrollV) * (pin->Height - Height)));
-        break;
-    case pnArrowL:
-    case pnArrowU: Move(pin->left, pin->top); break;
-    case pnArrowR: Move(pin->Right() - Width - (pin->Width % 2 ? 1 : 0), pin->top); break;
-    case pnArrowD: Move(pin->left, pin->Bottom() - Height - (pin->Height % 2 ? 1 : 0)); break;
-    default: break;
+        case pnScrollH: {
+            SetVisible(pan->GetScroll(stScrollH) >= 0);
+            if (!is_visible) break;
+            const int r = (isResize || pan->GetScroll(stScrollV) >= 0) ? distH : 1;
+            Width = pw - pan->scrollEdges.x - left - r - 1;
+            top = ph - pan->scrollEdges.y - Height - distV - 1;
+            for (TPNScroll* part : {pin, arrow1, arrow2})
+                if (part) part->AdjustRect();
+            break;
+        }
+        case pnScrollV: {
+            SetVisible(pan->GetScroll(stScrollV) >= 0);
+            if (!is_visible) break;
+            const int r = (isResize || pan->GetScroll(stScrollH) >= 0) ? distV : 1;
+            Height = ph - pan->scrollEdges.y - top - r - 1;
+            left = pw - pan->scrollEdges.x - Width - distH - 1;
+            for (TPNScroll* part : {pin, arrow1, arrow2})
+                if (part) part->AdjustRect();
+            break;
+        }
+        case pnThumbH:
+            is_visible = Width < pin->Width;
+            if (is_visible) Move(pin->left + RoundInt(pan->GetScroll(stScrollH) * (pin->Width - Width)), pin->top - 1);
+            break;
+        case pnThumbV:
+            is_visible = Height < pin->Height;
+            if (is_visible)
+                Move(pin->left - 1, pin->top + RoundInt(pan->GetScroll(stScrollV) * (pin->Height - Height)));
+            break;
+        case pnArrowL:
+        case pnArrowU:
+            Move(pin->left, pin->top);
+            break;
+        case pnArrowR:
+            Move(pin->Right() - Width - (pin->Width % 2 ? 1 : 0), pin->top);
+            break;
+        case pnArrowD:
+            Move(pin->left, pin->Bottom() - Height - (pin->Height % 2 ? 1 : 0));
+            break;
+        default:
+            break;
     }
 }
 
@@ -356,8 +369,10 @@ void TPNScroll::MouseDown(TMouseData& md) {
         pan->mdown.node = pin;
         pin->MouseDown(md);
     } else if (IsThumb()) {
-        if (code == pnThumbH) pan->mdown.pos.x = md.x() - left;
-        else pan->mdown.pos.y = md.y() - top;
+        if (code == pnThumbH)
+            pan->mdown.pos.x = md.x() - left;
+        else
+            pan->mdown.pos.y = md.y() - top;
     } else if (IsArrow()) {
         MoveScroll(0);
         pan->mdown.pos = {static_cast<std::int32_t>(sType), sVal};
@@ -379,7 +394,7 @@ void TPNScroll::MouseMove(TMouseData& md) {
         pan->mdown.isMove = false;
         MoveScroll(md.x() - pan->mdown.pos.x);
     } else if (code == pnThumbV) {
-        pan->mdown.isMove = false;   // a thumb drag never moves the panel
+        pan->mdown.isMove = false; // a thumb drag never moves the panel
         MoveScroll(md.y() - pan->mdown.pos.y);
     }
 }

@@ -34,8 +34,8 @@ struct TBmpRsrc {
     std::uint8_t cnt;
     bool opaque;
     const wchar_t* name;
-    TPNBmp* bmp;            // created on first use, shared by every node of the entry
-    const wchar_t* hint;    // the tail used as a hint text (nullptr: none)
+    TPNBmp* bmp;         // created on first use, shared by every node of the entry
+    const wchar_t* hint; // the tail used as a hint text (nullptr: none)
 };
 
 TPNBmp* GetRsrcBmp(TBmpRsrc& entry, TColor cl);
@@ -65,9 +65,9 @@ public:
     void SetBmp(TPNBmp* val);
     int State() const { return !is_enable ? 2 : (is_select || is_mOver) ? 1 : 0; }
 
-    TPNBmp* bmp = nullptr;           // not owned
+    TPNBmp* bmp = nullptr; // not owned
     std::wstring hint;
-    std::int32_t blend = 0;          // >0 constant opacity, <0 opacity -blend, 255 while hovered
+    std::int32_t blend = 0; // >0 constant opacity, <0 opacity -blend, 255 while hovered
     bool anchorLeft = true, anchorRight = false;
     std::int32_t menuId = 0;
 };
@@ -100,7 +100,7 @@ public:
     bool IsThumb() const { return code == pnThumbH || code == pnThumbV; }
     bool IsArrow() const { return code >= pnArrowL && code <= pnArrowD; }
 
-    TPNScroll* pin = nullptr;        // a bar's thumb; a thumb's or arrow's bar
+    TPNScroll* pin = nullptr; // a bar's thumb; a thumb's or arrow's bar
     TPNScroll* arrow1 = nullptr;
     TPNScroll* arrow2 = nullptr;
     std::int32_t sVal = 0;

@@ -12,13 +12,20 @@ namespace qv {
 // A colour as Windows stores it: 0x00BBGGRR.
 using TColor = std::uint32_t;
 constexpr TColor RGBColor(int r, int g, int b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
-constexpr TColor clWhite = 0xFFFFFF, clBlack = 0, clSilver = 0xC0C0C0, clGray = 0x808080,
-                 clNavy = 0x800000, clGreen = 0x008000;
+constexpr TColor clWhite = 0xFFFFFF, clBlack = 0, clSilver = 0xC0C0C0, clGray = 0x808080, clNavy = 0x800000,
+                 clGreen = 0x008000;
 
 // Text format flags, the values of the Windows DrawText flags so they pass through unchanged.
 enum : std::uint32_t {
-    dtCenter = 0x1, dtRight = 0x2, dtVCenter = 0x4, dtWordBreak = 0x10, dtSingleLine = 0x20, dtExpandTabs = 0x40,
-    dtCalcRect = 0x400, dtNoPrefix = 0x800, dtEndEllipsis = 0x8000,
+    dtCenter = 0x1,
+    dtRight = 0x2,
+    dtVCenter = 0x4,
+    dtWordBreak = 0x10,
+    dtSingleLine = 0x20,
+    dtExpandTabs = 0x40,
+    dtCalcRect = 0x400,
+    dtNoPrefix = 0x800,
+    dtEndEllipsis = 0x8000,
 };
 
 // A picture held as pixels (one TColor per pixel, rows top-down). `transparent` draws it
@@ -27,7 +34,7 @@ struct TPixmap {
     std::int32_t width = 0, height = 0;
     std::vector<TColor> px;
     bool transparent = false;
-    std::uint32_t version = 0;   // bumped on every change, so cached device bitmaps follow
+    std::uint32_t version = 0; // bumped on every change, so cached device bitmaps follow
 
     TPixmap() = default;
     TPixmap(int w, int h, TColor fill) : width(w), height(h), px(std::size_t(w) * h, fill) {}
@@ -49,15 +56,15 @@ class TPaintCanvas {
 public:
     virtual ~TPaintCanvas() = default;
     TColor brushColor = clWhite;
-    bool brushClear = false;     // text and rectangles leave the background alone
+    bool brushClear = false; // text and rectangles leave the background alone
     TColor penColor = clBlack;
     TColor fontColor = clBlack;
     std::wstring fontName = L"Arial";
-    int fontSize = 8;            // points
+    int fontSize = 8; // points
     bool fontBold = false;
     bool fontUnderline = false;
 
-    virtual void FillRect(const TRect& r) = 0;                       // with brushColor
+    virtual void FillRect(const TRect& r) = 0; // with brushColor
     // The text at (x, y); with clip, clipped to it. No background is drawn.
     virtual void TextOut(int x, int y, const std::wstring& text, const TRect* clip = nullptr) = 0;
     // Windows DrawText: draws into r, or with dtCalcRect only measures, changing r.
@@ -71,9 +78,9 @@ public:
     virtual void Blt(int x, int y, int w, int h, const TPixmap& bmp) = 0;
     // The picture at its own size with a constant opacity 0..255 (source over).
     virtual void AlphaBlend(int x, int y, const TPixmap& bmp, int alpha) = 0;
-    virtual void Polyline(const std::vector<TPoint>& pts) = 0;      // with penColor
+    virtual void Polyline(const std::vector<TPoint>& pts) = 0; // with penColor
     void Line(int x1, int y1, int x2, int y2) { Polyline({{x1, y1}, {x2, y2}}); }
-    virtual void RoundRect(const TRect& r, int ew, int eh) = 0;     // pen outline, brush inside unless brushClear
+    virtual void RoundRect(const TRect& r, int ew, int eh) = 0; // pen outline, brush inside unless brushClear
 };
 
 } // namespace qv

@@ -11,7 +11,11 @@
 namespace qv {
 
 // One row of a menu table: id 0 is a separator; sub rows follow as this item's sub-menu.
-struct TPanMenuItemInfo { std::int32_t id; std::int32_t sub; const wchar_t* txt; };
+struct TPanMenuItemInfo {
+    std::int32_t id;
+    std::int32_t sub;
+    const wchar_t* txt;
+};
 
 using TMenuClickEvent = std::function<void(int mId)>;
 
@@ -26,10 +30,10 @@ public:
     std::uint32_t code;
     std::wstring caption;
     bool visible;
-    bool isCoded;           // a coded item; plain items (other code) are skipped by FindItem
+    bool isCoded; // a coded item; plain items (other code) are skipped by FindItem
     bool enabled = true;
     bool checked = false;
-    std::uintptr_t bitmap = 0;     // a picture lent by its owner (never deleted by the menu)
+    std::uintptr_t bitmap = 0; // a picture lent by its owner (never deleted by the menu)
     std::vector<std::unique_ptr<TPanMenuItem>> items;
 };
 
@@ -39,8 +43,10 @@ public:
     TPanMenuItem* AddItem(std::uint32_t code, const std::wstring& caption, bool visible = true);
     TPanMenuItem* InsItem(std::uint32_t code, const std::wstring& caption, int pos);
     // nullptr (and nothing added) when parCode names no item.
-    TPanMenuItem* AddSubItem(std::uint32_t parCode, std::uint32_t code, const std::wstring& caption, bool visible = true);
-    TPanMenuItem* AddSubItem(TPanMenuItem* parItem, std::uint32_t code, const std::wstring& caption, bool visible = true);
+    TPanMenuItem* AddSubItem(std::uint32_t parCode, std::uint32_t code, const std::wstring& caption,
+                             bool visible = true);
+    TPanMenuItem* AddSubItem(TPanMenuItem* parItem, std::uint32_t code, const std::wstring& caption,
+                             bool visible = true);
     void AddSeparator();
     void InsSeparator(int pos);
     // Depth first below root (the top level when nil); separators and plain items are
@@ -58,7 +64,9 @@ public:
     void Clear() { top.clear(); }
     int ItemCount() const { return static_cast<int>(top.size()); }
     // The click of the item with this code (from the menu toolkit).
-    void Click(int code) const { if (DoClick) DoClick(code); }
+    void Click(int code) const {
+        if (DoClick) DoClick(code);
+    }
 
     TMenuClickEvent DoClick;
     std::vector<std::unique_ptr<TPanMenuItem>> top;

@@ -83,35 +83,44 @@ void TPanNode::_Paint(TPaintData& pd) {
     TPaintCanvas& cv = pan->Canvas();
     const int x = left + pd.offsH, y = top + pd.offsV;
     const TRect r = Rect2();
-    auto text = [&] { return std::wstring(static_cast<const wchar_t*>(pd.pntData), pd.pntData ? std::max(0, pd.size) : 0); };
+    auto text = [&] {
+        return std::wstring(static_cast<const wchar_t*>(pd.pntData), pd.pntData ? std::max(0, pd.size) : 0);
+    };
     switch (pd.pntType) {
-    case ptNone: break;
-    case ptTxt: cv.TextOut(x, y, text()); break;
-    case ptTxtRect:
-        cv.FillRect(r);
-        cv.TextOut(x, y, text(), &r);
-        break;
-    case ptTxtRectE: {
-        cv.FillRect(r);
-        TRect tr{r.left + pd.offsH, r.top + pd.offsV, r.right, r.bottom};
-        cv.DrawText(tr, text(), pd.flags | dtEndEllipsis | dtNoPrefix);
-        break;
-    }
-    case ptBmpRect: cv.FillRect(r); [[fallthrough]];
-    case ptBmp:
-        if (pd.pntData) cv.Draw(x, y, *static_cast<const TPixmap*>(pd.pntData));
-        break;
-    case ptBmpTrans:
-        if (pd.pntData) cv.DrawTransparent(x, y, *static_cast<const TPixmap*>(pd.pntData), clWhite);
-        break;
-    case ptBmpBlt:
-        if (pd.pntData) cv.Blt(x, y, Width, Height, *static_cast<const TPixmap*>(pd.pntData));
-        break;
-    case ptColorRect:
-        if (pd.pntData) cv.brushColor = *static_cast<const TColor*>(pd.pntData);
-        cv.FillRect(r);
-        break;
-    case ptTxtChain: DrawChain(*this, cv, pd); break;
+        case ptNone:
+            break;
+        case ptTxt:
+            cv.TextOut(x, y, text());
+            break;
+        case ptTxtRect:
+            cv.FillRect(r);
+            cv.TextOut(x, y, text(), &r);
+            break;
+        case ptTxtRectE: {
+            cv.FillRect(r);
+            TRect tr{r.left + pd.offsH, r.top + pd.offsV, r.right, r.bottom};
+            cv.DrawText(tr, text(), pd.flags | dtEndEllipsis | dtNoPrefix);
+            break;
+        }
+        case ptBmpRect:
+            cv.FillRect(r);
+            [[fallthrough]];
+        case ptBmp:
+            if (pd.pntData) cv.Draw(x, y, *static_cast<const TPixmap*>(pd.pntData));
+            break;
+        case ptBmpTrans:
+            if (pd.pntData) cv.DrawTransparent(x, y, *static_cast<const TPixmap*>(pd.pntData), clWhite);
+            break;
+        case ptBmpBlt:
+            if (pd.pntData) cv.Blt(x, y, Width, Height, *static_cast<const TPixmap*>(pd.pntData));
+            break;
+        case ptColorRect:
+            if (pd.pntData) cv.brushColor = *static_cast<const TColor*>(pd.pntData);
+            cv.FillRect(r);
+            break;
+        case ptTxtChain:
+            DrawChain(*this, cv, pd);
+            break;
     }
 }
 
@@ -131,8 +140,10 @@ void TPanNode::MouseDown(TMouseData&) {
 void TPanNode::SetVisible(bool val) {
     if (val == is_visible) return;
     is_visible = val;
-    if (val) Paint();
-    else Erase();
+    if (val)
+        Paint();
+    else
+        Erase();
 }
 
 void TPanNode::SetMouseOver(bool val) {
@@ -171,10 +182,14 @@ void TPanNode::ScrollToVisible() {
     if (!pan) return;
     const TPoint old = pan->offs;
     const int h = pan->PanelHeight(), w = pan->PanelWidth();
-    if (top < pan->offs.y) pan->offs.y = top;
-    else if (Bottom() >= pan->offs.y + h) pan->offs.y = Bottom() - h;
-    if (left < pan->offs.x) pan->offs.x = left;
-    else if (Right() >= pan->offs.x + w) pan->offs.x = Right() - w;
+    if (top < pan->offs.y)
+        pan->offs.y = top;
+    else if (Bottom() >= pan->offs.y + h)
+        pan->offs.y = Bottom() - h;
+    if (left < pan->offs.x)
+        pan->offs.x = left;
+    else if (Right() >= pan->offs.x + w)
+        pan->offs.x = Right() - w;
     if (old.x != pan->offs.x || old.y != pan->offs.y) pan->Repaint();
 }
 
@@ -212,8 +227,10 @@ void TPNGroup::AdjustRect() {
         for (int i = 0; i < kids.count(); ++i) {
             TPanNode* k = kids.GetItem(i);
             if (!k->is_visible) continue;
-            if (code == pnRow) k->Move(Right() + k->distH, top + k->distV);
-            else k->Move(left + k->distH, Bottom() + k->distV);
+            if (code == pnRow)
+                k->Move(Right() + k->distH, top + k->distV);
+            else
+                k->Move(left + k->distH, Bottom() + k->distV);
             k->AdjustRect();
             Width = std::max(Width, k->Right() - left);
             Height = std::max(Height, k->Bottom() - top);

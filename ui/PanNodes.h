@@ -17,16 +17,34 @@ class TPanNode;
 
 // Codes the framework keeps for itself; group codes are also the layout rule.
 enum : std::uint32_t {
-    pnRow = 2, pnColumn = 3, pnFree = 4,
-    pnSizeGrip = 11, pnScrollH = 12, pnScrollV = 13, pnThumbH = 14, pnThumbV = 15,
-    pnArrowL = 16, pnArrowR = 17, pnArrowU = 18, pnArrowD = 19, pnColSplitter = 22,
+    pnRow = 2,
+    pnColumn = 3,
+    pnFree = 4,
+    pnSizeGrip = 11,
+    pnScrollH = 12,
+    pnScrollV = 13,
+    pnThumbH = 14,
+    pnThumbV = 15,
+    pnArrowL = 16,
+    pnArrowR = 17,
+    pnArrowU = 18,
+    pnArrowD = 19,
+    pnColSplitter = 22,
 };
 
 // The creator's 16-byte data word; the views overlay as the variant record does.
 union TPNData {
-    struct { std::uintptr_t dw; std::int32_t size; } s;
-    struct { std::uint16_t wl, wh; } w;
-    struct { void* p; void* p2; } pp;
+    struct {
+        std::uintptr_t dw;
+        std::int32_t size;
+    } s;
+    struct {
+        std::uint16_t wl, wh;
+    } w;
+    struct {
+        void* p;
+        void* p2;
+    } pp;
     const wchar_t* pch;
     std::uint32_t* pdw;
     std::int32_t int_;
@@ -35,16 +53,46 @@ union TPNData {
     TPNData() : pp{nullptr, nullptr} {}
 };
 static_assert(sizeof(TPNData) == 2 * sizeof(void*));
-inline TPNData PNData(void* p) { TPNData d; d.pp.p = p; return d; }
-inline TPNData PNDataInt(std::int32_t v) { TPNData d; d.int_ = v; return d; }
-inline TPNData PNDataColor(TColor v) { TPNData d; d.color = v; return d; }
-inline TPNData PNDataText(const wchar_t* v) { TPNData d; d.pch = v; return d; }
+inline TPNData PNData(void* p) {
+    TPNData d;
+    d.pp.p = p;
+    return d;
+}
+inline TPNData PNDataInt(std::int32_t v) {
+    TPNData d;
+    d.int_ = v;
+    return d;
+}
+inline TPNData PNDataColor(TColor v) {
+    TPNData d;
+    d.color = v;
+    return d;
+}
+inline TPNData PNDataText(const wchar_t* v) {
+    TPNData d;
+    d.pch = v;
+    return d;
+}
 
-enum TPaintType { ptNone, ptTxt, ptTxtRect, ptTxtRectE, ptBmp, ptBmpRect, ptBmpTrans, ptBmpBlt,
-                  ptColorRect, ptTxtChain };
+enum TPaintType {
+    ptNone,
+    ptTxt,
+    ptTxtRect,
+    ptTxtRectE,
+    ptBmp,
+    ptBmpRect,
+    ptBmpTrans,
+    ptBmpBlt,
+    ptColorRect,
+    ptTxtChain
+};
 
 // One segment of a multi-coloured text line.
-struct TPaintChain { const wchar_t* txt; std::int32_t len; TColor color; };
+struct TPaintChain {
+    const wchar_t* txt;
+    std::int32_t len;
+    TColor color;
+};
 using TPaintChainArr = std::vector<TPaintChain>;
 
 // One paint item handed to TPanNode::_Paint. pntData is the text, the TPixmap, a pointer to a
@@ -52,16 +100,27 @@ using TPaintChainArr = std::vector<TPaintChain>;
 struct TPaintData {
     TPaintType pntType = ptNone;
     const void* pntData = nullptr;
-    std::int32_t size = 0;          // text length in characters, or chain segments
-    std::uint32_t flags = 0;        // text format flags
-    bool isWStr = true;             // the text is UTF-16 (8-bit texts are not drawn by this port)
+    std::int32_t size = 0;   // text length in characters, or chain segments
+    std::uint32_t flags = 0; // text format flags
+    bool isWStr = true;      // the text is UTF-16 (8-bit texts are not drawn by this port)
     std::uint16_t offsH = 0, offsV = 0;
-    void SetOffs(std::uint32_t offs) { offsH = offs & 0xFFFF; offsV = offs >> 16; }
+    void SetOffs(std::uint32_t offs) {
+        offsH = offs & 0xFFFF;
+        offsV = offs >> 16;
+    }
 };
 
 // A mouse event: the message number, the key-state flags of its wParam, client coordinates.
-enum : std::uint32_t { wmMouseMove = 512, wmLButtonDown = 513, wmLButtonUp = 514, wmLButtonDblClk = 515,
-                       wmRButtonDown = 516, wmRButtonUp = 517, wmRButtonDblClk = 518, wmMouseWheel = 522 };
+enum : std::uint32_t {
+    wmMouseMove = 512,
+    wmLButtonDown = 513,
+    wmLButtonUp = 514,
+    wmLButtonDblClk = 515,
+    wmRButtonDown = 516,
+    wmRButtonUp = 517,
+    wmRButtonDblClk = 518,
+    wmMouseWheel = 522
+};
 enum : std::uint32_t { mkLButton = 1, mkRButton = 2 };
 struct TMouseData {
     std::uint32_t msg = 0;
@@ -82,7 +141,7 @@ public:
 class TPanNode : public TObject {
 public:
     TPanNode(std::uint32_t code, TPNGroup* parent, TPNData data);
-    ~TPanNode() override;          // clears the pane's hovered or selected node when it is this
+    ~TPanNode() override; // clears the pane's hovered or selected node when it is this
     TPanNode(const TPanNode&) = default;
     TPanNode& operator=(const TPanNode&) = delete;
 
@@ -92,9 +151,15 @@ public:
     virtual void Paint();
     virtual void _Paint(TPaintData& pd);
     virtual TPanNode* HitTest(int x, int y);
-    virtual void Move(int x, int y) { left = x; top = y; }
+    virtual void Move(int x, int y) {
+        left = x;
+        top = y;
+    }
     virtual void Shift(int dX, int dY) { Move(left + dX, top + dY); }
-    virtual void Resize(int w, int h) { Width = w; Height = h; }
+    virtual void Resize(int w, int h) {
+        Width = w;
+        Height = h;
+    }
     virtual void AdjustRect() {}
     virtual void MouseDown(TMouseData& md);
     virtual void MouseUp(TMouseData&) {}

@@ -42,10 +42,18 @@ TPixmap Arrow(int w, int h, int dir, TColor c) {
     for (int i = 0; i < 4; ++i)
         for (int j = -i; j <= i; ++j) {
             switch (dir) {
-            case 0: p.SetPixel(cx - 2 + i, cy + j, c); break;
-            case 1: p.SetPixel(cx + 1 - i, cy + j, c); break;
-            case 2: p.SetPixel(cx + j, cy - 2 + i, c); break;
-            default: p.SetPixel(cx + j, cy + 1 - i, c); break;
+                case 0:
+                    p.SetPixel(cx - 2 + i, cy + j, c);
+                    break;
+                case 1:
+                    p.SetPixel(cx + 1 - i, cy + j, c);
+                    break;
+                case 2:
+                    p.SetPixel(cx + j, cy - 2 + i, c);
+                    break;
+                default:
+                    p.SetPixel(cx + j, cy + 1 - i, c);
+                    break;
             }
         }
     return p;
@@ -53,8 +61,10 @@ TPixmap Arrow(int w, int h, int dir, TColor c) {
 
 TPixmap Track(int w, int h, bool horz) {
     TPixmap p(w, h, clWhite);
-    if (horz) p.Fill(0, 3, w, h - 6, track);
-    else p.Fill(3, 0, w - 6, h, track);
+    if (horz)
+        p.Fill(0, 3, w, h - 6, track);
+    else
+        p.Fill(3, 0, w - 6, h, track);
     return p;
 }
 
@@ -96,9 +106,14 @@ std::map<std::wstring, TPixmap> BuildPictures() {
     m[L"BMPSCROLLPINH1"] = Thumb(25, 10, thumbHot);
     m[L"BMPSCROLLPINV0"] = Thumb(10, 25, thumb);
     m[L"BMPSCROLLPINV1"] = Thumb(10, 25, thumbHot);
-    const struct { const wchar_t* stem; int w, h, dir; } arrows[] = {
-        {L"BMPSCROLLARROWL", 10, 9, 0}, {L"BMPSCROLLARROWR", 9, 9, 1},
-        {L"BMPSCROLLARROWU", 9, 10, 2}, {L"BMPSCROLLARROWD", 9, 9, 3},
+    const struct {
+        const wchar_t* stem;
+        int w, h, dir;
+    } arrows[] = {
+        {L"BMPSCROLLARROWL", 10, 9, 0},
+        {L"BMPSCROLLARROWR", 9, 9, 1},
+        {L"BMPSCROLLARROWU", 9, 10, 2},
+        {L"BMPSCROLLARROWD", 9, 9, 3},
     };
     for (const auto& a : arrows) {
         m[std::wstring(a.stem) + L"0"] = Arrow(a.w, a.h, a.dir, arrow);
@@ -115,7 +130,8 @@ std::map<std::wstring, TPixmap> BuildPictures() {
 // The four link icons of the rich hint, 16 x 16: a grid (data), a page of code, an "i" in a
 // circle (information) and a pencil (edit).
 void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m) {
-    const TColor blue = RGBColor(0x2B, 0x57, 0x9A), grid = RGBColor(0x9A, 0xB8, 0xDE), head = RGBColor(0x4A, 0x7E, 0xC7);
+    const TColor blue = RGBColor(0x2B, 0x57, 0x9A), grid = RGBColor(0x9A, 0xB8, 0xDE),
+                 head = RGBColor(0x4A, 0x7E, 0xC7);
     TPixmap data(16, 16, clWhite);
     data.Fill(1, 2, 14, 12, grid);
     data.Fill(2, 3, 12, 10, clWhite);
@@ -155,8 +171,14 @@ void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m) {
 void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m) {
     constexpr TColor key = RGBColor(0xFF, 0x00, 0xFF), border = RGBColor(0x8C, 0x9C, 0xB8);
     const TColor fills[8] = {
-        RGBColor(0xD6, 0xDE, 0xEC), RGBColor(0xE8, 0xEE, 0xF7), clWhite, clWhite,
-        RGBColor(0xEE, 0xDE, 0xC6), RGBColor(0xF6, 0xEA, 0xD8), RGBColor(0xFF, 0xF6, 0xE8), RGBColor(0xFF, 0xF6, 0xE8),
+        RGBColor(0xD6, 0xDE, 0xEC),
+        RGBColor(0xE8, 0xEE, 0xF7),
+        clWhite,
+        clWhite,
+        RGBColor(0xEE, 0xDE, 0xC6),
+        RGBColor(0xF6, 0xEA, 0xD8),
+        RGBColor(0xFF, 0xF6, 0xE8),
+        RGBColor(0xFF, 0xF6, 0xE8),
     };
     for (int st = 0; st < 8; ++st) {
         const bool active = (st & 2) != 0;
@@ -168,11 +190,14 @@ void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m) {
         };
         TPixmap l(lw, h, key);
         for (int y = 0; y < h; ++y) {
-            const int edge = (h - 1 - y) * (lw - 3) / (h - 1);   // slants up to the right
+            const int edge = (h - 1 - y) * (lw - 3) / (h - 1); // slants up to the right
             for (int x = edge; x < lw; ++x) {
-                if (y == 0 && x > edge) l.SetPixel(x, y, border);
-                else if (x == edge) l.SetPixel(x, y, border);
-                else body(l, x, y);
+                if (y == 0 && x > edge)
+                    l.SetPixel(x, y, border);
+                else if (x == edge)
+                    l.SetPixel(x, y, border);
+                else
+                    body(l, x, y);
             }
         }
         TPixmap mid(8, h, fill);
@@ -182,14 +207,17 @@ void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m) {
         }
         TPixmap r(8, h, key);
         for (int y = 0; y < h; ++y) {
-            const int edge = 7 - (h - 1 - y) * 5 / (h - 1);   // slants up to the left
+            const int edge = 7 - (h - 1 - y) * 5 / (h - 1); // slants up to the left
             for (int x = 0; x <= edge; ++x) {
-                if (x == edge || y == 0) r.SetPixel(x, y, border);
-                else body(r, x, y);
+                if (x == edge || y == 0)
+                    r.SetPixel(x, y, border);
+                else
+                    body(r, x, y);
             }
         }
         TPixmap c(4, h, key);
-        for (int y = 0; y < h; ++y) c.SetPixel(std::min(3, (h - 1 - y) * 4 / h), y, st & 4 ? RGBColor(0xC8, 0xA8, 0x80) : border);
+        for (int y = 0; y < h; ++y)
+            c.SetPixel(std::min(3, (h - 1 - y) * 4 / h), y, st & 4 ? RGBColor(0xC8, 0xA8, 0x80) : border);
         const std::wstring n = std::to_wstring(st);
         m[L"BMPTABSL" + n] = l;
         m[L"BMPTABSM" + n] = mid;

@@ -38,6 +38,7 @@ public:
     const std::wstring& Filter() const { return FFilter; }
     void SetFilter(const std::wstring& val);
     std::function<void(TFilterPanNode*)> OnChange;
+
 private:
     std::wstring FFilter;
 };

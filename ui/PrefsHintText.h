@@ -15,8 +15,8 @@ std::wstring GetPrefsHintText(int index);
 std::wstring PrefsHintRowCaption(int index);
 
 struct TPrefsHintData {
-    const void* pval = nullptr;     // the option descriptor under the mouse
-    std::wstring title;             // the option's caption without its last character
+    const void* pval = nullptr; // the option descriptor under the mouse
+    std::wstring title;         // the option's caption without its last character
 };
 TPrefsHintData& PrefsHintData();
 // What the module's end does: the record is cleared.

@@ -37,7 +37,7 @@ std::vector<std::wstring> SplitDelimitedText(const std::wstring& s, wchar_t deli
             ++i;
             while (i < n && blank(s[i])) ++i;
             if (i >= n) {
-                out.emplace_back();   // a trailing delimiter ends with an empty entry
+                out.emplace_back(); // a trailing delimiter ends with an empty entry
                 break;
             }
         }

@@ -4,14 +4,21 @@
 
 namespace qv {
 
-struct TRichMenuItem { int tag; const wchar_t* caption; const wchar_t* shortcut; };
+struct TRichMenuItem {
+    int tag;
+    const wchar_t* caption;
+    const wchar_t* shortcut;
+};
 constexpr int richMenuCount = 8;
 // Undo, -, Cut, Copy, Paste, Delete, - (tag 5: hides with Delete), Select All.
 extern const TRichMenuItem richMenuItems[richMenuCount];
 // The short menu leaves out the first two items (Undo and its separator).
 constexpr int richMenuShortSkip = 2;
 
-struct TRichMenuState { bool visible; bool enabled; };
+struct TRichMenuState {
+    bool visible;
+    bool enabled;
+};
 // For an edit that is read-only, has a selection, can undo, has at least one line.
 TRichMenuState RichMenuItemState(const TRichMenuItem& item, bool readOnly, bool hasSel, bool canUndo, bool hasLines);
 

@@ -13,7 +13,11 @@ namespace qv {
 std::vector<TRect> ShapeRuns(const TPixmap& img, TColor transp);
 
 // bit 1: anchored to the right edge, bit 2: to the bottom edge.
-struct TCornerPlace { TPoint pos; int alignCorner; int alignX, alignY; };
+struct TCornerPlace {
+    TPoint pos;
+    int alignCorner;
+    int alignX, alignY;
+};
 // The control of size w x h moved to pt, kept inside area, and its anchor from where it lies.
 TCornerPlace PlaceInArea(TPoint pt, int w, int h, const TRect& area);
 // The position the anchor gives in a (possibly resized) area.

@@ -26,8 +26,10 @@ TPanTab::TPanTab(std::uint32_t c, TPNGroup* p, TPNData data) : TPNBmpNode(c, p, 
 
 TPanTab::~TPanTab() {
     if (!ctrl || !pan) return;
-    if (ctrlFree) pan->site->CtrlFree(ctrl);
-    else if (ctrlHide) pan->site->CtrlShow(ctrl, false);
+    if (ctrlFree)
+        pan->site->CtrlFree(ctrl);
+    else if (ctrlHide)
+        pan->site->CtrlShow(ctrl, false);
 }
 
 TTabsPan* TPanTab::Tabs() const { return dynamic_cast<TTabsPan*>(pan); }
@@ -43,7 +45,8 @@ TPan* TPanTab::GetPan() const { return ctrl && pan ? pan->site->CtrlPan(ctrl) : 
 void TPanTab::AdjustRect() {
     TPixmap* icon = bmp ? bmp->GetItem(0) : nullptr;
     const int iconW = icon && !icon->Empty() ? icon->width : 0;
-    Width = TabWidth(iconW, captWidth, is_select, pan->PanelWidth(), left, parent->KidCount(), parent->kids.Find(this), showX);
+    Width = TabWidth(iconW, captWidth, is_select, pan->PanelWidth(), left, parent->KidCount(), parent->kids.Find(this),
+                     showX);
 }
 
 TPanNode* TPanTab::HitTest(int x, int y) {
@@ -105,7 +108,12 @@ void TPanTab::_Paint(TPaintData& pd) {
         const int d = top_ ? Bottom() : top - 1, c = top_ ? top - 1 : Bottom(), b = top_ ? -1 : 1;
         const int e = c - 3 * b;
         cv.penColor = pan->frmColor;
-        cv.Polyline({{left - 1, d + b}, {left - 1, e}, {left + 1, c - b}, {Right() - 3, c - b}, {Right() - 1, e}, {Right() - 1, d}});
+        cv.Polyline({{left - 1, d + b},
+                     {left - 1, e},
+                     {left + 1, c - b},
+                     {Right() - 3, c - b},
+                     {Right() - 1, e},
+                     {Right() - 1, d}});
         cv.penColor = pan->frmColor + 0x303030;
         if (parent->kids.Find(this) != 0) cv.Line(left - 1, d, left - 1, d + b);
         cv.Line(left - 1, c - 2 * b, left + 1, c);
@@ -125,8 +133,10 @@ void TPanTab::MouseDown(TMouseData& md) {
     TTabsPan* tp = Tabs();
     if (!tp) return;
     TPan* p = GetPan();
-    if (showX && overX && (!p || p->CloseQuery())) tp->TabDel(this);
-    else tp->TabSel(this);
+    if (showX && overX && (!p || p->CloseQuery()))
+        tp->TabDel(this);
+    else
+        tp->TabSel(this);
 }
 
 void TPanTab::MouseMove(TMouseData&) {
@@ -144,7 +154,7 @@ TPanTabs::TPanTabs(std::uint32_t c, TPNGroup* p, TPNData data) : TPNGroup(c, p, 
 void TPanTabs::AdjustRect() {
     auto* tp = dynamic_cast<TTabsPan*>(pan);
     if (tp && tp->tabsPos != tpTop) top = pan->PanelHeight() - distV;
-    const int h = distV;   // the strip height; the row layout reads only the kids' offsets
+    const int h = distV; // the strip height; the row layout reads only the kids' offsets
     left = offsH;
     TPNGroup::AdjustRect();
     left = 0;
@@ -178,8 +188,10 @@ TTabsPan::TTabsPan(std::uintptr_t c, TPanSite* s, std::intptr_t data) : TPan(c, 
     hintsOn = true;
     tabs = new TPanTabs(pnRow, scroll, PNDataColor(pnlColor));
     scroll->AddKid(tabs);
-    if (tabsPos == tpTop) childEdges.top = tabs->distV;
-    else childEdges.bottom = tabs->distV;
+    if (tabsPos == tpTop)
+        childEdges.top = tabs->distV;
+    else
+        childEdges.bottom = tabs->distV;
 }
 
 TTabsPan::~TTabsPan() { Show(false); }
@@ -205,8 +217,10 @@ bool TTabsPan::CloseTabs() {
     for (int i = TabCount() - 1; i >= 0; --i) {
         TPanTab* t = Tab(i);
         TPan* p = t->GetPan();
-        if (!p || p->CloseQuery()) TabDel(t);
-        else all = false;
+        if (!p || p->CloseQuery())
+            TabDel(t);
+        else
+            all = false;
     }
     return all;
 }
@@ -216,8 +230,10 @@ TPanTab* TTabsPan::TabAdd(std::uintptr_t tabCtrl, const std::wstring& tabCapt, c
     auto* t = tabs->AddKid<TPanTab>(0, PNDataText(tabCapt.c_str()));
     std::wstring h;
     for (wchar_t ch : tabHint) {
-        if (ch == L'\t') h += L"    ";
-        else h += ch;
+        if (ch == L'\t')
+            h += L"    ";
+        else
+            h += ch;
     }
     t->hint = h;
     if (icon) t->SetRsrc(*icon);
@@ -258,8 +274,10 @@ void TTabsPan::TabDel(TPanTab* tab) {
     if (dragTab == tab) dragTab = nullptr;
     tabs->kids.Delete(idx, true);
     mdown.node = nullptr;
-    if (TabCount() == 0) Hide();
-    else Refresh(false);
+    if (TabCount() == 0)
+        Hide();
+    else
+        Refresh(false);
 }
 
 void TTabsPan::TabMove(TPanTab* tab, int pos) {

@@ -10,7 +10,7 @@
 namespace qv {
 
 enum TTabsPos { tpBottom, tpTop, tpRight, tpLeft };
-constexpr TColor clPanBtnFace = 0xF0F0F0;   // the button face as the panes paint it
+constexpr TColor clPanBtnFace = 0xF0F0F0; // the button face as the panes paint it
 
 // The width rule of one tab: natural width (icon + caption cut at 250 + 13 for the close
 // button of the selected tab) until the strip is full, then an even share of the room left,
@@ -61,8 +61,8 @@ public:
 
     // Asks every tab's pane, last first; deletes those that agree. True when all agreed.
     bool CloseTabs();
-    TPanTab* TabAdd(std::uintptr_t tabCtrl, const std::wstring& tabCapt, const std::wstring& tabHint,
-                    TBmpRsrc* icon, bool activate);
+    TPanTab* TabAdd(std::uintptr_t tabCtrl, const std::wstring& tabCapt, const std::wstring& tabHint, TBmpRsrc* icon,
+                    bool activate);
     void TabSetCtrl(TPanTab* tab, std::uintptr_t tabCtrl);
     void TabSel(int tabId);
     void TabDel(TPanTab* tab);

@@ -30,103 +30,109 @@ int CountTopCommas(wchar_t* text, TDbType dbType);
 
 class TAssistCache {
 public:
-  TAssistCache();
-  virtual ~TAssistCache();
-  TAssistCache(const TAssistCache&) = delete;
-  TAssistCache& operator=(const TAssistCache&) = delete;
+    TAssistCache();
+    virtual ~TAssistCache();
+    TAssistCache(const TAssistCache&) = delete;
+    TAssistCache& operator=(const TAssistCache&) = delete;
 
-  std::vector<TCacheRawArr> raw;
-  std::vector<TCacheObjArr> obj;
-  std::vector<TCacheMapArr> map;
-  std::vector<wchar_t> mapKw;
-  int rawCnt = 0;
-  int tmpCnt = 0;
-  int initCnt = 0;
-  int customId = 0;
-  std::vector<std::vector<int64_t>> rowCnts;
-  std::vector<TKwSnipsRef> kwSnips;
-  bool autoUpdCache = true;
+    std::vector<TCacheRawArr> raw;
+    std::vector<TCacheObjArr> obj;
+    std::vector<TCacheMapArr> map;
+    std::vector<wchar_t> mapKw;
+    int rawCnt = 0;
+    int tmpCnt = 0;
+    int initCnt = 0;
+    int customId = 0;
+    std::vector<std::vector<int64_t>> rowCnts;
+    std::vector<TKwSnipsRef> kwSnips;
+    bool autoUpdCache = true;
 
-  void Init();
-  virtual void Clear(bool refresh);
-  void ClearObjSub(PCacheObject pobj);
-  int AllocRaw(int size, bool updtCnt);
-  int AllocObj(int size);
-  int ReAllocRaw(int size);
-  int AddObj(int objArrId, int rawPerObj);
-  int AddContext(const std::wstring& srv, const std::wstring& login, const std::wstring& db,
-                 const std::wstring& schema);
-  int GetContext(const std::wstring& srv, const std::wstring& login, const std::wstring& db,
-                 const std::wstring& schema);
-  bool SetRowCount(const TAssistData& ad, int64_t cnt);
-  bool GetRowCount(const TAssistData& ad, int64_t& cnt) const;
+    void Init();
+    virtual void Clear(bool refresh);
+    void ClearObjSub(PCacheObject pobj);
+    int AllocRaw(int size, bool updtCnt);
+    int AllocObj(int size);
+    int ReAllocRaw(int size);
+    int AddObj(int objArrId, int rawPerObj);
+    int AddContext(const std::wstring& srv, const std::wstring& login, const std::wstring& db,
+                   const std::wstring& schema);
+    int GetContext(const std::wstring& srv, const std::wstring& login, const std::wstring& db,
+                   const std::wstring& schema);
+    bool SetRowCount(const TAssistData& ad, int64_t cnt);
+    bool GetRowCount(const TAssistData& ad, int64_t& cnt) const;
 
-  int FillObj(int rawId);
-  int FillObjects(int rawId);
-  int FillArgs(TAssistData& ad);
-  int FillJoins();
-  int FillObjAttrs();
-  int GetNoDbObj(bool noSchema);
-  PCacheObject GetTmpObj(int rawSize);
-  int FillObjMap(int objId, bool bySingle);
+    int FillObj(int rawId);
+    int FillObjects(int rawId);
+    int FillArgs(TAssistData& ad);
+    int FillJoins();
+    int FillObjAttrs();
+    int GetNoDbObj(bool noSchema);
+    PCacheObject GetTmpObj(int rawSize);
+    int FillObjMap(int objId, bool bySingle);
 
-  void OrderObj(int objId);
-  void CompressObj(int objId);
-  void MoveObj(int objArrId, int objOld, int objNew);
-  PCacheObject FindObj(int objArrId, const std::wstring& txt, int rawOffs, int toId);
-  int FindObjIdx(const TCacheObjArr& arr, const std::wstring& txt) const;
-  PCacheObject FindObjL(int objArrId, const std::wstring& txt, int txtLen);
-  PCacheObject FindObj(PCacheObject objPar, const std::wstring& txt, TObjSet objTypes);
-  PCacheObject FindObjIn(int objArrId, const std::wstring& txt, TObjSet objTypes);
-  static PCacheObject FindObj_(TCacheObjArr& arr, const wchar_t* txt, int& nearest, int maxIdx);
-  bool FindObjectIdx(PCacheObject pObj, int& arrId, int& idx);
-  int FindObjId(int objArrId, PCacheObject pobj);
-  int FindRawArrId(const TCacheRaw* praw) const;
-  static bool IsSysObject(TDbType dbType, PCacheObject obj, PCacheObject schemaObj);
+    void OrderObj(int objId);
+    void CompressObj(int objId);
+    void MoveObj(int objArrId, int objOld, int objNew);
+    PCacheObject FindObj(int objArrId, const std::wstring& txt, int rawOffs, int toId);
+    int FindObjIdx(const TCacheObjArr& arr, const std::wstring& txt) const;
+    PCacheObject FindObjL(int objArrId, const std::wstring& txt, int txtLen);
+    PCacheObject FindObj(PCacheObject objPar, const std::wstring& txt, TObjSet objTypes);
+    PCacheObject FindObjIn(int objArrId, const std::wstring& txt, TObjSet objTypes);
+    static PCacheObject FindObj_(TCacheObjArr& arr, const wchar_t* txt, int& nearest, int maxIdx);
+    bool FindObjectIdx(PCacheObject pObj, int& arrId, int& idx);
+    int FindObjId(int objArrId, PCacheObject pobj);
+    int FindRawArrId(const TCacheRaw* praw) const;
+    static bool IsSysObject(TDbType dbType, PCacheObject obj, PCacheObject schemaObj);
 
-  // Display widths of a row (see TCacheRawDisp); null for a row outside the cache.
-  TCacheRawDisp* RawDisp(const TCacheRaw* praw);
+    // Display widths of a row (see TCacheRawDisp); null for a row outside the cache.
+    TCacheRawDisp* RawDisp(const TCacheRaw* praw);
 
-  // Column list starting after its opening bracket; the text is changed in place. asRows
-  // false: a temporary otTable object with the columns as children. asRows true: the columns go
-  // into a new raw array whose index is *rawIdOut (the caller makes objects); null is returned.
-  PCacheObject ParseColumns(wchar_t* text, TDbType dbType, bool asRows, int* rawIdOut = nullptr);
-  // The custom section named `name` (header line with brackets, any case), parsed once per cache.
-  PCacheObject GetCustomObj(const std::wstring& customText, const std::wstring& name);
-  // Package header members from one fetched source line, which the caller has put into
-  // the editor's line cache (text from its third character, ended by a NUL). Null starts a new
-  // package: the header up to its AS or IS is skipped again. One source at a time per cache.
-  void ParsePackage(TEditManager* edit);
-  // The array of package members parsed so far (0 before the first one).
-  int PackageRawId() const;
+    // Column list starting after its opening bracket; the text is changed in place. asRows
+    // false: a temporary otTable object with the columns as children. asRows true: the columns go
+    // into a new raw array whose index is *rawIdOut (the caller makes objects); null is returned.
+    PCacheObject ParseColumns(wchar_t* text, TDbType dbType, bool asRows, int* rawIdOut = nullptr);
+    // The custom section named `name` (header line with brackets, any case), parsed once per cache.
+    PCacheObject GetCustomObj(const std::wstring& customText, const std::wstring& name);
+    // Package header members from one fetched source line, which the caller has put into
+    // the editor's line cache (text from its third character, ended by a NUL). Null starts a new
+    // package: the header up to its AS or IS is skipped again. One source at a time per cache.
+    void ParsePackage(TEditManager* edit);
+    // The array of package members parsed so far (0 before the first one).
+    int PackageRawId() const;
 
-  // Keyword and snippet lists: the part that needs no editor. `word` is the text to match.
-  struct TKwItem { std::wstring body; bool preferred = false; };
-  struct TSnipItem { std::wstring caption, body; bool enabled = true; };
-  PCacheObject GetKwList(TAssistData& ad, const void* kwList, const std::vector<TKwItem>& items,
-                         const void* snipList, const std::vector<TSnipItem>* snips, const std::wstring& word);
-  // What a target hands the keyword list: its formatter's keyword list (identified by the list
-  // object, so each list is turned into cache objects once), its snippets only when its options
-  // have snippets and the completion options show them, and its editor.
-  struct TKwSource {
-    const void* kwList = nullptr;
-    const std::vector<TKwItem>* items = nullptr;
-    const void* snipList = nullptr;
-    const std::vector<TSnipItem>* snips = nullptr;
-    TEditCtrl* ec = nullptr;
-  };
-  // The list offered while a word is typed outside any catalogue context. The word is cmpltn
-  // when given; else the showAfter - 1 characters before the caret (none blank, preceded by a
-  // separator) plus the typed key ad.key, which is written into the editor's line cache. Null:
-  // showAfter 0 or less, no keyword list, no word, or nothing begins with the word.
-  PCacheObject GetKwList(TAssistData& ad, int showAfter, const wchar_t* cmpltn, const TKwSource& src);
+    // Keyword and snippet lists: the part that needs no editor. `word` is the text to match.
+    struct TKwItem {
+        std::wstring body;
+        bool preferred = false;
+    };
+    struct TSnipItem {
+        std::wstring caption, body;
+        bool enabled = true;
+    };
+    PCacheObject GetKwList(TAssistData& ad, const void* kwList, const std::vector<TKwItem>& items, const void* snipList,
+                           const std::vector<TSnipItem>* snips, const std::wstring& word);
+    // What a target hands the keyword list: its formatter's keyword list (identified by the list
+    // object, so each list is turned into cache objects once), its snippets only when its options
+    // have snippets and the completion options show them, and its editor.
+    struct TKwSource {
+        const void* kwList = nullptr;
+        const std::vector<TKwItem>* items = nullptr;
+        const void* snipList = nullptr;
+        const std::vector<TSnipItem>* snips = nullptr;
+        TEditCtrl* ec = nullptr;
+    };
+    // The list offered while a word is typed outside any catalogue context. The word is cmpltn
+    // when given; else the showAfter - 1 characters before the caret (none blank, preceded by a
+    // separator) plus the typed key ad.key, which is written into the editor's line cache. Null:
+    // showAfter 0 or less, no keyword list, no word, or nothing begins with the word.
+    PCacheObject GetKwList(TAssistData& ad, int showAfter, const wchar_t* cmpltn, const TKwSource& src);
 
 protected:
-  std::vector<std::vector<TCacheRawDisp>> rawDisp_;
-  std::vector<std::pair<int, int>> tmpExtra_;  // temporary slots past the pool: object and raw array ids
-  std::unique_ptr<TPackageParser> pkg_;
-  std::unique_ptr<TCustomObjects> custom_;
-  int RowsFromRange(int from, int to, std::vector<TCacheRaw*>& rows);
+    std::vector<std::vector<TCacheRawDisp>> rawDisp_;
+    std::vector<std::pair<int, int>> tmpExtra_; // temporary slots past the pool: object and raw array ids
+    std::unique_ptr<TPackageParser> pkg_;
+    std::unique_ptr<TCustomObjects> custom_;
+    int RowsFromRange(int from, int to, std::vector<TCacheRaw*>& rows);
 };
 
 } // namespace qv

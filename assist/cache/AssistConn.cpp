@@ -20,172 +20,181 @@ std::vector<std::wstring> planCheckedSchemas;
 
 bool IsFuncKind(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc; }
 
-}  // namespace
+} // namespace
 
 std::wstring QuoteObjName(const TAssistData& ad, wchar_t addDelim, const std::wstring& name) {
-  (void)addDelim;
-  return DelimName(name, ad.dbType);
+    (void)addDelim;
+    return DelimName(name, ad.dbType);
 }
 
 std::wstring QualifyPrefix(const TAssistData& ad, wchar_t addDelim, TObjType objType, int level, int mode) {
-  if (objType == otBuiltFunc || objType == otSynPublic || objType == otKw || ad.dbType == dbAccess) return {};
-  std::wstring s;
-  if (level == 3 && ad.pobj[2] && (mode == 1 || mode == 2 || (mode == 3 && (objType == otFunc || objType == otTblFunc))))
-    s = QuoteObjName(ad, addDelim, ad.pobj[2]->name()) + L".";
-  if ((level == 2 || level == 3) && mode == 2 && !IsFuncKind(objType) && ad.pobj[1] &&
-      !EqualText(ad.pobj[1]->name(), L"noDb") && !IsPgKind(ad.dbType))
-    s = QuoteObjName(ad, addDelim, ad.pobj[1]->name()) + L"." + s;
-  return s;
+    if (objType == otBuiltFunc || objType == otSynPublic || objType == otKw || ad.dbType == dbAccess) return {};
+    std::wstring s;
+    if (level == 3 && ad.pobj[2] &&
+        (mode == 1 || mode == 2 || (mode == 3 && (objType == otFunc || objType == otTblFunc))))
+        s = QuoteObjName(ad, addDelim, ad.pobj[2]->name()) + L".";
+    if ((level == 2 || level == 3) && mode == 2 && !IsFuncKind(objType) && ad.pobj[1] &&
+        !EqualText(ad.pobj[1]->name(), L"noDb") && !IsPgKind(ad.dbType))
+        s = QuoteObjName(ad, addDelim, ad.pobj[1]->name()) + L"." + s;
+    return s;
 }
 
 std::wstring GetNamePrefix(const TAssistData& ad, wchar_t addDelim, PCacheObject obj, int level, int mode) {
-  const std::wstring name = obj ? obj->name() : L"";
-  if (!name.empty() && (name[0] == L'#' || name[0] == L'@')) return {};
-  return QualifyPrefix(ad, addDelim, OTypeOf(obj), level, mode);
+    const std::wstring name = obj ? obj->name() : L"";
+    if (!name.empty() && (name[0] == L'#' || name[0] == L'@')) return {};
+    return QualifyPrefix(ad, addDelim, OTypeOf(obj), level, mode);
 }
 
 std::wstring GetFullObjName(const TAssistData& ad) {
-  if (!ad.pobj[3]) return {};
-  const std::wstring obj = DelimName(ad.pobj[3]->name(), ad.dbType);
-  if (ad.dbType == dbAccess) return obj;
-  std::wstring s = (ad.pobj[2] ? DelimName(ad.pobj[2]->name(), ad.dbType) + L"." : L"") + obj;
-  if (UsesThreePartNames(ad.dbType) && ad.pobj[1] && !EqualText(ad.pobj[1]->name(), L"noDb"))
-    s = DelimName(ad.pobj[1]->name(), ad.dbType) + L"." + s;
-  return s;
+    if (!ad.pobj[3]) return {};
+    const std::wstring obj = DelimName(ad.pobj[3]->name(), ad.dbType);
+    if (ad.dbType == dbAccess) return obj;
+    std::wstring s = (ad.pobj[2] ? DelimName(ad.pobj[2]->name(), ad.dbType) + L"." : L"") + obj;
+    if (UsesThreePartNames(ad.dbType) && ad.pobj[1] && !EqualText(ad.pobj[1]->name(), L"noDb"))
+        s = DelimName(ad.pobj[1]->name(), ad.dbType) + L"." + s;
+    return s;
 }
 
 int GetQualifyLevel(const TAssistData& ad, int def) {
-  if (ad.pobj[1] && ad.GetCtxDB() != ad.pobj[1]->name()) return 2;
-  if (ad.pobj[2] && ad.GetCtxSchema() != ad.pobj[2]->name() && def != 2) return 1;
-  return def;
+    if (ad.pobj[1] && ad.GetCtxDB() != ad.pobj[1]->name()) return 2;
+    if (ad.pobj[2] && ad.GetCtxSchema() != ad.pobj[2]->name() && def != 2) return 1;
+    return def;
 }
 
 std::wstring GetQualifiedName(const TAssistData& ad, wchar_t addDelim) {
-  int level = (ad.pobj[3] && ad.pobj[2]) ? 3 : ad.pobj[2] ? 2 : ad.pobj[1] ? 1 : 0;
-  if (!level) return {};
-  PCacheObject o = ad.pobj[level];
-  return GetNamePrefix(ad, addDelim, o, level, 2) + QuoteObjName(ad, addDelim, o->name());
+    int level = (ad.pobj[3] && ad.pobj[2]) ? 3 : ad.pobj[2] ? 2 : ad.pobj[1] ? 1 : 0;
+    if (!level) return {};
+    PCacheObject o = ad.pobj[level];
+    return GetNamePrefix(ad, addDelim, o, level, 2) + QuoteObjName(ad, addDelim, o->name());
 }
 
 bool TAssistManager::CheckPlanTables() {
-  if (!dbm || !dbm->connected) return false;
-  std::wstring q;
-  GetQuery(qtContext, q);
-  std::wstring srv, login, db, schema;
-  if (!dbm->GetContext(q, srv, login, db, schema)) return false;
-  for (const auto& s : planCheckedSchemas)
-    if (EqualText(s, schema)) return true;
-  bool present;
-  std::wstring script;
-  if (dbm->dbType == dbOracle) {
-    TNoLog quiet(*dbm);
-    present = dbm->Execute(L"SELECT statement_id FROM plan_table WHERE rownum = 0", true, false);
-    dbm->StmtClose(false);
-    script = L"[ORACLE_HOME]/RDBMS/ADMIN/UTLXPLAN.SQL";
-  } else {
-    TNoLog quiet(*dbm);
-    bool ok = false;
-    std::wstring r = ExecQueryText(*dbm, L"SELECT 1 FROM SYSCAT.TABLES WHERE TABSCHEMA = CURRENT_SCHEMA AND TABNAME = "
-                                         L"'EXPLAIN_INSTANCE'", &ok);
-    present = ok && TrimStr(r) == L"1";
-    script = L"[DB2 home]/SQLLIB/MISC/EXPLAIN.DDL";
-  }
-  dbm->lastError.clear();
-  if (!present && DbUiHooks().trayNotice)
-    DbUiHooks().trayNotice(L"Execution plan tables are not present in schema " + schema +
-                       L". Performance analysis is partially disabled.\r\n\r\nTo install EXPLAIN PLAN tables, please ask "
-                       L"your DBA to execute " + script + L" script.",
-                   11);
-  planCheckedSchemas.push_back(schema);
-  return true;
+    if (!dbm || !dbm->connected) return false;
+    std::wstring q;
+    GetQuery(qtContext, q);
+    std::wstring srv, login, db, schema;
+    if (!dbm->GetContext(q, srv, login, db, schema)) return false;
+    for (const auto& s : planCheckedSchemas)
+        if (EqualText(s, schema)) return true;
+    bool present;
+    std::wstring script;
+    if (dbm->dbType == dbOracle) {
+        TNoLog quiet(*dbm);
+        present = dbm->Execute(L"SELECT statement_id FROM plan_table WHERE rownum = 0", true, false);
+        dbm->StmtClose(false);
+        script = L"[ORACLE_HOME]/RDBMS/ADMIN/UTLXPLAN.SQL";
+    } else {
+        TNoLog quiet(*dbm);
+        bool ok = false;
+        std::wstring r = ExecQueryText(*dbm,
+                                       L"SELECT 1 FROM SYSCAT.TABLES WHERE TABSCHEMA = CURRENT_SCHEMA AND TABNAME = "
+                                       L"'EXPLAIN_INSTANCE'",
+                                       &ok);
+        present = ok && TrimStr(r) == L"1";
+        script = L"[DB2 home]/SQLLIB/MISC/EXPLAIN.DDL";
+    }
+    dbm->lastError.clear();
+    if (!present && DbUiHooks().trayNotice)
+        DbUiHooks().trayNotice(
+            L"Execution plan tables are not present in schema " + schema +
+                L". Performance analysis is partially disabled.\r\n\r\nTo install EXPLAIN PLAN tables, please ask "
+                L"your DBA to execute " +
+                script + L" script.",
+            11);
+    planCheckedSchemas.push_back(schema);
+    return true;
 }
 
 std::wstring TAssistManager::GetConnName() {
-  std::wstring srv;
-  if (srvCtxId >= 0 && cache && cache->obj.size() > 1 && srvCtxId < int(cache->obj[1].size())) {
-    srv = cache->obj[1][size_t(srvCtxId)].server();
-    if (EqualText(srv, L"noSrv")) srv.clear();
-  }
-  const TConnectPref* c = connPref;
-  if (srv.empty() && dbm && dbm->hasConn) {
-    const std::wstring& dll = dbm->dbConn.dll;
-    if (dbm->dcType == dcOdbc && StartsAsciiText(dll, L"DSN=")) srv = dll.substr(4);
-    else srv = dbm->dbConn.srvName;
-  }
-  if (!c) return srv;
-  return c->isTemporary ? srv : c->Caption() + L"(" + srv + L")";
+    std::wstring srv;
+    if (srvCtxId >= 0 && cache && cache->obj.size() > 1 && srvCtxId < int(cache->obj[1].size())) {
+        srv = cache->obj[1][size_t(srvCtxId)].server();
+        if (EqualText(srv, L"noSrv")) srv.clear();
+    }
+    const TConnectPref* c = connPref;
+    if (srv.empty() && dbm && dbm->hasConn) {
+        const std::wstring& dll = dbm->dbConn.dll;
+        if (dbm->dcType == dcOdbc && StartsAsciiText(dll, L"DSN="))
+            srv = dll.substr(4);
+        else
+            srv = dbm->dbConn.srvName;
+    }
+    if (!c) return srv;
+    return c->isTemporary ? srv : c->Caption() + L"(" + srv + L")";
 }
 
 std::wstring TAssistManager::GetConnInfo(bool dispOnly, const wchar_t* dbn) {
-  if (!dbm) return {};
-  std::vector<std::pair<std::wstring, std::wstring>> pairs;
-  auto put = [&](const wchar_t* k, const std::wstring& v) {
-    if (!v.empty()) pairs.emplace_back(k, v);
-  };
-  auto done = [&] {
-    std::wstring s;
-    for (auto& p : pairs) s += (s.empty() ? L"" : L";") + p.first + L"=" + p.second;
-    return s;
-  };
-  put(L"dbtype", std::to_wstring(int(dbm->dbType)));
-  put(L"dctype", std::to_wstring(int(dbm->dcType)));
-  put(L"connected", dbm->connected ? L"1" : L"0");
-  const TConnectPref* c = dbm->hasConn ? connPref : nullptr;
-  if (c) {
-    put(L"name", c->Caption());
-    if (dbn && std::wstring(dbn) == L"-") return done();
-  }
-  std::wstring server, db = dbm->dbConn.dbName, user = dbm->dbConn.userName;
-  bool fromRecord = false;
-  if (srvCtxId >= 0 && cache && cache->obj.size() > 1 && srvCtxId < int(cache->obj[1].size())) {
-    PCacheObject ctx = &cache->obj[1][size_t(srvCtxId)];
-    if (dispOnly || dbm->intercepted) {
-      if (!EqualText(ctx->server(), L"noSrv")) server = ctx->server();
-      user = ctx->login();
+    if (!dbm) return {};
+    std::vector<std::pair<std::wstring, std::wstring>> pairs;
+    auto put = [&](const wchar_t* k, const std::wstring& v) {
+        if (!v.empty()) pairs.emplace_back(k, v);
+    };
+    auto done = [&] {
+        std::wstring s;
+        for (auto& p : pairs) s += (s.empty() ? L"" : L";") + p.first + L"=" + p.second;
+        return s;
+    };
+    put(L"dbtype", std::to_wstring(int(dbm->dbType)));
+    put(L"dctype", std::to_wstring(int(dbm->dcType)));
+    put(L"connected", dbm->connected ? L"1" : L"0");
+    const TConnectPref* c = dbm->hasConn ? connPref : nullptr;
+    if (c) {
+        put(L"name", c->Caption());
+        if (dbn && std::wstring(dbn) == L"-") return done();
     }
-    if (!dbn) {
-      if ((dbm->dbType == dbSqlServer || dbm->dbType == dbSybASE || dbm->dbType == dbSybASA) && !ctx->database().empty())
-        db = ctx->database();
-      else if (dbm->dbType == dbMySql)
-        db = ctx->schema();
+    std::wstring server, db = dbm->dbConn.dbName, user = dbm->dbConn.userName;
+    bool fromRecord = false;
+    if (srvCtxId >= 0 && cache && cache->obj.size() > 1 && srvCtxId < int(cache->obj[1].size())) {
+        PCacheObject ctx = &cache->obj[1][size_t(srvCtxId)];
+        if (dispOnly || dbm->intercepted) {
+            if (!EqualText(ctx->server(), L"noSrv")) server = ctx->server();
+            user = ctx->login();
+        }
+        if (!dbn) {
+            if ((dbm->dbType == dbSqlServer || dbm->dbType == dbSybASE || dbm->dbType == dbSybASA) &&
+                !ctx->database().empty())
+                db = ctx->database();
+            else if (dbm->dbType == dbMySql)
+                db = ctx->schema();
+        }
     }
-  }
-  if (server.empty() && dispOnly && dbm->dcType == dcOdbc && StartsAsciiText(dbm->dbConn.dll, L"DSN="))
-    server = dbm->dbConn.dll.substr(4);
-  if (server.empty() && dbm->hasConn) {
-    server = dbm->dbConn.srvName;
-    fromRecord = true;
-  }
-  if (c) {
-    if (dispOnly) put(L"hilicolour", std::to_wstring(c->hiliColor));
-    else {
-      put(L"userpsw", EncodePwd64(c->userPswd));
-      put(L"srvport", c->srvPort);
-      put(L"dll", c->dll);
-      put(L"timeout1", std::to_wstring(c->TimeOut1()));
-      put(L"timeout2", std::to_wstring(c->TimeOut2()));
-      put(L"custvals", c->custVals);
-      put(L"authtype", std::to_wstring(int(c->authType)));
-      put(L"encrypt", c->encrypt ? L"1" : L"0");
-      put(L"color", std::to_wstring(c->hiliColor));
+    if (server.empty() && dispOnly && dbm->dcType == dcOdbc && StartsAsciiText(dbm->dbConn.dll, L"DSN="))
+        server = dbm->dbConn.dll.substr(4);
+    if (server.empty() && dbm->hasConn) {
+        server = dbm->dbConn.srvName;
+        fromRecord = true;
     }
-  }
-  if (dispOnly && !server.empty()) {
-    std::wstring sb = server;
-    if (fromRecord && (dbm->dbType == dbAccess || dbm->dbType == dbSqlite)) {
-      size_t bs = sb.find_last_of(L"\\/");
-      if (bs != std::wstring::npos) sb = sb.substr(bs + 1);
+    if (c) {
+        if (dispOnly)
+            put(L"hilicolour", std::to_wstring(c->hiliColor));
+        else {
+            put(L"userpsw", EncodePwd64(c->userPswd));
+            put(L"srvport", c->srvPort);
+            put(L"dll", c->dll);
+            put(L"timeout1", std::to_wstring(c->TimeOut1()));
+            put(L"timeout2", std::to_wstring(c->TimeOut2()));
+            put(L"custvals", c->custVals);
+            put(L"authtype", std::to_wstring(int(c->authType)));
+            put(L"encrypt", c->encrypt ? L"1" : L"0");
+            put(L"color", std::to_wstring(c->hiliColor));
+        }
     }
-    put(L"server_sb", sb);
-  }
-  if (dbn && std::wstring(dbn) != L"noDb") db = dbn;
-  std::wstring shownServer = server;
-  if (dispOnly && c && !server.empty()) shownServer = c->isTemporary ? server : c->Caption() + L"(" + server + L")";
-  put(L"server", shownServer);
-  put(L"database", db);
-  put(L"username", user);
-  if (dispOnly && dbm->connected) put(L"sessionid", sessID);
-  return done();
+    if (dispOnly && !server.empty()) {
+        std::wstring sb = server;
+        if (fromRecord && (dbm->dbType == dbAccess || dbm->dbType == dbSqlite)) {
+            size_t bs = sb.find_last_of(L"\\/");
+            if (bs != std::wstring::npos) sb = sb.substr(bs + 1);
+        }
+        put(L"server_sb", sb);
+    }
+    if (dbn && std::wstring(dbn) != L"noDb") db = dbn;
+    std::wstring shownServer = server;
+    if (dispOnly && c && !server.empty()) shownServer = c->isTemporary ? server : c->Caption() + L"(" + server + L")";
+    put(L"server", shownServer);
+    put(L"database", db);
+    put(L"username", user);
+    if (dispOnly && dbm->connected) put(L"sessionid", sessID);
+    return done();
 }
 
 } // namespace qv

@@ -21,12 +21,12 @@ class TAssistTarget;
 
 // The trigger words: a row's 1-based position is its trigger id.
 struct TCtxTrigger {
-  const wchar_t* word;
-  TContextType ctx;
+    const wchar_t* word;
+    TContextType ctx;
 };
 constexpr int kCtxTriggerCount = 56;
 extern const TCtxTrigger CtxTriggerWords[kCtxTriggerCount];
-constexpr int kTrigEquals = 8;   // the id of "=": the suggest-columns-after words share it
+constexpr int kTrigEquals = 8; // the id of "=": the suggest-columns-after words share it
 // The statement context that confirms a trigger context; ctxNone when none does.
 TContextType CtxConfirmedBy(TContextType trigger);
 // The context a governing keyword stands for (KwContextMap); ctxNone when it maps to none.
@@ -41,21 +41,21 @@ const wchar_t* QueryLevelName(TQueryType qt);
 // start. Matching is ASCII case-insensitive; a blank inside a word matches any run of blanks.
 class TAssistSnips {
 public:
-  struct TItem {
-    std::wstring word;
-    int id = 0;
-    bool tabOnly = false;
-  };
-  explicit TAssistSnips(const TAssistPref* pref);
-  const std::vector<TItem>& Items() const { return items_; }
-  // The id of the word that `key` completes before the caret, 0 none. Nothing triggers inside a
-  // comment or in the privilege list of a GRANT (the manager's cached comment test).
-  int OnCheckKey(TEditManager& em, wchar_t key);
-  // The same on a line of text whose caret is at `caret`; no comment test.
-  int Match(const std::wstring& line, int caret, wchar_t key) const;
+    struct TItem {
+        std::wstring word;
+        int id = 0;
+        bool tabOnly = false;
+    };
+    explicit TAssistSnips(const TAssistPref* pref);
+    const std::vector<TItem>& Items() const { return items_; }
+    // The id of the word that `key` completes before the caret, 0 none. Nothing triggers inside a
+    // comment or in the privilege list of a GRANT (the manager's cached comment test).
+    int OnCheckKey(TEditManager& em, wchar_t key);
+    // The same on a line of text whose caret is at `caret`; no comment test.
+    int Match(const std::wstring& line, int caret, wchar_t key) const;
 
 private:
-  std::vector<TItem> items_;
+    std::vector<TItem> items_;
 };
 
 // The request state that outlives one analysis and that the completion list reads: the dotted
@@ -71,10 +71,10 @@ extern std::wstring filterText;
 // The record a callback code carries for a window message: message, its two parameters and the
 // target it came from.
 struct TAssistMsg {
-  unsigned msg = 0;
-  uintptr_t wPar = 0;
-  intptr_t lPar = 0;
-  TAssistTarget* trm = nullptr;
+    unsigned msg = 0;
+    uintptr_t wPar = 0;
+    intptr_t lPar = 0;
+    TAssistTarget* trm = nullptr;
 };
 
 // The callback of the open completion list or reference pane: a code and one value.
@@ -83,17 +83,21 @@ using TPopCallback = std::function<intptr_t(TCallbackParm code, intptr_t value)>
 // The hint of one name (declaration, object, column, database or schema) as the hint window
 // shows it; filled by the completion manager, drawn by the hint window.
 struct TAssistHint {
-  int code = 0;   // 0 none, 4 declaration or label, 5 object or column, 8 database or schema
-  std::wstring title, title2, txt;
-  std::wstring txtArr[3];   // types, attributes, comment
-  TObjType titleIcon = otNone;
-  std::vector<int> lineIcons;   // one per line: 'P', 'U', 'F' key, 'I' index, or an object kind + 256
-  struct TLink { const wchar_t* caption; int cmd; bool enabled; };
-  TLink cmdLinks[4] = {{L"Data", 60921, false}, {L"Code", 60903, false}, {L"Info", 61041, false},
-                       {L"Edit", 61084, false}};
-  std::vector<std::pair<std::wstring, int>> txtMenu;   // caption, command; "-" a separator
-  PCacheObject ctxObj = nullptr, pRefObj = nullptr;
-  TEditPos tokenPos;
+    int code = 0; // 0 none, 4 declaration or label, 5 object or column, 8 database or schema
+    std::wstring title, title2, txt;
+    std::wstring txtArr[3]; // types, attributes, comment
+    TObjType titleIcon = otNone;
+    std::vector<int> lineIcons; // one per line: 'P', 'U', 'F' key, 'I' index, or an object kind + 256
+    struct TLink {
+        const wchar_t* caption;
+        int cmd;
+        bool enabled;
+    };
+    TLink cmdLinks[4] = {
+        {L"Data", 60921, false}, {L"Code", 60903, false}, {L"Info", 61041, false}, {L"Edit", 61084, false}};
+    std::vector<std::pair<std::wstring, int>> txtMenu; // caption, command; "-" a separator
+    PCacheObject ctxObj = nullptr, pRefObj = nullptr;
+    TEditPos tokenPos;
 };
 
 // What the completion manager needs of the target that asks: its editor, its keys, the shared
@@ -101,28 +105,42 @@ struct TAssistHint {
 // The target manager implements it.
 class TAssistTarget : public IqvDbTarget {
 public:
-  // The editor's context manager; null when the target has none.
-  virtual TEditManager* EditMng() = 0;
-  // The manager that serves this target (a clone binds itself instead).
-  virtual TAssistManager* AssistMng() { return nullptr; }
-  // Shift, Ctrl or Alt held with the key being analysed.
-  virtual bool ModifiersDown() { return false; }
-  // The host program's executable file name, lower case.
-  virtual std::wstring HostExe() { return {}; }
-  // Opens the shared completion list for the request at the caret; true when it is shown.
-  virtual bool ShowAssistPan(TAssistManager& am, TAssistData& ad) { (void)am; (void)ad; return false; }
-  virtual void ShowCaretHint(const std::wstring& text) { (void)text; }
-  // The formatter's keyword and snippet lists; null when the target's formatter has none.
-  virtual const TAssistCache::TKwSource* KwSource() { return nullptr; }
-  // The formatter's default follow-up words after a keyword (by its display name); null none.
-  virtual const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) { (void)kwName; return nullptr; }
-  // The typed-statement history as a cache object for the request's filter; null without one.
-  virtual PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) { (void)cache; (void)filter; return nullptr; }
-  // The connection or the cache changed.
-  virtual void NotifyCtxChanged() {}
-  // Report an exception of a key's analysis instead of dropping it.
-  virtual bool HandleExc() { return false; }
-  virtual void ReportException(const std::wstring& title, const std::wstring& msg) { (void)title; (void)msg; }
+    // The editor's context manager; null when the target has none.
+    virtual TEditManager* EditMng() = 0;
+    // The manager that serves this target (a clone binds itself instead).
+    virtual TAssistManager* AssistMng() { return nullptr; }
+    // Shift, Ctrl or Alt held with the key being analysed.
+    virtual bool ModifiersDown() { return false; }
+    // The host program's executable file name, lower case.
+    virtual std::wstring HostExe() { return {}; }
+    // Opens the shared completion list for the request at the caret; true when it is shown.
+    virtual bool ShowAssistPan(TAssistManager& am, TAssistData& ad) {
+        (void)am;
+        (void)ad;
+        return false;
+    }
+    virtual void ShowCaretHint(const std::wstring& text) { (void)text; }
+    // The formatter's keyword and snippet lists; null when the target's formatter has none.
+    virtual const TAssistCache::TKwSource* KwSource() { return nullptr; }
+    // The formatter's default follow-up words after a keyword (by its display name); null none.
+    virtual const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) {
+        (void)kwName;
+        return nullptr;
+    }
+    // The typed-statement history as a cache object for the request's filter; null without one.
+    virtual PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) {
+        (void)cache;
+        (void)filter;
+        return nullptr;
+    }
+    // The connection or the cache changed.
+    virtual void NotifyCtxChanged() {}
+    // Report an exception of a key's analysis instead of dropping it.
+    virtual bool HandleExc() { return false; }
+    virtual void ReportException(const std::wstring& title, const std::wstring& msg) {
+        (void)title;
+        (void)msg;
+    }
 };
 
 } // namespace qv

@@ -8,10 +8,10 @@ namespace qv {
 
 // The levels 0 to 3 of a request with their rows copied; the copies' children are not loaded.
 struct TDBObjInfo {
-  TCacheObject objs[4] = {};
-  TCacheRaw raws[4][2] = {};   // a context object reads its second row (database, schema)
-  TAssistData ad;
-  void Fill(const TAssistData& src, TDbType dbType, TTargetManager* trm);
+    TCacheObject objs[4] = {};
+    TCacheRaw raws[4][2] = {}; // a context object reads its second row (database, schema)
+    TAssistData ad;
+    void Fill(const TAssistData& src, TDbType dbType, TTargetManager* trm);
 };
 
 // A configured extraction program gets the password in this environment entry and as the

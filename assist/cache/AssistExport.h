@@ -19,10 +19,10 @@ enum TExportFileFormat : uint8_t { efCSV, efTXT, efTBL, efXLS, efXML, efJSON };
 
 // The export settings of the dialog (kept in the target options as exportFmt).
 struct TExportFormat {
-  TExportFileFormat outputFmt = efCSV;
-  bool singleFile = true, outToPane = false, saveLog = false;
-  TDbType dstDBType = dbOracle;
-  std::wstring delimiter = L",";   // CSV and text: between the cells of a row
+    TExportFileFormat outputFmt = efCSV;
+    bool singleFile = true, outToPane = false, saveLog = false;
+    TDbType dstDBType = dbOracle;
+    std::wstring delimiter = L","; // CSV and text: between the cells of a row
 };
 
 // The settings as the target options keep them (exportFmt): one "Name=value" line each.
@@ -36,57 +36,57 @@ constexpr int kCmdExportData = 60946, kCmdScriptData = 60948, kCmdScriptDdl = 61
 
 // What the worker tells the window thread. Every callback may be empty.
 struct TExportEvents {
-  // A Messages-pane line: kind 0 information, 1 error, 2 plain.
-  std::function<void(const std::wstring& text, int kind)> message;
-  // The process-list entry: per cent and text.
-  std::function<void(int percent, const std::wstring& text)> progress;
-  // At the end, on the worker: the summary, whether it is a warning, and the text of a
-  // temporary output (for the code pane or the explorer command).
-  std::function<void(const std::wstring& summary, bool warning, const std::wstring& tmpText)> finished;
+    // A Messages-pane line: kind 0 information, 1 error, 2 plain.
+    std::function<void(const std::wstring& text, int kind)> message;
+    // The process-list entry: per cent and text.
+    std::function<void(int percent, const std::wstring& text)> progress;
+    // At the end, on the worker: the summary, whether it is a warning, and the text of a
+    // temporary output (for the code pane or the explorer command).
+    std::function<void(const std::wstring& summary, bool warning, const std::wstring& tmpText)> finished;
 };
 
 class TAssistExportThread {
 public:
-  // Takes the object names (each "name" or qualified); the clone of am does the work.
-  TAssistExportThread(TAssistManager& am, int cmd, std::vector<std::wstring> objList, std::wstring outFileName,
-                      bool hasCommand, TExportFormat expFmt, TExportEvents events);
-  ~TAssistExportThread();   // cancels and waits
-  TAssistExportThread(const TAssistExportThread&) = delete;
-  TAssistExportThread& operator=(const TAssistExportThread&) = delete;
+    // Takes the object names (each "name" or qualified); the clone of am does the work.
+    TAssistExportThread(TAssistManager& am, int cmd, std::vector<std::wstring> objList, std::wstring outFileName,
+                        bool hasCommand, TExportFormat expFmt, TExportEvents events);
+    ~TAssistExportThread(); // cancels and waits
+    TAssistExportThread(const TAssistExportThread&) = delete;
+    TAssistExportThread& operator=(const TAssistExportThread&) = delete;
 
-  void Start();
-  void Wait();
-  void Cancel() { cancel_ = true; }
+    void Start();
+    void Wait();
+    void Cancel() { cancel_ = true; }
 
-  // After the end.
-  const std::wstring& Summary() const { return s; }
-  int errCnt = 0, skipCnt = 0;
-  bool isDDL = false, isSQL = false, isTmp = false;
-  std::wstring fileName;   // the output file or folder
-  std::wstring objl;
+    // After the end.
+    const std::wstring& Summary() const { return s; }
+    int errCnt = 0, skipCnt = 0;
+    bool isDDL = false, isSQL = false, isTmp = false;
+    std::wstring fileName; // the output file or folder
+    std::wstring objl;
 
-  // Called per object in data modes after each fetched block (tests cancel from it).
-  std::function<void(int index, int64_t fetched)> onRows;
+    // Called per object in data modes after each fetched block (tests cancel from it).
+    std::function<void(int index, int64_t fetched)> onRows;
 
 private:
-  struct TItem {
-    std::wstring name, qualified;
-    std::unique_ptr<TDBObjInfo> info;   // DDL mode
-    bool found = false;
-    int64_t rows = -1;
-  };
-  void Execute();
-  void Prepare();
-  bool ExportRows(TItem& it, int index, std::wstring& out, int64_t& rows);
-  std::unique_ptr<TAssistManager> am_;
-  TAssistPref* pref_;
-  int cmd_;
-  std::vector<TItem> lst_;
-  TExportFormat fmt_;
-  TExportEvents ev_;
-  std::wstring s;
-  std::atomic<bool> cancel_{false};
-  std::thread thread_;
+    struct TItem {
+        std::wstring name, qualified;
+        std::unique_ptr<TDBObjInfo> info; // DDL mode
+        bool found = false;
+        int64_t rows = -1;
+    };
+    void Execute();
+    void Prepare();
+    bool ExportRows(TItem& it, int index, std::wstring& out, int64_t& rows);
+    std::unique_ptr<TAssistManager> am_;
+    TAssistPref* pref_;
+    int cmd_;
+    std::vector<TItem> lst_;
+    TExportFormat fmt_;
+    TExportEvents ev_;
+    std::wstring s;
+    std::atomic<bool> cancel_{false};
+    std::thread thread_;
 };
 
 // The export dialog of the query-execution subsystem, set by the engine: preselects tblName and

@@ -12,267 +12,294 @@ namespace {
 
 // The attribute text of a column's nullability or an argument's mode.
 std::wstring AttrText(char code, bool isArg) {
-  if (isArg) {
-    switch (code) {
-      case 'I': return L"in";
-      case 'O': return L"out";
-      case 'U': return L"in/out";
-      case 'R': return L"return";
-      default: return {};
+    if (isArg) {
+        switch (code) {
+            case 'I':
+                return L"in";
+            case 'O':
+                return L"out";
+            case 'U':
+                return L"in/out";
+            case 'R':
+                return L"return";
+            default:
+                return {};
+        }
     }
-  }
-  switch (code) {
-    case 'Y': return L"nullable";
-    case 'N': return L"not null";
-    case 'A': return L"auto";
-    default: return {};
-  }
+    switch (code) {
+        case 'Y':
+            return L"nullable";
+        case 'N':
+            return L"not null";
+        case 'A':
+            return L"auto";
+        default:
+            return {};
+    }
 }
 
 std::wstring Cut(const std::wstring& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
 
 void Append(std::wstring& col, const std::wstring& line, bool first) {
-  if (!first) col += L"\r\n";
-  col += line;
+    if (!first) col += L"\r\n";
+    col += line;
 }
 
-}  // namespace
+} // namespace
 
 bool TAssistManager::PrepareHint(TAssistData& ad, TAssistHint& hint, const std::wstring& sTitle) {
-  hint = TAssistHint();
-  if (ad.pobj[4] && OTypeOf(ad.pobj[3]) == otPackage &&
-      (OTypeOf(ad.pobj[4]) >= otPackVar && OTypeOf(ad.pobj[4]) <= otPackCur)) {
-    ad.pobj[3] = ad.pobj[4];
-    ad.pobj[4] = nullptr;
-  }
-  const wchar_t addDelim = pref ? pref->addDelim : 0;
-  std::wstring title = sTitle;
-  if (ad.qType == qtSynonym && ad.pobj[3]) {
-    if (title.empty()) title = QualifyPrefix(ad, addDelim, otSynonym, 3, 3) + ad.pobj[3]->name();
-    TAssistData syn = ad;
-    CacheGetData(syn);
-    if (syn.pobj[3] && syn.pobj[3] != ad.pobj[3]) title += L" (" + syn.GetObjName() + L")";
-  }
-  if (PCacheObject col = ad.pobj[4]) {
-    hint.code = 5;
-    hint.title = (ad.pobj[3] ? ad.pobj[3]->name() + L"." : L"") + col->name();
-    hint.titleIcon = col->DType();
-    hint.txt = Cut(col->raw->ColumnType(), 60);
-    hint.txtArr[0] = col->raw->col_isnull == 'Y' ? AttrText('Y', false) : L"";
-    const char key = col->raw->col_key;
-    if (key == 'P' || key == 'U' || key == 'F') hint.lineIcons.push_back(key);
-    else if (col->raw->col_index == 'I') hint.lineIcons.push_back('I');
-    hint.ctxObj = col;
-    return true;
-  }
-  if (!ad.pobj[3]) {
-    hint.code = 8;
-    if (ad.pobj[2]) {
-      hint.ctxObj = ad.pobj[2];
-      hint.title = (ad.pobj[1] && !EqualText(ad.pobj[1]->name(), L"noDb") ? ad.pobj[1]->name() + L"." : L"") +
-                   ad.pobj[2]->name();
-      hint.titleIcon = otSchema;
-    } else if (ad.pobj[1]) {
-      hint.ctxObj = ad.pobj[1];
-      hint.title = ad.pobj[1]->name();
-      hint.titleIcon = otDatabase;
-    } else {
-      hint.code = 0;
-      return false;
+    hint = TAssistHint();
+    if (ad.pobj[4] && OTypeOf(ad.pobj[3]) == otPackage &&
+        (OTypeOf(ad.pobj[4]) >= otPackVar && OTypeOf(ad.pobj[4]) <= otPackCur)) {
+        ad.pobj[3] = ad.pobj[4];
+        ad.pobj[4] = nullptr;
     }
-    if (!sTitle.empty()) hint.title = sTitle;
-    // The object counts per kind come with the extended object information; without them the
-    // menu offers to count.
-    hint.txt = L" ";
-    hint.txtMenu = {{L"Count database objects...", 61042}, {L"-", 0}, {L"Script table data...", 60948},
-                    {L"Count rows in all tables...", 61038}, {L"-", 0}, {L"Show change history...", 61018},
-                    {L"Update repository", 61025}, {L"Update from repository", 61024},
-                    {L"Schedule repository updates...", 61026}};
-    return true;
-  }
-  PCacheObject obj = ad.pobj[3];
-  const TObjType ot = obj->OType();
-  const TQueryType q = obj->QType();
-  if (!(q == qtColumns || q == qtArgs || q == qtPackage || ot == otSequence || ot == otTrigger || ad.qType == qtSynonym))
-    return false;
-  hint.code = 5;
-  hint.ctxObj = hint.pRefObj = obj;
-  hint.title = !title.empty() ? title : QualifyPrefix(ad, addDelim, ot, 3, 3) + obj->name();
-  hint.titleIcon = ad.qType == qtSynonym ? otSynonym : ot;
-  const TObjType k = ad.qType == qtSynonym ? SynTypeOf(obj) : ot;
-  auto in = [&](std::initializer_list<TObjType> set) {
-    for (TObjType t : set)
-      if (t == k || t == ot) return true;
-    return false;
-  };
-  hint.cmdLinks[0].enabled = in({otTable, otView, otMView, otSynonym, otSynPublic});
-  hint.cmdLinks[1].enabled = in({otTable, otView, otMView, otProc, otFunc, otTblFunc, otSynonym, otSynPublic,
-                                 otSequence, otPackage, otTrigger});
-  std::wstring infoQ;
-  hint.cmdLinks[2].enabled = k == otTable && GetQuery(qtObjInfo, infoQ) != nullptr;
-  hint.cmdLinks[3].enabled = in({otView, otMView, otProc, otFunc, otTblFunc});
-  if (q != qtNone) {
-    TAssistData load = ad;
-    load.qType = q;
-    load.pobj[4] = nullptr;
-    const int arr = CacheGetData(load);
-    if (arr > 1) {
-      const bool isArgs = q == qtArgs;
-      bool anyIcon = false;
-      bool first = true;
-      for (auto& c : cache->obj[size_t(arr)]) {
-        Append(hint.txt, Cut(c.name(), 64), first);
-        const std::wstring type = Cut(c.raw->ColumnType(), 60);
-        const char code = isArgs ? c.raw->arg_inout : c.raw->col_isnull;
-        const std::wstring attr = code == 'Y' ? L"" : AttrText(code, isArgs);
-        Append(isArgs ? hint.txtArr[1] : hint.txtArr[0], type, first);
-        Append(isArgs ? hint.txtArr[0] : hint.txtArr[1], attr, first);
-        int icon = 0;
-        if (q == qtColumns) {
-          const char key = c.raw->col_key;
-          if (key == 'P' || key == 'U' || key == 'F') icon = key;
-          else if (c.raw->col_index == 'I') icon = 'I';
-        } else if (q == qtPackage) {
-          icon = 256 + int(c.OType());
+    const wchar_t addDelim = pref ? pref->addDelim : 0;
+    std::wstring title = sTitle;
+    if (ad.qType == qtSynonym && ad.pobj[3]) {
+        if (title.empty()) title = QualifyPrefix(ad, addDelim, otSynonym, 3, 3) + ad.pobj[3]->name();
+        TAssistData syn = ad;
+        CacheGetData(syn);
+        if (syn.pobj[3] && syn.pobj[3] != ad.pobj[3]) title += L" (" + syn.GetObjName() + L")";
+    }
+    if (PCacheObject col = ad.pobj[4]) {
+        hint.code = 5;
+        hint.title = (ad.pobj[3] ? ad.pobj[3]->name() + L"." : L"") + col->name();
+        hint.titleIcon = col->DType();
+        hint.txt = Cut(col->raw->ColumnType(), 60);
+        hint.txtArr[0] = col->raw->col_isnull == 'Y' ? AttrText('Y', false) : L"";
+        const char key = col->raw->col_key;
+        if (key == 'P' || key == 'U' || key == 'F')
+            hint.lineIcons.push_back(key);
+        else if (col->raw->col_index == 'I')
+            hint.lineIcons.push_back('I');
+        hint.ctxObj = col;
+        return true;
+    }
+    if (!ad.pobj[3]) {
+        hint.code = 8;
+        if (ad.pobj[2]) {
+            hint.ctxObj = ad.pobj[2];
+            hint.title = (ad.pobj[1] && !EqualText(ad.pobj[1]->name(), L"noDb") ? ad.pobj[1]->name() + L"." : L"") +
+                         ad.pobj[2]->name();
+            hint.titleIcon = otSchema;
+        } else if (ad.pobj[1]) {
+            hint.ctxObj = ad.pobj[1];
+            hint.title = ad.pobj[1]->name();
+            hint.titleIcon = otDatabase;
+        } else {
+            hint.code = 0;
+            return false;
         }
-        anyIcon = anyIcon || icon != 0;
-        hint.lineIcons.push_back(icon);
-        first = false;
-      }
-      if (!anyIcon) hint.lineIcons.clear();
+        if (!sTitle.empty()) hint.title = sTitle;
+        // The object counts per kind come with the extended object information; without them the
+        // menu offers to count.
+        hint.txt = L" ";
+        hint.txtMenu = {{L"Count database objects...", 61042},
+                        {L"-", 0},
+                        {L"Script table data...", 60948},
+                        {L"Count rows in all tables...", 61038},
+                        {L"-", 0},
+                        {L"Show change history...", 61018},
+                        {L"Update repository", 61025},
+                        {L"Update from repository", 61024},
+                        {L"Schedule repository updates...", 61026}};
+        return true;
     }
-  }
-  if (ot == otBuiltFunc && obj->raw && obj->raw->IsComments()) hint.txtArr[2] = obj->GetComment();
-  return true;
+    PCacheObject obj = ad.pobj[3];
+    const TObjType ot = obj->OType();
+    const TQueryType q = obj->QType();
+    if (!(q == qtColumns || q == qtArgs || q == qtPackage || ot == otSequence || ot == otTrigger ||
+          ad.qType == qtSynonym))
+        return false;
+    hint.code = 5;
+    hint.ctxObj = hint.pRefObj = obj;
+    hint.title = !title.empty() ? title : QualifyPrefix(ad, addDelim, ot, 3, 3) + obj->name();
+    hint.titleIcon = ad.qType == qtSynonym ? otSynonym : ot;
+    const TObjType k = ad.qType == qtSynonym ? SynTypeOf(obj) : ot;
+    auto in = [&](std::initializer_list<TObjType> set) {
+        for (TObjType t : set)
+            if (t == k || t == ot) return true;
+        return false;
+    };
+    hint.cmdLinks[0].enabled = in({otTable, otView, otMView, otSynonym, otSynPublic});
+    hint.cmdLinks[1].enabled = in({otTable, otView, otMView, otProc, otFunc, otTblFunc, otSynonym, otSynPublic,
+                                   otSequence, otPackage, otTrigger});
+    std::wstring infoQ;
+    hint.cmdLinks[2].enabled = k == otTable && GetQuery(qtObjInfo, infoQ) != nullptr;
+    hint.cmdLinks[3].enabled = in({otView, otMView, otProc, otFunc, otTblFunc});
+    if (q != qtNone) {
+        TAssistData load = ad;
+        load.qType = q;
+        load.pobj[4] = nullptr;
+        const int arr = CacheGetData(load);
+        if (arr > 1) {
+            const bool isArgs = q == qtArgs;
+            bool anyIcon = false;
+            bool first = true;
+            for (auto& c : cache->obj[size_t(arr)]) {
+                Append(hint.txt, Cut(c.name(), 64), first);
+                const std::wstring type = Cut(c.raw->ColumnType(), 60);
+                const char code = isArgs ? c.raw->arg_inout : c.raw->col_isnull;
+                const std::wstring attr = code == 'Y' ? L"" : AttrText(code, isArgs);
+                Append(isArgs ? hint.txtArr[1] : hint.txtArr[0], type, first);
+                Append(isArgs ? hint.txtArr[0] : hint.txtArr[1], attr, first);
+                int icon = 0;
+                if (q == qtColumns) {
+                    const char key = c.raw->col_key;
+                    if (key == 'P' || key == 'U' || key == 'F')
+                        icon = key;
+                    else if (c.raw->col_index == 'I')
+                        icon = 'I';
+                } else if (q == qtPackage) {
+                    icon = 256 + int(c.OType());
+                }
+                anyIcon = anyIcon || icon != 0;
+                hint.lineIcons.push_back(icon);
+                first = false;
+            }
+            if (!anyIcon) hint.lineIcons.clear();
+        }
+    }
+    if (ot == otBuiltFunc && obj->raw && obj->raw->IsComments()) hint.txtArr[2] = obj->GetComment();
+    return true;
 }
 
 namespace {
 
 // The word at or around pos on its line (quoted names not joined); false when there is none.
 bool WordAt(TEditCtrl& ec, const TEditPos& pos, TEditToken& token) {
-  TEditPos p = pos;
-  ec.GetLine(&p);
-  if (ec.line.pos.sLine != pos.sLine) return false;
-  int s = pos.sPos, e = pos.sPos;
-  auto word = [&](int at) { return at >= ec.line.pos.sPos && at < ec.line.pos.ePos && !ec.IsSepar(ec.GetChar(at), false); };
-  while (word(s - 1)) --s;
-  while (word(e)) ++e;
-  if (s == e) return false;
-  token.pos = TEditPos{s, pos.sLine, e, pos.sLine};
-  token.SetText(std::wstring(ec.GetPChar(s), size_t(e - s)));
-  token.len = e - s;
-  return true;
+    TEditPos p = pos;
+    ec.GetLine(&p);
+    if (ec.line.pos.sLine != pos.sLine) return false;
+    int s = pos.sPos, e = pos.sPos;
+    auto word = [&](int at) {
+        return at >= ec.line.pos.sPos && at < ec.line.pos.ePos && !ec.IsSepar(ec.GetChar(at), false);
+    };
+    while (word(s - 1)) --s;
+    while (word(e)) ++e;
+    if (s == e) return false;
+    token.pos = TEditPos{s, pos.sLine, e, pos.sLine};
+    token.SetText(std::wstring(ec.GetPChar(s), size_t(e - s)));
+    token.len = e - s;
+    return true;
 }
 
 bool NeedsNoName(int cmd) {
-  static const int cmds[] = {60946, 60948, 60986, 60987, 60989, 60994, 60995, 61016, 61035, 61037, 61048, 61069,
-                             61070, 61071};
-  for (int c : cmds)
-    if (c == cmd) return true;
-  return false;
+    static const int cmds[] = {60946, 60948, 60986, 60987, 60989, 60994, 60995,
+                               61016, 61035, 61037, 61048, 61069, 61070, 61071};
+    for (int c : cmds)
+        if (c == cmd) return true;
+    return false;
 }
 
-}  // namespace
+} // namespace
 
 int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint) {
-  TEditManager* em = t ? t->EditMng() : nullptr;
-  if (!em || !em->ec) return 0;
-  trm = t;
-  TEditCtrl& ec = *em->ec;
-  TEditPos at;
-  if (pos) at = *pos;
-  else if (ec.GetCurSel(&at) < 0) return 0;
-  TEditToken token;
-  if (!WordAt(ec, at, token)) {
-    if (isTbl == -1) return 1;
-    if (isTbl > 0 && NeedsNoName(isTbl)) {
-      LogWrite(L"Context command " + std::to_wstring(isTbl) + L": not available in this build");
-      return 0;
+    TEditManager* em = t ? t->EditMng() : nullptr;
+    if (!em || !em->ec) return 0;
+    trm = t;
+    TEditCtrl& ec = *em->ec;
+    TEditPos at;
+    if (pos)
+        at = *pos;
+    else if (ec.GetCurSel(&at) < 0)
+        return 0;
+    TEditToken token;
+    if (!WordAt(ec, at, token)) {
+        if (isTbl == -1) return 1;
+        if (isTbl > 0 && NeedsNoName(isTbl)) {
+            LogWrite(L"Context command " + std::to_wstring(isTbl) + L": not available in this build");
+            return 0;
+        }
+        if (!hint) ShowInfo(L"Nothing is selected.");
+        return 0;
     }
-    if (!hint) ShowInfo(L"Nothing is selected.");
+    const std::wstring name = token.Text();
+    const bool qualified = ec.GetChar(token.pos.sPos - 1) == L'.';
+    // Declarations of the script: variables, cursors, labels.
+    if ((hint || isTbl == 0) && !qualified) {
+        TEditVar* decl = nullptr;
+        for (int pass = 0; pass < 2 && !decl; ++pass) {
+            if (pass == 1 || em->declVars.count() == 0) {
+                bool g = false;
+                em->declVars.Clear();
+                TEditPos p = token.pos;
+                em->IsComment(&p, g, em->declVars, 0);
+            }
+            for (int i = 0; i < em->declVars.count() && !decl; ++i) {
+                auto* v = static_cast<TEditVar*>(em->declVars.GetItem(i));
+                if (EqualText(v->name, name) &&
+                    !(v->tknPos.sPos == token.pos.sPos && v->tknPos.sLine == token.pos.sLine))
+                    decl = v;
+            }
+        }
+        if (decl) {
+            const bool label = decl->data == 40;
+            if (hint) {
+                *hint = TAssistHint();
+                hint->code = 4;
+                hint->title = label || decl->value.empty() ? decl->name : decl->name + L" " + decl->value;
+                hint->txt = label ? L"Click here to jump to label position" : L"Click here to jump to declaration";
+                hint->tokenPos = decl->tknPos;
+            } else {
+                TEditPos p = decl->tknPos;
+                ec.SetCurSel(&p);
+            }
+            return 1;
+        }
+    }
+    if ((hint || isTbl == -1) && !DbConnect(t, true, true, false)) return 0;
+    TAssistData ad;
+    ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+    ad.trm = t->Target();
+    cache->tmpCnt = 0;
+    const TEditPos end{token.pos.ePos, token.pos.sLine, token.pos.ePos, token.pos.sLine};
+    ad.ctxType = GetContext(ad, &end);
+    bool found = false;
+    if (ad.ctxType != ctxFrom && ad.ctxType != ctxJoin) found = CheckColumn(ad, &end, hint || isTbl == 0);
+    if (!found) {
+        TAssistData plain = ad;
+        plain.ctxType = ctxNone;
+        found = CheckTokens(plain, false, false, &end) && (plain.pobj[3] || plain.pobj[2]);
+        if (found) ad = plain;
+    }
+    if (!found && ec.GetChar(token.pos.ePos) == L'.') {
+        // A schema named before a point.
+        TAssistData sch = ad;
+        for (int l = 1; l <= 4; ++l) sch.pobj[l] = nullptr;
+        sch.qType = qtDatabases;
+        if (CacheGetData(sch) > 1) {
+            sch.qType = qtSchemas;
+            const int arr = CacheGetData(sch);
+            PCacheObject s = arr > 1 ? cache->FindObjIn(arr, name, ObjBit(otSchema)) : nullptr;
+            if (s && s->OType() == otSchema) {
+                ad = sch;
+                ad.pobj[2] = s;
+                found = true;
+            }
+        }
+    }
+    if (hint) return found && PrepareHint(ad, *hint, name) ? 1 : 0;
+    if (isTbl == -1) {
+        if (!found) return 0;
+        int code = 0;
+        if (OTypeOf(ad.pobj[3]) == otSynonym || OTypeOf(ad.pobj[3]) == otSynPublic) code += 64;
+        if (ad.pobj[3]) {
+            const TObjType k = code ? ad.pobj[3]->SynType() : ad.pobj[3]->OType();
+            code += k == otTable                      ? 4
+                    : (k == otView || k == otMView)   ? 5
+                    : (k == otFunc || k == otTblFunc) ? 7
+                    : k == otSequence                 ? 8
+                                                      : 6;
+            if (ad.pobj[4]) code += ad.qType == qtArgs ? 32 : 16;
+        } else {
+            code = ad.pobj[2] ? 3 : 1;
+        }
+        return code;
+    }
+    LogWrite(L"Context command " + std::to_wstring(isTbl) + L": not available in this build");
     return 0;
-  }
-  const std::wstring name = token.Text();
-  const bool qualified = ec.GetChar(token.pos.sPos - 1) == L'.';
-  // Declarations of the script: variables, cursors, labels.
-  if ((hint || isTbl == 0) && !qualified) {
-    TEditVar* decl = nullptr;
-    for (int pass = 0; pass < 2 && !decl; ++pass) {
-      if (pass == 1 || em->declVars.count() == 0) {
-        bool g = false;
-        em->declVars.Clear();
-        TEditPos p = token.pos;
-        em->IsComment(&p, g, em->declVars, 0);
-      }
-      for (int i = 0; i < em->declVars.count() && !decl; ++i) {
-        auto* v = static_cast<TEditVar*>(em->declVars.GetItem(i));
-        if (EqualText(v->name, name) && !(v->tknPos.sPos == token.pos.sPos && v->tknPos.sLine == token.pos.sLine))
-          decl = v;
-      }
-    }
-    if (decl) {
-      const bool label = decl->data == 40;
-      if (hint) {
-        *hint = TAssistHint();
-        hint->code = 4;
-        hint->title = label || decl->value.empty() ? decl->name : decl->name + L" " + decl->value;
-        hint->txt = label ? L"Click here to jump to label position" : L"Click here to jump to declaration";
-        hint->tokenPos = decl->tknPos;
-      } else {
-        TEditPos p = decl->tknPos;
-        ec.SetCurSel(&p);
-      }
-      return 1;
-    }
-  }
-  if ((hint || isTbl == -1) && !DbConnect(t, true, true, false)) return 0;
-  TAssistData ad;
-  ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-  ad.trm = t->Target();
-  cache->tmpCnt = 0;
-  const TEditPos end{token.pos.ePos, token.pos.sLine, token.pos.ePos, token.pos.sLine};
-  ad.ctxType = GetContext(ad, &end);
-  bool found = false;
-  if (ad.ctxType != ctxFrom && ad.ctxType != ctxJoin) found = CheckColumn(ad, &end, hint || isTbl == 0);
-  if (!found) {
-    TAssistData plain = ad;
-    plain.ctxType = ctxNone;
-    found = CheckTokens(plain, false, false, &end) && (plain.pobj[3] || plain.pobj[2]);
-    if (found) ad = plain;
-  }
-  if (!found && ec.GetChar(token.pos.ePos) == L'.') {
-    // A schema named before a point.
-    TAssistData sch = ad;
-    for (int l = 1; l <= 4; ++l) sch.pobj[l] = nullptr;
-    sch.qType = qtDatabases;
-    if (CacheGetData(sch) > 1) {
-      sch.qType = qtSchemas;
-      const int arr = CacheGetData(sch);
-      PCacheObject s = arr > 1 ? cache->FindObjIn(arr, name, ObjBit(otSchema)) : nullptr;
-      if (s && s->OType() == otSchema) {
-        ad = sch;
-        ad.pobj[2] = s;
-        found = true;
-      }
-    }
-  }
-  if (hint) return found && PrepareHint(ad, *hint, name) ? 1 : 0;
-  if (isTbl == -1) {
-    if (!found) return 0;
-    int code = 0;
-    if (OTypeOf(ad.pobj[3]) == otSynonym || OTypeOf(ad.pobj[3]) == otSynPublic) code += 64;
-    if (ad.pobj[3]) {
-      const TObjType k = code ? ad.pobj[3]->SynType() : ad.pobj[3]->OType();
-      code += k == otTable ? 4 : (k == otView || k == otMView) ? 5 : (k == otFunc || k == otTblFunc) ? 7
-              : k == otSequence ? 8 : 6;
-      if (ad.pobj[4]) code += ad.qType == qtArgs ? 32 : 16;
-    } else {
-      code = ad.pobj[2] ? 3 : 1;
-    }
-    return code;
-  }
-  LogWrite(L"Context command " + std::to_wstring(isTbl) + L": not available in this build");
-  return 0;
 }
 
 } // namespace qv

@@ -20,8 +20,8 @@ extern const wchar_t* const BindableMacros[8];
 using TGetCustomMacro = std::function<void(int macroId, std::wstring& text)>;
 
 struct TTemplateBind {
-  int macroId = 0;
-  size_t pos = 0, len = 0;   // the reference as written, colon included
+    int macroId = 0;
+    size_t pos = 0, len = 0; // the reference as written, colon included
 };
 // Finds ":NAME" references of the bindable macros outside comments, literals and "::" casts
 // and rewrites them in place for the client, padded with blanks to the written length: OCI
@@ -35,11 +35,11 @@ bool ExecuteTemplate(TAssistManager& am, const std::wstring& sql, std::wstring* 
 // The macro provider of one template run over a request.
 class TTemplateHelper {
 public:
-  std::wstring sql;              // the expanded template (macro id 0)
-  TAssistData* ad = nullptr;
-  std::wstring pgFunctionArgs;   // the routine's argument list, for $REFACTORING_PROTO$
-  uint32_t serverVsn = 0;
-  void GetMacro(int macroId, std::wstring& text);
+    std::wstring sql; // the expanded template (macro id 0)
+    TAssistData* ad = nullptr;
+    std::wstring pgFunctionArgs; // the routine's argument list, for $REFACTORING_PROTO$
+    uint32_t serverVsn = 0;
+    void GetMacro(int macroId, std::wstring& text);
 };
 
 // The object kind keyword a template writes: PROCEDURE for real procedures of PostgreSQL 11

@@ -24,17 +24,17 @@ namespace qv {
 
 // The text of a catalogue query rewritten for one client: bind names replaced, macros removed.
 struct TCatalogRewrite {
-  std::wstring text;
-  std::vector<uint8_t> queryMap;   // bind indexes in order of appearance
-  std::vector<int> queryInsMap;    // pairs: position, bind index
+    std::wstring text;
+    std::vector<uint8_t> queryMap; // bind indexes in order of appearance
+    std::vector<int> queryInsMap;  // pairs: position, bind index
 };
 TCatalogRewrite RewriteCatalogQuery(const std::wstring& text, TDcType dcType, TDbType dbType);
 // A catalogue query as prepared for one database kind and client. The manager keeps these; the
 // options' query keeps the text as loaded and saved.
 struct TPreparedQuery {
-  std::wstring source;   // the options' text it was made from
-  TCatalogRewrite rw;
-  bool doFormat = false;   // the text starts with "-- format"
+    std::wstring source; // the options' text it was made from
+    TCatalogRewrite rw;
+    bool doFormat = false; // the text starts with "-- format"
 };
 // Names as completion writes them: quoted for the kind, with the qualification the level and
 // mode ask for (mode 1 schema, 2 database and schema, 3 schema for functions only).
@@ -57,178 +57,177 @@ class TSchemaComparePref;
 
 class TAssistManager {
 public:
-  explicit TAssistManager(TAssistPref* _pref);
-  ~TAssistManager();
-  TAssistManager(const TAssistManager&) = delete;
-  TAssistManager& operator=(const TAssistManager&) = delete;
+    explicit TAssistManager(TAssistPref* _pref);
+    ~TAssistManager();
+    TAssistManager(const TAssistManager&) = delete;
+    TAssistManager& operator=(const TAssistManager&) = delete;
 
-  bool isClone = false;
-  TAssistPref* pref;                       // not owned
-  std::unique_ptr<TDBManager> dbm;
-  TAssistCacheEx* cache;                   // shared through the cache manager, or privateCache
-  std::wstring sFetchBuf;
-  bool isVsnDepend = false;
-  int srvCtxId = -1;
-  TQueryPref* queryVsn[kQueryKinds + 1] = {};
-  uint32_t tickF5Press = 0;
-  std::wstring bindObjType;
-  int64_t objOID = 0;
-  // Every catalogue query of the options tree, version variants included; null: the queries
-  // group of the options' root.
-  const std::vector<TQueryPref*>* queryList = nullptr;
+    bool isClone = false;
+    TAssistPref* pref; // not owned
+    std::unique_ptr<TDBManager> dbm;
+    TAssistCacheEx* cache; // shared through the cache manager, or privateCache
+    std::wstring sFetchBuf;
+    bool isVsnDepend = false;
+    int srvCtxId = -1;
+    TQueryPref* queryVsn[kQueryKinds + 1] = {};
+    uint32_t tickF5Press = 0;
+    std::wstring bindObjType;
+    int64_t objOID = 0;
+    // Every catalogue query of the options tree, version variants included; null: the queries
+    // group of the options' root.
+    const std::vector<TQueryPref*>* queryList = nullptr;
 
-  // Connects with a stored connection and binds the cache of the new key.
-  bool DbConnect(const TDbConnInfo& conn);
-  void DbDisconnect();
-  void SelectVersionQueries();
-  std::wstring GetConnKey() const;
-  // A manager on its own session of the same connection. forThread: with a private cache.
-  std::unique_ptr<TAssistManager> Clone(bool forThread);
+    // Connects with a stored connection and binds the cache of the new key.
+    bool DbConnect(const TDbConnInfo& conn);
+    void DbDisconnect();
+    void SelectVersionQueries();
+    std::wstring GetConnKey() const;
+    // A manager on its own session of the same connection. forThread: with a private cache.
+    std::unique_ptr<TAssistManager> Clone(bool forThread);
 
-  // ---- completion requests ----
-  TAssistTarget* trm = nullptr;              // the target of the last request; not owned
-  std::unique_ptr<TAssistSnips> ctxSnips;
-  TPopCallback PopCback, RefCback;           // the open list's and reference pane's callbacks
-  bool isPopVis = false, isRefVis = false;
-  TContextType lastCtx = ctxNone;
-  std::wstring sessID;
+    // ---- completion requests ----
+    TAssistTarget* trm = nullptr; // the target of the last request; not owned
+    std::unique_ptr<TAssistSnips> ctxSnips;
+    TPopCallback PopCback, RefCback; // the open list's and reference pane's callbacks
+    bool isPopVis = false, isRefVis = false;
+    TContextType lastCtx = ctxNone;
+    std::wstring sessID;
 
-  // Makes sure the target's connection is open (its stored connection, the host's session or the
-  // connection dialog, as the target connects) and that the manager serving it has the cache
-  // of its connection key. True when connected.
-  bool DbConnect(TAssistTarget* t, bool interceptOnly, bool autoConnect, bool forceChange);
-  // A typed character; true when the open list or reference pane consumed it.
-  bool CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t);
-  // One key's analysis; true when a list was shown or the key was answered otherwise.
-  bool _CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t);
-  // The context at pos (null: the caret) from the governing keyword; fills ad.ctxKw and ctxKwToken.
-  TContextType GetContext(TAssistData& ad, const TEditPos* pos);
+    // Makes sure the target's connection is open (its stored connection, the host's session or the
+    // connection dialog, as the target connects) and that the manager serving it has the cache
+    // of its connection key. True when connected.
+    bool DbConnect(TAssistTarget* t, bool interceptOnly, bool autoConnect, bool forceChange);
+    // A typed character; true when the open list or reference pane consumed it.
+    bool CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t);
+    // One key's analysis; true when a list was shown or the key was answered otherwise.
+    bool _CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t);
+    // The context at pos (null: the caret) from the governing keyword; fills ad.ctxKw and ctxKwToken.
+    TContextType GetContext(TAssistData& ad, const TEditPos* pos);
 
-  bool CheckTokens(TAssistData& ad, bool alias, bool cmpltn, const TEditPos* pos);
-  void CheckFromContext(TAssistData& ad, bool checkTkns, bool newAd);
-  void CheckContext(TAssistData& ad, int ctxId);
-  int CheckJoinCols(PCacheObject joinObj);
-  // The columns of a temporary table, table variable or common table expression declared in
-  // the script, described without running anything; null when none is declared or described.
-  PCacheObject CheckTmpTable(TAssistData& ad, const std::wstring& varName);
-  bool CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFindSynRef);
-  void CheckSqlKw(TAssistData& ad);
-  // The columns of a query text described by the server without running it, as a temporary
-  // otView object; null when the description fails.
-  PCacheObject DescribeQuery(const std::wstring& sql, PCacheObject into = nullptr);
+    bool CheckTokens(TAssistData& ad, bool alias, bool cmpltn, const TEditPos* pos);
+    void CheckFromContext(TAssistData& ad, bool checkTkns, bool newAd);
+    void CheckContext(TAssistData& ad, int ctxId);
+    int CheckJoinCols(PCacheObject joinObj);
+    // The columns of a temporary table, table variable or common table expression declared in
+    // the script, described without running anything; null when none is declared or described.
+    PCacheObject CheckTmpTable(TAssistData& ad, const std::wstring& varName);
+    bool CheckColumn(TAssistData& ad, const TEditPos* pos, bool bFindSynRef);
+    void CheckSqlKw(TAssistData& ad);
+    // The columns of a query text described by the server without running it, as a temporary
+    // otView object; null when the description fails.
+    PCacheObject DescribeQuery(const std::wstring& sql, PCacheObject into = nullptr);
 
-  intptr_t Callback(TCallbackParm cpId, intptr_t cpVal);
-  // Oracle and DB2: the execution-plan tables of the connection's schema, checked once per
-  // schema and process; false when the connection's context cannot be read.
-  bool CheckPlanTables();
-  intptr_t CallbackRef(int spId, intptr_t spVal);
+    intptr_t Callback(TCallbackParm cpId, intptr_t cpVal);
+    // Oracle and DB2: the execution-plan tables of the connection's schema, checked once per
+    // schema and process; false when the connection's context cannot be read.
+    bool CheckPlanTables();
+    intptr_t CallbackRef(int spId, intptr_t spVal);
 
-  // ";"-separated key=value pairs describing the connection; dbn "-" stops after the name.
-  std::wstring GetConnInfo(bool dispOnly, const wchar_t* dbn);
-  std::wstring GetConnName();
-  // The stored connection this manager connected with, when it was one.
-  const TConnectPref* connPref = nullptr;
+    // ";"-separated key=value pairs describing the connection; dbn "-" stops after the name.
+    std::wstring GetConnInfo(bool dispOnly, const wchar_t* dbn);
+    std::wstring GetConnName();
+    // The stored connection this manager connected with, when it was one.
+    const TConnectPref* connPref = nullptr;
 
-  bool PrepareHint(TAssistData& ad, TAssistHint& hint, const std::wstring& sTitle);
-  // The name at pos (null: the caret). isTbl -1: its classification (table 4, view 5, function 7,
-  // sequence 8, other object 6, +16 a column, +32 an argument, +64 through a synonym; schema 3,
-  // database 1); with a hint: fills it, 1 when there is one to show; 0: the Ctrl+click action.
-  int ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint);
+    bool PrepareHint(TAssistData& ad, TAssistHint& hint, const std::wstring& sTitle);
+    // The name at pos (null: the caret). isTbl -1: its classification (table 4, view 5, function 7,
+    // sequence 8, other object 6, +16 a column, +32 an argument, +64 through a synonym; schema 3,
+    // database 1); with a hint: fills it, 1 when there is one to show; 0: the Ctrl+click action.
+    int ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint);
 
-  TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
-  bool CacheGetContext(TAssistData& ad);
-  int CacheGetData(TAssistData& ad);
-  int CacheSetData(TAssistData& ad);
-  bool CachePrepare(TAssistData& ad, bool noDefine);
-  bool CacheBind(TAssistData& ad);
-  bool CacheDefine(TAssistData& ad, int size, int sizeX);
-  bool CacheFetch(TAssistData& ad, int size, int sizeX);
-  // The constraints, indexes and triggers of the request's table (level 3), kept in its
-  // extended properties; null without a level 3 object.
-  TTableObjList* LoadTableObjects(TAssistData& ad);
-  // The query rewritten for this connection's kind and client: made on first use, and again when
-  // the options' text changed since.
-  const TPreparedQuery& Prepared(const TQueryPref& q);
+    TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
+    bool CacheGetContext(TAssistData& ad);
+    int CacheGetData(TAssistData& ad);
+    int CacheSetData(TAssistData& ad);
+    bool CachePrepare(TAssistData& ad, bool noDefine);
+    bool CacheBind(TAssistData& ad);
+    bool CacheDefine(TAssistData& ad, int size, int sizeX);
+    bool CacheFetch(TAssistData& ad, int size, int sizeX);
+    // The constraints, indexes and triggers of the request's table (level 3), kept in its
+    // extended properties; null without a level 3 object.
+    TTableObjList* LoadTableObjects(TAssistData& ad);
+    // The query rewritten for this connection's kind and client: made on first use, and again when
+    // the options' text changed since.
+    const TPreparedQuery& Prepared(const TQueryPref& q);
 
-  // ---- Object lookup and database switching (AssistLookup.cpp) ----
-  // Clears the request, sets its target and kind, and fills the connection context.
-  bool InitAssistData(TAssistData& ad);
-  // The levels above a cache object; qType := the query of its children. True when level 0 was reached.
-  bool FindObjContext(TAssistData& ad, PCacheObject pobj, bool init);
-  // A dotted name down to level (0 database, 1 schema, 2 object); objTypes restricts the object level.
-  bool FindObject(const std::wstring& objName, TAssistData& ad, TObjSet objTypes, int level);
-  // On the manager's own request; the name parts that differ from the context are returned.
-  PCacheObject FindObject(const std::wstring& objName, int* pLevel, std::wstring* pDbName,
-                          std::wstring* pSchemaName, std::wstring* pObjName);
-  bool GetSynonymRef(TAssistData& ad);
-  std::wstring GetCtxName(int lvl);
-  // Rows of level 3; -1 when unknown. useCache 1: a kept count answers; 2: always a query.
-  int64_t GetRecCount(TAssistData& ad, uint8_t useCache);
-  // The rows of the request's qType query; null when it could not run.
-  std::unique_ptr<TTableData> GetObjectsData(TAssistData& ad);
-  bool changeDb(const std::wstring& newDB, bool notify, bool allowUndo);
-  bool pgChangeDb(TAssistData& ad, bool& bFailed);
-  void pgRestoreDb(bool waitUnlock);
-  void NotifyCtxChanged();
-  // The schema-compare rules of the connected kind ("Azure" ones for Azure SQL); null when none.
-  TSchemaComparePref* GetSchemaRules() const;
-  // True while the target's background worker executes statements: completion waits then.
-  bool isLocked();
-  bool GetUsrInfo(std::wstring& usr, std::wstring& psw);
-  void VarsToNULL(std::wstring& str) const;
-  // The temporary database switch of the PostgreSQL family: the manager in use before it (dbm
-  // is then a clone on pgCurDb).
-  std::unique_ptr<TDBManager> pgPrevDb;
-  std::wstring pgCurDb;
-  bool pgPrevWait = false;
-  // Set by the engine: tells the editors of this manager's targets that the context changed;
-  // answers whether the target's background worker is executing into a result view; processes
-  // the window thread's messages while a restore waits.
-  std::function<void()> onCtxChanged;
-  std::function<bool()> isBgExecuting;
-  std::function<void()> processMessages;
-  // The request of FindObject with name results and GetCtxName.
-  TAssistData ownAd;
-  // The editor script's USE database and schema at the caret, when the engine knows them.
-  std::function<TNameContext()> scriptContext;
+    // ---- Object lookup and database switching (AssistLookup.cpp) ----
+    // Clears the request, sets its target and kind, and fills the connection context.
+    bool InitAssistData(TAssistData& ad);
+    // The levels above a cache object; qType := the query of its children. True when level 0 was reached.
+    bool FindObjContext(TAssistData& ad, PCacheObject pobj, bool init);
+    // A dotted name down to level (0 database, 1 schema, 2 object); objTypes restricts the object level.
+    bool FindObject(const std::wstring& objName, TAssistData& ad, TObjSet objTypes, int level);
+    // On the manager's own request; the name parts that differ from the context are returned.
+    PCacheObject FindObject(const std::wstring& objName, int* pLevel, std::wstring* pDbName, std::wstring* pSchemaName,
+                            std::wstring* pObjName);
+    bool GetSynonymRef(TAssistData& ad);
+    std::wstring GetCtxName(int lvl);
+    // Rows of level 3; -1 when unknown. useCache 1: a kept count answers; 2: always a query.
+    int64_t GetRecCount(TAssistData& ad, uint8_t useCache);
+    // The rows of the request's qType query; null when it could not run.
+    std::unique_ptr<TTableData> GetObjectsData(TAssistData& ad);
+    bool changeDb(const std::wstring& newDB, bool notify, bool allowUndo);
+    bool pgChangeDb(TAssistData& ad, bool& bFailed);
+    void pgRestoreDb(bool waitUnlock);
+    void NotifyCtxChanged();
+    // The schema-compare rules of the connected kind ("Azure" ones for Azure SQL); null when none.
+    TSchemaComparePref* GetSchemaRules() const;
+    // True while the target's background worker executes statements: completion waits then.
+    bool isLocked();
+    bool GetUsrInfo(std::wstring& usr, std::wstring& psw);
+    void VarsToNULL(std::wstring& str) const;
+    // The temporary database switch of the PostgreSQL family: the manager in use before it (dbm
+    // is then a clone on pgCurDb).
+    std::unique_ptr<TDBManager> pgPrevDb;
+    std::wstring pgCurDb;
+    bool pgPrevWait = false;
+    // Set by the engine: tells the editors of this manager's targets that the context changed;
+    // answers whether the target's background worker is executing into a result view; processes
+    // the window thread's messages while a restore waits.
+    std::function<void()> onCtxChanged;
+    std::function<bool()> isBgExecuting;
+    std::function<void()> processMessages;
+    // The request of FindObject with name results and GetCtxName.
+    TAssistData ownAd;
+    // The editor script's USE database and schema at the caret, when the engine knows them.
+    std::function<TNameContext()> scriptContext;
 
-  // ---- Extended object information (AssistExInfo.cpp) ----
-  void LoadComments(TAssistData& ad);
-  int LoadExObjects(TAssistData& ad);
-  int LoadObjectsWithTimes(TAssistData& ad);
-  // The trigger names of the request's database, sorted; null without a database level.
-  const std::vector<std::wstring>* LoadTriggers(TAssistData& ad);
-  std::wstring CalcDbOrSchemaObjects(TAssistData& ad, const std::wstring& prefix, bool force);
+    // ---- Extended object information (AssistExInfo.cpp) ----
+    void LoadComments(TAssistData& ad);
+    int LoadExObjects(TAssistData& ad);
+    int LoadObjectsWithTimes(TAssistData& ad);
+    // The trigger names of the request's database, sorted; null without a database level.
+    const std::vector<std::wstring>* LoadTriggers(TAssistData& ad);
+    std::wstring CalcDbOrSchemaObjects(TAssistData& ad, const std::wstring& prefix, bool force);
 
-  // ---- Object DDL (AssistDdl.cpp) ----
-  std::wstring GetObjectDDL(TAssistData& ad, std::wstring* pErr, bool bWithGrants, bool bAccurate,
-                            uintptr_t hBreak);
-  std::wstring GetToolDDL(TAssistData& ad, bool bAccurate, uintptr_t hBreak);
-  std::wstring pgFunctionArgs(TAssistData& ad);
-  std::wstring lastError;
-  // Set by the engine: the grants of the request's object as statements, one a line (the
-  // refactoring template "copy grants"); empty without it.
-  std::function<std::wstring(TAssistData&)> copyGrants;
+    // ---- Object DDL (AssistDdl.cpp) ----
+    std::wstring GetObjectDDL(TAssistData& ad, std::wstring* pErr, bool bWithGrants, bool bAccurate, uintptr_t hBreak);
+    std::wstring GetToolDDL(TAssistData& ad, bool bAccurate, uintptr_t hBreak);
+    std::wstring pgFunctionArgs(TAssistData& ad);
+    std::wstring lastError;
+    // Set by the engine: the grants of the request's object as statements, one a line (the
+    // refactoring template "copy grants"); empty without it.
+    std::function<std::wstring(TAssistData&)> copyGrants;
 
 private:
-  // PostgreSQL: the column aliases written after a table's alias, as rows; else arr itself.
-  int PgColumnAliases(int arr);
-  int forcedCtx0_ = 0;         // a cache refresh's reopened list: its first context + 1
-  bool fetchFailed_ = false;   // the current load's last round failed
-  // Holds each fetched package source line for the package parser, which reads an editor's
-  // line cache.
-  std::unique_ptr<TEditManager> pkgEdit_;
-  // Integer binds and id macros are unsigned for this connection's kind and client.
-  bool IntBindUnsigned() const;
-  std::vector<TQueryPref*> AllQueries() const;
-  void RebindCache(const std::wstring& oldKey);
-  std::unique_ptr<TAssistCacheEx> privateCache_;
-  using TPreparedKey = std::tuple<const TQueryPref*, TDbType, TDcType>;
-  std::map<TPreparedKey, TPreparedQuery> prepared_;
-  std::vector<TOdbcBindRec> binds_;
-  std::vector<std::u16string> bindText_;
-  std::vector<int32_t> bindInt_;
-  std::vector<intptr_t> bindInd_;
+    // PostgreSQL: the column aliases written after a table's alias, as rows; else arr itself.
+    int PgColumnAliases(int arr);
+    int forcedCtx0_ = 0;       // a cache refresh's reopened list: its first context + 1
+    bool fetchFailed_ = false; // the current load's last round failed
+    // Holds each fetched package source line for the package parser, which reads an editor's
+    // line cache.
+    std::unique_ptr<TEditManager> pkgEdit_;
+    // Integer binds and id macros are unsigned for this connection's kind and client.
+    bool IntBindUnsigned() const;
+    std::vector<TQueryPref*> AllQueries() const;
+    void RebindCache(const std::wstring& oldKey);
+    std::unique_ptr<TAssistCacheEx> privateCache_;
+    using TPreparedKey = std::tuple<const TQueryPref*, TDbType, TDcType>;
+    std::map<TPreparedKey, TPreparedQuery> prepared_;
+    std::vector<TOdbcBindRec> binds_;
+    std::vector<std::u16string> bindText_;
+    std::vector<int32_t> bindInt_;
+    std::vector<intptr_t> bindInd_;
 };
 
 } // namespace qv

@@ -14,29 +14,29 @@ class TAssistManager;
 
 class TAssistCacheManagerEntry {
 public:
-  std::vector<const TAssistManager*> AMList;   // not owned
-  std::unique_ptr<TAssistCacheEx> Cache = std::make_unique<TAssistCacheEx>();
+    std::vector<const TAssistManager*> AMList; // not owned
+    std::unique_ptr<TAssistCacheEx> Cache = std::make_unique<TAssistCacheEx>();
 };
 
 // Keys compare ignoring case. Used on the threads that create, connect and free managers.
 class TAssistCacheManager {
 public:
-  TAssistCacheManager();
-  ~TAssistCacheManager();
-  TAssistCacheManager(const TAssistCacheManager&) = delete;
-  TAssistCacheManager& operator=(const TAssistCacheManager&) = delete;
+    TAssistCacheManager();
+    ~TAssistCacheManager();
+    TAssistCacheManager(const TAssistCacheManager&) = delete;
+    TAssistCacheManager& operator=(const TAssistCacheManager&) = delete;
 
-  TAssistCacheEx* GetCache(const TAssistManager* am, const std::wstring& connKey);
-  void AssistDetach(const TAssistManager* am);
-  int Count() const { return int(FList.size()); }
-  TAssistCacheEx* Dummy() const { return FDummy.get(); }
+    TAssistCacheEx* GetCache(const TAssistManager* am, const std::wstring& connKey);
+    void AssistDetach(const TAssistManager* am);
+    int Count() const { return int(FList.size()); }
+    TAssistCacheEx* Dummy() const { return FDummy.get(); }
 
 private:
-  struct TKeyLess {
-    bool operator()(const std::wstring& a, const std::wstring& b) const;
-  };
-  std::map<std::wstring, std::unique_ptr<TAssistCacheManagerEntry>, TKeyLess> FList;
-  std::unique_ptr<TAssistCacheEx> FDummy;
+    struct TKeyLess {
+        bool operator()(const std::wstring& a, const std::wstring& b) const;
+    };
+    std::map<std::wstring, std::unique_ptr<TAssistCacheManagerEntry>, TKeyLess> FList;
+    std::unique_ptr<TAssistCacheEx> FDummy;
 };
 
 // The process's one cache manager.

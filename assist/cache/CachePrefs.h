@@ -5,7 +5,7 @@
 
 namespace qv {
 
-constexpr int kQueryKinds = kAssistQueries;   // qtDatabases .. qtSchObjects: the kinds the options name
+constexpr int kQueryKinds = kAssistQueries; // qtDatabases .. qtSchObjects: the kinds the options name
 constexpr TObjSet ObjBit(TObjType t) { return TObjSet(1) << unsigned(t); }
 
 } // namespace qv

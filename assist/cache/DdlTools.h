@@ -15,26 +15,26 @@
 namespace qv {
 
 struct TToolCommand {
-  std::wstring program;               // the tool as configured or found
-  std::vector<std::wstring> args;     // each one argument, as the tool is to receive it
-  std::wstring curDir;                // empty: the tool's folder
-  std::vector<std::wstring> env;      // "NAME=value" entries put before the process's environment
-  bool hasInput = false;
-  std::string input;                  // written to standard input, then the pipe is closed
-  int timeoutMs = 60000;              // ended after this long without output
-  // Aborts the run: on Windows an event handle, elsewhere the address of a std::atomic<bool>.
-  uintptr_t hBreak = 0;
+    std::wstring program;           // the tool as configured or found
+    std::vector<std::wstring> args; // each one argument, as the tool is to receive it
+    std::wstring curDir;            // empty: the tool's folder
+    std::vector<std::wstring> env;  // "NAME=value" entries put before the process's environment
+    bool hasInput = false;
+    std::string input;     // written to standard input, then the pipe is closed
+    int timeoutMs = 60000; // ended after this long without output
+    // Aborts the run: on Windows an event handle, elsewhere the address of a std::atomic<bool>.
+    uintptr_t hBreak = 0;
 };
 // Exit code, or -1 when the program could not be started, 258 after the time-out (the output
 // so far kept), 259 when aborted.
 struct TToolResult {
-  int code = -1;
-  std::wstring out, err;
+    int code = -1;
+    std::wstring out, err;
 };
 constexpr int kToolNotStarted = -1, kToolTimeout = 258, kToolAborted = 259;
 
 using TToolRunner = std::function<TToolResult(const TToolCommand&)>;
-void SetToolRunner(TToolRunner runner);   // empty: the platform default
+void SetToolRunner(TToolRunner runner); // empty: the platform default
 TToolResult RunToolCommand(const TToolCommand& cmd);
 // The platform default, whatever runner is installed (POSIX; nothing on Windows).
 TToolResult RunToolDefault(const TToolCommand& cmd);
@@ -47,8 +47,8 @@ bool CmdInterpreterSafe(const std::wstring& arg);
 
 // The pg_dump programs on this machine, by ascending version (major * 65536 + minor).
 struct TPgDumpEntry {
-  std::wstring path;
-  uint32_t version = 0;
+    std::wstring path;
+    uint32_t version = 0;
 };
 using TPgDumpLister = std::function<std::vector<TPgDumpEntry>()>;
 // The process-wide list is made once, on first use, by the lister (empty: the platform

@@ -17,89 +17,127 @@ namespace {
 // texts and version variants fit it. Redshift's leader node keeps the 8.0 catalogue (no LATERAL,
 // no WITH ORDINALITY, no pg_proc.prokind) and reports 8.0.2 whatever its release, so it has texts
 // of its own over that catalogue and its own system views, and no version variants.
-const struct { const char* folder; TDbType db; } kFolders[] = {
-  {"oracle", dbOracle}, {"postgresql", dbPostgre}, {"postgresql", dbGreenplum}, {"mysql", dbMySql},
-  {"redshift", dbRedshift}, {"sqlite", dbSqlite}, {"sqlserver", dbSqlServer}, {"db2", dbDB2},
-  {"sybase", dbSybASE}, {"sqlanywhere", dbSybASA}, {"netezza", dbNetezza}, {"teradata", dbTeradata},
-  {"access", dbAccess},
+const struct {
+    const char* folder;
+    TDbType db;
+} kFolders[] = {
+    {"oracle", dbOracle},     {"postgresql", dbPostgre}, {"postgresql", dbGreenplum}, {"mysql", dbMySql},
+    {"redshift", dbRedshift}, {"sqlite", dbSqlite},      {"sqlserver", dbSqlServer},  {"db2", dbDB2},
+    {"sybase", dbSybASE},     {"sqlanywhere", dbSybASA}, {"netezza", dbNetezza},      {"teradata", dbTeradata},
+    {"access", dbAccess},
 };
 // File names of the query kinds, by TQueryType: the option keys, then the two Oracle queries
 // that the options find by caption.
 const char* const kKindKeys[qtObjArgs + 1] = {
-  "", "qtDatabases", "qtSchemas", "qtObjects", "qtColumns", "qtArguments", "qtPackage", "qtJoins", "qtDDL",
-  "qtSynonym", "qtContext", "qtObjType", "qtRecCount", "qtObjInfo", "qtTblObjects", "qtSessionID",
-  "qtSessions", "qtTriggers", "qtSrvObjects", "qtDbObjects", "qtSchObjects", "qtPackage2", "qtObjArgs",
+    "",
+    "qtDatabases",
+    "qtSchemas",
+    "qtObjects",
+    "qtColumns",
+    "qtArguments",
+    "qtPackage",
+    "qtJoins",
+    "qtDDL",
+    "qtSynonym",
+    "qtContext",
+    "qtObjType",
+    "qtRecCount",
+    "qtObjInfo",
+    "qtTblObjects",
+    "qtSessionID",
+    "qtSessions",
+    "qtTriggers",
+    "qtSrvObjects",
+    "qtDbObjects",
+    "qtSchObjects",
+    "qtPackage2",
+    "qtObjArgs",
 };
-const wchar_t* const kDbNames[] = {L"Oracle", L"SQL Server", L"MySQL", L"DB2", L"Sybase ASE", L"Sybase ASA",
-                                   L"MS Access", L"PostgreSQL", L"Amazon Redshift", L"SQLite", L"Netezza",
-                                   L"Teradata", L"Greenplum"};
+const wchar_t* const kDbNames[] = {
+    L"Oracle",     L"SQL Server",      L"MySQL",  L"DB2",     L"Sybase ASE", L"Sybase ASA", L"MS Access",
+    L"PostgreSQL", L"Amazon Redshift", L"SQLite", L"Netezza", L"Teradata",   L"Greenplum"};
 
-}  // namespace
+} // namespace
 
 bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQueryPref>>& out, std::wstring& err) {
-  namespace fs = std::filesystem;
-  std::vector<std::unique_ptr<TQueryPref>> got;
-  for (const auto& f : kFolders) {
-    fs::path folder = fs::path(dir) / f.folder;
-    std::error_code ec;
-    if (!fs::is_directory(folder, ec)) continue;
-    std::vector<fs::path> files;
-    for (const auto& e : fs::directory_iterator(folder, ec))
-      if (e.path().extension() == ".sql") files.push_back(e.path());
-    std::sort(files.begin(), files.end());
-    for (const auto& file : files) {
-      std::string stem = file.stem().string();
-      std::string kind = stem.substr(0, stem.find('@'));
-      uint32_t minVer = 0;
-      if (stem.find('@') != std::string::npos) {
-        std::string v = stem.substr(stem.find('@') + 1);
-        std::wstring wv(v.begin(), v.end());
-        minVer = StrToVer(wv.c_str());
-        if (!minVer) { err = L"Bad version in " + DecodeUtf8(file.string()); return false; }
-      }
-      int q = 0;
-      for (int k = 1; k <= qtObjArgs; ++k)
-        if (kind == kKindKeys[k]) q = k;
-      if (!q) { err = L"Unknown query kind in " + DecodeUtf8(file.string()); return false; }
-      if (q > kQueryKinds && f.db != dbOracle) { err = L"Only Oracle has " + DecodeUtf8(file.string()); return false; }
-      std::ifstream in(file, std::ios::binary);
-      std::stringstream ss;
-      ss << in.rdbuf();
-      if (!in.good() && !in.eof()) { err = L"Cannot read " + DecodeUtf8(file.string()); return false; }
-      auto p = std::make_unique<TQueryPref>(nullptr);
-      p->dbType = f.db;
-      p->queryType = TQueryType(q);
-      p->minVer = minVer;
-      // Windows line ends, as the options editor writes them, whatever the checkout gave the file.
-      std::wstring text = DecodeUtf8(ss.str());
-      for (wchar_t ch : text) {
-        if (ch == L'\r') continue;
-        if (ch == L'\n') p->queryText += L'\r';
-        p->queryText += ch;
-      }
-      while (!p->queryText.empty() && (p->queryText.back() == L'\n' || p->queryText.back() == L'\r')) p->queryText.pop_back();
-      std::string bare = kKindKeys[q] + 2;
-      p->FCaption = FixedQueryCaption(q) ? std::wstring(FixedQueryCaption(q))
-                                         : std::wstring(kDbNames[f.db]) + L" " + std::wstring(bare.begin(), bare.end());
-      got.push_back(std::move(p));
+    namespace fs = std::filesystem;
+    std::vector<std::unique_ptr<TQueryPref>> got;
+    for (const auto& f : kFolders) {
+        fs::path folder = fs::path(dir) / f.folder;
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) continue;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.path().extension() == ".sql") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            std::string stem = file.stem().string();
+            std::string kind = stem.substr(0, stem.find('@'));
+            uint32_t minVer = 0;
+            if (stem.find('@') != std::string::npos) {
+                std::string v = stem.substr(stem.find('@') + 1);
+                std::wstring wv(v.begin(), v.end());
+                minVer = StrToVer(wv.c_str());
+                if (!minVer) {
+                    err = L"Bad version in " + DecodeUtf8(file.string());
+                    return false;
+                }
+            }
+            int q = 0;
+            for (int k = 1; k <= qtObjArgs; ++k)
+                if (kind == kKindKeys[k]) q = k;
+            if (!q) {
+                err = L"Unknown query kind in " + DecodeUtf8(file.string());
+                return false;
+            }
+            if (q > kQueryKinds && f.db != dbOracle) {
+                err = L"Only Oracle has " + DecodeUtf8(file.string());
+                return false;
+            }
+            std::ifstream in(file, std::ios::binary);
+            std::stringstream ss;
+            ss << in.rdbuf();
+            if (!in.good() && !in.eof()) {
+                err = L"Cannot read " + DecodeUtf8(file.string());
+                return false;
+            }
+            auto p = std::make_unique<TQueryPref>(nullptr);
+            p->dbType = f.db;
+            p->queryType = TQueryType(q);
+            p->minVer = minVer;
+            // Windows line ends, as the options editor writes them, whatever the checkout gave the file.
+            std::wstring text = DecodeUtf8(ss.str());
+            for (wchar_t ch : text) {
+                if (ch == L'\r') continue;
+                if (ch == L'\n') p->queryText += L'\r';
+                p->queryText += ch;
+            }
+            while (!p->queryText.empty() && (p->queryText.back() == L'\n' || p->queryText.back() == L'\r'))
+                p->queryText.pop_back();
+            std::string bare = kKindKeys[q] + 2;
+            p->FCaption = FixedQueryCaption(q)
+                              ? std::wstring(FixedQueryCaption(q))
+                              : std::wstring(kDbNames[f.db]) + L" " + std::wstring(bare.begin(), bare.end());
+            got.push_back(std::move(p));
+        }
     }
-  }
-  for (auto& p : got) out.push_back(std::move(p));
-  return true;
+    for (auto& p : got) out.push_back(std::move(p));
+    return true;
 }
 
 void BindFactoryQueries(TAssistPref& pref, std::vector<std::unique_ptr<TQueryPref>>& all,
                         std::vector<TQueryPref*>& view) {
-  view.clear();
-  for (auto& p : all) view.push_back(p.get());
-  for (int k = 1; k <= kQueryKinds; ++k) pref.query[k] = nullptr;
-  // The Oracle-only kinds have no reference: the options find them by caption in `view`.
-  for (auto& p : all)
-    if (p->dbType == pref.dbType && p->minVer == 0 && p->queryType <= kQueryKinds) pref.query[p->queryType] = p.get();
-  // A kind that exists only as a version variant still needs its base reference.
-  for (auto& p : all)
-    if (p->dbType == pref.dbType && p->queryType <= kQueryKinds && !pref.query[p->queryType])
-      pref.query[p->queryType] = p.get();
+    view.clear();
+    for (auto& p : all) view.push_back(p.get());
+    for (int k = 1; k <= kQueryKinds; ++k) pref.query[k] = nullptr;
+    // The Oracle-only kinds have no reference: the options find them by caption in `view`.
+    for (auto& p : all)
+        if (p->dbType == pref.dbType && p->minVer == 0 && p->queryType <= kQueryKinds)
+            pref.query[p->queryType] = p.get();
+    // A kind that exists only as a version variant still needs its base reference.
+    for (auto& p : all)
+        if (p->dbType == pref.dbType && p->queryType <= kQueryKinds && !pref.query[p->queryType])
+            pref.query[p->queryType] = p.get();
 }
 
 } // namespace qv

@@ -11,15 +11,15 @@ class TAssistManager;
 
 class TSqliteCatalog {
 public:
-  explicit TSqliteCatalog(TAssistManager& am) : am_(am) {}
-  // Schemas, the temporary schema's objects, and columns with joins (every table of the schema
-  // at once). 0: not served here; the catalogue queries load the level.
-  int LoadLevel(TAssistData& ad);
-  // The constraints, indexes and triggers of a table, from its CREATE texts and the PRAGMAs.
-  void LoadTableObjects(TAssistData& ad, TTableObjList& list);
+    explicit TSqliteCatalog(TAssistManager& am) : am_(am) {}
+    // Schemas, the temporary schema's objects, and columns with joins (every table of the schema
+    // at once). 0: not served here; the catalogue queries load the level.
+    int LoadLevel(TAssistData& ad);
+    // The constraints, indexes and triggers of a table, from its CREATE texts and the PRAGMAs.
+    void LoadTableObjects(TAssistData& ad, TTableObjList& list);
 
 private:
-  TAssistManager& am_;
+    TAssistManager& am_;
 };
 
 // SQLite names in statements: an identifier in double quotes, a value as a string literal,

@@ -13,8 +13,8 @@ using TTableObjList = std::vector<std::unique_ptr<TTableObjectData>>;
 
 // Adds a sub-object, or merges into the entry of the same name and type (both ignoring case):
 // multi-column keys arrive one row per column and become one entry.
-void AddTableObject(TTableObjList& list, const std::wstring& name, const std::wstring& typ,
-                    const std::wstring& colInfo, const std::wstring& definition);
+void AddTableObject(TTableObjList& list, const std::wstring& name, const std::wstring& typ, const std::wstring& colInfo,
+                    const std::wstring& definition);
 // Primary and unique keys, checks, defaults and foreign keys declared in a CREATE TABLE text.
 void ParseTableConstraints(const std::wstring& createTable, TTableObjList& list);
 // "a,b DESC" from the column list of a CREATE INDEX text.

@@ -29,117 +29,120 @@ constexpr int kCmdRunSnippet = 60963;
 
 class TAssistPan : public TPan {
 public:
-  TAssistListModel model;
-  TAPCheckBoxes chBoxes;
-  TSelText text;
-  TEditCtrl* ec = nullptr;          // the editor a choice writes into (not owned)
-  THistoryList* history = nullptr;  // history rows decode through it
-  TEditManager* edit = nullptr;     // the target's context manager: the statement at the caret
-  uint8_t selKey = 0;               // the target's choice key: 0 Enter, 1 Tab, 2 both
-  TColor hiliColor = 0xFFE2E2;
-  bool addToHist = false;
-  // Told when the list shows or hides (the manager's cpShow); a reload request (cpCacheClear).
-  std::function<void(bool)> onShow;
-  std::function<void(int)> onReload;
-  // What a check needs to know of the statement (table text, typed qualifier, FROM end); without
-  // one, CheckRequestFor reads it from the editor and the statement's FROM tokens.
-  std::function<TCheckRequest(TAPMap*)> checkRequest;
-  // Posts a key to the editor as if typed (a level expansion opens the next level with it).
-  std::function<void(wchar_t)> postKey;
-  // Posts a command to the target (a snippet row runs its snippet with kCmdRunSnippet).
-  std::function<void(int cmd, std::intptr_t lPar)> postCommand;
+    TAssistListModel model;
+    TAPCheckBoxes chBoxes;
+    TSelText text;
+    TEditCtrl* ec = nullptr;         // the editor a choice writes into (not owned)
+    THistoryList* history = nullptr; // history rows decode through it
+    TEditManager* edit = nullptr;    // the target's context manager: the statement at the caret
+    uint8_t selKey = 0;              // the target's choice key: 0 Enter, 1 Tab, 2 both
+    TColor hiliColor = 0xFFE2E2;
+    bool addToHist = false;
+    // Told when the list shows or hides (the manager's cpShow); a reload request (cpCacheClear).
+    std::function<void(bool)> onShow;
+    std::function<void(int)> onReload;
+    // What a check needs to know of the statement (table text, typed qualifier, FROM end); without
+    // one, CheckRequestFor reads it from the editor and the statement's FROM tokens.
+    std::function<TCheckRequest(TAPMap*)> checkRequest;
+    // Posts a key to the editor as if typed (a level expansion opens the next level with it).
+    std::function<void(wchar_t)> postKey;
+    // Posts a command to the target (a snippet row runs its snippet with kCmdRunSnippet).
+    std::function<void(int cmd, std::intptr_t lPar)> postCommand;
 
-  TCheckRequest CheckRequestFor(TAPMap* m);
+    TCheckRequest CheckRequestFor(TAPMap* m);
 
-  TAssistPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
+    TAssistPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
 
-  // Builds the list for model.aData and shows it at (x, y) (the caret's point, 18 pixels lower
-  // already added by the caller). A single match outside the browsing contexts is chosen at
-  // once. True when the list shows or a row was inserted.
-  bool ShowList(int x, int y);
-  void Clear() override;
-  void Show(bool val) override;
+    // Builds the list for model.aData and shows it at (x, y) (the caret's point, 18 pixels lower
+    // already added by the caller). A single match outside the browsing contexts is chosen at
+    // once. True when the list shows or a row was inserted.
+    bool ShowList(int x, int y);
+    void Clear() override;
+    void Show(bool val) override;
 
-  // Keys routed by the target while the list is open; true when consumed.
-  bool OnChar(wchar_t ch, bool ctrlDown, bool altDown);
-  bool OnKeyDown(std::uint16_t vk, bool altDown, bool anyModifier);
-  bool OnKeyUp(std::uint16_t vk);
-  bool OnWheel(int delta);
+    // Keys routed by the target while the list is open; true when consumed.
+    bool OnChar(wchar_t ch, bool ctrlDown, bool altDown);
+    bool OnKeyDown(std::uint16_t vk, bool altDown, bool anyModifier);
+    bool OnKeyUp(std::uint16_t vk);
+    bool OnWheel(int delta);
 
-  void CheckKey(wchar_t ch);
-  // Alt+Up, Alt+Down and Alt+Delete on a history row: moves or removes the statement in the
-  // usage history and shows the rows again. False when the selected row is no history row.
-  bool HistoryKey(std::uint16_t vk);
-  void SetSelection(int pos, bool moveUp);
-  // Writes the selected row's text (or checks its box); true when a row was handled.
-  bool GetSelection(bool isMouse, bool isLvlExp);
-  // The button action of row pos: expand, collapse, open a section, check or uncheck.
-  void RowButton(int pos);
+    void CheckKey(wchar_t ch);
+    // Alt+Up, Alt+Down and Alt+Delete on a history row: moves or removes the statement in the
+    // usage history and shows the rows again. False when the selected row is no history row.
+    bool HistoryKey(std::uint16_t vk);
+    void SetSelection(int pos, bool moveUp);
+    // Writes the selected row's text (or checks its box); true when a row was handled.
+    bool GetSelection(bool isMouse, bool isLvlExp);
+    // The button action of row pos: expand, collapse, open a section, check or uncheck.
+    void RowButton(int pos);
 
-  // The context menu: built once, items shown by list kind and enabled by the row under it.
-  void PopupOnShow() override;
-  void PopupOnClick(int mId) override;
-  // The target's saved sizes (its panHeight option): the height per list kind at 0 to 3 and
-  // the history list's width at 6; 0 automatic. Null: sizes are not kept.
-  std::int16_t* panHeight = nullptr;
-  // The list kind: 3 the history list, 2 the keyword list, 1 columns or arguments, 0 others.
-  int PanKind() const;
-  // The saved height of the list kind when there is one; else 214 pixels, more for an object
-  // list with a docked history.
-  int GetMaxHeight() const;
-  // The history list's look and menu (code apcHistory) or the other lists' (apcList).
-  void SetCtxCode(TContextType ctx);
-  // The full text of a cut-off cell under the mouse.
-  std::wstring HintText() const override;
+    // The context menu: built once, items shown by list kind and enabled by the row under it.
+    void PopupOnShow() override;
+    void PopupOnClick(int mId) override;
+    // The target's saved sizes (its panHeight option): the height per list kind at 0 to 3 and
+    // the history list's width at 6; 0 automatic. Null: sizes are not kept.
+    std::int16_t* panHeight = nullptr;
+    // The list kind: 3 the history list, 2 the keyword list, 1 columns or arguments, 0 others.
+    int PanKind() const;
+    // The saved height of the list kind when there is one; else 214 pixels, more for an object
+    // list with a docked history.
+    int GetMaxHeight() const;
+    // The history list's look and menu (code apcHistory) or the other lists' (apcList).
+    void SetCtxCode(TContextType ctx);
+    // The full text of a cut-off cell under the mouse.
+    std::wstring HintText() const override;
 
-  void KeyDown(std::uint16_t key) override;
-  void SetData(std::intptr_t val) override;   // val: the first visible row
-  void SetScroll(TPanScrollType t, float v) override;
-  float GetScroll(TPanScrollType t) override;
-  int GetScrollMax(TPanScrollType t) override;
-  void OnResize() override;
-  void AdjustRect() override;
+    void KeyDown(std::uint16_t key) override;
+    void SetData(std::intptr_t val) override; // val: the first visible row
+    void SetScroll(TPanScrollType t, float v) override;
+    float GetScroll(TPanScrollType t) override;
+    int GetScrollMax(TPanScrollType t) override;
+    void OnResize() override;
+    void AdjustRect() override;
 
-  int RowHeight() const { return charSize.y + 1; }
-  int VisibleRows() const;
-  int RowNodes() const { return root->KidCount(); }
-  TAPRow* RowNode(int i) const;
-  // Pixel height the rows ask for, between one row and GetMaxHeight.
-  int WantedHeight() const;
-  // Pixel width of the widest group's columns and the scroll bar, at least 150.
-  int ContentWidth() const;
+    int RowHeight() const { return charSize.y + 1; }
+    int VisibleRows() const;
+    int RowNodes() const { return root->KidCount(); }
+    TAPRow* RowNode(int i) const;
+    // Pixel height the rows ask for, between one row and GetMaxHeight.
+    int WantedHeight() const;
+    // Pixel width of the widest group's columns and the scroll bar, at least 150.
+    int ContentWidth() const;
 
-  // The qualification an object chosen at the top of the list needs: another schema or database
-  // than the one in effect, or as the option addSchema asks.
-  std::wstring QualifySelStr(PCacheObject obj, TQueryType mapType) const;
+    // The qualification an object chosen at the top of the list needs: another schema or database
+    // than the one in effect, or as the option addSchema asks.
+    std::wstring QualifySelStr(PCacheObject obj, TQueryType mapType) const;
 
 private:
-  void Rebind();
-  // Writes s in place of the typed filter (after it, with keepTyped: s continues it).
-  bool WriteText(const std::wstring& s, bool keepTyped = false);
-  // A browsing list: Right opens the selected row's next catalogue level, Left goes back one.
-  bool BrowseLevel(bool down);
-  void Rebuild();
-  TAssistData browseTop_;   // the request the list opened with
+    void Rebind();
+    // Writes s in place of the typed filter (after it, with keepTyped: s continues it).
+    bool WriteText(const std::wstring& s, bool keepTyped = false);
+    // A browsing list: Right opens the selected row's next catalogue level, Left goes back one.
+    bool BrowseLevel(bool down);
+    void Rebuild();
+    TAssistData browseTop_; // the request the list opened with
 };
 
 // One visible line: button, image and text cells of the row it is bound to.
 class TAPRow : public TPanNode {
 public:
-  TAPRow(std::uint32_t code, TPNGroup* parent, TPNData data);
-  TAPMap* map = nullptr;
-  PCacheObject obj = nullptr;
-  int row = -1;          // list row, -1 unbound
-  std::uint8_t exp = 0;  // 0 plain, 1 collapsed, 2 expanded, 3/4 headers, 5 checked, 6 unchecked, 9 line
-  void Bind(int listRow);
-  void _Paint(TPaintData& pd) override;
-  void MouseDown(TMouseData& md) override;
-  void MouseDblClick(TMouseData& md) override;
-  // The texts of the cells (column 2 and beyond).
-  std::wstring CellText(int col) const;
-  // The text cells as painted: column and rectangle in panel coordinates.
-  struct TCell { int col; TRect rect; };
-  std::vector<TCell> TextCells() const;
+    TAPRow(std::uint32_t code, TPNGroup* parent, TPNData data);
+    TAPMap* map = nullptr;
+    PCacheObject obj = nullptr;
+    int row = -1;         // list row, -1 unbound
+    std::uint8_t exp = 0; // 0 plain, 1 collapsed, 2 expanded, 3/4 headers, 5 checked, 6 unchecked, 9 line
+    void Bind(int listRow);
+    void _Paint(TPaintData& pd) override;
+    void MouseDown(TMouseData& md) override;
+    void MouseDblClick(TMouseData& md) override;
+    // The texts of the cells (column 2 and beyond).
+    std::wstring CellText(int col) const;
+    // The text cells as painted: column and rectangle in panel coordinates.
+    struct TCell {
+        int col;
+        TRect rect;
+    };
+    std::vector<TCell> TextCells() const;
 };
 
 } // namespace qv

@@ -19,56 +19,56 @@ class TAPMap;
 class TSelText;
 
 struct TAPCheckBox {
-  PCacheObject obj = nullptr;   // the item, or the table of a FROM entry
-  TAPMap* map = nullptr;
-  int start = 0, len = 0;       // its text, without a leading separator
-  int fromCnt = 0;              // a FROM entry: the items that use it
-  std::wstring alias;           // a FROM entry: the alias it introduced
-  bool isHead = false;          // a routine head ("name(" ... ")") or UPDATE head
-  int sepBefore = 0;            // a FROM entry: the separator written before it (" FROM ", ", ")
-  int lead = 0;                 // the first item: the blank written before it
+    PCacheObject obj = nullptr; // the item, or the table of a FROM entry
+    TAPMap* map = nullptr;
+    int start = 0, len = 0; // its text, without a leading separator
+    int fromCnt = 0;        // a FROM entry: the items that use it
+    std::wstring alias;     // a FROM entry: the alias it introduced
+    bool isHead = false;    // a routine head ("name(" ... ")") or UPDATE head
+    int sepBefore = 0;      // a FROM entry: the separator written before it (" FROM ", ", ")
+    int lead = 0;           // the first item: the blank written before it
 };
 
 // What the statement around the list holds, as the completion request found it.
 struct TCheckRequest {
-  std::wstring tableText;   // the group's table (quoted, qualified as needed), for its FROM entry
-  std::wstring schema;      // its schema, for the user's alias rules
-  std::wstring routine;     // an arguments group: the routine's name
-  int typed = 0;            // filter characters typed before the caret
-  int fromEnd = -1;         // end of the statement's last FROM table (before the typed text goes), -1 none
+    std::wstring tableText; // the group's table (quoted, qualified as needed), for its FROM entry
+    std::wstring schema;    // its schema, for the user's alias rules
+    std::wstring routine;   // an arguments group: the routine's name
+    int typed = 0;          // filter characters typed before the caret
+    int fromEnd = -1;       // end of the statement's last FROM table (before the typed text goes), -1 none
 };
 
 class TAPCheckBoxes {
 public:
-  TEditCtrl* ec = nullptr;
-  const TSelText* text = nullptr;
-  TContextType ctx = ctxSelect, ctx0 = ctxNone;
-  std::vector<std::unique_ptr<TAPCheckBox>> boxes;   // items first, FROM entries last
-  std::wstring checkLine;                            // ",\r\n" and the first item's indentation
-  bool isEolDone = false;
-  int lastFrom = -1;   // end of the statement's last FROM table before the boxes began, -1 none
+    TEditCtrl* ec = nullptr;
+    const TSelText* text = nullptr;
+    TContextType ctx = ctxSelect, ctx0 = ctxNone;
+    std::vector<std::unique_ptr<TAPCheckBox>> boxes; // items first, FROM entries last
+    std::wstring checkLine;                          // ",\r\n" and the first item's indentation
+    bool isEolDone = false;
+    int lastFrom = -1; // end of the statement's last FROM table before the boxes began, -1 none
 
-  // Checks an item of group map: writes its text and, when the group needs it, its table.
-  TAPCheckBox* AddBox(PCacheObject pobj, TAPMap* map, const TCheckRequest& req);
-  // Unchecks: removes the item's text with one separator, and its table when no item uses it.
-  bool DelBox(PCacheObject pobj);
-  int FindBox(PCacheObject pobj) const;
-  // Checks (or unchecks, last first) every row of a group.
-  void CheckAll(TAPMap* map, bool val, const TCheckRequest& req);
-  void Clear();
-  int ItemCount() const;
+    // Checks an item of group map: writes its text and, when the group needs it, its table.
+    TAPCheckBox* AddBox(PCacheObject pobj, TAPMap* map, const TCheckRequest& req);
+    // Unchecks: removes the item's text with one separator, and its table when no item uses it.
+    bool DelBox(PCacheObject pobj);
+    int FindBox(PCacheObject pobj) const;
+    // Checks (or unchecks, last first) every row of a group.
+    void CheckAll(TAPMap* map, bool val, const TCheckRequest& req);
+    void Clear();
+    int ItemCount() const;
 
 private:
-  int Caret() const;
-  void SetCaret(int offset);
-  void Insert(int at, const std::wstring& s, bool caretAfter);
-  void Erase(int at, int count);
-  int ColumnAt(int offset) const;
-  int LineEnd(int offset) const;
-  std::wstring ItemText(PCacheObject pobj, TAPMap* map) const;
-  TAPCheckBox* AddFrom(TAPMap* map, const TCheckRequest& req, int itemsEnd);
-  void AddFromEol(TAPCheckBox* from);
-  void DelFrom(TAPMap* map);
+    int Caret() const;
+    void SetCaret(int offset);
+    void Insert(int at, const std::wstring& s, bool caretAfter);
+    void Erase(int at, int count);
+    int ColumnAt(int offset) const;
+    int LineEnd(int offset) const;
+    std::wstring ItemText(PCacheObject pobj, TAPMap* map) const;
+    TAPCheckBox* AddFrom(TAPMap* map, const TCheckRequest& req, int itemsEnd);
+    void AddFromEol(TAPCheckBox* from);
+    void DelFrom(TAPMap* map);
 };
 
 } // namespace qv

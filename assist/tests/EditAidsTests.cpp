@@ -10,233 +10,233 @@ namespace qv {
 namespace {
 
 struct Aid {
-  TEditManager em;
-  TMemEditCtrl* mem;
-  TEditAidsHost host;
-  TEditAids aids() { return TEditAids(em); }
-  explicit Aid(const std::wstring& marked, TDbType db = dbSqlServer) : em(new TMemEditCtrl()) {
-    mem = static_cast<TMemEditCtrl*>(em.ec);
-    std::wstring text = marked;
-    size_t bar = text.find(L'|');
-    int caret = bar == std::wstring::npos ? int(text.size()) : int(bar);
-    if (bar != std::wstring::npos) text.erase(bar, 1);
-    mem->SetText(text);
-    mem->SetCaret(caret);
-    em.dbType = db;
-    em.host = &host;
-    em.commState = -1;
-  }
-  // The text with '|' at the caret.
-  std::wstring Marked() {
-    std::wstring t = mem->GetText();
-    t.insert(size_t(mem->GetCurSel().sPos), 1, L'|');
-    return t;
-  }
+    TEditManager em;
+    TMemEditCtrl* mem;
+    TEditAidsHost host;
+    TEditAids aids() { return TEditAids(em); }
+    explicit Aid(const std::wstring& marked, TDbType db = dbSqlServer) : em(new TMemEditCtrl()) {
+        mem = static_cast<TMemEditCtrl*>(em.ec);
+        std::wstring text = marked;
+        size_t bar = text.find(L'|');
+        int caret = bar == std::wstring::npos ? int(text.size()) : int(bar);
+        if (bar != std::wstring::npos) text.erase(bar, 1);
+        mem->SetText(text);
+        mem->SetCaret(caret);
+        em.dbType = db;
+        em.host = &host;
+        em.commState = -1;
+    }
+    // The text with '|' at the caret.
+    std::wstring Marked() {
+        std::wstring t = mem->GetText();
+        t.insert(size_t(mem->GetCurSel().sPos), 1, L'|');
+        return t;
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(EditAids, PutIndentOnEnter) {
-  struct Case {
-    const wchar_t* before;
-    bool autoIndent;
-    int autoComm;
-    const wchar_t* after;
-  };
-  static const Case cases[] = {
-      {L"  IF x THEN|", true, 0, L"  IF x THEN\r\n      |"},
-      {L"  /* note|", false, 1, L"  /* note\r\n  * |\r\n  */"},
-      {L"x := 1; -- some |text", false, 2, L"x := 1; -- some \r\n        -- |text"},
-      {L"select a|", true, 0, L"select a|"},
-      {L"  select a|", true, 0, L"  select a\r\n  |"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
-    Aid a(c.before);
-    bool done = a.aids().PutIndent(c.autoIndent, c.autoComm);
-    EXPECT_EQ(done, std::wstring(c.before) != c.after);
-    EXPECT_EQ(a.Marked(), c.after);
-  }
+    struct Case {
+        const wchar_t* before;
+        bool autoIndent;
+        int autoComm;
+        const wchar_t* after;
+    };
+    static const Case cases[] = {
+        {L"  IF x THEN|", true, 0, L"  IF x THEN\r\n      |"},
+        {L"  /* note|", false, 1, L"  /* note\r\n  * |\r\n  */"},
+        {L"x := 1; -- some |text", false, 2, L"x := 1; -- some \r\n        -- |text"},
+        {L"select a|", true, 0, L"select a|"},
+        {L"  select a|", true, 0, L"  select a\r\n  |"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        Aid a(c.before);
+        bool done = a.aids().PutIndent(c.autoIndent, c.autoComm);
+        EXPECT_EQ(done, std::wstring(c.before) != c.after);
+        EXPECT_EQ(a.Marked(), c.after);
+    }
 }
 
 TEST(EditAids, UnIndentAlignsBlockEnds) {
-  struct Case {
-    const wchar_t* before;
-    wchar_t key;
-    bool result;
-    const wchar_t* after;
-  };
-  static const Case cases[] = {
-      {L"  BEGIN\n    x;\n        END|", L';', false, L"  BEGIN\n    x;\n  END|"},
-      {L"  SELECT a\nFROM|", L'\t', false, L"  SELECT a\n  FROM|"},
-      {L"  BEGIN\n    x; |END", L'\r', true, L"  BEGIN\n    x; \r\n  |END"},
-      {L"  BEGIN\n  END|", L';', false, L"  BEGIN\n  END|"},
-      {L"  f(a,\n      )|", L';', false, L"  f(a,\n  )|"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.before);
-    Aid a(c.before);
-    EXPECT_EQ(a.aids().UnIndent(c.key), c.result);
-    EXPECT_EQ(a.Marked(), c.after);
-  }
+    struct Case {
+        const wchar_t* before;
+        wchar_t key;
+        bool result;
+        const wchar_t* after;
+    };
+    static const Case cases[] = {
+        {L"  BEGIN\n    x;\n        END|", L';', false, L"  BEGIN\n    x;\n  END|"},
+        {L"  SELECT a\nFROM|", L'\t', false, L"  SELECT a\n  FROM|"},
+        {L"  BEGIN\n    x; |END", L'\r', true, L"  BEGIN\n    x; \r\n  |END"},
+        {L"  BEGIN\n  END|", L';', false, L"  BEGIN\n  END|"},
+        {L"  f(a,\n      )|", L';', false, L"  f(a,\n  )|"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.before);
+        Aid a(c.before);
+        EXPECT_EQ(a.aids().UnIndent(c.key), c.result);
+        EXPECT_EQ(a.Marked(), c.after);
+    }
 }
 
 TEST(EditAids, ReplaceTabAndExpandTabs) {
-  Aid a(L"ab|");
-  uintptr_t key = L'\t';
-  EXPECT_TRUE(a.aids().ReplaceTab(key, 4));
-  EXPECT_EQ(a.Marked(), L"ab  |");
-  Aid b(L"abc|");
-  key = L'\t';
-  EXPECT_FALSE(b.aids().ReplaceTab(key, 4));
-  EXPECT_EQ(key, uintptr_t(L' '));  // one column to the stop: the key becomes a blank
-  key = L'\t';
-  EXPECT_FALSE(b.aids().ReplaceTab(key, 4, true));
-  EXPECT_EQ(key, uintptr_t(L'\t'));
-  b.host.tabReplace = true;
-  b.host.tabSize = 4;
-  EXPECT_EQ(b.aids().ExpandTabs(L"a\tb\n\tc"), L"a   b\n    c");
-  b.host.tabReplace = false;
-  EXPECT_EQ(b.aids().ExpandTabs(L"a\tb"), L"a\tb");
+    Aid a(L"ab|");
+    uintptr_t key = L'\t';
+    EXPECT_TRUE(a.aids().ReplaceTab(key, 4));
+    EXPECT_EQ(a.Marked(), L"ab  |");
+    Aid b(L"abc|");
+    key = L'\t';
+    EXPECT_FALSE(b.aids().ReplaceTab(key, 4));
+    EXPECT_EQ(key, uintptr_t(L' ')); // one column to the stop: the key becomes a blank
+    key = L'\t';
+    EXPECT_FALSE(b.aids().ReplaceTab(key, 4, true));
+    EXPECT_EQ(key, uintptr_t(L'\t'));
+    b.host.tabReplace = true;
+    b.host.tabSize = 4;
+    EXPECT_EQ(b.aids().ExpandTabs(L"a\tb\n\tc"), L"a   b\n    c");
+    b.host.tabReplace = false;
+    EXPECT_EQ(b.aids().ExpandTabs(L"a\tb"), L"a\tb");
 }
 
 TEST(EditAids, CommentCommands) {
-  Aid a(L"select 1\nfrom t|");
-  a.aids().Comment(60925, false);
-  EXPECT_EQ(a.mem->GetText(), L"-- select 1\n-- from t");
-  a.mem->SetCaret(0);
-  a.aids().Comment(60929, false);
-  EXPECT_EQ(a.mem->GetText(), L"select 1\nfrom t");
+    Aid a(L"select 1\nfrom t|");
+    a.aids().Comment(60925, false);
+    EXPECT_EQ(a.mem->GetText(), L"-- select 1\n-- from t");
+    a.mem->SetCaret(0);
+    a.aids().Comment(60929, false);
+    EXPECT_EQ(a.mem->GetText(), L"select 1\nfrom t");
 
-  Aid b(L"/* x */");
-  b.aids().Comment(60929, false);
-  EXPECT_EQ(b.mem->GetText(), L"x");
+    Aid b(L"/* x */");
+    b.aids().Comment(60929, false);
+    EXPECT_EQ(b.mem->GetText(), L"x");
 
-  Aid c(L"a b c");
-  TEditPos sel{2, 0, 3, 0};
-  c.mem->SetCurSel(&sel);
-  c.aids().Comment(60926, false);
-  EXPECT_EQ(c.mem->GetText(), L"a /* b */ c");
+    Aid c(L"a b c");
+    TEditPos sel{2, 0, 3, 0};
+    c.mem->SetCurSel(&sel);
+    c.aids().Comment(60926, false);
+    EXPECT_EQ(c.mem->GetText(), L"a /* b */ c");
 
-  Aid d(L"one\ntwo\n");
-  TEditPos all{0, 0, 8, 2};
-  d.mem->SetCurSel(&all);
-  d.aids().Comment(60925, false);
-  EXPECT_EQ(d.mem->GetText(), L"-- one\n-- two\n");
+    Aid d(L"one\ntwo\n");
+    TEditPos all{0, 0, 8, 2};
+    d.mem->SetCurSel(&all);
+    d.aids().Comment(60925, false);
+    EXPECT_EQ(d.mem->GetText(), L"-- one\n-- two\n");
 }
 
 TEST(EditAids, BracketAndBlockPartners) {
-  struct Case {
-    const wchar_t* text;
-    TDbType db;
-    bool found;
-    int partnerStart;
-    bool warning;
-  };
-  static const Case cases[] = {
-      {L"f(a, (b|))", dbSqlServer, true, 5, false},
-      {L"f(a, (b)|)", dbSqlServer, true, 1, false},
-      {L"f(a, (b))|", dbSqlServer, true, 1, false},
-      {L"x = '(a|)'", dbSqlServer, false, 0, false},
-      {L"a /* b |*/ c", dbSqlServer, true, 2, false},
-      {L"|CASE WHEN a THEN 1 END;", dbOracle, true, 19, true},
-      {L"|CASE WHEN a THEN 1 END CASE;", dbOracle, true, 19, false},
-      {L"|BEGIN x; BEGIN y; END; END;", dbSqlServer, true, 23, false},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Aid a(c.text, c.db);
-    TEditToken partner, at;
-    int scroll = 0;
-    int r = a.aids().HiLiBrackets(0x00FF00, partner, at, &scroll);
-    EXPECT_EQ(r != 0, c.found);
-    if (!c.found) continue;
-    EXPECT_EQ(partner.pos.sPos, c.partnerStart);
-    EXPECT_EQ(a.host.hiliBrack[1].sPos, c.partnerStart);
-    EXPECT_EQ(a.host.hiliBrackColor == 0x00D0D0FF, c.warning);
-    EXPECT_EQ(a.em.kwArrId, 0);
-  }
+    struct Case {
+        const wchar_t* text;
+        TDbType db;
+        bool found;
+        int partnerStart;
+        bool warning;
+    };
+    static const Case cases[] = {
+        {L"f(a, (b|))", dbSqlServer, true, 5, false},
+        {L"f(a, (b)|)", dbSqlServer, true, 1, false},
+        {L"f(a, (b))|", dbSqlServer, true, 1, false},
+        {L"x = '(a|)'", dbSqlServer, false, 0, false},
+        {L"a /* b |*/ c", dbSqlServer, true, 2, false},
+        {L"|CASE WHEN a THEN 1 END;", dbOracle, true, 19, true},
+        {L"|CASE WHEN a THEN 1 END CASE;", dbOracle, true, 19, false},
+        {L"|BEGIN x; BEGIN y; END; END;", dbSqlServer, true, 23, false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Aid a(c.text, c.db);
+        TEditToken partner, at;
+        int scroll = 0;
+        int r = a.aids().HiLiBrackets(0x00FF00, partner, at, &scroll);
+        EXPECT_EQ(r != 0, c.found);
+        if (!c.found) continue;
+        EXPECT_EQ(partner.pos.sPos, c.partnerStart);
+        EXPECT_EQ(a.host.hiliBrack[1].sPos, c.partnerStart);
+        EXPECT_EQ(a.host.hiliBrackColor == 0x00D0D0FF, c.warning);
+        EXPECT_EQ(a.em.kwArrId, 0);
+    }
 }
 
 TEST(EditAids, NameHighlightNeedsASecondOccurrence) {
-  Aid a(L"select total| from t where total > 1");
-  std::wstring hili;
-  EXPECT_TRUE(a.aids().HiLiNames(hili, 0));
-  EXPECT_EQ(hili, L"total");
-  Aid b(L"select once| from t");
-  hili.clear();
-  EXPECT_FALSE(b.aids().HiLiNames(hili, 0));
-  EXPECT_EQ(hili, L"");
-  Aid k(L"select a from t; select| b from u");
-  k.host.isKeyword = [](const std::wstring& w) { return w == L"select"; };
-  hili.clear();
-  EXPECT_FALSE(k.aids().HiLiNames(hili, 0));
-  EXPECT_EQ(hili, L"");
+    Aid a(L"select total| from t where total > 1");
+    std::wstring hili;
+    EXPECT_TRUE(a.aids().HiLiNames(hili, 0));
+    EXPECT_EQ(hili, L"total");
+    Aid b(L"select once| from t");
+    hili.clear();
+    EXPECT_FALSE(b.aids().HiLiNames(hili, 0));
+    EXPECT_EQ(hili, L"");
+    Aid k(L"select a from t; select| b from u");
+    k.host.isKeyword = [](const std::wstring& w) { return w == L"select"; };
+    hili.clear();
+    EXPECT_FALSE(k.aids().HiLiNames(hili, 0));
+    EXPECT_EQ(hili, L"");
 }
 
 TEST(EditUtils, PlainBufferScanner) {
-  struct Len {
-    const wchar_t* text;
-    bool incl;
-    int len;
-  };
-  static const Len lens[] = {{L"'abc' x", false, 5}, {L"N'abc'", false, 6}, {L"'ab", false, 3},
-                             {L"[my name] x", true, 9}, {L"[abc", true, 1}, {L"abc.def", false, 3},
-                             {L"[a]]b] x", true, 6}, {L"'it''s' x", false, 7},
-                             {L".", false, 1},          {L" ", false, 0}};
-  for (const Len& l : lens) {
-    SCOPED_TRACE(l.text);
-    EXPECT_EQ(GetTokenLen(l.text, l.incl), l.len);
-  }
-  const wchar_t* p = L"  -- note\nx";
-  EXPECT_TRUE(SkipBlanks(p, true, false));
-  EXPECT_EQ(*p, L'x');
-  const wchar_t* q = L"   ";
-  EXPECT_FALSE(SkipBlanks(q, true, false));
-  const wchar_t* s = L"'a' b";
-  EXPECT_TRUE(SkipBlanks(s, false, true));
-  EXPECT_EQ(*s, L'\'');
-  const wchar_t* buf = L"/*/";
-  int st = 0;
-  for (const wchar_t* c = buf; *c; ++c) UpdateCommentState(c, st, buf);
-  EXPECT_EQ(st, 0);
-  const wchar_t* buf2 = L"a -- b\nc 'd";
-  st = 0;
-  for (const wchar_t* c = buf2; *c; ++c) UpdateCommentState(c, st, buf2);
-  EXPECT_EQ(st, 3);
+    struct Len {
+        const wchar_t* text;
+        bool incl;
+        int len;
+    };
+    static const Len lens[] = {{L"'abc' x", false, 5},    {L"N'abc'", false, 6},    {L"'ab", false, 3},
+                               {L"[my name] x", true, 9}, {L"[abc", true, 1},       {L"abc.def", false, 3},
+                               {L"[a]]b] x", true, 6},    {L"'it''s' x", false, 7}, {L".", false, 1},
+                               {L" ", false, 0}};
+    for (const Len& l : lens) {
+        SCOPED_TRACE(l.text);
+        EXPECT_EQ(GetTokenLen(l.text, l.incl), l.len);
+    }
+    const wchar_t* p = L"  -- note\nx";
+    EXPECT_TRUE(SkipBlanks(p, true, false));
+    EXPECT_EQ(*p, L'x');
+    const wchar_t* q = L"   ";
+    EXPECT_FALSE(SkipBlanks(q, true, false));
+    const wchar_t* s = L"'a' b";
+    EXPECT_TRUE(SkipBlanks(s, false, true));
+    EXPECT_EQ(*s, L'\'');
+    const wchar_t* buf = L"/*/";
+    int st = 0;
+    for (const wchar_t* c = buf; *c; ++c) UpdateCommentState(c, st, buf);
+    EXPECT_EQ(st, 0);
+    const wchar_t* buf2 = L"a -- b\nc 'd";
+    st = 0;
+    for (const wchar_t* c = buf2; *c; ++c) UpdateCommentState(c, st, buf2);
+    EXPECT_EQ(st, 3);
 }
 
 TEST(EditAids, InsertColumnAndValuePairs) {
-  struct Case {
-    const wchar_t* text;
-    bool found;
-    const wchar_t* atCaret;
-    const wchar_t* partner;
-  };
-  static const Case cases[] = {
-      {L"INSERT INTO t (a, b, c) VALUES (1, 2|, 3)", true, L"2", L"b"},
-      {L"INSERT INTO t (a, b|, c) VALUES (1, f(2, 3), 'x,y')", true, L"b", L"f(2, 3)"},
-      {L"INSERT INTO t (a, b, c|) VALUES (1, 'x,y', 3)", true, L"c", L"3"},
-      {L"INSERT INTO t (a, b) VALUES (1, 2, 3|)", false, L"", L""},
-      {L"SELECT f(a, b|)", false, L"", L""},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.text);
-    Aid a(c.text);
-    std::wstring text = a.mem->GetText();
-    EXPECT_EQ(a.aids().HiLiInsPair(), c.found);
-    if (!c.found) {
-      EXPECT_EQ(a.host.hiliBrack[3].sLine, -1);
-      continue;
+    struct Case {
+        const wchar_t* text;
+        bool found;
+        const wchar_t* atCaret;
+        const wchar_t* partner;
+    };
+    static const Case cases[] = {
+        {L"INSERT INTO t (a, b, c) VALUES (1, 2|, 3)", true, L"2", L"b"},
+        {L"INSERT INTO t (a, b|, c) VALUES (1, f(2, 3), 'x,y')", true, L"b", L"f(2, 3)"},
+        {L"INSERT INTO t (a, b, c|) VALUES (1, 'x,y', 3)", true, L"c", L"3"},
+        {L"INSERT INTO t (a, b) VALUES (1, 2, 3|)", false, L"", L""},
+        {L"SELECT f(a, b|)", false, L"", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.text);
+        Aid a(c.text);
+        std::wstring text = a.mem->GetText();
+        EXPECT_EQ(a.aids().HiLiInsPair(), c.found);
+        if (!c.found) {
+            EXPECT_EQ(a.host.hiliBrack[3].sLine, -1);
+            continue;
+        }
+        const TEditPos& at = a.host.hiliBrack[4];
+        const TEditPos& other = a.host.hiliBrack[3];
+        EXPECT_EQ(text.substr(size_t(at.sPos), size_t(at.ePos - at.sPos)), c.atCaret);
+        EXPECT_EQ(text.substr(size_t(other.sPos), size_t(other.ePos - other.sPos)), c.partner);
     }
-    const TEditPos& at = a.host.hiliBrack[4];
-    const TEditPos& other = a.host.hiliBrack[3];
-    EXPECT_EQ(text.substr(size_t(at.sPos), size_t(at.ePos - at.sPos)), c.atCaret);
-    EXPECT_EQ(text.substr(size_t(other.sPos), size_t(other.ePos - other.sPos)), c.partner);
-  }
-  Aid off(L"INSERT INTO t (a) VALUES (1|)");
-  off.host.hiliInsVal = false;
-  EXPECT_FALSE(off.aids().HiLiInsPair());
+    Aid off(L"INSERT INTO t (a) VALUES (1|)");
+    off.host.hiliInsVal = false;
+    EXPECT_FALSE(off.aids().HiLiInsPair());
 }
 
 } // namespace qv

@@ -6,8 +6,21 @@
 namespace qv {
 
 enum class TEditClass : uint8_t {
-  Standard, Linear, Dimension, VsText, SrcView, Access, LEdit, Wedit, StyledText, Ultra, WpfText, Mem,
-  Actipro, Eclipse, Other
+    Standard,
+    Linear,
+    Dimension,
+    VsText,
+    SrcView,
+    Access,
+    LEdit,
+    Wedit,
+    StyledText,
+    Ultra,
+    WpfText,
+    Mem,
+    Actipro,
+    Eclipse,
+    Other
 };
 
 // The class table: the adapter class that serves each of the 21 edit codes.

@@ -17,22 +17,22 @@ using TWndHandle = HWND__*;
 
 } // namespace qv
 
-#include "foundation/Geometry.h"  // TPoint, TRect
+#include "foundation/Geometry.h" // TPoint, TRect
 
 namespace qv {
 
 struct TEditPos {
-  int sPos = 0, sLine = 0, ePos = 0, eLine = 0;
-  TPoint sPoint() const { return {sPos, sLine}; }
-  TPoint ePoint() const { return {ePos, eLine}; }
-  bool Eqv(const TEditPos* p) const;
-  bool IsRange() const { return sPos != ePos || sLine != eLine; }
-  // This range starts at or after the end of p.
-  bool IsAfter(const TEditPos* p) const;
-  // Overlap or touch; false only when one ends strictly before the other starts.
-  bool Intersect(const TEditPos* p) const;
-  // 0 before the start, 1 at the start, 2 inside, 3 at the end, 4 after (start tested first).
-  int QualifyPos(TPoint p) const;
+    int sPos = 0, sLine = 0, ePos = 0, eLine = 0;
+    TPoint sPoint() const { return {sPos, sLine}; }
+    TPoint ePoint() const { return {ePos, eLine}; }
+    bool Eqv(const TEditPos* p) const;
+    bool IsRange() const { return sPos != ePos || sLine != eLine; }
+    // This range starts at or after the end of p.
+    bool IsAfter(const TEditPos* p) const;
+    // Overlap or touch; false only when one ends strictly before the other starts.
+    bool Intersect(const TEditPos* p) const;
+    // 0 before the start, 1 at the start, 2 inside, 3 at the end, 4 after (start tested first).
+    int QualifyPos(TPoint p) const;
 };
 using PEditPos = TEditPos*;
 using TEditPosArr = std::vector<TEditPos>;
@@ -42,37 +42,55 @@ void OrderPos(TEditPos& pos);
 int ComparePos(TPoint a, TPoint b);
 
 struct TEditToken {
-  TEditPos pos;
-  std::vector<wchar_t> txt;  // NUL-terminated; may be longer than the text
-  int len = 0;
-  bool Eqv(std::wstring_view s) const;
-  bool Eqv(std::wstring_view a, std::wstring_view b) const { return Eqv(a) || Eqv(b); }
-  bool Eqv(std::wstring_view a, std::wstring_view b, std::wstring_view c) const { return Eqv(a) || Eqv(b) || Eqv(c); }
-  bool Eqv(std::wstring_view a, std::wstring_view b, std::wstring_view c, std::wstring_view d) const {
-    return Eqv(a, b) || Eqv(c, d);
-  }
-  bool Eqv(const TEditToken& tkn) const;
-  int TrueLen() const { return pos.ePos - pos.sPos; }
-  std::wstring Text() const;
-  void SetText(std::wstring_view s);
+    TEditPos pos;
+    std::vector<wchar_t> txt; // NUL-terminated; may be longer than the text
+    int len = 0;
+    bool Eqv(std::wstring_view s) const;
+    bool Eqv(std::wstring_view a, std::wstring_view b) const { return Eqv(a) || Eqv(b); }
+    bool Eqv(std::wstring_view a, std::wstring_view b, std::wstring_view c) const { return Eqv(a) || Eqv(b) || Eqv(c); }
+    bool Eqv(std::wstring_view a, std::wstring_view b, std::wstring_view c, std::wstring_view d) const {
+        return Eqv(a, b) || Eqv(c, d);
+    }
+    bool Eqv(const TEditToken& tkn) const;
+    int TrueLen() const { return pos.ePos - pos.sPos; }
+    std::wstring Text() const;
+    void SetText(std::wstring_view s);
 };
 using PEditToken = TEditToken*;
 using TTokenArr = std::vector<TEditToken>;
 
 enum TEditCode : uint8_t {
-  ecNone, ecStandard, ecStdEdit, ecLinear, ecDimEdit, ecVsEdit, ecUcEdit, ecActipro, ecSrcView,
-  ecAccess, ecJavaSwt, ecLEdit, ecSynMemo, ecWedit, ecWxStc, ecUltraEdit, ecWpfEdit, ecWordPad,
-  ecUltraEdit21, ecSynMemoQV, ecMemory
+    ecNone,
+    ecStandard,
+    ecStdEdit,
+    ecLinear,
+    ecDimEdit,
+    ecVsEdit,
+    ecUcEdit,
+    ecActipro,
+    ecSrcView,
+    ecAccess,
+    ecJavaSwt,
+    ecLEdit,
+    ecSynMemo,
+    ecWedit,
+    ecWxStc,
+    ecUltraEdit,
+    ecWpfEdit,
+    ecWordPad,
+    ecUltraEdit21,
+    ecSynMemoQV,
+    ecMemory
 };
 
 // A character separates when it is below 128 and not in the test's word set; with delim the
 // quote characters (" [ ] `) do not separate.
 using TIsSeparFunc = bool (*)(wchar_t ch, bool delim);
 bool IsSeparStd(wchar_t ch, bool delim);
-bool IsSeparSql(wchar_t ch, bool delim);  // also % and @ are word characters
-bool IsSeparPg(wchar_t ch, bool delim);   // also % is a word character
+bool IsSeparSql(wchar_t ch, bool delim); // also % and @ are word characters
+bool IsSeparPg(wchar_t ch, bool delim);  // also % is a word character
 
-using TCharSet = std::vector<bool>;  // 256 flags, one per 8-bit character
+using TCharSet = std::vector<bool>; // 256 flags, one per 8-bit character
 TCharSet MakeCharSet(std::wstring_view chars);
 
 class TEditCtrl;
@@ -80,133 +98,133 @@ class TEditCtrl;
 // Window calls of the portable base; the Win32 adapter library installs the real ones.
 // Without it every call answers "nothing" (0, an empty rectangle, no caret).
 struct TEditWinSeam {
-  intptr_t (*callWnd)(TEditCtrl& ec, unsigned msg, uintptr_t w, intptr_t l) = nullptr;
-  bool (*postMsg)(TWndHandle wnd, unsigned msg, uintptr_t w, intptr_t l) = nullptr;
-  TPoint (*caretPos)() = nullptr;
-  TRect (*clientRect)(TWndHandle wnd) = nullptr;
-  // Height and width of "12345678" in the window's font; false when it cannot be measured.
-  bool (*measureText)(TEditCtrl& ec, int& height, int& width) = nullptr;
-  // The cursor point in trmWnd's client coordinates; false when another window is under it.
-  bool (*cursorIn)(TWndHandle trmWnd, TPoint& pt) = nullptr;
-  void (*invalidate)(TWndHandle wnd) = nullptr;
-  void (*redraw)(TWndHandle wnd, unsigned flags) = nullptr;
-  // Horizontal scroll information: min, max, page, pos; false when it cannot be read.
-  bool (*hScrollInfo)(TWndHandle wnd, int& nMin, int& nMax, int& nPage, int& nPos) = nullptr;
+    intptr_t (*callWnd)(TEditCtrl& ec, unsigned msg, uintptr_t w, intptr_t l) = nullptr;
+    bool (*postMsg)(TWndHandle wnd, unsigned msg, uintptr_t w, intptr_t l) = nullptr;
+    TPoint (*caretPos)() = nullptr;
+    TRect (*clientRect)(TWndHandle wnd) = nullptr;
+    // Height and width of "12345678" in the window's font; false when it cannot be measured.
+    bool (*measureText)(TEditCtrl& ec, int& height, int& width) = nullptr;
+    // The cursor point in trmWnd's client coordinates; false when another window is under it.
+    bool (*cursorIn)(TWndHandle trmWnd, TPoint& pt) = nullptr;
+    void (*invalidate)(TWndHandle wnd) = nullptr;
+    void (*redraw)(TWndHandle wnd, unsigned flags) = nullptr;
+    // Horizontal scroll information: min, max, page, pos; false when it cannot be read.
+    bool (*hScrollInfo)(TWndHandle wnd, int& nMin, int& nMax, int& nPage, int& nPos) = nullptr;
 };
 void SetEditWinSeam(const TEditWinSeam& seam);
 const TEditWinSeam& EditWinSeam();
 
 class TEditCtrl {
 public:
-  TEditToken line;  // cache: txt[0]=CR, txt[1]=LF, text at 2.., LF and NUL after it
-  TWndHandle wnd = nullptr;
-  void* wnd_proc = nullptr;
-  int lineH = 0;
-  int charW = 0;
-  int tabSize = 0;
-  void* data = nullptr;  // the owner's reference; never used by the adapter
-  TIsSeparFunc IsSepar = IsSeparStd;
-  TEditCode code = ecNone;
-  uint8_t eolPos = 1;
-  uint8_t eolLen = 1;
-  bool hideComm = false;
-  bool hideCommOff = false;
-  bool hideCommLeft = false;
-  bool isOneLine = false;
-  bool isSendMsg = false;
-  bool statOff = false;
-  int32_t* statTyped = nullptr;
-  bool onlyOneDir = false;
+    TEditToken line; // cache: txt[0]=CR, txt[1]=LF, text at 2.., LF and NUL after it
+    TWndHandle wnd = nullptr;
+    void* wnd_proc = nullptr;
+    int lineH = 0;
+    int charW = 0;
+    int tabSize = 0;
+    void* data = nullptr; // the owner's reference; never used by the adapter
+    TIsSeparFunc IsSepar = IsSeparStd;
+    TEditCode code = ecNone;
+    uint8_t eolPos = 1;
+    uint8_t eolLen = 1;
+    bool hideComm = false;
+    bool hideCommOff = false;
+    bool hideCommLeft = false;
+    bool isOneLine = false;
+    bool isSendMsg = false;
+    bool statOff = false;
+    int32_t* statTyped = nullptr;
+    bool onlyOneDir = false;
 
-  // The base part of every window adapter's construction; the in-memory adapter skips it.
-  TEditCtrl(TWndHandle _wnd, void* _wndProc, bool clone);
-  virtual ~TEditCtrl() = default;
-  TEditCtrl(const TEditCtrl&) = delete;
-  TEditCtrl& operator=(const TEditCtrl&) = delete;
+    // The base part of every window adapter's construction; the in-memory adapter skips it.
+    TEditCtrl(TWndHandle _wnd, void* _wndProc, bool clone);
+    virtual ~TEditCtrl() = default;
+    TEditCtrl(const TEditCtrl&) = delete;
+    TEditCtrl& operator=(const TEditCtrl&) = delete;
 
-  // Slots, in the fixed order of the adapter contract.
-  virtual std::wstring GetText();
-  virtual void SetText(const std::wstring& value);
-  virtual int GetCurSel(TEditPos* pos) = 0;  // start position; negative: cannot be read
-  virtual void SetCurSel(TEditPos* pos) = 0;
-  virtual void DelCurSel(TEditPos* pos) = 0;
-  virtual int GetLineCount() = 0;
-  virtual int GetLineLen(int line_num) = 0;
-  virtual int GetLineNum(int line_pos);
-  virtual bool GetLine(TEditPos* pos) = 0;  // loads the cache; true when the line is not empty
-  virtual int GetLinePos(int line_num) { return 0; }
-  virtual int GetLineHeight();
-  virtual void PutText(const wchar_t* pch) = 0;
-  virtual void PutChar(wchar_t ch, intptr_t lPar);
-  virtual TPoint GetCaret();
-  virtual TPoint GetCoord(int line_num, int line_pos) = 0;
-  virtual TPoint GetCoordPos(int cX, int cY) = 0;  // (-1, -1) when none
-  virtual TPoint GetCoordPosByMouse(TWndHandle trmWnd);
-  virtual TRect ClientRect();
-  virtual TRect GetSelRect(const TEditPos* pos);
-  virtual void ScrollTopLine(int line_num) {}
-  virtual int GutterWidth();
-  virtual bool GetTokenL(TEditToken& token, int delim) { return ScanTokenL(token, delim); }
-  virtual bool GetTokenR(TEditToken& token, int delim) { return ScanTokenR(token, delim); }
-  virtual bool UseAdornments() { return false; }
-  virtual bool AddAdornment(int code, int color, int line, int sPos, int ePos, bool isHot) { return false; }
-  virtual int GetTopRightOffset() { return 0; }
+    // Slots, in the fixed order of the adapter contract.
+    virtual std::wstring GetText();
+    virtual void SetText(const std::wstring& value);
+    virtual int GetCurSel(TEditPos* pos) = 0; // start position; negative: cannot be read
+    virtual void SetCurSel(TEditPos* pos) = 0;
+    virtual void DelCurSel(TEditPos* pos) = 0;
+    virtual int GetLineCount() = 0;
+    virtual int GetLineLen(int line_num) = 0;
+    virtual int GetLineNum(int line_pos);
+    virtual bool GetLine(TEditPos* pos) = 0; // loads the cache; true when the line is not empty
+    virtual int GetLinePos(int line_num) { return 0; }
+    virtual int GetLineHeight();
+    virtual void PutText(const wchar_t* pch) = 0;
+    virtual void PutChar(wchar_t ch, intptr_t lPar);
+    virtual TPoint GetCaret();
+    virtual TPoint GetCoord(int line_num, int line_pos) = 0;
+    virtual TPoint GetCoordPos(int cX, int cY) = 0; // (-1, -1) when none
+    virtual TPoint GetCoordPosByMouse(TWndHandle trmWnd);
+    virtual TRect ClientRect();
+    virtual TRect GetSelRect(const TEditPos* pos);
+    virtual void ScrollTopLine(int line_num) {}
+    virtual int GutterWidth();
+    virtual bool GetTokenL(TEditToken& token, int delim) { return ScanTokenL(token, delim); }
+    virtual bool GetTokenR(TEditToken& token, int delim) { return ScanTokenR(token, delim); }
+    virtual bool UseAdornments() { return false; }
+    virtual bool AddAdornment(int code, int color, int line, int sPos, int ePos, bool isHot) { return false; }
+    virtual int GetTopRightOffset() { return 0; }
 
-  std::wstring Text() { return GetText(); }
+    std::wstring Text() { return GetText(); }
 
-  intptr_t WndProc(unsigned msg, uintptr_t wPar, intptr_t lPar);
-  bool PostMsg(unsigned msg, uintptr_t wPar, intptr_t lPar);
-  void BeginUpdate();
-  void EndUpdate();
-  TEditPos GetCurSel();
-  void SetCurSel(int sPos, int sLine);
-  int GetCurPos();
-  bool GetCurLine(TEditPos* pos);
-  void PutText(const TPoint* pos, const wchar_t* pch);
-  wchar_t GetChar(int sPos) const { return line.txt[sPos - line.pos.sPos + 2]; }
-  void SetChar(int sPos, wchar_t ch) { line.txt[sPos - line.pos.sPos + 2] = ch; }
-  wchar_t* GetPChar(int sPos) { return &line.txt[sPos - line.pos.sPos + 2]; }
-  wchar_t GetLineChar(TEditPos* pos, int offs);
-  int GetLineEPos(int line_num) { return GetLinePos(line_num) + GetLineLen(line_num); }
-  // Completes a freshly read line (CR LF before, LF NUL after) and blanks comment text when
-  // comment hiding is on; true when the line is not empty.
-  bool CheckLine();
-  void ResetLine() { line.pos.sLine = -15; }
-  void NormalizePos(TEditPos* pos);
-  void GetSelAllRange(TEditPos& pos);
-  bool GetSelRange(TEditPos& pos, bool& isSel, int selectAll);
-  bool IsSelRange();
-  bool IsEmptySelText();
-  std::wstring GetSelText(const TEditPos& pos);
-  bool GetCoordToken(int cX, int cY, TEditToken& token, TRect& rect);
-  bool IsLineVisible(TRect& rect, int line_num, int bottomOffs);
-  void ScrollCenterLine(int line_num, bool toDown);
-  bool ScrollLinePos(const TEditPos* pos);
-  bool ScrollToPos(TEditPos* pos, bool isSetSel);
-  int GetTopLine();
-  void Refresh(unsigned flags);
-  void Invalidate();
-  bool AddAdornment(int code, int color, const TEditPos* pos, bool isHot);
-  void StatPutText(const wchar_t* pch);
-  void StatDelText(const TEditPos* pos);
-  bool DeleteSurroundingChars(const TCharSet& chars, bool toLeft, bool toRight);
+    intptr_t WndProc(unsigned msg, uintptr_t wPar, intptr_t lPar);
+    bool PostMsg(unsigned msg, uintptr_t wPar, intptr_t lPar);
+    void BeginUpdate();
+    void EndUpdate();
+    TEditPos GetCurSel();
+    void SetCurSel(int sPos, int sLine);
+    int GetCurPos();
+    bool GetCurLine(TEditPos* pos);
+    void PutText(const TPoint* pos, const wchar_t* pch);
+    wchar_t GetChar(int sPos) const { return line.txt[sPos - line.pos.sPos + 2]; }
+    void SetChar(int sPos, wchar_t ch) { line.txt[sPos - line.pos.sPos + 2] = ch; }
+    wchar_t* GetPChar(int sPos) { return &line.txt[sPos - line.pos.sPos + 2]; }
+    wchar_t GetLineChar(TEditPos* pos, int offs);
+    int GetLineEPos(int line_num) { return GetLinePos(line_num) + GetLineLen(line_num); }
+    // Completes a freshly read line (CR LF before, LF NUL after) and blanks comment text when
+    // comment hiding is on; true when the line is not empty.
+    bool CheckLine();
+    void ResetLine() { line.pos.sLine = -15; }
+    void NormalizePos(TEditPos* pos);
+    void GetSelAllRange(TEditPos& pos);
+    bool GetSelRange(TEditPos& pos, bool& isSel, int selectAll);
+    bool IsSelRange();
+    bool IsEmptySelText();
+    std::wstring GetSelText(const TEditPos& pos);
+    bool GetCoordToken(int cX, int cY, TEditToken& token, TRect& rect);
+    bool IsLineVisible(TRect& rect, int line_num, int bottomOffs);
+    void ScrollCenterLine(int line_num, bool toDown);
+    bool ScrollLinePos(const TEditPos* pos);
+    bool ScrollToPos(TEditPos* pos, bool isSetSel);
+    int GetTopLine();
+    void Refresh(unsigned flags);
+    void Invalidate();
+    bool AddAdornment(int code, int color, const TEditPos* pos, bool isHot);
+    void StatPutText(const wchar_t* pch);
+    void StatDelText(const TEditPos* pos);
+    bool DeleteSurroundingChars(const TCharSet& chars, bool toLeft, bool toRight);
 
-  // The base scanners over the cached line (no line loading).
-  bool ScanTokenL(TEditToken& token, int delim);
-  bool ScanTokenR(TEditToken& token, int delim);
+    // The base scanners over the cached line (no line loading).
+    bool ScanTokenL(TEditToken& token, int delim);
+    bool ScanTokenR(TEditToken& token, int delim);
 
 protected:
-  struct NoWindow {};
-  explicit TEditCtrl(NoWindow) {}
-  // Grows the cache to hold a line of n characters plus the four framing characters.
-  void ReserveLine(int n);
-  // The line loading of offset adapters around the base scanners.
-  bool OffsetTokenL(TEditToken& token, int delim);
-  bool OffsetTokenR(TEditToken& token, int delim);
-  // The line loading of column adapters (positions are columns of token.pos.sLine): left of
-  // column 0 is the previous line's end, right of a line's end the next line's start.
-  bool ColumnTokenL(TEditToken& token, int delim);
-  bool ColumnTokenR(TEditToken& token, int delim);
+    struct NoWindow {};
+    explicit TEditCtrl(NoWindow) {}
+    // Grows the cache to hold a line of n characters plus the four framing characters.
+    void ReserveLine(int n);
+    // The line loading of offset adapters around the base scanners.
+    bool OffsetTokenL(TEditToken& token, int delim);
+    bool OffsetTokenR(TEditToken& token, int delim);
+    // The line loading of column adapters (positions are columns of token.pos.sLine): left of
+    // column 0 is the previous line's end, right of a line's end the next line's start.
+    bool ColumnTokenL(TEditToken& token, int delim);
+    bool ColumnTokenR(TEditToken& token, int delim);
 };
 
 // Standalone helpers shared by the formatter, the completion manager and others.

@@ -11,12 +11,12 @@ namespace qv {
 // Window calls of the highlighting; the Win32 adapter library installs the real ones. Without
 // them nothing is painted.
 struct THiliSeam {
-  // XOR-paints the 8x8 bitmap selected into bmpDC, stretched over rect, on wnd's client area.
-  void (*invert)(TWndHandle wnd, const TRect& rect, void* bmpDC) = nullptr;
-  // Repaints rect (null: the whole window) at once, which removes an earlier inversion.
-  void (*repaint)(TWndHandle wnd, const TRect* rect) = nullptr;
-  // The colour (0x00BBGGRR) of the bitmap's pixel (0, 0).
-  uint32_t (*pixel)(void* bmpDC) = nullptr;
+    // XOR-paints the 8x8 bitmap selected into bmpDC, stretched over rect, on wnd's client area.
+    void (*invert)(TWndHandle wnd, const TRect& rect, void* bmpDC) = nullptr;
+    // Repaints rect (null: the whole window) at once, which removes an earlier inversion.
+    void (*repaint)(TWndHandle wnd, const TRect* rect) = nullptr;
+    // The colour (0x00BBGGRR) of the bitmap's pixel (0, 0).
+    uint32_t (*pixel)(void* bmpDC) = nullptr;
 };
 void SetHiliSeam(const THiliSeam& seam);
 

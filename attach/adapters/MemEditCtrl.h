@@ -10,53 +10,53 @@ namespace qv {
 // line, insert and delete at an offset, and the whole text would serve.
 class TMemLines {
 public:
-  const std::wstring& Text() const { return FText; }
-  void SetText(std::wstring s);
-  int Count() const { return int(FStarts.size()); }
-  int LineStart(int line) const;
-  int LineLen(int line) const;
-  // Line of an offset inside the text (a line break belongs to its line); -1 outside.
-  int LineOf(int offset) const;
-  void Insert(int offset, std::wstring_view s);
-  void Erase(int offset, int count);
+    const std::wstring& Text() const { return FText; }
+    void SetText(std::wstring s);
+    int Count() const { return int(FStarts.size()); }
+    int LineStart(int line) const;
+    int LineLen(int line) const;
+    // Line of an offset inside the text (a line break belongs to its line); -1 outside.
+    int LineOf(int offset) const;
+    void Insert(int offset, std::wstring_view s);
+    void Erase(int offset, int count);
 
 private:
-  void Index();
-  std::wstring FText;
-  std::vector<int> FStarts{0};
+    void Index();
+    std::wstring FText;
+    std::vector<int> FStarts{0};
 };
 
 class TMemEditCtrl : public TEditCtrl {
 public:
-  TMemLines FText;
-  TEditPos FSel;
+    TMemLines FText;
+    TEditPos FSel;
 
-  TMemEditCtrl();
-  // Convenience for callers and tests: text and caret offset in one step.
-  explicit TMemEditCtrl(const std::wstring& text, int caret = -1);
+    TMemEditCtrl();
+    // Convenience for callers and tests: text and caret offset in one step.
+    explicit TMemEditCtrl(const std::wstring& text, int caret = -1);
 
-  std::wstring GetText() override { return FText.Text(); }
-  void SetText(const std::wstring& value) override;
-  int GetCurSel(TEditPos* pos) override;
-  void SetCurSel(TEditPos* pos) override { FSel = *pos; }
-  void DelCurSel(TEditPos* pos) override;
-  int GetLineCount() override { return FText.Count(); }
-  int GetLineLen(int line_num) override { return FText.LineLen(line_num); }
-  int GetLineNum(int line_pos) override;
-  bool GetLine(TEditPos* pos) override;
-  int GetLinePos(int line_num) override { return std::max(0, FText.LineStart(line_num)); }
-  void PutText(const wchar_t* pch) override;
-  void PutChar(wchar_t ch, intptr_t lPar) override;
-  TPoint GetCoord(int, int) override { return {0, 0}; }
-  TPoint GetCoordPos(int, int) override { return {0, 0}; }
-  bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
-  bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
+    std::wstring GetText() override { return FText.Text(); }
+    void SetText(const std::wstring& value) override;
+    int GetCurSel(TEditPos* pos) override;
+    void SetCurSel(TEditPos* pos) override { FSel = *pos; }
+    void DelCurSel(TEditPos* pos) override;
+    int GetLineCount() override { return FText.Count(); }
+    int GetLineLen(int line_num) override { return FText.LineLen(line_num); }
+    int GetLineNum(int line_pos) override;
+    bool GetLine(TEditPos* pos) override;
+    int GetLinePos(int line_num) override { return std::max(0, FText.LineStart(line_num)); }
+    void PutText(const wchar_t* pch) override;
+    void PutChar(wchar_t ch, intptr_t lPar) override;
+    TPoint GetCoord(int, int) override { return {0, 0}; }
+    TPoint GetCoordPos(int, int) override { return {0, 0}; }
+    bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
+    bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
 
-  // Sets the caret (an empty selection) at an offset, line computed.
-  void SetCaret(int offset);
-  using TEditCtrl::GetCurSel;
-  using TEditCtrl::SetCurSel;
-  using TEditCtrl::PutText;
+    // Sets the caret (an empty selection) at an offset, line computed.
+    void SetCaret(int offset);
+    using TEditCtrl::GetCurSel;
+    using TEditCtrl::PutText;
+    using TEditCtrl::SetCurSel;
 };
 
 } // namespace qv

@@ -15,192 +15,195 @@ namespace {
 
 // A target manager that records what the dispatcher asked of it.
 struct Host : TCmdHost {
-  TTargetPref pref{nullptr};
-  TAssistPref assist{nullptr};
-  bool manager = true, emptyText = false, stmt = true;
-  int state = 0;
-  std::vector<std::wstring> log;
-  std::vector<TCallbackParm> cbs;
-  uintptr_t lastWPar = 0;
-  intptr_t lastLPar = 0;
-  std::vector<std::pair<int, std::wstring>> custom;
+    TTargetPref pref{nullptr};
+    TAssistPref assist{nullptr};
+    bool manager = true, emptyText = false, stmt = true;
+    int state = 0;
+    std::vector<std::wstring> log;
+    std::vector<TCallbackParm> cbs;
+    uintptr_t lastWPar = 0;
+    intptr_t lastLPar = 0;
+    std::vector<std::pair<int, std::wstring>> custom;
 
-  void Note(const std::wstring& s) { log.push_back(s); }
-  TTargetPref* Pref() override { return &pref; }
-  TAssistPref* AssistOptions() override { return manager ? &assist : nullptr; }
-  bool HasAssist() override { return manager; }
-  int State(uint32_t) override { return state; }
-  bool IsEmptySelText() override { return emptyText; }
-  void Warning(const std::wstring& t) override { Note(L"warn:" + t); }
-  void ResetIdle() override { Note(L"idle"); }
-  void StopSyntaxCheck(bool) override { Note(L"stopcheck"); }
-  void ResetSynArr(bool, bool) override { Note(L"synarr"); }
-  void ShowSynBar(bool show) override { Note(show ? L"bar:on" : L"bar:off"); }
-  void ResetBrackHili() override { Note(L"brack"); }
-  void MarkersClear() override { Note(L"markers"); }
-  void SyntaxTimer(bool start) override { Note(start ? L"timer:on" : L"timer:off"); }
-  void SavePrefs() override { Note(L"save"); }
-  void PopupUpdateTopMenu(bool, bool) override { Note(L"menu"); }
-  bool SelectStmt() override { Note(L"select"); return stmt; }
-  intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
-    if (!manager) return TCmdHost::AssistCBack(code, value, toPop, missing);
-    cbs.push_back(code);
-    if (code != cpShow && code != cpConnect && value) {
-      auto* rec = static_cast<TCmdMsg*>(value);
-      lastWPar = rec->wPar, lastLPar = rec->lPar;
+    void Note(const std::wstring& s) { log.push_back(s); }
+    TTargetPref* Pref() override { return &pref; }
+    TAssistPref* AssistOptions() override { return manager ? &assist : nullptr; }
+    bool HasAssist() override { return manager; }
+    int State(uint32_t) override { return state; }
+    bool IsEmptySelText() override { return emptyText; }
+    void Warning(const std::wstring& t) override { Note(L"warn:" + t); }
+    void ResetIdle() override { Note(L"idle"); }
+    void StopSyntaxCheck(bool) override { Note(L"stopcheck"); }
+    void ResetSynArr(bool, bool) override { Note(L"synarr"); }
+    void ShowSynBar(bool show) override { Note(show ? L"bar:on" : L"bar:off"); }
+    void ResetBrackHili() override { Note(L"brack"); }
+    void MarkersClear() override { Note(L"markers"); }
+    void SyntaxTimer(bool start) override { Note(start ? L"timer:on" : L"timer:off"); }
+    void SavePrefs() override { Note(L"save"); }
+    void PopupUpdateTopMenu(bool, bool) override { Note(L"menu"); }
+    bool SelectStmt() override {
+        Note(L"select");
+        return stmt;
     }
-    return 0;
-  }
-  bool CustomMenu(int i, int& mType, std::wstring& name, std::wstring&) override {
-    if (i >= int(custom.size())) return false;
-    mType = custom[size_t(i)].first, name = custom[size_t(i)].second;
-    return true;
-  }
-  int FindSnippet(const std::wstring& c) override { return c == L"kept" ? 1 : -1; }
-  bool Feature(TCmdFeature f, uint32_t cmd, intptr_t, intptr_t& r) override {
-    if (f == cfFormat || f == cfSnippets) {
-      Note(std::wstring(L"feature:") + CmdFeatureName(f) + L":" + std::to_wstring(cmd));
-      r = 7;
-      return true;
+    intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
+        if (!manager) return TCmdHost::AssistCBack(code, value, toPop, missing);
+        cbs.push_back(code);
+        if (code != cpShow && code != cpConnect && value) {
+            auto* rec = static_cast<TCmdMsg*>(value);
+            lastWPar = rec->wPar, lastLPar = rec->lPar;
+        }
+        return 0;
     }
-    return false;
-  }
-  void Missing(uint32_t cmd, const std::wstring& what) override {
-    Note(L"missing:" + std::to_wstring(cmd & 0xFFFF) + L":" + what);
-  }
+    bool CustomMenu(int i, int& mType, std::wstring& name, std::wstring&) override {
+        if (i >= int(custom.size())) return false;
+        mType = custom[size_t(i)].first, name = custom[size_t(i)].second;
+        return true;
+    }
+    int FindSnippet(const std::wstring& c) override { return c == L"kept" ? 1 : -1; }
+    bool Feature(TCmdFeature f, uint32_t cmd, intptr_t, intptr_t& r) override {
+        if (f == cfFormat || f == cfSnippets) {
+            Note(std::wstring(L"feature:") + CmdFeatureName(f) + L":" + std::to_wstring(cmd));
+            r = 7;
+            return true;
+        }
+        return false;
+    }
+    void Missing(uint32_t cmd, const std::wstring& what) override {
+        Note(L"missing:" + std::to_wstring(cmd & 0xFFFF) + L":" + what);
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(CmdDispatch, NothingToDoWithoutText) {
-  Host h;
-  h.emptyText = true;
-  TCmdDispatcher d(h);
-  EXPECT_EQ(d.DoCmd(60922, 0), 0);
-  EXPECT_EQ(h.log, (std::vector<std::wstring>{
-                       L"warn:Nothing to do. Please enter or select some SQL code and try again."}));
-  EXPECT_TRUE(h.cbs.empty());
+    Host h;
+    h.emptyText = true;
+    TCmdDispatcher d(h);
+    EXPECT_EQ(d.DoCmd(60922, 0), 0);
+    EXPECT_EQ(h.log,
+              (std::vector<std::wstring>{L"warn:Nothing to do. Please enter or select some SQL code and try again."}));
+    EXPECT_TRUE(h.cbs.empty());
 }
 
 TEST(CmdDispatch, DisabledCommandsAndUnknownIdsDoNothing) {
-  Host h;
-  TCmdDispatcher d(h);
-  h.state = 3;
-  EXPECT_EQ(d.DoCmd(60936, 0), 0);
-  EXPECT_TRUE(h.log.empty());
-  h.state = 0;
-  EXPECT_EQ(d.DoCmd(61090, 0), 0);
-  EXPECT_TRUE(h.log.empty());  // and the menus are left alone
+    Host h;
+    TCmdDispatcher d(h);
+    h.state = 3;
+    EXPECT_EQ(d.DoCmd(60936, 0), 0);
+    EXPECT_TRUE(h.log.empty());
+    h.state = 0;
+    EXPECT_EQ(d.DoCmd(61090, 0), 0);
+    EXPECT_TRUE(h.log.empty()); // and the menus are left alone
 }
 
 TEST(CmdDispatch, ShowAssistancePassesTheTriggerKey) {
-  Host h;
-  TCmdDispatcher d(h);
-  d.DoCmd(60894, 0);
-  EXPECT_EQ(h.cbs.back(), cpShowPopup);
-  EXPECT_EQ(h.lastWPar, 44u);
-  d.DoCmd(60894, 46);
-  EXPECT_EQ(h.lastWPar, 46u);
-  EXPECT_EQ(h.log.front(), L"idle");
+    Host h;
+    TCmdDispatcher d(h);
+    d.DoCmd(60894, 0);
+    EXPECT_EQ(h.cbs.back(), cpShowPopup);
+    EXPECT_EQ(h.lastWPar, 44u);
+    d.DoCmd(60894, 46);
+    EXPECT_EQ(h.lastWPar, 46u);
+    EXPECT_EQ(h.log.front(), L"idle");
 }
 
 TEST(CmdDispatch, SharedPreparationsRunBeforeTheCommand) {
-  Host h;
-  TCmdDispatcher d(h);
-  EXPECT_EQ(d.DoCmd(60915, 0), 7);
-  EXPECT_EQ(h.log, (std::vector<std::wstring>{L"idle", L"synarr", L"brack", L"feature:formatting:60915"}));
-  h.log.clear();
-  d.DoCmd(60922, 0);
-  EXPECT_EQ(h.log.front(), L"stopcheck");
-  EXPECT_EQ(h.cbs, (std::vector<TCallbackParm>{cpShow, cpSynCheck}));  // the list hidden, then the check
+    Host h;
+    TCmdDispatcher d(h);
+    EXPECT_EQ(d.DoCmd(60915, 0), 7);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"idle", L"synarr", L"brack", L"feature:formatting:60915"}));
+    h.log.clear();
+    d.DoCmd(60922, 0);
+    EXPECT_EQ(h.log.front(), L"stopcheck");
+    EXPECT_EQ(h.cbs, (std::vector<TCallbackParm>{cpShow, cpSynCheck})); // the list hidden, then the check
 }
 
 TEST(CmdDispatch, PanePinsAndStatistics) {
-  Host h;
-  TCmdDispatcher d(h);
-  EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u, 0), 0);
-  EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u + 1 * 16777216u, 0), 0);
-  EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u, 0), 1);
-  EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u + 2 * 16777216u, 0), 0);
-  EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u, 0), 0);
-  h.pref.statist.typedUser = 5, h.pref.statist.totalMin = 9;
-  d.DoCmd(60936, 0);
-  EXPECT_EQ(h.pref.statist.typedUser, 0);
-  EXPECT_EQ(h.pref.statist.totalMin, 0);
-  EXPECT_EQ(h.log, (std::vector<std::wstring>{L"save", L"menu"}));
+    Host h;
+    TCmdDispatcher d(h);
+    EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u, 0), 0);
+    EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u + 1 * 16777216u, 0), 0);
+    EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u, 0), 1);
+    EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u + 2 * 16777216u, 0), 0);
+    EXPECT_EQ(d.DoCmd(60952 + 3 * 65536u, 0), 0);
+    h.pref.statist.typedUser = 5, h.pref.statist.totalMin = 9;
+    d.DoCmd(60936, 0);
+    EXPECT_EQ(h.pref.statist.typedUser, 0);
+    EXPECT_EQ(h.pref.statist.totalMin, 0);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"save", L"menu"}));
 }
 
 TEST(CmdDispatch, AutoCheckChoices) {
-  Host h;
-  TCmdDispatcher d(h);
-  d.DoCmd(CmdValue(60956, 1), 0);
-  EXPECT_EQ(h.assist.synCheck, 0);
-  EXPECT_EQ(h.log, (std::vector<std::wstring>{L"timer:off", L"bar:off", L"markers", L"save", L"menu"}));
-  h.log.clear();
-  d.DoCmd(CmdValue(60956, 4), 0);
-  EXPECT_EQ(h.assist.synCheck, 7);
-  EXPECT_EQ(h.log.front(), L"timer:on");
-  d.DoCmd(CmdValue(60956, 6), 0);
-  EXPECT_EQ(h.assist.paFlags & 1, 1);
-  h.log.clear();
-  d.DoCmd(60956, 0);  // the submenu item itself: nothing at all but the menu refresh
-  EXPECT_EQ(h.log, (std::vector<std::wstring>{L"menu"}));
+    Host h;
+    TCmdDispatcher d(h);
+    d.DoCmd(CmdValue(60956, 1), 0);
+    EXPECT_EQ(h.assist.synCheck, 0);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"timer:off", L"bar:off", L"markers", L"save", L"menu"}));
+    h.log.clear();
+    d.DoCmd(CmdValue(60956, 4), 0);
+    EXPECT_EQ(h.assist.synCheck, 7);
+    EXPECT_EQ(h.log.front(), L"timer:on");
+    d.DoCmd(CmdValue(60956, 6), 0);
+    EXPECT_EQ(h.assist.paFlags & 1, 1);
+    h.log.clear();
+    d.DoCmd(60956, 0); // the submenu item itself: nothing at all but the menu refresh
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"menu"}));
 }
 
 TEST(CmdDispatch, MissingSubsystemIsLoggedAndNothingHappens) {
-  Host h;
-  TCmdDispatcher d(h);
-  EXPECT_EQ(d.DoCmd(61080, 0), 0);
-  EXPECT_EQ(h.log, (std::vector<std::wstring>{L"missing:61080:database explorer"}));
-  h.manager = false;
-  h.log.clear();
-  d.DoCmd(60894, 0);
-  EXPECT_EQ(h.log.back(), L"missing:60894:the completion manager");
+    Host h;
+    TCmdDispatcher d(h);
+    EXPECT_EQ(d.DoCmd(61080, 0), 0);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"missing:61080:database explorer"}));
+    h.manager = false;
+    h.log.clear();
+    d.DoCmd(60894, 0);
+    EXPECT_EQ(h.log.back(), L"missing:60894:the completion manager");
 }
 
 TEST(CmdDispatch, CustomEntriesAndExecuteStatement) {
-  Host h;
-  h.custom = {{4, L"deleted"}, {4, L"kept"}, {0, L"none"}};
-  TCmdDispatcher d(h);
-  d.DoCmd(CmdValue(60998, 0), 0);
-  d.DoCmd(CmdValue(60998, 2), 0);
-  d.DoCmd(CmdValue(60998, 9), 0);
-  EXPECT_TRUE(h.log.empty());
-  d.DoCmd(CmdValue(60998, 1), 0);
-  EXPECT_EQ(h.log, (std::vector<std::wstring>{L"idle", L"synarr", L"brack", L"feature:snippets:" +
-                                                                               std::to_wstring(60963 + 2 * 65536)}));
-  h.log.clear();
-  d.DoCmd(61079, 0);
-  EXPECT_EQ(h.log.front(), L"select");
-  EXPECT_EQ(h.cbs.back(), cpSynCheck);
+    Host h;
+    h.custom = {{4, L"deleted"}, {4, L"kept"}, {0, L"none"}};
+    TCmdDispatcher d(h);
+    d.DoCmd(CmdValue(60998, 0), 0);
+    d.DoCmd(CmdValue(60998, 2), 0);
+    d.DoCmd(CmdValue(60998, 9), 0);
+    EXPECT_TRUE(h.log.empty());
+    d.DoCmd(CmdValue(60998, 1), 0);
+    EXPECT_EQ(h.log, (std::vector<std::wstring>{L"idle", L"synarr", L"brack",
+                                                L"feature:snippets:" + std::to_wstring(60963 + 2 * 65536)}));
+    h.log.clear();
+    d.DoCmd(61079, 0);
+    EXPECT_EQ(h.log.front(), L"select");
+    EXPECT_EQ(h.cbs.back(), cpSynCheck);
 }
 
 TEST(CmdDispatch, PointerParametersMustBeLive) {
-  Host h;
-  TCmdDispatcher d(h);
-  static const wchar_t sql[] = L"select 1";
-  const intptr_t p = reinterpret_cast<intptr_t>(sql);
-  const uint64_t rejected = RejectedPtrCount();
-  d.DoCmd(60922, p);  // a pointer nobody handed out (another process, a stale sender)
-  EXPECT_TRUE(h.cbs.empty());
-  EXPECT_EQ(RejectedPtrCount(), rejected + 1);
-  {
-    TPtrGrant grant(sql, TPtrKind::CommandArg);
-    d.DoCmd(60922, p);
+    Host h;
+    TCmdDispatcher d(h);
+    static const wchar_t sql[] = L"select 1";
+    const intptr_t p = reinterpret_cast<intptr_t>(sql);
+    const uint64_t rejected = RejectedPtrCount();
+    d.DoCmd(60922, p); // a pointer nobody handed out (another process, a stale sender)
+    EXPECT_TRUE(h.cbs.empty());
+    EXPECT_EQ(RejectedPtrCount(), rejected + 1);
+    {
+        TPtrGrant grant(sql, TPtrKind::CommandArg);
+        d.DoCmd(60922, p);
+        EXPECT_EQ(h.cbs.back(), cpSynCheck);
+        EXPECT_EQ(h.lastLPar, p);
+    }
+    h.cbs.clear();
+    d.DoCmd(61049, p);           // granted no more
+    EXPECT_EQ(h.log.size(), 1u); // only the preparation of the earlier run
+    d.DoCmd(60922, 0);           // no pointer: runs
     EXPECT_EQ(h.cbs.back(), cpSynCheck);
-    EXPECT_EQ(h.lastLPar, p);
-  }
-  h.cbs.clear();
-  d.DoCmd(61049, p);  // granted no more
-  EXPECT_EQ(h.log.size(), 1u);  // only the preparation of the earlier run
-  d.DoCmd(60922, 0);  // no pointer: runs
-  EXPECT_EQ(h.cbs.back(), cpSynCheck);
-  d.DoCmd(60894, 46);  // a key, not a pointer
-  EXPECT_EQ(h.lastWPar, 46u);
-  // In-process callers grant their own text.
-  h.cbs.clear();
-  d.ExecuteSQL(L"select 2");
-  EXPECT_EQ(h.cbs.back(), cpSynCheck);
+    d.DoCmd(60894, 46); // a key, not a pointer
+    EXPECT_EQ(h.lastWPar, 46u);
+    // In-process callers grant their own text.
+    h.cbs.clear();
+    d.ExecuteSQL(L"select 2");
+    EXPECT_EQ(h.cbs.back(), cpSynCheck);
 }
 
 } // namespace qv

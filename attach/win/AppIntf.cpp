@@ -12,79 +12,89 @@ TProcessList* ProcessList = nullptr;
 TqvApplication* QvApplication = nullptr;
 
 HRESULT STDMETHODCALLTYPE TqvApplication::QueryInterface(REFIID riid, void** ppv) {
-  if (!ppv) return E_POINTER;
-  if (riid == IID_IUnknown || riid == IID_IqvApplication) {
-    *ppv = static_cast<IqvApplication*>(this);
-    return S_OK;
-  }
-  *ppv = nullptr;
-  return E_NOINTERFACE;
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown || riid == IID_IqvApplication) {
+        *ppv = static_cast<IqvApplication*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
 }
 
 const wchar_t* STDMETHODCALLTYPE TqvApplication::GetProcessInfo() {
-  FBuffer = ProcessList ? ProcessList->AsXML() : std::wstring();
-  return FBuffer.c_str();
+    FBuffer = ProcessList ? ProcessList->AsXML() : std::wstring();
+    return FBuffer.c_str();
 }
 
 void STDMETHODCALLTYPE TqvApplication::CancelProcess(UINT_PTR procID) {
-  if (ProcessList) ProcessList->CancelProcess(reinterpret_cast<const void*>(procID));
+    if (ProcessList) ProcessList->CancelProcess(reinterpret_cast<const void*>(procID));
 }
 
 int STDMETHODCALLTYPE TqvApplication::IsCommandEnabled(int cmd) {
-  TAppCommandContext ctx;
-  ctx.hasList = TargetList != nullptr;
-  if (TargetList && TargetList->prefs) {
-    std::vector<TPref*> prefs = TargetList->TargetPrefs();
-    ctx.targetPrefs = static_cast<int>(prefs.size());
-    if (!prefs.empty()) ctx.firstStatActive = static_cast<TTargetPref*>(prefs.front())->statist.active;
-  }
-  return AppCommandState(cmd, ctx);
+    TAppCommandContext ctx;
+    ctx.hasList = TargetList != nullptr;
+    if (TargetList && TargetList->prefs) {
+        std::vector<TPref*> prefs = TargetList->TargetPrefs();
+        ctx.targetPrefs = static_cast<int>(prefs.size());
+        if (!prefs.empty()) ctx.firstStatActive = static_cast<TTargetPref*>(prefs.front())->statist.active;
+    }
+    return AppCommandState(cmd, ctx);
 }
 
 void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
-  if (!TargetList || !TargetList->prefs) return;
-  const int id = cmd & 0xFFFF;
-  switch (id) {
-  case 60986: case 60987: case 61048: case 61051: case 61052: case 61066: case 61069: case 61070: case 61071:
-  case 61073:
-    // Tools of subsystems that are not part of this build yet.
-    Trace(L"ExecCommand(" + std::to_wstring(id) + L"): command not available", 1);
-    return;
-  default:
-    break;
-  }
-  std::vector<TPref*> prefs = TargetList->TargetPrefs();
-  if (prefs.empty()) return;
-  auto* t = static_cast<TTargetPref*>(prefs.front());
-  const int param = static_cast<int>(static_cast<uint32_t>(cmd) >> 16);
-  if (id == 60916 && param > 0 && t->rules) {
-    Trace(L"ExecCommand(60916): formatting styles are not available", 1);
-    return;
-  }
-  if (cmd == 60935) t->statist.active = !t->statist.active;
-  else if (id == 60936) t->statist.typedUser = t->statist.typedQV = t->statist.totalUser = t->statist.totalQV =
-                            t->statist.totalMin = 0;
-  else return;
-  TargetList->PrefsSaveTarget(t, false);
+    if (!TargetList || !TargetList->prefs) return;
+    const int id = cmd & 0xFFFF;
+    switch (id) {
+        case 60986:
+        case 60987:
+        case 61048:
+        case 61051:
+        case 61052:
+        case 61066:
+        case 61069:
+        case 61070:
+        case 61071:
+        case 61073:
+            // Tools of subsystems that are not part of this build yet.
+            Trace(L"ExecCommand(" + std::to_wstring(id) + L"): command not available", 1);
+            return;
+        default:
+            break;
+    }
+    std::vector<TPref*> prefs = TargetList->TargetPrefs();
+    if (prefs.empty()) return;
+    auto* t = static_cast<TTargetPref*>(prefs.front());
+    const int param = static_cast<int>(static_cast<uint32_t>(cmd) >> 16);
+    if (id == 60916 && param > 0 && t->rules) {
+        Trace(L"ExecCommand(60916): formatting styles are not available", 1);
+        return;
+    }
+    if (cmd == 60935)
+        t->statist.active = !t->statist.active;
+    else if (id == 60936)
+        t->statist.typedUser = t->statist.typedQV = t->statist.totalUser = t->statist.totalQV = t->statist.totalMin = 0;
+    else
+        return;
+    TargetList->PrefsSaveTarget(t, false);
 }
 
 void CreateProcessListAndApp() {
-  if (!ProcessList) {
-    ProcessList = new TProcessList();
-    ProcessList->tickCount = [] { return static_cast<uint32_t>(::GetTickCount()); };
-    ProcessList->postCancel = [](uintptr_t owner) {
-      ::PostMessageW(reinterpret_cast<HWND>(owner), WM_APP_CANCELJOB, 0, 0);
-    };
-    ProcessList->OnChanged = [](TProcessList& l) { NotifyWnds(4, &l); };
-  }
-  if (!QvApplication) QvApplication = new TqvApplication();
+    if (!ProcessList) {
+        ProcessList = new TProcessList();
+        ProcessList->tickCount = [] { return static_cast<uint32_t>(::GetTickCount()); };
+        ProcessList->postCancel = [](uintptr_t owner) {
+            ::PostMessageW(reinterpret_cast<HWND>(owner), WM_APP_CANCELJOB, 0, 0);
+        };
+        ProcessList->OnChanged = [](TProcessList& l) { NotifyWnds(4, &l); };
+    }
+    if (!QvApplication) QvApplication = new TqvApplication();
 }
 
 void FreeProcessListAndApp() {
-  delete ProcessList;
-  ProcessList = nullptr;
-  delete QvApplication;
-  QvApplication = nullptr;
+    delete ProcessList;
+    ProcessList = nullptr;
+    delete QvApplication;
+    QvApplication = nullptr;
 }
 
 } // namespace qv

@@ -14,25 +14,25 @@ namespace qv {
 extern const IID IID_IqvApplication;
 
 struct IqvApplication : public IUnknown {
-  virtual const wchar_t* STDMETHODCALLTYPE GetProcessInfo() = 0;
-  virtual void STDMETHODCALLTYPE CancelProcess(UINT_PTR procID) = 0;
-  virtual int STDMETHODCALLTYPE IsCommandEnabled(int cmd) = 0;
-  virtual void STDMETHODCALLTYPE ExecCommand(int cmd) = 0;
+    virtual const wchar_t* STDMETHODCALLTYPE GetProcessInfo() = 0;
+    virtual void STDMETHODCALLTYPE CancelProcess(UINT_PTR procID) = 0;
+    virtual int STDMETHODCALLTYPE IsCommandEnabled(int cmd) = 0;
+    virtual void STDMETHODCALLTYPE ExecCommand(int cmd) = 0;
 };
 
 // Reference counting is off: the object lives from library load to unload.
 class TqvApplication final : public IqvApplication {
 public:
-  HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
-  ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
-  ULONG STDMETHODCALLTYPE Release() override { return 1; }
-  const wchar_t* STDMETHODCALLTYPE GetProcessInfo() override;
-  void STDMETHODCALLTYPE CancelProcess(UINT_PTR procID) override;
-  int STDMETHODCALLTYPE IsCommandEnabled(int cmd) override;
-  void STDMETHODCALLTYPE ExecCommand(int cmd) override;
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** ppv) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 1; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    const wchar_t* STDMETHODCALLTYPE GetProcessInfo() override;
+    void STDMETHODCALLTYPE CancelProcess(UINT_PTR procID) override;
+    int STDMETHODCALLTYPE IsCommandEnabled(int cmd) override;
+    void STDMETHODCALLTYPE ExecCommand(int cmd) override;
 
 private:
-  std::wstring FBuffer;
+    std::wstring FBuffer;
 };
 
 extern TProcessList* ProcessList;

@@ -13,8 +13,8 @@
 namespace qv {
 
 struct TPrefsInitRec {
-  int32_t* targetOptionsKey;  // the caller's hot-key cell of the target options command
-  bool* addinActive;          // the caller's flag: its own add-in of the product is active
+    int32_t* targetOptionsKey; // the caller's hot-key cell of the target options command
+    bool* addinActive;         // the caller's flag: its own add-in of the product is active
 };
 
 extern int32_t* TargetOptionsKeyCell;

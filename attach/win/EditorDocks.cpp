@@ -122,7 +122,8 @@ LRESULT TMainWindowSub::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CLOSE && FNppToolbar) Trace(L"RemoveToolbarButtons: command not available", 2);
     if (msg == WM_TIMER && wParam == tmNppToolbar) {
         HWND tb = HostToolbar(wnd);
-        if (tb && ::SendMessageW(tb, 0x418 /* TB_BUTTONCOUNT */, 0, 0) > 0 && TargetList && !TargetList->trgList.empty()) {
+        if (tb && ::SendMessageW(tb, 0x418 /* TB_BUTTONCOUNT */, 0, 0) > 0 && TargetList &&
+            !TargetList->trgList.empty()) {
             ::KillTimer(wnd, tmNppToolbar);
             // The product's toolbar buttons are the menu feature's; until it is there nothing is added.
             Trace(L"AddToolbarButtons: command not available", 2);
@@ -131,17 +132,18 @@ LRESULT TMainWindowSub::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     const LRESULT res = TSubclass::WndProc(msg, wParam, lParam);
     switch (msg) {
-    case WM_DESTROY:
-        if (GetSubclass(wnd, mainProp) == this) delete this;   // nothing of this is touched after
-        return res;
-    case WM_ACTIVATE:
-        if (FConnDlgFix && LOWORD(wParam) == WA_ACTIVE) {
-            HWND dlg = nullptr;
-            ::EnumThreadWindows(::GetCurrentThreadId(), FindConnectForm, reinterpret_cast<LPARAM>(&dlg));
-            if (dlg) ::SetForegroundWindow(dlg);
-        }
-        break;
-    default: break;
+        case WM_DESTROY:
+            if (GetSubclass(wnd, mainProp) == this) delete this; // nothing of this is touched after
+            return res;
+        case WM_ACTIVATE:
+            if (FConnDlgFix && LOWORD(wParam) == WA_ACTIVE) {
+                HWND dlg = nullptr;
+                ::EnumThreadWindows(::GetCurrentThreadId(), FindConnectForm, reinterpret_cast<LPARAM>(&dlg));
+                if (dlg) ::SetForegroundWindow(dlg);
+            }
+            break;
+        default:
+            break;
     }
     return res;
 }
@@ -200,29 +202,34 @@ void TBottomDockPan::PopupOnShow() {
 }
 
 void TBottomDockPan::PopupOnClick(int mId) {
-    if (mId == 5) CloseTabs();
-    else TDockPan::PopupOnClick(mId);
+    if (mId == 5)
+        CloseTabs();
+    else
+        TDockPan::PopupOnClick(mId);
 }
 
 // Main dock window.
 
 HWND FindMainDockWnd(HWND trgWnd, int code) {
     switch (code) {
-    case tmVsEdit:
-        return AncestorOfClass(trgWnd, [](const std::wstring& c) { return c == L"EzMDIContainer"; });
-    case tmMySQLWB: {
-        HWND w = AncestorOfClass(trgWnd, [](const std::wstring& c) { return PosAsciiText(L"SysTabControl", c) >= 0; });
-        return w && ::GetParent(w) && ::GetParent(::GetParent(w)) ? w : nullptr;
-    }
-    case tmQVScrivlet:
-        return AncestorOfClass(trgWnd, [](const std::wstring& c) { return EqualText(c, L"MDIClient"); });
-    case tmQVExtIDE: {
-        HWND top = ::FindWindowW(L"TSDIForm", nullptr);
-        DWORD pid = 0;
-        if (top) ::GetWindowThreadProcessId(top, &pid);
-        return top && pid == ::GetCurrentProcessId() ? ::FindWindowExW(top, nullptr, L"MDIClient", nullptr) : nullptr;
-    }
-    default: return nullptr;
+        case tmVsEdit:
+            return AncestorOfClass(trgWnd, [](const std::wstring& c) { return c == L"EzMDIContainer"; });
+        case tmMySQLWB: {
+            HWND w =
+                AncestorOfClass(trgWnd, [](const std::wstring& c) { return PosAsciiText(L"SysTabControl", c) >= 0; });
+            return w && ::GetParent(w) && ::GetParent(::GetParent(w)) ? w : nullptr;
+        }
+        case tmQVScrivlet:
+            return AncestorOfClass(trgWnd, [](const std::wstring& c) { return EqualText(c, L"MDIClient"); });
+        case tmQVExtIDE: {
+            HWND top = ::FindWindowW(L"TSDIForm", nullptr);
+            DWORD pid = 0;
+            if (top) ::GetWindowThreadProcessId(top, &pid);
+            return top && pid == ::GetCurrentProcessId() ? ::FindWindowExW(top, nullptr, L"MDIClient", nullptr)
+                                                         : nullptr;
+        }
+        default:
+            return nullptr;
     }
 }
 
@@ -231,14 +238,18 @@ HWND FindMainDockWnd(HWND trgWnd, int code) {
 namespace {
 
 // Elements of TTargetPref.panHeight per dock code (top docks are not kept).
-struct TSizeSlot { std::int32_t code; std::size_t elem; };
+struct TSizeSlot {
+    std::int32_t code;
+    std::size_t elem;
+};
 constexpr TSizeSlot sizeSlots[] = {{51, 5}, {53, 4}, {54, 7}, {55, 9}, {57, 8}, {58, 10}};
 
 } // namespace
 
 void DockSizesToPref(TTargetPref* trg) {
     if (!trg) return;
-    for (const TSizeSlot& s : sizeSlots) trg->panHeight[s.elem] = static_cast<std::int16_t>(std::min(DockSize(s.code), 32767));
+    for (const TSizeSlot& s : sizeSlots)
+        trg->panHeight[s.elem] = static_cast<std::int16_t>(std::min(DockSize(s.code), 32767));
 }
 
 bool& DockingFirstDone() {
@@ -290,12 +301,11 @@ void AttachDockingFinal() {
         if (TargetList)
             for (TTargetManager* t : TargetList->trgList) CloseDockPans(t->wnd, false);
         if (DockMainWnd()) CloseDockPans(DockMainWnd(), false);
-    } catch (...) {
-    }
+    } catch (...) {}
     DockCaptionProc() = nullptr;
     DockTargetWindows() = nullptr;
     auto& v = MainSubs();
-    while (!v.empty()) delete v.back();   // each removes itself from the list
+    while (!v.empty()) delete v.back(); // each removes itself from the list
     FreeMdiClients();
     FreeFloatingHosts();
     DockMainWnd() = nullptr;

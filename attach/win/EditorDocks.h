@@ -20,8 +20,8 @@ public:
     ~TMainWindowSub() override;
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-    bool FConnDlgFix = false;     // keep the connection dialog in front (the 64-bit editor)
-    bool FNppToolbar = false;     // product buttons were added to the host's toolbar
+    bool FConnDlgFix = false; // keep the connection dialog in front (the 64-bit editor)
+    bool FNppToolbar = false; // product buttons were added to the host's toolbar
     TTargetPref* FTrgPref = nullptr;
 
 private:

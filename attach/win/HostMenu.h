@@ -17,11 +17,11 @@ class TImgIntercept;
 // What the host menus need of a target.
 class IMenuTarget {
 public:
-  virtual ~IMenuTarget() = default;
-  virtual HWND TargetWindow() = 0;
-  virtual TTargetType TargetCode() = 0;
-  virtual TProductMenu BuildProductMenu(bool forTray) = 0;
-  virtual uint8_t IntegrTop() { return 0; }  // menu-bar position + 1; 0 at the end
+    virtual ~IMenuTarget() = default;
+    virtual HWND TargetWindow() = 0;
+    virtual TTargetType TargetCode() = 0;
+    virtual TProductMenu BuildProductMenu(bool forTray) = 0;
+    virtual uint8_t IntegrTop() { return 0; } // menu-bar position + 1; 0 at the end
 };
 
 constexpr UINT kProductCmdFirst = 60894, kProductCmdLast = 61085;
@@ -37,34 +37,34 @@ void RemoveProductMenu(HMENU hostMenu);
 // The interception of the host's context menu calls. One showing per arming.
 class TContextMenuHook {
 public:
-  using TTrackEx = BOOL(WINAPI*)(HMENU, UINT, int, int, HWND, LPTPMPARAMS);
-  using TTrack = BOOL(WINAPI*)(HMENU, UINT, int, int, int, HWND, const RECT*);
+    using TTrackEx = BOOL(WINAPI*)(HMENU, UINT, int, int, HWND, LPTPMPARAMS);
+    using TTrack = BOOL(WINAPI*)(HMENU, UINT, int, int, int, HWND, const RECT*);
 
-  static TContextMenuHook& Instance();
-  // Arms (remove false) or disarms for target t; false when disarming finds the hook still
-  // armed (the host showed no menu). Creates the code interceptors on first use.
-  bool Arm(IMenuTarget* t, bool remove);
-  // The body of both interceptions: the host's call with its own arguments.
-  BOOL Intercepted(bool ex, HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params, const RECT* rc);
-  // A target that goes away is never served again.
-  void Forget(IMenuTarget* t) {
-    if (target == t) target = nullptr;
-  }
-  // Frees the interceptors (the module's unload).
-  void Free();
+    static TContextMenuHook& Instance();
+    // Arms (remove false) or disarms for target t; false when disarming finds the hook still
+    // armed (the host showed no menu). Creates the code interceptors on first use.
+    bool Arm(IMenuTarget* t, bool remove);
+    // The body of both interceptions: the host's call with its own arguments.
+    BOOL Intercepted(bool ex, HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params, const RECT* rc);
+    // A target that goes away is never served again.
+    void Forget(IMenuTarget* t) {
+        if (target == t) target = nullptr;
+    }
+    // Frees the interceptors (the module's unload).
+    void Free();
 
-  // The real functions; the interceptors' trampolines once created. Tests may set them.
-  TTrackEx realEx = nullptr;
-  TTrack real = nullptr;
-  bool armedEx = false, armed = false;  // used while no interceptor exists (tests)
+    // The real functions; the interceptors' trampolines once created. Tests may set them.
+    TTrackEx realEx = nullptr;
+    TTrack real = nullptr;
+    bool armedEx = false, armed = false; // used while no interceptor exists (tests)
 
 private:
-  TContextMenuHook() = default;
-  void Disable(bool ex);
-  BOOL CallReal(bool ex, HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params, const RECT* rc);
-  std::unique_ptr<TImgIntercept> icptEx, icpt;
-  IMenuTarget* target = nullptr;
-  bool reentry = false;
+    TContextMenuHook() = default;
+    void Disable(bool ex);
+    BOOL CallReal(bool ex, HMENU menu, UINT flags, int x, int y, HWND owner, LPTPMPARAMS params, const RECT* rc);
+    std::unique_ptr<TImgIntercept> icptEx, icpt;
+    IMenuTarget* target = nullptr;
+    bool reentry = false;
 };
 
 // The product popup at the cursor, owned by the target window; the chosen command is posted.
@@ -74,22 +74,22 @@ void ShowProductPopup(IMenuTarget& t);
 // for hosts that fill their context menu late, inserts the product items on WM_INITMENUPOPUP.
 class TPopupTop : public TSubclass {
 public:
-  explicit TPopupTop(HWND top);
-  ~TPopupTop() override;
-  void InitTop(IMenuTarget& t);
-  void InitCtx(IMenuTarget* t, HMENU menu);
-  // remove: no target serves the item (its submenu is rebuilt disabled); else t's.
-  void SetTarget(IMenuTarget* t, bool remove);
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    explicit TPopupTop(HWND top);
+    ~TPopupTop() override;
+    void InitTop(IMenuTarget& t);
+    void InitCtx(IMenuTarget* t, HMENU menu);
+    // remove: no target serves the item (its submenu is rebuilt disabled); else t's.
+    void SetTarget(IMenuTarget* t, bool remove);
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
-  IMenuTarget* trm = nullptr;
-  HWND trmWnd = nullptr;
-  TTargetType trmCode = tmBase;
-  HMENU topMenu = nullptr, subMenu = nullptr, ctxMenu = nullptr;
-  bool isTop = false, isCtx = false;
+    IMenuTarget* trm = nullptr;
+    HWND trmWnd = nullptr;
+    TTargetType trmCode = tmBase;
+    HMENU topMenu = nullptr, subMenu = nullptr, ctxMenu = nullptr;
+    bool isTop = false, isCtx = false;
 
 private:
-  void Refill(IMenuTarget* t);
+    void Refill(IMenuTarget* t);
 };
 
 // The product menu of a target in its host's menu bar, for the integration levels that put it

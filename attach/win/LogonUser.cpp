@@ -5,10 +5,10 @@
 namespace qv {
 
 TWinUser LoggedOnWindowsUser() {
-  TWinUser r;
-  r.name = GetDomainUserName();
-  r.known = !r.name.empty();
-  return r;
+    TWinUser r;
+    r.name = GetDomainUserName();
+    r.known = !r.name.empty();
+    return r;
 }
 
 } // namespace qv

@@ -33,16 +33,14 @@ TAssistPan* sharedPan = nullptr;
 HWND sharedWnd = nullptr;
 
 TAssistPan* LivePan() {
-  if (sharedPan && !(::IsWindow(sharedWnd) && GetPan(sharedWnd) == static_cast<TPan*>(sharedPan))) {
-    sharedPan = nullptr;
-    sharedWnd = nullptr;
-  }
-  return sharedPan;
+    if (sharedPan && !(::IsWindow(sharedWnd) && GetPan(sharedWnd) == static_cast<TPan*>(sharedPan))) {
+        sharedPan = nullptr;
+        sharedWnd = nullptr;
+    }
+    return sharedPan;
 }
 
-void SetPanOwner(HWND owner) {
-  ::SetWindowLongPtrW(sharedWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner));
-}
+void SetPanOwner(HWND owner) { ::SetWindowLongPtrW(sharedWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner)); }
 
 // The caret hint: the panes' shared hint, below the caret, until the next key or a few seconds.
 constexpr UINT kCaretHintMs = 4000;
@@ -50,267 +48,286 @@ UINT_PTR caretHintTimer = 0;
 bool caretHintShown = false;
 
 void HideCaretHint() {
-  if (caretHintTimer) ::KillTimer(nullptr, caretHintTimer);
-  caretHintTimer = 0;
-  if (caretHintShown && TPanHint::Shared().IsShown()) TPanHint::Shared().HideHint();
-  caretHintShown = false;
+    if (caretHintTimer) ::KillTimer(nullptr, caretHintTimer);
+    caretHintTimer = 0;
+    if (caretHintShown && TPanHint::Shared().IsShown()) TPanHint::Shared().HideHint();
+    caretHintShown = false;
 }
 
 class TTargetAssist : public TAssistTarget {
 public:
-  explicit TTargetAssist(TTargetManager& t) : t_(t) { connShared = t.connShared; }
-  ~TTargetAssist() override {
-    // The popup and the manager must not keep this target's editor or this object.
-    if (LivePan() && t_.edit && sharedPan->ec == t_.edit->ec) {
-      sharedPan->onShow = nullptr;
-      sharedPan->onReload = nullptr;
-      sharedPan->Hide();
-      sharedPan->Clear();
-      sharedPan->ec = nullptr;
-      sharedPan->edit = nullptr;
+    explicit TTargetAssist(TTargetManager& t) : t_(t) { connShared = t.connShared; }
+    ~TTargetAssist() override {
+        // The popup and the manager must not keep this target's editor or this object.
+        if (LivePan() && t_.edit && sharedPan->ec == t_.edit->ec) {
+            sharedPan->onShow = nullptr;
+            sharedPan->onReload = nullptr;
+            sharedPan->Hide();
+            sharedPan->Clear();
+            sharedPan->ec = nullptr;
+            sharedPan->edit = nullptr;
+        }
+        if (TAssistManager* am = t_.AssistMng(); am && am->trm == this) {
+            am->trm = nullptr;
+            am->isPopVis = false;
+            am->PopCback = nullptr;
+        }
+        if (t_.isPopVis && PopupTarget == &t_) PopupTarget = nullptr;
     }
-    if (TAssistManager* am = t_.AssistMng(); am && am->trm == this) {
-      am->trm = nullptr;
-      am->isPopVis = false;
-      am->PopCback = nullptr;
+
+    TEditManager* EditMng() override { return t_.edit.get(); }
+    TAssistManager* AssistMng() override { return t_.AssistMng(); }
+    bool ModifiersDown() override {
+        return ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
     }
-    if (t_.isPopVis && PopupTarget == &t_) PopupTarget = nullptr;
-  }
-
-  TEditManager* EditMng() override { return t_.edit.get(); }
-  TAssistManager* AssistMng() override { return t_.AssistMng(); }
-  bool ModifiersDown() override {
-    return ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
-  }
-  std::wstring HostExe() override {
-    std::wstring s = GetFileName(ModuleFileName(nullptr));
-    for (wchar_t& c : s) c = wchar_t(std::towlower(c));
-    return s;
-  }
-
-  int GetDbContext(TDbConnInfo& conn, bool checkOnly) override {
-    // The host's window speaks in stored-connection terms; the manager in client terms.
-    TConnectPref p(nullptr);
-    p.dbType = conn.dbType;
-    p.dcType = conn.dcType;
-    p.authType = conn.authType;
-    p.srvName = conn.srvName;
-    p.srvPort = conn.srvPort ? std::to_wstring(conn.srvPort) : std::wstring();
-    p.dbName = conn.dbName;
-    p.userName = conn.userName;
-    p.userPswd = conn.userPswd;
-    p.dll = conn.dll;
-    const int change = t_.GetDbContext(&p, checkOnly);
-    if (change > 0) {
-      conn.srvName = p.srvName;
-      conn.srvPort = p.srvPort.empty() ? 0 : int(std::wcstol(p.srvPort.c_str(), nullptr, 10));
-      conn.dbName = p.dbName;
-      conn.userName = p.userName;
-      conn.userPswd = p.userPswd;
-      conn.authType = p.authType;
+    std::wstring HostExe() override {
+        std::wstring s = GetFileName(ModuleFileName(nullptr));
+        for (wchar_t& c : s) c = wchar_t(std::towlower(c));
+        return s;
     }
-    return change;
-  }
-  bool RefAssist() const override { return t_.refAssist; }
-  bool Suspended() const override { return t_.Suspended(); }
-  TConnectPref* AutoConn() override { return t_.pref ? t_.pref->autoConn : nullptr; }
-  TTargetManager* Target() override { return &t_; }
 
-  void ShowCaretHint(const std::wstring& text) override {
-    if (!t_.edit || !t_.edit->ec) return;
-    HWND editor = t_.TargetWnd();
-    TEditPos p;
-    if (t_.edit->ec->GetCurSel(&p) < 0) return;
-    const int at = std::max(p.sPos, p.ePos);
-    const TPoint c = t_.edit->ec->GetCoord(t_.edit->ec->GetLineNum(at), at);
-    POINT pt{c.x, c.y};
-    ::MapWindowPoints(editor, nullptr, &pt, 1);
-    TPanHint& h = TPanHint::Shared();
-    TRect r = h.CalcHintRect(500, text, nullptr);
-    const int w = r.right - r.left, ht = r.bottom - r.top;
-    r = TRect{pt.x, pt.y + 18, pt.x + w, pt.y + 18 + ht};
-    h.owner = nullptr;
-    h.ActivateHint(r, text);
-    caretHintShown = true;
-    if (caretHintTimer) ::KillTimer(nullptr, caretHintTimer);
-    caretHintTimer = ::SetTimer(nullptr, 0, kCaretHintMs, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK { HideCaretHint(); });
-  }
-
-  // The keyword list of the target's formatting style, read once per list text and case rule.
-  const TAssistCache::TKwSource* KwSource() override {
-    TFormatRulesPref* rules = t_.pref ? t_.pref->rules : nullptr;
-    auto* fmt = rules ? dynamic_cast<TFormatPref*>(rules->parent) : nullptr;
-    if (!fmt || fmt->kwList.empty()) return nullptr;
-    if (!kw_ || kwText_ != fmt->kwList || kwConv_ != rules->kwConvert) {
-      kwText_ = fmt->kwList;
-      kwConv_ = rules->kwConvert;
-      kw_ = std::make_unique<TTargetKeywords>(ParseKeywordList(kwText_, kwConv_));
+    int GetDbContext(TDbConnInfo& conn, bool checkOnly) override {
+        // The host's window speaks in stored-connection terms; the manager in client terms.
+        TConnectPref p(nullptr);
+        p.dbType = conn.dbType;
+        p.dcType = conn.dcType;
+        p.authType = conn.authType;
+        p.srvName = conn.srvName;
+        p.srvPort = conn.srvPort ? std::to_wstring(conn.srvPort) : std::wstring();
+        p.dbName = conn.dbName;
+        p.userName = conn.userName;
+        p.userPswd = conn.userPswd;
+        p.dll = conn.dll;
+        const int change = t_.GetDbContext(&p, checkOnly);
+        if (change > 0) {
+            conn.srvName = p.srvName;
+            conn.srvPort = p.srvPort.empty() ? 0 : int(std::wcstol(p.srvPort.c_str(), nullptr, 10));
+            conn.dbName = p.dbName;
+            conn.userName = p.userName;
+            conn.userPswd = p.userPswd;
+            conn.authType = p.authType;
+        }
+        return change;
     }
-    snips_.clear();
-    TAssistManager* am = t_.AssistMng();
-    if (t_.pref->snips && am && am->pref && am->pref->intelSnip)
-      for (int i = 0; i < t_.pref->snips->Count(); ++i)
-        if (auto* sp = dynamic_cast<TSnipPref*>(t_.pref->snips->Kid(i)))
-          snips_.push_back({sp->menuRightCaption(), sp->body, sp->enabled});
-    kwSrc_ = TAssistCache::TKwSource{kw_.get(), &kw_->items, snips_.empty() ? nullptr : t_.pref->snips,
-                                     snips_.empty() ? nullptr : &snips_, t_.edit ? t_.edit->ec : nullptr};
-    return &kwSrc_;
-  }
-  const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) override {
-    return KwSource() ? kw_->Defaults(kwName) : nullptr;
-  }
-  PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) override {
-    TAssistManager* am = t_.AssistMng();
-    if (!am || !am->pref || am->pref->historySize <= 0) return nullptr;
-    return GetHistoryObjects(&cache, am->pref, filter.empty() ? nullptr : filter.c_str(), kwNone, false);
-  }
+    bool RefAssist() const override { return t_.refAssist; }
+    bool Suspended() const override { return t_.Suspended(); }
+    TConnectPref* AutoConn() override { return t_.pref ? t_.pref->autoConn : nullptr; }
+    TTargetManager* Target() override { return &t_; }
 
-  bool ShowAssistPan(TAssistManager& am, TAssistData& ad) override {
-    if (!t_.edit || !t_.edit->ec) return false;
-    HideCaretHint();
-    HWND editor = t_.TargetWnd();
-    if (!LivePan()) {
-      sharedPan = CreateAssistPanWnd(editor);
-      if (!sharedPan) return false;
-      sharedWnd = PanWindow(sharedPan);
-    } else if (sharedPan->PnlVisible()) {
-      sharedPan->Hide();
+    void ShowCaretHint(const std::wstring& text) override {
+        if (!t_.edit || !t_.edit->ec) return;
+        HWND editor = t_.TargetWnd();
+        TEditPos p;
+        if (t_.edit->ec->GetCurSel(&p) < 0) return;
+        const int at = std::max(p.sPos, p.ePos);
+        const TPoint c = t_.edit->ec->GetCoord(t_.edit->ec->GetLineNum(at), at);
+        POINT pt{c.x, c.y};
+        ::MapWindowPoints(editor, nullptr, &pt, 1);
+        TPanHint& h = TPanHint::Shared();
+        TRect r = h.CalcHintRect(500, text, nullptr);
+        const int w = r.right - r.left, ht = r.bottom - r.top;
+        r = TRect{pt.x, pt.y + 18, pt.x + w, pt.y + 18 + ht};
+        h.owner = nullptr;
+        h.ActivateHint(r, text);
+        caretHintShown = true;
+        if (caretHintTimer) ::KillTimer(nullptr, caretHintTimer);
+        caretHintTimer =
+            ::SetTimer(nullptr, 0, kCaretHintMs, [](HWND, UINT, UINT_PTR, DWORD) CALLBACK { HideCaretHint(); });
     }
-    // The popup follows the window that asks now.
-    SetPanOwner(::GetAncestor(editor, GA_ROOT));
-    TAssistPan* pan = sharedPan;
-    pan->Clear();
-    pan->ec = t_.edit->ec;
-    pan->edit = t_.edit.get();
-    pan->model.cache = am.cache;
-    pan->model.aPref = am.pref;
-    pan->text.pref = am.pref;
-    pan->selKey = t_.pref ? uint8_t(t_.pref->selKey) : 0;
-    pan->panHeight = t_.pref ? t_.pref->panHeight.data() : nullptr;
-    pan->model.aData = ad;
-    // The connection's current schema decides which names need their schema (joins, aliases).
-    if (!pan->model.aData.ctxSrv) am.CacheGetContext(pan->model.aData);
-    pan->model.ctxItems = &ctxItems;
-    pan->model.loadLevel = [m = &am](TAssistData& d) { return m->CacheGetData(d); };
-    // The usage history: its own list, and the statements docked under object lists.
-    pan->history = am.pref && am.pref->historySize > 0 ? GetHistoryList(am.pref) : nullptr;
-    pan->model.historyRows = [m = &am](TKwType kw, bool isFrom) {
-      return m->pref && m->pref->historySize > 0 ? GetHistoryObjects(m->cache, m->pref, nullptr, kw, isFrom) : nullptr;
-    };
-    TTargetManager* t = &t_;
-    TAssistManager* m = &am;
-    pan->onShow = [t, m](bool val) {
-      t->isPopVis = val;
-      if (val) PopupTarget = t;
-      else if (PopupTarget == t) PopupTarget = nullptr;
-      if (!val) SetPanOwner(nullptr);
-      m->Callback(cpShow, val ? 1 : 0);
-    };
-    pan->onReload = [m](int ctx0) { m->Callback(cpCacheClear, ctx0); };
-    am.PopCback = [pan, t, m](TCallbackParm code, intptr_t v) -> intptr_t {
-      if (LivePan() != pan) {
-        // The host destroyed the list's window with its own: nothing is open any more.
-        t->isPopVis = false;
-        if (PopupTarget == t) PopupTarget = nullptr;
-        m->isPopVis = false;
-        return 0;
-      }
-      const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
-      switch (code) {
-        case cpChar: return pan->OnChar(wchar_t(v), ctrl, alt);
-        case cpKeyDown: return pan->OnKeyDown(uint16_t(v), alt, ctrl || alt || ::GetKeyState(VK_SHIFT) < 0);
-        case cpKeyUp: return pan->OnKeyUp(uint16_t(v));
-        case cpWheel: return pan->OnWheel(int(v));
-        case cpShow:
-          if (!v) pan->Hide();
-          return 1;
-        case cpClose:
-          pan->Hide();
-          pan->Clear();
-          return 1;
-        default: return 0;
-      }
-    };
-    return ShowAssistPanAtCaret(pan, editor);
-  }
 
-  void NotifyCtxChanged() override {
-    if (::IsWindow(t_.wnd)) ::PostMessageW(t_.wnd, WM_APP_CONNCHANGED, 0, 0);
-  }
-  bool HandleExc() override { return t_.pref && t_.pref->handleExc; }
-  void ReportException(const std::wstring& title, const std::wstring& msg) override {
-    ShowException(title, msg, false);
-  }
+    // The keyword list of the target's formatting style, read once per list text and case rule.
+    const TAssistCache::TKwSource* KwSource() override {
+        TFormatRulesPref* rules = t_.pref ? t_.pref->rules : nullptr;
+        auto* fmt = rules ? dynamic_cast<TFormatPref*>(rules->parent) : nullptr;
+        if (!fmt || fmt->kwList.empty()) return nullptr;
+        if (!kw_ || kwText_ != fmt->kwList || kwConv_ != rules->kwConvert) {
+            kwText_ = fmt->kwList;
+            kwConv_ = rules->kwConvert;
+            kw_ = std::make_unique<TTargetKeywords>(ParseKeywordList(kwText_, kwConv_));
+        }
+        snips_.clear();
+        TAssistManager* am = t_.AssistMng();
+        if (t_.pref->snips && am && am->pref && am->pref->intelSnip)
+            for (int i = 0; i < t_.pref->snips->Count(); ++i)
+                if (auto* sp = dynamic_cast<TSnipPref*>(t_.pref->snips->Kid(i)))
+                    snips_.push_back({sp->menuRightCaption(), sp->body, sp->enabled});
+        kwSrc_ = TAssistCache::TKwSource{kw_.get(), &kw_->items, snips_.empty() ? nullptr : t_.pref->snips,
+                                         snips_.empty() ? nullptr : &snips_, t_.edit ? t_.edit->ec : nullptr};
+        return &kwSrc_;
+    }
+    const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) override {
+        return KwSource() ? kw_->Defaults(kwName) : nullptr;
+    }
+    PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) override {
+        TAssistManager* am = t_.AssistMng();
+        if (!am || !am->pref || am->pref->historySize <= 0) return nullptr;
+        return GetHistoryObjects(&cache, am->pref, filter.empty() ? nullptr : filter.c_str(), kwNone, false);
+    }
+
+    bool ShowAssistPan(TAssistManager& am, TAssistData& ad) override {
+        if (!t_.edit || !t_.edit->ec) return false;
+        HideCaretHint();
+        HWND editor = t_.TargetWnd();
+        if (!LivePan()) {
+            sharedPan = CreateAssistPanWnd(editor);
+            if (!sharedPan) return false;
+            sharedWnd = PanWindow(sharedPan);
+        } else if (sharedPan->PnlVisible()) {
+            sharedPan->Hide();
+        }
+        // The popup follows the window that asks now.
+        SetPanOwner(::GetAncestor(editor, GA_ROOT));
+        TAssistPan* pan = sharedPan;
+        pan->Clear();
+        pan->ec = t_.edit->ec;
+        pan->edit = t_.edit.get();
+        pan->model.cache = am.cache;
+        pan->model.aPref = am.pref;
+        pan->text.pref = am.pref;
+        pan->selKey = t_.pref ? uint8_t(t_.pref->selKey) : 0;
+        pan->panHeight = t_.pref ? t_.pref->panHeight.data() : nullptr;
+        pan->model.aData = ad;
+        // The connection's current schema decides which names need their schema (joins, aliases).
+        if (!pan->model.aData.ctxSrv) am.CacheGetContext(pan->model.aData);
+        pan->model.ctxItems = &ctxItems;
+        pan->model.loadLevel = [m = &am](TAssistData& d) { return m->CacheGetData(d); };
+        // The usage history: its own list, and the statements docked under object lists.
+        pan->history = am.pref && am.pref->historySize > 0 ? GetHistoryList(am.pref) : nullptr;
+        pan->model.historyRows = [m = &am](TKwType kw, bool isFrom) {
+            return m->pref && m->pref->historySize > 0 ? GetHistoryObjects(m->cache, m->pref, nullptr, kw, isFrom)
+                                                       : nullptr;
+        };
+        TTargetManager* t = &t_;
+        TAssistManager* m = &am;
+        pan->onShow = [t, m](bool val) {
+            t->isPopVis = val;
+            if (val)
+                PopupTarget = t;
+            else if (PopupTarget == t)
+                PopupTarget = nullptr;
+            if (!val) SetPanOwner(nullptr);
+            m->Callback(cpShow, val ? 1 : 0);
+        };
+        pan->onReload = [m](int ctx0) { m->Callback(cpCacheClear, ctx0); };
+        am.PopCback = [pan, t, m](TCallbackParm code, intptr_t v) -> intptr_t {
+            if (LivePan() != pan) {
+                // The host destroyed the list's window with its own: nothing is open any more.
+                t->isPopVis = false;
+                if (PopupTarget == t) PopupTarget = nullptr;
+                m->isPopVis = false;
+                return 0;
+            }
+            const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
+            switch (code) {
+                case cpChar:
+                    return pan->OnChar(wchar_t(v), ctrl, alt);
+                case cpKeyDown:
+                    return pan->OnKeyDown(uint16_t(v), alt, ctrl || alt || ::GetKeyState(VK_SHIFT) < 0);
+                case cpKeyUp:
+                    return pan->OnKeyUp(uint16_t(v));
+                case cpWheel:
+                    return pan->OnWheel(int(v));
+                case cpShow:
+                    if (!v) pan->Hide();
+                    return 1;
+                case cpClose:
+                    pan->Hide();
+                    pan->Clear();
+                    return 1;
+                default:
+                    return 0;
+            }
+        };
+        return ShowAssistPanAtCaret(pan, editor);
+    }
+
+    void NotifyCtxChanged() override {
+        if (::IsWindow(t_.wnd)) ::PostMessageW(t_.wnd, WM_APP_CONNCHANGED, 0, 0);
+    }
+    bool HandleExc() override { return t_.pref && t_.pref->handleExc; }
+    void ReportException(const std::wstring& title, const std::wstring& msg) override {
+        ShowException(title, msg, false);
+    }
 
 private:
-  TTargetManager& t_;
-  std::unique_ptr<TTargetKeywords> kw_;
-  std::wstring kwText_;
-  TKwConvert kwConv_ = toNone;
-  std::vector<TAssistCache::TSnipItem> snips_;
-  TAssistCache::TKwSource kwSrc_;
+    TTargetManager& t_;
+    std::unique_ptr<TTargetKeywords> kw_;
+    std::wstring kwText_;
+    TKwConvert kwConv_ = toNone;
+    std::vector<TAssistCache::TSnipItem> snips_;
+    TAssistCache::TKwSource kwSrc_;
 };
 
 bool IsMessageCode(TCallbackParm c) {
-  switch (c) {
-    case cpShowPopup: case cpPrepareHint: case cpHintCmd: case cpShowContext: case cpSynCheck: case cpHotTrack:
-    case cpHiLiBrackets: case cpCommand: case cpCtxCommand: case cpCtxMSCommand: case cpObjCmd: case cpSCS:
-      return true;
-    default:
-      return false;
-  }
+    switch (c) {
+        case cpShowPopup:
+        case cpPrepareHint:
+        case cpHintCmd:
+        case cpShowContext:
+        case cpSynCheck:
+        case cpHotTrack:
+        case cpHiLiBrackets:
+        case cpCommand:
+        case cpCtxCommand:
+        case cpCtxMSCommand:
+        case cpObjCmd:
+        case cpSCS:
+            return true;
+        default:
+            return false;
+    }
 }
 
 bool CheckKeyProc(TAssistManager* am, TTargetManager* trm, WORD key, LPARAM lPar) {
-  TAssistTarget* a = trm ? TargetAssistOf(*trm) : nullptr;
-  HideCaretHint();
-  return am && a && am->CheckKey(wchar_t(key), intptr_t(lPar), a);
+    TAssistTarget* a = trm ? TargetAssistOf(*trm) : nullptr;
+    HideCaretHint();
+    return am && a && am->CheckKey(wchar_t(key), intptr_t(lPar), a);
 }
 
 void* CallbackProc(TAssistManager* am, TTargetManager* trm, TCallbackParm cpId, void* cpVal, bool toPop) {
-  if (!am || !trm) return nullptr;
-  TAssistTarget* a = TargetAssistOf(*trm);
-  if (!a) return nullptr;
-  if (toPop) {
-    // The open list's keys, wheel and closing; nothing when no list is open.
-    if (!am->isPopVis || !am->PopCback) return nullptr;
-    return reinterpret_cast<void*>(am->PopCback(cpId, reinterpret_cast<intptr_t>(cpVal)));
-  }
-  if (cpId == cpConnect || cpId == cpGetDbm) return reinterpret_cast<void*>(am->Callback(cpId, intptr_t(a)));
-  if (IsMessageCode(cpId) && cpVal) {
-    const auto* rec = static_cast<const TCallbackMsg*>(cpVal);
-    TAssistMsg m{rec->msg, uintptr_t(rec->wPar), intptr_t(rec->lPar), a};
-    return reinterpret_cast<void*>(am->Callback(cpId, reinterpret_cast<intptr_t>(&m)));
-  }
-  return reinterpret_cast<void*>(am->Callback(cpId, reinterpret_cast<intptr_t>(cpVal)));
+    if (!am || !trm) return nullptr;
+    TAssistTarget* a = TargetAssistOf(*trm);
+    if (!a) return nullptr;
+    if (toPop) {
+        // The open list's keys, wheel and closing; nothing when no list is open.
+        if (!am->isPopVis || !am->PopCback) return nullptr;
+        return reinterpret_cast<void*>(am->PopCback(cpId, reinterpret_cast<intptr_t>(cpVal)));
+    }
+    if (cpId == cpConnect || cpId == cpGetDbm) return reinterpret_cast<void*>(am->Callback(cpId, intptr_t(a)));
+    if (IsMessageCode(cpId) && cpVal) {
+        const auto* rec = static_cast<const TCallbackMsg*>(cpVal);
+        TAssistMsg m{rec->msg, uintptr_t(rec->wPar), intptr_t(rec->lPar), a};
+        return reinterpret_cast<void*>(am->Callback(cpId, reinterpret_cast<intptr_t>(&m)));
+    }
+    return reinterpret_cast<void*>(am->Callback(cpId, reinterpret_cast<intptr_t>(cpVal)));
 }
 
-}  // namespace
+} // namespace
 
 void DeleteTargetAssist(TAssistTarget* a) { delete a; }
 
 TAssistTarget* TargetAssistOf(TTargetManager& t) {
-  if (!t.edit) return nullptr;
-  if (!t.assistTrm) t.assistTrm.reset(new TTargetAssist(t));
-  return t.assistTrm.get();
+    if (!t.edit) return nullptr;
+    if (!t.assistTrm) t.assistTrm.reset(new TTargetAssist(t));
+    return t.assistTrm.get();
 }
 
 void InstallTargetAssist() {
-  AssistCheckKeyProc = &CheckKeyProc;
-  AssistCallbackProc = &CallbackProc;
+    AssistCheckKeyProc = &CheckKeyProc;
+    AssistCallbackProc = &CallbackProc;
 }
 
 TAssistPan* TargetAssistPan() { return LivePan(); }
 
 void FreeTargetAssistPan() {
-  HideCaretHint();
-  if (!LivePan()) return;
-  TAssistPan* p = sharedPan;
-  sharedPan = nullptr;
-  sharedWnd = nullptr;
-  p->onShow = nullptr;
-  p->onReload = nullptr;
-  TPanWnd::Free(p);
+    HideCaretHint();
+    if (!LivePan()) return;
+    TAssistPan* p = sharedPan;
+    sharedPan = nullptr;
+    sharedWnd = nullptr;
+    p->onShow = nullptr;
+    p->onReload = nullptr;
+    TPanWnd::Free(p);
 }
 
 } // namespace qv

@@ -29,49 +29,49 @@ namespace qv {
 
 // The formatting group that holds the target's style (its styles are the group's kids).
 static TPrefGroup* StylesOf(const TTargetPref* pref) {
-  return pref && pref->rules ? dynamic_cast<TPrefGroup*>(pref->rules->parent) : nullptr;
+    return pref && pref->rules ? dynamic_cast<TPrefGroup*>(pref->rules->parent) : nullptr;
 }
 
 // What a target keeps for these features.
 struct TTargetFeatures : IMenuTarget {
-  TTargetManager& t;
-  TTargetMarks marks;
-  TAutoCorrect autoCorr;
-  explicit TTargetFeatures(TTargetManager& trm) : t(trm) {}
-  ~TTargetFeatures() override { ForgetMenuTarget(this); }
+    TTargetManager& t;
+    TTargetMarks marks;
+    TAutoCorrect autoCorr;
+    explicit TTargetFeatures(TTargetManager& trm) : t(trm) {}
+    ~TTargetFeatures() override { ForgetMenuTarget(this); }
 
-  HWND TargetWindow() override { return t.wnd; }
-  TTargetType TargetCode() override { return t.code; }
-  uint8_t IntegrTop() override { return t.pref ? t.pref->integrTop : 0; }
-  TProductMenu BuildProductMenu(bool forTray) override {
-    TMenuSource s;
-    s.hasTarget = true;
-    s.code = t.code;
-    s.pref = t.pref;
-    s.options = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root)->options.get() : nullptr;
-    s.forTray = forTray;
-    s.state = [this](uint32_t cmd) { return t.PopupGetState(int(cmd), true); };
-    if (marks.bmarks)
-      for (const auto& b : marks.bmarks->items) s.bookmarks.push_back(b.id);
-    if (t.pref && t.pref->snips)
-      for (int i = 0; i < t.pref->snips->Count(); ++i) {
-        auto* sn = static_cast<TSnipPref*>(t.pref->snips->Kid(i));
-        if (sn->enabled) s.snippets.emplace_back(sn->menuLeftCaption(), sn->menuRightCaption());
-      }
-    if (TPrefGroup* styles = StylesOf(t.pref))
-      for (int i = 0; i < styles->Count(); ++i) {
-        s.formatStyles.push_back(styles->Kid(i)->Caption());
-        if (styles->Kid(i) == t.pref->rules) s.currentStyle = i;
-      }
-    if (s.options && t.pref->root) {
-      auto* root = static_cast<TPrefsRoot*>(t.pref->root);
-      for (int i = 0; root->copySql && i < root->copySql->Count(); ++i)
-        s.copySqlFormats.push_back(root->copySql->Kid(i)->Caption());
-      for (int i = 0; root->custMenus && i < root->custMenus->Count(); ++i)
-        s.customMenus.push_back(root->custMenus->Kid(i)->Caption());
+    HWND TargetWindow() override { return t.wnd; }
+    TTargetType TargetCode() override { return t.code; }
+    uint8_t IntegrTop() override { return t.pref ? t.pref->integrTop : 0; }
+    TProductMenu BuildProductMenu(bool forTray) override {
+        TMenuSource s;
+        s.hasTarget = true;
+        s.code = t.code;
+        s.pref = t.pref;
+        s.options = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root)->options.get() : nullptr;
+        s.forTray = forTray;
+        s.state = [this](uint32_t cmd) { return t.PopupGetState(int(cmd), true); };
+        if (marks.bmarks)
+            for (const auto& b : marks.bmarks->items) s.bookmarks.push_back(b.id);
+        if (t.pref && t.pref->snips)
+            for (int i = 0; i < t.pref->snips->Count(); ++i) {
+                auto* sn = static_cast<TSnipPref*>(t.pref->snips->Kid(i));
+                if (sn->enabled) s.snippets.emplace_back(sn->menuLeftCaption(), sn->menuRightCaption());
+            }
+        if (TPrefGroup* styles = StylesOf(t.pref))
+            for (int i = 0; i < styles->Count(); ++i) {
+                s.formatStyles.push_back(styles->Kid(i)->Caption());
+                if (styles->Kid(i) == t.pref->rules) s.currentStyle = i;
+            }
+        if (s.options && t.pref->root) {
+            auto* root = static_cast<TPrefsRoot*>(t.pref->root);
+            for (int i = 0; root->copySql && i < root->copySql->Count(); ++i)
+                s.copySqlFormats.push_back(root->copySql->Kid(i)->Caption());
+            for (int i = 0; root->custMenus && i < root->custMenus->Count(); ++i)
+                s.customMenus.push_back(root->custMenus->Kid(i)->Caption());
+        }
+        return BuildMenu(s);
     }
-    return BuildMenu(s);
-  }
 };
 
 void DeleteTargetFeatures(TTargetFeatures* f) { delete f; }
@@ -79,236 +79,234 @@ void DeleteTargetFeatures(TTargetFeatures* f) { delete f; }
 namespace {
 
 TTargetFeatures& Features(TTargetManager& t) {
-  if (!t.features) t.features.reset(new TTargetFeatures(t));
-  return *t.features;
+    if (!t.features) t.features.reset(new TTargetFeatures(t));
+    return *t.features;
 }
 
 TAssistPref* AssistOptionsOf(const TTargetManager& t) {
-  TAssistManager* am = t.AssistMng();
-  return am ? am->pref : nullptr;
+    TAssistManager* am = t.AssistMng();
+    return am ? am->pref : nullptr;
 }
 
-TKeyMods KeyMods() {
-  return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0};
-}
+TKeyMods KeyMods() { return {::GetKeyState(VK_SHIFT) < 0, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0}; }
 
 // The dispatcher's view of a target manager.
 class TTargetCmdHost : public TCmdHost {
 public:
-  explicit TTargetCmdHost(TTargetManager& trm) : t(trm) {}
-  TTargetPref* Pref() override { return t.pref; }
-  TAssistPref* AssistOptions() override { return AssistOptionsOf(t); }
-  bool HasAssist() override { return t.AssistMng() != nullptr; }
-  int State(uint32_t cmd) override { return t.PopupGetState(int(cmd), true); }
-  bool IsEmptySelText() override { return !t.edit || t.edit->ec->IsEmptySelText(); }
-  bool HasSelection() override { return t.edit && t.edit->ec->IsSelRange(); }
-  void ResetIdle() override { t.ResetIdle(); }
-  void StopSyntaxCheck(bool force) override { t.StopSyntaxCheck(force); }
-  void ResetBrackHili() override {
-    TEditAidsHost h;
-    for (int i = 0; i < 6; ++i) h.hiliBrack[i] = t.hiliBrack[i];
-    h.hiliStr = t.hiliStr;
-    TEditPos sel{};
-    if (t.edit) t.edit->ec->GetCurSel(&sel);
-    if (qv::ResetBrackHili(h, sel)) {
-      for (int i = 0; i < 6; ++i) t.hiliBrack[i] = h.hiliBrack[i];
-      t.hiliStr = h.hiliStr;
-      t.Invalidate();
+    explicit TTargetCmdHost(TTargetManager& trm) : t(trm) {}
+    TTargetPref* Pref() override { return t.pref; }
+    TAssistPref* AssistOptions() override { return AssistOptionsOf(t); }
+    bool HasAssist() override { return t.AssistMng() != nullptr; }
+    int State(uint32_t cmd) override { return t.PopupGetState(int(cmd), true); }
+    bool IsEmptySelText() override { return !t.edit || t.edit->ec->IsEmptySelText(); }
+    bool HasSelection() override { return t.edit && t.edit->ec->IsSelRange(); }
+    void ResetIdle() override { t.ResetIdle(); }
+    void StopSyntaxCheck(bool force) override { t.StopSyntaxCheck(force); }
+    void ResetBrackHili() override {
+        TEditAidsHost h;
+        for (int i = 0; i < 6; ++i) h.hiliBrack[i] = t.hiliBrack[i];
+        h.hiliStr = t.hiliStr;
+        TEditPos sel{};
+        if (t.edit) t.edit->ec->GetCurSel(&sel);
+        if (qv::ResetBrackHili(h, sel)) {
+            for (int i = 0; i < 6; ++i) t.hiliBrack[i] = h.hiliBrack[i];
+            t.hiliStr = h.hiliStr;
+            t.Invalidate();
+        }
     }
-  }
-  void MarkersClear() override { Features(t).marks.synArr.clear(); }
-  intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
-    if (!AssistCallbackProc || !t.AssistMng()) {
-      missing = true;
-      return 0;
+    void MarkersClear() override { Features(t).marks.synArr.clear(); }
+    intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
+        if (!AssistCallbackProc || !t.AssistMng()) {
+            missing = true;
+            return 0;
+        }
+        if (code == cpConnect) return intptr_t(t.AssistCBack(code, &t, toPop));
+        if (!value) return intptr_t(t.AssistCBack(code, nullptr, toPop));
+        const TCmdMsg& m = *static_cast<const TCmdMsg*>(value);
+        TCallbackMsg rec;
+        rec.msg = UINT(m.msg);
+        rec.wPar = WPARAM(m.wPar);
+        rec.lPar = LPARAM(m.lPar);
+        rec.trm = &t;
+        return intptr_t(t.AssistCBack(code, &rec, toPop));
     }
-    if (code == cpConnect) return intptr_t(t.AssistCBack(code, &t, toPop));
-    if (!value) return intptr_t(t.AssistCBack(code, nullptr, toPop));
-    const TCmdMsg& m = *static_cast<const TCmdMsg*>(value);
-    TCallbackMsg rec;
-    rec.msg = UINT(m.msg);
-    rec.wPar = WPARAM(m.wPar);
-    rec.lPar = LPARAM(m.lPar);
-    rec.trm = &t;
-    return intptr_t(t.AssistCBack(code, &rec, toPop));
-  }
-  void AddExecItem(bool e) override { t.AddExecItem(e); }
-  bool IsDestroyed() override { return t.IsDestroyed(); }
-  void PopupUpdateTopMenu(bool remove, bool focusChange) override { t.PopupUpdateTopMenu(remove, focusChange); }
-  void SavePrefs() override { t.SavePrefs(); }
-  void Invalidate() override { t.Invalidate(); }
-  void PostCmd(uint32_t cmd, intptr_t lPar) override { t.PostCmd(cmd, lPar); }
-  void PostConnChanged() override { ::PostMessageW(t.wnd, WM_APP_CONNCHANGED, 0, 0); }
-  bool IsScrivlet() override { return t.code == tmQVScrivlet; }
-  bool ResumeThisTarget() override {
-    if (!t.trg_suspend) return false;
-    t.trg_suspend = false;
-    return true;
-  }
-  void ToggleAllSuspended() override {
-    if (t.list) t.list->SetSuspend(!AllSuspended, false);
-  }
-  void InsertProductMenu(intptr_t menu) override {
-    HMENU m = reinterpret_cast<HMENU>(menu);
-    if (m && ::IsMenu(m)) qv::InsertProductMenu(Features(t), m, true);  // a foreign handle is refused
-  }
-  bool SelectStmt() override {
-    TAssistPref* opts = AssistOptionsOf(t);
-    if (!opts || !t.edit) return true;
-    return SelectStatement(*t.edit, StmtDialectOf(*opts));
-  }
-  void SetSynOff(bool v) override { t.synOff = v; }
-  void SyntaxTimer(bool start) override {
-    if (start) t.idleSec = 0;
-  }
-  bool CustomMenu(int index, int& mType, std::wstring& oName, std::wstring& params) override {
-    auto* root = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root) : nullptr;
-    if (!root || !root->custMenus || index >= root->custMenus->Count()) return false;
-    auto* e = static_cast<TCustomMenuPref*>(root->custMenus->Kid(index));
-    mType = e->mType, oName = e->oName, params = e->params;
-    return true;
-  }
-  bool SelectFormatStyle(int index) override {
-    TPrefGroup* styles = StylesOf(t.pref);
-    if (!styles || index < 0 || index >= styles->Count()) return false;
-    auto* style = dynamic_cast<TFormatRulesPref*>(styles->Kid(index));
-    if (!style) return false;
-    t.pref->rules = style;
-    return true;
-  }
-  int FindCopySql(const std::wstring& caption) override {
-    auto* root = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root) : nullptr;
-    for (int i = 0; root && root->copySql && i < root->copySql->Count(); ++i)
-      if (root->copySql->Kid(i)->Caption() == caption) return i;
-    return -1;
-  }
-  int FindSnippet(const std::wstring& caption) override {
-    if (!t.pref || !t.pref->snips) return -1;
-    for (int i = 0; i < t.pref->snips->Count(); ++i)
-      if (t.pref->snips->Kid(i)->Caption() == caption) return i;
-    return -1;
-  }
-  bool Feature(TCmdFeature f, uint32_t, intptr_t lPar, intptr_t& result) override {
-    if (f == cfClosePaneTabs || f == cfCloseDockPans) {
-      CloseTargetDocks(t.wnd, f == cfClosePaneTabs);
-      result = 1;
-      return true;
+    void AddExecItem(bool e) override { t.AddExecItem(e); }
+    bool IsDestroyed() override { return t.IsDestroyed(); }
+    void PopupUpdateTopMenu(bool remove, bool focusChange) override { t.PopupUpdateTopMenu(remove, focusChange); }
+    void SavePrefs() override { t.SavePrefs(); }
+    void Invalidate() override { t.Invalidate(); }
+    void PostCmd(uint32_t cmd, intptr_t lPar) override { t.PostCmd(cmd, lPar); }
+    void PostConnChanged() override { ::PostMessageW(t.wnd, WM_APP_CONNCHANGED, 0, 0); }
+    bool IsScrivlet() override { return t.code == tmQVScrivlet; }
+    bool ResumeThisTarget() override {
+        if (!t.trg_suspend) return false;
+        t.trg_suspend = false;
+        return true;
     }
-    if (f == cfTargetOptions && t.list && t.pref) {
-      result = t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
-      return true;
+    void ToggleAllSuspended() override {
+        if (t.list) t.list->SetSuspend(!AllSuspended, false);
     }
-    if (f == cfShellExecute && lPar) {  // the user's own custom menu entry: starting it is the job
-      const auto& run = *reinterpret_cast<const TCustomRun*>(lPar);
-      const auto r = reinterpret_cast<intptr_t>(::ShellExecuteW(t.wnd, nullptr, run.program.c_str(),
-                                                                run.params.empty() ? nullptr : run.params.c_str(),
-                                                                nullptr, SW_SHOWNORMAL));
-      if (r <= 32) ShowError(ShellExecErrorText(run.program, r));
-      result = r;
-      return true;
+    void InsertProductMenu(intptr_t menu) override {
+        HMENU m = reinterpret_cast<HMENU>(menu);
+        if (m && ::IsMenu(m)) qv::InsertProductMenu(Features(t), m, true); // a foreign handle is refused
     }
-    return false;
-  }
+    bool SelectStmt() override {
+        TAssistPref* opts = AssistOptionsOf(t);
+        if (!opts || !t.edit) return true;
+        return SelectStatement(*t.edit, StmtDialectOf(*opts));
+    }
+    void SetSynOff(bool v) override { t.synOff = v; }
+    void SyntaxTimer(bool start) override {
+        if (start) t.idleSec = 0;
+    }
+    bool CustomMenu(int index, int& mType, std::wstring& oName, std::wstring& params) override {
+        auto* root = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root) : nullptr;
+        if (!root || !root->custMenus || index >= root->custMenus->Count()) return false;
+        auto* e = static_cast<TCustomMenuPref*>(root->custMenus->Kid(index));
+        mType = e->mType, oName = e->oName, params = e->params;
+        return true;
+    }
+    bool SelectFormatStyle(int index) override {
+        TPrefGroup* styles = StylesOf(t.pref);
+        if (!styles || index < 0 || index >= styles->Count()) return false;
+        auto* style = dynamic_cast<TFormatRulesPref*>(styles->Kid(index));
+        if (!style) return false;
+        t.pref->rules = style;
+        return true;
+    }
+    int FindCopySql(const std::wstring& caption) override {
+        auto* root = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root) : nullptr;
+        for (int i = 0; root && root->copySql && i < root->copySql->Count(); ++i)
+            if (root->copySql->Kid(i)->Caption() == caption) return i;
+        return -1;
+    }
+    int FindSnippet(const std::wstring& caption) override {
+        if (!t.pref || !t.pref->snips) return -1;
+        for (int i = 0; i < t.pref->snips->Count(); ++i)
+            if (t.pref->snips->Kid(i)->Caption() == caption) return i;
+        return -1;
+    }
+    bool Feature(TCmdFeature f, uint32_t, intptr_t lPar, intptr_t& result) override {
+        if (f == cfClosePaneTabs || f == cfCloseDockPans) {
+            CloseTargetDocks(t.wnd, f == cfClosePaneTabs);
+            result = 1;
+            return true;
+        }
+        if (f == cfTargetOptions && t.list && t.pref) {
+            result = t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
+            return true;
+        }
+        if (f == cfShellExecute && lPar) { // the user's own custom menu entry: starting it is the job
+            const auto& run = *reinterpret_cast<const TCustomRun*>(lPar);
+            const auto r = reinterpret_cast<intptr_t>(::ShellExecuteW(t.wnd, nullptr, run.program.c_str(),
+                                                                      run.params.empty() ? nullptr : run.params.c_str(),
+                                                                      nullptr, SW_SHOWNORMAL));
+            if (r <= 32) ShowError(ShellExecErrorText(run.program, r));
+            result = r;
+            return true;
+        }
+        return false;
+    }
 
 private:
-  TTargetManager& t;
+    TTargetManager& t;
 };
 
 // The hint and tray notices of auto-correct are the hint window's; until it is there they are
 // traced, and an offer stays pending for AutoCorrectName.
 class TTargetAutoCorrHost : public TAutoCorrHost {
 public:
-  explicit TTargetAutoCorrHost(TTargetManager& trm) : t(trm) {}
-  void Notice(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct: " + text, 2); }
-  void Offer(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct offer: " + text, 2); }
-  void Repaint() override { t.Invalidate(); }
-  void ResetIdle() override { t.ResetIdle(); }
+    explicit TTargetAutoCorrHost(TTargetManager& trm) : t(trm) {}
+    void Notice(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct: " + text, 2); }
+    void Offer(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct offer: " + text, 2); }
+    void Repaint() override { t.Invalidate(); }
+    void ResetIdle() override { t.ResetIdle(); }
 
 private:
-  TTargetManager& t;
+    TTargetManager& t;
 };
 
-}  // namespace
+} // namespace
 
 INT_PTR TTargetManager::DoCmd(int cmd, INT_PTR lPar) {
-  if ((cmd & 0xFFFF) == cmdTargetActivated) return 0;
-  Trace(L"DoCmd(" + std::to_wstring(cmd) + L")", 2);
-  TTargetCmdHost host(*this);
-  return TCmdDispatcher(host).DoCmd(uint32_t(cmd), lPar);
+    if ((cmd & 0xFFFF) == cmdTargetActivated) return 0;
+    Trace(L"DoCmd(" + std::to_wstring(cmd) + L")", 2);
+    TTargetCmdHost host(*this);
+    return TCmdDispatcher(host).DoCmd(uint32_t(cmd), lPar);
 }
 
 void TTargetManager::ExecuteSQL(const std::wstring& sql) {
-  Trace(L"ExecuteSQL", 2);
-  TTargetCmdHost host(*this);
-  TCmdDispatcher(host).ExecuteSQL(sql);
+    Trace(L"ExecuteSQL", 2);
+    TTargetCmdHost host(*this);
+    TCmdDispatcher(host).ExecuteSQL(sql);
 }
 
 int TTargetManager::PopupGetState(int cmd, bool forMenu) {
-  TCmdStateInput in;
-  in.code = code;
-  in.pref = pref;
-  in.hasManager = AssistMng() != nullptr;
-  in.assist = AssistOptionsOf(*this);
-  in.suspended = Suspended();
-  in.hostConnHandle = connHandle != 0;
-  in.synOff = synOff;
-  in.ignoreUvPa = ignoreUvPa;
-  in.bookmarkCount = features && features->marks.bmarks ? features->marks.bmarks->Count() : 0;
-  in.hasSrcFile = !srcFileName.empty();
-  in.hasSelection = edit && edit->ec->IsSelRange();
-  in.ctxObjType = ctxObjType;
-  return CommandState(in, uint32_t(cmd), forMenu);
+    TCmdStateInput in;
+    in.code = code;
+    in.pref = pref;
+    in.hasManager = AssistMng() != nullptr;
+    in.assist = AssistOptionsOf(*this);
+    in.suspended = Suspended();
+    in.hostConnHandle = connHandle != 0;
+    in.synOff = synOff;
+    in.ignoreUvPa = ignoreUvPa;
+    in.bookmarkCount = features && features->marks.bmarks ? features->marks.bmarks->Count() : 0;
+    in.hasSrcFile = !srcFileName.empty();
+    in.hasSelection = edit && edit->ec->IsSelRange();
+    in.ctxObjType = ctxObjType;
+    return CommandState(in, uint32_t(cmd), forMenu);
 }
 
 void TTargetManager::PopupUpdateTopMenu(bool remove, bool focusChange) {
-  if (!pref) return;
-  const bool barsCtx = (code == tmVsEdit || code == tmVsStd || code == tmToad || code == tmApexEdit ||
-                        code == tmAccess || code == tmWpfEdit || code == tmMySQLWB) &&
-                       pref->integr == tiContext;
-  if (!barsCtx) ctxObjType = 0;
-  if (pref->integr != tiNone) UpdateHostMenu(Features(*this), pref->integr, remove, focusChange);
+    if (!pref) return;
+    const bool barsCtx = (code == tmVsEdit || code == tmVsStd || code == tmToad || code == tmApexEdit ||
+                          code == tmAccess || code == tmWpfEdit || code == tmMySQLWB) &&
+                         pref->integr == tiContext;
+    if (!barsCtx) ctxObjType = 0;
+    if (pref->integr != tiNone) UpdateHostMenu(Features(*this), pref->integr, remove, focusChange);
 }
 
 void TTargetManager::ArmContextMenuHook(bool remove) { TContextMenuHook::Instance().Arm(&Features(*this), remove); }
 
 bool TTargetManager::SmartHomeEnd(WORD key) {
-  if (!pref || !edit) return false;
-  TEditAidsHost h;
-  TEditAidsHost* saved = edit->host;
-  edit->host = &h;
-  bool repaint = false;
-  const bool done = qv::SmartHomeEnd(*edit, *pref, key == VK_END, KeyMods(), repaint);
-  edit->host = saved;
-  if (repaint) {
-    hiliBrack[1] = h.hiliBrack[1];
-    Invalidate();
-  }
-  return done;
+    if (!pref || !edit) return false;
+    TEditAidsHost h;
+    TEditAidsHost* saved = edit->host;
+    edit->host = &h;
+    bool repaint = false;
+    const bool done = qv::SmartHomeEnd(*edit, *pref, key == VK_END, KeyMods(), repaint);
+    edit->host = saved;
+    if (repaint) {
+        hiliBrack[1] = h.hiliBrack[1];
+        Invalidate();
+    }
+    return done;
 }
 
 bool TTargetManager::SmartUndo(UINT msg) {
-  if (!pref || !edit) return false;
-  // From the keyboard (Z held) only Ctrl alone counts; a WM_UNDO sent by a program always does.
-  const TKeyMods m = KeyMods();
-  const bool fromKeys = msg == WM_KEYDOWN || ::GetKeyState('Z') < 0;
-  const bool onlyCtrl = !fromKeys || (m.ctrl && !m.shift && !m.alt);
-  return qv::SmartUndo(*edit, *pref, lastPos, Suspended(), onlyCtrl);
+    if (!pref || !edit) return false;
+    // From the keyboard (Z held) only Ctrl alone counts; a WM_UNDO sent by a program always does.
+    const TKeyMods m = KeyMods();
+    const bool fromKeys = msg == WM_KEYDOWN || ::GetKeyState('Z') < 0;
+    const bool onlyCtrl = !fromKeys || (m.ctrl && !m.shift && !m.alt);
+    return qv::SmartUndo(*edit, *pref, lastPos, Suspended(), onlyCtrl);
 }
 
 void TTargetManager::AutoCorrect(WORD) {
-  TAssistPref* opts = AssistOptionsOf(*this);
-  if (!opts || !edit) return;
-  TTargetAutoCorrHost host(*this);
-  Features(*this).autoCorr.AutoCorrect(*edit, *opts, host);
+    TAssistPref* opts = AssistOptionsOf(*this);
+    if (!opts || !edit) return;
+    TTargetAutoCorrHost host(*this);
+    Features(*this).autoCorr.AutoCorrect(*edit, *opts, host);
 }
 
 void TTargetManager::ShiftMarkers(void* change) {
-  if (!change || !edit) return;
-  const auto& c = *static_cast<const TTextShift*>(change);  // the memo's change record: pos, chars, lines
-  TTargetMarks& m = Features(*this).marks;
-  m.owner = this;
-  m.repaint = [](TTargetMarks& mk) { static_cast<TTargetManager*>(mk.owner)->Invalidate(); };
-  qv::ShiftMarkers(m, c, *edit->ec);
+    if (!change || !edit) return;
+    const auto& c = *static_cast<const TTextShift*>(change); // the memo's change record: pos, chars, lines
+    TTargetMarks& m = Features(*this).marks;
+    m.owner = this;
+    m.repaint = [](TTargetMarks& mk) { static_cast<TTargetManager*>(mk.owner)->Invalidate(); };
+    qv::ShiftMarkers(m, c, *edit->ec);
 }
 
 } // namespace qv

@@ -25,192 +25,195 @@ bool IsVsFamily(TTargetType code) { return code == tmVsEdit || code == tmVsStd |
 
 class TTargetContextSource : public TDbContextSource {
 public:
-  explicit TTargetContextSource(TTargetManager& t) : t_(t) {}
-  TCtxHost Host() const override {
-    switch (t_.code) {
-      case tmVsEdit:
-      case tmVsStd:
-        if (EqualText(GetFileName(ModuleFileName(nullptr)), L"devenv.exe")) return TCtxHost::VsDevenv;
-        return t_.pref && t_.pref->IsTargetSSMS() ? TCtxHost::VsSsms : TCtxHost::VsOther;
-      case tmWpfEdit: return TCtxHost::Wpf;
-      case tmMySQLWB: return TCtxHost::MySqlWB;
-      default: return TCtxHost::None;
+    explicit TTargetContextSource(TTargetManager& t) : t_(t) {}
+    TCtxHost Host() const override {
+        switch (t_.code) {
+            case tmVsEdit:
+            case tmVsStd:
+                if (EqualText(GetFileName(ModuleFileName(nullptr)), L"devenv.exe")) return TCtxHost::VsDevenv;
+                return t_.pref && t_.pref->IsTargetSSMS() ? TCtxHost::VsSsms : TCtxHost::VsOther;
+            case tmWpfEdit:
+                return TCtxHost::Wpf;
+            case tmMySQLWB:
+                return TCtxHost::MySqlWB;
+            default:
+                return TCtxHost::None;
+        }
     }
-  }
-  bool IgnoreUICtx() const override { return t_.ignoreUICtx; }
-  std::wstring CaptionText() override {
-    HWND w = t_.GetCaptionWnd();
-    return w ? GetWndText(w, 1024) : std::wstring();
-  }
-  std::wstring WpfConnStr() override {
-    auto* wpf = t_.edit ? dynamic_cast<TWpfTextEdit*>(t_.edit->ec) : nullptr;
-    return wpf ? wpf->GetConnStr() : std::wstring();
-  }
-  // The Workbench add-in's connection interface is not part of this build: it names no
-  // connection (nothing changes).
-  TWinUser LoggedOnUser() override { return LoggedOnWindowsUser(); }
-  const TConnectGrPref* StoredConns() override {
-    TPrefsRoot* r = RootOf(t_.pref);
-    return r ? r->conns.get() : nullptr;
-  }
+    bool IgnoreUICtx() const override { return t_.ignoreUICtx; }
+    std::wstring CaptionText() override {
+        HWND w = t_.GetCaptionWnd();
+        return w ? GetWndText(w, 1024) : std::wstring();
+    }
+    std::wstring WpfConnStr() override {
+        auto* wpf = t_.edit ? dynamic_cast<TWpfTextEdit*>(t_.edit->ec) : nullptr;
+        return wpf ? wpf->GetConnStr() : std::wstring();
+    }
+    // The Workbench add-in's connection interface is not part of this build: it names no
+    // connection (nothing changes).
+    TWinUser LoggedOnUser() override { return LoggedOnWindowsUser(); }
+    const TConnectGrPref* StoredConns() override {
+        TPrefsRoot* r = RootOf(t_.pref);
+        return r ? r->conns.get() : nullptr;
+    }
 
 private:
-  TTargetManager& t_;
+    TTargetManager& t_;
 };
 
 class TTargetConnInfo : public IConnInfoTarget {
 public:
-  TTargetConnInfo(TTargetManager& t, TPrefsRoot& root) : t_(t), root_(root) {}
-  void* Self() override { return &t_; }
-  TTargetPref& Pref() override { return *t_.pref; }
-  TPrefsRoot& Root() override { return root_; }
-  TTargetPrefSel& Sel() override { return t_.trgPrefSel; }
-  TTargetPrefSel* SelOf(void* other) override {
-    // Only a target that is still listed: the preferences may outlive the one that used them.
-    auto* o = static_cast<TTargetManager*>(other);
-    return t_.list && t_.list->Contains(o) ? &o->trgPrefSel : nullptr;
-  }
-  int GetdbType() override { return t_.GetdbType(); }
-  void SetdbType(int k) override { t_.SetdbType(k); }
-  int AssistDbType() override {
-    TAssistManager* am = t_.AssistMng();
-    return am && am->pref ? am->pref->dbType : t_.GetdbType();
-  }
-  bool IsSsmsHost() override { return t_.pref->IsTargetSSMS(); }
-  bool HasDbManager() override {
-    TAssistManager* am = t_.AssistMng();
-    return am && am->dbm;
-  }
-  void DbDisconnect() override { t_.AssistMng()->DbDisconnect(); }
-  void DbSetConn(TConnectPref* c) override {
-    TDBManager& dbm = *t_.AssistMng()->dbm;
-    TDbConnInfo info;
-    std::wstring err;
-    if (!ConnInfoFromPref(*c, info, err)) {
-      Trace(L"SetConnInfo: " + err, 2);
-      return;
+    TTargetConnInfo(TTargetManager& t, TPrefsRoot& root) : t_(t), root_(root) {}
+    void* Self() override { return &t_; }
+    TTargetPref& Pref() override { return *t_.pref; }
+    TPrefsRoot& Root() override { return root_; }
+    TTargetPrefSel& Sel() override { return t_.trgPrefSel; }
+    TTargetPrefSel* SelOf(void* other) override {
+        // Only a target that is still listed: the preferences may outlive the one that used them.
+        auto* o = static_cast<TTargetManager*>(other);
+        return t_.list && t_.list->Contains(o) ? &o->trgPrefSel : nullptr;
     }
-    dbm.dbConn = info;
-    dbm.hasConn = true;
-  }
-  bool DbConnect() override {
-    TAssistManager* am = t_.AssistMng();
-    return am->DbConnect(am->dbm->dbConn);
-  }
-  void DbChangeDb(const std::wstring& db) override {
-    TDBManager& dbm = *t_.AssistMng()->dbm;
-    const std::wstring use = UseDatabaseSql(dbm.dbType, db);
-    if (use.empty() || !dbm.connected) return;
-    if (dbm.Execute(use, true, false)) dbm.dbConn.dbName = db;
-    dbm.StmtClose(false);
-  }
-  bool DbInterceptSqlServer() override {
-    TDBManager& dbm = *t_.AssistMng()->dbm;
-    return dbm.dbType == dbSqlServer && dbm.Intercept(&t_, true);
-  }
+    int GetdbType() override { return t_.GetdbType(); }
+    void SetdbType(int k) override { t_.SetdbType(k); }
+    int AssistDbType() override {
+        TAssistManager* am = t_.AssistMng();
+        return am && am->pref ? am->pref->dbType : t_.GetdbType();
+    }
+    bool IsSsmsHost() override { return t_.pref->IsTargetSSMS(); }
+    bool HasDbManager() override {
+        TAssistManager* am = t_.AssistMng();
+        return am && am->dbm;
+    }
+    void DbDisconnect() override { t_.AssistMng()->DbDisconnect(); }
+    void DbSetConn(TConnectPref* c) override {
+        TDBManager& dbm = *t_.AssistMng()->dbm;
+        TDbConnInfo info;
+        std::wstring err;
+        if (!ConnInfoFromPref(*c, info, err)) {
+            Trace(L"SetConnInfo: " + err, 2);
+            return;
+        }
+        dbm.dbConn = info;
+        dbm.hasConn = true;
+    }
+    bool DbConnect() override {
+        TAssistManager* am = t_.AssistMng();
+        return am->DbConnect(am->dbm->dbConn);
+    }
+    void DbChangeDb(const std::wstring& db) override {
+        TDBManager& dbm = *t_.AssistMng()->dbm;
+        const std::wstring use = UseDatabaseSql(dbm.dbType, db);
+        if (use.empty() || !dbm.connected) return;
+        if (dbm.Execute(use, true, false)) dbm.dbConn.dbName = db;
+        dbm.StmtClose(false);
+    }
+    bool DbInterceptSqlServer() override {
+        TDBManager& dbm = *t_.AssistMng()->dbm;
+        return dbm.dbType == dbSqlServer && dbm.Intercept(&t_, true);
+    }
 
 private:
-  TTargetManager& t_;
-  TPrefsRoot& root_;
+    TTargetManager& t_;
+    TPrefsRoot& root_;
 };
 
-}  // namespace
+} // namespace
 
 HWND TTargetManager::GetCaptionWnd() const {
-  if (IsVsFamily(code)) {
-    for (HWND w = wnd; w; w = ::GetParent(w))
-      if (WndClassName(w) == L"GenericPane") return w;
-    return nullptr;
-  }
-  return FindCaptionWnd(wnd);
+    if (IsVsFamily(code)) {
+        for (HWND w = wnd; w; w = ::GetParent(w))
+            if (WndClassName(w) == L"GenericPane") return w;
+        return nullptr;
+    }
+    return FindCaptionWnd(wnd);
 }
 
 std::wstring TTargetManager::GetDocumentName(bool fullPath) const {
-  TDocNameSource s;
-  s.srcFileName = srcFileName;
-  // The document manager is not part of this build: no document of its own.
-  if (HWND cap = GetCaptionWnd(); cap && ::GetParent(cap)) {
-    s.captionHasParent = true;
-    s.captionText = GetWndText(cap, 1024);
-  }
-  return DocumentName(s, fullPath);
+    TDocNameSource s;
+    s.srcFileName = srcFileName;
+    // The document manager is not part of this build: no document of its own.
+    if (HWND cap = GetCaptionWnd(); cap && ::GetParent(cap)) {
+        s.captionHasParent = true;
+        s.captionText = GetWndText(cap, 1024);
+    }
+    return DocumentName(s, fullPath);
 }
 
 int TTargetManager::GetDbContext(TConnectPref* conn, bool checkOnly) {
-  TTargetContextSource src(*this);
-  return qv::GetDbContext(src, conn, checkOnly).change;
+    TTargetContextSource src(*this);
+    return qv::GetDbContext(src, conn, checkOnly).change;
 }
 
 std::wstring TTargetManager::GetConnInfo(bool dispOnly, const std::wstring& dbn) {
-  TAssistManager* am = AssistMng();
-  if (!am) return {};
-  TConnInfoState st;
-  TConnectPref stored(nullptr);
-  if (am->dbm) {
-    const TDBManager& dbm = *am->dbm;
-    st.hasDbm = true;
-    st.dbType = dbm.dbType;
-    st.dcType = dbm.dcType;
-    st.connected = dbm.connected;
-    st.srvName = dbm.dbConn.srvName;
-    st.dbName = dbm.dbConn.dbName;
-    st.userName = dbm.dbConn.userName;
-    st.serverSb = dbm.dbConn.srvName;
-    // The stored connection the manager's connection came from.
-    if (TPrefsRoot* root = RootOf(pref); root && dbm.hasConn) {
-      const TDbConnInfo& c = dbm.dbConn;
-      for (int i = root->conns->Count() - 1; i >= 0 && !st.pref; --i) {
-        TConnectPref* p = root->conns->Conn(i);
-        if (p->enabled && p->dbType == c.dbType && p->dcType == c.dcType && EqualText(p->srvName, c.srvName) &&
-            EqualText(p->dbName, c.dbName) && p->authType == c.authType && p->userName == c.userName)
-          st.pref = p;
-      }
+    TAssistManager* am = AssistMng();
+    if (!am) return {};
+    TConnInfoState st;
+    TConnectPref stored(nullptr);
+    if (am->dbm) {
+        const TDBManager& dbm = *am->dbm;
+        st.hasDbm = true;
+        st.dbType = dbm.dbType;
+        st.dcType = dbm.dcType;
+        st.connected = dbm.connected;
+        st.srvName = dbm.dbConn.srvName;
+        st.dbName = dbm.dbConn.dbName;
+        st.userName = dbm.dbConn.userName;
+        st.serverSb = dbm.dbConn.srvName;
+        // The stored connection the manager's connection came from.
+        if (TPrefsRoot* root = RootOf(pref); root && dbm.hasConn) {
+            const TDbConnInfo& c = dbm.dbConn;
+            for (int i = root->conns->Count() - 1; i >= 0 && !st.pref; --i) {
+                TConnectPref* p = root->conns->Conn(i);
+                if (p->enabled && p->dbType == c.dbType && p->dcType == c.dcType && EqualText(p->srvName, c.srvName) &&
+                    EqualText(p->dbName, c.dbName) && p->authType == c.authType && p->userName == c.userName)
+                    st.pref = p;
+            }
+        }
+        if (st.pref) {
+            st.name = st.pref->Caption();
+        } else if (dbm.hasConn) {
+            // No stored entry: the full form carries the manager's own connection.
+            const TDbConnInfo& c = dbm.dbConn;
+            stored.dbType = c.dbType;
+            stored.dcType = c.dcType;
+            stored.authType = c.authType;
+            stored.userPswd = c.userPswd;
+            stored.dll = c.dll;
+            stored.FtimeOut1 = c.FtimeOut1;
+            stored.FtimeOut2 = c.FtimeOut2;
+            if (c.srvPort > 0) stored.srvPort = std::to_wstring(c.srvPort);
+            st.pref = &stored;
+        }
+    } else {
+        st.dcType = pref ? pref->dcType : dcOdbc;
     }
-    if (st.pref) {
-      st.name = st.pref->Caption();
-    } else if (dbm.hasConn) {
-      // No stored entry: the full form carries the manager's own connection.
-      const TDbConnInfo& c = dbm.dbConn;
-      stored.dbType = c.dbType;
-      stored.dcType = c.dcType;
-      stored.authType = c.authType;
-      stored.userPswd = c.userPswd;
-      stored.dll = c.dll;
-      stored.FtimeOut1 = c.FtimeOut1;
-      stored.FtimeOut2 = c.FtimeOut2;
-      if (c.srvPort > 0) stored.srvPort = std::to_wstring(c.srvPort);
-      st.pref = &stored;
-    }
-  } else {
-    st.dcType = pref ? pref->dcType : dcOdbc;
-  }
-  TConnInfo out;
-  WriteManagerConnInfo(out, st, dispOnly, dbn);
-  if (pref && pref->indAssist && dbn != L"-") WriteTargetRules(out, trgPrefSel);
-  return out.Text();
+    TConnInfo out;
+    WriteManagerConnInfo(out, st, dispOnly, dbn);
+    if (pref && pref->indAssist && dbn != L"-") WriteTargetRules(out, trgPrefSel);
+    return out.Text();
 }
 
 void TTargetManager::SetConnInfo(const std::wstring& info) {
-  TPrefsRoot* root = RootOf(pref);
-  if (!root) return;
-  TTargetConnInfo t(*this, *root);
-  const TSetConnInfoResult r = qv::SetConnInfo(t, info);
-  if (!r.error.empty()) Trace(L"SetConnInfo: " + r.error, 2);
+    TPrefsRoot* root = RootOf(pref);
+    if (!root) return;
+    TTargetConnInfo t(*this, *root);
+    const TSetConnInfoResult r = qv::SetConnInfo(t, info);
+    if (!r.error.empty()) Trace(L"SetConnInfo: " + r.error, 2);
 }
 
 void TTargetManager::SetdbType(int value) {
-  if (!pref) return;
-  if (!pref->SetDbType(value, false, &trgPrefSel)) return;
-  TAssistManager* am = AssistMng();
-  if (!(am && am->pref == pref->assist)) {
-    indAssist.reset();
-    if (list) list->InitTarget(pref);
-    if (pref->indAssist && pref->assist) indAssist = std::make_unique<TAssistManager>(pref->assist);
-  }
-  if (edit && edit->ec) {
-    const bool pg = value == dbPostgre || value == dbRedshift || value == dbGreenplum;
-    edit->ec->IsSepar = pg ? IsSeparPg : IsSeparSql;
-  }
+    if (!pref) return;
+    if (!pref->SetDbType(value, false, &trgPrefSel)) return;
+    TAssistManager* am = AssistMng();
+    if (!(am && am->pref == pref->assist)) {
+        indAssist.reset();
+        if (list) list->InitTarget(pref);
+        if (pref->indAssist && pref->assist) indAssist = std::make_unique<TAssistManager>(pref->assist);
+    }
+    if (edit && edit->ec) {
+        const bool pg = value == dbPostgre || value == dbRedshift || value == dbGreenplum;
+        edit->ec->IsSepar = pg ? IsSeparPg : IsSeparSql;
+    }
 }
 
 } // namespace qv

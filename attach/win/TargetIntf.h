@@ -17,17 +17,17 @@ extern const IID IID_ITargetReset;
 
 // Strings are BSTRs the caller frees.
 struct ITargetIntf : public IUnknown {
-  virtual BSTR STDMETHODCALLTYPE GetConnInfo(bool dispOnly) = 0;
-  virtual void STDMETHODCALLTYPE SetConnInfo(BSTR info) = 0;
-  virtual BSTR STDMETHODCALLTYPE GetObjectList() = 0;
-  virtual BSTR STDMETHODCALLTYPE GetCurrentDb() = 0;
-  virtual void STDMETHODCALLTYPE ChangeDatabase(BSTR dbName) = 0;
-  virtual BSTR STDMETHODCALLTYPE GetCommandInfo(int cmd, int* key) = 0;
-  virtual void STDMETHODCALLTYPE ReloadResources() = 0;
-  virtual IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t* objName) = 0;
+    virtual BSTR STDMETHODCALLTYPE GetConnInfo(bool dispOnly) = 0;
+    virtual void STDMETHODCALLTYPE SetConnInfo(BSTR info) = 0;
+    virtual BSTR STDMETHODCALLTYPE GetObjectList() = 0;
+    virtual BSTR STDMETHODCALLTYPE GetCurrentDb() = 0;
+    virtual void STDMETHODCALLTYPE ChangeDatabase(BSTR dbName) = 0;
+    virtual BSTR STDMETHODCALLTYPE GetCommandInfo(int cmd, int* key) = 0;
+    virtual void STDMETHODCALLTYPE ReloadResources() = 0;
+    virtual IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t* objName) = 0;
 };
 struct ITargetReset : public IUnknown {
-  virtual void STDMETHODCALLTYPE Reset() = 0;
+    virtual void STDMETHODCALLTYPE Reset() = 0;
 };
 
 // A new interface object with one reference, for trm.

@@ -39,467 +39,480 @@ namespace {
 constexpr UINT_PTR idHintTimer = 60894, idStatTimer = 60895, idSynTimer = 60896;
 
 void CALLBACK StatTick(HWND, UINT, UINT_PTR, DWORD) {
-  if (!TypingIdle) {
-    ++TypingMinutes;
-    TypingIdle = true;
-  }
+    if (!TypingIdle) {
+        ++TypingMinutes;
+        TypingIdle = true;
+    }
 }
 
 std::wstring ExePath() {
-  wchar_t buf[MAX_PATH * 2];
-  DWORD n = ::GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-  return std::wstring(buf, n);
+    wchar_t buf[MAX_PATH * 2];
+    DWORD n = ::GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+    return std::wstring(buf, n);
 }
 
 std::wstring FileNameOf(const std::wstring& path) {
-  size_t p = path.find_last_of(L"\\/");
-  return p == std::wstring::npos ? path : path.substr(p + 1);
+    size_t p = path.find_last_of(L"\\/");
+    return p == std::wstring::npos ? path : path.substr(p + 1);
 }
 
 // The completion manager an options node keeps in its run-time slot.
 TAssistManager* AssistManagerOf(TAssistPref* ap) { return ap ? static_cast<TAssistManager*>(ap->data) : nullptr; }
 
-}  // namespace
+} // namespace
 
 std::wstring TopLevelTitle(HWND wnd) {
-  HWND top = ::GetAncestor(wnd, GA_ROOT);
-  if (!top) top = wnd;
-  wchar_t buf[1025];
-  int n = ::GetWindowTextW(top, buf, 1025);
-  return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    HWND top = ::GetAncestor(wnd, GA_ROOT);
+    if (!top) top = wnd;
+    wchar_t buf[1025];
+    int n = ::GetWindowTextW(top, buf, 1025);
+    return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 std::wstring WindowClassName(HWND wnd) {
-  wchar_t buf[256];
-  int n = ::GetClassNameW(wnd, buf, 256);
-  return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
+    wchar_t buf[256];
+    int n = ::GetClassNameW(wnd, buf, 256);
+    return std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0);
 }
 
 TTargetList::TTargetList() {
-  path[0] = ExePath();
-  path[1] = FileNameOf(path[0]);
-  hintTimer = std::make_unique<TWndTimer>(nullptr, idHintTimer, 2000);
-  synTimer = std::make_unique<TWndTimer>(nullptr, idSynTimer, 1000);
-  statTimer = std::make_unique<TWndTimer>(nullptr, idStatTimer, 60000, &StatTick);
-  TypingIdle = true;
-  TypingMinutes = 0;
-  SetSuspend(false, false);
-  ::CoInitialize(nullptr);
-  TargetList = this;
+    path[0] = ExePath();
+    path[1] = FileNameOf(path[0]);
+    hintTimer = std::make_unique<TWndTimer>(nullptr, idHintTimer, 2000);
+    synTimer = std::make_unique<TWndTimer>(nullptr, idSynTimer, 1000);
+    statTimer = std::make_unique<TWndTimer>(nullptr, idStatTimer, 60000, &StatTick);
+    TypingIdle = true;
+    TypingMinutes = 0;
+    SetSuspend(false, false);
+    ::CoInitialize(nullptr);
+    TargetList = this;
 }
 
 TTargetList::~TTargetList() {
-  GuardBoundary([] { return std::wstring(L"TTargetList.Destroy"); }, [&] {
-    if (TargetList == this) TargetList = nullptr;
-    wchar_t addr[32];
-    swprintf(addr, 32, L"%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
-    TraceTitled(std::wstring(L"TargetList at $") + addr, L"Destroy");
-    PopupTarget = nullptr;
-    RemoveTargetHook();
-    for (TTargetManager* t : trgList) t->SetSubclassed(false);
-    std::vector<TTargetManager*> all;
-    all.swap(trgList);
-    for (TTargetManager* t : all) delete t;
-    DeleteSharedManagers();
-    hintTimer.reset();
-    synTimer.reset();
-    statTimer.reset();
-    ::CoUninitialize();
-    if (::GetModuleHandleW(L"madExcept32.dll")) LibUnloading = true;
-    if (prefs) {
-      for (TPref* p : TargetPrefs()) {
-        auto* t = static_cast<TTargetPref*>(p);
-        if (t->isUsed) GuardBoundary([] { return std::wstring(L"PrefsSaveTarget"); }, [&] { PrefsSaveTarget(t, true); });
-      }
-      prefs.reset();
-    }
-  });
+    GuardBoundary([] { return std::wstring(L"TTargetList.Destroy"); },
+                  [&] {
+                      if (TargetList == this) TargetList = nullptr;
+                      wchar_t addr[32];
+                      swprintf(addr, 32, L"%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
+                      TraceTitled(std::wstring(L"TargetList at $") + addr, L"Destroy");
+                      PopupTarget = nullptr;
+                      RemoveTargetHook();
+                      for (TTargetManager* t : trgList) t->SetSubclassed(false);
+                      std::vector<TTargetManager*> all;
+                      all.swap(trgList);
+                      for (TTargetManager* t : all) delete t;
+                      DeleteSharedManagers();
+                      hintTimer.reset();
+                      synTimer.reset();
+                      statTimer.reset();
+                      ::CoUninitialize();
+                      if (::GetModuleHandleW(L"madExcept32.dll")) LibUnloading = true;
+                      if (prefs) {
+                          for (TPref* p : TargetPrefs()) {
+                              auto* t = static_cast<TTargetPref*>(p);
+                              if (t->isUsed)
+                                  GuardBoundary([] { return std::wstring(L"PrefsSaveTarget"); },
+                                                [&] { PrefsSaveTarget(t, true); });
+                          }
+                          prefs.reset();
+                      }
+                  });
 }
 
 void TTargetList::DeleteSharedManagers() {
-  std::vector<void*> all;
-  all.swap(mngList);
-  if (prefs)
-    for (TPref* p : prefs->assists->prefs->Items()) p->data = nullptr;
-  for (void* m : all) delete static_cast<TAssistManager*>(m);
+    std::vector<void*> all;
+    all.swap(mngList);
+    if (prefs)
+        for (TPref* p : prefs->assists->prefs->Items()) p->data = nullptr;
+    for (void* m : all) delete static_cast<TAssistManager*>(m);
 }
 
 std::vector<TPref*> TTargetList::TargetPrefs() const {
-  if (!prefs || !prefs->targets) return {};
-  return prefs->targets->prefs->Items();
+    if (!prefs || !prefs->targets) return {};
+    return prefs->targets->prefs->Items();
 }
 
 bool TTargetList::MatchesHost(const TTargetPref& p, const std::wstring& title) const {
-  return p.IsTargetExe(path[1], path[0]) && p.IsTargetTitle(title);
+    return p.IsTargetExe(path[1], path[0]) && p.IsTargetTitle(title);
 }
 
 void* TTargetList::CheckWnd(HWND trgWnd, const std::wstring& trgName) {
-  PrefsLoad(trgWnd, true);
-  if (!prefs) return nullptr;
-  TTargetPref* trg = nullptr;
-  if (!trgName.empty()) {
-    for (TPref* p : TargetPrefs())
-      if (p->FCaption == trgName) {
-        trg = static_cast<TTargetPref*>(p);
-        break;
-      }
-  } else {
-    if (TTargetManager* t = TTargetManager::Get(trgWnd)) trg = t->pref;
-    else trg = PrefsFind(trgWnd);
-    if (trg && !trg->enabled) trg = nullptr;
-  }
-  return trg ? AddTarget(trg, trgWnd) : nullptr;
+    PrefsLoad(trgWnd, true);
+    if (!prefs) return nullptr;
+    TTargetPref* trg = nullptr;
+    if (!trgName.empty()) {
+        for (TPref* p : TargetPrefs())
+            if (p->FCaption == trgName) {
+                trg = static_cast<TTargetPref*>(p);
+                break;
+            }
+    } else {
+        if (TTargetManager* t = TTargetManager::Get(trgWnd))
+            trg = t->pref;
+        else
+            trg = PrefsFind(trgWnd);
+        if (trg && !trg->enabled) trg = nullptr;
+    }
+    return trg ? AddTarget(trg, trgWnd) : nullptr;
 }
 
 void TTargetList::PrefsLoad(HWND trgWnd, bool doEnum) {
-  if (prefs) return;
-  prefs = LoadPrefsRoot();
-  if (!prefs->Load()) TraceTitled(L"TargetList", L"PrefsLoad: options not loaded");
-  const TKeysPref& keys = prefs->options->keys;
-  TargetOptionsKeyFallback = keys.key[kTargetSlot];
-  ClosePanesKeyFallback = keys.key[kClosePanesSlot];
-  if (!TargetOptionsKeyCell) TargetOptionsKeyCell = &TargetOptionsKeyFallback;
-  if (!ClosePanesKeyCell) ClosePanesKeyCell = &ClosePanesKeyFallback;
-  ErrHandling = prefs->options->errHndl;
-  ErrReportEmail = prefs->options->email;
-  ErrReportProxySrv = prefs->options->proxySrv;
-  ErrReportProxyPort = prefs->options->proxyPort;
-  if (doEnum && !LibUnloading) {
-    const std::wstring title = TopLevelTitle(trgWnd);
-    std::vector<TPref*> all = TargetPrefs();
-    std::vector<TTargetPref*> matching;
-    for (auto it = all.rbegin(); it != all.rend(); ++it) {
-      auto* t = static_cast<TTargetPref*>(*it);
-      if (MatchesHost(*t, title)) matching.push_back(t);
-      else t->Delete();
+    if (prefs) return;
+    prefs = LoadPrefsRoot();
+    if (!prefs->Load()) TraceTitled(L"TargetList", L"PrefsLoad: options not loaded");
+    const TKeysPref& keys = prefs->options->keys;
+    TargetOptionsKeyFallback = keys.key[kTargetSlot];
+    ClosePanesKeyFallback = keys.key[kClosePanesSlot];
+    if (!TargetOptionsKeyCell) TargetOptionsKeyCell = &TargetOptionsKeyFallback;
+    if (!ClosePanesKeyCell) ClosePanesKeyCell = &ClosePanesKeyFallback;
+    ErrHandling = prefs->options->errHndl;
+    ErrReportEmail = prefs->options->email;
+    ErrReportProxySrv = prefs->options->proxySrv;
+    ErrReportProxyPort = prefs->options->proxyPort;
+    if (doEnum && !LibUnloading) {
+        const std::wstring title = TopLevelTitle(trgWnd);
+        std::vector<TPref*> all = TargetPrefs();
+        std::vector<TTargetPref*> matching;
+        for (auto it = all.rbegin(); it != all.rend(); ++it) {
+            auto* t = static_cast<TTargetPref*>(*it);
+            if (MatchesHost(*t, title))
+                matching.push_back(t);
+            else
+                t->Delete();
+        }
+        for (TTargetPref* t : matching) EnumWnd(t);
+        if (TTargetManager* t = TTargetManager::Get(::GetFocus())) t->WndProc(WM_SETFOCUS, 0, 0);
+        if (TargetPrefs().empty()) prefs->CreateDefaultTarget();
     }
-    for (TTargetPref* t : matching) EnumWnd(t);
-    if (TTargetManager* t = TTargetManager::Get(::GetFocus())) t->WndProc(WM_SETFOCUS, 0, 0);
-    if (TargetPrefs().empty()) prefs->CreateDefaultTarget();
-  }
 }
 
 TTargetPref* TTargetList::PrefsFind(HWND trgWnd) {
-  const std::wstring cls = WindowClassName(trgWnd);
-  const std::wstring title = TopLevelTitle(trgWnd);
-  std::vector<TPref*> all = TargetPrefs();
-  TTargetPref* found = nullptr;
-  for (auto it = all.rbegin(); it != all.rend(); ++it) {
-    auto* t = static_cast<TTargetPref*>(*it);
-    if (!t->IsTargetCls(cls)) continue;
-    found = t;
-    if (MatchesHost(*t, title)) break;
-  }
-  return found;
+    const std::wstring cls = WindowClassName(trgWnd);
+    const std::wstring title = TopLevelTitle(trgWnd);
+    std::vector<TPref*> all = TargetPrefs();
+    TTargetPref* found = nullptr;
+    for (auto it = all.rbegin(); it != all.rend(); ++it) {
+        auto* t = static_cast<TTargetPref*>(*it);
+        if (!t->IsTargetCls(cls)) continue;
+        found = t;
+        if (MatchesHost(*t, title)) break;
+    }
+    return found;
 }
 
 void TTargetList::EnumWnd(TTargetPref* trg) {
-  if (!trg->enabled || trg->clsName.empty() || enumerated_.count(trg)) return;
-  TraceTitled(L"TargetList", L"EnumWnd (class=" + trg->clsName + L")");
-  enumerated_.insert(trg);
-  struct Ctx {
-    TTargetList* self;
-    TTargetPref* trg;
-  } ctx{this, trg};
-  auto searchChildren = [](HWND parent, Ctx& c, auto& self) -> void {
-    std::vector<HWND> kids;
-    for (HWND k = ::GetWindow(parent, GW_CHILD); k; k = ::GetWindow(k, GW_HWNDNEXT)) kids.push_back(k);
-    for (HWND k : kids)
-      if (c.trg->IsTargetCls(WindowClassName(k))) c.self->AddTarget(c.trg, k);
-    for (HWND k : kids) self(k, c, self);
-  };
-  std::vector<HWND> tops;
-  ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM l) CALLBACK -> BOOL {
-    reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&tops));
-  for (HWND w : tops) {
-    wchar_t buf[1025];
-    int n = ::GetWindowTextW(w, buf, 1025);
-    if (!trg->IsTargetTitle(std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0))) continue;
-    if (trg->IsTargetCls(WindowClassName(w))) AddTarget(trg, w);
-    searchChildren(w, ctx, searchChildren);
-  }
+    if (!trg->enabled || trg->clsName.empty() || enumerated_.count(trg)) return;
+    TraceTitled(L"TargetList", L"EnumWnd (class=" + trg->clsName + L")");
+    enumerated_.insert(trg);
+    struct Ctx {
+        TTargetList* self;
+        TTargetPref* trg;
+    } ctx{this, trg};
+    auto searchChildren = [](HWND parent, Ctx& c, auto& self) -> void {
+        std::vector<HWND> kids;
+        for (HWND k = ::GetWindow(parent, GW_CHILD); k; k = ::GetWindow(k, GW_HWNDNEXT)) kids.push_back(k);
+        for (HWND k : kids)
+            if (c.trg->IsTargetCls(WindowClassName(k))) c.self->AddTarget(c.trg, k);
+        for (HWND k : kids) self(k, c, self);
+    };
+    std::vector<HWND> tops;
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM l) CALLBACK -> BOOL {
+            reinterpret_cast<std::vector<HWND>*>(l)->push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&tops));
+    for (HWND w : tops) {
+        wchar_t buf[1025];
+        int n = ::GetWindowTextW(w, buf, 1025);
+        if (!trg->IsTargetTitle(std::wstring(buf, n > 0 ? static_cast<size_t>(n) : 0))) continue;
+        if (trg->IsTargetCls(WindowClassName(w))) AddTarget(trg, w);
+        searchChildren(w, ctx, searchChildren);
+    }
 }
 
 bool TTargetList::PrefsShowForm(TTargetPref* trg, HWND trgWnd) {
-  TraceTitled(L"TargetList", L"ShowForm");
-  if (!prefs) return false;
-  TTargetManager* trm = TTargetManager::Get(trgWnd);
-  if (!trg && trm) trg = trm->pref;
-  if (!trg) trg = PrefsFind(trgWnd);
-  // A window no preference takes gets a new one for this program and the window's class.
-  std::unique_ptr<TTargetPref> fresh;
-  if (!trg) {
-    fresh = std::make_unique<TTargetPref>(prefs->targets.get());
-    fresh->SetExeName(path[1]);
-    fresh->clsName = WindowClassName(trgWnd);
-    fresh->initRefs.GetRefs(*fresh);
-    trg = fresh.get();
-  }
-  TTargetPref* chosen = trg;
-  if (ShowTargetForm(chosen, trgWnd) != 1) return false;   // a new preference goes with `fresh`
-  if (fresh && chosen == fresh.get()) prefs->targets->AddKid(fresh.release());
-  enumerated_.erase(chosen);
-  if (chosen->scope == tsWindow) {
-    AddTarget(chosen, trgWnd);
-  } else {
-    EnumWnd(chosen);
-    if (chosen->scope == tsGlobal) PrefsSaveTarget(chosen, false);
-  }
-  Trace(L"ShowProductBars: command not available", 2);
-  trm = TTargetManager::Get(trgWnd);
-  if (trm && trm->pref == chosen) {
-    if (chosen->indAssist && chosen->assist &&
-        (!trm->indAssist || trm->indAssist->pref != chosen->assist)) {
-      trm->indAssist.reset();
-      InitTarget(chosen);
-      trm->indAssist = std::make_unique<TAssistManager>(chosen->assist);
-      trm->indAssist->NotifyCtxChanged();
+    TraceTitled(L"TargetList", L"ShowForm");
+    if (!prefs) return false;
+    TTargetManager* trm = TTargetManager::Get(trgWnd);
+    if (!trg && trm) trg = trm->pref;
+    if (!trg) trg = PrefsFind(trgWnd);
+    // A window no preference takes gets a new one for this program and the window's class.
+    std::unique_ptr<TTargetPref> fresh;
+    if (!trg) {
+        fresh = std::make_unique<TTargetPref>(prefs->targets.get());
+        fresh->SetExeName(path[1]);
+        fresh->clsName = WindowClassName(trgWnd);
+        fresh->initRefs.GetRefs(*fresh);
+        trg = fresh.get();
     }
-    trm->trgPrefSel.GetRefs(*chosen);
-  }
-  return true;
+    TTargetPref* chosen = trg;
+    if (ShowTargetForm(chosen, trgWnd) != 1) return false; // a new preference goes with `fresh`
+    if (fresh && chosen == fresh.get()) prefs->targets->AddKid(fresh.release());
+    enumerated_.erase(chosen);
+    if (chosen->scope == tsWindow) {
+        AddTarget(chosen, trgWnd);
+    } else {
+        EnumWnd(chosen);
+        if (chosen->scope == tsGlobal) PrefsSaveTarget(chosen, false);
+    }
+    Trace(L"ShowProductBars: command not available", 2);
+    trm = TTargetManager::Get(trgWnd);
+    if (trm && trm->pref == chosen) {
+        if (chosen->indAssist && chosen->assist && (!trm->indAssist || trm->indAssist->pref != chosen->assist)) {
+            trm->indAssist.reset();
+            InitTarget(chosen);
+            trm->indAssist = std::make_unique<TAssistManager>(chosen->assist);
+            trm->indAssist->NotifyCtxChanged();
+        }
+        trm->trgPrefSel.GetRefs(*chosen);
+    }
+    return true;
 }
 
 void TTargetList::SetSuspend(bool val, bool doFreeze) {
-  if (doFreeze) SuspendFrozen = true;
-  AllSuspended = SuspendFrozen || val;
-  TraceTitled(L"TargetList", std::wstring(L"SetSuspend=") + (AllSuspended ? L"1" : L"0"));
+    if (doFreeze) SuspendFrozen = true;
+    AllSuspended = SuspendFrozen || val;
+    TraceTitled(L"TargetList", std::wstring(L"SetSuspend=") + (AllSuspended ? L"1" : L"0"));
 }
 
 int TTargetList::CloseQuery(HWND wnd, UINT_PTR wPar) {
-  GuardBoundary([] { return std::wstring(L"CloseQuery"); }, [&] {
-    TraceTitled(L"TargetList", L"CloseQuery " + std::to_wstring(wPar));
-    CloseAll(1);
-    TraceTitled(L"TargetList", L"CloseQuery: form closed");
-    SavedTargets.clear();
-    for (TTargetManager* t : trgList) SavedTargets.push_back({t->wnd, t->GetConnInfo(false, L"")});
-    for (TPref* p : TargetPrefs()) {
-      auto* t = static_cast<TTargetPref*>(p);
-      if (t->isUsed) PrefsSaveTarget(t, true);
-    }
-    for (TTargetManager* t : trgList) t->SetSubclassed(false);
-    std::vector<TTargetManager*> all;
-    all.swap(trgList);
-    for (TTargetManager* t : all) delete t;
-    DeleteSharedManagers();
-    enumerated_.clear();
-    prefs.reset();
-  });
-  return 0;
+    GuardBoundary([] { return std::wstring(L"CloseQuery"); },
+                  [&] {
+                      TraceTitled(L"TargetList", L"CloseQuery " + std::to_wstring(wPar));
+                      CloseAll(1);
+                      TraceTitled(L"TargetList", L"CloseQuery: form closed");
+                      SavedTargets.clear();
+                      for (TTargetManager* t : trgList) SavedTargets.push_back({t->wnd, t->GetConnInfo(false, L"")});
+                      for (TPref* p : TargetPrefs()) {
+                          auto* t = static_cast<TTargetPref*>(p);
+                          if (t->isUsed) PrefsSaveTarget(t, true);
+                      }
+                      for (TTargetManager* t : trgList) t->SetSubclassed(false);
+                      std::vector<TTargetManager*> all;
+                      all.swap(trgList);
+                      for (TTargetManager* t : all) delete t;
+                      DeleteSharedManagers();
+                      enumerated_.clear();
+                      prefs.reset();
+                  });
+    return 0;
 }
 
 void TTargetList::CloseAll(INT_PTR lPar) {
-  std::vector<TTargetManager*> all = trgList;
-  for (TTargetManager* t : all)
-    if (Contains(t)) t->DoCmd(cmdClosePanes, lPar);
+    std::vector<TTargetManager*> all = trgList;
+    for (TTargetManager* t : all)
+        if (Contains(t)) t->DoCmd(cmdClosePanes, lPar);
 }
 
 int TTargetList::GetStatistics() {
-  if (!prefs) return 0;
-  uint32_t user = 0, qv = 0;
-  for (TPref* p : TargetPrefs()) {
-    auto* t = static_cast<TTargetPref*>(p);
-    user += static_cast<uint32_t>(t->statist.typedUser);
-    qv += static_cast<uint32_t>(t->statist.typedQV);
-  }
-  return static_cast<int>((user & 0xFFFF) | ((qv & 0xFFFF) << 16));
+    if (!prefs) return 0;
+    uint32_t user = 0, qv = 0;
+    for (TPref* p : TargetPrefs()) {
+        auto* t = static_cast<TTargetPref*>(p);
+        user += static_cast<uint32_t>(t->statist.typedUser);
+        qv += static_cast<uint32_t>(t->statist.typedQV);
+    }
+    return static_cast<int>((user & 0xFFFF) | ((qv & 0xFFFF) << 16));
 }
 
 void TTargetList::InitTarget(TTargetPref* trg) {
-  if (trg->assist && !trg->indAssist && !trg->assist->data) {
-    auto* am = new TAssistManager(trg->assist);
-    trg->assist->data = am;
-    mngList.push_back(am);
-  }
-  if (trg->isUsed) return;
-  trg->isUsed = true;
-  trg->keys2 = trg->keys;
-  auto cell = [&](int32_t*& c, int32_t& fallback, int slot) {
-    if (!c) c = &fallback;
-    if (trg->keys.key[static_cast<size_t>(slot)] != 0) *c = trg->keys.key[static_cast<size_t>(slot)];
-    else trg->keys2.key[static_cast<size_t>(slot)] = *c;
-  };
-  // The cells belong to the caller of PrefsInit; reading them is all that can fail, and only
-  // as an access fault, which the structured handler of the caller's process owns. Cells are
-  // therefore only ever our own or the ones PrefsInit was given.
-  cell(TargetOptionsKeyCell, TargetOptionsKeyFallback, kTargetSlot);
-  cell(ClosePanesKeyCell, ClosePanesKeyFallback, kClosePanesSlot);
-  for (size_t i = 0; i < trg->keys2.key.size(); ++i)
-    if (trg->keys2.key[i] == 0 && prefs) trg->keys2.key[i] = prefs->options->keys.key[i];
-  WebSearchKey = WebSearchWord(trg->keys2.key[kSearchWebSlot]);
+    if (trg->assist && !trg->indAssist && !trg->assist->data) {
+        auto* am = new TAssistManager(trg->assist);
+        trg->assist->data = am;
+        mngList.push_back(am);
+    }
+    if (trg->isUsed) return;
+    trg->isUsed = true;
+    trg->keys2 = trg->keys;
+    auto cell = [&](int32_t*& c, int32_t& fallback, int slot) {
+        if (!c) c = &fallback;
+        if (trg->keys.key[static_cast<size_t>(slot)] != 0)
+            *c = trg->keys.key[static_cast<size_t>(slot)];
+        else
+            trg->keys2.key[static_cast<size_t>(slot)] = *c;
+    };
+    // The cells belong to the caller of PrefsInit; reading them is all that can fail, and only
+    // as an access fault, which the structured handler of the caller's process owns. Cells are
+    // therefore only ever our own or the ones PrefsInit was given.
+    cell(TargetOptionsKeyCell, TargetOptionsKeyFallback, kTargetSlot);
+    cell(ClosePanesKeyCell, ClosePanesKeyFallback, kClosePanesSlot);
+    for (size_t i = 0; i < trg->keys2.key.size(); ++i)
+        if (trg->keys2.key[i] == 0 && prefs) trg->keys2.key[i] = prefs->options->keys.key[i];
+    WebSearchKey = WebSearchWord(trg->keys2.key[kSearchWebSlot]);
 }
 
 bool TTargetList::ProbeWindow(TTargetPref* trg, HWND trgWnd, TEditCode& ec) {
-  const HWND parent = ::GetParent(trgWnd);
-  switch (ec) {
-    case ecNone:
-      return false;
-    case ecDimEdit:
-      return WindowClassName(parent) != L"DimensionResult";
-    case ecVsEdit: {
-      std::vector<TProbeWindow> up;
-      for (HWND w = parent; w; w = ::GetParent(w)) {
-        wchar_t buf[1025];
-        const int n = ::GetWindowTextW(w, buf, 1025);
-        up.push_back({WindowClassName(w), std::wstring(buf, n > 0 ? size_t(n) : 0)});
-      }
-      const TProbeAnswer a = VsEditProbe(path[1], trg->IsTargetSSMS(), up);
-      if (a == TProbeAnswer::RefuseHideBars) Trace(L"HideProductBars: command not available", 2);
-      return a == TProbeAnswer::Accept;
+    const HWND parent = ::GetParent(trgWnd);
+    switch (ec) {
+        case ecNone:
+            return false;
+        case ecDimEdit:
+            return WindowClassName(parent) != L"DimensionResult";
+        case ecVsEdit: {
+            std::vector<TProbeWindow> up;
+            for (HWND w = parent; w; w = ::GetParent(w)) {
+                wchar_t buf[1025];
+                const int n = ::GetWindowTextW(w, buf, 1025);
+                up.push_back({WindowClassName(w), std::wstring(buf, n > 0 ? size_t(n) : 0)});
+            }
+            const TProbeAnswer a = VsEditProbe(path[1], trg->IsTargetSSMS(), up);
+            if (a == TProbeAnswer::RefuseHideBars) Trace(L"HideProductBars: command not available", 2);
+            return a == TProbeAnswer::Accept;
+        }
+        case ecActipro: {
+            // The probe adapter says which adapter the add-in gives the window.
+            std::unique_ptr<TEditCtrl> probe(CreateEditCtrl(ec, reinterpret_cast<TWndHandle>(trgWnd), nullptr, true));
+            if (!probe) return false;
+            TEditPos pos;
+            if (probe->code == ecStandard && !(::GetWindowLongPtrW(trgWnd, GWL_STYLE) & ES_MULTILINE)) return false;
+            if (probe->GetCurSel(&pos) < 0) return false;
+            if (parent && ::GetWindow(::GetWindow(parent, GW_CHILD), GW_HWNDNEXT)) return false;
+            ec = probe->code;
+            return true;
+        }
+        case ecJavaSwt:
+            return IsEclipseEditor(reinterpret_cast<TWndHandle>(trgWnd));
+        case ecWedit:
+            return WeditProbe(path[1], WindowClassName(parent));
+        default:
+            return true;
     }
-    case ecActipro: {
-      // The probe adapter says which adapter the add-in gives the window.
-      std::unique_ptr<TEditCtrl> probe(CreateEditCtrl(ec, reinterpret_cast<TWndHandle>(trgWnd), nullptr, true));
-      if (!probe) return false;
-      TEditPos pos;
-      if (probe->code == ecStandard && !(::GetWindowLongPtrW(trgWnd, GWL_STYLE) & ES_MULTILINE)) return false;
-      if (probe->GetCurSel(&pos) < 0) return false;
-      if (parent && ::GetWindow(::GetWindow(parent, GW_CHILD), GW_HWNDNEXT)) return false;
-      ec = probe->code;
-      return true;
-    }
-    case ecJavaSwt:
-      return IsEclipseEditor(reinterpret_cast<TWndHandle>(trgWnd));
-    case ecWedit:
-      return WeditProbe(path[1], WindowClassName(parent));
-    default:
-      return true;
-  }
 }
 
 TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
-  InitTarget(trg);
-  wasInit = true;
-  TTargetManager* trm = TTargetManager::Get(trgWnd);
-  if (trm) {
-    trm->SetPrefs(trg);
-    trm->connHandle = 0;
-  } else {
-    if (EqualAsciiText(path[1], EditorExeName) && WindowClassName(trgWnd).rfind(L"TqvSyntaxMemo", 0) != 0)
-      return nullptr;
-    TEditCode ec = GetEditCode(trgWnd);
-    if (!ProbeWindow(trg, trgWnd, ec)) return nullptr;
-    try {
-      trm = ec == ecLinear ? new TSqlPlusTM(trg, trgWnd, ec, this) : new TTargetManager(trg, trgWnd, ec, this);
-    } catch (const std::exception& e) {
-      TraceTitled(L"TargetList", L"AddTarget: " + DecodeUtf8(e.what()));
-      return nullptr;
+    InitTarget(trg);
+    wasInit = true;
+    TTargetManager* trm = TTargetManager::Get(trgWnd);
+    if (trm) {
+        trm->SetPrefs(trg);
+        trm->connHandle = 0;
+    } else {
+        if (EqualAsciiText(path[1], EditorExeName) && WindowClassName(trgWnd).rfind(L"TqvSyntaxMemo", 0) != 0)
+            return nullptr;
+        TEditCode ec = GetEditCode(trgWnd);
+        if (!ProbeWindow(trg, trgWnd, ec)) return nullptr;
+        try {
+            trm = ec == ecLinear ? new TSqlPlusTM(trg, trgWnd, ec, this) : new TTargetManager(trg, trgWnd, ec, this);
+        } catch (const std::exception& e) {
+            TraceTitled(L"TargetList", L"AddTarget: " + DecodeUtf8(e.what()));
+            return nullptr;
+        }
+        if (trm->edit && trm->edit->ec) {
+            TEditPos pos;
+            if (trm->edit->ec->GetCurSel(&pos) < 0) {
+                delete trm;
+                return nullptr;
+            }
+        }
+        trgList.push_back(trm);
+        AttachDockingTarget(trm);
+        if (trm->edit && trm->edit->ec && trm->edit->ec->code == ecWpfEdit) WpfHostPresent = true;
+        for (const TSavedTarget& s : SavedTargets)
+            if (s.wnd == trgWnd) {
+                if (!s.connInfo.empty()) trm->SetConnInfo(s.connInfo);
+                break;
+            }
     }
+    ConnectAuto(trm, trg);
     if (trm->edit && trm->edit->ec) {
-      TEditPos pos;
-      if (trm->edit->ec->GetCurSel(&pos) < 0) {
-        delete trm;
-        return nullptr;
-      }
+        if (trg->assist) trm->edit->dbType = static_cast<TDbType>(trg->assist->dbType);
+        if (trg->statist.active) {
+            trm->edit->ec->statTyped = &trg->statist.typedQV;
+            if (!statTimer->active) statTimer->Start();
+        }
     }
-    trgList.push_back(trm);
-    AttachDockingTarget(trm);
-    if (trm->edit && trm->edit->ec && trm->edit->ec->code == ecWpfEdit) WpfHostPresent = true;
-    for (const TSavedTarget& s : SavedTargets)
-      if (s.wnd == trgWnd) {
-        if (!s.connInfo.empty()) trm->SetConnInfo(s.connInfo);
-        break;
-      }
-  }
-  ConnectAuto(trm, trg);
-  if (trm->edit && trm->edit->ec) {
-    if (trg->assist) trm->edit->dbType = static_cast<TDbType>(trg->assist->dbType);
-    if (trg->statist.active) {
-      trm->edit->ec->statTyped = &trg->statist.typedQV;
-      if (!statTimer->active) statTimer->Start();
-    }
-  }
-  return trm;
+    return trm;
 }
 
 void TTargetList::PrefsSaveTarget(TTargetPref* trg, bool updateStat) {
-  DockSizesToPref(trg);
-  TraceTitled(L"TargetList", L"Save " + trg->Caption());
-  std::unique_ptr<TPrefsRoot> copy = LoadPrefsRoot();
-  if (!copy->Load()) return;
-  TTargetPref* found = nullptr;
-  int index = -1;
-  auto& items = copy->targets->prefs->Items();
-  for (size_t i = 0; i < items.size(); ++i) {
-    auto* t = static_cast<TTargetPref*>(items[i]);
-    if (EqualAsciiText(t->exeName, trg->exeName) && t->exeTitle == trg->exeTitle && t->clsName == trg->clsName) {
-      found = t;
-      index = static_cast<int>(i);
-      break;
+    DockSizesToPref(trg);
+    TraceTitled(L"TargetList", L"Save " + trg->Caption());
+    std::unique_ptr<TPrefsRoot> copy = LoadPrefsRoot();
+    if (!copy->Load()) return;
+    TTargetPref* found = nullptr;
+    int index = -1;
+    auto& items = copy->targets->prefs->Items();
+    for (size_t i = 0; i < items.size(); ++i) {
+        auto* t = static_cast<TTargetPref*>(items[i]);
+        if (EqualAsciiText(t->exeName, trg->exeName) && t->exeTitle == trg->exeTitle && t->clsName == trg->clsName) {
+            found = t;
+            index = static_cast<int>(i);
+            break;
+        }
     }
-  }
-  if (updateStat) {
-    if (!found) return;
-    found->statist.totalUser += trg->statist.typedUser;
-    found->statist.totalQV += trg->statist.typedQV;
-    trg->statist.typedUser = trg->statist.typedQV = 0;
-    found->statist.totalMin += TypingMinutes;
-    TypingMinutes = 0;
-    found->panHeight = trg->panHeight;
-    found->pinOrder = trg->pinOrder;
+    if (updateStat) {
+        if (!found) return;
+        found->statist.totalUser += trg->statist.typedUser;
+        found->statist.totalQV += trg->statist.typedQV;
+        trg->statist.typedUser = trg->statist.typedQV = 0;
+        found->statist.totalMin += TypingMinutes;
+        TypingMinutes = 0;
+        found->panHeight = trg->panHeight;
+        found->pinOrder = trg->pinOrder;
+        copy->Save();
+        return;
+    }
+    TPref* clone = trg->Clone(copy->targets.get());
+    if (found) {
+        copy->targets->prefs->SetItem(index, clone);
+        delete found;
+    } else {
+        copy->targets->prefs->Add(clone);
+    }
     copy->Save();
-    return;
-  }
-  TPref* clone = trg->Clone(copy->targets.get());
-  if (found) {
-    copy->targets->prefs->SetItem(index, clone);
-    delete found;
-  } else {
-    copy->targets->prefs->Add(clone);
-  }
-  copy->Save();
 }
 
 void TTargetList::ConnectAuto(TTargetManager* trm, TTargetPref* trg) {
-  // The target's auto-connection, once, when its completion manager has no connection yet.
-  TAssistManager* am = trm->AssistMng();
-  if (!am || !trg->autoConn || (am->dbm && am->dbm->connected)) return;
-  TDbConnInfo info;
-  std::wstring err;
-  if (!ConnInfoFromPref(*trg->autoConn, info, err)) {
-    ShowError(err, false);
-    return;
-  }
-  // A stored ODBC connection names its driver in its library field.
-  if (info.dcType == dcOdbc && info.driver.empty() && info.connStr.empty()) info.driver = info.dll;
-  if (am->DbConnect(info))
-    TraceTitled(L"Target", L"Connected: " + trg->autoConn->Caption());
-  else
-    ShowError(L"Cannot connect \"" + trg->autoConn->Caption() + L"\": " + (am->dbm ? am->dbm->lastError : L""), false);
+    // The target's auto-connection, once, when its completion manager has no connection yet.
+    TAssistManager* am = trm->AssistMng();
+    if (!am || !trg->autoConn || (am->dbm && am->dbm->connected)) return;
+    TDbConnInfo info;
+    std::wstring err;
+    if (!ConnInfoFromPref(*trg->autoConn, info, err)) {
+        ShowError(err, false);
+        return;
+    }
+    // A stored ODBC connection names its driver in its library field.
+    if (info.dcType == dcOdbc && info.driver.empty() && info.connStr.empty()) info.driver = info.dll;
+    if (am->DbConnect(info))
+        TraceTitled(L"Target", L"Connected: " + trg->autoConn->Caption());
+    else
+        ShowError(L"Cannot connect \"" + trg->autoConn->Caption() + L"\": " + (am->dbm ? am->dbm->lastError : L""),
+                  false);
 }
 
 bool TTargetList::Remove(TTargetManager* trm) {
-  for (auto it = trgList.begin(); it != trgList.end(); ++it)
-    if (*it == trm) {
-      trgList.erase(it);
-      return true;
-    }
-  return false;
+    for (auto it = trgList.begin(); it != trgList.end(); ++it)
+        if (*it == trm) {
+            trgList.erase(it);
+            return true;
+        }
+    return false;
 }
 
 bool TTargetList::Contains(const TTargetManager* trm) const {
-  for (const TTargetManager* t : trgList)
-    if (t == trm) return true;
-  return false;
+    for (const TTargetManager* t : trgList)
+        if (t == trm) return true;
+    return false;
 }
 
 void* TTargetList::AssistOf(TAssistPref* ap) const { return AssistManagerOf(ap); }
 
 void TTargetList::ReleaseSharedOf(TTargetManager* owner) {
-  // A shared manager goes only when no other listed target still uses it.
-  TAssistManager* am = owner->pref ? AssistManagerOf(owner->pref->assist) : nullptr;
-  if (!am || owner->pref->indAssist) return;
-  for (const TTargetManager* t : trgList)
-    if (t != owner && t->pref && AssistManagerOf(t->pref->assist) == am) return;
-  for (auto it = mngList.begin(); it != mngList.end(); ++it)
-    if (*it == am) {
-      mngList.erase(it);
-      break;
-    }
-  owner->pref->assist->data = nullptr;
-  delete am;
+    // A shared manager goes only when no other listed target still uses it.
+    TAssistManager* am = owner->pref ? AssistManagerOf(owner->pref->assist) : nullptr;
+    if (!am || owner->pref->indAssist) return;
+    for (const TTargetManager* t : trgList)
+        if (t != owner && t->pref && AssistManagerOf(t->pref->assist) == am) return;
+    for (auto it = mngList.begin(); it != mngList.end(); ++it)
+        if (*it == am) {
+            mngList.erase(it);
+            break;
+        }
+    owner->pref->assist->data = nullptr;
+    delete am;
 }
 
 } // namespace qv

@@ -22,70 +22,70 @@ class TTargetManager;
 // freed only through TTargetList.
 class TTargetListA {
 public:
-  virtual void* CheckWnd(HWND trgWnd, const std::wstring& trgName) = 0;          // slot 0
-  virtual void PrefsLoad(HWND trgWnd, bool doEnum) = 0;                           // slot 1
-  virtual bool PrefsShowForm(TTargetPref* trg, HWND trgWnd) = 0;                  // slot 2
-  virtual void SetSuspend(bool val, bool doFreeze) = 0;                           // slot 3
-  virtual int CloseQuery(HWND wnd, UINT_PTR wPar) = 0;                            // slot 4
-  virtual void CloseAll(INT_PTR lPar) = 0;                                        // slot 5
-  virtual int GetStatistics() = 0;                                                // slot 6
+    virtual void* CheckWnd(HWND trgWnd, const std::wstring& trgName) = 0; // slot 0
+    virtual void PrefsLoad(HWND trgWnd, bool doEnum) = 0;                 // slot 1
+    virtual bool PrefsShowForm(TTargetPref* trg, HWND trgWnd) = 0;        // slot 2
+    virtual void SetSuspend(bool val, bool doFreeze) = 0;                 // slot 3
+    virtual int CloseQuery(HWND wnd, UINT_PTR wPar) = 0;                  // slot 4
+    virtual void CloseAll(INT_PTR lPar) = 0;                              // slot 5
+    virtual int GetStatistics() = 0;                                      // slot 6
 
 protected:
-  ~TTargetListA() = default;
+    ~TTargetListA() = default;
 };
 
 // Shared managers of the options nodes (completion, formatting, snippets), owned by the list.
 struct TSharedManager {
-  virtual ~TSharedManager() = default;
+    virtual ~TSharedManager() = default;
 };
 
 class TTargetList final : public TTargetListA {
 public:
-  std::unique_ptr<TPrefsRoot> prefs;       // nullptr until the first PrefsLoad
-  std::wstring path[2];                    // the host executable's full path and file name
-  std::vector<TTargetManager*> trgList;    // owned
-  std::vector<void*> mngList;              // shared managers created by InitTarget; owned (see OwnsManager)
-  std::unique_ptr<TWndTimer> hintTimer, statTimer, synTimer;
-  bool wasInit = false;
-  int dteInitState = 0;
+    std::unique_ptr<TPrefsRoot> prefs;    // nullptr until the first PrefsLoad
+    std::wstring path[2];                 // the host executable's full path and file name
+    std::vector<TTargetManager*> trgList; // owned
+    std::vector<void*> mngList;           // shared managers created by InitTarget; owned (see OwnsManager)
+    std::unique_ptr<TWndTimer> hintTimer, statTimer, synTimer;
+    bool wasInit = false;
+    int dteInitState = 0;
 
-  TTargetList();
-  ~TTargetList();
-  TTargetList(const TTargetList&) = delete;
-  TTargetList& operator=(const TTargetList&) = delete;
+    TTargetList();
+    ~TTargetList();
+    TTargetList(const TTargetList&) = delete;
+    TTargetList& operator=(const TTargetList&) = delete;
 
-  void* CheckWnd(HWND trgWnd, const std::wstring& trgName) override;
-  void PrefsLoad(HWND trgWnd, bool doEnum) override;
-  bool PrefsShowForm(TTargetPref* trg, HWND trgWnd) override;
-  void SetSuspend(bool val, bool doFreeze) override;
-  int CloseQuery(HWND wnd, UINT_PTR wPar) override;
-  void CloseAll(INT_PTR lPar) override;
-  int GetStatistics() override;
+    void* CheckWnd(HWND trgWnd, const std::wstring& trgName) override;
+    void PrefsLoad(HWND trgWnd, bool doEnum) override;
+    bool PrefsShowForm(TTargetPref* trg, HWND trgWnd) override;
+    void SetSuspend(bool val, bool doFreeze) override;
+    int CloseQuery(HWND wnd, UINT_PTR wPar) override;
+    void CloseAll(INT_PTR lPar) override;
+    int GetStatistics() override;
 
-  void InitTarget(TTargetPref* trg);
-  TTargetManager* AddTarget(TTargetPref* trg, HWND trgWnd);
-  void EnumWnd(TTargetPref* trg);
-  TTargetPref* PrefsFind(HWND trgWnd);
-  void PrefsSaveTarget(TTargetPref* trg, bool updateStat);
-  // Removes the manager from trgList without freeing it; false when it was not listed.
-  bool Remove(TTargetManager* trm);
-  bool Contains(const TTargetManager* trm) const;
-  // The completion manager kept for the assistance options (created by InitTarget); shared.
-  void* AssistOf(TAssistPref* ap) const;
-  // Frees the shared managers that only `owner` uses (the SQL*Plus target's own references):
-  // managers another listed target still uses stay.
-  void ReleaseSharedOf(TTargetManager* owner);
+    void InitTarget(TTargetPref* trg);
+    TTargetManager* AddTarget(TTargetPref* trg, HWND trgWnd);
+    void EnumWnd(TTargetPref* trg);
+    TTargetPref* PrefsFind(HWND trgWnd);
+    void PrefsSaveTarget(TTargetPref* trg, bool updateStat);
+    // Removes the manager from trgList without freeing it; false when it was not listed.
+    bool Remove(TTargetManager* trm);
+    bool Contains(const TTargetManager* trm) const;
+    // The completion manager kept for the assistance options (created by InitTarget); shared.
+    void* AssistOf(TAssistPref* ap) const;
+    // Frees the shared managers that only `owner` uses (the SQL*Plus target's own references):
+    // managers another listed target still uses stay.
+    void ReleaseSharedOf(TTargetManager* owner);
 
-  std::vector<TPref*> TargetPrefs() const;
-  // Host executable and top-level title tests of a preference.
-  bool MatchesHost(const TTargetPref& p, const std::wstring& title) const;
+    std::vector<TPref*> TargetPrefs() const;
+    // Host executable and top-level title tests of a preference.
+    bool MatchesHost(const TTargetPref& p, const std::wstring& title) const;
 
 private:
-  std::set<const TTargetPref*> enumerated_;
-  void ConnectAuto(TTargetManager* trm, TTargetPref* trg);
-  // The refusals and probes of AddTarget by edit code; ec may become the probe's code.
-  bool ProbeWindow(TTargetPref* trg, HWND trgWnd, TEditCode& ec);
-  void DeleteSharedManagers();
+    std::set<const TTargetPref*> enumerated_;
+    void ConnectAuto(TTargetManager* trm, TTargetPref* trg);
+    // The refusals and probes of AddTarget by edit code; ec may become the probe's code.
+    bool ProbeWindow(TTargetPref* trg, HWND trgWnd, TEditCode& ec);
+    void DeleteSharedManagers();
 };
 
 // The list of the process (nullptr when none). Cleared by the list's destructor.
@@ -100,8 +100,8 @@ extern bool AddonHintShown;
 // Set while the library unloads: target window procedures only forward.
 extern bool LibUnloading;
 struct TSavedTarget {
-  HWND wnd;
-  std::wstring connInfo;
+    HWND wnd;
+    std::wstring connInfo;
 };
 extern std::vector<TSavedTarget> SavedTargets;
 

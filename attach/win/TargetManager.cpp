@@ -28,134 +28,135 @@ namespace {
 
 // One read of the thread's key state (each read may be a round trip to the window server).
 unsigned ModifiersNow() {
-  BYTE ks[256];
-  if (!::GetKeyboardState(ks)) return 0;
-  unsigned m = 0;
-  if (ks[VK_SHIFT] & 0x80) m |= hkShift;
-  if (ks[VK_CONTROL] & 0x80) m |= hkCtrl;
-  if (ks[VK_MENU] & 0x80) m |= hkAlt;
-  return m;
+    BYTE ks[256];
+    if (!::GetKeyboardState(ks)) return 0;
+    unsigned m = 0;
+    if (ks[VK_SHIFT] & 0x80) m |= hkShift;
+    if (ks[VK_CONTROL] & 0x80) m |= hkCtrl;
+    if (ks[VK_MENU] & 0x80) m |= hkAlt;
+    return m;
 }
 
 // Edit codes whose Backspace, Tab and Enter reach OnKeyPress as key-downs.
 bool KeyDownEditCode(TEditCode c) {
-  return c == ecStandard || c == ecUcEdit || c == ecSynMemo || c == ecWordPad || c == ecSynMemoQV;
+    return c == ecStandard || c == ecUcEdit || c == ecSynMemo || c == ecWordPad || c == ecSynMemoQV;
 }
 
 bool IsListKey(WPARAM k) {
-  return k == VK_PRIOR || k == VK_NEXT || k == VK_END || k == VK_HOME || k == VK_LEFT || k == VK_UP ||
-         k == VK_RIGHT || k == VK_DOWN || k == VK_DELETE || k == VK_F5;
+    return k == VK_PRIOR || k == VK_NEXT || k == VK_END || k == VK_HOME || k == VK_LEFT || k == VK_UP ||
+           k == VK_RIGHT || k == VK_DOWN || k == VK_DELETE || k == VK_F5;
 }
 
 std::wstring ExeFileName() {
-  wchar_t buf[MAX_PATH * 2];
-  DWORD n = ::GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
-  std::wstring p(buf, n);
-  size_t s = p.find_last_of(L"\\/");
-  return s == std::wstring::npos ? p : p.substr(s + 1);
+    wchar_t buf[MAX_PATH * 2];
+    DWORD n = ::GetModuleFileNameW(nullptr, buf, static_cast<DWORD>(std::size(buf)));
+    std::wstring p(buf, n);
+    size_t s = p.find_last_of(L"\\/");
+    return s == std::wstring::npos ? p : p.substr(s + 1);
 }
 
 // A pointer-carrying message from a sender we cannot vouch for: ignored, and said so.
 bool RejectPointer(UINT msg, const void* p) {
-  NoteRejectedPtr();
-  wchar_t buf[96];
-  swprintf(buf, 96, L"message 0x%04X ignored: parameter %p is no live pointer of this process", msg, p);
-  TraceTitled(L"Target", buf);
-  return true;
+    NoteRejectedPtr();
+    wchar_t buf[96];
+    swprintf(buf, 96, L"message 0x%04X ignored: parameter %p is no live pointer of this process", msg, p);
+    TraceTitled(L"Target", buf);
+    return true;
 }
 
 struct TSyncRec {
-  void (*method)(void*);
-  void* data;
+    void (*method)(void*);
+    void* data;
 };
 
-}  // namespace
+} // namespace
 
 TTargetManager::TTargetManager(TTargetPref* p, HWND w, TEditCode edCode, TTargetList* l) : TSubclass(w, false) {
-  TraceTitled(L"Target", L"Create: Pref=" + (p ? p->Caption() : std::wstring()));
-  try {
-    list = l;
-    SetSubclassed(true);
-    SetPrefs(p);
-    AddSubclass(TargetPropName, this);
-    edit = std::make_unique<TEditManager>(edCode, reinterpret_cast<TWndHandle>(w),
-                                          reinterpret_cast<void*>(WndProcReal()), false);
-    edit->ec->data = this;
-    if (pref) edit->ec->tabSize = pref->tabSize;
-    lastPos = {-1, -1, -1, -1};
-    for (TEditPos& h : hiliBrack) h = {-1, -1, -1, -1};
-    code = TargetTypeOf(edit->ec->code, ExeFileName(), AttachedMode);
-    TraceTitled(L"Target", L"Create: Code=" + std::to_wstring(static_cast<int>(code)));
-    isKeyHook = IsKeyHookTarget(code, edit->ec->code);
-    InstallTargetHook();
-    if (::GetFocus() == w || code == tmQVScrivlet) PopupUpdateTopMenu(false, false);
-    DoCmd(cmdTargetActivated, 0);
-    changeCnt = 1;
-    autoCorrPos = {-1, -1, -1, -1};
-    NewestTarget = this;
-    ActiveTarget = this;
-  } catch (...) {
-    DelSubclass(TargetPropName);
-    SetSubclassed(false);
-    throw;
-  }
+    TraceTitled(L"Target", L"Create: Pref=" + (p ? p->Caption() : std::wstring()));
+    try {
+        list = l;
+        SetSubclassed(true);
+        SetPrefs(p);
+        AddSubclass(TargetPropName, this);
+        edit = std::make_unique<TEditManager>(edCode, reinterpret_cast<TWndHandle>(w),
+                                              reinterpret_cast<void*>(WndProcReal()), false);
+        edit->ec->data = this;
+        if (pref) edit->ec->tabSize = pref->tabSize;
+        lastPos = {-1, -1, -1, -1};
+        for (TEditPos& h : hiliBrack) h = {-1, -1, -1, -1};
+        code = TargetTypeOf(edit->ec->code, ExeFileName(), AttachedMode);
+        TraceTitled(L"Target", L"Create: Code=" + std::to_wstring(static_cast<int>(code)));
+        isKeyHook = IsKeyHookTarget(code, edit->ec->code);
+        InstallTargetHook();
+        if (::GetFocus() == w || code == tmQVScrivlet) PopupUpdateTopMenu(false, false);
+        DoCmd(cmdTargetActivated, 0);
+        changeCnt = 1;
+        autoCorrPos = {-1, -1, -1, -1};
+        NewestTarget = this;
+        ActiveTarget = this;
+    } catch (...) {
+        DelSubclass(TargetPropName);
+        SetSubclassed(false);
+        throw;
+    }
 }
 
 TTargetManager* TTargetManager::CreateRef(TTargetManager* ref, HWND w, bool isDDL, TAssistManager* extAm) {
-  auto* t = new TTargetManager(ref->pref, w, ecStandard, ref->list);
-  t->ddlTrm = ref->wnd;
-  t->excPass = !(ref->pref && ref->pref->handleExc) && AttachedMode;
-  t->refAssist = true;
-  t->extAssist = extAm;
-  t->code = isDDL ? tmDdlView : tmDlgEdit;
-  if (!isDDL) t->idleSec = t->GetSynCheck();
-  return t;
+    auto* t = new TTargetManager(ref->pref, w, ecStandard, ref->list);
+    t->ddlTrm = ref->wnd;
+    t->excPass = !(ref->pref && ref->pref->handleExc) && AttachedMode;
+    t->refAssist = true;
+    t->extAssist = extAm;
+    t->code = isDDL ? tmDdlView : tmDlgEdit;
+    if (!isDDL) t->idleSec = t->GetSynCheck();
+    return t;
 }
 
 TTargetManager::~TTargetManager() {
-  GuardBoundary([] { return std::wstring(L"Target.Destroy"); }, [&] {
-    TraceTitled(L"Target", L"Destroy");
-    if (ActiveTarget == this) ActiveTarget = nullptr;
-    if (PopupTarget == this) PopupTarget = nullptr;
-    if (NewestTarget == this) NewestTarget = nullptr;
-    assistTrm.reset();   // before the editor and the manager it refers to
-    CloseTargetPanes(wnd);
-    if (::IsWindow(wnd)) Invalidate();
-    DelSubclass(TargetPropName);
-    SetSubclassed(false);
-    edit.reset();
-    indAssist.reset();
-    if (trmIntf) {
-      ResetTargetIntf(trmIntf);
-      trmIntf->Release();
-      trmIntf = nullptr;
-    }
-  });
+    GuardBoundary([] { return std::wstring(L"Target.Destroy"); },
+                  [&] {
+                      TraceTitled(L"Target", L"Destroy");
+                      if (ActiveTarget == this) ActiveTarget = nullptr;
+                      if (PopupTarget == this) PopupTarget = nullptr;
+                      if (NewestTarget == this) NewestTarget = nullptr;
+                      assistTrm.reset(); // before the editor and the manager it refers to
+                      CloseTargetPanes(wnd);
+                      if (::IsWindow(wnd)) Invalidate();
+                      DelSubclass(TargetPropName);
+                      SetSubclassed(false);
+                      edit.reset();
+                      indAssist.reset();
+                      if (trmIntf) {
+                          ResetTargetIntf(trmIntf);
+                          trmIntf->Release();
+                          trmIntf = nullptr;
+                      }
+                  });
 }
 
 TTargetManager* TTargetManager::Get(HWND trgWnd) {
-  return trgWnd ? static_cast<TTargetManager*>(GetSubclass(trgWnd, TargetPropName)) : nullptr;
+    return trgWnd ? static_cast<TTargetManager*>(GetSubclass(trgWnd, TargetPropName)) : nullptr;
 }
 
 void TTargetManager::SetPrefs(TTargetPref* p) {
-  if (p == pref || code == tmDdlView || code == tmDlgEdit) return;
-  pref = p;
-  if (!pref) return;
-  idleSec = GetSynCheck();
-  excPass = !pref->handleExc && AttachedMode;
-  indAssist.reset();
-  if (pref->indAssist && pref->assist) indAssist = std::make_unique<TAssistManager>(pref->assist);
+    if (p == pref || code == tmDdlView || code == tmDlgEdit) return;
+    pref = p;
+    if (!pref) return;
+    idleSec = GetSynCheck();
+    excPass = !pref->handleExc && AttachedMode;
+    indAssist.reset();
+    if (pref->indAssist && pref->assist) indAssist = std::make_unique<TAssistManager>(pref->assist);
 }
 
 TAssistManager* TTargetManager::AssistMng() const {
-  if (!this) return nullptr;
-  if (extAssist) return extAssist;
-  if (ddlTrm) {
-    TTargetManager* r = Get(ddlTrm);
-    return r && r != this ? r->AssistMng() : nullptr;
-  }
-  if (indAssist) return indAssist.get();
-  return pref && pref->assist ? static_cast<TAssistManager*>(pref->assist->data) : nullptr;
+    if (!this) return nullptr;
+    if (extAssist) return extAssist;
+    if (ddlTrm) {
+        TTargetManager* r = Get(ddlTrm);
+        return r && r != this ? r->AssistMng() : nullptr;
+    }
+    if (indAssist) return indAssist.get();
+    return pref && pref->assist ? static_cast<TAssistManager*>(pref->assist->data) : nullptr;
 }
 
 HWND TTargetManager::TargetWnd() const { return code == tmDdlView ? ddlTrm : wnd; }
@@ -163,422 +164,441 @@ HWND TTargetManager::TargetWnd() const { return code == tmDdlView ? ddlTrm : wnd
 bool TTargetManager::Suspended() const { return AllSuspended || trg_suspend; }
 
 std::wstring TTargetManager::GetBatchDelim() const {
-  TAssistManager* am = AssistMng();
-  return am && am->pref ? am->pref->batchDelim : std::wstring();
+    TAssistManager* am = AssistMng();
+    return am && am->pref ? am->pref->batchDelim : std::wstring();
 }
 
 void TTargetManager::Synchronize(void (*method)(void*), void* data) {
-  TSyncRec rec{method, data};
-  TPtrGrant grant(&rec, TPtrKind::SyncCall);
-  ::SendMessageW(wnd, WM_APP_SYNCCALL, reinterpret_cast<WPARAM>(&rec), 0);
+    TSyncRec rec{method, data};
+    TPtrGrant grant(&rec, TPtrKind::SyncCall);
+    ::SendMessageW(wnd, WM_APP_SYNCCALL, reinterpret_cast<WPARAM>(&rec), 0);
 }
 
 void* TTargetManager::AssistCBack(TCallbackParm cpId, void* cpVal, bool toPop) {
-  if (edit) edit->commState = -1;
-  TAssistManager* am = AssistMng();
-  if (!am || !AssistCallbackProc) return nullptr;
-  return AssistCallbackProc(am, this, cpId, cpVal, toPop);
+    if (edit) edit->commState = -1;
+    TAssistManager* am = AssistMng();
+    if (!am || !AssistCallbackProc) return nullptr;
+    return AssistCallbackProc(am, this, cpId, cpVal, toPop);
 }
 
 void* TTargetManager::FormatCBack(TCallbackParm, void*) {
-  // No formatting manager is attached to targets yet.
-  return nullptr;
+    // No formatting manager is attached to targets yet.
+    return nullptr;
 }
 
 void TTargetManager::UpdateCtxObjType() { ctxObjType = 0; }
 
 LRESULT TTargetManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (LibUnloading || !edit) return TSubclass::WndProc(msg, wParam, lParam);
-  LRESULT res = 0;
-  try {
-    return HandleMessage(msg, wParam, lParam);
-  } catch (const EAbort&) {
-    return res;
-  } catch (const std::exception& e) {
-    if (excPass) throw;
-    if (pref && pref->handleExc)
-      ShowException(L"TargetWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(wParam) + L"," +
-                        std::to_wstring(lParam) + L")",
-                    DecodeUtf8(e.what()), false);
-    return res;
-  }
+    if (LibUnloading || !edit) return TSubclass::WndProc(msg, wParam, lParam);
+    LRESULT res = 0;
+    try {
+        return HandleMessage(msg, wParam, lParam);
+    } catch (const EAbort&) {
+        return res;
+    } catch (const std::exception& e) {
+        if (excPass) throw;
+        if (pref && pref->handleExc)
+            ShowException(L"TargetWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(wParam) + L"," +
+                              std::to_wstring(lParam) + L")",
+                          DecodeUtf8(e.what()), false);
+        return res;
+    }
 }
 
 bool TTargetManager::KeyDownBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESULT& res) {
-  if (key == VK_BACK || key == VK_DELETE) ResetIdle();
-  if (isPopVis && IsListKey(key)) {
-    if (AssistCBack(cpKeyDown, reinterpret_cast<void*>(key), true)) return true;
-  } else if (((key == VK_BACK || key == VK_TAB || key == VK_RETURN) && KeyDownEditCode(edit->ec->code)) ||
-             (key >= '0' && key <= '9' && (ModifiersNow() & hkAlt))) {
-    if (OnKeyPress(static_cast<WORD>(key), lParam)) {
-      skipChar = static_cast<int>(key);
-      return true;
+    if (key == VK_BACK || key == VK_DELETE) ResetIdle();
+    if (isPopVis && IsListKey(key)) {
+        if (AssistCBack(cpKeyDown, reinterpret_cast<void*>(key), true)) return true;
+    } else if (((key == VK_BACK || key == VK_TAB || key == VK_RETURN) && KeyDownEditCode(edit->ec->code)) ||
+               (key >= '0' && key <= '9' && (ModifiersNow() & hkAlt))) {
+        if (OnKeyPress(static_cast<WORD>(key), lParam)) {
+            skipChar = static_cast<int>(key);
+            return true;
+        }
     }
-  }
-  return key == VK_ESCAPE && isPopVis;
+    return key == VK_ESCAPE && isPopVis;
 }
 
 bool TTargetManager::KeyUpBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESULT& res) {
-  // The key state is read only when a rule can use it.
-  const bool needMods = (key == 'V' && isPopVis) || !pref ||
-                        KeyUpReadsModifiers(static_cast<unsigned>(key), pref->keys2.key);
-  const unsigned mods = needMods ? ModifiersNow() : 0;
-  if (key == 'V' && mods == hkCtrl && isPopVis) {
-    TCallbackMsg m{WM_CLOSE, 0, 0, this};
-    AssistCBack(cpShowPopup, &m, false);
-  }
-  if (key == VK_BACK || key == VK_DELETE) ResetIdle();
-  if (!pref) return false;
-  TKeyUpDecision d = DecideKeyUp(static_cast<unsigned>(key), mods, isPopVis, pref->keys2.key);
-  switch (d.action) {
-  case TKeyUpAction::None:
-    return false;
-  case TKeyUpAction::ToList:
-    AssistCBack(cpKeyUp, reinterpret_cast<void*>(key), true);
-    return false;
-  case TKeyUpAction::Swallow:
-    return true;
-  case TKeyUpAction::RunCommand:
-    if (d.param) {
-      DoCmd(static_cast<int>(d.command), static_cast<INT_PTR>(d.param));
-      ignoreAltUp = d.altUsed;
-    } else {
-      if (edit && edit->ec) {
-        TEditPos pos;
-        edit->ec->GetCurSel(&pos);
-        TPoint pt = edit->ec->GetCoord(pos.sLine, pos.sPos);
-        POINT sp{pt.x, pt.y};
-        ::ClientToScreen(wnd, &sp);
-        CaretPoint = sp;
-      }
-      if (d.command) DoCmd(static_cast<int>(d.command), 0);
+    // The key state is read only when a rule can use it.
+    const bool needMods =
+        (key == 'V' && isPopVis) || !pref || KeyUpReadsModifiers(static_cast<unsigned>(key), pref->keys2.key);
+    const unsigned mods = needMods ? ModifiersNow() : 0;
+    if (key == 'V' && mods == hkCtrl && isPopVis) {
+        TCallbackMsg m{WM_CLOSE, 0, 0, this};
+        AssistCBack(cpShowPopup, &m, false);
     }
-    res = 0;
-    return true;
-  }
-  return false;
+    if (key == VK_BACK || key == VK_DELETE) ResetIdle();
+    if (!pref) return false;
+    TKeyUpDecision d = DecideKeyUp(static_cast<unsigned>(key), mods, isPopVis, pref->keys2.key);
+    switch (d.action) {
+        case TKeyUpAction::None:
+            return false;
+        case TKeyUpAction::ToList:
+            AssistCBack(cpKeyUp, reinterpret_cast<void*>(key), true);
+            return false;
+        case TKeyUpAction::Swallow:
+            return true;
+        case TKeyUpAction::RunCommand:
+            if (d.param) {
+                DoCmd(static_cast<int>(d.command), static_cast<INT_PTR>(d.param));
+                ignoreAltUp = d.altUsed;
+            } else {
+                if (edit && edit->ec) {
+                    TEditPos pos;
+                    edit->ec->GetCurSel(&pos);
+                    TPoint pt = edit->ec->GetCoord(pos.sLine, pos.sPos);
+                    POINT sp{pt.x, pt.y};
+                    ::ClientToScreen(wnd, &sp);
+                    CaretPoint = sp;
+                }
+                if (d.command) DoCmd(static_cast<int>(d.command), 0);
+            }
+            res = 0;
+            return true;
+    }
+    return false;
 }
 
 bool TTargetManager::CharBeforeHost(WPARAM ch, LPARAM lParam) {
-  const int32_t assistWord = pref ? pref->keys2.key[0] : 0;
-  if (lParam != 0 && assistWord > 1 && (static_cast<unsigned>(assistWord) & 0xFF) == ch &&
-      IsAssistChar(static_cast<unsigned>(ch), ModifiersNow(), assistWord))
-    return true;
-  ResetIdle();
-  if ((ch == VK_BACK || ch == L'\n' || ch == VK_RETURN) && KeyDownEditCode(edit->ec->code)) {
-    if (static_cast<int>(ch) == skipChar) {
-      skipChar = 0;
-      return true;
+    const int32_t assistWord = pref ? pref->keys2.key[0] : 0;
+    if (lParam != 0 && assistWord > 1 && (static_cast<unsigned>(assistWord) & 0xFF) == ch &&
+        IsAssistChar(static_cast<unsigned>(ch), ModifiersNow(), assistWord))
+        return true;
+    ResetIdle();
+    if ((ch == VK_BACK || ch == L'\n' || ch == VK_RETURN) && KeyDownEditCode(edit->ec->code)) {
+        if (static_cast<int>(ch) == skipChar) {
+            skipChar = 0;
+            return true;
+        }
+        return false;
+    }
+    if (OnKeyPress(static_cast<WORD>(ch), lParam)) return true;
+    if (lParam == 0x00010001 && ch != L' ' && edit->ec->code == ecJavaSwt) {
+        wchar_t s[2] = {static_cast<wchar_t>(ch), 0};
+        edit->ec->PutText(s);
+        return true;
     }
     return false;
-  }
-  if (OnKeyPress(static_cast<WORD>(ch), lParam)) return true;
-  if (lParam == 0x00010001 && ch != L' ' && edit->ec->code == ecJavaSwt) {
-    wchar_t s[2] = {static_cast<wchar_t>(ch), 0};
-    edit->ec->PutText(s);
-    return true;
-  }
-  return false;
 }
 
 bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
-  switch (msg) {
-  case WM_APP_SYNCCALL: {
-    auto* rec = reinterpret_cast<TSyncRec*>(wParam);
-    if (!IsLivePtr(rec, TPtrKind::SyncCall)) return RejectPointer(msg, rec);
-    rec->method(rec->data);
-    return true;
-  }
-  case WM_APP_SEARCHWEB: {
-    auto* txt = reinterpret_cast<const wchar_t*>(wParam);
-    if (!IsLivePtr(txt, TPtrKind::Text)) return RejectPointer(msg, txt);
-    SearchWeb(txt, lParam != 0);
-    return true;
-  }
-  case WM_APP_HINTCOMMAND: {
-    auto* ctx = reinterpret_cast<const void*>(wParam);
-    if (!IsLivePtr(ctx, TPtrKind::HintContext)) return RejectPointer(msg, ctx);
-    TCallbackMsg m{0, wParam, lParam, this};
-    AssistCBack(cpHintCmd, &m, false);
-    return true;
-  }
-  case WM_APP_SUSPEND:
-    trg_suspend = wParam == 1;
-    return true;
-  case WM_APP_EXECSTATE:
-    execState = static_cast<TExecState>(wParam & 0xFF);
-    execStart = ::GetTickCount();
-    return true;
-  case WM_APP_AFTEREXECUTE:
-    AfterExecute();
-    return true;
-  case WM_APP_COMMANDSTATE:
-    res = PopupGetState(static_cast<int>(wParam), true) + 1;
-    return true;
-  case WM_APP_GETTARGETINTF:
-    if (!trmIntf) trmIntf = CreateTargetIntf(this);
-    res = reinterpret_cast<LRESULT>(trmIntf);
-    return true;
-  case WM_APP_SETCONNECTION: {
-    if (HIWORD(lParam) == 100 && !IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::DbInterface))
-      return RejectPointer(msg, reinterpret_cast<void*>(wParam));
-    // Connecting through a host handle is the connection feature's; nothing is connected here.
-    Trace(L"WM_APP_SETCONNECTION: command not available", 1);
-    res = 0;
-    return true;
-  }
-  case WM_APP_DOCKPANE:
-    if (!IsLivePtr(reinterpret_cast<void*>(lParam), TPtrKind::PaneInfo))
-      return RejectPointer(msg, reinterpret_cast<void*>(lParam));
-    res = DockPaneRequest(reinterpret_cast<HWND>(wParam), wnd, reinterpret_cast<const void*>(lParam));
-    return true;
-  case WM_APP_UNDOCKPANE:
-    UndockPaneRequest(reinterpret_cast<HWND>(wParam));
-    res = 0;
-    return true;
-  case WM_COPYDATA: {
-    auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
-    if (!cds || !cds->lpData || cds->cbData < sizeof(wchar_t)) return false;
-    std::wstring text(static_cast<const wchar_t*>(cds->lpData), cds->cbData / sizeof(wchar_t));
-    while (!text.empty() && text.back() == 0) text.pop_back();
-    if (cds->dwData == cdSearchWeb) {
-      SearchWeb(text, true);
-      res = 1;
-      return true;
+    switch (msg) {
+        case WM_APP_SYNCCALL: {
+            auto* rec = reinterpret_cast<TSyncRec*>(wParam);
+            if (!IsLivePtr(rec, TPtrKind::SyncCall)) return RejectPointer(msg, rec);
+            rec->method(rec->data);
+            return true;
+        }
+        case WM_APP_SEARCHWEB: {
+            auto* txt = reinterpret_cast<const wchar_t*>(wParam);
+            if (!IsLivePtr(txt, TPtrKind::Text)) return RejectPointer(msg, txt);
+            SearchWeb(txt, lParam != 0);
+            return true;
+        }
+        case WM_APP_HINTCOMMAND: {
+            auto* ctx = reinterpret_cast<const void*>(wParam);
+            if (!IsLivePtr(ctx, TPtrKind::HintContext)) return RejectPointer(msg, ctx);
+            TCallbackMsg m{0, wParam, lParam, this};
+            AssistCBack(cpHintCmd, &m, false);
+            return true;
+        }
+        case WM_APP_SUSPEND:
+            trg_suspend = wParam == 1;
+            return true;
+        case WM_APP_EXECSTATE:
+            execState = static_cast<TExecState>(wParam & 0xFF);
+            execStart = ::GetTickCount();
+            return true;
+        case WM_APP_AFTEREXECUTE:
+            AfterExecute();
+            return true;
+        case WM_APP_COMMANDSTATE:
+            res = PopupGetState(static_cast<int>(wParam), true) + 1;
+            return true;
+        case WM_APP_GETTARGETINTF:
+            if (!trmIntf) trmIntf = CreateTargetIntf(this);
+            res = reinterpret_cast<LRESULT>(trmIntf);
+            return true;
+        case WM_APP_SETCONNECTION: {
+            if (HIWORD(lParam) == 100 && !IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::DbInterface))
+                return RejectPointer(msg, reinterpret_cast<void*>(wParam));
+            // Connecting through a host handle is the connection feature's; nothing is connected here.
+            Trace(L"WM_APP_SETCONNECTION: command not available", 1);
+            res = 0;
+            return true;
+        }
+        case WM_APP_DOCKPANE:
+            if (!IsLivePtr(reinterpret_cast<void*>(lParam), TPtrKind::PaneInfo))
+                return RejectPointer(msg, reinterpret_cast<void*>(lParam));
+            res = DockPaneRequest(reinterpret_cast<HWND>(wParam), wnd, reinterpret_cast<const void*>(lParam));
+            return true;
+        case WM_APP_UNDOCKPANE:
+            UndockPaneRequest(reinterpret_cast<HWND>(wParam));
+            res = 0;
+            return true;
+        case WM_COPYDATA: {
+            auto* cds = reinterpret_cast<const COPYDATASTRUCT*>(lParam);
+            if (!cds || !cds->lpData || cds->cbData < sizeof(wchar_t)) return false;
+            std::wstring text(static_cast<const wchar_t*>(cds->lpData), cds->cbData / sizeof(wchar_t));
+            while (!text.empty() && text.back() == 0) text.pop_back();
+            if (cds->dwData == cdSearchWeb) {
+                SearchWeb(text, true);
+                res = 1;
+                return true;
+            }
+            if (cds->dwData == cdExecuteSql) {
+                ExecuteSQL(text);
+                res = 1;
+                return true;
+            }
+            return false;
+        }
+        default:
+            return false;
     }
-    if (cds->dwData == cdExecuteSql) {
-      ExecuteSQL(text);
-      res = 1;
-      return true;
-    }
-    return false;
-  }
-  default:
-    return false;
-  }
 }
 
 LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
-  LRESULT res = 0;
-  // 2. Pre-filter.
-  switch (msg) {
-  case WM_CHAR:
-    if (ignoreAltUp) {
-      ignoreAltUp = false;
-      return 0;
+    LRESULT res = 0;
+    // 2. Pre-filter.
+    switch (msg) {
+        case WM_CHAR:
+            if (ignoreAltUp) {
+                ignoreAltUp = false;
+                return 0;
+            }
+            break;
+        case WM_MOUSEMOVE:
+            if (lParam == lastMouseMove) return 0;
+            lastMouseMove = lParam;
+            break;
+        case WM_LBUTTONUP:
+            if (ignoreLbUp) {
+                ignoreLbUp = false;
+                return 0;
+            }
+            break;
+        case kTextChangedMsg:
+            if (!IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::TextChange)) {
+                RejectPointer(msg, reinterpret_cast<void*>(wParam));
+                return 0;
+            }
+            ShiftMarkers(reinterpret_cast<void*>(wParam));
+            break;
+        default:
+            break;
     }
-    break;
-  case WM_MOUSEMOVE:
-    if (lParam == lastMouseMove) return 0;
-    lastMouseMove = lParam;
-    break;
-  case WM_LBUTTONUP:
-    if (ignoreLbUp) {
-      ignoreLbUp = false;
-      return 0;
+    isInval = false;
+    // 4. Typing and mouse work count as activity.
+    if ((msg >= WM_KEYDOWN && msg <= WM_SYSDEADCHAR) || (msg >= WM_MOUSEMOVE && msg <= 0x20E))
+        if (idleSec < GetSynCheck()) idleSec = 0;
+    // 5. Before the host.
+    switch (msg) {
+        case WM_KILLFOCUS:
+        case WM_VSCROLL:
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN:
+            if (isPopVis) AssistCBack(cpShow, nullptr, true);
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (KeyDownBeforeHost(msg, wParam, lParam, res)) return 0;
+            break;
+        case WM_KEYUP:
+        case WM_SYSKEYUP:
+            if (KeyUpBeforeHost(msg, wParam, lParam, res)) return res;
+            break;
+        case WM_CHAR:
+            if (CharBeforeHost(wParam, lParam)) return 0;
+            break;
+        case WM_HSCROLL:
+            if (isPopVis && lParam != 0) AssistCBack(cpShow, nullptr, true);
+            break;
+        case WM_MOUSEWHEEL:
+            if (isPopVis) {
+                AssistCBack(cpWheel, reinterpret_cast<void*>(static_cast<INT_PTR>(GET_WHEEL_DELTA_WPARAM(wParam))),
+                            true);
+                return 0;
+            }
+            break;
+        case WM_CUT:
+        case WM_PASTE:
+        case WM_CLEAR:
+            ResetIdle();
+            break;
+        default:
+            break;
     }
-    break;
-  case kTextChangedMsg:
-    if (!IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::TextChange)) {
-      RejectPointer(msg, reinterpret_cast<void*>(wParam));
-      return 0;
+    // 6. Still before the host.
+    switch (msg) {
+        case WM_CONTEXTMENU:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            if (msg == WM_RBUTTONDOWN) {
+                POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+                ::ClientToScreen(wnd, &pt);
+                CaretPoint = pt;
+            }
+            PopupTrack(msg, false);
+            if (code == tmSqlPlus) return 0;
+            break;
+        case EM_UNDO:
+        case WM_UNDO:
+            if (SmartUndo(msg)) return 0;
+            break;
+        case WM_KEYDOWN:
+            if ((wParam == VK_END || wParam == VK_HOME) && SmartHomeEnd(static_cast<WORD>(wParam))) return 0;
+            // Ctrl+Z alone is the host's undo; any other Z is text.
+            if (wParam == 'Z' && ModifiersNow() == hkCtrl && SmartUndo(WM_UNDO)) return 0;
+            break;
+        case WM_COMMAND: {
+            const unsigned id = LOWORD(wParam);
+            if (id >= cmdBase && id <= cmdLast) return DoCmd(static_cast<int>(wParam), lParam);
+            if ((wParam == 0x000100A5 || wParam == 0x000100A6) && edit->ec->code == ecWxStc) return 0;
+            break;
+        }
+        case WM_TIMER:
+            if (wParam == 60894) {
+                if (list) list->hintTimer->Stop();
+                return 0;
+            }
+            if (wParam == 60896 && AssistMng()) {
+                ++idleSec;
+                return 0;
+            }
+            break;
+        default:
+            if (PrivateMessage(msg, wParam, lParam, res)) return res;
+            break;
     }
-    ShiftMarkers(reinterpret_cast<void*>(wParam));
-    break;
-  default:
-    break;
-  }
-  isInval = false;
-  // 4. Typing and mouse work count as activity.
-  if ((msg >= WM_KEYDOWN && msg <= WM_SYSDEADCHAR) || (msg >= WM_MOUSEMOVE && msg <= 0x20E))
-    if (idleSec < GetSynCheck()) idleSec = 0;
-  // 5. Before the host.
-  switch (msg) {
-  case WM_KILLFOCUS: case WM_VSCROLL: case WM_LBUTTONDOWN: case WM_RBUTTONDOWN:
-    if (isPopVis) AssistCBack(cpShow, nullptr, true);
-    break;
-  case WM_KEYDOWN: case WM_SYSKEYDOWN:
-    if (KeyDownBeforeHost(msg, wParam, lParam, res)) return 0;
-    break;
-  case WM_KEYUP: case WM_SYSKEYUP:
-    if (KeyUpBeforeHost(msg, wParam, lParam, res)) return res;
-    break;
-  case WM_CHAR:
-    if (CharBeforeHost(wParam, lParam)) return 0;
-    break;
-  case WM_HSCROLL:
-    if (isPopVis && lParam != 0) AssistCBack(cpShow, nullptr, true);
-    break;
-  case WM_MOUSEWHEEL:
-    if (isPopVis) {
-      AssistCBack(cpWheel, reinterpret_cast<void*>(static_cast<INT_PTR>(GET_WHEEL_DELTA_WPARAM(wParam))), true);
-      return 0;
+    // 8. The host.
+    res = TSubclass::WndProc(msg, wParam, lParam);
+    if (!edit) return res;
+    // 10./11. After the host.
+    switch (msg) {
+        case WM_DESTROY:
+            OnDestroyWindow();
+            return res;
+        case WM_SETFOCUS:
+            OnSetFocus();
+            break;
+        case WM_KILLFOCUS:
+            OnKillFocus();
+            break;
+        case WM_CONTEXTMENU:
+        case WM_RBUTTONDOWN:
+        case WM_RBUTTONUP:
+            if (code != tmNotepadPP) PopupTrack(msg, true);
+            break;
+        case WM_KEYUP:
+            CaretPoint = {-1, -1};
+            ctxObjType = 0;
+            break;
+        case WM_ENTERMENULOOP:
+            isMenuLoop = true;
+            break;
+        case WM_EXITMENULOOP:
+            isMenuLoop = false;
+            break;
+        default:
+            break;
     }
-    break;
-  case WM_CUT: case WM_PASTE: case WM_CLEAR:
-    ResetIdle();
-    break;
-  default:
-    break;
-  }
-  // 6. Still before the host.
-  switch (msg) {
-  case WM_CONTEXTMENU: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-    if (msg == WM_RBUTTONDOWN) {
-      POINT pt{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
-      ::ClientToScreen(wnd, &pt);
-      CaretPoint = pt;
-    }
-    PopupTrack(msg, false);
-    if (code == tmSqlPlus) return 0;
-    break;
-  case EM_UNDO: case WM_UNDO:
-    if (SmartUndo(msg)) return 0;
-    break;
-  case WM_KEYDOWN:
-    if ((wParam == VK_END || wParam == VK_HOME) && SmartHomeEnd(static_cast<WORD>(wParam))) return 0;
-    // Ctrl+Z alone is the host's undo; any other Z is text.
-    if (wParam == 'Z' && ModifiersNow() == hkCtrl && SmartUndo(WM_UNDO)) return 0;
-    break;
-  case WM_COMMAND: {
-    const unsigned id = LOWORD(wParam);
-    if (id >= cmdBase && id <= cmdLast) return DoCmd(static_cast<int>(wParam), lParam);
-    if ((wParam == 0x000100A5 || wParam == 0x000100A6) && edit->ec->code == ecWxStc) return 0;
-    break;
-  }
-  case WM_TIMER:
-    if (wParam == 60894) {
-      if (list) list->hintTimer->Stop();
-      return 0;
-    }
-    if (wParam == 60896 && AssistMng()) {
-      ++idleSec;
-      return 0;
-    }
-    break;
-  default:
-    if (PrivateMessage(msg, wParam, lParam, res)) return res;
-    break;
-  }
-  // 8. The host.
-  res = TSubclass::WndProc(msg, wParam, lParam);
-  if (!edit) return res;
-  // 10./11. After the host.
-  switch (msg) {
-  case WM_DESTROY:
-    OnDestroyWindow();
     return res;
-  case WM_SETFOCUS:
-    OnSetFocus();
-    break;
-  case WM_KILLFOCUS:
-    OnKillFocus();
-    break;
-  case WM_CONTEXTMENU: case WM_RBUTTONDOWN: case WM_RBUTTONUP:
-    if (code != tmNotepadPP) PopupTrack(msg, true);
-    break;
-  case WM_KEYUP:
-    CaretPoint = {-1, -1};
-    ctxObjType = 0;
-    break;
-  case WM_ENTERMENULOOP:
-    isMenuLoop = true;
-    break;
-  case WM_EXITMENULOOP:
-    isMenuLoop = false;
-    break;
-  default:
-    break;
-  }
-  return res;
 }
 
 void TTargetManager::OnDestroyWindow() {
-  isInval = true;
-  TTargetList* l = list;
-  const bool listed = l && l->Remove(this);
-  const bool ownForm = code == tmDdlView || code == tmDlgEdit;
-  const bool wasActive = ActiveTarget == this;
-  if (!ownForm) PopupUpdateTopMenu(true, false);
-  delete this;
-  if (wasActive) ActiveTarget = nullptr;
-  (void)listed;
+    isInval = true;
+    TTargetList* l = list;
+    const bool listed = l && l->Remove(this);
+    const bool ownForm = code == tmDdlView || code == tmDlgEdit;
+    const bool wasActive = ActiveTarget == this;
+    if (!ownForm) PopupUpdateTopMenu(true, false);
+    delete this;
+    if (wasActive) ActiveTarget = nullptr;
+    (void)listed;
 }
 
 void TTargetManager::OnSetFocus() {
-  ActiveTarget = this;
-  if (pref) WebSearchKey = WebSearchWord(pref->keys2.key[kSearchWebSlot]);
-  if (list) {
-    list->hintTimer->SetWnd(wnd, false);
-    if (GetSynCheck() > 0) {
-      list->synTimer->SetWnd(wnd, true);
-      list->synTimer->Start();
+    ActiveTarget = this;
+    if (pref) WebSearchKey = WebSearchWord(pref->keys2.key[kSearchWebSlot]);
+    if (list) {
+        list->hintTimer->SetWnd(wnd, false);
+        if (GetSynCheck() > 0) {
+            list->synTimer->SetWnd(wnd, true);
+            list->synTimer->Start();
+        }
     }
-  }
-  if (pref) pref->lastTrm = this;
-  DoCmd(cmdTargetActivated, 0);
-  PopupUpdateTopMenu(false, true);
+    if (pref) pref->lastTrm = this;
+    DoCmd(cmdTargetActivated, 0);
+    PopupUpdateTopMenu(false, true);
 }
 
 void TTargetManager::OnKillFocus() {
-  if (list) {
-    list->hintTimer->Stop();
-    list->synTimer->Stop();
-  }
-  StopSyntaxCheck(false);
-  if (code != tmQVScrivlet) PopupUpdateTopMenu(true, false);
-  if (code == tmNotepadPP) PopupTrack(WM_KILLFOCUS, true);
+    if (list) {
+        list->hintTimer->Stop();
+        list->synTimer->Stop();
+    }
+    StopSyntaxCheck(false);
+    if (code != tmQVScrivlet) PopupUpdateTopMenu(true, false);
+    if (code == tmNotepadPP) PopupTrack(WM_KILLFOCUS, true);
 }
 
 bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
-  if (edit && edit->ec && edit->ec->code == ecSynMemoQV && ::SendMessageW(wnd, 0x1979, 0, 0) == 1) return false;
-  if (Suspended() || lPar == 0 || code == tmDdlView || ignoreUvPa || !edit) return false;
-  bool result = false;
-  try {
-    edit->commState = -1;
-    ResetIdle();
-    TAssistManager* am = AssistMng();
-    if (am && ((key >= 32 && edit->ec->IsSepar(static_cast<wchar_t>(key), false)) || key == VK_TAB || key == L'\n' ||
-               key == VK_RETURN))
-      AutoCorrect(key);
-    if (am && AssistCheckKeyProc) result = AssistCheckKeyProc(am, this, key, lPar);
-    if (pref && pref->statist.active && key != VK_ESCAPE && edit->commState != 1) {
-      ++pref->statist.typedUser;
-      TypingIdle = false;
+    if (edit && edit->ec && edit->ec->code == ecSynMemoQV && ::SendMessageW(wnd, 0x1979, 0, 0) == 1) return false;
+    if (Suspended() || lPar == 0 || code == tmDdlView || ignoreUvPa || !edit) return false;
+    bool result = false;
+    try {
+        edit->commState = -1;
+        ResetIdle();
+        TAssistManager* am = AssistMng();
+        if (am && ((key >= 32 && edit->ec->IsSepar(static_cast<wchar_t>(key), false)) || key == VK_TAB ||
+                   key == L'\n' || key == VK_RETURN))
+            AutoCorrect(key);
+        if (am && AssistCheckKeyProc) result = AssistCheckKeyProc(am, this, key, lPar);
+        if (pref && pref->statist.active && key != VK_ESCAPE && edit->commState != 1) {
+            ++pref->statist.typedUser;
+            TypingIdle = false;
+        }
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        if (pref && pref->handleExc)
+            ShowException(L"OnKeyPress(" + std::to_wstring(key) + L"," + std::to_wstring(lPar) + L")",
+                          DecodeUtf8(e.what()), false);
+        else if (AttachedMode)
+            throw;
     }
-  } catch (const EAbort&) {
-  } catch (const std::exception& e) {
-    if (pref && pref->handleExc)
-      ShowException(L"OnKeyPress(" + std::to_wstring(key) + L"," + std::to_wstring(lPar) + L")", DecodeUtf8(e.what()),
-                    false);
-    else if (AttachedMode)
-      throw;
-  }
-  return result;
+    return result;
 }
 
 void TTargetManager::PopupTrack(UINT msg, bool remove) {
-  if (!pref || noCtxMenu || (pref->integr != tiContext && pref->integr != tiFull)) return;
-  if (msg == WM_RBUTTONDOWN && !remove) UpdateCtxObjType();
-  switch (code) {
-  case tmVsEdit: case tmVsStd: case tmToad: case tmApexEdit: case tmAccess: case tmWpfEdit: case tmMySQLWB:
-    if (msg == WM_RBUTTONDOWN && !remove) PopupUpdateTopMenu(false, false);
-    break;
-  case tmEclipse:
-    if (msg == WM_RBUTTONUP && !remove) ArmContextMenuHook(remove);
-    break;
-  case tmSqlPlus:
-    break;
-  default:
-    ArmContextMenuHook(remove);
-    break;
-  }
+    if (!pref || noCtxMenu || (pref->integr != tiContext && pref->integr != tiFull)) return;
+    if (msg == WM_RBUTTONDOWN && !remove) UpdateCtxObjType();
+    switch (code) {
+        case tmVsEdit:
+        case tmVsStd:
+        case tmToad:
+        case tmApexEdit:
+        case tmAccess:
+        case tmWpfEdit:
+        case tmMySQLWB:
+            if (msg == WM_RBUTTONDOWN && !remove) PopupUpdateTopMenu(false, false);
+            break;
+        case tmEclipse:
+            if (msg == WM_RBUTTONUP && !remove) ArmContextMenuHook(remove);
+            break;
+        case tmSqlPlus:
+            break;
+        default:
+            ArmContextMenuHook(remove);
+            break;
+    }
 }
 
 LRESULT TSqlPlusTM::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-  if (msg == WM_DESTROY && list && edit) list->ReleaseSharedOf(this);
-  if (msg == WM_MOUSEMOVE && ::GetFocus() != wnd) ::SetFocus(wnd);
-  return TTargetManager::WndProc(msg, wParam, lParam);
+    if (msg == WM_DESTROY && list && edit) list->ReleaseSharedOf(this);
+    if (msg == WM_MOUSEMOVE && ::GetFocus() != wnd) ::SetFocus(wnd);
+    return TTargetManager::WndProc(msg, wParam, lParam);
 }
 
 bool TSqlPlusTM::OnKeyPress(WORD key, LPARAM lPar) { return TTargetManager::OnKeyPress(key, lPar); }

@@ -16,13 +16,13 @@
 
 #include "attach/TargetServices.h"
 #include "attach/TargetTypes.h"
-#include "foundation/prefs/PrefTypes.h"  // TCallbackParm, TExecState
+#include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
 #include "foundation/win/Subclass.h"
 
 namespace qv {
 
 class TTargetList;
-struct TTargetFeatures;  // commands, menus, markers and auto-correct state (TargetCommands.cpp)
+struct TTargetFeatures; // commands, menus, markers and auto-correct state (TargetCommands.cpp)
 void DeleteTargetFeatures(TTargetFeatures* f);
 class TTargetPref;
 class TEditManager;
@@ -33,162 +33,161 @@ struct ITargetIntf;
 
 // The record of a callback that carries a message.
 struct TCallbackMsg {
-  UINT msg = 0;
-  WPARAM wPar = 0;
-  LPARAM lPar = 0;
-  class TTargetManager* trm = nullptr;
+    UINT msg = 0;
+    WPARAM wPar = 0;
+    LPARAM lPar = 0;
+    class TTargetManager* trm = nullptr;
 };
 
 // Private messages of a target window.
 constexpr UINT WM_APP_AFTEREXECUTE = 0x8111, WM_APP_CREATEERRORFORM = 0x8112, WM_APP_SEARCHWEB = 0x8113,
                WM_APP_RESETBOOKMARK = 0x8114, WM_APP_SHOWERRORFORM = 0x8115, WM_APP_GOTOTASK = 0x8116,
                WM_APP_COMMANDSTATE = 0x8119, WM_APP_CONNCHANGED = 0x811A, WM_APP_GETTARGETINTF = 0x811B,
-               WM_APP_EXECSTATE = 0x811C, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120,
-               WM_APP_SYNCCALL = 0x8121, WM_APP_HINTCOMMAND = 0x8123, WM_APP_SAVEDOCUMENT = 0x8125,
-               WM_APP_SUSPEND = 0x8126, WM_APP_SETCONNECTION = 0x8129, WM_APP_DOCKPANE = 0x812B,
-               WM_APP_UNDOCKPANE = 0x812C;
+               WM_APP_EXECSTATE = 0x811C, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120, WM_APP_SYNCCALL = 0x8121,
+               WM_APP_HINTCOMMAND = 0x8123, WM_APP_SAVEDOCUMENT = 0x8125, WM_APP_SUSPEND = 0x8126,
+               WM_APP_SETCONNECTION = 0x8129, WM_APP_DOCKPANE = 0x812B, WM_APP_UNDOCKPANE = 0x812C;
 // 0x8441 (the memo's change record) is WM_APP_TEXTCHANGED of ui/synedit/win/SynMemo.h.
 constexpr UINT kTextChangedMsg = 0x8441;
 // WM_COPYDATA records a target accepts from other processes (dwData).
-constexpr ULONG_PTR cdSearchWeb = 0x8113;   // UTF-16 text; search it as it is
-constexpr ULONG_PTR cdExecuteSql = 60922;   // UTF-16 text: command 60922 with it
+constexpr ULONG_PTR cdSearchWeb = 0x8113; // UTF-16 text; search it as it is
+constexpr ULONG_PTR cdExecuteSql = 60922; // UTF-16 text: command 60922 with it
 
 // Run through DoCmd when a target is created or gets the focus; no handling of its own there.
 constexpr int cmdTargetActivated = 60918;
 
 class TTargetManager : public TSubclass {
 public:
-  TTargetPref* pref = nullptr;            // not owned
-  TTargetList* list = nullptr;
-  std::unique_ptr<TEditManager> edit;     // the adapter reader; its ec is the adapter
-  void* srm = nullptr;                    // SQL reference controller, not built yet
-  TTargetType code = tmBase;
-  bool isPopVis = false;
-  bool isMenuLoop = false;
-  bool isKeyHook = false;
-  UINT_PTR connHandle = 0;
-  HWND ddlTrm = nullptr;
-  int lastKey = 0;
-  int idleSec = 0;
-  bool synOff = false;
-  TEditPos hiliBrack[6];
-  uint32_t hiliBrackColor = 0;
-  std::wstring hiliStr;
-  LPARAM lastMouseMove = -1;
-  TEditPos lastPos;
-  bool connShared = false;
-  bool ignoreLbUp = false;
-  bool ignoreAltUp = false;
-  bool isInval = false;
-  int skipChar = 0;
-  bool ignoreUICtx = false;
-  bool noCtxMenu = false;
-  bool refAssist = false;
-  uint32_t changeCnt = 0;
-  bool ignoreUvPa = false;
-  TExecHistory execHistBuf;
-  TEditPos prevAutoSel;
-  TEditPos autoCorrPos;
-  std::wstring autoCorrRepl;
-  int uce_scrollX = 0;
-  bool trg_suspend = false;
-  std::wstring srcFileName;
-  ITargetIntf* trmIntf = nullptr;         // one reference held
-  std::unique_ptr<TAssistManager> indAssist;
-  TAssistManager* extAssist = nullptr;    // lent by CreateRef's caller
-  uint8_t ctxObjType = 0;
-  bool refreshBm = false;
-  bool preferConnName = false;
-  TExecState execState = estNone;
-  uint32_t execStart = 0;
-  std::unique_ptr<TTargetFeatures, void (*)(TTargetFeatures*)> features{nullptr, &DeleteTargetFeatures};
-  // What the completion manager sees of this target (attach/win/TargetAssist.cpp).
-  std::unique_ptr<TAssistTarget, void (*)(TAssistTarget*)> assistTrm{nullptr, &DeleteTargetAssist};
+    TTargetPref* pref = nullptr; // not owned
+    TTargetList* list = nullptr;
+    std::unique_ptr<TEditManager> edit; // the adapter reader; its ec is the adapter
+    void* srm = nullptr;                // SQL reference controller, not built yet
+    TTargetType code = tmBase;
+    bool isPopVis = false;
+    bool isMenuLoop = false;
+    bool isKeyHook = false;
+    UINT_PTR connHandle = 0;
+    HWND ddlTrm = nullptr;
+    int lastKey = 0;
+    int idleSec = 0;
+    bool synOff = false;
+    TEditPos hiliBrack[6];
+    uint32_t hiliBrackColor = 0;
+    std::wstring hiliStr;
+    LPARAM lastMouseMove = -1;
+    TEditPos lastPos;
+    bool connShared = false;
+    bool ignoreLbUp = false;
+    bool ignoreAltUp = false;
+    bool isInval = false;
+    int skipChar = 0;
+    bool ignoreUICtx = false;
+    bool noCtxMenu = false;
+    bool refAssist = false;
+    uint32_t changeCnt = 0;
+    bool ignoreUvPa = false;
+    TExecHistory execHistBuf;
+    TEditPos prevAutoSel;
+    TEditPos autoCorrPos;
+    std::wstring autoCorrRepl;
+    int uce_scrollX = 0;
+    bool trg_suspend = false;
+    std::wstring srcFileName;
+    ITargetIntf* trmIntf = nullptr; // one reference held
+    std::unique_ptr<TAssistManager> indAssist;
+    TAssistManager* extAssist = nullptr; // lent by CreateRef's caller
+    uint8_t ctxObjType = 0;
+    bool refreshBm = false;
+    bool preferConnName = false;
+    TExecState execState = estNone;
+    uint32_t execStart = 0;
+    std::unique_ptr<TTargetFeatures, void (*)(TTargetFeatures*)> features{nullptr, &DeleteTargetFeatures};
+    // What the completion manager sees of this target (attach/win/TargetAssist.cpp).
+    std::unique_ptr<TAssistTarget, void (*)(TAssistTarget*)> assistTrm{nullptr, &DeleteTargetAssist};
 
-  TTargetManager(TTargetPref* pref, HWND wnd, TEditCode edCode, TTargetList* list);
-  // A second target that shares ref's preferences, list and completion manager.
-  static TTargetManager* CreateRef(TTargetManager* ref, HWND wnd, bool isDDL, TAssistManager* extAm);
-  ~TTargetManager() override;
+    TTargetManager(TTargetPref* pref, HWND wnd, TEditCode edCode, TTargetList* list);
+    // A second target that shares ref's preferences, list and completion manager.
+    static TTargetManager* CreateRef(TTargetManager* ref, HWND wnd, bool isDDL, TAssistManager* extAm);
+    ~TTargetManager() override;
 
-  static TTargetManager* Get(HWND trgWnd);
+    static TTargetManager* Get(HWND trgWnd);
 
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  virtual bool OnKeyPress(WORD key, LPARAM lPar);
-  virtual void PopupTrack(UINT msg, bool remove);
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    virtual bool OnKeyPress(WORD key, LPARAM lPar);
+    virtual void PopupTrack(UINT msg, bool remove);
 
-  void SetPrefs(TTargetPref* p);
-  TAssistManager* AssistMng() const;
-  HWND TargetWnd() const;
-  bool Suspended() const;
-  std::wstring GetBatchDelim() const;
-  // Runs method on the window's thread (WM_APP_SYNCCALL); returns when it has run.
-  void Synchronize(void (*method)(void* data), void* data);
+    void SetPrefs(TTargetPref* p);
+    TAssistManager* AssistMng() const;
+    HWND TargetWnd() const;
+    bool Suspended() const;
+    std::wstring GetBatchDelim() const;
+    // Runs method on the window's thread (WM_APP_SYNCCALL); returns when it has run.
+    void Synchronize(void (*method)(void* data), void* data);
 
-  void* AssistCBack(TCallbackParm cpId, void* cpVal, bool toPop);
-  void* FormatCBack(TCallbackParm cpId, void* cpVal);
-  void UpdateCtxObjType();
+    void* AssistCBack(TCallbackParm cpId, void* cpVal, bool toPop);
+    void* FormatCBack(TCallbackParm cpId, void* cpVal);
+    void UpdateCtxObjType();
 
-  // Opens a file by the target's fileOpen option: 0 the product's editor (the connection by
-  // its stored caption, never a password), 2 the host's own executable.
-  void OpenFileInCurrentTarget(const std::wstring& full_path, const std::wstring& dbName);
-  void OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
-                   const std::wstring& connInfo);
+    // Opens a file by the target's fileOpen option: 0 the product's editor (the connection by
+    // its stored caption, never a password), 2 the host's own executable.
+    void OpenFileInCurrentTarget(const std::wstring& full_path, const std::wstring& dbName);
+    void OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
+                     const std::wstring& connInfo);
 
-  // Services.
-  void SearchWeb(const std::wstring& txt, bool asIs);
-  void AddExecItem(bool extern_);
-  void SetExecStatus(int status, double bmark);
-  void AfterExecute();
-  bool KillSession();
-  void ResetIdle();
-  void StopSyntaxCheck(bool force);
-  void Invalidate();
-  bool IsDestroyed() const;
-  void SavePrefs();
-  int GetSynCheck() const;
-  int GetdbType() const;
+    // Services.
+    void SearchWeb(const std::wstring& txt, bool asIs);
+    void AddExecItem(bool extern_);
+    void SetExecStatus(int status, double bmark);
+    void AfterExecute();
+    bool KillSession();
+    void ResetIdle();
+    void StopSyntaxCheck(bool force);
+    void Invalidate();
+    bool IsDestroyed() const;
+    void SavePrefs();
+    int GetSynCheck() const;
+    int GetdbType() const;
 
-  // The dispatcher and its neighbours (defined by their own features).
-  INT_PTR DoCmd(int cmd, INT_PTR lPar);
-  void PostCmd(UINT_PTR cmd, INT_PTR lPar);
-  void ExecuteSQL(const std::wstring& sql);
-  int PopupGetState(int cmd, bool forMenu);
-  void PopupUpdateTopMenu(bool remove, bool focusChange);
-  bool SmartHomeEnd(WORD key);
-  bool SmartUndo(UINT msg);
-  void AutoCorrect(WORD key);
-  void ShiftMarkers(void* change);
-  std::wstring GetConnInfo(bool dispOnly, const std::wstring& dbName);
-  void SetConnInfo(const std::wstring& info);
-  // The connection the host's window names (attach/win/TargetConn.cpp): 0 nothing changed,
-  // 1 the database, 2 the server; conn is written when above 0.
-  int GetDbContext(class TConnectPref* conn, bool checkOnly);
-  HWND GetCaptionWnd() const;
-  std::wstring GetDocumentName(bool fullPath) const;
-  void SetdbType(int value);
-  TTargetPrefSel trgPrefSel;              // the target's own choice of option groups
-  void ArmContextMenuHook(bool remove);
+    // The dispatcher and its neighbours (defined by their own features).
+    INT_PTR DoCmd(int cmd, INT_PTR lPar);
+    void PostCmd(UINT_PTR cmd, INT_PTR lPar);
+    void ExecuteSQL(const std::wstring& sql);
+    int PopupGetState(int cmd, bool forMenu);
+    void PopupUpdateTopMenu(bool remove, bool focusChange);
+    bool SmartHomeEnd(WORD key);
+    bool SmartUndo(UINT msg);
+    void AutoCorrect(WORD key);
+    void ShiftMarkers(void* change);
+    std::wstring GetConnInfo(bool dispOnly, const std::wstring& dbName);
+    void SetConnInfo(const std::wstring& info);
+    // The connection the host's window names (attach/win/TargetConn.cpp): 0 nothing changed,
+    // 1 the database, 2 the server; conn is written when above 0.
+    int GetDbContext(class TConnectPref* conn, bool checkOnly);
+    HWND GetCaptionWnd() const;
+    std::wstring GetDocumentName(bool fullPath) const;
+    void SetdbType(int value);
+    TTargetPrefSel trgPrefSel; // the target's own choice of option groups
+    void ArmContextMenuHook(bool remove);
 
-  // For the bench and the tests: the time spent in the last message.
-  int wndProcDepth = 0;
+    // For the bench and the tests: the time spent in the last message.
+    int wndProcDepth = 0;
 
 protected:
-  LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
-  bool KeyDownBeforeHost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
-  bool KeyUpBeforeHost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
-  bool CharBeforeHost(WPARAM wParam, LPARAM lParam);
-  bool PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
-  void OnDestroyWindow();
-  void OnSetFocus();
-  void OnKillFocus();
+    LRESULT HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam);
+    bool KeyDownBeforeHost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+    bool KeyUpBeforeHost(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+    bool CharBeforeHost(WPARAM wParam, LPARAM lParam);
+    bool PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+    void OnDestroyWindow();
+    void OnSetFocus();
+    void OnKillFocus();
 };
 
 // A target whose window is a linear (console-like) editor; it releases only what it holds.
 class TSqlPlusTM : public TTargetManager {
 public:
-  using TTargetManager::TTargetManager;
-  LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-  bool OnKeyPress(WORD key, LPARAM lPar) override;
+    using TTargetManager::TTargetManager;
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    bool OnKeyPress(WORD key, LPARAM lPar) override;
 };
 
 // The completion manager's entry points as the target calls them; set by the completion

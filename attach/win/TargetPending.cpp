@@ -9,9 +9,9 @@ namespace qv {
 
 namespace {
 void NotAvailable(const wchar_t* what, long long arg = 0) {
-  Trace(std::wstring(what) + L"(" + std::to_wstring(arg) + L"): command not available", 2);
+    Trace(std::wstring(what) + L"(" + std::to_wstring(arg) + L"): command not available", 2);
 }
-}  // namespace
+} // namespace
 
 void TTargetManager::PostCmd(UINT_PTR cmd, INT_PTR lPar) { ::PostMessageW(wnd, WM_COMMAND, cmd, lPar); }
 

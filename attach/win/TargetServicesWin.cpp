@@ -16,145 +16,148 @@
 namespace qv {
 
 void TTargetManager::SearchWeb(const std::wstring& txt, bool asIs) {
-  TAssistManager* am = AssistMng();
-  if (!am || !am->pref) return;
-  const std::wstring text = asIs ? txt : WebSearchText(txt, static_cast<TDbType>(am->pref->dbType), am->pref->Caption());
-  wchar_t lang[5] = {};
-  ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, lang, 5);
-  const std::wstring tmpl = list && list->prefs ? list->prefs->options->searchURL : std::wstring();
-  const std::wstring url = WebSearchUrl(tmpl, text, lang);
-  HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
-  ::ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
-  ::SetCursor(old);
+    TAssistManager* am = AssistMng();
+    if (!am || !am->pref) return;
+    const std::wstring text =
+        asIs ? txt : WebSearchText(txt, static_cast<TDbType>(am->pref->dbType), am->pref->Caption());
+    wchar_t lang[5] = {};
+    ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, lang, 5);
+    const std::wstring tmpl = list && list->prefs ? list->prefs->options->searchURL : std::wstring();
+    const std::wstring url = WebSearchUrl(tmpl, text, lang);
+    HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    ::ShellExecuteW(nullptr, L"open", url.c_str(), nullptr, nullptr, SW_SHOWNORMAL);
+    ::SetCursor(old);
 }
 
 void TTargetManager::AddExecItem(bool extern_) {
-  if (!edit || !edit->ec) return;
-  TEditPos pos;
-  bool isSel = false;
-  std::wstring text;
-  if (!extern_ && edit->ec->GetSelRange(pos, isSel, 0) && isSel) text = edit->ec->GetSelText(pos);
-  else text = edit->ec->GetText();
-  TAssistManager* am = AssistMng();
-  SYSTEMTIME st;
-  ::GetLocalTime(&st);
-  FILETIME ft;
-  ::SystemTimeToFileTime(&st, &ft);
-  const double days = static_cast<double>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 864e9;
-  execHistBuf.Add(text, days, extern_, am && am->pref ? am->pref->sqlHistCount : 8);
+    if (!edit || !edit->ec) return;
+    TEditPos pos;
+    bool isSel = false;
+    std::wstring text;
+    if (!extern_ && edit->ec->GetSelRange(pos, isSel, 0) && isSel)
+        text = edit->ec->GetSelText(pos);
+    else
+        text = edit->ec->GetText();
+    TAssistManager* am = AssistMng();
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    FILETIME ft;
+    ::SystemTimeToFileTime(&st, &ft);
+    const double days =
+        static_cast<double>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 864e9;
+    execHistBuf.Add(text, days, extern_, am && am->pref ? am->pref->sqlHistCount : 8);
 }
 
 void TTargetManager::SetExecStatus(int status, double bmark) {
-  execHistBuf.SetStatus(status, static_cast<uint32_t>(bmark));
+    execHistBuf.SetStatus(status, static_cast<uint32_t>(bmark));
 }
 
 void TTargetManager::AfterExecute() {
-  if (code == tmMySQLWB) AssistCBack(cpGetContext, nullptr, false);
+    if (code == tmMySQLWB) AssistCBack(cpGetContext, nullptr, false);
 }
 
 bool TTargetManager::KillSession() {
-  // The session kill belongs to the database manager's feature; without it nothing is killed.
-  if (!AssistMng()) return false;
-  Trace(L"KillSession: command not available", 1);
-  return false;
+    // The session kill belongs to the database manager's feature; without it nothing is killed.
+    if (!AssistMng()) return false;
+    Trace(L"KillSession: command not available", 1);
+    return false;
 }
 
 void TTargetManager::ResetIdle() {
-  idleSec = 0;
-  StopSyntaxCheck(false);
-  ++changeCnt;
+    idleSec = 0;
+    StopSyntaxCheck(false);
+    ++changeCnt;
 }
 
 void TTargetManager::StopSyntaxCheck(bool) {
-  // No background syntax thread exists yet: nothing runs that could be stopped.
+    // No background syntax thread exists yet: nothing runs that could be stopped.
 }
 
 void TTargetManager::Invalidate() {
-  if (isInval) return;
-  isInval = true;
-  ::InvalidateRect(wnd, nullptr, TRUE);
+    if (isInval) return;
+    isInval = true;
+    ::InvalidateRect(wnd, nullptr, TRUE);
 }
 
 bool TTargetManager::IsDestroyed() const { return !list || !list->Contains(this); }
 
 void TTargetManager::SavePrefs() {
-  if (list && pref) list->PrefsSaveTarget(pref, false);
+    if (list && pref) list->PrefsSaveTarget(pref, false);
 }
 
 int TTargetManager::GetSynCheck() const {
-  TAssistManager* am = AssistMng();
-  if (am && am->pref) return am->pref->synCheck;
-  return pref && pref->assist ? pref->assist->synCheck : 0;
+    TAssistManager* am = AssistMng();
+    if (am && am->pref) return am->pref->synCheck;
+    return pref && pref->assist ? pref->assist->synCheck : 0;
 }
 
 int TTargetManager::GetdbType() const {
-  TAssistManager* am = AssistMng();
-  if (am && am->pref) return am->pref->dbType;
-  return pref ? pref->DbType() : 0;
+    TAssistManager* am = AssistMng();
+    if (am && am->pref) return am->pref->dbType;
+    return pref ? pref->DbType() : 0;
 }
 
 namespace {
 bool StartProcess(const std::wstring& exe, const std::wstring& params) {
-  std::wstring cmd = L"\"" + exe + L"\" " + params;
-  STARTUPINFOW si{};
-  si.cb = sizeof(si);
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
-    ShowLastError(L"Cannot start " + exe, true);
-    return false;
-  }
-  ::CloseHandle(pi.hThread);
-  ::CloseHandle(pi.hProcess);
-  return true;
+    std::wstring cmd = L"\"" + exe + L"\" " + params;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(exe.c_str(), cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) {
+        ShowLastError(L"Cannot start " + exe, true);
+        return false;
+    }
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    return true;
 }
-}  // namespace
+} // namespace
 
 void TTargetManager::OpenFileInCurrentTarget(const std::wstring& full_path, const std::wstring& dbName) {
-  NewestTarget = nullptr;
-  if (!pref) return;
-  switch (pref->fileOpen) {
-  case 0:
-    // The editor finds the connection by its stored caption: the password stays in the options.
-    StartProcess(GetAppDir() + EditorExeName, EditorOpenParams(GetConnInfo(false, dbName), full_path));
-    break;
-  case 1:
-    Trace(L"OpenFileInCurrentTarget: the host's automation is not available", 1);
-    break;
-  case 2: {
-    wchar_t exe[MAX_PATH * 2];
-    DWORD n = ::GetModuleFileNameW(nullptr, exe, static_cast<DWORD>(std::size(exe)));
-    StartProcess(std::wstring(exe, n), L"\"" + full_path + L"\"");
-    break;
-  }
-  default:
-    return;
-  }
-  if (NewestTarget && NewestTarget != this) NewestTarget->SetConnInfo(GetConnInfo(false, dbName));
+    NewestTarget = nullptr;
+    if (!pref) return;
+    switch (pref->fileOpen) {
+        case 0:
+            // The editor finds the connection by its stored caption: the password stays in the options.
+            StartProcess(GetAppDir() + EditorExeName, EditorOpenParams(GetConnInfo(false, dbName), full_path));
+            break;
+        case 1:
+            Trace(L"OpenFileInCurrentTarget: the host's automation is not available", 1);
+            break;
+        case 2: {
+            wchar_t exe[MAX_PATH * 2];
+            DWORD n = ::GetModuleFileNameW(nullptr, exe, static_cast<DWORD>(std::size(exe)));
+            StartProcess(std::wstring(exe, n), L"\"" + full_path + L"\"");
+            break;
+        }
+        default:
+            return;
+    }
+    if (NewestTarget && NewestTarget != this) NewestTarget->SetConnInfo(GetConnInfo(false, dbName));
 }
 
 void TTargetManager::OpenNewFile(const std::wstring& text, const std::wstring& filename, const std::wstring& dbname,
                                  const std::wstring&) {
-  // Without a document manager the text goes to a temporary file that is opened.
-  wchar_t tmp[MAX_PATH + 1];
-  ::GetTempPathW(MAX_PATH + 1, tmp);
-  const std::wstring path = std::wstring(tmp) + (filename.empty() ? L"Quorvane.sql" : filename);
-  HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS,
-                           FILE_ATTRIBUTE_TEMPORARY, nullptr);
-  if (f == INVALID_HANDLE_VALUE) {
-    ShowLastError(L"Cannot write " + path, true);
-    return;
-  }
-  const std::string bytes = EncodeUtf8(text);
-  DWORD written = 0;
-  const bool ok = ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) &&
-                  written == bytes.size();
-  ::CloseHandle(f);
-  if (!ok) {
-    ShowLastError(L"Cannot write " + path, true);
-    ::DeleteFileW(path.c_str());
-    return;
-  }
-  OpenFileInCurrentTarget(path, dbname);
+    // Without a document manager the text goes to a temporary file that is opened.
+    wchar_t tmp[MAX_PATH + 1];
+    ::GetTempPathW(MAX_PATH + 1, tmp);
+    const std::wstring path = std::wstring(tmp) + (filename.empty() ? L"Quorvane.sql" : filename);
+    HANDLE f = ::CreateFileW(path.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_TEMPORARY, nullptr);
+    if (f == INVALID_HANDLE_VALUE) {
+        ShowLastError(L"Cannot write " + path, true);
+        return;
+    }
+    const std::string bytes = EncodeUtf8(text);
+    DWORD written = 0;
+    const bool ok =
+        ::WriteFile(f, bytes.data(), static_cast<DWORD>(bytes.size()), &written, nullptr) && written == bytes.size();
+    ::CloseHandle(f);
+    if (!ok) {
+        ShowLastError(L"Cannot write " + path, true);
+        ::DeleteFileW(path.c_str());
+        return;
+    }
+    OpenFileInCurrentTarget(path, dbname);
 }
 
 } // namespace qv

@@ -25,9 +25,9 @@
 namespace qv {
 
 struct TScriptStmt {
-  size_t begin = 0;  // the statement's text is [begin, end) of the script, blanks trimmed
-  size_t end = 0;
-  int line = 0;      // the line of begin, counted from 0
+    size_t begin = 0; // the statement's text is [begin, end) of the script, blanks trimmed
+    size_t end = 0;
+    int line = 0; // the line of begin, counted from 0
 };
 
 std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim);

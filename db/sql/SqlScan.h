@@ -15,16 +15,16 @@
 namespace qv {
 
 enum TSqlDialectFlag : unsigned {
-  sdHashComment = 1u << 0,      // "#" starts a line comment (MySQL)
-  sdDashNeedsBlank = 1u << 1,   // "--" starts a comment only before a blank or the end (MySQL)
-  sdNestedComments = 1u << 2,   // "/* /* */ */" is one comment (PostgreSQL kinds, SQL Server)
-  sdBackslashStrings = 1u << 3, // "\" escapes the next character in every literal (MySQL)
-  sdEscapeStrings = 1u << 4,    // E'...' literals take "\" escapes (PostgreSQL kinds)
-  sdDollarQuotes = 1u << 5,     // $tag$ ... $tag$ bodies (PostgreSQL kinds)
-  sdDoubleQuoteStrings = 1u << 6,  // "..." is a string literal, not a name (MySQL)
-  sdQQuotes = 1u << 7,          // q'[ ... ]' alternative quoting (Oracle)
-  sdBracketNames = 1u << 8,     // [name] (SQL Server kinds, Access, SQLite)
-  sdBackquoteNames = 1u << 9,   // `name` (MySQL, SQLite)
+    sdHashComment = 1u << 0,        // "#" starts a line comment (MySQL)
+    sdDashNeedsBlank = 1u << 1,     // "--" starts a comment only before a blank or the end (MySQL)
+    sdNestedComments = 1u << 2,     // "/* /* */ */" is one comment (PostgreSQL kinds, SQL Server)
+    sdBackslashStrings = 1u << 3,   // "\" escapes the next character in every literal (MySQL)
+    sdEscapeStrings = 1u << 4,      // E'...' literals take "\" escapes (PostgreSQL kinds)
+    sdDollarQuotes = 1u << 5,       // $tag$ ... $tag$ bodies (PostgreSQL kinds)
+    sdDoubleQuoteStrings = 1u << 6, // "..." is a string literal, not a name (MySQL)
+    sdQQuotes = 1u << 7,            // q'[ ... ]' alternative quoting (Oracle)
+    sdBracketNames = 1u << 8,       // [name] (SQL Server kinds, Access, SQLite)
+    sdBackquoteNames = 1u << 9,     // `name` (MySQL, SQLite)
 };
 
 // The lexical rules of a database kind.
@@ -33,7 +33,7 @@ unsigned SqlDialectFlags(TDbType dbType);
 // Character classes: the separator tests SqlIsSepStd and SqlIsSepSql live with the shared text
 // rules. A word starts with "#", "$", "@", "_", an ASCII letter or U+0402..U+044F.
 bool SqlIsWordStart(wchar_t c);
-bool SqlIsBlank(wchar_t c);  // characters 1 to 32
+bool SqlIsBlank(wchar_t c); // characters 1 to 32
 
 // What starts at p, as far as skipping is concerned.
 enum TSqlSpan { ssNone, ssLineComment, ssBlockComment, ssString, ssQuotedName, ssDollarQuote };
@@ -44,7 +44,7 @@ enum TSqlSpan { ssNone, ssLineComment, ssBlockComment, ssString, ssQuotedName, s
 TSqlSpan SqlSpanAt(const wchar_t* p, const wchar_t* end, wchar_t prev, unsigned flags, const wchar_t** after);
 
 // The single routines under SqlSpanAt, each given p at the opening character(s).
-const wchar_t* SqlSkipLineComment(const wchar_t* p, const wchar_t* end);   // stops at the line break
+const wchar_t* SqlSkipLineComment(const wchar_t* p, const wchar_t* end); // stops at the line break
 const wchar_t* SqlSkipBlockComment(const wchar_t* p, const wchar_t* end, bool nested);
 // A literal opened by the quote at p: doubled quotes stand for one; with backslash, "\" takes
 // the next character with it.

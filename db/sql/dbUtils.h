@@ -17,28 +17,30 @@ enum TTokenType : uint8_t { ttIdent, ttDelimIdent, ttNumber, ttComment, ttString
 using TStringArr = std::vector<std::wstring>;
 
 struct TToken {
-  const wchar_t* p = nullptr;  // first character of the current token
-  size_t len = 0;              // never wraps: a literal of any length is one token
-  wchar_t delim = 0;           // the identifier quote of the database kind, 0 for none
-  unsigned flags = 0;          // the kind's lexical rules (SqlDialectFlags); 0: the base rules
+    const wchar_t* p = nullptr; // first character of the current token
+    size_t len = 0;             // never wraps: a literal of any length is one token
+    wchar_t delim = 0;          // the identifier quote of the database kind, 0 for none
+    unsigned flags = 0;         // the kind's lexical rules (SqlDialectFlags); 0: the base rules
 
-  void Init(const wchar_t* pCode, TDbType dbType);
-  TTokenType Next();  // the token after this one, comments skipped
-  bool NextIs(std::wstring_view s) { return Next(), IsEqv(s); }
-  TTokenType Prev(const wchar_t* pStart);
-  const wchar_t* SkipBlanks();
-  const wchar_t* SkipSpaces();
-  bool IsEqv(std::wstring_view s) const;
-  bool IsEqv(std::wstring_view a, std::wstring_view b) const { return IsEqv(a) || IsEqv(b); }
-  bool IsEqv(std::wstring_view a, std::wstring_view b, std::wstring_view c) const { return IsEqv(a) || IsEqv(b) || IsEqv(c); }
-  bool IsEqv(const TToken& t) const;
-  const wchar_t* pEnd() const { return p + len; }
-  // Blanks the token in place (line feeds kept, so line numbers stay); the text must be
-  // writable. Returns pEnd.
-  const wchar_t* Erase();
-  // The token's text; a quoted identifier without its quotes, a doubled closing quote
-  // inside it read as one.
-  std::wstring Text() const;
+    void Init(const wchar_t* pCode, TDbType dbType);
+    TTokenType Next(); // the token after this one, comments skipped
+    bool NextIs(std::wstring_view s) { return Next(), IsEqv(s); }
+    TTokenType Prev(const wchar_t* pStart);
+    const wchar_t* SkipBlanks();
+    const wchar_t* SkipSpaces();
+    bool IsEqv(std::wstring_view s) const;
+    bool IsEqv(std::wstring_view a, std::wstring_view b) const { return IsEqv(a) || IsEqv(b); }
+    bool IsEqv(std::wstring_view a, std::wstring_view b, std::wstring_view c) const {
+        return IsEqv(a) || IsEqv(b) || IsEqv(c);
+    }
+    bool IsEqv(const TToken& t) const;
+    const wchar_t* pEnd() const { return p + len; }
+    // Blanks the token in place (line feeds kept, so line numbers stay); the text must be
+    // writable. Returns pEnd.
+    const wchar_t* Erase();
+    // The token's text; a quoted identifier without its quotes, a doubled closing quote
+    // inside it read as one.
+    std::wstring Text() const;
 };
 
 // Never throws: unterminated strings and comments end at the end of the text. Strings,
@@ -63,8 +65,8 @@ std::wstring DbNameOfQualName(const std::wstring& name);
 // Where the editor text stands: the database of the last USE and the schema in effect at the
 // caret, as the editor's comment scan found them.
 struct TNameContext {
-  std::wstring useDb;
-  std::wstring ctxSchema;
+    std::wstring useDb;
+    std::wstring ctxSchema;
 };
 // With fillDefaults, missing schema and database parts come from ctx.
 std::wstring DelimQualName(const std::wstring& name, TDbType dbType, bool fillDefaults, const TNameContext& ctx = {});

@@ -37,8 +37,8 @@ int DyingPort(const char* name) {
 // Starts what of the throw-away pair is not running (idempotent).
 bool StartServers() {
     const std::string cmd = "QV_BUILD_ROOT='" + kRoot + "' QV_PG_PORT=" + std::to_string(DyingPort("QV_PG_PORT")) +
-                            " QV_MY_PORT=" + std::to_string(DyingPort("QV_MY_PORT")) + " bash '" QV_SOURCE_DIR
-                            "/scripts/servers.sh' start >'" + kRoot + "-start.log' 2>&1";
+                            " QV_MY_PORT=" + std::to_string(DyingPort("QV_MY_PORT")) +
+                            " bash '" QV_SOURCE_DIR "/scripts/servers.sh' start >'" + kRoot + "-start.log' 2>&1";
     return std::system(cmd.c_str()) == 0;
 }
 
@@ -67,7 +67,8 @@ TDbConnInfo Dying(TDbConnInfo c, const char* portVar) {
 class DyingServer : public ::testing::Test {
 protected:
     static void TearDownTestSuite() {
-        std::system(("QV_BUILD_ROOT='" + kRoot + "' bash '" QV_SOURCE_DIR "/scripts/servers.sh' stop >/dev/null 2>&1").c_str());
+        std::system(
+            ("QV_BUILD_ROOT='" + kRoot + "' bash '" QV_SOURCE_DIR "/scripts/servers.sh' stop >/dev/null 2>&1").c_str());
     }
     void SetUp() override {
         ASSERT_TRUE(StartServers()) << "see " << kRoot << "-start.log";
@@ -79,7 +80,8 @@ protected:
     // Runs work (which returns whether it succeeded) while the server is killed after delay;
     // the work (the user's own statements, not quiet probes) must fail, end within the limit
     // and leave the manager disconnected with the lost connection told once.
-    void KillDuring(TDBManager& m, const char* which, std::chrono::milliseconds delay, const std::function<bool()>& work) {
+    void KillDuring(TDBManager& m, const char* which, std::chrono::milliseconds delay,
+                    const std::function<bool()>& work) {
         std::future<bool> killed = std::async(std::launch::async, [&] {
             std::this_thread::sleep_for(delay);
             return KillServer(which);
@@ -115,14 +117,13 @@ protected:
     std::vector<std::wstring> shown, trays;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(DyingServer, PostgreSqlKilledDuringALongQueryAndFetch) {
     TPGNative m(dbPostgre);
     ASSERT_TRUE(m.Connect(Dying(PgConnInfo(), "QV_PG_PORT"))) << EncodeUtf8(m.lastError);
-    KillDuring(m, "pg", 700ms, [&] {
-        return RunAndFetch(m, L"select g, repeat('x', 200) from generate_series(1, 30000000) g");
-    });
+    KillDuring(m, "pg", 700ms,
+               [&] { return RunAndFetch(m, L"select g, repeat('x', 200) from generate_series(1, 30000000) g"); });
     EXPECT_EQ(ExecQueryText(m, L"select 2"), L"2");
 }
 
@@ -132,9 +133,8 @@ TEST_F(DyingServer, PostgreSqlKilledInsideAnOpenTransactionKeepsNothingOfIt) {
     ASSERT_TRUE(m.Execute(L"drop table if exists qv_dying; create table qv_dying(i int)", true, false));
     ASSERT_TRUE(m.Execute(L"begin", true, false));
     ASSERT_TRUE(m.Execute(L"insert into qv_dying values (1)", true, false));
-    KillDuring(m, "pg", 300ms, [&] {
-        return m.Execute(L"select pg_sleep(20)", false, false) && m.Execute(L"commit", false, false);
-    });
+    KillDuring(m, "pg", 300ms,
+               [&] { return m.Execute(L"select pg_sleep(20)", false, false) && m.Execute(L"commit", false, false); });
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_dying"), L"0");
 }
 
@@ -154,9 +154,8 @@ TEST_F(DyingServer, MariaDbKilledInsideAnOpenTransactionKeepsNothingOfIt) {
     ASSERT_TRUE(m.Execute(L"create table qv_dying(i int) engine=InnoDB", true, false));
     ASSERT_TRUE(m.Execute(L"start transaction", true, false));
     ASSERT_TRUE(m.Execute(L"insert into qv_dying values (1)", true, false));
-    KillDuring(m, "my", 300ms, [&] {
-        return m.Execute(L"select sleep(20)", false, false) && m.Execute(L"commit", false, false);
-    });
+    KillDuring(m, "my", 300ms,
+               [&] { return m.Execute(L"select sleep(20)", false, false) && m.Execute(L"commit", false, false); });
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_dying"), L"0");
 }
 

@@ -18,549 +18,582 @@ namespace qv {
 namespace {
 
 struct Fake {
-  void* lib = DbLoadLibrary(DecodeUtf8(std::string(QV_FAKEOCI)));
-  template <class F> F Fn(const char* name) { return reinterpret_cast<F>(DbGetProc(lib, name)); }
-  void Reset() { Fn<void (*)()>("FakeOciReset")(); }
-  void User(const char* u, const char* p, uint32_t mode) { Fn<void (*)(const char*, const char*, uint32_t)>("FakeOciAddUser")(u, p, mode); }
-  void Stmt(const char* sql, uint16_t type, uint32_t affected = 0) {
-    Fn<void (*)(const char*, uint16_t, uint32_t)>("FakeOciAddStmt")(sql, type, affected);
-  }
-  void Col(const char* sql, const char* name, uint16_t type, uint16_t size, int16_t prec = 0, int8_t scale = 0,
-           uint8_t form = 1, uint16_t csid = 873) {
-    Fn<void (*)(const char*, const char*, uint16_t, uint16_t, int16_t, int8_t, uint8_t, uint16_t)>("FakeOciAddCol")(
-        sql, name, type, size, prec, scale, form, csid);
-  }
-  void Row(const char* sql, const char* values) { Fn<void (*)(const char*, const char*)>("FakeOciAddRow")(sql, values); }
-  void Error(const char* sql, int code, const char* msg, uint16_t offset, bool onParse) {
-    Fn<void (*)(const char*, int, const char*, uint16_t, int)>("FakeOciAddError")(sql, code, msg, offset, onParse);
-  }
-  void Blocking(const char* sql) { Fn<void (*)(const char*)>("FakeOciSetBlocking")(sql); }
-  void Drop() { Fn<void (*)()>("FakeOciDropConnections")(); }
-  int Report(std::string& viol, std::string& log) {
-    std::vector<char> v(1 << 16), l(1 << 16);
-    int live = Fn<int (*)(char*, int, char*, int)>("FakeOciReport")(v.data(), int(v.size()), l.data(), int(l.size()));
-    viol = v.data();
-    log = l.data();
-    return live;
-  }
-  std::string Log() { std::string v, l; Report(v, l); return l; }
-  std::string LastText() {
-    char b[512];
-    Fn<void (*)(char*, int)>("FakeOciLastText")(b, sizeof b);
-    return b;
-  }
+    void* lib = DbLoadLibrary(DecodeUtf8(std::string(QV_FAKEOCI)));
+    template <class F>
+    F Fn(const char* name) {
+        return reinterpret_cast<F>(DbGetProc(lib, name));
+    }
+    void Reset() { Fn<void (*)()>("FakeOciReset")(); }
+    void User(const char* u, const char* p, uint32_t mode) {
+        Fn<void (*)(const char*, const char*, uint32_t)>("FakeOciAddUser")(u, p, mode);
+    }
+    void Stmt(const char* sql, uint16_t type, uint32_t affected = 0) {
+        Fn<void (*)(const char*, uint16_t, uint32_t)>("FakeOciAddStmt")(sql, type, affected);
+    }
+    void Col(const char* sql, const char* name, uint16_t type, uint16_t size, int16_t prec = 0, int8_t scale = 0,
+             uint8_t form = 1, uint16_t csid = 873) {
+        Fn<void (*)(const char*, const char*, uint16_t, uint16_t, int16_t, int8_t, uint8_t, uint16_t)>("FakeOciAddCol")(
+            sql, name, type, size, prec, scale, form, csid);
+    }
+    void Row(const char* sql, const char* values) {
+        Fn<void (*)(const char*, const char*)>("FakeOciAddRow")(sql, values);
+    }
+    void Error(const char* sql, int code, const char* msg, uint16_t offset, bool onParse) {
+        Fn<void (*)(const char*, int, const char*, uint16_t, int)>("FakeOciAddError")(sql, code, msg, offset, onParse);
+    }
+    void Blocking(const char* sql) { Fn<void (*)(const char*)>("FakeOciSetBlocking")(sql); }
+    void Drop() { Fn<void (*)()>("FakeOciDropConnections")(); }
+    int Report(std::string& viol, std::string& log) {
+        std::vector<char> v(1 << 16), l(1 << 16);
+        int live =
+            Fn<int (*)(char*, int, char*, int)>("FakeOciReport")(v.data(), int(v.size()), l.data(), int(l.size()));
+        viol = v.data();
+        log = l.data();
+        return live;
+    }
+    std::string Log() {
+        std::string v, l;
+        Report(v, l);
+        return l;
+    }
+    std::string LastText() {
+        char b[512];
+        Fn<void (*)(char*, int)>("FakeOciLastText")(b, sizeof b);
+        return b;
+    }
 };
 
 class Oci : public ::testing::Test {
 protected:
-  void SetUp() override {
-    ASSERT_NE(fake.lib, nullptr) << QV_FAKEOCI;
-    fake.Reset();
-    fake.User("SCOTT", "tiger", 0);
-    fake.User("SYS", "manager", ociSysDba);
-    fake.User("OPER", "opsecret", ociSysOper);
-    DbUiHooks().showError = [this](const std::wstring& t, bool box) { shown.push_back(t); boxes.push_back(box); };
-    DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
-    conn.dbType = dbOracle;
-    conn.dcType = dcOci;
-    conn.srvName = L"FAKEDB";
-    conn.userName = L"SCOTT";
-    conn.userPswd = L"tiger";
-    conn.dll = DecodeUtf8(std::string(QV_FAKEOCI));
-  }
-  // Every test ends with no call out of order and, once the manager is gone, no handle left.
-  void TearDown() override {
-    m.reset();
-    std::string viol, log;
-    EXPECT_EQ(fake.Report(viol, log), 0) << "handles left behind\n" << log;
-    EXPECT_EQ(viol, "") << log;
-    DbUiHooks() = TDbUiHooks();
-  }
-  void Connect() { ASSERT_TRUE(m->Connect(conn)) << EncodeUtf8(m->lastError); }
+    void SetUp() override {
+        ASSERT_NE(fake.lib, nullptr) << QV_FAKEOCI;
+        fake.Reset();
+        fake.User("SCOTT", "tiger", 0);
+        fake.User("SYS", "manager", ociSysDba);
+        fake.User("OPER", "opsecret", ociSysOper);
+        DbUiHooks().showError = [this](const std::wstring& t, bool box) {
+            shown.push_back(t);
+            boxes.push_back(box);
+        };
+        DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
+        conn.dbType = dbOracle;
+        conn.dcType = dcOci;
+        conn.srvName = L"FAKEDB";
+        conn.userName = L"SCOTT";
+        conn.userPswd = L"tiger";
+        conn.dll = DecodeUtf8(std::string(QV_FAKEOCI));
+    }
+    // Every test ends with no call out of order and, once the manager is gone, no handle left.
+    void TearDown() override {
+        m.reset();
+        std::string viol, log;
+        EXPECT_EQ(fake.Report(viol, log), 0) << "handles left behind\n" << log;
+        EXPECT_EQ(viol, "") << log;
+        DbUiHooks() = TDbUiHooks();
+    }
+    void Connect() { ASSERT_TRUE(m->Connect(conn)) << EncodeUtf8(m->lastError); }
 
-  Fake fake;
-  TDbConnInfo conn;
-  std::unique_ptr<TOciDBM> m = std::make_unique<TOciDBM>();
-  std::vector<std::wstring> shown, trays;
-  std::vector<bool> boxes;
+    Fake fake;
+    TDbConnInfo conn;
+    std::unique_ptr<TOciDBM> m = std::make_unique<TOciDBM>();
+    std::vector<std::wstring> shown, trays;
+    std::vector<bool> boxes;
 };
 
 std::wstring W(const char16_t* s, int bytes) { return Utf16ToWide(s, size_t(bytes) / 2); }
 
 TEST_F(Oci, LogsOnInEachModeAndReportsRefusals) {
-  struct Case { uint8_t auth; const char* user; const char* pswd; bool ok; const char* log; const char* err; };
-  const Case cases[] = {
-    {0, "SCOTT", "tiger", true, "OCISessionBegin mode 0", ""},
-    {1, "SYS", "manager", true, "OCISessionBegin mode 2", ""},
-    {2, "OPER", "opsecret", true, "OCISessionBegin mode 4", ""},
-    {0, "SCOTT", "Wr0ngPass!", false, "OCISessionBegin mode 0", "ORA-01017"},
-    {1, "SCOTT", "tiger", false, "OCISessionBegin mode 2", "ORA-01031"},
-  };
-  for (const auto& c : cases) {
-    SCOPED_TRACE(c.user + std::string("/") + std::to_string(c.auth));
-    fake.Reset();
-    fake.User("SCOTT", "tiger", 0);
-    fake.User("SYS", "manager", ociSysDba);
-    fake.User("OPER", "opsecret", ociSysOper);
-    shown.clear();
-    boxes.clear();
-    TDbConnInfo ci = conn;
-    ci.authType = c.auth;
-    ci.userName = DecodeUtf8(std::string(c.user));
-    ci.userPswd = DecodeUtf8(std::string(c.pswd));
-    m = std::make_unique<TOciDBM>();
-    EXPECT_EQ(m->Connect(ci), c.ok) << EncodeUtf8(m->lastError);
-    EXPECT_EQ(m->connected, c.ok);
-    EXPECT_NE(fake.Log().find(c.log), std::string::npos) << fake.Log();
-    if (c.ok) {
-      EXPECT_EQ(m->GetServerVsn(), (19u << 16) + 3u);
-      auto clone = m->Clone(false);
-      EXPECT_TRUE(clone->connected);
-      EXPECT_EQ(clone->dbConn.authType, c.auth);
-      clone.reset();
-      m->Disconnect();
-      EXPECT_NE(fake.Log().find("OCISessionEnd\nOCIServerDetach"), std::string::npos) << fake.Log();
-    } else {
-      ASSERT_EQ(shown.size(), 1u);
-      EXPECT_TRUE(boxes[0]);
-      EXPECT_NE(EncodeUtf8(m->lastError).find(c.err), std::string::npos) << EncodeUtf8(m->lastError);
-      EXPECT_NE(EncodeUtf8(m->lastError).find("OCISessionBegin"), std::string::npos);
-      EXPECT_EQ(m->lastError.find(ci.userPswd), std::wstring::npos);
-      EXPECT_EQ(shown[0].find(ci.userPswd), std::wstring::npos);
+    struct Case {
+        uint8_t auth;
+        const char* user;
+        const char* pswd;
+        bool ok;
+        const char* log;
+        const char* err;
+    };
+    const Case cases[] = {
+        {0, "SCOTT", "tiger", true, "OCISessionBegin mode 0", ""},
+        {1, "SYS", "manager", true, "OCISessionBegin mode 2", ""},
+        {2, "OPER", "opsecret", true, "OCISessionBegin mode 4", ""},
+        {0, "SCOTT", "Wr0ngPass!", false, "OCISessionBegin mode 0", "ORA-01017"},
+        {1, "SCOTT", "tiger", false, "OCISessionBegin mode 2", "ORA-01031"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.user + std::string("/") + std::to_string(c.auth));
+        fake.Reset();
+        fake.User("SCOTT", "tiger", 0);
+        fake.User("SYS", "manager", ociSysDba);
+        fake.User("OPER", "opsecret", ociSysOper);
+        shown.clear();
+        boxes.clear();
+        TDbConnInfo ci = conn;
+        ci.authType = c.auth;
+        ci.userName = DecodeUtf8(std::string(c.user));
+        ci.userPswd = DecodeUtf8(std::string(c.pswd));
+        m = std::make_unique<TOciDBM>();
+        EXPECT_EQ(m->Connect(ci), c.ok) << EncodeUtf8(m->lastError);
+        EXPECT_EQ(m->connected, c.ok);
+        EXPECT_NE(fake.Log().find(c.log), std::string::npos) << fake.Log();
+        if (c.ok) {
+            EXPECT_EQ(m->GetServerVsn(), (19u << 16) + 3u);
+            auto clone = m->Clone(false);
+            EXPECT_TRUE(clone->connected);
+            EXPECT_EQ(clone->dbConn.authType, c.auth);
+            clone.reset();
+            m->Disconnect();
+            EXPECT_NE(fake.Log().find("OCISessionEnd\nOCIServerDetach"), std::string::npos) << fake.Log();
+        } else {
+            ASSERT_EQ(shown.size(), 1u);
+            EXPECT_TRUE(boxes[0]);
+            EXPECT_NE(EncodeUtf8(m->lastError).find(c.err), std::string::npos) << EncodeUtf8(m->lastError);
+            EXPECT_NE(EncodeUtf8(m->lastError).find("OCISessionBegin"), std::string::npos);
+            EXPECT_EQ(m->lastError.find(ci.userPswd), std::wstring::npos);
+            EXPECT_EQ(shown[0].find(ci.userPswd), std::wstring::npos);
+        }
+        m.reset();
+        std::string viol, log;
+        EXPECT_EQ(fake.Report(viol, log), 0) << log;
+        EXPECT_EQ(viol, "");
     }
-    m.reset();
-    std::string viol, log;
-    EXPECT_EQ(fake.Report(viol, log), 0) << log;
-    EXPECT_EQ(viol, "");
-  }
 }
 
 TEST_F(Oci, UnknownServiceAndMissingLibraryAreReported) {
-  conn.srvName = L"NOWHERE";
-  EXPECT_FALSE(m->Connect(conn));
-  EXPECT_NE(EncodeUtf8(m->lastError).find("ORA-12154"), std::string::npos);
-  EXPECT_NE(EncodeUtf8(m->lastError).find("OCIServerAttach"), std::string::npos);
-  conn.dll = L"no-such-oci-library.so";
-  EXPECT_FALSE(m->Connect(conn));
-  EXPECT_NE(EncodeUtf8(m->lastError).find("Can't load Oracle OCI.DLL"), std::string::npos);
-  EXPECT_TRUE(boxes.back());
-  EXPECT_EQ(m->client, nullptr);
+    conn.srvName = L"NOWHERE";
+    EXPECT_FALSE(m->Connect(conn));
+    EXPECT_NE(EncodeUtf8(m->lastError).find("ORA-12154"), std::string::npos);
+    EXPECT_NE(EncodeUtf8(m->lastError).find("OCIServerAttach"), std::string::npos);
+    conn.dll = L"no-such-oci-library.so";
+    EXPECT_FALSE(m->Connect(conn));
+    EXPECT_NE(EncodeUtf8(m->lastError).find("Can't load Oracle OCI.DLL"), std::string::npos);
+    EXPECT_TRUE(boxes.back());
+    EXPECT_EQ(m->client, nullptr);
 }
 
 TEST_F(Oci, QueryRunsWithZeroIterationsAndFetchesNumberTextAndDate) {
-  const char* q = "select id, name, born from people";
-  fake.Stmt(q, ociStmtSelect);
-  fake.Col(q, "ID", 2, 22, 10, 2);
-  fake.Col(q, "NAME", 1, 20);
-  fake.Col(q, "BORN", 12, 7);
-  fake.Row(q, "12.5|Smith|1999-12-31 23:59:58");
-  fake.Row(q, "-3|~|2024-02-29 00:00:00");
-  fake.Stmt("insert into t values (1)", ociStmtInsert, 1);
-  Connect();
+    const char* q = "select id, name, born from people";
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "ID", 2, 22, 10, 2);
+    fake.Col(q, "NAME", 1, 20);
+    fake.Col(q, "BORN", 12, 7);
+    fake.Row(q, "12.5|Smith|1999-12-31 23:59:58");
+    fake.Row(q, "-3|~|2024-02-29 00:00:00");
+    fake.Stmt("insert into t values (1)", ociStmtInsert, 1);
+    Connect();
 
-  ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), false, false)) << EncodeUtf8(m->lastError);
-  TDescArr d;
-  TExecMsgArr msgs;
-  ASSERT_TRUE(m->DescribeCols(d, 1, 0, &msgs));
-  ASSERT_EQ(d.size(), 3u);
-  EXPECT_EQ(d[0].typeName, L"NUMBER(10,2)");
-  EXPECT_EQ(d[0].rawStorage, rsDECIMALSTR);
-  EXPECT_EQ(d[1].typeName, L"VARCHAR2(20)");
-  EXPECT_EQ(d[1].rawSize, 20);
-  EXPECT_EQ(d[2].typeName, L"DATE");
-  EXPECT_EQ(d[2].rawStorage, rsDATETIME);
+    ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), false, false)) << EncodeUtf8(m->lastError);
+    TDescArr d;
+    TExecMsgArr msgs;
+    ASSERT_TRUE(m->DescribeCols(d, 1, 0, &msgs));
+    ASSERT_EQ(d.size(), 3u);
+    EXPECT_EQ(d[0].typeName, L"NUMBER(10,2)");
+    EXPECT_EQ(d[0].rawStorage, rsDECIMALSTR);
+    EXPECT_EQ(d[1].typeName, L"VARCHAR2(20)");
+    EXPECT_EQ(d[1].rawSize, 20);
+    EXPECT_EQ(d[2].typeName, L"DATE");
+    EXPECT_EQ(d[2].rawStorage, rsDATETIME);
 
-  char16_t num[40], name[40];
-  uint8_t born[7];
-  int16_t ind[3] = {};
-  uint16_t len[3] = {};
-  TOciDefRec defs[3];
-  defs[0] = {nullptr, 1, num, sizeof num, 1, &ind[0], &len[0]};
-  defs[1] = {nullptr, 2, name, sizeof name, 1, &ind[1], &len[1]};
-  defs[2] = {nullptr, 3, born, sizeof born, 12, &ind[2], &len[2]};
-  for (auto& r : defs) ASSERT_TRUE(m->Define(&r)) << EncodeUtf8(m->lastError);
-  EXPECT_NE(defs[0].hDef, nullptr);
+    char16_t num[40], name[40];
+    uint8_t born[7];
+    int16_t ind[3] = {};
+    uint16_t len[3] = {};
+    TOciDefRec defs[3];
+    defs[0] = {nullptr, 1, num, sizeof num, 1, &ind[0], &len[0]};
+    defs[1] = {nullptr, 2, name, sizeof name, 1, &ind[1], &len[1]};
+    defs[2] = {nullptr, 3, born, sizeof born, 12, &ind[2], &len[2]};
+    for (auto& r : defs) ASSERT_TRUE(m->Define(&r)) << EncodeUtf8(m->lastError);
+    EXPECT_NE(defs[0].hDef, nullptr);
 
-  uint32_t n = 1;
-  ASSERT_TRUE(m->Fetch(n));
-  EXPECT_EQ(n, 1u);
-  EXPECT_EQ(W(num, len[0]), L"12.5");
-  EXPECT_EQ(W(name, len[1]), L"Smith");
-  TSQLDateTime dt;
-  TOciDBM::RawTimeToWinTime(born, len[2], dt);
-  EXPECT_EQ(dt.ToString(), L"1999-12-31 23:59:58");
-  n = 1;
-  ASSERT_TRUE(m->Fetch(n));
-  EXPECT_EQ(W(num, len[0]), L"-3");
-  EXPECT_EQ(ind[1], -1);
-  TOciDBM::RawTimeToWinTime(born, len[2], dt);
-  EXPECT_EQ(dt.year, 2024);
-  EXPECT_EQ(dt.day, 29);
-  n = 1;
-  EXPECT_FALSE(m->Fetch(n));
-  EXPECT_EQ(m->fetch_res, ociNoData);
-  EXPECT_EQ(n, 0u);
+    uint32_t n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    EXPECT_EQ(n, 1u);
+    EXPECT_EQ(W(num, len[0]), L"12.5");
+    EXPECT_EQ(W(name, len[1]), L"Smith");
+    TSQLDateTime dt;
+    TOciDBM::RawTimeToWinTime(born, len[2], dt);
+    EXPECT_EQ(dt.ToString(), L"1999-12-31 23:59:58");
+    n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    EXPECT_EQ(W(num, len[0]), L"-3");
+    EXPECT_EQ(ind[1], -1);
+    TOciDBM::RawTimeToWinTime(born, len[2], dt);
+    EXPECT_EQ(dt.year, 2024);
+    EXPECT_EQ(dt.day, 29);
+    n = 1;
+    EXPECT_FALSE(m->Fetch(n));
+    EXPECT_EQ(m->fetch_res, ociNoData);
+    EXPECT_EQ(n, 0u);
 
-  ASSERT_TRUE(m->Execute(L"insert into t values (1)", false, false)) << EncodeUtf8(m->lastError);
-  std::string log = fake.Log();
-  EXPECT_NE(log.find("OCIStmtPrepare select id, name, born from people\nOCIStmtExecute iters 0 mode 0"), std::string::npos) << log;
-  EXPECT_NE(log.find("OCIStmtPrepare insert into t values (1)\nOCIStmtExecute iters 1 mode 0"), std::string::npos) << log;
-  TDescArr none;
-  TExecMsgArr rows;
-  EXPECT_FALSE(m->DescribeCols(none, 1, 0, &rows));
-  ASSERT_EQ(rows.size(), 1u);
-  EXPECT_NE(rows[0].errMsg.find(L"1 row"), std::wstring::npos) << EncodeUtf8(rows[0].errMsg);
+    ASSERT_TRUE(m->Execute(L"insert into t values (1)", false, false)) << EncodeUtf8(m->lastError);
+    std::string log = fake.Log();
+    EXPECT_NE(log.find("OCIStmtPrepare select id, name, born from people\nOCIStmtExecute iters 0 mode 0"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("OCIStmtPrepare insert into t values (1)\nOCIStmtExecute iters 1 mode 0"), std::string::npos)
+        << log;
+    TDescArr none;
+    TExecMsgArr rows;
+    EXPECT_FALSE(m->DescribeCols(none, 1, 0, &rows));
+    ASSERT_EQ(rows.size(), 1u);
+    EXPECT_NE(rows[0].errMsg.find(L"1 row"), std::wstring::npos) << EncodeUtf8(rows[0].errMsg);
 }
 
 TEST_F(Oci, DescribeAndParseCheckNeverRunTheStatement) {
-  const char* q = "select a from t";
-  fake.Stmt(q, ociStmtSelect);
-  fake.Col(q, "A", 1, 10);
-  fake.Col(q, "", 2, 22);
-  fake.Stmt("create table x (a int)", 5);
-  Connect();
-  TDescArr d;
-  ASSERT_TRUE(m->Describe(L"select a from t", d));
-  ASSERT_EQ(d.size(), 2u);
-  EXPECT_EQ(d[0].colName, L"A");
-  EXPECT_EQ(d[1].colName, L"(No name)");
-  TExecMsgArr errs;
-  EXPECT_EQ(m->SyntaxCheck(L"select a from t", 15, errs), 0);
-  EXPECT_EQ(m->SyntaxCheck(L"create table x (a int)", 22, errs), -1);
-  EXPECT_EQ(m->SyntaxCheck(L"", 0, errs), 0);
-  EXPECT_TRUE(errs.empty());
-  std::string log = fake.Log();
-  EXPECT_NE(log.find("iters 0 mode 16"), std::string::npos) << log;
-  EXPECT_NE(log.find("iters 0 mode 256"), std::string::npos) << log;
-  EXPECT_EQ(log.find("iters 0 mode 0\n"), std::string::npos) << "a statement was executed:\n" << log;
-  EXPECT_EQ(log.find("iters 1 mode 0\n"), std::string::npos) << "a statement was executed:\n" << log;
+    const char* q = "select a from t";
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "A", 1, 10);
+    fake.Col(q, "", 2, 22);
+    fake.Stmt("create table x (a int)", 5);
+    Connect();
+    TDescArr d;
+    ASSERT_TRUE(m->Describe(L"select a from t", d));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[0].colName, L"A");
+    EXPECT_EQ(d[1].colName, L"(No name)");
+    TExecMsgArr errs;
+    EXPECT_EQ(m->SyntaxCheck(L"select a from t", 15, errs), 0);
+    EXPECT_EQ(m->SyntaxCheck(L"create table x (a int)", 22, errs), -1);
+    EXPECT_EQ(m->SyntaxCheck(L"", 0, errs), 0);
+    EXPECT_TRUE(errs.empty());
+    std::string log = fake.Log();
+    EXPECT_NE(log.find("iters 0 mode 16"), std::string::npos) << log;
+    EXPECT_NE(log.find("iters 0 mode 256"), std::string::npos) << log;
+    EXPECT_EQ(log.find("iters 0 mode 0\n"), std::string::npos) << "a statement was executed:\n" << log;
+    EXPECT_EQ(log.find("iters 1 mode 0\n"), std::string::npos) << "a statement was executed:\n" << log;
 }
 
 TEST_F(Oci, ErrorsArePositionedAndPlSqlReportsSplitByLine) {
-  // Offset 9 is "form": line 2 (0-based 1), column 2, the word and the separator after it.
-  const char* bad = "select a\n  form t";
-  fake.Stmt(bad, ociStmtSelect);
-  fake.Error(bad, 923, "ORA-00923: FROM keyword not found where expected\n", 11, true);
-  const char* plsql = "begin\n  x := 1;\n  y;\nend;";
-  fake.Stmt(plsql, ociStmtBegin);
-  fake.Error(plsql, 6550,
-             "ORA-06550: line 2, column 3:\nPLS-00201: identifier 'X' must be declared\n"
-             "ORA-06550: line 3, column 3:\nPLS-00313: 'Y' not declared in this scope\n",
-             0, true);
-  const char* grant = "grant select on t to u";
-  fake.Stmt(grant, 17);
-  Connect();
+    // Offset 9 is "form": line 2 (0-based 1), column 2, the word and the separator after it.
+    const char* bad = "select a\n  form t";
+    fake.Stmt(bad, ociStmtSelect);
+    fake.Error(bad, 923, "ORA-00923: FROM keyword not found where expected\n", 11, true);
+    const char* plsql = "begin\n  x := 1;\n  y;\nend;";
+    fake.Stmt(plsql, ociStmtBegin);
+    fake.Error(plsql, 6550,
+               "ORA-06550: line 2, column 3:\nPLS-00201: identifier 'X' must be declared\n"
+               "ORA-06550: line 3, column 3:\nPLS-00313: 'Y' not declared in this scope\n",
+               0, true);
+    const char* grant = "grant select on t to u";
+    fake.Stmt(grant, 17);
+    Connect();
 
-  TExecMsgArr errs;
-  EXPECT_EQ(m->SyntaxCheck(L"select a\n  form t", 17, errs), 1);
-  ASSERT_EQ(errs.size(), 1u);
-  EXPECT_EQ(errs[0].errMsg, L"ORA-00923: FROM keyword not found where expected");
-  EXPECT_EQ(errs[0].errLine, 1);
-  EXPECT_EQ(errs[0].errPos, 2);
-  EXPECT_EQ(errs[0].errLen, 5);
+    TExecMsgArr errs;
+    EXPECT_EQ(m->SyntaxCheck(L"select a\n  form t", 17, errs), 1);
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(errs[0].errMsg, L"ORA-00923: FROM keyword not found where expected");
+    EXPECT_EQ(errs[0].errLine, 1);
+    EXPECT_EQ(errs[0].errPos, 2);
+    EXPECT_EQ(errs[0].errLen, 5);
 
-  errs.clear();
-  EXPECT_EQ(m->SyntaxCheck(L"begin\n  x := 1;\n  y;\nend;", 25, errs), 2);
-  ASSERT_EQ(errs.size(), 2u);
-  EXPECT_EQ(errs[0].errLine, 1);
-  EXPECT_EQ(errs[0].errPos, 2);
-  EXPECT_NE(errs[0].errMsg.find(L"PLS-00201"), std::wstring::npos);
-  EXPECT_EQ(errs[0].errMsg.find(L"PLS-00313"), std::wstring::npos);
-  EXPECT_EQ(errs[1].errLine, 2);
-  EXPECT_EQ(errs[1].errPos, 2);
-  EXPECT_EQ(errs[1].errMsg.back(), L'e');   // trailing line feed dropped
+    errs.clear();
+    EXPECT_EQ(m->SyntaxCheck(L"begin\n  x := 1;\n  y;\nend;", 25, errs), 2);
+    ASSERT_EQ(errs.size(), 2u);
+    EXPECT_EQ(errs[0].errLine, 1);
+    EXPECT_EQ(errs[0].errPos, 2);
+    EXPECT_NE(errs[0].errMsg.find(L"PLS-00201"), std::wstring::npos);
+    EXPECT_EQ(errs[0].errMsg.find(L"PLS-00313"), std::wstring::npos);
+    EXPECT_EQ(errs[1].errLine, 2);
+    EXPECT_EQ(errs[1].errPos, 2);
+    EXPECT_EQ(errs[1].errMsg.back(), L'e'); // trailing line feed dropped
 
-  // A statement kind that is not parse-checked (not select/DML/block) is left alone.
-  errs.clear();
-  EXPECT_EQ(m->SyntaxCheck(L"grant select on t to u", 22, errs), -1);
+    // A statement kind that is not parse-checked (not select/DML/block) is left alone.
+    errs.clear();
+    EXPECT_EQ(m->SyntaxCheck(L"grant select on t to u", 22, errs), -1);
 
-  // The execution's own report: ORA-06550 without "column" defaults the position to 0.
-  EDbError e(nullptr, L"ORA-06550: line 7:\nPLS-00103", 6550);
-  TExecMsgArr split;
-  EXPECT_TRUE(TOciDBM::AddOraLineErrors(&e, split));
-  ASSERT_EQ(split.size(), 1u);
-  EXPECT_EQ(split[0].errLine, 6);
-  EXPECT_EQ(split[0].errPos, 0);
-  EDbError other(nullptr, L"ORA-00942: table or view does not exist", 942);
-  EXPECT_FALSE(TOciDBM::AddOraLineErrors(&other, split));
+    // The execution's own report: ORA-06550 without "column" defaults the position to 0.
+    EDbError e(nullptr, L"ORA-06550: line 7:\nPLS-00103", 6550);
+    TExecMsgArr split;
+    EXPECT_TRUE(TOciDBM::AddOraLineErrors(&e, split));
+    ASSERT_EQ(split.size(), 1u);
+    EXPECT_EQ(split[0].errLine, 6);
+    EXPECT_EQ(split[0].errPos, 0);
+    EDbError other(nullptr, L"ORA-00942: table or view does not exist", 942);
+    EXPECT_FALSE(TOciDBM::AddOraLineErrors(&other, split));
 }
 
 TEST_F(Oci, Error900BecomesTheNotSupportedMessage) {
-  const char* s = "select";
-  fake.Stmt(s, ociStmtSelect);
-  fake.Error(s, 900, "ORA-00900: invalid SQL statement", 0, true);
-  Connect();
-  TExecMsgArr errs;
-  EXPECT_EQ(m->SyntaxCheck(L"select", 6, errs), 1);
-  ASSERT_EQ(errs.size(), 1u);
-  EXPECT_EQ(errs[0].errMsg, L"SQL Syntax Check is not supported for this type of SQL statement.");
+    const char* s = "select";
+    fake.Stmt(s, ociStmtSelect);
+    fake.Error(s, 900, "ORA-00900: invalid SQL statement", 0, true);
+    Connect();
+    TExecMsgArr errs;
+    EXPECT_EQ(m->SyntaxCheck(L"select", 6, errs), 1);
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(errs[0].errMsg, L"SQL Syntax Check is not supported for this type of SQL statement.");
 }
 
 TEST_F(Oci, ExecutionErrorsCarryNoPassword) {
-  const char* s = "alter user scott identified by N3wSecret";
-  fake.Stmt(s, 7, 0);
-  fake.Error(s, 1031, "ORA-01031: insufficient privileges", 0, false);
-  Connect();
-  EXPECT_FALSE(m->Execute(L"alter user scott identified by N3wSecret", false, false));
-  ASSERT_EQ(shown.size(), 1u);
-  EXPECT_NE(EncodeUtf8(m->lastError).find("ORA-01031"), std::string::npos);
-  EXPECT_EQ(m->lastError.find(L"N3wSecret"), std::wstring::npos) << EncodeUtf8(m->lastError);
-  EXPECT_EQ(shown[0].find(L"N3wSecret"), std::wstring::npos);
-  TExecMsgArr errs;
-  m->GetExecMessages(errs);
-  ASSERT_EQ(errs.size(), 1u);
-  EXPECT_EQ(errs[0].errMsg, L"ORA-01031: insufficient privileges");
+    const char* s = "alter user scott identified by N3wSecret";
+    fake.Stmt(s, 7, 0);
+    fake.Error(s, 1031, "ORA-01031: insufficient privileges", 0, false);
+    Connect();
+    EXPECT_FALSE(m->Execute(L"alter user scott identified by N3wSecret", false, false));
+    ASSERT_EQ(shown.size(), 1u);
+    EXPECT_NE(EncodeUtf8(m->lastError).find("ORA-01031"), std::string::npos);
+    EXPECT_EQ(m->lastError.find(L"N3wSecret"), std::wstring::npos) << EncodeUtf8(m->lastError);
+    EXPECT_EQ(shown[0].find(L"N3wSecret"), std::wstring::npos);
+    TExecMsgArr errs;
+    m->GetExecMessages(errs);
+    ASSERT_EQ(errs.size(), 1u);
+    EXPECT_EQ(errs[0].errMsg, L"ORA-01031: insufficient privileges");
 }
 
 TEST_F(Oci, BreakFromAnotherThreadEndsARunningStatementQuietly) {
-  const char* s = "begin dbms_lock.sleep(60); end;";
-  fake.Stmt(s, ociStmtBegin, 0);
-  fake.Blocking(s);
-  Connect();
-  std::thread canceller([&] {
-    std::this_thread::sleep_for(std::chrono::milliseconds(200));
-    m->StmtCancel();
-  });
-  auto t0 = std::chrono::steady_clock::now();
-  bool ok = m->Execute(L"begin dbms_lock.sleep(60); end;", false, false);
-  canceller.join();
-  EXPECT_FALSE(ok);
-  EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
-  EXPECT_TRUE(shown.empty()) << EncodeUtf8(shown.front());   // ORA-01013 is not an error box
-  EXPECT_TRUE(m->connected);
-  EXPECT_NE(fake.Log().find("OCIBreak"), std::string::npos);
+    const char* s = "begin dbms_lock.sleep(60); end;";
+    fake.Stmt(s, ociStmtBegin, 0);
+    fake.Blocking(s);
+    Connect();
+    std::thread canceller([&] {
+        std::this_thread::sleep_for(std::chrono::milliseconds(200));
+        m->StmtCancel();
+    });
+    auto t0 = std::chrono::steady_clock::now();
+    bool ok = m->Execute(L"begin dbms_lock.sleep(60); end;", false, false);
+    canceller.join();
+    EXPECT_FALSE(ok);
+    EXPECT_LT(std::chrono::steady_clock::now() - t0, std::chrono::seconds(5));
+    EXPECT_TRUE(shown.empty()) << EncodeUtf8(shown.front()); // ORA-01013 is not an error box
+    EXPECT_TRUE(m->connected);
+    EXPECT_NE(fake.Log().find("OCIBreak"), std::string::npos);
 }
 
 TEST_F(Oci, LostConnectionDisconnectsWithTheTrayNotice) {
-  fake.Stmt("select 1 from dual", ociStmtSelect);
-  fake.Col("select 1 from dual", "1", 2, 22);
-  Connect();
-  fake.Drop();
-  EXPECT_FALSE(m->Execute(L"select 1 from dual", false, false));
-  EXPECT_FALSE(m->connected);
-  EXPECT_TRUE(shown.empty());
-  ASSERT_EQ(trays.size(), 1u);
-  EXPECT_EQ(trays[0], L"Lost database connection.");
+    fake.Stmt("select 1 from dual", ociStmtSelect);
+    fake.Col("select 1 from dual", "1", 2, 22);
+    Connect();
+    fake.Drop();
+    EXPECT_FALSE(m->Execute(L"select 1 from dual", false, false));
+    EXPECT_FALSE(m->connected);
+    EXPECT_TRUE(shown.empty());
+    ASSERT_EQ(trays.size(), 1u);
+    EXPECT_EQ(trays[0], L"Lost database connection.");
 }
 
 TEST_F(Oci, TimestampsAndIntervalsConvertBothWays) {
-  const char* q = "select ts, tsz, ym, ds from v";
-  fake.Stmt(q, ociStmtSelect);
-  fake.Col(q, "TS", 187, 11, 9, 0);
-  fake.Col(q, "TSZ", 188, 13, 6, 0);
-  fake.Col(q, "YM", 189, 5, 0, 2);
-  fake.Col(q, "DS", 190, 11, 6, 2);
-  fake.Row(q, "2024-03-01 10:20:30.500000000|2024-03-01 10:20:30.000001000 +05:30|-1-6|3 04:05:06");
-  fake.Row(q, "2020-01-02 03:04:05.000000000|2020-01-02 03:04:05.000000000 Europe/Paris|2-0|0 00:00:01");
-  Connect();
-  ASSERT_TRUE(m->Execute(L"select ts, tsz, ym, ds from v", false, false));
-  TDescArr d;
-  ASSERT_TRUE(m->DescribeCols(d, 1, 0, nullptr));
-  EXPECT_EQ(d[1].typeName, L"TIMESTAMP WITH TIME ZONE");
-  EXPECT_EQ(d[1].colKind, 2);
-  EXPECT_EQ(d[1].decimals, 6);
-  EXPECT_EQ(d[1].rawStorage, rsDATETIMETZ);
-  EXPECT_EQ(d[2].rawStorage, rsINTERVALYM);
+    const char* q = "select ts, tsz, ym, ds from v";
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "TS", 187, 11, 9, 0);
+    fake.Col(q, "TSZ", 188, 13, 6, 0);
+    fake.Col(q, "YM", 189, 5, 0, 2);
+    fake.Col(q, "DS", 190, 11, 6, 2);
+    fake.Row(q, "2024-03-01 10:20:30.500000000|2024-03-01 10:20:30.000001000 +05:30|-1-6|3 04:05:06");
+    fake.Row(q, "2020-01-02 03:04:05.000000000|2020-01-02 03:04:05.000000000 Europe/Paris|2-0|0 00:00:01");
+    Connect();
+    ASSERT_TRUE(m->Execute(L"select ts, tsz, ym, ds from v", false, false));
+    TDescArr d;
+    ASSERT_TRUE(m->DescribeCols(d, 1, 0, nullptr));
+    EXPECT_EQ(d[1].typeName, L"TIMESTAMP WITH TIME ZONE");
+    EXPECT_EQ(d[1].colKind, 2);
+    EXPECT_EQ(d[1].decimals, 6);
+    EXPECT_EQ(d[1].rawStorage, rsDATETIMETZ);
+    EXPECT_EQ(d[2].rawStorage, rsINTERVALYM);
 
-  void* desc[4] = {};
-  const uint32_t dtypes[4] = {68, 69, 62, 63};
-  const uint16_t types[4] = {187, 188, 189, 190};
-  int16_t ind[4] = {};
-  TOciDefRec defs[4];
-  for (int i = 0; i < 4; ++i) {
-    ASSERT_EQ(m->client->oci.OCIDescriptorAlloc(m->server->hEnv, &desc[i], dtypes[i], 0, nullptr), 0);
-    defs[i] = {nullptr, uint32_t(i + 1), &desc[i], sizeof(void*), types[i], &ind[i], nullptr};
-    ASSERT_TRUE(m->Define(&defs[i]));
-  }
-  uint32_t n = 1;
-  ASSERT_TRUE(m->Fetch(n));
-  TSQLDateTime ts, tz;
-  m->OCIDateTimeToSQL(desc[0], 187, ts);
-  EXPECT_EQ(ts.ToString().substr(0, 22), L"2024-03-01 10:20:30.5");
-  EXPECT_TRUE(ts.Has(dtpFraction));
-  m->OCIDateTimeToSQL(desc[1], 188, tz);
-  EXPECT_EQ(tz.timezone_hour, 5);
-  EXPECT_EQ(tz.timezone_minute, 30);
-  EXPECT_FALSE(tz.Has(dtpTimeZoneName));   // an offset, not a region
-  EXPECT_EQ(tz.fraction, 1000u);
-  TSQLInterval ym, ds;
-  m->OCIIntervalToSQL(desc[2], 189, ym);
-  EXPECT_TRUE(ym.negative);
-  EXPECT_EQ(ym.year, 1);
-  EXPECT_EQ(ym.month, 6);
-  m->OCIIntervalToSQL(desc[3], 190, ds);
-  EXPECT_EQ(ds.day, 3);
-  EXPECT_EQ(ds.second, 6);
+    void* desc[4] = {};
+    const uint32_t dtypes[4] = {68, 69, 62, 63};
+    const uint16_t types[4] = {187, 188, 189, 190};
+    int16_t ind[4] = {};
+    TOciDefRec defs[4];
+    for (int i = 0; i < 4; ++i) {
+        ASSERT_EQ(m->client->oci.OCIDescriptorAlloc(m->server->hEnv, &desc[i], dtypes[i], 0, nullptr), 0);
+        defs[i] = {nullptr, uint32_t(i + 1), &desc[i], sizeof(void*), types[i], &ind[i], nullptr};
+        ASSERT_TRUE(m->Define(&defs[i]));
+    }
+    uint32_t n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    TSQLDateTime ts, tz;
+    m->OCIDateTimeToSQL(desc[0], 187, ts);
+    EXPECT_EQ(ts.ToString().substr(0, 22), L"2024-03-01 10:20:30.5");
+    EXPECT_TRUE(ts.Has(dtpFraction));
+    m->OCIDateTimeToSQL(desc[1], 188, tz);
+    EXPECT_EQ(tz.timezone_hour, 5);
+    EXPECT_EQ(tz.timezone_minute, 30);
+    EXPECT_FALSE(tz.Has(dtpTimeZoneName)); // an offset, not a region
+    EXPECT_EQ(tz.fraction, 1000u);
+    TSQLInterval ym, ds;
+    m->OCIIntervalToSQL(desc[2], 189, ym);
+    EXPECT_TRUE(ym.negative);
+    EXPECT_EQ(ym.year, 1);
+    EXPECT_EQ(ym.month, 6);
+    m->OCIIntervalToSQL(desc[3], 190, ds);
+    EXPECT_EQ(ds.day, 3);
+    EXPECT_EQ(ds.second, 6);
 
-  // Written back: an offset through the constructor, a region through the text form.
-  m->OCIDateTimeFromSQL(desc[1], tz);
-  EXPECT_EQ(fake.LastText(), "construct +05:30");
-  TSQLDateTime west = tz;
-  west.timezone_hour = -3;
-  west.timezone_minute = -30;
-  m->OCIDateTimeFromSQL(desc[1], west);
-  EXPECT_EQ(fake.LastText(), "construct -03:30");
-  n = 1;
-  ASSERT_TRUE(m->Fetch(n));
-  TSQLDateTime region;
-  m->OCIDateTimeToSQL(desc[1], 188, region);
-  EXPECT_EQ(region.timezone_name, "Europe/Paris");
-  m->OCIDateTimeFromSQL(desc[1], region);
-  EXPECT_NE(fake.LastText().find("| YYYY-MM-DD hh24:mi:ss TZR"), std::string::npos) << fake.LastText();
-  region.timezone_name = "US/Pacific PDT";
-  m->OCIDateTimeFromSQL(desc[1], region);
-  EXPECT_NE(fake.LastText().find(" TZR TZD"), std::string::npos) << fake.LastText();
+    // Written back: an offset through the constructor, a region through the text form.
+    m->OCIDateTimeFromSQL(desc[1], tz);
+    EXPECT_EQ(fake.LastText(), "construct +05:30");
+    TSQLDateTime west = tz;
+    west.timezone_hour = -3;
+    west.timezone_minute = -30;
+    m->OCIDateTimeFromSQL(desc[1], west);
+    EXPECT_EQ(fake.LastText(), "construct -03:30");
+    n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    TSQLDateTime region;
+    m->OCIDateTimeToSQL(desc[1], 188, region);
+    EXPECT_EQ(region.timezone_name, "Europe/Paris");
+    m->OCIDateTimeFromSQL(desc[1], region);
+    EXPECT_NE(fake.LastText().find("| YYYY-MM-DD hh24:mi:ss TZR"), std::string::npos) << fake.LastText();
+    region.timezone_name = "US/Pacific PDT";
+    m->OCIDateTimeFromSQL(desc[1], region);
+    EXPECT_NE(fake.LastText().find(" TZR TZD"), std::string::npos) << fake.LastText();
 
-  TSQLInterval back;
-  back.negative = true;
-  back.year = 4;
-  back.month = 2;
-  m->OCIIntervalFromSQL(desc[2], 189, back);
-  TSQLInterval again;
-  m->OCIIntervalToSQL(desc[2], 189, again);
-  EXPECT_TRUE(again.negative);
-  EXPECT_EQ(again.year, 4);
-  EXPECT_EQ(again.month, 2);
-  m->StmtClose(true);
-  for (int i = 0; i < 4; ++i) m->client->oci.OCIDescriptorFree(desc[i], dtypes[i]);
+    TSQLInterval back;
+    back.negative = true;
+    back.year = 4;
+    back.month = 2;
+    m->OCIIntervalFromSQL(desc[2], 189, back);
+    TSQLInterval again;
+    m->OCIIntervalToSQL(desc[2], 189, again);
+    EXPECT_TRUE(again.negative);
+    EXPECT_EQ(again.year, 4);
+    EXPECT_EQ(again.month, 2);
+    m->StmtClose(true);
+    for (int i = 0; i < 4; ++i) m->client->oci.OCIDescriptorFree(desc[i], dtypes[i]);
 }
 
 TEST_F(Oci, NationalAndRawColumnsAreTypedAndBound) {
-  const char* q = "select n, r, id from t where k = :k";
-  fake.Stmt(q, ociStmtSelect);
-  fake.Col(q, "N", 1, 20, 0, 0, 2, 2000);   // NVARCHAR2(10) in AL16UTF16
-  fake.Col(q, "R", 23, 4);
-  fake.Col(q, "ID", 11, 18);
-  fake.Row(q, "abc|DEADBEEF|AAAR3sAAEAAAACXAAA");
-  Connect();
-  ASSERT_TRUE(m->Prepare(L"select n, r, id from t where k = :k", false));
-  char16_t val[] = u"x";
-  uint16_t alen = 2;
-  TOciBindRec b{nullptr, u":k", 2, val, sizeof val, ociNationalText, nullptr, &alen, 0};
-  ASSERT_TRUE(m->Bind(&b));
-  EXPECT_NE(b.hBind, nullptr);
-  ASSERT_TRUE(m->Execute());
-  TDescArr d;
-  ASSERT_TRUE(m->DescribeCols(d, 1, 0, nullptr));
-  EXPECT_EQ(d[0].typeName, L"NVARCHAR2(10)");
-  EXPECT_EQ(d[0].colLen, 10);
-  EXPECT_EQ(d[0].colKind, 1);
-  EXPECT_EQ(d[0].rawTypeId, ociNationalText);
-  EXPECT_EQ(d[1].typeName, L"BINARY(4)");
-  EXPECT_EQ(d[1].rawStorage, rsBINARY);
-  EXPECT_EQ(d[2].typeName, L"ROWID(18)");
-  EXPECT_EQ(d[2].rawStorage, rsCHAR);
-  uint8_t raw[8];
-  char16_t rid[32];
-  uint16_t len[2] = {};
-  TOciDefRec r{nullptr, 2, raw, sizeof raw, 23, nullptr, &len[0]};
-  TOciDefRec i{nullptr, 3, rid, sizeof rid, 1, nullptr, &len[1]};
-  ASSERT_TRUE(m->Define(&r));
-  ASSERT_TRUE(m->Define(&i));
-  uint32_t n = 1;
-  ASSERT_TRUE(m->Fetch(n));
-  ASSERT_EQ(len[0], 4);
-  EXPECT_EQ(raw[0], 0xDE);
-  EXPECT_EQ(raw[3], 0xEF);
-  EXPECT_EQ(W(rid, len[1]), L"AAAR3sAAEAAAACXAAA");
-  EXPECT_FALSE(m->Bind(nullptr));
+    const char* q = "select n, r, id from t where k = :k";
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "N", 1, 20, 0, 0, 2, 2000); // NVARCHAR2(10) in AL16UTF16
+    fake.Col(q, "R", 23, 4);
+    fake.Col(q, "ID", 11, 18);
+    fake.Row(q, "abc|DEADBEEF|AAAR3sAAEAAAACXAAA");
+    Connect();
+    ASSERT_TRUE(m->Prepare(L"select n, r, id from t where k = :k", false));
+    char16_t val[] = u"x";
+    uint16_t alen = 2;
+    TOciBindRec b{nullptr, u":k", 2, val, sizeof val, ociNationalText, nullptr, &alen, 0};
+    ASSERT_TRUE(m->Bind(&b));
+    EXPECT_NE(b.hBind, nullptr);
+    ASSERT_TRUE(m->Execute());
+    TDescArr d;
+    ASSERT_TRUE(m->DescribeCols(d, 1, 0, nullptr));
+    EXPECT_EQ(d[0].typeName, L"NVARCHAR2(10)");
+    EXPECT_EQ(d[0].colLen, 10);
+    EXPECT_EQ(d[0].colKind, 1);
+    EXPECT_EQ(d[0].rawTypeId, ociNationalText);
+    EXPECT_EQ(d[1].typeName, L"BINARY(4)");
+    EXPECT_EQ(d[1].rawStorage, rsBINARY);
+    EXPECT_EQ(d[2].typeName, L"ROWID(18)");
+    EXPECT_EQ(d[2].rawStorage, rsCHAR);
+    uint8_t raw[8];
+    char16_t rid[32];
+    uint16_t len[2] = {};
+    TOciDefRec r{nullptr, 2, raw, sizeof raw, 23, nullptr, &len[0]};
+    TOciDefRec i{nullptr, 3, rid, sizeof rid, 1, nullptr, &len[1]};
+    ASSERT_TRUE(m->Define(&r));
+    ASSERT_TRUE(m->Define(&i));
+    uint32_t n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    ASSERT_EQ(len[0], 4);
+    EXPECT_EQ(raw[0], 0xDE);
+    EXPECT_EQ(raw[3], 0xEF);
+    EXPECT_EQ(W(rid, len[1]), L"AAAR3sAAEAAAACXAAA");
+    EXPECT_FALSE(m->Bind(nullptr));
 }
 
 TEST_F(Oci, AdoptsTheHostsServiceContextAndLeavesItsSessionAlone) {
-  fake.Stmt("select 1 from dual", ociStmtSelect);
-  fake.Col("select 1 from dual", "1", 2, 22);
-  Connect();   // stands for the host program's own session
-  TOciDBM adopter;
-  ASSERT_TRUE(adopter.InitOci(conn.dll));
-  EXPECT_TRUE(adopter.AdoptContext(m->server->hCtx));
-  EXPECT_TRUE(adopter.connected);
-  EXPECT_TRUE(adopter.intercepted);
-  EXPECT_EQ(adopter.ServerVsn, (19u << 16) + 3u);
-  EXPECT_TRUE(adopter.Execute(L"select 1 from dual", false, false)) << EncodeUtf8(adopter.lastError);
-  adopter.Disconnect();
-  EXPECT_FALSE(adopter.connected);
-  EXPECT_EQ(fake.Log().find("OCISessionEnd"), std::string::npos);
-  EXPECT_EQ(fake.Log().find("OCIServerDetach"), std::string::npos);
-  EXPECT_TRUE(m->Execute(L"select 1 from dual", false, false)) << EncodeUtf8(m->lastError);
+    fake.Stmt("select 1 from dual", ociStmtSelect);
+    fake.Col("select 1 from dual", "1", 2, 22);
+    Connect(); // stands for the host program's own session
+    TOciDBM adopter;
+    ASSERT_TRUE(adopter.InitOci(conn.dll));
+    EXPECT_TRUE(adopter.AdoptContext(m->server->hCtx));
+    EXPECT_TRUE(adopter.connected);
+    EXPECT_TRUE(adopter.intercepted);
+    EXPECT_EQ(adopter.ServerVsn, (19u << 16) + 3u);
+    EXPECT_TRUE(adopter.Execute(L"select 1 from dual", false, false)) << EncodeUtf8(adopter.lastError);
+    adopter.Disconnect();
+    EXPECT_FALSE(adopter.connected);
+    EXPECT_EQ(fake.Log().find("OCISessionEnd"), std::string::npos);
+    EXPECT_EQ(fake.Log().find("OCIServerDetach"), std::string::npos);
+    EXPECT_TRUE(m->Execute(L"select 1 from dual", false, false)) << EncodeUtf8(m->lastError);
 }
 
 TEST_F(Oci, SwitchingTheLibraryFileReplacesClientAndServer) {
-  Connect();
-  TOciClient* first = m->client.get();
-  m->Disconnect();
-  EXPECT_TRUE(m->InitOci(conn.dll));
-  EXPECT_EQ(m->client.get(), first);
-  EXPECT_FALSE(m->InitOci(L"./no-such-oci-library.so"));
-  EXPECT_EQ(m->client, nullptr);
+    Connect();
+    TOciClient* first = m->client.get();
+    m->Disconnect();
+    EXPECT_TRUE(m->InitOci(conn.dll));
+    EXPECT_EQ(m->client.get(), first);
+    EXPECT_FALSE(m->InitOci(L"./no-such-oci-library.so"));
+    EXPECT_EQ(m->client, nullptr);
 }
 
 TEST(OciTypes, StorageKindsAndDateBytes) {
-  struct Case { int type, size; TRawStorage st; };
-  const Case cases[] = {{1, 0, rsCHAR}, {131, 0, rsWCHAR}, {3, 4, rsINT32}, {3, 3, rsBINARY}, {68, 8, rsUINT64},
-                        {4, 8, rsDOUBLE}, {12, 7, rsDATETIME}, {184, 7, rsDATE}, {188, 13, rsDATETIMETZ},
-                        {190, 11, rsINTERVALDS}, {113, 0, rsBINARY}};
-  for (auto c : cases) EXPECT_EQ(TOciDBM::RawIdToStorageId(c.type, c.size), c.st) << c.type;
-  EXPECT_EQ(TOciDBM::RawIdFromStorageId(rsWCHAR), 131);
-  EXPECT_EQ(TOciDBM::RawIdFromStorageId(rsINTERVALYM), 3);
-  EXPECT_EQ(TOciDBM::RawIdFromStorageId(rsDECIMALSTR), 1);
-  EXPECT_EQ(OciDefineType(113), 23);
-  EXPECT_EQ(OciDefineType(232), 1);
-  EXPECT_EQ(OciDescriptorType(232), 70);
-  EXPECT_EQ(OciTypeName(232), L"TIMESTAMP WITH LOCAL TIME ZONE");
+    struct Case {
+        int type, size;
+        TRawStorage st;
+    };
+    const Case cases[] = {{1, 0, rsCHAR},          {131, 0, rsWCHAR},       {3, 4, rsINT32},     {3, 3, rsBINARY},
+                          {68, 8, rsUINT64},       {4, 8, rsDOUBLE},        {12, 7, rsDATETIME}, {184, 7, rsDATE},
+                          {188, 13, rsDATETIMETZ}, {190, 11, rsINTERVALDS}, {113, 0, rsBINARY}};
+    for (auto c : cases) EXPECT_EQ(TOciDBM::RawIdToStorageId(c.type, c.size), c.st) << c.type;
+    EXPECT_EQ(TOciDBM::RawIdFromStorageId(rsWCHAR), 131);
+    EXPECT_EQ(TOciDBM::RawIdFromStorageId(rsINTERVALYM), 3);
+    EXPECT_EQ(TOciDBM::RawIdFromStorageId(rsDECIMALSTR), 1);
+    EXPECT_EQ(OciDefineType(113), 23);
+    EXPECT_EQ(OciDefineType(232), 1);
+    EXPECT_EQ(OciDescriptorType(232), 70);
+    EXPECT_EQ(OciTypeName(232), L"TIMESTAMP WITH LOCAL TIME ZONE");
 
-  TSQLDateTime v;
-  v.year = 1899; v.month = 12; v.day = 30; v.hour = 0; v.minute = 59; v.second = 7;
-  uint8_t b[7];
-  TOciDBM::RawTimeFromWinTime(v, b);
-  const uint8_t want[7] = {118, 199, 12, 30, 1, 60, 8};
-  EXPECT_EQ(std::memcmp(b, want, 7), 0);
-  TSQLDateTime r;
-  TOciDBM::RawTimeToWinTime(b, 4, r);   // date only
-  EXPECT_TRUE(r.Has(dtpDate));
-  EXPECT_FALSE(r.Has(dtpTime));
-  EXPECT_EQ(r.year, 1899);
+    TSQLDateTime v;
+    v.year = 1899;
+    v.month = 12;
+    v.day = 30;
+    v.hour = 0;
+    v.minute = 59;
+    v.second = 7;
+    uint8_t b[7];
+    TOciDBM::RawTimeFromWinTime(v, b);
+    const uint8_t want[7] = {118, 199, 12, 30, 1, 60, 8};
+    EXPECT_EQ(std::memcmp(b, want, 7), 0);
+    TSQLDateTime r;
+    TOciDBM::RawTimeToWinTime(b, 4, r); // date only
+    EXPECT_TRUE(r.Has(dtpDate));
+    EXPECT_FALSE(r.Has(dtpTime));
+    EXPECT_EQ(r.year, 1899);
 }
 
 TEST(OciHomes, TnsNamesWithIncludesAndComments) {
-  TOciHomes names;
-  ASSERT_TRUE(ReadTnsNames(DecodeUtf8(std::string(QV_TEST_DATA_DIR) + "/tns/tnsnames.ora"), names));
-  std::vector<std::wstring> got;
-  for (auto& n : names) got.push_back(n.name);
-  EXPECT_EQ(got, (std::vector<std::wstring>{L"FAKEDB", L"SALES", L"HR_PROD", L"BACK_REF", L"LAST_ONE"}));
-  EXPECT_FALSE(ReadTnsNames(L"/no/such/tnsnames.ora", names));
-  EXPECT_TRUE(names.empty());
+    TOciHomes names;
+    ASSERT_TRUE(ReadTnsNames(DecodeUtf8(std::string(QV_TEST_DATA_DIR) + "/tns/tnsnames.ora"), names));
+    std::vector<std::wstring> got;
+    for (auto& n : names) got.push_back(n.name);
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"FAKEDB", L"SALES", L"HR_PROD", L"BACK_REF", L"LAST_ONE"}));
+    EXPECT_FALSE(ReadTnsNames(L"/no/such/tnsnames.ora", names));
+    EXPECT_TRUE(names.empty());
 }
 
 TEST(OciHomes, WhereTheNamesFileLives) {
-  auto key = [](const wchar_t* name, const wchar_t* path) {
-    TOciHomeKey k;
-    if (name) k.homeName = name;
-    if (path) k.homePath = path;
-    return k;
-  };
-  TOciHomeSource src;
-  src.oracleKeyOpens = true;
-  src.keys = {key(L"OraClient11", L"C:\\ora11"), key(L"Broken", nullptr), key(L"OraDb19", L"C:\\ora19\\")};
-  TOciHomes h;
-  GetOciHomes(h, src);   // no TNS_ADMIN, no default home: the last complete home
-  ASSERT_EQ(h.size(), 3u);
-  EXPECT_EQ(h[0].path, L"C:\\ora19\\network\\admin\\");
-  EXPECT_EQ(h[0].code, 2);
-  EXPECT_EQ(h[1].path, L"C:\\ora11\\");
-  src.defaultHome = L"OraClient11";
-  GetOciHomes(h, src);
-  EXPECT_EQ(h[0].name, L"OraClient11");
-  EXPECT_EQ(h[0].path, L"C:\\ora11\\network\\admin\\");
-  src.tnsAdmin = L"D:\\tns";
-  GetOciHomes(h, src);
-  EXPECT_EQ(h[0].path, L"D:\\tns\\");
-  EXPECT_EQ(h[0].code, 1);
-  src.oracleKeyOpens = false;
-  GetOciHomes(h, src);
-  EXPECT_EQ(h.size(), 1u);
-  EXPECT_EQ(h[0].code, 1);
+    auto key = [](const wchar_t* name, const wchar_t* path) {
+        TOciHomeKey k;
+        if (name) k.homeName = name;
+        if (path) k.homePath = path;
+        return k;
+    };
+    TOciHomeSource src;
+    src.oracleKeyOpens = true;
+    src.keys = {key(L"OraClient11", L"C:\\ora11"), key(L"Broken", nullptr), key(L"OraDb19", L"C:\\ora19\\")};
+    TOciHomes h;
+    GetOciHomes(h, src); // no TNS_ADMIN, no default home: the last complete home
+    ASSERT_EQ(h.size(), 3u);
+    EXPECT_EQ(h[0].path, L"C:\\ora19\\network\\admin\\");
+    EXPECT_EQ(h[0].code, 2);
+    EXPECT_EQ(h[1].path, L"C:\\ora11\\");
+    src.defaultHome = L"OraClient11";
+    GetOciHomes(h, src);
+    EXPECT_EQ(h[0].name, L"OraClient11");
+    EXPECT_EQ(h[0].path, L"C:\\ora11\\network\\admin\\");
+    src.tnsAdmin = L"D:\\tns";
+    GetOciHomes(h, src);
+    EXPECT_EQ(h[0].path, L"D:\\tns\\");
+    EXPECT_EQ(h[0].code, 1);
+    src.oracleKeyOpens = false;
+    GetOciHomes(h, src);
+    EXPECT_EQ(h.size(), 1u);
+    EXPECT_EQ(h[0].code, 1);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

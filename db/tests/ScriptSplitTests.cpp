@@ -12,81 +12,124 @@ namespace qv {
 namespace {
 
 std::vector<std::wstring> Split(const std::wstring& script, TDbType t, const wchar_t* delim) {
-  std::vector<std::wstring> r;
-  for (const TScriptStmt& s : SplitSqlScript(script, t, delim)) r.push_back(script.substr(s.begin, s.end - s.begin));
-  return r;
+    std::vector<std::wstring> r;
+    for (const TScriptStmt& s : SplitSqlScript(script, t, delim)) r.push_back(script.substr(s.begin, s.end - s.begin));
+    return r;
 }
 
 using TStmts = std::vector<std::wstring>;
 
 TEST(ScriptSplit, EachKindAsItsClient) {
-  struct Case { const char* rule; TDbType t; const wchar_t* delim; std::wstring script; TStmts stmts; };
-  const Case cases[] = {
-    {"dollar quotes", dbPostgre, L";", L"select $$a;b$$; select $t$ -- x; ' $t$;\nselect 3",
-     {L"select $$a;b$$", L"select $t$ -- x; ' $t$", L"select 3"}},
-    {"no tag inside a name or before a digit", dbPostgre, L";", L"select a$b$c, $1 from t; select $2;",
-     {L"select a$b$c, $1 from t", L"select $2"}},
-    {"nested comments", dbPostgre, L";", L"/* a /* b; */ c; */ select 1; select 2",
-     {L"/* a /* b; */ c; */ select 1", L"select 2"}},
-    {"MySQL comments do not nest", dbMySql, L";", L"/* a /* b; */ c; */ select 1",
-     {L"/* a /* b; */ c", L"*/ select 1"}},
-    {"BEGIN ATOMIC", dbPostgre, L";",
-     L"create function f(a int) returns int language sql begin atomic select 1; select case when a > 0 then 1 end; end; select 2",
-     {L"create function f(a int) returns int language sql begin atomic select 1; select case when a > 0 then 1 end; end",
-      L"select 2"}},
-    {"BEGIN elsewhere is a transaction", dbPostgre, L";", L"begin; select 1; end;", {L"begin", L"select 1", L"end"}},
-    {"rule actions", dbPostgre, L";", L"create rule r as on insert to t do also (insert into a values (1); delete from b); select 1",
-     {L"create rule r as on insert to t do also (insert into a values (1); delete from b)", L"select 1"}},
-    {"escape strings", dbPostgre, L";", L"select E'it\\'s;'; select 'c:\\'; select 3",
-     {L"select E'it\\'s;'", L"select 'c:\\'", L"select 3"}},
-    {"standard_conforming_strings off", dbPostgre, L";",
-     L"set standard_conforming_strings = off; select 'a\\'; b'; set standard_conforming_strings to on; select 'c:\\';",
-     {L"set standard_conforming_strings = off", L"select 'a\\'; b'", L"set standard_conforming_strings to on",
-      L"select 'c:\\'"}},
-    {"DELIMITER", dbMySql, L";",
-     L"select 1;\nDELIMITER //\ncreate procedure p() begin select 1; end//\ndelimiter ;\nselect 2;",
-     {L"select 1", L"create procedure p() begin select 1; end", L"select 2"}},
-    {"MySQL strings and comments", dbMySql, L";",
-     L"select \"a;b\", 'it\\'s;' # note; here\n, 2--1; select `x;``y`; -- c;\nselect 3",
-     {L"select \"a;b\", 'it\\'s;' # note; here\n, 2--1", L"select `x;``y`", L"-- c;\nselect 3"}},
-    {"GO alone on its line", dbSqlServer, L"GO",
-     L"select 1; select 2\ngo\nselect [a]]\ngo] /* \nGO\n */\n GO \nselect 'x\nGO\ny'",
-     {L"select 1; select 2", L"select [a]]\ngo] /* \nGO\n */", L"select 'x\nGO\ny'"}},
-    {"Sybase GO", dbSybASE, L"go", L"print 'a'\nGO\nprint 'b'", {L"print 'a'", L"print 'b'"}},
-    {"PL/SQL blocks end at a slash line", dbOracle, L"/",
-     L"create or replace procedure p is begin null; end;\n/\nselect q'[a;b]' from dual;\nselect 4/2 from dual\n/\n"
-     L"declare x int; begin x := 1; end;\n/",
-     {L"create or replace procedure p is begin null; end;", L"select q'[a;b]' from dual", L"select 4/2 from dual",
-      L"declare x int; begin x := 1; end;"}},
-    {"comment-only pieces are no statements", dbMySql, L";", L"select 1; -- done\n/* end */", {L"select 1"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.rule);
-    EXPECT_EQ(Split(c.script, c.t, c.delim), c.stmts);
-  }
+    struct Case {
+        const char* rule;
+        TDbType t;
+        const wchar_t* delim;
+        std::wstring script;
+        TStmts stmts;
+    };
+    const Case cases[] = {
+        {"dollar quotes",
+         dbPostgre,
+         L";",
+         L"select $$a;b$$; select $t$ -- x; ' $t$;\nselect 3",
+         {L"select $$a;b$$", L"select $t$ -- x; ' $t$", L"select 3"}},
+        {"no tag inside a name or before a digit",
+         dbPostgre,
+         L";",
+         L"select a$b$c, $1 from t; select $2;",
+         {L"select a$b$c, $1 from t", L"select $2"}},
+        {"nested comments",
+         dbPostgre,
+         L";",
+         L"/* a /* b; */ c; */ select 1; select 2",
+         {L"/* a /* b; */ c; */ select 1", L"select 2"}},
+        {"MySQL comments do not nest",
+         dbMySql,
+         L";",
+         L"/* a /* b; */ c; */ select 1",
+         {L"/* a /* b; */ c", L"*/ select 1"}},
+        {"BEGIN ATOMIC",
+         dbPostgre,
+         L";",
+         L"create function f(a int) returns int language sql begin atomic select 1; select case when a > 0 then 1 end; "
+         L"end; select 2",
+         {L"create function f(a int) returns int language sql begin atomic select 1; select case when a > 0 then 1 "
+          L"end; end",
+          L"select 2"}},
+        {"BEGIN elsewhere is a transaction",
+         dbPostgre,
+         L";",
+         L"begin; select 1; end;",
+         {L"begin", L"select 1", L"end"}},
+        {"rule actions",
+         dbPostgre,
+         L";",
+         L"create rule r as on insert to t do also (insert into a values (1); delete from b); select 1",
+         {L"create rule r as on insert to t do also (insert into a values (1); delete from b)", L"select 1"}},
+        {"escape strings",
+         dbPostgre,
+         L";",
+         L"select E'it\\'s;'; select 'c:\\'; select 3",
+         {L"select E'it\\'s;'", L"select 'c:\\'", L"select 3"}},
+        {"standard_conforming_strings off",
+         dbPostgre,
+         L";",
+         L"set standard_conforming_strings = off; select 'a\\'; b'; set standard_conforming_strings to on; select "
+         L"'c:\\';",
+         {L"set standard_conforming_strings = off", L"select 'a\\'; b'", L"set standard_conforming_strings to on",
+          L"select 'c:\\'"}},
+        {"DELIMITER",
+         dbMySql,
+         L";",
+         L"select 1;\nDELIMITER //\ncreate procedure p() begin select 1; end//\ndelimiter ;\nselect 2;",
+         {L"select 1", L"create procedure p() begin select 1; end", L"select 2"}},
+        {"MySQL strings and comments",
+         dbMySql,
+         L";",
+         L"select \"a;b\", 'it\\'s;' # note; here\n, 2--1; select `x;``y`; -- c;\nselect 3",
+         {L"select \"a;b\", 'it\\'s;' # note; here\n, 2--1", L"select `x;``y`", L"-- c;\nselect 3"}},
+        {"GO alone on its line",
+         dbSqlServer,
+         L"GO",
+         L"select 1; select 2\ngo\nselect [a]]\ngo] /* \nGO\n */\n GO \nselect 'x\nGO\ny'",
+         {L"select 1; select 2", L"select [a]]\ngo] /* \nGO\n */", L"select 'x\nGO\ny'"}},
+        {"Sybase GO", dbSybASE, L"go", L"print 'a'\nGO\nprint 'b'", {L"print 'a'", L"print 'b'"}},
+        {"PL/SQL blocks end at a slash line",
+         dbOracle,
+         L"/",
+         L"create or replace procedure p is begin null; end;\n/\nselect q'[a;b]' from dual;\nselect 4/2 from dual\n/\n"
+         L"declare x int; begin x := 1; end;\n/",
+         {L"create or replace procedure p is begin null; end;", L"select q'[a;b]' from dual", L"select 4/2 from dual",
+          L"declare x int; begin x := 1; end;"}},
+        {"comment-only pieces are no statements", dbMySql, L";", L"select 1; -- done\n/* end */", {L"select 1"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(Split(c.script, c.t, c.delim), c.stmts);
+    }
 }
 
 TEST(ScriptSplit, LinesAreCountedOnceAndRight) {
-  const std::wstring script = L"select 1;\n\n/* x\n*/ select 2;\r\n  select\n3;";
-  std::vector<int> lines;
-  for (const TScriptStmt& s : SplitSqlScript(script, dbPostgre, L";")) lines.push_back(s.line);
-  EXPECT_EQ(lines, (std::vector<int>{0, 2, 4}));
+    const std::wstring script = L"select 1;\n\n/* x\n*/ select 2;\r\n  select\n3;";
+    std::vector<int> lines;
+    for (const TScriptStmt& s : SplitSqlScript(script, dbPostgre, L";")) lines.push_back(s.line);
+    EXPECT_EQ(lines, (std::vector<int>{0, 2, 4}));
 }
 
 // A literal longer than any 16-bit length stays one piece, whatever the delimiter.
 TEST(ScriptSplit, LongLiteralsStayWhole) {
-  std::wstring body(70000, L'x');
-  body.replace(66000, 30, L"; drop table important;\nGO\n''");
-  const std::wstring script = L"insert into docs values (1, '" + body + L"')";
-  for (auto [t, delim] : {std::pair{dbPostgre, L";"}, std::pair{dbMySql, L";"}, std::pair{dbSqlServer, L"GO"}}) {
-    SCOPED_TRACE(int(t));
-    const TStmts got = Split(script + (t == dbSqlServer ? L"\nGO\n" : L";\n") + L"select 2", t, delim);
-    ASSERT_EQ(got.size(), 2u);
-    EXPECT_TRUE(got[0] == script);  // not EXPECT_EQ: the text is 70,000 characters long
-    EXPECT_EQ(got[1], L"select 2");
-  }
+    std::wstring body(70000, L'x');
+    body.replace(66000, 30, L"; drop table important;\nGO\n''");
+    const std::wstring script = L"insert into docs values (1, '" + body + L"')";
+    for (auto [t, delim] : {std::pair{dbPostgre, L";"}, std::pair{dbMySql, L";"}, std::pair{dbSqlServer, L"GO"}}) {
+        SCOPED_TRACE(int(t));
+        const TStmts got = Split(script + (t == dbSqlServer ? L"\nGO\n" : L";\n") + L"select 2", t, delim);
+        ASSERT_EQ(got.size(), 2u);
+        EXPECT_TRUE(got[0] == script); // not EXPECT_EQ: the text is 70,000 characters long
+        EXPECT_EQ(got[1], L"select 2");
+    }
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

@@ -26,7 +26,7 @@ std::string ReadAll(const fs::path& p) {
     std::ifstream in(p, std::ios::binary);
     return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
-}  // namespace
+} // namespace
 
 TEST(SecretsOutput, ASessionWithThePasswordWritesItNowhere) {
     const fs::path out = fs::current_path() / "secrets-output";

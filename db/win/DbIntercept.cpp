@@ -31,106 +31,109 @@ using TOciEnd = int32_t(__cdecl*)(void*, void*, void*, uint32_t);
 using TOdbcCall = int16_t(WINAPI*)(void*, intptr_t, void*, intptr_t, void*);
 
 int32_t __cdecl InterceptSessionBegin(void* svc, void* err, void* usr, uint32_t cred, uint32_t mode) {
-  if (TDBIntercept* k0 = Kind(diSessionBegin)) {
-    void* none = nullptr;
-    k0->hCtx.compare_exchange_strong(none, svc);
-  }
-  return reinterpret_cast<TOciBegin>(gReal[diSessionBegin].load())(svc, err, usr, cred, mode);
+    if (TDBIntercept* k0 = Kind(diSessionBegin)) {
+        void* none = nullptr;
+        k0->hCtx.compare_exchange_strong(none, svc);
+    }
+    return reinterpret_cast<TOciBegin>(gReal[diSessionBegin].load())(svc, err, usr, cred, mode);
 }
 
 int32_t __cdecl InterceptSessionEnd(void* svc, void* err, void* usr, uint32_t mode) {
-  if (TDBIntercept* k0 = Kind(diSessionBegin)) {
-    void* mine = svc;
-    k0->hCtx.compare_exchange_strong(mine, nullptr);
-  }
-  return reinterpret_cast<TOciEnd>(gReal[diSessionEnd].load())(svc, err, usr, mode);
+    if (TDBIntercept* k0 = Kind(diSessionBegin)) {
+        void* mine = svc;
+        k0->hCtx.compare_exchange_strong(mine, nullptr);
+    }
+    return reinterpret_cast<TOciEnd>(gReal[diSessionEnd].load())(svc, err, usr, mode);
 }
 
 int16_t WINAPI InterceptOdbcCall(void* hdbc, intptr_t a2, void* a3, intptr_t a4, void* a5) {
-  if (TDBIntercept* k2 = Kind(diOdbcCall)) {
-    void* none = nullptr;
-    k2->hCtx.compare_exchange_strong(none, hdbc);
-  }
-  return reinterpret_cast<TOdbcCall>(gReal[diOdbcCall].load())(hdbc, a2, a3, a4, a5);
+    if (TDBIntercept* k2 = Kind(diOdbcCall)) {
+        void* none = nullptr;
+        k2->hCtx.compare_exchange_strong(none, hdbc);
+    }
+    return reinterpret_cast<TOdbcCall>(gReal[diOdbcCall].load())(hdbc, a2, a3, a4, a5);
 }
 
 void* RoutineOf(int kind) {
-  switch (kind) {
-    case diSessionBegin: return reinterpret_cast<void*>(&InterceptSessionBegin);
-    case diSessionEnd: return reinterpret_cast<void*>(&InterceptSessionEnd);
-    case diOdbcCall: return reinterpret_cast<void*>(&InterceptOdbcCall);
-    default: return nullptr;
-  }
+    switch (kind) {
+        case diSessionBegin:
+            return reinterpret_cast<void*>(&InterceptSessionBegin);
+        case diSessionEnd:
+            return reinterpret_cast<void*>(&InterceptSessionEnd);
+        case diOdbcCall:
+            return reinterpret_cast<void*>(&InterceptOdbcCall);
+        default:
+            return nullptr;
+    }
 }
 
-}  // namespace
+} // namespace
 
 TDBIntercept::TDBIntercept(int kind) : TImgIntercept(nullptr, nullptr, RoutineOf(kind)) { tag = kind; }
 
 std::string ChooseOciLibrary(const std::function<bool(const char*)>& isLoaded) {
-  static const char* const names[] = {"oci.dll", "oraclient10.dll", "oraclient9.dll", "oraclient8.dll"};
-  for (const char* n : names)
-    if (isLoaded(n)) return n;
-  return {};
+    static const char* const names[] = {"oci.dll", "oraclient10.dll", "oraclient9.dll", "oraclient8.dll"};
+    for (const char* n : names)
+        if (isLoaded(n)) return n;
+    return {};
 }
 
 bool TDBIntercept::Init(const std::string&, const std::string& procName) {
-  if (_inited) return true;
-  if (tag == diSessionBegin || tag == diSessionEnd) {
-    const std::string lib = ChooseOciLibrary([](const char* n) { return ::GetModuleHandleA(n) != nullptr; });
-    if (lib.empty()) return false;
-    hMod = ::GetModuleHandleW(nullptr);
-    libName = lib;
-  } else if (tag == diOdbcCall) {
-    hMod = ::GetModuleHandleW(L"sqlsvc.dll");
-    if (!hMod) return false;
-    libName = "odbc32.dll";
-  } else {
-    return false;
-  }
-  if (!TImgIntercept::Init(libName, procName)) return false;
-  gReal[tag].store(val_real);
-  return true;
+    if (_inited) return true;
+    if (tag == diSessionBegin || tag == diSessionEnd) {
+        const std::string lib = ChooseOciLibrary([](const char* n) { return ::GetModuleHandleA(n) != nullptr; });
+        if (lib.empty()) return false;
+        hMod = ::GetModuleHandleW(nullptr);
+        libName = lib;
+    } else if (tag == diOdbcCall) {
+        hMod = ::GetModuleHandleW(L"sqlsvc.dll");
+        if (!hMod) return false;
+        libName = "odbc32.dll";
+    } else {
+        return false;
+    }
+    if (!TImgIntercept::Init(libName, procName)) return false;
+    gReal[tag].store(val_real);
+    return true;
 }
 
 TDBIntercept& DbIntercept(int kind) {
-  if (kind < 0 || kind > 2) kind = diOdbcCall;
-  if (TDBIntercept* p = Kind(kind)) return *p;
-  std::lock_guard<std::mutex> l(gIcptLock);
-  if (TDBIntercept* p = Kind(kind)) return *p;
-  auto* p = new TDBIntercept(kind);
-  gIcpt[kind].store(p, std::memory_order_release);
-  return *p;
+    if (kind < 0 || kind > 2) kind = diOdbcCall;
+    if (TDBIntercept* p = Kind(kind)) return *p;
+    std::lock_guard<std::mutex> l(gIcptLock);
+    if (TDBIntercept* p = Kind(kind)) return *p;
+    auto* p = new TDBIntercept(kind);
+    gIcpt[kind].store(p, std::memory_order_release);
+    return *p;
 }
 
 bool StartOracleIntercepts() {
-  TDBIntercept& b = DbIntercept(diSessionBegin);
-  TDBIntercept& e = DbIntercept(diSessionEnd);
-  if (b.Init({}, "OCISessionBegin")) b.SetEnabled(true);
-  if (e.Init({}, "OCISessionEnd")) e.SetEnabled(true);
-  return b.Enabled();
+    TDBIntercept& b = DbIntercept(diSessionBegin);
+    TDBIntercept& e = DbIntercept(diSessionEnd);
+    if (b.Init({}, "OCISessionBegin")) b.SetEnabled(true);
+    if (e.Init({}, "OCISessionEnd")) e.SetEnabled(true);
+    return b.Enabled();
 }
 
 void* InterceptedOciContext() {
-  TDBIntercept* k0 = Kind(diSessionBegin);
-  return k0 ? k0->hCtx.load() : nullptr;
+    TDBIntercept* k0 = Kind(diSessionBegin);
+    return k0 ? k0->hCtx.load() : nullptr;
 }
 
 void DbStartHostSessionIntercept() {
-  static std::once_flag once;
-  std::call_once(once, [] {
-    try {
-      StartOracleIntercepts();
-    } catch (...) {
-    }
-  });
+    static std::once_flag once;
+    std::call_once(once, [] {
+        try {
+            StartOracleIntercepts();
+        } catch (...) {}
+    });
 }
 void* DbHostOciContext() { return InterceptedOciContext(); }
 void DbSetHostOciContext(void* hCtx) { DbIntercept(diSessionBegin).hCtx = hCtx; }
 
 void FreeDbIntercepts() {
-  std::lock_guard<std::mutex> l(gIcptLock);
-  for (auto& slot : gIcpt) delete slot.exchange(nullptr);
+    std::lock_guard<std::mutex> l(gIcptLock);
+    for (auto& slot : gIcpt) delete slot.exchange(nullptr);
 }
 
 // ---- the Access database of an MS Access host ----
@@ -142,44 +145,45 @@ using TNtQueryObject = LONG(WINAPI*)(HANDLE h, ULONG cls, void* buf, ULONG len, 
 
 // One entry of the system handle list (information class 16), in the layout of this bitness.
 struct THandleEntry {
-  USHORT processId;
-  USHORT creatorBackTraceIndex;
-  UCHAR objectTypeIndex;
-  UCHAR handleAttributes;
-  USHORT handleValue;
-  void* object;
-  ULONG grantedAccess;
+    USHORT processId;
+    USHORT creatorBackTraceIndex;
+    UCHAR objectTypeIndex;
+    UCHAR handleAttributes;
+    USHORT handleValue;
+    void* object;
+    ULONG grantedAccess;
 };
 struct THandleList {
-  ULONG count;
-  THandleEntry entries[1];
+    ULONG count;
+    THandleEntry entries[1];
 };
 struct TCountedText {
-  USHORT length, maximumLength;
-  wchar_t* buffer;
+    USHORT length, maximumLength;
+    wchar_t* buffer;
 };
 
 struct TNtEntries {
-  TNtQuerySystemInformation querySys = nullptr;
-  TNtQueryObject queryObj = nullptr;
+    TNtQuerySystemInformation querySys = nullptr;
+    TNtQueryObject queryObj = nullptr;
 };
 const TNtEntries& NtEntries() {
-  static const TNtEntries e = [] {
-    TNtEntries r;
-    if (HMODULE nt = ::GetModuleHandleW(L"ntdll.dll")) {
-      r.querySys = reinterpret_cast<TNtQuerySystemInformation>(
-          reinterpret_cast<void*>(::GetProcAddress(nt, "NtQuerySystemInformation")));
-      r.queryObj = reinterpret_cast<TNtQueryObject>(reinterpret_cast<void*>(::GetProcAddress(nt, "NtQueryObject")));
-    }
-    return r;
-  }();
-  return e;
+    static const TNtEntries e = [] {
+        TNtEntries r;
+        if (HMODULE nt = ::GetModuleHandleW(L"ntdll.dll")) {
+            r.querySys = reinterpret_cast<TNtQuerySystemInformation>(
+                reinterpret_cast<void*>(::GetProcAddress(nt, "NtQuerySystemInformation")));
+            r.queryObj =
+                reinterpret_cast<TNtQueryObject>(reinterpret_cast<void*>(::GetProcAddress(nt, "NtQueryObject")));
+        }
+        return r;
+    }();
+    return e;
 }
 
 std::wstring CountedText(const void* buf) {
-  const auto* t = static_cast<const TCountedText*>(buf);
-  if (!t->buffer || t->length == 0) return {};
-  return std::wstring(t->buffer, t->length / sizeof(wchar_t));
+    const auto* t = static_cast<const TCountedText*>(buf);
+    if (!t->buffer || t->length == 0) return {};
+    return std::wstring(t->buffer, t->length / sizeof(wchar_t));
 }
 
 // Asking the name of a synchronous pipe opened with this access blocks until the pipe is
@@ -187,48 +191,48 @@ std::wstring CountedText(const void* buf) {
 constexpr ULONG kBlockingPipeAccess = 0x0012019F;
 
 std::wstring FindAccessDb() {
-  const TNtEntries& nt = NtEntries();
-  if (!nt.querySys || !nt.queryObj) return {};
-  constexpr ULONG kHandleInfo = 16, kObjName = 1, kObjType = 2;
-  std::vector<uint8_t> buf(16 * 1024);
-  ULONG need = 0;
-  nt.querySys(kHandleInfo, buf.data(), ULONG(buf.size()), &need);
-  if (need == 0) return {};
-  // The list grows while it is read: room for some more entries.
-  buf.assign(need + 256 * sizeof(THandleEntry), 0);
-  if (nt.querySys(kHandleInfo, buf.data(), ULONG(buf.size()), &need) < 0) return {};
-  const auto* list = reinterpret_cast<const THandleList*>(buf.data());
-  const std::size_t room = (buf.size() - offsetof(THandleList, entries)) / sizeof(THandleEntry);
-  const std::size_t count = std::min<std::size_t>(list->count, room);
-  const USHORT pid = USHORT(::GetCurrentProcessId());
-  std::vector<uint8_t> info(4096);
-  for (std::size_t i = 0; i < count; ++i) {
-    const THandleEntry& e = list->entries[i];
-    if (e.processId != pid || e.grantedAccess == kBlockingPipeAccess) continue;
-    HANDLE h = reinterpret_cast<HANDLE>(uintptr_t(e.handleValue));
-    ULONG got = 0;
-    std::fill(info.begin(), info.end(), 0);
-    if (nt.queryObj(h, kObjType, info.data(), ULONG(info.size()) - 2, &got) < 0) continue;
-    if (CountedText(info.data()) != L"File") continue;
-    std::fill(info.begin(), info.end(), 0);
-    if (nt.queryObj(h, kObjName, info.data(), ULONG(info.size()) - 2, &got) < 0) continue;
-    std::wstring name = CountedText(info.data());
-    if (!IsAccessDbObjectName(name)) continue;
-    if (!StripDosDevicePrefix(name)) DevicePathToDos(name);
-    return name;
-  }
-  return {};
+    const TNtEntries& nt = NtEntries();
+    if (!nt.querySys || !nt.queryObj) return {};
+    constexpr ULONG kHandleInfo = 16, kObjName = 1, kObjType = 2;
+    std::vector<uint8_t> buf(16 * 1024);
+    ULONG need = 0;
+    nt.querySys(kHandleInfo, buf.data(), ULONG(buf.size()), &need);
+    if (need == 0) return {};
+    // The list grows while it is read: room for some more entries.
+    buf.assign(need + 256 * sizeof(THandleEntry), 0);
+    if (nt.querySys(kHandleInfo, buf.data(), ULONG(buf.size()), &need) < 0) return {};
+    const auto* list = reinterpret_cast<const THandleList*>(buf.data());
+    const std::size_t room = (buf.size() - offsetof(THandleList, entries)) / sizeof(THandleEntry);
+    const std::size_t count = std::min<std::size_t>(list->count, room);
+    const USHORT pid = USHORT(::GetCurrentProcessId());
+    std::vector<uint8_t> info(4096);
+    for (std::size_t i = 0; i < count; ++i) {
+        const THandleEntry& e = list->entries[i];
+        if (e.processId != pid || e.grantedAccess == kBlockingPipeAccess) continue;
+        HANDLE h = reinterpret_cast<HANDLE>(uintptr_t(e.handleValue));
+        ULONG got = 0;
+        std::fill(info.begin(), info.end(), 0);
+        if (nt.queryObj(h, kObjType, info.data(), ULONG(info.size()) - 2, &got) < 0) continue;
+        if (CountedText(info.data()) != L"File") continue;
+        std::fill(info.begin(), info.end(), 0);
+        if (nt.queryObj(h, kObjName, info.data(), ULONG(info.size()) - 2, &got) < 0) continue;
+        std::wstring name = CountedText(info.data());
+        if (!IsAccessDbObjectName(name)) continue;
+        if (!StripDosDevicePrefix(name)) DevicePathToDos(name);
+        return name;
+    }
+    return {};
 }
 
-}  // namespace
+} // namespace
 
 std::wstring HostAccessDbPath() {
-  try {
-    if (!EqualText(GetFileName(ModuleFileName(nullptr)), L"msaccess.exe")) return {};
-    return FindAccessDb();
-  } catch (...) {
-    return {};
-  }
+    try {
+        if (!EqualText(GetFileName(ModuleFileName(nullptr)), L"msaccess.exe")) return {};
+        return FindAccessDb();
+    } catch (...) {
+        return {};
+    }
 }
 
 } // namespace qv

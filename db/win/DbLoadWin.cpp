@@ -7,11 +7,11 @@
 namespace qv {
 
 void* DbLoadLibrary(const std::wstring& fileName) {
-  DWORD flags = fileName.find_first_of(L"\\/") != std::wstring::npos ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
-  return reinterpret_cast<void*>(::LoadLibraryExW(fileName.c_str(), nullptr, flags));
+    DWORD flags = fileName.find_first_of(L"\\/") != std::wstring::npos ? LOAD_WITH_ALTERED_SEARCH_PATH : 0;
+    return reinterpret_cast<void*>(::LoadLibraryExW(fileName.c_str(), nullptr, flags));
 }
 void* DbGetProc(void* lib, const char* name) {
-  return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(lib), name));
+    return reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(lib), name));
 }
 void DbFreeLibrary(void* lib) { ::FreeLibrary(static_cast<HMODULE>(lib)); }
 

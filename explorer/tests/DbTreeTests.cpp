@@ -26,12 +26,12 @@ TEST(DbTreeNameMatches, Masks) {
         const wchar_t* name;
         bool match;
     } cases[] = {
-        {L"*", L"", true},         {L"*", L"emp", true},        {L"emp", L"EMP", true},
-        {L"em", L"emp", false},    {L"e*p", L"emp", true},      {L"e*p", L"empty", false},
-        {L"*p*", L"dept", true},   {L"?mp", L"emp", true},      {L"?mp", L"mp", false},
-        {L"a*b*c", L"aXbYbZc", true}, {L"a*b*c", L"aXbYcZ", false}, {L"", L"x", false},
+        {L"*", L"", true},      {L"*", L"emp", true},         {L"emp", L"EMP", true},       {L"em", L"emp", false},
+        {L"e*p", L"emp", true}, {L"e*p", L"empty", false},    {L"*p*", L"dept", true},      {L"?mp", L"emp", true},
+        {L"?mp", L"mp", false}, {L"a*b*c", L"aXbYbZc", true}, {L"a*b*c", L"aXbYcZ", false}, {L"", L"x", false},
     };
-    for (const auto& c : cases) EXPECT_EQ(DbTreeNameMatches(c.mask, c.name), c.match) << EncodeUtf8(c.mask) << " ~ " << EncodeUtf8(c.name);
+    for (const auto& c : cases)
+        EXPECT_EQ(DbTreeNameMatches(c.mask, c.name), c.match) << EncodeUtf8(c.mask) << " ~ " << EncodeUtf8(c.name);
 }
 
 namespace {
@@ -40,7 +40,7 @@ struct TServer {
     const char* label;
     TDbType dbType;
     std::vector<std::wstring> fixture;
-    std::wstring schema, other;   // the test schema and a second one holding an "emp" too
+    std::wstring schema, other; // the test schema and a second one holding an "emp" too
 };
 
 class DbTree : public ::testing::TestWithParam<int> {
@@ -52,7 +52,8 @@ protected:
         switch (GetParam()) {
             case 0:
                 c = PgConnInfo();
-                srv_ = {"PostgreSQL", dbPostgre,
+                srv_ = {"PostgreSQL",
+                        dbPostgre,
                         {L"DROP SCHEMA IF EXISTS q7t_main CASCADE", L"DROP SCHEMA IF EXISTS q7t_other CASCADE",
                          L"CREATE SCHEMA q7t_main", L"CREATE SCHEMA q7t_other",
                          L"CREATE TABLE q7t_main.dept (id int PRIMARY KEY, name varchar(30))",
@@ -60,12 +61,14 @@ protected:
                          L"CREATE VIEW q7t_main.v_q7t AS SELECT id, salary FROM q7t_main.emp",
                          L"CREATE FUNCTION q7t_main.f(a int, b text) RETURNS text LANGUAGE sql AS 'select b'",
                          L"CREATE TABLE q7t_other.emp (code text)"},
-                        L"q7t_main", L"q7t_other"};
+                        L"q7t_main",
+                        L"q7t_other"};
                 break;
             case 1:
                 c = MyConnInfo();
                 // Databases of their own: other tests share the connection's database.
-                srv_ = {"MariaDB", dbMySql,
+                srv_ = {"MariaDB",
+                        dbMySql,
                         {L"DROP DATABASE IF EXISTS q7t_main", L"DROP DATABASE IF EXISTS q7t_other",
                          L"CREATE DATABASE q7t_main", L"CREATE DATABASE q7t_other",
                          L"CREATE TABLE q7t_main.dept (id int PRIMARY KEY, name varchar(30))",
@@ -73,10 +76,12 @@ protected:
                          L"CREATE VIEW q7t_main.v_q7t AS SELECT id, salary FROM q7t_main.emp",
                          L"CREATE FUNCTION q7t_main.f(a int, b varchar(20)) RETURNS varchar(20) DETERMINISTIC RETURN b",
                          L"CREATE TABLE q7t_other.emp (code text)"},
-                        L"q7t_main", L"q7t_other"};
+                        L"q7t_main",
+                        L"q7t_other"};
                 break;
             default: {
-                ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+                ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr)
+                    << "run scripts/servers.sh start and source build/servers/env.sh";
 #ifdef _WIN32
                 const std::string dir = "/tmp/qv_explorer_tree_wine";
                 dir_ = fs::path("Z:" + dir);
@@ -90,21 +95,25 @@ protected:
                 c.dcType = dcOdbc;
                 c.driver = L"SQLite3";
                 c.dbName = DecodeUtf8(dir + "/main.db");
-                srv_ = {"SQLite", dbSqlite,
+                srv_ = {"SQLite",
+                        dbSqlite,
                         {L"CREATE TABLE dept (id INTEGER PRIMARY KEY, name VARCHAR(30))",
                          L"CREATE TABLE emp (id INTEGER, dept_id INTEGER, salary NUMERIC(10,2), photo BLOB)",
                          L"CREATE VIEW v_q7t AS SELECT id, salary FROM emp",
                          L"ATTACH DATABASE '" + DecodeUtf8(dir + "/other.db") + L"' AS q7t_other",
                          L"CREATE TABLE q7t_other.emp (code TEXT)"},
-                        L"main", L"q7t_other"};
+                        L"main",
+                        L"q7t_other"};
             }
         }
         pref_.dbType = srv_.dbType;
         BindFactoryQueries(pref_, queries_, view_);
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(c)) << srv_.label << ": " << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
-        for (const auto& s : srv_.fixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(am->dbm->lastError);
+        ASSERT_TRUE(am->DbConnect(c)) << srv_.label << ": "
+                                      << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        for (const auto& s : srv_.fixture)
+            ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(am->dbm->lastError);
         am->cache->Clear(true);
         model = std::make_unique<TDbTreeModel>(tree);
     }
@@ -139,7 +148,7 @@ std::string ServerName(const ::testing::TestParamInfo<int>& i) {
     return i.param == 0 ? "PostgreSQL" : i.param == 1 ? "MariaDB" : "SQLite";
 }
 
-}  // namespace
+} // namespace
 
 TEST_P(DbTree, SchemasHoldTheListedKindsInNameOrder) {
     model->Init(am.get(), dtkDBObjects);
@@ -218,7 +227,7 @@ TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
     };
     std::vector<TColParRow> rows;
     bool columns = false;
-    EXPECT_FALSE(ColumnOrParamRows(*am, ad, rows, columns));   // no object named
+    EXPECT_FALSE(ColumnOrParamRows(*am, ad, rows, columns)); // no object named
 
     ad.pobj[2] = sd->obj;
     ad.pobj[3] = find(L"emp");
@@ -234,18 +243,18 @@ TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
     std::vector<std::wstring> names;
     for (const auto& r : rows) names.push_back(r.name);
     EXPECT_EQ(names, (std::vector<std::wstring>{L"id", L"dept_id", L"salary", L"photo"}));
-    EXPECT_EQ(rows[0].image, 1);   // a number
-    EXPECT_EQ(rows[3].image, 2);   // binary: other
+    EXPECT_EQ(rows[0].image, 1); // a number
+    EXPECT_EQ(rows[3].image, 2); // binary: other
     EXPECT_FALSE(rows[2].type.empty());
 
-    if (srv_.dbType == dbSqlite) return;   // no functions in SQLite's catalogue
+    if (srv_.dbType == dbSqlite) return; // no functions in SQLite's catalogue
     TAssistData fd;
     ASSERT_TRUE(am->FindObjContext(fd, find(L"f"), true));
     ASSERT_TRUE(ColumnOrParamRows(*am, fd, rows, columns)) << EncodeUtf8(am->dbm->lastError);
     EXPECT_FALSE(columns);
     names.clear();
     for (const auto& r : rows) names.push_back(r.name);
-    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b"}));   // without the return value
+    EXPECT_EQ(names, (std::vector<std::wstring>{L"a", L"b"})); // without the return value
     EXPECT_EQ(rows[0].image, 1);
     EXPECT_EQ(rows[1].image, 0);
 }

@@ -10,7 +10,8 @@ namespace {
 // The wait cursor while a level loads from the server.
 class TWaitCursor {
 public:
-    explicit TWaitCursor(bool on = true) : FOld(on ? ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)) : nullptr), FOn(on) {}
+    explicit TWaitCursor(bool on = true)
+        : FOld(on ? ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT)) : nullptr), FOn(on) {}
     ~TWaitCursor() {
         if (FOn) ::SetCursor(FOld);
     }
@@ -30,18 +31,26 @@ void Refresh(TVirtualStringTree* t) {
     if (t->HandleAllocated()) ::SendMessageW(t->Handle(), WM_NULL, 0, 0);
 }
 
-}  // namespace
+} // namespace
 
 std::wstring DbTreeKindName(TObjType t) {
     switch (t) {
-    case otSchema: return L"Schemas";
-    case otTable: return L"Tables";
-    case otView: return L"Views";
-    case otMView: return L"Materialized Views";
-    case otProc: return L"Procedures";
-    case otFunc: return L"Functions";
-    case otTblFunc: return L"Table Functions";
-    default: return L"Objects";
+        case otSchema:
+            return L"Schemas";
+        case otTable:
+            return L"Tables";
+        case otView:
+            return L"Views";
+        case otMView:
+            return L"Materialized Views";
+        case otProc:
+            return L"Procedures";
+        case otFunc:
+            return L"Functions";
+        case otTblFunc:
+            return L"Table Functions";
+        default:
+            return L"Objects";
     }
 }
 
@@ -162,7 +171,8 @@ TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
             TVirtualTree& m = tree->Model();
             if (!edFilter->GetText().empty())
                 for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i)
-                    if (m.IsVisible(m.Child(nullptr, i)) && m.HasChildren(m.Child(nullptr, i))) m.Expand(m.Child(nullptr, i));
+                    if (m.IsVisible(m.Child(nullptr, i)) && m.HasChildren(m.Child(nullptr, i)))
+                        m.Expand(m.Child(nullptr, i));
         }
         Refresh(tree);
     };

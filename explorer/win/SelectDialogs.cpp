@@ -18,7 +18,8 @@ HIMAGELIST TypeImages() {
     HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0);
     HDC screen = ::GetDC(nullptr);
     HDC dc = ::CreateCompatibleDC(screen);
-    HFONT font = ::CreateFontW(-10, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, L"Tahoma");
+    HFONT font =
+        ::CreateFontW(-10, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0, L"Tahoma");
     for (int i = 0; i < 3; ++i) {
         HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
         HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
@@ -71,7 +72,7 @@ HBITMAP GripBitmap(int size) {
     return bmp;
 }
 
-}  // namespace
+} // namespace
 
 // ---- TfmSelColPar
 
@@ -106,7 +107,7 @@ TfmSelColPar::TfmSelColPar(TComponent* owner) : TBaseForm(owner) {
     };
     OnClose = [this](TObject*, TCloseAction& a) {
         CloseForm(a);
-        a = caHide;   // the caller reads the choice, then frees the form
+        a = caHide; // the caller reads the choice, then frees the form
     };
 }
 
@@ -225,7 +226,7 @@ std::wstring RunSelectObjects(TAssistManager* am, TObjSet objTypes, const std::w
     return result;
 }
 
-}  // namespace
+} // namespace
 
 std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial) {
     return RunSelectObjects(am, objTypes, initial, false);

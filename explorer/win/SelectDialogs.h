@@ -18,7 +18,7 @@ public:
     ~TfmSelColPar() override;
     TListView* LV;
     TButton *btnOk, *btnCancel;
-    HIMAGELIST ImageList1 = nullptr;   // string, number, other
+    HIMAGELIST ImageList1 = nullptr; // string, number, other
     void UpdateOk();
 };
 

@@ -51,11 +51,13 @@ bool TQueryPref::UsesCatalogApi() const { return PrefStartsText(queryText, L"#US
 
 std::wstring TAssistPref::DefaultObjFilter() {
     std::wstring f(32, L'\0');
-    f[17] = L'\x01';  // position 18: public synonyms collapsed
+    f[17] = L'\x01'; // position 18: public synonyms collapsed
     return f;
 }
 
-std::wstring TAssistPref::DefaultObjOrder() { return std::wstring{L'\x1A', L'\x19', L'\x05', L'\x18', L'\x0A', L'\x03', L'\x02', L'\x1E'}; }
+std::wstring TAssistPref::DefaultObjOrder() {
+    return std::wstring{L'\x1A', L'\x19', L'\x05', L'\x18', L'\x0A', L'\x03', L'\x02', L'\x1E'};
+}
 
 TAssistPref::TAssistPref(TPref* parent_) : TPref(parent_), objFilter(DefaultObjFilter()), objOrder(DefaultObjOrder()) {}
 
@@ -69,7 +71,7 @@ TQueryPref* ResolveQuery(const TPref& p, const std::wstring& caption) {
 }
 
 TDBExplOption ReadExpl(const TMyPrefList& l, const char* key, TDBExplOption def) { return ReadEnumT(l, key, 4, def); }
-}  // namespace
+} // namespace
 
 TMyPrefList* TAssistPref::Load(const std::wstring& name) {
     TMyPrefList* l = TPref::Load(name);
@@ -85,7 +87,8 @@ TMyPrefList* TAssistPref::Load(const std::wstring& name) {
     batchDelim = l->GetHexStr("batchDelim", L"");
     intelSql = l->GetBool("intelSql", true);
     kwShowAfter = l->GetInt("kwShowAfter", 2);
-    for (int q = 1; q <= kAssistQueries; ++q) query[static_cast<size_t>(q)] = ResolveQuery(*this, l->GetHexStr(QueryTypeKeys[q], L""));
+    for (int q = 1; q <= kAssistQueries; ++q)
+        query[static_cast<size_t>(q)] = ResolveQuery(*this, l->GetHexStr(QueryTypeKeys[q], L""));
     objFilter = l->GetHexStr("objFiltr", L"");
     if (objFilter.size() < 32) objFilter = DefaultObjFilter();
     objOrder = l->GetHexStr("objOrder", DefaultObjOrder());
@@ -216,8 +219,14 @@ void TAssistPref::Merge(TPref* old) {
         }
     }
     const int v = MergeVersion(old);
-    if (v >= 20) { addDelim = o->addDelim; autoExp = o->autoExp; }
-    if (v >= 25) { ignoreComm = o->ignoreComm; custom = o->custom; }
+    if (v >= 20) {
+        addDelim = o->addDelim;
+        autoExp = o->autoExp;
+    }
+    if (v >= 25) {
+        ignoreComm = o->ignoreComm;
+        custom = o->custom;
+    }
     if (v >= 30) {
         addAlias = o->addAlias;
         historySize = o->historySize;
@@ -225,10 +234,22 @@ void TAssistPref::Merge(TPref* old) {
         if (o->objOrder.size() >= objOrder.size()) objOrder = o->objOrder;
     }
     if (v >= 31) addSchema = o->addSchema;
-    if (v > 30500) { batchDelim = o->batchDelim; historyCtx = o->historyCtx; historySort = o->historySort; }
+    if (v > 30500) {
+        batchDelim = o->batchDelim;
+        historyCtx = o->historyCtx;
+        historySort = o->historySort;
+    }
     if (v > 30528) historyDock = o->historyDock;
-    if (v > 40000) { intelSql = o->intelSql; kwShowAfter = o->kwShowAfter; autoComm = o->autoComm; }
-    if (v > 49999) { ignoreNamePref = o->ignoreNamePref; sugColsAfter = o->sugColsAfter; joinExpCnt = o->joinExpCnt; }
+    if (v > 40000) {
+        intelSql = o->intelSql;
+        kwShowAfter = o->kwShowAfter;
+        autoComm = o->autoComm;
+    }
+    if (v > 49999) {
+        ignoreNamePref = o->ignoreNamePref;
+        sugColsAfter = o->sugColsAfter;
+        joinExpCnt = o->joinExpCnt;
+    }
     if (v > 59999) {
         ddlUtility = o->ddlUtility;
         paFlags = o->paFlags;
@@ -236,7 +257,11 @@ void TAssistPref::Merge(TPref* old) {
         paThresholdIN = o->paThresholdIN;
         paThresholdJoin = o->paThresholdJoin;
     }
-    if (v > 60099) { useDBMS_OUTPUT = o->useDBMS_OUTPUT; ctxOrder = o->ctxOrder; cmtFields = o->cmtFields; }
+    if (v > 60099) {
+        useDBMS_OUTPUT = o->useDBMS_OUTPUT;
+        ctxOrder = o->ctxOrder;
+        cmtFields = o->cmtFields;
+    }
     if (v > 60199) {
         intelSnip = o->intelSnip;
         addNoLock = o->addNoLock;
@@ -246,7 +271,11 @@ void TAssistPref::Merge(TPref* old) {
         autoCorrLst = o->autoCorrLst;
         spell_real = o->spell_real;
     }
-    if (v > 60299) { fltStyle = o->fltStyle; fltHlt = o->fltHlt; compareLimit = o->compareLimit; }
+    if (v > 60299) {
+        fltStyle = o->fltStyle;
+        fltHlt = o->fltHlt;
+        compareLimit = o->compareLimit;
+    }
     if (v > 60499) {
         dbeShowSystem = o->dbeShowSystem;
         dbeShowHints = o->dbeShowHints;
@@ -254,12 +283,26 @@ void TAssistPref::Merge(TPref* old) {
         dbeSyncSCS = o->dbeSyncSCS;
         dbeShowTypes = o->dbeShowTypes;
     }
-    if (v > 69999) { aiKind = o->aiKind; autoUpdCache = o->autoUpdCache; dbeShowFiles = o->dbeShowFiles; }
-    if (v > 70099) { dbeFltStyle = o->dbeFltStyle; dbeShowCmt = o->dbeShowCmt; }
+    if (v > 69999) {
+        aiKind = o->aiKind;
+        autoUpdCache = o->autoUpdCache;
+        dbeShowFiles = o->dbeShowFiles;
+    }
+    if (v > 70099) {
+        dbeFltStyle = o->dbeFltStyle;
+        dbeShowCmt = o->dbeShowCmt;
+    }
     if (v > 70199) synCheck = o->synCheck;
     if (v > 79999) sqlHistCount = o->sqlHistCount;
-    if (v > 90199) { aliasCase = o->aliasCase; custAliasKind = o->custAliasKind; custAliases = o->custAliases; }
-    if (v > 90499) { dbeShowAdv = o->dbeShowAdv; dbeFont = o->dbeFont; }
+    if (v > 90199) {
+        aliasCase = o->aliasCase;
+        custAliasKind = o->custAliasKind;
+        custAliases = o->custAliases;
+    }
+    if (v > 90499) {
+        dbeShowAdv = o->dbeShowAdv;
+        dbeFont = o->dbeFont;
+    }
 }
 
 TPref* TAssistPref::Clone(TPref* p) const {
@@ -282,13 +325,16 @@ const wchar_t* FixedQueryCaption(int qType) {
 
 TQueryPref* TAssistPref::GetQuery(int qType, std::wstring& qstr, bool showErr) {
     TQueryPref* q = nullptr;
-    if (qType >= 1 && qType <= kAssistQueries) q = query[static_cast<size_t>(qType)];
-    else if (const wchar_t* caption = FixedQueryCaption(qType)) q = ResolveQuery(*this, caption);
+    if (qType >= 1 && qType <= kAssistQueries)
+        q = query[static_cast<size_t>(qType)];
+    else if (const wchar_t* caption = FixedQueryCaption(qType))
+        q = ResolveQuery(*this, caption);
     qstr.clear();
     if (q) qstr = q->queryText;
     if (!qstr.empty()) return q;
     if (showErr) {
-        std::wstring key = (qType >= 0 && qType < kQueryTypeCount) ? PrefAnsiDecode(QueryTypeKeys[qType]).substr(2) : L"";
+        std::wstring key =
+            (qType >= 0 && qType < kQueryTypeCount) ? PrefAnsiDecode(QueryTypeKeys[qType]).substr(2) : L"";
         PrefsReport(pmShowError, L"Can't find the \"" + key + L"\" query.\r\nCorrect Code Assistance options.");
     }
     return nullptr;

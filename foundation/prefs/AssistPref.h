@@ -10,7 +10,7 @@ class TQueryPref : public TPref {
 public:
     TDbType dbType = dbOracle;
     TQueryType queryType = qtNone;
-    std::wstring queryText;              // as loaded and saved; catalogue loading never rewrites it
+    std::wstring queryText; // as loaded and saved; catalogue loading never rewrites it
     uint32_t minVer = 0;
 
     using TPref::TPref;
@@ -27,7 +27,7 @@ protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TQueryPref>(o); }
 };
 
-constexpr int kAssistQueries = 20;  // qtDatabases .. qtSchObjects
+constexpr int kAssistQueries = 20; // qtDatabases .. qtSchObjects
 // The caption of the Oracle query that the options find by caption rather than by reference
 // ("Package Source (Oracle)" for qtPackage2, "Object Type Args (Oracle)" for qtObjArgs); null
 // for every other kind.
@@ -39,7 +39,7 @@ public:
     uint8_t addAlias = 2;
     wchar_t addDelim = 0;
     bool ignoreComm = true;
-    std::array<TQueryPref*, kAssistQueries + 1> query{};  // [1..20]
+    std::array<TQueryPref*, kAssistQueries + 1> query{}; // [1..20]
     std::wstring custom, objFilter, objOrder, batchDelim;
     int32_t kwShowAfter = 2, historySize = 32, historyCtx = 3;
     bool historyDock = true;

@@ -13,7 +13,7 @@ namespace {
 // Decoded "userPswd" bytes that begin with this are a per-user protected blob. Scrambled
 // values begin with byte 1, and no typed password begins with byte 5.
 const std::string kProtectedMark = std::string("\x05", 1) + "QVDP";
-}  // namespace
+} // namespace
 
 std::string EncodeStoredPassword(const std::wstring& pwd) {
     if (pwd.empty()) return {};
@@ -209,11 +209,12 @@ std::wstring RemapAssoc(const TConnectGrPref& src, const TConnectGrPref& dst) {
     std::wstring out(static_cast<size_t>(dst.Count()), L'0');
     for (int i = 0; i < dst.Count(); ++i) {
         int j = src.FindKidIndex(dst.Kid(i)->Caption());
-        if (j >= 0 && j < static_cast<int>(src.assoc.size()) && src.assoc[static_cast<size_t>(j)] == L'1') out[static_cast<size_t>(i)] = L'1';
+        if (j >= 0 && j < static_cast<int>(src.assoc.size()) && src.assoc[static_cast<size_t>(j)] == L'1')
+            out[static_cast<size_t>(i)] = L'1';
     }
     return out;
 }
-}  // namespace
+} // namespace
 
 void TConnectGrPref::Merge(TPref* old) {
     if (IsConnsRoot()) {

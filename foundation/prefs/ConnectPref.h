@@ -15,7 +15,7 @@ public:
     uint8_t authType = 0;
     bool encrypt = false;
     std::wstring srvName, srvPort, dbName, userName, userPswd, dll, connStr;
-    bool auto_ = false;  // "auto" in the system's own naming; a keyword here
+    bool auto_ = false; // "auto" in the system's own naming; a keyword here
     bool doValDBT = true;
     std::wstring custVals;
     bool isTemporary = false;
@@ -24,9 +24,13 @@ public:
 
     using TPref::TPref;
     int32_t TimeOut1() const { return FtimeOut1; }
-    void SetTimeOut1(int32_t v) { if (v >= 0) FtimeOut1 = v; }
+    void SetTimeOut1(int32_t v) {
+        if (v >= 0) FtimeOut1 = v;
+    }
     int32_t TimeOut2() const { return FtimeOut2; }
-    void SetTimeOut2(int32_t v) { if (v >= 0) FtimeOut2 = v; }
+    void SetTimeOut2(int32_t v) {
+        if (v >= 0) FtimeOut2 = v;
+    }
 
     std::wstring DefaultCaption() const override;
     TMyPrefList* Load(const std::wstring& name) override;
@@ -55,7 +59,7 @@ public:
     bool stopOnError = true, showDialog = true, parallel = false, outScreen = true;
     uint8_t outFile = 1;
     std::wstring outDir;
-    std::wstring assoc;  // "1" member / "0" not, one per stored connection in list order
+    std::wstring assoc; // "1" member / "0" not, one per stored connection in list order
 
     explicit TConnectGrPref(TPref* parent);
     TMyPrefList* Load(const std::wstring& name) override;

@@ -44,13 +44,17 @@ int32_t ToInt(const std::wstring& s) {
     int32_t v = 0;
     return PrefTryStrToInt(PrefAnsiEncode(s), v) ? v : 0;
 }
-}  // namespace
+} // namespace
 
 TCstmMenuItem ParseCustomMenuLine(const std::wstring& line) {
     std::wstring rest = line + L";";
     auto next = [&rest]() {
         size_t p = rest.find(L';');
-        if (p == std::wstring::npos) { std::wstring all = rest; rest.clear(); return all; }
+        if (p == std::wstring::npos) {
+            std::wstring all = rest;
+            rest.clear();
+            return all;
+        }
         std::wstring f = rest.substr(0, p);
         rest.erase(0, p + 1);
         return f;

@@ -10,7 +10,7 @@ namespace qv {
 class TCustomMenuPref : public TPref {
 public:
     std::wstring oName, params;
-    uint8_t mType = 0;  // index into CustomMenuActionNames
+    uint8_t mType = 0; // index into CustomMenuActionNames
     bool isUsed = false;
 
     using TPref::TPref;

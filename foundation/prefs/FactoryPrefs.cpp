@@ -13,17 +13,35 @@ void AppendMenu(std::wstring& out, int menu, int level) {
         const TMenuCmdItem& r = MenuCmdItems[i];
         if (r.parentMenu != menu) continue;
         const wchar_t* cap = (r.caption && *r.caption) ? r.caption : L"-";
-        out += std::to_wstring(r.cmd) + L";1;" + std::to_wstring(level) + L";" + cap + L";" + std::to_wstring(r.resetId) + L";\r\n";
+        out += std::to_wstring(r.cmd) + L";1;" + std::to_wstring(level) + L";" + cap + L";" +
+               std::to_wstring(r.resetId) + L";\r\n";
         if (r.subMenu) AppendMenu(out, r.subMenu, level + 1);
     }
 }
 
 // Query kinds every assistance set refers to, captioned "<kind> (<database>)".
 const wchar_t* QueryKindTitle(int q) {
-    static const wchar_t* const t[] = {L"", L"Databases", L"Schemas", L"Objects", L"Columns", L"Arguments", L"Package",
-                                       L"Joins", L"DDL", L"Synonym", L"Context", L"Object Type", L"Record Count",
-                                       L"Object Info", L"Table Objects", L"Session ID", L"Sessions", L"Triggers",
-                                       L"Server Objects", L"Database Objects", L"Schema Objects"};
+    static const wchar_t* const t[] = {L"",
+                                       L"Databases",
+                                       L"Schemas",
+                                       L"Objects",
+                                       L"Columns",
+                                       L"Arguments",
+                                       L"Package",
+                                       L"Joins",
+                                       L"DDL",
+                                       L"Synonym",
+                                       L"Context",
+                                       L"Object Type",
+                                       L"Record Count",
+                                       L"Object Info",
+                                       L"Table Objects",
+                                       L"Session ID",
+                                       L"Sessions",
+                                       L"Triggers",
+                                       L"Server Objects",
+                                       L"Database Objects",
+                                       L"Schema Objects"};
     return t[q];
 }
 
@@ -74,7 +92,10 @@ void AddFormat(TPrefsRoot& r, TDbType db) {
     s->maxAlignLen = 40;
 }
 
-struct TSnipDef { const wchar_t* name; const wchar_t* body; };
+struct TSnipDef {
+    const wchar_t* name;
+    const wchar_t* body;
+};
 
 void AddSnips(TPrefsRoot& r, TDbType db) {
     static const TSnipDef common[] = {
@@ -88,7 +109,7 @@ void AddSnips(TPrefsRoot& r, TDbType db) {
     auto* g = static_cast<TSnipsPref*>(r.snips->AddKid());
     g->dbType = db;
     g->FCaption = std::wstring(FormatDialectNames[db]) + L" Snippets";
-    g->_keyChar = 2;  // Tab
+    g->_keyChar = 2; // Tab
     for (const TSnipDef& d : common) {
         auto* s = static_cast<TSnipPref*>(g->AddKid());
         s->FCaption = d.name;
@@ -143,7 +164,7 @@ void AddTarget(TPrefsRoot& r, const TTargetDef& d) {
     t->showToolbar = t->HasToolbar();
     t->initRefs.GetRefs(*t);
 }
-}  // namespace
+} // namespace
 
 std::wstring DefaultMenuData() {
     std::wstring out;
@@ -186,7 +207,7 @@ void AddQueryTexts(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries) {
         node->queryText = q.text;
     }
 }
-}  // namespace
+} // namespace
 
 void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries) {
     TOptionsPref& o = *r.options;
@@ -216,7 +237,13 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries)
         q->queryType = qt;
     }
 
-    struct TCopyDef { const wchar_t* caption; const wchar_t* prefix; const wchar_t* suffix; const wchar_t* separ; const wchar_t* escape; };
+    struct TCopyDef {
+        const wchar_t* caption;
+        const wchar_t* prefix;
+        const wchar_t* suffix;
+        const wchar_t* separ;
+        const wchar_t* escape;
+    };
     static const TCopyDef copies[] = {
         {L"C#", L"\"", L"\";", L"\" +\r\n\"", L"\\"},
         {L"C++", L"\"", L"\";", L"\"\r\n\"", L"\\"},
@@ -243,10 +270,19 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries)
         t->FCaption = L"Default";
     }
 
-    struct TAssocDef { const wchar_t* rule; const wchar_t* keys; int match; };
+    struct TAssocDef {
+        const wchar_t* rule;
+        const wchar_t* keys;
+        int match;
+    };
     static const TAssocDef assocs[] = {
-        {L"Email", L"email\r\nmail", 2}, {L"First Name", L"firstname\r\nfname", 0}, {L"Last Name", L"lastname\r\nlname\r\nsurname", 0},
-        {L"Phone", L"phone\r\nfax", 3}, {L"City", L"city", 2}, {L"Country", L"country", 2}, {L"Zip Code", L"zip\r\npostcode\r\npostalcode", 3},
+        {L"Email", L"email\r\nmail", 2},
+        {L"First Name", L"firstname\r\nfname", 0},
+        {L"Last Name", L"lastname\r\nlname\r\nsurname", 0},
+        {L"Phone", L"phone\r\nfax", 3},
+        {L"City", L"city", 2},
+        {L"Country", L"country", 2},
+        {L"Zip Code", L"zip\r\npostcode\r\npostalcode", 3},
     };
     for (const TAssocDef& d : assocs) {
         auto* a = static_cast<TColumnAssoc*>(r.dataGenPref->AddKid());
@@ -268,10 +304,14 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries)
         var->displayName = L"Grantee";
     }
 
-    struct TSchDef { const wchar_t* caption; TDbType db; const wchar_t* objTypes; };
+    struct TSchDef {
+        const wchar_t* caption;
+        TDbType db;
+        const wchar_t* objTypes;
+    };
     static const TSchDef schs[] = {
         {L"SQL Server", dbSqlServer, L"GHJK"}, {L"SQL Server Jobs", dbSqlServer, L""}, {L"Oracle", dbOracle, L"GHJKPU"},
-        {L"MySQL", dbMySql, L"GHJK"}, {L"PostgreSQL", dbPostgre, L"GHJKP"},
+        {L"MySQL", dbMySql, L"GHJK"},          {L"PostgreSQL", dbPostgre, L"GHJKP"},
     };
     for (const TSchDef& d : schs) {
         auto* s = static_cast<TSchemaComparePref*>(r.schemaCmp->AddKid());
@@ -281,8 +321,10 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries)
     }
 
     static const TTargetDef hosts[] = {
-        {L"SQL Server Management Studio", L"ssms.exe,sqlwb.exe,ssmsee.exe", L"VsTextEditPane,HwndWrapper*", dbSqlServer, tiFull},
-        {L"Visual Studio", L"devenv.exe,v?express.exe,v??express.exe", L"VsTextEditPane,HwndWrapper*", dbSqlServer, tiFull},
+        {L"SQL Server Management Studio", L"ssms.exe,sqlwb.exe,ssmsee.exe", L"VsTextEditPane,HwndWrapper*", dbSqlServer,
+         tiFull},
+        {L"Visual Studio", L"devenv.exe,v?express.exe,v??express.exe", L"VsTextEditPane,HwndWrapper*", dbSqlServer,
+         tiFull},
         {L"Toad", L"toad.exe", L"TAdvToadSyntaxMemo,TToadSyntaxMemo", dbOracle, tiFull},
         {L"MySQL Workbench", L"MySQLWorkbench.exe", L"Scintilla*,WindowsForms*Scintilla*", dbMySql, tiFull},
         {L"pgAdmin", L"pgAdmin3.exe,pgAdmin4.exe", L"wxWindowClassNR,Scintilla*", dbPostgre, tiFull},

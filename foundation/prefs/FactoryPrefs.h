@@ -16,7 +16,7 @@ class TPrefsRoot;
 struct TFactoryQuery {
     TDbType dbType = dbOracle;
     TQueryType queryType = qtNone;
-    uint32_t minVer = 0;  // 0: the base query of its kind; else a variant for servers from this version
+    uint32_t minVer = 0; // 0: the base query of its kind; else a variant for servers from this version
     std::wstring text;
 };
 

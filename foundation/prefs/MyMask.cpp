@@ -9,7 +9,7 @@ bool InSet(const TMaskState& s, wchar_t c) {
     uint32_t u = static_cast<uint32_t>(Up(c));
     return u < 256 && s.CharSet->test(u);
 }
-}  // namespace
+} // namespace
 
 TMyMask::TMyMask(const std::wstring& mask, bool isLike, bool allowSets) {
     bool skip = false;
@@ -26,13 +26,16 @@ TMyMask::TMyMask(const std::wstring& mask, bool isLike, bool allowSets) {
         TMaskState st;
         if (c == one) {
             ++i;
-            if (skip) continue;  // "*?" is the same as "*"
+            if (skip) continue; // "*?" is the same as "*"
             st.State = msAny;
         } else if (c == L'[' && allowSets) {
             ++i;
             st.State = msSet;
             st.CharSet = std::make_shared<std::bitset<256>>();
-            if (i < mask.size() && mask[i] == neg) { st.Negate = true; ++i; }
+            if (i < mask.size() && mask[i] == neg) {
+                st.Negate = true;
+                ++i;
+            }
             int lastSingle = -1;
             while (i < mask.size() && mask[i] != L']') {
                 wchar_t m = mask[i];
@@ -43,13 +46,16 @@ TMyMask::TMyMask(const std::wstring& mask, bool isLike, bool allowSets) {
                     i += 2;
                     continue;
                 }
-                if (m == L'-' && lastSingle < 0) { ++i; continue; }
+                if (m == L'-' && lastSingle < 0) {
+                    ++i;
+                    continue;
+                }
                 uint32_t code = static_cast<uint32_t>(Up(m)) % 256;
                 st.CharSet->set(code);
                 lastSingle = static_cast<int>(code);
                 ++i;
             }
-            if (i < mask.size()) ++i;  // the closing "]"
+            if (i < mask.size()) ++i; // the closing "]"
         } else {
             st.State = msLiteral;
             st.Literal = Up(c);
@@ -85,16 +91,28 @@ int TMyMask::Match(const wchar_t* text, size_t lastStep) const {
                 } else if (s.State == msSet) {
                     while (*p && InSet(s, *p) == s.Negate) ++p;
                 }
-                if (*p) { backP = p + 1; backStep = i; }
-                else backP = nullptr;
+                if (*p) {
+                    backP = p + 1;
+                    backStep = i;
+                } else
+                    backP = nullptr;
             }
             bool ok;
             switch (s.State) {
-                case msLiteral: ok = Up(*p) == s.Literal; break;
-                case msSet: ok = *p && InSet(s, *p) != s.Negate; break;
-                default: ok = *p != 0; break;
+                case msLiteral:
+                    ok = Up(*p) == s.Literal;
+                    break;
+                case msSet:
+                    ok = *p && InSet(s, *p) != s.Negate;
+                    break;
+                default:
+                    ok = *p != 0;
+                    break;
             }
-            if (!ok) { failed = true; break; }
+            if (!ok) {
+                failed = true;
+                break;
+            }
             if (*p) ++p;
         }
         if (!failed) return static_cast<int>(p - text);

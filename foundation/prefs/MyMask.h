@@ -13,9 +13,9 @@ enum TMaskStates { msLiteral, msAny, msSet };
 struct TMaskState {
     bool SkipTo = false;
     TMaskStates State = msLiteral;
-    wchar_t Literal = 0;                      // upper case; 0 matches only the end of the text
+    wchar_t Literal = 0; // upper case; 0 matches only the end of the text
     bool Negate = false;
-    std::shared_ptr<std::bitset<256>> CharSet;  // codes 0..255, upper case
+    std::shared_ptr<std::bitset<256>> CharSet; // codes 0..255, upper case
 };
 
 class TMyMask {
@@ -37,6 +37,7 @@ public:
     explicit TMyMasks(const std::wstring& maskList);
     bool Matches(const std::wstring& str) const;
     int Count() const { return static_cast<int>(list_.size()); }
+
 private:
     std::vector<TMyMask> list_;
 };

@@ -55,7 +55,7 @@ bool IsXmlText(const std::string& utf8) {
 }
 
 std::atomic<int> g_verMajor{-1}, g_verMinor{0}, g_verRelease{0};
-}  // namespace
+} // namespace
 
 const TMyPrefList& TMyPrefList::Of(const TMyPrefList* list) {
     static const TMyPrefList empty;
@@ -103,9 +103,15 @@ TMyPref* TMyPrefList::FindPref(const std::string& name) const {
     // Keys are read in writing order, so the next key is nearly always the next item.
     int start = lastFind > 0 ? lastFind + 1 : 0;
     for (int i = start; i < n; ++i)
-        if (items_[i]->name == name) { lastFind = i; return items_[i].get(); }
+        if (items_[i]->name == name) {
+            lastFind = i;
+            return items_[i].get();
+        }
     for (int i = 0; i <= lastFind && i < n; ++i)
-        if (items_[i]->name == name) { lastFind = i; return items_[i].get(); }
+        if (items_[i]->name == name) {
+            lastFind = i;
+            return items_[i].get();
+        }
     return nullptr;
 }
 
@@ -123,8 +129,9 @@ TMyPrefList* TMyPrefList::GetList(const std::wstring& name) const {
 
 void TMyPrefList::OrderPrefs() {
     if (isOrdered || Count() < 7) return;
-    std::stable_sort(items_.begin(), items_.end(),
-                     [](const std::unique_ptr<TMyPref>& a, const std::unique_ptr<TMyPref>& b) { return a->name < b->name; });
+    std::stable_sort(
+        items_.begin(), items_.end(),
+        [](const std::unique_ptr<TMyPref>& a, const std::unique_ptr<TMyPref>& b) { return a->name < b->name; });
     isOrdered = true;
 }
 
@@ -158,7 +165,10 @@ int32_t TMyPrefList::GetHexInt(const std::string& name, int32_t def) const {
     if (!p) return def;
     uint32_t v = 0;
     for (unsigned char c : p->value) {
-        int d = (c >= '0' && c <= '9') ? c - '0' : (c >= 'A' && c <= 'F') ? c - 'A' + 10 : (c >= 'a' && c <= 'f') ? c - 'a' + 10 : -1;
+        int d = (c >= '0' && c <= '9')   ? c - '0'
+                : (c >= 'A' && c <= 'F') ? c - 'A' + 10
+                : (c >= 'a' && c <= 'f') ? c - 'a' + 10
+                                         : -1;
         if (d >= 0) v = (v << 4) | static_cast<uint32_t>(d);
     }
     return static_cast<int32_t>(v);
@@ -168,7 +178,10 @@ void TMyPrefList::SetHexInt(const std::string& name, int32_t value, int digits) 
     static const char hex[] = "0123456789ABCDEF";
     uint32_t u = static_cast<uint32_t>(value);
     std::string s;
-    do { s.insert(s.begin(), hex[u & 15]); u >>= 4; } while (u);
+    do {
+        s.insert(s.begin(), hex[u & 15]);
+        u >>= 4;
+    } while (u);
     if (digits > 8) digits = 8;
     while (static_cast<int>(s.size()) < digits) s.insert(s.begin(), '0');
     PutPref(name, s, pfHex);
@@ -228,8 +241,10 @@ bool TMyPrefList::LoadFromStr(const std::string& text) {
         if (e == std::string::npos) e = text.size();
         std::string line = text.substr(i, e - i);
         size_t eq = line.find('=');
-        if (eq == std::string::npos) AddPref(line, {});
-        else AddPref(line.substr(0, eq), line.substr(eq + 1));
+        if (eq == std::string::npos)
+            AddPref(line, {});
+        else
+            AddPref(line.substr(0, eq), line.substr(eq + 1));
         i = e + 1;
     }
     return Count() > 0;
@@ -260,8 +275,10 @@ bool TMyPrefList::LoadFromText(const std::string& bytes) {
         }
         if (!section) continue;
         size_t eq = line.find('=');
-        if (eq == std::string::npos) section->AddPref(TrimStr(line), {});
-        else section->AddPref(TrimStr(line.substr(0, eq)), line.substr(eq + 1));
+        if (eq == std::string::npos)
+            section->AddPref(TrimStr(line), {});
+        else
+            section->AddPref(TrimStr(line.substr(0, eq)), line.substr(eq + 1));
     }
     return Count() > 0;
 }
@@ -305,7 +322,7 @@ std::string TMyPrefList::SaveToXml() const {
         size_t depth = static_cast<size_t>(std::count(path.begin() + static_cast<long>(cut), path.end(), '.'));
         std::string elemName = path.substr(0, cut);
         for (size_t k = 0; k < depth; ++k) elemName += "_item";
-        if (depth >= last.size()) continue;  // a kid section without its group: nowhere to put it
+        if (depth >= last.size()) continue; // a kid section without its group: nowhere to put it
         if (!IsXmlName(elemName)) continue;
         pugi::xml_node el = last[depth].append_child(elemName.c_str());
         if (!el) continue;
@@ -373,8 +390,7 @@ void ReadXmlElement(TMyPrefList& list, pugi::xml_node el, const std::string& suf
     }
 }
 
-
-}  // namespace
+} // namespace
 
 bool TMyPrefList::LoadFromXml(const std::string& bytes, const std::wstring& fileName) {
     pugi::xml_document doc;

@@ -25,12 +25,12 @@ struct TMyPref {
 // `Of(nullptr)` list stands in for a missing section.
 class TMyPrefList {
 public:
-    bool daMode = false;     // readable-form string setters write pfHexStrDA
-    bool isOrdered = false;  // sorted by name; FindPref is a binary search
-    bool isSaveNew = false;  // setters append without looking for an existing entry
+    bool daMode = false;    // readable-form string setters write pfHexStrDA
+    bool isOrdered = false; // sorted by name; FindPref is a binary search
+    bool isSaveNew = false; // setters append without looking for an existing entry
     mutable int lastFind = 0;
-    bool isUtf8 = false;     // pfStr and hex-coded strings hold UTF-8, else ANSI
-    bool fromXml = false;    // read from the XML form: its values are UTF-8 whatever the version says
+    bool isUtf8 = false;  // pfStr and hex-coded strings hold UTF-8, else ANSI
+    bool fromXml = false; // read from the XML form: its values are UTF-8 whatever the version says
 
     // A missing section reads through this empty list.
     static const TMyPrefList& Of(const TMyPrefList* list);
@@ -38,7 +38,11 @@ public:
     int Count() const { return static_cast<int>(items_.size()); }
     TMyPref* GetItem(int index) const { return items_[static_cast<size_t>(index)].get(); }
     void SetItem(int index, std::unique_ptr<TMyPref> pref) { items_[static_cast<size_t>(index)] = std::move(pref); }
-    void Clear() { items_.clear(); lastFind = 0; isOrdered = false; }
+    void Clear() {
+        items_.clear();
+        lastFind = 0;
+        isOrdered = false;
+    }
 
     TMyPref* AddPref(std::string name, std::string value, std::unique_ptr<TMyPrefList> list = nullptr);
     TMyPref* AddSection(const std::wstring& name);

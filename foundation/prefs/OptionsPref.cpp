@@ -88,9 +88,18 @@ void TOptionsPref::Merge(TPref* old) {
     } else {
         keys.Merge(o->keys, v);
     }
-    if (v >= 30) { errHndl = o->errHndl; email = o->email; }
-    if (v > 40022) { updtLast = o->updtLast; updtPeriod = o->updtPeriod; }
-    if (v > 40028) { proxySrv = o->proxySrv; proxyPort = o->proxyPort; }
+    if (v >= 30) {
+        errHndl = o->errHndl;
+        email = o->email;
+    }
+    if (v > 40022) {
+        updtLast = o->updtLast;
+        updtPeriod = o->updtPeriod;
+    }
+    if (v > 40028) {
+        proxySrv = o->proxySrv;
+        proxyPort = o->proxyPort;
+    }
     if (v > 50133) searchURL = o->searchURL;
     if (v > 59999) {
         menuData = o->menuData;
@@ -107,14 +116,17 @@ void TOptionsPref::Merge(TPref* old) {
         aiIgnoreLst = o->aiIgnoreLst;
     }
     if (v > 70199) spell_lang = o->spell_lang;
-    if (v > 90199) { custCmds = o->custCmds; tblFont = o->tblFont; }
+    if (v > 90199) {
+        custCmds = o->custCmds;
+        tblFont = o->tblFont;
+    }
 }
 
 namespace {
 struct TMenuLine {
     uint32_t cmd;
     int32_t level;
-    std::wstring text;  // the whole line as stored
+    std::wstring text; // the whole line as stored
 };
 
 std::wstring MakeLine(uint32_t cmd, int level, const wchar_t* caption, int resetId) {
@@ -126,14 +138,14 @@ TMenuLine Parse(const std::wstring& text) {
     TCstmMenuItem it = ParseCustomMenuLine(text);
     return TMenuLine{it.cmd, it.level, text};
 }
-}  // namespace
+} // namespace
 
 void TOptionsPref::ResetCustomMenu() {
     if (menuData.empty()) return;
     std::vector<TMenuLine> lines;
     for (size_t i = 0;;) {
         size_t e = menuData.find(L"\r\n", i);
-        if (e == std::wstring::npos) break;  // a last line without CR LF is ignored
+        if (e == std::wstring::npos) break; // a last line without CR LF is ignored
         lines.push_back(Parse(menuData.substr(i, e - i)));
         i = e + 2;
     }
@@ -171,7 +183,8 @@ void TOptionsPref::ResetCustomMenu() {
                 pos = static_cast<size_t>(p) + 1;
                 while (pos < lines.size() && lines[pos].level > level) ++pos;
             }
-            lines.insert(lines.begin() + static_cast<long>(pos), TMenuLine{R.cmd, level, MakeLine(R.cmd, level, R.caption, R.resetId)});
+            lines.insert(lines.begin() + static_cast<long>(pos),
+                         TMenuLine{R.cmd, level, MakeLine(R.cmd, level, R.caption, R.resetId)});
             if (R.subMenu > 0) {
                 for (int c = 0; c < kMenuCmdCount; ++c) {
                     const TMenuCmdItem& C = MenuCmdItems[c];
@@ -180,7 +193,10 @@ void TOptionsPref::ResetCustomMenu() {
                     lines.insert(lines.begin() + static_cast<long>(pos),
                                  TMenuLine{C.cmd, level + 1, MakeLine(C.cmd, level + 1, C.caption, C.resetId)});
                     for (size_t k = 0; k < setAside.size(); ++k)
-                        if (C.cmd != 0 && setAside[k].cmd == C.cmd) { setAside.erase(setAside.begin() + static_cast<long>(k)); break; }
+                        if (C.cmd != 0 && setAside[k].cmd == C.cmd) {
+                            setAside.erase(setAside.begin() + static_cast<long>(k));
+                            break;
+                        }
                 }
                 for (const TMenuLine& s : setAside) {
                     ++pos;

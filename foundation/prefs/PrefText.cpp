@@ -5,11 +5,9 @@
 #include <cerrno>
 #include <cstdlib>
 
-
 namespace qv {
 
 std::string PrefUtf8Encode(const std::wstring& s) { return EncodeUtf8(s); }
-
 
 std::wstring PrefUtf8Decode(const std::string& s) { return DecodeUtf8(s); }
 
@@ -54,7 +52,10 @@ bool PrefTryStrToInt(const std::string& s, int32_t& v) {
     while (e > b && static_cast<unsigned char>(s[e - 1]) <= 32) --e;
     if (b == e) return false;
     bool neg = false;
-    if (s[b] == '-' || s[b] == '+') { neg = s[b] == '-'; ++b; }
+    if (s[b] == '-' || s[b] == '+') {
+        neg = s[b] == '-';
+        ++b;
+    }
     if (b == e) return false;
     int64_t acc = 0;
     for (size_t i = b; i < e; ++i) {

@@ -138,10 +138,16 @@ TMyPrefList* TPrefInline::Save(const std::wstring& name) {
 
 // ---- TPrefGroup ----
 
-TPrefGroup::TPrefGroup(TPref* parent_, TPrefClass kidClass) : TPref(parent_), prefs(new TPrefList), prefsClass(kidClass) {}
+TPrefGroup::TPrefGroup(TPref* parent_, TPrefClass kidClass)
+    : TPref(parent_), prefs(new TPrefList), prefsClass(kidClass) {}
 
 TPrefGroup::TPrefGroup(const TPrefGroup& o)
-    : TPref(o), prefs(new TPrefList), prefsClass(o.prefsClass), prefsList(nullptr), isRefPrefs(false), isOrdered(o.isOrdered) {}
+    : TPref(o),
+      prefs(new TPrefList),
+      prefsClass(o.prefsClass),
+      prefsList(nullptr),
+      isRefPrefs(false),
+      isOrdered(o.isOrdered) {}
 
 TPrefGroup& TPrefGroup::operator=(const TPrefGroup& o) {
     TPref::operator=(o);
@@ -222,8 +228,10 @@ TMyPrefList* TPrefGroup::Save(const std::wstring& name) {
         TPref* kid = Kid(i);
         if (exporting && kid->exportCode == 0) continue;
         ++number;
-        if (dynamic_cast<TPrefInline*>(kid)) kid->Save(std::to_wstring(number));
-        else kid->Save(name + L"." + std::to_wstring(number));
+        if (dynamic_cast<TPrefInline*>(kid))
+            kid->Save(std::to_wstring(number));
+        else
+            kid->Save(name + L"." + std::to_wstring(number));
     }
     prefsList = l;
     return l;
@@ -239,8 +247,10 @@ void TPrefGroup::Merge(TPref* old) {
         TPref* mine = nullptr;
         for (int k = 0; k < Count() && !mine; ++k)
             if (Kid(k)->MergesWith(*ok)) mine = Kid(k);
-        if (mine) mine->Merge(ok);
-        else AddClone(ok);
+        if (mine)
+            mine->Merge(ok);
+        else
+            AddClone(ok);
     }
 }
 
@@ -288,7 +298,8 @@ void TPrefGroup::OrderCaptions() {
     isOrdered = true;
     auto& v = prefs->Items();
     if (v.size() < 2) return;
-    std::stable_sort(v.begin(), v.end(), [](TPref* a, TPref* b) { return PrefCompareText(a->Caption(), b->Caption()) < 0; });
+    std::stable_sort(v.begin(), v.end(),
+                     [](TPref* a, TPref* b) { return PrefCompareText(a->Caption(), b->Caption()) < 0; });
 }
 
 TPref* TPrefGroup::FindKidO(const std::wstring& text, int& nearest) const {
@@ -299,8 +310,10 @@ TPref* TPrefGroup::FindKidO(const std::wstring& text, int& nearest) const {
         nearest = mid;
         int c = PrefCompareText(Kid(mid)->Caption(), text);
         if (c == 0) return Kid(mid);
-        if (c < 0) lo = mid + 1;
-        else hi = mid - 1;
+        if (c < 0)
+            lo = mid + 1;
+        else
+            hi = mid - 1;
     }
     return nullptr;
 }
@@ -316,13 +329,15 @@ std::wstring NextCandidate(const std::wstring& s) {
         // Count up in decimal text so very long numbers cannot overflow.
         int k = static_cast<int>(digits.size()) - 1;
         while (k >= 0 && digits[static_cast<size_t>(k)] == L'9') digits[static_cast<size_t>(k--)] = L'0';
-        if (k < 0) digits.insert(digits.begin(), L'1');
-        else ++digits[static_cast<size_t>(k)];
+        if (k < 0)
+            digits.insert(digits.begin(), L'1');
+        else
+            ++digits[static_cast<size_t>(k)];
         return s.substr(0, d) + digits;
     }
     return s + L" 1";
 }
-}  // namespace
+} // namespace
 
 void TPrefGroup::UniqueCaption(TPref* kid) {
     std::wstring cand = kid->Caption();
@@ -330,7 +345,10 @@ void TPrefGroup::UniqueCaption(TPref* kid) {
     for (;;) {
         bool clash = false;
         for (int i = 0; i < Count(); ++i)
-            if (Kid(i) != kid && PrefEqualText(Kid(i)->Caption(), cand)) { clash = true; break; }
+            if (Kid(i) != kid && PrefEqualText(Kid(i)->Caption(), cand)) {
+                clash = true;
+                break;
+            }
         if (!clash) break;
         cand = NextCandidate(cand);
         changed = true;
@@ -386,7 +404,9 @@ std::unique_ptr<TPrefRoot> TPrefRoot::LoadNew() const {
     return r;
 }
 
-TPrefGroup* TPrefRoot::TopGroup(const std::wstring& section) const { return dynamic_cast<TPrefGroup*>(TopNode(section)); }
+TPrefGroup* TPrefRoot::TopGroup(const std::wstring& section) const {
+    return dynamic_cast<TPrefGroup*>(TopNode(section));
+}
 
 TPref* TPrefRoot::AddKid(TPrefClass grClass, TPrefClass prClass) {
     TPref* p = grClass(nullptr);

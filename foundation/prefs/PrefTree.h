@@ -19,7 +19,9 @@ class TPrefRoot;
 // The kid class of a group: creates a node of that class under `parent`.
 using TPrefClass = TPref* (*)(TPref* parent);
 template <class T>
-TPref* PrefClassOf(TPref* parent) { return new T(parent); }
+TPref* PrefClassOf(TPref* parent) {
+    return new T(parent);
+}
 
 // Owning (unless shared) list of nodes.
 class TPrefList {
@@ -39,6 +41,7 @@ public:
     void Move(int from, int to);
     void Clear();
     std::vector<TPref*>& Items() { return items_; }
+
 private:
     std::vector<TPref*> items_;
 };
@@ -48,9 +51,9 @@ public:
     std::wstring FCaption;
     TPref* parent = nullptr;
     TPrefRoot* root = nullptr;
-    void* data = nullptr;      // run-time object of other subsystems; never stored or freed
+    void* data = nullptr; // run-time object of other subsystems; never stored or freed
     bool enabled = true;
-    uint8_t exportCode = 0;    // 0 not exported, 1 merge, 2 replace
+    uint8_t exportCode = 0; // 0 not exported, 1 merge, 2 replace
 
     explicit TPref(TPref* parent);
     virtual ~TPref() = default;
@@ -130,7 +133,7 @@ protected:
 
 class TPrefGroup : public TPref {
 public:
-    TPrefList* prefs;                // kids; owned unless isRefPrefs
+    TPrefList* prefs; // kids; owned unless isRefPrefs
     TPrefClass prefsClass = &PrefClassOf<TPref>;
     TMyPrefList* prefsList = nullptr;
     bool isRefPrefs = false;
@@ -167,7 +170,7 @@ public:
     TPrefGroup(const TPrefGroup& o);
 
 protected:
-    friend class TPref;  // Exchange assigns groups through their protected assignment
+    friend class TPref; // Exchange assigns groups through their protected assignment
     // Copies the fields but keeps the kid list: lists move only by ExchangeOwned.
     TPrefGroup& operator=(const TPrefGroup& o);
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TPrefGroup>(o); }

@@ -31,24 +31,42 @@ void TFontProps::Save(TMyPrefList& l, const std::string& prefix) const {
 }
 
 const THotKeyDef HotKeyDefs[kHotKeyCount] = {
-    {"assist", "hotAssist", 0},         {"refer", "hotRefer", 0},
-    {"struct", "hotStruct", 0},         {"bird", "hotBird", 0},
-    {"dbExplorer", "hotExplorer", 60500}, {"ddlView", "hotDDL", 0},
-    {"tblView", "hotTable", 0},         {"tblExport", "hotExport", 40703},
-    {"exec", "hotExec", 0},             {"execOn", "hotExecOn", 0},
-    {"synCheck", "hotSynCheck", 0},     {"spell", "hotSpell", 0},
-    {"format", "hotFormat", 0},         {"formatCust", "hotFormatCust", 70100},
-    {"fileDiff", "hotDiff", 0},         {"hotBrack", "hotBrackets", 0},
-    {"brackSel", "hotBracketsSel", 0},  {"comment", "hotComment", 0},
-    {"comment2", "hotComment2", 40703}, {"uncomment", "hotUncomment", 0},
-    {"bmAdd", "hotBmAdd", 40603},       {"bmJump", "hotBmJump", 40603},
-    {"showDep", "hotShowDep", 50000},   {"selStmt", "hotSelStmt", 50100},
-    {"exeSelStmt", "hotExeSelStmt", 60400}, {"searchWeb", "hotSearchWeb", 50200},
-    {"execHist", "hotExecHist", 60200}, {"searchCode", "hotSearchCode", 60200},
-    {"recentDoc", "hotRecentDoc", 60600}, {"execPlan", "hotExecPlan", 90200},
-    {"tabMng", "hotTabMng", 90200},     {"taskMng", "hotTaskMng", 90200},
-    {"sessMon", "hotSessMon", 90200},   {"codeVis", "hotCodeVis", 90200},
-    {"refreshCache", "hotRefreshCache", 80000}, {"closeAll", "hotCloseAll", 0},
+    {"assist", "hotAssist", 0},
+    {"refer", "hotRefer", 0},
+    {"struct", "hotStruct", 0},
+    {"bird", "hotBird", 0},
+    {"dbExplorer", "hotExplorer", 60500},
+    {"ddlView", "hotDDL", 0},
+    {"tblView", "hotTable", 0},
+    {"tblExport", "hotExport", 40703},
+    {"exec", "hotExec", 0},
+    {"execOn", "hotExecOn", 0},
+    {"synCheck", "hotSynCheck", 0},
+    {"spell", "hotSpell", 0},
+    {"format", "hotFormat", 0},
+    {"formatCust", "hotFormatCust", 70100},
+    {"fileDiff", "hotDiff", 0},
+    {"hotBrack", "hotBrackets", 0},
+    {"brackSel", "hotBracketsSel", 0},
+    {"comment", "hotComment", 0},
+    {"comment2", "hotComment2", 40703},
+    {"uncomment", "hotUncomment", 0},
+    {"bmAdd", "hotBmAdd", 40603},
+    {"bmJump", "hotBmJump", 40603},
+    {"showDep", "hotShowDep", 50000},
+    {"selStmt", "hotSelStmt", 50100},
+    {"exeSelStmt", "hotExeSelStmt", 60400},
+    {"searchWeb", "hotSearchWeb", 50200},
+    {"execHist", "hotExecHist", 60200},
+    {"searchCode", "hotSearchCode", 60200},
+    {"recentDoc", "hotRecentDoc", 60600},
+    {"execPlan", "hotExecPlan", 90200},
+    {"tabMng", "hotTabMng", 90200},
+    {"taskMng", "hotTaskMng", 90200},
+    {"sessMon", "hotSessMon", 90200},
+    {"codeVis", "hotCodeVis", 90200},
+    {"refreshCache", "hotRefreshCache", 80000},
+    {"closeAll", "hotCloseAll", 0},
     {"target", "hotTarget", 0},
 };
 
@@ -65,10 +83,12 @@ void TKeysPref::Merge(const TKeysPref& old, int version) {
         if (HotKeyDefs[i].firstVersion <= version) key[static_cast<size_t>(i)] = old.key[static_cast<size_t>(i)];
 }
 
-
 bool FindSqlRefIndex(int32_t id, int& index) {
     for (size_t i = 0; i < SqlRefList.size(); ++i)
-        if (SqlRefList[i].id == id) { index = static_cast<int>(i); return true; }
+        if (SqlRefList[i].id == id) {
+            index = static_cast<int>(i);
+            return true;
+        }
     index = -1;
     return false;
 }
@@ -81,7 +101,10 @@ int32_t FindSqlRefId(int dbType, uint32_t version, int azureFlag) {
         if (dbType == dbSqlServer && PrefContainsText(e.name, L"Azure") != (azureFlag == 1)) continue;
         if (version == 0) return e.id;
         if (e.version == version) return e.id;
-        if (!cand) { cand = &e; continue; }
+        if (!cand) {
+            cand = &e;
+            continue;
+        }
         uint32_t g = e.version, h = cand->version;
         if ((version < h && g < h) || (g < version && (h > version || h < g))) cand = &e;
     }

@@ -8,8 +8,8 @@
 #include <vector>
 
 #include "foundation/SysColors.h"
-#include "foundation/Kinds.h"    // the database, client, object, query and storage kinds
-#include "foundation/LogUnit.h"  // TErrorHandling
+#include "foundation/Kinds.h"   // the database, client, object, query and storage kinds
+#include "foundation/LogUnit.h" // TErrorHandling
 
 namespace qv {
 
@@ -35,12 +35,37 @@ enum TAppPlatform : uint8_t { pfAny, pfx86, pfx64 };
 enum TVariableEditType : uint8_t { veSimple, veNumber, veDropDown, veDropDownList, veOptions };
 
 enum TExecState : uint8_t { estNone, estExecute, estSynCheck, estExecPlan, estCancel, estDataPreview };
-enum TCallbackParm : uint8_t { cpNone, cpShow, cpClose, cpChar, cpKeyDown, cpKeyUp, cpWheel, cpGetCacheData,
-                               cpCacheClear, cpShowPopup, cpConnected, cpConnect, cpGetContext, cpShowContext,
-                               cpSynCheck, cpFormat, cpCheckKw, cpGetKwSnips, cpPrepareHint, cpHotTrack,
-                               cpHiLiBrackets, cpGetDbm, cpGetObj, cpCommand, cpCtxCommand, cpCtxMSCommand, cpObjCmd,
-                               cpSCS, cpHintCmd };
-
+enum TCallbackParm : uint8_t {
+    cpNone,
+    cpShow,
+    cpClose,
+    cpChar,
+    cpKeyDown,
+    cpKeyUp,
+    cpWheel,
+    cpGetCacheData,
+    cpCacheClear,
+    cpShowPopup,
+    cpConnected,
+    cpConnect,
+    cpGetContext,
+    cpShowContext,
+    cpSynCheck,
+    cpFormat,
+    cpCheckKw,
+    cpGetKwSnips,
+    cpPrepareHint,
+    cpHotTrack,
+    cpHiLiBrackets,
+    cpGetDbm,
+    cpGetObj,
+    cpCommand,
+    cpCtxCommand,
+    cpCtxMSCommand,
+    cpObjCmd,
+    cpSCS,
+    cpHintCmd
+};
 
 // An enumeration read from the options file: values outside [0, count) load as the
 // default, with a log warning naming the key (a foreign file must not index past a table).
@@ -94,7 +119,6 @@ struct TCstmMenuItem {
     int32_t state = 0, level = 0, resetId = 0;
     std::wstring caption;
 };
-
 
 struct TSqlRefEntry {
     int32_t id = 0;

@@ -19,12 +19,18 @@ void PrefsReport(TPrefsMsgKind kind, const std::wstring& text) {
 namespace {
 void ProductMessages(TPrefsMsgKind kind, const std::wstring& text) {
     switch (kind) {
-        case pmShowWarning: ShowWarning(text); break;
-        case pmShowError: ShowError(text, true); break;
-        case pmLogWarning: LogWrite(L"Warning: " + text); break;
+        case pmShowWarning:
+            ShowWarning(text);
+            break;
+        case pmShowError:
+            ShowError(text, true);
+            break;
+        case pmLogWarning:
+            LogWrite(L"Warning: " + text);
+            break;
     }
 }
-}  // namespace
+} // namespace
 
 void UseProductPrefsMessages() { SetPrefsMsgProc(&ProductMessages); }
 

@@ -15,6 +15,7 @@ public:
     ~TPrefsSaveLock();
     TPrefsSaveLock(const TPrefsSaveLock&) = delete;
     TPrefsSaveLock& operator=(const TPrefsSaveLock&) = delete;
+
 private:
     void* handle_ = nullptr;
 };

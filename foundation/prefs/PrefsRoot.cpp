@@ -22,7 +22,7 @@ T* FirstOfKind(const G& group, int dbType) {
         if (auto* k = dynamic_cast<T*>(group.Kid(i)); k && k->dbType == dbType) return k;
     return nullptr;
 }
-}  // namespace
+} // namespace
 
 TPrefsRoot::TPrefsRoot(const std::wstring& fileName) : TPrefRoot(fileName) {
     utTempls = Top<TPrefGroup>(*this, &PrefClassOf<TutTemplates>);

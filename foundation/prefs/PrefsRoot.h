@@ -16,9 +16,9 @@ namespace qv {
 
 class TPrefsRoot : public TPrefRoot {
 public:
-    std::unique_ptr<TCustomCommands> custCmds;  // built on first use
+    std::unique_ptr<TCustomCommands> custCmds; // built on first use
     std::unique_ptr<TPrefGroup> utTempls, rfRules, snips;
-    std::vector<TPref*> rules;  // every formatting style alive in the tree; owns nothing
+    std::vector<TPref*> rules; // every formatting style alive in the tree; owns nothing
     std::unique_ptr<TPrefGroup> formats, copySql, assists;
     std::unique_ptr<TConnectGrPref> conns;
     std::unique_ptr<TPrefGroup> connGrs, queries, targets;

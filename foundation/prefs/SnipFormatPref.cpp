@@ -62,7 +62,8 @@ std::wstring TSnipPref::menuLeftCaption() const {
 }
 
 std::wstring TSnipPref::menuRightCaption() const {
-    static const wchar_t* const keys[] = {L"Ctrl Enter)", L"Space)", L"Tab)", L"Enter)", L"Space or Tab)", L"Last Char)", L"Shift Enter)"};
+    static const wchar_t* const keys[] = {L"Ctrl Enter)",   L"Space)",     L"Tab)",        L"Enter)",
+                                          L"Space or Tab)", L"Last Char)", L"Shift Enter)"};
     const int k = keyChar();
     if (k >= 10) return Caption() + L" (Alt " + std::to_wstring(k - 10) + L")";
     std::wstring s = Caption();
@@ -100,9 +101,9 @@ void TSnipsPref::Merge(TPref* old) {
 
 // ---- formatting ----
 
-const wchar_t* const FormatDialectNames[kDbTypeCount] = {L"PL/SQL", L"T-SQL", L"MySQL", L"DB2", L"ASE", L"ASA", L"Access",
-                                                        L"PostgreSQL", L"Redshift", L"SQLite", L"Netezza", L"Teradata",
-                                                        L"Greenplum"};
+const wchar_t* const FormatDialectNames[kDbTypeCount] = {L"PL/SQL",  L"T-SQL",    L"MySQL",      L"DB2",      L"ASE",
+                                                         L"ASA",     L"Access",   L"PostgreSQL", L"Redshift", L"SQLite",
+                                                         L"Netezza", L"Teradata", L"Greenplum"};
 
 TMyPrefList* TFormatRulePref::Load(const std::wstring& name) {
     TMyPrefList* l = TPref::Load(name);
@@ -123,10 +124,22 @@ void TFormatRulePref::Merge(TPref* old) {
 
 TFormatRulesPref::TFormatRulesPref(TPref* parent_) : TPrefGroup(parent_, &PrefClassOf<TFormatRulePref>) { Register(); }
 
-TFormatRulesPref::TFormatRulesPref(const TFormatRulesPref& o) : TPrefGroup(o), autoIndent(o.autoIndent), kwConvert(o.kwConvert),
-      separate(o.separate), alignTypes(o.alignTypes), alignAssign(o.alignAssign), alignAlias(o.alignAlias),
-      maxAlignLen(o.maxAlignLen), maxBrkLen(o.maxBrkLen), maxLineLen(o.maxLineLen), commasPos(o.commasPos),
-      operPos(o.operPos), spaceBr(o.spaceBr), spaceOper(o.spaceOper), autoLowCase(o.autoLowCase) {}
+TFormatRulesPref::TFormatRulesPref(const TFormatRulesPref& o)
+    : TPrefGroup(o),
+      autoIndent(o.autoIndent),
+      kwConvert(o.kwConvert),
+      separate(o.separate),
+      alignTypes(o.alignTypes),
+      alignAssign(o.alignAssign),
+      alignAlias(o.alignAlias),
+      maxAlignLen(o.maxAlignLen),
+      maxBrkLen(o.maxBrkLen),
+      maxLineLen(o.maxLineLen),
+      commasPos(o.commasPos),
+      operPos(o.operPos),
+      spaceBr(o.spaceBr),
+      spaceOper(o.spaceOper),
+      autoLowCase(o.autoLowCase) {}
 
 void TFormatRulesPref::Register() {
     if (!root) return;
@@ -138,7 +151,8 @@ void TFormatRulesPref::Register() {
 
 TFormatRulesPref::~TFormatRulesPref() {
     if (registeredIn_)
-        if (std::vector<TPref*>* idx = registeredIn_->StyleIndex()) idx->erase(std::remove(idx->begin(), idx->end(), this), idx->end());
+        if (std::vector<TPref*>* idx = registeredIn_->StyleIndex())
+            idx->erase(std::remove(idx->begin(), idx->end(), this), idx->end());
 }
 
 bool TFormatRulesPref::ExchangeContent(TPref& o) {
@@ -203,7 +217,12 @@ void TFormatRulesPref::Merge(TPref* old) {
     auto* o = dynamic_cast<TFormatRulesPref*>(old);
     if (!o) return;
     const int v = MergeVersion(old);
-    if (v >= 30) { autoIndent = o->autoIndent; kwConvert = o->kwConvert; maxBrkLen = o->maxBrkLen; maxLineLen = o->maxLineLen; }
+    if (v >= 30) {
+        autoIndent = o->autoIndent;
+        kwConvert = o->kwConvert;
+        maxBrkLen = o->maxBrkLen;
+        maxLineLen = o->maxLineLen;
+    }
     if (v > 40000) {
         separate = o->separate;
         alignTypes = o->alignTypes;
@@ -213,7 +232,10 @@ void TFormatRulesPref::Merge(TPref* old) {
         spaceOper = o->spaceOper;
     }
     if (v > 50199) alignAssign = o->alignAssign;
-    if (v > 60099) { alignAlias = o->alignAlias; maxAlignLen = o->maxAlignLen; }
+    if (v > 60099) {
+        alignAlias = o->alignAlias;
+        maxAlignLen = o->maxAlignLen;
+    }
     if (v > 69999) autoLowCase = o->autoLowCase;
 }
 
@@ -279,10 +301,16 @@ void TFormatPref::Merge(TPref* old) {
     if (!o) return;
     const int v = MergeVersion(old);
     if (v > 24) dbType = o->dbType;
-    if (v >= 50000) { kwList = o->kwList; return; }
+    if (v >= 50000) {
+        kwList = o->kwList;
+        return;
+    }
     const std::wstring mark = L"[Preferred keywords]";
     size_t mine = kwList.find(mark);
-    if (mine == std::wstring::npos) { kwList = o->kwList; return; }
+    if (mine == std::wstring::npos) {
+        kwList = o->kwList;
+        return;
+    }
     size_t theirs = o->kwList.find(mark);
     std::wstring head = theirs == std::wstring::npos ? o->kwList + L"\r\n" : o->kwList.substr(0, theirs);
     kwList = head + kwList.substr(mine);
@@ -332,9 +360,10 @@ void TCopySqlPref::Merge(TPref* old) {
 namespace {
 void ReplaceAll(std::wstring& s, const std::wstring& what, const std::wstring& with) {
     if (what.empty()) return;
-    for (size_t p = s.find(what); p != std::wstring::npos; p = s.find(what, p + with.size())) s.replace(p, what.size(), with);
+    for (size_t p = s.find(what); p != std::wstring::npos; p = s.find(what, p + with.size()))
+        s.replace(p, what.size(), with);
 }
-}  // namespace
+} // namespace
 
 std::wstring TCopySqlPref::Exec(const std::wstring& text) const {
     std::wstring r = text;

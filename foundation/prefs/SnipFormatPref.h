@@ -9,8 +9,8 @@ namespace qv {
 class TSnipPref : public TPref {
 public:
     std::wstring body;
-    uint8_t _keyChar = 0;   // key code + 1; 0 = the group's
-    uint8_t _isCase = 0;    // 0 the group's rule, 1 ignore case, other = with case
+    uint8_t _keyChar = 0; // key code + 1; 0 = the group's
+    uint8_t _isCase = 0;  // 0 the group's rule, 1 ignore case, other = with case
     uint8_t _lastChar = 0;
     bool _single = false, _caseDiff = false, _prefKw = false;
     int32_t action = 0;
@@ -35,7 +35,7 @@ public:
     TDbType dbType = dbOracle;
     uint8_t _keyChar = 0;
     bool isCase = false;
-    uint8_t _trgKey = 0;  // the target's key + 1, 0 none; run time only
+    uint8_t _trgKey = 0; // the target's key + 1, 0 none; run time only
 
     explicit TSnipsPref(TPref* parent) : TPrefGroup(parent, &PrefClassOf<TSnipPref>) {}
     TMyPrefList* Load(const std::wstring& name) override;
@@ -82,7 +82,7 @@ public:
     void Merge(TPref* old) override;
     TPref* Clone(TPref* p) const override;
     void SetFormat(int dbType);
-    int DbType() const;  // of the parent format group; -1 without one
+    int DbType() const; // of the parent format group; -1 without one
 private:
     void Register();
     TPrefRoot* registeredIn_ = nullptr;

@@ -45,23 +45,74 @@ int SqlRefDbType(int32_t id) {
     int i;
     return FindSqlRefIndex(id, i) ? SqlRefList[static_cast<size_t>(i)].dbType : -1;
 }
-}  // namespace
+} // namespace
 
 TTargetPref::TTargetPref(const TTargetPref& o)
-    : TPref(o), exeName(o.exeName), exeTitle(o.exeTitle), clsName(o.clsName), assist(o.assist), rules(o.rules),
-      snips(o.snips), autoConn(o.autoConn), rfPrefs(o.rfPrefs), sqlRef(o.sqlRef), dcType(o.dcType), integr(o.integr),
-      scope(o.scope), spell_real(o.spell_real), hotTrack(o.hotTrack), jumpBrack(o.jumpBrack), autoSel(o.autoSel),
-      hiliBrack(o.hiliBrack), hiliNames(o.hiliNames), hiliInsVal(o.hiliInsVal), selKey(o.selKey), timeout(o.timeout),
-      ctxHint(o.ctxHint), synBar(o.synBar), smartUndo(o.smartUndo), smartHome(o.smartHome), varHint(o.varHint),
-      tabSize(o.tabSize), tabReplace(o.tabReplace), integrTop(o.integrTop), isUsed(o.isUsed), statist(o.statist),
-      keys(o.keys), keys2(o.keys2), panHeight(o.panHeight), pinOrder(o.pinOrder), bmFlags(o.bmFlags),
-      exportFmt(o.exportFmt), handleExc(o.handleExc), snipChar(o.snipChar), fileOpen(o.fileOpen),
-      lastSCSPrj(o.lastSCSPrj), commMeth(o.commMeth), execKey(o.execKey), docMngAct(o.docMngAct),
-      storeStates(o.storeStates), maxHistTime(o.maxHistTime), pmtRestore(o.pmtRestore), docFileMask(o.docFileMask),
-      keepUnsaved(o.keepUnsaved), restoreLast(o.restoreLast), indAssist(o.indAssist), menuIconPos(o.menuIconPos),
-      lastTrm(o.lastTrm), docMngSave(o.docMngSave), docMngOpen(o.docMngOpen), docSavePos(o.docSavePos),
-      docSaveBM(o.docSaveBM), docSaveTools(o.docSaveTools), autoCloseRes(o.autoCloseRes), initRefs(o.initRefs),
-      dockToMain(o.dockToMain), saveDockState(o.saveDockState), showToolbar(o.showToolbar), tbCommands(o.tbCommands) {}
+    : TPref(o),
+      exeName(o.exeName),
+      exeTitle(o.exeTitle),
+      clsName(o.clsName),
+      assist(o.assist),
+      rules(o.rules),
+      snips(o.snips),
+      autoConn(o.autoConn),
+      rfPrefs(o.rfPrefs),
+      sqlRef(o.sqlRef),
+      dcType(o.dcType),
+      integr(o.integr),
+      scope(o.scope),
+      spell_real(o.spell_real),
+      hotTrack(o.hotTrack),
+      jumpBrack(o.jumpBrack),
+      autoSel(o.autoSel),
+      hiliBrack(o.hiliBrack),
+      hiliNames(o.hiliNames),
+      hiliInsVal(o.hiliInsVal),
+      selKey(o.selKey),
+      timeout(o.timeout),
+      ctxHint(o.ctxHint),
+      synBar(o.synBar),
+      smartUndo(o.smartUndo),
+      smartHome(o.smartHome),
+      varHint(o.varHint),
+      tabSize(o.tabSize),
+      tabReplace(o.tabReplace),
+      integrTop(o.integrTop),
+      isUsed(o.isUsed),
+      statist(o.statist),
+      keys(o.keys),
+      keys2(o.keys2),
+      panHeight(o.panHeight),
+      pinOrder(o.pinOrder),
+      bmFlags(o.bmFlags),
+      exportFmt(o.exportFmt),
+      handleExc(o.handleExc),
+      snipChar(o.snipChar),
+      fileOpen(o.fileOpen),
+      lastSCSPrj(o.lastSCSPrj),
+      commMeth(o.commMeth),
+      execKey(o.execKey),
+      docMngAct(o.docMngAct),
+      storeStates(o.storeStates),
+      maxHistTime(o.maxHistTime),
+      pmtRestore(o.pmtRestore),
+      docFileMask(o.docFileMask),
+      keepUnsaved(o.keepUnsaved),
+      restoreLast(o.restoreLast),
+      indAssist(o.indAssist),
+      menuIconPos(o.menuIconPos),
+      lastTrm(o.lastTrm),
+      docMngSave(o.docMngSave),
+      docMngOpen(o.docMngOpen),
+      docSavePos(o.docSavePos),
+      docSaveBM(o.docSaveBM),
+      docSaveTools(o.docSaveTools),
+      autoCloseRes(o.autoCloseRes),
+      initRefs(o.initRefs),
+      dockToMain(o.dockToMain),
+      saveDockState(o.saveDockState),
+      showToolbar(o.showToolbar),
+      tbCommands(o.tbCommands) {}
 
 TMyPrefList* TTargetPref::Load(const std::wstring& name) {
     TMyPrefList* l = TPref::Load(name);
@@ -220,7 +271,8 @@ TMyPrefList* TTargetPref::Save(const std::wstring& name) {
         size_t n = std::min<size_t>(tbCommands.size(), 100);
         std::vector<unsigned char> buf(n * 4);
         for (size_t i = 0; i < n; ++i)
-            for (int b = 0; b < 4; ++b) buf[i * 4 + static_cast<size_t>(b)] = static_cast<unsigned char>(tbCommands[i] >> (8 * b));
+            for (int b = 0; b < 4; ++b)
+                buf[i * 4 + static_cast<size_t>(b)] = static_cast<unsigned char>(tbCommands[i] >> (8 * b));
         l->SetHexRaw("tbCommands", buf.data(), static_cast<int>(buf.size()));
     }
     return l;
@@ -259,23 +311,45 @@ void TTargetPref::Merge(TPref* old) {
         statist.totalQV = o->statist.totalQV;
         statist.totalMin = o->statist.totalMin;
     }
-    if (v > 40000) { synBar = o->synBar; autoSel = o->autoSel; }
-    if (v > 40100) { smartUndo = o->smartUndo; varHint = o->varHint; tabReplace = o->tabReplace; tabSize = o->tabSize; hiliNames = o->hiliNames; }
+    if (v > 40000) {
+        synBar = o->synBar;
+        autoSel = o->autoSel;
+    }
+    if (v > 40100) {
+        smartUndo = o->smartUndo;
+        varHint = o->varHint;
+        tabReplace = o->tabReplace;
+        tabSize = o->tabSize;
+        hiliNames = o->hiliNames;
+    }
     if (v > 40108) {
         integrTop = o->integrTop;
-        autoConn = Resolve<TConnectPref>(*this, L"conns", CaptionIn(*o, L"conns", static_cast<const TPref*>(o->autoConn)));
+        autoConn =
+            Resolve<TConnectPref>(*this, L"conns", CaptionIn(*o, L"conns", static_cast<const TPref*>(o->autoConn)));
     }
     if (v > 40505) panHeight = o->panHeight;
-    if (v > 40602) { pinOrder = o->pinOrder; smartHome = o->smartHome; bmFlags = o->bmFlags; }
+    if (v > 40602) {
+        pinOrder = o->pinOrder;
+        smartHome = o->smartHome;
+        bmFlags = o->bmFlags;
+    }
     if (v > 40702) exportFmt = o->exportFmt;
     if (v > 49999) {
         handleExc = o->handleExc;
-        rfPrefs = Resolve<TrfRulesPref>(*this, L"rfRules", CaptionIn(*o, L"rfRules", static_cast<const TPref*>(o->rfPrefs)));
+        rfPrefs =
+            Resolve<TrfRulesPref>(*this, L"rfRules", CaptionIn(*o, L"rfRules", static_cast<const TPref*>(o->rfPrefs)));
     }
     if (v > 50099) snipChar = o->snipChar;
     if (v > 59999) fileOpen = o->fileOpen;
-    if (v > 60099) { hiliInsVal = o->hiliInsVal; commMeth = o->commMeth; execKey = o->execKey; }
-    if (v > 60499) { storeStates = o->storeStates; maxHistTime = o->maxHistTime; }
+    if (v > 60099) {
+        hiliInsVal = o->hiliInsVal;
+        commMeth = o->commMeth;
+        execKey = o->execKey;
+    }
+    if (v > 60499) {
+        storeStates = o->storeStates;
+        maxHistTime = o->maxHistTime;
+    }
     if (v > 60599) {
         docMngAct = o->docMngAct;
         pmtRestore = o->pmtRestore;
@@ -293,23 +367,32 @@ void TTargetPref::Merge(TPref* old) {
         docSaveTools = o->docSaveTools;
         autoCloseRes = o->autoCloseRes;
     }
-    if (v > 90099) { dockToMain = o->dockToMain; saveDockState = o->saveDockState; }
-    if (v > 90499) { showToolbar = o->showToolbar; tbCommands = o->tbCommands; }
+    if (v > 90099) {
+        dockToMain = o->dockToMain;
+        saveDockState = o->saveDockState;
+    }
+    if (v > 90499) {
+        showToolbar = o->showToolbar;
+        tbCommands = o->tbCommands;
+    }
 }
 
 void TTargetPref::Rebind(const TTargetPref& src) {
     assist = Resolve<TAssistPref>(*this, L"assists", CaptionIn(src, L"assists", static_cast<const TPref*>(src.assist)));
     rules = ResolveStyle(*this, StyleCaption(src, static_cast<const TPref*>(src.rules)));
     snips = Resolve<TSnipsPref>(*this, L"snips", CaptionIn(src, L"snips", static_cast<const TPref*>(src.snips)));
-    rfPrefs = Resolve<TrfRulesPref>(*this, L"rfRules", CaptionIn(src, L"rfRules", static_cast<const TPref*>(src.rfPrefs)));
-    autoConn = Resolve<TConnectPref>(*this, L"conns", CaptionIn(src, L"conns", static_cast<const TPref*>(src.autoConn)));
+    rfPrefs =
+        Resolve<TrfRulesPref>(*this, L"rfRules", CaptionIn(src, L"rfRules", static_cast<const TPref*>(src.rfPrefs)));
+    autoConn =
+        Resolve<TConnectPref>(*this, L"conns", CaptionIn(src, L"conns", static_cast<const TPref*>(src.autoConn)));
 }
 
 TPref* TTargetPref::Clone(TPref* p) const {
     auto* c = CloneOf<TTargetPref>(p);
     c->Rebind(*this);
     if (c->root != root) {
-        c->lastSCSPrj = Resolve<TSCSProjectPref>(*c, L"scsPrj", CaptionIn(*this, L"scsPrj", static_cast<const TPref*>(lastSCSPrj)));
+        c->lastSCSPrj =
+            Resolve<TSCSProjectPref>(*c, L"scsPrj", CaptionIn(*this, L"scsPrj", static_cast<const TPref*>(lastSCSPrj)));
         c->initRefs.GetRefs(*c);
     }
     return c;
@@ -321,7 +404,9 @@ const TMyMasks& TTargetPref::Masks(int which) const {
     return *m;
 }
 
-bool TTargetPref::IsTargetExe(const std::wstring& exe) const { return PrefEqualText(exeName, exe) || Masks(0).Matches(exe); }
+bool TTargetPref::IsTargetExe(const std::wstring& exe) const {
+    return PrefEqualText(exeName, exe) || Masks(0).Matches(exe);
+}
 
 bool TTargetPref::IsTargetExe(const std::wstring& exe, const std::wstring& fullPath) const {
     return IsTargetExe(exe) || IsTargetExe(fullPath);
@@ -331,7 +416,9 @@ bool TTargetPref::IsTargetTitle(const std::wstring& title) const {
     return exeTitle.empty() || PrefEqualText(exeTitle, title) || Masks(1).Matches(title);
 }
 
-bool TTargetPref::IsTargetCls(const std::wstring& cls) const { return PrefEqualText(clsName, cls) || Masks(2).Matches(cls); }
+bool TTargetPref::IsTargetCls(const std::wstring& cls) const {
+    return PrefEqualText(clsName, cls) || Masks(2).Matches(cls);
+}
 
 void TTargetPref::SetExeName(const std::wstring& name) {
     if (name == exeName) return;
@@ -398,9 +485,12 @@ bool TTargetPref::SetDbType(int value, bool keepAssist, const TTargetPrefSel* pS
         }
         assist = found;
     }
-    if (value == dbOracle) dcType = dcOci;
-    else if (value == dbMySql) dcType = dcMySql;
-    else if (dcType == dcOci || dcType == dcMySql) dcType = dcOdbc;
+    if (value == dbOracle)
+        dcType = dcOci;
+    else if (value == dbMySql)
+        dcType = dcMySql;
+    else if (dcType == dcOci || dcType == dcMySql)
+        dcType = dcOdbc;
     rules = (pSel && pSel->rules && pSel->rules->DbType() == value) ? pSel->rules : nullptr;
     snips = (pSel && pSel->snips && pSel->snips->dbType == value) ? pSel->snips : nullptr;
     rfPrefs = (pSel && pSel->rfPrefs && pSel->rfPrefs->dbType == value) ? pSel->rfPrefs : nullptr;
@@ -415,15 +505,24 @@ void TTargetPref::SelDefaultRules(bool correct) {
     if ((!rules && !correct) || (rules && rules->DbType() != db))
         if (std::vector<TPref*>* idx = root ? root->StyleIndex() : nullptr)
             for (TPref* s : *idx)
-                if (static_cast<TFormatRulesPref*>(s)->DbType() == db) { rules = static_cast<TFormatRulesPref*>(s); break; }
+                if (static_cast<TFormatRulesPref*>(s)->DbType() == db) {
+                    rules = static_cast<TFormatRulesPref*>(s);
+                    break;
+                }
     if ((!snips && !correct) || (snips && snips->dbType != db))
         if (TPrefGroup* g = Top(*this, L"snips"))
             for (int i = 0; i < g->Count(); ++i)
-                if (auto* s = dynamic_cast<TSnipsPref*>(g->Kid(i)); s && s->dbType == db) { snips = s; break; }
+                if (auto* s = dynamic_cast<TSnipsPref*>(g->Kid(i)); s && s->dbType == db) {
+                    snips = s;
+                    break;
+                }
     if ((!rfPrefs && !correct) || (rfPrefs && rfPrefs->dbType != db))
         if (TPrefGroup* g = Top(*this, L"rfRules"))
             for (int i = 0; i < g->Count(); ++i)
-                if (auto* s = dynamic_cast<TrfRulesPref*>(g->Kid(i)); s && s->dbType == db) { rfPrefs = s; break; }
+                if (auto* s = dynamic_cast<TrfRulesPref*>(g->Kid(i)); s && s->dbType == db) {
+                    rfPrefs = s;
+                    break;
+                }
     if (sqlRef == 0) sqlRef = kNoSqlRef;
 }
 

@@ -52,10 +52,11 @@ public:
     bool keepUnsaved = true, restoreLast = true, indAssist = false;
     int32_t menuIconPos = 0;
     void* lastTrm = nullptr;
-    bool docMngSave = false, docMngOpen = false, docSavePos = true, docSaveBM = true, docSaveTools = true, autoCloseRes = false;
+    bool docMngSave = false, docMngOpen = false, docSavePos = true, docSaveBM = true, docSaveTools = true,
+         autoCloseRes = false;
     TTargetPrefSel initRefs;
     bool dockToMain = false, saveDockState = false, showToolbar = false;
-    std::vector<uint32_t> tbCommands;  // at most 100; empty = the default toolbar
+    std::vector<uint32_t> tbCommands; // at most 100; empty = the default toolbar
 
     using TPref::TPref;
     TTargetPref(const TTargetPref& o);

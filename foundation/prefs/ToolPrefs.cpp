@@ -120,7 +120,11 @@ void TutTemplate::Merge(TPref* old) {
     auto* o = dynamic_cast<TutTemplate*>(old);
     if (!o) return;
     body = o->body;
-    if (MergeVersion(old) >= 30) { init = o->init; cleanup = o->cleanup; check = o->check; }
+    if (MergeVersion(old) >= 30) {
+        init = o->init;
+        cleanup = o->cleanup;
+        check = o->check;
+    }
 }
 
 TMyPrefList* TutTemplates::Load(const std::wstring& name) {
@@ -167,7 +171,10 @@ TMyPrefList* TColumnAssoc::Save(const std::wstring& name) {
 
 void TColumnAssoc::Merge(TPref* old) {
     TPref::Merge(old);
-    if (auto* o = dynamic_cast<TColumnAssoc*>(old)) { columnKeys = o->columnKeys; columnRule = o->columnRule; }
+    if (auto* o = dynamic_cast<TColumnAssoc*>(old)) {
+        columnKeys = o->columnKeys;
+        columnRule = o->columnRule;
+    }
 }
 
 bool TColumnAssoc::MatchColumn(const std::wstring& colName) const {
@@ -180,10 +187,18 @@ bool TColumnAssoc::MatchColumn(const std::wstring& colName) const {
         if (p.empty()) continue;
         bool hit;
         switch (columnRule) {
-            case 0: hit = PrefEqualText(colName, p); break;
-            case 1: hit = PrefStartsText(colName, p); break;
-            case 2: hit = colName.size() > p.size() && PrefEndsText(colName, p); break;
-            default: hit = colName.find(p) != std::wstring::npos; break;
+            case 0:
+                hit = PrefEqualText(colName, p);
+                break;
+            case 1:
+                hit = PrefStartsText(colName, p);
+                break;
+            case 2:
+                hit = colName.size() > p.size() && PrefEndsText(colName, p);
+                break;
+            default:
+                hit = colName.find(p) != std::wstring::npos;
+                break;
         }
         if (hit) return true;
     }
@@ -207,7 +222,10 @@ TMyPrefList* TDataGenPref::Save(const std::wstring& name) {
 }
 
 void TDataGenPref::Merge(TPref* old) {
-    if (auto* o = dynamic_cast<TDataGenPref*>(old)) { customSet = o->customSet; dictWords = o->dictWords; }
+    if (auto* o = dynamic_cast<TDataGenPref*>(old)) {
+        customSet = o->customSet;
+        dictWords = o->dictWords;
+    }
 }
 
 std::wstring TDataGenPref::GetColAssoc(const std::wstring& colName) const {
@@ -300,7 +318,10 @@ void TSCSPrefs::Merge(TPref* old) {
     mergePath = o->mergePath;
     cmpType = o->cmpType;
     mergeType = o->mergeType;
-    if (MergeVersion(old) > 70299) { gitPath = o->gitPath; p4Path = o->p4Path; }
+    if (MergeVersion(old) > 70299) {
+        gitPath = o->gitPath;
+        p4Path = o->p4Path;
+    }
 }
 
 namespace {
@@ -325,8 +346,9 @@ std::wstring DetectTool(const wchar_t* clsid, const wchar_t* exe, std::initializ
 const std::wstring& Tool(int index) {
     std::lock_guard<std::mutex> lock(g_toolsLock);
     if (!g_toolsDetected) {
-        g_tools[1] = DetectTool(L"{57FA2D12-D22D-490A-805A-5CB48E84F12A}", L"BCompare.exe",
-                                {L"Software\\Scooter Software\\Beyond Compare 3", L"Software\\Scooter Software\\Beyond Compare"});
+        g_tools[1] = DetectTool(
+            L"{57FA2D12-D22D-490A-805A-5CB48E84F12A}", L"BCompare.exe",
+            {L"Software\\Scooter Software\\Beyond Compare 3", L"Software\\Scooter Software\\Beyond Compare"});
         g_tools[2] = DetectTool(L"{4E716236-AA30-4C65-B225-D68BBA81E9C2}", L"WinMergeU.exe", {});
         g_toolsDetected = true;
     }
@@ -335,14 +357,15 @@ const std::wstring& Tool(int index) {
 
 std::wstring ToolLine(int type, const std::wstring& own, const wchar_t* bcArgs, const wchar_t* wmArgs) {
     std::wstring r;
-    if (type == 0) r = own;
+    if (type == 0)
+        r = own;
     else if (type == 1 || type == 2) {
         const std::wstring& path = Tool(type);
         if (!path.empty()) r = L"\"" + path + L"\" " + (type == 1 ? bcArgs : wmArgs);
     }
     return PrefTrim(r);
 }
-}  // namespace
+} // namespace
 
 bool IsCompareToolFound(int index) { return (index == 1 || index == 2) && !Tool(index).empty(); }
 
@@ -354,7 +377,8 @@ void ResetCompareTools() {
 }
 
 std::wstring TSCSPrefs::GetDiffTool() const {
-    return ToolLine(cmpType, cmpPath, L"%left %right /lefttitle=%ltitle /righttitle=%rtitle", L"/u /dl %ltitle /dr %rtitle %left %right");
+    return ToolLine(cmpType, cmpPath, L"%left %right /lefttitle=%ltitle /righttitle=%rtitle",
+                    L"/u /dl %ltitle /dr %rtitle %left %right");
 }
 
 std::wstring TSCSPrefs::GetMergeTool() const {
@@ -368,9 +392,14 @@ std::wstring QuoteCmdArg(const std::wstring& arg) {
     std::wstring out = L"\"";
     size_t slashes = 0;
     for (wchar_t c : arg) {
-        if (c == L'\\') { ++slashes; continue; }
-        if (c == L'"') out.append(slashes * 2 + 1, L'\\');
-        else out.append(slashes, L'\\');
+        if (c == L'\\') {
+            ++slashes;
+            continue;
+        }
+        if (c == L'"')
+            out.append(slashes * 2 + 1, L'\\');
+        else
+            out.append(slashes, L'\\');
         slashes = 0;
         out += c;
     }
@@ -397,7 +426,7 @@ std::wstring FillToolCommand(const std::wstring& templ, const std::wstring& left
                     if (quoted) {
                         r.pop_back();
                         r += QuoteCmdArg(*s.second);
-                        ++i;  // skip the closing quote
+                        ++i; // skip the closing quote
                     } else {
                         r += QuoteCmdArg(*s.second);
                     }
@@ -436,7 +465,10 @@ void TBulkPref::Merge(TPref* old) {
     auto* o = dynamic_cast<TBulkPref*>(old);
     if (!o) return;
     body = o->body;
-    if (MergeVersion(old) > 90199) { execMode = o->execMode; usageMode = o->usageMode; }
+    if (MergeVersion(old) > 90199) {
+        execMode = o->execMode;
+        usageMode = o->usageMode;
+    }
 }
 
 TMyPrefList* TBulkVarPref::Load(const std::wstring& name) {
@@ -476,8 +508,14 @@ TBulksPref::TBulksPref(TPref* parent_)
     : TPrefGroup(parent_, &PrefClassOf<TBulkPref>), variables(new TPrefGroup(this, &PrefClassOf<TBulkVarPref>)) {}
 
 TBulksPref::TBulksPref(const TBulksPref& o)
-    : TPrefGroup(o), dbType(o.dbType), stopOnError(o.stopOnError), saveLog(o.saveLog), logFile(o.logFile),
-      objTypes(o.objTypes), objFilter(o.objFilter), changeFilter(o.changeFilter) {}
+    : TPrefGroup(o),
+      dbType(o.dbType),
+      stopOnError(o.stopOnError),
+      saveLog(o.saveLog),
+      logFile(o.logFile),
+      objTypes(o.objTypes),
+      objFilter(o.objFilter),
+      changeFilter(o.changeFilter) {}
 
 TBulksPref& TBulksPref::operator=(const TBulksPref& o) {
     TPrefGroup::operator=(o);

@@ -71,8 +71,8 @@ protected:
 
 class TColumnAssoc : public TPref {
 public:
-    std::wstring columnKeys;  // one pattern per line
-    int32_t columnRule = 0;   // 0 equal, 1 starts, 2 ends (and longer), other contains
+    std::wstring columnKeys; // one pattern per line
+    int32_t columnRule = 0;  // 0 equal, 1 starts, 2 ends (and longer), other contains
     using TPref::TPref;
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;
@@ -116,7 +116,7 @@ protected:
 class TSCSPrefs : public TPrefGroup {
 public:
     std::wstring svnPath, tfsPath, gitPath, p4Path, cmpPath, mergePath;
-    int32_t cmpType = 0, mergeType = 0;  // 0 the user's command line, 1 Beyond Compare, 2 WinMerge
+    int32_t cmpType = 0, mergeType = 0; // 0 the user's command line, 1 Beyond Compare, 2 WinMerge
     explicit TSCSPrefs(TPref* parent) : TPrefGroup(parent, &PrefClassOf<TSCSProjectPref>) {}
     TMyPrefList* Load(const std::wstring& name) override;
     TMyPrefList* Save(const std::wstring& name) override;

@@ -45,7 +45,11 @@ protected:
 };
 
 TEST_F(FileIOTest, LoadFileTextDecodesByByteOrderMark) {
-    struct Case { const char* name; std::string bytes; std::string utf8; };
+    struct Case {
+        const char* name;
+        std::string bytes;
+        std::string utf8;
+    };
     const Case cases[] = {
         {"utf16le", std::string("\xFF\xFE\x41\x00", 4), "A"},
         {"utf16be", std::string("\xFE\xFF\x00\x41", 4), "A"},
@@ -120,7 +124,7 @@ TEST_F(FileIOTest, LinesInAndOut) {
     EXPECT_FALSE(LoadLines(Path("missing.txt"), lines));
 
     const std::wstring target = Path("target.txt");
-    ASSERT_TRUE(AppendFileLines(p, target));   // a missing target is created
+    ASSERT_TRUE(AppendFileLines(p, target)); // a missing target is created
     ASSERT_TRUE(AppendFileLines(p, target));
     const std::string once = "x\r\ny\r\nz\r\n\r\nlast\r\n\r\n";
     EXPECT_EQ(Read(target), once + once);
@@ -130,7 +134,7 @@ TEST_F(FileIOTest, LinesInAndOut) {
 TEST_F(FileIOTest, OpenModes) {
     TTextFile f;
     EXPECT_FALSE(OpenTextRead(f, L""));
-    EXPECT_FALSE(OpenTextAppend(f, Path("missing.txt")));   // appending needs the file
+    EXPECT_FALSE(OpenTextAppend(f, Path("missing.txt"))); // appending needs the file
     EXPECT_FALSE(f.IsOpen());
     ASSERT_TRUE(OpenTextWrite(f, Path("m.txt")));
     f.WriteLine("one");
@@ -158,6 +162,6 @@ TEST_F(FileIOTest, WideFileNames) {
     EXPECT_EQ(text, L"x");
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

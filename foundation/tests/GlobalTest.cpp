@@ -28,13 +28,22 @@ protected:
         s.moduleVersion = [] { return std::wstring(L"9.0.1234"); };
         s.appDataDir = [] { return gAppData; };
         s.userHomeDir = [] { return std::wstring(L"C:\\Users\\u"); };
-        s.forceDirs = [](const std::wstring& p) { gCreated.push_back(p); return true; };
+        s.forceDirs = [](const std::wstring& p) {
+            gCreated.push_back(p);
+            return true;
+        };
     }
     TSeamsGuard guard_;
 };
 
 TEST_F(GlobalTest, FoldersInHookedAndApiMode) {
-    struct Case { const char* name; const wchar_t* exe; bool attached, cmdLine; const wchar_t* userVer; const wchar_t* app; };
+    struct Case {
+        const char* name;
+        const wchar_t* exe;
+        bool attached, cmdLine;
+        const wchar_t* userVer;
+        const wchar_t* app;
+    };
     const wchar_t* data = L"C:\\Program Files\\Quorvane\\data\\";
     const wchar_t* roaming = L"C:\\Users\\u\\AppData\\Roaming\\Quorvane\\9.0\\";
     const Case cases[] = {

@@ -13,7 +13,10 @@ namespace qv {
 
 namespace {
 
-struct TBox { std::wstring text, caption; unsigned flags; };
+struct TBox {
+    std::wstring text, caption;
+    unsigned flags;
+};
 std::vector<TBox> gBoxes;
 int gBoxAnswer = mb::IdOk;
 int RecordBox(const std::wstring& text, const std::wstring& caption, unsigned flags) {
@@ -21,7 +24,11 @@ int RecordBox(const std::wstring& text, const std::wstring& caption, unsigned fl
     return gBoxAnswer;
 }
 
-struct TReport { std::vector<std::wstring> items; int high; TErrorHandling handlingSeen; };
+struct TReport {
+    std::vector<std::wstring> items;
+    int high;
+    TErrorHandling handlingSeen;
+};
 std::vector<TReport> gReports;
 bool gExportStoresSilent = false;
 int FakeLogError(const wchar_t* const* items, int high) {
@@ -34,7 +41,12 @@ int FakeLogError(const wchar_t* const* items, int high) {
 std::wstring gCmdLine;
 HWND gServer = nullptr;
 std::intptr_t gServerLogLvl = 0, gServerMsgLvl = 0;
-struct TSent { HWND wnd; unsigned msg; std::uintptr_t w; std::wstring text; };
+struct TSent {
+    HWND wnd;
+    unsigned msg;
+    std::uintptr_t w;
+    std::wstring text;
+};
 std::vector<TSent> gSent;
 
 class LogUnitTest : public ::testing::Test {
@@ -75,7 +87,12 @@ protected:
 
 TEST_F(LogUnitTest, EntryTextsByKindAndLevel) {
     SysSeams().sysErrorText = [](std::uint32_t code) { return code == 5 ? std::wstring(L"Access is denied.") : L""; };
-    struct Case { const char* name; int logLevel; void (*act)(); std::string expected; };
+    struct Case {
+        const char* name;
+        int logLevel;
+        void (*act)();
+        std::string expected;
+    };
     const Case cases[] = {
         {"trace", 0, [] { Trace(L"plain", 1); }, "plain"},
         {"titled", 0, [] { TraceTitled(L"Prefs", L"Attach", 1); }, "Prefs: Attach"},
@@ -86,8 +103,10 @@ TEST_F(LogUnitTest, EntryTextsByKindAndLevel) {
         {"question", 6, [] { AskQuestion(L"q?"); }, "Question: q? Result = 6"},
         {"error", 0, [] { ShowError(L"bad", true); }, "Error: bad"},
         {"exception with details", 0, [] { ShowException(L"boom", L"at x", true); }, "Error: Exception: boom\r\nat x"},
-        {"last error with text", 0, [] { ShowLastError(L"Open", true, 5); }, "Error: Open: GetLastError = 5\r\nAccess is denied."},
-        {"last error in hex without text", 0, [] { ShowLastError(L"Open", true, 0x1F4); }, "Error: Open: GetLastError = 1F4"},
+        {"last error with text", 0, [] { ShowLastError(L"Open", true, 5); },
+         "Error: Open: GetLastError = 5\r\nAccess is denied."},
+        {"last error in hex without text", 0, [] { ShowLastError(L"Open", true, 0x1F4); },
+         "Error: Open: GetLastError = 1F4"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -110,10 +129,11 @@ TEST_F(LogUnitTest, BoxesHaveTheirCaptionsAndAreSystemModal) {
     Trace(L"not shown: level above the message level", 3);
     Trace(L"never shown", -1);
     ASSERT_EQ(gBoxes.size(), 5u);
-    const std::pair<const wchar_t*, unsigned> expected[] = {
-        {L"Quorvane - Information", mb::IconInfo},  {L"Quorvane - Warning", mb::IconWarning},
-        {L"Quorvane - Question", mb::YesNo | mb::IconQuestion}, {L"Quorvane - Error", mb::IconError},
-        {L"Quorvane - Trace", mb::Ok}};
+    const std::pair<const wchar_t*, unsigned> expected[] = {{L"Quorvane - Information", mb::IconInfo},
+                                                            {L"Quorvane - Warning", mb::IconWarning},
+                                                            {L"Quorvane - Question", mb::YesNo | mb::IconQuestion},
+                                                            {L"Quorvane - Error", mb::IconError},
+                                                            {L"Quorvane - Trace", mb::Ok}};
     for (size_t i = 0; i < gBoxes.size(); ++i) {
         SCOPED_TRACE(i);
         EXPECT_EQ(gBoxes[i].caption, expected[i].first);
@@ -122,9 +142,13 @@ TEST_F(LogUnitTest, BoxesHaveTheirCaptionsAndAreSystemModal) {
 }
 
 TEST_F(LogUnitTest, ShowErrorRoutesByErrorHandling) {
-    struct Case { TErrorHandling handling; bool showBox; size_t boxes, reports; };
+    struct Case {
+        TErrorHandling handling;
+        bool showBox;
+        size_t boxes, reports;
+    };
     const Case cases[] = {
-        {ehNormal, true, 1, 0}, {ehNormal, false, 0, 1}, {ehIgnore, true, 0, 0}, {ehIgnore, false, 0, 0},
+        {ehNormal, true, 1, 0}, {ehNormal, false, 0, 1}, {ehIgnore, true, 0, 0},  {ehIgnore, false, 0, 0},
         {ehSilent, true, 0, 0}, {ehSilent, false, 0, 1}, {ehSysTray, true, 1, 0}, {ehSysTray, false, 0, 1},
     };
     for (const Case& c : cases) {
@@ -149,7 +173,8 @@ TEST_F(LogUnitTest, ErrorReportCarriesTheUserFieldsAndMayTurnSilent) {
     ASSERT_EQ(gReports.size(), 1u);
     EXPECT_EQ(gReports[0].high, 4);
     EXPECT_EQ(gReports[0].handlingSeen, ehNormal);
-    EXPECT_EQ(gReports[0].items, (std::vector<std::wstring>{L"conn Pwd=******;x", L"me@example.org", L"proxy", L"8080"}));
+    EXPECT_EQ(gReports[0].items,
+              (std::vector<std::wstring>{L"conn Pwd=******;x", L"me@example.org", L"proxy", L"8080"}));
     EXPECT_EQ(ErrHandling, ehSilent) << "the export's 'don't ask again' reaches the process";
     SysSeams().findLogErrorProc = [](const std::wstring&) -> TLogErrorProc { return nullptr; };
     ShowError(L"no export", false); // only logged
@@ -173,13 +198,18 @@ TEST_F(LogUnitTest, ExceptionFloodCallsTheProcOnceAndThenDropsReports) {
 }
 
 TEST_F(LogUnitTest, LevelsFromCommandLineOrServerWindow) {
-    struct Case { const wchar_t* cmd; bool server; bool noLookup; int logLvl, msgLvl; };
+    struct Case {
+        const wchar_t* cmd;
+        bool server;
+        bool noLookup;
+        int logLvl, msgLvl;
+    };
     static HWND__* const fakeServer = reinterpret_cast<HWND__*>(0x1234);
     const Case cases[] = {
         {L"host.exe", false, false, 0, 0},
         {L"host.exe QV:TraceLogLevel:7", false, false, 7, 0},
         {L"host.exe /x qv:tracemsglevel:3 qv:traceloglevel:1", false, false, 1, 3},
-        {L"host.exe qv:traceloglevel:0", true, false, 0, 4},  // key found: 0 wins over the server's 3
+        {L"host.exe qv:traceloglevel:0", true, false, 0, 4}, // key found: 0 wins over the server's 3
         {L"host.exe qv:traceloglevel:x", false, false, 0, 0},
         {L"host.exe", true, false, 3, 4},
         {L"host.exe", true, true, 0, 0},
@@ -202,9 +232,10 @@ TEST_F(LogUnitTest, InitWritesSeparatorAndMaskedHeader) {
     LogInit(false);
     const std::string expected =
         "\r\n\r\n" + std::string(70, '=') + "\r\n" +
-        Line("QV=9.0.1234; Exe=C:\\Prog Files\\Host\\host.exe; Cmd=host.exe qv:traceloglevel:2 /conn "
-             "\"Server=s;PWD={*******};UID=u\"; LogLvl=2; MsgLvl=0; "
-             "Module=C:\\Prog Files\\Quorvane\\data\\QuorvanePrefs64.dll");
+        Line(
+            "QV=9.0.1234; Exe=C:\\Prog Files\\Host\\host.exe; Cmd=host.exe qv:traceloglevel:2 /conn "
+            "\"Server=s;PWD={*******};UID=u\"; LogLvl=2; MsgLvl=0; "
+            "Module=C:\\Prog Files\\Quorvane\\data\\QuorvanePrefs64.dll");
     EXPECT_EQ(log_.Read(), expected);
     EXPECT_TRUE(gBoxes.empty());
 }
@@ -222,7 +253,6 @@ TEST_F(LogUnitTest, InitWithServerWindowWritesNoSeparatorAndNothingAtLevelZero) 
     LogInit(false);
     EXPECT_EQ(quiet.Read(), "");
 }
-
 
 TEST_F(LogUnitTest, PasswordsNeverReachLogBoxOrBalloon) {
     gServer = reinterpret_cast<HWND__*>(0x99);
@@ -261,8 +291,9 @@ TEST_F(LogUnitTest, LinesFromConcurrentWritersStayWhole) {
     std::vector<std::thread> threads;
     for (int t = 0; t < writers; ++t)
         threads.emplace_back([t] {
-            for (int i = 0; i < lines; ++i) LogFileAppend(L"writer" + std::to_wstring(t) + L" line" + std::to_wstring(i) +
-                                                          L" " + std::wstring(60, L'x'));
+            for (int i = 0; i < lines; ++i)
+                LogFileAppend(L"writer" + std::to_wstring(t) + L" line" + std::to_wstring(i) + L" " +
+                              std::wstring(60, L'x'));
         });
     for (auto& th : threads) th.join();
     std::istringstream in(log_.Read());

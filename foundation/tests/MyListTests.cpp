@@ -75,7 +75,7 @@ TEST_F(MyListTest, CollapsedListShowsOneItemButFreesAll) {
         EXPECT_EQ(freed.size(), 5u);
         EXPECT_EQ(list.StoredCount(), 0);
     }
-    EXPECT_EQ(freed.size(), 5u);   // the clone's nil slot frees nothing
+    EXPECT_EQ(freed.size(), 5u); // the clone's nil slot frees nothing
 }
 
 TEST_F(MyListTest, DestructorFreesEveryItem) {
@@ -102,8 +102,8 @@ TEST_F(MyListTest, TruncateFreesFromTheEndAndSetCountFreesNothing) {
     other.SetCount(2);
     EXPECT_TRUE(freed.empty());
     EXPECT_EQ(other.Capacity(), cap);
-    for (int i = 2; i < 5; ++i) delete items[i];   // the caller owns what SetCount dropped
-    other.SetCount(4);                             // raised again: nil slots, not the old items
+    for (int i = 2; i < 5; ++i) delete items[i]; // the caller owns what SetCount dropped
+    other.SetCount(4);                           // raised again: nil slots, not the old items
     EXPECT_EQ(other.GetItem(2), nullptr);
     EXPECT_EQ(other.GetItem(3), nullptr);
 }
@@ -139,7 +139,11 @@ TEST_F(MyListTest, InsertOutsideTheListIsIgnored) {
 }
 
 TEST_F(MyListTest, MoveExchangeAndShift) {
-    struct Case { const char* name; void (*op)(TMyList&); std::vector<int> expected; };
+    struct Case {
+        const char* name;
+        void (*op)(TMyList&);
+        std::vector<int> expected;
+    };
     const Case cases[] = {
         {"Move(0,99) puts the first last", [](TMyList& l) { l.Move(0, 99); }, {1, 2, 3, 0}},
         {"Move(-1,0) does nothing", [](TMyList& l) { l.Move(-1, 0); }, {0, 1, 2, 3}},
@@ -160,7 +164,7 @@ TEST_F(MyListTest, MoveExchangeAndShift) {
     }
     TMyList list;
     Fill(list, 3);
-    list.Move(items[items.size() - 3], items[items.size() - 1]);   // item forms find positions
+    list.Move(items[items.size() - 3], items[items.size() - 1]); // item forms find positions
     EXPECT_EQ(Ids(list), (std::vector<int>{1, 2, 0}));
 }
 
@@ -197,7 +201,10 @@ std::vector<std::wstring> Names(const TMyStringList& l) {
 }
 
 TEST(MyStringListTest, SortsByTheSortFlags) {
-    struct Case { int sortType; std::vector<std::wstring> expected; };
+    struct Case {
+        int sortType;
+        std::vector<std::wstring> expected;
+    };
     const Case cases[] = {
         // Only ASCII case is ignored: a plain comparison would put Delta and Gamma first.
         {sortName, {L"alpha=1", L"beta=3", L"Delta=2", L"Gamma=1"}},
@@ -227,7 +234,7 @@ TEST(MyStringListTest, FindsByNameAndData) {
     l.AddStr(L"Key", L"1")->data = 42;
     TMyStringItem* second = l.InsertStr(L"key", L"2", 1);
     ASSERT_NE(second, nullptr);
-    EXPECT_EQ(l.InsertStr(L"x", L"y", 5), nullptr);   // outside the list: no item, no leak
+    EXPECT_EQ(l.InsertStr(L"x", L"y", 5), nullptr); // outside the list: no item, no leak
     EXPECT_EQ(l.FindStr(L"KEY", false)->value, L"1");
     EXPECT_EQ(l.FindStr(L"key", true), second);
     EXPECT_EQ(l.FindStr(L"KEY", true), nullptr);
@@ -280,7 +287,7 @@ TEST(MyStringListTest, TextFilesRoundTripInBothEncodings) {
     ASSERT_TRUE(out.SaveToFile(path));
     std::string bytes;
     ASSERT_TRUE(LoadFileBytes(path, bytes));
-    EXPECT_EQ(bytes, EncodeUtf8(word) + "\r\n\r\nlast\r\n");   // no byte-order mark
+    EXPECT_EQ(bytes, EncodeUtf8(word) + "\r\n\r\nlast\r\n"); // no byte-order mark
 
     TMyStringList in;
     in.isUtf8 = true;
@@ -303,13 +310,13 @@ TEST(MyStringListTest, TextFilesRoundTripInBothEncodings) {
     EXPECT_FALSE(missing.LoadFromFile(TempFile("absent.txt")));
 
     const std::wstring appended = TempFile("append.txt");
-    ASSERT_TRUE(m.AppendToFile(appended, L"x"));   // created when missing
+    ASSERT_TRUE(m.AppendToFile(appended, L"x")); // created when missing
     ASSERT_TRUE(m.AppendToFile(appended, L"y"));
     ASSERT_TRUE(LoadFileBytes(appended, bytes));
     EXPECT_EQ(bytes, "x\r\ny\r\n");
     for (const auto& p : {path, mixed, appended}) std::filesystem::remove(p);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

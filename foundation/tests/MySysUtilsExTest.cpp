@@ -36,7 +36,9 @@ TEST(PathTextTest, CutsAndParts) {
 }
 
 TEST(FileTest, CopyFileToKeepsAnExistingTargetUnlessTold) {
-    const std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qvcopy" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "-" + std::to_string(std::rand()));
+    const std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                                      ("qvcopy" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
+                                       "-" + std::to_string(std::rand()));
     std::filesystem::create_directories(dir);
     const std::wstring src = (dir / "a.txt").wstring(), dst = (dir / "b.txt").wstring();
     std::ofstream(dir / "a.txt") << "new";
@@ -53,14 +55,17 @@ TEST(FileTest, CopyFileToKeepsAnExistingTargetUnlessTold) {
 }
 
 TEST(DevicePathToDosTest, MapsDeviceNamesOnlyAtASeparator) {
-    const std::vector<std::pair<std::wstring, std::wstring>> drives = {
-        {L"C:", L"\\Device\\HarddiskVolume1"}, {L"D:", L"\\Device\\HarddiskVolume10"}};
-    struct Case { const wchar_t* in; const wchar_t* out; };
+    const std::vector<std::pair<std::wstring, std::wstring>> drives = {{L"C:", L"\\Device\\HarddiskVolume1"},
+                                                                       {L"D:", L"\\Device\\HarddiskVolume10"}};
+    struct Case {
+        const wchar_t* in;
+        const wchar_t* out;
+    };
     const Case cases[] = {
         {L"\\Device\\LanmanRedirector\\server\\share\\f.mdb", L"\\\\server\\share\\f.mdb"},
         {L"\\device\\lanmanredirector\\s\\x", L"\\\\s\\x"},
         {L"\\Device\\HarddiskVolume1\\x\\y.dll", L"C:\\x\\y.dll"},
-        {L"\\Device\\HarddiskVolume10\\x\\y.dll", L"D:\\x\\y.dll"},  // not C: with "0\x"
+        {L"\\Device\\HarddiskVolume10\\x\\y.dll", L"D:\\x\\y.dll"}, // not C: with "0\x"
         {L"\\device\\harddiskvolume1\\q", L"C:\\q"},
         {L"\\Device\\HarddiskVolume1", L"C:"},
         {L"\\Device\\HarddiskVolume2\\q", L"\\Device\\HarddiskVolume2\\q"},
@@ -102,7 +107,9 @@ TEST(ValueTest, SmallRoutines) {
     EXPECT_EQ(obj, nullptr);
 }
 
-TDateTime Dt(int y, int m, int d, int h = 0, int n = 0, int s = 0) { return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0); }
+TDateTime Dt(int y, int m, int d, int h = 0, int n = 0, int s = 0) {
+    return EncodeDate(y, m, d) + EncodeTime(h, n, s, 0);
+}
 
 TEST(DateTest, EncodeAndDecode) {
     EXPECT_EQ(EncodeDate(1899, 12, 30), 0.0);
@@ -127,7 +134,10 @@ protected:
 };
 
 TEST_F(IsoTest, ReadsDateTimeFractionAndZone) {
-    struct Case { const wchar_t* text; TDateTime expected; };
+    struct Case {
+        const wchar_t* text;
+        TDateTime expected;
+    };
     const Case cases[] = {
         {L"2015-03-04T10:20:30", Dt(2015, 3, 4, 10, 20, 30)},
         {L"20150304T102030", Dt(2015, 3, 4, 10, 20, 30)},
@@ -152,11 +162,20 @@ TEST_F(IsoTest, ReadsDateTimeFractionAndZone) {
 }
 
 TEST_F(IsoTest, DurationTexts) {
-    struct Case { double ms; const wchar_t* text; };
+    struct Case {
+        double ms;
+        const wchar_t* text;
+    };
     const Case cases[] = {
-        {0, L"0.00 ms"},           {999.999, L"999.99 ms"},        {1000, L"1.00 s"},
-        {59999, L"59.99 s"},       {61000, L"01:01"},              {3599000, L"59:59"},
-        {3600000, L"01:00:00"},    {86400000, L"1 day 00:00:00"},  {90061000, L"1 day 01:01:01"},
+        {0, L"0.00 ms"},
+        {999.999, L"999.99 ms"},
+        {1000, L"1.00 s"},
+        {59999, L"59.99 s"},
+        {61000, L"01:01"},
+        {3599000, L"59:59"},
+        {3600000, L"01:00:00"},
+        {86400000, L"1 day 00:00:00"},
+        {90061000, L"1 day 01:01:01"},
         {2 * 86400000.0 + 5000, L"2 days 00:00:05"},
     };
     for (const Case& c : cases) {
@@ -170,17 +189,25 @@ TEST_F(IsoTest, DurationTexts) {
 TEST_F(IsoTest, HotKeyTexts) {
     SysSeams().vKeyName = [](unsigned vk) {
         switch (vk) {
-        case 0x74: return std::wstring(L"F5");
-        case 0x11: return std::wstring(L"Ctrl");
-        case 0x10: return std::wstring(L"Shift");
-        case 'K': return std::wstring(L"K");
-        default: return std::wstring(L"?");
+            case 0x74:
+                return std::wstring(L"F5");
+            case 0x11:
+                return std::wstring(L"Ctrl");
+            case 0x10:
+                return std::wstring(L"Shift");
+            case 'K':
+                return std::wstring(L"K");
+            default:
+                return std::wstring(L"?");
         }
     };
-    struct Case { std::uint16_t word; const wchar_t* text; };
+    struct Case {
+        std::uint16_t word;
+        const wchar_t* text;
+    };
     const Case cases[] = {
-        {0x274, L"Ctrl+F5"}, {0x74, L"F5"}, {0x74B, L"Ctrl+Alt+Shift+K"}, {0x211, L"Ctrl+"},
-        {0x111, L"Shift+Ctrl"}, {0x110, L"Shift+"}, {0x010, L"Shift"},
+        {0x274, L"Ctrl+F5"}, {0x74, L"F5"},     {0x74B, L"Ctrl+Alt+Shift+K"}, {0x211, L"Ctrl+"}, {0x111, L"Shift+Ctrl"},
+        {0x110, L"Shift+"},  {0x010, L"Shift"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.word);

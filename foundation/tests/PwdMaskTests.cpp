@@ -8,17 +8,20 @@ namespace qv {
 namespace {
 
 TEST(MaskPasswords, MasksEveryPasswordValueInEveryForm) {
-    struct Case { const wchar_t* in; const wchar_t* out; };
+    struct Case {
+        const wchar_t* in;
+        const wchar_t* out;
+    };
     const Case cases[] = {
         // connection strings
         {L"Server=s;Pwd=abc;UID=u", L"Server=s;Pwd=***;UID=u"},
-        {L"uid=u;pwd=a;password=bc;x", L"uid=u;pwd=*;password=**;x"},  // both keys, each masked
-        {L"PWD=a;PWD=bb", L"PWD=*;PWD=**"},                             // every occurrence
-        {L"PWD={a;b}}c};DB=x", L"PWD={******};DB=x"},                   // braces with "}}" inside
-        {L"Password=\"a;\"\"b\";X=1", L"Password=\"*****\";X=1"},       // doubled quote inside
+        {L"uid=u;pwd=a;password=bc;x", L"uid=u;pwd=*;password=**;x"}, // both keys, each masked
+        {L"PWD=a;PWD=bb", L"PWD=*;PWD=**"},                           // every occurrence
+        {L"PWD={a;b}}c};DB=x", L"PWD={******};DB=x"},                 // braces with "}}" inside
+        {L"Password=\"a;\"\"b\";X=1", L"Password=\"*****\";X=1"},     // doubled quote inside
         {L"host=h password='se;c' user=u", L"host=h password='****' user=u"},
         {L"Pwd = spaced ;x", L"Pwd = *******;x"},
-        {L"line1 pwd=a\r\nnext", L"line1 pwd=*\r\nnext"},               // ends at a control character
+        {L"line1 pwd=a\r\nnext", L"line1 pwd=*\r\nnext"}, // ends at a control character
         {L"PWD={unterminated;x", L"PWD={**************"},
         {L"PWD=;UID=u", L"PWD=;UID=u"},
         // switches and quoted keys
@@ -42,7 +45,7 @@ TEST(MaskPasswords, MasksEveryPasswordValueInEveryForm) {
         {L"CREATE LOGIN l WITH PASSWORD = 'S3c', CHECK_POLICY = OFF",
          L"CREATE LOGIN l WITH PASSWORD = '***', CHECK_POLICY = OFF"},
         {L"CREATE LOGIN l WITH PASSWORD = N'S3c'", L"CREATE LOGIN l WITH PASSWORD = N'***'"},
-        {L"ALTER USER u PASSWORD 'a\\'b'", L"ALTER USER u PASSWORD '****'"},  // MySQL escape inside
+        {L"ALTER USER u PASSWORD 'a\\'b'", L"ALTER USER u PASSWORD '****'"}, // MySQL escape inside
         // not a value
         {L"the password: is not a value", L"the password: is not a value"},
         {L"wrong password for user u", L"wrong password for user u"},
@@ -56,6 +59,6 @@ TEST(MaskPasswords, MasksEveryPasswordValueInEveryForm) {
     }
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

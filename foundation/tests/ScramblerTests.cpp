@@ -10,9 +10,12 @@ namespace qv {
 namespace {
 
 TEST(MurmurHash2Test, MatchesPublishedVectorsForItsSeed) {
-    struct Case { std::string data; std::uint32_t hash; };
+    struct Case {
+        std::string data;
+        std::uint32_t hash;
+    };
     const Case cases[] = {
-        {"", 0x106E08D9u},   // seed ^ 0 through the final mix
+        {"", 0x106E08D9u}, // seed ^ 0 through the final mix
         {"21", static_cast<std::uint32_t>(-973932308)},
         {"abc", 479470107u},
         {"foobar", static_cast<std::uint32_t>(-790332482)},
@@ -40,7 +43,7 @@ TEST(ScramblerTest, ScrambleRoundTripsEveryByte) {
     ASSERT_EQ(one.size(), 2u);
     EXPECT_EQ(one[0], '\x01');
     std::string all;
-    for (int i = 0; i < 600; ++i) all += static_cast<char>(i % 256);   // past 255 the position wraps
+    for (int i = 0; i < 600; ++i) all += static_cast<char>(i % 256); // past 255 the position wraps
     const std::string scrambled = ScrambleStrA(all);
     EXPECT_EQ(scrambled.size(), all.size() + 1);
     EXPECT_NE(scrambled.substr(1), all);
@@ -87,7 +90,10 @@ TEST(Pwd64Test, CharactersBeyondOneByteSurvive) {
 }
 
 TEST(CmdErrorsTest, TextsByCode) {
-    struct Case { int code; const wchar_t* text; };
+    struct Case {
+        int code;
+        const wchar_t* text;
+    };
     const Case cases[] = {
         {1, L"Error 1: Invalid format preference name"},
         {2, L"Error 2: Invalid file"},
@@ -114,6 +120,6 @@ TEST(CmdErrorsTest, TextsByCode) {
     }
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

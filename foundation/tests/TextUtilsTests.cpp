@@ -17,7 +17,8 @@ std::string B(std::initializer_list<int> bytes) {
 }
 
 TEST(CaseMappingTest, FoldsAsciiAndCyrillicOnly) {
-    EXPECT_EQ(UpperStr(L"abc\u00e9\u0430\u044f\u0451z"), L"ABC\u00e9\u0410\u042f\u0451Z");   // ё (U+0451) is outside the range
+    EXPECT_EQ(UpperStr(L"abc\u00e9\u0430\u044f\u0451z"),
+              L"ABC\u00e9\u0410\u042f\u0451Z"); // ё (U+0451) is outside the range
     EXPECT_EQ(LowerStr(L"ABC\u00c9\u0410\u042f\u0402"), L"abc\u00c9\u0430\u044f\u0452");
     EXPECT_EQ(UpCaseChar('q'), 'Q');
     EXPECT_EQ(LoCaseChar('Q'), 'q');
@@ -29,12 +30,16 @@ TEST(CaseMappingTest, FoldsAsciiAndCyrillicOnly) {
 }
 
 TEST(ComparisonTest, EqualTextFoldsOnlyAsciiLetters) {
-    struct Case { const wchar_t* a; const wchar_t* b; bool equal; };
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool equal;
+    };
     const Case cases[] = {
         {L"abc", L"ABC", true},
-        {L"stra\u00dfe", L"STRASSE", false},   // different lengths
-        {L"\u00e9", L"\u00c9", false},         // accented letters do not fold
-        {L"a[", L"A{", false},                 // '[' and '{' are 32 apart but no letters
+        {L"stra\u00dfe", L"STRASSE", false}, // different lengths
+        {L"\u00e9", L"\u00c9", false},       // accented letters do not fold
+        {L"a[", L"A{", false},               // '[' and '{' are 32 apart but no letters
         {L"", L"", true},
     };
     for (const Case& c : cases) {
@@ -49,21 +54,21 @@ TEST(ComparisonTest, IndexesOfTextAndPrefix) {
     EXPECT_EQ(IndexOfText(L"TWO", list), 1);
     EXPECT_EQ(IndexOfText(L"four", list), -1);
     EXPECT_EQ(IndexOfTextFrom(L"two", list, 2), 3);
-    EXPECT_EQ(IndexOfTextFrom(L"two", list, -2), 1);    // downwards from 2
-    EXPECT_EQ(IndexOfTextFrom(L"two", list, -99), 3);   // from high
+    EXPECT_EQ(IndexOfTextFrom(L"two", list, -2), 1);  // downwards from 2
+    EXPECT_EQ(IndexOfTextFrom(L"two", list, -99), 3); // from high
     EXPECT_EQ(IndexOfTextFrom(L"one", list, 1), -1);
     static const wchar_t* const keys[] = {L"sel", L"SELECT", L""};
     EXPECT_EQ(IndexOfText(L"select", keys), 1);
     EXPECT_EQ(IndexOfPrefix(L"Selection", keys), 0);
-    EXPECT_EQ(IndexOfPrefix(L"se", std::span<const wchar_t* const>(keys, 2)), -1);   // text too short
-    EXPECT_EQ(IndexOfPrefix(L"xyz", keys), 2);   // the empty element matches at once
+    EXPECT_EQ(IndexOfPrefix(L"se", std::span<const wchar_t* const>(keys, 2)), -1); // text too short
+    EXPECT_EQ(IndexOfPrefix(L"xyz", keys), 2);                                     // the empty element matches at once
 }
 
 TEST(ComparisonTest, StartsAndEnds) {
     EXPECT_TRUE(StartsText(L"ab", L"ABC", -1));
     EXPECT_FALSE(StartsText(L"abc", L"AB", -1));
     EXPECT_TRUE(StartsText(L"abX", L"ABY", 2));
-    EXPECT_TRUE(StartsText(L"ab", L"AB", 5));   // both end together: the NUL stops it
+    EXPECT_TRUE(StartsText(L"ab", L"AB", 5)); // both end together: the NUL stops it
     EXPECT_TRUE(EndsText(L"file.SQL", L".sql"));
     EXPECT_TRUE(EndsText(L"file.sql;1", L".SQL", 2));
     EXPECT_FALSE(EndsText(L"sql", L".sql"));
@@ -77,11 +82,20 @@ TEST(ComparisonTest, PositionsAreOneBased) {
     EXPECT_EQ(PosChar(L"a.b.c", L'.', 0), 0);
     EXPECT_EQ(PosChar(L"a.b.c", L'.', -99), 4);
     EXPECT_EQ(PosChar(L"abc", L'.', 1), 0);
-    struct Case { const wchar_t* s; const wchar_t* sub; int start; int pos; };
+    struct Case {
+        const wchar_t* s;
+        const wchar_t* sub;
+        int start;
+        int pos;
+    };
     const Case cases[] = {
-        {L"Select From", L"FROM", 1, 8}, {L"abcabc", L"BC", 3, 5}, {L"abc", L"", 1, 0},
-        {L"", L"a", 1, 0},               {L"ab", L"abc", 1, 0},    {L"abc", L"c", 4, 0},
-        {L"\u0430\u0431", L"\u0410\u0431", 1, 0},   // only the first is upper-cased, then ASCII rules
+        {L"Select From", L"FROM", 1, 8},
+        {L"abcabc", L"BC", 3, 5},
+        {L"abc", L"", 1, 0},
+        {L"", L"a", 1, 0},
+        {L"ab", L"abc", 1, 0},
+        {L"abc", L"c", 4, 0},
+        {L"\u0430\u0431", L"\u0410\u0431", 1, 0}, // only the first is upper-cased, then ASCII rules
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.s << " / " << c.sub << " @" << c.start);
@@ -94,9 +108,13 @@ TEST(ComparisonTest, AbbreviationsAndCommaLists) {
     EXPECT_FALSE(MatchesAbbrev(L"CustomerOrders", L"roc"));
     EXPECT_FALSE(MatchesAbbrev(L"abc", L""));
     EXPECT_FALSE(MatchesAbbrev(L"", L"a"));
-    struct Case { const wchar_t* item; const wchar_t* list; bool in; };
+    struct Case {
+        const wchar_t* item;
+        const wchar_t* list;
+        bool in;
+    };
     const Case cases[] = {
-        {L"b", L"a, B ,c", true}, {L"b", L"a,bc", false}, {L"b", L"ab,b", true},
+        {L"b", L"a, B ,c", true}, {L"b", L"a,bc", false},   {L"b", L"ab,b", true},
         {L"a", L"a", true},       {L"a", L"ba, ab", false}, {L"", L"a,,b", false},
     };
     for (const Case& c : cases) {
@@ -114,7 +132,7 @@ TEST(ComparisonTest, TextBetweenMovesThePosition) {
     EXPECT_EQ(TextBetween(s, L"<a>", L"</a>", pos), L"");
     EXPECT_EQ(pos, 0);
     pos = 4;
-    EXPECT_EQ(TextBetween(s, L"", L"<", pos), L"1");   // no start mark: from pos
+    EXPECT_EQ(TextBetween(s, L"", L"<", pos), L"1"); // no start mark: from pos
     pos = 1;
     EXPECT_EQ(TextBetween(L"x[open", L"[", L"]", pos), L"");
     EXPECT_LE(pos, 0);
@@ -145,8 +163,13 @@ TEST(EditingTest, CuttingAndBuilding) {
     EXPECT_EQ(s, L"");
     EXPECT_EQ(LimitStr(L"abcdef", 0), L"abcdef");
     EXPECT_EQ(LimitStr(L"abcdef", 2), L"ab");
-    struct Case { int n; const wchar_t* left; const wchar_t* right; };
-    const Case cases[] = {{2, L"ab", L"de"}, {9, L"abcde", L"abcde"}, {-2, L"abc", L"cde"}, {-9, L"", L""}, {0, L"", L""}};
+    struct Case {
+        int n;
+        const wchar_t* left;
+        const wchar_t* right;
+    };
+    const Case cases[] = {
+        {2, L"ab", L"de"}, {9, L"abcde", L"abcde"}, {-2, L"abc", L"cde"}, {-9, L"", L""}, {0, L"", L""}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.n);
         EXPECT_EQ(StrLeft(L"abcde", c.n), c.left);
@@ -154,7 +177,7 @@ TEST(EditingTest, CuttingAndBuilding) {
     }
     EXPECT_EQ(FillStr(L'-', 3), L"---");
     EXPECT_EQ(FillStr(L'-', 0), L"");
-    EXPECT_EQ(EncodeUtf8(ReverseStr(L"ab\U0001F600")), EncodeUtf8(L"\U0001F600ba"));   // pairs stay whole
+    EXPECT_EQ(EncodeUtf8(ReverseStr(L"ab\U0001F600")), EncodeUtf8(L"\U0001F600ba")); // pairs stay whole
     std::wstring layout = L"a\tb\r\nc";
     BlankOutStr(layout);
     EXPECT_EQ(layout, L" \t \r\n ");
@@ -169,7 +192,12 @@ TEST(EditingTest, CuttingAndBuilding) {
 }
 
 TEST(EditingTest, ReplaceAllNeverSearchesTheReplacement) {
-    struct Case { const wchar_t* s; const wchar_t* find; const wchar_t* repl; const wchar_t* result; };
+    struct Case {
+        const wchar_t* s;
+        const wchar_t* find;
+        const wchar_t* repl;
+        const wchar_t* result;
+    };
     const Case cases[] = {
         {L"aaa", L"a", L"aa", L"aaaaaa"}, {L"abab", L"ab", L"b", L"bb"}, {L"xAx", L"a", L"b", L"xAx"},
         {L"abc", L"", L"z", L"abc"},      {L"abc", L"b", L"", L"ac"},
@@ -215,11 +243,11 @@ TEST(EditingTest, BuffersAndCursors) {
     EXPECT_EQ(NextToken(tok, ";", true), L"a b");
     EXPECT_EQ(NextToken(tok, ";", true), L"c");
     EXPECT_EQ(NextToken(tok, ";", false), L"");
-    EXPECT_EQ(NextToken(tok, "\x01;", false), L"\u0100");   // above 255: never a delimiter
+    EXPECT_EQ(NextToken(tok, "\x01;", false), L"\u0100"); // above 255: never a delimiter
     EXPECT_EQ(NextToken(tok, ";", false), L"x");
     EXPECT_EQ(*tok, 0);
     const wchar_t* blankDelim = L" a b";
-    EXPECT_EQ(NextToken(blankDelim, " ", true), L"");   // a blank delimiter is not trimmed away
+    EXPECT_EQ(NextToken(blankDelim, " ", true), L""); // a blank delimiter is not trimmed away
 }
 
 TEST(BlankTest, CompactsRunsOfBlanks) {
@@ -241,16 +269,19 @@ TEST(BlankTest, CompactsRunsOfBlanks) {
     EXPECT_EQ(std::wstring(dest), L" a b");
     src = text;
     EXPECT_EQ(CompactBlanksBuf(src, dest, 2, true), 2);
-    EXPECT_EQ(*src, L' ');   // left on the first character not consumed
+    EXPECT_EQ(*src, L' '); // left on the first character not consumed
     wchar_t* none = nullptr;
     EXPECT_EQ(CompactBlanksBuf(none, dest, 0, false), 0);
 }
 
 TEST(BlankTest, FixLineBreaksPairsLoneBreaks) {
-    struct Case { const wchar_t* in; const wchar_t* out; };
+    struct Case {
+        const wchar_t* in;
+        const wchar_t* out;
+    };
     const Case cases[] = {
-        {L"a\nb\r", L"a\r\nb\r"},  {L"\na", L"\na"},           {L"a\rb", L"a\r\nb"},
-        {L"a\r\nb", L"a\r\nb"},    {L"a\n\nb", L"a\r\n\r\nb"}, {L"a\r\rb", L"a\r\n\r\nb"},
+        {L"a\nb\r", L"a\r\nb\r"}, {L"\na", L"\na"},           {L"a\rb", L"a\r\nb"},
+        {L"a\r\nb", L"a\r\nb"},   {L"a\n\nb", L"a\r\n\r\nb"}, {L"a\r\rb", L"a\r\n\r\nb"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.in));
@@ -289,7 +320,10 @@ TEST(HexTest, DigitsAndIntegers) {
 }
 
 TEST(HexTest, OptionValueCodingsRoundTrip) {
-    struct Case { std::string plain; std::string encoded; };
+    struct Case {
+        std::string plain;
+        std::string encoded;
+    };
     const Case cases[] = {
         {"x\ny", B({'x', 11, 'y', 2})},
         {"xy", B({'x', 'y', 3})},
@@ -304,10 +338,10 @@ TEST(HexTest, OptionValueCodingsRoundTrip) {
         EXPECT_EQ(DaEncodeStr(c.plain), c.encoded);
         EXPECT_EQ(HexDecodeStr(DaEncodeStr(c.plain)), c.plain);
     }
-    EXPECT_EQ(HexDecodeStr("41424"), "AB");   // odd digit ignored
+    EXPECT_EQ(HexDecodeStr("41424"), "AB"); // odd digit ignored
     EXPECT_EQ(HexDecodeStr("4G41"), B({0, 'A'}));
     EXPECT_EQ(HexEncodeStr(B({0, 0xFF, 'a'})), "00FF61");
-    EXPECT_EQ(HexDecodeStr(B({'a', 11, 14, 3})), B({'a', 11, 14}));   // marker 3 replaced nothing
+    EXPECT_EQ(HexDecodeStr(B({'a', 11, 14, 3})), B({'a', 11, 14})); // marker 3 replaced nothing
     EXPECT_TRUE(StrIsTrue(L"1"));
     EXPECT_TRUE(StrIsTrue(L"yes"));
     EXPECT_FALSE(StrIsTrue(L"0abc"));
@@ -321,7 +355,7 @@ TEST(NumberTest, ScanningLeavesTheCursorAfterTheDigits) {
     EXPECT_EQ(*p, 'x');
     p = "-x";
     EXPECT_EQ(ScanIntA(p, 7), 7);
-    EXPECT_EQ(*p, 'x');   // the sign is consumed even without digits
+    EXPECT_EQ(*p, 'x'); // the sign is consumed even without digits
     p = "9000000000";
     EXPECT_EQ(ScanInt64A(p, 0), 9000000000LL);
     const char* nil = nullptr;
@@ -335,9 +369,13 @@ TEST(NumberTest, ScanningLeavesTheCursorAfterTheDigits) {
 }
 
 TEST(NumberTest, FixedPointTruncatesAndVersionsPack) {
-    struct Case { double v; int digits; const wchar_t* text; };
+    struct Case {
+        double v;
+        int digits;
+        const wchar_t* text;
+    };
     const Case cases[] = {
-        {1.999, 2, L"1.99"}, {1.05, 2, L"1.05"}, {1.5, 2, L"1.50"}, {0.3, 1, L"0.3"},
+        {1.999, 2, L"1.99"}, {1.05, 2, L"1.05"}, {1.5, 2, L"1.50"},   {0.3, 1, L"0.3"},
         {12.7, 0, L"12"},    {0, 3, L"0.000"},   {-2.25, 1, L"-2.2"}, {1e20, 1, L"100000000000000000000.0"},
     };
     for (const Case& c : cases) {
@@ -387,7 +425,9 @@ TEST(Utf8Test, ConvertsWholeCharactersAndMarksBadBytes) {
     EXPECT_EQ(EncodeUtf8(text), "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80");
     EXPECT_EQ(DecodeUtf8(EncodeUtf8(text)), text);
     EXPECT_TRUE(IsUtf8Valid(EncodeUtf8(text)));
-    struct Case { std::string bytes; };
+    struct Case {
+        std::string bytes;
+    };
     const Case bad[] = {{"\xE9"}, {"\xC0\xAF"}, {"\xED\xA0\x80"}, {"\xF4\x90\x80\x80"}, {"\xE2\x82"}};
     for (const Case& c : bad) {
         SCOPED_TRACE(HexEncodeStr(c.bytes));
@@ -397,11 +437,15 @@ TEST(Utf8Test, ConvertsWholeCharactersAndMarksBadBytes) {
 }
 
 TEST(PluralTest, EnglishPlurals) {
-    struct Case { const wchar_t* noun; const wchar_t* plural; };
+    struct Case {
+        const wchar_t* noun;
+        const wchar_t* plural;
+    };
     const Case cases[] = {
-        {L"box", L"boxes"},   {L"city", L"cities"}, {L"day", L"days"},     {L"guy", L"guies"},
-        {L"leaf", L"leaves"}, {L"knife", L"knives"}, {L"table", L"tables"}, {L"bus", L"buses"},
-        {L"BRUSH", L"BRUSHes"}, {L"church", L"churches"}, {L"", L""},      {L"y", L"ys"},
+        {L"box", L"boxes"},       {L"city", L"cities"}, {L"day", L"days"},
+        {L"guy", L"guies"},       {L"leaf", L"leaves"}, {L"knife", L"knives"},
+        {L"table", L"tables"},    {L"bus", L"buses"},   {L"BRUSH", L"BRUSHes"},
+        {L"church", L"churches"}, {L"", L""},           {L"y", L"ys"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.noun));
@@ -412,6 +456,6 @@ TEST(PluralTest, EnglishPlurals) {
     EXPECT_EQ(CountNoun(0, L"entry"), L"0 entries");
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

@@ -16,13 +16,26 @@ public:
     explicit TComPtr(T* p) : p_(p) {}
     ~TComPtr() { Reset(); }
     TComPtr(TComPtr&& o) noexcept : p_(o.p_) { o.p_ = nullptr; }
-    TComPtr& operator=(TComPtr&& o) noexcept { if (this != &o) { Reset(); p_ = o.p_; o.p_ = nullptr; } return *this; }
+    TComPtr& operator=(TComPtr&& o) noexcept {
+        if (this != &o) {
+            Reset();
+            p_ = o.p_;
+            o.p_ = nullptr;
+        }
+        return *this;
+    }
     TComPtr(const TComPtr&) = delete;
     TComPtr& operator=(const TComPtr&) = delete;
     T* Get() const { return p_; }
     T* operator->() const { return p_; }
     explicit operator bool() const { return p_ != nullptr; }
-    void Reset() { if (p_) { p_->Release(); p_ = nullptr; } }
+    void Reset() {
+        if (p_) {
+            p_->Release();
+            p_ = nullptr;
+        }
+    }
+
 private:
     T* p_ = nullptr;
 };

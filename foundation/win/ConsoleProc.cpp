@@ -63,8 +63,7 @@ struct TInputWriter {
             std::size_t left = s->data.size();
             DWORD done = 0;
             while (left > 0 &&
-                   ::WriteFile(s->pipe.h, p, static_cast<DWORD>(std::min<std::size_t>(left, 65536)),
-                               &done, nullptr) &&
+                   ::WriteFile(s->pipe.h, p, static_cast<DWORD>(std::min<std::size_t>(left, 65536)), &done, nullptr) &&
                    done > 0) {
                 p += done;
                 left -= done;
@@ -76,8 +75,10 @@ struct TInputWriter {
     // Waits briefly for the end when the program ended (a descendant may still hold the pipe);
     // otherwise lets the thread finish on its own.
     void Finish(bool wait) {
-        if (wait && ::WaitForSingleObject(state->done.h, 2000) == WAIT_OBJECT_0) thread.join();
-        else thread.detach();
+        if (wait && ::WaitForSingleObject(state->done.h, 2000) == WAIT_OBJECT_0)
+            thread.join();
+        else
+            thread.detach();
     }
 };
 
@@ -87,15 +88,14 @@ struct TInputWriter {
 
 struct TStoReadPipeThread::TState {
     THandle pipe;
-    mutable std::mutex lock;   // guards content and proc
+    mutable std::mutex lock; // guards content and proc
     std::string content;
     TGetStrProc proc;
     std::atomic<int> readCnt{0};
     THandle done{::CreateEventW(nullptr, TRUE, FALSE, nullptr)};
 };
 
-TStoReadPipeThread::TStoReadPipeThread(HANDLE pipe, TGetStrProc proc)
-    : FState(std::make_shared<TState>()) {
+TStoReadPipeThread::TStoReadPipeThread(HANDLE pipe, TGetStrProc proc) : FState(std::make_shared<TState>()) {
     FState->pipe.Reset(pipe);
     FState->proc = std::move(proc);
     FThread = std::thread([s = FState] {
@@ -137,9 +137,7 @@ std::wstring TStoReadPipeThread::Content() const {
 
 int TStoReadPipeThread::TakeReadCount() noexcept { return FState->readCnt.exchange(0); }
 
-bool TStoReadPipeThread::WaitEnd(DWORD ms) const {
-    return ::WaitForSingleObject(FState->done.h, ms) == WAIT_OBJECT_0;
-}
+bool TStoReadPipeThread::WaitEnd(DWORD ms) const { return ::WaitForSingleObject(FState->done.h, ms) == WAIT_OBJECT_0; }
 
 void TStoReadPipeThread::Abandon() {
     {
@@ -200,8 +198,8 @@ bool MakePipe(THandle& parentEnd, THandle& childEnd, bool childReads) {
     if (!::CreatePipe(&r, &w, nullptr, 0)) return false;
     THandle rh(r), wh(w);
     HANDLE child = nullptr;
-    if (!::DuplicateHandle(::GetCurrentProcess(), childReads ? r : w, ::GetCurrentProcess(), &child,
-                           0, TRUE, DUPLICATE_SAME_ACCESS))
+    if (!::DuplicateHandle(::GetCurrentProcess(), childReads ? r : w, ::GetCurrentProcess(), &child, 0, TRUE,
+                           DUPLICATE_SAME_ACCESS))
         return false;
     childEnd.Reset(child);
     parentEnd.Reset(childReads ? wh.Release() : rh.Release());
@@ -211,7 +209,8 @@ bool MakePipe(THandle& parentEnd, THandle& childEnd, bool childReads) {
 // An inheritable handle on the null device, for an output that nobody reads: a pipe without
 // reader would stop the program once it filled the pipe's buffer.
 bool MakeNullSink(THandle& childEnd) {
-    HANDLE h = ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+    HANDLE h =
+        ::CreateFileW(L"NUL", GENERIC_WRITE, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
     if (h == INVALID_HANDLE_VALUE) return false;
     THandle nul(h);
     HANDLE child = nullptr;
@@ -221,8 +220,8 @@ bool MakeNullSink(THandle& childEnd) {
     return true;
 }
 
-bool StartProcess(std::wstring cmd, const wchar_t* curDir, const wchar_t* environment,
-                  HANDLE in, HANDLE out, HANDLE err, PROCESS_INFORMATION& pi) {
+bool StartProcess(std::wstring cmd, const wchar_t* curDir, const wchar_t* environment, HANDLE in, HANDLE out,
+                  HANDLE err, PROCESS_INFORMATION& pi) {
     STARTUPINFOEXW six{};
     six.StartupInfo.cb = sizeof(six);
     six.StartupInfo.dwFlags = STARTF_USESHOWWINDOW | STARTF_USESTDHANDLES;
@@ -245,8 +244,8 @@ bool StartProcess(std::wstring cmd, const wchar_t* curDir, const wchar_t* enviro
     attrBuf.resize(size);
     attrs = reinterpret_cast<LPPROC_THREAD_ATTRIBUTE_LIST>(attrBuf.data());
     bool haveList = size > 0 && ::InitializeProcThreadAttributeList(attrs, 1, 0, &size);
-    if (haveList && ::UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, list,
-                                                n * sizeof(HANDLE), nullptr, nullptr)) {
+    if (haveList && ::UpdateProcThreadAttribute(attrs, 0, PROC_THREAD_ATTRIBUTE_HANDLE_LIST, list, n * sizeof(HANDLE),
+                                                nullptr, nullptr)) {
         six.lpAttributeList = attrs;
     }
     std::vector<wchar_t> cmdBuf(cmd.begin(), cmd.end());
@@ -257,8 +256,8 @@ bool StartProcess(std::wstring cmd, const wchar_t* curDir, const wchar_t* enviro
     if (!ok && six.lpAttributeList && ::GetLastError() == ERROR_INVALID_PARAMETER) {
         // A system without handle lists: the creation lock alone keeps other runs out.
         six.StartupInfo.cb = sizeof(STARTUPINFOW);
-        ok = ::CreateProcessW(nullptr, cmdBuf.data(), nullptr, nullptr, TRUE, flags,
-                              const_cast<wchar_t*>(environment), curDir, &six.StartupInfo, &pi);
+        ok = ::CreateProcessW(nullptr, cmdBuf.data(), nullptr, nullptr, TRUE, flags, const_cast<wchar_t*>(environment),
+                              curDir, &six.StartupInfo, &pi);
     }
     if (haveList) ::DeleteProcThreadAttributeList(attrs);
     return ok != FALSE;
@@ -266,10 +265,9 @@ bool StartProcess(std::wstring cmd, const wchar_t* curDir, const wchar_t* enviro
 
 } // namespace
 
-int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring* output,
-                       std::wstring* errors, const TGetStrProc& lineProc, HANDLE abortEvent,
-                       const wchar_t* curDir, int mode, const wchar_t* environment,
-                       const std::string* input) {
+int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring* output, std::wstring* errors,
+                       const TGetStrProc& lineProc, HANDLE abortEvent, const wchar_t* curDir, int mode,
+                       const wchar_t* environment, const std::string* input) {
     THandle outRead, outChild, errRead, errChild, inWrite, inChild;
     PROCESS_INFORMATION pi{};
     {
@@ -279,8 +277,7 @@ int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring*
             !(readErr ? MakePipe(errRead, errChild, false) : MakeNullSink(errChild)) ||
             (input && !MakePipe(inWrite, inChild, true)))
             return ecpNotStarted;
-        if (!StartProcess(cmdLine, curDir, environment, inChild.h, outChild.h, errChild.h, pi))
-            return ecpNotStarted;
+        if (!StartProcess(cmdLine, curDir, environment, inChild.h, outChild.h, errChild.h, pi)) return ecpNotStarted;
         // The child holds its own copies now; ours would keep the pipes from ever ending.
         outChild.Reset();
         errChild.Reset();

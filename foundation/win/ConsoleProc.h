@@ -30,10 +30,9 @@ constexpr DWORD ecpKillCode = 1223; // the exit code given to a program that is 
 // to its standard input on a thread of its own, followed by byte 26, and the pipe closed.
 // Only this program inherits the pipes. Never throws for a program that fails; returns its exit
 // code or one of the ecp* values.
-int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring* output,
-                       std::wstring* errors, const TGetStrProc& lineProc = {},
-                       HANDLE abortEvent = nullptr, const wchar_t* curDir = nullptr, int mode = 1,
-                       const wchar_t* environment = nullptr, const std::string* input = nullptr);
+int ExecConsoleProcess(const std::wstring& cmdLine, DWORD timeout, std::wstring* output, std::wstring* errors,
+                       const TGetStrProc& lineProc = {}, HANDLE abortEvent = nullptr, const wchar_t* curDir = nullptr,
+                       int mode = 1, const wchar_t* environment = nullptr, const std::string* input = nullptr);
 
 // Reads one pipe to its end on a thread of its own, keeping every byte.
 class TStoReadPipeThread {

@@ -17,7 +17,7 @@
 
 namespace qv {
 
-const wchar_t* const IdentifyingReportFields[6] = {L"computer name", L"user name", L"registered owner",
+const wchar_t* const IdentifyingReportFields[6] = {L"computer name", L"user name",         L"registered owner",
                                                    L"compiled with", L"madExcept version", L"date/time"};
 
 std::function<void(TBugReport&)> UnhandledExceptionCallback;
@@ -53,7 +53,8 @@ std::wstring NarrowToWide(const std::string& s) {
         n = ::MultiByteToWideChar(cp, 0, s.data(), int(s.size()), nullptr, 0);
     }
     std::wstring w(std::size_t(n > 0 ? n : 0), L'\0');
-    if (n > 0) ::MultiByteToWideChar(cp, cp == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, s.data(), int(s.size()), w.data(), n);
+    if (n > 0)
+        ::MultiByteToWideChar(cp, cp == CP_UTF8 ? MB_ERR_INVALID_CHARS : 0, s.data(), int(s.size()), w.data(), n);
     return w;
 }
 
@@ -97,8 +98,8 @@ void WalkStack(CONTEXT ctx, std::vector<std::wstring>& frames) {
 #endif
     frame.AddrPC.Mode = frame.AddrStack.Mode = frame.AddrFrame.Mode = AddrModeFlat;
     for (int i = 0; i < 64; ++i) {
-        if (!::StackWalk64(machine, process, ::GetCurrentThread(), &frame, &ctx, nullptr,
-                           ::SymFunctionTableAccess64, ::SymGetModuleBase64, nullptr))
+        if (!::StackWalk64(machine, process, ::GetCurrentThread(), &frame, &ctx, nullptr, ::SymFunctionTableAccess64,
+                           ::SymGetModuleBase64, nullptr))
             break;
         const std::uint64_t pc = frame.AddrPC.Offset;
         if (pc == 0) break;
@@ -117,7 +118,11 @@ void WalkStack(CONTEXT ctx, std::vector<std::wstring>& frames) {
     }
 }
 
-struct TCodeName { DWORD code; const wchar_t* cls; const wchar_t* text; };
+struct TCodeName {
+    DWORD code;
+    const wchar_t* cls;
+    const wchar_t* text;
+};
 const TCodeName CodeNames[] = {
     {EXCEPTION_ACCESS_VIOLATION, L"EAccessViolation", L"Access violation"},
     {EXCEPTION_INT_DIVIDE_BY_ZERO, L"EDivByZero", L"Division by zero"},
@@ -212,8 +217,10 @@ TBugReport CreateBugReport(const EXCEPTION_POINTERS& ep) {
     msg += L" at address " + Hex(addr, PtrDigits) + (mod.empty() ? L"" : L" in module '" + mod + L"'");
     if (rec.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && rec.NumberParameters >= 2) {
         const ULONG_PTR kind = rec.ExceptionInformation[0];
-        msg += std::wstring(kind == 1 ? L". Write" : kind == 8 ? L". Execution" : L". Read") + L" of address " +
-               Hex(rec.ExceptionInformation[1], PtrDigits);
+        msg += std::wstring(kind == 1   ? L". Write"
+                            : kind == 8 ? L". Execution"
+                                        : L". Read") +
+               L" of address " + Hex(rec.ExceptionInformation[1], PtrDigits);
     }
     msg += L".";
     r.SetField(L"exception class", cls);
@@ -248,8 +255,7 @@ TBugReport CreateBugReport() {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
             msg = NarrowToWide(e.what());
-        } catch (...) {
-        }
+        } catch (...) {}
         r.SetField(L"exception class", cls);
         r.SetField(L"exception message", msg);
     }

@@ -11,8 +11,7 @@
 #include <utility>
 #include <vector>
 
-#include "foundation/Errors.h"  // EAbort
-
+#include "foundation/Errors.h" // EAbort
 
 namespace qv {
 

@@ -9,7 +9,9 @@
 namespace qv {
 
 namespace {
-struct TFindTip { HWND tray, found; };
+struct TFindTip {
+    HWND tray, found;
+};
 
 // A named callback, not a lambda: on i686 an enumeration procedure must be __stdcall.
 BOOL CALLBACK FindTipProc(HWND w, LPARAM lp) {
@@ -22,7 +24,7 @@ BOOL CALLBACK FindTipProc(HWND w, LPARAM lp) {
     }
     return TRUE;
 }
-}  // namespace
+} // namespace
 
 HWND FindTrayTipWnd() {
     HWND tray = ::FindWindowW(L"Shell_TrayWnd", nullptr);
@@ -37,8 +39,8 @@ void HideTrayTip() {
 }
 
 bool ShellExec(HWND wnd, const std::wstring& file, const std::wstring& params) {
-    HINSTANCE res = ::ShellExecuteW(wnd, nullptr, file.c_str(), params.empty() ? nullptr : params.c_str(), nullptr,
-                                    SW_SHOWNORMAL);
+    HINSTANCE res =
+        ::ShellExecuteW(wnd, nullptr, file.c_str(), params.empty() ? nullptr : params.c_str(), nullptr, SW_SHOWNORMAL);
     auto code = reinterpret_cast<std::intptr_t>(res);
     if (code > 32) return true;
     ShowError(ShellExecErrorText(file, code), true);

@@ -39,7 +39,10 @@ public:
     // old value, or in code mode the trampoline (the moved entry, then a jump back into the
     // function). nullptr before a successful initialisation.
     void* Original() const noexcept;
-    template <class F> F OriginalAs() const noexcept { return reinterpret_cast<F>(Original()); }
+    template <class F>
+    F OriginalAs() const noexcept {
+        return reinterpret_cast<F>(Original());
+    }
 
     // Bytes of the jump written in code mode: 12 on x86-64, 5 on x86.
     static constexpr std::size_t PatchSize = sizeof(void*) == 8 ? 12 : 5;
@@ -63,8 +66,8 @@ private:
 // imageBase in this process imports from dllName (both ignoring case), nullptr when absent;
 // the last matching descriptor wins. slotAddr receives the slot's address; newProc, when
 // given, is written into the slot. Reads are checked against the image's size.
-void* FindImportSlot(HANDLE process, const void* imageBase, const std::string& dllName,
-                     const std::string& procName, void* newProc, void** slotAddr);
+void* FindImportSlot(HANDLE process, const void* imageBase, const std::string& dllName, const std::string& procName,
+                     void* newProc, void** slotAddr);
 
 // Bytes of the whole instructions at code that cover patchSize bytes, decoded as x86-64 or as
 // x86; 0 when they cannot be moved into a trampoline. code must hold at least 32 bytes.

@@ -55,8 +55,8 @@ bool TMyRegistry::ReadBool(const std::wstring& name, bool def) {
 }
 
 bool TMyRegistry::PutData(const std::wstring& name, const void* buf, DWORD bufSize, DWORD dataType) {
-    return curKey && ::RegSetValueExW(curKey, name.c_str(), 0, dataType, static_cast<const BYTE*>(buf), bufSize) ==
-                         ERROR_SUCCESS;
+    return curKey &&
+           ::RegSetValueExW(curKey, name.c_str(), 0, dataType, static_cast<const BYTE*>(buf), bufSize) == ERROR_SUCCESS;
 }
 
 bool TMyRegistry::WriteString(const std::wstring& name, const std::wstring& value) {

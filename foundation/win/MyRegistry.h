@@ -48,8 +48,8 @@ public:
     // The first byte of up to 4 (non-zero is true), else def.
     bool ReadBool(const std::wstring& name, bool def = false);
     bool PutData(const std::wstring& name, const void* buf, DWORD bufSize, DWORD dataType);
-    bool WriteString(const std::wstring& name, const std::wstring& value);   // REG_SZ with its NUL
-    bool WriteInteger(const std::wstring& name, std::int32_t value);         // REG_DWORD
+    bool WriteString(const std::wstring& name, const std::wstring& value); // REG_SZ with its NUL
+    bool WriteInteger(const std::wstring& name, std::int32_t value);       // REG_DWORD
     // Deletes the sub-key of root (not of rootKey); a key with sub-keys stays.
     bool DeleteKey(HKEY root, const std::wstring& name);
     bool DeleteValue(const std::wstring& name);

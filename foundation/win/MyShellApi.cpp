@@ -59,7 +59,7 @@ std::string Win32CodePage(const std::wstring& s, unsigned codePage) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 void ShellOpenHidden(const std::wstring& fileOrAddress) {
     ::ShellExecuteW(nullptr, L"open", fileOrAddress.c_str(), nullptr, nullptr, SW_HIDE);

@@ -20,7 +20,7 @@ std::wstring GetSpecialFolder(HWND owner, int csidl);
 
 // The picker call itself, replaceable so tests can answer it without a modal dialog.
 using TBrowseForFolderProc = PIDLIST_ABSOLUTE (*)(BROWSEINFOW* info);
-void SetBrowseForFolderProc(TBrowseForFolderProc proc);   // nullptr: SHBrowseForFolderW
+void SetBrowseForFolderProc(TBrowseForFolderProc proc); // nullptr: SHBrowseForFolderW
 
 // Puts the Win32 file-time setter and code-page encoder in place (idempotent). The process
 // entry calls it once, beside InstallWin32Seams.

@@ -1,7 +1,6 @@
 // Win32 system utilities.
 #include "foundation/win/MySysUtilsWin.h"
 
-
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -248,8 +247,9 @@ void SetWaitCursor(bool on, std::uintptr_t cursor) {
         } else if (cursor == 1) {
             if (!tWait.sqlWait) {
                 HMODULE own = nullptr;
-                ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                                     reinterpret_cast<LPCWSTR>(&SetWaitCursor), &own);
+                ::GetModuleHandleExW(
+                    GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                    reinterpret_cast<LPCWSTR>(&SetWaitCursor), &own);
                 tWait.sqlWait = ::LoadCursorW(own, MAKEINTRESOURCEW(32762));
             }
             c = tWait.sqlWait;

@@ -11,32 +11,32 @@ namespace qv {
 // Modules and files.
 // Taken when loaded (by name), else loaded from folder + moduleName and left loaded.
 FARPROC GetDllProc(const std::wstring& moduleName, const std::wstring& folder, const char* procName);
-std::wstring ModuleFileName(HMODULE module);           // 0: the executable
-std::wstring ModuleFileNameOf(const wchar_t* name);    // nullptr: the executable; "" when not loaded
-std::wstring ModuleDir(HMODULE module);                // with trailing backslash
-std::wstring ShortPathName(const std::wstring& path);  // "" when the system cannot give it
-std::wstring GetTempDir();                             // with trailing backslash
-std::wstring GetTempFile(const std::wstring& prefix);  // a new empty file; "" on failure
+std::wstring ModuleFileName(HMODULE module);          // 0: the executable
+std::wstring ModuleFileNameOf(const wchar_t* name);   // nullptr: the executable; "" when not loaded
+std::wstring ModuleDir(HMODULE module);               // with trailing backslash
+std::wstring ShortPathName(const std::wstring& path); // "" when the system cannot give it
+std::wstring GetTempDir();                            // with trailing backslash
+std::wstring GetTempFile(const std::wstring& prefix); // a new empty file; "" on failure
 // NT device path to a path programs can open (network redirector, drive letters).
 void DevicePathToDos(std::wstring& path);
 
 // Windows.
-HWND RootWnd(HWND wnd);                                // 0: of the foreground window
+HWND RootWnd(HWND wnd); // 0: of the foreground window
 HWND FindCaptionWnd(HWND wnd);
-std::wstring GetWndText(HWND wnd, int maxLen = 0);     // 1000 ms time-outs; "" on any failure
+std::wstring GetWndText(HWND wnd, int maxLen = 0); // 1000 ms time-outs; "" on any failure
 void GetWndClass(HWND wnd, std::wstring& s);
 std::wstring WndClassName(HWND wnd);
-TRect GetWndBounds(HWND wnd);                          // left, top, WIDTH, HEIGHT in parent client coordinates
+TRect GetWndBounds(HWND wnd); // left, top, WIDTH, HEIGHT in parent client coordinates
 RECT GetClientRectOf(HWND wnd);
-RECT ClientRectToScreen(HWND wnd);                     // inclusive edges
-void AddWndStyle(HWND wnd, LONG_PTR bits);             // only when style != 0 and none of the bits is set
+RECT ClientRectToScreen(HWND wnd);         // inclusive edges
+void AddWndStyle(HWND wnd, LONG_PTR bits); // only when style != 0 and none of the bits is set
 bool HasWndStyle(HWND wnd, LONG_PTR bits);
 
 // Keys.
-std::wstring GetKeyName(LPARAM lParam);                // left and right keys not told apart
+std::wstring GetKeyName(LPARAM lParam); // left and right keys not told apart
 std::wstring VKeyName(unsigned vk);
 bool IsKeyDown(int vk);
-unsigned GetShiftFlags();                              // 1 Shift, 2 Ctrl, 4 Alt
+unsigned GetShiftFlags(); // 1 Shift, 2 Ctrl, 4 Alt
 bool IsCtrlOnly();
 bool IsShiftOnly();
 bool IsLButtonDown();
@@ -59,7 +59,7 @@ std::wstring ModuleVerStr(HMODULE module);
 std::wstring SysTimeToText(const SYSTEMTIME* sysTime, const wchar_t* dateFmt, const wchar_t* timeFmt);
 // cursor 0: the system wait cursor, 1: the module's SQL-wait cursor (resource 32762), else that handle.
 void SetWaitCursor(bool on, std::uintptr_t cursor = 0);
-int ColorBrightness(std::int32_t color);               // negative: a system colour (low byte)
+int ColorBrightness(std::int32_t color); // negative: a system colour (low byte)
 std::wstring GuidToText(const GUID& guid);
 std::wstring GetDomainUserName();
 

@@ -44,9 +44,7 @@ struct TPropCacheEntry {
 thread_local TPropCacheEntry gPropCache[4];
 thread_local unsigned gPropCacheNext = 0;
 
-WNDPROC PassThroughProc(HWND wnd) {
-    return reinterpret_cast<WNDPROC>(::GetPropW(wnd, PassThroughProp().c_str()));
-}
+WNDPROC PassThroughProc(HWND wnd) { return reinterpret_cast<WNDPROC>(::GetPropW(wnd, PassThroughProp().c_str())); }
 
 // Windows whose procedure chain holds SubclassWndProc; touched from the windows' threads and
 // from the module's finalisation.
@@ -139,8 +137,10 @@ void TSubclass::SetSubclassed(bool value) {
         subNext->subPrev = subPrev;
         subNext->procReal = procReal;
     } else {
-        if (subPrev) AddSubclass({}, subPrev);
-        else DelSubclass({});
+        if (subPrev)
+            AddSubclass({}, subPrev);
+        else
+            DelSubclass({});
         if (procReal) {
             if (CurrentProc(wnd) == &SubclassWndProc) {
                 ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(procReal));
@@ -224,12 +224,15 @@ LRESULT SubclassWndProcBody(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
     }
-    return GuardBoundary(LRESULT(0), [&] {
-        return L"SubclassWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(static_cast<INT_PTR>(wParam)) +
-               L"," + std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
-    }, dispatch);
+    return GuardBoundary(
+        LRESULT(0),
+        [&] {
+            return L"SubclassWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(static_cast<INT_PTR>(wParam)) +
+                   L"," + std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
+        },
+        dispatch);
 }
-}  // namespace
+} // namespace
 
 void FinalizeSubclasses() {
     std::set<HWND> windows;

@@ -49,6 +49,7 @@ public:
     }
     TAppendTurn(const TAppendTurn&) = delete;
     TAppendTurn& operator=(const TAppendTurn&) = delete;
+
 private:
     HANDLE mutex_;
     bool owned_ = false;
@@ -70,7 +71,8 @@ bool AppendToFile(const std::wstring& path, const std::string& bytes) {
 
 TDateTime FromSystemTime(const SYSTEMTIME& st) {
     try {
-        return EncodeDate(st.wYear, st.wMonth, st.wDay) + EncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
+        return EncodeDate(st.wYear, st.wMonth, st.wDay) +
+               EncodeTime(st.wHour, st.wMinute, st.wSecond, st.wMilliseconds);
     } catch (const EDateConvertError&) {
         return 0;
     }
@@ -138,8 +140,9 @@ std::wstring ModuleVersion() {
         UINT len = 0;
         if (::GetFileVersionInfoW(path.c_str(), 0, size, data.data()) &&
             ::VerQueryValueW(data.data(), L"\\", reinterpret_cast<void**>(&info), &len) && info && len) {
-            return std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." + std::to_wstring(LOWORD(info->dwFileVersionMS)) +
-                   L"." + std::to_wstring(HIWORD(info->dwFileVersionLS));
+            return std::to_wstring(HIWORD(info->dwFileVersionMS)) + L"." +
+                   std::to_wstring(LOWORD(info->dwFileVersionMS)) + L"." +
+                   std::to_wstring(HIWORD(info->dwFileVersionLS));
         }
     }
     // Test programs and tools carry no version resource: the product's own version.

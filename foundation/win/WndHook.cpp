@@ -44,10 +44,11 @@ bool TWndHook::SetHook(DWORD threadId) {
     const DWORD err = ::GetLastError();
     if (err == ERROR_ACCESS_DENIED) return false;
     if (err == ERROR_MOD_NOT_FOUND) {
-        ShowWarning(L"Windows limit has been reached for the number of global hooks Quorvane could use for "
-                    L"attaching to registered target editors.\r\n"
-                    L"Unfortunatelly Windows will not reset the usage counter until Quorvane is fully restarted.\r\n"
-                    L"Please close *ALL* registered target editors and restart Quorvane.");
+        ShowWarning(
+            L"Windows limit has been reached for the number of global hooks Quorvane could use for "
+            L"attaching to registered target editors.\r\n"
+            L"Unfortunatelly Windows will not reset the usage counter until Quorvane is fully restarted.\r\n"
+            L"Please close *ALL* registered target editors and restart Quorvane.");
         return false;
     }
     ShowLastError(L"HU: SetWindowsHookEx(" + HexW(static_cast<unsigned>(hType)) + L"," +

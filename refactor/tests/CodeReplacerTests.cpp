@@ -14,7 +14,12 @@
 namespace qv {
 
 TEST(CodeReplacer, AlterCodePerKind) {
-    struct Case { const wchar_t* ddl; TDbType db; bool twice; const wchar_t* want; };
+    struct Case {
+        const wchar_t* ddl;
+        TDbType db;
+        bool twice;
+        const wchar_t* want;
+    };
     const Case cases[] = {
         {L"create procedure dbo.p as select 1", dbSqlServer, false, L"ALTER procedure dbo.p as select 1"},
         {L"create procedure dbo.p as select 1", dbOracle, false, L"CREATE OR REPLACE procedure dbo.p as select 1"},
@@ -25,7 +30,7 @@ TEST(CodeReplacer, AlterCodePerKind) {
          L"/* CREATE */ CREATE OR REPLACE VIEW \"create\" AS SELECT 1"},
         {L"CREATE PACKAGE pk AS x NUMBER; END;\nCREATE PACKAGE BODY pk AS END;", dbOracle, true,
          L"CREATE OR REPLACE PACKAGE pk AS x NUMBER; END;\nCREATE OR REPLACE PACKAGE BODY pk AS END;"},
-        {L"CREATE OR FOO", dbSqlServer, false, L"ALTER OR FOO"},   // OR without REPLACE is a name
+        {L"CREATE OR FOO", dbSqlServer, false, L"ALTER OR FOO"}, // OR without REPLACE is a name
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.ddl));
@@ -40,7 +45,7 @@ TEST(CodeReplacer, ProtectedHeaderNames) {
     const int first = int(ddl.find(L"PROCEDURE")), behind = int(ddl.find(L"\n"));
     EXPECT_TRUE(a.AllowToken(first - 1));
     EXPECT_FALSE(a.AllowToken(first));
-    EXPECT_FALSE(a.AllowToken(behind));   // directly behind the name
+    EXPECT_FALSE(a.AllowToken(behind)); // directly behind the name
     EXPECT_TRUE(a.AllowToken(behind + 1));
     a.DisableProtectNames();
     EXPECT_FALSE(a.AllowToken(0));
@@ -65,13 +70,18 @@ TEST(CodeReplacer, EditableCodeOfACatalogueObject) {
     ad.pobj[1] = &db;
     ad.pobj[2] = &sch;
     ad.pobj[3] = &obj;
-    struct Case { TDbType db; const char* code; const wchar_t* want; };
+    struct Case {
+        TDbType db;
+        const char* code;
+        const wchar_t* want;
+    };
     const Case cases[] = {
         {dbMySql, "P ", L"DROP PROCEDURE `d`.`p`;\r\n$$\r\n\r\nCREATE PROCEDURE p() SELECT 1;\r\n$$"},
-        {dbMySql, "SQ", L""},   // no DROP word for the kind: nothing to edit
+        {dbMySql, "SQ", L""}, // no DROP word for the kind: nothing to edit
         {dbPostgre, "FN", L"CREATE OR REPLACE PROCEDURE p() SELECT 1"},
         {dbSqlServer, "P ", L"USE [Sales]]DB]\r\n$$\r\n\r\nALTER PROCEDURE p() SELECT 1"},
-        {dbSqlServer, "TA", L"USE [Sales]]DB]\r\n$$\r\n\r\nDROP TABLE [d].[p]\r\n$$\r\n\r\nCREATE PROCEDURE p() SELECT 1\r\n$$"},
+        {dbSqlServer, "TA",
+         L"USE [Sales]]DB]\r\n$$\r\n\r\nDROP TABLE [d].[p]\r\n$$\r\n\r\nCREATE PROCEDURE p() SELECT 1\r\n$$"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -84,7 +94,7 @@ TEST(CodeReplacer, EditableCodeOfACatalogueObject) {
 
 TEST(CodeReplacer, StampedFileName) {
     TSeamsGuard g;
-    SysSeams().nowLocal = [] { return 46372.5 + 61.5 / 86400; };   // 2026-12-16 12:01:01.5
+    SysSeams().nowLocal = [] { return 46372.5 + 61.5 / 86400; }; // 2026-12-16 12:01:01.5
     EXPECT_EQ(MakeStampedFileName(L"sql", L"dbo.\"Emp\": a/b\r\nsecond"), L"dbo.'Emp' ab 2026-12-16 12-01-01.sql");
     EXPECT_EQ(MakeStampedFileName(L"sql", L""), L"2026-12-16 12-01-01.sql");
     const std::wstring longName = MakeStampedFileName(L"sql", std::wstring(400, L'x'));
@@ -101,24 +111,34 @@ struct TServerKind {
     std::vector<std::wstring> fixture;
     std::wstring schema, object;
     TObjType kind;
-    std::wstring check;   // a statement that works only with the object in place
+    std::wstring check; // a statement that works only with the object in place
 };
 
 std::vector<TServerKind> ServerKinds() {
     return {
-        {"PostgreSQL", dbPostgre, PgConnInfo,
+        {"PostgreSQL",
+         dbPostgre,
+         PgConnInfo,
          {L"DROP SCHEMA IF EXISTS ql_edit CASCADE", L"CREATE SCHEMA ql_edit",
           L"CREATE FUNCTION ql_edit.twice(a int) RETURNS int LANGUAGE sql AS 'select a * 2'"},
-         L"ql_edit", L"twice", otFunc, L"SELECT ql_edit.twice(4)"},
-        {"MariaDB", dbMySql, MyConnInfo,
+         L"ql_edit",
+         L"twice",
+         otFunc,
+         L"SELECT ql_edit.twice(4)"},
+        {"MariaDB",
+         dbMySql,
+         MyConnInfo,
          {L"DROP PROCEDURE IF EXISTS ql_edit_p", L"CREATE PROCEDURE ql_edit_p(IN a INT) SELECT a * 2"},
-         L"", L"ql_edit_p", otProc, L"CALL ql_edit_p(4)"},
+         L"",
+         L"ql_edit_p",
+         otProc,
+         L"CALL ql_edit_p(4)"},
     };
 }
 
 class EditOnServer : public ::testing::TestWithParam<int> {};
 
-}  // namespace
+} // namespace
 
 // The object's own code, made editable, runs on its server and leaves the object working.
 TEST_P(EditOnServer, EditableCodeRunsOnTheServer) {
@@ -130,7 +150,7 @@ TEST_P(EditOnServer, EditableCodeRunsOnTheServer) {
     TAssistPref pref(nullptr);
     pref.dbType = k.db;
     pref.batchDelim = L"/";
-    pref.ddlUtility = k.db == dbMySql ? L"*" : L"-";   // the server's own DDL (SHOW CREATE), no outside program
+    pref.ddlUtility = k.db == dbMySql ? L"*" : L"-"; // the server's own DDL (SHOW CREATE), no outside program
     BindFactoryQueries(pref, queries, view);
     TAssistManager am(&pref);
     am.queryList = &view;
@@ -173,12 +193,15 @@ TEST_P(EditOnServer, EditableCodeRunsOnTheServer) {
         from = to + sep.size();
     }
     EXPECT_EQ(runs, k.db == dbMySql ? 2u : 1u) << EncodeUtf8(e.text);
-    if (k.db == dbPostgre) EXPECT_EQ(e.text.find(L"CREATE OR REPLACE FUNCTION"), 0u) << EncodeUtf8(e.text);
-    else EXPECT_EQ(e.text.find(L"DROP PROCEDURE `"), 0u) << EncodeUtf8(e.text);
+    if (k.db == dbPostgre)
+        EXPECT_EQ(e.text.find(L"CREATE OR REPLACE FUNCTION"), 0u) << EncodeUtf8(e.text);
+    else
+        EXPECT_EQ(e.text.find(L"DROP PROCEDURE `"), 0u) << EncodeUtf8(e.text);
     EXPECT_TRUE(am.dbm->ExecNonQuery(k.check)) << EncodeUtf8(am.dbm->lastError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, EditOnServer, ::testing::Values(0, 1),
-                         [](const ::testing::TestParamInfo<int>& i) { return std::string(ServerKinds()[size_t(i.param)].name); });
+INSTANTIATE_TEST_SUITE_P(Servers, EditOnServer, ::testing::Values(0, 1), [](const ::testing::TestParamInfo<int>& i) {
+    return std::string(ServerKinds()[size_t(i.param)].name);
+});
 
 } // namespace qv

@@ -43,13 +43,15 @@ public:
     Library(const Library&) = delete;
     Library& operator=(const Library&) = delete;
     bool Loaded() const { return handle_ != nullptr; }
-    template <class F> F Get(const char* name) const {
+    template <class F>
+    F Get(const char* name) const {
 #ifdef _WIN32
         return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(static_cast<HMODULE>(handle_), name)));
 #else
         return reinterpret_cast<F>(::dlsym(handle_, name));
 #endif
     }
+
 private:
     void* handle_ = nullptr;
 };
@@ -83,4 +85,4 @@ TEST(SqliteLibrary, LoadsByNameAndMatchesFts4WithPorterStemming) {
     EXPECT_EQ(names, std::vector<std::string>{"p_orders"});
 }
 
-}  // namespace
+} // namespace

@@ -27,318 +27,324 @@ namespace {
 
 // PNG without a compressor: zlib "stored" blocks are valid deflate data.
 std::uint32_t Crc(const unsigned char* p, std::size_t n, std::uint32_t c = 0xFFFFFFFF) {
-  for (std::size_t i = 0; i < n; ++i) {
-    c ^= p[i];
-    for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-  }
-  return c;
+    for (std::size_t i = 0; i < n; ++i) {
+        c ^= p[i];
+        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
+    }
+    return c;
 }
 void Be32(std::vector<unsigned char>& v, std::uint32_t x) {
-  for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>(x >> s));
+    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>(x >> s));
 }
 void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
-  Be32(out, static_cast<std::uint32_t>(data.size()));
-  std::vector<unsigned char> td(type, type + 4);
-  td.insert(td.end(), data.begin(), data.end());
-  out.insert(out.end(), td.begin(), td.end());
-  Be32(out, Crc(td.data(), td.size()) ^ 0xFFFFFFFF);
+    Be32(out, static_cast<std::uint32_t>(data.size()));
+    std::vector<unsigned char> td(type, type + 4);
+    td.insert(td.end(), data.begin(), data.end());
+    out.insert(out.end(), td.begin(), td.end());
+    Be32(out, Crc(td.data(), td.size()) ^ 0xFFFFFFFF);
 }
 bool SavePng(const std::wstring& path, HDC dc, int x0, int y0, int w, int h) {
-  std::vector<unsigned char> raw;
-  for (int y = 0; y < h; ++y) {
-    raw.push_back(0);
-    for (int x = 0; x < w; ++x) {
-      const COLORREF c = ::GetPixel(dc, x0 + x, y0 + y);
-      raw.push_back(GetRValue(c));
-      raw.push_back(GetGValue(c));
-      raw.push_back(GetBValue(c));
+    std::vector<unsigned char> raw;
+    for (int y = 0; y < h; ++y) {
+        raw.push_back(0);
+        for (int x = 0; x < w; ++x) {
+            const COLORREF c = ::GetPixel(dc, x0 + x, y0 + y);
+            raw.push_back(GetRValue(c));
+            raw.push_back(GetGValue(c));
+            raw.push_back(GetBValue(c));
+        }
     }
-  }
-  std::vector<unsigned char> z{0x78, 0x01};
-  std::uint32_t a = 1, b = 0;
-  for (unsigned char ch : raw) {
-    a = (a + ch) % 65521;
-    b = (b + a) % 65521;
-  }
-  for (std::size_t pos = 0; pos < raw.size(); pos += 65535) {
-    const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-    z.push_back(pos + n >= raw.size() ? 1 : 0);
-    z.push_back(n & 0xFF);
-    z.push_back(n >> 8);
-    z.push_back(~n & 0xFF);
-    z.push_back((~n >> 8) & 0xFF);
-    z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
-  }
-  Be32(z, (b << 16) | a);
-  std::vector<unsigned char> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-  std::vector<unsigned char> ihdr;
-  Be32(ihdr, w);
-  Be32(ihdr, h);
-  ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-  Chunk(out, "IHDR", ihdr);
-  Chunk(out, "IDAT", z);
-  Chunk(out, "IEND", {});
-  FILE* f = _wfopen(path.c_str(), L"wb");
-  if (!f) return false;
-  const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
-  return fclose(f) == 0 && ok;
+    std::vector<unsigned char> z{0x78, 0x01};
+    std::uint32_t a = 1, b = 0;
+    for (unsigned char ch : raw) {
+        a = (a + ch) % 65521;
+        b = (b + a) % 65521;
+    }
+    for (std::size_t pos = 0; pos < raw.size(); pos += 65535) {
+        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
+        z.push_back(pos + n >= raw.size() ? 1 : 0);
+        z.push_back(n & 0xFF);
+        z.push_back(n >> 8);
+        z.push_back(~n & 0xFF);
+        z.push_back((~n >> 8) & 0xFF);
+        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
+    }
+    Be32(z, (b << 16) | a);
+    std::vector<unsigned char> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
+    std::vector<unsigned char> ihdr;
+    Be32(ihdr, w);
+    Be32(ihdr, h);
+    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
+    Chunk(out, "IHDR", ihdr);
+    Chunk(out, "IDAT", z);
+    Chunk(out, "IEND", {});
+    FILE* f = _wfopen(path.c_str(), L"wb");
+    if (!f) return false;
+    const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
+    return fclose(f) == 0 && ok;
 }
 
 void Pump(DWORD ms) {
-  const DWORD end = ::GetTickCount() + ms;
-  MSG msg;
-  do {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(10);
-  } while (static_cast<int>(end - ::GetTickCount()) > 0);
+    const DWORD end = ::GetTickCount() + ms;
+    MSG msg;
+    do {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(10);
+    } while (static_cast<int>(end - ::GetTickCount()) > 0);
 }
 
 bool ScreenPng(const std::wstring& path, HWND host) {
-  RECT r{};
-  ::GetWindowRect(host, &r);
-  HDC screen = ::GetDC(nullptr);
-  const bool ok = SavePng(path, screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-  ::ReleaseDC(nullptr, screen);
-  return ok;
+    RECT r{};
+    ::GetWindowRect(host, &r);
+    HDC screen = ::GetDC(nullptr);
+    const bool ok = SavePng(path, screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
+    ::ReleaseDC(nullptr, screen);
+    return ok;
 }
 
 bool WindowPng(const std::wstring& path, HWND wnd) {
-  RECT r{};
-  ::GetWindowRect(wnd, &r);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
-  ::ReleaseDC(nullptr, screen);
-  HGDIOBJ old = ::SelectObject(dc, bmp);
-  ::PrintWindow(wnd, dc, 0);
-  const bool ok = SavePng(path, dc, 0, 0, r.right - r.left, r.bottom - r.top);
-  ::SelectObject(dc, old);
-  ::DeleteObject(bmp);
-  ::DeleteDC(dc);
-  return ok;
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+    ::ReleaseDC(nullptr, screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    ::PrintWindow(wnd, dc, 0);
+    const bool ok = SavePng(path, dc, 0, 0, r.right - r.left, r.bottom - r.top);
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    return ok;
 }
 
 // The host EDIT's caret point on the screen, 18 pixels lower.
 POINT CaretPoint(HWND, HWND edit, int offset) {
-  LRESULT r = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(offset - 1), 0);
-  POINT pt{short(LOWORD(r)) + 7, short(HIWORD(r))};
-  ::MapWindowPoints(edit, nullptr, &pt, 1);
-  pt.y += 18;
-  return pt;
+    LRESULT r = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(offset - 1), 0);
+    POINT pt{short(LOWORD(r)) + 7, short(HIWORD(r))};
+    ::MapWindowPoints(edit, nullptr, &pt, 1);
+    pt.y += 18;
+    return pt;
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 
 using namespace qv;
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
-  int argc = 0;
-  LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
-  if (argc < 3) return 2;
-  const std::wstring hostExe = argv[1], outDir = argv[2];
-  std::wstring cmd = L"\"" + hostExe + L"\" --title \"Quorvane Test Host\"";
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 3;
-  ::WaitForInputIdle(pi.hProcess, 10000);
-  HWND host = nullptr;
-  for (int i = 0; i < 200 && !host; ++i, ::Sleep(50)) host = ::FindWindowW(L"QvTestHostMain", L"Quorvane Test Host");
-  if (!host) return 4;
-  ::SetWindowPos(host, nullptr, 40, 40, 720, 560, SWP_NOZORDER | SWP_NOACTIVATE);
-  HWND edit = ::GetDlgItem(host, 101);
-  Pump(300);
+    int argc = 0;
+    LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc);
+    if (argc < 3) return 2;
+    const std::wstring hostExe = argv[1], outDir = argv[2];
+    std::wstring cmd = L"\"" + hostExe + L"\" --title \"Quorvane Test Host\"";
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return 3;
+    ::WaitForInputIdle(pi.hProcess, 10000);
+    HWND host = nullptr;
+    for (int i = 0; i < 200 && !host; ++i, ::Sleep(50)) host = ::FindWindowW(L"QvTestHostMain", L"Quorvane Test Host");
+    if (!host) return 4;
+    ::SetWindowPos(host, nullptr, 40, 40, 720, 560, SWP_NOZORDER | SWP_NOACTIVATE);
+    HWND edit = ::GetDlgItem(host, 101);
+    Pump(300);
 
-  // A small catalogue: tables, views, functions and sequences of one schema, and the columns
-  // of "orders".
-  TAssistCache cache;
-  cache.Init();
-  const std::pair<const wchar_t*, const char*> objects[] = {
-    {L"customer", "TA"}, {L"customer_address", "TA"}, {L"invoice", "TA"}, {L"invoice_line", "TA"},
-    {L"order_item", "TA"}, {L"orders", "TA"}, {L"product", "TA"}, {L"stock_movement", "TA"},
-    {L"v_open_orders", "V "}, {L"v_order_totals", "V "}, {L"order_count", "FN"}, {L"orders_id_seq", "SQ"},
-    {L"supplier", "TA"}, {L"warehouse", "TA"}};
-  int r = cache.AllocRaw(int(std::size(objects)), false);
-  for (size_t i = 0; i < std::size(objects); ++i) {
-    cache.raw[size_t(r)][i].SetName(objects[i].first);
-    cache.raw[size_t(r)][i].SetTyp(objects[i].second);
-  }
-  int arr = cache.FillObj(r);
-  cache.OrderObj(arr);
-  TCacheObject schema{};
-  schema.subId = uint16_t(arr);
-  struct Col { const wchar_t* name; const wchar_t* type; char isnull; };
-  const Col cols[] = {{L"id", L"integer", 'A'}, {L"customer_id", L"integer", 'N'}, {L"ordered_at", L"timestamp", 'N'},
-                      {L"status", L"varchar(20)", 'N'}, {L"note", L"text", 'Y'}, {L"total", L"numeric(12,2)", 'Y'}};
-  int cr = cache.AllocRaw(int(std::size(cols)), false);
-  for (size_t i = 0; i < std::size(cols); ++i) {
-    cache.raw[size_t(cr)][i].SetColName(cols[i].name);
-    cache.raw[size_t(cr)][i].SetColType(cols[i].type);
-    cache.raw[size_t(cr)][i].col_isnull = cols[i].isnull;
-  }
-  TCacheObject orders{};
-  orders.subId = uint16_t(cache.FillObj(cr));
-  TAssistPref pref(nullptr);
-  pref.dbType = dbPostgre;
-  pref.historyCtx = 0;
-  pref.fltHlt = 0x0000C8;   // the typed characters in red
+    // A small catalogue: tables, views, functions and sequences of one schema, and the columns
+    // of "orders".
+    TAssistCache cache;
+    cache.Init();
+    const std::pair<const wchar_t*, const char*> objects[] = {
+        {L"customer", "TA"},      {L"customer_address", "TA"}, {L"invoice", "TA"},     {L"invoice_line", "TA"},
+        {L"order_item", "TA"},    {L"orders", "TA"},           {L"product", "TA"},     {L"stock_movement", "TA"},
+        {L"v_open_orders", "V "}, {L"v_order_totals", "V "},   {L"order_count", "FN"}, {L"orders_id_seq", "SQ"},
+        {L"supplier", "TA"},      {L"warehouse", "TA"}};
+    int r = cache.AllocRaw(int(std::size(objects)), false);
+    for (size_t i = 0; i < std::size(objects); ++i) {
+        cache.raw[size_t(r)][i].SetName(objects[i].first);
+        cache.raw[size_t(r)][i].SetTyp(objects[i].second);
+    }
+    int arr = cache.FillObj(r);
+    cache.OrderObj(arr);
+    TCacheObject schema{};
+    schema.subId = uint16_t(arr);
+    struct Col {
+        const wchar_t* name;
+        const wchar_t* type;
+        char isnull;
+    };
+    const Col cols[] = {
+        {L"id", L"integer", 'A'},         {L"customer_id", L"integer", 'N'}, {L"ordered_at", L"timestamp", 'N'},
+        {L"status", L"varchar(20)", 'N'}, {L"note", L"text", 'Y'},           {L"total", L"numeric(12,2)", 'Y'}};
+    int cr = cache.AllocRaw(int(std::size(cols)), false);
+    for (size_t i = 0; i < std::size(cols); ++i) {
+        cache.raw[size_t(cr)][i].SetColName(cols[i].name);
+        cache.raw[size_t(cr)][i].SetColType(cols[i].type);
+        cache.raw[size_t(cr)][i].col_isnull = cols[i].isnull;
+    }
+    TCacheObject orders{};
+    orders.subId = uint16_t(cache.FillObj(cr));
+    TAssistPref pref(nullptr);
+    pref.dbType = dbPostgre;
+    pref.historyCtx = 0;
+    pref.fltHlt = 0x0000C8; // the typed characters in red
 
-  // 1: after FROM, filtered by "o", the second row selected.
-  const std::wstring sql1 = L"SELECT *\r\n  FROM o";
-  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql1.c_str()));
-  ::SendMessageW(edit, EM_SETSEL, WPARAM(sql1.size()), LPARAM(sql1.size()));
-  TMemEditCtrl mem(sql1, int(sql1.size()));
-  TAssistPan* pan = CreateAssistPanWnd(edit);
-  pan->ec = &mem;
-  pan->model.cache = &cache;
-  pan->model.aPref = &pref;
-  pan->text.pref = &pref;
-  pan->model.aData.dbType = dbPostgre;
-  pan->model.aData.ctxType = ctxFrom;
-  pan->model.aData.pobj[2] = &schema;
-  pan->model.aData.qType = qtObjects;
-  pan->model.aData.filter = L"o";
-  POINT at = CaretPoint(host, edit, int(sql1.size()));
-  if (!pan->ShowList(at.x, at.y)) return 5;
-  pan->OnKeyDown(0x28, false, false);
-  Pump(300);
-  ScreenPng(outDir + L"\\list_from.png", host);
-  WindowPng(outDir + L"\\list_pane.png", PanWindow(pan));
-  pan->Hide();
+    // 1: after FROM, filtered by "o", the second row selected.
+    const std::wstring sql1 = L"SELECT *\r\n  FROM o";
+    ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql1.c_str()));
+    ::SendMessageW(edit, EM_SETSEL, WPARAM(sql1.size()), LPARAM(sql1.size()));
+    TMemEditCtrl mem(sql1, int(sql1.size()));
+    TAssistPan* pan = CreateAssistPanWnd(edit);
+    pan->ec = &mem;
+    pan->model.cache = &cache;
+    pan->model.aPref = &pref;
+    pan->text.pref = &pref;
+    pan->model.aData.dbType = dbPostgre;
+    pan->model.aData.ctxType = ctxFrom;
+    pan->model.aData.pobj[2] = &schema;
+    pan->model.aData.qType = qtObjects;
+    pan->model.aData.filter = L"o";
+    POINT at = CaretPoint(host, edit, int(sql1.size()));
+    if (!pan->ShowList(at.x, at.y)) return 5;
+    pan->OnKeyDown(0x28, false, false);
+    Pump(300);
+    ScreenPng(outDir + L"\\list_from.png", host);
+    WindowPng(outDir + L"\\list_pane.png", PanWindow(pan));
+    pan->Hide();
 
-  // 2: the columns of orders in SELECT, two of them checked.
-  const std::wstring sql2 = L"SELECT ";
-  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql2.c_str()));
-  mem.SetText(sql2);
-  mem.SetCaret(int(sql2.size()));
-  pan->Clear();
-  pan->model.aData = TAssistData();
-  pan->model.aData.dbType = dbPostgre;
-  pan->model.aData.ctxType = ctxSelect;
-  pan->model.aData.pobj[3] = &orders;
-  pan->model.aData.qType = qtColumns;
-  pan->model.aData.isDot = true;
-  pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"orders", L"public", L"", 0, -1}; };
-  at = CaretPoint(host, edit, int(sql2.size()));
-  if (!pan->ShowList(at.x, at.y)) return 6;
-  pan->OnKeyDown(0x27, false, false);
-  pan->OnKeyDown(0x28, false, false);
-  pan->OnKeyDown(0x28, false, false);
-  pan->OnKeyDown(0x27, false, false);
-  const std::wstring written = mem.GetText();
-  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(written.c_str()));
-  Pump(300);
-  ScreenPng(outDir + L"\\list_columns.png", host);
-  pan->Hide();
+    // 2: the columns of orders in SELECT, two of them checked.
+    const std::wstring sql2 = L"SELECT ";
+    ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql2.c_str()));
+    mem.SetText(sql2);
+    mem.SetCaret(int(sql2.size()));
+    pan->Clear();
+    pan->model.aData = TAssistData();
+    pan->model.aData.dbType = dbPostgre;
+    pan->model.aData.ctxType = ctxSelect;
+    pan->model.aData.pobj[3] = &orders;
+    pan->model.aData.qType = qtColumns;
+    pan->model.aData.isDot = true;
+    pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"orders", L"public", L"", 0, -1}; };
+    at = CaretPoint(host, edit, int(sql2.size()));
+    if (!pan->ShowList(at.x, at.y)) return 6;
+    pan->OnKeyDown(0x27, false, false);
+    pan->OnKeyDown(0x28, false, false);
+    pan->OnKeyDown(0x28, false, false);
+    pan->OnKeyDown(0x27, false, false);
+    const std::wstring written = mem.GetText();
+    ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(written.c_str()));
+    Pump(300);
+    ScreenPng(outDir + L"\\list_columns.png", host);
+    pan->Hide();
 
-  // 3: after FROM, typed down to one row: the list is one row high.
-  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql1.c_str()));
-  mem.SetText(sql1);
-  mem.SetCaret(int(sql1.size()));
-  pan->Clear();
-  pan->checkRequest = nullptr;
-  pan->model.aData = TAssistData();
-  pan->model.aData.dbType = dbPostgre;
-  pan->model.aData.ctxType = ctxFrom;
-  pan->model.aData.pobj[2] = &schema;
-  pan->model.aData.qType = qtObjects;
-  pan->model.aData.filter = L"o";
-  at = CaretPoint(host, edit, int(sql1.size()));
-  if (!pan->ShowList(at.x, at.y)) return 7;
-  for (wchar_t c : std::wstring(L"rder_")) pan->OnChar(c, false, false);
-  const std::wstring sql3 = sql1 + L"rder_";
-  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql3.c_str()));
-  Pump(300);
-  ScreenPng(outDir + L"\\list_one_row.png", host);
-  pan->Hide();
+    // 3: after FROM, typed down to one row: the list is one row high.
+    ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql1.c_str()));
+    mem.SetText(sql1);
+    mem.SetCaret(int(sql1.size()));
+    pan->Clear();
+    pan->checkRequest = nullptr;
+    pan->model.aData = TAssistData();
+    pan->model.aData.dbType = dbPostgre;
+    pan->model.aData.ctxType = ctxFrom;
+    pan->model.aData.pobj[2] = &schema;
+    pan->model.aData.qType = qtObjects;
+    pan->model.aData.filter = L"o";
+    at = CaretPoint(host, edit, int(sql1.size()));
+    if (!pan->ShowList(at.x, at.y)) return 7;
+    for (wchar_t c : std::wstring(L"rder_")) pan->OnChar(c, false, false);
+    const std::wstring sql3 = sql1 + L"rder_";
+    ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql3.c_str()));
+    Pump(300);
+    ScreenPng(outDir + L"\\list_one_row.png", host);
+    pan->Hide();
 
-  // 4: a name too long for the list's width: hovering it shows the whole name.
-  const int lr = cache.AllocRaw(2, false);
-  cache.raw[size_t(lr)][0].SetName(L"customer_order_line_item_discount_history_archive");
-  cache.raw[size_t(lr)][0].SetTyp("TA");
-  cache.raw[size_t(lr)][1].SetName(L"customer");
-  cache.raw[size_t(lr)][1].SetTyp("TA");
-  TCacheObject longSchema{};
-  longSchema.subId = uint16_t(cache.FillObj(lr));
-  cache.OrderObj(longSchema.subId);
-  pan->Clear();
-  pan->model.aData.pobj[2] = &longSchema;
-  pan->model.aData.filter = nullptr;
-  if (!pan->ShowList(at.x, at.y)) return 8;
-  pan->Resize(190, pan->PanelHeight());
-  pan->OnResize();
-  HWND pw = PanWindow(pan);
-  POINT over{60, pan->RowNode(1)->top + 6};
-  ::ClientToScreen(pw, &over);
-  ::SetCursorPos(over.x, over.y);
-  POINT client{60, pan->RowNode(1)->top + 6};
-  ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
-  Pump(1200);
-  ScreenPng(outDir + L"\\list_hint.png", host);
-  pan->Hide();
-  ::SetCursorPos(0, 0);
-  Pump(200);
+    // 4: a name too long for the list's width: hovering it shows the whole name.
+    const int lr = cache.AllocRaw(2, false);
+    cache.raw[size_t(lr)][0].SetName(L"customer_order_line_item_discount_history_archive");
+    cache.raw[size_t(lr)][0].SetTyp("TA");
+    cache.raw[size_t(lr)][1].SetName(L"customer");
+    cache.raw[size_t(lr)][1].SetTyp("TA");
+    TCacheObject longSchema{};
+    longSchema.subId = uint16_t(cache.FillObj(lr));
+    cache.OrderObj(longSchema.subId);
+    pan->Clear();
+    pan->model.aData.pobj[2] = &longSchema;
+    pan->model.aData.filter = nullptr;
+    if (!pan->ShowList(at.x, at.y)) return 8;
+    pan->Resize(190, pan->PanelHeight());
+    pan->OnResize();
+    HWND pw = PanWindow(pan);
+    POINT over{60, pan->RowNode(1)->top + 6};
+    ::ClientToScreen(pw, &over);
+    ::SetCursorPos(over.x, over.y);
+    POINT client{60, pan->RowNode(1)->top + 6};
+    ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
+    Pump(1200);
+    ScreenPng(outDir + L"\\list_hint.png", host);
+    pan->Hide();
+    ::SetCursorPos(0, 0);
+    Pump(200);
 
-  // 5: the script's own names in a FROM list, the variables opened by "@".
-  const std::wstring sql5 = L"DECLARE @total int, @name varchar(20);\r\nDECLARE @picked TABLE (id int);\r\n"
-                            L"CREATE TABLE #work (id int);\r\nSELECT * FROM @";
-  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql5.c_str()));
-  ::SendMessageW(edit, EM_SETSEL, WPARAM(sql5.size()), LPARAM(sql5.size()));
-  TEditManager script(new TMemEditCtrl(sql5, int(sql5.size())));
-  script.dbType = dbSqlServer;
-  bool grant = false;
-  script.IsComment(nullptr, grant, script.declVars, 0);
-  mem.SetText(sql5);
-  mem.SetCaret(int(sql5.size()));
-  pan->Clear();
-  pan->edit = &script;
-  pref.dbType = dbSqlServer;
-  pan->model.aData = TAssistData();
-  pan->model.aData.dbType = dbSqlServer;
-  pan->model.aData.ctxType = ctxFrom;
-  pan->model.aData.pobj[2] = &schema;
-  pan->model.aData.qType = qtObjects;
-  pan->model.aData.filter = L"@";
-  at = CaretPoint(host, edit, int(sql5.size()));
-  if (!pan->ShowList(at.x, at.y)) return 9;
-  Pump(300);
-  ScreenPng(outDir + L"\\list_script.png", host);
-  pan->Hide();
-  pan->edit = nullptr;
+    // 5: the script's own names in a FROM list, the variables opened by "@".
+    const std::wstring sql5 =
+        L"DECLARE @total int, @name varchar(20);\r\nDECLARE @picked TABLE (id int);\r\n"
+        L"CREATE TABLE #work (id int);\r\nSELECT * FROM @";
+    ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql5.c_str()));
+    ::SendMessageW(edit, EM_SETSEL, WPARAM(sql5.size()), LPARAM(sql5.size()));
+    TEditManager script(new TMemEditCtrl(sql5, int(sql5.size())));
+    script.dbType = dbSqlServer;
+    bool grant = false;
+    script.IsComment(nullptr, grant, script.declVars, 0);
+    mem.SetText(sql5);
+    mem.SetCaret(int(sql5.size()));
+    pan->Clear();
+    pan->edit = &script;
+    pref.dbType = dbSqlServer;
+    pan->model.aData = TAssistData();
+    pan->model.aData.dbType = dbSqlServer;
+    pan->model.aData.ctxType = ctxFrom;
+    pan->model.aData.pobj[2] = &schema;
+    pan->model.aData.qType = qtObjects;
+    pan->model.aData.filter = L"@";
+    at = CaretPoint(host, edit, int(sql5.size()));
+    if (!pan->ShowList(at.x, at.y)) return 9;
+    Pump(300);
+    ScreenPng(outDir + L"\\list_script.png", host);
+    pan->Hide();
+    pan->edit = nullptr;
 
-  // 6: the keyword list for "se": preferred keywords, keywords, snippets.
-  const std::wstring sql6 = L"SELECT 1\r\nse";
-  ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql6.c_str()));
-  ::SendMessageW(edit, EM_SETSEL, WPARAM(sql6.size()), LPARAM(sql6.size()));
-  mem.SetText(sql6);
-  mem.SetCaret(int(sql6.size()));
-  std::vector<TAssistCache::TKwItem> kws = {{L"SELECT", false}, {L"SET", false}, {L"SESSION_USER", false},
-                                            {L"SESSION", true}};
-  std::vector<TAssistCache::TSnipItem> snips(2);
-  snips[0].caption = L"sel";
-  snips[0].body = L"SELECT *\r\n  FROM |";
-  snips[1].caption = L"selc";
-  snips[1].body = L"SELECT COUNT(*) FROM |";
-  pan->Clear();
-  pref.dbType = dbPostgre;
-  pan->model.aData = TAssistData();
-  pan->model.aData.dbType = dbPostgre;
-  static const int kwList = 0, snipList = 0;
-  pan->model.aData.pobj[2] = cache.GetKwList(pan->model.aData, &kwList, kws, &snipList, &snips, L"se");
-  pan->model.aData.qType = qtObjects;
-  pan->model.aData.ctxType = ctxKwList;
-  at = CaretPoint(host, edit, int(sql6.size()));
-  if (!pan->model.aData.pobj[2] || !pan->ShowList(at.x, at.y)) return 10;
-  Pump(300);
-  ScreenPng(outDir + L"\\list_keywords.png", host);
-  TPanWnd::Free(pan);
+    // 6: the keyword list for "se": preferred keywords, keywords, snippets.
+    const std::wstring sql6 = L"SELECT 1\r\nse";
+    ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql6.c_str()));
+    ::SendMessageW(edit, EM_SETSEL, WPARAM(sql6.size()), LPARAM(sql6.size()));
+    mem.SetText(sql6);
+    mem.SetCaret(int(sql6.size()));
+    std::vector<TAssistCache::TKwItem> kws = {
+        {L"SELECT", false}, {L"SET", false}, {L"SESSION_USER", false}, {L"SESSION", true}};
+    std::vector<TAssistCache::TSnipItem> snips(2);
+    snips[0].caption = L"sel";
+    snips[0].body = L"SELECT *\r\n  FROM |";
+    snips[1].caption = L"selc";
+    snips[1].body = L"SELECT COUNT(*) FROM |";
+    pan->Clear();
+    pref.dbType = dbPostgre;
+    pan->model.aData = TAssistData();
+    pan->model.aData.dbType = dbPostgre;
+    static const int kwList = 0, snipList = 0;
+    pan->model.aData.pobj[2] = cache.GetKwList(pan->model.aData, &kwList, kws, &snipList, &snips, L"se");
+    pan->model.aData.qType = qtObjects;
+    pan->model.aData.ctxType = ctxKwList;
+    at = CaretPoint(host, edit, int(sql6.size()));
+    if (!pan->model.aData.pobj[2] || !pan->ShowList(at.x, at.y)) return 10;
+    Pump(300);
+    ScreenPng(outDir + L"\\list_keywords.png", host);
+    TPanWnd::Free(pan);
 
-  ::PostMessageW(host, WM_CLOSE, 0, 0);
-  ::WaitForSingleObject(pi.hProcess, 5000);
-  return 0;
+    ::PostMessageW(host, WM_CLOSE, 0, 0);
+    ::WaitForSingleObject(pi.hProcess, 5000);
+    return 0;
 }

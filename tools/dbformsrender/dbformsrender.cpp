@@ -65,14 +65,17 @@ bool RenderOracleNames(const std::wstring& dir) {
     const bool existed = ::RegOpenKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, KEY_READ, &ora) == ERROR_SUCCESS;
     if (ora) ::RegCloseKey(ora);
     ora = nullptr;
-    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ora, nullptr))
+    if (::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ora,
+                          nullptr))
         return false;
     ::RegCreateKeyExW(ora, L"KEY_QvRender", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &home, nullptr);
     std::wstring path = L"Z:";
     for (const char* c = QV_DBFORMS_DATA_DIR "/orahome/"; *c; ++c) path += *c == '/' ? L'\\' : static_cast<wchar_t>(*c);
     const std::wstring name = L"QvRender";
-    ::RegSetValueExW(home, L"ORACLE_HOME_NAME", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()), DWORD((name.size() + 1) * 2));
-    ::RegSetValueExW(home, L"ORACLE_HOME", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()), DWORD((path.size() + 1) * 2));
+    ::RegSetValueExW(home, L"ORACLE_HOME_NAME", 0, REG_SZ, reinterpret_cast<const BYTE*>(name.c_str()),
+                     DWORD((name.size() + 1) * 2));
+    ::RegSetValueExW(home, L"ORACLE_HOME", 0, REG_SZ, reinterpret_cast<const BYTE*>(path.c_str()),
+                     DWORD((path.size() + 1) * 2));
     ::RegCloseKey(home);
     ::RegCloseKey(ora);
     TConnRecord r;
@@ -124,7 +127,7 @@ int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, cons
     return gFailed;
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 
@@ -148,24 +151,33 @@ int wmain(int argc, wchar_t** argv) {
     for (const TShot& s : shots) failures += !RenderConnect(s, dir);
     failures += !RenderOracleNames(dir);
     // The modal forms: captured from a timer while they show, then closed.
-    failures += ModalShot(dir + L"\\selectdbtype.png", [] { return static_cast<TCustomForm*>(OpenSelectDbTypeDialog()); }, [] {
-        TDbType t = dbSqlServer;
-        std::wstring name = L"Sales reporting";
-        SelectDbType(t, name);
-    });
-    failures += ModalShot(dir + L"\\connauth.png", [] { return static_cast<TCustomForm*>(OpenConnAuthDialog()); }, [] {
-        std::wstring user = L"report", pswd;
-        AskConnAuth(dbSqlServer, user, pswd);
-    });
-    failures += ModalShot(dir + L"\\prompt_edit.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); }, [] {
-        std::wstring v;
-        PromptValue(v, L"Name of the new snippet:", L"New Snippet", L"sel_all", nullptr, nullptr, nullptr);
-    });
-    failures += ModalShot(dir + L"\\prompt_list.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); }, [] {
-        std::wstring v;
-        PromptValue(v, L"Isolation level of the new session, applied before the first statement runs:", nullptr, L"1",
-                    L"RU;RC;RR;S", L"\"Read uncommitted\";\"Read committed\";\"Repeatable read\";Serializable", nullptr);
-    });
+    failures += ModalShot(
+        dir + L"\\selectdbtype.png", [] { return static_cast<TCustomForm*>(OpenSelectDbTypeDialog()); },
+        [] {
+            TDbType t = dbSqlServer;
+            std::wstring name = L"Sales reporting";
+            SelectDbType(t, name);
+        });
+    failures += ModalShot(
+        dir + L"\\connauth.png", [] { return static_cast<TCustomForm*>(OpenConnAuthDialog()); },
+        [] {
+            std::wstring user = L"report", pswd;
+            AskConnAuth(dbSqlServer, user, pswd);
+        });
+    failures += ModalShot(
+        dir + L"\\prompt_edit.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); },
+        [] {
+            std::wstring v;
+            PromptValue(v, L"Name of the new snippet:", L"New Snippet", L"sel_all", nullptr, nullptr, nullptr);
+        });
+    failures += ModalShot(
+        dir + L"\\prompt_list.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); },
+        [] {
+            std::wstring v;
+            PromptValue(v, L"Isolation level of the new session, applied before the first statement runs:", nullptr,
+                        L"1", L"RU;RC;RR;S",
+                        L"\"Read uncommitted\";\"Read committed\";\"Repeatable read\";Serializable", nullptr);
+        });
     Gdiplus::GdiplusShutdown(token);
     return failures;
 }

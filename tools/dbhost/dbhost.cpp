@@ -24,38 +24,38 @@ namespace {
 
 int failures = 0;
 void Check(bool ok, const char* what) {
-  if (!ok) {
-    std::fprintf(stderr, "FAILED: %s\n", what);
-    ++failures;
-  }
+    if (!ok) {
+        std::fprintf(stderr, "FAILED: %s\n", what);
+        ++failures;
+    }
 }
 
 void RunOci() {
-  int a = 0, b = 0, c = 0;
-  Check(InterceptedOciContext() == nullptr, "no context before any session");
-  Check(StartOracleIntercepts(), "the beginning of a session is intercepted");
-  Check(DbIntercept(diSessionBegin).libName == "oraclient9.dll", "patched for the version 9 library");
-  Check(DbIntercept(diSessionEnd).Enabled(), "the end of a session is intercepted");
-  Check(OCISessionBegin(&a, nullptr, nullptr, 1, 7) == 7, "begin's arguments and result pass through");
-  Check(InterceptedOciContext() == &a && DbHostOciContext() == &a, "the first session's context is kept");
-  Check(OCISessionBegin(&b, nullptr, nullptr, 1, 0) == 0, "second begin");
-  Check(InterceptedOciContext() == &a, "a second session leaves the first one's context");
-  Check(OCISessionEnd(&b, nullptr, nullptr, 0) == 0, "second end");
-  Check(InterceptedOciContext() == &a, "ending the second session leaves the context");
-  Check(OCISessionEnd(nullptr, nullptr, nullptr, 0) == -2, "end's errors pass through");
-  Check(OCISessionEnd(&a, nullptr, nullptr, 0) == 0, "first end");
-  Check(InterceptedOciContext() == nullptr, "ending the first session clears the context");
-  Check(OCISessionBegin(&a, nullptr, nullptr, 1, 0) == 0 && InterceptedOciContext() == &a, "taken again");
-  const int before = StubCallCount();
-  FreeDbIntercepts();
-  void* slot = nullptr;
-  void* now = FindImportSlot(::GetCurrentProcess(), ::GetModuleHandleW(nullptr), "oraclient9.dll", "OCISessionBegin",
-                             nullptr, &slot);
-  void* real = reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"oraclient9.dll"), "OCISessionBegin"));
-  Check(slot && now == real, "the host's slot holds the real function again");
-  Check(OCISessionBegin(&c, nullptr, nullptr, 1, 0) == 0, "the real function after the release");
-  Check(StubCallCount() == before + 1, "the real function is reached");
-  Check(InterceptedOciContext() == nullptr, "no context after the release");
+    int a = 0, b = 0, c = 0;
+    Check(InterceptedOciContext() == nullptr, "no context before any session");
+    Check(StartOracleIntercepts(), "the beginning of a session is intercepted");
+    Check(DbIntercept(diSessionBegin).libName == "oraclient9.dll", "patched for the version 9 library");
+    Check(DbIntercept(diSessionEnd).Enabled(), "the end of a session is intercepted");
+    Check(OCISessionBegin(&a, nullptr, nullptr, 1, 7) == 7, "begin's arguments and result pass through");
+    Check(InterceptedOciContext() == &a && DbHostOciContext() == &a, "the first session's context is kept");
+    Check(OCISessionBegin(&b, nullptr, nullptr, 1, 0) == 0, "second begin");
+    Check(InterceptedOciContext() == &a, "a second session leaves the first one's context");
+    Check(OCISessionEnd(&b, nullptr, nullptr, 0) == 0, "second end");
+    Check(InterceptedOciContext() == &a, "ending the second session leaves the context");
+    Check(OCISessionEnd(nullptr, nullptr, nullptr, 0) == -2, "end's errors pass through");
+    Check(OCISessionEnd(&a, nullptr, nullptr, 0) == 0, "first end");
+    Check(InterceptedOciContext() == nullptr, "ending the first session clears the context");
+    Check(OCISessionBegin(&a, nullptr, nullptr, 1, 0) == 0 && InterceptedOciContext() == &a, "taken again");
+    const int before = StubCallCount();
+    FreeDbIntercepts();
+    void* slot = nullptr;
+    void* now = FindImportSlot(::GetCurrentProcess(), ::GetModuleHandleW(nullptr), "oraclient9.dll", "OCISessionBegin",
+                               nullptr, &slot);
+    void* real = reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"oraclient9.dll"), "OCISessionBegin"));
+    Check(slot && now == real, "the host's slot holds the real function again");
+    Check(OCISessionBegin(&c, nullptr, nullptr, 1, 0) == 0, "the real function after the release");
+    Check(StubCallCount() == before + 1, "the real function is reached");
+    Check(InterceptedOciContext() == nullptr, "no context after the release");
 }
 
 using TAlloc = int16_t(WINAPI*)(int16_t type, void* in, void** out);
@@ -64,66 +64,70 @@ using TSetEnv = int16_t(WINAPI*)(void* h, intptr_t attr, void* value, intptr_t l
 using TRunCall = int16_t(__cdecl*)(void* hdbc, void* value);
 
 void RunOdbc() {
-  TDBIntercept& k = DbIntercept(diOdbcCall);
-  Check(!k.Init({}, "Ord: 132"), "no sqlsvc.dll loaded: nothing to patch");
-  HMODULE svc = ::LoadLibraryW(L"sqlsvc.dll");
-  HMODULE odbc = ::LoadLibraryW(L"odbc32.dll");
-  Check(svc && odbc, "sqlsvc.dll and odbc32.dll load");
-  if (!svc || !odbc) return;
-  auto alloc = reinterpret_cast<TAlloc>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLAllocHandle")));
-  auto setEnv = reinterpret_cast<TSetEnv>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLSetEnvAttr")));
-  auto getAttr = reinterpret_cast<TGetAttr>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLGetConnectAttrW")));
-  auto run = reinterpret_cast<TRunCall>(reinterpret_cast<void*>(::GetProcAddress(svc, "SqlsvcRunCall")));
-  void *env = nullptr, *dbc = nullptr, *dbc2 = nullptr;
-  alloc(1, nullptr, &env);
-  setEnv(env, 200, reinterpret_cast<void*>(intptr_t(3)), 0);   // ODBC 3
-  alloc(2, env, &dbc);
-  alloc(2, env, &dbc2);
-  Check(env && dbc && dbc2 && run && getAttr, "ODBC handles and entries");
-  if (!dbc || !dbc2 || !run || !getAttr) return;
-  uint32_t v1 = 0, v2 = 0;
-  const int16_t direct = getAttr(dbc, 103, &v1, 0, nullptr);
-  Check(k.Init({}, "Ord: 132"), "the ordinal import of sqlsvc.dll is found");
-  Check(k.libName == "odbc32.dll", "patched for odbc32.dll");
-  k.SetEnabled(true);
-  k.hCtx = nullptr;
-  Check(run(dbc, &v2) == direct, "the return code passes through");
-  Check(v1 == v2, "the arguments pass through");
-  Check(k.hCtx.load() == dbc, "the connection handle is recorded");
-  run(dbc2, &v2);
-  Check(k.hCtx.load() == dbc, "the first handle stays until cleared");
-  k.SetEnabled(false);
-  k.hCtx = nullptr;
-  run(dbc2, &v2);
-  Check(k.hCtx.load() == nullptr, "a disabled interceptor records nothing");
+    TDBIntercept& k = DbIntercept(diOdbcCall);
+    Check(!k.Init({}, "Ord: 132"), "no sqlsvc.dll loaded: nothing to patch");
+    HMODULE svc = ::LoadLibraryW(L"sqlsvc.dll");
+    HMODULE odbc = ::LoadLibraryW(L"odbc32.dll");
+    Check(svc && odbc, "sqlsvc.dll and odbc32.dll load");
+    if (!svc || !odbc) return;
+    auto alloc = reinterpret_cast<TAlloc>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLAllocHandle")));
+    auto setEnv = reinterpret_cast<TSetEnv>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLSetEnvAttr")));
+    auto getAttr = reinterpret_cast<TGetAttr>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLGetConnectAttrW")));
+    auto run = reinterpret_cast<TRunCall>(reinterpret_cast<void*>(::GetProcAddress(svc, "SqlsvcRunCall")));
+    void *env = nullptr, *dbc = nullptr, *dbc2 = nullptr;
+    alloc(1, nullptr, &env);
+    setEnv(env, 200, reinterpret_cast<void*>(intptr_t(3)), 0); // ODBC 3
+    alloc(2, env, &dbc);
+    alloc(2, env, &dbc2);
+    Check(env && dbc && dbc2 && run && getAttr, "ODBC handles and entries");
+    if (!dbc || !dbc2 || !run || !getAttr) return;
+    uint32_t v1 = 0, v2 = 0;
+    const int16_t direct = getAttr(dbc, 103, &v1, 0, nullptr);
+    Check(k.Init({}, "Ord: 132"), "the ordinal import of sqlsvc.dll is found");
+    Check(k.libName == "odbc32.dll", "patched for odbc32.dll");
+    k.SetEnabled(true);
+    k.hCtx = nullptr;
+    Check(run(dbc, &v2) == direct, "the return code passes through");
+    Check(v1 == v2, "the arguments pass through");
+    Check(k.hCtx.load() == dbc, "the connection handle is recorded");
+    run(dbc2, &v2);
+    Check(k.hCtx.load() == dbc, "the first handle stays until cleared");
+    k.SetEnabled(false);
+    k.hCtx = nullptr;
+    run(dbc2, &v2);
+    Check(k.hCtx.load() == nullptr, "a disabled interceptor records nothing");
 }
 
 void RunAccess(const wchar_t* file, const wchar_t* want) {
-  HANDLE h = INVALID_HANDLE_VALUE;
-  if (std::wstring(file) != L"-") {
-    h = ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
-    Check(h != INVALID_HANDLE_VALUE, "the database file opens");
-  }
-  const std::wstring got = HostAccessDbPath();
-  const std::wstring expect = std::wstring(want) == L"-" ? L"" : want;
-  if (_wcsicmp(got.c_str(), expect.c_str()) != 0) {
-    std::fprintf(stderr, "HostAccessDbPath: got \"%ls\", want \"%ls\"\n", got.c_str(), expect.c_str());
-    ++failures;
-  }
-  if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
+    HANDLE h = INVALID_HANDLE_VALUE;
+    if (std::wstring(file) != L"-") {
+        h = ::CreateFileW(file, GENERIC_READ, FILE_SHARE_READ | FILE_SHARE_WRITE, nullptr, OPEN_EXISTING, 0, nullptr);
+        Check(h != INVALID_HANDLE_VALUE, "the database file opens");
+    }
+    const std::wstring got = HostAccessDbPath();
+    const std::wstring expect = std::wstring(want) == L"-" ? L"" : want;
+    if (_wcsicmp(got.c_str(), expect.c_str()) != 0) {
+        std::fprintf(stderr, "HostAccessDbPath: got \"%ls\", want \"%ls\"\n", got.c_str(), expect.c_str());
+        ++failures;
+    }
+    if (h != INVALID_HANDLE_VALUE) ::CloseHandle(h);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 
 using namespace qv;
 
 int wmain(int argc, wchar_t** argv) {
-  const std::wstring mode = argc > 1 ? argv[1] : L"";
-  if (mode == L"oci") RunOci();
-  else if (mode == L"odbc") RunOdbc();
-  else if (mode == L"access" && argc > 3) RunAccess(argv[2], argv[3]);
-  else Check(false, "unknown scenario");
-  return failures ? 1 : 0;
+    const std::wstring mode = argc > 1 ? argv[1] : L"";
+    if (mode == L"oci")
+        RunOci();
+    else if (mode == L"odbc")
+        RunOdbc();
+    else if (mode == L"access" && argc > 3)
+        RunAccess(argv[2], argv[3]);
+    else
+        Check(false, "unknown scenario");
+    return failures ? 1 : 0;
 }

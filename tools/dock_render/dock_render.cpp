@@ -25,8 +25,8 @@ namespace {
 LRESULT CALLBACK MdiFrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_CREATE) {
         CLIENTCREATESTRUCT ccs{nullptr, 1000};
-        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 100, 100, w,
-                          reinterpret_cast<HMENU>(103), nullptr, &ccs);
+        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 100,
+                          100, w, reinterpret_cast<HMENU>(103), nullptr, &ccs);
         return 0;
     }
     return ::DefFrameProcW(w, ::GetDlgItem(w, 103), m, wp, lp);
@@ -79,8 +79,8 @@ void RenderMdi(HINSTANCE inst, const std::wstring& outDir) {
         mcs.hOwner = inst;
         mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
         HWND d = reinterpret_cast<HWND>(::SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
-        ::SetWindowLongPtrW(d, GWLP_USERDATA, i == 3 ? 1 : 0);   // payroll.pkb is modified
-        if (i == 1) ShowMdiTabsImpl(client, true);            // later documents join the strip
+        ::SetWindowLongPtrW(d, GWLP_USERDATA, i == 3 ? 1 : 0); // payroll.pkb is modified
+        if (i == 1) ShowMdiTabsImpl(client, true);             // later documents join the strip
     }
     PumpMessages(300);
     RECT fr{};
@@ -122,7 +122,8 @@ public:
     }
     std::wstring PaneClassName() const override { return name; }
     void Fill(const wchar_t* prefix, int rows) {
-        for (int i = 0; i < rows; ++i) root->AddKid<TTextRow>(0, PNDataInt(i), std::wstring(prefix) + std::to_wstring(i + 1));
+        for (int i = 0; i < rows; ++i)
+            root->AddKid<TTextRow>(0, PNDataInt(i), std::wstring(prefix) + std::to_wstring(i + 1));
         Refresh(false);
     }
     std::wstring name = L"TListPane";
@@ -163,14 +164,17 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     ::RegisterClassW(&wc);
-    HWND frame = ::CreateWindowExW(0, wc.lpszClassName, L"Host editor - query.sql", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
-                                   40, 40, 760, 560, nullptr, nullptr, inst, nullptr);
+    HWND frame =
+        ::CreateWindowExW(0, wc.lpszClassName, L"Host editor - query.sql", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40,
+                          40, 760, 560, nullptr, nullptr, inst, nullptr);
     RECT c{};
     ::GetClientRect(frame, &c);
-    HWND editor = ::CreateWindowExW(0, L"EDIT",
-                                    L"select e.emp_id, e.last_name, d.dept_name\r\n  from employees e\r\n  join departments d on d.dept_id = e.dept_id\r\n where e.hired > date '2020-01-01'\r\n order by e.last_name;",
-                                    WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, c.right, c.bottom, frame,
-                                    reinterpret_cast<HMENU>(101), inst, nullptr);
+    HWND editor =
+        ::CreateWindowExW(0, L"EDIT",
+                          L"select e.emp_id, e.last_name, d.dept_name\r\n  from employees e\r\n  join departments d on "
+                          L"d.dept_id = e.dept_id\r\n where e.hired > date '2020-01-01'\r\n order by e.last_name;",
+                          WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, c.right, c.bottom, frame,
+                          reinterpret_cast<HMENU>(101), inst, nullptr);
     ::SendMessageW(editor, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(ANSI_FIXED_FONT)), TRUE);
     ::ShowWindow(frame, SW_SHOW);
     ::SetFocus(editor);
@@ -186,7 +190,8 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     ::GetWindowRect(frame, &fr);
     SaveScreenPng(outDir + L"\\docked.png", fr);
 
-    TListPane* hist = Make(editor, L"THistoryPane", L"Execution history", nullptr, dcEdBottom, L"select * from orders -- run ", 12);
+    TListPane* hist =
+        Make(editor, L"THistoryPane", L"Execution history", nullptr, dcEdBottom, L"select * from orders -- run ", 12);
     hist->FFloatPos = {fr.left + 420, fr.top + 60, fr.left + 420 + 360, fr.top + 60 + 240};
     hist->SetDocked(dcFloating);
     PumpMessages(400);

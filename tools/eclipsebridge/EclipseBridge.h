@@ -16,28 +16,28 @@ namespace qv {
 
 class TEclipseBridgeStandIn {
 public:
-  std::wstring text;
-  int selStart = 0, selEnd = 0, topLine = 0, lineHeight = 16;
-  std::set<HWND> editors;            // windows the plug-in drives
-  std::vector<int> commands;         // every command received, in order
-  std::vector<HWND> windowsSeen;     // the record's window field during each request
-  std::string lastPut;               // the ANSI bytes of the last put text
+    std::wstring text;
+    int selStart = 0, selEnd = 0, topLine = 0, lineHeight = 16;
+    std::set<HWND> editors;        // windows the plug-in drives
+    std::vector<int> commands;     // every command received, in order
+    std::vector<HWND> windowsSeen; // the record's window field during each request
+    std::string lastPut;           // the ANSI bytes of the last put text
 
-  explicit TEclipseBridgeStandIn(HWND root);
-  ~TEclipseBridgeStandIn();
-  HWND Window() const { return wnd_; }
-  // The record's window field as it is now (outside any request).
-  HWND RecordWindowNow() const;
+    explicit TEclipseBridgeStandIn(HWND root);
+    ~TEclipseBridgeStandIn();
+    HWND Window() const { return wnd_; }
+    // The record's window field as it is now (outside any request).
+    HWND RecordWindowNow() const;
 
 private:
-  HWND wnd_ = nullptr;
-  WNDPROC old_ = nullptr;
-  static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp);
-  void Serve(uint8_t* rec);
-  int LineCount() const;
-  int LineStart(int line) const;
-  int LineLen(int line) const;
-  int LineOf(int pos) const;
+    HWND wnd_ = nullptr;
+    WNDPROC old_ = nullptr;
+    static LRESULT CALLBACK Proc(HWND w, UINT m, WPARAM wp, LPARAM lp);
+    void Serve(uint8_t* rec);
+    int LineCount() const;
+    int LineStart(int line) const;
+    int LineLen(int line) const;
+    int LineOf(int pos) const;
 };
 
 } // namespace qv

@@ -42,7 +42,7 @@ int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, std:
         if (gPrepare) {
             gPrepare(f);
             gPrepare = nullptr;
-            return;   // captured on the next tick, once painted
+            return; // captured on the next tick, once painted
         }
         ::KillTimer(nullptr, id);
         gFailed = !CaptureWindow(f->Handle(), gFile);
@@ -54,17 +54,21 @@ int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, std:
 }
 
 const wchar_t* const kFixture[] = {
-    L"DROP SCHEMA IF EXISTS sales CASCADE", L"DROP SCHEMA IF EXISTS hr CASCADE", L"CREATE SCHEMA sales", L"CREATE SCHEMA hr",
+    L"DROP SCHEMA IF EXISTS sales CASCADE",
+    L"DROP SCHEMA IF EXISTS hr CASCADE",
+    L"CREATE SCHEMA sales",
+    L"CREATE SCHEMA hr",
     L"CREATE TABLE sales.orders (order_id bigint PRIMARY KEY, customer_name varchar(80), order_date date, "
     L"total numeric(12,2), notes text, paid boolean)",
     L"CREATE TABLE sales.order_lines (order_id bigint, line_no int, product_code varchar(20), qty int)",
     L"CREATE TABLE sales.customers (customer_id int, name varchar(80))",
     L"CREATE VIEW sales.v_open_orders AS SELECT order_id, total FROM sales.orders WHERE NOT paid",
-    L"CREATE FUNCTION sales.order_total(p_order bigint, p_currency text) RETURNS numeric LANGUAGE sql AS 'select 0::numeric'",
+    L"CREATE FUNCTION sales.order_total(p_order bigint, p_currency text) RETURNS numeric LANGUAGE sql AS 'select "
+    L"0::numeric'",
     L"CREATE TABLE hr.employees (id int, name text)",
 };
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 
@@ -100,20 +104,23 @@ int wmain(int argc, wchar_t** argv) {
     am.cache->Clear(true);
 
     int failures = 0;
-    failures += ModalShot(dir + L"\\selectobjects.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); },
-                          nullptr, [&] { SelectDbObject(&am, kDbTreeObjectKinds, L"sales.orders"); });
+    failures += ModalShot(
+        dir + L"\\selectobjects.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); }, nullptr,
+        [&] { SelectDbObject(&am, kDbTreeObjectKinds, L"sales.orders"); });
     failures += ModalShot(
         dir + L"\\selectobjects_filter.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); },
         [](TCustomForm* f) { static_cast<TfmSelectObjects*>(f)->fmSelObjs->edFilter->SetText(L"order"); },
         [&] { SelectDbObject(&am, ObjBit(otTable), L""); });
-    failures += ModalShot(dir + L"\\selectschema.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); },
-                          nullptr, [&] { SelectDbSchema(&am, L"sales"); });
+    failures += ModalShot(
+        dir + L"\\selectschema.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); }, nullptr,
+        [&] { SelectDbSchema(&am, L"sales"); });
     TAssistData ad;
     am.InitAssistData(ad);
     am.FindObject(L"sales.orders", ad, ObjBit(otTable), 2);
     failures += ModalShot(
         dir + L"\\selectcolumn.png", [] { return static_cast<TCustomForm*>(OpenSelColParDialog()); },
-        [](TCustomForm* f) { static_cast<TfmSelColPar*>(f)->LV->SetItemIndex(2); }, [&] { SelectColumnOrParam(&am, ad); });
+        [](TCustomForm* f) { static_cast<TfmSelColPar*>(f)->LV->SetItemIndex(2); },
+        [&] { SelectColumnOrParam(&am, ad); });
     Gdiplus::GdiplusShutdown(token);
     return failures;
 }

@@ -32,14 +32,17 @@ namespace qv {
 namespace {
 
 int PngEncoder(CLSID* clsid) {
-  UINT n = 0, size = 0;
-  Gdiplus::GetImageEncodersSize(&n, &size);
-  std::string buf(size, '\0');
-  auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-  Gdiplus::GetImageEncoders(n, size, codecs);
-  for (UINT i = 0; i < n; ++i)
-    if (std::wstring(codecs[i].MimeType) == L"image/png") { *clsid = codecs[i].Clsid; return 1; }
-  return 0;
+    UINT n = 0, size = 0;
+    Gdiplus::GetImageEncodersSize(&n, &size);
+    std::string buf(size, '\0');
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+    Gdiplus::GetImageEncoders(n, size, codecs);
+    for (UINT i = 0; i < n; ++i)
+        if (std::wstring(codecs[i].MimeType) == L"image/png") {
+            *clsid = codecs[i].Clsid;
+            return 1;
+        }
+    return 0;
 }
 
 const char* kSample =
@@ -57,94 +60,94 @@ const wchar_t* gMenuShot = nullptr;
 int gMenuRc = 1;
 
 bool SavePng(HBITMAP bmp, const wchar_t* path) {
-  Gdiplus::Bitmap image(bmp, nullptr);
-  CLSID png;
-  return PngEncoder(&png) && image.Save(path, &png, nullptr) == Gdiplus::Ok;
+    Gdiplus::Bitmap image(bmp, nullptr);
+    CLSID png;
+    return PngEncoder(&png) && image.Save(path, &png, nullptr) == Gdiplus::Ok;
 }
 
 // Runs inside the menu's modal loop: takes the screen's top-left part, then closes the menu.
 void CALLBACK ShootMenu(HWND, UINT, UINT_PTR id, DWORD) {
-  ::KillTimer(nullptr, id);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, 720, 520);
-  ::SelectObject(dc, bmp);
-  ::BitBlt(dc, 0, 0, 720, 520, screen, 0, 0, SRCCOPY);
-  ::ReleaseDC(nullptr, screen);
-  gMenuRc = SavePng(bmp, gMenuShot) ? 0 : 1;
-  ::DeleteDC(dc);
-  ::DeleteObject(bmp);
-  ::EndMenu();
+    ::KillTimer(nullptr, id);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 720, 520);
+    ::SelectObject(dc, bmp);
+    ::BitBlt(dc, 0, 0, 720, 520, screen, 0, 0, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    gMenuRc = SavePng(bmp, gMenuShot) ? 0 : 1;
+    ::DeleteDC(dc);
+    ::DeleteObject(bmp);
+    ::EndMenu();
 }
 
 void Pump() {
-  for (int i = 0; i < 20; ++i) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
+    for (int i = 0; i < 20; ++i) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(20);
     }
-    ::Sleep(20);
-  }
 }
 
 // The dialog as the screen shows it, frame included.
 int ShootSearchForm(const wchar_t* out, bool replace) {
-  TSearchOptions& last = LastMemoSearch();
-  last.text = L"customer_id";
-  last.wholeWord = true;
-  std::unique_ptr<TForm> form(CreateMemoSearchForm(replace));
-  form->Show();
-  Pump();
-  RECT r;
-  ::GetWindowRect(form->Handle(), &r);
-  const int w = r.right - r.left, h = r.bottom - r.top;
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-  ::SelectObject(dc, bmp);
-  ::BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-  ::ReleaseDC(nullptr, screen);
-  const int rc = SavePng(bmp, out) ? 0 : 1;
-  ::DeleteDC(dc);
-  ::DeleteObject(bmp);
-  return rc;
+    TSearchOptions& last = LastMemoSearch();
+    last.text = L"customer_id";
+    last.wholeWord = true;
+    std::unique_ptr<TForm> form(CreateMemoSearchForm(replace));
+    form->Show();
+    Pump();
+    RECT r;
+    ::GetWindowRect(form->Handle(), &r);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
+    ::SelectObject(dc, bmp);
+    ::BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    const int rc = SavePng(bmp, out) ? 0 : 1;
+    ::DeleteDC(dc);
+    ::DeleteObject(bmp);
+    return rc;
 }
 
 // The embeddable editor as a host shows it: its window's client area from the screen.
 int ShootFrame(const wchar_t* out, const std::string& text) {
-  HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 720,
-                                260, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  IqvEditorControl* ed = CreateEditorFrame(host);
-  if (!ed) return 1;
-  const std::u16string w = synedit::Utf8ToUtf16(text);
-  BSTR b = ::SysAllocStringLen(reinterpret_cast<const wchar_t*>(w.data()), UINT(w.size()));
-  ed->SetText(b);
-  ::SysFreeString(b);
-  ed->SetGutterVisible(VARIANT_TRUE);
-  ed->SetRightMarginVisible(VARIANT_TRUE);
-  ed->SetRulerVisible(VARIANT_TRUE);
-  ed->SetCaretPos(40);
-  HWND memo = ::GetWindow(::GetWindow(host, GW_CHILD), GW_CHILD);
-  SharedRes().SetMemoLexer(memo, dbSqlServer);
-  ::SetFocus(memo);
-  Pump();
-  RECT r;
-  ::GetClientRect(host, &r);
-  POINT o{0, 0};
-  ::ClientToScreen(host, &o);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
-  ::SelectObject(dc, bmp);
-  ::BitBlt(dc, 0, 0, r.right, r.bottom, screen, o.x, o.y, SRCCOPY);
-  ::ReleaseDC(nullptr, screen);
-  const int rc = SavePng(bmp, out) ? 0 : 1;
-  ::DeleteDC(dc);
-  ::DeleteObject(bmp);
-  ed->Release();
-  ::DestroyWindow(host);
-  return rc;
+    HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 720,
+                                  260, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    IqvEditorControl* ed = CreateEditorFrame(host);
+    if (!ed) return 1;
+    const std::u16string w = synedit::Utf8ToUtf16(text);
+    BSTR b = ::SysAllocStringLen(reinterpret_cast<const wchar_t*>(w.data()), UINT(w.size()));
+    ed->SetText(b);
+    ::SysFreeString(b);
+    ed->SetGutterVisible(VARIANT_TRUE);
+    ed->SetRightMarginVisible(VARIANT_TRUE);
+    ed->SetRulerVisible(VARIANT_TRUE);
+    ed->SetCaretPos(40);
+    HWND memo = ::GetWindow(::GetWindow(host, GW_CHILD), GW_CHILD);
+    SharedRes().SetMemoLexer(memo, dbSqlServer);
+    ::SetFocus(memo);
+    Pump();
+    RECT r;
+    ::GetClientRect(host, &r);
+    POINT o{0, 0};
+    ::ClientToScreen(host, &o);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+    ::SelectObject(dc, bmp);
+    ::BitBlt(dc, 0, 0, r.right, r.bottom, screen, o.x, o.y, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    const int rc = SavePng(bmp, out) ? 0 : 1;
+    ::DeleteDC(dc);
+    ::DeleteObject(bmp);
+    ed->Release();
+    ::DestroyWindow(host);
+    return rc;
 }
 
 const char* kBlockSample =
@@ -164,144 +167,150 @@ const char* kBlockSample =
 
 // The screen's copy of a window, frame and all.
 int ShootWindow(HWND w, const wchar_t* out) {
-  RECT r;
-  ::GetWindowRect(w, &r);
-  HDC screen = ::GetDC(nullptr);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
-  ::SelectObject(dc, bmp);
-  ::BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-  ::ReleaseDC(nullptr, screen);
-  const int rc = SavePng(bmp, out) ? 0 : 1;
-  ::DeleteDC(dc);
-  ::DeleteObject(bmp);
-  return rc;
+    RECT r;
+    ::GetWindowRect(w, &r);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+    ::SelectObject(dc, bmp);
+    ::BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
+    ::ReleaseDC(nullptr, screen);
+    const int rc = SavePng(bmp, out) ? 0 : 1;
+    ::DeleteDC(dc);
+    ::DeleteObject(bmp);
+    return rc;
 }
 
 // A prepared memo in a host window running key commands, as a user would see it after them.
 int ShootCommands(const wchar_t* out, bool complete) {
-  if (!RegisterSynMemoClasses()) return 1;
-  HWND host = ::CreateWindowExW(0, L"STATIC", L"memo", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 720,
-                                300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  RECT rc;
-  ::GetClientRect(host, &rc);
-  HWND memo = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
-                                0, 0, rc.right, rc.bottom, host, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  SharedRes().InitEditor(memo);
-  SharedRes().SetMemoLexer(memo, dbSqlServer);
-  const std::u16string w = synedit::Utf8ToUtf16(kBlockSample);
-  ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
-  ::SetFocus(memo);
-  const auto at = [&](int line, int column) {
-    ::SendMessageW(memo, EM_SETSEL, WPARAM(::SendMessageW(memo, EM_LINEINDEX, WPARAM(line), 0) + column),
-                   LPARAM(::SendMessageW(memo, EM_LINEINDEX, WPARAM(line), 0) + column));
-  };
-  if (complete) {
-    at(13, 0);
-    ::SendMessageW(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"select o.cr"));
-    ExecMemoCommand(memo, ecCompleteWord);
-  } else {
-    for (int cmd : {ecToggleRuler, ecToggleGutter, ecToggleRightMargin, ecToggleCaretLine, ecToggleControlChars}) ExecMemoCommand(memo, cmd);
-    at(3, 2);
-    ExecMemoCommand(memo, ecSetBookmark0 + 1);
-    at(9, 1);
-    ExecMemoCommand(memo, ecToggleBookmark);
-    at(8, 1);
-    ExecMemoCommand(memo, ecSetBookmark0 + 2);
-    at(2, 0);
-    ExecMemoCommand(memo, ecFoldCurrent);  // the procedure's body folded
-    at(8, 8);
-    for (int cmd : {ecColSelDown, ecColSelDown, ecColSelRight, ecColSelRight, ecColSelRight, ecColSelRight}) ExecMemoCommand(memo, cmd);
-  }
-  Pump();
-  const int r = ShootWindow(host, out);
-  ::DestroyWindow(host);
-  return r;
+    if (!RegisterSynMemoClasses()) return 1;
+    HWND host = ::CreateWindowExW(0, L"STATIC", L"memo", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 720,
+                                  300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    RECT rc;
+    ::GetClientRect(host, &rc);
+    HWND memo =
+        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL, 0,
+                          0, rc.right, rc.bottom, host, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    SharedRes().InitEditor(memo);
+    SharedRes().SetMemoLexer(memo, dbSqlServer);
+    const std::u16string w = synedit::Utf8ToUtf16(kBlockSample);
+    ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+    ::SetFocus(memo);
+    const auto at = [&](int line, int column) {
+        ::SendMessageW(memo, EM_SETSEL, WPARAM(::SendMessageW(memo, EM_LINEINDEX, WPARAM(line), 0) + column),
+                       LPARAM(::SendMessageW(memo, EM_LINEINDEX, WPARAM(line), 0) + column));
+    };
+    if (complete) {
+        at(13, 0);
+        ::SendMessageW(memo, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"select o.cr"));
+        ExecMemoCommand(memo, ecCompleteWord);
+    } else {
+        for (int cmd : {ecToggleRuler, ecToggleGutter, ecToggleRightMargin, ecToggleCaretLine, ecToggleControlChars})
+            ExecMemoCommand(memo, cmd);
+        at(3, 2);
+        ExecMemoCommand(memo, ecSetBookmark0 + 1);
+        at(9, 1);
+        ExecMemoCommand(memo, ecToggleBookmark);
+        at(8, 1);
+        ExecMemoCommand(memo, ecSetBookmark0 + 2);
+        at(2, 0);
+        ExecMemoCommand(memo, ecFoldCurrent); // the procedure's body folded
+        at(8, 8);
+        for (int cmd : {ecColSelDown, ecColSelDown, ecColSelRight, ecColSelRight, ecColSelRight, ecColSelRight})
+            ExecMemoCommand(memo, cmd);
+    }
+    Pump();
+    const int r = ShootWindow(host, out);
+    ::DestroyWindow(host);
+    return r;
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 
 using namespace qv;
 
 int wmain(int argc, wchar_t** argv) {
-  if (argc < 2) { std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr); return 2; }
-  std::string text = kSample;
-  const bool menuShot = argc >= 3 && std::wstring(argv[2]) == L"--menu";
-  if (argc >= 3 && std::wstring(argv[2]) == L"--frame") {
+    if (argc < 2) {
+        std::fputs("usage: memoshot OUT.png [SCRIPT.sql [dialect]]\n", stderr);
+        return 2;
+    }
+    std::string text = kSample;
+    const bool menuShot = argc >= 3 && std::wstring(argv[2]) == L"--menu";
+    if (argc >= 3 && std::wstring(argv[2]) == L"--frame") {
+        Gdiplus::GdiplusStartupInput in;
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartup(&token, &in, nullptr);
+        const int rc = ShootFrame(argv[1], text);
+        Gdiplus::GdiplusShutdown(token);
+        return rc;
+    }
+    if (argc >= 3 && (std::wstring(argv[2]) == L"--commands" || std::wstring(argv[2]) == L"--complete")) {
+        Gdiplus::GdiplusStartupInput in;
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartup(&token, &in, nullptr);
+        const int rc = ShootCommands(argv[1], std::wstring(argv[2]) == L"--complete");
+        Gdiplus::GdiplusShutdown(token);
+        return rc;
+    }
+    if (argc >= 3 && (std::wstring(argv[2]) == L"--find" || std::wstring(argv[2]) == L"--replace")) {
+        Gdiplus::GdiplusStartupInput in;
+        ULONG_PTR token = 0;
+        Gdiplus::GdiplusStartup(&token, &in, nullptr);
+        const int rc = ShootSearchForm(argv[1], std::wstring(argv[2]) == L"--replace");
+        Gdiplus::GdiplusShutdown(token);
+        return rc;
+    }
+    if (argc >= 3 && !menuShot) {
+        std::ifstream f(argv[2], std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        text = ss.str();
+    }
+    const TSqlDialect dialect = !menuShot && argc >= 4 ? TSqlDialect(_wtoi(argv[3])) : sdTSql;
     Gdiplus::GdiplusStartupInput in;
     ULONG_PTR token = 0;
     Gdiplus::GdiplusStartup(&token, &in, nullptr);
-    const int rc = ShootFrame(argv[1], text);
-    Gdiplus::GdiplusShutdown(token);
-    return rc;
-  }
-  if (argc >= 3 && (std::wstring(argv[2]) == L"--commands" || std::wstring(argv[2]) == L"--complete")) {
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
-    const int rc = ShootCommands(argv[1], std::wstring(argv[2]) == L"--complete");
-    Gdiplus::GdiplusShutdown(token);
-    return rc;
-  }
-  if (argc >= 3 && (std::wstring(argv[2]) == L"--find" || std::wstring(argv[2]) == L"--replace")) {
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
-    const int rc = ShootSearchForm(argv[1], std::wstring(argv[2]) == L"--replace");
-    Gdiplus::GdiplusShutdown(token);
-    return rc;
-  }
-  if (argc >= 3 && !menuShot) {
-    std::ifstream f(argv[2], std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    text = ss.str();
-  }
-  const TSqlDialect dialect = !menuShot && argc >= 4 ? TSqlDialect(_wtoi(argv[3])) : sdTSql;
-  Gdiplus::GdiplusStartupInput in;
-  ULONG_PTR token = 0;
-  Gdiplus::GdiplusStartup(&token, &in, nullptr);
-  if (!RegisterSynMemoClasses()) return 1;
-  HWND frame = ::CreateWindowExW(0, L"STATIC", L"memo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 720, 240,
-                                 nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  RECT rc;
-  ::GetClientRect(frame, &rc);
-  HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, frame,
-                                nullptr, ::GetModuleHandleW(nullptr), nullptr);
-  SetMemoSqlLexer(memo, dialect);
-  const std::u16string w = synedit::Utf8ToUtf16(text);
-  ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
-  ::SendMessageW(memo, EM_SETSEL, 40, 40);
-  ::SetFocus(memo);
-  for (int i = 0; i < 20; ++i) {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-    ::Sleep(20);
-  }
-  if (menuShot) {
-    gMenuShot = argv[1];
-    SharedEditorMenu().InitEditor(memo);
-    ::SendMessageW(memo, EM_SETSEL, 40, 52);
-    ::SetTimer(nullptr, 0, 600, ShootMenu);
-    ::SendMessageW(memo, WM_CONTEXTMENU, WPARAM(memo), MAKELPARAM(200, 90));
+    if (!RegisterSynMemoClasses()) return 1;
+    HWND frame = ::CreateWindowExW(0, L"STATIC", L"memo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 720, 240, nullptr,
+                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    RECT rc;
+    ::GetClientRect(frame, &rc);
+    HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, frame,
+                                  nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    SetMemoSqlLexer(memo, dialect);
+    const std::u16string w = synedit::Utf8ToUtf16(text);
+    ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
+    ::SendMessageW(memo, EM_SETSEL, 40, 40);
+    ::SetFocus(memo);
+    for (int i = 0; i < 20; ++i) {
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+        ::Sleep(20);
+    }
+    if (menuShot) {
+        gMenuShot = argv[1];
+        SharedEditorMenu().InitEditor(memo);
+        ::SendMessageW(memo, EM_SETSEL, 40, 52);
+        ::SetTimer(nullptr, 0, 600, ShootMenu);
+        ::SendMessageW(memo, WM_CONTEXTMENU, WPARAM(memo), MAKELPARAM(200, 90));
+        ::DestroyWindow(frame);
+        Gdiplus::GdiplusShutdown(token);
+        return gMenuRc;
+    }
+    ::GetClientRect(memo, &rc);
+    HDC screen = ::GetDC(frame);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, rc.right, rc.bottom);
+    ::SelectObject(dc, bmp);
+    ::PrintWindow(memo, dc, PW_CLIENTONLY);
+    ::ReleaseDC(frame, screen);
+    int rcode = 1;
+    if (SavePng(bmp, argv[1])) rcode = 0;
+    ::DeleteDC(dc);
+    ::DeleteObject(bmp);
     ::DestroyWindow(frame);
     Gdiplus::GdiplusShutdown(token);
-    return gMenuRc;
-  }
-  ::GetClientRect(memo, &rc);
-  HDC screen = ::GetDC(frame);
-  HDC dc = ::CreateCompatibleDC(screen);
-  HBITMAP bmp = ::CreateCompatibleBitmap(screen, rc.right, rc.bottom);
-  ::SelectObject(dc, bmp);
-  ::PrintWindow(memo, dc, PW_CLIENTONLY);
-  ::ReleaseDC(frame, screen);
-  int rcode = 1;
-  if (SavePng(bmp, argv[1])) rcode = 0;
-  ::DeleteDC(dc);
-  ::DeleteObject(bmp);
-  ::DestroyWindow(frame);
-  Gdiplus::GdiplusShutdown(token);
-  return rcode;
+    return rcode;
 }

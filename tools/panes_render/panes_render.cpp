@@ -26,9 +26,10 @@ struct TTextRow : TPanNode {
     TTextRow(std::uint32_t c, TPNGroup* p, TPNData d, std::wstring t) : TPanNode(c, p, d), text(std::move(t)) {
         Resize(400, pan->charSize.y + 4);
     }
-    void AdjustRect() override { Width = pan->PanelWidth() - 14; }   // room for the vertical bar
+    void AdjustRect() override { Width = pan->PanelWidth() - 14; } // room for the vertical bar
     void _Paint(TPaintData& pd) override {
-        pan->Canvas().brushColor = is_select ? RGBColor(0xCC, 0xE4, 0xF7) : (Data.int_ % 2 ? RGBColor(0xF7, 0xF7, 0xF7) : clWhite);
+        pan->Canvas().brushColor =
+            is_select ? RGBColor(0xCC, 0xE4, 0xF7) : (Data.int_ % 2 ? RGBColor(0xF7, 0xF7, 0xF7) : clWhite);
         pd.pntType = ptTxtRect;
         pd.pntData = text.c_str();
         pd.size = static_cast<std::int32_t>(text.size());
@@ -114,7 +115,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
                 HBITMAP cb = ::CreateCompatibleBitmap(screen, cr.right - cr.left, cr.bottom - cr.top);
                 HGDIOBJ co = ::SelectObject(cdc, cb);
                 ::PrintWindow(c, cdc, 0);
-                ::BitBlt(dc, cr.left - r.left, cr.top - r.top, cr.right - cr.left, cr.bottom - cr.top, cdc, 0, 0, SRCCOPY);
+                ::BitBlt(dc, cr.left - r.left, cr.top - r.top, cr.right - cr.left, cr.bottom - cr.top, cdc, 0, 0,
+                         SRCCOPY);
                 ::SelectObject(cdc, co);
                 ::DeleteObject(cb);
                 ::DeleteDC(cdc);

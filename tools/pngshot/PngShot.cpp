@@ -30,7 +30,7 @@ void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<
     Be32(out, Crc(td.data(), td.size()) ^ 0xFFFFFFFF);
 }
 
-}  // namespace
+} // namespace
 
 bool SavePng(const std::wstring& path, HDC dc, int w, int h) {
     std::vector<unsigned char> raw;

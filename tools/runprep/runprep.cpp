@@ -12,35 +12,35 @@
 using namespace qv;
 
 int main(int argc, char** argv) {
-  if (argc != 4) {
-    std::fprintf(stderr, "usage: qv_runprep FACTORY.qvs OUT.qvs DB-FILE\n");
-    return 2;
-  }
-  const std::wstring factory = DecodeUtf8(argv[1]), out = DecodeUtf8(argv[2]), db = DecodeUtf8(argv[3]);
-  TPrefsRoot root(factory);
-  if (!root.Load()) {
-    std::fprintf(stderr, "qv_runprep: cannot read %s\n", argv[1]);
-    return 1;
-  }
-  auto* conn = static_cast<TConnectPref*>(root.conns->AddKid());
-  conn->FCaption = L"Quorvane Demo (SQLite)";
-  conn->dbType = dbSqlite;
-  conn->dcType = dcOdbc;
-  conn->dbName = db;
-  conn->dll = L"SQLite3";  // the ODBC driver (scripts/run.sh lists it)
-  auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
-  t->FCaption = L"Quorvane Test Host";
-  t->exeName = L"qv_testhost.exe";
-  t->clsName = L"Edit,RICHEDIT50W,RichEdit20W,Scintilla";
-  t->SetDbType(dbSqlite, false, nullptr);
-  t->autoConn = conn;
-  t->integr = tiFull;
-  t->keys.key[0] = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20));  // Ctrl+Space
-  t->initRefs.GetRefs(*t);
-  root.raw_file = out;
-  if (!root.Save()) {
-    std::fprintf(stderr, "qv_runprep: cannot write %s\n", argv[2]);
-    return 1;
-  }
-  return 0;
+    if (argc != 4) {
+        std::fprintf(stderr, "usage: qv_runprep FACTORY.qvs OUT.qvs DB-FILE\n");
+        return 2;
+    }
+    const std::wstring factory = DecodeUtf8(argv[1]), out = DecodeUtf8(argv[2]), db = DecodeUtf8(argv[3]);
+    TPrefsRoot root(factory);
+    if (!root.Load()) {
+        std::fprintf(stderr, "qv_runprep: cannot read %s\n", argv[1]);
+        return 1;
+    }
+    auto* conn = static_cast<TConnectPref*>(root.conns->AddKid());
+    conn->FCaption = L"Quorvane Demo (SQLite)";
+    conn->dbType = dbSqlite;
+    conn->dcType = dcOdbc;
+    conn->dbName = db;
+    conn->dll = L"SQLite3"; // the ODBC driver (scripts/run.sh lists it)
+    auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
+    t->FCaption = L"Quorvane Test Host";
+    t->exeName = L"qv_testhost.exe";
+    t->clsName = L"Edit,RICHEDIT50W,RichEdit20W,Scintilla";
+    t->SetDbType(dbSqlite, false, nullptr);
+    t->autoConn = conn;
+    t->integr = tiFull;
+    t->keys.key[0] = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20)); // Ctrl+Space
+    t->initRefs.GetRefs(*t);
+    root.raw_file = out;
+    if (!root.Save()) {
+        std::fprintf(stderr, "qv_runprep: cannot write %s\n", argv[2]);
+        return 1;
+    }
+    return 0;
 }

@@ -64,7 +64,8 @@ std::string Percent(const std::string& b) {
     static const char* hex = "0123456789ABCDEF";
     std::string out;
     for (unsigned char c : b) {
-        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' || c == '.')
+        if ((c >= '0' && c <= '9') || (c >= 'A' && c <= 'Z') || (c >= 'a' && c <= 'z') || c == '-' || c == '_' ||
+            c == '.')
             out.push_back(char(c));
         else {
             out.push_back('%');
@@ -100,7 +101,7 @@ std::vector<TCoding> Codings(const std::string& secretUtf8) {
     return c;
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
 
@@ -134,7 +135,9 @@ int main(int argc, char** argv) {
         const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Programs, libraries and object files are what the build made from the sources (test
         // fixtures may hold the password as a literal), not what a run wrote.
-        for (const char* magic : {"\x7f" "ELF", "MZ", "!<arch>", "d\x86"})
+        for (const char* magic : {"\x7f"
+                                  "ELF",
+                                  "MZ", "!<arch>", "d\x86"})
             if (data.compare(0, std::strlen(magic), magic) == 0) return;
         ++files;
         for (const auto& c : all)

@@ -12,23 +12,23 @@
 namespace qv {
 
 struct TSrcViewStandIn {
-  void** vtbl;                 // the interface: first field of the object
-  long refs = 1;
-  std::vector<std::wstring> lines{L""};
-  long caretCol = 0, caretLine = 0;
-  bool hasSel = false;
-  long selSC = 0, selSL = 0, selEC = 0, selEL = 0;
-  long topLine = 0, lineHeight = 14;
-  std::vector<int> placesCalled;
-  struct TTextObj {
-    void** vtbl;
-    TSrcViewStandIn* owner;
-  } text;
+    void** vtbl; // the interface: first field of the object
+    long refs = 1;
+    std::vector<std::wstring> lines{L""};
+    long caretCol = 0, caretLine = 0;
+    bool hasSel = false;
+    long selSC = 0, selSL = 0, selEC = 0, selEL = 0;
+    long topLine = 0, lineHeight = 14;
+    std::vector<int> placesCalled;
+    struct TTextObj {
+        void** vtbl;
+        TSrcViewStandIn* owner;
+    } text;
 
-  TSrcViewStandIn();
-  IUnknown* Intf() { return reinterpret_cast<IUnknown*>(this); }
-  void SetText(const std::wstring& t);
-  std::wstring Text() const;
+    TSrcViewStandIn();
+    IUnknown* Intf() { return reinterpret_cast<IUnknown*>(this); }
+    void SetText(const std::wstring& t);
+    std::wstring Text() const;
 };
 
 } // namespace qv

@@ -13,13 +13,14 @@ HMODULE LoadStockScintilla() {
 #ifdef QV_STOCK_SCINTILLA_DLL
     std::string path = QV_STOCK_SCINTILLA_DLL;
     if (HMODULE m = ::LoadLibraryA(path.c_str())) return m;
-    for (char& c : path) if (c == '/') c = '\\';
-    if (HMODULE m = ::LoadLibraryA(("Z:" + path).c_str())) return m;  // a Unix path under Wine
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    if (HMODULE m = ::LoadLibraryA(("Z:" + path).c_str())) return m; // a Unix path under Wine
 #endif
     return ::LoadLibraryW(L"Scintilla.dll");
 }
 
-}  // namespace
+} // namespace
 
 HWND CreatePlainScintilla(HWND parent, HINSTANCE inst) {
     if (!LoadStockScintilla()) return nullptr;

@@ -46,7 +46,7 @@ unsigned attached = 0;
 HWND targets[3] = {};
 LONG_PTR ownProcs[3] = {};
 HWND mainWnd = nullptr;
-LONG_PTR mainProc = 0;   // the main window's own procedure: the engine subclasses it too
+LONG_PTR mainProc = 0; // the main window's own procedure: the engine subclasses it too
 std::wstring screenshotFile;
 std::wstring typeKeys;
 bool demoLayout = false;
@@ -163,46 +163,45 @@ LRESULT CALLBACK CtlProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_CREATE: {
-        HINSTANCE inst = reinterpret_cast<LPCREATESTRUCTW>(lParam)->hInstance;
-        ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"select 1 from dual",
-                          WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 300, 150, wnd,
-                          reinterpret_cast<HMENU>(static_cast<INT_PTR>(idEdit)), inst, nullptr);
-        if (const wchar_t* rich = LoadRichEditClass())
-            ::CreateWindowExW(WS_EX_CLIENTEDGE, rich, L"select 2", WS_CHILD | WS_VISIBLE | ES_MULTILINE,
-                              300, 0, 300, 150, wnd,
-                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(idRich)), inst, nullptr);
-        CreatePlainScintilla(wnd, inst);
-        CLIENTCREATESTRUCT ccs{};
-        ccs.idFirstChild = 1000;
-        mdiClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
-                                      WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 150, 600, 250, wnd,
-                                      reinterpret_cast<HMENU>(static_cast<INT_PTR>(idMdi)), inst, &ccs);
-        if (mdiClient) {
-            MDICREATESTRUCTW mcs{};
-            mcs.szClass = L"QvTestHostDoc";
-            mcs.szTitle = L"Document1";
-            mcs.hOwner = inst;
-            mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
-            ::SendMessageW(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs));
+        case WM_CREATE: {
+            HINSTANCE inst = reinterpret_cast<LPCREATESTRUCTW>(lParam)->hInstance;
+            ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"select 1 from dual",
+                              WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 300, 150, wnd,
+                              reinterpret_cast<HMENU>(static_cast<INT_PTR>(idEdit)), inst, nullptr);
+            if (const wchar_t* rich = LoadRichEditClass())
+                ::CreateWindowExW(WS_EX_CLIENTEDGE, rich, L"select 2", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 300, 0,
+                                  300, 150, wnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idRich)), inst, nullptr);
+            CreatePlainScintilla(wnd, inst);
+            CLIENTCREATESTRUCT ccs{};
+            ccs.idFirstChild = 1000;
+            mdiClient =
+                ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0,
+                                  150, 600, 250, wnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idMdi)), inst, &ccs);
+            if (mdiClient) {
+                MDICREATESTRUCTW mcs{};
+                mcs.szClass = L"QvTestHostDoc";
+                mcs.szTitle = L"Document1";
+                mcs.hOwner = inst;
+                mcs.x = mcs.y = mcs.cx = mcs.cy = CW_USEDEFAULT;
+                ::SendMessageW(mdiClient, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs));
+            }
+            return 0;
         }
-        return 0;
-    }
-    case WM_SIZE:
-        if (demoLayout) ::MoveWindow(::GetDlgItem(wnd, idEdit), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
-        break;
-    case msgStatus:   // bits 0..2 the attached windows, bit 8 the main window subclassed meanwhile
-        return attached | (engine && mainWnd && ::GetWindowLongPtrW(mainWnd, GWLP_WNDPROC) != mainProc ? 0x100 : 0);
-    case msgUnload:
-        return UnloadEngine();
-    case msgShot:
-        if (!SaveScreenshot(wnd, screenshotFile)) ::MessageBeep(MB_ICONERROR);
-        return 0;
-    case msgForms:
-        return formsCommand ? formsCommand(wnd, wParam, lParam) : 0;
-    case WM_DESTROY:
-        ::PostQuitMessage(0);
-        return 0;
+        case WM_SIZE:
+            if (demoLayout) ::MoveWindow(::GetDlgItem(wnd, idEdit), 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            break;
+        case msgStatus: // bits 0..2 the attached windows, bit 8 the main window subclassed meanwhile
+            return attached | (engine && mainWnd && ::GetWindowLongPtrW(mainWnd, GWLP_WNDPROC) != mainProc ? 0x100 : 0);
+        case msgUnload:
+            return UnloadEngine();
+        case msgShot:
+            if (!SaveScreenshot(wnd, screenshotFile)) ::MessageBeep(MB_ICONERROR);
+            return 0;
+        case msgForms:
+            return formsCommand ? formsCommand(wnd, wParam, lParam) : 0;
+        case WM_DESTROY:
+            ::PostQuitMessage(0);
+            return 0;
     }
     return ::DefFrameProcW(wnd, mdiClient, msg, wParam, lParam);
 }
@@ -219,13 +218,20 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     if (LPWSTR* argv = ::CommandLineToArgvW(::GetCommandLineW(), &argc)) {
         for (int i = 1; i + 1 < argc; ++i) {
             const std::wstring a = argv[i];
-            if (a == L"--title") title = argv[i + 1];
-            else if (a == L"--engine") engineDll = argv[i + 1];
-            else if (a == L"--api") apiTarget = argv[i + 1];
-            else if (a == L"--file") scriptFile = argv[i + 1];
-            else if (a == L"--screenshot") screenshotFile = argv[i + 1];
-            else if (a == L"--type") typeKeys = argv[i + 1];
-            else if (a == L"--forms") formsDll = argv[i + 1];
+            if (a == L"--title")
+                title = argv[i + 1];
+            else if (a == L"--engine")
+                engineDll = argv[i + 1];
+            else if (a == L"--api")
+                apiTarget = argv[i + 1];
+            else if (a == L"--file")
+                scriptFile = argv[i + 1];
+            else if (a == L"--screenshot")
+                screenshotFile = argv[i + 1];
+            else if (a == L"--type")
+                typeKeys = argv[i + 1];
+            else if (a == L"--forms")
+                formsDll = argv[i + 1];
         }
         ::LocalFree(argv);
     }
@@ -244,10 +250,11 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
     wc.lpfnWndProc = CtlProc;
     wc.lpszClassName = L"QvTestHostCtl";
     if (!::RegisterClassExW(&wc)) return 2;
-    ::CreateWindowExW(WS_EX_TOOLWINDOW, L"QvTestHostCtl", title.c_str(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, inst, nullptr);
+    ::CreateWindowExW(WS_EX_TOOLWINDOW, L"QvTestHostCtl", title.c_str(), WS_POPUP, 0, 0, 1, 1, nullptr, nullptr, inst,
+                      nullptr);
 
-    HWND main = ::CreateWindowExW(0, L"QvTestHostMain", title.c_str(), WS_OVERLAPPEDWINDOW,
-                                  CW_USEDEFAULT, CW_USEDEFAULT, 640, 480, nullptr, nullptr, inst, nullptr);
+    HWND main = ::CreateWindowExW(0, L"QvTestHostMain", title.c_str(), WS_OVERLAPPEDWINDOW, CW_USEDEFAULT,
+                                  CW_USEDEFAULT, 640, 480, nullptr, nullptr, inst, nullptr);
     if (!main) return 3;
     if (!formsDll.empty()) {
         HMODULE forms = ::LoadLibraryW(formsDll.c_str());
@@ -264,7 +271,8 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
         HFONT font = ::CreateFontW(-15, 0, 0, 0, FW_NORMAL, FALSE, FALSE, FALSE, DEFAULT_CHARSET, OUT_DEFAULT_PRECIS,
                                    CLIP_DEFAULT_PRECIS, CLEARTYPE_QUALITY, FIXED_PITCH | FF_MODERN, L"Courier New");
         ::SendMessageW(edit, WM_SETFONT, reinterpret_cast<WPARAM>(font), TRUE);
-        ::SetWindowLongPtrW(edit, GWL_STYLE, ::GetWindowLongPtrW(edit, GWL_STYLE) | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL);
+        ::SetWindowLongPtrW(edit, GWL_STYLE,
+                            ::GetWindowLongPtrW(edit, GWL_STYLE) | WS_VSCROLL | WS_HSCROLL | ES_AUTOHSCROLL);
         ::SetWindowTextW(edit, ReadUtf8File(scriptFile).c_str());
         ::SetWindowPos(main, nullptr, 0, 0, 820, 520, SWP_NOMOVE | SWP_NOZORDER);
         RECT rc;
@@ -276,17 +284,19 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
         AttachAll(main, engineDll, apiTarget);
         ::SetFocus(::GetDlgItem(main, idEdit));
     }
-    if (!typeKeys.empty()) ::SetTimer(main, 2, 700, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
-        ::KillTimer(w, id);
-        HWND edit = ::GetDlgItem(w, idEdit);
-        ::SetFocus(edit);
-        ::SendMessageW(edit, EM_SETSEL, WPARAM(::GetWindowTextLengthW(edit)), LPARAM(::GetWindowTextLengthW(edit)));
-        for (wchar_t c : typeKeys) ::PostMessageW(edit, WM_CHAR, c, 1);
-    });
-    if (!screenshotFile.empty()) ::SetTimer(main, 1, typeKeys.empty() ? 1500 : 2500, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
-        ::KillTimer(w, id);
-        ::SendMessageW(w, msgShot, 0, 0);
-    });
+    if (!typeKeys.empty())
+        ::SetTimer(main, 2, 700, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+            ::KillTimer(w, id);
+            HWND edit = ::GetDlgItem(w, idEdit);
+            ::SetFocus(edit);
+            ::SendMessageW(edit, EM_SETSEL, WPARAM(::GetWindowTextLengthW(edit)), LPARAM(::GetWindowTextLengthW(edit)));
+            for (wchar_t c : typeKeys) ::PostMessageW(edit, WM_CHAR, c, 1);
+        });
+    if (!screenshotFile.empty())
+        ::SetTimer(main, 1, typeKeys.empty() ? 1500 : 2500, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+            ::KillTimer(w, id);
+            ::SendMessageW(w, msgShot, 0, 0);
+        });
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {

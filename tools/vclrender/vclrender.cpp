@@ -28,7 +28,8 @@ bool Render(TCustomForm* form, const std::wstring& file) {
     return ok;
 }
 
-template <class T> T* Add(TWinControl* parent, TComponent* owner, int x, int y, int w, int h, const wchar_t* caption = L"") {
+template <class T>
+T* Add(TWinControl* parent, TComponent* owner, int x, int y, int w, int h, const wchar_t* caption = L"") {
     auto* c = new T(owner);
     c->SetParent(parent);
     c->SetBounds(x, y, w, h);
@@ -122,8 +123,10 @@ TForm* TreeForm() {
     m.OnInitNode = [](TVirtualTree&, PVirtualNode n, TNodeInit& init) {
         init.hasChildren = n->Level() == 0;
         init.checkType = ctTriStateCheckBox;
-        if (n->Level() == 0) n->Data = std::wstring(folders[n->Index()]);
-        else n->Data = std::wstring(tables[n->Index()]);
+        if (n->Level() == 0)
+            n->Data = std::wstring(folders[n->Index()]);
+        else
+            n->Data = std::wstring(tables[n->Index()]);
     };
     m.OnInitChildren = [](TVirtualTree&, PVirtualNode n, unsigned& c) { c = n->Index() == 0 ? 4 : 2; };
     m.OnGetText = [](TVirtualTree&, PVirtualNode n, int col) -> std::wstring {

@@ -100,7 +100,10 @@ std::wstring AdoQuoteValue(const std::wstring& v) {
     if (!v.empty() && v.find_first_of(L";'\"=") == std::wstring::npos && v.front() != L' ' && v.back() != L' ')
         return v;
     std::wstring r = L"\"";
-    for (wchar_t c : v) { r += c; if (c == L'"') r += L'"'; }
+    for (wchar_t c : v) {
+        r += c;
+        if (c == L'"') r += L'"';
+    }
     return r + L"\"";
 }
 
@@ -133,23 +136,36 @@ std::wstring AuthValue(const TConnFields& f, bool dialogForm, bool oracleClientP
         case dbOracle:
             if (dialogForm && oracleClientProvider) return {};
             return f.authType == 1 ? L"SYSDBA" : f.authType == 2 ? L"SYSOPER" : L"";
-        case dbSqlServer: return f.authType == 1 ? L"yes" : L"";
-        case dbDB2: case dbSybASA: return f.authType == 1 ? L"true" : L"";
-        default: return {};
+        case dbSqlServer:
+            return f.authType == 1 ? L"yes" : L"";
+        case dbDB2:
+        case dbSybASA:
+            return f.authType == 1 ? L"true" : L"";
+        default:
+            return {};
     }
 }
 
 std::wstring ValueOf(const TConnFields& f, TConnField kind, bool dialogForm) {
     switch (kind) {
-        case cfServer: return f.server;
-        case cfPort: return f.dbType == dbDB2 && StartsWithDsn(f.library) ? L"" : f.port;
-        case cfDatabase: return f.database;
-        case cfAuth: return AuthValue(f, dialogForm, EqualAsciiText(f.library, L"System.Data.OracleClient"));
-        case cfUser: return f.user;
-        case cfPassword: return f.password;
-        case cfTimeConn: return f.timeOut1 > 0 ? std::to_wstring(f.timeOut1) : L"";
-        case cfEncrypt: return f.dbType == dbSqlServer && f.encrypt ? L"yes" : L"";
-        default: return {};
+        case cfServer:
+            return f.server;
+        case cfPort:
+            return f.dbType == dbDB2 && StartsWithDsn(f.library) ? L"" : f.port;
+        case cfDatabase:
+            return f.database;
+        case cfAuth:
+            return AuthValue(f, dialogForm, EqualAsciiText(f.library, L"System.Data.OracleClient"));
+        case cfUser:
+            return f.user;
+        case cfPassword:
+            return f.password;
+        case cfTimeConn:
+            return f.timeOut1 > 0 ? std::to_wstring(f.timeOut1) : L"";
+        case cfEncrypt:
+            return f.dbType == dbSqlServer && f.encrypt ? L"yes" : L"";
+        default:
+            return {};
     }
 }
 
@@ -165,7 +181,10 @@ std::vector<std::wstring> SplitPairTexts(const std::wstring& s) {
         if (quote) {
             cur += c;
             if (c == quote) {
-                if (quote == L'}' && i + 1 < s.size() && s[i + 1] == L'}') { cur += s[++i]; continue; }
+                if (quote == L'}' && i + 1 < s.size() && s[i + 1] == L'}') {
+                    cur += s[++i];
+                    continue;
+                }
                 quote = 0;
             } else if (quote == L'\'' && c == L'\\' && i + 1 < s.size()) {
                 cur += s[++i];
@@ -179,7 +198,12 @@ std::vector<std::wstring> SplitPairTexts(const std::wstring& s) {
             continue;
         }
         if (afterEq && valueStart && (c == L'{' || c == L'\'' || c == L'"')) quote = c == L'{' ? L'}' : c;
-        if (c == L'=' && !afterEq) { afterEq = true; valueStart = true; cur += c; continue; }
+        if (c == L'=' && !afterEq) {
+            afterEq = true;
+            valueStart = true;
+            cur += c;
+            continue;
+        }
         if (afterEq && c != L' ') valueStart = false;
         cur += c;
     }
@@ -201,14 +225,18 @@ std::wstring JoinPairs(const std::vector<std::wstring>& pairs, const std::wstrin
     return r;
 }
 
-}  // namespace
+} // namespace
 
 uint8_t ClientKeyBit(TDcType dc) noexcept {
     switch (dc) {
-        case dcOdbc: return ckOdbc;
-        case dcAdoNet: return ckAdo;
-        case dcPgLib: return ckPgLib;
-        default: return 0;
+        case dcOdbc:
+            return ckOdbc;
+        case dcAdoNet:
+            return ckAdo;
+        case dcPgLib:
+            return ckPgLib;
+        default:
+            return 0;
     }
 }
 
@@ -222,7 +250,9 @@ std::vector<TConnFieldLayout> ConnFieldLayout(TDbType t) {
     static const wchar_t* const dbAuth = L"DB Authentication,OS Authentication";
     std::vector<TConnFieldLayout> r;
     auto row = [&](TConnField f, uint8_t flags, const wchar_t* cap = nullptr, const wchar_t* ch = nullptr,
-                   const wchar_t* def = nullptr) { r.push_back({t, f, flags, cap, ch, def}); };
+                   const wchar_t* def = nullptr) {
+        r.push_back({t, f, flags, cap, ch, def});
+    };
     switch (t) {
         case dbSqlServer:
             row(cfServer, 0, nullptr, nullptr, L"(local)");
@@ -263,7 +293,9 @@ std::vector<TConnFieldLayout> ConnFieldLayout(TDbType t) {
             row(cfAuth, flHidden);
             row(cfEncrypt, flHidden);
             break;
-        case dbPostgre: case dbRedshift: case dbGreenplum:
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
             row(cfServer, 0, nullptr, nullptr, L"localhost");
             row(cfPort, 0, nullptr, nullptr, L"5432");
             row(cfDatabase, 0, nullptr, nullptr, L"postgres");
@@ -292,19 +324,34 @@ std::vector<TConnFieldLayout> ConnFieldLayout(TDbType t) {
 }
 
 std::wstring DefaultOdbcDriver(TDbType t) {
-    static const wchar_t* const names[kDbTypeCount] = {
-        L"Oracle ODBC Driver", L"SQL Server", L"MySQL ODBC 3.51 Driver", L"IBM DB2 ODBC DRIVER",
-        L"Adaptive Server Enterprise", L"", L"Microsoft Access Driver (*.mdb)", L"PostgreSQL ODBC Driver(Unicode)",
-        L"Amazon Redshift (x86)", L"SQLite3 ODBC Driver", L"NetezzaSQL", L"Teradata", L"Greenplum"};
+    static const wchar_t* const names[kDbTypeCount] = {L"Oracle ODBC Driver",
+                                                       L"SQL Server",
+                                                       L"MySQL ODBC 3.51 Driver",
+                                                       L"IBM DB2 ODBC DRIVER",
+                                                       L"Adaptive Server Enterprise",
+                                                       L"",
+                                                       L"Microsoft Access Driver (*.mdb)",
+                                                       L"PostgreSQL ODBC Driver(Unicode)",
+                                                       L"Amazon Redshift (x86)",
+                                                       L"SQLite3 ODBC Driver",
+                                                       L"NetezzaSQL",
+                                                       L"Teradata",
+                                                       L"Greenplum"};
     return t < kDbTypeCount ? names[t] : L"";
 }
 
 std::vector<TDcType> ConnClients(TDbType t) {
     switch (t) {
-        case dbOracle: return {dcOci, dcOdbc, dcAdoNet};
-        case dbMySql: return {dcOdbc, dcAdoNet, dcMySql};
-        case dbPostgre: case dbRedshift: case dbGreenplum: return {dcOdbc, dcAdoNet, dcPgLib};
-        default: return {dcOdbc, dcAdoNet};
+        case dbOracle:
+            return {dcOci, dcOdbc, dcAdoNet};
+        case dbMySql:
+            return {dcOdbc, dcAdoNet, dcMySql};
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
+            return {dcOdbc, dcAdoNet, dcPgLib};
+        default:
+            return {dcOdbc, dcAdoNet};
     }
 }
 
@@ -359,9 +406,9 @@ std::wstring SafeOdbcLibrary(const std::wstring& library) {
 namespace {
 
 struct TComposed {
-    std::vector<std::wstring> pairs;   // each without its separator
+    std::vector<std::wstring> pairs; // each without its separator
     std::vector<bool> fromCust;
-    std::size_t custAt = 0;            // index of the first extra pair (= count before them)
+    std::size_t custAt = 0; // index of the first extra pair (= count before them)
     std::vector<std::wstring> cust;
 };
 
@@ -369,7 +416,10 @@ TComposed ComposeItems(const TConnFields& f, bool dialogForm) {
     TComposed r;
     const uint8_t client = ClientKeyBit(f.dcType);
     if (!client) return r;
-    auto push = [&](std::wstring p, bool cust) { r.pairs.push_back(std::move(p)); r.fromCust.push_back(cust); };
+    auto push = [&](std::wstring p, bool cust) {
+        r.pairs.push_back(std::move(p));
+        r.fromCust.push_back(cust);
+    };
     if (client == ckOdbc) {
         std::wstring lib = SafeOdbcLibrary(f.library);
         if (!lib.empty()) push(lib, false);
@@ -392,7 +442,7 @@ TComposed ComposeItems(const TConnFields& f, bool dialogForm) {
     return r;
 }
 
-}  // namespace
+} // namespace
 
 std::wstring ComposeConnStr(const TConnFields& f, const std::wstring& sep, bool dialogForm) {
     const TComposed c = ComposeItems(f, dialogForm);
@@ -420,7 +470,7 @@ std::wstring RawViewText(const TConnFields& f, std::vector<bool>* lineFromCust) 
     for (const std::wstring& p : c.pairs) s += p + L";\r\n";
     if (lineFromCust) {
         *lineFromCust = c.fromCust;
-        lineFromCust->push_back(false);   // the empty last line
+        lineFromCust->push_back(false); // the empty last line
     }
     return MaskPasswords(s);
 }
@@ -435,9 +485,17 @@ std::wstring ReadValue(const std::wstring& s, std::size_t pos, std::size_t& end)
         const wchar_t open = s[i], close = open == L'{' ? L'}' : open;
         ++i;
         while (i < s.size()) {
-            if (open == L'\'' && s[i] == L'\\' && i + 1 < s.size()) { v += s[i + 1]; i += 2; continue; }
+            if (open == L'\'' && s[i] == L'\\' && i + 1 < s.size()) {
+                v += s[i + 1];
+                i += 2;
+                continue;
+            }
             if (s[i] == close) {
-                if (open != L'\'' && i + 1 < s.size() && s[i + 1] == close) { v += close; i += 2; continue; }
+                if (open != L'\'' && i + 1 < s.size() && s[i + 1] == close) {
+                    v += close;
+                    i += 2;
+                    continue;
+                }
                 ++i;
                 break;
             }
@@ -456,8 +514,9 @@ std::wstring ReadValue(const std::wstring& s, std::size_t pos, std::size_t& end)
 std::size_t FindPairKey(const std::wstring& s, const std::wstring& key, bool ignoreCase) {
     std::size_t from = 0;
     while (from < s.size()) {
-        std::size_t p = ignoreCase ? (PosAsciiText(key, s, from + 1) ? PosAsciiText(key, s, from + 1) - 1 : std::wstring::npos)
-                                   : s.find(key, from);
+        std::size_t p = ignoreCase
+                            ? (PosAsciiText(key, s, from + 1) ? PosAsciiText(key, s, from + 1) - 1 : std::wstring::npos)
+                            : s.find(key, from);
         if (p == std::wstring::npos) return p;
         std::size_t b = p;
         while (b > 0 && (s[b - 1] == L' ' || s[b - 1] == L'\t')) --b;
@@ -468,7 +527,8 @@ std::size_t FindPairKey(const std::wstring& s, const std::wstring& key, bool ign
 }
 
 // Takes "key=value" out of s; true with the value when found.
-bool TakePair(std::wstring& s, const std::wstring& key, bool ignoreCase, std::wstring& value, std::wstring* pairText = nullptr) {
+bool TakePair(std::wstring& s, const std::wstring& key, bool ignoreCase, std::wstring& value,
+              std::wstring* pairText = nullptr) {
     std::size_t p = FindPairKey(s, key, ignoreCase);
     if (p == std::wstring::npos) return false;
     std::size_t end = 0;
@@ -478,11 +538,9 @@ bool TakePair(std::wstring& s, const std::wstring& key, bool ignoreCase, std::ws
     return true;
 }
 
-bool AllAsterisks(const std::wstring& v) {
-    return !v.empty() && v.find_first_not_of(L'*') == std::wstring::npos;
-}
+bool AllAsterisks(const std::wstring& v) { return !v.empty() && v.find_first_not_of(L'*') == std::wstring::npos; }
 
-}  // namespace
+} // namespace
 
 std::vector<std::wstring> ParseRawConnStr(const std::wstring& text, TConnFields& f, TConnField cause) {
     std::wstring s = text;
@@ -501,20 +559,36 @@ std::vector<std::wstring> ParseRawConnStr(const std::wstring& text, TConnFields&
         if (!TakePair(s, k.key, false, v)) continue;
         if (k.kind == cause) continue;
         switch (k.kind) {
-            case cfServer: f.server = v; break;
-            case cfPort: f.port = v; break;
-            case cfDatabase: f.database = v; break;
-            case cfUser: f.user = v; break;
-            case cfPassword: if (!AllAsterisks(v)) f.password = v; break;
-            case cfTimeConn: f.timeOut1 = ToIntDef(v, 0); break;
-            case cfEncrypt: if (f.dbType == dbSqlServer) f.encrypt = EqualAsciiText(v, L"yes"); break;
+            case cfServer:
+                f.server = v;
+                break;
+            case cfPort:
+                f.port = v;
+                break;
+            case cfDatabase:
+                f.database = v;
+                break;
+            case cfUser:
+                f.user = v;
+                break;
+            case cfPassword:
+                if (!AllAsterisks(v)) f.password = v;
+                break;
+            case cfTimeConn:
+                f.timeOut1 = ToIntDef(v, 0);
+                break;
+            case cfEncrypt:
+                if (f.dbType == dbSqlServer) f.encrypt = EqualAsciiText(v, L"yes");
+                break;
             case cfAuth:
                 if (f.dbType == dbOracle)
                     f.authType = EqualAsciiText(v, L"SYSDBA") ? 1 : EqualAsciiText(v, L"SYSOPER") ? 2 : 0;
                 else
-                    f.authType = (f.dbType == dbSqlServer ? EqualAsciiText(v, L"yes") : EqualAsciiText(v, L"true")) ? 1 : 0;
+                    f.authType =
+                        (f.dbType == dbSqlServer ? EqualAsciiText(v, L"yes") : EqualAsciiText(v, L"true")) ? 1 : 0;
                 break;
-            default: break;
+            default:
+                break;
         }
     }
     // What remains: one pair per line, ";" separators.
@@ -533,7 +607,8 @@ std::vector<std::wstring> ParseRawConnStr(const std::wstring& text, TConnFields&
     std::vector<std::wstring> kept;
     for (const std::wstring& pair : rest) {
         const std::wstring key = PairKey(pair);
-        if ((f.dbType == dbDB2 && EqualAsciiText(key, L"Protocol") && EqualAsciiText(TrimStr(pair.substr(pair.find(L'=') + 1)), L"TCPIP")) ||
+        if ((f.dbType == dbDB2 && EqualAsciiText(key, L"Protocol") &&
+             EqualAsciiText(TrimStr(pair.substr(pair.find(L'=') + 1)), L"TCPIP")) ||
             (f.dbType == dbSqlServer && client == ckAdo && EqualAsciiText(key, L"Application Name")))
             continue;
         kept.push_back(pair);
@@ -569,8 +644,8 @@ bool LoadMySqlWorkbenchConns(TConnectGrPref& group, const std::wstring& fileArg)
         }
         group.UniqueCaption(c);
     };
-    static const wchar_t* const tags[] = {L"user_connection>", L"connection_name>", L"username>", L"hostname>",
-                                          L"port>", L"schema>"};
+    static const wchar_t* const tags[] = {
+        L"user_connection>", L"connection_name>", L"username>", L"hostname>", L"port>", L"schema>"};
     for (const std::wstring& line : lines) {
         for (std::size_t i = 0; i < line.size(); ++i) {
             if (line[i] != L'<' || i + 1 >= line.size()) continue;
@@ -579,9 +654,15 @@ bool LoadMySqlWorkbenchConns(TConnectGrPref& group, const std::wstring& fileArg)
             const std::wstring_view rest(line.data() + i + 1, line.size() - i - 1);
             int tag = -1;
             for (int t = 0; t < 6; ++t)
-                if (StartsAsciiText(rest, tags[t])) { tag = t; break; }
+                if (StartsAsciiText(rest, tags[t])) {
+                    tag = t;
+                    break;
+                }
             if (tag < 0) continue;
-            if (tag == 0) { finish(); continue; }
+            if (tag == 0) {
+                finish();
+                continue;
+            }
             std::size_t v = i + 1 + std::wcslen(tags[tag]);
             while (v < line.size() && (line[v] == L' ' || line[v] == L'\t')) ++v;
             std::size_t e = line.find(L'<', v);
@@ -593,11 +674,21 @@ bool LoadMySqlWorkbenchConns(TConnectGrPref& group, const std::wstring& fileArg)
                 cur->dcType = dcMySql;
             }
             switch (tag) {
-                case 1: cur->FCaption = value; break;
-                case 2: cur->userName = value; break;
-                case 3: cur->srvName = value; break;
-                case 4: cur->srvPort = value; break;
-                case 5: cur->dbName = value; break;
+                case 1:
+                    cur->FCaption = value;
+                    break;
+                case 2:
+                    cur->userName = value;
+                    break;
+                case 3:
+                    cur->srvName = value;
+                    break;
+                case 4:
+                    cur->srvPort = value;
+                    break;
+                case 5:
+                    cur->dbName = value;
+                    break;
             }
         }
     }

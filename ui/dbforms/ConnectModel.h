@@ -18,8 +18,19 @@ class TConnectGrPref;
 class TDBManager;
 
 // The dialog's fields (the value kinds of the key table).
-enum TConnField : uint8_t { cfNone, cfServer, cfPort, cfDatabase, cfAuth, cfUser, cfPassword, cfLibrary,
-                            cfTimeConn, cfTimeComm, cfEncrypt };
+enum TConnField : uint8_t {
+    cfNone,
+    cfServer,
+    cfPort,
+    cfDatabase,
+    cfAuth,
+    cfUser,
+    cfPassword,
+    cfLibrary,
+    cfTimeConn,
+    cfTimeComm,
+    cfEncrypt
+};
 
 // Client bits of a key row.
 constexpr uint8_t ckOdbc = 1, ckAdo = 2, ckPgLib = 4;
@@ -30,7 +41,7 @@ struct TConnStrKey {
     TDbType dbType;
     uint8_t clients;
     TConnField kind;
-    const wchar_t* key;       // with its "="
+    const wchar_t* key; // with its "="
 };
 // The table in its order; rows of one kind are contiguous.
 const std::vector<TConnStrKey>& ConnStrKeys();
@@ -41,9 +52,9 @@ struct TConnFieldLayout {
     TDbType dbType;
     TConnField field;
     uint8_t flags;
-    const wchar_t* caption;   // nullptr keeps the form's
-    const wchar_t* choices;   // comma text; nullptr keeps the form's
-    const wchar_t* defText;   // nullptr: none
+    const wchar_t* caption; // nullptr keeps the form's
+    const wchar_t* choices; // comma text; nullptr keeps the form's
+    const wchar_t* defText; // nullptr: none
 };
 // The rows of one kind (fields without a row keep the form's state).
 std::vector<TConnFieldLayout> ConnFieldLayout(TDbType dbType);
@@ -62,12 +73,12 @@ struct TConnFields {
     TDbType dbType = dbOracle;
     TDcType dcType = dcOdbc;
     std::wstring server, port, database, user, password;
-    std::wstring library;     // ODBC: "DSN=" + name or "Driver={" + name + "}"
-    uint8_t authType = 0;     // index of the authentication choice
-    int timeOut1 = 0;         // connection time-out, seconds
+    std::wstring library; // ODBC: "DSN=" + name or "Driver={" + name + "}"
+    uint8_t authType = 0; // index of the authentication choice
+    int timeOut1 = 0;     // connection time-out, seconds
     bool encrypt = false;
-    std::wstring custVals;    // extra pairs, ";"-separated
-    std::wstring hostExe;     // the host program's file name without extension (ADO.NET)
+    std::wstring custVals; // extra pairs, ";"-separated
+    std::wstring hostExe;  // the host program's file name without extension (ADO.NET)
 };
 TConnFields FieldsOfPref(const TConnectPref& p);
 
@@ -109,8 +120,8 @@ TDbType DetectServerType(TDBManager& dbm);
 // A stored connection's fields as plain values, for code that cannot include the options
 // model (the windows: its colour constants meet the forms layer's).
 struct TConnRecord {
-    std::wstring caption;         // as stored: empty = automatic
-    std::wstring shownCaption;    // the caption shown (automatic when empty)
+    std::wstring caption;      // as stored: empty = automatic
+    std::wstring shownCaption; // the caption shown (automatic when empty)
     bool enabled = true;
     TDbType dbType = dbOracle;
     TDcType dcType = dcOdbc;
@@ -118,7 +129,7 @@ struct TConnRecord {
     bool encrypt = false;
     std::wstring srvName, srvPort, dbName, userName, userPswd, dll, custVals;
     bool autoConnect = false, doValDBT = true, isTemporary = false;
-    uint8_t appPlatform = 0;      // 0 any, 1 x86, 2 x64
+    uint8_t appPlatform = 0; // 0 any, 1 x86, 2 x64
     int timeOut1 = 10, timeOut2 = 0;
 };
 TConnRecord ReadConn(const TConnectPref& c);

@@ -17,6 +17,7 @@ public:
     EFormTextError(int line, const std::wstring& msg);
     int Line() const noexcept { return FLine; }
     const std::wstring& Message() const noexcept { return FMessage; }
+
 private:
     int FLine;
     std::wstring FMessage;

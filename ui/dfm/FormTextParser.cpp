@@ -8,7 +8,8 @@ namespace qv {
 
 EFormTextError::EFormTextError(int line, const std::wstring& msg)
     : std::runtime_error(EncodeUtf8(L"Line " + std::to_wstring(line) + L": " + msg)),
-      FLine(line), FMessage(L"Line " + std::to_wstring(line) + L": " + msg) {}
+      FLine(line),
+      FMessage(L"Line " + std::to_wstring(line) + L": " + msg) {}
 
 namespace {
 
@@ -17,7 +18,7 @@ enum TTok { tEnd, tIdent, tInteger, tFloat, tString, tSymbol, tBinary };
 struct TToken {
     TTok kind = tEnd;
     int line = 1;
-    std::wstring text;      // identifier, string value, symbol, hex digits
+    std::wstring text; // identifier, string value, symbol, hex digits
     std::int64_t integer = 0;
     double number = 0;
 };
@@ -45,8 +46,8 @@ public:
             if (t.text.back() == L'.') throw EFormTextError(line, L"Identifier expected after \"" + t.text + L"\"");
             return t;
         }
-        if (IsDigit(c) || c == L'$' || ((c == L'-' || c == L'+') && p + 1 < s.size() &&
-                                        (IsDigit(s[p + 1]) || s[p + 1] == L'$')))
+        if (IsDigit(c) || c == L'$' ||
+            ((c == L'-' || c == L'+') && p + 1 < s.size() && (IsDigit(s[p + 1]) || s[p + 1] == L'$')))
             return Number(t);
         if (c == L'\'' || c == L'#') return String(t);
         if (c == L'{') return Binary(t);
@@ -65,15 +66,22 @@ private:
     void SkipBlanks() {
         while (p < s.size()) {
             wchar_t c = s[p];
-            if (c == L'\n') { ++line; ++p; }
-            else if (c == L' ' || c == L'\t' || c == L'\r' || c == 0xFEFF) ++p;
-            else break;
+            if (c == L'\n') {
+                ++line;
+                ++p;
+            } else if (c == L' ' || c == L'\t' || c == L'\r' || c == 0xFEFF)
+                ++p;
+            else
+                break;
         }
     }
 
     TToken Number(TToken& t) {
         bool neg = false;
-        if (s[p] == L'-' || s[p] == L'+') { neg = s[p] == L'-'; ++p; }
+        if (s[p] == L'-' || s[p] == L'+') {
+            neg = s[p] == L'-';
+            ++p;
+        }
         if (s[p] == L'$') {
             ++p;
             std::uint64_t v = 0;
@@ -133,7 +141,11 @@ private:
                     if (p >= s.size() || s[p] == L'\n' || s[p] == L'\r')
                         throw EFormTextError(line, L"Unterminated string");
                     if (s[p] == L'\'') {
-                        if (p + 1 < s.size() && s[p + 1] == L'\'') { t.text += L'\''; p += 2; continue; }
+                        if (p + 1 < s.size() && s[p + 1] == L'\'') {
+                            t.text += L'\'';
+                            p += 2;
+                            continue;
+                        }
                         ++p;
                         break;
                     }
@@ -146,9 +158,11 @@ private:
                 if (p < s.size() && s[p] == L'$') {
                     ++p;
                     b = p;
-                    while (p < s.size() && IsHex(s[p]) && v <= 0xFFFF) v = v * 16 + static_cast<std::uint32_t>(HexVal(s[p++]));
+                    while (p < s.size() && IsHex(s[p]) && v <= 0xFFFF)
+                        v = v * 16 + static_cast<std::uint32_t>(HexVal(s[p++]));
                 } else {
-                    while (p < s.size() && IsDigit(s[p]) && v <= 0xFFFF) v = v * 10 + static_cast<std::uint32_t>(s[p++] - L'0');
+                    while (p < s.size() && IsDigit(s[p]) && v <= 0xFFFF)
+                        v = v * 10 + static_cast<std::uint32_t>(s[p++] - L'0');
                 }
                 if (p == b) throw EFormTextError(line, L"Character code expected after \"#\"");
                 if (v > 0xFFFF) throw EFormTextError(line, L"Character code out of range");
@@ -190,7 +204,10 @@ private:
         for (;;) {
             SkipBlanks();
             if (p >= s.size()) throw EFormTextError(t.line, L"Unterminated binary data");
-            if (s[p] == L'}') { ++p; break; }
+            if (s[p] == L'}') {
+                ++p;
+                break;
+            }
             if (!IsHex(s[p])) throw EFormTextError(line, L"Hexadecimal digit expected in binary data");
             t.text += s[p++];
         }
@@ -238,10 +255,14 @@ private:
     TFtObject Object() {
         TFtObject obj;
         obj.line = tok.line;
-        if (IsWord(L"object")) obj.kind = TFtObject::okObject;
-        else if (IsWord(L"inherited")) obj.kind = TFtObject::okInherited;
-        else if (IsWord(L"inline")) obj.kind = TFtObject::okInline;
-        else Expected(L"\"object\"");
+        if (IsWord(L"object"))
+            obj.kind = TFtObject::okObject;
+        else if (IsWord(L"inherited"))
+            obj.kind = TFtObject::okInherited;
+        else if (IsWord(L"inline"))
+            obj.kind = TFtObject::okInline;
+        else
+            Expected(L"\"object\"");
         Advance();
         std::wstring first = Ident(L"Component name or class");
         if (IsSym(L":")) {
@@ -253,16 +274,24 @@ private:
         }
         if (obj.name.find(L'.') != std::wstring::npos || obj.className.find(L'.') != std::wstring::npos)
             throw EFormTextError(obj.line, L"A component or class name has no \".\"");
-        if (IsSym(L"[")) {   // creation order index of an inherited child: order is kept as written
+        if (IsSym(L"[")) { // creation order index of an inherited child: order is kept as written
             Advance();
             if (tok.kind != tInteger) Expected(L"Index");
             Advance();
             Expect(L"]");
         }
         for (;;) {
-            if (IsWord(L"end")) { Advance(); break; }
-            if (tok.kind == tEnd) throw EFormTextError(tok.line, L"\"end\" expected for " + (obj.name.empty() ? obj.className : obj.name));
-            if (AtObjectStart()) { obj.children.push_back(Object()); continue; }
+            if (IsWord(L"end")) {
+                Advance();
+                break;
+            }
+            if (tok.kind == tEnd)
+                throw EFormTextError(tok.line,
+                                     L"\"end\" expected for " + (obj.name.empty() ? obj.className : obj.name));
+            if (AtObjectStart()) {
+                obj.children.push_back(Object());
+                continue;
+            }
             if (!obj.children.empty()) Expected(L"\"end\" or a child object");
             obj.props.push_back(Prop());
         }
@@ -282,61 +311,77 @@ private:
         TFtValue v;
         v.line = tok.line;
         switch (tok.kind) {
-        case tInteger: v.kind = TFtValue::vInteger; v.integer = tok.integer; Advance(); return v;
-        case tFloat: v.kind = TFtValue::vFloat; v.number = tok.number; Advance(); return v;
-        case tString: v.kind = TFtValue::vString; v.text = tok.text; Advance(); return v;
-        case tIdent: v.kind = TFtValue::vIdent; v.text = tok.text; Advance(); return v;
-        case tBinary:
-            v.kind = TFtValue::vBinary;
-            for (std::size_t i = 0; i < tok.text.size(); i += 2)
-                v.bytes.push_back(static_cast<std::uint8_t>(HexVal(tok.text[i]) * 16 + HexVal(tok.text[i + 1])));
-            Advance();
-            return v;
-        case tSymbol:
-            if (IsSym(L"[")) {
-                v.kind = TFtValue::vSet;
-                Advance();
-                if (!IsSym(L"]")) {
-                    for (;;) {
-                        v.members.push_back(Ident(L"Set member"));
-                        if (IsSym(L"]")) break;
-                        Expect(L",");
-                    }
-                }
+            case tInteger:
+                v.kind = TFtValue::vInteger;
+                v.integer = tok.integer;
                 Advance();
                 return v;
-            }
-            if (IsSym(L"(")) {
-                v.kind = TFtValue::vList;
-                Advance();
-                while (!IsSym(L")")) {
-                    if (tok.kind == tEnd) Expected(L"\")\"");
-                    v.list.push_back(Value());
-                }
+            case tFloat:
+                v.kind = TFtValue::vFloat;
+                v.number = tok.number;
                 Advance();
                 return v;
-            }
-            if (IsSym(L"<")) {
-                v.kind = TFtValue::vCollection;
+            case tString:
+                v.kind = TFtValue::vString;
+                v.text = tok.text;
                 Advance();
-                while (!IsSym(L">")) {
-                    if (!IsWord(L"item")) Expected(L"\"item\" or \">\"");
-                    TFtItem item;
-                    item.line = tok.line;
+                return v;
+            case tIdent:
+                v.kind = TFtValue::vIdent;
+                v.text = tok.text;
+                Advance();
+                return v;
+            case tBinary:
+                v.kind = TFtValue::vBinary;
+                for (std::size_t i = 0; i < tok.text.size(); i += 2)
+                    v.bytes.push_back(static_cast<std::uint8_t>(HexVal(tok.text[i]) * 16 + HexVal(tok.text[i + 1])));
+                Advance();
+                return v;
+            case tSymbol:
+                if (IsSym(L"[")) {
+                    v.kind = TFtValue::vSet;
                     Advance();
-                    while (!IsWord(L"end")) {
-                        if (tok.kind == tEnd) Expected(L"\"end\"");
-                        item.props.push_back(Prop());
+                    if (!IsSym(L"]")) {
+                        for (;;) {
+                            v.members.push_back(Ident(L"Set member"));
+                            if (IsSym(L"]")) break;
+                            Expect(L",");
+                        }
                     }
                     Advance();
-                    v.items.push_back(std::move(item));
+                    return v;
                 }
-                Advance();
-                return v;
-            }
-            break;
-        case tEnd:
-            break;
+                if (IsSym(L"(")) {
+                    v.kind = TFtValue::vList;
+                    Advance();
+                    while (!IsSym(L")")) {
+                        if (tok.kind == tEnd) Expected(L"\")\"");
+                        v.list.push_back(Value());
+                    }
+                    Advance();
+                    return v;
+                }
+                if (IsSym(L"<")) {
+                    v.kind = TFtValue::vCollection;
+                    Advance();
+                    while (!IsSym(L">")) {
+                        if (!IsWord(L"item")) Expected(L"\"item\" or \">\"");
+                        TFtItem item;
+                        item.line = tok.line;
+                        Advance();
+                        while (!IsWord(L"end")) {
+                            if (tok.kind == tEnd) Expected(L"\"end\"");
+                            item.props.push_back(Prop());
+                        }
+                        Advance();
+                        v.items.push_back(std::move(item));
+                    }
+                    Advance();
+                    return v;
+                }
+                break;
+            case tEnd:
+                break;
         }
         Expected(L"Property value");
     }
@@ -345,7 +390,7 @@ private:
     TToken tok;
 };
 
-}  // namespace
+} // namespace
 
 TFtObject ParseFormText(const std::wstring& text) {
     TParser parser(text);

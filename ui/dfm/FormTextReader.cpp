@@ -9,9 +9,9 @@
 namespace qv {
 
 bool IsDesignerOnlyProperty(const std::wstring& name) {
-    static const wchar_t* const names[] = {
-        L"ExplicitLeft", L"ExplicitTop", L"ExplicitWidth", L"ExplicitHeight", L"PixelsPerInch",
-        L"TextHeight", L"DesignSize", L"OldCreateOrder", L"DesignerMasterStyle"};
+    static const wchar_t* const names[] = {L"ExplicitLeft",   L"ExplicitTop",    L"ExplicitWidth",
+                                           L"ExplicitHeight", L"PixelsPerInch",  L"TextHeight",
+                                           L"DesignSize",     L"OldCreateOrder", L"DesignerMasterStyle"};
     return IndexOfText(name, std::span<const wchar_t* const>(names)) >= 0;
 }
 
@@ -19,14 +19,22 @@ namespace {
 
 std::wstring Describe(const TFtValue& v) {
     switch (v.kind) {
-    case TFtValue::vInteger: return L"an integer";
-    case TFtValue::vFloat: return L"a number";
-    case TFtValue::vString: return L"a string";
-    case TFtValue::vIdent: return L"\"" + v.text + L"\"";
-    case TFtValue::vSet: return L"a set";
-    case TFtValue::vList: return L"a list";
-    case TFtValue::vCollection: return L"a collection";
-    case TFtValue::vBinary: return L"binary data";
+        case TFtValue::vInteger:
+            return L"an integer";
+        case TFtValue::vFloat:
+            return L"a number";
+        case TFtValue::vString:
+            return L"a string";
+        case TFtValue::vIdent:
+            return L"\"" + v.text + L"\"";
+        case TFtValue::vSet:
+            return L"a set";
+        case TFtValue::vList:
+            return L"a list";
+        case TFtValue::vCollection:
+            return L"a collection";
+        case TFtValue::vBinary:
+            return L"binary data";
     }
     return L"a value";
 }
@@ -38,29 +46,33 @@ std::wstring Describe(const TFtValue& v) {
 // Ordinal value of integer, enumeration and set properties (Boolean included).
 std::int64_t ToOrd(const TPropInfo& prop, const TFtValue& v) {
     switch (prop.kind) {
-    case tkInteger:
-        if (v.kind == TFtValue::vInteger) return v.integer;
-        if (v.kind == TFtValue::vIdent && prop.idents)
-            if (auto known = prop.idents->ValueOf(v.text)) return *known;
-        BadValue(prop, v, L"an integer");
-    case tkEnumeration: {
-        if (v.kind != TFtValue::vIdent) BadValue(prop, v, L"a name of " + prop.enumInfo->typeName);
-        int value = prop.enumInfo->ValueOf(v.text);
-        if (value < 0) throw EFormTextError(v.line, v.text + L" is not a value of " + prop.enumInfo->typeName + L" (property " + prop.name + L")");
-        return value;
-    }
-    case tkSet: {
-        if (v.kind != TFtValue::vSet) BadValue(prop, v, L"a set of " + prop.enumInfo->typeName);
-        std::uint64_t bits = 0;
-        for (const std::wstring& m : v.members) {
-            int value = prop.enumInfo->ValueOf(m);
-            if (value < 0 || value > 63) throw EFormTextError(v.line, m + L" is not a value of " + prop.enumInfo->typeName + L" (property " + prop.name + L")");
-            bits |= std::uint64_t(1) << value;
+        case tkInteger:
+            if (v.kind == TFtValue::vInteger) return v.integer;
+            if (v.kind == TFtValue::vIdent && prop.idents)
+                if (auto known = prop.idents->ValueOf(v.text)) return *known;
+            BadValue(prop, v, L"an integer");
+        case tkEnumeration: {
+            if (v.kind != TFtValue::vIdent) BadValue(prop, v, L"a name of " + prop.enumInfo->typeName);
+            int value = prop.enumInfo->ValueOf(v.text);
+            if (value < 0)
+                throw EFormTextError(v.line, v.text + L" is not a value of " + prop.enumInfo->typeName +
+                                                 L" (property " + prop.name + L")");
+            return value;
         }
-        return static_cast<std::int64_t>(bits);
-    }
-    default:
-        BadValue(prop, v, L"another value");
+        case tkSet: {
+            if (v.kind != TFtValue::vSet) BadValue(prop, v, L"a set of " + prop.enumInfo->typeName);
+            std::uint64_t bits = 0;
+            for (const std::wstring& m : v.members) {
+                int value = prop.enumInfo->ValueOf(m);
+                if (value < 0 || value > 63)
+                    throw EFormTextError(v.line, m + L" is not a value of " + prop.enumInfo->typeName + L" (property " +
+                                                     prop.name + L")");
+                bits |= std::uint64_t(1) << value;
+            }
+            return static_cast<std::int64_t>(bits);
+        }
+        default:
+            BadValue(prop, v, L"another value");
     }
 }
 
@@ -100,30 +112,40 @@ void CheckProps(const TClassInfo& cls, const std::vector<TFtProp>& props, const 
 void CheckValue(const TPropInfo& prop, const TFtValue& v, const TMethodLookup& methods) {
     bool writable = !prop.readOnly;
     switch (prop.kind) {
-    case tkInteger: case tkEnumeration: case tkSet: ToOrd(prop, v); break;
-    case tkString: if (v.kind != TFtValue::vString) BadValue(prop, v, L"a string"); break;
-    case tkFloat: if (v.kind != TFtValue::vFloat && v.kind != TFtValue::vInteger) BadValue(prop, v, L"a number"); break;
-    case tkBinary: if (v.kind != TFtValue::vBinary) BadValue(prop, v, L"binary data"); break;
-    case tkStrings:
-        writable = true;
-        if (v.kind != TFtValue::vList) BadValue(prop, v, L"a list of strings");
-        for (const TFtValue& line : v.list)
-            if (line.kind != TFtValue::vString) BadValue(prop, line, L"strings");
-        break;
-    case tkCollection:
-        writable = true;
-        if (v.kind != TFtValue::vCollection) BadValue(prop, v, L"collection items");
-        break;
-    case tkClass:
-        if (!prop.classInfo->InheritsFrom(TComponent::StaticClass()))
-            throw EFormTextError(v.line, L"Property " + prop.name + L" is an object: set its own properties");
-        if (v.kind != TFtValue::vIdent) BadValue(prop, v, L"a component name");
-        break;
-    case tkMethod:
-        if (v.kind != TFtValue::vIdent) BadValue(prop, v, L"a method name");
-        if (!methods(v.text).has_value())
-            throw EFormTextError(v.line, L"Method " + v.text + L" not found for " + prop.name);
-        break;
+        case tkInteger:
+        case tkEnumeration:
+        case tkSet:
+            ToOrd(prop, v);
+            break;
+        case tkString:
+            if (v.kind != TFtValue::vString) BadValue(prop, v, L"a string");
+            break;
+        case tkFloat:
+            if (v.kind != TFtValue::vFloat && v.kind != TFtValue::vInteger) BadValue(prop, v, L"a number");
+            break;
+        case tkBinary:
+            if (v.kind != TFtValue::vBinary) BadValue(prop, v, L"binary data");
+            break;
+        case tkStrings:
+            writable = true;
+            if (v.kind != TFtValue::vList) BadValue(prop, v, L"a list of strings");
+            for (const TFtValue& line : v.list)
+                if (line.kind != TFtValue::vString) BadValue(prop, line, L"strings");
+            break;
+        case tkCollection:
+            writable = true;
+            if (v.kind != TFtValue::vCollection) BadValue(prop, v, L"collection items");
+            break;
+        case tkClass:
+            if (!prop.classInfo->InheritsFrom(TComponent::StaticClass()))
+                throw EFormTextError(v.line, L"Property " + prop.name + L" is an object: set its own properties");
+            if (v.kind != TFtValue::vIdent) BadValue(prop, v, L"a component name");
+            break;
+        case tkMethod:
+            if (v.kind != TFtValue::vIdent) BadValue(prop, v, L"a method name");
+            if (!methods(v.text).has_value())
+                throw EFormTextError(v.line, L"Method " + v.text + L" not found for " + prop.name);
+            break;
     }
     if (!writable) throw EFormTextError(v.line, L"Property " + prop.name + L" is read-only");
 }
@@ -147,7 +169,8 @@ public:
         if (!cls->InheritsFrom(TComponent::StaticClass()))
             throw EFormTextError(obj.line, L"Class " + obj.className + L" is not a component");
         if (known && !known->InheritsFrom(*cls))
-            throw EFormTextError(obj.line, L"Form text of " + obj.className + L" cannot be read into a " + known->Name());
+            throw EFormTextError(obj.line,
+                                 L"Form text of " + obj.className + L" cannot be read into a " + known->Name());
         if (!known && obj.kind == TFtObject::okObject && !cls->createComponent)
             throw EFormTextError(obj.line, L"Class " + obj.className + L" cannot be created");
         CheckProps(known ? *known : *cls, obj.props, FMethods);
@@ -165,7 +188,8 @@ public:
                 if (!c) throw EFormTextError(child.line, L"Inherited component " + child.name + L" not found");
                 const TClassInfo* cls = TRegistry::Find(child.className);
                 if (!c->ClassInfo().InheritsFrom(*cls))
-                    throw EFormTextError(child.line, L"Inherited component " + child.name + L" is a " + c->ClassName() + L", not a " + child.className);
+                    throw EFormTextError(child.line, L"Inherited component " + child.name + L" is a " + c->ClassName() +
+                                                         L", not a " + child.className);
                 c->SetComponentState(csAncestor, true);
                 Touch(c);
             } else if (!c) {
@@ -182,7 +206,7 @@ public:
                     throw EFormTextError(child.line, e.Message());
                 }
             } else {
-                Touch(c);   // an inline frame that exists already
+                Touch(c); // an inline frame that exists already
             }
             if (child.kind == TFtObject::okInline) c->SetComponentState(csInline, true);
             c->SetParentComponent(comp);
@@ -202,7 +226,8 @@ public:
             TComponent* target = f.owner->FindComponent(f.name);
             if (!target && f.owner != &FRoot) target = FRoot.FindComponent(f.name);
             if (!target && EqualText(f.name, FRoot.Name())) target = &FRoot;
-            if (!target) throw EFormTextError(f.line, L"Component " + f.name + L" not found for property " + f.prop->name);
+            if (!target)
+                throw EFormTextError(f.line, L"Component " + f.name + L" not found for property " + f.prop->name);
             Guard(f.line, [&] { f.prop->setObj(f.target, target); });
         }
         for (TComponent* c : FTouched) {
@@ -223,7 +248,8 @@ public:
     }
 
 private:
-    template <class F> static void Guard(int line, F&& f) {
+    template <class F>
+    static void Guard(int line, F&& f) {
         try {
             f();
         } catch (const EReflectError& e) {
@@ -252,7 +278,7 @@ private:
                 target = sub;
                 start = dot + 1;
             }
-            if (!prop) continue;   // designer-only
+            if (!prop) continue; // designer-only
             CheckValue(*prop, p.value, FMethods);
             SetValue(target, *prop, p.value, owner);
         }
@@ -261,32 +287,46 @@ private:
     void SetValue(TPersistent* target, const TPropInfo& prop, const TFtValue& v, TComponent* owner) {
         Guard(v.line, [&] {
             switch (prop.kind) {
-            case tkInteger: case tkEnumeration: case tkSet: prop.setOrd(target, ToOrd(prop, v)); break;
-            case tkString: prop.setStr(target, v.text); break;
-            case tkFloat: prop.setFlt(target, v.kind == TFtValue::vFloat ? v.number : static_cast<double>(v.integer)); break;
-            case tkBinary: prop.setBin(target, v.bytes); break;
-            case tkMethod: prop.setEvt(target, FMethods(v.text), v.text); break;
-            case tkClass:
-                if (EqualText(v.text, L"nil")) prop.setObj(target, nullptr);
-                else FFixups.push_back({owner, target, &prop, v.text, v.line});
-                break;
-            case tkStrings: {
-                auto* lines = dynamic_cast<TStrings*>(prop.getObj(target));
-                if (!lines) throw EFormTextError(v.line, L"Property " + prop.name + L" has no list");
-                lines->Clear();
-                for (const TFtValue& line : v.list) lines->Add(line.text);
-                break;
-            }
-            case tkCollection: {
-                auto* coll = dynamic_cast<TCollection*>(prop.getObj(target));
-                if (!coll) throw EFormTextError(v.line, L"Property " + prop.name + L" has no collection");
-                coll->Clear();
-                for (const TFtItem& item : v.items) {
-                    TCollectionItem* it = coll->Add();
-                    ApplyProps(it, item.props, owner);
+                case tkInteger:
+                case tkEnumeration:
+                case tkSet:
+                    prop.setOrd(target, ToOrd(prop, v));
+                    break;
+                case tkString:
+                    prop.setStr(target, v.text);
+                    break;
+                case tkFloat:
+                    prop.setFlt(target, v.kind == TFtValue::vFloat ? v.number : static_cast<double>(v.integer));
+                    break;
+                case tkBinary:
+                    prop.setBin(target, v.bytes);
+                    break;
+                case tkMethod:
+                    prop.setEvt(target, FMethods(v.text), v.text);
+                    break;
+                case tkClass:
+                    if (EqualText(v.text, L"nil"))
+                        prop.setObj(target, nullptr);
+                    else
+                        FFixups.push_back({owner, target, &prop, v.text, v.line});
+                    break;
+                case tkStrings: {
+                    auto* lines = dynamic_cast<TStrings*>(prop.getObj(target));
+                    if (!lines) throw EFormTextError(v.line, L"Property " + prop.name + L" has no list");
+                    lines->Clear();
+                    for (const TFtValue& line : v.list) lines->Add(line.text);
+                    break;
                 }
-                break;
-            }
+                case tkCollection: {
+                    auto* coll = dynamic_cast<TCollection*>(prop.getObj(target));
+                    if (!coll) throw EFormTextError(v.line, L"Property " + prop.name + L" has no collection");
+                    coll->Clear();
+                    for (const TFtItem& item : v.items) {
+                        TCollectionItem* it = coll->Add();
+                        ApplyProps(it, item.props, owner);
+                    }
+                    break;
+                }
             }
         });
     }
@@ -303,7 +343,7 @@ TMethodLookup LookupOn(TComponent& root, TMethodLookup methods) {
     return [&root](const std::wstring& name) { return root.FindMethod(name); };
 }
 
-}  // namespace
+} // namespace
 
 void ReadFormInto(TComponent& root, const std::wstring& text, TMethodLookup methods) {
     TFtObject top = ParseFormText(text);

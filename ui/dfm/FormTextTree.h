@@ -15,15 +15,15 @@ struct TFtValue {
     int line = 0;
     std::int64_t integer = 0;
     double number = 0;
-    std::wstring text;                  // vString, vIdent
-    std::vector<std::wstring> members;  // vSet
-    std::vector<TFtValue> list;         // vList
-    std::vector<TFtItem> items;         // vCollection
-    std::vector<std::uint8_t> bytes;    // vBinary
+    std::wstring text;                 // vString, vIdent
+    std::vector<std::wstring> members; // vSet
+    std::vector<TFtValue> list;        // vList
+    std::vector<TFtItem> items;        // vCollection
+    std::vector<std::uint8_t> bytes;   // vBinary
 };
 
 struct TFtProp {
-    std::wstring name;                  // may be dotted: Font.Name, Items.Strings
+    std::wstring name; // may be dotted: Font.Name, Items.Strings
     TFtValue value;
     int line = 0;
 };
@@ -36,7 +36,7 @@ struct TFtItem {
 struct TFtObject {
     enum Kind { okObject, okInherited, okInline };
     Kind kind = okObject;
-    std::wstring name;                  // may be empty
+    std::wstring name; // may be empty
     std::wstring className;
     int line = 0;
     std::vector<TFtProp> props;

@@ -8,7 +8,7 @@ namespace qv {
 
 namespace {
 
-const int kStringWrap = 64;     // characters of a string per line before it continues with '+'
+const int kStringWrap = 64; // characters of a string per line before it continues with '+'
 const int kBytesPerLine = 32;
 
 class TWriter {
@@ -39,61 +39,63 @@ private:
             if (p->stored && !p->stored(&obj)) continue;
             std::wstring head = prefix + p->name + L" = ";
             switch (p->kind) {
-            case tkInteger: case tkEnumeration: case tkSet: {
-                std::int64_t v = p->getOrd(&obj);
-                if (p->defaultOrd && *p->defaultOrd == v) break;
-                Line(depth, head + Ordinal(*p, v));
-                break;
-            }
-            case tkString: {
-                std::wstring s = p->getStr(&obj);
-                if (!s.empty()) String(depth, head, s);
-                break;
-            }
-            case tkFloat: {
-                double v = p->getFlt(&obj);
-                if (v != 0) Line(depth, head + Float(*p, v));
-                break;
-            }
-            case tkBinary: {
-                std::vector<std::uint8_t> b = p->getBin(&obj);
-                if (!b.empty()) Binary(depth, head, b);
-                break;
-            }
-            case tkMethod: {
-                std::wstring name = p->getEvtName(&obj);
-                if (!name.empty()) Line(depth, head + name);
-                break;
-            }
-            case tkClass: {
-                TPersistent* sub = p->getObj(&obj);
-                if (!sub) break;
-                if (auto* ref = dynamic_cast<TComponent*>(sub)) {
-                    if (!ref->Name().empty()) Line(depth, head + ref->Name());
-                } else {
-                    Props(*sub, prefix + p->name + L".", depth);
+                case tkInteger:
+                case tkEnumeration:
+                case tkSet: {
+                    std::int64_t v = p->getOrd(&obj);
+                    if (p->defaultOrd && *p->defaultOrd == v) break;
+                    Line(depth, head + Ordinal(*p, v));
+                    break;
                 }
-                break;
-            }
-            case tkStrings: {
-                auto* lines = dynamic_cast<TStrings*>(p->getObj(&obj));
-                if (!lines || lines->Count() == 0) break;
-                Line(depth, prefix + p->name + L".Strings = (");
-                for (int i = 0; i < lines->Count(); ++i) String(depth + 1, L"", lines->Get(i));
-                Out.insert(Out.size() - 2, L")");
-                break;
-            }
-            case tkCollection: {
-                auto* coll = dynamic_cast<TCollection*>(p->getObj(&obj));
-                if (!coll || coll->Count() == 0) break;
-                Line(depth, head + L"<");
-                for (int i = 0; i < coll->Count(); ++i) {
-                    Line(depth + 1, L"item");
-                    Props(*coll->Items(i), L"", depth + 2);
-                    Line(depth + 1, i + 1 == coll->Count() ? L"end>" : L"end");
+                case tkString: {
+                    std::wstring s = p->getStr(&obj);
+                    if (!s.empty()) String(depth, head, s);
+                    break;
                 }
-                break;
-            }
+                case tkFloat: {
+                    double v = p->getFlt(&obj);
+                    if (v != 0) Line(depth, head + Float(*p, v));
+                    break;
+                }
+                case tkBinary: {
+                    std::vector<std::uint8_t> b = p->getBin(&obj);
+                    if (!b.empty()) Binary(depth, head, b);
+                    break;
+                }
+                case tkMethod: {
+                    std::wstring name = p->getEvtName(&obj);
+                    if (!name.empty()) Line(depth, head + name);
+                    break;
+                }
+                case tkClass: {
+                    TPersistent* sub = p->getObj(&obj);
+                    if (!sub) break;
+                    if (auto* ref = dynamic_cast<TComponent*>(sub)) {
+                        if (!ref->Name().empty()) Line(depth, head + ref->Name());
+                    } else {
+                        Props(*sub, prefix + p->name + L".", depth);
+                    }
+                    break;
+                }
+                case tkStrings: {
+                    auto* lines = dynamic_cast<TStrings*>(p->getObj(&obj));
+                    if (!lines || lines->Count() == 0) break;
+                    Line(depth, prefix + p->name + L".Strings = (");
+                    for (int i = 0; i < lines->Count(); ++i) String(depth + 1, L"", lines->Get(i));
+                    Out.insert(Out.size() - 2, L")");
+                    break;
+                }
+                case tkCollection: {
+                    auto* coll = dynamic_cast<TCollection*>(p->getObj(&obj));
+                    if (!coll || coll->Count() == 0) break;
+                    Line(depth, head + L"<");
+                    for (int i = 0; i < coll->Count(); ++i) {
+                        Line(depth + 1, L"item");
+                        Props(*coll->Items(i), L"", depth + 2);
+                        Line(depth + 1, i + 1 == coll->Count() ? L"end>" : L"end");
+                    }
+                    break;
+                }
             }
         }
     }
@@ -141,11 +143,17 @@ private:
                 count = 0;
             }
             if (ch >= 32 && ch < 127) {
-                if (!inQuote) { cur += L'\''; inQuote = true; }
+                if (!inQuote) {
+                    cur += L'\'';
+                    inQuote = true;
+                }
                 cur += ch;
                 if (ch == L'\'') cur += L'\'';
             } else {
-                if (inQuote) { cur += L'\''; inQuote = false; }
+                if (inQuote) {
+                    cur += L'\'';
+                    inQuote = false;
+                }
                 // Codes are UTF-16 units: where wchar_t holds a whole code point, a character
                 // past the BMP is written as its surrogate pair.
                 const auto code = static_cast<std::uint32_t>(ch);
@@ -163,7 +171,10 @@ private:
         if (inQuote) cur += L'\'';
         if (cur.empty()) cur = L"''";
         pieces.push_back(cur);
-        if (pieces.size() == 1) { Line(depth, head + pieces[0]); return; }
+        if (pieces.size() == 1) {
+            Line(depth, head + pieces[0]);
+            return;
+        }
         if (!head.empty()) Line(depth, head.substr(0, head.size() - 1));
         for (std::size_t i = 0; i < pieces.size(); ++i)
             Line(depth + 1, pieces[i] + (i + 1 < pieces.size() ? L" +" : L""));
@@ -184,7 +195,7 @@ private:
     }
 };
 
-}  // namespace
+} // namespace
 
 std::wstring WriteForm(const TComponent& root) {
     TWriter w;

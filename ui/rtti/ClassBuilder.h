@@ -5,20 +5,35 @@
 
 namespace qv {
 
-template <class T> struct QvIsSet : std::false_type {};
-template <class E> struct QvIsSet<TSet<E>> : std::true_type { using Enum = E; };
+template <class T>
+struct QvIsSet : std::false_type {};
+template <class E>
+struct QvIsSet<TSet<E>> : std::true_type {
+    using Enum = E;
+};
 
-template <class T, class = void> struct QvIsEvent : std::false_type {};
+template <class T, class = void>
+struct QvIsEvent : std::false_type {};
 template <class T>
 struct QvIsEvent<T, std::void_t<decltype(T::TypeInfo()), typename T::Function>> : std::true_type {};
 
-template <class T, class = void> struct QvHasEnumNames : std::false_type {};
+template <class T, class = void>
+struct QvHasEnumNames : std::false_type {};
 template <class T>
 struct QvHasEnumNames<T, std::void_t<decltype(TEnumNames<T>::Info())>> : std::true_type {};
 
-template <class T> struct QvPointee { using type = void; };
-template <class T> struct QvPointee<T*> { using type = T; };
-template <class T> struct QvPointee<std::unique_ptr<T>> { using type = T; };
+template <class T>
+struct QvPointee {
+    using type = void;
+};
+template <class T>
+struct QvPointee<T*> {
+    using type = T;
+};
+template <class T>
+struct QvPointee<std::unique_ptr<T>> {
+    using type = T;
+};
 
 [[noreturn]] void QvThrowBadObject(const TPropInfo& prop, const TPersistent* value);
 [[noreturn]] void QvThrowBadHandler(const TPropInfo& prop, const std::wstring& name);
@@ -39,17 +54,26 @@ void QvBindProp(TPropInfo& p, std::function<V(const C&)> get, std::function<void
         static_assert(QvHasEnumNames<V>::value, "declare the enum's names with QV_ENUM");
         p.kind = tkEnumeration;
         p.enumInfo = &TEnumNames<V>::Info();
-        p.getOrd = [get, self](const TPersistent* o) -> std::int64_t { return static_cast<std::int64_t>(get(self(o))); };
+        p.getOrd = [get, self](const TPersistent* o) -> std::int64_t {
+            return static_cast<std::int64_t>(get(self(o)));
+        };
         if (set) p.setOrd = [set, selfMut](TPersistent* o, std::int64_t v) { set(selfMut(o), static_cast<V>(v)); };
     } else if constexpr (std::is_integral_v<V>) {
         p.kind = tkInteger;
-        p.getOrd = [get, self](const TPersistent* o) -> std::int64_t { return static_cast<std::int64_t>(get(self(o))); };
+        p.getOrd = [get, self](const TPersistent* o) -> std::int64_t {
+            return static_cast<std::int64_t>(get(self(o)));
+        };
         if (set) p.setOrd = [set, selfMut](TPersistent* o, std::int64_t v) { set(selfMut(o), static_cast<V>(v)); };
     } else if constexpr (QvIsSet<V>::value) {
         p.kind = tkSet;
         p.enumInfo = &TEnumNames<typename QvIsSet<V>::Enum>::Info();
-        p.getOrd = [get, self](const TPersistent* o) -> std::int64_t { return static_cast<std::int64_t>(get(self(o)).Bits()); };
-        if (set) p.setOrd = [set, selfMut](TPersistent* o, std::int64_t v) { set(selfMut(o), V::FromBits(static_cast<std::uint64_t>(v))); };
+        p.getOrd = [get, self](const TPersistent* o) -> std::int64_t {
+            return static_cast<std::int64_t>(get(self(o)).Bits());
+        };
+        if (set)
+            p.setOrd = [set, selfMut](TPersistent* o, std::int64_t v) {
+                set(selfMut(o), V::FromBits(static_cast<std::uint64_t>(v)));
+            };
     } else if constexpr (std::is_same_v<V, std::wstring>) {
         p.kind = tkString;
         p.getStr = [get, self](const TPersistent* o) { return get(self(o)); };
@@ -67,9 +91,12 @@ void QvBindProp(TPropInfo& p, std::function<V(const C&)> get, std::function<void
         p.eventType = &V::TypeInfo();
         p.getEvtName = [get, self](const TPersistent* o) { return get(self(o)).Name(); };
         if (set) {
-            const TPropInfo* info = &p;   // TClassInfo keeps its properties at stable addresses
+            const TPropInfo* info = &p; // TClassInfo keeps its properties at stable addresses
             p.setEvt = [set, selfMut, info](TPersistent* o, const std::any& handler, const std::wstring& name) {
-                if (!handler.has_value()) { set(selfMut(o), V()); return; }
+                if (!handler.has_value()) {
+                    set(selfMut(o), V());
+                    return;
+                }
                 const auto* fn = std::any_cast<typename V::Function>(&handler);
                 if (!fn) QvThrowBadHandler(*info, name);
                 set(selfMut(o), V(*fn, name));
@@ -78,13 +105,18 @@ void QvBindProp(TPropInfo& p, std::function<V(const C&)> get, std::function<void
     } else {
         using T = typename QvPointee<V>::type;
         static_assert(std::is_base_of_v<TPersistent, T>, "unsupported published property type");
-        if constexpr (std::is_base_of_v<TStrings, T>) p.kind = tkStrings;
-        else if constexpr (std::is_base_of_v<TCollection, T>) p.kind = tkCollection;
-        else p.kind = tkClass;
+        if constexpr (std::is_base_of_v<TStrings, T>)
+            p.kind = tkStrings;
+        else if constexpr (std::is_base_of_v<TCollection, T>)
+            p.kind = tkCollection;
+        else
+            p.kind = tkClass;
         p.classInfo = &T::StaticClass();
         p.getObj = [get, self](const TPersistent* o) -> TPersistent* {
-            if constexpr (std::is_pointer_v<V>) return get(self(o));
-            else return get(self(o)).get();
+            if constexpr (std::is_pointer_v<V>)
+                return get(self(o));
+            else
+                return get(self(o)).get();
         };
         if constexpr (std::is_pointer_v<V>) {
             if (set) {
@@ -111,38 +143,46 @@ public:
         using V = std::remove_cv_t<T>;
         if constexpr (std::is_same_v<V, std::unique_ptr<typename QvPointee<V>::type>>) {
             using P = typename QvPointee<V>::type*;
-            return Add<P>(name, [field](const C& c) -> P { return (c.*field).get(); }, nullptr);
+            return Add<P>(
+                name, [field](const C& c) -> P { return (c.*field).get(); }, nullptr);
         } else {
-            return Add<V>(name, [field](const C& c) -> V { return c.*field; },
-                          [field](C& c, V v) { c.*field = std::move(v); });
+            return Add<V>(
+                name, [field](const C& c) -> V { return c.*field; }, [field](C& c, V v) { c.*field = std::move(v); });
         }
     }
     // A getter and a setter (by value or by const reference).
     template <class R, class B1, class S, class B2>
     TClassBuilder& Prop(const std::wstring& name, R (B1::*getter)() const, void (B2::*setter)(S)) {
         using V = std::remove_cvref_t<R>;
-        return Add<V>(name, [getter](const C& c) -> V { return (c.*getter)(); },
-                      [setter](C& c, V v) { (c.*setter)(std::move(v)); });
+        return Add<V>(
+            name, [getter](const C& c) -> V { return (c.*getter)(); },
+            [setter](C& c, V v) { (c.*setter)(std::move(v)); });
     }
     // A getter alone: a read-only property (sub-objects).
     template <class R, class B1>
     TClassBuilder& Prop(const std::wstring& name, R (B1::*getter)() const) {
         using V = std::remove_cvref_t<R>;
-        return Add<V>(name, [getter](const C& c) -> V { return (c.*getter)(); }, nullptr);
+        return Add<V>(
+            name, [getter](const C& c) -> V { return (c.*getter)(); }, nullptr);
     }
 
     // Modifiers of the property declared last.
     template <class T>
     TClassBuilder& Default(T value) {
-        if constexpr (QvIsSet<T>::value) FLast->defaultOrd = static_cast<std::int64_t>(value.Bits());
-        else FLast->defaultOrd = static_cast<std::int64_t>(value);
+        if constexpr (QvIsSet<T>::value)
+            FLast->defaultOrd = static_cast<std::int64_t>(value.Bits());
+        else
+            FLast->defaultOrd = static_cast<std::int64_t>(value);
         return *this;
     }
     TClassBuilder& Stored(std::function<bool(const C&)> pred) {
         FLast->stored = [pred](const TPersistent* o) { return pred(*static_cast<const C*>(o)); };
         return *this;
     }
-    TClassBuilder& Idents(const TIntIdents& idents) { FLast->idents = &idents; return *this; }
+    TClassBuilder& Idents(const TIntIdents& idents) {
+        FLast->idents = &idents;
+        return *this;
+    }
 
 private:
     template <class V>

@@ -96,11 +96,9 @@ static bool IsIdent(const std::wstring& s) {
 
 void TComponent::SetName(const std::wstring& name) {
     if (name == FName) return;
-    if (!name.empty() && !IsIdent(name))
-        throw EReflectError(L"\"" + name + L"\" is not a valid component name");
+    if (!name.empty() && !IsIdent(name)) throw EReflectError(L"\"" + name + L"\" is not a valid component name");
     if (FOwner && !EqualText(name, FName)) {
-        if (FOwner->FindComponent(name))
-            throw EReflectError(L"A component named " + name + L" already exists");
+        if (FOwner->FindComponent(name)) throw EReflectError(L"A component named " + name + L" already exists");
     }
     FName = name;
 }
@@ -131,8 +129,10 @@ void TComponent::Notification(TComponent* component, TOperation operation) {
 }
 
 void TComponent::SetComponentState(TComponentStateItem item, bool on) {
-    if (on) FState.Include(item);
-    else FState.Exclude(item);
+    if (on)
+        FState.Include(item);
+    else
+        FState.Exclude(item);
 }
 
 void TComponent::Loaded() { FState.Exclude(csLoading); }
@@ -197,7 +197,10 @@ void TStrings::SetText(const std::wstring& text) {
     std::size_t i = 0;
     while (i < text.size()) {
         std::size_t j = text.find_first_of(L"\r\n", i);
-        if (j == std::wstring::npos) { Add(text.substr(i)); break; }
+        if (j == std::wstring::npos) {
+            Add(text.substr(i));
+            break;
+        }
         Add(text.substr(i, j - i));
         i = j + (text[j] == L'\r' && j + 1 < text.size() && text[j + 1] == L'\n' ? 2 : 1);
     }
@@ -254,8 +257,7 @@ void TCollectionItem::SetIndex(int index) {
 
 TPersistent* TCollectionItem::GetOwner() const { return FCollection; }
 
-TCollection::TCollection(const TClassInfo& itemClass, TPersistent* owner)
-    : FItemClass(&itemClass), FOwner(owner) {}
+TCollection::TCollection(const TClassInfo& itemClass, TPersistent* owner) : FItemClass(&itemClass), FOwner(owner) {}
 
 TCollection::~TCollection() { Clear(); }
 

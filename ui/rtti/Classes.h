@@ -51,23 +51,28 @@
 
 namespace qv {
 
-template <class C> class TClassBuilder;
+template <class C>
+class TClassBuilder;
 
-#define QV_CLASS(C, Base)                                                                    \
-public:                                                                                      \
-    using inherited = Base;                                                                  \
-    static const TClassInfo& StaticClass();                                                  \
-    const TClassInfo& ClassInfo() const override { return StaticClass(); }                   \
-    static void DefineProps(TClassBuilder<C>& b);                                            \
+#define QV_CLASS(C, Base)                                                  \
+public:                                                                    \
+    using inherited = Base;                                                \
+    static const TClassInfo& StaticClass();                                \
+    const TClassInfo& ClassInfo() const override { return StaticClass(); } \
+    static void DefineProps(TClassBuilder<C>& b);                          \
+                                                                           \
 private:
 
-#define QV_IMPLEMENT_CLASS(C)                                                                \
-    const TClassInfo& C::StaticClass() {                                                     \
-        static TClassInfo info(L"" #C, &C::inherited::StaticClass());                        \
-        static bool filled = false;                                                          \
-        if (!filled) { filled = true; qv::QvFillClassInfo<C>(info); }                          \
-        return info;                                                                         \
-    }                                                                                        \
+#define QV_IMPLEMENT_CLASS(C)                                         \
+    const TClassInfo& C::StaticClass() {                              \
+        static TClassInfo info(L"" #C, &C::inherited::StaticClass()); \
+        static bool filled = false;                                   \
+        if (!filled) {                                                \
+            filled = true;                                            \
+            qv::QvFillClassInfo<C>(info);                             \
+        }                                                             \
+        return info;                                                  \
+    }                                                                 \
     [[maybe_unused]] static const bool qvRegistered_##C = (TRegistry::Register(C::StaticClass()), true)
 
 QV_EVENT_TYPE(TNotifyEvent, void(TObject* Sender), L"Sender");
@@ -105,9 +110,9 @@ public:
     TComponent* Owner() const { return FOwner; }
     int ComponentCount() const { return static_cast<int>(FComponents.size()); }
     TComponent* Components(int index) const { return FComponents.at(static_cast<std::size_t>(index)); }
-    int ComponentIndex() const;                         // in the owner's list; -1 without owner
-    void InsertComponent(TComponent* component);        // takes it from its previous owner
-    void RemoveComponent(TComponent* component);        // it stays alive, without owner
+    int ComponentIndex() const;                  // in the owner's list; -1 without owner
+    void InsertComponent(TComponent* component); // takes it from its previous owner
+    void RemoveComponent(TComponent* component); // it stays alive, without owner
     void DestroyComponents();
     // The owned component with that name, ignoring case; nullptr when none or name empty.
     TComponent* FindComponent(const std::wstring& name) const;
@@ -170,21 +175,26 @@ class TStrings : public TPersistent {
 public:
     TStrings() = default;
     virtual int Count() const { return static_cast<int>(FItems.size()); }
-    virtual std::wstring Get(int index) const;           // throws std::out_of_range
+    virtual std::wstring Get(int index) const; // throws std::out_of_range
     virtual void Put(int index, const std::wstring& s);
     virtual void Insert(int index, const std::wstring& s);
     virtual void Delete(int index);
     virtual void Clear();
-    int Add(const std::wstring& s) { Insert(Count(), s); return Count() - 1; }
-    int IndexOf(const std::wstring& s) const;             // ignoring case; -1 when none
+    int Add(const std::wstring& s) {
+        Insert(Count(), s);
+        return Count() - 1;
+    }
+    int IndexOf(const std::wstring& s) const; // ignoring case; -1 when none
     // Lines joined with CR LF after each; SetText splits at CR LF, LF or CR.
     std::wstring Text() const;
     void SetText(const std::wstring& text);
     void Assign(const TPersistent& source) override;
     bool Equals(const TStrings& other) const;
-    TNotifyEvent OnChange;                                 // after every change
+    TNotifyEvent OnChange; // after every change
 protected:
-    void Changed() { if (OnChange) OnChange(this); }
+    void Changed() {
+        if (OnChange) OnChange(this);
+    }
     std::vector<std::wstring> FItems;
 };
 
@@ -199,12 +209,13 @@ class TCollection;
 class TCollectionItem : public TPersistent {
     QV_CLASS(TCollectionItem, TPersistent)
 public:
-    explicit TCollectionItem(TCollection* collection);    // appends itself
-    ~TCollectionItem() override;                           // leaves its collection
+    explicit TCollectionItem(TCollection* collection); // appends itself
+    ~TCollectionItem() override;                       // leaves its collection
     TCollection* Collection() const { return FCollection; }
     int Index() const;
     void SetIndex(int index);
     TPersistent* GetOwner() const override;
+
 private:
     friend class TCollection;
     TCollection* FCollection = nullptr;
@@ -221,10 +232,14 @@ public:
     TCollectionItem* Items(int index) const { return FItems.at(static_cast<std::size_t>(index)); }
     // A new item of the item class at the end; throws EReflectError when it cannot be created.
     TCollectionItem* Add();
-    template <class T> T* AddItem() { return static_cast<T*>(Add()); }
+    template <class T>
+    T* AddItem() {
+        return static_cast<T*>(Add());
+    }
     void Delete(int index);
     void Clear();
     TPersistent* GetOwner() const override { return FOwner; }
+
 private:
     friend class TCollectionItem;
     const TClassInfo* FItemClass;

@@ -5,8 +5,7 @@
 
 namespace qv {
 
-EReflectError::EReflectError(std::wstring msg)
-    : std::runtime_error(EncodeUtf8(msg)), FMessage(std::move(msg)) {}
+EReflectError::EReflectError(std::wstring msg) : std::runtime_error(EncodeUtf8(msg)), FMessage(std::move(msg)) {}
 
 int TEnumInfo::ValueOf(const std::wstring& name) const {
     for (std::size_t i = 0; i < names.size(); ++i)
@@ -41,8 +40,10 @@ TEnumInfo QvMakeEnumInfo(const wchar_t* typeName, const wchar_t* commaNames) {
         cur.clear();
     };
     for (const wchar_t* p = commaNames; *p; ++p) {
-        if (*p == L',') flush();
-        else if (*p != L' ' && *p != L'\t' && *p != L'\n' && *p != L'\r') cur += *p;
+        if (*p == L',')
+            flush();
+        else if (*p != L' ' && *p != L'\t' && *p != L'\n' && *p != L'\r')
+            cur += *p;
     }
     flush();
     return info;
@@ -54,19 +55,18 @@ const TEnumInfo& BooleanInfo() {
 }
 
 void QvThrowBadObject(const TPropInfo& prop, const TPersistent* value) {
-    throw EReflectError(L"Property " + prop.name + L" takes a " + prop.classInfo->Name() +
-                        L", not a " + value->ClassName());
+    throw EReflectError(L"Property " + prop.name + L" takes a " + prop.classInfo->Name() + L", not a " +
+                        value->ClassName());
 }
 
 void QvThrowBadHandler(const TPropInfo& prop, const std::wstring& name) {
-    throw EReflectError(L"Method " + name + L" does not match the event type " +
-                        prop.eventType->name + L" of " + prop.name);
+    throw EReflectError(L"Method " + name + L" does not match the event type " + prop.eventType->name + L" of " +
+                        prop.name);
 }
 
 // ---- TClassInfo ---------------------------------------------------------------------------
 
-TClassInfo::TClassInfo(std::wstring name, const TClassInfo* parent)
-    : FName(std::move(name)), FParent(parent) {}
+TClassInfo::TClassInfo(std::wstring name, const TClassInfo* parent) : FName(std::move(name)), FParent(parent) {}
 
 bool TClassInfo::InheritsFrom(const TClassInfo& other) const {
     for (const TClassInfo* c = this; c; c = c->FParent)
@@ -82,7 +82,11 @@ std::vector<const TPropInfo*> TClassInfo::AllProps() const {
         for (const TPropInfo& p : (*it)->FProps) {
             bool redeclared = false;
             for (const TPropInfo*& q : all)
-                if (EqualText(q->name, p.name)) { q = &p; redeclared = true; break; }
+                if (EqualText(q->name, p.name)) {
+                    q = &p;
+                    redeclared = true;
+                    break;
+                }
             if (!redeclared) all.push_back(&p);
         }
     }
@@ -108,15 +112,14 @@ TPropInfo& TClassInfo::AddProp(TPropInfo prop) {
 
 namespace {
 std::map<std::wstring, const TClassInfo*>& ClassMap() {
-    static std::map<std::wstring, const TClassInfo*> map;   // keyed by the upper-case name
+    static std::map<std::wstring, const TClassInfo*> map; // keyed by the upper-case name
     return map;
 }
-}  // namespace
+} // namespace
 
 void TRegistry::Register(const TClassInfo& cls) {
     auto [it, added] = ClassMap().emplace(UpperStr(cls.Name()), &cls);
-    if (!added && it->second != &cls)
-        throw EReflectError(L"Two classes are registered as " + cls.Name());
+    if (!added && it->second != &cls) throw EReflectError(L"Two classes are registered as " + cls.Name());
 }
 
 const TClassInfo* TRegistry::Find(const std::wstring& name) {

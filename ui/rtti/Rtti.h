@@ -29,28 +29,29 @@ class EReflectError : public std::runtime_error {
 public:
     explicit EReflectError(std::wstring msg);
     const std::wstring& Message() const noexcept { return FMessage; }
+
 private:
     std::wstring FMessage;
 };
 
 // What a published property holds; tells the reader which value syntax it takes.
 enum TTypeKind {
-    tkInteger,      // 64-bit signed; may have identifier names (colours, cursors)
-    tkEnumeration,  // ordinal with names; Boolean is one (False, True)
-    tkSet,          // bit set over an enumeration of at most 64 members
-    tkString,       // std::wstring
-    tkFloat,        // double
-    tkClass,        // a TComponent: a reference by name; any other TPersistent: a sub-object
-    tkStrings,      // a TStrings sub-object (its lines)
-    tkCollection,   // a TCollection sub-object (its items)
-    tkBinary,       // bytes
-    tkMethod        // an event: a handler bound by name
+    tkInteger,     // 64-bit signed; may have identifier names (colours, cursors)
+    tkEnumeration, // ordinal with names; Boolean is one (False, True)
+    tkSet,         // bit set over an enumeration of at most 64 members
+    tkString,      // std::wstring
+    tkFloat,       // double
+    tkClass,       // a TComponent: a reference by name; any other TPersistent: a sub-object
+    tkStrings,     // a TStrings sub-object (its lines)
+    tkCollection,  // a TCollection sub-object (its items)
+    tkBinary,      // bytes
+    tkMethod       // an event: a handler bound by name
 };
 
 // Names of an enumeration whose members are 0 .. names.size() - 1.
 struct TEnumInfo {
-    std::wstring typeName;                  // "TAlign"
-    std::vector<std::wstring> names;        // "alNone", "alTop", ...
+    std::wstring typeName;           // "TAlign"
+    std::vector<std::wstring> names; // "alNone", "alTop", ...
     // -1 when the name is not a member (names compare ignoring case).
     int ValueOf(const std::wstring& name) const;
     // The member's name; throws EReflectError for a value out of range.
@@ -60,8 +61,8 @@ struct TEnumInfo {
 // Names of identifier constants of an integer property (clBtnFace, crHandPoint).
 struct TIntIdents {
     std::vector<std::pair<std::wstring, std::int64_t>> idents;
-    std::optional<std::int64_t> ValueOf(const std::wstring& name) const;  // ignoring case
-    const std::wstring* NameOf(std::int64_t value) const;                 // nullptr when none
+    std::optional<std::int64_t> ValueOf(const std::wstring& name) const; // ignoring case
+    const std::wstring* NameOf(std::int64_t value) const;                // nullptr when none
 };
 
 // A set over the enumeration E (members 0..63), written [a, b] in form text.
@@ -69,35 +70,50 @@ template <class E>
 class TSet {
 public:
     constexpr TSet() = default;
-    constexpr TSet(std::initializer_list<E> members) { for (E m : members) Include(m); }
-    constexpr static TSet FromBits(std::uint64_t bits) { TSet s; s.FBits = bits; return s; }
+    constexpr TSet(std::initializer_list<E> members) {
+        for (E m : members) Include(m);
+    }
+    constexpr static TSet FromBits(std::uint64_t bits) {
+        TSet s;
+        s.FBits = bits;
+        return s;
+    }
     constexpr std::uint64_t Bits() const { return FBits; }
     constexpr bool Contains(E m) const { return (FBits >> static_cast<unsigned>(m)) & 1u; }
-    constexpr TSet& Include(E m) { FBits |= std::uint64_t(1) << static_cast<unsigned>(m); return *this; }
-    constexpr TSet& Exclude(E m) { FBits &= ~(std::uint64_t(1) << static_cast<unsigned>(m)); return *this; }
+    constexpr TSet& Include(E m) {
+        FBits |= std::uint64_t(1) << static_cast<unsigned>(m);
+        return *this;
+    }
+    constexpr TSet& Exclude(E m) {
+        FBits &= ~(std::uint64_t(1) << static_cast<unsigned>(m));
+        return *this;
+    }
     constexpr bool Empty() const { return FBits == 0; }
     constexpr bool operator==(const TSet&) const = default;
+
 private:
     std::uint64_t FBits = 0;
 };
 
 // Enumeration names come from a trait the enum's header specialises with QV_ENUM, so they
 // exist before any static registration runs.
-template <class E> struct TEnumNames;   // static const TEnumInfo& Info();
+template <class E>
+struct TEnumNames; // static const TEnumInfo& Info();
 
 // QV_ENUM(TAlign, alNone, alTop, ...) after `enum TAlign { alNone, alTop, ... };` at global
 // scope: members must be 0, 1, 2 ... in the order named.
-#define QV_ENUM(E, ...)                                                                      \
-    template <> struct TEnumNames<E> {                                                       \
-        static const TEnumInfo& Info() {                                                     \
-            static const TEnumInfo info = qv::QvMakeEnumInfo(L"" #E, L"" #__VA_ARGS__);        \
-            return info;                                                                     \
-        }                                                                                    \
+#define QV_ENUM(E, ...)                                                                 \
+    template <>                                                                         \
+    struct TEnumNames<E> {                                                              \
+        static const TEnumInfo& Info() {                                                \
+            static const TEnumInfo info = qv::QvMakeEnumInfo(L"" #E, L"" #__VA_ARGS__); \
+            return info;                                                                \
+        }                                                                               \
     }
 // Splits "a, b, c" into names.
 TEnumInfo QvMakeEnumInfo(const wchar_t* typeName, const wchar_t* commaNames);
 
-const TEnumInfo& BooleanInfo();        // "Boolean": False, True (bool properties)
+const TEnumInfo& BooleanInfo(); // "Boolean": False, True (bool properties)
 
 // A bound event handler: the callable, and the name it was bound by (written back to form
 // text; empty for a handler set in code, which is not written).
@@ -111,10 +127,17 @@ public:
                                                 !std::is_same_v<std::decay_t<F>, TEvent>>>
     TEvent(F&& f) : FFn(std::forward<F>(f)) {}
     explicit operator bool() const { return static_cast<bool>(FFn); }
-    template <class... A> decltype(auto) operator()(A&&... args) const { return FFn(std::forward<A>(args)...); }
+    template <class... A>
+    decltype(auto) operator()(A&&... args) const {
+        return FFn(std::forward<A>(args)...);
+    }
     const Function& Fn() const { return FFn; }
     const std::wstring& Name() const { return FName; }
-    void Clear() { FFn = nullptr; FName.clear(); }
+    void Clear() {
+        FFn = nullptr;
+        FName.clear();
+    }
+
 private:
     Function FFn;
     std::wstring FName;
@@ -122,18 +145,18 @@ private:
 
 // Declares an event type with its name and parameter names, e.g.
 //   QV_EVENT_TYPE(TNotifyEvent, void(TObject* Sender), L"Sender");
-#define QV_EVENT_TYPE(Name, Sig, ...)                                                        \
-    struct Name : TEvent<Sig> {                                                              \
-        using TEvent<Sig>::TEvent;                                                           \
-        static const TEventTypeInfo& TypeInfo() {                                            \
-            static const TEventTypeInfo info{L"" #Name, {__VA_ARGS__}};                      \
-            return info;                                                                     \
-        }                                                                                    \
+#define QV_EVENT_TYPE(Name, Sig, ...)                                   \
+    struct Name : TEvent<Sig> {                                         \
+        using TEvent<Sig>::TEvent;                                      \
+        static const TEventTypeInfo& TypeInfo() {                       \
+            static const TEventTypeInfo info{L"" #Name, {__VA_ARGS__}}; \
+            return info;                                                \
+        }                                                               \
     }
 
 struct TEventTypeInfo {
-    std::wstring name;                      // "TNotifyEvent"
-    std::vector<std::wstring> params;       // "Sender", ...
+    std::wstring name;                // "TNotifyEvent"
+    std::vector<std::wstring> params; // "Sender", ...
 };
 
 class TClassInfo;
@@ -145,13 +168,13 @@ class TClassInfo;
 struct TPropInfo {
     std::wstring name;
     TTypeKind kind = tkInteger;
-    const TEnumInfo* enumInfo = nullptr;        // tkEnumeration, tkSet
-    const TIntIdents* idents = nullptr;         // tkInteger, optional
-    const TClassInfo* classInfo = nullptr;      // tkClass: the declared class
-    const TEventTypeInfo* eventType = nullptr;  // tkMethod
-    bool readOnly = false;                      // sub-objects: only their own properties are set
-    std::optional<std::int64_t> defaultOrd;     // ordinal equal to it: not written
-    std::function<bool(const TPersistent*)> stored;  // false: not written
+    const TEnumInfo* enumInfo = nullptr;            // tkEnumeration, tkSet
+    const TIntIdents* idents = nullptr;             // tkInteger, optional
+    const TClassInfo* classInfo = nullptr;          // tkClass: the declared class
+    const TEventTypeInfo* eventType = nullptr;      // tkMethod
+    bool readOnly = false;                          // sub-objects: only their own properties are set
+    std::optional<std::int64_t> defaultOrd;         // ordinal equal to it: not written
+    std::function<bool(const TPersistent*)> stored; // false: not written
 
     std::function<std::int64_t(const TPersistent*)> getOrd;
     std::function<void(TPersistent*, std::int64_t)> setOrd;
@@ -181,7 +204,7 @@ public:
 
     const std::wstring& Name() const { return FName; }
     const TClassInfo* Parent() const { return FParent; }
-    bool InheritsFrom(const TClassInfo& other) const;   // true for itself
+    bool InheritsFrom(const TClassInfo& other) const; // true for itself
     // Own properties only, in declaration order (at addresses that never move).
     const std::deque<TPropInfo>& OwnProps() const { return FProps; }
     // The ancestors' properties first, then this class's; a redeclared name keeps its first
@@ -194,7 +217,7 @@ public:
     std::function<TCollectionItem*(TCollection* collection)> createItem;
     std::function<TPersistent*()> createPersistent;
 
-    TPropInfo& AddProp(TPropInfo prop);    // throws EReflectError for a duplicate own name
+    TPropInfo& AddProp(TPropInfo prop); // throws EReflectError for a duplicate own name
 private:
     std::wstring FName;
     const TClassInfo* FParent;
@@ -206,10 +229,10 @@ private:
 class TRegistry {
 public:
     static void Register(const TClassInfo& cls);
-    static const TClassInfo* Find(const std::wstring& name);    // ignoring case
+    static const TClassInfo* Find(const std::wstring& name); // ignoring case
     // Throws EReflectError naming the class when it is unknown or cannot be created.
     static TComponent* CreateComponent(const std::wstring& className, TComponent* owner);
-    static std::vector<const TClassInfo*> Classes();             // by name
+    static std::vector<const TClassInfo*> Classes(); // by name
 };
 
 } // namespace qv

@@ -12,6 +12,6 @@ bool ReadSettingsFile(const std::filesystem::path& file, std::string& text);
 // the new one, never half of one; on failure the old file stays and nothing is left behind.
 // Returns an empty text on success, else what failed.
 std::string ReplaceSettingsFile(const std::filesystem::path& file, const std::string& bytes);
-}  // namespace synedit
+} // namespace synedit
 
 } // namespace qv

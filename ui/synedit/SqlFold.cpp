@@ -11,7 +11,7 @@ bool IsWordByte(unsigned char c) {
     return c == '_' || c >= 0x80 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
 }
 
-}  // namespace
+} // namespace
 
 int SqlFoldDelta(std::string_view t, const uint8_t* styles, bool commentBefore, bool& commentAfter) {
     int delta = 0;
@@ -23,7 +23,7 @@ int SqlFoldDelta(std::string_view t, const uint8_t* styles, bool commentBefore, 
             const std::size_t close = t.substr(0, lineEnd).find("*/", i);
             if (close == std::string_view::npos) break;
             inBlock = false;
-            --delta;  // the comment opened on an earlier line ends here
+            --delta; // the comment opened on an earlier line ends here
             i = close + 2;
             continue;
         }
@@ -39,7 +39,7 @@ int SqlFoldDelta(std::string_view t, const uint8_t* styles, bool commentBefore, 
                 }
                 i = close + 2;
             } else {
-                break;  // a line comment: the rest of the line
+                break; // a line comment: the rest of the line
             }
             continue;
         }
@@ -47,14 +47,18 @@ int SqlFoldDelta(std::string_view t, const uint8_t* styles, bool commentBefore, 
             std::size_t e = i;
             while (e < lineEnd && IsWordByte(static_cast<unsigned char>(t[e]))) ++e;
             const std::string_view w = t.substr(i, e - i);
-            if (EqualAsciiText(w, "BEGIN") || EqualAsciiText(w, "CASE")) ++delta;
-            else if (EqualAsciiText(w, "END")) --delta;
+            if (EqualAsciiText(w, "BEGIN") || EqualAsciiText(w, "CASE"))
+                ++delta;
+            else if (EqualAsciiText(w, "END"))
+                --delta;
             i = std::max(e, i + 1);
             continue;
         }
         if (st != ssString && st != ssIdentifier) {
-            if (c == '(') ++delta;
-            else if (c == ')') --delta;
+            if (c == '(')
+                ++delta;
+            else if (c == ')')
+                --delta;
         }
         ++i;
     }

@@ -26,10 +26,10 @@ constexpr const char* kCoreTypes =
     "NUMERIC REAL SMALLINT TIME TIMESTAMP VARCHAR";
 
 struct TDialectWords {
-  const char* keywords;
-  const char* functions;
-  const char* types;
-  const char* systemObjects;
+    const char* keywords;
+    const char* functions;
+    const char* types;
+    const char* systemObjects;
 };
 
 constexpr TDialectWords kTSqlWords = {
@@ -115,110 +115,121 @@ constexpr TDialectWords kNetezzaWords = {
 };
 
 const TDialectWords& WordsOf(TSqlDialect d) {
-  switch (d) {
-    case sdTSql: return kTSqlWords;
-    case sdOracle: return kOracleWords;
-    case sdMySql: return kMySqlWords;
-    case sdDB2: return kDB2Words;
-    case sdPostgreSQL: return kPgWords;
-    case sdAccess: return kAccessWords;
-    case sdSybASA: case sdSybASE: return kSybaseWords;
-    case sdSQLite: return kSqliteWords;
-    case sdTeradata: return kTeradataWords;
-    default: return kNetezzaWords;
-  }
+    switch (d) {
+        case sdTSql:
+            return kTSqlWords;
+        case sdOracle:
+            return kOracleWords;
+        case sdMySql:
+            return kMySqlWords;
+        case sdDB2:
+            return kDB2Words;
+        case sdPostgreSQL:
+            return kPgWords;
+        case sdAccess:
+            return kAccessWords;
+        case sdSybASA:
+        case sdSybASE:
+            return kSybaseWords;
+        case sdSQLite:
+            return kSqliteWords;
+        case sdTeradata:
+            return kTeradataWords;
+        default:
+            return kNetezzaWords;
+    }
 }
 
 // The words of one dialect in an open-addressing table: the lexer looks up every word of the
 // text here, so the lookup is one short hash and mostly one compare, without allocation.
 class TWordMap {
 public:
-  void Set(std::string_view w, TSqlStyle style) {
-    if (2 * (FCount + 1) > FSlots.size()) Grow();
-    const uint32_t h = Hash(w);
-    TSlot& slot = Find(w, h);
-    if (slot.word.empty()) {
-      slot.word = w;
-      slot.hash = h;
-      ++FCount;
-      FLongest = std::max(FLongest, w.size());
+    void Set(std::string_view w, TSqlStyle style) {
+        if (2 * (FCount + 1) > FSlots.size()) Grow();
+        const uint32_t h = Hash(w);
+        TSlot& slot = Find(w, h);
+        if (slot.word.empty()) {
+            slot.word = w;
+            slot.hash = h;
+            ++FCount;
+            FLongest = std::max(FLongest, w.size());
+        }
+        slot.style = style; // later lists win over earlier ones
     }
-    slot.style = style;  // later lists win over earlier ones
-  }
-  TSqlStyle Get(std::string_view w) const {
-    if (FSlots.empty() || w.size() > FLongest) return ssIdentifier;
-    const TSlot& slot = const_cast<TWordMap*>(this)->Find(w, Hash(w));
-    return slot.word.empty() ? ssIdentifier : slot.style;
-  }
+    TSqlStyle Get(std::string_view w) const {
+        if (FSlots.empty() || w.size() > FLongest) return ssIdentifier;
+        const TSlot& slot = const_cast<TWordMap*>(this)->Find(w, Hash(w));
+        return slot.word.empty() ? ssIdentifier : slot.style;
+    }
 
 private:
-  struct TSlot {
-    std::string_view word;  // static text; empty: a free slot
-    uint32_t hash = 0;
-    TSqlStyle style = ssIdentifier;
-  };
-  std::vector<TSlot> FSlots;
-  std::size_t FCount = 0, FLongest = 0;
+    struct TSlot {
+        std::string_view word; // static text; empty: a free slot
+        uint32_t hash = 0;
+        TSqlStyle style = ssIdentifier;
+    };
+    std::vector<TSlot> FSlots;
+    std::size_t FCount = 0, FLongest = 0;
 
-  static uint32_t Hash(std::string_view w) {
-    uint32_t h = 2166136261u;  // FNV-1a
-    for (char c : w) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
-    return h;
-  }
-  // The word's slot, or the free one where it would go; the bytes are compared only when the
-  // hash and the length agree.
-  TSlot& Find(std::string_view w, uint32_t h) {
-    const std::size_t mask = FSlots.size() - 1;
-    for (std::size_t i = h & mask;; i = (i + 1) & mask) {
-      TSlot& s = FSlots[i];
-      if (s.word.empty() || (s.hash == h && s.word.size() == w.size() && s.word == w)) return s;
+    static uint32_t Hash(std::string_view w) {
+        uint32_t h = 2166136261u; // FNV-1a
+        for (char c : w) h = (h ^ static_cast<unsigned char>(c)) * 16777619u;
+        return h;
     }
-  }
-  void Grow() {
-    std::vector<TSlot> old = std::move(FSlots);
-    FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TSlot{});
-    FCount = 0;
-    FLongest = 0;
-    for (const TSlot& s : old)
-      if (!s.word.empty()) Set(s.word, s.style);
-  }
+    // The word's slot, or the free one where it would go; the bytes are compared only when the
+    // hash and the length agree.
+    TSlot& Find(std::string_view w, uint32_t h) {
+        const std::size_t mask = FSlots.size() - 1;
+        for (std::size_t i = h & mask;; i = (i + 1) & mask) {
+            TSlot& s = FSlots[i];
+            if (s.word.empty() || (s.hash == h && s.word.size() == w.size() && s.word == w)) return s;
+        }
+    }
+    void Grow() {
+        std::vector<TSlot> old = std::move(FSlots);
+        FSlots.assign(std::max<std::size_t>(64, old.size() * 2), TSlot{});
+        FCount = 0;
+        FLongest = 0;
+        for (const TSlot& s : old)
+            if (!s.word.empty()) Set(s.word, s.style);
+    }
 };
 
 void AddWords(TWordMap& m, const char* list, TSqlStyle style) {
-  std::string_view s(list);
-  while (!s.empty()) {
-    const auto sp = s.find(' ');
-    const std::string_view w = s.substr(0, sp);
-    if (!w.empty()) m.Set(w, style);
-    if (sp == std::string_view::npos) break;
-    s.remove_prefix(sp + 1);
-  }
+    std::string_view s(list);
+    while (!s.empty()) {
+        const auto sp = s.find(' ');
+        const std::string_view w = s.substr(0, sp);
+        if (!w.empty()) m.Set(w, style);
+        if (sp == std::string_view::npos) break;
+        s.remove_prefix(sp + 1);
+    }
 }
 
 TWordMap BuildMap(TSqlDialect d) {
-  TWordMap m;
-  const TDialectWords& w = WordsOf(d);
-  AddWords(m, kCoreKeywords, ssKeyword);
-  AddWords(m, w.keywords, ssKeyword);
-  AddWords(m, kCoreTypes, ssType);
-  AddWords(m, w.types, ssType);
-  AddWords(m, kCoreFunctions, ssFunction);
-  AddWords(m, w.functions, ssFunction);
-  AddWords(m, w.systemObjects, ssSystemObject);
-  AddWords(m, kCoreOperators, ssOperator);
-  return m;
+    TWordMap m;
+    const TDialectWords& w = WordsOf(d);
+    AddWords(m, kCoreKeywords, ssKeyword);
+    AddWords(m, w.keywords, ssKeyword);
+    AddWords(m, kCoreTypes, ssType);
+    AddWords(m, w.types, ssType);
+    AddWords(m, kCoreFunctions, ssFunction);
+    AddWords(m, w.functions, ssFunction);
+    AddWords(m, w.systemObjects, ssSystemObject);
+    AddWords(m, kCoreOperators, ssOperator);
+    return m;
 }
 
-}  // namespace
+} // namespace
 
 TSqlStyle SqlWordStyle(TSqlDialect dialect, std::string_view upper) {
-  static const auto maps = [] {
-    std::array<TWordMap, sdCount> a;
-    for (int i = 0; i < sdCount; ++i) a[std::size_t(i)] = BuildMap(TSqlDialect(i));
-    return a;
-  }();
-  if (upper.empty()) return ssIdentifier;
-  return maps[std::size_t(dialect < sdCount ? dialect : 0)].Get(upper);
+    static const auto maps = [] {
+        std::array<TWordMap, sdCount> a;
+        for (int i = 0; i < sdCount; ++i) a[std::size_t(i)] = BuildMap(TSqlDialect(i));
+        return a;
+    }();
+    if (upper.empty()) return ssIdentifier;
+    return maps[std::size_t(dialect < sdCount ? dialect : 0)].Get(upper);
 }
 
 } // namespace qv

@@ -19,35 +19,35 @@ namespace qv {
 
 class EStyleFile : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 struct TStyleLook {
-  std::wstring name;        // "Keyword", as SqlStyleName gives them
-  uint32_t fore = 0;        // 0xRRGGBB
-  uint32_t back = 0xFFFFFF;
-  bool bold = false, italic = false;
-  std::wstring font;        // empty: the memo's default font
-  int size = 0;             // points; 0: the default size
-  bool operator==(const TStyleLook&) const = default;
+    std::wstring name; // "Keyword", as SqlStyleName gives them
+    uint32_t fore = 0; // 0xRRGGBB
+    uint32_t back = 0xFFFFFF;
+    bool bold = false, italic = false;
+    std::wstring font; // empty: the memo's default font
+    int size = 0;      // points; 0: the default size
+    bool operator==(const TStyleLook&) const = default;
 };
 
 class TStyleSet {
 public:
-  const std::vector<TStyleLook>& Styles() const noexcept { return FStyles; }
-  const TStyleLook* Find(const std::wstring& name) const noexcept;
-  void Put(const TStyleLook& look);  // replaces the style of that name, or adds it
+    const std::vector<TStyleLook>& Styles() const noexcept { return FStyles; }
+    const TStyleLook* Find(const std::wstring& name) const noexcept;
+    void Put(const TStyleLook& look); // replaces the style of that name, or adds it
 
-  // Parses the text form (UTF-8); on error EStyleFile names the line and the fault.
-  static TStyleSet Parse(const std::string& utf8);
-  std::string Format() const;
-  // Replaces this set with the file's styles only when the whole file is valid.
-  void LoadFile(const std::filesystem::path& file);
-  // Writes beside the target and renames over it, so a reader never sees half a file.
-  void SaveFile(const std::filesystem::path& file) const;
+    // Parses the text form (UTF-8); on error EStyleFile names the line and the fault.
+    static TStyleSet Parse(const std::string& utf8);
+    std::string Format() const;
+    // Replaces this set with the file's styles only when the whole file is valid.
+    void LoadFile(const std::filesystem::path& file);
+    // Writes beside the target and renames over it, so a reader never sees half a file.
+    void SaveFile(const std::filesystem::path& file) const;
 
 private:
-  std::vector<TStyleLook> FStyles;
+    std::vector<TStyleLook> FStyles;
 };
 
 // The styles every SQL lexer has before the user's file is loaded (the T-SQL lexer's look):

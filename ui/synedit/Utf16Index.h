@@ -12,16 +12,16 @@ namespace qv {
 // the line before it. LineStart*(LineCount()) is the end of the text.
 class ITextLines {
 public:
-  virtual ~ITextLines() = default;
-  virtual std::ptrdiff_t ByteLength() const = 0;
-  virtual int LineCount() const = 0;
-  virtual std::ptrdiff_t LineStartByte(int line) const = 0;
-  virtual std::ptrdiff_t LineStartUnit(int line) const = 0;
-  // The line holding a byte or unit offset; past the end, the last line.
-  virtual int LineFromByte(std::ptrdiff_t pos) const = 0;
-  virtual int LineFromUnit(std::ptrdiff_t units) const = 0;
-  // A view of the bytes [pos, pos + len); valid until the document changes.
-  virtual std::string_view Bytes(std::ptrdiff_t pos, std::ptrdiff_t len) const = 0;
+    virtual ~ITextLines() = default;
+    virtual std::ptrdiff_t ByteLength() const = 0;
+    virtual int LineCount() const = 0;
+    virtual std::ptrdiff_t LineStartByte(int line) const = 0;
+    virtual std::ptrdiff_t LineStartUnit(int line) const = 0;
+    // The line holding a byte or unit offset; past the end, the last line.
+    virtual int LineFromByte(std::ptrdiff_t pos) const = 0;
+    virtual int LineFromUnit(std::ptrdiff_t units) const = 0;
+    // A view of the bytes [pos, pos + len); valid until the document changes.
+    virtual std::string_view Bytes(std::ptrdiff_t pos, std::ptrdiff_t len) const = 0;
 };
 
 namespace synedit {
@@ -42,13 +42,13 @@ std::ptrdiff_t ByteFromUnits(const ITextLines& doc, std::ptrdiff_t units);
 std::ptrdiff_t UnitsFromByte(const ITextLines& doc, std::ptrdiff_t pos);
 // The unit offset where `units` would land after rounding out of a surrogate pair.
 inline std::ptrdiff_t SnapUnits(const ITextLines& doc, std::ptrdiff_t units) {
-  return UnitsFromByte(doc, ByteFromUnits(doc, units));
+    return UnitsFromByte(doc, ByteFromUnits(doc, units));
 }
 
 // UTF-8 <-> UTF-16 text (std::u16string so the rule is the same on every toolchain).
 std::u16string Utf8ToUtf16(std::string_view s8);
 std::string Utf16ToUtf8(std::u16string_view s16);
 
-}  // namespace synedit
+} // namespace synedit
 
 } // namespace qv

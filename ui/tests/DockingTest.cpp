@@ -19,11 +19,21 @@ struct DockingTest : ::testing::Test {
 };
 
 TEST_F(DockingTest, NamesFollowTheMainWindow) {
-    struct Case { std::int32_t code; bool main; const wchar_t* name; };
+    struct Case {
+        std::int32_t code;
+        bool main;
+        const wchar_t* name;
+    };
     const Case cases[] = {
-        {50, false, L"Floating"}, {51, false, L"Bottom"}, {52, true, L"Editor Tab Top"}, {52, false, L"Top"},
-        {53, true, L"Editor Tab Left"}, {57, false, L"Main Window Left"}, {58, true, L"Main Window Right"},
-        {49, true, L""}, {59, true, L""},
+        {50, false, L"Floating"},
+        {51, false, L"Bottom"},
+        {52, true, L"Editor Tab Top"},
+        {52, false, L"Top"},
+        {53, true, L"Editor Tab Left"},
+        {57, false, L"Main Window Left"},
+        {58, true, L"Main Window Right"},
+        {49, true, L""},
+        {59, true, L""},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);
@@ -32,13 +42,17 @@ TEST_F(DockingTest, NamesFollowTheMainWindow) {
 }
 
 TEST_F(DockingTest, CanDockAndStartCode) {
-    struct Case { std::int32_t dock; bool editor, main, code2, allowMain; bool can; };
+    struct Case {
+        std::int32_t dock;
+        bool editor, main, code2, allowMain;
+        bool can;
+    };
     const Case cases[] = {
-        {49, true, true, false, true, false}, {59, true, true, false, true, false},
-        {50, false, false, false, true, true},  {51, false, true, false, true, false},
-        {51, true, false, false, true, true},   {57, true, false, false, true, false},
-        {57, true, true, false, true, true},    {57, true, true, false, false, false},
-        {57, false, true, true, false, true},   // tool panes dock at the main window anyway
+        {49, true, true, false, true, false},  {59, true, true, false, true, false},
+        {50, false, false, false, true, true}, {51, false, true, false, true, false},
+        {51, true, false, false, true, true},  {57, true, false, false, true, false},
+        {57, true, true, false, true, true},   {57, true, true, false, false, false},
+        {57, false, true, true, false, true}, // tool panes dock at the main window anyway
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.dock);
@@ -74,14 +88,14 @@ TEST_F(DockingTest, BottomDockFollowsTheHostsOwnResize) {
     EXPECT_FALSE(m.moveGutter);
 
     TDockGlobals glob;
-    glob.adjCode = dcEdBottom;   // the pane's own move: the full height stays
+    glob.adjCode = dcEdBottom; // the pane's own move: the full height stays
     TWinPos own{0, 0, 400, 200, 0};
     TFollowCtx c{host, {0, 200, 400, 100}, {}, 400};
     DockFollow(g, own, false, c, glob);
     EXPECT_EQ(own.cy, 200);
     EXPECT_EQ(g.pairH, 300);
 
-    glob.adjCode = 0;            // the host's application makes it 500 high
+    glob.adjCode = 0; // the host's application makes it 500 high
     TWinPos theirs{0, 10, 420, 500, 0};
     c.host = {0, 0, 400, 200};
     DockFollow(g, theirs, false, c, glob);
@@ -123,7 +137,7 @@ TEST_F(DockingTest, SideDocksKeepTheirRoom) {
     DockFollow(left, p, false, c, glob);
     EXPECT_EQ(p.x, 130);
     EXPECT_EQ(p.cx, 500 - 190 - (10 + 120));
-    c.bottomH = 50;   // side panes run down beside a bottom pane
+    c.bottomH = 50; // side panes run down beside a bottom pane
     c.host = {130, 0, p.cx, 220};
     TFollowOut out = DockFollow(left, p, true, c, glob);
     EXPECT_EQ(out.pane, (TBox{10, 0, 120, 270}));
@@ -139,21 +153,25 @@ TEST_F(DockingTest, SideDocksKeepTheirRoom) {
     EXPECT_EQ(q.cx, 400 - 100 - 50);
     c.host = {0, 0, q.cx, 200};
     EXPECT_EQ(DockFollow(right, q, true, c, glob).pane, (TBox{250, 0, 100, 200}));
-    glob.adjCode = dcEdLeft;   // the left pane of the same host is moving it: wait
+    glob.adjCode = dcEdLeft; // the left pane of the same host is moving it: wait
     EXPECT_FALSE(DockFollow(right, q, true, c, glob).placePane);
 }
 
 TEST_F(DockingTest, SplitterLimits) {
-    struct Case { std::int32_t code, delta; TBox pane; std::int32_t oppW, oppX, hostTop, want; };
+    struct Case {
+        std::int32_t code, delta;
+        TBox pane;
+        std::int32_t oppW, oppX, hostTop, want;
+    };
     const Case cases[] = {
-        {63, 30, {0, 0, 100, 300}, 0, 0, 0, 130},     // left pane grows to the right
-        {63, 340, {0, 0, 100, 300}, 0, 0, 0, -1},     // less than 50 pixels would remain
+        {63, 30, {0, 0, 100, 300}, 0, 0, 0, 130}, // left pane grows to the right
+        {63, 340, {0, 0, 100, 300}, 0, 0, 0, -1}, // less than 50 pixels would remain
         {63, -30, {0, 0, 100, 300}, 0, 0, 0, 70},
-        {64, -30, {300, 0, 100, 300}, 0, 0, 0, 130},  // right pane: dragging left grows it
+        {64, -30, {300, 0, 100, 300}, 0, 0, 0, 130}, // right pane: dragging left grows it
         {64, -260, {300, 0, 100, 300}, 100, 0, 0, -1},
-        {61, -40, {0, 200, 400, 100}, 0, 0, 0, 140},  // bottom pane: dragging up grows it
-        {61, -40, {0, 40, 400, 100}, 0, 0, 0, -1},    // top within 50 of the host's top
-        {61, 40, {0, 40, 400, 100}, 0, 0, 0, 60},     // shrinking is always allowed
+        {61, -40, {0, 200, 400, 100}, 0, 0, 0, 140}, // bottom pane: dragging up grows it
+        {61, -40, {0, 40, 400, 100}, 0, 0, 0, -1},   // top within 50 of the host's top
+        {61, 40, {0, 40, 400, 100}, 0, 0, 0, 60},    // shrinking is always allowed
         {61, 0, {0, 200, 400, 100}, 0, 0, 0, -1},
     };
     for (const Case& c : cases) {
@@ -195,8 +213,8 @@ TEST_F(DockingTest, PaneStateSection) {
     st = {{10, 20, 30, 40}, false, 53, 50};
     SaveDockPaneState(ini, L"TDBExplorerPan", st);
     EXPECT_EQ(ini.ReadSection(L"TDBExplorerPan"),
-              (std::vector<std::wstring>{L"FloatLeft", L"FloatRight", L"FloatTop", L"FloatBottom", L"StayOnTop", L"Dock",
-                                         L"PrevDock"}));
+              (std::vector<std::wstring>{L"FloatLeft", L"FloatRight", L"FloatTop", L"FloatBottom", L"StayOnTop",
+                                         L"Dock", L"PrevDock"}));
     ini.UpdateFile();
     TIniFile back(file.wstring());
     const TDockPaneState r = LoadDockPaneState(back, L"TDBExplorerPan");
@@ -205,7 +223,7 @@ TEST_F(DockingTest, PaneStateSection) {
     EXPECT_EQ(r.dock, 53);
     EXPECT_EQ(r.prevDock, 50);
 
-    back.DeleteKey(L"TDBExplorerPan", L"PrevDock");   // missing PrevDock: the Dock value
+    back.DeleteKey(L"TDBExplorerPan", L"PrevDock"); // missing PrevDock: the Dock value
     EXPECT_EQ(LoadDockPaneState(back, L"TDBExplorerPan").prevDock, 53);
 
     DockGlobals().stateLocked = true;

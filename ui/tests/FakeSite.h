@@ -32,13 +32,21 @@ public:
         ops.push_back({"draw", r, t, fontColor});
     }
     TPoint TextExtent(const std::wstring& t) override { return {int(t.size()) * 6, 14}; }
-    void Draw(int x, int y, const TPixmap& b) override { ops.push_back({"bmp", {x, y, x + b.width, y + b.height}, L"", 0}); }
-    void DrawTransparent(int x, int y, const TPixmap& b, TColor) override { ops.push_back({"bmpT", {x, y, x + b.width, y + b.height}, L"", 0}); }
-    void Blt(int x, int y, int w, int h, const TPixmap&) override { ops.push_back({"blt", {x, y, x + w, y + h}, L"", 0}); }
+    void Draw(int x, int y, const TPixmap& b) override {
+        ops.push_back({"bmp", {x, y, x + b.width, y + b.height}, L"", 0});
+    }
+    void DrawTransparent(int x, int y, const TPixmap& b, TColor) override {
+        ops.push_back({"bmpT", {x, y, x + b.width, y + b.height}, L"", 0});
+    }
+    void Blt(int x, int y, int w, int h, const TPixmap&) override {
+        ops.push_back({"blt", {x, y, x + w, y + h}, L"", 0});
+    }
     void AlphaBlend(int x, int y, const TPixmap& b, int alpha) override {
         ops.push_back({"blend", {x, y, x + b.width, y + b.height}, L"", TColor(alpha)});
     }
-    void Polyline(const std::vector<TPoint>& p) override { ops.push_back({"line", {p.front().x, p.front().y, p.back().x, p.back().y}, L"", penColor}); }
+    void Polyline(const std::vector<TPoint>& p) override {
+        ops.push_back({"line", {p.front().x, p.front().y, p.back().x, p.back().y}, L"", penColor});
+    }
     void RoundRect(const TRect& r, int, int) override { ops.push_back({"round", r, L"", penColor}); }
     int Count(const std::string& kind) const {
         int n = 0;
@@ -53,7 +61,7 @@ public:
     TRecordCanvas canvas[3];
     bool visible = false, focus = false;
     int presents = 0, invalidates = 0;
-    std::map<std::uint32_t, std::uint32_t> timers;   // id -> ms
+    std::map<std::uint32_t, std::uint32_t> timers; // id -> ms
     bool captured = false;
     TPanCursor cursor = pcArrow, screenCursor = pcArrow;
     TPoint cursorPos{0, 0};
@@ -86,13 +94,22 @@ public:
     void SetCursor(TPanCursor c) override { cursor = c; }
     void SetScreenCursor(TPanCursor c) override { screenCursor = c; }
     TPoint CursorPos() const override { return cursorPos; }
-    int TrackPopup(TPanMenu&, TPoint pt) override { ++popupShown; popupAt = pt; return popupAnswer; }
+    int TrackPopup(TPanMenu&, TPoint pt) override {
+        ++popupShown;
+        popupAt = pt;
+        return popupAnswer;
+    }
     void PostNotify(std::uintptr_t, std::uintptr_t wp, std::intptr_t) override { posted.push_back(wp); }
-    std::intptr_t SendNotify(std::uintptr_t, std::uintptr_t, std::intptr_t, std::uint32_t) override { return notifyAnswer; }
+    std::intptr_t SendNotify(std::uintptr_t, std::uintptr_t, std::intptr_t, std::uint32_t) override {
+        return notifyAnswer;
+    }
     void CtrlShow(std::uintptr_t c, bool v) override { ctrlShown[c] = v; }
     void CtrlFront(std::uintptr_t c) override { frontCtrl = c; }
     void CtrlFree(std::uintptr_t c) override { ctrlFreed.push_back(c); }
-    TPan* CtrlPan(std::uintptr_t c) override { auto it = ctrlPans.find(c); return it == ctrlPans.end() ? nullptr : it->second; }
+    TPan* CtrlPan(std::uintptr_t c) override {
+        auto it = ctrlPans.find(c);
+        return it == ctrlPans.end() ? nullptr : it->second;
+    }
 };
 
 inline TMouseData Mouse(std::uint32_t msg, int x, int y, std::uintptr_t btn = 0) {

@@ -52,7 +52,10 @@ const std::vector<TMonitorArea> kMonitors = {
 } // namespace
 
 TEST(FormPlacement, SavedBoundsStayOnTheirMonitor) {
-    struct Case { TRect saved, placed; const char* what; } cases[] = {
+    struct Case {
+        TRect saved, placed;
+        const char* what;
+    } cases[] = {
         {R(-1000, 200, 800, 600), R(-1000, 200, 800, 600), "left of the primary"},
         {R(100, -900, 800, 600), R(100, -900, 800, 600), "above the primary"},
         {R(-1300, 40, 800, 600), R(-1280, 56, 800, 600), "overhanging the left monitor"},
@@ -99,16 +102,16 @@ TEST(FormState, RoundTripKeepsOtherSectionsAndNoPasswords) {
     TIniFile ini(file.Name());
     TFormState back;
     back.bounds = R(0, 0, 10, 10);
-    back.trees = {{L"tvObjects", {1, 1, 1, 1}, -1, 0}};  // one column more than was saved
+    back.trees = {{L"tvObjects", {1, 1, 1, 1}, -1, 0}}; // one column more than was saved
     back.lists = {{L"lvFiles", 0, {1, 1}}, {L"lvOther", 7, {33}}};
-    ASSERT_TRUE(LoadFormState(ini, L"tfmexplorer", back));  // names ignore case
+    ASSERT_TRUE(LoadFormState(ini, L"tfmexplorer", back)); // names ignore case
     EXPECT_EQ(back.bounds, s.bounds);
     EXPECT_EQ(back.trees[0].widths, (std::vector<int>{120, 80, 200, 1}));
     EXPECT_EQ(back.trees[0].sortColumn, 2);
     EXPECT_EQ(back.trees[0].sortDirection, 1);
     EXPECT_EQ(back.lists[0].tag, -3);
     EXPECT_EQ(back.lists[0].widths, (std::vector<int>{50, 60}));
-    EXPECT_EQ(back.lists[1].tag, 7);  // not saved: keeps its own
+    EXPECT_EQ(back.lists[1].tag, 7); // not saved: keeps its own
     std::vector<std::wstring> files;
     LoadMRUList(ini, files, L"MRU.Files");
     EXPECT_EQ(files, (std::vector<std::wstring>{L"C:\\Temp\\été.sql"}));
@@ -137,7 +140,7 @@ TEST(MRUList, OrderCutAndUnchangedFile) {
     for (int i = 1; i <= 11; ++i) EXPECT_TRUE(SaveMRUList(ini, L"q" + std::to_wstring(i), list, L"MRU"));
     ASSERT_EQ(list.size(), 10u);
     EXPECT_EQ(list.front(), L"q11");
-    EXPECT_EQ(list.back(), L"q2");  // the oldest went
+    EXPECT_EQ(list.back(), L"q2"); // the oldest went
     EXPECT_TRUE(SaveMRUList(ini, L"q5", list, L"MRU"));
     EXPECT_EQ(list[0], L"q5");
     EXPECT_EQ(list[1], L"q11");
@@ -146,14 +149,14 @@ TEST(MRUList, OrderCutAndUnchangedFile) {
     std::filesystem::remove(file.path);
     EXPECT_FALSE(SaveMRUList(ini, L"q5", list, L"MRU"));
     EXPECT_FALSE(SaveMRUList(ini, L"", list, L"MRU"));
-    ini.UpdateFile();  // nothing changed: nothing written
+    ini.UpdateFile(); // nothing changed: nothing written
     EXPECT_FALSE(std::filesystem::exists(file.path));
 
     file.Put("[MRU]\r\nItem1=a\r\nItem2=  \" b \"  \r\nItem3=\r\nItem4=d\r\n");
     TIniFile read(file.Name());
     std::vector<std::wstring> got = {L"kept"};
     LoadMRUList(read, got, L"mru");
-    EXPECT_EQ(got, (std::vector<std::wstring>{L"kept", L"a", L" b "}));  // stops at the empty one
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"kept", L"a", L" b "})); // stops at the empty one
 }
 
 TEST(IniFile, ValuesAndErrors) {

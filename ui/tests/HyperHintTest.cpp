@@ -35,10 +35,15 @@ struct TWrapCanvas : TRecordCanvas {
 };
 
 TEST(HyperHint, KindOneHasTwoPartsOnlyAfterTheStart) {
-    struct Case { const wchar_t* text; int parts, len; };
+    struct Case {
+        const wchar_t* text;
+        int parts, len;
+    };
     const Case cases[] = {
-        {L"EMPLOYEES table\r\n\r\nClick to open", 2, 15}, {L"\r\n\r\nstarts blank", 1, 16},
-        {L"a\r\n\r\nb", 1, 6}, {L"no blank line", 1, 13},
+        {L"EMPLOYEES table\r\n\r\nClick to open", 2, 15},
+        {L"\r\n\r\nstarts blank", 1, 16},
+        {L"a\r\n\r\nb", 1, 6},
+        {L"no blank line", 1, 13},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << std::wstring(c.text).size());
@@ -103,7 +108,9 @@ TEST(HyperHint, TallObjectHintIsCutWithScrollBarAndRightAlignedLinks) {
 
 TEST(HyperHint, HotZonesByKind) {
     THyperHintModel conn(hkConnection);
-    struct Case { int x, y, zone; };
+    struct Case {
+        int x, y, zone;
+    };
     const Case cases[] = {{10, 10, 1}, {10, 85, 2}, {124, 85, 2}, {125, 85, 3}, {199, 99, 3}};
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.x << "," << c.y);
@@ -120,7 +127,8 @@ TEST(HyperHint, HotZonesByKind) {
     // Kind 8: the lines' rectangles come from painting; separators are never hot.
     TWrapCanvas cv;
     THyperHintModel menu(hkMenu);
-    menu.txtMenu = {{L"Count database objects...", cmdCountObjects, {}}, {L"-", 0, {}}, {L"Open in explorer", 61001, {}}};
+    menu.txtMenu = {
+        {L"Count database objects...", cmdCountObjects, {}}, {L"-", 0, {}}, {L"Open in explorer", 61001, {}}};
     int scrollMax = 0;
     const TPoint s = menu.CalcHintRect(cv, 400, L"", scrollMax);
     EXPECT_EQ(s.x, 25 * 6 + 6 + 10);

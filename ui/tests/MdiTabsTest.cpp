@@ -26,7 +26,9 @@ struct TFakeClient : TMdiTabsHost {
     std::wstring DocText(std::uintptr_t d) override { return texts[d]; }
     void CloseDoc(std::uintptr_t d) override { calls.push_back(L"close " + std::to_wstring(d)); }
     void ActivateDoc(std::uintptr_t d) override { calls.push_back(L"activate " + std::to_wstring(d)); }
-    void TabMoved(int o, int n) override { calls.push_back(L"moved " + std::to_wstring(o) + L">" + std::to_wstring(n)); }
+    void TabMoved(int o, int n) override {
+        calls.push_back(L"moved " + std::to_wstring(o) + L">" + std::to_wstring(n));
+    }
     void TabManager() override { calls.push_back(L"manager"); }
     void OpenFolder(const std::wstring& f) override { calls.push_back(L"folder " + f); }
     bool HostIsScrivlet() override { return scrivlet; }
@@ -88,9 +90,9 @@ TEST_F(MdiStrip, TabGeometryAndTheOnlyTabIsActive) {
 }
 
 TEST_F(MdiStrip, LongCaptionsAreCutAndRightAlignmentKeepsTheEnd) {
-    client.texts[1] = std::wstring(40, L'a') + L"_end_of_name.sql";   // 56 characters, 336 pixels
+    client.texts[1] = std::wstring(40, L'a') + L"_end_of_name.sql"; // 56 characters, 336 pixels
     Open(2);
-    client.active = 2;   // not active: its caption has exactly its 200 pixels
+    client.active = 2; // not active: its caption has exactly its 200 pixels
     strip->Refresh(false);
     TMdiTab* t = strip->Tab(0);
     EXPECT_EQ(t->captWidth, 200);

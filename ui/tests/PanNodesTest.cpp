@@ -23,7 +23,12 @@ struct PaneFixture : ::testing::Test {
 };
 
 TEST_F(PaneFixture, RowColumnAndFreeLayout) {
-    struct Case { std::uint32_t code; int gx, gy; std::vector<TRect> expect; TRect group; };
+    struct Case {
+        std::uint32_t code;
+        int gx, gy;
+        std::vector<TRect> expect;
+        TRect group;
+    };
     // Kids: 10x5, hidden 50x50, 20x8 with distH 3 and distV 2; the first has distH -4.
     const Case cases[] = {
         {pnRow, 10, 10, {{6, 10, 16, 15}, {0, 0, 50, 50}, {19, 12, 39, 20}}, {10, 10, 39, 20}},
@@ -63,7 +68,7 @@ TEST_F(PaneFixture, HitTestsOfGroups) {
     pan.root->Move(0, 0);
     auto* g = pan.root->AddGroup(pnRow, {});
     Kid(g, 10, 10);
-    Kid(g, 10, 10, 10);   // a gap of 10 between the two kids
+    Kid(g, 10, 10, 10); // a gap of 10 between the two kids
     pan.root->AdjustRect();
     EXPECT_EQ(pan.HitTest(15, 5), nullptr) << "the gap of a group that is not opaque falls through";
     g->isOpaque = true;
@@ -104,10 +109,13 @@ TEST_F(PaneFixture, HidingAGroupErasesEachKidAndShowingPaintsThem) {
 }
 
 TEST_F(PaneFixture, ChainDrawsSegmentsOneAfterAnother) {
-    struct Case { TPaintChainArr chain; std::vector<std::pair<std::wstring, int>> drawn; };
+    struct Case {
+        TPaintChainArr chain;
+        std::vector<std::pair<std::wstring, int>> drawn;
+    };
     const Case cases[] = {
         {{{L"ab", 2, 1}, {L"cde", 3, 2}}, {{L"ab", 0}, {L"cde", 12}}},
-        {{{L"xx", 0, 1}, {L"cde", 3, 2}}, {{L"cde", 0}}},   // a zero-length segment does not move the pen
+        {{{L"xx", 0, 1}, {L"cde", 3, 2}}, {{L"cde", 0}}}, // a zero-length segment does not move the pen
         {{}, {}},
     };
     for (const Case& c : cases) {

@@ -22,12 +22,16 @@ struct ScrollFixture : ::testing::Test {
 TEST_F(ScrollFixture, LineHeightComesFromTheFont) { EXPECT_EQ(pan.charSize.y, 14); }
 
 TEST_F(ScrollFixture, ScrollStepsClampAndFractions) {
-    Content(100, 1000);   // root bottom 1001: max = 1001 - 150 = 851
-    struct Case { TPanScrollType t; float v; int startY; int endY; };
+    Content(100, 1000); // root bottom 1001: max = 1001 - 150 = 851
+    struct Case {
+        TPanScrollType t;
+        float v;
+        int startY;
+        int endY;
+    };
     const Case cases[] = {
-        {stDown, 1, 0, 14},       {stUp, -1, 0, 0},          {stUp, -1, 20, 6},
-        {stPgDown, 14, 0, 196},   {stDown, 1, 850, 851},     {stScrollV, 0.5f, 0, 426},
-        {stScrollV, 1, 0, 851},
+        {stDown, 1, 0, 14},    {stUp, -1, 0, 0},          {stUp, -1, 20, 6},      {stPgDown, 14, 0, 196},
+        {stDown, 1, 850, 851}, {stScrollV, 0.5f, 0, 426}, {stScrollV, 1, 0, 851},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::Message() << c.t << " " << c.v << " from " << c.startY);
@@ -46,7 +50,7 @@ TEST_F(ScrollFixture, WheelNeedsAVisibleBar) {
     Content(100, 100);
     pan.AddScrollBars(0, 0, 0, true);
     pan.AdjustRect();
-    TMouseData md = Mouse(wmMouseWheel, 10, 10, std::uintptr_t(0xFF88) << 16);   // a notch towards the user
+    TMouseData md = Mouse(wmMouseWheel, 10, 10, std::uintptr_t(0xFF88) << 16); // a notch towards the user
     pan.MouseWheel(md);
     EXPECT_EQ(pan.offs.y, 0);
     EXPECT_EQ(pan.offs.x, 0);
@@ -77,7 +81,10 @@ TEST_F(ScrollFixture, PageDownInATinyPaneScrollsOneLine) {
 
 TEST_F(ScrollFixture, KeysMapToScrolls) {
     Content(2000, 2000);
-    struct Case { std::uint16_t key; TPoint expect; };
+    struct Case {
+        std::uint16_t key;
+        TPoint expect;
+    };
     const Case cases[] = {{vkDown, {0, 14}}, {vkRight, {14, 14}}, {vkLeft, {0, 14}}, {vkUp, {0, 0}}, {0x41, {0, 0}}};
     for (const Case& c : cases) {
         pan.KeyDown(c.key);
@@ -87,7 +94,10 @@ TEST_F(ScrollFixture, KeysMapToScrolls) {
 }
 
 TEST_F(ScrollFixture, BarLengthLeavesRoomForTheGrip) {
-    struct Case { bool canSize; int width; };
+    struct Case {
+        bool canSize;
+        int width;
+    };
     for (const Case c : {Case{true, 200 - 0 - 10 - 1}, Case{false, 200 - 0 - 1 - 1}}) {
         TFakeSite s;
         TPan p(1, &s, 0);
@@ -104,7 +114,7 @@ TEST_F(ScrollFixture, BarLengthLeavesRoomForTheGrip) {
 }
 
 TEST_F(ScrollFixture, ThumbAsWideAsItsBarIsHidden) {
-    site.bounds = {0, 0, 27, 200};   // a bar of 25, the thumb's own width
+    site.bounds = {0, 0, 27, 200}; // a bar of 25, the thumb's own width
     Content(1000, 10);
     pan.AddScrollBars(0, 0, 0, false);
     pan.AdjustRect();
@@ -127,7 +137,7 @@ TEST_F(ScrollFixture, ClickOnTheBarCentresTheThumbAndDragKeepsTheGrip) {
     EXPECT_EQ(pan.mdown.node, v->pin);
     const int offsAfterClick = pan.offs.y;
     EXPECT_GT(offsAfterClick, 0);
-    TMouseData move = Mouse(wmMouseMove, x + 30, 120, mkLButton);   // leaves the bar sideways
+    TMouseData move = Mouse(wmMouseMove, x + 30, 120, mkLButton); // leaves the bar sideways
     pan.MouseMove(move);
     EXPECT_EQ(v->pin->top + v->pin->Height / 2, 120);
     EXPECT_GT(pan.offs.y, offsAfterClick);
@@ -225,7 +235,10 @@ TEST_F(ScrollFixture, PanelDragsByItsBody) {
 }
 
 TEST(PanClose, NotifyWindowDecidesAndLearnsOfTheEnd) {
-    struct Case { std::intptr_t answer; bool closes; };
+    struct Case {
+        std::intptr_t answer;
+        bool closes;
+    };
     for (const Case c : {Case{1, false}, Case{0, true}, Case{-1, true}}) {
         TFakeSite site;
         {
@@ -238,14 +251,20 @@ TEST(PanClose, NotifyWindowDecidesAndLearnsOfTheEnd) {
         EXPECT_EQ(site.posted[0], pnDestroyed);
     }
     TFakeSite site;
-    { TPan pan(1, &site, 0); EXPECT_TRUE(pan.CloseQuery()); }
+    {
+        TPan pan(1, &site, 0);
+        EXPECT_TRUE(pan.CloseQuery());
+    }
     EXPECT_TRUE(site.posted.empty()) << "no notify window, nothing posted";
 }
 
 TEST(PanBmp, BitmapTablesAndPictures) {
     // Every scroll element has its pictures in the sizes the layout expects.
-    const struct { int idx; int w, h; } sizes[] = {{0, 10, 10}, {1, 8, 9}, {2, 9, 8}, {3, 25, 10}, {4, 10, 25},
-                                                   {5, 10, 9}, {6, 9, 9}, {7, 9, 10}, {8, 9, 9}};
+    const struct {
+        int idx;
+        int w, h;
+    } sizes[] = {{0, 10, 10}, {1, 8, 9}, {2, 9, 8},  {3, 25, 10}, {4, 10, 25},
+                 {5, 10, 9},  {6, 9, 9}, {7, 9, 10}, {8, 9, 9}};
     for (const auto& s : sizes) {
         TPNBmp b(&scrollRsrc[s.idx]);
         ASSERT_EQ(b.Count(), scrollRsrc[s.idx].cnt);
@@ -289,11 +308,14 @@ TEST(PanBmp, NegativeBlendIsFaintUntilHovered) {
 }
 
 TEST(PanBmp, FitPaneRectFlipsOrShrinks) {
-    struct Case { int x, y, w, h; int ex, ey, ew, eh, res; };
+    struct Case {
+        int x, y, w, h;
+        int ex, ey, ew, eh, res;
+    };
     const Case cases[] = {
-        {150, 150, 100, 100, 50, 32, 100, 100, 3},   // lower right quarter: up and left
-        {10, 10, 300, 300, 10, 10, 188, 188, 0},     // upper left: shrunk to the edges
-        {150, 20, 180, 30, 2, 20, 150, 30, 1},   // flipped left past the edge: cut at 2
+        {150, 150, 100, 100, 50, 32, 100, 100, 3}, // lower right quarter: up and left
+        {10, 10, 300, 300, 10, 10, 188, 188, 0},   // upper left: shrunk to the edges
+        {150, 20, 180, 30, 2, 20, 150, 30, 1},     // flipped left past the edge: cut at 2
         {10, 10, 50, 50, 10, 10, 50, 50, 0},
     };
     for (const Case& c : cases) {

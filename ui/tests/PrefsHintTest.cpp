@@ -16,11 +16,13 @@ TEST(PrefsHint, TextsByNumber) {
 TEST(PrefsHint, SizeAndPlacementOnTheDesktop) {
     EXPECT_EQ(PrefsHintSize(TRect{0, 0, 100, 30}, false), (TRect{0, 0, 120, 48}));
     EXPECT_EQ(PrefsHintSize(TRect{0, 0, 100, 30}, true), (TRect{0, 0, 120, 68}));
-    struct Case { TRect in, want; };
+    struct Case {
+        TRect in, want;
+    };
     const Case cases[] = {
-        {{10, 10, 110, 60}, {10, 10, 110, 60}},           // inside: unchanged
-        {{10, 990, 110, 1040}, {10, 974, 110, 1024}},     // up by exactly the overhang of 16
-        {{1250, 10, 1350, 60}, {1180, 10, 1280, 60}},     // back by the right overhang
+        {{10, 10, 110, 60}, {10, 10, 110, 60}},       // inside: unchanged
+        {{10, 990, 110, 1040}, {10, 974, 110, 1024}}, // up by exactly the overhang of 16
+        {{1250, 10, 1350, 60}, {1180, 10, 1280, 60}}, // back by the right overhang
         {{1250, 1000, 1350, 1050}, {1180, 974, 1280, 1024}},
     };
     for (const Case& c : cases) EXPECT_EQ(PrefsHintPlacement(c.in, 1280, 1024), c.want);
@@ -38,7 +40,7 @@ TEST(PrefsHint, EveryShownOptionHasAHelpText) {
             continue;
         }
         EXPECT_FALSE(text.empty()) << i << " " << std::string(row.begin(), row.end());
-        EXPECT_TRUE(text.back() == L'.' || text.back() == L'"') << i;   // whole sentences
+        EXPECT_TRUE(text.back() == L'.' || text.back() == L'"') << i; // whole sentences
     }
     EXPECT_EQ(unshown, 22);
     EXPECT_EQ(PrefsHintRowCaption(1), L"Code Assistance");

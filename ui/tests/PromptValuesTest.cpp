@@ -6,18 +6,22 @@
 namespace qv {
 
 TEST(PromptValues, DelimitedTextSplit) {
-    struct Case { std::wstring text; std::vector<std::wstring> want; };
+    struct Case {
+        std::wstring text;
+        std::vector<std::wstring> want;
+    };
     const Case cases[] = {
         {L"a;b;c", {L"a", L"b", L"c"}},
         {L"Alpha;Beta;Gamma", {L"Alpha", L"Beta", L"Gamma"}},
-        {L"one two;three", {L"one", L"two", L"three"}},               // blanks separate too
+        {L"one two;three", {L"one", L"two", L"three"}}, // blanks separate too
         {L"\"one two\";\"x;y\";\"say \"\"hi\"\"\"", {L"one two", L"x;y", L"say \"hi\""}},
         {L"  a ; b  ", {L"a", L"b"}},
         {L"a;;b", {L"a", L"", L"b"}},
         {L"a;", {L"a", L""}},
         {L"", {}},
     };
-    for (const Case& c : cases) EXPECT_EQ(SplitDelimitedText(c.text), c.want) << std::string(c.text.begin(), c.text.end());
+    for (const Case& c : cases)
+        EXPECT_EQ(SplitDelimitedText(c.text), c.want) << std::string(c.text.begin(), c.text.end());
 }
 
 TEST(PromptValues, DefaultIndex) {

@@ -13,18 +13,21 @@ std::vector<std::wstring> Shown(bool r, bool s, bool u, bool n, bool shortMenu, 
         const TRichMenuState st = RichMenuItemState(richMenuItems[i], r, s, u, n);
         if (!st.visible) continue;
         out.push_back(richMenuItems[i].caption);
-        if (!st.enabled && greyed && std::wstring(richMenuItems[i].caption) != L"-") greyed->push_back(richMenuItems[i].caption);
+        if (!st.enabled && greyed && std::wstring(richMenuItems[i].caption) != L"-")
+            greyed->push_back(richMenuItems[i].caption);
     }
     return out;
 }
 
 TEST(RichMenuRules, ItemsFollowTheEditsState) {
     std::vector<std::wstring> greyed;
-    EXPECT_EQ(Shown(true, false, true, true, false, &greyed), (std::vector<std::wstring>{L"-", L"Copy", L"Select All"}));
+    EXPECT_EQ(Shown(true, false, true, true, false, &greyed),
+              (std::vector<std::wstring>{L"-", L"Copy", L"Select All"}));
     EXPECT_EQ(greyed, std::vector<std::wstring>{L"Copy"}) << "read-only without a selection";
     greyed.clear();
     Shown(false, false, false, false, false, &greyed);
-    EXPECT_EQ(greyed, (std::vector<std::wstring>{L"Undo", L"Cut", L"Copy", L"Delete", L"Select All"})) << "an empty editable memo";
+    EXPECT_EQ(greyed, (std::vector<std::wstring>{L"Undo", L"Cut", L"Copy", L"Delete", L"Select All"}))
+        << "an empty editable memo";
     EXPECT_EQ(Shown(false, true, true, true, true, nullptr).front(), L"Cut") << "the short menu has no Undo";
 }
 
@@ -32,7 +35,7 @@ TEST(ShapedGeometry, ShapeAndCornerPlacement) {
     TPixmap img(4, 2, 0xFFFFFF);
     img.SetPixel(1, 0, 1);
     img.SetPixel(2, 0, 1);
-    img.SetPixel(1, 1, 1);   // the bottom-left pixel stays white: the transparent colour
+    img.SetPixel(1, 1, 1); // the bottom-left pixel stays white: the transparent colour
     img.SetPixel(3, 1, 1);
     const auto runs = ShapeRuns(img, img.TransparentColor());
     ASSERT_EQ(runs.size(), 3u) << "white left out: one run in row 0, two in row 1";
@@ -41,9 +44,13 @@ TEST(ShapedGeometry, ShapeAndCornerPlacement) {
     EXPECT_EQ(ShapeRuns(TPixmap(3, 2, 5), 0x1FFFFFFF).size(), 2u) << "no transparent pixel: a rectangle";
 
     const TRect area{0, 0, 400, 300};
-    struct Case { TPoint pt; TPoint pos; int corner; };
+    struct Case {
+        TPoint pt;
+        TPoint pos;
+        int corner;
+    };
     const Case cases[] = {
-        {{500, 10}, {380, 10}, 1},    // beyond the right edge: stops there, anchored right
+        {{500, 10}, {380, 10}, 1}, // beyond the right edge: stops there, anchored right
         {{-5, 290}, {0, 280}, 2},
         {{100, 100}, {100, 100}, 0},
     };

@@ -11,19 +11,26 @@ namespace qv {
 namespace {
 
 TEST(TabWidthRule, NaturalUntilFullThenEvenShares) {
-    struct Case { int icon, capt; bool sel; int panelW, left, n, idx; int width; bool showX; };
+    struct Case {
+        int icon, capt;
+        bool sel;
+        int panelW, left, n, idx;
+        int width;
+        bool showX;
+    };
     const Case cases[] = {
-        {0, 60, false, 500, 1, 3, 0, 60, false},       // natural width
+        {0, 60, false, 500, 1, 3, 0, 60, false}, // natural width
         {16, 60, true, 500, 1, 3, 0, 19 + 60 + 13, true},
-        {0, 400, false, 800, 1, 1, 0, 250, false},     // captions cut at 250
-        {16, 100, false, 100, 1, 10, 0, 29, false},    // ten tabs in 100 pixels: never below icon + 3 + 10
-        {0, 100, false, 205, 1, 2, 0, 99, false},      // (205 - 1 - 5) / 2
-        {16, 100, true, 60, 1, 1, 0, 54, true},        // selected keeps 35 beside its icon
-        {16, 100, true, 45, 1, 1, 0, 39, false},       // only 20 beside its icon: no close button
+        {0, 400, false, 800, 1, 1, 0, 250, false},  // captions cut at 250
+        {16, 100, false, 100, 1, 10, 0, 29, false}, // ten tabs in 100 pixels: never below icon + 3 + 10
+        {0, 100, false, 205, 1, 2, 0, 99, false},   // (205 - 1 - 5) / 2
+        {16, 100, true, 60, 1, 1, 0, 54, true},     // selected keeps 35 beside its icon
+        {16, 100, true, 45, 1, 1, 0, 39, false},    // only 20 beside its icon: no close button
     };
     for (const Case& c : cases) {
         bool x = false;
-        EXPECT_EQ(TabWidth(c.icon, c.capt, c.sel, c.panelW, c.left, c.n, c.idx, x), c.width) << c.capt << " " << c.panelW;
+        EXPECT_EQ(TabWidth(c.icon, c.capt, c.sel, c.panelW, c.left, c.n, c.idx, x), c.width)
+            << c.capt << " " << c.panelW;
         EXPECT_EQ(x, c.showX) << c.capt << " " << c.panelW;
     }
 }
@@ -35,7 +42,8 @@ struct TabsFixture : ::testing::Test {
         site.bounds = {0, 0, 400, 200};
         tp = std::make_unique<TTabsPan>(1, &site, tpBottom);
         site.visible = true;
-        for (int i = 1; i <= 3; ++i) tp->TabAdd(std::uintptr_t(i), L"Tab" + std::to_wstring(i), L"a\tb", nullptr, i == 1);
+        for (int i = 1; i <= 3; ++i)
+            tp->TabAdd(std::uintptr_t(i), L"Tab" + std::to_wstring(i), L"a\tb", nullptr, i == 1);
     }
     std::vector<std::uintptr_t> Order() const {
         std::vector<std::uintptr_t> o;
@@ -133,12 +141,12 @@ TEST_F(TabsFixture, CloseTabsStopsAtARefusingPane) {
 
 TEST(PanMenuTable, LoadsAPreOrderTable) {
     const TPanMenuItemInfo rows[] = {
-        {1, 0, L"Copy"}, {0, 0, L""}, {2, 2, L"View"}, {3, 1, L"Sort"}, {4, 0, L"By name"}, {5, 0, L"Grid"},
-        {6, 0, L"Close"}, {7, 5, L"Short"}, {8, 0, L"Only"},
+        {1, 0, L"Copy"}, {0, 0, L""},      {2, 2, L"View"},  {3, 1, L"Sort"}, {4, 0, L"By name"},
+        {5, 0, L"Grid"}, {6, 0, L"Close"}, {7, 5, L"Short"}, {8, 0, L"Only"},
     };
     TPanMenu m;
     m.LoadItems(rows, 8);
-    ASSERT_EQ(m.ItemCount(), 5);   // Copy, -, View, Close, Short
+    ASSERT_EQ(m.ItemCount(), 5); // Copy, -, View, Close, Short
     EXPECT_TRUE(m.top[1]->IsSeparator());
     ASSERT_EQ(m.top[2]->items.size(), 2u) << "rows of a deeper level count there";
     EXPECT_EQ(m.top[2]->items[0]->items[0]->caption, L"By name");
@@ -146,7 +154,7 @@ TEST(PanMenuTable, LoadsAPreOrderTable) {
     EXPECT_EQ(m.FindItem(4)->caption, L"By name");
     EXPECT_EQ(m.AddSubItem(99, 10, L"x"), nullptr);
     EXPECT_EQ(m.FindItem(10), nullptr);
-    m.top[2]->isCoded = false;   // a plain item hides what lies under it from the search
+    m.top[2]->isCoded = false; // a plain item hides what lies under it from the search
     EXPECT_EQ(m.FindItem(4), nullptr);
 }
 
@@ -168,13 +176,25 @@ TEST(PanMenuTable, RadioChecksUnderAParent) {
 }
 
 TEST(MenuIconRules, StatesTypesAndProductItems) {
-    struct S { std::uint32_t cmd; bool enabled; const wchar_t* caption; int state; };
+    struct S {
+        std::uint32_t cmd;
+        bool enabled;
+        const wchar_t* caption;
+        int state;
+    };
     const S states[] = {
-        {60899, true, L"Resume", 2}, {60899, false, L"Resume", 0}, {60899, true, L"Suspend", 1},
-        {60900, true, L"disconnect", 2}, {60926, true, L"x", 2}, {13, true, L"x", 0}, {60950, true, L"x", 1},
+        {60899, true, L"Resume", 2},     {60899, false, L"Resume", 0}, {60899, true, L"Suspend", 1},
+        {60900, true, L"disconnect", 2}, {60926, true, L"x", 2},       {13, true, L"x", 0},
+        {60950, true, L"x", 1},
     };
     for (const S& s : states) EXPECT_EQ(MenuIconState(s.cmd, s.enabled, s.caption), s.state) << s.cmd << s.caption;
-    struct T { std::uint8_t mode; std::uint32_t type, id; bool given; bool made; std::uint32_t newType, newId; };
+    struct T {
+        std::uint8_t mode;
+        std::uint32_t type, id;
+        bool given;
+        bool made;
+        std::uint32_t newType, newId;
+    };
     const T types[] = {
         {2, mftSeparator, 0, true, true, mftSeparator | mftOwnerDraw, cmdProductSeparator},
         {2, 0, cmdProductCaption, true, false, 0, cmdProductCaption},
@@ -215,7 +235,10 @@ TEST(Splitters, DragNeverNarrowsBelowSix) {
     EXPECT_EQ(sp->Height, 20);
     TMouseData d = Mouse(wmLButtonDown, sp->left + 1, 5, mkLButton);
     pan.MouseDown(d);
-    struct Case { int x; int width; };
+    struct Case {
+        int x;
+        int width;
+    };
     for (const Case c : {Case{80, 79}, Case{6, 79}, Case{7, 6}}) {
         TMouseData m = Mouse(wmMouseMove, c.x, 5, mkLButton);
         pan.MouseMove(m);

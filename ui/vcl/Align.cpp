@@ -15,8 +15,8 @@ int Clamp(int v, int minV, int maxV) noexcept {
 
 // Anchored on both sides the extent stretches; on the far side only it moves; on neither it
 // keeps its centre at the same fraction of the parent.
-void AnchorAxis(bool nearSide, bool farSide, int origPos, int origSize, int origParent, int parent,
-                int& pos, int& size) {
+void AnchorAxis(bool nearSide, bool farSide, int origPos, int origSize, int origParent, int parent, int& pos,
+                int& size) {
     const int delta = parent - origParent;
     if (nearSide && farSide) {
         pos = origPos;

@@ -11,7 +11,10 @@ namespace qv {
 
 namespace {
 
-template <class T> int Order(T a, T b) { return a < b ? -1 : (b < a ? 1 : 0); }
+template <class T>
+int Order(T a, T b) {
+    return a < b ? -1 : (b < a ? 1 : 0);
+}
 
 // The whole text as a decimal 32-bit integer (blanks around allowed, as the library's
 // conversion does), else 0.
@@ -51,9 +54,12 @@ int CompareAsciiText(const std::wstring& a, const std::wstring& b) {
 
 int CompareAsType(const std::wstring& a, const std::wstring& b, std::intptr_t kind) {
     switch (kind) {
-    case 1: return Order(IntOrZero(a), IntOrZero(b));
-    case 2: return Order(FloatOrZero(a), FloatOrZero(b));
-    default: return CompareAsciiText(a, b);
+        case 1:
+            return Order(IntOrZero(a), IntOrZero(b));
+        case 2:
+            return Order(FloatOrZero(a), FloatOrZero(b));
+        default:
+            return CompareAsciiText(a, b);
     }
 }
 

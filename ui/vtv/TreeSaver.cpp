@@ -9,9 +9,7 @@ std::wstring TTreeSaver::GetNodeText(PVirtualNode node) const { return tv->GetTe
 
 std::wstring TTreeSaver::GetFullPath(PVirtualNode node) const { return tv->GetPath(node); }
 
-TPoint TTreeSaver::GetScrollPos() const {
-    return TPoint{tv->OffsetX(), static_cast<std::int32_t>(tv->TopRow())};
-}
+TPoint TTreeSaver::GetScrollPos() const { return TPoint{tv->OffsetX(), static_cast<std::int32_t>(tv->TopRow())}; }
 
 void TTreeSaver::SetScrollPos(TPoint pos) {
     if (pos.x > 0) tv->SetOffsetX(pos.x);
@@ -29,7 +27,9 @@ void TTreeSaver::Save(bool doClear) {
     for (PVirtualNode n : tv->SelectedNodes()) sel_nodes.push_back(GetFullPath(n));
     // Depth first over the created nodes, children before their parent.
     std::function<void(PVirtualNode)> walk = [&](PVirtualNode parent) {
-        for (unsigned i = 0; parent == nullptr ? i < tv->RootNodeCount() : tv->ChildrenCreated(parent) && i < tv->ChildCount(parent); ++i) {
+        for (unsigned i = 0;
+             parent == nullptr ? i < tv->RootNodeCount() : tv->ChildrenCreated(parent) && i < tv->ChildCount(parent);
+             ++i) {
             PVirtualNode n = tv->Child(parent, i);
             walk(n);
             if (tv->Expanded(n)) exp_nodes.push_back(GetFullPath(n));
@@ -47,11 +47,13 @@ void FindByPath(TVirtualTree& tv, PVirtualNode parent, std::wstring_view rest, s
         PVirtualNode n = tv.Child(parent, i);
         std::wstring seg = L"\\" + tv.GetText(n, 0);
         if (rest.substr(0, seg.size()) != seg) continue;
-        if (rest.size() == seg.size()) out.push_back(n);
-        else FindByPath(tv, n, rest.substr(seg.size()), out);
+        if (rest.size() == seg.size())
+            out.push_back(n);
+        else
+            FindByPath(tv, n, rest.substr(seg.size()), out);
     }
 }
-}  // namespace
+} // namespace
 
 void TTreeSaver::Load() {
     struct TUpdate {
@@ -87,8 +89,10 @@ void TTreeSaver::ProcessNode(PVirtualNode node) {
             for (unsigned k = 0; k < tv->ChildCount(node); ++k) {
                 PVirtualNode child = tv->Child(node, k);
                 if (EqualText(GetNodeText(child), name)) {
-                    if (list == 0) tv->Expand(child);
-                    else tv->Select(child);
+                    if (list == 0)
+                        tv->Expand(child);
+                    else
+                        tv->Select(child);
                     break;
                 }
             }

@@ -12,9 +12,9 @@ namespace qv {
 using TStrArray = std::vector<std::wstring>;
 
 struct TTreeSaver {
-    TStrArray sel_nodes;            // paths of the selected nodes, in selection order
-    TStrArray exp_nodes;            // paths of the expanded nodes, children before parents
-    TPoint scrol_pos{0, 0};         // x: horizontal offset, y: top row
+    TStrArray sel_nodes;    // paths of the selected nodes, in selection order
+    TStrArray exp_nodes;    // paths of the expanded nodes, children before parents
+    TPoint scrol_pos{0, 0}; // x: horizontal offset, y: top row
     TVirtualTree* tv = nullptr;
 
     // Records the scroll position, the selected paths and the expanded ones; doClear empties
@@ -31,7 +31,7 @@ struct TTreeSaver {
     std::wstring GetFullPath(PVirtualNode node) const;
     std::wstring GetNodeText(PVirtualNode node) const;
     TPoint GetScrollPos() const;
-    void SetScrollPos(TPoint pos);  // zero coordinates are not applied
+    void SetScrollPos(TPoint pos); // zero coordinates are not applied
 };
 
 } // namespace qv

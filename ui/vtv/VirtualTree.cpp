@@ -20,6 +20,7 @@ public:
     }
     TCallScope(const TCallScope&) = delete;
     TCallScope& operator=(const TCallScope&) = delete;
+
 private:
     TVirtualTree& FTree;
 };
@@ -205,7 +206,7 @@ void TVirtualTree::FreeDetached() {
     while (!FGraveyard.empty()) {
         std::vector<TVirtualNode*> dead;
         dead.swap(FGraveyard);
-        ++FCallDepth;   // an OnFreeNode that removes more only adds to the graveyard
+        ++FCallDepth; // an OnFreeNode that removes more only adds to the graveyard
         for (TVirtualNode* n : dead) FreeNode(n);
         --FCallDepth;
     }
@@ -245,7 +246,7 @@ void TVirtualTree::InitNode(PVirtualNode node) {
         std::uint64_t gen = FGeneration;
         OnInitNode(*this, node, init);
         if (Stale(gen) && node->deleted) return;
-        if (node->initialized) return;   // initialised again from inside the callback
+        if (node->initialized) return; // initialised again from inside the callback
     }
     node->initialized = true;
     node->hasChildren = init.hasChildren || !node->kids.empty();
@@ -344,13 +345,15 @@ void TVirtualTree::FullExpand(PVirtualNode node) {
     TCallScope scope(*this);
     std::uint64_t gen = FGeneration;
     std::vector<TVirtualNode*> stack;
-    if (node) stack.push_back(node);
-    else for (auto it = FRoot->kids.rbegin(); it != FRoot->kids.rend(); ++it) stack.push_back(*it);
+    if (node)
+        stack.push_back(node);
+    else
+        for (auto it = FRoot->kids.rbegin(); it != FRoot->kids.rend(); ++it) stack.push_back(*it);
     while (!stack.empty()) {
         TVirtualNode* n = stack.back();
         stack.pop_back();
         Expand(n);
-        if (Stale(gen)) return;   // something was removed: the walk's nodes may be gone
+        if (Stale(gen)) return; // something was removed: the walk's nodes may be gone
         for (auto it = n->kids.rbegin(); it != n->kids.rend(); ++it) stack.push_back(*it);
     }
 }
@@ -360,8 +363,10 @@ void TVirtualTree::FullCollapse(PVirtualNode node) {
     std::uint64_t gen = FGeneration;
     std::vector<TVirtualNode*> order;
     std::vector<TVirtualNode*> stack;
-    if (node) stack.push_back(node);
-    else stack.assign(FRoot->kids.begin(), FRoot->kids.end());
+    if (node)
+        stack.push_back(node);
+    else
+        stack.assign(FRoot->kids.begin(), FRoot->kids.end());
     while (!stack.empty()) {
         TVirtualNode* n = stack.back();
         stack.pop_back();
@@ -485,8 +490,10 @@ void TVirtualTree::CheckUp(TVirtualNode* node) {
         for (TVirtualNode* k : p->kids) {
             if (!k->initialized || k->checkType == ctNone) continue;
             ++total;
-            if (k->checkState == csCheckedNormal) ++checked;
-            else if (k->checkState == csUncheckedNormal) ++unchecked;
+            if (k->checkState == csCheckedNormal)
+                ++checked;
+            else if (k->checkState == csUncheckedNormal)
+                ++unchecked;
         }
         if (total == 0) return;
         TCheckState s = checked == total ? csCheckedNormal : unchecked == total ? csUncheckedNormal : csMixedNormal;
@@ -501,8 +508,10 @@ void TVirtualTree::Select(PVirtualNode node, bool selected) {
     if (!node || node->deleted || node->selected == selected) return;
     node->selected = selected;
     ++FChangeStamp;
-    if (selected) FSelection.push_back(node);
-    else FSelection.erase(std::find(FSelection.begin(), FSelection.end(), node));
+    if (selected)
+        FSelection.push_back(node);
+    else
+        FSelection.erase(std::find(FSelection.begin(), FSelection.end(), node));
 }
 
 void TVirtualTree::ClearSelection() {
@@ -535,7 +544,8 @@ void TVirtualTree::SortKids(TVirtualNode* node, int column, TSortDirection direc
         std::vector<TVirtualNode*> sorted = p->kids;
         auto less = [&](TVirtualNode* a, TVirtualNode* b) {
             if (Stale(gen)) return false;
-            int r = OnCompareNodes ? OnCompareNodes(*this, a, b, column) : GetText(a, column).compare(GetText(b, column));
+            int r =
+                OnCompareNodes ? OnCompareNodes(*this, a, b, column) : GetText(a, column).compare(GetText(b, column));
             return direction == sdAscending ? r < 0 : r > 0;
         };
         std::stable_sort(sorted.begin(), sorted.end(), less);
@@ -556,7 +566,7 @@ PVirtualNode TVirtualTree::GetNext(PVirtualNode node) {
     if (!node || node->deleted) return nullptr;
     TCallScope scope(*this);
     ChildCount(node);
-    return GetNextCreated(node);   // nullptr when creating the children removed node
+    return GetNextCreated(node); // nullptr when creating the children removed node
 }
 
 PVirtualNode TVirtualTree::GetFirstCreated() const { return FRoot->kids.empty() ? nullptr : FRoot->kids[0]; }

@@ -23,28 +23,28 @@ enum TSortDirection { sdAscending, sdDescending };
 class TVirtualTree;
 
 struct TVirtualNode {
-    TVirtualNode* Parent() const { return parent && parent->parent ? parent : nullptr; }  // nullptr: top level
-    unsigned Index() const { return index; }             // among its siblings
-    unsigned Level() const;                              // 0 for a top-level node
-    std::any Data;                                       // the owner's data, set on init
+    TVirtualNode* Parent() const { return parent && parent->parent ? parent : nullptr; } // nullptr: top level
+    unsigned Index() const { return index; }                                             // among its siblings
+    unsigned Level() const;                                                              // 0 for a top-level node
+    std::any Data; // the owner's data, set on init
 
 private:
     friend class TVirtualTree;
-    TVirtualNode* parent = nullptr;     // the hidden root for top-level nodes inside the model
+    TVirtualNode* parent = nullptr; // the hidden root for top-level nodes inside the model
     std::vector<TVirtualNode*> kids;
     unsigned index = 0;
     bool initialized = false;
-    bool hasChildren = false;           // as the init callback says; false once 0 are counted
+    bool hasChildren = false; // as the init callback says; false once 0 are counted
     bool childrenCreated = false;
     bool expanded = false;
-    bool visible = true;                // false: filtered out (with its subtree)
+    bool visible = true; // false: filtered out (with its subtree)
     bool selected = false;
-    bool deleted = false;               // removed, waiting to be freed
+    bool deleted = false; // removed, waiting to be freed
     TCheckType checkType = ctNone;
     TCheckState checkState = csUncheckedNormal;
-    std::int64_t rows = 1;              // visible rows of this node's subtree, itself included
-    std::int64_t childRows = 0;         // sum of the kids' rows, expanded or not
-    std::vector<std::int64_t> prefix;   // prefix[i] = rows of kids[0..i-1], when !prefixDirty
+    std::int64_t rows = 1;            // visible rows of this node's subtree, itself included
+    std::int64_t childRows = 0;       // sum of the kids' rows, expanded or not
+    std::vector<std::int64_t> prefix; // prefix[i] = rows of kids[0..i-1], when !prefixDirty
     bool prefixDirty = true;
 };
 using PVirtualNode = TVirtualNode*;
@@ -52,10 +52,10 @@ using PVirtualNode = TVirtualNode*;
 // What an init callback may set on a node it initialises.
 struct TNodeInit {
     bool hasChildren = false;
-    bool expanded = false;              // expand as soon as initialised
+    bool expanded = false; // expand as soon as initialised
     TCheckType checkType = ctNone;
-    TCheckState checkState = csUncheckedNormal;   // tri-state children of a checked or
-                                                  // unchecked parent start with its state
+    TCheckState checkState = csUncheckedNormal; // tri-state children of a checked or
+                                                // unchecked parent start with its state
 };
 
 class TVirtualTree {
@@ -89,28 +89,28 @@ public:
     // created. nullptr when parent was removed.
     PVirtualNode AddChild(PVirtualNode parent, std::any data = {});
     void DeleteNode(PVirtualNode node);
-    void DeleteChildren(PVirtualNode node);      // node nullptr: the whole tree, as Clear
+    void DeleteChildren(PVirtualNode node); // node nullptr: the whole tree, as Clear
     // Removes every node. Safe inside callbacks (see the top).
     void Clear();
     // Node count (created nodes only).
     std::size_t TotalCount() const { return FTotal; }
 
     // ---- Lazy state ----
-    void InitNode(PVirtualNode node);            // runs OnInitNode once
-    bool HasChildren(PVirtualNode node);         // initialises node
+    void InitNode(PVirtualNode node);    // runs OnInitNode once
+    bool HasChildren(PVirtualNode node); // initialises node
     // Creates the children when not yet done; their count.
     unsigned ChildCount(PVirtualNode node);
-    PVirtualNode Child(PVirtualNode node, unsigned index);  // node nullptr: top level
+    PVirtualNode Child(PVirtualNode node, unsigned index); // node nullptr: top level
     bool IsInitialized(PVirtualNode node) const { return node->initialized; }
     bool ChildrenCreated(PVirtualNode node) const { return node->childrenCreated; }
-    std::wstring GetText(PVirtualNode node, int column = 0);   // empty without OnGetText
+    std::wstring GetText(PVirtualNode node, int column = 0); // empty without OnGetText
 
     // ---- Expansion and visibility ----
     bool Expanded(PVirtualNode node) const { return node->expanded; }
     // False when refused by a callback or when the node turns out to have no children.
     bool Expand(PVirtualNode node);
     bool Collapse(PVirtualNode node);
-    void FullExpand(PVirtualNode node = nullptr);   // node nullptr: every node
+    void FullExpand(PVirtualNode node = nullptr); // node nullptr: every node
     void FullCollapse(PVirtualNode node = nullptr);
     bool IsVisible(PVirtualNode node) const { return node->visible; }
     void SetVisible(PVirtualNode node, bool visible);
@@ -121,17 +121,20 @@ public:
 
     // ---- Visible rows: nodes whose ancestors are all expanded and none hidden ----
     std::int64_t VisibleCount() const;
-    PVirtualNode NodeAtRow(std::int64_t row);       // nullptr out of range
-    std::int64_t RowOf(PVirtualNode node);          // -1 when the node is not a visible row
+    PVirtualNode NodeAtRow(std::int64_t row); // nullptr out of range
+    std::int64_t RowOf(PVirtualNode node);    // -1 when the node is not a visible row
     std::int64_t TopRow() const { return FTopRow; }
-    void SetTopRow(std::int64_t row);               // clamped to the rows
+    void SetTopRow(std::int64_t row); // clamped to the rows
     int OffsetX() const { return FOffsetX; }
-    void SetOffsetX(int x) { FOffsetX = x < 0 ? 0 : x; ++FChangeStamp; }
+    void SetOffsetX(int x) {
+        FOffsetX = x < 0 ? 0 : x;
+        ++FChangeStamp;
+    }
 
     // ---- Checks ----
-    TCheckType CheckType(PVirtualNode node);          // initialises node
+    TCheckType CheckType(PVirtualNode node); // initialises node
     void SetCheckType(PVirtualNode node, TCheckType type);
-    TCheckState CheckState(PVirtualNode node);        // initialises node
+    TCheckState CheckState(PVirtualNode node); // initialises node
     // Tri-state nodes pass a checked or unchecked state down to their created descendants and
     // recompute their tri-state ancestors (checked when every checkable child is, unchecked
     // when none is, else mixed). False when OnChecking refuses.
@@ -148,7 +151,7 @@ public:
     // Stable; the column and direction are kept and applied to children created later.
     void SortTree(int column, TSortDirection direction);
     void Sort(PVirtualNode node, int column, TSortDirection direction, bool recursive = true);
-    int SortColumn() const { return FSortColumn; }          // -1: unsorted
+    int SortColumn() const { return FSortColumn; } // -1: unsorted
     TSortDirection SortDirection() const { return FSortDirection; }
 
     // ---- Iteration (depth first, parents before children) ----
@@ -173,7 +176,9 @@ public:
     // Grows with every removal of nodes: a view drops the nodes it holds when it moved.
     std::uint64_t Generation() const { return FGeneration; }
     void BeginUpdate() { ++FUpdateCount; }
-    void EndUpdate() { if (FUpdateCount > 0) --FUpdateCount; }
+    void EndUpdate() {
+        if (FUpdateCount > 0) --FUpdateCount;
+    }
     int UpdateCount() const { return FUpdateCount; }
 
     // ---- Paths ----
@@ -202,9 +207,9 @@ private:
     TVirtualNode* FRoot;
     std::size_t FTotal = 0;
     std::vector<PVirtualNode> FSelection;
-    std::vector<TVirtualNode*> FGraveyard;      // detached inside callbacks, freed at depth 0
+    std::vector<TVirtualNode*> FGraveyard; // detached inside callbacks, freed at depth 0
     int FCallDepth = 0;
-    std::uint64_t FGeneration = 0;              // bumped by every removal
+    std::uint64_t FGeneration = 0; // bumped by every removal
     int FSortColumn = -1;
     TSortDirection FSortDirection = sdAscending;
     std::int64_t FTopRow = 0;

@@ -154,7 +154,7 @@ void TBaseForm::LoadState(const TIniFile& ini) {
         const TRect r = PlaceLoadedForm(DesktopMonitors(), s, current, FixedBorder(FBorderStyle));
         SetBounds(r.left, r.top, r.right - r.left, r.bottom - r.top);
     }
-    FPosition = poDefault;  // placed: nothing re-places it on later shows
+    FPosition = poDefault; // placed: nothing re-places it on later shows
     for (const TListColumnsState& l : s.lists)
         if (auto* lv = dynamic_cast<TListView*>(FindComponent(l.name))) {
             lv->SetTag(l.tag);
@@ -217,7 +217,8 @@ void TBaseForm::DoShow() {
         if (TWinControl* parent = corner->Parent()) {
             RECT rc{};
             ::GetClientRect(parent->Handle(), &rc);
-            corner->SetBounds(rc.right - corner->Width(), rc.bottom - corner->Height(), corner->Width(), corner->Height());
+            corner->SetBounds(rc.right - corner->Width(), rc.bottom - corner->Height(), corner->Width(),
+                              corner->Height());
         }
 }
 

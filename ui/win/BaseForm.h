@@ -11,7 +11,7 @@
 namespace qv {
 
 // FSaveState bits.
-constexpr unsigned bfSaveState = 1;      // load the state on first show, save it on close
+constexpr unsigned bfSaveState = 1;       // load the state on first show, save it on close
 constexpr unsigned bfCenterOnMonitor = 2; // centre on the monitor under the mouse on every show
 
 class TBaseForm : public TForm {
@@ -43,6 +43,7 @@ protected:
     void CreateParams(TCreateParams& p) override;
     void DoShow() override;
     void WndProc(TMessage& m) override;
+
 private:
     TFormState CurrentState() const;
 };

@@ -54,8 +54,10 @@ TDockPan* VisibleDock(HWND host, std::int32_t code) {
 
 // The tab menu's rows.
 const TPanMenuItemInfo tabMenu[] = {
-    {1, 0, L"Close Tab"}, {2, 0, L"Close All Other Tabs"}, {0, 0, L"-"}, {5, 0, L"Close All"}, {0, 0, L"-"},
-    {3, 0, L"Rename"}, {0, 0, L"-"}, {6, 0, L"Dock"},
+    {1, 0, L"Close Tab"}, {2, 0, L"Close All Other Tabs"},
+    {0, 0, L"-"},         {5, 0, L"Close All"},
+    {0, 0, L"-"},         {3, 0, L"Rename"},
+    {0, 0, L"-"},         {6, 0, L"Dock"},
 };
 
 } // namespace
@@ -92,11 +94,12 @@ void CloseDockPans(HWND wnd, bool hideOnly) {
         ErrHandling = ehIgnore;
         try {
             if (TDockPan* p = FindDockPan(wnd, code)) {
-                if (hideOnly) p->Hide();
-                else TPanWnd::Free(p);
+                if (hideOnly)
+                    p->Hide();
+                else
+                    TPanWnd::Free(p);
             }
-        } catch (...) {
-        }
+        } catch (...) {}
         ErrHandling = prev;
     }
 }
@@ -126,9 +129,8 @@ TDockPan::TDockPan(std::uintptr_t c, TPanSite* s, std::intptr_t data, const TDoc
     geom.isMain = c > dcEdRight;
     geom.code = static_cast<std::int32_t>(code);
     geom.isChild = hi.isChild;
-    pair = std::make_unique<TSubProc>(hi.host, [this](TSubclass* sub, UINT msg, WPARAM w, LPARAM l) {
-        return PairWndProc(sub, msg, w, l);
-    });
+    pair = std::make_unique<TSubProc>(
+        hi.host, [this](TSubclass* sub, UINT msg, WPARAM w, LPARAM l) { return PairWndProc(sub, msg, w, l); });
     pair->AddSubclass(DockProp(geom.code), this);
     LiveDockPans().insert(this);
     if (geom.code == dcEdRight) tabs->offsH += glob.splitW;
@@ -148,9 +150,12 @@ TDockPan::TDockPan(std::uintptr_t c, TPanSite* s, std::intptr_t data, const TDoc
         }
     }
     scroll->AddKid<TDockSplitter>(static_cast<std::uint32_t>(geom.code + 10), TPNData{});
-    if (geom.code == dcEdLeft) childEdges.right += glob.splitW;
-    else if (geom.code == dcEdRight) childEdges.left += glob.splitW;
-    else childEdges.top += glob.splitW;
+    if (geom.code == dcEdLeft)
+        childEdges.right += glob.splitW;
+    else if (geom.code == dcEdRight)
+        childEdges.left += glob.splitW;
+    else
+        childEdges.top += glob.splitW;
 
     // The first size: the remembered one, one more for a main-window pane equal to the editor's,
     // within the parent's client area less 10.
@@ -160,8 +165,10 @@ TDockPan::TDockPan(std::uintptr_t c, TPanSite* s, std::intptr_t data, const TDoc
     const HWND parent = hi.parent;
     const int limit = (geom.IsLeft() ? ClientWidth(parent) : ClientHeight(parent)) - 10;
     size = std::max(1, std::min(size, limit));
-    if (geom.IsLeft()) site->SetBounds(0, 0, size, ClientHeight(parent));
-    else site->SetBounds(0, 0, ClientWidth(parent), size);
+    if (geom.IsLeft())
+        site->SetBounds(0, 0, size, ClientHeight(parent));
+    else
+        site->SetBounds(0, 0, ClientWidth(parent), size);
 }
 
 TDockPan::~TDockPan() {
@@ -246,33 +253,38 @@ void TDockPan::AdjustSelf(WINDOWPOS* pos, bool isDone) {
     pos->cx = wp.cx;
     pos->cy = wp.cy;
     if (out.placeGutter && gutter)
-        ::SetWindowPos(gutter, nullptr, out.gutter.x, out.gutter.y, out.gutter.w, out.gutter.h, SWP_NOZORDER | SWP_NOACTIVATE);
+        ::SetWindowPos(gutter, nullptr, out.gutter.x, out.gutter.y, out.gutter.w, out.gutter.h,
+                       SWP_NOZORDER | SWP_NOACTIVATE);
     if (out.placePane) {
         site->SetBounds(out.pane.x, out.pane.y, out.pane.w, out.pane.h);
         Refresh(false);
         for (int i = 0; i < TabCount(); ++i)
-            if (Tab(i)->ctrl) site->CtrlPlace(Tab(i)->ctrl, {childEdges.left, childEdges.top, out.pane.w - childEdges.right,
-                                                           out.pane.h - childEdges.bottom});
+            if (Tab(i)->ctrl)
+                site->CtrlPlace(Tab(i)->ctrl, {childEdges.left, childEdges.top, out.pane.w - childEdges.right,
+                                               out.pane.h - childEdges.bottom});
     }
 }
 
 LRESULT TDockPan::PairWndProc(TSubclass* sub, UINT msg, WPARAM wPar, LPARAM lPar) {
     switch (msg) {
-    case WM_DESTROY: geom.destroyed = true; break;
-    case WM_WINDOWPOSCHANGING:
-    case WM_WINDOWPOSCHANGED:
-        if (isShown && lPar) AdjustSelf(reinterpret_cast<WINDOWPOS*>(lPar), msg == WM_WINDOWPOSCHANGED);
-        break;
-    case WM_SIZE:
-        if (geom.isChild && isShown) AdjustSelf(nullptr, true);
-        break;
-    case WM_NCDESTROY: {
-        const LRESULT res = sub->TSubclass::WndProc(msg, wPar, lPar);
-        sub->DelSubclass(DockProp(geom.code));
-        sub->SetSubclassed(false);
-        return res;
-    }
-    default: break;
+        case WM_DESTROY:
+            geom.destroyed = true;
+            break;
+        case WM_WINDOWPOSCHANGING:
+        case WM_WINDOWPOSCHANGED:
+            if (isShown && lPar) AdjustSelf(reinterpret_cast<WINDOWPOS*>(lPar), msg == WM_WINDOWPOSCHANGED);
+            break;
+        case WM_SIZE:
+            if (geom.isChild && isShown) AdjustSelf(nullptr, true);
+            break;
+        case WM_NCDESTROY: {
+            const LRESULT res = sub->TSubclass::WndProc(msg, wPar, lPar);
+            sub->DelSubclass(DockProp(geom.code));
+            sub->SetSubclassed(false);
+            return res;
+        }
+        default:
+            break;
     }
     return sub->TSubclass::WndProc(msg, wPar, lPar);
 }
@@ -335,31 +347,33 @@ void TDockPan::PopupOnClick(int mId) {
     auto* tab = dynamic_cast<TPanTab*>(nPopup);
     if (tab && tabs->kids.Find(tab) < 0) tab = nullptr;
     switch (mId) {
-    case 1:
-        if (tab) TabDel(tab);
-        break;
-    case 2:
-        if (!tab) break;
-        TabSel(tab);
-        for (int i = TabCount() - 1; i >= 0; --i)
-            if (Tab(i) != tab) TabDel(Tab(i));
-        Refresh(false);
-        break;
-    case 5: Hide(); break;
-    case 3: {
-        TDockablePan* dp = tab ? dynamic_cast<TDockablePan*>(tab->GetPan()) : nullptr;
-        if (!dp) break;
-        std::wstring s = dp->Caption();
-        if (PaneInputQuery(L"Rename Tab", L"New caption:", s) && s != dp->Caption()) {
-            dp->SetCaption(s);
-            tab->SetCaption(dp->ToolCaption(), true);
+        case 1:
+            if (tab) TabDel(tab);
+            break;
+        case 2:
+            if (!tab) break;
+            TabSel(tab);
+            for (int i = TabCount() - 1; i >= 0; --i)
+                if (Tab(i) != tab) TabDel(Tab(i));
+            Refresh(false);
+            break;
+        case 5:
+            Hide();
+            break;
+        case 3: {
+            TDockablePan* dp = tab ? dynamic_cast<TDockablePan*>(tab->GetPan()) : nullptr;
+            if (!dp) break;
+            std::wstring s = dp->Caption();
+            if (PaneInputQuery(L"Rename Tab", L"New caption:", s) && s != dp->Caption()) {
+                dp->SetCaption(s);
+                tab->SetCaption(dp->ToolCaption(), true);
+            }
+            break;
         }
-        break;
-    }
-    default:
-        if (mId >= dcFloating && mId <= dcMainRight && tab && tab->ctrl)
-            ::SendMessageW(reinterpret_cast<HWND>(tab->ctrl), WM_COMMAND, dockCmdBase + mId, 0);
-        break;
+        default:
+            if (mId >= dcFloating && mId <= dcMainRight && tab && tab->ctrl)
+                ::SendMessageW(reinterpret_cast<HWND>(tab->ctrl), WM_COMMAND, dockCmdBase + mId, 0);
+            break;
     }
 }
 
@@ -369,8 +383,10 @@ TDockSplitter::TDockSplitter(std::uint32_t c, TPNGroup* p, TPNData data) : TPanN
     canScroll = false;
     canSelect = false;
     const int w = DockGlobals().splitW;
-    if (c == 63 || c == 64) Width = w;
-    else Height = w;
+    if (c == 63 || c == 64)
+        Width = w;
+    else
+        Height = w;
 }
 
 void TDockSplitter::AdjustRect() {
@@ -416,7 +432,7 @@ void TDockSplitter::_Paint(TPaintData&) {
             }
         }
     }
-    TPixmap dot(2, 2, 0xFFFFFF);   // button highlight with a shadow pixel at its top left
+    TPixmap dot(2, 2, 0xFFFFFF); // button highlight with a shadow pixel at its top left
     dot.SetPixel(0, 0, 0xA0A0A0);
     for (const TPoint& p : GripDots(Width, Height, vertical)) cv.Draw(left + p.x, top + p.y, dot);
 }
@@ -453,8 +469,10 @@ void TDockSplitter::MouseMove(TMouseData& md) {
     DockSize(dp->geom.code + (dp->geom.isMain ? 4 : 0)) = size;
     const int dY = size - old;
     if (dY == 0) return;
-    if (vertical) pan->site->SetBounds(b.left, b.top, size, d.pane.h);
-    else pan->site->SetBounds(b.left, b.top, d.pane.w, size);
+    if (vertical)
+        pan->site->SetBounds(b.left, b.top, size, d.pane.h);
+    else
+        pan->site->SetBounds(b.left, b.top, d.pane.w, size);
     dp->AdjustPair(dY);
     downAt = cur;
 }

@@ -66,8 +66,8 @@ public:
     std::unique_ptr<TSubProc> pair;
     TDockGeom geom;
     HWND gutter = nullptr;
-    bool isShown = false;    // shown and holding the room it took from the host
-    bool closing = false;    // its window is being destroyed
+    bool isShown = false; // shown and holding the room it took from the host
+    bool closing = false; // its window is being destroyed
 
 protected:
     LRESULT PairWndProc(TSubclass* sub, UINT msg, WPARAM wPar, LPARAM lPar);
@@ -83,6 +83,7 @@ public:
     void MouseDown(TMouseData& md) override;
     void MouseMove(TMouseData& md) override;
     void SetMouseOver(bool val) override;
+
 private:
     POINT downAt{0, 0};
 };

@@ -15,14 +15,13 @@ namespace qv {
 
 namespace {
 
-constexpr UINT cmShowingChanged = 0xB019;   // the forms layer's showing-changed message
+constexpr UINT cmShowingChanged = 0xB019; // the forms layer's showing-changed message
 
 TRect WindowBounds(HWND wnd) {
     RECT r{};
     ::GetWindowRect(wnd, &r);
     return {r.left, r.top, r.right, r.bottom};
 }
-
 
 bool Matches(TPan* p, TPaneClassTest cls, HWND editor, const std::wstring& caption, const TPan* instance,
              const TPaneFilter& filter, void* data) {
@@ -42,7 +41,8 @@ TPan* InDocks(HWND wnd, TPaneClassTest cls, HWND editor, const std::wstring& cap
         TDockPan* dp = FindDockPan(wnd, code);
         if (!dp) continue;
         for (int i = 0; i < dp->TabCount(); ++i)
-            if (TPan* p = GetPan(reinterpret_cast<HWND>(dp->Tab(i)->ctrl)); Matches(p, cls, editor, caption, instance, filter, data))
+            if (TPan* p = GetPan(reinterpret_cast<HWND>(dp->Tab(i)->ctrl));
+                Matches(p, cls, editor, caption, instance, filter, data))
                 return p;
     }
     return nullptr;
@@ -79,7 +79,7 @@ TPixmap PixmapOf(HBITMAP h) {
     ::GetDIBits(dc, h, 0, info.bmHeight, bits.data(), &bi, DIB_RGB_COLORS);
     ::ReleaseDC(nullptr, dc);
     for (std::size_t i = 0; i < bits.size(); ++i) {
-        const std::uint32_t v = bits[i];   // 0x00RRGGBB
+        const std::uint32_t v = bits[i]; // 0x00RRGGBB
         px.px[i] = RGBColor((v >> 16) & 0xFF, (v >> 8) & 0xFF, v & 0xFF);
     }
     return px;
@@ -150,8 +150,7 @@ void TDockablePan::ReadState() {
     try {
         auto ini = OpenPaneFormsIni();
         LoadState(*ini);
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 void TDockablePan::InitNew(const std::wstring& caption, const std::wstring& hint, TBmpRsrc* icon, HWND editorWnd,
@@ -164,7 +163,8 @@ void TDockablePan::InitNew(const std::wstring& caption, const std::wstring& hint
     const std::int32_t saved = FCurDock;
     FCurDock = 0;
     const HWND main = DockMainWnd();
-    std::int32_t dock = DockStartCode(saved, defDock, saved != 0 && CanDock(saved), main && ::IsWindow(main), code == 2);
+    std::int32_t dock =
+        DockStartCode(saved, defDock, saved != 0 && CanDock(saved), main && ::IsWindow(main), code == 2);
     const TDockHost host = GetHost(dock);
     if (!host) throw std::runtime_error("Failed to create pane at host #" + std::to_string(dock));
     PlaceInHost(host, dock);
@@ -199,8 +199,7 @@ void TDockablePan::SaveStateInt() {
         auto ini = OpenPaneFormsIni();
         SaveState(*ini);
         ini->UpdateFile();
-    } catch (...) {
-    }
+    } catch (...) {}
 }
 
 std::wstring TDockablePan::GetToolCaption() {
@@ -249,7 +248,7 @@ TDockHost TDockablePan::GetHost(std::int32_t& dock) {
     }
     if (h.dock) return h;
     if (!FloatHostEnabled()) return h;
-    if (DockOwnerWnd() && !::IsWindow(DockOwnerWnd())) DockOwnerWnd() = nullptr;   // the host closed it
+    if (DockOwnerWnd() && !::IsWindow(DockOwnerWnd())) DockOwnerWnd() = nullptr; // the host closed it
     if (!DockOwnerWnd()) {
         HWND base = DockMainWnd() ? DockMainWnd() : GetEditorWnd();
         if (base) DockOwnerWnd() = RootWnd(base);
@@ -318,7 +317,7 @@ void TDockablePan::SetDocked(std::int32_t dock) {
         FFloatPos = WindowBounds(FloatingHostWnd(f));
         FForm = nullptr;
         ::SetParent(panel, DockParkingWnd());
-        FloatingHostRelease(f);   // freed after the message being handled (it may be the form's own)
+        FloatingHostRelease(f); // freed after the message being handled (it may be the form's own)
     } else if (fromDock) {
         fromDock->TabSetCtrl(fromTab, 0);
         fromDock->TabDel(fromTab);
@@ -351,8 +350,10 @@ void TDockablePan::SetCaption(const std::wstring& s) {
 }
 
 void TDockablePan::UpdateCaption() {
-    if (FCurDock == dcFloating && FForm) FloatingHostSetCaption(FForm, ToolCaption());
-    else if (TPanTab* t = GetTab()) t->SetCaption(ToolCaption(), true);
+    if (FCurDock == dcFloating && FForm)
+        FloatingHostSetCaption(FForm, ToolCaption());
+    else if (TPanTab* t = GetTab())
+        t->SetCaption(ToolCaption(), true);
 }
 
 void TDockablePan::SetHint(const std::wstring& s) {
@@ -456,7 +457,7 @@ void TCustomToolPane::PlaceInHost(const TDockHost& host, std::int32_t dock) {
 }
 
 std::intptr_t TCustomToolPane::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) {
-    if (msg == WM_DESTROY) GiveBack();   // before the panel's children are destroyed
+    if (msg == WM_DESTROY) GiveBack(); // before the panel's children are destroyed
     return TDockablePan::OnMessage(msg, wPar, lPar, handled);
 }
 
@@ -474,8 +475,8 @@ TCustomToolPane* CreateToolPane(HWND content, HWND editorWnd, const TToolPaneDes
             editorWnd = nullptr;
     }
     TBmpRsrc* icon = desc->bmp1 ? ToolIconFor(desc->bmp1, desc->bmp2) : nullptr;
-    auto* p = TDockablePan::CreateNew<TCustomToolPane>(desc->caption ? desc->caption : L"", desc->hint ? desc->hint : L"",
-                                                       icon, editorWnd, 2, 0, desc->defDock);
+    auto* p = TDockablePan::CreateNew<TCustomToolPane>(
+        desc->caption ? desc->caption : L"", desc->hint ? desc->hint : L"", icon, editorWnd, 2, 0, desc->defDock);
     p->SetContent(content);
     return p;
 }
@@ -487,7 +488,7 @@ bool CloseToolPane(HWND content) {
     };
     TPan* p = FindPane(&IsPaneOf<TCustomToolPane>, nullptr, {}, nullptr, hosts, nullptr);
     if (!p) return false;
-    static_cast<TCustomToolPane*>(p)->CloseQuery();   // the content goes back first
+    static_cast<TCustomToolPane*>(p)->CloseQuery(); // the content goes back first
     DestroyPaneWindow(p);
     return true;
 }

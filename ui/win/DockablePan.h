@@ -100,7 +100,7 @@ public:
     bool FStayOnTop = true;
     std::wstring FTabCaption;
     TPNBmp* FIcon = nullptr;
-    bool FNoSave = false;   // never placed: nothing to remember
+    bool FNoSave = false; // never placed: nothing to remember
 
 protected:
     void InitNew(const std::wstring& caption, const std::wstring& hint, TBmpRsrc* icon, HWND editorWnd,
@@ -115,7 +115,9 @@ private:
 // Lookup. paneClass: nil for any class (IsPaneOf<T> for T and its descendants).
 using TPaneClassTest = bool (*)(const TPan*);
 template <class T>
-bool IsPaneOf(const TPan* p) { return dynamic_cast<const T*>(p) != nullptr; }
+bool IsPaneOf(const TPan* p) {
+    return dynamic_cast<const T*>(p) != nullptr;
+}
 using TPaneFilter = std::function<bool(TPan* pane, void* data)>;
 TPan* FindPane(TPaneClassTest paneClass, HWND editorWnd, const std::wstring& caption, const TPan* instance,
                const TPaneFilter& filter = {}, void* filterData = nullptr);
@@ -136,6 +138,7 @@ public:
     std::intptr_t OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) override;
     HWND FContent = nullptr;
     HWND FOldParent = nullptr;
+
 private:
     void GiveBack();
     void TakeIn();

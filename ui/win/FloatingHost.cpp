@@ -22,6 +22,7 @@ public:
 protected:
     void CreateParams(TCreateParams& p) override;
     void WndProc(TMessage& m) override;
+
 private:
     void ExtendSystemMenu();
 };
@@ -43,7 +44,7 @@ TfmFloatingHost::TfmFloatingHost(TComponent* o) : TBaseForm(o) {
 TfmFloatingHost::~TfmFloatingHost() {
     if (TFloatingPaneLink* l = link) {
         link = nullptr;
-        l->FormGone();   // the pane goes with the window and must not close us again
+        l->FormGone(); // the pane goes with the window and must not close us again
     }
 }
 
@@ -76,7 +77,8 @@ void TfmFloatingHost::ExtendSystemMenu() {
         }
         // Inserted at the top in reverse, so they read: Dock, Stay On Top, separator, the rest.
         ::InsertMenuW(sys, 0, MF_BYPOSITION | MF_SEPARATOR, 0, nullptr);
-        if (!p || p->CanStayOnTopNow()) ::InsertMenuW(sys, 0, MF_BYPOSITION | MF_STRING, dockCmdStayOnTop, L"Stay On Top");
+        if (!p || p->CanStayOnTopNow())
+            ::InsertMenuW(sys, 0, MF_BYPOSITION | MF_STRING, dockCmdStayOnTop, L"Stay On Top");
         ::InsertMenuW(sys, 0, MF_BYPOSITION | MF_POPUP, reinterpret_cast<UINT_PTR>(dock), L"Dock");
     }
     HMENU dock = ::GetSubMenu(sys, 0);
@@ -84,7 +86,8 @@ void TfmFloatingHost::ExtendSystemMenu() {
         const UINT id = dockCmdBase + c;
         if (c == dcFloating) ::CheckMenuItem(dock, id, MF_BYCOMMAND | MF_CHECKED);
         // Disabled without the grey look: the item reads normally but cannot be chosen.
-        else ::EnableMenuItem(dock, id, MF_BYCOMMAND | (p && p->CanDockAt(c) ? MF_ENABLED : MF_DISABLED));
+        else
+            ::EnableMenuItem(dock, id, MF_BYCOMMAND | (p && p->CanDockAt(c) ? MF_ENABLED : MF_DISABLED));
     }
     ::SetMenuDefaultItem(dock, p && p->PrevDockCode() ? dockCmdBase + p->PrevDockCode() : static_cast<UINT>(-1), FALSE);
     ::CheckMenuItem(sys, dockCmdStayOnTop, MF_BYCOMMAND | (IsStayOnTop() ? MF_CHECKED : MF_UNCHECKED));
@@ -95,34 +98,35 @@ void TfmFloatingHost::WndProc(TMessage& m) {
     TFloatingPaneLink* p = link;
     if (!p) return;
     switch (m.Msg) {
-    case WM_WINDOWPOSCHANGED: {
-        RECT r{};
-        ::GetWindowRect(FHandle, &r);
-        p->FloatMoved(r);
-        break;
-    }
-    case WM_SIZE: {
-        RECT r{};
-        ::GetClientRect(FHandle, &r);
-        ::SetWindowPos(p->PanelWnd(), nullptr, 0, 0, r.right, r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
-        break;
-    }
-    case WM_NCLBUTTONDBLCLK:
-        if (p->PrevDockCode() != 0) p->DockTo(p->PrevDockCode());
-        break;
-    case WM_INITMENUPOPUP:
-        if (HIWORD(m.LParam)) ExtendSystemMenu();
-        break;
-    case WM_SYSCOMMAND:
-        if (m.WParam > dockCmdBase + dcFloating && m.WParam <= dockCmdBase + dcMainRight)
-            p->DockTo(static_cast<int>(m.WParam - dockCmdBase));
-        else if (m.WParam == dockCmdStayOnTop) {
-            const bool onTop = !IsStayOnTop();
-            FloatingHostSetStayOnTop(this, onTop);
-            p->StayOnTopToggled(onTop);
+        case WM_WINDOWPOSCHANGED: {
+            RECT r{};
+            ::GetWindowRect(FHandle, &r);
+            p->FloatMoved(r);
+            break;
         }
-        break;
-    default: break;
+        case WM_SIZE: {
+            RECT r{};
+            ::GetClientRect(FHandle, &r);
+            ::SetWindowPos(p->PanelWnd(), nullptr, 0, 0, r.right, r.bottom, SWP_NOZORDER | SWP_NOACTIVATE);
+            break;
+        }
+        case WM_NCLBUTTONDBLCLK:
+            if (p->PrevDockCode() != 0) p->DockTo(p->PrevDockCode());
+            break;
+        case WM_INITMENUPOPUP:
+            if (HIWORD(m.LParam)) ExtendSystemMenu();
+            break;
+        case WM_SYSCOMMAND:
+            if (m.WParam > dockCmdBase + dcFloating && m.WParam <= dockCmdBase + dcMainRight)
+                p->DockTo(static_cast<int>(m.WParam - dockCmdBase));
+            else if (m.WParam == dockCmdStayOnTop) {
+                const bool onTop = !IsStayOnTop();
+                FloatingHostSetStayOnTop(this, onTop);
+                p->StayOnTopToggled(onTop);
+            }
+            break;
+        default:
+            break;
     }
 }
 
@@ -140,7 +144,8 @@ void FloatingHostShow(TfmFloatingHost* f) { f->ShowNoActivate(); }
 
 void FloatingHostSetStayOnTop(TfmFloatingHost* f, bool onTop) {
     f->onTop = onTop;
-    ::SetWindowPos(f->Handle(), onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
+    ::SetWindowPos(f->Handle(), onTop ? HWND_TOPMOST : HWND_NOTOPMOST, 0, 0, 0, 0,
+                   SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
 }
 
 void FloatingHostRelease(TfmFloatingHost* f) {

@@ -22,13 +22,13 @@ class TFloatingPaneLink {
 public:
     virtual ~TFloatingPaneLink() = default;
     virtual HWND PanelWnd() const = 0;
-    virtual void FloatMoved(const RECT& bounds) = 0;   // every move or resize, saved at once
+    virtual void FloatMoved(const RECT& bounds) = 0; // every move or resize, saved at once
     virtual int PrevDockCode() const = 0;
     virtual void DockTo(int code) = 0;
     virtual bool CanDockAt(int code) = 0;
     virtual bool CanStayOnTopNow() = 0;
     virtual void StayOnTopToggled(bool onTop) = 0;
-    virtual void FormGone() = 0;                       // the form is being destroyed
+    virtual void FormGone() = 0; // the form is being destroyed
 };
 
 // A hidden form owned by owner (sizeable tool window, client 784 x 466, Tahoma), not yet shown.

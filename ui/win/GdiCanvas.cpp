@@ -14,7 +14,7 @@ HBITMAP PixmapToBitmap(const TPixmap& b) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = b.width;
-    bi.bmiHeader.biHeight = -b.height;   // top-down rows, as the pixmap holds them
+    bi.bmiHeader.biHeight = -b.height; // top-down rows, as the pixmap holds them
     bi.bmiHeader.biPlanes = 1;
     bi.bmiHeader.biBitCount = 32;
     bi.bmiHeader.biCompression = BI_RGB;
@@ -23,7 +23,7 @@ HBITMAP PixmapToBitmap(const TPixmap& b) {
     if (!h || !bits) return h;
     auto* out = static_cast<std::uint32_t*>(bits);
     for (std::size_t i = 0; i < b.px.size(); ++i) {
-        const TColor c = b.px[i];   // 0x00BBGGRR to the DIB's 0x00RRGGBB
+        const TColor c = b.px[i]; // 0x00BBGGRR to the DIB's 0x00RRGGBB
         out[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     }
     return h;
@@ -40,7 +40,8 @@ HBITMAP TGdiCanvas::Picture(const TPixmap& b) {
 }
 
 HFONT TGdiCanvas::Font() {
-    const std::wstring key = fontName + L"|" + std::to_wstring(fontSize) + (fontBold ? L"b" : L"") + (fontUnderline ? L"u" : L"");
+    const std::wstring key =
+        fontName + L"|" + std::to_wstring(fontSize) + (fontBold ? L"b" : L"") + (fontUnderline ? L"u" : L"");
     auto it = FFonts.find(key);
     if (it != FFonts.end()) return it->second;
     LOGFONTW lf{};
@@ -74,7 +75,8 @@ void TGdiCanvas::TextOut(int x, int y, const std::wstring& t, const TRect* clip)
     Prepare();
     RECT rc{};
     if (clip) rc = {clip->left, clip->top, clip->right, clip->bottom};
-    ::ExtTextOutW(FDC, x, y, clip ? ETO_CLIPPED : 0, clip ? &rc : nullptr, t.c_str(), static_cast<UINT>(t.size()), nullptr);
+    ::ExtTextOutW(FDC, x, y, clip ? ETO_CLIPPED : 0, clip ? &rc : nullptr, t.c_str(), static_cast<UINT>(t.size()),
+                  nullptr);
 }
 
 void TGdiCanvas::DrawText(TRect& r, const std::wstring& t, std::uint32_t flags) {
@@ -93,8 +95,10 @@ TPoint TGdiCanvas::TextExtent(const std::wstring& t) {
 
 void TGdiCanvas::Draw(int x, int y, const TPixmap& b) {
     if (b.Empty()) return;
-    if (b.transparent) DrawTransparent(x, y, b, b.TransparentColor());
-    else Blt(x, y, b.width, b.height, b);
+    if (b.transparent)
+        DrawTransparent(x, y, b, b.TransparentColor());
+    else
+        Blt(x, y, b.width, b.height, b);
 }
 
 namespace {

@@ -37,7 +37,11 @@ private:
     HDC FDC = nullptr;
     HDC FMemDC = nullptr;
     std::map<std::wstring, HFONT> FFonts;
-    struct Cached { std::uint32_t version; HBITMAP bmp; int w, h; };
+    struct Cached {
+        std::uint32_t version;
+        HBITMAP bmp;
+        int w, h;
+    };
     std::map<const TPixmap*, Cached> FPictures;
 };
 

@@ -21,7 +21,8 @@ LRESULT CALLBACK HyperProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (h) h->wnd = wnd;
     }
     if (!h) return ::DefWindowProcW(wnd, msg, wParam, lParam);
-    return GuardBoundary(LRESULT(0), [] { return std::wstring(L"THyperHint.WndProc"); }, [&] { return h->Proc(msg, wParam, lParam); });
+    return GuardBoundary(
+        LRESULT(0), [] { return std::wstring(L"THyperHint.WndProc"); }, [&] { return h->Proc(msg, wParam, lParam); });
 }
 
 void Register() {
@@ -31,7 +32,7 @@ void Register() {
     wc.cbSize = sizeof(wc);
     wc.lpfnWndProc = HyperProc;
     wc.hInstance = TPanWnd::Module();
-    wc.hCursor = nullptr;   // set per zone
+    wc.hCursor = nullptr; // set per zone
     wc.lpszClassName = hyperClass;
     done = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
 }
@@ -47,8 +48,8 @@ bool HyperHintCommandRunning() { return commandRunning; }
 
 THyperHint::THyperHint(std::intptr_t code) : m(code) {
     Register();
-    wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, hyperClass, L"", WS_POPUP, 0, 0, 10, 10,
-                            nullptr, nullptr, TPanWnd::Module(), this);
+    wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, hyperClass, L"", WS_POPUP, 0, 0, 10,
+                            10, nullptr, nullptr, TPanWnd::Module(), this);
     measureDC = ::CreateCompatibleDC(nullptr);
     measure.SetDC(measureDC);
     SetupCanvas(measure);
@@ -144,7 +145,7 @@ void THyperHint::StartTimeout(int sec) { ::SetTimer(wnd, tmTimeout, static_cast<
 void THyperHint::StartAnim(int sec) {
     const UINT step = static_cast<UINT>(std::abs(sec)) * 1000 / 16;
     if (sec > 0) {
-        if (!::SetTimer(wnd, tmFadeIn, step, nullptr)) SetAlphaBlend(255);   // no timer: shown at once
+        if (!::SetTimer(wnd, tmFadeIn, step, nullptr)) SetAlphaBlend(255); // no timer: shown at once
     } else if (sec < 0) {
         ::KillTimer(wnd, tmFadeIn);
         if (!::SetTimer(wnd, tmFadeOut, step, nullptr)) ::ShowWindow(wnd, SW_HIDE);
@@ -183,68 +184,71 @@ void THyperHint::UpdateOver(int id) {
 
 void THyperHint::Click(POINT pt) {
     switch (m.code) {
-    case hkHot: {
-        const int id = m.txtCnt == 2 ? m.overId : 0;
-        HideHint(false);
-        if (data) data->HotClick(id);
-        break;
-    }
-    case hkConnection: {
-        const int id = m.overId;
-        HideHint(false);
-        if (data && id == 2) data->Connect();
-        if (data && id == 3) data->CtxHintOff();
-        break;
-    }
-    case hkToken:
-        HideHint(false);
-        if (data) data->ScrollToToken(m.tokenPos);
-        break;
-    case hkObject: {
-        if (commandRunning) break;
-        const int id = m.LinkAt(pt.x, pt.y + ScrollPos());
-        if (id >= 100 && data) {
-            commandRunning = true;
-            try {
-                data->ExecObjCmd(m.cmdLinks[id - 100].cmd, m.pRefObj);
-            } catch (...) {
-                commandRunning = false;
-                HideHint(false);
-                throw;
-            }
-            commandRunning = false;
+        case hkHot: {
+            const int id = m.txtCnt == 2 ? m.overId : 0;
+            HideHint(false);
+            if (data) data->HotClick(id);
+            break;
         }
-        HideHint(false);
-        break;
-    }
-    case hkPinned: HideStatic(); break;
-    case hkAutoCorrect:
-        if (data && data->StillAttached()) data->AutoCorrectName(false);
-        HideStatic();
-        break;
-    case hkMenu: {
-        const int id = m.overId;
-        if (id < 0 || id >= static_cast<int>(m.txtMenu.size())) {
+        case hkConnection: {
+            const int id = m.overId;
+            HideHint(false);
+            if (data && id == 2) data->Connect();
+            if (data && id == 3) data->CtxHintOff();
+            break;
+        }
+        case hkToken:
+            HideHint(false);
+            if (data) data->ScrollToToken(m.tokenPos);
+            break;
+        case hkObject: {
+            if (commandRunning) break;
+            const int id = m.LinkAt(pt.x, pt.y + ScrollPos());
+            if (id >= 100 && data) {
+                commandRunning = true;
+                try {
+                    data->ExecObjCmd(m.cmdLinks[id - 100].cmd, m.pRefObj);
+                } catch (...) {
+                    commandRunning = false;
+                    HideHint(false);
+                    throw;
+                }
+                commandRunning = false;
+            }
             HideHint(false);
             break;
         }
-        std::vector<std::wstring> names;
-        if (m.txtMenu[id].cmd == cmdCountObjects && data && data->CountObjects(m.ctxObj, names)) {
-            std::wstring t;
-            for (const auto& n : names) t += (t.empty() ? L"" : L"\t") + n;
-            if (t.empty()) t = L"No objects found";
-            m.txtMenu.erase(m.txtMenu.begin());
-            RECT wr{};
-            ::GetWindowRect(wnd, &wr);
-            const TRect s = CalcHintRect(400, t);
-            ActivateHint({wr.left, wr.top, wr.left + s.right, wr.top + s.bottom}, t);
+        case hkPinned:
+            HideStatic();
+            break;
+        case hkAutoCorrect:
+            if (data && data->StillAttached()) data->AutoCorrectName(false);
+            HideStatic();
+            break;
+        case hkMenu: {
+            const int id = m.overId;
+            if (id < 0 || id >= static_cast<int>(m.txtMenu.size())) {
+                HideHint(false);
+                break;
+            }
+            std::vector<std::wstring> names;
+            if (m.txtMenu[id].cmd == cmdCountObjects && data && data->CountObjects(m.ctxObj, names)) {
+                std::wstring t;
+                for (const auto& n : names) t += (t.empty() ? L"" : L"\t") + n;
+                if (t.empty()) t = L"No objects found";
+                m.txtMenu.erase(m.txtMenu.begin());
+                RECT wr{};
+                ::GetWindowRect(wnd, &wr);
+                const TRect s = CalcHintRect(400, t);
+                ActivateHint({wr.left, wr.top, wr.left + s.right, wr.top + s.bottom}, t);
+                break;
+            }
+            HideHint(false);
+            if (data) data->HintCommand(m.ctxObj, m.txtMenu[id].cmd);
             break;
         }
-        HideHint(false);
-        if (data) data->HintCommand(m.ctxObj, m.txtMenu[id].cmd);
-        break;
-    }
-    default: break;   // kind 3: the click is only consumed
+        default:
+            break; // kind 3: the click is only consumed
     }
 }
 
@@ -267,121 +271,140 @@ void THyperHint::Paint(HDC dc) {
 
 LRESULT THyperHint::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(wnd, &ps);
-        Paint(dc);
-        ::EndPaint(wnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT: Paint(reinterpret_cast<HDC>(wParam)); return 0;
-    case WM_ERASEBKGND: return 1;
-    case WM_NCHITTEST: {
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (OverScrollBar(p)) return ::DefWindowProcW(wnd, msg, wParam, lParam);
-        ::ScreenToClient(wnd, &p);
-        RECT c{};
-        ::GetClientRect(wnd, &c);
-        if (m.code == hkHot || m.code == hkConnection || m.code == hkMenu) UpdateOver(m.ZoneAt(p.x, p.y, c.right, c.bottom));
-        return HTCLIENT;
-    }
-    case WM_MOUSEACTIVATE: {
-        // Never activated: the click is acted on here and discarded; over the scroll bar the
-        // bar gets it, still without activation.
-        POINT sp{};
-        ::GetCursorPos(&sp);
-        if (m.code == hkObject && OverScrollBar(sp)) return MA_NOACTIVATE;
-        POINT p = sp;
-        ::ScreenToClient(wnd, &p);
-        Click(p);
-        return MA_NOACTIVATEANDEAT;
-    }
-    case WM_LBUTTONDOWN: {
-        // Reached only when a click was not eaten (synthetic input): the same handling.
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        Click(p);
-        return 0;
-    }
-    case WM_MOUSEMOVE: {
-        if (!tracking) {
-            TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
-            tracking = ::TrackMouseEvent(&t) != FALSE;
-            if (m.code == hkHot || m.code == hkToken) UpdateOver(1);   // mouse enter
-        }
-        if (m.code == hkObject) UpdateOver(m.LinkAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) + ScrollPos()));
-        return 0;
-    }
-    case WM_MOUSELEAVE:
-        tracking = false;
-        if (m.code == hkHot || m.code == hkConnection || m.code == hkToken) UpdateOver(0);
-        else if (m.code != hkMenu && m.code != hkObject) m.overId = 0;
-        if (m.code == hkObject) UpdateOver(0);
-        return 0;
-    case WM_SETCURSOR: {
-        bool hand = m.HandCursor();
-        if (m.code == hkConnection) hand = m.overId == 2 || m.overId == 3;
-        if (m.code == hkObject) hand = m.overId >= 100;
-        if (m.code == hkMenu) hand = m.overId >= 0;
-        ::SetCursor(::LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
-        return TRUE;
-    }
-    case WM_VSCROLL: {
-        SCROLLINFO si{sizeof(si), SIF_ALL};
-        ::GetScrollInfo(scrollBar, SB_CTL, &si);
-        int pos = si.nPos;
-        switch (LOWORD(wParam)) {
-        case SB_LINEUP: pos -= 16; break;
-        case SB_LINEDOWN: pos += 16; break;
-        case SB_PAGEUP: pos -= 16; break;
-        case SB_PAGEDOWN: pos += 16; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: pos = si.nTrackPos; break;
-        default: break;
-        }
-        pos = std::max(si.nMin, std::min(pos, si.nMax - static_cast<int>(si.nPage) + 1));
-        ::SetScrollPos(scrollBar, SB_CTL, pos, TRUE);
-        ::InvalidateRect(wnd, nullptr, FALSE);
-        return 0;
-    }
-    case WM_TIMER:
-        switch (wParam) {
-        case tmTimeout: {
-            // Stays set, so the test repeats: hidden once the pointer no longer rests on it.
-            POINT p{};
-            ::GetCursorPos(&p);
-            RECT r{};
-            ::GetWindowRect(wnd, &r);
-            if (!::PtInRect(&r, p)) HideHint(false);
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(wnd, &ps);
+            Paint(dc);
+            ::EndPaint(wnd, &ps);
             return 0;
         }
-        case tmFadeIn:
-            blend += 16;
-            if (blend >= 255) {
-                blend = 255;
-                ::KillTimer(wnd, tmFadeIn);
-                if (m.timeout > 0) StartTimeout(m.timeout);
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_NCHITTEST: {
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (OverScrollBar(p)) return ::DefWindowProcW(wnd, msg, wParam, lParam);
+            ::ScreenToClient(wnd, &p);
+            RECT c{};
+            ::GetClientRect(wnd, &c);
+            if (m.code == hkHot || m.code == hkConnection || m.code == hkMenu)
+                UpdateOver(m.ZoneAt(p.x, p.y, c.right, c.bottom));
+            return HTCLIENT;
+        }
+        case WM_MOUSEACTIVATE: {
+            // Never activated: the click is acted on here and discarded; over the scroll bar the
+            // bar gets it, still without activation.
+            POINT sp{};
+            ::GetCursorPos(&sp);
+            if (m.code == hkObject && OverScrollBar(sp)) return MA_NOACTIVATE;
+            POINT p = sp;
+            ::ScreenToClient(wnd, &p);
+            Click(p);
+            return MA_NOACTIVATEANDEAT;
+        }
+        case WM_LBUTTONDOWN: {
+            // Reached only when a click was not eaten (synthetic input): the same handling.
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            Click(p);
+            return 0;
+        }
+        case WM_MOUSEMOVE: {
+            if (!tracking) {
+                TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
+                tracking = ::TrackMouseEvent(&t) != FALSE;
+                if (m.code == hkHot || m.code == hkToken) UpdateOver(1); // mouse enter
             }
-            SetAlphaBlend(blend);
+            if (m.code == hkObject) UpdateOver(m.LinkAt(GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam) + ScrollPos()));
             return 0;
-        case tmFadeOut:
-            blend -= 16;
-            if (blend <= 0) {
-                blend = 0;
-                ::KillTimer(wnd, tmFadeOut);
-                ::KillTimer(wnd, tmTimeout);
-                ::ShowWindow(wnd, SW_HIDE);
-            } else {
-                SetAlphaBlend(blend);
-            }
-            return 0;
-        case tmShowTime:
-            ::KillTimer(wnd, tmShowTime);
-            HideStatic();
-            return 0;
-        default: break;
         }
-        break;
-    default: break;
+        case WM_MOUSELEAVE:
+            tracking = false;
+            if (m.code == hkHot || m.code == hkConnection || m.code == hkToken)
+                UpdateOver(0);
+            else if (m.code != hkMenu && m.code != hkObject)
+                m.overId = 0;
+            if (m.code == hkObject) UpdateOver(0);
+            return 0;
+        case WM_SETCURSOR: {
+            bool hand = m.HandCursor();
+            if (m.code == hkConnection) hand = m.overId == 2 || m.overId == 3;
+            if (m.code == hkObject) hand = m.overId >= 100;
+            if (m.code == hkMenu) hand = m.overId >= 0;
+            ::SetCursor(::LoadCursorW(nullptr, hand ? IDC_HAND : IDC_ARROW));
+            return TRUE;
+        }
+        case WM_VSCROLL: {
+            SCROLLINFO si{sizeof(si), SIF_ALL};
+            ::GetScrollInfo(scrollBar, SB_CTL, &si);
+            int pos = si.nPos;
+            switch (LOWORD(wParam)) {
+                case SB_LINEUP:
+                    pos -= 16;
+                    break;
+                case SB_LINEDOWN:
+                    pos += 16;
+                    break;
+                case SB_PAGEUP:
+                    pos -= 16;
+                    break;
+                case SB_PAGEDOWN:
+                    pos += 16;
+                    break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION:
+                    pos = si.nTrackPos;
+                    break;
+                default:
+                    break;
+            }
+            pos = std::max(si.nMin, std::min(pos, si.nMax - static_cast<int>(si.nPage) + 1));
+            ::SetScrollPos(scrollBar, SB_CTL, pos, TRUE);
+            ::InvalidateRect(wnd, nullptr, FALSE);
+            return 0;
+        }
+        case WM_TIMER:
+            switch (wParam) {
+                case tmTimeout: {
+                    // Stays set, so the test repeats: hidden once the pointer no longer rests on it.
+                    POINT p{};
+                    ::GetCursorPos(&p);
+                    RECT r{};
+                    ::GetWindowRect(wnd, &r);
+                    if (!::PtInRect(&r, p)) HideHint(false);
+                    return 0;
+                }
+                case tmFadeIn:
+                    blend += 16;
+                    if (blend >= 255) {
+                        blend = 255;
+                        ::KillTimer(wnd, tmFadeIn);
+                        if (m.timeout > 0) StartTimeout(m.timeout);
+                    }
+                    SetAlphaBlend(blend);
+                    return 0;
+                case tmFadeOut:
+                    blend -= 16;
+                    if (blend <= 0) {
+                        blend = 0;
+                        ::KillTimer(wnd, tmFadeOut);
+                        ::KillTimer(wnd, tmTimeout);
+                        ::ShowWindow(wnd, SW_HIDE);
+                    } else {
+                        SetAlphaBlend(blend);
+                    }
+                    return 0;
+                case tmShowTime:
+                    ::KillTimer(wnd, tmShowTime);
+                    HideStatic();
+                    return 0;
+                default:
+                    break;
+            }
+            break;
+        default:
+            break;
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

@@ -29,25 +29,30 @@ public:
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
         if (msg == WM_SYSCOMMAND) {
             switch (wParam & 0xFFF0) {
-            case SC_SIZE:
-            case SC_MOVE:
-            case SC_MINIMIZE:
-            case SC_RESTORE: return 0;   // documents stay maximized under the strip
-            default: break;
+                case SC_SIZE:
+                case SC_MOVE:
+                case SC_MINIMIZE:
+                case SC_RESTORE:
+                    return 0; // documents stay maximized under the strip
+                default:
+                    break;
             }
             if ((wParam & 0xFFFF) == 0xF012) return 0;
         }
         const LRESULT res = WndProcPrev(msg, wParam, lParam);
         switch (msg) {
-        case WM_SETTEXT: tab->SetCaption(GetWndText(wnd, 1024), true); break;
-        case WM_NCACTIVATE:
-            if (wParam && client->tabs) client->tabs->Refresh(false);
-            break;
-        case WM_DESTROY:
-            // Removing the tab frees this subclass: nothing of it is touched afterwards.
-            if (client->tabs) client->tabs->TabDel(tab);
-            break;
-        default: break;
+            case WM_SETTEXT:
+                tab->SetCaption(GetWndText(wnd, 1024), true);
+                break;
+            case WM_NCACTIVATE:
+                if (wParam && client->tabs) client->tabs->Refresh(false);
+                break;
+            case WM_DESTROY:
+                // Removing the tab frees this subclass: nothing of it is touched afterwards.
+                if (client->tabs) client->tabs->TabDel(tab);
+                break;
+            default:
+                break;
         }
         return res;
     }
@@ -101,7 +106,7 @@ TMdiClient::~TMdiClient() {
     SetSubclassed(false);
     if (TMdiTabsPan* t = tabs) {
         t->Hide();
-        TPanWnd::Free(t);   // the tabs give the documents back their system menus
+        TPanWnd::Free(t); // the tabs give the documents back their system menus
         tabs = nullptr;
     }
     if (wnd && ::IsWindow(wnd)) Refresh();
@@ -143,7 +148,8 @@ void TMdiClient::SetActiveWnd(HWND doc) { ::PostMessageW(wnd, WM_MDIACTIVATE, re
 void TMdiClient::CloseChildWnd(HWND doc) { ::PostMessageW(doc, WM_CLOSE, 0, 0); }
 
 void TMdiClient::Refresh() {
-    ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(wnd, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TMdiClient::MaximizeActive() {
@@ -180,12 +186,13 @@ void TMdiClient::TabFreed(TMdiTab& tab) {
 
 bool TMdiClient::IsModified(std::uintptr_t doc) {
     DWORD_PTR r = 0;
-    return ::SendMessageTimeoutW(reinterpret_cast<HWND>(doc), WM_DOC_ISMODIFIED, 0, 0, SMTO_ABORTIFHUNG, 500, &r) && r == 1;
+    return ::SendMessageTimeoutW(reinterpret_cast<HWND>(doc), WM_DOC_ISMODIFIED, 0, 0, SMTO_ABORTIFHUNG, 500, &r) &&
+           r == 1;
 }
 
 std::wstring TMdiClient::FileName(std::uintptr_t doc) {
     HWND d = reinterpret_cast<HWND>(doc);
-    if (!InThisProcess(d)) return {};   // a pointer only means something in our own memory
+    if (!InThisProcess(d)) return {}; // a pointer only means something in our own memory
     DWORD_PTR r = 0;
     if (!::SendMessageTimeoutW(d, WM_DOC_FILENAME, 0, 0, SMTO_ABORTIFHUNG, 500, &r) || !r) return {};
     return ReadOwnText(reinterpret_cast<const wchar_t*>(r));
@@ -225,54 +232,64 @@ TColor TMdiClient::PanelColor() {
 LRESULT TMdiClient::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!tabs) return WndProcPrev(msg, wParam, lParam);
     switch (msg) {
-    case WM_MDICREATE:
-        if (auto* cs = reinterpret_cast<MDICREATESTRUCTW*>(lParam)) {
+        case WM_MDICREATE:
+            if (auto* cs = reinterpret_cast<MDICREATESTRUCTW*>(lParam)) {
+                ::SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
+                tabs->Show(true);
+                cs->style = (cs->style & ~static_cast<DWORD>(WS_SYSMENU)) | WS_MAXIMIZE;
+            }
+            break;
+        case WM_MDIACTIVATE:
             ::SendMessageW(wnd, WM_SETREDRAW, FALSE, 0);
-            tabs->Show(true);
-            cs->style = (cs->style & ~static_cast<DWORD>(WS_SYSMENU)) | WS_MAXIMIZE;
-        }
-        break;
-    case WM_MDIACTIVATE: ::SendMessageW(wnd, WM_SETREDRAW, FALSE, 0); break;
-    case WM_MDIRESTORE:
-    case WM_MDITILE:
-    case WM_MDICASCADE:
-    case WM_MDIICONARRANGE: return 0;
-    default: break;
+            break;
+        case WM_MDIRESTORE:
+        case WM_MDITILE:
+        case WM_MDICASCADE:
+        case WM_MDIICONARRANGE:
+            return 0;
+        default:
+            break;
     }
     const LRESULT res = WndProcPrev(msg, wParam, lParam);
     switch (msg) {
-    case WM_NCCALCSIZE:
-        if (tabs->PnlVisible()) {
-            RECT* r = wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
-            const int h = tabs->PanelHeight();
-            if (tabs->tabsPos == TMdiTabsPos::tpBottom) {
-                tabs->site->SetBounds(r->left, r->bottom - h, r->right - r->left, h);
-                r->bottom -= h - 1;
-            } else {
-                tabs->site->SetBounds(r->left, r->top, r->right - r->left, h);
-                r->top += h - 1;
+        case WM_NCCALCSIZE:
+            if (tabs->PnlVisible()) {
+                RECT* r =
+                    wParam ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lParam)->rgrc[0] : reinterpret_cast<RECT*>(lParam);
+                const int h = tabs->PanelHeight();
+                if (tabs->tabsPos == TMdiTabsPos::tpBottom) {
+                    tabs->site->SetBounds(r->left, r->bottom - h, r->right - r->left, h);
+                    r->bottom -= h - 1;
+                } else {
+                    tabs->site->SetBounds(r->left, r->top, r->right - r->left, h);
+                    r->top += h - 1;
+                }
+                tabs->site->BringToFront();
+                tabs->Refresh(false);
             }
-            tabs->site->BringToFront();
-            tabs->Refresh(false);
-        }
-        break;
-    case WM_PARENTNOTIFY:
-        if (LOWORD(wParam) == WM_CREATE) {
-            HWND child = reinterpret_cast<HWND>(lParam);
-            if (::GetParent(child) == wnd && !tabs->TabFind(reinterpret_cast<std::uintptr_t>(child)))
-                tabs->TabAdd(reinterpret_cast<std::uintptr_t>(child), true);
-        }
-        break;
-    case WM_MDICREATE:
-    case WM_MDIACTIVATE:
-        MaximizeActive();
-        ::SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
-        ::RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
-        if (tabs->TabCount() == 0) tabs->Hide();
-        else tabs->Refresh(false);
-        break;
-    case WM_DESTROY: delete this; break;   // the strip goes with the client
-    default: break;
+            break;
+        case WM_PARENTNOTIFY:
+            if (LOWORD(wParam) == WM_CREATE) {
+                HWND child = reinterpret_cast<HWND>(lParam);
+                if (::GetParent(child) == wnd && !tabs->TabFind(reinterpret_cast<std::uintptr_t>(child)))
+                    tabs->TabAdd(reinterpret_cast<std::uintptr_t>(child), true);
+            }
+            break;
+        case WM_MDICREATE:
+        case WM_MDIACTIVATE:
+            MaximizeActive();
+            ::SendMessageW(wnd, WM_SETREDRAW, TRUE, 0);
+            ::RedrawWindow(wnd, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN);
+            if (tabs->TabCount() == 0)
+                tabs->Hide();
+            else
+                tabs->Refresh(false);
+            break;
+        case WM_DESTROY:
+            delete this;
+            break; // the strip goes with the client
+        default:
+            break;
     }
     return res;
 }

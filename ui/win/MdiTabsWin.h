@@ -41,6 +41,7 @@ public:
     void TabFreed(TMdiTab& tab) override;
 
     TMdiTabsPan* tabs = nullptr;
+
 private:
     void MaximizeActive();
     bool dying = false;

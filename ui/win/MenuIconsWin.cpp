@@ -58,7 +58,8 @@ void SplitCaption(const std::wstring& full, std::wstring& caption, std::wstring&
     shortcut = tab == std::wstring::npos ? L"" : full.substr(tab + 1);
 }
 
-void DrawClassic(const DRAWITEMSTRUCT& di, const std::wstring& full, bool enabled, bool selected, bool checked, int dpi) {
+void DrawClassic(const DRAWITEMSTRUCT& di, const std::wstring& full, bool enabled, bool selected, bool checked,
+                 int dpi) {
     HDC dc = di.hDC;
     RECT rc = di.rcItem;
     if (di.itemID == cmdProductSeparator) {
@@ -89,7 +90,8 @@ void DrawClassic(const DRAWITEMSTRUCT& di, const std::wstring& full, bool enable
     }
 }
 
-void DrawThemed(HTHEME th, const DRAWITEMSTRUCT& di, const std::wstring& full, bool enabled, bool selected, bool checked, int dpi) {
+void DrawThemed(HTHEME th, const DRAWITEMSTRUCT& di, const std::wstring& full, bool enabled, bool selected,
+                bool checked, int dpi) {
     HDC dc = di.hDC;
     RECT rc = di.rcItem;
     ::DrawThemeBackground(th, dc, MENU_POPUPBACKGROUND, 0, &rc, nullptr);
@@ -106,7 +108,8 @@ void DrawThemed(HTHEME th, const DRAWITEMSTRUCT& di, const std::wstring& full, b
     if (checked) {
         RECT c{rc.left, rc.top, rc.left + gutter, rc.bottom};
         ::DrawThemeBackground(th, dc, MENU_POPUPCHECKBACKGROUND, enabled ? MCB_NORMAL : MCB_DISABLED, &c, nullptr);
-        ::DrawThemeBackground(th, dc, MENU_POPUPCHECK, enabled ? MC_CHECKMARKNORMAL : MC_CHECKMARKDISABLED, &c, nullptr);
+        ::DrawThemeBackground(th, dc, MENU_POPUPCHECK, enabled ? MC_CHECKMARKNORMAL : MC_CHECKMARKDISABLED, &c,
+                              nullptr);
     }
     std::wstring caption, shortcut;
     SplitCaption(full, caption, shortcut);
@@ -229,7 +232,8 @@ bool MeasureMenuIconItem(MEASUREITEMSTRUCT& mi, HWND ownerWnd) {
 
 LRESULT TPopupIcons::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_DRAWITEM && lParam && DrawMenuIconItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return 1;
-    if (msg == WM_MEASUREITEM && lParam && MeasureMenuIconItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), wnd)) return 1;
+    if (msg == WM_MEASUREITEM && lParam && MeasureMenuIconItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), wnd))
+        return 1;
     return TSubclass::WndProc(msg, wParam, lParam);
 }
 

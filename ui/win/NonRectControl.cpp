@@ -58,7 +58,7 @@ void TNonRectControl::SetImage(const TPixmap& img) {
             ::CombineRgn(rgn, rgn, part, RGN_OR);
             ::DeleteObject(part);
         }
-        ::SetWindowRgn(wnd, rgn, TRUE);   // the window owns the region from here
+        ::SetWindowRgn(wnd, rgn, TRUE); // the window owns the region from here
     }
     ::InvalidateRect(wnd, nullptr, FALSE);
 }
@@ -95,72 +95,76 @@ void TNonRectControl::Paint(HDC dc) {
 
 LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(wnd, &ps);
-        Paint(dc);
-        ::EndPaint(wnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_DRAWITEM:
-        if (lParam && DrawMenuIconItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
-        break;
-    case WM_MEASUREITEM:
-        if (lParam && MeasureMenuIconItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), wnd)) return TRUE;
-        break;
-    case WM_COMMAND: return ::SendMessageW(parent, WM_COMMAND, wParam, lParam);
-    case WM_MOUSEMOVE: {
-        if (!over && dragging == 0 && !popupShown) {
-            over = true;
-            TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
-            ::TrackMouseEvent(&t);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(wnd, &ps);
+            Paint(dc);
+            ::EndPaint(wnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_DRAWITEM:
+            if (lParam && DrawMenuIconItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
+            break;
+        case WM_MEASUREITEM:
+            if (lParam && MeasureMenuIconItem(*reinterpret_cast<MEASUREITEMSTRUCT*>(lParam), wnd)) return TRUE;
+            break;
+        case WM_COMMAND:
+            return ::SendMessageW(parent, WM_COMMAND, wParam, lParam);
+        case WM_MOUSEMOVE: {
+            if (!over && dragging == 0 && !popupShown) {
+                over = true;
+                TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
+                ::TrackMouseEvent(&t);
+                ::InvalidateRect(wnd, nullptr, FALSE);
+            }
+            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            if (dragging == 1 && (std::abs(p.x - dragStart.x) >= shapedDragDistance ||
+                                  std::abs(p.y - dragStart.y) >= shapedDragDistance))
+                dragging = 2;
+            if (dragging == 2) SetPosition({p.x + place.pos.x - dragStart.x, p.y + place.pos.y - dragStart.y});
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            over = false;
+            if (dragging == 0 && !popupShown) ::InvalidateRect(wnd, nullptr, FALSE);
+            return 0;
+        case WM_LBUTTONDOWN:
+            if (allowMove) {
+                dragging = 1;
+                ::SetCapture(wnd);
+                dragStart = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            const bool wasDrag = dragging == 2;
+            if (dragging != 0) {
+                if (::GetCapture() == wnd) ::ReleaseCapture();
+                dragging = 0;
+            }
+            if (wasDrag || !menu) return 0;
+            RECT r{};
+            ::GetWindowRect(wnd, &r);
+            const bool right = place.alignCorner & 1, bottom = place.alignCorner & 2;
+            const UINT flags = (right ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | (bottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
+            popupShown = true;
+            ++menuOpened;
+            ::TrackPopupMenu(menu, flags, right ? r.right : r.left, bottom ? r.top : r.bottom, 0, wnd, nullptr);
+            popupShown = false;
             ::InvalidateRect(wnd, nullptr, FALSE);
+            return 0;
         }
-        POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (dragging == 1 && (std::abs(p.x - dragStart.x) >= shapedDragDistance || std::abs(p.y - dragStart.y) >= shapedDragDistance))
-            dragging = 2;
-        if (dragging == 2) SetPosition({p.x + place.pos.x - dragStart.x, p.y + place.pos.y - dragStart.y});
-        return 0;
-    }
-    case WM_MOUSELEAVE:
-        over = false;
-        if (dragging == 0 && !popupShown) ::InvalidateRect(wnd, nullptr, FALSE);
-        return 0;
-    case WM_LBUTTONDOWN:
-        if (allowMove) {
-            dragging = 1;
-            ::SetCapture(wnd);
-            dragStart = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+        case WM_NCDESTROY: {
+            HWND w = wnd;
+            wnd = nullptr;
+            return ::DefWindowProcW(w, msg, wParam, lParam);
         }
-        return 0;
-    case WM_LBUTTONUP: {
-        const bool wasDrag = dragging == 2;
-        if (dragging != 0) {
-            if (::GetCapture() == wnd) ::ReleaseCapture();
-            dragging = 0;
-        }
-        if (wasDrag || !menu) return 0;
-        RECT r{};
-        ::GetWindowRect(wnd, &r);
-        const bool right = place.alignCorner & 1, bottom = place.alignCorner & 2;
-        const UINT flags = (right ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | (bottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
-        popupShown = true;
-        ++menuOpened;
-        ::TrackPopupMenu(menu, flags, right ? r.right : r.left, bottom ? r.top : r.bottom, 0, wnd, nullptr);
-        popupShown = false;
-        ::InvalidateRect(wnd, nullptr, FALSE);
-        return 0;
-    }
-    case WM_NCDESTROY: {
-        HWND w = wnd;
-        wnd = nullptr;
-        return ::DefWindowProcW(w, msg, wParam, lParam);
-    }
-    default: break;
+        default:
+            break;
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

@@ -15,11 +15,14 @@ public:
     TNonRectControl(const TNonRectControl&) = delete;
     TNonRectControl& operator=(const TNonRectControl&) = delete;
 
-    void SetImage(const TPixmap& img);     // sizes and shapes the window
+    void SetImage(const TPixmap& img); // sizes and shapes the window
     void SetImageOut(const TPixmap& img);
-    void SetPosition(TPoint pt);           // kept inside the area, anchor recomputed
-    void Realign();                        // back to the anchored place in the area now
-    void SetAlignMargins(const RECT& m) { margins = m; Realign(); }
+    void SetPosition(TPoint pt); // kept inside the area, anchor recomputed
+    void Realign();              // back to the anchored place in the area now
+    void SetAlignMargins(const RECT& m) {
+        margins = m;
+        Realign();
+    }
     TRect AlignArea() const;
     bool Lit() const { return over || popupShown || dragging != 0 || manualLight; }
 
@@ -29,9 +32,9 @@ public:
     bool allowMove = true;
     bool manualLight = false;
     TCornerPlace place{};
-    int dragging = 0;                      // 0 idle, 1 pressed, 2 dragging
+    int dragging = 0; // 0 idle, 1 pressed, 2 dragging
     bool popupShown = false;
-    int menuOpened = 0;                    // times the menu was opened (what a click did)
+    int menuOpened = 0; // times the menu was opened (what a click did)
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:

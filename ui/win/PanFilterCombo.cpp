@@ -5,8 +5,8 @@
 namespace qv {
 
 TPanFilterCombo::TPanFilterCombo(HWND paneWnd, TFilterPanNode* owner) : FOwner(owner) {
-    combo = ::CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 100, 200,
-                              paneWnd, nullptr, nullptr, nullptr);
+    combo = ::CreateWindowExW(0, L"COMBOBOX", L"", WS_CHILD | WS_VSCROLL | CBS_DROPDOWN | CBS_AUTOHSCROLL, 0, 0, 100,
+                              200, paneWnd, nullptr, nullptr, nullptr);
     ::SendMessageW(combo, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
     ::SendMessageW(combo, CB_SETITEMHEIGHT, 0, 14);
     edit = ::GetWindow(combo, GW_CHILD);
@@ -15,7 +15,7 @@ TPanFilterCombo::TPanFilterCombo(HWND paneWnd, TFilterPanNode* owner) : FOwner(o
             EndEdit(wp == VK_RETURN, true);
             return 0;
         }
-        if (msg == WM_CHAR && (wp == VK_RETURN || wp == VK_ESCAPE)) return 0;   // no beep
+        if (msg == WM_CHAR && (wp == VK_RETURN || wp == VK_ESCAPE)) return 0; // no beep
         const LRESULT res = sub->TSubclass::WndProc(msg, wp, lp);
         if (msg == WM_SETFOCUS) FSavedFlt = Text();
         if (msg == WM_KILLFOCUS && Visible() && !ending) EndEdit(true, true);

@@ -17,7 +17,7 @@ LRESULT CALLBACK HintProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE) {
         h = static_cast<TPanHint*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
         ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(h));
-        if (h) h->wnd = wnd;   // CreateWindowEx has not returned yet
+        if (h) h->wnd = wnd; // CreateWindowEx has not returned yet
     }
     try {
         if (h) return h->Proc(msg, wParam, lParam);
@@ -68,7 +68,7 @@ TPanHint::~TPanHint() {
 }
 
 TPanHint& TPanHint::Shared() {
-    static TPanHint* hint = new TPanHint();   // lives with the module's windows
+    static TPanHint* hint = new TPanHint(); // lives with the module's windows
     return *hint;
 }
 
@@ -91,14 +91,16 @@ void TPanHint::ActivateHint(TRect r, const std::wstring& hint) {
     RECT desk{};
     HMONITOR mon = ::MonitorFromPoint({r.left, r.top}, MONITOR_DEFAULTTONEAREST);
     MONITORINFO mi{sizeof(mi)};
-    if (::GetMonitorInfoW(mon, &mi)) desk = mi.rcWork;
-    else ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desk, 0);
+    if (::GetMonitorInfoW(mon, &mi))
+        desk = mi.rcWork;
+    else
+        ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &desk, 0);
     if (r.top + h > desk.bottom) r.top = desk.bottom - h;
     if (r.left + w > desk.right) r.left = desk.right - w;
     if (r.left < desk.left) r.left = desk.left;
     if (r.top < desk.top) r.top = desk.top;
     ::SetWindowPos(wnd, HWND_TOPMOST, r.left, r.top, w, h, SWP_NOACTIVATE);
-    ::SetWindowRgn(wnd, ::CreateRoundRectRgn(0, 0, w + 1, h + 1, 9, 9), TRUE);   // the window owns the region
+    ::SetWindowRgn(wnd, ::CreateRoundRectRgn(0, 0, w + 1, h + 1, 9, 9), TRUE); // the window owns the region
     ::ShowWindow(wnd, SW_SHOWNOACTIVATE);
     ::InvalidateRect(wnd, nullptr, TRUE);
     ::UpdateWindow(wnd);
@@ -108,7 +110,8 @@ void TPanHint::HideHint() { ::ShowWindow(wnd, SW_HIDE); }
 
 bool TPanHint::ShouldHideHint() {
     DWORD_PTR res = 0;
-    if (data && ::IsWindow(data) && ::SendMessageTimeoutW(data, wmHintStay, 0, 0, SMTO_ABORTIFHUNG, 1000, &res) && res == 1)
+    if (data && ::IsWindow(data) && ::SendMessageTimeoutW(data, wmHintStay, 0, 0, SMTO_ABORTIFHUNG, 1000, &res) &&
+        res == 1)
         return false;
     PanHintHideTick = ::GetTickCount();
     return true;
@@ -135,24 +138,27 @@ void TPanHint::Paint(HDC dc) {
 
 LRESULT TPanHint::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_MOUSEACTIVATE: return MA_NOACTIVATE;   // a click in the hint leaves the host active
-    case WM_NCHITTEST: return HTTRANSPARENT;
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(wnd, &ps);
-        Paint(dc);
-        ::EndPaint(wnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_NCDESTROY: {
-        HWND w = wnd;
-        wnd = nullptr;
-        return ::DefWindowProcW(w, msg, wParam, lParam);
-    }
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE; // a click in the hint leaves the host active
+        case WM_NCHITTEST:
+            return HTTRANSPARENT;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(wnd, &ps);
+            Paint(dc);
+            ::EndPaint(wnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_NCDESTROY: {
+            HWND w = wnd;
+            wnd = nullptr;
+            return ::DefWindowProcW(w, msg, wParam, lParam);
+        }
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

@@ -33,7 +33,7 @@ public:
 
     HWND wnd = nullptr;
     HWND data = nullptr;
-    HWND owner = nullptr;      // the pane window that asked for it
+    HWND owner = nullptr; // the pane window that asked for it
     std::wstring txt;
     TColor color;
     TColor fontColor;

@@ -27,7 +27,7 @@ void RegisterPaneClass() {
     if (done) return;
     WNDCLASSEXW wc{};
     wc.cbSize = sizeof(wc);
-    wc.style = CS_DBLCLKS;   // no redraw styles: the pane repaints itself, never erased
+    wc.style = CS_DBLCLKS; // no redraw styles: the pane repaints itself, never erased
     wc.lpfnWndProc = ::DefWindowProcW;
     wc.hInstance = TPanWnd::Module();
     wc.hCursor = nullptr;
@@ -37,12 +37,18 @@ void RegisterPaneClass() {
 
 HCURSOR CursorOf(TPanCursor c) {
     switch (c) {
-    case pcSizeNWSE: return ::LoadCursorW(nullptr, IDC_SIZENWSE);
-    case pcHSplit: return ::LoadCursorW(nullptr, IDC_SIZEWE);
-    case pcDrag: return ::LoadCursorW(nullptr, IDC_SIZEALL);
-    case pcNoDrop: return ::LoadCursorW(nullptr, IDC_NO);
-    case pcVSplit: return ::LoadCursorW(nullptr, IDC_SIZENS);
-    default: return ::LoadCursorW(nullptr, IDC_ARROW);
+        case pcSizeNWSE:
+            return ::LoadCursorW(nullptr, IDC_SIZENWSE);
+        case pcHSplit:
+            return ::LoadCursorW(nullptr, IDC_SIZEWE);
+        case pcDrag:
+            return ::LoadCursorW(nullptr, IDC_SIZEALL);
+        case pcNoDrop:
+            return ::LoadCursorW(nullptr, IDC_NO);
+        case pcVSplit:
+            return ::LoadCursorW(nullptr, IDC_SIZENS);
+        default:
+            return ::LoadCursorW(nullptr, IDC_ARROW);
     }
 }
 
@@ -58,7 +64,8 @@ static HMENU BuildMenu(const std::vector<std::unique_ptr<TPanMenuItem>>& items, 
         }
         UINT flags = MF_STRING | (it->enabled ? 0 : MF_GRAYED) | (it->checked ? MF_CHECKED : 0);
         if (!it->items.empty())
-            ::AppendMenuW(m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildMenu(it->items, true)), it->caption.c_str());
+            ::AppendMenuW(m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(BuildMenu(it->items, true)),
+                          it->caption.c_str());
         else
             ::AppendMenuW(m, flags, it->code, it->caption.c_str());
     }
@@ -76,15 +83,15 @@ HINSTANCE TPanWnd::Module() {
 
 TPanWnd::TPanWnd(HWND parent) : TSubclass(nullptr, false) {
     RegisterPaneClass();
-    wnd = ::CreateWindowExW(0, paneClass, L"", (parent ? WS_CHILD : WS_POPUP) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS,
-                            0, 0, 200, 200, parent, nullptr, Module(), nullptr);
+    wnd = ::CreateWindowExW(0, paneClass, L"", (parent ? WS_CHILD : WS_POPUP) | WS_CLIPCHILDREN | WS_CLIPSIBLINGS, 0, 0,
+                            200, 200, parent, nullptr, Module(), nullptr);
     HDC screen = ::GetDC(wnd);
     for (int i = 0; i < 2; ++i) {
         HDC dc = ::CreateCompatibleDC(screen);
         cvBmp[i].SetDC(dc);
     }
     ::ReleaseDC(wnd, screen);
-    winDC = ::GetDC(wnd);   // kept for drawing between paints: see Canvas()
+    winDC = ::GetDC(wnd); // kept for drawing between paints: see Canvas()
     cvWnd.SetDC(winDC);
     SetSubclassed(true);
 }
@@ -93,7 +100,9 @@ void TPanWnd::Attach(TPan* p) {
     pan.reset(p);
     LivePans().insert(p);
     AddSubclass(panProp, p);
-    p->onHintClear = [] { if (ActivePanHint) ActivePanHint->data = nullptr; };
+    p->onHintClear = [] {
+        if (ActivePanHint) ActivePanHint->data = nullptr;
+    };
 }
 
 TPanWnd::~TPanWnd() {
@@ -201,8 +210,10 @@ void TPanWnd::SetTimer(std::uint32_t id, std::uint32_t ms) { ::SetTimer(wnd, id,
 void TPanWnd::KillTimer(std::uint32_t id) { ::KillTimer(wnd, id); }
 
 void TPanWnd::Capture(bool val) {
-    if (val) ::SetCapture(wnd);
-    else if (::GetCapture() == wnd) ::ReleaseCapture();
+    if (val)
+        ::SetCapture(wnd);
+    else if (::GetCapture() == wnd)
+        ::ReleaseCapture();
 }
 
 void TPanWnd::SetCursor(TPanCursor c) {
@@ -225,7 +236,8 @@ int TPanWnd::TrackPopup(TPanMenu& menu, TPoint pt) {
     HMENU m = BuildPanMenu(menu);
     POINT sp{pt.x, pt.y};
     ::ClientToScreen(wnd, &sp);
-    const int code = static_cast<int>(::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, sp.x, sp.y, 0, wnd, nullptr));
+    const int code = static_cast<int>(
+        ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, sp.x, sp.y, 0, wnd, nullptr));
     ::DestroyMenu(m);
     return code;
 }
@@ -234,10 +246,11 @@ void TPanWnd::PostNotify(std::uintptr_t w, std::uintptr_t wParam, std::intptr_t 
     ::PostMessageW(reinterpret_cast<HWND>(w), WM_NULL, wParam, lParam);
 }
 
-std::intptr_t TPanWnd::SendNotify(std::uintptr_t w, std::uintptr_t wParam, std::intptr_t lParam, std::uint32_t timeoutMs) {
+std::intptr_t TPanWnd::SendNotify(std::uintptr_t w, std::uintptr_t wParam, std::intptr_t lParam,
+                                  std::uint32_t timeoutMs) {
     DWORD_PTR res = 0;
     if (!::SendMessageTimeoutW(reinterpret_cast<HWND>(w), WM_NULL, wParam, lParam, SMTO_ABORTIFHUNG, timeoutMs, &res))
-        return -1;   // hung or too slow: the close goes ahead
+        return -1; // hung or too slow: the close goes ahead
     return static_cast<std::intptr_t>(res);
 }
 
@@ -247,7 +260,9 @@ void TPanWnd::CtrlPlace(std::uintptr_t ctrl, const TRect& r) {
     ::SetWindowPos(c, nullptr, r.left, r.top, r.right - r.left, r.bottom - r.top, SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
-void TPanWnd::CtrlShow(std::uintptr_t ctrl, bool val) { ::ShowWindow(reinterpret_cast<HWND>(ctrl), val ? SW_SHOWNA : SW_HIDE); }
+void TPanWnd::CtrlShow(std::uintptr_t ctrl, bool val) {
+    ::ShowWindow(reinterpret_cast<HWND>(ctrl), val ? SW_SHOWNA : SW_HIDE);
+}
 
 void TPanWnd::CtrlFront(std::uintptr_t ctrl) {
     ::SetWindowPos(reinterpret_cast<HWND>(ctrl), HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_NOACTIVATE);
@@ -255,8 +270,10 @@ void TPanWnd::CtrlFront(std::uintptr_t ctrl) {
 
 void TPanWnd::CtrlFree(std::uintptr_t ctrl) {
     HWND c = reinterpret_cast<HWND>(ctrl);
-    if (TPan* p = GetPan(c)) TPanWnd::Free(p);
-    else if (::IsWindow(c)) ::DestroyWindow(c);
+    if (TPan* p = GetPan(c))
+        TPanWnd::Free(p);
+    else if (::IsWindow(c))
+        ::DestroyWindow(c);
 }
 
 TColor TPanWnd::CtrlColor(std::uintptr_t ctrl) {
@@ -276,8 +293,10 @@ void TPanWnd::UpdateHint() {
     if (over == hintNode) return;
     hintNode = over;
     ::KillTimer(wnd, timerHintShow);
-    if (!pan->HintText().empty()) ::SetTimer(wnd, timerHintShow, hintPauseMs, nullptr);
-    else if (ActivePanHint && ActivePanHint->IsShown() && ActivePanHint->owner == wnd) ActivePanHint->HideHint();
+    if (!pan->HintText().empty())
+        ::SetTimer(wnd, timerHintShow, hintPauseMs, nullptr);
+    else if (ActivePanHint && ActivePanHint->IsShown() && ActivePanHint->owner == wnd)
+        ActivePanHint->HideHint();
 }
 
 LRESULT TPanWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -295,114 +314,129 @@ LRESULT TPanWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (handled) return res;
     }
     switch (msg) {
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        paintDC = ::BeginPaint(wnd, &ps);
-        pan->PaintMessage();
-        ::EndPaint(wnd, &ps);
-        paintDC = nullptr;
-        return 0;
-    }
-    case WM_ERASEBKGND: return 1;
-    case WM_PRINTCLIENT:   // PrintWindow and friends: the composed picture into their DC
-        paintDC = reinterpret_cast<HDC>(wParam);
-        pan->PaintMessage();
-        paintDC = nullptr;
-        return 0;
-    case WM_KILLFOCUS:
-        if (!destroying) pan->SetNodeOver(nullptr);
-        break;
-    case WM_KEYDOWN: pan->KeyDown(static_cast<std::uint16_t>(wParam)); break;
-    case WM_KEYUP: pan->KeyUp(static_cast<std::uint16_t>(wParam)); break;
-    case WM_CHAR: pan->KeyChar(static_cast<wchar_t>(LOWORD(wParam))); break;
-    case WM_GETDLGCODE: return DLGC_WANTARROWS | DLGC_WANTCHARS;
-    case WM_MOUSEMOVE: {
-        if (!tracking) {
-            TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
-            tracking = ::TrackMouseEvent(&t) != FALSE;
-        }
-        TMouseData md = mouse(msg);
-        pan->MouseMove(md);
-        UpdateHint();
-        break;
-    }
-    case WM_LBUTTONDOWN:
-    case WM_RBUTTONDOWN: {
-        TMouseData md = mouse(msg);
-        pan->MouseDown(md);
-        break;
-    }
-    case WM_LBUTTONUP:
-    case WM_RBUTTONUP: {
-        TMouseData md = mouse(msg);
-        pan->MouseUp(md);
-        break;
-    }
-    case WM_LBUTTONDBLCLK:
-    case WM_RBUTTONDBLCLK: {
-        TMouseData md = mouse(msg);
-        pan->MouseDblClick(md);
-        break;
-    }
-    case WM_MOUSEWHEEL: {
-        TMouseData md = mouse(msg);
-        pan->MouseWheel(md);
-        return 0;
-    }
-    case WM_MOUSELEAVE:
-        tracking = false;
-        pan->MouseEnter(false);
-        UpdateHint();
-        break;
-    case WM_SETCURSOR:
-        if (LOWORD(lParam) == HTCLIENT) {
-            ::SetCursor(CursorOf(cursor));
-            return TRUE;
-        }
-        break;
-    case WM_SIZE: pan->OnResize(); break;
-    case WM_COMMAND:
-        if (filterBox && reinterpret_cast<HWND>(lParam) == filterBox->combo && HIWORD(wParam) == CBN_EDITCHANGE) {
-            filterBox->TextChanged();   // the list filters while the user types
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            paintDC = ::BeginPaint(wnd, &ps);
+            pan->PaintMessage();
+            ::EndPaint(wnd, &ps);
+            paintDC = nullptr;
             return 0;
         }
-        break;
-    case WM_SHOWWINDOW: pan->OnVisChange(wParam != 0); break;
-    case WM_TIMER:
-        if (wParam == timerHintShow) {
-            ::KillTimer(wnd, timerHintShow);
-            const std::wstring text = pan->HintText();
-            if (!text.empty()) {
-                TPanHint& h = TPanHint::Shared();
-                h.owner = wnd;
-                POINT p{};
-                ::GetCursorPos(&p);
-                const TRect r = h.CalcHintRect(500, text, nullptr);
-                h.ActivateHint({p.x, p.y + 20, p.x + r.right, p.y + 20 + r.bottom}, text);
-                ::SetTimer(wnd, timerHintHide, hintHideMs, nullptr);
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PRINTCLIENT: // PrintWindow and friends: the composed picture into their DC
+            paintDC = reinterpret_cast<HDC>(wParam);
+            pan->PaintMessage();
+            paintDC = nullptr;
+            return 0;
+        case WM_KILLFOCUS:
+            if (!destroying) pan->SetNodeOver(nullptr);
+            break;
+        case WM_KEYDOWN:
+            pan->KeyDown(static_cast<std::uint16_t>(wParam));
+            break;
+        case WM_KEYUP:
+            pan->KeyUp(static_cast<std::uint16_t>(wParam));
+            break;
+        case WM_CHAR:
+            pan->KeyChar(static_cast<wchar_t>(LOWORD(wParam)));
+            break;
+        case WM_GETDLGCODE:
+            return DLGC_WANTARROWS | DLGC_WANTCHARS;
+        case WM_MOUSEMOVE: {
+            if (!tracking) {
+                TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
+                tracking = ::TrackMouseEvent(&t) != FALSE;
             }
+            TMouseData md = mouse(msg);
+            pan->MouseMove(md);
+            UpdateHint();
+            break;
+        }
+        case WM_LBUTTONDOWN:
+        case WM_RBUTTONDOWN: {
+            TMouseData md = mouse(msg);
+            pan->MouseDown(md);
+            break;
+        }
+        case WM_LBUTTONUP:
+        case WM_RBUTTONUP: {
+            TMouseData md = mouse(msg);
+            pan->MouseUp(md);
+            break;
+        }
+        case WM_LBUTTONDBLCLK:
+        case WM_RBUTTONDBLCLK: {
+            TMouseData md = mouse(msg);
+            pan->MouseDblClick(md);
+            break;
+        }
+        case WM_MOUSEWHEEL: {
+            TMouseData md = mouse(msg);
+            pan->MouseWheel(md);
             return 0;
         }
-        if (wParam == timerHintHide) {
-            ::KillTimer(wnd, timerHintHide);
-            if (ActivePanHint && ActivePanHint->owner == wnd && ActivePanHint->ShouldHideHint()) ActivePanHint->HideHint();
-            else ::SetTimer(wnd, timerHintHide, hintHideMs, nullptr);
+        case WM_MOUSELEAVE:
+            tracking = false;
+            pan->MouseEnter(false);
+            UpdateHint();
+            break;
+        case WM_SETCURSOR:
+            if (LOWORD(lParam) == HTCLIENT) {
+                ::SetCursor(CursorOf(cursor));
+                return TRUE;
+            }
+            break;
+        case WM_SIZE:
+            pan->OnResize();
+            break;
+        case WM_COMMAND:
+            if (filterBox && reinterpret_cast<HWND>(lParam) == filterBox->combo && HIWORD(wParam) == CBN_EDITCHANGE) {
+                filterBox->TextChanged(); // the list filters while the user types
+                return 0;
+            }
+            break;
+        case WM_SHOWWINDOW:
+            pan->OnVisChange(wParam != 0);
+            break;
+        case WM_TIMER:
+            if (wParam == timerHintShow) {
+                ::KillTimer(wnd, timerHintShow);
+                const std::wstring text = pan->HintText();
+                if (!text.empty()) {
+                    TPanHint& h = TPanHint::Shared();
+                    h.owner = wnd;
+                    POINT p{};
+                    ::GetCursorPos(&p);
+                    const TRect r = h.CalcHintRect(500, text, nullptr);
+                    h.ActivateHint({p.x, p.y + 20, p.x + r.right, p.y + 20 + r.bottom}, text);
+                    ::SetTimer(wnd, timerHintHide, hintHideMs, nullptr);
+                }
+                return 0;
+            }
+            if (wParam == timerHintHide) {
+                ::KillTimer(wnd, timerHintHide);
+                if (ActivePanHint && ActivePanHint->owner == wnd && ActivePanHint->ShouldHideHint())
+                    ActivePanHint->HideHint();
+                else
+                    ::SetTimer(wnd, timerHintHide, hintHideMs, nullptr);
+                return 0;
+            }
+            pan->OnTimer(static_cast<std::uint32_t>(wParam));
             return 0;
+        case WM_NCDESTROY: {
+            const LRESULT res = WndProcPrev(msg, wParam, lParam);
+            DelSubclass(panProp);
+            SetSubclassed(false);
+            ::ReleaseDC(wnd, winDC);
+            winDC = nullptr;
+            cvWnd.SetDC(nullptr);
+            wnd = nullptr;
+            if (!destroying) delete this; // the host destroyed the window: the pane goes with it
+            return res;
         }
-        pan->OnTimer(static_cast<std::uint32_t>(wParam));
-        return 0;
-    case WM_NCDESTROY: {
-        const LRESULT res = WndProcPrev(msg, wParam, lParam);
-        DelSubclass(panProp);
-        SetSubclassed(false);
-        ::ReleaseDC(wnd, winDC);
-        winDC = nullptr;
-        cvWnd.SetDC(nullptr);
-        wnd = nullptr;
-        if (!destroying) delete this;   // the host destroyed the window: the pane goes with it
-        return res;
-    }
-    default: break;
+        default:
+            break;
     }
     return WndProcPrev(msg, wParam, lParam);
 }
@@ -422,7 +456,7 @@ bool CopyTextToClipboard(const std::wstring& text) {
     ::EmptyClipboard();
     const bool ok = ::SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
     ::CloseClipboard();
-    if (!ok) ::GlobalFree(mem);   // not handed over: still ours
+    if (!ok) ::GlobalFree(mem); // not handed over: still ours
     return ok;
 }
 

@@ -61,7 +61,8 @@ public:
     TPoint CursorPos() const override;
     int TrackPopup(TPanMenu& menu, TPoint pt) override;
     void PostNotify(std::uintptr_t wnd, std::uintptr_t wParam, std::intptr_t lParam) override;
-    std::intptr_t SendNotify(std::uintptr_t wnd, std::uintptr_t wParam, std::intptr_t lParam, std::uint32_t timeoutMs) override;
+    std::intptr_t SendNotify(std::uintptr_t wnd, std::uintptr_t wParam, std::intptr_t lParam,
+                             std::uint32_t timeoutMs) override;
     void CtrlPlace(std::uintptr_t ctrl, const TRect& r) override;
     void CtrlShow(std::uintptr_t ctrl, bool val) override;
     void CtrlFront(std::uintptr_t ctrl) override;

@@ -16,9 +16,10 @@ public:
     void ActivateHintData(const RECT& rect, const std::wstring& hint, void* data) override;
     void ActivateHint(const RECT& rect, const std::wstring& hint) override;
     bool ShouldHideHint() override;
-    const void* pval = nullptr;       // the option whose hint shows
+    const void* pval = nullptr; // the option whose hint shows
     std::wstring txt;
     void WndProc(TMessage& m) override;
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;

@@ -12,8 +12,7 @@ namespace {
 
 TBaseForm* gPrompt = nullptr;
 
-
-}  // namespace
+} // namespace
 
 QV_IMPLEMENT_CLASS(TfmPromptDlg);
 void TfmPromptDlg::DefineProps(TClassBuilder<TfmPromptDlg>&) {}
@@ -28,7 +27,7 @@ TfmPromptDlg::TfmPromptDlg(TComponent* owner) : TBaseForm(owner) {
     LabelText = NewControl<TLabel>(this, this, L"LabelText", 10, 12, 400, 13, L"Prompt");
     LabelText->FAutoSize = false;
     LabelText->FWordWrap = true;
-    LabelText->SetBounds(10, 12, 400, 13);   // the caption above sized it to one word
+    LabelText->SetBounds(10, 12, 400, 13); // the caption above sized it to one word
     Edit = NewControl<TEdit>(this, this, L"Edit", 10, 32, 400, 21);
     ComboBox = NewControl<TComboBox>(this, this, L"ComboBox", 10, 32, 400, 21);
     ComboBox->SetStyle(csDropDownList);
@@ -50,7 +49,7 @@ TfmPromptDlg::TfmPromptDlg(TComponent* owner) : TBaseForm(owner) {
             ShowError(std::wstring(w, w + std::strlen(w)));
             canClose = false;
         } catch (...) {
-            canClose = false;   // not an exception: refused without a message
+            canClose = false; // not an exception: refused without a message
         }
     };
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };

@@ -9,14 +9,16 @@
 
 namespace qv {
 
-TRichMenu::TRichMenu(HWND edit, bool shortMenu_) : TSubclass(edit, false), shortMenu(shortMenu_) { SetSubclassed(true); }
+TRichMenu::TRichMenu(HWND edit, bool shortMenu_) : TSubclass(edit, false), shortMenu(shortMenu_) {
+    SetSubclassed(true);
+}
 
 HMENU TRichMenu::Build() const {
     const bool r = (::GetWindowLongW(wnd, GWL_STYLE) & ES_READONLY) != 0;
     DWORD a = 0, b = 0;
     ::SendMessageW(wnd, EM_GETSEL, reinterpret_cast<WPARAM>(&a), reinterpret_cast<LPARAM>(&b));
     const bool s = b > a, u = ::SendMessageW(wnd, EM_CANUNDO, 0, 0) != 0;
-    const bool n = ::GetWindowTextLengthW(wnd) > 0;   // an empty edit has no line to select
+    const bool n = ::GetWindowTextLengthW(wnd) > 0; // an empty edit has no line to select
     HMENU m = ::CreatePopupMenu();
     for (int i = shortMenu ? richMenuShortSkip : 0; i < richMenuCount; ++i) {
         const TRichMenuItem& it = richMenuItems[i];
@@ -36,32 +38,46 @@ HMENU TRichMenu::Build() const {
 void TRichMenu::Act(int tag) {
     if (OnMenuClick) OnMenuClick(tag);
     switch (tag) {
-    case 1: ::SendMessageW(wnd, EM_UNDO, 0, 0); break;
-    case 2: ::SendMessageW(wnd, WM_CUT, 0, 0); break;
-    case 3: ::SendMessageW(wnd, WM_COPY, 0, 0); break;
-    case 4: ::SendMessageW(wnd, WM_PASTE, 0, 0); break;
-    case 5: ::SendMessageW(wnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"")); break;
-    case 6: ::SendMessageW(wnd, EM_SETSEL, 0, -1); break;
-    default: break;
+        case 1:
+            ::SendMessageW(wnd, EM_UNDO, 0, 0);
+            break;
+        case 2:
+            ::SendMessageW(wnd, WM_CUT, 0, 0);
+            break;
+        case 3:
+            ::SendMessageW(wnd, WM_COPY, 0, 0);
+            break;
+        case 4:
+            ::SendMessageW(wnd, WM_PASTE, 0, 0);
+            break;
+        case 5:
+            ::SendMessageW(wnd, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L""));
+            break;
+        case 6:
+            ::SendMessageW(wnd, EM_SETSEL, 0, -1);
+            break;
+        default:
+            break;
     }
 }
 
 LRESULT TRichMenu::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_CONTEXTMENU) {
         POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        if (p.x == -1 && p.y == -1) {   // from the keyboard: at the edit's corner
+        if (p.x == -1 && p.y == -1) { // from the keyboard: at the edit's corner
             p = {0, 0};
             ::ClientToScreen(wnd, &p);
         }
         HMENU m = Build();
-        const int tag = static_cast<int>(::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, p.x, p.y, 0, wnd, nullptr));
+        const int tag = static_cast<int>(
+            ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, p.x, p.y, 0, wnd, nullptr));
         ::DestroyMenu(m);
         if (tag) Act(tag);
         return 0;
     }
     if (msg == WM_NCDESTROY) {
         const LRESULT res = WndProcPrev(msg, wParam, lParam);
-        delete this;   // unlinks itself
+        delete this; // unlinks itself
         return res;
     }
     return TSubclass::WndProc(msg, wParam, lParam);

@@ -17,7 +17,7 @@ public:
     // What the item with this tag does: 1 undo, 2 cut, 3 copy, 4 paste, 5 delete, 6 select all.
     void Act(int tag);
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
-    std::function<void(int tag)> OnMenuClick;   // before the menu acts
+    std::function<void(int tag)> OnMenuClick; // before the menu acts
     bool shortMenu;
 };
 

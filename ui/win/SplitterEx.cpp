@@ -11,7 +11,8 @@ const wchar_t* const splitterClass = L"QvGripSplitter";
 
 LRESULT CALLBACK SplitterProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == WM_NCCREATE)
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
+        ::SetWindowLongPtrW(wnd, GWLP_USERDATA,
+                            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
     auto* s = reinterpret_cast<TSplitterEx*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
     try {
         if (s && s->wnd == wnd) return s->Proc(msg, wParam, lParam);
@@ -33,8 +34,8 @@ TSplitterEx::TSplitterEx(HWND parent, HWND control_, bool vertical_, const RECT&
         wc.lpszClassName = splitterClass;
         registered = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
     }
-    wnd = ::CreateWindowExW(0, splitterClass, L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top,
-                            parent, nullptr, TPanWnd::Module(), this);
+    wnd = ::CreateWindowExW(0, splitterClass, L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
+                            r.bottom - r.top, parent, nullptr, TPanWnd::Module(), this);
     ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
 }
 
@@ -58,59 +59,65 @@ void TSplitterEx::Paint(HDC dc) {
 
 LRESULT TSplitterEx::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-    case WM_ERASEBKGND: return 1;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(wnd, &ps);
-        Paint(dc);
-        ::EndPaint(wnd, &ps);
-        return 0;
-    }
-    case WM_PRINTCLIENT:
-        Paint(reinterpret_cast<HDC>(wParam));
-        return 0;
-    case WM_SETCURSOR:
-        ::SetCursor(::LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
-        return TRUE;
-    case WM_LBUTTONDOWN: {
-        RECT cr{};
-        ::GetWindowRect(control, &cr);
-        startSize = vertical ? cr.right - cr.left : cr.bottom - cr.top;
-        dragStart = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-        ::ClientToScreen(wnd, &dragStart);
-        dragging = true;
-        ::SetCapture(wnd);
-        return 0;
-    }
-    case WM_MOUSEMOVE:
-        if (dragging) {
-            POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
-            ::ClientToScreen(wnd, &p);
-            const int size = std::max<int>(1, startSize + static_cast<int>(vertical ? p.x - dragStart.x : p.y - dragStart.y));
-            RECT cr{}, sr{};
-            ::GetWindowRect(control, &cr);
-            ::GetWindowRect(wnd, &sr);
-            HWND parent = ::GetParent(wnd);
-            ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&cr), 2);
-            ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&sr), 2);
-            if (vertical) {
-                ::SetWindowPos(control, nullptr, 0, 0, size, cr.bottom - cr.top, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                ::SetWindowPos(wnd, nullptr, cr.left + size, sr.top, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            } else {
-                ::SetWindowPos(control, nullptr, 0, 0, cr.right - cr.left, size, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-                ::SetWindowPos(wnd, nullptr, sr.left, cr.top + size, 0, 0, SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-            }
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(wnd, &ps);
+            Paint(dc);
+            ::EndPaint(wnd, &ps);
+            return 0;
         }
-        return 0;
-    case WM_LBUTTONUP:
-        dragging = false;
-        if (::GetCapture() == wnd) ::ReleaseCapture();
-        return 0;
-    case WM_NCDESTROY: {
-        HWND w = wnd;
-        wnd = nullptr;
-        return ::DefWindowProcW(w, msg, wParam, lParam);
-    }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wParam));
+            return 0;
+        case WM_SETCURSOR:
+            ::SetCursor(::LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
+            return TRUE;
+        case WM_LBUTTONDOWN: {
+            RECT cr{};
+            ::GetWindowRect(control, &cr);
+            startSize = vertical ? cr.right - cr.left : cr.bottom - cr.top;
+            dragStart = {GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+            ::ClientToScreen(wnd, &dragStart);
+            dragging = true;
+            ::SetCapture(wnd);
+            return 0;
+        }
+        case WM_MOUSEMOVE:
+            if (dragging) {
+                POINT p{GET_X_LPARAM(lParam), GET_Y_LPARAM(lParam)};
+                ::ClientToScreen(wnd, &p);
+                const int size =
+                    std::max<int>(1, startSize + static_cast<int>(vertical ? p.x - dragStart.x : p.y - dragStart.y));
+                RECT cr{}, sr{};
+                ::GetWindowRect(control, &cr);
+                ::GetWindowRect(wnd, &sr);
+                HWND parent = ::GetParent(wnd);
+                ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&cr), 2);
+                ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&sr), 2);
+                if (vertical) {
+                    ::SetWindowPos(control, nullptr, 0, 0, size, cr.bottom - cr.top,
+                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    ::SetWindowPos(wnd, nullptr, cr.left + size, sr.top, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                } else {
+                    ::SetWindowPos(control, nullptr, 0, 0, cr.right - cr.left, size,
+                                   SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
+                    ::SetWindowPos(wnd, nullptr, sr.left, cr.top + size, 0, 0,
+                                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+                }
+            }
+            return 0;
+        case WM_LBUTTONUP:
+            dragging = false;
+            if (::GetCapture() == wnd) ::ReleaseCapture();
+            return 0;
+        case WM_NCDESTROY: {
+            HWND w = wnd;
+            wnd = nullptr;
+            return ::DefWindowProcW(w, msg, wParam, lParam);
+        }
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

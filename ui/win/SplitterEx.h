@@ -20,6 +20,7 @@ public:
     bool vertical;
     TColor color;
     LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam);
+
 private:
     void Paint(HDC dc);
     POINT dragStart{};

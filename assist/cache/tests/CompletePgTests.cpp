@@ -17,317 +17,322 @@ namespace qv {
 namespace {
 
 const wchar_t* const kFixture[] = {
-  L"DROP SCHEMA IF EXISTS h9_cpl CASCADE",
-  L"CREATE SCHEMA h9_cpl",
-  L"CREATE TABLE h9_cpl.dept (id serial PRIMARY KEY, code varchar(10), name text)",
-  L"CREATE TABLE h9_cpl.emp (id bigint PRIMARY KEY, dept_id int REFERENCES h9_cpl.dept(id), name text, "
-  L"salary numeric(10,2))",
-  L"CREATE TABLE h9_cpl.audit (id int, note text)",
-  L"CREATE SEQUENCE h9_cpl.seq1",
-  L"CREATE PROCEDURE h9_cpl.pr(v int) LANGUAGE sql AS 'select 1'",
-  L"CREATE FUNCTION h9_cpl.fn(v int) RETURNS int LANGUAGE sql AS 'select v'",
-  L"CREATE VIEW h9_cpl.v_emp AS SELECT id, salary FROM h9_cpl.emp",
+    L"DROP SCHEMA IF EXISTS h9_cpl CASCADE",
+    L"CREATE SCHEMA h9_cpl",
+    L"CREATE TABLE h9_cpl.dept (id serial PRIMARY KEY, code varchar(10), name text)",
+    L"CREATE TABLE h9_cpl.emp (id bigint PRIMARY KEY, dept_id int REFERENCES h9_cpl.dept(id), name text, "
+    L"salary numeric(10,2))",
+    L"CREATE TABLE h9_cpl.audit (id int, note text)",
+    L"CREATE SEQUENCE h9_cpl.seq1",
+    L"CREATE PROCEDURE h9_cpl.pr(v int) LANGUAGE sql AS 'select 1'",
+    L"CREATE FUNCTION h9_cpl.fn(v int) RETURNS int LANGUAGE sql AS 'select v'",
+    L"CREATE VIEW h9_cpl.v_emp AS SELECT id, salary FROM h9_cpl.emp",
 };
 
 class PgTyping : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    std::wstring err;
-    ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-    pref_.dbType = dbPostgre;
-    BindFactoryQueries(pref_, queries_, view_);
-    TAssistManager setup(&pref_);
-    ASSERT_TRUE(setup.DbConnect(PgConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
-    for (auto s : kFixture) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
-  }
-  static void TearDownTestSuite() { queries_.clear(); }
+    static void SetUpTestSuite() {
+        std::wstring err;
+        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
+        pref_.dbType = dbPostgre;
+        BindFactoryQueries(pref_, queries_, view_);
+        TAssistManager setup(&pref_);
+        ASSERT_TRUE(setup.DbConnect(PgConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
+        for (auto s : kFixture) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
+    }
+    static void TearDownTestSuite() { queries_.clear(); }
 
-  void SetUp() override {
-    am = std::make_unique<TAssistManager>(&pref_);
-    am->queryList = &view_;
-    ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
-    am->cache->Clear(true);
-    t.am = am.get();
-  }
-  std::wstring Query(const std::wstring& sql) {
-    bool ok = false;
-    std::wstring r = TrimStr(ExecQueryText(*am->dbm, sql, &ok));
-    EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
-    return r;
-  }
-  std::vector<std::wstring> Captions() const {
-    std::vector<std::wstring> r;
-    for (auto& i : t.items) r.push_back(i.caption);
-    return r;
-  }
+    void SetUp() override {
+        am = std::make_unique<TAssistManager>(&pref_);
+        am->queryList = &view_;
+        ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        am->cache->Clear(true);
+        t.am = am.get();
+    }
+    std::wstring Query(const std::wstring& sql) {
+        bool ok = false;
+        std::wstring r = TrimStr(ExecQueryText(*am->dbm, sql, &ok));
+        EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+        return r;
+    }
+    std::vector<std::wstring> Captions() const {
+        std::vector<std::wstring> r;
+        for (auto& i : t.items) r.push_back(i.caption);
+        return r;
+    }
 
-  static inline std::vector<std::unique_ptr<TQueryPref>> queries_;
-  static inline std::vector<TQueryPref*> view_;
-  static inline TAssistPref pref_{nullptr};
-  std::unique_ptr<TAssistManager> am;
-  TTypingTarget t{dbPostgre};
+    static inline std::vector<std::unique_ptr<TQueryPref>> queries_;
+    static inline std::vector<TQueryPref*> view_;
+    static inline TAssistPref pref_{nullptr};
+    std::unique_ptr<TAssistManager> am;
+    TTypingTarget t{dbPostgre};
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(PgTyping, DottedNamesAndAliasesOpenTheirLevel) {
-  struct Case {
-    const wchar_t* text;
-    wchar_t key;
-    TQueryType qt;
-    const wchar_t* level;   // the object (columns) or schema (objects) the list shows
-    const wchar_t* has;
-  };
-  const Case cases[] = {
-    {L"SELECT * FROM h9_cpl|", L'.', qtObjects, L"h9_cpl", L"emp"},
-    {L"SELECT * FROM h9_cpl.emp|", L'.', qtColumns, L"emp", L"salary"},
-    {L"SELECT * FROM h9_cpl.emp e WHERE e|", L'.', qtColumns, L"emp", L"dept_id"},
-    {L"SELECT e| FROM h9_cpl.emp e, h9_cpl.dept d", L'.', qtColumns, L"emp", L"salary"},
-    {L"SELECT d| FROM h9_cpl.emp e, h9_cpl.dept d", L'.', qtColumns, L"dept", L"code"},
-    {L"SELECT * FROM h9_cpl.dept AS d (k, c) WHERE d|", L'.', qtColumns, L"dept", L"code"},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(EncodeUtf8(c.text));
-    t.Type(c.text, c.key);
-    EXPECT_TRUE(t.shown);
-    EXPECT_EQ(t.ad.qType, c.qt);
-    EXPECT_EQ(t.Level(c.qt == qtObjects ? 2 : 3), c.level);
-    EXPECT_TRUE(t.Has(c.has));
-  }
-  // Column aliases after a table's alias name its first columns.
-  t.Type(L"SELECT * FROM h9_cpl.dept AS d (k, c) WHERE d|", L',');
-  ASSERT_FALSE(t.items.empty());
-  std::vector<std::wstring> aliased;
-  for (auto& o : am->cache->obj[size_t(t.items.back().subId)]) aliased.push_back(o.name());
-  EXPECT_EQ(aliased, (std::vector<std::wstring>{L"k", L"c"}));
-  // The column list of an INSERT offers the columns of its table.
-  t.Type(L"INSERT INTO h9_cpl.emp|", L'(');
-  EXPECT_EQ(t.ad.ctxType, ctxInsert);
-  ASSERT_EQ(t.items.size(), 1u);
-  EXPECT_EQ(t.items[0].caption, L"h9_cpl.emp");
-  EXPECT_EQ(am->cache->obj[size_t(t.items[0].subId)].size(), 4u);
-  // An unknown qualifier opens nothing.
-  t.Type(L"SELECT * FROM nosuch|", L'.');
-  EXPECT_FALSE(t.shown);
+    struct Case {
+        const wchar_t* text;
+        wchar_t key;
+        TQueryType qt;
+        const wchar_t* level; // the object (columns) or schema (objects) the list shows
+        const wchar_t* has;
+    };
+    const Case cases[] = {
+        {L"SELECT * FROM h9_cpl|", L'.', qtObjects, L"h9_cpl", L"emp"},
+        {L"SELECT * FROM h9_cpl.emp|", L'.', qtColumns, L"emp", L"salary"},
+        {L"SELECT * FROM h9_cpl.emp e WHERE e|", L'.', qtColumns, L"emp", L"dept_id"},
+        {L"SELECT e| FROM h9_cpl.emp e, h9_cpl.dept d", L'.', qtColumns, L"emp", L"salary"},
+        {L"SELECT d| FROM h9_cpl.emp e, h9_cpl.dept d", L'.', qtColumns, L"dept", L"code"},
+        {L"SELECT * FROM h9_cpl.dept AS d (k, c) WHERE d|", L'.', qtColumns, L"dept", L"code"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        t.Type(c.text, c.key);
+        EXPECT_TRUE(t.shown);
+        EXPECT_EQ(t.ad.qType, c.qt);
+        EXPECT_EQ(t.Level(c.qt == qtObjects ? 2 : 3), c.level);
+        EXPECT_TRUE(t.Has(c.has));
+    }
+    // Column aliases after a table's alias name its first columns.
+    t.Type(L"SELECT * FROM h9_cpl.dept AS d (k, c) WHERE d|", L',');
+    ASSERT_FALSE(t.items.empty());
+    std::vector<std::wstring> aliased;
+    for (auto& o : am->cache->obj[size_t(t.items.back().subId)]) aliased.push_back(o.name());
+    EXPECT_EQ(aliased, (std::vector<std::wstring>{L"k", L"c"}));
+    // The column list of an INSERT offers the columns of its table.
+    t.Type(L"INSERT INTO h9_cpl.emp|", L'(');
+    EXPECT_EQ(t.ad.ctxType, ctxInsert);
+    ASSERT_EQ(t.items.size(), 1u);
+    EXPECT_EQ(t.items[0].caption, L"h9_cpl.emp");
+    EXPECT_EQ(am->cache->obj[size_t(t.items[0].subId)].size(), 4u);
+    // An unknown qualifier opens nothing.
+    t.Type(L"SELECT * FROM nosuch|", L'.');
+    EXPECT_FALSE(t.shown);
 }
 
 TEST_F(PgTyping, TriggerWordsGiveTheirClauseAndContextItems) {
-  t.Type(L"SELECT * FROM|", L' ');
-  EXPECT_EQ(t.ad.ctxType, ctxFrom);
-  EXPECT_EQ(t.ad.qType, qtObjects);
+    t.Type(L"SELECT * FROM|", L' ');
+    EXPECT_EQ(t.ad.ctxType, ctxFrom);
+    EXPECT_EQ(t.ad.qType, qtObjects);
 
-  t.Type(L"SELECT * FROM h9_cpl.emp e JOIN|", L' ');
-  EXPECT_EQ(t.ad.ctxType, ctxJoin);
-  EXPECT_EQ(t.ad.qType, qtObjects);
-  ASSERT_FALSE(t.items.empty());
-  EXPECT_EQ(t.items.back().caption, L"h9_cpl.emp -- joins");
-  EXPECT_EQ(t.items.back().alias, L"e.");
-  EXPECT_EQ(t.items.back().qType, qtJoins);
+    t.Type(L"SELECT * FROM h9_cpl.emp e JOIN|", L' ');
+    EXPECT_EQ(t.ad.ctxType, ctxJoin);
+    EXPECT_EQ(t.ad.qType, qtObjects);
+    ASSERT_FALSE(t.items.empty());
+    EXPECT_EQ(t.items.back().caption, L"h9_cpl.emp -- joins");
+    EXPECT_EQ(t.items.back().alias, L"e.");
+    EXPECT_EQ(t.items.back().qType, qtJoins);
 
-  // After ON: the columns of both tables, and the equal names of the two offered as joins.
-  t.Type(L"SELECT * FROM h9_cpl.emp e JOIN h9_cpl.dept d ON|", L' ');
-  EXPECT_EQ(t.ad.ctxType, ctxJoinOn);
-  auto caps = Captions();
-  EXPECT_NE(std::find(caps.begin(), caps.end(), L"e -- alias for h9_cpl.emp"), caps.end());
-  EXPECT_NE(std::find(caps.begin(), caps.end(), L"d -- alias for h9_cpl.dept"), caps.end());
-  auto match = std::find_if(t.items.begin(), t.items.end(),
-                            [](const TAssistCtxData& i) { return i.caption == L"e -- column name matches"; });
-  ASSERT_NE(match, t.items.end());
-  std::vector<std::wstring> joined;
-  for (auto& r : am->cache->obj[size_t(match->subId)]) joined.push_back(r.join_col());
-  EXPECT_EQ(joined, (std::vector<std::wstring>{L"id", L"name"}));
+    // After ON: the columns of both tables, and the equal names of the two offered as joins.
+    t.Type(L"SELECT * FROM h9_cpl.emp e JOIN h9_cpl.dept d ON|", L' ');
+    EXPECT_EQ(t.ad.ctxType, ctxJoinOn);
+    auto caps = Captions();
+    EXPECT_NE(std::find(caps.begin(), caps.end(), L"e -- alias for h9_cpl.emp"), caps.end());
+    EXPECT_NE(std::find(caps.begin(), caps.end(), L"d -- alias for h9_cpl.dept"), caps.end());
+    auto match = std::find_if(t.items.begin(), t.items.end(),
+                              [](const TAssistCtxData& i) { return i.caption == L"e -- column name matches"; });
+    ASSERT_NE(match, t.items.end());
+    std::vector<std::wstring> joined;
+    for (auto& r : am->cache->obj[size_t(match->subId)]) joined.push_back(r.join_col());
+    EXPECT_EQ(joined, (std::vector<std::wstring>{L"id", L"name"}));
 
-  // The columns of the statement's tables follow SELECT.
-  t.Type(L"SELECT | FROM h9_cpl.emp e", L',');
-  caps = Captions();
-  EXPECT_NE(std::find(caps.begin(), caps.end(), L"e -- alias for h9_cpl.emp"), caps.end());
+    // The columns of the statement's tables follow SELECT.
+    t.Type(L"SELECT | FROM h9_cpl.emp e", L',');
+    caps = Captions();
+    EXPECT_NE(std::find(caps.begin(), caps.end(), L"e -- alias for h9_cpl.emp"), caps.end());
 }
 
 TEST_F(PgTyping, ForcedSecondPassAndTheNoMatchHint) {
-  // A comma right after a table name: the first pass finds nothing, the forced one completes it.
-  t.Type(L"SELECT * FROM h9_cpl.emp|", L',');
-  EXPECT_TRUE(t.shown);
-  EXPECT_EQ(std::wstring(t.ad.filter), L"emp");
-  EXPECT_TRUE(t.Has(L"emp"));
-  EXPECT_FALSE(t.Has(L"dept"));
+    // A comma right after a table name: the first pass finds nothing, the forced one completes it.
+    t.Type(L"SELECT * FROM h9_cpl.emp|", L',');
+    EXPECT_TRUE(t.shown);
+    EXPECT_EQ(std::wstring(t.ad.filter), L"emp");
+    EXPECT_TRUE(t.Has(L"emp"));
+    EXPECT_FALSE(t.Has(L"dept"));
 
-  t.Type(L"SELECT * FROM h9_cpl.emp e WHERE e.zzz|", L',');
-  EXPECT_FALSE(t.shown);
-  EXPECT_EQ(t.hints, (std::vector<std::wstring>{L"No matching column names found, this text cannot be completed."}));
-  // An empty prefix shows no hint.
-  t.Type(L"SELECT * FROM h9_cpl.audit a WHERE a|", L'.');
-  EXPECT_TRUE(t.hints.empty());
+    t.Type(L"SELECT * FROM h9_cpl.emp e WHERE e.zzz|", L',');
+    EXPECT_FALSE(t.shown);
+    EXPECT_EQ(t.hints, (std::vector<std::wstring>{L"No matching column names found, this text cannot be completed."}));
+    // An empty prefix shows no hint.
+    t.Type(L"SELECT * FROM h9_cpl.audit a WHERE a|", L'.');
+    EXPECT_TRUE(t.hints.empty());
 }
 
 TEST_F(PgTyping, EditorQueriesAreDescribedNeverRun) {
-  const std::wstring before = Query(L"SELECT is_called FROM h9_cpl.seq1");
-  struct Case {
-    const wchar_t* text;
-    std::vector<std::wstring> cols;
-  };
-  const Case cases[] = {
-    {L"SELECT * FROM (SELECT id, code FROM h9_cpl.dept) d WHERE d|", {L"id", L"code"}},
-    // Running this would advance the sequence.
-    {L"SELECT * FROM (SELECT nextval('h9_cpl.seq1') AS n) q WHERE q|", {L"n"}},
-    {L"WITH c (x, y) AS (SELECT id, name FROM h9_cpl.dept) SELECT c| FROM c", {L"x", L"y"}},
-    // A temporary table of the script, from its column list.
-    {L"CREATE TEMP TABLE tt (a int, b text);\nSELECT tt| FROM tt", {L"a", L"b"}},
-    // Running this would insert a row.
-    {L"WITH c AS (INSERT INTO h9_cpl.audit VALUES (7, 'x') RETURNING id, note) SELECT c| FROM c", {L"id", L"note"}},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(EncodeUtf8(c.text));
-    t.Type(c.text, L'.');
-    EXPECT_TRUE(t.shown);
-    EXPECT_EQ(t.ad.qType, qtColumns);
-    EXPECT_EQ(t.names, c.cols);
+    const std::wstring before = Query(L"SELECT is_called FROM h9_cpl.seq1");
+    struct Case {
+        const wchar_t* text;
+        std::vector<std::wstring> cols;
+    };
+    const Case cases[] = {
+        {L"SELECT * FROM (SELECT id, code FROM h9_cpl.dept) d WHERE d|", {L"id", L"code"}},
+        // Running this would advance the sequence.
+        {L"SELECT * FROM (SELECT nextval('h9_cpl.seq1') AS n) q WHERE q|", {L"n"}},
+        {L"WITH c (x, y) AS (SELECT id, name FROM h9_cpl.dept) SELECT c| FROM c", {L"x", L"y"}},
+        // A temporary table of the script, from its column list.
+        {L"CREATE TEMP TABLE tt (a int, b text);\nSELECT tt| FROM tt", {L"a", L"b"}},
+        // Running this would insert a row.
+        {L"WITH c AS (INSERT INTO h9_cpl.audit VALUES (7, 'x') RETURNING id, note) SELECT c| FROM c", {L"id", L"note"}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        t.Type(c.text, L'.');
+        EXPECT_TRUE(t.shown);
+        EXPECT_EQ(t.ad.qType, qtColumns);
+        EXPECT_EQ(t.names, c.cols);
+        ASSERT_NE(t.ad.pobj[3], nullptr);
+        for (auto& col : am->cache->obj[t.ad.pobj[3]->subId]) EXPECT_FALSE(col.raw->ColumnType().empty());
+    }
+    // The CTE's named columns take the types of its query.
+    t.Type(L"WITH c (x, y) AS (SELECT id, name FROM h9_cpl.dept) SELECT c| FROM c", L'.');
     ASSERT_NE(t.ad.pobj[3], nullptr);
-    for (auto& col : am->cache->obj[t.ad.pobj[3]->subId]) EXPECT_FALSE(col.raw->ColumnType().empty());
-  }
-  // The CTE's named columns take the types of its query.
-  t.Type(L"WITH c (x, y) AS (SELECT id, name FROM h9_cpl.dept) SELECT c| FROM c", L'.');
-  ASSERT_NE(t.ad.pobj[3], nullptr);
-  EXPECT_EQ(am->cache->obj[t.ad.pobj[3]->subId][1].raw->ColumnType(), L"text");
-  EXPECT_EQ(Query(L"SELECT count(*) FROM h9_cpl.audit"), L"0");
-  EXPECT_EQ(Query(L"SELECT is_called FROM h9_cpl.seq1"), before);
+    EXPECT_EQ(am->cache->obj[t.ad.pobj[3]->subId][1].raw->ColumnType(), L"text");
+    EXPECT_EQ(Query(L"SELECT count(*) FROM h9_cpl.audit"), L"0");
+    EXPECT_EQ(Query(L"SELECT is_called FROM h9_cpl.seq1"), before);
 }
 
 TEST_F(PgTyping, ValuesListShowsTheInsertColumnsInOrder) {
-  t.Type(L"INSERT INTO h9_cpl.emp (salary, name) VALUES (|", L',');
-  ASSERT_TRUE(t.shown);
-  EXPECT_EQ(t.names, (std::vector<std::wstring>{L"salary", L"name"}));
-  ASSERT_NE(t.ad.pobj[3], nullptr);
-  EXPECT_EQ(am->cache->obj[t.ad.pobj[3]->subId][0].raw->ColumnType(), L"numeric(10,2)");
+    t.Type(L"INSERT INTO h9_cpl.emp (salary, name) VALUES (|", L',');
+    ASSERT_TRUE(t.shown);
+    EXPECT_EQ(t.names, (std::vector<std::wstring>{L"salary", L"name"}));
+    ASSERT_NE(t.ad.pobj[3], nullptr);
+    EXPECT_EQ(am->cache->obj[t.ad.pobj[3]->subId][0].raw->ColumnType(), L"numeric(10,2)");
 }
 
 TEST_F(PgTyping, ConnectingThroughTheTargetsStoredConnection) {
-  TConnectPref conn(nullptr);
-  const TDbConnInfo ci = PgConnInfo();
-  conn.dbType = dbPostgre;
-  conn.dcType = dcPgLib;
-  conn.srvName = ci.srvName;
-  conn.srvPort = std::to_wstring(ci.srvPort);
-  conn.dbName = ci.dbName;
-  conn.userName = ci.userName;
-  conn.userPswd = ci.userPswd;
-  conn.FCaption = L"Pg test";
-  TAssistManager fresh(&pref_);
-  fresh.queryList = &view_;
-  TTypingTarget ft(dbPostgre);
-  ft.am = &fresh;
-  ft.conn = &conn;
-  EXPECT_FALSE(fresh.Callback(cpConnected, 0));
-  // Typing connects from the stored connection and binds the cache of its key.
-  ft.Type(L"SELECT * FROM h9_cpl|", L'.');
-  EXPECT_TRUE(ft.shown);
-  ASSERT_TRUE(fresh.dbm && fresh.dbm->connected);
-  EXPECT_EQ(fresh.cache, am->cache);
-  EXPECT_EQ(fresh.GetConnName(), L"Pg test(" + ci.srvName + L")");
-  const std::wstring info = fresh.GetConnInfo(true, nullptr);
-  EXPECT_NE(info.find(L"name=Pg test"), std::wstring::npos);
-  EXPECT_EQ(info.find(L"userpsw"), std::wstring::npos);
-  EXPECT_EQ(fresh.GetConnInfo(false, L"-"), L"dbtype=" + std::to_wstring(int(dbPostgre)) + L";dctype=" +
-                                                std::to_wstring(int(dcPgLib)) + L";connected=1;name=Pg test");
-  // The editor of an object's code gets the connection's caption, never its password.
-  const std::wstring params = StandaloneEditorParams(fresh, L"C:\\tmp\\emp.sql");
-  EXPECT_EQ(params, L"-c:\"Pg test\" \"C:\\tmp\\emp.sql\"");
-  EXPECT_EQ(params.find(EncodePwd64(ci.userPswd)), std::wstring::npos);
+    TConnectPref conn(nullptr);
+    const TDbConnInfo ci = PgConnInfo();
+    conn.dbType = dbPostgre;
+    conn.dcType = dcPgLib;
+    conn.srvName = ci.srvName;
+    conn.srvPort = std::to_wstring(ci.srvPort);
+    conn.dbName = ci.dbName;
+    conn.userName = ci.userName;
+    conn.userPswd = ci.userPswd;
+    conn.FCaption = L"Pg test";
+    TAssistManager fresh(&pref_);
+    fresh.queryList = &view_;
+    TTypingTarget ft(dbPostgre);
+    ft.am = &fresh;
+    ft.conn = &conn;
+    EXPECT_FALSE(fresh.Callback(cpConnected, 0));
+    // Typing connects from the stored connection and binds the cache of its key.
+    ft.Type(L"SELECT * FROM h9_cpl|", L'.');
+    EXPECT_TRUE(ft.shown);
+    ASSERT_TRUE(fresh.dbm && fresh.dbm->connected);
+    EXPECT_EQ(fresh.cache, am->cache);
+    EXPECT_EQ(fresh.GetConnName(), L"Pg test(" + ci.srvName + L")");
+    const std::wstring info = fresh.GetConnInfo(true, nullptr);
+    EXPECT_NE(info.find(L"name=Pg test"), std::wstring::npos);
+    EXPECT_EQ(info.find(L"userpsw"), std::wstring::npos);
+    EXPECT_EQ(fresh.GetConnInfo(false, L"-"), L"dbtype=" + std::to_wstring(int(dbPostgre)) + L";dctype=" +
+                                                  std::to_wstring(int(dcPgLib)) + L";connected=1;name=Pg test");
+    // The editor of an object's code gets the connection's caption, never its password.
+    const std::wstring params = StandaloneEditorParams(fresh, L"C:\\tmp\\emp.sql");
+    EXPECT_EQ(params, L"-c:\"Pg test\" \"C:\\tmp\\emp.sql\"");
+    EXPECT_EQ(params.find(EncodePwd64(ci.userPswd)), std::wstring::npos);
 }
 
 TEST_F(PgTyping, TemplatesBindMacrosAndNameRealProcedures) {
-  TAssistData ad;
-  t.Type(L"SELECT * FROM h9_cpl.emp|", L'.');
-  ad = t.ad;
-  ASSERT_NE(ad.pobj[3], nullptr);
-  int asked = 0;
-  TTemplateHelper h;
-  h.ad = &ad;
-  auto macro = [&](int id, std::wstring& v) { ++asked; h.GetMacro(id, v); };
-  ASSERT_TRUE(ExecuteTemplate(*am,
-                              L"INSERT INTO h9_cpl.audit (id, note) VALUES (1, :REFACTORING_OBJECT || :REFACTORING_OBJECT);\n"
-                              L"UPDATE h9_cpl.audit SET note = note || '/' || :REFACTORING_SCHEMA::text WHERE id = 1",
-                              nullptr, macro))
-      << EncodeUtf8(am->dbm->lastError);
-  EXPECT_EQ(asked, 2);   // each macro once per statement
-  EXPECT_EQ(Query(L"SELECT note FROM h9_cpl.audit"), L"empemp/h9_cpl");
-  ASSERT_TRUE(am->dbm->ExecNonQuery(L"DELETE FROM h9_cpl.audit"));
-  // A failing statement stops the run.
-  EXPECT_FALSE(ExecuteTemplate(*am, L"SELECT * FROM h9_cpl.nosuch; INSERT INTO h9_cpl.audit VALUES (2, 'x')", nullptr, macro));
-  EXPECT_EQ(Query(L"SELECT count(*) FROM h9_cpl.audit"), L"0");
+    TAssistData ad;
+    t.Type(L"SELECT * FROM h9_cpl.emp|", L'.');
+    ad = t.ad;
+    ASSERT_NE(ad.pobj[3], nullptr);
+    int asked = 0;
+    TTemplateHelper h;
+    h.ad = &ad;
+    auto macro = [&](int id, std::wstring& v) {
+        ++asked;
+        h.GetMacro(id, v);
+    };
+    ASSERT_TRUE(
+        ExecuteTemplate(*am,
+                        L"INSERT INTO h9_cpl.audit (id, note) VALUES (1, :REFACTORING_OBJECT || :REFACTORING_OBJECT);\n"
+                        L"UPDATE h9_cpl.audit SET note = note || '/' || :REFACTORING_SCHEMA::text WHERE id = 1",
+                        nullptr, macro))
+        << EncodeUtf8(am->dbm->lastError);
+    EXPECT_EQ(asked, 2); // each macro once per statement
+    EXPECT_EQ(Query(L"SELECT note FROM h9_cpl.audit"), L"empemp/h9_cpl");
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"DELETE FROM h9_cpl.audit"));
+    // A failing statement stops the run.
+    EXPECT_FALSE(
+        ExecuteTemplate(*am, L"SELECT * FROM h9_cpl.nosuch; INSERT INTO h9_cpl.audit VALUES (2, 'x')", nullptr, macro));
+    EXPECT_EQ(Query(L"SELECT count(*) FROM h9_cpl.audit"), L"0");
 
-  t.Type(L"SELECT * FROM h9_cpl|", L'.');
-  PCacheObject pr = nullptr, fn = nullptr;
-  for (auto& o : am->cache->obj[t.ad.pobj[2]->subId]) {
-    if (o.name() == L"pr") pr = &o;
-    if (o.name() == L"fn") fn = &o;
-  }
-  ASSERT_TRUE(pr && fn);
-  EXPECT_EQ(ObjectTypeKeyword(*pr, dbPostgre, am->dbm->ServerVsn), L"PROCEDURE");
-  EXPECT_EQ(ObjectTypeKeyword(*pr, dbPostgre, 10u << 16), L"FUNCTION");
-  EXPECT_EQ(ObjectTypeKeyword(*fn, dbPostgre, am->dbm->ServerVsn), L"FUNCTION");
+    t.Type(L"SELECT * FROM h9_cpl|", L'.');
+    PCacheObject pr = nullptr, fn = nullptr;
+    for (auto& o : am->cache->obj[t.ad.pobj[2]->subId]) {
+        if (o.name() == L"pr") pr = &o;
+        if (o.name() == L"fn") fn = &o;
+    }
+    ASSERT_TRUE(pr && fn);
+    EXPECT_EQ(ObjectTypeKeyword(*pr, dbPostgre, am->dbm->ServerVsn), L"PROCEDURE");
+    EXPECT_EQ(ObjectTypeKeyword(*pr, dbPostgre, 10u << 16), L"FUNCTION");
+    EXPECT_EQ(ObjectTypeKeyword(*fn, dbPostgre, am->dbm->ServerVsn), L"FUNCTION");
 }
 
 TEST_F(PgTyping, HintsOfObjectsColumnsAndSchemas) {
-  t.Type(L"SELECT * FROM h9_cpl.emp|", L'.');
-  TAssistData ad = t.ad;
-  TAssistHint h;
-  ASSERT_TRUE(am->PrepareHint(ad, h, L""));
-  EXPECT_EQ(h.code, 5);
-  EXPECT_EQ(h.title, L"emp");
-  EXPECT_EQ(h.txt, L"id\r\ndept_id\r\nname\r\nsalary");
-  EXPECT_EQ(h.txtArr[0], L"bigint\r\ninteger\r\ntext\r\nnumeric(10,2)");
-  EXPECT_EQ(h.txtArr[1], L"not null\r\n\r\n\r\n");
-  EXPECT_EQ(h.lineIcons, (std::vector<int>{'P', 'F', 0, 0}));
-  EXPECT_TRUE(h.cmdLinks[0].enabled && h.cmdLinks[1].enabled);
-  EXPECT_FALSE(h.cmdLinks[3].enabled);   // tables are not edited as code
+    t.Type(L"SELECT * FROM h9_cpl.emp|", L'.');
+    TAssistData ad = t.ad;
+    TAssistHint h;
+    ASSERT_TRUE(am->PrepareHint(ad, h, L""));
+    EXPECT_EQ(h.code, 5);
+    EXPECT_EQ(h.title, L"emp");
+    EXPECT_EQ(h.txt, L"id\r\ndept_id\r\nname\r\nsalary");
+    EXPECT_EQ(h.txtArr[0], L"bigint\r\ninteger\r\ntext\r\nnumeric(10,2)");
+    EXPECT_EQ(h.txtArr[1], L"not null\r\n\r\n\r\n");
+    EXPECT_EQ(h.lineIcons, (std::vector<int>{'P', 'F', 0, 0}));
+    EXPECT_TRUE(h.cmdLinks[0].enabled && h.cmdLinks[1].enabled);
+    EXPECT_FALSE(h.cmdLinks[3].enabled); // tables are not edited as code
 
-  ad.pobj[4] = am->cache->FindObjIn(ad.pobj[3]->subId, L"salary", 0);
-  ASSERT_TRUE(am->PrepareHint(ad, h, L""));
-  EXPECT_EQ(h.title, L"emp.salary");
-  EXPECT_EQ(h.txt, L"numeric(10,2)");
-  EXPECT_EQ(h.txtArr[0], L"nullable");
+    ad.pobj[4] = am->cache->FindObjIn(ad.pobj[3]->subId, L"salary", 0);
+    ASSERT_TRUE(am->PrepareHint(ad, h, L""));
+    EXPECT_EQ(h.title, L"emp.salary");
+    EXPECT_EQ(h.txt, L"numeric(10,2)");
+    EXPECT_EQ(h.txtArr[0], L"nullable");
 
-  ad.pobj[3] = ad.pobj[4] = nullptr;
-  ASSERT_TRUE(am->PrepareHint(ad, h, L""));
-  EXPECT_EQ(h.code, 8);
-  EXPECT_EQ(h.title, PgConnInfo().dbName + L".h9_cpl");
-  ASSERT_FALSE(h.txtMenu.empty());
-  EXPECT_EQ(h.txtMenu.front().second, 61042);
+    ad.pobj[3] = ad.pobj[4] = nullptr;
+    ASSERT_TRUE(am->PrepareHint(ad, h, L""));
+    EXPECT_EQ(h.code, 8);
+    EXPECT_EQ(h.title, PgConnInfo().dbName + L".h9_cpl");
+    ASSERT_FALSE(h.txtMenu.empty());
+    EXPECT_EQ(h.txtMenu.front().second, 61042);
 }
 
 TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {
-  struct Case {
-    const wchar_t* text;   // caret at '|'
-    int code;
-  };
-  const Case cases[] = {
-    {L"SELECT * FROM h9_cpl.e|mp", 4},
-    {L"SELECT * FROM h9_cpl.v_e|mp", 5},
-    {L"SELECT sal|ary FROM h9_cpl.v_emp", 5 + 16},
-    {L"SELECT e.sal|ary FROM h9_cpl.emp e", 4 + 16},
-    {L"SELECT h9_cpl.f|n(1)", 7},
-    {L"SELECT nextval('x') FROM h9_cpl.se|q1", 8},
-    {L"SELECT * FROM h9_c|pl.emp", 3},
-    {L"SELECT * FROM h9_cpl.nos|uch", 0},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(EncodeUtf8(c.text));
-    std::wstring text = c.text;
-    size_t bar = text.find(L'|');
-    text.erase(bar, 1);
-    t.Mem().SetText(text);
-    t.Mem().SetCaret(int(bar));
-    t.em.declVars.Clear();
-    EXPECT_EQ(am->ShowDDL(&t, nullptr, -1, nullptr), c.code);
-  }
-  // The hover hint through the callback: the column under the mouse.
-  t.Mem().SetText(L"SELECT salary FROM h9_cpl.emp");
-  TEditPos at{9, 0, 9, 0};
-  TAssistHint h;
-  TAssistMsg m{0, reinterpret_cast<uintptr_t>(&at), reinterpret_cast<intptr_t>(&h), &t};
-  am->Callback(cpPrepareHint, reinterpret_cast<intptr_t>(&m));
-  EXPECT_EQ(h.code, 5);
-  EXPECT_EQ(h.title, L"emp.salary");
+    struct Case {
+        const wchar_t* text; // caret at '|'
+        int code;
+    };
+    const Case cases[] = {
+        {L"SELECT * FROM h9_cpl.e|mp", 4},
+        {L"SELECT * FROM h9_cpl.v_e|mp", 5},
+        {L"SELECT sal|ary FROM h9_cpl.v_emp", 5 + 16},
+        {L"SELECT e.sal|ary FROM h9_cpl.emp e", 4 + 16},
+        {L"SELECT h9_cpl.f|n(1)", 7},
+        {L"SELECT nextval('x') FROM h9_cpl.se|q1", 8},
+        {L"SELECT * FROM h9_c|pl.emp", 3},
+        {L"SELECT * FROM h9_cpl.nos|uch", 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        std::wstring text = c.text;
+        size_t bar = text.find(L'|');
+        text.erase(bar, 1);
+        t.Mem().SetText(text);
+        t.Mem().SetCaret(int(bar));
+        t.em.declVars.Clear();
+        EXPECT_EQ(am->ShowDDL(&t, nullptr, -1, nullptr), c.code);
+    }
+    // The hover hint through the callback: the column under the mouse.
+    t.Mem().SetText(L"SELECT salary FROM h9_cpl.emp");
+    TEditPos at{9, 0, 9, 0};
+    TAssistHint h;
+    TAssistMsg m{0, reinterpret_cast<uintptr_t>(&at), reinterpret_cast<intptr_t>(&h), &t};
+    am->Callback(cpPrepareHint, reinterpret_cast<intptr_t>(&m));
+    EXPECT_EQ(h.code, 5);
+    EXPECT_EQ(h.title, L"emp.salary");
 }
 
 } // namespace qv
@@ -339,68 +344,70 @@ namespace qv {
 namespace {
 // The rows the list model makes of the request the typing produced.
 std::vector<std::wstring> ListRows(TAssistManager& am, TAssistPref& pref, TTypingTarget& t) {
-  TAssistListModel list;
-  list.cache = am.cache;
-  list.aPref = &pref;
-  list.aData = t.ad;
-  list.ctxItems = &t.items;
-  list.loadLevel = [&am](TAssistData& a) { return am.CacheGetData(a); };
-  std::vector<std::wstring> rows;
-  if (!list.MapInit()) return rows;
-  if (t.ad.filter && *t.ad.filter && !list.SetFilter(t.ad.filter)) return rows;
-  for (int i = 0; i < list.dataLen; ++i) {
-    TAPMap* m = list.RowMap(i);
-    PCacheObject o = list.RowObject(i);
-    if (o) rows.push_back(o->name());
-    else if (m && m->ctxData) rows.push_back(L"[" + m->ctxData->caption + L"]");
-  }
-  return rows;
+    TAssistListModel list;
+    list.cache = am.cache;
+    list.aPref = &pref;
+    list.aData = t.ad;
+    list.ctxItems = &t.items;
+    list.loadLevel = [&am](TAssistData& a) { return am.CacheGetData(a); };
+    std::vector<std::wstring> rows;
+    if (!list.MapInit()) return rows;
+    if (t.ad.filter && *t.ad.filter && !list.SetFilter(t.ad.filter)) return rows;
+    for (int i = 0; i < list.dataLen; ++i) {
+        TAPMap* m = list.RowMap(i);
+        PCacheObject o = list.RowObject(i);
+        if (o)
+            rows.push_back(o->name());
+        else if (m && m->ctxData)
+            rows.push_back(L"[" + m->ctxData->caption + L"]");
+    }
+    return rows;
 }
 bool HasRow(const std::vector<std::wstring>& rows, const std::wstring& r) {
-  return std::find(rows.begin(), rows.end(), r) != rows.end();
+    return std::find(rows.begin(), rows.end(), r) != rows.end();
 }
-}  // namespace
+} // namespace
 
 TEST_F(PgTyping, RequestsLocatedAtACacheObject) {
-  t.Type(L"SELECT * FROM h9_cpl.emp|", L'.');
-  const TAssistData typed = t.ad;
-  ASSERT_TRUE(typed.pobj[1] && typed.pobj[2] && typed.pobj[3]);
-  const std::wstring db = PgConnInfo().dbName;
-  struct Case {
-    PCacheObject obj;
-    const wchar_t* pattern;
-  };
-  const Case cases[] = {{typed.pobj[3], L"h9_cpl.emp"}, {typed.pobj[2], L"h9_cpl.*"}, {typed.pobj[1], L"*.*"}};
-  for (const Case& c : cases) {
-    SCOPED_TRACE(EncodeUtf8(c.pattern));
+    t.Type(L"SELECT * FROM h9_cpl.emp|", L'.');
+    const TAssistData typed = t.ad;
+    ASSERT_TRUE(typed.pobj[1] && typed.pobj[2] && typed.pobj[3]);
+    const std::wstring db = PgConnInfo().dbName;
+    struct Case {
+        PCacheObject obj;
+        const wchar_t* pattern;
+    };
+    const Case cases[] = {{typed.pobj[3], L"h9_cpl.emp"}, {typed.pobj[2], L"h9_cpl.*"}, {typed.pobj[1], L"*.*"}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.pattern));
+        TAssistData ad;
+        ad.dbType = dbPostgre;
+        ASSERT_TRUE(am->FindObjContext(ad, c.obj, true));
+        EXPECT_EQ(ScriptDataPattern(ad), db + L"." + c.pattern);
+    }
+    // A column sits below its table.
     TAssistData ad;
-    ad.dbType = dbPostgre;
-    ASSERT_TRUE(am->FindObjContext(ad, c.obj, true));
-    EXPECT_EQ(ScriptDataPattern(ad), db + L"." + c.pattern);
-  }
-  // A column sits below its table.
-  TAssistData ad;
-  PCacheObject col = am->cache->FindObjIn(typed.pobj[3]->subId, L"salary", 0);
-  ASSERT_TRUE(am->FindObjContext(ad, col, true));
-  EXPECT_EQ(ad.pobj[3], typed.pobj[3]);
-  EXPECT_EQ(ad.pobj[4], col);
-  // An object that is in no cache array is not located.
-  TCacheObject stray{};
-  EXPECT_FALSE(am->FindObjContext(ad, &stray, true));
+    PCacheObject col = am->cache->FindObjIn(typed.pobj[3]->subId, L"salary", 0);
+    ASSERT_TRUE(am->FindObjContext(ad, col, true));
+    EXPECT_EQ(ad.pobj[3], typed.pobj[3]);
+    EXPECT_EQ(ad.pobj[4], col);
+    // An object that is in no cache array is not located.
+    TCacheObject stray{};
+    EXPECT_FALSE(am->FindObjContext(ad, &stray, true));
 }
 
 TEST_F(PgTyping, TheListModelShowsWhatTheRequestAsks) {
-  t.Type(L"SELECT * FROM h9_cpl|", L'.');
-  auto rows = ListRows(*am, pref_, t);
-  EXPECT_TRUE(HasRow(rows, L"emp") && HasRow(rows, L"dept") && HasRow(rows, L"v_emp"));
-  t.Type(L"SELECT * FROM h9_cpl.emp|", L',');
-  rows = ListRows(*am, pref_, t);
-  EXPECT_TRUE(HasRow(rows, L"emp"));
-  EXPECT_FALSE(HasRow(rows, L"dept"));
-  t.Type(L"SELECT | FROM h9_cpl.emp e", L',');
-  rows = ListRows(*am, pref_, t);
-  EXPECT_TRUE(HasRow(rows, L"[e -- alias for h9_cpl.emp]"));
-  EXPECT_TRUE(HasRow(rows, L"salary"));
+    t.Type(L"SELECT * FROM h9_cpl|", L'.');
+    auto rows = ListRows(*am, pref_, t);
+    EXPECT_TRUE(HasRow(rows, L"emp") && HasRow(rows, L"dept") && HasRow(rows, L"v_emp"));
+    t.Type(L"SELECT * FROM h9_cpl.emp|", L',');
+    rows = ListRows(*am, pref_, t);
+    EXPECT_TRUE(HasRow(rows, L"emp"));
+    EXPECT_FALSE(HasRow(rows, L"dept"));
+    t.Type(L"SELECT | FROM h9_cpl.emp e", L',');
+    rows = ListRows(*am, pref_, t);
+    EXPECT_TRUE(HasRow(rows, L"[e -- alias for h9_cpl.emp]"));
+    EXPECT_TRUE(HasRow(rows, L"salary"));
 }
 
 } // namespace qv

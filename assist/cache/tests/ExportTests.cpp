@@ -18,285 +18,310 @@ namespace {
 namespace fs = std::filesystem;
 
 const wchar_t* const kFixture[] = {
-  L"DROP SCHEMA IF EXISTS ex_cat CASCADE",
-  L"CREATE SCHEMA ex_cat",
-  L"CREATE TABLE ex_cat.t1 (id int PRIMARY KEY, name text, note text)",
-  L"INSERT INTO ex_cat.t1 SELECT g, 'n''' || g, CASE WHEN g % 2 = 0 THEN NULL ELSE 'a,b' END FROM generate_series(1, 10) g",
-  L"UPDATE ex_cat.t1 SET name = 'Z\u00fcrich' WHERE id = 3",
-  L"CREATE TABLE ex_cat.t2 (k int)",
-  L"INSERT INTO ex_cat.t2 SELECT g FROM generate_series(1, 3) g",
-  L"CREATE TABLE ex_cat.t3 (k int)",
-  L"INSERT INTO ex_cat.t3 SELECT g FROM generate_series(1, 600) g",
-  L"CREATE VIEW ex_cat.v1 AS SELECT k FROM ex_cat.t2",
-  L"CREATE FUNCTION ex_cat.f1(a int) RETURNS int LANGUAGE sql AS 'select a'",
-  L"ANALYZE ex_cat.t1", L"ANALYZE ex_cat.t2", L"ANALYZE ex_cat.t3",
+    L"DROP SCHEMA IF EXISTS ex_cat CASCADE",
+    L"CREATE SCHEMA ex_cat",
+    L"CREATE TABLE ex_cat.t1 (id int PRIMARY KEY, name text, note text)",
+    L"INSERT INTO ex_cat.t1 SELECT g, 'n''' || g, CASE WHEN g % 2 = 0 THEN NULL ELSE 'a,b' END FROM generate_series(1, "
+    L"10) g",
+    L"UPDATE ex_cat.t1 SET name = 'Z\u00fcrich' WHERE id = 3",
+    L"CREATE TABLE ex_cat.t2 (k int)",
+    L"INSERT INTO ex_cat.t2 SELECT g FROM generate_series(1, 3) g",
+    L"CREATE TABLE ex_cat.t3 (k int)",
+    L"INSERT INTO ex_cat.t3 SELECT g FROM generate_series(1, 600) g",
+    L"CREATE VIEW ex_cat.v1 AS SELECT k FROM ex_cat.t2",
+    L"CREATE FUNCTION ex_cat.f1(a int) RETURNS int LANGUAGE sql AS 'select a'",
+    L"ANALYZE ex_cat.t1",
+    L"ANALYZE ex_cat.t2",
+    L"ANALYZE ex_cat.t3",
 };
 
 class Export : public ::testing::Test {
 protected:
-  static void SetUpTestSuite() {
-    std::wstring err;
-    ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-    pref_.dbType = dbPostgre;
-    BindFactoryQueries(pref_, queries_, view_);
-  }
-  static void TearDownTestSuite() { queries_.clear(); }
-  void SetUp() override {
-    pref_.ddlUtility = L"-";   // the DDL query: the same text on every platform
-    pref_.batchDelim.clear();
-    am = std::make_unique<TAssistManager>(&pref_);
-    am->queryList = &view_;
-    ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
-    for (auto s : kFixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(am->dbm->lastError);
-    // Apart from any other run of these tests on the machine.
-    dir_ = fs::temp_directory_path() / ("qv_export_" + std::to_string(std::random_device()()));
-    fs::remove_all(dir_);
-    fs::create_directories(dir_);
-  }
-  void TearDown() override { fs::remove_all(dir_); }
+    static void SetUpTestSuite() {
+        std::wstring err;
+        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
+        pref_.dbType = dbPostgre;
+        BindFactoryQueries(pref_, queries_, view_);
+    }
+    static void TearDownTestSuite() { queries_.clear(); }
+    void SetUp() override {
+        pref_.ddlUtility = L"-"; // the DDL query: the same text on every platform
+        pref_.batchDelim.clear();
+        am = std::make_unique<TAssistManager>(&pref_);
+        am->queryList = &view_;
+        ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        for (auto s : kFixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(am->dbm->lastError);
+        // Apart from any other run of these tests on the machine.
+        dir_ = fs::temp_directory_path() / ("qv_export_" + std::to_string(std::random_device()()));
+        fs::remove_all(dir_);
+        fs::create_directories(dir_);
+    }
+    void TearDown() override { fs::remove_all(dir_); }
 
-  // Runs an export to its end and returns the messages it sent.
-  std::vector<std::wstring> Run(TAssistExportThread& t) {
-    t.Start();
-    t.Wait();
-    return messages_;
-  }
-  TExportEvents Events() {
-    TExportEvents e;
-    e.message = [this](const std::wstring& m, int) { std::lock_guard<std::mutex> g(mu_); messages_.push_back(m); };
-    e.progress = [this](int pct, const std::wstring&) { std::lock_guard<std::mutex> g(mu_); progress_.push_back(pct); };
-    e.finished = [this](const std::wstring& s, bool warn, const std::wstring& tmp) { summary_ = s; warned_ = warn; tmpText_ = tmp; };
-    return e;
-  }
-  static std::wstring Read(const fs::path& p) {
-    std::wstring t;
-    EXPECT_TRUE(LoadFileText(p.wstring(), t)) << p;
-    return t;
-  }
+    // Runs an export to its end and returns the messages it sent.
+    std::vector<std::wstring> Run(TAssistExportThread& t) {
+        t.Start();
+        t.Wait();
+        return messages_;
+    }
+    TExportEvents Events() {
+        TExportEvents e;
+        e.message = [this](const std::wstring& m, int) {
+            std::lock_guard<std::mutex> g(mu_);
+            messages_.push_back(m);
+        };
+        e.progress = [this](int pct, const std::wstring&) {
+            std::lock_guard<std::mutex> g(mu_);
+            progress_.push_back(pct);
+        };
+        e.finished = [this](const std::wstring& s, bool warn, const std::wstring& tmp) {
+            summary_ = s;
+            warned_ = warn;
+            tmpText_ = tmp;
+        };
+        return e;
+    }
+    static std::wstring Read(const fs::path& p) {
+        std::wstring t;
+        EXPECT_TRUE(LoadFileText(p.wstring(), t)) << p;
+        return t;
+    }
 
-  static inline std::vector<std::unique_ptr<TQueryPref>> queries_;
-  static inline std::vector<TQueryPref*> view_;
-  static inline TAssistPref pref_{nullptr};
-  std::unique_ptr<TAssistManager> am;
-  fs::path dir_;
-  std::mutex mu_;
-  std::vector<std::wstring> messages_;
-  std::vector<int> progress_;
-  std::wstring summary_, tmpText_;
-  bool warned_ = false;
+    static inline std::vector<std::unique_ptr<TQueryPref>> queries_;
+    static inline std::vector<TQueryPref*> view_;
+    static inline TAssistPref pref_{nullptr};
+    std::unique_ptr<TAssistManager> am;
+    fs::path dir_;
+    std::mutex mu_;
+    std::vector<std::wstring> messages_;
+    std::vector<int> progress_;
+    std::wstring summary_, tmpText_;
+    bool warned_ = false;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Export, DdlScriptOfSeveralObjectsWithAMissingOne) {
-  const fs::path out = dir_ / "ddl.sql";
-  fs::create_directories(dir_);
-  ASSERT_TRUE(ReplaceFileText(out.wstring(), L"old text"));
-  TExportFormat fmt;
-  TAssistExportThread t(*am, kCmdScriptDdl, {L"ex_cat.v1", L"ex_cat.t9", L"ex_cat.f1"}, out.wstring(), false, fmt, Events());
-  Run(t);
-  const std::wstring text = Read(out);
-  EXPECT_NE(text.find(L"/* ex_cat.v1 */\r\n\r\nCREATE OR REPLACE VIEW ex_cat.v1 AS"), std::wstring::npos) << EncodeUtf8(text);
-  EXPECT_NE(text.find(L"/* Object ex_cat.t9 not found */\r\n"), std::wstring::npos);
-  EXPECT_NE(text.find(L"/* ex_cat.f1 */\r\n\r\nCREATE OR REPLACE FUNCTION ex_cat.f1(a integer)"), std::wstring::npos);
-  EXPECT_EQ(text.find(L"old text"), std::wstring::npos);
-  EXPECT_FALSE(fs::exists(dir_ / "ddl.sql.qvtmp"));
-  EXPECT_EQ(summary_, L"Successfully scripted 2 objects;\r\n1 object not exported.");
-  EXPECT_TRUE(warned_);
-  EXPECT_EQ(t.errCnt, 1);
-  bool okLine = false, failLine = false;
-  for (const auto& m : messages_) {
-    okLine = okLine || (StartsText(L"Scripted out object ex_cat.v1 (", m) && EndsText(m, L") ... OK"));
-    failLine = failLine || (StartsText(L"Scripted out object ex_cat.t9 (", m) && EndsText(m, L") ... Failed"));
-  }
-  EXPECT_TRUE(okLine);
-  EXPECT_TRUE(failLine);
-  ASSERT_FALSE(progress_.empty());
-  EXPECT_EQ(progress_.back(), 100);
+    const fs::path out = dir_ / "ddl.sql";
+    fs::create_directories(dir_);
+    ASSERT_TRUE(ReplaceFileText(out.wstring(), L"old text"));
+    TExportFormat fmt;
+    TAssistExportThread t(*am, kCmdScriptDdl, {L"ex_cat.v1", L"ex_cat.t9", L"ex_cat.f1"}, out.wstring(), false, fmt,
+                          Events());
+    Run(t);
+    const std::wstring text = Read(out);
+    EXPECT_NE(text.find(L"/* ex_cat.v1 */\r\n\r\nCREATE OR REPLACE VIEW ex_cat.v1 AS"), std::wstring::npos)
+        << EncodeUtf8(text);
+    EXPECT_NE(text.find(L"/* Object ex_cat.t9 not found */\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"/* ex_cat.f1 */\r\n\r\nCREATE OR REPLACE FUNCTION ex_cat.f1(a integer)"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"old text"), std::wstring::npos);
+    EXPECT_FALSE(fs::exists(dir_ / "ddl.sql.qvtmp"));
+    EXPECT_EQ(summary_, L"Successfully scripted 2 objects;\r\n1 object not exported.");
+    EXPECT_TRUE(warned_);
+    EXPECT_EQ(t.errCnt, 1);
+    bool okLine = false, failLine = false;
+    for (const auto& m : messages_) {
+        okLine = okLine || (StartsText(L"Scripted out object ex_cat.v1 (", m) && EndsText(m, L") ... OK"));
+        failLine = failLine || (StartsText(L"Scripted out object ex_cat.t9 (", m) && EndsText(m, L") ... Failed"));
+    }
+    EXPECT_TRUE(okLine);
+    EXPECT_TRUE(failLine);
+    ASSERT_FALSE(progress_.empty());
+    EXPECT_EQ(progress_.back(), 100);
 
-  // With a batch delimiter every block ends with it on its own line.
-  pref_.batchDelim = L"GO";
-  TAssistExportThread g(*am, kCmdScriptDdl, {L"ex_cat.v1"}, out.wstring(), false, fmt, Events());
-  Run(g);
-  EXPECT_TRUE(EndsText(Read(out), L"\r\nGO\r\n")) << EncodeUtf8(Read(out));
+    // With a batch delimiter every block ends with it on its own line.
+    pref_.batchDelim = L"GO";
+    TAssistExportThread g(*am, kCmdScriptDdl, {L"ex_cat.v1"}, out.wstring(), false, fmt, Events());
+    Run(g);
+    EXPECT_TRUE(EndsText(Read(out), L"\r\nGO\r\n")) << EncodeUtf8(Read(out));
 }
 
 TEST_F(Export, InsertScriptOneFileWithHeaderAndSummary) {
-  const fs::path out = dir_ / "data.sql";
-  TExportFormat fmt;
-  fmt.dstDBType = dbPostgre;
-  TAssistExportThread t(*am, kCmdScriptData, {L"ex_cat.t1", L"ex_cat.t2"}, out.wstring(), false, fmt, Events());
-  Run(t);
-  const std::wstring text = Read(out);
-  EXPECT_TRUE(StartsText(L"/" + std::wstring(60, L'*') + L"\r\n * Generated by Quorvane ", text)) << EncodeUtf8(text);
-  EXPECT_NE(text.find(L"\r\n * Source: \"ex_cat\".\"t1\", \"ex_cat\".\"t2\"\r\n " + std::wstring(60, L'*') + L"/\r\n"),
-            std::wstring::npos) << EncodeUtf8(text);
-  EXPECT_NE(text.find(L"/* Inserting ex_cat.t1 data... */\r\nINSERT INTO \"ex_cat\".\"t1\" (\"id\", \"name\", \"note\") VALUES (1, 'n''1', 'a,b');"),
-            std::wstring::npos) << EncodeUtf8(text);
-  EXPECT_NE(text.find(L"VALUES (2, 'n''2', NULL);"), std::wstring::npos);
-  EXPECT_NE(text.find(L"VALUES (3, 'Z\u00fcrich', 'a,b');"), std::wstring::npos);
-  EXPECT_NE(text.find(L"\r\n/* Inserted 10 rows */\r\n"), std::wstring::npos);
-  EXPECT_NE(text.find(L"\r\n/* Inserted 3 rows */\r\n"), std::wstring::npos);
-  EXPECT_TRUE(EndsText(text, L"/* Successfully inserted 13 rows in 2 tables. */\r\n")) << EncodeUtf8(text);
-  EXPECT_EQ(summary_, L"Successfully scripted 13 rows in 2 tables.");
-  EXPECT_FALSE(warned_);
+    const fs::path out = dir_ / "data.sql";
+    TExportFormat fmt;
+    fmt.dstDBType = dbPostgre;
+    TAssistExportThread t(*am, kCmdScriptData, {L"ex_cat.t1", L"ex_cat.t2"}, out.wstring(), false, fmt, Events());
+    Run(t);
+    const std::wstring text = Read(out);
+    EXPECT_TRUE(StartsText(L"/" + std::wstring(60, L'*') + L"\r\n * Generated by Quorvane ", text)) << EncodeUtf8(text);
+    EXPECT_NE(
+        text.find(L"\r\n * Source: \"ex_cat\".\"t1\", \"ex_cat\".\"t2\"\r\n " + std::wstring(60, L'*') + L"/\r\n"),
+        std::wstring::npos)
+        << EncodeUtf8(text);
+    EXPECT_NE(text.find(L"/* Inserting ex_cat.t1 data... */\r\nINSERT INTO \"ex_cat\".\"t1\" (\"id\", \"name\", "
+                        L"\"note\") VALUES (1, 'n''1', 'a,b');"),
+              std::wstring::npos)
+        << EncodeUtf8(text);
+    EXPECT_NE(text.find(L"VALUES (2, 'n''2', NULL);"), std::wstring::npos);
+    EXPECT_NE(text.find(L"VALUES (3, 'Z\u00fcrich', 'a,b');"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\r\n/* Inserted 10 rows */\r\n"), std::wstring::npos);
+    EXPECT_NE(text.find(L"\r\n/* Inserted 3 rows */\r\n"), std::wstring::npos);
+    EXPECT_TRUE(EndsText(text, L"/* Successfully inserted 13 rows in 2 tables. */\r\n")) << EncodeUtf8(text);
+    EXPECT_EQ(summary_, L"Successfully scripted 13 rows in 2 tables.");
+    EXPECT_FALSE(warned_);
 
-  // The script runs back into the tables it came from.
-  ASSERT_TRUE(am->dbm->ExecNonQuery(L"TRUNCATE ex_cat.t1, ex_cat.t2"));
-  ASSERT_TRUE(ExecScript(*am->dbm, text, L"", {})) << EncodeUtf8(am->dbm->lastError);
-  bool ok = false;
-  EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM ex_cat.t1 WHERE note IS NULL", &ok)), L"5");
+    // The script runs back into the tables it came from.
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"TRUNCATE ex_cat.t1, ex_cat.t2"));
+    ASSERT_TRUE(ExecScript(*am->dbm, text, L"", {})) << EncodeUtf8(am->dbm->lastError);
+    bool ok = false;
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM ex_cat.t1 WHERE note IS NULL", &ok)), L"5");
 }
 
 TEST_F(Export, CsvPerObjectWithLogAndAFailedTable) {
-  TExportFormat fmt;
-  fmt.singleFile = false;
-  fmt.saveLog = true;
-  const fs::path out = dir_ / "csv";
-  TAssistExportThread t(*am, kCmdExportData, {L"ex_cat.t1", L"ex_cat.t2", L"ex_cat.nope"}, out.wstring(), false, fmt, Events());
-  Run(t);
-  const std::wstring t1 = Read(out / "ex_cat.t1.csv");
-  EXPECT_TRUE(StartsText(L"id,name,note\r\n1,n'1,\"a,b\"\r\n2,n'2,\r\n", t1)) << EncodeUtf8(t1);
-  EXPECT_EQ(Read(out / "ex_cat.t2.csv"), L"k\r\n1\r\n2\r\n3\r\n");
-  EXPECT_FALSE(fs::exists(out / "ex_cat.nope.csv"));
-  const std::wstring log = Read(dir_ / "csv.log");
-  EXPECT_TRUE(StartsText(L"Begin scripting at ", log)) << EncodeUtf8(log);
-  EXPECT_NE(log.find(L"\r\nScripted out 10 rows from table ex_cat.t1 ("), std::wstring::npos) << EncodeUtf8(log);
-  EXPECT_NE(log.find(L"\r\nScripted out 3 rows from table ex_cat.t2 ("), std::wstring::npos);
-  EXPECT_NE(log.find(L"\r\nScripted out from table ex_cat.nope failed\r\n"), std::wstring::npos);
-  EXPECT_NE(log.find(L"\r\nEnd scripting at "), std::wstring::npos);
-  EXPECT_EQ(summary_, L"Successfully scripted 13 rows in 2 tables;\r\n1 table failed, see \"" + (dir_ / "csv.log").wstring() +
-                          L"\" log file for details.");
+    TExportFormat fmt;
+    fmt.singleFile = false;
+    fmt.saveLog = true;
+    const fs::path out = dir_ / "csv";
+    TAssistExportThread t(*am, kCmdExportData, {L"ex_cat.t1", L"ex_cat.t2", L"ex_cat.nope"}, out.wstring(), false, fmt,
+                          Events());
+    Run(t);
+    const std::wstring t1 = Read(out / "ex_cat.t1.csv");
+    EXPECT_TRUE(StartsText(L"id,name,note\r\n1,n'1,\"a,b\"\r\n2,n'2,\r\n", t1)) << EncodeUtf8(t1);
+    EXPECT_EQ(Read(out / "ex_cat.t2.csv"), L"k\r\n1\r\n2\r\n3\r\n");
+    EXPECT_FALSE(fs::exists(out / "ex_cat.nope.csv"));
+    const std::wstring log = Read(dir_ / "csv.log");
+    EXPECT_TRUE(StartsText(L"Begin scripting at ", log)) << EncodeUtf8(log);
+    EXPECT_NE(log.find(L"\r\nScripted out 10 rows from table ex_cat.t1 ("), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_NE(log.find(L"\r\nScripted out 3 rows from table ex_cat.t2 ("), std::wstring::npos);
+    EXPECT_NE(log.find(L"\r\nScripted out from table ex_cat.nope failed\r\n"), std::wstring::npos);
+    EXPECT_NE(log.find(L"\r\nEnd scripting at "), std::wstring::npos);
+    EXPECT_EQ(summary_, L"Successfully scripted 13 rows in 2 tables;\r\n1 table failed, see \"" +
+                            (dir_ / "csv.log").wstring() + L"\" log file for details.");
 }
 
 TEST_F(Export, CancelDuringTheFirstTableSkipsItAndTheRest) {
-  TExportFormat fmt;
-  fmt.dstDBType = dbPostgre;
-  const fs::path out = dir_ / "cancel.sql";
-  ASSERT_TRUE(ReplaceFileText(out.wstring(), L"previous"));
-  TAssistExportThread t(*am, kCmdScriptData, {L"ex_cat.t3", L"ex_cat.t1", L"ex_cat.t2", L"ex_cat.t1", L"ex_cat.t2"},
-                        out.wstring(), false, fmt, Events());
-  t.onRows = [&](int, int64_t) { t.Cancel(); };
-  Run(t);
-  EXPECT_EQ(t.skipCnt, 5);
-  EXPECT_TRUE(StartsText(L"Operation cancelled.\r\nScripted 0 rows in 0 tables; 5 objects skipped.", summary_)) << EncodeUtf8(summary_);
-  EXPECT_TRUE(warned_);
-  // The file holds the header and no part of the cancelled table.
-  const std::wstring text = Read(out);
-  EXPECT_EQ(text.find(L"INSERT INTO"), std::wstring::npos);
-  EXPECT_EQ(text.find(L"previous"), std::wstring::npos);
+    TExportFormat fmt;
+    fmt.dstDBType = dbPostgre;
+    const fs::path out = dir_ / "cancel.sql";
+    ASSERT_TRUE(ReplaceFileText(out.wstring(), L"previous"));
+    TAssistExportThread t(*am, kCmdScriptData, {L"ex_cat.t3", L"ex_cat.t1", L"ex_cat.t2", L"ex_cat.t1", L"ex_cat.t2"},
+                          out.wstring(), false, fmt, Events());
+    t.onRows = [&](int, int64_t) { t.Cancel(); };
+    Run(t);
+    EXPECT_EQ(t.skipCnt, 5);
+    EXPECT_TRUE(StartsText(L"Operation cancelled.\r\nScripted 0 rows in 0 tables; 5 objects skipped.", summary_))
+        << EncodeUtf8(summary_);
+    EXPECT_TRUE(warned_);
+    // The file holds the header and no part of the cancelled table.
+    const std::wstring text = Read(out);
+    EXPECT_EQ(text.find(L"INSERT INTO"), std::wstring::npos);
+    EXPECT_EQ(text.find(L"previous"), std::wstring::npos);
 
-  // A DDL export cancelled after its first object.
-  TAssistExportThread* running = nullptr;
-  int seen = 0;
-  TExportEvents ev = Events();
-  ev.message = [&](const std::wstring& m, int) { if (StartsText(L"Scripted out object", m) && ++seen == 1) running->Cancel(); };
-  TAssistExportThread d(*am, kCmdScriptDdl, {L"ex_cat.v1", L"ex_cat.f1", L"ex_cat.v1", L"ex_cat.f1", L"ex_cat.v1"},
-                        out.wstring(), false, fmt, ev);
-  running = &d;
-  d.Start();
-  d.Wait();
-  EXPECT_EQ(summary_, L"Successfully scripted 1 object;\r\n4 objects skipped.");
+    // A DDL export cancelled after its first object.
+    TAssistExportThread* running = nullptr;
+    int seen = 0;
+    TExportEvents ev = Events();
+    ev.message = [&](const std::wstring& m, int) {
+        if (StartsText(L"Scripted out object", m) && ++seen == 1) running->Cancel();
+    };
+    TAssistExportThread d(*am, kCmdScriptDdl, {L"ex_cat.v1", L"ex_cat.f1", L"ex_cat.v1", L"ex_cat.f1", L"ex_cat.v1"},
+                          out.wstring(), false, fmt, ev);
+    running = &d;
+    d.Start();
+    d.Wait();
+    EXPECT_EQ(summary_, L"Successfully scripted 1 object;\r\n4 objects skipped.");
 }
 
 TEST_F(Export, TemporaryOutputIsHandedBackAndRemoved) {
-  TExportFormat fmt;
-  fmt.outToPane = true;
-  std::wstring path;
-  {
-    TAssistExportThread t(*am, kCmdScriptDdl, {L"ex_cat.v1"}, L"", false, fmt, Events());
-    path = t.fileName;
-    ASSERT_FALSE(path.empty());
-    EXPECT_TRUE(t.isTmp);
-    Run(t);
-    EXPECT_TRUE(StartsText(L"/* ex_cat.v1 */", tmpText_)) << EncodeUtf8(tmpText_);
-  }
-  EXPECT_FALSE(fs::exists(path));
+    TExportFormat fmt;
+    fmt.outToPane = true;
+    std::wstring path;
+    {
+        TAssistExportThread t(*am, kCmdScriptDdl, {L"ex_cat.v1"}, L"", false, fmt, Events());
+        path = t.fileName;
+        ASSERT_FALSE(path.empty());
+        EXPECT_TRUE(t.isTmp);
+        Run(t);
+        EXPECT_TRUE(StartsText(L"/* ex_cat.v1 */", tmpText_)) << EncodeUtf8(tmpText_);
+    }
+    EXPECT_FALSE(fs::exists(path));
 }
 
 TEST_F(Export, TheDialogChoosesWhatStarts) {
-  ExportDialog() = nullptr;
-  EXPECT_EQ(ExportScript(*am, kCmdScriptDdl, L"t1", otTable, false, {}, Events()), nullptr);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], L"The export dialog is not available.");
-  std::wstring offered;
-  std::wstring target = (dir_ / "per-object").wstring();
-  ExportDialog() = [&](int, const std::wstring& tbl, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
-                       TExportFormat& fmt) {
-    offered = tbl;
-    objs = {L"ex_cat.t2"};
-    path = target;
-    fmt.singleFile = false;
-    return true;
-  };
-  auto t = ExportScript(*am, kCmdScriptData, L"ex_cat.t2", otTable, false, {}, Events());
-  ASSERT_NE(t, nullptr);
-  t->Wait();
-  EXPECT_EQ(offered, L"ex_cat.t2");
-  const std::wstring text = Read(dir_ / "per-object" / "ex_cat.t2.sql");
-  EXPECT_NE(text.find(L" * Source: \"ex_cat\".\"t2\"\r\n"), std::wstring::npos) << EncodeUtf8(text);
-  EXPECT_NE(text.find(L"INSERT INTO \"ex_cat\".\"t2\" (\"k\") VALUES (3);"), std::wstring::npos);
-  // A folder that cannot be made: nothing starts.
-  ASSERT_TRUE(ReplaceFileText((dir_ / "plain").wstring(), L"x"));
-  target = (dir_ / "plain" / "sub").wstring();
-  messages_.clear();
-  EXPECT_EQ(ExportScript(*am, kCmdScriptData, L"", otTable, false, {}, Events()), nullptr);
-  ASSERT_EQ(messages_.size(), 1u);
-  EXPECT_EQ(messages_[0], L"Failed to create directory " + target + L".");
-  ExportDialog() = nullptr;
+    ExportDialog() = nullptr;
+    EXPECT_EQ(ExportScript(*am, kCmdScriptDdl, L"t1", otTable, false, {}, Events()), nullptr);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], L"The export dialog is not available.");
+    std::wstring offered;
+    std::wstring target = (dir_ / "per-object").wstring();
+    ExportDialog() = [&](int, const std::wstring& tbl, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
+                         TExportFormat& fmt) {
+        offered = tbl;
+        objs = {L"ex_cat.t2"};
+        path = target;
+        fmt.singleFile = false;
+        return true;
+    };
+    auto t = ExportScript(*am, kCmdScriptData, L"ex_cat.t2", otTable, false, {}, Events());
+    ASSERT_NE(t, nullptr);
+    t->Wait();
+    EXPECT_EQ(offered, L"ex_cat.t2");
+    const std::wstring text = Read(dir_ / "per-object" / "ex_cat.t2.sql");
+    EXPECT_NE(text.find(L" * Source: \"ex_cat\".\"t2\"\r\n"), std::wstring::npos) << EncodeUtf8(text);
+    EXPECT_NE(text.find(L"INSERT INTO \"ex_cat\".\"t2\" (\"k\") VALUES (3);"), std::wstring::npos);
+    // A folder that cannot be made: nothing starts.
+    ASSERT_TRUE(ReplaceFileText((dir_ / "plain").wstring(), L"x"));
+    target = (dir_ / "plain" / "sub").wstring();
+    messages_.clear();
+    EXPECT_EQ(ExportScript(*am, kCmdScriptData, L"", otTable, false, {}, Events()), nullptr);
+    ASSERT_EQ(messages_.size(), 1u);
+    EXPECT_EQ(messages_[0], L"Failed to create directory " + target + L".");
+    ExportDialog() = nullptr;
 }
 
 TEST(ExportFormat, SettingsTextRoundTripAndBadValues) {
-  TExportFormat f;
-  f.outputFmt = efTBL;
-  f.singleFile = false;
-  f.saveLog = true;
-  f.delimiter = L"\t;\\";
-  const TExportFormat back = LoadExportFormat(SaveExportFormat(f), dbMySql);
-  EXPECT_EQ(back.outputFmt, efTBL);
-  EXPECT_FALSE(back.singleFile);
-  EXPECT_FALSE(back.outToPane);
-  EXPECT_TRUE(back.saveLog);
-  EXPECT_EQ(back.delimiter, L"\t;\\");
-  EXPECT_EQ(back.dstDBType, dbMySql);
-  // Unknown lines and values keep the defaults; nothing is lost or misread.
-  const TExportFormat bad = LoadExportFormat(L"OutputFmt=PDF\r\nSingleFile=yes\nnoise\r\nDelimiter=\r\nSaveLog=1", dbPostgre);
-  EXPECT_EQ(bad.outputFmt, efCSV);
-  EXPECT_TRUE(bad.singleFile);
-  EXPECT_TRUE(bad.saveLog);
-  EXPECT_EQ(bad.delimiter, L",");
-  EXPECT_EQ(bad.dstDBType, dbPostgre);
+    TExportFormat f;
+    f.outputFmt = efTBL;
+    f.singleFile = false;
+    f.saveLog = true;
+    f.delimiter = L"\t;\\";
+    const TExportFormat back = LoadExportFormat(SaveExportFormat(f), dbMySql);
+    EXPECT_EQ(back.outputFmt, efTBL);
+    EXPECT_FALSE(back.singleFile);
+    EXPECT_FALSE(back.outToPane);
+    EXPECT_TRUE(back.saveLog);
+    EXPECT_EQ(back.delimiter, L"\t;\\");
+    EXPECT_EQ(back.dstDBType, dbMySql);
+    // Unknown lines and values keep the defaults; nothing is lost or misread.
+    const TExportFormat bad =
+        LoadExportFormat(L"OutputFmt=PDF\r\nSingleFile=yes\nnoise\r\nDelimiter=\r\nSaveLog=1", dbPostgre);
+    EXPECT_EQ(bad.outputFmt, efCSV);
+    EXPECT_TRUE(bad.singleFile);
+    EXPECT_TRUE(bad.saveLog);
+    EXPECT_EQ(bad.delimiter, L",");
+    EXPECT_EQ(bad.dstDBType, dbPostgre);
 }
 
 TEST_F(Export, TheTargetOptionGivesTheSettingsAndKeepsTheDialogsChoice) {
-  std::wstring option = L"OutputFmt=TXT\r\nSingleFile=1\r\nDelimiter=|\r\n";
-  TExportFormat seen;
-  const std::wstring target = (dir_ / "from-option").wstring();
-  ExportDialog() = [&](int, const std::wstring&, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
-                       TExportFormat& fmt) {
-    seen = fmt;
-    objs = {L"ex_cat.t2"};
-    path = target;
-    fmt.singleFile = false;
-    return true;
-  };
-  auto t = ExportScript(*am, kCmdScriptData, L"ex_cat.t2", otTable, false, option, Events());
-  ASSERT_NE(t, nullptr);
-  t->Wait();
-  EXPECT_EQ(seen.outputFmt, efTXT);
-  EXPECT_EQ(seen.delimiter, L"|");
-  EXPECT_EQ(seen.dstDBType, dbPostgre);
-  EXPECT_FALSE(LoadExportFormat(option, dbPostgre).singleFile);   // the dialog's choice is kept
-  EXPECT_EQ(LoadExportFormat(option, dbPostgre).outputFmt, efTXT);
-  // A cancelled dialog leaves the option as it was.
-  const std::wstring before = option;
-  ExportDialog() = [](int, const std::wstring&, TObjType, std::vector<std::wstring>&, std::wstring&, TExportFormat& fmt) {
-    fmt.saveLog = true;
-    return false;
-  };
-  EXPECT_EQ(ExportScript(*am, kCmdScriptData, L"", otTable, false, option, Events()), nullptr);
-  EXPECT_EQ(option, before);
-  ExportDialog() = nullptr;
+    std::wstring option = L"OutputFmt=TXT\r\nSingleFile=1\r\nDelimiter=|\r\n";
+    TExportFormat seen;
+    const std::wstring target = (dir_ / "from-option").wstring();
+    ExportDialog() = [&](int, const std::wstring&, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
+                         TExportFormat& fmt) {
+        seen = fmt;
+        objs = {L"ex_cat.t2"};
+        path = target;
+        fmt.singleFile = false;
+        return true;
+    };
+    auto t = ExportScript(*am, kCmdScriptData, L"ex_cat.t2", otTable, false, option, Events());
+    ASSERT_NE(t, nullptr);
+    t->Wait();
+    EXPECT_EQ(seen.outputFmt, efTXT);
+    EXPECT_EQ(seen.delimiter, L"|");
+    EXPECT_EQ(seen.dstDBType, dbPostgre);
+    EXPECT_FALSE(LoadExportFormat(option, dbPostgre).singleFile); // the dialog's choice is kept
+    EXPECT_EQ(LoadExportFormat(option, dbPostgre).outputFmt, efTXT);
+    // A cancelled dialog leaves the option as it was.
+    const std::wstring before = option;
+    ExportDialog() = [](int, const std::wstring&, TObjType, std::vector<std::wstring>&, std::wstring&,
+                        TExportFormat& fmt) {
+        fmt.saveLog = true;
+        return false;
+    };
+    EXPECT_EQ(ExportScript(*am, kCmdScriptData, L"", otTable, false, option, Events()), nullptr);
+    EXPECT_EQ(option, before);
+    ExportDialog() = nullptr;
 }
 
 } // namespace qv

@@ -19,69 +19,69 @@ namespace fs = std::filesystem;
 const fs::path kFactoryFile = fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
 
 std::string ReadAll(const fs::path& p) {
-  std::ifstream in(p, std::ios::binary);
-  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    std::ifstream in(p, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 std::vector<std::unique_ptr<TQueryPref>> QueryFiles() {
-  std::vector<std::unique_ptr<TQueryPref>> qs;
-  std::wstring err;
-  EXPECT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, qs, err)) << EncodeUtf8(err);
-  return qs;
+    std::vector<std::unique_ptr<TQueryPref>> qs;
+    std::wstring err;
+    EXPECT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, qs, err)) << EncodeUtf8(err);
+    return qs;
 }
 
 fs::path Scratch(const char* name) {
-  fs::path d = fs::temp_directory_path() / (std::string("qvc_factory_") + name);
-  fs::remove_all(d);
-  fs::create_directories(d);
-  return d;
+    fs::path d = fs::temp_directory_path() / (std::string("qvc_factory_") + name);
+    fs::remove_all(d);
+    fs::create_directories(d);
+    return d;
 }
-}  // namespace
+} // namespace
 
 TEST(FactoryFile, IsTheFactoryTreeWithTheQueryFiles) {
-  SetPrefsModuleVersion(9, 2, 0);
-  auto qs = QueryFiles();
-  ASSERT_FALSE(qs.empty());
-  std::vector<TFactoryQuery> texts;
-  for (auto& q : qs) texts.push_back({q->dbType, q->queryType, q->minVer, q->queryText});
-  TPrefsRoot built(L"");
-  BuildFactoryPrefs(built, texts);
-  fs::path d = Scratch("built");
-  built.raw_file = (d / "built.qvs").wstring();
-  ASSERT_TRUE(built.Save());
-  const std::string expected = ReadAll(d / "built.qvs");
-  const std::string shipped = ReadAll(kFactoryFile);
-  if (shipped != expected) std::ofstream(kFactoryFile.string() + ".actual", std::ios::binary) << expected;
-  ASSERT_TRUE(shipped == expected) << "review " << kFactoryFile.string() << ".actual";
+    SetPrefsModuleVersion(9, 2, 0);
+    auto qs = QueryFiles();
+    ASSERT_FALSE(qs.empty());
+    std::vector<TFactoryQuery> texts;
+    for (auto& q : qs) texts.push_back({q->dbType, q->queryType, q->minVer, q->queryText});
+    TPrefsRoot built(L"");
+    BuildFactoryPrefs(built, texts);
+    fs::path d = Scratch("built");
+    built.raw_file = (d / "built.qvs").wstring();
+    ASSERT_TRUE(built.Save());
+    const std::string expected = ReadAll(d / "built.qvs");
+    const std::string shipped = ReadAll(kFactoryFile);
+    if (shipped != expected) std::ofstream(kFactoryFile.string() + ".actual", std::ios::binary) << expected;
+    ASSERT_TRUE(shipped == expected) << "review " << kFactoryFile.string() << ".actual";
 }
 
 TEST(FactoryFile, HoldsEveryQueryFileWhereTheLoaderFindsIt) {
-  SetPrefsModuleVersion(9, 2, 0);
-  TPrefsRoot root(kFactoryFile.wstring());
-  ASSERT_TRUE(root.Load());
-  auto qs = QueryFiles();
-  for (auto& f : qs) {
-    SCOPED_TRACE(EncodeUtf8(f->Caption()) + " minVer " + std::to_string(f->minVer));
-    TAssistPref* a = root.FindAssist(f->dbType);
-    ASSERT_NE(a, nullptr);
-    // Oracle's package source and object type method queries are found by caption.
-    TQueryPref* base = f->queryType <= kQueryKinds ? a->query[f->queryType]
-                                                   : static_cast<TQueryPref*>(root.queries->FindKid(f->Caption()));
-    ASSERT_NE(base, nullptr);
-    EXPECT_EQ(base->minVer, 0u);
-    // The file's text is the base itself or a variant under the base's caption.
-    int found = 0;
-    for (int i = 0; i < root.queries->Count(); ++i) {
-      auto* q = static_cast<TQueryPref*>(root.queries->Kid(i));
-      if (q->Caption() == base->Caption() && q->dbType == f->dbType && q->queryType == f->queryType &&
-          q->minVer == f->minVer && q->queryText == f->queryText)
-        ++found;
+    SetPrefsModuleVersion(9, 2, 0);
+    TPrefsRoot root(kFactoryFile.wstring());
+    ASSERT_TRUE(root.Load());
+    auto qs = QueryFiles();
+    for (auto& f : qs) {
+        SCOPED_TRACE(EncodeUtf8(f->Caption()) + " minVer " + std::to_string(f->minVer));
+        TAssistPref* a = root.FindAssist(f->dbType);
+        ASSERT_NE(a, nullptr);
+        // Oracle's package source and object type method queries are found by caption.
+        TQueryPref* base = f->queryType <= kQueryKinds ? a->query[f->queryType]
+                                                       : static_cast<TQueryPref*>(root.queries->FindKid(f->Caption()));
+        ASSERT_NE(base, nullptr);
+        EXPECT_EQ(base->minVer, 0u);
+        // The file's text is the base itself or a variant under the base's caption.
+        int found = 0;
+        for (int i = 0; i < root.queries->Count(); ++i) {
+            auto* q = static_cast<TQueryPref*>(root.queries->Kid(i));
+            if (q->Caption() == base->Caption() && q->dbType == f->dbType && q->queryType == f->queryType &&
+                q->minVer == f->minVer && q->queryText == f->queryText)
+                ++found;
+        }
+        EXPECT_EQ(found, 1);
+        if (f->minVer == 0) {
+            EXPECT_EQ(base->queryText, f->queryText);
+        }
     }
-    EXPECT_EQ(found, 1);
-    if (f->minVer == 0) {
-      EXPECT_EQ(base->queryText, f->queryText);
-    }
-  }
 }
 
 } // namespace qv

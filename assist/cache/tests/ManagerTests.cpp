@@ -20,97 +20,109 @@ namespace {
 // Remembers the text of each bind; nothing executes.
 class TBindLogDbm : public TFakeDbm {
 public:
-  explicit TBindLogDbm(TDbType t) : TFakeDbm(t, dcOdbc, 0xB0000) {}
-  std::vector<std::wstring> binds;
-  bool Bind(void* data) override {
-    auto& r = *static_cast<TOdbcBindRec*>(data);
-    std::wstring text;
-    if (r.ValueType == SQL_C_WCHAR_ && r.ParValue)
-      for (const char16_t* p = static_cast<const char16_t*>(r.ParValue); p < static_cast<const char16_t*>(r.ParValue) + r.BufLen / 2; ++p)
-        text += wchar_t(*p);
-    binds.push_back(text);
-    return true;
-  }
+    explicit TBindLogDbm(TDbType t) : TFakeDbm(t, dcOdbc, 0xB0000) {}
+    std::vector<std::wstring> binds;
+    bool Bind(void* data) override {
+        auto& r = *static_cast<TOdbcBindRec*>(data);
+        std::wstring text;
+        if (r.ValueType == SQL_C_WCHAR_ && r.ParValue)
+            for (const char16_t* p = static_cast<const char16_t*>(r.ParValue);
+                 p < static_cast<const char16_t*>(r.ParValue) + r.BufLen / 2; ++p)
+                text += wchar_t(*p);
+        binds.push_back(text);
+        return true;
+    }
 };
 
 uint32_t gFakeTick = 0;
 
-}  // namespace
+} // namespace
 
 TEST(AssistManager, WaitsOnlyUntilASecondAfterTheExecuteKey) {
-  TAssistPref pref(nullptr);
-  TAssistManager am(&pref);
-  const auto saved = SysSeams().tickCount;
-  SysSeams().tickCount = [] { return gFakeTick; };
-  struct Restore { decltype(saved) s; ~Restore() { SysSeams().tickCount = s; } } restore{saved};
-  gFakeTick = 50000;
-  struct Case { uint32_t ago; int atLeastMs, belowMs; };
-  // The key a second or more ago: no wait at all; 700 ms ago: the remaining 300.
-  for (const Case& k : {Case{1000, 0, 700}, Case{4000, 0, 700}, Case{700, 250, 5000}}) {
-    SCOPED_TRACE(k.ago);
-    am.tickF5Press = gFakeTick - k.ago;
-    TAssistData ad;
-    const auto t0 = std::chrono::steady_clock::now();
-    EXPECT_FALSE(am.CacheGetContext(ad));   // no connection
-    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
-    EXPECT_GE(ms, k.atLeastMs);
-    EXPECT_LT(ms, k.belowMs);
-    EXPECT_EQ(am.tickF5Press, 0u);
-  }
+    TAssistPref pref(nullptr);
+    TAssistManager am(&pref);
+    const auto saved = SysSeams().tickCount;
+    SysSeams().tickCount = [] { return gFakeTick; };
+    struct Restore {
+        decltype(saved) s;
+        ~Restore() { SysSeams().tickCount = s; }
+    } restore{saved};
+    gFakeTick = 50000;
+    struct Case {
+        uint32_t ago;
+        int atLeastMs, belowMs;
+    };
+    // The key a second or more ago: no wait at all; 700 ms ago: the remaining 300.
+    for (const Case& k : {Case{1000, 0, 700}, Case{4000, 0, 700}, Case{700, 250, 5000}}) {
+        SCOPED_TRACE(k.ago);
+        am.tickF5Press = gFakeTick - k.ago;
+        TAssistData ad;
+        const auto t0 = std::chrono::steady_clock::now();
+        EXPECT_FALSE(am.CacheGetContext(ad)); // no connection
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+        EXPECT_GE(ms, k.atLeastMs);
+        EXPECT_LT(ms, k.belowMs);
+        EXPECT_EQ(am.tickF5Press, 0u);
+    }
 }
 
 TEST(AssistManager, PackagedRoutineArgumentsBindTheRoutineAndItsPackage) {
-  struct Case { TDbType db; bool swapped; std::vector<std::wstring> binds; };
-  const Case cases[] = {
-    // DB2 tells overloads apart by the routine's specific name.
-    {dbDB2, true, {L"APP", L"P_OVER_2", L"PKG"}},
-    {dbOracle, true, {L"APP", L"P_OVER", L"PKG"}},
-    // Other kinds keep the levels as they come.
-    {dbSqlServer, false, {L"APP", L"PKG", L"P_OVER"}},
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(int(k.db));
-    TAssistPref pref(nullptr);
-    pref.dbType = k.db;
-    TQueryPref q(nullptr);
-    q.FCaption = L"Arguments";
-    q.queryType = qtArgs;
-    q.queryText = L"SELECT a, b, c FROM args WHERE s = :SCHEMA_NAME AND o = :OBJECT_NAME AND p = :PACKAGE_NAME";
-    pref.query[qtArgs] = &q;
-    TAssistManager am(&pref);
-    auto m = std::make_unique<TBindLogDbm>(k.db);
-    TBindLogDbm* dbm = m.get();
-    am.dbm = std::move(m);
+    struct Case {
+        TDbType db;
+        bool swapped;
+        std::vector<std::wstring> binds;
+    };
+    const Case cases[] = {
+        // DB2 tells overloads apart by the routine's specific name.
+        {dbDB2, true, {L"APP", L"P_OVER_2", L"PKG"}},
+        {dbOracle, true, {L"APP", L"P_OVER", L"PKG"}},
+        // Other kinds keep the levels as they come.
+        {dbSqlServer, false, {L"APP", L"PKG", L"P_OVER"}},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.db));
+        TAssistPref pref(nullptr);
+        pref.dbType = k.db;
+        TQueryPref q(nullptr);
+        q.FCaption = L"Arguments";
+        q.queryType = qtArgs;
+        q.queryText = L"SELECT a, b, c FROM args WHERE s = :SCHEMA_NAME AND o = :OBJECT_NAME AND p = :PACKAGE_NAME";
+        pref.query[qtArgs] = &q;
+        TAssistManager am(&pref);
+        auto m = std::make_unique<TBindLogDbm>(k.db);
+        TBindLogDbm* dbm = m.get();
+        am.dbm = std::move(m);
 
-    std::vector<TCacheRaw> rows(5);
-    std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(TCacheRaw));
-    rows[0].SetName(L"srv");
-    rows[1].SetName(L"SALES");
-    rows[1].SetTyp("DB");
-    rows[2].SetName(L"APP");
-    rows[2].SetTyp("SC");
-    rows[3].SetName(L"PKG");
-    rows[3].SetTyp("PA");
-    // The routine's name, a NUL, then its specific name.
-    const std::u16string routine = u"P_OVER";
-    const std::u16string specific = u"P_OVER_2";
-    std::memcpy(rows[4].name, routine.data(), routine.size() * 2);
-    std::memcpy(rows[4].name + routine.size() + 1, specific.data(), specific.size() * 2);
-    rows[4].SetTyp("FN");
-    TCacheObject lv[5] = {};
-    TAssistData ad;
-    ad.qType = qtArgs;
-    for (int i = 0; i < 5; ++i) lv[i].raw = &rows[size_t(i)];
-    ad.ctxSrv = &lv[0];
-    for (int i = 1; i < 5; ++i) ad.pobj[i] = &lv[i];
+        std::vector<TCacheRaw> rows(5);
+        std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(TCacheRaw));
+        rows[0].SetName(L"srv");
+        rows[1].SetName(L"SALES");
+        rows[1].SetTyp("DB");
+        rows[2].SetName(L"APP");
+        rows[2].SetTyp("SC");
+        rows[3].SetName(L"PKG");
+        rows[3].SetTyp("PA");
+        // The routine's name, a NUL, then its specific name.
+        const std::u16string routine = u"P_OVER";
+        const std::u16string specific = u"P_OVER_2";
+        std::memcpy(rows[4].name, routine.data(), routine.size() * 2);
+        std::memcpy(rows[4].name + routine.size() + 1, specific.data(), specific.size() * 2);
+        rows[4].SetTyp("FN");
+        TCacheObject lv[5] = {};
+        TAssistData ad;
+        ad.qType = qtArgs;
+        for (int i = 0; i < 5; ++i) lv[i].raw = &rows[size_t(i)];
+        ad.ctxSrv = &lv[0];
+        for (int i = 1; i < 5; ++i) ad.pobj[i] = &lv[i];
 
-    EXPECT_EQ(am.CacheGetData(ad), 0);   // nothing executes here
-    EXPECT_EQ(ad.pobj[3], k.swapped ? &lv[4] : &lv[3]);
-    EXPECT_EQ(ad.pobj[4], k.swapped ? &lv[3] : &lv[4]);
-    EXPECT_EQ(dbm->binds, k.binds);
-    // A failed load leaves the routine to be tried again.
-    EXPECT_EQ(ad.pobj[3]->subId, 0);
-  }
+        EXPECT_EQ(am.CacheGetData(ad), 0); // nothing executes here
+        EXPECT_EQ(ad.pobj[3], k.swapped ? &lv[4] : &lv[3]);
+        EXPECT_EQ(ad.pobj[4], k.swapped ? &lv[3] : &lv[4]);
+        EXPECT_EQ(dbm->binds, k.binds);
+        // A failed load leaves the routine to be tried again.
+        EXPECT_EQ(ad.pobj[3]->subId, 0);
+    }
 }
 
 namespace {
@@ -119,151 +131,156 @@ namespace {
 // reports an error) or kThrow (the connection goes away mid-read).
 class TScriptDbm : public TFakeDbm {
 public:
-  static constexpr int kFail = -1, kThrow = -2;
-  TScriptDbm(TDbType t, std::vector<int> script) : TFakeDbm(t, dcOdbc, 0xB0000), rounds(std::move(script)) {
-    noLogCnt = 1;
-  }
-  std::vector<int> rounds;
-  size_t next = 0;
-  bool Execute() override { return true; }
-  bool Execute(const std::wstring&, bool, bool) override { return true; }
-  bool Fetch(uint32_t& cnt) override {
-    const uint32_t asked = cnt;
-    cnt = 0;
-    if (next >= rounds.size()) return false;
-    const int r = rounds[next++];
-    if (r == kThrow) throw std::runtime_error("connection lost");
-    if (r == kFail) {
-      std::runtime_error e("fetch failed");
-      LogError(L"Fetch", &e);
-      return false;
+    static constexpr int kFail = -1, kThrow = -2;
+    TScriptDbm(TDbType t, std::vector<int> script) : TFakeDbm(t, dcOdbc, 0xB0000), rounds(std::move(script)) {
+        noLogCnt = 1;
     }
-    cnt = uint32_t(r);
-    return cnt == asked;
-  }
+    std::vector<int> rounds;
+    size_t next = 0;
+    bool Execute() override { return true; }
+    bool Execute(const std::wstring&, bool, bool) override { return true; }
+    bool Fetch(uint32_t& cnt) override {
+        const uint32_t asked = cnt;
+        cnt = 0;
+        if (next >= rounds.size()) return false;
+        const int r = rounds[next++];
+        if (r == kThrow) throw std::runtime_error("connection lost");
+        if (r == kFail) {
+            std::runtime_error e("fetch failed");
+            LogError(L"Fetch", &e);
+            return false;
+        }
+        cnt = uint32_t(r);
+        return cnt == asked;
+    }
 };
 
 // A request down to one table of one schema, over rows of its own.
 struct TLevels {
-  std::vector<TCacheRaw> rows = std::vector<TCacheRaw>(4);
-  TCacheObject lv[4] = {};
-  TLevels() {
-    std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(TCacheRaw));
-    const wchar_t* names[4] = {L"srv", L"SALES", L"APP", L"ORDERS"};
-    const char* codes[4] = {"", "DB", "SC", "TA"};
-    for (int i = 0; i < 4; ++i) {
-      rows[size_t(i)].SetName(names[i]);
-      if (*codes[i]) rows[size_t(i)].SetTyp(codes[i]);
-      lv[i].raw = &rows[size_t(i)];
+    std::vector<TCacheRaw> rows = std::vector<TCacheRaw>(4);
+    TCacheObject lv[4] = {};
+    TLevels() {
+        std::memset(static_cast<void*>(rows.data()), 0, rows.size() * sizeof(TCacheRaw));
+        const wchar_t* names[4] = {L"srv", L"SALES", L"APP", L"ORDERS"};
+        const char* codes[4] = {"", "DB", "SC", "TA"};
+        for (int i = 0; i < 4; ++i) {
+            rows[size_t(i)].SetName(names[i]);
+            if (*codes[i]) rows[size_t(i)].SetTyp(codes[i]);
+            lv[i].raw = &rows[size_t(i)];
+        }
     }
-  }
-  void Fill(TAssistData& ad, int deepest) {
-    ad.ctxSrv = &lv[0];
-    for (int i = 1; i <= deepest; ++i) ad.pobj[i] = &lv[i];
-  }
+    void Fill(TAssistData& ad, int deepest) {
+        ad.ctxSrv = &lv[0];
+        for (int i = 1; i <= deepest; ++i) ad.pobj[i] = &lv[i];
+    }
 };
 
 struct TScripted {
-  TAssistPref pref{nullptr};
-  TQueryPref q{nullptr};
-  std::unique_ptr<TAssistManager> am;
-  TScriptDbm* dbm = nullptr;
-  TScripted(TDbType db, TQueryType qt, const std::wstring& text, std::vector<int> script) {
-    pref.dbType = db;
-    q.FCaption = L"scripted";
-    q.queryType = qt;
-    q.queryText = text;
-    pref.query[qt] = &q;
-    am = std::make_unique<TAssistManager>(&pref);
-    auto m = std::make_unique<TScriptDbm>(db, std::move(script));
-    dbm = m.get();
-    am->dbm = std::move(m);
-  }
+    TAssistPref pref{nullptr};
+    TQueryPref q{nullptr};
+    std::unique_ptr<TAssistManager> am;
+    TScriptDbm* dbm = nullptr;
+    TScripted(TDbType db, TQueryType qt, const std::wstring& text, std::vector<int> script) {
+        pref.dbType = db;
+        q.FCaption = L"scripted";
+        q.queryType = qt;
+        q.queryText = text;
+        pref.query[qt] = &q;
+        am = std::make_unique<TAssistManager>(&pref);
+        auto m = std::make_unique<TScriptDbm>(db, std::move(script));
+        dbm = m.get();
+        am->dbm = std::move(m);
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(AssistManagerLoad, AFailedOrBrokenRoundLeavesNoPartLevelBehind) {
-  const std::wstring text = L"SELECT name, code FROM objs WHERE sch = :SCHEMA_NAME";
-  for (int last : {TScriptDbm::kFail, TScriptDbm::kThrow, 3}) {
-    SCOPED_TRACE(last);
-    TScripted s(dbMySql, qtObjects, text, {512, last});
-    TLevels lv;
-    TAssistData ad;
-    ad.qType = qtObjects;
-    lv.Fill(ad, 2);
-    const size_t rawBefore = s.am->cache->raw.size();
-    if (last == TScriptDbm::kThrow) {
-      EXPECT_THROW(s.am->CacheSetData(ad), std::runtime_error);
-    } else if (last == TScriptDbm::kFail) {
-      EXPECT_EQ(s.am->CacheSetData(ad), 0);   // not loaded: the next request tries again
-    } else {
-      int id = s.am->CacheSetData(ad);
-      ASSERT_GT(id, 1);
-      EXPECT_EQ(s.am->cache->obj[size_t(id)].size(), 515u);
-      continue;
+    const std::wstring text = L"SELECT name, code FROM objs WHERE sch = :SCHEMA_NAME";
+    for (int last : {TScriptDbm::kFail, TScriptDbm::kThrow, 3}) {
+        SCOPED_TRACE(last);
+        TScripted s(dbMySql, qtObjects, text, {512, last});
+        TLevels lv;
+        TAssistData ad;
+        ad.qType = qtObjects;
+        lv.Fill(ad, 2);
+        const size_t rawBefore = s.am->cache->raw.size();
+        if (last == TScriptDbm::kThrow) {
+            EXPECT_THROW(s.am->CacheSetData(ad), std::runtime_error);
+        } else if (last == TScriptDbm::kFail) {
+            EXPECT_EQ(s.am->CacheSetData(ad), 0); // not loaded: the next request tries again
+        } else {
+            int id = s.am->CacheSetData(ad);
+            ASSERT_GT(id, 1);
+            EXPECT_EQ(s.am->cache->obj[size_t(id)].size(), 515u);
+            continue;
+        }
+        EXPECT_EQ(s.am->cache->raw.size(), rawBefore);
+        // The next level filled takes only its own rows.
+        TScripted t(dbMySql, qtObjects, text, {2});
+        t.am->cache = s.am->cache;
+        int id = t.am->CacheSetData(ad);
+        ASSERT_GT(id, 1);
+        EXPECT_EQ(s.am->cache->obj[size_t(id)].size(), 2u);
     }
-    EXPECT_EQ(s.am->cache->raw.size(), rawBefore);
-    // The next level filled takes only its own rows.
-    TScripted t(dbMySql, qtObjects, text, {2});
-    t.am->cache = s.am->cache;
-    int id = t.am->CacheSetData(ad);
-    ASSERT_GT(id, 1);
-    EXPECT_EQ(s.am->cache->obj[size_t(id)].size(), 2u);
-  }
 }
 
 TEST(AssistManagerLoad, CatalogueJoinsAskForTheOtherDirectionAfterAShortRound) {
-  // The table's own keys fill less than one round; the keys that point at it follow.
-  TScripted s(dbSqlServer, qtJoins, L"#USE CATALOG API;", {3, 2});
-  TLevels lv;
-  TAssistData ad;
-  ad.qType = qtJoins;
-  lv.Fill(ad, 3);
-  s.am->CacheSetData(ad);
-  EXPECT_EQ(s.dbm->catalogCalls, 2);
-  EXPECT_EQ(s.dbm->next, 2u);
+    // The table's own keys fill less than one round; the keys that point at it follow.
+    TScripted s(dbSqlServer, qtJoins, L"#USE CATALOG API;", {3, 2});
+    TLevels lv;
+    TAssistData ad;
+    ad.qType = qtJoins;
+    lv.Fill(ad, 3);
+    s.am->CacheSetData(ad);
+    EXPECT_EQ(s.dbm->catalogCalls, 2);
+    EXPECT_EQ(s.dbm->next, 2u);
 }
 
 TEST(AssistManagerLoad, IdMacrosKeepTheSignOfTheirKind) {
-  struct Case { TDbType db; int32_t id; const wchar_t* expect; };
-  const Case cases[] = {
-    {dbSqlServer, -1073624922, L"= -1073624922"},   // a system object's id
-    {dbPostgre, int32_t(0xFFFFFFFEu), L"= 4294967294"},   // object ids are unsigned
-  };
-  for (const Case& k : cases) {
-    SCOPED_TRACE(int(k.db));
-    TScripted s(k.db, qtColumns, L"SELECT a, b, c FROM cols WHERE id = $OBJECT_ID$", {});
-    TLevels lv;
-    lv.rows[3].objId = k.id;
-    TAssistData ad;
-    ad.qType = qtColumns;
-    lv.Fill(ad, 3);
-    ASSERT_TRUE(s.am->CachePrepare(ad, false));
-    ASSERT_EQ(s.dbm->prepared.size(), 1u);
-    EXPECT_NE(s.dbm->prepared[0].find(k.expect), std::wstring::npos) << std::string(s.dbm->prepared[0].begin(), s.dbm->prepared[0].end());
-  }
+    struct Case {
+        TDbType db;
+        int32_t id;
+        const wchar_t* expect;
+    };
+    const Case cases[] = {
+        {dbSqlServer, -1073624922, L"= -1073624922"},       // a system object's id
+        {dbPostgre, int32_t(0xFFFFFFFEu), L"= 4294967294"}, // object ids are unsigned
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(int(k.db));
+        TScripted s(k.db, qtColumns, L"SELECT a, b, c FROM cols WHERE id = $OBJECT_ID$", {});
+        TLevels lv;
+        lv.rows[3].objId = k.id;
+        TAssistData ad;
+        ad.qType = qtColumns;
+        lv.Fill(ad, 3);
+        ASSERT_TRUE(s.am->CachePrepare(ad, false));
+        ASSERT_EQ(s.dbm->prepared.size(), 1u);
+        EXPECT_NE(s.dbm->prepared[0].find(k.expect), std::wstring::npos)
+            << std::string(s.dbm->prepared[0].begin(), s.dbm->prepared[0].end());
+    }
 }
 
 TEST(AssistManagerLoad, APackageRecordsFieldsComeFromTheParsedSource) {
-  TScripted s(dbOracle, qtColumns, L"SELECT a, b, c FROM cols", {});
-  TLevels lv;
-  lv.rows[3].SetTyp("PA");
-  TCacheRaw recRow;
-  std::memset(static_cast<void*>(&recRow), 0, sizeof recRow);
-  recRow.SetName(L"r_emp");
-  recRow.SetTyp("Pr");
-  recRow.subId = 9;   // set by the package parser
-  TCacheObject rec = {};
-  rec.raw = &recRow;
-  TAssistData ad;
-  ad.qType = qtColumns;
-  lv.Fill(ad, 3);
-  ad.pobj[4] = &rec;
-  EXPECT_EQ(s.am->CacheGetData(ad), 9);
-  EXPECT_EQ(ad.pobj[3], &rec);
-  EXPECT_EQ(ad.pobj[4], &lv.lv[3]);
-  EXPECT_TRUE(s.dbm->prepared.empty());   // nothing asked of the server
+    TScripted s(dbOracle, qtColumns, L"SELECT a, b, c FROM cols", {});
+    TLevels lv;
+    lv.rows[3].SetTyp("PA");
+    TCacheRaw recRow;
+    std::memset(static_cast<void*>(&recRow), 0, sizeof recRow);
+    recRow.SetName(L"r_emp");
+    recRow.SetTyp("Pr");
+    recRow.subId = 9; // set by the package parser
+    TCacheObject rec = {};
+    rec.raw = &recRow;
+    TAssistData ad;
+    ad.qType = qtColumns;
+    lv.Fill(ad, 3);
+    ad.pobj[4] = &rec;
+    EXPECT_EQ(s.am->CacheGetData(ad), 9);
+    EXPECT_EQ(ad.pobj[3], &rec);
+    EXPECT_EQ(ad.pobj[4], &lv.lv[3]);
+    EXPECT_TRUE(s.dbm->prepared.empty()); // nothing asked of the server
 }
 
 namespace {
@@ -272,89 +289,92 @@ namespace {
 // record per fetch, written where the define points as a client would.
 class TPackageDbm : public TFakeDbm {
 public:
-  explicit TPackageDbm(std::vector<std::wstring> src) : TFakeDbm(dbOracle, dcOdbc, 0xC0000), source(std::move(src)) {}
-  std::vector<std::wstring> source;
-  uint8_t* target = nullptr;
-  bool sourceMode = false;
-  size_t next = 0;
-  bool Prepare(const std::wstring& t, bool) override {
-    prepared.push_back(t);
-    sourceMode = t.find(L"src") != std::wstring::npos;
-    target = nullptr;
-    next = 0;
-    return true;
-  }
-  bool Execute() override { return true; }
-  bool Execute(const std::wstring&, bool, bool) override { return true; }
-  bool Define(void* d) override {
-    // Every round binds a fresh array: the first column's buffer is where its rows go.
-    auto& r = *static_cast<TOdbcDefRec*>(d);
-    if (r.ColNumber == 1) target = static_cast<uint8_t*>(r.TargetValue);
-    return true;
-  }
-  bool Fetch(uint32_t& cnt) override {
-    const uint32_t asked = cnt;
-    cnt = 0;
-    if (sourceMode) {
-      if (next >= source.size()) return false;
-      std::u16string line(source[next].begin(), source[next].end());
-      ++next;
-      std::memcpy(target, line.c_str(), (line.size() + 1) * 2);
-      cnt = 1;
-      return cnt == asked;
+    explicit TPackageDbm(std::vector<std::wstring> src) : TFakeDbm(dbOracle, dcOdbc, 0xC0000), source(std::move(src)) {}
+    std::vector<std::wstring> source;
+    uint8_t* target = nullptr;
+    bool sourceMode = false;
+    size_t next = 0;
+    bool Prepare(const std::wstring& t, bool) override {
+        prepared.push_back(t);
+        sourceMode = t.find(L"src") != std::wstring::npos;
+        target = nullptr;
+        next = 0;
+        return true;
     }
-    if (next++ > 0) return false;
-    const std::u16string name = u"PROC_A";
-    std::memcpy(target, name.c_str(), (name.size() + 1) * 2);
-    std::memcpy(target + 264, "P ", 3);
-    cnt = 1;
-    return cnt == asked;
-  }
+    bool Execute() override { return true; }
+    bool Execute(const std::wstring&, bool, bool) override { return true; }
+    bool Define(void* d) override {
+        // Every round binds a fresh array: the first column's buffer is where its rows go.
+        auto& r = *static_cast<TOdbcDefRec*>(d);
+        if (r.ColNumber == 1) target = static_cast<uint8_t*>(r.TargetValue);
+        return true;
+    }
+    bool Fetch(uint32_t& cnt) override {
+        const uint32_t asked = cnt;
+        cnt = 0;
+        if (sourceMode) {
+            if (next >= source.size()) return false;
+            std::u16string line(source[next].begin(), source[next].end());
+            ++next;
+            std::memcpy(target, line.c_str(), (line.size() + 1) * 2);
+            cnt = 1;
+            return cnt == asked;
+        }
+        if (next++ > 0) return false;
+        const std::u16string name = u"PROC_A";
+        std::memcpy(target, name.c_str(), (name.size() + 1) * 2);
+        std::memcpy(target + 264, "P ", 3);
+        cnt = 1;
+        return cnt == asked;
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(AssistManagerLoad, PackageMembersComeFromItsRoutinesAndItsParsedSource) {
-  TPrefsRoot root(L"");
-  auto& pkgQ = *static_cast<TQueryPref*>(root.queries->AddKid());
-  pkgQ.FCaption = L"Package (Oracle)";
-  pkgQ.queryType = qtPackage;
-  pkgQ.queryText = L"SELECT name, code FROM routines WHERE pkg = :OBJECT_NAME";
-  auto& srcQ = *static_cast<TQueryPref*>(root.queries->AddKid());
-  srcQ.FCaption = L"Package Source (Oracle)";
-  srcQ.queryType = qtPackage2;
-  srcQ.queryText = L"SELECT text FROM src WHERE name = :OBJECT_NAME ORDER BY line";
-  auto& pref = *static_cast<TAssistPref*>(root.assists->AddKid());
-  pref.dbType = dbOracle;
-  pref.query[qtPackage] = &pkgQ;
-  ASSERT_TRUE(pref.IsPackage2());
-  TAssistManager am(&pref);
-  auto m = std::make_unique<TPackageDbm>(std::vector<std::wstring>{
-      L"PACKAGE pkg AS\n", L"  v_count NUMBER := 0;\n", L"  c_max CONSTANT NUMBER := 10;\n",
-      L"  PROCEDURE proc_a(x NUMBER);\n", L"  CURSOR\n", L"    cur1 IS SELECT 1 FROM dual;\n", L"END pkg;\n"});
-  TPackageDbm* dbm = m.get();
-  am.dbm = std::move(m);
+    TPrefsRoot root(L"");
+    auto& pkgQ = *static_cast<TQueryPref*>(root.queries->AddKid());
+    pkgQ.FCaption = L"Package (Oracle)";
+    pkgQ.queryType = qtPackage;
+    pkgQ.queryText = L"SELECT name, code FROM routines WHERE pkg = :OBJECT_NAME";
+    auto& srcQ = *static_cast<TQueryPref*>(root.queries->AddKid());
+    srcQ.FCaption = L"Package Source (Oracle)";
+    srcQ.queryType = qtPackage2;
+    srcQ.queryText = L"SELECT text FROM src WHERE name = :OBJECT_NAME ORDER BY line";
+    auto& pref = *static_cast<TAssistPref*>(root.assists->AddKid());
+    pref.dbType = dbOracle;
+    pref.query[qtPackage] = &pkgQ;
+    ASSERT_TRUE(pref.IsPackage2());
+    TAssistManager am(&pref);
+    auto m = std::make_unique<TPackageDbm>(std::vector<std::wstring>{
+        L"PACKAGE pkg AS\n", L"  v_count NUMBER := 0;\n", L"  c_max CONSTANT NUMBER := 10;\n",
+        L"  PROCEDURE proc_a(x NUMBER);\n", L"  CURSOR\n", L"    cur1 IS SELECT 1 FROM dual;\n", L"END pkg;\n"});
+    TPackageDbm* dbm = m.get();
+    am.dbm = std::move(m);
 
-  TLevels lv;
-  lv.rows[3].SetTyp("PA");
-  TAssistData ad;
-  ad.qType = qtPackage;
-  lv.Fill(ad, 3);
-  const int id = am.CacheSetData(ad);
-  ASSERT_GT(id, 1);
-  ASSERT_EQ(dbm->prepared.size(), 2u);   // the routines, then the source
-  struct Exp { const wchar_t* name; TObjType t; };
-  // Sorted as the cache sorts: upper-cased, so "_" comes after the letters.
-  const Exp exp[] = {{L"cur1", otPackCur}, {L"c_max", otPackConst}, {L"PROC_A", otProc}, {L"v_count", otPackVar}};
-  auto& arr = am.cache->obj[size_t(id)];
-  ASSERT_EQ(arr.size(), std::size(exp));
-  for (size_t i = 0; i < arr.size(); ++i) {
-    SCOPED_TRACE(i);
-    EXPECT_EQ(arr[i].name(), exp[i].name);
-    EXPECT_EQ(arr[i].OType(), exp[i].t);
-  }
-  // The source's fetch rounds are parsed, not kept.
-  EXPECT_EQ(am.cache->rawCnt, int(am.cache->raw.size()));
+    TLevels lv;
+    lv.rows[3].SetTyp("PA");
+    TAssistData ad;
+    ad.qType = qtPackage;
+    lv.Fill(ad, 3);
+    const int id = am.CacheSetData(ad);
+    ASSERT_GT(id, 1);
+    ASSERT_EQ(dbm->prepared.size(), 2u); // the routines, then the source
+    struct Exp {
+        const wchar_t* name;
+        TObjType t;
+    };
+    // Sorted as the cache sorts: upper-cased, so "_" comes after the letters.
+    const Exp exp[] = {{L"cur1", otPackCur}, {L"c_max", otPackConst}, {L"PROC_A", otProc}, {L"v_count", otPackVar}};
+    auto& arr = am.cache->obj[size_t(id)];
+    ASSERT_EQ(arr.size(), std::size(exp));
+    for (size_t i = 0; i < arr.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(arr[i].name(), exp[i].name);
+        EXPECT_EQ(arr[i].OType(), exp[i].t);
+    }
+    // The source's fetch rounds are parsed, not kept.
+    EXPECT_EQ(am.cache->rawCnt, int(am.cache->raw.size()));
 }
 
 namespace {
@@ -363,63 +383,68 @@ namespace {
 // indicator where the define's indicator points (row-wise, one row apart per record).
 class TCatColumnsDbm : public TScriptDbm {
 public:
-  TCatColumnsDbm() : TScriptDbm(dbAccess, {}) {}
-  uint8_t* base = nullptr;
-  std::vector<intptr_t> indicatorOffsets;
-  bool Define(void* d) override {
-    auto& r = *static_cast<TOdbcDefRec*>(d);
-    if (r.ColNumber == 4) base = static_cast<uint8_t*>(r.TargetValue);
-    indicatorOffsets.push_back(r.StrInd ? reinterpret_cast<uint8_t*>(r.StrInd) - base : -1);
-    return true;
-  }
-  bool Fetch(uint32_t& cnt) override {
-    if (next++ > 0) { cnt = 0; return false; }
-    struct Col { std::u16string name, nullable; };
-    const Col cols[] = {{u"id", u"N"}, {u"note", u"Y"}};
-    for (size_t i = 0; i < 2; ++i) {
-      uint8_t* row = base + i * sizeof(TCacheRaw);
-      std::memcpy(row, cols[i].name.c_str(), (cols[i].name.size() + 1) * 2);
-      std::memcpy(row + 240, cols[i].nullable.c_str(), 4);
-      const intptr_t nullRadix = -1;   // SQL_NULL_DATA, as written for a text column's radix
-      std::memcpy(row + 264, &nullRadix, sizeof nullRadix);
+    TCatColumnsDbm() : TScriptDbm(dbAccess, {}) {}
+    uint8_t* base = nullptr;
+    std::vector<intptr_t> indicatorOffsets;
+    bool Define(void* d) override {
+        auto& r = *static_cast<TOdbcDefRec*>(d);
+        if (r.ColNumber == 4) base = static_cast<uint8_t*>(r.TargetValue);
+        indicatorOffsets.push_back(r.StrInd ? reinterpret_cast<uint8_t*>(r.StrInd) - base : -1);
+        return true;
     }
-    cnt = 2;
-    return false;
-  }
+    bool Fetch(uint32_t& cnt) override {
+        if (next++ > 0) {
+            cnt = 0;
+            return false;
+        }
+        struct Col {
+            std::u16string name, nullable;
+        };
+        const Col cols[] = {{u"id", u"N"}, {u"note", u"Y"}};
+        for (size_t i = 0; i < 2; ++i) {
+            uint8_t* row = base + i * sizeof(TCacheRaw);
+            std::memcpy(row, cols[i].name.c_str(), (cols[i].name.size() + 1) * 2);
+            std::memcpy(row + 240, cols[i].nullable.c_str(), 4);
+            const intptr_t nullRadix = -1; // SQL_NULL_DATA, as written for a text column's radix
+            std::memcpy(row + 264, &nullRadix, sizeof nullRadix);
+        }
+        cnt = 2;
+        return false;
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST(AssistManagerLoad, CatalogueColumnsCarryAnIndicatorAndTheirNullability) {
-  TAssistPref pref(nullptr);
-  pref.dbType = dbAccess;
-  TQueryPref q(nullptr);
-  q.FCaption = L"Columns (MS Access)";
-  q.queryType = qtColumns;
-  q.queryText = L"#USE CATALOG API;";
-  pref.query[qtColumns] = &q;
-  TAssistManager am(&pref);
-  auto m = std::make_unique<TCatColumnsDbm>();
-  TCatColumnsDbm* dbm = m.get();
-  am.dbm = std::move(m);
-  TLevels lv;
-  TAssistData ad;
-  ad.qType = qtColumns;
-  lv.Fill(ad, 3);
-  const int id = am.CacheSetData(ad);
-  ASSERT_GT(id, 1);
-  EXPECT_EQ(dbm->catalogCalls, 1);
-  for (intptr_t off : dbm->indicatorOffsets) EXPECT_EQ(off, 264);
-  auto& cols = am.cache->obj[size_t(id)];
-  ASSERT_EQ(cols.size(), 2u);
-  EXPECT_EQ(cols[0].name(), L"id");
-  EXPECT_EQ(cols[0].raw->col_isnull, 'N');
-  EXPECT_EQ(cols[1].raw->col_isnull, 'Y');
-  for (auto& c : cols) {
-    EXPECT_EQ(c.raw->subId, 0);
-    EXPECT_EQ(c.raw->objId, 0);
-    EXPECT_EQ(c.raw->typ[0], 0);
-  }
+    TAssistPref pref(nullptr);
+    pref.dbType = dbAccess;
+    TQueryPref q(nullptr);
+    q.FCaption = L"Columns (MS Access)";
+    q.queryType = qtColumns;
+    q.queryText = L"#USE CATALOG API;";
+    pref.query[qtColumns] = &q;
+    TAssistManager am(&pref);
+    auto m = std::make_unique<TCatColumnsDbm>();
+    TCatColumnsDbm* dbm = m.get();
+    am.dbm = std::move(m);
+    TLevels lv;
+    TAssistData ad;
+    ad.qType = qtColumns;
+    lv.Fill(ad, 3);
+    const int id = am.CacheSetData(ad);
+    ASSERT_GT(id, 1);
+    EXPECT_EQ(dbm->catalogCalls, 1);
+    for (intptr_t off : dbm->indicatorOffsets) EXPECT_EQ(off, 264);
+    auto& cols = am.cache->obj[size_t(id)];
+    ASSERT_EQ(cols.size(), 2u);
+    EXPECT_EQ(cols[0].name(), L"id");
+    EXPECT_EQ(cols[0].raw->col_isnull, 'N');
+    EXPECT_EQ(cols[1].raw->col_isnull, 'Y');
+    for (auto& c : cols) {
+        EXPECT_EQ(c.raw->subId, 0);
+        EXPECT_EQ(c.raw->objId, 0);
+        EXPECT_EQ(c.raw->typ[0], 0);
+    }
 }
 
 } // namespace qv

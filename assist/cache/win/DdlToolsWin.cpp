@@ -16,112 +16,112 @@ namespace qv {
 namespace {
 
 std::wstring FullPath(const std::wstring& p) {
-  wchar_t buf[MAX_PATH * 4];
-  DWORD n = ::GetFullPathNameW(p.c_str(), DWORD(std::size(buf)), buf, nullptr);
-  return n && n < std::size(buf) ? std::wstring(buf, n) : p;
+    wchar_t buf[MAX_PATH * 4];
+    DWORD n = ::GetFullPathNameW(p.c_str(), DWORD(std::size(buf)), buf, nullptr);
+    return n && n < std::size(buf) ? std::wstring(buf, n) : p;
 }
 
 std::wstring ShortPath(const std::wstring& p) {
-  wchar_t buf[MAX_PATH * 4];
-  DWORD n = ::GetShortPathNameW(p.c_str(), buf, DWORD(std::size(buf)));
-  return n && n < std::size(buf) ? std::wstring(buf, n) : p;
+    wchar_t buf[MAX_PATH * 4];
+    DWORD n = ::GetShortPathNameW(p.c_str(), buf, DWORD(std::size(buf)));
+    return n && n < std::size(buf) ? std::wstring(buf, n) : p;
 }
 
 // The process's environment after the given entries, as one block.
 std::vector<wchar_t> EnvBlock(const std::vector<std::wstring>& first) {
-  std::vector<wchar_t> b;
-  for (const auto& e : first) {
-    b.insert(b.end(), e.begin(), e.end());
+    std::vector<wchar_t> b;
+    for (const auto& e : first) {
+        b.insert(b.end(), e.begin(), e.end());
+        b.push_back(0);
+    }
+    if (wchar_t* env = ::GetEnvironmentStringsW()) {
+        for (const wchar_t* p = env; *p; p += wcslen(p) + 1) b.insert(b.end(), p, p + wcslen(p) + 1);
+        ::FreeEnvironmentStringsW(env);
+    }
     b.push_back(0);
-  }
-  if (wchar_t* env = ::GetEnvironmentStringsW()) {
-    for (const wchar_t* p = env; *p; p += wcslen(p) + 1) b.insert(b.end(), p, p + wcslen(p) + 1);
-    ::FreeEnvironmentStringsW(env);
-  }
-  b.push_back(0);
-  return b;
+    return b;
 }
 
 TToolResult RunWin(const TToolCommand& cmd) {
-  TToolResult r;
-  const std::wstring full = FullPath(cmd.program);
-  std::wstring ext = LowerStr(std::filesystem::path(full).extension().wstring());
-  std::wstring line;
-  if (ext == L".exe" || ext == L".com") {
-    line = QuoteCmdArg(full);
-  } else {
-    // A batch file runs in the command interpreter, which reads % and ! even inside quotes.
-    for (const auto& a : cmd.args)
-      if (!CmdInterpreterSafe(a)) {
-        r.err = L"The value " + a + L" cannot be passed to a batch file safely.";
-        return r;
-      }
-    line = L"cmd /c " + ShortPath(full);
-  }
-  for (const auto& a : cmd.args) line += L" " + QuoteCmdArg(a);
-  std::wstring dir = cmd.curDir.empty() ? std::filesystem::path(full).parent_path().wstring() : cmd.curDir;
-  std::vector<wchar_t> env = EnvBlock(cmd.env);
-  r.code = ExecConsoleProcess(line, DWORD(cmd.timeoutMs), &r.out, &r.err, {}, reinterpret_cast<HANDLE>(cmd.hBreak),
-                              dir.c_str(), 3, env.data(), cmd.hasInput ? &cmd.input : nullptr);
-  if (r.code == ecpWaitFailed) r.code = kToolNotStarted;
-  return r;
+    TToolResult r;
+    const std::wstring full = FullPath(cmd.program);
+    std::wstring ext = LowerStr(std::filesystem::path(full).extension().wstring());
+    std::wstring line;
+    if (ext == L".exe" || ext == L".com") {
+        line = QuoteCmdArg(full);
+    } else {
+        // A batch file runs in the command interpreter, which reads % and ! even inside quotes.
+        for (const auto& a : cmd.args)
+            if (!CmdInterpreterSafe(a)) {
+                r.err = L"The value " + a + L" cannot be passed to a batch file safely.";
+                return r;
+            }
+        line = L"cmd /c " + ShortPath(full);
+    }
+    for (const auto& a : cmd.args) line += L" " + QuoteCmdArg(a);
+    std::wstring dir = cmd.curDir.empty() ? std::filesystem::path(full).parent_path().wstring() : cmd.curDir;
+    std::vector<wchar_t> env = EnvBlock(cmd.env);
+    r.code = ExecConsoleProcess(line, DWORD(cmd.timeoutMs), &r.out, &r.err, {}, reinterpret_cast<HANDLE>(cmd.hBreak),
+                                dir.c_str(), 3, env.data(), cmd.hasInput ? &cmd.input : nullptr);
+    if (r.code == ecpWaitFailed) r.code = kToolNotStarted;
+    return r;
 }
 
 uint32_t FileVersion(const std::wstring& path) {
-  DWORD dummy = 0;
-  DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &dummy);
-  if (!size) return 0;
-  std::vector<uint8_t> buf(size);
-  if (!::GetFileVersionInfoW(path.c_str(), 0, size, buf.data())) return 0;
-  VS_FIXEDFILEINFO* fi = nullptr;
-  UINT len = 0;
-  if (!::VerQueryValueW(buf.data(), L"\\", reinterpret_cast<void**>(&fi), &len) || !fi) return 0;
-  return (HIWORD(fi->dwFileVersionMS) << 16) + LOWORD(fi->dwFileVersionMS);
+    DWORD dummy = 0;
+    DWORD size = ::GetFileVersionInfoSizeW(path.c_str(), &dummy);
+    if (!size) return 0;
+    std::vector<uint8_t> buf(size);
+    if (!::GetFileVersionInfoW(path.c_str(), 0, size, buf.data())) return 0;
+    VS_FIXEDFILEINFO* fi = nullptr;
+    UINT len = 0;
+    if (!::VerQueryValueW(buf.data(), L"\\", reinterpret_cast<void**>(&fi), &len) || !fi) return 0;
+    return (HIWORD(fi->dwFileVersionMS) << 16) + LOWORD(fi->dwFileVersionMS);
 }
 
 std::vector<TPgDumpEntry> ListWin() {
-  std::vector<std::wstring> paths;
-  TMyRegistry reg(HKEY_LOCAL_MACHINE);
-  const std::wstring root = L"SOFTWARE\\PostgreSQL\\Installations";
-  if (reg.OpenKeyRead(root)) {
-    std::vector<std::wstring> keys;
-    std::wstring k;
-    for (DWORD i = 0; reg.EnumKeys(i, k); ++i) keys.push_back(k);
-    reg.CloseKey();
-    for (const auto& key : keys) {
-      std::wstring base = reg.GetString(root + L"\\" + key, L"Base Directory");
-      if (!base.empty()) paths.push_back(base + L"\\bin\\pg_dump.exe");
+    std::vector<std::wstring> paths;
+    TMyRegistry reg(HKEY_LOCAL_MACHINE);
+    const std::wstring root = L"SOFTWARE\\PostgreSQL\\Installations";
+    if (reg.OpenKeyRead(root)) {
+        std::vector<std::wstring> keys;
+        std::wstring k;
+        for (DWORD i = 0; reg.EnumKeys(i, k); ++i) keys.push_back(k);
+        reg.CloseKey();
+        for (const auto& key : keys) {
+            std::wstring base = reg.GetString(root + L"\\" + key, L"Base Directory");
+            if (!base.empty()) paths.push_back(base + L"\\bin\\pg_dump.exe");
+        }
     }
-  }
-  const std::wstring pg = GetDataDir() + L"PGx64\\";
-  paths.push_back(pg + L"pg_dump.exe");
-  std::error_code ec;
-  for (const auto& d : std::filesystem::directory_iterator(pg, ec))
-    if (d.is_directory(ec)) paths.push_back(d.path().wstring() + L"\\pg_dump.exe");
-  std::vector<TPgDumpEntry> list;
-  for (const auto& p : paths)
-    if (uint32_t v = FileVersion(p)) list.push_back({p, v});
-  return list;
+    const std::wstring pg = GetDataDir() + L"PGx64\\";
+    paths.push_back(pg + L"pg_dump.exe");
+    std::error_code ec;
+    for (const auto& d : std::filesystem::directory_iterator(pg, ec))
+        if (d.is_directory(ec)) paths.push_back(d.path().wstring() + L"\\pg_dump.exe");
+    std::vector<TPgDumpEntry> list;
+    for (const auto& p : paths)
+        if (uint32_t v = FileVersion(p)) list.push_back({p, v});
+    return list;
 }
 
 std::wstring LocateWin(TDbType dbType) {
-  if (dbType == dbDB2) {
-    std::wstring d = RegGetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\IBM\\DB2", L"DB2 Path Name");
-    return d.empty() ? d : d + L"BIN\\db2look.exe";
-  }
-  if (dbType == dbSybASE) {
-    std::wstring d = RegGetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\SYBASE\\SQLSERVER", L"RootDir");
-    return d.empty() ? d : d + L"\\ASEP\\bin\\ddlgen.bat";
-  }
-  return {};
+    if (dbType == dbDB2) {
+        std::wstring d = RegGetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\IBM\\DB2", L"DB2 Path Name");
+        return d.empty() ? d : d + L"BIN\\db2look.exe";
+    }
+    if (dbType == dbSybASE) {
+        std::wstring d = RegGetString(HKEY_LOCAL_MACHINE, L"SOFTWARE\\SYBASE\\SQLSERVER", L"RootDir");
+        return d.empty() ? d : d + L"\\ASEP\\bin\\ddlgen.bat";
+    }
+    return {};
 }
 
-}  // namespace
+} // namespace
 
 void InstallDdlToolsWin() {
-  SetToolRunner(RunWin);
-  SetPgDumpLister(ListWin);
-  SetToolLocator(LocateWin);
+    SetToolRunner(RunWin);
+    SetPgDumpLister(ListWin);
+    SetToolLocator(LocateWin);
 }
 
 } // namespace qv

@@ -12,123 +12,126 @@ namespace qv {
 namespace {
 
 struct Boxes : TListFixture {
-  TMemEditCtrl ed;
-  TSelText text;
-  TAPCheckBoxes boxes;
-  TAPMap* cols = nullptr;
-  TCacheObject table{};
-  std::vector<std::wstring> froms;
+    TMemEditCtrl ed;
+    TSelText text;
+    TAPCheckBoxes boxes;
+    TAPMap* cols = nullptr;
+    TCacheObject table{};
+    std::vector<std::wstring> froms;
 
-  Boxes(const std::wstring& sql, TContextType ctx, std::initializer_list<std::pair<const wchar_t*, const char*>> names,
-        TQueryType qt = qtColumns) {
-    pref.addAlias = 1;
-    text.pref = &pref;
-    text.dbType = dbPostgre;
-    text.fromTokens = &froms;
-    boxes.ec = &ed;
-    boxes.text = &text;
-    boxes.ctx = ctx;
-    ed.SetText(sql);
-    ed.SetCaret(int(sql.size()));
-    int arr = AddArray(names);
-    table.subId = uint16_t(arr);
-    list.aData.ctxType = ctx;
-    list.aData.pobj[3] = &table;
-    list.aData.qType = qt;
-    list.aData.isDot = true;
-    list.MapInit();
-    cols = list.dataMap[0].get();
-  }
-  PCacheObject Row(int i) { return cols->GetRowData(i); }
-  std::wstring Text() { return ed.GetText(); }
+    Boxes(const std::wstring& sql, TContextType ctx,
+          std::initializer_list<std::pair<const wchar_t*, const char*>> names, TQueryType qt = qtColumns) {
+        pref.addAlias = 1;
+        text.pref = &pref;
+        text.dbType = dbPostgre;
+        text.fromTokens = &froms;
+        boxes.ec = &ed;
+        boxes.text = &text;
+        boxes.ctx = ctx;
+        ed.SetText(sql);
+        ed.SetCaret(int(sql.size()));
+        int arr = AddArray(names);
+        table.subId = uint16_t(arr);
+        list.aData.ctxType = ctx;
+        list.aData.pobj[3] = &table;
+        list.aData.qType = qt;
+        list.aData.isDot = true;
+        list.MapInit();
+        cols = list.dataMap[0].get();
+    }
+    PCacheObject Row(int i) { return cols->GetRowData(i); }
+    std::wstring Text() { return ed.GetText(); }
 };
 
-}  // namespace
+} // namespace
 
 TEST(CheckBoxes, SelectListWithTheTablesAliasAndItsFromEntry) {
-  Boxes f(L"SELECT ", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}, {L"salary", "AT"}});
-  ASSERT_TRUE(f.cols->isChBoxes);
-  f.cols->isFrom = f.cols->isAlias1 = true;   // the columns below an expanded table
-  const TCheckRequest req{L"emp", L"public", L"", 0, -1};
-  f.boxes.AddBox(f.Row(0), f.cols, req);
-  EXPECT_EQ(f.Text(), L"SELECT e.id FROM emp e");
-  f.boxes.AddBox(f.Row(1), f.cols, req);
-  f.boxes.AddBox(f.Row(2), f.cols, req);
-  EXPECT_EQ(f.Text(), L"SELECT e.id, e.name, e.salary FROM emp e");
-  f.boxes.DelBox(f.Row(1));   // the middle one and one separator
-  EXPECT_EQ(f.Text(), L"SELECT e.id, e.salary FROM emp e");
-  f.boxes.DelBox(f.Row(2));   // the last one and the separator before it
-  EXPECT_EQ(f.Text(), L"SELECT e.id FROM emp e");
-  f.boxes.DelBox(f.Row(0));   // the FROM entry goes with its last user
-  EXPECT_EQ(f.Text(), L"SELECT ");
-  EXPECT_FALSE(f.boxes.DelBox(f.Row(0)));
+    Boxes f(L"SELECT ", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}, {L"salary", "AT"}});
+    ASSERT_TRUE(f.cols->isChBoxes);
+    f.cols->isFrom = f.cols->isAlias1 = true; // the columns below an expanded table
+    const TCheckRequest req{L"emp", L"public", L"", 0, -1};
+    f.boxes.AddBox(f.Row(0), f.cols, req);
+    EXPECT_EQ(f.Text(), L"SELECT e.id FROM emp e");
+    f.boxes.AddBox(f.Row(1), f.cols, req);
+    f.boxes.AddBox(f.Row(2), f.cols, req);
+    EXPECT_EQ(f.Text(), L"SELECT e.id, e.name, e.salary FROM emp e");
+    f.boxes.DelBox(f.Row(1)); // the middle one and one separator
+    EXPECT_EQ(f.Text(), L"SELECT e.id, e.salary FROM emp e");
+    f.boxes.DelBox(f.Row(2)); // the last one and the separator before it
+    EXPECT_EQ(f.Text(), L"SELECT e.id FROM emp e");
+    f.boxes.DelBox(f.Row(0)); // the FROM entry goes with its last user
+    EXPECT_EQ(f.Text(), L"SELECT ");
+    EXPECT_FALSE(f.boxes.DelBox(f.Row(0)));
 }
 
 TEST(CheckBoxes, TypedTextIsReplacedAndAnExistingFromClauseExtended) {
-  Boxes f(L"SELECT x.a FROM x, na", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}});
-  f.cols->isFrom = f.cols->isAlias1 = true;
-  // The statement is "SELECT x.a, na| FROM x" in spirit: here the filter "na" ends the text.
-  f.ed.SetText(L"SELECT na FROM x");
-  f.ed.SetCaret(9);
-  f.froms = {L"x"};
-  f.boxes.AddBox(f.Row(1), f.cols, TCheckRequest{L"emp", L"public", L"", 2, 16});
-  EXPECT_EQ(f.Text(), L"SELECT e.name FROM x, emp e");
-  f.boxes.DelBox(f.Row(1));
-  EXPECT_EQ(f.Text(), L"SELECT  FROM x");
+    Boxes f(L"SELECT x.a FROM x, na", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}});
+    f.cols->isFrom = f.cols->isAlias1 = true;
+    // The statement is "SELECT x.a, na| FROM x" in spirit: here the filter "na" ends the text.
+    f.ed.SetText(L"SELECT na FROM x");
+    f.ed.SetCaret(9);
+    f.froms = {L"x"};
+    f.boxes.AddBox(f.Row(1), f.cols, TCheckRequest{L"emp", L"public", L"", 2, 16});
+    EXPECT_EQ(f.Text(), L"SELECT e.name FROM x, emp e");
+    f.boxes.DelBox(f.Row(1));
+    EXPECT_EQ(f.Text(), L"SELECT  FROM x");
 }
 
 TEST(CheckBoxes, LongListsWrapBeforeColumn80AtTheFirstItemsColumn) {
-  Boxes f(L"SELECT ", ctxSelect,
-          {{L"customer_identifier", "AT"}, {L"customer_family_name", "AT"}, {L"customer_given_name", "AT"},
-           {L"customer_postal_code", "AT"}, {L"customer_city", "AT"}});
-  f.cols->isFrom = f.cols->isAlias1 = true;
-  const TCheckRequest req{L"customers", L"public", L"", 0, -1};
-  for (int i = 0; i < 5; ++i) f.boxes.AddBox(f.Row(i), f.cols, req);
-  const std::wstring t = f.Text();
-  size_t nl = t.find(L"\r\n");
-  ASSERT_NE(nl, std::wstring::npos) << testing::PrintToString(t);
-  EXPECT_EQ(t.substr(nl - 1, 3 + 7 + 2), L",\r\n       c.");   // continuation under the first item
-  for (size_t p = 0, e; p < t.size(); p = e + 2) {
-    e = t.find(L"\r\n", p);
-    if (e == std::wstring::npos) e = t.size();
-    EXPECT_LE(e - p, 80u) << testing::PrintToString(t.substr(p, e - p));
-  }
-  // Check all, then uncheck all: the statement is as it was.
-  f.boxes.CheckAll(f.cols, false, req);
-  EXPECT_EQ(f.Text(), L"SELECT ");
-  f.boxes.CheckAll(f.cols, true, req);
-  EXPECT_EQ(f.boxes.ItemCount(), 5);
-  f.boxes.CheckAll(f.cols, false, req);
-  EXPECT_EQ(f.Text(), L"SELECT ");
+    Boxes f(L"SELECT ", ctxSelect,
+            {{L"customer_identifier", "AT"},
+             {L"customer_family_name", "AT"},
+             {L"customer_given_name", "AT"},
+             {L"customer_postal_code", "AT"},
+             {L"customer_city", "AT"}});
+    f.cols->isFrom = f.cols->isAlias1 = true;
+    const TCheckRequest req{L"customers", L"public", L"", 0, -1};
+    for (int i = 0; i < 5; ++i) f.boxes.AddBox(f.Row(i), f.cols, req);
+    const std::wstring t = f.Text();
+    size_t nl = t.find(L"\r\n");
+    ASSERT_NE(nl, std::wstring::npos) << testing::PrintToString(t);
+    EXPECT_EQ(t.substr(nl - 1, 3 + 7 + 2), L",\r\n       c."); // continuation under the first item
+    for (size_t p = 0, e; p < t.size(); p = e + 2) {
+        e = t.find(L"\r\n", p);
+        if (e == std::wstring::npos) e = t.size();
+        EXPECT_LE(e - p, 80u) << testing::PrintToString(t.substr(p, e - p));
+    }
+    // Check all, then uncheck all: the statement is as it was.
+    f.boxes.CheckAll(f.cols, false, req);
+    EXPECT_EQ(f.Text(), L"SELECT ");
+    f.boxes.CheckAll(f.cols, true, req);
+    EXPECT_EQ(f.boxes.ItemCount(), 5);
+    f.boxes.CheckAll(f.cols, false, req);
+    EXPECT_EQ(f.Text(), L"SELECT ");
 }
 
 TEST(CheckBoxes, UpdateWritesTheTableAndSet) {
-  Boxes f(L"UPDATE ", ctxUpdate, {{L"id", "AT"}, {L"name", "AT"}});
-  f.boxes.ctx0 = ctxSet;
-  f.cols->isFrom = true;
-  const TCheckRequest req{L"emp", L"public", L"", 0, -1};
-  f.boxes.AddBox(f.Row(0), f.cols, req);
-  f.boxes.AddBox(f.Row(1), f.cols, req);
-  EXPECT_EQ(f.Text(), L"UPDATE emp\r\nSET\r\n    id = ?, name = ?");
-  f.boxes.DelBox(f.Row(0));
-  EXPECT_EQ(f.Text(), L"UPDATE emp\r\nSET\r\n    name = ?");
-  f.boxes.DelBox(f.Row(1));
-  EXPECT_EQ(f.Text(), L"UPDATE ");
+    Boxes f(L"UPDATE ", ctxUpdate, {{L"id", "AT"}, {L"name", "AT"}});
+    f.boxes.ctx0 = ctxSet;
+    f.cols->isFrom = true;
+    const TCheckRequest req{L"emp", L"public", L"", 0, -1};
+    f.boxes.AddBox(f.Row(0), f.cols, req);
+    f.boxes.AddBox(f.Row(1), f.cols, req);
+    EXPECT_EQ(f.Text(), L"UPDATE emp\r\nSET\r\n    id = ?, name = ?");
+    f.boxes.DelBox(f.Row(0));
+    EXPECT_EQ(f.Text(), L"UPDATE emp\r\nSET\r\n    name = ?");
+    f.boxes.DelBox(f.Row(1));
+    EXPECT_EQ(f.Text(), L"UPDATE ");
 }
 
 TEST(CheckBoxes, ArgumentsWriteTheRoutineHeadAndItsBracket) {
-  Boxes f(L"SELECT ", ctxSelect, {{L"a", "AT"}, {L"b", "AT"}}, qtArgs);
-  ASSERT_TRUE(f.cols->isChBoxes);
-  f.cols->isFrom = true;
-  const TCheckRequest req{L"", L"", L"calc", 0, -1};
-  f.boxes.AddBox(f.Row(0), f.cols, req);
-  EXPECT_EQ(f.Text(), L"SELECT calc(a)");
-  f.boxes.AddBox(f.Row(1), f.cols, req);
-  EXPECT_EQ(f.Text(), L"SELECT calc(a, b)");
-  f.boxes.DelBox(f.Row(1));
-  EXPECT_EQ(f.Text(), L"SELECT calc(a)");
-  f.boxes.DelBox(f.Row(0));   // the last argument takes the head with it
-  EXPECT_EQ(f.Text(), L"SELECT ");
+    Boxes f(L"SELECT ", ctxSelect, {{L"a", "AT"}, {L"b", "AT"}}, qtArgs);
+    ASSERT_TRUE(f.cols->isChBoxes);
+    f.cols->isFrom = true;
+    const TCheckRequest req{L"", L"", L"calc", 0, -1};
+    f.boxes.AddBox(f.Row(0), f.cols, req);
+    EXPECT_EQ(f.Text(), L"SELECT calc(a)");
+    f.boxes.AddBox(f.Row(1), f.cols, req);
+    EXPECT_EQ(f.Text(), L"SELECT calc(a, b)");
+    f.boxes.DelBox(f.Row(1));
+    EXPECT_EQ(f.Text(), L"SELECT calc(a)");
+    f.boxes.DelBox(f.Row(0)); // the last argument takes the head with it
+    EXPECT_EQ(f.Text(), L"SELECT ");
 }
 
 } // namespace qv

@@ -50,7 +50,7 @@ std::string ReadAll(const fs::path& p) {
     ss << in.rdbuf();
     return ss.str();
 }
-}  // namespace
+} // namespace
 
 // The child's part; runs only when started by the test below with its environment.
 TEST(MultiProcessChild, DISABLED_SharedFiles) {
@@ -107,8 +107,8 @@ TEST(MultiProcess, EightWritersKeepEveryUpdateOfTheSharedFiles) {
     const fs::path dir = fs::temp_directory_path() / ("qv_multiproc_" + std::to_string(std::rand()));
     fs::remove_all(dir);
     fs::create_directories(dir);
-    const std::vector<int> codes =
-        RunSelfChildren(kWriters, "MultiProcessChild.DISABLED_SharedFiles", "shared", PrefUtf8Encode(dir.wstring()), 300);
+    const std::vector<int> codes = RunSelfChildren(kWriters, "MultiProcessChild.DISABLED_SharedFiles", "shared",
+                                                   PrefUtf8Encode(dir.wstring()), 300);
     for (int i = 0; i < kWriters; ++i) EXPECT_EQ(codes[i], 0) << "writer " << i;
 
     // The log: every line once, whole, each writer's lines in its order.
@@ -137,8 +137,10 @@ TEST(MultiProcess, EightWritersKeepEveryUpdateOfTheSharedFiles) {
     for (int w = 0; w < kWriters; ++w)
         for (int n = 0; n < kUpdates; ++n) {
             auto it = entries.find(THistoryList::TextOf(HistEntry(w, n)));
-            if (it == entries.end()) ++missing;
-            else if (it->second != (n % 4 == 0 ? 1 : 0)) ++lostCounters;
+            if (it == entries.end())
+                ++missing;
+            else if (it->second != (n % 4 == 0 ? 1 : 0))
+                ++lostCounters;
         }
     EXPECT_EQ(missing, 0);
     EXPECT_EQ(lostCounters, 0);

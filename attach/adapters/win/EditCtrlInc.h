@@ -20,9 +20,9 @@ extern const IID IID_ISourceView4;
 // A host whose view object holds the source-view interface pointer in its field `field`
 // (counted in pointers: the 36 bytes of a 32-bit object are field 9, 72 bytes in a 64-bit one).
 struct TSrcViewHost {
-  std::wstring exeName;       // file name of the host's executable, compared ignoring case
-  unsigned minMajor = 0, maxMajor = 0xFFFF;   // file version's major number
-  int field = 9;
+    std::wstring exeName;                     // file name of the host's executable, compared ignoring case
+    unsigned minMajor = 0, maxMajor = 0xFFFF; // file version's major number
+    int field = 9;
 };
 // The known hosts (none until set: every window is refused).
 void SetSrcViewHosts(std::vector<TSrcViewHost> hosts);
@@ -38,31 +38,31 @@ IUnknown* GetSrcViewIntf(HWND wnd);
 // view's text object.
 class TSrcViewEC : public TEditCtrl {
 public:
-  TSrcViewEC(TWndHandle _wnd, void* _wndProc, bool clone);
-  ~TSrcViewEC() override;
+    TSrcViewEC(TWndHandle _wnd, void* _wndProc, bool clone);
+    ~TSrcViewEC() override;
 
-  bool CheckView();
-  std::wstring GetText() override;
-  void SetText(const std::wstring& value) override;
-  int GetCurSel(TEditPos* pos) override;
-  void SetCurSel(TEditPos* pos) override;
-  void DelCurSel(TEditPos* pos) override;
-  int GetLineCount() override;
-  int GetLineLen(int line_num) override;
-  bool GetLine(TEditPos* pos) override;
-  int GetLineHeight() override;
-  void PutText(const wchar_t* pch) override;
-  TPoint GetCoord(int line_num, int line_pos) override;
-  TPoint GetCoordPos(int cX, int cY) override;
-  void ScrollTopLine(int line_num) override;
+    bool CheckView();
+    std::wstring GetText() override;
+    void SetText(const std::wstring& value) override;
+    int GetCurSel(TEditPos* pos) override;
+    void SetCurSel(TEditPos* pos) override;
+    void DelCurSel(TEditPos* pos) override;
+    int GetLineCount() override;
+    int GetLineLen(int line_num) override;
+    bool GetLine(TEditPos* pos) override;
+    int GetLineHeight() override;
+    void PutText(const wchar_t* pch) override;
+    TPoint GetCoord(int line_num, int line_pos) override;
+    TPoint GetCoordPos(int cX, int cY) override;
+    void ScrollTopLine(int line_num) override;
 
-  using TEditCtrl::GetCurSel;
-  using TEditCtrl::SetCurSel;
-  using TEditCtrl::PutText;
+    using TEditCtrl::GetCurSel;
+    using TEditCtrl::PutText;
+    using TEditCtrl::SetCurSel;
 
 private:
-  IUnknown* iView = nullptr;
-  IUnknown* TextObject();   // one reference for the caller; nullptr without one
+    IUnknown* iView = nullptr;
+    IUnknown* TextObject(); // one reference for the caller; nullptr without one
 };
 
 } // namespace qv

@@ -13,23 +13,34 @@ namespace qv {
 // The request record, shared by both sides. Byte offsets in a 64-bit process: window 0,
 // command 8, first parameter 16, second 24, result 32, third value 36, fourth value 40.
 struct TEclipseRequest {
-  TWndHandle wnd;
-  int32_t cmd;
-  uintptr_t par1;
-  uintptr_t par2;
-  int32_t result;
-  int32_t val3;
-  int32_t val4;
+    TWndHandle wnd;
+    int32_t cmd;
+    uintptr_t par1;
+    uintptr_t par2;
+    int32_t result;
+    int32_t val3;
+    int32_t val4;
 };
 
 enum TEclipseCmd : int32_t {
-  ecmIsEditor = 0, ecmGetSel = 1, ecmSetSel = 2, ecmDelete = 3, ecmLineCount = 4, ecmLineHeight = 5,
-  ecmLineLen = 6, ecmLineOfPos = 7, ecmLineStart = 8, ecmLineText = 9, ecmPutText = 12, ecmCoord = 13,
-  ecmPlaceAt = 14, ecmScroll = 15
+    ecmIsEditor = 0,
+    ecmGetSel = 1,
+    ecmSetSel = 2,
+    ecmDelete = 3,
+    ecmLineCount = 4,
+    ecmLineHeight = 5,
+    ecmLineLen = 6,
+    ecmLineOfPos = 7,
+    ecmLineStart = 8,
+    ecmLineText = 9,
+    ecmPutText = 12,
+    ecmCoord = 13,
+    ecmPlaceAt = 14,
+    ecmScroll = 15
 };
 
-extern const wchar_t* const kEclipseBridgeTitle;   // "QV.ECLIPSE.SHELL"
-extern const wchar_t* const kEclipseBridgeProp;    // "QV.ECLIPSE.MSG"
+extern const wchar_t* const kEclipseBridgeTitle; // "QV.ECLIPSE.SHELL"
+extern const wchar_t* const kEclipseBridgeProp;  // "QV.ECLIPSE.MSG"
 
 // One request: the record's result, 0 when there is no bridge window (or one is in progress).
 int EclipseSendMsg(TWndHandle wnd, int cmd, uintptr_t wPar, uintptr_t lPar);
@@ -42,27 +53,27 @@ void ResetEclipseBridge();
 
 class TEclipseEC : public TStandardEC {
 public:
-  TEclipseEC(TWndHandle _wnd, void* _wndProc, bool clone);
+    TEclipseEC(TWndHandle _wnd, void* _wndProc, bool clone);
 
-  std::wstring GetText() override;
-  void SetText(const std::wstring& value) override;
-  int GetCurSel(TEditPos* pos) override;
-  void SetCurSel(TEditPos* pos) override;
-  void DelCurSel(TEditPos* pos) override;
-  int GetLineCount() override;
-  int GetLineLen(int line_num) override;
-  int GetLineNum(int line_pos) override;
-  bool GetLine(TEditPos* pos) override;
-  int GetLinePos(int line_num) override;
-  int GetLineHeight() override;
-  void PutText(const wchar_t* pch) override;
-  TPoint GetCoord(int line_num, int line_pos) override;
-  TPoint GetCoordPos(int cX, int cY) override;
-  void ScrollTopLine(int line_num) override;
+    std::wstring GetText() override;
+    void SetText(const std::wstring& value) override;
+    int GetCurSel(TEditPos* pos) override;
+    void SetCurSel(TEditPos* pos) override;
+    void DelCurSel(TEditPos* pos) override;
+    int GetLineCount() override;
+    int GetLineLen(int line_num) override;
+    int GetLineNum(int line_pos) override;
+    bool GetLine(TEditPos* pos) override;
+    int GetLinePos(int line_num) override;
+    int GetLineHeight() override;
+    void PutText(const wchar_t* pch) override;
+    TPoint GetCoord(int line_num, int line_pos) override;
+    TPoint GetCoordPos(int cX, int cY) override;
+    void ScrollTopLine(int line_num) override;
 
-  using TEditCtrl::GetCurSel;
-  using TEditCtrl::SetCurSel;
-  using TEditCtrl::PutText;
+    using TEditCtrl::GetCurSel;
+    using TEditCtrl::PutText;
+    using TEditCtrl::SetCurSel;
 };
 
 } // namespace qv

@@ -8,13 +8,13 @@
 namespace qv {
 
 inline bool ReadHostMemory(uintptr_t addr, void* out, size_t n) {
-  if (addr <= 65536) return false;
-  SIZE_T got = 0;
-  return ::ReadProcessMemory(::GetCurrentProcess(), reinterpret_cast<const void*>(addr), out, n, &got) && got == n;
+    if (addr <= 65536) return false;
+    SIZE_T got = 0;
+    return ::ReadProcessMemory(::GetCurrentProcess(), reinterpret_cast<const void*>(addr), out, n, &got) && got == n;
 }
 template <class T>
 bool ReadHostValue(uintptr_t addr, T& out) {
-  return ReadHostMemory(addr, &out, sizeof(T));
+    return ReadHostMemory(addr, &out, sizeof(T));
 }
 
 } // namespace qv

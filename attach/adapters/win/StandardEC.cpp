@@ -15,260 +15,259 @@ namespace qv {
 namespace {
 
 std::wstring ClassNameOf(TWndHandle wnd) {
-  wchar_t buf[256] = {};
-  int n = ::GetClassNameW(reinterpret_cast<HWND>(wnd), buf, 256);
-  return std::wstring(buf, size_t(std::max(0, n)));
+    wchar_t buf[256] = {};
+    int n = ::GetClassNameW(reinterpret_cast<HWND>(wnd), buf, 256);
+    return std::wstring(buf, size_t(std::max(0, n)));
 }
 
 bool StartsWithText(const std::wstring& s, const wchar_t* prefix) {
-  size_t n = wcslen(prefix);
-  return s.size() >= n && ::CompareStringOrdinal(s.c_str(), int(n), prefix, int(n), TRUE) == CSTR_EQUAL;
+    size_t n = wcslen(prefix);
+    return s.size() >= n && ::CompareStringOrdinal(s.c_str(), int(n), prefix, int(n), TRUE) == CSTR_EQUAL;
 }
 bool EqualsText(const std::wstring& s, const wchar_t* t) {
-  return ::CompareStringOrdinal(s.c_str(), int(s.size()), t, -1, TRUE) == CSTR_EQUAL;
+    return ::CompareStringOrdinal(s.c_str(), int(s.size()), t, -1, TRUE) == CSTR_EQUAL;
 }
 
-}  // namespace
+} // namespace
 
 // File version of the host executable as major * 100 + minor; 0 when unknown.
 int HostFileVersion() {
-  wchar_t path[MAX_PATH] = {};
-  if (!::GetModuleFileNameW(nullptr, path, MAX_PATH)) return 0;
-  DWORD dummy = 0, size = ::GetFileVersionInfoSizeW(path, &dummy);
-  if (!size) return 0;
-  std::vector<BYTE> buf(size);
-  if (!::GetFileVersionInfoW(path, 0, size, buf.data())) return 0;
-  VS_FIXEDFILEINFO* fi = nullptr;
-  UINT len = 0;
-  if (!::VerQueryValueW(buf.data(), L"\\", reinterpret_cast<void**>(&fi), &len) || !fi) return 0;
-  return int(HIWORD(fi->dwFileVersionMS)) * 100 + int(LOWORD(fi->dwFileVersionMS));
+    wchar_t path[MAX_PATH] = {};
+    if (!::GetModuleFileNameW(nullptr, path, MAX_PATH)) return 0;
+    DWORD dummy = 0, size = ::GetFileVersionInfoSizeW(path, &dummy);
+    if (!size) return 0;
+    std::vector<BYTE> buf(size);
+    if (!::GetFileVersionInfoW(path, 0, size, buf.data())) return 0;
+    VS_FIXEDFILEINFO* fi = nullptr;
+    UINT len = 0;
+    if (!::VerQueryValueW(buf.data(), L"\\", reinterpret_cast<void**>(&fi), &len) || !fi) return 0;
+    return int(HIWORD(fi->dwFileVersionMS)) * 100 + int(LOWORD(fi->dwFileVersionMS));
 }
 
-
 TStandardEC::TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone) : TEditCtrl(_wnd, _wndProc, clone) {
-  InstallWin32EditAdapters();
-  HWND h = reinterpret_cast<HWND>(wnd);
-  if (!wnd_proc) wnd_proc = reinterpret_cast<void*>(::GetWindowLongPtrW(h, GWLP_WNDPROC));
-  code = ecStandard;
-  LRESULT mode = WndProc(EM_GETTEXTMODE, 0, 0);
-  isRich = mode != 0;
-  isRichTxt = (mode & TM_RICHTEXT) != 0;
-  std::wstring cls = ClassNameOf(wnd);
-  if (isRichTxt) {
-    eolPos = 0;
-    if (!cls.empty() && (cls.back() == L'W' || cls.back() == L'w')) {
-      code = ecWordPad;
-      isSendMsg = true;
+    InstallWin32EditAdapters();
+    HWND h = reinterpret_cast<HWND>(wnd);
+    if (!wnd_proc) wnd_proc = reinterpret_cast<void*>(::GetWindowLongPtrW(h, GWLP_WNDPROC));
+    code = ecStandard;
+    LRESULT mode = WndProc(EM_GETTEXTMODE, 0, 0);
+    isRich = mode != 0;
+    isRichTxt = (mode & TM_RICHTEXT) != 0;
+    std::wstring cls = ClassNameOf(wnd);
+    if (isRichTxt) {
+        eolPos = 0;
+        if (!cls.empty() && (cls.back() == L'W' || cls.back() == L'w')) {
+            code = ecWordPad;
+            isSendMsg = true;
+        }
     }
-  }
-  if (cls.size() > 10 && (cls[0] == L'T' || cls[0] == L't') &&
-      (StartsWithText(cls, L"TSyntaxMemo") || StartsWithText(cls, L"TqvSyntaxMemo") ||
-       EqualsText(cls, L"TAdvToadSyntaxMemo") || EqualsText(cls, L"TToadSyntaxMemo"))) {
-    code = ecSynMemo;
-    eolPos = 0;
-    if (EqualsText(cls, L"TToadSyntaxMemo")) isRich = true;
-    if (EqualsText(cls, L"TAdvToadSyntaxMemo") && HostFileVersion() < 1000) isAdvToad = true;
-    if (WndProc(0x1977, 0, 0) == 1) {
-      code = ecSynMemoQV;
-      isRichTxt = true;
+    if (cls.size() > 10 && (cls[0] == L'T' || cls[0] == L't') &&
+        (StartsWithText(cls, L"TSyntaxMemo") || StartsWithText(cls, L"TqvSyntaxMemo") ||
+         EqualsText(cls, L"TAdvToadSyntaxMemo") || EqualsText(cls, L"TToadSyntaxMemo"))) {
+        code = ecSynMemo;
+        eolPos = 0;
+        if (EqualsText(cls, L"TToadSyntaxMemo")) isRich = true;
+        if (EqualsText(cls, L"TAdvToadSyntaxMemo") && HostFileVersion() < 1000) isAdvToad = true;
+        if (WndProc(0x1977, 0, 0) == 1) {
+            code = ecSynMemoQV;
+            isRichTxt = true;
+        }
+    } else if (!isRich && EqualsText(cls, L"Edit")) {
+        code = ecStdEdit;
     }
-  } else if (!isRich && EqualsText(cls, L"Edit")) {
-    code = ecStdEdit;
-  }
 }
 
 std::wstring TStandardEC::GetText() {
-  LRESULT n = WndProc(WM_GETTEXTLENGTH, 0, 0);
-  if (n <= 0) return {};
-  std::wstring s(size_t(n) + 1, L'\0');
-  LRESULT got = WndProc(WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(s.data()));
-  s.resize(size_t(std::clamp<LRESULT>(got, 0, n)));
-  return s;
+    LRESULT n = WndProc(WM_GETTEXTLENGTH, 0, 0);
+    if (n <= 0) return {};
+    std::wstring s(size_t(n) + 1, L'\0');
+    LRESULT got = WndProc(WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(size_t(std::clamp<LRESULT>(got, 0, n)));
+    return s;
 }
 
 void TStandardEC::SetText(const std::wstring& value) {
-  WndProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
-  ResetLine();
+    WndProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
+    ResetLine();
 }
 
 int TStandardEC::GetCurSel(TEditPos* pos) {
-  pos->sPos = -2;
-  DWORD s = DWORD(-2), e = DWORD(-2);
-  WndProc(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-  if (isAdvToad && s == e) {
-    TPoint c = GetCaret();
-    LPARAM xy = MAKELPARAM(c.x, c.y);
-    WndProc(WM_LBUTTONDOWN, MK_LBUTTON, xy);
-    WndProc(WM_LBUTTONUP, 0, xy);
+    pos->sPos = -2;
+    DWORD s = DWORD(-2), e = DWORD(-2);
     WndProc(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-  }
-  pos->sPos = int(s);
-  pos->ePos = int(e);
-  if (pos->sPos < 0) return pos->sPos;
-  pos->sLine = GetLineNum(pos->sPos);
-  pos->eLine = pos->ePos == pos->sPos ? pos->sLine : GetLineNum(pos->ePos);
-  return pos->sPos;
+    if (isAdvToad && s == e) {
+        TPoint c = GetCaret();
+        LPARAM xy = MAKELPARAM(c.x, c.y);
+        WndProc(WM_LBUTTONDOWN, MK_LBUTTON, xy);
+        WndProc(WM_LBUTTONUP, 0, xy);
+        WndProc(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    }
+    pos->sPos = int(s);
+    pos->ePos = int(e);
+    if (pos->sPos < 0) return pos->sPos;
+    pos->sLine = GetLineNum(pos->sPos);
+    pos->eLine = pos->ePos == pos->sPos ? pos->sLine : GetLineNum(pos->ePos);
+    return pos->sPos;
 }
 
 void TStandardEC::SetCurSel(TEditPos* pos) {
-  if (code == ecSynMemo) {
-    // The memo only scrolls the caret into view after a selection change elsewhere.
-    if (!pos->IsRange()) {
-      WndProc(EM_SETSEL, WPARAM(pos->sPos + 2), LPARAM(pos->sPos));
-      WndProc(EM_SETSEL, WPARAM(pos->sPos - 2), LPARAM(pos->sPos));
-    } else if (ComparePos(pos->ePoint(), pos->sPoint()) < 0) {
-      OrderPos(*pos);
-      WndProc(EM_SETSEL, WPARAM(pos->sPos - 1), LPARAM(pos->sPos));
-    } else {
-      WndProc(EM_SETSEL, WPARAM(pos->ePos), LPARAM(pos->ePos + 1));
+    if (code == ecSynMemo) {
+        // The memo only scrolls the caret into view after a selection change elsewhere.
+        if (!pos->IsRange()) {
+            WndProc(EM_SETSEL, WPARAM(pos->sPos + 2), LPARAM(pos->sPos));
+            WndProc(EM_SETSEL, WPARAM(pos->sPos - 2), LPARAM(pos->sPos));
+        } else if (ComparePos(pos->ePoint(), pos->sPoint()) < 0) {
+            OrderPos(*pos);
+            WndProc(EM_SETSEL, WPARAM(pos->sPos - 1), LPARAM(pos->sPos));
+        } else {
+            WndProc(EM_SETSEL, WPARAM(pos->ePos), LPARAM(pos->ePos + 1));
+        }
     }
-  }
-  WndProc(EM_SETSEL, WPARAM(pos->sPos), LPARAM(pos->ePos));
+    WndProc(EM_SETSEL, WPARAM(pos->sPos), LPARAM(pos->ePos));
 }
 
 void TStandardEC::DelCurSel(TEditPos* pos) {
-  SetCurSel(pos);
-  PutText(L"");
-  StatDelText(pos);
+    SetCurSel(pos);
+    PutText(L"");
+    StatDelText(pos);
 }
 
 int TStandardEC::GetLineCount() { return int(WndProc(EM_GETLINECOUNT, 0, 0)); }
 
 int TStandardEC::GetLineLen(int line_num) {
-  int n = int(WndProc(EM_LINELENGTH, WPARAM(GetLinePos(line_num)), 0));
-  if (!isRichTxt && n >= 65536) n = 65535;
-  return n;
+    int n = int(WndProc(EM_LINELENGTH, WPARAM(GetLinePos(line_num)), 0));
+    if (!isRichTxt && n >= 65536) n = 65535;
+    return n;
 }
 
 int TStandardEC::GetLineNum(int line_pos) {
-  int n = int(WndProc(EM_LINEFROMCHAR, WPARAM(line_pos), 0));
-  if (n < 0) n = std::max(0, GetLineCount() - 1);
-  return n;
+    int n = int(WndProc(EM_LINEFROMCHAR, WPARAM(line_pos), 0));
+    if (n < 0) n = std::max(0, GetLineCount() - 1);
+    return n;
 }
 
 int TStandardEC::GetLinePos(int line_num) {
-  int n = int(WndProc(EM_LINEINDEX, WPARAM(line_num), 0));
-  if (n < 0) n = int(WndProc(WM_GETTEXTLENGTH, 0, 0));
-  return n;
+    int n = int(WndProc(EM_LINEINDEX, WPARAM(line_num), 0));
+    if (n < 0) n = int(WndProc(WM_GETTEXTLENGTH, 0, 0));
+    return n;
 }
 
 bool TStandardEC::GetLine(TEditPos* pos) {
-  int place = pos->sPos;
-  int ln, start, n;
-  for (;;) {
-    ln = GetLineNum(place);
-    start = GetLinePos(ln);
-    n = int(WndProc(EM_LINELENGTH, WPARAM(start), 0));
-    if (isRichTxt || n <= 65535) break;
-    // An edit control hands out at most 65535 characters of a line; a place beyond them is
-    // served from the next line rather than from a truncated copy.
-    if (place > start + 65535 && ln + 1 < GetLineCount()) {
-      place = start + n + 2;
-      continue;
+    int place = pos->sPos;
+    int ln, start, n;
+    for (;;) {
+        ln = GetLineNum(place);
+        start = GetLinePos(ln);
+        n = int(WndProc(EM_LINELENGTH, WPARAM(start), 0));
+        if (isRichTxt || n <= 65535) break;
+        // An edit control hands out at most 65535 characters of a line; a place beyond them is
+        // served from the next line rather than from a truncated copy.
+        if (place > start + 65535 && ln + 1 < GetLineCount()) {
+            place = start + n + 2;
+            continue;
+        }
+        n = 65535;
+        break;
     }
-    n = 65535;
-    break;
-  }
-  if (eolPos == 1) ++n;
-  ReserveLine(n);
-  line.pos.sPos = start;
-  line.pos.sLine = ln;
-  if (n > 0) {
-    wchar_t* dst = line.txt.data() + 2;
-    if (isRichTxt) {
-      bool unicode = code == ecWordPad || code == ecSynMemoQV || ::IsWindowUnicode(reinterpret_cast<HWND>(wnd));
-      LRESULT got;
-      if (unicode) {
-        TEXTRANGEW tr{{start, start + n}, dst};
-        got = WndProc(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr));
-      } else {
-        std::string ansi(size_t(n) + 1, '\0');
-        TEXTRANGEA tr{{start, start + n}, ansi.data()};
-        LRESULT bytes = WndProc(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr));
-        got = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(std::max<LRESULT>(0, bytes)), dst, n);
-      }
-      for (LRESULT i = std::max<LRESULT>(0, got); i < n; ++i) dst[i] = L' ';
-    } else {
-      // The buffer size travels in the buffer's first word, so it cannot exceed 65535.
-      *reinterpret_cast<WORD*>(dst) = WORD(std::min(n, 65535));
-      LRESULT got = WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(dst));
-      n = int(std::clamp<LRESULT>(got, 0, n));
-      if (code == ecStdEdit)
-        for (int i = 0; i < n; ++i)
-          if (dst[i] == L'\n') dst[i] = L' ';
+    if (eolPos == 1) ++n;
+    ReserveLine(n);
+    line.pos.sPos = start;
+    line.pos.sLine = ln;
+    if (n > 0) {
+        wchar_t* dst = line.txt.data() + 2;
+        if (isRichTxt) {
+            bool unicode = code == ecWordPad || code == ecSynMemoQV || ::IsWindowUnicode(reinterpret_cast<HWND>(wnd));
+            LRESULT got;
+            if (unicode) {
+                TEXTRANGEW tr{{start, start + n}, dst};
+                got = WndProc(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr));
+            } else {
+                std::string ansi(size_t(n) + 1, '\0');
+                TEXTRANGEA tr{{start, start + n}, ansi.data()};
+                LRESULT bytes = WndProc(EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&tr));
+                got = ::MultiByteToWideChar(CP_ACP, 0, ansi.data(), int(std::max<LRESULT>(0, bytes)), dst, n);
+            }
+            for (LRESULT i = std::max<LRESULT>(0, got); i < n; ++i) dst[i] = L' ';
+        } else {
+            // The buffer size travels in the buffer's first word, so it cannot exceed 65535.
+            *reinterpret_cast<WORD*>(dst) = WORD(std::min(n, 65535));
+            LRESULT got = WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(dst));
+            n = int(std::clamp<LRESULT>(got, 0, n));
+            if (code == ecStdEdit)
+                for (int i = 0; i < n; ++i)
+                    if (dst[i] == L'\n') dst[i] = L' ';
+        }
     }
-  }
-  line.len = n;
-  return CheckLine();
+    line.len = n;
+    return CheckLine();
 }
 
 int TStandardEC::GetLineHeight() {
-  if (code == ecSynMemoQV) return 17;
-  return TEditCtrl::GetLineHeight();
+    if (code == ecSynMemoQV) return 17;
+    return TEditCtrl::GetLineHeight();
 }
 
 void TStandardEC::PutText(const wchar_t* pch) {
-  if ((code == ecSynMemo || code == ecSynMemoQV) && (!pch || !*pch))
-    WndProc(WM_CLEAR, 0, 0);
-  else
-    WndProc(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pch ? pch : L""));
-  StatPutText(pch);
-  ResetLine();
+    if ((code == ecSynMemo || code == ecSynMemoQV) && (!pch || !*pch))
+        WndProc(WM_CLEAR, 0, 0);
+    else
+        WndProc(EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(pch ? pch : L""));
+    StatPutText(pch);
+    ResetLine();
 }
 
 // The two coordinate slots call the control's own procedure, which belongs to its program: what
 // it throws stops at the one guard and answers "no place".
 TPoint TStandardEC::GetCoord(int, int line_pos) {
-  auto where = [&] { return L"TStandardEC.GetCoord(" + std::to_wstring(line_pos) + L")"; };
-  return GuardBoundary(TPoint{0, -1}, where, [&]() -> TPoint {
-    POINTL pt{0, 0};
-    if (WndProc(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), LPARAM(line_pos)) != -1 && isRich)
-      return {int(pt.x), int(pt.y)};
-    LRESULT r = WndProc(EM_POSFROMCHAR, WPARAM(line_pos), 0);
-    if (r != -1) return {int(short(LOWORD(r))), int(short(HIWORD(r)))};
-    if (line_pos > 0) {
-      r = WndProc(EM_POSFROMCHAR, WPARAM(line_pos - 1), 0);
-      if (r != -1) {
-        r += 8;  // the cell after the last character
-        return {int(short(LOWORD(r))), int(short(HIWORD(r)))};
-      }
-    }
-    return {0, -1};
-  });
+    auto where = [&] { return L"TStandardEC.GetCoord(" + std::to_wstring(line_pos) + L")"; };
+    return GuardBoundary(TPoint{0, -1}, where, [&]() -> TPoint {
+        POINTL pt{0, 0};
+        if (WndProc(EM_POSFROMCHAR, reinterpret_cast<WPARAM>(&pt), LPARAM(line_pos)) != -1 && isRich)
+            return {int(pt.x), int(pt.y)};
+        LRESULT r = WndProc(EM_POSFROMCHAR, WPARAM(line_pos), 0);
+        if (r != -1) return {int(short(LOWORD(r))), int(short(HIWORD(r)))};
+        if (line_pos > 0) {
+            r = WndProc(EM_POSFROMCHAR, WPARAM(line_pos - 1), 0);
+            if (r != -1) {
+                r += 8; // the cell after the last character
+                return {int(short(LOWORD(r))), int(short(HIWORD(r)))};
+            }
+        }
+        return {0, -1};
+    });
 }
 
 TPoint TStandardEC::GetCoordPos(int cX, int cY) {
-  auto where = [&] { return L"TStandardEC.GetCoordPos(" + std::to_wstring(cX) + L"," + std::to_wstring(cY) + L")"; };
-  return GuardBoundary(TPoint{-1, -1}, where, [&]() -> TPoint {
-    if (isRich || code == ecSynMemo || code == ecSynMemoQV) {
-      POINTL pt{cX, cY};
-      int off = int(WndProc(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&pt)));
-      return {off, GetLineNum(off)};
-    }
-    LRESULT r = WndProc(EM_CHARFROMPOS, 0, MAKELPARAM(cX, cY));
-    return {int(LOWORD(r)), int(HIWORD(r))};
-  });
+    auto where = [&] { return L"TStandardEC.GetCoordPos(" + std::to_wstring(cX) + L"," + std::to_wstring(cY) + L")"; };
+    return GuardBoundary(TPoint{-1, -1}, where, [&]() -> TPoint {
+        if (isRich || code == ecSynMemo || code == ecSynMemoQV) {
+            POINTL pt{cX, cY};
+            int off = int(WndProc(EM_CHARFROMPOS, 0, reinterpret_cast<LPARAM>(&pt)));
+            return {off, GetLineNum(off)};
+        }
+        LRESULT r = WndProc(EM_CHARFROMPOS, 0, MAKELPARAM(cX, cY));
+        return {int(LOWORD(r)), int(HIWORD(r))};
+    });
 }
 
 TRect TStandardEC::ClientRect() {
-  TRect r = TEditCtrl::ClientRect();
-  if (code == ecSynMemoQV) r.top += int(WndProc(0x1978, 0, 0));
-  return r;
+    TRect r = TEditCtrl::ClientRect();
+    if (code == ecSynMemoQV) r.top += int(WndProc(0x1978, 0, 0));
+    return r;
 }
 
 TRect TStandardEC::GetSelRect(const TEditPos* pos) {
-  TRect r = TEditCtrl::GetSelRect(pos);
-  if ((code == ecSynMemo || code == ecSynMemoQV) && pos->sLine == pos->eLine && pos->sLine < GetLineCount() - 1) {
-    TPoint next = GetCoord(pos->sLine + 1, GetLinePos(pos->sLine + 1));
-    if (next.y == r.top) r.right = r.left, r.bottom = r.top;
-  }
-  return r;
+    TRect r = TEditCtrl::GetSelRect(pos);
+    if ((code == ecSynMemo || code == ecSynMemoQV) && pos->sLine == pos->eLine && pos->sLine < GetLineCount() - 1) {
+        TPoint next = GetCoord(pos->sLine + 1, GetLinePos(pos->sLine + 1));
+        if (next.y == r.top) r.right = r.left, r.bottom = r.top;
+    }
+    return r;
 }
 
 void TStandardEC::ScrollTopLine(int line_num) {
-  int first = int(WndProc(EM_GETFIRSTVISIBLELINE, 0, 0));
-  if (line_num != first) WndProc(EM_LINESCROLL, 0, LPARAM(line_num - first));
-  if (code == ecSynMemoQV) ::UpdateWindow(reinterpret_cast<HWND>(wnd));
+    int first = int(WndProc(EM_GETFIRSTVISIBLELINE, 0, 0));
+    if (line_num != first) WndProc(EM_LINESCROLL, 0, LPARAM(line_num - first));
+    if (code == ecSynMemoQV) ::UpdateWindow(reinterpret_cast<HWND>(wnd));
 }
 
 } // namespace qv

@@ -8,35 +8,35 @@ namespace qv {
 
 class TStandardEC : public TEditCtrl {
 public:
-  bool isRich = false;     // answers EM_GETTEXTMODE, or a Toad syntax memo
-  bool isRichTxt = false;  // rich text mode (lines read as text ranges), or our own syntax memo
-  bool isAdvToad = false;  // old Toad memo that reports the caret only after a click
+    bool isRich = false;    // answers EM_GETTEXTMODE, or a Toad syntax memo
+    bool isRichTxt = false; // rich text mode (lines read as text ranges), or our own syntax memo
+    bool isAdvToad = false; // old Toad memo that reports the caret only after a click
 
-  TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone);
+    TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone);
 
-  std::wstring GetText() override;
-  void SetText(const std::wstring& value) override;
-  int GetCurSel(TEditPos* pos) override;
-  void SetCurSel(TEditPos* pos) override;
-  void DelCurSel(TEditPos* pos) override;
-  int GetLineCount() override;
-  int GetLineLen(int line_num) override;
-  int GetLineNum(int line_pos) override;
-  bool GetLine(TEditPos* pos) override;
-  int GetLinePos(int line_num) override;
-  int GetLineHeight() override;
-  void PutText(const wchar_t* pch) override;
-  TPoint GetCoord(int line_num, int line_pos) override;
-  TPoint GetCoordPos(int cX, int cY) override;
-  TRect ClientRect() override;
-  TRect GetSelRect(const TEditPos* pos) override;
-  void ScrollTopLine(int line_num) override;
-  bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
-  bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
+    std::wstring GetText() override;
+    void SetText(const std::wstring& value) override;
+    int GetCurSel(TEditPos* pos) override;
+    void SetCurSel(TEditPos* pos) override;
+    void DelCurSel(TEditPos* pos) override;
+    int GetLineCount() override;
+    int GetLineLen(int line_num) override;
+    int GetLineNum(int line_pos) override;
+    bool GetLine(TEditPos* pos) override;
+    int GetLinePos(int line_num) override;
+    int GetLineHeight() override;
+    void PutText(const wchar_t* pch) override;
+    TPoint GetCoord(int line_num, int line_pos) override;
+    TPoint GetCoordPos(int cX, int cY) override;
+    TRect ClientRect() override;
+    TRect GetSelRect(const TEditPos* pos) override;
+    void ScrollTopLine(int line_num) override;
+    bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
+    bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
 
-  using TEditCtrl::GetCurSel;
-  using TEditCtrl::SetCurSel;
-  using TEditCtrl::PutText;
+    using TEditCtrl::GetCurSel;
+    using TEditCtrl::PutText;
+    using TEditCtrl::SetCurSel;
 };
 
 // File version of the host executable as major * 100 + minor; 0 when it has none.

@@ -32,483 +32,487 @@ std::wstring lastBox;
 
 // A host window with an EDIT whose messages a recorder sees after the target (the "host").
 struct Host {
-  HWND main = nullptr, edit = nullptr;
-  static inline std::vector<UINT> seen;
-  static inline WNDPROC editProc = nullptr;
-  static LRESULT CALLBACK Recorder(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-    seen.push_back(m);
-    return ::CallWindowProcW(editProc, w, m, wp, lp);
-  }
-  Host() {
-    main = ::CreateWindowExW(0, L"STATIC", L"attach test host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
-                             nullptr, nullptr, nullptr);
-    edit = ::CreateWindowExW(0, L"EDIT", L"select 1\r\nfrom dual", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300,
-                             200, main, nullptr, nullptr, nullptr);
-    editProc = reinterpret_cast<WNDPROC>(
-        ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder)));
-    seen.clear();
-  }
-  ~Host() {
-    if (::IsWindow(main)) ::DestroyWindow(main);
-  }
-  bool HostSaw(UINT m) const {
-    for (UINT s : seen)
-      if (s == m) return true;
-    return false;
-  }
-  std::wstring Text() const {
-    wchar_t buf[256];
-    int n = ::GetWindowTextW(edit, buf, 256);
-    return std::wstring(buf, static_cast<size_t>(n));
-  }
+    HWND main = nullptr, edit = nullptr;
+    static inline std::vector<UINT> seen;
+    static inline WNDPROC editProc = nullptr;
+    static LRESULT CALLBACK Recorder(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        seen.push_back(m);
+        return ::CallWindowProcW(editProc, w, m, wp, lp);
+    }
+    Host() {
+        main = ::CreateWindowExW(0, L"STATIC", L"attach test host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"select 1\r\nfrom dual", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300,
+                                 200, main, nullptr, nullptr, nullptr);
+        editProc =
+            reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&Recorder)));
+        seen.clear();
+    }
+    ~Host() {
+        if (::IsWindow(main)) ::DestroyWindow(main);
+    }
+    bool HostSaw(UINT m) const {
+        for (UINT s : seen)
+            if (s == m) return true;
+        return false;
+    }
+    std::wstring Text() const {
+        wchar_t buf[256];
+        int n = ::GetWindowTextW(edit, buf, 256);
+        return std::wstring(buf, static_cast<size_t>(n));
+    }
 };
 
 void SetModifiers(bool ctrl, bool alt) {
-  BYTE ks[256];
-  ::GetKeyboardState(ks);
-  ks[VK_CONTROL] = ctrl ? 0x80 : 0;
-  ks[VK_MENU] = alt ? 0x80 : 0;
-  ks[VK_SHIFT] = 0;
-  ::SetKeyboardState(ks);
+    BYTE ks[256];
+    ::GetKeyboardState(ks);
+    ks[VK_CONTROL] = ctrl ? 0x80 : 0;
+    ks[VK_MENU] = alt ? 0x80 : 0;
+    ks[VK_SHIFT] = 0;
+    ::SetKeyboardState(ks);
 }
 
 std::string ReadAll(const fs::path& p) {
-  std::ifstream f(p, std::ios::binary);
-  std::stringstream ss;
-  ss << f.rdbuf();
-  return ss.str();
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return ss.str();
 }
 
 class Attach : public testing::Test {
 protected:
-  fs::path dir = fs::temp_directory_path() / "qv_attach_tests";
-  fs::path logFile;
+    fs::path dir = fs::temp_directory_path() / "qv_attach_tests";
+    fs::path logFile;
 
-  void SetUp() override {
-    static bool seams = false;
-    if (!seams) {
-      InstallWin32Seams();
-      seams = true;
+    void SetUp() override {
+        static bool seams = false;
+        if (!seams) {
+            InstallWin32Seams();
+            seams = true;
+        }
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            ++boxes;
+            lastBox = text;
+            return 1;
+        };
+        boxes = 0;
+        lastBox.clear();
+        fs::create_directories(dir);
+        ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe"));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        logFile = dir / ("log" + std::to_string(::GetTickCount()) + ".txt");
+        SetLogFileName(logFile.wstring());
+        FreshProcessState();
     }
-    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
-      ++boxes;
-      lastBox = text;
-      return 1;
-    };
-    boxes = 0;
-    lastBox.clear();
-    fs::create_directories(dir);
-    ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe"));
-    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
-    logFile = dir / ("log" + std::to_string(::GetTickCount()) + ".txt");
-    SetLogFileName(logFile.wstring());
-    FreshProcessState();
-  }
-  void TearDown() override {
-    FreshProcessState();
-    SetModifiers(false, false);
-  }
-  static void FreshProcessState() {
-    delete TargetList;
-    TargetList = nullptr;
-    AttachedMode = false;
-    TargetOptionsKeyCell = ClosePanesKeyCell = nullptr;
-    AddinActiveCell = nullptr;
-  }
-  TTargetManager* AttachEdit(Host& h) {
-    return static_cast<TTargetManager*>(AttachAttachWindow(h.edit, nullptr, kTestTarget));
-  }
-  std::string Log() { return ReadAll(logFile); }
+    void TearDown() override {
+        FreshProcessState();
+        SetModifiers(false, false);
+    }
+    static void FreshProcessState() {
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        TargetOptionsKeyCell = ClosePanesKeyCell = nullptr;
+        AddinActiveCell = nullptr;
+    }
+    TTargetManager* AttachEdit(Host& h) {
+        return static_cast<TTargetManager*>(AttachAttachWindow(h.edit, nullptr, kTestTarget));
+    }
+    std::string Log() { return ReadAll(logFile); }
 };
 
 TEST_F(Attach, ApiModeEntriesWithoutAWindowOrWithABadNameShowNoBox) {
-  EXPECT_EQ(AttachAttachWindow(nullptr, nullptr, L"X"), nullptr);
-  ASSERT_NE(TargetList, nullptr);
-  EXPECT_TRUE(AttachedMode);
-  ASSERT_NE(TargetList->prefs, nullptr);  // the options were loaded
-  Host h;
-  EXPECT_EQ(AttachAttachWindow(h.edit, nullptr, L"ref:abc"), nullptr);
-  EXPECT_EQ(AttachAttachWindow(h.edit, nullptr, L"REF:12"), nullptr);
-  EXPECT_EQ(boxes, 0);
-  EXPECT_EQ(AttachAttachWindow(h.edit, nullptr, L"No Such Target"), nullptr);
-  EXPECT_EQ(boxes, 1);
-  EXPECT_EQ(lastBox, L"Can't find registered target for \"No Such Target\"");
+    EXPECT_EQ(AttachAttachWindow(nullptr, nullptr, L"X"), nullptr);
+    ASSERT_NE(TargetList, nullptr);
+    EXPECT_TRUE(AttachedMode);
+    ASSERT_NE(TargetList->prefs, nullptr); // the options were loaded
+    Host h;
+    EXPECT_EQ(AttachAttachWindow(h.edit, nullptr, L"ref:abc"), nullptr);
+    EXPECT_EQ(AttachAttachWindow(h.edit, nullptr, L"REF:12"), nullptr);
+    EXPECT_EQ(boxes, 0);
+    EXPECT_EQ(AttachAttachWindow(h.edit, nullptr, L"No Such Target"), nullptr);
+    EXPECT_EQ(boxes, 1);
+    EXPECT_EQ(lastBox, L"Can't find registered target for \"No Such Target\"");
 }
 
 TEST_F(Attach, AnEditTargetAnswersAndItsAdapterReadsLinesAndCaret) {
-  Host h;
-  uint32_t conn = 0x80000001u;
-  auto* t = static_cast<TTargetManager*>(AttachAttachWindow(h.edit, &conn, kTestTarget));
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(TTargetManager::Get(h.edit), t);
-  EXPECT_EQ(t->connHandle, static_cast<UINT_PTR>(0x80000001u));  // widened without sign
-  EXPECT_EQ(t->code, tmBase);
-  ::SendMessageW(h.edit, EM_SETSEL, 12, 12);  // line 1, column 2
-  TEditPos pos;
-  ASSERT_GE(t->edit->ec->GetCurSel(&pos), 0);
-  EXPECT_EQ(pos.sLine, 1);
-  EXPECT_EQ(pos.sPos - t->edit->ec->GetLinePos(1), 2);
-  TEditPos line;
-  ASSERT_TRUE(t->edit->ec->GetCurLine(&line));
-  const TEditToken& cache = t->edit->ec->line;  // the line's text follows the cache's CR LF
-  EXPECT_EQ(std::wstring(cache.txt.data() + 2, static_cast<size_t>(cache.len)), L"from dual");
+    Host h;
+    uint32_t conn = 0x80000001u;
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(h.edit, &conn, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(TTargetManager::Get(h.edit), t);
+    EXPECT_EQ(t->connHandle, static_cast<UINT_PTR>(0x80000001u)); // widened without sign
+    EXPECT_EQ(t->code, tmBase);
+    ::SendMessageW(h.edit, EM_SETSEL, 12, 12); // line 1, column 2
+    TEditPos pos;
+    ASSERT_GE(t->edit->ec->GetCurSel(&pos), 0);
+    EXPECT_EQ(pos.sLine, 1);
+    EXPECT_EQ(pos.sPos - t->edit->ec->GetLinePos(1), 2);
+    TEditPos line;
+    ASSERT_TRUE(t->edit->ec->GetCurLine(&line));
+    const TEditToken& cache = t->edit->ec->line; // the line's text follows the cache's CR LF
+    EXPECT_EQ(std::wstring(cache.txt.data() + 2, static_cast<size_t>(cache.len)), L"from dual");
 
-  auto* intf = reinterpret_cast<ITargetIntf*>(::SendMessageW(h.edit, WM_APP_GETTARGETINTF, 0, 0));
-  ASSERT_NE(intf, nullptr);
-  intf->AddRef();
-  int key = -1;
-  BSTR cap = intf->GetCommandInfo(60894, &key);
-  const std::wstring caption(cap);  // the command table's caption of the assist command
-  EXPECT_EQ(caption.substr(0, 5), L"Show ");
-  EXPECT_EQ(caption.substr(caption.size() - 10), L"Assistance");
-  EXPECT_EQ(key, kCtrlSpace);
-  ::SysFreeString(cap);
-  cap = intf->GetCommandInfo(12345, &key);
-  EXPECT_EQ(::SysStringLen(cap), 0u);
-  EXPECT_EQ(key, 0);
-  ::SysFreeString(cap);
+    auto* intf = reinterpret_cast<ITargetIntf*>(::SendMessageW(h.edit, WM_APP_GETTARGETINTF, 0, 0));
+    ASSERT_NE(intf, nullptr);
+    intf->AddRef();
+    int key = -1;
+    BSTR cap = intf->GetCommandInfo(60894, &key);
+    const std::wstring caption(cap); // the command table's caption of the assist command
+    EXPECT_EQ(caption.substr(0, 5), L"Show ");
+    EXPECT_EQ(caption.substr(caption.size() - 10), L"Assistance");
+    EXPECT_EQ(key, kCtrlSpace);
+    ::SysFreeString(cap);
+    cap = intf->GetCommandInfo(12345, &key);
+    EXPECT_EQ(::SysStringLen(cap), 0u);
+    EXPECT_EQ(key, 0);
+    ::SysFreeString(cap);
 
-  const LONG_PTR hostProc = reinterpret_cast<LONG_PTR>(&Host::Recorder);
-  EXPECT_NE(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC), hostProc);
-  AttachDetachWindow(h.edit);
-  EXPECT_EQ(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC), hostProc);
-  EXPECT_EQ(TTargetManager::Get(h.edit), nullptr);
-  EXPECT_EQ(::SendMessageW(h.edit, WM_APP_GETTARGETINTF, 0, 0), 0);
-  // A kept interface outlives its target and answers empty.
-  cap = intf->GetCommandInfo(60894, &key);
-  EXPECT_EQ(::SysStringLen(cap), 0u);
-  ::SysFreeString(cap);
-  intf->Release();
-  AttachDetachWindow(h.edit);  // never attached now: nothing happens
+    const LONG_PTR hostProc = reinterpret_cast<LONG_PTR>(&Host::Recorder);
+    EXPECT_NE(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC), hostProc);
+    AttachDetachWindow(h.edit);
+    EXPECT_EQ(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC), hostProc);
+    EXPECT_EQ(TTargetManager::Get(h.edit), nullptr);
+    EXPECT_EQ(::SendMessageW(h.edit, WM_APP_GETTARGETINTF, 0, 0), 0);
+    // A kept interface outlives its target and answers empty.
+    cap = intf->GetCommandInfo(60894, &key);
+    EXPECT_EQ(::SysStringLen(cap), 0u);
+    ::SysFreeString(cap);
+    intf->Release();
+    AttachDetachWindow(h.edit); // never attached now: nothing happens
 }
 
 TEST_F(Attach, DestroyingTheWindowRemovesItsTarget) {
-  Host h;
-  ASSERT_NE(AttachEdit(h), nullptr);
-  ASSERT_EQ(TargetList->trgList.size(), 1u);
-  ::DestroyWindow(h.main);
-  EXPECT_TRUE(TargetList->trgList.empty());
-  EXPECT_EQ(ActiveTarget, nullptr);
+    Host h;
+    ASSERT_NE(AttachEdit(h), nullptr);
+    ASSERT_EQ(TargetList->trgList.size(), 1u);
+    ::DestroyWindow(h.main);
+    EXPECT_TRUE(TargetList->trgList.empty());
+    EXPECT_EQ(ActiveTarget, nullptr);
 }
 
 TEST_F(Attach, CheckWndOnAnAttachedWindowReturnsTheSameManager) {
-  Host h;
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  t->connHandle = 5;
-  EXPECT_EQ(TargetList->CheckWnd(h.edit, kTestTarget), t);
-  EXPECT_EQ(t->connHandle, 0u);
-  EXPECT_EQ(TargetList->trgList.size(), 1u);
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    t->connHandle = 5;
+    EXPECT_EQ(TargetList->CheckWnd(h.edit, kTestTarget), t);
+    EXPECT_EQ(t->connHandle, 0u);
+    EXPECT_EQ(TargetList->trgList.size(), 1u);
 }
 
 TEST_F(Attach, AHotKeyRunsOnKeyUpAndItsCharacterNeverReachesTheHost) {
-  Host h;
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  ::SetWindowTextW(h.edit, L"abc");
-  ::SendMessageW(h.edit, EM_SETSEL, 3, 3);
-  SetModifiers(true, false);
-  Host::seen.clear();
-  EXPECT_EQ(::SendMessageW(h.edit, WM_KEYUP, VK_SPACE, 0xC0390001), 0);
-  ::SendMessageW(h.edit, WM_CHAR, L' ', 0x00390001);
-  EXPECT_FALSE(h.HostSaw(WM_KEYUP));
-  EXPECT_FALSE(h.HostSaw(WM_CHAR));
-  EXPECT_EQ(h.Text(), L"abc");
-  EXPECT_NE(Log().find("DoCmd(60894)"), std::string::npos);  // the command reached the dispatcher
-  SetModifiers(false, false);
-  ::SendMessageW(h.edit, WM_CHAR, L' ', 0x00390001);  // a plain blank is typing
-  EXPECT_EQ(h.Text(), L"abc ");
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ::SetWindowTextW(h.edit, L"abc");
+    ::SendMessageW(h.edit, EM_SETSEL, 3, 3);
+    SetModifiers(true, false);
+    Host::seen.clear();
+    EXPECT_EQ(::SendMessageW(h.edit, WM_KEYUP, VK_SPACE, 0xC0390001), 0);
+    ::SendMessageW(h.edit, WM_CHAR, L' ', 0x00390001);
+    EXPECT_FALSE(h.HostSaw(WM_KEYUP));
+    EXPECT_FALSE(h.HostSaw(WM_CHAR));
+    EXPECT_EQ(h.Text(), L"abc");
+    EXPECT_NE(Log().find("DoCmd(60894)"), std::string::npos); // the command reached the dispatcher
+    SetModifiers(false, false);
+    ::SendMessageW(h.edit, WM_CHAR, L' ', 0x00390001); // a plain blank is typing
+    EXPECT_EQ(h.Text(), L"abc ");
 }
 
 // Smart undo first brings the last edit back into sight; only Ctrl+Z asks for it, a Z typed
 // with Shift or alone is text for the host.
 TEST_F(Attach, OnlyCtrlZAloneBringsTheLastEditIntoSight) {
-  Host h;
-  std::wstring text;
-  for (int i = 0; i < 200; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
-  ::SetWindowTextW(h.edit, text.c_str());
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  ASSERT_TRUE(t->pref->smartUndo);
-  const int away = static_cast<int>(text.find(L"line 150"));
-  struct Case { bool ctrl, shift; bool undo; };
-  for (const Case c : {Case{false, false, false}, Case{false, true, false}, Case{true, true, false},
-                       Case{true, false, true}}) {
-    SCOPED_TRACE(std::to_string(c.ctrl) + std::to_string(c.shift));
-    ::SendMessageW(h.edit, EM_SETSEL, 0, 0);
-    t->lastPos = TEditPos{away, 150, away, 150};
-    SetModifiers(c.ctrl, false);
-    if (c.shift) {
-      BYTE ks[256];
-      ::GetKeyboardState(ks);
-      ks[VK_SHIFT] = 0x80;
-      ::SetKeyboardState(ks);
+    Host h;
+    std::wstring text;
+    for (int i = 0; i < 200; ++i) text += L"line " + std::to_wstring(i) + L"\r\n";
+    ::SetWindowTextW(h.edit, text.c_str());
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->pref->smartUndo);
+    const int away = static_cast<int>(text.find(L"line 150"));
+    struct Case {
+        bool ctrl, shift;
+        bool undo;
+    };
+    for (const Case c :
+         {Case{false, false, false}, Case{false, true, false}, Case{true, true, false}, Case{true, false, true}}) {
+        SCOPED_TRACE(std::to_string(c.ctrl) + std::to_string(c.shift));
+        ::SendMessageW(h.edit, EM_SETSEL, 0, 0);
+        t->lastPos = TEditPos{away, 150, away, 150};
+        SetModifiers(c.ctrl, false);
+        if (c.shift) {
+            BYTE ks[256];
+            ::GetKeyboardState(ks);
+            ks[VK_SHIFT] = 0x80;
+            ::SetKeyboardState(ks);
+        }
+        Host::seen.clear();
+        ::SendMessageW(h.edit, WM_KEYDOWN, 'Z', 0x002C0001);
+        DWORD s = 0, e = 0;
+        ::SendMessageW(h.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+        EXPECT_EQ(h.HostSaw(WM_KEYDOWN), !c.undo);
+        EXPECT_EQ(static_cast<int>(s), c.undo ? away : 0);
     }
-    Host::seen.clear();
-    ::SendMessageW(h.edit, WM_KEYDOWN, 'Z', 0x002C0001);
-    DWORD s = 0, e = 0;
-    ::SendMessageW(h.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
-    EXPECT_EQ(h.HostSaw(WM_KEYDOWN), !c.undo);
-    EXPECT_EQ(static_cast<int>(s), c.undo ? away : 0);
-  }
 }
 
 TEST_F(Attach, AltKeypadDigitAddsABookmarkAndSwallowsTheCharacterAfterIt) {
-  Host h;
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  ::SetWindowTextW(h.edit, L"x");
-  SetModifiers(false, true);
-  Host::seen.clear();
-  EXPECT_EQ(::SendMessageW(h.edit, WM_SYSKEYUP, VK_NUMPAD3, 0xE0510001), 0);
-  EXPECT_TRUE(t->ignoreAltUp);
-  SetModifiers(false, false);
-  ::SendMessageW(h.edit, WM_CHAR, L'3', 0x00040001);
-  EXPECT_FALSE(h.HostSaw(WM_SYSKEYUP));
-  EXPECT_FALSE(h.HostSaw(WM_CHAR));
-  EXPECT_EQ(h.Text(), L"x");
-  EXPECT_NE(Log().find("DoCmd(60965)"), std::string::npos);  // bmAdd, with the key as its parameter
-  ::SendMessageW(h.edit, WM_CHAR, L'4', 0x00050001);  // only the one character was swallowed
-  EXPECT_TRUE(h.HostSaw(WM_CHAR));
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ::SetWindowTextW(h.edit, L"x");
+    SetModifiers(false, true);
+    Host::seen.clear();
+    EXPECT_EQ(::SendMessageW(h.edit, WM_SYSKEYUP, VK_NUMPAD3, 0xE0510001), 0);
+    EXPECT_TRUE(t->ignoreAltUp);
+    SetModifiers(false, false);
+    ::SendMessageW(h.edit, WM_CHAR, L'3', 0x00040001);
+    EXPECT_FALSE(h.HostSaw(WM_SYSKEYUP));
+    EXPECT_FALSE(h.HostSaw(WM_CHAR));
+    EXPECT_EQ(h.Text(), L"x");
+    EXPECT_NE(Log().find("DoCmd(60965)"), std::string::npos); // bmAdd, with the key as its parameter
+    ::SendMessageW(h.edit, WM_CHAR, L'4', 0x00050001);        // only the one character was swallowed
+    EXPECT_TRUE(h.HostSaw(WM_CHAR));
 }
 
 TEST_F(Attach, RepeatedMouseMovesReachTheHostOnce) {
-  Host h;
-  ASSERT_NE(AttachEdit(h), nullptr);
-  Host::seen.clear();
-  ::SendMessageW(h.edit, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
-  ::SendMessageW(h.edit, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
-  EXPECT_EQ(std::count(Host::seen.begin(), Host::seen.end(), static_cast<UINT>(WM_MOUSEMOVE)), 1);
+    Host h;
+    ASSERT_NE(AttachEdit(h), nullptr);
+    Host::seen.clear();
+    ::SendMessageW(h.edit, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    ::SendMessageW(h.edit, WM_MOUSEMOVE, 0, MAKELPARAM(5, 6));
+    EXPECT_EQ(std::count(Host::seen.begin(), Host::seen.end(), static_cast<UINT>(WM_MOUSEMOVE)), 1);
 }
 
 TEST_F(Attach, CommandRangeAndTheHostsOwnCommands) {
-  Host h;
-  ASSERT_NE(AttachEdit(h), nullptr);
-  Host::seen.clear();
-  ::SendMessageW(h.edit, WM_COMMAND, 61085, 0);
-  EXPECT_FALSE(h.HostSaw(WM_COMMAND));
-  ::SendMessageW(h.edit, WM_COMMAND, 61086, 0);
-  EXPECT_TRUE(h.HostSaw(WM_COMMAND));
+    Host h;
+    ASSERT_NE(AttachEdit(h), nullptr);
+    Host::seen.clear();
+    ::SendMessageW(h.edit, WM_COMMAND, 61085, 0);
+    EXPECT_FALSE(h.HostSaw(WM_COMMAND));
+    ::SendMessageW(h.edit, WM_COMMAND, 61086, 0);
+    EXPECT_TRUE(h.HostSaw(WM_COMMAND));
 }
 
 int syncRuns = 0;
 void CountRun(void*) { ++syncRuns; }
 
 TEST_F(Attach, PointerMessagesAreActedOnOnlyForLivePointersOfThisProcess) {
-  Host h;
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  struct Fake {
-    void (*method)(void*);
-    void* data;
-  } fake{&CountRun, nullptr};
-  syncRuns = 0;
-  const uint64_t before = RejectedPtrCount();
-  // A record no one registered: what another process or a stale sender would pass.
-  ::SendMessageW(h.edit, WM_APP_SYNCCALL, reinterpret_cast<WPARAM>(&fake), 0);
-  EXPECT_EQ(syncRuns, 0);
-  t->Synchronize(&CountRun, nullptr);
-  EXPECT_EQ(syncRuns, 1);
-  struct Case {
-    UINT msg;
-    WPARAM w;
-    LPARAM l;
-  };
-  const Case bogus[] = {
-      {WM_APP_SEARCHWEB, reinterpret_cast<WPARAM>(L"ORA-00942"), 0},
-      {WM_APP_HINTCOMMAND, 0x12345678, 60894},
-      {WM_APP_SETCONNECTION, 0x1000, MAKELPARAM(dbSqlite, 100)},
-      {WM_APP_DOCKPANE, 0, 0x7FFF0000},
-      {kTextChangedMsg, 0x5000, 3},
-  };
-  for (const Case& c : bogus) {
-    SCOPED_TRACE(c.msg);
-    const uint64_t n = RejectedPtrCount();
-    ::SendMessageW(h.edit, c.msg, c.w, c.l);
-    EXPECT_EQ(RejectedPtrCount(), n + 1);
-  }
-  EXPECT_EQ(RejectedPtrCount(), before + 6);
-  EXPECT_NE(Log().find("ignored: parameter"), std::string::npos);
-  // Another process passes its text by copy instead.
-  std::wstring sql = L"select 1";
-  COPYDATASTRUCT cds{cdExecuteSql, static_cast<DWORD>((sql.size() + 1) * sizeof(wchar_t)), sql.data()};
-  EXPECT_EQ(::SendMessageW(h.edit, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 1);
-  EXPECT_NE(Log().find("ExecuteSQL"), std::string::npos);
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    struct Fake {
+        void (*method)(void*);
+        void* data;
+    } fake{&CountRun, nullptr};
+    syncRuns = 0;
+    const uint64_t before = RejectedPtrCount();
+    // A record no one registered: what another process or a stale sender would pass.
+    ::SendMessageW(h.edit, WM_APP_SYNCCALL, reinterpret_cast<WPARAM>(&fake), 0);
+    EXPECT_EQ(syncRuns, 0);
+    t->Synchronize(&CountRun, nullptr);
+    EXPECT_EQ(syncRuns, 1);
+    struct Case {
+        UINT msg;
+        WPARAM w;
+        LPARAM l;
+    };
+    const Case bogus[] = {
+        {WM_APP_SEARCHWEB, reinterpret_cast<WPARAM>(L"ORA-00942"), 0},
+        {WM_APP_HINTCOMMAND, 0x12345678, 60894},
+        {WM_APP_SETCONNECTION, 0x1000, MAKELPARAM(dbSqlite, 100)},
+        {WM_APP_DOCKPANE, 0, 0x7FFF0000},
+        {kTextChangedMsg, 0x5000, 3},
+    };
+    for (const Case& c : bogus) {
+        SCOPED_TRACE(c.msg);
+        const uint64_t n = RejectedPtrCount();
+        ::SendMessageW(h.edit, c.msg, c.w, c.l);
+        EXPECT_EQ(RejectedPtrCount(), n + 1);
+    }
+    EXPECT_EQ(RejectedPtrCount(), before + 6);
+    EXPECT_NE(Log().find("ignored: parameter"), std::string::npos);
+    // Another process passes its text by copy instead.
+    std::wstring sql = L"select 1";
+    COPYDATASTRUCT cds{cdExecuteSql, static_cast<DWORD>((sql.size() + 1) * sizeof(wchar_t)), sql.data()};
+    EXPECT_EQ(::SendMessageW(h.edit, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 1);
+    EXPECT_NE(Log().find("ExecuteSQL"), std::string::npos);
 }
 
 TEST_F(Attach, TheHookedModeListStaysAliveWhenAttachWindowSwitchesToApiMode) {
-  int32_t key1 = 0x271, key2 = 0x272;
-  bool addin = false;
-  TPrefsInitRec rec1{&key1, &addin}, rec2{&key2, &addin};
-  TTargetListA* hooked = AttachPrefsInit(&rec1);
-  ASSERT_NE(hooked, nullptr);
-  EXPECT_EQ(AttachPrefsInit(&rec2), hooked);  // the same list, the second call's cells
-  EXPECT_EQ(TargetOptionsKeyCell, &key2);
-  EXPECT_FALSE(AttachedMode);
-  const size_t retired = RetiredListCount();
-  Host h;
-  ASSERT_NE(AttachEdit(h), nullptr);
-  EXPECT_TRUE(AttachedMode);
-  EXPECT_NE(static_cast<TTargetListA*>(TargetList), hooked);
-  EXPECT_EQ(RetiredListCount(), retired + 1);
-  // The hook library may still call the old object: it answers, emptied.
-  EXPECT_EQ(hooked->GetStatistics(), 0);
-  hooked->SetSuspend(false, false);
-  // In API mode PrefsInit hands out the API-mode list and leaves the cells alone.
-  EXPECT_EQ(AttachPrefsInit(&rec1), static_cast<TTargetListA*>(TargetList));
-  EXPECT_EQ(TargetOptionsKeyCell, &key2);
+    int32_t key1 = 0x271, key2 = 0x272;
+    bool addin = false;
+    TPrefsInitRec rec1{&key1, &addin}, rec2{&key2, &addin};
+    TTargetListA* hooked = AttachPrefsInit(&rec1);
+    ASSERT_NE(hooked, nullptr);
+    EXPECT_EQ(AttachPrefsInit(&rec2), hooked); // the same list, the second call's cells
+    EXPECT_EQ(TargetOptionsKeyCell, &key2);
+    EXPECT_FALSE(AttachedMode);
+    const size_t retired = RetiredListCount();
+    Host h;
+    ASSERT_NE(AttachEdit(h), nullptr);
+    EXPECT_TRUE(AttachedMode);
+    EXPECT_NE(static_cast<TTargetListA*>(TargetList), hooked);
+    EXPECT_EQ(RetiredListCount(), retired + 1);
+    // The hook library may still call the old object: it answers, emptied.
+    EXPECT_EQ(hooked->GetStatistics(), 0);
+    hooked->SetSuspend(false, false);
+    // In API mode PrefsInit hands out the API-mode list and leaves the cells alone.
+    EXPECT_EQ(AttachPrefsInit(&rec1), static_cast<TTargetListA*>(TargetList));
+    EXPECT_EQ(TargetOptionsKeyCell, &key2);
 }
 
 TEST_F(Attach, HookedModeLoadingAttachesTheWindowsOfTheRegisteredTargets) {
-  Host h;
-  ::ShowWindow(h.main, SW_SHOW);
-  TTargetListA* list = AttachPrefsInit(nullptr);
-  ASSERT_NE(list, nullptr);
-  list->PrefsLoad(h.main, true);
-  TTargetManager* t = TTargetManager::Get(h.edit);
-  ASSERT_NE(t, nullptr);
-  EXPECT_EQ(t->pref->Caption(), kTestTarget);
-  // Only the targets of this host are kept in this process's options.
-  for (TPref* p : TargetList->TargetPrefs()) EXPECT_TRUE(static_cast<TTargetPref*>(p)->IsTargetExe(L"attach_tests.exe"));
-  EXPECT_EQ(list->CheckWnd(h.main, L""), nullptr);  // a STATIC window is no registered kind
+    Host h;
+    ::ShowWindow(h.main, SW_SHOW);
+    TTargetListA* list = AttachPrefsInit(nullptr);
+    ASSERT_NE(list, nullptr);
+    list->PrefsLoad(h.main, true);
+    TTargetManager* t = TTargetManager::Get(h.edit);
+    ASSERT_NE(t, nullptr);
+    EXPECT_EQ(t->pref->Caption(), kTestTarget);
+    // Only the targets of this host are kept in this process's options.
+    for (TPref* p : TargetList->TargetPrefs())
+        EXPECT_TRUE(static_cast<TTargetPref*>(p)->IsTargetExe(L"attach_tests.exe"));
+    EXPECT_EQ(list->CheckWnd(h.main, L""), nullptr); // a STATIC window is no registered kind
 }
 
 TEST_F(Attach, ASharedCompletionManagerIsReleasedOnlyWhenNoOtherTargetUsesIt) {
-  Host a, b;
-  TTargetManager* ta = AttachEdit(a);
-  TTargetManager* tb = AttachEdit(b);
-  ASSERT_NE(ta, nullptr);
-  ASSERT_NE(tb, nullptr);
-  ASSERT_NE(ta->AssistMng(), nullptr);
-  EXPECT_EQ(ta->AssistMng(), tb->AssistMng());  // one manager for two targets of one preference
-  TAssistManager* shared = tb->AssistMng();
-  TargetList->ReleaseSharedOf(ta);
-  EXPECT_EQ(tb->AssistMng(), shared);
-  AttachDetachWindow(b.edit);
-  TargetList->ReleaseSharedOf(ta);
-  EXPECT_EQ(ta->AssistMng(), nullptr);
+    Host a, b;
+    TTargetManager* ta = AttachEdit(a);
+    TTargetManager* tb = AttachEdit(b);
+    ASSERT_NE(ta, nullptr);
+    ASSERT_NE(tb, nullptr);
+    ASSERT_NE(ta->AssistMng(), nullptr);
+    EXPECT_EQ(ta->AssistMng(), tb->AssistMng()); // one manager for two targets of one preference
+    TAssistManager* shared = tb->AssistMng();
+    TargetList->ReleaseSharedOf(ta);
+    EXPECT_EQ(tb->AssistMng(), shared);
+    AttachDetachWindow(b.edit);
+    TargetList->ReleaseSharedOf(ta);
+    EXPECT_EQ(ta->AssistMng(), nullptr);
 }
 
 TEST_F(Attach, StatisticsKeepSixteenBitsEach) {
-  Host h;
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  t->pref->statist.typedUser = 70000;
-  t->pref->statist.typedQV = 3;
-  EXPECT_EQ(TargetList->GetStatistics(), (3 << 16) | 4464);
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    t->pref->statist.typedUser = 70000;
+    t->pref->statist.typedQV = 3;
+    EXPECT_EQ(TargetList->GetStatistics(), (3 << 16) | 4464);
 }
 
 TEST_F(Attach, SuspendFrozenStaysSuspended) {
-  AttachAttachWindow(nullptr, nullptr, nullptr);
-  TargetList->SetSuspend(true, true);
-  TargetList->SetSuspend(false, false);
-  EXPECT_TRUE(AllSuspended);
-  SuspendFrozen = false;
-  TargetList->SetSuspend(false, false);
-  EXPECT_FALSE(AllSuspended);
+    AttachAttachWindow(nullptr, nullptr, nullptr);
+    TargetList->SetSuspend(true, true);
+    TargetList->SetSuspend(false, false);
+    EXPECT_TRUE(AllSuspended);
+    SuspendFrozen = false;
+    TargetList->SetSuspend(false, false);
+    EXPECT_FALSE(AllSuspended);
 }
 
 std::vector<std::pair<TCallbackParm, uintptr_t>> listCalls;
 bool TakeEnter(TAssistManager*, TTargetManager*, WORD key, LPARAM) { return key == VK_RETURN; }
 void* ListTakesKeys(TAssistManager*, TTargetManager*, TCallbackParm cp, void* val, bool toPop) {
-  if (toPop) listCalls.push_back({cp, reinterpret_cast<uintptr_t>(val)});
-  return toPop && cp == cpKeyDown ? reinterpret_cast<void*>(1) : nullptr;
+    if (toPop) listCalls.push_back({cp, reinterpret_cast<uintptr_t>(val)});
+    return toPop && cp == cpKeyDown ? reinterpret_cast<void*>(1) : nullptr;
 }
 
 // A plain EDIT (ecStdEdit) hands Enter to the key handling as its character; editors of the
 // key-down codes (ecStandard and the memos) as the key-down, whose character is then skipped.
 TEST_F(Attach, AnEnterTheCompletionTakesNeverReachesTheHost) {
-  Host h;
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  ASSERT_NE(t->AssistMng(), nullptr);
-  ::SetWindowTextW(h.edit, L"select");
-  ::SendMessageW(h.edit, EM_SETSEL, 6, 6);
-  AssistCheckKeyProc = &TakeEnter;
-  Host::seen.clear();
-  ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-  ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
-  EXPECT_EQ(t->edit->ec->code, ecStdEdit);
-  EXPECT_FALSE(h.HostSaw(WM_CHAR));
-  EXPECT_EQ(h.Text(), L"select");
-  // An editor of the key-down codes: the key-down is taken and its character skipped.
-  t->edit->ec->code = ecStandard;
-  Host::seen.clear();
-  ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-  ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
-  EXPECT_FALSE(h.HostSaw(WM_KEYDOWN));
-  EXPECT_FALSE(h.HostSaw(WM_CHAR));
-  AssistCheckKeyProc = nullptr;
-  // Without a taker the same key is the host's.
-  ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-  ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
-  EXPECT_TRUE(h.HostSaw(WM_KEYDOWN));
-  EXPECT_TRUE(h.HostSaw(WM_CHAR));
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->AssistMng(), nullptr);
+    ::SetWindowTextW(h.edit, L"select");
+    ::SendMessageW(h.edit, EM_SETSEL, 6, 6);
+    AssistCheckKeyProc = &TakeEnter;
+    Host::seen.clear();
+    ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
+    EXPECT_EQ(t->edit->ec->code, ecStdEdit);
+    EXPECT_FALSE(h.HostSaw(WM_CHAR));
+    EXPECT_EQ(h.Text(), L"select");
+    // An editor of the key-down codes: the key-down is taken and its character skipped.
+    t->edit->ec->code = ecStandard;
+    Host::seen.clear();
+    ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
+    EXPECT_FALSE(h.HostSaw(WM_KEYDOWN));
+    EXPECT_FALSE(h.HostSaw(WM_CHAR));
+    AssistCheckKeyProc = nullptr;
+    // Without a taker the same key is the host's.
+    ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
+    EXPECT_TRUE(h.HostSaw(WM_KEYDOWN));
+    EXPECT_TRUE(h.HostSaw(WM_CHAR));
 }
 
 TEST_F(Attach, TheMessageHookDrivesTheOpenListOfAKeyHookTarget) {
-  Host h;
-  TTargetManager* t = AttachEdit(h);
-  ASSERT_NE(t, nullptr);
-  t->isKeyHook = true;
-  t->isPopVis = true;
-  PopupTarget = t;
-  AssistCallbackProc = &ListTakesKeys;
-  listCalls.clear();
-  SetModifiers(false, false);
-  MSG down{h.edit, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
-  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&down));
-  MSG letter{h.edit, WM_KEYDOWN, 'Q', 0x00100001, 0, {}};
-  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&letter));
-  // A key of another window is not the list's while the list belongs to this target.
-  HWND other = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 20, nullptr, nullptr, nullptr,
-                                 nullptr);
-  MSG elsewhere{other, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
-  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&elsewhere));
-  AssistCallbackProc = nullptr;
-  PopupTarget = nullptr;
-  ::DestroyWindow(other);
-  EXPECT_EQ(down.message, static_cast<UINT>(WM_NULL));
-  EXPECT_EQ(letter.message, static_cast<UINT>(WM_KEYDOWN));
-  EXPECT_EQ(elsewhere.message, static_cast<UINT>(WM_KEYDOWN));
-  ASSERT_EQ(listCalls.size(), 1u);
-  EXPECT_EQ(listCalls[0].first, cpKeyDown);
-  EXPECT_EQ(listCalls[0].second, static_cast<uintptr_t>(VK_DOWN));
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    t->isKeyHook = true;
+    t->isPopVis = true;
+    PopupTarget = t;
+    AssistCallbackProc = &ListTakesKeys;
+    listCalls.clear();
+    SetModifiers(false, false);
+    MSG down{h.edit, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
+    TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&down));
+    MSG letter{h.edit, WM_KEYDOWN, 'Q', 0x00100001, 0, {}};
+    TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&letter));
+    // A key of another window is not the list's while the list belongs to this target.
+    HWND other =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    MSG elsewhere{other, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
+    TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&elsewhere));
+    AssistCallbackProc = nullptr;
+    PopupTarget = nullptr;
+    ::DestroyWindow(other);
+    EXPECT_EQ(down.message, static_cast<UINT>(WM_NULL));
+    EXPECT_EQ(letter.message, static_cast<UINT>(WM_KEYDOWN));
+    EXPECT_EQ(elsewhere.message, static_cast<UINT>(WM_KEYDOWN));
+    ASSERT_EQ(listCalls.size(), 1u);
+    EXPECT_EQ(listCalls[0].first, cpKeyDown);
+    EXPECT_EQ(listCalls[0].second, static_cast<uintptr_t>(VK_DOWN));
 }
 
 TEST_F(Attach, TheMessageHookRoutesClipboardKeysOfProductFormEditFields) {
-  HWND form = ::CreateWindowExW(0, L"STATIC", L"product form", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
-                                nullptr, nullptr);
-  ::SetPropW(form, FormPropName, form);
-  HWND field = ::CreateWindowExW(0, L"EDIT", L"abc", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, form, nullptr, nullptr,
-                                 nullptr);
-  WpfHostPresent = true;
-  ::SendMessageW(field, EM_SETSEL, 0, -1);
-  ::OpenClipboard(nullptr);
-  ::EmptyClipboard();
-  ::CloseClipboard();
-  SetModifiers(true, false);
-  MSG m{field, WM_KEYDOWN, 'C', 0x2E0001, 0, {}};
-  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
-  EXPECT_EQ(m.message, static_cast<UINT>(WM_NULL));  // swallowed for the host
-  ASSERT_TRUE(::OpenClipboard(nullptr));
-  HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
-  ASSERT_NE(data, nullptr);
-  EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(::GlobalLock(data))), L"abc");
-  ::GlobalUnlock(data);
-  ::CloseClipboard();
-  // Outside product forms the host keeps its keys.
-  HWND other = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 20, nullptr, nullptr, nullptr,
-                                 nullptr);
-  MSG n{other, WM_KEYDOWN, 'C', 0x2E0001, 0, {}};
-  TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&n));
-  EXPECT_EQ(n.message, static_cast<UINT>(WM_KEYDOWN));
-  WpfHostPresent = false;
-  ::RemovePropW(form, FormPropName);
-  ::DestroyWindow(other);
-  ::DestroyWindow(form);
+    HWND form = ::CreateWindowExW(0, L"STATIC", L"product form", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr,
+                                  nullptr, nullptr);
+    ::SetPropW(form, FormPropName, form);
+    HWND field =
+        ::CreateWindowExW(0, L"EDIT", L"abc", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, form, nullptr, nullptr, nullptr);
+    WpfHostPresent = true;
+    ::SendMessageW(field, EM_SETSEL, 0, -1);
+    ::OpenClipboard(nullptr);
+    ::EmptyClipboard();
+    ::CloseClipboard();
+    SetModifiers(true, false);
+    MSG m{field, WM_KEYDOWN, 'C', 0x2E0001, 0, {}};
+    TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
+    EXPECT_EQ(m.message, static_cast<UINT>(WM_NULL)); // swallowed for the host
+    ASSERT_TRUE(::OpenClipboard(nullptr));
+    HANDLE data = ::GetClipboardData(CF_UNICODETEXT);
+    ASSERT_NE(data, nullptr);
+    EXPECT_EQ(std::wstring(static_cast<const wchar_t*>(::GlobalLock(data))), L"abc");
+    ::GlobalUnlock(data);
+    ::CloseClipboard();
+    // Outside product forms the host keeps its keys.
+    HWND other =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
+    MSG n{other, WM_KEYDOWN, 'C', 0x2E0001, 0, {}};
+    TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&n));
+    EXPECT_EQ(n.message, static_cast<UINT>(WM_KEYDOWN));
+    WpfHostPresent = false;
+    ::RemovePropW(form, FormPropName);
+    ::DestroyWindow(other);
+    ::DestroyWindow(form);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

@@ -22,8 +22,8 @@ HWND Make(const wchar_t* cls, HWND parent) {
     wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = cls;
     ::RegisterClassW(&wc);
-    return ::CreateWindowExW(0, cls, L"", parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, parent, nullptr,
-                             wc.hInstance, nullptr);
+    return ::CreateWindowExW(0, cls, L"", parent ? WS_CHILD | WS_VISIBLE : WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, parent,
+                             nullptr, wc.hInstance, nullptr);
 }
 
 TEST(EditorDocks, MainDockWindowByKindOfHost) {
@@ -67,7 +67,7 @@ TEST(EditorDocks, OneSubclassPerMainWindowFreedNewestFirst) {
     EXPECT_NE(::GetWindowLongPtrW(a, GWLP_WNDPROC), procA);
     // Another subclass on top of ours, as host add-ins do: ours still leaves cleanly.
     TSubclass other(a);
-    ::DestroyWindow(b);   // the window's end frees its subclass
+    ::DestroyWindow(b); // the window's end frees its subclass
     EXPECT_EQ(MainWindowSubCount(), before + 1);
     (void)sb;
     (void)procB;
@@ -82,7 +82,7 @@ TEST(EditorDocks, BottomDockPaneNamesTheClosePanesKey) {
     AttachDockingInit();
     HWND top = Make(L"QvDockTop", nullptr);
     HWND ed = Make(L"QvDockEditor", top);
-    int32_t key = 0x0273;   // Ctrl+Shift+F4
+    int32_t key = 0x0273; // Ctrl+Shift+F4
     int32_t* saved = ClosePanesKeyCell;
     ClosePanesKeyCell = &key;
     TDockPan* dp = GetDockPanForCode(ed, dcEdBottom);

@@ -24,169 +24,173 @@ constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301;
 constexpr UINT WM_APP_STATISTICS = 0x810F;
 
 std::wstring WinPath(const char* unixPath) {
-  std::wstring p(unixPath, unixPath + strlen(unixPath));
-  for (wchar_t& c : p)
-    if (c == L'/') c = L'\\';
-  return p[0] == L'\\' ? L"Z:" + p : p;
+    std::wstring p(unixPath, unixPath + strlen(unixPath));
+    for (wchar_t& c : p)
+        if (c == L'/') c = L'\\';
+    return p[0] == L'\\' ? L"Z:" + p : p;
 }
 
 struct HostProcess {
-  PROCESS_INFORMATION pi{};
-  HWND main = nullptr;
-  bool Start(const std::wstring& args, bool suspended) {
-    STARTUPINFOW si{};
-    si.cb = sizeof(si);
-    std::wstring cmd = L"\"" + WinPath(QV_TESTHOST_EXE) + L"\" " + args;
-    return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0, nullptr,
-                            nullptr, &si, &pi) != 0;
-  }
-  bool WaitMain(const std::wstring& title) {
-    for (int i = 0; i < 200 && !main; ++i) {
-      main = ::FindWindowW(L"QvTestHostMain", title.c_str());
-      if (!main) ::Sleep(50);
+    PROCESS_INFORMATION pi{};
+    HWND main = nullptr;
+    bool Start(const std::wstring& args, bool suspended) {
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        std::wstring cmd = L"\"" + WinPath(QV_TESTHOST_EXE) + L"\" " + args;
+        return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, suspended ? CREATE_SUSPENDED : 0, nullptr,
+                                nullptr, &si, &pi) != 0;
     }
-    return main != nullptr;
-  }
-  HWND Child(int id) const { return ::GetDlgItem(main, id); }
-  bool Alive() const { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
-  DWORD Close() {
-    DWORD code = 999;
-    if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
-    if (::WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 998);
-    ::GetExitCodeProcess(pi.hProcess, &code);
-    return code;
-  }
-  ~HostProcess() {
-    if (pi.hProcess) {
-      if (Alive()) Close();
-      ::CloseHandle(pi.hProcess);
-      ::CloseHandle(pi.hThread);
+    bool WaitMain(const std::wstring& title) {
+        for (int i = 0; i < 200 && !main; ++i) {
+            main = ::FindWindowW(L"QvTestHostMain", title.c_str());
+            if (!main) ::Sleep(50);
+        }
+        return main != nullptr;
     }
-  }
+    HWND Child(int id) const { return ::GetDlgItem(main, id); }
+    bool Alive() const { return ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+    DWORD Close() {
+        DWORD code = 999;
+        if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
+        if (::WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 998);
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+    ~HostProcess() {
+        if (pi.hProcess) {
+            if (Alive()) Close();
+            ::CloseHandle(pi.hProcess);
+            ::CloseHandle(pi.hThread);
+        }
+    }
 };
 
 // Polls a window's target message until it answers non-zero.
 bool AnswersAsTarget(HWND w, int ms) {
-  for (int i = 0; i < ms / 50; ++i) {
-    DWORD_PTR r = 0;
-    if (::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) && r) return true;
-    ::Sleep(50);
-  }
-  return false;
+    for (int i = 0; i < ms / 50; ++i) {
+        DWORD_PTR r = 0;
+        if (::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) && r) return true;
+        ::Sleep(50);
+    }
+    return false;
 }
 
 HWND ClientWindowOf(DWORD pid) {
-  struct Find {
-    DWORD pid;
-    HWND found;
-  } f{pid, nullptr};
-  for (int i = 0; i < 100 && !f.found; ++i) {
-    ::EnumWindows([](HWND w, LPARAM l) CALLBACK -> BOOL {
-      auto* f = reinterpret_cast<Find*>(l);
-      DWORD p = 0;
-      ::GetWindowThreadProcessId(w, &p);
-      wchar_t cls[32], title[64];
-      ::GetClassNameW(w, cls, 32);
-      ::GetWindowTextW(w, title, 64);
-      if (p == f->pid && _wcsicmp(cls, ClientWndClass) == 0 && std::wstring(title) == ClientWndTitle) {
-        f->found = w;
-        return FALSE;
-      }
-      return TRUE;
-    }, reinterpret_cast<LPARAM>(&f));
-    if (!f.found) ::Sleep(50);
-  }
-  return f.found;
+    struct Find {
+        DWORD pid;
+        HWND found;
+    } f{pid, nullptr};
+    for (int i = 0; i < 100 && !f.found; ++i) {
+        ::EnumWindows(
+            [](HWND w, LPARAM l) CALLBACK -> BOOL {
+                auto* f = reinterpret_cast<Find*>(l);
+                DWORD p = 0;
+                ::GetWindowThreadProcessId(w, &p);
+                wchar_t cls[32], title[64];
+                ::GetClassNameW(w, cls, 32);
+                ::GetWindowTextW(w, title, 64);
+                if (p == f->pid && _wcsicmp(cls, ClientWndClass) == 0 && std::wstring(title) == ClientWndTitle) {
+                    f->found = w;
+                    return FALSE;
+                }
+                return TRUE;
+            },
+            reinterpret_cast<LPARAM>(&f));
+        if (!f.found) ::Sleep(50);
+    }
+    return f.found;
 }
 
 TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
-  const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
-  ASSERT_TRUE(WriteTestOptions(dataDir / "Quorvane.qvs", L"qv_testhost.exe"));
-  HostProcess host;
-  ASSERT_TRUE(host.Start(L"--title ApiHost --engine \"" + WinPath(QV_ENGINE_DLL) + L"\" --api \"" + kTestTarget + L"\"",
-                         false));
-  ASSERT_TRUE(host.WaitMain(L"ApiHost"));
-  const LRESULT attached = ::SendMessageW(host.main, msgStatus, 0, 0);
-  EXPECT_EQ(attached & 3, 3);  // the EDIT and the RichEdit
-  EXPECT_EQ(attached & 0x100, 0x100) << "the host's main window carries the engine's subclass";
-  if (host.Child(104)) EXPECT_EQ(attached & 4, 4);  // the Scintilla window, when the stock DLL loaded
-  for (int id : {101, 102, 104}) {
-    if (!host.Child(id)) continue;
-    SCOPED_TRACE(id);
-    EXPECT_TRUE(AnswersAsTarget(host.Child(id), 1000));
-    EXPECT_NE(::SendMessageW(host.Child(id), WM_APP_COMMANDSTATE, cmdBase, 0), 0);
-  }
-  // The host's windows run on after the engine is gone, with their own procedures (asked of the
-  // host's control window, so no engine code is on the stack while it unloads).
-  const HWND ctl = ::FindWindowW(L"QvTestHostCtl", L"ApiHost");
-  ASSERT_NE(ctl, nullptr);
-  EXPECT_EQ(::SendMessageW(ctl, msgUnload, 0, 0), 1);
-  EXPECT_EQ(::SendMessageW(host.Child(101), WM_APP_GETTARGETINTF, 0, 0), 0);
-  EXPECT_TRUE(host.Alive());
-  EXPECT_EQ(host.Close(), 0u);
-  fs::remove(dataDir / "Quorvane.qvs");
+    const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
+    ASSERT_TRUE(WriteTestOptions(dataDir / "Quorvane.qvs", L"qv_testhost.exe"));
+    HostProcess host;
+    ASSERT_TRUE(host.Start(
+        L"--title ApiHost --engine \"" + WinPath(QV_ENGINE_DLL) + L"\" --api \"" + kTestTarget + L"\"", false));
+    ASSERT_TRUE(host.WaitMain(L"ApiHost"));
+    const LRESULT attached = ::SendMessageW(host.main, msgStatus, 0, 0);
+    EXPECT_EQ(attached & 3, 3); // the EDIT and the RichEdit
+    EXPECT_EQ(attached & 0x100, 0x100) << "the host's main window carries the engine's subclass";
+    if (host.Child(104)) EXPECT_EQ(attached & 4, 4); // the Scintilla window, when the stock DLL loaded
+    for (int id : {101, 102, 104}) {
+        if (!host.Child(id)) continue;
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(AnswersAsTarget(host.Child(id), 1000));
+        EXPECT_NE(::SendMessageW(host.Child(id), WM_APP_COMMANDSTATE, cmdBase, 0), 0);
+    }
+    // The host's windows run on after the engine is gone, with their own procedures (asked of the
+    // host's control window, so no engine code is on the stack while it unloads).
+    const HWND ctl = ::FindWindowW(L"QvTestHostCtl", L"ApiHost");
+    ASSERT_NE(ctl, nullptr);
+    EXPECT_EQ(::SendMessageW(ctl, msgUnload, 0, 0), 1);
+    EXPECT_EQ(::SendMessageW(host.Child(101), WM_APP_GETTARGETINTF, 0, 0), 0);
+    EXPECT_TRUE(host.Alive());
+    EXPECT_EQ(host.Close(), 0u);
+    fs::remove(dataDir / "Quorvane.qvs");
 }
 
 TEST(HostProcess, HookedModeBringsTheEngineIntoAHostStartedAfterTheHook) {
-  // The per-user options of the engine's version, and only the test host allowed as a host.
-  InstallWin32Seams();
-  ResetFolderCaches();
-  const fs::path userDir = fs::path(GetUserRootDir()) / "9.0";
-  const fs::path options = userDir / "Quorvane.qvs";
-  const bool hadOptions = fs::exists(options);
-  fs::remove(userDir / "Quorvane.qvs.saved");
-  if (hadOptions) fs::copy_file(options, userDir / "Quorvane.qvs.saved");
-  ASSERT_TRUE(WriteTestOptions(options, L"qv_testhost.exe"));
-  HKEY key = nullptr;
-  ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, ProductRegKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
-                              &key, nullptr),
-            ERROR_SUCCESS);
-  const wchar_t allow[] = L"qv_testhost.exe";
-  ::RegSetValueExW(key, RegAllowTargets, 0, REG_SZ, reinterpret_cast<const BYTE*>(allow), sizeof(allow));
+    // The per-user options of the engine's version, and only the test host allowed as a host.
+    InstallWin32Seams();
+    ResetFolderCaches();
+    const fs::path userDir = fs::path(GetUserRootDir()) / "9.0";
+    const fs::path options = userDir / "Quorvane.qvs";
+    const bool hadOptions = fs::exists(options);
+    fs::remove(userDir / "Quorvane.qvs.saved");
+    if (hadOptions) fs::copy_file(options, userDir / "Quorvane.qvs.saved");
+    ASSERT_TRUE(WriteTestOptions(options, L"qv_testhost.exe"));
+    HKEY key = nullptr;
+    ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, ProductRegKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE,
+                                nullptr, &key, nullptr),
+              ERROR_SUCCESS);
+    const wchar_t allow[] = L"qv_testhost.exe";
+    ::RegSetValueExW(key, RegAllowTargets, 0, REG_SZ, reinterpret_cast<const BYTE*>(allow), sizeof(allow));
 
-  HMODULE hookDll = ::LoadLibraryW(WinPath(QV_HOOK_DLL).c_str());
-  ASSERT_NE(hookDll, nullptr);
-  auto proc = reinterpret_cast<HOOKPROC>(::GetProcAddress(hookDll, "CbtHookProc"));
-  ASSERT_NE(proc, nullptr);
-  HHOOK hook = ::SetWindowsHookExW(WH_CBT, proc, hookDll, 0);
-  ASSERT_NE(hook, nullptr);
+    HMODULE hookDll = ::LoadLibraryW(WinPath(QV_HOOK_DLL).c_str());
+    ASSERT_NE(hookDll, nullptr);
+    auto proc = reinterpret_cast<HOOKPROC>(::GetProcAddress(hookDll, "CbtHookProc"));
+    ASSERT_NE(proc, nullptr);
+    HHOOK hook = ::SetWindowsHookExW(WH_CBT, proc, hookDll, 0);
+    ASSERT_NE(hook, nullptr);
 
-  HostProcess host;
-  ASSERT_TRUE(host.Start(L"--title HookedHost", true));
-  wchar_t evName[64];
-  swprintf(evName, 64, L"Quorvane /launch:%08X", static_cast<unsigned>(host.pi.dwThreadId));
-  HANDLE launched = ::CreateEventW(nullptr, TRUE, FALSE, evName);
-  ::ResumeThread(host.pi.hThread);
-  EXPECT_EQ(::WaitForSingleObject(launched, 5000), WAIT_OBJECT_0);
-  ::CloseHandle(launched);
-  ASSERT_TRUE(host.WaitMain(L"HookedHost"));
+    HostProcess host;
+    ASSERT_TRUE(host.Start(L"--title HookedHost", true));
+    wchar_t evName[64];
+    swprintf(evName, 64, L"Quorvane /launch:%08X", static_cast<unsigned>(host.pi.dwThreadId));
+    HANDLE launched = ::CreateEventW(nullptr, TRUE, FALSE, evName);
+    ::ResumeThread(host.pi.hThread);
+    EXPECT_EQ(::WaitForSingleObject(launched, 5000), WAIT_OBJECT_0);
+    ::CloseHandle(launched);
+    ASSERT_TRUE(host.WaitMain(L"HookedHost"));
 
-  HWND client = ClientWindowOf(host.pi.dwProcessId);
-  ASSERT_NE(client, nullptr);
-  EXPECT_TRUE(AnswersAsTarget(host.Child(101), 5000));  // the EDIT, found from the registered target
-  DWORD_PTR stat = 1;
-  EXPECT_TRUE(::SendMessageTimeoutW(client, WM_APP_STATISTICS, 0, 0, SMTO_ABORTIFHUNG, 2000, &stat));
-  EXPECT_EQ(stat, 0u);  // nothing typed yet
+    HWND client = ClientWindowOf(host.pi.dwProcessId);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(AnswersAsTarget(host.Child(101), 5000)); // the EDIT, found from the registered target
+    DWORD_PTR stat = 1;
+    EXPECT_TRUE(::SendMessageTimeoutW(client, WM_APP_STATISTICS, 0, 0, SMTO_ABORTIFHUNG, 2000, &stat));
+    EXPECT_EQ(stat, 0u); // nothing typed yet
 
-  ::UnhookWindowsHookEx(hook);
-  EXPECT_EQ(host.Close(), 0u);
-  ::RegDeleteValueW(key, RegAllowTargets);
-  ::RegCloseKey(key);
-  if (hadOptions) fs::rename(userDir / "Quorvane.qvs.saved", options);
-  else fs::remove(options);
+    ::UnhookWindowsHookEx(hook);
+    EXPECT_EQ(host.Close(), 0u);
+    ::RegDeleteValueW(key, RegAllowTargets);
+    ::RegCloseKey(key);
+    if (hadOptions)
+        fs::rename(userDir / "Quorvane.qvs.saved", options);
+    else
+        fs::remove(options);
 }
 
-}  // namespace
+} // namespace
 
 // The entries host programs, the hook library and the product's add-ins look up by name, read
 // from the engine's export table without running its entry.
 TEST(HostProcess, TheEngineExportsEveryEntryByItsPlainName) {
-  HMODULE engine = ::LoadLibraryExW(WinPath(QV_ENGINE_DLL).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
-  ASSERT_NE(engine, nullptr);
-  for (const char* name : {"PrefsInit", "AttachWindow", "DetachWindow", "WPFFrameEvent", "GetAppIntf", "LogErrorW",
-                           "SetASE", "qvCreateEditor", "ShowMdiTabs"})
-    EXPECT_NE(::GetProcAddress(engine, name), nullptr) << name;
-  ::FreeLibrary(engine);
+    HMODULE engine = ::LoadLibraryExW(WinPath(QV_ENGINE_DLL).c_str(), nullptr, DONT_RESOLVE_DLL_REFERENCES);
+    ASSERT_NE(engine, nullptr);
+    for (const char* name : {"PrefsInit", "AttachWindow", "DetachWindow", "WPFFrameEvent", "GetAppIntf", "LogErrorW",
+                             "SetASE", "qvCreateEditor", "ShowMdiTabs"})
+        EXPECT_NE(::GetProcAddress(engine, name), nullptr) << name;
+    ::FreeLibrary(engine);
 }
 
 } // namespace qv

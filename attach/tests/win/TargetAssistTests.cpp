@@ -35,169 +35,169 @@ namespace {
 const std::string kDriverDir = "/tmp/qv_target_assist_" + std::to_string(::GetCurrentProcessId());
 
 void Pump(DWORD ms) {
-  const DWORD end = ::GetTickCount() + ms;
-  MSG m;
-  while (::GetTickCount() < end) {
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&m);
-      ::DispatchMessageW(&m);
+    const DWORD end = ::GetTickCount() + ms;
+    MSG m;
+    while (::GetTickCount() < end) {
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&m);
+            ::DispatchMessageW(&m);
+        }
+        ::Sleep(10);
     }
-    ::Sleep(10);
-  }
 }
 
 std::wstring Text(HWND w) {
-  wchar_t buf[512];
-  const int n = ::GetWindowTextW(w, buf, 512);
-  return std::wstring(buf, size_t(n));
+    wchar_t buf[512];
+    const int n = ::GetWindowTextW(w, buf, 512);
+    return std::wstring(buf, size_t(n));
 }
 
 // Types the text one character at a time as the keyboard would deliver it to the EDIT.
 void Type(HWND w, const std::wstring& s) {
-  for (wchar_t c : s) {
-    ::SendMessageW(w, WM_CHAR, c, 0x00000001);
-    Pump(20);
-  }
+    for (wchar_t c : s) {
+        ::SendMessageW(w, WM_CHAR, c, 0x00000001);
+        Pump(20);
+    }
 }
 
 class TargetAssist : public testing::Test {
 protected:
-  fs::path dir = fs::path("Z:" + kDriverDir);
-  HWND main = nullptr, edit = nullptr;
+    fs::path dir = fs::path("Z:" + kDriverDir);
+    HWND main = nullptr, edit = nullptr;
 
-  void SetUp() override {
-    ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
-    InstallWin32Seams();
-    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
-      ADD_FAILURE() << "message box: " << EncodeUtf8(text);
-      return 1;
-    };
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    const std::wstring db = DecodeUtf8(kDriverDir + "/shop.db");
-    {
-      auto dbm = CreateDBManager(dbSqlite, dcOdbc);
-      TDbConnInfo c;
-      c.dbType = dbSqlite;
-      c.dcType = dcOdbc;
-      c.driver = L"SQLite3";
-      c.dbName = db;
-      ASSERT_TRUE(dbm->Connect(c)) << EncodeUtf8(dbm->lastError);
-      for (const wchar_t* s :
-           {L"CREATE TABLE customer (id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
-            L"CREATE TABLE customer_address (customer_id INTEGER REFERENCES customer(id), city TEXT)",
-            L"CREATE TABLE invoice (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customer(id))",
-            L"CREATE VIEW cust_view AS SELECT id FROM customer"})
-        ASSERT_TRUE(dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(dbm->lastError);
-      dbm->Disconnect();
+    void SetUp() override {
+        ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+        InstallWin32Seams();
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            ADD_FAILURE() << "message box: " << EncodeUtf8(text);
+            return 1;
+        };
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const std::wstring db = DecodeUtf8(kDriverDir + "/shop.db");
+        {
+            auto dbm = CreateDBManager(dbSqlite, dcOdbc);
+            TDbConnInfo c;
+            c.dbType = dbSqlite;
+            c.dcType = dcOdbc;
+            c.driver = L"SQLite3";
+            c.dbName = db;
+            ASSERT_TRUE(dbm->Connect(c)) << EncodeUtf8(dbm->lastError);
+            for (const wchar_t* s :
+                 {L"CREATE TABLE customer (id INTEGER PRIMARY KEY, name TEXT NOT NULL)",
+                  L"CREATE TABLE customer_address (customer_id INTEGER REFERENCES customer(id), city TEXT)",
+                  L"CREATE TABLE invoice (id INTEGER PRIMARY KEY, customer_id INTEGER REFERENCES customer(id))",
+                  L"CREATE VIEW cust_view AS SELECT id FROM customer"})
+                ASSERT_TRUE(dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(dbm->lastError);
+            dbm->Disconnect();
+        }
+        ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", db));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        InstallTargetAssist();
+        main = ::CreateWindowExW(0, L"STATIC", L"completion host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 520, 360,
+                                 nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 500, 320,
+                                 main, nullptr, nullptr, nullptr);
+        ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+        ::SetFocus(edit);
+        Pump(100);
     }
-    ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", db));
-    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
-    SetLogFileName((dir / "log.txt").wstring());
-    delete TargetList;
-    TargetList = nullptr;
-    InstallTargetAssist();
-    main = ::CreateWindowExW(0, L"STATIC", L"completion host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 520, 360,
-                             nullptr, nullptr, nullptr, nullptr);
-    edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 500, 320, main,
-                             nullptr, nullptr, nullptr);
-    ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
-    ::SetFocus(edit);
-    Pump(100);
-  }
-  void TearDown() override {
-    if (::IsWindow(main)) ::DestroyWindow(main);
-    FreeTargetAssistPan();
-    delete TargetList;
-    TargetList = nullptr;
-    AttachedMode = false;
-    AssistCheckKeyProc = nullptr;
-    AssistCallbackProc = nullptr;
-    SysSeams().msgBox = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+    void TearDown() override {
+        if (::IsWindow(main)) ::DestroyWindow(main);
+        FreeTargetAssistPan();
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        AssistCheckKeyProc = nullptr;
+        AssistCallbackProc = nullptr;
+        SysSeams().msgBox = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(TargetAssist, TypingAfterFromListsTheMatchingTablesAndEnterInsertsTheChoice) {
-  auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
-  ASSERT_NE(t, nullptr);
-  TAssistManager* am = t->AssistMng();
-  ASSERT_NE(am, nullptr);
-  ASSERT_TRUE(am->dbm && am->dbm->connected) << "the target connects on attach";
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    TAssistManager* am = t->AssistMng();
+    ASSERT_NE(am, nullptr);
+    ASSERT_TRUE(am->dbm && am->dbm->connected) << "the target connects on attach";
 
-  Type(edit, L"SELECT * FROM cu");
-  EXPECT_EQ(Text(edit), L"SELECT * FROM cu");
-  TAssistPan* pan = TargetAssistPan();
-  ASSERT_NE(pan, nullptr);
-  HWND pw = PanWindow(pan);
-  ASSERT_TRUE(::IsWindowVisible(pw));
-  EXPECT_TRUE(t->isPopVis);
-  EXPECT_EQ(PopupTarget, t);
-  // Only the names that begin with the typed letters: both customer tables and the view.
-  std::vector<std::wstring> rows;
-  for (int r = 0; r < pan->model.dataLen; ++r)
-    if (PCacheObject o = pan->model.RowObject(r)) rows.push_back(o->name());
-  // Tables first, then views, each group by name.
-  EXPECT_EQ(rows, (std::vector<std::wstring>{L"customer", L"customer_address", L"cust_view"}));
-  // The popup opens below the caret, inside the host's window.
-  RECT pr{}, er{};
-  ::GetWindowRect(pw, &pr);
-  ::GetWindowRect(edit, &er);
-  EXPECT_GT(pr.top, er.top);
-  EXPECT_LT(pr.top, er.top + 60);
+    Type(edit, L"SELECT * FROM cu");
+    EXPECT_EQ(Text(edit), L"SELECT * FROM cu");
+    TAssistPan* pan = TargetAssistPan();
+    ASSERT_NE(pan, nullptr);
+    HWND pw = PanWindow(pan);
+    ASSERT_TRUE(::IsWindowVisible(pw));
+    EXPECT_TRUE(t->isPopVis);
+    EXPECT_EQ(PopupTarget, t);
+    // Only the names that begin with the typed letters: both customer tables and the view.
+    std::vector<std::wstring> rows;
+    for (int r = 0; r < pan->model.dataLen; ++r)
+        if (PCacheObject o = pan->model.RowObject(r)) rows.push_back(o->name());
+    // Tables first, then views, each group by name.
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"customer", L"customer_address", L"cust_view"}));
+    // The popup opens below the caret, inside the host's window.
+    RECT pr{}, er{};
+    ::GetWindowRect(pw, &pr);
+    ::GetWindowRect(edit, &er);
+    EXPECT_GT(pr.top, er.top);
+    EXPECT_LT(pr.top, er.top + 60);
 
-  RECT shot{er.left - 8, er.top - 8, std::max(er.right, pr.right) + 8, std::max(er.bottom, pr.bottom) + 8};
-  SaveScreenPng(L"target_assist_list.png", shot);
+    RECT shot{er.left - 8, er.top - 8, std::max(er.right, pr.right) + 8, std::max(er.bottom, pr.bottom) + 8};
+    SaveScreenPng(L"target_assist_list.png", shot);
 
-  // Down to the second row, then Enter: its name replaces the typed letters and the list closes;
-  // the host never sees the Enter.
-  ::SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0x01500001);
-  ::SendMessageW(edit, WM_KEYUP, VK_DOWN, 0xC1500001);
-  ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
-  ::SendMessageW(edit, WM_CHAR, L'\r', 0x001C0001);
-  ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
-  Pump(100);
-  EXPECT_EQ(Text(edit).substr(0, 22), L"SELECT * FROM customer");
-  EXPECT_EQ(Text(edit).find(L"\r"), std::wstring::npos);
-  EXPECT_FALSE(::IsWindowVisible(pw));
-  EXPECT_FALSE(t->isPopVis);
-  EXPECT_EQ(PopupTarget, nullptr);
+    // Down to the second row, then Enter: its name replaces the typed letters and the list closes;
+    // the host never sees the Enter.
+    ::SendMessageW(edit, WM_KEYDOWN, VK_DOWN, 0x01500001);
+    ::SendMessageW(edit, WM_KEYUP, VK_DOWN, 0xC1500001);
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::SendMessageW(edit, WM_CHAR, L'\r', 0x001C0001);
+    ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
+    Pump(100);
+    EXPECT_EQ(Text(edit).substr(0, 22), L"SELECT * FROM customer");
+    EXPECT_EQ(Text(edit).find(L"\r"), std::wstring::npos);
+    EXPECT_FALSE(::IsWindowVisible(pw));
+    EXPECT_FALSE(t->isPopVis);
+    EXPECT_EQ(PopupTarget, nullptr);
 
-  // Destroying the editor unbinds the popup from its adapter.
-  ::DestroyWindow(main);
-  EXPECT_EQ(pan->ec, nullptr);
-  EXPECT_EQ(am->trm, nullptr);
+    // Destroying the editor unbinds the popup from its adapter.
+    ::DestroyWindow(main);
+    EXPECT_EQ(pan->ec, nullptr);
+    EXPECT_EQ(am->trm, nullptr);
 }
 
 TEST_F(TargetAssist, EscClosesTheListAndAHostWindowDestroyedWhileItShowsTakesItAlong) {
-  auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
-  ASSERT_NE(t, nullptr);
-  Type(edit, L"SELECT * FROM in");
-  TAssistPan* pan = TargetAssistPan();
-  ASSERT_NE(pan, nullptr);
-  ASSERT_TRUE(::IsWindowVisible(PanWindow(pan)));
-  ::SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
-  ::SendMessageW(edit, WM_CHAR, 27, 0x00010001);
-  ::SendMessageW(edit, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-  Pump(100);
-  EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
-  EXPECT_FALSE(t->isPopVis);
-  EXPECT_EQ(Text(edit), L"SELECT * FROM in");
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    Type(edit, L"SELECT * FROM in");
+    TAssistPan* pan = TargetAssistPan();
+    ASSERT_NE(pan, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(PanWindow(pan)));
+    ::SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
+    ::SendMessageW(edit, WM_CHAR, 27, 0x00010001);
+    ::SendMessageW(edit, WM_KEYUP, VK_ESCAPE, 0xC0010001);
+    Pump(100);
+    EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
+    EXPECT_FALSE(t->isPopVis);
+    EXPECT_EQ(Text(edit), L"SELECT * FROM in");
 
-  // Open again and let the host destroy its window under the open list: the pane goes with its
-  // owner, the manager forgets the target, and the next list gets a new pane.
-  TAssistManager* am = t->AssistMng();
-  Type(edit, L" JOIN ");
-  ASSERT_NE(TargetAssistPan(), nullptr);
-  ASSERT_TRUE(::IsWindowVisible(PanWindow(TargetAssistPan())));
-  ::DestroyWindow(main);
-  EXPECT_EQ(TargetAssistPan(), nullptr);
-  EXPECT_FALSE(am->isPopVis);
-  EXPECT_EQ(am->trm, nullptr);
-  EXPECT_EQ(PopupTarget, nullptr);
+    // Open again and let the host destroy its window under the open list: the pane goes with its
+    // owner, the manager forgets the target, and the next list gets a new pane.
+    TAssistManager* am = t->AssistMng();
+    Type(edit, L" JOIN ");
+    ASSERT_NE(TargetAssistPan(), nullptr);
+    ASSERT_TRUE(::IsWindowVisible(PanWindow(TargetAssistPan())));
+    ::DestroyWindow(main);
+    EXPECT_EQ(TargetAssistPan(), nullptr);
+    EXPECT_FALSE(am->isPopVis);
+    EXPECT_EQ(am->trm, nullptr);
+    EXPECT_EQ(PopupTarget, nullptr);
 }
 
 } // namespace qv

@@ -46,346 +46,352 @@ void Pump(DWORD ms) { PumpMessages(ms); }
 
 // The editor's text (through WM_GETTEXT, which also reaches another process's window).
 std::wstring Text(HWND w) {
-  std::wstring s(size_t(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0) + 1), L'\0');
-  s.resize(size_t(::SendMessageW(w, WM_GETTEXT, s.size(), LPARAM(s.data()))));
-  return s;
+    std::wstring s(size_t(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0) + 1), L'\0');
+    s.resize(size_t(::SendMessageW(w, WM_GETTEXT, s.size(), LPARAM(s.data()))));
+    return s;
 }
 
 void Type(HWND w, const std::wstring& s) {
-  for (wchar_t c : s) {
-    ::SendMessageW(w, WM_CHAR, c, 0x00000001);
-    Pump(10);
-  }
+    for (wchar_t c : s) {
+        ::SendMessageW(w, WM_CHAR, c, 0x00000001);
+        Pump(10);
+    }
 }
 
 // A key as the keyboard sends it: down, the character it makes (when it makes one), up.
 void Key(HWND w, UINT vk, wchar_t ch = 0) {
-  const LPARAM scan = LPARAM(::MapVirtualKeyW(vk, 0)) << 16;
-  ::SendMessageW(w, WM_KEYDOWN, vk, scan | 1);
-  if (ch) ::SendMessageW(w, WM_CHAR, ch, scan | 1);
-  ::SendMessageW(w, WM_KEYUP, vk, scan | 0xC0000001);
-  Pump(20);
+    const LPARAM scan = LPARAM(::MapVirtualKeyW(vk, 0)) << 16;
+    ::SendMessageW(w, WM_KEYDOWN, vk, scan | 1);
+    if (ch) ::SendMessageW(w, WM_CHAR, ch, scan | 1);
+    ::SendMessageW(w, WM_KEYUP, vk, scan | 0xC0000001);
+    Pump(20);
 }
 
 // Puts text into the editor with the caret at '|' (the end without one).
 void SetText(HWND w, const std::wstring& marked) {
-  std::wstring t = marked;
-  const size_t bar = t.find(L'|');
-  if (bar != std::wstring::npos) t.erase(bar, 1);
-  ::SetWindowTextW(w, t.c_str());
-  const WPARAM at = bar == std::wstring::npos ? t.size() : bar;
-  ::SendMessageW(w, EM_SETSEL, at, LPARAM(at));
-  Pump(20);
+    std::wstring t = marked;
+    const size_t bar = t.find(L'|');
+    if (bar != std::wstring::npos) t.erase(bar, 1);
+    ::SetWindowTextW(w, t.c_str());
+    const WPARAM at = bar == std::wstring::npos ? t.size() : bar;
+    ::SendMessageW(w, EM_SETSEL, at, LPARAM(at));
+    Pump(20);
 }
 
 struct TServer {
-  const char* name;
-  TDbType dbType;
+    const char* name;
+    TDbType dbType;
 };
 
 class TargetComplete : public testing::TestWithParam<TServer> {
 protected:
-  fs::path dir = fs::path("Z:/tmp/qv_target_complete_" + kPid + "_" + GetParam().name);
-  std::wstring dbName = DecodeUtf8("qvtc_" + kPid);
-  HWND main = nullptr, edit = nullptr;
-  TTargetManager* t = nullptr;
+    fs::path dir = fs::path("Z:/tmp/qv_target_complete_" + kPid + "_" + GetParam().name);
+    std::wstring dbName = DecodeUtf8("qvtc_" + kPid);
+    HWND main = nullptr, edit = nullptr;
+    TTargetManager* t = nullptr;
 
-  // The server's connection for a database (empty: the test database of the scripts).
-  TDbConnInfo ServerConn(const std::wstring& db) {
-    TDbConnInfo c = GetParam().dbType == dbPostgre ? PgConnInfo() : MyConnInfo();
-    if (!db.empty()) c.dbName = db;
-    return c;
-  }
-
-  void MakeDatabase() {
-    const TDbType kind = GetParam().dbType;
-    std::unique_ptr<TDBManager> dbm;
-    if (kind == dbSqlite) {
-      dbm = CreateDBManager(dbSqlite, dcOdbc);
-      TDbConnInfo c;
-      c.dbType = dbSqlite;
-      c.dcType = dcOdbc;
-      c.driver = L"SQLite3";
-      c.dbName = SqliteFile();
-      ASSERT_TRUE(dbm->Connect(c)) << EncodeUtf8(dbm->lastError);
-    } else {
-      TDbConnInfo admin = ServerConn(L"");
-      dbm = CreateDBManager(kind, admin.dcType);
-      ASSERT_TRUE(dbm->Connect(admin)) << EncodeUtf8(dbm->lastError);
-      (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
-      ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + dbName)) << EncodeUtf8(dbm->lastError);
-      dbm->Disconnect();
-      dbm = CreateDBManager(kind, admin.dcType);
-      ASSERT_TRUE(dbm->Connect(ServerConn(dbName))) << EncodeUtf8(dbm->lastError);
+    // The server's connection for a database (empty: the test database of the scripts).
+    TDbConnInfo ServerConn(const std::wstring& db) {
+        TDbConnInfo c = GetParam().dbType == dbPostgre ? PgConnInfo() : MyConnInfo();
+        if (!db.empty()) c.dbName = db;
+        return c;
     }
-    const std::wstring key = kind == dbSqlite ? L"INTEGER PRIMARY KEY" : L"INT PRIMARY KEY";
-    for (const std::wstring& s : std::vector<std::wstring>{
-             L"CREATE TABLE customer (id " + key + L", name VARCHAR(40) NOT NULL)",
-             L"CREATE TABLE customer_address (customer_id INT REFERENCES customer(id), city VARCHAR(40))",
-             L"CREATE TABLE invoice (id " + key + L", customer_id INT REFERENCES customer(id), total INT)",
-             L"CREATE VIEW cust_view AS SELECT id FROM customer"})
-      ASSERT_TRUE(dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(dbm->lastError);
-    dbm->Disconnect();
-  }
-  void DropDatabase() {
-    const TDbType kind = GetParam().dbType;
-    if (kind == dbSqlite) return;
-    TDbConnInfo admin = ServerConn(L"");
-    auto dbm = CreateDBManager(kind, admin.dcType);
-    if (!dbm->Connect(admin)) return;
-    if (kind == dbPostgre)
-      (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + dbName + L"'");
-    (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
-    dbm->Disconnect();
-  }
-  std::wstring SqliteFile() { return DecodeUtf8(dir.string().substr(2)) + L"/shop.db"; }
 
-  void SetUp() override {
-    ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
-    InstallWin32Seams();
-    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
-      ADD_FAILURE() << "message box: " << EncodeUtf8(text);
-      return 1;
-    };
-    fs::remove_all(dir);
-    fs::create_directories(dir);
-    MakeDatabase();
-    if (HasFatalFailure()) return;
-    const TDbType kind = GetParam().dbType;
-    ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", [&](TConnectPref& c) {
-      c.FCaption = L"Test server";
-      c.dbType = kind;
-      if (kind == dbSqlite) {
-        c.dcType = dcOdbc;
-        c.dbName = SqliteFile();
-        c.dll = L"SQLite3";
-        return;
-      }
-      const TDbConnInfo s = ServerConn(dbName);
-      c.dcType = s.dcType;
-      c.srvName = s.srvName;
-      c.srvPort = std::to_wstring(s.srvPort);
-      c.dbName = dbName;
-      c.userName = s.userName;
-      c.userPswd = s.userPswd;
-    }, kind));
-    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
-    SetLogFileName((dir / "log.txt").wstring());
-    SetHistoryFileName((dir / "Quorvane.qvh").wstring());
-    delete TargetList;
-    TargetList = nullptr;
-    InstallTargetAssist();
-    main = ::CreateWindowExW(0, L"STATIC", L"completion host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 640, 400,
-                             nullptr, nullptr, nullptr, nullptr);
-    edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 620, 360, main,
-                             nullptr, nullptr, nullptr);
-    ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
-    ::SetFocus(edit);
-    Pump(50);
-    t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
-    ASSERT_NE(t, nullptr);
-    ASSERT_NE(t->AssistMng(), nullptr);
-    ASSERT_TRUE(t->AssistMng()->dbm && t->AssistMng()->dbm->connected) << "the target connects on attach";
-  }
-  void TearDown() override {
-    if (::IsWindow(main)) ::DestroyWindow(main);
-    FreeTargetAssistPan();
-    delete TargetList;
-    TargetList = nullptr;
-    AttachedMode = false;
-    AssistCheckKeyProc = nullptr;
-    AssistCallbackProc = nullptr;
-    FreeHistoryList();
-    SysSeams().msgBox = nullptr;
-    DropDatabase();
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+    void MakeDatabase() {
+        const TDbType kind = GetParam().dbType;
+        std::unique_ptr<TDBManager> dbm;
+        if (kind == dbSqlite) {
+            dbm = CreateDBManager(dbSqlite, dcOdbc);
+            TDbConnInfo c;
+            c.dbType = dbSqlite;
+            c.dcType = dcOdbc;
+            c.driver = L"SQLite3";
+            c.dbName = SqliteFile();
+            ASSERT_TRUE(dbm->Connect(c)) << EncodeUtf8(dbm->lastError);
+        } else {
+            TDbConnInfo admin = ServerConn(L"");
+            dbm = CreateDBManager(kind, admin.dcType);
+            ASSERT_TRUE(dbm->Connect(admin)) << EncodeUtf8(dbm->lastError);
+            (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
+            ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + dbName)) << EncodeUtf8(dbm->lastError);
+            dbm->Disconnect();
+            dbm = CreateDBManager(kind, admin.dcType);
+            ASSERT_TRUE(dbm->Connect(ServerConn(dbName))) << EncodeUtf8(dbm->lastError);
+        }
+        const std::wstring key = kind == dbSqlite ? L"INTEGER PRIMARY KEY" : L"INT PRIMARY KEY";
+        for (const std::wstring& s : std::vector<std::wstring>{
+                 L"CREATE TABLE customer (id " + key + L", name VARCHAR(40) NOT NULL)",
+                 L"CREATE TABLE customer_address (customer_id INT REFERENCES customer(id), city VARCHAR(40))",
+                 L"CREATE TABLE invoice (id " + key + L", customer_id INT REFERENCES customer(id), total INT)",
+                 L"CREATE VIEW cust_view AS SELECT id FROM customer"})
+            ASSERT_TRUE(dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(dbm->lastError);
+        dbm->Disconnect();
+    }
+    void DropDatabase() {
+        const TDbType kind = GetParam().dbType;
+        if (kind == dbSqlite) return;
+        TDbConnInfo admin = ServerConn(L"");
+        auto dbm = CreateDBManager(kind, admin.dcType);
+        if (!dbm->Connect(admin)) return;
+        if (kind == dbPostgre)
+            (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                    dbName + L"'");
+        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
+        dbm->Disconnect();
+    }
+    std::wstring SqliteFile() { return DecodeUtf8(dir.string().substr(2)) + L"/shop.db"; }
 
-  TAssistPan* OpenPan() {
-    TAssistPan* p = TargetAssistPan();
-    return p && ::IsWindowVisible(PanWindow(p)) ? p : nullptr;
-  }
-  std::vector<std::wstring> Rows() {
-    std::vector<std::wstring> rows;
-    if (TAssistPan* p = OpenPan())
-      for (int r = 0; r < p->model.dataLen; ++r)
-        if (PCacheObject o = p->model.RowObject(r)) rows.push_back(o->name());
-    return rows;
-  }
-  void Shot(const std::string& what) {
-    RECT er{}, pr{};
-    ::GetWindowRect(main, &er);
-    if (TAssistPan* p = OpenPan()) ::GetWindowRect(PanWindow(p), &pr);
-    else pr = er;
-    const RECT r{std::min(er.left, pr.left), std::min(er.top, pr.top), std::max(er.right, pr.right),
-                 std::max(er.bottom, pr.bottom)};
-    SaveScreenPng(DecodeUtf8(std::string("target_complete_") + GetParam().name + "_" + what + ".png"), r);
-  }
+    void SetUp() override {
+        ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+        InstallWin32Seams();
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            ADD_FAILURE() << "message box: " << EncodeUtf8(text);
+            return 1;
+        };
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        MakeDatabase();
+        if (HasFatalFailure()) return;
+        const TDbType kind = GetParam().dbType;
+        ASSERT_TRUE(WriteTestOptions(
+            dir / "Quorvane.qvs", L"attach_tests.exe",
+            [&](TConnectPref& c) {
+                c.FCaption = L"Test server";
+                c.dbType = kind;
+                if (kind == dbSqlite) {
+                    c.dcType = dcOdbc;
+                    c.dbName = SqliteFile();
+                    c.dll = L"SQLite3";
+                    return;
+                }
+                const TDbConnInfo s = ServerConn(dbName);
+                c.dcType = s.dcType;
+                c.srvName = s.srvName;
+                c.srvPort = std::to_wstring(s.srvPort);
+                c.dbName = dbName;
+                c.userName = s.userName;
+                c.userPswd = s.userPswd;
+            },
+            kind));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        SetHistoryFileName((dir / "Quorvane.qvh").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        InstallTargetAssist();
+        main = ::CreateWindowExW(0, L"STATIC", L"completion host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 640, 400,
+                                 nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 620, 360,
+                                 main, nullptr, nullptr, nullptr);
+        ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+        ::SetFocus(edit);
+        Pump(50);
+        t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->AssistMng(), nullptr);
+        ASSERT_TRUE(t->AssistMng()->dbm && t->AssistMng()->dbm->connected) << "the target connects on attach";
+    }
+    void TearDown() override {
+        if (::IsWindow(main)) ::DestroyWindow(main);
+        FreeTargetAssistPan();
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        AssistCheckKeyProc = nullptr;
+        AssistCallbackProc = nullptr;
+        FreeHistoryList();
+        SysSeams().msgBox = nullptr;
+        DropDatabase();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    TAssistPan* OpenPan() {
+        TAssistPan* p = TargetAssistPan();
+        return p && ::IsWindowVisible(PanWindow(p)) ? p : nullptr;
+    }
+    std::vector<std::wstring> Rows() {
+        std::vector<std::wstring> rows;
+        if (TAssistPan* p = OpenPan())
+            for (int r = 0; r < p->model.dataLen; ++r)
+                if (PCacheObject o = p->model.RowObject(r)) rows.push_back(o->name());
+        return rows;
+    }
+    void Shot(const std::string& what) {
+        RECT er{}, pr{};
+        ::GetWindowRect(main, &er);
+        if (TAssistPan* p = OpenPan())
+            ::GetWindowRect(PanWindow(p), &pr);
+        else
+            pr = er;
+        const RECT r{std::min(er.left, pr.left), std::min(er.top, pr.top), std::max(er.right, pr.right),
+                     std::max(er.bottom, pr.bottom)};
+        SaveScreenPng(DecodeUtf8(std::string("target_complete_") + GetParam().name + "_" + what + ".png"), r);
+    }
 };
 
-}  // namespace
+} // namespace
 
 TEST_P(TargetComplete, TablesAfterFromEnterTakesTheChoiceEscLeavesTheText) {
-  Type(edit, L"select * from cu");
-  ASSERT_NE(OpenPan(), nullptr);
-  EXPECT_TRUE(t->isPopVis);
-  // Tables first, then views, each by name; only the names that begin with the letters.
-  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"customer", L"customer_address", L"cust_view"}));
-  Shot("from");
+    Type(edit, L"select * from cu");
+    ASSERT_NE(OpenPan(), nullptr);
+    EXPECT_TRUE(t->isPopVis);
+    // Tables first, then views, each by name; only the names that begin with the letters.
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"customer", L"customer_address", L"cust_view"}));
+    Shot("from");
 
-  // Esc closes the list, is not passed to the host and leaves the text as typed.
-  Key(edit, VK_ESCAPE, 27);
-  EXPECT_EQ(OpenPan(), nullptr);
-  EXPECT_FALSE(t->isPopVis);
-  EXPECT_EQ(Text(edit), L"select * from cu");
+    // Esc closes the list, is not passed to the host and leaves the text as typed.
+    Key(edit, VK_ESCAPE, 27);
+    EXPECT_EQ(OpenPan(), nullptr);
+    EXPECT_FALSE(t->isPopVis);
+    EXPECT_EQ(Text(edit), L"select * from cu");
 
-  // Two letters more, and the show-completion command opens it again for the typed letters with
-  // the first row selected; Down and Enter write the second name in their place.
-  Type(edit, L"sto");
-  EXPECT_EQ(OpenPan(), nullptr);   // letters alone are no trigger
-  ::SendMessageW(edit, WM_COMMAND, cmdShowAssistance, 0);
-  Pump(20);
-  ASSERT_NE(OpenPan(), nullptr);
-  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"customer", L"customer_address"}));
-  Key(edit, VK_DOWN);
-  Key(edit, VK_RETURN, L'\r');
-  EXPECT_EQ(OpenPan(), nullptr);
-  const std::wstring after = Text(edit);
-  EXPECT_EQ(after.rfind(L"select * from customer_address", 0), 0u) << EncodeUtf8(after);
-  EXPECT_EQ(after.find(L'\r'), std::wstring::npos);   // the Enter never reached the host
+    // Two letters more, and the show-completion command opens it again for the typed letters with
+    // the first row selected; Down and Enter write the second name in their place.
+    Type(edit, L"sto");
+    EXPECT_EQ(OpenPan(), nullptr); // letters alone are no trigger
+    ::SendMessageW(edit, WM_COMMAND, cmdShowAssistance, 0);
+    Pump(20);
+    ASSERT_NE(OpenPan(), nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"customer", L"customer_address"}));
+    Key(edit, VK_DOWN);
+    Key(edit, VK_RETURN, L'\r');
+    EXPECT_EQ(OpenPan(), nullptr);
+    const std::wstring after = Text(edit);
+    EXPECT_EQ(after.rfind(L"select * from customer_address", 0), 0u) << EncodeUtf8(after);
+    EXPECT_EQ(after.find(L'\r'), std::wstring::npos); // the Enter never reached the host
 
-  // Letters that begin no name: no list, and the caret hint says why.
-  SetText(edit, L"select * from customer c where c.zzz");
-  ::SendMessageW(edit, WM_COMMAND, cmdShowAssistance, 0);
-  Pump(20);
-  EXPECT_EQ(OpenPan(), nullptr);
-  EXPECT_TRUE(TPanHint::Shared().IsShown());
-  EXPECT_EQ(TPanHint::Shared().txt, L"No matching column names found, this text cannot be completed.");
-  RECT hr{}, er{};
-  ::GetWindowRect(TPanHint::Shared().wnd, &hr);
-  ::GetWindowRect(edit, &er);
-  EXPECT_GT(hr.top, er.top);   // below the caret's line
-  EXPECT_LT(hr.top, er.top + 60);
-  Shot("nomatch");
-  Type(edit, L" ");   // the next key takes it away
-  EXPECT_FALSE(TPanHint::Shared().IsShown());
+    // Letters that begin no name: no list, and the caret hint says why.
+    SetText(edit, L"select * from customer c where c.zzz");
+    ::SendMessageW(edit, WM_COMMAND, cmdShowAssistance, 0);
+    Pump(20);
+    EXPECT_EQ(OpenPan(), nullptr);
+    EXPECT_TRUE(TPanHint::Shared().IsShown());
+    EXPECT_EQ(TPanHint::Shared().txt, L"No matching column names found, this text cannot be completed.");
+    RECT hr{}, er{};
+    ::GetWindowRect(TPanHint::Shared().wnd, &hr);
+    ::GetWindowRect(edit, &er);
+    EXPECT_GT(hr.top, er.top); // below the caret's line
+    EXPECT_LT(hr.top, er.top + 60);
+    Shot("nomatch");
+    Type(edit, L" "); // the next key takes it away
+    EXPECT_FALSE(TPanHint::Shared().IsShown());
 }
 
 TEST_P(TargetComplete, JoinOffersTheForeignKeysAndTheChoiceWritesTheCondition) {
-  SetText(edit, L"select * from customer c");
-  Type(edit, L" join ");
-  ASSERT_NE(OpenPan(), nullptr);
-  TAssistPan* p = OpenPan();
-  // The tables that reference customer, each with its condition.
-  std::vector<std::wstring> joins;
-  for (int r = 0; r < p->model.dataLen; ++r)
-    if (PCacheObject o = p->model.RowObject(r); o && o->OType() == otJoinTbl) joins.push_back(o->name());
-  EXPECT_EQ(joins, (std::vector<std::wstring>{L"customer_address", L"invoice"}));
-  Shot("join");
-  int inv = -1;
-  for (int r = 0; r < p->model.dataLen; ++r)
-    if (PCacheObject o = p->model.RowObject(r); o && o->OType() == otJoinTbl && o->name() == L"invoice") inv = r;
-  ASSERT_GE(inv, 0);
-  p->SetSelection(inv, false);
-  Key(edit, VK_RETURN, L'\r');
-  const std::wstring s = Text(edit);
-  // PostgreSQL's factory options qualify joined tables with their schema.
-  const std::wstring table = GetParam().dbType == dbPostgre ? L"public.invoice" : L"invoice";
-  EXPECT_EQ(s, L"select * from customer c join " + table + L" AS i\r\n    ON i.customer_id = c.id");
+    SetText(edit, L"select * from customer c");
+    Type(edit, L" join ");
+    ASSERT_NE(OpenPan(), nullptr);
+    TAssistPan* p = OpenPan();
+    // The tables that reference customer, each with its condition.
+    std::vector<std::wstring> joins;
+    for (int r = 0; r < p->model.dataLen; ++r)
+        if (PCacheObject o = p->model.RowObject(r); o && o->OType() == otJoinTbl) joins.push_back(o->name());
+    EXPECT_EQ(joins, (std::vector<std::wstring>{L"customer_address", L"invoice"}));
+    Shot("join");
+    int inv = -1;
+    for (int r = 0; r < p->model.dataLen; ++r)
+        if (PCacheObject o = p->model.RowObject(r); o && o->OType() == otJoinTbl && o->name() == L"invoice") inv = r;
+    ASSERT_GE(inv, 0);
+    p->SetSelection(inv, false);
+    Key(edit, VK_RETURN, L'\r');
+    const std::wstring s = Text(edit);
+    // PostgreSQL's factory options qualify joined tables with their schema.
+    const std::wstring table = GetParam().dbType == dbPostgre ? L"public.invoice" : L"invoice";
+    EXPECT_EQ(s, L"select * from customer c join " + table + L" AS i\r\n    ON i.customer_id = c.id");
 }
 
 TEST_P(TargetComplete, ColumnsAfterAnAliasCheckBoxesWriteAndRemoveTheList) {
-  SetText(edit, L"select | from customer c");
-  Type(edit, L"c.");
-  ASSERT_NE(OpenPan(), nullptr);
-  EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"id", L"name"}));
-  TAssistPan* p = OpenPan();
-  ASSERT_TRUE(p->model.RowMap(0) && p->model.RowMap(0)->isChBoxes);
-  // The first column is selected as the list opens: Right checks it, Down and Right the next.
-  EXPECT_EQ(p->model.dataSel, 0);
-  Key(edit, VK_RIGHT);
-  EXPECT_EQ(Text(edit), L"select c.id from customer c");
-  Key(edit, VK_DOWN);
-  Key(edit, VK_RIGHT);
-  EXPECT_EQ(Text(edit), L"select c.id, c.name from customer c");
-  EXPECT_NE(OpenPan(), nullptr);   // the list stays open for more
-  Shot("columns");
-  // Right on a checked column removes it with its separator.
-  Key(edit, VK_UP);
-  Key(edit, VK_RIGHT);
-  EXPECT_EQ(Text(edit), L"select c.name from customer c");
-  Key(edit, VK_ESCAPE, 27);
-  EXPECT_EQ(OpenPan(), nullptr);
-  EXPECT_EQ(Text(edit), L"select c.name from customer c");
+    SetText(edit, L"select | from customer c");
+    Type(edit, L"c.");
+    ASSERT_NE(OpenPan(), nullptr);
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"id", L"name"}));
+    TAssistPan* p = OpenPan();
+    ASSERT_TRUE(p->model.RowMap(0) && p->model.RowMap(0)->isChBoxes);
+    // The first column is selected as the list opens: Right checks it, Down and Right the next.
+    EXPECT_EQ(p->model.dataSel, 0);
+    Key(edit, VK_RIGHT);
+    EXPECT_EQ(Text(edit), L"select c.id from customer c");
+    Key(edit, VK_DOWN);
+    Key(edit, VK_RIGHT);
+    EXPECT_EQ(Text(edit), L"select c.id, c.name from customer c");
+    EXPECT_NE(OpenPan(), nullptr); // the list stays open for more
+    Shot("columns");
+    // Right on a checked column removes it with its separator.
+    Key(edit, VK_UP);
+    Key(edit, VK_RIGHT);
+    EXPECT_EQ(Text(edit), L"select c.name from customer c");
+    Key(edit, VK_ESCAPE, 27);
+    EXPECT_EQ(OpenPan(), nullptr);
+    EXPECT_EQ(Text(edit), L"select c.name from customer c");
 }
 
 TEST_P(TargetComplete, HintsShowTheColumnsAndTheDdlComesFromTheServer) {
-  SetText(edit, L"select * from customer");
-  TEditPos at{17, 0, 17, 0};   // inside "customer"
-  TAssistHint h;
-  TCallbackMsg m{};
-  m.wPar = WPARAM(&at);
-  m.lPar = LPARAM(&h);
-  t->AssistCBack(cpPrepareHint, &m, false);
-  EXPECT_EQ(h.code, 5);
-  EXPECT_EQ(h.title, L"customer");
-  EXPECT_EQ(h.txt, L"id\r\nname");
-  EXPECT_EQ(h.lineIcons.empty() ? 0 : h.lineIcons[0], 'P');
-  ASSERT_NE(h.ctxObj, nullptr);
+    SetText(edit, L"select * from customer");
+    TEditPos at{17, 0, 17, 0}; // inside "customer"
+    TAssistHint h;
+    TCallbackMsg m{};
+    m.wPar = WPARAM(&at);
+    m.lPar = LPARAM(&h);
+    t->AssistCBack(cpPrepareHint, &m, false);
+    EXPECT_EQ(h.code, 5);
+    EXPECT_EQ(h.title, L"customer");
+    EXPECT_EQ(h.txt, L"id\r\nname");
+    EXPECT_EQ(h.lineIcons.empty() ? 0 : h.lineIcons[0], 'P');
+    ASSERT_NE(h.ctxObj, nullptr);
 
-  TAssistManager* am = t->AssistMng();
-  TAssistData ad;
-  ad.dbType = GetParam().dbType;
-  ASSERT_TRUE(am->FindObjContext(ad, h.ctxObj, true));
-  std::wstring err;
-  const std::wstring ddl = am->GetObjectDDL(ad, &err, false, false, 0);
-  if (GetParam().dbType == dbPostgre) {
-    // PostgreSQL's table DDL comes from pg_dump, which this test machine does not have for
-    // Windows: the user is told where to look, and nothing else is written.
-    EXPECT_EQ(ddl, L"");
-    EXPECT_NE(err.find(L"customer"), std::wstring::npos) << EncodeUtf8(err);
-    return;
-  }
-  EXPECT_NE(UpperStr(ddl).find(L"CREATE TABLE"), std::wstring::npos) << EncodeUtf8(err);
-  EXPECT_NE(ddl.find(L"customer"), std::wstring::npos);
-  EXPECT_NE(ddl.find(L"name"), std::wstring::npos);
+    TAssistManager* am = t->AssistMng();
+    TAssistData ad;
+    ad.dbType = GetParam().dbType;
+    ASSERT_TRUE(am->FindObjContext(ad, h.ctxObj, true));
+    std::wstring err;
+    const std::wstring ddl = am->GetObjectDDL(ad, &err, false, false, 0);
+    if (GetParam().dbType == dbPostgre) {
+        // PostgreSQL's table DDL comes from pg_dump, which this test machine does not have for
+        // Windows: the user is told where to look, and nothing else is written.
+        EXPECT_EQ(ddl, L"");
+        EXPECT_NE(err.find(L"customer"), std::wstring::npos) << EncodeUtf8(err);
+        return;
+    }
+    EXPECT_NE(UpperStr(ddl).find(L"CREATE TABLE"), std::wstring::npos) << EncodeUtf8(err);
+    EXPECT_NE(ddl.find(L"customer"), std::wstring::npos);
+    EXPECT_NE(ddl.find(L"name"), std::wstring::npos);
 }
 
 TEST_P(TargetComplete, TheUsageHistoryOrdersTheNextList) {
-  // Two statements written with the list's help go to the history when the list closes.
-  for (const wchar_t* letters : {L"inv", L"cust_"}) {
-    SetText(edit, L"select * from");
-    Type(edit, L" " + std::wstring(letters));
-    ASSERT_NE(OpenPan(), nullptr) << EncodeUtf8(letters);
+    // Two statements written with the list's help go to the history when the list closes.
+    for (const wchar_t* letters : {L"inv", L"cust_"}) {
+        SetText(edit, L"select * from");
+        Type(edit, L" " + std::wstring(letters));
+        ASSERT_NE(OpenPan(), nullptr) << EncodeUtf8(letters);
+        Key(edit, VK_DOWN);
+        Key(edit, VK_RETURN, L'\r');
+    }
+    SetText(edit, L"");
+    // "sel" and Tab offer them as the history list.
+    Type(edit, L"sel");
+    Key(edit, VK_TAB, L'\t');
+    ASSERT_NE(OpenPan(), nullptr);
+    const std::vector<std::wstring> first = Rows();
+    ASSERT_EQ(first.size(), 2u);
+    EXPECT_EQ(OpenPan()->code, std::uintptr_t(apcHistory));
+    Shot("history");
+    // The newest first; taking the older one writes it in place of the trigger and puts it first
+    // on the next list.
+    EXPECT_EQ(first[0].rfind(L"select * from cust_view", 0), 0u) << EncodeUtf8(first[0]);
+    EXPECT_EQ(first[1].rfind(L"select * from invoice", 0), 0u) << EncodeUtf8(first[1]);
+    EXPECT_EQ(OpenPan()->model.dataSel, -1); // nothing is selected in the history list
+    Key(edit, VK_DOWN);
     Key(edit, VK_DOWN);
     Key(edit, VK_RETURN, L'\r');
-  }
-  SetText(edit, L"");
-  // "sel" and Tab offer them as the history list.
-  Type(edit, L"sel");
-  Key(edit, VK_TAB, L'\t');
-  ASSERT_NE(OpenPan(), nullptr);
-  const std::vector<std::wstring> first = Rows();
-  ASSERT_EQ(first.size(), 2u);
-  EXPECT_EQ(OpenPan()->code, std::uintptr_t(apcHistory));
-  Shot("history");
-  // The newest first; taking the older one writes it in place of the trigger and puts it first
-  // on the next list.
-  EXPECT_EQ(first[0].rfind(L"select * from cust_view", 0), 0u) << EncodeUtf8(first[0]);
-  EXPECT_EQ(first[1].rfind(L"select * from invoice", 0), 0u) << EncodeUtf8(first[1]);
-  EXPECT_EQ(OpenPan()->model.dataSel, -1);   // nothing is selected in the history list
-  Key(edit, VK_DOWN);
-  Key(edit, VK_DOWN);
-  Key(edit, VK_RETURN, L'\r');
-  EXPECT_EQ(OpenPan(), nullptr);
-  EXPECT_EQ(Text(edit), first[1]);
-  SetText(edit, L"");
-  Type(edit, L"sel");
-  Key(edit, VK_TAB, L'\t');
-  ASSERT_NE(OpenPan(), nullptr);
-  const std::vector<std::wstring> next = Rows();
-  EXPECT_EQ(next, (std::vector<std::wstring>{first[1], first[0]}));
+    EXPECT_EQ(OpenPan(), nullptr);
+    EXPECT_EQ(Text(edit), first[1]);
+    SetText(edit, L"");
+    Type(edit, L"sel");
+    Key(edit, VK_TAB, L'\t');
+    ASSERT_NE(OpenPan(), nullptr);
+    const std::vector<std::wstring> next = Rows();
+    EXPECT_EQ(next, (std::vector<std::wstring>{first[1], first[0]}));
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,
@@ -396,113 +402,119 @@ INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,
 namespace {
 
 std::wstring WinPath(const char* unixPath) {
-  std::wstring p(unixPath, unixPath + strlen(unixPath));
-  for (wchar_t& c : p)
-    if (c == L'/') c = L'\\';
-  return p[0] == L'\\' ? L"Z:" + p : p;
+    std::wstring p(unixPath, unixPath + strlen(unixPath));
+    for (wchar_t& c : p)
+        if (c == L'/') c = L'\\';
+    return p[0] == L'\\' ? L"Z:" + p : p;
 }
 
 // The visible popups (pane windows) of a process.
 std::vector<HWND> PanePopups(DWORD pid) {
-  struct Find {
-    DWORD pid;
-    std::vector<HWND> found;
-  } f{pid, {}};
-  ::EnumWindows([](HWND w, LPARAM l) CALLBACK -> BOOL {
-    auto* f = reinterpret_cast<Find*>(l);
-    DWORD p = 0;
-    ::GetWindowThreadProcessId(w, &p);
-    wchar_t cls[32];
-    ::GetClassNameW(w, cls, 32);
-    if (p == f->pid && std::wstring(cls) == L"QvPane" && ::IsWindowVisible(w)) f->found.push_back(w);
-    return TRUE;
-  }, reinterpret_cast<LPARAM>(&f));
-  return f.found;
+    struct Find {
+        DWORD pid;
+        std::vector<HWND> found;
+    } f{pid, {}};
+    ::EnumWindows(
+        [](HWND w, LPARAM l) CALLBACK -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            DWORD p = 0;
+            ::GetWindowThreadProcessId(w, &p);
+            wchar_t cls[32];
+            ::GetClassNameW(w, cls, 32);
+            if (p == f->pid && std::wstring(cls) == L"QvPane" && ::IsWindowVisible(w)) f->found.push_back(w);
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
 }
 
-}  // namespace
+} // namespace
 
 // The engine library loaded by the test host program itself (its own load path), attached to the
 // host's EDIT and connected to PostgreSQL: typing opens the list in that process, and its keys
 // work there.
 TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
-  const TDbConnInfo pg = PgConnInfo();
-  const std::wstring db = DecodeUtf8("qvth_" + kPid);
-  {
-    auto dbm = CreateDBManager(dbPostgre, pg.dcType);
-    ASSERT_TRUE(dbm->Connect(pg)) << EncodeUtf8(dbm->lastError);
-    (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
-    ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + db));
-    TDbConnInfo c = pg;
-    c.dbName = db;
-    auto d2 = CreateDBManager(dbPostgre, pg.dcType);
-    ASSERT_TRUE(d2->Connect(c)) << EncodeUtf8(d2->lastError);
-    ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product (id INT PRIMARY KEY, title TEXT)"));
-    ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product_group (id INT PRIMARY KEY)"));
-    ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE supplier (id INT PRIMARY KEY)"));
-    d2->Disconnect();
-  }
-  const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
-  ASSERT_TRUE(WriteTestOptions(dataDir / "Quorvane.qvs", L"qv_testhost.exe", [&](TConnectPref& c) {
-    c.FCaption = L"Test PostgreSQL";
-    c.dbType = dbPostgre;
-    c.dcType = pg.dcType;
-    c.srvName = pg.srvName;
-    c.srvPort = std::to_wstring(pg.srvPort);
-    c.dbName = db;
-    c.userName = pg.userName;
-    c.userPswd = pg.userPswd;
-  }, dbPostgre));
-  const std::wstring shot = fs::absolute("target_complete_testhost.png").wstring();
-  fs::remove(shot);
-  STARTUPINFOW si{};
-  si.cb = sizeof si;
-  PROCESS_INFORMATION pi{};
-  std::wstring cmd = L"\"" + WinPath(QV_TESTHOST_EXE) + L"\" --title CompleteHost --engine \"" + WinPath(QV_ENGINE_DLL) +
-                     L"\" --api \"" + kTestTarget + L"\" --screenshot \"" + shot + L"\"";
-  ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
-  // The host ends with the test, whichever way the test ends.
-  struct TEnd {
-    PROCESS_INFORMATION& pi;
-    ~TEnd() {
-      if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1);
-      ::CloseHandle(pi.hProcess);
-      ::CloseHandle(pi.hThread);
+    const TDbConnInfo pg = PgConnInfo();
+    const std::wstring db = DecodeUtf8("qvth_" + kPid);
+    {
+        auto dbm = CreateDBManager(dbPostgre, pg.dcType);
+        ASSERT_TRUE(dbm->Connect(pg)) << EncodeUtf8(dbm->lastError);
+        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
+        ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + db));
+        TDbConnInfo c = pg;
+        c.dbName = db;
+        auto d2 = CreateDBManager(dbPostgre, pg.dcType);
+        ASSERT_TRUE(d2->Connect(c)) << EncodeUtf8(d2->lastError);
+        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product (id INT PRIMARY KEY, title TEXT)"));
+        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product_group (id INT PRIMARY KEY)"));
+        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE supplier (id INT PRIMARY KEY)"));
+        d2->Disconnect();
     }
-  } end{pi};
-  HWND host = nullptr;
-  for (int i = 0; i < 200 && !host; ++i, ::Sleep(50)) host = ::FindWindowW(L"QvTestHostMain", L"CompleteHost");
-  ASSERT_NE(host, nullptr);
-  HWND ed = ::GetDlgItem(host, 101);
-  for (int i = 0; i < 100 && (::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1) == 0; ++i) ::Sleep(50);
-  ASSERT_EQ(::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1, 1) << "the engine attached the EDIT";
-  ::SetWindowTextW(ed, L"");
-  Type(ed, L"select * from pr");
-  std::vector<HWND> popups;
-  for (int i = 0; i < 100 && popups.empty(); ++i, Pump(50)) popups = PanePopups(pi.dwProcessId);
-  ASSERT_EQ(popups.size(), 1u) << "the list opens in the host";
-  RECT pr{}, er{};
-  ::GetWindowRect(popups[0], &pr);
-  ::GetWindowRect(ed, &er);
-  EXPECT_GT(pr.top, er.top);
-  EXPECT_LT(pr.top, er.top + 60);
-  ::SendMessageW(host, WM_APP + 0x302, 0, 0);   // the host's own screenshot, list open
-  EXPECT_TRUE(fs::exists(shot));
-  // The first row is selected; the second is product_group (the user's usage history may
-  // follow below a separator).
-  Key(ed, VK_DOWN);
-  Key(ed, VK_RETURN, L'\r');
-  Pump(100);
-  EXPECT_TRUE(PanePopups(pi.dwProcessId).empty());
-  EXPECT_EQ(Text(ed).rfind(L"select * from product_group", 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";
-  ::PostMessageW(host, WM_CLOSE, 0, 0);
-  EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
-  fs::remove(dataDir / "Quorvane.qvs");
-  auto dbm = CreateDBManager(dbPostgre, pg.dcType);
-  if (dbm->Connect(pg)) {
-    (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + db + L"'");
-    (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
-  }
+    const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
+    ASSERT_TRUE(WriteTestOptions(
+        dataDir / "Quorvane.qvs", L"qv_testhost.exe",
+        [&](TConnectPref& c) {
+            c.FCaption = L"Test PostgreSQL";
+            c.dbType = dbPostgre;
+            c.dcType = pg.dcType;
+            c.srvName = pg.srvName;
+            c.srvPort = std::to_wstring(pg.srvPort);
+            c.dbName = db;
+            c.userName = pg.userName;
+            c.userPswd = pg.userPswd;
+        },
+        dbPostgre));
+    const std::wstring shot = fs::absolute("target_complete_testhost.png").wstring();
+    fs::remove(shot);
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + WinPath(QV_TESTHOST_EXE) + L"\" --title CompleteHost --engine \"" +
+                       WinPath(QV_ENGINE_DLL) + L"\" --api \"" + kTestTarget + L"\" --screenshot \"" + shot + L"\"";
+    ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
+    // The host ends with the test, whichever way the test ends.
+    struct TEnd {
+        PROCESS_INFORMATION& pi;
+        ~TEnd() {
+            if (::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT) ::TerminateProcess(pi.hProcess, 1);
+            ::CloseHandle(pi.hProcess);
+            ::CloseHandle(pi.hThread);
+        }
+    } end{pi};
+    HWND host = nullptr;
+    for (int i = 0; i < 200 && !host; ++i, ::Sleep(50)) host = ::FindWindowW(L"QvTestHostMain", L"CompleteHost");
+    ASSERT_NE(host, nullptr);
+    HWND ed = ::GetDlgItem(host, 101);
+    for (int i = 0; i < 100 && (::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1) == 0; ++i) ::Sleep(50);
+    ASSERT_EQ(::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1, 1) << "the engine attached the EDIT";
+    ::SetWindowTextW(ed, L"");
+    Type(ed, L"select * from pr");
+    std::vector<HWND> popups;
+    for (int i = 0; i < 100 && popups.empty(); ++i, Pump(50)) popups = PanePopups(pi.dwProcessId);
+    ASSERT_EQ(popups.size(), 1u) << "the list opens in the host";
+    RECT pr{}, er{};
+    ::GetWindowRect(popups[0], &pr);
+    ::GetWindowRect(ed, &er);
+    EXPECT_GT(pr.top, er.top);
+    EXPECT_LT(pr.top, er.top + 60);
+    ::SendMessageW(host, WM_APP + 0x302, 0, 0); // the host's own screenshot, list open
+    EXPECT_TRUE(fs::exists(shot));
+    // The first row is selected; the second is product_group (the user's usage history may
+    // follow below a separator).
+    Key(ed, VK_DOWN);
+    Key(ed, VK_RETURN, L'\r');
+    Pump(100);
+    EXPECT_TRUE(PanePopups(pi.dwProcessId).empty());
+    EXPECT_EQ(Text(ed).rfind(L"select * from product_group", 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";
+    ::PostMessageW(host, WM_CLOSE, 0, 0);
+    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    fs::remove(dataDir / "Quorvane.qvs");
+    auto dbm = CreateDBManager(dbPostgre, pg.dcType);
+    if (dbm->Connect(pg)) {
+        (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" + db +
+                                L"'");
+        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
+    }
 }
 
 } // namespace qv

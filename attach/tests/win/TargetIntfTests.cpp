@@ -28,94 +28,94 @@ namespace fs = std::filesystem;
 
 namespace {
 
-std::vector<std::wstring> boxes;   // the message boxes shown, through the seam
+std::vector<std::wstring> boxes; // the message boxes shown, through the seam
 
 std::wstring Take(BSTR b) {
-  std::wstring s(b ? b : L"", b ? ::SysStringLen(b) : 0);
-  ::SysFreeString(b);
-  return s;
+    std::wstring s(b ? b : L"", b ? ::SysStringLen(b) : 0);
+    ::SysFreeString(b);
+    return s;
 }
 
 class TargetIntfCatalog : public testing::Test {
 protected:
-  fs::path dir = fs::temp_directory_path() / ("qv_target_intf_" + std::to_string(::GetCurrentProcessId()));
-  HWND main = nullptr, edit = nullptr;
-  void SetUp() override {
-    boxes.clear();
-    InstallWin32Seams();
-    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
-      boxes.push_back(text);
-      return 1;
-    };
-    const TDbConnInfo pg = PgConnInfo();
-    TConnectPref server(nullptr);
-    server.dbType = dbPostgre;
-    server.dcType = dcPgLib;
-    server.srvName = pg.srvName;
-    server.srvPort = std::to_wstring(pg.srvPort);
-    server.dbName = pg.dbName;
-    server.userName = pg.userName;
-    server.userPswd = pg.userPswd;
-    fs::create_directories(dir);
-    ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", {}, &server));
-    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
-    SetLogFileName((dir / "log.txt").wstring());
-    delete TargetList;
-    TargetList = nullptr;
-    main = ::CreateWindowExW(0, L"STATIC", L"catalogue host", WS_OVERLAPPEDWINDOW, 40, 40, 400, 300, nullptr,
-                             nullptr, nullptr, nullptr);
-    edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 380, 260, main, nullptr,
-                             nullptr, nullptr);
-  }
-  void TearDown() override {
-    if (::IsWindow(main)) ::DestroyWindow(main);
-    delete TargetList;
-    TargetList = nullptr;
-    AttachedMode = false;
-    SysSeams().msgBox = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+    fs::path dir = fs::temp_directory_path() / ("qv_target_intf_" + std::to_string(::GetCurrentProcessId()));
+    HWND main = nullptr, edit = nullptr;
+    void SetUp() override {
+        boxes.clear();
+        InstallWin32Seams();
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            boxes.push_back(text);
+            return 1;
+        };
+        const TDbConnInfo pg = PgConnInfo();
+        TConnectPref server(nullptr);
+        server.dbType = dbPostgre;
+        server.dcType = dcPgLib;
+        server.srvName = pg.srvName;
+        server.srvPort = std::to_wstring(pg.srvPort);
+        server.dbName = pg.dbName;
+        server.userName = pg.userName;
+        server.userPswd = pg.userPswd;
+        fs::create_directories(dir);
+        ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", {}, &server));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        main = ::CreateWindowExW(0, L"STATIC", L"catalogue host", WS_OVERLAPPEDWINDOW, 40, 40, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 380, 260, main, nullptr,
+                                 nullptr, nullptr);
+    }
+    void TearDown() override {
+        if (::IsWindow(main)) ::DestroyWindow(main);
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        SysSeams().msgBox = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 };
 
 TEST_F(TargetIntfCatalog, ListsSwitchesAndReportsThroughTheInterfaceAndGoesEmptyWithTheWindow) {
-  auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
-  ASSERT_NE(t, nullptr);
-  ASSERT_TRUE(t->AssistMng() && t->AssistMng()->dbm && t->AssistMng()->dbm->connected)
-      << "the target connects on attach";
-  auto* intf = reinterpret_cast<ITargetIntf*>(::SendMessageW(edit, WM_APP_GETTARGETINTF, 0, 0));
-  ASSERT_NE(intf, nullptr);
-  intf->AddRef();
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->AssistMng() && t->AssistMng()->dbm && t->AssistMng()->dbm->connected)
+        << "the target connects on attach";
+    auto* intf = reinterpret_cast<ITargetIntf*>(::SendMessageW(edit, WM_APP_GETTARGETINTF, 0, 0));
+    ASSERT_NE(intf, nullptr);
+    intf->AddRef();
 
-  const std::wstring db = PgConnInfo().dbName;
-  const std::wstring list = Take(intf->GetObjectList());
-  EXPECT_NE((L"\r\n" + list + L"\r\n").find(L"\r\n" + db + L"\r\n"), std::wstring::npos) << EncodeUtf8(list);
-  EXPECT_NE((L"\r\n" + list + L"\r\n").find(L"\r\npostgres\r\n"), std::wstring::npos) << EncodeUtf8(list);
-  EXPECT_EQ(Take(intf->GetCurrentDb()), db);
+    const std::wstring db = PgConnInfo().dbName;
+    const std::wstring list = Take(intf->GetObjectList());
+    EXPECT_NE((L"\r\n" + list + L"\r\n").find(L"\r\n" + db + L"\r\n"), std::wstring::npos) << EncodeUtf8(list);
+    EXPECT_NE((L"\r\n" + list + L"\r\n").find(L"\r\npostgres\r\n"), std::wstring::npos) << EncodeUtf8(list);
+    EXPECT_EQ(Take(intf->GetCurrentDb()), db);
 
-  BSTR name = ::SysAllocString(L"postgres");
-  intf->ChangeDatabase(name);
-  ::SysFreeString(name);
-  EXPECT_EQ(Take(intf->GetCurrentDb()), L"postgres");
-  EXPECT_TRUE(boxes.empty());
+    BSTR name = ::SysAllocString(L"postgres");
+    intf->ChangeDatabase(name);
+    ::SysFreeString(name);
+    EXPECT_EQ(Take(intf->GetCurrentDb()), L"postgres");
+    EXPECT_TRUE(boxes.empty());
 
-  name = ::SysAllocString(L"qv_no_such_db");
-  intf->ChangeDatabase(name);
-  ::SysFreeString(name);
-  ASSERT_EQ(boxes.size(), 1u);
-  EXPECT_EQ(boxes[0], L"Cannot connect to database \"qv_no_such_db\".");
-  EXPECT_EQ(Take(intf->GetCurrentDb()), L"postgres");
+    name = ::SysAllocString(L"qv_no_such_db");
+    intf->ChangeDatabase(name);
+    ::SysFreeString(name);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"Cannot connect to database \"qv_no_such_db\".");
+    EXPECT_EQ(Take(intf->GetCurrentDb()), L"postgres");
 
-  // The window goes; the kept interface answers empty and changes nothing.
-  ::DestroyWindow(main);
-  EXPECT_EQ(Take(intf->GetObjectList()), L"");
-  EXPECT_EQ(Take(intf->GetCurrentDb()), L"");
-  EXPECT_EQ(Take(intf->GetConnInfo(false)), L"");
-  intf->ChangeDatabase(nullptr);
-  EXPECT_EQ(boxes.size(), 1u);
-  intf->Release();
+    // The window goes; the kept interface answers empty and changes nothing.
+    ::DestroyWindow(main);
+    EXPECT_EQ(Take(intf->GetObjectList()), L"");
+    EXPECT_EQ(Take(intf->GetCurrentDb()), L"");
+    EXPECT_EQ(Take(intf->GetConnInfo(false)), L"");
+    intf->ChangeDatabase(nullptr);
+    EXPECT_EQ(boxes.size(), 1u);
+    intf->Release();
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

@@ -14,7 +14,7 @@ constexpr const wchar_t* kTestTarget = L"Quorvane Test Host";
 constexpr int32_t kCtrlSpace = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20));
 
 inline std::filesystem::path FactoryFile() {
-  return std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
+    return std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
 }
 
 // Writes the options file dest with the target kTestTarget for exeName; false on failure. With
@@ -28,48 +28,54 @@ inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstri
 // With server.dbType other than SQLite, the target connects on attach to that server instead.
 inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstring& exeName,
                              const std::wstring& sqliteDb = {}, const TConnectPref* server = nullptr) {
-  if (server) {
-    return WriteTestOptions(dest, exeName, [&](TConnectPref& c) {
-      c.FCaption = L"Test server";
-      c.dbType = server->dbType;
-      c.dcType = server->dcType;
-      c.srvName = server->srvName;
-      c.srvPort = server->srvPort;
-      c.dbName = server->dbName;
-      c.userName = server->userName;
-      c.userPswd = server->userPswd;
-    }, server->dbType);
-  }
-  if (sqliteDb.empty()) return WriteTestOptions(dest, exeName, nullptr, dbSqlite);
-  return WriteTestOptions(dest, exeName, [&](TConnectPref& c) {
-    c.FCaption = L"Test SQLite";
-    c.dbType = dbSqlite;
-    c.dcType = dcOdbc;
-    c.dbName = sqliteDb;
-    c.dll = L"SQLite3";
-  }, dbSqlite);
+    if (server) {
+        return WriteTestOptions(
+            dest, exeName,
+            [&](TConnectPref& c) {
+                c.FCaption = L"Test server";
+                c.dbType = server->dbType;
+                c.dcType = server->dcType;
+                c.srvName = server->srvName;
+                c.srvPort = server->srvPort;
+                c.dbName = server->dbName;
+                c.userName = server->userName;
+                c.userPswd = server->userPswd;
+            },
+            server->dbType);
+    }
+    if (sqliteDb.empty()) return WriteTestOptions(dest, exeName, nullptr, dbSqlite);
+    return WriteTestOptions(
+        dest, exeName,
+        [&](TConnectPref& c) {
+            c.FCaption = L"Test SQLite";
+            c.dbType = dbSqlite;
+            c.dcType = dcOdbc;
+            c.dbName = sqliteDb;
+            c.dll = L"SQLite3";
+        },
+        dbSqlite);
 }
 
 inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstring& exeName,
                              const std::function<void(TConnectPref&)>& conn, TDbType dbType) {
-  TPrefsRoot root(FactoryFile().wstring());
-  if (!root.Load()) return false;
-  auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
-  t->FCaption = kTestTarget;
-  t->exeName = exeName;
-  t->clsName = L"Edit,RICHEDIT50W,RichEdit20W,Scintilla";
-  t->SetDbType(dbType, false, nullptr);
-  t->keys.key[0] = kCtrlSpace;
-  t->keys.key[20] = static_cast<int32_t>(HotKeyWordOf(hkAlt, 0));  // Alt + keypad digit adds a bookmark
-  if (conn) {
-    auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
-    conn(*c);
-    t->autoConn = c;
-  }
-  t->initRefs.GetRefs(*t);
-  std::filesystem::create_directories(dest.parent_path());
-  root.raw_file = dest.wstring();
-  return root.Save();
+    TPrefsRoot root(FactoryFile().wstring());
+    if (!root.Load()) return false;
+    auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
+    t->FCaption = kTestTarget;
+    t->exeName = exeName;
+    t->clsName = L"Edit,RICHEDIT50W,RichEdit20W,Scintilla";
+    t->SetDbType(dbType, false, nullptr);
+    t->keys.key[0] = kCtrlSpace;
+    t->keys.key[20] = static_cast<int32_t>(HotKeyWordOf(hkAlt, 0)); // Alt + keypad digit adds a bookmark
+    if (conn) {
+        auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+        conn(*c);
+        t->autoConn = c;
+    }
+    t->initRefs.GetRefs(*t);
+    std::filesystem::create_directories(dest.parent_path());
+    root.raw_file = dest.wstring();
+    return root.Save();
 }
 
 } // namespace qv

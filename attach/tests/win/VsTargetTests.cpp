@@ -26,114 +26,114 @@ namespace fs = std::filesystem;
 namespace {
 
 HWND Child(HWND parent, const wchar_t* cls, const wchar_t* title, void* extra0 = nullptr) {
-  WNDCLASSW wc{};
-  wc.lpfnWndProc = ::DefWindowProcW;
-  wc.hInstance = ::GetModuleHandleW(nullptr);
-  wc.lpszClassName = cls;
-  wc.cbWndExtra = sizeof(void*);
-  ::RegisterClassW(&wc);
-  HWND w = ::CreateWindowExW(0, cls, title, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, nullptr, nullptr, nullptr);
-  ::SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(extra0));
-  return w;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = ::DefWindowProcW;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.lpszClassName = cls;
+    wc.cbWndExtra = sizeof(void*);
+    ::RegisterClassW(&wc);
+    HWND w = ::CreateWindowExW(0, cls, title, WS_CHILD | WS_VISIBLE, 0, 0, 300, 200, parent, nullptr, nullptr, nullptr);
+    ::SetWindowLongPtrW(w, 0, reinterpret_cast<LONG_PTR>(extra0));
+    return w;
 }
 
 class VsTargets : public testing::Test {
 protected:
-  fs::path dir = fs::temp_directory_path() / ("qv_vs_targets_" + std::to_string(::GetCurrentProcessId()));
-  HWND top = nullptr;
+    fs::path dir = fs::temp_directory_path() / ("qv_vs_targets_" + std::to_string(::GetCurrentProcessId()));
+    HWND top = nullptr;
 
-  void SetUp() override {
-    InstallWin32Seams();
-    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
-      ADD_FAILURE() << "message box: " << EncodeUtf8(text);
-      return 1;
-    };
-    fs::create_directories(dir);
-    const fs::path file = dir / "Quorvane.qvs";
-    ASSERT_TRUE(WriteTestOptions(file, L"attach_tests.exe"));
-    {
-      // The target the add-in's views attach as, for this test program.
-      TPrefsRoot root(file.wstring());
-      ASSERT_TRUE(root.Load());
-      auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
-      t->FCaption = L"MS Visual Studio";
-      t->exeName = L"attach_tests.exe";
-      t->clsName = L"HwndWrapper*,VsTextEditPane";
-      t->SetDbType(dbSqlServer, false, nullptr);
-      t->initRefs.GetRefs(*t);
-      ASSERT_TRUE(root.Save());
+    void SetUp() override {
+        InstallWin32Seams();
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            ADD_FAILURE() << "message box: " << EncodeUtf8(text);
+            return 1;
+        };
+        fs::create_directories(dir);
+        const fs::path file = dir / "Quorvane.qvs";
+        ASSERT_TRUE(WriteTestOptions(file, L"attach_tests.exe"));
+        {
+            // The target the add-in's views attach as, for this test program.
+            TPrefsRoot root(file.wstring());
+            ASSERT_TRUE(root.Load());
+            auto* t = static_cast<TTargetPref*>(root.targets->AddKid());
+            t->FCaption = L"MS Visual Studio";
+            t->exeName = L"attach_tests.exe";
+            t->clsName = L"HwndWrapper*,VsTextEditPane";
+            t->SetDbType(dbSqlServer, false, nullptr);
+            t->initRefs.GetRefs(*t);
+            ASSERT_TRUE(root.Save());
+        }
+        PrefsFileOverride = file.wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        top = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr,
+                                nullptr);
     }
-    PrefsFileOverride = file.wstring();
-    SetLogFileName((dir / "log.txt").wstring());
-    delete TargetList;
-    TargetList = nullptr;
-    top = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr, nullptr,
-                            nullptr);
-  }
-  void TearDown() override {
-    ::DestroyWindow(top);
-    delete TargetList;
-    TargetList = nullptr;
-    AttachedMode = false;
-    SysSeams().msgBox = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
+    void TearDown() override {
+        ::DestroyWindow(top);
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        SysSeams().msgBox = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 };
 
 TEST_F(VsTargets, TheAddInsViewsAttachMoveAndGoAway) {
-  TQvViewStandIn qv;
-  qv.view.buffer.SetText(L"select 1\nfrom dual");
-  HWND first = Child(top, L"HwndWrapper[attach_tests;;1]", L"");
-  HWND second = Child(top, L"HwndWrapper[attach_tests;;2]", L"");
+    TQvViewStandIn qv;
+    qv.view.buffer.SetText(L"select 1\nfrom dual");
+    HWND first = Child(top, L"HwndWrapper[attach_tests;;1]", L"");
+    HWND second = Child(top, L"HwndWrapper[attach_tests;;2]", L"");
 
-  // Not the add-in's view object: nothing happens.
-  AttachWPFFrameEvent(&qv.view, 0);
-  EXPECT_EQ(TargetList, nullptr);
-  // Event 1 makes the list and attaches nothing; so does a view without an editor window.
-  AttachWPFFrameEvent(&qv, 1);
-  ASSERT_NE(TargetList, nullptr);
-  AttachWPFFrameEvent(&qv, 0);
-  EXPECT_TRUE(TargetList->trgList.empty());
+    // Not the add-in's view object: nothing happens.
+    AttachWPFFrameEvent(&qv.view, 0);
+    EXPECT_EQ(TargetList, nullptr);
+    // Event 1 makes the list and attaches nothing; so does a view without an editor window.
+    AttachWPFFrameEvent(&qv, 1);
+    ASSERT_NE(TargetList, nullptr);
+    AttachWPFFrameEvent(&qv, 0);
+    EXPECT_TRUE(TargetList->trgList.empty());
 
-  qv.editor = first;
-  AttachWPFFrameEvent(&qv, 0);
-  TTargetManager* t = TTargetManager::Get(first);
-  ASSERT_NE(t, nullptr);
-  auto* wpf = dynamic_cast<TWpfTextEdit*>(t->edit->ec);
-  ASSERT_NE(wpf, nullptr);
-  EXPECT_EQ(wpf->qvPtr, reinterpret_cast<intptr_t>(&qv));
-  EXPECT_EQ(wpf->GetLineCount(), 2);
+    qv.editor = first;
+    AttachWPFFrameEvent(&qv, 0);
+    TTargetManager* t = TTargetManager::Get(first);
+    ASSERT_NE(t, nullptr);
+    auto* wpf = dynamic_cast<TWpfTextEdit*>(t->edit->ec);
+    ASSERT_NE(wpf, nullptr);
+    EXPECT_EQ(wpf->qvPtr, reinterpret_cast<intptr_t>(&qv));
+    EXPECT_EQ(wpf->GetLineCount(), 2);
 
-  // The host moved the view to another window: the same target follows it.
-  qv.editor = second;
-  AttachWPFFrameEvent(&qv, 0);
-  EXPECT_EQ(TTargetManager::Get(first), nullptr);
-  EXPECT_EQ(TTargetManager::Get(second), t);
-  EXPECT_EQ(t->wnd, second);
-  EXPECT_EQ(TargetList->trgList.size(), 1u);
+    // The host moved the view to another window: the same target follows it.
+    qv.editor = second;
+    AttachWPFFrameEvent(&qv, 0);
+    EXPECT_EQ(TTargetManager::Get(first), nullptr);
+    EXPECT_EQ(TTargetManager::Get(second), t);
+    EXPECT_EQ(t->wnd, second);
+    EXPECT_EQ(TargetList->trgList.size(), 1u);
 
-  AttachWPFFrameEvent(&qv, 2);
-  EXPECT_EQ(TTargetManager::Get(second), nullptr);
-  EXPECT_TRUE(TargetList->trgList.empty());
+    AttachWPFFrameEvent(&qv, 2);
+    EXPECT_EQ(TTargetManager::Get(second), nullptr);
+    EXPECT_TRUE(TargetList->trgList.empty());
 }
 
 TEST_F(VsTargets, NativeTextPanesOfResultsAndMessagesAreNotAttached) {
-  TVsViewStandIn view, results;
-  view.buffer.SetText(L"select 1");
-  HWND doc = Child(top, L"GenericPane", L"SQLQuery1.sql");
-  HWND pane = Child(Child(doc, L"Static", L""), L"VsTextEditPane", L"", &view);
-  HWND res = Child(Child(Child(top, L"GenericPane", L"Results"), L"Static", L""), L"VsTextEditPane", L"", &results);
+    TVsViewStandIn view, results;
+    view.buffer.SetText(L"select 1");
+    HWND doc = Child(top, L"GenericPane", L"SQLQuery1.sql");
+    HWND pane = Child(Child(doc, L"Static", L""), L"VsTextEditPane", L"", &view);
+    HWND res = Child(Child(Child(top, L"GenericPane", L"Results"), L"Static", L""), L"VsTextEditPane", L"", &results);
 
-  auto* t = static_cast<TTargetManager*>(AttachAttachWindow(pane, nullptr, L"MS Visual Studio"));
-  ASSERT_NE(t, nullptr);
-  EXPECT_NE(dynamic_cast<TVsTextEC*>(t->edit->ec), nullptr);
-  ASSERT_NE(TargetList, nullptr);
-  EXPECT_EQ(TargetList->CheckWnd(res, L"MS Visual Studio"), nullptr);
-  EXPECT_EQ(TTargetManager::Get(res), nullptr);
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(pane, nullptr, L"MS Visual Studio"));
+    ASSERT_NE(t, nullptr);
+    EXPECT_NE(dynamic_cast<TVsTextEC*>(t->edit->ec), nullptr);
+    ASSERT_NE(TargetList, nullptr);
+    EXPECT_EQ(TargetList->CheckWnd(res, L"MS Visual Studio"), nullptr);
+    EXPECT_EQ(TTargetManager::Get(res), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -141,84 +141,86 @@ namespace {
 // this program and the window's class; on OK it is kept and saved and its windows attached.
 class TargetShowForm : public testing::Test {
 protected:
-  fs::path dir = fs::temp_directory_path() / ("qv_show_form_" + std::to_string(::GetCurrentProcessId()));
-  fs::path file = dir / "Quorvane.qvs";
-  HWND top = nullptr, edit = nullptr;
+    fs::path dir = fs::temp_directory_path() / ("qv_show_form_" + std::to_string(::GetCurrentProcessId()));
+    fs::path file = dir / "Quorvane.qvs";
+    HWND top = nullptr, edit = nullptr;
 
-  void SetUp() override {
-    InstallWin32Seams();
-    fs::create_directories(dir);
-    ASSERT_TRUE(WriteTestOptions(file, L"attach_tests.exe"));
-    {
-      TPrefsRoot root(file.wstring());
-      ASSERT_TRUE(root.Load());
-      for (int i = 0; i < root.targets->Count(); ++i)
-        static_cast<TTargetPref*>(root.targets->Kid(i))->clsName = L"Scintilla";   // no target takes an EDIT
-      ASSERT_TRUE(root.Save());
+    void SetUp() override {
+        InstallWin32Seams();
+        fs::create_directories(dir);
+        ASSERT_TRUE(WriteTestOptions(file, L"attach_tests.exe"));
+        {
+            TPrefsRoot root(file.wstring());
+            ASSERT_TRUE(root.Load());
+            for (int i = 0; i < root.targets->Count(); ++i)
+                static_cast<TTargetPref*>(root.targets->Kid(i))->clsName = L"Scintilla"; // no target takes an EDIT
+            ASSERT_TRUE(root.Save());
+        }
+        PrefsFileOverride = file.wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = new TTargetList();
+        TargetList->PrefsLoad(nullptr, false);
+        top = ::CreateWindowExW(0, L"STATIC", L"form host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 300, nullptr,
+                                nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"select 1", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 480, 260, top,
+                                 nullptr, nullptr, nullptr);
     }
-    PrefsFileOverride = file.wstring();
-    SetLogFileName((dir / "log.txt").wstring());
-    delete TargetList;
-    TargetList = new TTargetList();
-    TargetList->PrefsLoad(nullptr, false);
-    top = ::CreateWindowExW(0, L"STATIC", L"form host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 500, 300, nullptr,
-                            nullptr, nullptr, nullptr);
-    edit = ::CreateWindowExW(0, L"EDIT", L"select 1", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 480, 260, top,
-                             nullptr, nullptr, nullptr);
-  }
-  void TearDown() override {
-    ::DestroyWindow(top);
-    delete TargetList;
-    TargetList = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
-  }
-  int SavedEditTargets() {
-    TPrefsRoot root(file.wstring());
-    if (!root.Load()) return -1;
-    int n = 0;
-    for (int i = 0; i < root.targets->Count(); ++i)
-      if (static_cast<TTargetPref*>(root.targets->Kid(i))->clsName == L"Edit") ++n;
-    return n;
-  }
-  // Presses the dialog's button once its modal loop runs.
-  static void PressSoon(bool ok) {
-    static bool pressOk;
-    pressOk = ok;
-    ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
-      ::KillTimer(nullptr, id);
-      if (TfmTarget* f = TargetFormInstance()) {
-        if (pressOk) f->btnOkClick(f->btnOk);
-        else f->btnCancelClick(f->btnCancel);
-      }
-    });
-  }
+    void TearDown() override {
+        ::DestroyWindow(top);
+        delete TargetList;
+        TargetList = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+    int SavedEditTargets() {
+        TPrefsRoot root(file.wstring());
+        if (!root.Load()) return -1;
+        int n = 0;
+        for (int i = 0; i < root.targets->Count(); ++i)
+            if (static_cast<TTargetPref*>(root.targets->Kid(i))->clsName == L"Edit") ++n;
+        return n;
+    }
+    // Presses the dialog's button once its modal loop runs.
+    static void PressSoon(bool ok) {
+        static bool pressOk;
+        pressOk = ok;
+        ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
+            ::KillTimer(nullptr, id);
+            if (TfmTarget* f = TargetFormInstance()) {
+                if (pressOk)
+                    f->btnOkClick(f->btnOk);
+                else
+                    f->btnCancelClick(f->btnCancel);
+            }
+        });
+    }
 };
 
 TEST_F(TargetShowForm, CancelKeepsNothingAndOkAddsSavesAndAttaches) {
-  const int before = TargetList->prefs->targets->Count();
-  PressSoon(false);
-  EXPECT_FALSE(TargetList->PrefsShowForm(nullptr, edit));
-  EXPECT_EQ(TargetList->prefs->targets->Count(), before);
-  EXPECT_EQ(TTargetManager::Get(edit), nullptr);
-  EXPECT_EQ(SavedEditTargets(), 0);
+    const int before = TargetList->prefs->targets->Count();
+    PressSoon(false);
+    EXPECT_FALSE(TargetList->PrefsShowForm(nullptr, edit));
+    EXPECT_EQ(TargetList->prefs->targets->Count(), before);
+    EXPECT_EQ(TTargetManager::Get(edit), nullptr);
+    EXPECT_EQ(SavedEditTargets(), 0);
 
-  PressSoon(true);
-  EXPECT_TRUE(TargetList->PrefsShowForm(nullptr, edit));
-  EXPECT_EQ(TargetList->prefs->targets->Count(), before + 1);
-  TTargetManager* t = TTargetManager::Get(edit);
-  ASSERT_NE(t, nullptr) << "the new global preference attaches its windows";
-  EXPECT_EQ(t->pref->clsName, L"Edit");
-  EXPECT_EQ(t->pref->exeName, L"attach_tests.exe");
-  EXPECT_EQ(SavedEditTargets(), 1);
-  // Asked again for an attached window: its own preference, nothing new.
-  PressSoon(true);
-  EXPECT_TRUE(TargetList->PrefsShowForm(nullptr, edit));
-  EXPECT_EQ(TargetList->prefs->targets->Count(), before + 1);
-  EXPECT_EQ(TTargetManager::Get(edit), t);
-  EXPECT_EQ(SavedEditTargets(), 1);
+    PressSoon(true);
+    EXPECT_TRUE(TargetList->PrefsShowForm(nullptr, edit));
+    EXPECT_EQ(TargetList->prefs->targets->Count(), before + 1);
+    TTargetManager* t = TTargetManager::Get(edit);
+    ASSERT_NE(t, nullptr) << "the new global preference attaches its windows";
+    EXPECT_EQ(t->pref->clsName, L"Edit");
+    EXPECT_EQ(t->pref->exeName, L"attach_tests.exe");
+    EXPECT_EQ(SavedEditTargets(), 1);
+    // Asked again for an attached window: its own preference, nothing new.
+    PressSoon(true);
+    EXPECT_TRUE(TargetList->PrefsShowForm(nullptr, edit));
+    EXPECT_EQ(TargetList->prefs->targets->Count(), before + 1);
+    EXPECT_EQ(TTargetManager::Get(edit), t);
+    EXPECT_EQ(SavedEditTargets(), 1);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

@@ -104,7 +104,7 @@ protected:
     std::unique_ptr<TAssistManager> am;
 };
 
-}  // namespace
+} // namespace
 
 TEST_F(Pickers, ColumnChooserEnablesOkWithARowAndStoresTheChoice) {
     TAssistData ad = ObjectData(L"q7d_main.emp", otTable);
@@ -132,7 +132,7 @@ TEST_F(Pickers, ColumnChooserEnablesOkWithARowAndStoresTheChoice) {
     EXPECT_TRUE(okWithRow);
     ASSERT_NE(ad.pobj[4], nullptr);
     EXPECT_EQ(ad.pobj[4]->name(), L"salary");
-    EXPECT_EQ(OpenSelColParDialog(), nullptr);   // freed afterwards
+    EXPECT_EQ(OpenSelColParDialog(), nullptr); // freed afterwards
 }
 
 TEST_F(Pickers, ParameterChooserLeavesOutTheReturnValueAndEscapeCancels) {

@@ -34,8 +34,8 @@ const MaskCase kCases[] = {
     {L"", false, false, L"x", false},
     {L"a*b*c", false, false, L"aXbYbZc", true},
     {L"a*b*c", false, false, L"aXbYbZ", false},
-    {L"*ab", false, false, L"aab", true},          // needs a backtrack inside the run of a's
-    {L"%x", false, false, L"yyx", true},            // % is a skip in both modes
+    {L"*ab", false, false, L"aab", true}, // needs a backtrack inside the run of a's
+    {L"%x", false, false, L"yyx", true},  // % is a skip in both modes
     {L"ab%", true, false, L"ABXYZ", true},
     {L"a_c", true, false, L"abc", true},
     {L"a*c", true, false, L"a*c", true},
@@ -47,14 +47,14 @@ const MaskCase kCases[] = {
     {L"[!a-c]x", false, true, L"ax", false},
     {L"[^a-c]x", true, true, L"dx", true},
     {L"[^a-c]x", true, true, L"bx", false},
-    {L"[a-c]x", false, false, L"[a-c]x", true},     // sets not allowed: "[" is a literal
-    {L"[c-a]x", false, true, L"bx", false},         // a backwards range adds nothing
-    {L"[]x", false, true, L"x", false},             // an empty set accepts nothing
-    {L"a[bc", false, true, L"ac", true},            // an unclosed set takes the rest
+    {L"[a-c]x", false, false, L"[a-c]x", true}, // sets not allowed: "[" is a literal
+    {L"[c-a]x", false, true, L"bx", false},     // a backwards range adds nothing
+    {L"[]x", false, true, L"x", false},         // an empty set accepts nothing
+    {L"a[bc", false, true, L"ac", true},        // an unclosed set takes the rest
     {L"*[0-9]", false, true, L"abc7", true},
-    {L"[!a]", false, true, L"\u0416", true},        // above 255 is never in a set
+    {L"[!a]", false, true, L"\u0416", true}, // above 255 is never in a set
 };
-}  // namespace
+} // namespace
 
 TEST(MyMask, MatchesTableOfCases) {
     for (const MaskCase& c : kCases) {

@@ -19,7 +19,8 @@ struct CaptureMsgs {
 };
 
 // A root loaded from the given options text.
-std::unique_ptr<TPrefsRoot> LoadText(const std::filesystem::path& dir, const std::string& text, const char* name = "o.qvs") {
+std::unique_ptr<TPrefsRoot> LoadText(const std::filesystem::path& dir, const std::string& text,
+                                     const char* name = "o.qvs") {
     WriteFile(dir / name, text);
     auto r = std::make_unique<TPrefsRoot>(Wide(dir / name));
     EXPECT_TRUE(r->Load());
@@ -31,7 +32,7 @@ TConnectPref* AddConn(TPrefsRoot& r, const wchar_t* caption) {
     c->FCaption = caption;
     return c;
 }
-}  // namespace
+} // namespace
 
 // ---- connections ----
 
@@ -50,7 +51,7 @@ TEST(ConnectPref, DefaultCaptionAndMembershipBookkeeping) {
     g1->SetAssoc(b, true);
     g1->SetAssoc(c, true);
     g2->SetAssoc(a, true);
-    EXPECT_EQ(g1->Count(), 3);  // groups share the connections list
+    EXPECT_EQ(g1->Count(), 3); // groups share the connections list
     b->Delete();
     EXPECT_EQ(r.conns->Count(), 2);
     EXPECT_EQ(g1->assoc, L"01");
@@ -68,13 +69,17 @@ TEST(ConnectPref, StoredValuesAreCheckedOnLoad) {
     CaptureMsgs msgs;
     auto r = LoadText(d,
                       "[options]\r\nversion=90200\r\n[conns]\r\ncount=4\r\n"
-                      "[conns.1]\r\ncaption=A\x03\r\ntimeOut1=-5\r\nuserPswd=" + PrefHexEncode("plain") + "\r\ndbType=99\r\n"
-                      "[conns.2]\r\ncaption=B\x03\r\nuserPswd=" + PrefHexEncode(ScrambleStrA("old")) + "\r\n"
-                      "[connGrs]\r\ncount=1\r\n[connGrs.1]\r\ncaption=G\x03\r\nassoc=101\r\n");
+                      "[conns.1]\r\ncaption=A\x03\r\ntimeOut1=-5\r\nuserPswd=" +
+                          PrefHexEncode("plain") +
+                          "\r\ndbType=99\r\n"
+                          "[conns.2]\r\ncaption=B\x03\r\nuserPswd=" +
+                          PrefHexEncode(ScrambleStrA("old")) +
+                          "\r\n"
+                          "[connGrs]\r\ncount=1\r\n[connGrs.1]\r\ncaption=G\x03\r\nassoc=101\r\n");
     auto* a = r->conns->Conn(0);
     EXPECT_EQ(a->TimeOut1(), 10);
     EXPECT_EQ(a->userPswd, L"plain");
-    EXPECT_EQ(a->dbType, dbOracle);  // 99 is no database kind
+    EXPECT_EQ(a->dbType, dbOracle); // 99 is no database kind
     EXPECT_FALSE(g_log.empty());
     EXPECT_EQ(r->conns->Conn(1)->userPswd, L"old");
     EXPECT_EQ(static_cast<TConnectGrPref*>(r->connGrs->Kid(0))->assoc, L"0000");
@@ -82,14 +87,17 @@ TEST(ConnectPref, StoredValuesAreCheckedOnLoad) {
 
 TEST(ConnectPref, PasswordsAreResavedInTheStrongestCodingAvailable) {
     auto d = ScratchDir();
-    auto r = LoadText(d, "[conns]\r\ncount=1\r\n[conns.1]\r\ncaption=A\x03\r\nuserPswd=" + PrefHexEncode("plain") + "\r\n");
+    auto r =
+        LoadText(d, "[conns]\r\ncount=1\r\n[conns.1]\r\ncaption=A\x03\r\nuserPswd=" + PrefHexEncode("plain") + "\r\n");
     ASSERT_TRUE(r->Save());
     TMyPrefList raw;
     ASSERT_TRUE(raw.LoadFromFile(Wide(d / "o.qvs")));
     const std::string stored = raw.GetList(L"[conns.1]")->GetHexStrA("userPswd", "");
     EXPECT_EQ(stored.find("plain"), std::string::npos);
-    if (PrefsProtectAvailable()) EXPECT_EQ(stored[0], '\x05');
-    else EXPECT_EQ(stored, ScrambleStrA("plain"));
+    if (PrefsProtectAvailable())
+        EXPECT_EQ(stored[0], '\x05');
+    else
+        EXPECT_EQ(stored, ScrambleStrA("plain"));
     TPrefsRoot back(Wide(d / "o.qvs"));
     ASSERT_TRUE(back.Load());
     EXPECT_EQ(back.conns->Conn(0)->userPswd, L"plain");
@@ -119,7 +127,8 @@ TEST(ConnectPref, MergedGroupsKeepTheirMembersByCaption) {
     auto d = ScratchDir();
     // The old file lists X, Y, Z and its group holds Y and Z; the current file lists Z, W.
     WriteFile(d / "old.qvs",
-              "[options]\r\nversion=90200\r\n[conns]\r\ncount=3\r\n[conns.1]\r\ncaption=X\x03\r\n[conns.2]\r\ncaption=Y\x03\r\n"
+              "[options]\r\nversion=90200\r\n[conns]\r\ncount=3\r\n[conns.1]\r\ncaption=X\x03\r\n[conns.2]\r\ncaption="
+              "Y\x03\r\n"
               "[conns.3]\r\ncaption=Z\x03\r\n[connGrs]\r\ncount=1\r\n[connGrs.1]\r\ncaption=G\x03\r\nassoc=011\r\n");
     TPrefsRoot r(Wide(d / "cur.qvs"));
     AddConn(r, L"Z");
@@ -130,7 +139,7 @@ TEST(ConnectPref, MergedGroupsKeepTheirMembersByCaption) {
     ASSERT_EQ(names, (std::vector<std::wstring>{L"Z", L"W", L"X", L"Y"}));
     auto* g = static_cast<TConnectGrPref*>(r.connGrs->FindKid(L"G"));
     ASSERT_NE(g, nullptr);
-    EXPECT_EQ(g->assoc, L"1001");  // Z and Y, wherever they now stand
+    EXPECT_EQ(g->assoc, L"1001"); // Z and Y, wherever they now stand
 
     // The same group in both files: the old file's members are remapped onto the current list.
     TPrefsRoot both(Wide(d / "cur2.qvs"));
@@ -154,7 +163,7 @@ TEST(ConnectPref, PrefSaveConnectWritesOnlyRealChanges) {
     ASSERT_TRUE(r.Save());
     const std::string before = ReadFile(d / "o.qvs");
     EXPECT_FALSE(c->PrefSaveConnect(0));
-    c->doValDBT = false;  // not compared
+    c->doValDBT = false; // not compared
     EXPECT_FALSE(c->PrefSaveConnect(0));
     EXPECT_EQ(ReadFile(d / "o.qvs"), before);
     c->srvPort = L"1522";
@@ -173,7 +182,14 @@ TEST(ConnectPref, PrefSaveConnectWritesOnlyRealChanges) {
 // ---- copy SQL ----
 
 TEST(CopySqlPref, ExecEscapesTheEscapeFirstAndJoinsEveryLineBreak) {
-    struct Case { const wchar_t* prefix; const wchar_t* escape; const wchar_t* separ; int lineLen; const wchar_t* text; const wchar_t* want; };
+    struct Case {
+        const wchar_t* prefix;
+        const wchar_t* escape;
+        const wchar_t* separ;
+        int lineLen;
+        const wchar_t* text;
+        const wchar_t* want;
+    };
     const Case cases[] = {
         {L"s = \"", L"\\", L"\" +\n\"", 40, L"a \"b\"\r\nc", L"s = \"a \\\"b\\\" c"},
         {L"\"", L"\\", L"", 40, L"C:\\temp", L"\"C:\\\\temp"},
@@ -201,7 +217,8 @@ TEST(ScsPrefs, ToolCommandsQuoteEverySubstitutedArgument) {
     EXPECT_EQ(QuoteCmdArg(L"dir\\"), L"\"dir\\\\\"");
     // Backslashes before an embedded quote are doubled, then the quote is escaped: a\"b.
     EXPECT_EQ(QuoteCmdArg(L"a\\\"b"), L"\"a\\\\\\\"b\"");
-    EXPECT_EQ(FillToolCommand(L"tool %left %right /t=%ltitle /o=\"%out\"", L"a b.sql", L"c.sql", L"o x", L"Left & \"x\"", L""),
+    EXPECT_EQ(FillToolCommand(L"tool %left %right /t=%ltitle /o=\"%out\"", L"a b.sql", L"c.sql", L"o x",
+                              L"Left & \"x\"", L""),
               L"tool \"a b.sql\" \"c.sql\" /t=\"Left & \\\"x\\\"\" /o=\"o x\"");
     ResetCompareTools();
     TSCSPrefs s(nullptr);
@@ -218,8 +235,11 @@ TEST(ScsPrefs, ToolCommandsQuoteEverySubstitutedArgument) {
 
 TEST(ScsPrefs, ProjectMergeGatesAndPasswordRoundTrip) {
     auto d = ScratchDir();
-    auto r = LoadText(d, "[options]\r\nversion=70299\r\n[scsPrj]\r\ncount=1\r\n[scsPrj.1]\r\ncaption=P\x03\r\nonlyPrj=1\r\npassword=" +
-                             PrefHexEncode("secret") + "\r\n", "old.qvs");
+    auto r = LoadText(
+        d,
+        "[options]\r\nversion=70299\r\n[scsPrj]\r\ncount=1\r\n[scsPrj.1]\r\ncaption=P\x03\r\nonlyPrj=1\r\npassword=" +
+            PrefHexEncode("secret") + "\r\n",
+        "old.qvs");
     EXPECT_EQ(static_cast<TSCSProjectPref*>(r->scsPrj->Kid(0))->password, L"secret");
     TPrefsRoot cur(Wide(d / "cur.qvs"));
     auto* p = static_cast<TSCSProjectPref*>(cur.scsPrj->AddKid());
@@ -235,8 +255,8 @@ TEST(ScsPrefs, ProjectMergeGatesAndPasswordRoundTrip) {
 TEST(AssistPref, FilterOrderAndOracleOnlyKeys) {
     auto d = ScratchDir();
     std::string order = PrefHexEncode(std::string("\x0A\x03\x02", 3));
-    auto r = LoadText(d, "[options]\r\nversion=30515\r\n[assists]\r\ncount=2\r\n[assists.1]\r\ndbType=2\r\nobjOrder=" + order +
-                             "\r\nobjFiltr=0102\r\n[assists.2]\r\ndbType=9\r\n");
+    auto r = LoadText(d, "[options]\r\nversion=30515\r\n[assists]\r\ncount=2\r\n[assists.1]\r\ndbType=2\r\nobjOrder=" +
+                             order + "\r\nobjFiltr=0102\r\n[assists.2]\r\ndbType=9\r\n");
     auto* a = static_cast<TAssistPref*>(r->assists->Kid(0));
     EXPECT_EQ(a->objFilter, TAssistPref::DefaultObjFilter());
     EXPECT_EQ(a->objOrder, (std::wstring{L'\x1A', L'\x19', L'\x18', L'\x0A', L'\x03', L'\x02'}));
@@ -319,9 +339,10 @@ TEST(TargetPref, MergeGatesAndHotKeyVersions) {
     auto d = ScratchDir();
     for (int v : {60099, 60100}) {
         SCOPED_TRACE(v);
-        WriteFile(d / "old.qvs", "[options]\r\nversion=" + std::to_string(v) +
-                                     "\r\n[targets]\r\ncount=1\r\n[targets.1]\r\ncaption=T\x03\r\ncommMeth=7\r\nhiliInsVal=1\r\n"
-                                     "hotExplorer=41\r\nhotExeSelStmt=42\r\n");
+        WriteFile(d / "old.qvs",
+                  "[options]\r\nversion=" + std::to_string(v) +
+                      "\r\n[targets]\r\ncount=1\r\n[targets.1]\r\ncaption=T\x03\r\ncommMeth=7\r\nhiliInsVal=1\r\n"
+                      "hotExplorer=41\r\nhotExeSelStmt=42\r\n");
         TPrefsRoot r(Wide(d / "cur.qvs"));
         auto* t = static_cast<TTargetPref*>(r.targets->AddKid());
         t->FCaption = L"T";
@@ -329,15 +350,16 @@ TEST(TargetPref, MergeGatesAndHotKeyVersions) {
         EXPECT_EQ(t->commMeth, v > 60099 ? 7 : 0);
         EXPECT_EQ(t->hiliInsVal, v > 60099 ? 1 : 0xFFE0E0);
     }
-    WriteFile(d / "keys.qvs", "[options]\r\nversion=60400\r\n[targets]\r\ncount=1\r\n[targets.1]\r\ncaption=T\x03\r\n"
-                              "hotExplorer=41\r\nhotExeSelStmt=42\r\n");
+    WriteFile(d / "keys.qvs",
+              "[options]\r\nversion=60400\r\n[targets]\r\ncount=1\r\n[targets.1]\r\ncaption=T\x03\r\n"
+              "hotExplorer=41\r\nhotExeSelStmt=42\r\n");
     TPrefsRoot r(Wide(d / "cur.qvs"));
     auto* t = static_cast<TTargetPref*>(r.targets->AddKid());
     t->FCaption = L"T";
     t->keys.key[4] = 7;
     ASSERT_TRUE(r.Merge(Wide(d / "keys.qvs")));
-    EXPECT_EQ(t->keys.key[24], 0x42);  // "hotExeSelStmt" exists from 60400
-    EXPECT_EQ(t->keys.key[4], 7);      // "hotExplorer" only from 60500
+    EXPECT_EQ(t->keys.key[24], 0x42); // "hotExeSelStmt" exists from 60400
+    EXPECT_EQ(t->keys.key[4], 7);     // "hotExplorer" only from 60500
 }
 
 TEST(TargetPref, SetDbTypePicksTheKindsGroupsAndClient) {
@@ -369,7 +391,9 @@ TEST(TargetPref, SetDbTypePicksTheKindsGroupsAndClient) {
 TEST(OptionsPref, ResetCustomMenuInsertsMissingRowsAndRestoresRevisedOnes) {
     TOptionsPref o(nullptr);
     // "Show SQL Reference" (60895) is missing; it belongs after "Source Code Control" and its submenu.
-    o.menuData = L"60894;1;0;Show Code Assistance;0;\r\n61014;1;0;Source Code Control;0;\r\n61015;1;1;Repository Browser...;0;\r\n";
+    o.menuData =
+        L"60894;1;0;Show Code Assistance;0;\r\n61014;1;0;Source Code Control;0;\r\n61015;1;1;Repository "
+        L"Browser...;0;\r\n";
     o.ResetCustomMenu();
     const std::wstring& m = o.menuData;
     size_t scc = m.find(L"61015;"), ref = m.find(L"60895;1;0;Show SQL Reference;0;");
@@ -462,7 +486,7 @@ TEST(FormatPref, StylesIndexThemselvesAndMove) {
 
 TEST(FormatPref, OldKeywordListsKeepTheCurrentPreferredSection) {
     TPrefsRoot r(L""), o(L"");
-    o.options->version = 40001;  // above 40000 but below 50000
+    o.options->version = 40001; // above 40000 but below 50000
     auto* mine = static_cast<TFormatPref*>(r.formats->AddKid());
     auto* old = static_cast<TFormatPref*>(o.formats->AddKid());
     mine->kwList = L"[Keywords]\r\nA\r\n[Preferred keywords]\r\nMine\r\n";
@@ -482,7 +506,7 @@ TEST(ToolPrefs, DataGenBulksSchemaAndRefactoring) {
     b->columnKeys = L"\r\nemail";
     b->columnRule = 2;
     EXPECT_EQ(g.GetColAssoc(L"Customer_Email"), L"Email");
-    EXPECT_EQ(g.GetColAssoc(L"email"), L"");  // rule 2 needs a longer name
+    EXPECT_EQ(g.GetColAssoc(L"email"), L""); // rule 2 needs a longer name
     b->columnRule = 3;
     b->columnKeys = L"EMAIL";
     EXPECT_EQ(g.GetColAssoc(L"Customer_Email"), L"");
@@ -518,8 +542,9 @@ TEST(ToolPrefs, DataGenBulksSchemaAndRefactoring) {
 
 TEST(ToolPrefs, BulkGroupsLoadTheirDefaultsAndVariables) {
     auto d = ScratchDir();
-    auto r = LoadText(d, "[bulks]\r\ncount=1\r\n[bulks.1]\r\ncount=1\r\n[bulks.1.1]\r\ncaption=A\x03\r\n"
-                         "[bulks.1.vars]\r\ncount=1\r\n[bulks.1.vars.1]\r\ncaption=v\x03\r\neditType=9\r\n");
+    auto r = LoadText(d,
+                      "[bulks]\r\ncount=1\r\n[bulks.1]\r\ncount=1\r\n[bulks.1.1]\r\ncaption=A\x03\r\n"
+                      "[bulks.1.vars]\r\ncount=1\r\n[bulks.1.vars.1]\r\ncaption=v\x03\r\neditType=9\r\n");
     auto* b = static_cast<TBulksPref*>(r->bulks->Kid(0));
     EXPECT_TRUE(b->changeFilter);
     EXPECT_FALSE(TBulksPref(nullptr).changeFilter);
@@ -531,8 +556,11 @@ TEST(ToolPrefs, BulkGroupsLoadTheirDefaultsAndVariables) {
 // ---- shared tables ----
 
 TEST(PrefTypes, SqlReferenceChoiceAndSystemNames) {
-    SqlRefList = {{1, dbOracle, 9, L"9"}, {2, dbOracle, 10, L"10"}, {3, dbOracle, 12, L"12"},
-                  {4, dbSqlServer, 0, L"Azure SQL"}, {5, dbSqlServer, 0, L"SQL Server"}};
+    SqlRefList = {{1, dbOracle, 9, L"9"},
+                  {2, dbOracle, 10, L"10"},
+                  {3, dbOracle, 12, L"12"},
+                  {4, dbSqlServer, 0, L"Azure SQL"},
+                  {5, dbSqlServer, 0, L"SQL Server"}};
     EXPECT_EQ(FindSqlRefId(dbOracle, 11, 0), 2);
     EXPECT_EQ(FindSqlRefId(dbOracle, 12, 0), 3);
     EXPECT_EQ(FindSqlRefId(dbOracle, 0, 0), 3);
@@ -567,7 +595,7 @@ TEST(PrefExchange, TargetsTradeEveryFieldAndTheirMasksFollow) {
     b->FCaption = L"B";
     b->exeName = L"beta.exe";
     b->handleExc = false;
-    ASSERT_TRUE(a->IsTargetExe(L"alpha1.exe"));  // builds the mask cache of the old text
+    ASSERT_TRUE(a->IsTargetExe(L"alpha1.exe")); // builds the mask cache of the old text
     ASSERT_TRUE(a->Exchange(b));
     EXPECT_EQ(r.targets->Kid(0), a);
     EXPECT_EQ(a->parent, r.targets.get());

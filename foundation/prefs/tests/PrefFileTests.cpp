@@ -15,8 +15,9 @@ namespace qv {
 
 namespace {
 std::filesystem::path TempDir() {
-    auto d = std::filesystem::temp_directory_path() / ("qv_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) +
-                                                       "_" + ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    auto d = std::filesystem::temp_directory_path() /
+             ("qv_prefs_" + std::to_string(::testing::UnitTest::GetInstance()->random_seed()) + "_" +
+              ::testing::UnitTest::GetInstance()->current_test_info()->name());
     std::filesystem::create_directories(d);
     return d;
 }
@@ -35,7 +36,7 @@ void WriteAll(const std::filesystem::path& p, const std::string& s) {
 
 std::vector<std::wstring> g_msgs;
 void Capture(TPrefsMsgKind, const std::wstring& t) { g_msgs.push_back(t); }
-}  // namespace
+} // namespace
 
 TEST(MyPrefFile, TextFormReadsSectionsAndEntriesByItsRules) {
     TMyPrefList l;
@@ -43,7 +44,7 @@ TEST(MyPrefFile, TextFormReadsSectionsAndEntriesByItsRules) {
     ASSERT_EQ(l.Count(), 2);
     TMyPrefList* a = l.GetList(L"[a]");
     ASSERT_NE(a, nullptr);
-    ASSERT_EQ(a->Count(), 1);  // "x" is a one-character line, "#x=1" a comment
+    ASSERT_EQ(a->Count(), 1); // "x" is a one-character line, "#x=1" a comment
     EXPECT_EQ(a->GetItem(0)->name, "name");
     EXPECT_EQ(a->GetItem(0)->value, " a=b");
     TMyPrefList* b = l.GetList(L"[b.1]");
@@ -123,7 +124,7 @@ TEST(MyPrefFile, CircularAndOrderedLookups) {
     for (int i = 0; i < 10; ++i) l.AddPref("k" + std::to_string(9 - i), std::to_string(i));
     EXPECT_EQ(l.FindPref("k3")->value, "6");
     EXPECT_EQ(l.FindPref("k2")->value, "7");
-    EXPECT_EQ(l.FindPref("k9")->value, "0");  // wraps around
+    EXPECT_EQ(l.FindPref("k9")->value, "0"); // wraps around
     EXPECT_EQ(l.FindPref("nope"), nullptr);
     l.OrderPrefs();
     EXPECT_TRUE(l.isOrdered);
@@ -165,7 +166,7 @@ TEST(MyPrefFile, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
 }
 
 TEST(MyPrefFile, XmlFormKeepsSectionsEntriesAndNonLatinText) {
-    SingleByteAnsi ansi;   // so text written through the ANSI code page would lose the Cyrillic
+    SingleByteAnsi ansi; // so text written through the ANSI code page would lose the Cyrillic
     SetPrefsModuleVersion(9, 2, 0);
     auto dir = TempDir();
     TMyPrefList l;
@@ -181,7 +182,7 @@ TEST(MyPrefFile, XmlFormKeepsSectionsEntriesAndNonLatinText) {
     TMyPrefList* vars = l.NewSection(L"[bulks.1.vars]");
     vars->SetInt("count", 0);
     vars->SetStr("crlf", L"a\r\nb");
-    vars->SetStr("ctl", L"bad\x01");   // XML cannot carry it: skipped, the rest survives
+    vars->SetStr("ctl", L"bad\x01"); // XML cannot carry it: skipped, the rest survives
     vars->AddPref("9bad", "x");
     ASSERT_TRUE(l.SaveToFile(W(dir / "o.xml")));
     std::string xml = ReadAll(dir / "o.xml");

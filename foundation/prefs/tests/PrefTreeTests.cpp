@@ -70,7 +70,7 @@ TTestPref* AddTarget(TTestRoot& r, const wchar_t* caption, int value, uint8_t ex
     t->exportCode = exportCode;
     return t;
 }
-}  // namespace
+} // namespace
 
 TEST(PrefTree, SaveWritesSectionsDepthFirstAndLoadReadsThemBack) {
     auto d = Dir();
@@ -94,7 +94,7 @@ TEST(PrefTree, SaveWritesSectionsDepthFirstAndLoadReadsThemBack) {
     EXPECT_EQ(static_cast<TTestPref*>(back.targets->Kid(1))->value, 2);
     EXPECT_EQ(back.names->Kid(0)->Caption(), L"first");
     ASSERT_TRUE(back.Save());
-    EXPECT_EQ(ReadAll(d / "o.qvs"), text);  // load -> save is byte-identical
+    EXPECT_EQ(ReadAll(d / "o.qvs"), text); // load -> save is byte-identical
     EXPECT_EQ(back.raw_list, nullptr);
 }
 
@@ -133,7 +133,7 @@ TEST(PrefTree, ExportWritesOnlyMarkedNodesOfMarkedGroups) {
     r.targets->exportCode = 1;
     AddTarget(r, L"skip", 1);
     AddTarget(r, L"take", 2, 1);
-    static_cast<TPrefGroup*>(r.names.get())->AddKid()->exportCode = 1;  // group itself unmarked
+    static_cast<TPrefGroup*>(r.names.get())->AddKid()->exportCode = 1; // group itself unmarked
     ASSERT_TRUE(r.ExportToFile((d / "x.qvs").wstring()));
     EXPECT_EQ(r.raw_file, (d / "o.qvs").wstring());
     EXPECT_FALSE(r.doExport);
@@ -147,7 +147,7 @@ TEST(PrefTree, MergeMatchesCaptionsExactlyAndReplaceMarkDropsOwnKids) {
     AddTarget(mine, L"Query", 1);
     AddTarget(mine, L"Own", 9);
     AddTarget(old, L"Query", 5);
-    AddTarget(old, L"query", 6);  // differs in case only: added, not merged
+    AddTarget(old, L"query", 6); // differs in case only: added, not merged
     mine.targets->Merge(old.targets.get());
     ASSERT_EQ(mine.targets->Count(), 3);
     EXPECT_EQ(static_cast<TTestPref*>(mine.targets->Kid(0))->value, 5);
@@ -163,7 +163,11 @@ TEST(PrefTree, MergeMatchesCaptionsExactlyAndReplaceMarkDropsOwnKids) {
 }
 
 TEST(PrefTree, UniqueCaptionCountsUpIgnoringCase) {
-    struct Case { std::vector<const wchar_t*> siblings; const wchar_t* caption; const wchar_t* result; };
+    struct Case {
+        std::vector<const wchar_t*> siblings;
+        const wchar_t* caption;
+        const wchar_t* result;
+    };
     const Case cases[] = {
         {{L"Query", L"Query 1"}, L"Query", L"Query 2"},
         {{L"style 3"}, L"Style 3", L"Style 4"},

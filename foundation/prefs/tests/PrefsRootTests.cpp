@@ -10,7 +10,8 @@
 namespace qv {
 
 namespace {
-const std::filesystem::path kFactoryFile = std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
+const std::filesystem::path kFactoryFile =
+    std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
 
 struct ModuleVersion {
     ModuleVersion() { SetPrefsModuleVersion(9, 2, 0); }
@@ -21,7 +22,7 @@ std::string SaveText(TPrefsRoot& r, const std::filesystem::path& p) {
     EXPECT_TRUE(r.Save());
     return ReadFile(p);
 }
-}  // namespace
+} // namespace
 
 // The shipped file is regenerated with its catalogue queries by the catalogue cache's tests
 // (they own the query texts); here it must load and write itself back unchanged.
@@ -52,8 +53,13 @@ TEST(FactoryFile, QueryTextsFillTheBaseNodesAndVariantsShareTheirCaption) {
     ModuleVersion mv;
     auto d = ScratchDir();
     TPrefsRoot r(L"");
-    const int bare = [] { TPrefsRoot b(L""); BuildFactoryPrefs(b); return b.queries->Count(); }();
-    BuildFactoryPrefs(r, {{dbPostgre, qtObjects, 0, L"SELECT 1\r\nFROM a"}, {dbPostgre, qtObjects, 11u << 16, L"SELECT 11"},
+    const int bare = [] {
+        TPrefsRoot b(L"");
+        BuildFactoryPrefs(b);
+        return b.queries->Count();
+    }();
+    BuildFactoryPrefs(r, {{dbPostgre, qtObjects, 0, L"SELECT 1\r\nFROM a"},
+                          {dbPostgre, qtObjects, 11u << 16, L"SELECT 11"},
                           {dbMySql, qtColumns, 0, L"SELECT c"}});
     ASSERT_EQ(r.queries->Count(), bare + 1);
     TAssistPref* pg = r.FindAssist(dbPostgre);
@@ -79,11 +85,14 @@ TEST(FactoryFile, QueryTextsFillTheBaseNodesAndVariantsShareTheirCaption) {
     ASSERT_NE(src, nullptr);
     EXPECT_EQ(src->queryText, L"SELECT text");
 
-    struct Bad { const char* why; std::vector<TFactoryQuery> qs; };
+    struct Bad {
+        const char* why;
+        std::vector<TFactoryQuery> qs;
+    };
     const Bad bad[] = {
         {"twice", {{dbPostgre, qtSchemas, 0, L"a"}, {dbPostgre, qtSchemas, 0, L"b"}}},
         {"variant twice", {{dbPostgre, qtSchemas, 9u << 16, L"a"}, {dbPostgre, qtSchemas, 9u << 16, L"b"}}},
-        {"no factory node", {{dbPostgre, qtPackage2, 0, L"a"}}},   // the package source is Oracle's alone
+        {"no factory node", {{dbPostgre, qtPackage2, 0, L"a"}}}, // the package source is Oracle's alone
     };
     for (const Bad& b : bad) {
         SCOPED_TRACE(b.why);
@@ -98,12 +107,14 @@ TEST(FactoryFile, MergingKeepsVersionVariantsApartFromTheirBase) {
     // An older file: base text only, exported to replace. The new factory tree adds a variant.
     {
         TPrefsRoot old(Wide(d / "old.qvs"));
-        BuildFactoryPrefs(old, {{dbPostgre, qtObjects, 0, L"old base"}, {dbPostgre, qtColumns, 9u << 16, L"old variant"}});
+        BuildFactoryPrefs(old,
+                          {{dbPostgre, qtObjects, 0, L"old base"}, {dbPostgre, qtColumns, 9u << 16, L"old variant"}});
         ASSERT_TRUE(old.Save());
     }
     std::string oldText = ReadFile(d / "old.qvs");
     // Mark every query of the old file as a replacing export.
-    for (size_t at = 0; (at = oldText.find("queryType=", at)) != std::string::npos; at += 10) oldText.insert(at, "export=2\r\n"), at += 10;
+    for (size_t at = 0; (at = oldText.find("queryType=", at)) != std::string::npos; at += 10)
+        oldText.insert(at, "export=2\r\n"), at += 10;
     WriteFile(d / "old.qvs", oldText);
 
     TPrefsRoot cur(Wide(d / "cur.qvs"));
@@ -122,7 +133,8 @@ TEST(FactoryFile, MergingKeepsVersionVariantsApartFromTheirBase) {
         auto* q = static_cast<TQueryPref*>(cur.queries->Kid(i));
         if (q->minVer) variants.push_back(q->Caption() + L"=" + q->queryText);
     }
-    EXPECT_EQ(variants, (std::vector<std::wstring>{L"Objects (PostgreSQL)=new variant", L"Columns (PostgreSQL)=old variant"}));
+    EXPECT_EQ(variants,
+              (std::vector<std::wstring>{L"Objects (PostgreSQL)=new variant", L"Columns (PostgreSQL)=old variant"}));
 }
 
 TEST(FactoryFile, SurvivesTheXmlFormAndMergesIntoItselfUnchanged) {
@@ -160,7 +172,7 @@ TEST(PrefsRoot, NonLatinTextSurvivesTextToXmlToText) {
     auto* q = static_cast<TQueryPref*>(r.queries->AddKid());
     q->FCaption = cyr;
     q->queryText = L"select '" + cyr + L"'\r\nfrom dual";
-    r.options->proxySrv = cyr;  // a plain UTF-8 value, written as an XML attribute
+    r.options->proxySrv = cyr; // a plain UTF-8 value, written as an XML attribute
     ASSERT_TRUE(r.Save());
     TPrefsRoot t(Wide(d / "a.qvs"));
     ASSERT_TRUE(t.Load());
@@ -176,7 +188,7 @@ TEST(PrefsRoot, NonLatinTextSurvivesTextToXmlToText) {
 
 TEST(PrefsRoot, OptionsVersionDecidesTheTextCoding) {
     auto d = ScratchDir();
-    const std::string utf8 = "\xC3\xA9";  // é as UTF-8
+    const std::string utf8 = "\xC3\xA9"; // é as UTF-8
     for (int version : {70000, 80000}) {
         SCOPED_TRACE(version);
         WriteFile(d / "v.qvs", "[options]\r\nversion=" + std::to_string(version) + "\r\nproxySrv=" + utf8 +
@@ -190,13 +202,14 @@ TEST(PrefsRoot, OptionsVersionDecidesTheTextCoding) {
 }
 
 TEST(PrefsRoot, XmlTextSurvivesWhateverTheOptionsVersionSays) {
-    SingleByteAnsi ansi;   // a code page without Cyrillic, as most Windows ANSI code pages are
+    SingleByteAnsi ansi; // a code page without Cyrillic, as most Windows ANSI code pages are
     auto d = ScratchDir();
-    const std::string cyr8 = "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C";  // Жизнь
+    const std::string cyr8 = "\xD0\x96\xD0\xB8\xD0\xB7\xD0\xBD\xD1\x8C"; // Жизнь
     for (const char* version : {"", " version=\"70000\"", " version=\"90200\""}) {
         SCOPED_TRACE(version);
         WriteFile(d / "v.xml", std::string("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n<qvs generator=\"Quorvane\">"
-                                           "<options") + version + " proxySrv=\"" + cyr8 + "\"/></qvs>");
+                                           "<options") +
+                                   version + " proxySrv=\"" + cyr8 + "\"/></qvs>");
         TPrefsRoot r(Wide(d / "v.xml"));
         ASSERT_TRUE(r.Load());
         EXPECT_EQ(r.options->proxySrv, L"\u0416\u0438\u0437\u043d\u044c");
@@ -205,7 +218,10 @@ TEST(PrefsRoot, XmlTextSurvivesWhateverTheOptionsVersionSays) {
 
 TEST(PrefsRoot, SavedVersionComesFromTheCoreLibrary) {
     auto d = ScratchDir();
-    struct Case { int major, minor; const char* line; };
+    struct Case {
+        int major, minor;
+        const char* line;
+    };
     for (const Case& c : {Case{9, 5, "version=90500"}, Case{8, 0, "version=90000"}}) {
         SetPrefsModuleVersion(c.major, c.minor, 0);
         TPrefsRoot r(Wide(d / "o.qvs"));
@@ -254,7 +270,8 @@ TEST(PrefsRoot, MergingAnOldFileDropsItsUnassistedTargetsThatExistHere) {
     auto d = ScratchDir();
     const std::string old =
         "[options]\r\nversion=90000\r\n[assists]\r\ncount=1\r\n[assists.1]\r\ncaption=A\x03\r\n"
-        "[targets]\r\ncount=2\r\n[targets.1]\r\ncaption=X\x03\r\ntabSize=8\r\n[targets.2]\r\ncaption=Y\x03\r\nassist=A\x03\r\ntabSize=8\r\n";
+        "[targets]\r\ncount=2\r\n[targets.1]\r\ncaption=X\x03\r\ntabSize=8\r\n[targets.2]\r\ncaption=Y\x03\r\nassist="
+        "A\x03\r\ntabSize=8\r\n";
     for (const char* name : {"Quorvane.qvs.old", "plain.qvs"}) {
         SCOPED_TRACE(name);
         WriteFile(d / name, old);
@@ -324,13 +341,15 @@ TEST(PrefsRoot, BuiltInTargets) {
 }
 
 TEST(PrefsRoot, CaptionHasWordsTable) {
-    struct Case { const wchar_t* caption; const wchar_t* words; bool result; };
+    struct Case {
+        const wchar_t* caption;
+        const wchar_t* words;
+        bool result;
+    };
     const Case cases[] = {
-        {L"Create Procedure", L"procedure create", true},
-        {L"Create Procedure Body", L"procedure create", false},
-        {L"View (create)", L"view create", true},
-        {L"View", L"view create", false},
-        {L"\u041f View create", L"view create", false},  // a Cyrillic letter remains
+        {L"Create Procedure", L"procedure create", true}, {L"Create Procedure Body", L"procedure create", false},
+        {L"View (create)", L"view create", true},         {L"View", L"view create", false},
+        {L"\u041f View create", L"view create", false}, // a Cyrillic letter remains
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.caption);

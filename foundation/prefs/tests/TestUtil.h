@@ -13,7 +13,8 @@ namespace qv {
 
 inline std::filesystem::path ScratchDir() {
     auto* info = ::testing::UnitTest::GetInstance()->current_test_info();
-    auto d = std::filesystem::temp_directory_path() / (std::string("qvp_") + info->test_suite_name() + "_" + info->name());
+    auto d =
+        std::filesystem::temp_directory_path() / (std::string("qvp_") + info->test_suite_name() + "_" + info->name());
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;

@@ -26,7 +26,7 @@ std::wstring MutexNameFor(const std::wstring& fileName) {
     wsprintfW(buf, L"Local\\Quorvane.Prefs.Save.%08X", h);
     return buf;
 }
-}  // namespace
+} // namespace
 
 TPrefsSaveLock::TPrefsSaveLock(const std::wstring& fileName) {
     HANDLE m = ::CreateMutexW(nullptr, FALSE, MutexNameFor(fileName).c_str());
@@ -50,7 +50,8 @@ bool PrefsReplaceFile(const std::wstring& tmpFile, const std::wstring& destFile)
     // A reader that has the file open without FILE_SHARE_DELETE blocks the replace for the
     // moment of its read; wait for it rather than fail the save.
     for (int attempt = 0; attempt < 100; ++attempt) {
-        if (::MoveFileExW(tmpFile.c_str(), destFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH)) return true;
+        if (::MoveFileExW(tmpFile.c_str(), destFile.c_str(), MOVEFILE_REPLACE_EXISTING | MOVEFILE_WRITE_THROUGH))
+            return true;
         DWORD err = ::GetLastError();
         if (err != ERROR_ACCESS_DENIED && err != ERROR_SHARING_VIOLATION) return false;
         ::Sleep(20);
@@ -101,7 +102,6 @@ bool PrefsCoreLibraryVersion(int& major, int& minor, int& release) {
     release = HIWORD(info->dwFileVersionLS);
     return true;
 }
-
 
 std::wstring PrefsRegClassesDefault(const std::wstring& key) { return RegGetString(HKEY_CLASSES_ROOT, key, L""); }
 

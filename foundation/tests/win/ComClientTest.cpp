@@ -21,7 +21,8 @@ HRESULT ProbeAndUndo(DWORD model) {
     return hr;
 }
 
-template <class F> void OnFreshThread(F f) {
+template <class F>
+void OnFreshThread(F f) {
     std::thread t(f);
     t.join();
 }
@@ -104,13 +105,24 @@ TEST(ComClientTest, NetComServerRegistration) {
         if (codeBase) r.WriteString(L"CodeBase", codeBase);
     };
     const std::wstring path = L"C:\\Program Files\\Q\\Quorvane.Sms.dll";
-    struct Case { const char* name; const wchar_t* cls; const wchar_t* rt; const wchar_t* cb; int kind; bool expected; };
+    struct Case {
+        const char* name;
+        const wchar_t* cls;
+        const wchar_t* rt;
+        const wchar_t* cb;
+        int kind;
+        bool expected;
+    };
     const Case cases[] = {
         {"plain path", L"Quorvane.CSmsAddin", L"v4.0.30319", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 1, true},
-        {"file address, any case", L"quorvane.csmsaddin", L"v4.0.30319", L"file:///c:/program files/q/QUORVANE.SMS.DLL", 1, true},
-        {"same four characters of the runtime: kind 2 too", L"Quorvane.CSmsAddin", L"v4.0.1", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 2, true},
-        {"runtime 4 is not kind 0", L"Quorvane.CSmsAddin", L"v4.0.30319", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 0, false},
-        {"runtime 2 for kind 0", L"Quorvane.CSmsAddin", L"v2.0.50727", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 0, true},
+        {"file address, any case", L"quorvane.csmsaddin", L"v4.0.30319", L"file:///c:/program files/q/QUORVANE.SMS.DLL",
+         1, true},
+        {"same four characters of the runtime: kind 2 too", L"Quorvane.CSmsAddin", L"v4.0.1",
+         L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 2, true},
+        {"runtime 4 is not kind 0", L"Quorvane.CSmsAddin", L"v4.0.30319", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 0,
+         false},
+        {"runtime 2 for kind 0", L"Quorvane.CSmsAddin", L"v2.0.50727", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 0,
+         true},
         {"other class", L"Other.Class", L"v4.0.30319", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 1, false},
         {"missing class", nullptr, L"v4.0.30319", L"C:\\Program Files\\Q\\Quorvane.Sms.dll", 1, false},
         {"other assembly", L"Quorvane.CSmsAddin", L"v4.0.30319", L"file:///C:/Other/Quorvane.Sms.dll", 1, false},

@@ -25,15 +25,17 @@ struct TStopwatch {
 TEST(ExecConsoleProcess, CollectsOutputErrorsAndExitCodeAndFeedsTheCallback) {
     std::wstring out, err, seen;
     std::mutex lock;
-    int rc = ExecConsoleProcess(Child(L"out hello err oops lines 3 0 exit 3"), 5000, &out, &err,
-                                [&](const std::wstring& s) { std::lock_guard<std::mutex> g(lock); seen += s; });
+    int rc =
+        ExecConsoleProcess(Child(L"out hello err oops lines 3 0 exit 3"), 5000, &out, &err, [&](const std::wstring& s) {
+            std::lock_guard<std::mutex> g(lock);
+            seen += s;
+        });
     EXPECT_EQ(rc, 3);
     EXPECT_EQ(out, L"hello\r\nline 1\r\nline 2\r\nline 3\r\n");
     EXPECT_EQ(err, L"oops\r\n");
     EXPECT_EQ(seen, out);
 
-    EXPECT_EQ(ExecConsoleProcess(Child(L"out x exit 2"), 5000, nullptr, nullptr), 2)
-        << "runs without any reader";
+    EXPECT_EQ(ExecConsoleProcess(Child(L"out x exit 2"), 5000, nullptr, nullptr), 2) << "runs without any reader";
 }
 
 TEST(ExecConsoleProcess, OutputNobodyReadsNeverBlocksTheProgram) {
@@ -70,18 +72,24 @@ TEST(ExecConsoleProcess, TimeoutMeasuresSilenceNotTheWholeRun) {
     EXPECT_GE(talkative.Ms(), 2800);
 
     TStopwatch silent;
-    EXPECT_EQ(ExecConsoleProcess(Child(L"out a sleep 20000 out b"), 600, &out, nullptr, {}, nullptr, nullptr, 1), ecpSilent);
+    EXPECT_EQ(ExecConsoleProcess(Child(L"out a sleep 20000 out b"), 600, &out, nullptr, {}, nullptr, nullptr, 1),
+              ecpSilent);
     EXPECT_LT(silent.Ms(), 10000) << "the hung program was terminated";
     EXPECT_EQ(out, L"a\r\n");
 }
 
 TEST(ExecConsoleProcess, ModesAtASilentTimeout) {
-    struct Case { int mode; const wchar_t* args; int rc; long long maxMs; };
+    struct Case {
+        int mode;
+        const wchar_t* args;
+        int rc;
+        long long maxMs;
+    };
     const Case cases[] = {
-        {0, L"sleep 12000", ecpSilent, 8000},  // returns, the program keeps running
-        {1, L"sleep 12000", ecpSilent, 8000},  // terminated
-        {2, L"sleep 900 exit 7", 7, 8000},     // console shown, waiting goes on
-        {3, L"sleep 12000", ecpSilent, 8000},  // hidden console, terminated
+        {0, L"sleep 12000", ecpSilent, 8000}, // returns, the program keeps running
+        {1, L"sleep 12000", ecpSilent, 8000}, // terminated
+        {2, L"sleep 900 exit 7", 7, 8000},    // console shown, waiting goes on
+        {3, L"sleep 12000", ecpSilent, 8000}, // hidden console, terminated
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.mode);
@@ -102,7 +110,8 @@ TEST(ExecConsoleProcess, InputIsWrittenWithByte26AndNeverDeadlocksWithLargeOutpu
     // it reads anything.
     const std::string big(300000, 'i');
     EXPECT_EQ(ExecConsoleProcess(Child(L"bigout 300000 countin"), 10000, &out, nullptr, {}, nullptr, nullptr, 1,
-                                 nullptr, &big), 0);
+                                 nullptr, &big),
+              0);
     EXPECT_EQ(out.size(), 300000u + std::wstring(L"in=300001\r\n").size());
     EXPECT_EQ(out.substr(300000), L"in=300001\r\n");
 }
@@ -139,7 +148,8 @@ TEST(ExecConsoleProcess, ConcurrentRunsDoNotInheritEachOthersPipes) {
         SCOPED_TRACE(i);
         std::wstring out;
         TStopwatch sw;
-        EXPECT_EQ(ExecConsoleProcess(Child(L"stdin"), 10000, &out, nullptr, {}, nullptr, nullptr, 1, nullptr, &input), 0);
+        EXPECT_EQ(ExecConsoleProcess(Child(L"stdin"), 10000, &out, nullptr, {}, nullptr, nullptr, 1, nullptr, &input),
+                  0);
         EXPECT_EQ(out, L"stdin: 71 1A\r\n");
         EXPECT_LT(sw.Ms(), 7000) << "a leaked pipe holds the run until its 10 s timeout";
     }

@@ -30,7 +30,12 @@ TBugReport Report(const wchar_t* cls, const wchar_t* msg) {
 bool Has(const std::string& s, const char* part) { return s.find(part) != std::string::npos; }
 
 TEST(CrashHook, SortsUnhandledExceptionsByClass) {
-    struct Case { const wchar_t* cls; int entries; int boxes; const char* entry; };
+    struct Case {
+        const wchar_t* cls;
+        int entries;
+        int boxes;
+        const char* entry;
+    };
     const Case cases[] = {
         {L"EHelpSystemException", 0, 0, nullptr},
         {L"ehelpsystemexception", 0, 0, nullptr},
@@ -123,9 +128,15 @@ TEST(CrashHook, ReportOfACaughtExceptionNamesItsClassMessageAndStack) {
 // A real unhandled exception in a process of its own: the hook logs it and ends the process
 // without any dialog (which would keep it running past the wait).
 TEST(CrashHook, RealUnhandledExceptionsAreLoggedAndEndTheProcessSilently) {
-    struct Case { const wchar_t* kind; DWORD exitCode; std::vector<const char*> parts; };
+    struct Case {
+        const wchar_t* kind;
+        DWORD exitCode;
+        std::vector<const char*> parts;
+    };
     const Case cases[] = {
-        {L"av", EXCEPTION_ACCESS_VIOLATION, {"Error: Exception: Unhandled\r\n", "EAccessViolation", "Write of address", "call stack:"}},
+        {L"av",
+         EXCEPTION_ACCESS_VIOLATION,
+         {"Error: Exception: Unhandled\r\n", "EAccessViolation", "Write of address", "call stack:"}},
         {L"cpp", 3, {"Error: Exception: Unhandled\r\n", "std::runtime_error", "boom from the crash child"}},
         {L"printer", 3, {"Error: Exception: printer is out of paper"}},
     };
@@ -133,8 +144,8 @@ TEST(CrashHook, RealUnhandledExceptionsAreLoggedAndEndTheProcessSilently) {
     ::GetTempPathW(MAX_PATH, tmp);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.kind, c.kind + std::wcslen(c.kind)));
-        const std::wstring logFile = std::wstring(tmp) + L"qv_crash_" + c.kind + L"_" +
-                                     std::to_wstring(::GetCurrentProcessId()) + L".log";
+        const std::wstring logFile =
+            std::wstring(tmp) + L"qv_crash_" + c.kind + L"_" + std::to_wstring(::GetCurrentProcessId()) + L".log";
         ::DeleteFileW(logFile.c_str());
         std::wstring cmd = L"\"" + CrashChildExe() + L"\" \"" + logFile + L"\" " + c.kind;
         STARTUPINFOW si{};

@@ -14,7 +14,8 @@ namespace {
 using TIntFn = int (*)(int, int);
 using TRipFn = int (*)(int);
 
-template <class F> F ProcOf(HMODULE mod, const char* name) {
+template <class F>
+F ProcOf(HMODULE mod, const char* name) {
     return reinterpret_cast<F>(reinterpret_cast<void*>(::GetProcAddress(mod, name)));
 }
 
@@ -35,7 +36,8 @@ struct TestDlls : ::testing::Test {
     void TearDown() override {
         if (caller) ::FreeLibrary(caller);
     }
-    template <class F> F Export(const char* name) {
+    template <class F>
+    F Export(const char* name) {
         return ProcOf<F>(target, name);
     }
 };
@@ -52,12 +54,15 @@ DWORD Protection(void* address) {
 }
 
 TEST_F(TestDlls, ImportSlotByNameAndOrdinalDivertsOnlyThatModuleAndRestores) {
-    struct Case { const char* proc; TIntFn fake; int expectOn; };
+    struct Case {
+        const char* proc;
+        TIntFn fake;
+        int expectOn;
+    };
     const Case cases[] = {{"QvAdd", FakeAdd, 1005}, {"qvadd", FakeAdd, 1005}, {"Ord: 7", FakeMul, -6}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.proc);
-        TIntFn direct = c.fake == FakeMul ? ProcOf<TIntFn>(target, MAKEINTRESOURCEA(7))
-                                          : Export<TIntFn>("QvAdd");
+        TIntFn direct = c.fake == FakeMul ? ProcOf<TIntFn>(target, MAKEINTRESOURCEA(7)) : Export<TIntFn>("QvAdd");
         TIntFn viaCaller = c.fake == FakeMul ? callMul : callAdd;
         int plain = viaCaller(2, 3);
         {
@@ -121,12 +126,14 @@ TEST(FindImportSlot, ReadsNamesAfterTheLibraryNameWithoutANameTableAndLastMatchW
     void* slot = nullptr;
     EXPECT_EQ(FindImportSlot(nullptr, img.data(), "lib.dll", "beta", nullptr, &slot), reinterpret_cast<void*>(0x4444));
     EXPECT_EQ(slot, img.data() + 0x2A8);
-    EXPECT_EQ(FindImportSlot(nullptr, img.data(), "lib.dll", "Alpha", nullptr, nullptr), reinterpret_cast<void*>(0x3333));
+    EXPECT_EQ(FindImportSlot(nullptr, img.data(), "lib.dll", "Alpha", nullptr, nullptr),
+              reinterpret_cast<void*>(0x3333));
     EXPECT_EQ(FindImportSlot(nullptr, img.data(), "lib.dll", "Gamma", nullptr, nullptr), nullptr);
 
     // A table pointing outside the image is not followed.
     desc[1].FirstThunk = 0x7FFFFFF0;
-    EXPECT_EQ(FindImportSlot(nullptr, img.data(), "lib.dll", "Alpha", nullptr, nullptr), reinterpret_cast<void*>(0x1111));
+    EXPECT_EQ(FindImportSlot(nullptr, img.data(), "lib.dll", "Alpha", nullptr, nullptr),
+              reinterpret_cast<void*>(0x1111));
     // An image size beyond the memory really there, and memory that is no image at all.
     nt->OptionalHeader.SizeOfImage = 0x7FFF0000;
     EXPECT_EQ(FindImportSlot(nullptr, img.data(), "lib.dll", "Alpha", nullptr, nullptr), nullptr);
@@ -138,7 +145,10 @@ TEST(FindImportSlot, ReadsNamesAfterTheLibraryNameWithoutANameTableAndLastMatchW
 }
 
 TEST_F(TestDlls, CodePatchDivertsEveryCallerCallsTheOriginalThroughTheTrampolineAndRestores) {
-    struct Case { const char* name; void* fake; };
+    struct Case {
+        const char* name;
+        void* fake;
+    };
     const Case cases[] = {{"QvAdd", reinterpret_cast<void*>(FakeAdd)}, {"QvRipRead", reinterpret_cast<void*>(FakeRip)}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -149,7 +159,7 @@ TEST_F(TestDlls, CodePatchDivertsEveryCallerCallsTheOriginalThroughTheTrampoline
         const DWORD protBefore = Protection(entry);
         auto call = [&] {
             return c.fake == reinterpret_cast<void*>(FakeAdd) ? reinterpret_cast<TIntFn>(entry)(2, 3)
-                                                                : reinterpret_cast<TRipFn>(entry)(5);
+                                                              : reinterpret_cast<TRipFn>(entry)(5);
         };
         const int plain = call();
         {
@@ -191,7 +201,12 @@ TEST_F(TestDlls, CodePatchDivertsEveryCallerCallsTheOriginalThroughTheTrampoline
 // The 32-bit engine cannot run here, so its entry decoding is checked on byte tables; the
 // 64-bit decoding runs for real in the tests above as well.
 TEST(ImgIntercept, EntryLengthCoversThePatchWithWholeInstructions) {
-    struct Case { const char* what; bool x64; std::vector<std::uint8_t> code; std::size_t len; };
+    struct Case {
+        const char* what;
+        bool x64;
+        std::vector<std::uint8_t> code;
+        std::size_t len;
+    };
     const Case cases[] = {
         {"push ebp; mov ebp,esp; sub esp,18", false, {0x55, 0x89, 0xE5, 0x83, 0xEC, 0x18}, 6},
         {"mov edi,edi; push ebp; mov ebp,esp", false, {0x8B, 0xFF, 0x55, 0x8B, 0xEC}, 5},
@@ -202,12 +217,18 @@ TEST(ImgIntercept, EntryLengthCoversThePatchWithWholeInstructions) {
         {"jmp rel32 covering the patch", false, {0xE9, 1, 2, 3, 4}, 5},
         {"ret", false, {0xC3}, 0},
         {"short jmp", false, {0xEB, 0x05}, 0},
-        {"mov [rsp+8],rbx; push rdi; sub rsp,20; mov rdi,rcx", true,
-         {0x48, 0x89, 0x5C, 0x24, 0x08, 0x57, 0x48, 0x83, 0xEC, 0x20, 0x48, 0x8B, 0xF9}, 13},
-        {"push rbx (REX); sub rsp,20; mov rbx,rcx; call rel32", true,
-         {0x40, 0x53, 0x48, 0x83, 0xEC, 0x20, 0x48, 0x8B, 0xD9, 0xE8, 1, 2, 3, 4}, 14},
-        {"mov eax,[rip+x]; add; sub; add", true,
-         {0x8B, 0x05, 1, 2, 3, 4, 0x01, 0xC8, 0x83, 0xE8, 0x01, 0x83, 0xC0, 0x01}, 14},
+        {"mov [rsp+8],rbx; push rdi; sub rsp,20; mov rdi,rcx",
+         true,
+         {0x48, 0x89, 0x5C, 0x24, 0x08, 0x57, 0x48, 0x83, 0xEC, 0x20, 0x48, 0x8B, 0xF9},
+         13},
+        {"push rbx (REX); sub rsp,20; mov rbx,rcx; call rel32",
+         true,
+         {0x40, 0x53, 0x48, 0x83, 0xEC, 0x20, 0x48, 0x8B, 0xD9, 0xE8, 1, 2, 3, 4},
+         14},
+        {"mov eax,[rip+x]; add; sub; add",
+         true,
+         {0x8B, 0x05, 1, 2, 3, 4, 0x01, 0xC8, 0x83, 0xE8, 0x01, 0x83, 0xC0, 0x01},
+         14},
         {"mov rax,imm64; jmp rax", true, {0x48, 0xB8, 1, 2, 3, 4, 5, 6, 7, 8, 0xFF, 0xE0}, 12},
         {"jmp [rip+x] before the patch ends", true, {0xFF, 0x25, 1, 2, 3, 4}, 0},
         {"unknown opcode", true, {0x48, 0x89, 0xE5, 0xCE}, 0},

@@ -28,8 +28,8 @@ struct TAppendChild {
             return;
         InstallWin32Seams();
         SetLogFileName(file);
-        for (int i = 0; i < 200; ++i) LogFileAppend(std::wstring(L"proc") + id + L" line" + std::to_wstring(i) + L" " +
-                                                    std::wstring(100, L'y'));
+        for (int i = 0; i < 200; ++i)
+            LogFileAppend(std::wstring(L"proc") + id + L" line" + std::to_wstring(i) + L" " + std::wstring(100, L'y'));
         ::ExitProcess(0);
     }
 } gAppendChild;
@@ -46,7 +46,10 @@ protected:
             return IDOK;
         };
         SysSeams().findLogErrorProc = [](const std::wstring&) -> TLogErrorProc {
-            return [](const wchar_t* const*, int) { ++reports; return 0; };
+            return [](const wchar_t* const*, int) {
+                ++reports;
+                return 0;
+            };
         };
         reports = 0;
     }
@@ -65,8 +68,14 @@ TEST_F(LogUnitWinTest, LineHasLocaleDateTimeAndTheExecutable) {
 }
 
 TEST_F(LogUnitWinTest, MessageBoxesRouteByErrHndl) {
-    struct Case { TErrorHandling h; bool box; size_t boxes; int reports; };
-    const Case cases[] = {{ehNormal, true, 1, 0}, {ehSilent, true, 0, 0}, {ehIgnore, false, 0, 0}, {ehSilent, false, 0, 1}};
+    struct Case {
+        TErrorHandling h;
+        bool box;
+        size_t boxes;
+        int reports;
+    };
+    const Case cases[] = {
+        {ehNormal, true, 1, 0}, {ehSilent, true, 0, 0}, {ehIgnore, false, 0, 0}, {ehSilent, false, 0, 1}};
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.h));
         gBoxes.clear();

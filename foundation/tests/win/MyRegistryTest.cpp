@@ -16,7 +16,8 @@ protected:
     void TearDown() override { ::RegDeleteTreeW(HKEY_CURRENT_USER, base.c_str()); }
     void PutRaw(const std::wstring& name, DWORD type, const void* data, DWORD size) {
         HKEY k;
-        ASSERT_EQ(::RegCreateKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), 0);
+        ASSERT_EQ(
+            ::RegCreateKeyExW(HKEY_CURRENT_USER, base.c_str(), 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &k, nullptr), 0);
         ASSERT_EQ(::RegSetValueExW(k, name.c_str(), 0, type, static_cast<const BYTE*>(data), size), 0);
         ::RegCloseKey(k);
     }
@@ -82,7 +83,7 @@ TEST_F(MyRegistryTest, BatchWriterAppliesStepsAndReportsOpensAndWrites) {
         RegOpenStep(HKEY_CURRENT_USER, base + L"\\K"),
         RegStrStep(L"Name", L"value"),
         RegDeleteStep(HKEY_CURRENT_USER, base + L"\\Old"),
-        RegDeleteStep(HKEY_CURRENT_USER, base + L"\\Parent"),  // has a sub-key: stays, result unchanged
+        RegDeleteStep(HKEY_CURRENT_USER, base + L"\\Parent"), // has a sub-key: stays, result unchanged
         RegIntStep(L"Count", 17),
     };
     EXPECT_TRUE(reg.SetArr(steps));
@@ -95,7 +96,7 @@ TEST_F(MyRegistryTest, BatchWriterAppliesStepsAndReportsOpensAndWrites) {
 
     // A failed open skips the writes up to the next open.
     const std::vector<TMyRegVal> failing = {
-        RegOpenStep(HKEY_CURRENT_USER, base + L"\\" + std::wstring(300, L'n')),  // longer than a key name may be
+        RegOpenStep(HKEY_CURRENT_USER, base + L"\\" + std::wstring(300, L'n')), // longer than a key name may be
         RegStrStep(L"Lost", L"x"),
         RegOpenStep(HKEY_CURRENT_USER, base + L"\\K"),
         RegIntStep(L"After", 1),
@@ -143,8 +144,8 @@ TEST_F(MyRegistryTest, SavedHiveFileReadsBackThroughTheWrapper) {
         ASSERT_TRUE(reg.WriteString(L"S", L"saved"));
         ASSERT_TRUE(reg.WriteInteger(L"N", 99));
     }
-    const std::filesystem::path file = std::filesystem::temp_directory_path() /
-                                       (L"qvsaved" + std::to_wstring(::GetCurrentProcessId()) + L".dat");
+    const std::filesystem::path file =
+        std::filesystem::temp_directory_path() / (L"qvsaved" + std::to_wstring(::GetCurrentProcessId()) + L".dat");
     std::filesystem::remove(file);
     HKEY src;
     ASSERT_EQ(::RegOpenKeyExW(HKEY_CURRENT_USER, (base + L"\\Hive").c_str(), 0, KEY_READ, &src), 0);
@@ -167,8 +168,8 @@ TEST_F(MyRegistryTest, PrivateHiveLoadsItsKeys) {
     EXPECT_EQ(RegLoadAppKeyFrom(L"user32.dll", L"C:\\nothing.dat"), nullptr) << "a system without the routine";
     EXPECT_EQ(RegLoadAppKey(L"C:\\no\\such\\hive.dat"), nullptr);
 
-    const std::filesystem::path hive = std::filesystem::temp_directory_path() /
-                                       (L"qvhive" + std::to_wstring(::GetCurrentProcessId()) + L".dat");
+    const std::filesystem::path hive =
+        std::filesystem::temp_directory_path() / (L"qvhive" + std::to_wstring(::GetCurrentProcessId()) + L".dat");
     std::filesystem::remove(hive);
     HKEY key = RegLoadAppKey(hive.wstring());
     if (!key) {

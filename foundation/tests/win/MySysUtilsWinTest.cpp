@@ -31,7 +31,8 @@ TEST(MySysUtilsWinTest, DevicePathsBecomeDosPaths) {
 }
 
 TEST(MySysUtilsWinTest, WindowTextClassAndStyle) {
-    HWND w = ::CreateWindowExW(0, L"STATIC", L"Caption text", WS_POPUP, 10, 20, 30, 40, nullptr, nullptr, nullptr, nullptr);
+    HWND w =
+        ::CreateWindowExW(0, L"STATIC", L"Caption text", WS_POPUP, 10, 20, 30, 40, nullptr, nullptr, nullptr, nullptr);
     ASSERT_NE(w, nullptr);
     EXPECT_EQ(GetWndText(w), L"Caption text");
     EXPECT_EQ(GetWndText(w, 7), L"Caption");
@@ -73,7 +74,7 @@ TEST(MySysUtilsWinTest, ValuesOverWin32Types) {
     EXPECT_EQ(GuidToText(g), L"{00021401-0000-0000-C000-000000000046}");
     EXPECT_EQ(ColorBrightness(RGB(255, 255, 255)), 255);
     EXPECT_EQ(ColorBrightness(RGB(0, 0, 0)), 0);
-    EXPECT_EQ(ColorBrightness(RGB(255, 0, 0)), 125);  // sqrt(0.241) * 255 = 125.18
+    EXPECT_EQ(ColorBrightness(RGB(255, 0, 0)), 125); // sqrt(0.241) * 255 = 125.18
     SYSTEMTIME st{2015, 3, 0, 4, 10, 20, 30, 0};
     EXPECT_EQ(SysTimeToText(&st, L"yyyy-MM-dd", L"HH:mm:ss"), L"2015-03-04 10:20:30");
     EXPECT_EQ(SysTimeToText(&st, L"yyyy", L""), L"2015");

@@ -14,8 +14,8 @@ namespace {
 struct TPickerLog {
     UINT flags = 0;
     std::wstring title;
-    std::wstring selected;    // the folder the callback asked the picker to select
-    const wchar_t* answer = nullptr;   // nullptr: the user cancels
+    std::wstring selected;           // the folder the callback asked the picker to select
+    const wchar_t* answer = nullptr; // nullptr: the user cancels
 };
 TPickerLog gPicker;
 
@@ -40,7 +40,10 @@ PIDLIST_ABSOLUTE FakePicker(BROWSEINFOW* info) {
 
 class ShellApiTest : public ::testing::Test {
 protected:
-    void SetUp() override { SetBrowseForFolderProc(FakePicker); gPicker = {}; }
+    void SetUp() override {
+        SetBrowseForFolderProc(FakePicker);
+        gPicker = {};
+    }
     void TearDown() override { SetBrowseForFolderProc(nullptr); }
 };
 
@@ -74,7 +77,7 @@ TEST(ShellFolderTest, SpecialFoldersEndInBackslash) {
 TEST(FileIOWin32Test, SaveFileTextSetsAllThreeTimes) {
     InstallMyFileIOWin32();
     const std::wstring p = (std::filesystem::temp_directory_path() / L"qv_h1_times.txt").wstring();
-    const TDateTime when = 43968.0 + 12.5 / 24.0;   // 17 May 2020 12:30 local
+    const TDateTime when = 43968.0 + 12.5 / 24.0; // 17 May 2020 12:30 local
     ASSERT_TRUE(SaveFileText(p, L"x", false, when));
     HANDLE h = ::CreateFileW(p.c_str(), GENERIC_READ, FILE_SHARE_READ, nullptr, OPEN_EXISTING, 0, nullptr);
     ASSERT_NE(h, INVALID_HANDLE_VALUE);
@@ -117,6 +120,6 @@ TEST(FileIOWin32Test, ShareModeOfTheOpenDecidesWhoElseMayRead) {
     ::DeleteFileW(p.c_str());
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

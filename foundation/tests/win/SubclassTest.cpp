@@ -58,8 +58,8 @@ struct SubclassTest : ::testing::Test {
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"QvSubclassTestWnd";
         ::RegisterClassW(&wc);
-        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
-                                wc.hInstance, nullptr);
+        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                                nullptr);
         ASSERT_NE(wnd, nullptr);
         trace.clear();
     }
@@ -138,7 +138,10 @@ TEST_F(SubclassTest, ExceptionsNeverLeaveTheWindowProcedureUnlessAsked) {
     TLogCapture log;
     SysSeams().bugReportHeader = GetBugReportHeader;
     TThrowing sub(wnd);
-    struct Case { int kind; std::size_t entries; };
+    struct Case {
+        int kind;
+        std::size_t entries;
+    };
     for (const Case& c : {Case{1, 0}, Case{2, 1}, Case{3, 2}}) {
         SCOPED_TRACE(c.kind);
         sub.kind = c.kind;
@@ -150,7 +153,8 @@ TEST_F(SubclassTest, ExceptionsNeverLeaveTheWindowProcedureUnlessAsked) {
     const std::string e = log.Entries()[0];
     EXPECT_EQ(e.rfind(title + "probe failed\r\n", 0), 0u) << e;
     EXPECT_NE(e.find("std::runtime_error"), std::string::npos) << "the crash report follows";
-    EXPECT_EQ(log.Entries()[1].rfind(title + "unknown exception", 0), 0u) << "an exception of no std type is logged too";
+    EXPECT_EQ(log.Entries()[1].rfind(title + "unknown exception", 0), 0u)
+        << "an exception of no std type is logged too";
     EXPECT_TRUE(log.Boxes().empty());
 
     sub.excPass = true;

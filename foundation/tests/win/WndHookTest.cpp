@@ -15,7 +15,8 @@ std::vector<MSG> received;
 int timerProcCalls = 0;
 
 LRESULT CALLBACK RecordProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_KEYDOWN || msg == WM_NULL || msg == WM_TIMER) received.push_back(MSG{wnd, msg, wParam, lParam, 0, {}});
+    if (msg == WM_KEYDOWN || msg == WM_NULL || msg == WM_TIMER)
+        received.push_back(MSG{wnd, msg, wParam, lParam, 0, {}});
     if (msg == WM_TIMER) return 0;
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
@@ -42,8 +43,10 @@ struct HookTest : ::testing::Test {
         wc.hInstance = ::GetModuleHandleW(nullptr);
         wc.lpszClassName = L"QvHookTestWnd";
         ::RegisterClassW(&wc);
-        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
-        other = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance, nullptr);
+        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                                nullptr);
+        other = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
+                                  nullptr);
         ASSERT_TRUE(wnd && other);
         Pump(0);
         received.clear();
@@ -77,7 +80,8 @@ TEST_F(HookTest, ThreadMessageHookFromALibraryOrOwnCodeSeesPostedKeysAndSwallows
             hook = std::make_unique<TWndHook>(TestDll("qvtarget.dll"), "QvGetMsgProc", WH_GETMESSAGE);
             ASSERT_NE(hook->hDll, nullptr);
             count = reinterpret_cast<LONG (*)()>(reinterpret_cast<void*>(::GetProcAddress(hook->hDll, "QvHookCount")));
-            auto swallow = reinterpret_cast<void (*)(WPARAM)>(reinterpret_cast<void*>(::GetProcAddress(hook->hDll, "QvHookSwallow")));
+            auto swallow = reinterpret_cast<void (*)(WPARAM)>(
+                reinterpret_cast<void*>(::GetProcAddress(hook->hDll, "QvHookSwallow")));
             ASSERT_TRUE(count && swallow);
             swallow(VK_F6);
         } else {

@@ -30,7 +30,11 @@ std::vector<std::wstring> Keys(const std::wstring& cs) {
 }
 
 TEST(ConnStr, BuildsPerKindAndClient) {
-    struct Case { const char* name; TConnFields f; std::wstring want; };
+    struct Case {
+        const char* name;
+        TConnFields f;
+        std::wstring want;
+    };
     std::vector<Case> cases;
     {
         TConnFields f = Fields(dbSqlServer, dcOdbc);
@@ -40,7 +44,7 @@ TEST(ConnStr, BuildsPerKindAndClient) {
         f.authType = 1;
         f.encrypt = true;
         f.custVals = L"App=x";
-        f.timeOut1 = 10;     // ODBC has no time-out key for SQL Server
+        f.timeOut1 = 10; // ODBC has no time-out key for SQL Server
         cases.push_back({"mssql odbc windows auth", f,
                          L"Driver={SQL Server};Server=srv;Database=db;Trusted_Connection=yes;Encrypt=yes;;App=x"});
     }
@@ -82,7 +86,7 @@ TEST(ConnStr, BuildsPerKindAndClient) {
         f.library = L"Driver={Oracle ODBC Driver}";
         f.server = L"orcl";
         f.user = L"scott";
-        f.authType = 1;     // no authentication key over ODBC
+        f.authType = 1; // no authentication key over ODBC
         cases.push_back({"oracle odbc", f, L"Driver={Oracle ODBC Driver};Dbq=orcl;Uid=scott;"});
         f.dcType = dcAdoNet;
         f.library = L"Oracle.DataAccess.Client";
@@ -123,7 +127,7 @@ TEST(ConnStr, DialogFormJoinsWithItsSeparator) {
     TConnFields f = Fields(dbOracle, dcAdoNet);
     f.server = L"orcl";
     f.authType = 2;
-    f.library = L"System.Data.OracleClient";   // this provider takes no privilege key
+    f.library = L"System.Data.OracleClient"; // this provider takes no privilege key
     f.custVals = L"A=1;B=2";
     EXPECT_EQ(ComposeConnStr(f, L";\r\n", true), L"Data Source=orcl;\r\nA=1;\r\nB=2;\r\n");
     f.library = L"Oracle.DataAccess.Client";
@@ -207,7 +211,13 @@ TEST(RawView, MasksThePasswordAndParsesBack) {
 }
 
 TEST(RawView, AuthenticationAndOwnTailPairs) {
-    struct Case { TDbType t; TDcType dc; std::wstring text; uint8_t auth; std::wstring cust; };
+    struct Case {
+        TDbType t;
+        TDcType dc;
+        std::wstring text;
+        uint8_t auth;
+        std::wstring cust;
+    };
     const Case cases[] = {
         {dbSqlServer, dcOdbc, L"Trusted_Connection=yes", 1, L""},
         {dbSqlServer, dcOdbc, L"Trusted_Connection=no", 0, L""},
@@ -238,7 +248,7 @@ TEST(ConnLayout, KindsAndClients) {
     std::vector<TDbType> order;
     for (const TConnStrKey& k : ConnStrKeys())
         if (order.empty() || order.back() != k.dbType) order.push_back(k.dbType);
-    EXPECT_EQ(order.size(), std::size_t(kDbTypeCount));   // each kind once: contiguous
+    EXPECT_EQ(order.size(), std::size_t(kDbTypeCount)); // each kind once: contiguous
     EXPECT_EQ(ConnStrKeys().size(), 100u);
 }
 
@@ -271,14 +281,17 @@ TEST(Workbench, ImportsNewConnectionsAtTheFront) {
 }
 
 TEST(DetectServer, ProbesInOrder) {
-    struct Case { std::map<std::wstring, std::wstring> answers; TDbType want; };
+    struct Case {
+        std::map<std::wstring, std::wstring> answers;
+        TDbType want;
+    };
     const std::wstring ver = L"SELECT version()";
     const std::wstring tsql = L"SELECT isNull(max(upper(@@version)), '') WHERE @@spid = @@spid;";
     const Case cases[] = {
         {{{L"set rowcount 0", L""}, {tsql, L"MICROSOFT SQL SERVER 2019"}}, dbSqlServer},
         {{{L"set rowcount 0", L""}, {tsql, L"ADAPTIVE SERVER ENTERPRISE/16.0"}}, dbSybASE},
         {{{L"set rowcount 0", L""}, {tsql, L"SQL ANYWHERE"}}, dbSybASA},
-        {{{L"set rowcount 0", L""}}, dbSqlite},   // the version query fails: own kind
+        {{{L"set rowcount 0", L""}}, dbSqlite}, // the version query fails: own kind
         {{{L"SELECT CURRENT SERVER FROM SYSIBM.SYSDUMMY1", L"SAMPLE"}}, dbDB2},
         {{{L"SELECT decode('ORACLE', 'ORACLE', 'OTHER') FROM dual", L"ORACLE"}}, dbOracle},
         {{{ver, L"PostgreSQL 8.2.15 (Greenplum Database 6)"}}, dbGreenplum},
@@ -286,7 +299,7 @@ TEST(DetectServer, ProbesInOrder) {
         {{{ver, L"PostgreSQL 16.2"}}, dbPostgre},
         {{{ver, L"Release 7.2.1.0 [Build 1]"}}, dbNetezza},
         {{{ver, L"10.11.6-MariaDB"}}, dbMySql},
-        {{{ver, L"postgres-like release"}}, dbMySql},   // case-sensitive tests
+        {{{ver, L"postgres-like release"}}, dbMySql}, // case-sensitive tests
         {{{L"SELECT count(1) FROM MSysAccessObjects", L"3"}}, dbAccess},
         {{{L"SELECT infodata FROM DBC.dbcinfo WHERE infokey = 'VERSION'", L"17.10"}}, dbTeradata},
         {{}, dbSqlite},
@@ -303,26 +316,31 @@ TEST(DetectServer, ProbesInOrder) {
 }
 
 TEST(DetectServer, RealServers) {
-    struct Case { TDbConnInfo conn; TDbType managerKind; TDbType want; };
+    struct Case {
+        TDbConnInfo conn;
+        TDbType managerKind;
+        TDbType want;
+    };
     TDbConnInfo lite;
     lite.dbType = dbSqlite;
     lite.dcType = dcOdbc;
     lite.connStr = L"Driver={SQLite3};Database=" + DecodeUtf8(testing::TempDir()) + L"qv_detect.db;";
     const Case cases[] = {
-        {PgConnInfo(), dbSqlServer, dbPostgre},   // a manager configured wrongly learns the truth
+        {PgConnInfo(), dbSqlServer, dbPostgre}, // a manager configured wrongly learns the truth
         {MyConnInfo(), dbPostgre, dbMySql},
         {lite, dbSqlite, dbSqlite},
     };
     for (const Case& c : cases) {
         std::unique_ptr<TDBManager> dbm;
-        ASSERT_TRUE(ConnectDBManager(dbm, c.conn)) << (dbm ? std::string(dbm->lastError.begin(), dbm->lastError.end()) : "");
+        ASSERT_TRUE(ConnectDBManager(dbm, c.conn))
+            << (dbm ? std::string(dbm->lastError.begin(), dbm->lastError.end()) : "");
         dbm->dbType = c.managerKind;
         EXPECT_EQ(DetectServerType(*dbm), c.want);
         dbm->Disconnect();
     }
 }
 
-}  // namespace
+} // namespace
 
 TEST(OracleHomes, LibrariesAndTheNamesFolder) {
     TOciHomes homes(3);
@@ -330,7 +348,8 @@ TEST(OracleHomes, LibrariesAndTheNamesFolder) {
     homes[0].code = 2;
     homes[1].path = L"C:\\ora\\a\\";
     homes[2].path = L"D:\\Client\\";
-    EXPECT_EQ(OciLibraryChoices(homes, L""), (std::vector<std::wstring>{L"C:\\ora\\a\\bin\\oci.dll", L"D:\\Client\\bin\\oci.dll"}));
+    EXPECT_EQ(OciLibraryChoices(homes, L""),
+              (std::vector<std::wstring>{L"C:\\ora\\a\\bin\\oci.dll", L"D:\\Client\\bin\\oci.dll"}));
     // The loaded library once, at the end, compared ignoring case.
     EXPECT_EQ(OciLibraryChoices(homes, L"d:\\client\\BIN\\oci.dll").size(), 2u);
     EXPECT_EQ(OciLibraryChoices(homes, L"E:\\x\\oci.dll").back(), L"E:\\x\\oci.dll");
@@ -353,9 +372,10 @@ TEST(OracleHomes, LibrariesAndTheNamesFolder) {
     EXPECT_EQ(FirstOciLibrary(TOciHomes(1), L""), L"");
     EXPECT_EQ(OciLoadedNote(L"", L"C:\\oci.dll"), L"");
     EXPECT_EQ(OciLoadedNote(L"C:\\OCI.dll", L"c:\\oci.dll"), L"");
-    EXPECT_EQ(OciLoadedNote(L"C:\\a\\oci.dll", L"D:\\b\\oci.dll"),
-              L"The target editor has OCI.DLL already loaded from \nC:\\a\\oci.dll\nNew OCI DLL selection will take effect "
-              L"after the target is restarted.");
+    EXPECT_EQ(
+        OciLoadedNote(L"C:\\a\\oci.dll", L"D:\\b\\oci.dll"),
+        L"The target editor has OCI.DLL already loaded from \nC:\\a\\oci.dll\nNew OCI DLL selection will take effect "
+        L"after the target is restarted.");
 }
 
 } // namespace qv

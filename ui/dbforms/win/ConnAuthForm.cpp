@@ -8,8 +8,7 @@ namespace {
 
 TBaseForm* gAuth = nullptr;
 
-
-}  // namespace
+} // namespace
 
 QV_IMPLEMENT_CLASS(TfmConnAuth);
 void TfmConnAuth::DefineProps(TClassBuilder<TfmConnAuth>&) {}

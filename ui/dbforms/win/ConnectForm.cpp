@@ -26,11 +26,10 @@ int gBatchShown = 0;
 constexpr int kMargin = 10;
 constexpr int kLabelWidth = 150;
 constexpr int kFieldLeft = kMargin + kLabelWidth + 4;
-constexpr int kRow = 27;                 // field height 23 + 4
+constexpr int kRow = 27; // field height 23 + 4
 constexpr int kFieldHeight = 23;
 constexpr int kBannerHeight = 56;
-constexpr TColor kLinkColour = 0xCC6600;    // the link's blue
-
+constexpr TColor kLinkColour = 0xCC6600; // the link's blue
 
 std::vector<std::wstring> SplitComma(const wchar_t* text) {
     std::vector<std::wstring> r;
@@ -91,8 +90,8 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) {
     using TAlloc = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
     using TFree = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE);
     using TSetEnv = SQLRETURN(SQL_API*)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
-    using TList = SQLRETURN(SQL_API*)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*, SQLSMALLINT,
-                                      SQLSMALLINT*);
+    using TList = SQLRETURN(SQL_API*)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
+                                      SQLSMALLINT, SQLSMALLINT*);
     auto alloc = reinterpret_cast<TAlloc>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLAllocHandle")));
     auto free = reinterpret_cast<TFree>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLFreeHandle")));
     auto setEnv = reinterpret_cast<TSetEnv>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLSetEnvAttr")));
@@ -121,7 +120,7 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) {
     ::FreeLibrary(odbc);
 }
 
-}  // namespace
+} // namespace
 
 std::vector<std::wstring> GetOdbcSources(unsigned flags) {
     std::vector<std::wstring> r;
@@ -138,10 +137,10 @@ std::vector<std::wstring> GetOdbcSources(unsigned flags) {
             if (d != L"Driver={ODBC Drivers}" && d != L"Driver={ODBC Core}" && d != L"Driver={ODBC Translators}")
                 r.push_back(d);
     }
-    std::sort(r.begin(), r.end(), [](const std::wstring& a, const std::wstring& b) {
-        return CompareIdentText(a, b) < 0;
-    });
-    r.erase(std::unique(r.begin(), r.end(), [](const std::wstring& a, const std::wstring& b) { return EqualIdentText(a, b); }),
+    std::sort(r.begin(), r.end(),
+              [](const std::wstring& a, const std::wstring& b) { return CompareIdentText(a, b) < 0; });
+    r.erase(std::unique(r.begin(), r.end(),
+                        [](const std::wstring& a, const std::wstring& b) { return EqualIdentText(a, b); }),
             r.end());
     return r;
 }
@@ -155,14 +154,15 @@ void PaintDbTypeImage(TImage* image, TDbType dbType) {
     HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
     // A band from the kind's colour to white, a database drum and the kind's name.
     static const COLORREF colours[kDbTypeCount] = {
-        RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140), RGB(30, 90, 170), RGB(40, 80, 150),
-        RGB(40, 110, 160), RGB(160, 40, 60), RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
+        RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140),  RGB(30, 90, 170),  RGB(40, 80, 150),
+        RGB(40, 110, 160), RGB(160, 40, 60),  RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
         RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
     const COLORREF c = dbType < kDbTypeCount ? colours[dbType] : RGB(80, 80, 80);
     for (int x = 0; x < w; ++x) {
         const int t = x * 255 / w;
-        const COLORREF col = RGB(GetRValue(c) + (255 - GetRValue(c)) * t / 255, GetGValue(c) + (255 - GetGValue(c)) * t / 255,
-                                 GetBValue(c) + (255 - GetBValue(c)) * t / 255);
+        const COLORREF col =
+            RGB(GetRValue(c) + (255 - GetRValue(c)) * t / 255, GetGValue(c) + (255 - GetGValue(c)) * t / 255,
+                GetBValue(c) + (255 - GetBValue(c)) * t / 255);
         HPEN pen = ::CreatePen(PS_SOLID, 1, col);
         HGDIOBJ op = ::SelectObject(dc, pen);
         ::MoveToEx(dc, x, 0, nullptr);
@@ -272,9 +272,9 @@ void TfmConnect::BuildControls() {
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
     for (TWinControl* c : std::initializer_list<TWinControl*>{
-             cbDbType, cbServer, btnBrowseDb, cbPort, cbDbName, cbAuth, cbUserName, edUserPswd, chbSave, chbAuto,
-             cbDcType, btnDbType, cbDllName, btnBrowseDll, edTimeConn, edTimeComm, chbConn, edConnName, memoRaw,
-             btnOk, btnCancel, btnOptions})
+             cbDbType, cbServer,   btnBrowseDb, cbPort,    cbDbName,  cbAuth,       cbUserName, edUserPswd,
+             chbSave,  chbAuto,    cbDcType,    btnDbType, cbDllName, btnBrowseDll, edTimeConn, edTimeComm,
+             chbConn,  edConnName, memoRaw,     btnOk,     btnCancel, btnOptions})
         c->SetTabStop(true);
     btnBrowseDb->SetVisible(false);
     btnBrowseDll->SetVisible(false);
@@ -342,8 +342,9 @@ void TfmConnect::BuildControls() {
             dlg.FFilter = L"Sqlite Database (*.db)|*.db|All Files (*.*)|*.*";
             dlg.FDefaultExt = L"db";
         } else {
-            dlg.FFilter = L"MS Access Database (*.mdb;*.mde;*.accdb;*.accde)|*.mdb;*.mde;*.accdb;*.accde|"
-                          L"DLLs (*.dll)|*.dll|All Files (*.*)|*.*";
+            dlg.FFilter =
+                L"MS Access Database (*.mdb;*.mde;*.accdb;*.accde)|*.mdb;*.mde;*.accdb;*.accde|"
+                L"DLLs (*.dll)|*.dll|All Files (*.*)|*.*";
             dlg.FDefaultExt = L"mdb";
         }
         if (dlg.Execute()) cbServer->SetText(dlg.FFileName);
@@ -351,8 +352,10 @@ void TfmConnect::BuildControls() {
     btnBrowseDll->OnClick = [this](TObject*) {
         TOpenDialog dlg(nullptr);
         const TDcType dc = CurrentClient();
-        const wchar_t* first = dc == dcOci ? L"oci.dll|oci.dll|" : dc == dcMySql ? L"libMySql.dll|libMySql.dll|"
-                             : dc == dcPgLib ? L"libpq.dll|libpq.dll|" : L"";
+        const wchar_t* first = dc == dcOci     ? L"oci.dll|oci.dll|"
+                               : dc == dcMySql ? L"libMySql.dll|libMySql.dll|"
+                               : dc == dcPgLib ? L"libpq.dll|libpq.dll|"
+                                               : L"";
         dlg.FFilter = std::wstring(first) + L"DLLs (*.dll)|*.dll|All Files (*.*)|*.*";
         dlg.FDefaultExt = L"dll";
         if (dlg.Execute()) cbDllName->SetText(dlg.FFileName);
@@ -415,14 +418,35 @@ void TfmConnect::Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, 
         TLabel* label = nullptr;
         TWinControl* box = nullptr;
         switch (r.field) {
-            case cfServer: label = lbServer; box = cbServer; break;
-            case cfPort: label = lbPort; box = cbPort; break;
-            case cfDatabase: label = lbDbName; box = cbDbName; break;
-            case cfAuth: label = lbAuth; box = cbAuth; break;
-            case cfUser: label = lbUserName; box = cbUserName; break;
-            case cfPassword: label = lbUserPswd; box = edUserPswd; break;
-            case cfEncrypt: box = chbConn; break;
-            default: break;
+            case cfServer:
+                label = lbServer;
+                box = cbServer;
+                break;
+            case cfPort:
+                label = lbPort;
+                box = cbPort;
+                break;
+            case cfDatabase:
+                label = lbDbName;
+                box = cbDbName;
+                break;
+            case cfAuth:
+                label = lbAuth;
+                box = cbAuth;
+                break;
+            case cfUser:
+                label = lbUserName;
+                box = cbUserName;
+                break;
+            case cfPassword:
+                label = lbUserPswd;
+                box = edUserPswd;
+                break;
+            case cfEncrypt:
+                box = chbConn;
+                break;
+            default:
+                break;
         }
         if (!box || (r.flags & flHidden)) continue;
         if (r.flags & flDisabled) box->SetEnabled(false);
@@ -449,7 +473,8 @@ void TfmConnect::Setup(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, 
             if (r.dbType != FDbType || !r.enabled) continue;
             if (r.isTemporary && *c != FConn) continue;
             if (r.appPlatform != 0 && r.appPlatform != 2) continue;
-            cbServer->Items()->Add(r.shownCaption + L"     (" + r.srvName + (r.userName.empty() ? L"" : L" - " + r.userName) + L")");
+            cbServer->Items()->Add(r.shownCaption + L"     (" + r.srvName +
+                                   (r.userName.empty() ? L"" : L" - " + r.userName) + L")");
             FServerConns.push_back(*c);
             AddUnique(cbPort, r.srvPort);
             AddUnique(cbDbName, r.dbName);
@@ -559,7 +584,10 @@ void TfmConnect::ClientChanged() {
             if (FDbType == dbMySql) {
                 text = L"Driver={MySQL ODBC 3.51 Driver}";
                 for (const std::wstring& s : FOdbcList)
-                    if (s.size() >= 18 && StartsAsciiText(s, L"Driver={MySQL ODBC")) { text = s; break; }
+                    if (s.size() >= 18 && StartsAsciiText(s, L"Driver={MySQL ODBC")) {
+                        text = s;
+                        break;
+                    }
             } else {
                 text = L"Driver={" + DefaultOdbcDriver(FDbType) + L"}";
             }
@@ -575,7 +603,9 @@ void TfmConnect::ClientChanged() {
         }
         case dcAdoNet:
             lbDllName->SetCaption(L"Data Provider:");
-            text = FDbType == dbOracle ? L"System.Data.OracleClient" : FDbType == dbSqlServer ? L"System.Data.SqlClient" : L"";
+            text = FDbType == dbOracle      ? L"System.Data.OracleClient"
+                   : FDbType == dbSqlServer ? L"System.Data.SqlClient"
+                                            : L"";
             break;
         case dcMySql:
             lbDllName->SetCaption(L"MySQL DLL:");
@@ -691,7 +721,8 @@ void TfmConnect::ParseRawBack(TConnField cause) {
     if (!refused.empty()) {
         std::wstring keys;
         for (const std::wstring& k : refused) keys += (keys.empty() ? L"" : L", ") + k;
-        ShowWarning(L"These keys choose the driver or data source and are taken from the DSN / Driver field only: " + keys);
+        ShowWarning(L"These keys choose the driver or data source and are taken from the DSN / Driver field only: " +
+                    keys);
     }
 }
 
@@ -873,7 +904,8 @@ bool TfmConnect::ConnectClick(TObject* sender) {
         if (!found && dc == dcMySql && cbDllName->GetText().empty()) found = true;
         if (!found) {
             ShowWarning(L"Can't find " + lib +
-                        L"\r\n\r\nPlease click the Options button on the Connect dialog and enter valid location for this file.");
+                        L"\r\n\r\nPlease click the Options button on the Connect dialog and enter valid location for "
+                        L"this file.");
             return false;
         }
     }
@@ -1007,9 +1039,12 @@ int ShowConnectDialog(std::unique_ptr<TDBManager>* pdbm, TConnectPref** pconn, T
             // Another kind: a connection of that kind, and a new dialog for it.
             TConnRecord c = ReadConn(**pconn);
             c.dbType = chosen;
-            if (chosen == dbOracle) c.dcType = dcOci;
-            else if (chosen == dbMySql) c.dcType = dcMySql;
-            else if (c.dcType == dcOci || c.dcType == dcMySql) c.dcType = dcOdbc;
+            if (chosen == dbOracle)
+                c.dcType = dcOci;
+            else if (chosen == dbMySql)
+                c.dcType = dcMySql;
+            else if (c.dcType == dcOci || c.dcType == dcMySql)
+                c.dcType = dcOdbc;
             if (chosen == dbSqlServer) c.timeOut1 = 20;
             if (c.dcType != dcAdoNet) c.appPlatform = 2;
             c.srvName.clear();

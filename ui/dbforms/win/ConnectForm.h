@@ -93,27 +93,27 @@ private:
 
     std::unique_ptr<TDBManager>* FPdbm = nullptr;
     TConnectPref** FPconn = nullptr;
-    TConnectPref* FConn = nullptr;         // the dialog's connection
-    TConnectPref* FNewConn = nullptr;      // a saved connection this dialog added
-    TConnectGrPref* FGroup = nullptr;      // the saved connections
+    TConnectPref* FConn = nullptr;    // the dialog's connection
+    TConnectPref* FNewConn = nullptr; // a saved connection this dialog added
+    TConnectGrPref* FGroup = nullptr; // the saved connections
     TTargetManager* FTarget = nullptr;
     bool FEditOnly = false;
     TDbType FDbType = dbOracle;
     TDcType FDcType = dcOdbc;
     std::vector<TDcType> FClients;
-    std::vector<TConnectPref*> FServerConns;  // the object of each cbServer item
+    std::vector<TConnectPref*> FServerConns; // the object of each cbServer item
     std::vector<TConnFieldLayout> FLayout;
     std::vector<std::wstring> FOdbcList;
     bool FOdbcRead = false;
-    TOciHomes FOciHomes;                   // Oracle: the homes of the machine
-    std::wstring FOciDll;                  // the OCI library the process has loaded
-    std::wstring FTnsWarned;               // the names file problem told already
-    std::wstring FTnsPending;              // ... and waiting for the dialog to show
+    TOciHomes FOciHomes;      // Oracle: the homes of the machine
+    std::wstring FOciDll;     // the OCI library the process has loaded
+    std::wstring FTnsWarned;  // the names file problem told already
+    std::wstring FTnsPending; // ... and waiting for the dialog to show
     bool FNameAuto = true;
     bool FSettingName = false;
     bool FRawShown = false;
     bool FOptionsShown = false;
-    std::wstring FRawCust;                 // custVals while the raw view is closed
+    std::wstring FRawCust; // custVals while the raw view is closed
     TDbType FChosenType = dbOracle;
     int FShowType = 0;
 };

@@ -13,8 +13,8 @@ TfmSelectDBType* gSelectForm = nullptr;
 // Small database pictures, one per kind in ordinal order: a drum in the kind's colour.
 HIMAGELIST MakeDbTypeImages() {
     static const COLORREF colours[kDbTypeCount] = {
-        RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140), RGB(30, 90, 170), RGB(40, 80, 150),
-        RGB(40, 110, 160), RGB(160, 40, 60), RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
+        RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140),  RGB(30, 90, 170),  RGB(40, 80, 150),
+        RGB(40, 110, 160), RGB(160, 40, 60),  RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
         RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
     HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, kDbTypeCount, 0);
     HDC screen = ::GetDC(nullptr);
@@ -45,8 +45,7 @@ HIMAGELIST MakeDbTypeImages() {
     return list;
 }
 
-
-}  // namespace
+} // namespace
 
 QV_IMPLEMENT_CLASS(TfmSelectDBType);
 void TfmSelectDBType::DefineProps(TClassBuilder<TfmSelectDBType>&) {}

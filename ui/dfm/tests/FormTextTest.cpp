@@ -31,16 +31,20 @@ void ExpectGolden(const std::string& name, const std::wstring& actual) {
     }
 }
 
-template <class T> T* Find(TComponent& root, const wchar_t* name) {
+template <class T>
+T* Find(TComponent& root, const wchar_t* name) {
     auto* c = dynamic_cast<T*>(root.FindComponent(name));
     EXPECT_NE(c, nullptr) << EncodeUtf8(name);
     return c;
 }
 
-}  // namespace
+} // namespace
 
 TEST(FormText, RoundTripsFixtures) {
-    struct Case { const char* input; const char* expected; };
+    struct Case {
+        const char* input;
+        const char* expected;
+    };
     const Case cases[] = {{"full.dfm", "full.dfm"}, {"inline.dfm", "inline.dfm"}, {"loose.dfm", "loose.dfm.expected"}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.input);
@@ -87,14 +91,15 @@ TEST(FormText, ReadsValuesReferencesAndEvents) {
     auto* col = static_cast<TTestColumn*>(list->Columns()->Items(0));
     EXPECT_EQ(col->FWidth, 120);
     bool handled = false;
-    col->OnDraw(col, 7, handled);   // an event in a collection item, bound to the root's method
+    col->OnDraw(col, 7, handled); // an event in a collection item, bound to the root's method
     EXPECT_TRUE(handled);
     EXPECT_EQ(form.drawn, 7);
     EXPECT_EQ(static_cast<TTestColumn*>(list->Columns()->Items(1))->FAlign, taClient);
 
     // Loaded ran once on each component, while it was still loading; the parent was set
     // while loading too.
-    for (TTestControl* c : {static_cast<TTestControl*>(&form), pnl, static_cast<TTestControl*>(ok), static_cast<TTestControl*>(list)}) {
+    for (TTestControl* c :
+         {static_cast<TTestControl*>(&form), pnl, static_cast<TTestControl*>(ok), static_cast<TTestControl*>(list)}) {
         SCOPED_TRACE(EncodeUtf8(c->Name()));
         EXPECT_EQ(c->loadedCalls, 1);
         EXPECT_TRUE(c->sawLoadingInLoaded);
@@ -149,7 +154,7 @@ TEST(FormText, ValuesFormTextCannotHoldAreNotWritten) {
 TEST(FormText, CharactersPastTheBmpAreWrittenAsSurrogateCodesAndReadBack) {
     // Codes in form text are UTF-16 units; where wchar_t is 32 bits a code point past the
     // BMP once came out as one code above 65535, which the reader refuses.
-    const std::wstring face = DecodeUtf8("a\xF0\x9F\x98\x80\x01");   // a, U+1F600, a control code
+    const std::wstring face = DecodeUtf8("a\xF0\x9F\x98\x80\x01"); // a, U+1F600, a control code
     TTestForm form(nullptr);
     form.FCaption = face;
     const std::wstring text = WriteForm(form);
@@ -165,15 +170,19 @@ TEST(FormText, ExplicitMethodLookupWins) {
         if (name != L"Counted") return {};
         return std::function<void(TObject*)>([&](TObject*) { ++calls; });
     };
-    std::unique_ptr<TComponent> form(ReadForm(
-        L"object f: TTestForm\n object b: TTestButton\n  OnClick = Counted\n end\nend\n", nullptr, lookup));
+    std::unique_ptr<TComponent> form(
+        ReadForm(L"object f: TTestForm\n object b: TTestButton\n  OnClick = Counted\n end\nend\n", nullptr, lookup));
     auto* b = Find<TTestButton>(*form, L"b");
     b->OnClick(b);
     EXPECT_EQ(calls, 1);
 }
 
 TEST(FormText, MalformedTextIsRefusedWithItsLineAndLeavesNothing) {
-    struct Case { const wchar_t* text; int line; const wchar_t* message; };
+    struct Case {
+        const wchar_t* text;
+        int line;
+        const wchar_t* message;
+    };
     const Case cases[] = {
         {L"object f: TTestForm\n  Foo = 1\nend", 2, L"Unknown property Foo of TTestForm"},
         {L"object f: TTestForm\n  Font.Colour = 1\nend", 2, L"Unknown property Font.Colour"},
@@ -184,13 +193,19 @@ TEST(FormText, MalformedTextIsRefusedWithItsLineAndLeavesNothing) {
         {L"object f: TTestForm\n  Left = 'x'\nend", 2, L"Property Left takes an integer, not a string"},
         {L"object f: TTestForm\n  object b: TNope\n  end\nend", 2, L"Class TNope not found"},
         {L"object f: TTestForm\n  object b: TTestButton\n    OnClick = Nope\n  end\nend", 3, L"Method Nope not found"},
-        {L"object f: TTestForm\n  object b: TTestButton\n    OnClick = ColumnDraw\n  end\nend", 3, L"does not match the event type TNotifyEvent"},
-        {L"object f: TTestForm\n  object b: TTestButton\n    Buddy = nobody\n  end\nend", 3, L"Component nobody not found"},
-        {L"object f: TTestForm\n  object b: TTestButton\n  end\n  object B: TTestButton\n  end\nend", 4, L"A component named B already exists"},
+        {L"object f: TTestForm\n  object b: TTestButton\n    OnClick = ColumnDraw\n  end\nend", 3,
+         L"does not match the event type TNotifyEvent"},
+        {L"object f: TTestForm\n  object b: TTestButton\n    Buddy = nobody\n  end\nend", 3,
+         L"Component nobody not found"},
+        {L"object f: TTestForm\n  object b: TTestButton\n  end\n  object B: TTestButton\n  end\nend", 4,
+         L"A component named B already exists"},
         {L"object f: TTestForm\nend\nobject g: TTestForm\nend", 3, L"Text after the end"},
         {L"object f: TTestForm\n  object b: TTestButton\n    Glyph = {0A0}\n  end\nend", 3, L"odd number of digits"},
-        {L"object f: TTestForm\n  object l: TTestList\n    Columns = <\n      Width = 3>\n  end\nend", 4, L"\"item\" or \">\" expected"},
-        {L"object f: TTestForm\n  object l: TTestList\n    Columns = <\n      item\n        Wide = 3\n      end>\n  end\nend", 5, L"Unknown property Wide of TTestColumn"},
+        {L"object f: TTestForm\n  object l: TTestList\n    Columns = <\n      Width = 3>\n  end\nend", 4,
+         L"\"item\" or \">\" expected"},
+        {L"object f: TTestForm\n  object l: TTestList\n    Columns = <\n      item\n        Wide = 3\n      end>\n  "
+         L"end\nend",
+         5, L"Unknown property Wide of TTestColumn"},
         {L"object f: TTestForm\n  inherited x: TTestButton\n  end\nend", 2, L"Inherited component x not found"},
         {L"object f: TTestForm\n  Font = 3\nend", 2, L"is an object"},
         {L"object f: TTestForm\n  Left = 99999999999999999999\nend", 2, L"out of range"},

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-enum TTestAlign : int { taNone, taTop, taClient };   // fixed type: any int is a value
+enum TTestAlign : int { taNone, taTop, taClient }; // fixed type: any int is a value
 QV_ENUM(TTestAlign, taNone, taTop, taClient);
 enum TTestAnchor { tkaLeft, tkaTop, tkaRight, tkaBottom };
 QV_ENUM(TTestAnchor, tkaLeft, tkaTop, tkaRight, tkaBottom);
@@ -17,7 +17,7 @@ using TTestFontStyles = TSet<TTestFontStyle>;
 
 QV_EVENT_TYPE(TTestDrawEvent, void(TObject* Sender, int Index, bool& Handled), L"Sender", L"Index", L"Handled");
 
-extern const TIntIdents TestColorIdents;   // clRed, clBtnFace
+extern const TIntIdents TestColorIdents; // clRed, clBtnFace
 
 class TTestFont : public TPersistent {
     QV_CLASS(TTestFont, TPersistent)
@@ -58,7 +58,10 @@ public:
     explicit TTestForm(TComponent* owner);
     void FormCreate(TObject* sender) { (void)sender; }
     void ButtonClick(TObject* sender) { clickedBy = sender; }
-    void ColumnDraw(TObject*, int index, bool& handled) { drawn = index; handled = true; }
+    void ColumnDraw(TObject*, int index, bool& handled) {
+        drawn = index;
+        handled = true;
+    }
     std::int64_t FColor = 0;
     double FScale = 0;
     TNotifyEvent OnCreate;

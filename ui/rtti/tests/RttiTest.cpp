@@ -45,7 +45,7 @@ public:
     }
     std::vector<std::wstring> removed;
 };
-}  // namespace
+} // namespace
 
 QV_IMPLEMENT_CLASS(TWidget);
 void TWidget::DefineProps(TClassBuilder<TWidget>& b) {
@@ -61,7 +61,7 @@ void TWidget::DefineProps(TClassBuilder<TWidget>& b) {
 QV_IMPLEMENT_CLASS(TFancyWidget);
 void TFancyWidget::DefineProps(TClassBuilder<TFancyWidget>& b) {
     b.Prop(L"Depth", &TFancyWidget::FDepth);
-    b.Prop(L"Width", &TFancyWidget::FWidth);   // redeclared: keeps its place
+    b.Prop(L"Width", &TFancyWidget::FWidth); // redeclared: keeps its place
 }
 QV_IMPLEMENT_CLASS(TWatcher);
 void TWatcher::DefineProps(TClassBuilder<TWatcher>&) {}
@@ -72,12 +72,12 @@ std::vector<std::wstring> Names(const TClassInfo& cls) {
     for (const TPropInfo* p : cls.AllProps()) names.push_back(p->name);
     return names;
 }
-}  // namespace
+} // namespace
 
 TEST(Registry, PropertiesComeInDeclarationOrderAncestorsFirst) {
     EXPECT_EQ(Names(TWidget::StaticClass()),
-              (std::vector<std::wstring>{L"Name", L"Tag", L"Width", L"Shade", L"Shades", L"Visible",
-                                         L"Caption", L"Ratio", L"Buddy", L"OnPoke"}));
+              (std::vector<std::wstring>{L"Name", L"Tag", L"Width", L"Shade", L"Shades", L"Visible", L"Caption",
+                                         L"Ratio", L"Buddy", L"OnPoke"}));
     std::vector<std::wstring> fancy = Names(TFancyWidget::StaticClass());
     ASSERT_EQ(fancy.size(), 11u);
     EXPECT_EQ(fancy[2], L"Width");
@@ -89,10 +89,13 @@ TEST(Registry, PropertiesComeInDeclarationOrderAncestorsFirst) {
 
 TEST(Registry, KindsNamesAndAccessors) {
     const TClassInfo& cls = TWidget::StaticClass();
-    struct Case { const wchar_t* prop; TTypeKind kind; };
-    const Case cases[] = {{L"Tag", tkInteger}, {L"Width", tkInteger}, {L"Shade", tkEnumeration},
-                          {L"Shades", tkSet}, {L"Visible", tkEnumeration}, {L"Caption", tkString},
-                          {L"Ratio", tkFloat}, {L"Buddy", tkClass}, {L"OnPoke", tkMethod}};
+    struct Case {
+        const wchar_t* prop;
+        TTypeKind kind;
+    };
+    const Case cases[] = {{L"Tag", tkInteger}, {L"Width", tkInteger},       {L"Shade", tkEnumeration},
+                          {L"Shades", tkSet},  {L"Visible", tkEnumeration}, {L"Caption", tkString},
+                          {L"Ratio", tkFloat}, {L"Buddy", tkClass},         {L"OnPoke", tkMethod}};
     for (const Case& c : cases) {
         SCOPED_TRACE(c.prop);
         ASSERT_NE(cls.FindProp(c.prop), nullptr);
@@ -164,7 +167,7 @@ TEST(Component, OwnershipNamesAndFindComponent) {
     EXPECT_THROW(b->SetName(L"2nd"), EReflectError);
     EXPECT_THROW(b->SetName(L"a b"), EReflectError);
     b->SetName(L"Beta");
-    a->SetName(L"alpha");   // only the case changes: allowed
+    a->SetName(L"alpha"); // only the case changes: allowed
     EXPECT_EQ(root->FindComponent(L"BETA"), b);
     EXPECT_EQ(root->FindComponent(L""), nullptr);
     EXPECT_EQ(b->ComponentIndex(), 1);
@@ -176,7 +179,7 @@ TEST(Component, OwnershipNamesAndFindComponent) {
     EXPECT_EQ(b->Owner(), root);
     delete a;
     EXPECT_EQ(root->ComponentCount(), 1);
-    delete root;   // frees b
+    delete root; // frees b
 }
 
 TEST(Component, FreeNotificationReachesPeersOnceEitherWay) {
@@ -198,7 +201,7 @@ TEST(Component, FreeNotificationReachesPeersOnceEitherWay) {
     survivor->FreeNotification(peer);
     delete peer;
     EXPECT_EQ(survivor->removed, std::vector<std::wstring>{L"P"});
-    delete survivor;   // must not touch the freed peer (sanitizer build)
+    delete survivor; // must not touch the freed peer (sanitizer build)
 }
 
 TEST(Strings, TextSplitsAtEveryLineBreak) {

@@ -29,10 +29,13 @@ std::vector<int> Depths(const std::string& sql, TSqlDialect d = sdTSql) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SqlFold, BlocksBracketsAndLongCommentsFoldWordsInStringsDoNot) {
-    struct Case { const char* sql; std::vector<int> depths; };
+    struct Case {
+        const char* sql;
+        std::vector<int> depths;
+    };
     const Case cases[] = {
         {"begin\n  select 1\nend\nselect 2", {0, 1, 1, 0}},
         {"select (\n  1,\n  2)\nfrom t", {0, 1, 1, 0}},
@@ -41,7 +44,7 @@ TEST(SqlFold, BlocksBracketsAndLongCommentsFoldWordsInStringsDoNot) {
         {"/* one line */ begin\nend", {0, 1}},
         {"select 'begin (' -- begin (\nfrom t", {0, 0}},
         {"begin begin\nend end\nx", {0, 2, 0}},
-        {"end\nend\nbegin\nx", {0, 0, 0, 1}},  // never below the top
+        {"end\nend\nbegin\nx", {0, 0, 0, 1}}, // never below the top
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.sql);

@@ -15,30 +15,30 @@ class TMenuItem;
 
 class TEditorMenu {
 public:
-  TEditorMenu();
-  ~TEditorMenu();
-  TEditorMenu(const TEditorMenu&) = delete;
-  TEditorMenu& operator=(const TEditorMenu&) = delete;
+    TEditorMenu();
+    ~TEditorMenu();
+    TEditorMenu(const TEditorMenu&) = delete;
+    TEditorMenu& operator=(const TEditorMenu&) = delete;
 
-  // Prepares a memo: its context menu becomes this one. The memo stays bound until destroyed.
-  void InitEditor(HWND memo);
-  // Binds the items to the memo and updates their states; the context menu key or click on a
-  // prepared memo does this, then shows the menu.
-  void PrepareFor(HWND memo);
-  HWND Target() const { return FTarget; }
-  TPopupMenu* Menu() const { return FMenu.get(); }
-  // The item with this caption ("Copy", "Undo", "Word Wrap" ...); nullptr when none.
-  TMenuItem* Item(const std::wstring& caption) const;
+    // Prepares a memo: its context menu becomes this one. The memo stays bound until destroyed.
+    void InitEditor(HWND memo);
+    // Binds the items to the memo and updates their states; the context menu key or click on a
+    // prepared memo does this, then shows the menu.
+    void PrepareFor(HWND memo);
+    HWND Target() const { return FTarget; }
+    TPopupMenu* Menu() const { return FMenu.get(); }
+    // The item with this caption ("Copy", "Undo", "Word Wrap" ...); nullptr when none.
+    TMenuItem* Item(const std::wstring& caption) const;
 
-  // The memo is going away (or leaves the menu): its own procedure comes back.
-  void Forget(HWND memo);
+    // The memo is going away (or leaves the menu): its own procedure comes back.
+    void Forget(HWND memo);
 
 private:
-  std::unique_ptr<TPopupMenu> FMenu;
-  HWND FTarget = nullptr;
-  std::vector<HWND> FMemos;
-  void Unhook(HWND memo);
-  void Update();
+    std::unique_ptr<TPopupMenu> FMenu;
+    HWND FTarget = nullptr;
+    std::vector<HWND> FMemos;
+    void Unhook(HWND memo);
+    void Update();
 };
 
 // The process's one shared menu.

@@ -23,7 +23,7 @@ LRESULT Sci(HWND w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessage
 struct TSciCommand {
     int command;
     UINT message;
-    bool edits;  // changes the text: not on a read-only memo
+    bool edits; // changes the text: not on a read-only memo
 };
 const TSciCommand kSciCommands[] = {
     {ecLeft, SCI_CHARLEFT, false},
@@ -134,12 +134,33 @@ const TSciCommand* SciCommandOf(int command) {
 // Commands of our own that change the text.
 bool OwnEdit(int command) {
     switch (command) {
-        case ecIndent: case ecUnindent: case ecToggleCase: case ecTitleCase: case ecWordLowerCase:
-        case ecWordUpperCase: case ecInsertLineAbove: case ecInsertLineBelow: case ecTransposeChars:
-        case ecJoinLines: case ecCutAppend: case ecInsertTab: case ecSortLinesAsc: case ecSortLinesDesc:
-        case ecReverseLines: case ecRemoveEmptyLines: case ecRemoveDuplicateLines: case ecTrimTrailingSpaces:
-        case ecTabsToSpaces: case ecSpacesToTabs: case ecCommentLines: case ecUncommentLines:
-        case ecToggleComment: case ecBlockComment: case ecReplace: case ecCompleteWord: case ecMacroPlay:
+        case ecIndent:
+        case ecUnindent:
+        case ecToggleCase:
+        case ecTitleCase:
+        case ecWordLowerCase:
+        case ecWordUpperCase:
+        case ecInsertLineAbove:
+        case ecInsertLineBelow:
+        case ecTransposeChars:
+        case ecJoinLines:
+        case ecCutAppend:
+        case ecInsertTab:
+        case ecSortLinesAsc:
+        case ecSortLinesDesc:
+        case ecReverseLines:
+        case ecRemoveEmptyLines:
+        case ecRemoveDuplicateLines:
+        case ecTrimTrailingSpaces:
+        case ecTabsToSpaces:
+        case ecSpacesToTabs:
+        case ecCommentLines:
+        case ecUncommentLines:
+        case ecToggleComment:
+        case ecBlockComment:
+        case ecReplace:
+        case ecCompleteWord:
+        case ecMacroPlay:
             return true;
     }
     return false;
@@ -150,9 +171,7 @@ class TMemoView : public IKeyCommandView {
 public:
     explicit TMemoView(HWND w) : FWnd(w) {}
     int CaretLine() const override { return int(Sci(FWnd, SCI_LINEFROMPOSITION, Caret())); }
-    int CaretColumn() const override {
-        return int(Caret() - Sci(FWnd, SCI_POSITIONFROMLINE, WPARAM(CaretLine())));
-    }
+    int CaretColumn() const override { return int(Caret() - Sci(FWnd, SCI_POSITIONFROMLINE, WPARAM(CaretLine()))); }
     int LineCount() const override { return int(Sci(FWnd, SCI_GETLINECOUNT)); }
     int LineLength(int line) const override {
         return int(Sci(FWnd, SCI_GETLINEENDPOSITION, WPARAM(line)) - Sci(FWnd, SCI_POSITIONFROMLINE, WPARAM(line)));
@@ -187,9 +206,12 @@ void ReplaceRange(HWND w, LRESULT a, LRESULT b, const std::string& text) {
 
 std::string Eol(HWND w) {
     switch (Sci(w, SCI_GETEOLMODE)) {
-        case SC_EOL_LF: return "\n";
-        case SC_EOL_CR: return "\r";
-        default: return "\r\n";
+        case SC_EOL_LF:
+            return "\n";
+        case SC_EOL_CR:
+            return "\r";
+        default:
+            return "\r\n";
     }
 }
 
@@ -230,7 +252,8 @@ bool LessIgnoringAsciiCase(const std::string& a, const std::string& b) {
     const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i)
-        if (fold(a[i]) != fold(b[i])) return static_cast<unsigned char>(fold(a[i])) < static_cast<unsigned char>(fold(b[i]));
+        if (fold(a[i]) != fold(b[i]))
+            return static_cast<unsigned char>(fold(a[i])) < static_cast<unsigned char>(fold(b[i]));
     return a.size() != b.size() ? a.size() < b.size() : a < b;
 }
 
@@ -273,7 +296,7 @@ void TransformSelection(HWND w, F f) {
     Sci(w, SCI_BEGINUNDOACTION);
     ::SendMessageW(w, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(t.c_str()));
     Sci(w, SCI_ENDUNDOACTION);
-    const LRESULT end = Caret(w);  // case changes may change the byte length
+    const LRESULT end = Caret(w); // case changes may change the byte length
     Sci(w, SCI_SETSEL, WPARAM(anchor <= caret ? a : end), anchor <= caret ? end : a);
     (void)b;
 }
@@ -281,8 +304,10 @@ void TransformSelection(HWND w, F f) {
 void ToggleCaseOf(std::wstring& t) {
     for (wchar_t& c : t) {
         wchar_t one[2] = {c, 0};
-        if (::IsCharUpperW(c)) ::CharLowerBuffW(one, 1);
-        else if (::IsCharLowerW(c)) ::CharUpperBuffW(one, 1);
+        if (::IsCharUpperW(c))
+            ::CharLowerBuffW(one, 1);
+        else if (::IsCharLowerW(c))
+            ::CharUpperBuffW(one, 1);
         c = one[0];
     }
 }
@@ -292,8 +317,10 @@ void TitleCaseOf(std::wstring& t) {
     for (wchar_t& c : t) {
         wchar_t one[2] = {c, 0};
         if (::IsCharAlphaNumericW(c) || c == L'_') {
-            if (start) ::CharUpperBuffW(one, 1);
-            else ::CharLowerBuffW(one, 1);
+            if (start)
+                ::CharUpperBuffW(one, 1);
+            else
+                ::CharLowerBuffW(one, 1);
             start = false;
         } else {
             start = true;
@@ -330,8 +357,10 @@ int BlockHeader(HWND w, int line) {
 void EnsureFolded(HWND w) { Sci(w, SCI_COLOURISE, 0, -1); }
 
 void MoveCaret(HWND w, LRESULT pos, bool extend) {
-    if (extend) Sci(w, SCI_SETCURRENTPOS, WPARAM(pos));
-    else Sci(w, SCI_SETEMPTYSELECTION, WPARAM(pos));
+    if (extend)
+        Sci(w, SCI_SETCURRENTPOS, WPARAM(pos));
+    else
+        Sci(w, SCI_SETEMPTYSELECTION, WPARAM(pos));
     Sci(w, SCI_SCROLLCARET);
 }
 
@@ -368,7 +397,7 @@ constexpr unsigned kAllBookmarks = ((1u << (kUnnumberedBookmark + 1)) - 1) & ~((
 int BookmarkLine(HWND w, int n) { return int(Sci(w, SCI_MARKERNEXT, 0, LPARAM(1u << (kBookmarkMarker + n)))); }
 
 struct TStackEntry {
-    LRESULT handle;  // the marker's handle: its line follows the edits
+    LRESULT handle; // the marker's handle: its line follows the edits
     LRESULT column;
 };
 std::map<HWND, std::vector<TStackEntry>>& Stacks() {
@@ -377,7 +406,7 @@ std::map<HWND, std::vector<TStackEntry>>& Stacks() {
 }
 std::vector<TStackEntry>& StackOf(HWND w) {
     auto& all = Stacks();
-    for (auto it = all.begin(); it != all.end();)  // windows gone since
+    for (auto it = all.begin(); it != all.end();) // windows gone since
         it = ::IsWindow(it->first) ? std::next(it) : all.erase(it);
     return all[w];
 }
@@ -395,7 +424,7 @@ bool PopPosition(HWND w, LRESULT& pos) {
         const TStackEntry e = stack.back();
         stack.pop_back();
         const LRESULT line = Sci(w, SCI_MARKERLINEFROMHANDLE, WPARAM(e.handle));
-        if (line < 0) continue;  // its line was deleted
+        if (line < 0) continue; // its line was deleted
         Sci(w, SCI_MARKERDELETEHANDLE, WPARAM(e.handle));
         pos = std::min(LineStart(w, int(line)) + e.column, LineEnd(w, int(line)));
         return true;
@@ -405,7 +434,7 @@ bool PopPosition(HWND w, LRESULT& pos) {
 
 // The keyboard macro: commands and typed characters, in order.
 struct TMacroStep {
-    int command;  // ecNoCommand: the character
+    int command; // ecNoCommand: the character
     wchar_t ch;
 };
 struct TMacro {
@@ -437,7 +466,8 @@ void CompleteWord(HWND w) {
         }
         std::size_t e = i;
         while (e < all.size() && isWord(static_cast<unsigned char>(all[e]))) ++e;
-        if (LRESULT(i) != start && e - i > prefix.size() && EqualAsciiText(std::string_view(all).substr(i, prefix.size()), prefix))
+        if (LRESULT(i) != start && e - i > prefix.size() &&
+            EqualAsciiText(std::string_view(all).substr(i, prefix.size()), prefix))
             words.push_back(all.substr(i, e - i));
         i = e;
     }
@@ -458,8 +488,10 @@ void PlayMacro(HWND w) {
     m.playing = true;
     Sci(w, SCI_BEGINUNDOACTION);
     for (const TMacroStep& s : m.steps) {
-        if (s.command == ecNoCommand) ::SendMessageW(w, WM_CHAR, s.ch, 1);
-        else RunCommand(w, s.command);
+        if (s.command == ecNoCommand)
+            ::SendMessageW(w, WM_CHAR, s.ch, 1);
+        else
+            RunCommand(w, s.command);
     }
     Sci(w, SCI_ENDUNDOACTION);
     m.playing = false;
@@ -468,17 +500,28 @@ void PlayMacro(HWND w) {
 bool RunCommand(HWND w, int command) {
     const bool extend = command >= ecSelection && command < ecSelection + 100;
     switch (command) {
-        case ecNoCommand: return true;
-        case ecIndent: IndentMemoSelection(w, true); return true;
-        case ecUnindent: IndentMemoSelection(w, false); return true;
-        case ecZoomReset: Sci(w, SCI_SETZOOM, 0); return true;
-        case ecFind: case ecReplace: return ShowMemoSearchDialog(w, command == ecReplace);
-        case ecFindNext: case ecFindPrev: {
+        case ecNoCommand:
+            return true;
+        case ecIndent:
+            IndentMemoSelection(w, true);
+            return true;
+        case ecUnindent:
+            IndentMemoSelection(w, false);
+            return true;
+        case ecZoomReset:
+            Sci(w, SCI_SETZOOM, 0);
+            return true;
+        case ecFind:
+        case ecReplace:
+            return ShowMemoSearchDialog(w, command == ecReplace);
+        case ecFindNext:
+        case ecFindPrev: {
             TSearchOptions o = LastMemoSearch();
             o.backward = command == ecFindPrev;
             return FindInMemo(w, o, true);
         }
-        case ecFindCurrentWordNext: case ecFindCurrentWordPrev: {
+        case ecFindCurrentWordNext:
+        case ecFindCurrentWordPrev: {
             TSearchOptions o;
             o.text = CurrentWord(w);
             if (o.text.empty()) return false;
@@ -486,18 +529,25 @@ bool RunCommand(HWND w, int command) {
             o.backward = command == ecFindCurrentWordPrev;
             return FindInMemo(w, o, true);
         }
-        case ecCompleteWord: CompleteWord(w); return true;
+        case ecCompleteWord:
+            CompleteWord(w);
+            return true;
 
-        case ecWindowTop: case ecSelWindowTop:
+        case ecWindowTop:
+        case ecSelWindowTop:
             CaretToLine(w, int(Sci(w, SCI_DOCLINEFROMVISIBLE, WPARAM(Sci(w, SCI_GETFIRSTVISIBLELINE)))), extend);
             return true;
-        case ecWindowBottom: case ecSelWindowBottom: {
-            const LRESULT visible = Sci(w, SCI_GETFIRSTVISIBLELINE) + std::max<LRESULT>(Sci(w, SCI_LINESONSCREEN), 1) - 1;
-            const LRESULT line = std::min<LRESULT>(Sci(w, SCI_DOCLINEFROMVISIBLE, WPARAM(visible)), Sci(w, SCI_GETLINECOUNT) - 1);
+        case ecWindowBottom:
+        case ecSelWindowBottom: {
+            const LRESULT visible =
+                Sci(w, SCI_GETFIRSTVISIBLELINE) + std::max<LRESULT>(Sci(w, SCI_LINESONSCREEN), 1) - 1;
+            const LRESULT line =
+                std::min<LRESULT>(Sci(w, SCI_DOCLINEFROMVISIBLE, WPARAM(visible)), Sci(w, SCI_GETLINECOUNT) - 1);
             CaretToLine(w, int(line), extend);
             return true;
         }
-        case ecMatchingBracket: case ecSelMatchingBracket: {
+        case ecMatchingBracket:
+        case ecSelMatchingBracket: {
             // On a bracket, or just after one: to its partner (after it when it closes).
             LRESULT pos = Caret(w), match = Sci(w, SCI_BRACEMATCH, WPARAM(pos), 0);
             if (match < 0 && pos > 0) match = Sci(w, SCI_BRACEMATCH, WPARAM(--pos), 0);
@@ -505,7 +555,10 @@ bool RunCommand(HWND w, int command) {
             MoveCaret(w, match > pos ? match + 1 : match, extend);
             return true;
         }
-        case ecBlockStart: case ecSelBlockStart: case ecBlockEnd: case ecSelBlockEnd: {
+        case ecBlockStart:
+        case ecSelBlockStart:
+        case ecBlockEnd:
+        case ecSelBlockEnd: {
             EnsureFolded(w);
             const LRESULT pos = Caret(w);
             const int line = LineOf(w, pos);
@@ -523,17 +576,28 @@ bool RunCommand(HWND w, int command) {
             }
             return true;
         }
-        case ecScrollLeft: Sci(w, SCI_LINESCROLL, WPARAM(-1), 0); return true;
-        case ecScrollRight: Sci(w, SCI_LINESCROLL, 1, 0); return true;
-        case ecScrollPageUp: case ecScrollPageDown: {
+        case ecScrollLeft:
+            Sci(w, SCI_LINESCROLL, WPARAM(-1), 0);
+            return true;
+        case ecScrollRight:
+            Sci(w, SCI_LINESCROLL, 1, 0);
+            return true;
+        case ecScrollPageUp:
+        case ecScrollPageDown: {
             const LRESULT n = std::max<LRESULT>(Sci(w, SCI_LINESONSCREEN), 1);
             Sci(w, SCI_LINESCROLL, 0, command == ecScrollPageUp ? -n : n);
             return true;
         }
 
-        case ecNormalSelect: Sci(w, SCI_SETSELECTIONMODE, SC_SEL_STREAM); return true;
-        case ecColumnSelect: Sci(w, SCI_SETSELECTIONMODE, SC_SEL_RECTANGLE); return true;
-        case ecLineSelect: Sci(w, SCI_SETSELECTIONMODE, SC_SEL_LINES); return true;
+        case ecNormalSelect:
+            Sci(w, SCI_SETSELECTIONMODE, SC_SEL_STREAM);
+            return true;
+        case ecColumnSelect:
+            Sci(w, SCI_SETSELECTIONMODE, SC_SEL_RECTANGLE);
+            return true;
+        case ecLineSelect:
+            Sci(w, SCI_SETSELECTIONMODE, SC_SEL_LINES);
+            return true;
         case ecSelectWord: {
             const auto [a, b] = WordAtCaret(w);
             if (a == b) return false;
@@ -542,7 +606,8 @@ bool RunCommand(HWND w, int command) {
         }
         case ecSelectLine: {
             const TLines l = SelectedLines(w, false);
-            const LRESULT end = l.last + 1 < Sci(w, SCI_GETLINECOUNT) ? LineStart(w, l.last + 1) : Sci(w, SCI_GETLENGTH);
+            const LRESULT end =
+                l.last + 1 < Sci(w, SCI_GETLINECOUNT) ? LineStart(w, l.last + 1) : Sci(w, SCI_GETLENGTH);
             Sci(w, SCI_SETSEL, WPARAM(LineStart(w, l.first)), end);
             return true;
         }
@@ -550,11 +615,15 @@ bool RunCommand(HWND w, int command) {
             EnsureFolded(w);
             const int header = BlockHeader(w, LineOf(w, Caret(w)));
             if (header < 0) return false;
-            Sci(w, SCI_SETSEL, WPARAM(LineStart(w, header)), LineEnd(w, int(Sci(w, SCI_GETLASTCHILD, WPARAM(header), -1))));
+            Sci(w, SCI_SETSEL, WPARAM(LineStart(w, header)),
+                LineEnd(w, int(Sci(w, SCI_GETLASTCHILD, WPARAM(header), -1))));
             return true;
         }
-        case ecCancelSelection: Sci(w, SCI_SETEMPTYSELECTION, WPARAM(Caret(w))); return true;
-        case ecAddNextOccurrence: case ecSelectAllOccurrences:
+        case ecCancelSelection:
+            Sci(w, SCI_SETEMPTYSELECTION, WPARAM(Caret(w)));
+            return true;
+        case ecAddNextOccurrence:
+        case ecSelectAllOccurrences:
             Sci(w, SCI_SETMULTIPLESELECTION, TRUE);
             Sci(w, SCI_SETADDITIONALSELECTIONTYPING, TRUE);
             Sci(w, SCI_TARGETWHOLEDOCUMENT);
@@ -562,12 +631,23 @@ bool RunCommand(HWND w, int command) {
             Sci(w, command == ecAddNextOccurrence ? SCI_MULTIPLESELECTADDNEXT : SCI_MULTIPLESELECTADDEACH);
             return true;
 
-        case ecInsertMode: Sci(w, SCI_SETOVERTYPE, FALSE); return true;
-        case ecOverwriteMode: Sci(w, SCI_SETOVERTYPE, TRUE); return true;
-        case ecToggleReadOnly: Sci(w, SCI_SETREADONLY, !ReadOnly(w)); return true;
-        case ecToggleCase: TransformSelection(w, ToggleCaseOf); return true;
-        case ecTitleCase: TransformSelection(w, TitleCaseOf); return true;
-        case ecWordLowerCase: case ecWordUpperCase: {
+        case ecInsertMode:
+            Sci(w, SCI_SETOVERTYPE, FALSE);
+            return true;
+        case ecOverwriteMode:
+            Sci(w, SCI_SETOVERTYPE, TRUE);
+            return true;
+        case ecToggleReadOnly:
+            Sci(w, SCI_SETREADONLY, !ReadOnly(w));
+            return true;
+        case ecToggleCase:
+            TransformSelection(w, ToggleCaseOf);
+            return true;
+        case ecTitleCase:
+            TransformSelection(w, TitleCaseOf);
+            return true;
+        case ecWordLowerCase:
+        case ecWordUpperCase: {
             const LRESULT anchor = Sci(w, SCI_GETANCHOR), caret = Caret(w);
             if (!HasSel(w)) {
                 const auto [a, b] = WordAtCaret(w);
@@ -578,7 +658,8 @@ bool RunCommand(HWND w, int command) {
             Sci(w, SCI_SETSEL, WPARAM(anchor), caret);
             return true;
         }
-        case ecInsertLineAbove: case ecInsertLineBelow: {
+        case ecInsertLineAbove:
+        case ecInsertLineBelow: {
             const int line = LineOf(w, Caret(w));
             const std::string indent = Bytes(w, LineStart(w, line), Sci(w, SCI_GETLINEINDENTPOSITION, WPARAM(line)));
             Sci(w, SCI_BEGINUNDOACTION);
@@ -613,7 +694,8 @@ bool RunCommand(HWND w, int command) {
             Sci(w, SCI_LINESJOIN);
             return true;
         }
-        case ecCopyAppend: case ecCutAppend: {
+        case ecCopyAppend:
+        case ecCutAppend: {
             std::wstring clip;
             Clipboard(clip);
             const std::string sel = Bytes(w, Sci(w, SCI_GETSELECTIONSTART), Sci(w, SCI_GETSELECTIONEND));
@@ -622,16 +704,20 @@ bool RunCommand(HWND w, int command) {
             if (command == ecCutAppend) Sci(w, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(""));
             return true;
         }
-        case ecInsertTab: Sci(w, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>("\t")); return true;
+        case ecInsertTab:
+            Sci(w, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>("\t"));
+            return true;
 
-        case ecSortLinesAsc: case ecSortLinesDesc:
+        case ecSortLinesAsc:
+        case ecSortLinesDesc:
             RewriteLines(w, SelectedLines(w, true), [&](std::vector<std::string>& v) {
                 std::stable_sort(v.begin(), v.end(), LessIgnoringAsciiCase);
                 if (command == ecSortLinesDesc) std::reverse(v.begin(), v.end());
             });
             return true;
         case ecReverseLines:
-            RewriteLines(w, SelectedLines(w, true), [](std::vector<std::string>& v) { std::reverse(v.begin(), v.end()); });
+            RewriteLines(w, SelectedLines(w, true),
+                         [](std::vector<std::string>& v) { std::reverse(v.begin(), v.end()); });
             return true;
         case ecRemoveEmptyLines:
             RewriteLines(w, SelectedLines(w, true), [](std::vector<std::string>& v) { std::erase_if(v, IsBlank); });
@@ -649,29 +735,37 @@ bool RunCommand(HWND w, int command) {
                 for (std::string& s : v) s.erase(s.find_last_not_of(" \t") + 1);
             });
             return true;
-        case ecTabsToSpaces: case ecSpacesToTabs: {
+        case ecTabsToSpaces:
+        case ecSpacesToTabs: {
             const int tab = std::max<int>(1, int(Sci(w, SCI_GETTABWIDTH)));
             RewriteLines(w, SelectedLines(w, true), [&](std::vector<std::string>& v) {
                 for (std::string& s : v) s = command == ecTabsToSpaces ? ExpandTabs(s, tab) : TabifyIndent(s, tab);
             });
             return true;
         }
-        case ecCommentLines: case ecUncommentLines: case ecToggleComment:
+        case ecCommentLines:
+        case ecUncommentLines:
+        case ecToggleComment:
             RewriteLines(w, SelectedLines(w, false), [&](std::vector<std::string>& v) {
                 bool comment = command == ecCommentLines;
                 if (command == ecToggleComment)
-                    comment = !std::all_of(v.begin(), v.end(), [](const std::string& s) { return IsBlank(s) || IsLineComment(s); });
+                    comment = !std::all_of(v.begin(), v.end(),
+                                           [](const std::string& s) { return IsBlank(s) || IsLineComment(s); });
                 for (std::string& s : v) {
-                    if (comment) s.insert(0, "--");
-                    else if (IsLineComment(s)) s.erase(IndentEnd(s), 2);
+                    if (comment)
+                        s.insert(0, "--");
+                    else if (IsLineComment(s))
+                        s.erase(IndentEnd(s), 2);
                 }
             });
             return true;
         case ecBlockComment: {
             const LRESULT a = Sci(w, SCI_GETSELECTIONSTART), b = Sci(w, SCI_GETSELECTIONEND);
             std::string t = Bytes(w, a, b);
-            if (t.size() >= 4 && t.starts_with("/*") && t.ends_with("*/")) t = t.substr(2, t.size() - 4);
-            else t = "/*" + t + "*/";
+            if (t.size() >= 4 && t.starts_with("/*") && t.ends_with("*/"))
+                t = t.substr(2, t.size() - 4);
+            else
+                t = "/*" + t + "*/";
             Sci(w, SCI_BEGINUNDOACTION);
             ReplaceRange(w, a, b, t);
             Sci(w, SCI_ENDUNDOACTION);
@@ -688,7 +782,9 @@ bool RunCommand(HWND w, int command) {
         case ecToggleWhitespace:
             Sci(w, SCI_SETVIEWWS, Sci(w, SCI_GETVIEWWS) != SCWS_INVISIBLE ? SCWS_INVISIBLE : SCWS_VISIBLEALWAYS);
             return true;
-        case ecToggleLineEnds: Sci(w, SCI_SETVIEWEOL, !Sci(w, SCI_GETVIEWEOL)); return true;
+        case ecToggleLineEnds:
+            Sci(w, SCI_SETVIEWEOL, !Sci(w, SCI_GETVIEWEOL));
+            return true;
         case ecToggleWordWrap:
             Sci(w, SCI_SETWRAPMODE, Sci(w, SCI_GETWRAPMODE) == SC_WRAP_NONE ? SC_WRAP_WORD : SC_WRAP_NONE);
             return true;
@@ -701,14 +797,19 @@ bool RunCommand(HWND w, int command) {
                 SetMemoLineNumbers(w, !MemoLineNumbersVisible(w));
             }
             return true;
-        case ecToggleGutter: SetMemoGutter(w, !MemoGutterVisible(w)); return true;
+        case ecToggleGutter:
+            SetMemoGutter(w, !MemoGutterVisible(w));
+            return true;
         case ecToggleRightMargin:
             if (Sci(w, SCI_GETEDGECOLUMN) <= 0) Sci(w, SCI_SETEDGECOLUMN, 80);
             Sci(w, SCI_SETEDGEMODE, Sci(w, SCI_GETEDGEMODE) == EDGE_NONE ? EDGE_LINE : EDGE_NONE);
             return true;
-        case ecToggleRuler: SetMemoRuler(w, !MemoRulerVisible(w)); return true;
+        case ecToggleRuler:
+            SetMemoRuler(w, !MemoRulerVisible(w));
+            return true;
         case ecToggleIndentGuides:
-            Sci(w, SCI_SETINDENTATIONGUIDES, Sci(w, SCI_GETINDENTATIONGUIDES) == SC_IV_NONE ? SC_IV_LOOKBOTH : SC_IV_NONE);
+            Sci(w, SCI_SETINDENTATIONGUIDES,
+                Sci(w, SCI_GETINDENTATIONGUIDES) == SC_IV_NONE ? SC_IV_LOOKBOTH : SC_IV_NONE);
             return true;
         case ecToggleCaretLine: {
             const bool on = Sci(w, SCI_GETCARETLINEVISIBLE) != 0;
@@ -717,27 +818,33 @@ bool RunCommand(HWND w, int command) {
             return true;
         }
 
-        case ecToggleFold: case ecFoldCurrent: case ecUnfoldCurrent: {
+        case ecToggleFold:
+        case ecFoldCurrent:
+        case ecUnfoldCurrent: {
             EnsureFolded(w);
             const int header = BlockHeader(w, LineOf(w, Caret(w)));
             if (header < 0) return false;
-            const int action = command == ecToggleFold ? SC_FOLDACTION_TOGGLE
-                               : command == ecFoldCurrent ? SC_FOLDACTION_CONTRACT : SC_FOLDACTION_EXPAND;
+            const int action = command == ecToggleFold    ? SC_FOLDACTION_TOGGLE
+                               : command == ecFoldCurrent ? SC_FOLDACTION_CONTRACT
+                                                          : SC_FOLDACTION_EXPAND;
             Sci(w, SCI_FOLDLINE, WPARAM(header), action);
             if (action != SC_FOLDACTION_EXPAND) Sci(w, SCI_GOTOPOS, WPARAM(LineEnd(w, header)));
             return true;
         }
-        case ecFoldAll: case ecUnfoldAll:
+        case ecFoldAll:
+        case ecUnfoldAll:
             EnsureFolded(w);
             Sci(w, SCI_FOLDALL, command == ecFoldAll ? SC_FOLDACTION_CONTRACT : SC_FOLDACTION_EXPAND);
             if (command == ecFoldAll) Sci(w, SCI_ENSUREVISIBLEENFORCEPOLICY, WPARAM(LineOf(w, Caret(w))));
             return true;
-        case ecFoldSelection: case ecUnfoldSelection: {
+        case ecFoldSelection:
+        case ecUnfoldSelection: {
             EnsureFolded(w);
             const TLines l = SelectedLines(w, false);
             for (int line = l.last; line >= l.first; --line)
                 if (Sci(w, SCI_GETFOLDLEVEL, WPARAM(line)) & SC_FOLDLEVELHEADERFLAG)
-                    Sci(w, SCI_FOLDLINE, WPARAM(line), command == ecFoldSelection ? SC_FOLDACTION_CONTRACT : SC_FOLDACTION_EXPAND);
+                    Sci(w, SCI_FOLDLINE, WPARAM(line),
+                        command == ecFoldSelection ? SC_FOLDACTION_CONTRACT : SC_FOLDACTION_EXPAND);
             return true;
         }
 
@@ -749,11 +856,12 @@ bool RunCommand(HWND w, int command) {
                 Sci(w, SCI_MARKERADD, WPARAM(line), kUnnumberedBookmark);
             return true;
         }
-        case ecNextBookmark: case ecPrevBookmark: {
+        case ecNextBookmark:
+        case ecPrevBookmark: {
             const int line = LineOf(w, Caret(w)), count = int(Sci(w, SCI_GETLINECOUNT));
             LRESULT to = command == ecNextBookmark ? Sci(w, SCI_MARKERNEXT, WPARAM(line + 1), kAllBookmarks)
                                                    : Sci(w, SCI_MARKERPREVIOUS, WPARAM(line - 1), kAllBookmarks);
-            if (to < 0)  // round the end of the text
+            if (to < 0) // round the end of the text
                 to = command == ecNextBookmark ? Sci(w, SCI_MARKERNEXT, 0, kAllBookmarks)
                                                : Sci(w, SCI_MARKERPREVIOUS, WPARAM(count - 1), kAllBookmarks);
             if (to < 0) return false;
@@ -763,8 +871,11 @@ bool RunCommand(HWND w, int command) {
         case ecClearBookmarks:
             for (int m = kBookmarkMarker; m <= kUnnumberedBookmark; ++m) Sci(w, SCI_MARKERDELETEALL, WPARAM(m));
             return true;
-        case ecDropMarker: PushPosition(w); return true;
-        case ecCollectMarker: case ecSwapMarker: {
+        case ecDropMarker:
+            PushPosition(w);
+            return true;
+        case ecCollectMarker:
+        case ecSwapMarker: {
             LRESULT pos = 0;
             if (!PopPosition(w, pos)) return false;
             if (command == ecSwapMarker) PushPosition(w);
@@ -774,13 +885,18 @@ bool RunCommand(HWND w, int command) {
 
         case ecMacroRecord: {
             TMacro& m = Macro();
-            if (m.recording) m.steps = std::move(m.recorded);  // a second press ends the recording
+            if (m.recording) m.steps = std::move(m.recorded); // a second press ends the recording
             m.recorded.clear();
             m.recording = !m.recording;
             return true;
         }
-        case ecMacroCancel: Macro().recording = false; Macro().recorded.clear(); return true;
-        case ecMacroPlay: PlayMacro(w); return true;
+        case ecMacroCancel:
+            Macro().recording = false;
+            Macro().recorded.clear();
+            return true;
+        case ecMacroPlay:
+            PlayMacro(w);
+            return true;
     }
     if (command >= ecSetBookmark0 && command < ecSetBookmark0 + 10) {
         // One line per number: setting it where it is removes it.
@@ -802,7 +918,7 @@ bool RunCommand(HWND w, int command) {
     return true;
 }
 
-}  // namespace
+} // namespace
 
 void IndentMemoSelection(HWND w, bool indent) {
     const LRESULT anchor = Sci(w, SCI_GETANCHOR), caret = Sci(w, SCI_GETCURRENTPOS);
@@ -823,8 +939,8 @@ void IndentMemoSelection(HWND w, bool indent) {
     Sci(w, SCI_ENDUNDOACTION);
     // The whole lines stay selected.
     const LRESULT s = Sci(w, SCI_POSITIONFROMLINE, WPARAM(first));
-    const LRESULT e = last + 1 < Sci(w, SCI_GETLINECOUNT) ? Sci(w, SCI_POSITIONFROMLINE, WPARAM(last + 1))
-                                                          : Sci(w, SCI_GETLENGTH);
+    const LRESULT e =
+        last + 1 < Sci(w, SCI_GETLINECOUNT) ? Sci(w, SCI_POSITIONFROMLINE, WPARAM(last + 1)) : Sci(w, SCI_GETLENGTH);
     Sci(w, SCI_SETSEL, WPARAM(s), e);
 }
 
@@ -833,21 +949,41 @@ bool IsMemoCommandEnabled(HWND w, int command) {
     const bool sel = HasSel(w);
     const bool ro = ReadOnly(w);
     switch (command) {
-        case ecUndo: return !ro && Sci(w, SCI_CANUNDO);
-        case ecRedo: return !ro && Sci(w, SCI_CANREDO);
-        case ecCopy: case ecCopyAppend: return sel;
-        case ecCut: case ecCutAppend: return sel && !ro;
-        case ecPaste: return !ro && Sci(w, SCI_CANPASTE);
-        case ecLowerCase: case ecUpperCase: case ecToggleCase: case ecTitleCase: case ecBlockComment:
+        case ecUndo:
+            return !ro && Sci(w, SCI_CANUNDO);
+        case ecRedo:
+            return !ro && Sci(w, SCI_CANREDO);
+        case ecCopy:
+        case ecCopyAppend:
+            return sel;
+        case ecCut:
+        case ecCutAppend:
             return sel && !ro;
-        case ecFindNext: case ecFindPrev: return !LastMemoSearch().text.empty();
-        case ecCollectMarker: case ecSwapMarker: return !StackOf(w).empty();
-        case ecMacroPlay: return !Macro().recording && !Macro().steps.empty() && !ro;
-        case ecMacroCancel: return Macro().recording;
-        case ecNextBookmark: case ecPrevBookmark: case ecClearBookmarks:
+        case ecPaste:
+            return !ro && Sci(w, SCI_CANPASTE);
+        case ecLowerCase:
+        case ecUpperCase:
+        case ecToggleCase:
+        case ecTitleCase:
+        case ecBlockComment:
+            return sel && !ro;
+        case ecFindNext:
+        case ecFindPrev:
+            return !LastMemoSearch().text.empty();
+        case ecCollectMarker:
+        case ecSwapMarker:
+            return !StackOf(w).empty();
+        case ecMacroPlay:
+            return !Macro().recording && !Macro().steps.empty() && !ro;
+        case ecMacroCancel:
+            return Macro().recording;
+        case ecNextBookmark:
+        case ecPrevBookmark:
+        case ecClearBookmarks:
             return Sci(w, SCI_MARKERNEXT, 0, kAllBookmarks) >= 0;
     }
-    if (command >= ecGotoBookmark0 && command < ecGotoBookmark0 + 10) return BookmarkLine(w, command - ecGotoBookmark0) >= 0;
+    if (command >= ecGotoBookmark0 && command < ecGotoBookmark0 + 10)
+        return BookmarkLine(w, command - ecGotoBookmark0) >= 0;
     if (OwnEdit(command)) return !ro;
     const TSciCommand* c = SciCommandOf(command);
     return !(c && c->edits && ro);

@@ -19,35 +19,39 @@ static_assert(sizeof(wchar_t) == sizeof(PCRE2_UCHAR16), "the memo's text is UTF-
 
 namespace {
 
-struct TCodeFree { void operator()(pcre2_code* c) const { pcre2_code_free(c); } };
-struct TDataFree { void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); } };
+struct TCodeFree {
+    void operator()(pcre2_code* c) const { pcre2_code_free(c); }
+};
+struct TDataFree {
+    void operator()(pcre2_match_data* d) const { pcre2_match_data_free(d); }
+};
 using TCode = std::unique_ptr<pcre2_code, TCodeFree>;
 using TData = std::unique_ptr<pcre2_match_data, TDataFree>;
 
 PCRE2_SPTR Ptr(const std::wstring& s) { return reinterpret_cast<PCRE2_SPTR>(s.c_str()); }
 
 TCode Compile(const TSearchOptions& o) {
-  uint32_t opts = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
-  if (!o.matchCase) opts |= PCRE2_CASELESS;
-  opts |= o.regex ? PCRE2_MULTILINE | PCRE2_UCP : PCRE2_LITERAL;
-  int err = 0;
-  PCRE2_SIZE at = 0;
-  pcre2_code* c = pcre2_compile(Ptr(o.text), o.text.size(), opts, &err, &at, nullptr);
-  if (!c) {
-    PCRE2_UCHAR msg[256] = {};
-    pcre2_get_error_message(err, msg, 256);
-    throw ESearchPattern("regular expression error at " + std::to_string(at) + ": " +
-                         EncodeUtf8(std::wstring(reinterpret_cast<const wchar_t*>(msg))));
-  }
-  return TCode(c);
+    uint32_t opts = PCRE2_UTF | PCRE2_MATCH_INVALID_UTF;
+    if (!o.matchCase) opts |= PCRE2_CASELESS;
+    opts |= o.regex ? PCRE2_MULTILINE | PCRE2_UCP : PCRE2_LITERAL;
+    int err = 0;
+    PCRE2_SIZE at = 0;
+    pcre2_code* c = pcre2_compile(Ptr(o.text), o.text.size(), opts, &err, &at, nullptr);
+    if (!c) {
+        PCRE2_UCHAR msg[256] = {};
+        pcre2_get_error_message(err, msg, 256);
+        throw ESearchPattern("regular expression error at " + std::to_string(at) + ": " +
+                             EncodeUtf8(std::wstring(reinterpret_cast<const wchar_t*>(msg))));
+    }
+    return TCode(c);
 }
 
 bool IsWord(wchar_t c) { return !SqlIsSepStd(c); }
 
 bool WholeWordAt(const std::wstring& t, std::size_t pos, std::size_t len) {
-  if (pos > 0 && IsWord(t[pos - 1]) && IsWord(t[pos])) return false;
-  const std::size_t end = pos + len;
-  return !(end < t.size() && end > 0 && IsWord(t[end]) && IsWord(t[end - 1]));
+    if (pos > 0 && IsWord(t[pos - 1]) && IsWord(t[pos])) return false;
+    const std::size_t end = pos + len;
+    return !(end < t.size() && end > 0 && IsWord(t[end]) && IsWord(t[end - 1]));
 }
 
 // Every match from `from` on, in order, until visit returns false.
@@ -69,33 +73,37 @@ void EachMatch(const TCode& code, const std::wstring& t, std::size_t from, bool 
 TSearchPrompts gPrompts;
 
 void NotFound(const std::wstring& text) {
-  const std::wstring msg = L"Search string '" + text + L"' not found.";
-  if (gPrompts.notFound) gPrompts.notFound(text);
-  else MessageDlg(msg, mtInformation, TMsgDlgButtons{mbOK});
+    const std::wstring msg = L"Search string '" + text + L"' not found.";
+    if (gPrompts.notFound)
+        gPrompts.notFound(text);
+    else
+        MessageDlg(msg, mtInformation, TMsgDlgButtons{mbOK});
 }
 
 int ConfirmReplace(const std::wstring& text) {
-  if (gPrompts.confirmReplace) return gPrompts.confirmReplace(text);
-  return MessageDlg(L"Replace this occurence of '" + text + L"'?", mtConfirmation,
-                    TMsgDlgButtons{mbYes, mbNo, mbAll, mbCancel});
+    if (gPrompts.confirmReplace) return gPrompts.confirmReplace(text);
+    return MessageDlg(L"Replace this occurence of '" + text + L"'?", mtConfirmation,
+                      TMsgDlgButtons{mbYes, mbNo, mbAll, mbCancel});
 }
 
 std::wstring MemoText(HWND w) {
-  const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
-  std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
-  const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
-  s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
-  return s;
+    const LRESULT n = ::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0);
+    std::wstring s(std::size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
+    const LRESULT got = ::SendMessageW(w, WM_GETTEXT, WPARAM(s.size()), reinterpret_cast<LPARAM>(s.data()));
+    s.resize(std::size_t(std::clamp<LRESULT>(got, 0, n)));
+    return s;
 }
 
-void Selection(HWND w, DWORD& s, DWORD& e) { ::SendMessageW(w, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e)); }
+void Selection(HWND w, DWORD& s, DWORD& e) {
+    ::SendMessageW(w, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+}
 
 void SelectMatch(HWND w, const TSearchMatch& m) {
-  ::SendMessageW(w, EM_SETSEL, WPARAM(m.pos), LPARAM(m.pos + m.len));
-  ::SendMessageW(w, SCI_SCROLLCARET, 0, 0);
+    ::SendMessageW(w, EM_SETSEL, WPARAM(m.pos), LPARAM(m.pos + m.len));
+    ::SendMessageW(w, SCI_SCROLLCARET, 0, 0);
 }
 
-}  // namespace
+} // namespace
 
 bool FindTextIn(const std::wstring& t, std::size_t lo, std::size_t hi, const TSearchOptions& o, TSearchMatch& m) {
     if (o.text.empty()) return false;
@@ -107,7 +115,7 @@ bool FindTextIn(const std::wstring& t, std::size_t lo, std::size_t hi, const TSe
         if (x.pos + x.len > hi) return false;
         m = x;
         found = true;
-        return o.backward;  // forward: the first one; backward: on to the last
+        return o.backward; // forward: the first one; backward: on to the last
     });
     return found;
 }
@@ -119,86 +127,88 @@ bool FindText(const std::wstring& t, std::size_t from, const TSearchOptions& o, 
 
 std::wstring ReplacementFor(const std::wstring& t, const TSearchMatch& m, const TSearchOptions& o,
                             const std::wstring& replacement) {
-  if (!o.regex) return replacement;
-  const TCode code = Compile(o);
-  TData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
-  if (pcre2_match(code.get(), Ptr(t), t.size(), m.pos, PCRE2_ANCHORED | PCRE2_NOTEMPTY, data.get(), nullptr) < 0)
-    return replacement;
-  const uint32_t opts = PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
-  std::vector<PCRE2_UCHAR> out(replacement.size() + 64);
-  for (int round = 0; round < 2; ++round) {
-    PCRE2_SIZE n = out.size();
-    const int rc = pcre2_substitute(code.get(), Ptr(t), t.size(), m.pos, opts, data.get(), nullptr, Ptr(replacement),
-                                    replacement.size(), out.data(), &n);
-    if (rc >= 0) return std::wstring(reinterpret_cast<const wchar_t*>(out.data()), n);
-    if (rc != PCRE2_ERROR_NOMEMORY) {
-      PCRE2_UCHAR msg[256] = {};
-      pcre2_get_error_message(rc, msg, 256);
-      throw ESearchPattern("replacement error: " + EncodeUtf8(std::wstring(reinterpret_cast<const wchar_t*>(msg))));
+    if (!o.regex) return replacement;
+    const TCode code = Compile(o);
+    TData data(pcre2_match_data_create_from_pattern(code.get(), nullptr));
+    if (pcre2_match(code.get(), Ptr(t), t.size(), m.pos, PCRE2_ANCHORED | PCRE2_NOTEMPTY, data.get(), nullptr) < 0)
+        return replacement;
+    const uint32_t opts =
+        PCRE2_SUBSTITUTE_MATCHED | PCRE2_SUBSTITUTE_REPLACEMENT_ONLY | PCRE2_SUBSTITUTE_OVERFLOW_LENGTH;
+    std::vector<PCRE2_UCHAR> out(replacement.size() + 64);
+    for (int round = 0; round < 2; ++round) {
+        PCRE2_SIZE n = out.size();
+        const int rc = pcre2_substitute(code.get(), Ptr(t), t.size(), m.pos, opts, data.get(), nullptr,
+                                        Ptr(replacement), replacement.size(), out.data(), &n);
+        if (rc >= 0) return std::wstring(reinterpret_cast<const wchar_t*>(out.data()), n);
+        if (rc != PCRE2_ERROR_NOMEMORY) {
+            PCRE2_UCHAR msg[256] = {};
+            pcre2_get_error_message(rc, msg, 256);
+            throw ESearchPattern("replacement error: " +
+                                 EncodeUtf8(std::wstring(reinterpret_cast<const wchar_t*>(msg))));
+        }
+        out.resize(n + 1);
     }
-    out.resize(n + 1);
-  }
-  return replacement;
+    return replacement;
 }
 
 void SetSearchPrompts(const TSearchPrompts& p) { gPrompts = p; }
 
 TSearchOptions& LastMemoSearch() {
-  static TSearchOptions last;
-  return last;
+    static TSearchOptions last;
+    return last;
 }
 
 bool FindInMemo(HWND w, const TSearchOptions& o, bool notify) {
-  LastMemoSearch() = o;
-  const std::wstring t = MemoText(w);
-  DWORD s = 0, e = 0;
-  Selection(w, s, e);
-  TSearchMatch m;
-  if (!FindText(t, o.backward ? s : e, o, m)) {
-    if (notify) NotFound(o.text);
-    return false;
-  }
-  SelectMatch(w, m);
-  return true;
+    LastMemoSearch() = o;
+    const std::wstring t = MemoText(w);
+    DWORD s = 0, e = 0;
+    Selection(w, s, e);
+    TSearchMatch m;
+    if (!FindText(t, o.backward ? s : e, o, m)) {
+        if (notify) NotFound(o.text);
+        return false;
+    }
+    SelectMatch(w, m);
+    return true;
 }
 
 int ReplaceInMemo(HWND w, const TSearchOptions& o, const std::wstring& replacement, bool all, bool prompt) {
-  LastMemoSearch() = o;
-  TSearchOptions fwd = o;
-  fwd.backward = false;
-  DWORD s = 0, e = 0;
-  Selection(w, s, e);
-  std::wstring t = MemoText(w);
-  std::size_t at = s;
-  int count = 0;
-  ::SendMessageW(w, SCI_BEGINUNDOACTION, 0, 0);
-  TSearchMatch m;
-  while (FindText(t, at, fwd, m)) {
-    if (!all && count == 1) {  // Replace: the one replaced, then the next one selected
-      SelectMatch(w, m);
-      break;
+    LastMemoSearch() = o;
+    TSearchOptions fwd = o;
+    fwd.backward = false;
+    DWORD s = 0, e = 0;
+    Selection(w, s, e);
+    std::wstring t = MemoText(w);
+    std::size_t at = s;
+    int count = 0;
+    ::SendMessageW(w, SCI_BEGINUNDOACTION, 0, 0);
+    TSearchMatch m;
+    while (FindText(t, at, fwd, m)) {
+        if (!all && count == 1) { // Replace: the one replaced, then the next one selected
+            SelectMatch(w, m);
+            break;
+        }
+        SelectMatch(w, m);
+        int answer = mrYes;
+        if (prompt) {
+            ::UpdateWindow(w);
+            answer = ConfirmReplace(t.substr(m.pos, m.len));
+            if (answer == mrCancel) break;
+            if (answer == mrAll) prompt = false;
+        }
+        if (answer == mrNo) {
+            at = m.pos + std::max<std::size_t>(m.len, 1);
+            continue;
+        }
+        const std::wstring with = ReplacementFor(t, m, fwd, replacement);
+        ::SendMessageW(w, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(with.c_str()));
+        t.replace(m.pos, m.len, with);
+        at = m.pos + with.size();
+        ++count;
     }
-    SelectMatch(w, m);
-    int answer = mrYes;
-    if (prompt) {
-      ::UpdateWindow(w);
-      answer = ConfirmReplace(t.substr(m.pos, m.len));
-      if (answer == mrCancel) break;
-      if (answer == mrAll) prompt = false;
-    }
-    if (answer == mrNo) {
-      at = m.pos + std::max<std::size_t>(m.len, 1);
-      continue;
-    }
-    const std::wstring with = ReplacementFor(t, m, fwd, replacement);
-    ::SendMessageW(w, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(with.c_str()));
-    t.replace(m.pos, m.len, with);
-    at = m.pos + with.size();
-    ++count;
-  }
-  ::SendMessageW(w, SCI_ENDUNDOACTION, 0, 0);
-  if (count == 0 && (all || !FindText(t, at, fwd, m))) NotFound(o.text);
-  return count;
+    ::SendMessageW(w, SCI_ENDUNDOACTION, 0, 0);
+    if (count == 0 && (all || !FindText(t, at, fwd, m))) NotFound(o.text);
+    return count;
 }
 
 // ---- the dialogs
@@ -208,119 +218,126 @@ namespace {
 enum : int { mrFindNext = 100, mrReplaceOne, mrReplaceAll };
 
 struct TSearchForm {
-  std::unique_ptr<TForm> form;
-  TEdit* text = nullptr;
-  TEdit* with = nullptr;
-  TCheckBox *matchCase = nullptr, *wholeWord = nullptr, *regex = nullptr, *backward = nullptr, *prompt = nullptr;
+    std::unique_ptr<TForm> form;
+    TEdit* text = nullptr;
+    TEdit* with = nullptr;
+    TCheckBox *matchCase = nullptr, *wholeWord = nullptr, *regex = nullptr, *backward = nullptr, *prompt = nullptr;
 };
 
 TSearchForm MakeSearchForm(bool replace, const TSearchOptions& o, const std::wstring& withText) {
-  TSearchForm f;
-  f.form = std::make_unique<TForm>(nullptr);
-  TForm* form = f.form.get();
-  form->SetBorderStyle(bsDialog);
-  form->SetPosition(poScreenCenter);
-  form->SetCaption(replace ? L"Replace Text" : L"Find Text");
-  form->HandleNeeded();
-  const int margin = 11, labelW = 84, editW = 260, row = 27;
-  int top = margin;
-  auto addEdit = [&](const wchar_t* caption, const std::wstring& value, const wchar_t* name) {
-    auto* label = new TLabel(form);
-    label->SetParent(form);
-    label->SetCaption(caption);
-    label->SetLeft(margin);
-    label->SetTop(top + 3);
-    auto* edit = new TEdit(form);
-    edit->SetName(name);
-    edit->SetParent(form);
-    edit->SetBounds(margin + labelW, top, editW, 21);
-    edit->SetCaption(value);
-    label->FFocusControl = edit;
-    top += row;
-    return edit;
-  };
-  f.text = addEdit(L"&Text to find:", o.text, L"TextEdit");
-  if (replace) f.with = addEdit(L"Replace &with:", withText, L"ReplaceEdit");
-  top += 4;
-  const int boxesTop = top;
-  auto addBox = [&](const wchar_t* caption, bool checked, int left) {
-    auto* box = new TCheckBox(form);
-    box->SetParent(form);
-    box->SetCaption(caption);
-    box->SetBounds(left, top, 160, 19);
-    box->SetChecked(checked);
-    top += 22;
-    return box;
-  };
-  f.matchCase = addBox(L"&Case sensitive", o.matchCase, margin);
-  f.wholeWord = addBox(L"Whole words &only", o.wholeWord, margin);
-  f.regex = addBox(L"Regular e&xpressions", o.regex, margin);
-  const int leftBottom = top;
-  top = boxesTop;
-  f.backward = addBox(L"Search &backward", o.backward, margin + 180);
-  if (replace) f.prompt = addBox(L"&Prompt on replace", true, margin + 180);
-  top = std::max(top, leftBottom) + 10;
-  struct TBtn { const wchar_t* caption; int result; };
-  std::vector<TBtn> buttons;
-  if (replace) buttons = {{L"&Replace", mrReplaceOne}, {L"Replace &All", mrReplaceAll}, {L"Cancel", mrCancel}};
-  else buttons = {{L"&Find", mrFindNext}, {L"Cancel", mrCancel}};
-  const int w = margin * 2 + labelW + editW, bw = 85;
-  int x = w - margin - int(buttons.size()) * (bw + 6) + 6;
-  for (const TBtn& b : buttons) {
-    auto* btn = new TButton(form);
-    btn->SetParent(form);
-    btn->SetCaption(b.caption);
-    btn->FModalResult = b.result;
-    btn->SetBounds(x, top, bw, 25);
-    if (b.result == mrCancel) btn->FCancel = true;
-    else if (b.result == mrFindNext || b.result == mrReplaceOne) btn->SetDefault(true);
-    x += bw + 6;
-  }
-  form->SetClientWidth(w);
-  form->SetClientHeight(top + 25 + margin);
-  form->SetActiveControl(f.text);
-  f.text->SelectAll();
-  return f;
+    TSearchForm f;
+    f.form = std::make_unique<TForm>(nullptr);
+    TForm* form = f.form.get();
+    form->SetBorderStyle(bsDialog);
+    form->SetPosition(poScreenCenter);
+    form->SetCaption(replace ? L"Replace Text" : L"Find Text");
+    form->HandleNeeded();
+    const int margin = 11, labelW = 84, editW = 260, row = 27;
+    int top = margin;
+    auto addEdit = [&](const wchar_t* caption, const std::wstring& value, const wchar_t* name) {
+        auto* label = new TLabel(form);
+        label->SetParent(form);
+        label->SetCaption(caption);
+        label->SetLeft(margin);
+        label->SetTop(top + 3);
+        auto* edit = new TEdit(form);
+        edit->SetName(name);
+        edit->SetParent(form);
+        edit->SetBounds(margin + labelW, top, editW, 21);
+        edit->SetCaption(value);
+        label->FFocusControl = edit;
+        top += row;
+        return edit;
+    };
+    f.text = addEdit(L"&Text to find:", o.text, L"TextEdit");
+    if (replace) f.with = addEdit(L"Replace &with:", withText, L"ReplaceEdit");
+    top += 4;
+    const int boxesTop = top;
+    auto addBox = [&](const wchar_t* caption, bool checked, int left) {
+        auto* box = new TCheckBox(form);
+        box->SetParent(form);
+        box->SetCaption(caption);
+        box->SetBounds(left, top, 160, 19);
+        box->SetChecked(checked);
+        top += 22;
+        return box;
+    };
+    f.matchCase = addBox(L"&Case sensitive", o.matchCase, margin);
+    f.wholeWord = addBox(L"Whole words &only", o.wholeWord, margin);
+    f.regex = addBox(L"Regular e&xpressions", o.regex, margin);
+    const int leftBottom = top;
+    top = boxesTop;
+    f.backward = addBox(L"Search &backward", o.backward, margin + 180);
+    if (replace) f.prompt = addBox(L"&Prompt on replace", true, margin + 180);
+    top = std::max(top, leftBottom) + 10;
+    struct TBtn {
+        const wchar_t* caption;
+        int result;
+    };
+    std::vector<TBtn> buttons;
+    if (replace)
+        buttons = {{L"&Replace", mrReplaceOne}, {L"Replace &All", mrReplaceAll}, {L"Cancel", mrCancel}};
+    else
+        buttons = {{L"&Find", mrFindNext}, {L"Cancel", mrCancel}};
+    const int w = margin * 2 + labelW + editW, bw = 85;
+    int x = w - margin - int(buttons.size()) * (bw + 6) + 6;
+    for (const TBtn& b : buttons) {
+        auto* btn = new TButton(form);
+        btn->SetParent(form);
+        btn->SetCaption(b.caption);
+        btn->FModalResult = b.result;
+        btn->SetBounds(x, top, bw, 25);
+        if (b.result == mrCancel)
+            btn->FCancel = true;
+        else if (b.result == mrFindNext || b.result == mrReplaceOne)
+            btn->SetDefault(true);
+        x += bw + 6;
+    }
+    form->SetClientWidth(w);
+    form->SetClientHeight(top + 25 + margin);
+    form->SetActiveControl(f.text);
+    f.text->SelectAll();
+    return f;
 }
 
 std::wstring gLastReplacement;
 
-}  // namespace
+} // namespace
 
 // The dialog's form, for the tools that render it (not shown; the caller owns it).
 TForm* CreateMemoSearchForm(bool replace) {
-  return MakeSearchForm(replace, LastMemoSearch(), gLastReplacement).form.release();
+    return MakeSearchForm(replace, LastMemoSearch(), gLastReplacement).form.release();
 }
 
 bool ShowMemoSearchDialog(HWND w, bool replace) {
-  if (!w || !::IsWindow(w)) return false;
-  TSearchOptions o = LastMemoSearch();
-  // The selected text (one line of it) is what the user wants to find.
-  DWORD s = 0, e = 0;
-  Selection(w, s, e);
-  if (e > s) {
-    const std::wstring sel = MemoText(w).substr(s, e - s);
-    if (sel.find_first_of(L"\r\n") == std::wstring::npos) o.text = sel;
-  }
-  TSearchForm f = MakeSearchForm(replace, o, gLastReplacement);
-  const int result = f.form->ShowModal();
-  if (result == mrCancel || result == mrNone) return true;
-  o.text = f.text->GetText();
-  o.matchCase = f.matchCase->Checked();
-  o.wholeWord = f.wholeWord->Checked();
-  o.regex = f.regex->Checked();
-  o.backward = f.backward->Checked();
-  try {
-    if (result == mrFindNext) {
-      FindInMemo(w, o, true);
-    } else {
-      gLastReplacement = f.with->GetText();
-      ReplaceInMemo(w, o, gLastReplacement, result == mrReplaceAll, f.prompt->Checked());
+    if (!w || !::IsWindow(w)) return false;
+    TSearchOptions o = LastMemoSearch();
+    // The selected text (one line of it) is what the user wants to find.
+    DWORD s = 0, e = 0;
+    Selection(w, s, e);
+    if (e > s) {
+        const std::wstring sel = MemoText(w).substr(s, e - s);
+        if (sel.find_first_of(L"\r\n") == std::wstring::npos) o.text = sel;
     }
-  } catch (const ESearchPattern& err) {
-    MessageDlg(DecodeUtf8(err.what()), mtError, TMsgDlgButtons{mbOK});
-  }
-  return true;
+    TSearchForm f = MakeSearchForm(replace, o, gLastReplacement);
+    const int result = f.form->ShowModal();
+    if (result == mrCancel || result == mrNone) return true;
+    o.text = f.text->GetText();
+    o.matchCase = f.matchCase->Checked();
+    o.wholeWord = f.wholeWord->Checked();
+    o.regex = f.regex->Checked();
+    o.backward = f.backward->Checked();
+    try {
+        if (result == mrFindNext) {
+            FindInMemo(w, o, true);
+        } else {
+            gLastReplacement = f.with->GetText();
+            ReplaceInMemo(w, o, gLastReplacement, result == mrReplaceAll, f.prompt->Checked());
+        }
+    } catch (const ESearchPattern& err) {
+        MessageDlg(DecodeUtf8(err.what()), mtError, TMsgDlgButtons{mbOK});
+    }
+    return true;
 }
 
 } // namespace qv

@@ -13,19 +13,19 @@ namespace qv {
 // A pattern PCRE2 does not accept; the text names the offset and PCRE2's message.
 class ESearchPattern : public std::runtime_error {
 public:
-  using std::runtime_error::runtime_error;
+    using std::runtime_error::runtime_error;
 };
 
 struct TSearchOptions {
-  std::wstring text;
-  bool matchCase = false;
-  bool wholeWord = false;   // the match neither starts nor ends inside a word
-  bool regex = false;       // text is a PCRE2 pattern (UTF mode); else literal text
-  bool backward = false;
+    std::wstring text;
+    bool matchCase = false;
+    bool wholeWord = false; // the match neither starts nor ends inside a word
+    bool regex = false;     // text is a PCRE2 pattern (UTF mode); else literal text
+    bool backward = false;
 };
 
 struct TSearchMatch {
-  std::size_t pos = 0, len = 0;  // UTF-16 units
+    std::size_t pos = 0, len = 0; // UTF-16 units
 };
 
 // The first match starting at or after `from`, or backward the last one ending at or before
@@ -43,10 +43,10 @@ std::wstring ReplacementFor(const std::wstring& text, const TSearchMatch& m, con
 // found.") and the replace prompt ("Replace this occurence of '%s'?", answering mrYes, mrNo,
 // mrAll or mrCancel). The default shows the forms layer's message boxes; tests replace it.
 struct TSearchPrompts {
-  std::function<void(const std::wstring& text)> notFound;
-  std::function<int(const std::wstring& text)> confirmReplace;
+    std::function<void(const std::wstring& text)> notFound;
+    std::function<int(const std::wstring& text)> confirmReplace;
 };
-void SetSearchPrompts(const TSearchPrompts& p);  // empty members restore the boxes
+void SetSearchPrompts(const TSearchPrompts& p); // empty members restore the boxes
 
 // The search the dialogs or FindInMemo ran last (Find Next repeats it).
 TSearchOptions& LastMemoSearch();

@@ -18,46 +18,46 @@ namespace qv {
 
 class TSharedRes {
 public:
-  TSharedRes();
-  ~TSharedRes();
-  TSharedRes(const TSharedRes&) = delete;
-  TSharedRes& operator=(const TSharedRes&) = delete;
+    TSharedRes();
+    ~TSharedRes();
+    TSharedRes(const TSharedRes&) = delete;
+    TSharedRes& operator=(const TSharedRes&) = delete;
 
-  // The lexer of a database kind (PostgreSQL's for Redshift and Greenplum), after loading the
-  // user's styles and keys on first use; nullopt for kinds that get none (plain text).
-  std::optional<TSqlDialect> GetSQLLexer(int dbType);
-  // Gives the memo the kind's lexer and the common styles; false (plain text) for a kind
-  // without a lexer.
-  bool SetMemoLexer(HWND memo, int dbType);
-  // Prepares a memo: the key map drives its keys, Find and Replace work on it, its context
-  // menu is the shared one (acting on the memo whose menu opened), and it shows the common
-  // styles. Preparing a memo twice changes nothing.
-  void InitEditor(HWND memo);
-  // Reads the two files from the resource folder: a missing file keeps the design styles or
-  // the default keys; a malformed one is logged and leaves the settings as they were. Then
-  // every prepared memo takes the common styles.
-  void LoadResources();
-  // The folder of the two files (GetUserVerDir until set; ending in a separator or not).
-  void SetResourceDir(const std::wstring& dir);
+    // The lexer of a database kind (PostgreSQL's for Redshift and Greenplum), after loading the
+    // user's styles and keys on first use; nullopt for kinds that get none (plain text).
+    std::optional<TSqlDialect> GetSQLLexer(int dbType);
+    // Gives the memo the kind's lexer and the common styles; false (plain text) for a kind
+    // without a lexer.
+    bool SetMemoLexer(HWND memo, int dbType);
+    // Prepares a memo: the key map drives its keys, Find and Replace work on it, its context
+    // menu is the shared one (acting on the memo whose menu opened), and it shows the common
+    // styles. Preparing a memo twice changes nothing.
+    void InitEditor(HWND memo);
+    // Reads the two files from the resource folder: a missing file keeps the design styles or
+    // the default keys; a malformed one is logged and leaves the settings as they were. Then
+    // every prepared memo takes the common styles.
+    void LoadResources();
+    // The folder of the two files (GetUserVerDir until set; ending in a separator or not).
+    void SetResourceDir(const std::wstring& dir);
 
-  bool InitColors() const noexcept { return FInitColors; }
-  const TStyleSet& CommonStyles() const noexcept { return FStyles; }
-  const TKeyMap& KeyMap() const noexcept { return FKeys; }
-  // What went wrong in the last LoadResources (empty when both files were fine or missing).
-  const std::wstring& LoadProblem() const noexcept { return FLoadProblem; }
-  // The command a key stroke runs in a prepared memo; ecNoCommand when none.
-  int CommandOfKey(WORD vkey, bool shift, bool ctrl, bool alt) const;
+    bool InitColors() const noexcept { return FInitColors; }
+    const TStyleSet& CommonStyles() const noexcept { return FStyles; }
+    const TKeyMap& KeyMap() const noexcept { return FKeys; }
+    // What went wrong in the last LoadResources (empty when both files were fine or missing).
+    const std::wstring& LoadProblem() const noexcept { return FLoadProblem; }
+    // The command a key stroke runs in a prepared memo; ecNoCommand when none.
+    int CommandOfKey(WORD vkey, bool shift, bool ctrl, bool alt) const;
 
 private:
-  class TMemoKeys;
-  bool FInitColors = false;
-  TStyleSet FStyles = DesignSqlStyles();
-  TKeyMap FKeys = TKeyMap::Defaults();
-  std::wstring FDir;
-  std::wstring FLoadProblem;
-  std::vector<std::unique_ptr<TMemoKeys>> FMemos;
-  void ApplyCommonStyles();
-  std::wstring Dir() const;
+    class TMemoKeys;
+    bool FInitColors = false;
+    TStyleSet FStyles = DesignSqlStyles();
+    TKeyMap FKeys = TKeyMap::Defaults();
+    std::wstring FDir;
+    std::wstring FLoadProblem;
+    std::vector<std::unique_ptr<TMemoKeys>> FMemos;
+    void ApplyCommonStyles();
+    std::wstring Dir() const;
 };
 
 // The process's one instance, created on first use.

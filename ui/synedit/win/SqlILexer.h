@@ -2,7 +2,9 @@
 #pragma once
 #include "ui/synedit/SqlLexer.h"
 
-namespace Scintilla { class ILexer5; }
+namespace Scintilla {
+class ILexer5;
+}
 
 namespace qv {
 

@@ -55,608 +55,644 @@ struct TMemo;
 // The document as the UTF-16 index reads it, through the view's direct function.
 class TSciLines : public ITextLines {
 public:
-  SciFn fn = nullptr;
-  sptr_t ptr = 0;
-  sptr_t Call(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return fn(ptr, m, w, l); }
-  std::ptrdiff_t ByteLength() const override { return Call(SCI_GETLENGTH); }
-  int LineCount() const override { return int(Call(SCI_GETLINECOUNT)); }
-  std::ptrdiff_t LineStartByte(int line) const override {
-    return line >= LineCount() ? ByteLength() : Call(SCI_POSITIONFROMLINE, uptr_t(line));
-  }
-  std::ptrdiff_t LineStartUnit(int line) const override {
-    // The index has one entry past the last line: the end of the text (no scan of the text).
-    return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(std::min(line, LineCount())), SC_LINECHARACTERINDEX_UTF16);
-  }
-  int LineFromByte(std::ptrdiff_t pos) const override { return int(Call(SCI_LINEFROMPOSITION, uptr_t(pos))); }
-  int LineFromUnit(std::ptrdiff_t units) const override {
-    return int(Call(SCI_LINEFROMINDEXPOSITION, uptr_t(units), SC_LINECHARACTERINDEX_UTF16));
-  }
-  std::string_view Bytes(std::ptrdiff_t pos, std::ptrdiff_t len) const override {
-    if (len <= 0) return {};
-    return std::string_view(reinterpret_cast<const char*>(Call(SCI_GETRANGEPOINTER, uptr_t(pos), len)), std::size_t(len));
-  }
+    SciFn fn = nullptr;
+    sptr_t ptr = 0;
+    sptr_t Call(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return fn(ptr, m, w, l); }
+    std::ptrdiff_t ByteLength() const override { return Call(SCI_GETLENGTH); }
+    int LineCount() const override { return int(Call(SCI_GETLINECOUNT)); }
+    std::ptrdiff_t LineStartByte(int line) const override {
+        return line >= LineCount() ? ByteLength() : Call(SCI_POSITIONFROMLINE, uptr_t(line));
+    }
+    std::ptrdiff_t LineStartUnit(int line) const override {
+        // The index has one entry past the last line: the end of the text (no scan of the text).
+        return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(std::min(line, LineCount())), SC_LINECHARACTERINDEX_UTF16);
+    }
+    int LineFromByte(std::ptrdiff_t pos) const override { return int(Call(SCI_LINEFROMPOSITION, uptr_t(pos))); }
+    int LineFromUnit(std::ptrdiff_t units) const override {
+        return int(Call(SCI_LINEFROMINDEXPOSITION, uptr_t(units), SC_LINECHARACTERINDEX_UTF16));
+    }
+    std::string_view Bytes(std::ptrdiff_t pos, std::ptrdiff_t len) const override {
+        if (len <= 0) return {};
+        return std::string_view(reinterpret_cast<const char*>(Call(SCI_GETRANGEPOINTER, uptr_t(pos), len)),
+                                std::size_t(len));
+    }
 };
 
 // Changes wait here until the outermost message of the thread's memos returns.
 struct TPending {
-  HWND wnd;
-  TTextChange change;
+    HWND wnd;
+    TTextChange change;
 };
 thread_local int gDepth = 0;
 thread_local std::deque<TPending> gPending;
 
 void FlushChanges() {
-  while (!gPending.empty()) {
-    const TPending p = gPending.front();
-    gPending.pop_front();
-    // Registered while it is sent: a target window acts only on change records handed out live.
-    TPtrGrant grant(&p.change, TPtrKind::TextChange);
-    if (::IsWindow(p.wnd)) ::SendMessageW(p.wnd, WM_APP_TEXTCHANGED, reinterpret_cast<WPARAM>(&p.change), 0);
-  }
+    while (!gPending.empty()) {
+        const TPending p = gPending.front();
+        gPending.pop_front();
+        // Registered while it is sent: a target window acts only on change records handed out live.
+        TPtrGrant grant(&p.change, TPtrKind::TextChange);
+        if (::IsWindow(p.wnd)) ::SendMessageW(p.wnd, WM_APP_TEXTCHANGED, reinterpret_cast<WPARAM>(&p.change), 0);
+    }
 }
 
 struct TMemo final : Scintilla::Internal::DocWatcher {
-  HWND wnd = nullptr;
-  WNDPROC sciProc = nullptr;
-  bool richForms = false;   // RichEdit forms of EM_POSFROMCHAR / EM_CHARFROMPOS
-  bool incSearch = false;
-  bool gutter = false;
-  bool lineNumbers = true;
-  bool ruler = false;
-  std::string rulerDrawn;    // what the ruler shows now (offset, widths, caret), to redraw on change
-  bool wholeSet = false;    // WM_SETTEXT in progress: one record for it
-  SciDoc* doc = nullptr;
-  TSciLines lines;
-  std::ptrdiff_t delUnitsPos = 0, delUnits = 0;
+    HWND wnd = nullptr;
+    WNDPROC sciProc = nullptr;
+    bool richForms = false; // RichEdit forms of EM_POSFROMCHAR / EM_CHARFROMPOS
+    bool incSearch = false;
+    bool gutter = false;
+    bool lineNumbers = true;
+    bool ruler = false;
+    std::string rulerDrawn; // what the ruler shows now (offset, widths, caret), to redraw on change
+    bool wholeSet = false;  // WM_SETTEXT in progress: one record for it
+    SciDoc* doc = nullptr;
+    TSciLines lines;
+    std::ptrdiff_t delUnitsPos = 0, delUnits = 0;
 
-  sptr_t Sci(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return lines.Call(m, w, l); }
+    sptr_t Sci(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return lines.Call(m, w, l); }
 
-  void Watch() {
-    Unwatch();
-    doc = reinterpret_cast<SciDoc*>(Sci(SCI_GETDOCPOINTER));
-    if (doc) doc->AddWatcher(this, nullptr);
-    Sci(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
-  }
-  void Unwatch() {
-    if (!doc) return;
-    Sci(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
-    doc->RemoveWatcher(this, nullptr);
-    doc = nullptr;
-  }
-  void Queue(TTextChange c) {
-    gPending.push_back({wnd, c});
-    if (gDepth == 0) ::PostMessageW(wnd, WM_NULL, 0, 0);  // a change from outside a message (drag and drop)
-  }
-
-  void NotifyModifyAttempt(SciDoc*, void*) override {}
-  void NotifySavePoint(SciDoc*, void*, bool) override {}
-  void NotifyModified(SciDoc*, Scintilla::Internal::DocModification mh, void*) override {
-    using Scintilla::ModificationFlags;
-    if (wholeSet) return;
-    const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
-    if (has(ModificationFlags::BeforeDelete)) {
-      delUnitsPos = synedit::UnitsFromByte(lines, mh.position);
-      delUnits = synedit::Utf16Units(lines.Bytes(mh.position, mh.length));
-    } else if (has(ModificationFlags::DeleteText)) {
-      Queue({int(delUnitsPos), -int(delUnits), int(mh.linesAdded)});
-    } else if (has(ModificationFlags::InsertText)) {
-      const std::string_view text(mh.text ? mh.text : "", std::size_t(mh.text ? mh.length : 0));
-      Queue({int(synedit::UnitsFromByte(lines, mh.position)), int(synedit::Utf16Units(text)), int(mh.linesAdded)});
+    void Watch() {
+        Unwatch();
+        doc = reinterpret_cast<SciDoc*>(Sci(SCI_GETDOCPOINTER));
+        if (doc) doc->AddWatcher(this, nullptr);
+        Sci(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
     }
-  }
-  void NotifyDeleted(SciDoc*, void*) noexcept override { doc = nullptr; }
-  void NotifyStyleNeeded(SciDoc*, void*, Sci::Position) override {}
-  void NotifyErrorOccurred(SciDoc*, void*, Scintilla::Status) override {}
+    void Unwatch() {
+        if (!doc) return;
+        Sci(SCI_RELEASELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
+        doc->RemoveWatcher(this, nullptr);
+        doc = nullptr;
+    }
+    void Queue(TTextChange c) {
+        gPending.push_back({wnd, c});
+        if (gDepth == 0) ::PostMessageW(wnd, WM_NULL, 0, 0); // a change from outside a message (drag and drop)
+    }
+
+    void NotifyModifyAttempt(SciDoc*, void*) override {}
+    void NotifySavePoint(SciDoc*, void*, bool) override {}
+    void NotifyModified(SciDoc*, Scintilla::Internal::DocModification mh, void*) override {
+        using Scintilla::ModificationFlags;
+        if (wholeSet) return;
+        const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
+        if (has(ModificationFlags::BeforeDelete)) {
+            delUnitsPos = synedit::UnitsFromByte(lines, mh.position);
+            delUnits = synedit::Utf16Units(lines.Bytes(mh.position, mh.length));
+        } else if (has(ModificationFlags::DeleteText)) {
+            Queue({int(delUnitsPos), -int(delUnits), int(mh.linesAdded)});
+        } else if (has(ModificationFlags::InsertText)) {
+            const std::string_view text(mh.text ? mh.text : "", std::size_t(mh.text ? mh.length : 0));
+            Queue(
+                {int(synedit::UnitsFromByte(lines, mh.position)), int(synedit::Utf16Units(text)), int(mh.linesAdded)});
+        }
+    }
+    void NotifyDeleted(SciDoc*, void*) noexcept override { doc = nullptr; }
+    void NotifyStyleNeeded(SciDoc*, void*, Sci::Position) override {}
+    void NotifyErrorOccurred(SciDoc*, void*, Scintilla::Status) override {}
 };
 
 int gStateOffset = 0;       // where our pointer sits in the window's extra bytes
-WNDPROC gSciProc = nullptr;  // Scintilla's own window procedure (our build)
+WNDPROC gSciProc = nullptr; // Scintilla's own window procedure (our build)
 
 TMemo* MemoOf(HWND wnd) { return reinterpret_cast<TMemo*>(::GetWindowLongPtrW(wnd, gStateOffset)); }
 
 std::u16string RangeText(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1) {
-  const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
-  return synedit::Utf8ToUtf16(m.lines.Bytes(b0, b1 - b0));
+    const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
+    return synedit::Utf8ToUtf16(m.lines.Bytes(b0, b1 - b0));
 }
 
 std::wstring MemoText(const TMemo& m) {
-  const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
-  return std::wstring(all.begin(), all.end());
+    const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
+    return std::wstring(all.begin(), all.end());
 }
 
 std::string Utf8Of(const wchar_t* w) {
-  if (!w) return {};
-  return synedit::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w)));
+    if (!w) return {};
+    return synedit::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w)));
 }
 
 // Copies at most `room` units, never the first half of a pair alone; returns the count.
 int CopyUnits(const std::u16string& s, wchar_t* out, std::size_t room) {
-  std::size_t n = std::min(s.size(), room);
-  if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
-  std::memcpy(out, s.data(), n * sizeof(wchar_t));
-  return int(n);
+    std::size_t n = std::min(s.size(), room);
+    if (n > 0 && n < s.size() && s[n - 1] >= 0xD800 && s[n - 1] <= 0xDBFF) --n;
+    std::memcpy(out, s.data(), n * sizeof(wchar_t));
+    return int(n);
 }
 
 struct TSel {
-  std::ptrdiff_t start, end;  // ordered, in units
+    std::ptrdiff_t start, end; // ordered, in units
 };
 TSel Selection(const TMemo& m) {
-  return {synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETSELECTIONSTART)),
-          synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETSELECTIONEND))};
+    return {synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETSELECTIONSTART)),
+            synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETSELECTIONEND))};
 }
 std::ptrdiff_t CaretUnits(const TMemo& m) { return synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETCURRENTPOS)); }
 
 void SetSelUnits(TMemo& m, std::ptrdiff_t anchor, std::ptrdiff_t caret) {
-  const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
-  anchor = std::clamp<std::ptrdiff_t>(anchor, 0, total);
-  caret = std::clamp<std::ptrdiff_t>(caret, 0, total);
-  m.Sci(SCI_SETSEL, uptr_t(synedit::ByteFromUnits(m.lines, anchor)), synedit::ByteFromUnits(m.lines, caret));
+    const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+    anchor = std::clamp<std::ptrdiff_t>(anchor, 0, total);
+    caret = std::clamp<std::ptrdiff_t>(caret, 0, total);
+    m.Sci(SCI_SETSEL, uptr_t(synedit::ByteFromUnits(m.lines, anchor)), synedit::ByteFromUnits(m.lines, caret));
 }
 
 // Characters of a line without its line end, in units.
 std::ptrdiff_t LineUnits(const TMemo& m, int line) {
-  const std::ptrdiff_t endByte = m.Sci(SCI_GETLINEENDPOSITION, uptr_t(line));
-  return synedit::UnitsFromByte(m.lines, endByte) - m.lines.LineStartUnit(line);
+    const std::ptrdiff_t endByte = m.Sci(SCI_GETLINEENDPOSITION, uptr_t(line));
+    return synedit::UnitsFromByte(m.lines, endByte) - m.lines.LineStartUnit(line);
 }
 
 POINT PointOfUnits(const TMemo& m, std::ptrdiff_t units) {
-  const std::ptrdiff_t b = synedit::ByteFromUnits(m.lines, units);
-  return {LONG(m.Sci(SCI_POINTXFROMPOSITION, 0, b)), LONG(m.Sci(SCI_POINTYFROMPOSITION, 0, b))};
+    const std::ptrdiff_t b = synedit::ByteFromUnits(m.lines, units);
+    return {LONG(m.Sci(SCI_POINTXFROMPOSITION, 0, b)), LONG(m.Sci(SCI_POINTYFROMPOSITION, 0, b))};
 }
 
 std::ptrdiff_t UnitsAtPoint(const TMemo& m, int x, int y) {
-  return synedit::UnitsFromByte(m.lines, m.Sci(SCI_POSITIONFROMPOINT, uptr_t(x), y));
+    return synedit::UnitsFromByte(m.lines, m.Sci(SCI_POSITIONFROMPOINT, uptr_t(x), y));
 }
 
 // The EDIT and RichEdit messages, in units; std::nullopt for what Scintilla answers itself.
 std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
-  switch (msg) {
-    case WM_QV_MEMOPROBE: return 1;
-    case WM_QV_RULERHEIGHT: return m.ruler ? kMemoRulerHeight : 0;
-    case WM_QV_INCSEARCH: return m.incSearch ? 1 : 0;
-    case WM_APP_TEXTCHANGED: return 0;
-    case WM_GETTEXTLENGTH: return LRESULT(synedit::TotalUnits(m.lines));
-    case WM_GETTEXT: {
-      if (wp == 0 || lp == 0) return 0;
-      const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
-      auto* out = reinterpret_cast<wchar_t*>(lp);
-      const int n = CopyUnits(all, out, std::size_t(wp) - 1);
-      out[n] = 0;
-      return n;
+    switch (msg) {
+        case WM_QV_MEMOPROBE:
+            return 1;
+        case WM_QV_RULERHEIGHT:
+            return m.ruler ? kMemoRulerHeight : 0;
+        case WM_QV_INCSEARCH:
+            return m.incSearch ? 1 : 0;
+        case WM_APP_TEXTCHANGED:
+            return 0;
+        case WM_GETTEXTLENGTH:
+            return LRESULT(synedit::TotalUnits(m.lines));
+        case WM_GETTEXT: {
+            if (wp == 0 || lp == 0) return 0;
+            const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
+            auto* out = reinterpret_cast<wchar_t*>(lp);
+            const int n = CopyUnits(all, out, std::size_t(wp) - 1);
+            out[n] = 0;
+            return n;
+        }
+        case WM_SETTEXT: {
+            const std::ptrdiff_t oldUnits = synedit::TotalUnits(m.lines);
+            const int oldLines = m.lines.LineCount();
+            const std::string text = Utf8Of(reinterpret_cast<const wchar_t*>(lp));
+            m.wholeSet = true;
+            m.Sci(SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(text.c_str()));
+            m.wholeSet = false;
+            m.Sci(SCI_EMPTYUNDOBUFFER);
+            m.Queue({-1, int(synedit::TotalUnits(m.lines) - oldUnits), m.lines.LineCount() - oldLines});
+            return TRUE;
+        }
+        case EM_GETSEL: {
+            const TSel s = Selection(m);
+            if (wp) *reinterpret_cast<DWORD*>(wp) = DWORD(s.start);
+            if (lp) *reinterpret_cast<DWORD*>(lp) = DWORD(s.end);
+            return LRESULT(DWORD((s.start & 0xFFFF) | ((s.end & 0xFFFF) << 16)));
+        }
+        case EM_SETSEL: {
+            const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+            if (int(wp) == -1) { // keep the caret, drop the selection
+                const std::ptrdiff_t c = CaretUnits(m);
+                SetSelUnits(m, c, c);
+                return 0;
+            }
+            const auto clampU = [&](WPARAM v) {
+                return std::ptrdiff_t(std::min<std::size_t>(DWORD(v), std::size_t(total)));
+            };
+            SetSelUnits(m, clampU(wp), clampU(WPARAM(lp)));
+            return 0;
+        }
+        case EM_EXGETSEL: {
+            const TSel s = Selection(m);
+            if (auto* r = reinterpret_cast<CHARRANGE*>(lp)) {
+                r->cpMin = LONG(s.start);
+                r->cpMax = LONG(s.end);
+            }
+            return 0;
+        }
+        case EM_EXSETSEL: {
+            const auto* r = reinterpret_cast<const CHARRANGE*>(lp);
+            if (!r) return 0;
+            const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+            std::ptrdiff_t a = r->cpMin, b = r->cpMax;
+            if (a == 0 && b == -1)
+                b = total;
+            else if (a < 0) {
+                const std::ptrdiff_t c = CaretUnits(m);
+                a = b = c;
+            }
+            if (b < 0) b = total;
+            SetSelUnits(m, a, b);
+            return LRESULT(Selection(m).end);
+        }
+        case EM_GETLINECOUNT:
+            return m.lines.LineCount();
+        case EM_LINEINDEX: {
+            int line = int(wp);
+            if (line == -1) line = m.lines.LineFromUnit(CaretUnits(m));
+            if (line < 0 || line >= m.lines.LineCount()) return -1;
+            return LRESULT(m.lines.LineStartUnit(line));
+        }
+        case EM_LINEFROMCHAR:
+        case EM_EXLINEFROMCHAR: {
+            const std::ptrdiff_t u = (msg == EM_LINEFROMCHAR && int(wp) == -1)
+                                         ? Selection(m).start
+                                         : std::ptrdiff_t(msg == EM_LINEFROMCHAR ? int(wp) : lp);
+            return m.lines.LineFromUnit(std::clamp<std::ptrdiff_t>(u, 0, synedit::TotalUnits(m.lines)));
+        }
+        case EM_LINELENGTH: {
+            if (int(wp) == -1) {
+                // The unselected characters of the lines the selection touches, counted from the
+                // anchor's line start and to the caret's line end, as the edit control counts them.
+                const std::ptrdiff_t anchor = synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETANCHOR));
+                const std::ptrdiff_t caret = CaretUnits(m);
+                const int la = m.lines.LineFromUnit(anchor), lc = m.lines.LineFromUnit(caret);
+                return LRESULT(anchor - m.lines.LineStartUnit(la) + m.lines.LineStartUnit(lc) + LineUnits(m, lc) -
+                               caret);
+            }
+            const std::ptrdiff_t u = std::clamp<std::ptrdiff_t>(std::ptrdiff_t(wp), 0, synedit::TotalUnits(m.lines));
+            return LRESULT(LineUnits(m, m.lines.LineFromUnit(u)));
+        }
+        case EM_GETLINE: {
+            const int line = int(wp);
+            auto* out = reinterpret_cast<wchar_t*>(lp);
+            if (!out || line < 0 || line >= m.lines.LineCount()) return 0;
+            const std::size_t room = *reinterpret_cast<const WORD*>(out);
+            const std::ptrdiff_t u0 = m.lines.LineStartUnit(line);
+            return CopyUnits(RangeText(m, u0, u0 + LineUnits(m, line)), out, room);
+        }
+        case EM_GETTEXTRANGE: {
+            auto* r = reinterpret_cast<TEXTRANGEW*>(lp);
+            if (!r || !r->lpstrText) return 0;
+            const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+            const std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(r->chrg.cpMin, 0, total);
+            const std::ptrdiff_t b = r->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(r->chrg.cpMax, a, total);
+            const std::u16string s = RangeText(m, a, b);
+            std::memcpy(r->lpstrText, s.data(), s.size() * sizeof(wchar_t));
+            r->lpstrText[s.size()] = 0;
+            return LRESULT(s.size());
+        }
+        case EM_GETSELTEXT: {
+            auto* out = reinterpret_cast<wchar_t*>(lp);
+            if (!out) return 0;
+            const TSel s = Selection(m);
+            const std::u16string t = RangeText(m, s.start, s.end);
+            std::memcpy(out, t.data(), t.size() * sizeof(wchar_t));
+            out[t.size()] = 0;
+            return LRESULT(t.size());
+        }
+        case EM_REPLACESEL: {
+            const std::string text = Utf8Of(reinterpret_cast<const wchar_t*>(lp));
+            m.Sci(SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>(text.c_str()));
+            return 0;
+        }
+        case EM_POSFROMCHAR: {
+            const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
+            if (wp >= 0x10000) { // RichEdit form: wParam points to the point, lParam is the offset
+                if (!m.richForms || lp < 0 || lp > total) return -1;
+                *reinterpret_cast<POINTL*>(wp) = {PointOfUnits(m, lp).x, PointOfUnits(m, lp).y};
+                return 0;
+            }
+            if (std::ptrdiff_t(wp) >= total) return -1; // as an edit control: no cell past the text
+            const POINT p = PointOfUnits(m, std::ptrdiff_t(wp));
+            return LRESULT(DWORD((p.x & 0xFFFF) | ((p.y & 0xFFFF) << 16)));
+        }
+        case EM_CHARFROMPOS: {
+            if (m.richForms) {
+                const auto* p = reinterpret_cast<const POINTL*>(lp);
+                return p ? LRESULT(UnitsAtPoint(m, p->x, p->y)) : -1;
+            }
+            const std::ptrdiff_t u = UnitsAtPoint(m, short(LOWORD(lp)), short(HIWORD(lp)));
+            const int line = m.lines.LineFromUnit(u);
+            return LRESULT(DWORD((u & 0xFFFF) | ((line & 0xFFFF) << 16)));
+        }
+        case EM_FINDTEXT:
+        case EM_FINDTEXTEX:
+        case EM_FINDTEXTW:
+        case EM_FINDTEXTEXW: {
+            // The RichEdit search in units, through the memo's own search. The four structures share
+            // one layout: the range, the text (ANSI in the code page for the A forms), and for the
+            // EX forms the range found.
+            auto* ft = reinterpret_cast<FINDTEXTEXW*>(lp);
+            if (!ft || !ft->lpstrText) return -1;
+            const bool ansi = msg == EM_FINDTEXT || msg == EM_FINDTEXTEX;
+            TSearchOptions o;
+            o.text = ansi ? AnsiDecode(reinterpret_cast<const char*>(ft->lpstrText)) : std::wstring(ft->lpstrText);
+            o.matchCase = (wp & FR_MATCHCASE) != 0;
+            o.wholeWord = (wp & FR_WHOLEWORD) != 0;
+            o.backward = (wp & FR_DOWN) == 0;
+            const std::wstring all = MemoText(m);
+            const std::ptrdiff_t total = std::ptrdiff_t(all.size());
+            // Downwards from cpMin to cpMax (-1: the text's end; a cpMax before cpMin holds nothing),
+            // upwards from cpMin back to cpMax (-1 or a cpMax after cpMin: the text's start).
+            const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
+            std::ptrdiff_t to =
+                ft->chrg.cpMax < 0 ? (o.backward ? 0 : total) : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
+            if (o.backward && to > from) to = 0;
+            if (to < from && !o.backward) return -1;
+            TSearchMatch found;
+            if (!FindTextIn(all, std::size_t(std::min(from, to)), std::size_t(std::max(from, to)), o, found)) return -1;
+            if (msg == EM_FINDTEXTEX || msg == EM_FINDTEXTEXW)
+                ft->chrgText = {LONG(found.pos), LONG(found.pos + found.len)};
+            return LRESULT(found.pos);
+        }
+        case EM_UNDO:
+            m.Sci(SCI_UNDO);
+            return TRUE;
+        case EM_GETTEXTMODE:
+            return 0; // not a rich edit control: plain EDIT line reading applies
+        default:
+            return std::nullopt;
     }
-    case WM_SETTEXT: {
-      const std::ptrdiff_t oldUnits = synedit::TotalUnits(m.lines);
-      const int oldLines = m.lines.LineCount();
-      const std::string text = Utf8Of(reinterpret_cast<const wchar_t*>(lp));
-      m.wholeSet = true;
-      m.Sci(SCI_SETTEXT, 0, reinterpret_cast<sptr_t>(text.c_str()));
-      m.wholeSet = false;
-      m.Sci(SCI_EMPTYUNDOBUFFER);
-      m.Queue({-1, int(synedit::TotalUnits(m.lines) - oldUnits), m.lines.LineCount() - oldLines});
-      return TRUE;
-    }
-    case EM_GETSEL: {
-      const TSel s = Selection(m);
-      if (wp) *reinterpret_cast<DWORD*>(wp) = DWORD(s.start);
-      if (lp) *reinterpret_cast<DWORD*>(lp) = DWORD(s.end);
-      return LRESULT(DWORD((s.start & 0xFFFF) | ((s.end & 0xFFFF) << 16)));
-    }
-    case EM_SETSEL: {
-      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
-      if (int(wp) == -1) {  // keep the caret, drop the selection
-        const std::ptrdiff_t c = CaretUnits(m);
-        SetSelUnits(m, c, c);
-        return 0;
-      }
-      const auto clampU = [&](WPARAM v) { return std::ptrdiff_t(std::min<std::size_t>(DWORD(v), std::size_t(total))); };
-      SetSelUnits(m, clampU(wp), clampU(WPARAM(lp)));
-      return 0;
-    }
-    case EM_EXGETSEL: {
-      const TSel s = Selection(m);
-      if (auto* r = reinterpret_cast<CHARRANGE*>(lp)) { r->cpMin = LONG(s.start); r->cpMax = LONG(s.end); }
-      return 0;
-    }
-    case EM_EXSETSEL: {
-      const auto* r = reinterpret_cast<const CHARRANGE*>(lp);
-      if (!r) return 0;
-      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
-      std::ptrdiff_t a = r->cpMin, b = r->cpMax;
-      if (a == 0 && b == -1) b = total;
-      else if (a < 0) { const std::ptrdiff_t c = CaretUnits(m); a = b = c; }
-      if (b < 0) b = total;
-      SetSelUnits(m, a, b);
-      return LRESULT(Selection(m).end);
-    }
-    case EM_GETLINECOUNT: return m.lines.LineCount();
-    case EM_LINEINDEX: {
-      int line = int(wp);
-      if (line == -1) line = m.lines.LineFromUnit(CaretUnits(m));
-      if (line < 0 || line >= m.lines.LineCount()) return -1;
-      return LRESULT(m.lines.LineStartUnit(line));
-    }
-    case EM_LINEFROMCHAR:
-    case EM_EXLINEFROMCHAR: {
-      const std::ptrdiff_t u = (msg == EM_LINEFROMCHAR && int(wp) == -1) ? Selection(m).start : std::ptrdiff_t(msg == EM_LINEFROMCHAR ? int(wp) : lp);
-      return m.lines.LineFromUnit(std::clamp<std::ptrdiff_t>(u, 0, synedit::TotalUnits(m.lines)));
-    }
-    case EM_LINELENGTH: {
-      if (int(wp) == -1) {
-        // The unselected characters of the lines the selection touches, counted from the
-        // anchor's line start and to the caret's line end, as the edit control counts them.
-        const std::ptrdiff_t anchor = synedit::UnitsFromByte(m.lines, m.Sci(SCI_GETANCHOR));
-        const std::ptrdiff_t caret = CaretUnits(m);
-        const int la = m.lines.LineFromUnit(anchor), lc = m.lines.LineFromUnit(caret);
-        return LRESULT(anchor - m.lines.LineStartUnit(la) + m.lines.LineStartUnit(lc) + LineUnits(m, lc) - caret);
-      }
-      const std::ptrdiff_t u = std::clamp<std::ptrdiff_t>(std::ptrdiff_t(wp), 0, synedit::TotalUnits(m.lines));
-      return LRESULT(LineUnits(m, m.lines.LineFromUnit(u)));
-    }
-    case EM_GETLINE: {
-      const int line = int(wp);
-      auto* out = reinterpret_cast<wchar_t*>(lp);
-      if (!out || line < 0 || line >= m.lines.LineCount()) return 0;
-      const std::size_t room = *reinterpret_cast<const WORD*>(out);
-      const std::ptrdiff_t u0 = m.lines.LineStartUnit(line);
-      return CopyUnits(RangeText(m, u0, u0 + LineUnits(m, line)), out, room);
-    }
-    case EM_GETTEXTRANGE: {
-      auto* r = reinterpret_cast<TEXTRANGEW*>(lp);
-      if (!r || !r->lpstrText) return 0;
-      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
-      const std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(r->chrg.cpMin, 0, total);
-      const std::ptrdiff_t b = r->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(r->chrg.cpMax, a, total);
-      const std::u16string s = RangeText(m, a, b);
-      std::memcpy(r->lpstrText, s.data(), s.size() * sizeof(wchar_t));
-      r->lpstrText[s.size()] = 0;
-      return LRESULT(s.size());
-    }
-    case EM_GETSELTEXT: {
-      auto* out = reinterpret_cast<wchar_t*>(lp);
-      if (!out) return 0;
-      const TSel s = Selection(m);
-      const std::u16string t = RangeText(m, s.start, s.end);
-      std::memcpy(out, t.data(), t.size() * sizeof(wchar_t));
-      out[t.size()] = 0;
-      return LRESULT(t.size());
-    }
-    case EM_REPLACESEL: {
-      const std::string text = Utf8Of(reinterpret_cast<const wchar_t*>(lp));
-      m.Sci(SCI_REPLACESEL, 0, reinterpret_cast<sptr_t>(text.c_str()));
-      return 0;
-    }
-    case EM_POSFROMCHAR: {
-      const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
-      if (wp >= 0x10000) {  // RichEdit form: wParam points to the point, lParam is the offset
-        if (!m.richForms || lp < 0 || lp > total) return -1;
-        *reinterpret_cast<POINTL*>(wp) = {PointOfUnits(m, lp).x, PointOfUnits(m, lp).y};
-        return 0;
-      }
-      if (std::ptrdiff_t(wp) >= total) return -1;  // as an edit control: no cell past the text
-      const POINT p = PointOfUnits(m, std::ptrdiff_t(wp));
-      return LRESULT(DWORD((p.x & 0xFFFF) | ((p.y & 0xFFFF) << 16)));
-    }
-    case EM_CHARFROMPOS: {
-      if (m.richForms) {
-        const auto* p = reinterpret_cast<const POINTL*>(lp);
-        return p ? LRESULT(UnitsAtPoint(m, p->x, p->y)) : -1;
-      }
-      const std::ptrdiff_t u = UnitsAtPoint(m, short(LOWORD(lp)), short(HIWORD(lp)));
-      const int line = m.lines.LineFromUnit(u);
-      return LRESULT(DWORD((u & 0xFFFF) | ((line & 0xFFFF) << 16)));
-    }
-    case EM_FINDTEXT:
-    case EM_FINDTEXTEX:
-    case EM_FINDTEXTW:
-    case EM_FINDTEXTEXW: {
-      // The RichEdit search in units, through the memo's own search. The four structures share
-      // one layout: the range, the text (ANSI in the code page for the A forms), and for the
-      // EX forms the range found.
-      auto* ft = reinterpret_cast<FINDTEXTEXW*>(lp);
-      if (!ft || !ft->lpstrText) return -1;
-      const bool ansi = msg == EM_FINDTEXT || msg == EM_FINDTEXTEX;
-      TSearchOptions o;
-      o.text = ansi ? AnsiDecode(reinterpret_cast<const char*>(ft->lpstrText)) : std::wstring(ft->lpstrText);
-      o.matchCase = (wp & FR_MATCHCASE) != 0;
-      o.wholeWord = (wp & FR_WHOLEWORD) != 0;
-      o.backward = (wp & FR_DOWN) == 0;
-      const std::wstring all = MemoText(m);
-      const std::ptrdiff_t total = std::ptrdiff_t(all.size());
-      // Downwards from cpMin to cpMax (-1: the text's end; a cpMax before cpMin holds nothing),
-      // upwards from cpMin back to cpMax (-1 or a cpMax after cpMin: the text's start).
-      const std::ptrdiff_t from = std::clamp<std::ptrdiff_t>(ft->chrg.cpMin, 0, total);
-      std::ptrdiff_t to = ft->chrg.cpMax < 0 ? (o.backward ? 0 : total) : std::clamp<std::ptrdiff_t>(ft->chrg.cpMax, 0, total);
-      if (o.backward && to > from) to = 0;
-      if (to < from && !o.backward) return -1;
-      TSearchMatch found;
-      if (!FindTextIn(all, std::size_t(std::min(from, to)), std::size_t(std::max(from, to)), o, found)) return -1;
-      if (msg == EM_FINDTEXTEX || msg == EM_FINDTEXTEXW)
-        ft->chrgText = {LONG(found.pos), LONG(found.pos + found.len)};
-      return LRESULT(found.pos);
-    }
-    case EM_UNDO: m.Sci(SCI_UNDO); return TRUE;
-    case EM_GETTEXTMODE: return 0;  // not a rich edit control: plain EDIT line reading applies
-    default: return std::nullopt;
-  }
 }
 
 constexpr int kNumberMargin = 0, kBookmarkMargin = 1, kFoldMargin = 2;
 
 void SetUpMargins(TMemo& m) {
-  m.Sci(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
-  m.Sci(SCI_SETMARGINTYPEN, kBookmarkMargin, SC_MARGIN_SYMBOL);
-  m.Sci(SCI_SETMARGINMASKN, kBookmarkMargin, sptr_t(((1u << (kUnnumberedBookmark + 1)) - 1) & ~((1u << kBookmarkMarker) - 1)));
-  m.Sci(SCI_SETMARGINTYPEN, kFoldMargin, SC_MARGIN_SYMBOL);
-  m.Sci(SCI_SETMARGINMASKN, kFoldMargin, sptr_t(SC_MASK_FOLDERS));
-  m.Sci(SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
-  m.Sci(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK | SC_AUTOMATICFOLD_CHANGE);
-  const struct { int marker, symbol; } folds[] = {
-      {SC_MARKNUM_FOLDEROPEN, SC_MARK_BOXMINUS},      {SC_MARKNUM_FOLDER, SC_MARK_BOXPLUS},
-      {SC_MARKNUM_FOLDERSUB, SC_MARK_VLINE},          {SC_MARKNUM_FOLDERTAIL, SC_MARK_LCORNER},
-      {SC_MARKNUM_FOLDEREND, SC_MARK_BOXPLUSCONNECTED}, {SC_MARKNUM_FOLDEROPENMID, SC_MARK_BOXMINUSCONNECTED},
-      {SC_MARKNUM_FOLDERMIDTAIL, SC_MARK_TCORNER},
-  };
-  for (const auto& f : folds) {
-    m.Sci(SCI_MARKERDEFINE, uptr_t(f.marker), f.symbol);
-    m.Sci(SCI_MARKERSETFORE, uptr_t(f.marker), RGB(255, 255, 255));
-    m.Sci(SCI_MARKERSETBACK, uptr_t(f.marker), RGB(128, 128, 128));
-  }
-  for (int n = 0; n < 10; ++n) {
-    m.Sci(SCI_MARKERDEFINE, uptr_t(kBookmarkMarker + n), SC_MARK_CHARACTER + '0' + n);
-    m.Sci(SCI_MARKERSETFORE, uptr_t(kBookmarkMarker + n), RGB(0, 0, 160));
-    m.Sci(SCI_MARKERSETBACK, uptr_t(kBookmarkMarker + n), RGB(255, 255, 255));
-  }
-  m.Sci(SCI_MARKERDEFINE, kUnnumberedBookmark, SC_MARK_BOOKMARK);
-  m.Sci(SCI_MARKERSETBACK, kUnnumberedBookmark, RGB(40, 90, 200));
-  m.Sci(SCI_MARKERSETFORE, kUnnumberedBookmark, RGB(40, 90, 200));
-  m.Sci(SCI_MARKERDEFINE, kStackMarker, SC_MARK_EMPTY);
-  for (int margin : {kNumberMargin, kBookmarkMargin, kFoldMargin}) m.Sci(SCI_SETMARGINWIDTHN, uptr_t(margin), 0);
+    m.Sci(SCI_SETMARGINTYPEN, kNumberMargin, SC_MARGIN_NUMBER);
+    m.Sci(SCI_SETMARGINTYPEN, kBookmarkMargin, SC_MARGIN_SYMBOL);
+    m.Sci(SCI_SETMARGINMASKN, kBookmarkMargin,
+          sptr_t(((1u << (kUnnumberedBookmark + 1)) - 1) & ~((1u << kBookmarkMarker) - 1)));
+    m.Sci(SCI_SETMARGINTYPEN, kFoldMargin, SC_MARGIN_SYMBOL);
+    m.Sci(SCI_SETMARGINMASKN, kFoldMargin, sptr_t(SC_MASK_FOLDERS));
+    m.Sci(SCI_SETMARGINSENSITIVEN, kFoldMargin, 1);
+    m.Sci(SCI_SETAUTOMATICFOLD, SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK | SC_AUTOMATICFOLD_CHANGE);
+    const struct {
+        int marker, symbol;
+    } folds[] = {
+        {SC_MARKNUM_FOLDEROPEN, SC_MARK_BOXMINUS},
+        {SC_MARKNUM_FOLDER, SC_MARK_BOXPLUS},
+        {SC_MARKNUM_FOLDERSUB, SC_MARK_VLINE},
+        {SC_MARKNUM_FOLDERTAIL, SC_MARK_LCORNER},
+        {SC_MARKNUM_FOLDEREND, SC_MARK_BOXPLUSCONNECTED},
+        {SC_MARKNUM_FOLDEROPENMID, SC_MARK_BOXMINUSCONNECTED},
+        {SC_MARKNUM_FOLDERMIDTAIL, SC_MARK_TCORNER},
+    };
+    for (const auto& f : folds) {
+        m.Sci(SCI_MARKERDEFINE, uptr_t(f.marker), f.symbol);
+        m.Sci(SCI_MARKERSETFORE, uptr_t(f.marker), RGB(255, 255, 255));
+        m.Sci(SCI_MARKERSETBACK, uptr_t(f.marker), RGB(128, 128, 128));
+    }
+    for (int n = 0; n < 10; ++n) {
+        m.Sci(SCI_MARKERDEFINE, uptr_t(kBookmarkMarker + n), SC_MARK_CHARACTER + '0' + n);
+        m.Sci(SCI_MARKERSETFORE, uptr_t(kBookmarkMarker + n), RGB(0, 0, 160));
+        m.Sci(SCI_MARKERSETBACK, uptr_t(kBookmarkMarker + n), RGB(255, 255, 255));
+    }
+    m.Sci(SCI_MARKERDEFINE, kUnnumberedBookmark, SC_MARK_BOOKMARK);
+    m.Sci(SCI_MARKERSETBACK, kUnnumberedBookmark, RGB(40, 90, 200));
+    m.Sci(SCI_MARKERSETFORE, kUnnumberedBookmark, RGB(40, 90, 200));
+    m.Sci(SCI_MARKERDEFINE, kStackMarker, SC_MARK_EMPTY);
+    for (int margin : {kNumberMargin, kBookmarkMargin, kFoldMargin}) m.Sci(SCI_SETMARGINWIDTHN, uptr_t(margin), 0);
 }
 
 void LayOutGutter(TMemo& m) {
-  const sptr_t digits = m.Sci(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<sptr_t>("99999")) + 8;
-  m.Sci(SCI_SETMARGINWIDTHN, kNumberMargin, m.gutter && m.lineNumbers ? digits : 0);
-  m.Sci(SCI_SETMARGINWIDTHN, kBookmarkMargin, m.gutter ? 16 : 0);
-  m.Sci(SCI_SETMARGINWIDTHN, kFoldMargin, m.gutter ? 14 : 0);
+    const sptr_t digits = m.Sci(SCI_TEXTWIDTH, STYLE_LINENUMBER, reinterpret_cast<sptr_t>("99999")) + 8;
+    m.Sci(SCI_SETMARGINWIDTHN, kNumberMargin, m.gutter && m.lineNumbers ? digits : 0);
+    m.Sci(SCI_SETMARGINWIDTHN, kBookmarkMargin, m.gutter ? 16 : 0);
+    m.Sci(SCI_SETMARGINWIDTHN, kFoldMargin, m.gutter ? 14 : 0);
 }
 
 // The ruler: a tick per column, a longer one every five, the column number every ten, from
 // the first text column in view; the caret's column is marked with a small triangle.
 void PaintRuler(TMemo& m) {
-  RECT wr, cr;
-  if (!::GetWindowRect(m.wnd, &wr) || !::GetClientRect(m.wnd, &cr)) return;
-  POINT origin{0, 0};
-  ::ClientToScreen(m.wnd, &origin);
-  const int left = origin.x - wr.left, top = origin.y - wr.top - kMemoRulerHeight;
-  const int width = cr.right;
-  int textLeft = int(m.Sci(SCI_GETMARGINLEFT));
-  for (int margin = 0; margin < 5; ++margin) textLeft += int(m.Sci(SCI_GETMARGINWIDTHN, uptr_t(margin)));
-  const int xOffset = int(m.Sci(SCI_GETXOFFSET));
-  // Columns as Scintilla counts them for the right margin: widths of a blank of the default style.
-  const int charWidth = std::max<int>(1, int(m.Sci(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<sptr_t>(" "))));
-  const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
-  const int caretX = int(m.Sci(SCI_POINTXFROMPOSITION, 0, caret));
-  const std::string state = std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
-                            std::to_string(textLeft) + "," + std::to_string(xOffset) + "," +
-                            std::to_string(charWidth) + "," + std::to_string(caretX);
-  if (state == m.rulerDrawn) return;
-  m.rulerDrawn = state;
-  HDC wdc = ::GetWindowDC(m.wnd);
-  if (!wdc) return;
-  HDC dc = ::CreateCompatibleDC(wdc);
-  HBITMAP bmp = ::CreateCompatibleBitmap(wdc, std::max(width, 1), kMemoRulerHeight);
-  HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
-  RECT band{0, 0, width, kMemoRulerHeight};
-  ::FillRect(dc, &band, ::GetSysColorBrush(COLOR_BTNFACE));
-  HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
-  HPEN ink = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));
-  HGDIOBJ oldPen = ::SelectObject(dc, dark);
-  ::MoveToEx(dc, 0, kMemoRulerHeight - 1, nullptr);
-  ::LineTo(dc, width, kMemoRulerHeight - 1);
-  ::SelectObject(dc, ink);
-  static HFONT font = ::CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
-  HGDIOBJ oldFont = ::SelectObject(dc, font);
-  ::SetBkMode(dc, TRANSPARENT);
-  ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
-  const int firstCol = std::max(0, xOffset / charWidth);
-  for (int col = firstCol;; ++col) {
-    const int x = textLeft - xOffset + col * charWidth;
-    if (x > width) break;
-    if (x < textLeft) continue;
-    const int h = col % 10 == 0 ? 7 : col % 5 == 0 ? 5 : 2;
-    ::MoveToEx(dc, x, kMemoRulerHeight - 1 - h, nullptr);
-    ::LineTo(dc, x, kMemoRulerHeight - 1);
-    if (col % 10 == 0 && col > 0) {
-      const std::wstring n = std::to_wstring(col);
-      ::TextOutW(dc, x + 2, 1, n.c_str(), int(n.size()));
+    RECT wr, cr;
+    if (!::GetWindowRect(m.wnd, &wr) || !::GetClientRect(m.wnd, &cr)) return;
+    POINT origin{0, 0};
+    ::ClientToScreen(m.wnd, &origin);
+    const int left = origin.x - wr.left, top = origin.y - wr.top - kMemoRulerHeight;
+    const int width = cr.right;
+    int textLeft = int(m.Sci(SCI_GETMARGINLEFT));
+    for (int margin = 0; margin < 5; ++margin) textLeft += int(m.Sci(SCI_GETMARGINWIDTHN, uptr_t(margin)));
+    const int xOffset = int(m.Sci(SCI_GETXOFFSET));
+    // Columns as Scintilla counts them for the right margin: widths of a blank of the default style.
+    const int charWidth = std::max<int>(1, int(m.Sci(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<sptr_t>(" "))));
+    const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
+    const int caretX = int(m.Sci(SCI_POINTXFROMPOSITION, 0, caret));
+    const std::string state = std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
+                              std::to_string(textLeft) + "," + std::to_string(xOffset) + "," +
+                              std::to_string(charWidth) + "," + std::to_string(caretX);
+    if (state == m.rulerDrawn) return;
+    m.rulerDrawn = state;
+    HDC wdc = ::GetWindowDC(m.wnd);
+    if (!wdc) return;
+    HDC dc = ::CreateCompatibleDC(wdc);
+    HBITMAP bmp = ::CreateCompatibleBitmap(wdc, std::max(width, 1), kMemoRulerHeight);
+    HGDIOBJ oldBmp = ::SelectObject(dc, bmp);
+    RECT band{0, 0, width, kMemoRulerHeight};
+    ::FillRect(dc, &band, ::GetSysColorBrush(COLOR_BTNFACE));
+    HPEN dark = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+    HPEN ink = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNTEXT));
+    HGDIOBJ oldPen = ::SelectObject(dc, dark);
+    ::MoveToEx(dc, 0, kMemoRulerHeight - 1, nullptr);
+    ::LineTo(dc, width, kMemoRulerHeight - 1);
+    ::SelectObject(dc, ink);
+    static HFONT font = ::CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    ::SetBkMode(dc, TRANSPARENT);
+    ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
+    const int firstCol = std::max(0, xOffset / charWidth);
+    for (int col = firstCol;; ++col) {
+        const int x = textLeft - xOffset + col * charWidth;
+        if (x > width) break;
+        if (x < textLeft) continue;
+        const int h = col % 10 == 0 ? 7 : col % 5 == 0 ? 5 : 2;
+        ::MoveToEx(dc, x, kMemoRulerHeight - 1 - h, nullptr);
+        ::LineTo(dc, x, kMemoRulerHeight - 1);
+        if (col % 10 == 0 && col > 0) {
+            const std::wstring n = std::to_wstring(col);
+            ::TextOutW(dc, x + 2, 1, n.c_str(), int(n.size()));
+        }
     }
-  }
-  if (caretX >= textLeft && caretX <= width) {
-    const POINT tri[] = {{caretX - 4, kMemoRulerHeight - 6}, {caretX + 4, kMemoRulerHeight - 6}, {caretX, kMemoRulerHeight - 2}};
-    HBRUSH red = ::CreateSolidBrush(RGB(200, 0, 0));
-    HGDIOBJ oldBrush = ::SelectObject(dc, red);
-    ::SelectObject(dc, ::GetStockObject(NULL_PEN));
-    ::Polygon(dc, tri, 3);
-    ::SelectObject(dc, oldBrush);
-    ::DeleteObject(red);
-  }
-  // Nothing of the band is drawn over the gutter: it stays plain there.
-  ::BitBlt(wdc, left, top, width, kMemoRulerHeight, dc, 0, 0, SRCCOPY);
-  ::SelectObject(dc, oldFont);
-  ::SelectObject(dc, oldPen);
-  ::DeleteObject(dark);
-  ::DeleteObject(ink);
-  ::SelectObject(dc, oldBmp);
-  ::DeleteObject(bmp);
-  ::DeleteDC(dc);
-  ::ReleaseDC(m.wnd, wdc);
+    if (caretX >= textLeft && caretX <= width) {
+        const POINT tri[] = {
+            {caretX - 4, kMemoRulerHeight - 6}, {caretX + 4, kMemoRulerHeight - 6}, {caretX, kMemoRulerHeight - 2}};
+        HBRUSH red = ::CreateSolidBrush(RGB(200, 0, 0));
+        HGDIOBJ oldBrush = ::SelectObject(dc, red);
+        ::SelectObject(dc, ::GetStockObject(NULL_PEN));
+        ::Polygon(dc, tri, 3);
+        ::SelectObject(dc, oldBrush);
+        ::DeleteObject(red);
+    }
+    // Nothing of the band is drawn over the gutter: it stays plain there.
+    ::BitBlt(wdc, left, top, width, kMemoRulerHeight, dc, 0, 0, SRCCOPY);
+    ::SelectObject(dc, oldFont);
+    ::SelectObject(dc, oldPen);
+    ::DeleteObject(dark);
+    ::DeleteObject(ink);
+    ::SelectObject(dc, oldBmp);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(m.wnd, wdc);
 }
 
 LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
-  TMemo* m = MemoOf(wnd);
-  if (!m) {
-    // Scintilla makes its object at WM_CREATE; ours follows and sits after its extra bytes.
-    const LRESULT r = ::CallWindowProcW(gSciProc, wnd, msg, wp, lp);
-    if (msg != WM_CREATE || r != 0) return r;
-    wchar_t cls[64] = {};
-    ::GetClassNameW(wnd, cls, 64);
-    auto memo = std::make_unique<TMemo>();
-    memo->wnd = wnd;
-    memo->sciProc = gSciProc;
-    memo->richForms = std::wstring_view(cls).starts_with(L"TSyntaxMemo") || std::wstring_view(cls).starts_with(L"TqvSyntaxMemo");
-    memo->lines.fn = reinterpret_cast<SciFn>(::CallWindowProcW(gSciProc, wnd, SCI_GETDIRECTFUNCTION, 0, 0));
-    memo->lines.ptr = ::CallWindowProcW(gSciProc, wnd, SCI_GETDIRECTPOINTER, 0, 0);
-    memo->Sci(SCI_SETCODEPAGE, SC_CP_UTF8);
-    memo->Sci(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<sptr_t>("Courier New"));
-    memo->Sci(SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
-    memo->Sci(SCI_STYLECLEARALL);
-    // Lines are 17 pixels high at the default font, as the adapters and panes expect.
-    const int h = int(memo->Sci(SCI_TEXTHEIGHT, 0));
-    if (h < kMemoLineHeight) memo->Sci(SCI_SETEXTRADESCENT, uptr_t(kMemoLineHeight - h));
-    SetUpMargins(*memo);
-    memo->Sci(SCI_SETMARGINLEFT, 0, 4);
-    memo->Watch();
-    ::SetWindowLongPtrW(wnd, gStateOffset, reinterpret_cast<LONG_PTR>(memo.release()));
-    return r;
-  }
-  ++gDepth;
-  LRESULT r = 0;
-  try {
-    if (msg == WM_NCDESTROY) {
-      m->Unwatch();
-      ::SetWindowLongPtrW(wnd, gStateOffset, 0);
-      WNDPROC sci = m->sciProc;
-      delete m;
-      m = nullptr;
-      r = ::CallWindowProcW(sci, wnd, msg, wp, lp);
-    } else if (msg == SCI_SETDOCPOINTER) {
-      m->Unwatch();
-      r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
-      m->Watch();
-    } else if (auto answer = EditMessage(*m, msg, wp, lp)) {
-      r = *answer;
-    } else {
-      r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
-      if (m->ruler) {
-        if (msg == WM_NCCALCSIZE) {
-          // The ruler takes a band above the client area, which Scintilla then fills.
-          RECT* rc = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
-          rc->top = std::min(rc->top + kMemoRulerHeight, rc->bottom);
-        } else if (msg == WM_NCPAINT) {
-          m->rulerDrawn.clear();
-        }
-      }
+    TMemo* m = MemoOf(wnd);
+    if (!m) {
+        // Scintilla makes its object at WM_CREATE; ours follows and sits after its extra bytes.
+        const LRESULT r = ::CallWindowProcW(gSciProc, wnd, msg, wp, lp);
+        if (msg != WM_CREATE || r != 0) return r;
+        wchar_t cls[64] = {};
+        ::GetClassNameW(wnd, cls, 64);
+        auto memo = std::make_unique<TMemo>();
+        memo->wnd = wnd;
+        memo->sciProc = gSciProc;
+        memo->richForms =
+            std::wstring_view(cls).starts_with(L"TSyntaxMemo") || std::wstring_view(cls).starts_with(L"TqvSyntaxMemo");
+        memo->lines.fn = reinterpret_cast<SciFn>(::CallWindowProcW(gSciProc, wnd, SCI_GETDIRECTFUNCTION, 0, 0));
+        memo->lines.ptr = ::CallWindowProcW(gSciProc, wnd, SCI_GETDIRECTPOINTER, 0, 0);
+        memo->Sci(SCI_SETCODEPAGE, SC_CP_UTF8);
+        memo->Sci(SCI_STYLESETFONT, STYLE_DEFAULT, reinterpret_cast<sptr_t>("Courier New"));
+        memo->Sci(SCI_STYLESETSIZE, STYLE_DEFAULT, 10);
+        memo->Sci(SCI_STYLECLEARALL);
+        // Lines are 17 pixels high at the default font, as the adapters and panes expect.
+        const int h = int(memo->Sci(SCI_TEXTHEIGHT, 0));
+        if (h < kMemoLineHeight) memo->Sci(SCI_SETEXTRADESCENT, uptr_t(kMemoLineHeight - h));
+        SetUpMargins(*memo);
+        memo->Sci(SCI_SETMARGINLEFT, 0, 4);
+        memo->Watch();
+        ::SetWindowLongPtrW(wnd, gStateOffset, reinterpret_cast<LONG_PTR>(memo.release()));
+        return r;
     }
-    if (m && m->ruler && gDepth == 1) PaintRuler(*m);
-  } catch (...) {
-    r = 0;  // nothing leaves a window procedure
-  }
-  if (--gDepth == 0) FlushChanges();
-  return r;
+    ++gDepth;
+    LRESULT r = 0;
+    try {
+        if (msg == WM_NCDESTROY) {
+            m->Unwatch();
+            ::SetWindowLongPtrW(wnd, gStateOffset, 0);
+            WNDPROC sci = m->sciProc;
+            delete m;
+            m = nullptr;
+            r = ::CallWindowProcW(sci, wnd, msg, wp, lp);
+        } else if (msg == SCI_SETDOCPOINTER) {
+            m->Unwatch();
+            r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
+            m->Watch();
+        } else if (auto answer = EditMessage(*m, msg, wp, lp)) {
+            r = *answer;
+        } else {
+            r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
+            if (m->ruler) {
+                if (msg == WM_NCCALCSIZE) {
+                    // The ruler takes a band above the client area, which Scintilla then fills.
+                    RECT* rc = wp ? &reinterpret_cast<NCCALCSIZE_PARAMS*>(lp)->rgrc[0] : reinterpret_cast<RECT*>(lp);
+                    rc->top = std::min(rc->top + kMemoRulerHeight, rc->bottom);
+                } else if (msg == WM_NCPAINT) {
+                    m->rulerDrawn.clear();
+                }
+            }
+        }
+        if (m && m->ruler && gDepth == 1) PaintRuler(*m);
+    } catch (...) {
+        r = 0; // nothing leaves a window procedure
+    }
+    if (--gDepth == 0) FlushChanges();
+    return r;
 }
 
-}  // namespace
+} // namespace
 
 bool RegisterSynMemoClasses() {
-  HMODULE self = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(&RegisterSynMemoClasses), &self);
-  WNDCLASSEXW sc{sizeof(sc)};
-  if (!::GetClassInfoExW(self, L"QvScintilla", &sc)) {
-    if (!Scintilla_RegisterClasses(self) || !::GetClassInfoExW(self, L"QvScintilla", &sc)) return false;
-  }
-  gStateOffset = sc.cbWndExtra;
-  gSciProc = sc.lpfnWndProc;
-  bool ok = true;
-  for (const wchar_t* name : {L"TSyntaxMemo", L"TSyntaxMemoEx", L"TqvSyntaxMemo", L"TSlaveSyntaxMemo", L"TqvUnicodeEdit"}) {
-    WNDCLASSEXW wc{sizeof(wc)};
-    if (::GetClassInfoExW(self, name, &wc)) continue;
-    wc = sc;
-    wc.cbSize = sizeof(wc);
-    wc.style &= ~UINT(CS_GLOBALCLASS);
-    wc.lpfnWndProc = MemoProc;
-    wc.cbWndExtra = sc.cbWndExtra + int(sizeof(void*));
-    wc.hInstance = self;
-    wc.lpszClassName = name;
-    ok = ::RegisterClassExW(&wc) != 0 && ok;
-  }
-  return ok;
+    HMODULE self = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(&RegisterSynMemoClasses), &self);
+    WNDCLASSEXW sc{sizeof(sc)};
+    if (!::GetClassInfoExW(self, L"QvScintilla", &sc)) {
+        if (!Scintilla_RegisterClasses(self) || !::GetClassInfoExW(self, L"QvScintilla", &sc)) return false;
+    }
+    gStateOffset = sc.cbWndExtra;
+    gSciProc = sc.lpfnWndProc;
+    bool ok = true;
+    for (const wchar_t* name :
+         {L"TSyntaxMemo", L"TSyntaxMemoEx", L"TqvSyntaxMemo", L"TSlaveSyntaxMemo", L"TqvUnicodeEdit"}) {
+        WNDCLASSEXW wc{sizeof(wc)};
+        if (::GetClassInfoExW(self, name, &wc)) continue;
+        wc = sc;
+        wc.cbSize = sizeof(wc);
+        wc.style &= ~UINT(CS_GLOBALCLASS);
+        wc.lpfnWndProc = MemoProc;
+        wc.cbWndExtra = sc.cbWndExtra + int(sizeof(void*));
+        wc.hInstance = self;
+        wc.lpszClassName = name;
+        ok = ::RegisterClassExW(&wc) != 0 && ok;
+    }
+    return ok;
 }
 
 void SetMemoSqlLexer(HWND memo, TSqlDialect dialect) {
-  ApplyMemoStyles(memo, DesignSqlStyles());  // until the user's styles are applied
-  ::SendMessageW(memo, SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(CreateSqlILexer(dialect)));
-  ::SendMessageW(memo, SCI_COLOURISE, 0, -1);
+    ApplyMemoStyles(memo, DesignSqlStyles()); // until the user's styles are applied
+    ::SendMessageW(memo, SCI_SETILEXER, 0, reinterpret_cast<LPARAM>(CreateSqlILexer(dialect)));
+    ::SendMessageW(memo, SCI_COLOURISE, 0, -1);
 }
 
 void ShareMemoDocument(HWND master, HWND view) {
-  const LRESULT doc = ::SendMessageW(master, SCI_GETDOCPOINTER, 0, 0);
-  ::SendMessageW(view, SCI_SETDOCPOINTER, 0, doc);
+    const LRESULT doc = ::SendMessageW(master, SCI_GETDOCPOINTER, 0, 0);
+    ::SendMessageW(view, SCI_SETDOCPOINTER, 0, doc);
 }
 
 namespace {
 // The memo state of one of our memo windows; nullptr for any other window.
 TMemo* CheckedMemo(HWND w) {
-  if (!w || ::GetClassLongPtrW(w, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&MemoProc)) return nullptr;
-  return MemoOf(w);
+    if (!w || ::GetClassLongPtrW(w, GCLP_WNDPROC) != reinterpret_cast<ULONG_PTR>(&MemoProc)) return nullptr;
+    return MemoOf(w);
 }
-}  // namespace
+} // namespace
 
 void SetMemoGutter(HWND memo, bool visible) {
-  if (TMemo* m = CheckedMemo(memo)) {
-    m->gutter = visible;
-    LayOutGutter(*m);
-  }
+    if (TMemo* m = CheckedMemo(memo)) {
+        m->gutter = visible;
+        LayOutGutter(*m);
+    }
 }
 
 bool MemoGutterVisible(HWND memo) {
-  const TMemo* m = CheckedMemo(memo);
-  return m && m->gutter;
+    const TMemo* m = CheckedMemo(memo);
+    return m && m->gutter;
 }
 
 void SetMemoLineNumbers(HWND memo, bool visible) {
-  if (TMemo* m = CheckedMemo(memo)) {
-    m->lineNumbers = visible;
-    LayOutGutter(*m);
-  }
+    if (TMemo* m = CheckedMemo(memo)) {
+        m->lineNumbers = visible;
+        LayOutGutter(*m);
+    }
 }
 
 bool MemoLineNumbersVisible(HWND memo) {
-  const TMemo* m = CheckedMemo(memo);
-  return m && m->gutter && m->lineNumbers;
+    const TMemo* m = CheckedMemo(memo);
+    return m && m->gutter && m->lineNumbers;
 }
 
 void SetMemoRuler(HWND memo, bool visible) {
-  TMemo* m = CheckedMemo(memo);
-  if (!m || m->ruler == visible) return;
-  m->ruler = visible;
-  m->rulerDrawn.clear();
-  ::SetWindowPos(memo, nullptr, 0, 0, 0, 0, SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-  ::RedrawWindow(memo, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
+    TMemo* m = CheckedMemo(memo);
+    if (!m || m->ruler == visible) return;
+    m->ruler = visible;
+    m->rulerDrawn.clear();
+    ::SetWindowPos(memo, nullptr, 0, 0, 0, 0,
+                   SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    ::RedrawWindow(memo, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);
 }
 
 bool MemoRulerVisible(HWND memo) {
-  const TMemo* m = CheckedMemo(memo);
-  return m && m->ruler;
+    const TMemo* m = CheckedMemo(memo);
+    return m && m->ruler;
 }
 
 void SetMemoIncrementalSearch(HWND memo, bool running) {
-  if (TMemo* m = CheckedMemo(memo)) m->incSearch = running;
+    if (TMemo* m = CheckedMemo(memo)) m->incSearch = running;
 }
 
 void ApplyMemoStyles(HWND memo, const TStyleSet& styles) {
-  const auto rgb = [](uint32_t c) { return LPARAM(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)); };
-  for (int style = 1; style < ssCount; ++style) {
-    const TStyleLook* look = styles.Find(SqlStyleName(style));
-    if (!look) continue;
-    ::SendMessageW(memo, SCI_STYLESETFORE, WPARAM(style), rgb(look->fore));
-    ::SendMessageW(memo, SCI_STYLESETBACK, WPARAM(style), rgb(look->back));
-    ::SendMessageW(memo, SCI_STYLESETBOLD, WPARAM(style), look->bold);
-    ::SendMessageW(memo, SCI_STYLESETITALIC, WPARAM(style), look->italic);
-    if (!look->font.empty())
-      ::SendMessageW(memo, SCI_STYLESETFONT, WPARAM(style), reinterpret_cast<LPARAM>(Utf8Of(look->font.c_str()).c_str()));
-    if (look->size) ::SendMessageW(memo, SCI_STYLESETSIZE, WPARAM(style), look->size);
-  }
+    const auto rgb = [](uint32_t c) { return LPARAM(RGB((c >> 16) & 0xFF, (c >> 8) & 0xFF, c & 0xFF)); };
+    for (int style = 1; style < ssCount; ++style) {
+        const TStyleLook* look = styles.Find(SqlStyleName(style));
+        if (!look) continue;
+        ::SendMessageW(memo, SCI_STYLESETFORE, WPARAM(style), rgb(look->fore));
+        ::SendMessageW(memo, SCI_STYLESETBACK, WPARAM(style), rgb(look->back));
+        ::SendMessageW(memo, SCI_STYLESETBOLD, WPARAM(style), look->bold);
+        ::SendMessageW(memo, SCI_STYLESETITALIC, WPARAM(style), look->italic);
+        if (!look->font.empty())
+            ::SendMessageW(memo, SCI_STYLESETFONT, WPARAM(style),
+                           reinterpret_cast<LPARAM>(Utf8Of(look->font.c_str()).c_str()));
+        if (look->size) ::SendMessageW(memo, SCI_STYLESETSIZE, WPARAM(style), look->size);
+    }
 }
 
 } // namespace qv

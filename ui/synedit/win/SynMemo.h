@@ -15,17 +15,17 @@ namespace qv {
 // Returns false when a class could not be registered (logged by the caller).
 bool RegisterSynMemoClasses();
 
-constexpr UINT WM_QV_MEMOPROBE = 0x1977;      // answers 1: this is our memo
-constexpr UINT WM_QV_RULERHEIGHT = 0x1978;    // the top band's height in pixels (0: no ruler)
-constexpr UINT WM_QV_INCSEARCH = 0x1979;      // 1 while incremental search runs
-constexpr UINT WM_APP_TEXTCHANGED = 0x8441;   // wParam: const TTextChange*
+constexpr UINT WM_QV_MEMOPROBE = 0x1977;    // answers 1: this is our memo
+constexpr UINT WM_QV_RULERHEIGHT = 0x1978;  // the top band's height in pixels (0: no ruler)
+constexpr UINT WM_QV_INCSEARCH = 0x1979;    // 1 while incremental search runs
+constexpr UINT WM_APP_TEXTCHANGED = 0x8441; // wParam: const TTextChange*
 
 // One change: UTF-16 offset, characters and lines inserted (negative: deleted); pos -1 after
 // the whole text was replaced.
 struct TTextChange {
-  int pos;
-  int chars;
-  int lines;
+    int pos;
+    int chars;
+    int lines;
 };
 
 // Line height of the memo at its default font, in pixels.

@@ -120,8 +120,8 @@ TEST(BaseForm, StateRoundTripThroughTheFormsFile) {
     EXPECT_EQ(f->Height(), 200);
     bool inside = false;
     for (const TMonitorArea& m : monitors)
-        inside |= f->Left() >= m.work.left && f->Top() >= m.work.top &&
-                  f->Left() + f->Width() <= m.work.right && f->Top() + f->Height() <= m.work.bottom;
+        inside |= f->Left() >= m.work.left && f->Top() >= m.work.top && f->Left() + f->Width() <= m.work.right &&
+                  f->Top() + f->Height() <= m.work.bottom;
     EXPECT_TRUE(inside) << f->Left() << "," << f->Top();
     CloseAndFree(f);
     f = NewForm(&var);

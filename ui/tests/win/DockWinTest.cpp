@@ -54,12 +54,12 @@ struct THost {
         wc.lpszClassName = L"QvDockTestHost";
         wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         ::RegisterClassW(&wc);
-        frame = ::CreateWindowExW(0, L"QvDockTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 700, 520,
-                                  nullptr, nullptr, wc.hInstance, nullptr);
+        frame = ::CreateWindowExW(0, L"QvDockTestHost", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 700,
+                                  520, nullptr, nullptr, wc.hInstance, nullptr);
         RECT c{};
         ::GetClientRect(frame, &c);
-        editor = ::CreateWindowExW(0, L"EDIT", L"select * from emp", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, c.right,
-                                   c.bottom, frame, reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        editor = ::CreateWindowExW(0, L"EDIT", L"select * from emp", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0,
+                                   c.right, c.bottom, frame, reinterpret_cast<HMENU>(101), nullptr, nullptr);
         ::ShowWindow(frame, SW_SHOW);
         ::SetForegroundWindow(frame);
         ::SetFocus(editor);
@@ -229,7 +229,8 @@ TEST_F(Docking, FloatsAndDocksBackThroughItsMenusAndComesBackWhereItWas) {
     EXPECT_EQ(::GetMenuState(dock, dockCmdBase + dcFloating, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
     EXPECT_EQ(::GetMenuDefaultItem(dock, FALSE, 0), dockCmdBase + dcEdBottom);
     EXPECT_EQ(::GetMenuState(dock, dockCmdBase + dcEdLeft, MF_BYCOMMAND) & MF_DISABLED, 0u);
-    EXPECT_EQ(::GetMenuState(dock, dockCmdBase + dcMainLeft, MF_BYCOMMAND), UINT(-1)) << "no main window: no main items";
+    EXPECT_EQ(::GetMenuState(dock, dockCmdBase + dcMainLeft, MF_BYCOMMAND), UINT(-1))
+        << "no main window: no main items";
     EXPECT_EQ(::GetMenuState(sys, dockCmdStayOnTop, MF_BYCOMMAND) & MF_CHECKED, UINT(MF_CHECKED));
     ::SendMessageW(form, WM_SYSCOMMAND, dockCmdStayOnTop, 0);
     EXPECT_FALSE(p->StayOnTop());
@@ -337,12 +338,12 @@ TEST_F(Docking, MainWindowDocksAndTheTabMenu) {
     EXPECT_TRUE(m.FindItem(3)->enabled);
 
     dp->nPopup = dp->Tab(0);
-    dp->PopupOnClick(dcEdLeft);   // the menu docks the tab's pane at the editor's left
+    dp->PopupOnClick(dcEdLeft); // the menu docks the tab's pane at the editor's left
     Pump(50);
     EXPECT_EQ(a->Docked(), dcEdLeft);
     EXPECT_EQ(dp->TabCount(), 1);
     dp->nPopup = dp->Tab(0);
-    dp->PopupOnClick(5);   // Close All
+    dp->PopupOnClick(5); // Close All
     Pump(50);
     EXPECT_FALSE(dp->PnlVisible());
     EXPECT_EQ(FindPaneAt(&IsPaneOf<TOtherPane>, nullptr, {}), nullptr);
@@ -362,7 +363,7 @@ TEST_F(Docking, HostDestroyedWhileDocked) {
     EXPECT_TRUE(dp->geom.destroyed);
     ::SetWindowPos(host.frame, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
     Pump(50);
-    DestroyPaneWindow(dp);   // frees its tab's pane too
+    DestroyPaneWindow(dp); // frees its tab's pane too
     (void)p;
     EXPECT_EQ(FindPaneAt(&IsPaneOf<TTestPane>, nullptr, {}), nullptr);
 }
@@ -370,8 +371,8 @@ TEST_F(Docking, HostDestroyedWhileDocked) {
 TEST_F(Docking, HostComponentsDockTheirOwnWindows) {
     const HWND content = ::CreateWindowExW(0, L"STATIC", L"add-in", WS_CHILD | WS_VISIBLE, 0, 0, 50, 50, host.frame,
                                            nullptr, nullptr, nullptr);
-    const HWND content2 = ::CreateWindowExW(0, L"STATIC", L"add-in 2", WS_CHILD, 0, 0, 50, 50, host.frame, nullptr,
-                                            nullptr, nullptr);
+    const HWND content2 =
+        ::CreateWindowExW(0, L"STATIC", L"add-in 2", WS_CHILD, 0, 0, 50, 50, host.frame, nullptr, nullptr, nullptr);
     HDC screen = ::GetDC(nullptr);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
     ::ReleaseDC(nullptr, screen);

@@ -36,7 +36,8 @@ void ClickAt(THyperHint& h, int x, int y) {
     ::SetCursorPos(sp.x, sp.y);
     ::SendMessageW(h.wnd, WM_NCHITTEST, 0, MAKELPARAM(sp.x, sp.y));
     ::SendMessageW(h.wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
-    const LRESULT r = ::SendMessageW(h.wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(h.wnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
+    const LRESULT r =
+        ::SendMessageW(h.wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(h.wnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN));
     EXPECT_EQ(r, MA_NOACTIVATEANDEAT);
 }
 
@@ -133,7 +134,7 @@ TEST(HyperHintWindow, PinnedKindsFadingAndTimeOut) {
     PumpFor(1300);
     EXPECT_TRUE(fade.IsShown());
     EXPECT_EQ(fade.blend, 255);
-    ::SetCursorPos(5, 5);   // away: the next time-out fades it out
+    ::SetCursorPos(5, 5); // away: the next time-out fades it out
     PumpFor(2400);
     EXPECT_FALSE(fade.IsShown());
     EXPECT_EQ(fade.blend, 0);

@@ -21,8 +21,8 @@ LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     static HWND client = nullptr;
     if (m == WM_CREATE) {
         CLIENTCREATESTRUCT ccs{nullptr, 1000};
-        client = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
-                                   100, 100, w, reinterpret_cast<HMENU>(103), nullptr, &ccs);
+        client = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr, WS_CHILD | WS_CLIPCHILDREN | WS_VISIBLE, 0,
+                                   0, 100, 100, w, reinterpret_cast<HMENU>(103), nullptr, &ccs);
         return 0;
     }
     if (m == WM_APP_TABMOVED) moves.emplace_back(wp, lp);
@@ -31,7 +31,8 @@ LRESULT CALLBACK FrameProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 LRESULT CALLBACK DocProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     if (m == WM_DOC_ISMODIFIED) return ::GetWindowLongPtrW(w, GWLP_USERDATA) & 1;
-    if (m == WM_DOC_FILENAME) return (::GetWindowLongPtrW(w, GWLP_USERDATA) & 2) ? reinterpret_cast<LRESULT>(docFile) : 0;
+    if (m == WM_DOC_FILENAME)
+        return (::GetWindowLongPtrW(w, GWLP_USERDATA) & 2) ? reinterpret_cast<LRESULT>(docFile) : 0;
     return ::DefMDIChildProcW(w, m, wp, lp);
 }
 
@@ -50,8 +51,8 @@ struct TMdiFrame {
         dc.lpszClassName = L"QvMdiTestDoc";
         dc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
         ::RegisterClassW(&dc);
-        frame = ::CreateWindowExW(0, wc.lpszClassName, L"MDI frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 30, 30, 640, 480,
-                                  nullptr, nullptr, wc.hInstance, nullptr);
+        frame = ::CreateWindowExW(0, wc.lpszClassName, L"MDI frame", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 30, 30, 640,
+                                  480, nullptr, nullptr, wc.hInstance, nullptr);
         client = ::GetDlgItem(frame, 103);
         ::ShowWindow(frame, SW_SHOW);
         PumpFor(50);
@@ -187,8 +188,10 @@ TEST(MdiTabStrip, ActiveTabPaintsOverTheDocumentsEdge) {
     TMdiTab* act = tabs->activeTab;
     TMdiTab* other = tabs->Tab(0) == act ? tabs->Tab(1) : tabs->Tab(0);
     const int bottomRow = r.bottom - 1;
-    EXPECT_EQ(::GetPixel(dc, act->left + act->Width / 2, bottomRow), RGB(255, 255, 255)) << "the active tab opens into the document";
-    EXPECT_NE(::GetPixel(dc, other->left + other->Width / 2, bottomRow), RGB(255, 255, 255)) << "the edge line under others";
+    EXPECT_EQ(::GetPixel(dc, act->left + act->Width / 2, bottomRow), RGB(255, 255, 255))
+        << "the active tab opens into the document";
+    EXPECT_NE(::GetPixel(dc, other->left + other->Width / 2, bottomRow), RGB(255, 255, 255))
+        << "the edge line under others";
     EXPECT_EQ(::GetPixel(dc, act->left + act->Width / 2, act->top + 4), RGB(255, 255, 255));
     ::SelectObject(dc, old);
     ::DeleteObject(bmp);

@@ -174,7 +174,7 @@ TEST_F(PaneWindow, ClosingAsksAndTellsTheNotifyWindow) {
     ::SetPropW(notify, prop.c_str(), reinterpret_cast<HANDLE>(static_cast<INT_PTR>(0x12345678)));
     EXPECT_EQ(GetPan(notify), nullptr);
     ::RemovePropW(notify, prop.c_str());
-    ::DestroyWindow(wnd);   // the host destroys the window: the pane goes with it
+    ::DestroyWindow(wnd); // the host destroys the window: the pane goes with it
     pan = TPanWnd::Create<TPan>(parent.wnd, 1, 0);
     MSG msg;
     bool got = false;
@@ -319,7 +319,7 @@ TEST(PaneHint, NeverTakesActivationOrFocusFromTheHostEditor) {
     THostProcess host;
     ASSERT_NE(host.main, nullptr);
     ::SetForegroundWindow(host.main);
-    ::PostMessageW(host.edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));   // the user clicks into the editor
+    ::PostMessageW(host.edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); // the user clicks into the editor
     ::PostMessageW(host.edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
     Pump(300);
     const HWND fg = ::GetForegroundWindow(), focus = host.Focus();
@@ -334,14 +334,17 @@ TEST(PaneHint, NeverTakesActivationOrFocusFromTheHostEditor) {
     EXPECT_GT(r.right, 400);
     RECT work{};
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
-    h.ActivateHint({work.right - 20, work.bottom - 20, work.right - 20 + 200, work.bottom - 20 + 60}, L"Column list of the table");
+    h.ActivateHint({work.right - 20, work.bottom - 20, work.right - 20 + 200, work.bottom - 20 + 60},
+                   L"Column list of the table");
     Pump(100);
     ASSERT_TRUE(h.IsShown());
     RECT hr{};
     ::GetWindowRect(h.wnd, &hr);
     EXPECT_LE(hr.right, work.right) << "moved fully onto the screen";
     EXPECT_LE(hr.bottom, work.bottom);
-    EXPECT_EQ(::SendMessageW(h.wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(h.wnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)), MA_NOACTIVATE);
+    EXPECT_EQ(
+        ::SendMessageW(h.wnd, WM_MOUSEACTIVATE, reinterpret_cast<WPARAM>(h.wnd), MAKELPARAM(HTCLIENT, WM_LBUTTONDOWN)),
+        MA_NOACTIVATE);
     EXPECT_EQ(::GetForegroundWindow(), fg);
     EXPECT_EQ(host.Focus(), focus);
     EXPECT_TRUE(::GetWindowLongW(h.wnd, GWL_EXSTYLE) & WS_EX_TOPMOST);
@@ -390,13 +393,15 @@ TEST(PaneHint, PaneShowsItsNodeHintWithoutActivation) {
 
 TEST(GripSplitter, FiveDotsAcrossItsLength) {
     TParent parent;
-    HWND ctl = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 200, parent.wnd, nullptr, nullptr, nullptr);
+    HWND ctl = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 200, parent.wnd, nullptr, nullptr,
+                                 nullptr);
     for (bool vertical : {true, false}) {
         TSplitterEx sp(parent.wnd, ctl, vertical, vertical ? RECT{100, 0, 106, 200} : RECT{0, 100, 200, 106});
         TShot s(sp.wnd);
         const COLORREF shadow = ::GetSysColor(COLOR_BTNSHADOW);
         int dots = 0;
-        for (const TPoint& p : GripDots(vertical ? 6 : 200, vertical ? 200 : 6, vertical)) dots += s.At(p.x, p.y) == shadow;
+        for (const TPoint& p : GripDots(vertical ? 6 : 200, vertical ? 200 : 6, vertical))
+            dots += s.At(p.x, p.y) == shadow;
         EXPECT_EQ(dots, 5) << vertical;
         EXPECT_EQ(s.At(1, 1), ::GetSysColor(COLOR_BTNFACE));
         const TPoint first = GripDots(6, 200, true)[0];
@@ -412,7 +417,9 @@ TEST(GripSplitter, FiveDotsAcrossItsLength) {
     }
 }
 
-const wchar_t* TestIcons(std::uint32_t cmd) { return cmd == 60899 ? L"bmpMenuSuspend" : cmd == 60950 ? L"bmpMenuTable" : nullptr; }
+const wchar_t* TestIcons(std::uint32_t cmd) {
+    return cmd == 60899 ? L"bmpMenuSuspend" : cmd == 60950 ? L"bmpMenuTable" : nullptr;
+}
 
 TEST(MenuIcons, OwnerDrawnItemsShowTheirIconInClassicAndThemedMenus) {
     SetMenuIconLookup(&TestIcons);
@@ -456,7 +463,14 @@ TEST(MenuIcons, OwnerDrawnItemsShowTheirIconInClassicAndThemedMenus) {
     for (bool classic : {true, false}) {
         menuIconsForceClassic = classic;
         for (bool enabled : {true, false}) {
-            DRAWITEMSTRUCT di{ODT_MENU, 0, 60899, ODA_DRAWENTIRE, UINT(enabled ? 0 : ODS_DISABLED), nullptr, dc, {0, 0, 200, 22},
+            DRAWITEMSTRUCT di{ODT_MENU,
+                              0,
+                              60899,
+                              ODA_DRAWENTIRE,
+                              UINT(enabled ? 0 : ODS_DISABLED),
+                              nullptr,
+                              dc,
+                              {0, 0, 200, 22},
                               reinterpret_cast<ULONG_PTR>(m)};
             ASSERT_TRUE(DrawMenuIconItem(di));
             // The icon at (4, 3): "Resume" shows the alternate (red) picture, disabled the grey one.
@@ -467,8 +481,10 @@ TEST(MenuIcons, OwnerDrawnItemsShowTheirIconInClassicAndThemedMenus) {
                     red += c == RGB(0xC8, 0x30, 0x30);
                     grey += c == RGB(0x99, 0x99, 0x99);
                 }
-            if (enabled) EXPECT_GT(red, 10) << classic;
-            else EXPECT_GT(grey, 10) << classic;
+            if (enabled)
+                EXPECT_GT(red, 10) << classic;
+            else
+                EXPECT_GT(grey, 10) << classic;
         }
     }
     menuIconsForceClassic = false;

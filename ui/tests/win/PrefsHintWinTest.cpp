@@ -40,7 +40,7 @@ TEST(PrefsHintWin, ShowsAfterThePauseAtItsRectangle) {
     Pump();
     ::SendMessageW(row->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
     Pump();
-    EXPECT_EQ(ActiveHintWindow(), nullptr);   // not before the pause
+    EXPECT_EQ(ActiveHintWindow(), nullptr); // not before the pause
     for (int i = 0; i < 40 && !ActiveHintWindow(); ++i) Pump();
     THintWindow* hint = ActiveHintWindow();
     ASSERT_NE(hint, nullptr);
@@ -54,7 +54,7 @@ TEST(PrefsHintWin, ShowsAfterThePauseAtItsRectangle) {
     ASSERT_TRUE(::GetLayeredWindowAttributes(wnd, nullptr, &alpha, &flags));
     EXPECT_EQ(alpha, 232);
     HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
-    EXPECT_EQ(::GetWindowRgn(wnd, rgn), COMPLEXREGION);   // the rounded corners
+    EXPECT_EQ(::GetWindowRgn(wnd, rgn), COMPLEXREGION); // the rounded corners
     ::DeleteObject(rgn);
     // Its size is what it measured, with the title's 38 extra pixels.
     RECT wr;
@@ -81,11 +81,11 @@ TEST(PrefsHintWin, ShowsAfterThePauseAtItsRectangle) {
 
     ::SendMessageW(row->Handle(), WM_MOUSELEAVE, 0, 0);
     EXPECT_EQ(ActiveHintWindow(), nullptr);
-    EXPECT_EQ(static_cast<TPrefsHint*>(hint)->pval, nullptr);   // asked before hiding
+    EXPECT_EQ(static_cast<TPrefsHint*>(hint)->pval, nullptr); // asked before hiding
     SetHintWindowClass(nullptr);
     ClearPrefsHintData();
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

@@ -144,12 +144,12 @@ TEST(PromptValue, WrappedPromptMakesTheFormTaller) {
                 L"A long prompt that cannot stand on one line of the dialog, so the label wraps it onto a second and "
                 L"maybe a third line, and the boxes below move down by as much.",
                 nullptr, nullptr, nullptr, nullptr, nullptr);
-    EXPECT_EQ(labelWidth, 400);   // wrapped at the dialog's width, not at a word's
+    EXPECT_EQ(labelWidth, 400); // wrapped at the dialog's width, not at a word's
     EXPECT_GT(height, 105);
     EXPECT_LT(height, 105 + 4 * 14);
     EXPECT_EQ(editTop - 32, height - 105);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv

@@ -22,8 +22,8 @@ std::vector<std::wstring> Items(HMENU m, std::vector<std::wstring>* greyed) {
 }
 
 TEST(RichMenuWindow, ItemsAndActionsOnARealEdit) {
-    HWND edit = ::CreateWindowExW(0, L"EDIT", L"select 1", WS_POPUP | ES_MULTILINE | ES_READONLY, 0, 0, 200, 100, nullptr,
-                                  nullptr, nullptr, nullptr);
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"select 1", WS_POPUP | ES_MULTILINE | ES_READONLY, 0, 0, 200, 100,
+                                  nullptr, nullptr, nullptr, nullptr);
     TRichMenu* rm = AttachRichMenu(edit, false);
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
     std::vector<std::wstring> greyed;
@@ -44,9 +44,10 @@ TEST(RichMenuWindow, ItemsAndActionsOnARealEdit) {
     wchar_t text[32];
     ::GetWindowTextW(edit, text, 32);
     EXPECT_STREQ(text, L"1") << "Delete removes the selection";
-    ::DestroyWindow(edit);   // the menu goes with its edit
+    ::DestroyWindow(edit); // the menu goes with its edit
 
-    HWND empty = ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    HWND empty =
+        ::CreateWindowExW(0, L"EDIT", L"", WS_POPUP | ES_MULTILINE, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
     TRichMenu* sm = AttachRichMenu(empty, true);
     greyed.clear();
     m = sm->Build();
@@ -63,7 +64,8 @@ void CALLBACK CloseMenu(HWND, UINT, UINT_PTR id, DWORD) {
 }
 
 TEST(ShapedControlWindow, ShapeDragAndClick) {
-    HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr, nullptr, nullptr, nullptr);
+    HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 400, 300, nullptr,
+                                    nullptr, nullptr, nullptr);
     TNonRectControl c(parent);
     TPixmap img(20, 20, 0xFFFFFF);
     img.Fill(5, 5, 10, 10, 0x0000FF);

@@ -14,8 +14,7 @@ TAlignItem Item(TAlign a, TLayoutRect b, TAnchors anchors = anchorsDefault) {
     return it;
 }
 
-constexpr TAnchors L = AnchorBit(akLeft), T = AnchorBit(akTop), R = AnchorBit(akRight),
-                   B = AnchorBit(akBottom);
+constexpr TAnchors L = AnchorBit(akLeft), T = AnchorBit(akTop), R = AnchorBit(akRight), B = AnchorBit(akBottom);
 
 } // namespace
 

@@ -57,8 +57,10 @@ void TPageControl::InsertPage(TTabSheet* page) {
         item.pszText = const_cast<wchar_t*>(page->Caption().c_str());
         ::SendMessageW(FHandle, TCM_INSERTITEMW, FPages.size() - 1, reinterpret_cast<LPARAM>(&item));
     }
-    if (!FActivePage) SetActivePage(page);
-    else page->SetVisible(false);
+    if (!FActivePage)
+        SetActivePage(page);
+    else
+        page->SetVisible(false);
     PlaceSheets();
 }
 
@@ -68,7 +70,8 @@ void TPageControl::RemovePage(TTabSheet* page) {
     const int i = static_cast<int>(it - FPages.begin());
     FPages.erase(it);
     if (FHandle) ::SendMessageW(FHandle, TCM_DELETEITEM, i, 0);
-    if (FActivePage == page) SetActivePage(FPages.empty() ? nullptr : FPages[std::min<std::size_t>(i, FPages.size() - 1)]);
+    if (FActivePage == page)
+        SetActivePage(FPages.empty() ? nullptr : FPages[std::min<std::size_t>(i, FPages.size() - 1)]);
 }
 
 RECT TPageControl::DisplayRect() {
@@ -129,8 +132,10 @@ void TTabSheet::SetPageControl(TPageControl* pc) {
 }
 
 void TTabSheet::SetParentComponent(TComponent* parent) {
-    if (auto* pc = dynamic_cast<TPageControl*>(parent)) SetPageControl(pc);
-    else TCustomControl::SetParentComponent(parent);
+    if (auto* pc = dynamic_cast<TPageControl*>(parent))
+        SetPageControl(pc);
+    else
+        TCustomControl::SetParentComponent(parent);
 }
 
 int TTabSheet::PageIndex() const {
@@ -160,7 +165,7 @@ void TListColumn::DefineProps(TClassBuilder<TListColumn>& b) {
 
 namespace {
 TListView* ColumnOwner(const TListColumn* c) { return dynamic_cast<TListView*>(c->Collection()->GetOwner()); }
-}
+} // namespace
 
 int TListColumn::Width() const {
     TListView* lv = ColumnOwner(this);
@@ -330,16 +335,19 @@ void TListView::ReadOrderFromWindow() {
 
 void TListView::AlphaSort() {
     if (!FHandle) return;
-    ::SendMessageW(FHandle, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
-                   reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>([](LPARAM a, LPARAM b, LPARAM self) CALLBACK -> int {
-                       auto* lv = reinterpret_cast<TListView*>(self);
-                       auto* i1 = reinterpret_cast<TListItem*>(a);
-                       auto* i2 = reinterpret_cast<TListItem*>(b);
-                       int result = 0;
-                       if (lv->OnCompare) lv->OnCompare(lv, i1, i2, 0, result);
-                       else result = ::lstrcmpiW(i1->Caption.c_str(), i2->Caption.c_str());
-                       return result;
-                   })));
+    ::SendMessageW(
+        FHandle, LVM_SORTITEMS, reinterpret_cast<WPARAM>(this),
+        reinterpret_cast<LPARAM>(static_cast<PFNLVCOMPARE>([](LPARAM a, LPARAM b, LPARAM self) CALLBACK -> int {
+            auto* lv = reinterpret_cast<TListView*>(self);
+            auto* i1 = reinterpret_cast<TListItem*>(a);
+            auto* i2 = reinterpret_cast<TListItem*>(b);
+            int result = 0;
+            if (lv->OnCompare)
+                lv->OnCompare(lv, i1, i2, 0, result);
+            else
+                result = ::lstrcmpiW(i1->Caption.c_str(), i2->Caption.c_str());
+            return result;
+        })));
 }
 
 void TListView::WndProc(TMessage& m) {
@@ -350,26 +358,29 @@ void TListView::WndProc(TMessage& m) {
 
 LRESULT TListView::NotifyMessage(NMHDR* hdr) {
     switch (hdr->code) {
-    case LVN_GETDISPINFOW: {
-        auto* di = reinterpret_cast<NMLVDISPINFOW*>(hdr);
-        auto* item = reinterpret_cast<TListItem*>(di->item.lParam);
-        if (!item) return 0;
-        if ((di->item.mask & LVIF_IMAGE) && di->item.iSubItem == 0) di->item.iImage = item->ImageIndex;
-        if (!(di->item.mask & LVIF_TEXT)) return 0;
-        std::wstring text;
-        if (di->item.iSubItem == 0) text = item->Caption;
-        else if (di->item.iSubItem - 1 < item->SubItems->Count()) text = item->SubItems->Get(di->item.iSubItem - 1);
-        lstrcpynW(di->item.pszText, text.c_str(), di->item.cchTextMax);
-        return 0;
-    }
-    case LVN_COLUMNCLICK: {
-        auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
-        if (OnColumnClick && nm->iSubItem >= 0 && nm->iSubItem < FColumns->Count()) OnColumnClick(this, Column(nm->iSubItem));
-        return 0;
-    }
-    case LVN_ITEMCHANGED:
-        if (OnChange) OnChange(this);
-        return 0;
+        case LVN_GETDISPINFOW: {
+            auto* di = reinterpret_cast<NMLVDISPINFOW*>(hdr);
+            auto* item = reinterpret_cast<TListItem*>(di->item.lParam);
+            if (!item) return 0;
+            if ((di->item.mask & LVIF_IMAGE) && di->item.iSubItem == 0) di->item.iImage = item->ImageIndex;
+            if (!(di->item.mask & LVIF_TEXT)) return 0;
+            std::wstring text;
+            if (di->item.iSubItem == 0)
+                text = item->Caption;
+            else if (di->item.iSubItem - 1 < item->SubItems->Count())
+                text = item->SubItems->Get(di->item.iSubItem - 1);
+            lstrcpynW(di->item.pszText, text.c_str(), di->item.cchTextMax);
+            return 0;
+        }
+        case LVN_COLUMNCLICK: {
+            auto* nm = reinterpret_cast<NMLISTVIEW*>(hdr);
+            if (OnColumnClick && nm->iSubItem >= 0 && nm->iSubItem < FColumns->Count())
+                OnColumnClick(this, Column(nm->iSubItem));
+            return 0;
+        }
+        case LVN_ITEMCHANGED:
+            if (OnChange) OnChange(this);
+            return 0;
     }
     return 0;
 }
@@ -436,7 +447,8 @@ void TTreeView::InsertInWindow(TTreeNode* node) {
     ins.item.mask = TVIF_TEXT | TVIF_PARAM;
     ins.item.pszText = const_cast<wchar_t*>(node->Text.c_str());
     ins.item.lParam = reinterpret_cast<LPARAM>(node);
-    node->FId = reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
+    node->FId =
+        reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     for (TTreeNode* c : node->FChildren) InsertInWindow(c);
 }
 

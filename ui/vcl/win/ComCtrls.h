@@ -27,11 +27,13 @@ public:
     TNotifyEvent OnChange;
     // The client rectangle the sheets fill (inside the tabs).
     RECT DisplayRect();
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
     LRESULT NotifyMessage(NMHDR* hdr) override;
     void WndProc(TMessage& m) override;
+
 private:
     friend class TTabSheet;
     void InsertPage(TTabSheet* page);
@@ -51,6 +53,7 @@ public:
     void SetCaption(const std::wstring& s) override;
     int PageIndex() const;
     void SetParentComponent(TComponent* parent) override;
+
 private:
     TPageControl* FPageControl = nullptr;
 };
@@ -61,7 +64,7 @@ public:
     explicit TListColumn(TCollection* c) : TCollectionItem(c) {}
     std::wstring FCaption;
     int FWidth = 50;
-    std::intptr_t FTag = 0;         // the comparison kind of the column when sorting by it
+    std::intptr_t FTag = 0; // the comparison kind of the column when sorting by it
     int Width() const;
     void SetWidth(int w);
 };
@@ -77,11 +80,12 @@ public:
     std::wstring Caption;
     TStringList* SubItems;
     void* Data = nullptr;
-    int ImageIndex = -1;                // in the view's small images; -1 none (shown after Update)
+    int ImageIndex = -1; // in the view's small images; -1 none (shown after Update)
     // The item's position in the view now.
     int Index() const;
     // Redraws the item after Caption or SubItems changed.
     void Update();
+
 private:
     TListView* FOwner;
 };
@@ -125,10 +129,12 @@ public:
     // Sorts by OnCompare (LVM_SORTITEMS); the items take the view's new order.
     void AlphaSort();
     void WndProc(TMessage& m) override;
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
     LRESULT NotifyMessage(NMHDR* hdr) override;
+
 private:
     friend class TListItem;
     void InsertInWindow(TListItem* item, int index);
@@ -156,6 +162,7 @@ public:
     void Expand(bool recurse = false);
     void Collapse();
     HTREEITEM ItemId() const { return FId; }
+
 private:
     friend class TTreeView;
     TTreeView* FOwner;
@@ -183,10 +190,12 @@ public:
     bool FShowRoot = true;
     bool FReadOnly = true;
     TNotifyEvent OnChange;
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
     LRESULT NotifyMessage(NMHDR* hdr) override;
+
 private:
     friend class TTreeNode;
     void InsertInWindow(TTreeNode* node);
@@ -200,6 +209,7 @@ public:
     std::wstring FSimpleText;
     const std::wstring& SimpleText() const { return FSimpleText; }
     void SetSimpleText(const std::wstring& s);
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
@@ -214,9 +224,11 @@ public:
     int Position() const;
     void SetPosition(int v);
     void SetRange(int min, int max);
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
+
 private:
     int FPosition = 0;
 };
@@ -226,12 +238,14 @@ class TUpDown : public TWinControl {
 public:
     explicit TUpDown(TComponent* owner);
     int FMin = 0, FMax = 100;
-    TWinControl* FAssociate = nullptr;      // the edit box it steps
+    TWinControl* FAssociate = nullptr; // the edit box it steps
     int Position() const;
     void SetPosition(int v);
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
+
 private:
     int FPosition = 0;
 };
@@ -244,9 +258,11 @@ public:
     // Days since 1899-12-30 with the time as the fraction.
     double DateTime() const;
     void SetDateTime(double v);
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
+
 private:
     double FDateTime = 0;
 };
@@ -256,6 +272,7 @@ class TRichEdit : public TMemo {
     QV_CLASS(TRichEdit, TMemo)
 public:
     explicit TRichEdit(TComponent* owner);
+
 protected:
     void CreateParams(TCreateParams& p) override;
 };

@@ -100,8 +100,9 @@ void TControl::DefineProps(TClassBuilder<TControl>& b) {
     b.Prop(L"Align", &TControl::Align, &TControl::SetAlign).Default(alNone);
     b.Prop(L"Anchors", &TControl::Anchors, &TControl::SetAnchors).Default(TAnchorSet{akLeft, akTop});
     b.Prop(L"Caption", &TControl::Caption, &TControl::SetCaption);
-    b.Prop(L"Color", &TControl::Color, &TControl::SetColor)
-        .Stored([](const TControl& c) { return !c.ParentColor() && c.Color() != c.DefaultColor(); });
+    b.Prop(L"Color", &TControl::Color, &TControl::SetColor).Stored([](const TControl& c) {
+        return !c.ParentColor() && c.Color() != c.DefaultColor();
+    });
     b.Prop(L"Enabled", &TControl::Enabled, &TControl::SetEnabled).Default(true);
     b.Prop(L"Font", &TControl::Font).Stored([](const TControl& c) { return !c.ParentFont(); });
     b.Prop(L"Hint", &TControl::Hint, &TControl::SetHint);
@@ -126,8 +127,9 @@ TControl::TControl(TComponent* owner) : TComponent(owner), FFont(new TFont) {
 
 TControl::~TControl() {
     HintMouseLeave(this);
-    if (FParent) FParent->FControls.erase(std::remove(FParent->FControls.begin(), FParent->FControls.end(), this),
-                                          FParent->FControls.end());
+    if (FParent)
+        FParent->FControls.erase(std::remove(FParent->FControls.begin(), FParent->FControls.end(), this),
+                                 FParent->FControls.end());
     if (FParent && FParent->FMouseControl == this) FParent->FMouseControl = nullptr;
     delete FFont;
 }
@@ -151,7 +153,10 @@ void TControl::SetParent(TWinControl* parent) {
     if (FParentFont) {
         FFont->OnChange = nullptr;
         FFont->Assign(*parent->Font());
-        FFont->OnChange = [this](TObject*) { FParentFont = false; FontChanged(); };
+        FFont->OnChange = [this](TObject*) {
+            FParentFont = false;
+            FontChanged();
+        };
     }
     if (FParentColor) FColor = parent->Color();
     FLayout.SetAnchorOrigin(parent->ClientWidth(), parent->ClientHeight());
@@ -249,7 +254,10 @@ void TControl::SetParentFont(bool v) {
     if (v && FParent) {
         FFont->OnChange = nullptr;
         FFont->Assign(*FParent->Font());
-        FFont->OnChange = [this](TObject*) { FParentFont = false; FontChanged(); };
+        FFont->OnChange = [this](TObject*) {
+            FParentFont = false;
+            FontChanged();
+        };
         FontChanged();
     }
 }
@@ -283,20 +291,20 @@ LRESULT TControl::Perform(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 void TControl::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case CM_MOUSEENTER:
-        HintMouseEnter(this);
-        if (OnMouseEnter) OnMouseEnter(this);
-        return;
-    case CM_MOUSELEAVE:
-        HintMouseLeave(this);
-        if (OnMouseLeave) OnMouseLeave(this);
-        return;
-    case WM_LBUTTONUP:
-        Click();
-        return;
-    case WM_LBUTTONDBLCLK:
-        if (OnDblClick) OnDblClick(this);
-        return;
+        case CM_MOUSEENTER:
+            HintMouseEnter(this);
+            if (OnMouseEnter) OnMouseEnter(this);
+            return;
+        case CM_MOUSELEAVE:
+            HintMouseLeave(this);
+            if (OnMouseLeave) OnMouseLeave(this);
+            return;
+        case WM_LBUTTONUP:
+            Click();
+            return;
+        case WM_LBUTTONDBLCLK:
+            if (OnDblClick) OnDblClick(this);
+            return;
     }
     DefaultHandler(m);
 }
@@ -314,8 +322,8 @@ wchar_t TControl::Accelerator() const {
             ++i;
             continue;
         }
-        return static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(::CharUpperW(
-            reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(FCaption[i + 1])))));
+        return static_cast<wchar_t>(
+            reinterpret_cast<UINT_PTR>(::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(FCaption[i + 1])))));
     }
     return 0;
 }
@@ -333,10 +341,12 @@ void TGraphicControl::BoundsChanged() {
 
 QV_IMPLEMENT_CLASS(TWinControl);
 void TWinControl::DefineProps(TClassBuilder<TWinControl>& b) {
-    b.Prop(L"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder)
-        .Stored([](const TWinControl& c) { return c.Parent() != nullptr; });
-    b.Prop(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop)
-        .Stored([](const TWinControl& c) { return c.TabStop() != c.DefaultTabStop(); });
+    b.Prop(L"TabOrder", &TWinControl::TabOrder, &TWinControl::SetTabOrder).Stored([](const TWinControl& c) {
+        return c.Parent() != nullptr;
+    });
+    b.Prop(L"TabStop", &TWinControl::TabStop, &TWinControl::SetTabStop).Stored([](const TWinControl& c) {
+        return c.TabStop() != c.DefaultTabStop();
+    });
     b.Prop(L"OnChange", &TWinControl::OnChange);
     b.Prop(L"OnEnter", &TWinControl::OnEnter);
     b.Prop(L"OnExit", &TWinControl::OnExit);
@@ -385,14 +395,15 @@ void TWinControl::CreateHandle() {
     TActCtxScope act;
     TWinControl* prev = tCreating;
     tCreating = this;
-    HWND wnd = ::CreateWindowExW(p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y,
-                                 p.Width, p.Height, p.WndParent,
-                                 (p.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())) : nullptr,
-                                 VclInstance(), nullptr);
+    HWND wnd = ::CreateWindowExW(
+        p.ExStyle, p.WinClassName.c_str(), p.Caption.c_str(), p.Style, p.X, p.Y, p.Width, p.Height, p.WndParent,
+        (p.Style & WS_CHILD) ? reinterpret_cast<HMENU>(static_cast<INT_PTR>(NextControlId())) : nullptr, VclInstance(),
+        nullptr);
     tCreating = prev;
     if (!wnd) {
         FHandle = nullptr;
-        throw std::runtime_error("CreateWindowExW failed for " + std::string(p.WinClassName.begin(), p.WinClassName.end()));
+        throw std::runtime_error("CreateWindowExW failed for " +
+                                 std::string(p.WinClassName.begin(), p.WinClassName.end()));
     }
     FHandle = wnd;
     ::SetPropW(wnd, VclWindowProp().c_str(), this);
@@ -478,8 +489,10 @@ bool TWinControl::CanFocus() const {
 bool TWinControl::Focused() const { return FHandle && ::GetFocus() == FHandle; }
 
 void TWinControl::SetFocus() {
-    if (auto* f = ParentForm()) f->SetActiveControl(this);
-    else ::SetFocus(Handle());
+    if (auto* f = ParentForm())
+        f->SetActiveControl(this);
+    else
+        ::SetFocus(Handle());
 }
 
 namespace {
@@ -576,8 +589,7 @@ void TWinControl::Realign() {
 }
 
 void TWinControl::BoundsChanged() {
-    if (FHandle)
-        ::SetWindowPos(FHandle, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (FHandle) ::SetWindowPos(FHandle, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TWinControl::FontChanged() {
@@ -623,130 +635,134 @@ void TWinControl::PaintGraphicChildren(HDC dc) {
 
 void TWinControl::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_COMMAND:
-        if (m.LParam) {
-            if (auto* c = static_cast<TWinControl*>(::GetPropW(reinterpret_cast<HWND>(m.LParam), VclWindowProp().c_str()));
+        case WM_COMMAND:
+            if (m.LParam) {
+                if (auto* c = static_cast<TWinControl*>(
+                        ::GetPropW(reinterpret_cast<HWND>(m.LParam), VclWindowProp().c_str()));
+                    c && c != this) {
+                    c->CommandNotify(HIWORD(m.WParam));
+                    return;
+                }
+            }
+            break;
+        case WM_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+            if (auto* c = static_cast<TWinControl*>(::GetPropW(hdr->hwndFrom, VclWindowProp().c_str()));
                 c && c != this) {
-                c->CommandNotify(HIWORD(m.WParam));
+                m.Result = c->NotifyMessage(hdr);
                 return;
             }
+            break;
         }
-        break;
-    case WM_NOTIFY: {
-        auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
-        if (auto* c = static_cast<TWinControl*>(::GetPropW(hdr->hwndFrom, VclWindowProp().c_str())); c && c != this) {
-            m.Result = c->NotifyMessage(hdr);
-            return;
+        case WM_DRAWITEM: {
+            // Owner-drawn controls draw themselves (reflected like the notifications).
+            auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
+            if (dis->CtlType != ODT_MENU)
+                if (auto* c = static_cast<TWinControl*>(::GetPropW(dis->hwndItem, VclWindowProp().c_str()));
+                    c && c != this) {
+                    m.Result = c->DrawItem(*dis) ? TRUE : FALSE;
+                    if (m.Result) return;
+                }
+            break;
         }
-        break;
-    }
-    case WM_DRAWITEM: {
-        // Owner-drawn controls draw themselves (reflected like the notifications).
-        auto* dis = reinterpret_cast<DRAWITEMSTRUCT*>(m.LParam);
-        if (dis->CtlType != ODT_MENU)
-            if (auto* c = static_cast<TWinControl*>(::GetPropW(dis->hwndItem, VclWindowProp().c_str())); c && c != this) {
-                m.Result = c->DrawItem(*dis) ? TRUE : FALSE;
-                if (m.Result) return;
-            }
-        break;
-    }
-    case WM_MEASUREITEM: {
-        auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
-        if (mis->CtlType == ODT_COMBOBOX || mis->CtlType == ODT_LISTBOX) {
-            // The control may not exist as an object yet (sent during its creation).
-            HDC dc = ::GetDC(nullptr);
-            HGDIOBJ old = ::SelectObject(dc, Font()->Handle());
-            TEXTMETRICW tm{};
-            ::GetTextMetricsW(dc, &tm);
-            ::SelectObject(dc, old);
-            ::ReleaseDC(nullptr, dc);
-            mis->itemHeight = static_cast<UINT>(tm.tmHeight + 2);
-            m.Result = TRUE;
-            return;
-        }
-        break;
-    }
-    case WM_CTLCOLOREDIT:
-    case WM_CTLCOLORLISTBOX:
-    case WM_CTLCOLORBTN:
-    case WM_CTLCOLORSTATIC:
-        if (auto* c = static_cast<TWinControl*>(::GetPropW(reinterpret_cast<HWND>(m.LParam), VclWindowProp().c_str()))) {
-            if (HBRUSH b = c->CtlColor(reinterpret_cast<HDC>(m.WParam))) {
-                m.Result = reinterpret_cast<LRESULT>(b);
+        case WM_MEASUREITEM: {
+            auto* mis = reinterpret_cast<MEASUREITEMSTRUCT*>(m.LParam);
+            if (mis->CtlType == ODT_COMBOBOX || mis->CtlType == ODT_LISTBOX) {
+                // The control may not exist as an object yet (sent during its creation).
+                HDC dc = ::GetDC(nullptr);
+                HGDIOBJ old = ::SelectObject(dc, Font()->Handle());
+                TEXTMETRICW tm{};
+                ::GetTextMetricsW(dc, &tm);
+                ::SelectObject(dc, old);
+                ::ReleaseDC(nullptr, dc);
+                mis->itemHeight = static_cast<UINT>(tm.tmHeight + 2);
+                m.Result = TRUE;
                 return;
             }
+            break;
         }
-        break;
-    case WM_SIZE:
-        DefaultHandler(m);
-        Realign();
-        if (OnResize) OnResize(this);
-        return;
-    case WM_WINDOWPOSCHANGED: {
-        DefaultHandler(m);
-        const auto* wp = reinterpret_cast<const WINDOWPOS*>(m.LParam);
-        if (!(wp->flags & SWP_NOMOVE) || !(wp->flags & SWP_NOSIZE)) {
-            RECT r;
-            ::GetWindowRect(FHandle, &r);
-            if (HWND parent = ::GetParent(FHandle); parent && (::GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD))
-                ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
-            FLayout.bounds = {r.left, r.top, r.right, r.bottom};
+        case WM_CTLCOLOREDIT:
+        case WM_CTLCOLORLISTBOX:
+        case WM_CTLCOLORBTN:
+        case WM_CTLCOLORSTATIC:
+            if (auto* c =
+                    static_cast<TWinControl*>(::GetPropW(reinterpret_cast<HWND>(m.LParam), VclWindowProp().c_str()))) {
+                if (HBRUSH b = c->CtlColor(reinterpret_cast<HDC>(m.WParam))) {
+                    m.Result = reinterpret_cast<LRESULT>(b);
+                    return;
+                }
+            }
+            break;
+        case WM_SIZE:
+            DefaultHandler(m);
+            Realign();
+            if (OnResize) OnResize(this);
+            return;
+        case WM_WINDOWPOSCHANGED: {
+            DefaultHandler(m);
+            const auto* wp = reinterpret_cast<const WINDOWPOS*>(m.LParam);
+            if (!(wp->flags & SWP_NOMOVE) || !(wp->flags & SWP_NOSIZE)) {
+                RECT r;
+                ::GetWindowRect(FHandle, &r);
+                if (HWND parent = ::GetParent(FHandle); parent && (::GetWindowLongW(FHandle, GWL_STYLE) & WS_CHILD))
+                    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+                FLayout.bounds = {r.left, r.top, r.right, r.bottom};
+            }
+            return;
         }
-        return;
-    }
-    case WM_SETFOCUS:
-        if (auto* f = ParentForm(); f && f != this) f->FocusChanged(this);
-        if (OnEnter) OnEnter(this);
-        break;
-    case WM_KILLFOCUS:
-        if (OnExit) OnExit(this);
-        break;
-    case WM_KEYDOWN:
-    case WM_SYSKEYDOWN:
-        if (OnKeyDown) {
-            WORD key = static_cast<WORD>(m.WParam);
-            OnKeyDown(this, key, KeyShiftState());
-            if (key == 0) return;
-            m.WParam = key;
+        case WM_SETFOCUS:
+            if (auto* f = ParentForm(); f && f != this) f->FocusChanged(this);
+            if (OnEnter) OnEnter(this);
+            break;
+        case WM_KILLFOCUS:
+            if (OnExit) OnExit(this);
+            break;
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            if (OnKeyDown) {
+                WORD key = static_cast<WORD>(m.WParam);
+                OnKeyDown(this, key, KeyShiftState());
+                if (key == 0) return;
+                m.WParam = key;
+            }
+            break;
+        case WM_KEYUP:
+            if (OnKeyUp) {
+                WORD key = static_cast<WORD>(m.WParam);
+                OnKeyUp(this, key, KeyShiftState());
+                if (key == 0) return;
+            }
+            break;
+        case WM_CHAR:
+            if (OnKeyPress) {
+                wchar_t ch = static_cast<wchar_t>(m.WParam);
+                OnKeyPress(this, ch);
+                if (ch == 0) return;
+                m.WParam = ch;
+            }
+            break;
+        case WM_MOUSEMOVE: {
+            // Enter and leave of graphic children (link labels) and of this window itself.
+            if (!FTracking) {
+                TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, FHandle, 0};
+                FTracking = ::TrackMouseEvent(&t) != FALSE;
+                Perform(CM_MOUSEENTER);
+            }
+            break;
         }
-        break;
-    case WM_KEYUP:
-        if (OnKeyUp) {
-            WORD key = static_cast<WORD>(m.WParam);
-            OnKeyUp(this, key, KeyShiftState());
-            if (key == 0) return;
-        }
-        break;
-    case WM_CHAR:
-        if (OnKeyPress) {
-            wchar_t ch = static_cast<wchar_t>(m.WParam);
-            OnKeyPress(this, ch);
-            if (ch == 0) return;
-            m.WParam = ch;
-        }
-        break;
-    case WM_MOUSEMOVE: {
-        // Enter and leave of graphic children (link labels) and of this window itself.
-        if (!FTracking) {
-            TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, FHandle, 0};
-            FTracking = ::TrackMouseEvent(&t) != FALSE;
-            Perform(CM_MOUSEENTER);
-        }
-        break;
-    }
-    case WM_MOUSELEAVE:
-        FTracking = false;
-        if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE);
-        FMouseControl = nullptr;
-        Perform(CM_MOUSELEAVE);
-        return;
-    case WM_NCDESTROY:
-        DefaultHandler(m);
-        HandleDestroyed();
-        return;
-    case WM_PRINT:
-        PrintWithChildren(m);
-        return;
+        case WM_MOUSELEAVE:
+            FTracking = false;
+            if (FMouseControl) FMouseControl->Perform(CM_MOUSELEAVE);
+            FMouseControl = nullptr;
+            Perform(CM_MOUSELEAVE);
+            return;
+        case WM_NCDESTROY:
+            DefaultHandler(m);
+            HandleDestroyed();
+            return;
+        case WM_PRINT:
+            PrintWithChildren(m);
+            return;
     }
     if (m.Msg >= WM_MOUSEFIRST && m.Msg <= WM_MOUSELAST && !FControls.empty()) {
         // Mouse messages over a graphic child go to it.
@@ -820,39 +836,39 @@ void TCustomControl::DefineProps(TClassBuilder<TCustomControl>&) {}
 
 void TCustomControl::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_ERASEBKGND:
-        m.Result = 1;
-        return;
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(FHandle, &ps);
-        RECT r;
-        ::GetClientRect(FHandle, &r);
-        // Painted off-screen first: no flicker on resize.
-        HDC mem = ::CreateCompatibleDC(dc);
-        HBITMAP bmp = ::CreateCompatibleBitmap(dc, std::max(1L, r.right), std::max(1L, r.bottom));
-        HGDIOBJ old = ::SelectObject(mem, bmp);
-        HFONT oldFont = static_cast<HFONT>(::SelectObject(mem, FFont->Handle()));
-        Paint(mem, r);
-        PaintGraphicChildren(mem);
-        ::BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
-        ::SelectObject(mem, oldFont);
-        ::SelectObject(mem, old);
-        ::DeleteObject(bmp);
-        ::DeleteDC(mem);
-        ::EndPaint(FHandle, &ps);
-        return;
-    }
-    case WM_PRINTCLIENT: {
-        RECT r;
-        ::GetClientRect(FHandle, &r);
-        HDC dc = reinterpret_cast<HDC>(m.WParam);
-        HFONT oldFont = static_cast<HFONT>(::SelectObject(dc, FFont->Handle()));
-        Paint(dc, r);
-        PaintGraphicChildren(dc);
-        ::SelectObject(dc, oldFont);
-        return;
-    }
+        case WM_ERASEBKGND:
+            m.Result = 1;
+            return;
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(FHandle, &ps);
+            RECT r;
+            ::GetClientRect(FHandle, &r);
+            // Painted off-screen first: no flicker on resize.
+            HDC mem = ::CreateCompatibleDC(dc);
+            HBITMAP bmp = ::CreateCompatibleBitmap(dc, std::max(1L, r.right), std::max(1L, r.bottom));
+            HGDIOBJ old = ::SelectObject(mem, bmp);
+            HFONT oldFont = static_cast<HFONT>(::SelectObject(mem, FFont->Handle()));
+            Paint(mem, r);
+            PaintGraphicChildren(mem);
+            ::BitBlt(dc, 0, 0, r.right, r.bottom, mem, 0, 0, SRCCOPY);
+            ::SelectObject(mem, oldFont);
+            ::SelectObject(mem, old);
+            ::DeleteObject(bmp);
+            ::DeleteDC(mem);
+            ::EndPaint(FHandle, &ps);
+            return;
+        }
+        case WM_PRINTCLIENT: {
+            RECT r;
+            ::GetClientRect(FHandle, &r);
+            HDC dc = reinterpret_cast<HDC>(m.WParam);
+            HFONT oldFont = static_cast<HFONT>(::SelectObject(dc, FFont->Handle()));
+            Paint(dc, r);
+            PaintGraphicChildren(dc);
+            ::SelectObject(dc, oldFont);
+            return;
+        }
     }
     TWinControl::WndProc(m);
 }
@@ -876,16 +892,20 @@ LRESULT CALLBACK VclWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         // A window of one of our classes whose object is gone (or not yet bound).
         return ::DefWindowProcW(wnd, msg, wParam, lParam);
     }
-    if (c->FDestroying) return ::CallWindowProcW(c->FDefProc ? c->FDefProc : ::DefWindowProcW, wnd, msg, wParam, lParam);
-    return GuardBoundary(LRESULT(0), [&] {
-        return L"VclWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(static_cast<INT_PTR>(wParam)) + L"," +
-               std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
-    }, [&] {
-        TMessage m{msg, wParam, lParam, 0};
-        if (msg == WM_NCDESTROY) ::RemovePropW(wnd, VclWindowProp().c_str());
-        c->WndProc(m);
-        return m.Result;
-    });
+    if (c->FDestroying)
+        return ::CallWindowProcW(c->FDefProc ? c->FDefProc : ::DefWindowProcW, wnd, msg, wParam, lParam);
+    return GuardBoundary(
+        LRESULT(0),
+        [&] {
+            return L"VclWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(static_cast<INT_PTR>(wParam)) + L"," +
+                   std::to_wstring(static_cast<INT_PTR>(lParam)) + L")";
+        },
+        [&] {
+            TMessage m{msg, wParam, lParam, 0};
+            if (msg == WM_NCDESTROY) ::RemovePropW(wnd, VclWindowProp().c_str());
+            c->WndProc(m);
+            return m.Result;
+        });
 }
 
 } // namespace qv

@@ -51,9 +51,9 @@ struct TMessage {
     LRESULT Result;
 };
 
-using TColor = std::int32_t;            // 0x00BBGGRR, or a system colour (foundation/SysColors.h)
-constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clBlue = 0xFF0000,
-                 clGreen = 0x008000, clNavy = 0x800000;
+using TColor = std::int32_t; // 0x00BBGGRR, or a system colour (foundation/SysColors.h)
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clBlue = 0xFF0000, clGreen = 0x008000,
+                 clNavy = 0x800000;
 // A system colour (clSystemColor | COLOR_x) becomes the system's current colour.
 COLORREF ColorToRGB(TColor c) noexcept;
 
@@ -70,15 +70,22 @@ public:
     // The GDI font, made on first use and remade after a change; owned by this object.
     HFONT Handle();
     std::wstring FName = L"Tahoma";
-    int FHeight = -11;                  // pixels; negative: character height
+    int FHeight = -11; // pixels; negative: character height
     TFontStyles FStyle;
     TColor FColor = clWindowText;
     TNotifyEvent OnChange;
     void Changed();
     const std::wstring& GetName() const { return FName; }
-    void SetName(const std::wstring& v) { FName = v; Changed(); }
+    void SetName(const std::wstring& v) {
+        FName = v;
+        Changed();
+    }
     int GetHeight() const { return FHeight; }
-    void SetHeight(int v) { FHeight = v; Changed(); }
+    void SetHeight(int v) {
+        FHeight = v;
+        Changed();
+    }
+
 private:
     HFONT FHandle = nullptr;
 };
@@ -201,6 +208,7 @@ class TGraphicControl : public TControl {
     QV_CLASS(TGraphicControl, TControl)
 public:
     explicit TGraphicControl(TComponent* owner) : TControl(owner) {}
+
 protected:
     void BoundsChanged() override;
 };
@@ -211,8 +219,8 @@ struct TCreateParams {
     DWORD ExStyle = 0;
     int X = 0, Y = 0, Width = 0, Height = 0;
     HWND WndParent = nullptr;
-    std::wstring WinClassName;          // the class registered for this module
-    std::wstring BaseClassName;         // the system class it superclasses; empty: our own
+    std::wstring WinClassName;  // the class registered for this module
+    std::wstring BaseClassName; // the system class it superclasses; empty: our own
     UINT ClassStyle = CS_DBLCLKS;
 };
 
@@ -223,7 +231,7 @@ public:
     // Frees the child controls, then destroys the window.
     ~TWinControl() override;
 
-    HWND Handle();                       // creates the window when needed
+    HWND Handle(); // creates the window when needed
     bool HandleAllocated() const { return FHandle != nullptr; }
     void HandleNeeded() { Handle(); }
     // Destroys the window (children too); the next Handle() makes a new one.
@@ -261,7 +269,7 @@ public:
     // Places aligned and anchored children in the client area less the padding.
     void Realign();
     int FPadding = 0;
-    int FPendingClientWidth = -1, FPendingClientHeight = -1;  // set before the window existed
+    int FPendingClientWidth = -1, FPendingClientHeight = -1; // set before the window existed
 
     TKeyEvent OnKeyDown;
     TKeyEvent OnKeyUp;
@@ -326,6 +334,7 @@ class TCustomControl : public TWinControl {
 public:
     explicit TCustomControl(TComponent* owner) : TWinControl(owner) {}
     void WndProc(TMessage& m) override;
+
 protected:
     virtual void Paint(HDC dc, const RECT& client);
 };

@@ -88,20 +88,26 @@ LRESULT TComboBoxSubClass::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         // The edit box's own procedure, past every subclass and the host's filters.
         auto toEdit = [&](UINT m, WPARAM w) { return ::CallWindowProcW(WndProcReal(), wnd, m, w, 0); };
         switch (wParam) {
-        case VK_BACK: return toEdit(WM_CHAR, 8);
-        case VK_INSERT:
-            if (IsCtrlOnly()) toEdit(WM_COPY, 0);
-            else if (IsShiftOnly()) toEdit(WM_PASTE, 0);
-            return 0;
-        case 'A':
-            if (!IsCtrlOnly()) break;
-            ::SendMessageW(cmb->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
-            return 0;
-        case 'C': case 'V': case 'X':
-            if (!IsCtrlOnly()) break;
-            toEdit(wParam == 'C' ? WM_COPY : wParam == 'V' ? WM_PASTE : WM_CUT, 0);
-            return 0;
-        default: break;
+            case VK_BACK:
+                return toEdit(WM_CHAR, 8);
+            case VK_INSERT:
+                if (IsCtrlOnly())
+                    toEdit(WM_COPY, 0);
+                else if (IsShiftOnly())
+                    toEdit(WM_PASTE, 0);
+                return 0;
+            case 'A':
+                if (!IsCtrlOnly()) break;
+                ::SendMessageW(cmb->Handle(), CB_SETEDITSEL, 0, MAKELPARAM(0, -1));
+                return 0;
+            case 'C':
+            case 'V':
+            case 'X':
+                if (!IsCtrlOnly()) break;
+                toEdit(wParam == 'C' ? WM_COPY : wParam == 'V' ? WM_PASTE : WM_CUT, 0);
+                return 0;
+            default:
+                break;
         }
     }
     return TPanSubClass::WndProc(msg, wParam, lParam);

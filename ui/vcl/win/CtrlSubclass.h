@@ -54,6 +54,7 @@ public:
     static TComboBoxSubClass* CreateCmb(TComboBox* cmb);
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
     TComboBox* cmb;
+
 private:
     TComboBoxSubClass(TComboBox* c, HWND edit);
 };
@@ -63,6 +64,7 @@ class TMyComboBoxStyle : public TComboBox {
     QV_CLASS(TMyComboBoxStyle, TComboBox)
 public:
     explicit TMyComboBoxStyle(TComponent* owner) : TComboBox(owner) {}
+
 protected:
     void CreateParams(TCreateParams& p) override;
 };
@@ -73,7 +75,7 @@ class TMyComboBoxStyleEmb : public TMyComboBoxStyle {
 public:
     explicit TMyComboBoxStyleEmb(TComponent* owner) : TMyComboBoxStyle(owner) {}
     ~TMyComboBoxStyleEmb() override;
-    TSubclass* subCls = nullptr;  // owned
+    TSubclass* subCls = nullptr; // owned
 protected:
     void CreateHandle() override;
 };
@@ -90,8 +92,8 @@ public:
     void ColumnClick(TListColumn* column);
     int CompareItems(TListItem* item1, TListItem* item2) const;
     TListView* lv;
-    std::vector<TListItem*> savedOrder;  // the order before the last sort the user did not ask for
-    bool ignoreOrderMsg = false;         // a user-requested sort is running
+    std::vector<TListItem*> savedOrder; // the order before the last sort the user did not ask for
+    bool ignoreOrderMsg = false;        // a user-requested sort is running
 private:
     void DrawArrow(HDC dc) const;
     std::unordered_map<TListItem*, int> FSavedPos;

@@ -13,20 +13,37 @@ namespace qv {
 
 namespace {
 
-struct TBtnInfo { const wchar_t* caption; int result; };
+struct TBtnInfo {
+    const wchar_t* caption;
+    int result;
+};
 const TBtnInfo btnInfo[] = {
-    {L"&Yes", mrYes}, {L"&No", mrNo}, {L"OK", mrOk}, {L"Cancel", mrCancel}, {L"&Abort", mrAbort},
-    {L"&Retry", mrRetry}, {L"&Ignore", mrIgnore}, {L"&All", mrAll}, {L"N&o to All", mrNoToAll},
-    {L"Yes to &All", mrYesToAll}, {L"&Help", mrNone}, {L"&Close", mrClose},
+    {L"&Yes", mrYes},
+    {L"&No", mrNo},
+    {L"OK", mrOk},
+    {L"Cancel", mrCancel},
+    {L"&Abort", mrAbort},
+    {L"&Retry", mrRetry},
+    {L"&Ignore", mrIgnore},
+    {L"&All", mrAll},
+    {L"N&o to All", mrNoToAll},
+    {L"Yes to &All", mrYesToAll},
+    {L"&Help", mrNone},
+    {L"&Close", mrClose},
 };
 
 const wchar_t* TypeCaption(TMsgDlgType t) {
     switch (t) {
-    case mtWarning: return L"Warning";
-    case mtError: return L"Error";
-    case mtInformation: return L"Information";
-    case mtConfirmation: return L"Confirm";
-    default: return L"Quorvane";
+        case mtWarning:
+            return L"Warning";
+        case mtError:
+            return L"Error";
+        case mtInformation:
+            return L"Information";
+        case mtConfirmation:
+            return L"Confirm";
+        default:
+            return L"Quorvane";
     }
 }
 
@@ -37,6 +54,7 @@ public:
     void PaintTo(HDC dc) override {
         if (FIcon) ::DrawIconEx(dc, 0, 0, FIcon, 32, 32, 0, nullptr, DI_NORMAL);
     }
+
 private:
     HICON FIcon;
 };
@@ -66,8 +84,11 @@ TForm* CreateMessageDialog(const std::wstring& msg, TMsgDlgType type, TMsgDlgBut
     form->HandleNeeded();
     const int margin = 11, gap = 6, btnW = 75, btnH = 25;
     int x = margin;
-    LPCWSTR iconId = type == mtWarning ? IDI_WARNING : type == mtError ? IDI_ERROR
-                   : type == mtInformation ? IDI_INFORMATION : type == mtConfirmation ? IDI_QUESTION : nullptr;
+    LPCWSTR iconId = type == mtWarning        ? IDI_WARNING
+                     : type == mtError        ? IDI_ERROR
+                     : type == mtInformation  ? IDI_INFORMATION
+                     : type == mtConfirmation ? IDI_QUESTION
+                                              : nullptr;
     if (iconId) {
         auto* icon = new TMsgIcon(form, iconId);
         icon->SetParent(form);
@@ -93,8 +114,10 @@ TForm* CreateMessageDialog(const std::wstring& msg, TMsgDlgType type, TMsgDlgBut
     const int clientW = std::max({x + ext.cx + margin, rowW + 2 * margin, 200});
     const int btnTop = textBottom + 14;
     TMsgDlgBtn defBtn = buttons.Contains(mbOK) ? mbOK : buttons.Contains(mbYes) ? mbYes : list.front();
-    TMsgDlgBtn cancelBtn = buttons.Contains(mbCancel) ? mbCancel : buttons.Contains(mbNo) ? mbNo
-                         : buttons.Contains(mbOK) ? mbOK : list.back();
+    TMsgDlgBtn cancelBtn = buttons.Contains(mbCancel) ? mbCancel
+                           : buttons.Contains(mbNo)   ? mbNo
+                           : buttons.Contains(mbOK)   ? mbOK
+                                                      : list.back();
     int bx = (clientW - rowW) / 2;
     for (TMsgDlgBtn b : list) {
         auto* btn = new TButton(form);

@@ -8,10 +8,22 @@ namespace qv {
 
 enum TMsgDlgType { mtWarning, mtError, mtInformation, mtConfirmation, mtCustom };
 QV_ENUM(TMsgDlgType, mtWarning, mtError, mtInformation, mtConfirmation, mtCustom);
-enum TMsgDlgBtn { mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
-                  mbHelp, mbClose };
-QV_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll,
-        mbHelp, mbClose);
+enum TMsgDlgBtn {
+    mbYes,
+    mbNo,
+    mbOK,
+    mbCancel,
+    mbAbort,
+    mbRetry,
+    mbIgnore,
+    mbAll,
+    mbNoToAll,
+    mbYesToAll,
+    mbHelp,
+    mbClose
+};
+QV_ENUM(TMsgDlgBtn, mbYes, mbNo, mbOK, mbCancel, mbAbort, mbRetry, mbIgnore, mbAll, mbNoToAll, mbYesToAll, mbHelp,
+        mbClose);
 using TMsgDlgButtons = TSet<TMsgDlgBtn>;
 inline const TMsgDlgButtons mbYesNoCancel{mbYes, mbNo, mbCancel};
 inline const TMsgDlgButtons mbYesNo{mbYes, mbNo};
@@ -30,8 +42,15 @@ TForm* CreateInputQueryDialog(const std::wstring& caption, const std::wstring& p
 // True and value := the text when the user pressed OK; value untouched otherwise.
 bool InputQuery(const std::wstring& caption, const std::wstring& prompt, std::wstring& value);
 
-enum TOpenOption { ofOverwritePrompt, ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist, ofFileMustExist,
-                   ofNoChangeDir, ofEnableSizing };
+enum TOpenOption {
+    ofOverwritePrompt,
+    ofHideReadOnly,
+    ofAllowMultiSelect,
+    ofPathMustExist,
+    ofFileMustExist,
+    ofNoChangeDir,
+    ofEnableSizing
+};
 QV_ENUM(TOpenOption, ofOverwritePrompt, ofHideReadOnly, ofAllowMultiSelect, ofPathMustExist, ofFileMustExist,
         ofNoChangeDir, ofEnableSizing);
 using TOpenOptions = TSet<TOpenOption>;
@@ -44,9 +63,10 @@ public:
     std::wstring FFileName, FFilter, FDefaultExt, FInitialDir, FTitle;
     int FFilterIndex = 1;
     TOpenOptions FOptions{ofHideReadOnly, ofEnableSizing};
-    std::vector<std::wstring> Files;        // every chosen file (multi-select)
+    std::vector<std::wstring> Files; // every chosen file (multi-select)
     // True when the user chose; FileName, Files and FilterIndex are then set.
     virtual bool Execute();
+
 protected:
     bool FSave = false;
 };
@@ -72,6 +92,7 @@ public:
     ~TFontDialog() override;
     TFont* Font() const { return FFont; }
     bool Execute();
+
 private:
     TFont* FFont;
 };

@@ -9,13 +9,14 @@ namespace qv {
 namespace {
 // Thread timers are told apart by the id the system gives them.
 std::map<UINT_PTR, TTimer*> gTimers;
-}
+} // namespace
 
 void CALLBACK VclTimerProc(HWND, UINT, UINT_PTR id, DWORD) {
-    GuardBoundary([&] { return L"VclTimerProc(" + std::to_wstring(id) + L")"; }, [&] {
-        auto it = gTimers.find(id);
-        if (it != gTimers.end() && it->second->OnTimer) it->second->OnTimer(it->second);
-    });
+    GuardBoundary([&] { return L"VclTimerProc(" + std::to_wstring(id) + L")"; },
+                  [&] {
+                      auto it = gTimers.find(id);
+                      if (it != gTimers.end() && it->second->OnTimer) it->second->OnTimer(it->second);
+                  });
 }
 
 QV_IMPLEMENT_CLASS(TTimer);

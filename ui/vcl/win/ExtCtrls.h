@@ -17,6 +17,7 @@ public:
     void SetInterval(unsigned ms);
     TNotifyEvent OnTimer;
     void Loaded() override;
+
 private:
     void Update();
     bool FEnabled = true;
@@ -38,6 +39,7 @@ public:
     void SetBitmap(HBITMAP bmp);
     HBITMAP Bitmap() const { return FBitmap; }
     void PaintTo(HDC dc) override;
+
 private:
     HBITMAP FBitmap = nullptr;
 };

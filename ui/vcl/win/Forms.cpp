@@ -28,22 +28,26 @@ struct THookOwner {
 
 LRESULT CALLBACK KeyHook(int code, WPARAM wParam, LPARAM lParam) {
     if (code >= 0 && wParam == PM_REMOVE) {
-        GuardBoundary([&] { return L"VclKeyHook(" + std::to_wstring(reinterpret_cast<MSG*>(lParam)->message) + L"," +
-                                   std::to_wstring(reinterpret_cast<MSG*>(lParam)->wParam) + L")"; }, [&] {
-            MSG& msg = *reinterpret_cast<MSG*>(lParam);
-            if (msg.message >= WM_KEYFIRST && msg.message <= WM_UNICHAR && msg.hwnd) {
-                HWND top = ::GetAncestor(msg.hwnd, GA_ROOT);
-                if (top && (top == ::GetForegroundWindow() || top == ::GetActiveWindow())) {
-                    auto* form = dynamic_cast<TCustomForm*>(
-                        static_cast<TWinControl*>(::GetPropW(top, VclWindowProp().c_str())));
-                    if (form && IsVclFormAlive(form) && form->ProcessKey(msg)) {
-                        msg.message = WM_NULL;
-                        msg.wParam = 0;
-                        msg.lParam = 0;
+        GuardBoundary(
+            [&] {
+                return L"VclKeyHook(" + std::to_wstring(reinterpret_cast<MSG*>(lParam)->message) + L"," +
+                       std::to_wstring(reinterpret_cast<MSG*>(lParam)->wParam) + L")";
+            },
+            [&] {
+                MSG& msg = *reinterpret_cast<MSG*>(lParam);
+                if (msg.message >= WM_KEYFIRST && msg.message <= WM_UNICHAR && msg.hwnd) {
+                    HWND top = ::GetAncestor(msg.hwnd, GA_ROOT);
+                    if (top && (top == ::GetForegroundWindow() || top == ::GetActiveWindow())) {
+                        auto* form = dynamic_cast<TCustomForm*>(
+                            static_cast<TWinControl*>(::GetPropW(top, VclWindowProp().c_str())));
+                        if (form && IsVclFormAlive(form) && form->ProcessKey(msg)) {
+                            msg.message = WM_NULL;
+                            msg.wParam = 0;
+                            msg.lParam = 0;
+                        }
                     }
                 }
-            }
-        });
+            });
     }
     return ::CallNextHookEx(gHook, code, wParam, lParam);
 }
@@ -113,8 +117,7 @@ TCustomForm::~TCustomForm() {
     if (OnDestroy) {
         try {
             OnDestroy(this);
-        } catch (...) {
-        }
+        } catch (...) {}
     }
     gForms.erase(this);
     // Free the children while this object is still a form: their destruction may ask for it.
@@ -134,12 +137,26 @@ void TCustomForm::CreateParams(TCreateParams& p) {
     p.Style = WS_CLIPCHILDREN | WS_CAPTION | WS_SYSMENU;
     p.ExStyle = 0;
     switch (FBorderStyle) {
-    case bsNone: p.Style = WS_POPUP | WS_CLIPCHILDREN; break;
-    case bsSingle: p.Style |= WS_MINIMIZEBOX; break;
-    case bsSizeable: p.Style |= WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX; break;
-    case bsDialog: p.Style |= DS_MODALFRAME; p.ExStyle |= WS_EX_DLGMODALFRAME; break;
-    case bsToolWindow: p.ExStyle |= WS_EX_TOOLWINDOW; break;
-    case bsSizeToolWin: p.Style |= WS_THICKFRAME; p.ExStyle |= WS_EX_TOOLWINDOW; break;
+        case bsNone:
+            p.Style = WS_POPUP | WS_CLIPCHILDREN;
+            break;
+        case bsSingle:
+            p.Style |= WS_MINIMIZEBOX;
+            break;
+        case bsSizeable:
+            p.Style |= WS_THICKFRAME | WS_MINIMIZEBOX | WS_MAXIMIZEBOX;
+            break;
+        case bsDialog:
+            p.Style |= DS_MODALFRAME;
+            p.ExStyle |= WS_EX_DLGMODALFRAME;
+            break;
+        case bsToolWindow:
+            p.ExStyle |= WS_EX_TOOLWINDOW;
+            break;
+        case bsSizeToolWin:
+            p.Style |= WS_THICKFRAME;
+            p.ExStyle |= WS_EX_TOOLWINDOW;
+            break;
     }
     if (!FEnabled) p.Style |= WS_DISABLED;
     p.ExStyle |= WS_EX_CONTROLPARENT;
@@ -171,35 +188,35 @@ void TCustomForm::CreateWnd() {
 }
 
 void TCustomForm::BoundsChanged() {
-    if (FHandle)
-        ::SetWindowPos(FHandle, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (FHandle) ::SetWindowPos(FHandle, nullptr, Left(), Top(), Width(), Height(), SWP_NOZORDER | SWP_NOACTIVATE);
 }
 
 void TCustomForm::PlaceByPosition() {
     POINT pt{};
     RECT area{};
     switch (FPosition) {
-    case poScreenCenter:
-    case poDesktopCenter:
-    case poDefault:
-    case poDefaultPosOnly:
-        ::GetCursorPos(&pt);
-        area = WorkAreaAt(pt);
-        break;
-    case poMainFormCenter:
-    case poOwnerFormCenter: {
-        HWND owner = FHandle ? ::GetWindow(FHandle, GW_OWNER) : nullptr;
-        if (!owner) owner = ::GetActiveWindow() != FHandle ? ::GetActiveWindow() : nullptr;
-        if (owner) ::GetWindowRect(owner, &area);
-        else {
+        case poScreenCenter:
+        case poDesktopCenter:
+        case poDefault:
+        case poDefaultPosOnly:
             ::GetCursorPos(&pt);
             area = WorkAreaAt(pt);
+            break;
+        case poMainFormCenter:
+        case poOwnerFormCenter: {
+            HWND owner = FHandle ? ::GetWindow(FHandle, GW_OWNER) : nullptr;
+            if (!owner) owner = ::GetActiveWindow() != FHandle ? ::GetActiveWindow() : nullptr;
+            if (owner)
+                ::GetWindowRect(owner, &area);
+            else {
+                ::GetCursorPos(&pt);
+                area = WorkAreaAt(pt);
+            }
+            break;
         }
-        break;
-    }
-    case poDesigned:
-    case poDefaultSizeOnly:
-        return;
+        case poDesigned:
+        case poDefaultSizeOnly:
+            return;
     }
     int x = area.left + (area.right - area.left - Width()) / 2;
     int y = area.top + (area.bottom - area.top - Height()) / 2;
@@ -226,8 +243,10 @@ void TCustomForm::SetVisible(bool v) {
         ::SetActiveWindow(FHandle);
         InstallKeyHook();
         Perform(CM_SHOWINGCHANGED);
-        if (FActiveControl && FActiveControl->CanFocus()) ::SetFocus(FActiveControl->Handle());
-        else if (!SelectNext(nullptr, true, true)) ::SetFocus(FHandle);
+        if (FActiveControl && FActiveControl->CanFocus())
+            ::SetFocus(FActiveControl->Handle());
+        else if (!SelectNext(nullptr, true, true))
+            ::SetFocus(FHandle);
     } else if (FHandle) {
         DoHide();
         ::ShowWindow(FHandle, SW_HIDE);
@@ -284,16 +303,25 @@ void TCustomForm::Close() {
     }
     if (!CloseQuery()) return;
     switch (DoClose()) {
-    case caNone: break;
-    case caHide: Hide(); break;
-    case caMinimize: SetWindowState(wsMinimized); break;
-    case caFree: Release(); break;
+        case caNone:
+            break;
+        case caHide:
+            Hide();
+            break;
+        case caMinimize:
+            SetWindowState(wsMinimized);
+            break;
+        case caFree:
+            Release();
+            break;
     }
 }
 
 void TCustomForm::Release() {
-    if (FHandle) ::PostMessageW(FHandle, CM_RELEASE, 0, 0);
-    else delete this;
+    if (FHandle)
+        ::PostMessageW(FHandle, CM_RELEASE, 0, 0);
+    else
+        delete this;
 }
 
 int TCustomForm::ShowModal() {
@@ -303,15 +331,21 @@ int TCustomForm::ShowModal() {
     HandleNeeded();
     // Disable the thread's other windows (the host's as well as ours), remembering which.
     std::vector<HWND> disabled;
-    struct TEnum { HWND self; std::vector<HWND>* out; } en{FHandle, &disabled};
-    ::EnumThreadWindows(::GetCurrentThreadId(), [](HWND w, LPARAM lp) CALLBACK -> BOOL {
-        auto* e = reinterpret_cast<TEnum*>(lp);
-        if (w != e->self && ::IsWindowVisible(w) && ::IsWindowEnabled(w)) {
-            ::EnableWindow(w, FALSE);
-            e->out->push_back(w);
-        }
-        return TRUE;
-    }, reinterpret_cast<LPARAM>(&en));
+    struct TEnum {
+        HWND self;
+        std::vector<HWND>* out;
+    } en{FHandle, &disabled};
+    ::EnumThreadWindows(
+        ::GetCurrentThreadId(),
+        [](HWND w, LPARAM lp) CALLBACK -> BOOL {
+            auto* e = reinterpret_cast<TEnum*>(lp);
+            if (w != e->self && ::IsWindowVisible(w) && ::IsWindowEnabled(w)) {
+                ::EnableWindow(w, FALSE);
+                e->out->push_back(w);
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&en));
     FModal = true;
     FModalResult = mrNone;
     tModal.push_back(this);
@@ -398,9 +432,10 @@ bool TCustomForm::ProcessKey(MSG& msg) {
         if (msg.message == WM_SYSKEYDOWN && shift.Contains(ssAlt) && !shift.Contains(ssCtrl)) {
             const wchar_t ch = static_cast<wchar_t>(::MapVirtualKeyW(key, MAPVK_VK_TO_CHAR));
             if (ch > L' ') {
-                if (TControl* c = FindAccelerator(this, static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(
-                        ::CharUpperW(reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(ch))))))) {
-                    if (auto* l = dynamic_cast<TLabel*>(c); l && l->FFocusControl) l->FFocusControl->SetFocus();
+                if (TControl* c = FindAccelerator(this, static_cast<wchar_t>(reinterpret_cast<UINT_PTR>(::CharUpperW(
+                                                            reinterpret_cast<LPWSTR>(static_cast<UINT_PTR>(ch))))))) {
+                    if (auto* l = dynamic_cast<TLabel*>(c); l && l->FFocusControl)
+                        l->FFocusControl->SetFocus();
                     else if (auto* w = dynamic_cast<TWinControl*>(c)) {
                         w->SetFocus();
                         if (dynamic_cast<TButtonControl*>(w)) w->Click();
@@ -411,43 +446,47 @@ bool TCustomForm::ProcessKey(MSG& msg) {
         }
         if (msg.message != WM_KEYDOWN) return false;
         switch (key) {
-        case VK_TAB:
-            if (shift.Contains(ssCtrl) || shift.Contains(ssAlt) || WantsKey(msg.hwnd, msg, DLGC_WANTTAB)) return false;
-            if (target->DialogKey(key, shift)) return true;
-            SelectNext(target == this ? nullptr : target, !shift.Contains(ssShift), true);
-            return true;
-        case VK_LEFT:
-        case VK_RIGHT:
-        case VK_UP:
-        case VK_DOWN:
-            if (WantsKey(msg.hwnd, msg, DLGC_WANTARROWS)) return false;
-            if (target->DialogKey(key, shift)) return true;
-            if (target == this) return false;
-            if (TWinControl* w = SelectSibling(target, key == VK_RIGHT || key == VK_DOWN))
-                if (auto* r = dynamic_cast<TRadioButton*>(w)) r->SetChecked(true);
-            return true;
-        case VK_RETURN:
-        case VK_ESCAPE: {
-            if (shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
-            if (WantsKey(msg.hwnd, msg, 0)) return false;
-            if (key == VK_RETURN && (::SendMessageW(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) &&
-                (::GetWindowLongW(msg.hwnd, GWL_STYLE) & ES_WANTRETURN))
-                return false;
-            if (target->DialogKey(key, shift)) return true;
-            TButton* b = nullptr;
-            if (key == VK_RETURN) b = dynamic_cast<TButton*>(target);
-            if (!b) b = FindButton(key == VK_ESCAPE);
-            if (!b) return false;
-            b->Click();
-            return true;
-        }
+            case VK_TAB:
+                if (shift.Contains(ssCtrl) || shift.Contains(ssAlt) || WantsKey(msg.hwnd, msg, DLGC_WANTTAB))
+                    return false;
+                if (target->DialogKey(key, shift)) return true;
+                SelectNext(target == this ? nullptr : target, !shift.Contains(ssShift), true);
+                return true;
+            case VK_LEFT:
+            case VK_RIGHT:
+            case VK_UP:
+            case VK_DOWN:
+                if (WantsKey(msg.hwnd, msg, DLGC_WANTARROWS)) return false;
+                if (target->DialogKey(key, shift)) return true;
+                if (target == this) return false;
+                if (TWinControl* w = SelectSibling(target, key == VK_RIGHT || key == VK_DOWN))
+                    if (auto* r = dynamic_cast<TRadioButton*>(w)) r->SetChecked(true);
+                return true;
+            case VK_RETURN:
+            case VK_ESCAPE: {
+                if (shift.Contains(ssCtrl) || shift.Contains(ssAlt)) return false;
+                if (WantsKey(msg.hwnd, msg, 0)) return false;
+                if (key == VK_RETURN && (::SendMessageW(msg.hwnd, WM_GETDLGCODE, 0, 0) & DLGC_WANTCHARS) &&
+                    (::GetWindowLongW(msg.hwnd, GWL_STYLE) & ES_WANTRETURN))
+                    return false;
+                if (target->DialogKey(key, shift)) return true;
+                TButton* b = nullptr;
+                if (key == VK_RETURN) b = dynamic_cast<TButton*>(target);
+                if (!b) b = FindButton(key == VK_ESCAPE);
+                if (!b) return false;
+                b->Click();
+                return true;
+            }
         }
         if (shift.Contains(ssCtrl) && !shift.Contains(ssShift) && !shift.Contains(ssAlt)) {
             // Clipboard keys that a host's accelerators would otherwise take.
             UINT clip = 0;
-            if (key == VK_INSERT || key == 'C') clip = WM_COPY;
-            else if (key == 'V') clip = WM_PASTE;
-            else if (key == 'X') clip = WM_CUT;
+            if (key == VK_INSERT || key == 'C')
+                clip = WM_COPY;
+            else if (key == 'V')
+                clip = WM_PASTE;
+            else if (key == 'X')
+                clip = WM_CUT;
             if (clip) {
                 ::SendMessageW(msg.hwnd, clip, 0, 0);
                 return true;
@@ -459,60 +498,62 @@ bool TCustomForm::ProcessKey(MSG& msg) {
 
 void TCustomForm::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_CLOSE:
-        Close();
-        return;
-    case CM_RELEASE:
-        delete this;
-        return;
-    case WM_COMMAND:
-        // Menu commands (no control window, notification 0).
-        if (m.LParam == 0 && HIWORD(m.WParam) == 0)
-            if (TMenu* menu = FindMenuOfCommand(LOWORD(m.WParam)); menu && menu->DispatchCommand(LOWORD(m.WParam))) return;
-        break;
-    case WM_ACTIVATE:
-        if (LOWORD(m.WParam) != WA_INACTIVE) {
-            if (OnActivate) OnActivate(this);
-            if (FActiveControl && FActiveControl->CanFocus() && FActiveControl->HandleAllocated()) {
-                ::SetFocus(FActiveControl->Handle());
-                m.Result = 0;
-                return;
-            }
-        } else if (OnDeactivate) OnDeactivate(this);
-        break;
-    case WM_ERASEBKGND: {
-        RECT r;
-        ::GetClientRect(FHandle, &r);
-        HBRUSH b = ::CreateSolidBrush(ColorToRGB(FColor));
-        ::FillRect(reinterpret_cast<HDC>(m.WParam), &r, b);
-        ::DeleteObject(b);
-        m.Result = 1;
-        return;
-    }
-    case WM_PAINT: {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(FHandle, &ps);
-        HFONT old = static_cast<HFONT>(::SelectObject(dc, FFont->Handle()));
-        PaintGraphicChildren(dc);
-        ::SelectObject(dc, old);
-        ::EndPaint(FHandle, &ps);
-        return;
-    }
-    case WM_PRINTCLIENT: {
-        HDC dc = reinterpret_cast<HDC>(m.WParam);
-        RECT r;
-        ::GetClientRect(FHandle, &r);
-        HBRUSH b = ::CreateSolidBrush(ColorToRGB(FColor));
-        ::FillRect(dc, &r, b);
-        ::DeleteObject(b);
-        HFONT old = static_cast<HFONT>(::SelectObject(dc, FFont->Handle()));
-        PaintGraphicChildren(dc);
-        ::SelectObject(dc, old);
-        return;
-    }
-    case WM_HELP:
-        m.Result = 1;
-        return;
+        case WM_CLOSE:
+            Close();
+            return;
+        case CM_RELEASE:
+            delete this;
+            return;
+        case WM_COMMAND:
+            // Menu commands (no control window, notification 0).
+            if (m.LParam == 0 && HIWORD(m.WParam) == 0)
+                if (TMenu* menu = FindMenuOfCommand(LOWORD(m.WParam)); menu && menu->DispatchCommand(LOWORD(m.WParam)))
+                    return;
+            break;
+        case WM_ACTIVATE:
+            if (LOWORD(m.WParam) != WA_INACTIVE) {
+                if (OnActivate) OnActivate(this);
+                if (FActiveControl && FActiveControl->CanFocus() && FActiveControl->HandleAllocated()) {
+                    ::SetFocus(FActiveControl->Handle());
+                    m.Result = 0;
+                    return;
+                }
+            } else if (OnDeactivate)
+                OnDeactivate(this);
+            break;
+        case WM_ERASEBKGND: {
+            RECT r;
+            ::GetClientRect(FHandle, &r);
+            HBRUSH b = ::CreateSolidBrush(ColorToRGB(FColor));
+            ::FillRect(reinterpret_cast<HDC>(m.WParam), &r, b);
+            ::DeleteObject(b);
+            m.Result = 1;
+            return;
+        }
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(FHandle, &ps);
+            HFONT old = static_cast<HFONT>(::SelectObject(dc, FFont->Handle()));
+            PaintGraphicChildren(dc);
+            ::SelectObject(dc, old);
+            ::EndPaint(FHandle, &ps);
+            return;
+        }
+        case WM_PRINTCLIENT: {
+            HDC dc = reinterpret_cast<HDC>(m.WParam);
+            RECT r;
+            ::GetClientRect(FHandle, &r);
+            HBRUSH b = ::CreateSolidBrush(ColorToRGB(FColor));
+            ::FillRect(dc, &r, b);
+            ::DeleteObject(b);
+            HFONT old = static_cast<HFONT>(::SelectObject(dc, FFont->Handle()));
+            PaintGraphicChildren(dc);
+            ::SelectObject(dc, old);
+            return;
+        }
+        case WM_HELP:
+            m.Result = 1;
+            return;
     }
     TWinControl::WndProc(m);
 }

@@ -9,7 +9,7 @@ namespace qv {
 namespace {
 
 struct THintState {
-    TControl* control = nullptr;    // under the pointer, waiting or showing
+    TControl* control = nullptr; // under the pointer, waiting or showing
     THintWindow* window = nullptr;
     UINT_PTR pauseTimer = 0, hideTimer = 0;
     bool showing = false;
@@ -29,31 +29,32 @@ void CALLBACK HideProc(HWND, UINT, UINT_PTR, DWORD) {
 }
 
 void CALLBACK ShowProc(HWND, UINT, UINT_PTR, DWORD) {
-    GuardBoundary([] { return std::wstring(L"HintShowProc"); }, [] {
-        KillTimers();
-        TControl* c = tHint.control;
-        if (!c || c->Hint().empty()) return;
-        if (tHint.window && tMadeBy != gHintFactory) {
-            delete tHint.window;
-            tHint.window = nullptr;
-        }
-        if (!tHint.window) {
-            tHint.window = gHintFactory ? gHintFactory(nullptr) : new THintWindow(nullptr);
-            tMadeBy = gHintFactory;
-        }
-        POINT pt;
-        ::GetCursorPos(&pt);
-        RECT r = tHint.window->CalcHintRect(HintSettings().MaxWidth, c->Hint());
-        // Below the pointer, kept on the monitor's work area.
-        MONITORINFO mi{sizeof(mi)};
-        ::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi);
-        const int w = r.right, h = r.bottom;
-        int x = std::clamp<int>(pt.x, mi.rcWork.left, mi.rcWork.right - w);
-        int y = pt.y + 20 + h <= mi.rcWork.bottom ? pt.y + 20 : pt.y - h - 4;
-        tHint.window->ActivateHintData(RECT{x, y, x + w, y + h}, c->Hint(), nullptr);
-        tHint.showing = true;
-        tHint.hideTimer = ::SetTimer(nullptr, 0, HintSettings().HintHidePause, HideProc);
-    });
+    GuardBoundary([] { return std::wstring(L"HintShowProc"); },
+                  [] {
+                      KillTimers();
+                      TControl* c = tHint.control;
+                      if (!c || c->Hint().empty()) return;
+                      if (tHint.window && tMadeBy != gHintFactory) {
+                          delete tHint.window;
+                          tHint.window = nullptr;
+                      }
+                      if (!tHint.window) {
+                          tHint.window = gHintFactory ? gHintFactory(nullptr) : new THintWindow(nullptr);
+                          tMadeBy = gHintFactory;
+                      }
+                      POINT pt;
+                      ::GetCursorPos(&pt);
+                      RECT r = tHint.window->CalcHintRect(HintSettings().MaxWidth, c->Hint());
+                      // Below the pointer, kept on the monitor's work area.
+                      MONITORINFO mi{sizeof(mi)};
+                      ::GetMonitorInfoW(::MonitorFromPoint(pt, MONITOR_DEFAULTTONEAREST), &mi);
+                      const int w = r.right, h = r.bottom;
+                      int x = std::clamp<int>(pt.x, mi.rcWork.left, mi.rcWork.right - w);
+                      int y = pt.y + 20 + h <= mi.rcWork.bottom ? pt.y + 20 : pt.y - h - 4;
+                      tHint.window->ActivateHintData(RECT{x, y, x + w, y + h}, c->Hint(), nullptr);
+                      tHint.showing = true;
+                      tHint.hideTimer = ::SetTimer(nullptr, 0, HintSettings().HintHidePause, HideProc);
+                  });
 }
 
 } // namespace

@@ -19,14 +19,15 @@ public:
     // Asked before the hint hides (pointer left, click, hide pause): true lets it hide.
     virtual bool ShouldHideHint() { return true; }
     void ReleaseHandle();
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void Paint(HDC dc, const RECT& client) override;
 };
 
 struct THintSettings {
-    unsigned HintPause = 500;       // ms before a hint shows
-    unsigned HintHidePause = 2500;  // ms it stays
+    unsigned HintPause = 500;      // ms before a hint shows
+    unsigned HintHidePause = 2500; // ms it stays
     int MaxWidth = 300;
 };
 THintSettings& HintSettings();

@@ -27,13 +27,23 @@ std::wstring ShortCutToText(TShortCut sc) {
     const UINT vk = sc & 0xFF;
     UINT scan = ::MapVirtualKeyW(vk, MAPVK_VK_TO_VSC);
     switch (vk) {
-    case VK_INSERT: case VK_DELETE: case VK_HOME: case VK_END: case VK_PRIOR: case VK_NEXT:
-    case VK_LEFT: case VK_RIGHT: case VK_UP: case VK_DOWN:
-        scan |= 0x100; // the extended keys, or the name of the numeric pad's key is given
+        case VK_INSERT:
+        case VK_DELETE:
+        case VK_HOME:
+        case VK_END:
+        case VK_PRIOR:
+        case VK_NEXT:
+        case VK_LEFT:
+        case VK_RIGHT:
+        case VK_UP:
+        case VK_DOWN:
+            scan |= 0x100; // the extended keys, or the name of the numeric pad's key is given
     }
     wchar_t name[64]{};
-    if (::GetKeyNameTextW(static_cast<LONG>(scan << 16), name, 64) > 0) s += name;
-    else s += static_cast<wchar_t>(vk);
+    if (::GetKeyNameTextW(static_cast<LONG>(scan << 16), name, 64) > 0)
+        s += name;
+    else
+        s += static_cast<wchar_t>(vk);
     return s;
 }
 
@@ -109,8 +119,10 @@ HMENU TMenuItem::BuildPopup() {
         std::wstring text = i->FCaption;
         if (i->FShortCut) text += L"\t" + ShortCutToText(i->FShortCut);
         UINT flags = MF_STRING | (i->FEnabled ? 0 : MF_GRAYED) | (i->FChecked ? MF_CHECKED : 0);
-        if (i->Count()) ::AppendMenuW(m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(i->BuildPopup()), text.c_str());
-        else ::AppendMenuW(m, flags, i->FCommand, text.c_str());
+        if (i->Count())
+            ::AppendMenuW(m, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(i->BuildPopup()), text.c_str());
+        else
+            ::AppendMenuW(m, flags, i->FCommand, text.c_str());
         if (i->FDefault) ::SetMenuDefaultItem(m, i->FCommand, FALSE);
     }
     return m;
@@ -123,8 +135,10 @@ TComponent* TMenuItem::GetParentComponent() const {
 }
 
 void TMenuItem::SetParentComponent(TComponent* parent) {
-    if (auto* menu = dynamic_cast<TMenu*>(parent)) menu->Items()->Add(this);
-    else if (auto* item = dynamic_cast<TMenuItem*>(parent)) item->Add(this);
+    if (auto* menu = dynamic_cast<TMenu*>(parent))
+        menu->Items()->Add(this);
+    else if (auto* item = dynamic_cast<TMenuItem*>(parent))
+        item->Add(this);
 }
 
 void TMenuItem::GetChildren(const std::function<void(TComponent*)>& proc, TComponent*) const {

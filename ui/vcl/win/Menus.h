@@ -19,7 +19,7 @@ class TMenuItem : public TComponent {
 public:
     explicit TMenuItem(TComponent* owner);
     ~TMenuItem() override;
-    std::wstring FCaption;              // "-" is a separator
+    std::wstring FCaption; // "-" is a separator
     TShortCut FShortCut = 0;
     bool FChecked = false;
     bool FEnabled = true;
@@ -43,6 +43,7 @@ public:
     TComponent* GetParentComponent() const override;
     void SetParentComponent(TComponent* parent) override;
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
+
 private:
     std::vector<TMenuItem*> FItems;
     TMenuItem* FParentItem = nullptr;
@@ -59,6 +60,7 @@ public:
     bool IsShortCut(TShortCut sc);
     bool DispatchCommand(UINT id);
     void GetChildren(const std::function<void(TComponent*)>& proc, TComponent* root) const override;
+
 protected:
     TMenuItem* FItems;
 };

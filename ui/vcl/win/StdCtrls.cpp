@@ -29,9 +29,7 @@ void TLabel::DefineProps(TClassBuilder<TLabel>& b) {
     b.Prop(L"WordWrap", &TLabel::FWordWrap).Default(false);
 }
 
-TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) {
-    FLayout.bounds = Bounds(0, 0, 65, 13);
-}
+TLabel::TLabel(TComponent* owner) : TGraphicControl(owner) { FLayout.bounds = Bounds(0, 0, 65, 13); }
 
 void TLabel::SetCaption(const std::wstring& s) {
     FCaption = s;
@@ -70,8 +68,7 @@ void TLabel::PaintTo(HDC dc) {
     HGDIOBJ old = ::SelectObject(dc, FFont->Handle());
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ColorToRGB(FEnabled ? FFont->FColor : clGrayText));
-    ::DrawTextW(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &r,
-                FWordWrap ? DT_WORDBREAK : DT_SINGLELINE);
+    ::DrawTextW(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &r, FWordWrap ? DT_WORDBREAK : DT_SINGLELINE);
     ::SelectObject(dc, old);
 }
 
@@ -120,8 +117,9 @@ QV_IMPLEMENT_CLASS(TCheckBox);
 void TCheckBox::DefineProps(TClassBuilder<TCheckBox>& b) {
     b.Prop(L"AllowGrayed", &TCheckBox::FAllowGrayed).Default(false);
     b.Prop(L"Checked", &TCheckBox::Checked, &TCheckBox::SetChecked).Default(false);
-    b.Prop(L"State", &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked)
-        .Stored([](const TCheckBox& c) { return c.State() == cbGrayed; });
+    b.Prop(L"State", &TCheckBox::State, &TCheckBox::SetState).Default(cbUnchecked).Stored([](const TCheckBox& c) {
+        return c.State() == cbGrayed;
+    });
 }
 
 TCheckBox::TCheckBox(TComponent* owner) : TButtonControl(owner) { FLayout.bounds = Bounds(0, 0, 97, 17); }
@@ -133,7 +131,11 @@ void TCheckBox::CreateParams(TCreateParams& p) {
 
 void TCheckBox::CreateWnd() {
     TButtonControl::CreateWnd();
-    ::SendMessageW(FHandle, BM_SETCHECK, FState == cbChecked ? BST_CHECKED : FState == cbGrayed ? BST_INDETERMINATE : BST_UNCHECKED, 0);
+    ::SendMessageW(FHandle, BM_SETCHECK,
+                   FState == cbChecked  ? BST_CHECKED
+                   : FState == cbGrayed ? BST_INDETERMINATE
+                                        : BST_UNCHECKED,
+                   0);
 }
 
 TCheckBoxState TCheckBox::State() const { return FState; }
@@ -141,11 +143,18 @@ TCheckBoxState TCheckBox::State() const { return FState; }
 void TCheckBox::SetState(TCheckBoxState s) {
     if (s == FState) return;
     FState = s;
-    if (FHandle) ::SendMessageW(FHandle, BM_SETCHECK, s == cbChecked ? BST_CHECKED : s == cbGrayed ? BST_INDETERMINATE : BST_UNCHECKED, 0);
+    if (FHandle)
+        ::SendMessageW(FHandle, BM_SETCHECK,
+                       s == cbChecked  ? BST_CHECKED
+                       : s == cbGrayed ? BST_INDETERMINATE
+                                       : BST_UNCHECKED,
+                       0);
     if (!ComponentState().Contains(csLoading)) TButtonControl::Click();
 }
 
-void TCheckBox::Click() { SetState(FState == cbUnchecked ? cbChecked : FState == cbChecked && FAllowGrayed ? cbGrayed : cbUnchecked); }
+void TCheckBox::Click() {
+    SetState(FState == cbUnchecked ? cbChecked : FState == cbChecked && FAllowGrayed ? cbGrayed : cbUnchecked);
+}
 
 void TCheckBox::CommandNotify(WORD code) {
     if (code == BN_CLICKED) Click();
@@ -156,9 +165,7 @@ void TRadioButton::DefineProps(TClassBuilder<TRadioButton>& b) {
     b.Prop(L"Checked", &TRadioButton::Checked, &TRadioButton::SetChecked).Default(false);
 }
 
-TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) {
-    FLayout.bounds = Bounds(0, 0, 113, 17);
-}
+TRadioButton::TRadioButton(TComponent* owner) : TButtonControl(owner) { FLayout.bounds = Bounds(0, 0, 113, 17); }
 
 void TRadioButton::CreateParams(TCreateParams& p) {
     TButtonControl::CreateParams(p);
@@ -313,6 +320,7 @@ public:
         if (FCtl->FHandle) ::SendMessageW(FCtl->FHandle, FCtl->MsgReset(), 0, 0);
     }
     const std::vector<std::wstring>& Raw() const { return FItems; }
+
 private:
     TCustomListControl* FCtl;
 };
@@ -372,11 +380,21 @@ void TComboBox::CreateParams(TCreateParams& p) {
     p.BaseClassName = L"COMBOBOX";
     p.Style |= WS_VSCROLL | CBS_AUTOHSCROLL;
     switch (FStyle) {
-    case csDropDown: p.Style |= CBS_DROPDOWN; break;
-    case csSimple: p.Style |= CBS_SIMPLE; break;
-    case csDropDownList: p.Style |= CBS_DROPDOWNLIST; break;
-    case csOwnerDrawFixed: p.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS; break;
-    case csOwnerDrawVariable: p.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS; break;
+        case csDropDown:
+            p.Style |= CBS_DROPDOWN;
+            break;
+        case csSimple:
+            p.Style |= CBS_SIMPLE;
+            break;
+        case csDropDownList:
+            p.Style |= CBS_DROPDOWNLIST;
+            break;
+        case csOwnerDrawFixed:
+            p.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWFIXED | CBS_HASSTRINGS;
+            break;
+        case csOwnerDrawVariable:
+            p.Style |= CBS_DROPDOWNLIST | CBS_OWNERDRAWVARIABLE | CBS_HASSTRINGS;
+            break;
     }
     // The window's height is that of the list when dropped down.
     p.Height = std::max(p.Height, 21) + 16 * std::max(1, FDropDownCount);
@@ -388,8 +406,10 @@ void TComboBox::SetCaption(const std::wstring& s) {
     FCaption = s;
     if (!FHandle) return;
     const int i = FItems->IndexOf(s);
-    if (FStyle != csDropDown && FStyle != csSimple) ::SendMessageW(FHandle, CB_SETCURSEL, i, 0);
-    else ::SetWindowTextW(FHandle, s.c_str());
+    if (FStyle != csDropDown && FStyle != csSimple)
+        ::SendMessageW(FHandle, CB_SETCURSEL, i, 0);
+    else
+        ::SetWindowTextW(FHandle, s.c_str());
 }
 
 void TComboBox::SyncTextFromWindow() {
@@ -441,7 +461,8 @@ bool TListBox::Selected(int i) const { return FHandle && ::SendMessageW(FHandle,
 void TListBox::CommandNotify(WORD code) {
     if (code == LBN_SELCHANGE) {
         if (OnClick) OnClick(this);
-    } else if (code == LBN_DBLCLK && OnDblClick) OnDblClick(this);
+    } else if (code == LBN_DBLCLK && OnDblClick)
+        OnDblClick(this);
 }
 
 // ---- containers
@@ -463,32 +484,32 @@ void TGroupBox::CreateParams(TCreateParams& p) {
 
 void TGroupBox::WndProc(TMessage& m) {
     switch (m.Msg) {
-    case WM_ERASEBKGND: {
-        RECT r;
-        ::GetClientRect(FHandle, &r);
-        HBRUSH b = ::CreateSolidBrush(ColorToRGB(FColor));
-        ::FillRect(reinterpret_cast<HDC>(m.WParam), &r, b);
-        ::DeleteObject(b);
-        m.Result = 1;
-        return;
-    }
-    case WM_PAINT: {
-        DefaultHandler(m);
-        HDC dc = ::GetDC(FHandle);
-        HGDIOBJ old = ::SelectObject(dc, FFont->Handle());
-        PaintGraphicChildren(dc);
-        ::SelectObject(dc, old);
-        ::ReleaseDC(FHandle, dc);
-        return;
-    }
-    case WM_PRINTCLIENT:
-        DefaultHandler(m);
-        PaintGraphicChildren(reinterpret_cast<HDC>(m.WParam));
-        return;
-    case WM_NCHITTEST:
-        // The group box's own procedure says "transparent": clicks must reach its children.
-        m.Result = HTCLIENT;
-        return;
+        case WM_ERASEBKGND: {
+            RECT r;
+            ::GetClientRect(FHandle, &r);
+            HBRUSH b = ::CreateSolidBrush(ColorToRGB(FColor));
+            ::FillRect(reinterpret_cast<HDC>(m.WParam), &r, b);
+            ::DeleteObject(b);
+            m.Result = 1;
+            return;
+        }
+        case WM_PAINT: {
+            DefaultHandler(m);
+            HDC dc = ::GetDC(FHandle);
+            HGDIOBJ old = ::SelectObject(dc, FFont->Handle());
+            PaintGraphicChildren(dc);
+            ::SelectObject(dc, old);
+            ::ReleaseDC(FHandle, dc);
+            return;
+        }
+        case WM_PRINTCLIENT:
+            DefaultHandler(m);
+            PaintGraphicChildren(reinterpret_cast<HDC>(m.WParam));
+            return;
+        case WM_NCHITTEST:
+            // The group box's own procedure says "transparent": clicks must reach its children.
+            m.Result = HTCLIENT;
+            return;
     }
     TWinControl::WndProc(m);
 }
@@ -506,16 +527,20 @@ void TPanel::Paint(HDC dc, const RECT& client) {
     TCustomControl::Paint(dc, client);
     RECT r = client;
     auto bevel = [&](TBevelCut cut) {
-        if (cut == bvLowered) ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
-        else if (cut == bvRaised) ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
-        else if (cut == bvSpace) ::InflateRect(&r, -1, -1);
+        if (cut == bvLowered)
+            ::DrawEdge(dc, &r, BDR_SUNKENOUTER, BF_RECT | BF_ADJUST);
+        else if (cut == bvRaised)
+            ::DrawEdge(dc, &r, BDR_RAISEDINNER, BF_RECT | BF_ADJUST);
+        else if (cut == bvSpace)
+            ::InflateRect(&r, -1, -1);
     };
     bevel(FBevelOuter);
     bevel(FBevelInner);
     if (FShowCaption && !FCaption.empty()) {
         ::SetBkMode(dc, TRANSPARENT);
         ::SetTextColor(dc, ColorToRGB(FFont->FColor));
-        ::DrawTextW(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &r, DT_CENTER | DT_VCENTER | DT_SINGLELINE);
+        ::DrawTextW(dc, FCaption.c_str(), static_cast<int>(FCaption.size()), &r,
+                    DT_CENTER | DT_VCENTER | DT_SINGLELINE);
     }
 }
 
@@ -528,7 +553,9 @@ bool TComboBox::DrawItem(const DRAWITEMSTRUCT& dis) {
         const std::wstring text = Items()->Get(static_cast<int>(dis.itemID));
         HGDIOBJ old = ::SelectObject(dis.hDC, FFont->Handle());
         ::SetBkMode(dis.hDC, TRANSPARENT);
-        ::SetTextColor(dis.hDC, ::GetSysColor(disabled ? COLOR_GRAYTEXT : selected ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+        ::SetTextColor(dis.hDC, ::GetSysColor(disabled   ? COLOR_GRAYTEXT
+                                              : selected ? COLOR_HIGHLIGHTTEXT
+                                                         : COLOR_WINDOWTEXT));
         r.left += 2;
         ::DrawTextW(dis.hDC, text.c_str(), static_cast<int>(text.size()), &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX);
         ::SelectObject(dis.hDC, old);

@@ -13,11 +13,12 @@ public:
     bool FAutoSize = true;
     bool FWordWrap = false;
     bool FTransparent = true;
-    TWinControl* FFocusControl = nullptr;     // Alt + the accelerator focuses it
+    TWinControl* FFocusControl = nullptr; // Alt + the accelerator focuses it
     void SetCaption(const std::wstring& s) override;
     void PaintTo(HDC dc) override;
     // Fits the size to the caption (one line, or the current width when word-wrapped).
     void AdjustSize();
+
 protected:
     void FontChanged() override;
 };
@@ -27,6 +28,7 @@ class TButtonControl : public TWinControl {
 public:
     explicit TButtonControl(TComponent* owner);
     bool DefaultTabStop() const override { return true; }
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CommandNotify(WORD code) override;
@@ -36,13 +38,14 @@ class TButton : public TButtonControl {
     QV_CLASS(TButton, TButtonControl)
 public:
     explicit TButton(TComponent* owner);
-    bool FDefault = false;              // Enter anywhere on the form clicks it
-    bool FCancel = false;               // Esc anywhere on the form clicks it
-    int FModalResult = 0;               // given to the form on a click
+    bool FDefault = false; // Enter anywhere on the form clicks it
+    bool FCancel = false;  // Esc anywhere on the form clicks it
+    int FModalResult = 0;  // given to the form on a click
     bool Default() const { return FDefault; }
     void SetDefault(bool v);
     // Sets the form's ModalResult when ModalResult is not mrNone, then OnClick.
     void Click() override;
+
 protected:
     void CreateParams(TCreateParams& p) override;
 };
@@ -60,6 +63,7 @@ public:
     bool Checked() const { return State() == cbChecked; }
     void SetChecked(bool v) { SetState(v ? cbChecked : cbUnchecked); }
     void Click() override;
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
@@ -74,6 +78,7 @@ public:
     bool Checked() const;
     // Checking one clears the other radio buttons of the same parent.
     void SetChecked(bool v);
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
@@ -97,6 +102,7 @@ public:
     int SelStart() const;
     int SelLength() const;
     void SetSel(int start, int length);
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CommandNotify(WORD code) override;
@@ -120,6 +126,7 @@ public:
     bool FWantTabs = false;
     bool FWordWrap = true;
     enum { ssNone, ssHorizontal, ssVertical, ssBoth } FScrollBars = ssNone;
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CreateWnd() override;
@@ -144,6 +151,7 @@ public:
     TStrings* Items() const;
     int ItemIndex() const;
     void SetItemIndex(int i);
+
 protected:
     void CreateWnd() override;
     virtual UINT MsgAdd() const = 0;
@@ -173,6 +181,7 @@ public:
     TNotifyEvent OnSelect;
     // Owner-drawn styles: the item's text on the selection colours (the edit field too).
     bool DrawItem(const DRAWITEMSTRUCT& dis) override;
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CommandNotify(WORD code) override;
@@ -192,6 +201,7 @@ public:
     bool FMultiSelect = false;
     bool FSorted = false;
     bool Selected(int i) const;
+
 protected:
     void CreateParams(TCreateParams& p) override;
     void CommandNotify(WORD code) override;
@@ -208,6 +218,7 @@ class TGroupBox : public TWinControl {
 public:
     explicit TGroupBox(TComponent* owner);
     void WndProc(TMessage& m) override;
+
 protected:
     void CreateParams(TCreateParams& p) override;
 };
@@ -222,6 +233,7 @@ public:
     TBevelCut FBevelOuter = bvRaised;
     TBevelCut FBevelInner = bvNone;
     bool FShowCaption = true;
+
 protected:
     void Paint(HDC dc, const RECT& client) override;
 };

@@ -4,18 +4,19 @@ namespace qv {
 
 void RegisterVclClasses() {
     for (const TClassInfo* c :
-         {&TFont::StaticClass(), &TControl::StaticClass(), &TWinControl::StaticClass(),
+         {&TFont::StaticClass(),           &TControl::StaticClass(),       &TWinControl::StaticClass(),
           &TGraphicControl::StaticClass(), &TCustomControl::StaticClass(), &TCustomForm::StaticClass(),
-          &TForm::StaticClass(), &TLabel::StaticClass(), &TButton::StaticClass(), &TCheckBox::StaticClass(),
-          &TRadioButton::StaticClass(), &TEdit::StaticClass(), &TMemo::StaticClass(),
-          &TComboBox::StaticClass(), &TListBox::StaticClass(), &TGroupBox::StaticClass(),
-          &TPanel::StaticClass(), &TOpenDialog::StaticClass(), &TSaveDialog::StaticClass(),
-          &TColorDialog::StaticClass(), &TFontDialog::StaticClass(), &TTimer::StaticClass(),
-          &TPageControl::StaticClass(), &TTabSheet::StaticClass(), &TListColumn::StaticClass(),
-          &TListView::StaticClass(), &TTreeView::StaticClass(), &TStatusBar::StaticClass(),
-          &TProgressBar::StaticClass(), &TUpDown::StaticClass(), &TDateTimePicker::StaticClass(),
-          &TRichEdit::StaticClass(), &TMenuItem::StaticClass(), &TMainMenu::StaticClass(),
-          &TPopupMenu::StaticClass(), &THintWindow::StaticClass(), &TImage::StaticClass()})
+          &TForm::StaticClass(),           &TLabel::StaticClass(),         &TButton::StaticClass(),
+          &TCheckBox::StaticClass(),       &TRadioButton::StaticClass(),   &TEdit::StaticClass(),
+          &TMemo::StaticClass(),           &TComboBox::StaticClass(),      &TListBox::StaticClass(),
+          &TGroupBox::StaticClass(),       &TPanel::StaticClass(),         &TOpenDialog::StaticClass(),
+          &TSaveDialog::StaticClass(),     &TColorDialog::StaticClass(),   &TFontDialog::StaticClass(),
+          &TTimer::StaticClass(),          &TPageControl::StaticClass(),   &TTabSheet::StaticClass(),
+          &TListColumn::StaticClass(),     &TListView::StaticClass(),      &TTreeView::StaticClass(),
+          &TStatusBar::StaticClass(),      &TProgressBar::StaticClass(),   &TUpDown::StaticClass(),
+          &TDateTimePicker::StaticClass(), &TRichEdit::StaticClass(),      &TMenuItem::StaticClass(),
+          &TMainMenu::StaticClass(),       &TPopupMenu::StaticClass(),     &THintWindow::StaticClass(),
+          &TImage::StaticClass()})
         TRegistry::Register(*c);
 }
 

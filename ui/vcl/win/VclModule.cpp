@@ -72,8 +72,7 @@ WNDPROC VclRegisterClass(const std::wstring& name, const std::wstring& baseClass
     wc.cbSize = sizeof(wc);
     WNDPROC base = ::DefWindowProcW;
     if (!baseClass.empty()) {
-        if (!::GetClassInfoExW(nullptr, baseClass.c_str(), &wc))
-            throw std::runtime_error("window class not found");
+        if (!::GetClassInfoExW(nullptr, baseClass.c_str(), &wc)) throw std::runtime_error("window class not found");
         base = wc.lpfnWndProc;
         wc.style &= ~CS_GLOBALCLASS;
     } else {

@@ -23,6 +23,7 @@ public:
     ~TActCtxScope();
     TActCtxScope(const TActCtxScope&) = delete;
     TActCtxScope& operator=(const TActCtxScope&) = delete;
+
 private:
     ULONG_PTR FCookie = 0;
     bool FActive = false;

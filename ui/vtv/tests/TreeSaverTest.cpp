@@ -40,7 +40,7 @@ struct TNamedTree {
 const std::vector<std::pair<std::wstring, std::vector<std::wstring>>> kSchema = {
     {L"Tables", {L"Orders", L"Customers"}}, {L"Tab", {L"Orders"}}, {L"Views", {L"v1"}}, {L"Views", {L"v2"}}};
 
-}  // namespace
+} // namespace
 
 TEST(TreeSaver, SavedStateComesBackOnARebuiltTree) {
     TNamedTree before(kSchema);

@@ -49,10 +49,11 @@ struct TLazyFixture {
 };
 
 TSpec Schema() {
-    return {L"", {{L"Tables", {{L"Orders", {{L"id", {}}, {L"total", {}}}}, {L"Customers", {{L"id", {}}}}}},
-                  {L"Views", {{L"v_sales", {}}}},
-                  {L"Tab", {{L"Orders", {}}}},
-                  {L"Empty", {}}}};
+    return {L"",
+            {{L"Tables", {{L"Orders", {{L"id", {}}, {L"total", {}}}}, {L"Customers", {{L"id", {}}}}}},
+             {L"Views", {{L"v_sales", {}}}},
+             {L"Tab", {{L"Orders", {}}}},
+             {L"Empty", {}}}};
 }
 
 // The visible rows as a plain walk would list them.
@@ -81,14 +82,14 @@ void ExpectRowIndexMatches(TVirtualTree& t) {
     EXPECT_EQ(t.NodeAtRow(static_cast<std::int64_t>(rows.size())), nullptr);
 }
 
-}  // namespace
+} // namespace
 
 TEST(VirtualTree, NodesAreInitialisedAndChildrenCountedOnlyWhenNeeded) {
     TLazyFixture f(Schema());
     EXPECT_EQ(f.tree.TotalCount(), 4u);
     EXPECT_EQ(f.inits, 0);
     std::uint64_t built = f.tree.ChangeStamp();
-    PVirtualNode tables = f.tree.NodeAtRow(0);   // rows need no init
+    PVirtualNode tables = f.tree.NodeAtRow(0); // rows need no init
     EXPECT_EQ(f.inits, 0);
     EXPECT_FALSE(f.tree.IsInitialized(tables));
     EXPECT_EQ(f.tree.GetText(tables), L"Tables");
@@ -127,11 +128,23 @@ TEST(VirtualTree, RowIndexFollowsExpandCollapseHideAndDelete) {
         if (rows == 0) break;
         PVirtualNode n = t.NodeAtRow(static_cast<std::int64_t>(rng() % static_cast<unsigned>(rows)));
         switch (rng() % 6) {
-        case 0: case 1: t.Expand(n); break;
-        case 2: t.Collapse(n); break;
-        case 3: t.SetVisible(n, false); break;
-        case 4: if (rng() % 4 == 0) t.DeleteNode(n); break;
-        case 5: if (n->Parent()) t.SetVisible(n->Parent(), true); t.AddChild(n->Parent()); break;
+            case 0:
+            case 1:
+                t.Expand(n);
+                break;
+            case 2:
+                t.Collapse(n);
+                break;
+            case 3:
+                t.SetVisible(n, false);
+                break;
+            case 4:
+                if (rng() % 4 == 0) t.DeleteNode(n);
+                break;
+            case 5:
+                if (n->Parent()) t.SetVisible(n->Parent(), true);
+                t.AddChild(n->Parent());
+                break;
         }
         ExpectRowIndexMatches(t);
         if (HasFatalFailure()) return;
@@ -155,8 +168,8 @@ TEST(VirtualTree, TriStateChecksPropagateBothWays) {
     PVirtualNode a = t.Child(top, 0), b = t.Child(top, 1), c = t.Child(top, 2);
 
     EXPECT_TRUE(t.SetCheckState(a, csCheckedNormal));
-    EXPECT_EQ(t.CheckState(t.Child(a, 2)), csCheckedNormal);     // down
-    EXPECT_EQ(t.CheckState(top), csMixedNormal);                  // up
+    EXPECT_EQ(t.CheckState(t.Child(a, 2)), csCheckedNormal); // down
+    EXPECT_EQ(t.CheckState(top), csMixedNormal);             // up
     t.SetCheckState(b, csCheckedNormal);
     t.SetCheckState(c, csCheckedNormal);
     EXPECT_EQ(t.CheckState(top), csCheckedNormal);
@@ -200,12 +213,17 @@ TEST(VirtualTree, LazyChildrenTakeTheirCheckedParentsState) {
 }
 
 TEST(VirtualTree, SortIsStableByColumnAndDirectionAndReachesLaterChildren) {
-    struct TRow { int key; std::wstring name; };
+    struct TRow {
+        int key;
+        std::wstring name;
+    };
     std::vector<TRow> rows = {{2, L"b1"}, {1, L"a1"}, {2, L"b2"}, {1, L"a2"}, {3, L"c"}};
     TVirtualTree t;
     for (std::size_t i = 0; i < rows.size(); ++i) t.AddChild(nullptr, i);
     auto row = [&](PVirtualNode n) -> const TRow& { return rows[std::any_cast<std::size_t>(n->Data)]; };
-    t.OnGetText = [&](TVirtualTree&, PVirtualNode n, int col) { return col == 0 ? row(n).name : std::to_wstring(row(n).key); };
+    t.OnGetText = [&](TVirtualTree&, PVirtualNode n, int col) {
+        return col == 0 ? row(n).name : std::to_wstring(row(n).key);
+    };
     int compares = 0;
     t.OnCompareNodes = [&](TVirtualTree&, PVirtualNode a, PVirtualNode b, int col) {
         ++compares;
@@ -217,7 +235,7 @@ TEST(VirtualTree, SortIsStableByColumnAndDirectionAndReachesLaterChildren) {
         return s;
     };
     t.SortTree(1, sdAscending);
-    EXPECT_EQ(order(), L"a1 a2 b1 b2 c ");   // equal keys keep their order
+    EXPECT_EQ(order(), L"a1 a2 b1 b2 c "); // equal keys keep their order
     t.SortTree(1, sdDescending);
     EXPECT_EQ(order(), L"c b1 b2 a1 a2 ");
     t.SortTree(0, sdAscending);
@@ -225,7 +243,9 @@ TEST(VirtualTree, SortIsStableByColumnAndDirectionAndReachesLaterChildren) {
     EXPECT_EQ(t.RowOf(t.Child(nullptr, 4)), 4);
 
     // A compare that throws leaves the order as it was.
-    t.OnCompareNodes = [](TVirtualTree&, PVirtualNode, PVirtualNode, int) -> int { throw std::runtime_error("compare"); };
+    t.OnCompareNodes = [](TVirtualTree&, PVirtualNode, PVirtualNode, int) -> int {
+        throw std::runtime_error("compare");
+    };
     EXPECT_THROW(t.SortTree(1, sdDescending), std::runtime_error);
     EXPECT_EQ(order(), L"a1 a2 b1 b2 c ");
     EXPECT_GT(compares, 0);
@@ -261,12 +281,12 @@ TEST(VirtualTree, IterationCoversAllVisibleAndSelectedNodes) {
     int all = 0;
     for (PVirtualNode n = f.tree.GetFirst(); n; n = f.tree.GetNext(n)) ++all;
     EXPECT_EQ(all, 11);
-    EXPECT_EQ(f.tree.VisibleCount(), 4);   // nothing expanded
+    EXPECT_EQ(f.tree.VisibleCount(), 4); // nothing expanded
     PVirtualNode views = f.Path(L"\\Views"), id = f.Path(L"\\Tables\\Orders\\id");
     f.tree.Select(id);
     f.tree.Select(views);
-    EXPECT_EQ(f.tree.SelectedNodes(), (std::vector<PVirtualNode>{id, views}));   // selection order
-    EXPECT_EQ(f.tree.GetFirstSelected(), id);                                      // tree order
+    EXPECT_EQ(f.tree.SelectedNodes(), (std::vector<PVirtualNode>{id, views})); // selection order
+    EXPECT_EQ(f.tree.GetFirstSelected(), id);                                  // tree order
     EXPECT_EQ(f.tree.GetNextSelected(id), views);
     f.tree.DeleteNode(f.Path(L"\\Tables"));
     EXPECT_EQ(f.tree.SelectedNodes(), std::vector<PVirtualNode>{views});
@@ -274,37 +294,63 @@ TEST(VirtualTree, IterationCoversAllVisibleAndSelectedNodes) {
 }
 
 TEST(VirtualTree, SurvivesClearInsideItsCallbacks) {
-    struct Case { const char* what; std::function<void(TVirtualTree&)> arm; std::function<void(TVirtualTree&)> run; };
+    struct Case {
+        const char* what;
+        std::function<void(TVirtualTree&)> arm;
+        std::function<void(TVirtualTree&)> run;
+    };
     const Case cases[] = {
         {"init during expand",
          [](TVirtualTree& t) { t.OnInitNode = [](TVirtualTree& t, PVirtualNode, TNodeInit&) { t.Clear(); }; },
          [](TVirtualTree& t) { EXPECT_FALSE(t.Expand(t.GetFirst())); }},
         {"init children during full expand",
-         [](TVirtualTree& t) { t.OnInitChildren = [](TVirtualTree& t, PVirtualNode, unsigned& c) { c = 3; t.Clear(); }; },
+         [](TVirtualTree& t) {
+             t.OnInitChildren = [](TVirtualTree& t, PVirtualNode, unsigned& c) {
+                 c = 3;
+                 t.Clear();
+             };
+         },
          [](TVirtualTree& t) { t.FullExpand(); }},
         {"get text during sort",
-         [](TVirtualTree& t) { t.OnGetText = [](TVirtualTree& t, PVirtualNode, int) { t.Clear(); return std::wstring(L"x"); }; },
+         [](TVirtualTree& t) {
+             t.OnGetText = [](TVirtualTree& t, PVirtualNode, int) {
+                 t.Clear();
+                 return std::wstring(L"x");
+             };
+         },
          [](TVirtualTree& t) { t.SortTree(0, sdAscending); }},
         {"checking",
          [](TVirtualTree& t) { t.OnChecking = [](TVirtualTree& t, PVirtualNode, TCheckState, bool&) { t.Clear(); }; },
          [](TVirtualTree& t) { EXPECT_FALSE(t.SetCheckState(t.GetFirst(), csCheckedNormal)); }},
         {"iteration",
-         [](TVirtualTree& t) { t.OnInitChildren = [](TVirtualTree& t, PVirtualNode, unsigned& c) { c = 2; t.Clear(); }; },
+         [](TVirtualTree& t) {
+             t.OnInitChildren = [](TVirtualTree& t, PVirtualNode, unsigned& c) {
+                 c = 2;
+                 t.Clear();
+             };
+         },
          [](TVirtualTree& t) { EXPECT_EQ(t.GetNext(t.GetFirst()), nullptr); }},
-        {"filter",
-         [](TVirtualTree&) {},
-         [](TVirtualTree& t) { t.ApplyFilter([&](PVirtualNode) { t.Clear(); return true; }); }},
+        {"filter", [](TVirtualTree&) {},
+         [](TVirtualTree& t) {
+             t.ApplyFilter([&](PVirtualNode) {
+                 t.Clear();
+                 return true;
+             });
+         }},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.what);
         TVirtualTree t;
         int freed = 0;
         t.OnFreeNode = [&](TVirtualTree&, PVirtualNode) { ++freed; };
-        t.OnInitNode = [](TVirtualTree&, PVirtualNode, TNodeInit& init) { init.hasChildren = true; init.checkType = ctCheckBox; };
+        t.OnInitNode = [](TVirtualTree&, PVirtualNode, TNodeInit& init) {
+            init.hasChildren = true;
+            init.checkType = ctCheckBox;
+        };
         t.OnInitChildren = [](TVirtualTree&, PVirtualNode n, unsigned& count) { count = n->Level() < 2 ? 2 : 0; };
         t.SetRootNodeCount(3);
         c.arm(t);
-        c.run(t);   // the sanitizer build catches any use of a freed node
+        c.run(t); // the sanitizer build catches any use of a freed node
         EXPECT_EQ(t.TotalCount(), 0u);
         EXPECT_EQ(t.VisibleCount(), 0);
         EXPECT_GE(freed, 3);

@@ -22,7 +22,7 @@ std::wstring ExceptionText(const std::exception& e) {
     return std::wstring(w, w + std::strlen(w));
 }
 
-}  // namespace
+} // namespace
 
 QV_IMPLEMENT_CLASS(TVirtualStringTree);
 void TVirtualStringTree::DefineProps(TClassBuilder<TVirtualStringTree>& b) {
@@ -119,7 +119,8 @@ void TVirtualStringTree::LayoutHeader() {
     ::ShowWindow(FHeader, HeaderHeight() ? SW_SHOWNA : SW_HIDE);
     int total = 0;
     for (const TVTColumn& c : FColumns) total += c.width;
-    ::MoveWindow(FHeader, -FModel.OffsetX(), 0, std::max(total, ClientWidth()) + FModel.OffsetX(), HeaderHeight(), TRUE);
+    ::MoveWindow(FHeader, -FModel.OffsetX(), 0, std::max(total, ClientWidth()) + FModel.OffsetX(), HeaderHeight(),
+                 TRUE);
 }
 
 bool TVirtualStringTree::Safely(const std::function<void()>& f) {
@@ -212,7 +213,8 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     const TCheckType ct = FModel.CheckType(node);
                     if (FModel.Generation() != gen) return;
                     if (ct != ctNone) {
-                        RECT c{textLeft, y + (h - kCheckSize) / 2, textLeft + kCheckSize, y + (h - kCheckSize) / 2 + kCheckSize};
+                        RECT c{textLeft, y + (h - kCheckSize) / 2, textLeft + kCheckSize,
+                               y + (h - kCheckSize) / 2 + kCheckSize};
                         const TCheckState st = FModel.CheckState(node);
                         UINT state = DFCS_BUTTONCHECK | DFCS_FLAT;
                         if (st == csCheckedNormal) state |= DFCS_CHECKED;
@@ -230,7 +232,8 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     RECT sel{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1};
                     ::FillRect(dc, &sel, ::GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
                 }
-                ::SetTextColor(dc, ::GetSysColor(selected && col == 0 && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                ::SetTextColor(dc,
+                               ::GetSysColor(selected && col == 0 && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
                 ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
                             DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
                 if (node == FFocused && col == 0 && focused) {
@@ -273,10 +276,14 @@ TVTHitInfo TVirtualStringTree::GetHitTestInfoAt(int x, int y) {
         }
         const int level = static_cast<int>(node->Level());
         const int indentEnd = (level + 1) * FIndent;
-        if (ax < level * FIndent) hit.part = hpIndent;
-        else if (ax < indentEnd) hit.part = FModel.HasChildren(node) ? hpButton : hpIndent;
-        else if (FModel.CheckType(node) != ctNone && ax < indentEnd + kCheckSize + 2) hit.part = hpCheck;
-        else hit.part = hpLabel;
+        if (ax < level * FIndent)
+            hit.part = hpIndent;
+        else if (ax < indentEnd)
+            hit.part = FModel.HasChildren(node) ? hpButton : hpIndent;
+        else if (FModel.CheckType(node) != ctNone && ax < indentEnd + kCheckSize + 2)
+            hit.part = hpCheck;
+        else
+            hit.part = hpLabel;
     });
     if (FModel.Generation() != FRemovals) {
         ModelChanged();
@@ -300,8 +307,10 @@ void TVirtualStringTree::ScrollIntoView(PVirtualNode node) {
         const std::int64_t row = FModel.RowOf(node);
         if (row < 0) return;
         const int cap = std::max(1, VisibleRowCapacity());
-        if (row < FModel.TopRow()) FModel.SetTopRow(row);
-        else if (row >= FModel.TopRow() + cap) FModel.SetTopRow(row - cap + 1);
+        if (row < FModel.TopRow())
+            FModel.SetTopRow(row);
+        else if (row >= FModel.TopRow() + cap)
+            FModel.SetTopRow(row - cap + 1);
     });
     ModelChanged();
 }
@@ -323,24 +332,23 @@ void TVirtualStringTree::CellRect(PVirtualNode node, int column, RECT& r) {
 LRESULT CALLBACK VtvEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
     auto* tree = reinterpret_cast<TVirtualStringTree*>(ref);
     switch (msg) {
-    case WM_GETDLGCODE:
-        return DLGC_WANTALLKEYS | ::DefSubclassProc(wnd, msg, wp, lp);
-    case WM_KEYDOWN:
-        if (wp == VK_RETURN || wp == VK_ESCAPE) {
-            GuardBoundary([] { return std::wstring(L"VtvEditProc"); }, [&] { tree->EndEditNode(wp == VK_RETURN); });
-            return 0;
-        }
-        break;
-    case WM_CHAR:
-        if (wp == L'\r' || wp == 27) return 0;
-        break;
-    case WM_KILLFOCUS:
-        if (tree->FEdit == wnd)
-            ::PostMessageW(::GetParent(wnd), WM_APP + 0x3A1, 0, reinterpret_cast<LPARAM>(wnd));
-        break;
-    case WM_NCDESTROY:
-        ::RemoveWindowSubclass(wnd, VtvEditProc, 1);
-        break;
+        case WM_GETDLGCODE:
+            return DLGC_WANTALLKEYS | ::DefSubclassProc(wnd, msg, wp, lp);
+        case WM_KEYDOWN:
+            if (wp == VK_RETURN || wp == VK_ESCAPE) {
+                GuardBoundary([] { return std::wstring(L"VtvEditProc"); }, [&] { tree->EndEditNode(wp == VK_RETURN); });
+                return 0;
+            }
+            break;
+        case WM_CHAR:
+            if (wp == L'\r' || wp == 27) return 0;
+            break;
+        case WM_KILLFOCUS:
+            if (tree->FEdit == wnd) ::PostMessageW(::GetParent(wnd), WM_APP + 0x3A1, 0, reinterpret_cast<LPARAM>(wnd));
+            break;
+        case WM_NCDESTROY:
+            ::RemoveWindowSubclass(wnd, VtvEditProc, 1);
+            break;
     }
     return ::DefSubclassProc(wnd, msg, wp, lp);
 }
@@ -402,8 +410,10 @@ void TVirtualStringTree::MouseDown(int x, int y, bool dbl) {
     PVirtualNode node = hit.node;
     Safely([&] {
         if (hit.part == hpButton || (dbl && hit.part == hpLabel && FModel.HasChildren(node))) {
-            if (FModel.Expanded(node)) FModel.Collapse(node);
-            else FModel.Expand(node);
+            if (FModel.Expanded(node))
+                FModel.Collapse(node);
+            else
+                FModel.Expand(node);
             return;
         }
         if (hit.part == hpCheck) {
@@ -440,28 +450,47 @@ void TVirtualStringTree::KeyDown(WORD key) {
         const int page = std::max(1, VisibleRowCapacity());
         const std::int64_t row = FModel.RowOf(node);
         switch (key) {
-        case VK_UP: next = row > 0 ? FModel.NodeAtRow(row - 1) : node; break;
-        case VK_DOWN: next = FModel.NodeAtRow(row + 1); break;
-        case VK_PRIOR: next = FModel.NodeAtRow(std::max<std::int64_t>(0, row - page)); break;
-        case VK_NEXT: next = FModel.NodeAtRow(std::min<std::int64_t>(FModel.VisibleCount() - 1, row + page)); break;
-        case VK_HOME: next = FModel.NodeAtRow(0); break;
-        case VK_END: next = FModel.NodeAtRow(FModel.VisibleCount() - 1); break;
-        case VK_RIGHT:
-        case VK_ADD:
-            if (FModel.HasChildren(node) && !FModel.Expanded(node)) FModel.Expand(node);
-            else if (key == VK_RIGHT && FModel.Expanded(node) && FModel.ChildCount(node)) next = FModel.Child(node, 0);
-            break;
-        case VK_LEFT:
-        case VK_SUBTRACT:
-            if (FModel.Expanded(node)) FModel.Collapse(node);
-            else if (key == VK_LEFT && node->Parent()) next = node->Parent();
-            break;
-        case VK_SPACE:
-            if (FModel.CheckType(node) != ctNone)
-                FModel.SetCheckState(node, FModel.CheckState(node) == csCheckedNormal ? csUncheckedNormal : csCheckedNormal);
-            break;
-        case VK_F2: break;
-        default: return;
+            case VK_UP:
+                next = row > 0 ? FModel.NodeAtRow(row - 1) : node;
+                break;
+            case VK_DOWN:
+                next = FModel.NodeAtRow(row + 1);
+                break;
+            case VK_PRIOR:
+                next = FModel.NodeAtRow(std::max<std::int64_t>(0, row - page));
+                break;
+            case VK_NEXT:
+                next = FModel.NodeAtRow(std::min<std::int64_t>(FModel.VisibleCount() - 1, row + page));
+                break;
+            case VK_HOME:
+                next = FModel.NodeAtRow(0);
+                break;
+            case VK_END:
+                next = FModel.NodeAtRow(FModel.VisibleCount() - 1);
+                break;
+            case VK_RIGHT:
+            case VK_ADD:
+                if (FModel.HasChildren(node) && !FModel.Expanded(node))
+                    FModel.Expand(node);
+                else if (key == VK_RIGHT && FModel.Expanded(node) && FModel.ChildCount(node))
+                    next = FModel.Child(node, 0);
+                break;
+            case VK_LEFT:
+            case VK_SUBTRACT:
+                if (FModel.Expanded(node))
+                    FModel.Collapse(node);
+                else if (key == VK_LEFT && node->Parent())
+                    next = node->Parent();
+                break;
+            case VK_SPACE:
+                if (FModel.CheckType(node) != ctNone)
+                    FModel.SetCheckState(
+                        node, FModel.CheckState(node) == csCheckedNormal ? csUncheckedNormal : csCheckedNormal);
+                break;
+            case VK_F2:
+                break;
+            default:
+                return;
         }
         if (FModel.Generation() != FRemovals) return;
         if (next && next != node) {
@@ -489,127 +518,155 @@ void TVirtualStringTree::WndProc(TMessage& m) {
         FModel.UpdateCount() == 0)
         ModelChanged();
     switch (m.Msg) {
-    case WM_GETDLGCODE:
-        m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
-        return;
-    case WM_SIZE:
-        TCustomControl::WndProc(m);
-        LayoutHeader();
-        Safely([&] { FModel.SetTopRow(FModel.TopRow()); });
-        UpdateScrollBar();
-        return;
-    case WM_SETFOCUS:
-    case WM_KILLFOCUS:
-        Invalidate();
-        break;
-    case WM_LBUTTONDOWN:
-    case WM_LBUTTONDBLCLK:
-        MouseDown(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)), m.Msg == WM_LBUTTONDBLCLK);
-        if (m.Msg == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick(this);
-        m.Result = 0;
-        return;
-    case WM_MOUSEMOVE:
-        if (FDragNode && (m.WParam & MK_LBUTTON) && !FDragging) {
-            const int x = static_cast<short>(LOWORD(m.LParam)), y = static_cast<short>(HIWORD(m.LParam));
-            if (std::abs(x - FDragStart.x) > kDragThreshold || std::abs(y - FDragStart.y) > kDragThreshold) FDragging = true;
-        }
-        break;
-    case WM_LBUTTONUP: {
-        PVirtualNode source = FDragNode;
-        const bool dragged = FDragging;
-        FDragNode = nullptr;
-        FDragging = false;
-        if (::GetCapture() == FHandle) ::ReleaseCapture();
-        if (dragged && source) {
-            const TVTHitInfo hit =
-                GetHitTestInfoAt(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
-            if (FModel.Generation() == FRemovals && hit.node != source && OnDragDrop)
-                Safely([&] { OnDragDrop(*this, source, hit.node); });
-            ModelChanged();
-        }
-        m.Result = 0;
-        return;
-    }
-    case WM_KEYDOWN:
-        TCustomControl::WndProc(m);   // OnKeyDown first
-        if (m.WParam) KeyDown(static_cast<WORD>(m.WParam));
-        return;
-    case WM_VSCROLL: {
-        SCROLLINFO si{sizeof(si)};
-        si.fMask = SIF_ALL;
-        ::GetScrollInfo(FHandle, SB_VERT, &si);
-        std::int64_t top = FModel.TopRow();
-        const int page = std::max(1, VisibleRowCapacity());
-        switch (LOWORD(m.WParam)) {
-        case SB_LINEUP: --top; break;
-        case SB_LINEDOWN: ++top; break;
-        case SB_PAGEUP: top -= page; break;
-        case SB_PAGEDOWN: top += page; break;
-        case SB_THUMBTRACK:
-        case SB_THUMBPOSITION: top = LOWORD(m.WParam) == SB_THUMBTRACK ? si.nTrackPos : HIWORD(m.WParam); break;
-        case SB_TOP: top = 0; break;
-        case SB_BOTTOM: top = FModel.VisibleCount(); break;
-        }
-        Safely([&] { FModel.SetTopRow(std::max<std::int64_t>(0, std::min(top, FModel.VisibleCount() - page))); });
-        ModelChanged();
-        m.Result = 0;
-        return;
-    }
-    case WM_HSCROLL: {
-        SCROLLINFO si{sizeof(si)};
-        si.fMask = SIF_ALL;
-        ::GetScrollInfo(FHandle, SB_HORZ, &si);
-        int x = FModel.OffsetX();
-        switch (LOWORD(m.WParam)) {
-        case SB_LINELEFT: x -= 16; break;
-        case SB_LINERIGHT: x += 16; break;
-        case SB_PAGELEFT: x -= ClientWidth(); break;
-        case SB_PAGERIGHT: x += ClientWidth(); break;
-        case SB_THUMBTRACK: x = si.nTrackPos; break;
-        case SB_THUMBPOSITION: x = HIWORD(m.WParam); break;
-        }
-        x = std::max(0, std::min<int>(x, si.nMax - static_cast<int>(si.nPage) + 1));
-        FModel.SetOffsetX(x);
-        LayoutHeader();
-        ModelChanged();
-        m.Result = 0;
-        return;
-    }
-    case WM_MOUSEWHEEL: {
-        const int delta = static_cast<short>(HIWORD(m.WParam));
-        Safely([&] { FModel.SetTopRow(std::max<std::int64_t>(0, FModel.TopRow() - delta / WHEEL_DELTA * 3)); });
-        ModelChanged();
-        m.Result = 0;
-        return;
-    }
-    case WM_NOTIFY: {
-        auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
-        if (hdr->hwndFrom == FHeader && FHeader) {
-            auto* nm = reinterpret_cast<NMHEADERW*>(m.LParam);
-            if (hdr->code == HDN_ITEMCLICKW || hdr->code == HDN_ITEMCLICKA) {
-                const int col = nm->iItem;
-                if (OnHeaderClick) {
-                    Safely([&] { OnHeaderClick(*this, col); });
-                } else {
-                    const TSortDirection dir = FModel.SortColumn() == col && FModel.SortDirection() == sdAscending
-                                                   ? sdDescending
-                                                   : sdAscending;
-                    Safely([&] { FModel.SortTree(col, dir); });
-                }
-                UpdateSortArrow();
+        case WM_GETDLGCODE:
+            m.Result = DLGC_WANTARROWS | DLGC_WANTCHARS;
+            return;
+        case WM_SIZE:
+            TCustomControl::WndProc(m);
+            LayoutHeader();
+            Safely([&] { FModel.SetTopRow(FModel.TopRow()); });
+            UpdateScrollBar();
+            return;
+        case WM_SETFOCUS:
+        case WM_KILLFOCUS:
+            Invalidate();
+            break;
+        case WM_LBUTTONDOWN:
+        case WM_LBUTTONDBLCLK:
+            MouseDown(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)),
+                      m.Msg == WM_LBUTTONDBLCLK);
+            if (m.Msg == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick(this);
+            m.Result = 0;
+            return;
+        case WM_MOUSEMOVE:
+            if (FDragNode && (m.WParam & MK_LBUTTON) && !FDragging) {
+                const int x = static_cast<short>(LOWORD(m.LParam)), y = static_cast<short>(HIWORD(m.LParam));
+                if (std::abs(x - FDragStart.x) > kDragThreshold || std::abs(y - FDragStart.y) > kDragThreshold)
+                    FDragging = true;
+            }
+            break;
+        case WM_LBUTTONUP: {
+            PVirtualNode source = FDragNode;
+            const bool dragged = FDragging;
+            FDragNode = nullptr;
+            FDragging = false;
+            if (::GetCapture() == FHandle) ::ReleaseCapture();
+            if (dragged && source) {
+                const TVTHitInfo hit =
+                    GetHitTestInfoAt(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
+                if (FModel.Generation() == FRemovals && hit.node != source && OnDragDrop)
+                    Safely([&] { OnDragDrop(*this, source, hit.node); });
                 ModelChanged();
-            } else if (hdr->code == HDN_ITEMCHANGEDW || hdr->code == HDN_ITEMCHANGEDA || hdr->code == HDN_TRACKW) {
-                if (nm->pitem && (nm->pitem->mask & HDI_WIDTH) && nm->iItem >= 0 && nm->iItem < ColumnCount()) {
-                    FColumns[static_cast<std::size_t>(nm->iItem)].width = nm->pitem->cxy;
-                    UpdateScrollBar();
-                    Invalidate();
-                }
             }
             m.Result = 0;
             return;
         }
-        break;
-    }
+        case WM_KEYDOWN:
+            TCustomControl::WndProc(m); // OnKeyDown first
+            if (m.WParam) KeyDown(static_cast<WORD>(m.WParam));
+            return;
+        case WM_VSCROLL: {
+            SCROLLINFO si{sizeof(si)};
+            si.fMask = SIF_ALL;
+            ::GetScrollInfo(FHandle, SB_VERT, &si);
+            std::int64_t top = FModel.TopRow();
+            const int page = std::max(1, VisibleRowCapacity());
+            switch (LOWORD(m.WParam)) {
+                case SB_LINEUP:
+                    --top;
+                    break;
+                case SB_LINEDOWN:
+                    ++top;
+                    break;
+                case SB_PAGEUP:
+                    top -= page;
+                    break;
+                case SB_PAGEDOWN:
+                    top += page;
+                    break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION:
+                    top = LOWORD(m.WParam) == SB_THUMBTRACK ? si.nTrackPos : HIWORD(m.WParam);
+                    break;
+                case SB_TOP:
+                    top = 0;
+                    break;
+                case SB_BOTTOM:
+                    top = FModel.VisibleCount();
+                    break;
+            }
+            Safely([&] { FModel.SetTopRow(std::max<std::int64_t>(0, std::min(top, FModel.VisibleCount() - page))); });
+            ModelChanged();
+            m.Result = 0;
+            return;
+        }
+        case WM_HSCROLL: {
+            SCROLLINFO si{sizeof(si)};
+            si.fMask = SIF_ALL;
+            ::GetScrollInfo(FHandle, SB_HORZ, &si);
+            int x = FModel.OffsetX();
+            switch (LOWORD(m.WParam)) {
+                case SB_LINELEFT:
+                    x -= 16;
+                    break;
+                case SB_LINERIGHT:
+                    x += 16;
+                    break;
+                case SB_PAGELEFT:
+                    x -= ClientWidth();
+                    break;
+                case SB_PAGERIGHT:
+                    x += ClientWidth();
+                    break;
+                case SB_THUMBTRACK:
+                    x = si.nTrackPos;
+                    break;
+                case SB_THUMBPOSITION:
+                    x = HIWORD(m.WParam);
+                    break;
+            }
+            x = std::max(0, std::min<int>(x, si.nMax - static_cast<int>(si.nPage) + 1));
+            FModel.SetOffsetX(x);
+            LayoutHeader();
+            ModelChanged();
+            m.Result = 0;
+            return;
+        }
+        case WM_MOUSEWHEEL: {
+            const int delta = static_cast<short>(HIWORD(m.WParam));
+            Safely([&] { FModel.SetTopRow(std::max<std::int64_t>(0, FModel.TopRow() - delta / WHEEL_DELTA * 3)); });
+            ModelChanged();
+            m.Result = 0;
+            return;
+        }
+        case WM_NOTIFY: {
+            auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+            if (hdr->hwndFrom == FHeader && FHeader) {
+                auto* nm = reinterpret_cast<NMHEADERW*>(m.LParam);
+                if (hdr->code == HDN_ITEMCLICKW || hdr->code == HDN_ITEMCLICKA) {
+                    const int col = nm->iItem;
+                    if (OnHeaderClick) {
+                        Safely([&] { OnHeaderClick(*this, col); });
+                    } else {
+                        const TSortDirection dir = FModel.SortColumn() == col && FModel.SortDirection() == sdAscending
+                                                       ? sdDescending
+                                                       : sdAscending;
+                        Safely([&] { FModel.SortTree(col, dir); });
+                    }
+                    UpdateSortArrow();
+                    ModelChanged();
+                } else if (hdr->code == HDN_ITEMCHANGEDW || hdr->code == HDN_ITEMCHANGEDA || hdr->code == HDN_TRACKW) {
+                    if (nm->pitem && (nm->pitem->mask & HDI_WIDTH) && nm->iItem >= 0 && nm->iItem < ColumnCount()) {
+                        FColumns[static_cast<std::size_t>(nm->iItem)].width = nm->pitem->cxy;
+                        UpdateScrollBar();
+                        Invalidate();
+                    }
+                }
+                m.Result = 0;
+                return;
+            }
+            break;
+        }
     }
     if (m.Msg == WM_APP + 0x3A1) {
         // The editor lost the focus: take its text.

@@ -48,7 +48,7 @@ public:
     int FIndent = 18;
     bool FShowHeader = true;
     int HeaderHeight() const;
-    int VisibleRowCapacity() const;      // whole rows that fit under the header
+    int VisibleRowCapacity() const; // whole rows that fit under the header
 
     // Client coordinates.
     TVTHitInfo GetHitTestInfoAt(int x, int y);
@@ -103,8 +103,8 @@ private:
     POINT FDragStart{};
     bool FDragging = false;
     int FPaintedRows = 0;
-    std::uint64_t FRemovals = 0;       // counts the model's removals the view has seen
-    std::uint64_t FSeenStamp = 0;      // the model's change stamp the view shows
+    std::uint64_t FRemovals = 0;  // counts the model's removals the view has seen
+    std::uint64_t FSeenStamp = 0; // the model's change stamp the view shows
     friend LRESULT CALLBACK VtvEditProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
 };
 
@@ -116,8 +116,10 @@ public:
     explicit TMyVirtualStringTree(TComponent* owner) : TVirtualStringTree(owner) {}
     ~TMyVirtualStringTree() override;
     TPanSubClass* SubCls() const { return subCls; }
+
 protected:
     void CreateHandle() override;
+
 private:
     TPanSubClass* subCls = nullptr;
 };

@@ -19,213 +19,213 @@ namespace qv {
 namespace {
 
 void Pump(DWORD ms) {
-  const DWORD end = ::GetTickCount() + ms;
-  MSG msg;
-  do {
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-      ::TranslateMessage(&msg);
-      ::DispatchMessageW(&msg);
-    }
-    ::Sleep(5);
-  } while (static_cast<int>(end - ::GetTickCount()) > 0);
+    const DWORD end = ::GetTickCount() + ms;
+    MSG msg;
+    do {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(5);
+    } while (static_cast<int>(end - ::GetTickCount()) > 0);
 }
 
 // A host window with a multi-line EDIT, as the test host program has (control id 101).
 struct THost {
-  HWND main = nullptr, edit = nullptr;
-  THost() {
-    main = ::CreateWindowExW(0, L"STATIC", L"Quorvane Test Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20, 640,
-                             480, nullptr, nullptr, nullptr, nullptr);
-    edit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0,
-                             600, 150, main, reinterpret_cast<HMENU>(INT_PTR(101)), nullptr, nullptr);
-    ::ShowWindow(main, SW_SHOWNOACTIVATE);
-    Pump(50);
-  }
-  ~THost() { ::DestroyWindow(main); }
-  std::wstring Text() const {
-    wchar_t buf[512] = {};
-    ::SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf));
-    return buf;
-  }
+    HWND main = nullptr, edit = nullptr;
+    THost() {
+        main = ::CreateWindowExW(0, L"STATIC", L"Quorvane Test Host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20, 20,
+                                 640, 480, nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
+                                 0, 0, 600, 150, main, reinterpret_cast<HMENU>(INT_PTR(101)), nullptr, nullptr);
+        ::ShowWindow(main, SW_SHOWNOACTIVATE);
+        Pump(50);
+    }
+    ~THost() { ::DestroyWindow(main); }
+    std::wstring Text() const {
+        wchar_t buf[512] = {};
+        ::SendMessageW(edit, WM_GETTEXT, 512, reinterpret_cast<LPARAM>(buf));
+        return buf;
+    }
 };
 
 struct TShot {
-  HDC dc = nullptr;
-  HBITMAP bmp = nullptr;
-  HGDIOBJ old = nullptr;
-  explicit TShot(HWND wnd) {
-    RECT r{};
-    ::GetWindowRect(wnd, &r);
-    HDC screen = ::GetDC(nullptr);
-    dc = ::CreateCompatibleDC(screen);
-    bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
-    ::ReleaseDC(nullptr, screen);
-    old = ::SelectObject(dc, bmp);
-    ::PrintWindow(wnd, dc, 0);
-  }
-  ~TShot() {
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
-  }
-  COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    HGDIOBJ old = nullptr;
+    explicit TShot(HWND wnd) {
+        RECT r{};
+        ::GetWindowRect(wnd, &r);
+        HDC screen = ::GetDC(nullptr);
+        dc = ::CreateCompatibleDC(screen);
+        bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
+        ::ReleaseDC(nullptr, screen);
+        old = ::SelectObject(dc, bmp);
+        ::PrintWindow(wnd, dc, 0);
+    }
+    ~TShot() {
+        ::SelectObject(dc, old);
+        ::DeleteObject(bmp);
+        ::DeleteDC(dc);
+    }
+    COLORREF At(int x, int y) const { return ::GetPixel(dc, x, y); }
 };
 
 // A catalogue of tables t0000.. and, for the first, columns id and name.
 struct TCatalogue {
-  TAssistCache cache;
-  TAssistPref pref{nullptr};
-  TCacheObject schema{}, emp{};
-  explicit TCatalogue(int tables) {
-    cache.Init();
-    pref.dbType = dbPostgre;
-    pref.historyCtx = 0;
-    int r = cache.AllocRaw(tables, false);
-    for (int i = 0; i < tables; ++i) {
-      wchar_t name[16];
-      swprintf(name, 16, L"t%04d", i);
-      cache.raw[size_t(r)][size_t(i)].SetName(name);
-      cache.raw[size_t(r)][size_t(i)].SetTyp("TA");
+    TAssistCache cache;
+    TAssistPref pref{nullptr};
+    TCacheObject schema{}, emp{};
+    explicit TCatalogue(int tables) {
+        cache.Init();
+        pref.dbType = dbPostgre;
+        pref.historyCtx = 0;
+        int r = cache.AllocRaw(tables, false);
+        for (int i = 0; i < tables; ++i) {
+            wchar_t name[16];
+            swprintf(name, 16, L"t%04d", i);
+            cache.raw[size_t(r)][size_t(i)].SetName(name);
+            cache.raw[size_t(r)][size_t(i)].SetTyp("TA");
+        }
+        int arr = cache.FillObj(r);
+        cache.OrderObj(arr);
+        schema.subId = uint16_t(arr);
+        int cr = cache.AllocRaw(2, false);
+        cache.raw[size_t(cr)][0].SetColName(L"id");
+        cache.raw[size_t(cr)][1].SetColName(L"name");
+        emp.subId = uint16_t(cache.FillObj(cr));
     }
-    int arr = cache.FillObj(r);
-    cache.OrderObj(arr);
-    schema.subId = uint16_t(arr);
-    int cr = cache.AllocRaw(2, false);
-    cache.raw[size_t(cr)][0].SetColName(L"id");
-    cache.raw[size_t(cr)][1].SetColName(L"name");
-    emp.subId = uint16_t(cache.FillObj(cr));
-  }
-  void Bind(TAssistPan* pan, TContextType ctx) {
-    pan->model.cache = &cache;
-    pan->model.aPref = &pref;
-    pan->text.pref = &pref;
-    pan->model.aData = TAssistData();
-    pan->model.aData.dbType = dbPostgre;
-    pan->model.aData.ctxType = ctx;
-    if (ctx == ctxFrom) {
-      pan->model.aData.pobj[2] = &schema;
-      pan->model.aData.qType = qtObjects;
-    } else {
-      pan->model.aData.pobj[3] = &emp;
-      pan->model.aData.qType = qtColumns;
-      pan->model.aData.isDot = true;
+    void Bind(TAssistPan* pan, TContextType ctx) {
+        pan->model.cache = &cache;
+        pan->model.aPref = &pref;
+        pan->text.pref = &pref;
+        pan->model.aData = TAssistData();
+        pan->model.aData.dbType = dbPostgre;
+        pan->model.aData.ctxType = ctx;
+        if (ctx == ctxFrom) {
+            pan->model.aData.pobj[2] = &schema;
+            pan->model.aData.qType = qtObjects;
+        } else {
+            pan->model.aData.pobj[3] = &emp;
+            pan->model.aData.qType = qtColumns;
+            pan->model.aData.isDot = true;
+        }
     }
-  }
 };
 
 constexpr std::uint16_t kDown = 0x28, kRight = 0x27;
 
-}  // namespace
+} // namespace
 
 TEST(AssistPanWin, OpensAtTheHostCaretShowsScrollsAndInserts) {
-  THost host;
-  ASSERT_NE(host.edit, nullptr);
-  TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
-  ec.SetText(L"SELECT * FROM ");
-  TEditPos end{14, 0, 14, 0};
-  ec.SetCurSel(&end);
-  TCatalogue cat(40);
-  TAssistPan* pan = CreateAssistPanWnd(host.edit);
-  ASSERT_NE(pan, nullptr);
-  HWND pw = PanWindow(pan);
-  pan->ec = &ec;
-  cat.Bind(pan, ctxFrom);
-  ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
-  Pump(150);
-  ASSERT_TRUE(::IsWindowVisible(pw));
-  // Below the caret, inside the host.
-  RECT pr{}, er{};
-  ::GetWindowRect(pw, &pr);
-  ::GetWindowRect(host.edit, &er);
-  EXPECT_GT(pr.top, er.top);
-  EXPECT_GT(pr.left, er.left);
+    THost host;
+    ASSERT_NE(host.edit, nullptr);
+    TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
+    ec.SetText(L"SELECT * FROM ");
+    TEditPos end{14, 0, 14, 0};
+    ec.SetCurSel(&end);
+    TCatalogue cat(40);
+    TAssistPan* pan = CreateAssistPanWnd(host.edit);
+    ASSERT_NE(pan, nullptr);
+    HWND pw = PanWindow(pan);
+    pan->ec = &ec;
+    cat.Bind(pan, ctxFrom);
+    ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
+    Pump(150);
+    ASSERT_TRUE(::IsWindowVisible(pw));
+    // Below the caret, inside the host.
+    RECT pr{}, er{};
+    ::GetWindowRect(pw, &pr);
+    ::GetWindowRect(host.edit, &er);
+    EXPECT_GT(pr.top, er.top);
+    EXPECT_GT(pr.left, er.left);
 
-  const int rowH = pan->RowHeight();
-  const COLORREF selected = COLORREF(pan->hiliColor - 0x121212);
-  pan->OnKeyDown(kDown, false, false);
-  Pump(100);
-  {
-    TShot s(pw);
-    EXPECT_EQ(s.At(4, rowH / 2), selected);           // row 0 selected
-    EXPECT_NE(s.At(4, rowH + rowH / 2), selected);
-  }
-  pan->OnKeyDown(kDown, false, false);
-  Pump(100);
-  {
-    TShot s(pw);
-    EXPECT_NE(s.At(4, rowH / 2), selected);
-    EXPECT_EQ(s.At(4, rowH + rowH / 2), selected);    // the selection moved down a row
-  }
-  // The wheel scrolls three rows: the selected row 1 leaves the view.
-  pan->OnWheel(-120);
-  Pump(100);
-  EXPECT_EQ(pan->Data, 3);
-  {
-    TShot s(pw);
-    for (int r = 0; r < pan->VisibleRows(); ++r) EXPECT_NE(s.At(4, r * rowH + rowH / 2), selected) << r;
-  }
-  // Enter writes the choice into the host's editor and closes the list.
-  EXPECT_TRUE(pan->OnChar(L'\r', false, false));
-  Pump(100);
-  EXPECT_EQ(host.Text(), L"SELECT * FROM t0001 AS t");
-  EXPECT_FALSE(::IsWindowVisible(pw));
-  TPanWnd::Free(pan);
+    const int rowH = pan->RowHeight();
+    const COLORREF selected = COLORREF(pan->hiliColor - 0x121212);
+    pan->OnKeyDown(kDown, false, false);
+    Pump(100);
+    {
+        TShot s(pw);
+        EXPECT_EQ(s.At(4, rowH / 2), selected); // row 0 selected
+        EXPECT_NE(s.At(4, rowH + rowH / 2), selected);
+    }
+    pan->OnKeyDown(kDown, false, false);
+    Pump(100);
+    {
+        TShot s(pw);
+        EXPECT_NE(s.At(4, rowH / 2), selected);
+        EXPECT_EQ(s.At(4, rowH + rowH / 2), selected); // the selection moved down a row
+    }
+    // The wheel scrolls three rows: the selected row 1 leaves the view.
+    pan->OnWheel(-120);
+    Pump(100);
+    EXPECT_EQ(pan->Data, 3);
+    {
+        TShot s(pw);
+        for (int r = 0; r < pan->VisibleRows(); ++r) EXPECT_NE(s.At(4, r * rowH + rowH / 2), selected) << r;
+    }
+    // Enter writes the choice into the host's editor and closes the list.
+    EXPECT_TRUE(pan->OnChar(L'\r', false, false));
+    Pump(100);
+    EXPECT_EQ(host.Text(), L"SELECT * FROM t0001 AS t");
+    EXPECT_FALSE(::IsWindowVisible(pw));
+    TPanWnd::Free(pan);
 }
 
 TEST(AssistPanWin, CheckBoxesWriteAndRemoveTextAndEscCloses) {
-  THost host;
-  ASSERT_NE(host.edit, nullptr);
-  TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
-  ec.SetText(L"SELECT ");
-  TEditPos end{7, 0, 7, 0};
-  ec.SetCurSel(&end);
-  TCatalogue cat(3);
-  TAssistPan* pan = CreateAssistPanWnd(host.edit);
-  ASSERT_NE(pan, nullptr);
-  pan->ec = &ec;
-  cat.Bind(pan, ctxSelect);
-  pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"emp", L"public", L"", 0, -1}; };
-  ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
-  Pump(100);
-  pan->OnKeyDown(kRight, false, false);
-  EXPECT_EQ(host.Text(), L"SELECT e.id FROM emp AS e");
-  pan->OnKeyDown(kDown, false, false);
-  pan->OnKeyDown(kRight, false, false);
-  EXPECT_EQ(host.Text(), L"SELECT e.id, e.name FROM emp AS e");
-  pan->OnKeyDown(kRight, false, false);
-  EXPECT_EQ(host.Text(), L"SELECT e.id FROM emp AS e");
-  EXPECT_TRUE(::IsWindowVisible(PanWindow(pan)));
-  EXPECT_TRUE(pan->OnChar(27, false, false));
-  Pump(50);
-  EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
-  TPanWnd::Free(pan);
+    THost host;
+    ASSERT_NE(host.edit, nullptr);
+    TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
+    ec.SetText(L"SELECT ");
+    TEditPos end{7, 0, 7, 0};
+    ec.SetCurSel(&end);
+    TCatalogue cat(3);
+    TAssistPan* pan = CreateAssistPanWnd(host.edit);
+    ASSERT_NE(pan, nullptr);
+    pan->ec = &ec;
+    cat.Bind(pan, ctxSelect);
+    pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"emp", L"public", L"", 0, -1}; };
+    ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
+    Pump(100);
+    pan->OnKeyDown(kRight, false, false);
+    EXPECT_EQ(host.Text(), L"SELECT e.id FROM emp AS e");
+    pan->OnKeyDown(kDown, false, false);
+    pan->OnKeyDown(kRight, false, false);
+    EXPECT_EQ(host.Text(), L"SELECT e.id, e.name FROM emp AS e");
+    pan->OnKeyDown(kRight, false, false);
+    EXPECT_EQ(host.Text(), L"SELECT e.id FROM emp AS e");
+    EXPECT_TRUE(::IsWindowVisible(PanWindow(pan)));
+    EXPECT_TRUE(pan->OnChar(27, false, false));
+    Pump(50);
+    EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
+    TPanWnd::Free(pan);
 }
 
 TEST(AssistPanWin, GoesAboveTheCaretWhereItDoesNotFitBelow) {
-  THost host;
-  ASSERT_NE(host.edit, nullptr);
-  MONITORINFO mi{};
-  mi.cbSize = sizeof mi;
-  ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(host.main, MONITOR_DEFAULTTONEAREST), &mi));
-  // The host at the bottom of the screen: its editor's first line is 80 pixels above the edge.
-  ::SetWindowPos(host.main, nullptr, 20, mi.rcWork.bottom - 110, 640, 200, SWP_NOZORDER | SWP_NOACTIVATE);
-  Pump(50);
-  TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
-  ec.SetText(L"SELECT * FROM ");
-  TEditPos end{14, 0, 14, 0};
-  ec.SetCurSel(&end);
-  TCatalogue cat(40);
-  TAssistPan* pan = CreateAssistPanWnd(host.edit);
-  pan->ec = &ec;
-  cat.Bind(pan, ctxFrom);
-  ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
-  Pump(50);
-  RECT pr{};
-  ::GetWindowRect(PanWindow(pan), &pr);
-  EXPECT_LE(pr.bottom, mi.rcWork.bottom);
-  POINT caret = AssistPanCaretPoint(pan, host.edit);
-  EXPECT_LT(pr.bottom, caret.y - 18 + 1);   // wholly above the caret's line
-  TPanWnd::Free(pan);
+    THost host;
+    ASSERT_NE(host.edit, nullptr);
+    MONITORINFO mi{};
+    mi.cbSize = sizeof mi;
+    ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(host.main, MONITOR_DEFAULTTONEAREST), &mi));
+    // The host at the bottom of the screen: its editor's first line is 80 pixels above the edge.
+    ::SetWindowPos(host.main, nullptr, 20, mi.rcWork.bottom - 110, 640, 200, SWP_NOZORDER | SWP_NOACTIVATE);
+    Pump(50);
+    TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
+    ec.SetText(L"SELECT * FROM ");
+    TEditPos end{14, 0, 14, 0};
+    ec.SetCurSel(&end);
+    TCatalogue cat(40);
+    TAssistPan* pan = CreateAssistPanWnd(host.edit);
+    pan->ec = &ec;
+    cat.Bind(pan, ctxFrom);
+    ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
+    Pump(50);
+    RECT pr{};
+    ::GetWindowRect(PanWindow(pan), &pr);
+    EXPECT_LE(pr.bottom, mi.rcWork.bottom);
+    POINT caret = AssistPanCaretPoint(pan, host.edit);
+    EXPECT_LT(pr.bottom, caret.y - 18 + 1); // wholly above the caret's line
+    TPanWnd::Free(pan);
 }
 
 } // namespace qv

@@ -9,7 +9,7 @@ namespace qv {
 
 namespace {
 std::wstring Widen(const std::string& s) { return std::wstring(s.begin(), s.end()); }
-}  // namespace
+} // namespace
 
 std::vector<int> RunSelfChildren(int count, const std::string& gtestFilter, const std::string& role,
                                  const std::string& dir, int timeoutSec) {

@@ -22,7 +22,8 @@ struct TFakeBeyondCompare {
         exe = dir / L"BCompare.exe";
         std::ofstream(exe) << "x";
         HKEY k = nullptr;
-        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) == ERROR_SUCCESS) {
+        if (::RegCreateKeyExW(HKEY_CURRENT_USER, kKey, 0, nullptr, 0, KEY_WRITE, nullptr, &k, nullptr) ==
+            ERROR_SUCCESS) {
             std::wstring v = exe.wstring();
             ::RegSetValueExW(k, L"ExePath", 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
                              static_cast<DWORD>((v.size() + 1) * sizeof(wchar_t)));
@@ -38,7 +39,7 @@ struct TFakeBeyondCompare {
         std::filesystem::remove_all(exe.parent_path().parent_path(), ec);
     }
 };
-}  // namespace
+} // namespace
 
 TEST(ScsToolsWin, BeyondCompareInAFolderWithBlanksIsQuoted) {
     TFakeBeyondCompare fake;

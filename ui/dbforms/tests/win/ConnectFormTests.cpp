@@ -121,7 +121,8 @@ struct ConnectDialog : testing::Test {
               std::to_wstring(::GetCurrentProcessId()) + L"_" +
               std::wstring(testing::UnitTest::GetInstance()->current_test_info()->name(),
                            testing::UnitTest::GetInstance()->current_test_info()->name() +
-                               std::strlen(testing::UnitTest::GetInstance()->current_test_info()->name())) + L"\\";
+                               std::strlen(testing::UnitTest::GetInstance()->current_test_info()->name())) +
+              L"\\";
         std::filesystem::create_directories(dir);
         optionsFile = dir + L"options.qvs";
         formsFile = dir + L"forms.ini";
@@ -180,12 +181,14 @@ TEST_F(ConnectDialog, ConnectsToEachServerAndStoresTheConnection) {
         });
         const int result = ShowConnectDialog(&dbm, &pconn, nullptr, 0, false);
         EXPECT_TRUE(script.Done());
-        ASSERT_EQ(result, mrOk) << (TBoxes::texts.empty() ? std::string() : std::string(TBoxes::texts.back().begin(), TBoxes::texts.back().end()));
+        ASSERT_EQ(result, mrOk) << (TBoxes::texts.empty()
+                                        ? std::string()
+                                        : std::string(TBoxes::texts.back().begin(), TBoxes::texts.back().end()));
         ASSERT_TRUE(dbm && dbm->connected);
         bool ok = false;
         EXPECT_EQ(ExecQueryText(*dbm, L"SELECT 1", &ok), L"1");
         EXPECT_TRUE(ok);
-        EXPECT_TRUE(TBoxes::texts.empty());   // the kind matched: no question
+        EXPECT_TRUE(TBoxes::texts.empty()); // the kind matched: no question
         // The dialog's connection took the fields and was stored.
         const TConnRecord now = ReadConn(*pconn);
         EXPECT_EQ(now.srvName, c.server);
@@ -195,7 +198,7 @@ TEST_F(ConnectDialog, ConnectsToEachServerAndStoresTheConnection) {
         for (const TConnRecord& s : StoredConns(optionsFile))
             if (s.dbType == c.dbType && s.srvName == c.server && s.userName == c.user) {
                 stored = true;
-                EXPECT_EQ(s.userPswd, c.pswd);   // decoded again from its protected form
+                EXPECT_EQ(s.userPswd, c.pswd); // decoded again from its protected form
             }
         EXPECT_TRUE(stored);
         if (!c.pswd.empty()) {
@@ -261,8 +264,9 @@ TEST_F(ConnectDialog, ServerKindMismatchIsAsked) {
                     }});
     EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrOk);
     ASSERT_EQ(TBoxes::texts.size(), 1u);
-    EXPECT_EQ(TBoxes::texts[0], L"The selected code assistance type \"SQL Server\" does not match type of the database "
-                                L"\"PostgreSQL\" you are connected to. Do you want to correct this configuration issue?");
+    EXPECT_EQ(TBoxes::texts[0],
+              L"The selected code assistance type \"SQL Server\" does not match type of the database "
+              L"\"PostgreSQL\" you are connected to. Do you want to correct this configuration issue?");
     EXPECT_TRUE(dbm && dbm->connected);
 }
 
@@ -305,7 +309,8 @@ TEST_F(ConnectDialog, RawViewMasksThePasswordAndIsParsedBack) {
         },
     });
     EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrOk);
-    EXPECT_NE(shown.find(L"Driver={PostgreSQL Unicode};\r\n"), std::wstring::npos) << std::string(shown.begin(), shown.end());
+    EXPECT_NE(shown.find(L"Driver={PostgreSQL Unicode};\r\n"), std::wstring::npos)
+        << std::string(shown.begin(), shown.end());
     EXPECT_NE(shown.find(L"Pwd="), std::wstring::npos);
     EXPECT_EQ(shown.find(TestEnv("QV_PG_PSWD")), std::wstring::npos);
     ASSERT_TRUE(dbm && dbm->connected);
@@ -356,15 +361,16 @@ TEST_F(ConnectDialog, SilentAttemptsAndOneDialogAtATime) {
     EXPECT_TRUE(script.Done());
     const DWORD t0 = ::GetTickCount();
     EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
-    EXPECT_LT(::GetTickCount() - t0, 1000u);   // at once, without a dialog
+    EXPECT_LT(::GetTickCount() - t0, 1000u); // at once, without a dialog
     EndConnectBatch();
 }
 
 TEST(OdbcLists, DriversOfTheMachine) {
     const std::vector<std::wstring> drivers = GetOdbcSources(2);
     EXPECT_NE(std::find(drivers.begin(), drivers.end(), L"Driver={SQLite3}"), drivers.end());
-    EXPECT_TRUE(std::is_sorted(drivers.begin(), drivers.end(),
-                               [](const std::wstring& a, const std::wstring& b) { return CompareIdentText(a, b) < 0; }));
+    EXPECT_TRUE(std::is_sorted(drivers.begin(), drivers.end(), [](const std::wstring& a, const std::wstring& b) {
+        return CompareIdentText(a, b) < 0;
+    }));
     for (const std::wstring& s : GetOdbcSources(1)) EXPECT_EQ(s.rfind(L"DSN=", 0), 0u);
     const std::vector<std::wstring> both = GetOdbcSources(3);
     EXPECT_GE(both.size(), drivers.size());
@@ -379,11 +385,12 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
             [] { return OpenSelectDbTypeDialog() && ::IsWindowVisible(OpenSelectDbTypeDialog()->Handle()); },
             [] {
                 TfmSelectDBType* f = OpenSelectDbTypeDialog();
-                EXPECT_EQ(f->lvDBs->ItemIndex(), dbSqlServer);   // preselected
+                EXPECT_EQ(f->lvDBs->ItemIndex(), dbSqlServer); // preselected
                 // Nothing selected, then Enter: the dialog stays.
                 LVITEMW it{};
                 it.stateMask = LVIS_SELECTED;
-                ::SendMessageW(f->lvDBs->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1), reinterpret_cast<LPARAM>(&it));
+                ::SendMessageW(f->lvDBs->Handle(), LVM_SETITEMSTATE, static_cast<WPARAM>(-1),
+                               reinterpret_cast<LPARAM>(&it));
                 PostKey(f->edName->Handle(), VK_RETURN);
                 return true;
             },
@@ -403,11 +410,12 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
     EXPECT_EQ(t, dbPostgre);
     EXPECT_EQ(name, L"");
     {
-        TScript script({[] { return OpenSelectDbTypeDialog() && ::IsWindowVisible(OpenSelectDbTypeDialog()->Handle()); },
-                        [] {
-                            PostKey(OpenSelectDbTypeDialog()->edName->Handle(), VK_ESCAPE);
-                            return true;
-                        }});
+        TScript script(
+            {[] { return OpenSelectDbTypeDialog() && ::IsWindowVisible(OpenSelectDbTypeDialog()->Handle()); },
+             [] {
+                 PostKey(OpenSelectDbTypeDialog()->edName->Handle(), VK_ESCAPE);
+                 return true;
+             }});
         name = L"other";
         EXPECT_FALSE(SelectDbType(t, name));
     }
@@ -415,7 +423,7 @@ TEST(SelectDbType, RefusesOkWithoutAKindAndReturnsTheChoice) {
     EXPECT_EQ(name, L"other");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
@@ -476,12 +484,13 @@ TEST(ConnAuth, WindowsOrSqlServerAuthentication) {
     EXPECT_EQ(pswd, L"p");
 }
 
-}  // namespace
+} // namespace
 
 namespace {
 
 void SetRegStr(HKEY k, const wchar_t* name, const std::wstring& v) {
-    ::RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()), DWORD((v.size() + 1) * sizeof(wchar_t)));
+    ::RegSetValueExW(k, name, 0, REG_SZ, reinterpret_cast<const BYTE*>(v.c_str()),
+                     DWORD((v.size() + 1) * sizeof(wchar_t)));
 }
 
 // Two Oracle homes in the registry of the test's prefix, in this enumeration order: one with a
@@ -497,7 +506,8 @@ struct TOracleHomes {
         good = std::filesystem::path(data + L"/orahome").make_preferred().wstring() + L"\\";
         broken = std::filesystem::path(data + L"/orabroken").make_preferred().wstring() + L"\\";
         HKEY ora = nullptr, all = nullptr, a = nullptr, b = nullptr;
-        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ora, nullptr);
+        ::RegCreateKeyExW(HKEY_LOCAL_MACHINE, L"SOFTWARE\\Oracle", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &ora,
+                          nullptr);
         ::RegCreateKeyExW(ora, L"ALL_HOMES", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &all, nullptr);
         SetRegStr(all, L"DEFAULT_HOME", L"QvHome");
         ::RegCreateKeyExW(ora, L"KEY_QvA", 0, nullptr, 0, KEY_ALL_ACCESS, nullptr, &a, nullptr);
@@ -517,7 +527,7 @@ std::vector<std::wstring> ComboItems(TComboBox* c) {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST_F(ConnectDialog, OracleHomesOfferTheirLibrariesAndNetServiceNames) {
     TOracleHomes homes;
@@ -551,11 +561,12 @@ TEST_F(ConnectDialog, OracleHomesOfferTheirLibrariesAndNetServiceNames) {
     });
     EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
     EXPECT_EQ(libraries, (std::vector<std::wstring>{homes.good + L"bin\\oci.dll", homes.broken + L"bin\\oci.dll"}));
-    EXPECT_EQ(library, homes.broken + L"bin\\oci.dll");   // nothing loaded: the last offered
+    EXPECT_EQ(library, homes.broken + L"bin\\oci.dll"); // nothing loaded: the last offered
     // The saved connection first, then the names read before the open description.
     ASSERT_EQ(servers.size(), 3u);
     EXPECT_NE(servers[0].find(L"SAVED_ALIAS"), std::wstring::npos);
-    EXPECT_EQ(std::vector<std::wstring>(servers.begin() + 1, servers.end()), (std::vector<std::wstring>{L"FIRST", L"OPEN_ONE"}));
+    EXPECT_EQ(std::vector<std::wstring>(servers.begin() + 1, servers.end()),
+              (std::vector<std::wstring>{L"FIRST", L"OPEN_ONE"}));
     // The broken file was told once the dialog showed, with its place.
     ASSERT_EQ(boxesAtShow, 1u);
     EXPECT_NE(TBoxes::texts[0].find(L"OPEN_ONE is not closed"), std::wstring::npos) << EncodeUtf8(TBoxes::texts[0]);
@@ -563,7 +574,7 @@ TEST_F(ConnectDialog, OracleHomesOfferTheirLibrariesAndNetServiceNames) {
     ASSERT_EQ(afterChoice.size(), 4u);
     EXPECT_EQ(std::vector<std::wstring>(afterChoice.begin() + 1, afterChoice.end()),
               (std::vector<std::wstring>{L"PRODDB", L"SHARED_DW", L"TESTDB"}));
-    EXPECT_EQ(server, L"SAVED_ALIAS");   // the typed server stays
+    EXPECT_EQ(server, L"SAVED_ALIAS"); // the typed server stays
     EXPECT_EQ(TBoxes::texts.size(), 1u);
 }
 

@@ -34,10 +34,14 @@ TMarked Parse(const char* marked) {
     TMarked m;
     int anchor = -1;
     for (const char* p = marked; *p; ++p) {
-        if (*p == '{') anchor = int(m.text.size());
-        else if (*p == '|') m.caret = int(m.text.size());
-        else if (*p == '\n') m.text += L"\r\n";
-        else m.text += wchar_t(static_cast<unsigned char>(*p));
+        if (*p == '{')
+            anchor = int(m.text.size());
+        else if (*p == '|')
+            m.caret = int(m.text.size());
+        else if (*p == '\n')
+            m.text += L"\r\n";
+        else
+            m.text += wchar_t(static_cast<unsigned char>(*p));
     }
     m.anchor = anchor < 0 ? m.caret : anchor;
     return m;
@@ -66,7 +70,7 @@ struct TKeyFixture {
         RegisterSynMemoClasses();
         memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_OVERLAPPEDWINDOW, 0, 0, 400, 200, nullptr, nullptr,
                                  ::GetModuleHandleW(nullptr), nullptr);
-        ::ShowWindow(memo, SW_SHOWNOACTIVATE);  // the page commands need the lines in view
+        ::ShowWindow(memo, SW_SHOWNOACTIVATE); // the page commands need the lines in view
         res.InitEditor(memo);
         SetMemoSqlLexer(memo, sdTSql);
         SetSearchPrompts({[](const std::wstring&) {}, [](const std::wstring&) { return 6; }});
@@ -129,7 +133,7 @@ std::string ClipboardText() {
     return out;
 }
 
-}  // namespace
+} // namespace
 
 TEST(KeyCommands, TheMapHasEveryCommandOnceWithItsDefaultKeys) {
     const auto& all = EditorCommands();
@@ -150,8 +154,8 @@ TEST(KeyCommands, EditingAndMovingCommandsChangeTextAndSelection) {
         std::vector<std::string> steps;
         const char* before;
         const char* after;
-        const char* clipBefore = nullptr;  // put on the clipboard first
-        const char* clipAfter = nullptr;   // the clipboard afterwards
+        const char* clipBefore = nullptr; // put on the clipboard first
+        const char* clipAfter = nullptr;  // the clipboard afterwards
     };
     const Case cases[] = {
         // movements
@@ -170,8 +174,8 @@ TEST(KeyCommands, EditingAndMovingCommandsChangeTextAndSelection) {
         {{"SelLineStartAbsolute"}, "  ab|", "|  ab{"},
         {{"LineStartWrap"}, "  ab|", "  |ab"},
         {{"LineEndWrap"}, "|ab", "ab|"},
-        {{"StutteredPageUp"}, "a\nb\nc|", "a|\nb\nc"},  // the same column
-        {{"StutteredPageDown"}, "|a\nb\nc", "a\nb\nc|"},  // past the last line: the end
+        {{"StutteredPageUp"}, "a\nb\nc|", "a|\nb\nc"},   // the same column
+        {{"StutteredPageDown"}, "|a\nb\nc", "a\nb\nc|"}, // past the last line: the end
         {{"WindowTop"}, "a\nbb\ncc|", "a|\nbb\ncc"},
         {{"WindowBottom"}, "a|a\nb\ncc", "aa\nb\nc|c"},
         {{"SelWindowBottom"}, "a|a\nb\ncc", "a{a\nb\nc|c"},
@@ -181,7 +185,7 @@ TEST(KeyCommands, EditingAndMovingCommandsChangeTextAndSelection) {
         {{"BlockStart"}, "begin\n  select 1|\nend", "|begin\n  select 1\nend"},
         {{"BlockEnd"}, "begin\n  sel|ect 1\nend\nx", "begin\n  select 1\nend|\nx"},
         {{"SelBlockEnd"}, "begin\n  |select 1\nend", "begin\n  {select 1\nend|"},
-        {{"BlockEnd"}, "begin\n  |select (1,\n 2)\nend", "begin\n  select (1,\n 2)|\nend"},  // the innermost
+        {{"BlockEnd"}, "begin\n  |select (1,\n 2)\nend", "begin\n  select (1,\n 2)|\nend"}, // the innermost
         {{"SelBlockStart"}, "x\nbegin\n  a|b\nend", "x\n|begin\n  a{b\nend"},
         // selections
         {{"SelectWord"}, "ab c|d ef", "ab {cd| ef"},
@@ -201,7 +205,7 @@ TEST(KeyCommands, EditingAndMovingCommandsChangeTextAndSelection) {
         {{"LineTranspose"}, "ab\nc|d", "cd\n|ab"},
         {{"TransposeChars"}, "ab|cd", "acb|d"},
         {{"TransposeChars"}, "abc|", "acb|"},
-        {{"MoveLinesUp"}, "ab\nc|d", "|cd\n{ab"},  // the moved line selected
+        {{"MoveLinesUp"}, "ab\nc|d", "|cd\n{ab"}, // the moved line selected
         {{"MoveLinesDown"}, "a|b\ncd\ne", "cd\n|ab\n{e"},
         {{"JoinLines"}, "a|b\ncd\nef", "a|b cd\nef"},
         {{"InsertTab"}, "a{b|c", "a\t|c"},
@@ -299,7 +303,11 @@ TEST(KeyCommands, ViewModeAndFoldCommandsChangeTheMemosState) {
         {{"ToggleWordWrap"}, "a", sci(SCI_GETWRAPMODE), SC_WRAP_NONE, SC_WRAP_WORD},
         {{"ToggleGutter"}, "a", sci(SCI_GETMARGINWIDTHN, 2), 0, 14},
         {{"ToggleLineNumbers"}, "a", [m] { return LRESULT(Send(m, SCI_GETMARGINWIDTHN, 0) > 0); }, 0, 1},
-        {{"ToggleGutter", "ToggleLineNumbers"}, "a", [m] { return LRESULT(Send(m, SCI_GETMARGINWIDTHN, 0) > 0); }, 0, 0},
+        {{"ToggleGutter", "ToggleLineNumbers"},
+         "a",
+         [m] { return LRESULT(Send(m, SCI_GETMARGINWIDTHN, 0) > 0); },
+         0,
+         0},
         {{"ToggleRightMargin"}, "a", sci(SCI_GETEDGEMODE), EDGE_NONE, EDGE_LINE},
         {{"ToggleRuler"}, "a", sci(WM_QV_RULERHEIGHT), 0, kMemoRulerHeight},
         {{"ToggleRuler"}, "a", rect(true), rect(true)(), rect(true)() - kMemoRulerHeight},
@@ -313,9 +321,17 @@ TEST(KeyCommands, ViewModeAndFoldCommandsChangeTheMemosState) {
         {{"FoldCurrent", "UnfoldCurrent"}, "begin\n (a|\n )\nend", sci(SCI_GETFOLDEXPANDED, 1), 1, 1},
         {{"FoldSelection"}, "{begin\n a\nend\nbegin\n b\nend|", sci(SCI_GETFOLDEXPANDED, 3), 1, 0},
         {{"FoldSelection", "UnfoldSelection"}, "{begin\n a\nend|", sci(SCI_GETFOLDEXPANDED, 0), 1, 1},
-        {{"SetBookmark1", "ClearBookmarks"}, "a", [m] { return LRESULT(IsMemoCommandEnabled(m, ecGotoBookmark0 + 1)); }, 0, 0},
+        {{"SetBookmark1", "ClearBookmarks"},
+         "a",
+         [m] { return LRESULT(IsMemoCommandEnabled(m, ecGotoBookmark0 + 1)); },
+         0,
+         0},
         {{"SetBookmark1"}, "a", [m] { return LRESULT(IsMemoCommandEnabled(m, ecGotoBookmark0 + 1)); }, 0, 1},
-        {{"SetBookmark1", "SetBookmark1"}, "a", [m] { return LRESULT(IsMemoCommandEnabled(m, ecGotoBookmark0 + 1)); }, 0, 0},
+        {{"SetBookmark1", "SetBookmark1"},
+         "a",
+         [m] { return LRESULT(IsMemoCommandEnabled(m, ecGotoBookmark0 + 1)); },
+         0,
+         0},
         {{"MacroRecord"}, "a", [m] { return LRESULT(IsMemoCommandEnabled(m, ecMacroCancel)); }, 0, 1},
         {{"MacroRecord", "MacroCancel"}, "a", [m] { return LRESULT(IsMemoCommandEnabled(m, ecMacroCancel)); }, 0, 0},
     };
@@ -328,8 +344,10 @@ TEST(KeyCommands, ViewModeAndFoldCommandsChangeTheMemosState) {
         Send(m, SCI_SETXOFFSET, 0);
         EXPECT_EQ(c.probe(), c.before);
         for (const std::string& s : c.steps) f.Run(s);
-        if (c.after == LRESULT(-1)) EXPECT_GT(c.probe(), c.before);
-        else EXPECT_EQ(c.probe(), c.after);
+        if (c.after == LRESULT(-1))
+            EXPECT_GT(c.probe(), c.before);
+        else
+            EXPECT_EQ(c.probe(), c.after);
         // The next case starts from the plain view.
         Send(m, SCI_SETREADONLY, 0);
         Send(m, SCI_SETOVERTYPE, 0);
@@ -354,7 +372,7 @@ TEST(KeyCommands, EveryCommandRunsAndAReadOnlyMemoKeepsItsText) {
     TKeyFixture f;
     const char* text = "begin\n  select (a, 'b') -- c\nend\n\tx y";
     for (const TEditorCommandInfo& c : EditorCommands()) {
-        if (c.id == ecFind || c.id == ecReplace) continue;  // dialogs
+        if (c.id == ecFind || c.id == ecReplace) continue; // dialogs
         SCOPED_TRACE(c.name);
         f.Load(Parse(text));
         Send(f.memo, EM_SETSEL, 8, 14);

@@ -18,351 +18,398 @@ namespace qv {
 namespace {
 
 struct Window {
-  HWND h = nullptr;
-  explicit Window(const wchar_t* cls, DWORD style = WS_OVERLAPPEDWINDOW | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL, HWND parent = nullptr) {
-    static const bool registered = RegisterSynMemoClasses();
-    EXPECT_TRUE(registered);
-    h = ::CreateWindowExW(0, cls, L"", style | (parent ? WS_CHILD : 0), 0, 0, 500, 300, parent, nullptr,
-                          ::GetModuleHandleW(nullptr), nullptr);
-    err = ::GetLastError();
-  }
-  ~Window() { if (h) ::DestroyWindow(h); }
-  DWORD err = 0;
-  Window(const Window&) = delete;
-  Window& operator=(const Window&) = delete;
+    HWND h = nullptr;
+    explicit Window(const wchar_t* cls,
+                    DWORD style = WS_OVERLAPPEDWINDOW | ES_MULTILINE | ES_AUTOHSCROLL | ES_AUTOVSCROLL,
+                    HWND parent = nullptr) {
+        static const bool registered = RegisterSynMemoClasses();
+        EXPECT_TRUE(registered);
+        h = ::CreateWindowExW(0, cls, L"", style | (parent ? WS_CHILD : 0), 0, 0, 500, 300, parent, nullptr,
+                              ::GetModuleHandleW(nullptr), nullptr);
+        err = ::GetLastError();
+    }
+    ~Window() {
+        if (h) ::DestroyWindow(h);
+    }
+    DWORD err = 0;
+    Window(const Window&) = delete;
+    Window& operator=(const Window&) = delete;
 };
 
 LRESULT Send(HWND w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessageW(w, m, wp, lp); }
 
 // One script of edit-control messages; the answers (and the text read back) as one transcript.
 std::vector<std::wstring> RunScript(HWND w) {
-  std::vector<std::wstring> out;
-  auto rec = [&](const std::wstring& what, LRESULT v) { out.push_back(what + L"=" + std::to_wstring(v)); };
-  Send(w, WM_SETTEXT, 0, LPARAM(L"select a,\r\n  b\r\n\r\nfrom \x540d\xD83D\xDE00 t\r\nwhere x = 1"));
-  rec(L"len", Send(w, WM_GETTEXTLENGTH));
-  rec(L"lines", Send(w, EM_GETLINECOUNT));
-  for (int l = -1; l <= 5; ++l) rec(L"index" + std::to_wstring(l), Send(w, EM_LINEINDEX, WPARAM(l)));
-  for (int c : {0, 9, 10, 11, 16, 17, 21, 22, 23, 24, 40, 46, 99}) {
-    rec(L"from" + std::to_wstring(c), Send(w, EM_LINEFROMCHAR, WPARAM(c)));
-    rec(L"length" + std::to_wstring(c), Send(w, EM_LINELENGTH, WPARAM(c)));
-  }
-  for (int l = 0; l <= 5; ++l) {
-    wchar_t buf[64] = {};
-    *reinterpret_cast<WORD*>(buf) = 60;
-    const LRESULT n = Send(w, EM_GETLINE, WPARAM(l), LPARAM(buf));
-    rec(L"line" + std::to_wstring(l) + L":" + std::wstring(buf, size_t(n)), n);
-  }
-  {
-    wchar_t buf[8] = {};
-    *reinterpret_cast<WORD*>(buf) = 3;
-    rec(L"shortline", Send(w, EM_GETLINE, 1, LPARAM(buf)));
-  }
-  struct { int s, e; } sels[] = {{2, 5}, {5, 2}, {0, -1}, {30, 40}, {3, 3}, {-1, 0}, {21, 23}};
-  for (auto s : sels) {
-    Send(w, EM_SETSEL, WPARAM(s.s), LPARAM(s.e));
-    DWORD a = 0, b = 0;
-    const LRESULT r = Send(w, EM_GETSEL, WPARAM(&a), LPARAM(&b));
-    rec(L"sel" + std::to_wstring(s.s) + L"," + std::to_wstring(s.e) + L":" + std::to_wstring(a) + L"," + std::to_wstring(b), r);
-    rec(L"sellinelen", Send(w, EM_LINELENGTH, WPARAM(-1)));
-    rec(L"selline", Send(w, EM_LINEFROMCHAR, WPARAM(-1)));
-  }
-  Send(w, EM_SETSEL, 11, 15);
-  Send(w, EM_REPLACESEL, TRUE, LPARAM(L"cc\r\n  dd"));
-  Send(w, EM_SETSEL, 7, 7);
-  Send(w, EM_REPLACESEL, TRUE, LPARAM(L"\xD83D\xDE01"));
-  wchar_t all[128] = {};
-  rec(L"text:" + std::wstring(all, size_t(Send(w, WM_GETTEXT, 128, LPARAM(all)))), Send(w, WM_GETTEXTLENGTH));
-  wchar_t small[6] = {};
-  rec(L"small:" + std::wstring(small, size_t(Send(w, WM_GETTEXT, 6, LPARAM(small)))), 0);
-  rec(L"lines", Send(w, EM_GETLINECOUNT));
-  return out;
+    std::vector<std::wstring> out;
+    auto rec = [&](const std::wstring& what, LRESULT v) { out.push_back(what + L"=" + std::to_wstring(v)); };
+    Send(w, WM_SETTEXT, 0, LPARAM(L"select a,\r\n  b\r\n\r\nfrom \x540d\xD83D\xDE00 t\r\nwhere x = 1"));
+    rec(L"len", Send(w, WM_GETTEXTLENGTH));
+    rec(L"lines", Send(w, EM_GETLINECOUNT));
+    for (int l = -1; l <= 5; ++l) rec(L"index" + std::to_wstring(l), Send(w, EM_LINEINDEX, WPARAM(l)));
+    for (int c : {0, 9, 10, 11, 16, 17, 21, 22, 23, 24, 40, 46, 99}) {
+        rec(L"from" + std::to_wstring(c), Send(w, EM_LINEFROMCHAR, WPARAM(c)));
+        rec(L"length" + std::to_wstring(c), Send(w, EM_LINELENGTH, WPARAM(c)));
+    }
+    for (int l = 0; l <= 5; ++l) {
+        wchar_t buf[64] = {};
+        *reinterpret_cast<WORD*>(buf) = 60;
+        const LRESULT n = Send(w, EM_GETLINE, WPARAM(l), LPARAM(buf));
+        rec(L"line" + std::to_wstring(l) + L":" + std::wstring(buf, size_t(n)), n);
+    }
+    {
+        wchar_t buf[8] = {};
+        *reinterpret_cast<WORD*>(buf) = 3;
+        rec(L"shortline", Send(w, EM_GETLINE, 1, LPARAM(buf)));
+    }
+    struct {
+        int s, e;
+    } sels[] = {{2, 5}, {5, 2}, {0, -1}, {30, 40}, {3, 3}, {-1, 0}, {21, 23}};
+    for (auto s : sels) {
+        Send(w, EM_SETSEL, WPARAM(s.s), LPARAM(s.e));
+        DWORD a = 0, b = 0;
+        const LRESULT r = Send(w, EM_GETSEL, WPARAM(&a), LPARAM(&b));
+        rec(L"sel" + std::to_wstring(s.s) + L"," + std::to_wstring(s.e) + L":" + std::to_wstring(a) + L"," +
+                std::to_wstring(b),
+            r);
+        rec(L"sellinelen", Send(w, EM_LINELENGTH, WPARAM(-1)));
+        rec(L"selline", Send(w, EM_LINEFROMCHAR, WPARAM(-1)));
+    }
+    Send(w, EM_SETSEL, 11, 15);
+    Send(w, EM_REPLACESEL, TRUE, LPARAM(L"cc\r\n  dd"));
+    Send(w, EM_SETSEL, 7, 7);
+    Send(w, EM_REPLACESEL, TRUE, LPARAM(L"\xD83D\xDE01"));
+    wchar_t all[128] = {};
+    rec(L"text:" + std::wstring(all, size_t(Send(w, WM_GETTEXT, 128, LPARAM(all)))), Send(w, WM_GETTEXTLENGTH));
+    wchar_t small[6] = {};
+    rec(L"small:" + std::wstring(small, size_t(Send(w, WM_GETTEXT, 6, LPARAM(small)))), 0);
+    rec(L"lines", Send(w, EM_GETLINECOUNT));
+    return out;
 }
 
 std::vector<TTextChange> gChanges;
 WNDPROC gOldProc = nullptr;
 LRESULT CALLBACK RecordChanges(HWND w, UINT m, WPARAM wp, LPARAM lp) {
-  if (m == WM_APP_TEXTCHANGED) {
-    gChanges.push_back(*reinterpret_cast<const TTextChange*>(wp));
-    // Handlers may read the text while the record arrives.
-    EXPECT_GE(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0), 0);
-  }
-  return ::CallWindowProcW(gOldProc, w, m, wp, lp);
+    if (m == WM_APP_TEXTCHANGED) {
+        gChanges.push_back(*reinterpret_cast<const TTextChange*>(wp));
+        // Handlers may read the text while the record arrives.
+        EXPECT_GE(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0), 0);
+    }
+    return ::CallWindowProcW(gOldProc, w, m, wp, lp);
 }
 
 std::wstring Text(HWND w) {
-  std::wstring s(size_t(Send(w, WM_GETTEXTLENGTH)) + 1, L'\0');
-  s.resize(size_t(Send(w, WM_GETTEXT, s.size(), LPARAM(s.data()))));
-  return s;
+    std::wstring s(size_t(Send(w, WM_GETTEXTLENGTH)) + 1, L'\0');
+    s.resize(size_t(Send(w, WM_GETTEXT, s.size(), LPARAM(s.data()))));
+    return s;
 }
 
-}  // namespace
+} // namespace
 
 TEST(SynMemo, AnswersTheEditMessagesAsAnEditControl) {
-  Window edit(L"Edit");
-  ASSERT_TRUE(edit.h) << edit.err;
-  const std::vector<std::wstring> want = RunScript(edit.h);
-  for (const wchar_t* cls : {L"TqvUnicodeEdit", L"TqvSyntaxMemo", L"TSlaveSyntaxMemo"}) {
-    SCOPED_TRACE(std::string(cls, cls + wcslen(cls)));
-    Window memo(cls);
-    ASSERT_TRUE(memo.h);
-    const std::vector<std::wstring> got = RunScript(memo.h);
-    ASSERT_EQ(got.size(), want.size());
-    for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
-  }
+    Window edit(L"Edit");
+    ASSERT_TRUE(edit.h) << edit.err;
+    const std::vector<std::wstring> want = RunScript(edit.h);
+    for (const wchar_t* cls : {L"TqvUnicodeEdit", L"TqvSyntaxMemo", L"TSlaveSyntaxMemo"}) {
+        SCOPED_TRACE(std::string(cls, cls + wcslen(cls)));
+        Window memo(cls);
+        ASSERT_TRUE(memo.h);
+        const std::vector<std::wstring> got = RunScript(memo.h);
+        ASSERT_EQ(got.size(), want.size());
+        for (size_t i = 0; i < want.size(); ++i) EXPECT_EQ(got[i], want[i]);
+    }
 }
 
 TEST(SynMemo, ChangeRecordsArriveInOrderAfterTheMessage) {
-  Window memo(L"TqvSyntaxMemo");
-  gOldProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(memo.h, GWLP_WNDPROC, LONG_PTR(&RecordChanges)));
-  auto take = [] { std::vector<TTextChange> v; v.swap(gChanges); return v; };
-  auto eq = [](const std::vector<TTextChange>& a, std::vector<TTextChange> b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-      if (a[i].pos != b[i].pos || a[i].chars != b[i].chars || a[i].lines != b[i].lines) return false;
-    return true;
-  };
-  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"ab\r\ncd"));
-  EXPECT_TRUE(eq(take(), {{-1, 6, 1}}));
-  Send(memo.h, EM_SETSEL, 1, 1);
-  Send(memo.h, WM_CHAR, L'x', 0);  // typing
-  EXPECT_TRUE(eq(take(), {{1, 1, 0}}));
-  Send(memo.h, EM_SETSEL, 0, 0);
-  Send(memo.h, EM_REPLACESEL, TRUE, LPARAM(L"\x540d\r\n\xD83D\xDE00\r\n"));  // multi-line paste
-  EXPECT_TRUE(eq(take(), {{0, 7, 2}}));
-  Send(memo.h, EM_SETSEL, 1, 8);  // from after the CJK character across two line ends
-  Send(memo.h, WM_CLEAR);
-  EXPECT_TRUE(eq(take(), {{1, -7, -2}}));
-  Send(memo.h, EM_UNDO);
-  EXPECT_TRUE(eq(take(), {{1, 7, 2}}));
-  Send(memo.h, SCI_REDO);
-  EXPECT_TRUE(eq(take(), {{1, -7, -2}}));
-  EXPECT_EQ(Text(memo.h), L"\x540d" L"xb\r\ncd");
-  // A replace-all made of several edits inside one message: each record, in order, after it.
-  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"a.a.a"));
-  take();
-  Send(memo.h, SCI_BEGINUNDOACTION);
-  for (int pos : {4, 2, 0}) {
-    Send(memo.h, SCI_SETTARGETRANGE, WPARAM(pos), pos + 1);
-    Send(memo.h, SCI_REPLACETARGET, 2, LPARAM("bb"));
-  }
-  Send(memo.h, SCI_ENDUNDOACTION);
-  EXPECT_TRUE(eq(take(), {{4, -1, 0}, {4, 2, 0}, {2, -1, 0}, {2, 2, 0}, {0, -1, 0}, {0, 2, 0}}));
-  ::SetWindowLongPtrW(memo.h, GWLP_WNDPROC, LONG_PTR(gOldProc));
+    Window memo(L"TqvSyntaxMemo");
+    gOldProc = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(memo.h, GWLP_WNDPROC, LONG_PTR(&RecordChanges)));
+    auto take = [] {
+        std::vector<TTextChange> v;
+        v.swap(gChanges);
+        return v;
+    };
+    auto eq = [](const std::vector<TTextChange>& a, std::vector<TTextChange> b) {
+        if (a.size() != b.size()) return false;
+        for (size_t i = 0; i < a.size(); ++i)
+            if (a[i].pos != b[i].pos || a[i].chars != b[i].chars || a[i].lines != b[i].lines) return false;
+        return true;
+    };
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"ab\r\ncd"));
+    EXPECT_TRUE(eq(take(), {{-1, 6, 1}}));
+    Send(memo.h, EM_SETSEL, 1, 1);
+    Send(memo.h, WM_CHAR, L'x', 0); // typing
+    EXPECT_TRUE(eq(take(), {{1, 1, 0}}));
+    Send(memo.h, EM_SETSEL, 0, 0);
+    Send(memo.h, EM_REPLACESEL, TRUE, LPARAM(L"\x540d\r\n\xD83D\xDE00\r\n")); // multi-line paste
+    EXPECT_TRUE(eq(take(), {{0, 7, 2}}));
+    Send(memo.h, EM_SETSEL, 1, 8); // from after the CJK character across two line ends
+    Send(memo.h, WM_CLEAR);
+    EXPECT_TRUE(eq(take(), {{1, -7, -2}}));
+    Send(memo.h, EM_UNDO);
+    EXPECT_TRUE(eq(take(), {{1, 7, 2}}));
+    Send(memo.h, SCI_REDO);
+    EXPECT_TRUE(eq(take(), {{1, -7, -2}}));
+    EXPECT_EQ(Text(memo.h),
+              L"\x540d"
+              L"xb\r\ncd");
+    // A replace-all made of several edits inside one message: each record, in order, after it.
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"a.a.a"));
+    take();
+    Send(memo.h, SCI_BEGINUNDOACTION);
+    for (int pos : {4, 2, 0}) {
+        Send(memo.h, SCI_SETTARGETRANGE, WPARAM(pos), pos + 1);
+        Send(memo.h, SCI_REPLACETARGET, 2, LPARAM("bb"));
+    }
+    Send(memo.h, SCI_ENDUNDOACTION);
+    EXPECT_TRUE(eq(take(), {{4, -1, 0}, {4, 2, 0}, {2, -1, 0}, {2, 2, 0}, {0, -1, 0}, {0, 2, 0}}));
+    ::SetWindowLongPtrW(memo.h, GWLP_WNDPROC, LONG_PTR(gOldProc));
 }
 
 TEST(SynMemo, TwoViewsShareOneDocument) {
-  Window master(L"TqvSyntaxMemo"), slave(L"TSlaveSyntaxMemo");
-  Send(master.h, WM_SETTEXT, 0, LPARAM(L"select 1\r\nfrom t"));
-  ShareMemoDocument(master.h, slave.h);
-  EXPECT_EQ(Text(slave.h), L"select 1\r\nfrom t");
-  Send(slave.h, EM_SETSEL, 8, 8);
-  Send(slave.h, EM_REPLACESEL, TRUE, LPARAM(L", 2"));
-  EXPECT_EQ(Text(master.h), L"select 1, 2\r\nfrom t");
-  Send(master.h, EM_UNDO);  // one undo history
-  EXPECT_EQ(Text(slave.h), L"select 1\r\nfrom t");
-  // Selections stay per view.
-  Send(master.h, EM_SETSEL, 0, 6);
-  DWORD a = 0, b = 0;
-  Send(slave.h, EM_GETSEL, WPARAM(&a), LPARAM(&b));
-  EXPECT_NE(b, 6u);
+    Window master(L"TqvSyntaxMemo"), slave(L"TSlaveSyntaxMemo");
+    Send(master.h, WM_SETTEXT, 0, LPARAM(L"select 1\r\nfrom t"));
+    ShareMemoDocument(master.h, slave.h);
+    EXPECT_EQ(Text(slave.h), L"select 1\r\nfrom t");
+    Send(slave.h, EM_SETSEL, 8, 8);
+    Send(slave.h, EM_REPLACESEL, TRUE, LPARAM(L", 2"));
+    EXPECT_EQ(Text(master.h), L"select 1, 2\r\nfrom t");
+    Send(master.h, EM_UNDO); // one undo history
+    EXPECT_EQ(Text(slave.h), L"select 1\r\nfrom t");
+    // Selections stay per view.
+    Send(master.h, EM_SETSEL, 0, 6);
+    DWORD a = 0, b = 0;
+    Send(slave.h, EM_GETSEL, WPARAM(&a), LPARAM(&b));
+    EXPECT_NE(b, 6u);
 }
 
 TEST(SynMemo, StockScintillaBesideOursRunsItsOwnCode) {
-  HMODULE stock = ::LoadLibraryW(L"" QV_STOCK_SCINTILLA_DLL);
-  if (!stock) {  // the path is a Unix one under Wine; try its Windows form
-    std::string p = QV_STOCK_SCINTILLA_DLL;
-    for (char& c : p) if (c == '/') c = '\\';
-    stock = ::LoadLibraryA(("Z:" + p).c_str());
-  }
-  ASSERT_TRUE(stock) << QV_STOCK_SCINTILLA_DLL;
-  Window plain(L"Scintilla"), ours(L"TqvSyntaxMemo");
-  ASSERT_TRUE(plain.h);
-  ASSERT_TRUE(ours.h);
-  HMODULE plainCode = nullptr, ourCode = nullptr;
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(::GetWindowLongPtrW(plain.h, GWLP_WNDPROC)), &plainCode);
-  ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                       reinterpret_cast<LPCWSTR>(::GetWindowLongPtrW(ours.h, GWLP_WNDPROC)), &ourCode);
-  EXPECT_EQ(plainCode, stock);
-  EXPECT_EQ(ourCode, ::GetModuleHandleW(nullptr));
-  // The stock window speaks bytes and knows nothing of our messages; ours speaks units.
-  Send(plain.h, SCI_SETCODEPAGE, SC_CP_UTF8);
-  Send(plain.h, SCI_SETTEXT, 0, LPARAM("\xE5\x90\x8D" "a"));
-  Send(ours.h, WM_SETTEXT, 0, LPARAM(L"\x540d" L"a"));
-  EXPECT_EQ(Send(plain.h, SCI_GETLENGTH), 4);
-  EXPECT_EQ(Send(ours.h, WM_GETTEXTLENGTH), 2);
-  EXPECT_EQ(Send(plain.h, WM_QV_MEMOPROBE), 0);
-  EXPECT_EQ(Send(ours.h, WM_QV_MEMOPROBE), 1);
-  // Our classes are local to this module: no global class of that name exists.
-  WNDCLASSEXW wc{sizeof(wc)};
-  EXPECT_FALSE(::GetClassInfoExW(nullptr, L"QvScintilla", &wc));
-  EXPECT_FALSE(::GetClassInfoExW(::GetModuleHandleW(nullptr), L"Scintilla", &wc) &&
-               wc.lpfnWndProc == reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(ours.h, GWLP_WNDPROC)));
+    HMODULE stock = ::LoadLibraryW(L"" QV_STOCK_SCINTILLA_DLL);
+    if (!stock) { // the path is a Unix one under Wine; try its Windows form
+        std::string p = QV_STOCK_SCINTILLA_DLL;
+        for (char& c : p)
+            if (c == '/') c = '\\';
+        stock = ::LoadLibraryA(("Z:" + p).c_str());
+    }
+    ASSERT_TRUE(stock) << QV_STOCK_SCINTILLA_DLL;
+    Window plain(L"Scintilla"), ours(L"TqvSyntaxMemo");
+    ASSERT_TRUE(plain.h);
+    ASSERT_TRUE(ours.h);
+    HMODULE plainCode = nullptr, ourCode = nullptr;
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(::GetWindowLongPtrW(plain.h, GWLP_WNDPROC)), &plainCode);
+    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                         reinterpret_cast<LPCWSTR>(::GetWindowLongPtrW(ours.h, GWLP_WNDPROC)), &ourCode);
+    EXPECT_EQ(plainCode, stock);
+    EXPECT_EQ(ourCode, ::GetModuleHandleW(nullptr));
+    // The stock window speaks bytes and knows nothing of our messages; ours speaks units.
+    Send(plain.h, SCI_SETCODEPAGE, SC_CP_UTF8);
+    Send(plain.h, SCI_SETTEXT, 0,
+         LPARAM("\xE5\x90\x8D"
+                "a"));
+    Send(ours.h, WM_SETTEXT, 0,
+         LPARAM(L"\x540d"
+                L"a"));
+    EXPECT_EQ(Send(plain.h, SCI_GETLENGTH), 4);
+    EXPECT_EQ(Send(ours.h, WM_GETTEXTLENGTH), 2);
+    EXPECT_EQ(Send(plain.h, WM_QV_MEMOPROBE), 0);
+    EXPECT_EQ(Send(ours.h, WM_QV_MEMOPROBE), 1);
+    // Our classes are local to this module: no global class of that name exists.
+    WNDCLASSEXW wc{sizeof(wc)};
+    EXPECT_FALSE(::GetClassInfoExW(nullptr, L"QvScintilla", &wc));
+    EXPECT_FALSE(::GetClassInfoExW(::GetModuleHandleW(nullptr), L"Scintilla", &wc) &&
+                 wc.lpfnWndProc == reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(ours.h, GWLP_WNDPROC)));
 }
 
 TEST(SynMemo, StandardAdapterOverEachClass) {
-  struct Case { const wchar_t* cls; TEditCode code; };
-  const Case cases[] = {
-      {L"TSyntaxMemo", ecSynMemoQV}, {L"TSyntaxMemoEx", ecSynMemoQV}, {L"TqvSyntaxMemo", ecSynMemoQV},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(std::string(c.cls, c.cls + wcslen(c.cls)));
-    Window w(c.cls);
-    TStandardEC ec(reinterpret_cast<TWndHandle>(w.h), nullptr, false);
-    EXPECT_EQ(ec.code, c.code);
-    EXPECT_EQ(ec.GetLineHeight(), kMemoLineHeight);
-    ec.SetText(L"select \x540d\xD83D\xDE00x\r\nfrom tab\r\nwhere x = 1");
-    EXPECT_EQ(ec.GetLineCount(), 3);
-    const int l1 = ec.GetLinePos(1);
-    EXPECT_EQ(l1, 13);
-    EXPECT_EQ(ec.GetLineLen(1), 8);
-    TEditPos p{l1 + 5, 1, l1 + 8, 1};
-    ec.SetCurSel(&p);
-    TEditPos got;
-    ASSERT_GE(ec.GetCurSel(&got), 0);
-    EXPECT_EQ(got.sPos, l1 + 5);
-    EXPECT_EQ(got.ePos, l1 + 8);
-    ec.PutText(L"emp");
-    EXPECT_EQ(ec.GetText(), L"select \x540d\xD83D\xDE00x\r\nfrom emp\r\nwhere x = 1");
-    TEditToken t;
-    t.pos = TEditPos{11, 0, 11, 0};  // after the pair and x
-    ASSERT_TRUE(ec.GetTokenL(t, 1));
-    EXPECT_EQ(t.Text(), L"\x540d\xD83D\xDE00x");
-    // Coordinates: line 2 lies one line height below line 1; the way back finds the place.
-    const TPoint c1 = ec.GetCoord(1, l1), c2 = ec.GetCoord(2, ec.GetLinePos(2));
-    EXPECT_EQ(c2.y - c1.y, kMemoLineHeight);
-    const TPoint back = ec.GetCoordPos(c2.x + 1, c2.y + 2);
-    EXPECT_EQ(back.x, ec.GetLinePos(2));
-    EXPECT_EQ(back.y, 2);
-  }
+    struct Case {
+        const wchar_t* cls;
+        TEditCode code;
+    };
+    const Case cases[] = {
+        {L"TSyntaxMemo", ecSynMemoQV},
+        {L"TSyntaxMemoEx", ecSynMemoQV},
+        {L"TqvSyntaxMemo", ecSynMemoQV},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.cls, c.cls + wcslen(c.cls)));
+        Window w(c.cls);
+        TStandardEC ec(reinterpret_cast<TWndHandle>(w.h), nullptr, false);
+        EXPECT_EQ(ec.code, c.code);
+        EXPECT_EQ(ec.GetLineHeight(), kMemoLineHeight);
+        ec.SetText(L"select \x540d\xD83D\xDE00x\r\nfrom tab\r\nwhere x = 1");
+        EXPECT_EQ(ec.GetLineCount(), 3);
+        const int l1 = ec.GetLinePos(1);
+        EXPECT_EQ(l1, 13);
+        EXPECT_EQ(ec.GetLineLen(1), 8);
+        TEditPos p{l1 + 5, 1, l1 + 8, 1};
+        ec.SetCurSel(&p);
+        TEditPos got;
+        ASSERT_GE(ec.GetCurSel(&got), 0);
+        EXPECT_EQ(got.sPos, l1 + 5);
+        EXPECT_EQ(got.ePos, l1 + 8);
+        ec.PutText(L"emp");
+        EXPECT_EQ(ec.GetText(), L"select \x540d\xD83D\xDE00x\r\nfrom emp\r\nwhere x = 1");
+        TEditToken t;
+        t.pos = TEditPos{11, 0, 11, 0}; // after the pair and x
+        ASSERT_TRUE(ec.GetTokenL(t, 1));
+        EXPECT_EQ(t.Text(), L"\x540d\xD83D\xDE00x");
+        // Coordinates: line 2 lies one line height below line 1; the way back finds the place.
+        const TPoint c1 = ec.GetCoord(1, l1), c2 = ec.GetCoord(2, ec.GetLinePos(2));
+        EXPECT_EQ(c2.y - c1.y, kMemoLineHeight);
+        const TPoint back = ec.GetCoordPos(c2.x + 1, c2.y + 2);
+        EXPECT_EQ(back.x, ec.GetLinePos(2));
+        EXPECT_EQ(back.y, 2);
+    }
 }
 
 TEST(SynMemo, LexerStylesTheTextAndStylesTakeTheSetsLook) {
-  Window memo(L"TqvSyntaxMemo");
-  SetMemoSqlLexer(memo.h, sdMySql);
-  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"DELIMITER $$\r\nselect 1$$ -- x"));
-  Send(memo.h, SCI_COLOURISE, 0, -1);
-  // Byte positions of the second line: select(14..19) 1(21) $$(22..23) comment(25..)
-  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 0), ssKeyword);
-  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 10), ssDelimiter);
-  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 14), ssKeyword);
-  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 22), ssDelimiter);
-  EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 26), ssComment);
-  TStyleSet set;
-  set.Put({L"Keyword", 0x123456, 0xFEDCBA, false, true, L"", 12});
-  ApplyMemoStyles(memo.h, set);
-  EXPECT_EQ(Send(memo.h, SCI_STYLEGETFORE, ssKeyword), LRESULT(RGB(0x12, 0x34, 0x56)));
-  EXPECT_EQ(Send(memo.h, SCI_STYLEGETBACK, ssKeyword), LRESULT(RGB(0xFE, 0xDC, 0xBA)));
-  EXPECT_EQ(Send(memo.h, SCI_STYLEGETITALIC, ssKeyword), 1);
-  EXPECT_EQ(Send(memo.h, SCI_STYLEGETSIZE, ssKeyword), 12);
-  EXPECT_EQ(Send(memo.h, SCI_STYLEGETFORE, ssComment), LRESULT(RGB(0, 128, 0)));  // not in the set
+    Window memo(L"TqvSyntaxMemo");
+    SetMemoSqlLexer(memo.h, sdMySql);
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"DELIMITER $$\r\nselect 1$$ -- x"));
+    Send(memo.h, SCI_COLOURISE, 0, -1);
+    // Byte positions of the second line: select(14..19) 1(21) $$(22..23) comment(25..)
+    EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 0), ssKeyword);
+    EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 10), ssDelimiter);
+    EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 14), ssKeyword);
+    EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 22), ssDelimiter);
+    EXPECT_EQ(Send(memo.h, SCI_GETSTYLEAT, 26), ssComment);
+    TStyleSet set;
+    set.Put({L"Keyword", 0x123456, 0xFEDCBA, false, true, L"", 12});
+    ApplyMemoStyles(memo.h, set);
+    EXPECT_EQ(Send(memo.h, SCI_STYLEGETFORE, ssKeyword), LRESULT(RGB(0x12, 0x34, 0x56)));
+    EXPECT_EQ(Send(memo.h, SCI_STYLEGETBACK, ssKeyword), LRESULT(RGB(0xFE, 0xDC, 0xBA)));
+    EXPECT_EQ(Send(memo.h, SCI_STYLEGETITALIC, ssKeyword), 1);
+    EXPECT_EQ(Send(memo.h, SCI_STYLEGETSIZE, ssKeyword), 12);
+    EXPECT_EQ(Send(memo.h, SCI_STYLEGETFORE, ssComment), LRESULT(RGB(0, 128, 0))); // not in the set
 }
 
 TEST(SynMemo, CursorKeysCrossLineEndsAndTabIndentsASelection) {
-  Window memo(L"TqvSyntaxMemo");
-  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"ab\r\ncd\r\nef"));
-  auto caret = [&] { DWORD a = 0, b = 0; Send(memo.h, EM_GETSEL, WPARAM(&a), LPARAM(&b)); return int(b); };
-  auto key = [&](WPARAM vk) { Send(memo.h, WM_KEYDOWN, vk, 0); Send(memo.h, WM_KEYUP, vk, 0); };
-  Send(memo.h, EM_SETSEL, 4, 4);  // column 0 of line 1
-  key(VK_LEFT);
-  EXPECT_EQ(caret(), 2);  // the end of line 0
-  key(VK_RIGHT);
-  EXPECT_EQ(caret(), 4);  // back to the start of line 1
-  Send(memo.h, EM_SETSEL, 0, 0);
-  key(VK_LEFT);           // at the start of the text nothing moves
-  EXPECT_EQ(caret(), 0);
-  Send(memo.h, EM_SETSEL, 0, 6);  // lines 0 and 1 selected
-  Send(memo.h, SCI_TAB);
-  EXPECT_EQ(Text(memo.h).substr(0, 12), L"\tab\r\n\tcd\r\nef");
+    Window memo(L"TqvSyntaxMemo");
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"ab\r\ncd\r\nef"));
+    auto caret = [&] {
+        DWORD a = 0, b = 0;
+        Send(memo.h, EM_GETSEL, WPARAM(&a), LPARAM(&b));
+        return int(b);
+    };
+    auto key = [&](WPARAM vk) {
+        Send(memo.h, WM_KEYDOWN, vk, 0);
+        Send(memo.h, WM_KEYUP, vk, 0);
+    };
+    Send(memo.h, EM_SETSEL, 4, 4); // column 0 of line 1
+    key(VK_LEFT);
+    EXPECT_EQ(caret(), 2); // the end of line 0
+    key(VK_RIGHT);
+    EXPECT_EQ(caret(), 4); // back to the start of line 1
+    Send(memo.h, EM_SETSEL, 0, 0);
+    key(VK_LEFT); // at the start of the text nothing moves
+    EXPECT_EQ(caret(), 0);
+    Send(memo.h, EM_SETSEL, 0, 6); // lines 0 and 1 selected
+    Send(memo.h, SCI_TAB);
+    EXPECT_EQ(Text(memo.h).substr(0, 12), L"\tab\r\n\tcd\r\nef");
 }
 
 TEST(SynMemo, FindsTextInUnits) {
-  Window memo(L"TqvSyntaxMemo");
-  Send(memo.h, WM_SETTEXT, 0, LPARAM(L"\x540d\xD83D\xDE00 select Sel\r\nSELECT"));
-  struct Case { WPARAM flags; LONG min, max; const wchar_t* what; LRESULT at; };
-  const Case cases[] = {
-      {FR_DOWN, 0, -1, L"select", 4},
-      {FR_DOWN | FR_MATCHCASE, 0, -1, L"SELECT", 16},
-      {FR_DOWN, 5, -1, L"select", 16},
-      {FR_DOWN | FR_WHOLEWORD, 0, -1, L"sel", 11},
-      {0, 22, 0, L"select", 16},  // upwards from the end
-      {0, 15, 0, L"select", 4},
-      {FR_DOWN, 0, -1, L"missing", -1},
-  };
-  for (const Case& c : cases) {
-    SCOPED_TRACE(c.at);
-    FINDTEXTEXW ft{{c.min, c.max}, c.what, {0, 0}};
-    EXPECT_EQ(Send(memo.h, EM_FINDTEXTEXW, c.flags, LPARAM(&ft)), c.at);
-    if (c.at >= 0) EXPECT_EQ(ft.chrgText.cpMax - ft.chrgText.cpMin, LONG(wcslen(c.what)));
-  }
+    Window memo(L"TqvSyntaxMemo");
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"\x540d\xD83D\xDE00 select Sel\r\nSELECT"));
+    struct Case {
+        WPARAM flags;
+        LONG min, max;
+        const wchar_t* what;
+        LRESULT at;
+    };
+    const Case cases[] = {
+        {FR_DOWN, 0, -1, L"select", 4},  {FR_DOWN | FR_MATCHCASE, 0, -1, L"SELECT", 16},
+        {FR_DOWN, 5, -1, L"select", 16}, {FR_DOWN | FR_WHOLEWORD, 0, -1, L"sel", 11},
+        {0, 22, 0, L"select", 16}, // upwards from the end
+        {0, 15, 0, L"select", 4},        {FR_DOWN, 0, -1, L"missing", -1},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.at);
+        FINDTEXTEXW ft{{c.min, c.max}, c.what, {0, 0}};
+        EXPECT_EQ(Send(memo.h, EM_FINDTEXTEXW, c.flags, LPARAM(&ft)), c.at);
+        if (c.at >= 0) EXPECT_EQ(ft.chrgText.cpMax - ft.chrgText.cpMin, LONG(wcslen(c.what)));
+    }
 }
 
 // The four find messages answer as a rich edit control does over the same one-line text (a
 // rich edit counts a line break as one character, so only one line compares), and the text is
 // literal even where it reads as a pattern.
 TEST(SynMemo, FindMessagesAnswerAsARichEditControl) {
-  ::LoadLibraryW(L"riched20.dll");
-  Window rich(L"RichEdit20W", WS_OVERLAPPEDWINDOW | ES_MULTILINE);
-  Window memo(L"TqvSyntaxMemo");
-  ASSERT_TRUE(rich.h && memo.h);
-  const wchar_t* text = L"Select a.b FROM axb; select [sel] Selection x(y) SELECT sel";
-  for (HWND w : {rich.h, memo.h}) Send(w, WM_SETTEXT, 0, LPARAM(text));
-  struct Case { WPARAM flags; LONG min, max; const char* what; };
-  const Case cases[] = {
-      {FR_DOWN, 0, -1, "select"},           {FR_DOWN | FR_MATCHCASE, 0, -1, "SELECT"},
-      {FR_DOWN, 1, -1, "select"},           {FR_DOWN | FR_WHOLEWORD, 0, -1, "sel"},
-      {FR_DOWN, 0, -1, "a.b"},              {FR_DOWN, 11, -1, "a.b"},
-      {FR_DOWN, 0, -1, "x(y)"},             {FR_DOWN, 0, 25, "select"},
-      {FR_DOWN, 0, 26, "select"},           {FR_DOWN, 30, 10, "select"},
-      {0, 59, 0, "select"},                 {0, 40, 0, "select"},
-      {0, 59, 0, "sel"},                    {0, 59, 0, "SELECT"},
-      {FR_MATCHCASE, 59, 0, "Sel"},         {FR_WHOLEWORD, 55, 0, "sel"},
-      {FR_DOWN, 0, -1, "missing"},          {FR_DOWN, 70, -1, "sel"},
-      {0, 10, 40, "select"},                {0, 59, -1, "select"},
-  };
-  for (const Case& c : cases) {
-    const std::wstring what(c.what, c.what + strlen(c.what));
-    SCOPED_TRACE(what + L" from " + std::to_wstring(c.min) + L" to " + std::to_wstring(c.max) + L" flags " +
-                 std::to_wstring(c.flags));
-    FINDTEXTEXW r{{c.min, c.max}, what.c_str(), {-2, -2}}, m = r;
-    const LRESULT expected = Send(rich.h, EM_FINDTEXTEXW, c.flags, LPARAM(&r));
-    EXPECT_EQ(Send(memo.h, EM_FINDTEXTEXW, c.flags, LPARAM(&m)), expected);
-    if (expected >= 0) {
-      EXPECT_EQ(m.chrgText.cpMin, r.chrgText.cpMin);
-      EXPECT_EQ(m.chrgText.cpMax, r.chrgText.cpMax);
+    ::LoadLibraryW(L"riched20.dll");
+    Window rich(L"RichEdit20W", WS_OVERLAPPEDWINDOW | ES_MULTILINE);
+    Window memo(L"TqvSyntaxMemo");
+    ASSERT_TRUE(rich.h && memo.h);
+    const wchar_t* text = L"Select a.b FROM axb; select [sel] Selection x(y) SELECT sel";
+    for (HWND w : {rich.h, memo.h}) Send(w, WM_SETTEXT, 0, LPARAM(text));
+    struct Case {
+        WPARAM flags;
+        LONG min, max;
+        const char* what;
+    };
+    const Case cases[] = {
+        {FR_DOWN, 0, -1, "select"},
+        {FR_DOWN | FR_MATCHCASE, 0, -1, "SELECT"},
+        {FR_DOWN, 1, -1, "select"},
+        {FR_DOWN | FR_WHOLEWORD, 0, -1, "sel"},
+        {FR_DOWN, 0, -1, "a.b"},
+        {FR_DOWN, 11, -1, "a.b"},
+        {FR_DOWN, 0, -1, "x(y)"},
+        {FR_DOWN, 0, 25, "select"},
+        {FR_DOWN, 0, 26, "select"},
+        {FR_DOWN, 30, 10, "select"},
+        {0, 59, 0, "select"},
+        {0, 40, 0, "select"},
+        {0, 59, 0, "sel"},
+        {0, 59, 0, "SELECT"},
+        {FR_MATCHCASE, 59, 0, "Sel"},
+        {FR_WHOLEWORD, 55, 0, "sel"},
+        {FR_DOWN, 0, -1, "missing"},
+        {FR_DOWN, 70, -1, "sel"},
+        {0, 10, 40, "select"},
+        {0, 59, -1, "select"},
+    };
+    for (const Case& c : cases) {
+        const std::wstring what(c.what, c.what + strlen(c.what));
+        SCOPED_TRACE(what + L" from " + std::to_wstring(c.min) + L" to " + std::to_wstring(c.max) + L" flags " +
+                     std::to_wstring(c.flags));
+        FINDTEXTEXW r{{c.min, c.max}, what.c_str(), {-2, -2}}, m = r;
+        const LRESULT expected = Send(rich.h, EM_FINDTEXTEXW, c.flags, LPARAM(&r));
+        EXPECT_EQ(Send(memo.h, EM_FINDTEXTEXW, c.flags, LPARAM(&m)), expected);
+        if (expected >= 0) {
+            EXPECT_EQ(m.chrgText.cpMin, r.chrgText.cpMin);
+            EXPECT_EQ(m.chrgText.cpMax, r.chrgText.cpMax);
+        }
+        FINDTEXTW w{{c.min, c.max}, what.c_str()};
+        EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, c.flags, LPARAM(&w)), expected);
+        FINDTEXTEXA a{{c.min, c.max}, c.what, {-2, -2}};
+        EXPECT_EQ(Send(memo.h, EM_FINDTEXTEX, c.flags, LPARAM(&a)), expected);
+        if (expected >= 0) {
+            EXPECT_EQ(a.chrgText.cpMax, r.chrgText.cpMax);
+        }
+        FINDTEXTA a1{{c.min, c.max}, c.what};
+        EXPECT_EQ(Send(memo.h, EM_FINDTEXT, c.flags, LPARAM(&a1)), expected);
     }
-    FINDTEXTW w{{c.min, c.max}, what.c_str()};
-    EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, c.flags, LPARAM(&w)), expected);
-    FINDTEXTEXA a{{c.min, c.max}, c.what, {-2, -2}};
-    EXPECT_EQ(Send(memo.h, EM_FINDTEXTEX, c.flags, LPARAM(&a)), expected);
-    if (expected >= 0) {
-      EXPECT_EQ(a.chrgText.cpMax, r.chrgText.cpMax);
-    }
-    FINDTEXTA a1{{c.min, c.max}, c.what};
-    EXPECT_EQ(Send(memo.h, EM_FINDTEXT, c.flags, LPARAM(&a1)), expected);
-  }
-  // Without text or structure nothing is found.
-  EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, 0), -1);
-  FINDTEXTW none{{0, -1}, nullptr};
-  EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, LPARAM(&none)), -1);
+    // Without text or structure nothing is found.
+    EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, 0), -1);
+    FINDTEXTW none{{0, -1}, nullptr};
+    EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, LPARAM(&none)), -1);
 }
 
 // The memo's setters reach only our memo windows: another window's extra bytes are never
 // taken for a memo's state.
 TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
-  Window edit(L"EDIT");
-  Window memo(L"TqvSyntaxMemo");
-  ASSERT_TRUE(edit.h && memo.h);
-  SetMemoIncrementalSearch(edit.h, true);
-  SetMemoGutter(edit.h, true);
-  SetMemoRuler(edit.h, true);
-  EXPECT_FALSE(MemoGutterVisible(edit.h));
-  EXPECT_FALSE(MemoRulerVisible(edit.h));
-  EXPECT_EQ(Send(edit.h, WM_QV_INCSEARCH), 0);
-  SetMemoIncrementalSearch(memo.h, true);
-  EXPECT_EQ(Send(memo.h, WM_QV_INCSEARCH), 1);
-  SetMemoRuler(memo.h, true);
-  EXPECT_EQ(Send(memo.h, WM_QV_RULERHEIGHT), kMemoRulerHeight);
+    Window edit(L"EDIT");
+    Window memo(L"TqvSyntaxMemo");
+    ASSERT_TRUE(edit.h && memo.h);
+    SetMemoIncrementalSearch(edit.h, true);
+    SetMemoGutter(edit.h, true);
+    SetMemoRuler(edit.h, true);
+    EXPECT_FALSE(MemoGutterVisible(edit.h));
+    EXPECT_FALSE(MemoRulerVisible(edit.h));
+    EXPECT_EQ(Send(edit.h, WM_QV_INCSEARCH), 0);
+    SetMemoIncrementalSearch(memo.h, true);
+    EXPECT_EQ(Send(memo.h, WM_QV_INCSEARCH), 1);
+    SetMemoRuler(memo.h, true);
+    EXPECT_EQ(Send(memo.h, WM_QV_RULERHEIGHT), kMemoRulerHeight);
 }
 
 } // namespace qv

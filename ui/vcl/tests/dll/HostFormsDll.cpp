@@ -47,38 +47,38 @@ LRESULT FocusIndex() {
     return 0;
 }
 
-}  // namespace
+} // namespace
 
 extern "C" __declspec(dllexport) LRESULT HostFormsCommand(HWND, WPARAM command, LPARAM) {
     switch (command) {
-    case 1:
-        if (!gModeless) {
-            gModeless = new TTwoEdits(L"Host loop form", 60);
-            gModeless->ok->OnClick = [](TObject*) { ++gOkClicks; };
-            gModeless->cancel->OnClick = [](TObject*) { ++gCancelClicks; };
-            gModeless->form->Show();
-            gModeless->form->SetActiveControl(gModeless->first);
+        case 1:
+            if (!gModeless) {
+                gModeless = new TTwoEdits(L"Host loop form", 60);
+                gModeless->ok->OnClick = [](TObject*) { ++gOkClicks; };
+                gModeless->cancel->OnClick = [](TObject*) { ++gCancelClicks; };
+                gModeless->form->Show();
+                gModeless->form->SetActiveControl(gModeless->first);
+            }
+            return reinterpret_cast<LRESULT>(gModeless->form->Handle());
+        case 2:
+            return FocusIndex() | (gOkClicks << 8) | (gCancelClicks << 16);
+        case 3: {
+            if (gModal) return 0;
+            TTwoEdits modal(L"Host modal form", 420);
+            modal.ok->FModalResult = mrOk;
+            modal.cancel->FModalResult = mrCancel;
+            gModal = &modal;
+            gModalResult = -1;
+            modal.form->SetActiveControl(modal.second);
+            gModalResult = modal.form->ShowModal();
+            gModal = nullptr;
+            delete modal.form;
+            return gModalResult;
         }
-        return reinterpret_cast<LRESULT>(gModeless->form->Handle());
-    case 2:
-        return FocusIndex() | (gOkClicks << 8) | (gCancelClicks << 16);
-    case 3: {
-        if (gModal) return 0;
-        TTwoEdits modal(L"Host modal form", 420);
-        modal.ok->FModalResult = mrOk;
-        modal.cancel->FModalResult = mrCancel;
-        gModal = &modal;
-        gModalResult = -1;
-        modal.form->SetActiveControl(modal.second);
-        gModalResult = modal.form->ShowModal();
-        gModal = nullptr;
-        delete modal.form;
-        return gModalResult;
-    }
-    case 4:
-        return gModalResult;
-    case 5:
-        return gModal && gModal->form->HandleAllocated() ? reinterpret_cast<LRESULT>(gModal->form->Handle()) : 0;
+        case 4:
+            return gModalResult;
+        case 5:
+            return gModal && gModal->form->HandleAllocated() ? reinterpret_cast<LRESULT>(gModal->form->Handle()) : 0;
     }
     return 0;
 }

@@ -10,7 +10,7 @@ namespace {
 TForm* gForm = nullptr;
 TEdit* gEdit = nullptr;
 int gClicks = 0;
-}
+} // namespace
 
 extern "C" __declspec(dllexport) HWND DllOpenForm() {
     gForm = new TForm(nullptr);

@@ -92,8 +92,9 @@ TEST(ListViewSubClass, ClickCycleReturnsToTheFilledOrder) {
     lv->AddColumn(L"Name", 100);
     lv->AddColumn(L"Rows", 100)->FTag = 1;
     lv->AddColumn(L"Note", 100);
-    struct Row { const wchar_t *name, *rows, *note; } rows[] = {
-        {L"b", L"2147483647", L"x"}, {L"a", L"-2147483648", nullptr}, {L"c", L"5", L"a"}, {L"d", L"-1", L"m"}};
+    struct Row {
+        const wchar_t *name, *rows, *note;
+    } rows[] = {{L"b", L"2147483647", L"x"}, {L"a", L"-2147483648", nullptr}, {L"c", L"5", L"a"}, {L"d", L"-1", L"m"}};
     for (const Row& r : rows) {
         TListItem* it = lv->AddItem(r.name);
         it->SubItems->Add(r.rows);
@@ -102,7 +103,7 @@ TEST(ListViewSubClass, ClickCycleReturnsToTheFilledOrder) {
     form.Show();
     Pump();
     HWND wnd = lv->Handle();
-    new TListViewSubClass(lv);  // frees itself with the window
+    new TListViewSubClass(lv); // frees itself with the window
     EXPECT_EQ(ViewOrder(wnd), L"b a c d ");
 
     ClickColumn(wnd, 1);
@@ -114,11 +115,11 @@ TEST(ListViewSubClass, ClickCycleReturnsToTheFilledOrder) {
     ClickColumn(wnd, 1);
     EXPECT_EQ(lv->Tag(), 0);
     EXPECT_EQ(ViewOrder(wnd), L"b a c d ");
-    EXPECT_EQ(lv->Items(0)->Caption, L"b");  // the items follow the view
+    EXPECT_EQ(lv->Items(0)->Caption, L"b"); // the items follow the view
 
     ClickColumn(wnd, 2);
     EXPECT_EQ(lv->Tag(), 3);
-    EXPECT_EQ(ViewOrder(wnd), L"a c d b ");  // "a" has no note: an empty text
+    EXPECT_EQ(ViewOrder(wnd), L"a c d b "); // "a" has no note: an empty text
     ClickColumn(wnd, 0);
     EXPECT_EQ(ViewOrder(wnd), L"a b c d ");
 }
@@ -168,7 +169,7 @@ TEST(ComboBoxSubClass, EditKeysReachTheEditBox) {
     EXPECT_EQ(WindowText(edit), L"");
     Modifiers(false, true);
     ::SendMessageW(edit, WM_KEYDOWN, VK_INSERT, 0);
-    EXPECT_EQ(WindowText(edit), L"abXY");  // the cut text came back
+    EXPECT_EQ(WindowText(edit), L"abXY"); // the cut text came back
     Modifiers(false, false);
 
     // A new window gets a new subclass on its new edit box.
@@ -201,7 +202,7 @@ TEST(MyWndProc, FiltersAroundTheControl) {
     ::UpdateWindow(wnd);
     EXPECT_EQ(paints, 0);
     RECT upd{};
-    EXPECT_FALSE(::GetUpdateRect(wnd, &upd, FALSE));  // validated: no paint storm
+    EXPECT_FALSE(::GetUpdateRect(wnd, &upd, FALSE)); // validated: no paint storm
     delete quiet;
     ::InvalidateRect(wnd, nullptr, TRUE);
     ::UpdateWindow(wnd);
@@ -219,7 +220,7 @@ TEST(MyWndProc, FiltersAroundTheControl) {
     pan->autoFree = true;
     EXPECT_EQ(GetSubclass(wnd, PanPropName), pan);
     counter.SetSubclassed(false);
-    delete panel;  // its window goes, and with it the filter and the auto-freeing subclass
+    delete panel; // its window goes, and with it the filter and the auto-freeing subclass
     EXPECT_FALSE(::IsWindow(wnd));
 }
 

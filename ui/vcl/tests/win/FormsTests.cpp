@@ -39,7 +39,8 @@ void SetShift(bool down) {
     ::SetKeyboardState(keys);
 }
 
-template <class T> T* Add(TWinControl* parent, int x, int y, int w, int h, const wchar_t* caption = L"") {
+template <class T>
+T* Add(TWinControl* parent, int x, int y, int w, int h, const wchar_t* caption = L"") {
     auto* c = new T(parent->ParentForm() ? static_cast<TComponent*>(parent->ParentForm()) : parent);
     c->SetParent(parent);
     c->SetBounds(x, y, w, h);
@@ -72,10 +73,13 @@ struct TDialog {
 // Enter in the edit box presses the default button, Esc the cancel button; meanwhile the
 // thread's other window (the host's) is disabled, and it is enabled and active again after.
 TEST(Forms, ShowModalEndsThroughDefaultAndCancelButtons) {
-    HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100,
-                                  nullptr, nullptr, nullptr, nullptr);
+    HWND host = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 200, 100, nullptr,
+                                  nullptr, nullptr, nullptr);
     ::SetActiveWindow(host);
-    struct Case { WORD key; int result; };
+    struct Case {
+        WORD key;
+        int result;
+    };
     for (const Case c : {Case{VK_RETURN, mrOk}, Case{VK_ESCAPE, mrCancel}}) {
         SCOPED_TRACE(c.key);
         TDialog d;
@@ -283,10 +287,16 @@ TEST(Forms, ExceptionsStopAtTheWindowProcedure) {
 // The message form: the buttons asked for, in their fixed order, centred under the text; Enter
 // answers through the default (OK/Yes) and Esc through Cancel, else No.
 TEST(Dialogs, MessageDialogButtonsAndKeys) {
-    struct Case { TMsgDlgButtons buttons; WORD key; int result; };
+    struct Case {
+        TMsgDlgButtons buttons;
+        WORD key;
+        int result;
+    };
     const Case cases[] = {
-        {mbYesNoCancel, VK_RETURN, mrYes}, {mbYesNoCancel, VK_ESCAPE, mrCancel},
-        {mbYesNo, VK_ESCAPE, mrNo}, {mbOKCancel, VK_RETURN, mrOk},
+        {mbYesNoCancel, VK_RETURN, mrYes},
+        {mbYesNoCancel, VK_ESCAPE, mrCancel},
+        {mbYesNo, VK_ESCAPE, mrNo},
+        {mbOKCancel, VK_RETURN, mrOk},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.result);
@@ -295,7 +305,8 @@ TEST(Dialogs, MessageDialogButtonsAndKeys) {
         for (int i = 0; i < form->ControlCount(); ++i)
             if (auto* b = dynamic_cast<TButton*>(form->Controls(i))) buttons.push_back(b);
         ASSERT_GE(buttons.size(), 2u);
-        for (std::size_t i = 1; i < buttons.size(); ++i) EXPECT_GT(buttons[i]->Left(), buttons[i - 1]->BoundsRect().Right);
+        for (std::size_t i = 1; i < buttons.size(); ++i)
+            EXPECT_GT(buttons[i]->Left(), buttons[i - 1]->BoundsRect().Right);
         EXPECT_NEAR(buttons.front()->Left(), form->ClientWidth() - buttons.back()->BoundsRect().Right, 1);
         auto* text = static_cast<TLabel*>(form->FindComponent(L"Message"));
         EXPECT_LT(text->BoundsRect().Bottom, buttons.front()->Top());

@@ -72,7 +72,7 @@ std::wstring Text(HWND w) {
     return buf;
 }
 
-}  // namespace
+} // namespace
 
 TEST(HostLoopForms, KeysReachAModelessFormThroughTheHook) {
     THost host;

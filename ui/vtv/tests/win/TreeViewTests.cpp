@@ -134,7 +134,7 @@ TEST(TreeView, ChecksPropagateThroughClicksAndSpace) {
     const int checkX = f.tree->FIndent + 6;
     Click(f.wnd(), checkX, f.RowY(0));
     EXPECT_EQ(m.CheckState(f.Top(0)), csCheckedNormal);
-    Click(f.wnd(), f.tree->FIndent / 2, f.RowY(0));   // expand: the children take the state
+    Click(f.wnd(), f.tree->FIndent / 2, f.RowY(0)); // expand: the children take the state
     ASSERT_TRUE(m.Expanded(f.Top(0)));
     EXPECT_EQ(m.CheckState(m.Child(f.Top(0), 2)), csCheckedNormal);
     // The second child's box (one level in): off, so the folder is mixed.
@@ -162,11 +162,15 @@ TEST(TreeView, HeaderClicksSortAndShowTheArrow) {
         for (int i = 0; i < 3; ++i) s += m.GetText(f.Top(i)) + L",";
         return s;
     };
-    struct Step { int x; std::wstring order; int col, fmt; };
+    struct Step {
+        int x;
+        std::wstring order;
+        int col, fmt;
+    };
     const Step steps[] = {
         {50, L"Procedures,Tables,Views,", 0, HDF_SORTUP},
         {50, L"Views,Tables,Procedures,", 0, HDF_SORTDOWN},
-        {250, L"Procedures,Views,Tables,", 1, HDF_SORTUP},   // sizes 5, 6, 7
+        {250, L"Procedures,Views,Tables,", 1, HDF_SORTUP}, // sizes 5, 6, 7
     };
     for (const Step& s : steps) {
         ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.x, 8));
@@ -229,8 +233,8 @@ TEST(TreeView, SurvivesClearAndAbortsInsideItsCallbacks) {
     Pump();
     EXPECT_TRUE(cleared);
     EXPECT_EQ(m.VisibleCount(), 0);
-    EXPECT_EQ(f.tree->FocusedNode(), nullptr);   // the freed node is not kept
-    Key(f.wnd(), VK_DOWN);                      // keys on an empty tree do nothing
+    EXPECT_EQ(f.tree->FocusedNode(), nullptr); // the freed node is not kept
+    Key(f.wnd(), VK_DOWN);                     // keys on an empty tree do nothing
 
     // An abort from the init callback while painting stays inside the tree; the next paint
     // after the callback calms down shows the rows.
@@ -285,7 +289,7 @@ TEST(TreeView, InPlaceEditAndDrag) {
     Key(f.tree->EditorHandle(), VK_ESCAPE);
     EXPECT_FALSE(f.tree->IsEditing());
     EXPECT_TRUE(got.empty());
-    EXPECT_TRUE(::IsWindow(f.form->Handle()));   // Esc did not reach the form
+    EXPECT_TRUE(::IsWindow(f.form->Handle())); // Esc did not reach the form
 
     PVirtualNode from = nullptr, to = nullptr;
     f.tree->OnDragDrop = [&](TVirtualStringTree&, PVirtualNode s, PVirtualNode t) {
@@ -326,6 +330,6 @@ TEST(TreeView, ProductTreeCarriesThePaneRegistration) {
     EXPECT_GT(late.HeaderHeight(), 0);
 }
 
-}  // namespace
+} // namespace
 
 } // namespace qv
