@@ -3,7 +3,6 @@
 // back instead of leaving them pointing into freed code.
 #include "foundation/win/Subclass.h"
 
-#include <atomic>
 #include <mutex>
 #include <set>
 #include <string>
@@ -30,19 +29,6 @@ std::wstring PropName(const std::wstring& name) {
 // sat above ours: that subclass still calls SubclassWndProc, which then only passes through.
 std::wstring PassThroughProp() { return L"Subclass.Orig" + SubclassSuffix(); }
 
-// Every change of our window properties (and every window that leaves) moves the generation
-// on; a thread's lookups of the same window and name in one generation are answered from its
-// cache, so the messages of one key cost no property round trips.
-std::atomic<unsigned> gPropGen{1};
-void PropsChanged() { gPropGen.fetch_add(1, std::memory_order_acq_rel); }
-struct TPropCacheEntry {
-    HWND wnd = nullptr;
-    std::wstring name;
-    unsigned gen = 0;
-    TSubclass* value = nullptr;
-};
-thread_local TPropCacheEntry gPropCache[4];
-thread_local unsigned gPropCacheNext = 0;
 
 WNDPROC PassThroughProc(HWND wnd) { return reinterpret_cast<WNDPROC>(::GetPropW(wnd, PassThroughProp().c_str())); }
 
@@ -105,12 +91,10 @@ WNDPROC TSubclass::WndProcReal() const {
 
 void TSubclass::AddSubclass(const std::wstring& name, void* data) {
     ::SetPropW(wnd, PropName(name).c_str(), data ? data : this);
-    PropsChanged();
 }
 
 void TSubclass::DelSubclass(const std::wstring& name) {
     ::RemovePropW(wnd, PropName(name).c_str());
-    PropsChanged();
 }
 
 void TSubclass::SetSubclassed(bool value) {
@@ -124,7 +108,6 @@ void TSubclass::SetSubclassed(bool value) {
             // Our procedure is still in the window's chain, below a foreign one: join there.
             procReal = orig;
             ::RemovePropW(wnd, PassThroughProp().c_str());
-            PropsChanged();
         } else {
             procReal = reinterpret_cast<WNDPROC>(
                 ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassWndProc)));
@@ -149,7 +132,6 @@ void TSubclass::SetSubclassed(bool value) {
                 // Someone subclassed the window after us and calls our procedure: putting the
                 // old procedure back would cut that subclass out.
                 ::SetPropW(wnd, PassThroughProp().c_str(), reinterpret_cast<HANDLE>(procReal));
-                PropsChanged();
                 PinModule();
             }
         }
@@ -175,29 +157,12 @@ LRESULT SubclassWndProcBody(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
 
 TSubclass* GetSubclass(HWND wnd, const std::wstring& name) {
     if (!wnd) return nullptr;
-    const unsigned gen = gPropGen.load(std::memory_order_acquire);
-    for (TPropCacheEntry& e : gPropCache)
-        if (e.gen == gen && e.wnd == wnd && e.name == name) return e.value;
-    auto* value = static_cast<TSubclass*>(::GetPropW(wnd, PropName(name).c_str()));
-    TPropCacheEntry& e = gPropCache[gPropCacheNext++ % 4];
-    e.wnd = wnd;
-    e.name = name;
-    e.gen = gen;
-    e.value = value;
-    return value;
+    return static_cast<TSubclass*>(::GetPropW(wnd, PropName(name).c_str()));
 }
 
 bool IsSubclassed(HWND wnd, const std::wstring& name) { return GetSubclass(wnd, name) != nullptr; }
 
 LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCDESTROY) {
-        // The window's properties go with it, after this message as well.
-        PropsChanged();
-        struct TAfter {
-            ~TAfter() { PropsChanged(); }
-        } after;
-        return SubclassWndProcBody(wnd, msg, wParam, lParam);
-    }
     return SubclassWndProcBody(wnd, msg, wParam, lParam);
 }
 
@@ -209,7 +174,6 @@ LRESULT SubclassWndProcBody(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         if (WNDPROC orig = PassThroughProc(wnd)) {
             if (msg == WM_NCDESTROY) {
                 ::RemovePropW(wnd, PassThroughProp().c_str());
-                PropsChanged();
                 Unregister(wnd);
             }
             return ::CallWindowProcW(orig, wnd, msg, wParam, lParam);
@@ -261,7 +225,6 @@ void FinalizeSubclasses() {
             s = prev;
         }
     }
-    PropsChanged();
 }
 
 namespace {

@@ -258,7 +258,9 @@ TEST_P(TargetComplete, TablesAfterFromEnterTakesTheChoiceEscLeavesTheText) {
     Key(edit, VK_RETURN, L'\r');
     EXPECT_EQ(OpenPan(), nullptr);
     const std::wstring after = Text(edit);
-    EXPECT_EQ(after.rfind(L"select * from customer_address", 0), 0u) << EncodeUtf8(after);
+    // PostgreSQL's factory options qualify a chosen table with its schema.
+    const std::wstring qual = GetParam().dbType == dbPostgre ? L"public." : L"";
+    EXPECT_EQ(after.rfind(L"select * from " + qual + L"customer_address", 0), 0u) << EncodeUtf8(after);
     EXPECT_EQ(after.find(L'\r'), std::wstring::npos); // the Enter never reached the host
 
     // Letters that begin no name: no list, and the caret hint says why.
@@ -378,8 +380,9 @@ TEST_P(TargetComplete, TheUsageHistoryOrdersTheNextList) {
     Shot("history");
     // The newest first; taking the older one writes it in place of the trigger and puts it first
     // on the next list.
-    EXPECT_EQ(first[0].rfind(L"select * from cust_view", 0), 0u) << EncodeUtf8(first[0]);
-    EXPECT_EQ(first[1].rfind(L"select * from invoice", 0), 0u) << EncodeUtf8(first[1]);
+    const std::wstring qual = GetParam().dbType == dbPostgre ? L"public." : L"";
+    EXPECT_EQ(first[0].rfind(L"select * from " + qual + L"cust_view", 0), 0u) << EncodeUtf8(first[0]);
+    EXPECT_EQ(first[1].rfind(L"select * from " + qual + L"invoice", 0), 0u) << EncodeUtf8(first[1]);
     EXPECT_EQ(OpenPan()->model.dataSel, -1); // nothing is selected in the history list
     Key(edit, VK_DOWN);
     Key(edit, VK_DOWN);
@@ -505,7 +508,8 @@ TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
     Key(ed, VK_RETURN, L'\r');
     Pump(100);
     EXPECT_TRUE(PanePopups(pi.dwProcessId).empty());
-    EXPECT_EQ(Text(ed).rfind(L"select * from product_group", 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";
+    // PostgreSQL's factory options qualify a chosen table with its schema.
+    EXPECT_EQ(Text(ed).rfind(L"select * from public.product_group", 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";
     ::PostMessageW(host, WM_CLOSE, 0, 0);
     EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
     fs::remove(dataDir / "Quorvane.qvs");

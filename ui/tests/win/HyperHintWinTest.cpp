@@ -33,7 +33,19 @@ struct TRecTarget : THyperHintTarget {
 void ClickAt(THyperHint& h, int x, int y) {
     POINT sp{x, y};
     ::ClientToScreen(h.wnd, &sp);
-    ::SetCursorPos(sp.x, sp.y);
+    // The click reads the cursor. Under a virtual desktop the pointer's own motion events may
+    // still arrive after the move and put the old position back: move until it stays put.
+    for (int i = 0, still = 0; i < 100 && still < 5; ++i) {
+        POINT now{};
+        ::GetCursorPos(&now);
+        if (now.x == sp.x && now.y == sp.y) {
+            ++still;
+        } else {
+            still = 0;
+            ::SetCursorPos(sp.x, sp.y);
+        }
+        PumpFor(20);
+    }
     ::SendMessageW(h.wnd, WM_NCHITTEST, 0, MAKELPARAM(sp.x, sp.y));
     ::SendMessageW(h.wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     const LRESULT r =
