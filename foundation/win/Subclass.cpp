@@ -29,7 +29,6 @@ std::wstring PropName(const std::wstring& name) {
 // sat above ours: that subclass still calls SubclassWndProc, which then only passes through.
 std::wstring PassThroughProp() { return L"Subclass.Orig" + SubclassSuffix(); }
 
-
 WNDPROC PassThroughProc(HWND wnd) { return reinterpret_cast<WNDPROC>(::GetPropW(wnd, PassThroughProp().c_str())); }
 
 // Windows whose procedure chain holds SubclassWndProc; touched from the windows' threads and
@@ -93,9 +92,7 @@ void TSubclass::AddSubclass(const std::wstring& name, void* data) {
     ::SetPropW(wnd, PropName(name).c_str(), data ? data : this);
 }
 
-void TSubclass::DelSubclass(const std::wstring& name) {
-    ::RemovePropW(wnd, PropName(name).c_str());
-}
+void TSubclass::DelSubclass(const std::wstring& name) { ::RemovePropW(wnd, PropName(name).c_str()); }
 
 void TSubclass::SetSubclassed(bool value) {
     if (value == isSub) return;

@@ -134,10 +134,11 @@ int main(int argc, char** argv) {
         std::ifstream in(p, std::ios::binary);
         const std::string data((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
         // Programs, libraries and object files are what the build made from the sources (test
-        // fixtures may hold the password as a literal), not what a run wrote.
+        // fixtures may hold the password as a literal), not what a run wrote; "d\x86" and "L\x01"
+        // open x86-64 and i386 object files.
         for (const char* magic : {"\x7f"
                                   "ELF",
-                                  "MZ", "!<arch>", "d\x86"})
+                                  "MZ", "!<arch>", "d\x86", "L\x01"})
             if (data.compare(0, std::strlen(magic), magic) == 0) return;
         ++files;
         for (const auto& c : all)

@@ -10,6 +10,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/AssistPan.h"
+#include "assist/list/HistoryUnit.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetAssist.h"
@@ -94,6 +95,9 @@ protected:
         ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", db));
         PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
         SetLogFileName((dir / "log.txt").wstring());
+        // A usage history of its own: rows that other tests chose must not join this list.
+        FreeHistoryList();
+        SetHistoryFileName((dir / "Quorvane.qvh").wstring());
         delete TargetList;
         TargetList = nullptr;
         InstallTargetAssist();
@@ -113,6 +117,7 @@ protected:
         AttachedMode = false;
         AssistCheckKeyProc = nullptr;
         AssistCallbackProc = nullptr;
+        FreeHistoryList();
         SysSeams().msgBox = nullptr;
         std::error_code ec;
         fs::remove_all(dir, ec);
