@@ -30,16 +30,6 @@ bool DbTreeNameMatches(const std::wstring& mask, const std::wstring& name) {
     return m == mask.size();
 }
 
-namespace {
-
-std::wstring Trimmed(const std::wstring& s) {
-    const auto a = s.find_first_not_of(L" \t\r\n");
-    if (a == std::wstring::npos) return {};
-    return s.substr(a, s.find_last_not_of(L" \t\r\n") - a + 1);
-}
-
-} // namespace
-
 TDbTreeModel::TDbTreeModel(TVirtualTree& tree) : FTree(tree) { BindTree(); }
 
 TDbTreeModel::~TDbTreeModel() {
@@ -222,7 +212,7 @@ int TDbTreeModel::SelectObjects(const std::wstring& names, bool check) {
     std::wstring list = names + L",";
     std::size_t start = 0;
     for (std::size_t comma; (comma = list.find(L',', start)) != std::wstring::npos; start = comma + 1) {
-        const std::wstring entry = Trimmed(list.substr(start, comma - start));
+        const std::wstring entry = TrimStr(list.substr(start, comma - start));
         if (entry.empty()) continue;
         const std::size_t dot = entry.find(L'.');
         const std::wstring schMask = dot == std::wstring::npos ? (schemasOnly ? entry : L"*") : entry.substr(0, dot);

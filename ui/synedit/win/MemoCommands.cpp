@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Scintilla.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "ui/synedit/KeyMap.h"
 #include "ui/synedit/win/MemoSearch.h"
@@ -283,7 +284,6 @@ std::string TabifyIndent(const std::string& s, int tab) {
 }
 
 bool IsLineComment(const std::string& s) { return s.compare(IndentEnd(s), 2, "--") == 0; }
-bool IsBlank(const std::string& s) { return IndentEnd(s) == s.size(); }
 
 // The UTF-16 selection, changed by f, written back and selected again.
 template <class F>
@@ -381,14 +381,6 @@ bool Clipboard(std::wstring& out) {
     }
     ::CloseClipboard();
     return true;
-}
-
-std::string Utf8(const std::wstring& s) {
-    if (s.empty()) return {};
-    const int n = ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), nullptr, 0, nullptr, nullptr);
-    std::string out(std::size_t(n), '\0');
-    ::WideCharToMultiByte(CP_UTF8, 0, s.data(), int(s.size()), out.data(), n, nullptr, nullptr);
-    return out;
 }
 
 // Bookmarks and the position stack.
@@ -699,7 +691,7 @@ bool RunCommand(HWND w, int command) {
             std::wstring clip;
             Clipboard(clip);
             const std::string sel = Bytes(w, Sci(w, SCI_GETSELECTIONSTART), Sci(w, SCI_GETSELECTIONEND));
-            const std::string both = Utf8(clip) + sel;
+            const std::string both = EncodeUtf8(clip) + sel;
             Sci(w, SCI_COPYTEXT, WPARAM(both.size()), reinterpret_cast<LPARAM>(both.c_str()));
             if (command == ecCutAppend) Sci(w, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(""));
             return true;
@@ -720,7 +712,9 @@ bool RunCommand(HWND w, int command) {
                          [](std::vector<std::string>& v) { std::reverse(v.begin(), v.end()); });
             return true;
         case ecRemoveEmptyLines:
-            RewriteLines(w, SelectedLines(w, true), [](std::vector<std::string>& v) { std::erase_if(v, IsBlank); });
+            RewriteLines(w, SelectedLines(w, true), [](std::vector<std::string>& v) {
+                std::erase_if(v, [](const std::string& s) { return TrimStr(s).empty(); });
+            });
             return true;
         case ecRemoveDuplicateLines:
             RewriteLines(w, SelectedLines(w, true), [](std::vector<std::string>& v) {
@@ -750,7 +744,7 @@ bool RunCommand(HWND w, int command) {
                 bool comment = command == ecCommentLines;
                 if (command == ecToggleComment)
                     comment = !std::all_of(v.begin(), v.end(),
-                                           [](const std::string& s) { return IsBlank(s) || IsLineComment(s); });
+                                           [](const std::string& s) { return TrimStr(s).empty() || IsLineComment(s); });
                 for (std::string& s : v) {
                     if (comment)
                         s.insert(0, "--");
