@@ -1,9 +1,11 @@
 // The SQL lexer over a generated 10 MB script: MB/s of a whole run (p50/p99 of 15 runs, by the
-// thread's CPU time, so a loaded machine slows the figures less; the wall-clock rate and the
-// machine's load are printed beside them), and
-// the same script read through a memo window line by line with EM_GETLINE and with
-// EM_GETTEXTRANGE (Windows only: seconds for the whole script). Goals: the lexer at 100 MB/s
-// or more; reading 10 MB in under 0.5 s.
+// thread's CPU time, so a loaded machine slows the figures less, and by the wall clock), the
+// statement split over the styled script, and (Windows) the same script read through a memo
+// window line by line: EM_GETLINE (one message a line), EM_LINEINDEX + EM_LINELENGTH +
+// EM_GETTEXTRANGE (three), the standard adapter's line reading (what the engine does: five
+// calls a line through the window procedure) and, as the floor, a message that does nothing
+// (0x1977) once a line. Seconds for the whole script, p50/p99 of 7 runs, wall clock and CPU
+// time. Goals: the lexer at 100 MB/s or more; reading 10 MB in under 0.5 s.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -17,7 +19,11 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <richedit.h>
+#include "attach/adapters/win/StandardEC.h"
 #include "ui/synedit/win/SynMemo.h"
+#include <psapi.h>
+#else
+#include <sys/resource.h>
 #endif
 
 namespace qv {
@@ -73,6 +79,46 @@ std::string MachineLoad() {
     return "unknown";
 }
 
+// Wall-clock and CPU seconds of repeated runs.
+struct TTimes {
+    std::vector<double> wall, cpu;
+    template <class F>
+    void Run(int runs, F f) {
+        for (int r = 0; r < runs; ++r) {
+            const auto t0 = Clock::now();
+            const double c0 = CpuSeconds();
+            f();
+            cpu.push_back(CpuSeconds() - c0);
+            wall.push_back(Seconds(t0, Clock::now()));
+        }
+        std::sort(wall.begin(), wall.end());
+        std::sort(cpu.begin(), cpu.end());
+    }
+    // Sorted ascending: p50 the middle run, p99 (of so few runs) the slowest.
+    static double P50(const std::vector<double>& v) { return v[v.size() / 2]; }
+    static double P99(const std::vector<double>& v) { return v.back(); }
+    std::string Text() const {
+        char buf[160];
+        std::snprintf(buf, sizeof buf, "wall p50 %.3f s, p99 %.3f s; CPU p50 %.3f s, p99 %.3f s", P50(wall), P99(wall),
+                      P50(cpu), P99(cpu));
+        return buf;
+    }
+};
+
+// The peak memory of the process so far, in MB (0 where it cannot be read).
+double PeakMemoryMB() {
+#ifdef _WIN32
+    PROCESS_MEMORY_COUNTERS pmc{};
+    pmc.cb = sizeof pmc;
+    if (!::K32GetProcessMemoryInfo(::GetCurrentProcess(), &pmc, sizeof pmc)) return 0;
+    return double(pmc.PeakWorkingSetSize) / (1 << 20);
+#else
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_maxrss) / 1024;
+#endif
+}
+
 } // namespace
 
 } // namespace qv
@@ -102,11 +148,14 @@ int main() {
         "MB/s\n",
         mb, rates[7], rates[0], wallRates[7], wallRates[0]);
     {
-        const auto t0 = Clock::now();
-        const double c0 = CpuSeconds();
-        const auto st = TSqlLexer::Statements(sdTSql, doc, styles);
-        std::printf("statements: %zu in %.3f s CPU, %.3f s wall clock\n", st.size(), CpuSeconds() - c0,
-                    Seconds(t0, Clock::now()));
+        std::size_t count = 0;
+        const double peak0 = PeakMemoryMB();
+        TTimes t;
+        t.Run(5, [&] {
+            count = 0;
+            TSqlLexer::EachStatement(sdTSql, doc, styles, [&](const TSqlStatement&) { ++count; });
+        });
+        std::printf("statements: %zu, %s; peak memory grew %.0f MB\n", count, t.Text().c_str(), PeakMemoryMB() - peak0);
     }
 #ifdef _WIN32
     RegisterSynMemoClasses();
@@ -117,21 +166,48 @@ int main() {
     const int lines = int(::SendMessageW(memo, EM_GETLINECOUNT, 0, 0));
     std::vector<wchar_t> buf(1 << 16);
     std::size_t units = 0;
-    auto t0 = Clock::now();
-    for (int l = 0; l < lines; ++l) {
-        *reinterpret_cast<WORD*>(buf.data()) = WORD(buf.size() - 1);
-        units += std::size_t(::SendMessageW(memo, EM_GETLINE, WPARAM(l), reinterpret_cast<LPARAM>(buf.data())));
+    const auto report = [&](const char* what, const TTimes& t) {
+        std::printf("%s: %d lines, %zu units; %s\n", what, lines, units, t.Text().c_str());
+    };
+    TTimes floor, getLine, textRange, adapter;
+    floor.Run(7, [&] {
+        units = 0;
+        for (int l = 0; l < lines; ++l) units += std::size_t(::SendMessageW(memo, WM_QV_MEMOPROBE, 0, 0));
+    });
+    report("one message a line, doing nothing (the floor)", floor);
+    getLine.Run(7, [&] {
+        units = 0;
+        for (int l = 0; l < lines; ++l) {
+            *reinterpret_cast<WORD*>(buf.data()) = WORD(buf.size() - 1);
+            units += std::size_t(::SendMessageW(memo, EM_GETLINE, WPARAM(l), reinterpret_cast<LPARAM>(buf.data())));
+        }
+    });
+    report("EM_GETLINE", getLine);
+    textRange.Run(7, [&] {
+        units = 0;
+        for (int l = 0; l < lines; ++l) {
+            const LRESULT a = ::SendMessageW(memo, EM_LINEINDEX, WPARAM(l), 0);
+            const LRESULT n = ::SendMessageW(memo, EM_LINELENGTH, WPARAM(a), 0);
+            TEXTRANGEW r{{LONG(a), LONG(a + n)}, buf.data()};
+            units += std::size_t(::SendMessageW(memo, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&r)));
+        }
+    });
+    report("EM_LINEINDEX + EM_LINELENGTH + EM_GETTEXTRANGE", textRange);
+    {
+        TStandardEC ec(reinterpret_cast<TWndHandle>(memo), nullptr, false);
+        adapter.Run(7, [&] {
+            units = 0;
+            for (int l = 0; l < lines; ++l) {
+                TEditPos p{ec.GetLinePos(l), l, 0, l};
+                ec.GetLine(&p);
+                units += std::size_t(ec.line.len);
+            }
+        });
     }
-    std::printf("EM_GETLINE: %d lines, %zu units in %.3f s\n", lines, units, Seconds(t0, Clock::now()));
-    units = 0;
-    t0 = Clock::now();
-    for (int l = 0; l < lines; ++l) {
-        const LRESULT a = ::SendMessageW(memo, EM_LINEINDEX, WPARAM(l), 0);
-        const LRESULT n = ::SendMessageW(memo, EM_LINELENGTH, WPARAM(a), 0);
-        TEXTRANGEW r{{LONG(a), LONG(a + n)}, buf.data()};
-        units += std::size_t(::SendMessageW(memo, EM_GETTEXTRANGE, 0, reinterpret_cast<LPARAM>(&r)));
-    }
-    std::printf("EM_GETTEXTRANGE: %d lines, %zu units in %.3f s\n", lines, units, Seconds(t0, Clock::now()));
+    report("standard adapter, GetLinePos + GetLine", adapter);
+    std::printf("EM_GETTEXTRANGE reading against EM_GETLINE: %.2fx (wall p50), %.2fx (CPU p50)\n",
+                TTimes::P50(textRange.wall) / TTimes::P50(getLine.wall),
+                TTimes::P50(textRange.cpu) / TTimes::P50(getLine.cpu));
     ::DestroyWindow(memo);
 #endif
     return 0;

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <array>
 #include <cstring>
+#include <functional>
 #include "ui/synedit/SqlWords.h"
 
 namespace qv {
@@ -49,7 +50,9 @@ constexpr std::array<uint8_t, 256> kClasses = [] {
     return t;
 }();
 inline bool Is(char c, uint8_t cls) { return (kClasses[static_cast<unsigned char>(c)] & cls) != 0; }
-inline bool IsBlank(char c) { return Is(c, ccBlank); }
+// The lexer's blank class: space, tab, CR, LF, FF and VT only (other control characters are
+// invalid characters here, not blanks as foundation's IsBlank counts them).
+inline bool InBlankClass(char c) { return Is(c, ccBlank); }
 inline bool IsDigit(char c) { return Is(c, ccDigit); }
 inline bool IsHex(char c) { return Is(c, ccHex); }
 inline bool IsWordStart(char c) { return Is(c, ccWordStart); }
@@ -241,7 +244,8 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
     // Directive lines and GO are recognised at the first token of a line.
     const std::size_t lead = SkipBlanks(s, i);
     if (st.mode == mdCode && i == 0) {
-        if (d == sdMySql && StartsWithNoCase(s, lead, "DELIMITER") && (lead + 9 == s.size() || IsBlank(s[lead + 9]))) {
+        if (d == sdMySql && StartsWithNoCase(s, lead, "DELIMITER") &&
+            (lead + 9 == s.size() || InBlankClass(s[lead + 9]))) {
             fill(0, lead, ssDefault);
             fill(lead, lead + 9, ssKeyword);
             std::size_t a = SkipBlanks(s, lead + 9), b = a;
@@ -280,8 +284,8 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
     while (i < s.size()) {
         const char c = s[i];
         const std::size_t t = i;
-        if (IsBlank(c)) {
-            while (i < s.size() && IsBlank(s[i])) ++i;
+        if (InBlankClass(c)) {
+            while (i < s.size() && InBlankClass(s[i])) ++i;
             fill(t, i, ssDefault);
             continue;
         }
@@ -440,40 +444,40 @@ struct TTok {
     uint8_t style;
 };
 
-// Tokens of a styled document, blanks left out; each symbol character is a token of its own.
-template <class F>
-void EachToken(std::string_view s, const std::vector<uint8_t>& styles, F visit) {
-    const std::ptrdiff_t n = std::min<std::ptrdiff_t>(std::ptrdiff_t(styles.size()), std::ptrdiff_t(s.size()));
-    for (std::ptrdiff_t i = 0; i < n;) {
-        const uint8_t st = styles[std::size_t(i)];
-        std::ptrdiff_t j = i + 1;
-        if (st == ssSymbol) {
-            // one character
-        } else {
-            while (j < n && styles[std::size_t(j)] == st &&
-                   !(st != ssComment && st != ssString && IsBlank(s[std::size_t(j)])))
-                ++j;
-        }
-        if (st != ssComment && st != ssString && IsBlank(s[std::size_t(i)])) {
-            ++i;
-            continue;
-        }
-        if (st != ssDefault) visit(TTok{i, j, st});
-        i = j;
-    }
-}
+// Reads the tokens of a styled document one at a time, blanks left out; each symbol character
+// is a token of its own. Nothing but the read position is kept.
+class TTokenReader {
+public:
+    TTokenReader(std::string_view s, const std::vector<uint8_t>& styles)
+        : FText(s),
+          FStyles(styles.data()),
+          FEnd(std::min<std::ptrdiff_t>(std::ptrdiff_t(styles.size()), std::ptrdiff_t(s.size()))) {}
 
-std::vector<TTok> TokensOf(const ITextLines& doc, const std::vector<uint8_t>& styles) {
-    const std::string_view s = doc.Bytes(0, doc.ByteLength());
-    // Counted first: a 10 MB script has millions of tokens, and growing the array by copies
-    // cost more than the second pass.
-    std::size_t count = 0;
-    EachToken(s, styles, [&](const TTok&) { ++count; });
-    std::vector<TTok> out;
-    out.reserve(count);
-    EachToken(s, styles, [&](const TTok& t) { out.push_back(t); });
-    return out;
-}
+    bool Next(TTok& tok) {
+        while (FPos < FEnd) {
+            const std::ptrdiff_t i = FPos;
+            const uint8_t st = FStyles[i];
+            const bool blanksSplit = st != ssComment && st != ssString;
+            std::ptrdiff_t j = i + 1;
+            if (st != ssSymbol)
+                while (j < FEnd && FStyles[j] == st && !(blanksSplit && InBlankClass(FText[std::size_t(j)]))) ++j;
+            if (blanksSplit && InBlankClass(FText[std::size_t(i)])) {
+                ++FPos;
+                continue;
+            }
+            FPos = j;
+            if (st == ssDefault) continue;
+            tok = {i, j, st};
+            return true;
+        }
+        return false;
+    }
+
+private:
+    std::string_view FText;
+    const uint8_t* FStyles;
+    std::ptrdiff_t FEnd, FPos = 0;
+};
 
 // Words whose arrival ends the statement before them (index 1 on of the statement-end list).
 bool EndsStatement(const std::string& w) {
@@ -488,11 +492,10 @@ bool EndsStatement(const std::string& w) {
 
 } // namespace
 
-std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines& doc,
-                                                 const std::vector<uint8_t>& styles) {
-    const std::vector<TTok> toks = TokensOf(doc, styles);
-    std::vector<TSqlStatement> out;
-    std::ptrdiff_t start = -1, lastEnd = -1; // the open statement: its start and last token's end
+void TSqlLexer::EachStatement(TSqlDialect d, const ITextLines& doc, const std::vector<uint8_t>& styles,
+                              const std::function<void(const TSqlStatement&)>& visit) {
+    const std::string_view text = doc.Bytes(0, doc.ByteLength());
+    std::ptrdiff_t start = -1, lastEnd = -1; // the open statement: its start and last code token's end
     bool isDdl = false;                      // CREATE/ALTER: runs to GO or the end of the text
     std::string head;                        // the statement's first word
     int depth = 0, caseDepth = 0;
@@ -500,8 +503,10 @@ std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines
     int blockDepth = 0;       // open BEGIN and CASE words (";" ends no statement)
     bool declareOpen = false; // a DECLARE section waiting for its BEGIN
     bool directive = false;   // a DELIMITER or --#SET TERMINATOR line is being read
+    // A statement ends after its last token that is not a comment: comments between it and the
+    // word that ends it belong to none.
     auto close = [&](std::ptrdiff_t end) {
-        if (start >= 0 && end > start) out.push_back({start, end});
+        if (start >= 0 && end > start) visit({start, end});
         start = -1;
         isDdl = false;
         depth = 0;
@@ -512,88 +517,89 @@ std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines
         head.clear();
     };
     const bool tsql = IsTSqlLike(d);
-    const std::string_view text = doc.Bytes(0, doc.ByteLength());
     // The upper-case text of a keyword token; empty for any other token.
     auto upperOf = [&](const TTok& t) {
         return t.style == ssKeyword ? UpperWord(text.substr(std::size_t(t.start), std::size_t(t.end - t.start)))
                                     : std::string();
     };
-    for (std::size_t k = 0; k < toks.size(); ++k) {
-        const TTok& t = toks[k];
+    // One token of look-ahead (END IF, END LOOP) is all the rules need.
+    TTokenReader reader(text, styles);
+    TTok t{}, ahead{};
+    bool have = reader.Next(t);
+    while (have) {
+        const bool hasAhead = reader.Next(ahead);
         const std::string upper = upperOf(t);
         if ((d == sdMySql && upper == "DELIMITER") || (d == sdDB2 && (upper == "--#SET" || upper == "TERMINATOR"))) {
             close(lastEnd);
             directive = true;
-            continue;
-        }
-        if (t.style == ssDelimiter && directive) {
+        } else if (t.style == ssDelimiter && directive) {
             directive = false;
-            continue;
-        }
-        if (t.style == ssDelimiter) {
-            // GO, a DELIMITER/TERMINATOR directive's argument, the delimiter or a $tag$ body edge.
-            const bool body = d == sdPostgreSQL;
-            if (body) {
+        } else if (t.style == ssDelimiter) {
+            // GO, the delimiter or a $tag$ body edge.
+            if (d == sdPostgreSQL) {
                 if (start < 0) start = t.start;
                 lastEnd = t.end;
                 inBody = !inBody; // inside a body nothing ends the statement
-                continue;
-            }
-            close(lastEnd);
-            continue;
-        }
-        if (t.style == ssComment) continue;
-        if (t.style == ssSymbol) {
-            const std::string_view c = doc.Bytes(t.start, 1);
-            if (c == "(")
-                ++depth;
-            else if (c == ")" && depth > 0)
-                --depth;
-            else if (c == ";" && !tsql && depth == 0 && !inBody && blockDepth == 0 && d != sdMySql && d != sdDB2) {
+            } else {
                 close(lastEnd);
-                continue;
+            }
+        } else if (t.style != ssComment) {
+            bool ended = false;
+            if (t.style == ssSymbol) {
+                const char c = text[std::size_t(t.start)];
+                if (c == '(')
+                    ++depth;
+                else if (c == ')' && depth > 0)
+                    --depth;
+                else if (c == ';' && !tsql && depth == 0 && !inBody && blockDepth == 0 && d != sdMySql && d != sdDB2) {
+                    close(lastEnd);
+                    ended = true;
+                }
+            }
+            if (!ended && !tsql && t.style == ssKeyword) {
+                const bool endOfCompound = hasAhead && (upperOf(ahead) == "IF" || upperOf(ahead) == "LOOP");
+                if (upper == "BEGIN" && declareOpen)
+                    declareOpen = false;
+                else if (upper == "BEGIN" || upper == "CASE")
+                    ++blockDepth;
+                else if (upper == "END" && blockDepth > 0 && !endOfCompound)
+                    --blockDepth;
+            }
+            if (!ended && tsql && t.style == ssKeyword && depth == 0 && !isDdl) {
+                // SET of an UPDATE, and the words of a CASE, belong to the statement they are in.
+                const bool exempt = (upper == "SET" && head == "UPDATE") || caseDepth > 0;
+                if (upper == "CASE")
+                    ++caseDepth;
+                else if (upper == "END" && caseDepth > 0)
+                    --caseDepth;
+                else if (!exempt && EndsStatement(upper) && start >= 0)
+                    close(lastEnd); // lastEnd is the last code token's: the comments before this word stay out
+            }
+            if (!ended) {
+                if (start < 0) {
+                    start = t.start;
+                    head = upper;
+                    isDdl = tsql && (head == "CREATE" || head == "ALTER");
+                    depth = t.style == ssSymbol && text[std::size_t(t.start)] == '(' ? 1 : 0;
+                    if (head == "CASE") caseDepth = 1;
+                    if (!tsql && head == "DECLARE") {
+                        blockDepth = 1;
+                        declareOpen = true;
+                    }
+                }
+                lastEnd = t.end;
             }
         }
-        if (!tsql && t.style == ssKeyword) {
-            const std::string& w = upper;
-            const bool endOfCompound =
-                k + 1 < toks.size() && (upperOf(toks[k + 1]) == "IF" || upperOf(toks[k + 1]) == "LOOP");
-            if (w == "BEGIN" && declareOpen)
-                declareOpen = false;
-            else if (w == "BEGIN" || w == "CASE")
-                ++blockDepth;
-            else if (w == "END" && blockDepth > 0 && !endOfCompound)
-                --blockDepth;
-        }
-        if (tsql && t.style == ssKeyword && depth == 0 && !isDdl) {
-            const std::string& w = upper;
-            // SET of an UPDATE, and the words of a CASE, belong to the statement they are in.
-            const bool exempt = (w == "SET" && head == "UPDATE") || caseDepth > 0;
-            if (w == "CASE")
-                ++caseDepth;
-            else if (w == "END" && caseDepth > 0)
-                --caseDepth;
-            else if (!exempt && EndsStatement(w) && start >= 0) {
-                // The statement ends at its last token before the comments that precede this word.
-                std::size_t e = k;
-                while (e > 0 && toks[e - 1].style == ssComment) --e;
-                close(e > 0 && toks[e - 1].end > start ? toks[e - 1].end : lastEnd);
-            }
-        }
-        if (start < 0) {
-            start = t.start;
-            head = upper;
-            isDdl = tsql && (head == "CREATE" || head == "ALTER");
-            depth = t.style == ssSymbol && doc.Bytes(t.start, 1) == "(" ? 1 : 0;
-            if (head == "CASE") caseDepth = 1;
-            if (!tsql && head == "DECLARE") {
-                blockDepth = 1;
-                declareOpen = true;
-            }
-        }
-        lastEnd = t.end;
+        t = ahead;
+        have = hasAhead;
     }
     close(lastEnd);
+}
+
+std::vector<TSqlStatement> TSqlLexer::Statements(TSqlDialect d, const ITextLines& doc,
+                                                 const std::vector<uint8_t>& styles) {
+    std::vector<TSqlStatement> out;
+    EachStatement(d, doc, styles, [&](const TSqlStatement& st) { out.push_back(st); });
     return out;
 }
 

@@ -4,6 +4,7 @@
 // and PostgreSQL's $tag$ body delimiters; finds statement ranges (see Statements).
 #pragma once
 #include <cstdint>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -85,6 +86,10 @@ public:
     // starts at one of the statement words and ends before the next statement word (and the
     // comments just before it), at a delimiter or at GO; elsewhere statements end at the
     // delimiter. Blank and comment-only text between statements belongs to none.
+    // EachStatement hands each statement to `visit` as soon as it ends, reading the tokens one
+    // at a time (nothing of the text is copied or kept); Statements collects them.
+    static void EachStatement(TSqlDialect dialect, const ITextLines& doc, const std::vector<uint8_t>& styles,
+                              const std::function<void(const TSqlStatement&)>& visit);
     static std::vector<TSqlStatement> Statements(TSqlDialect dialect, const ITextLines& doc,
                                                  const std::vector<uint8_t>& styles);
 

@@ -100,20 +100,19 @@ std::ptrdiff_t UnitsFromByte(const ITextLines& doc, std::ptrdiff_t pos) {
     return u0 + units;
 }
 
-std::u16string Utf8ToUtf16(std::string_view s) {
-    std::u16string out;
-    out.reserve(s.size());
+std::size_t Utf8ToUtf16(std::string_view s, char16_t* out) noexcept {
+    char16_t* o = out;
     for (std::size_t i = 0; i < s.size();) {
         const auto b = static_cast<unsigned char>(s[i]);
         if (b < 0x80) {
-            out.push_back(char16_t(b));
+            *o++ = char16_t(b);
             ++i;
             continue;
         }
         int u;
         const int n = CharAt(s, i, u);
         if (n == 1) {
-            out.push_back(u'\xFFFD');
+            *o++ = u'\xFFFD';
             ++i;
             continue;
         }
@@ -121,13 +120,19 @@ std::u16string Utf8ToUtf16(std::string_view s) {
         for (int k = 1; k < n; ++k) cp = (cp << 6) | (static_cast<unsigned char>(s[i + k]) & 0x3F);
         if (cp >= 0x10000) {
             cp -= 0x10000;
-            out.push_back(char16_t(0xD800 + (cp >> 10)));
-            out.push_back(char16_t(0xDC00 + (cp & 0x3FF)));
+            *o++ = char16_t(0xD800 + (cp >> 10));
+            *o++ = char16_t(0xDC00 + (cp & 0x3FF));
         } else {
-            out.push_back(char16_t(cp));
+            *o++ = char16_t(cp);
         }
         i += n;
     }
+    return std::size_t(o - out);
+}
+
+std::u16string Utf8ToUtf16(std::string_view s) {
+    std::u16string out(s.size(), u'\0');
+    out.resize(Utf8ToUtf16(s, out.data()));
     return out;
 }
 

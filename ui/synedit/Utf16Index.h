@@ -47,6 +47,9 @@ inline std::ptrdiff_t SnapUnits(const ITextLines& doc, std::ptrdiff_t units) {
 
 // UTF-8 <-> UTF-16 text (std::u16string so the rule is the same on every toolchain).
 std::u16string Utf8ToUtf16(std::string_view s8);
+// The same into out, which must hold s8.size() units (a character never takes more units than
+// bytes); returns the units written, Utf16Units(s8).
+std::size_t Utf8ToUtf16(std::string_view s8, char16_t* out) noexcept;
 std::string Utf16ToUtf8(std::u16string_view s16);
 
 } // namespace synedit

@@ -52,29 +52,83 @@ using SciFn = sptr_t (*)(sptr_t, unsigned int, uptr_t, sptr_t);
 
 struct TMemo;
 
-// The document as the UTF-16 index reads it, through the view's direct function.
+// The document as the UTF-16 index reads it, through the view's direct function. Under Wine
+// each edit message already costs most of a microsecond, so the answers the index asks for
+// again and again are kept: the document's totals and the bounds of the line read last (line
+// by line readers ask three or four messages about one line). Everything kept is dropped on
+// every change of the document (DropCache, from the memo's change watcher).
 class TSciLines : public ITextLines {
 public:
     SciFn fn = nullptr;
     sptr_t ptr = 0;
     sptr_t Call(unsigned m, uptr_t w = 0, sptr_t l = 0) const { return fn(ptr, m, w, l); }
-    std::ptrdiff_t ByteLength() const override { return Call(SCI_GETLENGTH); }
-    int LineCount() const override { return int(Call(SCI_GETLINECOUNT)); }
+    void DropCache() const noexcept {
+        FTotals.valid = false;
+        FLine.line = -1;
+    }
+    std::ptrdiff_t ByteLength() const override { return Totals().bytes; }
+    int LineCount() const override { return Totals().lines; }
     std::ptrdiff_t LineStartByte(int line) const override {
+        if (FLine.line >= 0 && line == FLine.line) return FLine.b0;
+        if (FLine.line >= 0 && line == FLine.line + 1) return FLine.b1;
         return line >= LineCount() ? ByteLength() : Call(SCI_POSITIONFROMLINE, uptr_t(line));
     }
     std::ptrdiff_t LineStartUnit(int line) const override {
-        // The index has one entry past the last line: the end of the text (no scan of the text).
-        return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(std::min(line, LineCount())), SC_LINECHARACTERINDEX_UTF16);
+        if (FLine.line >= 0 && line == FLine.line) return FLine.u0;
+        if (FLine.line >= 0 && line == FLine.line + 1) return FLine.u1;
+        if (line >= LineCount()) return Totals().units;
+        return Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(line), SC_LINECHARACTERINDEX_UTF16);
     }
-    int LineFromByte(std::ptrdiff_t pos) const override { return int(Call(SCI_LINEFROMPOSITION, uptr_t(pos))); }
+    int LineFromByte(std::ptrdiff_t pos) const override {
+        if (FLine.line >= 0 && pos >= FLine.b0 && pos < FLine.b1) return FLine.line;
+        return Load(int(Call(SCI_LINEFROMPOSITION, uptr_t(pos))));
+    }
     int LineFromUnit(std::ptrdiff_t units) const override {
-        return int(Call(SCI_LINEFROMINDEXPOSITION, uptr_t(units), SC_LINECHARACTERINDEX_UTF16));
+        if (FLine.line >= 0 && units >= FLine.u0 && units < FLine.u1) return FLine.line;
+        return Load(int(Call(SCI_LINEFROMINDEXPOSITION, uptr_t(units), SC_LINECHARACTERINDEX_UTF16)));
+    }
+    // Where the line's text ends, before its line end.
+    std::ptrdiff_t LineEndByte(int line) const {
+        if (FLine.line < 0 || line != FLine.line) return Call(SCI_GETLINEENDPOSITION, uptr_t(line));
+        if (FLine.end < 0) FLine.end = Call(SCI_GETLINEENDPOSITION, uptr_t(line));
+        return FLine.end;
     }
     std::string_view Bytes(std::ptrdiff_t pos, std::ptrdiff_t len) const override {
         if (len <= 0) return {};
         return std::string_view(reinterpret_cast<const char*>(Call(SCI_GETRANGEPOINTER, uptr_t(pos), len)),
                                 std::size_t(len));
+    }
+
+private:
+    struct TTotals {
+        bool valid = false;
+        std::ptrdiff_t bytes = 0, units = 0;
+        int lines = 0;
+    };
+    struct TLine {
+        int line = -1;                 // -1: none kept
+        std::ptrdiff_t b0, b1, u0, u1; // its start and the next line's, in bytes and units
+        std::ptrdiff_t end = -1;       // its text's end in bytes; -1 until asked
+    };
+    mutable TTotals FTotals;
+    mutable TLine FLine;
+    const TTotals& Totals() const {
+        if (!FTotals.valid) {
+            FTotals.bytes = Call(SCI_GETLENGTH);
+            FTotals.lines = int(Call(SCI_GETLINECOUNT));
+            // The index has one entry past the last line: the end of the text (no scan of the text).
+            FTotals.units = Call(SCI_INDEXPOSITIONFROMLINE, uptr_t(FTotals.lines), SC_LINECHARACTERINDEX_UTF16);
+            FTotals.valid = true;
+        }
+        return FTotals;
+    }
+    int Load(int line) const {
+        const int count = LineCount();
+        FLine.line = -1; // the calls below must not read the line being replaced
+        const std::ptrdiff_t b0 = LineStartByte(line), b1 = LineStartByte(line + 1);
+        const std::ptrdiff_t u0 = LineStartUnit(line), u1 = LineStartUnit(line + 1);
+        if (line >= 0 && line < count) FLine = {line, b0, b1, u0, u1, -1};
+        return line;
     }
 };
 
@@ -114,6 +168,7 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
 
     void Watch() {
         Unwatch();
+        lines.DropCache();
         doc = reinterpret_cast<SciDoc*>(Sci(SCI_GETDOCPOINTER));
         if (doc) doc->AddWatcher(this, nullptr);
         Sci(SCI_ALLOCATELINECHARACTERINDEX, SC_LINECHARACTERINDEX_UTF16);
@@ -133,6 +188,7 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     void NotifySavePoint(SciDoc*, void*, bool) override {}
     void NotifyModified(SciDoc*, Scintilla::Internal::DocModification mh, void*) override {
         using Scintilla::ModificationFlags;
+        lines.DropCache(); // before and after every change alike
         if (wholeSet) return;
         const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
         if (has(ModificationFlags::BeforeDelete)) {
@@ -146,7 +202,10 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
                 {int(synedit::UnitsFromByte(lines, mh.position)), int(synedit::Utf16Units(text)), int(mh.linesAdded)});
         }
     }
-    void NotifyDeleted(SciDoc*, void*) noexcept override { doc = nullptr; }
+    void NotifyDeleted(SciDoc*, void*) noexcept override {
+        doc = nullptr;
+        lines.DropCache();
+    }
     void NotifyStyleNeeded(SciDoc*, void*, Sci::Position) override {}
     void NotifyErrorOccurred(SciDoc*, void*, Scintilla::Status) override {}
 };
@@ -179,6 +238,17 @@ int CopyUnits(const std::u16string& s, wchar_t* out, std::size_t room) {
     return int(n);
 }
 
+// The text of units [u0, u1) into out, at most `room` units of it (never half a pair); returns
+// the count. A range whose start falls inside a pair starts at the pair, so it may hold more
+// units than u1 - u0: room keeps it inside the caller's buffer.
+int CopyRange(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1, wchar_t* out, std::size_t room) {
+    const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
+    const std::string_view bytes = m.lines.Bytes(b0, b1 - b0);
+    // Straight into the caller's buffer when even one unit a byte fits (the common case).
+    if (bytes.size() <= room) return int(synedit::Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(out)));
+    return CopyUnits(synedit::Utf8ToUtf16(bytes), out, room);
+}
+
 struct TSel {
     std::ptrdiff_t start, end; // ordered, in units
 };
@@ -197,8 +267,7 @@ void SetSelUnits(TMemo& m, std::ptrdiff_t anchor, std::ptrdiff_t caret) {
 
 // Characters of a line without its line end, in units.
 std::ptrdiff_t LineUnits(const TMemo& m, int line) {
-    const std::ptrdiff_t endByte = m.Sci(SCI_GETLINEENDPOSITION, uptr_t(line));
-    return synedit::UnitsFromByte(m.lines, endByte) - m.lines.LineStartUnit(line);
+    return synedit::UnitsFromByte(m.lines, m.lines.LineEndByte(line)) - m.lines.LineStartUnit(line);
 }
 
 POINT PointOfUnits(const TMemo& m, std::ptrdiff_t units) {
@@ -318,7 +387,7 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             if (!out || line < 0 || line >= m.lines.LineCount()) return 0;
             const std::size_t room = *reinterpret_cast<const WORD*>(out);
             const std::ptrdiff_t u0 = m.lines.LineStartUnit(line);
-            return CopyUnits(RangeText(m, u0, u0 + LineUnits(m, line)), out, room);
+            return CopyRange(m, u0, u0 + LineUnits(m, line), out, room);
         }
         case EM_GETTEXTRANGE: {
             auto* r = reinterpret_cast<TEXTRANGEW*>(lp);
@@ -326,10 +395,10 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             const std::ptrdiff_t total = synedit::TotalUnits(m.lines);
             const std::ptrdiff_t a = std::clamp<std::ptrdiff_t>(r->chrg.cpMin, 0, total);
             const std::ptrdiff_t b = r->chrg.cpMax < 0 ? total : std::clamp<std::ptrdiff_t>(r->chrg.cpMax, a, total);
-            const std::u16string s = RangeText(m, a, b);
-            std::memcpy(r->lpstrText, s.data(), s.size() * sizeof(wchar_t));
-            r->lpstrText[s.size()] = 0;
-            return LRESULT(s.size());
+            // The caller's buffer holds b - a units and the NUL.
+            const int n = CopyRange(m, a, b, r->lpstrText, std::size_t(b - a));
+            r->lpstrText[n] = 0;
+            return n;
         }
         case EM_GETSELTEXT: {
             auto* out = reinterpret_cast<wchar_t*>(lp);

@@ -83,6 +83,28 @@ std::vector<std::wstring> RunScript(HWND w) {
     wchar_t small[6] = {};
     rec(L"small:" + std::wstring(small, size_t(Send(w, WM_GETTEXT, 6, LPARAM(small)))), 0);
     rec(L"lines", Send(w, EM_GETLINECOUNT));
+    // Line by line again after each edit: nothing read before an edit may answer after it.
+    auto readLines = [&](const std::wstring& tag) {
+        const int n = int(Send(w, EM_GETLINECOUNT));
+        for (int l = 0; l < n; ++l) {
+            const LRESULT a = Send(w, EM_LINEINDEX, WPARAM(l));
+            wchar_t buf[64] = {};
+            *reinterpret_cast<WORD*>(buf) = 60;
+            const LRESULT got = Send(w, EM_GETLINE, WPARAM(l), LPARAM(buf));
+            rec(tag + std::to_wstring(l) + L"@" + std::to_wstring(a) + L":" + std::wstring(buf, size_t(got)),
+                Send(w, EM_LINELENGTH, WPARAM(a)));
+            rec(tag + L"from", Send(w, EM_LINEFROMCHAR, WPARAM(a + 1)));
+        }
+    };
+    readLines(L"after");
+    Send(w, EM_SETSEL, 1, 1);
+    Send(w, EM_REPLACESEL, TRUE, LPARAM(L"\xD83D\xDE02\r\n"));
+    readLines(L"split");
+    Send(w, EM_SETSEL, 0, 5);
+    Send(w, EM_REPLACESEL, TRUE, LPARAM(L""));
+    readLines(L"joined");
+    Send(w, EM_UNDO);
+    readLines(L"undone");
     return out;
 }
 
@@ -174,6 +196,15 @@ TEST(SynMemo, TwoViewsShareOneDocument) {
     EXPECT_EQ(Text(master.h), L"select 1, 2\r\nfrom t");
     Send(master.h, EM_UNDO); // one undo history
     EXPECT_EQ(Text(slave.h), L"select 1\r\nfrom t");
+    // A line read in one view, the document changed through the other: the first reads anew.
+    EXPECT_EQ(Send(slave.h, EM_LINEINDEX, 1), 10);
+    EXPECT_EQ(Send(slave.h, EM_LINELENGTH, 10), 6);
+    Send(master.h, EM_SETSEL, 0, 0);
+    Send(master.h, EM_REPLACESEL, TRUE, LPARAM(L"\x540d\r\n"));
+    EXPECT_EQ(Send(slave.h, EM_LINEINDEX, 1), 3);
+    EXPECT_EQ(Send(slave.h, EM_LINELENGTH, 3), 8);
+    EXPECT_EQ(Send(slave.h, EM_LINEFROMCHAR, 11), 1);
+    EXPECT_EQ(Send(slave.h, WM_GETTEXTLENGTH), 19);
     // Selections stay per view.
     Send(master.h, EM_SETSEL, 0, 6);
     DWORD a = 0, b = 0;
@@ -392,6 +423,38 @@ TEST(SynMemo, FindMessagesAnswerAsARichEditControl) {
     EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, 0), -1);
     FINDTEXTW none{{0, -1}, nullptr};
     EXPECT_EQ(Send(memo.h, EM_FINDTEXTW, FR_DOWN, LPARAM(&none)), -1);
+}
+
+// EM_GETTEXTRANGE writes inside the caller's buffer of cpMax - cpMin units and the NUL, also
+// when the range starts or ends inside a surrogate pair (the pair is never split).
+TEST(SynMemo, TextRangeStaysInsideTheCallersBuffer) {
+    Window memo(L"TqvSyntaxMemo");
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"a\xD83D\xDE00\x540d\r\nbc\xD83D\xDE01"));
+    struct Case {
+        LONG min, max;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {0, 3, L"a\xD83D\xDE00"},
+        {2, 4, L"\xD83D\xDE00"}, // starts inside the pair: the pair fills the room
+        {2, 3, L""},             // the pair does not fit one unit
+        {1, 2, L""},             // ends inside the pair
+        {3, 7, L"\x540d\r\nb"},
+        {7, 9, L"c"},
+        {0, -1, L"a\xD83D\xDE00\x540d\r\nbc\xD83D\xDE01"},
+        {20, 30, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.min) + "-" + std::to_string(c.max));
+        std::vector<wchar_t> buf(16, L'#');
+        const LONG room = c.max < 0 ? 10 : std::max<LONG>(0, std::min<LONG>(c.max, 10) - std::min<LONG>(c.min, 10));
+        TEXTRANGEW r{{c.min, c.max}, buf.data()};
+        const LRESULT n = Send(memo.h, EM_GETTEXTRANGE, 0, LPARAM(&r));
+        EXPECT_EQ(std::wstring(buf.data(), size_t(std::max<LRESULT>(n, 0))), c.want);
+        EXPECT_EQ(buf[size_t(n)], L'\0');
+        EXPECT_LE(n, room);
+        for (size_t i = size_t(room) + 1; i < buf.size(); ++i) EXPECT_EQ(buf[i], L'#') << i;
+    }
 }
 
 // The memo's setters reach only our memo windows: another window's extra bytes are never
