@@ -158,8 +158,9 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     bool gutter = false;
     bool lineNumbers = true;
     bool ruler = false;
-    std::string rulerDrawn; // what the ruler shows now (offset, widths, caret), to redraw on change
-    bool wholeSet = false;  // WM_SETTEXT in progress: one record for it
+    std::string rulerDrawn;    // what the ruler shows now (offset, widths, caret), to redraw on change
+    HFONT rulerFont = nullptr; // the ruler's column numbers; made at its first paint, freed with the memo
+    bool wholeSet = false;     // WM_SETTEXT in progress: one record for it
     SciDoc* doc = nullptr;
     TSciLines lines;
     std::ptrdiff_t delUnitsPos = 0, delUnits = 0;
@@ -182,6 +183,10 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     void Queue(TTextChange c) {
         gPending.push_back({wnd, c});
         if (gDepth == 0) ::PostMessageW(wnd, WM_NULL, 0, 0); // a change from outside a message (drag and drop)
+    }
+
+    ~TMemo() override {
+        if (rulerFont) ::DeleteObject(rulerFont);
     }
 
     void NotifyModifyAttempt(SciDoc*, void*) override {}
@@ -554,8 +559,9 @@ void PaintRuler(TMemo& m) {
     ::MoveToEx(dc, 0, kMemoRulerHeight - 1, nullptr);
     ::LineTo(dc, width, kMemoRulerHeight - 1);
     ::SelectObject(dc, ink);
-    static HFONT font = ::CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
-    HGDIOBJ oldFont = ::SelectObject(dc, font);
+    if (!m.rulerFont)
+        m.rulerFont = ::CreateFontW(-9, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    HGDIOBJ oldFont = m.rulerFont ? ::SelectObject(dc, m.rulerFont) : nullptr;
     ::SetBkMode(dc, TRANSPARENT);
     ::SetTextColor(dc, ::GetSysColor(COLOR_BTNTEXT));
     const int firstCol = std::max(0, xOffset / charWidth);
@@ -583,7 +589,7 @@ void PaintRuler(TMemo& m) {
     }
     // Nothing of the band is drawn over the gutter: it stays plain there.
     ::BitBlt(wdc, left, top, width, kMemoRulerHeight, dc, 0, 0, SRCCOPY);
-    ::SelectObject(dc, oldFont);
+    if (oldFont) ::SelectObject(dc, oldFont);
     ::SelectObject(dc, oldPen);
     ::DeleteObject(dark);
     ::DeleteObject(ink);

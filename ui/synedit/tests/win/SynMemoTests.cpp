@@ -5,10 +5,12 @@
 #include <commdlg.h>
 #include <richedit.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 #include "Scintilla.h"
+#include "GdiTally.h"
 #include "attach/adapters/win/StandardEC.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SynMemo.h"
@@ -455,6 +457,34 @@ TEST(SynMemo, TextRangeStaysInsideTheCallersBuffer) {
         EXPECT_LE(n, room);
         for (size_t i = size_t(room) + 1; i < buf.size(); ++i) EXPECT_EQ(buf[i], L'#') << i;
     }
+}
+
+// Memos made, shown with gutter, ruler and SQL styles, painted and destroyed give back every
+// GDI object and device context they made (the ruler's font too). GetGuiResources counts
+// nothing under Wine, so the tally watches the program's own GDI calls.
+TEST(SynMemo, DestroyedMemosLeaveNoGdiObjects) {
+    TGdiTally tally;
+    ASSERT_TRUE(tally.Installed());
+    HWND host = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr, nullptr,
+                                  ::GetModuleHandleW(nullptr), nullptr);
+    ASSERT_TRUE(host);
+    std::size_t whileShown = 0;
+    for (int i = 0; i < 50; ++i) {
+        Window memo(L"TqvSyntaxMemo", WS_VISIBLE | WS_BORDER | WS_VSCROLL | WS_HSCROLL, host);
+        ASSERT_TRUE(memo.h);
+        SetMemoSqlLexer(memo.h, sdTSql);
+        SetMemoGutter(memo.h, true);
+        SetMemoRuler(memo.h, true);
+        Send(memo.h, WM_SETTEXT, 0, LPARAM(L"select a, b -- the columns\r\nfrom t where x = 'y'"));
+        Send(memo.h, EM_SETSEL, 12, 12);
+        ::RedrawWindow(memo.h, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ERASE | RDW_UPDATENOW);
+        whileShown = std::max(whileShown, tally.LiveCount());
+    }
+    ::DestroyWindow(host);
+    EXPECT_GT(whileShown, 0u); // the tally saw what the memos made
+    std::string left;
+    for (const auto& [h, by] : tally.Live()) left += by + " ";
+    EXPECT_EQ(tally.LiveCount(), 0u) << left;
 }
 
 // The memo's setters reach only our memo windows: another window's extra bytes are never
