@@ -299,9 +299,8 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
             return LRESULT(synedit::TotalUnits(m.lines));
         case WM_GETTEXT: {
             if (wp == 0 || lp == 0) return 0;
-            const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
             auto* out = reinterpret_cast<wchar_t*>(lp);
-            const int n = CopyUnits(all, out, std::size_t(wp) - 1);
+            const int n = CopyRange(m, 0, synedit::TotalUnits(m.lines), out, std::size_t(wp) - 1);
             out[n] = 0;
             return n;
         }
