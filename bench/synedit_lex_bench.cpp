@@ -1,11 +1,12 @@
 // The SQL lexer over a generated 10 MB script: MB/s of a whole run (p50/p99 of 15 runs, by the
 // thread's CPU time, so a loaded machine slows the figures less, and by the wall clock), the
-// statement split over the styled script, and (Windows) the same script read through a memo
-// window line by line: EM_GETLINE (one message a line), EM_LINEINDEX + EM_LINELENGTH +
-// EM_GETTEXTRANGE (three), the standard adapter's line reading (what the engine does: five
-// calls a line through the window procedure) and, as the floor, a message that does nothing
-// (0x1977) once a line. Seconds for the whole script, p50/p99 of 7 runs, wall clock and CPU
-// time. Goals: the lexer at 100 MB/s or more; reading 10 MB in under 0.5 s.
+// statement split over the styled script (and how far it raised the peak memory), and
+// (Windows) the same script read through a memo window line by line: EM_GETLINE (one message
+// a line), EM_LINEINDEX + EM_LINELENGTH + EM_GETTEXTRANGE (three), the standard adapter's
+// line reading (what the engine does: five calls a line through the window procedure) and,
+// as the floor, a message that does nothing (0x1977) once a line. Seconds for the whole
+// script, p50/p99 of 7 runs, wall clock and CPU time. Goals: the lexer at 100 MB/s or more;
+// reading 10 MB in under 0.5 s.
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -193,6 +194,20 @@ int main() {
         }
     });
     report("EM_LINEINDEX + EM_LINELENGTH + EM_GETTEXTRANGE", textRange);
+    {
+        // The ruler repaints after the messages that may move what it shows, not after reads.
+        TTimes ruled;
+        SetMemoRuler(memo, true);
+        ruled.Run(7, [&] {
+            units = 0;
+            for (int l = 0; l < lines; ++l) {
+                *reinterpret_cast<WORD*>(buf.data()) = WORD(buf.size() - 1);
+                units += std::size_t(::SendMessageW(memo, EM_GETLINE, WPARAM(l), reinterpret_cast<LPARAM>(buf.data())));
+            }
+        });
+        SetMemoRuler(memo, false);
+        report("EM_GETLINE, the ruler shown", ruled);
+    }
     {
         TStandardEC ec(reinterpret_cast<TWndHandle>(memo), nullptr, false);
         adapter.Run(7, [&] {

@@ -478,6 +478,38 @@ std::optional<LRESULT> EditMessage(TMemo& m, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
+// The edit messages that only read: nothing the ruler shows (scroll offset, widths, caret) can
+// have moved, so it is not looked at again after them (readers send one or more a line).
+bool OnlyReads(UINT msg) {
+    switch (msg) {
+        case WM_QV_MEMOPROBE:
+        case WM_QV_RULERHEIGHT:
+        case WM_QV_INCSEARCH:
+        case WM_GETTEXTLENGTH:
+        case WM_GETTEXT:
+        case EM_GETSEL:
+        case EM_EXGETSEL:
+        case EM_GETLINECOUNT:
+        case EM_LINEINDEX:
+        case EM_LINEFROMCHAR:
+        case EM_EXLINEFROMCHAR:
+        case EM_LINELENGTH:
+        case EM_GETLINE:
+        case EM_GETTEXTRANGE:
+        case EM_GETSELTEXT:
+        case EM_POSFROMCHAR:
+        case EM_CHARFROMPOS:
+        case EM_FINDTEXT:
+        case EM_FINDTEXTEX:
+        case EM_FINDTEXTW:
+        case EM_FINDTEXTEXW:
+        case EM_GETTEXTMODE:
+            return true;
+        default:
+            return false;
+    }
+}
+
 constexpr int kNumberMargin = 0, kBookmarkMargin = 1, kFoldMargin = 2;
 
 void SetUpMargins(TMemo& m) {
@@ -654,7 +686,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
                 }
             }
         }
-        if (m && m->ruler && gDepth == 1) PaintRuler(*m);
+        if (m && m->ruler && gDepth == 1 && !OnlyReads(msg)) PaintRuler(*m);
     } catch (...) {
         r = 0; // nothing leaves a window procedure
     }

@@ -487,6 +487,39 @@ TEST(SynMemo, DestroyedMemosLeaveNoGdiObjects) {
     EXPECT_EQ(tally.LiveCount(), 0u) << left;
 }
 
+// The ruler's caret mark follows the caret (it is drawn again after a selection message, not
+// after the reads between): the red mark's place in the band, read back from the window.
+TEST(SynMemo, RulerMarksTheCaretsColumn) {
+    Window memo(L"TqvSyntaxMemo", WS_OVERLAPPEDWINDOW | WS_VISIBLE);
+    ASSERT_TRUE(memo.h);
+    Send(memo.h, WM_SETTEXT, 0, LPARAM(L"select a, b, c, d, e, f, g, h from t"));
+    SetMemoRuler(memo.h, true);
+    auto markX = [&] {
+        RECT wr, cr;
+        ::GetWindowRect(memo.h, &wr);
+        ::GetClientRect(memo.h, &cr);
+        POINT origin{0, 0};
+        ::ClientToScreen(memo.h, &origin);
+        const int left = origin.x - wr.left, row = origin.y - wr.top - 4; // inside the mark
+        HDC dc = ::GetWindowDC(memo.h);
+        int found = -1;
+        for (int x = 0; x < cr.right && found < 0; ++x)
+            if (::GetPixel(dc, left + x, row) == RGB(200, 0, 0)) found = x;
+        ::ReleaseDC(memo.h, dc);
+        return found;
+    };
+    Send(memo.h, EM_SETSEL, 10, 10);
+    const int at10 = markX();
+    for (int l = 0; l < 3; ++l) Send(memo.h, EM_LINELENGTH, 0); // reads leave the mark alone
+    EXPECT_EQ(markX(), at10);
+    Send(memo.h, EM_SETSEL, 30, 30);
+    const int at30 = markX();
+    ASSERT_GE(at10, 0);
+    ASSERT_GE(at30, 0);
+    EXPECT_EQ(at30 - at10,
+              int(Send(memo.h, SCI_POINTXFROMPOSITION, 0, 30) - Send(memo.h, SCI_POINTXFROMPOSITION, 0, 10)));
+}
+
 // The memo's setters reach only our memo windows: another window's extra bytes are never
 // taken for a memo's state.
 TEST(SynMemo, SettersLeaveOtherWindowsAlone) {
