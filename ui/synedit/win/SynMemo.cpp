@@ -7,6 +7,7 @@
 
 #include <algorithm>
 #include <cstddef>
+#include <cstdint>
 #include <cstring>
 #include <deque>
 #include <forward_list>
@@ -160,7 +161,21 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     bool ruler = false;
     std::string rulerDrawn;    // what the ruler shows now (offset, widths, caret), to redraw on change
     HFONT rulerFont = nullptr; // the ruler's column numbers; made at its first paint, freed with the memo
-    bool wholeSet = false;     // WM_SETTEXT in progress: one record for it
+    // The ruler's two figures that Scintilla measures on a surface of its own (the column width
+    // and the caret's x) are kept while nothing they depend on moved: the caret, the scroll
+    // offset, the zoom, the document (styles included) and paints (after a font or style change
+    // Scintilla paints again, so a paint lets them be measured anew).
+    struct TRulerKey {
+        sptr_t caret = -1;
+        int xOffset = 0, zoom = 0;
+        uint64_t changes = 0, paints = 0;
+        bool operator==(const TRulerKey&) const = default;
+    };
+    TRulerKey rulerKey;
+    bool rulerMeasured = false;
+    int rulerCharWidth = 1, rulerCaretX = 0;
+    uint64_t changes = 0, paints = 0;
+    bool wholeSet = false; // WM_SETTEXT in progress: one record for it
     SciDoc* doc = nullptr;
     TSciLines lines;
     std::ptrdiff_t delUnitsPos = 0, delUnits = 0;
@@ -194,6 +209,7 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     void NotifyModified(SciDoc*, Scintilla::Internal::DocModification mh, void*) override {
         using Scintilla::ModificationFlags;
         lines.DropCache(); // before and after every change alike
+        ++changes;
         if (wholeSet) return;
         const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
         if (has(ModificationFlags::BeforeDelete)) {
@@ -568,10 +584,15 @@ void PaintRuler(TMemo& m) {
     int textLeft = int(m.Sci(SCI_GETMARGINLEFT));
     for (int margin = 0; margin < 5; ++margin) textLeft += int(m.Sci(SCI_GETMARGINWIDTHN, uptr_t(margin)));
     const int xOffset = int(m.Sci(SCI_GETXOFFSET));
-    // Columns as Scintilla counts them for the right margin: widths of a blank of the default style.
-    const int charWidth = std::max<int>(1, int(m.Sci(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<sptr_t>(" "))));
-    const sptr_t caret = m.Sci(SCI_GETCURRENTPOS);
-    const int caretX = int(m.Sci(SCI_POINTXFROMPOSITION, 0, caret));
+    const TMemo::TRulerKey key{m.Sci(SCI_GETCURRENTPOS), xOffset, int(m.Sci(SCI_GETZOOM)), m.changes, m.paints};
+    if (!m.rulerMeasured || !(key == m.rulerKey)) {
+        // Columns as Scintilla counts them for the right margin: widths of a blank of the default style.
+        m.rulerCharWidth = std::max<int>(1, int(m.Sci(SCI_TEXTWIDTH, STYLE_DEFAULT, reinterpret_cast<sptr_t>(" "))));
+        m.rulerCaretX = int(m.Sci(SCI_POINTXFROMPOSITION, 0, key.caret));
+        m.rulerKey = key;
+        m.rulerMeasured = true;
+    }
+    const int charWidth = m.rulerCharWidth, caretX = m.rulerCaretX;
     const std::string state = std::to_string(left) + "," + std::to_string(top) + "," + std::to_string(width) + "," +
                               std::to_string(textLeft) + "," + std::to_string(xOffset) + "," +
                               std::to_string(charWidth) + "," + std::to_string(caretX);
@@ -675,6 +696,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
         } else if (auto answer = EditMessage(*m, msg, wp, lp)) {
             r = *answer;
         } else {
+            if (msg == WM_PAINT || msg == WM_NCPAINT || msg == WM_SIZE) ++m->paints;
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
             if (m->ruler) {
                 if (msg == WM_NCCALCSIZE) {
@@ -771,6 +793,7 @@ void SetMemoRuler(HWND memo, bool visible) {
     if (!m || m->ruler == visible) return;
     m->ruler = visible;
     m->rulerDrawn.clear();
+    m->rulerMeasured = false;
     ::SetWindowPos(memo, nullptr, 0, 0, 0, 0,
                    SWP_FRAMECHANGED | SWP_NOMOVE | SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     ::RedrawWindow(memo, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_UPDATENOW);

@@ -516,8 +516,18 @@ TEST(SynMemo, RulerMarksTheCaretsColumn) {
     const int at30 = markX();
     ASSERT_GE(at10, 0);
     ASSERT_GE(at30, 0);
-    EXPECT_EQ(at30 - at10,
-              int(Send(memo.h, SCI_POINTXFROMPOSITION, 0, 30) - Send(memo.h, SCI_POINTXFROMPOSITION, 0, 10)));
+    const auto x = [&](int pos) { return int(Send(memo.h, SCI_POINTXFROMPOSITION, 0, pos)); };
+    EXPECT_EQ(at30 - at10, x(30) - x(10));
+    // The caret stays; the text grows wider by zoom, then by a larger font once painted.
+    const int before = x(30);
+    Send(memo.h, SCI_SETZOOM, 4);
+    EXPECT_EQ(markX() - at30, x(30) - before);
+    const int zoomed = markX(), zoomedX = x(30);
+    Send(memo.h, SCI_STYLESETSIZE, STYLE_DEFAULT, 16);
+    Send(memo.h, SCI_STYLECLEARALL);
+    ::UpdateWindow(memo.h);
+    ASSERT_NE(x(30), zoomedX);
+    EXPECT_EQ(markX() - zoomed, x(30) - zoomedX);
 }
 
 // The memo's setters reach only our memo windows: another window's extra bytes are never
