@@ -24,6 +24,11 @@ cleanup() {
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   if [ -n "${servers_started:-}" ]; then bash scripts/servers.sh stop >/dev/null 2>&1 || true; fi
+  # The throw-away pairs of the dying-server suites: a suite that died keeps its pair running.
+  for e in build/*/dying*/servers; do
+    [ -d "$e" ] && QV_BUILD_ROOT="${e%/servers}" bash scripts/servers.sh stop >/dev/null 2>&1
+  done
+  return 0
 }
 trap cleanup EXIT
 
@@ -193,7 +198,7 @@ if has native && [ -x "$scan" ] && [ -n "${QV_PG_PSWD:-}" ]; then
   dirs=("$QV_RECORD_DIR")
   for p in "${presets[@]}"; do [ -d "build/$p" ] && dirs+=("build/$p"); done
   [ -d build/wineprefix/drive_c/users ] && dirs+=(build/wineprefix/drive_c/users)
-  excl=(); for d in build/*/dying; do [ -d "$d" ] && excl+=(--exclude "$d"); done
+  excl=(); for d in build/*/dying*/; do [ -d "$d" ] && excl+=(--exclude "${d%/}"); done
   if "$scan" --secret "$QV_PG_PSWD" --secret "$QV_MY_PSWD" --secret 'p"w d&x|y' "${excl[@]}" "${dirs[@]}" \
       >build/secretscan.log 2>&1; then
     passed=$((passed + 1))
