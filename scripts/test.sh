@@ -156,7 +156,7 @@ rm -rf "$run_tmp"; mkdir -p "$run_tmp"
 watch_pid=
 if has native && [ ${#secrets[@]} -gt 0 ]; then
   if cmake --preset native >build/configure-native.log 2>&1 && cmake --build --preset native --target secretscan >/dev/null; then
-    wdirs=(--watch "$run_tmp"); needs_wine && wdirs+=(--watch "$WINEPREFIX/drive_c/users")
+    wdirs=(--watch "$run_tmp"); needs_wine && [ -d "$WINEPREFIX/drive_c/users" ] && wdirs+=(--watch "$WINEPREFIX/drive_c/users")
     rm -f build/secretscan-watch.ready
     "$scan" "${wdirs[@]}" "${secrets[@]}" --ready build/secretscan-watch.ready >build/secretscan-watch.log 2>&1 &
     watch_pid=$!; started+=("secretscan:$watch_pid")
