@@ -34,9 +34,11 @@ void TnsError(std::wstring* err, const std::filesystem::path& file, int line, co
     *err = name + (line > 0 ? L" line " + std::to_wstring(line) : L"") + L": " + what;
 }
 
-// chain: the files being read, outermost first; an include of one of them is skipped.
+// seen: the files read so far, or being read; an include of one of them is skipped. Its names
+// are in the list already, and a file that includes the next one twice, at every level, would
+// otherwise have the last one read an exponential number of times.
 bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth,
-                 std::vector<std::filesystem::path>& chain, std::wstring* err) {
+                 std::vector<std::filesystem::path>& seen, std::wstring* err) {
     // Only a file: a device named by an include (a console, an endless stream) is never read.
     std::error_code fe;
     if (!std::filesystem::is_regular_file(file, fe)) {
@@ -50,11 +52,7 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
     }
     std::error_code ec;
     auto canon = std::filesystem::weakly_canonical(file, ec);
-    chain.push_back(ec ? file : canon);
-    struct Pop {
-        std::vector<std::filesystem::path>& c;
-        ~Pop() { c.pop_back(); }
-    } pop{chain};
+    seen.push_back(ec ? file : canon);
     std::string line;
     int lineNo = 0, openedAt = 0, nameLine = 0;
     std::wstring lastName; // the entry of this file read last, and its line
@@ -90,7 +88,7 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
         }
         if (name.empty()) continue;
         if (EqualAsciiText(DecodeUtf8(name), L"IFILE") && i < line.size() && line[i] == '=') {
-            // An include: its names take the place of the line; a file already being read is skipped.
+            // An include: its names take the place of the line; a file already read is skipped.
             size_t hash = line.find('#', i + 1);
             std::wstring target =
                 UnquotedValue(line.substr(i + 1, hash == std::string::npos ? std::string::npos : hash - i - 1));
@@ -106,9 +104,9 @@ bool ReadTnsFile(const std::filesystem::path& file, TOciHomes& names, int& depth
                 std::filesystem::path p(std::u8string(raw.begin(), raw.end()));
                 if (p.is_relative()) p = file.parent_path() / p;
                 auto pc = std::filesystem::weakly_canonical(p, ec);
-                if (std::find(chain.begin(), chain.end(), ec ? p : pc) != chain.end()) continue;
+                if (std::find(seen.begin(), seen.end(), ec ? p : pc) != seen.end()) continue;
                 int subDepth = 0;
-                ReadTnsFile(p, names, subDepth, chain, err);
+                ReadTnsFile(p, names, subDepth, seen, err);
             } catch (const std::exception&) {
                 TnsError(err, file, lineNo, L"the included file's name cannot be used");
             }
@@ -156,9 +154,9 @@ bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names, std::wstring* 
     names.clear();
     if (error) error->clear();
     int depth = 0;
-    std::vector<std::filesystem::path> chain;
+    std::vector<std::filesystem::path> seen;
     try {
-        return ReadTnsFile(std::filesystem::path(fileName), names, depth, chain, error);
+        return ReadTnsFile(std::filesystem::path(fileName), names, depth, seen, error);
     } catch (const std::exception& e) {
         // A name the system cannot take, or a failing read: what was read stays.
         if (error && error->empty()) *error = fileName + L": the file cannot be read (" + DecodeUtf8(e.what()) + L")";

@@ -43,6 +43,11 @@ pg_bin() { ls -d /usr/lib/postgresql/*/bin | sort -V | tail -n 1; }
 start_pg() {
   local dir="$root/pg" bin; bin=$(pg_bin)
   if alive "$root/pg.pid" && "$bin/pg_isready" -q -h 127.0.0.1 -p $pg_port; then return 0; fi
+  # The server runs as its own unprivileged account, which the kernel refuses ports below 1024
+  # ("could not bind ... Permission denied").
+  if ! [ "$pg_port" -ge 1024 ] 2>/dev/null || [ "$pg_port" -gt 65535 ]; then
+    log "PostgreSQL port '$pg_port' is not one $pg_user may listen on (1024 to 65535)"; return 1
+  fi
   id -u $pg_user >/dev/null 2>&1 || as_root useradd --system --no-create-home --shell /usr/sbin/nologin $pg_user
   mkdir -p "$root"
   if [ ! -f "$dir/PG_VERSION" ]; then

@@ -24,6 +24,11 @@ cleanup() {
     kill "$pid" 2>/dev/null && wait "$pid" 2>/dev/null
   done
   if [ -n "${servers_started:-}" ]; then bash scripts/servers.sh stop >/dev/null 2>&1 || true; fi
+  # The throw-away pairs of the dying-server suites: a suite that died keeps its pair running.
+  for e in build/*/dying*/servers; do
+    [ -d "$e" ] && QV_BUILD_ROOT="${e%/servers}" bash scripts/servers.sh stop >/dev/null 2>&1
+  done
+  return 0
 }
 trap cleanup EXIT
 
@@ -134,14 +139,37 @@ if [ -f scripts/servers.sh ]; then
   fi
 fi
 
+passed=0; failed=0; notes=()
 # Child programs of the tests (the stand-ins of outside tools) record their command lines here
 # for the secrets check at the end.
 export QV_RECORD_DIR="$here/build/test-records"
 rm -rf "$QV_RECORD_DIR"; mkdir -p "$QV_RECORD_DIR"
 
+# Secrets in files the tests delete themselves: the tests' temporary folder is one of ours
+# (build/test-tmp/<preset>; Wine's is under its user folders), and a watch started before the
+# tests searches every file written there when it is closed, also one deleted right after.
+scan=build/native/tools/secretscan/secretscan
+secrets=()
+if [ -n "${QV_PG_PSWD:-}" ]; then secrets=(--secret "$QV_PG_PSWD" --secret "$QV_MY_PSWD" --secret 'p"w d&x|y'); fi
+run_tmp="$here/build/test-tmp"
+rm -rf "$run_tmp"; mkdir -p "$run_tmp"
+watch_pid=
+if has native && [ ${#secrets[@]} -gt 0 ]; then
+  if cmake --preset native >build/configure-native.log 2>&1 && cmake --build --preset native --target secretscan >/dev/null; then
+    wdirs=(--watch "$run_tmp"); needs_wine && [ -d "$WINEPREFIX/drive_c/users" ] && wdirs+=(--watch "$WINEPREFIX/drive_c/users")
+    rm -f build/secretscan-watch.ready
+    "$scan" "${wdirs[@]}" "${secrets[@]}" --ready build/secretscan-watch.ready >build/secretscan-watch.log 2>&1 &
+    watch_pid=$!; started+=("secretscan:$watch_pid")
+    for _ in $(seq 50); do [ -f build/secretscan-watch.ready ] || ! kill -0 $watch_pid 2>/dev/null && break; sleep 0.1; done
+  fi
+  if [ -z "$watch_pid" ] || ! [ -f build/secretscan-watch.ready ]; then
+    say "the watch over the temporary folders did not start:"; cat build/secretscan-watch.log 2>/dev/null
+    failed=$((failed + 1)); status=1; watch_pid=
+  fi
+fi
+
 # The suites that connect to the test servers through libpq or the MariaDB client.
 kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
-passed=0; failed=0; notes=()
 for p in "${presets[@]}"; do
   say "configure and build $p"
   if ! { cmake --preset "$p" >"build/configure-$p.log" 2>&1 || { cat "build/configure-$p.log"; false; }; } ||
@@ -169,7 +197,8 @@ for p in "${presets[@]}"; do
   say "run $p tests"
   # Windows programs see the Unix root as drive Z:.
   out="xml:$results/"; case "$p" in win*) out="xml:Z:$results/";; esac
-  env ${filter:+GTEST_FILTER="$filter"} GTEST_OUTPUT="$out" ctest --preset "$p" -j"$(nproc)" --timeout 600 \
+  mkdir -p "$run_tmp/$p"
+  env ${filter:+GTEST_FILTER="$filter"} GTEST_OUTPUT="$out" TMPDIR="$run_tmp/$p" TEST_TMPDIR="$run_tmp/$p/" ctest --preset "$p" -j"$(nproc)" --timeout 600 \
     --output-junit "$results/ctest.xml" || status=1
   if [ "$p" = native-fuzz ]; then
     notes+=("fuzzing: $(grep -c '<testcase' "$results/ctest.xml" 2>/dev/null || echo 0) harnesses ran over their corpora (scripts/fuzz.sh runs them for a time)")
@@ -188,14 +217,21 @@ done
 # Secrets: nothing the run wrote (logs, option and forms files, results, the Wine user's
 # folders, the recorded command lines) may hold a test password in any coding. The throw-away
 # servers' own data folders are the servers', not ours.
-scan=build/native/tools/secretscan/secretscan
-if has native && [ -x "$scan" ] && [ -n "${QV_PG_PSWD:-}" ]; then
-  dirs=("$QV_RECORD_DIR")
+if [ -n "$watch_pid" ]; then
+  kill -TERM "$watch_pid"; wait "$watch_pid"; wrc=$?
+  if [ $wrc = 0 ]; then
+    passed=$((passed + 1))
+  else
+    say "secrets check of the files written while the tests ran failed:"; cat build/secretscan-watch.log
+    failed=$((failed + 1)); status=1
+  fi
+fi
+if has native && [ -x "$scan" ] && [ ${#secrets[@]} -gt 0 ]; then
+  dirs=("$QV_RECORD_DIR" "$run_tmp")
   for p in "${presets[@]}"; do [ -d "build/$p" ] && dirs+=("build/$p"); done
   [ -d build/wineprefix/drive_c/users ] && dirs+=(build/wineprefix/drive_c/users)
-  excl=(); for d in build/*/dying; do [ -d "$d" ] && excl+=(--exclude "$d"); done
-  if "$scan" --secret "$QV_PG_PSWD" --secret "$QV_MY_PSWD" --secret 'p"w d&x|y' "${excl[@]}" "${dirs[@]}" \
-      >build/secretscan.log 2>&1; then
+  excl=(); for d in build/*/dying*/; do [ -d "$d" ] && excl+=(--exclude "${d%/}"); done
+  if "$scan" "${secrets[@]}" "${excl[@]}" "${dirs[@]}" >build/secretscan.log 2>&1; then
     passed=$((passed + 1))
   else
     say "secrets check failed:"; cat build/secretscan.log; failed=$((failed + 1)); status=1

@@ -5,6 +5,7 @@
 // Natively only: the test drives the servers' processes.
 #ifndef _WIN32
 #include "DbTestEnv.h"
+#include "DyingServers.h"
 #include "db/DbHelpers.h"
 #include "db/MySqlNative.h"
 #include "db/PgNative.h"
@@ -12,10 +13,8 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <csignal>
 #include <cstdio>
-#include <cstdlib>
-#include <fstream>
+#include <functional>
 #include <future>
 #include <string>
 #include <thread>
@@ -26,52 +25,18 @@ namespace {
 using namespace std::chrono_literals;
 using Clock = std::chrono::steady_clock;
 
-const std::string kRoot = std::string(QV_BUILD_DIR) + "/dying";
-
-// The test servers' port + 100: clear of the ports work trees on one machine number in sequence.
-int DyingPort(const char* name) {
-    const char* v = std::getenv(name);
-    return (v ? std::atoi(v) : 0) + 100;
-}
-
-// Starts what of the throw-away pair is not running (idempotent).
-bool StartServers() {
-    const std::string cmd = "QV_BUILD_ROOT='" + kRoot + "' QV_PG_PORT=" + std::to_string(DyingPort("QV_PG_PORT")) +
-                            " QV_MY_PORT=" + std::to_string(DyingPort("QV_MY_PORT")) +
-                            " bash '" QV_SOURCE_DIR "/scripts/servers.sh' start >'" + kRoot + "-start.log' 2>&1";
-    return std::system(cmd.c_str()) == 0;
-}
-
-pid_t RecordedPid(const char* which) {
-    std::ifstream in(kRoot + "/servers/" + which + ".pid");
-    long pid = 0;
-    in >> pid;
-    return pid_t(pid);
-}
-
-// PostgreSQL by an immediate shutdown (every backend quits at once, as in a crash); MariaDB
-// by SIGKILL. Waits until the process is gone.
-bool KillServer(const char* which) {
-    const pid_t pid = RecordedPid(which);
-    if (pid <= 0) return false;
-    ::kill(pid, std::string(which) == "pg" ? SIGQUIT : SIGKILL);
-    for (int i = 0; i < 300 && ::kill(pid, 0) == 0; ++i) std::this_thread::sleep_for(50ms);
-    return ::kill(pid, 0) != 0;
-}
+const TDyingPair kPair{std::string(QV_BUILD_DIR) + "/dying", 100};
 
 TDbConnInfo Dying(TDbConnInfo c, const char* portVar) {
-    c.srvPort = DyingPort(portVar);
+    c.srvPort = kPair.Port(portVar);
     return c;
 }
 
 class DyingServer : public ::testing::Test {
 protected:
-    static void TearDownTestSuite() {
-        std::system(
-            ("QV_BUILD_ROOT='" + kRoot + "' bash '" QV_SOURCE_DIR "/scripts/servers.sh' stop >/dev/null 2>&1").c_str());
-    }
+    static void TearDownTestSuite() { kPair.Stop(); }
     void SetUp() override {
-        ASSERT_TRUE(StartServers()) << "see " << kRoot << "-start.log";
+        ASSERT_TRUE(kPair.Start()) << "see " << kPair.StartLog();
         DbUiHooks().showError = [this](const std::wstring& t, bool) { shown.push_back(t); };
         DbUiHooks().trayNotice = [this](const std::wstring& t, int) { trays.push_back(t); };
     }
@@ -84,7 +49,7 @@ protected:
                     const std::function<bool()>& work) {
         std::future<bool> killed = std::async(std::launch::async, [&] {
             std::this_thread::sleep_for(delay);
-            return KillServer(which);
+            return kPair.Kill(which);
         });
         const auto t0 = Clock::now();
         const bool ok = work();
@@ -101,7 +66,7 @@ protected:
         const auto t1 = Clock::now();
         EXPECT_FALSE(m.Execute(L"select 1", true, false));
         EXPECT_LT(Clock::now() - t1, 30s);
-        ASSERT_TRUE(StartServers());
+        ASSERT_TRUE(kPair.Start());
         EXPECT_TRUE(m.Reconnect()) << EncodeUtf8(m.lastError);
         EXPECT_TRUE(m.connected);
     }
@@ -157,6 +122,48 @@ TEST_F(DyingServer, MariaDbKilledInsideAnOpenTransactionKeepsNothingOfIt) {
     KillDuring(m, "my", 300ms,
                [&] { return m.Execute(L"select sleep(20)", false, false) && m.Execute(L"commit", false, false); });
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_dying"), L"0");
+}
+
+// A call made with errors silenced (the catalogue's record counts, the context probes) that
+// finds the server gone: MariaDB only marks the lost connection for the caller, who reconnects
+// or reports it, and stays connected; the PostgreSQL client drops the session and tells the
+// tray at once, silenced or not. Either way nothing is shown and the next connect works.
+TEST_F(DyingServer, QuietCallFindingTheServerGone) {
+    struct TCase {
+        const char* which;
+        bool stillConnected;
+    };
+    for (const TCase& k : {TCase{"my", true}, TCase{"pg", false}}) {
+        SCOPED_TRACE(k.which);
+        const bool my = std::string(k.which) == "my";
+        ASSERT_TRUE(kPair.Start()) << "see " << kPair.StartLog();
+        std::unique_ptr<TDBManager> m;
+        if (my)
+            m = std::make_unique<TMySqlNative>(dbMySql);
+        else
+            m = std::make_unique<TPGNative>(dbPostgre);
+        ASSERT_TRUE(m->Connect(my ? Dying(MyConnInfo(), "QV_MY_PORT") : Dying(PgConnInfo(), "QV_PG_PORT")))
+            << EncodeUtf8(m->lastError);
+        shown.clear();
+        trays.clear();
+        ASSERT_TRUE(kPair.Kill(k.which));
+        EXPECT_EQ(ExecQueryTable(*m, L"select 1", 0), nullptr);
+        EXPECT_FALSE(m->lastError.empty());
+        EXPECT_EQ(m->lostConnection, my);
+        EXPECT_EQ(m->connected, k.stillConnected);
+        EXPECT_EQ(trays.size(), my ? 0u : 1u);
+        EXPECT_TRUE(shown.empty());
+        if (my) {
+            // The next call that reports its errors finds the lost connection and says so once.
+            EXPECT_FALSE(m->Execute(L"select 1", false, false));
+            EXPECT_FALSE(m->connected);
+            EXPECT_EQ(trays, std::vector<std::wstring>{kLostConnection});
+            EXPECT_TRUE(shown.empty());
+        }
+        ASSERT_TRUE(kPair.Start());
+        EXPECT_TRUE(m->Reconnect()) << EncodeUtf8(m->lastError);
+        EXPECT_EQ(ExecQueryText(*m, L"select 4"), L"4");
+    }
 }
 
 } // namespace qv

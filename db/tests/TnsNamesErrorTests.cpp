@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -61,6 +63,31 @@ TEST(TnsNamesErrors, AGoodFileHasNoErrorAndAFolderIsNoFile) {
     EXPECT_FALSE(ReadTnsNames(Fixture(""), names, &error)); // the folder itself
     EXPECT_NE(error.find(L"cannot be opened"), std::wstring::npos);
     EXPECT_TRUE(names.empty());
+}
+
+// Each file of a names file's includes is read once: at every level a file includes the next one
+// twice (read each time, the last one's names would be listed 2^levels times), and one includes
+// an earlier level again.
+TEST(TnsNamesErrors, AFileIncludedMoreThanOnceIsReadOnce) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(testing::TempDir()) / "qv_tns_diamond";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const int levels = 10;
+    std::vector<std::wstring> want;
+    for (int i = 0; i <= levels; ++i) {
+        std::ofstream out(dir / ("l" + std::to_string(i) + ".ora"));
+        out << "L" << i << " = (DESCRIPTION = (ADDRESS = (HOST = h" << i << ")))\n";
+        if (i < levels) out << "IFILE = l" << i + 1 << ".ora\nIFILE = l" << i + 1 << ".ora\n";
+        if (i == levels) out << "IFILE = l1.ora\n";
+        want.push_back(L"L" + std::to_wstring(i));
+    }
+    TOciHomes names;
+    std::wstring error;
+    ASSERT_TRUE(ReadTnsNames(DecodeUtf8((dir / "l0.ora").string()), names, &error));
+    EXPECT_EQ(Names(names), want);
+    EXPECT_EQ(error, L"");
+    fs::remove_all(dir);
 }
 
 } // namespace qv
