@@ -25,6 +25,9 @@ public:
     }
     TRect AlignArea() const;
     bool Lit() const { return over || popupShown || dragging != 0 || manualLight; }
+    // A press and release without a drag: opens the menu, when one is set, at the control,
+    // unrolling away from the corner it is anchored to.
+    virtual void Click();
 
     HWND wnd = nullptr;
     HWND parent;

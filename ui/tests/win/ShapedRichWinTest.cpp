@@ -104,6 +104,25 @@ TEST(ShapedControlWindow, ShapeDragAndClick) {
     ::DestroyWindow(parent);
 }
 
+// The window class lives as long as a control does: a module unloaded from a host leaves no
+// class pointing into its code, and the next control registers it again.
+TEST(ShapedControlWindow, ClassGoesWithTheLastControl) {
+    HWND parent =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    WNDCLASSEXW wc{sizeof(wc)};
+    const HINSTANCE module = ::GetModuleHandleW(nullptr);
+    {
+        TNonRectControl a(parent), b(parent);
+        ASSERT_NE(a.wnd, nullptr);
+        EXPECT_TRUE(::GetClassInfoExW(module, L"QvShapedControl", &wc));
+    }
+    EXPECT_FALSE(::GetClassInfoExW(module, L"QvShapedControl", &wc));
+    TNonRectControl again(parent);
+    EXPECT_NE(again.wnd, nullptr);
+    ::DestroyWindow(parent);
+    EXPECT_EQ(again.wnd, nullptr) << "gone with its parent";
+}
+
 } // namespace
 
 } // namespace qv
