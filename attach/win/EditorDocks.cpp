@@ -311,16 +311,11 @@ public:
         TTargetManager* t = TTargetManager::Get(parent);
         if (!t) return;
         t->UpdateCtxObjType();
-        menu = t->ProductPopup();
-        try {
-            TNonRectControl::Click();
-        } catch (...) {
-            ::DestroyMenu(menu);
-            menu = nullptr;
-            throw;
-        }
-        ::DestroyMenu(menu);
-        menu = nullptr;
+        HMENU popup = t->ProductPopup();
+        menu = popup;
+        const bool alive = TrackMenu();
+        ::DestroyMenu(popup);
+        if (alive) menu = nullptr;
     }
 };
 

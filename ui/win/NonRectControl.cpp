@@ -52,6 +52,7 @@ TNonRectControl::TNonRectControl(HWND parent_) : parent(parent_) {
 }
 
 TNonRectControl::~TNonRectControl() {
+    if (freedFlag) *freedFlag = true;
     if (wnd) ::DestroyWindow(wnd);
     std::lock_guard<std::mutex> lock(classLock);
     if (--liveControls == 0) ::UnregisterClassW(shapedClass, TPanWnd::Module());
@@ -102,8 +103,10 @@ void TNonRectControl::Paint(HDC dc) {
     ::DeleteObject(b);
 }
 
-void TNonRectControl::Click() {
-    if (!menu || !wnd) return;
+void TNonRectControl::Click() { TrackMenu(); }
+
+bool TNonRectControl::TrackMenu() {
+    if (!menu || !wnd) return true;
     RECT r{};
     ::GetWindowRect(wnd, &r);
     const bool right = place.alignCorner & 1, bottom = place.alignCorner & 2;
@@ -112,9 +115,14 @@ void TNonRectControl::Click() {
     ++menuOpened;
     ::InvalidateRect(wnd, nullptr, FALSE); // lit while the menu is open
     ::UpdateWindow(wnd);
+    bool freed = false;
+    freedFlag = &freed;
     ::TrackPopupMenu(menu, flags, right ? r.right : r.left, bottom ? r.top : r.bottom, 0, wnd, nullptr);
+    if (freed) return false;
+    freedFlag = nullptr;
     popupShown = false;
     if (wnd) ::InvalidateRect(wnd, nullptr, FALSE);
+    return true;
 }
 
 LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {

@@ -123,6 +123,43 @@ TEST(ShapedControlWindow, ClassGoesWithTheLastControl) {
     EXPECT_EQ(again.wnd, nullptr) << "gone with its parent";
 }
 
+// The host closes the editor while the control's menu is open (a timer of its own, here): the
+// control is freed inside the menu's loop, and the click afterwards touches nothing of it.
+TNonRectControl* gDoomed = nullptr;
+int gTracked = -1;
+
+struct TTrackingControl : TNonRectControl {
+    using TNonRectControl::TNonRectControl;
+    void Click() override { gTracked = TrackMenu() ? 1 : 0; }
+};
+
+void CALLBACK FreeDuringMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    delete gDoomed;
+    gDoomed = nullptr;
+    ::EndMenu();
+}
+
+TEST(ShapedControlWindow, FreedWhileItsMenuIsOpen) {
+    HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                    nullptr, nullptr, nullptr);
+    auto* c = new TTrackingControl(parent);
+    c->SetImage(TPixmap(20, 20, 0x0000FF));
+    HMENU m = ::CreatePopupMenu();
+    ::AppendMenuW(m, MF_STRING, 1, L"Options");
+    c->menu = m;
+    gDoomed = c;
+    const HWND w = c->wnd;
+    ::SetTimer(nullptr, 0, 200, FreeDuringMenu);
+    ::SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(gDoomed, nullptr) << "freed inside the menu's loop";
+    EXPECT_EQ(gTracked, 0) << "the menu's end is told the control is gone";
+    EXPECT_FALSE(::IsWindow(w));
+    ::DestroyMenu(m);
+    ::DestroyWindow(parent);
+}
+
 } // namespace
 
 } // namespace qv
