@@ -94,7 +94,8 @@ TFollowOut DockFollow(TDockGeom& g, TWinPos& pos, bool isDone, const TFollowCtx&
         return out;
     }
     if (!isDone) {
-        if (g.hasGutter) return out;
+        // With a gutter too: a host left as wide as its layout asked would run past its
+        // parent's right edge by the pane's width (the limit counts the gutter).
         int limit = c.parentW - g.pairR;
         if (c.paneVisible) limit -= g.pairH + c.pane.w + g.gutterW;
         limit -= c.oppositeW;

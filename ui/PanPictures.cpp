@@ -2,6 +2,8 @@
 // resource names, so no image file of anyone else's is needed. Every picture has a white
 // background at its top-left and bottom-left pixels: the panes recolour it to their own
 // colour or leave it out as the transparent colour.
+#include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "ui/MenuIcons.h"
@@ -95,6 +97,7 @@ TPixmap Cross(TColor c, bool hot) {
 
 void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m);
 void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m);
+void AddMenuButtonPictures(std::map<std::wstring, TPixmap>& m);
 
 std::map<std::wstring, TPixmap> BuildPictures() {
     std::map<std::wstring, TPixmap> m;
@@ -124,6 +127,7 @@ std::map<std::wstring, TPixmap> BuildPictures() {
     AddMenuIconPictures(m);
     AddHintLinkPictures(m);
     AddMdiTabPictures(m);
+    AddMenuButtonPictures(m);
     return m;
 }
 
@@ -249,6 +253,58 @@ void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m) {
             }
             m[(dir == 0 ? L"BMPSCROLLL" : L"BMPSCROLLR") + std::to_wstring(st)] = a;
         }
+}
+
+// The product's menu button over an editor, 30 x 18: a rounded badge with a "Q" and the arrow
+// of a drop-down menu, blue while lit ("labelQV1") and slate otherwise ("labelQV0"). The
+// corners outside the badge are white, the colour the control leaves out of its shape; the
+// letter is a shade off white so it stays part of the shape.
+TPixmap MenuButtonPicture(TColor fill, TColor edge) {
+    constexpr int w = 30, h = 18, radius = 5;
+    constexpr TColor ink = RGBColor(0xFE, 0xFE, 0xFE);
+    TPixmap p(w, h, clWhite);
+    auto blend = [](TColor a, TColor b, double t) {
+        auto ch = [&](int s) {
+            const double v = ((a >> s) & 0xFF) * (1 - t) + ((b >> s) & 0xFF) * t;
+            return TColor(int(v + 0.5)) << s;
+        };
+        return ch(0) | ch(8) | ch(16);
+    };
+    // How far (x, y) lies inside the rounded rectangle inset by d, < 0 outside.
+    auto inside = [&](double x, double y, double d) {
+        const double r = radius - d, l = d + r, t = d + r, rr = w - d - r, b = h - d - r;
+        const double cx = x < l ? l : x > rr ? rr : x, cy = y < t ? t : y > b ? b : y;
+        const double dx = x - cx, dy = y - cy;
+        if (dx == 0 && dy == 0) return std::min({x - d, y - d, w - d - x, h - d - y});
+        return r - std::sqrt(dx * dx + dy * dy);
+    };
+    // The letter's coverage of a point: a ring with a tail to the lower right.
+    auto letter = [](double x, double y) {
+        const double dx = x - 10.0, dy = y - 8.5, dist = std::sqrt(dx * dx + dy * dy);
+        if (dist >= 3.4 && dist <= 5.6) return true;
+        const double u = (x - 11.0) - (y - 11.0); // across the tail's diagonal
+        const double v = (x - 11.0) + (y - 11.0); // along it
+        return std::abs(u) <= 1.5 && v >= 0.5 && v <= 7.5;
+    };
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            const double cx = x + 0.5, cy = y + 0.5;
+            if (inside(cx, cy, 0) < 0) continue;
+            TColor c = inside(cx, cy, 1) < 0 ? edge : fill;
+            int hits = 0;
+            for (int sy = 0; sy < 4; ++sy)
+                for (int sx = 0; sx < 4; ++sx) hits += letter(x + (sx + 0.5) / 4, y + (sy + 0.5) / 4);
+            if (hits) c = blend(c, ink, hits / 16.0);
+            p.SetPixel(x, y, c);
+        }
+    // The drop-down arrow, 7 wide and 4 high, right of the letter.
+    for (int i = 0; i < 4; ++i) p.Fill(19 + i, 8 + i, 7 - 2 * i, 1, ink);
+    return p;
+}
+
+void AddMenuButtonPictures(std::map<std::wstring, TPixmap>& m) {
+    m[L"LABELQV1"] = MenuButtonPicture(RGBColor(0x1E, 0x6F, 0xD0), RGBColor(0x10, 0x4A, 0x96));
+    m[L"LABELQV0"] = MenuButtonPicture(RGBColor(0x7D, 0x90, 0xA8), RGBColor(0x5A, 0x6B, 0x80));
 }
 
 } // namespace

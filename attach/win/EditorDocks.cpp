@@ -2,19 +2,23 @@
 
 #include "ui/win/DockPan.h"
 
+#include <memory>
 #include <vector>
 
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "ui/PanBmp.h"
 #include "ui/PanMenu.h"
 #include "ui/win/DockablePan.h"
 #include "ui/win/MdiTabsWin.h"
+#include "ui/win/NonRectControl.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {
@@ -292,6 +296,40 @@ void AttachDockingInit() {
             for (TTargetManager* t : TargetList->trgList) v.push_back(t->wnd);
         return v;
     };
+}
+
+// The product's menu button in the editor: its menu is built for the editor's target on each
+// click and destroyed when it closes; its commands reach the editor through the control.
+class TQVMenuIcon : public TNonRectControl {
+public:
+    explicit TQVMenuIcon(HWND prnWnd) : TNonRectControl(prnWnd) {
+        if (const TPixmap* lit = FindBitmapResource(BmpLabelQV1)) SetImage(*lit);
+        if (const TPixmap* unlit = FindBitmapResource(BmpLabelQV0)) SetImageOut(*unlit);
+        allowMove = true;
+    }
+    void Click() override {
+        TTargetManager* t = TTargetManager::Get(parent);
+        if (!t) return;
+        t->UpdateCtxObjType();
+        HMENU popup = t->ProductPopup();
+        menu = popup;
+        const bool alive = TrackMenu();
+        ::DestroyMenu(popup);
+        if (alive) menu = nullptr;
+    }
+};
+
+TNonRectControl* CreateMenuIcon(HWND editor, int pos) {
+    auto c = std::make_unique<TQVMenuIcon>(editor);
+    if (!c->wnd) return nullptr;
+    c->SetPosition({pos == 3 || pos == 4 ? 10000 : 0, pos == 2 || pos == 4 ? 10000 : 0});
+    return c.release();
+}
+
+void FreeMenuIcon(TNonRectControl* c) { delete c; }
+
+void RealignMenuIcon(TNonRectControl* c) {
+    if (c && c->wnd) c->Realign();
 }
 
 void AttachDockingFinal() {

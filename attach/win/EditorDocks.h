@@ -49,6 +49,14 @@ void UndockPaneRequest(HWND content);
 void CloseTargetPanes(HWND trgWnd);
 // The dock panes at the target window hidden (their tabs closed) or freed.
 void CloseTargetDocks(HWND trgWnd, bool hideOnly);
+// The product's menu button over an editor window, placed at the corner pos names (1 top left,
+// 2 bottom left, 3 top right, 4 bottom right); nil when its window cannot be made. A click
+// opens the product menu of the editor's target; the user may drag it elsewhere.
+class TNonRectControl;
+TNonRectControl* CreateMenuIcon(HWND editor, int pos);
+void FreeMenuIcon(TNonRectControl* c);
+// Back to its anchored place after the editor was resized.
+void RealignMenuIcon(TNonRectControl* c);
 // Live main-window subclasses (tests).
 int MainWindowSubCount();
 

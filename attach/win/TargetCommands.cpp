@@ -267,6 +267,8 @@ void TTargetManager::PopupUpdateTopMenu(bool remove, bool focusChange) {
     if (pref->integr != tiNone) UpdateHostMenu(Features(*this), pref->integr, remove, focusChange);
 }
 
+HMENU TTargetManager::ProductPopup() { return CreateProductPopup(Features(*this).BuildProductMenu(false), true); }
+
 void TTargetManager::ArmContextMenuHook(bool remove) { TContextMenuHook::Instance().Arm(&Features(*this), remove); }
 
 bool TTargetManager::SmartHomeEnd(WORD key) {

@@ -146,6 +146,10 @@ void TTargetManager::SetPrefs(TTargetPref* p) {
     excPass = !pref->handleExc && AttachedMode;
     indAssist.reset();
     if (pref->indAssist && pref->assist) indAssist = std::make_unique<TAssistManager>(pref->assist);
+    if (pref->menuIconPos <= 0)
+        menuCtrl.reset();
+    else if (!menuCtrl)
+        menuCtrl.reset(CreateMenuIcon(wnd, pref->menuIconPos));
 }
 
 TAssistManager* TTargetManager::AssistMng() const {
@@ -363,6 +367,9 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT res = 0;
     // 2. Pre-filter.
     switch (msg) {
+        case WM_SIZE:
+            if (menuCtrl) RealignMenuIcon(menuCtrl.get());
+            break;
         case WM_CHAR:
             if (ignoreAltUp) {
                 ignoreAltUp = false;

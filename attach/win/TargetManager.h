@@ -30,6 +30,8 @@ class TAssistManager;
 class TAssistTarget;
 void DeleteTargetAssist(TAssistTarget* a);
 struct ITargetIntf;
+class TNonRectControl;
+void FreeMenuIcon(TNonRectControl* c); // attach/win/EditorDocks.cpp
 
 // The record of a callback that carries a message.
 struct TCallbackMsg {
@@ -103,6 +105,8 @@ public:
     std::unique_ptr<TTargetFeatures, void (*)(TTargetFeatures*)> features{nullptr, &DeleteTargetFeatures};
     // What the completion manager sees of this target (attach/win/TargetAssist.cpp).
     std::unique_ptr<TAssistTarget, void (*)(TAssistTarget*)> assistTrm{nullptr, &DeleteTargetAssist};
+    // The product's menu button over the editor, by the menuIconPos option.
+    std::unique_ptr<TNonRectControl, void (*)(TNonRectControl*)> menuCtrl{nullptr, &FreeMenuIcon};
 
     TTargetManager(TTargetPref* pref, HWND wnd, TEditCode edCode, TTargetList* list);
     // A second target that shares ref's preferences, list and completion manager.
@@ -152,6 +156,9 @@ public:
     void PostCmd(UINT_PTR cmd, INT_PTR lPar);
     void ExecuteSQL(const std::wstring& sql);
     int PopupGetState(int cmd, bool forMenu);
+    // A new Windows popup of the product menu for this target (owner-drawn items); the caller
+    // destroys it.
+    HMENU ProductPopup();
     void PopupUpdateTopMenu(bool remove, bool focusChange);
     bool SmartHomeEnd(WORD key);
     bool SmartUndo(UINT msg);

@@ -19,107 +19,12 @@
 #include "assist/list/win/AssistPanWin.h"
 #include "attach/adapters/MemEditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
+#include "tools/pngshot/PngShot.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {
 
 namespace {
-
-// PNG without a compressor: zlib "stored" blocks are valid deflate data.
-std::uint32_t Crc(const unsigned char* p, std::size_t n, std::uint32_t c = 0xFFFFFFFF) {
-    for (std::size_t i = 0; i < n; ++i) {
-        c ^= p[i];
-        for (int k = 0; k < 8; ++k) c = (c >> 1) ^ (0xEDB88320u & (0u - (c & 1)));
-    }
-    return c;
-}
-void Be32(std::vector<unsigned char>& v, std::uint32_t x) {
-    for (int s = 24; s >= 0; s -= 8) v.push_back(static_cast<unsigned char>(x >> s));
-}
-void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<unsigned char>& data) {
-    Be32(out, static_cast<std::uint32_t>(data.size()));
-    std::vector<unsigned char> td(type, type + 4);
-    td.insert(td.end(), data.begin(), data.end());
-    out.insert(out.end(), td.begin(), td.end());
-    Be32(out, Crc(td.data(), td.size()) ^ 0xFFFFFFFF);
-}
-bool SavePng(const std::wstring& path, HDC dc, int x0, int y0, int w, int h) {
-    std::vector<unsigned char> raw;
-    for (int y = 0; y < h; ++y) {
-        raw.push_back(0);
-        for (int x = 0; x < w; ++x) {
-            const COLORREF c = ::GetPixel(dc, x0 + x, y0 + y);
-            raw.push_back(GetRValue(c));
-            raw.push_back(GetGValue(c));
-            raw.push_back(GetBValue(c));
-        }
-    }
-    std::vector<unsigned char> z{0x78, 0x01};
-    std::uint32_t a = 1, b = 0;
-    for (unsigned char ch : raw) {
-        a = (a + ch) % 65521;
-        b = (b + a) % 65521;
-    }
-    for (std::size_t pos = 0; pos < raw.size(); pos += 65535) {
-        const std::size_t n = std::min<std::size_t>(65535, raw.size() - pos);
-        z.push_back(pos + n >= raw.size() ? 1 : 0);
-        z.push_back(n & 0xFF);
-        z.push_back(n >> 8);
-        z.push_back(~n & 0xFF);
-        z.push_back((~n >> 8) & 0xFF);
-        z.insert(z.end(), raw.begin() + long(pos), raw.begin() + long(pos + n));
-    }
-    Be32(z, (b << 16) | a);
-    std::vector<unsigned char> out{0x89, 'P', 'N', 'G', 0x0D, 0x0A, 0x1A, 0x0A};
-    std::vector<unsigned char> ihdr;
-    Be32(ihdr, w);
-    Be32(ihdr, h);
-    ihdr.insert(ihdr.end(), {8, 2, 0, 0, 0});
-    Chunk(out, "IHDR", ihdr);
-    Chunk(out, "IDAT", z);
-    Chunk(out, "IEND", {});
-    FILE* f = _wfopen(path.c_str(), L"wb");
-    if (!f) return false;
-    const bool ok = fwrite(out.data(), 1, out.size(), f) == out.size();
-    return fclose(f) == 0 && ok;
-}
-
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG msg;
-    do {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
-
-bool ScreenPng(const std::wstring& path, HWND host) {
-    RECT r{};
-    ::GetWindowRect(host, &r);
-    HDC screen = ::GetDC(nullptr);
-    const bool ok = SavePng(path, screen, r.left, r.top, r.right - r.left, r.bottom - r.top);
-    ::ReleaseDC(nullptr, screen);
-    return ok;
-}
-
-bool WindowPng(const std::wstring& path, HWND wnd) {
-    RECT r{};
-    ::GetWindowRect(wnd, &r);
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
-    ::ReleaseDC(nullptr, screen);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    ::PrintWindow(wnd, dc, 0);
-    const bool ok = SavePng(path, dc, 0, 0, r.right - r.left, r.bottom - r.top);
-    ::SelectObject(dc, old);
-    ::DeleteObject(bmp);
-    ::DeleteDC(dc);
-    return ok;
-}
 
 // The host EDIT's caret point on the screen, 18 pixels lower.
 POINT CaretPoint(HWND, HWND edit, int offset) {
@@ -152,7 +57,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     if (!host) return 4;
     ::SetWindowPos(host, nullptr, 40, 40, 720, 560, SWP_NOZORDER | SWP_NOACTIVATE);
     HWND edit = ::GetDlgItem(host, 101);
-    Pump(300);
+    PumpMessages(300);
 
     // A small catalogue: tables, views, functions and sequences of one schema, and the columns
     // of "orders".
@@ -211,9 +116,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     POINT at = CaretPoint(host, edit, int(sql1.size()));
     if (!pan->ShowList(at.x, at.y)) return 5;
     pan->OnKeyDown(0x28, false, false);
-    Pump(300);
-    ScreenPng(outDir + L"\\list_from.png", host);
-    WindowPng(outDir + L"\\list_pane.png", PanWindow(pan));
+    PumpMessages(300);
+    SaveWindowPng(outDir + L"\\list_from.png", host);
+    PrintWindowPng(outDir + L"\\list_pane.png", PanWindow(pan));
     pan->Hide();
 
     // 2: the columns of orders in SELECT, two of them checked.
@@ -237,8 +142,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     pan->OnKeyDown(0x27, false, false);
     const std::wstring written = mem.GetText();
     ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(written.c_str()));
-    Pump(300);
-    ScreenPng(outDir + L"\\list_columns.png", host);
+    PumpMessages(300);
+    SaveWindowPng(outDir + L"\\list_columns.png", host);
     pan->Hide();
 
     // 3: after FROM, typed down to one row: the list is one row high.
@@ -258,8 +163,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     for (wchar_t c : std::wstring(L"rder_")) pan->OnChar(c, false, false);
     const std::wstring sql3 = sql1 + L"rder_";
     ::SendMessageW(edit, WM_SETTEXT, 0, LPARAM(sql3.c_str()));
-    Pump(300);
-    ScreenPng(outDir + L"\\list_one_row.png", host);
+    PumpMessages(300);
+    SaveWindowPng(outDir + L"\\list_one_row.png", host);
     pan->Hide();
 
     // 4: a name too long for the list's width: hovering it shows the whole name.
@@ -283,11 +188,11 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     ::SetCursorPos(over.x, over.y);
     POINT client{60, pan->RowNode(1)->top + 6};
     ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(client.x, client.y));
-    Pump(1200);
-    ScreenPng(outDir + L"\\list_hint.png", host);
+    PumpMessages(1200);
+    SaveWindowPng(outDir + L"\\list_hint.png", host);
     pan->Hide();
     ::SetCursorPos(0, 0);
-    Pump(200);
+    PumpMessages(200);
 
     // 5: the script's own names in a FROM list, the variables opened by "@".
     const std::wstring sql5 =
@@ -312,8 +217,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     pan->model.aData.filter = L"@";
     at = CaretPoint(host, edit, int(sql5.size()));
     if (!pan->ShowList(at.x, at.y)) return 9;
-    Pump(300);
-    ScreenPng(outDir + L"\\list_script.png", host);
+    PumpMessages(300);
+    SaveWindowPng(outDir + L"\\list_script.png", host);
     pan->Hide();
     pan->edit = nullptr;
 
@@ -340,8 +245,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     pan->model.aData.ctxType = ctxKwList;
     at = CaretPoint(host, edit, int(sql6.size()));
     if (!pan->model.aData.pobj[2] || !pan->ShowList(at.x, at.y)) return 10;
-    Pump(300);
-    ScreenPng(outDir + L"\\list_keywords.png", host);
+    PumpMessages(300);
+    SaveWindowPng(outDir + L"\\list_keywords.png", host);
     TPanWnd::Free(pan);
 
     ::PostMessageW(host, WM_CLOSE, 0, 0);

@@ -2,7 +2,7 @@
 // connection dialog for several kinds and clients, with its options and its raw view, the
 // kind selector, and the "New Connection" chooser.
 //   qv_dbformsrender OUTDIR
-#include "tools/vclrender/RenderPng.h"
+#include "tools/vclrender/FormShot.h"
 
 #include <functional>
 #include <memory>
@@ -18,9 +18,7 @@ namespace qv {
 
 namespace {
 
-void Pump() { RenderPump(); }
-
-bool Capture(HWND wnd, const std::wstring& file) { return CaptureWindow(wnd, file); }
+void Pump() { PumpMessages(100); }
 
 struct TShot {
     const wchar_t* file;
@@ -51,7 +49,7 @@ bool RenderConnect(const TShot& s, const std::wstring& dir) {
     form->SetOptionsVisible(s.options);
     if (s.raw) form->SetRawVisible(true);
     Pump();
-    const bool ok = Capture(form->Handle(), dir + L"\\" + s.file);
+    const bool ok = SaveWindowPng(dir + L"\\" + s.file, form->Handle());
     delete form;
     FreeConnectPref(conn);
     return ok;
@@ -99,32 +97,11 @@ bool RenderOracleNames(const std::wstring& dir) {
     if (::GetComboBoxInfo(form->cbServer->Handle(), &ci) && ci.hwndList) ::GetWindowRect(ci.hwndList, &rl);
     RECT all = rf;
     ::UnionRect(&all, &rf, &rl);
-    const bool ok = CaptureScreenRect(all, dir + L"\\connect_oracle_names.png");
+    const bool ok = SaveScreenPng(dir + L"\\connect_oracle_names.png", all);
     delete form;
     FreeConnectPref(conn);
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, existed ? L"SOFTWARE\\Oracle\\KEY_QvRender" : L"SOFTWARE\\Oracle");
     return ok;
-}
-
-std::function<TCustomForm*()> gFind;
-std::wstring gFile;
-int gFailed = 1;
-
-// Shows a modal form through show and captures it once it is up.
-int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, const std::function<void()>& show) {
-    gFind = std::move(find);
-    gFile = file;
-    gFailed = 1;
-    UINT_PTR t = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
-        TCustomForm* f = gFind();
-        if (!f || !::IsWindowVisible(f->Handle())) return;
-        ::KillTimer(nullptr, id);
-        gFailed = !Capture(f->Handle(), gFile);
-        f->SetModalResult(mrCancel);
-    });
-    show();
-    ::KillTimer(nullptr, t);
-    return gFailed;
 }
 
 } // namespace
@@ -136,9 +113,6 @@ using namespace qv;
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     const std::wstring dir = argv[1];
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
     int failures = 0;
     const TShot shots[] = {
         {L"connect_pg.png", dbPostgre, dcPgLib, 0, false, false},
@@ -151,33 +125,32 @@ int wmain(int argc, wchar_t** argv) {
     for (const TShot& s : shots) failures += !RenderConnect(s, dir);
     failures += !RenderOracleNames(dir);
     // The modal forms: captured from a timer while they show, then closed.
-    failures += ModalShot(
-        dir + L"\\selectdbtype.png", [] { return static_cast<TCustomForm*>(OpenSelectDbTypeDialog()); },
+    failures += FormShot(
+        dir + L"\\selectdbtype.png", [] { return static_cast<TCustomForm*>(OpenSelectDbTypeDialog()); }, nullptr,
         [] {
             TDbType t = dbSqlServer;
             std::wstring name = L"Sales reporting";
             SelectDbType(t, name);
         });
-    failures += ModalShot(
-        dir + L"\\connauth.png", [] { return static_cast<TCustomForm*>(OpenConnAuthDialog()); },
+    failures += FormShot(
+        dir + L"\\connauth.png", [] { return static_cast<TCustomForm*>(OpenConnAuthDialog()); }, nullptr,
         [] {
             std::wstring user = L"report", pswd;
             AskConnAuth(dbSqlServer, user, pswd);
         });
-    failures += ModalShot(
-        dir + L"\\prompt_edit.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); },
+    failures += FormShot(
+        dir + L"\\prompt_edit.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); }, nullptr,
         [] {
             std::wstring v;
             PromptValue(v, L"Name of the new snippet:", L"New Snippet", L"sel_all", nullptr, nullptr, nullptr);
         });
-    failures += ModalShot(
-        dir + L"\\prompt_list.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); },
+    failures += FormShot(
+        dir + L"\\prompt_list.png", [] { return static_cast<TCustomForm*>(OpenPromptDialog()); }, nullptr,
         [] {
             std::wstring v;
             PromptValue(v, L"Isolation level of the new session, applied before the first statement runs:", nullptr,
                         L"1", L"RU;RC;RR;S",
                         L"\"Read uncommitted\";\"Read committed\";\"Repeatable read\";Serializable", nullptr);
         });
-    Gdiplus::GdiplusShutdown(token);
     return failures;
 }

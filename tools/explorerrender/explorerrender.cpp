@@ -2,7 +2,7 @@
 // table, the object picker with a selection and a filter, and the schema picker, over a small
 // catalogue made on the PostgreSQL test server.
 //   qv_explorerrender OUTDIR
-#include "tools/vclrender/RenderPng.h"
+#include "tools/vclrender/FormShot.h"
 
 #include <cstdlib>
 #include <functional>
@@ -22,35 +22,6 @@ namespace {
 std::wstring Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? DecodeUtf8(v) : std::wstring();
-}
-
-std::function<TCustomForm*()> gFind;
-std::function<void(TCustomForm*)> gPrepare;
-std::wstring gFile;
-int gFailed = 1;
-
-// Shows a modal form through show and captures it once it is up (after prepare ran once).
-int ModalShot(const std::wstring& file, std::function<TCustomForm*()> find, std::function<void(TCustomForm*)> prepare,
-              const std::function<void()>& show) {
-    gFind = std::move(find);
-    gPrepare = std::move(prepare);
-    gFile = file;
-    gFailed = 1;
-    UINT_PTR t = ::SetTimer(nullptr, 0, 300, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
-        TCustomForm* f = gFind();
-        if (!f || !::IsWindowVisible(f->Handle())) return;
-        if (gPrepare) {
-            gPrepare(f);
-            gPrepare = nullptr;
-            return; // captured on the next tick, once painted
-        }
-        ::KillTimer(nullptr, id);
-        gFailed = !CaptureWindow(f->Handle(), gFile);
-        f->SetModalResult(mrCancel);
-    });
-    show();
-    ::KillTimer(nullptr, t);
-    return gFailed;
 }
 
 const wchar_t* const kFixture[] = {
@@ -77,9 +48,6 @@ using namespace qv;
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     const std::wstring dir = argv[1];
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
 
     std::vector<std::unique_ptr<TQueryPref>> queries;
     std::vector<TQueryPref*> view;
@@ -104,23 +72,22 @@ int wmain(int argc, wchar_t** argv) {
     am.cache->Clear(true);
 
     int failures = 0;
-    failures += ModalShot(
+    failures += FormShot(
         dir + L"\\selectobjects.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); }, nullptr,
         [&] { SelectDbObject(&am, kDbTreeObjectKinds, L"sales.orders"); });
-    failures += ModalShot(
+    failures += FormShot(
         dir + L"\\selectobjects_filter.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); },
         [](TCustomForm* f) { static_cast<TfmSelectObjects*>(f)->fmSelObjs->edFilter->SetText(L"order"); },
         [&] { SelectDbObject(&am, ObjBit(otTable), L""); });
-    failures += ModalShot(
+    failures += FormShot(
         dir + L"\\selectschema.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); }, nullptr,
         [&] { SelectDbSchema(&am, L"sales"); });
     TAssistData ad;
     am.InitAssistData(ad);
     am.FindObject(L"sales.orders", ad, ObjBit(otTable), 2);
-    failures += ModalShot(
+    failures += FormShot(
         dir + L"\\selectcolumn.png", [] { return static_cast<TCustomForm*>(OpenSelColParDialog()); },
         [](TCustomForm* f) { static_cast<TfmSelColPar*>(f)->LV->SetItemIndex(2); },
         [&] { SelectColumnOrParam(&am, ad); });
-    Gdiplus::GdiplusShutdown(token);
     return failures;
 }

@@ -32,12 +32,15 @@ void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<
 
 } // namespace
 
-bool SavePng(const std::wstring& path, HDC dc, int w, int h) {
+bool SavePng(const std::wstring& path, HDC dc, int w, int h) { return SavePng(path, dc, 0, 0, w, h); }
+
+bool SavePng(const std::wstring& path, HDC dc, int x0, int y0, int w, int h) {
+    if (w <= 0 || h <= 0) return false;
     std::vector<unsigned char> raw;
     for (int y = 0; y < h; ++y) {
         raw.push_back(0);
         for (int x = 0; x < w; ++x) {
-            const COLORREF c = ::GetPixel(dc, x, y);
+            const COLORREF c = ::GetPixel(dc, x0 + x, y0 + y);
             raw.push_back(GetRValue(c));
             raw.push_back(GetGValue(c));
             raw.push_back(GetBValue(c));
@@ -74,19 +77,81 @@ bool SavePng(const std::wstring& path, HDC dc, int w, int h) {
     return fclose(f) == 0 && ok;
 }
 
-bool SaveScreenPng(const std::wstring& path, const RECT& r) {
-    const int w = r.right - r.left, h = r.bottom - r.top;
+namespace {
+
+// A w x h bitmap like the screen's, filled by draw on a memory device context, as a PNG file.
+bool SaveDrawn(const std::wstring& path, int w, int h, const std::function<void(HDC mem, HDC screen)>& draw) {
+    if (w <= 0 || h <= 0) return false;
     HDC screen = ::GetDC(nullptr);
     HDC mem = ::CreateCompatibleDC(screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
     HGDIOBJ old = ::SelectObject(mem, bmp);
-    ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
+    draw(mem, screen);
     const bool ok = SavePng(path, mem, w, h);
     ::SelectObject(mem, old);
     ::DeleteObject(bmp);
     ::DeleteDC(mem);
     ::ReleaseDC(nullptr, screen);
     return ok;
+}
+
+} // namespace
+
+bool SaveScreenPng(const std::wstring& path, const RECT& r) {
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    return SaveDrawn(path, w, h,
+                     [&](HDC mem, HDC screen) { ::BitBlt(mem, 0, 0, w, h, screen, r.left, r.top, SRCCOPY); });
+}
+
+bool SaveWindowPng(const std::wstring& path, HWND wnd) {
+    RECT r{};
+    return ::GetWindowRect(wnd, &r) && SaveScreenPng(path, r);
+}
+
+bool PrintWindowPng(const std::wstring& path, HWND wnd) {
+    RECT r{};
+    if (!::GetWindowRect(wnd, &r)) return false;
+    return SaveDrawn(path, r.right - r.left, r.bottom - r.top, [&](HDC mem, HDC) { ::PrintWindow(wnd, mem, 0); });
+}
+
+namespace {
+
+struct TModalShot {
+    std::wstring path;
+    std::function<HWND()> find;
+    std::function<void(HWND)> prepare, close;
+    int failed = 1;
+};
+TModalShot* gShot = nullptr;
+
+void CALLBACK ModalTick(HWND, UINT, UINT_PTR id, DWORD) {
+    TModalShot* s = gShot;
+    if (!s) return;
+    HWND w = s->find();
+    if (!w || !::IsWindowVisible(w)) return;
+    if (s->prepare) {
+        auto prepare = std::move(s->prepare);
+        s->prepare = nullptr;
+        prepare(w);
+        return; // captured on the next tick, once painted
+    }
+    ::KillTimer(nullptr, id);
+    s->failed = SaveWindowPng(s->path, w) ? 0 : 1;
+    s->close(w);
+}
+
+} // namespace
+
+int ModalShot(const std::wstring& path, std::function<HWND()> find, std::function<void(HWND)> prepare,
+              std::function<void(HWND)> close, const std::function<void()>& show) {
+    TModalShot s{path, std::move(find), std::move(prepare), std::move(close)};
+    TModalShot* outer = gShot;
+    gShot = &s;
+    const UINT_PTR t = ::SetTimer(nullptr, 0, 300, ModalTick);
+    show();
+    ::KillTimer(nullptr, t);
+    gShot = outer;
+    return s.failed;
 }
 
 void PumpMessages(DWORD ms) {

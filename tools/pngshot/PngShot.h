@@ -1,16 +1,32 @@
-// Helpers of the render tools: what a device context shows as an uncompressed PNG file, and
-// the message pump that lets windows paint meanwhile.
+// Helpers of the render tools and the tests that leave pictures to look at: what a device
+// context, the screen or a window shows as an uncompressed PNG file, the message pump that lets
+// windows paint meanwhile, and the capture of a modal window while its loop runs.
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <string>
 
 namespace qv {
 
 bool SavePng(const std::wstring& path, HDC dc, int w, int h);
+// The w x h pixels of dc from (x0, y0).
+bool SavePng(const std::wstring& path, HDC dc, int x0, int y0, int w, int h);
 // The screen rectangle r as a PNG file.
 bool SaveScreenPng(const std::wstring& path, const RECT& r);
+// A window as the screen shows it, frame included.
+bool SaveWindowPng(const std::wstring& path, HWND wnd);
+// A window as it paints itself through PrintWindow (whatever covers it on the screen).
+bool PrintWindowPng(const std::wstring& path, HWND wnd);
 // Dispatches the thread's messages for ms milliseconds.
 void PumpMessages(DWORD ms);
+
+// Runs show (which opens a modal window and returns when it closes) and, every 300 ms while it
+// runs, asks find for the window. Once it is visible: prepare, when given, runs once and the
+// capture waits for the next tick (so what it changed is painted); then the window is saved as
+// the screen shows it (frame included) and close ends its loop. Returns 0 when the picture was
+// written, 1 otherwise (the window never showed, or the file could not be written).
+int ModalShot(const std::wstring& path, std::function<HWND()> find, std::function<void(HWND)> prepare,
+              std::function<void(HWND)> close, const std::function<void()>& show);
 
 } // namespace qv

@@ -19,8 +19,6 @@
 // answers WM_APP+0x303 messages to the main window, so that forms live in this loop.
 // Closing the main window ends the program with exit code 0.
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
 #include <shellapi.h>
 
 #include <cstdint>
@@ -28,6 +26,8 @@
 #include <memory>
 #include <sstream>
 #include <string>
+
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -84,49 +84,6 @@ LRESULT UnloadEngine() {
     wchar_t buf[32];
     ::GetWindowTextW(targets[0], buf, 32);
     return own && std::wstring(buf) == L"after unload" ? 1 : 0;
-}
-
-bool PngEncoder(CLSID& clsid) {
-    UINT n = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&n, &size);
-    if (!size) return false;
-    std::unique_ptr<BYTE[]> buf(new BYTE[size]);
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.get());
-    Gdiplus::GetImageEncoders(n, size, codecs);
-    for (UINT i = 0; i < n; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") {
-            clsid = codecs[i].Clsid;
-            return true;
-        }
-    return false;
-}
-
-// The main window's pixels as the screen shows them, frame included.
-bool SaveScreenshot(HWND main, const std::wstring& file) {
-    RECT r;
-    ::GetWindowRect(main, &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    HGDIOBJ old = ::SelectObject(dc, bmp);
-    ::BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    ::SelectObject(dc, old);
-    ::DeleteDC(dc);
-    bool ok = false;
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token = 0;
-    if (Gdiplus::GdiplusStartup(&token, &in, nullptr) == Gdiplus::Ok) {
-        {
-            Gdiplus::Bitmap image(bmp, nullptr);
-            CLSID png;
-            ok = PngEncoder(png) && image.Save(file.c_str(), &png, nullptr) == Gdiplus::Ok;
-        }
-        Gdiplus::GdiplusShutdown(token);
-    }
-    ::DeleteObject(bmp);
-    return ok;
 }
 
 std::wstring ReadUtf8File(const std::wstring& path) {
@@ -195,7 +152,7 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case msgUnload:
             return UnloadEngine();
         case msgShot:
-            if (!SaveScreenshot(wnd, screenshotFile)) ::MessageBeep(MB_ICONERROR);
+            if (!SaveWindowPng(screenshotFile, wnd)) ::MessageBeep(MB_ICONERROR);
             return 0;
         case msgForms:
             return formsCommand ? formsCommand(wnd, wParam, lParam) : 0;

@@ -1,7 +1,7 @@
 // Renders forms of the forms layer to PNG files (window and frame as the screen shows them):
 // a message form, an input query and a form with most controls.
 //   qv_vclrender OUTDIR
-#include "tools/vclrender/RenderPng.h"
+#include "tools/pngshot/PngShot.h"
 
 #include <tuple>
 
@@ -18,12 +18,12 @@ namespace qv {
 
 namespace {
 
-void Pump() { RenderPump(); }
+void Pump() { PumpMessages(100); }
 
 bool Render(TCustomForm* form, const std::wstring& file) {
     form->Show();
     Pump();
-    const bool ok = CaptureWindow(form->Handle(), file);
+    const bool ok = SaveWindowPng(file, form->Handle());
     form->Hide();
     return ok;
 }
@@ -153,9 +153,6 @@ using namespace qv;
 int wmain(int argc, wchar_t** argv) {
     if (argc < 2) return 2;
     const std::wstring dir = argv[1];
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
     int failures = 0;
     {
         std::unique_ptr<TForm> f(CreateMessageDialog(
@@ -193,10 +190,9 @@ int wmain(int argc, wchar_t** argv) {
         const RECT r = hint.CalcHintRect(300, GetPrefsHintText(31));
         hint.ActivateHint(RECT{40, 30, 40 + r.right, 30 + r.bottom}, GetPrefsHintText(31));
         Pump();
-        failures += !CaptureWindow(back->Handle(), dir + L"\\prefshint.png");
+        failures += !SaveWindowPng(dir + L"\\prefshint.png", back->Handle());
         hint.ReleaseHandle();
         ClearPrefsHintData();
     }
-    Gdiplus::GdiplusShutdown(token);
     return failures;
 }

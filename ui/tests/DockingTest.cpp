@@ -137,6 +137,20 @@ TEST_F(DockingTest, SideDocksKeepTheirRoom) {
     DockFollow(left, p, false, c, glob);
     EXPECT_EQ(p.x, 130);
     EXPECT_EQ(p.cx, 500 - 190 - (10 + 120));
+    // A host with a gutter 40 wide before it: x and the gutter move past the pane, and the width
+    // is limited as well, so the host still ends at its parent's right edge.
+    TDockGeom gut;
+    gut.code = dcEdLeft;
+    gut.hasGutter = true;
+    gut.gutterW = 40;
+    DockPairMove(gut, {40, 0, 460, 200}, {0, 0, 40, 200}, 500, 0, 120, true);
+    TWinPos gp{40, 0, 460, 200, 0};
+    const TFollowOut go =
+        DockFollow(gut, gp, false, {{160, 0, 340, 200}, {0, 0, 120, 200}, {120, 0, 40, 200}, 500}, glob);
+    EXPECT_EQ(gp.x, 160);
+    EXPECT_EQ(gp.x + gp.cx, 500);
+    ASSERT_TRUE(go.placeGutter);
+    EXPECT_EQ(go.gutter.x, 120);
     c.bottomH = 50; // side panes run down beside a bottom pane
     c.host = {130, 0, p.cx, 220};
     TFollowOut out = DockFollow(left, p, true, c, glob);

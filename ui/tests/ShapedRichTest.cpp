@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "ui/PanBmp.h"
 #include "ui/RichMenu.h"
 #include "ui/ShapedControl.h"
 
@@ -64,6 +65,28 @@ TEST(ShapedGeometry, ShapeAndCornerPlacement) {
     const TCornerPlace p = PlaceInArea({350, 10}, 20, 20, area);
     EXPECT_EQ(AnchoredPos(p, {0, 0, 300, 300}).x, 250);
     EXPECT_EQ(AnchoredPos(p, {0, 0, 300, 300}).y, 10);
+}
+
+// The menu button's pictures: the same size lit and unlit, cut to a badge with rounded corners,
+// and no hole where the light letter and arrow are (one run per row).
+TEST(ShapedGeometry, MenuButtonPicturesShapeOneBadge) {
+    const TPixmap* lit = FindBitmapResource(L"labelQV1");
+    const TPixmap* unlit = FindBitmapResource(L"labelQV0");
+    ASSERT_TRUE(lit && unlit);
+    EXPECT_EQ(lit->width, unlit->width);
+    EXPECT_EQ(lit->height, unlit->height);
+    EXPECT_NE(lit->Pixel(lit->width / 2, 1), unlit->Pixel(unlit->width / 2, 1)) << "lit shows another colour";
+    for (const TPixmap* p : {lit, unlit}) {
+        const auto runs = ShapeRuns(*p, p->TransparentColor());
+        ASSERT_EQ(runs.size(), std::size_t(p->height));
+        for (int y = 0; y < p->height; ++y) {
+            EXPECT_EQ(runs[y].top, y);
+            EXPECT_EQ(runs[y].left, p->width - runs[y].right) << "symmetric corners, row " << y;
+        }
+        EXPECT_GT(runs[0].left, 0) << "the top corners are cut";
+        EXPECT_EQ(runs[p->height / 2].left, 0);
+        EXPECT_EQ(runs[p->height / 2].right, p->width);
+    }
 }
 
 } // namespace

@@ -9,6 +9,7 @@
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/win/PanWnd.h"
+#include "ui/win/VclWindowHint.h"
 
 namespace qv {
 
@@ -197,6 +198,8 @@ std::wstring TMdiClient::FileName(std::uintptr_t doc) {
     if (!::SendMessageTimeoutW(d, WM_DOC_FILENAME, 0, 0, SMTO_ABORTIFHUNG, 500, &r) || !r) return {};
     return ReadOwnText(reinterpret_cast<const wchar_t*>(r));
 }
+
+std::wstring TMdiClient::DocHint(std::uintptr_t doc) { return VclWindowHint(reinterpret_cast<HWND>(doc)); }
 
 std::wstring TMdiClient::DocText(std::uintptr_t doc) { return GetWndText(reinterpret_cast<HWND>(doc), 1024); }
 

@@ -27,7 +27,7 @@ public:
     std::uintptr_t ActiveDoc() override { return reinterpret_cast<std::uintptr_t>(GetActiveWnd()); }
     bool IsModified(std::uintptr_t doc) override;
     std::wstring FileName(std::uintptr_t doc) override;
-    std::wstring DocHint(std::uintptr_t) override { return {}; }
+    std::wstring DocHint(std::uintptr_t doc) override;
     std::wstring DocText(std::uintptr_t doc) override;
     void CloseDoc(std::uintptr_t doc) override { CloseChildWnd(reinterpret_cast<HWND>(doc)); }
     void ActivateDoc(std::uintptr_t doc) override { SetActiveWnd(reinterpret_cast<HWND>(doc)); }

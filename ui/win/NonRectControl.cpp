@@ -3,6 +3,7 @@
 #include <windowsx.h>
 
 #include <cstdlib>
+#include <mutex>
 
 #include "ui/win/GdiCanvas.h"
 #include "ui/win/MenuIconsWin.h"
@@ -29,23 +30,32 @@ LRESULT CALLBACK ShapedProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 } // namespace
 
+// The class is registered while a control lives and taken away with the last one, so a module
+// unloaded from a host leaves no class behind that points into its code (a later load would
+// otherwise find the class still registered and create windows on a procedure that is gone).
+static int liveControls = 0;
+static std::mutex classLock;
+
 TNonRectControl::TNonRectControl(HWND parent_) : parent(parent_) {
-    static bool registered = false;
-    if (!registered) {
+    std::lock_guard<std::mutex> lock(classLock);
+    if (liveControls++ == 0) {
         WNDCLASSEXW wc{};
         wc.cbSize = sizeof(wc);
         wc.lpfnWndProc = ShapedProc;
         wc.hInstance = TPanWnd::Module();
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = shapedClass;
-        registered = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        ::RegisterClassExW(&wc);
     }
     ::CreateWindowExW(0, shapedClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 16, 16, parent, nullptr,
                       TPanWnd::Module(), this);
 }
 
 TNonRectControl::~TNonRectControl() {
+    if (freedFlag) *freedFlag = true;
     if (wnd) ::DestroyWindow(wnd);
+    std::lock_guard<std::mutex> lock(classLock);
+    if (--liveControls == 0) ::UnregisterClassW(shapedClass, TPanWnd::Module());
 }
 
 void TNonRectControl::SetImage(const TPixmap& img) {
@@ -91,6 +101,28 @@ void TNonRectControl::Paint(HDC dc) {
     ::SelectObject(mem, old);
     ::DeleteDC(mem);
     ::DeleteObject(b);
+}
+
+void TNonRectControl::Click() { TrackMenu(); }
+
+bool TNonRectControl::TrackMenu() {
+    if (!menu || !wnd) return true;
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    const bool right = place.alignCorner & 1, bottom = place.alignCorner & 2;
+    const UINT flags = (right ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | (bottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
+    popupShown = true;
+    ++menuOpened;
+    ::InvalidateRect(wnd, nullptr, FALSE); // lit while the menu is open
+    ::UpdateWindow(wnd);
+    bool freed = false;
+    freedFlag = &freed;
+    ::TrackPopupMenu(menu, flags, right ? r.right : r.left, bottom ? r.top : r.bottom, 0, wnd, nullptr);
+    if (freed) return false;
+    freedFlag = nullptr;
+    popupShown = false;
+    if (wnd) ::InvalidateRect(wnd, nullptr, FALSE);
+    return true;
 }
 
 LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
@@ -146,16 +178,7 @@ LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (::GetCapture() == wnd) ::ReleaseCapture();
                 dragging = 0;
             }
-            if (wasDrag || !menu) return 0;
-            RECT r{};
-            ::GetWindowRect(wnd, &r);
-            const bool right = place.alignCorner & 1, bottom = place.alignCorner & 2;
-            const UINT flags = (right ? TPM_RIGHTALIGN : TPM_LEFTALIGN) | (bottom ? TPM_BOTTOMALIGN : TPM_TOPALIGN);
-            popupShown = true;
-            ++menuOpened;
-            ::TrackPopupMenu(menu, flags, right ? r.right : r.left, bottom ? r.top : r.bottom, 0, wnd, nullptr);
-            popupShown = false;
-            ::InvalidateRect(wnd, nullptr, FALSE);
+            if (!wasDrag) Click();
             return 0;
         }
         case WM_NCDESTROY: {

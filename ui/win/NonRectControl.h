@@ -25,6 +25,12 @@ public:
     }
     TRect AlignArea() const;
     bool Lit() const { return over || popupShown || dragging != 0 || manualLight; }
+    // A press and release without a drag: opens the menu, when one is set, at the control,
+    // unrolling away from the corner it is anchored to.
+    virtual void Click();
+    // Opens the menu as Click does; false when the control was freed while the menu was open
+    // (the host closed the editor meanwhile): the caller then touches nothing of it.
+    bool TrackMenu();
 
     HWND wnd = nullptr;
     HWND parent;
@@ -43,6 +49,7 @@ private:
     RECT margins{0, 0, 0, 0};
     POINT dragStart{};
     bool over = false;
+    bool* freedFlag = nullptr; // set while the menu is open
 };
 
 } // namespace qv

@@ -5,6 +5,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 
 #include "ui/Docking.h"
@@ -402,6 +403,183 @@ TEST_F(Docking, HostComponentsDockTheirOwnWindows) {
     EXPECT_TRUE(::IsWindow(content2)) << "freeing the pane never destroys the window";
     EXPECT_EQ(::GetParent(content2), host.frame);
     DockTargetWindows() = nullptr;
+}
+
+// An "LEdit32" host with a gutter window of its own beside it: its frame's layout puts the
+// gutter at the left and the editor after it. The host answers its colour and its gutter.
+constexpr int kGutterW = 40;
+constexpr COLORREF kLEditColour = RGB(0x30, 0x50, 0x70);
+
+LRESULT CALLBACK LEditProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_USER + 52 && wp == 91234567) return kLEditColour;
+    if (m == WM_USER + 52 && wp == 91234568) return reinterpret_cast<LRESULT>(::GetDlgItem(::GetParent(w), 102));
+    return ::DefWindowProcW(w, m, wp, lp);
+}
+
+LRESULT CALLBACK GutterHostProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+    if (m == WM_SIZE) {
+        ::MoveWindow(::GetDlgItem(w, 102), 0, 0, kGutterW, HIWORD(lp), TRUE);
+        ::MoveWindow(::GetDlgItem(w, 101), kGutterW, 0, LOWORD(lp) - kGutterW, HIWORD(lp), TRUE);
+    }
+    return ::DefWindowProcW(w, m, wp, lp);
+}
+
+struct TGutterHost {
+    HWND frame = nullptr, editor = nullptr, gutter = nullptr;
+    TGutterHost() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = GutterHostProc;
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"QvDockGutterHost";
+        wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
+        ::RegisterClassW(&wc);
+        wc.lpfnWndProc = LEditProc;
+        wc.lpszClassName = L"LEdit32";
+        ::RegisterClassW(&wc);
+        frame = ::CreateWindowExW(0, L"QvDockGutterHost", L"gutter host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 40, 40,
+                                  700, 500, nullptr, nullptr, wc.hInstance, nullptr);
+        gutter = ::CreateWindowExW(0, L"STATIC", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame,
+                                   reinterpret_cast<HMENU>(102), nullptr, nullptr);
+        editor = ::CreateWindowExW(0, L"LEdit32", L"", WS_CHILD | WS_VISIBLE, 0, 0, 10, 10, frame,
+                                   reinterpret_cast<HMENU>(101), nullptr, nullptr);
+        RECT c{};
+        ::GetClientRect(frame, &c);
+        ::SendMessageW(frame, WM_SIZE, 0, MAKELPARAM(c.right, c.bottom));
+        ::ShowWindow(frame, SW_SHOW);
+        Pump(50);
+    }
+    ~TGutterHost() {
+        CloseDockPans(editor, false);
+        ::DestroyWindow(frame);
+        Pump(30);
+    }
+};
+
+TEST_F(Docking, LEdit32HostTakesItsGutterAlong) {
+    TGutterHost g;
+    TTestPane* p = Make(dcEdLeft, g.editor);
+    Pump(50);
+    TDockPan* dp = FindDockPan(g.editor, dcEdLeft);
+    ASSERT_NE(dp, nullptr);
+    EXPECT_EQ(p->Docked(), dcEdLeft);
+    EXPECT_EQ(DockGlobals().splitW, 5) << "every splitter is 5 pixels from now on";
+    EXPECT_EQ(dp->frmColor, 0u);
+    EXPECT_EQ(dp->tabs->Data.color, static_cast<TColor>(kLEditColour));
+    EXPECT_EQ(dp->gutter, g.gutter);
+    EXPECT_EQ(dp->geom.gutterW, kGutterW);
+    RECT c{};
+    // The pane at the left, then the gutter, then the editor; also after the frame's own layout.
+    for (int width : {0, 820, 640}) {
+        if (width) ::SetWindowPos(g.frame, nullptr, 0, 0, width, 500, SWP_NOMOVE | SWP_NOZORDER);
+        Pump(50);
+        ::GetClientRect(g.frame, &c);
+        SCOPED_TRACE(c.right);
+        const RECT pr = InParent(dp->Window()), gr = InParent(g.gutter), er = InParent(g.editor);
+        EXPECT_EQ(pr.left, 0);
+        EXPECT_EQ(pr.right, 200);
+        EXPECT_EQ(gr.left, 200);
+        EXPECT_EQ(gr.right, 200 + kGutterW);
+        EXPECT_EQ(er.left, 200 + kGutterW);
+        EXPECT_EQ(er.right, c.right);
+        EXPECT_EQ(gr.bottom - gr.top, er.bottom - er.top);
+    }
+
+    // A bottom pane runs under the gutter and the editor; the gutter keeps the editor's height.
+    TOtherPane* b = Make<TOtherPane>(dcEdBottom, g.editor);
+    Pump(50);
+    TDockPan* bp = FindDockPan(g.editor, dcEdBottom);
+    ASSERT_NE(bp, nullptr);
+    EXPECT_EQ(b->Docked(), dcEdBottom);
+    ::GetClientRect(g.frame, &c);
+    const RECT br = InParent(bp->Window()), gr = InParent(g.gutter), er = InParent(g.editor);
+    EXPECT_EQ(er.bottom, c.bottom - 200);
+    EXPECT_EQ(gr.bottom, er.bottom);
+    EXPECT_EQ(br.top, er.bottom);
+    EXPECT_EQ(br.left, gr.left) << "from the gutter's left";
+    EXPECT_EQ(br.right, er.right);
+
+    // Hiding the left pane gives the room back to the gutter and the editor.
+    dp->Show(false);
+    Pump(50);
+    EXPECT_EQ(InParent(g.gutter).left, 0);
+    EXPECT_EQ(InParent(g.editor).left, kGutterW);
+}
+
+// A host window without a parent: the dock pane is a child of the host and lies over the
+// right or bottom part of its client area, following its size.
+TEST_F(Docking, ParentlessHostCarriesThePaneInItsClientArea) {
+    HWND lone = ::CreateWindowExW(0, L"QvDockTestHost", L"lone host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 60, 60,
+                                  600, 400, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    ::ShowWindow(lone, SW_SHOW);
+    Pump(50);
+    const struct {
+        std::int32_t code;
+        bool side;
+    } cases[] = {{dcEdBottom, false}, {dcEdLeft, true}, {dcEdRight, true}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
+        TTestPane* p = Make(k.code, lone);
+        Pump(50);
+        TDockPan* dp = FindDockPan(lone, k.code);
+        ASSERT_NE(dp, nullptr);
+        EXPECT_EQ(p->Docked(), k.code);
+        EXPECT_TRUE(dp->geom.isChild);
+        EXPECT_EQ(::GetParent(dp->Window()), lone);
+        for (SIZE sz : {SIZE{600, 400}, SIZE{760, 520}, SIZE{300, 240}}) {
+            ::SetWindowPos(lone, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER);
+            Pump(50);
+            RECT c{}, r{};
+            ::GetClientRect(lone, &c);
+            ::GetWindowRect(dp->Window(), &r);
+            ::MapWindowPoints(nullptr, lone, reinterpret_cast<POINT*>(&r), 2);
+            SCOPED_TRACE(c.right);
+            if (k.side) {
+                EXPECT_EQ(r.right, c.right);
+                EXPECT_EQ(r.right - r.left, std::min<LONG>(200, c.right - 20));
+                EXPECT_EQ(r.top, 0);
+                EXPECT_EQ(r.bottom, c.bottom);
+            } else {
+                EXPECT_EQ(r.bottom, c.bottom);
+                EXPECT_EQ(r.bottom - r.top, std::min<LONG>(200, c.bottom - 20));
+                EXPECT_EQ(r.left, 0);
+                EXPECT_EQ(r.right, c.right);
+            }
+        }
+        ::SetWindowPos(lone, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
+        CloseDockPans(lone, false);
+        Pump(30);
+    }
+    ::DestroyWindow(lone);
+}
+
+// The top codes are laid out as bottom docks: below the host, the splitter at the pane's top.
+TEST_F(Docking, TopCodesAreLaidOutLikeBottomOnes) {
+    DockMainWnd() = host.editor; // main-window docks attach at a child window here
+    const struct {
+        std::int32_t code;
+        HWND at;
+    } cases[] = {{dcEdTop, host.editor}, {dcMainTop, host.editor}};
+    for (const auto& k : cases) {
+        SCOPED_TRACE(k.code);
+        TTestPane* p = Make(k.code);
+        Pump(50);
+        EXPECT_EQ(p->Docked(), k.code);
+        TDockPan* dp = FindDockPan(k.at, dcEdTop);
+        ASSERT_NE(dp, nullptr);
+        EXPECT_EQ(dp->geom.isMain, k.code == dcMainTop);
+        ::SetWindowPos(host.frame, nullptr, 0, 0, 760, 560, SWP_NOMOVE | SWP_NOZORDER);
+        Pump(50);
+        const RECT c = host.Client(), ed = InParent(host.editor), pr = InParent(dp->Window());
+        EXPECT_EQ(pr.top, ed.bottom);
+        EXPECT_EQ(pr.bottom, c.bottom);
+        EXPECT_EQ(pr.bottom - pr.top, dp->PanelHeight());
+        EXPECT_EQ(pr.right - pr.left, c.right);
+        ::SetWindowPos(host.frame, nullptr, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER);
+        ClosePanes(&IsPaneOf<TTestPane>, nullptr, {});
+        CloseDockPans(host.editor, false);
+        Pump(50);
+        EXPECT_EQ(InParent(host.editor).bottom, host.Client().bottom) << "the room goes back";
+    }
 }
 
 } // namespace

@@ -8,9 +8,13 @@
 
 #include "ui/tests/win/TestHostProcess.h"
 #include "ui/win/MdiTabsWin.h"
+#include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {
+
+HWND MakeVclMdiDoc(HWND client, const std::wstring& caption, const std::wstring& hint, void** keep);
+void FreeVclMdiDoc(void* keep);
 
 namespace {
 
@@ -196,6 +200,50 @@ TEST(MdiTabStrip, ActiveTabPaintsOverTheDocumentsEdge) {
     ::SelectObject(dc, old);
     ::DeleteObject(bmp);
     ::DeleteDC(dc);
+}
+
+// A tab's tooltip is its document's own hint when the document is a control of our forms
+// layer with one, else the tab's caption; it shows after the hint pause, not before.
+TEST(MdiTabStrip, TabTooltipIsTheDocumentsOwnHintAfterThePause) {
+    TMdiFrame f;
+    HWND plain = f.NewDoc(L"Plain.sql");
+    void *keepVcl = nullptr, *keepNoHint = nullptr;
+    HWND vcl = MakeVclMdiDoc(f.client, L"Designer", L"Orders: table design", &keepVcl);
+    HWND noHint = MakeVclMdiDoc(f.client, L"Notes", L"", &keepNoHint);
+    ASSERT_NE(vcl, nullptr);
+    ASSERT_NE(noHint, nullptr);
+    HWND strip = ShowMdiTabsImpl(f.client, true);
+    PumpFor(80);
+    TMdiTabsPan* tabs = FindMdiClient(f.client)->tabs;
+    ASSERT_GE(tabs->TabCount(), 3);
+    TPanHint& h = TPanHint::Shared();
+    const struct {
+        HWND doc;
+        const wchar_t* text;
+    } cases[] = {{vcl, L"Orders: table design"}, {plain, L"Plain.sql"}, {noHint, L"Notes"}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(testing::Message() << "hint " << std::string(c.text, c.text + wcslen(c.text)));
+        TMdiTab* tab = nullptr;
+        for (int i = 0; i < tabs->TabCount(); ++i)
+            if (tabs->Tab(i)->Doc() == reinterpret_cast<std::uintptr_t>(c.doc)) tab = tabs->Tab(i);
+        ASSERT_NE(tab, nullptr);
+        RECT sr{};
+        ::GetClientRect(strip, &sr);
+        ::SendMessageW(strip, WM_MOUSEMOVE, 0, MAKELPARAM(sr.right - 2, 1)); // off every tab
+        PumpFor(30);
+        h.HideHint();
+        ::SendMessageW(strip, WM_MOUSEMOVE, 0, MAKELPARAM(tab->left - tabs->offs.x + 12, tab->top + 6));
+        PumpFor(350);
+        EXPECT_FALSE(h.IsShown()) << "not before the pause";
+        PumpFor(700);
+        EXPECT_TRUE(h.IsShown());
+        EXPECT_EQ(h.owner, strip);
+        EXPECT_EQ(h.txt, c.text);
+    }
+    h.HideHint();
+    ShowMdiTabsImpl(f.client, false);
+    FreeVclMdiDoc(keepVcl);
+    FreeVclMdiDoc(keepNoHint);
 }
 
 } // namespace

@@ -104,6 +104,62 @@ TEST(ShapedControlWindow, ShapeDragAndClick) {
     ::DestroyWindow(parent);
 }
 
+// The window class lives as long as a control does: a module unloaded from a host leaves no
+// class pointing into its code, and the next control registers it again.
+TEST(ShapedControlWindow, ClassGoesWithTheLastControl) {
+    HWND parent =
+        ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW, 0, 0, 200, 100, nullptr, nullptr, nullptr, nullptr);
+    WNDCLASSEXW wc{sizeof(wc)};
+    const HINSTANCE module = ::GetModuleHandleW(nullptr);
+    {
+        TNonRectControl a(parent), b(parent);
+        ASSERT_NE(a.wnd, nullptr);
+        EXPECT_TRUE(::GetClassInfoExW(module, L"QvShapedControl", &wc));
+    }
+    EXPECT_FALSE(::GetClassInfoExW(module, L"QvShapedControl", &wc));
+    TNonRectControl again(parent);
+    EXPECT_NE(again.wnd, nullptr);
+    ::DestroyWindow(parent);
+    EXPECT_EQ(again.wnd, nullptr) << "gone with its parent";
+}
+
+// The host closes the editor while the control's menu is open (a timer of its own, here): the
+// control is freed inside the menu's loop, and the click afterwards touches nothing of it.
+TNonRectControl* gDoomed = nullptr;
+int gTracked = -1;
+
+struct TTrackingControl : TNonRectControl {
+    using TNonRectControl::TNonRectControl;
+    void Click() override { gTracked = TrackMenu() ? 1 : 0; }
+};
+
+void CALLBACK FreeDuringMenu(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    delete gDoomed;
+    gDoomed = nullptr;
+    ::EndMenu();
+}
+
+TEST(ShapedControlWindow, FreedWhileItsMenuIsOpen) {
+    HWND parent = ::CreateWindowExW(0, L"STATIC", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 300, 200, nullptr,
+                                    nullptr, nullptr, nullptr);
+    auto* c = new TTrackingControl(parent);
+    c->SetImage(TPixmap(20, 20, 0x0000FF));
+    HMENU m = ::CreatePopupMenu();
+    ::AppendMenuW(m, MF_STRING, 1, L"Options");
+    c->menu = m;
+    gDoomed = c;
+    const HWND w = c->wnd;
+    ::SetTimer(nullptr, 0, 200, FreeDuringMenu);
+    ::SendMessageW(w, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
+    ::SendMessageW(w, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
+    EXPECT_EQ(gDoomed, nullptr) << "freed inside the menu's loop";
+    EXPECT_EQ(gTracked, 0) << "the menu's end is told the control is gone";
+    EXPECT_FALSE(::IsWindow(w));
+    ::DestroyMenu(m);
+    ::DestroyWindow(parent);
+}
+
 } // namespace
 
 } // namespace qv

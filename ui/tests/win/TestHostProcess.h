@@ -22,11 +22,13 @@ inline void PumpFor(DWORD ms) {
 struct TTestHostProcess {
     PROCESS_INFORMATION pi{};
     HWND main = nullptr, edit = nullptr;
-    explicit TTestHostProcess(const std::wstring& tag) {
+    // extraArgs: more of the host's options (the engine and its target, for instance).
+    explicit TTestHostProcess(const std::wstring& tag, const std::wstring& extraArgs = {}) {
         std::wstring exe = L"Z:";
         for (char c : std::string(QV_TESTHOST_EXE)) exe += c == '/' ? L'\\' : static_cast<wchar_t>(c);
         const std::wstring title = tag + L" " + std::to_wstring(::GetCurrentProcessId());
         std::wstring cmd = L"\"" + exe + L"\" --title \"" + title + L"\"";
+        if (!extraArgs.empty()) cmd += L" " + extraArgs;
         STARTUPINFOW si{sizeof(si)};
         if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
         ::WaitForInputIdle(pi.hProcess, 10000);
