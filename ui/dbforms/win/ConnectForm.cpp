@@ -9,6 +9,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbKinds.h"
 #include "db/DbUnit.h"
+#include "db/win/AdoNetDBM.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -601,12 +602,19 @@ void TfmConnect::ClientChanged() {
             if (text.empty()) text = !FOciDll.empty() ? FOciDll : n > 0 ? cbDllName->Items()->Get(n - 1) : L"";
             break;
         }
-        case dcAdoNet:
+        case dcAdoNet: {
             lbDllName->SetCaption(L"Data Provider:");
             text = FDbType == dbOracle      ? L"System.Data.OracleClient"
                    : FDbType == dbSqlServer ? L"System.Data.SqlClient"
                                             : L"";
+            // The add-in of an ADO.NET manager names the data providers it can reach.
+            if (auto* ado = FPdbm ? dynamic_cast<TAdoNetDBM*>(FPdbm->get()) : nullptr) {
+                std::wstring assembly, cls;
+                AdoProviderParts(cbDllName->GetText(), assembly, cls);
+                for (const std::wstring& p : ado->Providers(assembly)) AddUnique(cbDllName, p);
+            }
             break;
+        }
         case dcMySql:
             lbDllName->SetCaption(L"MySQL DLL:");
             if (HMODULE m = ::GetModuleHandleW(L"libMySql.dll")) {
