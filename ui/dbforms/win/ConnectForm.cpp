@@ -607,11 +607,25 @@ void TfmConnect::ClientChanged() {
             text = FDbType == dbOracle      ? L"System.Data.OracleClient"
                    : FDbType == dbSqlServer ? L"System.Data.SqlClient"
                                             : L"";
-            // The add-in of an ADO.NET manager names the data providers it can reach.
+            // The add-in of an ADO.NET manager names the data providers of the stored
+            // connection's assembly; the list drops down as wide as its longest entry.
             if (auto* ado = FPdbm ? dynamic_cast<TAdoNetDBM*>(FPdbm->get()) : nullptr) {
                 std::wstring assembly, cls;
-                AdoProviderParts(cbDllName->GetText(), assembly, cls);
-                for (const std::wstring& p : ado->Providers(assembly)) AddUnique(cbDllName, p);
+                AdoProviderParts(FConn ? ReadConn(*FConn).dll : cbDllName->GetText(), assembly, cls);
+                int widest = 0;
+                HWND box = cbDllName->Handle();
+                HDC hdc = ::GetDC(box);
+                HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+                for (const std::wstring& p : ado->Providers(assembly)) {
+                    AddUnique(cbDllName, p);
+                    SIZE sz{};
+                    ::GetTextExtentPoint32W(hdc, p.c_str(), static_cast<int>(p.size()), &sz);
+                    widest = std::max<int>(widest, sz.cx);
+                }
+                ::SelectObject(hdc, old);
+                ::ReleaseDC(box, hdc);
+                if (widest > 0)
+                    ::SendMessageW(box, CB_SETDROPPEDWIDTH, WPARAM(widest + ::GetSystemMetrics(SM_CXVSCROLL) + 8), 0);
             }
             break;
         }
