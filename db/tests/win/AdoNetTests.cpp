@@ -139,6 +139,17 @@ TEST_F(AdoNetTest, ConnectSendsTheProviderPartsAndLogFlag) {
         EXPECT_EQ(Calls(), (Calls_{L"Connect(Data Source=srv;User ID=sa;Password=Secret7|1||Npgsql.NpgsqlFactory|0)",
                                    L"Disconnect()"}));
     }
+    {
+        // A failing call: the error names the call, never the connection string's password.
+        TAdoNetDBM m(dbSqlServer);
+        addin.connectOk = 1;
+        addin.fail["Connect"] = E_ACCESSDENIED;
+        EXPECT_FALSE(m.Connect(Conn(L"P")));
+        EXPECT_NE(m.lastError.find(L"Connect"), std::wstring::npos) << EncodeUtf8(m.lastError);
+        EXPECT_EQ(m.lastError.find(L"Secret7"), std::wstring::npos);
+        EXPECT_EQ(m.stmt_txt.find(L"Secret7"), std::wstring::npos);
+        addin.fail.clear();
+    }
     EXPECT_EQ(addin.refs, 1); // every manager released its reference
 }
 
