@@ -7,6 +7,11 @@
 
 namespace qv {
 
+#ifdef _WIN32
+// The ADO.NET manager speaks COM: it lives in db/win.
+std::unique_ptr<TDBManager> NewAdoNetDBM(TDbType dbType);
+#endif
+
 std::unique_ptr<TDBManager> CreateDBManager(TDbType dbType, TDcType dcType) {
     switch (dcType) {
         case dcPgLib:
@@ -18,8 +23,12 @@ std::unique_ptr<TDBManager> CreateDBManager(TDbType dbType, TDcType dcType) {
         case dcOdbc:
             if (dbType == dbSqlServer) return std::make_unique<TMsSqlDBM>(dbType);
             return std::make_unique<TOdbcDBM>(dbType);
+#ifdef _WIN32
+        case dcAdoNet:
+            return NewAdoNetDBM(dbType);
+#endif
         default:
-            return nullptr; // the ADO.NET manager is not part of this build
+            return nullptr; // ADO.NET needs the Windows build
     }
 }
 

@@ -1,8 +1,10 @@
 // Statement helpers over TDBManager.
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
+#include "db/OraClient.h"
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/LogUnit.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
@@ -17,9 +19,44 @@ namespace {
 constexpr int kCellChars = 4000; // UTF-16 units per text cell of a helper table
 }
 
+int TTableData::FetchOci() {
+    // The Oracle client defines with its own records (16-bit indicators and lengths): one row at
+    // a time into a buffer of its own.
+    const size_t nc = cols.size();
+    std::vector<char16_t> buf(nc * kCellChars, u'\0');
+    std::vector<int16_t> ind(nc, 0);
+    std::vector<uint16_t> len(nc, 0);
+    std::vector<TOciDefRec> defs(nc);
+    for (size_t c = 0; c < nc; ++c) {
+        TOciDefRec& d = defs[c];
+        d.pos = uint32_t(c + 1);
+        d.valuep = buf.data() + c * kCellChars;
+        d.value_sz = kCellChars * 2;
+        d.dty = 1;
+        d.indp = &ind[c];
+        d.rlenp = &len[c];
+        if (!dbm_.Define(&d)) {
+            failed = true;
+            return 0;
+        }
+    }
+    uint32_t cnt = 1;
+    if (!dbm_.Fetch(cnt) || cnt == 0) return 0;
+    std::vector<std::wstring> cells(nc);
+    std::vector<bool> nulls(nc);
+    for (size_t c = 0; c < nc; ++c) {
+        nulls[c] = ind[c] == -1;
+        if (!nulls[c]) cells[c] = Utf16ToWide(buf.data() + c * kCellChars, std::min<size_t>(len[c] / 2, kCellChars));
+    }
+    rows_.push_back(std::move(cells));
+    nulls_.push_back(std::move(nulls));
+    return 1;
+}
+
 int TTableData::Fetch() {
     const size_t nc = cols.size();
     if (nc == 0) return 0;
+    if (dbm_.dcType == dcOci) return FetchOci();
     const uint32_t rowBytes = uint32_t(nc * (sizeof(intptr_t) + kCellChars * 2));
     std::vector<char> buf(size_t(rowBytes) * size_t(fetchCnt));
     for (size_t c = 0; c < nc; ++c) {
@@ -289,18 +326,25 @@ std::vector<std::wstring> OraConstraintStatements(const std::wstring& table, con
     return out;
 }
 
-bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::wstring& name, bool enable,
+bool EnableConstraints(TDBManager& dbm, const std::wstring& tableName, const std::wstring& objName, bool enable,
                        bool constraints, bool triggers, const TLogCallback& onLog) {
     const std::wstring onOff = enable ? L"ENABLE" : L"DISABLE";
     const std::wstring check = enable ? L"CHECK" : L"NOCHECK";
     bool result = true;
+    auto report = [&](const std::wstring& text) {
+        if (onLog) onLog(text, 2);
+        Trace(L"EnsableConstraints: " + text);
+    };
     auto run = [&](const std::wstring& sql) {
         if (!ExecSql(dbm, sql, false, nullptr, nullptr)) {
             result = false;
-            if (onLog) onLog(dbm.lastError, 2);
+            report(dbm.lastError);
         }
     };
     const TDbType t = dbm.dbType;
+    // Both names as the kind quotes them, whatever quoting they came with.
+    const std::wstring table = DelimQualName(tableName, t, false);
+    const std::wstring name = DelimQualName(objName, t, false);
     if (!name.empty()) {
         if (constraints) {
             if (t == dbOracle)
@@ -333,7 +377,7 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& table, const std::ws
         dbm.StmtClose(false);
         if (!tbl || !dbm.lastError.empty()) {
             result = false;
-            if (onLog) onLog(dbm.lastError, 2);
+            report(dbm.lastError);
             return;
         }
         const int cols = int(tbl->cols.size());

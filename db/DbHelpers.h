@@ -30,6 +30,7 @@ public:
     bool failed = false;
 
 private:
+    int FetchOci();
     TDBManager& dbm_;
     std::vector<std::vector<std::wstring>> rows_;
     std::vector<std::vector<bool>> nulls_;

@@ -1,5 +1,6 @@
 // ODBC database manager.
 #include "db/OdbcDBM.h"
+#include "db/AdoNet.h"
 #include "db/DbText.h"
 #include "db/DbValues.h"
 #include "db/OdbcClient.h"
@@ -826,16 +827,7 @@ std::wstring TOdbcDBM::ServerVsnText() { return GetInfoText(18); }
 
 uint32_t TOdbcDBM::GetServerVsn() {
     TDbLock lock(*this);
-    std::wstring v = GetInfoText(18);
-    uint32_t major = 0, minor = 0;
-    size_t i = 0;
-    while (i < v.size() && !std::iswdigit(v[i])) ++i;
-    while (i < v.size() && std::iswdigit(v[i])) major = major * 10 + uint32_t(v[i++] - L'0');
-    if (i < v.size() && v[i] == L'.') {
-        ++i;
-        while (i < v.size() && std::iswdigit(v[i])) minor = minor * 10 + uint32_t(v[i++] - L'0');
-    }
-    return (major << 16) + minor;
+    return VersionTextToVsn(GetInfoText(18));
 }
 
 std::unique_ptr<TDBManager> TOdbcDBM::Clone(bool noLock) {

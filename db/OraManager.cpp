@@ -125,6 +125,8 @@ bool TOciDBM::AdoptContext(void* hCtx) {
 bool TOciDBM::Intercept(TTargetManager* trm, bool noConnect) {
     // The host's session as the interception captured it (or the target put its handle there).
     if (void* h = DbHostOciContext()) return AdoptContext(h);
+    // The host ended the session we worked on: its handle is gone, so is our connection.
+    if (intercepted) return AdoptContext(nullptr);
     return TDBManager::Intercept(trm, noConnect);
 }
 
@@ -504,9 +506,10 @@ void TOciDBM::SetPieceInfo(void* hndl, void* buf, uint32_t& alen, uint8_t piece)
         alen = 0;
         return;
     }
-    int16_t ind = 0;
+    // The library writes the indicator when the fetch fills the piece: it must outlive this call.
+    pieceInd = 0;
     client->C(22, client->oci.OCIStmtSetPieceInfo, hndl, uint32_t(ociHtDefine), server->hErr, (const void*)buf, &alen,
-              piece, (const void*)&ind, static_cast<uint16_t*>(nullptr));
+              piece, (const void*)&pieceInd, static_cast<uint16_t*>(nullptr));
 }
 
 void TOciDBM::OCIDateTimeToSQL(void* d, int type, TSQLDateTime& v) {

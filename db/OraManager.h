@@ -45,6 +45,7 @@ public:
     // The library already bound serves, else the default one.
     bool AdoptContext(void* hCtx);
     void GetPieceInfo(void*& hndl, uint8_t& piece);
+    // The library fills buf and alen during the next Fetch: both must live until it returns.
     void SetPieceInfo(void* hndl, void* buf, uint32_t& alen, uint8_t piece);
     void OCIDateTimeFromSQL(void* descriptor, const TSQLDateTime& value);
     void OCIDateTimeToSQL(void* descriptor, int type, TSQLDateTime& value);
@@ -64,6 +65,7 @@ public:
     bool execRes = false;
     int ver = 0;
     int fetch_res = 0;
+    int16_t pieceInd = 0; // the indicator of the piece set last
 
 private:
     bool ExecuteStmt();

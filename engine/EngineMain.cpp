@@ -7,7 +7,9 @@
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/HostMenu.h"
+#include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetAssist.h"
+#include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
@@ -74,6 +76,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             break;
         case DLL_PROCESS_DETACH:
             GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
+            // The .NET add-ins' runtime may be gone: their objects are dropped, not released.
+            AdoNetLibClosing = true;
+            GuardBoundary([] { return std::wstring(L"FreeMultiConnManager"); }, [] { FreeMultiConnManager(); });
             GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] { AttachUnitFinal(); });
             // The intercepted menu slot goes back to the host, and so do the client-library intercepts
             // and the add-in's editor interface.

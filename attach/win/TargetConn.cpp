@@ -10,6 +10,8 @@
 #include "attach/win/LogonUser.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "attach/adapters/win/EditChoiceWin.h"
+#include "db/AdoNet.h"
 #include "db/DbConnect.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -215,5 +217,51 @@ void TTargetManager::SetdbType(int value) {
         edit->ec->IsSepar = pg ? IsSeparPg : IsSeparSql;
     }
 }
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// What the ADO.NET manager reads and changes of a target.
+class TAdoTargetView : public IAdoTarget {
+public:
+    explicit TAdoTargetView(TTargetManager& t) : t_(t) {}
+    TAdoHost Host() const override {
+        if (IsVsFamily(t_.code)) return TAdoHost::VisualStudio;
+        if (t_.code == tmToad || t_.code == tmApexEdit) return TAdoHost::Actipro;
+        if (t_.code == tmMySQLWB) return TAdoHost::MySqlWorkbench;
+        return TAdoHost::Other;
+    }
+    int AseEditorKind() const override { return GetActiproEditorKind(); }
+    int Timeout() const override { return t_.pref ? t_.pref->timeout : 0; }
+    bool Suspended() const override { return t_.trg_suspend; }
+    void Suspend() override { t_.trg_suspend = true; }
+    void* Window() const override { return t_.wnd; }
+    uintptr_t* ConnHandle() override { return t_.connHandle ? &t_.connHandle : nullptr; }
+    bool IsSsms() const override { return t_.pref && t_.pref->IsTargetSSMS(); }
+    std::wstring CaptionText() const override {
+        HWND w = t_.GetCaptionWnd();
+        return w ? GetWndText(w, 1024) : std::wstring();
+    }
+    std::wstring TargetCaption() const override { return t_.pref ? t_.pref->Caption() : std::wstring(); }
+    bool StoredConnDisabled() const override { return t_.pref && t_.pref->autoConn && !t_.pref->autoConn->enabled; }
+    int DbContextCheck() override {
+        TConnectPref probe(nullptr);
+        return t_.GetDbContext(&probe, true);
+    }
+
+private:
+    TTargetManager& t_;
+};
+
+std::unique_ptr<IAdoTarget> AdoTargetOfTarget(TTargetManager* trm) {
+    return trm ? std::make_unique<TAdoTargetView>(*trm) : nullptr;
+}
+
+const bool AdoTargetInstalled = (AdoTargetOf = &AdoTargetOfTarget, true);
+
+} // namespace
 
 } // namespace qv

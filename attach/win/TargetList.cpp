@@ -88,6 +88,15 @@ TTargetList::TTargetList() {
     TargetList = this;
 }
 
+TTargetList::TTargetList(TPrivate) : isPrivate(true) {
+    path[0] = ExePath();
+    path[1] = FileNameOf(path[0]);
+    hintTimer = std::make_unique<TWndTimer>(nullptr, idHintTimer, 2000);
+    synTimer = std::make_unique<TWndTimer>(nullptr, idSynTimer, 1000);
+    statTimer = std::make_unique<TWndTimer>(nullptr, idStatTimer, 60000, &StatTick);
+    ::CoInitialize(nullptr);
+}
+
 TTargetList::~TTargetList() {
     GuardBoundary([] { return std::wstring(L"TTargetList.Destroy"); },
                   [&] {
@@ -95,8 +104,12 @@ TTargetList::~TTargetList() {
                       wchar_t addr[32];
                       swprintf(addr, 32, L"%08llX", static_cast<unsigned long long>(reinterpret_cast<uintptr_t>(this)));
                       TraceTitled(std::wstring(L"TargetList at $") + addr, L"Destroy");
-                      PopupTarget = nullptr;
-                      RemoveTargetHook();
+                      if (!isPrivate) {
+                          PopupTarget = nullptr;
+                          RemoveTargetHook();
+                      } else if (Contains(PopupTarget)) {
+                          PopupTarget = nullptr;
+                      }
                       for (TTargetManager* t : trgList) t->SetSubclassed(false);
                       std::vector<TTargetManager*> all;
                       all.swap(trgList);
@@ -106,8 +119,8 @@ TTargetList::~TTargetList() {
                       synTimer.reset();
                       statTimer.reset();
                       ::CoUninitialize();
-                      if (::GetModuleHandleW(L"madExcept32.dll")) LibUnloading = true;
-                      if (prefs) {
+                      if (!isPrivate && ::GetModuleHandleW(L"madExcept32.dll")) LibUnloading = true;
+                      if (prefs && !isPrivate) {
                           for (TPref* p : TargetPrefs()) {
                               auto* t = static_cast<TTargetPref*>(p);
                               if (t->isUsed)

@@ -50,7 +50,12 @@ public:
     int dteInitState = 0;
 
     TTargetList();
+    // A list of its own beside the process's (the multi-connection manager's): it leaves the
+    // process's list, suspension and hook alone and stores none of its targets' options.
+    struct TPrivate {};
+    explicit TTargetList(TPrivate);
     ~TTargetList();
+    const bool isPrivate = false;
     TTargetList(const TTargetList&) = delete;
     TTargetList& operator=(const TTargetList&) = delete;
 

@@ -329,10 +329,10 @@ TEST(Helpers, EnableConstraintsStatementsPerKind) {
          true,
          true,
          true,
-         {L"ALTER TABLE t NOCHECK CONSTRAINT ALL", L"DISABLE TRIGGER ALL ON t"}},
-        {dbPostgre, L"", true, false, true, true, {L"ALTER TABLE t ENABLE TRIGGER ALL"}},
-        {dbPostgre, L"tr", false, false, true, true, {L"ALTER TABLE t DISABLE TRIGGER tr"}},
-        {dbDB2, L"fk", false, true, false, true, {L"ALTER TABLE t ALTER FOREIGN KEY fk NOT ENFORCED"}},
+         {L"ALTER TABLE [t] NOCHECK CONSTRAINT ALL", L"DISABLE TRIGGER ALL ON [t]"}},
+        {dbPostgre, L"", true, false, true, true, {L"ALTER TABLE \"t\" ENABLE TRIGGER ALL"}},
+        {dbPostgre, L"tr", false, false, true, true, {L"ALTER TABLE \"t\" DISABLE TRIGGER \"tr\""}},
+        {dbDB2, L"fk", false, true, false, true, {L"ALTER TABLE \"t\" ALTER FOREIGN KEY \"fk\" NOT ENFORCED"}},
         {dbSybASA, L"", false, false, true, true, {L"SET TEMPORARY OPTION FIRE_TRIGGERS = OFF"}},
     };
     for (const Case& c : cases) {
@@ -340,6 +340,33 @@ TEST(Helpers, EnableConstraintsStatementsPerKind) {
         TRecordingDBM m(c.t);
         EXPECT_EQ(EnableConstraints(m, L"t", c.name, c.enable, c.cons, c.trig, nullptr), c.ok);
         EXPECT_EQ(m.ran, c.stmts);
+    }
+}
+
+TEST(Helpers, EnableConstraintsQuotesTableAndName) {
+    // Both names are quoted for the kind as qualified names: mixed case kept, embedded quotes
+    // doubled, names already quoted taken apart first, a schema part kept.
+    struct Case {
+        TDbType t;
+        const wchar_t *table, *name;
+        bool cons;
+        const wchar_t* stmt;
+    };
+    const Case cases[] = {
+        {dbOracle, L"App.Order Lines", L"Fk Lines", true,
+         L"ALTER TABLE \"App\".\"Order Lines\" ENABLE CONSTRAINT \"Fk Lines\""},
+        {dbOracle, L"\"APP\".\"T\"", L"\"SCOTT\".\"Trg\"\"1\"", false, L"ALTER TRIGGER \"SCOTT\".\"Trg\"\"1\" ENABLE"},
+        {dbSqlServer, L"dbo.[My]]Tab]", L"CK_a", true, L"ALTER TABLE [dbo].[My]]Tab] CHECK CONSTRAINT [CK_a]"},
+        {dbSqlServer, L"sales.dbo.Orders", L"trOrders", false, L"ENABLE TRIGGER [trOrders] ON [sales].[dbo].[Orders]"},
+        {dbPostgre, L"srv.db.public.MixedCase", L"t1", false,
+         L"ALTER TABLE \"public\".\"MixedCase\" ENABLE TRIGGER \"t1\""}, // two parts at most
+        {dbDB2, L"S.T", L"R 1", true, L"ALTER TABLE \"S\".\"T\" ALTER FOREIGN KEY \"R 1\" ENFORCED"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.stmt);
+        TRecordingDBM m(c.t);
+        EXPECT_TRUE(EnableConstraints(m, c.table, c.name, true, c.cons, !c.cons, nullptr));
+        EXPECT_EQ(m.ran, std::vector<std::wstring>{c.stmt});
     }
 }
 
@@ -379,11 +406,10 @@ TEST(Helpers, WholeTableConstraintsOnOracleAndDb2AreLookedUpFromTheQuotedName) {
         TRecordingDBM m(c.t);
         std::vector<std::wstring> logged;
         // The recorder gives no result set: the look-up fails, which is logged and makes the call false.
-        EXPECT_FALSE(
-            EnableConstraints(m, L"\"APP\".\"O'T\"", L"", false, true, true, [&](const std::wstring& text, int kind) {
-                logged.push_back(text);
-                EXPECT_EQ(kind, 2);
-            }));
+        EXPECT_FALSE(EnableConstraints(m, L"APP.O'T", L"", false, true, true, [&](const std::wstring& text, int kind) {
+            logged.push_back(text);
+            EXPECT_EQ(kind, 2);
+        }));
         EXPECT_EQ(m.ran, c.ran);
         EXPECT_EQ(logged.size(), 1u);
     }

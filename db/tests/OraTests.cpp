@@ -2,6 +2,7 @@
 // serves scripted sessions and lists every call made out of order; and the homes and service
 // names of the connection dialog.
 #include "db/DbClient.h"
+#include "db/DbHelpers.h"
 #include "db/DbText.h"
 #include "db/OraClient.h"
 #include "db/OraHomes.h"
@@ -595,5 +596,141 @@ TEST(OciHomes, WhereTheNamesFileLives) {
 }
 
 } // namespace
+
+} // namespace qv
+
+namespace qv {
+
+// The compile errors of the object the last statement created come from ALL_ERRORS, one
+// message per row: line made 0-based, the position kept, the text as the server wrote it.
+TEST_F(Oci, CompileErrorsAreReadFromAllErrorsRows) {
+    const char* create = "CREATE OR REPLACE PACKAGE BODY app.pkg IS PROCEDURE p IS BEGIN x; END; END;";
+    const char* q =
+        "SELECT LINE, POSITION, TEXT FROM ALL_ERRORS WHERE TYPE = 'PACKAGE BODY' AND OWNER = 'APP' AND "
+        "NAME = 'PKG' ORDER BY \"SEQUENCE\"";
+    fake.Stmt(create, 5);
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "LINE", 2, 22);
+    fake.Col(q, "POSITION", 2, 22);
+    fake.Col(q, "TEXT", 1, 400);
+    fake.Row(q, "1|41|PLS-00201: identifier 'X' must be declared");
+    fake.Row(q, "1|41|PL/SQL: Statement ignored");
+    fake.Row(q, "12|3|~"); // a row without text keeps the empty message
+    Connect();
+    ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(create)), false, false)) << EncodeUtf8(m->lastError);
+    EXPECT_EQ(m->stmt_txt, DecodeUtf8(std::string(create)));
+    TExecMsgArr errs;
+    GetOraCompileErrors(*m, errs);
+    ASSERT_EQ(errs.size(), 3u) << fake.Log();
+    EXPECT_EQ(errs[0].errLine, 0);
+    EXPECT_EQ(errs[0].errPos, 41);
+    EXPECT_EQ(errs[0].errMsg, L"PLS-00201: identifier 'X' must be declared");
+    EXPECT_EQ(errs[1].errMsg, L"PL/SQL: Statement ignored");
+    EXPECT_EQ(errs[2].errLine, 11);
+    EXPECT_EQ(errs[2].errPos, 3);
+    EXPECT_EQ(errs[2].errMsg, L"");
+    for (const TExecMessage& e : errs) EXPECT_EQ(e.errType, 0);
+    const std::string log = fake.Log();
+    EXPECT_NE(log.find(std::string("OCIStmtPrepare ") + q), std::string::npos) << log;
+
+    // A statement that creates no compiled object asks nothing.
+    errs.clear();
+    m->stmt_txt = L"create table t (a int)";
+    GetOraCompileErrors(*m, errs);
+    EXPECT_TRUE(errs.empty());
+}
+
+} // namespace qv
+
+namespace qv {
+
+// A long value read in pieces: fetch needs data, the piece and its define are asked for, a
+// buffer is given for exactly that piece, and the fetch fills it, until the last piece.
+TEST_F(Oci, LongValuesAreReadPieceByPiece) {
+    const char* q = "select id, doc from docs";
+    std::string doc;
+    for (int i = 0; i < 2600; ++i) doc += char('a' + i % 26);
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "ID", 2, 22);
+    fake.Col(q, "DOC", 112, 4000);
+    fake.Row(q, ("7|" + doc).c_str());
+    fake.Row(q, "8|~");
+    Connect();
+    ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), false, false)) << EncodeUtf8(m->lastError);
+    TDescArr d;
+    ASSERT_TRUE(m->DescribeCols(d, 1, 0, nullptr));
+    ASSERT_EQ(d.size(), 2u);
+    EXPECT_EQ(d[1].colKind, 1); // read piece by piece
+
+    char16_t id[40];
+    int16_t ind[2] = {};
+    uint16_t len[2] = {};
+    TOciDefRec defs[2];
+    defs[0] = {nullptr, 1, id, sizeof id, 1, &ind[0], &len[0]};
+    defs[1] = {nullptr, 2, nullptr, 0x7FFFFFFF, 1, &ind[1], &len[1]};
+    defs[1].dynFetch = true;
+    for (auto& r : defs) ASSERT_TRUE(m->Define(&r)) << EncodeUtf8(m->lastError);
+
+    uint32_t n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    ASSERT_EQ(m->fetch_res, ociNeedData);
+    std::u16string got;
+    std::vector<uint8_t> pieces;
+    char16_t chunk[1000]; // 2000 bytes a piece: 2600 characters come in three pieces
+    uint32_t alen = 0;
+    while (m->fetch_res == ociNeedData) {
+        void* h = nullptr;
+        uint8_t piece = 0;
+        m->GetPieceInfo(h, piece);
+        ASSERT_EQ(h, defs[1].hDef);
+        pieces.push_back(piece);
+        alen = sizeof chunk;
+        m->SetPieceInfo(h, chunk, alen, piece);
+        n = 1;
+        m->Fetch(n);
+        got.append(chunk, alen / 2);
+    }
+    EXPECT_EQ(m->fetch_res, 0);
+    EXPECT_EQ(m->pieceInd, 0);
+    EXPECT_EQ(pieces, (std::vector<uint8_t>{1, 2, 2}));
+    EXPECT_EQ(got.size(), doc.size());
+    EXPECT_EQ(std::string(got.begin(), got.end()), doc);
+    EXPECT_EQ(W(id, len[0]), L"7");
+    const std::string log = fake.Log();
+    EXPECT_NE(log.find("OCIStmtSetPieceInfo piece 1 2000 bytes\npiece 1 2000 bytes\nOCIStmtGetPieceInfo piece 2"),
+              std::string::npos)
+        << log;
+    EXPECT_NE(log.find("piece 2 1200 bytes"), std::string::npos) << log;
+
+    // A null long value comes without pieces.
+    n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    EXPECT_EQ(m->fetch_res, 0);
+    EXPECT_EQ(ind[1], -1);
+    n = 1;
+    EXPECT_FALSE(m->Fetch(n));
+}
+
+// The stand-in refuses a fetch that skips the piece set-up, so a wrong sequence fails a test.
+TEST_F(Oci, StandInRefusesAFetchBeforeThePieceIsSet) {
+    const char* q = "select doc from docs";
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "DOC", 112, 4000);
+    fake.Row(q, "long text");
+    Connect();
+    ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), false, false));
+    TOciDefRec def{nullptr, 1, nullptr, 0x7FFFFFFF, 1, nullptr, nullptr};
+    def.dynFetch = true;
+    ASSERT_TRUE(m->Define(&def));
+    uint32_t n = 1;
+    ASSERT_TRUE(m->Fetch(n));
+    ASSERT_EQ(m->fetch_res, ociNeedData);
+    n = 1;
+    EXPECT_FALSE(m->Fetch(n)); // no GetPieceInfo / SetPieceInfo in between
+    std::string viol, log;
+    fake.Report(viol, log);
+    EXPECT_NE(viol.find("fetch while the piece of a long value is not set up"), std::string::npos) << viol;
+    fake.Fn<void (*)()>("FakeOciClearViolations")();
+}
 
 } // namespace qv

@@ -9,6 +9,8 @@
 #include <string>
 
 #include "db/DbUnit.h"
+#include "db/win/AdoNetDBM.h"
+#include "tools/adonetstandin/AdoNetStandIn.h"
 #include "ui/dbforms/win/ConnAuthForm.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/win/PromptDlg.h"
@@ -104,6 +106,48 @@ bool RenderOracleNames(const std::wstring& dir) {
     return ok;
 }
 
+// The SQL Server dialog for an ADO.NET connection with the providers of the add-in stand-in in
+// the provider list, dropped down.
+bool RenderAdoNetProviders(const std::wstring& dir) {
+    static TAdoNetStandIn addin;
+    addin.providers =
+        L"System.Data.SqlClient.SqlClientFactory\r\nSystem.Data.OleDb.OleDbFactory\r\n"
+        L"System.Data.Odbc.OdbcFactory";
+    AdoNetCreateObject() = [](const GUID&, TComClient&) -> IDbManager* {
+        addin.AddRef();
+        return &addin;
+    };
+    TConnRecord r;
+    r.dbType = dbSqlServer;
+    r.dcType = dcAdoNet;
+    r.srvName = L"sqlprod01";
+    r.dbName = L"Sales";
+    r.userName = L"report";
+    r.dll = L"System.Data.SqlClient.SqlClientFactory, System.Data";
+    TConnectPref* conn = NewConnectPref(r);
+    std::unique_ptr<TDBManager> dbm = CreateDBManager(dbSqlServer, dcAdoNet);
+    auto* form = new TfmConnect(nullptr);
+    form->Setup(&dbm, &conn, nullptr, false);
+    form->Prepare(0);
+    form->Show();
+    form->SetOptionsVisible(true);
+    Pump();
+    ::SendMessageW(form->cbDllName->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    RECT rf, rl{};
+    ::GetWindowRect(form->Handle(), &rf);
+    COMBOBOXINFO ci{};
+    ci.cbSize = sizeof(ci);
+    if (::GetComboBoxInfo(form->cbDllName->Handle(), &ci) && ci.hwndList) ::GetWindowRect(ci.hwndList, &rl);
+    RECT all = rf;
+    ::UnionRect(&all, &rf, &rl);
+    const bool ok = SaveScreenPng(dir + L"\\connect_adonet_providers.png", all);
+    delete form;
+    dbm.reset();
+    FreeConnectPref(conn);
+    return ok;
+}
+
 } // namespace
 
 } // namespace qv
@@ -124,6 +168,7 @@ int wmain(int argc, wchar_t** argv) {
     };
     for (const TShot& s : shots) failures += !RenderConnect(s, dir);
     failures += !RenderOracleNames(dir);
+    failures += !RenderAdoNetProviders(dir);
     // The modal forms: captured from a timer while they show, then closed.
     failures += FormShot(
         dir + L"\\selectdbtype.png", [] { return static_cast<TCustomForm*>(OpenSelectDbTypeDialog()); }, nullptr,

@@ -82,6 +82,7 @@ struct Def : Obj {
     uint16_t* rlenp = nullptr;
     uint16_t csid = 0;
     uint8_t form = 1;
+    uint32_t mode = 0; // 2: the value comes piece by piece (OCIStmtGetPieceInfo / SetPieceInfo)
 };
 struct Bnd : Obj {
     Bnd() : Obj(5) {}
@@ -103,6 +104,16 @@ struct Stmt : Obj {
     uint16_t errOffset = 0;
     std::map<uint32_t, Def*> defs;
     std::vector<Bnd*> binds;
+    // A long value handed out in pieces: 1 the fetch waits for GetPieceInfo, 2 for SetPieceInfo,
+    // 3 for the fetch that fills the buffer given.
+    int pieceState = 0;
+    Def* pieceDef = nullptr;
+    std::string pieceData;
+    size_t pieceAt = 0;
+    uint8_t piece = 0;
+    void* pieceBuf = nullptr;
+    uint32_t* pieceLen = nullptr;
+    int16_t* pieceInd = nullptr;
 };
 struct Prm : Obj {
     Prm() : Obj(53) {}
@@ -277,6 +288,10 @@ FX int FakeOciReport(char* viol, int violLen, char* log, int logLen) {
         log[logLen - 1] = 0;
     }
     return int(live.size());
+}
+FX void FakeOciClearViolations() {
+    std::lock_guard<std::mutex> l(mu);
+    violations.clear();
 }
 FX void FakeOciLastText(char* buf, int len) {
     std::lock_guard<std::mutex> l(mu);
@@ -461,6 +476,8 @@ FX sword OCIStmtPrepare(void* st, void* err, const uint8_t* text, uint32_t len, 
     calls.push_back("OCIStmtPrepare " + U8(s->sql));
     for (auto& [p, d] : s->defs) Free(d);
     s->defs.clear();
+    s->pieceState = 0;
+    s->pieceDef = nullptr;
     auto it = scripts.find(s->sql);
     s->sc = it == scripts.end() ? nullptr : &it->second;
     s->prepared = true;
@@ -641,7 +658,7 @@ FX sword OCIDescriptorFree(void* d, uint32_t type) {
     return 0;
 }
 FX sword OCIDefineByPos(void* st, void** def, void* err, uint32_t pos, void* valuep, int32_t size, uint16_t dty,
-                        void* indp, uint16_t* rlenp, uint16_t*, uint32_t) {
+                        void* indp, uint16_t* rlenp, uint16_t*, uint32_t mode) {
     std::lock_guard<std::mutex> l(mu);
     auto* s = As<Stmt>(st, 4, "OCIDefineByPos");
     auto* e = As<Err>(err, 2, "OCIDefineByPos");
@@ -656,6 +673,9 @@ FX sword OCIDefineByPos(void* st, void** def, void* err, uint32_t pos, void* val
     d->dty = dty;
     d->indp = indp;
     d->rlenp = rlenp;
+    d->mode = mode;
+    if (mode == 2 && dty != 1 && dty != 5 && dty != 8 && dty != 23 && dty != 24)
+        Violation("piece-wise define of type " + std::to_string(dty));
     *def = d;
     return 0;
 }
@@ -796,11 +816,54 @@ FX sword OCIStmtFetch(void* st, void* err, uint32_t nrows, uint16_t orient, uint
         return Fail(e, 24374, "ORA-24374: define not done before fetch or execute and fetch");
     }
     if (nrows != 1) Violation("array fetch without array defines");
+    if (s->pieceState == 1 || s->pieceState == 2) {
+        Violation("fetch while the piece of a long value is not set up");
+        return Fail(e, 24345, "ORA-24345: A Truncation or null fetch error occurred");
+    }
+    if (s->pieceState == 3) {
+        // The next piece into the buffer given; more to come: need data again.
+        const size_t room = *s->pieceLen, left = s->pieceData.size() - s->pieceAt, n = std::min(room, left);
+        std::memcpy(s->pieceBuf, s->pieceData.data() + s->pieceAt, n);
+        *s->pieceLen = uint32_t(n);
+        if (s->pieceInd) *s->pieceInd = 0;
+        s->pieceAt += n;
+        calls.push_back("piece " + std::to_string(int(s->piece)) + " " + std::to_string(n) + " bytes");
+        if (s->pieceAt < s->pieceData.size()) {
+            s->pieceState = 1;
+            return 99;
+        }
+        s->pieceState = 0;
+        s->rows++;
+        return 0;
+    }
     if (s->next >= s->sc->rows.size()) return 100;
     const auto& row = s->sc->rows[s->next++];
+    Def* longDef = nullptr;
+    std::string longValue;
     for (size_t i = 0; i < row.size() && i < s->sc->cols.size(); ++i) {
         auto it = s->defs.find(uint32_t(i + 1));
-        if (it != s->defs.end()) Store(it->second, s->sc->cols[i], row[i], e);
+        if (it == s->defs.end()) continue;
+        Def* d = it->second;
+        if (d->mode == 2 && row[i] != "~") {
+            if (longDef) Violation("two piece-wise columns in one row");
+            longDef = d;
+            if (d->dty == 23 || d->dty == 24) {
+                for (size_t k = 0; k + 1 < row[i].size(); k += 2)
+                    longValue.push_back(char(std::stoi(row[i].substr(k, 2), nullptr, 16)));
+            } else {
+                const std::u16string t = U16(row[i].c_str());
+                longValue.assign(reinterpret_cast<const char*>(t.data()), t.size() * 2);
+            }
+            continue;
+        }
+        Store(d, s->sc->cols[i], row[i], e);
+    }
+    if (longDef) {
+        s->pieceDef = longDef;
+        s->pieceData = longValue;
+        s->pieceAt = 0;
+        s->pieceState = 1;
+        return 99;
     }
     s->rows++;
     return 0;
@@ -815,16 +878,52 @@ FX sword OCIServerVersion(void* h, void* err, uint8_t* buf, uint32_t size, uint8
     reinterpret_cast<char16_t*>(buf)[n] = 0;
     return 0;
 }
-// Piece-wise fetching is not scripted here: a call says so instead of pretending.
-FX sword OCIStmtGetPieceInfo(void*, void*, void**, uint32_t*, uint8_t*, uint32_t*, uint32_t*, uint8_t*) {
+// Piece-wise fetching: after a fetch that needs data, the caller asks which define and piece
+// it waits for, then gives the buffer for exactly that define and piece.
+FX sword OCIStmtGetPieceInfo(void* st, void* err, void** hndl, uint32_t* type, uint8_t* inout, uint32_t* iter,
+                             uint32_t* idx, uint8_t* piece) {
     std::lock_guard<std::mutex> l(mu);
-    Violation("piece-wise fetching is not served by the stand-in");
-    return -2;
+    auto* s = As<Stmt>(st, 4, "OCIStmtGetPieceInfo");
+    auto* e = As<Err>(err, 2, "OCIStmtGetPieceInfo");
+    if (!s || !e) return -2;
+    if (s->pieceState != 1) {
+        Violation("piece info asked while no piece is awaited");
+        return Fail(e, 24374, "ORA-24374: no piece awaited");
+    }
+    s->piece = s->pieceAt == 0 ? 1 : 2; // first, next
+    *hndl = s->pieceDef;
+    *type = 6;
+    *inout = 2; // out
+    *iter = 0;
+    *idx = 0;
+    *piece = s->piece;
+    s->pieceState = 2;
+    calls.push_back("OCIStmtGetPieceInfo piece " + std::to_string(int(s->piece)));
+    return 0;
 }
-FX sword OCIStmtSetPieceInfo(void*, uint32_t, void*, const void*, uint32_t*, uint8_t, const void*, uint16_t*) {
+FX sword OCIStmtSetPieceInfo(void* hndl, uint32_t type, void* err, const void* buf, uint32_t* alen, uint8_t piece,
+                             const void* indp, uint16_t*) {
     std::lock_guard<std::mutex> l(mu);
-    Violation("piece-wise fetching is not served by the stand-in");
-    return -2;
+    auto* d = As<Def>(hndl, 6, "OCIStmtSetPieceInfo");
+    if (!d || !As<Err>(err, 2, "OCIStmtSetPieceInfo")) return -2;
+    Stmt* s = nullptr;
+    for (auto& [o, _] : live)
+        if (o->type == 4 && static_cast<Stmt*>(o)->pieceDef == d) s = static_cast<Stmt*>(o);
+    if (!s || s->pieceState != 2) {
+        Violation("piece set without asking for the piece first");
+        return -1;
+    }
+    if (type != 6) Violation("piece set for handle type " + std::to_string(type));
+    if (piece != s->piece)
+        Violation("piece " + std::to_string(int(piece)) + " set, " + std::to_string(int(s->piece)) + " awaited");
+    if (!buf || !alen || *alen == 0) Violation("piece set without a buffer");
+    s->pieceBuf = const_cast<void*>(buf);
+    s->pieceLen = alen;
+    s->pieceInd = static_cast<int16_t*>(const_cast<void*>(indp));
+    s->pieceState = buf && alen && *alen ? 3 : 2;
+    calls.push_back("OCIStmtSetPieceInfo piece " + std::to_string(int(piece)) + " " + std::to_string(alen ? *alen : 0) +
+                    " bytes");
+    return 0;
 }
 FX sword OCINlsCharSetIdToName(void*, uint8_t* buf, size_t len, uint16_t id) {
     std::u16string n = id == 2000 ? u"AL16UTF16" : id == 871 ? u"UTF8" : u"AL32UTF8";

@@ -35,6 +35,10 @@ DWORD RunHost(const fs::path& exe, const std::wstring& args) {
 
 TEST(DbIntercept, OracleSessionsOfTheHostAreFollowedAndReleased) { EXPECT_EQ(RunHost(QV_DBHOST_EXE, L"oci"), 0u); }
 
+// The host's own log-on through the stand-in client library it imports: the manager adopts the
+// session, runs on it, never logs on or off itself, and lets it go when the host logs off.
+TEST(DbIntercept, AnOracleManagerAdoptsTheSessionTheHostBegan) { EXPECT_EQ(RunHost(QV_OCIHOST_EXE, L""), 0u); }
+
 TEST(DbIntercept, QueryAnalyzerConnectionHandleIsRecordedThroughTheOrdinalImport) {
     EXPECT_EQ(RunHost(QV_DBHOST_EXE, L"odbc"), 0u);
 }

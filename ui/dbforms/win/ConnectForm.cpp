@@ -9,6 +9,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbKinds.h"
 #include "db/DbUnit.h"
+#include "db/win/AdoNetDBM.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -601,12 +602,33 @@ void TfmConnect::ClientChanged() {
             if (text.empty()) text = !FOciDll.empty() ? FOciDll : n > 0 ? cbDllName->Items()->Get(n - 1) : L"";
             break;
         }
-        case dcAdoNet:
+        case dcAdoNet: {
             lbDllName->SetCaption(L"Data Provider:");
             text = FDbType == dbOracle      ? L"System.Data.OracleClient"
                    : FDbType == dbSqlServer ? L"System.Data.SqlClient"
                                             : L"";
+            // The add-in of an ADO.NET manager names the data providers of the stored
+            // connection's assembly; the list drops down as wide as its longest entry.
+            if (auto* ado = FPdbm ? dynamic_cast<TAdoNetDBM*>(FPdbm->get()) : nullptr) {
+                std::wstring assembly, cls;
+                AdoProviderParts(FConn ? ReadConn(*FConn).dll : cbDllName->GetText(), assembly, cls);
+                int widest = 0;
+                HWND box = cbDllName->Handle();
+                HDC hdc = ::GetDC(box);
+                HGDIOBJ old = ::SelectObject(hdc, reinterpret_cast<HGDIOBJ>(::SendMessageW(box, WM_GETFONT, 0, 0)));
+                for (const std::wstring& p : ado->Providers(assembly)) {
+                    AddUnique(cbDllName, p);
+                    SIZE sz{};
+                    ::GetTextExtentPoint32W(hdc, p.c_str(), static_cast<int>(p.size()), &sz);
+                    widest = std::max<int>(widest, sz.cx);
+                }
+                ::SelectObject(hdc, old);
+                ::ReleaseDC(box, hdc);
+                if (widest > 0)
+                    ::SendMessageW(box, CB_SETDROPPEDWIDTH, WPARAM(widest + ::GetSystemMetrics(SM_CXVSCROLL) + 8), 0);
+            }
             break;
+        }
         case dcMySql:
             lbDllName->SetCaption(L"MySQL DLL:");
             if (HMODULE m = ::GetModuleHandleW(L"libMySql.dll")) {

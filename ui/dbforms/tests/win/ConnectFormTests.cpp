@@ -15,12 +15,14 @@
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
+#include "db/win/AdoNetDBM.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
 #include "ui/dbforms/tests/win/TestOptions.h"
 #include "ui/dbforms/win/ConnAuthForm.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
+#include "tools/adonetstandin/AdoNetStandIn.h"
 
 namespace qv {
 
@@ -576,6 +578,44 @@ TEST_F(ConnectDialog, OracleHomesOfferTheirLibrariesAndNetServiceNames) {
               (std::vector<std::wstring>{L"PRODDB", L"SHARED_DW", L"TESTDB"}));
     EXPECT_EQ(server, L"SAVED_ALIAS"); // the typed server stays
     EXPECT_EQ(TBoxes::texts.size(), 1u);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// An ADO.NET connection offers the data providers its add-in names, after the kind's default.
+TEST_F(ConnectDialog, AdoNetProvidersComeFromTheAddin) {
+    TAdoNetStandIn addin;
+    addin.providers = L"System.Data.SqlClient.SqlClientFactory\r\nSystem.Data.Odbc.OdbcFactory";
+    AdoNetCreateObject() = [&](const GUID&, TComClient&) -> IDbManager* {
+        addin.AddRef();
+        return &addin;
+    };
+    TConnRecord saved;
+    saved.dbType = dbSqlServer;
+    saved.dcType = dcAdoNet;
+    saved.srvName = L"srv";
+    saved.dll = L"System.Data.SqlClient.SqlClientFactory, System.Data";
+    TConnectPref* pconn = AddTestConn(options, saved);
+    std::unique_ptr<TDBManager> dbm = CreateDBManager(dbSqlServer, dcAdoNet);
+    std::vector<std::wstring> providers;
+    TScript script({
+        DialogUp,
+        [&] {
+            TfmConnect* f = OpenConnectDialog();
+            providers = ComboItems(f->cbDllName);
+            f->SetModalResult(mrCancel);
+            return true;
+        },
+    });
+    EXPECT_EQ(ShowConnectDialog(&dbm, &pconn, nullptr, 0, false), mrCancel);
+    for (const wchar_t* p :
+         {L"System.Data.SqlClient.SqlClientFactory, System.Data", L"System.Data.Odbc.OdbcFactory, System.Data"})
+        EXPECT_NE(std::find(providers.begin(), providers.end(), p), providers.end()) << EncodeUtf8(p);
+    EXPECT_FALSE(addin.CallsOf(L"GetProviders(System.Data)").empty());
+    AdoNetCreateObject() = [](const GUID&, TComClient&) -> IDbManager* { return nullptr; };
+    dbm.reset();
 }
 
 } // namespace qv

@@ -1,0 +1,85 @@
+// A stand-in for the .NET database add-ins: an IDbManager whose every call is recorded as
+// "Method(arg|arg|...)" and whose answers come from the public script fields.
+#pragma once
+#include <windows.h>
+
+#include <deque>
+#include <map>
+#include <string>
+#include <vector>
+
+#include "db/win/AdoNetIntf.h"
+
+namespace qv {
+
+class TAdoNetStandIn : public IDbManager {
+public:
+    struct Column {
+        std::wstring name, type, source;
+        int rawTypeId = 0, size = 0;
+        bool isNull = false;
+        int precision = 0, decimals = 0;
+    };
+    struct Message {
+        std::wstring text;
+        int line = 0;
+        bool warning = false;
+    };
+
+    // The script.
+    BYTE joinFlags = 0, connectOk = 1, executeOk = 1, executeTextOk = 1;
+    int bindStatus = 0, fetchDelivered = 0, syntaxCount = 0;
+    std::vector<Column> columns;
+    std::deque<Message> messages;
+    std::wstring version = L"15.2.1", providers;
+    std::map<std::string, HRESULT> fail; // method name -> the failing answer it gives
+    std::vector<std::vector<BYTE>> rows; // FetchRows: one cell per entry, a row of that many cells
+
+    std::vector<std::wstring> calls;
+    TAdoNetStandIn* lastClone = nullptr;
+    LONG refs = 1;
+
+    // IUnknown / IDispatch
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return static_cast<ULONG>(InterlockedIncrement(&refs)); }
+    ULONG STDMETHODCALLTYPE Release() override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfoCount(UINT* n) override;
+    HRESULT STDMETHODCALLTYPE GetTypeInfo(UINT, LCID, ITypeInfo**) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE GetIDsOfNames(REFIID, LPOLESTR*, UINT, LCID, DISPID*) override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Invoke(DISPID, REFIID, LCID, WORD, DISPPARAMS*, VARIANT*, EXCEPINFO*, UINT*) override {
+        return E_NOTIMPL;
+    }
+
+    // IDbManager
+    HRESULT STDMETHODCALLTYPE JoinHost(HWND hostWnd, UINT_PTR* connHandle, int noConnect, BYTE* flags) override;
+    HRESULT STDMETHODCALLTYPE GetProviders(BSTR assembly, BSTR* list) override;
+    HRESULT STDMETHODCALLTYPE Connect(BSTR connStr, BYTE dbType, BSTR assembly, BSTR providerClass, int logFlag,
+                                      BYTE* connected) override;
+    HRESULT STDMETHODCALLTYPE Disconnect() override;
+    HRESULT STDMETHODCALLTYPE CloseCommand(int mode) override;
+    HRESULT STDMETHODCALLTYPE Prepare(BSTR text, int timeout) override;
+    int STDMETHODCALLTYPE BindParam(BSTR name, int kind, void* value, int length, int colSize) override;
+    HRESULT STDMETHODCALLTYPE DefineColumn(void* buffer, int bufLen, int rowSizeOrIndex, int storage) override;
+    HRESULT STDMETHODCALLTYPE Execute(BYTE* succeeded) override;
+    HRESULT STDMETHODCALLTYPE FetchBlock(int wanted, int* delivered) override;
+    HRESULT STDMETHODCALLTYPE FetchRows(IDbManagerFetch* sink) override;
+    HRESULT STDMETHODCALLTYPE ExecuteText(BSTR text, int descType, BYTE* succeeded) override;
+    HRESULT STDMETHODCALLTYPE DescribeColumn(int index, BSTR* colName, BSTR* typeName, BSTR* dataSource, int* rawTypeId,
+                                             int* colSize, BYTE* isNull, int* precision, int* decimals) override;
+    HRESULT STDMETHODCALLTYPE GetColumnCount(int resultSet, int* count) override;
+    HRESULT STDMETHODCALLTYPE CheckSyntax(BSTR text, int* messages) override;
+    HRESULT STDMETHODCALLTYPE SetCommandTimeout(int seconds) override;
+    HRESULT STDMETHODCALLTYPE GetServerVersion(BSTR* version) override;
+    HRESULT STDMETHODCALLTYPE Reserved18() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE Reserved19() override { return E_NOTIMPL; }
+    HRESULT STDMETHODCALLTYPE CloneManager(IDbManager** clone) override;
+    HRESULT STDMETHODCALLTYPE NextMessage(BSTR* text, int* line, int* isWarning, BYTE* more) override;
+
+    // The calls whose names start with prefix, in order.
+    std::vector<std::wstring> CallsOf(const std::wstring& prefix) const;
+
+private:
+    HRESULT Record(const char* method, const std::wstring& args);
+};
+
+} // namespace qv
