@@ -14,6 +14,9 @@
 #include "attach/Markers.h"
 #include "attach/SmartKeys.h"
 #include "attach/StmtAtCaret.h"
+#include "attach/win/HostBars.h"
+#include "attach/win/SyntaxBarWin.h"
+#include "ui/win/HyperHintWnd.h"
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -32,18 +35,68 @@ static TPrefGroup* StylesOf(const TTargetPref* pref) {
     return pref && pref->rules ? dynamic_cast<TPrefGroup*>(pref->rules->parent) : nullptr;
 }
 
+// What a target's hints do when clicked: the auto-correct offer is applied or withdrawn; the
+// other kinds belong to hints this target does not show.
+class TTargetHints : public THyperHintTarget {
+public:
+    explicit TTargetHints(TTargetManager& trm) : t(trm) {}
+    void HotClick(int) override { Trace(L"HotClick: not a hint of this target", 2); }
+    void Connect() override { Trace(L"Connect: not a hint of this target", 2); }
+    void CtxHintOff() override { Trace(L"CtxHintOff: not a hint of this target", 2); }
+    void ScrollToToken(const TRect&) override { Trace(L"ScrollToToken: not a hint of this target", 2); }
+    void ExecObjCmd(std::int32_t, void*) override { Trace(L"ExecObjCmd: not a hint of this target", 2); }
+    void AutoCorrectName(bool remove) override { t.AutoCorrectName(remove); }
+    bool StillAttached() override { return TargetList && TargetList->Contains(&t); }
+    bool CountObjects(void*, std::vector<std::wstring>&) override { return false; }
+    void HintCommand(void*, std::int32_t) override { Trace(L"HintCommand: not a hint of this target", 2); }
+    TRect EditorScreenRect() override {
+        RECT r{};
+        ::GetClientRect(t.wnd, &r);
+        ::MapWindowPoints(t.wnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return {r.left, r.top, r.right, r.bottom};
+    }
+
+private:
+    TTargetManager& t;
+};
+
 // What a target keeps for these features.
 struct TTargetFeatures : IMenuTarget {
     TTargetManager& t;
     TTargetMarks marks;
     TAutoCorrect autoCorr;
-    explicit TTargetFeatures(TTargetManager& trm) : t(trm) {}
+    std::unique_ptr<TSyntaxBar> synBar;
+    TTargetHints hintTarget{t};
+    std::unique_ptr<THyperHint> hint; // the auto-correct notice or offer
+    THyperHint& Hint(std::intptr_t kind) {
+        if (!hint) hint = std::make_unique<THyperHint>(kind);
+        // A new hint replaces the last one; the offer it showed was already replaced by the new
+        // one, so the old hint must not withdraw it.
+        hint->data = nullptr;
+        hint->HideStatic();
+        hint->SetCode(kind);
+        hint->data = &hintTarget;
+        return *hint;
+    }
+    explicit TTargetFeatures(TTargetManager& trm) : t(trm) {
+        marks.owner = &trm;
+        marks.barChanged = [](TTargetMarks& m, bool truncated, bool show) {
+            static_cast<TTargetManager*>(m.owner)->ResetSynArr(truncated, show);
+        };
+    }
     ~TTargetFeatures() override { ForgetMenuTarget(this); }
 
     HWND TargetWindow() override { return t.wnd; }
     TTargetType TargetCode() override { return t.code; }
     uint8_t IntegrTop() override { return t.pref ? t.pref->integrTop : 0; }
-    TProductMenu BuildProductMenu(bool forTray) override {
+    const TTargetPref* MenuPref() override { return t.pref; }
+    TProductMenu BuildProductMenu(bool forTray) override { return BuildMenu(Source(forTray)); }
+    void FillBars(THostBarsSink& sink) override {
+        TMenuSource s = Source(false);
+        s.pad = PadCaption;
+        BuildBarsMenu(s, sink, [this](uint32_t cmd) { return t.PopupGetState(int(cmd), false); });
+    }
+    TMenuSource Source(bool forTray) {
         TMenuSource s;
         s.hasTarget = true;
         s.code = t.code;
@@ -70,7 +123,7 @@ struct TTargetFeatures : IMenuTarget {
             for (int i = 0; root->custMenus && i < root->custMenus->Count(); ++i)
                 s.customMenus.push_back(root->custMenus->Kid(i)->Caption());
         }
-        return BuildMenu(s);
+        return s;
     }
 };
 
@@ -115,6 +168,8 @@ public:
         }
     }
     void MarkersClear() override { Features(t).marks.synArr.clear(); }
+    void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
+    void ShowSynBar(bool show) override { t.ShowSynBar(show); }
     intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
         if (!AssistCallbackProc || !t.AssistMng()) {
             missing = true;
@@ -212,21 +267,46 @@ private:
     TTargetManager& t;
 };
 
-// The hint and tray notices of auto-correct are the hint window's; until it is there they are
-// traced, and an offer stays pending for AutoCorrectName.
+// A correction made is noticed by the resident server's tray balloon, else by a hint above the
+// word for three seconds; an offer is a hint at the word for ten seconds that applies it when
+// clicked (the hint never takes the focus from the editor).
 class TTargetAutoCorrHost : public TAutoCorrHost {
 public:
     explicit TTargetAutoCorrHost(TTargetManager& trm) : t(trm) {}
-    void Notice(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct: " + text, 2); }
-    void Offer(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct offer: " + text, 2); }
+    void Notice(const std::wstring& text, const TEditPos& word) override {
+        if (SendToServerWnd(text, nullptr, 14)) return;
+        POINT pt = WordPoint(word);
+        pt.y -= 24;
+        Features(t).Hint(hkPinned).ShowHint(text, pt, WordTop(word) - 24, 3);
+    }
+    void Offer(const std::wstring& text, const TEditPos& word) override {
+        Features(t).Hint(hkAutoCorrect).ShowHint(text, WordPoint(word), WordTop(word), 10);
+    }
     void Repaint() override { t.Invalidate(); }
     void ResetIdle() override { t.ResetIdle(); }
+    void MarkersChanged() override { t.ResetSynArr(true, !t.SynArr().empty()); }
 
 private:
+    // The word's top-left corner on the screen, and its distance from the editor's top.
+    POINT WordPoint(const TEditPos& word) {
+        const TPoint c = t.edit ? t.edit->ec->GetCoord(word.sLine, word.sPos) : TPoint{};
+        POINT pt{c.x, c.y};
+        ::ClientToScreen(t.wnd, &pt);
+        return pt;
+    }
+    int WordTop(const TEditPos& word) { return t.edit ? t.edit->ec->GetCoord(word.sLine, word.sPos).y : 0; }
     TTargetManager& t;
 };
 
 } // namespace
+
+void TTargetManager::AutoCorrectName(bool reset) {
+    if (!edit) return;
+    TTargetAutoCorrHost host(*this);
+    Features(*this).autoCorr.AutoCorrectName(*edit, reset, SynArr(), host);
+}
+
+THyperHint* TTargetManager::AutoCorrHint() { return features ? features->hint.get() : nullptr; }
 
 INT_PTR TTargetManager::DoCmd(int cmd, INT_PTR lPar) {
     if ((cmd & 0xFFFF) == cmdTargetActivated) return 0;
@@ -260,9 +340,7 @@ int TTargetManager::PopupGetState(int cmd, bool forMenu) {
 
 void TTargetManager::PopupUpdateTopMenu(bool remove, bool focusChange) {
     if (!pref) return;
-    const bool barsCtx = (code == tmVsEdit || code == tmVsStd || code == tmToad || code == tmApexEdit ||
-                          code == tmAccess || code == tmWpfEdit || code == tmMySQLWB) &&
-                         pref->integr == tiContext;
+    const bool barsCtx = IsHostBarsTarget(code) && pref->integr == tiContext;
     if (!barsCtx) ctxObjType = 0;
     if (pref->integr != tiNone) UpdateHostMenu(Features(*this), pref->integr, remove, focusChange);
 }
@@ -304,9 +382,30 @@ void TTargetManager::ShiftMarkers(void* change) {
     if (!change || !edit) return;
     const auto& c = *static_cast<const TTextShift*>(change); // the memo's change record: pos, chars, lines
     TTargetMarks& m = Features(*this).marks;
-    m.owner = this;
     m.repaint = [](TTargetMarks& mk) { static_cast<TTargetManager*>(mk.owner)->Invalidate(); };
     qv::ShiftMarkers(m, c, *edit->ec);
+}
+
+std::vector<TExecMessage>& TTargetManager::SynArr() { return Features(*this).marks.synArr; }
+
+TSyntaxBar* TTargetManager::SynBar() { return features ? features->synBar.get() : nullptr; }
+
+void TTargetManager::ResetSynArr(bool isTrunc, bool isShow) {
+    TTargetFeatures& f = Features(*this);
+    if (edit && edit->ec->code == ecSynMemoQV)
+        for (TExecMessage& m : f.marks.synArr) m.errAbsPos = edit->ec->GetLinePos(m.errLine) + m.errPos;
+    Invalidate();
+    if (isShow && !f.synBar && edit) f.synBar = std::make_unique<TSyntaxBar>(wnd, f.marks.synArr, *edit->ec);
+    if (f.synBar) f.synBar->OnSynArrChange(isTrunc ? 1 : 0);
+    ShowSynBar(isShow);
+}
+
+void TTargetManager::ShowSynBar(bool show) {
+    if (features && features->synBar) features->synBar->Show(show && pref && pref->synBar);
+}
+
+void TTargetManager::SynBarAdjust() {
+    if (features && features->synBar && features->synBar->Visible()) features->synBar->Refresh(true);
 }
 
 } // namespace qv

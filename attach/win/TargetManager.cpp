@@ -486,6 +486,9 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             OnKillFocus();
             break;
+        case WM_SIZE:
+            SynBarAdjust();
+            break;
         case WM_CONTEXTMENU:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:

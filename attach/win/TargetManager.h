@@ -22,6 +22,9 @@
 namespace qv {
 
 class TTargetList;
+struct TExecMessage;
+class TSyntaxBar;
+class THyperHint;
 struct TTargetFeatures; // commands, menus, markers and auto-correct state (TargetCommands.cpp)
 void DeleteTargetFeatures(TTargetFeatures* f);
 class TTargetPref;
@@ -156,6 +159,9 @@ public:
     bool SmartHomeEnd(WORD key);
     bool SmartUndo(UINT msg);
     void AutoCorrect(WORD key);
+    // reset: a pending correction offer is dropped; otherwise it is applied.
+    void AutoCorrectName(bool reset);
+    THyperHint* AutoCorrHint(); // the notice or offer shown last, or nullptr
     void ShiftMarkers(void* change);
     std::wstring GetConnInfo(bool dispOnly, const std::wstring& dbName);
     void SetConnInfo(const std::wstring& info);
@@ -167,6 +173,13 @@ public:
     void SetdbType(int value);
     TTargetPrefSel trgPrefSel; // the target's own choice of option groups
     void ArmContextMenuHook(bool remove);
+    // The indicator bar over the syntax and task markers (attach/win/TargetCommands.cpp): the
+    // markers changed (a bar made when shown and none), shown or hidden, placed with the editor.
+    void ResetSynArr(bool isTrunc, bool isShow);
+    void ShowSynBar(bool show);
+    void SynBarAdjust();
+    std::vector<TExecMessage>& SynArr();
+    TSyntaxBar* SynBar();
 
     // For the bench and the tests: the time spent in the last message.
     int wndProcDepth = 0;
