@@ -16,7 +16,11 @@
 #include "attach/StmtAtCaret.h"
 #include "attach/win/HostBars.h"
 #include "attach/win/SyntaxBarWin.h"
+#include "attach/TriggerHints.h"
+#include "db/sql/dbUtils.h"
 #include "ui/win/HyperHintWnd.h"
+#include "ui/win/NonRectControl.h"
+#include <commctrl.h>
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -68,6 +72,8 @@ struct TTargetFeatures : IMenuTarget {
     std::unique_ptr<TSyntaxBar> synBar;
     TTargetHints hintTarget{t};
     std::unique_ptr<THyperHint> hint; // the auto-correct notice or offer
+    std::vector<TTriggerHint> trigHints;
+    std::vector<std::unique_ptr<TNonRectControl>> trigIcons; // by hint; nullptr out of sight
     THyperHint& Hint(std::intptr_t kind) {
         if (!hint) hint = std::make_unique<THyperHint>(kind);
         // A new hint replaces the last one; the offer it showed was already replaced by the new
@@ -406,6 +412,128 @@ void TTargetManager::ShowSynBar(bool show) {
 
 void TTargetManager::SynBarAdjust() {
     if (features && features->synBar && features->synBar->Visible()) features->synBar->Refresh(true);
+}
+
+namespace {
+
+// The trigger icon: a small lightning bolt, amber, lit brighter under the pointer; magenta is
+// the transparent colour (the picture's bottom-left pixel).
+TPixmap TriggerPicture(bool lit) {
+    constexpr TColor transp = RGBColor(255, 0, 255);
+    TPixmap p(11, 14, transp);
+    const TColor body = lit ? RGBColor(255, 170, 0) : RGBColor(225, 140, 0), edge = RGBColor(140, 70, 0);
+    static const char* rows[] = {"     #####", "    #ooo# ", "    #oo#  ", "   #oo#   ", "   #ooo###",
+                                 "  #oooooo#", "  ####oo# ", "    #oo#  ", "    #o#   ", "   #o#    ",
+                                 "   ##     ", "  ##      ", "  #       ", "          "};
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; rows[y][x] && x < 11; ++x)
+            if (rows[y][x] != ' ') p.SetPixel(x, y, rows[y][x] == '#' ? edge : body);
+    p.transparent = true;
+    return p;
+}
+
+void AttachTip(HWND icon, const std::wstring& text) {
+    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                                 0, 0, icon, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!tip) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = icon;
+    ti.uId = reinterpret_cast<UINT_PTR>(icon);
+    std::wstring copy = text;
+    ti.lpszText = copy.data(); // the control keeps its own copy
+    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 420);
+    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+} // namespace
+
+void TTargetManager::ShowTriggerHints(const std::vector<TTrigCheck>& checks) {
+    TTargetFeatures& f = Features(*this);
+    f.trigIcons.clear();
+    f.trigHints.clear();
+    if (checks.empty() || !edit) return;
+    TAssistManager* am = AssistMng();
+    if (!am) return;
+    TAssistData ad;
+    if (!am->InitAssistData(ad)) return;
+    ad.qType = qtDatabases; // the catalogue must answer at its top level
+    if (am->CacheGetData(ad) <= 1) return;
+    const bool twoPart = IsTwoPartNaming(ad.dbType);
+    for (const TTrigCheck& c : checks) {
+        const TNameParts n = SplitObjectName(c.objName, ad.GetCtxDB(), ad.GetCtxSchema());
+        TAssistData q;
+        if (!am->InitAssistData(q) || !am->FindObject(n.db, q, 0, 0)) continue;
+        const std::vector<std::wstring>* triggers = am->LoadTriggers(q);
+        if (!triggers) continue;
+        const std::wstring name = FindTrigger(*triggers, n.schema, n.table, c.kind);
+        if (!name.empty()) f.trigHints.push_back(MakeTriggerHint(n, twoPart, c, edit->ec->GetLinePos(c.line), name));
+    }
+    f.trigIcons.resize(f.trigHints.size());
+    UpdateTriggerHintPos(false);
+}
+
+void TTargetManager::UpdateTriggerHintPos(bool delAfterSel) {
+    if (!features || features->trigHints.empty() || !edit) return;
+    TTargetFeatures& f = *features;
+    TEditPos sel{};
+    edit->ec->GetCurSel(&sel);
+    RECT client{};
+    ::GetClientRect(wnd, &client);
+    for (int i = int(f.trigHints.size()) - 1; i >= 0; --i) {
+        const TTriggerHint& h = f.trigHints[size_t(i)];
+        if (delAfterSel && h.line >= sel.sLine) {
+            f.trigHints.erase(f.trigHints.begin() + i);
+            f.trigIcons.erase(f.trigIcons.begin() + i);
+            continue;
+        }
+        const TPoint pt = edit->ec->GetCoord(h.line, h.absPos);
+        const POINT p{pt.x, pt.y};
+        auto& icon = f.trigIcons[size_t(i)];
+        if (pt.x < 0 || pt.y < 0 || !::PtInRect(&client, p)) {
+            icon.reset();
+            continue;
+        }
+        if (!icon) {
+            icon = std::make_unique<TNonRectControl>(wnd);
+            icon->SetImage(TriggerPicture(true));
+            icon->SetImageOut(TriggerPicture(false));
+            icon->allowMove = false;
+            icon->onClick = [this, i] { ShowTriggerDdl(i); };
+            AttachTip(icon->wnd, h.Text());
+        }
+        // Left of the statement's first character, centred on its line.
+        const int lh = edit->ec->GetLineHeight();
+        icon->SetPosition({std::max(0, pt.x - 12), pt.y + std::max(0, (lh - 14) / 2)});
+    }
+}
+
+void TTargetManager::ShowTriggerDdl(int index) {
+    if (!features || index < 0 || index >= int(features->trigHints.size())) return;
+    const TTriggerHint& h = features->trigHints[size_t(index)];
+    TAssistManager* am = AssistMng();
+    if (!am) return;
+    TAssistData ad;
+    if (!am->InitAssistData(ad)) return;
+    const bool twoPart = IsTwoPartNaming(ad.dbType);
+    const std::wstring name = twoPart ? h.trigName : DelimName(h.dbName, ad.dbType) + L"." + h.trigName;
+    const bool found = am->FindObject(name, ad, ObjBit(otTrigger), 1) ||
+                       (ad.pobj[3] && ad.pobj[3]->OType() == otTrigger); // a trigger of the schema level
+    if (!found) {
+        Trace(L"ShowTriggerDdl: trigger " + name + L" not found", 2);
+        return;
+    }
+    // Object commands on a looked-up object belong to the completion manager's commands.
+    Trace(L"ExecObjCmd(60903) " + name + L": the object command is not available", 2);
+}
+
+int TTargetManager::TriggerHintCount() { return features ? int(features->trigHints.size()) : 0; }
+
+HWND TTargetManager::TriggerIcon(int index) {
+    if (!features || index < 0 || index >= int(features->trigIcons.size()) || !features->trigIcons[size_t(index)])
+        return nullptr;
+    return features->trigIcons[size_t(index)]->wnd;
 }
 
 } // namespace qv

@@ -25,6 +25,7 @@ class TTargetList;
 struct TExecMessage;
 class TSyntaxBar;
 class THyperHint;
+struct TTrigCheck;
 struct TTargetFeatures; // commands, menus, markers and auto-correct state (TargetCommands.cpp)
 void DeleteTargetFeatures(TTargetFeatures* f);
 class TTargetPref;
@@ -180,6 +181,13 @@ public:
     void SynBarAdjust();
     std::vector<TExecMessage>& SynArr();
     TSyntaxBar* SynBar();
+    // Trigger icons beside the statements on tables with a trigger of their kind; placed again
+    // (delAfterSel: those from the caret line on dropped) after the text scrolled or changed.
+    void ShowTriggerHints(const std::vector<TTrigCheck>& trigCheck);
+    void UpdateTriggerHintPos(bool delAfterSel);
+    void ShowTriggerDdl(int index);
+    int TriggerHintCount();
+    HWND TriggerIcon(int index); // the icon's window, nullptr while it is out of sight
 
     // For the bench and the tests: the time spent in the last message.
     int wndProcDepth = 0;

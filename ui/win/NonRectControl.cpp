@@ -146,7 +146,11 @@ LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 if (::GetCapture() == wnd) ::ReleaseCapture();
                 dragging = 0;
             }
-            if (wasDrag || !menu) return 0;
+            if (wasDrag) return 0;
+            if (!menu) {
+                if (onClick) onClick();
+                return 0;
+            }
             RECT r{};
             ::GetWindowRect(wnd, &r);
             const bool right = place.alignCorner & 1, bottom = place.alignCorner & 2;

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 #include "ui/ShapedControl.h"
 
 namespace qv {
@@ -29,6 +31,7 @@ public:
     HWND wnd = nullptr;
     HWND parent;
     HMENU menu = nullptr;
+    std::function<void()> onClick; // a click of a control without a menu
     bool allowMove = true;
     bool manualLight = false;
     TCornerPlace place{};

@@ -1,19 +1,25 @@
 // The indicator bar beside an attached editor (marks from the target's messages, re-placed
-// with the editor, a click brings the caret to the message) and the auto-correct offer that is
-// applied by clicking its hint while the editor keeps the focus and the foreground.
+// with the editor, a click brings the caret to the message), the auto-correct offer that is
+// applied by clicking its hint while the editor keeps the focus and the foreground, and the
+// trigger icons beside statements on a PostgreSQL table with a trigger.
 #include <gtest/gtest.h>
 #include <windows.h>
 
 #include <filesystem>
 
 #include "assist/cache/AssistUnit.h"
+#include "attach/TriggerHints.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/SyntaxBarWin.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "db/DbUnit.h"
+#include "db/tests/DbTestEnv.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
@@ -207,6 +213,104 @@ TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
     hint->HideStatic();
     t->AutoCorrectName(false); // nothing pending any more
     EXPECT_EQ(Text(edit), L"SELECT slect ");
+}
+
+namespace {
+
+bool Exec(TDBManager& dbm, const wchar_t* sql) {
+    const bool ok = dbm.ExecNonQuery(sql);
+    if (!ok) ADD_FAILURE() << EncodeUtf8(sql) << ": " << EncodeUtf8(dbm.lastError);
+    return ok;
+}
+
+} // namespace
+
+TEST(TriggerHints, IconsBesideStatementsOnTablesWithTheirTrigger) {
+    InstallWin32Seams();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        ADD_FAILURE() << "message box: " << EncodeUtf8(text);
+        return 1;
+    };
+    const TDbConnInfo pg = PgConnInfo();
+    {
+        auto dbm = CreateDBManager(dbPostgre, dcPgLib);
+        ASSERT_TRUE(dbm->Connect(pg)) << EncodeUtf8(dbm->lastError);
+        Exec(*dbm, L"DROP TABLE IF EXISTS qv_trig_orders");
+        Exec(*dbm, L"CREATE TABLE qv_trig_orders (id int)");
+        Exec(*dbm,
+             L"CREATE OR REPLACE FUNCTION qv_trig_fn() RETURNS trigger LANGUAGE plpgsql AS "
+             L"'BEGIN RETURN NEW; END'");
+        Exec(*dbm,
+             L"CREATE TRIGGER qv_trig_ins BEFORE INSERT ON qv_trig_orders FOR EACH ROW EXECUTE FUNCTION "
+             L"qv_trig_fn()");
+        dbm->Disconnect();
+    }
+    TConnectPref server(nullptr);
+    server.dbType = dbPostgre;
+    server.dcType = dcPgLib;
+    server.srvName = pg.srvName;
+    server.srvPort = std::to_wstring(pg.srvPort);
+    server.dbName = pg.dbName;
+    server.userName = pg.userName;
+    server.userPswd = pg.userPswd;
+    const fs::path dir = fs::temp_directory_path() / ("qv_trigger_hints_" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", {}, &server));
+    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+    SetLogFileName((dir / "log.txt").wstring());
+    delete TargetList;
+    TargetList = nullptr;
+    HWND main = ::CreateWindowExW(0, L"STATIC", L"trigger host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 520, 300,
+                                  nullptr, nullptr, nullptr, nullptr);
+    std::wstring text =
+        L"select 1;\r\n  insert into qv_trig_orders values (1);\r\n  update qv_trig_orders set id = 2;\r\n";
+    for (int i = 0; i < 60; ++i) text += L"select " + std::to_wstring(i) + L";\r\n";
+    HWND edit = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0,
+                                  500, 260, main, nullptr, nullptr, nullptr);
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->AssistMng() && t->AssistMng()->dbm && t->AssistMng()->dbm->connected);
+
+    // The insert has a trigger, the update none, and a table that does not exist nothing.
+    t->ShowTriggerHints({{L"INSERT", L"qv_trig_orders", 2, 1},
+                         {L"UPDATE", L"public.qv_trig_orders", 2, 2},
+                         {L"INSERT", L"qv_no_such_table", 0, 3}});
+    ASSERT_EQ(t->TriggerHintCount(), 1);
+    HWND icon = t->TriggerIcon(0);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(::GetParent(icon), edit);
+    EXPECT_TRUE(::IsWindowVisible(icon));
+    RECT ir{};
+    ::GetWindowRect(icon, &ir);
+    ::MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&ir), 2);
+    const LRESULT at = ::SendMessageW(edit, EM_POSFROMCHAR, ::SendMessageW(edit, EM_LINEINDEX, 1, 0) + 2, 0);
+    EXPECT_LE(ir.right, short(LOWORD(at)) + 1) << "left of the statement";
+    EXPECT_LT(ir.top, short(HIWORD(at)) + 16);
+    EXPECT_GE(ir.bottom, short(HIWORD(at)));
+    Pump(100);
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_trigger_hint.png").wstring(), wr));
+
+    // Scrolled out of sight the icon goes; back in sight it comes again.
+    ::SendMessageW(edit, EM_LINESCROLL, 0, 20);
+    Pump(50);
+    EXPECT_EQ(t->TriggerIcon(0), nullptr);
+    ::SendMessageW(edit, EM_LINESCROLL, 0, -20);
+    Pump(50);
+    EXPECT_NE(t->TriggerIcon(0), nullptr);
+    // Statements from the caret line on are dropped when asked.
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    t->UpdateTriggerHintPos(true);
+    EXPECT_EQ(t->TriggerHintCount(), 0);
+
+    AttachDetachWindow(edit);
+    ::DestroyWindow(main);
+    delete TargetList;
+    TargetList = nullptr;
+    SysSeams().msgBox = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 } // namespace qv
