@@ -115,6 +115,10 @@ void FillSnippets(const TMenuSource& s, TProductMenu& m, size_t at) {
         TProductMenuItem it =
             DataItem(CmdValue(60963, uint32_t(order[k] + 1)), sn.first + L"    ", s.hasTarget ? 0 : 3);
         it.shortcut = sn.second;
+        if (s.barsMode) {
+            it.caption = (s.pad ? s.pad(sn.first, 33) : sn.first) + sn.second;
+            it.shortcut.clear();
+        }
         m.insert(m.begin() + long(std::min(at + k, m.size())), it);
     }
 }
@@ -127,7 +131,10 @@ void FillBookmarks(const TMenuSource& s, TProductMenu& m, size_t at) {
         const int id = s.bookmarks[k];
         const wchar_t ch = wchar_t(48 + id);
         TProductMenuItem it = DataItem(CmdValue(60967, uint32_t(id)), std::wstring(L"Goto Bookmark ") + ch, 0);
-        if (jump) it.shortcut = KeyText(s, jump) + ch;
+        if (jump && s.barsMode)
+            it.caption += L"      " + KeyText(s, jump) + ch;
+        else if (jump)
+            it.shortcut = KeyText(s, jump) + ch;
         m.insert(m.begin() + long(std::min(at + k, m.size())), it);
     }
 }
@@ -168,10 +175,12 @@ TProductMenu BuildMenu(const TMenuSource& s, int n) {
         TProductMenuItem it = RowItem(s, r);
         if (r.cmd && r.subMenu && IsTableSubmenu(id)) {
             it.hasSub = true;
+            it.subNo = r.subMenu;
             it.sub = BuildMenu(s, r.subMenu);
             if (id == 60914) FillFormats(s, it.sub, 2);
         } else if (r.cmd && IsDataSubmenu(id)) {
             it.hasSub = true;
+            it.subNo = r.subMenu;
             if (id != 60912) it.sub = BuildMenu(s, r.subMenu);
             FillData(s, id, it.sub, 3);
         }
@@ -224,6 +233,8 @@ struct TLayoutReader {
                 it.state = s.pref ? 0 : 3;
             }
             const bool data = id == 60912 || id == 60914 || id == 60931 || id == 60960 || id == 60964;
+            // The host bars number a layout's submenu by the line after its holder, plus 1.
+            if (!it.separator) it.subNo = int(idx) + 1;
             if (idx < lines.size() && lines[idx].level > level && !it.separator) {
                 it.hasSub = true;
                 Level(level + 1, it.sub);

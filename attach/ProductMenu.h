@@ -24,6 +24,7 @@ struct TProductMenuItem {
     int iconState = 1;              // the picture the drawing shows: 0 fixed, 1 enabled, 2 alternate
     const wchar_t* image = nullptr; // icon stem of the command's row; nullptr none
     bool hasSub = false;
+    int subNo = 0; // the number the host bars know the submenu by (interface mode)
     std::vector<TProductMenuItem> sub;
     std::wstring Text() const { return shortcut.empty() ? caption : caption + L"\t" + shortcut; }
 };
@@ -48,6 +49,10 @@ struct TMenuSource {
     std::vector<std::wstring> copySqlFormats;
     std::vector<std::pair<std::wstring, std::wstring>> snippets; // left and right captions
     std::vector<std::wstring> customMenus;                       // captions of the user's custom menu entries
+    // Built for the host bars, where tab stops do not align: snippets padded by pad (to a width
+    // in average characters), bookmark keys after six blanks.
+    bool barsMode = false;
+    std::function<std::wstring(const std::wstring& caption, int width)> pad;
 };
 
 // Menu n (0 the product popup, 1-19 a submenu of the table). With a target and a custom layout

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "attach/win/AttachEntry.h"
+#include "attach/win/HostBars.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/Global.h"
@@ -36,6 +37,7 @@ std::vector<TMainWindowSub*>& MainSubs() {
 }
 
 std::wstring HostExeName() {
+    if (!mainWindowHostExe.empty()) return mainWindowHostExe;
     wchar_t path[MAX_PATH] = {};
     ::GetModuleFileNameW(nullptr, path, MAX_PATH);
     std::wstring s = path;
@@ -93,6 +95,21 @@ TDockPan* MakeDock(std::int32_t code, HWND host, std::intptr_t data) {
 
 // Main window.
 
+std::wstring mainWindowHostExe;
+
+namespace {
+// The target whose commands the main window's product buttons run: the active one when it is
+// in this window, else the first of this window.
+TTargetManager* ButtonTarget(HWND main) {
+    auto inMain = [main](TTargetManager* t) { return t && t->wnd && ::GetAncestor(t->wnd, GA_ROOT) == main; };
+    if (inMain(ActiveTarget)) return ActiveTarget;
+    if (TargetList)
+        for (TTargetManager* t : TargetList->trgList)
+            if (inMain(t)) return t;
+    return nullptr;
+}
+} // namespace
+
 TMainWindowSub::TMainWindowSub(HWND mainWnd, TTargetPref* pref) : TSubclass(mainWnd), FTrgPref(pref) {
     AddSubclass(mainProp, this);
     MainSubs().push_back(this);
@@ -123,15 +140,23 @@ TMainWindowSub::~TMainWindowSub() {
 }
 
 LRESULT TMainWindowSub::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_CLOSE && FNppToolbar) Trace(L"RemoveToolbarButtons: command not available", 2);
+    if (msg == WM_CLOSE && FNppToolbar) {
+        RemoveToolbarButtons(HostToolbar(wnd));
+        FNppToolbar = false;
+    }
     if (msg == WM_TIMER && wParam == tmNppToolbar) {
         HWND tb = HostToolbar(wnd);
         if (tb && ::SendMessageW(tb, 0x418 /* TB_BUTTONCOUNT */, 0, 0) > 0 && TargetList &&
             !TargetList->trgList.empty()) {
             ::KillTimer(wnd, tmNppToolbar);
-            // The product's toolbar buttons are the menu feature's; until it is there nothing is added.
-            Trace(L"AddToolbarButtons: command not available", 2);
+            AddToolbarButtons(tb, ToolbarCommandsOf(FTrgPref));
+            FNppToolbar = true;
         }
+        return 0;
+    }
+    // The host knows nothing of the product's buttons: their commands go to the target.
+    if (msg == WM_COMMAND && FNppToolbar && LOWORD(wParam) >= 60894 && LOWORD(wParam) <= 61085) {
+        if (TTargetManager* t = ButtonTarget(wnd)) ::PostMessageW(t->wnd, WM_COMMAND, LOWORD(wParam), 0);
         return 0;
     }
     const LRESULT res = TSubclass::WndProc(msg, wParam, lParam);

@@ -5,6 +5,8 @@
 #pragma once
 #include <windows.h>
 
+#include <string>
+
 #include "foundation/win/Subclass.h"
 
 namespace qv {
@@ -28,6 +30,9 @@ private:
     TMainWindowSub(HWND mainWnd, TTargetPref* pref);
 };
 constexpr UINT_PTR tmNppToolbar = 60899;
+// The host executable's file name as these rules see it; empty: the process's own (tests set
+// another).
+extern std::wstring mainWindowHostExe;
 
 // Unit initialisation: the dock classes of codes 51 .. 58, the caption suffix and the target
 // windows for pane lookup.

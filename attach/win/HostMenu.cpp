@@ -7,7 +7,10 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/MyImageHlp.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "attach/adapters/win/EditChoiceWin.h"
+#include "attach/win/HostBars.h"
 #include "ui/MenuIcons.h"
 #include "ui/win/MenuIconsWin.h"
 
@@ -350,22 +353,45 @@ LRESULT TPopupTop::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 namespace {
-// Targets whose menus and toolbars go through the host bars object of the .NET add-ins.
-bool IsHostBarsTarget(TTargetType t) {
-    return t == tmVsEdit || t == tmVsStd || t == tmToad || t == tmApexEdit || t == tmAccess || t == tmWpfEdit ||
-           t == tmMySQLWB;
-}
 IMenuTarget* gLastTarget = nullptr;
-bool gBarsReported = false;
+
+std::wstring ExePath() {
+    wchar_t path[MAX_PATH] = {};
+    ::GetModuleFileNameW(nullptr, path, MAX_PATH);
+    return path;
+}
+
+std::wstring FileNameOf(const std::wstring& path) {
+    const auto slash = path.find_last_of(L"\\/");
+    return slash == std::wstring::npos ? path : path.substr(slash + 1);
+}
+
+void UpdateHostBars(IMenuTarget& t, bool remove, bool focusChange) {
+    const TTargetType code = t.TargetCode();
+    const TTargetPref* pref = t.MenuPref();
+    HWND tw = t.TargetWindow();
+    const std::wstring exe = FileNameOf(ExePath());
+    const bool fc = focusChange && HostBars(); // counts only once the object exists
+    if (!HostBars()) {
+        uint32_t low = 0;
+        const uint32_t ver = GetFileVer(ExePath().c_str(), low);
+        if (!PopupInitBars(HostBarsAddInFor(code, exe, int(ver >> 16), GetActiproEditorKind()), pref, tw)) return;
+    }
+    IQvHostBars* bars = HostBars();
+    if (!remove) bars->SetTarget(tw, fc);
+    if (!remove && !fc) {
+        TComBarsSink sink(bars);
+        t.FillBars(sink);
+    }
+    if (code == tmMySQLWB) ShowHostBars(pref, tw, false);
+    if (remove && gLastTarget == &t && !(fc && !EqualText(exe, L"devenv.exe"))) bars->SetTarget(nullptr, FALSE);
+    gLastTarget = &t;
+}
 } // namespace
 
-void UpdateHostMenu(IMenuTarget& t, TTargetIntegr integr, bool remove, bool) {
+void UpdateHostMenu(IMenuTarget& t, TTargetIntegr integr, bool remove, bool focusChange) {
     const TTargetType code = t.TargetCode();
-    if (IsHostBarsTarget(code)) {
-        if (!gBarsReported) Trace(L"PopupInitBars result=0: the host bars add-in is not available");
-        gBarsReported = true;
-        return;
-    }
+    if (IsHostBarsTarget(code)) return UpdateHostBars(t, remove, focusChange);
     if (integr != tiTop && integr != tiFull) return;
     if (code == tmQVScrivlet) menuIconsMode = 1;
     HWND tw = t.TargetWindow();
@@ -398,6 +424,7 @@ void SetPopupTop(std::unique_ptr<TPopupTop> top) { gTop = std::move(top); }
 void FreePopupUnit() {
     GuardBoundary([] { return std::wstring(L"FreePopupUnit"); },
                   [] {
+                      FreeHostBars();
                       gTop.reset();
                       gIcons.reset();
                       TContextMenuHook::Instance().Free();

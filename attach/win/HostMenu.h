@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "attach/HostBars.h"
 #include "attach/ProductMenu.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/win/Subclass.h"
@@ -22,6 +23,9 @@ public:
     virtual TTargetType TargetCode() = 0;
     virtual TProductMenu BuildProductMenu(bool forTray) = 0;
     virtual uint8_t IntegrTop() { return 0; } // menu-bar position + 1; 0 at the end
+    virtual const TTargetPref* MenuPref() { return nullptr; }
+    // The product menu (and toolbar) as the host bars take it.
+    virtual void FillBars(THostBarsSink&) {}
 };
 
 constexpr UINT kProductCmdFirst = 60894, kProductCmdLast = 61085;
@@ -94,7 +98,7 @@ private:
 
 // The product menu of a target in its host's menu bar, for the integration levels that put it
 // there: the item follows the focused target, and without one it stays, disabled. Targets of
-// the hosts served through the .NET add-ins' bars object get nothing here.
+// the hosts served through the .NET add-ins' bars object get the bars object's menu instead.
 void UpdateHostMenu(IMenuTarget& t, TTargetIntegr integr, bool remove, bool focusChange);
 // Called when a target is destroyed: nothing of the host menus refers to it afterwards.
 void ForgetMenuTarget(IMenuTarget* t);

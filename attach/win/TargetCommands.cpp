@@ -14,6 +14,13 @@
 #include "attach/Markers.h"
 #include "attach/SmartKeys.h"
 #include "attach/StmtAtCaret.h"
+#include "attach/win/HostBars.h"
+#include "attach/win/SyntaxBarWin.h"
+#include "attach/TriggerHints.h"
+#include "db/sql/dbUtils.h"
+#include "ui/win/HyperHintWnd.h"
+#include "ui/win/NonRectControl.h"
+#include <commctrl.h>
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -32,18 +39,70 @@ static TPrefGroup* StylesOf(const TTargetPref* pref) {
     return pref && pref->rules ? dynamic_cast<TPrefGroup*>(pref->rules->parent) : nullptr;
 }
 
+// What a target's hints do when clicked: the auto-correct offer is applied or withdrawn; the
+// other kinds belong to hints this target does not show.
+class TTargetHints : public THyperHintTarget {
+public:
+    explicit TTargetHints(TTargetManager& trm) : t(trm) {}
+    void HotClick(int) override { Trace(L"HotClick: not a hint of this target", 2); }
+    void Connect() override { Trace(L"Connect: not a hint of this target", 2); }
+    void CtxHintOff() override { Trace(L"CtxHintOff: not a hint of this target", 2); }
+    void ScrollToToken(const TRect&) override { Trace(L"ScrollToToken: not a hint of this target", 2); }
+    void ExecObjCmd(std::int32_t, void*) override { Trace(L"ExecObjCmd: not a hint of this target", 2); }
+    void AutoCorrectName(bool remove) override { t.AutoCorrectName(remove); }
+    bool StillAttached() override { return TargetList && TargetList->Contains(&t); }
+    bool CountObjects(void*, std::vector<std::wstring>&) override { return false; }
+    void HintCommand(void*, std::int32_t) override { Trace(L"HintCommand: not a hint of this target", 2); }
+    TRect EditorScreenRect() override {
+        RECT r{};
+        ::GetClientRect(t.wnd, &r);
+        ::MapWindowPoints(t.wnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        return {r.left, r.top, r.right, r.bottom};
+    }
+
+private:
+    TTargetManager& t;
+};
+
 // What a target keeps for these features.
 struct TTargetFeatures : IMenuTarget {
     TTargetManager& t;
     TTargetMarks marks;
     TAutoCorrect autoCorr;
-    explicit TTargetFeatures(TTargetManager& trm) : t(trm) {}
+    std::unique_ptr<TSyntaxBar> synBar;
+    TTargetHints hintTarget{t};
+    std::unique_ptr<THyperHint> hint; // the auto-correct notice or offer
+    std::vector<TTriggerHint> trigHints;
+    std::vector<std::unique_ptr<TNonRectControl>> trigIcons; // by hint; nullptr out of sight
+    THyperHint& Hint(std::intptr_t kind) {
+        if (!hint) hint = std::make_unique<THyperHint>(kind);
+        // A new hint replaces the last one; the offer it showed was already replaced by the new
+        // one, so the old hint must not withdraw it.
+        hint->data = nullptr;
+        hint->HideStatic();
+        hint->SetCode(kind);
+        hint->data = &hintTarget;
+        return *hint;
+    }
+    explicit TTargetFeatures(TTargetManager& trm) : t(trm) {
+        marks.owner = &trm;
+        marks.barChanged = [](TTargetMarks& m, bool truncated, bool show) {
+            static_cast<TTargetManager*>(m.owner)->ResetSynArr(truncated, show);
+        };
+    }
     ~TTargetFeatures() override { ForgetMenuTarget(this); }
 
     HWND TargetWindow() override { return t.wnd; }
     TTargetType TargetCode() override { return t.code; }
     uint8_t IntegrTop() override { return t.pref ? t.pref->integrTop : 0; }
-    TProductMenu BuildProductMenu(bool forTray) override {
+    const TTargetPref* MenuPref() override { return t.pref; }
+    TProductMenu BuildProductMenu(bool forTray) override { return BuildMenu(Source(forTray)); }
+    void FillBars(THostBarsSink& sink) override {
+        TMenuSource s = Source(false);
+        s.pad = PadCaption;
+        BuildBarsMenu(s, sink, [this](uint32_t cmd) { return t.PopupGetState(int(cmd), false); });
+    }
+    TMenuSource Source(bool forTray) {
         TMenuSource s;
         s.hasTarget = true;
         s.code = t.code;
@@ -70,7 +129,7 @@ struct TTargetFeatures : IMenuTarget {
             for (int i = 0; root->custMenus && i < root->custMenus->Count(); ++i)
                 s.customMenus.push_back(root->custMenus->Kid(i)->Caption());
         }
-        return BuildMenu(s);
+        return s;
     }
 };
 
@@ -115,6 +174,8 @@ public:
         }
     }
     void MarkersClear() override { Features(t).marks.synArr.clear(); }
+    void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
+    void ShowSynBar(bool show) override { t.ShowSynBar(show); }
     intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
         if (!AssistCallbackProc || !t.AssistMng()) {
             missing = true;
@@ -212,21 +273,46 @@ private:
     TTargetManager& t;
 };
 
-// The hint and tray notices of auto-correct are the hint window's; until it is there they are
-// traced, and an offer stays pending for AutoCorrectName.
+// A correction made is noticed by the resident server's tray balloon, else by a hint above the
+// word for three seconds; an offer is a hint at the word for ten seconds that applies it when
+// clicked (the hint never takes the focus from the editor).
 class TTargetAutoCorrHost : public TAutoCorrHost {
 public:
     explicit TTargetAutoCorrHost(TTargetManager& trm) : t(trm) {}
-    void Notice(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct: " + text, 2); }
-    void Offer(const std::wstring& text, const TEditPos&) override { Trace(L"Auto-correct offer: " + text, 2); }
+    void Notice(const std::wstring& text, const TEditPos& word) override {
+        if (SendToServerWnd(text, nullptr, 14)) return;
+        POINT pt = WordPoint(word);
+        pt.y -= 24;
+        Features(t).Hint(hkPinned).ShowHint(text, pt, WordTop(word) - 24, 3);
+    }
+    void Offer(const std::wstring& text, const TEditPos& word) override {
+        Features(t).Hint(hkAutoCorrect).ShowHint(text, WordPoint(word), WordTop(word), 10);
+    }
     void Repaint() override { t.Invalidate(); }
     void ResetIdle() override { t.ResetIdle(); }
+    void MarkersChanged() override { t.ResetSynArr(true, !t.SynArr().empty()); }
 
 private:
+    // The word's top-left corner on the screen, and its distance from the editor's top.
+    POINT WordPoint(const TEditPos& word) {
+        const TPoint c = t.edit ? t.edit->ec->GetCoord(word.sLine, word.sPos) : TPoint{};
+        POINT pt{c.x, c.y};
+        ::ClientToScreen(t.wnd, &pt);
+        return pt;
+    }
+    int WordTop(const TEditPos& word) { return t.edit ? t.edit->ec->GetCoord(word.sLine, word.sPos).y : 0; }
     TTargetManager& t;
 };
 
 } // namespace
+
+void TTargetManager::AutoCorrectName(bool reset) {
+    if (!edit) return;
+    TTargetAutoCorrHost host(*this);
+    Features(*this).autoCorr.AutoCorrectName(*edit, reset, SynArr(), host);
+}
+
+THyperHint* TTargetManager::AutoCorrHint() { return features ? features->hint.get() : nullptr; }
 
 INT_PTR TTargetManager::DoCmd(int cmd, INT_PTR lPar) {
     if ((cmd & 0xFFFF) == cmdTargetActivated) return 0;
@@ -260,9 +346,7 @@ int TTargetManager::PopupGetState(int cmd, bool forMenu) {
 
 void TTargetManager::PopupUpdateTopMenu(bool remove, bool focusChange) {
     if (!pref) return;
-    const bool barsCtx = (code == tmVsEdit || code == tmVsStd || code == tmToad || code == tmApexEdit ||
-                          code == tmAccess || code == tmWpfEdit || code == tmMySQLWB) &&
-                         pref->integr == tiContext;
+    const bool barsCtx = IsHostBarsTarget(code) && pref->integr == tiContext;
     if (!barsCtx) ctxObjType = 0;
     if (pref->integr != tiNone) UpdateHostMenu(Features(*this), pref->integr, remove, focusChange);
 }
@@ -306,9 +390,152 @@ void TTargetManager::ShiftMarkers(void* change) {
     if (!change || !edit) return;
     const auto& c = *static_cast<const TTextShift*>(change); // the memo's change record: pos, chars, lines
     TTargetMarks& m = Features(*this).marks;
-    m.owner = this;
     m.repaint = [](TTargetMarks& mk) { static_cast<TTargetManager*>(mk.owner)->Invalidate(); };
     qv::ShiftMarkers(m, c, *edit->ec);
+}
+
+std::vector<TExecMessage>& TTargetManager::SynArr() { return Features(*this).marks.synArr; }
+
+TSyntaxBar* TTargetManager::SynBar() { return features ? features->synBar.get() : nullptr; }
+
+void TTargetManager::ResetSynArr(bool isTrunc, bool isShow) {
+    TTargetFeatures& f = Features(*this);
+    if (edit && edit->ec->code == ecSynMemoQV)
+        for (TExecMessage& m : f.marks.synArr) m.errAbsPos = edit->ec->GetLinePos(m.errLine) + m.errPos;
+    Invalidate();
+    if (isShow && !f.synBar && edit) f.synBar = std::make_unique<TSyntaxBar>(wnd, f.marks.synArr, *edit->ec);
+    if (f.synBar) f.synBar->OnSynArrChange(isTrunc ? 1 : 0);
+    ShowSynBar(isShow);
+}
+
+void TTargetManager::ShowSynBar(bool show) {
+    if (features && features->synBar) features->synBar->Show(show && pref && pref->synBar);
+}
+
+void TTargetManager::SynBarAdjust() {
+    if (features && features->synBar && features->synBar->Visible()) features->synBar->Refresh(true);
+}
+
+namespace {
+
+// The trigger icon: a small lightning bolt, amber, lit brighter under the pointer; magenta is
+// the transparent colour (the picture's bottom-left pixel).
+TPixmap TriggerPicture(bool lit) {
+    constexpr TColor transp = RGBColor(255, 0, 255);
+    TPixmap p(11, 14, transp);
+    const TColor body = lit ? RGBColor(255, 170, 0) : RGBColor(225, 140, 0), edge = RGBColor(140, 70, 0);
+    static const char* rows[] = {"     #####", "    #ooo# ", "    #oo#  ", "   #oo#   ", "   #ooo###",
+                                 "  #oooooo#", "  ####oo# ", "    #oo#  ", "    #o#   ", "   #o#    ",
+                                 "   ##     ", "  ##      ", "  #       ", "          "};
+    for (int y = 0; y < 14; ++y)
+        for (int x = 0; rows[y][x] && x < 11; ++x)
+            if (rows[y][x] != ' ') p.SetPixel(x, y, rows[y][x] == '#' ? edge : body);
+    p.transparent = true;
+    return p;
+}
+
+void AttachTip(HWND icon, const std::wstring& text) {
+    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                                 0, 0, icon, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!tip) return;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = icon;
+    ti.uId = reinterpret_cast<UINT_PTR>(icon);
+    std::wstring copy = text;
+    ti.lpszText = copy.data(); // the control keeps its own copy
+    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 420);
+    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+}
+
+} // namespace
+
+void TTargetManager::ShowTriggerHints(const std::vector<TTrigCheck>& checks) {
+    TTargetFeatures& f = Features(*this);
+    f.trigIcons.clear();
+    f.trigHints.clear();
+    if (checks.empty() || !edit) return;
+    TAssistManager* am = AssistMng();
+    if (!am) return;
+    TAssistData ad;
+    if (!am->InitAssistData(ad)) return;
+    ad.qType = qtDatabases; // the catalogue must answer at its top level
+    if (am->CacheGetData(ad) <= 1) return;
+    const bool twoPart = IsTwoPartNaming(ad.dbType);
+    for (const TTrigCheck& c : checks) {
+        const TNameParts n = SplitObjectName(c.objName, ad.GetCtxDB(), ad.GetCtxSchema());
+        TAssistData q;
+        if (!am->InitAssistData(q) || !am->FindObject(n.db, q, 0, 0)) continue;
+        const std::vector<std::wstring>* triggers = am->LoadTriggers(q);
+        if (!triggers) continue;
+        const std::wstring name = FindTrigger(*triggers, n.schema, n.table, c.kind);
+        if (!name.empty()) f.trigHints.push_back(MakeTriggerHint(n, twoPart, c, edit->ec->GetLinePos(c.line), name));
+    }
+    f.trigIcons.resize(f.trigHints.size());
+    UpdateTriggerHintPos(false);
+}
+
+void TTargetManager::UpdateTriggerHintPos(bool delAfterSel) {
+    if (!features || features->trigHints.empty() || !edit) return;
+    TTargetFeatures& f = *features;
+    TEditPos sel{};
+    edit->ec->GetCurSel(&sel);
+    RECT client{};
+    ::GetClientRect(wnd, &client);
+    for (int i = int(f.trigHints.size()) - 1; i >= 0; --i) {
+        const TTriggerHint& h = f.trigHints[size_t(i)];
+        if (delAfterSel && h.line >= sel.sLine) {
+            f.trigHints.erase(f.trigHints.begin() + i);
+            f.trigIcons.erase(f.trigIcons.begin() + i);
+            continue;
+        }
+        const TPoint pt = edit->ec->GetCoord(h.line, h.absPos);
+        const POINT p{pt.x, pt.y};
+        auto& icon = f.trigIcons[size_t(i)];
+        if (pt.x < 0 || pt.y < 0 || !::PtInRect(&client, p)) {
+            icon.reset();
+            continue;
+        }
+        if (!icon) {
+            icon = std::make_unique<TNonRectControl>(wnd);
+            icon->SetImage(TriggerPicture(true));
+            icon->SetImageOut(TriggerPicture(false));
+            icon->allowMove = false;
+            icon->onClick = [this, i] { ShowTriggerDdl(i); };
+            AttachTip(icon->wnd, h.Text());
+        }
+        // Left of the statement's first character, centred on its line.
+        const int lh = edit->ec->GetLineHeight();
+        icon->SetPosition({std::max(0, pt.x - 12), pt.y + std::max(0, (lh - 14) / 2)});
+    }
+}
+
+void TTargetManager::ShowTriggerDdl(int index) {
+    if (!features || index < 0 || index >= int(features->trigHints.size())) return;
+    const TTriggerHint& h = features->trigHints[size_t(index)];
+    TAssistManager* am = AssistMng();
+    if (!am) return;
+    TAssistData ad;
+    if (!am->InitAssistData(ad)) return;
+    const bool twoPart = IsTwoPartNaming(ad.dbType);
+    const std::wstring name = twoPart ? h.trigName : DelimName(h.dbName, ad.dbType) + L"." + h.trigName;
+    const bool found = am->FindObject(name, ad, ObjBit(otTrigger), 1) ||
+                       (ad.pobj[3] && ad.pobj[3]->OType() == otTrigger); // a trigger of the schema level
+    if (!found) {
+        Trace(L"ShowTriggerDdl: trigger " + name + L" not found", 2);
+        return;
+    }
+    // Object commands on a looked-up object belong to the completion manager's commands.
+    Trace(L"ExecObjCmd(60903) " + name + L": the object command is not available", 2);
+}
+
+int TTargetManager::TriggerHintCount() { return features ? int(features->trigHints.size()) : 0; }
+
+HWND TTargetManager::TriggerIcon(int index) {
+    if (!features || index < 0 || index >= int(features->trigIcons.size()) || !features->trigIcons[size_t(index)])
+        return nullptr;
+    return features->trigIcons[size_t(index)]->wnd;
 }
 
 } // namespace qv

@@ -493,6 +493,17 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_KILLFOCUS:
             OnKillFocus();
             break;
+        case WM_SIZE:
+            SynBarAdjust();
+            UpdateTriggerHintPos(false);
+            break;
+        case WM_VSCROLL:
+        case WM_HSCROLL:
+        case WM_MOUSEWHEEL:
+        case EM_LINESCROLL:
+        case EM_SCROLL:
+            UpdateTriggerHintPos(false);
+            break;
         case WM_CONTEXTMENU:
         case WM_RBUTTONDOWN:
         case WM_RBUTTONUP:

@@ -22,6 +22,10 @@
 namespace qv {
 
 class TTargetList;
+struct TExecMessage;
+class TSyntaxBar;
+class THyperHint;
+struct TTrigCheck;
 struct TTargetFeatures; // commands, menus, markers and auto-correct state (TargetCommands.cpp)
 void DeleteTargetFeatures(TTargetFeatures* f);
 class TTargetPref;
@@ -163,6 +167,9 @@ public:
     bool SmartHomeEnd(WORD key);
     bool SmartUndo(UINT msg);
     void AutoCorrect(WORD key);
+    // reset: a pending correction offer is dropped; otherwise it is applied.
+    void AutoCorrectName(bool reset);
+    THyperHint* AutoCorrHint(); // the notice or offer shown last, or nullptr
     void ShiftMarkers(void* change);
     std::wstring GetConnInfo(bool dispOnly, const std::wstring& dbName);
     void SetConnInfo(const std::wstring& info);
@@ -174,6 +181,20 @@ public:
     void SetdbType(int value);
     TTargetPrefSel trgPrefSel; // the target's own choice of option groups
     void ArmContextMenuHook(bool remove);
+    // The indicator bar over the syntax and task markers (attach/win/TargetCommands.cpp): the
+    // markers changed (a bar made when shown and none), shown or hidden, placed with the editor.
+    void ResetSynArr(bool isTrunc, bool isShow);
+    void ShowSynBar(bool show);
+    void SynBarAdjust();
+    std::vector<TExecMessage>& SynArr();
+    TSyntaxBar* SynBar();
+    // Trigger icons beside the statements on tables with a trigger of their kind; placed again
+    // (delAfterSel: those from the caret line on dropped) after the text scrolled or changed.
+    void ShowTriggerHints(const std::vector<TTrigCheck>& trigCheck);
+    void UpdateTriggerHintPos(bool delAfterSel);
+    void ShowTriggerDdl(int index);
+    int TriggerHintCount();
+    HWND TriggerIcon(int index); // the icon's window, nullptr while it is out of sight
 
     // For the bench and the tests: the time spent in the last message.
     int wndProcDepth = 0;

@@ -65,6 +65,8 @@ TComPtr<IUnknown> ComCreateObject(REFCLSID classId, REFIID iid) {
     return gComClient->CreateComObject(classId, iid);
 }
 
+HRESULT ComLastResult() { return gComClient ? gComClient->lastRes : CO_E_NOTINITIALIZED; }
+
 bool IsNetComServerRegistered(const std::wstring& path, const std::wstring& className, REFCLSID clsid, int kind) {
     const REGSAM view = kind == 2 ? KEY_WOW64_64KEY : 0;
     const std::wstring key = L"CLSID\\" + GuidToText(clsid) + L"\\InprocServer32";

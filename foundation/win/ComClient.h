@@ -74,6 +74,8 @@ private:
 
 // The process-wide client, created and initialised on the first call.
 TComPtr<IUnknown> ComCreateObject(REFCLSID classId, REFIID iid);
+// The HRESULT of the process-wide client's last creation.
+HRESULT ComLastResult();
 // Whether the .NET class is registered as an in-process server with the assembly at path;
 // kind 0 .NET 2, 1 .NET 4, 2 .NET 4 in the 64-bit registry view.
 bool IsNetComServerRegistered(const std::wstring& path, const std::wstring& className, REFCLSID clsid, int kind);

@@ -103,7 +103,13 @@ void TNonRectControl::Paint(HDC dc) {
     ::DeleteObject(b);
 }
 
-void TNonRectControl::Click() { TrackMenu(); }
+void TNonRectControl::Click() {
+    if (!menu) {
+        if (onClick) onClick();
+        return;
+    }
+    TrackMenu();
+}
 
 bool TNonRectControl::TrackMenu() {
     if (!menu || !wnd) return true;

@@ -4,6 +4,8 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
+
 #include "ui/ShapedControl.h"
 
 namespace qv {
@@ -26,7 +28,7 @@ public:
     TRect AlignArea() const;
     bool Lit() const { return over || popupShown || dragging != 0 || manualLight; }
     // A press and release without a drag: opens the menu, when one is set, at the control,
-    // unrolling away from the corner it is anchored to.
+    // unrolling away from the corner it is anchored to; without a menu, runs onClick.
     virtual void Click();
     // Opens the menu as Click does; false when the control was freed while the menu was open
     // (the host closed the editor meanwhile): the caller then touches nothing of it.
@@ -35,6 +37,7 @@ public:
     HWND wnd = nullptr;
     HWND parent;
     HMENU menu = nullptr;
+    std::function<void()> onClick; // a click of a control without a menu
     bool allowMove = true;
     bool manualLight = false;
     TCornerPlace place{};

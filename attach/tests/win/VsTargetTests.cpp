@@ -61,6 +61,7 @@ protected:
             t->clsName = L"HwndWrapper*,VsTextEditPane";
             t->SetDbType(dbSqlServer, false, nullptr);
             t->initRefs.GetRefs(*t);
+            t->integr = tiNone; // no add-in bars here (their missing add-in would be warned of)
             ASSERT_TRUE(root.Save());
         }
         PrefsFileOverride = file.wstring();

@@ -1,0 +1,265 @@
+#include "attach/win/SyntaxBarWin.h"
+
+#include <commctrl.h>
+
+#include "attach/adapters/EditCtrl.h"
+#include "foundation/Errors.h"
+
+namespace qv {
+
+namespace {
+const wchar_t* const kBarClass = L"TQvSyntaxBar";
+
+bool RegisterBarClass(WNDPROC proc) {
+    static bool done = false;
+    if (done) return true;
+    WNDCLASSW wc{};
+    wc.lpfnWndProc = proc;
+    wc.hInstance = ::GetModuleHandleW(nullptr);
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kBarClass;
+    done = ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    return done;
+}
+
+COLORREF Ref(TBarColor c) { return COLORREF(c); }
+
+void Fill(HDC dc, const RECT& r, COLORREF c) {
+    HBRUSH b = ::CreateSolidBrush(c);
+    ::FillRect(dc, &r, b);
+    ::DeleteObject(b);
+}
+
+// The status icon: a small disc in the status colour, a tick for no errors, a bar for errors,
+// an exclamation mark for warnings, and a turning quarter while checking.
+void PaintStatus(HDC dc, int status, int animate, int width) {
+    if (status == ssUnknown) return;
+    const int cx = width / 2, cy = 7, r = 5;
+    COLORREF c = status == ssNoErrors   ? RGB(40, 160, 60)
+                 : status == ssErrors   ? RGB(220, 40, 40)
+                 : status == ssWarnings ? RGB(230, 170, 0)
+                                        : RGB(70, 120, 200);
+    HBRUSH br = ::CreateSolidBrush(c);
+    HPEN pen = ::CreatePen(PS_SOLID, 1, c);
+    HGDIOBJ ob = ::SelectObject(dc, br), op = ::SelectObject(dc, pen);
+    if (status == ssChecking) {
+        const int q = animate & 3;
+        const POINT ends[4] = {{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}};
+        ::Pie(dc, cx - r, cy - r, cx + r + 1, cy + r + 1, ends[(q + 1) & 3].x, ends[(q + 1) & 3].y, ends[q].x,
+              ends[q].y);
+        ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+        ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
+    } else {
+        ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
+    }
+    HPEN white = ::CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
+    ::SelectObject(dc, white);
+    if (status == ssNoErrors) {
+        ::MoveToEx(dc, cx - 3, cy, nullptr);
+        ::LineTo(dc, cx - 1, cy + 2);
+        ::LineTo(dc, cx + 3, cy - 2);
+    } else if (status == ssErrors) {
+        ::MoveToEx(dc, cx - 2, cy, nullptr);
+        ::LineTo(dc, cx + 3, cy);
+    } else if (status == ssWarnings) {
+        ::MoveToEx(dc, cx, cy - 3, nullptr);
+        ::LineTo(dc, cx, cy + 1);
+        ::MoveToEx(dc, cx, cy + 3, nullptr);
+        ::LineTo(dc, cx, cy + 4);
+    }
+    ::SelectObject(dc, ob);
+    ::SelectObject(dc, op);
+    ::DeleteObject(white);
+    ::DeleteObject(br);
+    ::DeleteObject(pen);
+}
+} // namespace
+
+TSyntaxBar::TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec) : editor_(editor), msgs_(msgs), ec_(ec) {
+    if (!editor || !RegisterBarClass(&TSyntaxBar::Proc)) return;
+    ::SetWindowLongPtrW(editor, GWL_STYLE, ::GetWindowLongPtrW(editor, GWL_STYLE) | WS_CLIPCHILDREN);
+    wnd = ::CreateWindowExW(0, kBarClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kSynBarWidth, 0, editor, nullptr,
+                            ::GetModuleHandleW(nullptr), this);
+    if (!wnd) return;
+    tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                             0, wnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (tip_) {
+        TTTOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = wnd;
+        ti.uId = reinterpret_cast<UINT_PTR>(wnd);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        ::SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, 750);
+        ::SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 5000);
+        ::SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 400);
+    }
+    OnSynArrChange(0);
+    ::InvalidateRect(editor, nullptr, TRUE);
+}
+
+TSyntaxBar::~TSyntaxBar() {
+    if (tip_ && ::IsWindow(tip_)) ::DestroyWindow(tip_);
+    if (wnd && ::IsWindow(wnd)) {
+        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
+        ::DestroyWindow(wnd);
+    }
+}
+
+int TSyntaxBar::Lines() {
+    const TRect c = ec_.ClientRect();
+    const int lh = ec_.GetLineHeight();
+    const int visible = lh > 0 ? (c.bottom - c.top) / lh + 1 : 0;
+    return std::max(ec_.GetLineCount(), visible);
+}
+
+void TSyntaxBar::OnSynArrChange(int isTrunc) {
+    model.OnSynArrChange(msgs_, isTrunc);
+    hot = -1;
+    Refresh(true);
+}
+
+void TSyntaxBar::AdjustPos() {
+    if (!wnd) return;
+    RECT c{};
+    ::GetClientRect(editor_, &c);
+    const TRect r = SyntaxBarRect({c.left, c.top, c.right, c.bottom}, ec_.GetTopRightOffset());
+    ::SetWindowPos(wnd, HWND_TOP, r.left, r.top, r.right - r.left, std::max(0, r.bottom - r.top), SWP_NOACTIVATE);
+}
+
+void TSyntaxBar::Refresh(bool adjPos) {
+    if (!wnd) return;
+    if (adjPos) AdjustPos();
+    RECT rc{};
+    ::GetClientRect(wnd, &rc);
+    model.AdjustScale(rc.bottom, Lines());
+    ::InvalidateRect(wnd, nullptr, TRUE);
+}
+
+void TSyntaxBar::Show(bool show) {
+    if (!wnd) return;
+    if (show) Refresh(true);
+    ::ShowWindow(wnd, show ? SW_SHOWNA : SW_HIDE);
+}
+
+void TSyntaxBar::Paint(HDC dc) {
+    RECT rc{};
+    ::GetClientRect(wnd, &rc);
+    Fill(dc, rc, ::GetSysColor(COLOR_BTNFACE));
+    HPEN frame = ::CreatePen(PS_SOLID, 1, ::GetSysColor(COLOR_BTNSHADOW));
+    HGDIOBJ op = ::SelectObject(dc, frame);
+    ::MoveToEx(dc, 0, 0, nullptr);
+    ::LineTo(dc, 0, rc.bottom); // the border towards the text
+    PaintStatus(dc, model.status, 0, rc.right);
+    ::MoveToEx(dc, 1, kSynBarTop - 1, nullptr);
+    ::LineTo(dc, rc.right, kSynBarTop - 1);
+    ::SelectObject(dc, op);
+    ::DeleteObject(frame);
+    for (size_t k = 0; k < model.marks.size(); ++k) {
+        const int i = model.marks[k];
+        if (i < 0 || i >= int(msgs_.size())) continue;
+        const TExecMessage& m = msgs_[size_t(i)];
+        const TRect r = model.MarkRect(m, rc.right, rc.bottom);
+        const TSynMarkColors c = SynMarkColors(m.errType);
+        Fill(dc, {r.left, r.top, r.right, r.bottom}, Ref(int(k) == hot ? c.hot : c.fill));
+        Fill(dc, {r.left, r.bottom - 1, r.right, r.bottom}, Ref(c.line));
+    }
+}
+
+void TSyntaxBar::Click(int mark) {
+    if (mark < 0 || mark >= int(model.marks.size())) return;
+    const int i = model.marks[size_t(mark)];
+    if (i < 0 || i >= int(msgs_.size())) return;
+    const TExecMessage& m = msgs_[size_t(i)];
+    const TRect c = ec_.ClientRect();
+    const int lh = ec_.GetLineHeight();
+    const int visible = lh > 0 ? (c.bottom - c.top) / lh : 0;
+    if (ec_.code != ecDimEdit) ec_.ScrollTopLine(CentredTopLine(m.errLine, visible));
+    const int line = std::min(m.errLine, std::max(0, ec_.GetLineCount() - 1));
+    ec_.SetCurSel(ec_.GetLinePos(line) + std::min(m.errPos, ec_.GetLineLen(line)), line);
+    ::InvalidateRect(wnd, nullptr, TRUE);
+}
+
+LRESULT CALLBACK TSyntaxBar::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg == WM_NCCREATE) {
+        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
+        ::SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+        static_cast<TSyntaxBar*>(cs->lpCreateParams)->wnd = w;
+    }
+    auto* self = reinterpret_cast<TSyntaxBar*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
+    if (!self) return ::DefWindowProcW(w, msg, wp, lp);
+    return GuardBoundary(
+        LRESULT(0), [] { return std::wstring(L"TSyntaxBar.WndProc"); }, [&] { return self->WndProc(msg, wp, lp); });
+}
+
+LRESULT TSyntaxBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+    switch (msg) {
+        case WM_PAINT: {
+            PAINTSTRUCT ps;
+            HDC dc = ::BeginPaint(wnd, &ps);
+            Paint(dc);
+            ::EndPaint(wnd, &ps);
+            return 0;
+        }
+        case WM_PRINTCLIENT:
+            Paint(reinterpret_cast<HDC>(wp));
+            return 0;
+        case WM_ERASEBKGND:
+            return 1;
+        case WM_SIZE:
+            Refresh(false);
+            break;
+        case WM_MOUSEACTIVATE:
+            return MA_NOACTIVATE; // the editor keeps the focus
+        case WM_MOUSEMOVE: {
+            RECT rc{};
+            ::GetClientRect(wnd, &rc);
+            const TPoint p{short(LOWORD(lp)), short(HIWORD(lp))};
+            const int k = model.MarkAt(msgs_, p, rc.right, rc.bottom);
+            if (k != hot) {
+                hot = k;
+                ::InvalidateRect(wnd, nullptr, FALSE);
+                if (tip_) ::SendMessageW(tip_, TTM_POP, 0, 0);
+            }
+            if (k < 0 && p.y < kSynBarTop) hot = -2; // over the status icon
+            ::SetCursor(::LoadCursorW(nullptr, k >= 0 ? IDC_HAND : IDC_ARROW));
+            if (k >= 0 || hot == -2) {
+                TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
+                ::TrackMouseEvent(&t);
+            }
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            if (hot != -1) {
+                hot = -1;
+                ::InvalidateRect(wnd, nullptr, FALSE);
+            }
+            return 0;
+        case WM_LBUTTONUP: {
+            RECT rc{};
+            ::GetClientRect(wnd, &rc);
+            Click(model.MarkAt(msgs_, {short(LOWORD(lp)), short(HIWORD(lp))}, rc.right, rc.bottom));
+            return 0;
+        }
+        case WM_NOTIFY: {
+            auto* nm = reinterpret_cast<NMHDR*>(lp);
+            if (nm->hwndFrom == tip_ && nm->code == TTN_GETDISPINFOW) {
+                auto* di = reinterpret_cast<NMTTDISPINFOW*>(lp);
+                tipText_.clear();
+                if (hot >= 0 && hot < int(model.marks.size()) && model.marks[size_t(hot)] < int(msgs_.size()))
+                    tipText_ = msgs_[size_t(model.marks[size_t(hot)])].errMsg;
+                else if (hot == -2)
+                    tipText_ = model.StatusHint();
+                di->lpszText = tipText_.empty() ? const_cast<wchar_t*>(L"") : tipText_.data();
+                return 0;
+            }
+            break;
+        }
+        default:
+            break;
+    }
+    return ::DefWindowProcW(wnd, msg, wp, lp);
+}
+
+} // namespace qv
