@@ -447,4 +447,58 @@ TEST(AssistManagerLoad, CatalogueColumnsCarryAnIndicatorAndTheirNullability) {
     }
 }
 
+// SQL Server keeps comments as extended properties: one statement per level lists the kinds
+// with UNION ALL, names as literals; "MS_Description" is the comment, other properties lines.
+TEST(AssistManager, SqlServerExtendedPropertiesBecomeCommentsAndProps) {
+    const std::vector<std::wstring> table = MsCommentStatements(3, otTable, L"dbo", L"O'Brien");
+    ASSERT_EQ(table.size(), 1u);
+    const std::wstring head = L"select * FROM fn_listextendedproperty(default, 'SCHEMA', 'dbo', 'TABLE', 'O''Brien', '";
+    EXPECT_EQ(table[0], L"\r\n" + head + L"COLUMN', default)\r\nUNION ALL\r\n\r\n" + head +
+                            L"CONSTRAINT', default)\r\nUNION ALL\r\n\r\n" + head +
+                            L"INDEX', default)\r\nUNION ALL\r\n\r\n" + head + L"TRIGGER', default)");
+    EXPECT_EQ(MsCommentStatements(3, otProc, L"dbo", L"p")[0],
+              L"\r\nselect * FROM fn_listextendedproperty(default, 'SCHEMA', 'dbo', 'PROCEDURE', 'p', 'PARAMETER', "
+              L"default)");
+    EXPECT_NE(MsCommentStatements(2, otSchema, L"dbo", L"")[0].find(L"'SYNONYM'"), std::wstring::npos);
+    EXPECT_NE(MsCommentStatements(1, otDatabase, L"", L"")[0].find(L"'USER'"), std::wstring::npos);
+    EXPECT_TRUE(MsCommentStatements(3, otSequence, L"dbo", L"s").empty());
+
+    TAssistPref pref(nullptr);
+    pref.dbType = dbSqlServer;
+    TAssistManager am(&pref);
+    // A cache of its own: the shared one of unconnected managers stays as the other tests need it.
+    TAssistCacheEx c;
+    c.Init();
+    struct Restore {
+        TAssistManager& am;
+        TAssistCacheEx* was;
+        ~Restore() { am.cache = was; }
+    } restore{am, am.cache};
+    am.cache = &c;
+    const int r = c.AllocRaw(3, false);
+    c.raw[size_t(r)][0].SetName(L"orders");
+    c.raw[size_t(r)][0].SetTyp("TA");
+    c.raw[size_t(r)][1].SetColName(L"id");
+    c.raw[size_t(r)][2].SetColName(L"total");
+    const int cols = c.AllocObj(2);
+    c.obj[size_t(cols)][0].raw = &c.raw[size_t(r)][1];
+    c.obj[size_t(cols)][1].raw = &c.raw[size_t(r)][2];
+    const int objs = c.AllocObj(1);
+    PCacheObject orders = &c.obj[size_t(objs)][0];
+    orders->raw = &c.raw[size_t(r)][0];
+    orders->subId = uint16_t(cols);
+    am.ApplyComments(orders, 3,
+                     {{L"TABLE", L"orders", L"MS_Description", L"one row per order", true},
+                      {L"TABLE", L"orders", L"Owner", L"sales", true},
+                      {L"COLUMN", L"TOTAL", L"MS_Description", L"with tax", false},
+                      {L"COLUMN", L"total", L"Unit", L"EUR", false},
+                      {L"COLUMN", L"gone", L"MS_Description", L"no such column", false},
+                      {L"TRIGGER", L"id", L"MS_Description", L"a trigger is no column", false}});
+    EXPECT_EQ(orders->GetComment(), L"one row per order");
+    EXPECT_EQ(c.GetExProps(orders)->props, L"Owner = sales");
+    EXPECT_EQ(c.obj[size_t(cols)][1].GetComment(), L"with tax");
+    EXPECT_EQ(c.GetExProps(&c.obj[size_t(cols)][1])->props, L"Unit = EUR");
+    EXPECT_EQ(c.obj[size_t(cols)][0].GetComment(), L"");
+}
+
 } // namespace qv
