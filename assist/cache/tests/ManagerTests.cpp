@@ -501,4 +501,58 @@ TEST(AssistManager, SqlServerExtendedPropertiesBecomeCommentsAndProps) {
     EXPECT_EQ(c.obj[size_t(cols)][0].GetComment(), L"");
 }
 
+namespace {
+std::vector<std::wstring> gBoxes;
+}
+
+// The edit command hands the object to its target; the commands whose windows are not built do
+// nothing; a refactoring command on a synonym that leads nowhere says so and runs nothing.
+TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
+    struct TEditTarget : TAssistTarget {
+        std::vector<std::wstring> opened;
+        TEditManager* EditMng() override { return nullptr; }
+        int GetDbContext(TDbConnInfo&, bool) override { return 0; }
+        TConnectPref* AutoConn() override { return nullptr; }
+        bool EditObjectCode(TAssistManager&, TAssistData& ad) override {
+            opened.push_back(ad.pobj[3] ? ad.pobj[3]->name() : L"");
+            return true;
+        }
+    } t;
+    TAssistPref pref(nullptr);
+    pref.dbType = dbOracle;
+    TAssistManager am(&pref);
+    am.dbm = std::make_unique<TFakeDbm>(dbOracle);
+    TCacheRaw rows[2] = {TCacheRaw::Zero(), TCacheRaw::Zero()};
+    rows[0].SetName(L"EMP");
+    rows[0].SetTyp("TA");
+    rows[1].SetName(L"EMP_SYN");
+    rows[1].SetTyp("SN");
+    TCacheObject emp{}, syn{};
+    emp.raw = &rows[0];
+    syn.raw = &rows[1];
+    const auto saved = SysSeams().msgBox;
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        gBoxes.push_back(text);
+        return 1;
+    };
+    struct Restore {
+        decltype(saved) s;
+        ~Restore() { SysSeams().msgBox = s; }
+    } restore{saved};
+    gBoxes.clear();
+    TAssistData ad;
+    ad.pobj[3] = &emp;
+    am.ExecuteQVCommand(&t, 61084, ad, 0);
+    am.ExecuteQVCommand(&t, 60983, ad, 0); // the dependencies window: not built
+    EXPECT_EQ(t.opened, std::vector<std::wstring>{L"EMP"});
+    EXPECT_EQ(am.trm, &t);
+    EXPECT_TRUE(gBoxes.empty());
+    ad.pobj[3] = &syn;
+    am.ExecuteQVCommand(&t, 60983, ad, 0); // dependencies: through the synonym, which leads nowhere
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0], L"Failed to get referenced by synonym object.");
+    am.ExecuteQVCommand(&t, 60979, ad, 0); // renaming acts on the synonym itself
+    EXPECT_EQ(gBoxes.size(), 1u);
+}
+
 } // namespace qv
