@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <stdexcept>
+#include <type_traits>
 #include <cstring>
 #include <functional>
 
@@ -136,8 +137,9 @@ void TAssistCache::ClearObjSub(PCacheObject pobj) {
 }
 
 int TAssistCache::AllocRaw(int size, bool updtCnt) {
+    // The rows are value-initialised, which zeroes them: a round of rows is written once.
+    static_assert(std::is_trivial_v<TCacheRaw>);
     raw.emplace_back(size_t(std::max(size, 0)));
-    ZeroBytes(raw.back().data(), raw.back().size() * sizeof(TCacheRaw));
     if (updtCnt) rawCnt = int(raw.size());
     return int(raw.size()) - 1;
 }

@@ -113,14 +113,30 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
                 NotAvailable(L"Object command", m->lPar);
             break;
         }
+        case cpCtxCommand: {
+            // The context command on the object at the caret.
+            auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
+            if (!m || !m->trm || !DbConnect(m->trm, false, true, false)) break;
+            trm = m->trm;
+            ShowDDL(m->trm, nullptr, int(m->wPar & 0xFFFF), nullptr);
+            break;
+        }
+        case cpObjCmd: {
+            // A command on a given catalogue object (a hint's link, the explorer).
+            auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
+            if (!m || !m->wPar) break;
+            TAssistData ad;
+            ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+            if (!FindObjContext(ad, reinterpret_cast<PCacheObject>(m->wPar), true)) break;
+            ExecuteQVCommand(m->trm ? m->trm : trm, int(m->lPar), ad, 0);
+            break;
+        }
         case cpShowContext:
         case cpSynCheck:
         case cpHotTrack:
         case cpHiLiBrackets:
         case cpCommand:
-        case cpCtxCommand:
         case cpCtxMSCommand:
-        case cpObjCmd:
         case cpSCS: {
             auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
             NotAvailable(L"Completion callback", m && cpId >= cpCommand ? intptr_t(m->wPar) : intptr_t(cpId));

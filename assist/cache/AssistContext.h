@@ -133,6 +133,13 @@ public:
         (void)filter;
         return nullptr;
     }
+    // Opens the request's object code for editing as a new document; false when the target
+    // cannot (the caller then says so).
+    virtual bool EditObjectCode(TAssistManager& am, TAssistData& ad) {
+        (void)am;
+        (void)ad;
+        return false;
+    }
     // The connection or the cache changed.
     virtual void NotifyCtxChanged() {}
     // Report an exception of a key's analysis instead of dropping it.

@@ -45,6 +45,7 @@ bool TextToDateTime(const std::wstring& s, double& out) {
 struct TCmtStmt {
     std::wstring sql;
     std::wstring kind; // the comment kind of table sub-objects ("COLUMN" matches children)
+    bool self = false; // its rows are the object's own properties
 };
 
 } // namespace
@@ -220,51 +221,128 @@ void TAssistManager::LoadComments(TAssistData& ad) {
                      L"INDEX"});
             }
             break;
+        case dbSqlServer:
+            // The database's own properties first, then those of its kinds of children.
+            if (lvl == 1)
+                stmts.push_back(
+                    {L"select * FROM fn_listextendedproperty(default, default, default, default, default, "
+                     L"default, default)",
+                     L"", true});
+            for (const std::wstring& sql : MsCommentStatements(lvl, ot, ad.pobj[2] ? ad.pobj[2]->name() : L"",
+                                                               ad.pobj[3] ? ad.pobj[3]->name() : L""))
+                stmts.push_back({sql, L""});
+            break;
         default:
-            // SQL Server's extended properties and SQL Anywhere's remarks are not read by this build.
+            // SQL Anywhere's remarks are not read by this build.
             break;
     }
     if (stmts.empty()) return;
     bool switched = false;
+    std::wstring wasDb;
     if (IsPgFamily(kind)) {
         bool failed = false;
         switched = pgChangeDb(ad, failed);
         if (failed) return;
-    }
-    TTableObjList* subs = lvl == 3 && ex->TableObjects() ? ex->TableObjects() : nullptr;
-    auto& kids = cache->obj[size_t(obj->subId)];
-    for (const TCmtStmt& st : stmts) {
-        auto t = ExecQueryTable(*dbm, st.sql, 100000);
-        if (!t || t->ColsCnt() < 2) continue;
-        for (int r = 0; r < t->RowsCnt(); ++r) {
-            if (t->IsNull(1, r)) continue;
-            const std::wstring name = TrimStr(t->GetCell(0, r));
-            const std::wstring value = t->GetCell(1, r);
-            TCacheExProps* target = nullptr;
-            for (auto& k : kids) {
-                TObjType kt = k.OType();
-                bool hit;
-                if (IsPgFamily(kind) && kt >= otTable && kt <= otTrigger && k.raw && k.raw->objId)
-                    hit = std::to_wstring(uint32_t(k.raw->objId)) == name;
-                else if (kind == dbDB2 && (kt == otProc || kt == otFunc || kt == otTblFunc))
-                    hit = k.raw && k.raw->SpecificName() == name;
-                else
-                    hit = EqualText(k.name(), name);
-                if (hit && (st.kind.empty() || st.kind == L"COLUMN")) {
-                    target = cache->GetExProps(&k);
-                    break;
-                }
-            }
-            if (!target && subs)
-                for (auto& so : *subs)
-                    if (EqualText(so->ObjName(), name) && EqualText(TblObjCommentKind(so->OType()), st.kind)) {
-                        target = cache->GetExProps(so.get());
-                        break;
-                    }
-            if (target) target->comment = value;
+    } else if (kind == dbSqlServer && ad.pobj[1]) {
+        // The property function reads the current database: the request's for the time of it.
+        wasDb = ad.GetCtxDB();
+        if (!wasDb.empty() && !EqualText(wasDb, ad.pobj[1]->name())) {
+            if (!changeDb(ad.pobj[1]->name(), false, false)) return;
+            switched = true;
         }
     }
-    if (switched) pgRestoreDb(false);
+    std::vector<TCommentRow> rows;
+    for (const TCmtStmt& st : stmts) {
+        auto t = ExecQueryTable(*dbm, st.sql, 100000);
+        if (kind == dbSqlServer) {
+            // objtype, objname, name, value.
+            if (!t || t->ColsCnt() < 4) continue;
+            for (int r = 0; r < t->RowsCnt(); ++r)
+                if (!t->IsNull(3, r))
+                    rows.push_back(
+                        {t->GetCell(0, r), TrimStr(t->GetCell(1, r)), t->GetCell(2, r), t->GetCell(3, r), st.self});
+            continue;
+        }
+        if (!t || t->ColsCnt() < 2) continue;
+        for (int r = 0; r < t->RowsCnt(); ++r)
+            if (!t->IsNull(1, r)) rows.push_back({st.kind, TrimStr(t->GetCell(0, r)), L"", t->GetCell(1, r), false});
+    }
+    if (switched) {
+        if (IsPgFamily(kind))
+            pgRestoreDb(false);
+        else
+            changeDb(wasDb, false, false);
+    }
+    ApplyComments(obj, lvl, rows);
+}
+
+std::vector<std::wstring> MsCommentStatements(int level, TObjType ot, const std::wstring& schema,
+                                              const std::wstring& object) {
+    std::wstring head;
+    std::vector<const wchar_t*> kinds;
+    if (level == 1) {
+        head = L"select * FROM fn_listextendedproperty(default, '%s', default, default, default, default, default)";
+        kinds = {L"SCHEMA", L"TRIGGER", L"USER"};
+    } else if (level == 2) {
+        head = L"select * FROM fn_listextendedproperty(default, 'SCHEMA', '" + Lit(schema) +
+               L"', '%s', default, default, default)";
+        kinds = {L"PROCEDURE", L"SYNONYM", L"TABLE", L"TYPE", L"VIEW", L"FUNCTION"};
+    } else if (level == 3 && (ot == otTable || ot == otView)) {
+        head = L"select * FROM fn_listextendedproperty(default, 'SCHEMA', '" + Lit(schema) + L"', '" +
+               (ot == otTable ? L"TABLE" : L"VIEW") + L"', '" + Lit(object) + L"', '%s', default)";
+        kinds = {L"COLUMN", L"CONSTRAINT", L"INDEX", L"TRIGGER"};
+    } else if (level == 3 && (ot == otProc || ot == otFunc || ot == otTblFunc)) {
+        head = L"select * FROM fn_listextendedproperty(default, 'SCHEMA', '" + Lit(schema) + L"', '" +
+               (ot == otProc ? L"PROCEDURE" : L"FUNCTION") + L"', '" + Lit(object) + L"', 'PARAMETER', default)";
+        kinds = {L""};
+    } else {
+        return {};
+    }
+    std::wstring all;
+    for (const wchar_t* k : kinds) {
+        std::wstring one = head;
+        if (const size_t at = one.find(L"%s"); at != std::wstring::npos) one.replace(at, 2, k);
+        all += (all.empty() ? L"\r\n" : L"\r\nUNION ALL\r\n\r\n") + one;
+    }
+    return {all};
+}
+
+void TAssistManager::ApplyComments(PCacheObject obj, int level, const std::vector<TCommentRow>& rows) {
+    if (!obj || obj->subId < 2) return;
+    const TDbType kind = pref ? pref->dbType : dbOracle;
+    TCacheExProps* ex = cache->GetExProps(obj);
+    TTableObjList* subs = level == 3 && ex->TableObjects() ? ex->TableObjects() : nullptr;
+    auto& kids = cache->obj[size_t(obj->subId)];
+    for (const TCommentRow& row : rows) {
+        TCacheExProps* target = row.self ? ex : nullptr;
+        // The children of a table or routine are its columns or parameters; those of a schema or
+        // database its objects, whatever kind the row names.
+        const bool kidKind =
+            level < 3 || row.kind.empty() || EqualText(row.kind, L"COLUMN") || EqualText(row.kind, L"PARAMETER");
+        for (size_t i = 0; !target && kidKind && i < kids.size(); ++i) {
+            TCacheObject& k = kids[i];
+            const TObjType kt = k.OType();
+            bool hit;
+            if (IsPgFamily(kind) && kt >= otTable && kt <= otTrigger && k.raw && k.raw->objId)
+                hit = std::to_wstring(uint32_t(k.raw->objId)) == row.name;
+            else if (kind == dbDB2 && (kt == otProc || kt == otFunc || kt == otTblFunc))
+                hit = k.raw && k.raw->SpecificName() == row.name;
+            else
+                hit = EqualText(k.name(), row.name);
+            if (hit) target = cache->GetExProps(&k);
+        }
+        if (!target && subs)
+            for (auto& so : *subs)
+                if (EqualText(so->ObjName(), row.name) && EqualText(TblObjCommentKind(so->OType()), row.kind)) {
+                    target = cache->GetExProps(so.get());
+                    break;
+                }
+        if (!target) continue;
+        if (row.prop.empty() || row.prop == L"MS_Description")
+            target->comment = row.value;
+        else
+            target->props += (target->props.empty() ? L"" : L"\r\n") + row.prop + L" = " + row.value;
+    }
 }
 
 int TAssistManager::LoadExObjects(TAssistData& ad) {

@@ -298,8 +298,12 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
         }
         return code;
     }
-    LogWrite(L"Context command " + std::to_wstring(isTbl) + L": not available in this build");
-    return 0;
+    if (!found || isTbl <= 0) {
+        if (isTbl > 0) LogWrite(L"Context command " + std::to_wstring(isTbl) + L": " + name + L" is no known object");
+        return 0;
+    }
+    ExecuteQVCommand(t, isTbl, ad, token.pos.sLine);
+    return 1;
 }
 
 } // namespace qv

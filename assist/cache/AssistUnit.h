@@ -42,6 +42,10 @@ std::wstring QuoteObjName(const TAssistData& ad, wchar_t addDelim, const std::ws
 std::wstring QualifyPrefix(const TAssistData& ad, wchar_t addDelim, TObjType objType, int level, int mode);
 std::wstring GetNamePrefix(const TAssistData& ad, wchar_t addDelim, PCacheObject obj, int level, int mode);
 std::wstring GetFullObjName(const TAssistData& ad);
+// SQL Server's extended-property statements for the comments of a database (level 1), a schema
+// (2) or an object of kind ot (3): one text each, the listed kinds joined with UNION ALL.
+std::vector<std::wstring> MsCommentStatements(int level, TObjType ot, const std::wstring& schema,
+                                              const std::wstring& object);
 int GetQualifyLevel(const TAssistData& ad, int def);
 std::wstring GetQualifiedName(const TAssistData& ad, wchar_t addDelim);
 // The name pattern whose tables' data a hint's script command exports: database "." schema or
@@ -134,6 +138,11 @@ public:
     // sequence 8, other object 6, +16 a column, +32 an argument, +64 through a synonym; schema 3,
     // database 1); with a hint: fills it, 1 when there is one to show; 0: the Ctrl+click action.
     int ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint);
+    // Runs context command cmd on the request's object (stmtLine: the editor line of a data
+    // preview); the commands whose windows this build lacks are logged and do nothing.
+    void ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine);
+    // Opens the request's object code for editing in a new document of the target.
+    void EditDBObject(TAssistTarget* t, TAssistData& ad);
 
     TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
     bool CacheGetContext(TAssistData& ad);
@@ -194,6 +203,17 @@ public:
 
     // ---- Extended object information (AssistExInfo.cpp) ----
     void LoadComments(TAssistData& ad);
+    // One fetched comment: the kind text of its object, its name, the property's name (SQL
+    // Server's extended properties; empty elsewhere) and the text. self: it belongs to the
+    // object the comments were loaded for.
+    struct TCommentRow {
+        std::wstring kind, name, prop, value;
+        bool self = false;
+    };
+    // Puts the rows on obj itself, its children or its table's sub-objects: a SQL Server property
+    // "MS_Description" (or a row without property name) is the comment, any other property a line
+    // "name = value" of props; a row matching nothing is dropped.
+    void ApplyComments(PCacheObject obj, int level, const std::vector<TCommentRow>& rows);
     int LoadExObjects(TAssistData& ad);
     int LoadObjectsWithTimes(TAssistData& ad);
     // The trigger names of the request's database, sorted; null without a database level.

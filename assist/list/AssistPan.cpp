@@ -443,7 +443,7 @@ void TAssistPan::KeyDown(std::uint16_t key) {
                 to = int(Data);
                 break;
             }
-            RowButton(sel);
+            RowButton(sel, key == vkRight);
             return;
         default:
             TPan::KeyDown(key);
@@ -629,10 +629,19 @@ TCheckRequest TAssistPan::CheckRequestFor(TAPMap* m) {
     return r;
 }
 
-void TAssistPan::RowButton(int pos) {
+void TAssistPan::RowButton(int pos, bool isLevelExp) {
     TAPMap* m = model.RowMap(pos);
     PCacheObject o = model.RowObject(pos);
     if (!m) return;
+    if (isLevelExp && o && !m->isChBoxes && m->exp == mapPlain) {
+        const bool hasKids = o->OType() != otKw && o->OType() != otLast && o->subId >= 2;
+        const TQueryType kids = o->QType();
+        if (!hasKids || ((kids == qtSchemas || kids == qtObjects) && model.aData.ctxType != ctxDeclare)) {
+            model.dataSel = pos;
+            GetSelection(false, hasKids);
+            return;
+        }
+    }
     if (m->isChBoxes && o) {
         TCheckRequest req = checkRequest ? checkRequest(m) : CheckRequestFor(m);
         if (chBoxes.FindBox(o) >= 0)
@@ -653,7 +662,8 @@ void TAssistPan::RowButton(int pos) {
     Rebind();
 }
 
-bool TAssistPan::WriteText(const std::wstring& s, bool keepTyped) {
+bool TAssistPan::WriteText(const std::wstring& s, bool keepTyped, int* appended) {
+    if (appended) *appended = 0;
     if (!ec || s.empty()) return false;
     TEditPos p;
     ec->GetCurSel(&p);
@@ -670,7 +680,10 @@ bool TAssistPan::WriteText(const std::wstring& s, bool keepTyped) {
             return true;
         }
     }
-    if (at < int(all.size()) && !IsSepar(all[size_t(at)])) t += L" ";
+    if (at < int(all.size()) && !IsSepar(all[size_t(at)])) {
+        t += L" ";
+        if (appended) *appended = 1;
+    }
     if (typed == 0) {
         if (at > 0 && !IsSepar(all[size_t(at - 1)])) t = L" " + t;
     } else {
@@ -735,6 +748,11 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
     std::wstring s;
     const TContextType c = model.aData.ctxType;
     const bool isHistory = m->exp == mapHistInList || m->exp == mapHistList;
+    // Where the caret ends, counted back from the end of the text (-1: after it), and whether the
+    // list opens again there and with which key.
+    int caretTail = -1;
+    bool reopen = false;
+    wchar_t reopenKey = 0;
     if (isHistory) {
         if (history && o) {
             const int skip = int(model.keys.size()) + (m->exp == mapHistInList && c != ctxFrom ? 7 : 0);
@@ -755,7 +773,7 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
             TEditPos del{from, ec->GetLineNum(from), at, ec->GetLineNum(at)};
             ec->DelCurSel(&del);
         }
-        if (postCommand) postCommand(kCmdRunSnippet, std::intptr_t(o->raw->objId + 1) << 16);
+        if (postCommand) postCommand(kCmdRunSnippet + (std::uint32_t(o->raw->objId + 1) << 16), 0);
         return true;
     } else if (o->OType() == otJoinCol || o->OType() == otJoinTbl) {
         // A multi-column key: the pairs that follow with the same join id belong to the condition.
@@ -783,11 +801,37 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
         const TObjType t = o->OType();
         s = text.QuoteName(o->name(), t == otBuiltFunc ? 2 : 1, IsScriptName(o));
         if (t == otSequence) s = text.SequenceText(s);
+        if (t == otKw || t == otBuiltFunc) {
+            // "|" marks the caret's place in a keyword's or function's text; a keyword that opens a
+            // bracket is closed with the caret inside. The list opens again there.
+            const size_t bar = s.find(L'|');
+            if (bar != std::wstring::npos) {
+                reopenKey = bar > 0 && s[bar - 1] == L'(' ? L'(' : 0;
+                s.erase(bar, 1);
+                caretTail = int(s.size() - bar);
+                reopen = true;
+            } else if (t == otKw && !s.empty() && s.back() == L'(') {
+                s += L")";
+                caretTail = 1;
+                reopen = true;
+                reopenKey = L' ';
+            }
+        }
         if (!isLvlExp && m->level == 0) {
-            if ((c == ctxFrom || c == ctxJoin) && (t == otFunc || t == otTblFunc || t == otBuiltFunc)) s += L"()";
+            size_t inside = std::wstring::npos;
+            if ((c == ctxFrom || c == ctxJoin) && (t == otFunc || t == otTblFunc || t == otBuiltFunc) &&
+                caretTail < 0) {
+                s += L"()";
+                // With more than one argument the caret goes between the brackets for them.
+                if (o->subId >= 2 && model.cache && model.cache->obj[o->subId].size() > 1) inside = s.size() - 1;
+            }
             if (c == ctxFrom || c == ctxJoin) {
                 std::wstring alias;
                 text.SetAliasStr(s, alias, t == otTable || t == otView, model.aData.GetCtxSchema());
+                if (inside != std::wstring::npos) {
+                    caretTail = int(s.size() - inside);
+                    reopen = true;
+                }
             } else if (model.aPref && model.aPref->autoExp && o->subId >= 2 && model.cache &&
                        (c == ctxInsert || c == ctxUpdate || c == ctxExec || c == ctxCall)) {
                 std::vector<PCacheObject> rows;
@@ -830,11 +874,20 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
         }
         return wrote;
     }
-    const bool wrote = WriteText(s, isHistory);
+    int appended = 0;
+    const bool wrote = WriteText(s, isHistory, &appended);
+    if (wrote && caretTail > 0 && ec) {
+        TEditPos p;
+        ec->GetCurSel(&p);
+        const int at = std::max(0, std::max(p.sPos, p.ePos) - caretTail - appended);
+        TEditPos to{at, ec->GetLineNum(at), at, ec->GetLineNum(at)};
+        ec->SetCurSel(&to);
+    }
     model.keys.clear();
     if (wrote && m->exp != mapHistInList && m->exp != mapHistList)
         addToHist = true; // history rows are not recorded again
     Hide();
+    if (wrote && reopen && postCommand) postCommand(kCmdShowList, reopenKey);
     return wrote;
 }
 

@@ -24,8 +24,10 @@ enum : std::uintptr_t { apcList = 1, apcHistory = 2 };
 
 class TAPRow;
 
-// The target's command that runs a snippet: its number plus one in the high word of lPar.
-constexpr int kCmdRunSnippet = 60963;
+// The target's commands the list posts: show the list again (the key to open it with in lPar), and
+// run a snippet (its number plus one in the command's high word).
+constexpr std::uint32_t kCmdShowList = 60894;
+constexpr std::uint32_t kCmdRunSnippet = 60963;
 
 class TAssistPan : public TPan {
 public:
@@ -46,8 +48,8 @@ public:
     std::function<TCheckRequest(TAPMap*)> checkRequest;
     // Posts a key to the editor as if typed (a level expansion opens the next level with it).
     std::function<void(wchar_t)> postKey;
-    // Posts a command to the target (a snippet row runs its snippet with kCmdRunSnippet).
-    std::function<void(int cmd, std::intptr_t lPar)> postCommand;
+    // Posts a command to the target: cmd is the whole command value (number and high word).
+    std::function<void(std::uint32_t cmd, std::intptr_t lPar)> postCommand;
 
     TCheckRequest CheckRequestFor(TAPMap* m);
 
@@ -73,8 +75,10 @@ public:
     void SetSelection(int pos, bool moveUp);
     // Writes the selected row's text (or checks its box); true when a row was handled.
     bool GetSelection(bool isMouse, bool isLvlExp);
-    // The button action of row pos: expand, collapse, open a section, check or uncheck.
-    void RowButton(int pos);
+    // The button action of row pos: expand, collapse, open a section, check or uncheck. As a level
+    // expansion (Right from the keyboard) a row without children is chosen, and a database or schema
+    // row is written with the key that opens its next level.
+    void RowButton(int pos, bool isLevelExp = false);
 
     // The context menu: built once, items shown by list kind and enabled by the row under it.
     void PopupOnShow() override;
@@ -115,8 +119,9 @@ public:
 
 private:
     void Rebind();
-    // Writes s in place of the typed filter (after it, with keepTyped: s continues it).
-    bool WriteText(const std::wstring& s, bool keepTyped = false);
+    // Writes s in place of the typed filter (after it, with keepTyped: s continues it); appended
+    // tells how many characters went in after s.
+    bool WriteText(const std::wstring& s, bool keepTyped = false, int* appended = nullptr);
     // A browsing list: Right opens the selected row's next catalogue level, Left goes back one.
     bool BrowseLevel(bool down);
     void Rebuild();

@@ -19,6 +19,7 @@
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "refactor/EditObject.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
@@ -44,6 +45,9 @@ void SetPanOwner(HWND owner) { ::SetWindowLongPtrW(sharedWnd, GWLP_HWNDPARENT, r
 
 // The caret hint: the panes' shared hint, below the caret, until the next key or a few seconds.
 constexpr UINT kCaretHintMs = 4000;
+
+// The lParam of a key the list posts after expanding a level: one repeat, scan code 1.
+constexpr LPARAM kRepostedKey = 65537;
 UINT_PTR caretHintTimer = 0;
 bool caretHintShown = false;
 
@@ -209,6 +213,14 @@ public:
             m->Callback(cpShow, val ? 1 : 0);
         };
         pan->onReload = [m](int ctx0) { m->Callback(cpCacheClear, ctx0); };
+        // A level expansion types the key of the next level into the editor (marked as re-posted),
+        // and the list's commands go to the target's window, both after the current key is done.
+        pan->postKey = [editor](wchar_t key) {
+            if (::IsWindow(editor)) ::PostMessageW(editor, WM_CHAR, WPARAM(key), kRepostedKey);
+        };
+        pan->postCommand = [t](uint32_t cmd, intptr_t lPar) {
+            if (::IsWindow(t->wnd)) ::PostMessageW(t->wnd, WM_COMMAND, WPARAM(cmd), LPARAM(lPar));
+        };
         am.PopCback = [pan, t, m](TCallbackParm code, intptr_t v) -> intptr_t {
             if (LivePan() != pan) {
                 // The host destroyed the list's window with its own: nothing is open any more.
@@ -239,6 +251,20 @@ public:
             }
         };
         return ShowAssistPanAtCaret(pan, editor);
+    }
+
+    bool EditObjectCode(TAssistManager& am, TAssistData& ad) override {
+        HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        const TObjectEdit e = MakeObjectEdit(am, ad);
+        ::SetCursor(old);
+        if (e.text.empty()) {
+            ShowWarning(e.error);
+            return true;
+        }
+        // The document gets the object's database; the connection is the target's own.
+        const std::wstring db = ad.pobj[1] ? ad.pobj[1]->name() : ad.GetCtxDB();
+        t_.OpenNewFile(e.text, e.fileName, db, L"");
+        return true;
     }
 
     void NotifyCtxChanged() override {

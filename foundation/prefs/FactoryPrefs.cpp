@@ -79,11 +79,45 @@ void AddAssist(TPrefsRoot& r, TDbType db) {
     }
 }
 
+// The keywords every dialect's list starts with; the kinds add their own words.
+constexpr const wchar_t* kCommonKeywords =
+    L"ADD,ALL,ALTER,AND,ANY,AS,ASC,AVG,BEGIN,BETWEEN,BY,CASE,CAST,CHECK,COALESCE,COLUMN,COMMIT,CONSTRAINT,COUNT,"
+    L"CREATE,CROSS,CURRENT_DATE,CURRENT_TIMESTAMP,DEFAULT,DELETE,DESC,DISTINCT,DROP,ELSE,END,ESCAPE,EXCEPT,EXISTS,"
+    L"FOREIGN,FROM,FULL,FUNCTION,GRANT,GROUP,HAVING,IN,INDEX,INNER,INSERT,INTERSECT,INTO,IS,JOIN,KEY,LEFT,LIKE,MAX,"
+    L"MIN,NOT,NULL,NULLIF,ON,OR,ORDER,OUTER,PRIMARY,PROCEDURE,REFERENCES,REVOKE,RIGHT,ROLLBACK,SELECT,SET,SUM,TABLE,"
+    L"THEN,TRIGGER,UNION,UNIQUE,UPDATE,VALUES,VIEW,WHEN,WHERE,WITH";
+
+const wchar_t* DialectKeywords(TDbType db) {
+    switch (db) {
+        case dbOracle:
+            return L"CONNECT,DECODE,DECLARE,EXCEPTION,LOOP,MERGE,MINUS,NVL,PACKAGE,PRIOR,ROWNUM,SEQUENCE,START,SYNONYM,"
+                   L"SYSDATE";
+        case dbSqlServer:
+        case dbSybASE:
+        case dbSybASA:
+            return L"DECLARE,EXEC,GETDATE,IDENTITY,IF,ISNULL,MERGE,PRINT,TOP,TRUNCATE,WHILE";
+        case dbMySql:
+            return L"AUTO_INCREMENT,DATABASE,DECLARE,DUPLICATE,ENGINE,IF,IFNULL,LIMIT,OFFSET,REPLACE,SCHEMA,SHOW,"
+                   L"TRUNCATE,USE";
+        case dbPostgre:
+        case dbRedshift:
+        case dbGreenplum:
+            return L"CONFLICT,DECLARE,ILIKE,LIMIT,NOTHING,OFFSET,RETURNING,SCHEMA,SEQUENCE,TRUNCATE";
+        case dbSqlite:
+            return L"AUTOINCREMENT,GLOB,IF,LIMIT,OFFSET,PRAGMA,REPLACE,ROWID,VACUUM";
+        default:
+            return L"";
+    }
+}
+
 void AddFormat(TPrefsRoot& r, TDbType db) {
     auto* f = static_cast<TFormatPref*>(r.formats->AddKid());
     f->dbType = db;
     f->FCaption = FormatDialectNames[db];
-    f->kwList = L"[Preferred keywords]\r\n";
+    // The kind's keywords (the keyword list offers them as they are typed), then the user's
+    // preferred spellings, none yet.
+    const std::wstring own = DialectKeywords(db);
+    f->kwList = std::wstring(kCommonKeywords) + (own.empty() ? L"" : L",") + own + L"\r\n[Preferred keywords]\r\n";
     auto* s = static_cast<TFormatRulesPref*>(f->AddKid());
     s->FCaption = f->FCaption + L" Default Style";
     s->kwConvert = toUpper;

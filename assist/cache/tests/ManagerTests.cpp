@@ -447,4 +447,112 @@ TEST(AssistManagerLoad, CatalogueColumnsCarryAnIndicatorAndTheirNullability) {
     }
 }
 
+// SQL Server keeps comments as extended properties: one statement per level lists the kinds
+// with UNION ALL, names as literals; "MS_Description" is the comment, other properties lines.
+TEST(AssistManager, SqlServerExtendedPropertiesBecomeCommentsAndProps) {
+    const std::vector<std::wstring> table = MsCommentStatements(3, otTable, L"dbo", L"O'Brien");
+    ASSERT_EQ(table.size(), 1u);
+    const std::wstring head = L"select * FROM fn_listextendedproperty(default, 'SCHEMA', 'dbo', 'TABLE', 'O''Brien', '";
+    EXPECT_EQ(table[0], L"\r\n" + head + L"COLUMN', default)\r\nUNION ALL\r\n\r\n" + head +
+                            L"CONSTRAINT', default)\r\nUNION ALL\r\n\r\n" + head +
+                            L"INDEX', default)\r\nUNION ALL\r\n\r\n" + head + L"TRIGGER', default)");
+    EXPECT_EQ(MsCommentStatements(3, otProc, L"dbo", L"p")[0],
+              L"\r\nselect * FROM fn_listextendedproperty(default, 'SCHEMA', 'dbo', 'PROCEDURE', 'p', 'PARAMETER', "
+              L"default)");
+    EXPECT_NE(MsCommentStatements(2, otSchema, L"dbo", L"")[0].find(L"'SYNONYM'"), std::wstring::npos);
+    EXPECT_NE(MsCommentStatements(1, otDatabase, L"", L"")[0].find(L"'USER'"), std::wstring::npos);
+    EXPECT_TRUE(MsCommentStatements(3, otSequence, L"dbo", L"s").empty());
+
+    TAssistPref pref(nullptr);
+    pref.dbType = dbSqlServer;
+    TAssistManager am(&pref);
+    // A cache of its own: the shared one of unconnected managers stays as the other tests need it.
+    TAssistCacheEx c;
+    c.Init();
+    struct Restore {
+        TAssistManager& am;
+        TAssistCacheEx* was;
+        ~Restore() { am.cache = was; }
+    } restore{am, am.cache};
+    am.cache = &c;
+    const int r = c.AllocRaw(3, false);
+    c.raw[size_t(r)][0].SetName(L"orders");
+    c.raw[size_t(r)][0].SetTyp("TA");
+    c.raw[size_t(r)][1].SetColName(L"id");
+    c.raw[size_t(r)][2].SetColName(L"total");
+    const int cols = c.AllocObj(2);
+    c.obj[size_t(cols)][0].raw = &c.raw[size_t(r)][1];
+    c.obj[size_t(cols)][1].raw = &c.raw[size_t(r)][2];
+    const int objs = c.AllocObj(1);
+    PCacheObject orders = &c.obj[size_t(objs)][0];
+    orders->raw = &c.raw[size_t(r)][0];
+    orders->subId = uint16_t(cols);
+    am.ApplyComments(orders, 3,
+                     {{L"TABLE", L"orders", L"MS_Description", L"one row per order", true},
+                      {L"TABLE", L"orders", L"Owner", L"sales", true},
+                      {L"COLUMN", L"TOTAL", L"MS_Description", L"with tax", false},
+                      {L"COLUMN", L"total", L"Unit", L"EUR", false},
+                      {L"COLUMN", L"gone", L"MS_Description", L"no such column", false},
+                      {L"TRIGGER", L"id", L"MS_Description", L"a trigger is no column", false}});
+    EXPECT_EQ(orders->GetComment(), L"one row per order");
+    EXPECT_EQ(c.GetExProps(orders)->props, L"Owner = sales");
+    EXPECT_EQ(c.obj[size_t(cols)][1].GetComment(), L"with tax");
+    EXPECT_EQ(c.GetExProps(&c.obj[size_t(cols)][1])->props, L"Unit = EUR");
+    EXPECT_EQ(c.obj[size_t(cols)][0].GetComment(), L"");
+}
+
+namespace {
+std::vector<std::wstring> gBoxes;
+}
+
+// The edit command hands the object to its target; the commands whose windows are not built do
+// nothing; a refactoring command on a synonym that leads nowhere says so and runs nothing.
+TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
+    struct TEditTarget : TAssistTarget {
+        std::vector<std::wstring> opened;
+        TEditManager* EditMng() override { return nullptr; }
+        int GetDbContext(TDbConnInfo&, bool) override { return 0; }
+        TConnectPref* AutoConn() override { return nullptr; }
+        bool EditObjectCode(TAssistManager&, TAssistData& ad) override {
+            opened.push_back(ad.pobj[3] ? ad.pobj[3]->name() : L"");
+            return true;
+        }
+    } t;
+    TAssistPref pref(nullptr);
+    pref.dbType = dbOracle;
+    TAssistManager am(&pref);
+    am.dbm = std::make_unique<TFakeDbm>(dbOracle);
+    TCacheRaw rows[2] = {TCacheRaw::Zero(), TCacheRaw::Zero()};
+    rows[0].SetName(L"EMP");
+    rows[0].SetTyp("TA");
+    rows[1].SetName(L"EMP_SYN");
+    rows[1].SetTyp("SN");
+    TCacheObject emp{}, syn{};
+    emp.raw = &rows[0];
+    syn.raw = &rows[1];
+    const auto saved = SysSeams().msgBox;
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        gBoxes.push_back(text);
+        return 1;
+    };
+    struct Restore {
+        decltype(saved) s;
+        ~Restore() { SysSeams().msgBox = s; }
+    } restore{saved};
+    gBoxes.clear();
+    TAssistData ad;
+    ad.pobj[3] = &emp;
+    am.ExecuteQVCommand(&t, 61084, ad, 0);
+    am.ExecuteQVCommand(&t, 60983, ad, 0); // the dependencies window: not built
+    EXPECT_EQ(t.opened, std::vector<std::wstring>{L"EMP"});
+    EXPECT_EQ(am.trm, &t);
+    EXPECT_TRUE(gBoxes.empty());
+    ad.pobj[3] = &syn;
+    am.ExecuteQVCommand(&t, 60983, ad, 0); // dependencies: through the synonym, which leads nowhere
+    ASSERT_EQ(gBoxes.size(), 1u);
+    EXPECT_EQ(gBoxes[0], L"Failed to get referenced by synonym object.");
+    am.ExecuteQVCommand(&t, 60979, ad, 0); // renaming acts on the synonym itself
+    EXPECT_EQ(gBoxes.size(), 1u);
+}
+
 } // namespace qv

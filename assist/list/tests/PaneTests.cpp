@@ -7,6 +7,7 @@
 #include "ListFixture.h"
 #include "assist/list/HistoryUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
+#include "foundation/TextCodec.h"
 #include <filesystem>
 #include "ui/tests/FakeSite.h"
 
@@ -512,6 +513,58 @@ TEST(Pane, ChosenRowsAreQualifiedWalkTheirLevelsAndExpandLevels) {
     }
 }
 
+// Right from the keyboard is a level expansion: a row without children is chosen, a table with
+// its columns opens in place, and a schema is written with the key that opens its objects.
+TEST(Pane, RightChoosesExpandsOrOpensTheNextLevel) {
+    {
+        Popup p(3);
+        p.pref.addAlias = 0;
+        std::vector<wchar_t> posted;
+        p.pan->postKey = [&](wchar_t k) { posted.push_back(k); };
+        int r = p.cache.AllocRaw(1, false);
+        p.cache.raw[size_t(r)][0].SetColName(L"id");
+        int cols = p.cache.AllocObj(1);
+        p.cache.obj[size_t(cols)][0].raw = &p.cache.raw[size_t(r)][0];
+        ASSERT_TRUE(p.pan->ShowList(0, 0));
+        p.pan->model.RowObject(1)->subId = uint16_t(cols);
+        p.pan->SetSelection(1, false);
+        p.pan->OnKeyDown(kRight, false, false); // t0001 and its columns
+        EXPECT_EQ(p.pan->model.dataLen, 4);
+        EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM ");
+        p.pan->SetSelection(3, false);
+        p.pan->OnKeyDown(kRight, false, false); // t0002 has none: chosen
+        EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM t0002");
+        EXPECT_FALSE(p.site.visible);
+        EXPECT_TRUE(posted.empty());
+    }
+    {
+        Popup p(2, L"SELECT * FROM ");
+        std::vector<wchar_t> posted;
+        p.pan->postKey = [&](wchar_t k) { posted.push_back(k); };
+        // The database's schema "sales", its objects loaded, listed with the tables.
+        const int r = p.cache.AllocRaw(1, false);
+        p.cache.raw[size_t(r)][0].SetName(L"sales");
+        p.cache.raw[size_t(r)][0].SetTyp("SC");
+        const int schemas = p.cache.AllocObj(1);
+        TCacheObject& sales = p.cache.obj[size_t(schemas)][0];
+        sales.raw = &p.cache.raw[size_t(r)][0];
+        sales.subId = p.schema.subId;
+        TCacheObject db{};
+        db.subId = uint16_t(schemas);
+        p.pan->model.aData.pobj[1] = &db;
+        ASSERT_TRUE(p.pan->ShowList(0, 0));
+        int row = -1;
+        for (int i = 0; i < p.pan->model.dataLen; ++i)
+            if (p.pan->model.RowObject(i) == &sales) row = i;
+        ASSERT_GE(row, 0);
+        p.pan->SetSelection(row, false);
+        p.pan->OnKeyDown(kRight, false, false);
+        EXPECT_EQ(p.ed.GetText(), L"SELECT * FROM sales");
+        EXPECT_EQ(posted, std::vector<wchar_t>{L'.'});
+        EXPECT_FALSE(p.site.visible);
+    }
+}
+
 // The keyword list: preferred keywords first, then the keywords, then the snippets; choosing a
 // snippet removes the typed word and asks the target to run it.
 TEST(Pane, KeywordListShowsPreferredKeywordsAndSnippetsAndRunsASnippet) {
@@ -532,8 +585,8 @@ TEST(Pane, KeywordListShowsPreferredKeywordsAndSnippetsAndRunsASnippet) {
     ASSERT_NE(ad.pobj[2], nullptr);
     ad.qType = qtObjects;
     ad.ctxType = ctxKwList;
-    std::vector<std::pair<int, std::intptr_t>> posted;
-    p.pan->postCommand = [&](int cmd, std::intptr_t l) { posted.push_back({cmd, l}); };
+    std::vector<std::pair<std::uint32_t, std::intptr_t>> posted;
+    p.pan->postCommand = [&](std::uint32_t cmd, std::intptr_t l) { posted.push_back({cmd, l}); };
     ASSERT_TRUE(p.pan->ShowList(0, 0));
     std::vector<std::wstring> rows;
     for (int i = 0; i < p.pan->model.dataLen; ++i) {
@@ -548,8 +601,52 @@ TEST(Pane, KeywordListShowsPreferredKeywordsAndSnippetsAndRunsASnippet) {
     ASSERT_TRUE(p.pan->GetSelection(false, false));
     EXPECT_EQ(p.ed.GetText(), L"SELECT 1 "); // the typed word is gone; the snippet engine writes the rest
     ASSERT_EQ(posted.size(), 1u);
-    EXPECT_EQ(posted[0].first, kCmdRunSnippet);
-    EXPECT_EQ(posted[0].second, std::intptr_t(2) << 16); // the second snippet
+    EXPECT_EQ(posted[0].first, kCmdRunSnippet + (2u << 16)); // the second snippet
+    EXPECT_EQ(posted[0].second, 0);
+}
+
+// A keyword that opens a bracket is closed with the caret inside, a "|" in its text marks the
+// caret's place; either way the list is asked to open there again.
+TEST(Pane, KeywordRowsPlaceTheCaretAndOpenTheListAgain) {
+    struct Case {
+        const wchar_t* kw;
+        std::wstring text;
+        int caret;
+        std::intptr_t key;
+    } cases[] = {
+        {L"COALESCE(", L"SELECT COALESCE()", 16, L' '},
+        {L"CAST(| AS )", L"SELECT CAST( AS )", 12, L'('},
+        {L"ORDER BY |DESC", L"SELECT ORDER BY DESC", 16, 0},
+        {L"DISTINCT", L"SELECT DISTINCT", 15, -1},
+    };
+    for (const Case& c : cases) {
+        const std::wstring typed(1, c.kw[0]);
+        Popup p(0, L"SELECT " + typed);
+        std::vector<TAssistCache::TKwItem> kws = {{c.kw, false}};
+        TAssistData& ad = p.pan->model.aData;
+        ad = TAssistData();
+        ad.dbType = dbPostgre;
+        static const int kwList = 0;
+        ad.pobj[2] = p.cache.GetKwList(ad, &kwList, kws, nullptr, nullptr, typed);
+        ASSERT_NE(ad.pobj[2], nullptr);
+        ad.qType = qtObjects;
+        ad.ctxType = ctxKwList;
+        std::vector<std::pair<std::uint32_t, std::intptr_t>> posted;
+        p.pan->postCommand = [&](std::uint32_t cmd, std::intptr_t l) { posted.push_back({cmd, l}); };
+        ASSERT_TRUE(p.pan->ShowList(0, 0));
+        p.pan->model.dataSel = 0;
+        ASSERT_TRUE(p.pan->GetSelection(false, false));
+        EXPECT_EQ(p.ed.GetText(), c.text);
+        TEditPos at;
+        p.ed.GetCurSel(&at);
+        EXPECT_EQ(at.ePos, c.caret) << EncodeUtf8(c.kw);
+        if (c.key < 0) {
+            EXPECT_TRUE(posted.empty());
+        } else {
+            ASSERT_EQ(posted.size(), 1u) << EncodeUtf8(c.kw);
+            EXPECT_EQ(posted[0], std::make_pair(kCmdShowList, c.key));
+        }
+    }
 }
 
 } // namespace qv

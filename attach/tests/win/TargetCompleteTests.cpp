@@ -8,6 +8,8 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <memory>
 #include <string>
@@ -26,6 +28,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
@@ -395,6 +398,104 @@ TEST_P(TargetComplete, TheUsageHistoryOrdersTheNextList) {
     ASSERT_NE(OpenPan(), nullptr);
     const std::vector<std::wstring> next = Rows();
     EXPECT_EQ(next, (std::vector<std::wstring>{first[1], first[0]}));
+}
+
+// Right on a schema row writes the schema and types the point after it: the list of its
+// objects opens through the key the list posted, as if the user had typed it.
+TEST_P(TargetComplete, RightOnASchemaOpensItsObjectsThroughThePostedKey) {
+    const TDbType kind = GetParam().dbType;
+    const std::wstring schema = kind == dbPostgre ? L"public" : kind == dbMySql ? dbName : L"main";
+    SetText(edit, L"select * from");
+    Type(edit, L" ");
+    TAssistPan* p = OpenPan();
+    ASSERT_NE(p, nullptr);
+    int row = -1;
+    for (int r = 0; r < p->model.dataLen && row < 0; ++r)
+        if (PCacheObject o = p->model.RowObject(r); o && o->OType() == otSchema && EqualText(o->name(), schema))
+            row = r;
+    ASSERT_GE(row, 0) << "the schema is offered";
+    p->SetSelection(row, false);
+    Key(edit, VK_RIGHT);
+    Pump(100); // the posted key
+    EXPECT_EQ(Text(edit), L"select * from " + schema + L".");
+    ASSERT_NE(OpenPan(), nullptr) << "the objects of the schema are listed";
+    const std::vector<std::wstring> rows = Rows();
+    EXPECT_NE(std::find(rows.begin(), rows.end(), L"customer"), rows.end());
+    EXPECT_NE(std::find(rows.begin(), rows.end(), L"invoice"), rows.end());
+}
+
+// A keyword of the target's formatting style, typed in an empty editor, opens the keyword list;
+// Enter writes the keyword.
+TEST_P(TargetComplete, LettersInAnEmptyEditorOpenTheKeywordList) {
+    SetText(edit, L"");
+    Type(edit, L"up");
+    TAssistPan* p = OpenPan();
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->model.aData.ctxType, ctxKwList);
+    const std::vector<std::wstring> rows = Rows();
+    ASSERT_FALSE(rows.empty());
+    std::wstring all;
+    for (const std::wstring& r : rows) all += r + L"|";
+    EXPECT_NE(std::find(rows.begin(), rows.end(), L"UPDATE"), rows.end()) << EncodeUtf8(all);
+    Shot("keywords");
+    for (int r = 0; r < p->model.dataLen; ++r)
+        if (PCacheObject o = p->model.RowObject(r); o && o->name() == L"UPDATE") p->SetSelection(r, false);
+    Key(edit, VK_RETURN, L'\r');
+    EXPECT_EQ(OpenPan(), nullptr);
+    EXPECT_EQ(UpperStr(Text(edit)).rfind(L"UPDATE", 0), 0u) << EncodeUtf8(Text(edit));
+}
+
+// The edit command on a table, as a hint's "Edit" link sends it: its code opens as a new
+// document (here a file in the temporary folder, the target opening nothing else).
+TEST_P(TargetComplete, TheEditCommandOpensTheObjectsCodeAsADocument) {
+    t->pref->fileOpen = 1;
+    SetText(edit, L"select * from customer");
+    TEditPos at{17, 0, 17, 0};
+    TAssistHint h;
+    TCallbackMsg m{};
+    m.wPar = WPARAM(&at);
+    m.lPar = LPARAM(&h);
+    t->AssistCBack(cpPrepareHint, &m, false);
+    ASSERT_NE(h.ctxObj, nullptr);
+    static std::vector<std::wstring> warnings;
+    warnings.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        warnings.push_back(text);
+        return 1;
+    };
+    wchar_t tmp[MAX_PATH + 1];
+    ::GetTempPathW(MAX_PATH + 1, tmp);
+    auto docs = [&] {
+        std::vector<fs::path> found;
+        for (const auto& e : fs::directory_iterator(tmp))
+            if (e.path().filename().wstring().rfind(L"customer 20", 0) == 0 && e.path().extension() == ".sql")
+                found.push_back(e.path());
+        return found;
+    };
+    for (const fs::path& f : docs()) fs::remove(f);
+    TCallbackMsg cmd{};
+    cmd.wPar = WPARAM(h.ctxObj);
+    cmd.lPar = 61084;
+    t->AssistCBack(cpObjCmd, &cmd, false);
+    const std::vector<fs::path> files = docs();
+    if (GetParam().dbType == dbPostgre) {
+        // Without pg_dump for Windows here there is no code: the user is told, nothing is written.
+        EXPECT_TRUE(files.empty());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(L"customer"), std::wstring::npos) << EncodeUtf8(warnings[0]);
+        return;
+    }
+    EXPECT_TRUE(warnings.empty()) << EncodeUtf8(warnings.empty() ? L"" : warnings[0]);
+    ASSERT_EQ(files.size(), 1u);
+    std::ifstream in(files[0], std::ios::binary);
+    const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    in.close();
+    fs::remove(files[0]);
+    const std::wstring text = UpperStr(DecodeUtf8(code));
+    // The editable form: the table dropped, then made again.
+    EXPECT_EQ(text.rfind(L"DROP TABLE ", 0), 0u) << code;
+    EXPECT_NE(text.find(L"CREATE TABLE"), std::wstring::npos) << code;
+    EXPECT_NE(text.find(L"NAME"), std::wstring::npos) << code;
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,
