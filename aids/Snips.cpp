@@ -370,10 +370,11 @@ private:
         out.text.erase(queryStart_);
         if (TrimStr(sql).empty()) return;
         std::wstring rows;
-        bool failed = false;
-        if (!trm.RunQuery(sql, queryLine_, action == saShowResults, rows, failed)) return;
+        bool failed = false, refused = false;
+        if (!trm.RunQuery(sql, queryLine_, action == saShowResults, rows, failed, refused)) return;
         out.queryRan = true;
         if (failed) out.failed = true;
+        if (refused) out.refused = true;
         if (action != saShowResults) out.text += rows;
     }
 };
@@ -558,6 +559,14 @@ bool TSnips::ExecSnipPref(TSnipTarget& trm, TSnipPref* node) {
     for (auto& s : items_)
         if (s->pref == node) return Expand(trm, *s, nullptr, false, nullptr);
     return false;
+}
+
+std::wstring SnipLargeResultQuestion(const std::wstring& sql) {
+    std::wstring stmt = CompactedBlanks(sql);
+    if (stmt.size() > 100) stmt = stmt.substr(0, 100) + L"...";
+    return L"User-defined query [" + stmt + L"] returned unusually large result set, first " +
+           std::to_wstring(kSnipLargeResultRows) +
+           L" rows already fetched and yet there is more.\r\n\r\nDo you want to continue?";
 }
 
 bool InsertSnip(TSnipTarget& trm, const std::wstring& snipBody, const TGetCustomMacro& getMacro, int action) {

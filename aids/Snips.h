@@ -42,8 +42,9 @@ public:
     virtual void FocusEditor() {}
     // Runs a query block's statement on the target's connection: false when there is none (the
     // block is taken out). `show`: into the result display; else its rows as text into out.
-    // `failed` set when it ran and failed.
-    virtual bool RunQuery(const std::wstring& sql, int line, bool show, std::wstring& out, bool& failed) {
+    // `failed` set when it ran and failed; `refused` when the user refused a large result.
+    virtual bool RunQuery(const std::wstring& sql, int line, bool show, std::wstring& out, bool& failed,
+                          bool& refused) {
         return false;
     }
     // Formats text with the style of that caption; false when it cannot (the text stays).
@@ -136,6 +137,9 @@ public:
 // The snippet commands 60961 (modify), 60962 (add from the selection), 60963 (run snippet N of
 // the high word); true when the command did something.
 bool SnipsDoCmd(uint32_t cmd, TSnipCmdTarget& trm);
+// The question before a query block's result goes on past its first rows.
+constexpr int kSnipLargeResultRows = 10000;
+std::wstring SnipLargeResultQuestion(const std::wstring& sql);
 constexpr const wchar_t* kAddSnippetNoSelection =
     L"Please select the code you want to use for the new snippet and try again.";
 

@@ -19,7 +19,7 @@ public:
     std::vector<std::wstring> asked;   // prompt texts and titles asked
     std::vector<std::wstring> warnings, errors, queries;
     std::wstring queryRows;
-    bool hasConn = false, queryFails = false;
+    bool hasConn = false, queryFails = false, queryRefused = false;
     const TSnipObject* pick = nullptr;
     TSnipsPref* group = nullptr;
     int dialogs = 0;
@@ -41,11 +41,12 @@ public:
         answers.erase(answers.begin());
         return true;
     }
-    bool RunQuery(const std::wstring& sql, int, bool, std::wstring& out, bool& failed) override {
+    bool RunQuery(const std::wstring& sql, int, bool, std::wstring& out, bool& failed, bool& refused) override {
         if (!hasConn) return false;
         queries.push_back(sql);
         out = queryRows;
         failed = queryFails;
+        refused = queryRefused;
         return true;
     }
     void Warning(const std::wstring& t) override { warnings.push_back(t); }
@@ -280,6 +281,16 @@ TEST(SnipExpand, QueryBlocksAndActions) {
         EXPECT_EQ(t.ec.GetText(), L"");
         ASSERT_EQ(t.errors.size(), 1u);
         EXPECT_EQ(t.errors[0], L"An error occurred in user-defined query, see Messages pane for details.");
+    }
+    // A large result the user refused: nothing at all is inserted.
+    {
+        TTestTarget t;
+        t.hasConn = true;
+        t.queryRefused = true;
+        t.queryRows = L"[ignored result set]";
+        EXPECT_TRUE(Type(list, t, L"q "));
+        EXPECT_EQ(t.ec.GetText(), L"");
+        EXPECT_TRUE(t.errors.empty());
     }
     // "Execute and display" without a block is a configuration warning; with one it shows.
     {

@@ -553,8 +553,10 @@ bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
         if (am && ((key >= 32 && edit->ec->IsSepar(static_cast<wchar_t>(key), false)) || key == VK_TAB ||
                    key == L'\n' || key == VK_RETURN))
             AutoCorrect(key);
+        const bool popBefore = isPopVis;
         if (am && AssistCheckKeyProc) result = AssistCheckKeyProc(am, this, key, lPar);
-        const int r = TargetSnipsCheckKey(*this, key, lPar, result);
+        // A key the completion took, or that opened its list, expands no snippet too.
+        const int r = result || (isPopVis && !popBefore) ? 0 : TargetSnipsCheckKey(*this, key, lPar, result);
         result = result || r == 1;
         if (r == 2) return result;
         if (!result) result = TargetFormatCheckKey(*this, key, lPar);

@@ -67,11 +67,37 @@ public:
         return PromptValue(value, prompt.c_str(), title.c_str(), opt(def), opt(selValues), opt(selNames), nullptr);
     }
     void FocusEditor() override { ::SetFocus(t.wnd); }
-    bool RunQuery(const std::wstring& sql, int line, bool show, std::wstring& out, bool& failed) override {
+    bool RunQuery(const std::wstring& sql, int line, bool show, std::wstring& out, bool& failed,
+                  bool& refused) override {
         TDBManager* dbm = Dbm();
         if (!dbm) return false;
-        bool ok = false;
-        out = ExecQueryText(*dbm, sql, &ok);
+        const std::wstring q = dbm->dbType == dbOracle ? RemoveCR(sql) : sql;
+        TDbLock lock(*dbm);
+        TNoLog silent(*dbm);
+        dbm->lastError.clear();
+        bool ok = dbm->Execute(q, true, dbm->dbType == dbOracle);
+        if (ok && dbm->lastError.empty()) {
+            bool next = false;
+            while (auto table = OpenResultTable(*dbm, next)) {
+                next = true;
+                // The first rows, then the question when more follow.
+                while (table->RowsCnt() < kSnipLargeResultRows && table->Fetch() > 0) {}
+                if (table->RowsCnt() >= kSnipLargeResultRows && !table->failed && table->Fetch() > 0) {
+                    if (SysSeams().msgBox(SnipLargeResultQuestion(sql), L"Question",
+                                          MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) {
+                        out += L"[ignored result set]";
+                        refused = true;
+                        break;
+                    }
+                    while (table->Fetch() > 0) {}
+                }
+                if (table->failed) ok = false;
+                out += table->GetAsString(1);
+            }
+        }
+        ok = ok && dbm->lastError.empty();
+        dbm->StmtClose(false);
+        while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
         failed = !ok;
         if (failed)
             Trace(L"Executing user-defined query in line " + std::to_wstring(line + 1) + L" ... Failed: " +
@@ -136,6 +162,12 @@ TFormatManager* FormatOf(TTargetManager& trm) {
 int TargetSnipsCheckKey(TTargetManager& trm, WORD key, LPARAM lPar, bool isTyped) {
     TSnipsManager* m = SnipsOf(trm);
     if (!m) return 0;
+    // The completion's history words take their key before the snippets do.
+    TAssistManager* am = trm.AssistMng();
+    if (am && am->ctxSnips && trm.edit)
+        if (const int id = am->ctxSnips->OnCheckKey(*trm.edit, static_cast<wchar_t>(key));
+            id > 0 && CtxTriggerWords[id - 1].ctx == ctxHistory)
+            return 0;
     if (m->SetTargetDefKey(trm.pref->snipChar)) trm.PopupUpdateTopMenu(false, false);
     TTargetSnips target(trm);
     return m->CheckKey(static_cast<wchar_t>(key), lPar, target, isTyped);

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <cstdlib>
 #include <filesystem>
 #include <functional>
 #include <string>
@@ -54,8 +56,9 @@ void Type(HWND w, const std::wstring& s) {
 
 // The factory options with the test target and, in front of its snippet group, the test's
 // snippets (the group's key Space). False on failure.
-bool WriteSnipOptions(const fs::path& file, const std::wstring& exe, const std::function<void(TSnipsPref&)>& add) {
-    if (!WriteTestOptions(file, exe)) return false;
+bool WriteSnipOptions(const fs::path& file, const std::wstring& exe, const std::function<void(TSnipsPref&)>& add,
+                      const std::wstring& sqliteDb = {}) {
+    if (!WriteTestOptions(file, exe, sqliteDb)) return false;
     TPrefsRoot root(file.wstring());
     if (!root.Load()) return false;
     auto* t = dynamic_cast<TTargetPref*>(root.targets->FindKid(kTestTarget));
@@ -180,6 +183,77 @@ TEST_F(TargetSnips, ReloadingTheSnippetOptionsRenewsTheManager) {
     Type(edit, L"qvblk ");
     EXPECT_EQ(Text(edit), L"-- changed ");
     EXPECT_EQ(Caret(), 11u);
+}
+
+// Query blocks run on the target's connection (a SQLite file through the ODBC driver, which
+// opens Unix paths: this program sees them under drive Z:).
+TEST(TargetSnipsQuery, BlocksWriteTheirRowsAndALargeResultAsksFirst) {
+    ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+    InstallWin32Seams();
+    const std::string unixDir = "/tmp/qv_target_snips_" + std::to_string(::GetCurrentProcessId());
+    const fs::path dir = fs::path("Z:" + unixDir);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::wstring db = DecodeUtf8(unixDir + "/snips.db");
+    ASSERT_TRUE(WriteSnipOptions(
+        dir / "Quorvane.qvs", L"attach_tests.exe",
+        [](TSnipsPref& g) {
+            FrontSnip(g, 0, L"qvq", L"n = $$SELECT 40 + 2$$;");
+            FrontSnip(g, 1, L"qvbig",
+                      L"$$WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 10001) "
+                      L"SELECT x FROM c$$");
+        },
+        db));
+    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+    SetLogFileName((dir / "log.txt").wstring());
+    static std::vector<std::wstring> questions;
+    static int answer = IDCANCEL;
+    questions.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring& caption, unsigned flags) {
+        questions.push_back(caption + L": " + text);
+        EXPECT_EQ(flags & MB_DEFBUTTON2, unsigned(MB_DEFBUTTON2)) << "Cancel is the default";
+        return answer;
+    };
+    delete TargetList;
+    TargetList = nullptr;
+    HWND main = ::CreateWindowExW(0, L"STATIC", L"snippet host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 520, 360,
+                                  nullptr, nullptr, nullptr, nullptr);
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 500, 320,
+                                  main, nullptr, nullptr, nullptr);
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+
+    Type(edit, L"qvq ");
+    EXPECT_EQ(Text(edit), L"n = 42;");
+
+    // 10,001 rows: the question once; Cancel inserts nothing at all.
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    Type(edit, L"qvbig ");
+    ASSERT_EQ(questions.size(), 1u);
+    EXPECT_EQ(questions[0].rfind(L"Question: User-defined query [WITH RECURSIVE", 0), 0u) << EncodeUtf8(questions[0]);
+    EXPECT_NE(questions[0].find(L"first 10000 rows already fetched"), std::wstring::npos);
+    EXPECT_EQ(Text(edit), L"");
+    // OK fetches the rest.
+    answer = IDOK;
+    Type(edit, L"qvbig ");
+    EXPECT_EQ(questions.size(), 2u);
+    // The whole result is the output (more than the EDIT of this test takes at once).
+    const TSnipOutput& made = static_cast<TSnipsManager*>(t->pref->snips->data)->snips->lastOutput;
+    const std::wstring& rows = made.text;
+    ASSERT_GT(rows.size(), 10u);
+    EXPECT_FALSE(made.refused);
+    EXPECT_EQ(rows.substr(0, 6), L"1\r\n2\r\n");
+    EXPECT_EQ(rows.substr(rows.size() - 7), L"\r\n10001");
+    EXPECT_EQ(std::count(rows.begin(), rows.end(), L'\n'), 10000);
+
+    ::DestroyWindow(main);
+    delete TargetList;
+    TargetList = nullptr;
+    AttachedMode = false;
+    PrefsFileOverride.clear();
+    SysSeams().msgBox = nullptr;
+    std::error_code ec;
+    fs::remove_all(dir, ec);
 }
 
 // The test host's own EDIT and Scintilla window, attached through the engine: typing there goes
