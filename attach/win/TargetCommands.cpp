@@ -24,6 +24,7 @@
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetSnips.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/prefs/AssistPref.h"
@@ -233,6 +234,7 @@ public:
         auto* style = dynamic_cast<TFormatRulesPref*>(styles->Kid(index));
         if (!style) return false;
         t.pref->rules = style;
+        if (t.list && !style->data) t.list->InitTarget(t.pref); // the style gets its formatting manager
         return true;
     }
     int FindCopySql(const std::wstring& caption) override {
@@ -247,10 +249,19 @@ public:
             if (t.pref->snips->Kid(i)->Caption() == caption) return i;
         return -1;
     }
-    bool Feature(TCmdFeature f, uint32_t, intptr_t lPar, intptr_t& result) override {
+    bool Feature(TCmdFeature f, uint32_t cmd, intptr_t lPar, intptr_t& result) override {
         if (f == cfClosePaneTabs || f == cfCloseDockPans) {
             CloseTargetDocks(t.wnd, f == cfClosePaneTabs);
             result = 1;
+            return true;
+        }
+        if (f == cfSnippets) {
+            result = TargetSnipsDoCmd(t, cmd, lPar);
+            return true;
+        }
+        if (f == cfFormat) {
+            TCallbackMsg m{WM_COMMAND, cmd, lPar, &t};
+            result = reinterpret_cast<intptr_t>(t.FormatCBack(cpFormat, &m));
             return true;
         }
         if (f == cfTargetOptions && t.list && t.pref) {

@@ -5,6 +5,8 @@
 
 #include <objbase.h>
 
+#include <algorithm>
+
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/TextCodec.h"
@@ -17,6 +19,7 @@
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetSnips.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -135,9 +138,52 @@ TTargetList::~TTargetList() {
 void TTargetList::DeleteSharedManagers() {
     std::vector<void*> all;
     all.swap(mngList);
-    if (prefs)
+    if (prefs) {
+        // The snippet and formatting managers by their nodes; the rest are completion managers.
+        auto take = [&](TPref* node, auto del) {
+            auto it = std::find(all.begin(), all.end(), node->data);
+            if (!node->data || it == all.end()) return;
+            all.erase(it);
+            del(node);
+        };
+        for (TPref* p : prefs->snips->prefs->Items())
+            take(p, [](TPref* n) { DeleteSnipsManager(static_cast<TSnipsPref*>(n)); });
+        for (TPref* p : prefs->rules) take(p, [](TPref* n) { DeleteFormatManager(static_cast<TFormatRulesPref*>(n)); });
         for (TPref* p : prefs->assists->prefs->Items()) p->data = nullptr;
+    }
     for (void* m : all) delete static_cast<TAssistManager*>(m);
+}
+
+void TTargetList::PrefsReloadSnips(TPrefsRoot& root) {
+    if (!prefs || !root.snips) return;
+    std::swap(prefs->snips, root.snips);
+    SetRootOf(prefs->snips.get(), prefs.get());
+    SetRootOf(root.snips.get(), &root);
+    // Every reference moves to the node of the same caption in the new group; an old node's
+    // manager goes, and then the new node gets one when it is enabled and has none.
+    auto move = [&](TSnipsPref*& ref) {
+        if (!ref) return;
+        TSnipsPref* old = ref;
+        ref = dynamic_cast<TSnipsPref*>(prefs->snips->FindKid(old->Caption()));
+        if (!old->data) return;
+        auto it = std::find(mngList.begin(), mngList.end(), old->data);
+        if (it != mngList.end()) mngList.erase(it);
+        DeleteSnipsManager(old);
+        if (ref && ref->enabled && !ref->data) mngList.push_back(CreateSnipsManager(ref));
+    };
+    for (TPref* p : TargetPrefs()) {
+        auto* t = static_cast<TTargetPref*>(p);
+        move(t->snips);
+        move(t->initRefs.snips);
+    }
+    for (TTargetManager* t : trgList) move(t->trgPrefSel.snips);
+}
+
+void SetRootOf(TPref* node, TPrefRoot* root) {
+    if (!node) return;
+    node->root = root;
+    if (auto* g = dynamic_cast<TPrefGroup*>(node))
+        for (TPref* k : g->prefs->Items()) SetRootOf(k, root);
 }
 
 std::vector<TPref*> TTargetList::TargetPrefs() const {
@@ -331,6 +377,8 @@ int TTargetList::GetStatistics() {
 }
 
 void TTargetList::InitTarget(TTargetPref* trg) {
+    if (trg->snips && trg->snips->enabled && !trg->snips->data) mngList.push_back(CreateSnipsManager(trg->snips));
+    if (trg->rules && trg->rules->enabled && !trg->rules->data) mngList.push_back(CreateFormatManager(trg->rules));
     if (trg->assist && !trg->indAssist && !trg->assist->data) {
         auto* am = new TAssistManager(trg->assist);
         trg->assist->data = am;

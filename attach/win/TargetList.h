@@ -72,6 +72,9 @@ public:
     void EnumWnd(TTargetPref* trg);
     TTargetPref* PrefsFind(HWND trgWnd);
     void PrefsSaveTarget(TTargetPref* trg, bool updateStat);
+    // Takes root's snippet groups in exchange for the list's own (root gets the old ones), moves
+    // every snippet reference to the new node of the same caption and renews the managers.
+    void PrefsReloadSnips(TPrefsRoot& root);
     // Removes the manager from trgList without freeing it; false when it was not listed.
     bool Remove(TTargetManager* trm);
     bool Contains(const TTargetManager* trm) const;
@@ -92,6 +95,9 @@ private:
     bool ProbeWindow(TTargetPref* trg, HWND trgWnd, TEditCode& ec);
     void DeleteSharedManagers();
 };
+
+// Points node and everything below it at root.
+void SetRootOf(TPref* node, TPrefRoot* root);
 
 // The list of the process (nullptr when none). Cleared by the list's destructor.
 extern TTargetList* TargetList;

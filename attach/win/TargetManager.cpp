@@ -1,4 +1,5 @@
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetSnips.h"
 #include "attach/win/EditorDocks.h"
 
 #include "assist/EditUnit.h"
@@ -185,10 +186,7 @@ void* TTargetManager::AssistCBack(TCallbackParm cpId, void* cpVal, bool toPop) {
     return AssistCallbackProc(am, this, cpId, cpVal, toPop);
 }
 
-void* TTargetManager::FormatCBack(TCallbackParm, void*) {
-    // No formatting manager is attached to targets yet.
-    return nullptr;
-}
+void* TTargetManager::FormatCBack(TCallbackParm cpId, void* cpVal) { return TargetFormatCallback(*this, cpId, cpVal); }
 
 void TTargetManager::UpdateCtxObjType() { ctxObjType = 0; }
 
@@ -573,7 +571,13 @@ bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
         if (am && ((key >= 32 && edit->ec->IsSepar(static_cast<wchar_t>(key), false)) || key == VK_TAB ||
                    key == L'\n' || key == VK_RETURN))
             AutoCorrect(key);
+        const bool popBefore = isPopVis;
         if (am && AssistCheckKeyProc) result = AssistCheckKeyProc(am, this, key, lPar);
+        // A key the completion took, or that opened its list, expands no snippet too.
+        const int r = result || (isPopVis && !popBefore) ? 0 : TargetSnipsCheckKey(*this, key, lPar, result);
+        result = result || r == 1;
+        if (r == 2) return result;
+        if (!result) result = TargetFormatCheckKey(*this, key, lPar);
         if (pref && pref->statist.active && key != VK_ESCAPE && edit->commState != 1) {
             ++pref->statist.typedUser;
             TypingIdle = false;

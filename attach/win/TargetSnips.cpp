@@ -1,0 +1,225 @@
+#include "attach/win/TargetSnips.h"
+
+#include <lmcons.h>
+
+#include "aids/Snips.h"
+#include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "attach/win/TargetManager.h"
+#include "db/DbHelpers.h"
+#include "foundation/LogUnit.h"
+#include "foundation/SysSeams.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "foundation/prefs/TargetPref.h"
+#include "refactor/FormatManager.h"
+#include "ui/win/PromptDlg.h"
+
+namespace qv {
+
+namespace {
+
+static_assert(smShift == hkShift && smCtrl == hkCtrl && smAlt == hkAlt, "one set of modifier flags");
+
+// The snippet engine's view of one target.
+class TTargetSnips final : public TSnipCmdTarget {
+public:
+    explicit TTargetSnips(TTargetManager& trm) : t(trm) {}
+
+    TEditCtrl* Editor() override { return t.edit ? t.edit->ec : nullptr; }
+    unsigned Modifiers() override {
+        unsigned m = 0;
+        if (::GetKeyState(VK_SHIFT) < 0) m |= smShift;
+        if (::GetKeyState(VK_CONTROL) < 0) m |= smCtrl;
+        if (::GetKeyState(VK_MENU) < 0) m |= smAlt;
+        return m;
+    }
+    bool CompletionVisible() override { return t.isPopVis; }
+    bool TabReplace(int& tabSize) override {
+        if (!t.pref || !t.pref->tabReplace) return false;
+        tabSize = t.pref->tabSize;
+        return true;
+    }
+    bool ConnContext(std::wstring& server, std::wstring& login, std::wstring& db, std::wstring& user) override {
+        TDBManager* dbm = Dbm();
+        if (!dbm) return false;
+        server = dbm->dbConn.srvName;
+        login = user = dbm->dbConn.userName;
+        db = dbm->dbConn.dbName;
+        return true;
+    }
+    std::wstring TargetCaption() override { return t.pref ? t.pref->Caption() : std::wstring(); }
+    std::wstring ProductVersion() override { return SysSeams().moduleVersion(); }
+    std::wstring OsUser() override {
+        wchar_t buf[UNLEN + 1];
+        DWORD n = UNLEN + 1;
+        return ::GetUserNameW(buf, &n) ? std::wstring(buf) : std::wstring();
+    }
+    std::wstring Machine() override {
+        wchar_t buf[MAX_COMPUTERNAME_LENGTH + 1];
+        DWORD n = MAX_COMPUTERNAME_LENGTH + 1;
+        return ::GetComputerNameW(buf, &n) ? std::wstring(buf, n) : std::wstring();
+    }
+    std::wstring Date() override { return Stamp(true); }
+    std::wstring Time() override { return Stamp(false); }
+    bool Prompt(std::wstring& value, const std::wstring& prompt, const std::wstring& title, const std::wstring& def,
+                const std::wstring& selValues, const std::wstring& selNames) override {
+        auto opt = [](const std::wstring& s) { return s.empty() ? nullptr : s.c_str(); };
+        return PromptValue(value, prompt.c_str(), title.c_str(), opt(def), opt(selValues), opt(selNames), nullptr);
+    }
+    void FocusEditor() override { ::SetFocus(t.wnd); }
+    bool RunQuery(const std::wstring& sql, int line, bool show, std::wstring& out, bool& failed,
+                  bool& refused) override {
+        TDBManager* dbm = Dbm();
+        if (!dbm) return false;
+        const std::wstring q = dbm->dbType == dbOracle ? RemoveCR(sql) : sql;
+        TDbLock lock(*dbm);
+        TNoLog silent(*dbm);
+        dbm->lastError.clear();
+        bool ok = dbm->Execute(q, true, dbm->dbType == dbOracle);
+        if (ok && dbm->lastError.empty()) {
+            bool next = false;
+            while (auto table = OpenResultTable(*dbm, next)) {
+                next = true;
+                // The first rows, then the question when more follow.
+                while (table->RowsCnt() < kSnipLargeResultRows && table->Fetch() > 0) {}
+                if (table->RowsCnt() >= kSnipLargeResultRows && !table->failed && table->Fetch() > 0) {
+                    if (SysSeams().msgBox(SnipLargeResultQuestion(sql), L"Question",
+                                          MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) {
+                        out += L"[ignored result set]";
+                        refused = true;
+                        break;
+                    }
+                    while (table->Fetch() > 0) {}
+                }
+                if (table->failed) ok = false;
+                out += table->GetAsString(1);
+            }
+        }
+        ok = ok && dbm->lastError.empty();
+        dbm->StmtClose(false);
+        while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
+        failed = !ok;
+        if (failed)
+            Trace(L"Executing user-defined query in line " + std::to_wstring(line + 1) + L" ... Failed: " +
+                      dbm->lastError,
+                  1);
+        if (show) {
+            Trace(L"Snippet query results: the result display is not available", 2);
+            out.clear();
+        }
+        return true;
+    }
+    bool FormatText(const std::wstring& style, std::wstring&) override {
+        Trace(L"Snippet formatting style \"" + style + L"\": the formatter is not available", 2);
+        return false;
+    }
+    void CountInserted(int chars) override {
+        if (t.pref && t.pref->statist.active) t.pref->statist.typedQV += chars;
+    }
+    void CompletionShow() override {
+        if (t.isPopVis) t.AssistCBack(cpShow, nullptr, true);
+    }
+    const TSnipObject* PickObject(const TSnip& s) override {
+        if (s.popup) Trace(L"Snippet \"" + s.pref->Caption() + L"\": no catalogue pick is offered", 2);
+        return nullptr;
+    }
+    bool ShowSnippetOptions(bool, const std::wstring*) override { return false; }
+    TSnipsPref* Group() override { return t.pref ? t.pref->snips : nullptr; }
+    std::wstring SelectedText() override {
+        TEditCtrl* ec = Editor();
+        if (!ec) return {};
+        TEditPos sel;
+        if (ec->GetCurSel(&sel) < 0) return {};
+        OrderPos(sel);
+        return sel.IsRange() ? ec->GetSelText(sel) : std::wstring();
+    }
+
+private:
+    TTargetManager& t;
+
+    TDBManager* Dbm() {
+        TAssistManager* am = t.AssistMng();
+        return am && am->dbm && am->dbm->connected ? am->dbm.get() : nullptr;
+    }
+    static std::wstring Stamp(bool date) {
+        wchar_t buf[255];
+        const int n = date ? ::GetDateFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, buf, 255)
+                           : ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, nullptr, nullptr, buf, 255);
+        return n > 0 ? std::wstring(buf) : std::wstring();
+    }
+};
+
+TSnipsManager* SnipsOf(TTargetManager& trm) {
+    return trm.pref && trm.pref->snips ? static_cast<TSnipsManager*>(trm.pref->snips->data) : nullptr;
+}
+
+TFormatManager* FormatOf(TTargetManager& trm) {
+    return trm.pref && trm.pref->rules ? static_cast<TFormatManager*>(trm.pref->rules->data) : nullptr;
+}
+
+} // namespace
+
+int TargetSnipsCheckKey(TTargetManager& trm, WORD key, LPARAM lPar, bool isTyped) {
+    TSnipsManager* m = SnipsOf(trm);
+    if (!m) return 0;
+    // The completion's history words take their key before the snippets do.
+    TAssistManager* am = trm.AssistMng();
+    if (am && am->ctxSnips && trm.edit)
+        if (const int id = am->ctxSnips->OnCheckKey(*trm.edit, static_cast<wchar_t>(key));
+            id > 0 && CtxTriggerWords[id - 1].ctx == ctxHistory)
+            return 0;
+    if (m->SetTargetDefKey(trm.pref->snipChar)) trm.PopupUpdateTopMenu(false, false);
+    TTargetSnips target(trm);
+    return m->CheckKey(static_cast<wchar_t>(key), lPar, target, isTyped);
+}
+
+intptr_t TargetSnipsDoCmd(TTargetManager& trm, uint32_t cmd, intptr_t lPar) {
+    // The completion list's snippet rows post the number in the parameter's high word.
+    if ((cmd & 0xFFFF) == 60963 && (cmd >> 16) == 0) cmd |= uint32_t(lPar) & 0xFFFF0000u;
+    TTargetSnips target(trm);
+    return SnipsDoCmd(cmd, target) ? 1 : 0;
+}
+
+bool TargetInsertSnip(TTargetManager& trm, const std::wstring& snipBody, const TGetCustomMacro& getMacro, int action) {
+    TTargetSnips target(trm);
+    return InsertSnip(target, snipBody, getMacro, action);
+}
+
+bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar) {
+    TFormatManager* m = FormatOf(trm);
+    return m && m->CheckKey(static_cast<wchar_t>(key), lPar);
+}
+
+void* TargetFormatCallback(TTargetManager& trm, TCallbackParm cpId, void* cpVal) {
+    TFormatManager* m = FormatOf(trm);
+    if (!m) return nullptr;
+    try {
+        return m->Callback(cpId, cpVal);
+    } catch (const std::exception&) {
+        return nullptr;
+    }
+}
+
+void* CreateSnipsManager(TSnipsPref* group) {
+    auto* m = new TSnipsManager(group);
+    group->data = m;
+    return m;
+}
+
+void* CreateFormatManager(TFormatRulesPref* rules) {
+    auto* m = new TFormatManager(rules);
+    rules->data = m;
+    return m;
+}
+
+void DeleteSnipsManager(TSnipsPref* group) {
+    delete static_cast<TSnipsManager*>(group->data);
+    group->data = nullptr;
+}
+
+void DeleteFormatManager(TFormatRulesPref* rules) {
+    delete static_cast<TFormatManager*>(rules->data);
+    rules->data = nullptr;
+}
+
+} // namespace qv
