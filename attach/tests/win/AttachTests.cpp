@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "foundation/prefs/AssistPref.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
@@ -360,6 +362,35 @@ TEST_F(Attach, BookmarksFollowTheLinesAsTheHostsEditChangesThem) {
     ::SendMessageW(h.edit, WM_CHAR, L'q', 0x00100001);
     EXPECT_EQ(t->Bookmarks(false)->Find(1), nullptr);
     EXPECT_NE(t->Bookmarks(false)->Find(2), nullptr);
+}
+
+TEST_F(Attach, ACaretMovedIntoABracedCommentSelectsItOnce) {
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->AssistMng(), nullptr);
+    t->AssistMng()->pref->autoComm = 1;
+    ::SetWindowTextW(h.edit, L"select /*{ pick }*/ a\r\nfrom t");
+    auto sel = [&] {
+        DWORD s = 0, e = 0;
+        ::SendMessageW(h.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+        return std::make_pair(int(s), int(e));
+    };
+    ::SendMessageW(h.edit, EM_SETSEL, 12, 12);
+    ::SendMessageW(h.edit, WM_KEYUP, VK_LEFT, 0xC14B0001);
+    EXPECT_EQ(sel(), std::make_pair(7, 19)) << "the whole /*{ ... }*/ selected";
+    EXPECT_EQ(t->AutoDelCmt(), 0) << "a selection is no caret";
+    ::SendMessageW(h.edit, EM_SETSEL, 3, 3);
+    ::SendMessageW(h.edit, WM_KEYUP, VK_RIGHT, 0xC14D0001);
+    EXPECT_EQ(sel(), std::make_pair(3, 3)) << "outside the comment nothing is selected";
+    t->AssistMng()->pref->autoComm = 2;
+    ::SendMessageW(h.edit, EM_SETSEL, 10, 10);
+    EXPECT_EQ(t->AutoDelCmt(), 3);
+    EXPECT_EQ(h.Text(), L"select  a\r\nfrom t") << "deleted with autoComm 2";
+    t->AssistMng()->pref->autoComm = 0;
+    ::SetWindowTextW(h.edit, L"select /*{ pick }*/ a");
+    ::SendMessageW(h.edit, EM_SETSEL, 12, 12);
+    EXPECT_EQ(t->AutoDelCmt(), 0) << "switched off";
 }
 
 TEST_F(Attach, RepeatedMouseMovesReachTheHostOnce) {
