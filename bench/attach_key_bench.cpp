@@ -13,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -126,7 +127,7 @@ int main(int argc, char** argv) {
     // The same keys with the subclass lookups answered from the unit's copies (the product's
     // way) and asked of the window each time, alternating in rounds so both see the same machine.
     struct TRun {
-        std::vector<double> peer, target, hook, ours;
+        std::vector<double> peer, target, hook, ours, oursLetters, oursSeparators;
     } runs[2];
     for (int round = 0; round < 10; ++round)
         for (int mode = 0; mode < 2; ++mode) {
@@ -140,6 +141,7 @@ int main(int argc, char** argv) {
                 // Our subclass chain, window procedure and key handling: the chain's time less the
                 // EDIT's own inside it, both taken within the same messages.
                 r.ours.push_back(std::max(0.0, chainMicros - hostMicros));
+                (iswalpha(ch) ? r.oursLetters : r.oursSeparators).push_back(r.ours.back());
                 MSG m{target, WM_KEYDOWN, static_cast<WPARAM>(::VkKeyScanW(ch) & 0xFF), 1, 0, {}};
                 const auto t0 = Clock::now();
                 TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
@@ -157,6 +159,8 @@ int main(int argc, char** argv) {
         Print("host EDIT alone (peer)", r.peer);
         Print("attached EDIT", r.target);
         Print("our share (attached - EDIT's own)", r.ours);
+        Print("  of letters", r.oursLetters);
+        Print("  of blanks and commas (completion checks)", r.oursSeparators);
         Print("message hook, per key-down", r.hook);
     }
     const double p99 = pct(runs[0].ours, 99), p99Props = pct(runs[1].ours, 99);
