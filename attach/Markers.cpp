@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "attach/TargetTypes.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
@@ -9,27 +10,143 @@ namespace qv {
 
 void TBookmarksList::ResetBookmark(int id, int line) {
     if (id < 0) {
-        for (const TItem& b : items)
-            if (b.line == line) return;
-        for (int want : {1, 2, 3, 4, 5, 6, 7, 8, 9, 0})
-            if (!Find(want)) {
-                items.push_back({want, line, 0});
-                return;
-            }
+        if (FindLine(line)) return;
+        id = FindFreeId();
+        if (Find(id)) return;
+    } else if (const TItem* b = Find(id); b && b->line == line) {
         return;
     }
-    for (TItem& b : items)
-        if (b.id == id) {
-            b.line = line;
-            return;
+    AddBookmark(id, line);
+}
+
+void TBookmarksList::AddBookmark(int id, int line) {
+    for (auto it = items.begin(); it != items.end(); ++it)
+        if (it->id == id) {
+            if (it->line == line) line = -1; // toggled off
+            items.erase(it);
+            break;
         }
-    items.push_back({id, line, 0});
+    if (line < 0) return;
+    auto at = items.begin();
+    for (; at != items.end() && at->line < line; ++at) {}
+    if (at != items.end() && at->line == line) {
+        at->id = id;
+        at->flags |= bfNearChange;
+        return;
+    }
+    items.insert(at, {id, line, bfNearChange});
+}
+
+int TBookmarksList::FindFreeId() const {
+    for (int id = 1; id <= 9; ++id)
+        if (!Find(id)) return id;
+    return Find(0) ? 1 : 0;
 }
 
 const TBookmarksList::TItem* TBookmarksList::Find(int id) const {
     for (const TItem& b : items)
         if (b.id == id) return &b;
     return nullptr;
+}
+
+const TBookmarksList::TItem* TBookmarksList::FindLine(int line) const {
+    for (const TItem& b : items)
+        if (b.line == line) return &b;
+    return nullptr;
+}
+
+bool TBookmarksList::OnKeyPress(const TEdit& e) {
+    constexpr unsigned kBack = 8, kEnter = 13, kDelete = 46;
+    const size_t before = items.size();
+    int sLine = e.sel.sLine;
+    const int eLine = e.sel.eLine, caretLine = e.sel.sLine;
+    int delta = sLine - eLine;
+    // Lines the selection takes away take their bookmarks along.
+    if (delta != 0) {
+        for (size_t i = items.size(); i-- > 0 && items[i].line > sLine;)
+            if (items[i].line <= eLine) items.erase(items.begin() + static_cast<long>(i));
+        if (items.empty()) return before != 0;
+    }
+    if (e.typed && !e.sel.IsRange()) {
+        if (e.key == kBack && e.atLineStart) {
+            --delta;
+            --sLine;
+        } else if (e.key == kEnter) {
+            ++delta;
+            if (e.atLineStart) --sLine;
+        } else if (e.key == kDelete && e.atLineEnd) {
+            --delta;
+        }
+    }
+    if (e.paste) delta += e.pastedLines;
+    for (TItem& b : items)
+        if (b.line >= sLine - 5 && b.line <= eLine + 5) b.flags |= bfNearChange;
+    if (delta != 0) {
+        for (size_t i = items.size(); i-- > 0;) {
+            TItem& b = items[i];
+            if (b.line > sLine) {
+                b.line += delta;
+                if (b.line < 0 || (e.typed && e.key == kDelete && b.line == caretLine))
+                    items.erase(items.begin() + static_cast<long>(i));
+                continue;
+            }
+            // The first bookmark on or above the edit: one that moved onto or above it goes.
+            if (i + 1 < items.size() && items[i + 1].line <= b.line)
+                items.erase(items.begin() + static_cast<long>(i) + 1);
+            if (b.line == caretLine && !(e.typed && e.key == kEnter && e.atLineEnd))
+                items.erase(items.begin() + static_cast<long>(i));
+            break;
+        }
+    } else {
+        for (auto it = items.begin(); it != items.end(); ++it)
+            if (it->line == sLine) {
+                items.erase(it);
+                break;
+            }
+    }
+    return items.size() != before;
+}
+
+bool BookmarkFilterKeyDown(unsigned key) {
+    return key == 8 || key == 13 || key == 45 || key == 46 || key == 'V' || key == 'X';
+}
+
+TBookmarkMsg BookmarkFilterMsg(unsigned msg, unsigned key, unsigned mods) {
+    constexpr unsigned kKeyDown = 0x0100, kChar = 0x0102, kCut = 0x0300, kPaste = 0x0302, kClear = 0x0303;
+    TBookmarkMsg r;
+    switch (msg) {
+        case kKeyDown:
+            if (!BookmarkFilterKeyDown(key)) return r;
+            r.edit = true;
+            if (key == 45) { // Insert: Shift+Insert pastes, any other Insert is no edit
+                if (mods == hkShift)
+                    r.paste = true;
+                else
+                    r.edit = false;
+            } else if (key == 'V' && mods == hkCtrl) {
+                r.paste = true;
+            } else if (key == 'X' && mods == hkCtrl) {
+                // a cut: an edit of the selection
+            } else {
+                r.typed = true;
+                r.key = key;
+            }
+            return r;
+        case kChar:
+            if (key == 8 || key == 13 || key == 27 || key == '.' || key == 'v' || key == 'x') return r;
+            r.edit = r.typed = true;
+            r.key = key;
+            return r;
+        case kCut:
+        case kClear:
+            r.edit = true;
+            return r;
+        case kPaste:
+            r.edit = r.paste = true;
+            return r;
+        default:
+            return r;
+    }
 }
 
 TBookmarksList& TTargetMarks::Bookmarks() {

@@ -19,15 +19,48 @@ public:
         int id = 0, line = 0;
         uint32_t flags = 0;
     };
-    static constexpr uint32_t bfNearChange = 16; // up to five lines after the last change
-    std::vector<TItem> items;                    // in placement order
+    static constexpr uint32_t bfNearChange = 16; // its line's surroundings changed since it was shown
+    std::vector<TItem> items;                    // in line order, at most one per line and per id
 
-    // id -1: the first free id (1 to 9, then 0) on the line, unless the line holds one already or
-    // none is free; another id: that bookmark moved to the line, or added.
+    // id -1: the first free id (FindFreeId) on the line, unless the line holds one already or
+    // that id is in use; another id: that bookmark moved to the line (nothing when it lies there),
+    // or added; a bookmark already on the line takes the id.
     void ResetBookmark(int id, int line);
+    // Sets or toggles: the bookmark of this id leaves (when it was on line, nothing more); line
+    // -1 only removes. A bookmark already on line takes the id.
+    void AddBookmark(int id, int line);
+    // The smallest free id of 1 to 9; when all are used, 0 when free, else 1.
+    int FindFreeId() const;
     int Count() const { return int(items.size()); }
     const TItem* Find(int id) const;
+    const TItem* FindLine(int line) const;
+
+    // An edit about to reach the host editor, at the selection sel (lines of the editor).
+    struct TEdit {
+        bool typed = false; // a typed character (key is the character or virtual key)
+        bool paste = false; // a paste of pastedLines line feeds
+        unsigned key = 0;
+        TEditPos sel;             // start and end of the selection
+        bool atLineStart = false; // the caret is at or before the line's first position
+        bool atLineEnd = false;   // the caret is at or after the line's end
+        int pastedLines = 0;
+    };
+    // Bookmarks follow their lines: lines removed by the edit take their bookmarks along, those
+    // below move, an edit inside a bookmarked line ends its bookmark. True when the number of
+    // bookmarks changed (the editor repaints).
+    bool OnKeyPress(const TEdit& e);
 };
+
+// What the bookmark filter before the host makes of a message while bookmarks exist: nothing,
+// or an edit (typed character, cut or paste) for TBookmarksList::OnKeyPress.
+struct TBookmarkMsg {
+    bool edit = false, typed = false, paste = false;
+    unsigned key = 0;
+};
+// msg and key as the window got them; mods hkShift | hkCtrl | hkAlt (read only for key-downs).
+TBookmarkMsg BookmarkFilterMsg(unsigned msg, unsigned key, unsigned mods);
+// The key-downs the filter looks at (it reads the modifiers only for these).
+bool BookmarkFilterKeyDown(unsigned key);
 
 // The target's marks and what shows them.
 struct TTargetMarks {

@@ -1,12 +1,11 @@
 // Time a key spends in the target layer: an EDIT holding a 10,000-line script, attached as a
 // target, gets key-down, character and key-up messages; the same keys go to an EDIT with the
-// same text that is not attached (the peer, the host's own cost). Under the target's subclass
-// a timing procedure measures the EDIT's own time inside each key, so our share is the whole
-// key less that, less the dispatch of the same three messages into a third EDIT under the same
-// timing procedure: what remains is the subclass chain, the window procedure and the key
-// handling. Printed: p50
-// and p99 of each, and the thread message hook's time per key-down. Run under Wine with a
-// display:
+// same text that is not attached (the peer, the host's own cost). A timing procedure above the
+// target's subclass measures each message's whole way through our chain and the EDIT, one
+// under it the EDIT's own time: our share is the difference, the subclass chain, the window
+// procedure and the key handling. The keys run in alternating rounds with the subclass lookups
+// answered from the unit's copies and asked of the window each time. Printed: p50 and p99 of
+// each, and the thread message hook's time per key-down. Run under Wine with a display:
 //   bench_attach_key [keys [lines]]
 #include <windows.h>
 
@@ -14,6 +13,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <cwctype>
 #include <filesystem>
 #include <string>
 #include <vector>
@@ -24,6 +24,7 @@
 #include "attach/win/TargetManager.h"
 #include "foundation/Global.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/win/Subclass.h"
 #include "foundation/win/Win32Seams.h"
 
 namespace qv {
@@ -32,15 +33,19 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// The EDIT's own procedure under the target's subclass, timed.
-WNDPROC editProc = nullptr;
-double hostMicros = 0;
-LRESULT CALLBACK TimedHost(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+// A timing procedure: the time of the procedure it wraps, added up per message.
+template <WNDPROC* wrapped, double* micros>
+LRESULT CALLBACK Timed(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     const auto t0 = Clock::now();
-    LRESULT r = ::CallWindowProcW(editProc, w, m, wp, lp);
-    hostMicros += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    LRESULT r = ::CallWindowProcW(*wrapped, w, m, wp, lp);
+    *micros += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
     return r;
 }
+// Under the target's subclass: the EDIT's own time. Above it: our chain and the EDIT together.
+WNDPROC editProc = nullptr, oursProc = nullptr;
+double hostMicros = 0, chainMicros = 0;
+constexpr WNDPROC TimedHost = &Timed<&editProc, &hostMicros>;
+constexpr WNDPROC TimedChain = &Timed<&oursProc, &chainMicros>;
 
 std::wstring Script(int lines) {
     std::wstring s;
@@ -108,46 +113,62 @@ int main(int argc, char** argv) {
     PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
     const int lines = argc > 2 ? std::max(1, std::atoi(argv[2])) : 10000;
     const std::wstring text = Script(lines);
-    HWND peer = MakeEdit(text), target = MakeEdit(text), timedPeer = MakeEdit(text);
+    HWND peer = MakeEdit(text), target = MakeEdit(text);
     editProc =
-        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TimedHost)));
-    ::SetWindowLongPtrW(timedPeer, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&TimedHost));
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimedHost)));
     if (!AttachAttachWindow(target, nullptr, L"Bench")) {
         std::fprintf(stderr, "the EDIT was not attached\n");
         return 1;
     }
+    oursProc =
+        reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimedChain)));
     const wchar_t typed[] = L"abc xyz, ";
-    std::vector<double> tPeer, tTarget, tHook, tOurs;
-    for (int i = 0; i < keys; ++i) {
-        const wchar_t ch = typed[i % (sizeof(typed) / sizeof(typed[0]) - 1)];
-        tPeer.push_back(Key(peer, ch));
-        hostMicros = 0;
-        tTarget.push_back(Key(target, ch));
-        const double attachedShare = tTarget.back() - hostMicros;
-        hostMicros = 0;
-        const double plain = Key(timedPeer, ch);
-        // The same key into the unattached EDIT under the same timing procedure: the messages'
-        // own dispatch, which is not ours.
-        const double dispatch = plain - hostMicros;
-        tOurs.push_back(std::max(0.0, attachedShare - dispatch));
-        MSG m{target, WM_KEYDOWN, static_cast<WPARAM>(::VkKeyScanW(ch) & 0xFF), 1, 0, {}};
-        const auto t0 = Clock::now();
-        TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
-        tHook.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
-    }
-    std::vector<double> ours = tOurs;
     std::printf("%d keys into an EDIT of %d lines\n", keys, lines);
-    Print("host EDIT alone (peer)", tPeer);
-    Print("attached EDIT", tTarget);
-    Print("our share (attached - EDIT's own)", ours);
-    Print("message hook, per key-down", tHook);
-    std::sort(ours.begin(), ours.end());
-    std::printf("goal: our share <= 1000 us at p99: %s (ratio to the host EDIT at p50: %.3f)\n",
-                ours[ours.size() * 99 / 100] <= 1000 ? "met" : "missed", ours[ours.size() / 2] / std::max(1.0, [&] {
-                                                                             std::vector<double> p = tPeer;
-                                                                             std::sort(p.begin(), p.end());
-                                                                             return p[p.size() / 2];
-                                                                         }()));
+    // The same keys with the subclass lookups answered from the unit's copies (the product's
+    // way) and asked of the window each time, alternating in rounds so both see the same machine.
+    struct TRun {
+        std::vector<double> peer, target, hook, ours, oursLetters, oursSeparators;
+    } runs[2];
+    for (int round = 0; round < 10; ++round)
+        for (int mode = 0; mode < 2; ++mode) {
+            AnswerSubclassLookupsFromCopies(mode == 0);
+            TRun& r = runs[mode];
+            for (int i = 0; i < keys / 10; ++i) {
+                const wchar_t ch = typed[i % (sizeof(typed) / sizeof(typed[0]) - 1)];
+                r.peer.push_back(Key(peer, ch));
+                hostMicros = chainMicros = 0;
+                r.target.push_back(Key(target, ch));
+                // Our subclass chain, window procedure and key handling: the chain's time less the
+                // EDIT's own inside it, both taken within the same messages.
+                r.ours.push_back(std::max(0.0, chainMicros - hostMicros));
+                (iswalpha(ch) ? r.oursLetters : r.oursSeparators).push_back(r.ours.back());
+                MSG m{target, WM_KEYDOWN, static_cast<WPARAM>(::VkKeyScanW(ch) & 0xFF), 1, 0, {}};
+                const auto t0 = Clock::now();
+                TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
+                r.hook.push_back(std::chrono::duration<double, std::micro>(Clock::now() - t0).count());
+            }
+        }
+    AnswerSubclassLookupsFromCopies(true);
+    auto pct = [](std::vector<double> v, int p) {
+        std::sort(v.begin(), v.end());
+        return v[v.size() * static_cast<size_t>(p) / 100];
+    };
+    for (int mode = 0; mode < 2; ++mode) {
+        const TRun& r = runs[mode];
+        std::printf("-- lookups %s\n", mode == 0 ? "from the subclass copies" : "asked of the window (GetPropW)");
+        Print("host EDIT alone (peer)", r.peer);
+        Print("attached EDIT", r.target);
+        Print("our share (attached - EDIT's own)", r.ours);
+        Print("  of letters", r.oursLetters);
+        Print("  of blanks and commas (completion checks)", r.oursSeparators);
+        Print("message hook, per key-down", r.hook);
+    }
+    const double p99 = pct(runs[0].ours, 99), p99Props = pct(runs[1].ours, 99);
+    std::printf(
+        "goal: our share <= 1000 us at p99: %s (p99 %.1f us; asked of the window %.1f us, ratio %.2f; "
+        "ratio to the host EDIT at p50: %.3f)\n",
+        p99 <= 1000 ? "met" : "missed", p99, p99Props, p99Props / std::max(0.1, p99),
+        pct(runs[0].ours, 50) / std::max(1.0, pct(runs[0].peer, 50)));
     AttachDetachWindow(target);
     return 0;
 }

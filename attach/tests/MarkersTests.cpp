@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "attach/TargetTypes.h"
 #include "attach/adapters/MemEditCtrl.h"
 
 namespace qv {
@@ -95,6 +96,128 @@ TEST(Markers, ResetBracketHighlightKeepsANameBeforeTheSelectionEnd) {
     EXPECT_TRUE(ResetBrackHili(h, {1, 0, 1, 0}));
     EXPECT_FALSE(HasHilighting(h));
     EXPECT_FALSE(ResetBrackHili(h, {1, 0, 1, 0}));
+}
+
+namespace {
+std::vector<std::pair<int, int>> Marks(const TBookmarksList& l) {
+    std::vector<std::pair<int, int>> v;
+    for (const auto& b : l.items) v.emplace_back(b.id, b.line);
+    return v;
+}
+} // namespace
+
+TEST(Bookmarks, AddingTogglesMovesAndRenumbersAndFreeIdsRunOneToNineThenZero) {
+    TBookmarksList l;
+    l.AddBookmark(3, 5);
+    l.AddBookmark(3, 5);
+    EXPECT_TRUE(l.items.empty()) << "the same id on the same line toggles it off";
+    l.AddBookmark(3, 5);
+    l.AddBookmark(3, 8);
+    EXPECT_EQ(Marks(l), (std::vector<std::pair<int, int>>{{3, 8}})) << "on another line it moves";
+    l.AddBookmark(4, 8);
+    EXPECT_EQ(Marks(l), (std::vector<std::pair<int, int>>{{4, 8}})) << "a new id renumbers the line's bookmark";
+    l.AddBookmark(2, 1);
+    EXPECT_EQ(Marks(l), (std::vector<std::pair<int, int>>{{2, 1}, {4, 8}})) << "kept in line order";
+    // Reported bookmarks: id -1 takes a free id unless the line has one; an id lying there stays.
+    l.ResetBookmark(-1, 8);
+    l.ResetBookmark(4, 8);
+    EXPECT_EQ(Marks(l), (std::vector<std::pair<int, int>>{{2, 1}, {4, 8}}));
+    l.ResetBookmark(-1, 3);
+    EXPECT_EQ(l.FindLine(3)->id, 1);
+    TBookmarksList full;
+    for (int id = 1; id <= 9; ++id) full.AddBookmark(id, id * 10);
+    EXPECT_EQ(full.FindFreeId(), 0);
+    full.AddBookmark(0, 0);
+    EXPECT_EQ(full.FindFreeId(), 1) << "all ten used";
+    full.ResetBookmark(-1, 200);
+    EXPECT_EQ(full.FindLine(200), nullptr) << "no id is free for a reported bookmark";
+    full.AddBookmark(full.FindFreeId(), 200);
+    EXPECT_EQ(full.Find(1)->line, 200) << "the add command then moves bookmark 1";
+}
+
+TEST(Bookmarks, EditsBeforeTheHostMoveOrEndBookmarks) {
+    using E = TBookmarksList::TEdit;
+    auto caret = [](int line, bool start, bool end) {
+        E e;
+        e.sel = {0, line, 0, line};
+        e.atLineStart = start;
+        e.atLineEnd = end;
+        return e;
+    };
+    auto typed = [&](unsigned key, int line, bool start, bool end) {
+        E e = caret(line, start, end);
+        e.typed = true;
+        e.key = key;
+        return e;
+    };
+    E paste3 = caret(2, true, false);
+    paste3.paste = true;
+    paste3.pastedLines = 3;
+    E cutLines = caret(3, false, false);
+    cutLines.sel = {2, 3, 1, 6}; // lines 4 to 6 go, line 3 keeps its start
+    struct Case {
+        const char* what;
+        E edit;
+        std::vector<std::pair<int, int>> after;
+        bool countChanged;
+    };
+    // Bookmark 1 on line 5, bookmark 2 on line 9.
+    const Case cases[] = {
+        {"Enter at the start of the line moves it down", typed(13, 5, true, false), {{1, 6}, {2, 10}}, false},
+        {"Enter in the middle of the line ends it", typed(13, 5, false, false), {{2, 10}}, true},
+        {"Enter at the end keeps it", typed(13, 5, false, true), {{1, 5}, {2, 10}}, false},
+        {"Backspace at the start of the next line joins", typed(8, 6, true, false), {{1, 5}, {2, 8}}, false},
+        {"Backspace at the start of a bookmarked line", typed(8, 9, true, false), {{1, 5}, {2, 8}}, false},
+        {"a letter on the line ends it", typed('a', 5, false, false), {{2, 9}}, true},
+        {"a letter elsewhere changes nothing", typed('a', 7, false, false), {{1, 5}, {2, 9}}, false},
+        {"three pasted lines above move both", paste3, {{1, 8}, {2, 12}}, false},
+        {"a selection over lines 3 to 6 takes bookmark 1 along", cutLines, {{2, 6}}, true},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TBookmarksList l;
+        l.AddBookmark(1, 5);
+        l.AddBookmark(2, 9);
+        EXPECT_EQ(l.OnKeyPress(c.edit), c.countChanged);
+        EXPECT_EQ(Marks(l), c.after);
+    }
+    TBookmarksList l;
+    l.AddBookmark(1, 5);
+    l.AddBookmark(2, 20);
+    l.items[0].flags = l.items[1].flags = 0;
+    l.OnKeyPress(typed('a', 9, false, false));
+    EXPECT_NE(l.items[0].flags & TBookmarksList::bfNearChange, 0u) << "within five lines of the edit";
+    EXPECT_EQ(l.items[1].flags & TBookmarksList::bfNearChange, 0u);
+}
+
+TEST(Bookmarks, TheFilterTurnsKeysIntoEdits) {
+    struct Case {
+        unsigned msg, key, mods;
+        bool edit, typed, paste;
+    };
+    const Case cases[] = {
+        {0x100, 13, 0, true, true, false},        // Enter at key-down, as typed
+        {0x100, 46, 0, true, true, false},        // Delete
+        {0x100, 45, hkShift, true, false, true},  // Shift+Insert pastes
+        {0x100, 45, 0, false, false, false},      // Insert alone is no edit
+        {0x100, 'V', hkCtrl, true, false, true},  // Ctrl+V
+        {0x100, 'X', hkCtrl, true, false, false}, // Ctrl+X cuts
+        {0x100, 'V', hkCtrl | hkShift, true, true, false},
+        {0x100, 'A', 0, false, false, false}, // letters come as characters
+        {0x102, 'a', 0, true, true, false},
+        {0x102, '.', 0, false, false, false}, // a dot keeps the bookmark
+        {0x102, 13, 0, false, false, false},  // Enter was taken at key-down
+        {0x102, 'v', 0, false, false, false},
+        {0x302, 0, 0, true, false, true},  // WM_PASTE
+        {0x303, 0, 0, true, false, false}, // WM_CLEAR
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::to_string(c.msg) + "/" + std::to_string(c.key));
+        const TBookmarkMsg m = BookmarkFilterMsg(c.msg, c.key, c.mods);
+        EXPECT_EQ(m.edit, c.edit);
+        EXPECT_EQ(m.typed, c.typed);
+        EXPECT_EQ(m.paste, c.paste);
+    }
 }
 
 } // namespace qv

@@ -357,6 +357,11 @@ void RealignMenuIcon(TNonRectControl* c) {
     if (c && c->wnd) c->Realign();
 }
 
+void FreeMainWindowSubs() {
+    auto& v = MainSubs();
+    while (!v.empty()) delete v.back(); // each removes itself from the list
+}
+
 void AttachDockingFinal() {
     // Panes first (they sit on the hosts' windows), then the strips, then the main windows.
     try {
@@ -367,8 +372,7 @@ void AttachDockingFinal() {
     } catch (...) {}
     DockCaptionProc() = nullptr;
     DockTargetWindows() = nullptr;
-    auto& v = MainSubs();
-    while (!v.empty()) delete v.back(); // each removes itself from the list
+    FreeMainWindowSubs();
     FreeMdiClients();
     FreeFloatingHosts();
     DockMainWnd() = nullptr;

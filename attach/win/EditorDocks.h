@@ -40,6 +40,8 @@ void AttachDockingInit();
 // Unit finalisation: dock panes, floating panes and tab strips freed, then every main-window
 // subclass in reverse order of creation.
 void AttachDockingFinal();
+// Every main-window subclass unlinked and freed, newest first.
+void FreeMainWindowSubs();
 // A target was attached: the first one sets the docking options and sizes; the main dock
 // window is searched while unknown; the host's main window gets its subclass.
 void AttachDockingTarget(TTargetManager* trm);

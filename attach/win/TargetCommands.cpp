@@ -549,4 +549,56 @@ HWND TTargetManager::TriggerIcon(int index) {
     return features->trigIcons[size_t(index)]->wnd;
 }
 
+namespace {
+// Line feeds in the clipboard's text; 0 when it cannot be opened or holds no text.
+int ClipboardLineFeeds(HWND owner) {
+    if (!::OpenClipboard(owner)) return 0;
+    int n = 0;
+    if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT))
+        if (const auto* p = static_cast<const wchar_t*>(::GlobalLock(h))) {
+            for (; *p; ++p) n += *p == L'\n';
+            ::GlobalUnlock(h);
+        }
+    ::CloseClipboard();
+    return n;
+}
+} // namespace
+
+TBookmarksList* TTargetManager::Bookmarks(bool create) {
+    if (!create && !features) return nullptr;
+    TTargetMarks& m = Features(*this).marks;
+    return create ? &m.Bookmarks() : m.bmarks;
+}
+
+void TTargetManager::BookmarksPreWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (!features || !features->marks.bmarks || features->marks.bmarks->Count() == 0) return;
+    if (msg == WM_WINDOWPOSCHANGED) {
+        const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
+        if (pos && !(pos->flags & SWP_NOSIZE)) Invalidate();
+        return;
+    }
+    // The product's own editor keeps its bookmarks itself.
+    if (!edit || !edit->ec || edit->ec->code == ecSynMemoQV) return;
+    unsigned mods = 0;
+    if (msg == WM_KEYDOWN && BookmarkFilterKeyDown(static_cast<unsigned>(wParam))) {
+        const TKeyMods k = KeyMods();
+        mods = (k.shift ? hkShift : 0) | (k.ctrl ? hkCtrl : 0) | (k.alt ? hkAlt : 0);
+    }
+    const TBookmarkMsg m = BookmarkFilterMsg(msg, static_cast<unsigned>(wParam), mods);
+    if (!m.edit) return;
+    TEditCtrl& ec = *edit->ec;
+    TBookmarksList::TEdit e;
+    e.typed = m.typed;
+    e.paste = m.paste;
+    e.key = m.key;
+    if (ec.GetCurSel(&e.sel) < 0) return;
+    TEditPos lp{e.sel.sPos, e.sel.sLine, e.sel.sPos, e.sel.sLine};
+    ec.GetLine(&lp);
+    const int lineStart = ec.line.pos.sPos;
+    e.atLineStart = e.sel.sPos <= lineStart;
+    e.atLineEnd = e.sel.sPos >= lineStart + ec.line.len;
+    if (m.paste) e.pastedLines = ClipboardLineFeeds(wnd);
+    if (features->marks.bmarks->OnKeyPress(e)) Invalidate();
+}
+
 } // namespace qv

@@ -78,6 +78,8 @@ void HandleKeyDown(MSG& m) {
             MatchesWord(static_cast<unsigned>(k), ModifiersNow(), static_cast<uint32_t>(t->pref->execKey)))
             t->AddExecItem(true);
         if (t->isKeyHook) {
+            if (k == VK_BACK || k == VK_TAB || k == VK_RETURN || k == VK_DELETE)
+                t->BookmarksPreWndProc(WM_KEYDOWN, k, m.lParam);
             if ((k == VK_END || k == VK_HOME) && t->SmartHomeEnd(static_cast<WORD>(k))) return Swallow(m);
             if (k == 'Z' && ModifiersNow() == hkCtrl && t->SmartUndo(WM_UNDO)) return Swallow(m);
         }

@@ -2,6 +2,9 @@
 #include "attach/win/EditorDocks.h"
 
 #include "attach/win/TargetForm.h"
+#include "attach/win/HostMenu.h"
+#include "assist/list/HistoryUnit.h"
+#include "ui/win/BaseForm.h"
 
 #include <objbase.h>
 
@@ -336,12 +339,45 @@ void TTargetList::SetSuspend(bool val, bool doFreeze) {
     TraceTitled(L"TargetList", std::wstring(L"SetSuspend=") + (AllSuspended ? L"1" : L"0"));
 }
 
+namespace {
+// A neighbouring service of the close-down that this build does not have.
+void NoService(const wchar_t* what) {
+    TraceTitled(L"TargetList", std::wstring(L"CloseQuery: ") + what + L": not available");
+}
+} // namespace
+
 int TTargetList::CloseQuery(HWND wnd, UINT_PTR wPar) {
+    (void)wnd;
     GuardBoundary([] { return std::wstring(L"CloseQuery"); },
                   [&] {
                       TraceTitled(L"TargetList", L"CloseQuery " + std::to_wstring(wPar));
+                      // The documents of the host's document manager are saved first.
+                      NoService(L"document manager");
+                      ClosingAllForms = true;
+                      struct TFlag {
+                          ~TFlag() { ClosingAllForms = false; }
+                      } flag;
+                      NoService(L"source control project");
+                      // Newest first; a form whose closing fails only leaves the list.
+                      const std::vector<TBaseForm*> forms = BaseForms();
+                      for (size_t i = forms.size(); i-- > 0;) {
+                          TBaseForm* f = forms[i];
+                          if (!IsFormAlive(f)) continue;
+                          try {
+                              f->Close();
+                          } catch (const EAbort&) {
+                              throw;
+                          } catch (...) {
+                              DropLiveForm(f);
+                              Trace(L"Exception: invalid form pointer " + std::to_wstring(i));
+                          }
+                      }
+                      ClosingAllForms = false;
+                      NoService(L"spelling word processor");
+                      NoService(L"multi-connection manager");
                       CloseAll(1);
                       TraceTitled(L"TargetList", L"CloseQuery: form closed");
+                      FreeMainWindowSubs();
                       SavedTargets.clear();
                       for (TTargetManager* t : trgList) SavedTargets.push_back({t->wnd, t->GetConnInfo(false, L"")});
                       for (TPref* p : TargetPrefs()) {
@@ -355,6 +391,8 @@ int TTargetList::CloseQuery(HWND wnd, UINT_PTR wPar) {
                       DeleteSharedManagers();
                       enumerated_.clear();
                       prefs.reset();
+                      FreeHistoryList();
+                      FreePopupUnit();
                   });
     return 0;
 }

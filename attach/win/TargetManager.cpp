@@ -1,5 +1,8 @@
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetSnips.h"
+
+#include "attach/IdleRules.h"
+#include "attach/Markers.h"
 #include "attach/win/EditorDocks.h"
 
 #include "assist/EditUnit.h"
@@ -305,6 +308,9 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
             AssistCBack(cpHintCmd, &m, false);
             return true;
         }
+        case WM_APP_RESETBOOKMARK:
+            Bookmarks(true)->ResetBookmark(static_cast<int>(wParam), static_cast<int>(lParam));
+            return true;
         case WM_APP_SUSPEND:
             trg_suspend = wParam == 1;
             return true;
@@ -395,6 +401,11 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
     }
     isInval = false;
+    // 3. The filters before the host. The message hook hands a key-hook target's Backspace, Tab,
+    // Enter and Delete to the bookmark filter itself; every other target's come here.
+    if (!(isKeyHook && msg == WM_KEYDOWN &&
+          (wParam == VK_BACK || wParam == VK_TAB || wParam == VK_RETURN || wParam == VK_DELETE)))
+        BookmarksPreWndProc(msg, wParam, lParam);
     // 4. Typing and mouse work count as activity.
     if ((msg >= WM_KEYDOWN && msg <= WM_SYSDEADCHAR) || (msg >= WM_MOUSEMOVE && msg <= 0x20E))
         if (idleSec < GetSynCheck()) idleSec = 0;
@@ -464,12 +475,8 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_TIMER:
-            if (wParam == 60894) {
-                if (list) list->hintTimer->Stop();
-                return 0;
-            }
-            if (wParam == 60896 && AssistMng()) {
-                ++idleSec;
+            if (wParam == 60894 || (wParam == 60896 && AssistMng())) {
+                OnTimer(wParam);
                 return 0;
             }
             break;
@@ -481,6 +488,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     res = TSubclass::WndProc(msg, wParam, lParam);
     if (!edit) return res;
     // 10./11. After the host.
+    TimersAfterHost(msg, wParam);
     switch (msg) {
         case WM_DESTROY:
             OnDestroyWindow();
@@ -508,6 +516,11 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (code != tmNotepadPP) PopupTrack(msg, true);
             break;
         case WM_KEYUP:
+            if (IsCaretMoveKeyUp(static_cast<unsigned>(wParam))) {
+                const bool selected = AutoDelCmt() == 1;
+                TCallbackMsg m{msg, wParam, selected ? 1 : 0, this};
+                AssistCBack(cpHiLiBrackets, &m, false);
+            }
             CaretPoint = {-1, -1};
             ctxObjType = 0;
             break;
@@ -520,6 +533,77 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         default:
             break;
     }
+    return res;
+}
+
+void TTargetManager::OnTimer(WPARAM id) {
+    if (id == 60894) {
+        if (list) list->hintTimer->Stop();
+        // The hot item of the SQL reference help belongs to the object explorer.
+        if (!isPopVis && !Suspended()) Trace(L"CheckDdlHotItem: command not available", 2);
+        return;
+    }
+    TAssistManager* am = AssistMng();
+    const bool mayCheck = !Suspended() && code != tmDdlView && code != tmSqlPlus && !ignoreUvPa && !synOff && am &&
+                          am->dbm && am->dbm->connected;
+    const TSyntaxTick t = SyntaxTimerTick(idleSec, GetSynCheck(), mayCheck, false);
+    idleSec = t.idleSec;
+    if (t.runCheck) DoCmd(60955, 0); // the background syntax check
+    if (t.checkRepo) Trace(L"CheckCodeRepo: command not available", 2);
+}
+
+void TTargetManager::TimersAfterHost(UINT msg, WPARAM wParam) {
+    if (!list) return;
+    switch (qv::TimersAfterHost(msg, static_cast<unsigned>(wParam), isPopVis)) {
+        case TTimerStep::None:
+            break;
+        case TTimerStep::Stop:
+            list->hintTimer->Stop();
+            break;
+        case TTimerStep::Start:
+            if (srm) { // the SQL reference controller
+                list->hintTimer->SetWnd(wnd, false);
+                list->hintTimer->Start();
+            }
+            // A running syntax timer of this window keeps running: the idle count restarts with
+            // the typing, so setting it again per key would only cost a round trip.
+            if (GetSynCheck() > 0 && !(list->synTimer->active && list->synTimer->wnd == wnd)) {
+                list->synTimer->SetWnd(wnd, false);
+                list->synTimer->Start();
+            }
+            break;
+    }
+}
+
+int TTargetManager::AutoDelCmt() {
+    TAssistManager* am = AssistMng();
+    if (!am || !am->pref || !am->pref->autoComm || !edit || !edit->ec) return 0;
+    TEditCtrl& ec = *edit->ec;
+    TEditPos sel;
+    int res = 0;
+    if (ec.GetCurSel(&sel) >= 0 && !sel.IsRange()) {
+        TEditPos linePos{sel.sPos, sel.sLine, sel.sPos, sel.sLine};
+        ec.GetLine(&linePos);
+        const int lineStart = ec.line.pos.sPos;
+        const wchar_t* p = ec.GetPChar(lineStart);
+        const std::wstring text(p ? p : L"", p ? static_cast<size_t>(std::max(0, ec.line.len)) : 0);
+        if (auto r = FindAutoComment(text, sel.sPos - lineStart)) {
+            TEditPos range{lineStart + r->start, sel.sLine, lineStart + r->end, sel.sLine};
+            if (range.Eqv(&prevAutoSel)) {
+                res = 2;
+            } else {
+                ec.SetCurSel(&range);
+                if (am->pref->autoComm == 2) {
+                    ec.DelCurSel(&range);
+                    res = 3;
+                } else {
+                    res = 1;
+                }
+            }
+            if (res == 1) prevAutoSel = range;
+        }
+    }
+    if (res != 1 && res != 2) prevAutoSel = TEditPos{-1, -1, -1, -1};
     return res;
 }
 

@@ -26,6 +26,7 @@ struct TExecMessage;
 class TSyntaxBar;
 class THyperHint;
 struct TTrigCheck;
+class TBookmarksList;
 struct TTargetFeatures; // commands, menus, markers and auto-correct state (TargetCommands.cpp)
 void DeleteTargetFeatures(TTargetFeatures* f);
 class TTargetPref;
@@ -149,6 +150,9 @@ public:
     bool KillSession();
     void ResetIdle();
     void StopSyntaxCheck(bool force);
+    // The automatic selection (or deletion) of a "/*{ ... }*/" comment around the caret: 0 none,
+    // 1 selected, 2 the same as last time, 3 deleted.
+    int AutoDelCmt();
     void Invalidate();
     bool IsDestroyed() const;
     void SavePrefs();
@@ -171,6 +175,10 @@ public:
     void AutoCorrectName(bool reset);
     THyperHint* AutoCorrHint(); // the notice or offer shown last, or nullptr
     void ShiftMarkers(void* change);
+    // The bookmark filter before the host: bookmarks follow the edit the message is about to make.
+    void BookmarksPreWndProc(UINT msg, WPARAM wParam, LPARAM lParam);
+    // The target's bookmark list, or nullptr while it has none; create makes it.
+    TBookmarksList* Bookmarks(bool create);
     std::wstring GetConnInfo(bool dispOnly, const std::wstring& dbName);
     void SetConnInfo(const std::wstring& info);
     // The connection the host's window names (attach/win/TargetConn.cpp): 0 nothing changed,
@@ -208,6 +216,8 @@ protected:
     void OnDestroyWindow();
     void OnSetFocus();
     void OnKillFocus();
+    void OnTimer(WPARAM id);
+    void TimersAfterHost(UINT msg, WPARAM wParam);
 };
 
 // A target whose window is a linear (console-like) editor; it releases only what it holds.

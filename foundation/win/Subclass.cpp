@@ -1,11 +1,15 @@
 // Subclass chains kept in window properties. Besides the chain itself the unit remembers which
-// windows carry its procedure, so that unloading the module can give them their own procedures
-// back instead of leaving them pointing into freed code.
+// windows carry its procedure, with a copy of their properties, so that a message costs no
+// property round trip and unloading the module can give the windows their own procedures back
+// instead of leaving them pointing into freed code.
 #include "foundation/win/Subclass.h"
 
+#include <atomic>
 #include <mutex>
-#include <set>
 #include <string>
+#include <unordered_map>
+#include <utility>
+#include <vector>
 
 #include "foundation/Errors.h"
 
@@ -21,32 +25,117 @@ std::wstring MakeSuffix() {
     return buf;
 }
 
-std::wstring PropName(const std::wstring& name) {
-    return (name.empty() ? std::wstring(L"Subclass.Last") : name) + SubclassSuffix();
+// The chain head's property name, made once (never destroyed, like the tables below).
+const std::wstring& LastProp() {
+    static const auto* s = new std::wstring(L"Subclass.Last" + SubclassSuffix());
+    return *s;
 }
+
+std::wstring PropName(const std::wstring& name) { return name.empty() ? LastProp() : name + SubclassSuffix(); }
 
 // The window's own procedure, kept on a window whose last object left while a foreign subclass
 // sat above ours: that subclass still calls SubclassWndProc, which then only passes through.
-std::wstring PassThroughProp() { return L"Subclass.Orig" + SubclassSuffix(); }
+const std::wstring& PassThroughProp() {
+    static const auto* s = new std::wstring(L"Subclass.Orig" + SubclassSuffix());
+    return *s;
+}
 
-WNDPROC PassThroughProc(HWND wnd) { return reinterpret_cast<WNDPROC>(::GetPropW(wnd, PassThroughProp().c_str())); }
+// Windows whose procedure chain holds SubclassWndProc, each with a copy of the properties this
+// module keeps on it (the chain head, the pass-through procedure and the named registrations).
+// Every write of those properties goes through this unit and updates the copy in the same step,
+// and a window leaves the table when it is destroyed or its own procedure is back, so a lookup
+// for a listed window is answered here without a round trip to the window server; any other
+// window is asked directly. Touched from the windows' threads and from the module's finalisation.
+struct TWindowProps {
+    std::vector<std::pair<std::wstring, void*>> props; // full property names (suffix included)
+    void* Find(const std::wstring& full) const {
+        for (const auto& p : props)
+            if (p.first == full) return p.second;
+        return nullptr;
+    }
+    void Put(const std::wstring& full, void* value) {
+        for (auto& p : props)
+            if (p.first == full) {
+                p.second = value;
+                return;
+            }
+        props.emplace_back(full, value);
+    }
+    void Drop(const std::wstring& full) {
+        for (auto it = props.begin(); it != props.end(); ++it)
+            if (it->first == full) {
+                props.erase(it);
+                return;
+            }
+    }
+};
 
-// Windows whose procedure chain holds SubclassWndProc; touched from the windows' threads and
-// from the module's finalisation.
-std::mutex gLock;
-std::set<HWND> gWindows;
+// Never destroyed: objects freed late in the module's unloading may still unlink.
+std::mutex& Lock() {
+    static auto* m = new std::mutex;
+    return *m;
+}
+std::unordered_map<HWND, TWindowProps>& Windows() {
+    static auto* w = new std::unordered_map<HWND, TWindowProps>;
+    return *w;
+}
 
+BOOL CALLBACK ImportProp(HWND, LPWSTR name, HANDLE data, ULONG_PTR out) {
+    // Atoms have no name to compare.
+    if (IS_INTRESOURCE(name)) return TRUE;
+    const std::wstring n = name;
+    const std::wstring& sfx = SubclassSuffix();
+    if (n.size() > sfx.size() && n.compare(n.size() - sfx.size(), sfx.size(), sfx) == 0)
+        reinterpret_cast<TWindowProps*>(out)->Put(n, data);
+    return TRUE;
+}
+
+// The window's chain now holds our procedure: its current properties of this module are copied.
 void Register(HWND wnd) {
-    std::lock_guard<std::mutex> g(gLock);
-    gWindows.insert(wnd);
+    TWindowProps props;
+    ::EnumPropsExW(wnd, &ImportProp, reinterpret_cast<LPARAM>(&props));
+    std::lock_guard<std::mutex> g(Lock());
+    Windows()[wnd] = std::move(props);
 }
 
 void Unregister(HWND wnd) {
-    std::lock_guard<std::mutex> g(gLock);
-    gWindows.erase(wnd);
+    std::lock_guard<std::mutex> g(Lock());
+    Windows().erase(wnd);
+}
+
+void SetProp(HWND wnd, const std::wstring& full, void* value) {
+    const bool set = ::SetPropW(wnd, full.c_str(), value) != 0;
+    std::lock_guard<std::mutex> g(Lock());
+    auto it = Windows().find(wnd);
+    if (it == Windows().end()) return;
+    if (set)
+        it->second.Put(full, value);
+    else
+        it->second.Drop(full); // a window that refuses properties is not one to answer for
+}
+
+void RemoveProp(HWND wnd, const std::wstring& full) {
+    ::RemovePropW(wnd, full.c_str());
+    std::lock_guard<std::mutex> g(Lock());
+    auto it = Windows().find(wnd);
+    if (it != Windows().end()) it->second.Drop(full);
+}
+
+std::atomic<bool> gAnswerFromCopies{true};
+
+// The property from the copy of a listed window, else from the window itself.
+void* GetProp(HWND wnd, const std::wstring& full) {
+    if (gAnswerFromCopies.load(std::memory_order_relaxed)) {
+        std::lock_guard<std::mutex> g(Lock());
+        auto it = Windows().find(wnd);
+        if (it != Windows().end()) return it->second.Find(full);
+    }
+    return ::GetPropW(wnd, full.c_str());
 }
 
 WNDPROC CurrentProc(HWND wnd) { return reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(wnd, GWLP_WNDPROC)); }
+
+WNDPROC PassThroughProc(HWND wnd) { return reinterpret_cast<WNDPROC>(GetProp(wnd, PassThroughProp())); }
 
 // Once a foreign procedure holds the address of ours, the module must never be unloaded.
 void PinModule() {
@@ -88,11 +177,9 @@ WNDPROC TSubclass::WndProcReal() const {
     return first->procReal;
 }
 
-void TSubclass::AddSubclass(const std::wstring& name, void* data) {
-    ::SetPropW(wnd, PropName(name).c_str(), data ? data : this);
-}
+void TSubclass::AddSubclass(const std::wstring& name, void* data) { SetProp(wnd, PropName(name), data ? data : this); }
 
-void TSubclass::DelSubclass(const std::wstring& name) { ::RemovePropW(wnd, PropName(name).c_str()); }
+void TSubclass::DelSubclass(const std::wstring& name) { RemoveProp(wnd, PropName(name)); }
 
 void TSubclass::SetSubclassed(bool value) {
     if (value == isSub) return;
@@ -104,7 +191,7 @@ void TSubclass::SetSubclassed(bool value) {
         if (WNDPROC orig = PassThroughProc(wnd)) {
             // Our procedure is still in the window's chain, below a foreign one: join there.
             procReal = orig;
-            ::RemovePropW(wnd, PassThroughProp().c_str());
+            RemoveProp(wnd, PassThroughProp());
         } else {
             procReal = reinterpret_cast<WNDPROC>(
                 ::SetWindowLongPtrW(wnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&SubclassWndProc)));
@@ -128,7 +215,7 @@ void TSubclass::SetSubclassed(bool value) {
             } else if (!subPrev) {
                 // Someone subclassed the window after us and calls our procedure: putting the
                 // old procedure back would cut that subclass out.
-                ::SetPropW(wnd, PassThroughProp().c_str(), reinterpret_cast<HANDLE>(procReal));
+                SetProp(wnd, PassThroughProp(), reinterpret_cast<void*>(procReal));
                 PinModule();
             }
         }
@@ -148,35 +235,35 @@ LRESULT TSubProc::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 
 // ---- Finding and dispatching ---------------------------------------------------------------------
 
-namespace {
-LRESULT SubclassWndProcBody(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
-}
-
 TSubclass* GetSubclass(HWND wnd, const std::wstring& name) {
     if (!wnd) return nullptr;
-    return static_cast<TSubclass*>(::GetPropW(wnd, PropName(name).c_str()));
+    return static_cast<TSubclass*>(GetProp(wnd, name.empty() ? LastProp() : name + SubclassSuffix()));
 }
 
 bool IsSubclassed(HWND wnd, const std::wstring& name) { return GetSubclass(wnd, name) != nullptr; }
 
 LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    return SubclassWndProcBody(wnd, msg, wParam, lParam);
-}
-
-namespace {
-LRESULT SubclassWndProcBody(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     TSubclass* sub = GetSubclass(wnd);
     auto dispatch = [&]() -> LRESULT {
         if (sub) return sub->WndProc(msg, wParam, lParam);
         if (WNDPROC orig = PassThroughProc(wnd)) {
             if (msg == WM_NCDESTROY) {
-                ::RemovePropW(wnd, PassThroughProp().c_str());
+                RemoveProp(wnd, PassThroughProp());
                 Unregister(wnd);
             }
             return ::CallWindowProcW(orig, wnd, msg, wParam, lParam);
         }
         return ::DefWindowProcW(wnd, msg, wParam, lParam);
     };
+    // The window's properties go with it: objects still linked after its last message are not
+    // answered for any more (a later window may get the same handle).
+    struct TGone {
+        HWND wnd;
+        bool last;
+        ~TGone() {
+            if (last) Unregister(wnd);
+        }
+    } gone{wnd, msg == WM_NCDESTROY};
     if (sub && sub->excPass) {
         // The owner handles failures itself; only the silent abort ends here.
         try {
@@ -193,15 +280,18 @@ LRESULT SubclassWndProcBody(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         },
         dispatch);
 }
-} // namespace
+
+void AnswerSubclassLookupsFromCopies(bool on) { gAnswerFromCopies.store(on, std::memory_order_relaxed); }
 
 void FinalizeSubclasses() {
-    std::set<HWND> windows;
+    std::unordered_map<HWND, TWindowProps> windows;
     {
-        std::lock_guard<std::mutex> g(gLock);
-        windows.swap(gWindows);
+        std::lock_guard<std::mutex> g(Lock());
+        windows.swap(Windows());
     }
-    for (HWND wnd : windows) {
+    // Unlisted now: every lookup below asks the window itself.
+    for (const auto& entry : windows) {
+        HWND wnd = entry.first;
         if (!::IsWindow(wnd)) continue;
         WNDPROC orig = PassThroughProc(wnd);
         TSubclass* last = GetSubclass(wnd);
@@ -213,7 +303,7 @@ void FinalizeSubclasses() {
                 PinModule();
         }
         ::RemovePropW(wnd, PassThroughProp().c_str());
-        ::RemovePropW(wnd, PropName({}).c_str());
+        ::RemovePropW(wnd, LastProp().c_str());
         for (TSubclass* s = last; s;) {
             TSubclass* prev = s->subPrev;
             s->isSub = false;
@@ -225,7 +315,6 @@ void FinalizeSubclasses() {
 }
 
 namespace {
-// Defined last: it must be destroyed before the suffix and the window set it uses.
 struct TFinalizer {
     ~TFinalizer() { FinalizeSubclasses(); }
 } gFinalizer;

@@ -1,7 +1,8 @@
 // Window subclassing: an object replaces a window's procedure and sees every message of it.
 // Several objects on one window form a chain kept in the window itself (property
 // "Subclass.Last" + SubclassSuffix()), so any object can be found from the window handle and
-// removed in any order without a table of windows.
+// removed in any order. The unit keeps a copy of those properties for the windows that carry
+// its procedure, updated with every change it makes, so a message costs no property round trip.
 #pragma once
 #include <windows.h>
 
@@ -70,6 +71,10 @@ bool IsSubclassed(HWND wnd, const std::wstring& name = {});
 // lParam)" with a crash report and gives 0. A handling object with excPass gets its exceptions
 // back, except the silent abort.
 LRESULT CALLBACK SubclassWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Lookups of the windows that carry our procedure are answered from the unit's copy of their
+// properties (on, the default) or always by the window itself (off: the bench compares the two).
+void AnswerSubclassLookupsFromCopies(bool on);
 
 // The module's finalisation: every window whose procedure is still ours gets its own procedure
 // back and loses our properties; live objects are cut loose (their destruction does nothing

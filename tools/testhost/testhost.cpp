@@ -3,11 +3,17 @@
 // API mode: --engine loads the engine library and AttachWindow(window, nil, TARGET) runs on the
 // EDIT, the RichEdit and the Scintilla window. Control messages to the main window:
 //   WM_APP+0x300: bit 0, 1, 2 set for the EDIT, RichEdit, Scintilla that AttachWindow attached;
-//   WM_APP+0x301: DetachWindow on the three, the engine unloaded; 1 when every window (the main
-//                 window too) has its own procedure back and the EDIT still takes text, else 0.
+//   WM_APP+0x301: DetachWindow on the three, the engine unloaded; 1 when the engine is no longer
+//                 loaded, every window (the main window too) has its own procedure back and the
+//                 EDIT still takes text, else 0.
 //                 Sent to the hidden control window (class "QvTestHostCtl", the same caption),
 //                 which the engine never subclasses: no engine code is on the stack while it
 //                 unloads.
+//   WM_APP+0x304: the EDIT's own context menu, shown as a right click shows it, and "Select All"
+//                 chosen from it: bit 0 the product's caption item led the menu, bit 1 the EDIT
+//                 then held its whole text selected, bit 2 the entries of user32's
+//                 TrackPopupMenu and TrackPopupMenuEx hold the bytes they had before the engine
+//                 came.
 // --file puts the script's text (UTF-8) into the EDIT; --screenshot saves the main window as a
 // PNG once it has shown, and the host keeps running. --type types KEYS into the EDIT at the end of
 // its text, one character message at a time as the keyboard would (before the screenshot).
@@ -22,6 +28,7 @@
 #include <shellapi.h>
 
 #include <cstdint>
+#include <cstring>
 #include <fstream>
 #include <memory>
 #include <sstream>
@@ -37,11 +44,12 @@ namespace {
 
 constexpr int idEdit = 101, idRich = 102, idMdi = 103, idScintilla = 104;
 constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301, msgShot = WM_APP + 0x302,
-               msgForms = WM_APP + 0x303;
+               msgForms = WM_APP + 0x303, msgEditMenu = WM_APP + 0x304;
 using TFormsCommandFn = LRESULT (*)(HWND, WPARAM, LPARAM);
 TFormsCommandFn formsCommand = nullptr;
 HWND mdiClient = nullptr;
 HMODULE engine = nullptr;
+std::wstring engineDllPath;
 unsigned attached = 0;
 HWND targets[3] = {};
 LONG_PTR ownProcs[3] = {};
@@ -51,16 +59,93 @@ std::wstring screenshotFile;
 std::wstring typeKeys;
 bool demoLayout = false;
 
+// The first bytes of user32's menu tracking entries (and, for an entry that is only an indirect
+// jump, the slot it jumps through), taken before the engine loads.
+struct TEntryBytes {
+    unsigned char code[16] = {};
+    void* slot = nullptr;
+    bool operator==(const TEntryBytes&) const = default;
+};
+TEntryBytes EntryBytes(const char* proc) {
+    TEntryBytes e;
+    const auto* p = reinterpret_cast<const unsigned char*>(::GetProcAddress(::GetModuleHandleW(L"user32.dll"), proc));
+    if (!p) return e;
+    std::memcpy(e.code, p, sizeof(e.code));
+    if (p[0] == 0xFF && p[1] == 0x25) {
+        int32_t disp;
+        std::memcpy(&disp, p + 2, 4);
+        e.slot = *reinterpret_cast<void* const*>(p + 6 + disp);
+    }
+    return e;
+}
+TEntryBytes trackEx, track;
+
+bool menuLed = false;
+int menuTicks = 0, keysPostedAt = -1;
+// Ticks while the EDIT's menu is tracked: once it shows, its first item is looked at and its last
+// one ("Select All") chosen by keys; a menu that does not go is ended, so the host never hangs.
+void CALLBACK ChooseSelectAll(HWND wnd, UINT, UINT_PTR id, DWORD) {
+    ++menuTicks;
+    HWND menuWnd = ::FindWindowW(L"#32768", nullptr);
+    if (menuWnd && !::IsWindowVisible(menuWnd)) menuWnd = nullptr;
+    if (keysPostedAt < 0 && menuWnd) {
+        HMENU menu = reinterpret_cast<HMENU>(::SendMessageW(menuWnd, 0x01E1 /* MN_GETHMENU */, 0, 0));
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof(mi);
+        mi.fMask = MIIM_ID;
+        menuLed = menu && ::GetMenuItemInfoW(menu, 0, TRUE, &mi) && mi.wID == 60892;
+        for (WPARAM key : {VK_UP, VK_RETURN}) {
+            ::PostMessageW(wnd, WM_KEYDOWN, key, 0);
+            ::PostMessageW(wnd, WM_KEYUP, key, 0xC0000000);
+        }
+        keysPostedAt = menuTicks;
+        return;
+    }
+    if (menuWnd && (menuTicks > 40 || (keysPostedAt >= 0 && menuTicks - keysPostedAt > 10))) ::EndMenu();
+    if (!menuWnd && (keysPostedAt >= 0 || menuTicks > 40)) ::KillTimer(wnd, id);
+}
+
+LRESULT EditContextMenu() {
+    HWND edit = targets[0];
+    if (!edit) return 0;
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    menuLed = false;
+    menuTicks = 0;
+    keysPostedAt = -1;
+    RECT r;
+    ::GetWindowRect(edit, &r);
+    ::SetForegroundWindow(mainWnd);
+    ::SetFocus(edit);
+    ::SetTimer(edit, 9, 100, ChooseSelectAll);
+    ::SendMessageW(edit, WM_RBUTTONDOWN, MK_RBUTTON, MAKELPARAM(10, 10));
+    ::SendMessageW(edit, WM_CONTEXTMENU, reinterpret_cast<WPARAM>(edit), MAKELPARAM(r.left + 10, r.top + 10));
+    ::SendMessageW(edit, WM_RBUTTONUP, 0, MAKELPARAM(10, 10));
+    ::KillTimer(edit, 9);
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+    }
+    DWORD s = 0, e = 0;
+    ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    const bool all = s == 0 && e == static_cast<DWORD>(::GetWindowTextLengthW(edit)) && e > 0;
+    const bool own = EntryBytes("TrackPopupMenuEx") == trackEx && EntryBytes("TrackPopupMenu") == track;
+    return (menuLed ? 1 : 0) | (all ? 2 : 0) | (own ? 4 : 0);
+}
+
 using TAttachWindowFn = void*(WINAPI*)(HWND, const uint32_t*, const wchar_t*);
 using TDetachWindowFn = void(WINAPI*)(HWND);
 
 void AttachAll(HWND main, const std::wstring& dll, const std::wstring& target) {
     mainWnd = main;
+    engineDllPath = dll;
     mainProc = ::GetWindowLongPtrW(main, GWLP_WNDPROC);
     for (int i = 0; i < 3; ++i) {
         targets[i] = ::GetDlgItem(main, idEdit + (i == 2 ? 3 : i));
         if (targets[i]) ownProcs[i] = ::GetWindowLongPtrW(targets[i], GWLP_WNDPROC);
     }
+    trackEx = EntryBytes("TrackPopupMenuEx");
+    track = EntryBytes("TrackPopupMenu");
     engine = ::LoadLibraryW(dll.c_str());
     if (!engine) return;
     auto attach = reinterpret_cast<TAttachWindowFn>(::GetProcAddress(engine, "AttachWindow"));
@@ -76,7 +161,9 @@ LRESULT UnloadEngine() {
             if (w) detach(w);
     ::FreeLibrary(engine);
     engine = nullptr;
-    bool own = true;
+    // Really gone: nothing of it (a thread-local object with a destructor, a pin) keeps it loaded
+    // with the host's windows still running its code.
+    bool own = ::GetModuleHandleW(engineDllPath.c_str()) == nullptr;
     for (int i = 0; i < 3; ++i)
         if (targets[i] && ::GetWindowLongPtrW(targets[i], GWLP_WNDPROC) != ownProcs[i]) own = false;
     if (mainWnd && ::GetWindowLongPtrW(mainWnd, GWLP_WNDPROC) != mainProc) own = false;
@@ -115,6 +202,7 @@ LRESULT CALLBACK DocProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 LRESULT CALLBACK CtlProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg == msgUnload) return UnloadEngine();
+    if (msg == msgEditMenu) return EditContextMenu();
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
@@ -154,6 +242,8 @@ LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
         case msgShot:
             if (!SaveWindowPng(screenshotFile, wnd)) ::MessageBeep(MB_ICONERROR);
             return 0;
+        case msgEditMenu:
+            return EditContextMenu();
         case msgForms:
             return formsCommand ? formsCommand(wnd, wParam, lParam) : 0;
         case WM_DESTROY:

@@ -56,6 +56,10 @@ std::unique_ptr<TIniFile> OpenFormsIni() { return std::make_unique<TIniFile>(For
 
 const std::vector<TBaseForm*>& BaseForms() { return LiveForms(); }
 
+void DropLiveForm(const TBaseForm* form) { LeaveLiveList(const_cast<TBaseForm*>(form)); }
+
+bool ClosingAllForms = false;
+
 bool IsFormAlive(const TBaseForm* form) {
     const auto& v = LiveForms();
     return std::find(v.begin(), v.end(), form) != v.end();

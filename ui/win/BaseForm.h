@@ -58,6 +58,11 @@ std::unique_ptr<TIniFile> OpenFormsIni();
 bool IsFormAlive(const TBaseForm* form);
 // The live forms, oldest first.
 const std::vector<TBaseForm*>& BaseForms();
+// Takes a form off the live list without touching it (a form whose closing failed).
+void DropLiveForm(const TBaseForm* form);
+// Set while the host closes every product form: a form that asks whether to save its changes
+// then offers no Cancel.
+extern bool ClosingAllForms;
 // Every drop-down-list combo box owned by c (and by what it owns) becomes owner-draw fixed.
 void AdjustComboBoxes(TComponent* c);
 // The text to the top of the combo box's items (moved when present); with select item 0 is

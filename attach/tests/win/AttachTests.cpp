@@ -10,6 +10,8 @@
 #include <vector>
 
 #include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "foundation/prefs/AssistPref.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
@@ -20,6 +22,9 @@
 #include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h"
 #include "foundation/win/Win32Seams.h"
+#include "attach/Markers.h"
+#include "attach/win/EditorDocks.h"
+#include "ui/win/BaseForm.h"
 
 namespace qv {
 
@@ -191,6 +196,63 @@ TEST_F(Attach, DestroyingTheWindowRemovesItsTarget) {
     EXPECT_EQ(ActiveTarget, nullptr);
 }
 
+TEST_F(Attach, CloseQueryClosesFormsThenFreesTargetsAndTheHostStillCloses) {
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    TMainWindowSub::Get(h.main, t->pref); // the host's main window carries its subclass
+    ASSERT_EQ(MainWindowSubCount(), 1);
+    // Two product forms: the newer one fails to close, the older one closes as asked and sees
+    // that every form is being closed.
+    std::vector<std::string> order;
+    TBaseForm* older = new TBaseForm(nullptr);
+    older->InitForm(nullptr, L"older", 0);
+    older->OnClose = [&](TObject*, TCloseAction& a) {
+        order.push_back(ClosingAllForms ? "older closed while all close" : "older closed");
+        older->CloseForm(a);
+    };
+    TBaseForm* broken = new TBaseForm(nullptr);
+    broken->InitForm(nullptr, L"broken", 0);
+    broken->OnClose = [&](TObject*, TCloseAction&) {
+        order.push_back("broken");
+        throw std::runtime_error("gone");
+    };
+    older->Show();
+    broken->Show();
+    const std::string brokenAt = "Exception: invalid form pointer " + std::to_string(BaseForms().size() - 1);
+    EXPECT_EQ(TargetList->CloseQuery(nullptr, 7), 0);
+    EXPECT_EQ(order, (std::vector<std::string>{"broken", "older closed while all close"}));
+    EXPECT_FALSE(ClosingAllForms);
+    EXPECT_FALSE(IsFormAlive(older));
+    EXPECT_FALSE(IsFormAlive(broken)) << "a form that failed to close leaves the list";
+    const std::string log = Log();
+    size_t at = 0;
+    for (const char* step : {"CloseQuery 7", "document manager: not available", "source control project: not available",
+                             brokenAt.c_str(), "spelling word processor: not available",
+                             "multi-connection manager: not available", "CloseQuery: form closed"}) {
+        const size_t p = log.find(step, at);
+        EXPECT_NE(p, std::string::npos) << step << " in order in\n" << log;
+        if (p != std::string::npos) at = p;
+    }
+    EXPECT_EQ(MainWindowSubCount(), 0);
+    EXPECT_TRUE(TargetList->trgList.empty());
+    EXPECT_EQ(TargetList->prefs, nullptr);
+    ASSERT_EQ(SavedTargets.size(), 1u);
+    EXPECT_EQ(SavedTargets[0].wnd, h.edit);
+    EXPECT_EQ(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Host::Recorder))
+        << "the target took its subclass off";
+    EXPECT_EQ(::SendMessageW(h.edit, WM_APP_GETTARGETINTF, 0, 0), 0);
+    // The host closes as it would without us, and a later attach loads the options again.
+    EXPECT_NE(AttachEdit(h), nullptr);
+    EXPECT_NE(TargetList->prefs, nullptr);
+    ::SendMessageW(h.main, WM_CLOSE, 0, 0);
+    EXPECT_FALSE(::IsWindow(h.main));
+    EXPECT_TRUE(TargetList->trgList.empty());
+    delete broken;
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m); // the older form's release
+}
+
 TEST_F(Attach, CheckWndOnAnAttachedWindowReturnsTheSameManager) {
     Host h;
     TTargetManager* t = AttachEdit(h);
@@ -273,6 +335,62 @@ TEST_F(Attach, AltKeypadDigitAddsABookmarkAndSwallowsTheCharacterAfterIt) {
     EXPECT_NE(Log().find("DoCmd(60965)"), std::string::npos); // bmAdd, with the key as its parameter
     ::SendMessageW(h.edit, WM_CHAR, L'4', 0x00050001);        // only the one character was swallowed
     EXPECT_TRUE(h.HostSaw(WM_CHAR));
+}
+
+TEST_F(Attach, BookmarksFollowTheLinesAsTheHostsEditChangesThem) {
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ASSERT_FALSE(t->isKeyHook) << "a plain EDIT: its keys reach the filter through the window procedure";
+    ::SetWindowTextW(h.edit, L"select 1\r\nfrom dual\r\nwhere 1 = 1");
+    ::SendMessageW(h.edit, WM_APP_RESETBOOKMARK, 2, 1); // the host reports bookmark 2 on "from dual"
+    ::SendMessageW(h.edit, WM_APP_RESETBOOKMARK, static_cast<WPARAM>(-1), 2);
+    ASSERT_NE(t->Bookmarks(false), nullptr);
+    ASSERT_EQ(t->Bookmarks(false)->Count(), 2);
+    EXPECT_EQ(t->Bookmarks(false)->FindLine(2)->id, 1) << "the first free id";
+    // Enter at the start of line 1: both bookmarks go down with their lines.
+    const int lineStart = static_cast<int>(::SendMessageW(h.edit, EM_LINEINDEX, 1, 0));
+    ::SendMessageW(h.edit, EM_SETSEL, lineStart, lineStart);
+    ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
+    ::SendMessageW(h.edit, WM_CHAR, VK_RETURN, 0x001C0001);
+    EXPECT_EQ(::SendMessageW(h.edit, EM_GETLINECOUNT, 0, 0), 4);
+    EXPECT_EQ(t->Bookmarks(false)->Find(2)->line, 2);
+    EXPECT_EQ(t->Bookmarks(false)->Find(1)->line, 3);
+    // A letter typed into the bookmarked line ends its bookmark; one on another line stays.
+    const int l3 = static_cast<int>(::SendMessageW(h.edit, EM_LINEINDEX, 3, 0)) + 2;
+    ::SendMessageW(h.edit, EM_SETSEL, l3, l3);
+    ::SendMessageW(h.edit, WM_CHAR, L'q', 0x00100001);
+    EXPECT_EQ(t->Bookmarks(false)->Find(1), nullptr);
+    EXPECT_NE(t->Bookmarks(false)->Find(2), nullptr);
+}
+
+TEST_F(Attach, ACaretMovedIntoABracedCommentSelectsItOnce) {
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ASSERT_NE(t->AssistMng(), nullptr);
+    t->AssistMng()->pref->autoComm = 1;
+    ::SetWindowTextW(h.edit, L"select /*{ pick }*/ a\r\nfrom t");
+    auto sel = [&] {
+        DWORD s = 0, e = 0;
+        ::SendMessageW(h.edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+        return std::make_pair(int(s), int(e));
+    };
+    ::SendMessageW(h.edit, EM_SETSEL, 12, 12);
+    ::SendMessageW(h.edit, WM_KEYUP, VK_LEFT, 0xC14B0001);
+    EXPECT_EQ(sel(), std::make_pair(7, 19)) << "the whole /*{ ... }*/ selected";
+    EXPECT_EQ(t->AutoDelCmt(), 0) << "a selection is no caret";
+    ::SendMessageW(h.edit, EM_SETSEL, 3, 3);
+    ::SendMessageW(h.edit, WM_KEYUP, VK_RIGHT, 0xC14D0001);
+    EXPECT_EQ(sel(), std::make_pair(3, 3)) << "outside the comment nothing is selected";
+    t->AssistMng()->pref->autoComm = 2;
+    ::SendMessageW(h.edit, EM_SETSEL, 10, 10);
+    EXPECT_EQ(t->AutoDelCmt(), 3);
+    EXPECT_EQ(h.Text(), L"select  a\r\nfrom t") << "deleted with autoComm 2";
+    t->AssistMng()->pref->autoComm = 0;
+    ::SetWindowTextW(h.edit, L"select /*{ pick }*/ a");
+    ::SendMessageW(h.edit, EM_SETSEL, 12, 12);
+    EXPECT_EQ(t->AutoDelCmt(), 0) << "switched off";
 }
 
 TEST_F(Attach, RepeatedMouseMovesReachTheHostOnce) {

@@ -20,7 +20,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301;
+constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301, msgEditMenu = WM_APP + 0x304;
 constexpr UINT WM_APP_STATISTICS = 0x810F;
 
 std::wstring WinPath(const char* unixPath) {
@@ -101,6 +101,13 @@ HWND ClientWindowOf(DWORD pid) {
     return f.found;
 }
 
+// The host's EDIT context menu round (testhost: WM_APP+0x304); -1 when the host did not answer.
+LRESULT EditMenu(HWND ctl) {
+    DWORD_PTR r = 0;
+    if (!::SendMessageTimeoutW(ctl, msgEditMenu, 0, 0, SMTO_ABORTIFHUNG, 20000, &r)) return -1;
+    return static_cast<LRESULT>(r);
+}
+
 TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
     const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
     ASSERT_TRUE(WriteTestOptions(dataDir / "Quorvane.qvs", L"qv_testhost.exe"));
@@ -118,11 +125,17 @@ TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
         EXPECT_TRUE(AnswersAsTarget(host.Child(id), 1000));
         EXPECT_NE(::SendMessageW(host.Child(id), WM_APP_COMMANDSTATE, cmdBase, 0), 0);
     }
-    // The host's windows run on after the engine is gone, with their own procedures (asked of the
-    // host's control window, so no engine code is on the stack while it unloads).
+    // The EDIT's own context menu, shown through the engine's menu interception: the product
+    // leads it, and the EDIT's own command still works.
     const HWND ctl = ::FindWindowW(L"QvTestHostCtl", L"ApiHost");
     ASSERT_NE(ctl, nullptr);
+    EXPECT_EQ(EditMenu(ctl) & 3, 1 | 2);
+    // The host's windows run on after the engine is gone, with their own procedures (asked of the
+    // host's control window, so no engine code is on the stack while it unloads).
     EXPECT_EQ(::SendMessageW(ctl, msgUnload, 0, 0), 1);
+    // The intercepted menu slot is the host's again: user32's entries as they were, the menu
+    // without the product, its own command still working.
+    EXPECT_EQ(EditMenu(ctl), 2 | 4);
     EXPECT_EQ(::SendMessageW(host.Child(101), WM_APP_GETTARGETINTF, 0, 0), 0);
     EXPECT_TRUE(host.Alive());
     EXPECT_EQ(host.Close(), 0u);

@@ -3,7 +3,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <map>
 #include <memory>
+#include <random>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -226,6 +228,117 @@ TEST_F(SubclassTest, SubProcHandsMessagesToAFunctionThatMayConsumeThem) {
     EXPECT_EQ(::SendMessageW(wnd, WM_PROBE, 0, 0), 1);
     EXPECT_EQ(trace, (TTrace{"own"}));
     EXPECT_EQ(seen, 2);
+}
+
+// The unit answers property lookups of the windows that carry its procedure from its own copy;
+// whatever order objects, named registrations, foreign subclasses and window deaths come in, the
+// answer is the window's own property and every message still runs the chain newest first.
+namespace {
+std::map<HWND, LONG_PTR> foreignPrevOf;
+LRESULT CALLBACK StackedForeignProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_PROBE) trace.push_back("foreign");
+    return ::CallWindowProcW(reinterpret_cast<WNDPROC>(foreignPrevOf[wnd]), wnd, msg, wParam, lParam);
+}
+} // namespace
+
+TEST_F(SubclassTest, LookupsAnswerWhatTheWindowHoldsThroughAnyOrderOfChanges) {
+    const std::wstring names[] = {L"", L"QV.Target", L"Subclass.Pan"};
+    auto full = [](const std::wstring& n) {
+        return (n.empty() ? std::wstring(L"Subclass.Last") : n) + SubclassSuffix();
+    };
+    auto makeWindow = [] {
+        return ::CreateWindowExW(0, L"QvSubclassTestWnd", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                 ::GetModuleHandleW(nullptr), nullptr);
+    };
+    for (unsigned seed : {1u, 2u, 3u, 4u}) {
+        SCOPED_TRACE(seed);
+        std::mt19937 rnd(seed);
+        HWND w[3] = {makeWindow(), makeWindow(), makeWindow()};
+        bool foreignSeen[3] = {};
+        struct TObj {
+            std::unique_ptr<TNamed> sub;
+            int win;
+        };
+        std::vector<TObj> objs;
+        int made = 0;
+        for (int step = 0; step < 300; ++step) {
+            const int k = static_cast<int>(rnd() % 3);
+            switch (rnd() % 8) {
+                case 0:
+                case 1:
+                    objs.push_back({std::make_unique<TNamed>(w[k], "n" + std::to_string(made++)), k});
+                    break;
+                case 2:
+                case 3:
+                    if (!objs.empty()) objs.erase(objs.begin() + static_cast<long>(rnd() % objs.size()));
+                    break;
+                case 4:
+                    if (!objs.empty()) objs[rnd() % objs.size()].sub->AddSubclass(names[1 + rnd() % 2]);
+                    break;
+                case 5:
+                    if (!objs.empty()) objs[rnd() % objs.size()].sub->DelSubclass(names[1 + rnd() % 2]);
+                    break;
+                case 6:
+                    // One foreign subclass per window comes on top, and leaves the way it came
+                    // while it is on top.
+                    if (reinterpret_cast<WNDPROC>(::GetWindowLongPtrW(w[k], GWLP_WNDPROC)) == &StackedForeignProc) {
+                        ::SetWindowLongPtrW(w[k], GWLP_WNDPROC, foreignPrevOf[w[k]]);
+                    } else if (!foreignSeen[k]) {
+                        foreignPrevOf[w[k]] =
+                            ::SetWindowLongPtrW(w[k], GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&StackedForeignProc));
+                        foreignSeen[k] = true;
+                    }
+                    break;
+                case 7:
+                    if (rnd() % 4 == 0) {
+                        // The window dies under its objects; they stay alive until freed.
+                        ::DestroyWindow(w[k]);
+                        for (TObj& o : objs)
+                            if (o.win == k) o.win = -1;
+                        w[k] = makeWindow();
+                        foreignSeen[k] = false;
+                    }
+                    break;
+            }
+            for (int i = 0; i < 3; ++i)
+                for (const std::wstring& n : names)
+                    ASSERT_EQ(static_cast<void*>(GetSubclass(w[i], n)), ::GetPropW(w[i], full(n).c_str()))
+                        << "step " << step << " window " << i << " name '" << std::string(n.begin(), n.end()) << "'";
+            if (!foreignSeen[k]) {
+                TTrace expected;
+                for (auto it = objs.rbegin(); it != objs.rend(); ++it)
+                    if (it->win == k) expected.push_back(it->sub->name);
+                expected.push_back("own");
+                trace.clear();
+                ::SendMessageW(w[k], WM_PROBE, 0, 0);
+                ASSERT_EQ(trace, expected) << "step " << step;
+            }
+        }
+        objs.clear();
+        for (HWND x : w) ::DestroyWindow(x);
+    }
+}
+
+TEST_F(SubclassTest, RegistrationsMadeBeforeSubclassingAreFoundAndDeadWindowsAnswerNothing) {
+    TNamed* early = new TNamed(wnd, "early");
+    early->SetSubclassed(false);
+    early->AddSubclass(L"QV.Target");
+    early->SetSubclassed(true);
+    EXPECT_EQ(GetSubclass(wnd, L"QV.Target"), early) << "copied when the window got our procedure";
+    EXPECT_EQ(GetSubclass(wnd), early);
+
+    HWND other = ::CreateWindowExW(0, L"QvSubclassTestWnd", L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr,
+                                   ::GetModuleHandleW(nullptr), nullptr);
+    auto linked = std::make_unique<TNamed>(other, "linked");
+    linked->AddSubclass(L"QV.Target");
+    ::DestroyWindow(other);
+    EXPECT_EQ(GetSubclass(other), nullptr) << "the properties went with the window";
+    EXPECT_EQ(GetSubclass(other, L"QV.Target"), nullptr);
+    linked.reset(); // unlinking from a dead window touches nothing
+    early->DelSubclass(L"QV.Target");
+    EXPECT_EQ(GetSubclass(wnd, L"QV.Target"), nullptr);
+    delete early;
+    EXPECT_EQ(Current(), &OwnProc);
 }
 
 } // namespace
