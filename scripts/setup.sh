@@ -62,13 +62,14 @@ if [ "$what" = test ]; then
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\WineDbg' /v ShowCrashDialog /t REG_DWORD /d 0 /f \
       </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.no-crash-dialog"
   fi
-  # A virtual desktop: with no window manager, each new window otherwise waits about 2 s
-  # for one. The desktop is read when the wineserver starts, so the server is let go.
-  if [ ! -f "$WINEPREFIX/.virtual-desktop" ]; then
+  # A virtual desktop as large as the test display: with no window manager, each new window
+  # otherwise waits about 2 s for one. The desktop is read when the wineserver starts, so the
+  # server is let go.
+  if [ ! -f "$WINEPREFIX/.virtual-desktop-1280x1024" ]; then
     /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer' /v Desktop /t REG_SZ /d Default /f \
       </dev/null >/dev/null 2>&1 &&
-    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1024x768 /f \
-      </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.virtual-desktop"
+    /usr/lib/wine/wine64 reg add 'HKCU\Software\Wine\Explorer\Desktops' /v Default /t REG_SZ /d 1280x1024 /f \
+      </dev/null >/dev/null 2>&1 && touch "$WINEPREFIX/.virtual-desktop-1280x1024"
     timeout 30 /usr/lib/wine/wineserver -w || /usr/lib/wine/wineserver -k 2>/dev/null || true
   fi
 fi

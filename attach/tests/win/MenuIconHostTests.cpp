@@ -115,13 +115,13 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     }
 
     // Room above and left of the button for the menu, which opens from its anchored corner.
-    // The host goes to the screen's bottom right corner, whatever the size of the screen (the
-    // test prefix may run a virtual desktop smaller than the display).
-    RECT mw{};
-    ::GetWindowRect(host.main, &mw);
-    ::SetWindowPos(host.main, nullptr, ::GetSystemMetrics(SM_CXSCREEN) - (mw.right - mw.left) - 20,
-                   ::GetSystemMetrics(SM_CYSCREEN) - (mw.bottom - mw.top) - 20, 0, 0,
-                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
+    // The host, made small, goes to the screen's bottom right corner whatever the size of the
+    // screen (the test prefix may run a virtual desktop smaller than the display), so the menu
+    // has the room above the button.
+    constexpr int mainW = 480, mainH = 300;
+    ::SetWindowPos(host.main, nullptr, ::GetSystemMetrics(SM_CXSCREEN) - mainW - 20,
+                   ::GetSystemMetrics(SM_CYSCREEN) - mainH - 20, mainW, mainH, SWP_NOZORDER | SWP_NOACTIVATE);
+    PumpFor(100);
     host.ClickEditor();
     ASSERT_EQ(::GetForegroundWindow(), host.main);
     ASSERT_EQ(host.Focus(), host.edit);
