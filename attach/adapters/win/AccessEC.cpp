@@ -5,6 +5,8 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/ThreadObject.h"
+
 namespace qv {
 
 namespace {
@@ -12,7 +14,7 @@ namespace {
 HWND H(TWndHandle w) { return reinterpret_cast<HWND>(w); }
 
 // The whole text, per thread.
-thread_local std::wstring tText;
+std::wstring& AccessTextBuf() { return ThreadObject<std::wstring, struct TAccessTextTag>(); }
 
 } // namespace
 
@@ -22,18 +24,19 @@ TAccessEC::TAccessEC(TWndHandle _wnd, void* _wndProc, bool clone) : TStandardEC(
     code = ecAccess;
 }
 
-int TAccessEC::TextLength() { return int(tText.size()); }
+int TAccessEC::TextLength() { return int(AccessTextBuf().size()); }
 
 int TAccessEC::SeekLine(int pos, const wchar_t*& lineTxt) {
     // WndProc calls the control's own procedure, so subclasses never see this read.
     const LRESULT n = WndProc(WM_GETTEXTLENGTH, 0, 0);
-    tText.assign(size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
-    const LRESULT got = n > 0 ? WndProc(WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(tText.data())) : 0;
-    tText.resize(size_t(std::clamp<LRESULT>(got, 0, n)));
-    lineTxt = tText.c_str();
-    if (tText.empty()) return -1;
-    if (pos < 0 || pos > int(tText.size())) pos = int(tText.size());
-    int line = int(std::count(tText.begin(), tText.begin() + pos, L'\n'));
+    AccessTextBuf().assign(size_t(std::max<LRESULT>(n, 0)) + 1, L'\0');
+    const LRESULT got =
+        n > 0 ? WndProc(WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(AccessTextBuf().data())) : 0;
+    AccessTextBuf().resize(size_t(std::clamp<LRESULT>(got, 0, n)));
+    lineTxt = AccessTextBuf().c_str();
+    if (AccessTextBuf().empty()) return -1;
+    if (pos < 0 || pos > int(AccessTextBuf().size())) pos = int(AccessTextBuf().size());
+    int line = int(std::count(AccessTextBuf().begin(), AccessTextBuf().begin() + pos, L'\n'));
     // The control may break lines of its own (wrapping): follow its line starts.
     for (;;) {
         const int cur = int(WndProc(EM_LINEINDEX, 0, LPARAM(line)));
@@ -43,8 +46,8 @@ int TAccessEC::SeekLine(int pos, const wchar_t*& lineTxt) {
         else
             break;
     }
-    const int start = std::clamp(int(WndProc(EM_LINEINDEX, 0, LPARAM(line))), 0, int(tText.size()));
-    lineTxt = tText.c_str() + start;
+    const int start = std::clamp(int(WndProc(EM_LINEINDEX, 0, LPARAM(line))), 0, int(AccessTextBuf().size()));
+    lineTxt = AccessTextBuf().c_str() + start;
     return line;
 }
 
@@ -82,21 +85,23 @@ int TAccessEC::GetLineLen(int line_num) {
 bool TAccessEC::GetLine(TEditPos* pos) {
     const wchar_t* t = nullptr;
     const int ln = std::max(0, SeekLine(pos->sPos, t));
-    const int last = std::max(0, int(std::count(tText.begin(), tText.end(), L'\n')));
+    const int last = std::max(0, int(std::count(AccessTextBuf().begin(), AccessTextBuf().end(), L'\n')));
     const int start = std::clamp(int(WndProc(EM_LINEINDEX, 0, LPARAM(ln))), 0, TextLength());
     int n;
     if (ln < last) {
         const int next = std::clamp(int(WndProc(EM_LINEINDEX, 0, LPARAM(ln + 1))), start, TextLength());
         n = next - start;
-        while (n > 0 && (tText[size_t(start + n - 1)] == L'\r' || tText[size_t(start + n - 1)] == L'\n')) --n;
+        while (n > 0 &&
+               (AccessTextBuf()[size_t(start + n - 1)] == L'\r' || AccessTextBuf()[size_t(start + n - 1)] == L'\n'))
+            --n;
     } else {
         n = 0;
-        while (start + n < TextLength() && tText[size_t(start + n)] != 0 && tText[size_t(start + n)] != L'\r' &&
-               tText[size_t(start + n)] != L'\n')
+        while (start + n < TextLength() && AccessTextBuf()[size_t(start + n)] != 0 &&
+               AccessTextBuf()[size_t(start + n)] != L'\r' && AccessTextBuf()[size_t(start + n)] != L'\n')
             ++n;
     }
     ReserveLine(n);
-    std::copy_n(tText.data() + start, n, line.txt.data() + 2);
+    std::copy_n(AccessTextBuf().data() + start, n, line.txt.data() + 2);
     line.pos.sPos = start;
     line.pos.sLine = ln;
     line.len = n;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/ThreadObject.h"
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "attach/adapters/win/HostMemory.h"
 
@@ -16,12 +17,12 @@ HWND H(TWndHandle w) { return reinterpret_cast<HWND>(w); }
 
 // The request and its buffer exist once per thread.
 thread_local TDimensionRequest tRequest{};
-thread_local std::vector<wchar_t> tRequestBuf;
+std::vector<wchar_t>& DimensionRequestBuf() { return ThreadObject<std::vector<wchar_t>, struct TRequestBufTag>(); }
 
 wchar_t* RequestBuffer(size_t n) {
-    if (tRequestBuf.size() < n + 1) tRequestBuf.resize(n + 1);
-    tRequest.text = tRequestBuf.data();
-    return tRequestBuf.data();
+    if (DimensionRequestBuf().size() < n + 1) DimensionRequestBuf().resize(n + 1);
+    tRequest.text = DimensionRequestBuf().data();
+    return DimensionRequestBuf().data();
 }
 
 int Int32(uintptr_t addr) {

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "foundation/ThreadObject.h"
 #include "attach/adapters/win/HostMemory.h"
 
 namespace qv {
@@ -19,7 +20,7 @@ int Int32At(uintptr_t addr, int fallback) {
 }
 
 // The read of one line, per thread: adapters on other threads never share it.
-thread_local std::vector<wchar_t> tLineBuf;
+std::vector<wchar_t>& WeditLineBuf() { return ThreadObject<std::vector<wchar_t>, struct TLineBufTag>(); }
 
 } // namespace
 
@@ -65,10 +66,10 @@ int TWeditEC::GutterWidth() {
 int TWeditEC::MeasureLine(int line_num, int n) {
     // Widths need at most n characters; a column at a pixel may lie anywhere on the line.
     const int want = n >= 0 ? std::max(2, n) : std::max(2, GetLineLen(line_num));
-    if (int(tLineBuf.size()) < std::max(want, 8) + 1) tLineBuf.resize(size_t(std::max(want, 8)) + 1);
-    *reinterpret_cast<WORD*>(tLineBuf.data()) = WORD(std::min(want, 65535));
-    const int got = int(
-        std::clamp<LRESULT>(WndProc(EM_GETLINE, WPARAM(line_num), reinterpret_cast<LPARAM>(tLineBuf.data())), 0, want));
+    if (int(WeditLineBuf().size()) < std::max(want, 8) + 1) WeditLineBuf().resize(size_t(std::max(want, 8)) + 1);
+    *reinterpret_cast<WORD*>(WeditLineBuf().data()) = WORD(std::min(want, 65535));
+    const int got = int(std::clamp<LRESULT>(
+        WndProc(EM_GETLINE, WPARAM(line_num), reinterpret_cast<LPARAM>(WeditLineBuf().data())), 0, want));
     if (code == ecWedit) {
         charW = 6;
         tabSize = 0;
@@ -94,7 +95,7 @@ int TWeditEC::MeasureLine(int line_num, int n) {
     HGDIOBJ old = font ? ::SelectObject(dc, font) : nullptr;
     int stop = tabSize * cw;
     auto width = [&](int k) {
-        return k <= 0 ? 0 : int(LOWORD(::GetTabbedTextExtentW(dc, tLineBuf.data(), k, 1, &stop)));
+        return k <= 0 ? 0 : int(LOWORD(::GetTabbedTextExtentW(dc, WeditLineBuf().data(), k, 1, &stop)));
     };
     int result;
     if (n >= 0) {

@@ -1,5 +1,6 @@
 #include "ui/synedit/win/SynMemo.h"
 
+#include "foundation/ThreadObject.h"
 #include "foundation/PtrRegistry.h"
 
 #include <commdlg.h>
@@ -139,12 +140,12 @@ struct TPending {
     TTextChange change;
 };
 thread_local int gDepth = 0;
-thread_local std::deque<TPending> gPending;
+std::deque<TPending>& PendingMemoChanges() { return ThreadObject<std::deque<TPending>, struct TPendingTag>(); }
 
 void FlushChanges() {
-    while (!gPending.empty()) {
-        const TPending p = gPending.front();
-        gPending.pop_front();
+    while (!PendingMemoChanges().empty()) {
+        const TPending p = PendingMemoChanges().front();
+        PendingMemoChanges().pop_front();
         // Registered while it is sent: a target window acts only on change records handed out live.
         TPtrGrant grant(&p.change, TPtrKind::TextChange);
         if (::IsWindow(p.wnd)) ::SendMessageW(p.wnd, WM_APP_TEXTCHANGED, reinterpret_cast<WPARAM>(&p.change), 0);
@@ -196,7 +197,7 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
         doc = nullptr;
     }
     void Queue(TTextChange c) {
-        gPending.push_back({wnd, c});
+        PendingMemoChanges().push_back({wnd, c});
         if (gDepth == 0) ::PostMessageW(wnd, WM_NULL, 0, 0); // a change from outside a message (drag and drop)
     }
 

@@ -5,6 +5,7 @@
 #include <set>
 #include <vector>
 
+#include "foundation/ThreadObject.h"
 #include "foundation/Errors.h"
 #include "ui/vcl/win/Hints.h"
 #include "ui/vcl/win/Menus.h"
@@ -16,7 +17,7 @@ namespace qv {
 namespace {
 
 std::set<const TCustomForm*> gForms;
-thread_local std::vector<TCustomForm*> tModal;
+std::vector<TCustomForm*>& ModalStack() { return ThreadObject<std::vector<TCustomForm*>, struct TModalStackTag>(); }
 
 // The thread hook of this module; one per process (on the first thread that shows a form).
 HHOOK gHook = nullptr;
@@ -83,7 +84,7 @@ RECT WorkAreaAt(POINT pt) {
 
 bool IsVclFormAlive(const TCustomForm* form) { return gForms.count(form) != 0; }
 bool VclKeyHookInstalled() { return gHook != nullptr; }
-TCustomForm* ModalForm() { return tModal.empty() ? nullptr : tModal.back(); }
+TCustomForm* ModalForm() { return ModalStack().empty() ? nullptr : ModalStack().back(); }
 
 QV_IMPLEMENT_CLASS(TCustomForm);
 void TCustomForm::DefineProps(TClassBuilder<TCustomForm>& b) {
@@ -348,7 +349,7 @@ int TCustomForm::ShowModal() {
         reinterpret_cast<LPARAM>(&en));
     FModal = true;
     FModalResult = mrNone;
-    tModal.push_back(this);
+    ModalStack().push_back(this);
     bool alive = true;
     try {
         Show();
@@ -378,11 +379,11 @@ int TCustomForm::ShowModal() {
         }
     } catch (...) {
         FModal = false;
-        tModal.erase(std::remove(tModal.begin(), tModal.end(), this), tModal.end());
+        ModalStack().erase(std::remove(ModalStack().begin(), ModalStack().end(), this), ModalStack().end());
         for (HWND w : disabled) ::EnableWindow(w, TRUE);
         throw;
     }
-    tModal.erase(std::remove(tModal.begin(), tModal.end(), this), tModal.end());
+    ModalStack().erase(std::remove(ModalStack().begin(), ModalStack().end(), this), ModalStack().end());
     // Enable the others before hiding, so that Windows does not hand activation elsewhere.
     for (HWND w : disabled)
         if (::IsWindow(w)) ::EnableWindow(w, TRUE);
