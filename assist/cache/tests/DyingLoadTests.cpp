@@ -36,14 +36,20 @@ struct TKind {
 };
 
 std::wstring PgObjects(int n) {
-    return L"SELECT 'o' || g, 'TA', g FROM generate_series(1, " + std::to_wstring(n) +
-           L") g WHERE :SCHEMA_ID IS NOT NULL";
+    // The large level waits two seconds first, so the kill lands inside it (as on MariaDB).
+    const std::wstring wait = n > 100000 ? L" CROSS JOIN (SELECT pg_sleep(2)) w" : L"";
+    return L"SELECT 'o' || g, 'TA', g FROM generate_series(1, " + std::to_wstring(n) + L") g" + wait +
+           L" WHERE :SCHEMA_ID IS NOT NULL";
 }
 std::wstring MyObjects(int n) {
     // The sequence engine's tables are numbered up to a fixed bound: two of them give n rows.
+    // The client takes the whole result inside the execute, which an idle server ends in well
+    // under the time of the kill: the large level waits two seconds first (a one-row derived
+    // table that is never merged), so the kill lands inside it however fast the machine is.
     const int a = n >= 1000 ? 1000 : n, b = n >= 1000 ? n / 1000 : 1;
+    const std::wstring wait = n > 100000 ? L", (SELECT SLEEP(2) AS s LIMIT 1) w" : L"";
     return L"SELECT CONCAT('o', x.seq * 10000 + y.seq), 'TA', x.seq * 10000 + y.seq FROM seq_1_to_" +
-           std::to_wstring(a) + L" x, seq_1_to_" + std::to_wstring(b) + L" y";
+           std::to_wstring(a) + L" x, seq_1_to_" + std::to_wstring(b) + L" y" + wait;
 }
 
 const TKind kKinds[] = {

@@ -115,12 +115,15 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     }
 
     // Room above and left of the button for the menu, which opens from its anchored corner.
-    // The host, made small, goes to the screen's bottom right corner whatever the size of the
-    // screen (the test prefix may run a virtual desktop smaller than the display), so the menu
-    // has the room above the button.
-    constexpr int mainW = 480, mainH = 300;
-    ::SetWindowPos(host.main, nullptr, ::GetSystemMetrics(SM_CXSCREEN) - mainW - 20,
-                   ::GetSystemMetrics(SM_CYSCREEN) - mainH - 20, mainW, mainH, SWP_NOZORDER | SWP_NOACTIVATE);
+    // The host goes where its button sits near the screen's bottom right corner, whatever the
+    // size of the screen, so the product menu (taller than half the screen) has the room above
+    // the button; the host's window may reach past the screen's bottom.
+    RECT mw{}, bw{};
+    ::GetWindowRect(host.main, &mw);
+    ::GetWindowRect(btn, &bw);
+    const int sx = ::GetSystemMetrics(SM_CXSCREEN), sy = ::GetSystemMetrics(SM_CYSCREEN);
+    ::SetWindowPos(host.main, nullptr, mw.left + (sx - 40 - bw.right), mw.top + (sy - 40 - bw.bottom), 0, 0,
+                   SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
     PumpFor(100);
     host.ClickEditor();
     ASSERT_EQ(::GetForegroundWindow(), host.main);
