@@ -329,7 +329,7 @@ private:
             if (e.code == kSnipPair) s += entryText(*items[k], prefix2, suffix2, e.option2);
             const bool last = k + 1 == items.size();
             if (leading && k > 0) s = TrimStr(sep) + L" " + s;
-            if (!leading && !last) s += TrimRight(sep);
+            if (!leading && !last) s += TrimRightStr(sep);
             if (k > 0) {
                 // Entries share a line while it stays within 80 columns; a new line repeats the
                 // current line's indentation.
@@ -347,12 +347,6 @@ private:
             }
             Write(s);
         }
-    }
-
-    static std::wstring TrimRight(const std::wstring& s) {
-        std::wstring t = s;
-        TrimRightVar(t);
-        return t;
     }
 
     void Query(int bodyLine) {

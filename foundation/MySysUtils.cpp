@@ -304,6 +304,11 @@ void TrimRightVar(std::wstring& s) {
     s.resize(e);
 }
 
+std::wstring TrimRightStr(std::wstring s) {
+    TrimRightVar(s);
+    return s;
+}
+
 std::string TrimStr(const std::string& s) {
     std::size_t b = 0, e = s.size();
     while (b < e && Below33(s[b])) ++b;

@@ -75,6 +75,7 @@ bool IsAsciiStr(const std::wstring& s); // nothing above 127
 // ---- Cutting, editing and building -------------------------------------------------------
 std::wstring TrimStr(const std::wstring& s); // without leading/trailing chars below 33
 void TrimRightVar(std::wstring& s);
+std::wstring TrimRightStr(std::wstring s); // without trailing chars below 33
 // The byte forms (UTF-8 or ANSI text): the same characters below 33 go, bytes from 128 up stay.
 std::string TrimStr(const std::string& s);
 void TrimRightVar(std::string& s);

@@ -7,6 +7,7 @@
 #include <map>
 
 #include "attach/CmdState.h"
+#include "attach/tests/MenuFixture.h"
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/OptionsPref.h"
@@ -55,28 +56,10 @@ public:
     }
 };
 
-struct Fixture {
-    TTargetPref pref{nullptr};
-    TAssistPref assist{nullptr};
-    TOptionsPref options{nullptr};
-    TCmdStateInput in;
-    TMenuSource src;
-    Fixture() {
-        in.pref = &pref;
-        in.hasManager = true;
-        in.assist = &assist;
-        src.hasTarget = true;
-        src.pref = &pref;
-        src.options = &options;
-        src.state = [this](uint32_t cmd) { return CommandState(in, cmd, true); };
-        src.keyText = [](uint16_t k) { return L"Key" + std::to_wstring(k); };
-    }
-};
-
 } // namespace
 
 TEST(HostBars, TableMenuByNumbersAndPositions) {
-    Fixture f;
+    TMenuFixture f;
     TRecorder r;
     BuildBarsMenu(f.src, r);
     EXPECT_TRUE(r.Toolbar().empty()) << "no toolbar unless the target shows one";
@@ -115,7 +98,7 @@ TEST(HostBars, TableMenuByNumbersAndPositions) {
 }
 
 TEST(HostBars, ToolbarFirstWhenShownAndNotForACustomLayout) {
-    Fixture f;
+    TMenuFixture f;
     f.pref.showToolbar = true;
     TRecorder r;
     BuildBarsMenu(f.src, r);
@@ -152,7 +135,7 @@ TEST(HostBars, ToolbarFirstWhenShownAndNotForACustomLayout) {
 }
 
 TEST(HostBars, CustomLayoutSubmenusNumberedByTheirLines) {
-    Fixture f;
+    TMenuFixture f;
     f.options.menuData =
         L"60894;1;0;Show Code Assistance;0;\r\n" // line 0
         L"60954;1;0;Check SQL Syntax;0;\r\n"     // 1: holds lines 2, 3
@@ -176,7 +159,7 @@ TEST(HostBars, CustomLayoutSubmenusNumberedByTheirLines) {
 }
 
 TEST(HostBars, CaptionsPaddedWhereTabStopsDoNotAlign) {
-    Fixture f;
+    TMenuFixture f;
     f.src.bookmarks = {3};
     f.in.bookmarkCount = 1;
     for (int i = 0; i < kHotKeyCount; ++i)

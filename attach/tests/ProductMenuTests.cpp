@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attach/CmdState.h"
+#include "attach/tests/MenuFixture.h"
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/OptionsPref.h"
@@ -12,24 +13,6 @@
 namespace qv {
 
 namespace {
-
-struct Fixture {
-    TTargetPref pref{nullptr};
-    TAssistPref assist{nullptr};
-    TOptionsPref options{nullptr};
-    TCmdStateInput in;
-    TMenuSource src;
-    Fixture() {
-        in.pref = &pref;
-        in.hasManager = true;
-        in.assist = &assist;
-        src.hasTarget = true;
-        src.pref = &pref;
-        src.options = &options;
-        src.state = [this](uint32_t cmd) { return CommandState(in, cmd, true); };
-        src.keyText = [](uint16_t k) { return L"Key" + std::to_wstring(k); };
-    }
-};
 
 const TProductMenuItem* Find(const TProductMenu& m, uint32_t id) {
     for (const auto& it : m) {
@@ -48,7 +31,7 @@ std::vector<std::wstring> Captions(const TProductMenu& m) {
 } // namespace
 
 TEST(ProductMenu, TableMenuWithSkippedRowsTakingNoPosition) {
-    Fixture f;
+    TMenuFixture f;
     const TProductMenu m = BuildMenu(f.src);
     const auto caps = Captions(m);
     ASSERT_GT(caps.size(), 30u);
@@ -73,7 +56,7 @@ TEST(ProductMenu, TableMenuWithSkippedRowsTakingNoPosition) {
 }
 
 TEST(ProductMenu, CaptionsStatesAndShortcutColumn) {
-    Fixture f;
+    TMenuFixture f;
     f.in.suspended = true;
     f.pref.keys.key[0] = 0x220; // the hot key of slot 1 ("Show Code Assistance")
     f.pref.statist.typedUser = 30, f.pref.statist.typedQV = 12, f.pref.statist.totalUser = 100;
@@ -101,7 +84,7 @@ TEST(ProductMenu, CaptionsStatesAndShortcutColumn) {
 }
 
 TEST(ProductMenu, DataSubmenus) {
-    Fixture f;
+    TMenuFixture f;
     TProductMenu m = BuildMenu(f.src);
     const auto* bm = Find(m, 60964);
     ASSERT_TRUE(bm && bm->hasSub);
@@ -139,7 +122,7 @@ TEST(ProductMenu, DataSubmenus) {
 }
 
 TEST(ProductMenu, CustomLayoutReplacesTheTable) {
-    Fixture f;
+    TMenuFixture f;
     f.options.menuData =
         L"60894;1;0;Show Code Assistance;0;\r\n"
         L"60934;1;0;Statistics;0;\r\n60935;1;1;Active;0;\r\n0;1;1;-;0;\r\n60936;1;1;Reset;0;\r\n"
@@ -163,7 +146,7 @@ TEST(ProductMenu, CustomLayoutReplacesTheTable) {
 }
 
 TEST(ProductMenu, HostKindsChangeTheMenu) {
-    Fixture f;
+    TMenuFixture f;
     f.src.apiMode = true;
     f.src.code = tmDbTools;
     TProductMenu m = BuildMenu(f.src);

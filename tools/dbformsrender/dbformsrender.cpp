@@ -57,6 +57,34 @@ bool RenderConnect(const TShot& s, const std::wstring& dir) {
     return ok;
 }
 
+// The connection dialog for r with the combo box that combo names dropped down, saved as the
+// screen shows the form and the open list together.
+bool RenderDroppedDown(const TConnRecord& r, std::unique_ptr<TDBManager> dbm, HWND (*combo)(TfmConnect&),
+                       const std::wstring& file) {
+    TConnectPref* conn = NewConnectPref(r);
+    auto* form = new TfmConnect(nullptr);
+    form->Setup(&dbm, &conn, nullptr, false);
+    form->Prepare(0);
+    form->Show();
+    form->SetOptionsVisible(true);
+    Pump();
+    const HWND box = combo(*form);
+    ::SendMessageW(box, CB_SHOWDROPDOWN, TRUE, 0);
+    Pump();
+    RECT rf, rl{};
+    ::GetWindowRect(form->Handle(), &rf);
+    COMBOBOXINFO ci{};
+    ci.cbSize = sizeof(ci);
+    if (::GetComboBoxInfo(box, &ci) && ci.hwndList) ::GetWindowRect(ci.hwndList, &rl);
+    RECT all = rf;
+    ::UnionRect(&all, &rf, &rl);
+    const bool ok = SaveScreenPng(file, all);
+    delete form;
+    dbm.reset();
+    FreeConnectPref(conn);
+    return ok;
+}
+
 // The Oracle dialog with an Oracle home of the test data in the registry: its net service names
 // in the server list, dropped down.
 bool RenderOracleNames(const std::wstring& dir) {
@@ -82,26 +110,8 @@ bool RenderOracleNames(const std::wstring& dir) {
     r.dbType = dbOracle;
     r.dcType = dcOci;
     r.userName = L"scott";
-    TConnectPref* conn = NewConnectPref(r);
-    std::unique_ptr<TDBManager> dbm;
-    auto* form = new TfmConnect(nullptr);
-    form->Setup(&dbm, &conn, nullptr, false);
-    form->Prepare(0);
-    form->Show();
-    form->SetOptionsVisible(true);
-    Pump();
-    ::SendMessageW(form->cbServer->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
-    Pump();
-    RECT rf, rl{};
-    ::GetWindowRect(form->Handle(), &rf);
-    COMBOBOXINFO ci{};
-    ci.cbSize = sizeof(ci);
-    if (::GetComboBoxInfo(form->cbServer->Handle(), &ci) && ci.hwndList) ::GetWindowRect(ci.hwndList, &rl);
-    RECT all = rf;
-    ::UnionRect(&all, &rf, &rl);
-    const bool ok = SaveScreenPng(dir + L"\\connect_oracle_names.png", all);
-    delete form;
-    FreeConnectPref(conn);
+    const bool ok = RenderDroppedDown(
+        r, nullptr, [](TfmConnect& f) { return f.cbServer->Handle(); }, dir + L"\\connect_oracle_names.png");
     ::RegDeleteTreeW(HKEY_LOCAL_MACHINE, existed ? L"SOFTWARE\\Oracle\\KEY_QvRender" : L"SOFTWARE\\Oracle");
     return ok;
 }
@@ -124,28 +134,9 @@ bool RenderAdoNetProviders(const std::wstring& dir) {
     r.dbName = L"Sales";
     r.userName = L"report";
     r.dll = L"System.Data.SqlClient.SqlClientFactory, System.Data";
-    TConnectPref* conn = NewConnectPref(r);
-    std::unique_ptr<TDBManager> dbm = CreateDBManager(dbSqlServer, dcAdoNet);
-    auto* form = new TfmConnect(nullptr);
-    form->Setup(&dbm, &conn, nullptr, false);
-    form->Prepare(0);
-    form->Show();
-    form->SetOptionsVisible(true);
-    Pump();
-    ::SendMessageW(form->cbDllName->Handle(), CB_SHOWDROPDOWN, TRUE, 0);
-    Pump();
-    RECT rf, rl{};
-    ::GetWindowRect(form->Handle(), &rf);
-    COMBOBOXINFO ci{};
-    ci.cbSize = sizeof(ci);
-    if (::GetComboBoxInfo(form->cbDllName->Handle(), &ci) && ci.hwndList) ::GetWindowRect(ci.hwndList, &rl);
-    RECT all = rf;
-    ::UnionRect(&all, &rf, &rl);
-    const bool ok = SaveScreenPng(dir + L"\\connect_adonet_providers.png", all);
-    delete form;
-    dbm.reset();
-    FreeConnectPref(conn);
-    return ok;
+    return RenderDroppedDown(
+        r, CreateDBManager(dbSqlServer, dcAdoNet), [](TfmConnect& f) { return f.cbDllName->Handle(); },
+        dir + L"\\connect_adonet_providers.png");
 }
 
 } // namespace

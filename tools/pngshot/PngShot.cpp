@@ -166,4 +166,19 @@ void PumpMessages(DWORD ms) {
     } while (static_cast<int>(end - ::GetTickCount()) > 0);
 }
 
+bool MovePointerTo(POINT p) {
+    for (int i = 0, still = 0; i < 100; ++i) {
+        POINT now{};
+        ::GetCursorPos(&now);
+        if (now.x == p.x && now.y == p.y) {
+            if (++still == 5) return true;
+        } else {
+            still = 0;
+            ::SetCursorPos(p.x, p.y);
+        }
+        PumpMessages(20);
+    }
+    return false;
+}
+
 } // namespace qv

@@ -1,6 +1,7 @@
 // Helpers of the render tools and the tests that leave pictures to look at: what a device
 // context, the screen or a window shows as an uncompressed PNG file, the message pump that lets
-// windows paint meanwhile, and the capture of a modal window while its loop runs.
+// windows paint meanwhile, the capture of a modal window while its loop runs, and moving the
+// pointer for the tests that need it in a known place.
 #pragma once
 #include <windows.h>
 
@@ -20,6 +21,10 @@ bool SaveWindowPng(const std::wstring& path, HWND wnd);
 bool PrintWindowPng(const std::wstring& path, HWND wnd);
 // Dispatches the thread's messages for ms milliseconds.
 void PumpMessages(DWORD ms);
+// Moves the pointer to the screen point p and pumps until the system reports it there a few
+// times in a row: under a virtual desktop the pointer's own motion events may still arrive
+// after the move and put the old position back. False when it never stayed (about 2 s).
+bool MovePointerTo(POINT p);
 
 // Runs show (which opens a modal window and returns when it closes) and, every 300 ms while it
 // runs, asks find for the window. Once it is visible: prepare, when given, runs once and the

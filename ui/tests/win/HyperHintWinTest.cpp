@@ -4,6 +4,7 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include "tools/pngshot/PngShot.h"
 #include "ui/tests/win/TestHostProcess.h"
 #include "ui/win/HyperHintWnd.h"
 
@@ -33,19 +34,8 @@ struct TRecTarget : THyperHintTarget {
 void ClickAt(THyperHint& h, int x, int y) {
     POINT sp{x, y};
     ::ClientToScreen(h.wnd, &sp);
-    // The click reads the cursor. Under a virtual desktop the pointer's own motion events may
-    // still arrive after the move and put the old position back: move until it stays put.
-    for (int i = 0, still = 0; i < 100 && still < 5; ++i) {
-        POINT now{};
-        ::GetCursorPos(&now);
-        if (now.x == sp.x && now.y == sp.y) {
-            ++still;
-        } else {
-            still = 0;
-            ::SetCursorPos(sp.x, sp.y);
-        }
-        PumpFor(20);
-    }
+    // The click reads the cursor.
+    MovePointerTo(sp);
     ::SendMessageW(h.wnd, WM_NCHITTEST, 0, MAKELPARAM(sp.x, sp.y));
     ::SendMessageW(h.wnd, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     const LRESULT r =

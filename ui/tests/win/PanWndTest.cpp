@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tools/pngshot/PngShot.h"
 #include "ui/MenuIcons.h"
 #include "ui/PanMenu.h"
 #include "ui/PanSplit.h"
@@ -368,16 +369,9 @@ TEST(PaneHint, NeverTakesActivationOrFocusFromTheHostEditor) {
 }
 
 TEST(PaneHint, PaneShowsItsNodeHintWithoutActivation) {
-    // The pointer goes out of the way first: where an earlier test left it over the new pane,
-    // the system's own mouse moves would take the pane's hover off the tab.
-    const POINT away{::GetSystemMetrics(SM_CXSCREEN) - 5, ::GetSystemMetrics(SM_CYSCREEN) - 5};
-    for (int i = 0; i < 20; ++i) {
-        ::SetCursorPos(away.x, away.y);
-        Pump(50);
-        POINT p{};
-        ::GetCursorPos(&p);
-        if (p.x == away.x && p.y == away.y) break;
-    }
+    // The pointer goes out of the way first: where an earlier test left it over the new window,
+    // the system's own mouse moves would take the hover away.
+    MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 5, ::GetSystemMetrics(SM_CYSCREEN) - 5});
     THostProcess host;
     ASSERT_NE(host.main, nullptr);
     ::SetForegroundWindow(host.main);

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Errors.h"
+#include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vcl/win/VclModule.h"
 
@@ -396,16 +397,9 @@ TEST(Menus, ShortCutsAndCommandsClickTheItems) {
 // A control's hint shows after the pause (not before) near the pointer, and goes when the
 // pointer leaves; a control without ShowHint shows none.
 TEST(Hints, ShowAfterThePauseAndHideOnLeave) {
-    // The pointer goes out of the way first: where an earlier test left it over the new form,
-    // the system's own mouse moves would take the hover off the button.
-    const POINT away{::GetSystemMetrics(SM_CXSCREEN) - 5, ::GetSystemMetrics(SM_CYSCREEN) - 5};
-    for (int i = 0; i < 20; ++i) {
-        ::SetCursorPos(away.x, away.y);
-        Pump();
-        POINT p{};
-        ::GetCursorPos(&p);
-        if (p.x == away.x && p.y == away.y) break;
-    }
+    // The pointer goes out of the way first: where an earlier test left it over the new window,
+    // the system's own mouse moves would take the hover away.
+    MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 5, ::GetSystemMetrics(SM_CYSCREEN) - 5});
     HintSettings().HintPause = 150;
     TForm form(nullptr);
     form.SetBounds(0, 0, 300, 200);
