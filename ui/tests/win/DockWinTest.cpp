@@ -14,6 +14,7 @@
 #include "ui/win/DockablePan.h"
 #include "ui/win/DockPan.h"
 #include "ui/win/PanWnd.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -177,9 +178,9 @@ TEST_F(Docking, SidePanesAndTheSplitter) {
     const int sx = lp->PanelWidth() - 2, sy = 100;
     POINT at{sx, sy};
     ::ClientToScreen(lp->Window(), &at);
-    ::SetCursorPos(at.x, at.y);
+    ASSERT_TRUE(MovePointerTo({at.x, at.y}));
     ::SendMessageW(lp->Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(sx, sy));
-    ::SetCursorPos(at.x + 40, at.y);
+    ASSERT_TRUE(MovePointerTo({at.x + 40, at.y}));
     ::SendMessageW(lp->Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(sx + 40, sy));
     ::SendMessageW(lp->Window(), WM_LBUTTONUP, 0, MAKELPARAM(sx + 40, sy));
     Pump(50);
@@ -189,9 +190,9 @@ TEST_F(Docking, SidePanesAndTheSplitter) {
     EXPECT_EQ(InParent(host.editor).right, InParent(rp->Window()).left);
 
     // A drag that would leave less than 50 pixels does nothing.
-    ::SetCursorPos(at.x + 40, at.y);
+    ASSERT_TRUE(MovePointerTo({at.x + 40, at.y}));
     ::SendMessageW(lp->Window(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(lp->PanelWidth() - 2, sy));
-    ::SetCursorPos(at.x + 600, at.y);
+    ASSERT_TRUE(MovePointerTo({at.x + 600, at.y}));
     ::SendMessageW(lp->Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(lp->PanelWidth() + 500, sy));
     ::SendMessageW(lp->Window(), WM_LBUTTONUP, 0, 0);
     EXPECT_EQ(lp->PanelWidth(), 240);
