@@ -520,11 +520,20 @@ int TPgSQLStmt::Fetch(int fCnt) {
                     int32_t x = int32_t(std::atoll(v));
                     std::memcpy(d.TargetValue, &x, size_t(std::min<intptr_t>(4, d.BufLen)));
                 } else if (d.TargetType == SQL_C_WCHAR_) {
-                    std::u16string u = Utf8ToUtf16(v, size_t(len));
-                    size_t room = size_t(d.BufLen / 2);
-                    size_t k = std::min(room, u.size());
-                    std::memcpy(d.TargetValue, u.data(), k * 2);
-                    if (k < room) static_cast<char16_t*>(d.TargetValue)[k] = 0;
+                    const size_t room = size_t(d.BufLen / 2);
+                    char16_t* out = static_cast<char16_t*>(d.TargetValue);
+                    // Catalogue names are mostly ASCII: those go straight into the buffer.
+                    size_t k = 0;
+                    while (k < size_t(len) && k < room && static_cast<unsigned char>(v[k]) < 0x80) {
+                        out[k] = char16_t(v[k]);
+                        ++k;
+                    }
+                    if (k < size_t(len) && k < room) {
+                        std::u16string u = Utf8ToUtf16(v, size_t(len));
+                        k = std::min(room, u.size());
+                        std::memcpy(out, u.data(), k * 2);
+                    }
+                    if (k < room) out[k] = 0;
                 } else {
                     std::memcpy(d.TargetValue, v, size_t(std::min<intptr_t>(len + 1, d.BufLen)));
                 }

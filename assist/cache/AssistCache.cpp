@@ -112,9 +112,18 @@ void TAssistCache::Init() {
 }
 
 void TAssistCache::Clear(bool refresh) {
+    if (refresh) {
+        for (auto& rows : raw) spareRaw_.GiveBack(rows);
+        for (auto& objs : obj) spareObj_.GiveBack(objs);
+    } else {
+        spareRaw_.Drop();
+        spareObj_.Drop();
+        std::vector<TSortKey>().swap(sortKeys_);
+    }
     obj.clear();
     map.clear();
     raw.clear();
+    levelRows_.clear();
     rawDisp_.clear();
     if (custom_) custom_->Reset();
     tmpExtra_.clear();
@@ -129,17 +138,67 @@ void TAssistCache::Clear(bool refresh) {
 void TAssistCache::ClearObjSub(PCacheObject pobj) {
     if (!pobj) return;
     if (pobj->subId > 1 && pobj->subId < obj.size()) {
-        obj[pobj->subId].clear();
-        obj[pobj->subId].shrink_to_fit();
+        spareObj_.GiveBack(obj[pobj->subId]);
         map[pobj->subId].clear();
+        if (pobj->subId < levelRows_.size()) {
+            // The rounds stay in place, empty, so that no other array's index changes.
+            const auto [from, end] = levelRows_[pobj->subId];
+            for (int i = from; i < end && i < int(raw.size()); ++i) {
+                spareRaw_.GiveBack(raw[size_t(i)]);
+                if (i < int(rawDisp_.size())) rawDisp_[size_t(i)].clear();
+            }
+            levelRows_[pobj->subId] = {0, 0};
+        }
     }
     pobj->subId = 0;
 }
 
+void TAssistCache::SetLevelRows(int objId, int rawFrom, int rawEnd) {
+    if (objId < 2 || objId >= int(obj.size()) || rawFrom < 0 || rawFrom >= rawEnd) return;
+    if (levelRows_.size() <= size_t(objId)) levelRows_.resize(size_t(objId) + 1);
+    levelRows_[size_t(objId)] = {rawFrom, std::min(rawEnd, int(raw.size()))};
+}
+
+template <class Arr>
+void TAssistCache::TSpare<Arr>::GiveBack(Arr& a) {
+    const size_t b = a.capacity() * sizeof(typename Arr::value_type);
+    if (a.capacity() >= minCount && bytes + b <= maxBytes) {
+        a.clear();
+        bytes += b;
+        arrs.push_back(std::move(a));
+    }
+    Arr().swap(a);
+}
+
+template <class Arr>
+Arr TAssistCache::TSpare<Arr>::Take(size_t n) {
+    // The rounds of a level are all one size, and a level loaded again has about its old size.
+    for (size_t i = arrs.size(); n && i-- > 0;) {
+        const size_t cap = arrs[i].capacity();
+        if (cap < n || cap / 2 > n) continue;
+        if (i + 1 != arrs.size()) std::swap(arrs[i], arrs.back());
+        Arr a = std::move(arrs.back());
+        arrs.pop_back();
+        bytes -= cap * sizeof(typename Arr::value_type);
+        return a;
+    }
+    return Arr();
+}
+
+template <class Arr>
+void TAssistCache::TSpare<Arr>::Drop() {
+    std::vector<Arr>().swap(arrs);
+    bytes = 0;
+}
+
 int TAssistCache::AllocRaw(int size, bool updtCnt) {
-    // The rows are value-initialised, which zeroes them: a round of rows is written once.
+    // The rows are value-initialised, which zeroes them: a round of rows is written once, and
+    // nothing of the rows that used the memory before stays.
     static_assert(std::is_trivial_v<TCacheRaw>);
-    raw.emplace_back(size_t(std::max(size, 0)));
+    const size_t n = size_t(std::max(size, 0));
+    TCacheRawArr rows = spareRaw_.Take(n);
+    rows.resize(n);
+    raw.push_back(std::move(rows));
     if (updtCnt) rawCnt = int(raw.size());
     return int(raw.size()) - 1;
 }
@@ -148,7 +207,9 @@ int TAssistCache::AllocObj(int size) {
     // Child ids are 16 bits wide: an array past them could not be named and a wrapped id would
     // name another array.
     if (obj.size() >= 0xFFFF) throw std::length_error("The catalogue cache is full: refresh it to load more");
-    obj.emplace_back(size_t(std::max(size, 0)));
+    const size_t n = size_t(std::max(size, 0));
+    obj.push_back(spareObj_.Take(n));
+    obj.back().resize(n);
     ZeroBytes(obj.back().data(), obj.back().size() * sizeof(TCacheObject));
     map.emplace_back();
     return int(obj.size()) - 1;
@@ -628,8 +689,29 @@ int TAssistCache::FillObjMap(int objId, bool bySingle) {
 void TAssistCache::OrderObj(int objId) {
     if (objId < 0 || objId >= int(obj.size())) return;
     auto& arr = obj[size_t(objId)];
-    std::sort(arr.begin(), arr.end(),
-              [](const TCacheObject& a, const TCacheObject& b) { return Cmp16(a.raw->name, b.raw->name) < 0; });
+    // The first eight folded units of each name, packed in order beside the object, decide most
+    // comparisons without reading the rows (272 bytes apart) again. The comparison answers as
+    // Cmp16 of the names does, so the order is the one that sort gives by Cmp16.
+    // hi: units 0-3, lo: units 4-7, the first in the top bits; 0 past the name's end.
+    std::vector<TSortKey>& keyed = sortKeys_;
+    if (keyed.size() < arr.size()) keyed.resize(arr.size());
+    for (size_t i = 0; i < arr.size(); ++i) {
+        const char16_t* n = arr[i].raw->name;
+        uint64_t k[2] = {0, 0};
+        for (int u = 0; u < 8 && *n; ++u, ++n) {
+            const wchar_t f = *n < 0x80 ? AsciiUpper(wchar_t(*n)) : IdentUpper(wchar_t(*n));
+            k[u / 4] |= uint64_t(uint16_t(f)) << (16 * (3 - u % 4));
+        }
+        keyed[i] = {k[0], k[1], arr[i]};
+    }
+    std::sort(keyed.begin(), keyed.begin() + std::ptrdiff_t(arr.size()), [](const TSortKey& a, const TSortKey& b) {
+        if (a.hi != b.hi) return a.hi < b.hi;
+        if (a.lo != b.lo) return a.lo < b.lo;
+        // Equal so far: names shorter than eight units are equal, longer ones go on from there.
+        if ((a.lo & 0xFFFF) == 0) return false;
+        return Cmp16(a.o.raw->name + 8, b.o.raw->name + 8) < 0;
+    });
+    for (size_t i = 0; i < arr.size(); ++i) arr[i] = keyed[i].o;
 }
 
 void TAssistCache::CompressObj(int objId) {

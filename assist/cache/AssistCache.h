@@ -48,9 +48,18 @@ public:
     bool autoUpdCache = true;
 
     void Init();
+    // refresh true keeps the memory of the rows for the loads that follow (up to kSpareRawBytes);
+    // false gives it all back.
     virtual void Clear(bool refresh);
+    // Also gives back the memory of the rounds the level was loaded into (see SetLevelRows).
     void ClearObjSub(PCacheObject pobj);
+    // Rows come zeroed, in memory given back by Clear or ClearObjSub when a block of about the
+    // size is there.
     int AllocRaw(int size, bool updtCnt);
+    // The raw arrays [rawFrom, rawEnd) hold the rows of object array objId and of no other: the
+    // rounds of one catalogue query made into one level.
+    void SetLevelRows(int objId, int rawFrom, int rawEnd);
+    static constexpr size_t kSpareRawBytes = size_t(64) << 20;
     int AllocObj(int size);
     int ReAllocRaw(int size);
     int AddObj(int objArrId, int rawPerObj);
@@ -129,6 +138,30 @@ public:
 
 protected:
     std::vector<std::vector<TCacheRawDisp>> rawDisp_;
+    // Emptied arrays whose memory the next allocations take again: fresh memory costs more to
+    // touch than the fetch that fills it (a level of 100,000 objects is 27 MB of rows).
+    template <class Arr>
+    struct TSpare {
+        // What is kept: arrays of minCount elements or more, up to maxBytes in all.
+        TSpare(size_t maxBytes_, size_t minCount_) : maxBytes(maxBytes_), minCount(minCount_) {}
+        size_t maxBytes, minCount;
+        std::vector<Arr> arrs;
+        size_t bytes = 0;
+        // Empties `a`, keeping its memory when there is room.
+        void GiveBack(Arr& a);
+        // An empty array with room for n elements and not much more, or a new one.
+        Arr Take(size_t n);
+        void Drop();
+    };
+    TSpare<TCacheRawArr> spareRaw_{kSpareRawBytes, 1};
+    TSpare<TCacheObjArr> spareObj_{size_t(16) << 20, 4096};
+    std::vector<std::pair<int, int>> levelRows_; // by object array id: [first, end) of raw
+    // The sort keys of OrderObj, kept for the next level of the size.
+    struct TSortKey {
+        uint64_t hi, lo;
+        TCacheObject o;
+    };
+    std::vector<TSortKey> sortKeys_;
     std::vector<std::pair<int, int>> tmpExtra_; // temporary slots past the pool: object and raw array ids
     std::unique_ptr<TPackageParser> pkg_;
     std::unique_ptr<TCustomObjects> custom_;

@@ -497,15 +497,16 @@ int TAssistManager::CacheSetData(TAssistData& ad) {
         case qtObjType:
             if (ad.pobj[3]) ad.pobj[3]->raw->subId = uint16_t(c.FillObjAttrs());
             return c.FillObjects(-1);
-        case qtDatabases:
-        case qtSchemas:
-        case qtObjects:
-            return c.FillObjects(-1);
         case qtPackage2:
             ad.isOneDefine = false;
             return 0;
-        default:
-            return c.FillObj(-1);
+        default: {
+            const bool sorted = ad.qType == qtDatabases || ad.qType == qtSchemas || ad.qType == qtObjects;
+            const int id = sorted ? c.FillObjects(-1) : c.FillObj(-1);
+            // This level alone points into the rounds just fetched.
+            c.SetLevelRows(id, rawBefore, int(c.raw.size()));
+            return id;
+        }
     }
 }
 

@@ -164,6 +164,27 @@ TEST_F(PgNative, BlockFetchIntoDefinedBuffers) {
     EXPECT_EQ(cnt, 0u);
 }
 
+// Texts into fixed wide buffers of 8 characters: plain, non-ASCII after an ASCII start, cut at the
+// buffer's end (no room for the terminator), and empty over a buffer that held text.
+TEST_F(PgNative, BlockFetchTextsFillTheirBuffersExactly) {
+    ASSERT_TRUE(
+        m.Execute(L"select t from (values (1, 'abc'), (2, 'abcd\u00e4\u20ac'), (3, 'abcdefghij'), (4, '')) v(k, t) "
+                  L"order by k",
+                  false, false));
+    char16_t texts[4][9];
+    std::memset(texts, 0x55, sizeof texts);
+    TOdbcDefRec d{1, SQL_C_WCHAR_, texts, 16, nullptr, 18, 4};
+    ASSERT_TRUE(m.Define(&d));
+    uint32_t cnt = 4;
+    ASSERT_TRUE(m.Fetch(cnt));
+    ASSERT_EQ(cnt, 4u);
+    EXPECT_EQ(std::u16string(texts[0], 4), std::u16string(u"abc\0", 4));
+    EXPECT_EQ(std::u16string(texts[1], 7), std::u16string(u"abcd\u00e4\u20ac\0", 7));
+    EXPECT_EQ(std::u16string(texts[2], 8), u"abcdefgh");
+    EXPECT_EQ(texts[2][8], char16_t(0x5555)) << "written past the buffer";
+    EXPECT_EQ(texts[3][0], 0);
+}
+
 TEST_F(PgNative, ParametersArePreparedOnceAndExecutedAgain) {
     ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_par; create table qv_par(a int2, b text, c int8)"));
     ASSERT_TRUE(m.Prepare(L"insert into qv_par values ($1, $2, $3)", false));

@@ -437,6 +437,71 @@ TEST_F(PgLoad, LargeLevelsArriveInRoundsAndTextLevelsAsText) {
     EXPECT_FALSE(TrimStr(n.sFetchBuf).empty());
 }
 
+// Rows of a level given back by ClearObjSub or Clear carry the next level loaded into their memory:
+// nothing of the old rows (long names, child ids set since) may show through the new ones.
+TEST_F(PgLoad, ALevelInTheMemoryOfAnEarlierOneShowsNothingOfIt) {
+    TQueryPref q(nullptr);
+    q.FCaption = L"sized by schema";
+    q.queryText =
+        L"SELECT CASE WHEN n.nspname = 'h7_cat' THEN repeat('x', 100) || g ELSE 's' || g END, "
+        L"CASE WHEN n.nspname = 'h7_cat' THEN 'VI' ELSE 'TA' END, g "
+        L"FROM pg_namespace n, generate_series(1, CASE WHEN n.nspname = 'h7_cat' THEN 1300 ELSE 3 END) g "
+        L"WHERE n.oid = :SCHEMA_ID";
+    TAssistPref p(nullptr);
+    p.dbType = dbPostgre;
+    p.query = pref_.query;
+    p.query[qtObjects] = &q;
+    for (bool whole : {false, true}) {
+        SCOPED_TRACE(whole ? "after Clear" : "after ClearObjSub");
+        TAssistManager m(&p);
+        ASSERT_TRUE(m.DbConnect(PgConnInfo()));
+        TAssistCache& c = *m.cache;
+        c.Clear(true);
+        TAssistData ad;
+        auto down = [&](const wchar_t* schema) {
+            ad = TAssistData();
+            auto dbs = LoadLevel(m, ad, qtDatabases);
+            ad.pobj[1] = FindIn(dbs, PgConnInfo().dbName, otDatabase);
+            auto schemas = LoadLevel(m, ad, qtSchemas);
+            ad.pobj[2] = FindIn(schemas, schema, otSchema);
+            return ad.pobj[2] ? LoadLevel(m, ad, qtObjects) : TArr{};
+        };
+        auto big = down(L"h7_cat");
+        ASSERT_NE(big, nullptr) << EncodeUtf8(m.dbm->lastError);
+        ASSERT_EQ(big->size(), 1300u);
+        // Where the big level's rows lay, and what using them wrote into them.
+        std::vector<std::pair<uintptr_t, uintptr_t>> blocks;
+        for (const auto& rows : c.raw)
+            if (!rows.empty() && rows[0].name[0] == u'x')
+                blocks.push_back({uintptr_t(rows.data()), uintptr_t(rows.data() + rows.capacity())});
+        ASSERT_EQ(blocks.size(), 3u);
+        for (auto& o : *big) o.raw->subId = 0xBEEF;
+        if (whole)
+            c.Clear(true);
+        else
+            c.ClearObjSub(ad.pobj[2]);
+
+        auto small = down(L"h7 Other");
+        ASSERT_NE(small, nullptr) << EncodeUtf8(m.dbm->lastError);
+        ASSERT_EQ(small->size(), 3u);
+        bool reused = false;
+        for (int i = 0; i < 3; ++i) {
+            const TCacheRaw& r = *(*small)[size_t(i)].raw;
+            SCOPED_TRACE(i);
+            EXPECT_EQ(r.Name(), L"s" + std::to_wstring(i + 1));
+            EXPECT_EQ((*small)[size_t(i)].OType(), otTable);
+            EXPECT_EQ(r.objId, i + 1);
+            EXPECT_EQ(r.subId, 0);
+            size_t dirty = 0;
+            for (size_t b = 4; b < 264; ++b) dirty += r.bytes[b] != 0;
+            EXPECT_EQ(dirty, 0u) << "bytes past the name";
+            for (auto [from, to] : blocks) reused |= uintptr_t(&r) >= from && uintptr_t(&r) < to;
+        }
+        // Otherwise the test above proves nothing of the reuse.
+        EXPECT_TRUE(reused);
+    }
+}
+
 // Greenplum reports the PostgreSQL release it is built on, so a PostgreSQL server stands in for
 // it: its own option set, with the texts it shares, walks the levels down to the columns.
 TEST(PgLoadAsGreenplum, SharedTextsLoadEveryLevel) {
