@@ -303,6 +303,40 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
 }
 
+TEST_F(BookmarkMouse, IconsFollowTheirLinesThroughTheEditsTyped) {
+    Open(kEdit);
+    if (HasFatalFailure()) return;
+    CaretTo(5);
+    t->DoCmd(60965, '4');
+    CaretTo(2);
+    PumpMessages(100);
+    // Enter at the start of line 2: the bookmarked line moves down, its icon and tint with it.
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    ::SendMessageW(edit, WM_CHAR, L'\r', 1);
+    ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    PumpMessages(150);
+    TBookmarksList* l = t->Bookmarks(false);
+    ASSERT_NE(l->Find(4), nullptr);
+    EXPECT_EQ(l->Find(4)->line, 6);
+    HWND icon = BookmarkIconWnd(*t, 4);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ChildRect(icon, edit).top, LineY(6));
+    const int lh = Ec().GetLineHeight();
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(6) + lh / 2), COLORREF(BookmarkColors(4).tint));
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(5) + lh / 2), RGB(255, 255, 255));
+    // A narrower editor: the icon keeps to its right edge.
+    ::SetWindowPos(edit, nullptr, 0, 0, 420, 340, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages(150);
+    EXPECT_EQ(ChildRect(icon, edit).right, Client().right - 1);
+    // A letter typed on the bookmarked line ends the bookmark: icon and tint go.
+    CaretTo(6);
+    ::SendMessageW(edit, WM_CHAR, L'k', 1);
+    PumpMessages(150);
+    EXPECT_EQ(l->Find(4), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(icon));
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(6) + lh / 2), RGB(255, 255, 255));
+}
+
 namespace {
 // Picks the first item of the menu about to open: Down, then Enter, once the menu is up.
 void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) {
