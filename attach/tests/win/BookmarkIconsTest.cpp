@@ -271,6 +271,12 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     CaretTo(10);
     t->DoCmd(60965, '2');
     PumpMessages(150);
+    // Over an icon in view no screenshot shows: its surroundings are on the screen already.
+    RECT inView{};
+    ::GetWindowRect(BookmarkIconWnd(*t, 2), &inView);
+    ASSERT_TRUE(MovePointerTo({inView.left + 8, inView.top + 8}));
+    PumpMessages(150);
+    EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
     Ec().ScrollTopLine(50);
     PumpMessages(150);
     HWND icon = BookmarkIconWnd(*t, 2);
