@@ -91,6 +91,7 @@ struct TTargetFeatures : IMenuTarget {
         marks.barChanged = [](TTargetMarks& m, bool truncated, bool show) {
             static_cast<TTargetManager*>(m.owner)->ResetSynArr(truncated, show);
         };
+        marks.repaint = [](TTargetMarks& m) { static_cast<TTargetManager*>(m.owner)->Invalidate(); };
     }
     ~TTargetFeatures() override { ForgetMenuTarget(this); }
 
