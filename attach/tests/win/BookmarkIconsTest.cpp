@@ -344,13 +344,21 @@ TEST_F(BookmarkMouse, IconsFollowTheirLinesThroughTheEditsTyped) {
 }
 
 namespace {
-// Picks the first item of the menu about to open: Down, then Enter, once the menu is up.
-void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    for (BYTE vk : {BYTE(VK_DOWN), BYTE(VK_RETURN)}) {
+// Picks an item of the menu about to open, once the menu is up: the first with Down and Enter.
+void PickItem(BYTE arrow) {
+    for (BYTE vk : {arrow, BYTE(VK_RETURN)}) {
         ::keybd_event(vk, 0, 0, 0);
         ::keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
     }
+}
+void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    PickItem(VK_DOWN);
+}
+// The last item: Up, then Enter.
+void CALLBACK PickLastItem(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    PickItem(VK_UP);
 }
 } // namespace
 
@@ -384,6 +392,12 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     PumpMessages(100);
     EXPECT_TRUE(::IsWindowVisible(inView));
     EXPECT_EQ(ScreenPixel(edit, 330, y3), COLORREF(BookmarkColors(1).tint));
+    // "Clear Bookmarks", the menu's last item, removes them all.
+    ::SetTimer(nullptr, 0, 300, &PickLastItem);
+    ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
+    PumpMessages(150);
+    EXPECT_EQ(t->Bookmarks(false)->Count(), 0);
+    EXPECT_FALSE(::IsWindowVisible(inView));
 }
 
 TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped) {
