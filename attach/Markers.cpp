@@ -34,7 +34,7 @@ void TBookmarksList::AddBookmark(int id, int line) {
         at->flags |= bfNearChange;
         return;
     }
-    items.insert(at, {id, line, bfNearChange});
+    items.insert(at, {id, line, bfNearChange, {}});
 }
 
 int TBookmarksList::FindFreeId() const {

@@ -2,11 +2,13 @@
 // indicator bar), numbered bookmarks found in comments, and the highlight state.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 #include <vector>
 
 #include "assist/EditAids.h"
 #include "db/DbKinds.h"
+#include "foundation/Geometry.h"
 
 namespace qv {
 
@@ -18,9 +20,23 @@ public:
     struct TItem {
         int id = 0, line = 0;
         uint32_t flags = 0;
+        TPoint coord; // x: right edge of the icon and of the line's tint; y: top of the icon
     };
-    static constexpr uint32_t bfNearChange = 16; // its line's surroundings changed since it was shown
-    std::vector<TItem> items;                    // in line order, at most one per line and per id
+    // Item flags: its icon shows; its line is in view; its icon is stacked at the bottom (line
+    // below the view); the one-click creation marker; its line's surroundings changed since its
+    // screenshot was taken.
+    static constexpr uint32_t bfShown = 1, bfInView = 2, bfStackBottom = 4, bfMarker = 8, bfNearChange = 16;
+    std::vector<TItem> items; // in line order, at most one per line and per id
+
+    // What a window layer keeps beside the list (icon windows, screenshots); freed with it.
+    struct TUi {
+        virtual ~TUi() = default;
+    };
+    std::unique_ptr<TUi> ui;
+    int inViewCnt = 0;   // bookmarks whose line was in view at the last layout
+    int ignoreLine = -1; // where the creation marker is not offered: -1 none, -2 the next line hovered
+    TItem marker{0, -1, bfShown | bfInView | bfMarker, {}}; // the one-click creation marker
+    bool markerShown = false;
 
     // id -1: the first free id (FindFreeId) on the line, unless the line holds one already or
     // that id is in use; another id: that bookmark moved to the line (nothing when it lies there),

@@ -4,6 +4,7 @@
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
 #include <windows.h>
 #include "attach/win/EditorDocks.h"
+#include "attach/win/EditorMarksWin.h"
 #include <shellapi.h>
 
 #include "assist/EditAids.h"
@@ -90,6 +91,7 @@ struct TTargetFeatures : IMenuTarget {
         marks.barChanged = [](TTargetMarks& m, bool truncated, bool show) {
             static_cast<TTargetManager*>(m.owner)->ResetSynArr(truncated, show);
         };
+        marks.repaint = [](TTargetMarks& m) { static_cast<TTargetManager*>(m.owner)->Invalidate(); };
     }
     ~TTargetFeatures() override { ForgetMenuTarget(this); }
 
@@ -259,6 +261,10 @@ public:
             result = TargetSnipsDoCmd(t, cmd, lPar);
             return true;
         }
+        if (f == cfBookmarks) {
+            result = BookmarksDoCmd(t, cmd, lPar);
+            return true;
+        }
         if (f == cfFormat) {
             TCallbackMsg m{WM_COMMAND, cmd, lPar, &t};
             result = reinterpret_cast<intptr_t>(t.FormatCBack(cpFormat, &m));
@@ -324,6 +330,12 @@ void TTargetManager::AutoCorrectName(bool reset) {
 }
 
 THyperHint* TTargetManager::AutoCorrHint() { return features ? features->hint.get() : nullptr; }
+
+bool AutoCorrOffer(TTargetManager& t, TEditPos& word) {
+    if (!t.features || t.features->autoCorr.autoCorrPos.pos.sPos < 0) return false;
+    word = t.features->autoCorr.autoCorrPos.pos;
+    return true;
+}
 
 INT_PTR TTargetManager::DoCmd(int cmd, INT_PTR lPar) {
     if ((cmd & 0xFFFF) == cmdTargetActivated) return 0;
@@ -571,7 +583,12 @@ TBookmarksList* TTargetManager::Bookmarks(bool create) {
 }
 
 void TTargetManager::BookmarksPreWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (!features || !features->marks.bmarks || features->marks.bmarks->Count() == 0) return;
+    if (!features || !features->marks.bmarks) return;
+    if (msg == WM_PAINT) { // the icons placed again (those of removed bookmarks hidden)
+        AdjustBookmarks(*this);
+        return;
+    }
+    if (features->marks.bmarks->Count() == 0) return;
     if (msg == WM_WINDOWPOSCHANGED) {
         const auto* pos = reinterpret_cast<const WINDOWPOS*>(lParam);
         if (pos && !(pos->flags & SWP_NOSIZE)) Invalidate();

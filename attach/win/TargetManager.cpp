@@ -4,6 +4,7 @@
 #include "attach/IdleRules.h"
 #include "attach/Markers.h"
 #include "attach/win/EditorDocks.h"
+#include "attach/win/EditorMarksWin.h"
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
@@ -310,6 +311,7 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
         }
         case WM_APP_RESETBOOKMARK:
             Bookmarks(true)->ResetBookmark(static_cast<int>(wParam), static_cast<int>(lParam));
+            Invalidate();
             return true;
         case WM_APP_SUSPEND:
             trg_suspend = wParam == 1;
@@ -487,6 +489,8 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     // 8. The host.
     res = TSubclass::WndProc(msg, wParam, lParam);
     if (!edit) return res;
+    // 9. The painters after the host.
+    BookmarksPostWndProc(*this, msg, wParam, lParam);
     // 10./11. After the host.
     TimersAfterHost(msg, wParam);
     switch (msg) {

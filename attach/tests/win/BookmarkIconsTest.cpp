@@ -1,0 +1,439 @@
+// Bookmark icons over attached EDIT, RichEdit and Scintilla windows: beside their lines with
+// the line tinted, stacked at the edges while their lines are out of view, the "+" marker that
+// creates a bookmark with one click and removes it with another, the screenshot shown over a
+// stacked icon, and the wavy underline of an auto-correct offer.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "attach/BookmarkLayout.h"
+#include "attach/adapters/EditCtrl.h"
+#include "attach/tests/win/TestOptions.h"
+#include "attach/win/AttachEntry.h"
+#include "attach/win/EditorMarksWin.h"
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "foundation/LogUnit.h"
+#include "foundation/SysSeams.h"
+#include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/TargetPref.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+#include "ui/win/HyperHintWnd.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+COLORREF ScreenPixel(HWND w, int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(w, &p);
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, p.x, p.y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
+RECT ChildRect(HWND child, HWND parent) {
+    RECT r{};
+    ::GetWindowRect(child, &r);
+    ::MapWindowPoints(nullptr, parent, reinterpret_cast<POINT*>(&r), 2);
+    return r;
+}
+
+POINT ScreenPoint(HWND w, int x, int y) {
+    POINT p{x, y};
+    ::ClientToScreen(w, &p);
+    return p;
+}
+
+void Click() {
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpMessages(150);
+}
+
+HMODULE StockScintilla() {
+#ifdef QV_STOCK_SCINTILLA_DLL
+    std::string path = QV_STOCK_SCINTILLA_DLL;
+    if (HMODULE m = ::LoadLibraryA(path.c_str())) return m;
+    for (char& c : path)
+        if (c == '/') c = '\\';
+    return ::LoadLibraryA(("Z:" + path).c_str());
+#else
+    return ::LoadLibraryW(L"Scintilla.dll");
+#endif
+}
+
+enum TKind { kEdit, kRich, kScintilla };
+
+class BookmarkIcons : public testing::TestWithParam<TKind> {
+protected:
+    fs::path dir = fs::temp_directory_path() / "qv_bookmark_icons";
+    HWND main = nullptr, edit = nullptr;
+    TTargetManager* t = nullptr;
+
+    void Open(TKind kind) {
+        InstallWin32Seams();
+        SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) { return 1; };
+        fs::create_directories(dir);
+        ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe"));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        main = ::CreateWindowExW(0, L"STATIC", L"bookmarks host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 60, 540, 380,
+                                 nullptr, nullptr, nullptr, nullptr);
+        std::wstring text;
+        std::string utf8;
+        for (int i = 0; i < 100; ++i) {
+            text += L"select " + std::to_wstring(i) + L" from dual;\r\n";
+            utf8 += "select " + std::to_string(i) + " from dual;\r\n";
+        }
+        const DWORD style = WS_CHILD | WS_VISIBLE | WS_VSCROLL;
+        if (kind == kEdit) {
+            edit = ::CreateWindowExW(0, L"EDIT", text.c_str(), style | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 520, 340,
+                                     main, nullptr, nullptr, nullptr);
+        } else if (kind == kRich) {
+            ASSERT_NE(::LoadLibraryW(L"msftedit.dll"), nullptr);
+            edit = ::CreateWindowExW(0, L"RICHEDIT50W", L"", style | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 520, 340,
+                                     main, nullptr, nullptr, nullptr);
+            ASSERT_NE(edit, nullptr);
+            ::SetWindowTextW(edit, text.c_str());
+        } else {
+            ASSERT_NE(StockScintilla(), nullptr) << "the stock Scintilla.dll";
+            edit = ::CreateWindowExW(0, L"Scintilla", L"", WS_CHILD | WS_VISIBLE, 0, 0, 520, 340, main, nullptr,
+                                     nullptr, nullptr);
+            ASSERT_NE(edit, nullptr);
+            ::SendMessageW(edit, 2181 /* SCI_SETTEXT */, 0, reinterpret_cast<LPARAM>(utf8.c_str()));
+        }
+        ASSERT_NE(edit, nullptr);
+        ::SetForegroundWindow(main);
+        ::SetFocus(edit);
+        t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+        ASSERT_NE(t, nullptr);
+        ASSERT_TRUE(t->edit && t->edit->ec);
+        PumpMessages(50);
+    }
+    void TearDown() override {
+        if (edit && ::IsWindow(edit)) AttachDetachWindow(edit);
+        if (main) ::DestroyWindow(main);
+        delete TargetList;
+        TargetList = nullptr;
+        SysSeams().msgBox = nullptr;
+    }
+    TEditCtrl& Ec() { return *t->edit->ec; }
+    int LineY(int line) { return Ec().GetCoord(line, Ec().GetLinePos(line)).y; }
+    void CaretTo(int line) { Ec().SetCurSel(Ec().GetLinePos(line), line); }
+    RECT Client() {
+        RECT c{};
+        ::GetClientRect(edit, &c);
+        return c;
+    }
+    void Shot(const char* name) {
+        RECT wr{};
+        ::GetWindowRect(main, &wr);
+        EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / name).wstring(), wr));
+    }
+};
+
+const char* KindName(TKind k) { return k == kEdit ? "edit" : k == kRich ? "richedit" : "scintilla"; }
+
+} // namespace
+
+TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) {
+    Open(GetParam());
+    if (HasFatalFailure()) return;
+    CaretTo(5);
+    EXPECT_EQ(t->DoCmd(60965, '3'), 0); // "Add Bookmark" with the digit 3
+    CaretTo(8);
+    t->DoCmd(60965, 0); // the first free id: 1
+    PumpMessages(150);
+    TBookmarksList* l = t->Bookmarks(false);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->Count(), 2);
+    EXPECT_EQ(l->FindLine(8)->id, 1);
+    HWND icon = BookmarkIconWnd(*t, 3);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(::GetParent(icon), edit);
+    const RECT c = Client();
+    const int y5 = LineY(5), lh = Ec().GetLineHeight();
+    RECT ir = ChildRect(icon, edit);
+    EXPECT_EQ(ir.right, c.right - 1) << "at the right edge";
+    EXPECT_EQ(ir.top, y5) << "beside its line";
+    EXPECT_EQ(ir.bottom - ir.top, 16);
+    // The icon's ring in the frame colour; its line tinted; the next line not.
+    EXPECT_EQ(ScreenPixel(icon, 1, 8), COLORREF(BookmarkColors(3).frame));
+    EXPECT_EQ(ScreenPixel(edit, 330, y5 + lh / 2), COLORREF(BookmarkColors(3).tint));
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(6) + lh / 2), RGB(255, 255, 255));
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(8) + lh / 2), COLORREF(BookmarkColors(1).tint));
+    Shot((std::string("qv_bookmarks_") + KindName(GetParam()) + ".png").c_str());
+
+    // Scrolled down: both lines lie above the view, their icons stack at the top edge in line
+    // order, one step apart, and no line is tinted.
+    Ec().ScrollTopLine(40);
+    PumpMessages(150);
+    ASSERT_EQ(icon, BookmarkIconWnd(*t, 3));
+    ir = ChildRect(icon, edit);
+    const RECT ir1 = ChildRect(BookmarkIconWnd(*t, 1), edit);
+    EXPECT_EQ(ir.top, Ec().GetTopRightOffset());
+    EXPECT_EQ(ir1.top, ir.top + std::max(16, lh));
+    EXPECT_EQ(l->inViewCnt, 0);
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(45) + lh / 2), RGB(255, 255, 255));
+    // The command jumps back: the line in view again, beside its icon, caret at its start.
+    t->DoCmd(60967 | (3 << 16), 0);
+    PumpMessages(150);
+    const TEditPos sel = Ec().GetCurSel();
+    EXPECT_EQ(sel.sLine, 5);
+    EXPECT_EQ(ChildRect(icon, edit).top, LineY(5));
+    // Clearing removes every icon.
+    t->DoCmd(60968, 0);
+    PumpMessages(150);
+    EXPECT_EQ(BookmarkIconWnd(*t, 3), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(icon));
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, BookmarkIcons, testing::Values(kEdit, kRich, kScintilla),
+                         [](const testing::TestParamInfo<TKind>& i) { return std::string(KindName(i.param)); });
+
+class BookmarkMouse : public BookmarkIcons {};
+
+TEST_F(BookmarkMouse, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLeavesIt) {
+    Open(kEdit);
+    if (HasFatalFailure()) return;
+    const RECT c = Client();
+    const int lh = Ec().GetLineHeight();
+    // Into the strip at the right edge over line 4.
+    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(4) + lh / 2)));
+    PumpMessages(150);
+    HWND marker = BookmarkMarkerWnd(*t);
+    ASSERT_NE(marker, nullptr) << "the + marker offered";
+    TBookmarksList* l = t->Bookmarks(false);
+    ASSERT_NE(l, nullptr);
+    EXPECT_EQ(l->marker.id, 1) << "the number the new bookmark gets";
+    EXPECT_EQ(ChildRect(marker, edit).top, LineY(4) - 2);
+    PumpMessages(100);
+    Shot("qv_bookmark_marker.png");
+    // Onto the marker and click: bookmark 1 on line 4, the marker gone.
+    RECT mr{};
+    ::GetWindowRect(marker, &mr);
+    ASSERT_TRUE(MovePointerTo({(mr.left + mr.right) / 2, (mr.top + mr.bottom) / 2}));
+    PumpMessages(100);
+    Click();
+    ASSERT_NE(l->FindLine(4), nullptr);
+    EXPECT_EQ(l->FindLine(4)->id, 1);
+    EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
+    HWND icon = BookmarkIconWnd(*t, 1);
+    ASSERT_NE(icon, nullptr);
+    // The icon under the pointer now: hot (filled in its frame colour), with the remove badge;
+    // a click removes it.
+    RECT ic{};
+    ::GetWindowRect(icon, &ic);
+    ASSERT_TRUE(MovePointerTo({ic.left + 7, ic.top + 7}));
+    PumpMessages(150);
+    EXPECT_EQ(ScreenPixel(icon, 4, 4), COLORREF(BookmarkColors(1).frame)) << "hot";
+    EXPECT_EQ(ScreenPixel(icon, 13, 13), RGB(0xD0, 0x20, 0x20)) << "the remove badge";
+    Shot("qv_bookmark_hot.png");
+    Click();
+    EXPECT_EQ(l->FindLine(4), nullptr);
+    // Not offered again on that line while the pointer stays on it...
+    RECT ir{};
+    ::GetWindowRect(icon, &ir);
+    ASSERT_TRUE(MovePointerTo({ir.left + 5, ir.top + 6}));
+    PumpMessages(150);
+    EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
+    // ...but on the next line, and back on it after that.
+    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(5) + lh / 2)));
+    PumpMessages(150);
+    EXPECT_NE(BookmarkMarkerWnd(*t), nullptr);
+    EXPECT_EQ(l->marker.line, 5);
+    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(4) + lh / 2)));
+    PumpMessages(150);
+    EXPECT_EQ(l->marker.line, 4);
+    // Away from the strip the marker leaves.
+    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, LineY(4) + lh / 2)));
+    PumpMessages(150);
+    EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
+    // With one-click creation off nothing is offered.
+    t->pref->bmFlags &= ~int32_t(bmfOneClickCreate);
+    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(7) + lh / 2)));
+    PumpMessages(150);
+    EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
+}
+
+TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
+    Open(kEdit);
+    if (HasFatalFailure()) return;
+    CaretTo(10);
+    t->DoCmd(60965, '2');
+    PumpMessages(150);
+    // Over an icon in view no screenshot shows: its surroundings are on the screen already.
+    RECT inView{};
+    ::GetWindowRect(BookmarkIconWnd(*t, 2), &inView);
+    ASSERT_TRUE(MovePointerTo({inView.left + 8, inView.top + 8}));
+    PumpMessages(150);
+    EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
+    Ec().ScrollTopLine(50);
+    PumpMessages(150);
+    HWND icon = BookmarkIconWnd(*t, 2);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ChildRect(icon, edit).top, 0) << "stacked at the top";
+    RECT ir{};
+    ::GetWindowRect(icon, &ir);
+    ASSERT_TRUE(MovePointerTo({ir.left + 8, ir.top + 8}));
+    PumpMessages(200);
+    HWND shot = BookmarkShotWnd(*t);
+    ASSERT_NE(shot, nullptr) << "hovering a stacked icon shows its screenshot";
+    EXPECT_EQ(::GetParent(shot), main);
+    RECT sr = ChildRect(shot, main);
+    const RECT icr = ChildRect(icon, main);
+    EXPECT_EQ(sr.right, icr.left - 2) << "left of the icon";
+    EXPECT_EQ(sr.top, icr.top + 1);
+    // Framed in the bookmark's colour; inside, the tinted line 10 as it was (not line 60).
+    EXPECT_EQ(ScreenPixel(shot, 0, 5), COLORREF(BookmarkColors(2).frame));
+    const int lh = Ec().GetLineHeight();
+    int tinted = 0;
+    for (int y = 2; y < sr.bottom - sr.top - 2; ++y)
+        tinted += ScreenPixel(shot, 190, y) == COLORREF(BookmarkColors(2).tint);
+    EXPECT_GE(tinted, lh - 2) << "one line's height of tint";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_bookmark_screenshot.png").wstring(), wr));
+    // Leaving the icon hides it (the leave notice may wait for the system's hover time).
+    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, 100)));
+    PumpMessages(800);
+    EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
+}
+
+TEST_F(BookmarkMouse, IconsFollowTheirLinesThroughTheEditsTyped) {
+    Open(kEdit);
+    if (HasFatalFailure()) return;
+    CaretTo(5);
+    t->DoCmd(60965, '4');
+    CaretTo(2);
+    PumpMessages(100);
+    // Enter at the start of line 2: the bookmarked line moves down, its icon and tint with it.
+    ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
+    ::SendMessageW(edit, WM_CHAR, L'\r', 1);
+    ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
+    PumpMessages(150);
+    TBookmarksList* l = t->Bookmarks(false);
+    ASSERT_NE(l->Find(4), nullptr);
+    EXPECT_EQ(l->Find(4)->line, 6);
+    HWND icon = BookmarkIconWnd(*t, 4);
+    ASSERT_NE(icon, nullptr);
+    EXPECT_EQ(ChildRect(icon, edit).top, LineY(6));
+    const int lh = Ec().GetLineHeight();
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(6) + lh / 2), COLORREF(BookmarkColors(4).tint));
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(5) + lh / 2), RGB(255, 255, 255));
+    // A narrower editor: the icon keeps to its right edge.
+    ::SetWindowPos(edit, nullptr, 0, 0, 420, 340, SWP_NOMOVE | SWP_NOZORDER);
+    PumpMessages(150);
+    EXPECT_EQ(ChildRect(icon, edit).right, Client().right - 1);
+    // A letter typed on the bookmarked line ends the bookmark: icon and tint go.
+    CaretTo(6);
+    ::SendMessageW(edit, WM_CHAR, L'k', 1);
+    PumpMessages(150);
+    EXPECT_EQ(l->Find(4), nullptr);
+    EXPECT_FALSE(::IsWindowVisible(icon));
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(6) + lh / 2), RGB(255, 255, 255));
+}
+
+namespace {
+// Picks an item of the menu about to open, once the menu is up: the first with Down and Enter.
+void PickItem(BYTE arrow) {
+    for (BYTE vk : {arrow, BYTE(VK_RETURN)}) {
+        ::keybd_event(vk, 0, 0, 0);
+        ::keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
+    }
+}
+void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    PickItem(VK_DOWN);
+}
+// The last item: Up, then Enter.
+void CALLBACK PickLastItem(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    PickItem(VK_UP);
+}
+} // namespace
+
+TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture) {
+    Open(kEdit);
+    if (HasFatalFailure()) return;
+    CaretTo(70);
+    t->DoCmd(60965, '2');
+    Ec().ScrollTopLine(0);
+    CaretTo(3);
+    t->DoCmd(60965, '1');
+    PumpMessages(150);
+    HWND inView = BookmarkIconWnd(*t, 1);
+    ASSERT_NE(inView, nullptr);
+    ASSERT_NE(BookmarkIconWnd(*t, 2), nullptr) << "stacked at the bottom";
+    // "Show Docked Icons" off from the icon's menu: the stacked icon goes, the option is kept.
+    ::SetTimer(nullptr, 0, 300, &PickFirstItem);
+    ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
+    PumpMessages(150);
+    EXPECT_EQ(t->pref->bmFlags & int32_t(bmfDockedIcons), 0);
+    EXPECT_EQ(BookmarkIconWnd(*t, 2), nullptr);
+    EXPECT_EQ(BookmarkIconWnd(*t, 1), inView);
+    // The floating panes hide for a capture of the editor, tints included, and come back.
+    const int y3 = LineY(3) + Ec().GetLineHeight() / 2;
+    EXPECT_EQ(ScreenPixel(edit, 330, y3), COLORREF(BookmarkColors(1).tint));
+    ShowPopupPans(*t, false);
+    PumpMessages(100);
+    EXPECT_FALSE(::IsWindowVisible(inView));
+    EXPECT_EQ(ScreenPixel(edit, 330, y3), RGB(255, 255, 255));
+    ShowPopupPans(*t, true);
+    PumpMessages(100);
+    EXPECT_TRUE(::IsWindowVisible(inView));
+    EXPECT_EQ(ScreenPixel(edit, 330, y3), COLORREF(BookmarkColors(1).tint));
+    // "Clear Bookmarks", the menu's last item, removes them all.
+    ::SetTimer(nullptr, 0, 300, &PickLastItem);
+    ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
+    PumpMessages(150);
+    EXPECT_EQ(t->Bookmarks(false)->Count(), 0);
+    EXPECT_FALSE(::IsWindowVisible(inView));
+}
+
+TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped) {
+    Open(kEdit);
+    if (HasFatalFailure()) return;
+    TAssistManager* am = t->AssistMng();
+    ASSERT_TRUE(am && am->pref);
+    am->pref->autoCorrKw = 2;
+    am->pref->autoCorrLst = L"slect=SELECT";
+    ::SetWindowTextW(edit, L"");
+    for (wchar_t ch : std::wstring(L"slect ")) {
+        ::SendMessageW(edit, WM_CHAR, ch, 1);
+        PumpMessages(10);
+    }
+    PumpMessages(200);
+    const int lh = Ec().GetLineHeight();
+    const int x1 = Ec().GetCoord(0, 5).x; // the word's right end
+    auto waveCount = [&] {
+        int n = 0;
+        for (int x = 0; x < x1; ++x)
+            for (int y = lh - 3; y < lh; ++y) n += ScreenPixel(edit, x, y) == RGB(0, 90, 220);
+        return n;
+    };
+    EXPECT_GE(waveCount(), x1 / 2) << "a wave under the whole word";
+    EXPECT_EQ(ScreenPixel(edit, x1 + 12, lh - 2), RGB(255, 255, 255)) << "nothing past it";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    wr.bottom = wr.top + 80;
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_autocorrect_underline.png").wstring(), wr));
+    // An edit elsewhere repaints the editor: the wave stays.
+    ::InvalidateRect(edit, nullptr, TRUE);
+    PumpMessages(150);
+    EXPECT_GE(waveCount(), x1 / 2);
+    t->AutoCorrectName(true); // the offer withdrawn
+    PumpMessages(150);
+    EXPECT_EQ(waveCount(), 0);
+}
+
+} // namespace qv
