@@ -3,6 +3,7 @@
 
 #include "attach/IdleRules.h"
 #include "attach/Markers.h"
+#include "attach/SyntaxBar.h"
 #include "attach/win/EditorDocks.h"
 
 #include "assist/EditUnit.h"
@@ -471,6 +472,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND: {
             const unsigned id = LOWORD(wParam);
             if (id >= cmdBase && id <= cmdLast) return DoCmd(static_cast<int>(wParam), lParam);
+            if (id >= cmdSyntaxResults && id <= cmdReconnect) return WorkerCommand(id, lParam);
             if ((wParam == 0x000100A5 || wParam == 0x000100A6) && edit->ec->code == ecWxStc) return 0;
             break;
         }
