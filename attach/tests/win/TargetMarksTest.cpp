@@ -391,6 +391,48 @@ bool Exec(TDBManager& dbm, const wchar_t* sql) {
     return ok;
 }
 
+// An editor attached with the options of one test server; everything goes again at the end,
+// also after a failed assertion, so the next tests find no target left.
+struct TServerHost {
+    fs::path dir;
+    HWND main = nullptr, edit = nullptr;
+    TTargetManager* t = nullptr;
+    TServerHost(const TDbConnInfo& c, const std::string& name, const std::wstring& text, int w, int h) {
+        TConnectPref server(nullptr);
+        server.dbType = c.dbType;
+        server.dcType = c.dcType;
+        server.srvName = c.srvName;
+        server.srvPort = std::to_wstring(c.srvPort);
+        server.dbName = c.dbName;
+        server.userName = c.userName;
+        server.userPswd = c.userPswd;
+        dir = fs::temp_directory_path() / (name + std::to_string(::GetCurrentProcessId()));
+        fs::create_directories(dir);
+        if (!WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", {}, &server)) {
+            ADD_FAILURE() << "the options file";
+            return;
+        }
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        main = ::CreateWindowExW(0, L"STATIC", L"trigger host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, w, h, nullptr,
+                                 nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0,
+                                 w - 20, h - 40, main, nullptr, nullptr, nullptr);
+        t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    }
+    ~TServerHost() {
+        if (::IsWindow(edit)) AttachDetachWindow(edit);
+        ::DestroyWindow(main);
+        delete TargetList;
+        TargetList = nullptr;
+        SysSeams().msgBox = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
 } // namespace
 
 TEST(TriggerHints, IconsBesideStatementsOnTablesWithTheirTrigger) {
@@ -413,29 +455,12 @@ TEST(TriggerHints, IconsBesideStatementsOnTablesWithTheirTrigger) {
              L"qv_trig_fn()");
         dbm->Disconnect();
     }
-    TConnectPref server(nullptr);
-    server.dbType = dbPostgre;
-    server.dcType = dcPgLib;
-    server.srvName = pg.srvName;
-    server.srvPort = std::to_wstring(pg.srvPort);
-    server.dbName = pg.dbName;
-    server.userName = pg.userName;
-    server.userPswd = pg.userPswd;
-    const fs::path dir = fs::temp_directory_path() / ("qv_trigger_hints_" + std::to_string(::GetCurrentProcessId()));
-    fs::create_directories(dir);
-    ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", {}, &server));
-    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
-    SetLogFileName((dir / "log.txt").wstring());
-    delete TargetList;
-    TargetList = nullptr;
-    HWND main = ::CreateWindowExW(0, L"STATIC", L"trigger host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 520, 300,
-                                  nullptr, nullptr, nullptr, nullptr);
     std::wstring text =
         L"select 1;\r\n  insert into qv_trig_orders values (1);\r\n  update qv_trig_orders set id = 2;\r\n";
     for (int i = 0; i < 60; ++i) text += L"select " + std::to_wstring(i) + L";\r\n";
-    HWND edit = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0,
-                                  500, 260, main, nullptr, nullptr, nullptr);
-    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    TServerHost host(pg, "qv_trigger_hints_", text, 520, 300);
+    TTargetManager* t = host.t;
+    HWND main = host.main, edit = host.edit;
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->AssistMng() && t->AssistMng()->dbm && t->AssistMng()->dbm->connected);
 
@@ -471,14 +496,6 @@ TEST(TriggerHints, IconsBesideStatementsOnTablesWithTheirTrigger) {
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
     t->UpdateTriggerHintPos(true);
     EXPECT_EQ(t->TriggerHintCount(), 0);
-
-    AttachDetachWindow(edit);
-    ::DestroyWindow(main);
-    delete TargetList;
-    TargetList = nullptr;
-    SysSeams().msgBox = nullptr;
-    std::error_code ec;
-    fs::remove_all(dir, ec);
 }
 
 // The checker's trigger checks reach the target as its command (with a pointer of this process
@@ -498,40 +515,10 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
         Exec(*dbm, L"CREATE TRIGGER qv_trig_ins BEFORE INSERT ON qv_trig_orders FOR EACH ROW SET NEW.id = NEW.id + 1");
         dbm->Disconnect();
     }
-    TConnectPref server(nullptr);
-    server.dbType = dbMySql;
-    server.dcType = my.dcType;
-    server.srvName = my.srvName;
-    server.srvPort = std::to_wstring(my.srvPort);
-    server.dbName = my.dbName;
-    server.userName = my.userName;
-    server.userPswd = my.userPswd;
-    const fs::path dir = fs::temp_directory_path() / ("qv_trigger_ddl_" + std::to_string(::GetCurrentProcessId()));
-    fs::create_directories(dir);
-    ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe", {}, &server));
-    PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
-    SetLogFileName((dir / "log.txt").wstring());
-    delete TargetList;
-    TargetList = nullptr;
-    HWND main = ::CreateWindowExW(0, L"STATIC", L"trigger host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 620, 420,
-                                  nullptr, nullptr, nullptr, nullptr);
-    const std::wstring text = L"select 1;\r\n  insert into qv_trig_orders values (1);\r\nselect 2;\r\n";
-    HWND edit = ::CreateWindowExW(0, L"EDIT", text.c_str(), WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE, 0, 0,
-                                  600, 380, main, nullptr, nullptr, nullptr);
-    struct TCleanup { // also after a failed assertion: the next tests find no target left
-        HWND edit, main;
-        fs::path dir;
-        ~TCleanup() {
-            if (::IsWindow(edit)) AttachDetachWindow(edit);
-            ::DestroyWindow(main);
-            delete TargetList;
-            TargetList = nullptr;
-            SysSeams().msgBox = nullptr;
-            std::error_code ec;
-            fs::remove_all(dir, ec);
-        }
-    } cleanup{edit, main, dir};
-    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    TServerHost host(my, "qv_trigger_ddl_", L"select 1;\r\n  insert into qv_trig_orders values (1);\r\nselect 2;\r\n",
+                     620, 420);
+    TTargetManager* t = host.t;
+    HWND main = host.main, edit = host.edit;
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->AssistMng() && t->AssistMng()->dbm && t->AssistMng()->dbm->connected);
     t->AssistMng()->pref->ddlUtility = L"*"; // the server's own SHOW CREATE
