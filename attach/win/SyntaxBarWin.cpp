@@ -73,10 +73,10 @@ void PaintStatus(HDC dc, int image, int width) {
         ::MoveToEx(dc, cx - 2, cy, nullptr);
         ::LineTo(dc, cx + 3, cy);
     } else if (image == 6) {
-        ::MoveToEx(dc, cx, cy - 3, nullptr);
-        ::LineTo(dc, cx, cy + 1);
-        ::MoveToEx(dc, cx, cy + 3, nullptr);
-        ::LineTo(dc, cx, cy + 4);
+        ::MoveToEx(dc, cx, cy - 3, nullptr); // the stem, then a gap, then the dot
+        ::LineTo(dc, cx, cy - 1);
+        ::MoveToEx(dc, cx, cy + 2, nullptr);
+        ::LineTo(dc, cx, cy + 3);
     }
     ::SelectObject(dc, ob);
     ::SelectObject(dc, op);

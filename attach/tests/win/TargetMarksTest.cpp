@@ -236,19 +236,23 @@ void CALLBACK VisitMenu(HWND, UINT, UINT_PTR id, DWORD) {
 } // namespace
 
 TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
+    t->pref->synBar = true;
+    t->ResetSynArr(false, true); // a check without messages
+    TSyntaxBar* bar = t->SynBar();
+    ASSERT_TRUE(bar && bar->Visible());
+    EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(40, 160, 60)) << "no errors: the green icon";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    Pump(100);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_syntax_bar_noerrors.png").wstring(), wr));
     TExecMessage err;
     err.errLine = 20, err.errMsg = L"syntax error at or near \"form\"";
     t->SynArr() = {err};
-    t->pref->synBar = true;
     t->ResetSynArr(false, true);
-    TSyntaxBar* bar = t->SynBar();
-    ASSERT_TRUE(bar && bar->Visible());
     EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(220, 40, 40)) << "errors: the red icon";
 
     bar->OnSynStart(true);
     EXPECT_EQ(bar->model.StatusHint(), L"Syntax check status: in process");
-    RECT wr{};
-    ::GetWindowRect(main, &wr);
     // The timer turns the filled quarter clockwise, one step each 300 ms; the picture follows.
     std::vector<int> turns;
     const DWORD end = ::GetTickCount() + 1400;
