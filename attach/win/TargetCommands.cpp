@@ -425,39 +425,39 @@ void TTargetManager::ResetSynArr(bool isTrunc, bool isShow) {
     ShowSynBar(isShow);
 }
 
-LRESULT TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
+bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
     TSyntaxBar* bar = SynBar();
     switch (id) {
         case cmdSyntaxDone:
-            if (!bar) return 0;
+            if (!bar) return true;
             bar->OnSynStart(false);
             if (lParam == 0) { // until the check's messages arrive
                 ShowSynBar(false);
                 SynArr().clear();
                 ResetSynArr(false, false);
             }
-            return 0;
+            return true;
         case cmdSyntaxTooSlow:
             SendToServerWnd(
                 L"The code syntax checking seems to be very slow. The background syntax checker process "
                 L"is being stopped in this session.",
                 nullptr, 12);
             synOff = true;
-            return 0;
+            return true;
         case cmdShowTriggerHints: {
             const auto* checks = reinterpret_cast<const std::vector<TTrigCheck>*>(lParam);
             if (!IsLivePtr(checks, TPtrKind::CommandArg)) {
                 NoteRejectedPtr();
                 Trace(L"Trigger checks ignored: no live pointer of this process", 2);
-                return 0;
+                return true;
             }
             ShowTriggerHints(*checks);
-            return 0;
+            return true;
         }
         default:
             // The other commands come from the background checker and the execution display.
             Trace(L"Checker command " + std::to_wstring(id) + L": the background checker is not available", 2);
-            return 0;
+            return false;
     }
 }
 

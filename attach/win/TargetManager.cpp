@@ -472,7 +472,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND: {
             const unsigned id = LOWORD(wParam);
             if (id >= cmdBase && id <= cmdLast) return DoCmd(static_cast<int>(wParam), lParam);
-            if (id >= cmdSyntaxResults && id <= cmdReconnect) return WorkerCommand(id, lParam);
+            if (id >= cmdSyntaxResults && id <= cmdReconnect && WorkerCommand(id, lParam)) return 0;
             if ((wParam == 0x000100A5 || wParam == 0x000100A6) && edit->ec->code == ecWxStc) return 0;
             break;
         }

@@ -294,7 +294,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     EXPECT_FALSE(t->synOff);
     ::SendMessageW(edit, WM_COMMAND, cmdSyntaxTooSlow, 0);
     EXPECT_TRUE(t->synOff);
-    // Other checker commands of parts not built change nothing and never reach the host.
+    // Other checker commands (of parts not built) change nothing here.
     ::SendMessageW(edit, WM_COMMAND, cmdSyntaxResults, 0);
     EXPECT_TRUE(t->SynArr().empty());
 }
