@@ -52,6 +52,20 @@ std::vector<uint32_t> ToolbarCommandsOf(const TTargetPref* pref) {
     return v;
 }
 
+std::wstring ToolbarTip(uint32_t cmd) {
+    const int row = FindMenuCmd(cmd);
+    if (row < 0) return {};
+    std::wstring tip;
+    for (const wchar_t* p = MenuCmdItems[row].caption; *p; ++p) {
+        if (*p == L'&' && p[1] == L'&')
+            ++p; // a doubled mark is one ampersand
+        else if (*p == L'&')
+            continue; // the menu's access key mark
+        tip += *p;
+    }
+    return tip;
+}
+
 int PadBlankCount(int captionWidth, int width, int avgCharWidth, int blankWidth) {
     if (blankWidth <= 0) return 0;
     const long n = std::lround(double(width * avgCharWidth - captionWidth) / blankWidth);

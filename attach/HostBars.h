@@ -36,6 +36,9 @@ void BuildBarsMenu(TMenuSource s, THostBarsSink& sink, const std::function<int(u
 // One button per command (0 a separator; commands without a table row are left out), with the
 // state without context restrictions and the row's picture.
 void AddToolbarItems(const std::vector<uint32_t>& cmds, const std::function<int(uint32_t)>& state, THostBarsSink& sink);
+// The tooltip of a command's toolbar button: its row's caption as text ("&&" shows one "&");
+// empty for a command without a row.
+std::wstring ToolbarTip(uint32_t cmd);
 // The target's toolbar commands, or the default toolbar when it names none.
 std::vector<uint32_t> ToolbarCommandsOf(const TTargetPref* pref);
 

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 
+#include "foundation/CommandTable.h"
+
 namespace qv {
 
 namespace {
@@ -86,6 +88,50 @@ std::wstring TSyntaxBarModel::StatusHint() const {
         default:
             return s + L"unknown";
     }
+}
+
+void TSyntaxBarModel::OnSynStart(bool val, bool hasMessages) {
+    if (val) {
+        status = ssChecking;
+        animateState = 0;
+    } else {
+        status = hasMessages ? ssErrors : ssUnknown;
+    }
+}
+
+bool TSyntaxBarModel::AnimateTick() {
+    if (status <= ssErrors) return false; // only checking (and warnings) are above errors
+    animateState = (animateState + 1) % 4;
+    return true;
+}
+
+int TSyntaxBarModel::StatusImage() const {
+    if (status == ssUnknown) return -1;
+    return status - 1 + (status == ssChecking ? animateState : 0);
+}
+
+TProductMenu SyntaxBarMenu(bool barOn, int delay, bool isRefactoring) {
+    if (isRefactoring) return {};
+    constexpr int kChecked = 8;
+    auto item = [](uint32_t id, const std::wstring& caption, bool checked) {
+        TProductMenuItem i;
+        i.id = id;
+        i.caption = caption;
+        i.state = checked ? kChecked : 0;
+        return i;
+    };
+    TProductMenuItem sep;
+    sep.separator = true;
+    TProductMenuItem autoCheck = item(60956, L"Auto Check", false);
+    autoCheck.hasSub = true;
+    autoCheck.sub.push_back(item(CmdValue(60956, 1), L"Off", delay == 0));
+    autoCheck.sub.push_back(sep);
+    static const int delays[4] = {3, 5, 7, 9};
+    for (int k = 0; k < 4; ++k) {
+        autoCheck.sub.push_back(item(CmdValue(60956, unsigned(k + 2)),
+                                     L"After " + std::to_wstring(delays[k]) + L" sec of idle", delay == delays[k]));
+    }
+    return {item(60957, L"Show Indicator Bar", barOn), item(60955, L"Refresh", false), autoCheck};
 }
 
 TRect SyntaxBarRect(const TRect& client, int topRightOffset) {

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "attach/ProductMenu.h"
 #include "db/DbKinds.h"
 #include "foundation/Geometry.h"
 
@@ -17,6 +18,11 @@ enum TSynStatus { ssUnknown = 0, ssNoErrors = 1, ssErrors = 2, ssChecking = 3, s
 
 constexpr int kSynBarWidth = 14;
 constexpr int kSynBarTop = 15; // the status icon's rows above the marks
+// The background checker's commands to the target window (WM_COMMAND, the id as wParam).
+constexpr unsigned cmdSyntaxResults = 30720, cmdSyntaxDone = 30729, cmdSyntaxTooSlow = 30741,
+                   cmdShowTriggerHints = 30743, cmdReconnect = 30754;
+// The bar's timer of the checking state's animation.
+constexpr unsigned kSynAnimTimer = 1, kSynAnimMs = 300;
 
 struct TSynMarkColors {
     TBarColor fill, hot, line;
@@ -28,6 +34,7 @@ public:
     std::vector<int> marks; // indices into the message list, one per distinct place
     int warnCnt = 0, todoCnt = 0, errCnt = 0;
     int status = ssUnknown;
+    int animateState = 0; // 0 to 3: the turn of the checking icon
     bool isRefactoring = false;
     double adjX = 0; // pixels per editor line
 
@@ -41,7 +48,19 @@ public:
     int MarkAt(const TExecMsgArr& msgs, TPoint p, int barWidth, int barHeight) const;
     // "Syntax check status: " and the status text.
     std::wstring StatusHint() const;
+    // The checking state on (the icon turns) or off (errors when the target has messages).
+    void OnSynStart(bool val, bool hasMessages);
+    // One tick of the animation timer; true when the bar must repaint.
+    bool AnimateTick();
+    // The status icon shown: 0 no errors, 1 errors, 2 to 5 the turns of checking, 6 warnings;
+    // -1 none.
+    int StatusImage() const;
 };
+
+// The bar's popup menu: the bar switch (checked while on), "Refresh" and the Auto Check
+// submenu with the idle delay that is current checked (0 while checks are off). Empty for
+// refactoring results, which have no menu.
+TProductMenu SyntaxBarMenu(bool barOn, int delay, bool isRefactoring);
 
 // The bar's place in the editor's client rectangle: kSynBarWidth wide at its right edge, from
 // the adapter's top-right offset down.

@@ -62,6 +62,7 @@ TTriggerHint MakeTriggerHint(const TNameParts& n, bool twoPartNames, const TTrig
     h.absPos = linePos + c.col;
     h.line = c.line;
     h.dbName = n.db;
+    h.schema = n.schema;
     h.trigType = c.kind;
     h.trigName = trigName;
     h.tblName =

@@ -18,7 +18,7 @@ struct TTrigCheck {
 
 struct TTriggerHint {
     int absPos = 0, line = 0; // the statement's place in the editor's scale, and its line
-    std::wstring dbName, tblName, trigName, trigType;
+    std::wstring dbName, schema, tblName, trigName, trigType;
     std::wstring Text() const; // the icon's hint
 };
 

@@ -1,5 +1,6 @@
-// The context commands on the object of a request: the editing of an object's code, and the
-// commands whose windows belong to parts of the product this build does not carry.
+// The context commands on the object of a request: the object's DDL shown and its code edited
+// by the target, and the commands whose windows belong to parts of the product this build does
+// not carry.
 #include "assist/cache/AssistUnit.h"
 
 #include "foundation/LogUnit.h"
@@ -20,8 +21,31 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
         EditDBObject(trm, ad);
         return;
     }
+    if (cmd == 60903) {
+        if (!ad.pobj[3] && !ad.isExObject()) {
+            LogWrite(L"Show Object DDL: no object");
+            return;
+        }
+        if (!trm || !trm->ShowObjectDdl(*this, ad))
+            LogWrite(L"Show Object DDL of " + GetFullObjName(ad) + L": the target shows no DDL view");
+        return;
+    }
     LogWrite(L"Context command " + std::to_wstring(cmd) + L" on " + GetFullObjName(ad) +
              L": not available in this build");
+}
+
+TAssistManager::TDdlPage TAssistManager::ObjectDdlPage(TAssistData& ad) {
+    TDdlPage page;
+    std::wstring err;
+    page.text = GetObjectDDL(ad, &err, true, false, 0);
+    if (page.text.empty()) page.text = L"/*\r\n" + err + L"\r\n*/";
+    for (int level = 4; level >= 1; --level)
+        if (ad.pobj[level]) {
+            page.caption = ad.pobj[level]->name();
+            page.kind = ad.pobj[level]->OType();
+            break;
+        }
+    return page;
 }
 
 void TAssistManager::EditDBObject(TAssistTarget* t, TAssistData& ad) {

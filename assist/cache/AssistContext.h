@@ -140,6 +140,13 @@ public:
         (void)ad;
         return false;
     }
+    // Shows the request's object DDL in a DDL view of the target; false when the target has
+    // none (the caller then says so).
+    virtual bool ShowObjectDdl(TAssistManager& am, TAssistData& ad) {
+        (void)am;
+        (void)ad;
+        return false;
+    }
     // The connection or the cache changed.
     virtual void NotifyCtxChanged() {}
     // Report an exception of a key's analysis instead of dropping it.

@@ -143,6 +143,13 @@ public:
     void ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine);
     // Opens the request's object code for editing in a new document of the target.
     void EditDBObject(TAssistTarget* t, TAssistData& ad);
+    // The DDL page of the request's object (with grants; the reason in a comment when there is
+    // no DDL), captioned with the deepest filled level's name and of its kind.
+    struct TDdlPage {
+        std::wstring caption, text;
+        TObjType kind = otNone;
+    };
+    TDdlPage ObjectDdlPage(TAssistData& ad);
 
     TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
     bool CacheGetContext(TAssistData& ad);

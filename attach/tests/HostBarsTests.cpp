@@ -199,6 +199,14 @@ TEST(HostBars, PadBlankCounts) {
     for (const auto& c : cases) EXPECT_EQ(PadBlankCount(c.caption, c.width, c.avg, c.blank), c.blanks) << c.caption;
 }
 
+TEST(HostBars, ToolbarTipsAreTheCommandCaptions) {
+    EXPECT_EQ(ToolbarTip(60894), L"Show Code Assistance");
+    EXPECT_EQ(ToolbarTip(60936), L"Reset");
+    EXPECT_EQ(ToolbarTip(60986), L"Code Search & Replace (Multi-Server)...") << "a doubled mark shows one";
+    EXPECT_EQ(ToolbarTip(41001), L"") << "not a product command";
+    EXPECT_EQ(ToolbarTip(0), L"");
+}
+
 TEST(HostBars, AddInOfEachHostFamily) {
     struct {
         TTargetType code;

@@ -46,6 +46,7 @@ TEST(TriggerHints, HintPlaceAndText) {
               L"shop.dbo.orders features ON INSERT trigger trg_ins.\nClick this link to show DDL of the trigger.");
     h = MakeTriggerHint(n, true, c, 100, L"trg_ins");
     EXPECT_EQ(h.tblName, L"dbo.orders") << "two-part names leave the database out";
+    EXPECT_EQ(h.schema, L"dbo") << "the trigger is looked up among its table's schema";
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "attach/win/EditorDocks.h"
+#include <commctrl.h>
 
 #include "ui/win/DockPan.h"
 
@@ -153,6 +154,30 @@ LRESULT TMainWindowSub::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             FNppToolbar = true;
         }
         return 0;
+    }
+    // The tooltips of the product's buttons: their command captions. The host's toolbar asks its
+    // notify window (here or through the rebar) for an info tip, then for the tooltip text.
+    if (msg == WM_NOTIFY && FNppToolbar && lParam) {
+        const auto* nm = reinterpret_cast<const NMHDR*>(lParam);
+        HWND tb = HostToolbar(wnd);
+        HWND tips = tb ? reinterpret_cast<HWND>(::SendMessageW(tb, TB_GETTOOLTIPS, 0, 0)) : nullptr;
+        if (nm->code == TBN_GETINFOTIPW && tb && nm->hwndFrom == tb) {
+            auto* it = reinterpret_cast<NMTBGETINFOTIPW*>(lParam);
+            const std::wstring tip = ToolbarTip(uint32_t(it->iItem));
+            if (!tip.empty() && it->pszText && it->cchTextMax > 0) {
+                lstrcpynW(it->pszText, tip.c_str(), it->cchTextMax);
+                return 0;
+            }
+        } else if (nm->code == TTN_GETDISPINFOW && tips && nm->hwndFrom == tips) {
+            auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+            const std::wstring tip = ToolbarTip(uint32_t(nm->idFrom));
+            if (!tip.empty()) {
+                lstrcpynW(di->szText, tip.c_str(), int(std::size(di->szText)));
+                di->lpszText = di->szText;
+                di->hinst = nullptr;
+                return 0;
+            }
+        }
     }
     // The host knows nothing of the product's buttons: their commands go to the target.
     if (msg == WM_COMMAND && FNppToolbar && LOWORD(wParam) >= 60894 && LOWORD(wParam) <= 61085) {

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "attach/adapters/EditCtrl.h"
+#include "attach/win/HostMenu.h"
 #include "foundation/Errors.h"
 
 namespace qv {
@@ -30,42 +31,52 @@ void Fill(HDC dc, const RECT& r, COLORREF c) {
     ::DeleteObject(b);
 }
 
-// The status icon: a small disc in the status colour, a tick for no errors, a bar for errors,
-// an exclamation mark for warnings, and a turning quarter while checking.
-void PaintStatus(HDC dc, int status, int animate, int width) {
-    if (status == ssUnknown) return;
+// The status icons by image: 0 a green disc with a tick (no errors), 1 a red disc with a bar
+// (errors), 2 to 5 a blue ring whose filled quarter turns clockwise (checking), 6 an amber
+// disc with an exclamation mark (warnings).
+void PaintStatus(HDC dc, int image, int width) {
+    if (image < 0) return;
     const int cx = width / 2, cy = 7, r = 5;
-    COLORREF c = status == ssNoErrors   ? RGB(40, 160, 60)
-                 : status == ssErrors   ? RGB(220, 40, 40)
-                 : status == ssWarnings ? RGB(230, 170, 0)
-                                        : RGB(70, 120, 200);
+    const bool checking = image >= 2 && image <= 5;
+    COLORREF c = image == 0   ? RGB(40, 160, 60)
+                 : image == 1 ? RGB(220, 40, 40)
+                 : checking   ? RGB(70, 120, 200)
+                              : RGB(230, 170, 0);
     HBRUSH br = ::CreateSolidBrush(c);
     HPEN pen = ::CreatePen(PS_SOLID, 1, c);
     HGDIOBJ ob = ::SelectObject(dc, br), op = ::SelectObject(dc, pen);
-    if (status == ssChecking) {
-        const int q = animate & 3;
-        const POINT ends[4] = {{cx, cy - r}, {cx + r, cy}, {cx, cy + r}, {cx - r, cy}};
+    if (checking) {
+        // A pale ring with one full quarter: top right, bottom right, bottom left, top left.
+        HBRUSH pale = ::CreateSolidBrush(RGB(200, 215, 240));
+        ::SelectObject(dc, pale);
+        ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
+        ::SelectObject(dc, br);
+        const int q = image - 2;
+        const POINT ends[4] = {{cx, cy - r - 1}, {cx + r + 1, cy}, {cx, cy + r + 1}, {cx - r - 1, cy}};
+        // Pie runs counter-clockwise from its first radial to its second.
         ::Pie(dc, cx - r, cy - r, cx + r + 1, cy + r + 1, ends[(q + 1) & 3].x, ends[(q + 1) & 3].y, ends[q].x,
               ends[q].y);
         ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
         ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
+        ::SelectObject(dc, br);
+        ::DeleteObject(pale);
     } else {
         ::Ellipse(dc, cx - r, cy - r, cx + r + 1, cy + r + 1);
     }
     HPEN white = ::CreatePen(PS_SOLID, 2, RGB(255, 255, 255));
     ::SelectObject(dc, white);
-    if (status == ssNoErrors) {
+    if (image == 0) {
         ::MoveToEx(dc, cx - 3, cy, nullptr);
         ::LineTo(dc, cx - 1, cy + 2);
         ::LineTo(dc, cx + 3, cy - 2);
-    } else if (status == ssErrors) {
+    } else if (image == 1) {
         ::MoveToEx(dc, cx - 2, cy, nullptr);
         ::LineTo(dc, cx + 3, cy);
-    } else if (status == ssWarnings) {
-        ::MoveToEx(dc, cx, cy - 3, nullptr);
-        ::LineTo(dc, cx, cy + 1);
-        ::MoveToEx(dc, cx, cy + 3, nullptr);
-        ::LineTo(dc, cx, cy + 4);
+    } else if (image == 6) {
+        ::MoveToEx(dc, cx, cy - 3, nullptr); // the stem, then a gap, then the dot
+        ::LineTo(dc, cx, cy - 1);
+        ::MoveToEx(dc, cx, cy + 2, nullptr);
+        ::LineTo(dc, cx, cy + 3);
     }
     ::SelectObject(dc, ob);
     ::SelectObject(dc, op);
@@ -102,6 +113,7 @@ TSyntaxBar::TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec) : ed
 TSyntaxBar::~TSyntaxBar() {
     if (tip_ && ::IsWindow(tip_)) ::DestroyWindow(tip_);
     if (wnd && ::IsWindow(wnd)) {
+        ::KillTimer(wnd, kSynAnimTimer);
         ::SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
         ::DestroyWindow(wnd);
     }
@@ -143,6 +155,30 @@ void TSyntaxBar::Show(bool show) {
     ::ShowWindow(wnd, show ? SW_SHOWNA : SW_HIDE);
 }
 
+void TSyntaxBar::OnSynStart(bool val) {
+    if (!wnd) return;
+    model.OnSynStart(val, !msgs_.empty());
+    if (val)
+        ::SetTimer(wnd, kSynAnimTimer, kSynAnimMs, nullptr);
+    else
+        ::KillTimer(wnd, kSynAnimTimer);
+    ::InvalidateRect(wnd, nullptr, FALSE);
+}
+
+void TSyntaxBar::Popup(POINT screen) {
+    const TProductMenu items = SyntaxBarMenu(barOn && barOn(), synDelay ? synDelay() : 0, model.isRefactoring);
+    if (items.empty()) return;
+    HMENU menu = CreateProductPopup(items, false);
+    if (!menu) return;
+    shownMenu = menu;
+    // The menu's owner is the bar: the editor's own menu handling never sees it.
+    const UINT chosen = UINT(
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, screen.x, screen.y, 0, wnd, nullptr));
+    shownMenu = nullptr;
+    ::DestroyMenu(menu);
+    if (chosen && ::IsWindow(editor_)) ::PostMessageW(editor_, WM_COMMAND, chosen, 0);
+}
+
 void TSyntaxBar::Paint(HDC dc) {
     RECT rc{};
     ::GetClientRect(wnd, &rc);
@@ -151,7 +187,7 @@ void TSyntaxBar::Paint(HDC dc) {
     HGDIOBJ op = ::SelectObject(dc, frame);
     ::MoveToEx(dc, 0, 0, nullptr);
     ::LineTo(dc, 0, rc.bottom); // the border towards the text
-    PaintStatus(dc, model.status, 0, rc.right);
+    PaintStatus(dc, model.StatusImage(), rc.right);
     ::MoveToEx(dc, 1, kSynBarTop - 1, nullptr);
     ::LineTo(dc, rc.right, kSynBarTop - 1);
     ::SelectObject(dc, op);
@@ -236,6 +272,21 @@ LRESULT TSyntaxBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
                 ::InvalidateRect(wnd, nullptr, FALSE);
             }
             return 0;
+        case WM_TIMER:
+            if (wp == kSynAnimTimer) {
+                if (model.AnimateTick()) ::InvalidateRect(wnd, nullptr, FALSE);
+                return 0;
+            }
+            break;
+        case WM_CONTEXTMENU: { // the default handling of the right button's release
+            POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
+            if (lp == -1) { // from the keyboard: at the bar's top left
+                p = {0, 0};
+                ::ClientToScreen(wnd, &p);
+            }
+            Popup(p);
+            return 0;
+        }
         case WM_LBUTTONUP: {
             RECT rc{};
             ::GetClientRect(wnd, &rc);

@@ -1,8 +1,12 @@
 // The indicator bar: a strip along the right edge of an attached editor (its child window)
 // with one mark per message of the target's list under the status icon of the syntax check.
 // Clicking a mark brings its line to the middle of the editor and the caret to the message.
+// While a check runs the status icon turns; the popup menu switches the bar and the automatic
+// check by posting its commands to the editor's target window.
 #pragma once
 #include <windows.h>
+
+#include <functional>
 
 #include "attach/SyntaxBar.h"
 
@@ -25,12 +29,20 @@ public:
     void Refresh(bool adjPos);
     void AdjustPos();
     void Show(bool show);
+    // The checking state on (the icon turns every 300 ms) or off.
+    void OnSynStart(bool val);
+    // The popup menu at a screen point; the chosen command is posted to the target window.
+    void Popup(POINT screen);
     bool Visible() const { return wnd && ::IsWindowVisible(wnd); }
     int Width() const { return kSynBarWidth; }
 
     HWND wnd = nullptr;
     TSyntaxBarModel model;
     int hot = -1; // the mark under the mouse
+    // What the menu shows as checked: the bar switch and the automatic check's delay (0 off).
+    std::function<bool()> barOn;
+    std::function<int()> synDelay;
+    HMENU shownMenu = nullptr; // the popup while it is open (tests)
 
 private:
     static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);

@@ -11,6 +11,7 @@
 #include "assist/list/HistoryUnit.h"
 #include "assist/list/win/AssistPanWin.h"
 #include "attach/TargetKeywords.h"
+#include "attach/win/DdlView.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
@@ -265,6 +266,13 @@ public:
         const std::wstring db = ad.pobj[1] ? ad.pobj[1]->name() : ad.GetCtxDB();
         t_.OpenNewFile(e.text, e.fileName, db, L"");
         return true;
+    }
+
+    bool ShowObjectDdl(TAssistManager& am, TAssistData& ad) override {
+        HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        const TAssistManager::TDdlPage page = am.ObjectDdlPage(ad);
+        ::SetCursor(old);
+        return ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType)) != nullptr;
     }
 
     void NotifyCtxChanged() override {

@@ -25,7 +25,9 @@
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
+#include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/prefs/AssistPref.h"
@@ -426,9 +428,49 @@ void TTargetManager::ResetSynArr(bool isTrunc, bool isShow) {
     if (edit && edit->ec->code == ecSynMemoQV)
         for (TExecMessage& m : f.marks.synArr) m.errAbsPos = edit->ec->GetLinePos(m.errLine) + m.errPos;
     Invalidate();
-    if (isShow && !f.synBar && edit) f.synBar = std::make_unique<TSyntaxBar>(wnd, f.marks.synArr, *edit->ec);
+    if (isShow && !f.synBar && edit) {
+        f.synBar = std::make_unique<TSyntaxBar>(wnd, f.marks.synArr, *edit->ec);
+        f.synBar->barOn = [this] { return pref && pref->synBar; };
+        f.synBar->synDelay = [this] { return synOff ? 0 : GetSynCheck(); };
+    }
     if (f.synBar) f.synBar->OnSynArrChange(isTrunc ? 1 : 0);
     ShowSynBar(isShow);
+}
+
+bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
+    TSyntaxBar* bar = SynBar();
+    switch (id) {
+        case cmdSyntaxDone:
+            if (!bar) return true;
+            bar->OnSynStart(false);
+            if (lParam == 0) { // until the check's messages arrive
+                ShowSynBar(false);
+                SynArr().clear();
+                ResetSynArr(false, false);
+            }
+            return true;
+        case cmdSyntaxTooSlow:
+            SendToServerWnd(
+                L"The code syntax checking seems to be very slow. The background syntax checker process "
+                L"is being stopped in this session.",
+                nullptr, 12);
+            synOff = true;
+            return true;
+        case cmdShowTriggerHints: {
+            const auto* checks = reinterpret_cast<const std::vector<TTrigCheck>*>(lParam);
+            if (!IsLivePtr(checks, TPtrKind::CommandArg)) {
+                NoteRejectedPtr();
+                Trace(L"Trigger checks ignored: no live pointer of this process", 2);
+                return true;
+            }
+            ShowTriggerHints(*checks);
+            return true;
+        }
+        default:
+            // The other commands come from the background checker and the execution display.
+            Trace(L"Checker command " + std::to_wstring(id) + L": the background checker is not available", 2);
+            return false;
+    }
 }
 
 void TTargetManager::ShowSynBar(bool show) {
@@ -543,14 +585,24 @@ void TTargetManager::ShowTriggerDdl(int index) {
     if (!am->InitAssistData(ad)) return;
     const bool twoPart = IsTwoPartNaming(ad.dbType);
     const std::wstring name = twoPart ? h.trigName : DelimName(h.dbName, ad.dbType) + L"." + h.trigName;
-    const bool found = am->FindObject(name, ad, ObjBit(otTrigger), 1) ||
-                       (ad.pobj[3] && ad.pobj[3]->OType() == otTrigger); // a trigger of the schema level
+    bool found = am->FindObject(name, ad, ObjBit(otTrigger), 1) ||
+                 (ad.pobj[3] && ad.pobj[3]->OType() == otTrigger); // a trigger of the schema level
+    if (!found && !h.schema.empty()) {
+        // Servers that list triggers among a schema's objects (MySQL, SQLite).
+        TAssistData q;
+        const std::wstring inSchema = (twoPart ? L"" : DelimName(h.dbName, ad.dbType) + L".") +
+                                      DelimName(h.schema, ad.dbType) + L"." + DelimName(h.trigName, ad.dbType);
+        if (am->InitAssistData(q) && am->FindObject(inSchema, q, ObjBit(otTrigger), 2) &&
+            OTypeOf(q.pobj[3]) == otTrigger) {
+            ad = q;
+            found = true;
+        }
+    }
     if (!found) {
         Trace(L"ShowTriggerDdl: trigger " + name + L" not found", 2);
         return;
     }
-    // Object commands on a looked-up object belong to the completion manager's commands.
-    Trace(L"ExecObjCmd(60903) " + name + L": the object command is not available", 2);
+    am->ExecuteQVCommand(TargetAssistOf(*this), cmdShowObjectDdl, ad, 0);
 }
 
 int TTargetManager::TriggerHintCount() { return features ? int(features->trigHints.size()) : 0; }

@@ -3,6 +3,7 @@
 
 #include "attach/IdleRules.h"
 #include "attach/Markers.h"
+#include "attach/SyntaxBar.h"
 #include "attach/win/EditorDocks.h"
 #include "attach/win/EditorMarksWin.h"
 
@@ -473,6 +474,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_COMMAND: {
             const unsigned id = LOWORD(wParam);
             if (id >= cmdBase && id <= cmdLast) return DoCmd(static_cast<int>(wParam), lParam);
+            if (id >= cmdSyntaxResults && id <= cmdReconnect && WorkerCommand(id, lParam)) return 0;
             if ((wParam == 0x000100A5 || wParam == 0x000100A6) && edit->ec->code == ecWxStc) return 0;
             break;
         }

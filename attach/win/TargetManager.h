@@ -196,6 +196,10 @@ public:
     void SynBarAdjust();
     std::vector<TExecMessage>& SynArr();
     TSyntaxBar* SynBar();
+    // The background checker's commands to the target window (WM_COMMAND 30720 to 30754): the
+    // end of a check, too slow, its trigger checks. False for the others (logged), which this
+    // build never sends: the host gets them as its own.
+    bool WorkerCommand(unsigned id, LPARAM lParam);
     // Trigger icons beside the statements on tables with a trigger of their kind; placed again
     // (delAfterSel: those from the caret line on dropped) after the text scrolled or changed.
     void ShowTriggerHints(const std::vector<TTrigCheck>& trigCheck);

@@ -337,6 +337,13 @@ TEST_F(SqliteLoad, ObjectDdlFromTheMasterTables) {
         EXPECT_EQ(am->GetObjectDDL(ad, &err, false, false, 0), c.ddl)
             << EncodeUtf8(err) << EncodeUtf8(am->dbm->stmt_txt);
     }
+    // The DDL view's page: the object's name and kind over its DDL.
+    TAssistData view;
+    ASSERT_TRUE(Reach(view, L"main", L"v_emp"));
+    const TAssistManager::TDdlPage page = am->ObjectDdlPage(view);
+    EXPECT_EQ(page.caption, L"v_emp");
+    EXPECT_EQ(page.kind, otView);
+    EXPECT_EQ(page.text, L"CREATE VIEW v_emp AS SELECT id, salary FROM emp");
     // Only the built-in method: it knows the temp schema alone.
     pref_.ddlUtility = L"*";
     TAssistData ad;
@@ -344,6 +351,9 @@ TEST_F(SqliteLoad, ObjectDdlFromTheMasterTables) {
     std::wstring err;
     EXPECT_EQ(am->GetObjectDDL(ad, &err, false, false, 0), L"");
     EXPECT_NE(err.find(L"Check the \"DDL Extraction Utility\" value"), std::wstring::npos);
+    const TAssistManager::TDdlPage none = am->ObjectDdlPage(ad);
+    EXPECT_EQ(none.text, L"/*\r\n" + err + L"\r\n*/") << "the reason instead of the code";
+    EXPECT_EQ(none.caption, L"emp");
     pref_.ddlUtility.clear();
     EXPECT_TRUE(am->changeDb(L"other", true, false));
 }

@@ -505,7 +505,7 @@ namespace {
 std::vector<std::wstring> gBoxes;
 }
 
-// The edit command hands the object to its target; the commands whose windows are not built do
+// The edit and DDL commands hand the object to their target; the commands whose windows are not built do
 // nothing; a refactoring command on a synonym that leads nowhere says so and runs nothing.
 TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
     struct TEditTarget : TAssistTarget {
@@ -515,6 +515,10 @@ TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
         TConnectPref* AutoConn() override { return nullptr; }
         bool EditObjectCode(TAssistManager&, TAssistData& ad) override {
             opened.push_back(ad.pobj[3] ? ad.pobj[3]->name() : L"");
+            return true;
+        }
+        bool ShowObjectDdl(TAssistManager&, TAssistData& ad) override {
+            opened.push_back(L"ddl " + ad.pobj[3]->name());
             return true;
         }
     } t;
@@ -544,7 +548,11 @@ TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
     ad.pobj[3] = &emp;
     am.ExecuteQVCommand(&t, 61084, ad, 0);
     am.ExecuteQVCommand(&t, 60983, ad, 0); // the dependencies window: not built
-    EXPECT_EQ(t.opened, std::vector<std::wstring>{L"EMP"});
+    am.ExecuteQVCommand(&t, 60903, ad, 0);
+    EXPECT_EQ(t.opened, (std::vector<std::wstring>{L"EMP", L"ddl EMP"}));
+    TAssistData none;
+    am.ExecuteQVCommand(&t, 60903, none, 0); // no object: nothing to show
+    EXPECT_EQ(t.opened.size(), 2u);
     EXPECT_EQ(am.trm, &t);
     EXPECT_TRUE(gBoxes.empty());
     ad.pobj[3] = &syn;

@@ -303,6 +303,39 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     ::GetWindowRect(h.main, &wr);
     EXPECT_TRUE(SaveScreenPng((std::filesystem::temp_directory_path() / "qv_npp_toolbar.png").wstring(), wr));
 
+    // The product's buttons tell their command's caption as their tooltip; the host's own do not
+    // get one from us.
+    HWND tips = reinterpret_cast<HWND>(::SendMessageW(h.toolbar, TB_GETTOOLTIPS, 0, 0));
+    ASSERT_NE(tips, nullptr);
+    auto tipOf = [&](int id) {
+        NMTTDISPINFOW di{};
+        di.hdr.hwndFrom = tips;
+        di.hdr.idFrom = UINT_PTR(id);
+        di.hdr.code = TTN_GETDISPINFOW;
+        di.lpszText = di.szText; // as the tooltip asks
+        ::SendMessageW(h.toolbar, WM_NOTIFY, WPARAM(id), reinterpret_cast<LPARAM>(&di));
+        const wchar_t* text = di.lpszText && !IS_INTRESOURCE(di.lpszText) ? di.lpszText : di.szText;
+        return std::wstring(text);
+    };
+    EXPECT_EQ(tipOf(DefaultToolbarCommands[0]), ToolbarTip(uint32_t(DefaultToolbarCommands[0])));
+    EXPECT_FALSE(tipOf(DefaultToolbarCommands[0]).empty());
+    EXPECT_EQ(tipOf(41001), L"") << "the host's own button";
+    // Resting the pointer on the first product button shows its tooltip.
+    RECT br{};
+    ::SendMessageW(h.toolbar, TB_GETITEMRECT, 3, reinterpret_cast<LPARAM>(&br));
+    POINT over{(br.left + br.right) / 2, (br.top + br.bottom) / 2};
+    ::ClientToScreen(h.toolbar, &over);
+    ::SetForegroundWindow(h.main);
+    EXPECT_TRUE(MovePointerTo(over));
+    for (int i = 0; i < 30 && !::IsWindowVisible(tips); ++i) Pump(100);
+    EXPECT_TRUE(::IsWindowVisible(tips)) << "the tooltip shows";
+    RECT shot = wr;
+    RECT tr{};
+    ::GetWindowRect(tips, &tr);
+    ::UnionRect(&shot, &shot, &tr);
+    EXPECT_TRUE(SaveScreenPng((std::filesystem::temp_directory_path() / "qv_npp_toolbar_tip.png").wstring(), shot));
+    MovePointerTo({wr.right + 50, wr.bottom + 50});
+
     // A product button's command runs on the target: "Reset" of the statistics.
     RemoveToolbarButtons(h.toolbar);
     EXPECT_EQ(h.Count(), 2) << "removal stops at the host's own buttons";
