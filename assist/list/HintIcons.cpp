@@ -50,13 +50,13 @@ TPixmap KeyPicture(TColor c) {
     TPixmap p(16, 16, clWhite);
     for (int y = 0; y < 16; ++y)
         for (int x = 0; x < 16; ++x) {
-            const int dx = 2 * x - 7, dy = 2 * y - 15, d = dx * dx + dy * dy;
-            if (d <= 30 && d >= 5) p.SetPixel(x, y, c);
+            const int dx = 2 * x - 5, dy = 2 * y - 15, d = dx * dx + dy * dy;
+            if (d <= 25 && d >= 4) p.SetPixel(x, y, c);
         }
-    // Within 13 pixels: the hint writes the line's text 15 pixels to the right of the icon.
-    p.Fill(6, 7, 7, 2, c);
-    p.Fill(9, 9, 1, 2, c);
-    p.Fill(11, 9, 2, 3, c);
+    // Within 11 pixels, clear of the line's text beside it.
+    p.Fill(4, 7, 7, 2, c);
+    p.Fill(7, 9, 1, 2, c);
+    p.Fill(9, 9, 2, 3, c);
     return p;
 }
 
