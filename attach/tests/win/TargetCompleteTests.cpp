@@ -665,6 +665,94 @@ TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
     EXPECT_NE(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
 }
 
+namespace {
+
+// A left click at a screen point, by the mouse.
+void ClickAt(POINT p) {
+    ASSERT_TRUE(MovePointerTo(p));
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpMessages(300);
+}
+
+// The token rectangle of characters [from, to) of an EDIT's first line, in its client coordinates.
+TRect TokenRect(HWND edit, int from, int to) {
+    const LRESULT a = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(from), 0),
+                  b = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(to), 0);
+    return {short(LOWORD(a)), short(HIWORD(a)), short(LOWORD(b)), short(HIWORD(a)) + 14};
+}
+
+} // namespace
+
+// The declaration hint's click selects the declaration; a database hint's menu counts the
+// schema's objects in place and hands its other lines to the target, all without taking the
+// focus from the editor.
+TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
+    SetText(edit, L"declare v int; select v from customer|");
+    ::SetForegroundWindow(main);
+    ::SetFocus(edit);
+    TAssistHint decl;
+    decl.code = 4;
+    decl.txt = L"v int";
+    decl.tokenPos = {8, 0, 9, 0};
+    const TRect vr = TokenRect(edit, 22, 23);
+    ShowObjectHint(*t, decl, vr.left, vr.bottom - 5, vr);
+    THyperHint* hint = SharedHyperHint();
+    ASSERT_TRUE(hint && hint->IsShown());
+    EXPECT_EQ(hint->m.code, hkToken);
+    RECT hr{};
+    ::GetWindowRect(hint->wnd, &hr);
+    ClickAt({(hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2});
+    DWORD s = 0, e = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&s), LPARAM(&e));
+    EXPECT_EQ(s, 8u);
+    EXPECT_EQ(e, 9u);
+    EXPECT_FALSE(hint->IsShown());
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+
+    // The hint of the table's schema, its objects not counted yet.
+    TEditPos at{31, 0, 31, 0};
+    TAssistHint obj;
+    TCallbackMsg m{0, WPARAM(&at), LPARAM(&obj), t};
+    t->AssistCBack(cpPrepareHint, &m, false);
+    ASSERT_NE(obj.ctxObj, nullptr);
+    TAssistManager* am = t->AssistMng();
+    TAssistData ad;
+    ad.dbType = GetParam().dbType;
+    ASSERT_TRUE(am->FindObjContext(ad, static_cast<PCacheObject>(obj.ctxObj), true));
+    ASSERT_NE(ad.pobj[2], nullptr);
+    TAssistHint sch;
+    sch.code = 8;
+    sch.title = ad.pobj[2]->name();
+    sch.txt = L" ";
+    sch.txtMenu = {{L"Count database objects...", 61042}, {L"-", 0}, {L"Script table data...", 60948}};
+    sch.ctxObj = ad.pobj[2];
+    const TRect cr = TokenRect(edit, 29, 37);
+    ShowObjectHint(*t, sch, cr.left, cr.bottom - 5, cr);
+    ASSERT_TRUE(hint->IsShown());
+    EXPECT_EQ(hint->m.code, hkMenu);
+    ::GetWindowRect(hint->wnd, &hr);
+    const TRect count = hint->m.txtMenu[0].bnd;
+    ClickAt({hr.left + (count.left + count.right) / 2, hr.top + (count.top + count.bottom) / 2});
+    ASSERT_TRUE(hint->IsShown()) << "counting keeps the hint open";
+    EXPECT_NE(hint->m.txt.find(L"tables"), std::wstring::npos) << EncodeUtf8(hint->m.txt);
+    EXPECT_NE(hint->m.txt.find(L"view"), std::wstring::npos) << EncodeUtf8(hint->m.txt);
+    ASSERT_EQ(hint->m.txtMenu.size(), 2u);
+    Pump(200);
+    SaveAround(std::string("target_complete_") + GetParam().name + "_counted.png", main, hint->wnd);
+    // Another line goes to the target's window as a hint command.
+    ::GetWindowRect(hint->wnd, &hr);
+    const TRect script = hint->m.txtMenu[1].bnd;
+    ClickAt({hr.left + (script.left + script.right) / 2, hr.top + (script.top + script.bottom) / 2});
+    EXPECT_FALSE(hint->IsShown());
+    Pump(100);
+    const std::string log = LogBytes(dir / "log.txt");
+    EXPECT_NE(log.find("command 60948: not available"), std::string::npos) << log;
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,
                          testing::Values(TServer{"sqlite", dbSqlite}, TServer{"postgresql", dbPostgre},
                                          TServer{"mariadb", dbMySql}),
