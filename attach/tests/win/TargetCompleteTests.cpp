@@ -519,6 +519,12 @@ TEST_P(TargetComplete, TheEditCommandOpensTheObjectsCodeAsADocument) {
 
 namespace {
 
+// Puts the pointer in the screen's corner when a test that moved it ends, so that no later
+// test finds it resting over its window.
+struct TPointerAway {
+    ~TPointerAway() { MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1}); }
+};
+
 // The screen point of the character at index i of an EDIT, a few pixels into it.
 POINT CharPoint(HWND edit, int i) {
     const LRESULT p = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(i), 0);
@@ -559,6 +565,7 @@ void SaveAround(const std::string& file, HWND main, HWND hint) {
 // "Edit" link opens the view's code as a document while the editor keeps the focus and stays in
 // the foreground.
 TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocus) {
+    TPointerAway away;
     t->pref->fileOpen = 1;
     static std::vector<std::wstring> warnings;
     warnings.clear();
@@ -616,6 +623,7 @@ TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocu
 // hint; Ctrl+click runs the name's action instead of placing the caret; releasing Ctrl removes
 // the underline.
 TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
+    TPointerAway away;
     SetText(edit, L"select name from customer where zzqv = 1|");
     ::SetForegroundWindow(main);
     ::SetFocus(edit);
@@ -688,6 +696,7 @@ TRect TokenRect(HWND edit, int from, int to) {
 // schema's objects in place and hands its other lines to the target, all without taking the
 // focus from the editor.
 TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
+    TPointerAway away;
     SetText(edit, L"declare v int; select v from customer|");
     ::SetForegroundWindow(main);
     ::SetFocus(edit);
