@@ -9,6 +9,7 @@
 #include "attach/win/HostMenu.h"
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetAssist.h"
+#include "attach/win/TargetHover.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "ui/MenuIcons.h"
@@ -80,6 +81,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             AdoNetLibClosing = true;
             GuardBoundary([] { return std::wstring(L"FreeMultiConnManager"); }, [] { FreeMultiConnManager(); });
             GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] { AttachUnitFinal(); });
+            GuardBoundary([] { return std::wstring(L"FreeHoverState"); }, [] { FreeHoverState(); });
             // The intercepted menu slot goes back to the host, and so do the client-library intercepts
             // and the add-in's editor interface.
             FreePopupUnit();

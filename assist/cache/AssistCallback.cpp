@@ -131,9 +131,11 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
             ExecuteQVCommand(m->trm ? m->trm : trm, int(m->lPar), ad, 0);
             break;
         }
+        case cpHotTrack:
+            result = HotTrack(reinterpret_cast<TAssistTarget*>(cpVal)) ? 1 : 0;
+            break;
         case cpShowContext:
         case cpSynCheck:
-        case cpHotTrack:
         case cpHiLiBrackets:
         case cpCommand:
         case cpCtxMSCommand:

@@ -78,6 +78,11 @@ bool TAssistManager::CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     if (em && em->commState == -1 && pref && !pref->ignoreComm) em->commState = 0;
     const bool reposted = lPar == 65537 && (key == L' ' || key == L'(' || key == L'.');
     bool refConsumed = false;
+    // Shift+Enter after a history word opens the history list, also over an open list.
+    if (key == L'\r' && !reposted && isPopVis && PopCback && em && ctxSnips && t->ShiftOnlyDown()) {
+        const int id = ctxSnips->OnCheckKey(*em, key, true);
+        if (id > 0 && CtxTriggerWords[id - 1].ctx == ctxHistory) PopCback(cpShow, 0);
+    }
     if (!reposted) {
         if (isPopVis && PopCback) {
             result = PopCback(cpChar, intptr_t(key)) != 0;
@@ -95,7 +100,9 @@ bool TAssistManager::CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     inCheckKey = true;
     if (dbm) dbm->canceled = false;
     try {
+        keyConsumed_ = false;
         bool r = _CheckKey(key, lPar, t);
+        result = result || keyConsumed_;
         if (!r && key == L',' && lPar == 0 && !(dbm && dbm->canceled)) _CheckKey(1, 0, t);
     } catch (const EAbort&) {
     } catch (const std::exception& e) {
@@ -256,7 +263,7 @@ bool TAssistManager::_CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     bool found = false;
     int look = -1;
     auto trigger = [&](wchar_t ch) {
-        ad.ctxId = uint8_t(ctxSnips ? ctxSnips->OnCheckKey(*em, ch) : 0);
+        ad.ctxId = uint8_t(ctxSnips ? ctxSnips->OnCheckKey(*em, ch, ch == L'\r' && t->ShiftOnlyDown()) : 0);
         if (ad.ctxId > 0) {
             ad.ctxType = CtxTriggerWords[ad.ctxId - 1].ctx;
             if (!(ad.ctxType == ctxComma && ad.ctxId != 7)) ad.ctxType0 = ad.ctxType;
@@ -803,6 +810,8 @@ bool TAssistManager::_CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     PopCback = [this](TCallbackParm c, intptr_t v) { return Callback(c, v); };
     if (t->ShowAssistPan(*this, ad)) {
         lastCtx = ad.ctxType;
+        // The Shift+Enter that opened the history list is its trigger, not a line break.
+        keyConsumed_ = ad.ctxType == ctxHistory && key == L'\r';
         return true;
     }
     if (ad.qType >= qtDatabases && ad.qType <= qtArgs && ad.filter && *ad.filter && ad.ctxType != ctxKwList) {

@@ -133,14 +133,14 @@ TAssistSnips::TAssistSnips(const TAssistPref* pref) {
     flush();
 }
 
-int TAssistSnips::Match(const std::wstring& line, int caret, wchar_t key) const {
+int TAssistSnips::Match(const std::wstring& line, int caret, wchar_t key, bool shift) const {
     caret = std::min<int>(caret, int(line.size()));
     for (const TItem& it : items_) {
         if (it.word.size() == 1) {
             if (key == it.word[0]) return it.id;
             continue;
         }
-        if (it.tabOnly ? key != L'\t' : (key != L' ' && key != L'\t')) continue;
+        if (it.shiftEnter ? !(key == L'\r' && shift) : (key != L' ' && key != L'\t')) continue;
         int p = caret;
         bool ok = true;
         for (int i = int(it.word.size()) - 1; i >= 0 && ok; --i) {
@@ -160,13 +160,13 @@ int TAssistSnips::Match(const std::wstring& line, int caret, wchar_t key) const 
     return 0;
 }
 
-int TAssistSnips::OnCheckKey(TEditManager& em, wchar_t key) {
+int TAssistSnips::OnCheckKey(TEditManager& em, wchar_t key, bool shift) {
     TEditCtrl* ec = em.ec;
     TEditPos c;
     if (!ec || !ec->GetCurLine(&c)) return 0;
     std::wstring line;
     for (int p = ec->line.pos.sPos; p < c.sPos; ++p) line += ec->GetChar(p);
-    int id = Match(line, int(line.size()), key);
+    int id = Match(line, int(line.size()), key, shift);
     if (id == 0) return 0;
     if (em.InComment(nullptr) || em.isGrantCtx) return 0;
     return id;

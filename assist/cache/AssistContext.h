@@ -37,22 +37,23 @@ const wchar_t* QueryLevelName(TQueryType qt);
 // The context trigger words of one completion manager: the trigger rows (the typed-statement
 // history words only when the history is kept) and the words of the suggest-columns-after
 // option under the id of "=". A one-character word triggers when it is typed; a longer word
-// when a blank or Tab is typed right after it (the history words only with Tab), at a word
-// start. Matching is ASCII case-insensitive; a blank inside a word matches any run of blanks.
+// when a blank or Tab is typed right after it (the history words only with Shift+Enter), at a
+// word start. Matching is ASCII case-insensitive; a blank inside a word matches any run of blanks.
 class TAssistSnips {
 public:
     struct TItem {
         std::wstring word;
         int id = 0;
-        bool tabOnly = false;
+        bool shiftEnter = false; // the trigger key is Shift+Enter (the history words)
     };
     explicit TAssistSnips(const TAssistPref* pref);
     const std::vector<TItem>& Items() const { return items_; }
-    // The id of the word that `key` completes before the caret, 0 none. Nothing triggers inside a
-    // comment or in the privilege list of a GRANT (the manager's cached comment test).
-    int OnCheckKey(TEditManager& em, wchar_t key);
+    // The id of the word that `key` (shift: typed with Shift alone) completes before the caret,
+    // 0 none. Nothing triggers inside a comment or in the privilege list of a GRANT (the
+    // manager's cached comment test).
+    int OnCheckKey(TEditManager& em, wchar_t key, bool shift = false);
     // The same on a line of text whose caret is at `caret`; no comment test.
-    int Match(const std::wstring& line, int caret, wchar_t key) const;
+    int Match(const std::wstring& line, int caret, wchar_t key, bool shift = false) const;
 
 private:
     std::vector<TItem> items_;
@@ -111,6 +112,8 @@ public:
     virtual TAssistManager* AssistMng() { return nullptr; }
     // Shift, Ctrl or Alt held with the key being analysed.
     virtual bool ModifiersDown() { return false; }
+    // Shift alone held with it.
+    virtual bool ShiftOnlyDown() { return false; }
     // The host program's executable file name, lower case.
     virtual std::wstring HostExe() { return {}; }
     // Opens the shared completion list for the request at the caret; true when it is shown.
@@ -149,6 +152,49 @@ public:
     }
     // The connection or the cache changed.
     virtual void NotifyCtxChanged() {}
+
+    // Hover hot tracking (Ctrl+mouse over a name). The last Ctrl+mouse message with its point in
+    // the editor's client coordinates and the virtual key of the last key pressed; false when
+    // the target tracks nothing.
+    struct THotMouse {
+        int x = 0, y = 0;
+        unsigned msg = 0;
+        int lastKey = 0;
+    };
+    virtual bool HotMouse(THotMouse& m) {
+        (void)m;
+        return false;
+    }
+    // The target options hotTrack and varHint.
+    virtual bool HotTrackOn() { return false; }
+    virtual bool VarHintOn() { return false; }
+    // The editor window has the keyboard focus; the target is a DDL view.
+    virtual bool HasFocus() { return false; }
+    virtual bool IsDdlView() { return false; }
+    // Underlines the token's rectangle (client coordinates; nothing when it is underlined
+    // already) and removes the underline.
+    virtual void HotUnderline(const TRect& r) { (void)r; }
+    virtual void HotRestore() {}
+    // The shared hint shows the name of this rectangle already.
+    virtual bool HintShowsRect(const TRect& r) {
+        (void)r;
+        return false;
+    }
+    // Shows the hint at the client point (x, y) for the token's rectangle; hides a visible one.
+    virtual void ShowHint(const TAssistHint& h, int x, int y, const TRect& tokenRect) {
+        (void)h;
+        (void)x;
+        (void)y;
+        (void)tokenRect;
+    }
+    virtual void HideHint() {}
+    // The DDL pane shows text for a name (the "not recognized" comment of a Ctrl+click); false
+    // when the target has no DDL pane.
+    virtual bool ShowDdlView(const std::wstring& text, const std::wstring& name) {
+        (void)text;
+        (void)name;
+        return false;
+    }
     // Report an exception of a key's analysis instead of dropping it.
     virtual bool HandleExc() { return false; }
     virtual void ReportException(const std::wstring& title, const std::wstring& msg) {

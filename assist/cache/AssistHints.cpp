@@ -2,6 +2,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "assist/CommentScan.h"
+#include "attach/adapters/EditHighlight.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
@@ -36,6 +37,16 @@ std::wstring AttrText(char code, bool isArg) {
         default:
             return {};
     }
+}
+
+// A count with thousands separators ("1,234,567").
+std::wstring ThousandsText(int64_t n) {
+    std::wstring digits = std::to_wstring(n < 0 ? -n : n), r;
+    for (size_t i = 0; i < digits.size(); ++i) {
+        if (i && (digits.size() - i) % 3 == 0) r += L',';
+        r += digits[i];
+    }
+    return n < 0 ? L"-" + r : r;
 }
 
 std::wstring Cut(const std::wstring& s, size_t n) { return s.size() > n ? s.substr(0, n) : s; }
@@ -92,18 +103,22 @@ bool TAssistManager::PrepareHint(TAssistData& ad, TAssistHint& hint, const std::
             return false;
         }
         if (!sTitle.empty()) hint.title = sTitle;
-        // The object counts per kind come with the extended object information; without them the
-        // menu offers to count.
-        hint.txt = L" ";
-        hint.txtMenu = {{L"Count database objects...", 61042},
-                        {L"-", 0},
-                        {L"Script table data...", 60948},
-                        {L"Count rows in all tables...", 61038},
-                        {L"-", 0},
-                        {L"Show change history...", 61018},
-                        {L"Update repository", 61025},
-                        {L"Update from repository", 61024},
-                        {L"Schedule repository updates...", 61026}};
+        // The object counts per kind of the levels loaded already; without them the menu offers
+        // to count.
+        TAssistData counted = ad;
+        hint.txt = CalcDbOrSchemaObjects(counted, L"\t", false);
+        if (hint.txt.empty()) {
+            hint.txt = L" ";
+            hint.txtMenu.push_back({L"Count database objects...", 61042});
+        }
+        hint.txtMenu.insert(hint.txtMenu.end(), {{L"-", 0},
+                                                 {L"Script table data...", 60948},
+                                                 {L"Count rows in all tables...", 61038},
+                                                 {L"-", 0},
+                                                 {L"Show change history...", 61018},
+                                                 {L"Update repository", 61025},
+                                                 {L"Update from repository", 61024},
+                                                 {L"Schedule repository updates...", 61026}});
         return true;
     }
     PCacheObject obj = ad.pobj[3];
@@ -116,6 +131,11 @@ bool TAssistManager::PrepareHint(TAssistData& ad, TAssistHint& hint, const std::
     hint.ctxObj = hint.pRefObj = obj;
     hint.title = !title.empty() ? title : QualifyPrefix(ad, addDelim, ot, 3, 3) + obj->name();
     hint.titleIcon = ad.qType == qtSynonym ? otSynonym : ot;
+    if (ot == otTable) {
+        TAssistData rows = ad;
+        if (const int64_t n = GetRecCount(rows, 0); n != -1)
+            hint.title2 = L"Est. " + ThousandsText(n) + (n == 1 ? L" row" : L" rows");
+    }
     const TObjType k = ad.qType == qtSynonym ? SynTypeOf(obj) : ot;
     auto in = [&](std::initializer_list<TObjType> set) {
         for (TObjType t : set)
@@ -298,12 +318,82 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
         }
         return code;
     }
-    if (!found || isTbl <= 0) {
-        if (isTbl > 0) LogWrite(L"Context command " + std::to_wstring(isTbl) + L": " + name + L" is no known object");
+    if (isTbl == 0) {
+        // The Ctrl+click action: a column's data, an object's DDL, a database's or schema's
+        // information; a name the catalogue does not know is said so in the DDL pane.
+        int cmd = 0;
+        if (found && ad.pobj[3]) {
+            TAssistData syn = ad;
+            if (ad.qType == qtSynonym) CacheGetData(syn);
+            cmd = syn.pobj[4] ? 60921 : 60903;
+        } else if (found && (ad.pobj[2] || ad.pobj[1])) {
+            cmd = 61041;
+        }
+        if (!cmd) {
+            const std::wstring text =
+                L"/*\r\n'" + name + L"' is not recognized as a valid object name in the current database.\r\n*/";
+            if (!t->ShowDdlView(text, name)) LogWrite(L"DDL view: " + text);
+            return 0;
+        }
+        ExecuteQVCommand(t, cmd, ad, token.pos.sLine);
+        return 1;
+    }
+    if (!found) {
+        LogWrite(L"Context command " + std::to_wstring(isTbl) + L": " + name + L" is no known object");
         return 0;
     }
     ExecuteQVCommand(t, isTbl, ad, token.pos.sLine);
     return 1;
+}
+
+bool TAssistManager::HotTrack(TAssistTarget* t) {
+    if (!t || !t->HotTrackOn()) return false;
+    TEditManager* em = t->EditMng();
+    TAssistTarget::THotMouse m;
+    if (!em || !em->ec || !t->HotMouse(m)) return false;
+    TEditCtrl& ec = *em->ec;
+    TEditToken token;
+    TRect r;
+    bool inSel = false;
+    if (ec.GetCoordToken(m.x, m.y, token, r)) {
+        TEditPos sel;
+        if (ec.GetCurSel(&sel) >= 0 && (sel.sPos != sel.ePos || sel.sLine != sel.eLine)) {
+            ec.NormalizePos(&sel);
+            auto before = [](int l1, int p1, int l2, int p2) { return l1 < l2 || (l1 == l2 && p1 <= p2); };
+            inSel = before(sel.sLine, sel.sPos, token.pos.sLine, token.pos.sPos) &&
+                    before(token.pos.eLine, token.pos.ePos, sel.eLine, sel.ePos);
+        }
+    } else {
+        token.pos.sLine = -1;
+    }
+    if (token.pos.sLine < 0 || inSel) {
+        t->HotRestore();
+        return false;
+    }
+    if (m.msg == 513) { // WM_LBUTTONDOWN: the Ctrl+click
+        t->HotRestore();
+        const TEditPos end{token.pos.ePos, token.pos.eLine, token.pos.ePos, token.pos.eLine};
+        ShowDDL(t, &end, 0, nullptr);
+        return true;
+    }
+    if (m.lastKey != 17 && t->HasFocus()) return false; // not started by the Ctrl key
+    if (ec.UseAdornments()) {
+        EditHighlight(ec, nullptr, nullptr);
+        ec.AddAdornment(3, 0xFF0000, &token.pos, true);
+    } else {
+        t->HotUnderline(r);
+    }
+    if (!t->VarHintOn()) return false;
+    if (t->HintShowsRect(r)) return false;
+    if (t->HasFocus() || t->IsDdlView()) {
+        TAssistHint hint;
+        if (ShowDDL(t, &token.pos, 60903, &hint) && hint.code) {
+            t->ShowHint(hint, m.x, r.bottom - 5, r);
+            return false;
+        }
+    }
+    t->HideHint();
+    return false;
 }
 
 } // namespace qv

@@ -138,6 +138,9 @@ public:
     // sequence 8, other object 6, +16 a column, +32 an argument, +64 through a synonym; schema 3,
     // database 1); with a hint: fills it, 1 when there is one to show; 0: the Ctrl+click action.
     int ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TAssistHint* hint);
+    // Ctrl+hover: underlines the name under the mouse and shows its hint; a Ctrl+click runs its
+    // action (ShowDDL with 0). True only when a click ran it.
+    bool HotTrack(TAssistTarget* t);
     // Runs context command cmd on the request's object (stmtLine: the editor line of a data
     // preview); the commands whose windows this build lacks are logged and do nothing.
     void ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine);
@@ -240,6 +243,7 @@ private:
     // PostgreSQL: the column aliases written after a table's alias, as rows; else arr itself.
     int PgColumnAliases(int arr);
     int forcedCtx0_ = 0;       // a cache refresh's reopened list: its first context + 1
+    bool keyConsumed_ = false; // the analysed key opened a list in place of being typed
     bool fetchFailed_ = false; // the current load's last round failed
     // Holds each fetched package source line for the package parser, which reads an editor's
     // line cache.

@@ -20,6 +20,8 @@ namespace {
 constexpr int kMaxHeight = 214, kMinWidth = 150, kMinHeight = 49, kHistoryWidth = 200 + 32 + 14;
 constexpr std::uint16_t vkTab = 9, vkReturn = 13, vkEscape = 27, vkEnd = 35, vkHome = 36, vkDelete = 46, vkF5 = 116;
 
+} // namespace
+
 // Text colours of the object kinds (0x00BBGGRR).
 TColor KindColor(TObjType t) {
     switch (t) {
@@ -87,6 +89,9 @@ wchar_t KindLetter(TObjType t) {
             return t >= odtStr && t <= odtLast ? L'c' : L' ';
     }
 }
+
+namespace {
+
 // The badge of a history statement by its keyword kind; none for the kinds between.
 std::pair<TColor, wchar_t> StatementBadge(TKwType k) {
     switch (k) {

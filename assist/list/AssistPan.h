@@ -24,6 +24,11 @@ enum : std::uintptr_t { apcList = 1, apcHistory = 2 };
 
 class TAPRow;
 
+// The colour (0x00BBGGRR) and the one-letter badge of an object kind, as the list's rows and the
+// object hints show them (' ' for none).
+TColor KindColor(TObjType t);
+wchar_t KindLetter(TObjType t);
+
 // The target's commands the list posts: show the list again (the key to open it with in lPar), and
 // run a snippet (its number plus one in the command's high word).
 constexpr std::uint32_t kCmdShowList = 60894;

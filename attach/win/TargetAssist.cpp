@@ -12,6 +12,7 @@
 #include "assist/list/win/AssistPanWin.h"
 #include "attach/TargetKeywords.h"
 #include "attach/win/DdlView.h"
+#include "attach/win/TargetHover.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
@@ -21,6 +22,7 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "refactor/EditObject.h"
+#include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
@@ -84,6 +86,9 @@ public:
     TAssistManager* AssistMng() override { return t_.AssistMng(); }
     bool ModifiersDown() override {
         return ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
+    }
+    bool ShiftOnlyDown() override {
+        return ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0;
     }
     std::wstring HostExe() override {
         std::wstring s = GetFileName(ModuleFileName(nullptr));
@@ -275,6 +280,29 @@ public:
         return ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType)) != nullptr;
     }
 
+    bool HotMouse(THotMouse& m) override {
+        const THotMouseRec r = qv::HotMouse();
+        if (!r.msg) return false;
+        m.x = r.x;
+        m.y = r.y;
+        m.msg = r.msg;
+        m.lastKey = r.lastKey;
+        return true;
+    }
+    bool HotTrackOn() override { return t_.pref && t_.pref->hotTrack; }
+    bool VarHintOn() override { return t_.pref && t_.pref->varHint; }
+    bool HasFocus() override { return ::GetFocus() == t_.wnd; }
+    bool IsDdlView() override { return t_.code == tmDdlView; }
+    void HotUnderline(const TRect& r) override { qv::HotUnderline(t_, r); }
+    void HotRestore() override { qv::HotRestore(t_); }
+    bool HintShowsRect(const TRect& r) override { return HyperHintShowsRect(r); }
+    void ShowHint(const TAssistHint& h, int x, int y, const TRect& tokenRect) override {
+        ShowObjectHint(t_, h, x, y, tokenRect);
+    }
+    void HideHint() override {
+        if (THyperHint* h = SharedHyperHint(); h && h->IsShown()) h->HideHint(true);
+    }
+
     void NotifyCtxChanged() override {
         if (::IsWindow(t_.wnd)) ::PostMessageW(t_.wnd, WM_APP_CONNCHANGED, 0, 0);
     }
@@ -299,7 +327,6 @@ bool IsMessageCode(TCallbackParm c) {
         case cpHintCmd:
         case cpShowContext:
         case cpSynCheck:
-        case cpHotTrack:
         case cpHiLiBrackets:
         case cpCommand:
         case cpCtxCommand:
@@ -327,7 +354,8 @@ void* CallbackProc(TAssistManager* am, TTargetManager* trm, TCallbackParm cpId, 
         if (!am->isPopVis || !am->PopCback) return nullptr;
         return reinterpret_cast<void*>(am->PopCback(cpId, reinterpret_cast<intptr_t>(cpVal)));
     }
-    if (cpId == cpConnect || cpId == cpGetDbm) return reinterpret_cast<void*>(am->Callback(cpId, intptr_t(a)));
+    if (cpId == cpConnect || cpId == cpGetDbm || cpId == cpHotTrack)
+        return reinterpret_cast<void*>(am->Callback(cpId, intptr_t(a)));
     if (IsMessageCode(cpId) && cpVal) {
         const auto* rec = static_cast<const TCallbackMsg*>(cpVal);
         TAssistMsg m{rec->msg, uintptr_t(rec->wPar), intptr_t(rec->lPar), a};

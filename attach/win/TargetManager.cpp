@@ -11,6 +11,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/KeyRules.h"
 #include "attach/win/TargetHook.h"
+#include "attach/win/TargetHover.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
 #include "foundation/CommandTable.h"
@@ -125,6 +126,7 @@ TTargetManager::~TTargetManager() {
                       if (ActiveTarget == this) ActiveTarget = nullptr;
                       if (PopupTarget == this) PopupTarget = nullptr;
                       if (NewestTarget == this) NewestTarget = nullptr;
+                      ForgetHoverTarget(*this);
                       assistTrm.reset(); // before the editor and the manager it refers to
                       CloseTargetPanes(wnd);
                       if (::IsWindow(wnd)) Invalidate();
@@ -404,6 +406,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
     }
     isInval = false;
+    if (HoverHintWndProc(*this, msg, wParam, lParam, res)) return res;
     // 3. The filters before the host. The message hook hands a key-hook target's Backspace, Tab,
     // Enter and Delete to the bookmark filter itself; every other target's come here.
     if (!(isKeyHook && msg == WM_KEYDOWN &&
@@ -488,6 +491,8 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (PrivateMessage(msg, wParam, lParam, res)) return res;
             break;
     }
+    // 7. Hot tracking (Ctrl+mouse).
+    if (HotTrackWndProc(*this, msg, wParam, lParam)) return 0;
     // 8. The host.
     res = TSubclass::WndProc(msg, wParam, lParam);
     if (!edit) return res;

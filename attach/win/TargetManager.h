@@ -163,6 +163,9 @@ public:
     INT_PTR DoCmd(int cmd, INT_PTR lPar);
     void PostCmd(UINT_PTR cmd, INT_PTR lPar);
     void ExecuteSQL(const std::wstring& sql);
+    // Runs a command (60903 DDL, 60921 data, 61041 information, 61084 edit ...) on a catalogue
+    // object through the completion manager (attach/win/TargetHover.cpp).
+    void ExecObjCmd(int cmd, void* pObj);
     int PopupGetState(int cmd, bool forMenu);
     // A new Windows popup of the product menu for this target (owner-drawn items); the caller
     // destroys it.

@@ -285,6 +285,7 @@ TEST_F(PgTyping, HintsOfObjectsColumnsAndSchemas) {
     EXPECT_EQ(h.lineIcons, (std::vector<int>{'P', 'F', 0, 0}));
     EXPECT_TRUE(h.cmdLinks[0].enabled && h.cmdLinks[1].enabled);
     EXPECT_FALSE(h.cmdLinks[3].enabled); // tables are not edited as code
+    EXPECT_EQ(h.title2.rfind(L"Est. ", 0), 0u) << EncodeUtf8(h.title2);
 
     ad.pobj[4] = am->cache->FindObjIn(ad.pobj[3]->subId, L"salary", 0);
     ASSERT_TRUE(am->PrepareHint(ad, h, L""));
@@ -296,7 +297,21 @@ TEST_F(PgTyping, HintsOfObjectsColumnsAndSchemas) {
     ASSERT_TRUE(am->PrepareHint(ad, h, L""));
     EXPECT_EQ(h.code, 8);
     EXPECT_EQ(h.title, PgConnInfo().dbName + L".h9_cpl");
+    // The schema's objects are loaded: their counts per kind, and no counting in the menu.
+    EXPECT_NE(h.txt.find(L"3 \ttables\r\n1 \tview"), std::wstring::npos) << EncodeUtf8(h.txt);
     ASSERT_FALSE(h.txtMenu.empty());
+    EXPECT_EQ(h.txtMenu.front().first, L"-");
+    EXPECT_EQ(h.txtMenu.size(), 8u);
+    // A schema whose objects were never loaded offers to count them first.
+    am->cache->Clear(true);
+    t.Type(L"SELECT * FROM h9_cpl|", L'.');
+    ASSERT_TRUE(t.ad.pobj[2]);
+    ad = t.ad;
+    ad.pobj[3] = ad.pobj[4] = nullptr;
+    ad.pobj[2]->subId = 0;
+    ASSERT_TRUE(am->PrepareHint(ad, h, L""));
+    EXPECT_EQ(h.txt, L" ");
+    ASSERT_EQ(h.txtMenu.size(), 9u);
     EXPECT_EQ(h.txtMenu.front().second, 61042);
 }
 
@@ -408,6 +423,119 @@ TEST_F(PgTyping, TheListModelShowsWhatTheRequestAsks) {
     rows = ListRows(*am, pref_, t);
     EXPECT_TRUE(HasRow(rows, L"[e -- alias for h9_cpl.emp]"));
     EXPECT_TRUE(HasRow(rows, L"salary"));
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// An editor of 8 x 16 pixel cells, so that the mouse finds names.
+class TGridEdit : public TMemEditCtrl {
+public:
+    TGridEdit() { lineH = 16; }
+    TPoint GetCoord(int line, int pos) override { return {(pos - GetLinePos(line)) * 8, line * 16}; }
+    TPoint GetCoordPos(int x, int y) override {
+        const int line = y / 16;
+        if (x < 0 || y < 0 || line >= GetLineCount()) return {-1, -1};
+        return {GetLinePos(line) + std::min(x / 8, GetLineLen(line)), line};
+    }
+    int GetLineHeight() override { return 16; }
+};
+
+// A target that records what hover hot tracking does to it.
+class THoverTarget : public TTypingTarget {
+public:
+    THoverTarget() : TTypingTarget(dbPostgre) {
+        delete em.ec;
+        em.ec = new TGridEdit();
+    }
+    THotMouse mouse;
+    bool focus = true, varHint = true;
+    std::vector<TRect> underlined;
+    int restored = 0, hidden = 0;
+    TAssistHint hint;
+    TPoint hintAt{-1, -1};
+    std::vector<std::wstring> ddlView;
+
+    bool HotMouse(THotMouse& m) override {
+        m = mouse;
+        return true;
+    }
+    bool HotTrackOn() override { return true; }
+    bool VarHintOn() override { return varHint; }
+    bool HasFocus() override { return focus; }
+    void HotUnderline(const TRect& r) override { underlined.push_back(r); }
+    void HotRestore() override { ++restored; }
+    void ShowHint(const TAssistHint& h, int x, int y, const TRect&) override {
+        hint = h;
+        hintAt = {x, y};
+    }
+    void HideHint() override { ++hidden; }
+    bool ShowDdlView(const std::wstring& text, const std::wstring&) override {
+        ddlView.push_back(text);
+        return true;
+    }
+    // The mouse over column col of line 0 (Ctrl held), a move or a press.
+    void Mouse(int col, unsigned msg = 512, int lastKey = 17) { mouse = {col * 8 + 3, 5, msg, lastKey}; }
+};
+
+} // namespace
+
+TEST_F(PgTyping, CtrlHoverUnderlinesANameWithItsHintAndCtrlClickRunsItsAction) {
+    THoverTarget h;
+    h.am = am.get();
+    h.Mem().SetText(L"SELECT salary FROM h9_cpl.emp WHERE nosuchword > 0");
+    h.Mem().SetCaret(0);
+    // Over "emp": the name's cells underlined and the table's hint at the mouse, 5 pixels above
+    // the name's bottom.
+    h.Mouse(27);
+    EXPECT_FALSE(am->HotTrack(&h));
+    ASSERT_EQ(h.underlined.size(), 1u);
+    EXPECT_EQ(h.underlined[0].left, 26 * 8);
+    EXPECT_EQ(h.underlined[0].right, 29 * 8);
+    EXPECT_EQ(h.hint.code, 5);
+    EXPECT_EQ(h.hint.title, L"emp");
+    EXPECT_EQ(h.hintAt.x, 27 * 8 + 3);
+    EXPECT_EQ(h.hintAt.y, 16 - 5);
+    // Over the column: its own hint.
+    h.Mouse(9);
+    am->HotTrack(&h);
+    EXPECT_EQ(h.hint.title, L"emp.salary");
+
+    // In a focused editor whose last key was not Ctrl, nothing is tracked; without the hint
+    // option only the underline comes.
+    const size_t before = h.underlined.size();
+    h.Mouse(27, 512, 'A');
+    am->HotTrack(&h);
+    EXPECT_EQ(h.underlined.size(), before);
+    h.varHint = false;
+    h.hint = TAssistHint();
+    h.Mouse(27);
+    am->HotTrack(&h);
+    EXPECT_EQ(h.underlined.size(), before + 1);
+    EXPECT_EQ(h.hint.code, 0);
+    h.varHint = true;
+
+    // A name inside the selection, or no name, removes the underline.
+    TEditPos sel{19, 0, 29, 0};
+    h.em.ec->SetCurSel(&sel);
+    const int restored = h.restored;
+    h.Mouse(27);
+    EXPECT_FALSE(am->HotTrack(&h));
+    EXPECT_EQ(h.restored, restored + 1);
+    h.Mem().SetCaret(0);
+    h.mouse = {3, 40, 512, 17}; // below the text
+    am->HotTrack(&h);
+    EXPECT_EQ(h.restored, restored + 2);
+
+    // Ctrl+click on a name the catalogue does not know: the DDL pane says so.
+    h.Mouse(40, 513);
+    EXPECT_TRUE(am->HotTrack(&h));
+    ASSERT_EQ(h.ddlView.size(), 1u);
+    EXPECT_EQ(h.ddlView[0],
+              L"/*\r\n'nosuchword' is not recognized as a valid object name in the current database.\r\n*/");
 }
 
 } // namespace qv

@@ -28,8 +28,9 @@ TEST(CompletionTriggers, WordsCompleteOnTheirKey) {
         {L"a", L'=', 8},
         {L"NEXT VALUE  FOR", L' ', 32},
         {L"x LIKE", L' ', 8},
-        {L"sel", L'\t', 1},
+        {L"sel", L'\t', 0},
         {L"sel", L' ', 0},
+        {L"sel", L'\r', 0},
         {L"(select", L' ', 9},
         {L"INSERT INTO", L' ', 21},
         {L"GOTO", L' ', 55},
@@ -40,10 +41,14 @@ TEST(CompletionTriggers, WordsCompleteOnTheirKey) {
         std::wstring line = c.line;
         EXPECT_EQ(snips.Match(line, int(line.size()), c.key), c.id);
     }
+    // The history words' trigger key is Shift+Enter; Shift+Enter triggers nothing else.
+    EXPECT_EQ(snips.Match(L"sel", 3, L'\r', true), 1);
+    EXPECT_EQ(snips.Match(L"x cal", 5, L'\r', true), 6);
+    EXPECT_EQ(snips.Match(L"INSERT INTO", 11, L'\r', true), 0);
     // Without a history the history words are no triggers.
     pref.historySize = 0;
     TAssistSnips noHistory(&pref);
-    EXPECT_EQ(noHistory.Match(L"sel", 3, L'\t'), 0);
+    EXPECT_EQ(noHistory.Match(L"sel", 3, L'\r', true), 0);
     EXPECT_EQ(noHistory.Match(L"set", 3, L' '), 23);
 }
 

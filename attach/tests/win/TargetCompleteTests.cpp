@@ -34,6 +34,8 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
+#include "attach/win/TargetHover.h"
+#include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
@@ -68,6 +70,17 @@ void Key(HWND w, UINT vk, wchar_t ch = 0) {
     if (ch) ::SendMessageW(w, WM_CHAR, ch, scan | 1);
     ::SendMessageW(w, WM_KEYUP, vk, scan | 0xC0000001);
     Pump(20);
+}
+
+// The key with Shift held (the thread's key state, which the target reads).
+void ShiftKey(HWND w, UINT vk, wchar_t ch) {
+    BYTE ks[256];
+    ::GetKeyboardState(ks);
+    ks[VK_SHIFT] = ks[VK_LSHIFT] = 0x80;
+    ::SetKeyboardState(ks);
+    Key(w, vk, ch);
+    ks[VK_SHIFT] = ks[VK_LSHIFT] = 0;
+    ::SetKeyboardState(ks);
 }
 
 // Puts text into the editor with the caret at '|' (the end without one).
@@ -372,11 +385,17 @@ TEST_P(TargetComplete, TheUsageHistoryOrdersTheNextList) {
         Key(edit, VK_DOWN);
         Key(edit, VK_RETURN, L'\r');
     }
-    SetText(edit, L"");
-    // "sel" and Tab offer them as the history list.
-    Type(edit, L"sel");
+    // Tab after "sel" is no trigger of the history: it is typed.
+    SetText(edit, L"sel");
     Key(edit, VK_TAB, L'\t');
+    EXPECT_TRUE(OpenPan() == nullptr || OpenPan()->code != std::uintptr_t(apcHistory));
+    Key(edit, VK_ESCAPE, 27);
+    SetText(edit, L"");
+    // "sel" and Shift+Enter offer them as the history list; the Enter is not typed.
+    Type(edit, L"sel");
+    ShiftKey(edit, VK_RETURN, L'\r');
     ASSERT_NE(OpenPan(), nullptr);
+    EXPECT_EQ(Text(edit), L"sel");
     const std::vector<std::wstring> first = Rows();
     ASSERT_EQ(first.size(), 2u);
     EXPECT_EQ(OpenPan()->code, std::uintptr_t(apcHistory));
@@ -394,7 +413,7 @@ TEST_P(TargetComplete, TheUsageHistoryOrdersTheNextList) {
     EXPECT_EQ(Text(edit), first[1]);
     SetText(edit, L"");
     Type(edit, L"sel");
-    Key(edit, VK_TAB, L'\t');
+    ShiftKey(edit, VK_RETURN, L'\r');
     ASSERT_NE(OpenPan(), nullptr);
     const std::vector<std::wstring> next = Rows();
     EXPECT_EQ(next, (std::vector<std::wstring>{first[1], first[0]}));
@@ -496,6 +515,251 @@ TEST_P(TargetComplete, TheEditCommandOpensTheObjectsCodeAsADocument) {
     EXPECT_EQ(text.rfind(L"DROP TABLE ", 0), 0u) << code;
     EXPECT_NE(text.find(L"CREATE TABLE"), std::wstring::npos) << code;
     EXPECT_NE(text.find(L"NAME"), std::wstring::npos) << code;
+}
+
+namespace {
+
+// Puts the pointer in the screen's corner when a test that moved it ends, so that no later
+// test finds it resting over its window.
+struct TPointerAway {
+    ~TPointerAway() { MovePointerTo({::GetSystemMetrics(SM_CXSCREEN) - 1, ::GetSystemMetrics(SM_CYSCREEN) - 1}); }
+};
+
+// The screen point of the character at index i of an EDIT, a few pixels into it.
+POINT CharPoint(HWND edit, int i) {
+    const LRESULT p = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(i), 0);
+    POINT pt{short(LOWORD(p)) + 3, short(HIWORD(p)) + 6};
+    ::ClientToScreen(edit, &pt);
+    return pt;
+}
+
+// The log so far, as bytes.
+std::string LogBytes(const fs::path& file) {
+    std::ifstream in(file, std::ios::binary);
+    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+// The object code documents the edit command left in the temporary folder for a name.
+std::vector<fs::path> EditDocuments(const std::wstring& name) {
+    wchar_t tmp[MAX_PATH + 1];
+    ::GetTempPathW(MAX_PATH + 1, tmp);
+    std::vector<fs::path> found;
+    for (const auto& e : fs::directory_iterator(tmp))
+        if (e.path().filename().wstring().rfind(name + L" 20", 0) == 0 && e.path().extension() == ".sql")
+            found.push_back(e.path());
+    return found;
+}
+
+void SaveAround(const std::string& file, HWND main, HWND hint) {
+    RECT wr{}, hr{};
+    ::GetWindowRect(main, &wr);
+    ::GetWindowRect(hint, &hr);
+    const RECT r{std::min(wr.left, hr.left), std::min(wr.top, hr.top), std::max(wr.right, hr.right),
+                 std::max(wr.bottom, hr.bottom)};
+    SaveScreenPng(DecodeUtf8(file), r);
+}
+
+} // namespace
+
+// The mouse rests on a view's name: its hint opens over the editor, and a real click on its
+// "Edit" link opens the view's code as a document while the editor keeps the focus and stays in
+// the foreground.
+TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocus) {
+    TPointerAway away;
+    t->pref->fileOpen = 1;
+    static std::vector<std::wstring> warnings;
+    warnings.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        warnings.push_back(text);
+        return 1;
+    };
+    for (const fs::path& f : EditDocuments(L"cust_view")) fs::remove(f);
+    SetText(edit, L"select * from cust_view");
+    ::SetForegroundWindow(main);
+    ::SetFocus(edit);
+    ASSERT_TRUE(MovePointerTo(CharPoint(edit, 17)));
+    THyperHint* hint = nullptr;
+    for (int i = 0; i < 40 && !(hint && hint->IsShown()); ++i, Pump(50)) hint = SharedHyperHint();
+    ASSERT_TRUE(hint && hint->IsShown()) << "the hint of the name under the resting mouse";
+    EXPECT_EQ(hint->m.code, hkObject);
+    EXPECT_EQ(hint->m.title, L"cust_view");
+    EXPECT_EQ(hint->m.txt, L"id");
+    ASSERT_TRUE(hint->m.cmdLinks[3].visible) << "views are edited as code";
+    EXPECT_FALSE(hint->m.cmdLinks[2].visible);
+    Pump(200);
+    SaveAround(std::string("target_complete_") + GetParam().name + "_object_hint.png", main, hint->wnd);
+
+    // Moving within the name keeps the hint; the click lands on the link.
+    RECT hr{};
+    ::GetWindowRect(hint->wnd, &hr);
+    const TRect& link = hint->m.cmdLinks[3].bound;
+    ASSERT_TRUE(MovePointerTo({hr.left + (link.left + link.right) / 2, hr.top + (link.top + link.bottom) / 2}));
+    EXPECT_TRUE(hint->IsShown());
+    EXPECT_EQ(hint->m.overId, 103) << "the pointer is over the Edit link";
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Pump(500);
+    EXPECT_FALSE(hint->IsShown());
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+    EXPECT_EQ(Text(edit), L"select * from cust_view");
+    const std::vector<fs::path> files = EditDocuments(L"cust_view");
+    if (GetParam().dbType == dbMySql) {
+        // MariaDB's views have no code query among the factory queries: the user is told, and
+        // nothing is written.
+        EXPECT_TRUE(files.empty());
+        ASSERT_EQ(warnings.size(), 1u);
+        EXPECT_NE(warnings[0].find(L"cust_view"), std::wstring::npos) << EncodeUtf8(warnings[0]);
+        return;
+    }
+    ASSERT_EQ(files.size(), 1u) << (warnings.empty() ? "" : EncodeUtf8(warnings[0]));
+    const std::string code = LogBytes(files[0]);
+    fs::remove(files[0]);
+    EXPECT_NE(UpperStr(DecodeUtf8(code)).find(L"VIEW"), std::wstring::npos) << code;
+    EXPECT_NE(code.find("customer"), std::string::npos) << code;
+}
+
+// Ctrl+hover underlines the name under the mouse in blue with the hand cursor and shows its
+// hint; Ctrl+click runs the name's action instead of placing the caret; releasing Ctrl removes
+// the underline.
+TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
+    TPointerAway away;
+    SetText(edit, L"select name from customer where zzqv = 1|");
+    ::SetForegroundWindow(main);
+    ::SetFocus(edit);
+    ASSERT_TRUE(MovePointerTo(CharPoint(edit, 1)));
+    ::keybd_event(VK_CONTROL, 0, 0, 0);
+    Pump(100);
+    ASSERT_TRUE(MovePointerTo(CharPoint(edit, 19)));
+    Pump(200);
+    ASSERT_TRUE(HotUnderlineShown()) << "the name under the mouse is underlined";
+    const TRect u = HotUnderlineRect();
+    const LRESULT from = ::SendMessageW(edit, EM_POSFROMCHAR, 17, 0), to = ::SendMessageW(edit, EM_POSFROMCHAR, 25, 0);
+    EXPECT_EQ(u.left, short(LOWORD(from)));
+    EXPECT_EQ(u.right, short(LOWORD(to)));
+    // Blue glyphs and the line on the screen.
+    HDC screen = ::GetDC(nullptr);
+    POINT o{u.left, u.top};
+    ::ClientToScreen(edit, &o);
+    int blue = 0;
+    for (int y = 0; y < u.bottom - u.top; ++y)
+        for (int x = 0; x < u.right - u.left; ++x) blue += ::GetPixel(screen, o.x + x, o.y + y) == RGB(0, 0, 255);
+    ::ReleaseDC(nullptr, screen);
+    EXPECT_GT(blue, u.right - u.left) << "more than the line is blue";
+    EXPECT_EQ(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
+    THyperHint* hint = SharedHyperHint();
+    ASSERT_TRUE(hint && hint->IsShown());
+    EXPECT_EQ(hint->m.title, L"customer");
+    SaveAround(std::string("target_complete_") + GetParam().name + "_ctrl_hover.png", main, hint->wnd);
+
+    // Ctrl+click on a word the catalogue does not know: the DDL pane's text names it (the pane
+    // itself is another feature's; its text goes to the log), and the caret stays.
+    ASSERT_TRUE(MovePointerTo(CharPoint(edit, 34)));
+    Pump(100);
+    // Moving the pointer on the virtual desktop takes the keyboard state from the X server,
+    // where Ctrl is not down: it is pressed again for the click.
+    ::keybd_event(VK_CONTROL, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    Pump(200);
+    ::keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
+    Pump(100);
+    const std::string log = LogBytes(dir / "log.txt");
+    EXPECT_NE(log.find("'zzqv' is not recognized as a valid object name"), std::string::npos) << log;
+    DWORD s = 0, e = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&s), LPARAM(&e));
+    EXPECT_EQ(s, 40u) << "the click went to the action, not to the editor";
+    EXPECT_FALSE(HotUnderlineShown());
+    EXPECT_NE(::GetCursor(), ::LoadCursorW(nullptr, IDC_HAND));
+}
+
+namespace {
+
+// A left click at a screen point, by the mouse.
+void ClickAt(POINT p) {
+    ASSERT_TRUE(MovePointerTo(p));
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpMessages(300);
+}
+
+// The token rectangle of characters [from, to) of an EDIT's first line, in its client coordinates.
+TRect TokenRect(HWND edit, int from, int to) {
+    const LRESULT a = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(from), 0),
+                  b = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(to), 0);
+    return {short(LOWORD(a)), short(HIWORD(a)), short(LOWORD(b)), short(HIWORD(a)) + 14};
+}
+
+} // namespace
+
+// The declaration hint's click selects the declaration; a database hint's menu counts the
+// schema's objects in place and hands its other lines to the target, all without taking the
+// focus from the editor.
+TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
+    TPointerAway away;
+    SetText(edit, L"declare v int; select v from customer|");
+    ::SetForegroundWindow(main);
+    ::SetFocus(edit);
+    TAssistHint decl;
+    decl.code = 4;
+    decl.txt = L"v int";
+    decl.tokenPos = {8, 0, 9, 0};
+    const TRect vr = TokenRect(edit, 22, 23);
+    ShowObjectHint(*t, decl, vr.left, vr.bottom - 5, vr);
+    THyperHint* hint = SharedHyperHint();
+    ASSERT_TRUE(hint && hint->IsShown());
+    EXPECT_EQ(hint->m.code, hkToken);
+    RECT hr{};
+    ::GetWindowRect(hint->wnd, &hr);
+    ClickAt({(hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2});
+    DWORD s = 0, e = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&s), LPARAM(&e));
+    EXPECT_EQ(s, 8u);
+    EXPECT_EQ(e, 9u);
+    EXPECT_FALSE(hint->IsShown());
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+
+    // The hint of the table's schema, its objects not counted yet.
+    TEditPos at{31, 0, 31, 0};
+    TAssistHint obj;
+    TCallbackMsg m{0, WPARAM(&at), LPARAM(&obj), t};
+    t->AssistCBack(cpPrepareHint, &m, false);
+    ASSERT_NE(obj.ctxObj, nullptr);
+    TAssistManager* am = t->AssistMng();
+    TAssistData ad;
+    ad.dbType = GetParam().dbType;
+    ASSERT_TRUE(am->FindObjContext(ad, static_cast<PCacheObject>(obj.ctxObj), true));
+    ASSERT_NE(ad.pobj[2], nullptr);
+    TAssistHint sch;
+    sch.code = 8;
+    sch.title = ad.pobj[2]->name();
+    sch.txt = L" ";
+    sch.txtMenu = {{L"Count database objects...", 61042}, {L"-", 0}, {L"Script table data...", 60948}};
+    sch.ctxObj = ad.pobj[2];
+    const TRect cr = TokenRect(edit, 29, 37);
+    ShowObjectHint(*t, sch, cr.left, cr.bottom - 5, cr);
+    ASSERT_TRUE(hint->IsShown());
+    EXPECT_EQ(hint->m.code, hkMenu);
+    ::GetWindowRect(hint->wnd, &hr);
+    const TRect count = hint->m.txtMenu[0].bnd;
+    ClickAt({hr.left + (count.left + count.right) / 2, hr.top + (count.top + count.bottom) / 2});
+    ASSERT_TRUE(hint->IsShown()) << "counting keeps the hint open";
+    EXPECT_NE(hint->m.txt.find(L"tables"), std::wstring::npos) << EncodeUtf8(hint->m.txt);
+    EXPECT_NE(hint->m.txt.find(L"view"), std::wstring::npos) << EncodeUtf8(hint->m.txt);
+    ASSERT_EQ(hint->m.txtMenu.size(), 2u);
+    Pump(200);
+    SaveAround(std::string("target_complete_") + GetParam().name + "_counted.png", main, hint->wnd);
+    // Another line goes to the target's window as a hint command.
+    ::GetWindowRect(hint->wnd, &hr);
+    const TRect script = hint->m.txtMenu[1].bnd;
+    ClickAt({hr.left + (script.left + script.right) / 2, hr.top + (script.top + script.bottom) / 2});
+    EXPECT_FALSE(hint->IsShown());
+    Pump(100);
+    const std::string log = LogBytes(dir / "log.txt");
+    EXPECT_NE(log.find("command 60948: not available"), std::string::npos) << log;
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,

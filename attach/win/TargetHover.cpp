@@ -1,0 +1,456 @@
+#include "attach/win/TargetHover.h"
+
+#include <algorithm>
+#include <memory>
+#include <tuple>
+
+#include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "assist/list/HintIcons.h"
+#include "attach/adapters/EditHighlight.h"
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "foundation/LogUnit.h"
+#include "foundation/PtrRegistry.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/prefs/TargetPref.h"
+#include "ui/win/HyperHintWnd.h"
+
+namespace qv {
+
+namespace {
+
+bool Live(const TTargetManager* t) { return t && TargetList && TargetList->Contains(t) && t->edit && t->edit->ec; }
+
+// What a click on the shared hint does, for the target that showed it last. A target that was
+// detached meanwhile gets nothing.
+class TSharedHintTarget : public THyperHintTarget {
+public:
+    TTargetManager* t = nullptr;
+
+    void HotClick(int overId) override {
+        if (Live(t)) qv::HotClick(*t, overId);
+    }
+    void Connect() override {
+        if (Live(t)) t->AssistCBack(cpConnect, t, false);
+    }
+    void CtxHintOff() override {
+        if (!Live(t) || !t->pref) return;
+        t->pref->ctxHint = 0;
+        t->SavePrefs();
+    }
+    void ScrollToToken(const TRect& p) override {
+        if (!Live(t)) return;
+        TEditPos pos{p.left, p.top, p.right, p.bottom};
+        t->edit->ec->ScrollToPos(&pos, true);
+    }
+    void ExecObjCmd(std::int32_t cmd, void* obj) override {
+        if (Live(t)) t->ExecObjCmd(cmd, obj);
+    }
+    void AutoCorrectName(bool remove) override {
+        if (Live(t)) t->AutoCorrectName(remove);
+    }
+    bool StillAttached() override { return Live(t); }
+    bool CountObjects(void* ctxObj, std::vector<std::wstring>& names) override {
+        TAssistManager* am = Live(t) ? t->AssistMng() : nullptr;
+        if (!am || !ctxObj) return false;
+        TAssistData ad;
+        ad.dbType = am->dbm ? am->dbm->dbType : ad.dbType;
+        if (!am->FindObjContext(ad, static_cast<PCacheObject>(ctxObj), true)) return false;
+        const std::wstring counted = am->CalcDbOrSchemaObjects(ad, L"\t", true);
+        if (!counted.empty()) names.push_back(counted);
+        return true;
+    }
+    void HintCommand(void* ctxObj, std::int32_t cmd) override {
+        if (Live(t)) ::PostMessageW(t->wnd, WM_APP_HINTCOMMAND, WPARAM(ctxObj), LPARAM(cmd));
+    }
+    TRect EditorScreenRect() override {
+        RECT r{};
+        if (t && ::IsWindow(t->wnd)) {
+            ::GetClientRect(t->wnd, &r);
+            ::MapWindowPoints(t->wnd, nullptr, reinterpret_cast<POINT*>(&r), 2);
+        }
+        return {r.left, r.top, r.right, r.bottom};
+    }
+};
+
+TSharedHintTarget hintTarget;
+std::unique_ptr<THyperHint> sharedHint;
+const void* hintCtx = nullptr; // the shown object, registered for WM_APP_HINTCOMMAND
+
+void SetHintContext(const void* ctx) {
+    if (hintCtx) UnregisterPtr(hintCtx, TPtrKind::HintContext);
+    hintCtx = ctx;
+    if (hintCtx) RegisterPtr(hintCtx, TPtrKind::HintContext);
+}
+
+// Hover hot tracking: the name underline.
+struct TUnderline {
+    bool shown = false;
+    int x = 0, y = 0;
+    UINT msg = 0;
+    int lastKey = 0;
+    TRect rect{-1, 0, 0, 0};
+    HCURSOR savedCursor = nullptr;
+    TTargetManager* owner = nullptr;
+    HDC workDC = nullptr, saveDC = nullptr;
+    HBITMAP workBmp = nullptr, saveBmp = nullptr;
+    HGDIOBJ workOld = nullptr, saveOld = nullptr;
+    int bmpW = 0, bmpH = 0;
+} ul;
+
+// The hot item (a bracket to jump to, a "*" to expand, statement help): its state; the features
+// that make one hot set it.
+struct THotItem {
+    bool active = false;
+    bool handOn = false;
+    int kind = 0; // 256, 272 expansion; 512 statement help; else bracket flags
+    HCURSOR savedCursor = nullptr;
+} hot;
+
+HCURSOR Hand() {
+    static HCURSOR h = ::LoadCursorW(nullptr, IDC_HAND);
+    return h;
+}
+
+void FreeBitmaps() {
+    for (auto [dc, bmp, old] :
+         {std::tuple{&ul.workDC, &ul.workBmp, &ul.workOld}, std::tuple{&ul.saveDC, &ul.saveBmp, &ul.saveOld}}) {
+        if (*dc) {
+            ::SelectObject(*dc, *old);
+            ::DeleteDC(*dc);
+        }
+        if (*bmp) ::DeleteObject(*bmp);
+        *dc = nullptr;
+        *bmp = nullptr;
+    }
+    ul.bmpW = ul.bmpH = 0;
+}
+
+// Both copies at least w x h (only ever grown).
+bool GrowBitmaps(HDC screen, int w, int h) {
+    if (ul.workDC && w <= ul.bmpW && h <= ul.bmpH) return true;
+    const int nw = std::max(w, ul.bmpW), nh = std::max(h, ul.bmpH);
+    FreeBitmaps();
+    for (auto [dc, bmp, old] :
+         {std::tuple{&ul.workDC, &ul.workBmp, &ul.workOld}, std::tuple{&ul.saveDC, &ul.saveBmp, &ul.saveOld}}) {
+        *dc = ::CreateCompatibleDC(screen);
+        *bmp = ::CreateCompatibleBitmap(screen, nw, nh);
+        if (!*dc || !*bmp) {
+            FreeBitmaps();
+            return false;
+        }
+        *old = ::SelectObject(*dc, *bmp);
+    }
+    ul.bmpW = nw;
+    ul.bmpH = nh;
+    return true;
+}
+
+void RestoreCursor(HCURSOR& saved) {
+    if (!saved) return;
+    ::SetCursor(saved);
+    saved = nullptr;
+}
+
+// The variable or object hint of the name under the resting mouse.
+void ShowVariableHint(TTargetManager& t, POINT pt) {
+    TEditCtrl& ec = *t.edit->ec;
+    TEditToken token;
+    TRect r;
+    if (!ec.GetCoordToken(pt.x, pt.y, token, r)) return;
+    const int len = token.pos.ePos - token.pos.sPos;
+    if (len < 1 || (len == 1 && ec.IsSepar(token.Text()[0], false))) return;
+    if (t.edit->InComment(&token.pos)) return;
+    THyperHint& h = GetHyperHint();
+    h.m.title.clear();
+    const std::wstring name = token.Text();
+    TEditVar* decl = nullptr;
+    for (int i = 0; i < t.edit->declVars.count() && !decl; ++i) {
+        auto* v = static_cast<TEditVar*>(t.edit->declVars.GetItem(i));
+        if (!v->value.empty() && (v->data < 15 || v->data > 19) && EqualText(v->name, name)) decl = v;
+    }
+    if (decl) {
+        TAssistHint a;
+        a.code = 4;
+        a.txt = decl->name + L" " + decl->value;
+        a.tokenPos = decl->tknPos;
+        ShowObjectHint(t, a, pt.x, r.bottom - 5, r);
+        return;
+    }
+    TAssistHint a;
+    TCallbackMsg m{0, WPARAM(&token.pos), LPARAM(&a), &t};
+    t.AssistCBack(cpPrepareHint, &m, false);
+    if (a.code) ShowObjectHint(t, a, pt.x, r.bottom - 5, r);
+}
+
+} // namespace
+
+THyperHint& GetHyperHint() {
+    if (!sharedHint) sharedHint = std::make_unique<THyperHint>(hkToken);
+    return *sharedHint;
+}
+
+THyperHint* SharedHyperHint() { return sharedHint.get(); }
+
+void ShowHyperHintAt(TTargetManager& t, std::intptr_t code, int x, int y, TRect& rect) {
+    THyperHint& h = GetHyperHint();
+    h.SetCode(code);
+    hintTarget.t = &t;
+    h.data = &hintTarget;
+    // Above the point when the editor has room for it above the token, else below.
+    h.ShowHint(h.m.txt, POINT{x, y}, rect.top, 0);
+    RECT hr{};
+    ::GetWindowRect(h.wnd, &hr);
+    ::MapWindowPoints(nullptr, t.wnd, reinterpret_cast<POINT*>(&hr), 2);
+    const TRect token = rect;
+    rect = {std::min<int>(rect.left, hr.left), std::min<int>(rect.top, hr.top), std::max<int>(rect.right, hr.right),
+            std::max<int>(rect.bottom, hr.bottom)};
+    h.m.showRect = rect;
+    if (code == hkToken || code == hkObject) h.m.varPos = token;
+}
+
+void HideHyperHint() {
+    if (!sharedHint) return;
+    if (sharedHint->m.Pinned())
+        sharedHint->HideStatic();
+    else
+        sharedHint->HideHint(true);
+}
+
+void ShowObjectHint(TTargetManager& t, const TAssistHint& a, int x, int y, const TRect& tokenRect) {
+    THyperHint& h = GetHyperHint();
+    if (h.IsShown()) h.HideHint(true);
+    FillHyperHint(h.m, a);
+    SetHintContext(a.ctxObj);
+    POINT p{x, y};
+    ::ClientToScreen(t.wnd, &p);
+    TRect r = tokenRect;
+    ShowHyperHintAt(t, a.code, p.x, p.y, r);
+}
+
+bool HyperHintShowsRect(const TRect& r) {
+    return sharedHint && sharedHint->IsShown() && sharedHint->m.varPos.left == r.left &&
+           sharedHint->m.varPos.top == r.top && sharedHint->m.varPos.right == r.right &&
+           sharedHint->m.varPos.bottom == r.bottom;
+}
+
+bool HoverHintWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
+    THyperHint* h = sharedHint.get();
+    const bool mine = h && h->IsShown() && hintTarget.t == &t;
+    // Pinned hints close with the focus and with Esc.
+    if (mine && h->m.Pinned() &&
+        ((msg == WM_KILLFOCUS && HWND(wParam) != h->wnd) ||
+         ((msg == WM_KEYDOWN || msg == WM_KEYUP) && wParam == VK_ESCAPE)))
+        h->HideStatic();
+    // Keys, clicks and the loss of the focus (other than to the hint) end a hover hint.
+    const bool keyOrButton = (msg >= WM_KEYDOWN && msg <= WM_SYSDEADCHAR) || (msg >= 0x201 && msg <= 0x20E);
+    if ((msg == WM_KILLFOCUS || keyOrButton) && !(msg == WM_KEYDOWN && wParam == VK_CONTROL) &&
+        !(msg == WM_LBUTTONUP && t.code == tmAccess)) {
+        t.lastMouseMove = 0;
+        if (mine && !(msg == WM_KILLFOCUS && HWND(wParam) == h->wnd)) h->HideHint(true);
+    }
+    if (msg == WM_TIMER && wParam == tmHoverHint) {
+        ::KillTimer(t.wnd, tmHoverHint);
+        res = 1;
+        POINT cur{};
+        ::GetCursorPos(&cur);
+        if (t.lastMouseMove == 0 || (::GetFocus() != t.wnd && t.code != tmDdlView) || ::WindowFromPoint(cur) != t.wnd)
+            return true;
+        ::ScreenToClient(t.wnd, &cur);
+        const POINT last{static_cast<short>(LOWORD(t.lastMouseMove)), static_cast<short>(HIWORD(t.lastMouseMove))};
+        if (cur.x != last.x || cur.y != last.y) return true;
+        if (t.pref && t.pref->varHint) ShowVariableHint(t, cur);
+        return true;
+    }
+    if (msg == WM_MOUSEMOVE) {
+        const POINT p{static_cast<short>(LOWORD(lParam)), static_cast<short>(HIWORD(lParam))};
+        if (mine) {
+            const TRect& s = h->m.showRect;
+            if (p.x < s.left || p.x >= s.right || p.y < s.top || p.y >= s.bottom) {
+                h->HideHint(true);
+                t.lastMouseMove = 0;
+            }
+        }
+        if (t.pref && t.pref->varHint && !t.Suspended() && t.lastMouseMove != 0) {
+            if (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_CONTROL | MK_SHIFT))
+                ::KillTimer(t.wnd, tmHoverHint);
+            else
+                ::SetTimer(t.wnd, tmHoverHint, kHoverHintMs, nullptr);
+        }
+    }
+    return false;
+}
+
+bool HotTrackWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_KILLFOCUS:
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+        case WM_HSCROLL:
+        case WM_VSCROLL:
+        case WM_MOUSEWHEEL:
+            HotReset(t);
+            break;
+        case WM_SETCURSOR:
+            if ((ul.shown && ul.owner == &t) || hot.handOn) {
+                HCURSOR& saved = ul.shown ? ul.savedCursor : hot.savedCursor;
+                HCURSOR old = ::SetCursor(Hand());
+                if (!saved && old != Hand()) saved = old;
+                return true;
+            }
+            break;
+        case WM_MOUSEMOVE:
+        case WM_LBUTTONDOWN:
+            if ((wParam & MK_CONTROL) && !t.Suspended()) {
+                ul.x = static_cast<short>(LOWORD(lParam));
+                ul.y = static_cast<short>(HIWORD(lParam));
+                ul.msg = msg;
+                if (t.AssistCBack(cpHotTrack, &t, false)) return true;
+            } else {
+                HotRestore(t);
+            }
+            if (msg == WM_LBUTTONDOWN && hot.handOn) {
+                HotClick(t, 0);
+                return true;
+            }
+            break;
+        default:
+            break;
+    }
+    switch (msg) {
+        case WM_KEYDOWN:
+        case WM_SYSKEYDOWN:
+            ul.lastKey = static_cast<int>(wParam);
+            if (wParam != VK_CONTROL) HotRestore(t);
+            break;
+        case WM_KEYUP:
+            if (wParam == VK_CONTROL) HotRestore(t);
+            break;
+        case WM_KILLFOCUS:
+        case WM_PAINT:
+        case WM_ERASEBKGND:
+            HotRestore(t);
+            break;
+        default:
+            break;
+    }
+    return false;
+}
+
+THotMouseRec HotMouse() { return {ul.x, ul.y, ul.msg, ul.lastKey}; }
+
+void HotUnderline(TTargetManager& t, const TRect& r) {
+    if (ul.shown && ul.owner == &t && ul.rect.left == r.left && ul.rect.top == r.top && ul.rect.right == r.right &&
+        ul.rect.bottom == r.bottom)
+        return;
+    if (ul.shown && ul.owner) HotRestore(*ul.owner);
+    const int w = r.right - r.left, h = r.bottom - r.top;
+    if (w <= 2 || h <= 2) return;
+    HDC dc = ::GetDC(t.wnd);
+    if (!dc) return;
+    if (!GrowBitmaps(dc, w, h)) {
+        ::ReleaseDC(t.wnd, dc);
+        return;
+    }
+    ::BitBlt(ul.saveDC, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
+    ::BitBlt(ul.workDC, 0, 0, w, h, dc, r.left, r.top, SRCCOPY);
+    // The background is the lighter of two pixels of the top row, the darker one over a tooltip.
+    const COLORREF a = ::GetPixel(ul.workDC, 2, 0), b = ::GetPixel(ul.workDC, w - 2, 0);
+    COLORREF bg = std::max(a, b);
+    if (bg == ::GetSysColor(COLOR_INFOBK)) bg = std::min(a, b);
+    constexpr COLORREF blue = RGB(0, 0, 255);
+    bool changed = false;
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x)
+            if (::GetPixel(ul.workDC, x, y) != bg) {
+                ::SetPixelV(ul.workDC, x, y, blue);
+                changed = true;
+            }
+    for (int x = 0; x < w; ++x) ::SetPixelV(ul.workDC, x, h - 2, blue);
+    if (changed) {
+        ::BitBlt(dc, r.left, r.top, w, h, ul.workDC, 0, 0, SRCCOPY);
+        ul.rect = r;
+        ul.owner = &t;
+        ul.shown = true;
+        HCURSOR old = ::SetCursor(Hand());
+        if (!ul.savedCursor && old != Hand()) ul.savedCursor = old;
+    }
+    ::ReleaseDC(t.wnd, dc);
+}
+
+void HotRestore(TTargetManager& t) {
+    if (!ul.shown || ul.owner != &t) return;
+    ul.shown = false;
+    ul.owner = nullptr;
+    RestoreCursor(ul.savedCursor);
+    if (t.edit && t.edit->ec && t.edit->ec->UseAdornments()) {
+        EditHighlight(*t.edit->ec, nullptr, nullptr);
+    } else if (HDC dc = ::GetDC(t.wnd)) {
+        ::BitBlt(dc, ul.rect.left, ul.rect.top, ul.rect.right - ul.rect.left, ul.rect.bottom - ul.rect.top, ul.saveDC,
+                 0, 0, SRCCOPY);
+        ::ReleaseDC(t.wnd, dc);
+    }
+    ul.rect.left = -1;
+}
+
+bool HotUnderlineShown() { return ul.shown; }
+TRect HotUnderlineRect() { return ul.rect; }
+
+void HotReset(TTargetManager&) {
+    if (!hot.active) return;
+    hot.active = false;
+    if (hot.handOn) {
+        hot.handOn = false;
+        RestoreCursor(hot.savedCursor);
+    }
+}
+
+void HotClick(TTargetManager& t, int type) {
+    if (!hot.active) {
+        Trace(L"HotClick: no hot item", 2);
+        return;
+    }
+    const int kind = hot.kind;
+    HotReset(t);
+    if (kind == 256 || kind == 272) {
+        t.DoCmd(60894, 0); // the list, which offers the columns
+    } else if (kind == 512) {
+        if (type == 1) Trace(L"HotClick: the statement position is not kept", 2);
+        t.DoCmd(60895, 0);
+    } else {
+        Trace(L"HotClick: bracket jumps are not available", 2);
+    }
+}
+
+void ForgetHoverTarget(TTargetManager& t) {
+    if (ul.owner == &t) {
+        ul.shown = false;
+        ul.owner = nullptr;
+        ul.rect.left = -1;
+        RestoreCursor(ul.savedCursor);
+    }
+    if (hintTarget.t == &t) {
+        if (sharedHint) {
+            sharedHint->data = nullptr;
+            sharedHint->HideStatic();
+        }
+        hintTarget.t = nullptr;
+        SetHintContext(nullptr);
+    }
+}
+
+void FreeHoverState() {
+    SetHintContext(nullptr);
+    sharedHint.reset();
+    hintTarget.t = nullptr;
+    FreeBitmaps();
+    ul = TUnderline();
+}
+
+void TTargetManager::ExecObjCmd(int cmd, void* pObj) {
+    TCallbackMsg m{0, WPARAM(pObj), LPARAM(cmd), this};
+    AssistCBack(cpObjCmd, &m, false);
+}
+
+} // namespace qv

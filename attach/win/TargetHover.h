@@ -1,0 +1,70 @@
+// What the mouse does over an attached editor: the shared hint of the editors' syntax and hover
+// hints (one for the process, serving the target that showed it last, its clicks acted on by
+// that target), the hint of a name the mouse rests on, and hover hot tracking: Ctrl+hover
+// underlines the name under the mouse with the hand cursor and shows its hint, Ctrl+click runs
+// its action (the completion manager decides which name and what its hint says).
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+#include "attach/adapters/EditCtrl.h"
+
+namespace qv {
+
+class TTargetManager;
+class THyperHint;
+struct TAssistHint;
+
+// The target window's timer of the resting-mouse hint and its delay.
+constexpr UINT_PTR tmHoverHint = 60897;
+constexpr UINT kHoverHintMs = 750;
+
+// The shared hint, made on first use with kind 4; SharedHyperHint is null before that.
+THyperHint& GetHyperHint();
+THyperHint* SharedHyperHint();
+// Shows the shared hint with its current text at the screen point (x, y) for t with kind code;
+// rect, the hot rectangle in t's client coordinates, is widened to include the hint and kept as
+// the area where the pointer keeps the hint open.
+void ShowHyperHintAt(TTargetManager& t, std::intptr_t code, int x, int y, TRect& rect);
+// Hides the shared hint, pinned or not.
+void HideHyperHint();
+// Fills the shared hint with a name's description and shows it at the client point (x, y) of
+// t's window for the token's rectangle.
+void ShowObjectHint(TTargetManager& t, const TAssistHint& h, int x, int y, const TRect& tokenRect);
+// The shared hint is shown for the name of this rectangle.
+bool HyperHintShowsRect(const TRect& r);
+
+// The target window procedure's filters. The shared hint's, before the host: hides it on keys,
+// clicks and when the mouse leaves its area, and shows the hint of a name the mouse rests on;
+// true when the message is handled (res its result). Hot tracking's, before the host: true
+// swallows the message.
+bool HoverHintWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
+bool HotTrackWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam);
+
+// Hover hot tracking's state, for the completion manager's view of the target.
+struct THotMouseRec {
+    int x = 0, y = 0;
+    UINT msg = 0;
+    int lastKey = 0;
+};
+THotMouseRec HotMouse();
+// Underlines the rectangle (t's client coordinates) in blue with the hand cursor; nothing when
+// it is underlined already.
+void HotUnderline(TTargetManager& t, const TRect& r);
+// Removes t's underline.
+void HotRestore(TTargetManager& t);
+// The underline shown and its rectangle (left -1 when there is none).
+bool HotUnderlineShown();
+TRect HotUnderlineRect();
+// Clears the hot item (hand cursor off, its hint hidden).
+void HotReset(TTargetManager& t);
+// Runs the hot item's action: 0 a click on it or on a one-part hint, 1 the upper and 2 the lower
+// part of a two-part hint.
+void HotClick(TTargetManager& t, int type);
+// A target going away: the state and the shared hint forget it.
+void ForgetHoverTarget(TTargetManager& t);
+// The engine's unload: the shared hint and the bitmaps are freed.
+void FreeHoverState();
+
+} // namespace qv
