@@ -369,6 +369,8 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
 
 LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT res = 0;
+    // Where the host changes the text, for the scanners' saved state (adapters that track it).
+    const TEditCtrl::TChangeNote change = edit->ec->NoteBefore(msg, wParam);
     // 2. Pre-filter.
     switch (msg) {
         case WM_SIZE:
@@ -487,6 +489,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     // 8. The host.
     res = TSubclass::WndProc(msg, wParam, lParam);
     if (!edit) return res;
+    edit->ec->NoteAfter(change);
     // 10./11. After the host.
     TimersAfterHost(msg, wParam);
     switch (msg) {
