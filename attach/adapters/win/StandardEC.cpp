@@ -191,6 +191,26 @@ int TStandardEC::GetLinePos(int line_num) {
 bool TStandardEC::GetLine(TEditPos* pos) {
     int place = pos->sPos;
     int ln, start, n;
+    if (!isRichTxt) {
+        // One copy into a buffer of the most a control hands out answers the length too: only a
+        // line that fills it is measured (each of these messages walks the control's lines).
+        ln = GetLineNum(place);
+        start = GetLinePos(ln);
+        ReserveLine(65536);
+        wchar_t* dst = line.txt.data() + 2;
+        *reinterpret_cast<WORD*>(dst) = WORD(65535);
+        const LRESULT got = WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(dst));
+        if (got >= 0 && got < 65535) {
+            n = int(got);
+            if (code == ecStdEdit)
+                for (int i = 0; i < n; ++i)
+                    if (dst[i] == L'\n') dst[i] = L' ';
+            line.pos.sPos = start;
+            line.pos.sLine = ln;
+            line.len = n;
+            return CheckLine();
+        }
+    }
     for (;;) {
         ln = GetLineNum(place);
         start = GetLinePos(ln);
