@@ -2,6 +2,8 @@
 // driven by an expectation state over the token kinds, that answers whether a place is in a
 // comment or string and collects the names the script declares in scope there.
 #include <algorithm>
+#include <atomic>
+#include <climits>
 #include <unordered_map>
 #include <vector>
 
@@ -48,6 +50,88 @@ int ComparePlace(int line, int pos, int line2, int pos2) { return ComparePos({po
 //   31   | the next CTE (",") or the main   | a CTE body passed                  | 0 on "," (the next word read as after
 //        | statement                        |                                    | WITH); 32 on SELECT/INSERT/UPDATE/...
 //   32   | the end of the main statement    | the main statement of a WITH       | EXEC/CALL/USE/DECLARE end the CTE scope
+} // namespace
+
+// The walk's state between two steps, with the last line it was read from.
+struct TScanPoint {
+    struct TLC {
+        int line = 0;
+        size_t col = 0; // offset from the line's start in the text
+    };
+    struct TPend {
+        TLC begin, end, open;
+        bool hasOpen;
+    };
+    int depLine = 0;
+    TEditToken t;
+    TKwType prevKind = kwNone, stmtKind = kwNone;
+    int state = 0, cur = -1, depth = 0, blockDepth = 0, pack = 0;
+    unsigned flags = 0;
+    std::wstring useDb, ctxSchema;
+    std::vector<TEditVar> vars;
+    std::vector<std::pair<std::wstring, std::vector<int>>> index;
+    TLC walked, scan;
+    std::vector<TPend> pending; // spans found and not passed
+};
+
+struct TScanCache {
+    TDbType dbType = dbSqlServer;
+    TIsSeparFunc sep = nullptr;
+    bool hideComm = false;
+    std::vector<TScanPoint> points; // in text order
+    size_t weight = 0;              // declarations held by all points
+    int spacing = 1;
+
+    // The last point strictly before the place.
+    const TScanPoint* Before(const TEditPos& place) const {
+        auto it = std::partition_point(points.begin(), points.end(), [&](const TScanPoint& p) {
+            return ComparePos(p.t.pos.ePoint(), place.sPoint()) < 0;
+        });
+        return it == points.begin() ? nullptr : &*(it - 1);
+    }
+    // In text order; a point at the same place replaces the one there. A long text keeps every
+    // other point.
+    void Add(TScanPoint&& p) {
+        auto it = std::partition_point(points.begin(), points.end(), [&](const TScanPoint& q) {
+            return ComparePos(q.t.pos.ePoint(), p.t.pos.ePoint()) < 0;
+        });
+        weight += p.vars.size() + 1;
+        if (it != points.end() && ComparePos(it->t.pos.ePoint(), p.t.pos.ePoint()) == 0) {
+            weight -= std::min(weight, it->vars.size() + 1);
+            *it = std::move(p);
+        } else {
+            points.insert(it, std::move(p));
+        }
+        if (points.size() > 4096 || weight > 200000) {
+            std::vector<TScanPoint> kept;
+            weight = 0;
+            for (size_t i = 0; i < points.size(); i += 2) {
+                weight += points[i].vars.size() + 1;
+                kept.push_back(std::move(points[i]));
+            }
+            points = std::move(kept);
+            spacing *= 2;
+        }
+    }
+    void DropFrom(int line) {
+        // A point read from a changed line may sit before points that were not: a lookahead
+        // read further than the points after it.
+        std::erase_if(points, [&](const TScanPoint& p) { return p.depLine >= line; });
+        weight = 0;
+        for (const TScanPoint& q : points) weight += q.vars.size() + 1;
+    }
+};
+
+void TScanCacheFree::operator()(TScanCache* c) const { delete c; }
+
+namespace {
+std::atomic<long> gWalks{0}, gResumed{0}, gRestarted{0};
+} // namespace
+
+TScanCounts ScanCounts() { return {gWalks.load(), gResumed.load(), gRestarted.load()}; }
+
+namespace {
+
 class TScanRun {
 public:
     TScanRun(TEditManager& m, TMyStringList& vars, int mode) : M(m), vars(vars), mode(mode) {
@@ -78,6 +162,7 @@ public:
     bool stop = false;
     bool keepPrev = false;     // the next word is read as after WITH
     bool groupAtPlace = false; // mode 0: a passed group ended exactly at the place
+    bool ownPlace = false;     // a decision so far depended on where the place is
 
     bool Word() const { return k == kwUnknown; }
     std::wstring Text() const { return t.Text(); }
@@ -88,36 +173,112 @@ public:
     // The walk knows doubled quotes, MySQL's backslash and comments that always nest. Where the
     // kind's rules differ (escape strings E'..', dollar-quoted bodies, comments that do not
     // nest), a pass of the shared scanner core over the text finds the places, and the walk
-    // steps over each as one piece: a body it enters only when the place lies inside it.
+    // steps over each as one piece: a body it enters only when the place lies inside it. The
+    // pass runs ahead of the walk only as far as the walk asks; the text is the editor's from
+    // the start of line baseLine, read whole or, on a run resumed from a saved point, by lines.
     struct TSpan {
         size_t begin, end; // offsets into text
         size_t open;       // a body's first character after its opening tag; 0 for the others
     };
+    bool useSpans = false;
+    unsigned flags = 0;
     std::wstring text;
-    std::vector<size_t> lineStarts;
+    int baseLine = 0;
+    std::vector<size_t> lineStarts; // of lines baseLine.. in text
+    int lineCount = 0;
+    int loadedLast = -1;   // the last line in text
+    bool complete = false; // text reaches the end of the editor's text
+    bool byLines = false;  // read lines as needed
+    int linesRead = 0;
+    size_t scanPos = 0; // where the pass looks next
     std::vector<TSpan> spans;
     size_t spanIdx = 0;
     size_t walked = 0; // offset the walk has reached
     size_t targetOff = std::wstring::npos;
+    bool targetOffSet = false;
+    int posLine = -1, posOfLine = 0; // the last GetLinePos asked
 
-    void FindSpans() {
-        const TDbType kind = M.dbType;
-        const unsigned flags = SqlDialectFlags(kind);
-        text = M.ec->GetText();
-        const wchar_t* const b = text.data();
-        const wchar_t* const e = b + text.size();
-        lineStarts.assign(1, 0);
-        for (size_t i = 0; i < text.size(); ++i) {
+    // The adapter's lines and the breaks found in their text disagree: the run starts over
+    // reading the whole text.
+    struct TRestart {};
+
+    int LinePos(int line) {
+        if (line != posLine) posLine = line, posOfLine = M.ec->GetLinePos(line);
+        return posOfLine;
+    }
+
+    void AddStarts(size_t from) {
+        for (size_t i = from; i < text.size(); ++i) {
             wchar_t c = text[i];
             if (c == L'\n' || (c == L'\r' && (i + 1 == text.size() || text[i + 1] != L'\n')))
                 lineStarts.push_back(i + 1);
         }
-        for (size_t i = 0; i < text.size();) {
+    }
+
+    // The whole text, from line 0.
+    void LoadAll() {
+        std::wstring all = M.ec->GetText();
+        if (baseLine > 0) {
+            // A resumed run keeps its lines: the whole text must hold them where they were.
+            const std::wstring have = std::move(text);
+            text = std::move(all);
+            lineStarts.assign(1, 0);
+            AddStarts(0);
+            if (size_t(baseLine) >= lineStarts.size()) throw TRestart{};
+            const size_t off = lineStarts[size_t(baseLine)];
+            if (text.compare(off, have.size(), have) != 0) throw TRestart{};
+            text.erase(0, off);
+            for (size_t& v : lineStarts) v -= std::min(v, off);
+            lineStarts.erase(lineStarts.begin(), lineStarts.begin() + baseLine);
+        } else {
+            text = std::move(all);
+            lineStarts.assign(1, 0);
+            AddStarts(0);
+        }
+        complete = true;
+        loadedLast = lineCount - 1;
+    }
+
+    // Reads on until text holds the line (or the whole text).
+    void Extend(int line) {
+        if (complete || line <= loadedLast) return;
+        if (!byLines || linesRead > 512) return LoadAll();
+        const int from = loadedLast + 1;
+        const int to = std::min(lineCount - 1, std::max(line, from + linesRead));
+        const size_t had = text.size();
+        if (from > to || !M.ec->GetLinesText(from, to, text)) {
+            text.resize(had);
+            return LoadAll();
+        }
+        AddStarts(had);
+        linesRead += to - from + 1;
+        loadedLast = to;
+        complete = to >= lineCount - 1;
+        const size_t want = size_t(to - baseLine + 1) + (complete ? 0 : 1);
+        if (lineStarts.size() != want) throw TRestart{};
+    }
+
+    // One step of the pass; false at the end of the text.
+    bool ScanStep() {
+        for (;;) {
+            if (scanPos >= text.size()) {
+                if (complete) return false;
+                Extend(loadedLast + 1);
+                continue;
+            }
+            const wchar_t* const b = text.data();
+            const wchar_t* const e = b + text.size();
+            const size_t i = scanPos;
             const wchar_t* after = nullptr;
-            const wchar_t prev = i ? text[i - 1] : 0;
+            const wchar_t prev = i ? text[i - 1] : baseLine > 0 ? L'\n' : 0;
             TSqlSpan sp = SqlSpanAt(b + i, e, prev, flags, &after);
             if (sp == ssNone) {
-                ++i;
+                ++scanPos;
+                return true;
+            }
+            if (after >= e && !complete) {
+                // The piece may go on in lines not read yet.
+                Extend(loadedLast + 1);
                 continue;
             }
             const size_t end = size_t(after - b);
@@ -129,22 +290,34 @@ public:
             } else if (sp == ssBlockComment && !(flags & sdNestedComments) && body.find(L"/*", 2) != body.npos) {
                 spans.push_back({i, end, 0});
             }
-            i = end;
+            scanPos = end;
+            return true;
         }
     }
 
-    size_t Offset(int line, int pos) const {
-        if (line < 0) return 0;
-        if (size_t(line) >= lineStarts.size()) return text.size();
-        const long off = long(lineStarts[size_t(line)]) + (pos - M.ec->GetLinePos(line));
+    // The next span not passed when it begins at or before limit; null otherwise.
+    const TSpan* NextSpan(size_t limit) {
+        while (spanIdx >= spans.size()) {
+            if (scanPos > limit || !ScanStep()) return nullptr;
+        }
+        return spans[spanIdx].begin <= limit ? &spans[spanIdx] : nullptr;
+    }
+
+    size_t Offset(int line, int pos) {
+        if (line < baseLine) return 0;
+        Extend(line);
+        const size_t rel = size_t(line - baseLine);
+        if (rel >= lineStarts.size()) return text.size();
+        const long off = long(lineStarts[rel]) + (pos - LinePos(line));
         return off < 0 ? 0 : std::min(text.size(), size_t(off));
     }
 
     // Moves the walk to the offset, as if a token had ended there.
     void ResyncTo(size_t off) {
-        size_t line = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), off) - lineStarts.begin()) - 1;
-        int pos = M.ec->GetLinePos(int(line)) + int(off - lineStarts[line]);
-        t.pos = TEditPos{pos - 1, int(line), pos, int(line)};
+        size_t rel = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), off) - lineStarts.begin()) - 1;
+        const int line = baseLine + int(rel);
+        int pos = LinePos(line) + int(off - lineStarts[rel]);
+        t.pos = TEditPos{pos - 1, line, pos, line};
         t.len = 0;
         walked = off;
     }
@@ -152,18 +325,39 @@ public:
     // Before a step (pre) or after it read a token: 0 nothing to do, 1 the place lies in a
     // literal or comment, 2 the walk was moved past (or into) the next span.
     int PassSpan(bool pre) {
-        if (spanIdx >= spans.size()) return 0;
-        const TSpan& sp = spans[spanIdx];
+        if (!useSpans) return 0;
+        const TSpan* next;
         if (pre) {
-            for (size_t i = walked; i < sp.begin; ++i)
-                if (text[i] > L' ') return 0;
-        } else if (sp.begin >= Offset(t.pos.eLine, t.pos.ePos)) {
-            walked = Offset(t.pos.eLine, t.pos.ePos);
-            return 0;
+            // A span counts when only blanks lie between the walk and its start.
+            size_t q = walked;
+            for (;;) {
+                if (q >= text.size()) {
+                    if (complete) break;
+                    Extend(loadedLast + 1);
+                    continue;
+                }
+                if (text[q] > L' ') break;
+                ++q;
+            }
+            next = NextSpan(q);
+            if (!next) return 0;
+        } else {
+            const size_t off = Offset(t.pos.eLine, t.pos.ePos);
+            next = off ? NextSpan(off - 1) : nullptr;
+            if (!next) {
+                walked = off;
+                return 0;
+            }
         }
+        const TSpan sp = *next;
         ++spanIdx;
+        if (!targetOffSet) {
+            targetOffSet = true;
+            if (hasTarget) targetOff = Offset(target.sLine, target.sPos);
+        }
         const bool inside =
             targetOff != std::wstring::npos && targetOff > sp.begin && (targetOff < sp.end || sp.end == text.size());
+        if (inside) ownPlace = true; // the walk from here on depends on the place
         if (inside && !sp.open) return mode == 0 ? 1 : (ResyncTo(sp.end), 2);
         ResyncTo(inside ? sp.open : sp.end);
         return 2;
@@ -231,10 +425,16 @@ public:
     // True when the bracket group opened by t closes before the place; moves t past it then.
     bool PassGroupBeforePlace() {
         TEditToken c = t;
-        if (M.GetKwR(c, kwBrR, true, false) != kwBrR) return false;
+        if (M.GetKwR(c, kwBrR, true, false) != kwBrR) {
+            ownPlace = true; // the text to its end was read
+            return false;
+        }
         if (mode == 0 && hasTarget) {
             const int place = ComparePlace(c.pos.eLine, c.pos.ePos, target.sLine, target.sPos);
-            if (place > 0) return false;
+            if (place > 0) {
+                ownPlace = true;
+                return false;
+            }
             groupAtPlace = place == 0; // the place is right after the group's closing bracket
         }
         t = c;
@@ -671,20 +871,126 @@ public:
         t.pos.ePos = end.sPos;
     }
 
+    // ---- saved points of a mode-0 walk ----
+    // The state between two steps is saved every few lines; a later run towards a place after
+    // such a point resumes from it when no line up to the last one it read has changed.
+    TScanCache* cache = nullptr;
+    int readLine = 0; // the furthest line the walk has read
+
+    using TLC = TScanPoint::TLC;
+    TLC ToLC(size_t off) const {
+        size_t rel = size_t(std::upper_bound(lineStarts.begin(), lineStarts.end(), off) - lineStarts.begin()) - 1;
+        return {baseLine + int(rel), off - lineStarts[rel]};
+    }
+    size_t FromLC(TLC p) {
+        Extend(p.line);
+        return lineStarts[size_t(p.line - baseLine)] + p.col;
+    }
+
+    void Save() {
+        TScanPoint p;
+        if (useSpans) {
+            const size_t seen = std::max(scanPos, walked);
+            p.depLine = ToLC(std::min(seen, text.size())).line;
+            p.walked = ToLC(walked);
+            p.scan = ToLC(scanPos);
+            for (size_t i = spanIdx; i < spans.size(); ++i)
+                p.pending.push_back(
+                    {ToLC(spans[i].begin), ToLC(spans[i].end), ToLC(spans[i].open), spans[i].open != 0});
+        } else {
+            p.depLine = t.pos.eLine;
+        }
+        p.depLine = std::max({p.depLine, readLine, t.pos.eLine});
+        p.t = t;
+        p.prevKind = prevKind;
+        p.stmtKind = stmtKind;
+        p.state = state;
+        p.cur = cur ? vars.Find(cur) : -1;
+        p.flags = (inRoutine ? 1 : 0) | (isExec ? 2 : 0) | (inDeclare ? 4 : 0) | (header ? 8 : 0) |
+                  (paramList ? 16 : 0) | (keepPrev ? 32 : 0) | (*isGrant ? 64 : 0);
+        p.depth = depth;
+        p.blockDepth = blockDepth;
+        p.pack = pack;
+        p.useDb = UseDb;
+        p.ctxSchema = CtxSchema;
+        p.vars.reserve(size_t(vars.count()));
+        for (int i = 0; i < vars.count(); ++i) p.vars.push_back(*static_cast<TEditVar*>(vars.GetItem(i)));
+        for (const auto& [key, list] : index) {
+            std::vector<int> at;
+            for (TEditVar* v : list) at.push_back(vars.Find(v));
+            p.index.emplace_back(key, std::move(at));
+        }
+        cache->Add(std::move(p));
+    }
+
+    void Restore(const TScanPoint& p) {
+        t = p.t;
+        prevKind = p.prevKind;
+        stmtKind = p.stmtKind;
+        state = p.state;
+        inRoutine = p.flags & 1;
+        isExec = p.flags & 2;
+        inDeclare = p.flags & 4;
+        header = p.flags & 8;
+        paramList = p.flags & 16;
+        keepPrev = p.flags & 32;
+        *isGrant = p.flags & 64;
+        depth = p.depth;
+        blockDepth = p.blockDepth;
+        pack = p.pack;
+        UseDb = p.useDb;
+        CtxSchema = p.ctxSchema;
+        vars.Clear();
+        for (const TEditVar& v : p.vars) vars.Add(new TEditVar(v));
+        cur = p.cur >= 0 ? static_cast<TEditVar*>(vars.GetItem(p.cur)) : nullptr;
+        index.clear();
+        for (const auto& [key, at] : p.index) {
+            auto& list = index[key];
+            for (int i : at) list.push_back(static_cast<TEditVar*>(vars.GetItem(i)));
+        }
+        readLine = p.depLine;
+        if (!useSpans) return;
+        // The text from the first line the pass still needs, read by lines.
+        baseLine = std::min(p.walked.line, p.scan.line);
+        for (const TScanPoint::TPend& s : p.pending) baseLine = std::min(baseLine, s.begin.line);
+        byLines = true;
+        text.clear();
+        lineStarts.assign(1, 0);
+        loadedLast = baseLine - 1;
+        Extend(baseLine);
+        walked = FromLC(p.walked);
+        scanPos = FromLC(p.scan);
+        for (const TScanPoint::TPend& s : p.pending)
+            spans.push_back({FromLC(s.begin), FromLC(s.end), s.hasOpen ? FromLC(s.open) : 0});
+    }
+
     int Run() {
         t.pos = TEditPos{-1, 0, -1, 0};
         t.len = 0;
-        if (M.dbType != dbSqlServer) {
-            FindSpans();
-            if (hasTarget && !spans.empty()) targetOff = Offset(target.sLine, target.sPos);
+        useSpans = M.dbType != dbSqlServer;
+        flags = SqlDialectFlags(M.dbType);
+        lineCount = useSpans ? M.ec->GetLineCount() : 0;
+        const TScanPoint* from = cache ? cache->Before(target) : nullptr;
+        if (cache) ++gWalks;
+        if (from) {
+            ++gResumed;
+            Restore(*from);
+        } else if (useSpans) {
+            LoadAll();
         }
+        int nextSave = from ? from->t.pos.eLine + cache->spacing : 0;
         for (;;) {
+            if (cache && !ownPlace && t.pos.eLine >= nextSave && t.len > 0) {
+                Save();
+                nextSave = t.pos.eLine + cache->spacing;
+            }
             if (int r = PassSpan(true)) {
                 if (r == 1) return 1;
                 continue;
             }
             k = M.GetKwR(t, kwNone, false, false);
             if (k == kwNone) break;
+            readLine = std::max(readLine, std::max(t.pos.eLine, M.ec->line.pos.sLine));
             if (int r = PassSpan(false)) {
                 if (r == 1) return 1;
                 continue;
@@ -698,6 +1004,7 @@ public:
             if (stop) return 1;
             if (!taken && !sqlGroup && k != kwEol) taken = Structure(eff);
             if (stop) return 1;
+            readLine = std::max(readLine, std::max(t.pos.eLine, M.ec->line.pos.sLine));
             if (!taken && mode == 0 && hasTarget && k != kwEol) {
                 int c = ComparePlace(t.pos.eLine, t.pos.ePos, target.sLine, target.sPos);
                 if (c == 0) return 0;
@@ -776,7 +1083,42 @@ int TCommentScanner::Scan(const TEditPos* pos, bool& isGrant, TMyStringList& var
         s.target = start;
         s.hasTarget = true;
     }
-    int res = s.Run();
+    // A mode-0 walk resumes from the saved state of earlier walks where the adapter can tell
+    // which lines changed since.
+    if (funcId == 0 && m.keepScanState) {
+        int from = 0;
+        auto& c = m.scanCache;
+        if (!m.ec->TakeChanges(from)) {
+            c.reset();
+        } else {
+            if (!c || c->dbType != m.dbType || c->sep != m.ec->IsSepar || c->hideComm != m.ec->hideComm) {
+                c.reset(new TScanCache);
+                c->dbType = m.dbType;
+                c->sep = m.ec->IsSepar;
+                c->hideComm = m.ec->hideComm;
+            } else if (from != INT_MAX) {
+                c->DropFrom(from <= 0 ? 0 : m.ec->GetLineNum(from));
+            }
+            s.cache = c.get();
+        }
+    }
+    int res;
+    try {
+        res = s.Run();
+    } catch (const TScanRun::TRestart&) {
+        // The lines read one by one did not join up as the whole text: walk it from the start.
+        ++gRestarted;
+        m.scanCache.reset();
+        varsList.Clear();
+        isGrant = false;
+        UseDb.clear();
+        CtxSchema.clear();
+        TScanRun again(m, varsList, funcId);
+        again.isGrant = &isGrant;
+        again.target = s.target;
+        again.hasTarget = s.hasTarget;
+        res = again.Run();
+    }
     if (funcId == 1) {
         for (int i = varsList.count() - 1; i >= 0; --i)
             if (static_cast<TEditVar*>(varsList.GetItem(i))->usecount > 0) varsList.Delete(i, true);

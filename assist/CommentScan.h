@@ -14,6 +14,20 @@ class TEditManager;
 class TMyStringList;
 struct TEditPos;
 
+// What the comment test keeps of an editor between walks (assist/CommentScan.cpp).
+struct TScanCache;
+struct TScanCacheFree {
+    void operator()(TScanCache* c) const;
+};
+
+// Walks of the comment test kept state serves (mode 0): all of them, those resumed from a kept
+// point, and those that started over because lines read one by one did not join up as the
+// whole text. For tests and benchmarks.
+struct TScanCounts {
+    long walks = 0, resumed = 0, restarted = 0;
+};
+TScanCounts ScanCounts();
+
 // One scan over the text of an editor manager (window thread only).
 class TCommentScanner {
 public:

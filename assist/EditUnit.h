@@ -4,8 +4,10 @@
 // reads and writes the editor only through its adapter.
 #pragma once
 #include <cstdint>
+#include <memory>
 #include <string>
 
+#include "assist/CommentScan.h"
 #include "assist/KwTables.h"
 #include "attach/adapters/EditCtrl.h"
 #include "db/sql/dbUtils.h"
@@ -43,6 +45,10 @@ public:
     bool isGrantCtx = false;
     TMyStringList declVars;
     int fromCount = 0;
+    // The comment test's walk state along the text, kept between key events (off: every test
+    // walks from the start).
+    bool keepScanState = true;
+    std::unique_ptr<TScanCache, TScanCacheFree> scanCache;
 
     // Throws std::runtime_error when no adapter serves the code on this build.
     TEditManager(TEditCode edCode, TWndHandle wnd, void* wndProc, bool asClone);

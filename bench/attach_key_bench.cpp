@@ -4,8 +4,9 @@
 // target's subclass measures each message's whole way through our chain and the EDIT, one
 // under it the EDIT's own time: our share is the difference, the subclass chain, the window
 // procedure and the key handling. The keys run in alternating rounds with the subclass lookups
-// answered from the unit's copies and asked of the window each time. Printed: p50 and p99 of
-// each, and the thread message hook's time per key-down. Run under Wine with a display:
+// answered from the unit's copies and asked of the window each time, and with the comment test
+// walking the text from its start on every key as it did before it kept its state. Printed:
+// p50 and p99 of each, and the thread message hook's time per key-down. Run under Wine with a display:
 //   bench_attach_key [keys [lines]]
 #include <windows.h>
 
@@ -18,6 +19,8 @@
 #include <string>
 #include <vector>
 
+#include "assist/CommentScan.h"
+#include "assist/EditUnit.h"
 #include "attach/TargetTypes.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
@@ -124,14 +127,24 @@ int main(int argc, char** argv) {
         reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(target, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(TimedChain)));
     const wchar_t typed[] = L"abc xyz, ";
     std::printf("%d keys into an EDIT of %d lines\n", keys, lines);
-    // The same keys with the subclass lookups answered from the unit's copies (the product's
-    // way) and asked of the window each time, alternating in rounds so both see the same machine.
+    TTargetManager* trm = TTargetManager::Get(target);
+    if (!trm || !trm->edit) {
+        std::fprintf(stderr, "the EDIT has no target manager\n");
+        return 1;
+    }
+    // The same keys three ways, alternating in rounds so all see the same machine: the product's
+    // (subclass lookups answered from the unit's copies, the comment test resuming from the state
+    // it kept), the lookups asked of the window each time, and the comment test walking the text
+    // from its start on every key (the previous way).
+    static const char* const modeNames[] = {"the product's way", "lookups asked of the window (GetPropW)",
+                                            "comment test walking from the text's start"};
     struct TRun {
         std::vector<double> peer, target, hook, ours, oursLetters, oursSeparators;
-    } runs[2];
+    } runs[3];
     for (int round = 0; round < 10; ++round)
-        for (int mode = 0; mode < 2; ++mode) {
-            AnswerSubclassLookupsFromCopies(mode == 0);
+        for (int mode = 0; mode < 3; ++mode) {
+            AnswerSubclassLookupsFromCopies(mode != 1);
+            trm->edit->keepScanState = mode != 2;
             TRun& r = runs[mode];
             for (int i = 0; i < keys / 10; ++i) {
                 const wchar_t ch = typed[i % (sizeof(typed) / sizeof(typed[0]) - 1)];
@@ -153,9 +166,9 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() * static_cast<size_t>(p) / 100];
     };
-    for (int mode = 0; mode < 2; ++mode) {
+    for (int mode = 0; mode < 3; ++mode) {
         const TRun& r = runs[mode];
-        std::printf("-- lookups %s\n", mode == 0 ? "from the subclass copies" : "asked of the window (GetPropW)");
+        std::printf("-- %s\n", modeNames[mode]);
         Print("host EDIT alone (peer)", r.peer);
         Print("attached EDIT", r.target);
         Print("our share (attached - EDIT's own)", r.ours);
@@ -164,11 +177,16 @@ int main(int argc, char** argv) {
         Print("message hook, per key-down", r.hook);
     }
     const double p99 = pct(runs[0].ours, 99), p99Props = pct(runs[1].ours, 99);
+    const double p99Sep = pct(runs[0].oursSeparators, 99), p99SepFull = pct(runs[2].oursSeparators, 99);
+    const TScanCounts counts = ScanCounts();
+    std::printf("comment test walks %ld, resumed from kept state %ld, started over %ld\n", counts.walks, counts.resumed,
+                counts.restarted);
     std::printf(
-        "goal: our share <= 1000 us at p99: %s (p99 %.1f us; asked of the window %.1f us, ratio %.2f; "
+        "goal: our share <= 1000 us at p99: %s (p99 %.1f us, blanks and commas %.1f us; asked of the window "
+        "%.1f us, ratio %.2f; walking from the start: blanks and commas %.1f us, ratio %.1f; "
         "ratio to the host EDIT at p50: %.3f)\n",
-        p99 <= 1000 ? "met" : "missed", p99, p99Props, p99Props / std::max(0.1, p99),
-        pct(runs[0].ours, 50) / std::max(1.0, pct(runs[0].peer, 50)));
+        p99 <= 1000 && p99Sep <= 1000 ? "met" : "missed", p99, p99Sep, p99Props, p99Props / std::max(0.1, p99),
+        p99SepFull, p99SepFull / std::max(0.1, p99Sep), pct(runs[0].ours, 50) / std::max(1.0, pct(runs[0].peer, 50)));
     AttachDetachWindow(target);
     return 0;
 }

@@ -1,6 +1,9 @@
 // The comment test and declaration scanner per database group.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <random>
+
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
 #include "attach/adapters/MemEditCtrl.h"
@@ -248,6 +251,139 @@ TEST(IsComment, MySqlAndPostgresRoutines) {
     EXPECT_EQ(pg.Names(), (std::vector<std::wstring>{L"p_id", L"v_total"}));
     EXPECT_EQ(pg.Var(L"v_total")->value, L"numeric(10)");
     EXPECT_EQ(CtxSchema, L"app");
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// Everything a mode-0 test answers, for comparing two walks.
+std::vector<std::wstring> Outcome(TEditManager& em, const TEditPos& at) {
+    TMyStringList vars;
+    bool grant = false;
+    const int r = em.IsComment(&at, grant, vars, 0);
+    std::vector<std::wstring> o{std::to_wstring(r), grant ? L"grant" : L"", UseDb, CtxSchema};
+    for (int i = 0; i < vars.count(); ++i) {
+        auto* v = static_cast<TEditVar*>(vars.GetItem(i));
+        o.push_back(v->name + L"|" + v->value + L"|" + std::to_wstring(v->data) + L"|" +
+                    std::to_wstring(v->tknPos.sPos) + L"," + std::to_wstring(v->tknPos.sLine) + L"," +
+                    std::to_wstring(v->tknPos.ePos) + L"," + std::to_wstring(v->tknPos.eLine) + L"|" +
+                    std::to_wstring(v->isInPack) + std::to_wstring(v->isInProc) + L"|" + std::to_wstring(v->usecount));
+    }
+    return o;
+}
+
+} // namespace
+
+// The walk resumed from the state kept across edits answers exactly what a walk from the start
+// answers, under typing, pastes, deletions and caret moves over scripts of every group.
+TEST(IsComment, KeptStateMatchesFullWalkOverEdits) {
+    static const wchar_t* pieces[] = {L"select a, b from t where x = 1;\n",
+                                      L"DECLARE @v int;\n",
+                                      L"DECLARE x NUMBER;\n",
+                                      L"/* note */",
+                                      L"/* a /* b */ c */",
+                                      L"-- line\n",
+                                      L"'it''s'",
+                                      L"E'a\\'b'",
+                                      L"$$ body $$",
+                                      L"$q$ x\n $q$",
+                                      L"(",
+                                      L")",
+                                      L"BEGIN\n",
+                                      L"END;\n",
+                                      L"with c as (select 1 x) ",
+                                      L"select * from c;\n",
+                                      L"CREATE PROCEDURE app.p(IN a INT)\n",
+                                      L"CREATE PACKAGE BODY pk AS\n",
+                                      L"USE shop;\n",
+                                      L"GO\n",
+                                      L"'",
+                                      L"/*",
+                                      L"*/",
+                                      L"\n",
+                                      L"  ",
+                                      L", ",
+                                      L"create function f() returns int as $$\nbegin\n",
+                                      L"CURSOR c IS select 1;\n",
+                                      L"FOR r IN (select 1) LOOP\n",
+                                      L"GRANT SELECT ON t TO u;\n",
+                                      L"select a into #tmp from t\n",
+                                      L"DECLARE @t TABLE (a int)\n",
+                                      L"EXEC p @y = 1\n",
+                                      L"IF x THEN\n",
+                                      L"CASE WHEN 1 THEN 2 END\n",
+                                      L"\r\n",
+                                      L"E'\\\\",
+                                      L"$x$"};
+    const size_t pieceCount = sizeof(pieces) / sizeof(pieces[0]);
+    const TScanCounts before = ScanCounts();
+    for (TDbType db : {dbSqlServer, dbOracle, dbPostgre, dbMySql, dbSqlite}) {
+        SCOPED_TRACE(int(db));
+        std::mt19937 rnd(1234u + unsigned(db));
+        auto pick = [&](size_t n) { return n ? size_t(rnd() % n) : 0; };
+        std::wstring text;
+        for (int i = 0; i < 60; ++i) text += pieces[pick(pieceCount)];
+        auto* mem = new TMemEditCtrl(text, int(text.size() / 2));
+        TEditManager kept(mem);
+        kept.dbType = db;
+        int caret = int(text.size() / 2);
+        auto check = [&](int at) {
+            TEditPos p{at, mem->GetLineNum(at), at, mem->GetLineNum(at)};
+            TEditManager fresh(new TMemEditCtrl(mem->GetText(), at));
+            fresh.dbType = db;
+            fresh.keepScanState = false;
+            const auto want = Outcome(fresh, p);
+            const auto got = Outcome(kept, p);
+            if (want != got) {
+                const std::wstring all = mem->GetText();
+                auto join = [](const std::vector<std::wstring>& v) {
+                    std::string s;
+                    for (const std::wstring& w : v) s += std::string(w.begin(), w.end()) + " ; ";
+                    return s;
+                };
+                ADD_FAILURE() << "at " << at << " want " << join(want) << "\n got " << join(got) << "\nof:\n"
+                              << std::string(all.begin(), all.begin() + at) << "<|>"
+                              << std::string(all.begin() + at, all.end());
+                return false;
+            }
+            return true;
+        };
+        bool ok = true;
+        for (int step = 0; step < 250 && ok; ++step) {
+            const int size = int(mem->GetText().size());
+            const unsigned op = unsigned(rnd() % 20);
+            if (op < 10) {
+                // Typing a piece at the caret, testing after each character.
+                const std::wstring piece = pieces[pick(pieceCount)];
+                for (size_t i = 0; i < piece.size() && ok; ++i) {
+                    mem->FText.Insert(caret, std::wstring_view(&piece[i], 1));
+                    mem->ResetLine();
+                    ++caret;
+                    ok = check(caret);
+                }
+            } else if (op < 14) {
+                mem->FText.Insert(int(pick(size_t(size) + 1)), pieces[pick(pieceCount)]);
+            } else if (op < 17) {
+                const int at = int(pick(size_t(size) + 1));
+                mem->FText.Erase(at, 1 + int(pick(20)));
+            } else if (op < 19) {
+                caret = int(pick(size_t(size) + 1));
+            } else {
+                // A place behind the points the last walks kept, then back.
+                ok = check(int(pick(size_t(size) + 1)));
+            }
+            caret = std::clamp(caret, 0, int(mem->GetText().size()));
+            mem->ResetLine(); // as the adapter's own writes do
+            if (ok) ok = check(caret);
+        }
+    }
+    // Most walks resumed, and lines read one by one always joined up as the whole text.
+    const long walks = ScanCounts().walks - before.walks, resumed = ScanCounts().resumed - before.resumed;
+    EXPECT_GT(resumed, walks / 3) << walks << " walks";
+    EXPECT_EQ(ScanCounts().restarted, before.restarted);
 }
 
 } // namespace qv

@@ -178,7 +178,85 @@ int TEditCtrl::GutterWidth() {
 }
 
 intptr_t TEditCtrl::WndProc(unsigned msg, uintptr_t wPar, intptr_t lPar) {
-    return gSeam.callWnd ? gSeam.callWnd(*this, msg, wPar, lPar) : 0;
+    if (!gSeam.callWnd) return 0;
+    if (!tracksChanges) return gSeam.callWnd(*this, msg, wPar, lPar);
+    const TChangeNote note = NoteBefore(msg, wPar);
+    const intptr_t r = gSeam.callWnd(*this, msg, wPar, lPar);
+    NoteAfter(note);
+    return r;
+}
+
+int EditMsgChange(unsigned msg, uintptr_t wPar, bool rich) {
+    switch (msg) {
+        case 0x000C: // WM_SETTEXT
+        case 0x007B: // WM_CONTEXTMENU: the control's own menu edits without messages
+        case 0x00BC: // EM_SETHANDLE
+        case 0x00C7: // EM_UNDO
+        case 0x010F: // WM_IME_COMPOSITION
+        case 0x0304: // WM_UNDO
+        case 0x0449: // EM_STREAMIN
+        case 0x0454: // EM_REDO
+        case 0x0461: // EM_SETTEXTEX
+            return 2;
+        case 0x0201: // WM_LBUTTONDOWN: a rich edit drags text inside it
+            return rich ? 2 : 0;
+        case 0x0104: // WM_SYSKEYDOWN: Alt+Backspace undoes
+            return wPar == 0x08 ? 2 : 0;
+        case 0x0100: // WM_KEYDOWN: all but moving keys may edit (Delete, Ctrl+V, Shift+Insert...)
+            if ((wPar >= 0x21 && wPar <= 0x28) || (wPar >= 0x10 && wPar <= 0x14) || (wPar >= 0x70 && wPar <= 0x87))
+                return 0;
+            return 1;
+        case 0x0102: // WM_CHAR
+        case 0x0109: // WM_UNICHAR
+        case 0x00C2: // EM_REPLACESEL
+        case 0x0286: // WM_IME_CHAR
+        case 0x0300: // WM_CUT
+        case 0x0302: // WM_PASTE
+        case 0x0303: // WM_CLEAR
+            return 1;
+        default:
+            return 0;
+    }
+}
+
+TEditCtrl::TChangeNote TEditCtrl::NoteBefore(unsigned msg, uintptr_t wPar) {
+    TChangeNote n;
+    if (!tracksChanges) return n;
+    n.kind = EditMsgChange(msg, wPar, code != ecStdEdit);
+    if (!n.kind) return n;
+    // A change we did not see since the last one: everything is in doubt.
+    if (TextStamp() != changeStamp) changedFrom = 0;
+    if (n.kind == 1) n.selStart = std::max(0, SelLow());
+    return n;
+}
+
+void TEditCtrl::NoteAfter(const TChangeNote& n) {
+    if (!n.kind) return;
+    int from = 0;
+    if (n.kind == 1) {
+        // A deletion to the left leaves the caret where it began; a line break before it may
+        // have been joined (two characters).
+        from = n.selStart;
+        const int now = SelLow();
+        if (now >= 0) from = std::min(from, now);
+        from = std::max(0, from - 2);
+    }
+    changedFrom = std::min(changedFrom, from);
+    changeStamp = TextStamp();
+}
+
+int TEditCtrl::SelLow() {
+    TEditPos p;
+    return GetCurSel(&p) < 0 ? -1 : std::min(p.sPos, p.ePos);
+}
+
+bool TEditCtrl::TakeChanges(int& from) {
+    if (!tracksChanges) return false;
+    const uint64_t now = TextStamp();
+    from = now == changeStamp ? changedFrom : 0;
+    changedFrom = INT_MAX;
+    changeStamp = now;
+    return true;
 }
 
 bool TEditCtrl::PostMsg(unsigned msg, uintptr_t wPar, intptr_t lPar) {

@@ -4,6 +4,7 @@
 // Positions are in the adapter's own scale (offset from the text start, or column); lines are
 // 0-based; characters are UTF-16 code units as the host controls count them.
 #pragma once
+#include <climits>
 #include <cstdint>
 #include <string>
 #include <string_view>
@@ -135,6 +136,9 @@ public:
     bool statOff = false;
     int32_t* statTyped = nullptr;
     bool onlyOneDir = false;
+    bool tracksChanges = false;
+    int changedFrom = 0;      // lowest position a change may have touched since TakeChanges
+    uint64_t changeStamp = 0; // TextStamp() after the last change seen
 
     // The base part of every window adapter's construction; the in-memory adapter skips it.
     TEditCtrl(TWndHandle _wnd, void* _wndProc, bool clone);
@@ -169,8 +173,28 @@ public:
     virtual bool UseAdornments() { return false; }
     virtual bool AddAdornment(int code, int color, int line, int sPos, int ePos, bool isHot) { return false; }
     virtual int GetTopRightOffset() { return 0; }
+    // Appends the text of lines first..last, each with its line break, as GetText has them;
+    // false when the adapter cannot read lines so (the caller reads the whole text).
+    virtual bool GetLinesText(int first, int last, std::wstring& out) { return false; }
+    // A cheap value that changes with the text's length or line count.
+    virtual uint64_t TextStamp() { return 0; }
+    // Where the text may have changed since the last call: true with from the lowest position a
+    // change may have touched (INT_MAX: none); false when the adapter cannot tell. Adapters that
+    // see every change pass through their window procedure set tracksChanges.
+    virtual bool TakeChanges(int& from);
+    // The lower end of the selection in the adapter's scale; negative when it cannot be read.
+    virtual int SelLow();
 
     std::wstring Text() { return GetText(); }
+
+    // Change tracking around a message that reaches the control (sent by us or by the host):
+    // Before answers the token for After, which records where the message changed the text.
+    struct TChangeNote {
+        int kind = 0; // 0 no change, 1 at the selection, 2 anywhere
+        int selStart = 0;
+    };
+    TChangeNote NoteBefore(unsigned msg, uintptr_t wPar);
+    void NoteAfter(const TChangeNote& note);
 
     intptr_t WndProc(unsigned msg, uintptr_t wPar, intptr_t lPar);
     bool PostMsg(unsigned msg, uintptr_t wPar, intptr_t lPar);
@@ -226,6 +250,10 @@ protected:
     bool ColumnTokenL(TEditToken& token, int delim);
     bool ColumnTokenR(TEditToken& token, int delim);
 };
+
+// What a message does to an edit control's text: 0 nothing, 1 changes it at the selection,
+// 2 may change it anywhere (undo, replacing the text, the control's own menu).
+int EditMsgChange(unsigned msg, uintptr_t wPar, bool rich);
 
 // Standalone helpers shared by the formatter, the completion manager and others.
 bool IsOperatorChar(wchar_t ch, wchar_t next);

@@ -7,6 +7,7 @@ namespace qv {
 
 void TMemLines::SetText(std::wstring s) {
     FText = std::move(s);
+    FChangedFrom = 0;
     Index();
 }
 
@@ -41,6 +42,7 @@ int TMemLines::LineOf(int offset) const {
 
 void TMemLines::Insert(int offset, std::wstring_view s) {
     offset = std::clamp(offset, 0, int(FText.size()));
+    Changed(offset);
     FText.insert(size_t(offset), s);
     Index();
 }
@@ -48,6 +50,7 @@ void TMemLines::Insert(int offset, std::wstring_view s) {
 void TMemLines::Erase(int offset, int count) {
     offset = std::clamp(offset, 0, int(FText.size()));
     count = std::clamp(count, 0, int(FText.size()) - offset);
+    Changed(offset);
     FText.erase(size_t(offset), size_t(count));
     Index();
 }
@@ -105,6 +108,14 @@ bool TMemEditCtrl::GetLine(TEditPos* pos) {
     line.pos.sLine = ln;
     line.len = n;
     return CheckLine();
+}
+
+bool TMemEditCtrl::GetLinesText(int first, int last, std::wstring& out) {
+    const int s = FText.LineStart(first);
+    if (s < 0) return true;
+    const int e = last + 1 < FText.Count() ? FText.LineStart(last + 1) : int(FText.Text().size());
+    out.append(FText.Text(), size_t(s), size_t(std::max(0, e - s)));
+    return true;
 }
 
 void TMemEditCtrl::PutText(const wchar_t* pch) {

@@ -2,6 +2,9 @@
 // run on it the same way as on a host editor. Offset scale; line breaks (CR LF, LF or CR) are
 // kept as written and count as characters.
 #pragma once
+#include <algorithm>
+#include <climits>
+
 #include "attach/adapters/EditCtrl.h"
 
 namespace qv {
@@ -19,11 +22,19 @@ public:
     int LineOf(int offset) const;
     void Insert(int offset, std::wstring_view s);
     void Erase(int offset, int count);
+    // The lowest offset changed since the last call (INT_MAX: none); 0 before the first.
+    int TakeChangedFrom() {
+        const int f = FChangedFrom;
+        FChangedFrom = INT_MAX;
+        return f;
+    }
 
 private:
     void Index();
     std::wstring FText;
     std::vector<int> FStarts{0};
+    int FChangedFrom = 0;
+    void Changed(int offset) { FChangedFrom = std::min(FChangedFrom, std::max(0, offset - 1)); }
 };
 
 class TMemEditCtrl : public TEditCtrl {
@@ -51,6 +62,11 @@ public:
     TPoint GetCoordPos(int, int) override { return {0, 0}; }
     bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
     bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
+    bool GetLinesText(int first, int last, std::wstring& out) override;
+    bool TakeChanges(int& from) override {
+        from = FText.TakeChangedFrom();
+        return true;
+    }
 
     // Sets the caret (an empty selection) at an offset, line computed.
     void SetCaret(int offset);

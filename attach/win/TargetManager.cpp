@@ -374,6 +374,8 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
 
 LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT res = 0;
+    // Where the host changes the text, for the scanners' saved state (adapters that track it).
+    const TEditCtrl::TChangeNote change = edit->ec->NoteBefore(msg, wParam);
     // 2. Pre-filter.
     switch (msg) {
         case WM_SIZE:
@@ -496,6 +498,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     // 8. The host.
     res = TSubclass::WndProc(msg, wParam, lParam);
     if (!edit) return res;
+    edit->ec->NoteAfter(change);
     // 9. The painters after the host.
     BookmarksPostWndProc(*this, msg, wParam, lParam);
     // 10./11. After the host.

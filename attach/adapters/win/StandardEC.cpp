@@ -6,6 +6,7 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <vector>
 
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "foundation/Errors.h"
@@ -74,6 +75,9 @@ TStandardEC::TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone) : TEditCtr
     } else if (!isRich && EqualsText(cls, L"Edit")) {
         code = ecStdEdit;
     }
+    // Edit controls and their kin change only through their window procedure; the syntax memos
+    // also edit from their own code.
+    tracksChanges = code == ecStdEdit || code == ecStandard;
 }
 
 std::wstring TStandardEC::GetText() {
@@ -83,6 +87,39 @@ std::wstring TStandardEC::GetText() {
     LRESULT got = WndProc(WM_GETTEXT, WPARAM(n + 1), reinterpret_cast<LPARAM>(s.data()));
     s.resize(size_t(std::clamp<LRESULT>(got, 0, n)));
     return s;
+}
+
+bool TStandardEC::GetLinesText(int first, int last, std::wstring& out) {
+    if (isRichTxt) return false;
+    const int count = GetLineCount();
+    last = std::min(last, count - 1);
+    int start = GetLinePos(first);
+    std::vector<wchar_t> buf;
+    for (int ln = first; ln <= last; ++ln) {
+        const int n = int(WndProc(EM_LINELENGTH, WPARAM(start), 0));
+        if (n > 65535) return false;
+        const int next = ln + 1 < count ? int(WndProc(EM_LINEINDEX, WPARAM(ln + 1), 0)) : start + n;
+        const int brk = next - start - n;
+        if (next < 0 || brk < 0 || brk > 3) return false;
+        buf.assign(size_t(n) + 2, L'\0');
+        *reinterpret_cast<WORD*>(buf.data()) = WORD(std::max(1, n));
+        const LRESULT got = n ? WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(buf.data())) : 0;
+        if (got != n) return false;
+        out.append(buf.data(), size_t(n));
+        out.append(brk == 3 ? L"\r\r\n" : brk == 2 ? L"\r\n" : brk == 1 ? L"\n" : L"");
+        start = next;
+    }
+    return true;
+}
+
+uint64_t TStandardEC::TextStamp() {
+    return (uint64_t(uint32_t(WndProc(WM_GETTEXTLENGTH, 0, 0))) << 32) | uint32_t(WndProc(EM_GETLINECOUNT, 0, 0));
+}
+
+int TStandardEC::SelLow() {
+    DWORD s = DWORD(-1), e = DWORD(-1);
+    WndProc(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    return int(std::min(s, e));
 }
 
 void TStandardEC::SetText(const std::wstring& value) {
@@ -154,6 +191,26 @@ int TStandardEC::GetLinePos(int line_num) {
 bool TStandardEC::GetLine(TEditPos* pos) {
     int place = pos->sPos;
     int ln, start, n;
+    if (!isRichTxt) {
+        // One copy into a buffer of the most a control hands out answers the length too: only a
+        // line that fills it is measured (each of these messages walks the control's lines).
+        ln = GetLineNum(place);
+        start = GetLinePos(ln);
+        ReserveLine(65536);
+        wchar_t* dst = line.txt.data() + 2;
+        *reinterpret_cast<WORD*>(dst) = WORD(65535);
+        const LRESULT got = WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(dst));
+        if (got >= 0 && got < 65535) {
+            n = int(got);
+            if (code == ecStdEdit)
+                for (int i = 0; i < n; ++i)
+                    if (dst[i] == L'\n') dst[i] = L' ';
+            line.pos.sPos = start;
+            line.pos.sLine = ln;
+            line.len = n;
+            return CheckLine();
+        }
+    }
     for (;;) {
         ln = GetLineNum(place);
         start = GetLinePos(ln);

@@ -31,6 +31,9 @@ public:
     TRect ClientRect() override;
     TRect GetSelRect(const TEditPos* pos) override;
     void ScrollTopLine(int line_num) override;
+    bool GetLinesText(int first, int last, std::wstring& out) override;
+    uint64_t TextStamp() override;
+    int SelLow() override;
     bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
     bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
 

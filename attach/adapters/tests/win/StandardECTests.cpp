@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <richedit.h>
 
+#include <climits>
 #include <memory>
 #include <utility>
 #include <vector>
@@ -262,6 +263,60 @@ TEST(StandardECWin, CoordinatesOfAPlainEditControl) {
     EXPECT_EQ(place.y, 0);
     EXPECT_GT(ec.GetLineHeight(), 0);
     EXPECT_GT(ec.charW, 0);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Where the text may have changed since the scanners last looked: our own writes and the host's
+// messages seen around the control report where they begin, a change nobody saw everything.
+TEST(StandardECWin, ChangesAreReportedFromWhereTheyBegin) {
+    Window w(L"EDIT", kMultiEdit);
+    ASSERT_TRUE(w.h);
+    TStandardEC ec(w.wnd(), nullptr, false);
+    ASSERT_TRUE(ec.tracksChanges);
+    ec.SetText(L"select a\r\nfrom t\r\nwhere x = 1\r\nand y = 2\r\norder by a");
+    int from = -1;
+    ASSERT_TRUE(ec.TakeChanges(from));
+    EXPECT_EQ(from, 0);
+    ASSERT_TRUE(ec.TakeChanges(from));
+    EXPECT_EQ(from, INT_MAX);
+
+    std::wstring lines;
+    ASSERT_TRUE(ec.GetLinesText(1, 2, lines));
+    EXPECT_EQ(lines, L"from t\r\nwhere x = 1\r\n");
+    lines.clear();
+    ASSERT_TRUE(ec.GetLinesText(3, 9, lines));
+    EXPECT_EQ(lines, L"and y = 2\r\norder by a");
+
+    // Our own write at line 3.
+    const int l3 = ec.GetLinePos(3);
+    TEditPos at{l3 + 4, 3, l3 + 4, 3};
+    ec.SetCurSel(&at);
+    ec.PutText(L"z");
+    ASSERT_TRUE(ec.TakeChanges(from));
+    EXPECT_LE(from, l3 + 4);
+    EXPECT_GE(ec.GetLineNum(from), 2);
+
+    // A backspace the host gets at the start of line 2 joins it to line 1.
+    const int l2 = ec.GetLinePos(2);
+    ::SendMessageW(w.h, EM_SETSEL, WPARAM(l2), LPARAM(l2));
+    TEditCtrl::TChangeNote note = ec.NoteBefore(WM_CHAR, VK_BACK);
+    ::SendMessageW(w.h, WM_CHAR, VK_BACK, 1);
+    ec.NoteAfter(note);
+    ASSERT_TRUE(ec.TakeChanges(from));
+    EXPECT_LE(ec.GetLineNum(from), 1);
+
+    // Moving the caret changes nothing; a change nobody saw puts everything in doubt.
+    note = ec.NoteBefore(WM_KEYDOWN, VK_LEFT);
+    ::SendMessageW(w.h, WM_KEYDOWN, VK_LEFT, 1);
+    ec.NoteAfter(note);
+    ASSERT_TRUE(ec.TakeChanges(from));
+    EXPECT_EQ(from, INT_MAX);
+    ::SendMessageW(w.h, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"unseen"));
+    ASSERT_TRUE(ec.TakeChanges(from));
+    EXPECT_EQ(from, 0);
 }
 
 } // namespace qv
