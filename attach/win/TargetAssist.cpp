@@ -277,7 +277,16 @@ public:
         HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         const TAssistManager::TDdlPage page = am.ObjectDdlPage(ad);
         ::SetCursor(old);
-        return ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType)) != nullptr;
+        return qv::ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType)) != nullptr;
+    }
+
+    // The connected database's kind for the pane's lexer; Oracle's when not connected.
+    int DdlKind() {
+        TAssistManager* am = t_.AssistMng();
+        return int(am && am->dbm ? am->dbm->dbType : dbOracle);
+    }
+    bool ShowDdlView(const std::wstring& text, const std::wstring& name) override {
+        return qv::ShowDdlView(t_.wnd, name, text, DdlKind()) != nullptr;
     }
 
     bool HotMouse(THotMouse& m) override {
