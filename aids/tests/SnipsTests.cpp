@@ -57,8 +57,10 @@ public:
     void ResultsEnd() override { ++displayEnds; }
     void Warning(const std::wstring& t) override { warnings.push_back(t); }
     void Error(const std::wstring& t) override { errors.push_back(t); }
+    const TSnipObject* pickAtOnce = nullptr; // the list's single match, taken as it opens
     bool ShowPick(const TSnipPickRequest& r) override {
         picks.push_back(r);
+        if (pickAtOnce) return TSnips::PopupNotify(*this, pickAtOnce, 3);
         return offerPick;
     }
     const void* PickOwner() override { return owner; }
@@ -486,6 +488,15 @@ TEST(SnipPick, WhatTheListIsAskedForAndHowThePickComesBack) {
     EXPECT_EQ(t.ec.GetText(), L"  DELETE FROM orders WHERE ;\r\nx");
     EXPECT_EQ(Caret(t), int(std::wstring(L"  DELETE FROM orders WHERE ").size()));
     EXPECT_EQ(SnipObjContext().obj.name, L"public.orders");
+
+    // A single match taken while the list opens finishes the expansion at once.
+    t.pickAtOnce = &tbl;
+    t.ec.SetText(L"del");
+    t.ec.SetCaret(3);
+    EXPECT_TRUE(list.CheckKey(L' ', t, true));
+    EXPECT_EQ(t.ec.GetText(), L"DELETE FROM orders WHERE ;");
+    EXPECT_FALSE(TSnips::PickPending(&t));
+    t.pickAtOnce = nullptr;
 
     // A list that goes while its expansion waits leaves nothing behind to hand the pick to.
     {
