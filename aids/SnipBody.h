@@ -87,8 +87,13 @@ const TSnipMacro* SnipMacroOf(int id);
 
 // The object a catalogue pick gave, against which object and list macros expand.
 struct TSnipObjEntry {
+    TSnipObjEntry() = default;
+    TSnipObjEntry(std::wstring n, std::wstring t, wchar_t k, std::wstring p = {})
+        : name(std::move(n)), type(std::move(t)), kind(k), plain(std::move(p)) {}
     std::wstring name, type;
     wchar_t kind = L' '; // the cache's entry kind code: 'P' a key column
+    // The name as written against a word ("p_" + name): never quoted, blanks as "_"; empty: name.
+    std::wstring plain;
 };
 struct TSnipObject {
     std::wstring name;      // as picked
@@ -97,6 +102,17 @@ struct TSnipObject {
     bool isColumnsOwner = false, isArgsOwner = false;
     std::vector<TSnipObjEntry> entries;
 };
+
+// The last catalogue pick of the process, which the object and list macros read: the object (none
+// when the last expansion could offer no pick: $OBJECT then writes the name kept from the pick
+// before, the lists nothing) and its level.
+struct TSnipObjContext {
+    bool hasObject = false;
+    int level = 0;
+    TSnipObject obj;
+};
+void SetSnipObjContext(const TSnipObject* obj, int level);
+const TSnipObjContext& SnipObjContext();
 
 class TSnip {
 public:

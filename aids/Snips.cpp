@@ -14,6 +14,22 @@ void TSnipTarget::Error(const std::wstring& text) { ShowError(text); }
 
 namespace {
 
+TSnipObjContext& ObjContext() {
+    static TSnipObjContext ctx;
+    return ctx;
+}
+
+// The expansion that waits for its catalogue pick: its list (which clears this when it goes),
+// snippet, place and flags, and the owner it was asked for.
+struct TPendingPick {
+    TSnips* list = nullptr;
+    TSnip* snip = nullptr;
+    TEditPos pos;
+    bool delCapt = false;
+    const void* owner = nullptr;
+};
+TPendingPick pendingPick;
+
 // The caret's line as text (without its line break) and the caret's column in it.
 bool ReadCaretLine(TEditCtrl& ec, TEditPos& caret, std::wstring& line, int& col) {
     const bool old = ec.hideCommOff;
@@ -170,8 +186,12 @@ private:
     }
 
     void Object(int mode) {
-        const TSnipObject* o = trm.PickObject(snip);
-        if (!o) return;
+        const TSnipObjContext& ctx = SnipObjContext();
+        if (!ctx.hasObject) {
+            Write(ctx.obj.name);
+            return;
+        }
+        const TSnipObject* o = &ctx.obj;
         switch (mode) {
             case 1:
                 Write(o->qualified.empty() ? o->name : o->qualified);
@@ -267,8 +287,9 @@ private:
 
     // Column and argument lists of the picked object.
     void List(const TSnipEntry& e) {
-        const TSnipObject* o = trm.PickObject(snip);
-        if (!o) return;
+        const TSnipObjContext& ctx = SnipObjContext();
+        if (!ctx.hasObject) return;
+        const TSnipObject* o = &ctx.obj;
         const int opt = e.option;
         const bool args = opt & loArgs;
         if (args ? !o->isArgsOwner : !o->isColumnsOwner) return;
@@ -311,7 +332,9 @@ private:
         };
         if (!takeAnd(prefix)) takeAnd(e.code == kSnipPair ? suffix2 : suffix);
         auto entryText = [&](const TSnipObjEntry& en, const std::wstring& pre, const std::wstring& suf, int o2) {
-            std::wstring s = pre + en.name;
+            // Written against a word, a name is never quoted.
+            const bool against = (!pre.empty() && IsIdentChar(pre.back())) || (!suf.empty() && IsIdentChar(suf[0]));
+            std::wstring s = pre + (against && !en.plain.empty() ? en.plain : en.name);
             if (o2 & (loTypes | loTypeClasses)) {
                 std::wstring t = en.type;
                 const size_t dash = t.find(L" -");
@@ -375,6 +398,35 @@ private:
 
 } // namespace
 
+void SetSnipObjContext(const TSnipObject* obj, int level) {
+    TSnipObjContext& ctx = ObjContext();
+    ctx.hasObject = obj != nullptr;
+    if (obj) {
+        ctx.obj = *obj;
+        ctx.level = level;
+    } else {
+        // Without a pick only the name of the last one stays.
+        TSnipObject keep;
+        keep.name = ctx.obj.name;
+        ctx.obj = std::move(keep);
+    }
+}
+
+const TSnipObjContext& SnipObjContext() { return ObjContext(); }
+
+TSnipPickRequest SnipPickRequestOf(const TSnip& snip) {
+    TSnipPickRequest r;
+    r.columns = (snip.popup & (2 | 8 | 32)) != 0;
+    r.keysOnly = (snip.popup & 8) != 0;
+    if (r.columns)
+        r.request = kSnipPickTables;
+    else if (snip.popup & 4)
+        r.request = kSnipPickRoutines;
+    else
+        r.kinds = snip.popupFlt << 1; // the kind words start at the server kind, TObjType 1
+    return r;
+}
+
 bool WriteSnipBody(TSnip& snip, TSnipTarget& trm, const std::wstring& indent, TSnipOutput& out, int action,
                    const TGetCustomMacro& getMacro) {
     TSnipWriter w(snip, trm, indent, out, action, getMacro);
@@ -400,7 +452,9 @@ TSnips::TSnips(TSnipsPref* _pref, bool _lite) : pref(_pref), isLite(_lite) {
     }
 }
 
-TSnips::~TSnips() = default;
+TSnips::~TSnips() {
+    if (pendingPick.list == this) pendingPick = TPendingPick{};
+}
 
 bool TSnips::CheckKey(wchar_t msgKey, TSnipTarget& trm, bool isTyped) {
     TEditCtrl* ec = trm.Editor();
@@ -448,7 +502,8 @@ bool TSnips::OnCheckKey(TSnipTarget& trm, TSnip& snip, const TEditPos* pos, bool
     return Expand(trm, snip, pos, delCapt, getMacroProc);
 }
 
-bool TSnips::Expand(TSnipTarget& trm, TSnip& snip, const TEditPos*, bool delCapt, const TGetCustomMacro& getMacro) {
+bool TSnips::Expand(TSnipTarget& trm, TSnip& snip, const TEditPos*, bool delCapt, const TGetCustomMacro& getMacro,
+                    bool noPick) {
     TEditCtrl* ec = trm.Editor();
     if (!ec) return false;
     lastOutput = TSnipOutput{};
@@ -467,6 +522,18 @@ bool TSnips::Expand(TSnipTarget& trm, TSnip& snip, const TEditPos*, bool delCapt
     std::wstring line;
     int col = 0;
     if (!ReadCaretLine(*ec, caret, line, col)) return false;
+    // The catalogue pick: the list opens and the expansion waits for its choice. A passing list
+    // (templates, the keyword list) lives no longer than this call and offers none. The trigger
+    // key is consumed, so the remembered place is the caret itself.
+    if (snip.popup && !noPick) {
+        if (!isLite) {
+            const TSnipPickRequest req = SnipPickRequestOf(snip);
+            pendingPick = TPendingPick{this, &snip, caret, delCapt, trm.PickOwner()};
+            if (trm.ShowPick(req)) return true;
+            if (pendingPick.snip == &snip) pendingPick = TPendingPick{};
+        }
+        SetSnipObjContext(nullptr, 0);
+    }
     const int action = snip.pref->action;
     const int nameLen = delCapt ? int(snip.Name().size()) : 0;
 
@@ -499,6 +566,7 @@ bool TSnips::Expand(TSnipTarget& trm, TSnip& snip, const TEditPos*, bool delCapt
         ec->DelCurSel(&del);
     }
     w.Run();
+    trm.ResultsEnd();
     TSnipOutput& out = lastOutput;
     if (out.refused) return true;
     if (out.failed) {
@@ -554,6 +622,20 @@ bool TSnips::ExecSnipPref(TSnipTarget& trm, TSnipPref* node) {
         if (s->pref == node) return Expand(trm, *s, nullptr, false, nullptr);
     return false;
 }
+
+bool TSnips::PopupNotify(TSnipTarget& trm, const TSnipObject* obj, int level) {
+    if (!pendingPick.list || (pendingPick.owner && pendingPick.owner != trm.PickOwner())) return false;
+    const TPendingPick p = pendingPick;
+    pendingPick = TPendingPick{};
+    TEditCtrl* ec = trm.Editor();
+    if (!obj || !ec) return false;
+    SetSnipObjContext(obj, level);
+    TEditPos at = p.pos;
+    ec->SetCurSel(&at);
+    return p.list->Expand(trm, *p.snip, &at, p.delCapt, nullptr, true);
+}
+
+bool TSnips::PickPending(const void* owner) { return pendingPick.list && pendingPick.owner == owner; }
 
 std::wstring SnipLargeResultQuestion(const std::wstring& sql) {
     std::wstring stmt = CompactedBlanks(sql);

@@ -3,6 +3,7 @@
 // snippet commands. Portable: the target is reached through TSnipTarget.
 #pragma once
 #include <array>
+#include <cstdint>
 #include <memory>
 #include <string>
 #include <vector>
@@ -13,6 +14,19 @@
 namespace qv {
 
 class TSnipsPref;
+
+// What a snippet's catalogue pick asks the completion list for: tables and views (request
+// kSnipPickTables), procedures and functions (kSnipPickRoutines) or, with request 0, the object
+// kinds of `kinds` (TObjType bits; 0 any kind); whether columns are wanted and whether only key
+// columns count.
+constexpr int kSnipPickTables = 48, kSnipPickRoutines = 50;
+struct TSnipPickRequest {
+    int request = 0;
+    uint64_t kinds = 0;
+    bool columns = false, keysOnly = false;
+};
+// The request a compiled body's pick needs (its `popup` not 0).
+TSnipPickRequest SnipPickRequestOf(const TSnip& snip);
 
 // What the snippet engine asks of the target it runs in. The defaults answer "not there".
 class TSnipTarget {
@@ -47,15 +61,20 @@ public:
                           bool& refused) {
         return false;
     }
+    // The expansion's query blocks are done: the result display ends (its messages shown).
+    virtual void ResultsEnd() {}
     // Formats text with the style of that caption; false when it cannot (the text stays).
     virtual bool FormatText(const std::wstring& style, std::wstring& text) { return false; }
     virtual void CountInserted(int chars) {}
     virtual void CompletionShow() {}
     virtual void Warning(const std::wstring& text);
     virtual void Error(const std::wstring& text);
-    // The object a catalogue pick gave (nullptr: no pick can be offered, expansion goes on
-    // without an object).
-    virtual const TSnipObject* PickObject(const TSnip& snip) { return nullptr; }
+    // Asks the completion list for a catalogue pick. True when the list shows (or a single match
+    // was taken at once): the pick comes back through TSnips::PopupNotify. False: the expansion
+    // goes on without an object.
+    virtual bool ShowPick(const TSnipPickRequest& req) { return false; }
+    // Who asks: a pending pick is handed back to the same owner only (null: any).
+    virtual const void* PickOwner() { return nullptr; }
 };
 
 // What one expansion wrote (for the callers and the tests).
@@ -96,12 +115,20 @@ public:
     // Runs the snippet of that node at the caret without deleting anything.
     bool ExecSnipPref(TSnipTarget& trm, TSnipPref* node);
 
+    // The catalogue pick of the expansion that waits for one (one per process): obj becomes the
+    // pick context and the snippet expands again where it was typed, without asking again. Null:
+    // nothing was picked. False when no pick waits for trm's owner.
+    static bool PopupNotify(TSnipTarget& trm, const TSnipObject* obj, int level);
+    // True while an expansion of that owner waits for its pick.
+    static bool PickPending(const void* owner);
+
     // The last expansion's output (tests and callers that hand it on).
     TSnipOutput lastOutput;
 
 protected:
     std::vector<std::unique_ptr<TSnip>> items_;
-    bool Expand(TSnipTarget& trm, TSnip& snip, const TEditPos* pos, bool delCapt, const TGetCustomMacro& getMacro);
+    bool Expand(TSnipTarget& trm, TSnip& snip, const TEditPos* pos, bool delCapt, const TGetCustomMacro& getMacro,
+                bool noPick = false);
 };
 
 // The snippet manager of the targets using one snippet group.

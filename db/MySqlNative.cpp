@@ -760,7 +760,13 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     (void)Guarded(nullptr, false, [&] {
         auto& my = client->my;
         st_mysql_res* res = sqlRes ? sqlRes : my.mysql_stmt_result_metadata(stmt);
-        if (!res) return false;
+        if (!res) {
+            // A statement without a result set: its rows affected are its message.
+            if (descType == 1 && errs)
+                AddRowsAffected(
+                    *errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
+            return false;
+        }
         descArr.clear();
         unsigned n = my.mysql_num_fields(res);
         auto txt = [](const char* s) { return s ? DecodeUtf8(std::string(s)) : std::wstring(); };

@@ -20,7 +20,9 @@ public:
     std::vector<std::wstring> warnings, errors, queries;
     std::wstring queryRows;
     bool hasConn = false, queryFails = false, queryRefused = false;
-    const TSnipObject* pick = nullptr;
+    bool offerPick = false;              // the completion list can show a pick
+    std::vector<TSnipPickRequest> picks; // what was asked of it
+    const void* owner = nullptr;
     TSnipsPref* group = nullptr;
     int dialogs = 0;
     std::wstring dialogBody;
@@ -41,17 +43,27 @@ public:
         answers.erase(answers.begin());
         return true;
     }
-    bool RunQuery(const std::wstring& sql, int, bool, std::wstring& out, bool& failed, bool& refused) override {
+    std::vector<bool> shown; // per query: into the result display
+    int displayEnds = 0;
+    bool RunQuery(const std::wstring& sql, int, bool show, std::wstring& out, bool& failed, bool& refused) override {
         if (!hasConn) return false;
         queries.push_back(sql);
+        shown.push_back(show);
         out = queryRows;
         failed = queryFails;
         refused = queryRefused;
         return true;
     }
+    void ResultsEnd() override { ++displayEnds; }
     void Warning(const std::wstring& t) override { warnings.push_back(t); }
     void Error(const std::wstring& t) override { errors.push_back(t); }
-    const TSnipObject* PickObject(const TSnip&) override { return pick; }
+    const TSnipObject* pickAtOnce = nullptr; // the list's single match, taken as it opens
+    bool ShowPick(const TSnipPickRequest& r) override {
+        picks.push_back(r);
+        if (pickAtOnce) return TSnips::PopupNotify(*this, pickAtOnce, 3);
+        return offerPick;
+    }
+    const void* PickOwner() override { return owner; }
     bool ShowSnippetOptions(bool, const std::wstring* body) override {
         ++dialogs;
         if (body) dialogBody = *body;
@@ -300,9 +312,12 @@ TEST(SnipExpand, QueryBlocksAndActions) {
         ASSERT_EQ(t.warnings.size(), 1u);
         EXPECT_NE(t.warnings[0].find(L"$$..$$"), std::wstring::npos);
         t.warnings.clear();
+        const int ends = t.displayEnds;
         EXPECT_TRUE(Type(list, t, L"show2 "));
         EXPECT_TRUE(t.warnings.empty());
         EXPECT_EQ(t.queries, (std::vector<std::wstring>{L"SELECT 2"}));
+        EXPECT_EQ(t.shown, (std::vector<bool>{true})); // into the result display, which then ends
+        EXPECT_EQ(t.displayEnds, ends + 1);
         EXPECT_EQ(t.ec.GetText(), L""); // shown, not inserted
     }
 }
@@ -388,7 +403,8 @@ TEST(SnipExpand, ColumnListsOfThePickedObject) {
         {&tbl, L"WHERE a.$COLUMNS$ = b.$COLUMNS$\" AND\"",
          L"WHERE a.id = b.id AND a.customer_id = b.customer_id AND a.note = b.note"},
         {&noKeys, L"WHERE $COLUMN_KEYS$", L"WHERE /* Cannot find key columns in orders */"},
-        {nullptr, L"SELECT $COLUMNS$ FROM $OBJECT$.", L"SELECT  FROM ."}, // no pick: nothing
+        // No list to pick from: the lists write nothing, $OBJECT the name of the pick before.
+        {nullptr, L"SELECT $COLUMNS$ FROM $OBJECT$.", L"SELECT  FROM orders."},
         {&wide, L"SELECT $COLUMNS$",
          L"SELECT column_number_0, column_number_1, column_number_2, column_number_3,\r\n"
          L"column_number_4, column_number_5, column_number_6, column_number_7,\r\n"
@@ -400,10 +416,98 @@ TEST(SnipExpand, ColumnListsOfThePickedObject) {
         AddSnip(g, L"s", c.body);
         TSnips list(&g, false);
         TTestTarget t;
-        t.pick = c.obj;
+        t.offerPick = c.obj != nullptr;
         EXPECT_TRUE(Type(list, t, L"s "));
+        ASSERT_EQ(t.picks.size(), 1u);
+        if (c.obj) {
+            EXPECT_EQ(t.ec.GetText(), L"s"); // waiting for the pick
+            EXPECT_TRUE(TSnips::PopupNotify(t, c.obj, 3));
+        }
         EXPECT_EQ(t.ec.GetText(), c.want) << std::string(c.body, c.body + wcslen(c.body));
     }
+}
+
+TEST(SnipPick, WhatTheListIsAskedForAndHowThePickComesBack) {
+    struct Case {
+        const wchar_t* body;
+        int request;
+        uint64_t kinds;
+        bool columns, keysOnly;
+    } cases[] = {
+        {L"SELECT $COLUMNS$ FROM $OBJECT$", kSnipPickTables, 0, true, false},
+        {L"WHERE $COLUMN_KEYS$ = 1", kSnipPickTables, 0, true, true},
+        {L"CALL $OBJECT$($ARGS$)", kSnipPickRoutines, 0, false, false},
+        {L"DROP $OBJECT(proc func)$", 0, (1u << 9) | (1u << 10), false, false}, // TObjType otProc, otFunc
+        {L"-- $OBJECT$", 0, 0, false, false},
+    };
+    for (const Case& c : cases) {
+        TSnipsPref g(nullptr);
+        g._keyChar = skSpace;
+        AddSnip(g, L"s", c.body);
+        TSnips list(&g, false);
+        TTestTarget t;
+        EXPECT_TRUE(Type(list, t, L"s "));
+        ASSERT_EQ(t.picks.size(), 1u) << std::string(c.body, c.body + wcslen(c.body));
+        EXPECT_EQ(t.picks[0].request, c.request);
+        EXPECT_EQ(t.picks[0].kinds, c.kinds);
+        EXPECT_EQ(t.picks[0].columns, c.columns);
+        EXPECT_EQ(t.picks[0].keysOnly, c.keysOnly);
+    }
+
+    TSnipObject tbl;
+    tbl.name = L"public.orders";
+    tbl.parts[1] = L"public";
+    tbl.parts[2] = L"orders";
+    TSnipsPref g(nullptr);
+    g._keyChar = skSpace;
+    AddSnip(g, L"del", L"DELETE FROM $OBJECT(ins_object)$ WHERE |;");
+    TSnips list(&g, false);
+    TTestTarget t, other;
+    t.owner = &t;
+    other.owner = &other;
+    t.offerPick = true;
+    t.ec.SetText(L"  ");
+    t.ec.SetCaret(2);
+    EXPECT_TRUE(Type(list, t, L"del "));
+    EXPECT_EQ(t.ec.GetText(), L"  del");
+    EXPECT_TRUE(TSnips::PickPending(&t));
+    // Another target's list cannot hand its choice to this expansion.
+    EXPECT_FALSE(TSnips::PopupNotify(other, &tbl, 3));
+    // Nothing picked: the wait ends, nothing is written.
+    EXPECT_FALSE(TSnips::PopupNotify(t, nullptr, 0));
+    EXPECT_FALSE(TSnips::PickPending(&t));
+    EXPECT_EQ(t.ec.GetText(), L"  del");
+    EXPECT_FALSE(TSnips::PopupNotify(t, &tbl, 3)); // no pick waits any more
+
+    // A pick expands at the place the name was typed, even when the caret went elsewhere.
+    t.ec.SetText(L"  del\r\nx");
+    t.ec.SetCaret(5);
+    EXPECT_TRUE(list.CheckKey(L' ', t, true));
+    t.ec.SetCaret(8);
+    EXPECT_TRUE(TSnips::PopupNotify(t, &tbl, 3));
+    EXPECT_EQ(t.ec.GetText(), L"  DELETE FROM orders WHERE ;\r\nx");
+    EXPECT_EQ(Caret(t), int(std::wstring(L"  DELETE FROM orders WHERE ").size()));
+    EXPECT_EQ(SnipObjContext().obj.name, L"public.orders");
+
+    // A single match taken while the list opens finishes the expansion at once.
+    t.pickAtOnce = &tbl;
+    t.ec.SetText(L"del");
+    t.ec.SetCaret(3);
+    EXPECT_TRUE(list.CheckKey(L' ', t, true));
+    EXPECT_EQ(t.ec.GetText(), L"DELETE FROM orders WHERE ;");
+    EXPECT_FALSE(TSnips::PickPending(&t));
+    t.pickAtOnce = nullptr;
+
+    // A list that goes while its expansion waits leaves nothing behind to hand the pick to.
+    {
+        TSnips gone(&g, false);
+        t.ec.SetText(L"del");
+        t.ec.SetCaret(3);
+        EXPECT_TRUE(gone.CheckKey(L' ', t, true));
+        EXPECT_TRUE(TSnips::PickPending(&t));
+    }
+    EXPECT_FALSE(TSnips::PickPending(&t));
+    EXPECT_FALSE(TSnips::PopupNotify(t, &tbl, 3));
 }
 
 TEST(SnipExpand, InsertSnipRunsABodyAtTheCaret) {

@@ -67,7 +67,8 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
         case cpShowPopup: {
             auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
             if (isPopVis && PopCback) PopCback(cpShow, 0);
-            if (m && m->msg != 16 && trm) CheckKey(wchar_t(m->wPar), m->lPar, trm);
+            TAssistTarget* to = m && m->trm ? m->trm : trm;
+            if (m && m->msg != 16 && to) CheckKey(wchar_t(m->wPar), m->lPar, to);
             break;
         }
         case cpConnected:

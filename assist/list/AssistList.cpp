@@ -605,7 +605,7 @@ int TAssistListModel::InsertAt(int pos, std::unique_ptr<TAPMap> m) {
 }
 
 void TAssistListModel::DecideCheckBoxes(TAPMap& m) const {
-    if (adapterCode == 3) return;
+    if (adapterCode == 3 || isSnipPick) return;
     const TContextType ctx = aData.ctxType, ctx0 = aData.ctxType0;
     PCacheObject owner = aData.pobj[3];
     const bool notRecord = OTypeOf(owner) != otPackRec;

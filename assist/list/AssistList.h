@@ -130,6 +130,7 @@ public:
     bool isModal = false;
     int adapterCode = 0; // the editor adapter's code (3 has no check boxes)
     bool isSnipCheck = false;
+    bool isSnipPick = false;         // a snippet's catalogue pick: rows are chosen, never checked
     PCacheObject builtIns = nullptr; // custom built-in functions of the options, if any
     // The script's declared names (TEditVar items of the editor's context manager), or null.
     const TMyStringList* declVars = nullptr;

@@ -211,6 +211,8 @@ int TAssistPan::WantedHeight() const {
 }
 
 void TAssistPan::Clear() {
+    pickNotify = nullptr;
+    model.isSnipPick = false;
     model.Clear();
     chBoxes.Clear();
     TPan::Clear();
@@ -732,6 +734,18 @@ std::wstring TAssistPan::QualifySelStr(PCacheObject obj, TQueryType mapType) con
     return r;
 }
 
+void TAssistPan::DeleteTyped() {
+    const int typed = int(model.keys.size());
+    model.keys.clear();
+    if (typed > 0 && ec) {
+        TEditPos p;
+        ec->GetCurSel(&p);
+        const int at = std::max(p.sPos, p.ePos), from = std::max(0, at - typed);
+        TEditPos del{from, ec->GetLineNum(from), at, ec->GetLineNum(at)};
+        ec->DelCurSel(&del);
+    }
+}
+
 bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
     (void)isMouse;
     if (model.dataLen == 0) {
@@ -768,16 +782,8 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
     } else if (o->OType() == otSnip) {
         // A snippet row removes the typed word and runs its snippet (its number plus one in the
         // command's high word); the snippet engine writes the text.
-        const int typed = int(model.keys.size());
-        model.keys.clear();
+        DeleteTyped();
         Hide();
-        if (typed > 0 && ec) {
-            TEditPos p;
-            ec->GetCurSel(&p);
-            const int at = std::max(p.sPos, p.ePos), from = std::max(0, at - typed);
-            TEditPos del{from, ec->GetLineNum(from), at, ec->GetLineNum(at)};
-            ec->DelCurSel(&del);
-        }
         if (postCommand) postCommand(kCmdRunSnippet + (std::uint32_t(o->raw->objId + 1) << 16), 0);
         return true;
     } else if (o->OType() == otJoinCol || o->OType() == otJoinTbl) {
@@ -862,6 +868,18 @@ bool TAssistPan::GetSelection(bool isMouse, bool isLvlExp) {
             g = up;
         }
         if (!model.aData.isDot && !IsScriptName(top)) s = QualifySelStr(top, topKind) + s;
+    }
+    if (pickNotify && o && !isHistory) {
+        auto notify = std::move(pickNotify);
+        pickNotify = nullptr;
+        const int level = m->qType == qtDatabases                       ? 1
+                          : m->qType == qtSchemas                       ? 2
+                          : m->qType == qtColumns || m->qType == qtArgs ? 4
+                                                                        : 3;
+        DeleteTyped();
+        Hide();
+        notify(o, level, s);
+        return true;
     }
     if (isLvlExp && o && !m->isChBoxes) {
         // The name goes in as typed text; the key that opens its next level follows it.

@@ -56,6 +56,12 @@ public:
     // Posts a command to the target: cmd is the whole command value (number and high word).
     std::function<void(std::uint32_t cmd, std::intptr_t lPar)> postCommand;
 
+    // A snippet's catalogue pick: while set, a chosen row is handed here (the notification is
+    // cleared first) with its level (1 database, 2 schema, 3 object, 4 column or argument) and
+    // the text the list would have written; the letters typed to filter the list are removed and
+    // nothing is written. Clear() drops it.
+    std::function<void(PCacheObject selObj, int level, const std::wstring& selStr)> pickNotify;
+
     TCheckRequest CheckRequestFor(TAPMap* m);
 
     TAssistPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
@@ -130,6 +136,8 @@ private:
     // A browsing list: Right opens the selected row's next catalogue level, Left goes back one.
     bool BrowseLevel(bool down);
     void Rebuild();
+    // Removes the letters typed since the list opened, before the caret.
+    void DeleteTyped();
     TAssistData browseTop_; // the request the list opened with
 };
 

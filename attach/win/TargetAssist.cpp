@@ -44,6 +44,12 @@ TAssistPan* LivePan() {
     return sharedPan;
 }
 
+// The pick the next list opened takes (TargetAssistPick) and whether that list showed.
+struct TNextPick {
+    TAssistPickNotify notify;
+    bool active = false, shown = false;
+} nextPick;
+
 void SetPanOwner(HWND owner) { ::SetWindowLongPtrW(sharedWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner)); }
 
 // The caret hint: the panes' shared hint, below the caret, until the next key or a few seconds.
@@ -69,6 +75,7 @@ public:
         if (LivePan() && t_.edit && sharedPan->ec == t_.edit->ec) {
             sharedPan->onShow = nullptr;
             sharedPan->onReload = nullptr;
+            sharedPan->pickNotify = nullptr;
             sharedPan->Hide();
             sharedPan->Clear();
             sharedPan->ec = nullptr;
@@ -256,7 +263,16 @@ public:
                     return 0;
             }
         };
-        return ShowAssistPanAtCaret(pan, editor);
+        const bool pick = nextPick.active;
+        if (pick) {
+            pan->pickNotify = [n = std::move(nextPick.notify), pan](
+                                  PCacheObject o, int level, const std::wstring& sel) { n(o, level, sel, pan->text); };
+            pan->model.isSnipPick = true;
+            nextPick.active = false;
+        }
+        const bool shown = ShowAssistPanAtCaret(pan, editor);
+        if (pick) nextPick.shown = shown;
+        return shown;
     }
 
     bool EditObjectCode(TAssistManager& am, TAssistData& ad) override {
@@ -389,6 +405,18 @@ void InstallTargetAssist() {
 }
 
 TAssistPan* TargetAssistPan() { return LivePan(); }
+
+bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify) {
+    TAssistManager* am = t.AssistMng();
+    TAssistTarget* a = TargetAssistOf(t);
+    if (!am || !a) return false;
+    nextPick = TNextPick{std::move(notify), true, false};
+    TAssistMsg m{0, 1, lPar, a};
+    am->Callback(cpShowPopup, reinterpret_cast<intptr_t>(&m));
+    const bool shown = nextPick.shown;
+    nextPick = TNextPick{};
+    return shown;
+}
 
 void FreeTargetAssistPan() {
     HideCaretHint();

@@ -4,10 +4,17 @@
 #pragma once
 #include <windows.h>
 
+#include <cstdint>
+#include <functional>
+#include <string>
+
+#include "assist/cache/CacheRows.h"
+
 namespace qv {
 
 class TAssistTarget;
 class TAssistPan;
+class TSelText;
 class TTargetManager;
 
 // The target's adapter (its assistTrm), made on first use; null when the target is being
@@ -19,5 +26,12 @@ void InstallTargetAssist();
 TAssistPan* TargetAssistPan();
 // Hides and frees the popup (the engine's unload).
 void FreeTargetAssistPan();
+// A catalogue pick through the completion list at the target's caret: the request of the forced
+// key 1 (lPar: 48 tables and views, 50 procedures and functions, else the address of a TObjSet;
+// 0 any kind) opens the list with its choice handed to notify (object, level, the text the list
+// would write, the list's name rules) instead of written. True when the list showed or took its single match at once.
+using TAssistPickNotify =
+    std::function<void(PCacheObject obj, int level, const std::wstring& selStr, const TSelText& text)>;
+bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify);
 
 } // namespace qv

@@ -2,11 +2,17 @@
 
 #include <lmcons.h>
 
+#include <memory>
+
 #include "aids/Snips.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "attach/SnipPick.h"
+#include "attach/win/SnipAddForm.h"
+#include "attach/win/TargetAssist.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbHelpers.h"
+#include "db/TableShow.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/SnipFormatPref.h"
@@ -71,6 +77,11 @@ public:
                   bool& refused) override {
         TDBManager* dbm = Dbm();
         if (!dbm) return false;
+        if (show) {
+            // Into the target's result display, made once per expansion.
+            failed = !Display(true).Show(*dbm, sql, L"", line);
+            return true;
+        }
         const std::wstring q = dbm->dbType == dbOracle ? RemoveCR(sql) : sql;
         TDbLock lock(*dbm);
         TNoLog silent(*dbm);
@@ -99,15 +110,16 @@ public:
         dbm->StmtClose(false);
         while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
         failed = !ok;
-        if (failed)
-            Trace(L"Executing user-defined query in line " + std::to_wstring(line + 1) + L" ... Failed: " +
-                      dbm->lastError,
-                  1);
-        if (show) {
-            Trace(L"Snippet query results: the result display is not available", 2);
-            out.clear();
+        if (failed) {
+            TTableShow& d = Display(false);
+            d.AddMsg(line, dbm->lastError.empty() ? L"The statement failed." : dbm->lastError, 0);
+            d.AddMsg(line, L"Executing user-defined query in line " + std::to_wstring(line + 1) + L" ... Failed", 0);
         }
         return true;
+    }
+    void ResultsEnd() override {
+        if (display_) display_->ShowEnd(false);
+        display_.reset();
     }
     bool FormatText(const std::wstring& style, std::wstring&) override {
         Trace(L"Snippet formatting style \"" + style + L"\": the formatter is not available", 2);
@@ -119,11 +131,28 @@ public:
     void CompletionShow() override {
         if (t.isPopVis) t.AssistCBack(cpShow, nullptr, true);
     }
-    const TSnipObject* PickObject(const TSnip& s) override {
-        if (s.popup) Trace(L"Snippet \"" + s.pref->Caption() + L"\": no catalogue pick is offered", 2);
-        return nullptr;
+    const void* PickOwner() override { return &t; }
+    bool ShowPick(const TSnipPickRequest& r) override {
+        if (!t.AssistMng()) return false;
+        TObjSet kinds = r.kinds;
+        const intptr_t lPar = r.request ? r.request : kinds ? reinterpret_cast<intptr_t>(&kinds) : 0;
+        TTargetManager* tm = &t;
+        return TargetAssistPick(t, lPar, [tm](PCacheObject obj, int, const std::wstring& selStr, const TSelText& text) {
+            // The list belongs to this target's editor while it is open: the target is alive.
+            TTargetSnips target(*tm);
+            TAssistManager* am = tm->AssistMng();
+            TSnipObject o;
+            int level = 0;
+            if (!am || !SnipObjectOf(*am, obj, selStr, text, o, level)) {
+                TSnips::PopupNotify(target, nullptr, 0);
+                return;
+            }
+            TSnips::PopupNotify(target, &o, level);
+        });
     }
-    bool ShowSnippetOptions(bool, const std::wstring*) override { return false; }
+    // The options dialog is not in this build: a new snippet from the selection has its own
+    // form; modifying the snippets is logged by SnipsDoCmd.
+    bool ShowSnippetOptions(bool, const std::wstring* body) override { return body && ShowAddSnippet(t, *body); }
     TSnipsPref* Group() override { return t.pref ? t.pref->snips : nullptr; }
     std::wstring SelectedText() override {
         TEditCtrl* ec = Editor();
@@ -136,6 +165,18 @@ public:
 
 private:
     TTargetManager& t;
+    std::unique_ptr<TTableShow> display_;
+
+    // The result display of this expansion; its Messages pane is the log until the target has
+    // one. The messages of blocks that write text are shown without highlighting.
+    TTableShow& Display(bool highlight) {
+        if (!display_) {
+            display_ = std::make_unique<TTableShow>();
+            display_->highlight = highlight;
+            display_->ShowBegin(true);
+        }
+        return *display_;
+    }
 
     TDBManager* Dbm() {
         TAssistManager* am = t.AssistMng();

@@ -17,12 +17,14 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/AssistPan.h"
+#include "aids/SnipBody.h"
 #include "assist/list/HistoryUnit.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/CommandTable.h"
@@ -32,6 +34,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
 #include "attach/win/TargetHover.h"
@@ -342,6 +346,111 @@ TEST_P(TargetComplete, ColumnsAfterAnAliasCheckBoxesWriteAndRemoveTheList) {
     Key(edit, VK_ESCAPE, 27);
     EXPECT_EQ(OpenPan(), nullptr);
     EXPECT_EQ(Text(edit), L"select c.name from customer c");
+}
+
+namespace {
+
+// Puts snippets in front of the test target's snippet group (the group's key Space) in the
+// options file and renews the target's snippet manager from it.
+struct TSnipDef {
+    std::wstring caption, body;
+    int action = 0;
+};
+void AddSnippets(const fs::path& file, const std::vector<TSnipDef>& snips) {
+    {
+        TPrefsRoot root(file.wstring());
+        ASSERT_TRUE(root.Load());
+        auto* tp = dynamic_cast<TTargetPref*>(root.targets->FindKid(kTestTarget));
+        ASSERT_TRUE(tp && tp->snips);
+        tp->snips->_keyChar = skSpace;
+        tp->snips->isCase = false;
+        for (size_t i = 0; i < snips.size(); ++i) {
+            auto* s = static_cast<TSnipPref*>(tp->snips->InsKid(int(i)));
+            s->FCaption = snips[i].caption;
+            s->body = snips[i].body;
+            s->action = snips[i].action;
+        }
+        ASSERT_TRUE(root.Save());
+    }
+    TPrefsRoot fresh(file.wstring());
+    ASSERT_TRUE(fresh.Load());
+    TargetList->PrefsReloadSnips(fresh);
+}
+
+} // namespace
+
+// A snippet whose body needs a catalogue pick opens the list with the database's tables and
+// views; the pick finishes the expansion with the table's name and columns.
+TEST_P(TargetComplete, ASnippetPicksATableFromTheListAndWritesItsColumns) {
+    AddSnippets(dir / "Quorvane.qvs", {{L"qvsel", L"SELECT $COLUMNS$\r\nFROM $OBJECT$ |"}});
+    if (HasFatalFailure()) return;
+    SetText(edit, L"  ");
+    Type(edit, L"qvsel ");
+    ASSERT_NE(OpenPan(), nullptr) << "the pick list opens: " << EncodeUtf8(Text(edit));
+    EXPECT_EQ(Text(edit), L"  qvsel"); // the expansion waits for the pick
+    // The tables and views of the connected database by name (its schemas and databases follow).
+    std::vector<std::wstring> rows = Rows();
+    rows.resize(std::min<size_t>(rows.size(), 4));
+    EXPECT_EQ(rows, (std::vector<std::wstring>{L"customer", L"customer_address", L"cust_view", L"invoice"}));
+    Shot("snippet_pick");
+
+    // Letters filter the list (and go away with the pick); Enter picks.
+    Type(edit, L"inv");
+    EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"invoice"}));
+    Key(edit, VK_RETURN, L'\r');
+    EXPECT_EQ(OpenPan(), nullptr);
+    const std::wstring qual = GetParam().dbType == dbPostgre ? L"public." : L"";
+    const std::wstring want = L"  SELECT id, customer_id, total\r\n  FROM " + qual + L"invoice ";
+    EXPECT_EQ(Text(edit), want);
+    DWORD caret = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&caret), 0);
+    EXPECT_EQ(caret, DWORD(want.size()));
+
+    // Esc closes the list and writes nothing; the next pick still finishes its own expansion.
+    SetText(edit, L"");
+    Type(edit, L"qvsel ");
+    ASSERT_NE(OpenPan(), nullptr);
+    Key(edit, VK_ESCAPE, 27);
+    EXPECT_EQ(OpenPan(), nullptr);
+    EXPECT_EQ(Text(edit), L"qvsel");
+}
+
+// A snippet that shows its results runs its block on the target's connection; what the display
+// reports goes to the Messages pane's entries (the log while the target has no pane), and a
+// failed block says so. Nothing is inserted.
+TEST_P(TargetComplete, AShowResultsSnippetRunsItsBlockIntoTheMessages) {
+    AddSnippets(dir / "Quorvane.qvs", {{L"qvadd", L"$$INSERT INTO customer (id, name) VALUES (7, 'Ann')$$", 2},
+                                       {L"qvbad", L"$$SELECT nope FROM customer$$", 2}});
+    if (HasFatalFailure()) return;
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    };
+    auto log = [&] {
+        std::ifstream f(dir / "log.txt", std::ios::binary);
+        return std::string(std::istreambuf_iterator<char>(f), {});
+    };
+    Type(edit, L"qvadd ");
+    EXPECT_EQ(Text(edit), L"");
+    EXPECT_TRUE(boxes.empty());
+    EXPECT_NE(log().find("Messages (info) line 1: 1 row affected."), std::string::npos) << log();
+    std::wstring name;
+    {
+        auto dbm = CreateDBManager(GetParam().dbType, t->AssistMng()->dbm->dcType);
+        ASSERT_TRUE(dbm->Connect(t->AssistMng()->dbm->dbConn)) << EncodeUtf8(dbm->lastError);
+        name = ExecQueryText(*dbm, L"SELECT name FROM customer WHERE id = 7");
+        dbm->Disconnect();
+    }
+    EXPECT_EQ(TrimStr(name), L"Ann") << "the block ran on the server";
+
+    Type(edit, L"qvbad ");
+    EXPECT_EQ(Text(edit), L"");
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], L"An error occurred in user-defined query, see Messages pane for details.");
+    EXPECT_NE(log().find("Messages (error) line 1: "), std::string::npos) << log();
+    EXPECT_NE(log().find("nope"), std::string::npos);
 }
 
 TEST_P(TargetComplete, HintsShowTheColumnsAndTheDdlComesFromTheServer) {

@@ -14,6 +14,7 @@
 #include "aids/Snips.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
+#include "attach/win/SnipAddForm.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/Global.h"
@@ -183,6 +184,75 @@ TEST_F(TargetSnips, ReloadingTheSnippetOptionsRenewsTheManager) {
     Type(edit, L"qvblk ");
     EXPECT_EQ(Text(edit), L"-- changed ");
     EXPECT_EQ(Caret(), 11u);
+}
+
+namespace {
+
+// Runs step on the "Add Snippet" form once it shows, from a timer inside its modal loop.
+std::function<void(TfmAddSnippet*)> gFormStep;
+void CALLBACK FormTick(HWND, UINT, UINT_PTR, DWORD) {
+    TfmAddSnippet* f = OpenAddSnippetForm();
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || !gFormStep) return;
+    auto step = std::move(gFormStep);
+    gFormStep = nullptr;
+    step(f);
+}
+
+} // namespace
+
+TEST_F(TargetSnips, AddSnippetMakesANewSnippetOfTheSelection) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        boxes.push_back(text);
+        return 1;
+    };
+    // Nothing selected: the warning, and no form.
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"SELECT 1"));
+    t->DoCmd(60962, 0);
+    ASSERT_EQ(boxes.size(), 1u);
+    EXPECT_EQ(boxes[0], kAddSnippetNoSelection);
+    EXPECT_EQ(OpenAddSnippetForm(), nullptr);
+
+    // With a selection the form shows it as the new snippet's code; a name already taken is
+    // refused, a new one saved.
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 40, FormTick);
+    std::wstring shownBody;
+    gFormStep = [&](TfmAddSnippet* f) {
+        shownBody = f->memBody->GetText();
+        f->cbKey->SetItemIndex(3); // Tab
+        ::SendMessageW(f->edName->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"QVBLK"));
+        ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+        PumpMessages(200);
+        SaveWindowPng(L"add_snippet_form.png", f->Handle());
+        gFormStep = [](TfmAddSnippet* g) {
+            ::SendMessageW(g->edName->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"qvone"));
+            ::PostMessageW(g->btnOk->Handle(), BM_CLICK, 0, 0);
+        };
+        ::PostMessageW(f->btnOk->Handle(), BM_CLICK, 0, 0);
+    };
+    ::SendMessageW(edit, EM_SETSEL, 0, -1);
+    t->DoCmd(60962, 0);
+    ::KillTimer(nullptr, timer);
+    gFormStep = nullptr;
+    EXPECT_EQ(shownBody, L"SELECT 1");
+    ASSERT_EQ(boxes.size(), 2u);
+    EXPECT_EQ(boxes[1], L"A snippet named \"QVBLK\" already exists.");
+
+    // Saved in the options file, and typed at once.
+    TPrefsRoot saved((dir / "Quorvane.qvs").wstring());
+    ASSERT_TRUE(saved.Load());
+    auto* tp = dynamic_cast<TTargetPref*>(saved.targets->FindKid(kTestTarget));
+    ASSERT_TRUE(tp && tp->snips);
+    auto* s = dynamic_cast<TSnipPref*>(tp->snips->FindKid(L"qvone"));
+    ASSERT_NE(s, nullptr);
+    EXPECT_EQ(s->body, L"SELECT 1");
+    EXPECT_EQ(s->_keyChar, 3);
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    Type(edit, L"qvone\t");
+    EXPECT_EQ(Text(edit), L"SELECT 1");
 }
 
 // Query blocks run on the target's connection (a SQLite file through the ODBC driver, which
