@@ -58,7 +58,7 @@ int CountTopCommas(wchar_t* text, TDbType dbType) {
                     if (*p != L'\n') *p = L' ';
                 prev = L' ';
                 continue;
-            case ssString:
+            case ssStringLit:
             case ssQuotedName:
             case ssDollarQuote:
                 p += after - p;
@@ -128,12 +128,51 @@ void TAssistCache::Clear(bool refresh) {
 
 void TAssistCache::ClearObjSub(PCacheObject pobj) {
     if (!pobj) return;
-    if (pobj->subId > 1 && pobj->subId < obj.size()) {
-        obj[pobj->subId].clear();
-        obj[pobj->subId].shrink_to_fit();
-        map[pobj->subId].clear();
-    }
+    const size_t sub = pobj->subId;
     pobj->subId = 0;
+    if (sub <= 1 || sub >= obj.size()) return;
+    // The level and every level below it go, and with them the row arrays that no object left
+    // in the cache points into: a level loaded again gets rows of its own.
+    std::vector<size_t> levels{sub};
+    std::vector<bool> seen(obj.size(), false);
+    seen[sub] = true;
+    std::vector<int> freedRows;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        for (TCacheObject& o : obj[levels[i]]) {
+            if (o.subId > 1 && o.subId < obj.size() && !seen[o.subId]) {
+                seen[o.subId] = true;
+                levels.push_back(o.subId);
+            }
+            const int k = FindRawArrId(o.raw);
+            if (k >= 0 && std::find(freedRows.begin(), freedRows.end(), k) == freedRows.end()) freedRows.push_back(k);
+        }
+    }
+    for (size_t l : levels) {
+        obj[l].clear();
+        obj[l].shrink_to_fit();
+        map[l].clear();
+    }
+    if (freedRows.empty()) return;
+    // Only the few candidate arrays are looked at for each object still in the cache.
+    const auto inArray = [this](const TCacheRaw* p, int k) {
+        const TCacheRawArr& a = raw[size_t(k)];
+        return !a.empty() && p >= a.data() && p < a.data() + a.size();
+    };
+    for (const TCacheObjArr& arr : obj)
+        for (const TCacheObject& o : arr) {
+            if (!o.raw) continue;
+            for (size_t i = 0; i < freedRows.size(); ++i)
+                if (inArray(o.raw, freedRows[i])) {
+                    freedRows.erase(freedRows.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+            if (freedRows.empty()) return;
+        }
+    for (int k : freedRows) {
+        raw[size_t(k)].clear();
+        raw[size_t(k)].shrink_to_fit();
+        if (size_t(k) < rawDisp_.size()) rawDisp_[size_t(k)].clear();
+    }
 }
 
 int TAssistCache::AllocRaw(int size, bool updtCnt) {
