@@ -285,7 +285,7 @@ public:
             const std::wstring_view body(b + i, end - i);
             if (sp == ssDollarQuote) {
                 spans.push_back({i, end, i + SqlDollarTagLen(b + i, e, prev)});
-            } else if (sp == ssString && (text[i] == L'E' || text[i] == L'e') && body.find(L'\\') != body.npos) {
+            } else if (sp == ssStringLit && (text[i] == L'E' || text[i] == L'e') && body.find(L'\\') != body.npos) {
                 spans.push_back({i, end, 0});
             } else if (sp == ssBlockComment && !(flags & sdNestedComments) && body.find(L"/*", 2) != body.npos) {
                 spans.push_back({i, end, 0});

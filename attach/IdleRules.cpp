@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assist/KwTables.h"
 #include "attach/KeyRules.h"
 
 namespace qv {
@@ -27,6 +28,36 @@ TSyntaxTick SyntaxTimerTick(int idleSec, int delay, bool mayCheck, bool hasRepoI
     t.runCheck = delay > 0 && t.idleSec == delay && mayCheck;
     t.checkRepo = t.idleSec == 60 && !hasRepoIcon;
     return t;
+}
+
+std::wstring StatementKeywordAtLineStart(const std::wstring& line) {
+    size_t b = 0;
+    while (b < line.size() && (line[b] == L' ' || line[b] == L'\t')) ++b;
+    size_t e = b;
+    while (e < line.size() && ((line[e] >= L'A' && line[e] <= L'Z') || (line[e] >= L'a' && line[e] <= L'z'))) ++e;
+    if (e == b || (e < line.size() && (line[e] == L'_' || (line[e] >= L'0' && line[e] <= L'9')))) return {};
+    switch (GetWordKw(line.c_str() + b, static_cast<int>(e - b))) {
+        case kwSelect:
+        case kwInsert:
+        case kwUpdate:
+        case kwMerge:
+        case kwDelete:
+        case kwExec:
+        case kwCall:
+        case kwUse:
+        case kwDeclare:
+        case kwSet:
+        case kwAlter:
+        case kwCreate:
+        case kwDrop:
+        case kwTruncate:
+        case kwGrant:
+        case kwDeny:
+        case kwRevoke:
+            return line.substr(b, e - b);
+        default:
+            return {};
+    }
 }
 
 bool IsCaretMoveKeyUp(unsigned key) {

@@ -29,6 +29,10 @@ struct TSyntaxTick {
 // it now (not suspended, a kind that checks, not switched off, connected).
 TSyntaxTick SyntaxTimerTick(int idleSec, int delay, bool mayCheck, bool hasRepoIcon);
 
+// The hint timer's hot item: the statement keyword (SELECT, INSERT, CREATE, GRANT ...) that
+// the line starts with after its indentation, as written; empty when the line starts otherwise.
+std::wstring StatementKeywordAtLineStart(const std::wstring& line);
+
 // The keys whose release runs the automatic comment selection and the bracket highlighting.
 bool IsCaretMoveKeyUp(unsigned key);
 

@@ -4,6 +4,7 @@
 
 #include "attach/ProductMenu.h"
 #include "attach/adapters/win/AseCtrl.h"
+#include "attach/win/ApiTarget.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/HostMenu.h"
@@ -17,6 +18,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/PrefsLog.h"
 #include "foundation/win/CrashHook.h"
+#include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Win32Seams.h"
 
 namespace qv {
@@ -80,6 +82,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             // The .NET add-ins' runtime may be gone: their objects are dropped, not released.
             AdoNetLibClosing = true;
             GuardBoundary([] { return std::wstring(L"FreeMultiConnManager"); }, [] { FreeMultiConnManager(); });
+            FreeAPITarget();
             GuardBoundary([] { return std::wstring(L"AttachUnitFinal"); }, [] { AttachUnitFinal(); });
             GuardBoundary([] { return std::wstring(L"FreeHoverState"); }, [] { FreeHoverState(); });
             // The intercepted menu slot goes back to the host, and so do the client-library intercepts
@@ -87,6 +90,9 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             FreePopupUnit();
             GuardBoundary([] { return std::wstring(L"FreeDbIntercepts"); }, [] { FreeDbIntercepts(); });
             GuardBoundary([] { return std::wstring(L"ReleaseASE"); }, [] { ReleaseASE(); });
+            // Every window class the library registered goes with it: the host must not be able to
+            // make a window on a procedure that is gone.
+            UnregisterModuleClasses();
             TraceTitled(L"Prefs", L"Detach");
             RemoveCrashHook();
             break;

@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "foundation/CommandTable.h" // cmdProductCaption, cmdProductSeparator
 #include "ui/PanCanvas.h"
 
 namespace qv {
@@ -20,9 +21,6 @@ extern const TMenuIconKind menuIconKinds[menuIconKindCount];
 // The kind whose stem is this (ignoring ASCII case), -1 when none.
 int MenuIconKindOf(const wchar_t* stem);
 
-// The product's caption item and its owner-drawn separator.
-constexpr std::uint32_t cmdProductCaption = 60892, cmdProductSeparator = 60893;
-constexpr std::uint32_t cmdAddBookmark = 60965;
 // 1 every product item owner-drawn, 2 all but the caption item and separators, 0 none.
 extern std::uint8_t menuIconsMode;
 // Ids 60892..61085, and in a program (not the core library) the tray menu's 10..18.

@@ -58,7 +58,7 @@ int CountTopCommas(wchar_t* text, TDbType dbType) {
                     if (*p != L'\n') *p = L' ';
                 prev = L' ';
                 continue;
-            case ssString:
+            case ssStringLit:
             case ssQuotedName:
             case ssDollarQuote:
                 p += after - p;
@@ -137,20 +137,64 @@ void TAssistCache::Clear(bool refresh) {
 
 void TAssistCache::ClearObjSub(PCacheObject pobj) {
     if (!pobj) return;
-    if (pobj->subId > 1 && pobj->subId < obj.size()) {
-        spareObj_.GiveBack(obj[pobj->subId]);
-        map[pobj->subId].clear();
-        if (pobj->subId < levelRows_.size()) {
+    const size_t sub = pobj->subId;
+    pobj->subId = 0;
+    if (sub <= 1 || sub >= obj.size()) return;
+    // The level and every level below it go, and with them the row arrays that no object left
+    // in the cache points into: a level loaded again gets rows of its own. The rounds a level
+    // was loaded into are known (SetLevelRows); other levels' rows are found from their objects.
+    const auto tracked = [this](size_t l) {
+        return l < levelRows_.size() && levelRows_[l].second > levelRows_[l].first;
+    };
+    std::vector<size_t> levels{sub};
+    std::vector<bool> seen(obj.size(), false);
+    seen[sub] = true;
+    std::vector<int> freedRows;
+    for (size_t i = 0; i < levels.size(); ++i) {
+        const bool known = tracked(levels[i]);
+        for (TCacheObject& o : obj[levels[i]]) {
+            if (o.subId > 1 && o.subId < obj.size() && !seen[o.subId]) {
+                seen[o.subId] = true;
+                levels.push_back(o.subId);
+            }
+            if (known) continue;
+            const int k = FindRawArrId(o.raw);
+            if (k >= 0 && std::find(freedRows.begin(), freedRows.end(), k) == freedRows.end()) freedRows.push_back(k);
+        }
+    }
+    for (size_t l : levels) {
+        if (tracked(l)) {
             // The rounds stay in place, empty, so that no other array's index changes.
-            const auto [from, end] = levelRows_[pobj->subId];
+            const auto [from, end] = levelRows_[l];
             for (int i = from; i < end && i < int(raw.size()); ++i) {
                 spareRaw_.GiveBack(raw[size_t(i)]);
                 if (i < int(rawDisp_.size())) rawDisp_[size_t(i)].clear();
             }
-            levelRows_[pobj->subId] = {0, 0};
+            levelRows_[l] = {0, 0};
         }
+        spareObj_.GiveBack(obj[l]);
+        map[l].clear();
     }
-    pobj->subId = 0;
+    if (freedRows.empty()) return;
+    // Only the few candidate arrays are looked at for each object still in the cache.
+    const auto inArray = [this](const TCacheRaw* p, int k) {
+        const TCacheRawArr& a = raw[size_t(k)];
+        return !a.empty() && p >= a.data() && p < a.data() + a.size();
+    };
+    for (const TCacheObjArr& arr : obj)
+        for (const TCacheObject& o : arr) {
+            if (!o.raw) continue;
+            for (size_t i = 0; i < freedRows.size(); ++i)
+                if (inArray(o.raw, freedRows[i])) {
+                    freedRows.erase(freedRows.begin() + std::ptrdiff_t(i));
+                    break;
+                }
+            if (freedRows.empty()) return;
+        }
+    for (int k : freedRows) {
+        spareRaw_.GiveBack(raw[size_t(k)]);
+        if (size_t(k) < rawDisp_.size()) rawDisp_[size_t(k)].clear();
+    }
 }
 
 void TAssistCache::SetLevelRows(int objId, int rawFrom, int rawEnd) {

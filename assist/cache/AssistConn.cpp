@@ -2,6 +2,8 @@
 // check after connecting, and the name-qualifying helpers of completion.
 #include "assist/cache/AssistUnit.h"
 
+#include "assist/cache/NameQuote.h"
+
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/LogUnit.h"
@@ -23,8 +25,11 @@ bool IsFuncKind(TObjType t) { return t == otProc || t == otFunc || t == otTblFun
 } // namespace
 
 std::wstring QuoteObjName(const TAssistData& ad, wchar_t addDelim, const std::wstring& name) {
-    (void)addDelim;
-    return DelimName(name, ad.dbType);
+    TNameQuoting q;
+    q.dbType = ad.dbType;
+    q.addDelim = addDelim;
+    q.ctx = ad.ctxType;
+    return QuoteNameFor(q, name, 1);
 }
 
 std::wstring QualifyPrefix(const TAssistData& ad, wchar_t addDelim, TObjType objType, int level, int mode) {

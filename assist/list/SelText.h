@@ -9,17 +9,11 @@
 
 #include "assist/cache/CacheRows.h"
 #include "assist/cache/CtxTypes.h"
+#include "assist/cache/NameQuote.h"
 
 namespace qv {
 
 class TAssistPref;
-
-// What the target's formatting rules say (none: `present` false).
-struct TFormatRules {
-    bool present = false;
-    bool kwLower = false;     // keywords converted to lower case
-    bool autoLowCase = false; // names written in lower case where the kind allows
-};
 
 class TSelText {
 public:
@@ -62,7 +56,6 @@ public:
                       const std::wstring& lineIndent, std::wstring& str) const;
 
 private:
-    bool NeedsQuote(const std::wstring& name, bool& caseOnly) const;
     std::wstring CallParamName(const std::wstring& arg) const;
 };
 

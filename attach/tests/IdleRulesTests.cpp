@@ -69,4 +69,23 @@ TEST(IdleRules, AutoCommentRangeAroundTheCaret) {
     EXPECT_FALSE(IsCaretMoveKeyUp('A'));
 }
 
+TEST(IdleRules, HotItemIsTheStatementKeywordAtTheLineStart) {
+    struct Case {
+        const wchar_t* line;
+        const wchar_t* keyword;
+    };
+    const Case cases[] = {
+        {L"select * from t", L"select"},
+        {L"  \tCREATE TABLE t (a int)", L"CREATE"},
+        {L"Grant select on t to u", L"Grant"},
+        {L"from t", L""},             // a clause, not a statement
+        {L"selected_rows := 1", L""}, // a longer name that begins like one
+        {L"select1", L""},
+        {L"-- select", L""},
+        {L"", L""},
+        {L"   ", L""},
+    };
+    for (const Case& c : cases) EXPECT_EQ(StatementKeywordAtLineStart(c.line), c.keyword) << c.line;
+}
+
 } // namespace qv

@@ -6,15 +6,14 @@
 #include "attach/win/TargetManager.h"
 #include "db/DbUnit.h"
 #include "foundation/LogUnit.h"
+#include "foundation/win/ModuleClasses.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
-
-// ui/synedit/win/SynMemo.h (its lexer's names clash with the SQL scanner's in this unit).
-bool RegisterSynMemoClasses();
 
 namespace {
 
@@ -42,17 +41,15 @@ LRESULT CALLBACK CallWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
 void RegisterClasses() {
     static bool done = false;
     if (done) return;
-    WNDCLASSW wc{};
+    WNDCLASSEXW wc{};
     wc.lpfnWndProc = CallWndProc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.lpszClassName = kCallClass;
-    ::RegisterClassW(&wc);
-    WNDCLASSW fc{};
+    RegisterModuleClass(wc);
+    WNDCLASSEXW fc{};
     fc.lpfnWndProc = ::DefWindowProcW;
-    fc.hInstance = ::GetModuleHandleW(nullptr);
     fc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_BTNFACE + 1);
     fc.lpszClassName = kFormClass;
-    ::RegisterClassW(&fc);
+    RegisterModuleClass(fc);
     RegisterSynMemoClasses();
     done = true;
 }
@@ -75,8 +72,7 @@ TAddConnDialogs& AddConnDialogs() {
 
 TMultiConnManager::TMultiConnManager() : owner_(::GetCurrentThreadId()) {
     RegisterClasses();
-    callWnd_ = ::CreateWindowExW(0, kCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ::GetModuleHandleW(nullptr),
-                                 nullptr);
+    callWnd_ = ::CreateWindowExW(0, kCallClass, L"", 0, 0, 0, 0, 0, HWND_MESSAGE, nullptr, ThisModule(), nullptr);
     FTrgList = new TTargetList(TTargetList::TPrivate{});
     FTrgList->PrefsLoad(nullptr, false);
     if (FTrgList->prefs) LoadEntries(*FTrgList->prefs);
@@ -127,11 +123,11 @@ void TMultiConnManager::PrepareEntry(TConnInfo& info) {
     if (info.fm) return;
     // The hidden form with its memo (TConnInfo.CreateWndHdl).
     HWND form = ::CreateWindowExW(WS_EX_TOOLWINDOW, kFormClass, L"", WS_POPUP, 0, 0, 400, 300, nullptr, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
+                                  ThisModule(), nullptr);
     if (!form) throw std::runtime_error("the placeholder form was not created");
     info.fm = form;
     HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 0, 0, 400, 300, form, nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
+                                  ThisModule(), nullptr);
     if (!memo) throw std::runtime_error("the placeholder memo was not created");
 
     TPrefsRoot* root = GetPrefsRoot();

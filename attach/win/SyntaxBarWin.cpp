@@ -1,4 +1,5 @@
 #include "attach/win/SyntaxBarWin.h"
+#include "foundation/win/ModuleClasses.h"
 
 #include <commctrl.h>
 
@@ -14,12 +15,11 @@ const wchar_t* const kBarClass = L"TQvSyntaxBar";
 bool RegisterBarClass(WNDPROC proc) {
     static bool done = false;
     if (done) return true;
-    WNDCLASSW wc{};
+    WNDCLASSEXW wc{};
     wc.lpfnWndProc = proc;
-    wc.hInstance = ::GetModuleHandleW(nullptr);
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.lpszClassName = kBarClass;
-    done = ::RegisterClassW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    done = RegisterModuleClass(wc);
     return done;
 }
 
@@ -90,7 +90,7 @@ TSyntaxBar::TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec) : ed
     if (!editor || !RegisterBarClass(&TSyntaxBar::Proc)) return;
     ::SetWindowLongPtrW(editor, GWL_STYLE, ::GetWindowLongPtrW(editor, GWL_STYLE) | WS_CLIPCHILDREN);
     wnd = ::CreateWindowExW(0, kBarClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kSynBarWidth, 0, editor, nullptr,
-                            ::GetModuleHandleW(nullptr), this);
+                            ThisModule(), this);
     if (!wnd) return;
     tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
                              0, wnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);

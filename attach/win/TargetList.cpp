@@ -19,7 +19,9 @@
 #include "attach/adapters/win/EditJava.h"
 #include "attach/adapters/win/EditChoiceWin.h"
 #include "db/DbConnect.h"
+#include "attach/win/ApiTarget.h"
 #include "attach/win/AttachEntry.h"
+#include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetSnips.h"
@@ -374,7 +376,9 @@ int TTargetList::CloseQuery(HWND wnd, UINT_PTR wPar) {
                       }
                       ClosingAllForms = false;
                       NoService(L"spelling word processor");
-                      NoService(L"multi-connection manager");
+                      // The multi-connection manager's own list is private: only the process's
+                      // list frees it.
+                      if (!isPrivate) FreeMultiConnManager();
                       CloseAll(1);
                       TraceTitled(L"TargetList", L"CloseQuery: form closed");
                       FreeMainWindowSubs();
@@ -393,6 +397,7 @@ int TTargetList::CloseQuery(HWND wnd, UINT_PTR wPar) {
                       prefs.reset();
                       FreeHistoryList();
                       FreePopupUnit();
+                      if (!isPrivate) FreeAPITarget();
                   });
     return 0;
 }

@@ -1,4 +1,5 @@
 #include "attach/win/TargetManager.h"
+#include "attach/win/LightBulb.h"
 #include "attach/win/TargetSnips.h"
 
 #include "attach/IdleRules.h"
@@ -95,6 +96,7 @@ TTargetManager::TTargetManager(TTargetPref* p, HWND w, TEditCode edCode, TTarget
         TraceTitled(L"Target", L"Create: Code=" + std::to_wstring(static_cast<int>(code)));
         isKeyHook = IsKeyHookTarget(code, edit->ec->code);
         InstallTargetHook();
+        lightBubble.reset(new TLightBulb(w));
         if (::GetFocus() == w || code == tmQVScrivlet) PopupUpdateTopMenu(false, false);
         DoCmd(cmdTargetActivated, 0);
         changeCnt = 1;
@@ -139,6 +141,8 @@ TTargetManager::~TTargetManager() {
                           trmIntf->Release();
                           trmIntf = nullptr;
                       }
+                      lightBubble.reset();
+                      ftsUpdInfo.reset();
                   });
 }
 
@@ -380,6 +384,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE:
             if (menuCtrl) RealignMenuIcon(menuCtrl.get());
+            if (ftsUpdInfo) RealignMenuIcon(ftsUpdInfo.get());
             break;
         case WM_CHAR:
             if (ignoreAltUp) {
@@ -522,6 +527,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_MOUSEWHEEL:
         case EM_LINESCROLL:
         case EM_SCROLL:
+            if (lightBubble) static_cast<TLightBulb*>(lightBubble.get())->UpdatePos();
             UpdateTriggerHintPos(false);
             break;
         case WM_CONTEXTMENU:
@@ -553,17 +559,16 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TTargetManager::OnTimer(WPARAM id) {
     if (id == 60894) {
         if (list) list->hintTimer->Stop();
-        // The hot item of the SQL reference help belongs to the object explorer.
-        if (!isPopVis && !Suspended()) Trace(L"CheckDdlHotItem: command not available", 2);
+        if (!isPopVis && !Suspended()) CheckDdlHotItem(*this);
         return;
     }
     TAssistManager* am = AssistMng();
     const bool mayCheck = !Suspended() && code != tmDdlView && code != tmSqlPlus && !ignoreUvPa && !synOff && am &&
                           am->dbm && am->dbm->connected;
-    const TSyntaxTick t = SyntaxTimerTick(idleSec, GetSynCheck(), mayCheck, false);
+    const TSyntaxTick t = SyntaxTimerTick(idleSec, GetSynCheck(), mayCheck, ftsUpdInfo != nullptr);
     idleSec = t.idleSec;
     if (t.runCheck) DoCmd(60955, 0); // the background syntax check
-    if (t.checkRepo) Trace(L"CheckCodeRepo: command not available", 2);
+    if (t.checkRepo) ftsUpdInfo.reset(TUpdateCodeRepoIcon::CheckCodeRepo(*this));
 }
 
 void TTargetManager::TimersAfterHost(UINT msg, WPARAM wParam) {
@@ -665,6 +670,7 @@ bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
     try {
         edit->commState = -1;
         ResetIdle();
+        if (lightBubble) static_cast<TLightBulb*>(lightBubble.get())->OnTrmKeyPress(*this, static_cast<wchar_t>(key));
         TAssistManager* am = AssistMng();
         if (am && ((key >= 32 && edit->ec->IsSepar(static_cast<wchar_t>(key), false)) || key == VK_TAB ||
                    key == L'\n' || key == VK_RETURN))

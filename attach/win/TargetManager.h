@@ -112,6 +112,9 @@ public:
     std::unique_ptr<TAssistTarget, void (*)(TAssistTarget*)> assistTrm{nullptr, &DeleteTargetAssist};
     // The product's menu button over the editor, by the menuIconPos option.
     std::unique_ptr<TNonRectControl, void (*)(TNonRectControl*)> menuCtrl{nullptr, &FreeMenuIcon};
+    // The code-reuse light bulb and the outdated-repository reminder (attach/win/LightBulb).
+    std::unique_ptr<TNonRectControl, void (*)(TNonRectControl*)> lightBubble{nullptr, &FreeMenuIcon};
+    std::unique_ptr<TNonRectControl, void (*)(TNonRectControl*)> ftsUpdInfo{nullptr, &FreeMenuIcon};
 
     TTargetManager(TTargetPref* pref, HWND wnd, TEditCode edCode, TTargetList* list);
     // A second target that shares ref's preferences, list and completion manager.

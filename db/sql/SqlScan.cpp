@@ -154,23 +154,23 @@ TSqlSpan SqlSpanAt(const wchar_t* p, const wchar_t* end, wchar_t prev, unsigned 
     if (c == L'\'') {
         // E'...' is read from its E; a quote right after a word ("n'x'") is an ordinary literal.
         *after = SqlSkipString(p, end, (flags & sdBackslashStrings) != 0);
-        return ssString;
+        return ssStringLit;
     }
     if ((c == L'E' || c == L'e') && n == L'\'' && (flags & sdEscapeStrings) && !wordBefore) {
         *after = SqlSkipString(p + 1, end, true);
-        return ssString;
+        return ssStringLit;
     }
     if ((c == L'q' || c == L'Q') && n == L'\'' && (flags & sdQQuotes) && !wordBefore) {
         // Without a delimiter ("q' x'", "q'" at the end) the q is a word and the quote an ordinary literal.
         if (const wchar_t* q = SqlSkipQQuote(p, end)) {
             *after = q;
-            return ssString;
+            return ssStringLit;
         }
     }
     if (c == L'"') {
         if (flags & sdDoubleQuoteStrings) {
             *after = SqlSkipString(p, end, (flags & sdBackslashStrings) != 0);
-            return ssString;
+            return ssStringLit;
         }
         *after = SqlSkipQuotedName(p, end);
         return ssQuotedName;

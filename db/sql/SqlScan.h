@@ -36,7 +36,7 @@ bool SqlIsWordStart(wchar_t c);
 bool SqlIsBlank(wchar_t c); // characters 1 to 32
 
 // What starts at p, as far as skipping is concerned.
-enum TSqlSpan { ssNone, ssLineComment, ssBlockComment, ssString, ssQuotedName, ssDollarQuote };
+enum TSqlSpan { ssNone, ssLineComment, ssBlockComment, ssStringLit, ssQuotedName, ssDollarQuote };
 
 // The construct that starts at p (prev: the character before p, 0 at the text start) under
 // the dialect flags: "\"" opens a name unless sdDoubleQuoteStrings, "[" and "`" only with their

@@ -8,8 +8,6 @@
 //                                 a column selection)
 //   memoshot OUT.png --complete  (the word completion list open)
 #include <windows.h>
-#include <objidl.h>
-#include <gdiplus.h>
 
 #include <cstdio>
 #include <fstream>
@@ -26,24 +24,11 @@
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/synedit/win/SynMemo.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
-
-int PngEncoder(CLSID* clsid) {
-    UINT n = 0, size = 0;
-    Gdiplus::GetImageEncodersSize(&n, &size);
-    std::string buf(size, '\0');
-    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
-    Gdiplus::GetImageEncoders(n, size, codecs);
-    for (UINT i = 0; i < n; ++i)
-        if (std::wstring(codecs[i].MimeType) == L"image/png") {
-            *clsid = codecs[i].Clsid;
-            return 1;
-        }
-    return 0;
-}
 
 const char* kSample =
     "-- Orders of the last week\r\n"
@@ -59,37 +44,14 @@ const char* kSample =
 const wchar_t* gMenuShot = nullptr;
 int gMenuRc = 1;
 
-bool SavePng(HBITMAP bmp, const wchar_t* path) {
-    Gdiplus::Bitmap image(bmp, nullptr);
-    CLSID png;
-    return PngEncoder(&png) && image.Save(path, &png, nullptr) == Gdiplus::Ok;
-}
-
 // Runs inside the menu's modal loop: takes the screen's top-left part, then closes the menu.
 void CALLBACK ShootMenu(HWND, UINT, UINT_PTR id, DWORD) {
     ::KillTimer(nullptr, id);
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 720, 520);
-    ::SelectObject(dc, bmp);
-    ::BitBlt(dc, 0, 0, 720, 520, screen, 0, 0, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    gMenuRc = SavePng(bmp, gMenuShot) ? 0 : 1;
-    ::DeleteDC(dc);
-    ::DeleteObject(bmp);
+    gMenuRc = SaveScreenPng(gMenuShot, RECT{0, 0, 720, 520}) ? 0 : 1;
     ::EndMenu();
 }
 
-void Pump() {
-    for (int i = 0; i < 20; ++i) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(20);
-    }
-}
+void Pump() { PumpMessages(400); }
 
 // The dialog as the screen shows it, frame included.
 int ShootSearchForm(const wchar_t* out, bool replace) {
@@ -99,19 +61,7 @@ int ShootSearchForm(const wchar_t* out, bool replace) {
     std::unique_ptr<TForm> form(CreateMemoSearchForm(replace));
     form->Show();
     Pump();
-    RECT r;
-    ::GetWindowRect(form->Handle(), &r);
-    const int w = r.right - r.left, h = r.bottom - r.top;
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-    ::SelectObject(dc, bmp);
-    ::BitBlt(dc, 0, 0, w, h, screen, r.left, r.top, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    const int rc = SavePng(bmp, out) ? 0 : 1;
-    ::DeleteDC(dc);
-    ::DeleteObject(bmp);
-    return rc;
+    return SaveWindowPng(out, form->Handle()) ? 0 : 1;
 }
 
 // The embeddable editor as a host shows it: its window's client area from the screen.
@@ -134,17 +84,8 @@ int ShootFrame(const wchar_t* out, const std::string& text) {
     Pump();
     RECT r;
     ::GetClientRect(host, &r);
-    POINT o{0, 0};
-    ::ClientToScreen(host, &o);
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
-    ::SelectObject(dc, bmp);
-    ::BitBlt(dc, 0, 0, r.right, r.bottom, screen, o.x, o.y, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    const int rc = SavePng(bmp, out) ? 0 : 1;
-    ::DeleteDC(dc);
-    ::DeleteObject(bmp);
+    ::MapWindowPoints(host, nullptr, reinterpret_cast<POINT*>(&r), 2);
+    const int rc = SaveScreenPng(out, r) ? 0 : 1;
     ed->Release();
     ::DestroyWindow(host);
     return rc;
@@ -166,20 +107,7 @@ const char* kBlockSample =
     "select count(*) from dbo.orders\r\n";
 
 // The screen's copy of a window, frame and all.
-int ShootWindow(HWND w, const wchar_t* out) {
-    RECT r;
-    ::GetWindowRect(w, &r);
-    HDC screen = ::GetDC(nullptr);
-    HDC dc = ::CreateCompatibleDC(screen);
-    HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right - r.left, r.bottom - r.top);
-    ::SelectObject(dc, bmp);
-    ::BitBlt(dc, 0, 0, r.right - r.left, r.bottom - r.top, screen, r.left, r.top, SRCCOPY);
-    ::ReleaseDC(nullptr, screen);
-    const int rc = SavePng(bmp, out) ? 0 : 1;
-    ::DeleteDC(dc);
-    ::DeleteObject(bmp);
-    return rc;
-}
+int ShootWindow(HWND w, const wchar_t* out) { return SaveWindowPng(out, w) ? 0 : 1; }
 
 // A prepared memo in a host window running key commands, as a user would see it after them.
 int ShootCommands(const wchar_t* out, bool complete) {
@@ -239,27 +167,15 @@ int wmain(int argc, wchar_t** argv) {
     std::string text = kSample;
     const bool menuShot = argc >= 3 && std::wstring(argv[2]) == L"--menu";
     if (argc >= 3 && std::wstring(argv[2]) == L"--frame") {
-        Gdiplus::GdiplusStartupInput in;
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartup(&token, &in, nullptr);
         const int rc = ShootFrame(argv[1], text);
-        Gdiplus::GdiplusShutdown(token);
         return rc;
     }
     if (argc >= 3 && (std::wstring(argv[2]) == L"--commands" || std::wstring(argv[2]) == L"--complete")) {
-        Gdiplus::GdiplusStartupInput in;
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartup(&token, &in, nullptr);
         const int rc = ShootCommands(argv[1], std::wstring(argv[2]) == L"--complete");
-        Gdiplus::GdiplusShutdown(token);
         return rc;
     }
     if (argc >= 3 && (std::wstring(argv[2]) == L"--find" || std::wstring(argv[2]) == L"--replace")) {
-        Gdiplus::GdiplusStartupInput in;
-        ULONG_PTR token = 0;
-        Gdiplus::GdiplusStartup(&token, &in, nullptr);
         const int rc = ShootSearchForm(argv[1], std::wstring(argv[2]) == L"--replace");
-        Gdiplus::GdiplusShutdown(token);
         return rc;
     }
     if (argc >= 3 && !menuShot) {
@@ -269,9 +185,6 @@ int wmain(int argc, wchar_t** argv) {
         text = ss.str();
     }
     const TSqlDialect dialect = !menuShot && argc >= 4 ? TSqlDialect(_wtoi(argv[3])) : sdTSql;
-    Gdiplus::GdiplusStartupInput in;
-    ULONG_PTR token = 0;
-    Gdiplus::GdiplusStartup(&token, &in, nullptr);
     if (!RegisterSynMemoClasses()) return 1;
     HWND frame = ::CreateWindowExW(0, L"STATIC", L"memo", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 720, 240, nullptr,
                                    nullptr, ::GetModuleHandleW(nullptr), nullptr);
@@ -284,11 +197,7 @@ int wmain(int argc, wchar_t** argv) {
     ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
     ::SendMessageW(memo, EM_SETSEL, 40, 40);
     ::SetFocus(memo);
-    for (int i = 0; i < 20; ++i) {
-        MSG msg;
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-        ::Sleep(20);
-    }
+    Pump();
     if (menuShot) {
         gMenuShot = argv[1];
         SharedEditorMenu().InitEditor(memo);
@@ -296,21 +205,20 @@ int wmain(int argc, wchar_t** argv) {
         ::SetTimer(nullptr, 0, 600, ShootMenu);
         ::SendMessageW(memo, WM_CONTEXTMENU, WPARAM(memo), MAKELPARAM(200, 90));
         ::DestroyWindow(frame);
-        Gdiplus::GdiplusShutdown(token);
         return gMenuRc;
     }
+    // The memo's client area as it paints itself.
     ::GetClientRect(memo, &rc);
     HDC screen = ::GetDC(frame);
     HDC dc = ::CreateCompatibleDC(screen);
     HBITMAP bmp = ::CreateCompatibleBitmap(screen, rc.right, rc.bottom);
-    ::SelectObject(dc, bmp);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
     ::PrintWindow(memo, dc, PW_CLIENTONLY);
     ::ReleaseDC(frame, screen);
-    int rcode = 1;
-    if (SavePng(bmp, argv[1])) rcode = 0;
+    const int rcode = SavePng(argv[1], dc, rc.right, rc.bottom) ? 0 : 1;
+    ::SelectObject(dc, old);
     ::DeleteDC(dc);
     ::DeleteObject(bmp);
     ::DestroyWindow(frame);
-    Gdiplus::GdiplusShutdown(token);
     return rcode;
 }

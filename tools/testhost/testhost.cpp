@@ -3,9 +3,10 @@
 // API mode: --engine loads the engine library and AttachWindow(window, nil, TARGET) runs on the
 // EDIT, the RichEdit and the Scintilla window. Control messages to the main window:
 //   WM_APP+0x300: bit 0, 1, 2 set for the EDIT, RichEdit, Scintilla that AttachWindow attached;
-//   WM_APP+0x301: DetachWindow on the three, the engine unloaded; 1 when the engine is no longer
-//                 loaded, every window (the main window too) has its own procedure back and the
-//                 EDIT still takes text, else 0.
+//   WM_APP+0x301: DetachWindow on the three, the engine unloaded; bit 0 when the engine is no
+//                 longer loaded, every window (the main window too) has its own procedure back and
+//                 the EDIT still takes text; bits 8..15 how many of the engine's window classes
+//                 were registered on its instance before the unload, bits 16..23 after it.
 //                 Sent to the hidden control window (class "QvTestHostCtl", the same caption),
 //                 which the engine never subclasses: no engine code is on the stack while it
 //                 unloads.
@@ -154,13 +155,46 @@ void AttachAll(HWND main, const std::wstring& dll, const std::wstring& target) {
         if (targets[i] && attach(targets[i], nullptr, target.c_str())) attached |= 1u << i;
 }
 
+// The window classes the engine may register on its own instance.
+int EngineClassesRegistered(HINSTANCE inst) {
+    static const wchar_t* const names[] = {L"QvPane",
+                                           L"QvPanHint",
+                                           L"QvGripSplitter",
+                                           L"QvHyperHint",
+                                           L"QvShapedControl",
+                                           L"TQvSyntaxBar",
+                                           L"TqvMultiConnCall",
+                                           L"TqvMultiConnForm",
+                                           L"QvScintilla",
+                                           L"QvCallTip",
+                                           L"QvListBoxX",
+                                           L"TSyntaxMemo",
+                                           L"TSyntaxMemoEx",
+                                           L"TqvSyntaxMemo",
+                                           L"TSlaveSyntaxMemo",
+                                           L"TqvUnicodeEdit",
+                                           L"TForm",
+                                           L"TPanel",
+                                           L"TEdit",
+                                           L"TButton"};
+    int n = 0;
+    for (const wchar_t* name : names) {
+        WNDCLASSEXW wc{sizeof(wc)};
+        if (::GetClassInfoExW(inst, name, &wc)) ++n;
+    }
+    return n;
+}
+
 LRESULT UnloadEngine() {
     if (!engine) return 0;
     if (auto detach = reinterpret_cast<TDetachWindowFn>(::GetProcAddress(engine, "DetachWindow")))
         for (HWND w : targets)
             if (w) detach(w);
+    const HINSTANCE inst = engine;
+    const int before = EngineClassesRegistered(inst);
     ::FreeLibrary(engine);
     engine = nullptr;
+    const int after = EngineClassesRegistered(inst);
     // Really gone: nothing of it (a thread-local object with a destructor, a pin) keeps it loaded
     // with the host's windows still running its code.
     bool own = ::GetModuleHandleW(engineDllPath.c_str()) == nullptr;
@@ -170,7 +204,7 @@ LRESULT UnloadEngine() {
     ::SetWindowTextW(targets[0], L"after unload");
     wchar_t buf[32];
     ::GetWindowTextW(targets[0], buf, 32);
-    return own && std::wstring(buf) == L"after unload" ? 1 : 0;
+    return (own && std::wstring(buf) == L"after unload" ? 1 : 0) | (before << 8) | (after << 16);
 }
 
 std::wstring ReadUtf8File(const std::wstring& path) {

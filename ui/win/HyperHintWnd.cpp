@@ -1,4 +1,5 @@
 #include "ui/win/HyperHintWnd.h"
+#include "foundation/win/ModuleClasses.h"
 
 #include <windowsx.h>
 
@@ -34,7 +35,7 @@ void Register() {
     wc.hInstance = TPanWnd::Module();
     wc.hCursor = nullptr; // set per zone
     wc.lpszClassName = hyperClass;
-    done = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    done = RegisterModuleClass(wc);
 }
 
 void SetupCanvas(TGdiCanvas& cv) {

@@ -1,4 +1,5 @@
 #include "ui/win/PanHint.h"
+#include "foundation/win/ModuleClasses.h"
 
 #include "ui/win/PanWnd.h"
 
@@ -45,7 +46,7 @@ TPanHint::TPanHint() : color(::GetSysColor(COLOR_INFOBK)), fontColor(::GetSysCol
         wc.hInstance = TPanWnd::Module();
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
         wc.lpszClassName = hintClass;
-        registered = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        registered = RegisterModuleClass(wc);
     }
     // No border; a tool window so it never shows in the task bar; never activated.
     wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, hintClass, L"", WS_POPUP, 0, 0, 10, 10,

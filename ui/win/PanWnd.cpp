@@ -1,4 +1,5 @@
 #include "ui/win/PanWnd.h"
+#include "foundation/win/ModuleClasses.h"
 
 #include <windowsx.h>
 
@@ -32,7 +33,7 @@ void RegisterPaneClass() {
     wc.hInstance = TPanWnd::Module();
     wc.hCursor = nullptr;
     wc.lpszClassName = paneClass;
-    done = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+    done = RegisterModuleClass(wc);
 }
 
 HCURSOR CursorOf(TPanCursor c) {
@@ -74,12 +75,7 @@ static HMENU BuildMenu(const std::vector<std::unique_ptr<TPanMenuItem>>& items, 
 
 HMENU BuildPanMenu(const TPanMenu& menu) { return BuildMenu(menu.top, true); }
 
-HINSTANCE TPanWnd::Module() {
-    HMODULE self = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&RegisterPaneClass), &self);
-    return self;
-}
+HINSTANCE TPanWnd::Module() { return ThisModule(); }
 
 TPanWnd::TPanWnd(HWND parent) : TSubclass(nullptr, false) {
     RegisterPaneClass();

@@ -1,4 +1,5 @@
 #include "ui/win/SplitterEx.h"
+#include "foundation/win/ModuleClasses.h"
 
 #include <windowsx.h>
 
@@ -32,7 +33,7 @@ TSplitterEx::TSplitterEx(HWND parent, HWND control_, bool vertical_, const RECT&
         wc.lpfnWndProc = SplitterProc;
         wc.hInstance = TPanWnd::Module();
         wc.lpszClassName = splitterClass;
-        registered = ::RegisterClassExW(&wc) != 0 || ::GetLastError() == ERROR_CLASS_ALREADY_EXISTS;
+        registered = RegisterModuleClass(wc);
     }
     wnd = ::CreateWindowExW(0, splitterClass, L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
                             r.bottom - r.top, parent, nullptr, TPanWnd::Module(), this);

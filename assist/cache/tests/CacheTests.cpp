@@ -550,6 +550,33 @@ TEST(CacheStore, ClearObjSubMakesALevelLoadAgain) {
     EXPECT_EQ(c.obj[size_t(id)][0].subId, 0);
 }
 
+TEST(CacheStore, ClearObjSubFreesTheRowsOfTheLevelAndTheLevelsBelow) {
+    TAssistCache c;
+    AddRows(c, {{L"t", "TA"}, {L"u", "TA"}});
+    const int top = c.FillObj(-1);
+    const auto heldRows = [&] {
+        size_t n = 0;
+        for (const auto& a : c.raw) n += a.size();
+        return n;
+    };
+    // Reloading a table's columns (and the sub-level under one column) again and again keeps
+    // the rows held at one load's worth.
+    size_t afterFirst = 0;
+    for (int round = 0; round < 5; ++round) {
+        AddRows(c, {{L"a", "  "}, {L"b", "  "}, {L"c", "  "}});
+        const int cols = c.FillObj(-1);
+        AddRows(c, {{L"x", "  "}});
+        c.obj[size_t(cols)][0].subId = uint16_t(c.FillObj(-1));
+        c.obj[size_t(top)][0].subId = uint16_t(cols);
+        if (round == 0) afterFirst = heldRows();
+        EXPECT_EQ(heldRows(), afterFirst) << round;
+        c.ClearObjSub(&c.obj[size_t(top)][0]);
+    }
+    // The other table's rows are untouched and still readable.
+    EXPECT_EQ(c.obj[size_t(top)][1].name(), L"u");
+    EXPECT_EQ(c.obj[size_t(top)][0].name(), L"t");
+}
+
 TEST(CacheRequest, QualifiedNamesAndSystemObjects) {
     TAssistCache c;
     AddRows(c, {{L"master", "DB"}, {L"dbo", "SC"}, {L"sysusers", "TA"}, {L"My Tab", "TA"}, {L"s1", "S "}});

@@ -12,7 +12,10 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "refactor/FormatManager.h"
 #include "attach/tests/win/TestOptions.h"
+#include "attach/win/ApiTarget.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetIntf.h"
@@ -219,6 +222,11 @@ TEST_F(Attach, CloseQueryClosesFormsThenFreesTargetsAndTheHostStillCloses) {
     };
     older->Show();
     broken->Show();
+    // The hidden editor target of the API entries, with a formatter for a style of the options.
+    ASSERT_FALSE(TargetList->prefs->rules.empty());
+    ASSERT_TRUE(PrepareFormatter(static_cast<TFormatRulesPref*>(TargetList->prefs->rules[0])));
+    const HWND apiForm = APITargetForm()->Handle(), apiMemo = APITargetMemo();
+    ASSERT_TRUE(::IsWindow(apiMemo));
     const std::string brokenAt = "Exception: invalid form pointer " + std::to_string(BaseForms().size() - 1);
     EXPECT_EQ(TargetList->CloseQuery(nullptr, 7), 0);
     EXPECT_EQ(order, (std::vector<std::string>{"broken", "older closed while all close"}));
@@ -228,8 +236,7 @@ TEST_F(Attach, CloseQueryClosesFormsThenFreesTargetsAndTheHostStillCloses) {
     const std::string log = Log();
     size_t at = 0;
     for (const char* step : {"CloseQuery 7", "document manager: not available", "source control project: not available",
-                             brokenAt.c_str(), "spelling word processor: not available",
-                             "multi-connection manager: not available", "CloseQuery: form closed"}) {
+                             brokenAt.c_str(), "spelling word processor: not available", "CloseQuery: form closed"}) {
         const size_t p = log.find(step, at);
         EXPECT_NE(p, std::string::npos) << step << " in order in\n" << log;
         if (p != std::string::npos) at = p;
@@ -242,6 +249,12 @@ TEST_F(Attach, CloseQueryClosesFormsThenFreesTargetsAndTheHostStillCloses) {
     EXPECT_EQ(::GetWindowLongPtrW(h.edit, GWLP_WNDPROC), reinterpret_cast<LONG_PTR>(&Host::Recorder))
         << "the target took its subclass off";
     EXPECT_EQ(::SendMessageW(h.edit, WM_APP_GETTARGETINTF, 0, 0), 0);
+    // The hidden target went last, with its formatter, edit manager and windows.
+    EXPECT_EQ(APIFormatManager(), nullptr);
+    EXPECT_EQ(APITargetEdit(), nullptr);
+    EXPECT_EQ(APITargetForm(), nullptr);
+    EXPECT_FALSE(::IsWindow(apiForm));
+    EXPECT_FALSE(::IsWindow(apiMemo));
     // The host closes as it would without us, and a later attach loads the options again.
     EXPECT_NE(AttachEdit(h), nullptr);
     EXPECT_NE(TargetList->prefs, nullptr);
@@ -629,6 +642,59 @@ TEST_F(Attach, TheMessageHookRoutesClipboardKeysOfProductFormEditFields) {
     ::RemovePropW(form, FormPropName);
     ::DestroyWindow(other);
     ::DestroyWindow(form);
+}
+
+TEST_F(Attach, TheHiddenApiTargetLoadsTheOptionsOnceAndKeepsOneFormatterAtATime) {
+    const std::wstring options = PrefsFileOverride;
+    InitAPITarget(options);
+    ASSERT_NE(TargetList, nullptr);
+    TTargetList* list = TargetList;
+    EXPECT_TRUE(AttachedMode);
+    ASSERT_NE(list->prefs, nullptr);
+    InitAPITarget(L"C:\\elsewhere\\Other.qvs"); // the first caller's options stay
+    EXPECT_EQ(TargetList, list);
+    EXPECT_EQ(PrefsFileOverride, options);
+
+    ASSERT_GE(list->prefs->rules.size(), 2u);
+    auto* first = static_cast<TFormatRulesPref*>(list->prefs->rules[0]);
+    auto* other = static_cast<TFormatRulesPref*>(list->prefs->rules[1]);
+    std::wstring upper = first->Caption();
+    for (wchar_t& c : upper) c = static_cast<wchar_t>(::towupper(c));
+    ASSERT_NE(upper, first->Caption());
+    EXPECT_FALSE(FindFormatProfile(upper)) << "the profile name is matched exactly";
+    EXPECT_EQ(APIFormatManager(), nullptr);
+    ASSERT_TRUE(FindFormatProfile(first->Caption()));
+    TFormatManager* fm = APIFormatManager();
+    ASSERT_NE(fm, nullptr);
+    EXPECT_EQ(fm->rules, first);
+    EXPECT_TRUE(PrepareFormatter(first));
+    EXPECT_EQ(APIFormatManager(), fm) << "the same style keeps its manager";
+    EXPECT_TRUE(PrepareFormatter(other));
+    ASSERT_NE(APIFormatManager(), nullptr);
+    EXPECT_EQ(APIFormatManager()->rules, other);
+    EXPECT_FALSE(PrepareFormatter(nullptr));
+
+    // The form is never shown; its memo is read and written through the standard adapter.
+    const HWND form = APITargetForm()->Handle(), memo = APITargetMemo();
+    EXPECT_FALSE(::IsWindowVisible(form));
+    EXPECT_EQ(::GetParent(memo), form);
+    ASSERT_NE(APITargetEdit(), nullptr);
+    TEditCtrl& ec = *APITargetEdit()->ec;
+    ec.SetText(L"select a\r\nfrom t");
+    EXPECT_EQ(ec.GetLineCount(), 2);
+    EXPECT_EQ(ec.GetText(), L"select a\r\nfrom t");
+    EXPECT_EQ(ec.GetLineLen(1), 6);
+
+    FreeAPITarget();
+    EXPECT_EQ(APIFormatManager(), nullptr);
+    EXPECT_EQ(APITargetEdit(), nullptr);
+    EXPECT_EQ(APITargetForm(), nullptr);
+    EXPECT_FALSE(::IsWindow(form));
+    FreeAPITarget(); // nothing left: nothing happens
+    // Made again on the next use.
+    CreateAPITargetForm();
+    EXPECT_NE(APITargetMemo(), nullptr);
+    FreeAPITarget();
 }
 
 } // namespace

@@ -132,7 +132,10 @@ TEST(HostProcess, ApiModeAttachesTheHostsEditorsAndUnloadingGivesThemBack) {
     EXPECT_EQ(EditMenu(ctl) & 3, 1 | 2);
     // The host's windows run on after the engine is gone, with their own procedures (asked of the
     // host's control window, so no engine code is on the stack while it unloads).
-    EXPECT_EQ(::SendMessageW(ctl, msgUnload, 0, 0), 1);
+    const LRESULT unload = ::SendMessageW(ctl, msgUnload, 0, 0);
+    EXPECT_EQ(unload & 0xFF, 1);
+    EXPECT_EQ((unload >> 16) & 0xFF, 0) << "window classes of the engine left registered in the host: "
+                                        << ((unload >> 8) & 0xFF) << " were before the unload";
     // The intercepted menu slot is the host's again: user32's entries as they were, the menu
     // without the product, its own command still working.
     EXPECT_EQ(EditMenu(ctl), 2 | 4);

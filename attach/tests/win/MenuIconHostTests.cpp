@@ -176,7 +176,10 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     ::GetWindowTextW(host.main, title, 128);
     const HWND ctl = ::FindWindowW(L"QvTestHostCtl", title);
     ASSERT_NE(ctl, nullptr);
-    EXPECT_EQ(::SendMessageW(ctl, msgUnload, 0, 0), 1);
+    const LRESULT unload = ::SendMessageW(ctl, msgUnload, 0, 0);
+    EXPECT_EQ(unload & 0xFF, 1);
+    EXPECT_EQ((unload >> 16) & 0xFF, 0) << "window classes of the engine left registered in the host: "
+                                        << ((unload >> 8) & 0xFF) << " were before the unload";
     EXPECT_FALSE(::IsWindow(btn));
     fs::remove(options);
 }

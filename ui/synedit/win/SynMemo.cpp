@@ -1,4 +1,5 @@
 #include "ui/synedit/win/SynMemo.h"
+#include "foundation/win/ModuleClasses.h"
 
 #include "foundation/ThreadObject.h"
 #include "foundation/PtrRegistry.h"
@@ -726,6 +727,8 @@ bool RegisterSynMemoClasses() {
     WNDCLASSEXW sc{sizeof(sc)};
     if (!::GetClassInfoExW(self, L"QvScintilla", &sc)) {
         if (!Scintilla_RegisterClasses(self) || !::GetClassInfoExW(self, L"QvScintilla", &sc)) return false;
+        // The control library's own classes (its list box and call tip are made on first use).
+        for (const wchar_t* name : {L"QvScintilla", L"QvCallTip", L"QvListBoxX"}) RememberModuleClass(name, self);
     }
     gStateOffset = sc.cbWndExtra;
     gSciProc = sc.lpfnWndProc;
@@ -741,7 +744,7 @@ bool RegisterSynMemoClasses() {
         wc.cbWndExtra = sc.cbWndExtra + int(sizeof(void*));
         wc.hInstance = self;
         wc.lpszClassName = name;
-        ok = ::RegisterClassExW(&wc) != 0 && ok;
+        ok = RegisterModuleClass(wc) && ok;
     }
     return ok;
 }

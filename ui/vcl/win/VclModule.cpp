@@ -5,6 +5,7 @@
 #include <mutex>
 #include <stdexcept>
 
+#include "foundation/win/ModuleClasses.h"
 #include "ui/vcl/win/VclManifest.h"
 
 namespace qv {
@@ -85,8 +86,7 @@ WNDPROC VclRegisterClass(const std::wstring& name, const std::wstring& baseClass
     wc.hInstance = VclInstance();
     wc.lpszClassName = name.c_str();
     wc.lpszMenuName = nullptr;
-    if (!::RegisterClassExW(&wc) && ::GetLastError() != ERROR_CLASS_ALREADY_EXISTS)
-        throw std::runtime_error("RegisterClassExW failed");
+    if (!RegisterModuleClass(wc)) throw std::runtime_error("RegisterClassExW failed");
     registered[name] = base;
     return base;
 }

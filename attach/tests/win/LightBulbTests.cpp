@@ -1,0 +1,219 @@
+// The light bulb, the repository reminder and the hint timer's hot item on a real EDIT target.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+#include "attach/tests/win/TestOptions.h"
+#include "attach/win/AttachEntry.h"
+#include "attach/win/LightBulb.h"
+#include "attach/win/TargetManager.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/SysSeams.h"
+#include "foundation/win/Win32Seams.h"
+#include "ui/IniFile.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+struct Host {
+    HWND main = nullptr, edit = nullptr;
+    Host() {
+        main = ::CreateWindowExW(0, L"STATIC", L"light bulb test host", WS_OVERLAPPEDWINDOW, 0, 0, 400, 300, nullptr,
+                                 nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"select 1\r\nfrom dual", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 300,
+                                 200, main, nullptr, nullptr, nullptr);
+    }
+    ~Host() {
+        if (::IsWindow(main)) ::DestroyWindow(main);
+    }
+};
+
+class LightBulbTarget : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / "qv_lightbulb_tests";
+    fs::path logFile;
+
+    void SetUp() override {
+        static const bool seams = (InstallWin32Seams(), true);
+        (void)seams;
+        fs::create_directories(dir);
+        ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe"));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        logFile = dir / ("log" + std::to_string(::GetTickCount()) + ".txt");
+        SetLogFileName(logFile.wstring());
+        Fresh();
+    }
+    void TearDown() override { Fresh(); }
+    static void Fresh() {
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+    }
+    TTargetManager* AttachEdit(Host& h) {
+        return static_cast<TTargetManager*>(AttachAttachWindow(h.edit, nullptr, kTestTarget));
+    }
+    std::string Log() {
+        std::ifstream f(logFile, std::ios::binary);
+        std::stringstream ss;
+        ss << f.rdbuf();
+        return ss.str();
+    }
+};
+
+} // namespace
+
+TEST_F(LightBulbTarget, EveryTargetHasAHiddenLightBulbThatShowsHeldSuggestionsBesideItsLine) {
+    Host h;
+    std::wstring text = L"select o.id\r\nfrom orders o\r\nwhere o.total > 10";
+    for (int i = 0; i < 40; ++i) text += L"\r\n  and o.id <> " + std::to_wstring(i);
+    ::SetWindowTextW(h.edit, text.c_str());
+    ::ShowWindow(h.main, SW_SHOWNOACTIVATE);
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    auto* bulb = static_cast<TLightBulb*>(t->lightBubble.get());
+    ASSERT_NE(bulb, nullptr);
+    ASSERT_TRUE(::IsWindow(bulb->wnd));
+    EXPECT_EQ(::GetParent(bulb->wnd), h.edit);
+    EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
+    EXPECT_EQ(bulb->FPos.sLine, -1);
+    // Typing without a code repository leaves it hidden; the missing store is said once.
+    ::SendMessageW(h.edit, WM_CHAR, L'x', 1);
+    ::SendMessageW(h.edit, WM_CHAR, L'y', 1);
+    EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
+    // The missing store is said once per process (an earlier target may have said it).
+    const std::string log = Log();
+    const size_t said = log.find("code repository: not available");
+    if (said != std::string::npos)
+        EXPECT_EQ(log.find("code repository: not available", said + 1), std::string::npos) << "said once";
+
+    // Suggestions answer a key collection: another one's are refused, the current one's (in
+    // any case) are held, and the bulb appears at the left edge of its line and blinks.
+    bulb->FKeys = L"\"orders\" OR \"total\"";
+    bulb->FPos = {15, 1, 15, 1};
+    EXPECT_FALSE(bulb->TakeSuggestions(L"\"customers\"", 3));
+    EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
+    ASSERT_TRUE(bulb->TakeSuggestions(L"\"ORDERS\" OR \"TOTAL\"", 3));
+    EXPECT_TRUE(::IsWindowVisible(bulb->wnd));
+    const LRESULT at = ::SendMessageW(h.edit, EM_POSFROMCHAR, ::SendMessageW(h.edit, EM_LINEINDEX, 1, 0), 0);
+    RECT r{};
+    ::GetWindowRect(bulb->wnd, &r);
+    ::MapWindowPoints(nullptr, h.edit, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, std::max(0, short(LOWORD(at)) - 2 - int(r.right - r.left)))
+        << "left of the line, inside the editor";
+    EXPECT_EQ(r.top, short(HIWORD(at)));
+    MSG m;
+    for (DWORD end = ::GetTickCount() + 700; ::GetTickCount() < end;) {
+        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
+        ::Sleep(20);
+    }
+    EXPECT_GE(bulb->FBlink.animState, 1) << "the blink timer ticks";
+    // Scrolled out of view it hides; the next typed character drops the suggestions.
+    bulb->FPos = {0, 38, 0, 38}; // far below the 200 pixels in view
+    bulb->UpdatePos();
+    EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
+    ::SendMessageW(h.edit, WM_CHAR, L'z', 1);
+    EXPECT_EQ(bulb->FFound, 0u);
+    bulb->Hide();
+    EXPECT_EQ(bulb->FPos.sLine, -1);
+    EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
+}
+
+TEST_F(LightBulbTarget, AnOldCodeRepositoryGetsOneReminderWhoseItemsFreeIt) {
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    // The folders as the attached process sees them.
+    const fs::path repo = fs::path(GetCodeRepoDir()) / "qvCodeRepo.db", ini = GetIniFile();
+    const bool hadIni = fs::exists(ini);
+    fs::remove(dir / "ini.saved");
+    if (hadIni) fs::copy_file(ini, dir / "ini.saved");
+    fs::remove(ini);
+    { std::ofstream(repo) << "repository"; }
+    // Last written 31 days ago.
+    FILETIME ft{};
+    ::GetSystemTimeAsFileTime(&ft);
+    ULARGE_INTEGER u{{ft.dwLowDateTime, ft.dwHighDateTime}};
+    u.QuadPart -= 31ull * 86400ull * 10000000ull;
+    ft = {u.LowPart, u.HighPart};
+    HANDLE f = ::CreateFileW(repo.c_str(), FILE_WRITE_ATTRIBUTES, 0, nullptr, OPEN_EXISTING, 0, nullptr);
+    ASSERT_NE(f, INVALID_HANDLE_VALUE);
+    ::SetFileTime(f, nullptr, nullptr, &ft);
+    ::CloseHandle(f);
+    TUpdateCodeRepoIcon::ResetProcessCheck();
+
+    ASSERT_NE(t->AssistMng(), nullptr) << "the syntax timer serves targets with a completion manager";
+    // A minute of rest on the syntax timer.
+    t->idleSec = 58;
+    ::SendMessageW(h.edit, WM_TIMER, 60896, 0);
+    EXPECT_EQ(t->ftsUpdInfo, nullptr);
+    ::SendMessageW(h.edit, WM_TIMER, 60896, 0);
+    ASSERT_NE(t->ftsUpdInfo, nullptr);
+    auto* icon = static_cast<TUpdateCodeRepoIcon*>(t->ftsUpdInfo.get());
+    EXPECT_EQ(::GetParent(icon->wnd), h.edit);
+    RECT c{}, r{};
+    ::GetClientRect(h.edit, &c);
+    ::GetWindowRect(icon->wnd, &r);
+    ::MapWindowPoints(nullptr, h.edit, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, c.right - 20);
+    EXPECT_EQ(r.top, c.bottom - 20);
+    EXPECT_NE(icon->hint.find(L"has not been updated for a while"), std::wstring::npos);
+    EXPECT_EQ(TIniFile(ini.wstring()).ReadInteger(L"CodeRepo", L"LastCheck", 0),
+              static_cast<int32_t>(SysSeams().nowLocal()));
+    // Anchored to the corner when the editor grows.
+    ::MoveWindow(h.edit, 0, 0, 360, 240, TRUE);
+    ::GetClientRect(h.edit, &c);
+    ::GetWindowRect(icon->wnd, &r);
+    ::MapWindowPoints(nullptr, h.edit, reinterpret_cast<POINT*>(&r), 2);
+    EXPECT_EQ(r.left, c.right - 20);
+    EXPECT_EQ(r.top, c.bottom - 20);
+    // One check per process.
+    EXPECT_EQ(TUpdateCodeRepoIcon::CheckCodeRepo(*t), nullptr);
+    // "Update Now" sends the repository update command to the editor and frees the icon.
+    const HWND iconWnd = icon->wnd;
+    icon->ReminderMenuClick(2);
+    EXPECT_EQ(t->ftsUpdInfo, nullptr);
+    EXPECT_FALSE(::IsWindow(iconWnd));
+    EXPECT_NE(Log().find("Command 61068 not run"), std::string::npos) << Log();
+    // Another process the same day: "LastCheck" says it was shown today.
+    TUpdateCodeRepoIcon::ResetProcessCheck();
+    EXPECT_EQ(TUpdateCodeRepoIcon::CheckCodeRepo(*t), nullptr);
+    // A repository refreshed lately gets none.
+    TIniFile cleared(ini.wstring());
+    cleared.DeleteKey(L"CodeRepo", L"LastCheck");
+    cleared.UpdateFile();
+    { std::ofstream(repo) << "refreshed"; }
+    TUpdateCodeRepoIcon::ResetProcessCheck();
+    EXPECT_EQ(TUpdateCodeRepoIcon::CheckCodeRepo(*t), nullptr);
+
+    fs::remove(repo);
+    fs::remove(ini);
+    if (hadIni) fs::rename(dir / "ini.saved", ini);
+}
+
+TEST_F(LightBulbTarget, TheHintTimerOffersReferenceHelpOnlyForAStatementKeywordAtTheLineStart) {
+    Host h;
+    ::SetWindowTextW(h.edit, L"  update t set a = 1\r\nwhere a = 2");
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ::SendMessageW(h.edit, EM_SETSEL, 5, 5);
+    ::SendMessageW(h.edit, WM_TIMER, 60894, 0);
+    EXPECT_NE(Log().find("SQL reference help for update: not available"), std::string::npos) << Log();
+    ::SendMessageW(h.edit, EM_SETSEL, 25, 25); // the WHERE line
+    EXPECT_EQ(CheckDdlHotItem(*t), L"");
+    t->trg_suspend = true;
+    ::SendMessageW(h.edit, EM_SETSEL, 5, 5);
+    const size_t before = Log().size();
+    ::SendMessageW(h.edit, WM_TIMER, 60894, 0);
+    EXPECT_EQ(Log().find("SQL reference help", before), std::string::npos) << "nothing while suspended";
+}
+
+} // namespace qv

@@ -1,0 +1,106 @@
+#include "attach/win/ApiTarget.h"
+
+#include <memory>
+
+#include "assist/EditUnit.h"
+#include "attach/win/TargetList.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/win/ModuleClasses.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "refactor/FormatManager.h"
+#include "ui/synedit/win/SynMemo.h"
+#include "ui/vcl/win/Forms.h"
+
+namespace qv {
+
+namespace {
+
+TForm* Form = nullptr;
+HWND Memo = nullptr;
+TEditManager* Edit = nullptr;
+TFormatManager* Formatter = nullptr;
+TTargetList* ExplorerTargets = nullptr;
+
+} // namespace
+
+TForm* APITargetForm() { return Form; }
+HWND APITargetMemo() { return Memo; }
+TEditManager* APITargetEdit() { return Edit; }
+TFormatManager* APIFormatManager() { return Formatter; }
+TTargetList*& APIExplorerTargets() { return ExplorerTargets; }
+
+void InitAPITarget(const std::wstring& optionsFile) {
+    if (TargetList) return;
+    PrefsFileOverride = optionsFile;
+    ResetUserVerDirCache();
+    (new TTargetList())->PrefsLoad(nullptr, false);
+    AttachedMode = true;
+    TraceTitled(L"APITarget", L"Init: " + (optionsFile.empty() ? std::wstring(L"the user's options") : optionsFile));
+}
+
+void CreateAPITargetForm() {
+    if (!Form) {
+        if (!RegisterSynMemoClasses()) throw std::runtime_error("the syntax memo class is not registered");
+        auto form = std::make_unique<TForm>(nullptr);
+        form->SetBounds(0, 0, 640, 480);
+        HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 0, 0, 640, 480, form->Handle(),
+                                      nullptr, ThisModule(), nullptr);
+        if (!memo) throw std::runtime_error("the hidden memo was not created");
+        Form = form.release();
+        Memo = memo;
+    }
+    if (!Edit && Memo) {
+        auto* proc = reinterpret_cast<void*>(::GetWindowLongPtrW(Memo, GWLP_WNDPROC));
+        Edit = new TEditManager(ecStandard, reinterpret_cast<TWndHandle>(Memo), proc, false);
+        Edit->ec->statOff = true;
+    }
+}
+
+bool PrepareFormatter(TFormatRulesPref* rules) {
+    if (!rules) return false;
+    if (Formatter && Formatter->rules != rules) {
+        TFormatManager* old = Formatter;
+        Formatter = nullptr;
+        delete old;
+    }
+    if (!Formatter) Formatter = new TFormatManager(rules);
+    CreateAPITargetForm();
+    return true;
+}
+
+bool FindFormatProfile(const std::wstring& name) {
+    InitAPITarget(L"");
+    if (!TargetList || !TargetList->prefs) return false;
+    for (TPref* p : TargetList->prefs->rules)
+        if (p->Caption() == name) return PrepareFormatter(static_cast<TFormatRulesPref*>(p));
+    return false;
+}
+
+void FreeAPITarget() {
+    // Each piece is let go before it is freed, so a failure leaves nothing half-freed behind.
+    try {
+        TFormatManager* f = Formatter;
+        Formatter = nullptr;
+        delete f;
+    } catch (...) {}
+    try {
+        TEditManager* e = Edit;
+        Edit = nullptr;
+        delete e;
+    } catch (...) {}
+    try {
+        TTargetList* l = ExplorerTargets;
+        ExplorerTargets = nullptr;
+        delete l;
+    } catch (...) {}
+    try {
+        TForm* f = Form;
+        Form = nullptr;
+        Memo = nullptr;
+        delete f;
+    } catch (...) {}
+}
+
+} // namespace qv
