@@ -11,15 +11,6 @@ bool IsMs(TDbType d) { return d == dbSqlServer || d == dbSybASE || d == dbSybASA
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 bool IsLowerLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= 0x430 && c <= 0x44F); }
 bool IsUpperLetter(wchar_t c) { return (c >= L'A' && c <= L'Z') || (c >= 0x402 && c <= 0x42F); }
-wchar_t LowerOf(wchar_t c) {
-    if (c >= L'A' && c <= L'Z') return wchar_t(c + 32);
-    if (c >= 0x410 && c <= 0x42F) return wchar_t(c + 32);
-    return c;
-}
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = LowerOf(c);
-    return s;
-}
 
 bool NeedsQuote(TDbType dbType, const std::wstring& name, bool& caseOnly) {
     caseOnly = false;
@@ -37,6 +28,12 @@ bool NeedsQuote(TDbType dbType, const std::wstring& name, bool& caseOnly) {
 }
 
 } // namespace
+
+std::wstring NameLower(std::wstring s) {
+    for (wchar_t& c : s)
+        if ((c >= L'A' && c <= L'Z') || (c >= 0x410 && c <= 0x42F)) c = wchar_t(c + 32);
+    return s;
+}
 
 std::wstring QuoteNameFor(const TNameQuoting& q, const std::wstring& name0, int mode, bool noQuote) {
     std::wstring name = name0;
@@ -79,7 +76,7 @@ std::wstring QuoteNameFor(const TNameQuoting& q, const std::wstring& name0, int 
     if (fmt.present && !fmt.autoLowCase) lower = false;
     if (!fmt.present && mode != 0) lower = false;
     if (keyword) lower = false;
-    if (lower) name = Lower(name);
+    if (lower) name = NameLower(name);
     if (mode == 4) std::replace(name.begin(), name.end(), L' ', L'_');
     if (!quote) return name;
     wchar_t ql = L'"', qr = L'"';

@@ -29,6 +29,9 @@ struct TNameQuoting {
     std::function<bool(const std::wstring&)> isNoDelim;
 };
 
+// Lower case as names are written: ASCII and the basic Cyrillic capitals.
+std::wstring NameLower(std::wstring s);
+
 // mode 0 display lower case, 1 insertion (quoted when needed), 2 display, 3 as 1 but brackets
 // that are not needed are dropped, 4 as 2 with blanks as "_". noQuote: the caller asks for none.
 std::wstring QuoteNameFor(const TNameQuoting& q, const std::wstring& name, int mode, bool noQuote = false);

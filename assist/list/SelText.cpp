@@ -15,15 +15,6 @@ namespace {
 bool IsPg(TDbType d) { return d == dbPostgre || d == dbRedshift || d == dbGreenplum; }
 bool IsMs(TDbType d) { return d == dbSqlServer || d == dbSybASE || d == dbSybASA; }
 bool IsAsciiLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
-wchar_t LowerOf(wchar_t c) {
-    if (c >= L'A' && c <= L'Z') return wchar_t(c + 32);
-    if (c >= 0x410 && c <= 0x42F) return wchar_t(c + 32);
-    return c;
-}
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = LowerOf(c);
-    return s;
-}
 int VisualWidth(const std::wstring& s) {
     int w = 0;
     for (wchar_t c : s) w = c == L'\t' ? (w / 4 + 1) * 4 : w + 1;
@@ -35,7 +26,7 @@ bool IsResultArg(const TCacheRaw* r) { return r->arg_inout == 'C' || r->arg_inou
 
 } // namespace
 
-std::wstring TSelText::KwCase(const std::wstring& kw) const { return fmt.present && fmt.kwLower ? Lower(kw) : kw; }
+std::wstring TSelText::KwCase(const std::wstring& kw) const { return fmt.present && fmt.kwLower ? NameLower(kw) : kw; }
 
 std::wstring TSelText::QuoteName(const std::wstring& name, int mode, bool noQuote) const {
     TNameQuoting q;
@@ -131,7 +122,7 @@ int TSelText::SetAliasStr(std::wstring& str, std::wstring& alias, bool allowHint
     if (a.empty()) return 0;
     switch (pref->aliasCase) {
         case 1:
-            a = Lower(a);
+            a = NameLower(a);
             break;
         case 2:
             a = AsciiUpperStr(a);

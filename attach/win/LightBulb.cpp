@@ -11,6 +11,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/win/ModuleClasses.h"
@@ -166,18 +167,7 @@ TUpdateCodeRepoIcon::TUpdateCodeRepoIcon(HWND editor) : TNonRectControl(editor),
     RECT c{};
     ::GetClientRect(editor, &c);
     SetPosition({c.right - 20, c.bottom - 20});
-    tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                             0, wnd, nullptr, ThisModule(), nullptr);
-    if (tip_) {
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof(ti);
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = wnd;
-        ti.uId = reinterpret_cast<UINT_PTR>(wnd);
-        ti.lpszText = const_cast<wchar_t*>(hint.c_str());
-        ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-        ::SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 420);
-    }
+    tip_ = AddWindowTip(wnd, hint.c_str(), 420);
 }
 
 void TUpdateCodeRepoIcon::Click() {

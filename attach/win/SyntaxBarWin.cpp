@@ -1,5 +1,6 @@
 #include "attach/win/SyntaxBarWin.h"
 #include "foundation/win/ModuleClasses.h"
+#include "foundation/win/MySysUtilsWin.h"
 
 #include <commctrl.h>
 
@@ -92,19 +93,10 @@ TSyntaxBar::TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec) : ed
     wnd = ::CreateWindowExW(0, kBarClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kSynBarWidth, 0, editor, nullptr,
                             ThisModule(), this);
     if (!wnd) return;
-    tip_ = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
-                             0, wnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    tip_ = AddWindowTip(wnd, LPSTR_TEXTCALLBACKW, 400);
     if (tip_) {
-        TTTOOLINFOW ti{};
-        ti.cbSize = sizeof(ti);
-        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-        ti.hwnd = wnd;
-        ti.uId = reinterpret_cast<UINT_PTR>(wnd);
-        ti.lpszText = LPSTR_TEXTCALLBACKW;
-        ::SendMessageW(tip_, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
         ::SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, 750);
         ::SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_AUTOPOP, 5000);
-        ::SendMessageW(tip_, TTM_SETMAXTIPWIDTH, 0, 400);
     }
     OnSynArrChange(0);
     ::InvalidateRect(editor, nullptr, TRUE);

@@ -30,6 +30,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/CustomMenuPref.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -499,21 +500,6 @@ TPixmap TriggerPicture(bool lit) {
     return p;
 }
 
-void AttachTip(HWND icon, const std::wstring& text) {
-    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
-                                 0, 0, icon, nullptr, ::GetModuleHandleW(nullptr), nullptr);
-    if (!tip) return;
-    TTTOOLINFOW ti{};
-    ti.cbSize = sizeof(ti);
-    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
-    ti.hwnd = icon;
-    ti.uId = reinterpret_cast<UINT_PTR>(icon);
-    std::wstring copy = text;
-    ti.lpszText = copy.data(); // the control keeps its own copy
-    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, 420);
-    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
-}
-
 } // namespace
 
 void TTargetManager::ShowTriggerHints(const std::vector<TTrigCheck>& checks) {
@@ -568,7 +554,7 @@ void TTargetManager::UpdateTriggerHintPos(bool delAfterSel) {
             icon->SetImageOut(TriggerPicture(false));
             icon->allowMove = false;
             icon->onClick = [this, i] { ShowTriggerDdl(i); };
-            AttachTip(icon->wnd, h.Text());
+            AddWindowTip(icon->wnd, h.Text().c_str(), 420);
         }
         // Left of the statement's first character, centred on its line.
         const int lh = edit->ec->GetLineHeight();

@@ -1,6 +1,8 @@
 // Win32 system utilities.
 #include "foundation/win/MySysUtilsWin.h"
 
+#include <commctrl.h>
+
 #include <cmath>
 #include <cstring>
 #include <vector>
@@ -292,6 +294,21 @@ std::wstring GetDomainUserName() {
     DWORD m = 1024;
     if (::GetUserNameW(buf.data(), &m)) return std::wstring(buf.data(), m > 0 ? m - 1 : 0);
     return {};
+}
+
+HWND AddWindowTip(HWND wnd, const wchar_t* text, int maxWidth) {
+    HWND tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
+                                 0, 0, wnd, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    if (!tip) return nullptr;
+    TTTOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+    ti.hwnd = wnd;
+    ti.uId = reinterpret_cast<UINT_PTR>(wnd);
+    ti.lpszText = const_cast<wchar_t*>(text);
+    ::SendMessageW(tip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    ::SendMessageW(tip, TTM_SETMAXTIPWIDTH, 0, maxWidth);
+    return tip;
 }
 
 } // namespace qv

@@ -28,6 +28,9 @@ void GetWndClass(HWND wnd, std::wstring& s);
 std::wstring WndClassName(HWND wnd);
 TRect GetWndBounds(HWND wnd); // left, top, WIDTH, HEIGHT in parent client coordinates
 RECT GetClientRectOf(HWND wnd);
+// A tooltip window of wnd's own with one tool covering the whole window: text is copied by the
+// control, or LPSTR_TEXTCALLBACKW to answer TTN_GETDISPINFOW. 0 when it cannot be made.
+HWND AddWindowTip(HWND wnd, const wchar_t* text, int maxWidth);
 RECT ClientRectToScreen(HWND wnd);         // inclusive edges
 void AddWndStyle(HWND wnd, LONG_PTR bits); // only when style != 0 and none of the bits is set
 bool HasWndStyle(HWND wnd, LONG_PTR bits);

@@ -21,6 +21,7 @@
 #include "assist/list/HistoryUnit.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
+#include "attach/win/DdlView.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
@@ -761,8 +762,8 @@ TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
     EXPECT_EQ(hint->m.title, L"customer");
     SaveAround(std::string("target_complete_") + GetParam().name + "_ctrl_hover.png", main, hint->wnd);
 
-    // Ctrl+click on a word the catalogue does not know: the DDL pane's text names it (the pane
-    // itself is another feature's; its text goes to the log), and the caret stays.
+    // Ctrl+click on a word the catalogue does not know: the DDL pane opens at the editor with a
+    // comment that names it, and the caret stays.
     ASSERT_TRUE(MovePointerTo(CharPoint(edit, 34)));
     Pump(100);
     // Moving the pointer on the virtual desktop takes the keyboard state from the X server,
@@ -773,8 +774,11 @@ TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
     Pump(200);
     ::keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
     Pump(100);
-    const std::string log = LogBytes(dir / "log.txt");
-    EXPECT_NE(log.find("'zzqv' is not recognized as a valid object name"), std::string::npos) << log;
+    auto* view = static_cast<TDdlView*>(FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr));
+    ASSERT_NE(view, nullptr) << "a DDL pane at the editor";
+    EXPECT_EQ(view->Caption(), L"zzqv");
+    EXPECT_NE(view->Text().find(L"'zzqv' is not recognized as a valid object name"), std::wstring::npos)
+        << EncodeUtf8(view->Text());
     DWORD s = 0, e = 0;
     ::SendMessageW(edit, EM_GETSEL, WPARAM(&s), LPARAM(&e));
     EXPECT_EQ(s, 40u) << "the click went to the action, not to the editor";
