@@ -26,18 +26,6 @@ namespace {
 int gBoxes = 0;
 std::wstring gLastBox;
 
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG m;
-    while (int(end - ::GetTickCount()) > 0) {
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&m);
-            ::DispatchMessageW(&m);
-        }
-        ::Sleep(10);
-    }
-}
-
 // A host target served through the bars: its menu is a small table build.
 struct BarsTarget : IMenuTarget {
     HWND wnd;
@@ -276,13 +264,13 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     TMainWindowSub* sub = TMainWindowSub::Get(h.main, &pref);
     ASSERT_NE(sub, nullptr);
     h.AddHostButtons();
-    Pump(700);
+    PumpMessages(700);
     EXPECT_EQ(h.Count(), 2) << "no target yet";
 
     auto* list = new TTargetList();
     TTargetManager* trm = new TTargetManager(&pref, h.edit, ecStandard, list);
     list->trgList.push_back(trm);
-    Pump(700);
+    PumpMessages(700);
     int expected = 2 + 1;
     for (int32_t c : DefaultToolbarCommands) {
         HBITMAP pic = c ? ToolbarButtonBitmap(uint32_t(c)) : nullptr;
@@ -294,11 +282,11 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     EXPECT_EQ(h.Button(1).idCommand, 41002);
     EXPECT_TRUE(h.Button(2).fsStyle & BTNS_SEP);
     EXPECT_EQ(h.Button(3).idCommand, DefaultToolbarCommands[0]);
-    Pump(700);
+    PumpMessages(700);
     EXPECT_EQ(h.Count(), expected) << "the timer ran out: added once";
 
     ::RedrawWindow(h.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
-    Pump(100);
+    PumpMessages(100);
     RECT wr{};
     ::GetWindowRect(h.main, &wr);
     EXPECT_TRUE(SaveScreenPng((std::filesystem::temp_directory_path() / "qv_npp_toolbar.png").wstring(), wr));
@@ -327,7 +315,7 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     ::ClientToScreen(h.toolbar, &over);
     ::SetForegroundWindow(h.main);
     EXPECT_TRUE(MovePointerTo(over));
-    for (int i = 0; i < 30 && !::IsWindowVisible(tips); ++i) Pump(100);
+    for (int i = 0; i < 30 && !::IsWindowVisible(tips); ++i) PumpMessages(100);
     EXPECT_TRUE(::IsWindowVisible(tips)) << "the tooltip shows";
     RECT shot = wr;
     RECT tr{};
@@ -348,7 +336,7 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     ::SendMessageW(h.toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::SendMessageW(h.toolbar, WM_LBUTTONUP, 0, at);
-    Pump(200);
+    PumpMessages(200);
     EXPECT_EQ(pref.statist.typedUser, 0);
 
     // Closing the main window takes the product's buttons away first.

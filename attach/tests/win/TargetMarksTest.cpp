@@ -35,18 +35,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG m;
-    do {
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&m);
-            ::DispatchMessageW(&m);
-        }
-        ::Sleep(10);
-    } while (int(end - ::GetTickCount()) > 0);
-}
-
 std::wstring Text(HWND w) {
     wchar_t buf[512];
     const int n = ::GetWindowTextW(w, buf, 512);
@@ -86,7 +74,7 @@ protected:
         ::SetFocus(edit);
         t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
         ASSERT_NE(t, nullptr);
-        Pump(50);
+        PumpMessages(50);
     }
     void TearDown() override {
         if (edit && ::IsWindow(edit)) AttachDetachWindow(edit);
@@ -120,7 +108,7 @@ TEST_F(TargetMarks, IndicatorBarShowsTheMarksFollowsTheEditorAndClickMovesTheCar
     EXPECT_EQ(bar->model.marks.size(), 2u);
     EXPECT_EQ(bar->model.status, ssErrors);
     ::UpdateWindow(bar->wnd);
-    Pump(100);
+    PumpMessages(100);
     const TRect er = bar->model.MarkRect(t->SynArr()[1], kSynBarWidth, b.bottom - b.top);
     EXPECT_EQ(ScreenPixel(bar->wnd, 7, er.top + 1), RGB(255, 96, 96)) << "the error's mark";
     const TRect nr = bar->model.MarkRect(t->SynArr()[0], kSynBarWidth, b.bottom - b.top);
@@ -132,7 +120,7 @@ TEST_F(TargetMarks, IndicatorBarShowsTheMarksFollowsTheEditorAndClickMovesTheCar
     // The editor grows: the bar goes with its right edge.
     ::SetWindowPos(main, nullptr, 0, 0, 640, 400, SWP_NOMOVE | SWP_NOZORDER);
     ::SetWindowPos(edit, nullptr, 0, 0, 620, 360, SWP_NOMOVE | SWP_NOZORDER);
-    Pump(50);
+    PumpMessages(50);
     ::GetClientRect(edit, &c);
     ::GetWindowRect(bar->wnd, &b);
     ::MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&b), 2);
@@ -243,7 +231,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(40, 160, 60)) << "no errors: the green icon";
     RECT wr{};
     ::GetWindowRect(main, &wr);
-    Pump(100);
+    PumpMessages(100);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_syntax_bar_noerrors.png").wstring(), wr));
     TExecMessage err;
     err.errLine = 20, err.errMsg = L"syntax error at or near \"form\"";
@@ -258,7 +246,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     const DWORD end = ::GetTickCount() + 1400;
     int last = -1;
     while (int(end - ::GetTickCount()) > 0) {
-        Pump(20);
+        PumpMessages(20);
         const int q = FilledQuarter(TBarPicture(bar->wnd));
         ASSERT_GE(q, 0) << "one quarter filled while checking";
         EXPECT_EQ(q, bar->model.animateState) << "the picture shows the current turn";
@@ -277,7 +265,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     ::SendMessageW(edit, WM_COMMAND, cmdSyntaxDone, 1);
     EXPECT_EQ(bar->model.status, ssErrors);
     const int stopped = bar->model.animateState;
-    Pump(700);
+    PumpMessages(700);
     EXPECT_EQ(bar->model.animateState, stopped) << "the timer is gone";
     EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(220, 40, 40));
     EXPECT_EQ(FilledQuarter(TBarPicture(bar->wnd)), -1);
@@ -329,7 +317,7 @@ TEST_F(TargetMarks, IndicatorBarMenuShowsTheStatesAndPostsTheChosenCommand) {
                                                          {CmdValue(60956, 5), false}};
     EXPECT_EQ(visit.checks, expected);
     // The first item, chosen from the keyboard, went to the target window: the bar is off.
-    Pump(200);
+    PumpMessages(200);
     EXPECT_FALSE(t->pref->synBar);
     EXPECT_FALSE(bar->Visible());
 }
@@ -345,14 +333,14 @@ TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
     ::SetFocus(edit);
     for (wchar_t ch : std::wstring(L"slect ")) {
         ::SendMessageW(edit, WM_CHAR, ch, 1);
-        Pump(10);
+        PumpMessages(10);
     }
     EXPECT_EQ(Text(edit), L"slect ") << "an offer changes nothing yet";
     THyperHint* hint = t->AutoCorrHint();
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(hint->IsShown());
     EXPECT_EQ(hint->m.code, hkAutoCorrect);
-    Pump(300);
+    PumpMessages(300);
     RECT wr{};
     ::GetWindowRect(main, &wr);
     RECT hr{};
@@ -363,10 +351,10 @@ TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
 
     // A real click on the balloon.
     ::SetCursorPos((hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2);
-    Pump(50);
+    PumpMessages(50);
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    Pump(300);
+    PumpMessages(300);
     EXPECT_EQ(Text(edit), L"SELECT ");
     DWORD s = 0, e = 0;
     ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
@@ -378,7 +366,7 @@ TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
     // An offer that is closed instead is withdrawn.
     for (wchar_t ch : std::wstring(L"slect ")) {
         ::SendMessageW(edit, WM_CHAR, ch, 1);
-        Pump(10);
+        PumpMessages(10);
     }
     hint = t->AutoCorrHint();
     ASSERT_TRUE(hint && hint->IsShown());
@@ -484,17 +472,17 @@ TEST(TriggerHints, IconsBesideStatementsOnTablesWithTheirTrigger) {
     EXPECT_LE(ir.right, short(LOWORD(at)) + 1) << "left of the statement";
     EXPECT_LT(ir.top, short(HIWORD(at)) + 16);
     EXPECT_GE(ir.bottom, short(HIWORD(at)));
-    Pump(100);
+    PumpMessages(100);
     RECT wr{};
     ::GetWindowRect(main, &wr);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_trigger_hint.png").wstring(), wr));
 
     // Scrolled out of sight the icon goes; back in sight it comes again.
     ::SendMessageW(edit, EM_LINESCROLL, 0, 20);
-    Pump(50);
+    PumpMessages(50);
     EXPECT_EQ(t->TriggerIcon(0), nullptr);
     ::SendMessageW(edit, EM_LINESCROLL, 0, -20);
-    Pump(50);
+    PumpMessages(50);
     EXPECT_NE(t->TriggerIcon(0), nullptr);
     // Statements from the caret line on are dropped when asked.
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
@@ -542,7 +530,7 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
 
     ::SendMessageW(icon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     ::SendMessageW(icon, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    Pump(200);
+    PumpMessages(200);
     auto* view = static_cast<TDdlView*>(FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr));
     ASSERT_NE(view, nullptr) << "a DDL pane at the editor";
     EXPECT_EQ(view->Caption(), L"qv_trig_ins");
@@ -555,7 +543,7 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
     EXPECT_EQ(::SendMessageW(view->memo, 2140 /* SCI_GETREADONLY */, 0, 0), 1) << "the code is read-only";
     RECT wr{};
     ::GetWindowRect(main, &wr);
-    Pump(100);
+    PumpMessages(100);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_trigger_ddl.png").wstring(), wr));
 }
 

@@ -32,18 +32,6 @@ namespace {
 
 constexpr const wchar_t* kBlockBody = L"SELECT *\r\nFROM |\r\nWHERE 1 = 1";
 
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG m;
-    while (::GetTickCount() < end) {
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&m);
-            ::DispatchMessageW(&m);
-        }
-        ::Sleep(5);
-    }
-}
-
 std::wstring Text(HWND w) {
     std::wstring s(size_t(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
     s.resize(size_t(::SendMessageW(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()))));
@@ -105,7 +93,7 @@ protected:
         edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 500, 320,
                                  main, nullptr, nullptr, nullptr);
         ::SetFocus(edit);
-        Pump(50);
+        PumpMessages(50);
     }
     void TearDown() override {
         if (::IsWindow(main)) ::DestroyWindow(main);
@@ -137,7 +125,7 @@ TEST_F(TargetSnips, TypedNameAndTriggerExpandInTheEditorWithIndentAndCaret) {
     EXPECT_EQ(Caret(), DWORD(std::wstring(L"  SELECT *\r\n  FROM ").size())); // at the caret mark
     RECT er{};
     ::GetWindowRect(edit, &er);
-    Pump(50);
+    PumpMessages(50);
     SaveScreenPng(L"target_snippet_expanded.png", er);
 
     // The trigger typed right after the name only: "x.qvblk " is a member name, no expansion.
