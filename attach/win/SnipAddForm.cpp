@@ -37,7 +37,6 @@ void TfmAddSnippet::DefineProps(TClassBuilder<TfmAddSnippet>&) {}
 
 TfmAddSnippet::TfmAddSnippet(TComponent* owner) : TBaseForm(owner) {
     SetName(L"fmAddSnippet");
-    SetCaption(L"Add Snippet");
     SetBorderStyle(bsDialog);
     SetPosition(poScreenCenter);
     HandleNeeded();
@@ -66,7 +65,7 @@ TfmAddSnippet::TfmAddSnippet(TComponent* owner) : TBaseForm(owner) {
     btnCancel = NewControl<TButton>(this, this, L"btnCancel", 375, 302, 75, 25, L"Cancel");
     btnCancel->FCancel = true;
     btnCancel->FModalResult = mrCancel;
-    InitForm(&gAddSnippet, L"", bfSaveState);
+    InitForm(&gAddSnippet, L"Add Snippet", bfSaveState);
     OnCloseQuery = [this](TObject*, bool& canClose) {
         if (ModalResult() != mrOk) return;
         const std::wstring name = TrimStr(edName->GetText());

@@ -207,9 +207,10 @@ TEST_F(TargetSnips, AddSnippetMakesANewSnippetOfTheSelection) {
     // With a selection the form shows it as the new snippet's code; a name already taken is
     // refused, a new one saved.
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 40, FormTick);
-    std::wstring shownBody;
+    std::wstring shownBody, shownCaption;
     gFormStep = [&](TfmAddSnippet* f) {
         shownBody = f->memBody->GetText();
+        shownCaption = Text(f->Handle());
         f->cbKey->SetItemIndex(3); // Tab
         ::SendMessageW(f->edName->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"QVBLK"));
         ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
@@ -226,6 +227,7 @@ TEST_F(TargetSnips, AddSnippetMakesANewSnippetOfTheSelection) {
     ::KillTimer(nullptr, timer);
     gFormStep = nullptr;
     EXPECT_EQ(shownBody, L"SELECT 1");
+    EXPECT_EQ(shownCaption, L"Add Snippet");
     ASSERT_EQ(boxes.size(), 2u);
     EXPECT_EQ(boxes[1], L"A snippet named \"QVBLK\" already exists.");
 
