@@ -81,6 +81,43 @@ count_results() {
   ' "${reports[@]}" "$d/ctest.xml"
 }
 
+# Prints one line per failure in a preset's results folder: "program Suite.Case" for each
+# failed case, "program (ended badly)" for a program that failed without a failed case. The
+# run's last lines name them, so a log cut to its tail still says what failed.
+list_failures() {
+  local d=$1 x
+  local reports=()
+  for x in "$d"/*.xml; do [ "${x##*/}" = ctest.xml ] || reports+=("$x"); done
+  [ -s "$d/ctest.xml" ] || return 0
+  awk '
+    function attr(t, k,   m) {
+      if (!match(t, "[ \t\n]" k "=\"[^\"]*\"")) return ""
+      m = substr(t, RSTART + 1, RLENGTH - 1)
+      sub(/^[^"]*"/, "", m); sub(/"$/, "", m)
+      return m
+    }
+    function endcase() {
+      if (name == "") return
+      if (ctest) { if (!ok && !(name in named)) print name " (ended badly)" }
+      else if (!ok) { print base " " cls "." name; named[base] = 1 }
+      name = ""
+    }
+    BEGIN { RS = "<" }
+    FNR == 1 { endcase(); base = FILENAME; sub(/.*\//, "", base); sub(/\.xml$/, "", base); ctest = (base == "ctest") }
+    {
+      tag = $0; sub(/>.*/, "", tag)
+      if (tag ~ /^testcase[ \t\n]/) {
+        endcase()
+        name = attr(tag, "name"); cls = attr(tag, "classname")
+        ok = ctest ? (attr(tag, "status") == "run") : 1
+        if (tag ~ /\/$/) endcase()
+      } else if (tag ~ /^failure([ \t\n\/]|$)/) ok = 0
+      else if (tag ~ /^\/testcase/) endcase()
+    }
+    END { endcase() }
+  ' "${reports[@]}" "$d/ctest.xml"
+}
+
 bash scripts/setup.sh test || { say "setup failed"; echo "0 passed, 1 failed"; exit 1; }
 if has win64 || has win32; then
   bash scripts/deps.sh || { say "building the Windows libraries failed"; echo "0 passed, 1 failed"; exit 1; }
@@ -139,7 +176,7 @@ if [ -f scripts/servers.sh ]; then
   fi
 fi
 
-passed=0; failed=0; notes=()
+passed=0; failed=0; notes=(); failures=()
 # Child programs of the tests (the stand-ins of outside tools) record their command lines here
 # for the secrets check at the end.
 export QV_RECORD_DIR="$here/build/test-records"
@@ -212,6 +249,9 @@ for p in "${presets[@]}"; do
   fi
   read -r pp ff <<<"$counts"
   passed=$((passed + pp)); failed=$((failed + ff))
+  if [ "$ff" != 0 ]; then
+    while IFS= read -r line; do failures+=("$p: $line"); done < <(list_failures "$results")
+  fi
 done
 
 # Secrets: nothing the run wrote (logs, option and forms files, results, the Wine user's
@@ -239,6 +279,7 @@ if has native && [ -x "$scan" ] && [ ${#secrets[@]} -gt 0 ]; then
 fi
 
 for n in "${notes[@]}"; do say "$n"; done
+for n in "${failures[@]}"; do say "failed: $n"; done
 say "took $(( $(date +%s) - t0 )) s"
 [ $failed -gt 0 ] && status=1
 echo "$passed passed, $failed failed"
