@@ -177,9 +177,7 @@ TfmSelectObjects::TfmSelectObjects(TComponent* owner) : TBaseForm(owner) {
     TqvDbTreeView* tree = fmSelObjs->tree;
     tree->OnChange = [this](TObject*) { UpdateOk(); };
     tree->OnDblClick = [this, tree](TObject*) {
-        POINT pt;
-        ::GetCursorPos(&pt);
-        ::ScreenToClient(tree->Handle(), &pt);
+        const POINT pt = tree->ClickPos();
         const TVTHitInfo hit = tree->GetHitTestInfoAt(pt.x, pt.y);
         if (hit.node) tree->SelectNode(hit.node);
         if (btnOk->Enabled()) btnOk->Click();

@@ -20,10 +20,18 @@ namespace {
 std::function<TCustomForm*()> gFind;
 std::function<void(TCustomForm*)> gStep;
 int gSteps = 0;
+ULONGLONG gStart = 0;
 
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     TCustomForm* f = gFind ? gFind() : nullptr;
     if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || !gStep) return;
+    // A step that never closes its dialog fails the test instead of hanging the run.
+    if (::GetTickCount64() - gStart > 30000) {
+        ADD_FAILURE() << "the dialog was still open after 30 s";
+        gStep = nullptr;
+        ::PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+        return;
+    }
     ++gSteps;
     auto step = gStep;
     step(f);
@@ -36,6 +44,7 @@ struct TDriver {
         gFind = std::move(find);
         gStep = std::move(step);
         gSteps = 0;
+        gStart = ::GetTickCount64();
         timer = ::SetTimer(nullptr, 0, 60, Tick);
     }
     ~TDriver() {
@@ -213,11 +222,7 @@ TEST_F(Pickers, DoubleClickOnAnObjectPressesOkAndNoSelectionKeepsOkDisabled) {
             // The row of q7d_other.dept, in the middle of its label.
             PVirtualNode dept = tree->Model().Child(Top(tree, L"q7d_other"), 0);
             const int row = static_cast<int>(tree->Model().RowOf(dept) - tree->Model().TopRow());
-            POINT pt{tree->FIndent * 2 + 12, row * tree->FDefaultNodeHeight + tree->FDefaultNodeHeight / 2};
-            ::ClientToScreen(tree->Handle(), &pt);
-            ::SetCursorPos(pt.x, pt.y);
-            POINT cl = pt;
-            ::ScreenToClient(tree->Handle(), &cl);
+            POINT cl{tree->FIndent * 2 + 12, row * tree->FDefaultNodeHeight + tree->FDefaultNodeHeight / 2};
             ::SendMessageW(tree->Handle(), WM_LBUTTONDBLCLK, MK_LBUTTON, MAKELPARAM(cl.x, cl.y));
         });
         EXPECT_EQ(SelectDbObject(am.get(), ObjBit(otTable), L"nothing"), L"q7d_other.dept");

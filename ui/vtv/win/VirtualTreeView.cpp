@@ -533,6 +533,7 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             break;
         case WM_LBUTTONDOWN:
         case WM_LBUTTONDBLCLK:
+            FClickPos = POINT{static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam))};
             MouseDown(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)),
                       m.Msg == WM_LBUTTONDBLCLK);
             if (m.Msg == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick(this);

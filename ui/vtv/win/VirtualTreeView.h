@@ -52,6 +52,9 @@ public:
 
     // Client coordinates.
     TVTHitInfo GetHitTestInfoAt(int x, int y);
+    // Client point of the last button press (down or double click): what a double-click handler
+    // hit-tests, since the pointer may have moved on by the time it runs.
+    POINT ClickPos() const { return FClickPos; }
     PVirtualNode FocusedNode() const { return FFocused; }
     void SetFocusedNode(PVirtualNode node);
     void ScrollIntoView(PVirtualNode node);
@@ -101,6 +104,7 @@ private:
     PVirtualNode FFocused = nullptr;
     PVirtualNode FDragNode = nullptr;
     POINT FDragStart{};
+    POINT FClickPos{-1, -1};
     bool FDragging = false;
     int FPaintedRows = 0;
     std::uint64_t FRemovals = 0;  // counts the model's removals the view has seen
