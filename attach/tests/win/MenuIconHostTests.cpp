@@ -75,6 +75,30 @@ HWND WaitMenu(DWORD pid, int ms) {
     return nullptr;
 }
 
+// Waits up to ms for a condition that another process brings about; true when it held.
+template <class F>
+bool WaitUntil(F holds, int ms) {
+    for (int waited = 0;; waited += 20) {
+        if (holds()) return true;
+        if (waited >= ms) return false;
+        PumpFor(20);
+    }
+}
+
+// The screen's pixel at x, y once it is want, or what it still is after ms.
+COLORREF ScreenPixel(int x, int y, COLORREF want, int ms) {
+    COLORREF got = CLR_INVALID;
+    WaitUntil(
+        [&] {
+            HDC screen = ::GetDC(nullptr);
+            got = ::GetPixel(screen, x, y);
+            ::ReleaseDC(nullptr, screen);
+            return got == want;
+        },
+        ms);
+    return got;
+}
+
 void Shot(const wchar_t* name, HWND main, HWND menu) {
     RECT r{};
     ::GetWindowRect(main, &r);
@@ -104,9 +128,14 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     // is resized by its program.
     for (const SIZE sz : {SIZE{300, 150}, SIZE{420, 220}, SIZE{260, 120}}) {
         ::SetWindowPos(host.edit, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
-        PumpFor(100);
         RECT c{};
         ::GetClientRect(host.edit, &c);
+        WaitUntil(
+            [&] {
+                const RECT b = InClient(btn, host.edit);
+                return b.right == c.right && b.bottom == c.bottom;
+            },
+            5000);
         const RECT b = InClient(btn, host.edit);
         EXPECT_EQ(b.right, c.right) << sz.cx;
         EXPECT_EQ(b.bottom, c.bottom) << sz.cy;
@@ -135,6 +164,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     ::PostMessageW(btn, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     ::PostMessageW(btn, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5 - 40, 5 - 30));
     ::PostMessageW(btn, WM_LBUTTONUP, 0, MAKELPARAM(5 - 40, 5 - 30));
+    WaitUntil([&] { return InClient(btn, host.edit).left == before.left - 40; }, 5000);
     PumpFor(300);
     EXPECT_EQ(MenuOf(host.pi.dwProcessId), nullptr);
     const RECT moved = InClient(btn, host.edit);
@@ -156,20 +186,17 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     EXPECT_EQ(mr.bottom, br.top);
     EXPECT_GT(mr.bottom - mr.top, 100) << "the product's items";
     // Lit while its menu is open: the badge's fill right of the letter, as the screen shows it.
-    HDC screen = ::GetDC(nullptr);
-    EXPECT_EQ(::GetPixel(screen, br.left + 16, br.top + 3), RGB(0x1E, 0x6F, 0xD0));
-    ::ReleaseDC(nullptr, screen);
+    EXPECT_EQ(ScreenPixel(br.left + 16, br.top + 3, RGB(0x1E, 0x6F, 0xD0), 5000), RGB(0x1E, 0x6F, 0xD0));
     EXPECT_EQ(::GetForegroundWindow(), host.main);
     EXPECT_EQ(host.Focus(), host.edit);
     Shot(L"menuicon-menu.png", host.main, menu);
     ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    for (int i = 0; i < 40 && MenuOf(host.pi.dwProcessId); ++i) PumpFor(50);
+    WaitUntil([&] { return MenuOf(host.pi.dwProcessId) == nullptr; }, 5000);
     EXPECT_EQ(MenuOf(host.pi.dwProcessId), nullptr);
     EXPECT_EQ(::GetForegroundWindow(), host.main);
     EXPECT_EQ(host.Focus(), host.edit);
-    screen = ::GetDC(nullptr);
-    EXPECT_EQ(::GetPixel(screen, br.left + 16, br.top + 3), RGB(0x7D, 0x90, 0xA8)) << "unlit again";
-    ::ReleaseDC(nullptr, screen);
+    EXPECT_EQ(ScreenPixel(br.left + 16, br.top + 3, RGB(0x7D, 0x90, 0xA8), 5000), RGB(0x7D, 0x90, 0xA8))
+        << "unlit again";
 
     // Unloading the engine takes the button away; the editor runs on.
     wchar_t title[128] = {};
