@@ -227,6 +227,16 @@ protected:
         fs::remove_all(dir, ec);
     }
 
+    // The hint the target prepares for the name at offset pos of line 0.
+    TAssistHint HintAt(int pos) {
+        TEditPos at{pos, 0, pos, 0};
+        TAssistHint h;
+        TCallbackMsg m{};
+        m.wPar = WPARAM(&at);
+        m.lPar = LPARAM(&h);
+        t->AssistCBack(cpPrepareHint, &m, false);
+        return h;
+    }
     TAssistPan* OpenPan() {
         TAssistPan* p = TargetAssistPan();
         return p && ::IsWindowVisible(PanWindow(p)) ? p : nullptr;
@@ -424,12 +434,7 @@ TEST_P(TargetComplete, ASnippetWritesOnlyTheColumnsTickedInThePickList) {
     if (HasFatalFailure()) return;
     // The table's columns are in the cache already (a hint over its name loaded them).
     SetText(edit, L"select * from invoice");
-    TEditPos at{16, 0, 16, 0};
-    TAssistHint h;
-    TCallbackMsg hm{};
-    hm.wPar = WPARAM(&at);
-    hm.lPar = LPARAM(&h);
-    t->AssistCBack(cpPrepareHint, &hm, false);
+    HintAt(16);
     SetText(edit, L"");
     Type(edit, L"qvsel ");
     TAssistPan* p = OpenPan();
@@ -506,12 +511,7 @@ TEST_P(TargetComplete, AShowResultsSnippetRunsItsBlockIntoTheMessages) {
 
 TEST_P(TargetComplete, HintsShowTheColumnsAndTheDdlComesFromTheServer) {
     SetText(edit, L"select * from customer");
-    TEditPos at{17, 0, 17, 0}; // inside "customer"
-    TAssistHint h;
-    TCallbackMsg m{};
-    m.wPar = WPARAM(&at);
-    m.lPar = LPARAM(&h);
-    t->AssistCBack(cpPrepareHint, &m, false);
+    const TAssistHint h = HintAt(17); // inside "customer"
     EXPECT_EQ(h.code, 5);
     EXPECT_EQ(h.title, L"customer");
     EXPECT_EQ(h.txt, L"id\r\nname");
@@ -629,12 +629,7 @@ TEST_P(TargetComplete, LettersInAnEmptyEditorOpenTheKeywordList) {
 TEST_P(TargetComplete, TheEditCommandOpensTheObjectsCodeAsADocument) {
     t->pref->fileOpen = 1;
     SetText(edit, L"select * from customer");
-    TEditPos at{17, 0, 17, 0};
-    TAssistHint h;
-    TCallbackMsg m{};
-    m.wPar = WPARAM(&at);
-    m.lPar = LPARAM(&h);
-    t->AssistCBack(cpPrepareHint, &m, false);
+    const TAssistHint h = HintAt(17);
     ASSERT_NE(h.ctxObj, nullptr);
     static std::vector<std::wstring> warnings;
     warnings.clear();
