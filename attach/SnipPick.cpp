@@ -1,13 +1,14 @@
 #include "attach/SnipPick.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/list/CheckBoxes.h"
 #include "assist/list/SelText.h"
 #include "foundation/prefs/AssistPref.h"
 
 namespace qv {
 
 bool SnipObjectOf(TAssistManager& am, PCacheObject selObj, const std::wstring& selStr, const TSelText& text,
-                  TSnipObject& out, int& level) {
+                  TSnipObject& out, int& level, const TAPCheckBoxes* checks) {
     out = TSnipObject{};
     TAssistData ad;
     if (!selObj || !am.FindObjContext(ad, selObj, true)) return false;
@@ -29,8 +30,9 @@ bool SnipObjectOf(TAssistManager& am, PCacheObject selObj, const std::wstring& s
     const int arr = obj->subId > 1 ? int(obj->subId) : am.CacheGetData(q);
     if (arr <= 1 || size_t(arr) >= am.cache->obj.size()) return true;
     const bool args = q.qType == qtArgs;
+    const bool checkedOnly = checks && checks->ItemCount() > 0;
     for (TCacheObject& e : am.cache->obj[size_t(arr)]) {
-        if (!e.raw) continue;
+        if (!e.raw || (checkedOnly && checks->FindBox(&e) < 0)) continue;
         const char kind = args ? e.raw->arg_inout : e.raw->col_key;
         out.entries.emplace_back(text.QuoteName(e.name(), 1), e.raw->ColumnType(), wchar_t(uint8_t(kind)),
                                  text.QuoteName(e.name(), 4));

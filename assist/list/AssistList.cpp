@@ -605,10 +605,14 @@ int TAssistListModel::InsertAt(int pos, std::unique_ptr<TAPMap> m) {
 }
 
 void TAssistListModel::DecideCheckBoxes(TAPMap& m) const {
-    if (adapterCode == 3 || isSnipPick) return;
+    if (adapterCode == 3) return;
     const TContextType ctx = aData.ctxType, ctx0 = aData.ctxType0;
     PCacheObject owner = aData.pobj[3];
     const bool notRecord = OTypeOf(owner) != otPackRec;
+    if (isSnipPick) { // a snippet's pick: boxes only where it asked for them, to mark columns
+        m.isChBoxes = isSnipCheck && m.qType == qtColumns && notRecord;
+        return;
+    }
     if (m.qType == qtColumns && notRecord) {
         const bool placeOk = m.level == 0 || ctx == ctxSelect || ctx == ctxUpdate || ctx == ctxDeclare;
         const bool ctxOk = aData.isLevelExp || ctx == ctxSelect || ctx == ctxInsert || ctx == ctxGroup ||
@@ -619,7 +623,6 @@ void TAssistListModel::DecideCheckBoxes(TAPMap& m) const {
     }
     if (m.qType == qtArgs && !(aData.filterTypes & ObjBit(otParm))) m.isChBoxes = true;
     if (ctx == ctxDog || (ctx == ctxFetch && aData.ctxKw == kwInto)) m.isChBoxes = true;
-    if (isSnipCheck && m.qType == qtColumns && notRecord) m.isChBoxes = true;
     if (!m.isChBoxes) return;
     if (m.qType == qtColumns && !m.ctxData && m.level == 0 && ctx == ctxSelect) {
         m.isFrom = true;
@@ -1421,6 +1424,7 @@ TAPMap* TAssistListModel::MapSplit(PCacheObject obj, int objId, int pos, TQueryT
     expanded->Assign({{1, at}}, shownRow);
     TAPMap* kids = MapInsert(obj, id + 1, 0, expanded->level + 1, mapPlain, qType, expanded->ctxData, objId);
     kids->rect->distH = 20 * (expanded->level + 1);
+    kids->AdjustRect(0); // its columns as wide as its rows' texts
     dataLen = CountRows();
     return kids;
 }

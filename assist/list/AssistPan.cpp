@@ -212,7 +212,7 @@ int TAssistPan::WantedHeight() const {
 
 void TAssistPan::Clear() {
     pickNotify = nullptr;
-    model.isSnipPick = false;
+    model.isSnipPick = model.isSnipCheck = false;
     model.Clear();
     chBoxes.Clear();
     TPan::Clear();
@@ -223,8 +223,9 @@ void TAssistPan::Show(bool val) {
     const bool was = PnlVisible();
     TPan::Show(val);
     if (onShow) onShow(val);
-    if (!val && was && (addToHist || chBoxes.ItemCount() > 0)) {
-        // The statement the list helped to write goes to the usage history.
+    if (!val && was && (addToHist || (chBoxes.ItemCount() > 0 && !chBoxes.snipCheck))) {
+        // The statement the list helped to write goes to the usage history (boxes ticked for a
+        // snippet wrote nothing).
         if (edit && model.aPref) AddStatementToHistory(*edit, model.aData, *model.aPref);
         addToHist = false;
     }
@@ -243,6 +244,7 @@ bool TAssistPan::ShowList(int x, int y) {
     chBoxes.ec = ec;
     chBoxes.ctx = model.aData.ctxType;
     chBoxes.ctx0 = model.aData.ctxType0;
+    chBoxes.snipCheck = model.isSnipCheck;
     model.declVars = edit ? &edit->declVars : nullptr;
     if (!model.MapInit()) return false;
     if (model.aData.filter && *model.aData.filter) model.SetFilter(model.aData.filter);

@@ -109,6 +109,13 @@ std::wstring TAPCheckBoxes::ItemText(PCacheObject pobj, TAPMap* map) const {
 
 TAPCheckBox* TAPCheckBoxes::AddBox(PCacheObject pobj, TAPMap* map, const TCheckRequest& req) {
     if (!ec || !text || !pobj || !map || FindBox(pobj) >= 0) return nullptr;
+    if (snipCheck) {
+        auto b = std::make_unique<TAPCheckBox>();
+        b->obj = pobj;
+        b->map = map;
+        boxes.push_back(std::move(b));
+        return boxes.back().get();
+    }
     const bool isArgs = map->qType == qtArgs;
     if (req.fromEnd >= 0 && lastFrom < 0 && ItemCount() == 0) lastFrom = req.fromEnd;
     std::wstring tableText = req.tableText;
@@ -252,6 +259,10 @@ void TAPCheckBoxes::DelFrom(TAPMap* map) {
 bool TAPCheckBoxes::DelBox(PCacheObject pobj) {
     const int id = FindBox(pobj);
     if (id < 0) return false;
+    if (snipCheck) {
+        boxes.erase(boxes.begin() + id);
+        return true;
+    }
     TAPCheckBox* b = boxes[size_t(id)].get();
     TAPMap* map = b->map;
     // The item's text and one separator: the one after it, or for the last item the one before;

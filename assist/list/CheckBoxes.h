@@ -46,7 +46,8 @@ public:
     std::vector<std::unique_ptr<TAPCheckBox>> boxes; // items first, FROM entries last
     std::wstring checkLine;                          // ",\r\n" and the first item's indentation
     bool isEolDone = false;
-    int lastFrom = -1; // end of the statement's last FROM table before the boxes began, -1 none
+    int lastFrom = -1;      // end of the statement's last FROM table before the boxes began, -1 none
+    bool snipCheck = false; // a snippet takes the checked items: nothing is written or removed
 
     // Checks an item of group map: writes its text and, when the group needs it, its table.
     TAPCheckBox* AddBox(PCacheObject pobj, TAPMap* map, const TCheckRequest& req);

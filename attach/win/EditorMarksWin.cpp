@@ -30,6 +30,10 @@ HINSTANCE ThisModule() {
     return m;
 }
 
+// The command answering the editor's open panes as bits, and its bit of a bird's view.
+constexpr int cmdPaneStates = 60953;
+constexpr intptr_t psBirdView = 2;
+
 uint32_t Flags(TTargetManager& t) { return t.pref ? uint32_t(t.pref->bmFlags) : 0xFFFFFFFFu; }
 
 TEditCtrl* Ec(TTargetManager& t) { return t.edit ? t.edit->ec : nullptr; }
@@ -619,6 +623,8 @@ void JumpBookmark(TTargetManager& t, int id, bool byMouse) {
     if (!inView) {
         l->ignoreLine = -2;
         if (l->ui) Ui(t, *l).ShowScreenShot(id, false);
+        // An open bird's view takes the page it shows from the editor's paints.
+        if (t.DoCmd(cmdPaneStates, 0) & psBirdView) ec->Refresh(0);
         ec->ScrollCenterLine(line, false);
         ec->SetCurSel(ec->GetLinePos(line), line);
         return;
@@ -632,6 +638,21 @@ void JumpBookmark(TTargetManager& t, int id, bool byMouse) {
         return;
     }
     ec->SetCurSel(ec->GetLinePos(line), line);
+}
+
+void RefreshBookmarks(TTargetManager& t) {
+    TEditCtrl* ec = Ec(t);
+    TBookmarksList* l = t.Bookmarks(false);
+    if (!ec || !l || l->items.empty()) return;
+    std::vector<TBookmarksList::TItem> old;
+    old.swap(l->items);
+    std::stable_sort(old.begin(), old.end(), [](const auto& a, const auto& b) { return a.line < b.line; });
+    // Added again as the add command would, without scrolling to each line.
+    for (const auto& b : old)
+        if (b.line >= 0) l->AddBookmark(b.id, b.line);
+    Ui(t, *l).Adjust();
+    t.Invalidate();
+    ::UpdateWindow(t.wnd);
 }
 
 intptr_t BookmarksDoCmd(TTargetManager& t, uint32_t cmd, intptr_t par) {

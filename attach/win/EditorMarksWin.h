@@ -29,6 +29,10 @@ void AddBookmark(TTargetManager& t, int id, int line);
 // removes the bookmark when one-click removal is on; by command the caret goes to its start.
 void JumpBookmark(TTargetManager& t, int id, bool byMouse);
 
+// Every bookmark taken out and added again in line order (one per line, the screenshots to be
+// taken again), laid out and painted at once; the editor does not scroll.
+void RefreshBookmarks(TTargetManager& t);
+
 // Hides (false) the target's floating panes (bookmark icons, marker, screenshot) that show,
 // remembering them, so the editor can be captured without them; the line tints stay away too
 // until they are shown again (true). The editor repaints either way when any was hidden.

@@ -47,7 +47,7 @@ TAssistPan* LivePan() {
 // The pick the next list opened takes (TargetAssistPick) and whether that list showed.
 struct TNextPick {
     TAssistPickNotify notify;
-    bool active = false, shown = false;
+    bool active = false, shown = false, columns = false;
 } nextPick;
 
 void SetPanOwner(HWND owner) { ::SetWindowLongPtrW(sharedWnd, GWLP_HWNDPARENT, reinterpret_cast<LONG_PTR>(owner)); }
@@ -265,9 +265,12 @@ public:
         };
         const bool pick = nextPick.active;
         if (pick) {
-            pan->pickNotify = [n = std::move(nextPick.notify), pan](
-                                  PCacheObject o, int level, const std::wstring& sel) { n(o, level, sel, pan->text); };
+            pan->pickNotify = [n = std::move(nextPick.notify), pan](PCacheObject o, int level,
+                                                                    const std::wstring& sel) {
+                n(o, level, sel, pan->text, pan->chBoxes);
+            };
             pan->model.isSnipPick = true;
+            pan->model.isSnipCheck = nextPick.columns;
             nextPick.active = false;
         }
         const bool shown = ShowAssistPanAtCaret(pan, editor);
@@ -406,11 +409,11 @@ void InstallTargetAssist() {
 
 TAssistPan* TargetAssistPan() { return LivePan(); }
 
-bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify) {
+bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify, bool columns) {
     TAssistManager* am = t.AssistMng();
     TAssistTarget* a = TargetAssistOf(t);
     if (!am || !a) return false;
-    nextPick = TNextPick{std::move(notify), true, false};
+    nextPick = TNextPick{std::move(notify), true, false, columns};
     TAssistMsg m{0, 1, lPar, a};
     am->Callback(cpShowPopup, reinterpret_cast<intptr_t>(&m));
     const bool shown = nextPick.shown;

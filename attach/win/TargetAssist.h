@@ -13,6 +13,7 @@
 namespace qv {
 
 class TAssistTarget;
+class TAPCheckBoxes;
 class TAssistPan;
 class TSelText;
 class TTargetManager;
@@ -29,9 +30,11 @@ void FreeTargetAssistPan();
 // A catalogue pick through the completion list at the target's caret: the request of the forced
 // key 1 (lPar: 48 tables and views, 50 procedures and functions, else the address of a TObjSet;
 // 0 any kind) opens the list with its choice handed to notify (object, level, the text the list
-// would write, the list's name rules) instead of written. True when the list showed or took its single match at once.
-using TAssistPickNotify =
-    std::function<void(PCacheObject obj, int level, const std::wstring& selStr, const TSelText& text)>;
-bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify);
+// would write, the list's name rules, its check boxes) instead of written. With columns the
+// column rows carry check boxes that only mark what the pick takes. True when the list showed
+// or took its single match at once.
+using TAssistPickNotify = std::function<void(PCacheObject obj, int level, const std::wstring& selStr,
+                                             const TSelText& text, const TAPCheckBoxes& checks)>;
+bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify, bool columns = false);
 
 } // namespace qv

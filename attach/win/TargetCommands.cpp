@@ -622,6 +622,8 @@ TBookmarksList* TTargetManager::Bookmarks(bool create) {
 
 void TTargetManager::BookmarksPreWndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (!features || !features->marks.bmarks) return;
+    // UltraEdit scrolls and redraws its text for EM_LINESCROLL without a paint message.
+    if (msg == EM_LINESCROLL && code == tmUltraEdit) msg = WM_PAINT;
     if (msg == WM_PAINT) { // the icons placed again (those of removed bookmarks hidden)
         AdjustBookmarks(*this);
         return;

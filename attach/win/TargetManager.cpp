@@ -386,6 +386,9 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (menuCtrl) RealignMenuIcon(menuCtrl.get());
             if (ftsUpdInfo) RealignMenuIcon(ftsUpdInfo.get());
             break;
+        case WM_PAINT: // an editor that draws the marks itself collects them from here on
+            edit->ec->AddAdornment(0, 0, 0, 0, 0, false);
+            break;
         case WM_CHAR:
             if (ignoreAltUp) {
                 ignoreAltUp = false;
@@ -517,6 +520,9 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         case WM_KILLFOCUS:
             OnKillFocus();
+            break;
+        case WM_PAINT: // the marks of this paint go to an editor that draws them itself
+            edit->ec->AddAdornment(-1, 0, 0, 0, 0, false);
             break;
         case WM_SIZE:
             SynBarAdjust();
@@ -651,6 +657,10 @@ void TTargetManager::OnSetFocus() {
     if (pref) pref->lastTrm = this;
     DoCmd(cmdTargetActivated, 0);
     PopupUpdateTopMenu(false, true);
+    if (refreshBm) {
+        refreshBm = false;
+        RefreshBookmarks(*this);
+    }
 }
 
 void TTargetManager::OnKillFocus() {

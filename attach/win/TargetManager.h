@@ -103,7 +103,7 @@ public:
     std::unique_ptr<TAssistManager> indAssist;
     TAssistManager* extAssist = nullptr; // lent by CreateRef's caller
     uint8_t ctxObjType = 0;
-    bool refreshBm = false;
+    bool refreshBm = false; // the bookmarks are laid out again at the next WM_SETFOCUS (set by who restored them)
     bool preferConnName = false;
     TExecState execState = estNone;
     uint32_t execStart = 0;

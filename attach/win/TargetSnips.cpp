@@ -137,18 +137,20 @@ public:
         TObjSet kinds = r.kinds;
         const intptr_t lPar = r.request ? r.request : kinds ? reinterpret_cast<intptr_t>(&kinds) : 0;
         TTargetManager* tm = &t;
-        return TargetAssistPick(t, lPar, [tm](PCacheObject obj, int, const std::wstring& selStr, const TSelText& text) {
+        auto notify = [tm](PCacheObject obj, int, const std::wstring& selStr, const TSelText& text,
+                           const TAPCheckBoxes& checks) {
             // The list belongs to this target's editor while it is open: the target is alive.
             TTargetSnips target(*tm);
             TAssistManager* am = tm->AssistMng();
             TSnipObject o;
             int level = 0;
-            if (!am || !SnipObjectOf(*am, obj, selStr, text, o, level)) {
+            if (!am || !SnipObjectOf(*am, obj, selStr, text, o, level, &checks)) {
                 TSnips::PopupNotify(target, nullptr, 0);
                 return;
             }
             TSnips::PopupNotify(target, &o, level);
-        });
+        };
+        return TargetAssistPick(t, lPar, notify, r.columns);
     }
     // The options dialog is not in this build: a new snippet from the selection has its own
     // form; modifying the snippets is logged by SnipsDoCmd.

@@ -64,6 +64,24 @@ TEST(CheckBoxes, SelectListWithTheTablesAliasAndItsFromEntry) {
     EXPECT_FALSE(f.boxes.DelBox(f.Row(0)));
 }
 
+// For a snippet's pick the boxes only mark the items it takes: the statement stays as it is.
+TEST(CheckBoxes, ForASnippetsPickTheBoxesMarkItemsAndWriteNothing) {
+    Boxes f(L"SELECT ", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}, {L"salary", "AT"}});
+    f.cols->isFrom = f.cols->isAlias1 = true;
+    f.boxes.snipCheck = true;
+    const TCheckRequest req{L"emp", L"public", L"", 0, -1};
+    ASSERT_NE(f.boxes.AddBox(f.Row(2), f.cols, req), nullptr);
+    ASSERT_NE(f.boxes.AddBox(f.Row(0), f.cols, req), nullptr);
+    EXPECT_EQ(f.Text(), L"SELECT ");
+    EXPECT_EQ(f.boxes.ItemCount(), 2);
+    EXPECT_GE(f.boxes.FindBox(f.Row(0)), 0);
+    EXPECT_EQ(f.boxes.FindBox(f.Row(1)), -1);
+    EXPECT_TRUE(f.boxes.DelBox(f.Row(2)));
+    EXPECT_EQ(f.boxes.FindBox(f.Row(2)), -1);
+    EXPECT_EQ(f.boxes.ItemCount(), 1);
+    EXPECT_EQ(f.Text(), L"SELECT ");
+}
+
 TEST(CheckBoxes, TypedTextIsReplacedAndAnExistingFromClauseExtended) {
     Boxes f(L"SELECT x.a FROM x, na", ctxSelect, {{L"id", "AT"}, {L"name", "AT"}});
     f.cols->isFrom = f.cols->isAlias1 = true;

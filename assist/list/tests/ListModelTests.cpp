@@ -230,6 +230,29 @@ TEST(ListModel, ExpandingARowAndCollapsingItGivesTheGroupBack) {
     EXPECT_EQ(f.Rows(), filtered);
 }
 
+// In a snippet's pick list the columns below a table carry check boxes only when the snippet
+// asked for columns to be ticked; no other rule gives its rows boxes there.
+TEST(ListModel, ASnippetsPickHasColumnBoxesOnlyWhenItAsksForThem) {
+    for (const bool wantsChecks : {false, true}) {
+        SCOPED_TRACE(wantsChecks);
+        ObjectList f;
+        int cols = f.AddArray({{L"id", "AT"}, {L"name", "AT"}});
+        f.list.aData.ctxType = ctxSelect; // where columns would get boxes anyway
+        f.list.isSnipPick = true;
+        f.list.isSnipCheck = wantsChecks;
+        ASSERT_TRUE(f.list.MapInit());
+        PCacheObject emp = f.list.RowObject(1);
+        emp->subId = uint16_t(cols);
+        TAPMap* kids = f.list.MapSplit(emp, 0, 1, qtColumns);
+        ASSERT_NE(kids, nullptr);
+        EXPECT_EQ(kids->isChBoxes, wantsChecks);
+        EXPECT_FALSE(f.list.dataMap[0]->isChBoxes);
+        // The columns' names are measured: the name column is as wide as "name" at least.
+        ASSERT_GT(kids->rect->cols.size(), 2u);
+        EXPECT_GE(kids->rect->cols[2], 4 * 7);
+    }
+}
+
 // Kinds the context does not want sit between the wanted ones in the sorted array; the rows
 // shown must be exactly the wanted names in array order, for every method and with or without
 // dropping duplicate names, while the gaps cost no extra groups.

@@ -6,11 +6,14 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
+#include <functional>
 #include <string>
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/BookmarkLayout.h"
+#include "attach/TargetTypes.h"
 #include "attach/adapters/EditCtrl.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
@@ -59,6 +62,41 @@ void Click() {
     PumpMessages(150);
 }
 
+// Pumps until done() holds; false after limitMs.
+bool WaitFor(const std::function<bool()>& done, DWORD limitMs = 10000) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > limitMs) return false;
+        PumpMessages(20);
+    }
+    return true;
+}
+
+size_t Occurrences(const fs::path& file, const std::string& what) {
+    std::ifstream in(file, std::ios::binary);
+    const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    size_t n = 0;
+    for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
+    return n;
+}
+
+// An editor that, for EM_LINESCROLL, scrolls and draws its text at once and leaves the
+// window's update region as it was: no paint message follows its scroll.
+WNDPROC gEditProc = nullptr;
+LRESULT CALLBACK DrawsOnScrollProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
+    if (msg != EM_LINESCROLL) return ::CallWindowProcW(gEditProc, w, msg, wp, lp);
+    HRGN before = ::CreateRectRgn(0, 0, 0, 0);
+    const bool invalid = ::GetUpdateRgn(w, before, FALSE) > NULLREGION;
+    const LRESULT r = ::CallWindowProcW(gEditProc, w, msg, wp, lp);
+    HDC dc = ::GetDC(w);
+    ::CallWindowProcW(gEditProc, w, WM_PRINTCLIENT, reinterpret_cast<WPARAM>(dc), PRF_CLIENT | PRF_ERASEBKGND);
+    ::ReleaseDC(w, dc);
+    ::ValidateRect(w, nullptr);
+    if (invalid) ::InvalidateRgn(w, before, TRUE);
+    ::DeleteObject(before);
+    return r;
+}
+
 HMODULE StockScintilla() {
 #ifdef QV_STOCK_SCINTILLA_DLL
     std::string path = QV_STOCK_SCINTILLA_DLL;
@@ -78,6 +116,7 @@ protected:
     fs::path dir = fs::temp_directory_path() / "qv_bookmark_icons";
     HWND main = nullptr, edit = nullptr;
     TTargetManager* t = nullptr;
+    WNDPROC hostProc = nullptr; // the host editor's own procedure around the control's, when set
 
     void Open(TKind kind) {
         InstallWin32Seams();
@@ -112,6 +151,9 @@ protected:
             ::SendMessageW(edit, 2181 /* SCI_SETTEXT */, 0, reinterpret_cast<LPARAM>(utf8.c_str()));
         }
         ASSERT_NE(edit, nullptr);
+        if (hostProc)
+            gEditProc = reinterpret_cast<WNDPROC>(
+                ::SetWindowLongPtrW(edit, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(hostProc)));
         ::SetForegroundWindow(main);
         ::SetFocus(edit);
         t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
@@ -122,6 +164,8 @@ protected:
     void TearDown() override {
         if (edit && ::IsWindow(edit)) AttachDetachWindow(edit);
         if (main) ::DestroyWindow(main);
+        main = edit = nullptr;
+        t = nullptr;
         delete TargetList;
         TargetList = nullptr;
         SysSeams().msgBox = nullptr;
@@ -184,9 +228,14 @@ TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) 
     EXPECT_EQ(ir1.top, ir.top + std::max(16, lh));
     EXPECT_EQ(l->inViewCnt, 0);
     EXPECT_EQ(ScreenPixel(edit, 330, LineY(45) + lh / 2), RGB(255, 255, 255));
-    // The command jumps back: the line in view again, beside its icon, caret at its start.
+    // The command jumps back: the line in view again, beside its icon, caret at its start. An
+    // open bird's view would be refreshed first: the pane query is asked (and, without the
+    // pane layer, logs that it is not there).
+    const std::string paneQuery = "Command 60953 not run: the pane layer is not available";
+    const size_t asked = Occurrences(dir / "log.txt", paneQuery);
     t->DoCmd(60967 | (3 << 16), 0);
     PumpMessages(150);
+    EXPECT_EQ(Occurrences(dir / "log.txt", paneQuery), asked + 1);
     const TEditPos sel = Ec().GetCurSel();
     EXPECT_EQ(sel.sLine, 5);
     EXPECT_EQ(ChildRect(icon, edit).top, LineY(5));
@@ -341,6 +390,94 @@ TEST_F(BookmarkMouse, IconsFollowTheirLinesThroughTheEditsTyped) {
     EXPECT_EQ(l->Find(4), nullptr);
     EXPECT_FALSE(::IsWindowVisible(icon));
     EXPECT_EQ(ScreenPixel(edit, 330, LineY(6) + lh / 2), RGB(255, 255, 255));
+}
+
+// Bookmarks handed to the target while it was not active (lines restored from a document's
+// store: out of order, two on one line, one far below the view) are laid out again when the
+// editor next gets the focus: in line order, one per line, beside and tinting their lines, and
+// the editor stays where it was.
+TEST_F(BookmarkMouse, RestoredBookmarksAreLaidOutAgainWhenTheEditorGetsTheFocus) {
+    Open(kEdit);
+    if (HasFatalFailure()) return;
+    CaretTo(5);
+    t->DoCmd(60965, '3');
+    TBookmarksList* l = t->Bookmarks(false);
+    ASSERT_NE(l, nullptr);
+    const int lh = Ec().GetLineHeight();
+    auto tinted = [&](int line, int id) {
+        return ScreenPixel(edit, 330, LineY(line) + lh / 2) == COLORREF(BookmarkColors(id).tint);
+    };
+    ASSERT_TRUE(WaitFor([&] { return tinted(5, 3); }));
+    auto restore = [&] { l->items = {{3, 8, 0, {}}, {1, 11, 0, {}}, {6, 2, 0, {}}, {9, 11, 0, {}}, {2, 80, 0, {}}}; };
+    auto refocus = [&] {
+        ::SetFocus(main);
+        ::SetFocus(edit);
+    };
+    restore();
+    refocus();
+    PumpMessages(100);
+    EXPECT_EQ(l->items[0].line, 8) << "not laid out again unless asked";
+
+    restore();
+    t->refreshBm = true;
+    refocus();
+    ASSERT_TRUE(WaitFor([&] { return !t->refreshBm; }));
+    std::vector<std::pair<int, int>> got;
+    for (const auto& b : l->items) got.emplace_back(b.id, b.line);
+    EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{6, 2}, {3, 8}, {9, 11}, {2, 80}}));
+    EXPECT_EQ(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the editor did not scroll";
+    for (const auto& [id, line] : {std::pair{6, 2}, std::pair{3, 8}, std::pair{9, 11}}) {
+        SCOPED_TRACE(id);
+        EXPECT_TRUE(WaitFor([&] { return tinted(line, id); }));
+        HWND icon = BookmarkIconWnd(*t, id);
+        ASSERT_NE(icon, nullptr);
+        EXPECT_EQ(ChildRect(icon, edit).top, LineY(line));
+        EXPECT_TRUE(WaitFor([&] { return ScreenPixel(icon, 1, 8) == COLORREF(BookmarkColors(id).frame); }))
+            << "the icon shows its own number";
+    }
+    EXPECT_EQ(ScreenPixel(edit, 330, LineY(5) + lh / 2), RGB(255, 255, 255)) << "the old line untinted";
+    EXPECT_EQ(BookmarkIconWnd(*t, 1), nullptr) << "line 11 went to the later bookmark";
+    ASSERT_NE(l->Find(2), nullptr);
+    EXPECT_TRUE(l->Find(2)->flags & TBookmarksList::bfStackBottom);
+    Shot("qv_bookmarks_refreshed.png");
+}
+
+// UltraEdit scrolls for EM_LINESCROLL without a paint message: for its targets the message
+// lays the icons out again and repaints the text area, so icon and tint follow the line; for
+// other kinds the message is the host's alone.
+TEST_F(BookmarkMouse, EmLineScrollRepaintsTheMarksOfAnUltraEditTargetOnly) {
+    for (const bool ultra : {true, false}) {
+        SCOPED_TRACE(ultra ? "UltraEdit" : "another kind");
+        hostProc = &DrawsOnScrollProc;
+        Open(kEdit);
+        if (HasFatalFailure()) return;
+        if (ultra) t->code = tmUltraEdit;
+        ASSERT_EQ(t->code == tmUltraEdit, ultra);
+        CaretTo(6);
+        t->DoCmd(60965, '5');
+        const int lh = Ec().GetLineHeight();
+        HWND icon = BookmarkIconWnd(*t, 5);
+        ASSERT_NE(icon, nullptr);
+        const COLORREF tint = COLORREF(BookmarkColors(5).tint);
+        ASSERT_TRUE(WaitFor([&] { return ScreenPixel(edit, 330, LineY(6) + lh / 2) == tint; }));
+        const int before = ChildRect(icon, edit).top;
+        ASSERT_EQ(before, LineY(6));
+        ::SendMessageW(edit, EM_LINESCROLL, 0, 3);
+        ASSERT_EQ(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
+        ASSERT_EQ(LineY(6), before - 3 * lh);
+        if (ultra) {
+            EXPECT_TRUE(WaitFor([&] {
+                return ChildRect(icon, edit).top == LineY(6) && ScreenPixel(edit, 330, LineY(6) + lh / 2) == tint;
+            }));
+            EXPECT_EQ(ScreenPixel(icon, 1, 8), COLORREF(BookmarkColors(5).frame)) << "the icon painted";
+            PumpMessages(100);
+            Shot("qv_bookmarks_ultra_scroll.png");
+        } else {
+            PumpMessages(400);
+            EXPECT_EQ(ChildRect(icon, edit).top, before) << "no paint came: the icon stayed";
+        }
+        TearDown();
+    }
 }
 
 namespace {

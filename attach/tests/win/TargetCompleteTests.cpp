@@ -227,6 +227,16 @@ protected:
         fs::remove_all(dir, ec);
     }
 
+    // The hint the target prepares for the name at offset pos of line 0.
+    TAssistHint HintAt(int pos) {
+        TEditPos at{pos, 0, pos, 0};
+        TAssistHint h;
+        TCallbackMsg m{};
+        m.wPar = WPARAM(&at);
+        m.lPar = LPARAM(&h);
+        t->AssistCBack(cpPrepareHint, &m, false);
+        return h;
+    }
     TAssistPan* OpenPan() {
         TAssistPan* p = TargetAssistPan();
         return p && ::IsWindowVisible(PanWindow(p)) ? p : nullptr;
@@ -416,6 +426,51 @@ TEST_P(TargetComplete, ASnippetPicksATableFromTheListAndWritesItsColumns) {
     EXPECT_EQ(Text(edit), L"qvsel");
 }
 
+// A snippet that writes a column list lets the pick list's column rows be ticked: ticking
+// changes nothing in the editor and keeps the list open, and the table's pick then writes only
+// the columns ticked, in the table's order.
+TEST_P(TargetComplete, ASnippetWritesOnlyTheColumnsTickedInThePickList) {
+    AddSnippets(dir / "Quorvane.qvs", {{L"qvsel", L"SELECT $COLUMNS$\r\nFROM $OBJECT$ |"}});
+    if (HasFatalFailure()) return;
+    // The table's columns are in the cache already (a hint over its name loaded them).
+    SetText(edit, L"select * from invoice");
+    HintAt(16);
+    SetText(edit, L"");
+    Type(edit, L"qvsel ");
+    TAssistPan* p = OpenPan();
+    ASSERT_NE(p, nullptr);
+    auto rowOf = [&](const wchar_t* name) {
+        for (int r = 0; r < p->model.dataLen; ++r)
+            if (PCacheObject o = p->model.RowObject(r); o && o->name() == name) return r;
+        return -1;
+    };
+    const int inv = rowOf(L"invoice");
+    ASSERT_GE(inv, 0);
+    ASSERT_GE(p->model.RowObject(inv)->subId, 2) << "its columns loaded";
+    // Left on the table's row shows its columns below it, each with a box.
+    p->SetSelection(inv, false);
+    Key(edit, VK_LEFT);
+    const int id = rowOf(L"id"), total = rowOf(L"total");
+    ASSERT_EQ(id, inv + 1);
+    ASSERT_EQ(total, inv + 3);
+    ASSERT_TRUE(p->model.RowMap(id)->isChBoxes);
+    // Enter on a column row ticks it: the list stays, the editor keeps its text.
+    for (int row : {total, id}) {
+        p->SetSelection(row, false);
+        Key(edit, VK_RETURN, L'\r');
+        ASSERT_NE(OpenPan(), nullptr);
+    }
+    EXPECT_EQ(Text(edit), L"qvsel");
+    EXPECT_EQ(p->chBoxes.ItemCount(), 2);
+    Shot("snippet_pick_ticked");
+    // The table's row picks it with the two columns.
+    p->SetSelection(inv, false);
+    Key(edit, VK_RETURN, L'\r');
+    EXPECT_EQ(OpenPan(), nullptr);
+    const std::wstring qual = GetParam().dbType == dbPostgre ? L"public." : L"";
+    EXPECT_EQ(Text(edit), L"SELECT id, total\r\nFROM " + qual + L"invoice ");
+}
+
 // A snippet that shows its results runs its block on the target's connection; what the display
 // reports goes to the Messages pane's entries (the log while the target has no pane), and a
 // failed block says so. Nothing is inserted.
@@ -456,12 +511,7 @@ TEST_P(TargetComplete, AShowResultsSnippetRunsItsBlockIntoTheMessages) {
 
 TEST_P(TargetComplete, HintsShowTheColumnsAndTheDdlComesFromTheServer) {
     SetText(edit, L"select * from customer");
-    TEditPos at{17, 0, 17, 0}; // inside "customer"
-    TAssistHint h;
-    TCallbackMsg m{};
-    m.wPar = WPARAM(&at);
-    m.lPar = LPARAM(&h);
-    t->AssistCBack(cpPrepareHint, &m, false);
+    const TAssistHint h = HintAt(17); // inside "customer"
     EXPECT_EQ(h.code, 5);
     EXPECT_EQ(h.title, L"customer");
     EXPECT_EQ(h.txt, L"id\r\nname");
@@ -579,12 +629,7 @@ TEST_P(TargetComplete, LettersInAnEmptyEditorOpenTheKeywordList) {
 TEST_P(TargetComplete, TheEditCommandOpensTheObjectsCodeAsADocument) {
     t->pref->fileOpen = 1;
     SetText(edit, L"select * from customer");
-    TEditPos at{17, 0, 17, 0};
-    TAssistHint h;
-    TCallbackMsg m{};
-    m.wPar = WPARAM(&at);
-    m.lPar = LPARAM(&h);
-    t->AssistCBack(cpPrepareHint, &m, false);
+    const TAssistHint h = HintAt(17);
     ASSERT_NE(h.ctxObj, nullptr);
     static std::vector<std::wstring> warnings;
     warnings.clear();

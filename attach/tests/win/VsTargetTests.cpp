@@ -16,6 +16,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/vsviewstandin/VsViewStandIn.h"
 
@@ -117,6 +118,63 @@ TEST_F(VsTargets, TheAddInsViewsAttachMoveAndGoAway) {
     AttachWPFFrameEvent(&qv, 2);
     EXPECT_EQ(TTargetManager::Get(second), nullptr);
     EXPECT_TRUE(TargetList->trgList.empty());
+}
+
+// The add-in draws the marks of its views itself: each paint of the view's window sends the
+// bookmarked lines in view as line marks in their tints, once per change, and the engine paints
+// no tint of its own over the view.
+TEST_F(VsTargets, BookmarksReachTheAddInAsLineMarksAndAreNotPainted) {
+    TQvViewStandIn qv;
+    std::wstring text;
+    for (int i = 0; i < 40; ++i) text += L"select " + std::to_wstring(i) + L" from dual\n";
+    qv.view.buffer.SetText(text);
+    qv.client = {0, 0, 300, 200};
+    qv.editor = Child(top, L"HwndWrapper[attach_tests;;7]", L"");
+    ::SetClassLongPtrW(qv.editor, GCLP_HBRBACKGROUND, reinterpret_cast<LONG_PTR>(::GetStockObject(WHITE_BRUSH)));
+    ::ShowWindow(top, SW_SHOWNOACTIVATE);
+    AttachWPFFrameEvent(&qv, 0);
+    TTargetManager* t = TTargetManager::Get(qv.editor);
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->edit->ec->UseAdornments());
+    auto caretTo = [&](long line) {
+        qv.view.anchorLine = qv.view.endLine = line, qv.view.anchorCol = qv.view.endCol = 0;
+    };
+    auto repaint = [&] {
+        ::InvalidateRect(qv.editor, nullptr, TRUE);
+        ::UpdateWindow(qv.editor);
+    };
+    constexpr int32_t tint4 = 0xFECDE6, tint1 = 0xFEECCD; // the line tints of bookmarks 4 and 1
+    constexpr uint32_t bmfHiliLines = 4;                  // "Highlight Lines"
+
+    caretTo(2);
+    t->DoCmd(60965, '4');
+    caretTo(5);
+    t->DoCmd(60965, '1');
+    repaint();
+    ASSERT_FALSE(qv.received.empty());
+    EXPECT_EQ(qv.received.back(), (std::vector<int32_t>{1, tint4, 2, 1, tint1, 5})) << "in line order";
+    const size_t sent = qv.received.size();
+    repaint();
+    EXPECT_EQ(qv.received.size(), sent) << "an unchanged batch is not sent again";
+    // The view's own pixels stay as the host drew them: no tint over line 2 (y 32 to 48).
+    HDC dc = ::GetDC(qv.editor);
+    EXPECT_EQ(::GetPixel(dc, 150, 40), RGB(255, 255, 255));
+    ::ReleaseDC(qv.editor, dc);
+
+    // A bookmark scrolled out of view leaves the batch; the one removed too.
+    t->edit->ec->ScrollTopLine(4);
+    repaint();
+    EXPECT_EQ(qv.received.back(), (std::vector<int32_t>{1, tint1, 5}));
+    caretTo(5);
+    t->DoCmd(60965, '1'); // toggled off
+    repaint();
+    EXPECT_EQ(qv.received.back(), (std::vector<int32_t>{-1000})) << "no marks left: nil";
+    // Without "Highlight Lines" no mark is sent.
+    t->pref->bmFlags &= ~int32_t(bmfHiliLines);
+    t->edit->ec->ScrollTopLine(0);
+    repaint();
+    EXPECT_EQ(qv.received.back(), (std::vector<int32_t>{-1000}));
+    AttachWPFFrameEvent(&qv, 2);
 }
 
 TEST_F(VsTargets, NativeTextPanesOfResultsAndMessagesAreNotAttached) {
