@@ -767,15 +767,16 @@ TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
 
 // A click on "Turn Off" switches the target's option off and hides the hint, the editor keeping
 // the focus; then, as with a target sharing the host's connection or a DDL view, the focus shows
-// nothing.
+// nothing. Asked for, it shows and stays for the option's seconds.
 TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     TPointerAway away;
     HideContextHint();
     FocusFromOutside(main, edit);
     ASSERT_TRUE(WaitFor(ContextHintShown));
     THyperHint* h = ContextHint();
-    RECT hr{};
+    RECT hr{}, er{};
     ::GetWindowRect(h->wnd, &hr);
+    ::GetWindowRect(edit, &er);
     ASSERT_TRUE(MovePointerTo({hr.right - 12, hr.bottom - 8}));
     EXPECT_TRUE(WaitFor([&] { return h->m.overId == 3; })) << "over Turn Off";
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
@@ -798,9 +799,18 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     t->code = tmDdlView;
     nothingOnFocus("a DDL view");
     t->code = kind;
+    // Shown on request, for the target's time-out: gone a second after it faded in, unless the
+    // pointer rests on it.
+    ASSERT_TRUE(MovePointerTo({er.left + 20, er.top + 20}));
+    t->pref->ctxHint = 1;
     t->ShowDbContext();
-    EXPECT_TRUE(WaitFor(ContextHintShown)) << "shown on request";
-    HideContextHint();
+    ASSERT_TRUE(WaitFor(ContextHintShown)) << "shown on request";
+    EXPECT_EQ(h->m.timeout, 1);
+    ASSERT_TRUE(WaitFor([&] { return h->blend >= 255; }));
+    const DWORD faded = ::GetTickCount();
+    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); })) << "hidden after its time-out";
+    EXPECT_GE(::GetTickCount() - faded, 900u);
+    EXPECT_EQ(::GetFocus(), edit);
 }
 
 // The mouse rests on a view's name: its hint opens over the editor, and a real click on its
