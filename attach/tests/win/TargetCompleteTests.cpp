@@ -765,8 +765,8 @@ TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
     EXPECT_FALSE(h->IsShown()) << "the focus leaving hides it";
 }
 
-// A click on "Turn Off" switches the target's option off and hides the hint, the editor keeping
-// the focus; then, as with a target sharing the host's connection or a DDL view, the focus shows
+// A click on "Change Connection..." connects the target again; one on "Turn Off" switches the
+// target's option off and hides the hint, the editor keeping the focus; then, as with a target sharing the host's connection or a DDL view, the focus shows
 // nothing. Asked for, it shows and stays for the option's seconds.
 TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     TPointerAway away;
@@ -777,6 +777,33 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     RECT hr{}, er{};
     ::GetWindowRect(h->wnd, &hr);
     ::GetWindowRect(edit, &er);
+
+    // "Change Connection..." connects the target again: a new session.
+    TDBManager& dbm = *t->AssistMng()->dbm;
+    const TDbType kind0 = GetParam().dbType;
+    const wchar_t* sessionSql = kind0 == dbPostgre ? L"SELECT pg_backend_pid()"
+                                : kind0 == dbMySql ? L"SELECT CONNECTION_ID()"
+                                                   : nullptr;
+    bool ok = false;
+    const std::wstring session = sessionSql ? ExecQueryText(dbm, sessionSql, &ok) : L"";
+    ASSERT_TRUE(MovePointerTo({hr.left + 12, hr.bottom - 8}));
+    EXPECT_TRUE(WaitFor([&] { return h->m.overId == 2; })) << "over Change Connection...";
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); }));
+    EXPECT_TRUE(dbm.connected);
+    if (sessionSql) {
+        const std::wstring again = ExecQueryText(dbm, sessionSql, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(again.empty());
+        EXPECT_NE(again, session) << "connected again";
+    }
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+
+    FocusFromOutside(main, edit);
+    ASSERT_TRUE(WaitFor(ContextHintShown));
+    ::GetWindowRect(h->wnd, &hr);
     ASSERT_TRUE(MovePointerTo({hr.right - 12, hr.bottom - 8}));
     EXPECT_TRUE(WaitFor([&] { return h->m.overId == 3; })) << "over Turn Off";
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
