@@ -10,7 +10,6 @@ namespace qv {
 namespace {
 
 constexpr TColor clHotLight = RGBColor(0x00, 0x66, 0xCC);
-constexpr TColor clInfoBk = RGBColor(0xFF, 0xFF, 0xE1);
 constexpr TColor clLink = RGBColor(0, 0, 0xFF), clLinkHot = RGBColor(0xFF, 0, 0);
 
 struct TFontState {
@@ -229,7 +228,7 @@ void THyperHintModel::Paint(TPaintCanvas& cv, int w, int h, int p) {
     const int bottom = h - 1;
     const int x0 = 8;
     int y = 5 - p;
-    cv.brushColor = clInfoBk;
+    cv.brushColor = color;
     cv.FillRect({0, 0, w, h});
     cv.brushClear = true;
     if (!title.empty()) {

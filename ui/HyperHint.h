@@ -87,6 +87,7 @@ public:
     int txtLineH = 0;
     int overId = -1;
     int timeout = 0;
+    TColor color = RGBColor(0xFF, 0xFF, 0xE1); // the background: the info-tip colour
     std::vector<int> ovrLines;
     THintLink cmdLinks[4];
     bool twoLineHdr = false;

@@ -136,6 +136,8 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
             result = HotTrack(reinterpret_cast<TAssistTarget*>(cpVal)) ? 1 : 0;
             break;
         case cpShowContext:
+            result = ShowContext(reinterpret_cast<const TAssistMsg*>(cpVal)) ? 1 : 0;
+            break;
         case cpSynCheck:
         case cpHiLiBrackets:
         case cpCommand:

@@ -195,6 +195,20 @@ public:
         (void)name;
         return false;
     }
+    // The connection-context hint, one for the process: shown at all; shows text in the colour
+    // (0: the info-tip colour) in the editor window's bottom right corner for timeout seconds,
+    // serving this target; hides it at once, without fading.
+    virtual bool CtxHintShown() { return false; }
+    virtual void ShowCtxHint(const std::wstring& text, uint32_t color, int timeout) {
+        (void)text;
+        (void)color;
+        (void)timeout;
+    }
+    virtual void HideCtxHint() {}
+    // The target option ctxHint: the context hint's time-out in seconds.
+    virtual int CtxHintTimeout() { return 0; }
+    // The editor window, as a number; 0 when there is none.
+    virtual uintptr_t WindowId() { return 0; }
     // Report an exception of a key's analysis instead of dropping it.
     virtual bool HandleExc() { return false; }
     virtual void ReportException(const std::wstring& title, const std::wstring& msg) {

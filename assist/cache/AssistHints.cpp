@@ -6,6 +6,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/ConnectPref.h"
 
 namespace qv {
 
@@ -393,6 +394,72 @@ bool TAssistManager::HotTrack(TAssistTarget* t) {
         }
     }
     t->HideHint();
+    return false;
+}
+
+namespace {
+
+// The editor window the context hint was shown for last (one hint for the process).
+uintptr_t ctxHintWindow = 0;
+
+// The record of a window-position change as the window procedure gets it.
+struct TWindowPosRec {
+    void* wnd;
+    void* insertAfter;
+    int x, y, cx, cy;
+    unsigned flags; // 1 no size, 2 no move, ...
+};
+
+} // namespace
+
+void ContextHintForget(uintptr_t window) {
+    if (window && window == ctxHintWindow) ctxHintWindow = 0;
+}
+
+std::wstring ContextHintText(const TCacheObject& ctx, const std::wstring& recordServer) {
+    std::wstring s;
+    if (!EqualText(ctx.server(), L"noSrv"))
+        s = L"Server: " + ctx.server() + L"\r\n";
+    else if (!recordServer.empty())
+        s = L"Server: " + recordServer + L"\r\n";
+    else
+        s = L"Login: " + ctx.login() + L"\r\n";
+    if (!EqualText(ctx.database(), L"noDB"))
+        s += L"Database: " + ctx.database();
+    else
+        s += L"Schema: " + ctx.schema();
+    return s;
+}
+
+bool TAssistManager::ShowContext(const TAssistMsg* m) {
+    if (!m || !m->trm || !dbm || !dbm->connected || dbm->intercepted || dbm->dbType == dbAccess) return false;
+    TAssistTarget* t = m->trm;
+    switch (m->msg) {
+        case 7: { // WM_SETFOCUS; wPar the window that lost the focus
+            if (t->CtxHintShown()) return true;
+            // The focus coming back from a window of the same program to the editor the hint
+            // was shown for: once is enough.
+            if (m->wPar && t->WindowId() == ctxHintWindow) return false;
+            if (t->Suspended() || isRefVis) return false;
+            TAssistData ad;
+            if (!InitAssistData(ad) || !ad.ctxSrv) return false;
+            const std::wstring text = ContextHintText(*ad.ctxSrv, dbm->dbConn.srvName);
+            t->ShowCtxHint(text, connPref ? uint32_t(connPref->hiliColor) : 0, t->CtxHintTimeout());
+            ctxHintWindow = t->WindowId();
+            return true;
+        }
+        case 8: // WM_KILLFOCUS; wPar the window that gains it
+            if (!m->wPar) ctxHintWindow = 0;
+            break;
+        case 70: { // WM_WINDOWPOSCHANGING: a change that neither sizes nor moves keeps the hint
+            const auto* wp = reinterpret_cast<const TWindowPosRec*>(m->lPar);
+            if (wp && (wp->flags & 3) == 3) return false;
+            break;
+        }
+        default:
+            break;
+    }
+    if (t->CtxHintShown()) t->HideCtxHint();
     return false;
 }
 

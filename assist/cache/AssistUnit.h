@@ -51,6 +51,11 @@ std::wstring GetQualifiedName(const TAssistData& ad, wchar_t addDelim);
 // The name pattern whose tables' data a hint's script command exports: database "." schema or
 // "*" "." object or "*"; empty without a database level.
 std::wstring ScriptDataPattern(const TAssistData& ad);
+// The context hint's text: the server (else the connection record's server, else the login) on
+// the first line, the current database (else the schema) on the second.
+std::wstring ContextHintText(const TCacheObject& ctx, const std::wstring& recordServer);
+// An editor window going away: the context hint no longer counts as shown for it.
+void ContextHintForget(uintptr_t window);
 // The question asked before a cache refresh or a change of connection closes the forms that use
 // the connection (their captions).
 std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool isConnect);
@@ -141,6 +146,9 @@ public:
     // Ctrl+hover: underlines the name under the mouse and shows its hint; a Ctrl+click runs its
     // action (ShowDDL with 0). True only when a click ran it.
     bool HotTrack(TAssistTarget* t);
+    // The connection-context hint for a target's focus message (7 focus gained, 8 lost, 70 a
+    // position change, any other hides it); true when it is shown or already visible.
+    bool ShowContext(const TAssistMsg* m);
     // Runs context command cmd on the request's object (stmtLine: the editor line of a data
     // preview); the commands whose windows this build lacks are logged and do nothing.
     void ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine);

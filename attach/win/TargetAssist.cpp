@@ -331,6 +331,14 @@ public:
         if (THyperHint* h = SharedHyperHint(); h && h->IsShown()) h->HideHint(true);
     }
 
+    bool CtxHintShown() override { return ContextHintShown(); }
+    void ShowCtxHint(const std::wstring& text, uint32_t color, int timeout) override {
+        ShowContextHint(t_, text, color, timeout);
+    }
+    void HideCtxHint() override { HideContextHint(); }
+    int CtxHintTimeout() override { return t_.pref ? t_.pref->ctxHint : 0; }
+    uintptr_t WindowId() override { return uintptr_t(t_.wnd); }
+
     void NotifyCtxChanged() override {
         if (::IsWindow(t_.wnd)) ::PostMessageW(t_.wnd, WM_APP_CONNCHANGED, 0, 0);
     }

@@ -76,6 +76,9 @@ public:
 
 TSharedHintTarget hintTarget;
 std::unique_ptr<THyperHint> sharedHint;
+// The connection-context hint and the target it serves.
+TSharedHintTarget ctxTarget;
+std::unique_ptr<THyperHint> ctxHint;
 const void* hintCtx = nullptr; // the shown object, registered for WM_APP_HINTCOMMAND
 
 void SetHintContext(const void* ctx) {
@@ -423,7 +426,48 @@ void HotClick(TTargetManager& t, int type) {
     }
 }
 
+THyperHint* ContextHint() { return ctxHint.get(); }
+
+bool ContextHintShown() { return ctxHint && ctxHint->isVis && ctxHint->IsShown(); }
+
+void ShowContextHint(TTargetManager& t, const std::wstring& text, std::uint32_t color, int timeout) {
+    if (!ctxHint) {
+        ctxHint = std::make_unique<THyperHint>(hkConnection);
+        ctxHint->m.title = L"Quorvane - Connection Context";
+        ctxHint->isAnim = true;
+    }
+    THyperHint& h = *ctxHint;
+    if (h.IsShown()) h.HideHint(true);
+    h.SetCode(hkConnection);
+    ctxTarget.t = &t;
+    h.data = &ctxTarget;
+    h.m.color = color ? TColor(color) : TColor(::GetSysColor(COLOR_INFOBK));
+    h.m.timeout = timeout;
+    // The editor's client area on the screen (SQL*Plus: its window rectangle).
+    RECT er{};
+    if (t.code == tmSqlPlus) {
+        ::GetWindowRect(t.wnd, &er);
+    } else {
+        ::GetClientRect(t.wnd, &er);
+        ::MapWindowPoints(t.wnd, nullptr, reinterpret_cast<POINT*>(&er), 2);
+    }
+    const int editW = er.right - er.left;
+    const TRect s = h.CalcHintRect(std::max(editW, 220), text);
+    const int w = std::max(220, std::min<int>(s.right, editW)), ht = s.bottom;
+    h.ActivateHint({er.right - w, er.bottom - ht, er.right, er.bottom}, text);
+}
+
+void HideContextHint() {
+    if (ctxHint && ctxHint->IsShown()) ctxHint->HideHint(true);
+}
+
 void ForgetHoverTarget(TTargetManager& t) {
+    if (ctxTarget.t == &t) {
+        HideContextHint();
+        if (ctxHint) ctxHint->data = nullptr;
+        ctxTarget.t = nullptr;
+    }
+    ContextHintForget(uintptr_t(t.wnd));
     if (ul.owner == &t) {
         ul.shown = false;
         ul.owner = nullptr;
@@ -443,6 +487,8 @@ void ForgetHoverTarget(TTargetManager& t) {
 void FreeHoverState() {
     SetHintContext(nullptr);
     sharedHint.reset();
+    ctxHint.reset();
+    ctxTarget.t = nullptr;
     hintTarget.t = nullptr;
     FreeBitmaps();
     ul = TUnderline();

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 #include "attach/adapters/EditCtrl.h"
 
@@ -34,6 +35,15 @@ void HideHyperHint();
 void ShowObjectHint(TTargetManager& t, const TAssistHint& h, int x, int y, const TRect& tokenRect);
 // The shared hint is shown for the name of this rectangle.
 bool HyperHintShowsRect(const TRect& r);
+
+// The connection-context hint: one for the process, made on first use (kind 2, fading, titled
+// "Quorvane - Connection Context"); null before that. Shown for t in the bottom right corner of
+// its editor, at least 220 and at most the editor wide, in color, for timeout seconds; its
+// "Change Connection..." and "Turn Off" act on t. Hidden at once, without fading.
+THyperHint* ContextHint();
+bool ContextHintShown();
+void ShowContextHint(TTargetManager& t, const std::wstring& text, std::uint32_t color, int timeout);
+void HideContextHint();
 
 // The target window procedure's filters. The shared hint's, before the host: hides it on keys,
 // clicks and when the mouse leaves its area, and shows the hint of a name the mouse rests on;

@@ -511,6 +511,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     BookmarksPostWndProc(*this, msg, wParam, lParam);
     // 10./11. After the host.
     TimersAfterHost(msg, wParam);
+    UpdateCtxHint(msg, wParam, lParam);
     switch (msg) {
         case WM_DESTROY:
             OnDestroyWindow();

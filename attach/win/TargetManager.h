@@ -151,6 +151,11 @@ public:
     void SetExecStatus(int status, double bmark);
     void AfterExecute();
     bool KillSession();
+    // The connection-context hint: shown for this editor now (unless it shares the host's
+    // connection, the option is off, it is a DDL view, SQL*Plus, script or dialog editor, or its
+    // window is hidden); updated for a focus, key or position message after the host.
+    void ShowDbContext();
+    void UpdateCtxHint(UINT msg, WPARAM wParam, LPARAM lParam);
     void ResetIdle();
     void StopSyntaxCheck(bool force);
     // The automatic selection (or deletion) of a "/*{ ... }*/" comment around the caret: 0 none,

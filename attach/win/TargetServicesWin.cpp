@@ -63,6 +63,22 @@ bool TTargetManager::KillSession() {
     return false;
 }
 
+void TTargetManager::ShowDbContext() {
+    if (connShared || !pref || pref->ctxHint <= 0 || code == tmDdlView || code == tmSqlPlus || code == tmQVScrivlet ||
+        code == tmDlgEdit || !::IsWindowVisible(wnd))
+        return;
+    TCallbackMsg m{WM_SETFOCUS, 0, 0, this};
+    AssistCBack(cpShowContext, &m, false);
+}
+
+void TTargetManager::UpdateCtxHint(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg != WM_SETFOCUS && msg != WM_KILLFOCUS && msg != WM_WINDOWPOSCHANGING && msg != WM_KEYDOWN) return;
+    if (connShared || !pref || pref->ctxHint < 1 || code == tmDdlView || code == tmSqlPlus || code == tmQVScrivlet)
+        return;
+    TCallbackMsg m{msg, wParam, lParam, this};
+    AssistCBack(cpShowContext, &m, false);
+}
+
 void TTargetManager::ResetIdle() {
     idleSec = 0;
     StopSyntaxCheck(false);

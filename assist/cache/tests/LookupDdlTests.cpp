@@ -368,9 +368,11 @@ namespace {
 const wchar_t* const kMyFixture[] = {
     L"DROP TABLE IF EXISTS dd_emp",
     L"DROP VIEW IF EXISTS dd_v",
+    L"DROP VIEW IF EXISTS `dd``q'v`",
     L"DROP FUNCTION IF EXISTS dd_f",
     L"CREATE TABLE dd_emp (id int PRIMARY KEY, name varchar(20) NOT NULL COMMENT 'who')",
     L"CREATE VIEW dd_v AS SELECT id FROM dd_emp",
+    L"CREATE VIEW `dd``q'v` AS SELECT name FROM dd_emp",
     L"CREATE FUNCTION dd_f(a int) RETURNS int DETERMINISTIC RETURN a + 1",
     L"CREATE TRIGGER dd_trg BEFORE INSERT ON dd_emp FOR EACH ROW SET NEW.name = UPPER(NEW.name)",
     L"DROP EVENT IF EXISTS dd_ev",
@@ -428,14 +430,42 @@ TEST_F(MyDdl, ShowCreateForTablesAlwaysAndForTheRestOnlyWhenAsked) {
         EXPECT_NE(ddl.find(c.name), std::wstring::npos) << EncodeUtf8(ddl);
         EXPECT_EQ(err, L"");
     }
-    // A view without "*": no SHOW CREATE, and MySQL has no DDL query.
+    // A view without "*": no SHOW CREATE, the DDL query makes its statement from the catalogue,
+    // the names bound as values (a quote and a back quote in the name change nothing).
     pref_.ddlUtility.clear();
-    TAssistData v;
-    ASSERT_TRUE(am->InitAssistData(v));
-    ASSERT_TRUE(am->FindObject(db + L".dd_v", v, 0, 2));
+    const struct {
+        const wchar_t *name, *text;
+    } views[] = {
+        {L"dd_v", L"CREATE OR REPLACE VIEW `dd_v` AS\nselect `dd_emp`.`id` AS `id` from `dd_emp`"},
+        {L"dd`q'v", L"CREATE OR REPLACE VIEW `dd``q'v` AS\nselect `dd_emp`.`name` AS `name` from `dd_emp`"},
+    };
+    for (const auto& c : views) {
+        SCOPED_TRACE(EncodeUtf8(c.name));
+        TAssistData v;
+        ASSERT_TRUE(am->InitAssistData(v));
+        ASSERT_TRUE(am->FindObject(db, v, 0, 1));
+        v.qType = qtObjects;
+        const int arr = am->CacheGetData(v);
+        ASSERT_GT(arr, 1);
+        for (auto& o : am->cache->obj[size_t(arr)])
+            if (o.name() == c.name) v.pobj[3] = &o;
+        ASSERT_NE(v.pobj[3], nullptr);
+        std::wstring err;
+        std::wstring ddl = am->GetObjectDDL(v, &err, false, false, 0);
+        // The schema the view is in, that of the connection, qualifies every name.
+        const std::wstring q = L"`" + db + L"`.";
+        ASSERT_EQ(ddl.find(q), 23u) << EncodeUtf8(ddl);
+        for (size_t at; (at = ddl.find(q)) != std::wstring::npos;) ddl.erase(at, q.size());
+        EXPECT_EQ(ddl, c.text) << EncodeUtf8(err);
+        EXPECT_EQ(err, L"");
+    }
+    // A function without "*" has no code from the DDL query: the reason names the query.
+    TAssistData f;
+    ASSERT_TRUE(am->InitAssistData(f));
+    ASSERT_TRUE(am->FindObject(db + L".dd_f", f, 0, 2));
     std::wstring err;
-    EXPECT_EQ(am->GetObjectDDL(v, &err, false, false, 0), L"");
-    EXPECT_NE(err.find(L"The \"DDL\" query is not defined for the"), std::wstring::npos) << EncodeUtf8(err);
+    EXPECT_EQ(am->GetObjectDDL(f, &err, false, false, 0), L"");
+    EXPECT_NE(err.find(L"Check the \""), std::wstring::npos) << EncodeUtf8(err);
 }
 
 TEST_F(MyDdl, UseSwitchesTheDatabaseNoDbIsRefused) {

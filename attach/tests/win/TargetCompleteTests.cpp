@@ -716,6 +716,175 @@ void SaveAround(const std::string& file, HWND main, HWND hint) {
 
 } // namespace
 
+namespace {
+
+// Waits up to 10 s for a condition, pumping messages.
+bool WaitFor(const std::function<bool()>& ok) {
+    for (int i = 0; i < 200 && !ok(); ++i) Pump(50);
+    return ok();
+}
+
+// The focus comes to the editor from outside the program (no window of it had the focus).
+void FocusFromOutside(HWND main, HWND edit) {
+    ::SetForegroundWindow(main);
+    ::SetFocus(nullptr);
+    Pump(50);
+    ::SetFocus(edit);
+    Pump(50);
+}
+
+// The editor gets the focus back from another window of the program.
+void FocusFromMain(HWND main, HWND edit) {
+    ::SetFocus(main);
+    Pump(50);
+    ::SetFocus(edit);
+    Pump(50);
+}
+
+} // namespace
+
+// The editor getting the focus shows the connection context in its bottom right corner while
+// the editor keeps the focus and the foreground; a key or the focus leaving hides it, and the
+// editor regaining the focus from a window of the same program does not show it again.
+TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
+    HideContextHint();
+    FocusFromOutside(main, edit);
+    ASSERT_TRUE(WaitFor(ContextHintShown)) << "the hint after the focus came in";
+    THyperHint* h = ContextHint();
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+    EXPECT_EQ(h->m.code, hkConnection);
+    EXPECT_EQ(h->m.title, L"Quorvane - Connection Context");
+    EXPECT_EQ(h->m.timeout, 5) << "the target's ctxHint";
+    std::wstring expected;
+    switch (GetParam().dbType) {
+        case dbPostgre:
+            expected = L"Server: " + PgConnInfo().srvName + L"\r\nDatabase: " + dbName;
+            break;
+        case dbMySql:
+            expected = L"\r\nSchema: " + dbName; // after the server's host name
+            break;
+        default:
+            expected = L"Server: local\r\nSchema: main";
+            break;
+    }
+    if (GetParam().dbType == dbMySql) {
+        EXPECT_EQ(h->m.txt.rfind(L"Server: ", 0), 0u) << EncodeUtf8(h->m.txt);
+        ASSERT_GT(h->m.txt.size(), expected.size());
+        EXPECT_EQ(h->m.txt.substr(h->m.txt.size() - expected.size()), expected) << EncodeUtf8(h->m.txt);
+    } else {
+        EXPECT_EQ(h->m.txt, expected);
+    }
+    // In the editor's bottom right corner, at least 220 wide.
+    RECT er{}, hr{};
+    ::GetClientRect(edit, &er);
+    ::MapWindowPoints(edit, nullptr, reinterpret_cast<POINT*>(&er), 2);
+    ::GetWindowRect(h->wnd, &hr);
+    EXPECT_EQ(hr.right, er.right);
+    EXPECT_EQ(hr.bottom, er.bottom);
+    EXPECT_GE(hr.right - hr.left, 220);
+    EXPECT_LE(hr.right - hr.left, er.right - er.left);
+    ASSERT_TRUE(WaitFor([&] { return h->blend >= 255; })) << "faded in";
+    // Painted in the info-tip colour, which the test connection keeps (its colour is 0).
+    HDC dc = ::GetDC(h->wnd), mem = ::CreateCompatibleDC(dc);
+    HBITMAP bmp = ::CreateCompatibleBitmap(dc, hr.right - hr.left, hr.bottom - hr.top);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::PrintWindow(h->wnd, mem, 0);
+    EXPECT_EQ(::GetPixel(mem, 4, (hr.bottom - hr.top) / 2), ::GetSysColor(COLOR_INFOBK));
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(h->wnd, dc);
+    SaveAround(std::string("target_complete_") + GetParam().name + "_context_hint.png", main, h->wnd);
+
+    Key(edit, VK_RIGHT);
+    EXPECT_FALSE(h->IsShown()) << "a key hides it at once";
+    FocusFromMain(main, edit);
+    Pump(200);
+    EXPECT_FALSE(h->IsShown()) << "the same editor regaining the focus from the program";
+
+    FocusFromOutside(main, edit);
+    ASSERT_TRUE(WaitFor(ContextHintShown)) << "after the focus had left the program";
+    ::SetFocus(main);
+    Pump(20);
+    EXPECT_FALSE(h->IsShown()) << "the focus leaving hides it";
+}
+
+// A click on "Change Connection..." connects the target again; one on "Turn Off" switches the
+// target's option off and hides the hint, the editor keeping the focus; then, as with a target sharing the host's connection or a DDL view, the focus shows
+// nothing. Asked for, it shows and stays for the option's seconds.
+TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
+    TPointerAway away;
+    HideContextHint();
+    FocusFromOutside(main, edit);
+    ASSERT_TRUE(WaitFor(ContextHintShown));
+    THyperHint* h = ContextHint();
+    RECT hr{}, er{};
+    ::GetWindowRect(h->wnd, &hr);
+    ::GetWindowRect(edit, &er);
+
+    // "Change Connection..." connects the target again: a new session.
+    TDBManager& dbm = *t->AssistMng()->dbm;
+    const TDbType kind0 = GetParam().dbType;
+    const wchar_t* sessionSql = kind0 == dbPostgre ? L"SELECT pg_backend_pid()"
+                                : kind0 == dbMySql ? L"SELECT CONNECTION_ID()"
+                                                   : nullptr;
+    bool ok = false;
+    const std::wstring session = sessionSql ? ExecQueryText(dbm, sessionSql, &ok) : L"";
+    ASSERT_TRUE(MovePointerTo({hr.left + 12, hr.bottom - 8}));
+    EXPECT_TRUE(WaitFor([&] { return h->m.overId == 2; })) << "over Change Connection...";
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); }));
+    EXPECT_TRUE(dbm.connected);
+    if (sessionSql) {
+        const std::wstring again = ExecQueryText(dbm, sessionSql, &ok);
+        EXPECT_TRUE(ok);
+        EXPECT_FALSE(again.empty());
+        EXPECT_NE(again, session) << "connected again";
+    }
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+
+    FocusFromOutside(main, edit);
+    ASSERT_TRUE(WaitFor(ContextHintShown));
+    ::GetWindowRect(h->wnd, &hr);
+    ASSERT_TRUE(MovePointerTo({hr.right - 12, hr.bottom - 8}));
+    EXPECT_TRUE(WaitFor([&] { return h->m.overId == 3; })) << "over Turn Off";
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    EXPECT_TRUE(WaitFor([&] { return t->pref->ctxHint == 0; })) << "the option is off";
+    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); }));
+    EXPECT_EQ(::GetFocus(), edit);
+    EXPECT_EQ(::GetForegroundWindow(), main);
+    auto nothingOnFocus = [&](const char* what) {
+        FocusFromOutside(main, edit);
+        Pump(200);
+        EXPECT_FALSE(ContextHintShown()) << what;
+    };
+    nothingOnFocus("the option off");
+    t->pref->ctxHint = 5;
+    t->connShared = true;
+    nothingOnFocus("a shared connection");
+    t->connShared = false;
+    const TTargetType kind = t->code;
+    t->code = tmDdlView;
+    nothingOnFocus("a DDL view");
+    t->code = kind;
+    // Shown on request, for the target's time-out: gone a second after it faded in, unless the
+    // pointer rests on it.
+    ASSERT_TRUE(MovePointerTo({er.left + 20, er.top + 20}));
+    t->pref->ctxHint = 1;
+    t->ShowDbContext();
+    ASSERT_TRUE(WaitFor(ContextHintShown)) << "shown on request";
+    EXPECT_EQ(h->m.timeout, 1);
+    ASSERT_TRUE(WaitFor([&] { return h->blend >= 255; }));
+    const DWORD faded = ::GetTickCount();
+    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); })) << "hidden after its time-out";
+    EXPECT_GE(::GetTickCount() - faded, 900u);
+    EXPECT_EQ(::GetFocus(), edit);
+}
+
 // The mouse rests on a view's name: its hint opens over the editor, and a real click on its
 // "Edit" link opens the view's code as a document while the editor keeps the focus and stays in
 // the foreground.
@@ -759,14 +928,7 @@ TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocu
     EXPECT_EQ(::GetForegroundWindow(), main);
     EXPECT_EQ(Text(edit), L"select * from cust_view");
     const std::vector<fs::path> files = EditDocuments(L"cust_view");
-    if (GetParam().dbType == dbMySql) {
-        // MariaDB's views have no code query among the factory queries: the user is told, and
-        // nothing is written.
-        EXPECT_TRUE(files.empty());
-        ASSERT_EQ(warnings.size(), 1u);
-        EXPECT_NE(warnings[0].find(L"cust_view"), std::wstring::npos) << EncodeUtf8(warnings[0]);
-        return;
-    }
+    EXPECT_TRUE(warnings.empty()) << EncodeUtf8(warnings.empty() ? L"" : warnings[0]);
     ASSERT_EQ(files.size(), 1u) << (warnings.empty() ? "" : EncodeUtf8(warnings[0]));
     const std::string code = LogBytes(files[0]);
     fs::remove(files[0]);
