@@ -141,6 +141,9 @@ public:
     // Ctrl+hover: underlines the name under the mouse and shows its hint; a Ctrl+click runs its
     // action (ShowDDL with 0). True only when a click ran it.
     bool HotTrack(TAssistTarget* t);
+    // After a caret move or the jump and select commands (msg 786, wPar 0 or 2): highlights the
+    // partner of the bracket at the caret or offers the "*" of a SELECT; true when an item is hot.
+    bool HotBrack(const TAssistMsg* m);
     // Runs context command cmd on the request's object (stmtLine: the editor line of a data
     // preview); the commands whose windows this build lacks are logged and do nothing.
     void ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine);

@@ -12,6 +12,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/BookmarkLayout.h"
 #include "attach/adapters/EditCtrl.h"
+#include "attach/tests/win/StockScintilla.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/EditorMarksWin.h"
@@ -57,18 +58,6 @@ void Click() {
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     PumpMessages(150);
-}
-
-HMODULE StockScintilla() {
-#ifdef QV_STOCK_SCINTILLA_DLL
-    std::string path = QV_STOCK_SCINTILLA_DLL;
-    if (HMODULE m = ::LoadLibraryA(path.c_str())) return m;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return ::LoadLibraryA(("Z:" + path).c_str());
-#else
-    return ::LoadLibraryW(L"Scintilla.dll");
-#endif
 }
 
 enum TKind { kEdit, kRich, kScintilla };
