@@ -361,6 +361,46 @@ TEST_F(Painted, NamesAreInvertedWhereverTheyShowInTheVisibleLines) {
     EXPECT_TRUE(gInverted.empty());
 }
 
+TEST_F(Painted, EditorsThatDrawAdornmentsGetThemInsteadOfInversions) {
+    struct TAdornEdit : TMemEditCtrl {
+        struct TMark {
+            int code, color, line, s, e;
+        };
+        std::vector<TMark> marks;
+        bool UseAdornments() override { return true; }
+        bool AddAdornment(int code, int color, int line, int s, int e, bool) override {
+            marks.push_back({code, color, line, s, e});
+            return true;
+        }
+        using TEditCtrl::AddAdornment;
+    };
+    TEditManager em(new TAdornEdit());
+    auto& ed = *static_cast<TAdornEdit*>(em.ec);
+    ed.grid = true;
+    TEditAidsHost host;
+    em.host = &host;
+    em.dbType = dbSqlServer;
+    ed.SetText(L"select f(a) from t where a > f(a)");
+    ed.SetCaret(10);
+    TEditToken partner, at;
+    int flags = 0;
+    EXPECT_EQ(TEditAids(em).HiLiBrackets(0x00FFFF, partner, at, &flags), 1);
+    EXPECT_TRUE(gInverted.empty());
+    EXPECT_TRUE(ed.marks.empty()) << "the target's paint adds them";
+    EXPECT_EQ(host.hiliBrack[1].sPos, 8);
+    TEditAids(em).HiLiTokenRect(0x00FFFF, host.hiliBrack[1]);
+    ASSERT_EQ(ed.marks.size(), 1u);
+    EXPECT_EQ(ed.marks[0].code, 2);
+    EXPECT_EQ(ed.marks[0].color, 0x00FFFF);
+    EXPECT_EQ(ed.marks[0].s, 8);
+    ed.marks.clear();
+    std::wstring name = L"a";
+    EXPECT_TRUE(TEditAids(em).HiLiNames(name, 0xDDFFDD));
+    ASSERT_EQ(ed.marks.size(), 3u);
+    EXPECT_EQ(ed.marks[1].s, 25);
+    EXPECT_TRUE(gInverted.empty());
+}
+
 TEST(HotBracket, JumpAndSelectToThePartner) {
     struct Case {
         const wchar_t* text;

@@ -169,6 +169,15 @@ TEST_P(TargetBrackets, BothPartnersAreInvertedUntilTheCaretMovesAway) {
     EXPECT_EQ(HotHint()->m.txt, L"Jump to opening (\r\n\r\nSelect to opening (");
     ASSERT_TRUE(WaitFor([&] { return Lit(8) && Lit(15) && Yellow(12) == 0; })) << "the new pair replaced the old one";
     Shot("bracket_hint");
+    // The hint follows the pointer: gone away from the bracket, back over it.
+    ::SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(400, 200));
+    EXPECT_FALSE(HotHint()->IsShown());
+    ::SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(r.left - 2, (r.top + r.bottom) / 2));
+    EXPECT_TRUE(HotHint()->IsShown());
+    // With the button held after it was hidden once (a drag), it stays away.
+    ::SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(400, 200));
+    ::SendMessageW(edit, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(r.left - 1, (r.top + r.bottom) / 2));
+    EXPECT_FALSE(HotHint()->IsShown());
     // Away from any bracket: nothing stays inverted and nothing is hot.
     Key(VK_HOME);
     ASSERT_EQ(Sel().sPos, 0);
