@@ -247,6 +247,20 @@ TEST_P(TargetBrackets, AClickedNameIsHighlightedWhereverItShows) {
     EXPECT_EQ(t->hiliStr, L"");
 }
 
+TEST_P(TargetBrackets, ASmartEndShowsTheTrailingCommentItStoppedBefore) {
+    t->pref->smartHome = true;
+    const COLORREF grey = RGB(0xE8, 0xE8, 0xE8);
+    SetText("select a  -- note\r\nb\r\n");
+    Caret(2);
+    Key(VK_END);
+    ASSERT_EQ(Sel().sPos, 8);
+    EXPECT_TRUE(WaitFor([&] { return Lit(8, grey) && Lit(13, grey); }));
+    EXPECT_EQ(Yellow(5, nullptr, grey), 0);
+    // Typing on drops it.
+    ::SendMessageW(edit, WM_CHAR, L'x', 1);
+    EXPECT_TRUE(WaitFor([&] { return Yellow(10, nullptr, grey) == 0 && Yellow(14, nullptr, grey) == 0; }));
+}
+
 INSTANTIATE_TEST_SUITE_P(Editors, TargetBrackets, testing::Values(kEdit, kScintilla),
                          [](const testing::TestParamInfo<TKind>& i) {
                              return std::string(i.param == kEdit ? "Edit" : "Scintilla");
