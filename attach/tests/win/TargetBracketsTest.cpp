@@ -247,6 +247,24 @@ TEST_P(TargetBrackets, AClickedNameIsHighlightedWhereverItShows) {
     EXPECT_EQ(t->hiliStr, L"");
 }
 
+TEST_P(TargetBrackets, WithTheHandCursorAClickOnTheBracketJumps) {
+    t->pref->jumpBrack = jtAll;
+    SetText(kText);
+    const int base = Ec().GetLinePos(0);
+    TEditPos at{base + 16, 0, base + 16, 0};
+    const TRect r = Ec().GetSelRect(&at);
+    const LPARAM pt = MAKELPARAM(r.left, (r.top + r.bottom) / 2);
+    ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    ::SendMessageW(edit, WM_LBUTTONUP, 0, pt);
+    ASSERT_NE(ActiveHotItem(), nullptr);
+    EXPECT_EQ(ActiveHotItem()->mode, 1);
+    // The next press on the item jumps to the "(" instead of placing the caret there.
+    ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, pt);
+    ::SendMessageW(edit, WM_LBUTTONUP, 0, pt);
+    EXPECT_EQ(Sel().sPos, 8);
+    EXPECT_EQ(Sel().ePos, 8);
+}
+
 TEST_P(TargetBrackets, ASmartEndShowsTheTrailingCommentItStoppedBefore) {
     t->pref->smartHome = true;
     const COLORREF grey = RGB(0xE8, 0xE8, 0xE8);
