@@ -3,10 +3,12 @@
 #include "assist/EditAids.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <vector>
 
 #include "assist/EditUnit.h"
 #include "assist/EditUtils.h"
+#include "attach/adapters/EditHighlight.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -403,7 +405,7 @@ void TEditAids::Comment(int cmd, bool meth) {
     }
 }
 
-int TEditAids::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0, int* scrollId) {
+int TEditAids::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0, int* scrollId, TRect* hotRect) {
     TEditPos caret;
     if (!ec->GetCurLine(&caret)) return 0;
     std::wstring text = VisibleLine(ec, caret.sLine);
@@ -511,7 +513,19 @@ int TEditAids::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0, in
         host->hiliBrack[0] = from.pos;
         host->hiliBrack[1] = t.pos;
         host->hiliBrackColor = color;
+        if (ec->UseAdornments()) {
+            ec->Invalidate();
+        } else {
+            Invert(0, color, from.pos);
+            Invert(0, color, t.pos);
+        }
     }
+    if (scrollId && *scrollId >= 0) {
+        const TRect pr = ec->GetSelRect(&t.pos), c = ec->ClientRect();
+        if (pr.top < c.top || pr.bottom > c.bottom) *scrollId |= 2;
+        if (pr.left < c.left || pr.right > c.right) *scrollId |= 4;
+    }
+    if (hotRect) *hotRect = ec->GetSelRect(&from.pos);
     if (got == kwCommL)
         t.SetText(L"/*");
     else if (got == kwCommR)
@@ -521,7 +535,38 @@ int TEditAids::HiLiBrackets(int hiliColor, TEditToken& tkn, TEditToken& tkn0, in
         t.SetText(ends[got - kwEndIf]);
     }
     tkn = t;
-    return 1;
+    return scrollId && *scrollId >= 0 ? 1 : 0;
+}
+
+void TEditAids::Invert(int slot, int hiliColor, const TEditPos& pos) {
+    if (!hiliColor || pos.sLine < 0) return;
+    TRect r = ec->GetSelRect(&pos);
+    if (void* bmp = HiliBitmap(slot, uint32_t(hiliColor) ^ 0xFFFFFFu)) EditHighlight(*ec, &r, bmp);
+}
+
+void TEditAids::HiLiTokenRect(int hiliColor, const TEditPos& pos) {
+    if (!hiliColor || pos.sLine < 0) return;
+    if (ec->UseAdornments()) {
+        const TPoint p = ec->GetCoord(pos.sLine, pos.sPos);
+        const TRect c = ec->ClientRect();
+        if (p.x >= c.left && p.x < c.right && p.y >= c.top && p.y < c.bottom)
+            ec->AddAdornment(2, hiliColor, &pos, false);
+        return;
+    }
+    Invert(0, hiliColor, pos);
+}
+
+template <class F>
+void TEditAids::ForEachToken(int ln, F f) {
+    TEditToken t;
+    const int start = ec->GetLinePos(ln), end = ec->GetLineEPos(ln);
+    t.pos = TEditPos{start, ln, start, ln};
+    ec->ResetLine();
+    while (ec->GetTokenR(t, 1) && t.pos.sLine == ln && t.pos.sPos < end) {
+        if (!f(t)) return;
+        t.pos.sPos = std::max(t.pos.ePos, t.pos.sPos + 1);
+        t.pos.ePos = t.pos.sPos;
+    }
 }
 
 namespace {
@@ -675,7 +720,25 @@ bool TEditAids::HiLiInsPair() {
 }
 
 bool TEditAids::HiLiNames(std::wstring& hiliStr, int hiliColor) {
-    if (hiliColor != 0) return false; // painting belongs to the target's paint routine
+    if (hiliColor != 0) {
+        if (hiliStr.empty()) return false;
+        const TRect c = ec->ClientRect();
+        const int top = ec->GetTopLine(), rows = (c.bottom - c.top) / std::max(1, ec->GetLineHeight());
+        const int last = std::min(ec->GetLineCount() - 1, top + rows + 1);
+        const bool adorn = ec->UseAdornments();
+        void* bmp = adorn ? nullptr : HiliBitmap(1, uint32_t(hiliColor) ^ 0xFFFFFFu);
+        bool any = false;
+        for (int ln = std::max(0, top - 1); ln <= last; ++ln)
+            ForEachToken(ln, [&](TEditToken& t) {
+                if (!t.Eqv(hiliStr)) return true;
+                any = true;
+                if (adorn && ec->AddAdornment(2, hiliColor, &t.pos, false)) return true;
+                TRect r = ec->GetSelRect(&t.pos);
+                if (bmp) EditHighlight(*ec, &r, bmp);
+                return true;
+            });
+        return any;
+    }
     std::wstring word;
     TEditPos caret;
     if (ec->GetCurSel(&caret) >= 0 && !caret.IsRange()) {
@@ -693,17 +756,11 @@ bool TEditAids::HiLiNames(std::wstring& hiliStr, int hiliColor) {
     if (!word.empty()) {
         int count = 0;
         int lines = std::min(ec->GetLineCount(), 10001);
-        for (int ln = 0; ln < lines && count < 2; ++ln) {
-            TEditToken t;
-            int start = ec->GetLinePos(ln);
-            t.pos = TEditPos{start, ln, start, ln};
-            ec->ResetLine();
-            while (ec->GetTokenR(t, 1) && t.pos.sLine == ln && t.pos.sPos < ec->GetLineEPos(ln)) {
+        for (int ln = 0; ln < lines && count < 2; ++ln)
+            ForEachToken(ln, [&](TEditToken& t) {
                 if (t.Eqv(word)) ++count;
-                t.pos.sPos = std::max(t.pos.ePos, t.pos.sPos + 1);
-                t.pos.ePos = t.pos.sPos;
-            }
-        }
+                return count < 2;
+            });
         if (count < 2) word.clear();
     }
     if (EqualAsciiText(word, hiliStr) && word.size() == hiliStr.size()) return false;
@@ -711,6 +768,47 @@ bool TEditAids::HiLiNames(std::wstring& hiliStr, int hiliColor) {
     if (host) host->hiliStr = word;
     ec->Invalidate();
     return true;
+}
+
+std::wstring HotHintText(const THotItem& item, const std::wstring& keyText) {
+    if (item.kind == hotExpandClick || item.kind == hotExpandKey)
+        return L"Click here or press " + keyText + L"\r\n" +
+               (item.kwCtx == kwSelect ? L"to choose columns for the query." : L"for code expansion.");
+    if (item.kind == hotStmtHelp) return item.target.Text();
+    std::wstring name = item.target.Text();
+    for (wchar_t& ch : name) ch = wchar_t(std::towupper(ch));
+    const std::wstring x = ((item.kind & 1) ? L"opening " : L"closing ") + name;
+    return L"Jump to " + x + L"\r\n\r\nSelect to " + x;
+}
+
+void HotBracketJump(TEditCtrl& ec, const THotItem& item, int type) {
+    TEditPos to = item.target.pos;
+    if (item.kind & 2) {
+        int top;
+        if (item.kind & 1)
+            top = to.sLine - 1;
+        else if (ec.code == ecDimEdit)
+            top = std::min(to.sLine + 1, ec.GetLineCount() - 1);
+        else
+            top = to.sLine - ec.ClientRect().bottom / std::max(1, ec.GetLineHeight());
+        ec.ScrollTopLine(std::max(0, top));
+    }
+    if (type != 2) {
+        to.ePos = to.sPos;
+        to.eLine = to.sLine;
+    }
+    if (item.kind & 4) ec.ScrollLinePos(&to);
+    if (type == 2) {
+        const TEditPos& c = item.caret.pos;
+        if (ComparePos(c.sPoint(), to.ePoint()) >= 0) {
+            to.ePos = c.ePos;
+            to.eLine = c.eLine;
+        } else {
+            to.sPos = c.sPos;
+            to.sLine = c.sLine;
+        }
+    }
+    ec.SetCurSel(&to);
 }
 
 } // namespace qv

@@ -80,7 +80,7 @@ bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, bool isEnd, TKeyMod
         if ((!mods.shift && codeEnd == len) || col >= codeEnd) return false;
         newCol = codeEnd;
         if (codeEnd < len && em.host) {
-            em.host->hiliBrack[1] = {lineStart + codeEnd, M.y, lineStart + len, M.y};
+            em.host->hiliBrack[2] = {lineStart + codeEnd, M.y, lineStart + len, M.y};
             repaint = true;
         }
     }

@@ -16,7 +16,7 @@ struct TKeyMods {
 
 // VK_HOME (isEnd false) or VK_END; true when the key was handled and must not reach the editor.
 // After an End that stops before trailing comments or blanks, that part is the host's
-// hiliBrack[1] and `repaint` is set.
+// hiliBrack[2] and `repaint` is set.
 bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, bool isEnd, TKeyMods mods, bool& repaint);
 
 // The column where the code of a line ends: past a string's closing quote, before "--", past a

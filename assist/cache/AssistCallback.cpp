@@ -135,11 +135,13 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
         case cpHotTrack:
             result = HotTrack(reinterpret_cast<TAssistTarget*>(cpVal)) ? 1 : 0;
             break;
+        case cpHiLiBrackets:
+            result = HotBrack(reinterpret_cast<const TAssistMsg*>(cpVal)) ? 1 : 0;
+            break;
         case cpShowContext:
             result = ShowContext(reinterpret_cast<const TAssistMsg*>(cpVal)) ? 1 : 0;
             break;
         case cpSynCheck:
-        case cpHiLiBrackets:
         case cpCommand:
         case cpCtxMSCommand:
         case cpSCS: {

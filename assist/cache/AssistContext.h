@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "assist/EditAids.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/CacheRows.h"
@@ -209,6 +210,28 @@ public:
     virtual int CtxHintTimeout() { return 0; }
     // The editor window, as a number; 0 when there is none.
     virtual uintptr_t WindowId() { return 0; }
+    // The bracket and "*" hot items. The target's options for them: the bracket highlight
+    // colour (0 off), the jump mode (0 off, 1 hand cursor and click, 2 hint only); the target is
+    // a console-like editor where nothing jumps.
+    struct THotOpts {
+        int hiliBrack = 0;
+        int jumpBrack = 0;
+        bool sqlPlus = false;
+    };
+    virtual THotOpts HotOpts() { return {}; }
+    // The target's highlight ranges, colours and name (read, then written back when changed).
+    virtual void GetHili(TEditAidsHost& h) { (void)h; }
+    virtual void SetHili(const TEditAidsHost& h) { (void)h; }
+    // Repaints the editor at once (an inversion painted earlier goes, the target's highlights
+    // are painted again by its paint).
+    virtual void RepaintNow() {}
+    // The process's hot item: cleared (hand cursor off, hint hidden), made hot, its hint, the
+    // hand cursor over it, and its action (0 jump, 2 select to it).
+    virtual void HotReset() {}
+    virtual void SetHotItem(const THotItem& item) { (void)item; }
+    virtual void ShowHotHint(bool show) { (void)show; }
+    virtual void SetHotCursor(bool on) { (void)on; }
+    virtual void HotClick(int type) { (void)type; }
     // Report an exception of a key's analysis instead of dropping it.
     virtual bool HandleExc() { return false; }
     virtual void ReportException(const std::wstring& title, const std::wstring& msg) {

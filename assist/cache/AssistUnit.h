@@ -149,6 +149,9 @@ public:
     // The connection-context hint for a target's focus message (7 focus gained, 8 lost, 70 a
     // position change, any other hides it); true when it is shown or already visible.
     bool ShowContext(const TAssistMsg* m);
+    // After a caret move or the jump and select commands (msg 786, wPar 0 or 2): highlights the
+    // partner of the bracket at the caret or offers the "*" of a SELECT; true when an item is hot.
+    bool HotBrack(const TAssistMsg* m);
     // Runs context command cmd on the request's object (stmtLine: the editor line of a data
     // preview); the commands whose windows this build lacks are logged and do nothing.
     void ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine);

@@ -1,8 +1,11 @@
 // Indentation, outdenting, Tab replacement, comment commands and partner highlighting.
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "assist/EditAids.h"
 #include "assist/EditUtils.h"
+#include "attach/adapters/EditHighlight.h"
 #include "attach/adapters/MemEditCtrl.h"
 
 namespace qv {
@@ -237,6 +240,213 @@ TEST(EditAids, InsertColumnAndValuePairs) {
     Aid off(L"INSERT INTO t (a) VALUES (1|)");
     off.host.hiliInsVal = false;
     EXPECT_FALSE(off.aids().HiLiInsPair());
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// What the highlighting inverted: each rectangle with the slot and colour of its bitmap.
+struct TInverted {
+    TRect r;
+    int slot;
+    uint32_t color;
+};
+std::vector<TInverted> gInverted;
+struct TSlotBmp {
+    int slot;
+    uint32_t color;
+} gSlots[2] = {{0, 0}, {1, 0}};
+
+class Painted : public testing::Test {
+protected:
+    void SetUp() override {
+        gInverted.clear();
+        THiliSeam s;
+        s.invert = [](TWndHandle, const TRect& r, void* dc) {
+            auto* b = static_cast<TSlotBmp*>(dc);
+            gInverted.push_back({r, b->slot, b->color});
+        };
+        s.solidBitmap = [](int slot, uint32_t color) -> void* {
+            gSlots[slot].color = color;
+            return &gSlots[slot];
+        };
+        SetHiliSeam(s);
+    }
+    void TearDown() override { SetHiliSeam(THiliSeam{}); }
+    // The cells of columns [from, to) of a row as the grid editor paints them.
+    static TRect Cells(int row, int from, int to) { return {from * 8, row * 16, to * 8, row * 16 + 16}; }
+};
+
+} // namespace
+
+TEST_F(Painted, BracketPairsAreInvertedWithFlagsForPartnersOutOfView) {
+    struct Case {
+        std::wstring text;
+        int topLine;
+        int flags; // -1: highlight only
+        int result, wantFlags;
+        TRect caretCells, partnerCells;
+    };
+    // Rows of 40 columns and 4 lines are visible (320 x 64 pixels).
+    const Case cases[] = {
+        {L"select (a|) from t", 0, 0, 1, 1, Cells(0, 9, 10), Cells(0, 7, 8)},
+        {L"select |(a) from t", 0, 0, 1, 0, Cells(0, 7, 8), Cells(0, 9, 10)},
+        {L"select |(a) from t", 0, -1, 0, -1, Cells(0, 7, 8), Cells(0, 9, 10)},
+        {L"f(|\n\n\n\n\n\n)", 0, 0, 1, 2, Cells(0, 1, 2), Cells(6, 0, 1)},
+        {L"(\n\n\n\n\n\n)|", 3, 0, 1, 1 | 2, Cells(3, 0, 1), Cells(-3, 0, 1)},
+        {L"(|" + std::wstring(47, L' ') + L"x)", 0, 0, 1, 4, Cells(0, 0, 1), Cells(0, 49, 50)},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.text));
+        gInverted.clear();
+        Aid a(c.text);
+        a.mem->grid = true;
+        a.mem->client = {0, 0, 320, 64};
+        a.mem->topLine = c.topLine;
+        TEditToken partner, at;
+        TRect hot{};
+        int flags = c.flags;
+        EXPECT_EQ(a.aids().HiLiBrackets(0x00FFFF, partner, at, &flags, &hot), c.result);
+        EXPECT_EQ(flags, c.wantFlags);
+        EXPECT_EQ(hot.left, c.caretCells.left);
+        EXPECT_EQ(hot.top, c.caretCells.top);
+        ASSERT_EQ(gInverted.size(), 2u);
+        EXPECT_EQ(gInverted[0].r.left, c.caretCells.left);
+        EXPECT_EQ(gInverted[0].r.right, c.caretCells.right);
+        EXPECT_EQ(gInverted[0].r.top, c.caretCells.top);
+        EXPECT_EQ(gInverted[0].r.bottom, c.caretCells.bottom);
+        EXPECT_EQ(gInverted[1].r.left, c.partnerCells.left);
+        EXPECT_EQ(gInverted[1].r.right, c.partnerCells.right);
+        EXPECT_EQ(gInverted[1].r.top, c.partnerCells.top);
+        // Yellow shows as yellow over white: the bitmap is the colour's complement.
+        EXPECT_EQ(gInverted[1].color, 0xFF0000u);
+        EXPECT_EQ(gInverted[1].slot, 0);
+    }
+    // No partner: nothing stored, nothing inverted.
+    gInverted.clear();
+    Aid none(L"select (a| from t");
+    none.mem->grid = true;
+    TEditToken p, at;
+    int flags = 0;
+    EXPECT_EQ(none.aids().HiLiBrackets(0x00FFFF, p, at, &flags), 0);
+    EXPECT_TRUE(gInverted.empty());
+    EXPECT_FALSE(none.host.hiliBrack[0].IsRange());
+}
+
+TEST_F(Painted, NamesAreInvertedWhereverTheyShowInTheVisibleLines) {
+    std::wstring text;
+    for (int i = 0; i < 12; ++i) text += i == 5 ? L"x = Total + total_2 + TOTAL\n" : L"total\n";
+    Aid a(text);
+    a.mem->grid = true;
+    a.mem->client = {0, 0, 320, 48}; // three rows
+    a.mem->topLine = 4;
+    std::wstring name = L"total";
+    EXPECT_TRUE(a.aids().HiLiNames(name, 0xDDFFDD));
+    // Lines 3 (one above the top) to 8 (one below the last row): "total" on 3, 4, 6, 7, 8 and
+    // the two on line 5; never total_2.
+    std::vector<std::pair<int, int>> cells;
+    for (const TInverted& i : gInverted) {
+        EXPECT_EQ(i.slot, 1);
+        EXPECT_EQ(i.color, 0xDDFFDDu ^ 0xFFFFFFu);
+        cells.push_back({i.r.top / 16 + 4, i.r.left / 8});
+    }
+    const std::vector<std::pair<int, int>> want = {{3, 0}, {4, 0}, {5, 4}, {5, 22}, {6, 0}, {7, 0}, {8, 0}};
+    EXPECT_EQ(cells, want);
+    gInverted.clear();
+    name.clear();
+    EXPECT_FALSE(a.aids().HiLiNames(name, 0xDDFFDD));
+    EXPECT_TRUE(gInverted.empty());
+}
+
+TEST_F(Painted, EditorsThatDrawAdornmentsGetThemInsteadOfInversions) {
+    struct TAdornEdit : TMemEditCtrl {
+        struct TMark {
+            int code, color, line, s, e;
+        };
+        std::vector<TMark> marks;
+        bool UseAdornments() override { return true; }
+        bool AddAdornment(int code, int color, int line, int s, int e, bool) override {
+            marks.push_back({code, color, line, s, e});
+            return true;
+        }
+        using TEditCtrl::AddAdornment;
+    };
+    TEditManager em(new TAdornEdit());
+    auto& ed = *static_cast<TAdornEdit*>(em.ec);
+    ed.grid = true;
+    TEditAidsHost host;
+    em.host = &host;
+    em.dbType = dbSqlServer;
+    ed.SetText(L"select f(a) from t where a > f(a)");
+    ed.SetCaret(10);
+    TEditToken partner, at;
+    int flags = 0;
+    EXPECT_EQ(TEditAids(em).HiLiBrackets(0x00FFFF, partner, at, &flags), 1);
+    EXPECT_TRUE(gInverted.empty());
+    EXPECT_TRUE(ed.marks.empty()) << "the target's paint adds them";
+    EXPECT_EQ(host.hiliBrack[1].sPos, 8);
+    TEditAids(em).HiLiTokenRect(0x00FFFF, host.hiliBrack[1]);
+    ASSERT_EQ(ed.marks.size(), 1u);
+    EXPECT_EQ(ed.marks[0].code, 2);
+    EXPECT_EQ(ed.marks[0].color, 0x00FFFF);
+    EXPECT_EQ(ed.marks[0].s, 8);
+    ed.marks.clear();
+    std::wstring name = L"a";
+    EXPECT_TRUE(TEditAids(em).HiLiNames(name, 0xDDFFDD));
+    ASSERT_EQ(ed.marks.size(), 3u);
+    EXPECT_EQ(ed.marks[1].s, 25);
+    EXPECT_TRUE(gInverted.empty());
+}
+
+TEST(HotBracket, JumpAndSelectToThePartner) {
+    struct Case {
+        const wchar_t* text;
+        int topLine;
+        int type;
+        int selStart, selEnd, newTop;
+    };
+    static const Case cases[] = {
+        {L"select (a, (b)|) from t", 0, 0, 7, 7, 0},   // jump to the outer opening bracket
+        {L"select (a, (b)|) from t", 0, 2, 7, 15, 0},  // select from it to the closing one
+        {L"select |(a, (b)) from t", 0, 2, 7, 15, 0},  // from the opening one to the end of its partner
+        {L"select (a, (b|)) from t", 0, 0, 11, 11, 0}, // the inner pair
+        {L"(|\n\n\n\n\n\n\n\n)", 0, 0, 9, 9, 4},       // below the view: scrolled by a page
+        {L"(\n\n\n\n\n\n\n\n)|", 5, 0, 0, 0, 0},       // above it: one line above the partner
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(std::wstring(c.text)) + " type " + std::to_string(c.type));
+        Aid a(c.text);
+        a.mem->grid = true;
+        a.mem->client = {0, 0, 320, 64};
+        a.mem->topLine = c.topLine;
+        THotItem item;
+        item.kind = 0;
+        ASSERT_EQ(a.aids().HiLiBrackets(0, item.target, item.caret, &item.kind), 1);
+        HotBracketJump(*a.mem, item, c.type);
+        const TEditPos sel = a.mem->GetCurSel();
+        EXPECT_EQ(sel.sPos, c.selStart);
+        EXPECT_EQ(sel.ePos, c.selEnd);
+        EXPECT_EQ(a.mem->topLine, c.newTop);
+    }
+}
+
+TEST(HotBracket, HintTexts) {
+    THotItem b;
+    b.kind = 1;
+    b.target.SetText(L"begin");
+    EXPECT_EQ(HotHintText(b, L"Ctrl+Space"), L"Jump to opening BEGIN\r\n\r\nSelect to opening BEGIN");
+    b.kind = 2;
+    b.target.SetText(L")");
+    EXPECT_EQ(HotHintText(b, L"Ctrl+Space"), L"Jump to closing )\r\n\r\nSelect to closing )");
+    THotItem star;
+    star.kind = hotExpandKey;
+    star.kwCtx = kwSelect;
+    EXPECT_EQ(HotHintText(star, L"Ctrl+Space"), L"Click here or press Ctrl+Space\r\nto choose columns for the query.");
+    star.kwCtx = kwInsert;
+    EXPECT_EQ(HotHintText(star, L"F2"), L"Click here or press F2\r\nfor code expansion.");
 }
 
 } // namespace qv

@@ -12,6 +12,7 @@ bool gLineHilited = false; // one line mark per process, as there is one pointer
 
 void SetHiliSeam(const THiliSeam& seam) { gHili = seam; }
 bool EditLineHighlighted() { return gLineHilited; }
+void* HiliBitmap(int slot, uint32_t color) { return gHili.solidBitmap ? gHili.solidBitmap(slot, color) : nullptr; }
 
 void EditHighlight(TEditCtrl& ec, const TRect* rect, void* bmpDC) {
     if (bmpDC && rect) {

@@ -17,9 +17,14 @@ struct THiliSeam {
     void (*repaint)(TWndHandle wnd, const TRect* rect) = nullptr;
     // The colour (0x00BBGGRR) of the bitmap's pixel (0, 0).
     uint32_t (*pixel)(void* bmpDC) = nullptr;
+    // A device context holding an 8x8 bitmap of one colour (0x00BBGGRR), kept for the process:
+    // slot 0 the brackets' and token ranges', slot 1 the names'; refilled when the colour changes.
+    void* (*solidBitmap)(int slot, uint32_t color) = nullptr;
 };
 void SetHiliSeam(const THiliSeam& seam);
 
+// The bitmap of a slot in a colour; null when nothing can be painted.
+void* HiliBitmap(int slot, uint32_t color);
 // With a bitmap: inverts rect with it. Without one: repaints rect (null: the whole window).
 void EditHighlight(TEditCtrl& ec, const TRect* rect, void* bmpDC);
 // Marks a whole line: an earlier line mark is taken away first; without doHiLi that is all. A

@@ -58,8 +58,21 @@ public:
     int GetLinePos(int line_num) override { return std::max(0, FText.LineStart(line_num)); }
     void PutText(const wchar_t* pch) override;
     void PutChar(wchar_t ch, intptr_t lPar) override;
-    TPoint GetCoord(int, int) override { return {0, 0}; }
+    // With grid set, a monospaced screen of 8 by 16 pixel cells from topLine in client, else
+    // every position at (0, 0).
+    bool grid = false;
+    int topLine = 0;
+    TRect client{0, 0, 640, 320};
+    TPoint GetCoord(int line, int pos) override {
+        if (!grid) return {0, 0};
+        return {(pos - GetLinePos(line)) * 8, (line - topLine) * 16};
+    }
     TPoint GetCoordPos(int, int) override { return {0, 0}; }
+    TRect ClientRect() override { return grid ? client : TEditCtrl::ClientRect(); }
+    int GetLineHeight() override { return grid ? 16 : TEditCtrl::GetLineHeight(); }
+    void ScrollTopLine(int line_num) override {
+        if (grid) topLine = std::max(0, line_num);
+    }
     bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
     bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
     bool GetLinesText(int first, int last, std::wstring& out) override;

@@ -69,8 +69,8 @@ TEST(SmartKeys, EndStopsBeforeTheCommentAndHighlightsIt) {
     ASSERT_TRUE(SmartHomeEnd(e.em, e.pref, true, {}, repaint));
     EXPECT_EQ(e.Caret(), 8);
     EXPECT_TRUE(repaint);
-    EXPECT_EQ(e.host.hiliBrack[1].sPos, 8);
-    EXPECT_EQ(e.host.hiliBrack[1].ePos, 17);
+    EXPECT_EQ(e.host.hiliBrack[2].sPos, 8);
+    EXPECT_EQ(e.host.hiliBrack[2].ePos, 17);
     EXPECT_FALSE(SmartHomeEnd(e.em, e.pref, true, {}, repaint)); // second End: the line end
     // Shift+End from the line start selects to the code end.
     e.mem->SetCaret(0);

@@ -12,6 +12,7 @@
 #include "assist/list/win/AssistPanWin.h"
 #include "attach/TargetKeywords.h"
 #include "attach/win/DdlView.h"
+#include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
@@ -338,6 +339,23 @@ public:
     void HideCtxHint() override { HideContextHint(); }
     int CtxHintTimeout() override { return t_.pref ? t_.pref->ctxHint : 0; }
     uintptr_t WindowId() override { return uintptr_t(t_.wnd); }
+    THotOpts HotOpts() override {
+        THotOpts o;
+        if (t_.pref) {
+            o.hiliBrack = t_.pref->hiliBrack;
+            o.jumpBrack = int(t_.pref->jumpBrack);
+        }
+        o.sqlPlus = t_.code == tmSqlPlus;
+        return o;
+    }
+    void GetHili(TEditAidsHost& h) override { TargetHiliToHost(t_, h); }
+    void SetHili(const TEditAidsHost& h) override { TargetHiliFromHost(t_, h); }
+    void RepaintNow() override { ::UpdateWindow(t_.wnd); }
+    void HotReset() override { qv::HotReset(t_); }
+    void SetHotItem(const THotItem& item) override { qv::SetHotItem(t_, item); }
+    void ShowHotHint(bool show) override { qv::ShowHotHint(t_, show); }
+    void SetHotCursor(bool on) override { qv::SetHotCursor(t_, on); }
+    void HotClick(int type) override { qv::HotClick(t_, type); }
 
     void NotifyCtxChanged() override {
         if (::IsWindow(t_.wnd)) ::PostMessageW(t_.wnd, WM_APP_CONNCHANGED, 0, 0);

@@ -390,7 +390,7 @@ bool TTargetManager::SmartHomeEnd(WORD key) {
     const bool done = qv::SmartHomeEnd(*edit, *pref, key == VK_END, KeyMods(), repaint);
     edit->host = saved;
     if (repaint) {
-        hiliBrack[1] = h.hiliBrack[1];
+        hiliBrack[2] = h.hiliBrack[2];
         Invalidate();
     }
     return done;

@@ -13,6 +13,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/prefs/TargetPref.h"
 #include "ui/win/HyperHintWnd.h"
 
@@ -104,12 +105,20 @@ struct TUnderline {
 
 // The hot item (a bracket to jump to, a "*" to expand, statement help): its state; the features
 // that make one hot set it.
-struct THotItem {
+struct THotState {
     bool active = false;
     bool handOn = false;
-    int kind = 0; // 256, 272 expansion; 512 statement help; else bracket flags
+    bool hintShown = false;
+    int hiddenCount = 0;
+    THotItem item;
+    TRect hintRect{};
+    TTargetManager* owner = nullptr;
     HCURSOR savedCursor = nullptr;
 } hot;
+
+// The hot item's hint (kind 1), acted on by the target that made the item hot.
+TSharedHintTarget hotHintTarget;
+std::unique_ptr<THyperHint> hotHint;
 
 HCURSOR Hand() {
     static HCURSOR h = ::LoadCursorW(nullptr, IDC_HAND);
@@ -317,6 +326,18 @@ bool HotTrackWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam) 
                 HotClick(t, 0);
                 return true;
             }
+            if (msg == WM_MOUSEMOVE && hot.active && hot.owner == &t) {
+                bool show = !((wParam & MK_LBUTTON) && hot.hiddenCount > 0);
+                const int kind = hot.item.kind;
+                if (show && kind != hotExpandKey && kind != hotStmtHelp) {
+                    const int e = hot.hintShown ? 16 : 0;
+                    const TRect& r = hot.item.hotRect;
+                    const int x = static_cast<short>(LOWORD(lParam)), y = static_cast<short>(HIWORD(lParam));
+                    show = x >= r.left - 4 && x < r.right + 4 + 2 * e && y >= r.top && y < r.bottom + e;
+                }
+                ShowHotHint(t, show);
+                SetHotCursor(t, show && hot.item.mode == 1);
+            }
             break;
         default:
             break;
@@ -400,29 +421,78 @@ void HotRestore(TTargetManager& t) {
 bool HotUnderlineShown() { return ul.shown; }
 TRect HotUnderlineRect() { return ul.rect; }
 
-void HotReset(TTargetManager&) {
+void HotReset(TTargetManager& t) {
     if (!hot.active) return;
+    SetHotCursor(t, false);
+    ShowHotHint(t, false);
     hot.active = false;
-    if (hot.handOn) {
-        hot.handOn = false;
-        RestoreCursor(hot.savedCursor);
+    hot.owner = nullptr;
+}
+
+void SetHotItem(TTargetManager& t, const THotItem& item) {
+    if (hot.active) HotReset(*hot.owner);
+    hot.active = true;
+    hot.item = item;
+    hot.owner = &t;
+    hot.hiddenCount = 0;
+}
+
+const THotItem* ActiveHotItem() { return hot.active ? &hot.item : nullptr; }
+THyperHint* HotHint() { return hotHint.get(); }
+
+void SetHotCursor(TTargetManager&, bool on) {
+    if (hot.handOn == on) return;
+    hot.handOn = on;
+    if (!on) RestoreCursor(hot.savedCursor);
+}
+
+void ShowHotHint(TTargetManager& t, bool show) {
+    if (show == hot.hintShown) return;
+    if (!show) {
+        if (hotHint) hotHint->HideHint(true);
+        hot.hintShown = false;
+        ++hot.hiddenCount;
+        return;
     }
+    if (!hot.active || hot.owner != &t || !::IsWindow(t.wnd)) return;
+    if (!hotHint) hotHint = std::make_unique<THyperHint>(hkHot);
+    hotHintTarget.t = &t;
+    hotHint->data = &hotHintTarget;
+    const std::wstring key = t.pref ? HotKeyToText(uint16_t(t.pref->keys2.key[0])) : std::wstring();
+    const std::wstring text = HotHintText(hot.item, key);
+    POINT tl{hot.item.hotRect.right, hot.item.hotRect.bottom};
+    ::ClientToScreen(t.wnd, &tl);
+    const TRect size = hotHint->CalcHintRect(400, text);
+    hotHint->ActivateHint({tl.x, tl.y, tl.x + size.right, tl.y + size.bottom}, text);
+    RECT hr{};
+    ::GetWindowRect(hotHint->wnd, &hr);
+    ::MapWindowPoints(nullptr, t.wnd, reinterpret_cast<POINT*>(&hr), 2);
+    hot.hintRect = {hr.left, hr.top, hr.right, hr.bottom};
+    hot.hintShown = true;
 }
 
 void HotClick(TTargetManager& t, int type) {
-    if (!hot.active) {
+    if (!hot.active || !Live(&t)) {
         Trace(L"HotClick: no hot item", 2);
         return;
     }
-    const int kind = hot.kind;
+    const THotItem item = hot.item;
     HotReset(t);
-    if (kind == 256 || kind == 272) {
+    if (item.kind == hotExpandClick || item.kind == hotExpandKey) {
         t.DoCmd(60894, 0); // the list, which offers the columns
-    } else if (kind == 512) {
-        if (type == 1) Trace(L"HotClick: the statement position is not kept", 2);
+    } else if (item.kind == hotStmtHelp) {
+        if (type == 1) {
+            TEditPos at = item.target.pos;
+            t.edit->ec->SetCurSel(&at);
+        }
         t.DoCmd(60895, 0);
     } else {
-        Trace(L"HotClick: bracket jumps are not available", 2);
+        HotBracketJump(*t.edit->ec, item, type);
+        if (t.code == tmAccess) t.ignoreLbUp = true;
+        if (type != 2) {
+            TCallbackMsg m{WM_KEYUP, 0, 0, &t};
+            t.AssistCBack(cpHiLiBrackets, &m, false);
+        }
     }
 }
 
@@ -468,6 +538,17 @@ void ForgetHoverTarget(TTargetManager& t) {
         ctxTarget.t = nullptr;
     }
     ContextHintForget(uintptr_t(t.wnd));
+    if (hot.owner == &t) {
+        hot.active = hot.handOn = false;
+        hot.owner = nullptr;
+        if (hotHint) hotHint->HideHint(true);
+        hot.hintShown = false;
+        RestoreCursor(hot.savedCursor);
+    }
+    if (hotHintTarget.t == &t) {
+        if (hotHint) hotHint->data = nullptr;
+        hotHintTarget.t = nullptr;
+    }
     if (ul.owner == &t) {
         ul.shown = false;
         ul.owner = nullptr;
@@ -490,6 +571,9 @@ void FreeHoverState() {
     ctxHint.reset();
     ctxTarget.t = nullptr;
     hintTarget.t = nullptr;
+    hotHint.reset();
+    hotHintTarget.t = nullptr;
+    hot = THotState();
     FreeBitmaps();
     ul = TUnderline();
 }

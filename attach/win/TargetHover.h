@@ -9,6 +9,7 @@
 #include <cstdint>
 #include <string>
 
+#include "assist/EditAids.h"
 #include "attach/adapters/EditCtrl.h"
 
 namespace qv {
@@ -69,8 +70,18 @@ bool HotUnderlineShown();
 TRect HotUnderlineRect();
 // Clears the hot item (hand cursor off, its hint hidden).
 void HotReset(TTargetManager& t);
+// Makes item t's hot item (one for the process).
+void SetHotItem(TTargetManager& t, const THotItem& item);
+// The hot item; null when none is.
+const THotItem* ActiveHotItem();
+// Shows (at the hot rectangle's bottom right) or hides the hot item's hint; its window, null
+// before the first one.
+void ShowHotHint(TTargetManager& t, bool show);
+THyperHint* HotHint();
+// The hand cursor over the hot item, on or off.
+void SetHotCursor(TTargetManager& t, bool on);
 // Runs the hot item's action: 0 a click on it or on a one-part hint, 1 the upper and 2 the lower
-// part of a two-part hint.
+// part of a two-part hint; for a bracket 0 jumps to the partner and 2 selects to it.
 void HotClick(TTargetManager& t, int type);
 // A target going away: the state and the shared hint forget it.
 void ForgetHoverTarget(TTargetManager& t);

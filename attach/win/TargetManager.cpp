@@ -12,6 +12,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/KeyRules.h"
 #include "attach/win/TargetHook.h"
+#include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
@@ -416,6 +417,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
     }
     isInval = false;
+    HilitePreWndProc(*this, msg, wParam);
     if (HoverHintWndProc(*this, msg, wParam, lParam, res)) return res;
     // 3. The filters before the host. The message hook hands a key-hook target's Backspace, Tab,
     // Enter and Delete to the bookmark filter itself; every other target's come here.
@@ -509,6 +511,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     edit->ec->NoteAfter(change);
     // 9. The painters after the host.
     BookmarksPostWndProc(*this, msg, wParam, lParam);
+    HilitePostWndProc(*this, msg, wParam);
     // 10./11. After the host.
     TimersAfterHost(msg, wParam);
     UpdateCtxHint(msg, wParam, lParam);
@@ -543,7 +546,8 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (code != tmNotepadPP) PopupTrack(msg, true);
             break;
         case WM_KEYUP:
-            if (IsCaretMoveKeyUp(static_cast<unsigned>(wParam))) {
+        case WM_LBUTTONUP:
+            if (msg == WM_LBUTTONUP || IsCaretMoveKeyUp(static_cast<unsigned>(wParam))) {
                 const bool selected = AutoDelCmt() == 1;
                 TCallbackMsg m{msg, wParam, selected ? 1 : 0, this};
                 AssistCBack(cpHiLiBrackets, &m, false);

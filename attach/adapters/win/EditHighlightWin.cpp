@@ -22,8 +22,41 @@ void Repaint(TWndHandle wnd, const TRect* r) {
 
 uint32_t Pixel(void* bmpDC) { return uint32_t(GetPixel(static_cast<HDC>(bmpDC), 0, 0)); }
 
+// The two kept bitmaps; freed with the process.
+struct TSolid {
+    HDC dc = nullptr;
+    HBITMAP bmp = nullptr;
+    COLORREF color = CLR_INVALID;
+} solid[2];
+
+void* SolidBitmap(int slot, uint32_t color) {
+    if (slot < 0 || slot > 1) return nullptr;
+    TSolid& s = solid[slot];
+    if (!s.dc) {
+        HDC screen = GetDC(nullptr);
+        s.dc = CreateCompatibleDC(screen);
+        s.bmp = CreateCompatibleBitmap(screen, 8, 8);
+        ReleaseDC(nullptr, screen);
+        if (!s.dc || !s.bmp) {
+            if (s.dc) DeleteDC(s.dc);
+            if (s.bmp) DeleteObject(s.bmp);
+            s = TSolid{};
+            return nullptr;
+        }
+        SelectObject(s.dc, s.bmp);
+    }
+    if (s.color != color) {
+        HBRUSH b = CreateSolidBrush(color);
+        RECT r{0, 0, 8, 8};
+        FillRect(s.dc, &r, b);
+        DeleteObject(b);
+        s.color = color;
+    }
+    return s.dc;
+}
+
 } // namespace
 
-void InstallWin32Highlight() { SetHiliSeam(THiliSeam{Invert, Repaint, Pixel}); }
+void InstallWin32Highlight() { SetHiliSeam(THiliSeam{Invert, Repaint, Pixel, SolidBitmap}); }
 
 } // namespace qv

@@ -15,6 +15,7 @@
 #include "attach/BookmarkLayout.h"
 #include "attach/TargetTypes.h"
 #include "attach/adapters/EditCtrl.h"
+#include "attach/tests/win/StockScintilla.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/EditorMarksWin.h"
@@ -95,18 +96,6 @@ LRESULT CALLBACK DrawsOnScrollProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     if (invalid) ::InvalidateRgn(w, before, TRUE);
     ::DeleteObject(before);
     return r;
-}
-
-HMODULE StockScintilla() {
-#ifdef QV_STOCK_SCINTILLA_DLL
-    std::string path = QV_STOCK_SCINTILLA_DLL;
-    if (HMODULE m = ::LoadLibraryA(path.c_str())) return m;
-    for (char& c : path)
-        if (c == '/') c = '\\';
-    return ::LoadLibraryA(("Z:" + path).c_str());
-#else
-    return ::LoadLibraryW(L"Scintilla.dll");
-#endif
 }
 
 enum TKind { kEdit, kRich, kScintilla };
