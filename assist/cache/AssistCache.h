@@ -149,7 +149,8 @@ protected:
         size_t bytes = 0;
         // Empties `a`, keeping its memory when there is room.
         void GiveBack(Arr& a);
-        // An empty array with room for n elements and not much more, or a new one.
+        // An array with room for n elements and not much more, its old elements still in it, or a
+        // new empty one.
         Arr Take(size_t n);
         void Drop();
     };
@@ -161,7 +162,7 @@ protected:
         uint64_t hi, lo;
         TCacheObject o;
     };
-    std::vector<TSortKey> sortKeys_;
+    std::vector<TSortKey> sortKeys_, sortTmp_;
     std::vector<std::pair<int, int>> tmpExtra_; // temporary slots past the pool: object and raw array ids
     std::unique_ptr<TPackageParser> pkg_;
     std::unique_ptr<TCustomObjects> custom_;
