@@ -9,7 +9,7 @@
 //    running the same query text on the same server in the same run (psql's own \timing): one
 //    psql session kept open, both sides warmed first, then rounds that alternate which side goes
 //    first; p50 and p99 of each and the ratio of the medians.
-// "--level" runs the object level alone (for profiling). Needs the servers of scripts/servers.sh
+// "--level" runs the object level alone, "--cold" the cold first list alone (for profiling). Needs the servers of scripts/servers.sh
 // (source build/servers/env.sh); native only.
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
@@ -223,10 +223,12 @@ int main(int argc, char** argv) {
         return 2;
     }
     std::string queryDir = QV_QUERY_DIR;
-    bool levelOnly = false;
+    bool levelOnly = false, coldOnly = false;
     for (int i = 1; i < argc; ++i)
         if (std::strcmp(argv[i], "--level") == 0)
             levelOnly = true;
+        else if (std::strcmp(argv[i], "--cold") == 0)
+            coldOnly = true;
         else
             queryDir = argv[i];
     std::vector<std::unique_ptr<TQueryPref>> queries;
@@ -262,6 +264,11 @@ int main(int argc, char** argv) {
         }
     }
     const int objectRows = t.rows;
+    if (coldOnly) {
+        std::string coldWhat = "cold first list (" + std::to_string(objectRows) + " rows), levels from the server";
+        Report(coldWhat.c_str(), cold);
+        return 0;
+    }
 
     // Warm: the same cache with a million columns beside its objects.
     TAssistData ad;

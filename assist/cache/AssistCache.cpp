@@ -410,7 +410,7 @@ int TAssistCache::RowsFromRange(int from, int to, std::vector<TCacheRaw*>& rows)
     return int(rows.size());
 }
 
-int TAssistCache::FillObj(int rawId) {
+int TAssistCache::FillObj(int rawId, bool typed) {
     int from, to;
     if (rawId >= 0) {
         from = to = rawId;
@@ -431,13 +431,15 @@ int TAssistCache::FillObj(int rawId) {
     for (int i = std::max(from, 0); i <= to && i < int(raw.size()); ++i)
         for (auto& r : raw[size_t(i)]) {
             if ((r.typ[0] == 'T' && r.typ[1] == 'D') || (r.typ[0] == 'A' && r.typ[1] == 'R')) r.SplitType();
-            arr[k++].raw = &r;
+            arr[k].raw = &r;
+            if (typed) arr[k].OType();
+            ++k;
         }
     return id;
 }
 
-int TAssistCache::FillObjects(int rawId) {
-    int id = FillObj(rawId);
+int TAssistCache::FillObjects(int rawId, bool typed) {
+    int id = FillObj(rawId, typed);
     if (id > 1) OrderObj(id);
     return id;
 }

@@ -70,8 +70,10 @@ public:
     bool SetRowCount(const TAssistData& ad, int64_t cnt);
     bool GetRowCount(const TAssistData& ad, int64_t& cnt) const;
 
-    int FillObj(int rawId);
-    int FillObjects(int rawId);
+    // typed: each object's kind (OType) is read from its row as the rows are walked, in memory
+    // order, for a level whose rows nothing changes afterwards.
+    int FillObj(int rawId, bool typed = false);
+    int FillObjects(int rawId, bool typed = false);
     int FillArgs(TAssistData& ad);
     int FillJoins();
     int FillObjAttrs();

@@ -512,7 +512,9 @@ int TAssistManager::CacheSetData(TAssistData& ad) {
             return 0;
         default: {
             const bool sorted = ad.qType == qtDatabases || ad.qType == qtSchemas || ad.qType == qtObjects;
-            const int id = sorted ? c.FillObjects(-1) : c.FillObj(-1);
+            // The kinds are read while the rows are walked in memory order: the list asks them of
+            // every object later, in name order.
+            const int id = sorted ? c.FillObjects(-1, true) : c.FillObj(-1);
             // This level alone points into the rounds just fetched.
             c.SetLevelRows(id, rawBefore, int(c.raw.size()));
             return id;
