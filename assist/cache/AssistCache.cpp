@@ -745,12 +745,13 @@ void TAssistCache::OrderObj(int objId) {
     if (objId < 0 || objId >= int(obj.size())) return;
     auto& arr = obj[size_t(objId)];
     const size_t n = arr.size();
-    // The first eight folded units of each name, packed in order beside the object, decide most
-    // comparisons without reading the rows (272 bytes apart) again. The order is the one a stable
-    // sort by Cmp16 of the names gives: equal names keep the order they were fetched in.
+    // The first eight folded units of each name, packed in order beside the object's index, decide
+    // most comparisons without reading the rows (272 bytes apart) again. The order is the one a
+    // stable sort by Cmp16 of the names gives: equal names keep the order they were fetched in.
     // hi: units 0-3, lo: units 4-7, the first in the top bits; 0 past the name's end.
     std::vector<TSortKey>& keyed = sortKeys_;
     if (keyed.size() < n) keyed.resize(n);
+    if (sortTmp_.size() < n) sortTmp_.resize(n);
     uint64_t orHi = 0, andHi = ~uint64_t(0), orLo = 0, andLo = ~uint64_t(0);
     for (size_t i = 0; i < n; ++i) {
         const char16_t* nm = arr[i].raw->name;
@@ -759,12 +760,12 @@ void TAssistCache::OrderObj(int objId) {
             const wchar_t f = *nm < 0x80 ? AsciiUpper(wchar_t(*nm)) : IdentUpper(wchar_t(*nm));
             k[u / 4] |= uint64_t(uint16_t(f)) << (16 * (3 - u % 4));
         }
-        keyed[i] = {k[0], k[1], arr[i]};
+        keyed[i] = {k[0], k[1], uint32_t(i)};
         orHi |= k[0], andHi &= k[0], orLo |= k[1], andLo &= k[1];
     }
     // Names equal in their first eight units and longer than that go on from the ninth.
-    const auto tail = [](const TSortKey& a, const TSortKey& b) {
-        return Cmp16(a.o.raw->name + 8, b.o.raw->name + 8) < 0;
+    const auto tail = [&arr](const TSortKey& a, const TSortKey& b) {
+        return Cmp16(arr[a.idx].raw->name + 8, arr[b.idx].raw->name + 8) < 0;
     };
     TSortKey* sorted = keyed.data();
     if (n < 256) {
@@ -792,7 +793,6 @@ void TAssistCache::OrderObj(int objId) {
         for (size_t i = 0; i < n; ++i)
             for (int p = 0; p < np; ++p)
                 ++counts[size_t(p) * 256 + ((passes[p].hi ? keyed[i].hi : keyed[i].lo) >> passes[p].shift & 0xFF)];
-        if (sortTmp_.size() < n) sortTmp_.resize(n);
         TSortKey* from = keyed.data();
         TSortKey* to = sortTmp_.data();
         for (int p = 0; p < np; ++p) {
@@ -816,7 +816,12 @@ void TAssistCache::OrderObj(int objId) {
             i = j;
         }
     }
-    for (size_t i = 0; i < n; ++i) arr[i] = sorted[i].o;
+    // The objects in their new order, from a copy of the old one in the key buffer not in use.
+    static_assert(sizeof(TSortKey) >= sizeof(TCacheObject) && std::is_trivially_copyable_v<TCacheObject>);
+    unsigned char* old = reinterpret_cast<unsigned char*>(sorted == keyed.data() ? sortTmp_.data() : keyed.data());
+    if (n) std::memcpy(old, arr.data(), n * sizeof(TCacheObject));
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(&arr[i], old + size_t(sorted[i].idx) * sizeof(TCacheObject), sizeof(TCacheObject));
 }
 
 void TAssistCache::CompressObj(int objId) {

@@ -159,10 +159,10 @@ protected:
     TSpare<TCacheRawArr> spareRaw_{kSpareRawBytes, 1};
     TSpare<TCacheObjArr> spareObj_{size_t(16) << 20, 4096};
     std::vector<std::pair<int, int>> levelRows_; // by object array id: [first, end) of raw
-    // The sort keys of OrderObj, kept for the next level of the size.
+    // The sort keys of OrderObj and its second buffer, kept for the next level of the size.
     struct TSortKey {
         uint64_t hi, lo;
-        TCacheObject o;
+        uint32_t idx; // the object's place before the sort
     };
     std::vector<TSortKey> sortKeys_, sortTmp_;
     std::vector<std::pair<int, int>> tmpExtra_; // temporary slots past the pool: object and raw array ids
