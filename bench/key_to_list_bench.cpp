@@ -6,8 +6,11 @@
 //    the schema, the tables starting with typed letters, and a table's columns after its alias;
 //  - cold: the first list after the cache was cleared, its levels loaded from the server;
 //  - the catalogue object level of those 100,000 objects as the cache loads it, against psql
-//    running the same query in the same run (psql's own \timing), and the ratio.
-// Needs the servers of scripts/servers.sh (source build/servers/env.sh); native only.
+//    running the same query text on the same server in the same run (psql's own \timing): one
+//    psql session kept open, both sides warmed first, then rounds that alternate which side goes
+//    first; p50 and p99 of each and the ratio of the medians.
+// "--level" runs the object level alone, "--cold" the cold first list alone (for profiling). Needs the servers of scripts/servers.sh
+// (source build/servers/env.sh); native only.
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
@@ -26,6 +29,9 @@
 #include <cwchar>
 #include <fstream>
 #include <memory>
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
 #include <sstream>
 #include <string>
 #include <vector>
@@ -131,6 +137,72 @@ std::string ReadFile(const std::string& path) {
     return s.str();
 }
 
+// One psql session fed statements through a pipe, its query output thrown away and its \timing
+// lines read back one statement at a time (its standard output line-buffered through stdbuf).
+class TPsqlSession {
+public:
+    ~TPsqlSession() { Stop(); }
+    bool Start(const std::string& psql, const TDbConnInfo& c) {
+        int in[2], out[2];
+        if (pipe(in) != 0) return false;
+        if (pipe(out) != 0) {
+            close(in[0]);
+            close(in[1]);
+            return false;
+        }
+        const std::string host = EncodeUtf8(c.srvName), port = std::to_string(c.srvPort), user = EncodeUtf8(c.userName),
+                          db = EncodeUtf8(c.dbName);
+        // The password reaches psql through its environment, never its command line.
+        const std::string pswd = EncodeUtf8(c.userPswd);
+        pid_ = fork();
+        if (pid_ == 0) {
+            dup2(in[0], 0);
+            dup2(out[1], 1);
+            close(in[0]);
+            close(in[1]);
+            close(out[0]);
+            close(out[1]);
+            setenv("PGPASSWORD", pswd.c_str(), 1);
+            execlp("stdbuf", "stdbuf", "-oL", psql.c_str(), "-X", "-q", "-At", "-v", "ON_ERROR_STOP=1", "-P",
+                   "pager=off", "-h", host.c_str(), "-p", port.c_str(), "-U", user.c_str(), "-d", db.c_str(), "-o",
+                   "/dev/null", static_cast<char*>(nullptr));
+            _exit(127);
+        }
+        close(in[0]);
+        close(out[1]);
+        if (pid_ < 0) {
+            close(in[1]);
+            close(out[0]);
+            return false;
+        }
+        to_ = fdopen(in[1], "w");
+        from_ = fdopen(out[0], "r");
+        return to_ && from_ && std::fputs("\\timing on\n", to_) >= 0;
+    }
+    // The statement's time by psql's \timing, or a negative number when psql gave none.
+    double Run(const std::string& sql) {
+        if (!to_ || !from_) return -1;
+        std::fprintf(to_, "%s;\n", sql.c_str());
+        std::fflush(to_);
+        char line[256];
+        while (std::fgets(line, sizeof line, from_))
+            if (std::strncmp(line, "Time: ", 6) == 0) return std::atof(line + 6);
+        return -1;
+    }
+    void Stop() {
+        if (to_) std::fclose(to_);
+        if (from_) std::fclose(from_);
+        to_ = from_ = nullptr;
+        if (pid_ > 0) waitpid(pid_, nullptr, 0);
+        pid_ = -1;
+    }
+
+private:
+    pid_t pid_ = -1;
+    FILE* to_ = nullptr;
+    FILE* from_ = nullptr;
+};
+
 } // namespace
 
 } // namespace qv
@@ -150,7 +222,15 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "source build/servers/env.sh first\n");
         return 2;
     }
-    const std::string queryDir = argc > 1 ? argv[1] : QV_QUERY_DIR;
+    std::string queryDir = QV_QUERY_DIR;
+    bool levelOnly = false, coldOnly = false;
+    for (int i = 1; i < argc; ++i)
+        if (std::strcmp(argv[i], "--level") == 0)
+            levelOnly = true;
+        else if (std::strcmp(argv[i], "--cold") == 0)
+            coldOnly = true;
+        else
+            queryDir = argv[i];
     std::vector<std::unique_ptr<TQueryPref>> queries;
     std::vector<TQueryPref*> view;
     std::wstring err;
@@ -175,7 +255,7 @@ int main(int argc, char** argv) {
     // Cold: every level from the server, then the list.
     const std::wstring openObjects = L"SELECT * FROM qv_bench|";
     std::vector<double> cold;
-    for (int i = 0; i < 12; ++i) {
+    for (int i = 0; i < (levelOnly ? 0 : 12); ++i) {
         am.cache->Clear(true);
         cold.push_back(t.Type(openObjects, L'.'));
         if (!t.shown) {
@@ -184,6 +264,11 @@ int main(int argc, char** argv) {
         }
     }
     const int objectRows = t.rows;
+    if (coldOnly) {
+        std::string coldWhat = "cold first list (" + std::to_string(objectRows) + " rows), levels from the server";
+        Report(coldWhat.c_str(), cold);
+        return 0;
+    }
 
     // Warm: the same cache with a million columns beside its objects.
     TAssistData ad;
@@ -200,9 +285,10 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "no objects: %s\n", EncodeUtf8(am.dbm->lastError).c_str());
         return 1;
     }
-    const long columns = AddColumns(*am.cache, objs);
-    std::printf("key to list, PostgreSQL catalogue of %zu objects and %ld columns in the cache\n",
-                am.cache->obj[size_t(objs)].size(), columns);
+    const long columns = levelOnly ? 0 : AddColumns(*am.cache, objs);
+    if (!levelOnly)
+        std::printf("key to list, PostgreSQL catalogue of %zu objects and %ld columns in the cache\n",
+                    am.cache->obj[size_t(objs)].size(), columns);
     struct Key {
         const char* what;
         std::wstring text;
@@ -214,6 +300,7 @@ int main(int argc, char** argv) {
     };
     std::vector<double> all;
     for (const Key& k : keys) {
+        if (levelOnly) break;
         std::vector<double> ms;
         int rows = 0;
         for (int i = 0; i < 200; ++i) {
@@ -230,6 +317,7 @@ int main(int argc, char** argv) {
     }
     // Letters typed while the list is open: the editor inserts them, the list refilters and paints.
     for (const wchar_t* typed : {L"t", L"t1", L"t12"}) {
+        if (levelOnly) break;
         std::vector<double> ms;
         int rows = 0;
         for (int i = 0; i < 100; ++i) {
@@ -249,9 +337,12 @@ int main(int argc, char** argv) {
         Report(what.c_str(), ms);
         all.insert(all.end(), ms.begin(), ms.end());
     }
-    Stat warm = Report("warm, every key above (goal p99 <= 16 ms)", all);
-    std::string coldWhat = "cold first list (" + std::to_string(objectRows) + " rows), levels from the server";
-    Report(coldWhat.c_str(), cold);
+    Stat warm;
+    if (!levelOnly) {
+        warm = Report("warm, every key above (goal p99 <= 16 ms)", all);
+        std::string coldWhat = "cold first list (" + std::to_string(objectRows) + " rows), levels from the server";
+        Report(coldWhat.c_str(), cold);
+    }
 
     // The object level alone against psql running its query.
     bool ok = false;
@@ -260,46 +351,47 @@ int main(int argc, char** argv) {
     std::string sql = ReadFile(queryDir + "/postgresql/qtObjects@11.sql");
     for (size_t p; (p = sql.find(":SCHEMA_ID")) != std::string::npos;) sql.replace(p, 10, EncodeUtf8(oid));
     while (!sql.empty() && (sql.back() == '\n' || sql.back() == ' ' || sql.back() == ';')) sql.pop_back();
-    constexpr int kRounds = 15;
-    std::vector<double> level;
-    for (int i = 0; i < kRounds; ++i) {
+    // Both sides warmed, then rounds that alternate which side goes first.
+    TPsqlSession psqlSession;
+    if (!psqlSession.Start(EncodeUtf8(Env("QV_PG_BIN")) + "/psql", conn)) {
+        std::fprintf(stderr, "psql did not start\n");
+        return 1;
+    }
+    auto loadOurs = [&]() -> double {
         am.cache->ClearObjSub(ad.pobj[2]);
         ad.qType = qtObjects;
         auto t0 = Clock::now();
         const int id = am.CacheGetData(ad);
-        level.push_back(Ms(t0));
-        if (id < 2) {
-            std::fprintf(stderr, "object level: %s\n", EncodeUtf8(am.dbm->lastError).c_str());
+        const double ms = Ms(t0);
+        if (id < 2) std::fprintf(stderr, "object level: %s\n", EncodeUtf8(am.dbm->lastError).c_str());
+        return id < 2 ? -1 : ms;
+    };
+    constexpr int kWarm = 3, kRounds = 25;
+    std::vector<double> level, psql;
+    for (int i = 0; i < kWarm + kRounds; ++i) {
+        double a = 0, b = 0;
+        if (i % 2 == 0) {
+            a = loadOurs();
+            b = psqlSession.Run(sql);
+        } else {
+            b = psqlSession.Run(sql);
+            a = loadOurs();
+        }
+        if (a < 0 || b < 0) {
+            if (b < 0) std::fprintf(stderr, "psql gave no timing\n");
             return 1;
         }
+        if (i < kWarm) continue;
+        level.push_back(a);
+        psql.push_back(b);
     }
-    const std::string script = "build/key_to_list_psql.sql";
-    {
-        std::ofstream f(script);
-        f << "\\timing on\n";
-        for (int i = 0; i < kRounds; ++i) f << sql << ";\n";
-    }
-    // The password reaches psql through its environment, never its command line.
-    setenv("PGPASSWORD", EncodeUtf8(conn.userPswd).c_str(), 1);
-    const std::string cmd = "'" + EncodeUtf8(Env("QV_PG_BIN")) + "/psql' -X -q -At -h " + EncodeUtf8(conn.srvName) +
-                            " -p " + std::to_string(conn.srvPort) + " -U " + EncodeUtf8(conn.userName) + " -d " +
-                            EncodeUtf8(conn.dbName) + " -f " + script + " -o /dev/null";
-    FILE* pipe = popen(cmd.c_str(), "r");
-    std::vector<double> psql;
-    char line[256];
-    while (pipe && std::fgets(line, sizeof line, pipe))
-        if (std::strncmp(line, "Time: ", 6) == 0) psql.push_back(std::atof(line + 6));
-    if (pipe) pclose(pipe);
-    unsetenv("PGPASSWORD");
-    std::remove(script.c_str());
-    if (psql.size() != size_t(kRounds)) {
-        std::fprintf(stderr, "psql gave %zu timings\n", psql.size());
-        return 1;
-    }
-    std::printf("object level of %zu objects, the same query:\n", am.cache->obj[size_t(ad.pobj[2]->subId)].size());
+    psqlSession.Stop();
+    std::printf("object level of %zu objects, the same query (%d rounds, alternating):\n",
+                am.cache->obj[size_t(ad.pobj[2]->subId)].size(), kRounds);
     Stat ours = Report("our cache load (query, fetch, objects, order)", level);
     Stat theirs = Report("psql \\timing", psql);
-    std::printf("  ratio ours/psql: p50 %.2f, p99 %.2f (goal <= 1.2)\n", ours.p50 / theirs.p50, ours.p99 / theirs.p99);
-    std::printf("  warm key-to-list p99 %.2f ms against the 16 ms frame\n", warm.p99);
+    std::printf("  ratio of the medians ours/psql: %.2f (goal <= 1.2); of the p99: %.2f\n", ours.p50 / theirs.p50,
+                ours.p99 / theirs.p99);
+    if (!levelOnly) std::printf("  warm key-to-list p99 %.2f ms against the 16 ms frame\n", warm.p99);
     return 0;
 }

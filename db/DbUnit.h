@@ -127,6 +127,9 @@ public:
     bool isTSql() const { return dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA; }
     // Defines column `col` (1-based) as wide text into a buffer of `chars` UTF-16 units.
     virtual bool DefineWide(uint16_t col, char16_t* buf, int chars, intptr_t* ind);
+    // The records of the current result not fetched yet, when the client already holds them all
+    // (a whole result read into memory); -1 when it cannot tell. Fetch rounds are sized from it.
+    virtual int64_t RowsAhead() { return -1; }
 
     std::recursive_mutex cSec;
     std::atomic<int> bWaitLock{0};

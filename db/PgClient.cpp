@@ -503,21 +503,43 @@ void TPgSQLStmt::NextResult() {
     }
 }
 
+namespace {
+// The value of a text integer as atoll gives it, without its locale look-ups for the plain form
+// (an optional minus and up to 18 digits).
+long long PgTextInt(const char* v, int len) {
+    int i = v[0] == '-' ? 1 : 0;
+    if (len <= i || len - i > 18) return std::atoll(v);
+    long long x = 0;
+    for (int k = i; k < len; ++k) {
+        const unsigned d = unsigned(static_cast<unsigned char>(v[k])) - unsigned('0');
+        if (d > 9) return std::atoll(v);
+        x = x * 10 + d;
+    }
+    return i ? -x : x;
+}
+} // namespace
+
 int TPgSQLStmt::Fetch(int fCnt) {
     auto& pq = client.pq;
     int n = 0;
     std::vector<TOdbcDefRec> cur = defines;
+    // A column's format is the result's, the same in every row.
+    std::vector<char> binary(cur.size(), 0);
+    for (size_t i = 0; i < cur.size(); ++i) {
+        const int col = cur[i].ColNumber - 1;
+        binary[i] = col >= 0 && col < fldCnt && curRow < rowCnt && pq.PQfformat(res, col) == 1;
+    }
     for (; n < fCnt && curRow < rowCnt; ++n) {
-        for (auto& d : cur) {
+        for (size_t i = 0; i < cur.size(); ++i) {
+            TOdbcDefRec& d = cur[i];
             int col = d.ColNumber - 1;
             int len = col < fldCnt ? pq.PQgetlength(res, curRow, col) : 0;
             if (d.StrInd) d.StrInd[0] = col < fldCnt && pq.PQgetisnull(res, curRow, col) ? -1 : len;
             if (len > 0) {
                 const char* v = pq.PQgetvalue(res, curRow, col);
                 if (d.TargetType == SQL_C_SLONG_ || d.TargetType == SQL_C_ULONG_) {
-                    if (pq.PQfformat(res, col) == 1)
-                        throw std::runtime_error("TPgSQLStmt.Fetch: binary formmat is not supported");
-                    int32_t x = int32_t(std::atoll(v));
+                    if (binary[i]) throw std::runtime_error("TPgSQLStmt.Fetch: binary formmat is not supported");
+                    int32_t x = int32_t(PgTextInt(v, len));
                     std::memcpy(d.TargetValue, &x, size_t(std::min<intptr_t>(4, d.BufLen)));
                 } else if (d.TargetType == SQL_C_WCHAR_) {
                     const size_t room = size_t(d.BufLen / 2);

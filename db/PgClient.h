@@ -135,6 +135,8 @@ public:
     bool CheckResult(bool raiseError);
     void NextResult();
     int Fetch(int fCnt);
+    // Rows of the current result not fetched yet; -1 while rows arrive one at a time.
+    int RowsAhead() const { return singleRow ? -1 : res ? rowCnt - curRow : 0; }
     bool FetchRow(TRawData& raw);
     int Status() const;
 

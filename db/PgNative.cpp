@@ -316,6 +316,8 @@ bool TPGNative::Fetch(uint32_t& cnt) {
     }
 }
 
+int64_t TPGNative::RowsAhead() { return stmt ? stmt->RowsAhead() : -1; }
+
 int TPGNative::FetchRow(TRawData& raw) {
     if (!stmt) return 1;
     try {

@@ -34,6 +34,7 @@ public:
     uint32_t GetServerVsn() override;
     std::unique_ptr<TDBManager> Clone(bool noLock) override;
     int FetchRow(TRawData& raw) override;
+    int64_t RowsAhead() override;
 
     // Binds libpq (default "libpq.dll" from the PGx64 folder of the data folder on Windows,
     // "libpq.so.5" elsewhere) and creates the connection object.

@@ -43,6 +43,16 @@ static void ZeroBytes(void* p, size_t n) {
     if (n) std::memset(p, 0, n);
 }
 
+// n zeroed elements: the ones the array had (a spare array keeps its old bytes) are cleared in one
+// memset, the ones it grows by are value-initialised, which zeroes them.
+template <class Arr>
+static void SizeZeroed(Arr& a, size_t n) {
+    static_assert(std::is_trivial_v<typename Arr::value_type>);
+    const size_t had = std::min(a.size(), n);
+    a.resize(n);
+    ZeroBytes(a.data(), had * sizeof(typename Arr::value_type));
+}
+
 // ---- helper ----
 
 int CountTopCommas(wchar_t* text, TDbType dbType) {
@@ -119,6 +129,7 @@ void TAssistCache::Clear(bool refresh) {
         spareRaw_.Drop();
         spareObj_.Drop();
         std::vector<TSortKey>().swap(sortKeys_);
+        std::vector<TSortKey>().swap(sortTmp_);
     }
     obj.clear();
     map.clear();
@@ -207,7 +218,7 @@ template <class Arr>
 void TAssistCache::TSpare<Arr>::GiveBack(Arr& a) {
     const size_t b = a.capacity() * sizeof(typename Arr::value_type);
     if (a.capacity() >= minCount && bytes + b <= maxBytes) {
-        a.clear();
+        // The elements stay: whoever takes the array zeroes it in one pass (SizeZeroed).
         bytes += b;
         arrs.push_back(std::move(a));
     }
@@ -236,12 +247,11 @@ void TAssistCache::TSpare<Arr>::Drop() {
 }
 
 int TAssistCache::AllocRaw(int size, bool updtCnt) {
-    // The rows are value-initialised, which zeroes them: a round of rows is written once, and
-    // nothing of the rows that used the memory before stays.
-    static_assert(std::is_trivial_v<TCacheRaw>);
+    // The rows come zeroed: a round of rows is written once, and nothing of the rows that used
+    // the memory before stays.
     const size_t n = size_t(std::max(size, 0));
     TCacheRawArr rows = spareRaw_.Take(n);
-    rows.resize(n);
+    SizeZeroed(rows, n);
     raw.push_back(std::move(rows));
     if (updtCnt) rawCnt = int(raw.size());
     return int(raw.size()) - 1;
@@ -253,8 +263,7 @@ int TAssistCache::AllocObj(int size) {
     if (obj.size() >= 0xFFFF) throw std::length_error("The catalogue cache is full: refresh it to load more");
     const size_t n = size_t(std::max(size, 0));
     obj.push_back(spareObj_.Take(n));
-    obj.back().resize(n);
-    ZeroBytes(obj.back().data(), obj.back().size() * sizeof(TCacheObject));
+    SizeZeroed(obj.back(), n);
     map.emplace_back();
     return int(obj.size()) - 1;
 }
@@ -401,7 +410,7 @@ int TAssistCache::RowsFromRange(int from, int to, std::vector<TCacheRaw*>& rows)
     return int(rows.size());
 }
 
-int TAssistCache::FillObj(int rawId) {
+int TAssistCache::FillObj(int rawId, bool typed) {
     int from, to;
     if (rawId >= 0) {
         from = to = rawId;
@@ -422,13 +431,15 @@ int TAssistCache::FillObj(int rawId) {
     for (int i = std::max(from, 0); i <= to && i < int(raw.size()); ++i)
         for (auto& r : raw[size_t(i)]) {
             if ((r.typ[0] == 'T' && r.typ[1] == 'D') || (r.typ[0] == 'A' && r.typ[1] == 'R')) r.SplitType();
-            arr[k++].raw = &r;
+            arr[k].raw = &r;
+            if (typed) arr[k].OType();
+            ++k;
         }
     return id;
 }
 
-int TAssistCache::FillObjects(int rawId) {
-    int id = FillObj(rawId);
+int TAssistCache::FillObjects(int rawId, bool typed) {
+    int id = FillObj(rawId, typed);
     if (id > 1) OrderObj(id);
     return id;
 }
@@ -733,29 +744,84 @@ int TAssistCache::FillObjMap(int objId, bool bySingle) {
 void TAssistCache::OrderObj(int objId) {
     if (objId < 0 || objId >= int(obj.size())) return;
     auto& arr = obj[size_t(objId)];
-    // The first eight folded units of each name, packed in order beside the object, decide most
-    // comparisons without reading the rows (272 bytes apart) again. The comparison answers as
-    // Cmp16 of the names does, so the order is the one that sort gives by Cmp16.
+    const size_t n = arr.size();
+    // The first eight folded units of each name, packed in order beside the object's index, decide
+    // most comparisons without reading the rows (272 bytes apart) again. The order is the one a
+    // stable sort by Cmp16 of the names gives: equal names keep the order they were fetched in.
     // hi: units 0-3, lo: units 4-7, the first in the top bits; 0 past the name's end.
     std::vector<TSortKey>& keyed = sortKeys_;
-    if (keyed.size() < arr.size()) keyed.resize(arr.size());
-    for (size_t i = 0; i < arr.size(); ++i) {
-        const char16_t* n = arr[i].raw->name;
+    if (keyed.size() < n) keyed.resize(n);
+    if (sortTmp_.size() < n) sortTmp_.resize(n);
+    uint64_t orHi = 0, andHi = ~uint64_t(0), orLo = 0, andLo = ~uint64_t(0);
+    for (size_t i = 0; i < n; ++i) {
+        const char16_t* nm = arr[i].raw->name;
         uint64_t k[2] = {0, 0};
-        for (int u = 0; u < 8 && *n; ++u, ++n) {
-            const wchar_t f = *n < 0x80 ? AsciiUpper(wchar_t(*n)) : IdentUpper(wchar_t(*n));
+        for (int u = 0; u < 8 && *nm; ++u, ++nm) {
+            const wchar_t f = *nm < 0x80 ? AsciiUpper(wchar_t(*nm)) : IdentUpper(wchar_t(*nm));
             k[u / 4] |= uint64_t(uint16_t(f)) << (16 * (3 - u % 4));
         }
-        keyed[i] = {k[0], k[1], arr[i]};
+        keyed[i] = {k[0], k[1], uint32_t(i)};
+        orHi |= k[0], andHi &= k[0], orLo |= k[1], andLo &= k[1];
     }
-    std::sort(keyed.begin(), keyed.begin() + std::ptrdiff_t(arr.size()), [](const TSortKey& a, const TSortKey& b) {
-        if (a.hi != b.hi) return a.hi < b.hi;
-        if (a.lo != b.lo) return a.lo < b.lo;
-        // Equal so far: names shorter than eight units are equal, longer ones go on from there.
-        if ((a.lo & 0xFFFF) == 0) return false;
-        return Cmp16(a.o.raw->name + 8, b.o.raw->name + 8) < 0;
-    });
-    for (size_t i = 0; i < arr.size(); ++i) arr[i] = keyed[i].o;
+    // Names equal in their first eight units and longer than that go on from the ninth.
+    const auto tail = [&arr](const TSortKey& a, const TSortKey& b) {
+        return Cmp16(arr[a.idx].raw->name + 8, arr[b.idx].raw->name + 8) < 0;
+    };
+    TSortKey* sorted = keyed.data();
+    if (n < 256) {
+        std::stable_sort(keyed.begin(), keyed.begin() + std::ptrdiff_t(n), [&](const TSortKey& a, const TSortKey& b) {
+            if (a.hi != b.hi) return a.hi < b.hi;
+            if (a.lo != b.lo) return a.lo < b.lo;
+            return (a.lo & 0xFFFF) != 0 && tail(a, b);
+        });
+    } else {
+        // A stable radix sort on the key's bytes, least significant first; a byte that is the
+        // same in every key (the high bytes of ASCII units, the units past short names) takes no
+        // pass. All passes count in one read of the keys.
+        struct TPass {
+            bool hi;
+            int shift;
+        };
+        TPass passes[16];
+        int np = 0;
+        for (int w = 0; w < 2; ++w)
+            for (int b = 0; b < 8; ++b) {
+                const uint64_t diff = w == 0 ? orLo ^ andLo : orHi ^ andHi;
+                if ((diff >> (8 * b)) & 0xFF) passes[np++] = {w == 1, 8 * b};
+            }
+        std::vector<uint32_t> counts(size_t(np) * 256, 0);
+        for (size_t i = 0; i < n; ++i)
+            for (int p = 0; p < np; ++p)
+                ++counts[size_t(p) * 256 + ((passes[p].hi ? keyed[i].hi : keyed[i].lo) >> passes[p].shift & 0xFF)];
+        TSortKey* from = keyed.data();
+        TSortKey* to = sortTmp_.data();
+        for (int p = 0; p < np; ++p) {
+            uint32_t* c = &counts[size_t(p) * 256];
+            uint32_t at = 0;
+            for (int d = 0; d < 256; ++d) {
+                const uint32_t k = c[d];
+                c[d] = at;
+                at += k;
+            }
+            const bool hi = passes[p].hi;
+            const int shift = passes[p].shift;
+            for (size_t i = 0; i < n; ++i) to[c[((hi ? from[i].hi : from[i].lo) >> shift) & 0xFF]++] = from[i];
+            std::swap(from, to);
+        }
+        sorted = from;
+        for (size_t i = 0; i < n;) {
+            size_t j = i + 1;
+            while (j < n && sorted[j].hi == sorted[i].hi && sorted[j].lo == sorted[i].lo) ++j;
+            if (j - i > 1 && (sorted[i].lo & 0xFFFF) != 0) std::stable_sort(sorted + i, sorted + j, tail);
+            i = j;
+        }
+    }
+    // The objects in their new order, from a copy of the old one in the key buffer not in use.
+    static_assert(sizeof(TSortKey) >= sizeof(TCacheObject) && std::is_trivially_copyable_v<TCacheObject>);
+    unsigned char* old = reinterpret_cast<unsigned char*>(sorted == keyed.data() ? sortTmp_.data() : keyed.data());
+    if (n) std::memcpy(old, arr.data(), n * sizeof(TCacheObject));
+    for (size_t i = 0; i < n; ++i)
+        std::memcpy(&arr[i], old + size_t(sorted[i].idx) * sizeof(TCacheObject), sizeof(TCacheObject));
 }
 
 void TAssistCache::CompressObj(int objId) {

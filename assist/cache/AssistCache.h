@@ -70,8 +70,10 @@ public:
     bool SetRowCount(const TAssistData& ad, int64_t cnt);
     bool GetRowCount(const TAssistData& ad, int64_t& cnt) const;
 
-    int FillObj(int rawId);
-    int FillObjects(int rawId);
+    // typed: each object's kind (OType) is read from its row as the rows are walked, in memory
+    // order, for a level whose rows nothing changes afterwards.
+    int FillObj(int rawId, bool typed = false);
+    int FillObjects(int rawId, bool typed = false);
     int FillArgs(TAssistData& ad);
     int FillJoins();
     int FillObjAttrs();
@@ -149,19 +151,20 @@ protected:
         size_t bytes = 0;
         // Empties `a`, keeping its memory when there is room.
         void GiveBack(Arr& a);
-        // An empty array with room for n elements and not much more, or a new one.
+        // An array with room for n elements and not much more, its old elements still in it, or a
+        // new empty one.
         Arr Take(size_t n);
         void Drop();
     };
     TSpare<TCacheRawArr> spareRaw_{kSpareRawBytes, 1};
     TSpare<TCacheObjArr> spareObj_{size_t(16) << 20, 4096};
     std::vector<std::pair<int, int>> levelRows_; // by object array id: [first, end) of raw
-    // The sort keys of OrderObj, kept for the next level of the size.
+    // The sort keys of OrderObj and its second buffer, kept for the next level of the size.
     struct TSortKey {
         uint64_t hi, lo;
-        TCacheObject o;
+        uint32_t idx; // the object's place before the sort
     };
-    std::vector<TSortKey> sortKeys_;
+    std::vector<TSortKey> sortKeys_, sortTmp_;
     std::vector<std::pair<int, int>> tmpExtra_; // temporary slots past the pool: object and raw array ids
     std::unique_ptr<TPackageParser> pkg_;
     std::unique_ptr<TCustomObjects> custom_;

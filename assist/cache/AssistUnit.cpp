@@ -456,7 +456,17 @@ int TAssistManager::CacheSetData(TAssistData& ad) {
             ok = CacheBind(ad) && dbm->Execute();
         }
         if (ok) {
-            while ((ok = CacheDefine(ad, info.fetchCnt, info.rowsPer)) && CacheFetch(ad, info.fetchCnt, info.rowsPer)) {
+            // A client that holds the whole result says how many records are left: the rounds are
+            // sized from that (one array for a level, up to kMaxRoundRows rows) rather than grown
+            // fetchCnt records at a time, and the loop ends when none is left.
+            auto round = [&] {
+                const int64_t ahead = ad.isCatalog ? -1 : dbm->RowsAhead();
+                const int64_t most = std::max<int64_t>(kMaxRoundRows / std::max<int>(info.rowsPer, 1), 1);
+                return ahead > info.fetchCnt ? int(std::min(ahead, most)) : info.fetchCnt;
+            };
+            for (int size = round(); (ok = CacheDefine(ad, size, info.rowsPer)) && CacheFetch(ad, size, info.rowsPer);
+                 size = round()) {
+                if (!ad.isCatalog && dbm->RowsAhead() == 0) break;
             }
             // A round that failed ends the loop like the end of the data: the level is not complete.
             if (fetchFailed_) ok = false;
@@ -502,7 +512,9 @@ int TAssistManager::CacheSetData(TAssistData& ad) {
             return 0;
         default: {
             const bool sorted = ad.qType == qtDatabases || ad.qType == qtSchemas || ad.qType == qtObjects;
-            const int id = sorted ? c.FillObjects(-1) : c.FillObj(-1);
+            // The kinds are read while the rows are walked in memory order: the list asks them of
+            // every object later, in name order.
+            const int id = sorted ? c.FillObjects(-1, true) : c.FillObj(-1);
             // This level alone points into the rounds just fetched.
             c.SetLevelRows(id, rawBefore, int(c.raw.size()));
             return id;

@@ -173,6 +173,8 @@ public:
     bool CacheBind(TAssistData& ad);
     bool CacheDefine(TAssistData& ad, int size, int sizeX);
     bool CacheFetch(TAssistData& ad, int size, int sizeX);
+    // The rows of one round at most when the client tells the records left (17 MB of rows).
+    static constexpr int kMaxRoundRows = 1 << 16;
     // The constraints, indexes and triggers of the request's table (level 3), kept in its
     // extended properties; null without a level 3 object.
     TTableObjList* LoadTableObjects(TAssistData& ad);

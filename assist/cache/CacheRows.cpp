@@ -328,6 +328,9 @@ TObjType TCacheObject::DType() {
 }
 
 TObjType TCacheObject::SynType() {
+    // A kind already known and not a synonym's is the answer: the list's runs ask this of every
+    // object of a level, and the row (272 bytes away, in no order) need not be read for it.
+    if (typ && typ != otSynonym && typ != otSynPublic) return TObjType(typ);
     if (raw && (raw->typ[0] == '^' || raw->typ[0] == '|')) {
         switch (raw->typ[1]) {
             case 'C':

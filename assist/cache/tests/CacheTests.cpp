@@ -268,6 +268,46 @@ TEST(CacheStore, FillObjectsSortsAcrossFetchRoundsAndEmptyGivesOne) {
     EXPECT_EQ(Name(c.obj[size_t(id)][2]), L"orders");
 }
 
+// The order is the folded name's, and names equal but for case keep the order they were fetched
+// in: small levels and large ones (sorted another way) alike, with non-ASCII letters, names longer
+// than eight units that share their first eight, and the empty name.
+TEST(CacheStore, OrderIsByFoldedNameWithEqualNamesInFetchOrder) {
+    const std::wstring letters = L"aAbB_1\u00E9\u00C9\u0436\u0416\u00DF";
+    for (int count : {40, 255, 256, 5000}) {
+        SCOPED_TRACE(count);
+        TAssistCache c;
+        const int r = c.AllocRaw(count, false);
+        uint32_t seed = 12345u + uint32_t(count);
+        auto next = [&seed](uint32_t m) {
+            seed = seed * 1103515245u + 12345u;
+            return (seed >> 16) % m;
+        };
+        for (int i = 0; i < count; ++i) {
+            std::wstring name = next(3) == 0 ? L"long_Pre" : L"";
+            for (uint32_t n = next(5), k = 0; k < n; ++k) name += letters[next(uint32_t(letters.size()))];
+            TCacheRaw& row = c.raw[size_t(r)][size_t(i)];
+            row.SetName(name);
+            row.SetTyp("TA");
+            row.objId = i;
+        }
+        std::vector<int> want(static_cast<size_t>(count));
+        for (int i = 0; i < count; ++i) want[size_t(i)] = i;
+        const TCacheRawArr& rows = c.raw[size_t(r)];
+        std::stable_sort(want.begin(), want.end(), [&](int a, int b) {
+            return CompareText16(rows[size_t(a)].name, rows[size_t(b)].Name().c_str()) < 0;
+        });
+        const int id = c.FillObjects(-1);
+        ASSERT_GT(id, 1);
+        const TCacheObjArr& got = c.obj[size_t(id)];
+        ASSERT_EQ(got.size(), size_t(count));
+        for (size_t i = 0; i < got.size(); ++i)
+            if (got[i].raw->objId != want[i]) {
+                ADD_FAILURE() << "at " << i << ": row " << got[i].raw->objId << " where row " << want[i] << " belongs";
+                break;
+            }
+    }
+}
+
 TEST(CacheStore, AddressesStayWhileLevelsAreAdded) {
     TAssistCache c;
     AddRows(c, {{L"a", "SC"}, {L"b", "SC"}});

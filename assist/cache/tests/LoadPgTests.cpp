@@ -376,12 +376,15 @@ TEST_F(PgLoad, VersionVariantsAndFailedLoadsRetry) {
     EXPECT_GT(m.CacheGetData(ad), 1);
     DbUiHooks() = TDbUiHooks();
 }
-TEST_F(PgLoad, LargeLevelsArriveInRoundsAndTextLevelsAsText) {
+// The client holds the whole result, so a level's rows go into one array of the result's size, or
+// into arrays of kMaxRoundRows rows and the rest when it is larger.
+TEST_F(PgLoad, LargeLevelsArriveInArraysOfTheResultsSizeAndTextLevelsAsText) {
     TQueryPref q(nullptr);
     q.FCaption = L"many";
     q.queryText =
-        L"SELECT 'o' || lpad(g::text, 4, '0'), 'TA', g FROM generate_series(1300, 1, -1) g "
-        L"WHERE :SCHEMA_ID IS NOT NULL";
+        L"SELECT 'o' || lpad(g::text, 5, '0'), 'TA', g FROM generate_series("
+        L"CASE WHEN :SCHEMA_ID = (SELECT oid FROM pg_namespace WHERE nspname = 'h7_cat') THEN 1300 ELSE 70000 END,"
+        L" 1, -1) g";
     TAssistPref p(nullptr);
     p.dbType = dbPostgre;
     p.query = pref_.query;
@@ -401,15 +404,30 @@ TEST_F(PgLoad, LargeLevelsArriveInRoundsAndTextLevelsAsText) {
     ad.qType = qtObjects;
     int objs = m.CacheGetData(ad);
     ASSERT_GT(objs, 1) << EncodeUtf8(m.dbm->lastError);
-    ASSERT_EQ(m.cache->raw.size(), before + 3);
-    EXPECT_EQ(m.cache->raw[before].size(), 512u);
-    EXPECT_EQ(m.cache->raw[before + 1].size(), 512u);
-    EXPECT_EQ(m.cache->raw[before + 2].size(), 276u);
+    ASSERT_EQ(m.cache->raw.size(), before + 1);
+    EXPECT_EQ(m.cache->raw[before].size(), 1300u);
     auto& arr = m.cache->obj[size_t(objs)];
     ASSERT_EQ(arr.size(), 1300u);
-    EXPECT_EQ(arr.front().name(), L"o0001");
-    EXPECT_EQ(arr.back().name(), L"o1300");
+    EXPECT_EQ(arr.front().name(), L"o00001");
+    EXPECT_EQ(arr.back().name(), L"o01300");
     EXPECT_EQ(arr.back().raw->objId, 1300);
+
+    ad.pobj[2] = m.cache->FindObjIn(sch, L"h7 Other", ObjBit(otSchema));
+    ASSERT_NE(ad.pobj[2], nullptr);
+    before = m.cache->raw.size();
+    objs = m.CacheGetData(ad);
+    ASSERT_GT(objs, 1) << EncodeUtf8(m.dbm->lastError);
+    ASSERT_EQ(m.cache->raw.size(), before + 2);
+    EXPECT_EQ(m.cache->raw[before].size(), size_t(TAssistManager::kMaxRoundRows));
+    EXPECT_EQ(m.cache->raw[before + 1].size(), 70000u - TAssistManager::kMaxRoundRows);
+    auto& big = m.cache->obj[size_t(objs)];
+    ASSERT_EQ(big.size(), 70000u);
+    for (size_t i = 0; i < big.size(); ++i)
+        if (big[i].raw->objId != int(i + 1) ||
+            big[i].name() != L"o" + std::wstring(5 - std::to_wstring(i + 1).size(), L'0') + std::to_wstring(i + 1)) {
+            ADD_FAILURE() << "object " << i << ": " << EncodeUtf8(big[i].name()) << " " << big[i].raw->objId;
+            break;
+        }
 
     // The database's trigger list and record counts come back as text.
     TAssistData real;
@@ -445,7 +463,7 @@ TEST_F(PgLoad, ALevelInTheMemoryOfAnEarlierOneShowsNothingOfIt) {
     q.queryText =
         L"SELECT CASE WHEN n.nspname = 'h7_cat' THEN repeat('x', 100) || g ELSE 's' || g END, "
         L"CASE WHEN n.nspname = 'h7_cat' THEN 'VI' ELSE 'TA' END, g "
-        L"FROM pg_namespace n, generate_series(1, CASE WHEN n.nspname = 'h7_cat' THEN 1300 ELSE 3 END) g "
+        L"FROM pg_namespace n, generate_series(1, CASE WHEN n.nspname = 'h7_cat' THEN 1300 ELSE 700 END) g "
         L"WHERE n.oid = :SCHEMA_ID";
     TAssistPref p(nullptr);
     p.dbType = dbPostgre;
@@ -474,7 +492,7 @@ TEST_F(PgLoad, ALevelInTheMemoryOfAnEarlierOneShowsNothingOfIt) {
         for (const auto& rows : c.raw)
             if (!rows.empty() && rows[0].name[0] == u'x')
                 blocks.push_back({uintptr_t(rows.data()), uintptr_t(rows.data() + rows.capacity())});
-        ASSERT_EQ(blocks.size(), 3u);
+        ASSERT_FALSE(blocks.empty());
         for (auto& o : *big) o.raw->subId = 0xBEEF;
         if (whole)
             c.Clear(true);
@@ -483,18 +501,18 @@ TEST_F(PgLoad, ALevelInTheMemoryOfAnEarlierOneShowsNothingOfIt) {
 
         auto small = down(L"h7 Other");
         ASSERT_NE(small, nullptr) << EncodeUtf8(m.dbm->lastError);
-        ASSERT_EQ(small->size(), 3u);
+        ASSERT_EQ(small->size(), 700u);
         bool reused = false;
-        for (int i = 0; i < 3; ++i) {
-            const TCacheRaw& r = *(*small)[size_t(i)].raw;
-            SCOPED_TRACE(i);
-            EXPECT_EQ(r.Name(), L"s" + std::to_wstring(i + 1));
-            EXPECT_EQ((*small)[size_t(i)].OType(), otTable);
-            EXPECT_EQ(r.objId, i + 1);
-            EXPECT_EQ(r.subId, 0);
+        for (size_t i = 0; i < small->size(); ++i) {
+            const TCacheRaw& r = *(*small)[i].raw;
+            const std::wstring name = r.Name();
             size_t dirty = 0;
-            for (size_t b = 4; b < 264; ++b) dirty += r.bytes[b] != 0;
-            EXPECT_EQ(dirty, 0u) << "bytes past the name";
+            for (size_t b = name.size() * 2; b < 264; ++b) dirty += r.bytes[b] != 0;
+            if (name != L"s" + std::to_wstring(r.objId) || (*small)[i].OType() != otTable || r.subId != 0 || dirty) {
+                ADD_FAILURE() << i << ": " << EncodeUtf8(name) << " id " << r.objId << " sub " << r.subId << ", "
+                              << dirty << " bytes past the name";
+                break;
+            }
             for (auto [from, to] : blocks) reused |= uintptr_t(&r) >= from && uintptr_t(&r) < to;
         }
         // Otherwise the test above proves nothing of the reuse.
