@@ -5,7 +5,9 @@
 // under it the EDIT's own time: our share is the difference, the subclass chain, the window
 // procedure and the key handling. The keys run in alternating rounds with the subclass lookups
 // answered from the unit's copies and asked of the window each time, and with the comment test
-// walking the text from its start on every key as it did before it kept its state. Printed:
+// walking the text from its start on every key as it did before it kept its state, and with the
+// adapter's line questions asked of the EDIT (each a walk over its lines) instead of answered
+// from the lines it keeps. Printed:
 // p50 and p99 of each, and the thread message hook's time per key-down. Run under Wine with a display:
 //   bench_attach_key [keys [lines]]
 #include <windows.h>
@@ -22,6 +24,7 @@
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
 #include "attach/TargetTypes.h"
+#include "attach/adapters/win/StandardEC.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetManager.h"
@@ -137,14 +140,18 @@ int main(int argc, char** argv) {
     // it kept), the lookups asked of the window each time, and the comment test walking the text
     // from its start on every key (the previous way).
     static const char* const modeNames[] = {"the product's way", "lookups asked of the window (GetPropW)",
-                                            "comment test walking from the text's start"};
+                                            "comment test walking from the text's start",
+                                            "line questions asked of the EDIT (no kept lines)"};
+    constexpr int kModes = 4;
+    auto* stdEc = dynamic_cast<TStandardEC*>(trm->edit->ec);
     struct TRun {
         std::vector<double> peer, target, hook, ours, oursLetters, oursSeparators;
-    } runs[3];
+    } runs[kModes];
     for (int round = 0; round < 10; ++round)
-        for (int mode = 0; mode < 3; ++mode) {
+        for (int mode = 0; mode < kModes; ++mode) {
             AnswerSubclassLookupsFromCopies(mode != 1);
             trm->edit->keepScanState = mode != 2;
+            if (stdEc) stdEc->keepLines = mode != 3;
             TRun& r = runs[mode];
             for (int i = 0; i < keys / 10; ++i) {
                 const wchar_t ch = typed[i % (sizeof(typed) / sizeof(typed[0]) - 1)];
@@ -166,7 +173,7 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() * static_cast<size_t>(p) / 100];
     };
-    for (int mode = 0; mode < 3; ++mode) {
+    for (int mode = 0; mode < kModes; ++mode) {
         const TRun& r = runs[mode];
         std::printf("-- %s\n", modeNames[mode]);
         Print("host EDIT alone (peer)", r.peer);
@@ -178,6 +185,12 @@ int main(int argc, char** argv) {
     }
     const double p99 = pct(runs[0].ours, 99), p99Props = pct(runs[1].ours, 99);
     const double p99Sep = pct(runs[0].oursSeparators, 99), p99SepFull = pct(runs[2].oursSeparators, 99);
+    const double p99SepAsked = pct(runs[3].oursSeparators, 99), p50SepAsked = pct(runs[3].oursSeparators, 50);
+    std::printf(
+        "kept lines: blanks and commas p50 %.1f us p99 %.1f us; asked of the EDIT p50 %.1f us p99 %.1f us "
+        "(ratio at p99 %.2f); lines built from the whole text %d times\n",
+        pct(runs[0].oursSeparators, 50), p99Sep, p50SepAsked, p99SepAsked, p99SepAsked / std::max(0.1, p99Sep),
+        stdEc ? stdEc->keptBuilds : -1);
     const TScanCounts counts = ScanCounts();
     std::printf("comment test walks %ld, resumed from kept state %ld, started over %ld\n", counts.walks, counts.resumed,
                 counts.restarted);
