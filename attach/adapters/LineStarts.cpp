@@ -2,13 +2,22 @@
 #include "attach/adapters/LineStarts.h"
 
 #include <algorithm>
+#include <cstddef>
 
 namespace qv {
 
 void TLineStarts::Reset() {
     starts_.clear();
     lens_.clear();
+    texts_.clear();
+    hasText_.clear();
     length_ = -1;
+}
+
+void TLineStarts::SetText(int ln, std::wstring_view text) {
+    texts_[size_t(ln)].assign(text);
+    hasText_[size_t(ln)] = 1;
+    lens_[size_t(ln)] = int(text.size());
 }
 
 int TLineStarts::LineOf(int pos) const {
@@ -35,6 +44,10 @@ void TLineStarts::Build(std::wstring_view text, bool lfBreaks) {
     }
     lens_.push_back(int(n) - starts_.back());
     length_ = int(n);
+    texts_.resize(starts_.size());
+    hasText_.assign(starts_.size(), 1);
+    for (size_t ln = 0; ln < starts_.size(); ++ln)
+        texts_[ln].assign(text.substr(size_t(starts_[ln]), size_t(lens_[ln])));
 }
 
 bool TLineStarts::Apply(int lo, int hiOld, int delta, int newCount, const TReadStart& readStart, int maxReads) {
@@ -55,22 +68,37 @@ bool TLineStarts::Apply(int lo, int hiOld, int delta, int newCount, const TReadS
     const int after = Count() - 1 - oldLast;
     const int newLast = newCount - 1 - after;
     if (newLast < first || newLast - first > maxReads) return fail();
-    // The lines after the change, moved.
-    std::vector<int> tailStarts(starts_.begin() + oldLast + 1, starts_.end());
-    std::vector<int> tailLens(lens_.begin() + oldLast + 1, lens_.end());
-    for (int& s : tailStarts) s += delta;
-    starts_.resize(size_t(first) + 1);
-    lens_.resize(size_t(first) + 1);
-    lens_[size_t(first)] = -1;
+    // The starts of the lines in doubt, read before anything changes here.
+    std::vector<int> fresh;
     for (int ln = first + 1; ln <= newLast; ++ln) {
-        int s = -1;
-        if (!readStart(ln, s) || s <= starts_.back() || s >= hiOld + delta + 2 || s > newLength) return fail();
-        starts_.push_back(s);
-        lens_.push_back(-1);
+        int st = -1;
+        const int prev = fresh.empty() ? starts_[size_t(first)] : fresh.back();
+        if (!readStart(ln, st) || st <= prev || st >= hiOld + delta + 2 || st > newLength) return fail();
+        fresh.push_back(st);
     }
-    if (!tailStarts.empty() && tailStarts.front() <= starts_.back()) return fail();
-    starts_.insert(starts_.end(), tailStarts.begin(), tailStarts.end());
-    lens_.insert(lens_.end(), tailLens.begin(), tailLens.end());
+    if (oldLast + 1 < Count() &&
+        starts_[size_t(oldLast) + 1] + delta <= (fresh.empty() ? starts_[size_t(first)] : fresh.back()))
+        return fail();
+    // The lines after the change move; those in doubt are replaced (the texts are moved, not copied).
+    for (size_t ln = size_t(oldLast) + 1; ln < starts_.size(); ++ln) starts_[ln] += delta;
+    const size_t at = size_t(first) + 1, removed = size_t(oldLast - first);
+    if (removed != fresh.size()) {
+        starts_.erase(starts_.begin() + std::ptrdiff_t(at), starts_.begin() + std::ptrdiff_t(at + removed));
+        starts_.insert(starts_.begin() + std::ptrdiff_t(at), fresh.begin(), fresh.end());
+        lens_.erase(lens_.begin() + std::ptrdiff_t(at), lens_.begin() + std::ptrdiff_t(at + removed));
+        lens_.insert(lens_.begin() + std::ptrdiff_t(at), fresh.size(), -1);
+        texts_.erase(texts_.begin() + std::ptrdiff_t(at), texts_.begin() + std::ptrdiff_t(at + removed));
+        texts_.insert(texts_.begin() + std::ptrdiff_t(at), fresh.size(), std::wstring());
+        hasText_.erase(hasText_.begin() + std::ptrdiff_t(at), hasText_.begin() + std::ptrdiff_t(at + removed));
+        hasText_.insert(hasText_.begin() + std::ptrdiff_t(at), fresh.size(), 0);
+    } else {
+        std::copy(fresh.begin(), fresh.end(), starts_.begin() + std::ptrdiff_t(at));
+    }
+    for (size_t ln = size_t(first); ln < at + fresh.size(); ++ln) {
+        lens_[ln] = -1;
+        hasText_[ln] = 0;
+        texts_[ln].clear();
+    }
     length_ = newLength;
     return true;
 }

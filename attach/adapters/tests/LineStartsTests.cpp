@@ -22,6 +22,9 @@ void ExpectSame(const TLineStarts& kept, const std::wstring& text, bool lfBreaks
         if (kept.Len(ln) >= 0) {
             ASSERT_EQ(kept.Len(ln), ref.Len(ln)) << "line " << ln;
         }
+        if (const std::wstring* t = kept.Text(ln)) {
+            ASSERT_EQ(*t, *ref.Text(ln)) << "line " << ln;
+        }
     }
 }
 
@@ -50,6 +53,9 @@ TEST(LineStarts, BreaksAndLengths) {
         for (int ln = 0; ln < ls.Count(); ++ln) {
             EXPECT_EQ(ls.Start(ln), c.starts[size_t(ln)]);
             EXPECT_EQ(ls.Len(ln), c.lens[size_t(ln)]);
+            ASSERT_NE(ls.Text(ln), nullptr);
+            EXPECT_EQ(*ls.Text(ln),
+                      std::wstring(c.text).substr(size_t(c.starts[size_t(ln)]), size_t(c.lens[size_t(ln)])));
         }
         // Every position, including those inside a break, belongs to the line whose break it is in.
         for (int pos = 0; pos <= ls.Length() + 2; ++pos) {
@@ -98,6 +104,11 @@ TEST(LineStarts, RandomEditsKeepEveryStart) {
                     return true;
                 });
                 ASSERT_TRUE(ok) << "step " << step;
+                // Some lines read again, as the adapter does when asked for them.
+                for (int i = 0; i < 3; ++i) {
+                    const int ln = int(rng() % unsigned(ref.Count()));
+                    kept.SetText(ln, *ref.Text(ln));
+                }
                 text = std::move(next);
                 ExpectSame(kept, text, lfBreaks);
                 if (text.size() > 600) {
@@ -118,7 +129,12 @@ TEST(LineStarts, InLineEditsReadNothingAndBadReportsReset) {
     ASSERT_TRUE(kept.Apply(12, 12, 3, 3, noRead)); // three characters typed into "from"
     EXPECT_EQ(kept.Start(2), 21);
     EXPECT_EQ(kept.Len(1), -1);
+    EXPECT_EQ(kept.Text(1), nullptr);
     EXPECT_EQ(kept.Len(2), 11);
+    ASSERT_NE(kept.Text(2), nullptr);
+    EXPECT_EQ(*kept.Text(2), L"where x = 1");
+    ASSERT_NE(kept.Text(0), nullptr);
+    EXPECT_EQ(*kept.Text(0), L"select a");
     // One more line reported but no start can be read.
     EXPECT_FALSE(kept.Apply(12, 12, 2, 4, noRead));
     EXPECT_FALSE(kept.Valid());

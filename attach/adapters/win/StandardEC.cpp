@@ -173,6 +173,12 @@ bool TStandardEC::GetLinesText(int first, int last, std::wstring& out) {
     std::vector<wchar_t> buf;
     for (int ln = std::max(0, first); ln <= last; ++ln) {
         const int start = k->Start(ln), span = k->Next(ln) - start;
+        if (const std::wstring* known = k->Text(ln)) {
+            const int brk = span - int(known->size());
+            out += *known;
+            out.append(brk == 3 ? L"\r\r\n" : brk == 2 ? L"\r\n" : brk == 1 ? L"\n" : L"");
+            continue;
+        }
         if (span > 65535) return false;
         buf.assign(size_t(span) + 2, L'\0');
         *reinterpret_cast<WORD*>(buf.data()) = WORD(std::max(1, span));
@@ -185,7 +191,7 @@ bool TStandardEC::GetLinesText(int first, int last, std::wstring& out) {
             out.resize(had);
             return MsgLinesText(first, last, out);
         }
-        kept_.SetLen(ln, got);
+        kept_.SetText(ln, std::wstring_view(buf.data(), size_t(got)));
         out.append(buf.data(), size_t(got));
         out.append(brk == 3 ? L"\r\r\n" : brk == 2 ? L"\r\n" : brk == 1 ? L"\n" : L"");
     }
@@ -327,25 +333,40 @@ bool TStandardEC::GetLine(TEditPos* pos) {
     int place = pos->sPos;
     int ln, start, n;
     if (!isRichTxt) {
+        const TLineStarts* k = place >= 0 ? KeptLines() : nullptr;
+        ln = k ? k->LineOf(place) : MsgLineNum(place);
+        start = k ? k->Start(ln) : MsgLinePos(ln);
+        const std::wstring* known = k ? k->Text(ln) : nullptr;
+        if (known && known->size() < 65535) {
+            // Read since anything changed it: no message at all (longer lines are handed out in
+            // part, below).
+            n = int(known->size());
+            ReserveLine(n);
+            wchar_t* dst = line.txt.data() + 2;
+            std::copy(known->begin(), known->end(), dst);
+            if (code == ecStdEdit) std::replace(dst, dst + n, L'\n', L' ');
+            line.pos.sPos = start;
+            line.pos.sLine = ln;
+            line.len = n;
+            return CheckLine();
+        }
         // One copy into a buffer of the most a control hands out answers the length too: only a
         // line that fills it is measured (each of these messages walks the control's lines).
-        ln = GetLineNum(place);
-        start = GetLinePos(ln);
         ReserveLine(65536);
         wchar_t* dst = line.txt.data() + 2;
         *reinterpret_cast<WORD*>(dst) = WORD(65535);
         const LRESULT got = WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(dst));
         if (got >= 0 && got < 65535) {
             n = int(got);
-            if (const TLineStarts* k = kept_.Valid() && ln < kept_.Count() ? &kept_ : nullptr) {
+            if (k) {
                 // The kept lines said where the line starts; its text must fit before the next.
                 const int brk = k->Next(ln) - start - n;
-                if (k->Start(ln) != start || brk < 0 || brk > 3 || (ln + 1 == k->Count()) != (brk == 0) ||
+                if (brk < 0 || brk > 3 || (ln + 1 == k->Count()) != (brk == 0) ||
                     (k->Len(ln) >= 0 && k->Len(ln) != n)) {
                     DropKept();
                     return GetLine(pos);
                 }
-                kept_.SetLen(ln, n);
+                kept_.SetText(ln, std::wstring_view(dst, size_t(n)));
             }
             if (code == ecStdEdit)
                 for (int i = 0; i < n; ++i)
