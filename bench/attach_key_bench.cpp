@@ -2,10 +2,13 @@
 // target, gets key-down, character and key-up messages; the same keys go to an EDIT with the
 // same text that is not attached (the peer, the host's own cost). A timing procedure above the
 // target's subclass measures each message's whole way through our chain and the EDIT, one
-// under it the EDIT's own time: our share is the difference, the subclass chain, the window
-// procedure and the key handling. The keys run in alternating rounds with the subclass lookups
+// under it the EDIT's own time for the key's messages: our share is the difference, the
+// subclass chain, the window procedure and the key handling, with the EDIT's time answering
+// the questions our handling asks it. The keys run in alternating rounds with the subclass lookups
 // answered from the unit's copies and asked of the window each time, and with the comment test
-// walking the text from its start on every key as it did before it kept its state. Printed:
+// walking the text from its start on every key as it did before it kept its state, and with the
+// adapter's line questions asked of the EDIT (each a walk over its lines) instead of answered
+// from the lines it keeps. Printed:
 // p50 and p99 of each, and the thread message hook's time per key-down. Run under Wine with a display:
 //   bench_attach_key [keys [lines]]
 #include <windows.h>
@@ -22,6 +25,7 @@
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
 #include "attach/TargetTypes.h"
+#include "attach/adapters/win/StandardEC.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetManager.h"
@@ -36,19 +40,25 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-// A timing procedure: the time of the procedure it wraps, added up per message.
-template <WNDPROC* wrapped, double* micros>
+// A timing procedure: the time of the procedure it wraps, added up per message; with asked,
+// the messages other than the key's own (our questions to the control) are added up there.
+template <WNDPROC* wrapped, double* micros, double* asked>
 LRESULT CALLBACK Timed(HWND w, UINT m, WPARAM wp, LPARAM lp) {
     const auto t0 = Clock::now();
     LRESULT r = ::CallWindowProcW(*wrapped, w, m, wp, lp);
-    *micros += std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    const double d = std::chrono::duration<double, std::micro>(Clock::now() - t0).count();
+    if (asked && m != WM_KEYDOWN && m != WM_CHAR && m != WM_KEYUP)
+        *asked += d;
+    else
+        *micros += d;
     return r;
 }
-// Under the target's subclass: the EDIT's own time. Above it: our chain and the EDIT together.
+// Under the target's subclass: the EDIT's own time for the key, and its time answering our
+// questions (part of our share). Above it: our chain and the EDIT together.
 WNDPROC editProc = nullptr, oursProc = nullptr;
-double hostMicros = 0, chainMicros = 0;
-constexpr WNDPROC TimedHost = &Timed<&editProc, &hostMicros>;
-constexpr WNDPROC TimedChain = &Timed<&oursProc, &chainMicros>;
+double hostMicros = 0, askedMicros = 0, chainMicros = 0;
+constexpr WNDPROC TimedHost = &Timed<&editProc, &hostMicros, &askedMicros>;
+constexpr WNDPROC TimedChain = &Timed<&oursProc, &chainMicros, nullptr>;
 
 std::wstring Script(int lines) {
     std::wstring s;
@@ -137,24 +147,29 @@ int main(int argc, char** argv) {
     // it kept), the lookups asked of the window each time, and the comment test walking the text
     // from its start on every key (the previous way).
     static const char* const modeNames[] = {"the product's way", "lookups asked of the window (GetPropW)",
-                                            "comment test walking from the text's start"};
+                                            "comment test walking from the text's start",
+                                            "line questions asked of the EDIT (no kept lines)"};
+    constexpr int kModes = 4;
+    auto* stdEc = dynamic_cast<TStandardEC*>(trm->edit->ec);
     struct TRun {
-        std::vector<double> peer, target, hook, ours, oursLetters, oursSeparators;
-    } runs[3];
+        std::vector<double> peer, target, hook, ours, oursLetters, oursSeparators, askedSeparators;
+    } runs[kModes];
     for (int round = 0; round < 10; ++round)
-        for (int mode = 0; mode < 3; ++mode) {
+        for (int mode = 0; mode < kModes; ++mode) {
             AnswerSubclassLookupsFromCopies(mode != 1);
             trm->edit->keepScanState = mode != 2;
+            if (stdEc) stdEc->keepLines = mode != 3;
             TRun& r = runs[mode];
             for (int i = 0; i < keys / 10; ++i) {
                 const wchar_t ch = typed[i % (sizeof(typed) / sizeof(typed[0]) - 1)];
                 r.peer.push_back(Key(peer, ch));
-                hostMicros = chainMicros = 0;
+                hostMicros = askedMicros = chainMicros = 0;
                 r.target.push_back(Key(target, ch));
                 // Our subclass chain, window procedure and key handling: the chain's time less the
                 // EDIT's own inside it, both taken within the same messages.
                 r.ours.push_back(std::max(0.0, chainMicros - hostMicros));
                 (iswalpha(ch) ? r.oursLetters : r.oursSeparators).push_back(r.ours.back());
+                if (!iswalpha(ch)) r.askedSeparators.push_back(askedMicros);
                 MSG m{target, WM_KEYDOWN, static_cast<WPARAM>(::VkKeyScanW(ch) & 0xFF), 1, 0, {}};
                 const auto t0 = Clock::now();
                 TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&m));
@@ -166,7 +181,7 @@ int main(int argc, char** argv) {
         std::sort(v.begin(), v.end());
         return v[v.size() * static_cast<size_t>(p) / 100];
     };
-    for (int mode = 0; mode < 3; ++mode) {
+    for (int mode = 0; mode < kModes; ++mode) {
         const TRun& r = runs[mode];
         std::printf("-- %s\n", modeNames[mode]);
         Print("host EDIT alone (peer)", r.peer);
@@ -174,10 +189,17 @@ int main(int argc, char** argv) {
         Print("our share (attached - EDIT's own)", r.ours);
         Print("  of letters", r.oursLetters);
         Print("  of blanks and commas (completion checks)", r.oursSeparators);
+        Print("    of which the EDIT answering us", r.askedSeparators);
         Print("message hook, per key-down", r.hook);
     }
     const double p99 = pct(runs[0].ours, 99), p99Props = pct(runs[1].ours, 99);
     const double p99Sep = pct(runs[0].oursSeparators, 99), p99SepFull = pct(runs[2].oursSeparators, 99);
+    const double p99SepAsked = pct(runs[3].oursSeparators, 99), p50SepAsked = pct(runs[3].oursSeparators, 50);
+    std::printf(
+        "kept lines: blanks and commas p50 %.1f us p99 %.1f us; asked of the EDIT p50 %.1f us p99 %.1f us "
+        "(ratio at p99 %.2f); lines built from the whole text %d times\n",
+        pct(runs[0].oursSeparators, 50), p99Sep, p50SepAsked, p99SepAsked, p99SepAsked / std::max(0.1, p99Sep),
+        stdEc ? stdEc->keptBuilds : -1);
     const TScanCounts counts = ScanCounts();
     std::printf("comment test walks %ld, resumed from kept state %ld, started over %ld\n", counts.walks, counts.resumed,
                 counts.restarted);

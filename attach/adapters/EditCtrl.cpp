@@ -225,8 +225,17 @@ TEditCtrl::TChangeNote TEditCtrl::NoteBefore(unsigned msg, uintptr_t wPar) {
     n.kind = EditMsgChange(msg, wPar, code != ecStdEdit);
     if (!n.kind) return n;
     // A change we did not see since the last one: everything is in doubt.
-    if (TextStamp() != changeStamp) changedFrom = 0;
-    if (n.kind == 1) n.selStart = std::max(0, SelLow());
+    n.stamp = TextStamp();
+    if (n.stamp != changeStamp) changedFrom = 0;
+    n.serial = changeSerial;
+    if (n.kind == 1) {
+        if (SelEnds(n.selStart, n.selEnd)) {
+            n.selStart = std::max(0, n.selStart);
+            n.selEnd = std::max(n.selStart, n.selEnd);
+        } else {
+            n.selStart = 0, n.selEnd = INT_MAX; // not known: anywhere
+        }
+    }
     return n;
 }
 
@@ -243,6 +252,14 @@ void TEditCtrl::NoteAfter(const TChangeNote& n) {
     }
     changedFrom = std::min(changedFrom, from);
     changeStamp = TextStamp();
+    // Nothing was typed over and the text kept its size: the message changed nothing (an edit
+    // control inserts or deletes at a caret, never both).
+    if (n.kind == 1 && n.selStart == n.selEnd && changeStamp == n.stamp && changeSerial == n.serial) return;
+    // The cached line may no longer be the control's.
+    ResetLine();
+    const bool nested = changeSerial != n.serial;
+    ++changeSerial;
+    AfterChange(n, nested);
 }
 
 int TEditCtrl::SelLow() {
@@ -250,8 +267,23 @@ int TEditCtrl::SelLow() {
     return GetCurSel(&p) < 0 ? -1 : std::min(p.sPos, p.ePos);
 }
 
+bool TEditCtrl::SelEnds(int& lo, int& hi) {
+    TEditPos p;
+    if (GetCurSel(&p) < 0) return false;
+    lo = std::min(p.sPos, p.ePos);
+    hi = std::max(p.sPos, p.ePos);
+    return true;
+}
+
+void TEditCtrl::NoteReported(int pos) {
+    if (!reportsChanges) return;
+    changedFrom = std::min(changedFrom, std::max(0, pos));
+    changeStamp = TextStamp();
+    ResetLine();
+}
+
 bool TEditCtrl::TakeChanges(int& from) {
-    if (!tracksChanges) return false;
+    if (!tracksChanges && !reportsChanges) return false;
     const uint64_t now = TextStamp();
     from = now == changeStamp ? changedFrom : 0;
     changedFrom = INT_MAX;

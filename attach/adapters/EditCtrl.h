@@ -137,8 +137,9 @@ public:
     int32_t* statTyped = nullptr;
     bool onlyOneDir = false;
     bool tracksChanges = false;
-    int changedFrom = 0;      // lowest position a change may have touched since TakeChanges
-    uint64_t changeStamp = 0; // TextStamp() after the last change seen
+    bool reportsChanges = false; // the control reports each change it makes (NoteReported)
+    int changedFrom = 0;         // lowest position a change may have touched since TakeChanges
+    uint64_t changeStamp = 0;    // TextStamp() after the last change seen
 
     // The base part of every window adapter's construction; the in-memory adapter skips it.
     TEditCtrl(TWndHandle _wnd, void* _wndProc, bool clone);
@@ -184,6 +185,8 @@ public:
     virtual bool TakeChanges(int& from);
     // The lower end of the selection in the adapter's scale; negative when it cannot be read.
     virtual int SelLow();
+    // Both ends of the selection, ordered; false when it cannot be read.
+    virtual bool SelEnds(int& lo, int& hi);
 
     std::wstring Text() { return GetText(); }
 
@@ -192,9 +195,14 @@ public:
     struct TChangeNote {
         int kind = 0; // 0 no change, 1 at the selection, 2 anywhere
         int selStart = 0;
+        int selEnd = 0;
+        uint64_t stamp = 0;  // TextStamp() before the message
+        uint64_t serial = 0; // changeSerial before the message: a change noted inside moves it
     };
     TChangeNote NoteBefore(unsigned msg, uintptr_t wPar);
     void NoteAfter(const TChangeNote& note);
+    // A change the control reported: pos the lowest position it touched, negative the whole text.
+    void NoteReported(int pos);
 
     intptr_t WndProc(unsigned msg, uintptr_t wPar, intptr_t lPar);
     bool PostMsg(unsigned msg, uintptr_t wPar, intptr_t lPar);
@@ -240,6 +248,10 @@ public:
 protected:
     struct NoWindow {};
     explicit TEditCtrl(NoWindow) {}
+    uint64_t changeSerial = 0; // counts the changes noted
+    // After a message that changed the text (or may have), with the note taken before it;
+    // nested: another change was noted while this message ran.
+    virtual void AfterChange(const TChangeNote& note, bool nested) {}
     // Grows the cache to hold a line of n characters plus the four framing characters.
     void ReserveLine(int n);
     // The line loading of offset adapters around the base scanners.

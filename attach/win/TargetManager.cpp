@@ -412,6 +412,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             ShiftMarkers(reinterpret_cast<void*>(wParam));
+            edit->ec->NoteReported(reinterpret_cast<const TTextShift*>(wParam)->pos);
             break;
         default:
             break;

@@ -76,8 +76,9 @@ TStandardEC::TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone) : TEditCtr
         code = ecStdEdit;
     }
     // Edit controls and their kin change only through their window procedure; the syntax memos
-    // also edit from their own code.
+    // also edit from their own code, and ours reports every change it makes.
     tracksChanges = code == ecStdEdit || code == ecStandard;
+    reportsChanges = code == ecSynMemoQV;
 }
 
 std::wstring TStandardEC::GetText() {
@@ -89,11 +90,120 @@ std::wstring TStandardEC::GetText() {
     return s;
 }
 
+bool TStandardEC::LinesKeepable() {
+    if (code != ecStdEdit || !tracksChanges) return false;
+    // A control that wraps words has lines its text does not show.
+    const LONG_PTR style = ::GetWindowLongPtrW(reinterpret_cast<HWND>(wnd), GWL_STYLE);
+    return (style & ES_MULTILINE) && (style & (ES_AUTOHSCROLL | WS_HSCROLL));
+}
+
+const TLineStarts* TStandardEC::KeptLines() {
+    if (!keepLines) return nullptr; // still kept up to date, only not used
+    if (!LinesKeepable()) {
+        kept_.Reset();
+        return nullptr;
+    }
+    const int len = int(WndProc(WM_GETTEXTLENGTH, 0, 0));
+    const int count = int(WndProc(EM_GETLINECOUNT, 0, 0));
+    const uint64_t now = (uint64_t(uint32_t(len)) << 32) | uint32_t(count);
+    if (now != lineStamp_) {
+        // The text moved since the cached line was read: it is not the control's any more.
+        lineStamp_ = now;
+        ResetLine();
+    }
+    if (kept_.Valid()) {
+        if (kept_.Length() == len && kept_.Count() == count) return &kept_;
+        // A change that did not pass the window procedure: this answer comes from the control.
+        kept_.Reset();
+        ++unseenRun_;
+        return nullptr;
+    }
+    if (unseenRun_ >= 3) return nullptr; // the host edits behind our back: no copies of its text
+    const std::wstring text = GetText();
+    if (int(text.size()) != len) return nullptr;
+    // Which breaks the control honours (a lone LF ends a line in some versions) is asked once:
+    // the line count and the last line's start must be the control's.
+    for (bool lf : {true, false}) {
+        kept_.Build(text, lf);
+        if (kept_.Count() == count && (count == 1 || MsgLinePos(count - 1) == kept_.Start(count - 1))) {
+            ++keptBuilds;
+            return &kept_;
+        }
+    }
+    kept_.Reset();
+    ++unseenRun_;
+    return nullptr;
+}
+
+void TStandardEC::DropKept() {
+    kept_.Reset();
+    ++unseenRun_;
+    ResetLine();
+}
+
+void TStandardEC::AfterChange(const TChangeNote& n, bool nested) {
+    if (!kept_.Valid()) {
+        if (!nested) unseenRun_ = 0; // the next question builds them anew
+        return;
+    }
+    const int len = int(WndProc(WM_GETTEXTLENGTH, 0, 0));
+    const int count = int(WndProc(EM_GETLINECOUNT, 0, 0));
+    const uint64_t before = (uint64_t(uint32_t(kept_.Length())) << 32) | uint32_t(kept_.Count());
+    int lo = 0, hi = 0;
+    if (nested || n.kind != 1 || n.stamp != before || n.selEnd == INT_MAX || !SelEnds(lo, hi)) {
+        // Replaced as a whole, or the change cannot be placed: built anew when next asked.
+        kept_.Reset();
+        unseenRun_ = 0;
+        return;
+    }
+    // The message replaced the old selection: what lies before the lower of the two selections
+    // stayed, what lies after the old selection's end (and the new one's, moved back) moved.
+    const int delta = len - kept_.Length();
+    const int from = std::min(n.selStart, lo);
+    const int toOld = std::max(n.selEnd, hi - delta);
+    auto readStart = [this](int ln, int& start) { return (start = MsgLinePos(ln)) >= 0; };
+    if (kept_.Apply(from, toOld, delta, count, readStart)) unseenRun_ = 0;
+}
+
 bool TStandardEC::GetLinesText(int first, int last, std::wstring& out) {
-    if (isRichTxt) return false;
+    const TLineStarts* k = KeptLines();
+    if (!k) return MsgLinesText(first, last, out);
+    last = std::min(last, k->Count() - 1);
+    const size_t had = out.size();
+    std::vector<wchar_t> buf;
+    for (int ln = std::max(0, first); ln <= last; ++ln) {
+        const int start = k->Start(ln), span = k->Next(ln) - start;
+        if (const std::wstring* known = k->Text(ln)) {
+            const int brk = span - int(known->size());
+            out += *known;
+            out.append(brk == 3 ? L"\r\r\n" : brk == 2 ? L"\r\n" : brk == 1 ? L"\n" : L"");
+            continue;
+        }
+        if (span > 65535) return false;
+        buf.assign(size_t(span) + 2, L'\0');
+        *reinterpret_cast<WORD*>(buf.data()) = WORD(std::max(1, span));
+        const int got = span ? int(WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(buf.data()))) : 0;
+        const int brk = span - got;
+        // The line's text and a break of one to three characters (none after the last line).
+        if (got < 0 || brk < 0 || brk > 3 || (ln + 1 == k->Count()) != (brk == 0) ||
+            (k->Len(ln) >= 0 && k->Len(ln) != got)) {
+            DropKept();
+            out.resize(had);
+            return MsgLinesText(first, last, out);
+        }
+        kept_.SetText(ln, std::wstring_view(buf.data(), size_t(got)));
+        out.append(buf.data(), size_t(got));
+        out.append(brk == 3 ? L"\r\r\n" : brk == 2 ? L"\r\n" : brk == 1 ? L"\n" : L"");
+    }
+    return true;
+}
+
+bool TStandardEC::MsgLinesText(int first, int last, std::wstring& out) {
+    // Rich edits end lines with a lone CR; our memo answers the edit control's line messages.
+    if (isRichTxt && code != ecSynMemoQV) return false;
     const int count = GetLineCount();
     last = std::min(last, count - 1);
-    int start = GetLinePos(first);
+    int start = MsgLinePos(first);
     std::vector<wchar_t> buf;
     for (int ln = first; ln <= last; ++ln) {
         const int n = int(WndProc(EM_LINELENGTH, WPARAM(start), 0));
@@ -122,6 +232,15 @@ int TStandardEC::SelLow() {
     return int(std::min(s, e));
 }
 
+bool TStandardEC::SelEnds(int& lo, int& hi) {
+    DWORD s = DWORD(-1), e = DWORD(-1);
+    WndProc(EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));
+    if (int(s) < 0 || int(e) < 0) return false;
+    lo = int(std::min(s, e));
+    hi = int(std::max(s, e));
+    return true;
+}
+
 void TStandardEC::SetText(const std::wstring& value) {
     WndProc(WM_SETTEXT, 0, reinterpret_cast<LPARAM>(value.c_str()));
     ResetLine();
@@ -141,6 +260,12 @@ int TStandardEC::GetCurSel(TEditPos* pos) {
     pos->sPos = int(s);
     pos->ePos = int(e);
     if (pos->sPos < 0) return pos->sPos;
+    if (tracksChanges && !LinesKeepable()) {
+        // Every operation starts here: a line cached before the text moved is not used again
+        // (the kept lines check this themselves).
+        const uint64_t now = TextStamp();
+        if (now != lineStamp_) lineStamp_ = now, ResetLine();
+    }
     pos->sLine = GetLineNum(pos->sPos);
     pos->eLine = pos->ePos == pos->sPos ? pos->sLine : GetLineNum(pos->ePos);
     return pos->sPos;
@@ -171,18 +296,34 @@ void TStandardEC::DelCurSel(TEditPos* pos) {
 int TStandardEC::GetLineCount() { return int(WndProc(EM_GETLINECOUNT, 0, 0)); }
 
 int TStandardEC::GetLineLen(int line_num) {
+    const TLineStarts* k = line_num >= 0 ? KeptLines() : nullptr;
+    const int ln = k ? std::min(line_num, k->Count() - 1) : 0;
+    if (k && k->Len(ln) >= 0) return std::min(k->Len(ln), 65535);
     int n = int(WndProc(EM_LINELENGTH, WPARAM(GetLinePos(line_num)), 0));
+    if (k && n >= 0 && n <= k->Next(ln) - k->Start(ln)) kept_.SetLen(ln, n);
     if (!isRichTxt && n >= 65536) n = 65535;
     return n;
 }
 
 int TStandardEC::GetLineNum(int line_pos) {
+    if (line_pos >= 0)
+        if (const TLineStarts* k = KeptLines()) return k->LineOf(line_pos);
+    return MsgLineNum(line_pos);
+}
+
+int TStandardEC::MsgLineNum(int line_pos) {
     int n = int(WndProc(EM_LINEFROMCHAR, WPARAM(line_pos), 0));
     if (n < 0) n = std::max(0, GetLineCount() - 1);
     return n;
 }
 
 int TStandardEC::GetLinePos(int line_num) {
+    if (line_num >= 0)
+        if (const TLineStarts* k = KeptLines()) return line_num < k->Count() ? k->Start(line_num) : k->Length();
+    return MsgLinePos(line_num);
+}
+
+int TStandardEC::MsgLinePos(int line_num) {
     int n = int(WndProc(EM_LINEINDEX, WPARAM(line_num), 0));
     if (n < 0) n = int(WndProc(WM_GETTEXTLENGTH, 0, 0));
     return n;
@@ -192,16 +333,41 @@ bool TStandardEC::GetLine(TEditPos* pos) {
     int place = pos->sPos;
     int ln, start, n;
     if (!isRichTxt) {
+        const TLineStarts* k = place >= 0 ? KeptLines() : nullptr;
+        ln = k ? k->LineOf(place) : MsgLineNum(place);
+        start = k ? k->Start(ln) : MsgLinePos(ln);
+        const std::wstring* known = k ? k->Text(ln) : nullptr;
+        if (known && known->size() < 65535) {
+            // Read since anything changed it: no message at all (longer lines are handed out in
+            // part, below).
+            n = int(known->size());
+            ReserveLine(n);
+            wchar_t* dst = line.txt.data() + 2;
+            std::copy(known->begin(), known->end(), dst);
+            if (code == ecStdEdit) std::replace(dst, dst + n, L'\n', L' ');
+            line.pos.sPos = start;
+            line.pos.sLine = ln;
+            line.len = n;
+            return CheckLine();
+        }
         // One copy into a buffer of the most a control hands out answers the length too: only a
         // line that fills it is measured (each of these messages walks the control's lines).
-        ln = GetLineNum(place);
-        start = GetLinePos(ln);
         ReserveLine(65536);
         wchar_t* dst = line.txt.data() + 2;
         *reinterpret_cast<WORD*>(dst) = WORD(65535);
         const LRESULT got = WndProc(EM_GETLINE, WPARAM(ln), reinterpret_cast<LPARAM>(dst));
         if (got >= 0 && got < 65535) {
             n = int(got);
+            if (k) {
+                // The kept lines said where the line starts; its text must fit before the next.
+                const int brk = k->Next(ln) - start - n;
+                if (brk < 0 || brk > 3 || (ln + 1 == k->Count()) != (brk == 0) ||
+                    (k->Len(ln) >= 0 && k->Len(ln) != n)) {
+                    DropKept();
+                    return GetLine(pos);
+                }
+                kept_.SetText(ln, std::wstring_view(dst, size_t(n)));
+            }
             if (code == ecStdEdit)
                 for (int i = 0; i < n; ++i)
                     if (dst[i] == L'\n') dst[i] = L' ';

@@ -3,6 +3,7 @@
 // the control counts them.
 #pragma once
 #include "attach/adapters/EditCtrl.h"
+#include "attach/adapters/LineStarts.h"
 
 namespace qv {
 
@@ -34,12 +35,35 @@ public:
     bool GetLinesText(int first, int last, std::wstring& out) override;
     uint64_t TextStamp() override;
     int SelLow() override;
+    bool SelEnds(int& lo, int& hi) override;
     bool GetTokenL(TEditToken& token, int delim) override { return OffsetTokenL(token, delim); }
     bool GetTokenR(TEditToken& token, int delim) override { return OffsetTokenR(token, delim); }
 
     using TEditCtrl::GetCurSel;
     using TEditCtrl::PutText;
     using TEditCtrl::SetCurSel;
+
+    // The lines of a plain multi-line edit that does not wrap are kept here, updated from the
+    // changes noted around its messages and trusted only while the control's text length and
+    // line count are the kept ones; otherwise every line question goes to the control.
+    bool keepLines = true; // false: the kept lines are not used (they are still kept)
+    int keptBuilds = 0;    // times the kept lines were built from the whole text
+    // The kept lines when they can be trusted now (built when missing); null: ask the control.
+    const TLineStarts* KeptLines();
+
+protected:
+    void AfterChange(const TChangeNote& note, bool nested) override;
+
+private:
+    TLineStarts kept_;
+    int unseenRun_ = 0;      // changes found behind our back in a row: no rebuild after a few
+    uint64_t lineStamp_ = 0; // the stamp when the line cache was last checked
+    bool LinesKeepable();
+    int MsgLineNum(int line_pos);
+    int MsgLinePos(int line_num);
+    bool MsgLinesText(int first, int last, std::wstring& out);
+    // A read line disagrees with the kept lines: drop them, as for a change nobody saw.
+    void DropKept();
 };
 
 // File version of the host executable as major * 100 + minor; 0 when it has none.

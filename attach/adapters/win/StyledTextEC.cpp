@@ -14,6 +14,7 @@ namespace {
 
 enum : unsigned {
     SCI_POSITIONFROMPOINT = 2022,
+    SCI_GETCHARAT = 2007,
     SCI_GETEOLMODE = 2030,
     SCI_GETCODEPAGE = 2137,
     SCI_GETSELECTIONSTART = 2143,
@@ -69,6 +70,9 @@ TStyledTextEC::TStyledTextEC(TWndHandle _wnd, void* _wndProc, bool clone) : TSta
                       EqualAsciiText(cls, L"TtdDScintilla") || EqualAsciiText(cls, L"TSciMemo");
     CodePage();
     if (SendMsg(SCI_GETEOLMODE, 0, 0) > 0) eolPos = 0, eolLen = 0;
+    // Hosts edit through the control's direct function as well as its messages, and its
+    // positions are bytes: where the text changed is not known here.
+    tracksChanges = false;
 }
 
 intptr_t TStyledTextEC::SendMsg(unsigned msg, uintptr_t wPar, intptr_t lPar) {
@@ -219,6 +223,26 @@ TPoint TStyledTextEC::GetCoordPos(int cX, int cY) {
     int b = int(SendMsg(SCI_POSITIONFROMPOINT, WPARAM(cX), LPARAM(cY)));
     if (b < 0) return {-1, -1};
     return {PosOfByte(b), GetLineNum(b)};
+}
+
+bool TStyledTextEC::GetLinesText(int first, int last, std::wstring& out) {
+    if (!isTrueScintilla) return false;
+    last = std::min(last, GetLineCount() - 1);
+    for (int ln = std::max(0, first); ln <= last; ++ln) {
+        int start = 0, full = 0;
+        const TByteLineMap m = MapLine(ln, &start, &full);
+        if (start < 0) return false;
+        out += m.text;
+        // The line end: CR LF, or one CR or LF (the same byte in every code page).
+        const int eol = full - m.Bytes();
+        if (eol == 2)
+            out += L"\r\n";
+        else if (eol == 1)
+            out += wchar_t(SendMsg(SCI_GETCHARAT, WPARAM(start + m.Bytes()), 0) & 0xFF);
+        else if (eol != 0)
+            return false;
+    }
+    return true;
 }
 
 void TStyledTextEC::ScrollTopLine(int line_num) {

@@ -27,6 +27,7 @@ public:
     TPoint GetCoord(int line_num, int line_pos) override;
     TPoint GetCoordPos(int cX, int cY) override;
     void ScrollTopLine(int line_num) override;
+    bool GetLinesText(int first, int last, std::wstring& out) override;
     bool GetTokenL(TEditToken& token, int delim) override;
     bool GetTokenR(TEditToken& token, int delim) override;
 

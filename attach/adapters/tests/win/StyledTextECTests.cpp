@@ -136,6 +136,30 @@ TEST(StyledTextECWin, NonAsciiInPlainCodeShiftsNothingAfterIt) {
     EXPECT_EQ(back.y, 1);
 }
 
+// The lines the comment test reads are the control's text in UTF-16 with their own line ends;
+// Scintilla's edits do not all pass its window procedure (hosts call its direct function), so
+// the adapter claims no knowledge of where the text changed.
+TEST(StyledTextECWin, LinesTextIsTheTextAndNoChangesAreClaimed) {
+    Sci sci(65001, kText);
+    ASSERT_TRUE(sci.h) << "stock Scintilla.dll";
+    std::unique_ptr<TEditCtrl> ec(CreateEditCtrl(ecWxStc, sci.wnd(), nullptr, false));
+    ASSERT_TRUE(ec);
+    const std::wstring all = ec->GetText();
+    std::wstring lines;
+    ASSERT_TRUE(ec->GetLinesText(1, 5, lines));
+    EXPECT_EQ(lines, all.substr(10));
+    lines.clear();
+    ASSERT_TRUE(ec->GetLinesText(0, 0, lines));
+    EXPECT_EQ(lines, L"select 1\r\n");
+    ::SendMessageW(sci.h, SCI_SETTEXT, 0, reinterpret_cast<LPARAM>("a\rb\n\xC3\xA4\r\nd"));
+    lines.clear();
+    ASSERT_TRUE(ec->GetLinesText(0, 3, lines));
+    EXPECT_EQ(lines, L"a\rb\n\u00e4\r\nd");
+    int from = -1;
+    ec->PutText(L"x");
+    EXPECT_FALSE(ec->TakeChanges(from));
+}
+
 TEST(StyledTextECWin, TokensCrossLinesAndSurrogatePairsStayWhole) {
     Sci sci(65001, "a \xF0\x9F\x98\x80\xC3\xA4\r\nb");
     ASSERT_TRUE(sci.h);
