@@ -327,14 +327,14 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     PumpMessages(150);
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
     Ec().ScrollTopLine(50);
-    PumpMessages(150);
+    WaitFor([&] { return BookmarkIconWnd(*t, 2) && ChildRect(BookmarkIconWnd(*t, 2), edit).top == 0; });
     HWND icon = BookmarkIconWnd(*t, 2);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(ChildRect(icon, edit).top, 0) << "stacked at the top";
     RECT ir{};
     ::GetWindowRect(icon, &ir);
     ASSERT_TRUE(MovePointerTo({ir.left + 8, ir.top + 8}));
-    PumpMessages(200);
+    WaitFor([&] { return BookmarkShotWnd(*t) && ::IsWindowVisible(BookmarkShotWnd(*t)); });
     HWND shot = BookmarkShotWnd(*t);
     ASSERT_NE(shot, nullptr) << "hovering a stacked icon shows its screenshot";
     EXPECT_EQ(::GetParent(shot), main);
@@ -343,18 +343,22 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     EXPECT_EQ(sr.right, icr.left - 2) << "left of the icon";
     EXPECT_EQ(sr.top, icr.top + 1);
     // Framed in the bookmark's colour; inside, the tinted line 10 as it was (not line 60).
-    EXPECT_EQ(ScreenPixel(shot, 0, 5), COLORREF(BookmarkColors(2).frame));
     const int lh = Ec().GetLineHeight();
-    int tinted = 0;
-    for (int y = 2; y < sr.bottom - sr.top - 2; ++y)
-        tinted += ScreenPixel(shot, 190, y) == COLORREF(BookmarkColors(2).tint);
-    EXPECT_GE(tinted, lh - 2) << "one line's height of tint";
+    auto tintedRows = [&] {
+        int n = 0;
+        for (int y = 2; y < sr.bottom - sr.top - 2; ++y)
+            n += ScreenPixel(shot, 190, y) == COLORREF(BookmarkColors(2).tint);
+        return n;
+    };
+    WaitFor([&] { return ScreenPixel(shot, 0, 5) == COLORREF(BookmarkColors(2).frame) && tintedRows() >= lh - 2; });
+    EXPECT_EQ(ScreenPixel(shot, 0, 5), COLORREF(BookmarkColors(2).frame));
+    EXPECT_GE(tintedRows(), lh - 2) << "one line's height of tint";
     RECT wr{};
     ::GetWindowRect(main, &wr);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_bookmark_screenshot.png").wstring(), wr));
     // Leaving the icon hides it (the leave notice may wait for the system's hover time).
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, 100)));
-    PumpMessages(800);
+    WaitFor([&] { return BookmarkShotWnd(*t) == nullptr; });
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
 }
 
@@ -549,7 +553,6 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
         ::SendMessageW(edit, WM_CHAR, ch, 1);
         PumpMessages(10);
     }
-    PumpMessages(200);
     const int lh = Ec().GetLineHeight();
     const int x1 = Ec().GetCoord(0, 5).x; // the word's right end
     auto waveCount = [&] {
@@ -558,6 +561,7 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
             for (int y = lh - 3; y < lh; ++y) n += ScreenPixel(edit, x, y) == RGB(0, 90, 220);
         return n;
     };
+    WaitFor([&] { return waveCount() >= x1 / 2; });
     EXPECT_GE(waveCount(), x1 / 2) << "a wave under the whole word";
     EXPECT_EQ(ScreenPixel(edit, x1 + 12, lh - 2), RGB(255, 255, 255)) << "nothing past it";
     RECT wr{};
@@ -566,10 +570,10 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_autocorrect_underline.png").wstring(), wr));
     // An edit elsewhere repaints the editor: the wave stays.
     ::InvalidateRect(edit, nullptr, TRUE);
-    PumpMessages(150);
+    WaitFor([&] { return ::GetUpdateRect(edit, nullptr, FALSE) == FALSE && waveCount() >= x1 / 2; });
     EXPECT_GE(waveCount(), x1 / 2);
     t->AutoCorrectName(true); // the offer withdrawn
-    PumpMessages(150);
+    WaitFor([&] { return waveCount() == 0; });
     EXPECT_EQ(waveCount(), 0);
 }
 
