@@ -474,22 +474,20 @@ TEST_F(BookmarkMouse, EmLineScrollRepaintsTheMarksOfAnUltraEditTargetOnly) {
 }
 
 namespace {
-// Picks an item of the menu about to open, once the menu is up: the first with Down and Enter.
-void PickItem(BYTE arrow) {
+// Picks an item of the menu about to open, once the menu is up (a slow machine may take
+// longer than the timer to show it): the first with Down and Enter.
+void PickItem(UINT_PTR id, BYTE arrow) {
+    const HWND popup = ::FindWindowW(L"#32768", nullptr);
+    if (!popup || !::IsWindowVisible(popup)) return;
+    ::KillTimer(nullptr, id);
     for (BYTE vk : {arrow, BYTE(VK_RETURN)}) {
         ::keybd_event(vk, 0, 0, 0);
         ::keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
     }
 }
-void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    PickItem(VK_DOWN);
-}
+void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) { PickItem(id, VK_DOWN); }
 // The last item: Up, then Enter.
-void CALLBACK PickLastItem(HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    PickItem(VK_UP);
-}
+void CALLBACK PickLastItem(HWND, UINT, UINT_PTR id, DWORD) { PickItem(id, VK_UP); }
 } // namespace
 
 TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture) {
@@ -505,8 +503,9 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     ASSERT_NE(inView, nullptr);
     ASSERT_NE(BookmarkIconWnd(*t, 2), nullptr) << "stacked at the bottom";
     // "Show Docked Icons" off from the icon's menu: the stacked icon goes, the option is kept.
-    ::SetTimer(nullptr, 0, 300, &PickFirstItem);
+    const UINT_PTR pickFirst = ::SetTimer(nullptr, 0, 300, &PickFirstItem);
     ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
+    ::KillTimer(nullptr, pickFirst); // when no menu opened
     PumpMessages(150);
     EXPECT_EQ(t->pref->bmFlags & int32_t(bmfDockedIcons), 0);
     EXPECT_EQ(BookmarkIconWnd(*t, 2), nullptr);
@@ -523,8 +522,9 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     EXPECT_TRUE(::IsWindowVisible(inView));
     EXPECT_EQ(ScreenPixel(edit, 330, y3), COLORREF(BookmarkColors(1).tint));
     // "Clear Bookmarks", the menu's last item, removes them all.
-    ::SetTimer(nullptr, 0, 300, &PickLastItem);
+    const UINT_PTR pickLast = ::SetTimer(nullptr, 0, 300, &PickLastItem);
     ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
+    ::KillTimer(nullptr, pickLast); // when no menu opened
     PumpMessages(150);
     EXPECT_EQ(t->Bookmarks(false)->Count(), 0);
     EXPECT_FALSE(::IsWindowVisible(inView));
