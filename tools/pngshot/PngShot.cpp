@@ -166,6 +166,15 @@ void PumpMessages(DWORD ms) {
     } while (static_cast<int>(end - ::GetTickCount()) > 0);
 }
 
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+    const DWORD start = ::GetTickCount();
+    while (!done()) {
+        if (::GetTickCount() - start > limitMs) return false;
+        PumpMessages(20);
+    }
+    return true;
+}
+
 bool MovePointerTo(POINT p) {
     for (int i = 0, still = 0; i < 100; ++i) {
         POINT now{};

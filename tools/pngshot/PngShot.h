@@ -21,6 +21,9 @@ bool SaveWindowPng(const std::wstring& path, HWND wnd);
 bool PrintWindowPng(const std::wstring& path, HWND wnd);
 // Dispatches the thread's messages for ms milliseconds.
 void PumpMessages(DWORD ms);
+// Dispatches the thread's messages until done() holds; false when it still does not after
+// limitMs. Tests wait with it for a paint, a timer's work or a window's state.
+bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
 // Moves the pointer to the screen point p and pumps until the system reports it there a few
 // times in a row: under a virtual desktop the pointer's own motion events may still arrive
 // after the move and put the old position back. False when it never stayed (about 2 s).

@@ -7,7 +7,6 @@
 
 #include <filesystem>
 #include <fstream>
-#include <functional>
 #include <string>
 
 #include "assist/EditUnit.h"
@@ -61,16 +60,6 @@ void Click() {
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     PumpMessages(150);
-}
-
-// Pumps until done() holds; false after limitMs.
-bool WaitFor(const std::function<bool()>& done, DWORD limitMs = 10000) {
-    const DWORD start = ::GetTickCount();
-    while (!done()) {
-        if (::GetTickCount() - start > limitMs) return false;
-        PumpMessages(20);
-    }
-    return true;
 }
 
 size_t Occurrences(const fs::path& file, const std::string& what) {
@@ -316,14 +305,14 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     PumpMessages(150);
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
     Ec().ScrollTopLine(50);
-    PumpMessages(150);
+    PumpUntil([&] { return BookmarkIconWnd(*t, 2) && ChildRect(BookmarkIconWnd(*t, 2), edit).top == 0; });
     HWND icon = BookmarkIconWnd(*t, 2);
     ASSERT_NE(icon, nullptr);
     EXPECT_EQ(ChildRect(icon, edit).top, 0) << "stacked at the top";
     RECT ir{};
     ::GetWindowRect(icon, &ir);
     ASSERT_TRUE(MovePointerTo({ir.left + 8, ir.top + 8}));
-    PumpMessages(200);
+    PumpUntil([&] { return BookmarkShotWnd(*t) && ::IsWindowVisible(BookmarkShotWnd(*t)); });
     HWND shot = BookmarkShotWnd(*t);
     ASSERT_NE(shot, nullptr) << "hovering a stacked icon shows its screenshot";
     EXPECT_EQ(::GetParent(shot), main);
@@ -332,18 +321,22 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     EXPECT_EQ(sr.right, icr.left - 2) << "left of the icon";
     EXPECT_EQ(sr.top, icr.top + 1);
     // Framed in the bookmark's colour; inside, the tinted line 10 as it was (not line 60).
-    EXPECT_EQ(ScreenPixel(shot, 0, 5), COLORREF(BookmarkColors(2).frame));
     const int lh = Ec().GetLineHeight();
-    int tinted = 0;
-    for (int y = 2; y < sr.bottom - sr.top - 2; ++y)
-        tinted += ScreenPixel(shot, 190, y) == COLORREF(BookmarkColors(2).tint);
-    EXPECT_GE(tinted, lh - 2) << "one line's height of tint";
+    auto tintedRows = [&] {
+        int n = 0;
+        for (int y = 2; y < sr.bottom - sr.top - 2; ++y)
+            n += ScreenPixel(shot, 190, y) == COLORREF(BookmarkColors(2).tint);
+        return n;
+    };
+    PumpUntil([&] { return ScreenPixel(shot, 0, 5) == COLORREF(BookmarkColors(2).frame) && tintedRows() >= lh - 2; });
+    EXPECT_EQ(ScreenPixel(shot, 0, 5), COLORREF(BookmarkColors(2).frame));
+    EXPECT_GE(tintedRows(), lh - 2) << "one line's height of tint";
     RECT wr{};
     ::GetWindowRect(main, &wr);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_bookmark_screenshot.png").wstring(), wr));
     // Leaving the icon hides it (the leave notice may wait for the system's hover time).
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, 100)));
-    PumpMessages(800);
+    PumpUntil([&] { return BookmarkShotWnd(*t) == nullptr; });
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
 }
 
@@ -396,7 +389,7 @@ TEST_F(BookmarkMouse, RestoredBookmarksAreLaidOutAgainWhenTheEditorGetsTheFocus)
     auto tinted = [&](int line, int id) {
         return ScreenPixel(edit, 330, LineY(line) + lh / 2) == COLORREF(BookmarkColors(id).tint);
     };
-    ASSERT_TRUE(WaitFor([&] { return tinted(5, 3); }));
+    ASSERT_TRUE(PumpUntil([&] { return tinted(5, 3); }));
     auto restore = [&] { l->items = {{3, 8, 0, {}}, {1, 11, 0, {}}, {6, 2, 0, {}}, {9, 11, 0, {}}, {2, 80, 0, {}}}; };
     auto refocus = [&] {
         ::SetFocus(main);
@@ -410,18 +403,18 @@ TEST_F(BookmarkMouse, RestoredBookmarksAreLaidOutAgainWhenTheEditorGetsTheFocus)
     restore();
     t->refreshBm = true;
     refocus();
-    ASSERT_TRUE(WaitFor([&] { return !t->refreshBm; }));
+    ASSERT_TRUE(PumpUntil([&] { return !t->refreshBm; }));
     std::vector<std::pair<int, int>> got;
     for (const auto& b : l->items) got.emplace_back(b.id, b.line);
     EXPECT_EQ(got, (std::vector<std::pair<int, int>>{{6, 2}, {3, 8}, {9, 11}, {2, 80}}));
     EXPECT_EQ(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 0) << "the editor did not scroll";
     for (const auto& [id, line] : {std::pair{6, 2}, std::pair{3, 8}, std::pair{9, 11}}) {
         SCOPED_TRACE(id);
-        EXPECT_TRUE(WaitFor([&] { return tinted(line, id); }));
+        EXPECT_TRUE(PumpUntil([&] { return tinted(line, id); }));
         HWND icon = BookmarkIconWnd(*t, id);
         ASSERT_NE(icon, nullptr);
         EXPECT_EQ(ChildRect(icon, edit).top, LineY(line));
-        EXPECT_TRUE(WaitFor([&] { return ScreenPixel(icon, 1, 8) == COLORREF(BookmarkColors(id).frame); }))
+        EXPECT_TRUE(PumpUntil([&] { return ScreenPixel(icon, 1, 8) == COLORREF(BookmarkColors(id).frame); }))
             << "the icon shows its own number";
     }
     EXPECT_EQ(ScreenPixel(edit, 330, LineY(5) + lh / 2), RGB(255, 255, 255)) << "the old line untinted";
@@ -448,14 +441,14 @@ TEST_F(BookmarkMouse, EmLineScrollRepaintsTheMarksOfAnUltraEditTargetOnly) {
         HWND icon = BookmarkIconWnd(*t, 5);
         ASSERT_NE(icon, nullptr);
         const COLORREF tint = COLORREF(BookmarkColors(5).tint);
-        ASSERT_TRUE(WaitFor([&] { return ScreenPixel(edit, 330, LineY(6) + lh / 2) == tint; }));
+        ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(edit, 330, LineY(6) + lh / 2) == tint; }));
         const int before = ChildRect(icon, edit).top;
         ASSERT_EQ(before, LineY(6));
         ::SendMessageW(edit, EM_LINESCROLL, 0, 3);
         ASSERT_EQ(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0), 3);
         ASSERT_EQ(LineY(6), before - 3 * lh);
         if (ultra) {
-            EXPECT_TRUE(WaitFor([&] {
+            EXPECT_TRUE(PumpUntil([&] {
                 return ChildRect(icon, edit).top == LineY(6) && ScreenPixel(edit, 330, LineY(6) + lh / 2) == tint;
             }));
             EXPECT_EQ(ScreenPixel(icon, 1, 8), COLORREF(BookmarkColors(5).frame)) << "the icon painted";
@@ -470,22 +463,20 @@ TEST_F(BookmarkMouse, EmLineScrollRepaintsTheMarksOfAnUltraEditTargetOnly) {
 }
 
 namespace {
-// Picks an item of the menu about to open, once the menu is up: the first with Down and Enter.
-void PickItem(BYTE arrow) {
+// Picks an item of the menu about to open, once the menu is up (a slow machine may take
+// longer than the timer to show it): the first with Down and Enter.
+void PickItem(UINT_PTR id, BYTE arrow) {
+    const HWND popup = ::FindWindowW(L"#32768", nullptr);
+    if (!popup || !::IsWindowVisible(popup)) return;
+    ::KillTimer(nullptr, id);
     for (BYTE vk : {arrow, BYTE(VK_RETURN)}) {
         ::keybd_event(vk, 0, 0, 0);
         ::keybd_event(vk, 0, KEYEVENTF_KEYUP, 0);
     }
 }
-void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    PickItem(VK_DOWN);
-}
+void CALLBACK PickFirstItem(HWND, UINT, UINT_PTR id, DWORD) { PickItem(id, VK_DOWN); }
 // The last item: Up, then Enter.
-void CALLBACK PickLastItem(HWND, UINT, UINT_PTR id, DWORD) {
-    ::KillTimer(nullptr, id);
-    PickItem(VK_UP);
-}
+void CALLBACK PickLastItem(HWND, UINT, UINT_PTR id, DWORD) { PickItem(id, VK_UP); }
 } // namespace
 
 TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture) {
@@ -501,8 +492,9 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     ASSERT_NE(inView, nullptr);
     ASSERT_NE(BookmarkIconWnd(*t, 2), nullptr) << "stacked at the bottom";
     // "Show Docked Icons" off from the icon's menu: the stacked icon goes, the option is kept.
-    ::SetTimer(nullptr, 0, 300, &PickFirstItem);
+    const UINT_PTR pickFirst = ::SetTimer(nullptr, 0, 300, &PickFirstItem);
     ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
+    ::KillTimer(nullptr, pickFirst); // when no menu opened
     PumpMessages(150);
     EXPECT_EQ(t->pref->bmFlags & int32_t(bmfDockedIcons), 0);
     EXPECT_EQ(BookmarkIconWnd(*t, 2), nullptr);
@@ -519,8 +511,9 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     EXPECT_TRUE(::IsWindowVisible(inView));
     EXPECT_EQ(ScreenPixel(edit, 330, y3), COLORREF(BookmarkColors(1).tint));
     // "Clear Bookmarks", the menu's last item, removes them all.
-    ::SetTimer(nullptr, 0, 300, &PickLastItem);
+    const UINT_PTR pickLast = ::SetTimer(nullptr, 0, 300, &PickLastItem);
     ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
+    ::KillTimer(nullptr, pickLast); // when no menu opened
     PumpMessages(150);
     EXPECT_EQ(t->Bookmarks(false)->Count(), 0);
     EXPECT_FALSE(::IsWindowVisible(inView));
@@ -538,7 +531,6 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
         ::SendMessageW(edit, WM_CHAR, ch, 1);
         PumpMessages(10);
     }
-    PumpMessages(200);
     const int lh = Ec().GetLineHeight();
     const int x1 = Ec().GetCoord(0, 5).x; // the word's right end
     auto waveCount = [&] {
@@ -547,6 +539,7 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
             for (int y = lh - 3; y < lh; ++y) n += ScreenPixel(edit, x, y) == RGB(0, 90, 220);
         return n;
     };
+    PumpUntil([&] { return waveCount() >= x1 / 2; });
     EXPECT_GE(waveCount(), x1 / 2) << "a wave under the whole word";
     EXPECT_EQ(ScreenPixel(edit, x1 + 12, lh - 2), RGB(255, 255, 255)) << "nothing past it";
     RECT wr{};
@@ -555,10 +548,10 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_autocorrect_underline.png").wstring(), wr));
     // An edit elsewhere repaints the editor: the wave stays.
     ::InvalidateRect(edit, nullptr, TRUE);
-    PumpMessages(150);
+    PumpUntil([&] { return ::GetUpdateRect(edit, nullptr, FALSE) == FALSE && waveCount() >= x1 / 2; });
     EXPECT_GE(waveCount(), x1 / 2);
     t->AutoCorrectName(true); // the offer withdrawn
-    PumpMessages(150);
+    PumpUntil([&] { return waveCount() == 0; });
     EXPECT_EQ(waveCount(), 0);
 }
 

@@ -350,11 +350,10 @@ TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_autocorrect_offer.png").wstring(), shot));
 
     // A real click on the balloon.
-    ::SetCursorPos((hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2);
-    PumpMessages(50);
+    ASSERT_TRUE(MovePointerTo({(hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2}));
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    PumpMessages(300);
+    PumpUntil([&] { return Text(edit) == L"SELECT " && !hint->IsShown(); });
     EXPECT_EQ(Text(edit), L"SELECT ");
     DWORD s = 0, e = 0;
     ::SendMessageW(edit, EM_GETSEL, reinterpret_cast<WPARAM>(&s), reinterpret_cast<LPARAM>(&e));

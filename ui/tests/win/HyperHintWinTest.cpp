@@ -122,22 +122,22 @@ TEST(HyperHintWindow, PinnedKindsFadingAndTimeOut) {
     THyperHint fade(hkPlain);
     fade.isAnim = true;
     fade.m.timeout = 1;
-    ::SetCursorPos(5, 5);
+    ASSERT_TRUE(MovePointerTo({5, 5}));
     const TRect s = fade.CalcHintRect(400, L"Fades in");
     fade.ActivateHint({600, 600, 600 + s.right, 600 + s.bottom}, L"Fades in");
     EXPECT_EQ(fade.blend, 0);
-    PumpFor(300);
+    PumpUntil([&] { return fade.blend > 0; });
     EXPECT_GT(fade.blend, 0);
     EXPECT_LT(fade.blend, 255);
-    PumpFor(900);
+    PumpUntil([&] { return fade.blend == 255; });
     EXPECT_EQ(fade.blend, 255);
     // The pointer rests on it: the time-out keeps it.
-    ::SetCursorPos(610, 605);
+    ASSERT_TRUE(MovePointerTo({610, 605}));
     PumpFor(1300);
     EXPECT_TRUE(fade.IsShown());
     EXPECT_EQ(fade.blend, 255);
-    ::SetCursorPos(5, 5); // away: the next time-out fades it out
-    PumpFor(2400);
+    ASSERT_TRUE(MovePointerTo({5, 5})); // away: the next time-out fades it out
+    PumpUntil([&] { return !fade.IsShown(); });
     EXPECT_FALSE(fade.IsShown());
     EXPECT_EQ(fade.blend, 0);
 }

@@ -15,10 +15,18 @@ namespace {
 
 std::function<void(TfmPromptDlg*)> gStep;
 int gSteps = 0;
+ULONGLONG gStart = 0;
 
 void CALLBACK PromptTick(HWND, UINT, UINT_PTR, DWORD) {
     TfmPromptDlg* f = OpenPromptDialog();
     if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || !gStep) return;
+    // A step that never closes the prompt fails the test instead of hanging the run.
+    if (::GetTickCount64() - gStart > 30000) {
+        ADD_FAILURE() << "the prompt was still open after 30 s";
+        gStep = nullptr;
+        ::PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
+        return;
+    }
     ++gSteps;
     auto step = gStep;
     step(f);
@@ -29,6 +37,7 @@ struct TDriver {
     explicit TDriver(std::function<void(TfmPromptDlg*)> step) {
         gStep = std::move(step);
         gSteps = 0;
+        gStart = ::GetTickCount64();
         timer = ::SetTimer(nullptr, 0, 40, PromptTick);
     }
     ~TDriver() {
