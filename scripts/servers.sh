@@ -82,8 +82,10 @@ start_my() {
     mariadb-install-db --user=root --datadir="$dir/data" --auth-root-authentication-method=normal \
       --skip-test-db >"$root/my-install.log" 2>&1
   fi
+  # Its temporary tables go to a folder of its own, not the machine's shared /tmp.
+  mkdir -p "$dir/tmp"
   mariadbd --no-defaults --user=root --datadir="$dir/data" --port=$my_port --bind-address=127.0.0.1 \
-    --socket="$dir/sock" --pid-file="$dir/mariadb.pid" --log-error="$dir/server.log" \
+    --socket="$dir/sock" --pid-file="$dir/mariadb.pid" --log-error="$dir/server.log" --tmpdir="$dir/tmp" \
     --character-set-server=utf8mb4 --collation-server=utf8mb4_general_ci >/dev/null 2>&1 &
   echo $! > "$root/my.pid"
   local i
