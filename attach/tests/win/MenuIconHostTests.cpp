@@ -75,20 +75,10 @@ HWND WaitMenu(DWORD pid, int ms) {
     return nullptr;
 }
 
-// Waits up to ms for a condition that another process brings about; true when it held.
-template <class F>
-bool WaitUntil(F holds, int ms) {
-    for (int waited = 0;; waited += 20) {
-        if (holds()) return true;
-        if (waited >= ms) return false;
-        PumpFor(20);
-    }
-}
-
 // The screen's pixel at x, y once it is want, or what it still is after ms.
 COLORREF ScreenPixel(int x, int y, COLORREF want, int ms) {
     COLORREF got = CLR_INVALID;
-    WaitUntil(
+    PumpUntil(
         [&] {
             HDC screen = ::GetDC(nullptr);
             got = ::GetPixel(screen, x, y);
@@ -130,7 +120,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
         ::SetWindowPos(host.edit, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER | SWP_NOACTIVATE);
         RECT c{};
         ::GetClientRect(host.edit, &c);
-        WaitUntil(
+        PumpUntil(
             [&] {
                 const RECT b = InClient(btn, host.edit);
                 return b.right == c.right && b.bottom == c.bottom;
@@ -164,7 +154,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     ::PostMessageW(btn, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
     ::PostMessageW(btn, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5 - 40, 5 - 30));
     ::PostMessageW(btn, WM_LBUTTONUP, 0, MAKELPARAM(5 - 40, 5 - 30));
-    WaitUntil([&] { return InClient(btn, host.edit).left == before.left - 40; }, 5000);
+    PumpUntil([&] { return InClient(btn, host.edit).left == before.left - 40; }, 5000);
     PumpFor(300);
     EXPECT_EQ(MenuOf(host.pi.dwProcessId), nullptr);
     const RECT moved = InClient(btn, host.edit);
@@ -191,7 +181,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     EXPECT_EQ(host.Focus(), host.edit);
     Shot(L"menuicon-menu.png", host.main, menu);
     ::PostMessageW(menu, WM_KEYDOWN, VK_ESCAPE, 0);
-    WaitUntil([&] { return MenuOf(host.pi.dwProcessId) == nullptr; }, 5000);
+    PumpUntil([&] { return MenuOf(host.pi.dwProcessId) == nullptr; }, 5000);
     EXPECT_EQ(MenuOf(host.pi.dwProcessId), nullptr);
     EXPECT_EQ(::GetForegroundWindow(), host.main);
     EXPECT_EQ(host.Focus(), host.edit);
