@@ -70,7 +70,10 @@ TDbConnInfo SqliteConn(const std::filesystem::path& dir) {
     c.dbType = dbSqlite;
     c.dcType = dcOdbc;
     c.driver = L"SQLite3";
-    c.dbName = DecodeUtf8(dir.string() + "/ctx.db");
+    // Under Wine the SQLite driver is the machine's own and takes the Unix path.
+    std::string path = dir.generic_string();
+    if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
+    c.dbName = DecodeUtf8(path + "/ctx.db");
     return c;
 }
 
