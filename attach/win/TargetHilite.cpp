@@ -5,17 +5,18 @@
 #include "attach/win/TargetManager.h"
 #include "foundation/prefs/TargetPref.h"
 
+#include <algorithm>
+#include <iterator>
+
 namespace qv {
 
 namespace {
 
 bool Set(const TEditPos& p) { return p.sLine >= 0 && p.IsRange(); }
 
-bool SameRanges(const TEditPos* a, const TEditPos* b) {
-    for (int i = 0; i < 6; ++i)
-        if (a[i].sPos != b[i].sPos || a[i].sLine != b[i].sLine || a[i].ePos != b[i].ePos || a[i].eLine != b[i].eLine)
-            return false;
-    return true;
+bool SameRanges(const TEditPos (&a)[6], const TEditPos (&b)[6]) {
+    return std::equal(std::begin(a), std::end(a), std::begin(b),
+                      [](const TEditPos& x, const TEditPos& y) { return x.Eqv(&y); });
 }
 
 // Words of the SQL keyword table are never highlighted as names.
@@ -27,7 +28,7 @@ bool IsKeyword(const std::wstring& w) {
 } // namespace
 
 void TargetHiliToHost(const TTargetManager& t, TEditAidsHost& h) {
-    for (int i = 0; i < 6; ++i) h.hiliBrack[i] = t.hiliBrack[i];
+    std::copy(std::begin(t.hiliBrack), std::end(t.hiliBrack), h.hiliBrack);
     h.hiliBrackColor = int(t.hiliBrackColor);
     h.hiliStr = t.hiliStr;
     h.hiliInsVal = t.pref && t.pref->hiliInsVal != 0;
@@ -36,7 +37,7 @@ void TargetHiliToHost(const TTargetManager& t, TEditAidsHost& h) {
 
 void TargetHiliFromHost(TTargetManager& t, const TEditAidsHost& h) {
     const bool changed = !SameRanges(t.hiliBrack, h.hiliBrack) || t.hiliStr != h.hiliStr;
-    for (int i = 0; i < 6; ++i) t.hiliBrack[i] = h.hiliBrack[i];
+    std::copy(std::begin(h.hiliBrack), std::end(h.hiliBrack), t.hiliBrack);
     t.hiliBrackColor = uint32_t(h.hiliBrackColor);
     t.hiliStr = h.hiliStr;
     if (changed) ::InvalidateRect(t.wnd, nullptr, TRUE);

@@ -175,6 +175,15 @@ bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
     return true;
 }
 
+COLORREF ScreenPixel(HWND w, int x, int y) {
+    POINT p{x, y};
+    if (w) ::ClientToScreen(w, &p);
+    HDC dc = ::GetDC(nullptr);
+    const COLORREF c = ::GetPixel(dc, p.x, p.y);
+    ::ReleaseDC(nullptr, dc);
+    return c;
+}
+
 bool MovePointerTo(POINT p) {
     for (int i = 0, still = 0; i < 100; ++i) {
         POINT now{};

@@ -24,6 +24,9 @@ void PumpMessages(DWORD ms);
 // Dispatches the thread's messages until done() holds; false when it still does not after
 // limitMs. Tests wait with it for a paint, a timer's work or a window's state.
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
+// The screen's pixel at the client point x, y of w (w nullptr: at the screen point x, y): what
+// the user sees there, whichever window painted it.
+COLORREF ScreenPixel(HWND w, int x, int y);
 // Moves the pointer to the screen point p and pumps until the system reports it there a few
 // times in a row: under a virtual desktop the pointer's own motion events may still arrive
 // after the move and put the old position back. False when it never stayed (about 2 s).

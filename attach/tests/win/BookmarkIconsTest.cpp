@@ -34,15 +34,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-COLORREF ScreenPixel(HWND w, int x, int y) {
-    POINT p{x, y};
-    ::ClientToScreen(w, &p);
-    HDC dc = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(dc, p.x, p.y);
-    ::ReleaseDC(nullptr, dc);
-    return c;
-}
-
 RECT ChildRect(HWND child, HWND parent) {
     RECT r{};
     ::GetWindowRect(child, &r);

@@ -76,16 +76,9 @@ HWND WaitMenu(DWORD pid, int ms) {
 }
 
 // The screen's pixel at x, y once it is want, or what it still is after ms.
-COLORREF ScreenPixel(int x, int y, COLORREF want, int ms) {
+COLORREF WaitScreenPixel(int x, int y, COLORREF want, int ms) {
     COLORREF got = CLR_INVALID;
-    PumpUntil(
-        [&] {
-            HDC screen = ::GetDC(nullptr);
-            got = ::GetPixel(screen, x, y);
-            ::ReleaseDC(nullptr, screen);
-            return got == want;
-        },
-        ms);
+    PumpUntil([&] { return (got = ScreenPixel(nullptr, x, y)) == want; }, DWORD(ms));
     return got;
 }
 
@@ -176,7 +169,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     EXPECT_EQ(mr.bottom, br.top);
     EXPECT_GT(mr.bottom - mr.top, 100) << "the product's items";
     // Lit while its menu is open: the badge's fill right of the letter, as the screen shows it.
-    EXPECT_EQ(ScreenPixel(br.left + 16, br.top + 3, RGB(0x1E, 0x6F, 0xD0), 5000), RGB(0x1E, 0x6F, 0xD0));
+    EXPECT_EQ(WaitScreenPixel(br.left + 16, br.top + 3, RGB(0x1E, 0x6F, 0xD0), 5000), RGB(0x1E, 0x6F, 0xD0));
     EXPECT_EQ(::GetForegroundWindow(), host.main);
     EXPECT_EQ(host.Focus(), host.edit);
     Shot(L"menuicon-menu.png", host.main, menu);
@@ -185,7 +178,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     EXPECT_EQ(MenuOf(host.pi.dwProcessId), nullptr);
     EXPECT_EQ(::GetForegroundWindow(), host.main);
     EXPECT_EQ(host.Focus(), host.edit);
-    EXPECT_EQ(ScreenPixel(br.left + 16, br.top + 3, RGB(0x7D, 0x90, 0xA8), 5000), RGB(0x7D, 0x90, 0xA8))
+    EXPECT_EQ(WaitScreenPixel(br.left + 16, br.top + 3, RGB(0x7D, 0x90, 0xA8), 5000), RGB(0x7D, 0x90, 0xA8))
         << "unlit again";
 
     // Unloading the engine takes the button away; the editor runs on.

@@ -30,15 +30,6 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Pumps until ok() holds, at most 10 s.
-bool WaitFor(const std::function<bool()>& ok) {
-    for (int i = 0; i < 500; ++i) {
-        if (ok()) return true;
-        PumpMessages(20);
-    }
-    return ok();
-}
-
 enum TKind { kEdit, kScintilla };
 
 class TargetBrackets : public testing::TestWithParam<TKind> {
@@ -152,7 +143,7 @@ TEST_P(TargetBrackets, BothPartnersAreInvertedUntilTheCaretMovesAway) {
     Caret(13);
     Key(VK_RIGHT); // the caret before the inner ")": it and the "(" at 12
     ASSERT_EQ(Sel().sPos, 14);
-    ASSERT_TRUE(WaitFor([&] { return Lit(12) && Lit(14); })) << Yellow(12) << " " << Yellow(14) << " yellow pixels";
+    ASSERT_TRUE(PumpUntil([&] { return Lit(12) && Lit(14); })) << Yellow(12) << " " << Yellow(14) << " yellow pixels";
     PumpMessages(100);
     EXPECT_TRUE(Lit(12)) << "still there after the editor's own paints";
     for (int col : {7, 8, 9, 13, 15, 17}) EXPECT_EQ(Yellow(col), 0) << "column " << col;
@@ -165,9 +156,9 @@ TEST_P(TargetBrackets, BothPartnersAreInvertedUntilTheCaretMovesAway) {
     ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, pt);
     ::SendMessageW(edit, WM_LBUTTONUP, 0, pt);
     ASSERT_EQ(Sel().sPos, 16);
-    ASSERT_TRUE(WaitFor([&] { return HotHint() && HotHint()->IsShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return HotHint() && HotHint()->IsShown(); }));
     EXPECT_EQ(HotHint()->m.txt, L"Jump to opening (\r\n\r\nSelect to opening (");
-    ASSERT_TRUE(WaitFor([&] { return Lit(8) && Lit(15) && Yellow(12) == 0; })) << "the new pair replaced the old one";
+    ASSERT_TRUE(PumpUntil([&] { return Lit(8) && Lit(15) && Yellow(12) == 0; })) << "the new pair replaced the old one";
     Shot("bracket_hint");
     // The hint follows the pointer: gone away from the bracket, back over it.
     ::SendMessageW(edit, WM_MOUSEMOVE, 0, MAKELPARAM(400, 200));
@@ -181,7 +172,7 @@ TEST_P(TargetBrackets, BothPartnersAreInvertedUntilTheCaretMovesAway) {
     // Away from any bracket: nothing stays inverted and nothing is hot.
     Key(VK_HOME);
     ASSERT_EQ(Sel().sPos, 0);
-    EXPECT_TRUE(WaitFor([&] { return Yellow(8) == 0 && Yellow(15) == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Yellow(8) == 0 && Yellow(15) == 0; }));
     EXPECT_EQ(ActiveHotItem(), nullptr);
     EXPECT_FALSE(HotHint()->IsShown());
 }
@@ -193,7 +184,7 @@ TEST_P(TargetBrackets, JumpAndSelectCommands) {
     TEditPos s = Sel();
     EXPECT_EQ(s.sPos, 15);
     EXPECT_EQ(s.ePos, 15);
-    EXPECT_TRUE(WaitFor([&] { return Lit(8) && Lit(15); })) << "the pair at the new caret";
+    EXPECT_TRUE(PumpUntil([&] { return Lit(8) && Lit(15); })) << "the pair at the new caret";
     t->DoCmd(61085, 0); // from the ")" back to the "(", both included
     s = Sel();
     EXPECT_EQ(std::min(s.sPos, s.ePos), 8);
@@ -207,10 +198,10 @@ TEST_P(TargetBrackets, TheStarOfASelectIsHighlightedWithItsHint) {
     SetText("SELECT * FROM emp\r\n");
     Caret(7);
     Key(VK_RIGHT);
-    ASSERT_TRUE(WaitFor([&] { return HotHint() && HotHint()->IsShown(); }));
+    ASSERT_TRUE(PumpUntil([&] { return HotHint() && HotHint()->IsShown(); }));
     const std::wstring key = HotKeyToText(uint16_t(t->pref->keys2.key[0]));
     EXPECT_EQ(HotHint()->m.txt, L"Click here or press " + key + L"\r\nto choose columns for the query.");
-    EXPECT_TRUE(WaitFor([&] { return Lit(7); }));
+    EXPECT_TRUE(PumpUntil([&] { return Lit(7); }));
     EXPECT_EQ(Yellow(5), 0);
     EXPECT_EQ(Yellow(9), 0);
     ASSERT_NE(ActiveHotItem(), nullptr);
@@ -218,7 +209,7 @@ TEST_P(TargetBrackets, TheStarOfASelectIsHighlightedWithItsHint) {
     Shot("select_star_hint");
     // The caret moves on: the item and its highlight go.
     Key(VK_END);
-    EXPECT_TRUE(WaitFor([&] { return Yellow(7) == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Yellow(7) == 0; }));
     EXPECT_EQ(ActiveHotItem(), nullptr);
 }
 
@@ -232,7 +223,7 @@ TEST_P(TargetBrackets, AClickedNameIsHighlightedWhereverItShows) {
     const LPARAM pt = MAKELPARAM(r.left, (r.top + r.bottom) / 2);
     ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, pt);
     ::SendMessageW(edit, WM_LBUTTONUP, 0, pt);
-    ASSERT_TRUE(WaitFor([&] { return Lit(8, names) && Lit(27, names); })) << "both occurrences of total";
+    ASSERT_TRUE(PumpUntil([&] { return Lit(8, names) && Lit(27, names); })) << "both occurrences of total";
     EXPECT_EQ(t->hiliStr, L"total");
     for (int col : {3, 15, 43, 46}) // select, t, subtotal
         EXPECT_EQ(Yellow(col, nullptr, names), 0) << "column " << col;
@@ -243,7 +234,7 @@ TEST_P(TargetBrackets, AClickedNameIsHighlightedWhereverItShows) {
     const LPARAM pt1 = MAKELPARAM(r1.left, (r1.top + r1.bottom) / 2);
     ::SendMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, pt1);
     ::SendMessageW(edit, WM_LBUTTONUP, 0, pt1);
-    EXPECT_TRUE(WaitFor([&] { return Yellow(8, nullptr, names) == 0 && Yellow(27, nullptr, names) == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Yellow(8, nullptr, names) == 0 && Yellow(27, nullptr, names) == 0; }));
     EXPECT_EQ(t->hiliStr, L"");
 }
 
@@ -272,11 +263,11 @@ TEST_P(TargetBrackets, ASmartEndShowsTheTrailingCommentItStoppedBefore) {
     Caret(2);
     Key(VK_END);
     ASSERT_EQ(Sel().sPos, 8);
-    EXPECT_TRUE(WaitFor([&] { return Lit(8, grey) && Lit(13, grey); }));
+    EXPECT_TRUE(PumpUntil([&] { return Lit(8, grey) && Lit(13, grey); }));
     EXPECT_EQ(Yellow(5, nullptr, grey), 0);
     // Typing on drops it.
     ::SendMessageW(edit, WM_CHAR, L'x', 1);
-    EXPECT_TRUE(WaitFor([&] { return Yellow(10, nullptr, grey) == 0 && Yellow(14, nullptr, grey) == 0; }));
+    EXPECT_TRUE(PumpUntil([&] { return Yellow(10, nullptr, grey) == 0 && Yellow(14, nullptr, grey) == 0; }));
 }
 
 INSTANTIATE_TEST_SUITE_P(Editors, TargetBrackets, testing::Values(kEdit, kScintilla),

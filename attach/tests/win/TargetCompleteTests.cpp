@@ -718,12 +718,6 @@ void SaveAround(const std::string& file, HWND main, HWND hint) {
 
 namespace {
 
-// Waits up to 10 s for a condition, pumping messages.
-bool WaitFor(const std::function<bool()>& ok) {
-    for (int i = 0; i < 200 && !ok(); ++i) Pump(50);
-    return ok();
-}
-
 // The focus comes to the editor from outside the program (no window of it had the focus).
 void FocusFromOutside(HWND main, HWND edit) {
     ::SetForegroundWindow(main);
@@ -749,7 +743,7 @@ void FocusFromMain(HWND main, HWND edit) {
 TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
     HideContextHint();
     FocusFromOutside(main, edit);
-    ASSERT_TRUE(WaitFor(ContextHintShown)) << "the hint after the focus came in";
+    ASSERT_TRUE(PumpUntil(ContextHintShown)) << "the hint after the focus came in";
     THyperHint* h = ContextHint();
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);
@@ -784,7 +778,7 @@ TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
     EXPECT_EQ(hr.bottom, er.bottom);
     EXPECT_GE(hr.right - hr.left, 220);
     EXPECT_LE(hr.right - hr.left, er.right - er.left);
-    ASSERT_TRUE(WaitFor([&] { return h->blend >= 255; })) << "faded in";
+    ASSERT_TRUE(PumpUntil([&] { return h->blend >= 255; })) << "faded in";
     // Painted in the info-tip colour, which the test connection keeps (its colour is 0).
     HDC dc = ::GetDC(h->wnd), mem = ::CreateCompatibleDC(dc);
     HBITMAP bmp = ::CreateCompatibleBitmap(dc, hr.right - hr.left, hr.bottom - hr.top);
@@ -804,7 +798,7 @@ TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
     EXPECT_FALSE(h->IsShown()) << "the same editor regaining the focus from the program";
 
     FocusFromOutside(main, edit);
-    ASSERT_TRUE(WaitFor(ContextHintShown)) << "after the focus had left the program";
+    ASSERT_TRUE(PumpUntil(ContextHintShown)) << "after the focus had left the program";
     ::SetFocus(main);
     Pump(20);
     EXPECT_FALSE(h->IsShown()) << "the focus leaving hides it";
@@ -817,7 +811,7 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     TPointerAway away;
     HideContextHint();
     FocusFromOutside(main, edit);
-    ASSERT_TRUE(WaitFor(ContextHintShown));
+    ASSERT_TRUE(PumpUntil(ContextHintShown));
     THyperHint* h = ContextHint();
     RECT hr{}, er{};
     ::GetWindowRect(h->wnd, &hr);
@@ -832,10 +826,10 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     bool ok = false;
     const std::wstring session = sessionSql ? ExecQueryText(dbm, sessionSql, &ok) : L"";
     ASSERT_TRUE(MovePointerTo({hr.left + 12, hr.bottom - 8}));
-    EXPECT_TRUE(WaitFor([&] { return h->m.overId == 2; })) << "over Change Connection...";
+    EXPECT_TRUE(PumpUntil([&] { return h->m.overId == 2; })) << "over Change Connection...";
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); }));
+    EXPECT_TRUE(PumpUntil([&] { return !h->IsShown(); }));
     EXPECT_TRUE(dbm.connected);
     if (sessionSql) {
         const std::wstring again = ExecQueryText(dbm, sessionSql, &ok);
@@ -847,14 +841,14 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     EXPECT_EQ(::GetForegroundWindow(), main);
 
     FocusFromOutside(main, edit);
-    ASSERT_TRUE(WaitFor(ContextHintShown));
+    ASSERT_TRUE(PumpUntil(ContextHintShown));
     ::GetWindowRect(h->wnd, &hr);
     ASSERT_TRUE(MovePointerTo({hr.right - 12, hr.bottom - 8}));
-    EXPECT_TRUE(WaitFor([&] { return h->m.overId == 3; })) << "over Turn Off";
+    EXPECT_TRUE(PumpUntil([&] { return h->m.overId == 3; })) << "over Turn Off";
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    EXPECT_TRUE(WaitFor([&] { return t->pref->ctxHint == 0; })) << "the option is off";
-    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); }));
+    EXPECT_TRUE(PumpUntil([&] { return t->pref->ctxHint == 0; })) << "the option is off";
+    EXPECT_TRUE(PumpUntil([&] { return !h->IsShown(); }));
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);
     auto nothingOnFocus = [&](const char* what) {
@@ -876,11 +870,11 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     ASSERT_TRUE(MovePointerTo({er.left + 20, er.top + 20}));
     t->pref->ctxHint = 1;
     t->ShowDbContext();
-    ASSERT_TRUE(WaitFor(ContextHintShown)) << "shown on request";
+    ASSERT_TRUE(PumpUntil(ContextHintShown)) << "shown on request";
     EXPECT_EQ(h->m.timeout, 1);
-    ASSERT_TRUE(WaitFor([&] { return h->blend >= 255; }));
+    ASSERT_TRUE(PumpUntil([&] { return h->blend >= 255; }));
     const DWORD faded = ::GetTickCount();
-    EXPECT_TRUE(WaitFor([&] { return !h->IsShown(); })) << "hidden after its time-out";
+    EXPECT_TRUE(PumpUntil([&] { return !h->IsShown(); })) << "hidden after its time-out";
     EXPECT_GE(::GetTickCount() - faded, 900u);
     EXPECT_EQ(::GetFocus(), edit);
 }

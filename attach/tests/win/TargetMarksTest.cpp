@@ -41,15 +41,6 @@ std::wstring Text(HWND w) {
     return std::wstring(buf, size_t(n));
 }
 
-COLORREF ScreenPixel(HWND w, int x, int y) {
-    POINT p{x, y};
-    ::ClientToScreen(w, &p);
-    HDC dc = ::GetDC(nullptr);
-    const COLORREF c = ::GetPixel(dc, p.x, p.y);
-    ::ReleaseDC(nullptr, dc);
-    return c;
-}
-
 class TargetMarks : public testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / "qv_target_marks";
