@@ -9,7 +9,7 @@
 #include <vector>
 
 #include "aids/SnipBody.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 
 namespace qv {
 

@@ -8,7 +8,7 @@
 
 #include "assist/EditUnit.h"
 #include "assist/EditUtils.h"
-#include "attach/adapters/EditHighlight.h"
+#include "edit/EditHighlight.h"
 #include "foundation/TextRules.h"
 
 namespace qv {

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <stdexcept>
 
-#include "attach/adapters/EditChoice.h"
+#include "edit/EditChoice.h"
 #include "foundation/SysSeams.h"
 
 namespace qv {

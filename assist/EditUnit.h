@@ -9,7 +9,7 @@
 
 #include "assist/CommentScan.h"
 #include "assist/KwTables.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MyList.h"
 

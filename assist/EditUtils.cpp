@@ -1,7 +1,7 @@
 // Plain-buffer SQL scanning for the formatter and the reference pane.
 #include "assist/EditUtils.h"
 
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "db/sql/SqlScan.h"
 
 namespace qv {

@@ -1,7 +1,7 @@
 // The keyword tables (sorted by length, then by UTF-16 code) and their lookup.
 #include "assist/KwTables.h"
 
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "foundation/TextRules.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 #include <cstdint>
 #include <string>
 
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 
 namespace qv {
 

@@ -25,7 +25,7 @@
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
 #include "attach/TargetTypes.h"
-#include "attach/adapters/win/StandardEC.h"
+#include "edit/win/StandardEC.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetManager.h"

@@ -7,7 +7,7 @@
 #include <string>
 
 #include "assist/EditUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "db/sql/dbUtils.h"
 
 namespace qv {

@@ -15,7 +15,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "assist/list/AssistPan.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
 #include "NullPanSite.h"

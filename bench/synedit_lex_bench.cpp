@@ -20,7 +20,7 @@
 #ifdef _WIN32
 #include <windows.h>
 #include <richedit.h>
-#include "attach/adapters/win/StandardEC.h"
+#include "edit/win/StandardEC.h"
 #include "ui/synedit/win/SynMemo.h"
 #include <psapi.h>
 #else

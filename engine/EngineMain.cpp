@@ -3,7 +3,7 @@
 #include <windows.h>
 
 #include "attach/ProductMenu.h"
-#include "attach/adapters/win/AseCtrl.h"
+#include "edit/win/AseCtrl.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/AttachEntry.h"

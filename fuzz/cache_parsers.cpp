@@ -2,7 +2,7 @@
 // every database kind), package sources fed line by line, and custom object sections.
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "fuzz/FuzzInput.h"
 
 namespace qv {

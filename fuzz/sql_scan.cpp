@@ -4,7 +4,7 @@
 #include <cstdlib>
 
 #include "assist/EditUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "db/sql/dbUtils.h"
 #include "fuzz/FuzzInput.h"
 

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "aids/Snips.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/prefs/SnipFormatPref.h"
 
 namespace qv {

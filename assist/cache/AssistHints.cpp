@@ -2,7 +2,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "assist/CommentScan.h"
-#include "attach/adapters/EditHighlight.h"
+#include "edit/EditHighlight.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"

@@ -6,7 +6,7 @@
 #include "assist/cache/SqliteCatalog.h"
 
 #include "assist/EditUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"

@@ -8,7 +8,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistContext.h"
 #include "assist/list/HistoryUnit.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/TextRules.h"
 #include "ui/PanMenu.h"

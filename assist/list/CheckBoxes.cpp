@@ -5,7 +5,7 @@
 
 #include "assist/list/AssistList.h"
 #include "assist/list/SelText.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 
 namespace qv {
 

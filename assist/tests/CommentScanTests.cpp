@@ -6,7 +6,7 @@
 
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 
 namespace qv {
 

@@ -5,8 +5,8 @@
 
 #include "assist/EditAids.h"
 #include "assist/EditUtils.h"
-#include "attach/adapters/EditHighlight.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/EditHighlight.h"
+#include "edit/MemEditCtrl.h"
 
 namespace qv {
 

@@ -4,7 +4,7 @@
 
 #include <stdexcept>
 
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
 
 namespace qv {

@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "attach/TargetTypes.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 
 namespace qv {
 

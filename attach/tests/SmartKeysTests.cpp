@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/prefs/TargetPref.h"
 
 namespace qv {

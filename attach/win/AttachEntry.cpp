@@ -1,7 +1,7 @@
 #include "attach/win/AttachEntry.h"
 #include "attach/win/EditorDocks.h"
 
-#include "attach/adapters/win/VsTextEC.h"
+#include "edit/win/VsTextEC.h"
 
 #include <memory>
 #include <vector>

@@ -7,7 +7,7 @@
 
 #include "attach/BookmarkLayout.h"
 #include "attach/Markers.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "assist/EditUnit.h"
 #include "attach/win/SyntaxBarWin.h"
 #include "attach/win/TargetManager.h"

@@ -9,7 +9,7 @@
 #include "foundation/win/MyImageHlp.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/win/MySysUtilsWin.h"
-#include "attach/adapters/win/EditChoiceWin.h"
+#include "edit/win/EditChoiceWin.h"
 #include "attach/win/HostBars.h"
 #include "ui/MenuIcons.h"
 #include "ui/win/MenuIconsWin.h"

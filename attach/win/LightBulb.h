@@ -8,7 +8,7 @@
 #include <string>
 
 #include "aids/CodeReuse.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "ui/win/NonRectControl.h"
 
 namespace qv {

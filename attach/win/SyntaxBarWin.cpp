@@ -4,7 +4,7 @@
 
 #include <commctrl.h>
 
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "attach/win/HostMenu.h"
 #include "foundation/Errors.h"
 

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "attach/adapters/win/EditChoiceWin.h"
+#include "edit/win/EditChoiceWin.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/vcl/win/Vcl.h"

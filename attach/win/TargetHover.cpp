@@ -7,7 +7,7 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/HintIcons.h"
-#include "attach/adapters/EditHighlight.h"
+#include "edit/EditHighlight.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"

@@ -10,7 +10,7 @@
 #include <string>
 
 #include "assist/EditAids.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 
 namespace qv {
 

@@ -9,7 +9,7 @@
 #include <string>
 #include <vector>
 
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/WndHook.h"
 

@@ -3,7 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 
-#include "attach/adapters/win/HostMemory.h"
+#include "foundation/win/HostMemory.h"
 #include "db/DbClient.h"
 #include "db/OdbcDBM.h"
 #include "db/OraManager.h"

@@ -7,7 +7,7 @@
 #include <set>
 #include <string>
 
-#include "attach/adapters/win/AseCtrl.h"
+#include "edit/win/AseCtrl.h"
 
 namespace qv {
 

@@ -17,7 +17,7 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/list/win/AssistPanWin.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/PanWnd.h"

@@ -2,7 +2,7 @@
 // window titled "QV.ECLIPSE.SHELL" that, on WM_CONTEXTMENU, reads the request record whose
 // address is its property "QV.ECLIPSE.MSG" and answers it from its own text (lines joined by
 // LF; positions are character offsets), for the editor windows it was told to drive. The
-// record layout and the commands are the adapter's (attach/adapters/win/EditJava.h), written
+// record layout and the commands are the adapter's (edit/win/EditJava.h), written
 // out again here as the plug-in knows them.
 #pragma once
 #include <windows.h>

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "attach/adapters/win/EditCtrlInc.h"
+#include "edit/win/EditCtrlInc.h"
 
 namespace qv {
 

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "attach/adapters/win/VsTextEC.h"
+#include "edit/win/VsTextEC.h"
 
 namespace qv {
 

@@ -6,7 +6,7 @@
 #include <vector>
 
 #include "assist/cache/AssistUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
 
 namespace qv {

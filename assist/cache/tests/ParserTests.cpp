@@ -2,7 +2,7 @@
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/KeywordList.h"
 #include "assist/EditUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 
 #include <gtest/gtest.h>
 

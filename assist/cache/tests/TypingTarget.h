@@ -3,7 +3,7 @@
 // show (the names of the requested level that begin with the filter).
 #pragma once
 #include "assist/cache/AssistUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/MySysUtils.h"
 
 #include <string>

@@ -5,7 +5,7 @@
 
 #include "ListFixture.h"
 #include "assist/list/SelText.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 
 namespace qv {
 

@@ -11,7 +11,7 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/CtxTypes.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
 

@@ -6,7 +6,7 @@
 
 #include "ListFixture.h"
 #include "assist/EditUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/TextRules.h"
 
 namespace qv {

@@ -6,7 +6,7 @@
 
 #include "ListFixture.h"
 #include "assist/list/HistoryUnit.h"
-#include "attach/adapters/MemEditCtrl.h"
+#include "edit/MemEditCtrl.h"
 #include "foundation/TextCodec.h"
 #include <filesystem>
 #include "ui/tests/FakeSite.h"

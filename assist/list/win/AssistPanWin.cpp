@@ -3,7 +3,7 @@
 
 #include <algorithm>
 
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {

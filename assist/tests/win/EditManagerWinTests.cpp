@@ -6,7 +6,7 @@
 #include <memory>
 
 #include "assist/EditUnit.h"
-#include "attach/adapters/win/EditChoiceWin.h"
+#include "edit/win/EditChoiceWin.h"
 
 namespace qv {
 

@@ -13,7 +13,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/BookmarkLayout.h"
 #include "attach/TargetTypes.h"
-#include "attach/adapters/EditCtrl.h"
+#include "edit/EditCtrl.h"
 #include "attach/tests/win/StockScintilla.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"

@@ -7,7 +7,7 @@
 
 #include <filesystem>
 
-#include "attach/adapters/win/EditChoiceWin.h"
+#include "edit/win/EditChoiceWin.h"
 #include "attach/win/EditorDocks.h"
 #include "attach/win/HostBars.h"
 #include "attach/win/HostMenu.h"

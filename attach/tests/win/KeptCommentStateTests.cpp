@@ -10,7 +10,7 @@
 
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
-#include "attach/adapters/win/StandardEC.h"
+#include "edit/win/StandardEC.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetList.h"

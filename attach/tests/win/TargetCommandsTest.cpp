@@ -2,7 +2,7 @@
 
 #include <vector>
 
-#include "attach/adapters/win/EditChoiceWin.h"
+#include "edit/win/EditChoiceWin.h"
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/PtrRegistry.h"

@@ -10,7 +10,7 @@
 
 #include "assist/cache/AssistCache.h"
 #include "assist/list/win/AssistPanWin.h"
-#include "attach/adapters/win/StandardEC.h"
+#include "edit/win/StandardEC.h"
 #include "foundation/prefs/AssistPref.h"
 #include "ui/win/PanWnd.h"
 

@@ -11,7 +11,7 @@
 
 #include "Scintilla.h"
 #include "GdiTally.h"
-#include "attach/adapters/win/StandardEC.h"
+#include "edit/win/StandardEC.h"
 #include "ui/synedit/StyleFile.h"
 #include "ui/synedit/win/SynMemo.h"
 

@@ -1,9 +1,0 @@
-// Installs the Win32 window calls of line and rectangle highlighting (with the Win32 adapters).
-#pragma once
-#include "attach/adapters/EditHighlight.h"
-
-namespace qv {
-
-void InstallWin32Highlight();
-
-} // namespace qv
