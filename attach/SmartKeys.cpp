@@ -2,44 +2,46 @@
 
 #include <algorithm>
 
+#include "db/sql/SqlScan.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
-int CodeEndOfLine(const wchar_t* s, int len) {
-    int end = 0, i = 0;
-    while (i < len) {
-        const wchar_t c = s[i];
-        if (c == L'\'') {
-            ++i;
-            while (i < len) {
-                if (s[i] == L'\'' && i + 1 < len && s[i + 1] == L'\'')
-                    i += 2;
-                else if (s[i] == L'\'')
-                    break;
-                else
-                    ++i;
-            }
-            i = std::min(i + 1, len);
-            end = i;
-        } else if (c == L'-' && i + 1 < len && s[i + 1] == L'-') {
-            break;
-        } else if (c == L'/' && i + 1 < len && s[i + 1] == L'*') {
-            int j = i + 2;
-            while (j + 1 < len && !(s[j] == L'*' && s[j + 1] == L'/')) ++j;
-            if (j + 1 >= len) break; // the comment runs to the line end
-            i = j + 2;
-        } else if (IsSpaceOrTab(c)) {
-            ++i;
-        } else {
-            end = ++i;
+int CodeEndOfLine(const wchar_t* s, int len, unsigned dialect) {
+    // The line is read with a line break after it, so a block comment closed right at the line
+    // end ends before the break and one left open runs past it.
+    std::wstring line(s, size_t(std::max(0, len)));
+    line += L'\n';
+    const wchar_t* const b = line.c_str();
+    const wchar_t* const lineEnd = b + line.size() - 1;
+    int end = 0;
+    for (const wchar_t* p = b; p < lineEnd;) {
+        const wchar_t* after = nullptr;
+        switch (SqlSpanAt(p, lineEnd + 1, p > b ? p[-1] : 0, dialect, &after)) {
+            case ssLineComment:
+                return end;
+            case ssBlockComment:
+                if (after > lineEnd) return end; // the comment runs to the line end
+                p = after;
+                continue;
+            case ssStringLit:
+            case ssQuotedName:
+            case ssDollarQuote:
+                // code up to the closing quote; an open one runs to the line end
+                p = std::min(after, lineEnd);
+                end = int(p - b);
+                continue;
+            case ssNone:
+                break;
         }
+        if (!IsSpaceOrTab(*p)) end = int(p - b) + 1;
+        ++p;
     }
     return end;
 }
 
-bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, bool isEnd, TKeyMods mods, bool& repaint) {
+bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, int dbType, bool isEnd, TKeyMods mods, bool& repaint) {
     repaint = false;
     TEditCtrl& ec = *em.ec;
     if (!pref.smartHome || mods.ctrl || mods.alt) return false;
@@ -64,10 +66,18 @@ bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, bool isEnd, TKeyMod
             M = A;
         }
     }
+    // The line as written: the line cache of an editor that hides comments has them blanked by
+    // a reading that knows no quoted names ("[x--y]" would lose its end).
+    const bool hideOff = ec.hideCommOff;
+    ec.hideCommOff = true;
+    ec.ResetLine();
     TEditPos lp{M.x, M.y, M.x, M.y};
     ec.GetLine(&lp);
     const int lineStart = ec.line.pos.sPos, len = ec.line.len;
-    const wchar_t* text = ec.GetPChar(lineStart);
+    const std::wstring lineText(ec.GetPChar(lineStart), size_t(std::max(0, len)));
+    ec.hideCommOff = hideOff;
+    ec.ResetLine();
+    const wchar_t* text = lineText.c_str();
     const int col = M.x - lineStart;
     int newCol;
     if (!isEnd) {
@@ -76,7 +86,8 @@ bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, bool isEnd, TKeyMod
         if (col <= f || (!mods.shift && f == 0)) return false;
         newCol = f;
     } else {
-        const int codeEnd = CodeEndOfLine(text, len);
+        const unsigned dialect = dbType >= 0 && dbType < kDbTypeCount ? SqlDialectFlags(TDbType(dbType)) : 0;
+        const int codeEnd = CodeEndOfLine(text, len, dialect);
         if ((!mods.shift && codeEnd == len) || col >= codeEnd) return false;
         newCol = codeEnd;
         if (codeEnd < len && em.host) {

@@ -15,13 +15,15 @@ struct TKeyMods {
 };
 
 // VK_HOME (isEnd false) or VK_END; true when the key was handled and must not reach the editor.
+// dbType: the target's database kind (its quoting and comments), below 0 when it has none.
 // After an End that stops before trailing comments or blanks, that part is the host's
 // hiliBrack[2] and `repaint` is set.
-bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, bool isEnd, TKeyMods mods, bool& repaint);
+bool SmartHomeEnd(TEditManager& em, const TTargetPref& pref, int dbType, bool isEnd, TKeyMods mods, bool& repaint);
 
-// The column where the code of a line ends: past a string's closing quote, before "--", past a
-// closed block comment, before trailing blanks.
-int CodeEndOfLine(const wchar_t* text, int len);
+// The column where the code of a line ends under the dialect flags (SqlDialectFlags): past a
+// literal, quoted name or dollar-quoted body, before a line comment, past a closed block comment,
+// before trailing blanks.
+int CodeEndOfLine(const wchar_t* text, int len, unsigned dialect);
 
 // Ctrl+Z: lastTyping (start below 0: none) is scrolled into view; true when the key must not
 // reach the editor (the view had to move, or the place was selected first).

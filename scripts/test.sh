@@ -5,6 +5,7 @@
 # corpus once), stops only what it started, and ends with the line "N passed, N failed".
 #   scripts/test.sh            everything
 #   QV_PRESETS="native" scripts/test.sh     a subset of: native native-asan win64 win32 native-fuzz
+#   QV_SEAMCHECK=enforce scripts/test.sh    the seam check fails on its findings (report: lists them)
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -275,6 +276,30 @@ if has native && [ -x "$scan" ] && [ ${#secrets[@]} -gt 0 ]; then
     passed=$((passed + 1))
   else
     say "secrets check failed:"; cat build/secretscan.log; failed=$((failed + 1)); status=1
+  fi
+fi
+
+# The seam check (scripts/seamcheck): empty catch-alls, case folds, command numbers and class
+# registration found outside their one home, each named by file and line; one counted case,
+# its self-test first. QV_SEAMCHECK=report lists the findings without failing on them;
+# enforce fails on any. A failing self-test fails in both modes.
+seam_mode=${QV_SEAMCHECK:-report}
+if ! perl scripts/seamcheck/seamcheck.pl --self-test >build/seamcheck-selftest.log 2>&1; then
+  say "seam check self-test failed:"; cat build/seamcheck-selftest.log
+  failed=$((failed + 1)); status=1; failures+=("seam check: self-test (build/seamcheck-selftest.log)")
+else
+  perl scripts/seamcheck/seamcheck.pl >build/seamcheck.log 2>&1; seam_rc=$?
+  seam_summary=$(tail -n 1 build/seamcheck.log)
+  if [ $seam_rc = 0 ]; then
+    passed=$((passed + 1))
+  elif [ $seam_rc = 1 ] && [ "$seam_mode" = report ]; then
+    passed=$((passed + 1))
+    say "seam check findings (reported, not failed: QV_SEAMCHECK=report):"; sed '$d' build/seamcheck.log
+    notes+=("$seam_summary; reported only (QV_SEAMCHECK=report), list in build/seamcheck.log")
+  else
+    say "seam check failed:"; cat build/seamcheck.log
+    failed=$((failed + 1)); status=1
+    while IFS= read -r line; do failures+=("seam check: $line"); done < <(sed '$d' build/seamcheck.log)
   fi
 fi
 

@@ -2,6 +2,7 @@
 #include "assist/cache/ColumnListParser.h"
 
 #include "assist/cache/AssistCache.h"
+#include "db/sql/SqlScan.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
@@ -18,6 +19,32 @@ bool WordAt(const wchar_t* p, const wchar_t* w) {
     for (; w[n]; ++n)
         if (AsciiUpper(p[n]) != w[n]) return false;
     return !IsIdent(p[n]);
+}
+
+// The end of the literal, quoted name or dollar-quoted body that starts at p under the kind's
+// quoting, or null when none starts there. Comments are blanked before the columns are read.
+const wchar_t* QuotedEnd(const wchar_t* text, const wchar_t* p, unsigned dialect) {
+    const wchar_t* after = nullptr;
+    switch (SqlSpanAt(p, nullptr, p > text ? p[-1] : 0, dialect, &after)) {
+        case ssStringLit:
+        case ssQuotedName:
+        case ssDollarQuote:
+            return after;
+        default:
+            return nullptr;
+    }
+}
+
+// Appends [from, to) to a type text, each run of characters up to blank as one blank.
+void AppendType(std::wstring& ty, const wchar_t* from, const wchar_t* to) {
+    while (from < to) {
+        if (*from <= L' ') {
+            while (from < to && *from <= L' ') ++from;
+            ty += L' ';
+        } else {
+            ty += *from++;
+        }
+    }
 }
 
 const wchar_t* const kConstraintWords[] = {L"CONSTRAINT", L"CHECK",   L"REFERENCES", L"COLLATE",
@@ -37,6 +64,7 @@ PCacheObject TColumnListParser::Parse(wchar_t* text, TDbType dbType, bool asRows
         tmp->typ = otTable;
     }
     auto rowAt = [&](int i) -> TCacheRaw* { return asRows ? &c_.raw[size_t(rawId)][size_t(i)] : tmp->get_raw(i); };
+    const unsigned dialect = SqlDialectFlags(dbType);
     bool pg = dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum;
     bool identity = dbType == dbSqlServer || dbType == dbDB2 || dbType == dbSybASE || dbType == dbSybASA;
     enum { stName = 1, stType = 2, stCons = 3, stConsCols = 4 } state = stName;
@@ -47,14 +75,14 @@ PCacheObject TColumnListParser::Parse(wchar_t* text, TDbType dbType, bool asRows
     auto skipToItemEnd = [&] {
         int depth = 0;
         while (*p && !(depth == 0 && (*p == L',' || *p == L')'))) {
+            if (const wchar_t* e = QuotedEnd(text, p, dialect)) {
+                p = e;
+                continue;
+            }
             if (*p == L'(')
                 ++depth;
             else if (*p == L')')
                 --depth;
-            else if (*p == L'\'') {
-                for (++p; *p && *p != L'\''; ++p) {}
-                if (!*p) break;
-            }
             ++p;
         }
     };
@@ -119,13 +147,28 @@ PCacheObject TColumnListParser::Parse(wchar_t* text, TDbType dbType, bool asRows
             TCacheRaw* r = rowAt(row);
             std::wstring ty;
             int depth = 0;
-            if (*p == L'"' || *p == L'[' || *p == L'`') ++p;
+            // A leading quote is not part of the type; the rest of a quoted type name is.
+            if (*p == L'"' || *p == L'[' || *p == L'`') {
+                const wchar_t* e = QuotedEnd(text, p, dialect);
+                ++p;
+                if (e) {
+                    AppendType(ty, p, e);
+                    p = e;
+                }
+            }
             bool ended = false;
             while (*p && !ended) {
                 if (depth == 0 && (*p == L',' || *p == L')')) break;
                 if (*p <= L' ') {
                     while (*p && *p <= L' ') ++p;
                     if (!ty.empty()) ty += L' ';
+                    continue;
+                }
+                // Literals, quoted names and bodies go into the type whole: their commas,
+                // brackets and words end nothing ("default 'x,y'", "default $$not null$$").
+                if (const wchar_t* e = QuotedEnd(text, p, dialect)) {
+                    AppendType(ty, p, e);
+                    p = e;
                     continue;
                 }
                 bool boundary = !ty.empty() && (ty.back() == L' ' || ty.back() == L')');

@@ -387,7 +387,7 @@ bool TTargetManager::SmartHomeEnd(WORD key) {
     TEditAidsHost* saved = edit->host;
     edit->host = &h;
     bool repaint = false;
-    const bool done = qv::SmartHomeEnd(*edit, *pref, key == VK_END, KeyMods(), repaint);
+    const bool done = qv::SmartHomeEnd(*edit, *pref, GetdbType(), key == VK_END, KeyMods(), repaint);
     edit->host = saved;
     if (repaint) {
         hiliBrack[2] = h.hiliBrack[2];

@@ -109,6 +109,53 @@ TEST(ParseColumns, TypesNullabilityAndKeys) {
     }
 }
 
+// A type runs to the comma that ends its column, past the commas, brackets and marker words
+// inside literals, quoted names and dollar-quoted bodies, as the kind quotes them; so does the
+// skipped rest of a column whose type ended at a marker word.
+TEST(ParseColumns, TypesRunPastQuotedCommasAndWords) {
+    struct Case {
+        const wchar_t* list;
+        TDbType db;
+        const wchar_t* aType;
+        char aIsnull;
+    };
+    const Case cases[] = {
+        {L"a text default 'x,y', c int)", dbOracle, L"text default 'x,y'", 'Y'},
+        {L"a text default 'it''s, x', c int)", dbSqlServer, L"text default 'it''s, x'", 'Y'},
+        {L"a text default $$p,q$$, c int)", dbPostgre, L"text default $$p,q$$", 'Y'},
+        {L"a text default $t$p,q$t$, c int)", dbGreenplum, L"text default $t$p,q$t$", 'Y'},
+        {L"a text default E'x\\', y', c int)", dbPostgre, L"text default E'x\\', y'", 'Y'},
+        {L"a text default 'x\\', y', c int)", dbMySql, L"text default 'x\\', y'", 'Y'},
+        {L"a text default \"x,y\", c int)", dbMySql, L"text default \"x,y\"", 'Y'},
+        {L"a varchar2(3) default q'[x,y]', c int)", dbOracle, L"varchar2(3) default q'[x,y]'", 'Y'},
+        {L"a int references \"T,1\"(id), c int)", dbPostgre, L"int references \"T,1\"(id)", 'Y'},
+        {L"a char(1) default ')', c int)", dbSqlServer, L"char(1) default ')'", 'Y'},
+        {L"a text default 'not null', c int)", dbOracle, L"text default 'not null'", 'Y'},
+        {L"a varchar(5) default 'a,b' not null, c int)", dbOracle, L"varchar(5) default 'a,b'", 'N'},
+        {L"a int not null default $$x,y$$, c int)", dbPostgre, L"int", 'N'},
+        {L"a int not null default E'x\\', y', c int)", dbPostgre, L"int", 'N'},
+        {L"a int not null default \"x,y\", c int)", dbMySql, L"int", 'N'},
+        {L"a int null check (a in (')', 'x,y')), c int)", dbOracle, L"int", 'Y'},
+        // The comment after a literal is still a comment: its comma separates nothing.
+        {L"a text default 'x' -- c, d\n, c int)", dbOracle, L"text default 'x'", 'Y'},
+        {L"a text default '--x', c int)", dbOracle, L"text default '--x'", 'Y'},
+        // A leading quote of the type is dropped, as before.
+        {L"a [nvarchar](10), c int)", dbSqlServer, L"nvarchar](10)", 'Y'},
+    };
+    for (const Case& k : cases) {
+        SCOPED_TRACE(testing::Message() << std::string(k.list, k.list + std::wcslen(k.list)));
+        TAssistCache c;
+        auto cols = Columns(c, k.list, k.db);
+        ASSERT_EQ(cols.size(), 2u);
+        EXPECT_EQ(cols[0].name, L"a");
+        EXPECT_EQ(cols[0].type, k.aType);
+        EXPECT_EQ(cols[0].isnull, k.aIsnull);
+        EXPECT_EQ(cols[1].name, L"c");
+        EXPECT_EQ(cols[1].type, L"int");
+        EXPECT_EQ(cols[1].isnull, 'Y');
+    }
+}
+
 TEST(ParseColumns, RowFormWritesANewRawArray) {
     TAssistCache c;
     std::wstring text = L"a NUMBER, b VARCHAR2(10))";

@@ -1,0 +1,277 @@
+#!/usr/bin/env perl
+# The seam check: each rule below has one home in the tree, and a copy of it anywhere else in
+# the product sources is reported with its file and line. scripts/test.sh runs it (self-test
+# first) as one counted case.
+#
+#   perl scripts/seamcheck/seamcheck.pl [ROOT]        scan ROOT (default: the source tree)
+#   perl scripts/seamcheck/seamcheck.pl --self-test   prove the rules on tests/bad and tests/clean
+#
+# Rules (the name in brackets is the one an exception marker gives):
+#   [empty-catch]     no catch-all whose braces hold only blanks and line breaks: "catch (...) {}".
+#                     A body holding a comment is not empty; the comment is its reason.
+#   [case-fold]       no case folding outside foundation/TextRules.*: towlower, towupper,
+#                     tolower, toupper, CharLower*, CharUpper*, lstrcmpi*, _wcsicmp, _stricmp,
+#                     _wcsnicmp, _strnicmp, wcscasecmp, strcasecmp, wcsncasecmp, strncasecmp,
+#                     CompareString/A/W/Ex/Ordinal, LCMapString* with LCMAP_LOWERCASE or
+#                     LCMAP_UPPERCASE, and folds by hand: 'a' and 'A' joined by + or -, or a
+#                     character moved by 32 (+ - ^ | with 32 or 0x20, & with ~0x20 or 0xDF) on a
+#                     line that tests it against 'a', 'z', 'A' or 'Z', or in the statement such a
+#                     line opens.
+#   [command-number]  no command-number literal (60892 to 61085, decimal) outside
+#                     foundation/CommandTable.*: name the command there instead.
+#   [register-class]  no RegisterClass/RegisterClassEx (A/W) outside foundation/win/ModuleClasses.*,
+#                     so unloading the module takes every class back.
+# The rules read code only: comments and the text of string literals never match (character
+# literals are code here, for the hand-made folds).
+#
+# An exception is written on the offending line (for a catch, the line of "catch"), naming the
+# rule and giving the reason after a dash or a colon, so a reviewer finds every one with grep:
+#     ::CharUpperBuffW(one, 1); // seam-check: allow case-fold — the host's own locale rule
+#
+# Scanned: *.cpp *.cc *.c *.h *.hpp *.inl *.rc under ROOT. Not scanned: build*/, thirdparty/,
+# every tests/ folder (fixtures included: this check's own tests/ holds violations on purpose),
+# and the test equipment tools/, bench/ and fuzz/: stand-in hosts, renderers and harnesses that
+# imitate outside programs (their own window classes, their own case rules) and ship in no
+# product module; scripts/, cmake/, docs/ and data/ hold no product code.
+#
+# Output: one line "path:line: rule: code" per finding, then a summary line
+# "seam check: N found (empty-catch a, case-fold b, command-number c, register-class d), M allowed".
+# Exit 0 when nothing is found, 1 when something is, 2 when the tree cannot be read.
+use strict;
+use warnings;
+use File::Find;
+use File::Basename qw(dirname);
+use File::Spec;
+
+my @RULES = qw(empty-catch case-fold command-number register-class);
+
+# Where each rule's one home is: files whose path (from ROOT) matches are not checked for it.
+my %HOME = (
+    'case-fold'      => qr{^foundation/TextRules\.(?:h|cpp)$},
+    'command-number' => qr{^foundation/CommandTable\.(?:h|cpp)$},
+    'register-class' => qr{^foundation/win/ModuleClasses\.(?:h|cpp)$},
+);
+
+my $SKIP_TOP = qr{^(?:build[^/]*|thirdparty|tools|bench|fuzz|scripts|cmake|docs|data|\..*)$};
+my $SOURCE = qr{\.(?:cpp|cc|c|h|hpp|inl|rc)$};
+
+# ---- reading code ----
+
+# The text with every comment and the inside of every string literal replaced by blanks; line
+# breaks stay, so offsets keep their lines. Character literals stay as written. With $fill,
+# comments are filled with that character instead, so they still count as something.
+sub code_only {
+    my ($s, $fill) = @_;
+    my $out = '';
+    my $blank = sub { my $t = shift; $t =~ s/[^\n]/ /g; $t };
+    my $comment = defined $fill ? sub { my $t = shift; $t =~ s/[^\n]/$fill/g; $t } : $blank;
+    # The literal prefix (L, u8R, ...) or word right before position p of the source.
+    my $word_before = sub {
+        my $p = shift;
+        my $from = $p > 5 ? $p - 5 : 0;
+        my $w = substr($s, $from, $p - $from);
+        return $w =~ /(\w+)\z/ ? (($from > 0 && length($1) == length($w)) ? 'x' . $1 : $1) : '';
+    };
+    pos($s) = 0;
+    while (pos($s) < length $s) {
+        if ($s =~ /\G([^\/"']+)/gc) {
+            $out .= $1;
+        } elsif ($s =~ m{\G(//(?:[^\\\n]|\\.)*)}gcs) {
+            $out .= $comment->($1); # a backslash at the line end continues the comment
+        } elsif ($s =~ m{\G(/\*.*?(?:\*/|\z))}gcs) {
+            $out .= $comment->($1);
+        } elsif ($s =~ m{\G/}gc) {
+            $out .= '/';
+        } elsif (substr($s, pos($s), 1) eq '"') {
+            my $prefix = $word_before->(pos($s));
+            if ($prefix =~ /^(?:u8|[uUL])?R$/ && $s =~ /\G"([^()\\\s]{0,16})\(/gc) {
+                my $close = ')' . $1 . '"';
+                my $k = index($s, $close, pos($s));
+                my $j = $k < 0 ? length $s : $k + length $close;
+                my $from = pos($s) - 2 - length $1;
+                $out .= '"' . $blank->(substr($s, $from + 1, $j - $from - 2)) . '"';
+                pos($s) = $j;
+            } else {
+                $s =~ /\G"((?:[^"\\\n]|\\.)*)("?)/gcs;
+                $out .= '"' . $blank->($1) . $2;
+            }
+        } else {
+            # A quote after a digit or inside a word that is no literal prefix is a digit
+            # separator (10'000), kept as it is; otherwise a character literal, kept whole.
+            my $w = $word_before->(pos($s));
+            if ($w ne '' && $w !~ /^(?:u8|[uUL])$/) {
+                $s =~ /\G'/gc;
+                $out .= "'";
+            } else {
+                $s =~ /\G('(?:[^'\\\n]|\\.)*'?)/gcs;
+                $out .= $1;
+            }
+        }
+    }
+    return $out;
+}
+
+sub line_of {
+    my ($text, $offset) = @_;
+    return 1 + (substr($text, 0, $offset) =~ tr/\n//);
+}
+
+# The rule an exception marker on this source line allows, or ''.
+sub allowed_rule {
+    my ($line) = @_;
+    return $line =~ m{seam-check:\s*allow\s+([a-z-]+)\s*(?:\x{2014}|\xE2\x80\x94|\x{2013}|\xE2\x80\x93|--|-|:)\s*\S} ? $1 : '';
+}
+
+my $LETTER_TEST = qr{(?:[<>]=?|[!=]=)\s*(?:u8|[uUL])?'[aAzZ]'|(?:u8|[uUL])?'[aAzZ]'\s*(?:[<>]=?|[!=]=)};
+my $MOVE_32 = qr{(?:[-+^|]=?\s*(?:32|0[xX]20)\b|&=?\s*(?:~\s*0[xX]20|0[xX][dD][fF])\b)};
+my $FOLD_CALL = qr{(?<![\w.])(?:
+      towlower|towupper|tolower|toupper
+    | CharLower(?:A|W|Buff|BuffA|BuffW)? | CharUpper(?:A|W|Buff|BuffA|BuffW)?
+    | lstrcmpi[AW]?
+    | _wcsicmp|_stricmp|_wcsnicmp|_strnicmp|wcscasecmp|strcasecmp|wcsncasecmp|strncasecmp
+    | CompareString(?:A|W|Ex|Ordinal)?
+    )\b}x;
+my $ASCII_SHIFT = qr{(?:u8|[uUL])?'[aA]'\s*[-+]\s*(?:u8|[uUL])?'[aA]'};
+my $COMMAND = qr{(?<![\w.'])(?:6089[2-9]|609[0-9][0-9]|610[0-7][0-9]|6108[0-5])[uUlL]{0,3}(?![\w.'])};
+
+# Findings of one file: [line, rule] pairs, in line order.
+sub check_text {
+    my ($rel, $text) = @_;
+    my $code = code_only($text);
+    my @lines = split /\n/, $code, -1;
+    my @found;
+    my $home = sub { my $r = shift; $HOME{$r} && $rel =~ $HOME{$r} };
+
+    my $withComments = code_only($text, '#');
+    while ($withComments =~ /\bcatch\s*\(\s*\.\.\.\s*\)\s*\{\s*\}/g) {
+        push @found, [line_of($withComments, $-[0]), 'empty-catch'];
+    }
+    for my $i (0 .. $#lines) {
+        my $l = $lines[$i];
+        my $ln = $i + 1;
+        if (!$home->('case-fold')) {
+            # The line before counts when its statement goes on here ("if (...)" or "... {").
+            my $prev = $i > 0 && $lines[$i - 1] !~ /[;}]\s*$/ ? $lines[$i - 1] : '';
+            if ($l =~ $FOLD_CALL || $l =~ $ASCII_SHIFT || ($l =~ /\bLCMapString\w*/ && $l =~ /\bLCMAP_(?:LOWER|UPPER)CASE\b/)
+                || ($l =~ $MOVE_32 && ($l =~ $LETTER_TEST || $prev =~ $LETTER_TEST))) {
+                push @found, [$ln, 'case-fold'];
+            }
+        }
+        push @found, [$ln, 'command-number'] if !$home->('command-number') && $l =~ $COMMAND;
+        push @found, [$ln, 'register-class'] if !$home->('register-class') && $l =~ /(?<![\w.])RegisterClass(?:Ex)?[AW]?\b/;
+    }
+    return sort { $a->[0] <=> $b->[0] } @found;
+}
+
+sub source_files {
+    my ($root) = @_;
+    my @files;
+    find({ no_chdir => 1, wanted => sub {
+        my $rel = File::Spec->abs2rel($File::Find::name, $root);
+        if (-d $_) {
+            return if $rel eq '.';
+            my $name = (split m{/}, $rel)[-1];
+            if (($rel !~ m{/} && $rel =~ $SKIP_TOP) || $name eq 'tests') {
+                $File::Find::prune = 1;
+            }
+            return;
+        }
+        push @files, $rel if $rel =~ $SOURCE;
+    } }, $root);
+    return sort @files;
+}
+
+# Scans a tree; returns (findings as "path:line: rule: code", counts by rule, allowed count).
+sub scan {
+    my ($root) = @_;
+    my (@out, %count, $allowed);
+    $allowed = 0;
+    $count{$_} = 0 for @RULES;
+    for my $rel (source_files($root)) {
+        my $path = "$root/$rel";
+        open my $fh, '<:raw', $path or die "seam check: cannot read $path: $!\n";
+        local $/;
+        my $text = <$fh>;
+        close $fh;
+        my @src = split /\n/, $text, -1;
+        for my $f (check_text($rel, $text)) {
+            my ($ln, $rule) = @$f;
+            my $line = $src[$ln - 1] // '';
+            if (allowed_rule($line) eq $rule) {
+                $allowed++;
+                next;
+            }
+            (my $shown = $line) =~ s/^\s+|\s+$//g;
+            $shown = substr($shown, 0, 120) if length $shown > 120;
+            push @out, "$rel:$ln: $rule: $shown";
+            $count{$rule}++;
+        }
+    }
+    return (\@out, \%count, $allowed);
+}
+
+sub summary {
+    my ($out, $count, $allowed) = @_;
+    return sprintf "seam check: %d found (%s), %d allowed", scalar @$out,
+        join(', ', map { "$_ $count->{$_}" } @RULES), $allowed;
+}
+
+# ---- self-test ----
+
+# tests/bad: every line marked "expect: <rule>, ..." must be found for each rule it names, as
+# often as named, and nothing else ("expect next line:" marks the line after). tests/clean: nothing at all (homes, exceptions, near misses, skipped folders).
+sub self_test {
+    my $dir = File::Spec->rel2abs(dirname(__FILE__)) . '/tests';
+    my $ok = 1;
+    my (%got, %want, %byRule);
+    my ($out) = scan("$dir/bad");
+    for (@$out) { $got{"$1 $2"}++ if /^([^:]+:\d+): ([a-z-]+):/ }
+    for my $rel (source_files("$dir/bad")) {
+        open my $fh, '<:raw', "$dir/bad/$rel" or die "seam check: cannot read $rel: $!\n";
+        my $ln = 0;
+        while (my $l = <$fh>) {
+            $ln++;
+            next unless $l =~ /expect( next line)?:\s*([a-z-]+(?:\s*,\s*[a-z-]+)*)/;
+            my $at = $1 ? $ln + 1 : $ln;
+            $want{"$rel:$at $_"}++ for split /\s*,\s*/, $2;
+        }
+    }
+    for my $k (sort keys %want) {
+        my ($rule) = $k =~ / (\S+)$/;
+        my $hit = ($got{$k} // 0) < $want{$k} ? ($got{$k} // 0) : $want{$k};
+        $byRule{$rule}[0] += $want{$k};
+        $byRule{$rule}[1] += $hit;
+        if ($hit < $want{$k}) { print "self-test: not found: $k\n"; $ok = 0 }
+    }
+    for my $k (sort keys %got) {
+        next if ($want{$k} // 0) >= $got{$k};
+        print "self-test: found but not expected: $k\n";
+        $ok = 0;
+    }
+    my ($cleanOut, undef, $allowed) = scan("$dir/clean");
+    for (@$cleanOut) { print "self-test: clean sample found: $_\n"; $ok = 0 }
+    # Each rule's exception in the clean samples must have been seen (and let through).
+    if ($allowed != @RULES) { print "self-test: $allowed exceptions seen in the clean samples, not " . @RULES . "\n"; $ok = 0 }
+    for my $rule (@RULES) {
+        my ($n, $hit) = @{$byRule{$rule} // [0, 0]};
+        if (!$n) { print "self-test: no bad sample for $rule\n"; $ok = 0 }
+        printf "self-test: %s: %d of %d bad samples found\n", $rule, $hit // 0, $n // 0;
+    }
+    printf "self-test: clean samples: %d found, %d exceptions let through\n", scalar @$cleanOut, $allowed;
+    print $ok ? "self-test: passed\n" : "self-test: FAILED\n";
+    return $ok;
+}
+
+# ---- main ----
+
+if (@ARGV && $ARGV[0] eq '--self-test') {
+    exit(self_test() ? 0 : 1);
+}
+my $root = @ARGV ? $ARGV[0] : File::Spec->rel2abs(dirname(__FILE__) . '/../..');
+$root =~ s{/+$}{};
+-d $root or do { print "seam check: no folder $root\n"; exit 2 };
+my ($out, $count, $allowed) = eval { scan($root) };
+if (!$out) { print $@; exit 2 }
+print "$_\n" for @$out;
+print summary($out, $count, $allowed), "\n";
+exit(@$out ? 1 : 0);
