@@ -29,14 +29,7 @@ int EditDistance(const std::wstring& a, const std::wstring& b) {
 
 namespace {
 
-int CompareNoCase(std::wstring_view a, std::wstring_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int CompareNoCase(std::wstring_view a, std::wstring_view b) { return CompareAsciiText(a, b); }
 
 } // namespace
 
@@ -136,7 +129,7 @@ void TAutoCorrect::AutoCorrect(TEditManager& em, const TAssistPref& opts, TAutoC
             em.IsComment(nullptr, isGrant, vars, 0);
             std::vector<std::wstring> names;
             for (int i = 0; i < vars.count(); ++i) {
-                if (EqualText(vars[i]->name, word)) return;
+                if (EqualIdentText(vars[i]->name, word)) return;
                 names.push_back(vars[i]->name);
             }
             TEditToken t;

@@ -99,9 +99,7 @@ public:
         return ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0;
     }
     std::wstring HostExe() override {
-        std::wstring s = GetFileName(ModuleFileName(nullptr));
-        for (wchar_t& c : s) c = wchar_t(std::towlower(c));
-        return s;
+        return AsciiLowerStr(GetFileName(ModuleFileName(nullptr)));
     }
 
     int GetDbContext(TDbConnInfo& conn, bool checkOnly) override {

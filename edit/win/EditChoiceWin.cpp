@@ -17,6 +17,7 @@
 #include "edit/win/StandardEC.h"
 #include "edit/win/StyledTextEC.h"
 #include "edit/win/WeditEC.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -186,9 +187,7 @@ TEditCode GetEditCode(TWndHandle wnd_) {
     HWND wnd = H(wnd_);
     std::wstring cls = ClassName(wnd);
     if (cls.size() < 4) return ecStandard;
-    wchar_t first = cls[0];
-    if (first >= L'a' && first <= L'z') first = wchar_t(first - 32);
-    switch (first) {
+    switch (AsciiUpper(cls[0])) {
         case L'A':
             if (Begins(cls, L"ATL:", 4)) {
                 if (IUnknown* v = GetSrcViewIntf(wnd)) {
