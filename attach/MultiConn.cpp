@@ -84,7 +84,7 @@ int TMultiConnCore::FindConnectionByCtx(TDbType dbType, const std::wstring& serv
     for (size_t i = 0; i < conns_.size(); ++i) {
         const TConnectPref* p = conns_[i]->pref;
         if (!p || p->dbType != dbType || !EqualText(p->srvName, serverName)) continue;
-        if (EqualText(p->dbName, dbName)) return static_cast<int>(i);
+        if (EqualIdentText(p->dbName, dbName)) return static_cast<int>(i);
         lastOfServer = static_cast<int>(i);
     }
     return lastOfServer;
