@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyList.h"
 #include "foundation/MySysUtils.h"
@@ -143,7 +144,7 @@ void TAutoCorrect::AutoCorrect(TEditManager& em, const TAssistPref& opts, TAutoC
         Correct(em, range, word, c.names, c.typed ? L"object name" : L"column name",
                 c.qualified ? opts.autoCorrQn : opts.autoCorrNm, host);
     } catch (const std::exception& e) {
-        TraceTitled(L"AutoCorrVar", L"eating exception: " + DecodeUtf8(e.what()));
+        TraceTitled(L"AutoCorrVar", L"eating exception: " + ExceptionText(e));
     }
 }
 

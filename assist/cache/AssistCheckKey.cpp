@@ -108,7 +108,7 @@ bool TAssistManager::CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     } catch (const std::exception& e) {
         if (t && t->HandleExc())
             t->ReportException(L"CheckKey(" + std::to_wstring(int(key)) + L"," + std::to_wstring(lPar) + L")",
-                               DecodeUtf8(e.what()));
+                               ExceptionText(e));
     }
     inCheckKey = false;
     return result;

@@ -13,6 +13,7 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextRules.h"
 
@@ -246,7 +247,7 @@ TBugReport CreateBugReport() {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
-            msg = NarrowToWide(e.what());
+            msg = ExceptionText(e);
         } catch (...) {}
         r.SetField(L"exception class", cls);
         r.SetField(L"exception message", msg);
