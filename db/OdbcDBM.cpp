@@ -14,11 +14,6 @@
 namespace qv {
 
 namespace {
-#ifdef _WIN32
-const wchar_t* const kOdbcLib = L"odbc32.dll";
-#else
-const wchar_t* const kOdbcLib = L"libodbc.so.2";
-#endif
 std::u16string U16(const std::wstring& s) { return WideToUtf16(s); }
 } // namespace
 
