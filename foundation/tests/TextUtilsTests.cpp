@@ -476,6 +476,27 @@ TEST(Utf8Test, ConvertsWholeCharactersAndMarksBadBytes) {
     }
 }
 
+// The UTF-16 paths the editor uses (straight into a buffer, the unit count, back to UTF-8)
+// decode exactly as the wide path does, bad bytes and cut sequences included.
+TEST(Utf8Test, Utf16PathsAgreeWithTheWidePath) {
+    const std::string inputs[] = {
+        "plain",     "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xE9x",          "\xC0\xAFx", "\xE0\x9F\xBF",
+        "\xED\xA0\x80", "\xF4\x90\x80\x80",                 "\xF0\x8F\xBF\xBF", "\xE2\x82",  "\xF0\x9F\x98",
+        "\xEF\xBF\xBF\xF4\x8F\xBF\xBF",                      "",
+    };
+    for (const std::string& s : inputs) {
+        SCOPED_TRACE(HexEncodeStr(s));
+        const std::u16string viaWide = WideToUtf16(DecodeUtf8(s));
+        EXPECT_EQ(Utf8ToUtf16(s), viaWide);
+        EXPECT_EQ(Utf8Utf16Len(s), viaWide.size());
+        std::u16string buf(s.size() + 1, u'#');
+        EXPECT_EQ(Utf8ToUtf16(s, buf.data()), viaWide.size());
+        EXPECT_EQ(buf.substr(0, viaWide.size()), viaWide);
+        EXPECT_EQ(EncodeUtf8(std::u16string_view(viaWide)), EncodeUtf8(DecodeUtf8(s)));
+    }
+    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"a\xD800" u"b\xDC00")), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
+}
+
 TEST(PluralTest, EnglishPlurals) {
     struct Case {
         const wchar_t* noun;

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include "foundation/TextCodec.h"
 #include "ui/synedit/SqlWords.h"
 #include "foundation/TextRules.h"
 
@@ -430,7 +431,7 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
             continue;
         }
         // Control characters and anything else outside the language.
-        i += std::size_t(synedit::Utf8SeqLen(static_cast<unsigned char>(c)));
+        i += std::size_t(Utf8SeqLen(static_cast<unsigned char>(c)));
         i = std::min(i, s.size());
         fill(t, i, ssInvalid);
     }
