@@ -49,14 +49,15 @@ inline int Utf8CharAt(std::string_view s, std::size_t i, std::uint32_t& cp) noex
     }
     const int n = Utf8SeqLen(b);
     if (n == 1 || i + std::size_t(n) > s.size()) return 0;
+    for (int k = 1; k < n; ++k)
+        if ((static_cast<unsigned char>(s[i + std::size_t(k)]) & 0xC0) != 0x80) return 0;
+    // By the second byte: overlong forms (E0 80..9F, F0 80..8F), encoded surrogates (ED A0..BF)
+    // and values beyond U+10FFFF (F4 90..BF). A caller that only counts never builds cp.
+    const auto b1 = static_cast<unsigned char>(s[i + 1]);
+    if ((b == 0xE0 && b1 < 0xA0) || (b == 0xED && b1 > 0x9F) || (b == 0xF0 && b1 < 0x90) || (b == 0xF4 && b1 > 0x8F))
+        return 0;
     std::uint32_t c = b & (0x7Fu >> n);
-    for (int k = 1; k < n; ++k) {
-        const auto t = static_cast<unsigned char>(s[i + std::size_t(k)]);
-        if ((t & 0xC0) != 0x80) return 0;
-        c = (c << 6) | (t & 0x3Fu);
-    }
-    if (n == 3 && (c < 0x800 || (c >= 0xD800 && c <= 0xDFFF))) return 0;
-    if (n == 4 && (c < 0x10000 || c > 0x10FFFF)) return 0;
+    for (int k = 1; k < n; ++k) c = (c << 6) | (static_cast<unsigned char>(s[i + std::size_t(k)]) & 0x3Fu);
     cp = c;
     return n;
 }
