@@ -133,7 +133,6 @@ const TKwType BlockOpener[kwEndRepeat - kwEnd + 1] = {kwBegin, kwIf, kwFor, kwLo
 
 namespace {
 
-
 void FillSkips(TKeyword* table, int high) {
     int runStart = 0;
     for (int i = 1; i <= high; ++i)

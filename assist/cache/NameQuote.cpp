@@ -1,4 +1,5 @@
 #include "assist/cache/NameQuote.h"
+
 #include "foundation/TextRules.h"
 
 #include <algorithm>

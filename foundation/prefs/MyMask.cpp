@@ -1,4 +1,5 @@
 #include "foundation/prefs/MyMask.h"
+
 #include "foundation/TextRules.h"
 
 namespace qv {
