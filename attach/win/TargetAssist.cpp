@@ -17,6 +17,7 @@
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/SnipFormatPref.h"
