@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/TextCodec.h"
 #include "ui/synedit/TextModel.h"
 
 namespace qv {
