@@ -112,7 +112,11 @@ TEST_P(Odbc, DescribedColumnsAreReadAsTheirCType) {
 TEST(OdbcLists, TheDriverManagerListsItsDriversAndSources) {
     std::vector<std::wstring> drivers, sources, none;
     ReadOdbcLists(2, drivers);
+#ifndef _WIN32
+    // unixODBC lists the drivers of the test servers' odbcinst.ini; Wine's odbc32 lists those
+    // of its registry, which a fresh prefix may not hold.
     EXPECT_NE(std::find(drivers.begin(), drivers.end(), L"Driver={SQLite3}"), drivers.end());
+#endif
     for (const std::wstring& d : drivers) {
         SCOPED_TRACE(EncodeUtf8(d));
         EXPECT_EQ(d.rfind(L"Driver={", 0), 0u);
