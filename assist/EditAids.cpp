@@ -3,7 +3,6 @@
 #include "assist/EditAids.h"
 
 #include <algorithm>
-#include <cwctype>
 #include <vector>
 
 #include "assist/EditUnit.h"
@@ -775,8 +774,7 @@ std::wstring HotHintText(const THotItem& item, const std::wstring& keyText) {
         return L"Click here or press " + keyText + L"\r\n" +
                (item.kwCtx == kwSelect ? L"to choose columns for the query." : L"for code expansion.");
     if (item.kind == hotStmtHelp) return item.target.Text();
-    std::wstring name = item.target.Text();
-    for (wchar_t& ch : name) ch = wchar_t(std::towupper(ch));
+    const std::wstring name = AsciiUpperStr(item.target.Text());
     const std::wstring x = ((item.kind & 1) ? L"opening " : L"closing ") + name;
     return L"Jump to " + x + L"\r\n\r\nSelect to " + x;
 }

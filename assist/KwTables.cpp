@@ -133,14 +133,6 @@ const TKwType BlockOpener[kwEndRepeat - kwEnd + 1] = {kwBegin, kwIf, kwFor, kwLo
 
 namespace {
 
-// Lower-cases A-Z and the Cyrillic range the tables can hold; other characters unchanged.
-wchar_t LowerFirst(wchar_t c) {
-    if (c >= L'A' && c <= L'Z') return wchar_t(c + 32);
-    if (c >= 0x0402 && c <= 0x040F) return wchar_t(c + 0x50);
-    if (c >= 0x0410 && c <= 0x042F) return wchar_t(c + 0x20);
-    return c;
-}
-
 void FillSkips(TKeyword* table, int high) {
     int runStart = 0;
     for (int i = 1; i <= high; ++i)
@@ -158,7 +150,7 @@ int FindKeyword(TKeyword* table, int high, const wchar_t* text, int length) {
     int i = 0;
     while (table[i].length < length && table[i].skip) i += table[i].skip;
     if (table[i].length != length) return 0;
-    wchar_t first = LowerFirst(text[0]);
+    wchar_t first = TextLower(text[0]);
     for (; i <= high && table[i].length == length; ++i) {
         const wchar_t* e = table[i].text;
         if (first < e[0]) return 0;

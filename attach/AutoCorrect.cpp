@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <exception>
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyList.h"
 #include "foundation/MySysUtils.h"
@@ -29,14 +30,7 @@ int EditDistance(const std::wstring& a, const std::wstring& b) {
 
 namespace {
 
-int CompareNoCase(std::wstring_view a, std::wstring_view b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t x = AsciiUpper(a[i]), y = AsciiUpper(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int CompareNoCase(std::wstring_view a, std::wstring_view b) { return CompareAsciiText(a, b); }
 
 } // namespace
 
@@ -136,7 +130,7 @@ void TAutoCorrect::AutoCorrect(TEditManager& em, const TAssistPref& opts, TAutoC
             em.IsComment(nullptr, isGrant, vars, 0);
             std::vector<std::wstring> names;
             for (int i = 0; i < vars.count(); ++i) {
-                if (EqualText(vars[i]->name, word)) return;
+                if (EqualIdentText(vars[i]->name, word)) return;
                 names.push_back(vars[i]->name);
             }
             TEditToken t;
@@ -150,7 +144,7 @@ void TAutoCorrect::AutoCorrect(TEditManager& em, const TAssistPref& opts, TAutoC
         Correct(em, range, word, c.names, c.typed ? L"object name" : L"column name",
                 c.qualified ? opts.autoCorrQn : opts.autoCorrNm, host);
     } catch (const std::exception& e) {
-        TraceTitled(L"AutoCorrVar", L"eating exception: " + DecodeUtf8(e.what()));
+        TraceTitled(L"AutoCorrVar", L"eating exception: " + ExceptionText(e));
     }
 }
 

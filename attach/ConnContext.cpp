@@ -160,7 +160,7 @@ TDbContextResult ApplyDbContext(TCtxHost host, const THostDbContext& ctx, TConne
                                 const TWinUser& logon, const TConnectGrPref* stored) {
     TDbContextResult r;
     if (host == TCtxHost::MySqlWB && ctx.user.empty()) {
-        if (!ctx.db.empty() && !conn.userName.empty() && !EqualText(conn.dbName, ctx.db)) {
+        if (!ctx.db.empty() && !conn.userName.empty() && !EqualIdentText(conn.dbName, ctx.db)) {
             conn.dbName = ctx.db;
             r.change = 1;
         }
@@ -169,7 +169,7 @@ TDbContextResult ApplyDbContext(TCtxHost host, const THostDbContext& ctx, TConne
     if (ctx.srv.empty()) return r;
     if (!checkOnly || !EqualText(conn.srvName, ctx.srv))
         r.change = 2;
-    else if (!EqualText(conn.dbName, ctx.db))
+    else if (!EqualIdentText(conn.dbName, ctx.db))
         r.change = 1;
     if (r.change == 0) return r;
     conn.srvName = ctx.srv;

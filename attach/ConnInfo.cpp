@@ -76,7 +76,7 @@ bool ConnMatches(const TConnectPref& c, int kind, TDcType dcType, const std::wst
                  int authType, const std::wstring& user) {
     if (c.dbType != kind || !EqualText(c.srvName, srv) || c.authType != authType || c.dcType != dcType) return false;
     if (!(authType == 1 && kind != dbOracle) && !EqualText(c.userName, user)) return false;
-    return EqualText(c.dbName, db);
+    return EqualIdentText(c.dbName, db);
 }
 
 } // namespace
@@ -275,7 +275,7 @@ TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
             trm.DbSetConn(c);
         } else {
             trm.DbSetConn(c);
-            if (!EqualText(c->dbName, database) && trm.DbConnect()) trm.DbChangeDb(database);
+            if (!EqualIdentText(c->dbName, database) && trm.DbConnect()) trm.DbChangeDb(database);
         }
         r.conn = c;
         return r;

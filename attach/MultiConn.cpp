@@ -2,6 +2,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
@@ -55,7 +56,7 @@ void TMultiConnCore::PrepareConn(TConnInfo& info) {
         info.prepared = true;
     } catch (const std::exception& e) {
         TraceTitled(L"MultiConnManager", L"PrepareConn " + (info.pref ? info.pref->Caption() : std::wstring()) + L": " +
-                                             DecodeUtf8(e.what()));
+                                             ExceptionText(e));
         ReleaseEntry(info);
         info.fm = nullptr;
         info.am = nullptr;
@@ -84,7 +85,7 @@ int TMultiConnCore::FindConnectionByCtx(TDbType dbType, const std::wstring& serv
     for (size_t i = 0; i < conns_.size(); ++i) {
         const TConnectPref* p = conns_[i]->pref;
         if (!p || p->dbType != dbType || !EqualText(p->srvName, serverName)) continue;
-        if (EqualText(p->dbName, dbName)) return static_cast<int>(i);
+        if (EqualIdentText(p->dbName, dbName)) return static_cast<int>(i);
         lastOfServer = static_cast<int>(i);
     }
     return lastOfServer;

@@ -38,7 +38,7 @@ std::wstring TargetObjectList(TAssistManager* am, bool showSystem) {
         // database names it as it likes), then its children.
         TCacheObjArr& dbs = am->cache->obj[size_t(arr)];
         PCacheObject cur = am->cache->FindObjIn(arr, ad.GetCtxDB(), ObjBit(otDatabase));
-        if (cur && !EqualText(cur->name(), ad.GetCtxDB())) cur = nullptr;
+        if (cur && !EqualIdentText(cur->name(), ad.GetCtxDB())) cur = nullptr;
         if (!cur && dbs.size() == 1) cur = &dbs[0];
         if (!cur) return {};
         ad.pobj[1] = cur;
@@ -67,7 +67,7 @@ std::wstring TargetChangeDatabase(TAssistManager* am, const std::wstring& dbName
     if (!am || !am->dbm) return {};
     if (am->changeDb(dbName, true, false)) return {};
     // changeDb leaves a failed PostgreSQL-family switch on the connection's own database.
-    if (am->dbm && am->dbm->isPG() && !EqualText(dbName, am->dbm->dbConn.dbName))
+    if (am->dbm && am->dbm->isPG() && !EqualIdentText(dbName, am->dbm->dbConn.dbName))
         return L"Cannot connect to database \"" + dbName + L"\".";
     return {};
 }

@@ -15,6 +15,7 @@
 #include <thread>
 #include <vector>
 
+#include "foundation/TextCodec.h"
 #include "ui/synedit/SqlLexer.h"
 #include "ui/synedit/TextModel.h"
 #ifdef _WIN32
@@ -162,7 +163,7 @@ int main() {
     RegisterSynMemoClasses();
     HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_OVERLAPPEDWINDOW, 0, 0, 600, 400, nullptr, nullptr,
                                   ::GetModuleHandleW(nullptr), nullptr);
-    const std::u16string w = synedit::Utf8ToUtf16(text);
+    const std::u16string w = Utf8ToUtf16(text);
     ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
     const int lines = int(::SendMessageW(memo, EM_GETLINECOUNT, 0, 0));
     std::vector<wchar_t> buf(1 << 16);

@@ -3,6 +3,7 @@
 #include "db/DbClient.h"
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
+#include "foundation/Errors.h"
 
 #include <chrono>
 #include <cwctype>
@@ -121,7 +122,7 @@ void TDBManager::LogError(const std::wstring& ctx, const std::exception* E, bool
         if (dcType == dcOdbc && intercepted && (PosAsciiText(L" hstmt", msg) || PosAsciiText(L" sequence error", msg)))
             return;
     } else if (E) {
-        msg = DecodeUtf8(std::string(E->what()));
+        msg = ExceptionText(*E);
     }
     std::wstring text = ctx + L": ", versions;
     switch (dcType) {

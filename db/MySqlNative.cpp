@@ -1,5 +1,6 @@
 // MySQL / MariaDB database manager.
 #include "db/MySqlNative.h"
+#include "db/CTypeStorage.h"
 #include "db/DbText.h"
 #include "db/DbValues.h"
 #include "db/MySqlClient.h"
@@ -306,41 +307,6 @@ int TMySqlNative::RawIdFromStorageId(TRawStorage st, bool& u) {
     }
 }
 
-namespace {
-TRawStorage StorageOfCType(int16_t t) {
-    switch (t) {
-        case -8:
-            return rsWCHAR;
-        case -2:
-            return rsBINARY;
-        case -6:
-            return rsINT8;
-        case -28:
-            return rsUINT8;
-        case 5:
-        case -15:
-            return rsINT16;
-        case -17:
-            return rsUINT16;
-        case 4:
-        case -16:
-            return rsINT32;
-        case -18:
-            return rsUINT32;
-        case -25:
-            return rsINT64;
-        case -27:
-            return rsUINT64;
-        case 7:
-            return rsFLOAT;
-        case 8:
-            return rsDOUBLE;
-        default:
-            return rsCHAR;
-    }
-}
-} // namespace
-
 bool TMySqlNative::Bind(void* bindData) {
     auto& rec = *static_cast<TOdbcBindRec*>(bindData);
     const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
@@ -367,8 +333,11 @@ bool TMySqlNative::Bind(void* bindData) {
     uint8_t* r = binds_.data() + size_t(rec.ParNumber - 1) * size_t(L.size);
     std::memset(r, 0, size_t(L.size));
     bool isUnsigned = false;
-    TRawStorage st = rec.ParType != 0 ? StorageOfCType(rec.ValueType) : TRawStorage(rec.ValueType & 0xFF);
+    TRawStorage st = rec.ParType != 0 ? StorageOfCType(rec.ValueType, rsCHAR) : TRawStorage(rec.ValueType & 0xFF);
     if (st == rsWCHAR) st = rsCHAR;
+    // A date or time parameter of an ODBC-style record is an ISO text here, as for the PostgreSQL
+    // client; the server converts it (a MYSQL_TIME buffer is only ever bound by storage kind).
+    if (rec.ParType != 0 && (st == rsDATE || st == rsTIME || st == rsDATETIME)) st = rsCHAR;
     Put<int>(r, L.buffer_type, RawIdFromStorageId(st, isUnsigned));
     r[L.is_unsigned] = isUnsigned;
     Put<void*>(r, L.buffer, rec.ParValue);

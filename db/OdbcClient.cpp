@@ -3,6 +3,7 @@
 #include "db/DbText.h"
 
 #include <cwctype>
+#include <string_view>
 
 namespace qv {
 
@@ -17,11 +18,50 @@ const TApiDispatch TOdbcClient::table[] = {
     {0, L"SQLGetStmtAttrW", 3},  {0, L"SQLGetConnectAttrW", 2}, {0, L"SQLSetConnectAttrW", 2},
     {1, L"SQLTablesW", 3},       {1, L"SQLColumnsW", 3},        {1, L"SQLForeignKeysW", 3},
     {0, L"SQLGetInfoW", 2},      {0, L"SQLCancel", 3},          {1, L"SQLGetData", 3},
+    {1, L"SQLDataSourcesW", 1},  {1, L"SQLDriversW", 1},
 };
 static_assert(sizeof(TOdbcClient::table) / sizeof(TApiDispatch) == TOdbcClient::tableLen + 1);
 static_assert(sizeof(TOdbcClient::Procs) == sizeof(void*) * TOdbcClient::tableLen);
 
+#ifdef _WIN32
+const wchar_t* const kOdbcLib = L"odbc32.dll";
+#else
+const wchar_t* const kOdbcLib = L"libodbc.so.2";
+#endif
+
 bool TOdbcClient::Init(const std::wstring& dllName) { return TDbClient::Init(dllName, table, tableLen, &od); }
+
+void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
+    enum : uint16_t { kFetchNext = 1, kFetchFirst = 2, kFetchFirstUser = 31, kFetchFirstSystem = 32 };
+    TOdbcClient c;
+    TOdbcClient::H env = nullptr;
+    try {
+        c.Init(kOdbcLib);
+        c.lastAllocType = 1;
+        if (c.Chk(odAlloc, c.od.SQLAllocHandle, SQL_HANDLE_ENV_, nullptr, &env) != 0) return;
+        c.Chk(odSetEnv, c.od.SQLSetEnvAttr, env, SQL_ATTR_ODBC_VERSION_,
+              reinterpret_cast<void*>(static_cast<intptr_t>(SQL_OV_ODBC3_)), 0);
+        char16_t name[512], desc[1024];
+        int16_t nameLen = 0, descLen = 0;
+        // Walks one list to its end (SQL_NO_DATA); a failure ends it with what it gave so far.
+        auto walk = [&](int row, auto list, uint16_t first, const wchar_t* pre, const wchar_t* post) {
+            try {
+                for (uint16_t dir = first;; dir = kFetchNext) {
+                    name[0] = 0;
+                    const int16_t rc = c.Chk(row, list, env, dir, name, int16_t(512), &nameLen, desc, int16_t(1024), &descLen);
+                    if (rc != 0 && rc != 1) break;
+                    out.push_back(pre + Utf16ToWide(name, std::u16string_view(name).size()) + post);
+                }
+            } catch (const EDbError&) {}
+        };
+        if (flags & 1) {
+            walk(odDataSources, c.od.SQLDataSources, kFetchFirstUser, L"DSN=", L"");
+            walk(odDataSources, c.od.SQLDataSources, kFetchFirstSystem, L"DSN=", L"");
+        }
+        if (flags & 2) walk(odDrivers, c.od.SQLDrivers, kFetchFirst, L"Driver={", L"}");
+    } catch (...) {}
+    if (env) c.od.SQLFreeHandle(SQL_HANDLE_ENV_, env);
+}
 
 int TOdbcClient::CheckRes(int r) {
     int16_t res = int16_t(r);

@@ -5,6 +5,7 @@
 #include "db/DbKinds.h"
 
 #include <string>
+#include <vector>
 
 #if defined(_WIN32) && !defined(_WIN64)
 #define QV_SQL_API __stdcall
@@ -68,9 +69,11 @@ public:
         int16_t(QV_SQL_API* SQLGetInfo)(H, uint16_t, void*, int16_t, int16_t*);
         int16_t(QV_SQL_API* SQLCancel)(H);
         int16_t(QV_SQL_API* SQLGetData)(H, uint16_t, int16_t, void*, Len, Len*);
+        int16_t(QV_SQL_API* SQLDataSources)(H, uint16_t, W*, int16_t, int16_t*, W*, int16_t, int16_t*);
+        int16_t(QV_SQL_API* SQLDrivers)(H, uint16_t, W*, int16_t, int16_t*, W*, int16_t, int16_t*);
     } od{};
     static const TApiDispatch table[];
-    static constexpr int tableLen = 29;
+    static constexpr int tableLen = 31;
     bool Init(const std::wstring& dllName);
     int CheckRes(int res) override;
     template <class Rt, class... P, class... A>
@@ -111,8 +114,18 @@ enum {
     odForeignKeys,
     odGetInfo,
     odCancel,
-    odGetData
+    odGetData,
+    odDataSources,
+    odDrivers
 };
+
+// The driver manager's library: odbc32.dll on Windows, unixODBC's libodbc.so.2 elsewhere.
+extern const wchar_t* const kOdbcLib;
+
+// The driver manager's own lists, appended to out: with flags & 1 the data sources as
+// "DSN=name" (user ones, then system ones), with flags & 2 the drivers as "Driver={name}".
+// A driver manager that cannot be loaded or fails adds nothing. Never throws.
+void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept;
 
 class EOdbcError : public EDbError {
 public:

@@ -1,6 +1,7 @@
 // ODBC database manager.
 #include "db/OdbcDBM.h"
 #include "db/AdoNet.h"
+#include "db/CTypeStorage.h"
 #include "db/DbText.h"
 #include "db/DbValues.h"
 #include "db/OdbcClient.h"
@@ -13,11 +14,6 @@
 namespace qv {
 
 namespace {
-#ifdef _WIN32
-const wchar_t* const kOdbcLib = L"odbc32.dll";
-#else
-const wchar_t* const kOdbcLib = L"libodbc.so.2";
-#endif
 std::u16string U16(const std::wstring& s) { return WideToUtf16(s); }
 } // namespace
 
@@ -394,54 +390,7 @@ int TOdbcDBM::RawIdToTypeId(int id) {
     }
 }
 
-TRawStorage TOdbcDBM::RawIdToStorageId(int id) {
-    switch (id) {
-        case 1:
-            return rsCHAR;
-        case -8:
-        case -9:
-            return rsWCHAR;
-        case -2:
-            return rsBINARY;
-        case -26:
-            return rsINT8;
-        case -28:
-            return rsUINT8;
-        case -15:
-            return rsINT16;
-        case -17:
-            return rsUINT16;
-        case -16:
-            return rsINT32;
-        case -18:
-            return rsUINT32;
-        case -25:
-            return rsINT64;
-        case -27:
-            return rsUINT64;
-        case 7:
-            return rsFLOAT;
-        case 8:
-            return rsDOUBLE;
-        case -7:
-            return rsBIT;
-        case 91:
-            return rsDATE;
-        case 92:
-        case 16384:
-            return rsTIME;
-        case 93:
-            return rsDATETIME;
-        case 16385:
-            return rsDATETIMETZ;
-        case -11:
-            return rsGUID;
-        default:
-            if (id >= -82 && id <= -80) return rsINTERVAL;
-            if (id >= -92 && id <= -83) return rsINTERVALDS;
-            return rsTEXTBINARY;
-    }
-}
+TRawStorage TOdbcDBM::RawIdToStorageId(int id) { return StorageOfCType(id, rsTEXTBINARY); }
 
 bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
     TDbLock lock(*this);

@@ -1,6 +1,7 @@
 // Oracle homes and net service names.
 #include "db/OraHomes.h"
 #include "db/DbText.h"
+#include "foundation/Errors.h"
 
 #include <algorithm>
 #include <cctype>
@@ -159,7 +160,7 @@ bool ReadTnsNames(const std::wstring& fileName, TOciHomes& names, std::wstring* 
         return ReadTnsFile(std::filesystem::path(fileName), names, depth, seen, error);
     } catch (const std::exception& e) {
         // A name the system cannot take, or a failing read: what was read stays.
-        if (error && error->empty()) *error = fileName + L": the file cannot be read (" + DecodeUtf8(e.what()) + L")";
+        if (error && error->empty()) *error = fileName + L": the file cannot be read (" + ExceptionText(e) + L")";
         return !names.empty();
     }
 }

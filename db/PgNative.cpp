@@ -1,5 +1,6 @@
 // PostgreSQL database manager: statements through the libpq statement object.
 #include "db/PgNative.h"
+#include "db/CTypeStorage.h"
 #include "db/DbText.h"
 #include "db/PgClient.h"
 #include "foundation/Global.h"
@@ -218,57 +219,12 @@ unsigned TPGNative::RawIdFromStorageId(TRawStorage st) {
     }
 }
 
-namespace {
-// ODBC C types to storage kinds, for bind records filled ODBC-style.
-TRawStorage StorageOfCType(int16_t t) {
-    switch (t) {
-        case -8:
-            return rsWCHAR;
-        case 1:
-            return rsCHAR;
-        case -2:
-            return rsBINARY;
-        case -6:
-            return rsINT8;
-        case -28:
-            return rsUINT8;
-        case 5:
-        case -15:
-            return rsINT16;
-        case -17:
-            return rsUINT16;
-        case 4:
-        case -16:
-            return rsINT32;
-        case -18:
-            return rsUINT32;
-        case -25:
-            return rsINT64;
-        case -27:
-            return rsUINT64;
-        case 7:
-            return rsFLOAT;
-        case 8:
-            return rsDOUBLE;
-        case -7:
-            return rsBIT;
-        case 91:
-            return rsDATE;
-        case 92:
-            return rsTIME;
-        case 93:
-            return rsDATETIME;
-        default:
-            return rsCHAR;
-    }
-}
-} // namespace
 
 bool TPGNative::Bind(void* bindData) {
     return Guarded(L"Bind", [&]() -> bool {
         TDbLock lock(*this);
         auto& rec = *static_cast<TOdbcBindRec*>(bindData);
-        TRawStorage st = rec.ParType != 0 ? StorageOfCType(rec.ValueType) : TRawStorage(rec.ValueType & 0xFF);
+        TRawStorage st = rec.ParType != 0 ? StorageOfCType(rec.ValueType, rsCHAR) : TRawStorage(rec.ValueType & 0xFF);
         if (!stmt) throw std::runtime_error("No statement");
         return stmt->Bind(rec, st);
     });

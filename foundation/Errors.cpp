@@ -7,13 +7,18 @@
 
 namespace qv {
 
+std::wstring ExceptionText(const std::exception& e) noexcept {
+    try {
+        const std::string what = e.what();
+        return IsUtf8Valid(what) ? DecodeUtf8(what) : SysSeams().ansiToWide(what);
+    } catch (...) {
+        return {};
+    }
+}
+
 void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexcept {
     try {
-        std::wstring details = L"unknown exception";
-        if (e) {
-            const std::string what = e->what();
-            details = IsUtf8Valid(what) ? DecodeUtf8(what) : SysSeams().ansiToWide(what);
-        }
+        std::wstring details = e ? ExceptionText(*e) : L"unknown exception";
         details += SysSeams().bugReportHeader();
         ShowException(where, details, false);
     } catch (...) {}

@@ -15,6 +15,11 @@ struct EAbort : std::exception {
     const char* what() const noexcept override { return "Operation aborted"; }
 };
 
+// The text of an exception's what(): UTF-8 when it is well-formed UTF-8 (our own exceptions
+// carry UTF-8), else the system ANSI code page (library and system messages). Never throws:
+// empty when even that fails.
+std::wstring ExceptionText(const std::exception& e) noexcept;
+
 // Logs an exception caught at a boundary: where names the boundary and its arguments, e is
 // the exception (nullptr for one of no std::exception type); to be called inside the catch
 // block, so the crash report (SysSeams().bugReportHeader) describes it. Never throws.

@@ -7,6 +7,7 @@
 
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -205,15 +206,7 @@ int TMyStringList::FindData(std::intptr_t _data) const {
 }
 
 namespace {
-int CompareNoCase(const std::wstring& a, const std::wstring& b) {
-    const std::size_t n = std::min(a.size(), b.size());
-    for (std::size_t i = 0; i < n; ++i) {
-        auto x = static_cast<std::uint32_t>(a[i] >= L'a' && a[i] <= L'z' ? a[i] - 32 : a[i]);
-        auto y = static_cast<std::uint32_t>(b[i] >= L'a' && b[i] <= L'z' ? b[i] - 32 : b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int CompareNoCase(const std::wstring& a, const std::wstring& b) { return CompareAsciiText(a, b); }
 } // namespace
 
 std::int32_t CompareStringItems(TObject* item1, TObject* item2, std::intptr_t sortType) {

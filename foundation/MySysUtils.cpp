@@ -114,22 +114,10 @@ std::wstring AnsiDecode(const std::string& s8) { return SysSeams().ansiToWide(s8
 
 // ---- Case mapping ------------------------------------------------------------------------
 
-wchar_t UpCaseChar(wchar_t ch) {
-    if (ch >= L'a' && ch <= L'z') return static_cast<wchar_t>(ch - 32);
-    // Cyrillic: the locale maps а..я onto А..Я; U+0402..U+042F are capitals already.
-    if (ch >= 0x0430 && ch <= 0x044F) return static_cast<wchar_t>(ch - 0x20);
-    return ch;
-}
-
-wchar_t LoCaseChar(wchar_t ch) {
-    if (ch >= L'A' && ch <= L'Z') return static_cast<wchar_t>(ch + 32);
-    if (ch >= 0x0410 && ch <= 0x042F) return static_cast<wchar_t>(ch + 0x20);
-    if (ch >= 0x0402 && ch <= 0x040F) return static_cast<wchar_t>(ch + 0x50);
-    return ch;
-}
-
-char UpCaseChar(char ch) { return (ch >= 'a' && ch <= 'z') ? static_cast<char>(ch - 32) : ch; }
-char LoCaseChar(char ch) { return (ch >= 'A' && ch <= 'Z') ? static_cast<char>(ch + 32) : ch; }
+wchar_t UpCaseChar(wchar_t ch) { return TextUpper(ch); }
+wchar_t LoCaseChar(wchar_t ch) { return TextLower(ch); }
+char UpCaseChar(char ch) { return AsciiUpper(ch); }
+char LoCaseChar(char ch) { return AsciiLower(ch); }
 
 void UpperStrVar(std::wstring& s) {
     for (wchar_t& c : s) c = UpCaseChar(c);

@@ -10,38 +10,11 @@ constexpr bool kWide16 = sizeof(wchar_t) == 2;
 inline bool IsHigh(std::uint32_t c) { return c >= 0xD800 && c <= 0xDBFF; }
 inline bool IsLow(std::uint32_t c) { return c >= 0xDC00 && c <= 0xDFFF; }
 
-// One UTF-8 sequence at s[i]: its code point and length, or false for an invalid byte
-// (overlong forms, surrogates and values above U+10FFFF are invalid).
-bool DecodeUtf8At(std::string_view s, std::size_t i, std::uint32_t& cp, std::size_t& len) {
-    const auto b = [&](std::size_t k) { return static_cast<std::uint8_t>(s[k]); };
-    std::uint8_t c = b(i);
-    if (c < 0x80) {
-        cp = c;
-        len = 1;
-        return true;
-    }
-    std::uint32_t min;
-    if (c >= 0xC2 && c <= 0xDF) {
-        len = 2;
-        cp = c & 0x1F;
-        min = 0x80;
-    } else if (c >= 0xE0 && c <= 0xEF) {
-        len = 3;
-        cp = c & 0x0F;
-        min = 0x800;
-    } else if (c >= 0xF0 && c <= 0xF4) {
-        len = 4;
-        cp = c & 0x07;
-        min = 0x10000;
-    } else
-        return false;
-    if (i + len > s.size()) return false;
-    for (std::size_t k = 1; k < len; ++k) {
-        std::uint8_t t = b(i + k);
-        if ((t & 0xC0) != 0x80) return false;
-        cp = (cp << 6) | (t & 0x3F);
-    }
-    return cp >= min && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+// One UTF-8 sequence at s[i]: its code point and length, or false for an invalid byte.
+inline bool DecodeUtf8At(std::string_view s, std::size_t i, std::uint32_t& cp, std::size_t& len) {
+    const int n = Utf8CharAt(s, i, cp);
+    len = std::size_t(n);
+    return n != 0;
 }
 
 void PutUtf8(std::string& out, std::uint32_t cp) {
@@ -170,6 +143,63 @@ std::wstring Utf16ToWide(const char16_t* s, std::size_t len) {
 std::u16string Utf8ToUtf16(const char* s8, std::size_t len) {
     std::u16string out;
     DecodeInto(std::string_view(s8, len), out, PutUtf16);
+    return out;
+}
+
+std::size_t Utf8ToUtf16(std::string_view s, char16_t* out) noexcept {
+    char16_t* o = out;
+    for (std::size_t i = 0; i < s.size();) {
+        const auto b = static_cast<unsigned char>(s[i]);
+        if (b < 0x80) {
+            *o++ = char16_t(b);
+            ++i;
+            continue;
+        }
+        std::uint32_t cp = 0xFFFD;
+        const int n = Utf8CharAt(s, i, cp);
+        if (cp > 0xFFFF) {
+            cp -= 0x10000;
+            *o++ = static_cast<char16_t>(0xD800 + (cp >> 10));
+            *o++ = static_cast<char16_t>(0xDC00 + (cp & 0x3FF));
+        } else {
+            *o++ = static_cast<char16_t>(cp);
+        }
+        i += n == 0 ? 1 : std::size_t(n);
+    }
+    return std::size_t(o - out);
+}
+
+std::size_t Utf8Utf16Len(std::string_view s) noexcept {
+    std::size_t units = 0;
+    for (std::size_t i = 0; i < s.size();) {
+        if (static_cast<unsigned char>(s[i]) < 0x80) {
+            ++units;
+            ++i;
+            continue;
+        }
+        std::uint32_t cp;
+        const int n = Utf8CharAt(s, i, cp);
+        units += n == 4 ? 2 : 1;
+        i += n == 0 ? 1 : std::size_t(n);
+    }
+    return units;
+}
+
+std::string EncodeUtf8(std::u16string_view s) {
+    std::string out;
+    out.reserve(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        std::uint32_t cp = s[i];
+        if (cp < 0x80) {
+            out.push_back(static_cast<char>(cp));
+            continue;
+        }
+        if (IsHigh(cp) && i + 1 < s.size() && IsLow(s[i + 1]))
+            cp = 0x10000 + ((cp - 0xD800) << 10) + (static_cast<std::uint32_t>(s[++i]) - 0xDC00);
+        else if (IsHigh(cp) || IsLow(cp))
+            cp = 0xFFFD; // a lone surrogate
+        PutUtf8(out, cp);
+    }
     return out;
 }
 

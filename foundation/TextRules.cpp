@@ -4,6 +4,16 @@
 namespace qv {
 
 namespace {
+template <class Fold>
+int CompareFolded(std::wstring_view a, std::wstring_view b, Fold fold) noexcept {
+    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
+    for (std::size_t i = 0; i < n; ++i) {
+        const wchar_t x = fold(a[i]), y = fold(b[i]);
+        if (x != y) return x < y ? -1 : 1;
+    }
+    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
+}
+
 template <class Ch, class Fold>
 bool EqualFolded(std::basic_string_view<Ch> a, std::basic_string_view<Ch> b, Fold fold) {
     if (a.size() != b.size()) return false;
@@ -25,9 +35,19 @@ bool StartsAsciiText(std::wstring_view s, std::wstring_view prefix) noexcept {
     return s.size() >= prefix.size() && EqualAsciiText(s.substr(0, prefix.size()), prefix);
 }
 
+int CompareAsciiText(std::wstring_view a, std::wstring_view b) noexcept {
+    return CompareFolded(a, b, [](wchar_t c) { return AsciiUpper(c); });
+}
+
 std::wstring AsciiUpperStr(std::wstring_view s) {
     std::wstring r(s);
     for (wchar_t& c : r) c = AsciiUpper(c);
+    return r;
+}
+
+std::wstring AsciiLowerStr(std::wstring_view s) {
+    std::wstring r(s);
+    for (wchar_t& c : r) c = AsciiLower(c);
     return r;
 }
 
@@ -52,13 +72,6 @@ wchar_t IdentUpper(wchar_t c) noexcept {
 
 bool EqualIdentText(std::wstring_view a, std::wstring_view b) noexcept { return EqualFolded(a, b, IdentUpper); }
 
-int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept {
-    const std::size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (std::size_t i = 0; i < n; ++i) {
-        const wchar_t x = IdentUpper(a[i]), y = IdentUpper(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept { return CompareFolded(a, b, IdentUpper); }
 
 } // namespace qv

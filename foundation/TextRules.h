@@ -31,12 +31,27 @@ constexpr bool SqlIsSepSql(wchar_t c) noexcept { return c != L'%' && c != L'@' &
 constexpr wchar_t AsciiUpper(wchar_t c) noexcept { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }
 constexpr char AsciiUpper(char c) noexcept { return c >= 'a' && c <= 'z' ? char(c - 32) : c; }
 constexpr wchar_t AsciiLower(wchar_t c) noexcept { return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c; }
+constexpr char AsciiLower(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; }
 bool EqualAsciiText(std::wstring_view a, std::wstring_view b) noexcept;
 bool EqualAsciiText(std::string_view a, std::string_view b) noexcept;
 bool StartsAsciiText(std::wstring_view s, std::wstring_view prefix) noexcept;
+// Orders texts as upper-cased by AsciiUpper, code unit by code unit: < 0, 0, > 0.
+int CompareAsciiText(std::wstring_view a, std::wstring_view b) noexcept;
 std::wstring AsciiUpperStr(std::wstring_view s);
+std::wstring AsciiLowerStr(std::wstring_view s);
 // 1-based position of sub in s from start (>= 1) ignoring ASCII case; 0 when absent or empty.
 std::size_t PosAsciiText(std::wstring_view sub, std::wstring_view s, std::size_t start = 1) noexcept;
+
+// ---- Text case: the system's display texts (UpperStr, LowerStr, keyword and name casing) -------
+// a-z and the Cyrillic letters as the system's Russian locale maps them: TextUpper folds а..я
+// onto А..Я; TextLower folds A-Z, А..Я and Ђ..Џ onto their small letters. Nothing else changes.
+constexpr wchar_t TextUpper(wchar_t c) noexcept {
+    return (c >= L'a' && c <= L'z') || (c >= 0x430 && c <= 0x44F) ? wchar_t(c - 0x20) : c;
+}
+constexpr wchar_t TextLower(wchar_t c) noexcept {
+    if ((c >= L'A' && c <= L'Z') || (c >= 0x410 && c <= 0x42F)) return wchar_t(c + 0x20);
+    return c >= 0x402 && c <= 0x40F ? wchar_t(c + 0x50) : c;
+}
 
 // ---- Identifier case: database object names and file names -----------------------------------
 // The same on every platform and in every locale (never towupper): ASCII, Latin-1, Greek and

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 #include <cstdlib>
-#include <cwctype>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -470,8 +470,7 @@ void DrawGlyph(TPixmap& p, Glyph g, TColor c) {
 
 void AddMenuIconPictures(std::map<std::wstring, TPixmap>& m) {
     for (int k = 0; k < menuIconKindCount; ++k) {
-        std::wstring stem = menuIconKinds[k].stem;
-        for (wchar_t& ch : stem) ch = static_cast<wchar_t>(std::towupper(ch));
+        const std::wstring stem = AsciiUpperStr(menuIconKinds[k].stem);
         const int h = k == MenuIconKindOf(L"bmpMenuBmAdd") ? 16 : 14;
         for (int s = 0; s < menuIconKinds[k].states; ++s) {
             TPixmap p(16, h, clWhite);

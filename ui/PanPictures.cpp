@@ -8,6 +8,7 @@
 
 #include "ui/MenuIcons.h"
 #include "ui/PanBmp.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -16,12 +17,6 @@ namespace {
 constexpr TColor track = RGBColor(0xE6, 0xE6, 0xE6), thumb = RGBColor(0xBC, 0xBC, 0xBC),
                  thumbHot = RGBColor(0x8C, 0x8C, 0x8C), arrow = RGBColor(0x70, 0x70, 0x70),
                  arrowHot = RGBColor(0x20, 0x20, 0x20);
-
-std::wstring Upper(std::wstring s) {
-    for (wchar_t& c : s)
-        if (c >= L'a' && c <= L'z') c = wchar_t(c - 32);
-    return s;
-}
 
 TPixmap Thumb(int w, int h, TColor c) {
     TPixmap p(w, h, clWhite);
@@ -311,7 +306,7 @@ void AddMenuButtonPictures(std::map<std::wstring, TPixmap>& m) {
 
 const TPixmap* FindBitmapResource(const std::wstring& name) {
     static const std::map<std::wstring, TPixmap> pictures = BuildPictures();
-    auto it = pictures.find(Upper(name));
+    auto it = pictures.find(AsciiUpperStr(name));
     return it == pictures.end() ? nullptr : &it->second;
 }
 

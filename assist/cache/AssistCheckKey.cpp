@@ -108,7 +108,7 @@ bool TAssistManager::CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     } catch (const std::exception& e) {
         if (t && t->HandleExc())
             t->ReportException(L"CheckKey(" + std::to_wstring(int(key)) + L"," + std::to_wstring(lPar) + L")",
-                               DecodeUtf8(e.what()));
+                               ExceptionText(e));
     }
     inCheckKey = false;
     return result;
@@ -658,7 +658,7 @@ bool TAssistManager::_CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
                         for (int i = 0; i < em->declVars.count(); ++i) {
                             auto* v = static_cast<TEditVar*>(em->declVars.GetItem(i));
                             if (v->name.size() >= filterText.size() &&
-                                EqualText(v->name.substr(0, filterText.size()), filterText))
+                                EqualIdentText(v->name.substr(0, filterText.size()), filterText))
                                 hits.push_back(v);
                         }
                         if (hits.size() == 1) {

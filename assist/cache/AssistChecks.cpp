@@ -331,7 +331,7 @@ void TAssistManager::CheckFromContext(TAssistData& ad, bool checkTkns, bool newA
             TAssistCtxData& it = ctxItems[i];
             std::wstring al = it.alias;
             if (!al.empty() && al.back() == L'.') al.pop_back();
-            if (!EqualText(al, first) && !EqualText(it.token, first)) continue;
+            if (!EqualIdentText(al, first) && !EqualIdentText(it.token, first)) continue;
             TAssistCtxData moved = it;
             const std::wstring tag = L" -- alias for ";
             size_t at = moved.caption.find(tag);
@@ -465,11 +465,11 @@ int TAssistManager::CheckJoinCols(PCacheObject joinObj) {
         for (auto& c : cache->obj[size_t(it.subId)]) {
             const std::wstring name = c.name();
             bool inJoined = false;
-            for (auto& j : joinedCols) inJoined = inJoined || EqualText(j.name(), name);
+            for (auto& j : joinedCols) inJoined = inJoined || EqualIdentText(j.name(), name);
             if (!inJoined) continue;
             bool fk = false;
             if (joinObj && joinObj->subId > 1)
-                for (auto& r : cache->obj[joinObj->subId]) fk = fk || EqualText(r.join_col(), name);
+                for (auto& r : cache->obj[joinObj->subId]) fk = fk || EqualIdentText(r.join_col(), name);
             if (!fk) cols.push_back(name);
         }
         if (cols.empty()) continue;
@@ -501,7 +501,7 @@ PCacheObject TAssistManager::CheckTmpTable(TAssistData& ad, const std::wstring& 
     for (int i = 0; i < em->declVars.count() && !decl; ++i) {
         auto* v = static_cast<TEditVar*>(em->declVars.GetItem(i));
         const int k = int(v->data);
-        if ((k == 7 || k == 8 || k == 11 || k == 12 || k == 30 || k == 31) && EqualText(v->name, varName)) decl = v;
+        if ((k == 7 || k == 8 || k == 11 || k == 12 || k == 30 || k == 31) && EqualIdentText(v->name, varName)) decl = v;
     }
     if (!decl) return nullptr;
     int kind = int(decl->data);

@@ -39,7 +39,7 @@ std::wstring QualifyPrefix(const TAssistData& ad, wchar_t addDelim, TObjType obj
         (mode == 1 || mode == 2 || (mode == 3 && (objType == otFunc || objType == otTblFunc))))
         s = QuoteObjName(ad, addDelim, ad.pobj[2]->name()) + L".";
     if ((level == 2 || level == 3) && mode == 2 && !IsFuncKind(objType) && ad.pobj[1] &&
-        !EqualText(ad.pobj[1]->name(), L"noDb") && !IsPgKind(ad.dbType))
+        !EqualIdentText(ad.pobj[1]->name(), L"noDb") && !IsPgKind(ad.dbType))
         s = QuoteObjName(ad, addDelim, ad.pobj[1]->name()) + L"." + s;
     return s;
 }
@@ -55,7 +55,7 @@ std::wstring GetFullObjName(const TAssistData& ad) {
     const std::wstring obj = DelimName(ad.pobj[3]->name(), ad.dbType);
     if (ad.dbType == dbAccess) return obj;
     std::wstring s = (ad.pobj[2] ? DelimName(ad.pobj[2]->name(), ad.dbType) + L"." : L"") + obj;
-    if (UsesThreePartNames(ad.dbType) && ad.pobj[1] && !EqualText(ad.pobj[1]->name(), L"noDb"))
+    if (UsesThreePartNames(ad.dbType) && ad.pobj[1] && !EqualIdentText(ad.pobj[1]->name(), L"noDb"))
         s = DelimName(ad.pobj[1]->name(), ad.dbType) + L"." + s;
     return s;
 }
@@ -80,7 +80,7 @@ bool TAssistManager::CheckPlanTables() {
     std::wstring srv, login, db, schema;
     if (!dbm->GetContext(q, srv, login, db, schema)) return false;
     for (const auto& s : planCheckedSchemas)
-        if (EqualText(s, schema)) return true;
+        if (EqualIdentText(s, schema)) return true;
     bool present;
     std::wstring script;
     if (dbm->dbType == dbOracle) {

@@ -506,7 +506,7 @@ std::wstring TAssistManager::GetToolDDL(TAssistData& ad, bool bAccurate, uintptr
             break;
         }
         case dbSqlite:
-            if (EqualText(schema, L"temp")) {
+            if (EqualIdentText(schema, L"temp")) {
                 bool ok = false;
                 result = TrimStr(
                     ExecQueryText(*dbm, L"SELECT sql FROM sqlite_temp_master WHERE name = " + Literal(object), &ok));

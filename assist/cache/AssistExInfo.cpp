@@ -246,7 +246,7 @@ void TAssistManager::LoadComments(TAssistData& ad) {
     } else if (kind == dbSqlServer && ad.pobj[1]) {
         // The property function reads the current database: the request's for the time of it.
         wasDb = ad.GetCtxDB();
-        if (!wasDb.empty() && !EqualText(wasDb, ad.pobj[1]->name())) {
+        if (!wasDb.empty() && !EqualIdentText(wasDb, ad.pobj[1]->name())) {
             if (!changeDb(ad.pobj[1]->name(), false, false)) return;
             switched = true;
         }
@@ -328,12 +328,12 @@ void TAssistManager::ApplyComments(PCacheObject obj, int level, const std::vecto
             else if (kind == dbDB2 && (kt == otProc || kt == otFunc || kt == otTblFunc))
                 hit = k.raw && k.raw->SpecificName() == row.name;
             else
-                hit = EqualText(k.name(), row.name);
+                hit = EqualIdentText(k.name(), row.name);
             if (hit) target = cache->GetExProps(&k);
         }
         if (!target && subs)
             for (auto& so : *subs)
-                if (EqualText(so->ObjName(), row.name) && EqualText(TblObjCommentKind(so->OType()), row.kind)) {
+                if (EqualIdentText(so->ObjName(), row.name) && EqualText(TblObjCommentKind(so->OType()), row.kind)) {
                     target = cache->GetExProps(so.get());
                     break;
                 }

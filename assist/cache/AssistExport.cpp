@@ -2,6 +2,7 @@
 
 #include "db/DbHelpers.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
@@ -146,7 +147,7 @@ void TAssistExportThread::Start() {
             Prepare();
             Execute();
         } catch (const std::exception& e) {
-            s = L"Export failed: " + DecodeUtf8(e.what());
+            s = L"Export failed: " + ExceptionText(e);
             ++errCnt;
             if (ev_.finished) ev_.finished(s, true, L"");
         }

@@ -92,7 +92,7 @@ bool TAssistManager::PrepareHint(TAssistData& ad, TAssistHint& hint, const std::
         hint.code = 8;
         if (ad.pobj[2]) {
             hint.ctxObj = ad.pobj[2];
-            hint.title = (ad.pobj[1] && !EqualText(ad.pobj[1]->name(), L"noDb") ? ad.pobj[1]->name() + L"." : L"") +
+            hint.title = (ad.pobj[1] && !EqualIdentText(ad.pobj[1]->name(), L"noDb") ? ad.pobj[1]->name() + L"." : L"") +
                          ad.pobj[2]->name();
             hint.titleIcon = otSchema;
         } else if (ad.pobj[1]) {
@@ -250,7 +250,7 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
             }
             for (int i = 0; i < em->declVars.count() && !decl; ++i) {
                 auto* v = static_cast<TEditVar*>(em->declVars.GetItem(i));
-                if (EqualText(v->name, name) &&
+                if (EqualIdentText(v->name, name) &&
                     !(v->tknPos.sPos == token.pos.sPos && v->tknPos.sLine == token.pos.sLine))
                     decl = v;
             }
@@ -424,7 +424,7 @@ std::wstring ContextHintText(const TCacheObject& ctx, const std::wstring& record
         s = L"Server: " + recordServer + L"\r\n";
     else
         s = L"Login: " + ctx.login() + L"\r\n";
-    if (!EqualText(ctx.database(), L"noDB"))
+    if (!EqualIdentText(ctx.database(), L"noDB"))
         s += L"Database: " + ctx.database();
     else
         s += L"Schema: " + ctx.schema();

@@ -176,7 +176,7 @@ bool TAssistManager::FindObject(const std::wstring& objName, TAssistData& ad, TO
     std::wstring parts[3];
     for (int i = level; i >= 0; --i) parts[i] = CutLastName(rest);
     if (parts[0].empty() && level >= 1) parts[0] = ad.GetCtxDB();
-    if (level >= 1 && (parts[1].empty() || (ad.dbType == dbOracle && EqualText(parts[1], L"public"))))
+    if (level >= 1 && (parts[1].empty() || (ad.dbType == dbOracle && EqualIdentText(parts[1], L"public"))))
         parts[1] = ad.GetCtxSchema();
     if (level == 0 && parts[0].empty()) parts[0] = ad.GetCtxDB();
     ad.qType = qtDatabases;
@@ -223,9 +223,9 @@ PCacheObject TAssistManager::FindObject(const std::wstring& objName, int* pLevel
     TNameContext sc = scriptContext ? scriptContext() : TNameContext();
     const std::wstring curDb = ad.GetCtxDB(), curSch = ad.GetCtxSchema();
     if (sch.empty()) sch = !sc.ctxSchema.empty() ? sc.ctxSchema : curSch;
-    if (pSchemaName && (!EqualText(db, curDb) || !EqualText(sch, curSch))) *pSchemaName = sch;
+    if (pSchemaName && (!EqualIdentText(db, curDb) || !EqualIdentText(sch, curSch))) *pSchemaName = sch;
     if (db.empty()) db = !sc.useDb.empty() ? sc.useDb : curDb;
-    if (pDbName && !EqualText(db, curDb)) *pDbName = db;
+    if (pDbName && !EqualIdentText(db, curDb)) *pDbName = db;
     TAssistCache& c = *cache;
     int lvl = 1;
     auto done = [&](PCacheObject r) {
@@ -337,7 +337,7 @@ std::unique_ptr<TTableData> TAssistManager::GetObjectsData(TAssistData& ad) {
 bool TAssistManager::changeDb(const std::wstring& newDB, bool notify, bool allowUndo) {
     if (!dbm || !dbm->connected || newDB.empty()) return false;
     dbm->lastError.clear();
-    const bool noDB = EqualText(newDB, L"noDB");
+    const bool noDB = EqualIdentText(newDB, L"noDB");
     const TDbType kind = dbm->dbType;
     bool ok = false;
     auto run = [&](const std::wstring& sql) { return dbm->Execute(sql, true, false); };
@@ -363,7 +363,7 @@ bool TAssistManager::changeDb(const std::wstring& newDB, bool notify, bool allow
             break;
         }
         case dbNetezza:
-            if (allowUndo || EqualText(newDB, dbm->dbConn.dbName)) {
+            if (allowUndo || EqualIdentText(newDB, dbm->dbConn.dbName)) {
                 ok = true;
                 break;
             }
@@ -375,7 +375,7 @@ bool TAssistManager::changeDb(const std::wstring& newDB, bool notify, bool allow
         case dbGreenplum: {
             if (!allowUndo) pgPrevDb.reset();
             const std::wstring current = pgPrevDb ? pgCurDb : dbm->dbConn.dbName;
-            if (EqualText(newDB, current)) return false;
+            if (EqualIdentText(newDB, current)) return false;
             const std::wstring remembered = dbm->dbConn.dbName;
             bool saved = false;
             if (allowUndo && !pgPrevDb) {
@@ -428,7 +428,7 @@ bool TAssistManager::pgChangeDb(TAssistData& ad, bool& bFailed) {
     if (!dbm || !IsPgFamily(dbm->dbType) || !ad.pobj[1]) return false;
     const std::wstring want = ad.pobj[1]->name();
     const std::wstring current = pgPrevDb ? pgCurDb : dbm->dbConn.dbName;
-    if (want.empty() || EqualText(want, current)) return false;
+    if (want.empty() || EqualIdentText(want, current)) return false;
     bool ok = changeDb(want, false, true);
     bFailed = !ok;
     return ok;

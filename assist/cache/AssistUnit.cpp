@@ -329,7 +329,7 @@ int TAssistManager::CacheGetData(TAssistData& ad) {
                 if (ad.ctxSrv && (ad.dbType == dbSqlServer || ad.dbType == dbSybASE || ad.dbType == dbSybASA))
                     def = L"dbo";
                 if (ad.dbType == dbPostgre || ad.dbType == dbRedshift || ad.dbType == dbGreenplum) def = L"pg_catalog";
-                if (def && !EqualText(cur, def)) {
+                if (def && !EqualIdentText(cur, def)) {
                     PCacheObject defSch = c.FindObj(ad.pobj[1], def, ObjBit(otSchema));
                     if (defSch && defSch->OType() == otSchema) {
                         if (defSch->subId == 0) {

@@ -1,5 +1,7 @@
 #include "assist/cache/NameQuote.h"
 
+#include "foundation/TextRules.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -30,8 +32,7 @@ bool NeedsQuote(TDbType dbType, const std::wstring& name, bool& caseOnly) {
 } // namespace
 
 std::wstring NameLower(std::wstring s) {
-    for (wchar_t& c : s)
-        if ((c >= L'A' && c <= L'Z') || (c >= 0x410 && c <= 0x42F)) c = wchar_t(c + 32);
+    for (wchar_t& c : s) c = TextLower(c);
     return s;
 }
 

@@ -61,7 +61,7 @@ int TSqliteCatalog::LoadLevel(TAssistData& ad) {
             return c.FillObj(-1);
         }
         case qtObjects: {
-            if (!ad.pobj[2] || !EqualText(ad.pobj[2]->name(), L"temp")) return 0;
+            if (!ad.pobj[2] || !EqualIdentText(ad.pobj[2]->name(), L"temp")) return 0;
             auto t =
                 Query(dbm, L"select name, upper(substr(type, 1, 2)) from sqlite_temp_master where type <> 'index'");
             if (!t) return 0;
@@ -120,7 +120,7 @@ int TSqliteCatalog::LoadLevel(TAssistData& ad) {
                 std::wstring name = c.obj[size_t(arr)][size_t(k)].name();
                 std::vector<TCacheRaw> rows;
                 for (const TFk& f : fks) {
-                    bool holds = EqualText(f.table, name), referenced = EqualText(f.refTable, name);
+                    bool holds = EqualIdentText(f.table, name), referenced = EqualIdentText(f.refTable, name);
                     for (int pass = 0; pass < 2; ++pass) {
                         if ((pass == 0 && !holds) || (pass == 1 && !referenced)) continue;
                         TCacheRaw r0 = TCacheRaw::Zero(), r1 = TCacheRaw::Zero(), r2 = TCacheRaw::Zero();
@@ -153,7 +153,7 @@ void TSqliteCatalog::LoadTableObjects(TAssistData& ad, TTableObjList& list) {
     if (!am_.dbm || !am_.dbm->connected || !ad.pobj[3] || ad.pobj[3]->OType() != otTable) return;
     std::wstring table = ad.pobj[3]->name();
     std::wstring schema = ad.pobj[2] ? ad.pobj[2]->name() : L"main";
-    bool temp = EqualText(schema, L"temp");
+    bool temp = EqualIdentText(schema, L"temp");
     std::wstring master = temp ? L"sqlite_temp_master" : SqliteIdent(schema) + L".sqlite_master";
     auto ddl =
         Query(*am_.dbm, L"SELECT sql FROM " + master + L" WHERE type = 'table' AND name = " + SqliteLiteral(table));

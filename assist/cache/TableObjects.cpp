@@ -84,7 +84,7 @@ bool Is(const std::wstring& w, const wchar_t* kw) { return EqualText(w, kw); }
 void AddTableObject(TTableObjList& list, const std::wstring& name, const std::wstring& typ, const std::wstring& colInfo,
                     const std::wstring& definition) {
     for (auto& o : list) {
-        if (!EqualText(o->name, TrimStr(name)) || !EqualText(o->typ, typ)) continue;
+        if (!EqualIdentText(o->name, TrimStr(name)) || !EqualText(o->typ, typ)) continue;
         if (o->colInfo.empty())
             o->colInfo = colInfo;
         else if (!colInfo.empty())

@@ -102,7 +102,7 @@ std::wstring TSelText::MakeAlias(const std::wstring& name, const std::wstring& s
             continue;
         }
         if (c >= L'A' && c <= L'Z') {
-            if (wordStart || prevLower) a += wchar_t(c + 32);
+            if (wordStart || prevLower) a += AsciiLower(c);
             prevLower = false;
         } else if (c >= L'a' && c <= L'z') {
             if (wordStart) a += c;

@@ -1,5 +1,6 @@
 #include "attach/win/DdlView.h"
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "ui/synedit/win/SynMemo.h"
@@ -46,7 +47,7 @@ TDdlView* ShowDdlView(HWND editorWnd, const std::wstring& caption, const std::ws
         if (!v->memo) LogWrite(L"DDL view of " + caption + L": its code view could not be made");
         return v;
     } catch (const std::exception& e) {
-        LogWrite(L"DDL view of " + caption + L": " + DecodeUtf8(e.what()));
+        LogWrite(L"DDL view of " + caption + L": " + ExceptionText(e));
         return nullptr;
     }
 }

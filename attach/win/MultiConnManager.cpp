@@ -5,6 +5,7 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbUnit.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/TextCodec.h"
@@ -29,7 +30,7 @@ LRESULT CALLBACK CallWndProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         try {
             (*reinterpret_cast<const std::function<void()>*>(lp))();
         } catch (const std::exception& e) {
-            TraceTitled(L"MultiConnManager", L"call: " + DecodeUtf8(e.what()));
+            TraceTitled(L"MultiConnManager", L"call: " + ExceptionText(e));
         } catch (...) {
             TraceTitled(L"MultiConnManager", L"call: unknown error");
         }
@@ -193,7 +194,7 @@ TConnectPref* TMultiConnManager::AddConn() {
                 PrepareEntry(*info);
                 info->prepared = true;
             } catch (const std::exception& e) {
-                TraceTitled(L"MultiConnManager", L"AddConn: " + DecodeUtf8(e.what()));
+                TraceTitled(L"MultiConnManager", L"AddConn: " + ExceptionText(e));
             }
         }
         TConnectPref* answer = conn.get();

@@ -17,6 +17,7 @@
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/SnipFormatPref.h"
@@ -99,9 +100,7 @@ public:
         return ::GetKeyState(VK_SHIFT) < 0 && ::GetKeyState(VK_CONTROL) >= 0 && ::GetKeyState(VK_MENU) >= 0;
     }
     std::wstring HostExe() override {
-        std::wstring s = GetFileName(ModuleFileName(nullptr));
-        for (wchar_t& c : s) c = wchar_t(std::towlower(c));
-        return s;
+        return AsciiLowerStr(GetFileName(ModuleFileName(nullptr)));
     }
 
     int GetDbContext(TDbConnInfo& conn, bool checkOnly) override {

@@ -167,7 +167,7 @@ std::wstring TTargetManager::GetConnInfo(bool dispOnly, const std::wstring& dbn)
             for (int i = root->conns->Count() - 1; i >= 0 && !st.pref; --i) {
                 TConnectPref* p = root->conns->Conn(i);
                 if (p->enabled && p->dbType == c.dbType && p->dcType == c.dcType && EqualText(p->srvName, c.srvName) &&
-                    EqualText(p->dbName, c.dbName) && p->authType == c.authType && p->userName == c.userName)
+                    EqualIdentText(p->dbName, c.dbName) && p->authType == c.authType && p->userName == c.userName)
                     st.pref = p;
             }
         }

@@ -180,7 +180,7 @@ void ShowVariableHint(TTargetManager& t, POINT pt) {
     TEditVar* decl = nullptr;
     for (int i = 0; i < t.edit->declVars.count() && !decl; ++i) {
         auto* v = static_cast<TEditVar*>(t.edit->declVars.GetItem(i));
-        if (!v->value.empty() && (v->data < 15 || v->data > 19) && EqualText(v->name, name)) decl = v;
+        if (!v->value.empty() && (v->data < 15 || v->data > 19) && EqualIdentText(v->name, name)) decl = v;
     }
     if (decl) {
         TAssistHint a;

@@ -5,6 +5,7 @@
 #include "attach/TargetCatalog.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
@@ -97,7 +98,7 @@ private:
         try {
             return Bstr(body());
         } catch (const std::exception& e) {
-            Trace(std::wstring(what) + L": " + DecodeUtf8(e.what()), 1);
+            Trace(std::wstring(what) + L": " + ExceptionText(e), 1);
         } catch (...) {
             Trace(std::wstring(what) + L": unknown error", 1);
         }

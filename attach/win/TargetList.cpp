@@ -500,7 +500,7 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
         try {
             trm = ec == ecLinear ? new TSqlPlusTM(trg, trgWnd, ec, this) : new TTargetManager(trg, trgWnd, ec, this);
         } catch (const std::exception& e) {
-            TraceTitled(L"TargetList", L"AddTarget: " + DecodeUtf8(e.what()));
+            TraceTitled(L"TargetList", L"AddTarget: " + ExceptionText(e));
             return nullptr;
         }
         if (trm->edit && trm->edit->ec) {

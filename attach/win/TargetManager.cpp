@@ -214,7 +214,7 @@ LRESULT TTargetManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         if (pref && pref->handleExc)
             ShowException(L"TargetWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(wParam) + L"," +
                               std::to_wstring(lParam) + L")",
-                          DecodeUtf8(e.what()), false);
+                          ExceptionText(e), false);
         return res;
     }
 }
@@ -706,7 +706,7 @@ bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
     } catch (const std::exception& e) {
         if (pref && pref->handleExc)
             ShowException(L"OnKeyPress(" + std::to_wstring(key) + L"," + std::to_wstring(lPar) + L")",
-                          DecodeUtf8(e.what()), false);
+                          ExceptionText(e), false);
         else if (AttachedMode)
             throw;
     }

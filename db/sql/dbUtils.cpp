@@ -385,7 +385,7 @@ bool IsSystemObjectName(const std::wstring& name, TDbType dbType) {
     if (parts.size() >= 3 && IsSysDatabase(parts[2], dbType)) return true;
     if (parts.size() >= 2 && IsSysSchema(parts[1], dbType)) return true;
     return (dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA) && parts.size() >= 2 &&
-           EqualText(parts[1], L"dbo") && StartsText(L"sys", parts[0]);
+           EqualIdentText(parts[1], L"dbo") && StartsText(L"sys", parts[0]);
 }
 
 bool IsObjectDDL(const wchar_t* text, TDbType dbType) {

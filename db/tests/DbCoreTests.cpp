@@ -1,4 +1,5 @@
 // The manager core without a server: connection strings, error texts, messages, the lock.
+#include "db/CTypeStorage.h"
 #include "db/DbClient.h"
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
@@ -16,6 +17,34 @@
 namespace qv {
 
 namespace {} // namespace
+
+// Every manager reads C types through the one table: the signed tiny, the short and long
+// aliases, bit, date/time and GUID each have one storage, and an unknown code takes the
+// caller's fallback.
+TEST(CTypeStorage, EachCTypeHasOneStorage) {
+    struct Case {
+        int cType;
+        TRawStorage st;
+    };
+    const Case cases[] = {
+        {1, rsCHAR},       {-8, rsWCHAR},     {-2, rsBINARY},       {-6, rsINT8},       {-26, rsINT8},
+        {-28, rsUINT8},    {5, rsINT16},      {-15, rsINT16},       {-17, rsUINT16},    {4, rsINT32},
+        {-16, rsINT32},    {-18, rsUINT32},   {-25, rsINT64},       {-27, rsUINT64},    {7, rsFLOAT},
+        {8, rsDOUBLE},     {-7, rsBIT},       {91, rsDATE},         {92, rsTIME},       {93, rsDATETIME},
+        {-11, rsGUID},     {-80, rsINTERVAL}, {-82, rsINTERVAL},    {-83, rsINTERVALDS}, {-92, rsINTERVALDS},
+        {16384, rsTIME},   {16385, rsDATETIMETZ},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.cType);
+        EXPECT_EQ(StorageOfCType(c.cType, rsCHAR), c.st);
+        EXPECT_EQ(StorageOfCType(c.cType, rsTEXTBINARY), c.st);
+    }
+    for (int unknown : {0, 2, -93, -79, 3, 65537, 16386}) {
+        SCOPED_TRACE(unknown);
+        EXPECT_EQ(StorageOfCType(unknown, rsCHAR), rsCHAR);
+        EXPECT_EQ(StorageOfCType(unknown, rsTEXTBINARY), rsTEXTBINARY);
+    }
+}
 
 TEST(ConnStr, ValuesAreSplitAtTheFirstEqualsAndKeysMatchWhole) {
     struct Case {

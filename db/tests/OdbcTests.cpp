@@ -10,6 +10,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstring>
 #include <optional>
@@ -104,6 +105,27 @@ TEST_P(Odbc, DescribedColumnsAreReadAsTheirCType) {
     std::memcpy(&v, p, 8);
     EXPECT_EQ(v, 1099511627781LL);
     m->StmtClose(true);
+}
+
+// The connection dialog's lists come from the driver manager through the entry table: the
+// drivers the test machine registers are there, each in the form the dialog offers.
+TEST(OdbcLists, TheDriverManagerListsItsDriversAndSources) {
+    std::vector<std::wstring> drivers, sources, none;
+    ReadOdbcLists(2, drivers);
+#ifndef _WIN32
+    // unixODBC lists the drivers of the test servers' odbcinst.ini; Wine's odbc32 lists those
+    // of its registry, which a fresh prefix may not hold.
+    EXPECT_NE(std::find(drivers.begin(), drivers.end(), L"Driver={SQLite3}"), drivers.end());
+#endif
+    for (const std::wstring& d : drivers) {
+        SCOPED_TRACE(EncodeUtf8(d));
+        EXPECT_EQ(d.rfind(L"Driver={", 0), 0u);
+        EXPECT_EQ(d.back(), L'}');
+    }
+    ReadOdbcLists(1, sources);
+    for (const std::wstring& s : sources) EXPECT_EQ(s.rfind(L"DSN=", 0), 0u) << EncodeUtf8(s);
+    ReadOdbcLists(0, none);
+    EXPECT_TRUE(none.empty());
 }
 
 TEST(OdbcTypes, SqlTypesMapToCTypesAndStorages) {

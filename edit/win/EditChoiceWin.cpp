@@ -17,6 +17,7 @@
 #include "edit/win/StandardEC.h"
 #include "edit/win/StyledTextEC.h"
 #include "edit/win/WeditEC.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -111,11 +112,10 @@ std::wstring ClassName(HWND wnd) {
     int n = ::GetClassNameW(wnd, buf, 256);
     return std::wstring(buf, size_t(n > 0 ? n : 0));
 }
-bool Eq(const std::wstring& s, const wchar_t* t) {
-    return ::CompareStringOrdinal(s.c_str(), int(s.size()), t, -1, TRUE) == CSTR_EQUAL;
-}
+// Window class names compare by ASCII case.
+bool Eq(const std::wstring& s, const wchar_t* t) { return EqualAsciiText(s, t); }
 bool Begins(const std::wstring& s, const wchar_t* t, size_t n) {
-    return s.size() >= n && ::CompareStringOrdinal(s.c_str(), int(n), t, int(n), TRUE) == CSTR_EQUAL;
+    return s.size() >= n && EqualAsciiText(std::wstring_view(s).substr(0, n), std::wstring_view(t, n));
 }
 bool HasStyle(HWND wnd, LONG_PTR style) { return (::GetWindowLongPtrW(wnd, GWL_STYLE) & style) != 0; }
 
@@ -186,9 +186,7 @@ TEditCode GetEditCode(TWndHandle wnd_) {
     HWND wnd = H(wnd_);
     std::wstring cls = ClassName(wnd);
     if (cls.size() < 4) return ecStandard;
-    wchar_t first = cls[0];
-    if (first >= L'a' && first <= L'z') first = wchar_t(first - 32);
-    switch (first) {
+    switch (AsciiUpper(cls[0])) {
         case L'A':
             if (Begins(cls, L"ATL:", 4)) {
                 if (IUnknown* v = GetSrcViewIntf(wnd)) {

@@ -1,5 +1,7 @@
 #include "edit/win/EditCtrlInc.h"
 
+#include "foundation/TextRules.h"
+
 #include <mutex>
 
 namespace qv {
@@ -59,9 +61,7 @@ const TSrcViewHost* ThisHost() {
     const std::wstring file = slash == std::wstring::npos ? full : full.substr(slash + 1);
     std::lock_guard<std::mutex> l(gHostsLock);
     for (const TSrcViewHost& h : gHosts) {
-        if (::CompareStringOrdinal(file.c_str(), int(file.size()), h.exeName.c_str(), int(h.exeName.size()), TRUE) !=
-            CSTR_EQUAL)
-            continue;
+        if (!EqualAsciiText(file, h.exeName)) continue;
         const unsigned v = ExeMajorVersion(full);
         if (v >= h.minMajor && v <= h.maxMajor) return &h;
     }

@@ -10,6 +10,7 @@
 
 #include "edit/win/EditChoiceWin.h"
 #include "foundation/Errors.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -21,13 +22,9 @@ std::wstring ClassNameOf(TWndHandle wnd) {
     return std::wstring(buf, size_t(std::max(0, n)));
 }
 
-bool StartsWithText(const std::wstring& s, const wchar_t* prefix) {
-    size_t n = wcslen(prefix);
-    return s.size() >= n && ::CompareStringOrdinal(s.c_str(), int(n), prefix, int(n), TRUE) == CSTR_EQUAL;
-}
-bool EqualsText(const std::wstring& s, const wchar_t* t) {
-    return ::CompareStringOrdinal(s.c_str(), int(s.size()), t, -1, TRUE) == CSTR_EQUAL;
-}
+// Window class names compare by ASCII case.
+bool StartsWithText(const std::wstring& s, const wchar_t* prefix) { return StartsAsciiText(s, prefix); }
+bool EqualsText(const std::wstring& s, const wchar_t* t) { return EqualAsciiText(s, t); }
 
 } // namespace
 

@@ -113,7 +113,7 @@ bool TConnectPref::IsEqv(const TConnectPref& c) const {
            custVals == c.custVals && hiliColor == c.hiliColor && IsCaptionAuto() == c.IsCaptionAuto();
 }
 
-bool TConnectPref::IsDbName(const std::wstring& name) const { return PrefEqualText(dbName, name); }
+bool TConnectPref::IsDbName(const std::wstring& name) const { return EqualIdentText(dbName, name); }
 bool TConnectPref::IsUserName(const std::wstring& name) const { return PrefEqualText(userName, name); }
 
 void TConnectPref::Assign(const TConnectPref& o) {

@@ -1,12 +1,13 @@
 #include "foundation/prefs/MyMask.h"
 
+#include "foundation/TextRules.h"
+
 namespace qv {
 
 namespace {
-wchar_t Up(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
 
 bool InSet(const TMaskState& s, wchar_t c) {
-    uint32_t u = static_cast<uint32_t>(Up(c));
+    uint32_t u = static_cast<uint32_t>(AsciiUpper(c));
     return u < 256 && s.CharSet->test(u);
 }
 } // namespace
@@ -40,7 +41,7 @@ TMyMask::TMyMask(const std::wstring& mask, bool isLike, bool allowSets) {
             while (i < mask.size() && mask[i] != L']') {
                 wchar_t m = mask[i];
                 if (m == L'-' && lastSingle >= 0 && i + 1 < mask.size() && mask[i + 1] != L']') {
-                    uint32_t hi = static_cast<uint32_t>(Up(mask[i + 1])) % 256;
+                    uint32_t hi = static_cast<uint32_t>(AsciiUpper(mask[i + 1])) % 256;
                     for (uint32_t k = static_cast<uint32_t>(lastSingle); k <= hi; ++k) st.CharSet->set(k);
                     lastSingle = -1;
                     i += 2;
@@ -50,7 +51,7 @@ TMyMask::TMyMask(const std::wstring& mask, bool isLike, bool allowSets) {
                     ++i;
                     continue;
                 }
-                uint32_t code = static_cast<uint32_t>(Up(m)) % 256;
+                uint32_t code = static_cast<uint32_t>(AsciiUpper(m)) % 256;
                 st.CharSet->set(code);
                 lastSingle = static_cast<int>(code);
                 ++i;
@@ -58,7 +59,7 @@ TMyMask::TMyMask(const std::wstring& mask, bool isLike, bool allowSets) {
             if (i < mask.size()) ++i; // the closing "]"
         } else {
             st.State = msLiteral;
-            st.Literal = Up(c);
+            st.Literal = AsciiUpper(c);
             ++i;
         }
         st.SkipTo = skip;
@@ -87,7 +88,7 @@ int TMyMask::Match(const wchar_t* text, size_t lastStep) const {
             const TMaskState& s = states_[i];
             if (s.SkipTo) {
                 if (s.State == msLiteral) {
-                    while (*p && Up(*p) != s.Literal) ++p;
+                    while (*p && AsciiUpper(*p) != s.Literal) ++p;
                 } else if (s.State == msSet) {
                     while (*p && InSet(s, *p) == s.Negate) ++p;
                 }
@@ -100,7 +101,7 @@ int TMyMask::Match(const wchar_t* text, size_t lastStep) const {
             bool ok;
             switch (s.State) {
                 case msLiteral:
-                    ok = Up(*p) == s.Literal;
+                    ok = AsciiUpper(*p) == s.Literal;
                     break;
                 case msSet:
                     ok = *p && InSet(s, *p) != s.Negate;

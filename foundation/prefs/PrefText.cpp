@@ -1,6 +1,7 @@
 #include "foundation/prefs/PrefText.h"
 
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 #include <cerrno>
 #include <cstdlib>
@@ -23,18 +24,11 @@ std::string PrefHexDecode(const std::string& value) { return HexDecodeStr(value)
 
 std::string PrefDaEncode(const std::string& bytes) { return DaEncodeStr(bytes); }
 
-wchar_t PrefUpCase(wchar_t c) { return (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c; }
+wchar_t PrefUpCase(wchar_t c) { return AsciiUpper(c); }
 
 bool PrefEqualText(const std::wstring& a, const std::wstring& b) { return EqualText(a, b); }
 
-int PrefCompareText(const std::wstring& a, const std::wstring& b) {
-    size_t n = a.size() < b.size() ? a.size() : b.size();
-    for (size_t i = 0; i < n; ++i) {
-        wchar_t x = PrefUpCase(a[i]), y = PrefUpCase(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
+int PrefCompareText(const std::wstring& a, const std::wstring& b) { return CompareAsciiText(a, b); }
 
 bool PrefContainsText(const std::wstring& s, const std::wstring& sub) { return sub.empty() || PosText(s, sub) > 0; }
 

@@ -188,7 +188,7 @@ bool TColumnAssoc::MatchColumn(const std::wstring& colName) const {
         bool hit;
         switch (columnRule) {
             case 0:
-                hit = PrefEqualText(colName, p);
+                hit = EqualIdentText(colName, p);
                 break;
             case 1:
                 hit = PrefStartsText(colName, p);

@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <stdexcept>
 #include <vector>
 
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/tests/SeamsGuard.h"
 
@@ -130,5 +132,20 @@ TEST_F(GlobalTest, NotifyWndsReachesEveryWindowAndReturnsTheFirstAnswer) {
 }
 
 } // namespace
+
+// An exception's text is read as UTF-8 when it is well-formed UTF-8 (our own exceptions), else
+// in the ANSI code page (library and system messages), never byte by byte.
+TEST(ExceptionTextTest, Utf8WhenWellFormedElseAnsi) {
+    TSeamsGuard guard;
+    SysSeams().ansiToWide = [](const std::string& s) {
+        std::wstring w = L"ansi:";
+        for (char c : s) w += wchar_t(static_cast<unsigned char>(c)); // Latin-1 stands in for the code page
+        return w;
+    };
+    EXPECT_EQ(ExceptionText(std::runtime_error("\xC3\x9C" "ber \xE2\x82\xAC")), L"\u00dcber \u20ac");
+    EXPECT_EQ(ExceptionText(std::runtime_error("plain")), L"plain");
+    EXPECT_EQ(ExceptionText(std::runtime_error("\xDC" "ber")), L"ansi:\u00dcber");
+    EXPECT_EQ(ExceptionText(EAbort()), L"Operation aborted");
+}
 
 } // namespace qv

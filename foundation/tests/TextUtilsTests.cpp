@@ -49,6 +49,46 @@ TEST(ComparisonTest, EqualTextFoldsOnlyAsciiLetters) {
     EXPECT_TRUE(EqualTextEither(L"x", L"y", L"X"));
 }
 
+// Object and database names compare by the identifier rule, keywords and keys by ASCII case:
+// the same pair of texts may match as names and differ as keywords.
+TEST(ComparisonTest, NamesFoldNonAsciiLettersKeywordsOnlyAscii) {
+    struct Case {
+        const wchar_t* a;
+        const wchar_t* b;
+        bool asName;
+        bool asKeyword;
+    };
+    const Case cases[] = {
+        {L"\u00dcber", L"\u00fcber", true, false},                       // Über / über
+        {L"\u00c6\u00d8\u00c5", L"\u00e6\u00f8\u00e5", true, false}, // ÆØÅ / æøå
+        {L"\u041a\u043b\u0438\u0435\u043d\u0442", L"\u043a\u041b\u0418\u0415\u041d\u0422", true, false},
+        {L"\u03a3\u03c9", L"\u03c3\u03a9", true, false},               // Σω / σΩ
+        {L"Orders", L"ORDERS", true, true},
+        {L"\u00e9", L"e", false, false},                                 // é is no e
+        {L"a[", L"A{", false, false},
+        {L"\u00f7", L"\u00d7", false, false},                           // ÷ and × are no letters
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.a) + " / " + EncodeUtf8(c.b));
+        EXPECT_EQ(EqualIdentText(c.a, c.b), c.asName);
+        EXPECT_EQ(CompareIdentText(c.a, c.b) == 0, c.asName);
+        EXPECT_EQ(EqualText(c.a, c.b), c.asKeyword);
+        EXPECT_EQ(CompareAsciiText(c.a, c.b) == 0, c.asKeyword);
+    }
+}
+
+// The ASCII order folds onto capitals, so "_" sorts after the letters, and a prefix first.
+TEST(ComparisonTest, AsciiOrderFoldsOntoCapitals) {
+    EXPECT_LT(CompareAsciiText(L"abc", L"ABD"), 0);
+    EXPECT_GT(CompareAsciiText(L"a_", L"AZ"), 0);
+    EXPECT_LT(CompareAsciiText(L"ab", L"ABC"), 0);
+    EXPECT_EQ(CompareAsciiText(L"", L""), 0);
+    EXPECT_EQ(AsciiLowerStr(L"SeLeCT \u00c9"), L"select \u00c9");
+    EXPECT_EQ(AsciiLower('Q'), 'q');
+    EXPECT_EQ(TextLower(L'\u0402'), L'\u0452');
+    EXPECT_EQ(TextUpper(L'\u0452'), L'\u0452'); // the locale rule the system keeps
+}
+
 TEST(ComparisonTest, IndexesOfTextAndPrefix) {
     const std::vector<std::wstring> list = {L"one", L"Two", L"three", L"two"};
     EXPECT_EQ(IndexOfText(L"TWO", list), 1);
@@ -434,6 +474,27 @@ TEST(Utf8Test, ConvertsWholeCharactersAndMarksBadBytes) {
         EXPECT_FALSE(IsUtf8Valid(c.bytes));
         EXPECT_EQ(DecodeUtf8("x" + c.bytes).substr(0, 2), L"x\uFFFD");
     }
+}
+
+// The UTF-16 paths the editor uses (straight into a buffer, the unit count, back to UTF-8)
+// decode exactly as the wide path does, bad bytes and cut sequences included.
+TEST(Utf8Test, Utf16PathsAgreeWithTheWidePath) {
+    const std::string inputs[] = {
+        "plain",     "a\xC3\xA9\xE2\x82\xAC\xF0\x9F\x98\x80", "\xE9x",          "\xC0\xAFx", "\xE0\x9F\xBF",
+        "\xED\xA0\x80", "\xF4\x90\x80\x80",                 "\xF0\x8F\xBF\xBF", "\xE2\x82",  "\xF0\x9F\x98",
+        "\xEF\xBF\xBF\xF4\x8F\xBF\xBF",                      "",
+    };
+    for (const std::string& s : inputs) {
+        SCOPED_TRACE(HexEncodeStr(s));
+        const std::u16string viaWide = WideToUtf16(DecodeUtf8(s));
+        EXPECT_EQ(Utf8ToUtf16(s), viaWide);
+        EXPECT_EQ(Utf8Utf16Len(s), viaWide.size());
+        std::u16string buf(s.size() + 1, u'#');
+        EXPECT_EQ(Utf8ToUtf16(s, buf.data()), viaWide.size());
+        EXPECT_EQ(buf.substr(0, viaWide.size()), viaWide);
+        EXPECT_EQ(EncodeUtf8(std::u16string_view(viaWide)), EncodeUtf8(DecodeUtf8(s)));
+    }
+    EXPECT_EQ(EncodeUtf8(std::u16string_view(u"a\xD800" u"b\xDC00")), "a\xEF\xBF\xBD" "b\xEF\xBF\xBD");
 }
 
 TEST(PluralTest, EnglishPlurals) {

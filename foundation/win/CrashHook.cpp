@@ -13,7 +13,9 @@
 #include <memory>
 #include <mutex>
 
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -24,16 +26,7 @@ std::function<void(TBugReport&)> UnhandledExceptionCallback;
 
 namespace {
 
-bool SameTextW(const std::wstring& a, const std::wstring& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        wchar_t x = a[i], y = b[i];
-        if (x >= L'A' && x <= L'Z') x = wchar_t(x - L'A' + L'a');
-        if (y >= L'A' && y <= L'Z') y = wchar_t(y - L'A' + L'a');
-        if (x != y) return false;
-    }
-    return true;
-}
+bool SameTextW(const std::wstring& a, const std::wstring& b) { return EqualAsciiText(a, b); }
 
 std::wstring Hex(std::uint64_t v, int digits) {
     wchar_t buf[24];
@@ -254,7 +247,7 @@ TBugReport CreateBugReport() {
         try {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
-            msg = NarrowToWide(e.what());
+            msg = ExceptionText(e);
         } catch (...) {}
         r.SetField(L"exception class", cls);
         r.SetField(L"exception message", msg);

@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include "foundation/LogUnit.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -18,7 +19,7 @@ BOOL CALLBACK FindTipProc(HWND w, LPARAM lp) {
     auto* f = reinterpret_cast<TFindTip*>(lp);
     wchar_t cls[64] = L"";
     ::GetClassNameW(w, cls, 64);
-    if (::lstrcmpiW(cls, L"tooltips_class32") == 0 && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == f->tray) {
+    if (EqualAsciiText(cls, L"tooltips_class32") && ::IsWindowVisible(w) && ::GetWindow(w, GW_OWNER) == f->tray) {
         f->found = w;
         return FALSE;
     }

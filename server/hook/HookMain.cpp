@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "foundation/Global.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -76,14 +77,12 @@ std::wstring ExeName() {
     return s == std::wstring::npos ? p : p.substr(s + 1);
 }
 
-wchar_t Lower(wchar_t c) { return c >= L'A' && c <= L'Z' ? wchar_t(c + 32) : c; }
-
 // A file-name mask with "*" and "?", ignoring ASCII case.
 bool MaskMatch(const wchar_t* m, const wchar_t* s) {
     if (!*m) return !*s;
     if (*m == L'*') return MaskMatch(m + 1, s) || (*s && MaskMatch(m, s + 1));
     if (!*s) return false;
-    return (*m == L'?' || Lower(*m) == Lower(*s)) && MaskMatch(m + 1, s + 1);
+    return (*m == L'?' || AsciiLower(*m) == AsciiLower(*s)) && MaskMatch(m + 1, s + 1);
 }
 
 std::vector<std::wstring> RegList(const wchar_t* value) {

@@ -15,6 +15,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/TextCodec.h"
 #include "ui/synedit/Utf16Index.h"
 #include "attach/frame/win/EditorFrm.h"
 #include "ui/synedit/KeyMap.h"
@@ -70,7 +71,7 @@ int ShootFrame(const wchar_t* out, const std::string& text) {
                                   260, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     IqvEditorControl* ed = CreateEditorFrame(host);
     if (!ed) return 1;
-    const std::u16string w = synedit::Utf8ToUtf16(text);
+    const std::u16string w = Utf8ToUtf16(text);
     BSTR b = ::SysAllocStringLen(reinterpret_cast<const wchar_t*>(w.data()), UINT(w.size()));
     ed->SetText(b);
     ::SysFreeString(b);
@@ -121,7 +122,7 @@ int ShootCommands(const wchar_t* out, bool complete) {
                           0, rc.right, rc.bottom, host, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     SharedRes().InitEditor(memo);
     SharedRes().SetMemoLexer(memo, dbSqlServer);
-    const std::u16string w = synedit::Utf8ToUtf16(kBlockSample);
+    const std::u16string w = Utf8ToUtf16(kBlockSample);
     ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
     ::SetFocus(memo);
     const auto at = [&](int line, int column) {
@@ -193,7 +194,7 @@ int wmain(int argc, wchar_t** argv) {
     HWND memo = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE, 0, 0, rc.right, rc.bottom, frame,
                                   nullptr, ::GetModuleHandleW(nullptr), nullptr);
     SetMemoSqlLexer(memo, dialect);
-    const std::u16string w = synedit::Utf8ToUtf16(text);
+    const std::u16string w = Utf8ToUtf16(text);
     ::SendMessageW(memo, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(w.c_str()));
     ::SendMessageW(memo, EM_SETSEL, 40, 40);
     ::SetFocus(memo);

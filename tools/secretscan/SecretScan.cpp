@@ -1,5 +1,6 @@
 #include "tools/secretscan/SecretScan.h"
 
+#include "foundation/TextRules.h"
 #include "foundation/prefs/PrefText.h"
 
 #include <algorithm>
@@ -41,7 +42,7 @@ std::string Utf16Le(const std::wstring& w) {
 }
 
 std::string Lower(std::string s) {
-    std::transform(s.begin(), s.end(), s.begin(), [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; });
+    for (char& c : s) c = AsciiLower(c);
     return s;
 }
 

@@ -4,7 +4,9 @@
 #include <array>
 #include <cstring>
 #include <functional>
+#include "foundation/TextCodec.h"
 #include "ui/synedit/SqlWords.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -57,18 +59,17 @@ inline bool IsDigit(char c) { return Is(c, ccDigit); }
 inline bool IsHex(char c) { return Is(c, ccHex); }
 inline bool IsWordStart(char c) { return Is(c, ccWordStart); }
 inline bool IsWordChar(char c) { return Is(c, ccWordChar); }
-inline char Upper(char c) { return (c >= 'a' && c <= 'z') ? char(c - 32) : c; }
 
 bool StartsWithNoCase(std::string_view s, std::size_t i, std::string_view key) {
     if (s.size() - i < key.size()) return false;
     for (std::size_t k = 0; k < key.size(); ++k)
-        if (Upper(s[i + k]) != Upper(key[k])) return false;
+        if (AsciiUpper(s[i + k]) != AsciiUpper(key[k])) return false;
     return true;
 }
 
 std::string UpperWord(std::string_view w) {
     std::string u(w);
-    for (char& c : u) c = Upper(c);
+    for (char& c : u) c = AsciiUpper(c);
     return u;
 }
 
@@ -410,7 +411,7 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
             const std::size_t n = j - i;
             std::string_view up;
             if (n < sizeof buf) {
-                for (std::size_t k = 0; k < n; ++k) buf[k] = Upper(s[i + k]);
+                for (std::size_t k = 0; k < n; ++k) buf[k] = AsciiUpper(s[i + k]);
                 up = std::string_view(buf, n);
             }
             TSqlStyle style = afterSysDot ? ssSystemObject : up.empty() ? ssIdentifier : SqlWordStyle(d, up);
@@ -430,7 +431,7 @@ TSqlLexer::TLineState TSqlLexer::LexLine(std::string_view s, TLineState st, uint
             continue;
         }
         // Control characters and anything else outside the language.
-        i += std::size_t(synedit::Utf8SeqLen(static_cast<unsigned char>(c)));
+        i += std::size_t(Utf8SeqLen(static_cast<unsigned char>(c)));
         i = std::min(i, s.size());
         fill(t, i, ssInvalid);
     }

@@ -1,5 +1,7 @@
 #include "ui/synedit/TextModel.h"
 
+#include "foundation/TextCodec.h"
+
 #include <algorithm>
 
 namespace qv {
@@ -10,7 +12,7 @@ void TTextModel::Rebuild() {
     const std::string_view s = FText;
     std::size_t start = 0;
     auto close = [&](std::size_t next) {
-        FLineUnits.push_back(FLineUnits.back() + synedit::Utf16Units(s.substr(start, next - start)));
+        FLineUnits.push_back(FLineUnits.back() + std::ptrdiff_t(Utf8Utf16Len(s.substr(start, next - start))));
         FLineBytes.push_back(std::ptrdiff_t(next));
         start = next;
     };

@@ -26,14 +26,12 @@ public:
 
 namespace synedit {
 
-// UTF-16 units of a UTF-8 span: one per character, two above U+FFFF; each invalid byte counts
-// one (it reads as U+FFFD).
-std::ptrdiff_t Utf16Units(std::string_view s8) noexcept;
+// The UTF-8 decoding itself is foundation/TextCodec's (Utf8CharAt, Utf8Utf16Len, Utf8ToUtf16,
+// EncodeUtf8): each invalid byte reads as one unit, U+FFFD.
+
 // The byte offset in s8 where `units` UTF-16 units end; never inside a character, and never
 // between the two units of a pair (rounded down). Past the end: s8.size().
 std::ptrdiff_t ByteOfUnits(std::string_view s8, std::ptrdiff_t units) noexcept;
-// The length of a UTF-8 sequence starting with lead byte b (1 for an invalid lead).
-int Utf8SeqLen(unsigned char b) noexcept;
 
 std::ptrdiff_t TotalUnits(const ITextLines& doc);
 // Unit offset -> byte position, clamped to [0, end].
@@ -44,13 +42,6 @@ std::ptrdiff_t UnitsFromByte(const ITextLines& doc, std::ptrdiff_t pos);
 inline std::ptrdiff_t SnapUnits(const ITextLines& doc, std::ptrdiff_t units) {
     return UnitsFromByte(doc, ByteFromUnits(doc, units));
 }
-
-// UTF-8 <-> UTF-16 text (std::u16string so the rule is the same on every toolchain).
-std::u16string Utf8ToUtf16(std::string_view s8);
-// The same into out, which must hold s8.size() units (a character never takes more units than
-// bytes); returns the units written, Utf16Units(s8).
-std::size_t Utf8ToUtf16(std::string_view s8, char16_t* out) noexcept;
-std::string Utf16ToUtf8(std::u16string_view s16);
 
 } // namespace synedit
 

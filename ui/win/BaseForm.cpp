@@ -1,5 +1,6 @@
 #include "ui/win/BaseForm.h"
 
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 
@@ -129,7 +130,7 @@ void TBaseForm::SaveFormState() {
         SaveState(*ini);
         ini->UpdateFile();
     } catch (const std::exception& e) {
-        TraceTitled(Name(), L"forms file not saved: " + std::wstring(e.what(), e.what() + std::strlen(e.what())));
+        TraceTitled(Name(), L"forms file not saved: " + ExceptionText(e));
     }
 }
 
@@ -212,7 +213,7 @@ void TBaseForm::DoShow() {
             LoadState(*ini);
             FIsLoaded = true;
         } catch (const std::exception& e) {
-            TraceTitled(Name(), L"forms file not read: " + std::wstring(e.what(), e.what() + std::strlen(e.what())));
+            TraceTitled(Name(), L"forms file not read: " + ExceptionText(e));
             placed = false;
         }
     }

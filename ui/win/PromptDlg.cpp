@@ -45,8 +45,7 @@ TfmPromptDlg::TfmPromptDlg(TComponent* owner) : TBaseForm(owner) {
         try {
             FValSel(text);
         } catch (const std::exception& e) {
-            const char* w = e.what();
-            ShowError(std::wstring(w, w + std::strlen(w)));
+            ShowError(ExceptionText(e));
             canClose = false;
         } catch (...) {
             canClose = false; // not an exception: refused without a message

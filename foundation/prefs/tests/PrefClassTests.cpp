@@ -64,6 +64,19 @@ TEST(ConnectPref, DefaultCaptionAndMembershipBookkeeping) {
     EXPECT_FALSE(a->auto_);
 }
 
+// A stored connection knows its database by the identifier rule (a user name stays ASCII).
+TEST(ConnectPref, DatabaseNamesMatchByIdentifierCase) {
+    TPrefsRoot r(L"");
+    auto* c = AddConn(r, L"c");
+    c->dbName = L"\u00dcber\u00c6\u00d8\u00c5";
+    c->userName = L"\u00dcser";
+    EXPECT_TRUE(c->IsDbName(L"\u00fcber\u00e6\u00f8\u00e5"));
+    EXPECT_TRUE(c->IsDbName(L"\u00dcBER\u00c6\u00d8\u00c5"));
+    EXPECT_FALSE(c->IsDbName(L"Uber\u00c6\u00d8\u00c5"));
+    EXPECT_TRUE(c->IsUserName(L"\u00dcSER"));
+    EXPECT_FALSE(c->IsUserName(L"\u00fcser"));
+}
+
 TEST(ConnectPref, StoredValuesAreCheckedOnLoad) {
     auto d = ScratchDir();
     CaptureMsgs msgs;

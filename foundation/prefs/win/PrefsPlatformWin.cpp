@@ -5,6 +5,7 @@
 #include "foundation/prefs/PrefsPlatform.h"
 
 #include "foundation/win/MyRegistry.h"
+#include "foundation/TextRules.h"
 
 #include <windows.h>
 #include <wincrypt.h>
@@ -19,8 +20,7 @@ namespace {
 std::wstring MutexNameFor(const std::wstring& fileName) {
     uint32_t h = 2166136261u;
     for (wchar_t c : fileName) {
-        wchar_t u = (c >= L'a' && c <= L'z') ? static_cast<wchar_t>(c - 32) : c;
-        h = (h ^ static_cast<uint32_t>(u)) * 16777619u;
+        h = (h ^ static_cast<uint32_t>(AsciiUpper(c))) * 16777619u;
     }
     wchar_t buf[64];
     wsprintfW(buf, L"Local\\Quorvane.Prefs.Save.%08X", h);

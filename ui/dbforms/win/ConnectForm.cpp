@@ -1,14 +1,14 @@
 #include "ui/dbforms/win/ConnectForm.h"
 
-#include <algorithm>
+#include <windows.h>
 
-#include <sql.h>
-#include <sqlext.h>
+#include <algorithm>
 
 #include "db/DbConnect.h"
 #include "db/DbHelpers.h"
 #include "db/DbKinds.h"
 #include "db/DbUnit.h"
+#include "db/OdbcClient.h"
 #include "db/win/AdoNetDBM.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -83,48 +83,12 @@ void ReadRegNames(HKEY root, const wchar_t* path, bool subkeys, const std::wstri
     ::RegCloseKey(key);
 }
 
-// The driver manager's own lists (the same registry on Windows; under Wine also the drivers
-// its odbc32 reaches outside the registry). Names are added to out.
-void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) {
-    HMODULE odbc = ::LoadLibraryW(L"odbc32.dll");
-    if (!odbc) return;
-    using TAlloc = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE, SQLHANDLE*);
-    using TFree = SQLRETURN(SQL_API*)(SQLSMALLINT, SQLHANDLE);
-    using TSetEnv = SQLRETURN(SQL_API*)(SQLHENV, SQLINTEGER, SQLPOINTER, SQLINTEGER);
-    using TList = SQLRETURN(SQL_API*)(SQLHENV, SQLUSMALLINT, SQLWCHAR*, SQLSMALLINT, SQLSMALLINT*, SQLWCHAR*,
-                                      SQLSMALLINT, SQLSMALLINT*);
-    auto alloc = reinterpret_cast<TAlloc>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLAllocHandle")));
-    auto free = reinterpret_cast<TFree>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLFreeHandle")));
-    auto setEnv = reinterpret_cast<TSetEnv>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLSetEnvAttr")));
-    auto drivers = reinterpret_cast<TList>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLDriversW")));
-    auto sources = reinterpret_cast<TList>(reinterpret_cast<void*>(::GetProcAddress(odbc, "SQLDataSourcesW")));
-    SQLHENV env = nullptr;
-    if (alloc && free && setEnv && alloc(SQL_HANDLE_ENV, SQL_NULL_HANDLE, &env) == SQL_SUCCESS) {
-        setEnv(env, SQL_ATTR_ODBC_VERSION, reinterpret_cast<SQLPOINTER>(static_cast<intptr_t>(SQL_OV_ODBC3)), 0);
-        SQLWCHAR name[512], desc[1024];
-        SQLSMALLINT nameLen = 0, descLen = 0;
-        auto walk = [&](TList list, SQLUSMALLINT first, const wchar_t* pre, const wchar_t* post) {
-            if (!list) return;
-            for (SQLUSMALLINT dir = first;; dir = SQL_FETCH_NEXT) {
-                SQLRETURN rc = list(env, dir, name, 512, &nameLen, desc, 1024, &descLen);
-                if (rc != SQL_SUCCESS && rc != SQL_SUCCESS_WITH_INFO) break;
-                out.push_back(pre + std::wstring(reinterpret_cast<wchar_t*>(name)) + post);
-            }
-        };
-        if (flags & 1) {
-            walk(sources, SQL_FETCH_FIRST_USER, L"DSN=", L"");
-            walk(sources, SQL_FETCH_FIRST_SYSTEM, L"DSN=", L"");
-        }
-        if (flags & 2) walk(drivers, SQL_FETCH_FIRST, L"Driver={", L"}");
-        free(SQL_HANDLE_ENV, env);
-    }
-    ::FreeLibrary(odbc);
-}
-
 } // namespace
 
 std::vector<std::wstring> GetOdbcSources(unsigned flags) {
     std::vector<std::wstring> r;
+    // The driver manager's own lists first (the same registry on Windows; under Wine also the
+    // drivers its odbc32 reaches outside the registry).
     ReadOdbcLists(flags, r);
     if (flags & 1) {
         ReadRegNames(HKEY_CURRENT_USER, L"Software\\ODBC\\ODBC.INI\\ODBC Data Sources", false, L"DSN=", L"", r);

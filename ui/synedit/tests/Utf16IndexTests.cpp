@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "foundation/TextCodec.h"
 #include "ui/synedit/TextModel.h"
 
 namespace qv {
@@ -86,7 +87,7 @@ TEST(Utf16Index, LongLineAndEdits) {
         const bool midPair = u < std::ptrdiff_t(w.size()) && w[std::size_t(u)] >= 0xDC00 && w[std::size_t(u)] <= 0xDFFF;
         const std::ptrdiff_t want = midPair ? u - 1 : u;
         const std::ptrdiff_t b = ByteFromUnits(doc, u);
-        EXPECT_EQ(Utf16ToUtf8(w.substr(0, std::size_t(want))), text.substr(0, std::size_t(b)));
+        EXPECT_EQ(EncodeUtf8(w.substr(0, std::size_t(want))), text.substr(0, std::size_t(b)));
         EXPECT_EQ(UnitsFromByte(doc, b), want);
     }
     EXPECT_EQ(doc.LineStartUnit(2) - doc.LineStartUnit(1), std::ptrdiff_t(Utf8ToUtf16(line).size()) + 2);

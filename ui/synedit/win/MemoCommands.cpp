@@ -250,7 +250,7 @@ void RewriteLines(HWND w, TLines lines, F rewrite) {
 std::size_t IndentEnd(const std::string& s) { return std::min(s.find_first_not_of(" \t"), s.size()); }
 
 bool LessIgnoringAsciiCase(const std::string& a, const std::string& b) {
-    const auto fold = [](char c) { return c >= 'A' && c <= 'Z' ? char(c + 32) : c; };
+    const auto fold = [](char c) { return AsciiLower(c); };
     const std::size_t n = std::min(a.size(), b.size());
     for (std::size_t i = 0; i < n; ++i)
         if (fold(a[i]) != fold(b[i]))

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "Scintilla.h"
+#include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "ui/vcl/win/Dialogs.h"
@@ -335,7 +336,7 @@ bool ShowMemoSearchDialog(HWND w, bool replace) {
             ReplaceInMemo(w, o, gLastReplacement, result == mrReplaceAll, f.prompt->Checked());
         }
     } catch (const ESearchPattern& err) {
-        MessageDlg(DecodeUtf8(err.what()), mtError, TMsgDlgButtons{mbOK});
+        MessageDlg(ExceptionText(err), mtError, TMsgDlgButtons{mbOK});
     }
     return true;
 }

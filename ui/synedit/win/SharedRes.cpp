@@ -3,6 +3,7 @@
 #include <filesystem>
 
 #include "Scintilla.h"
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
@@ -70,8 +71,7 @@ void TSharedRes::LoadResources() {
     const std::filesystem::path dir(Dir());
     const std::filesystem::path clr = dir / L"scrivlet.clr", km = dir / L"scrivlet.km";
     std::error_code ec;
-    auto problem = [&](const char* what) {
-        const std::wstring text = DecodeUtf8(what);
+    auto problem = [&](const std::wstring& text) {
         FLoadProblem += (FLoadProblem.empty() ? L"" : L"; ") + text;
         LogWrite(L"Editor resources: " + text);
     };
@@ -79,7 +79,7 @@ void TSharedRes::LoadResources() {
         try {
             FStyles.LoadFile(clr);
         } catch (const std::exception& e) {
-            problem(e.what());
+            problem(ExceptionText(e));
         }
     } else {
         FStyles = DesignSqlStyles();
@@ -89,7 +89,7 @@ void TSharedRes::LoadResources() {
         try {
             FKeys.LoadFile(km);
         } catch (const std::exception& e) {
-            problem(e.what());
+            problem(ExceptionText(e));
         }
     }
 }

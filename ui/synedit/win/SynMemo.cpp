@@ -216,13 +216,13 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
         const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
         if (has(ModificationFlags::BeforeDelete)) {
             delUnitsPos = synedit::UnitsFromByte(lines, mh.position);
-            delUnits = synedit::Utf16Units(lines.Bytes(mh.position, mh.length));
+            delUnits = std::ptrdiff_t(Utf8Utf16Len(lines.Bytes(mh.position, mh.length)));
         } else if (has(ModificationFlags::DeleteText)) {
             Queue({int(delUnitsPos), -int(delUnits), int(mh.linesAdded)});
         } else if (has(ModificationFlags::InsertText)) {
             const std::string_view text(mh.text ? mh.text : "", std::size_t(mh.text ? mh.length : 0));
             Queue(
-                {int(synedit::UnitsFromByte(lines, mh.position)), int(synedit::Utf16Units(text)), int(mh.linesAdded)});
+                {int(synedit::UnitsFromByte(lines, mh.position)), int(Utf8Utf16Len(text)), int(mh.linesAdded)});
         }
     }
     void NotifyDeleted(SciDoc*, void*) noexcept override {
@@ -240,17 +240,17 @@ TMemo* MemoOf(HWND wnd) { return reinterpret_cast<TMemo*>(::GetWindowLongPtrW(wn
 
 std::u16string RangeText(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1) {
     const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
-    return synedit::Utf8ToUtf16(m.lines.Bytes(b0, b1 - b0));
+    return Utf8ToUtf16(m.lines.Bytes(b0, b1 - b0));
 }
 
 std::wstring MemoText(const TMemo& m) {
-    const std::u16string all = synedit::Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
+    const std::u16string all = Utf8ToUtf16(m.lines.Bytes(0, m.lines.ByteLength()));
     return std::wstring(all.begin(), all.end());
 }
 
 std::string Utf8Of(const wchar_t* w) {
     if (!w) return {};
-    return synedit::Utf16ToUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w)));
+    return EncodeUtf8(std::u16string_view(reinterpret_cast<const char16_t*>(w)));
 }
 
 // Copies at most `room` units, never the first half of a pair alone; returns the count.
@@ -268,8 +268,8 @@ int CopyRange(const TMemo& m, std::ptrdiff_t u0, std::ptrdiff_t u1, wchar_t* out
     const std::ptrdiff_t b0 = synedit::ByteFromUnits(m.lines, u0), b1 = synedit::ByteFromUnits(m.lines, u1);
     const std::string_view bytes = m.lines.Bytes(b0, b1 - b0);
     // Straight into the caller's buffer when even one unit a byte fits (the common case).
-    if (bytes.size() <= room) return int(synedit::Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(out)));
-    return CopyUnits(synedit::Utf8ToUtf16(bytes), out, room);
+    if (bytes.size() <= room) return int(Utf8ToUtf16(bytes, reinterpret_cast<char16_t*>(out)));
+    return CopyUnits(Utf8ToUtf16(bytes), out, room);
 }
 
 struct TSel {

@@ -17,10 +17,6 @@ constexpr int kCheckSize = 13;
 constexpr int kButtonSize = 9;
 constexpr int kDragThreshold = 4;
 
-std::wstring ExceptionText(const std::exception& e) {
-    const char* w = e.what();
-    return std::wstring(w, w + std::strlen(w));
-}
 
 } // namespace
 
