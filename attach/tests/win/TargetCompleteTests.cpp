@@ -906,6 +906,7 @@ TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocu
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     PumpUntil([&] { return !hint->IsShown(); });
+    PumpMessages(500); // time for a focus change that must not come
     EXPECT_FALSE(hint->IsShown());
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);
@@ -984,6 +985,7 @@ void ClickAt(POINT p, const std::function<bool()>& done) {
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
     PumpUntil(done);
+    PumpMessages(300); // time for a focus change that must not come
 }
 
 // The token rectangle of characters [from, to) of an EDIT's first line, in its client coordinates.

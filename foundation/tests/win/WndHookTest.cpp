@@ -154,6 +154,7 @@ TEST_F(HookTest, WindowTimerFiresStopsAndMovesBetweenWindows) {
     timer.SetWnd(other, true);
     PumpQueued();
     received.clear();
+    PumpMessages(200); // time for a tick on the first window, which must not come
     PumpUntil([&] {
         int n = 0;
         for (const MSG& m : received) n += m.message == WM_TIMER && m.hwnd == other;

@@ -106,6 +106,7 @@ TEST_F(Docking, BottomPaneSharesTheHostsRoomAndFollowsItsOwnResizes) {
     TTestPane* p = Make(dcEdBottom);
     PumpUntil([&] {
         TDockPan* d = FindDockPan(host.editor, dcEdBottom);
+        PumpMessages(50); // time for a focus change that must not come
         return d && ::IsWindowVisible(d->Window());
     });
     TDockPan* dp = FindDockPan(host.editor, dcEdBottom);
@@ -203,6 +204,7 @@ TEST_F(Docking, FloatsAndDocksBackThroughItsMenusAndComesBackWhereItWas) {
 
     ::SendMessageW(p->Window(), WM_COMMAND, dockCmdBase + dcFloating, 0);
     PumpUntil([&] { return p->Docked() == dcFloating && ::IsWindowVisible(::GetParent(p->Window())); });
+    PumpMessages(50); // time for an activation that must not come
     ASSERT_EQ(p->Docked(), dcFloating);
     EXPECT_EQ(p->PrevDock(), dcEdBottom);
     const HWND form = ::GetParent(p->Window());

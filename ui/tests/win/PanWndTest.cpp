@@ -146,7 +146,7 @@ TEST_F(PaneWindow, HeldArrowRepeatsOnItsTimer) {
     PumpUntil([&] { return pan->offs.y > 3 * line; });
     EXPECT_GT(pan->offs.y, 3 * line) << "then every 50 ms";
     ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(down->left + 3, down->top + 3));
-    PumpQueued();
+    PumpMessages(100); // a step under way ends
     const int stopped = pan->offs.y;
     PumpMessages(200); // time for a step that must not come
     EXPECT_EQ(pan->offs.y, stopped) << "released: no more steps";
@@ -327,6 +327,7 @@ TEST(PaneHint, NeverTakesActivationOrFocusFromTheHostEditor) {
     h.ActivateHint({work.right - 20, work.bottom - 20, work.right - 20 + 200, work.bottom - 20 + 60},
                    L"Column list of the table");
     PumpUntil([&] { return h.IsShown(); });
+    PumpMessages(100); // time for an activation that must not come
     ASSERT_TRUE(h.IsShown());
     RECT hr{};
     ::GetWindowRect(h.wnd, &hr);
@@ -376,6 +377,7 @@ TEST(PaneHint, PaneShowsItsNodeHintWithoutActivation) {
     ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(t->left + 5, t->top + 5));
     EXPECT_EQ(tp->HintText(), L"Objects    of the database");
     PumpUntil([] { return ActivePanHint && ActivePanHint->IsShown(); });
+    PumpMessages(300); // time for an activation that must not come
     ASSERT_NE(ActivePanHint, nullptr);
     EXPECT_TRUE(ActivePanHint->IsShown());
     EXPECT_EQ(ActivePanHint->txt, L"Objects    of the database");
