@@ -5,10 +5,12 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/CacheManager.h"
 #include "assist/cache/FactoryQueries.h"
+#include "assist/cache/tests/FactoryManager.h"
 #include "assist/cache/tests/TypingTarget.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "foundation/tests/CaretMark.h"
 
 #include <gtest/gtest.h>
 
@@ -348,8 +350,6 @@ TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {
 } // namespace qv
 
 #include "assist/list/AssistList.h"
-#include "foundation/tests/CaretMark.h"
-#include "assist/cache/tests/FactoryManager.h"
 
 namespace qv {
 
