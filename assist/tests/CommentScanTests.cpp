@@ -7,6 +7,7 @@
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
 #include "edit/MemEditCtrl.h"
+#include "foundation/tests/CaretMark.h"
 
 namespace qv {
 
@@ -19,12 +20,9 @@ struct Scan {
     bool isGrant = false;
     explicit Scan(const std::wstring& marked, TDbType db) : em(new TMemEditCtrl()) {
         mem = static_cast<TMemEditCtrl*>(em.ec);
-        std::wstring text = marked;
-        size_t bar = text.find(L'|');
-        int caret = bar == std::wstring::npos ? int(text.size()) : int(bar);
-        if (bar != std::wstring::npos) text.erase(bar, 1);
-        mem->SetText(text);
-        mem->SetCaret(caret);
+        const TCaretMarked m = SplitCaretMark(marked);
+        mem->SetText(m.text);
+        mem->SetCaret(m.caret);
         em.dbType = db;
     }
     int Run(int mode = 0) {

@@ -7,6 +7,7 @@
 #include "assist/EditUtils.h"
 #include "edit/EditHighlight.h"
 #include "edit/MemEditCtrl.h"
+#include "foundation/tests/CaretMark.h"
 
 namespace qv {
 
@@ -19,12 +20,9 @@ struct Aid {
     TEditAids aids() { return TEditAids(em); }
     explicit Aid(const std::wstring& marked, TDbType db = dbSqlServer) : em(new TMemEditCtrl()) {
         mem = static_cast<TMemEditCtrl*>(em.ec);
-        std::wstring text = marked;
-        size_t bar = text.find(L'|');
-        int caret = bar == std::wstring::npos ? int(text.size()) : int(bar);
-        if (bar != std::wstring::npos) text.erase(bar, 1);
-        mem->SetText(text);
-        mem->SetCaret(caret);
+        const TCaretMarked m = SplitCaretMark(marked);
+        mem->SetText(m.text);
+        mem->SetCaret(m.caret);
         em.dbType = db;
         em.host = &host;
         em.commState = -1;

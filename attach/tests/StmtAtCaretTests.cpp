@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "edit/MemEditCtrl.h"
+#include "foundation/tests/CaretMark.h"
 
 namespace qv {
 
@@ -10,10 +11,9 @@ namespace {
 
 // The text with "|" at the caret; the answer is the selected text after the call, or "-" when
 // the call reported that nothing was found.
-std::wstring Select(std::wstring text, TDbType db, int times = 1, const wchar_t* delim = L"GO") {
-    const size_t caret = text.find(L'|');
-    text.erase(caret, 1);
-    auto* mem = new TMemEditCtrl(text, int(caret));
+std::wstring Select(const std::wstring& marked, TDbType db, int times = 1, const wchar_t* delim = L"GO") {
+    const auto [text, caret] = SplitCaretMark(marked);
+    auto* mem = new TMemEditCtrl(text, caret);
     TEditManager em(mem);
     em.dbType = db;
     TStmtDialect d;

@@ -13,6 +13,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/AssistPref.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 namespace qv {
 
@@ -35,21 +36,8 @@ bool Has(const std::vector<std::wstring>& v, const std::wstring& s) {
     return false;
 }
 
-struct TCatalogFixture {
-    std::vector<std::unique_ptr<TQueryPref>> queries;
-    std::vector<TQueryPref*> view;
-    TAssistPref pref{nullptr};
-    std::unique_ptr<TAssistManager> am;
-
-    void Connect(TDbType kind, const TDbConnInfo& conn) {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err)) << EncodeUtf8(err);
-        pref.dbType = kind;
-        BindFactoryQueries(pref, queries, view);
-        am = std::make_unique<TAssistManager>(&pref);
-        am->queryList = &view;
-        ASSERT_TRUE(am->DbConnect(conn)) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager for the client");
-    }
+struct TCatalogFixture : TFactoryManager {
+    void Connect(TDbType kind, const TDbConnInfo& conn) { ASSERT_TRUE(TFactoryManager::Connect(kind, conn)); }
 };
 
 TEST(TargetCatalog, PostgresListsDatabasesAndSwitchesOrReportsAFailedSwitch) {

@@ -4,6 +4,7 @@
 #include "db/DbText.h"
 #include "db/MySqlNative.h"
 #include "db/PgNative.h"
+#include "foundation/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -43,12 +44,7 @@ void RunScriptChecks(TDBManager& m) {
     EXPECT_TRUE(ok);
 }
 
-std::wstring Fixture(const char* name) {
-    std::ifstream f(std::string(QV_TEST_DATA_DIR) + "/split/" + name, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return DecodeUtf8(ss.str());
-}
+std::wstring Fixture(const char* name) { return ReadFileUtf8(std::string(QV_TEST_DATA_DIR) + "/split/" + name); }
 
 // A fixture script splits into as many statements as the server's own client sends, and every
 // one of them runs; last holds what its final query returns.

@@ -9,6 +9,7 @@
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -22,10 +23,6 @@ namespace qv {
 namespace {
 namespace fs = std::filesystem;
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 } // namespace
 
 TEST(SecretsOutput, ASessionWithThePasswordWritesItNowhere) {
@@ -82,7 +79,7 @@ TEST(SecretsOutput, ASessionWithThePasswordWritesItNowhere) {
     const std::string plain = EncodeUtf8(pswd), hex = PrefHexEncode(plain);
     for (const char* name : {"Quorvane.log", "shown.txt", "errors.txt", "Quorvane.qvs"}) {
         SCOPED_TRACE(name);
-        const std::string text = ReadAll(out / name);
+        const std::string text = ReadFileBytes(out / name);
         EXPECT_FALSE(text.empty());
         EXPECT_EQ(text.find(plain), std::string::npos);
         EXPECT_EQ(text.find(hex), std::string::npos);

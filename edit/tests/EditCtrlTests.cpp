@@ -5,6 +5,7 @@
 
 #include "edit/EditChoice.h"
 #include "edit/MemEditCtrl.h"
+#include "foundation/tests/CaretMark.h"
 
 namespace qv {
 
@@ -21,13 +22,6 @@ TokRes Scan(TEditCtrl& ec, int pos, int delim, bool left) {
     t.pos = TEditPos{pos, ec.GetLineNum(pos), pos, ec.GetLineNum(pos)};
     bool ok = left ? ec.GetTokenL(t, delim) : ec.GetTokenR(t, delim);
     return {ok, t.Text(), t.pos.sPos, t.pos.ePos, t.pos.sLine};
-}
-
-// Position of the '|' marker, which is removed from the text.
-std::wstring Marked(std::wstring s, int& pos) {
-    pos = int(s.find(L'|'));
-    s.erase(size_t(pos), 1);
-    return s;
 }
 
 std::wstring CachedLine(TEditCtrl& ec) { return std::wstring(ec.line.txt.data() + 2, size_t(ec.line.len)); }
@@ -124,8 +118,7 @@ TEST(TokenScan, LeftAndRightOnOneLine) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
-        int pos;
-        std::wstring text = Marked(c.text, pos);
+        const auto [text, pos] = SplitCaretMark(c.text);
         TMemEditCtrl ec(text, pos);
         TokRes r = Scan(ec, pos, c.delim, c.left);
         ASSERT_TRUE(r.ok);
@@ -164,8 +157,7 @@ TEST(TokenScan, OperatorsJoinByDirection) {
 }
 
 TEST(TokenScan, OnlyOneDirStopsAtClosingQuote) {
-    int pos;
-    std::wstring text = Marked(L"x [a b|c] y", pos);
+    const auto [text, pos] = SplitCaretMark(L"x [a b|c] y");
     TMemEditCtrl ec(text, pos);
     TokRes r = Scan(ec, pos, 1, false);
     EXPECT_EQ(r.sPos, 2);

@@ -5,6 +5,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
+#include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
 
@@ -46,8 +47,6 @@ struct TServer {
 class DbTree : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
         TDbConnInfo c;
         switch (GetParam()) {
             case 0:
@@ -106,14 +105,11 @@ protected:
                         L"q7t_other"};
             }
         }
-        pref_.dbType = srv_.dbType;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, srv_.dbType, queries_, view_));
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(c)) << srv_.label << ": "
-                                      << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
-        for (const auto& s : srv_.fixture)
-            ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(am->dbm->lastError);
+        ASSERT_TRUE(Connected(*am, c)) << srv_.label;
+        ASSERT_TRUE(Executed(*am, srv_.fixture)) << srv_.label;
         am->cache->Clear(true);
         model = std::make_unique<TDbTreeModel>(tree);
     }

@@ -4,17 +4,13 @@
 
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/tests/SeamsGuard.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
 namespace {
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    return std::string(std::istreambuf_iterator<char>(f), {});
-}
 
 TEST(PathTextTest, CutsAndParts) {
     EXPECT_EQ(UpDir(L"C:\\a\\b\\c.txt", 0), L"C:\\a\\b\\");
@@ -47,9 +43,9 @@ TEST(FileTest, CopyFileToKeepsAnExistingTargetUnlessTold) {
     EXPECT_FALSE(IsFile(dir.wstring()));
     EXPECT_TRUE(IsDir(dir.wstring()));
     EXPECT_FALSE(CopyFileTo(src, dst, false));
-    EXPECT_EQ(ReadAll(dir / "b.txt"), "old");
+    EXPECT_EQ(ReadFileBytes(dir / "b.txt"), "old");
     EXPECT_TRUE(CopyFileTo(src, dst, true));
-    EXPECT_EQ(ReadAll(dir / "b.txt"), "new");
+    EXPECT_EQ(ReadFileBytes(dir / "b.txt"), "new");
     EXPECT_FALSE(CopyFileTo((dir / "missing").wstring(), dst, true));
     std::filesystem::remove_all(dir);
 }

@@ -11,6 +11,7 @@
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -51,12 +52,7 @@ public:
         std::error_code ec;
         std::filesystem::remove(path_, ec);
     }
-    std::string Read() const {
-        std::ifstream f(path_, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string Read() const { return ReadFileBytes(path_); }
     const std::filesystem::path& Path() const { return path_; }
 
 private:

@@ -10,6 +10,7 @@
 #include "foundation/tests/SeamsGuard.h"
 #include "refactor/CodeReplacer.h"
 #include "refactor/EditObject.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 namespace qv {
 
@@ -145,16 +146,13 @@ TEST_P(EditOnServer, EditableCodeRunsOnTheServer) {
     const TServerKind k = ServerKinds()[size_t(GetParam())];
     std::vector<std::unique_ptr<TQueryPref>> queries;
     std::vector<TQueryPref*> view;
-    std::wstring err;
-    ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err)) << EncodeUtf8(err);
     TAssistPref pref(nullptr);
-    pref.dbType = k.db;
     pref.batchDelim = L"/";
     pref.ddlUtility = k.db == dbMySql ? L"*" : L"-"; // the server's own DDL (SHOW CREATE), no outside program
-    BindFactoryQueries(pref, queries, view);
+    ASSERT_TRUE(LoadFactoryQueriesFor(pref, k.db, queries, view));
     TAssistManager am(&pref);
     am.queryList = &view;
-    ASSERT_TRUE(am.DbConnect(k.conn())) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager");
+    ASSERT_TRUE(Connected(am, k.conn()));
     for (auto& s : k.fixture) ASSERT_TRUE(am.dbm->ExecNonQuery(s)) << EncodeUtf8(s + L": " + am.dbm->lastError);
     am.cache->Clear(true);
     TAssistData ad;

@@ -166,6 +166,17 @@ void PumpMessages(DWORD ms) {
     } while (static_cast<int>(end - ::GetTickCount()) > 0);
 }
 
+void PumpQueued(int rounds) {
+    MSG msg;
+    for (int round = 0; round < rounds; ++round) {
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::Sleep(10);
+    }
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
     const DWORD start = ::GetTickCount();
     while (!done()) {

@@ -19,8 +19,12 @@ bool SaveScreenPng(const std::wstring& path, const RECT& r);
 bool SaveWindowPng(const std::wstring& path, HWND wnd);
 // A window as it paints itself through PrintWindow (whatever covers it on the screen).
 bool PrintWindowPng(const std::wstring& path, HWND wnd);
-// Dispatches the thread's messages for ms milliseconds.
+// Dispatches the thread's messages for ms milliseconds. Only where a test shows that nothing
+// happens within a time: a wait for something to happen is PumpUntil.
 void PumpMessages(DWORD ms);
+// Dispatches what is queued now, in `rounds` passes 10 ms apart, so the messages the first
+// ones post flow too. For a test that only lets its windows catch up, with nothing to wait for.
+void PumpQueued(int rounds = 3);
 // Dispatches the thread's messages until done() holds; false when it still does not after
 // limitMs. Tests wait with it for a paint, a timer's work or a window's state.
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);

@@ -1,6 +1,7 @@
 #include "ui/FormState.h"
 
 #include "foundation/TextCodec.h"
+#include "foundation/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -29,10 +30,7 @@ public:
     std::wstring Name() const { return path.wstring(); }
     void Put(const std::string& bytes) const { std::ofstream(path, std::ios::binary) << bytes; }
     std::wstring Read() const {
-        std::ifstream f(path, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        const std::string b = ss.str();
+        const std::string b = ReadFileBytes(path);
         std::u16string u;
         for (std::size_t i = 2; i + 1 < b.size(); i += 2)
             u += char16_t(std::uint8_t(b[i]) | (std::uint8_t(b[i + 1]) << 8));

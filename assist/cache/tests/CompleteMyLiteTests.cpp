@@ -5,6 +5,7 @@
 #include "assist/cache/tests/TypingTarget.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -15,22 +16,12 @@ namespace qv {
 
 namespace {
 
-struct TTypingSuite {
-    std::vector<std::unique_ptr<TQueryPref>> queries;
-    std::vector<TQueryPref*> view;
-    TAssistPref pref{nullptr};
-    std::unique_ptr<TAssistManager> am;
+struct TTypingSuite : TFactoryManager {
     std::unique_ptr<TTypingTarget> t;
 
     void Connect(TDbType db, const TDbConnInfo& conn, const std::vector<std::wstring>& fixture) {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err)) << EncodeUtf8(err);
-        pref.dbType = db;
-        BindFactoryQueries(pref, queries, view);
-        am = std::make_unique<TAssistManager>(&pref);
-        am->queryList = &view;
-        ASSERT_TRUE(am->DbConnect(conn)) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
-        for (auto& s : fixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s + L": " + am->dbm->lastError);
+        ASSERT_TRUE(TFactoryManager::Connect(db, conn));
+        ASSERT_TRUE(Executed(*am, fixture));
         am->cache->Clear(true);
         t = std::make_unique<TTypingTarget>(db);
         t->am = am.get();

@@ -5,10 +5,12 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/CacheManager.h"
 #include "assist/cache/FactoryQueries.h"
+#include "assist/cache/tests/FactoryManager.h"
 #include "assist/cache/tests/TypingTarget.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "foundation/tests/CaretMark.h"
 
 #include <gtest/gtest.h>
 
@@ -32,20 +34,17 @@ const wchar_t* const kFixture[] = {
 class PgTyping : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-        pref_.dbType = dbPostgre;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_));
         TAssistManager setup(&pref_);
-        ASSERT_TRUE(setup.DbConnect(PgConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
-        for (auto s : kFixture) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
+        ASSERT_TRUE(Connected(setup, PgConnInfo()));
+        ASSERT_TRUE(Executed(setup, kFixture));
     }
     static void TearDownTestSuite() { queries_.clear(); }
 
     void SetUp() override {
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        ASSERT_TRUE(Connected(*am, PgConnInfo()));
         am->cache->Clear(true);
         t.am = am.get();
     }
@@ -332,11 +331,9 @@ TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.text));
-        std::wstring text = c.text;
-        size_t bar = text.find(L'|');
-        text.erase(bar, 1);
-        t.Mem().SetText(text);
-        t.Mem().SetCaret(int(bar));
+        const TCaretMarked m = SplitCaretMark(c.text);
+        t.Mem().SetText(m.text);
+        t.Mem().SetCaret(m.caret);
         t.em.declVars.Clear();
         EXPECT_EQ(am->ShowDDL(&t, nullptr, -1, nullptr), c.code);
     }

@@ -5,6 +5,7 @@
 #include "assist/cache/tests/TypingTarget.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -40,21 +41,11 @@ public:
     uintptr_t WindowId() override { return window; }
 };
 
-struct TCtxSuite {
-    std::vector<std::unique_ptr<TQueryPref>> queries;
-    std::vector<TQueryPref*> view;
-    TAssistPref pref{nullptr};
-    std::unique_ptr<TAssistManager> am;
+struct TCtxSuite : TFactoryManager {
     std::unique_ptr<TCtxTarget> t;
 
     void Connect(TDbType db, const TDbConnInfo& conn) {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err)) << EncodeUtf8(err);
-        pref.dbType = db;
-        BindFactoryQueries(pref, queries, view);
-        am = std::make_unique<TAssistManager>(&pref);
-        am->queryList = &view;
-        ASSERT_TRUE(am->DbConnect(conn)) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        ASSERT_TRUE(TFactoryManager::Connect(db, conn));
         t = std::make_unique<TCtxTarget>(db);
         t->am = am.get();
     }

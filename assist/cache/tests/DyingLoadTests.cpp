@@ -5,6 +5,7 @@
 // Natively only: the test drives the servers' processes.
 #ifndef _WIN32
 #include "assist/cache/FactoryQueries.h"
+#include "assist/cache/tests/FactoryManager.h"
 #include "assist/cache/tests/LoadLevels.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
@@ -80,18 +81,15 @@ TEST_P(DyingLoad, ServerKilledWhileALevelArrivesLeavesNoHalfLevelAndLoadsItAfter
     q.FCaption = L"many";
     q.queryText = k.objects(4000000);
     TAssistPref p(nullptr);
-    p.dbType = k.dbType;
     std::vector<std::unique_ptr<TQueryPref>> queries;
     std::vector<TQueryPref*> view;
-    std::wstring err;
-    ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err)) << EncodeUtf8(err);
-    BindFactoryQueries(p, queries, view);
+    ASSERT_TRUE(LoadFactoryQueriesFor(p, k.dbType, queries, view));
     p.query[qtObjects] = &q;
     // The manager picks each level's query from the list by caption and server version.
     view.push_back(&q);
     TAssistManager am(&p);
     am.queryList = &view;
-    ASSERT_TRUE(am.DbConnect(c)) << k.label << ": " << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager");
+    ASSERT_TRUE(Connected(am, c)) << k.label;
     am.cache->Clear(true);
 
     TAssistData ad;

@@ -6,6 +6,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -37,20 +38,15 @@ const wchar_t* const kFixture[] = {
 
 class Export : public ::testing::Test {
 protected:
-    static void SetUpTestSuite() {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-        pref_.dbType = dbPostgre;
-        BindFactoryQueries(pref_, queries_, view_);
-    }
+    static void SetUpTestSuite() { ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_)); }
     static void TearDownTestSuite() { queries_.clear(); }
     void SetUp() override {
         pref_.ddlUtility = L"-"; // the DDL query: the same text on every platform
         pref_.batchDelim.clear();
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
-        for (auto s : kFixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(am->dbm->lastError);
+        ASSERT_TRUE(Connected(*am, PgConnInfo()));
+        ASSERT_TRUE(Executed(*am, kFixture));
         // Apart from any other run of these tests on the machine.
         dir_ = fs::temp_directory_path() / ("qv_export_" + std::to_string(std::random_device()()));
         fs::remove_all(dir_);

@@ -6,6 +6,7 @@
 #include "foundation/prefs/FactoryPrefs.h"
 #include "foundation/prefs/MyPrefFile.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -17,11 +18,6 @@ namespace qv {
 namespace {
 namespace fs = std::filesystem;
 const fs::path kFactoryFile = fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / ".." / "data" / "Quorvane.setup.qvs";
-
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 std::vector<std::unique_ptr<TQueryPref>> QueryFiles() {
     std::vector<std::unique_ptr<TQueryPref>> qs;
@@ -49,8 +45,8 @@ TEST(FactoryFile, IsTheFactoryTreeWithTheQueryFiles) {
     fs::path d = Scratch("built");
     built.raw_file = (d / "built.qvs").wstring();
     ASSERT_TRUE(built.Save());
-    const std::string expected = ReadAll(d / "built.qvs");
-    const std::string shipped = ReadAll(kFactoryFile);
+    const std::string expected = ReadFileBytes(d / "built.qvs");
+    const std::string shipped = ReadFileBytes(kFactoryFile);
     if (shipped != expected) std::ofstream(kFactoryFile.string() + ".actual", std::ios::binary) << expected;
     ASSERT_TRUE(shipped == expected) << "review " << kFactoryFile.string() << ".actual";
 }

@@ -8,6 +8,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/prefs/AssistPref.h"
+#include "foundation/tests/CaretMark.h"
 
 namespace qv {
 
@@ -31,11 +32,9 @@ public:
     }
     TMemEditCtrl& Mem() { return *static_cast<TMemEditCtrl*>(em.ec); }
     void Set(const std::wstring& marked) {
-        std::wstring t = marked;
-        const size_t bar = t.find(L'|');
-        t.erase(bar, 1);
-        Mem().SetText(t);
-        Mem().SetCaret(int(bar));
+        const TCaretMarked m = SplitCaretMark(marked);
+        Mem().SetText(m.text);
+        Mem().SetCaret(m.caret);
         calls.clear();
     }
     TEditManager* EditMng() override { return &em; }

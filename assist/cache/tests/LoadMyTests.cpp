@@ -4,6 +4,7 @@
 #include "assist/cache/FactoryQueries.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -44,23 +45,12 @@ const wchar_t* const kKeysFixture[] = {
     L"CONSTRAINT fk_ord FOREIGN KEY (lz, la) REFERENCES h7_ord (z, a))",
 };
 
-struct TMyLoad {
-    std::vector<std::unique_ptr<TQueryPref>> queries;
-    std::vector<TQueryPref*> view;
-    TAssistPref pref{nullptr};
-    std::unique_ptr<TAssistManager> am;
+struct TMyLoad : TFactoryManager {
     TAssistData ad; // down to the test schema
     int objs = 0;
 
     void Connect(const wchar_t* const* fixture, size_t n) {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err));
-        pref.dbType = dbMySql;
-        BindFactoryQueries(pref, queries, view);
-        am = std::make_unique<TAssistManager>(&pref);
-        am->queryList = &view;
-        ASSERT_TRUE(am->DbConnect(MyConnInfo()))
-            << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager for the client");
+        ASSERT_TRUE(TFactoryManager::Connect(dbMySql, MyConnInfo()));
         for (size_t i = 0; i < n; ++i) ASSERT_TRUE(am->dbm->ExecNonQuery(fixture[i])) << EncodeUtf8(am->dbm->lastError);
         am->cache->Clear(true);
     }

@@ -7,6 +7,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -51,20 +52,17 @@ const wchar_t* const kFixture[] = {
 class PgLoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-        pref_.dbType = dbPostgre;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_));
         TAssistManager setup(&pref_);
-        ASSERT_TRUE(setup.DbConnect(PgConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
-        for (auto s : kFixture) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
+        ASSERT_TRUE(Connected(setup, PgConnInfo()));
+        ASSERT_TRUE(Executed(setup, kFixture));
     }
     static void TearDownTestSuite() { queries_.clear(); }
 
     void SetUp() override {
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        ASSERT_TRUE(Connected(*am, PgConnInfo()));
         am->cache->Clear(true);
     }
 
@@ -292,7 +290,7 @@ TEST_F(PgLoad, QuotedNamesAndMacrosReachTheServerSafely) {
     p.query = pref_.query;
     p.query[qtObjects] = &q;
     TAssistManager m(&p);
-    ASSERT_TRUE(m.DbConnect(PgConnInfo()));
+    ASSERT_TRUE(Connected(m, PgConnInfo()));
     m.cache->Clear(true);
     TAssistData ad;
     ad.qType = qtDatabases;
@@ -324,7 +322,7 @@ TEST_F(PgLoad, QuotedNamesAndMacrosReachTheServerSafely) {
 TEST_F(PgLoad, ManagersWithOneKeyShareAndWorkersGetTheirOwnCache) {
     TAssistManager other(&pref_);
     other.queryList = &view_;
-    ASSERT_TRUE(other.DbConnect(PgConnInfo()));
+    ASSERT_TRUE(Connected(other, PgConnInfo()));
     EXPECT_EQ(other.cache, am->cache);
     EXPECT_EQ(am->GetConnKey(), L"7." + PgConnInfo().srvName + L"." + PgConnInfo().userName + L"." +
                                     std::to_wstring(PgConnInfo().srvPort));
@@ -361,7 +359,7 @@ TEST_F(PgLoad, VersionVariantsAndFailedLoadsRetry) {
     p.query[qtSchemas] = &broken;
     TAssistManager m(&p);
     DbUiHooks().showError = [](const std::wstring&, bool) {};
-    ASSERT_TRUE(m.DbConnect(PgConnInfo()));
+    ASSERT_TRUE(Connected(m, PgConnInfo()));
     m.cache->Clear(true);
     TAssistData ad;
     ad.qType = qtDatabases;
@@ -390,7 +388,7 @@ TEST_F(PgLoad, LargeLevelsArriveInArraysOfTheResultsSizeAndTextLevelsAsText) {
     p.query = pref_.query;
     p.query[qtObjects] = &q;
     TAssistManager m(&p);
-    ASSERT_TRUE(m.DbConnect(PgConnInfo()));
+    ASSERT_TRUE(Connected(m, PgConnInfo()));
     m.cache->Clear(true);
     TAssistData ad;
     ad.qType = qtDatabases;
@@ -434,7 +432,7 @@ TEST_F(PgLoad, LargeLevelsArriveInArraysOfTheResultsSizeAndTextLevelsAsText) {
     real.qType = qtDatabases;
     TAssistManager n(&pref_);
     n.queryList = &view_;
-    ASSERT_TRUE(n.DbConnect(PgConnInfo()));
+    ASSERT_TRUE(Connected(n, PgConnInfo()));
     n.cache->Clear(true);
     dbs = n.CacheGetData(real);
     real.pobj[1] = n.cache->FindObjIn(dbs, PgConnInfo().dbName, 0);
@@ -472,7 +470,7 @@ TEST_F(PgLoad, ALevelInTheMemoryOfAnEarlierOneShowsNothingOfIt) {
     for (bool whole : {false, true}) {
         SCOPED_TRACE(whole ? "after Clear" : "after ClearObjSub");
         TAssistManager m(&p);
-        ASSERT_TRUE(m.DbConnect(PgConnInfo()));
+        ASSERT_TRUE(Connected(m, PgConnInfo()));
         TAssistCache& c = *m.cache;
         c.Clear(true);
         TAssistData ad;
@@ -525,18 +523,15 @@ TEST_F(PgLoad, ALevelInTheMemoryOfAnEarlierOneShowsNothingOfIt) {
 TEST(PgLoadAsGreenplum, SharedTextsLoadEveryLevel) {
     std::vector<std::unique_ptr<TQueryPref>> qs;
     std::vector<TQueryPref*> view;
-    std::wstring err;
-    ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, qs, err)) << EncodeUtf8(err);
     TAssistPref pref(nullptr);
-    pref.dbType = dbGreenplum;
-    BindFactoryQueries(pref, qs, view);
+    ASSERT_TRUE(LoadFactoryQueriesFor(pref, dbGreenplum, qs, view));
     TAssistManager am(&pref);
     am.queryList = &view;
     TDbConnInfo c = PgConnInfo();
     c.dbType = dbGreenplum;
-    ASSERT_TRUE(am.DbConnect(c)) << (am.dbm ? EncodeUtf8(am.dbm->lastError) : "no manager");
+    ASSERT_TRUE(Connected(am, c));
     // The fixture of the PostgreSQL suite, made here too so this test stands alone.
-    for (auto s : kFixture) ASSERT_TRUE(am.dbm->ExecNonQuery(s)) << EncodeUtf8(am.dbm->lastError);
+    ASSERT_TRUE(Executed(am, kFixture));
     am.cache->Clear(true);
     auto level = [&](TAssistData& ad, TQueryType qt) {
         ad.qType = qt;

@@ -19,6 +19,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -81,22 +82,19 @@ TDbConnInfo RsConnInfo() {
 class RsLoad : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-        pref_.dbType = dbRedshift;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbRedshift, queries_, view_));
         TAssistManager setup(&pref_);
-        ASSERT_TRUE(setup.DbConnect(RsConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
-        for (auto s : kShim) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
+        ASSERT_TRUE(Connected(setup, RsConnInfo()));
+        ASSERT_TRUE(Executed(setup, kShim));
         ASSERT_TRUE(setup.dbm->ExecNonQuery(kSearchPath));
-        for (auto s : kFixture) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
+        ASSERT_TRUE(Executed(setup, kFixture));
     }
     static void TearDownTestSuite() { queries_.clear(); }
 
     void SetUp() override {
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(RsConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        ASSERT_TRUE(Connected(*am, RsConnInfo()));
         ASSERT_EQ(am->dbm->dbType, dbRedshift);
         ASSERT_TRUE(am->dbm->ExecNonQuery(kSearchPath)) << EncodeUtf8(am->dbm->lastError);
         am->cache->Clear(true);

@@ -6,6 +6,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "foundation/MySysUtils.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -33,10 +34,7 @@ protected:
 #endif
         fs::remove_all(dir_);
         fs::create_directories(dir_);
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-        pref_.dbType = dbSqlite;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbSqlite, queries_, view_));
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
         TDbConnInfo c;
@@ -44,7 +42,7 @@ protected:
         c.dcType = dcOdbc;
         c.driver = L"SQLite3";
         c.dbName = DecodeUtf8(driverDir_ + "/main.db");
-        ASSERT_TRUE(am->DbConnect(c)) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        ASSERT_TRUE(Connected(*am, c));
         const std::wstring other = L"\"Ot'her \"\"db\"\"\"";
         const std::wstring fixture[] = {
             L"CREATE TABLE dept (id INTEGER PRIMARY KEY, code TEXT NOT NULL UNIQUE, name VARCHAR(40))",
@@ -60,8 +58,7 @@ protected:
             L"CREATE TABLE " + other + L".lines (item TEXT REFERENCES items(code), n INTEGER NOT NULL)",
             L"CREATE TEMP TABLE scratch (a INT)",
         };
-        for (const auto& s : fixture)
-            ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s) << ": " << EncodeUtf8(am->dbm->lastError);
+        ASSERT_TRUE(Executed(*am, fixture));
         am->cache->Clear(true);
     }
     void TearDown() override {
@@ -261,7 +258,7 @@ TEST_F(SqliteLoad, CatalogueInterfaceObjectsColumnsAndBothJoinDirections) {
     c.dcType = dcOdbc;
     c.driver = L"SQLite3";
     c.dbName = DecodeUtf8(driverDir_ + "/main.db");
-    ASSERT_TRUE(cat.DbConnect(c)) << (cat.dbm ? EncodeUtf8(cat.dbm->lastError) : "no manager");
+    ASSERT_TRUE(Connected(cat, c));
     cat.cache->Clear(true);
 
     TAssistData ad;

@@ -8,6 +8,7 @@
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 #include <gtest/gtest.h>
 
@@ -39,13 +40,10 @@ const wchar_t* const kPgOtherDb = L"qvtest_dd_other";
 class PgDdl : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err)) << EncodeUtf8(err);
-        pref_.dbType = dbPostgre;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_));
         TAssistManager setup(&pref_);
-        ASSERT_TRUE(setup.DbConnect(PgConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
-        for (auto s : kPgFixture) ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
+        ASSERT_TRUE(Connected(setup, PgConnInfo()));
+        ASSERT_TRUE(Executed(setup, kPgFixture));
         bool ok = false;
         std::wstring have = ExecQueryText(
             *setup.dbm, L"SELECT count(*) FROM pg_database WHERE datname = '" + std::wstring(kPgOtherDb) + L"'", &ok);
@@ -59,7 +57,7 @@ protected:
         pref_.ddlUtility.clear();
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(PgConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        ASSERT_TRUE(Connected(*am, PgConnInfo()));
         am->cache->Clear(true);
     }
     void TearDown() override { SetToolRunner({}); }
@@ -382,15 +380,11 @@ const wchar_t* const kMyFixture[] = {
 class MyDdl : public ::testing::Test {
 protected:
     void SetUp() override {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err));
-        pref_.dbType = dbMySql;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbMySql, queries_, view_));
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(MyConnInfo())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
-        for (auto s : kMyFixture)
-            ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s) << EncodeUtf8(am->dbm->lastError);
+        ASSERT_TRUE(Connected(*am, MyConnInfo()));
+        ASSERT_TRUE(Executed(*am, kMyFixture));
         am->cache->Clear(true);
     }
     std::wstring CurrentDb() {

@@ -5,6 +5,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/tests/CaretMark.h"
 
 #include <string>
 #include <vector>
@@ -73,12 +74,9 @@ public:
 
     // Sets the text (caret at '|') and types one key; the key is not inserted.
     void Type(const std::wstring& marked, wchar_t key, intptr_t lPar = 0) {
-        std::wstring text = marked;
-        size_t bar = text.find(L'|');
-        int caret = bar == std::wstring::npos ? int(text.size()) : int(bar);
-        if (bar != std::wstring::npos) text.erase(bar, 1);
-        Mem().SetText(text);
-        Mem().SetCaret(caret);
+        const TCaretMarked m = SplitCaretMark(marked);
+        Mem().SetText(m.text);
+        Mem().SetCaret(m.caret);
         em.commState = -1;
         em.isGrantCtx = false;
         shown = false;

@@ -18,6 +18,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/MyPrefFile.h"
 #include "foundation/prefs/PrefText.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -43,12 +44,6 @@ std::wstring Payload(int writer, int n) {
 }
 std::wstring HistEntry(int writer, int n) {
     return THistoryList::EncodeStr(L"select " + PrefUtf8Decode(Tag(writer, n)) + L" from t", dbPostgre, L"");
-}
-std::string ReadAll(const fs::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return ss.str();
 }
 } // namespace
 
@@ -112,7 +107,7 @@ TEST(MultiProcess, EightWritersKeepEveryUpdateOfTheSharedFiles) {
     for (int i = 0; i < kWriters; ++i) EXPECT_EQ(codes[i], 0) << "writer " << i;
 
     // The log: every line once, whole, each writer's lines in its order.
-    std::istringstream log(ReadAll(dir / "Quorvane.log"));
+    std::istringstream log(ReadFileBytes(dir / "Quorvane.log"));
     std::string line;
     std::vector<int> next(kWriters, 0);
     int lines = 0, bad = 0;

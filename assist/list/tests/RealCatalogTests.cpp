@@ -10,6 +10,7 @@
 #include "assist/list/SelText.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 namespace qv {
 
@@ -60,15 +61,12 @@ class RealCatalog : public ::testing::TestWithParam<int> {
 protected:
     void SetUp() override {
         k = Kinds()[size_t(GetParam())];
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries, err)) << EncodeUtf8(err);
-        pref.dbType = k.db;
         pref.addAlias = 1;
         pref.ignoreNamePref = L"TBL_,QL_"; // the MariaDB tables' prefix stays out of their aliases
-        BindFactoryQueries(pref, queries, view);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref, k.db, queries, view));
         am = std::make_unique<TAssistManager>(&pref);
         am->queryList = &view;
-        ASSERT_TRUE(am->DbConnect(k.conn())) << (am->dbm ? EncodeUtf8(am->dbm->lastError) : "no manager");
+        ASSERT_TRUE(Connected(*am, k.conn()));
         for (auto& s : k.fixture) ASSERT_TRUE(am->dbm->ExecNonQuery(s)) << EncodeUtf8(s + L": " + am->dbm->lastError);
         am->cache->Clear(true);
         // Down to the objects of the fixture's schema.

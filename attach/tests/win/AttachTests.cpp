@@ -28,6 +28,8 @@
 #include "attach/Markers.h"
 #include "attach/win/EditorDocks.h"
 #include "ui/win/BaseForm.h"
+#include "tools/pngshot/PngShot.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -80,13 +82,6 @@ void SetModifiers(bool ctrl, bool alt) {
     ::SetKeyboardState(ks);
 }
 
-std::string ReadAll(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
-
 class Attach : public testing::Test {
 protected:
     fs::path dir = fs::temp_directory_path() / "qv_attach_tests";
@@ -126,7 +121,7 @@ protected:
     TTargetManager* AttachEdit(Host& h) {
         return static_cast<TTargetManager*>(AttachAttachWindow(h.edit, nullptr, kTestTarget));
     }
-    std::string Log() { return ReadAll(logFile); }
+    std::string Log() { return ReadFileBytes(logFile); }
 };
 
 TEST_F(Attach, ApiModeEntriesWithoutAWindowOrWithABadNameShowNoBox) {
@@ -262,8 +257,7 @@ TEST_F(Attach, CloseQueryClosesFormsThenFreesTargetsAndTheHostStillCloses) {
     EXPECT_FALSE(::IsWindow(h.main));
     EXPECT_TRUE(TargetList->trgList.empty());
     delete broken;
-    MSG m;
-    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m); // the older form's release
+    PumpQueued(1); // the older form's release
 }
 
 TEST_F(Attach, CheckWndOnAnAttachedWindowReturnsTheSameManager) {

@@ -27,6 +27,7 @@
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/HyperHintWnd.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -47,15 +48,15 @@ POINT ScreenPoint(HWND w, int x, int y) {
     return p;
 }
 
-void Click() {
+// A click at the pointer, then the wait for what it does.
+void Click(const std::function<bool()>& done) {
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    PumpMessages(150);
+    PumpUntil(done);
 }
 
 size_t Occurrences(const fs::path& file, const std::string& what) {
-    std::ifstream in(file, std::ios::binary);
-    const std::string s((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+    const std::string s = ReadFileBytes(file);
     size_t n = 0;
     for (size_t at = s.find(what); at != std::string::npos; at = s.find(what, at + 1)) ++n;
     return n;
@@ -128,7 +129,7 @@ protected:
         t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
         ASSERT_NE(t, nullptr);
         ASSERT_TRUE(t->edit && t->edit->ec);
-        PumpMessages(50);
+        PumpQueued();
     }
     void TearDown() override {
         if (edit && ::IsWindow(edit)) AttachDetachWindow(edit);
@@ -165,7 +166,13 @@ TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) 
     EXPECT_EQ(t->DoCmd(60965, '3'), 0); // "Add Bookmark" with the digit 3
     CaretTo(8);
     t->DoCmd(60965, 0); // the first free id: 1
-    PumpMessages(150);
+    PumpUntil([&] {
+        HWND i = BookmarkIconWnd(*t, 3);
+        const int h = Ec().GetLineHeight();
+        return i && ScreenPixel(i, 1, 8) == COLORREF(BookmarkColors(3).frame) &&
+               ScreenPixel(edit, 330, LineY(5) + h / 2) == COLORREF(BookmarkColors(3).tint) &&
+               ScreenPixel(edit, 330, LineY(8) + h / 2) == COLORREF(BookmarkColors(1).tint);
+    });
     TBookmarksList* l = t->Bookmarks(false);
     ASSERT_NE(l, nullptr);
     ASSERT_EQ(l->Count(), 2);
@@ -189,7 +196,10 @@ TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) 
     // Scrolled down: both lines lie above the view, their icons stack at the top edge in line
     // order, one step apart, and no line is tinted.
     Ec().ScrollTopLine(40);
-    PumpMessages(150);
+    PumpUntil([&] {
+        return ChildRect(icon, edit).top == Ec().GetTopRightOffset() && l->inViewCnt == 0 &&
+               ScreenPixel(edit, 330, LineY(45) + Ec().GetLineHeight() / 2) == RGB(255, 255, 255);
+    });
     ASSERT_EQ(icon, BookmarkIconWnd(*t, 3));
     ir = ChildRect(icon, edit);
     const RECT ir1 = ChildRect(BookmarkIconWnd(*t, 1), edit);
@@ -203,14 +213,14 @@ TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) 
     const std::string paneQuery = "Command 60953 not run: the pane layer is not available";
     const size_t asked = Occurrences(dir / "log.txt", paneQuery);
     t->DoCmd(60967 | (3 << 16), 0);
-    PumpMessages(150);
+    PumpUntil([&] { return Ec().GetCurSel().sLine == 5 && ChildRect(icon, edit).top == LineY(5); });
     EXPECT_EQ(Occurrences(dir / "log.txt", paneQuery), asked + 1);
     const TEditPos sel = Ec().GetCurSel();
     EXPECT_EQ(sel.sLine, 5);
     EXPECT_EQ(ChildRect(icon, edit).top, LineY(5));
     // Clearing removes every icon.
     t->DoCmd(60968, 0);
-    PumpMessages(150);
+    PumpUntil([&] { return BookmarkIconWnd(*t, 3) == nullptr && !::IsWindowVisible(icon); });
     EXPECT_EQ(BookmarkIconWnd(*t, 3), nullptr);
     EXPECT_FALSE(::IsWindowVisible(icon));
 }
@@ -227,21 +237,21 @@ TEST_F(BookmarkMouse, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLea
     const int lh = Ec().GetLineHeight();
     // Into the strip at the right edge over line 4.
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(4) + lh / 2)));
-    PumpMessages(150);
+    PumpUntil([&] { return BookmarkMarkerWnd(*t) != nullptr; });
     HWND marker = BookmarkMarkerWnd(*t);
     ASSERT_NE(marker, nullptr) << "the + marker offered";
     TBookmarksList* l = t->Bookmarks(false);
     ASSERT_NE(l, nullptr);
     EXPECT_EQ(l->marker.id, 1) << "the number the new bookmark gets";
     EXPECT_EQ(ChildRect(marker, edit).top, LineY(4) - 2);
-    PumpMessages(100);
+    PumpUntil([&] { return ::GetUpdateRect(marker, nullptr, FALSE) == FALSE; });
     Shot("qv_bookmark_marker.png");
     // Onto the marker and click: bookmark 1 on line 4, the marker gone.
     RECT mr{};
     ::GetWindowRect(marker, &mr);
     ASSERT_TRUE(MovePointerTo({(mr.left + mr.right) / 2, (mr.top + mr.bottom) / 2}));
-    PumpMessages(100);
-    Click();
+    PumpQueued();
+    Click([&] { return l->FindLine(4) != nullptr; });
     ASSERT_NE(l->FindLine(4), nullptr);
     EXPECT_EQ(l->FindLine(4)->id, 1);
     EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
@@ -252,34 +262,37 @@ TEST_F(BookmarkMouse, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLea
     RECT ic{};
     ::GetWindowRect(icon, &ic);
     ASSERT_TRUE(MovePointerTo({ic.left + 7, ic.top + 7}));
-    PumpMessages(150);
+    PumpUntil([&] {
+        return ScreenPixel(icon, 4, 4) == COLORREF(BookmarkColors(1).frame) &&
+               ScreenPixel(icon, 13, 13) == RGB(0xD0, 0x20, 0x20);
+    });
     EXPECT_EQ(ScreenPixel(icon, 4, 4), COLORREF(BookmarkColors(1).frame)) << "hot";
     EXPECT_EQ(ScreenPixel(icon, 13, 13), RGB(0xD0, 0x20, 0x20)) << "the remove badge";
     Shot("qv_bookmark_hot.png");
-    Click();
+    Click([&] { return l->FindLine(4) == nullptr; });
     EXPECT_EQ(l->FindLine(4), nullptr);
     // Not offered again on that line while the pointer stays on it...
     RECT ir{};
     ::GetWindowRect(icon, &ir);
     ASSERT_TRUE(MovePointerTo({ir.left + 5, ir.top + 6}));
-    PumpMessages(150);
+    PumpMessages(150); // time for an offer that must not come
     EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
     // ...but on the next line, and back on it after that.
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(5) + lh / 2)));
-    PumpMessages(150);
+    PumpUntil([&] { return BookmarkMarkerWnd(*t) != nullptr && l->marker.line == 5; });
     EXPECT_NE(BookmarkMarkerWnd(*t), nullptr);
     EXPECT_EQ(l->marker.line, 5);
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(4) + lh / 2)));
-    PumpMessages(150);
+    PumpUntil([&] { return l->marker.line == 4; });
     EXPECT_EQ(l->marker.line, 4);
     // Away from the strip the marker leaves.
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, LineY(4) + lh / 2)));
-    PumpMessages(150);
+    PumpUntil([&] { return BookmarkMarkerWnd(*t) == nullptr; });
     EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
     // With one-click creation off nothing is offered.
     t->pref->bmFlags &= ~int32_t(bmfOneClickCreate);
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, c.right - 10, LineY(7) + lh / 2)));
-    PumpMessages(150);
+    PumpMessages(150); // time for an offer that must not come
     EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
 }
 
@@ -288,12 +301,12 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     if (HasFatalFailure()) return;
     CaretTo(10);
     t->DoCmd(60965, '2');
-    PumpMessages(150);
+    PumpUntil([&] { return BookmarkIconWnd(*t, 2) != nullptr; });
     // Over an icon in view no screenshot shows: its surroundings are on the screen already.
     RECT inView{};
     ::GetWindowRect(BookmarkIconWnd(*t, 2), &inView);
     ASSERT_TRUE(MovePointerTo({inView.left + 8, inView.top + 8}));
-    PumpMessages(150);
+    PumpMessages(150); // time for a screenshot that must not come
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
     Ec().ScrollTopLine(50);
     PumpUntil([&] { return BookmarkIconWnd(*t, 2) && ChildRect(BookmarkIconWnd(*t, 2), edit).top == 0; });
@@ -337,12 +350,17 @@ TEST_F(BookmarkMouse, IconsFollowTheirLinesThroughTheEditsTyped) {
     CaretTo(5);
     t->DoCmd(60965, '4');
     CaretTo(2);
-    PumpMessages(100);
+    PumpQueued();
     // Enter at the start of line 2: the bookmarked line moves down, its icon and tint with it.
     ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 1);
     ::SendMessageW(edit, WM_CHAR, L'\r', 1);
     ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC0000001);
-    PumpMessages(150);
+    PumpUntil([&] {
+        TBookmarksList* b = t->Bookmarks(false);
+        HWND i = BookmarkIconWnd(*t, 4);
+        return b && b->Find(4) && b->Find(4)->line == 6 && i && ChildRect(i, edit).top == LineY(6) &&
+               ScreenPixel(edit, 330, LineY(6) + Ec().GetLineHeight() / 2) == COLORREF(BookmarkColors(4).tint);
+    });
     TBookmarksList* l = t->Bookmarks(false);
     ASSERT_NE(l->Find(4), nullptr);
     EXPECT_EQ(l->Find(4)->line, 6);
@@ -354,12 +372,15 @@ TEST_F(BookmarkMouse, IconsFollowTheirLinesThroughTheEditsTyped) {
     EXPECT_EQ(ScreenPixel(edit, 330, LineY(5) + lh / 2), RGB(255, 255, 255));
     // A narrower editor: the icon keeps to its right edge.
     ::SetWindowPos(edit, nullptr, 0, 0, 420, 340, SWP_NOMOVE | SWP_NOZORDER);
-    PumpMessages(150);
+    PumpUntil([&] { return ChildRect(icon, edit).right == Client().right - 1; });
     EXPECT_EQ(ChildRect(icon, edit).right, Client().right - 1);
     // A letter typed on the bookmarked line ends the bookmark: icon and tint go.
     CaretTo(6);
     ::SendMessageW(edit, WM_CHAR, L'k', 1);
-    PumpMessages(150);
+    PumpUntil([&] {
+        return l->Find(4) == nullptr && !::IsWindowVisible(icon) &&
+               ScreenPixel(edit, 330, LineY(6) + lh / 2) == RGB(255, 255, 255);
+    });
     EXPECT_EQ(l->Find(4), nullptr);
     EXPECT_FALSE(::IsWindowVisible(icon));
     EXPECT_EQ(ScreenPixel(edit, 330, LineY(6) + lh / 2), RGB(255, 255, 255));
@@ -388,7 +409,7 @@ TEST_F(BookmarkMouse, RestoredBookmarksAreLaidOutAgainWhenTheEditorGetsTheFocus)
     };
     restore();
     refocus();
-    PumpMessages(100);
+    PumpMessages(100); // time for a layout that must not come
     EXPECT_EQ(l->items[0].line, 8) << "not laid out again unless asked";
 
     restore();
@@ -443,10 +464,10 @@ TEST_F(BookmarkMouse, EmLineScrollRepaintsTheMarksOfAnUltraEditTargetOnly) {
                 return ChildRect(icon, edit).top == LineY(6) && ScreenPixel(edit, 330, LineY(6) + lh / 2) == tint;
             }));
             EXPECT_EQ(ScreenPixel(icon, 1, 8), COLORREF(BookmarkColors(5).frame)) << "the icon painted";
-            PumpMessages(100);
+            PumpUntil([&] { return ::GetUpdateRect(edit, nullptr, FALSE) == FALSE; });
             Shot("qv_bookmarks_ultra_scroll.png");
         } else {
-            PumpMessages(400);
+            PumpMessages(400); // time for a paint that must not come
             EXPECT_EQ(ChildRect(icon, edit).top, before) << "no paint came: the icon stayed";
         }
         TearDown();
@@ -478,7 +499,7 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     Ec().ScrollTopLine(0);
     CaretTo(3);
     t->DoCmd(60965, '1');
-    PumpMessages(150);
+    PumpUntil([&] { return BookmarkIconWnd(*t, 1) && BookmarkIconWnd(*t, 2); });
     HWND inView = BookmarkIconWnd(*t, 1);
     ASSERT_NE(inView, nullptr);
     ASSERT_NE(BookmarkIconWnd(*t, 2), nullptr) << "stacked at the bottom";
@@ -486,7 +507,7 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     const UINT_PTR pickFirst = ::SetTimer(nullptr, 0, 300, &PickFirstItem);
     ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
     ::KillTimer(nullptr, pickFirst); // when no menu opened
-    PumpMessages(150);
+    PumpUntil([&] { return (t->pref->bmFlags & int32_t(bmfDockedIcons)) == 0 && BookmarkIconWnd(*t, 2) == nullptr; });
     EXPECT_EQ(t->pref->bmFlags & int32_t(bmfDockedIcons), 0);
     EXPECT_EQ(BookmarkIconWnd(*t, 2), nullptr);
     EXPECT_EQ(BookmarkIconWnd(*t, 1), inView);
@@ -494,18 +515,19 @@ TEST_F(BookmarkMouse, TheIconMenuSwitchesOptionsAndFloatingPanesHideForACapture)
     const int y3 = LineY(3) + Ec().GetLineHeight() / 2;
     EXPECT_EQ(ScreenPixel(edit, 330, y3), COLORREF(BookmarkColors(1).tint));
     ShowPopupPans(*t, false);
-    PumpMessages(100);
+    PumpUntil([&] { return !::IsWindowVisible(inView) && ScreenPixel(edit, 330, y3) == RGB(255, 255, 255); });
     EXPECT_FALSE(::IsWindowVisible(inView));
     EXPECT_EQ(ScreenPixel(edit, 330, y3), RGB(255, 255, 255));
     ShowPopupPans(*t, true);
-    PumpMessages(100);
+    PumpUntil(
+        [&] { return ::IsWindowVisible(inView) && ScreenPixel(edit, 330, y3) == COLORREF(BookmarkColors(1).tint); });
     EXPECT_TRUE(::IsWindowVisible(inView));
     EXPECT_EQ(ScreenPixel(edit, 330, y3), COLORREF(BookmarkColors(1).tint));
     // "Clear Bookmarks", the menu's last item, removes them all.
     const UINT_PTR pickLast = ::SetTimer(nullptr, 0, 300, &PickLastItem);
     ::SendMessageW(inView, WM_RBUTTONUP, 0, MAKELPARAM(8, 8));
     ::KillTimer(nullptr, pickLast); // when no menu opened
-    PumpMessages(150);
+    PumpUntil([&] { return t->Bookmarks(false)->Count() == 0 && !::IsWindowVisible(inView); });
     EXPECT_EQ(t->Bookmarks(false)->Count(), 0);
     EXPECT_FALSE(::IsWindowVisible(inView));
 }
@@ -520,7 +542,7 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
     ::SetWindowTextW(edit, L"");
     for (wchar_t ch : std::wstring(L"slect ")) {
         ::SendMessageW(edit, WM_CHAR, ch, 1);
-        PumpMessages(10);
+        PumpQueued(1);
     }
     const int lh = Ec().GetLineHeight();
     const int x1 = Ec().GetCoord(0, 5).x; // the word's right end

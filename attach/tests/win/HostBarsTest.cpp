@@ -264,29 +264,29 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     TMainWindowSub* sub = TMainWindowSub::Get(h.main, &pref);
     ASSERT_NE(sub, nullptr);
     h.AddHostButtons();
-    PumpMessages(700);
+    PumpMessages(700); // the fill timer's time, which must add nothing yet
     EXPECT_EQ(h.Count(), 2) << "no target yet";
 
     auto* list = new TTargetList();
     TTargetManager* trm = new TTargetManager(&pref, h.edit, ecStandard, list);
     list->trgList.push_back(trm);
-    PumpMessages(700);
     int expected = 2 + 1;
     for (int32_t c : DefaultToolbarCommands) {
         HBITMAP pic = c ? ToolbarButtonBitmap(uint32_t(c)) : nullptr;
         if (c == 0 || pic) ++expected;
         if (pic) ::DeleteObject(pic);
     }
+    PumpUntil([&] { return h.Count() == expected; });
     ASSERT_EQ(h.Count(), expected) << "the host's two, a separator, the default toolbar";
     EXPECT_TRUE(sub->FNppToolbar);
     EXPECT_EQ(h.Button(1).idCommand, 41002);
     EXPECT_TRUE(h.Button(2).fsStyle & BTNS_SEP);
     EXPECT_EQ(h.Button(3).idCommand, DefaultToolbarCommands[0]);
-    PumpMessages(700);
+    PumpMessages(700); // the timer's time again, which must add nothing more
     EXPECT_EQ(h.Count(), expected) << "the timer ran out: added once";
 
     ::RedrawWindow(h.main, nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN | RDW_ERASE);
-    PumpMessages(100);
+    PumpQueued();
     RECT wr{};
     ::GetWindowRect(h.main, &wr);
     EXPECT_TRUE(SaveScreenPng((std::filesystem::temp_directory_path() / "qv_npp_toolbar.png").wstring(), wr));
@@ -315,7 +315,7 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     ::ClientToScreen(h.toolbar, &over);
     ::SetForegroundWindow(h.main);
     EXPECT_TRUE(MovePointerTo(over));
-    for (int i = 0; i < 30 && !::IsWindowVisible(tips); ++i) PumpMessages(100);
+    PumpUntil([&] { return ::IsWindowVisible(tips) != FALSE; });
     EXPECT_TRUE(::IsWindowVisible(tips)) << "the tooltip shows";
     RECT shot = wr;
     RECT tr{};
@@ -336,7 +336,7 @@ TEST(HostBars, PlainToolbarButtonsOnceTheToolbarFillsAndATargetExists) {
     const LPARAM at = MAKELPARAM((rc.left + rc.right) / 2, (rc.top + rc.bottom) / 2);
     ::SendMessageW(h.toolbar, WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::SendMessageW(h.toolbar, WM_LBUTTONUP, 0, at);
-    PumpMessages(200);
+    PumpUntil([&] { return pref.statist.typedUser == 0; });
     EXPECT_EQ(pref.statist.typedUser, 0);
 
     // Closing the main window takes the product's buttons away first.

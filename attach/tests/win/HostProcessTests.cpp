@@ -13,6 +13,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -41,10 +42,7 @@ struct HostProcess {
                                 nullptr, &si, &pi) != 0;
     }
     bool WaitMain(const std::wstring& title) {
-        for (int i = 0; i < 200 && !main; ++i) {
-            main = ::FindWindowW(L"QvTestHostMain", title.c_str());
-            if (!main) ::Sleep(50);
-        }
+        PumpUntil([&] { return (main = ::FindWindowW(L"QvTestHostMain", title.c_str())) != nullptr; });
         return main != nullptr;
     }
     HWND Child(int id) const { return ::GetDlgItem(main, id); }
@@ -67,12 +65,12 @@ struct HostProcess {
 
 // Polls a window's target message until it answers non-zero.
 bool AnswersAsTarget(HWND w, int ms) {
-    for (int i = 0; i < ms / 50; ++i) {
-        DWORD_PTR r = 0;
-        if (::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) && r) return true;
-        ::Sleep(50);
-    }
-    return false;
+    return PumpUntil(
+        [&] {
+            DWORD_PTR r = 0;
+            return ::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) && r;
+        },
+        DWORD(ms));
 }
 
 HWND ClientWindowOf(DWORD pid) {
@@ -80,24 +78,26 @@ HWND ClientWindowOf(DWORD pid) {
         DWORD pid;
         HWND found;
     } f{pid, nullptr};
-    for (int i = 0; i < 100 && !f.found; ++i) {
-        ::EnumWindows(
-            [](HWND w, LPARAM l) CALLBACK -> BOOL {
-                auto* f = reinterpret_cast<Find*>(l);
-                DWORD p = 0;
-                ::GetWindowThreadProcessId(w, &p);
-                wchar_t cls[32], title[64];
-                ::GetClassNameW(w, cls, 32);
-                ::GetWindowTextW(w, title, 64);
-                if (p == f->pid && _wcsicmp(cls, ClientWndClass) == 0 && std::wstring(title) == ClientWndTitle) {
-                    f->found = w;
-                    return FALSE;
-                }
-                return TRUE;
-            },
-            reinterpret_cast<LPARAM>(&f));
-        if (!f.found) ::Sleep(50);
-    }
+    PumpUntil(
+        [&] {
+            ::EnumWindows(
+                [](HWND w, LPARAM l) CALLBACK -> BOOL {
+                    auto* f = reinterpret_cast<Find*>(l);
+                    DWORD p = 0;
+                    ::GetWindowThreadProcessId(w, &p);
+                    wchar_t cls[32], title[64];
+                    ::GetClassNameW(w, cls, 32);
+                    ::GetWindowTextW(w, title, 64);
+                    if (p == f->pid && _wcsicmp(cls, ClientWndClass) == 0 && std::wstring(title) == ClientWndTitle) {
+                        f->found = w;
+                        return FALSE;
+                    }
+                    return TRUE;
+                },
+                reinterpret_cast<LPARAM>(&f));
+            return f.found != nullptr;
+        },
+        5000);
     return f.found;
 }
 

@@ -68,7 +68,7 @@ protected:
         ASSERT_NE(t, nullptr);
         ASSERT_TRUE(t->edit);
         ASSERT_EQ(t->edit->ec->code, GetParam().code);
-        PumpMessages(30);
+        PumpQueued();
     }
     void TearDown() override {
         if (edit && ::IsWindow(edit)) AttachDetachWindow(edit);

@@ -17,6 +17,8 @@
 #include "foundation/SysSeams.h"
 #include "foundation/win/Win32Seams.h"
 #include "ui/IniFile.h"
+#include "tools/pngshot/PngShot.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -61,12 +63,7 @@ protected:
     TTargetManager* AttachEdit(Host& h) {
         return static_cast<TTargetManager*>(AttachAttachWindow(h.edit, nullptr, kTestTarget));
     }
-    std::string Log() {
-        std::ifstream f(logFile, std::ios::binary);
-        std::stringstream ss;
-        ss << f.rdbuf();
-        return ss.str();
-    }
+    std::string Log() { return ReadFileBytes(logFile); }
 };
 
 } // namespace
@@ -110,11 +107,7 @@ TEST_F(LightBulbTarget, EveryTargetHasAHiddenLightBulbThatShowsHeldSuggestionsBe
     EXPECT_EQ(r.left, std::max(0, short(LOWORD(at)) - 2 - int(r.right - r.left)))
         << "left of the line, inside the editor";
     EXPECT_EQ(r.top, short(HIWORD(at)));
-    MSG m;
-    for (DWORD end = ::GetTickCount() + 700; ::GetTickCount() < end;) {
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
-        ::Sleep(20);
-    }
+    PumpUntil([&] { return bulb->FBlink.animState >= 1; });
     EXPECT_GE(bulb->FBlink.animState, 1) << "the blink timer ticks";
     // Scrolled out of view it hides; the next typed character drops the suggestions.
     bulb->FPos = {0, 38, 0, 38}; // far below the 200 pixels in view

@@ -41,11 +41,9 @@ bool WriteMenuIconOptions(const fs::path& file, int pos) {
 }
 
 HWND WaitChild(HWND parent, const wchar_t* cls, int ms) {
-    for (int i = 0; i < ms / 50; ++i) {
-        if (HWND w = ::FindWindowExW(parent, nullptr, cls, nullptr)) return w;
-        ::Sleep(50);
-    }
-    return nullptr;
+    HWND w = nullptr;
+    PumpUntil([&] { return (w = ::FindWindowExW(parent, nullptr, cls, nullptr)) != nullptr; }, DWORD(ms));
+    return w;
 }
 
 // The button's place in the editor's client area.
@@ -68,11 +66,9 @@ HWND MenuOf(DWORD pid) {
 }
 
 HWND WaitMenu(DWORD pid, int ms) {
-    for (int i = 0; i < ms / 50; ++i) {
-        if (HWND m = MenuOf(pid)) return m;
-        ::Sleep(50);
-    }
-    return nullptr;
+    HWND m = nullptr;
+    PumpUntil([&] { return (m = MenuOf(pid)) != nullptr; }, DWORD(ms));
+    return m;
 }
 
 // The screen's pixel at x, y once it is want, or what it still is after ms.
@@ -136,7 +132,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     const int sx = ::GetSystemMetrics(SM_CXSCREEN), sy = ::GetSystemMetrics(SM_CYSCREEN);
     ::SetWindowPos(host.main, nullptr, mw.left + (sx - 40 - bw.right), mw.top + (sy - 40 - bw.bottom), 0, 0,
                    SWP_NOSIZE | SWP_NOZORDER | SWP_NOACTIVATE);
-    PumpFor(100);
+    PumpQueued();
     host.ClickEditor();
     ASSERT_EQ(::GetForegroundWindow(), host.main);
     ASSERT_EQ(host.Focus(), host.edit);
@@ -148,7 +144,7 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     ::PostMessageW(btn, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(5 - 40, 5 - 30));
     ::PostMessageW(btn, WM_LBUTTONUP, 0, MAKELPARAM(5 - 40, 5 - 30));
     PumpUntil([&] { return InClient(btn, host.edit).left == before.left - 40; }, 5000);
-    PumpFor(300);
+    PumpMessages(300); // time for a menu that must not open
     EXPECT_EQ(MenuOf(host.pi.dwProcessId), nullptr);
     const RECT moved = InClient(btn, host.edit);
     EXPECT_EQ(moved.left, before.left - 40);
@@ -161,7 +157,12 @@ TEST(MenuIconHost, ButtonSitsInItsCornerFollowsTheEditorAndOpensTheMenuWithoutTa
     ::PostMessageW(btn, WM_LBUTTONUP, 0, MAKELPARAM(8, 9));
     HWND menu = WaitMenu(host.pi.dwProcessId, 3000);
     ASSERT_NE(menu, nullptr) << "a click opens the menu";
-    PumpFor(200);
+    PumpUntil([&] {
+        RECT a{}, b{};
+        ::GetWindowRect(menu, &a);
+        ::GetWindowRect(btn, &b);
+        return a.right == b.right && a.bottom == b.top;
+    });
     RECT mr{}, br{};
     ::GetWindowRect(menu, &mr);
     ::GetWindowRect(btn, &br);

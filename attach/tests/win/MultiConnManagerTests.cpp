@@ -84,7 +84,7 @@ protected:
     }
     // Pumps the owner thread's messages until done is set.
     static void PumpUntil(const std::atomic<bool>& done) {
-        for (int i = 0; i < 3000 && !done; ++i) PumpMessages(10);
+        ::qv::PumpUntil([&] { return done.load(); }, 30000);
     }
     TConnectPref* Stored(const wchar_t* caption) {
         stored = std::make_unique<TPrefsRoot>(file.wstring());

@@ -35,18 +35,6 @@ namespace {
 // this program sees under drive Z:. One folder per process: worktrees may run this at once.
 const std::string kDriverDir = "/tmp/qv_target_assist_" + std::to_string(::GetCurrentProcessId());
 
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG m;
-    while (::GetTickCount() < end) {
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&m);
-            ::DispatchMessageW(&m);
-        }
-        ::Sleep(10);
-    }
-}
-
 std::wstring Text(HWND w) {
     wchar_t buf[512];
     const int n = ::GetWindowTextW(w, buf, 512);
@@ -57,7 +45,7 @@ std::wstring Text(HWND w) {
 void Type(HWND w, const std::wstring& s) {
     for (wchar_t c : s) {
         ::SendMessageW(w, WM_CHAR, c, 0x00000001);
-        Pump(20);
+        PumpQueued(2);
     }
 }
 
@@ -107,7 +95,7 @@ protected:
                                  main, nullptr, nullptr, nullptr);
         ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
         ::SetFocus(edit);
-        Pump(100);
+        PumpQueued();
     }
     void TearDown() override {
         if (::IsWindow(main)) ::DestroyWindow(main);
@@ -164,7 +152,7 @@ TEST_F(TargetAssist, TypingAfterFromListsTheMatchingTablesAndEnterInsertsTheChoi
     ::SendMessageW(edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     ::SendMessageW(edit, WM_CHAR, L'\r', 0x001C0001);
     ::SendMessageW(edit, WM_KEYUP, VK_RETURN, 0xC01C0001);
-    Pump(100);
+    PumpUntil([&] { return !::IsWindowVisible(pw) && Text(edit).substr(0, 22) == L"SELECT * FROM customer"; });
     EXPECT_EQ(Text(edit).substr(0, 22), L"SELECT * FROM customer");
     EXPECT_EQ(Text(edit).find(L"\r"), std::wstring::npos);
     EXPECT_FALSE(::IsWindowVisible(pw));
@@ -187,7 +175,7 @@ TEST_F(TargetAssist, EscClosesTheListAndAHostWindowDestroyedWhileItShowsTakesItA
     ::SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0x00010001);
     ::SendMessageW(edit, WM_CHAR, 27, 0x00010001);
     ::SendMessageW(edit, WM_KEYUP, VK_ESCAPE, 0xC0010001);
-    Pump(100);
+    PumpUntil([&] { return !::IsWindowVisible(PanWindow(pan)); });
     EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
     EXPECT_FALSE(t->isPopVis);
     EXPECT_EQ(Text(edit), L"SELECT * FROM in");

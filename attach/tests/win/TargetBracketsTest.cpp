@@ -65,7 +65,7 @@ protected:
         ASSERT_TRUE(t->edit && t->edit->ec && t->AssistMng());
         t->pref->hiliBrack = 0xFFFF;
         t->pref->jumpBrack = jtTip;
-        PumpMessages(50);
+        PumpQueued();
     }
     void TearDown() override {
         if (edit && ::IsWindow(edit)) AttachDetachWindow(edit);
@@ -80,7 +80,7 @@ protected:
             ::SetWindowTextA(edit, s.c_str());
         else
             ::SendMessageW(edit, 2181 /* SCI_SETTEXT */, 0, LPARAM(s.c_str()));
-        PumpMessages(30);
+        PumpQueued();
     }
     // Caret at column col of line 0.
     void Caret(int col) {
@@ -144,7 +144,7 @@ TEST_P(TargetBrackets, BothPartnersAreInvertedUntilTheCaretMovesAway) {
     Key(VK_RIGHT); // the caret before the inner ")": it and the "(" at 12
     ASSERT_EQ(Sel().sPos, 14);
     ASSERT_TRUE(PumpUntil([&] { return Lit(12) && Lit(14); })) << Yellow(12) << " " << Yellow(14) << " yellow pixels";
-    PumpMessages(100);
+    PumpMessages(100); // time for the editor's own paints, which must not wipe the marks
     EXPECT_TRUE(Lit(12)) << "still there after the editor's own paints";
     for (int col : {7, 8, 9, 13, 15, 17}) EXPECT_EQ(Yellow(col), 0) << "column " << col;
     Shot("bracket_partners");

@@ -43,6 +43,8 @@
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
+#include "foundation/tests/TestFiles.h"
+#include "foundation/tests/CaretMark.h"
 
 namespace qv {
 
@@ -51,8 +53,6 @@ namespace fs = std::filesystem;
 namespace {
 
 const std::string kPid = std::to_string(::GetCurrentProcessId());
-
-void Pump(DWORD ms) { PumpMessages(ms); }
 
 // The editor's text (through WM_GETTEXT, which also reaches another process's window).
 std::wstring Text(HWND w) {
@@ -64,7 +64,7 @@ std::wstring Text(HWND w) {
 void Type(HWND w, const std::wstring& s) {
     for (wchar_t c : s) {
         ::SendMessageW(w, WM_CHAR, c, 0x00000001);
-        Pump(10);
+        PumpQueued(1);
     }
 }
 
@@ -74,7 +74,7 @@ void Key(HWND w, UINT vk, wchar_t ch = 0) {
     ::SendMessageW(w, WM_KEYDOWN, vk, scan | 1);
     if (ch) ::SendMessageW(w, WM_CHAR, ch, scan | 1);
     ::SendMessageW(w, WM_KEYUP, vk, scan | 0xC0000001);
-    Pump(20);
+    PumpQueued(2);
 }
 
 // The key with Shift held (the thread's key state, which the target reads).
@@ -90,13 +90,10 @@ void ShiftKey(HWND w, UINT vk, wchar_t ch) {
 
 // Puts text into the editor with the caret at '|' (the end without one).
 void SetText(HWND w, const std::wstring& marked) {
-    std::wstring t = marked;
-    const size_t bar = t.find(L'|');
-    if (bar != std::wstring::npos) t.erase(bar, 1);
-    ::SetWindowTextW(w, t.c_str());
-    const WPARAM at = bar == std::wstring::npos ? t.size() : bar;
-    ::SendMessageW(w, EM_SETSEL, at, LPARAM(at));
-    Pump(20);
+    const TCaretMarked m = SplitCaretMark(marked);
+    ::SetWindowTextW(w, m.text.c_str());
+    ::SendMessageW(w, EM_SETSEL, WPARAM(m.caret), LPARAM(m.caret));
+    PumpQueued(2);
 }
 
 struct TServer {
@@ -206,7 +203,7 @@ protected:
                                  main, nullptr, nullptr, nullptr);
         ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
         ::SetFocus(edit);
-        Pump(50);
+        PumpQueued();
         t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
         ASSERT_NE(t, nullptr);
         ASSERT_NE(t->AssistMng(), nullptr);
@@ -282,7 +279,7 @@ TEST_P(TargetComplete, TablesAfterFromEnterTakesTheChoiceEscLeavesTheText) {
     Type(edit, L"sto");
     EXPECT_EQ(OpenPan(), nullptr); // letters alone are no trigger
     ::SendMessageW(edit, WM_COMMAND, cmdShowAssistance, 0);
-    Pump(20);
+    PumpUntil([&] { return OpenPan() != nullptr; });
     ASSERT_NE(OpenPan(), nullptr);
     EXPECT_EQ(Rows(), (std::vector<std::wstring>{L"customer", L"customer_address"}));
     Key(edit, VK_DOWN);
@@ -297,7 +294,7 @@ TEST_P(TargetComplete, TablesAfterFromEnterTakesTheChoiceEscLeavesTheText) {
     // Letters that begin no name: no list, and the caret hint says why.
     SetText(edit, L"select * from customer c where c.zzz");
     ::SendMessageW(edit, WM_COMMAND, cmdShowAssistance, 0);
-    Pump(20);
+    PumpUntil([] { return TPanHint::Shared().IsShown(); });
     EXPECT_EQ(OpenPan(), nullptr);
     EXPECT_TRUE(TPanHint::Shared().IsShown());
     EXPECT_EQ(TPanHint::Shared().txt, L"No matching column names found, this text cannot be completed.");
@@ -484,10 +481,7 @@ TEST_P(TargetComplete, AShowResultsSnippetRunsItsBlockIntoTheMessages) {
         boxes.push_back(text);
         return 1;
     };
-    auto log = [&] {
-        std::ifstream f(dir / "log.txt", std::ios::binary);
-        return std::string(std::istreambuf_iterator<char>(f), {});
-    };
+    auto log = [&] { return ReadFileBytes(dir / "log.txt"); };
     Type(edit, L"qvadd ");
     EXPECT_EQ(Text(edit), L"");
     EXPECT_TRUE(boxes.empty());
@@ -595,7 +589,7 @@ TEST_P(TargetComplete, RightOnASchemaOpensItsObjectsThroughThePostedKey) {
     ASSERT_GE(row, 0) << "the schema is offered";
     p->SetSelection(row, false);
     Key(edit, VK_RIGHT);
-    Pump(100); // the posted key
+    PumpUntil([&] { return Text(edit) == L"select * from " + schema + L"."; }); // the posted key
     EXPECT_EQ(Text(edit), L"select * from " + schema + L".");
     ASSERT_NE(OpenPan(), nullptr) << "the objects of the schema are listed";
     const std::vector<std::wstring> rows = Rows();
@@ -661,9 +655,7 @@ TEST_P(TargetComplete, TheEditCommandOpensTheObjectsCodeAsADocument) {
     }
     EXPECT_TRUE(warnings.empty()) << EncodeUtf8(warnings.empty() ? L"" : warnings[0]);
     ASSERT_EQ(files.size(), 1u);
-    std::ifstream in(files[0], std::ios::binary);
-    const std::string code((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-    in.close();
+    const std::string code = ReadFileBytes(files[0]);
     fs::remove(files[0]);
     const std::wstring text = UpperStr(DecodeUtf8(code));
     // The editable form: the table dropped, then made again.
@@ -686,12 +678,6 @@ POINT CharPoint(HWND edit, int i) {
     POINT pt{short(LOWORD(p)) + 3, short(HIWORD(p)) + 6};
     ::ClientToScreen(edit, &pt);
     return pt;
-}
-
-// The log so far, as bytes.
-std::string LogBytes(const fs::path& file) {
-    std::ifstream in(file, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 // The object code documents the edit command left in the temporary folder for a name.
@@ -722,17 +708,17 @@ namespace {
 void FocusFromOutside(HWND main, HWND edit) {
     ::SetForegroundWindow(main);
     ::SetFocus(nullptr);
-    Pump(50);
+    PumpUntil([] { return ::GetFocus() == nullptr; });
     ::SetFocus(edit);
-    Pump(50);
+    PumpUntil([&] { return ::GetFocus() == edit; });
 }
 
 // The editor gets the focus back from another window of the program.
 void FocusFromMain(HWND main, HWND edit) {
     ::SetFocus(main);
-    Pump(50);
+    PumpUntil([&] { return ::GetFocus() == main; });
     ::SetFocus(edit);
-    Pump(50);
+    PumpUntil([&] { return ::GetFocus() == edit; });
 }
 
 } // namespace
@@ -794,13 +780,13 @@ TEST_P(TargetComplete, TheContextHintShowsOnFocusAndKeysOrLeavingHideIt) {
     Key(edit, VK_RIGHT);
     EXPECT_FALSE(h->IsShown()) << "a key hides it at once";
     FocusFromMain(main, edit);
-    Pump(200);
+    PumpMessages(200); // time for a hint that must not come
     EXPECT_FALSE(h->IsShown()) << "the same editor regaining the focus from the program";
 
     FocusFromOutside(main, edit);
     ASSERT_TRUE(PumpUntil(ContextHintShown)) << "after the focus had left the program";
     ::SetFocus(main);
-    Pump(20);
+    PumpUntil([&] { return !h->IsShown(); });
     EXPECT_FALSE(h->IsShown()) << "the focus leaving hides it";
 }
 
@@ -853,7 +839,7 @@ TEST_P(TargetComplete, TurnOffAndTargetsWithoutTheContextHint) {
     EXPECT_EQ(::GetForegroundWindow(), main);
     auto nothingOnFocus = [&](const char* what) {
         FocusFromOutside(main, edit);
-        Pump(200);
+        PumpMessages(200); // time for a hint that must not come
         EXPECT_FALSE(ContextHintShown()) << what;
     };
     nothingOnFocus("the option off");
@@ -897,14 +883,17 @@ TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocu
     ::SetFocus(edit);
     ASSERT_TRUE(MovePointerTo(CharPoint(edit, 17)));
     THyperHint* hint = nullptr;
-    for (int i = 0; i < 40 && !(hint && hint->IsShown()); ++i, Pump(50)) hint = SharedHyperHint();
+    PumpUntil([&] {
+        hint = SharedHyperHint();
+        return hint && hint->IsShown();
+    });
     ASSERT_TRUE(hint && hint->IsShown()) << "the hint of the name under the resting mouse";
     EXPECT_EQ(hint->m.code, hkObject);
     EXPECT_EQ(hint->m.title, L"cust_view");
     EXPECT_EQ(hint->m.txt, L"id");
     ASSERT_TRUE(hint->m.cmdLinks[3].visible) << "views are edited as code";
     EXPECT_FALSE(hint->m.cmdLinks[2].visible);
-    Pump(200);
+    PumpUntil([&] { return hint->blend == 255 && ::GetUpdateRect(hint->wnd, nullptr, FALSE) == FALSE; });
     SaveAround(std::string("target_complete_") + GetParam().name + "_object_hint.png", main, hint->wnd);
 
     // Moving within the name keeps the hint; the click lands on the link.
@@ -916,7 +905,8 @@ TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocu
     EXPECT_EQ(hint->m.overId, 103) << "the pointer is over the Edit link";
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    Pump(500);
+    PumpUntil([&] { return !hint->IsShown(); });
+    PumpMessages(500); // time for a focus change that must not come
     EXPECT_FALSE(hint->IsShown());
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);
@@ -924,7 +914,7 @@ TEST_P(TargetComplete, TheEditLinkOfTheHoverHintOpensTheCodeWithoutTakingTheFocu
     const std::vector<fs::path> files = EditDocuments(L"cust_view");
     EXPECT_TRUE(warnings.empty()) << EncodeUtf8(warnings.empty() ? L"" : warnings[0]);
     ASSERT_EQ(files.size(), 1u) << (warnings.empty() ? "" : EncodeUtf8(warnings[0]));
-    const std::string code = LogBytes(files[0]);
+    const std::string code = ReadFileBytes(files[0]);
     fs::remove(files[0]);
     EXPECT_NE(UpperStr(DecodeUtf8(code)).find(L"VIEW"), std::wstring::npos) << code;
     EXPECT_NE(code.find("customer"), std::string::npos) << code;
@@ -940,9 +930,9 @@ TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
     ::SetFocus(edit);
     ASSERT_TRUE(MovePointerTo(CharPoint(edit, 1)));
     ::keybd_event(VK_CONTROL, 0, 0, 0);
-    Pump(100);
+    PumpQueued();
     ASSERT_TRUE(MovePointerTo(CharPoint(edit, 19)));
-    Pump(200);
+    PumpUntil(HotUnderlineShown);
     ASSERT_TRUE(HotUnderlineShown()) << "the name under the mouse is underlined";
     const TRect u = HotUnderlineRect();
     const LRESULT from = ::SendMessageW(edit, EM_POSFROMCHAR, 17, 0), to = ::SendMessageW(edit, EM_POSFROMCHAR, 25, 0);
@@ -966,15 +956,15 @@ TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
     // Ctrl+click on a word the catalogue does not know: the DDL pane opens at the editor with a
     // comment that names it, and the caret stays.
     ASSERT_TRUE(MovePointerTo(CharPoint(edit, 34)));
-    Pump(100);
+    PumpQueued();
     // Moving the pointer on the virtual desktop takes the keyboard state from the X server,
     // where Ctrl is not down: it is pressed again for the click.
     ::keybd_event(VK_CONTROL, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    Pump(200);
+    PumpUntil([&] { return FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr) != nullptr; });
     ::keybd_event(VK_CONTROL, 0, KEYEVENTF_KEYUP, 0);
-    Pump(100);
+    PumpQueued();
     auto* view = static_cast<TDdlView*>(FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr));
     ASSERT_NE(view, nullptr) << "a DDL pane at the editor";
     EXPECT_EQ(view->Caption(), L"zzqv");
@@ -989,12 +979,13 @@ TEST_P(TargetComplete, CtrlHoverUnderlinesTheNameAndCtrlClickRunsItsAction) {
 
 namespace {
 
-// A left click at a screen point, by the mouse.
-void ClickAt(POINT p) {
+// A left click at a screen point, by the mouse, then the wait for what it does.
+void ClickAt(POINT p, const std::function<bool()>& done) {
     ASSERT_TRUE(MovePointerTo(p));
     ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
     ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
-    PumpMessages(300);
+    PumpUntil(done);
+    PumpMessages(300); // time for a focus change that must not come
 }
 
 // The token rectangle of characters [from, to) of an EDIT's first line, in its client coordinates.
@@ -1025,7 +1016,7 @@ TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
     EXPECT_EQ(hint->m.code, hkToken);
     RECT hr{};
     ::GetWindowRect(hint->wnd, &hr);
-    ClickAt({(hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2});
+    ClickAt({(hr.left + hr.right) / 2, (hr.top + hr.bottom) / 2}, [&] { return !hint->IsShown(); });
     DWORD s = 0, e = 0;
     ::SendMessageW(edit, EM_GETSEL, WPARAM(&s), LPARAM(&e));
     EXPECT_EQ(s, 8u);
@@ -1057,20 +1048,22 @@ TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
     EXPECT_EQ(hint->m.code, hkMenu);
     ::GetWindowRect(hint->wnd, &hr);
     const TRect count = hint->m.txtMenu[0].bnd;
-    ClickAt({hr.left + (count.left + count.right) / 2, hr.top + (count.top + count.bottom) / 2});
+    ClickAt({hr.left + (count.left + count.right) / 2, hr.top + (count.top + count.bottom) / 2},
+            [&] { return hint->m.txtMenu.size() == 2u; });
     ASSERT_TRUE(hint->IsShown()) << "counting keeps the hint open";
     EXPECT_NE(hint->m.txt.find(L"tables"), std::wstring::npos) << EncodeUtf8(hint->m.txt);
     EXPECT_NE(hint->m.txt.find(L"view"), std::wstring::npos) << EncodeUtf8(hint->m.txt);
     ASSERT_EQ(hint->m.txtMenu.size(), 2u);
-    Pump(200);
+    PumpUntil([&] { return ::GetUpdateRect(hint->wnd, nullptr, FALSE) == FALSE; });
     SaveAround(std::string("target_complete_") + GetParam().name + "_counted.png", main, hint->wnd);
     // Another line goes to the target's window as a hint command.
     ::GetWindowRect(hint->wnd, &hr);
     const TRect script = hint->m.txtMenu[1].bnd;
-    ClickAt({hr.left + (script.left + script.right) / 2, hr.top + (script.top + script.bottom) / 2});
+    ClickAt({hr.left + (script.left + script.right) / 2, hr.top + (script.top + script.bottom) / 2},
+            [&] { return !hint->IsShown(); });
     EXPECT_FALSE(hint->IsShown());
-    Pump(100);
-    const std::string log = LogBytes(dir / "log.txt");
+    PumpUntil([&] { return ReadFileBytes(dir / "log.txt").find("command 60948: not available") != std::string::npos; });
+    const std::string log = ReadFileBytes(dir / "log.txt");
     EXPECT_NE(log.find("command 60948: not available"), std::string::npos) << log;
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);
@@ -1164,15 +1157,15 @@ TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
         }
     } end{pi};
     HWND host = nullptr;
-    for (int i = 0; i < 200 && !host; ++i, ::Sleep(50)) host = ::FindWindowW(L"QvTestHostMain", L"CompleteHost");
+    PumpUntil([&] { return (host = ::FindWindowW(L"QvTestHostMain", L"CompleteHost")) != nullptr; });
     ASSERT_NE(host, nullptr);
     HWND ed = ::GetDlgItem(host, 101);
-    for (int i = 0; i < 100 && (::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1) == 0; ++i) ::Sleep(50);
+    PumpUntil([&] { return (::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1) != 0; }, 5000);
     ASSERT_EQ(::SendMessageW(host, WM_APP + 0x300, 0, 0) & 1, 1) << "the engine attached the EDIT";
     ::SetWindowTextW(ed, L"");
     Type(ed, L"select * from pr");
     std::vector<HWND> popups;
-    for (int i = 0; i < 100 && popups.empty(); ++i, Pump(50)) popups = PanePopups(pi.dwProcessId);
+    PumpUntil([&] { return !(popups = PanePopups(pi.dwProcessId)).empty(); }, 5000);
     ASSERT_EQ(popups.size(), 1u) << "the list opens in the host";
     RECT pr{}, er{};
     ::GetWindowRect(popups[0], &pr);
@@ -1185,7 +1178,7 @@ TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
     // follow below a separator).
     Key(ed, VK_DOWN);
     Key(ed, VK_RETURN, L'\r');
-    Pump(100);
+    PumpUntil([&] { return PanePopups(pi.dwProcessId).empty(); });
     EXPECT_TRUE(PanePopups(pi.dwProcessId).empty());
     // PostgreSQL's factory options qualify a chosen table with its schema.
     EXPECT_EQ(Text(ed).rfind(L"select * from public.product_group", 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";

@@ -5,21 +5,11 @@
 
 #include "attach/win/TargetForm.h"
 #include "tools/targetform/TargetFormFixture.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    for (int i = 0; i < 5; ++i) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
-}
 
 struct Editor {
     HWND h;
@@ -41,7 +31,7 @@ TEST(TargetForm, ShowsThePreferenceAndStoresTheChoicesOnOk) {
     TfmTarget* f = CreateTargetForm(pref, ed.h);
     ASSERT_NE(f, nullptr);
     f->Show();
-    Pump();
+    PumpQueued(5);
     f->FormActivate(f);
     EXPECT_TRUE(f->btnOk->Enabled());
     EXPECT_EQ(f->lblWarning->Caption(), L"");
@@ -82,7 +72,7 @@ TEST(TargetForm, AnEditorThatCannotBeReadKeepsOkDisabled) {
     TfmTarget* f = CreateTargetForm(pref, single.h);
     ASSERT_NE(f, nullptr);
     f->Show();
-    Pump();
+    PumpQueued(5);
     f->FormActivate(f);
     EXPECT_FALSE(f->btnOk->Enabled());
     EXPECT_EQ(f->lblWarning->Caption(), L"Unsupported window class (Edit).");

@@ -65,7 +65,7 @@ protected:
         ::SetFocus(edit);
         t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
         ASSERT_NE(t, nullptr);
-        PumpMessages(50);
+        PumpQueued();
     }
     void TearDown() override {
         if (edit && ::IsWindow(edit)) AttachDetachWindow(edit);
@@ -99,7 +99,13 @@ TEST_F(TargetMarks, IndicatorBarShowsTheMarksFollowsTheEditorAndClickMovesTheCar
     EXPECT_EQ(bar->model.marks.size(), 2u);
     EXPECT_EQ(bar->model.status, ssErrors);
     ::UpdateWindow(bar->wnd);
-    PumpMessages(100);
+    PumpUntil([&] {
+        const int h = b.bottom - b.top;
+        return ScreenPixel(bar->wnd, 7, bar->model.MarkRect(t->SynArr()[1], kSynBarWidth, h).top + 1) ==
+                   RGB(255, 96, 96) &&
+               ScreenPixel(bar->wnd, 7, bar->model.MarkRect(t->SynArr()[0], kSynBarWidth, h).top + 1) ==
+                   RGB(166, 202, 240);
+    });
     const TRect er = bar->model.MarkRect(t->SynArr()[1], kSynBarWidth, b.bottom - b.top);
     EXPECT_EQ(ScreenPixel(bar->wnd, 7, er.top + 1), RGB(255, 96, 96)) << "the error's mark";
     const TRect nr = bar->model.MarkRect(t->SynArr()[0], kSynBarWidth, b.bottom - b.top);
@@ -111,7 +117,13 @@ TEST_F(TargetMarks, IndicatorBarShowsTheMarksFollowsTheEditorAndClickMovesTheCar
     // The editor grows: the bar goes with its right edge.
     ::SetWindowPos(main, nullptr, 0, 0, 640, 400, SWP_NOMOVE | SWP_NOZORDER);
     ::SetWindowPos(edit, nullptr, 0, 0, 620, 360, SWP_NOMOVE | SWP_NOZORDER);
-    PumpMessages(50);
+    PumpUntil([&] {
+        RECT ec{}, br{};
+        ::GetClientRect(edit, &ec);
+        ::GetWindowRect(bar->wnd, &br);
+        ::MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&br), 2);
+        return br.right == ec.right && br.bottom == ec.bottom;
+    });
     ::GetClientRect(edit, &c);
     ::GetWindowRect(bar->wnd, &b);
     ::MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&b), 2);
@@ -222,7 +234,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(40, 160, 60)) << "no errors: the green icon";
     RECT wr{};
     ::GetWindowRect(main, &wr);
-    PumpMessages(100);
+    PumpUntil([&] { return ::GetUpdateRect(bar->wnd, nullptr, FALSE) == FALSE; });
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_syntax_bar_noerrors.png").wstring(), wr));
     TExecMessage err;
     err.errLine = 20, err.errMsg = L"syntax error at or near \"form\"";
@@ -256,7 +268,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     ::SendMessageW(edit, WM_COMMAND, cmdSyntaxDone, 1);
     EXPECT_EQ(bar->model.status, ssErrors);
     const int stopped = bar->model.animateState;
-    PumpMessages(700);
+    PumpMessages(700); // time for a turn that must not come
     EXPECT_EQ(bar->model.animateState, stopped) << "the timer is gone";
     EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(220, 40, 40));
     EXPECT_EQ(FilledQuarter(TBarPicture(bar->wnd)), -1);
@@ -308,7 +320,7 @@ TEST_F(TargetMarks, IndicatorBarMenuShowsTheStatesAndPostsTheChosenCommand) {
                                                          {CmdValue(60956, 5), false}};
     EXPECT_EQ(visit.checks, expected);
     // The first item, chosen from the keyboard, went to the target window: the bar is off.
-    PumpMessages(200);
+    PumpUntil([&] { return !t->pref->synBar && !bar->Visible(); });
     EXPECT_FALSE(t->pref->synBar);
     EXPECT_FALSE(bar->Visible());
 }
@@ -324,14 +336,14 @@ TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
     ::SetFocus(edit);
     for (wchar_t ch : std::wstring(L"slect ")) {
         ::SendMessageW(edit, WM_CHAR, ch, 1);
-        PumpMessages(10);
+        PumpQueued(1);
     }
     EXPECT_EQ(Text(edit), L"slect ") << "an offer changes nothing yet";
     THyperHint* hint = t->AutoCorrHint();
     ASSERT_NE(hint, nullptr);
     ASSERT_TRUE(hint->IsShown());
     EXPECT_EQ(hint->m.code, hkAutoCorrect);
-    PumpMessages(300);
+    PumpUntil([&] { return hint->blend == 255 && ::GetUpdateRect(hint->wnd, nullptr, FALSE) == FALSE; });
     RECT wr{};
     ::GetWindowRect(main, &wr);
     RECT hr{};
@@ -356,7 +368,7 @@ TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
     // An offer that is closed instead is withdrawn.
     for (wchar_t ch : std::wstring(L"slect ")) {
         ::SendMessageW(edit, WM_CHAR, ch, 1);
-        PumpMessages(10);
+        PumpQueued(1);
     }
     hint = t->AutoCorrHint();
     ASSERT_TRUE(hint && hint->IsShown());
@@ -462,17 +474,17 @@ TEST(TriggerHints, IconsBesideStatementsOnTablesWithTheirTrigger) {
     EXPECT_LE(ir.right, short(LOWORD(at)) + 1) << "left of the statement";
     EXPECT_LT(ir.top, short(HIWORD(at)) + 16);
     EXPECT_GE(ir.bottom, short(HIWORD(at)));
-    PumpMessages(100);
+    PumpUntil([&] { return ::GetUpdateRect(icon, nullptr, FALSE) == FALSE; });
     RECT wr{};
     ::GetWindowRect(main, &wr);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_trigger_hint.png").wstring(), wr));
 
     // Scrolled out of sight the icon goes; back in sight it comes again.
     ::SendMessageW(edit, EM_LINESCROLL, 0, 20);
-    PumpMessages(50);
+    PumpUntil([&] { return t->TriggerIcon(0) == nullptr; });
     EXPECT_EQ(t->TriggerIcon(0), nullptr);
     ::SendMessageW(edit, EM_LINESCROLL, 0, -20);
-    PumpMessages(50);
+    PumpUntil([&] { return t->TriggerIcon(0) != nullptr; });
     EXPECT_NE(t->TriggerIcon(0), nullptr);
     // Statements from the caret line on are dropped when asked.
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
@@ -520,7 +532,7 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
 
     ::SendMessageW(icon, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(4, 4));
     ::SendMessageW(icon, WM_LBUTTONUP, 0, MAKELPARAM(4, 4));
-    PumpMessages(200);
+    PumpUntil([&] { return FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr) != nullptr; });
     auto* view = static_cast<TDdlView*>(FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr));
     ASSERT_NE(view, nullptr) << "a DDL pane at the editor";
     EXPECT_EQ(view->Caption(), L"qv_trig_ins");
@@ -533,7 +545,7 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
     EXPECT_EQ(::SendMessageW(view->memo, 2140 /* SCI_GETREADONLY */, 0, 0), 1) << "the code is read-only";
     RECT wr{};
     ::GetWindowRect(main, &wr);
-    PumpMessages(100);
+    PumpUntil([&] { return ::GetUpdateRect(view->memo, nullptr, FALSE) == FALSE; });
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_trigger_ddl.png").wstring(), wr));
 }
 

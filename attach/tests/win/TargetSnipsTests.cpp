@@ -93,7 +93,7 @@ protected:
         edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 500, 320,
                                  main, nullptr, nullptr, nullptr);
         ::SetFocus(edit);
-        PumpMessages(50);
+        PumpQueued();
     }
     void TearDown() override {
         if (::IsWindow(main)) ::DestroyWindow(main);
@@ -125,7 +125,7 @@ TEST_F(TargetSnips, TypedNameAndTriggerExpandInTheEditorWithIndentAndCaret) {
     EXPECT_EQ(Caret(), DWORD(std::wstring(L"  SELECT *\r\n  FROM ").size())); // at the caret mark
     RECT er{};
     ::GetWindowRect(edit, &er);
-    PumpMessages(50);
+    PumpUntil([&] { return ::GetUpdateRect(edit, nullptr, FALSE) == FALSE; });
     SaveScreenPng(L"target_snippet_expanded.png", er);
 
     // The trigger typed right after the name only: "x.qvblk " is a member name, no expansion.
@@ -214,7 +214,7 @@ TEST_F(TargetSnips, AddSnippetMakesANewSnippetOfTheSelection) {
         f->cbKey->SetItemIndex(3); // Tab
         ::SendMessageW(f->edName->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"QVBLK"));
         ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
-        PumpMessages(200);
+        PumpQueued();
         SaveWindowPng(L"add_snippet_form.png", f->Handle());
         gFormStep = [](TfmAddSnippet* g) {
             ::SendMessageW(g->edName->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"qvone"));
@@ -335,10 +335,7 @@ TEST(TargetSnipsHost, EditAndScintillaOfTheTestHostExpandSnippets) {
                        L"\" --api \"" + kTestTarget + L"\"";
     ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     HWND hostMain = nullptr;
-    for (int i = 0; i < 200 && !hostMain; ++i) {
-        hostMain = ::FindWindowW(L"QvTestHostMain", L"SnipHost");
-        if (!hostMain) ::Sleep(50);
-    }
+    PumpUntil([&] { return (hostMain = ::FindWindowW(L"QvTestHostMain", L"SnipHost")) != nullptr; });
     ASSERT_NE(hostMain, nullptr);
     const LRESULT attached = ::SendMessageW(hostMain, WM_APP + 0x300, 0, 0);
     ASSERT_EQ(attached & 1, 1) << "the EDIT is attached";

@@ -11,6 +11,7 @@
 #include "edit/win/DimensionEC.h"
 #include "edit/win/EditChoiceWin.h"
 #include "edit/win/WeditEC.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -32,14 +33,7 @@ struct TWnd {
         ::ShowWindow(h, SW_SHOW);
         ::SetForegroundWindow(h);
         ::UpdateWindow(h);
-        Pump();
-    }
-    static void Pump() {
-        MSG m;
-        for (int i = 0; i < 3; ++i) {
-            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&m);
-            ::Sleep(10);
-        }
+        PumpQueued();
     }
 };
 
@@ -208,11 +202,11 @@ TEST(LinearEC, TheCommandBufferFollowsWhatIsTyped) {
     ec->PutText(L"a, b");
     EXPECT_EQ(ec->Command(), L"select a, b from t");
     EXPECT_EQ(ec->GetCurPos(), 11);
-    TWnd::Pump();
+    PumpQueued();
     EXPECT_EQ(StandInText(w.h), L"select a, b from t");
     TEditPos del{0, 0, 7, 0};
     ec->DelCurSel(&del);
-    TWnd::Pump();
+    PumpQueued();
     EXPECT_EQ(ec->Command(), L"a, b from t");
     EXPECT_EQ(StandInText(w.h), L"a, b from t");
     TEditPos at{6, 0, 6, 0};

@@ -12,6 +12,7 @@
 #include "assist/cache/FactoryQueries.h"
 #include "db/tests/DbTestEnv.h"
 #include "explorer/win/SelectDialogs.h"
+#include "assist/cache/tests/FactoryManager.h"
 
 namespace qv {
 
@@ -65,13 +66,10 @@ TCustomForm* SelColPar() { return OpenSelColParDialog(); }
 class Pickers : public ::testing::Test {
 protected:
     static void SetUpTestSuite() {
-        std::wstring err;
-        ASSERT_TRUE(LoadFactoryQueries(QV_QUERY_DIR, queries_, err));
-        pref_.dbType = dbPostgre;
-        BindFactoryQueries(pref_, queries_, view_);
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_));
         TAssistManager setup(&pref_);
         setup.queryList = &view_;
-        ASSERT_TRUE(setup.DbConnect(PgConnInfo())) << (setup.dbm ? EncodeUtf8(setup.dbm->lastError) : "no manager");
+        ASSERT_TRUE(Connected(setup, PgConnInfo()));
         for (const wchar_t* s : {L"DROP SCHEMA IF EXISTS q7d_main CASCADE", L"DROP SCHEMA IF EXISTS q7d_other CASCADE",
                                  L"CREATE SCHEMA q7d_main", L"CREATE SCHEMA q7d_other",
                                  L"CREATE TABLE q7d_main.emp (id int, name varchar(30), salary numeric(10,2))",
@@ -83,7 +81,7 @@ protected:
     void SetUp() override {
         am = std::make_unique<TAssistManager>(&pref_);
         am->queryList = &view_;
-        ASSERT_TRUE(am->DbConnect(PgConnInfo()));
+        ASSERT_TRUE(Connected(*am, PgConnInfo()));
         am->cache->Clear(true);
     }
     // The request down to an object of the test schema.

@@ -174,11 +174,11 @@ TEST(ConnectPref, PrefSaveConnectWritesOnlyRealChanges) {
     auto* c = AddConn(r, L"Prod");
     c->srvPort = L"1521";
     ASSERT_TRUE(r.Save());
-    const std::string before = ReadFile(d / "o.qvs");
+    const std::string before = ReadFileBytes(d / "o.qvs");
     EXPECT_FALSE(c->PrefSaveConnect(0));
     c->doValDBT = false; // not compared
     EXPECT_FALSE(c->PrefSaveConnect(0));
-    EXPECT_EQ(ReadFile(d / "o.qvs"), before);
+    EXPECT_EQ(ReadFileBytes(d / "o.qvs"), before);
     c->srvPort = L"1522";
     EXPECT_TRUE(c->PrefSaveConnect(0));
     TPrefsRoot a(Wide(d / "o.qvs"));
@@ -260,7 +260,7 @@ TEST(ScsPrefs, ProjectMergeGatesAndPasswordRoundTrip) {
     ASSERT_TRUE(cur.Merge(Wide(d / "old.qvs")));
     EXPECT_FALSE(p->onlyPrj);
     EXPECT_EQ(p->password, L"secret");
-    EXPECT_EQ(ReadFile(d / "cur.qvs").find(PrefHexEncode("secret")), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(d / "cur.qvs").find(PrefHexEncode("secret")), std::string::npos);
 }
 
 // ---- assistance ----
@@ -276,7 +276,7 @@ TEST(AssistPref, FilterOrderAndOracleOnlyKeys) {
     EXPECT_TRUE(a->useDBMS_OUTPUT);
     r->options->version = 90200;
     ASSERT_TRUE(r->Save());
-    EXPECT_EQ(ReadFile(d / "o.qvs").find("useDBMS_OUTPUT"), std::string::npos);
+    EXPECT_EQ(ReadFileBytes(d / "o.qvs").find("useDBMS_OUTPUT"), std::string::npos);
     EXPECT_TRUE(static_cast<TAssistPref*>(r->assists->Kid(1))->IsColumnsWithKeys());
 }
 

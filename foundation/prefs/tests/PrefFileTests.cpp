@@ -2,6 +2,7 @@
 #include "foundation/prefs/PrefText.h"
 #include "foundation/prefs/PrefsLog.h"
 #include "TestUtil.h"
+#include "foundation/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -23,11 +24,6 @@ std::filesystem::path TempDir() {
 }
 
 std::wstring W(const std::filesystem::path& p) { return p.wstring(); }
-
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
 
 void WriteAll(const std::filesystem::path& p, const std::string& s) {
     std::ofstream out(p, std::ios::binary);
@@ -149,7 +145,7 @@ TEST(MyPrefFile, SavingAnEmptyListLeavesTheFileAlone) {
     WriteAll(dir / "o.qvs", "[keep]\r\n");
     TMyPrefList l;
     EXPECT_FALSE(l.SaveToFile(W(dir / "o.qvs")));
-    EXPECT_EQ(ReadAll(dir / "o.qvs"), "[keep]\r\n");
+    EXPECT_EQ(ReadFileBytes(dir / "o.qvs"), "[keep]\r\n");
     EXPECT_FALSE(TMyPrefList().LoadFromFile(W(dir / "missing.qvs")));
 }
 
@@ -158,7 +154,7 @@ TEST(MyPrefFile, SaveReplacesTheFileWholeAndLeavesNoTemporary) {
     TMyPrefList l;
     l.NewSection(L"[a]")->SetInt("x", 1);
     ASSERT_TRUE(l.SaveToFile(W(dir / "o.qvs")));
-    EXPECT_EQ(ReadAll(dir / "o.qvs"), "[a]\r\nx=1\r\n\r\n");
+    EXPECT_EQ(ReadFileBytes(dir / "o.qvs"), "[a]\r\nx=1\r\n\r\n");
     int files = 0;
     for (auto& e : std::filesystem::directory_iterator(dir))
         if (e.path().extension() != ".lock") ++files;
@@ -185,7 +181,7 @@ TEST(MyPrefFile, XmlFormKeepsSectionsEntriesAndNonLatinText) {
     vars->SetStr("ctl", L"bad\x01"); // XML cannot carry it: skipped, the rest survives
     vars->AddPref("9bad", "x");
     ASSERT_TRUE(l.SaveToFile(W(dir / "o.xml")));
-    std::string xml = ReadAll(dir / "o.xml");
+    std::string xml = ReadFileBytes(dir / "o.xml");
     EXPECT_NE(xml.find("<qvs generator=\"Quorvane\" version=\"9.2.0\">"), std::string::npos);
     EXPECT_NE(xml.find("<a_item_item"), std::string::npos);
     EXPECT_NE(xml.find("<bulks.1.vars"), std::string::npos);

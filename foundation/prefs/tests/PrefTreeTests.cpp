@@ -1,4 +1,5 @@
 #include "foundation/prefs/PrefTree.h"
+#include "foundation/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
 
@@ -58,11 +59,6 @@ std::filesystem::path Dir() {
     return d;
 }
 
-std::string ReadAll(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
-}
-
 TTestPref* AddTarget(TTestRoot& r, const wchar_t* caption, int value, uint8_t exportCode = 0) {
     auto* t = static_cast<TTestPref*>(r.targets->AddKid());
     t->FCaption = caption;
@@ -79,7 +75,7 @@ TEST(PrefTree, SaveWritesSectionsDepthFirstAndLoadReadsThemBack) {
     AddTarget(r, L"Two\r\nlines", 2)->enabled = false;
     static_cast<TPrefGroup*>(r.names.get())->AddKid()->FCaption = L"first";
     ASSERT_TRUE(r.Save());
-    const std::string text = ReadAll(d / "o.qvs");
+    const std::string text = ReadFileBytes(d / "o.qvs");
     EXPECT_EQ(text,
               "[targets]\r\nenabled=1\r\ncaption=\r\ncount=2\r\n\r\n"
               "[targets.1]\r\nenabled=1\r\ncaption=One\x03\r\nvalue=1\r\n\r\n"
@@ -94,7 +90,7 @@ TEST(PrefTree, SaveWritesSectionsDepthFirstAndLoadReadsThemBack) {
     EXPECT_EQ(static_cast<TTestPref*>(back.targets->Kid(1))->value, 2);
     EXPECT_EQ(back.names->Kid(0)->Caption(), L"first");
     ASSERT_TRUE(back.Save());
-    EXPECT_EQ(ReadAll(d / "o.qvs"), text); // load -> save is byte-identical
+    EXPECT_EQ(ReadFileBytes(d / "o.qvs"), text); // load -> save is byte-identical
     EXPECT_EQ(back.raw_list, nullptr);
 }
 
@@ -137,7 +133,7 @@ TEST(PrefTree, ExportWritesOnlyMarkedNodesOfMarkedGroups) {
     ASSERT_TRUE(r.ExportToFile((d / "x.qvs").wstring()));
     EXPECT_EQ(r.raw_file, (d / "o.qvs").wstring());
     EXPECT_FALSE(r.doExport);
-    EXPECT_EQ(ReadAll(d / "x.qvs"),
+    EXPECT_EQ(ReadFileBytes(d / "x.qvs"),
               "[targets]\r\nenabled=1\r\ncaption=\r\nexport=1\r\ncount=1\r\n\r\n"
               "[targets.1]\r\nenabled=1\r\ncaption=take\x03\r\nexport=1\r\nvalue=2\r\n\r\n");
 }

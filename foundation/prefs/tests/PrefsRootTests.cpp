@@ -20,7 +20,7 @@ struct ModuleVersion {
 std::string SaveText(TPrefsRoot& r, const std::filesystem::path& p) {
     r.raw_file = Wide(p);
     EXPECT_TRUE(r.Save());
-    return ReadFile(p);
+    return ReadFileBytes(p);
 }
 } // namespace
 
@@ -29,7 +29,7 @@ std::string SaveText(TPrefsRoot& r, const std::filesystem::path& p) {
 TEST(FactoryFile, LoadsAndRoundTripsByteForByte) {
     ModuleVersion mv;
     auto d = ScratchDir();
-    const std::string shipped = ReadFile(kFactoryFile);
+    const std::string shipped = ReadFileBytes(kFactoryFile);
     ASSERT_FALSE(shipped.empty());
     TPrefsRoot built(L"");
     BuildFactoryPrefs(built);
@@ -111,7 +111,7 @@ TEST(FactoryFile, MergingKeepsVersionVariantsApartFromTheirBase) {
                           {{dbPostgre, qtObjects, 0, L"old base"}, {dbPostgre, qtColumns, 9u << 16, L"old variant"}});
         ASSERT_TRUE(old.Save());
     }
-    std::string oldText = ReadFile(d / "old.qvs");
+    std::string oldText = ReadFileBytes(d / "old.qvs");
     // Mark every query of the old file as a replacing export.
     for (size_t at = 0; (at = oldText.find("queryType=", at)) != std::string::npos; at += 10)
         oldText.insert(at, "export=2\r\n"), at += 10;
@@ -140,7 +140,7 @@ TEST(FactoryFile, MergingKeepsVersionVariantsApartFromTheirBase) {
 TEST(FactoryFile, SurvivesTheXmlFormAndMergesIntoItselfUnchanged) {
     ModuleVersion mv;
     auto d = ScratchDir();
-    const std::string shipped = ReadFile(kFactoryFile);
+    const std::string shipped = ReadFileBytes(kFactoryFile);
     TPrefsRoot a(Wide(kFactoryFile));
     ASSERT_TRUE(a.Load());
     a.raw_file = Wide(d / "f.xml");
@@ -153,7 +153,7 @@ TEST(FactoryFile, SurvivesTheXmlFormAndMergesIntoItselfUnchanged) {
     TPrefsRoot m(Wide(d / "mine.qvs"));
     ASSERT_TRUE(m.Load());
     ASSERT_TRUE(m.Merge(Wide(kFactoryFile)));
-    EXPECT_TRUE(ReadFile(d / "mine.qvs") == shipped);
+    EXPECT_TRUE(ReadFileBytes(d / "mine.qvs") == shipped);
 }
 
 TEST(FactoryFile, DefaultMenuIsStableUnderTheReset) {
@@ -226,7 +226,7 @@ TEST(PrefsRoot, SavedVersionComesFromTheCoreLibrary) {
         SetPrefsModuleVersion(c.major, c.minor, 0);
         TPrefsRoot r(Wide(d / "o.qvs"));
         ASSERT_TRUE(r.Save());
-        EXPECT_NE(ReadFile(d / "o.qvs").find(c.line), std::string::npos) << c.line;
+        EXPECT_NE(ReadFileBytes(d / "o.qvs").find(c.line), std::string::npos) << c.line;
         EXPECT_EQ(r.options->version, 90200);
     }
     SetPrefsModuleVersion(9, 2, 0);
@@ -295,10 +295,10 @@ TEST(PrefsRoot, LoadPrefsRootCopiesTheFactoryFileOnceAndNeverOverwrites) {
     const std::wstring dd = Wide(data) + static_cast<wchar_t>(std::filesystem::path::preferred_separator);
     auto r = LoadPrefsRootIn(L"", u, dd);
     EXPECT_EQ(r->raw_file, u + L"Quorvane.qvs");
-    EXPECT_EQ(ReadFile(user / "Quorvane.qvs"), "[options]\r\nversion=90200\r\n");
+    EXPECT_EQ(ReadFileBytes(user / "Quorvane.qvs"), "[options]\r\nversion=90200\r\n");
     WriteFile(user / "Quorvane.qvs", "mine");
     LoadPrefsRootIn(L"", u, dd);
-    EXPECT_EQ(ReadFile(user / "Quorvane.qvs"), "mine");
+    EXPECT_EQ(ReadFileBytes(user / "Quorvane.qvs"), "mine");
     EXPECT_EQ(LoadPrefsRootIn(L"given.qvs", u, dd)->raw_file, L"given.qvs");
     PrefsFileOverride = L"override.qvs";
     EXPECT_EQ(LoadPrefsRootIn(L"", u, dd)->raw_file, L"override.qvs");
@@ -376,9 +376,9 @@ TEST(PrefsRoot, XmlFormOfASmallTreeMatchesItsGoldenFile) {
     static_cast<TBulkVarPref*>(b->variables->AddKid())->FCaption = L"user";
     ASSERT_TRUE(r.Save());
     const std::filesystem::path golden = std::filesystem::path(QV_TEST_DATA_DIR) / "small.xml.expected";
-    const std::string got = ReadFile(d / "small.xml");
-    if (ReadFile(golden) != got) WriteFile(std::filesystem::path(QV_TEST_DATA_DIR) / "small.xml.actual", got);
-    EXPECT_TRUE(ReadFile(golden) == got) << "review small.xml.actual";
+    const std::string got = ReadFileBytes(d / "small.xml");
+    if (ReadFileBytes(golden) != got) WriteFile(std::filesystem::path(QV_TEST_DATA_DIR) / "small.xml.actual", got);
+    EXPECT_TRUE(ReadFileBytes(golden) == got) << "review small.xml.actual";
     std::filesystem::copy_file(golden, d / "golden.xml");
     TPrefsRoot back(Wide(d / "golden.xml"));
     ASSERT_TRUE(back.Load());

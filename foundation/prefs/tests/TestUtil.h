@@ -1,8 +1,9 @@
-// Scratch folders and whole-file reads for the preferences tests.
+// Scratch folders and whole-file writes for the preferences tests (reads: foundation/tests/TestFiles.h).
 #pragma once
 #include <gtest/gtest.h>
 
 #include "foundation/SysSeams.h"
+#include "foundation/tests/TestFiles.h"
 
 #include <cstdint>
 #include <filesystem>
@@ -18,11 +19,6 @@ inline std::filesystem::path ScratchDir() {
     std::filesystem::remove_all(d);
     std::filesystem::create_directories(d);
     return d;
-}
-
-inline std::string ReadFile(const std::filesystem::path& p) {
-    std::ifstream in(p, std::ios::binary);
-    return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
 inline void WriteFile(const std::filesystem::path& p, const std::string& s) {

@@ -8,6 +8,7 @@
 
 #include "LogCapture.h"
 #include "TestEquipment.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -158,13 +159,10 @@ TEST(CrashHook, RealUnhandledExceptionsAreLoggedAndEndTheProcessSilently) {
         ::CloseHandle(pi.hProcess);
         ::CloseHandle(pi.hThread);
         EXPECT_EQ(code, c.exitCode);
-        std::ifstream in(std::string(logFile.begin(), logFile.end()), std::ios::binary);
-        std::stringstream text;
-        text << in.rdbuf();
-        in.close();
-        for (const char* part : c.parts) EXPECT_TRUE(Has(text.str(), part)) << part << "\n" << text.str();
+        const std::string text = ReadFileBytes(std::string(logFile.begin(), logFile.end()));
+        for (const char* part : c.parts) EXPECT_TRUE(Has(text, part)) << part << "\n" << text;
         if (std::wstring(c.kind) == L"printer") {
-            EXPECT_FALSE(Has(text.str(), "call stack:"));
+            EXPECT_FALSE(Has(text, "call stack:"));
         }
         ::DeleteFileW(logFile.c_str());
     }

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "TestEquipment.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -26,7 +27,7 @@ TEST(TestHost, ShowsAnEditARichEditAndAnMdiClientWithADocumentAndClosesCleanly) 
     ASSERT_TRUE(::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi));
     ::WaitForInputIdle(pi.hProcess, 10000);
     HWND main = nullptr;
-    for (int i = 0; i < 200 && !main; ++i, ::Sleep(50)) main = ::FindWindowW(L"QvTestHostMain", title.c_str());
+    PumpUntil([&] { return (main = ::FindWindowW(L"QvTestHostMain", title.c_str())) != nullptr; });
     ASSERT_NE(main, nullptr);
     DWORD pid = 0;
     ::GetWindowThreadProcessId(main, &pid);

@@ -6,6 +6,7 @@
 
 #include "LogCapture.h"
 #include "TestEquipment.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -48,21 +49,12 @@ struct HookTest : ::testing::Test {
         other = ::CreateWindowExW(0, wc.lpszClassName, L"", WS_OVERLAPPED, 0, 0, 10, 10, nullptr, nullptr, wc.hInstance,
                                   nullptr);
         ASSERT_TRUE(wnd && other);
-        Pump(0);
+        PumpQueued(1);
         received.clear();
     }
     void TearDown() override {
         ::DestroyWindow(wnd);
         ::DestroyWindow(other);
-    }
-    // Dispatches this thread's messages for about ms milliseconds (at least once).
-    static void Pump(DWORD ms) {
-        const DWORD end = ::GetTickCount() + ms;
-        do {
-            MSG msg;
-            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
-            ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
-        } while (static_cast<int>(end - ::GetTickCount()) > 0);
     }
     int Count(UINT msg, WPARAM wParam) const {
         int n = 0;
@@ -96,7 +88,7 @@ TEST_F(HookTest, ThreadMessageHookFromALibraryOrOwnCodeSeesPostedKeysAndSwallows
 
         received.clear();
         for (WPARAM vk : {WPARAM('A'), WPARAM(VK_F6), WPARAM('B')}) ::PostMessageW(wnd, WM_KEYDOWN, vk, 0);
-        Pump(50);
+        PumpUntil([&] { return Count(WM_KEYDOWN, 'B') == 1; }); // posted last
         EXPECT_EQ(count() - before, 3);
         EXPECT_EQ(Count(WM_KEYDOWN, 'A'), 1);
         EXPECT_EQ(Count(WM_KEYDOWN, 'B'), 1);
@@ -107,7 +99,7 @@ TEST_F(HookTest, ThreadMessageHookFromALibraryOrOwnCodeSeesPostedKeysAndSwallows
         EXPECT_EQ(hook->hook, nullptr);
         EXPECT_FALSE(hook->UnHook());
         ::PostMessageW(wnd, WM_KEYDOWN, VK_F6, 0);
-        Pump(30);
+        PumpUntil([&] { return Count(WM_KEYDOWN, VK_F6) == 1; });
         EXPECT_EQ(count() - before, 3);
         EXPECT_EQ(Count(WM_KEYDOWN, VK_F6), 1);
     }
@@ -140,14 +132,14 @@ TEST_F(HookTest, WindowTimerFiresStopsAndMovesBetweenWindows) {
     EXPECT_FALSE(timer.active);
     timer.Start(0);
     EXPECT_TRUE(timer.active);
-    Pump(300);
+    PumpUntil([&] { return Count(WM_TIMER, 77) >= 2; });
     EXPECT_GE(Count(WM_TIMER, 77), 2) << "the default interval was used";
 
     timer.Stop();
     EXPECT_FALSE(timer.active);
-    Pump(30);
+    PumpQueued();
     received.clear();
-    Pump(200);
+    PumpMessages(200); // time for a tick that must not come
     EXPECT_EQ(Count(WM_TIMER, 77), 0);
 
     timer.SetWnd(wnd, true); // same window: starts a stopped timer
@@ -160,9 +152,14 @@ TEST_F(HookTest, WindowTimerFiresStopsAndMovesBetweenWindows) {
     EXPECT_FALSE(timer.active);
     EXPECT_EQ(timer.wnd, other);
     timer.SetWnd(other, true);
-    Pump(30);
+    PumpQueued();
     received.clear();
-    Pump(200);
+    PumpMessages(200); // time for a tick on the first window, which must not come
+    PumpUntil([&] {
+        int n = 0;
+        for (const MSG& m : received) n += m.message == WM_TIMER && m.hwnd == other;
+        return n >= 2;
+    });
     int onOther = 0, onFirst = 0;
     for (const MSG& m : received)
         if (m.message == WM_TIMER) (m.hwnd == other ? onOther : onFirst)++;
@@ -180,12 +177,12 @@ TEST_F(HookTest, TimerWithoutWindowCallsItsProcedureUntilDestroyed) {
         timer.Start(30); // a new system timer; only the last is remembered
         EXPECT_NE(timer.setId, first);
         ::KillTimer(nullptr, first);
-        Pump(250);
+        PumpUntil([] { return timerProcCalls >= 2; });
         EXPECT_GE(timerProcCalls, 2);
     }
-    Pump(30);
+    PumpQueued();
     const int after = timerProcCalls;
-    Pump(150);
+    PumpMessages(150); // time for a call that must not come
     EXPECT_EQ(timerProcCalls, after) << "destruction killed the timer";
 }
 

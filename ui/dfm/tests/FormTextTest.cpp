@@ -6,6 +6,7 @@
 #include "TestClasses.h"
 #include "foundation/MySysUtils.h"
 #include "ui/dfm/FormText.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -13,12 +14,7 @@ namespace {
 
 std::string DataPath(const std::string& name) { return std::string(QV_TEST_DATA_DIR) + "/" + name; }
 
-std::wstring Load(const std::string& name) {
-    std::ifstream in(DataPath(name), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    return DecodeUtf8(ss.str());
-}
+std::wstring Load(const std::string& name) { return ReadFileUtf8(DataPath(name)); }
 
 bool Exists(const std::string& name) { return std::ifstream(DataPath(name)).good(); }
 

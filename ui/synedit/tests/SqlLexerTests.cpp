@@ -5,19 +5,13 @@
 #include <sstream>
 #include "ui/synedit/SqlLexer.h"
 #include "ui/synedit/TextModel.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
 namespace fs = std::filesystem;
 
 namespace {
-
-std::string ReadFile(const fs::path& p) {
-    std::ifstream f(p, std::ios::binary);
-    std::stringstream ss;
-    ss << f.rdbuf();
-    return ss.str();
-}
 
 std::string Narrow(const wchar_t* w) {
     std::string s;
@@ -72,7 +66,7 @@ TEST(SqlLexer, GoldenFiles) {
     for (const TGolden& g : kGoldens) {
         SCOPED_TRACE(g.file);
         const fs::path in = fs::path(QV_TEST_DATA_DIR) / g.file;
-        const TTextModel doc(ReadFile(in));
+        const TTextModel doc(ReadFileBytes(in));
         ASSERT_GT(doc.ByteLength(), 0);
         std::vector<uint8_t> styles;
         TSqlLexer lexer(g.dialect);
@@ -82,7 +76,7 @@ TEST(SqlLexer, GoldenFiles) {
         expected += ".expected";
         fs::path act = in;
         act += ".actual";
-        if (ReadFile(expected) != actual) {
+        if (ReadFileBytes(expected) != actual) {
             std::ofstream(act, std::ios::binary) << actual;
             ADD_FAILURE() << "styled form differs: see " << act;
         } else {
@@ -96,7 +90,7 @@ TEST(SqlLexer, GoldenFiles) {
 TEST(SqlLexer, LineByLineAndAfterEditsMatchWholeRun) {
     for (const TGolden& g : kGoldens) {
         SCOPED_TRACE(g.file);
-        const std::string text = ReadFile(fs::path(QV_TEST_DATA_DIR) / g.file);
+        const std::string text = ReadFileBytes(fs::path(QV_TEST_DATA_DIR) / g.file);
         TTextModel doc(text);
         std::vector<uint8_t> whole, pieces;
         TSqlLexer(g.dialect).Lex(doc, 0, doc.ByteLength(), whole);

@@ -8,18 +8,11 @@
 #include <filesystem>
 
 #include "ui/win/BaseForm.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-        ::TranslateMessage(&msg);
-        ::DispatchMessageW(&msg);
-    }
-}
 
 // A forms file of the test's own, put back afterwards.
 class TFormsFileGuard {
@@ -76,7 +69,7 @@ TEST(BaseForm, StateRoundTripThroughTheFormsFile) {
 
     f = NewForm(&var);
     f->Show();
-    Pump();
+    PumpQueued(1);
     EXPECT_TRUE(::GetWindowLongW(f->Handle(), GWL_EXSTYLE) & WS_EX_APPWINDOW);
     f->SetBounds(100, 120, 400, 300);
     List(f)->SetTag(-2);
@@ -93,7 +86,7 @@ TEST(BaseForm, StateRoundTripThroughTheFormsFile) {
 
     f = NewForm(&var);
     f->Show();
-    Pump();
+    PumpQueued(1);
     EXPECT_EQ(f->Left(), 100);
     EXPECT_EQ(f->Top(), 120);
     EXPECT_EQ(f->Width(), 400);
@@ -115,7 +108,7 @@ TEST(BaseForm, StateRoundTripThroughTheFormsFile) {
     ASSERT_FALSE(monitors.empty());
     f = NewForm(&var, bsDialog);
     f->Show();
-    Pump();
+    PumpQueued(1);
     EXPECT_EQ(f->Width(), 300);
     EXPECT_EQ(f->Height(), 200);
     bool inside = false;
@@ -126,7 +119,7 @@ TEST(BaseForm, StateRoundTripThroughTheFormsFile) {
     CloseAndFree(f);
     f = NewForm(&var);
     f->Show();
-    Pump();
+    PumpQueued(1);
     EXPECT_LE(f->Width(), monitors[0].work.right - monitors[0].work.left);
     CloseAndFree(f);
 }

@@ -20,18 +20,6 @@ namespace qv {
 
 namespace {
 
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG msg;
-    do {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
-
 RECT InParent(HWND w) {
     RECT r{};
     ::GetWindowRect(w, &r);
@@ -65,12 +53,12 @@ struct THost {
         ::ShowWindow(frame, SW_SHOW);
         ::SetForegroundWindow(frame);
         ::SetFocus(editor);
-        Pump(100);
+        PumpUntil([this] { return ::IsWindowVisible(frame) && ::GetFocus() == editor; });
     }
     ~THost() {
         CloseDockPans(editor, false);
         ::DestroyWindow(frame);
-        Pump(50);
+        PumpQueued();
     }
     RECT Client() const {
         RECT c{};
@@ -116,7 +104,11 @@ TEST_F(Docking, BottomPaneSharesTheHostsRoomAndFollowsItsOwnResizes) {
     const HWND fg = ::GetForegroundWindow();
     ASSERT_EQ(::GetFocus(), host.editor);
     TTestPane* p = Make(dcEdBottom);
-    Pump(50);
+    PumpUntil([&] {
+        TDockPan* d = FindDockPan(host.editor, dcEdBottom);
+        PumpMessages(50); // time for a focus change that must not come
+        return d && ::IsWindowVisible(d->Window());
+    });
     TDockPan* dp = FindDockPan(host.editor, dcEdBottom);
     ASSERT_NE(dp, nullptr);
     EXPECT_EQ(p->Docked(), dcEdBottom);
@@ -133,7 +125,7 @@ TEST_F(Docking, BottomPaneSharesTheHostsRoomAndFollowsItsOwnResizes) {
 
     // The host's own layout asks for the whole client area on every resize.
     ::SetWindowPos(host.frame, nullptr, 0, 0, 800, 600, SWP_NOMOVE | SWP_NOZORDER);
-    Pump(50);
+    PumpUntil([&] { return InParent(host.editor).bottom == host.Client().bottom - 200; });
     c = host.Client();
     ed = InParent(host.editor);
     pr = InParent(dp->Window());
@@ -145,7 +137,7 @@ TEST_F(Docking, BottomPaneSharesTheHostsRoomAndFollowsItsOwnResizes) {
     // Queries of the dock pane window: 1 the height while visible, 2 deletes the selected tab.
     EXPECT_EQ(::SendMessageW(dp->Window(), WM_NULL, 1, 0), 200);
     ::SendMessageW(dp->Window(), WM_NULL, 2, 0);
-    Pump(50);
+    PumpUntil([&] { return !::IsWindowVisible(dp->Window()); });
     EXPECT_EQ(FindPaneAt(nullptr, host.editor, {}), nullptr) << "the last tab went with its pane";
     EXPECT_FALSE(::IsWindowVisible(dp->Window()));
     EXPECT_EQ(::SendMessageW(dp->Window(), WM_NULL, 1, 0), 0) << "hidden: the default answer";
@@ -155,7 +147,10 @@ TEST_F(Docking, BottomPaneSharesTheHostsRoomAndFollowsItsOwnResizes) {
 TEST_F(Docking, SidePanesAndTheSplitter) {
     TTestPane* left = Make(dcEdLeft);
     TOtherPane* right = Make<TOtherPane>(dcEdRight);
-    Pump(50);
+    PumpUntil([&] {
+        return FindDockPan(host.editor, dcEdLeft) && FindDockPan(host.editor, dcEdRight) &&
+               InParent(host.editor).right - InParent(host.editor).left == host.Client().right - 400;
+    });
     TDockPan* lp = FindDockPan(host.editor, dcEdLeft);
     TDockPan* rp = FindDockPan(host.editor, dcEdRight);
     ASSERT_TRUE(lp && rp);
@@ -167,7 +162,7 @@ TEST_F(Docking, SidePanesAndTheSplitter) {
     EXPECT_EQ(ed.right - ed.left, c.right - 400);
 
     ::SetWindowPos(host.frame, nullptr, 0, 0, 900, 500, SWP_NOMOVE | SWP_NOZORDER);
-    Pump(50);
+    PumpUntil([&] { return InParent(host.editor).right == host.Client().right - 200; });
     c = host.Client();
     ed = InParent(host.editor);
     EXPECT_EQ(ed.left, 200);
@@ -183,7 +178,7 @@ TEST_F(Docking, SidePanesAndTheSplitter) {
     ASSERT_TRUE(MovePointerTo({at.x + 40, at.y}));
     ::SendMessageW(lp->Window(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(sx + 40, sy));
     ::SendMessageW(lp->Window(), WM_LBUTTONUP, 0, MAKELPARAM(sx + 40, sy));
-    Pump(50);
+    PumpUntil([&] { return InParent(host.editor).left == 240; });
     EXPECT_EQ(lp->PanelWidth(), 240);
     EXPECT_EQ(DockSize(dcEdLeft), 240);
     EXPECT_EQ(InParent(host.editor).left, 240);
@@ -208,7 +203,8 @@ TEST_F(Docking, FloatsAndDocksBackThroughItsMenusAndComesBackWhereItWas) {
     EXPECT_EQ(p->Docked(), dcEdBottom) << "7729 and 7739 move nothing";
 
     ::SendMessageW(p->Window(), WM_COMMAND, dockCmdBase + dcFloating, 0);
-    Pump(50);
+    PumpUntil([&] { return p->Docked() == dcFloating && ::IsWindowVisible(::GetParent(p->Window())); });
+    PumpMessages(50); // time for an activation that must not come
     ASSERT_EQ(p->Docked(), dcFloating);
     EXPECT_EQ(p->PrevDock(), dcEdBottom);
     const HWND form = ::GetParent(p->Window());
@@ -245,16 +241,16 @@ TEST_F(Docking, FloatsAndDocksBackThroughItsMenusAndComesBackWhereItWas) {
     ::SetWindowPos(form, nullptr, 130, 140, 500, 300, SWP_NOZORDER | SWP_NOACTIVATE);
     EXPECT_EQ(p->FloatPos(), (TRect{130, 140, 630, 440}));
     ::SendMessageW(form, WM_NCLBUTTONDBLCLK, HTCAPTION, 0);
-    Pump(50);
+    PumpUntil([&] { return !::IsWindow(form); });
     EXPECT_EQ(p->Docked(), dcEdBottom);
     EXPECT_FALSE(::IsWindow(form)) << "the form goes once the pane left it";
     EXPECT_TRUE(::IsWindowVisible(FindDockPan(host.editor, dcEdBottom)->Window()));
 
     // The class's section brings the next pane back at its last place.
     p->SetDocked(dcEdRight);
-    Pump(50);
+    PumpQueued();
     DestroyPaneWindow(p);
-    Pump(50);
+    PumpUntil([&] { return TIniFile(ini.wstring()).ReadInteger(L"TTestPane", L"Dock", 0) == dcEdRight; });
     {
         TIniFile f(ini.wstring());
         EXPECT_EQ(f.ReadInteger(L"TTestPane", L"Dock", 0), dcEdRight);
@@ -265,7 +261,11 @@ TEST_F(Docking, FloatsAndDocksBackThroughItsMenusAndComesBackWhereItWas) {
     EXPECT_EQ(again->Docked(), dcEdRight);
     EXPECT_EQ(again->PrevDock(), dcEdBottom);
     again->SetDocked(dcFloating);
-    Pump(50);
+    PumpUntil([&] {
+        RECT r{};
+        ::GetWindowRect(::GetParent(again->Window()), &r);
+        return r.left == 130;
+    });
     RECT fr{};
     ::GetWindowRect(::GetParent(again->Window()), &fr);
     EXPECT_EQ(fr.left, 130) << "floats where it floated before";
@@ -274,15 +274,15 @@ TEST_F(Docking, FloatsAndDocksBackThroughItsMenusAndComesBackWhereItWas) {
     // With the state locked nothing is written.
     DockGlobals().stateLocked = true;
     again->SetDocked(dcEdLeft);
-    Pump(50);
+    PumpMessages(50); // time for the write that must not come
     EXPECT_EQ(TIniFile(ini.wstring()).ReadInteger(L"TTestPane", L"Dock", 0), dcFloating);
     DestroyPaneWindow(again);
-    Pump(50);
+    PumpQueued();
 }
 
 TEST_F(Docking, WithoutEditorWindowOrHostItFloats) {
     TTestPane* p = TDockablePan::CreateNew<TTestPane>(L"Tasks", L"", nullptr, nullptr, 2, 0, dcEdBottom);
-    Pump(50);
+    PumpUntil([&] { return p->Docked() == dcFloating; });
     EXPECT_EQ(p->Docked(), dcFloating) << "no editor window: the editor code floats";
     const HWND form = ::GetParent(p->Window());
     ::SendMessageW(form, WM_INITMENUPOPUP, reinterpret_cast<WPARAM>(::GetSystemMenu(form, FALSE)), MAKELPARAM(0, TRUE));
@@ -297,14 +297,14 @@ TEST_F(Docking, WithoutEditorWindowOrHostItFloats) {
 
     // Two panes with the same saved bounds: the second cascades.
     TTestPane* q = TDockablePan::CreateNew<TTestPane>(L"Tasks 2", L"", nullptr, nullptr, 2, 0, dcFloating);
-    Pump(50);
+    PumpUntil([&] { return ::IsWindowVisible(::GetParent(q->Window())) != FALSE; });
     RECT a{}, b{};
     ::GetWindowRect(form, &a);
     ::GetWindowRect(::GetParent(q->Window()), &b);
     EXPECT_EQ(b.left - a.left, 20);
     EXPECT_EQ(b.top - a.top, 20);
     EXPECT_EQ(ClosePanes(&IsPaneOf<TTestPane>, nullptr, {}), 2);
-    Pump(50);
+    PumpUntil([&] { return !::IsWindow(form); });
     EXPECT_FALSE(::IsWindow(form));
 
     FloatHostEnabled() = false;
@@ -316,7 +316,10 @@ TEST_F(Docking, MainWindowDocksAndTheTabMenu) {
     DockMainWnd() = host.frame;
     TTestPane* a = Make(dcMainBottom);
     TOtherPane* b = Make<TOtherPane>(dcMainBottom);
-    Pump(50);
+    PumpUntil([&] {
+        TDockPan* d = FindDockPan(host.frame, dcEdBottom);
+        return d && d->TabCount() == 2;
+    });
     EXPECT_EQ(a->Docked(), dcMainBottom);
     TDockPan* dp = FindDockPan(host.frame, dcEdBottom);
     ASSERT_NE(dp, nullptr);
@@ -341,12 +344,12 @@ TEST_F(Docking, MainWindowDocksAndTheTabMenu) {
 
     dp->nPopup = dp->Tab(0);
     dp->PopupOnClick(dcEdLeft); // the menu docks the tab's pane at the editor's left
-    Pump(50);
+    PumpUntil([&] { return a->Docked() == dcEdLeft && dp->TabCount() == 1; });
     EXPECT_EQ(a->Docked(), dcEdLeft);
     EXPECT_EQ(dp->TabCount(), 1);
     dp->nPopup = dp->Tab(0);
     dp->PopupOnClick(5); // Close All
-    Pump(50);
+    PumpUntil([&] { return !dp->PnlVisible(); });
     EXPECT_FALSE(dp->PnlVisible());
     EXPECT_EQ(FindPaneAt(&IsPaneOf<TOtherPane>, nullptr, {}), nullptr);
     EXPECT_EQ(CloseEditorPanes(host.editor), 1);
@@ -364,7 +367,7 @@ TEST_F(Docking, HostDestroyedWhileDocked) {
     host.editor = nullptr;
     EXPECT_TRUE(dp->geom.destroyed);
     ::SetWindowPos(host.frame, nullptr, 0, 0, 640, 480, SWP_NOMOVE | SWP_NOZORDER);
-    Pump(50);
+    PumpQueued();
     DestroyPaneWindow(dp); // frees its tab's pane too
     (void)p;
     EXPECT_EQ(FindPaneAt(&IsPaneOf<TTestPane>, nullptr, {}), nullptr);
@@ -391,12 +394,12 @@ TEST_F(Docking, HostComponentsDockTheirOwnWindows) {
     EXPECT_EQ(cr.right, t->PanelWidth());
 
     t->SetDocked(dcFloating);
-    Pump(50);
+    PumpUntil([&] { return t->Docked() == dcFloating; });
     EXPECT_EQ(::GetParent(content), t->Window()) << "moves along with its pane";
     EXPECT_FALSE(CloseToolPane(host.frame)) << "a window no pane hosts";
     DockTargetWindows() = [this] { return std::vector<HWND>{host.editor}; };
     EXPECT_TRUE(CloseToolPane(content));
-    Pump(50);
+    PumpUntil([&] { return ::GetParent(content) == host.frame; });
     EXPECT_TRUE(::IsWindow(content)) << "the foreign window lives on";
     EXPECT_FALSE(::IsWindowVisible(content));
     EXPECT_EQ(::GetParent(content), host.frame);
@@ -447,19 +450,19 @@ struct TGutterHost {
         ::GetClientRect(frame, &c);
         ::SendMessageW(frame, WM_SIZE, 0, MAKELPARAM(c.right, c.bottom));
         ::ShowWindow(frame, SW_SHOW);
-        Pump(50);
+        PumpQueued();
     }
     ~TGutterHost() {
         CloseDockPans(editor, false);
         ::DestroyWindow(frame);
-        Pump(30);
+        PumpQueued();
     }
 };
 
 TEST_F(Docking, LEdit32HostTakesItsGutterAlong) {
     TGutterHost g;
     TTestPane* p = Make(dcEdLeft, g.editor);
-    Pump(50);
+    PumpUntil([&] { return FindDockPan(g.editor, dcEdLeft) != nullptr; });
     TDockPan* dp = FindDockPan(g.editor, dcEdLeft);
     ASSERT_NE(dp, nullptr);
     EXPECT_EQ(p->Docked(), dcEdLeft);
@@ -472,7 +475,11 @@ TEST_F(Docking, LEdit32HostTakesItsGutterAlong) {
     // The pane at the left, then the gutter, then the editor; also after the frame's own layout.
     for (int width : {0, 820, 640}) {
         if (width) ::SetWindowPos(g.frame, nullptr, 0, 0, width, 500, SWP_NOMOVE | SWP_NOZORDER);
-        Pump(50);
+        PumpUntil([&] {
+            RECT cr{};
+            ::GetClientRect(g.frame, &cr);
+            return InParent(g.editor).left == 200 + kGutterW && InParent(g.editor).right == cr.right;
+        });
         ::GetClientRect(g.frame, &c);
         SCOPED_TRACE(c.right);
         const RECT pr = InParent(dp->Window()), gr = InParent(g.gutter), er = InParent(g.editor);
@@ -487,7 +494,12 @@ TEST_F(Docking, LEdit32HostTakesItsGutterAlong) {
 
     // A bottom pane runs under the gutter and the editor; the gutter keeps the editor's height.
     TOtherPane* b = Make<TOtherPane>(dcEdBottom, g.editor);
-    Pump(50);
+    PumpUntil([&] {
+        TDockPan* d = FindDockPan(g.editor, dcEdBottom);
+        RECT cr{};
+        ::GetClientRect(g.frame, &cr);
+        return d && InParent(g.editor).bottom == cr.bottom - 200;
+    });
     TDockPan* bp = FindDockPan(g.editor, dcEdBottom);
     ASSERT_NE(bp, nullptr);
     EXPECT_EQ(b->Docked(), dcEdBottom);
@@ -501,7 +513,7 @@ TEST_F(Docking, LEdit32HostTakesItsGutterAlong) {
 
     // Hiding the left pane gives the room back to the gutter and the editor.
     dp->Show(false);
-    Pump(50);
+    PumpUntil([&] { return InParent(g.gutter).left == 0; });
     EXPECT_EQ(InParent(g.gutter).left, 0);
     EXPECT_EQ(InParent(g.editor).left, kGutterW);
 }
@@ -512,7 +524,7 @@ TEST_F(Docking, ParentlessHostCarriesThePaneInItsClientArea) {
     HWND lone = ::CreateWindowExW(0, L"QvDockTestHost", L"lone host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 60, 60,
                                   600, 400, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
     ::ShowWindow(lone, SW_SHOW);
-    Pump(50);
+    PumpQueued();
     const struct {
         std::int32_t code;
         bool side;
@@ -520,7 +532,7 @@ TEST_F(Docking, ParentlessHostCarriesThePaneInItsClientArea) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.code);
         TTestPane* p = Make(k.code, lone);
-        Pump(50);
+        PumpUntil([&] { return FindDockPan(lone, k.code) != nullptr; });
         TDockPan* dp = FindDockPan(lone, k.code);
         ASSERT_NE(dp, nullptr);
         EXPECT_EQ(p->Docked(), k.code);
@@ -528,7 +540,13 @@ TEST_F(Docking, ParentlessHostCarriesThePaneInItsClientArea) {
         EXPECT_EQ(::GetParent(dp->Window()), lone);
         for (SIZE sz : {SIZE{600, 400}, SIZE{760, 520}, SIZE{300, 240}}) {
             ::SetWindowPos(lone, nullptr, 0, 0, sz.cx, sz.cy, SWP_NOMOVE | SWP_NOZORDER);
-            Pump(50);
+            PumpUntil([&] {
+                RECT c{}, r{};
+                ::GetClientRect(lone, &c);
+                ::GetWindowRect(dp->Window(), &r);
+                ::MapWindowPoints(nullptr, lone, reinterpret_cast<POINT*>(&r), 2);
+                return r.right == c.right && r.bottom == c.bottom;
+            });
             RECT c{}, r{};
             ::GetClientRect(lone, &c);
             ::GetWindowRect(dp->Window(), &r);
@@ -548,7 +566,7 @@ TEST_F(Docking, ParentlessHostCarriesThePaneInItsClientArea) {
         }
         ::SetWindowPos(lone, nullptr, 0, 0, 600, 400, SWP_NOMOVE | SWP_NOZORDER);
         CloseDockPans(lone, false);
-        Pump(30);
+        PumpQueued();
     }
     ::DestroyWindow(lone);
 }
@@ -563,13 +581,13 @@ TEST_F(Docking, TopCodesAreLaidOutLikeBottomOnes) {
     for (const auto& k : cases) {
         SCOPED_TRACE(k.code);
         TTestPane* p = Make(k.code);
-        Pump(50);
+        PumpUntil([&] { return p->Docked() == k.code && FindDockPan(k.at, dcEdTop) != nullptr; });
         EXPECT_EQ(p->Docked(), k.code);
         TDockPan* dp = FindDockPan(k.at, dcEdTop);
         ASSERT_NE(dp, nullptr);
         EXPECT_EQ(dp->geom.isMain, k.code == dcMainTop);
         ::SetWindowPos(host.frame, nullptr, 0, 0, 760, 560, SWP_NOMOVE | SWP_NOZORDER);
-        Pump(50);
+        PumpUntil([&] { return InParent(dp->Window()).bottom == host.Client().bottom; });
         const RECT c = host.Client(), ed = InParent(host.editor), pr = InParent(dp->Window());
         EXPECT_EQ(pr.top, ed.bottom);
         EXPECT_EQ(pr.bottom, c.bottom);
@@ -578,7 +596,7 @@ TEST_F(Docking, TopCodesAreLaidOutLikeBottomOnes) {
         ::SetWindowPos(host.frame, nullptr, 0, 0, 700, 520, SWP_NOMOVE | SWP_NOZORDER);
         ClosePanes(&IsPaneOf<TTestPane>, nullptr, {});
         CloseDockPans(host.editor, false);
-        Pump(50);
+        PumpUntil([&] { return InParent(host.editor).bottom == host.Client().bottom; });
         EXPECT_EQ(InParent(host.editor).bottom, host.Client().bottom) << "the room goes back";
     }
 }

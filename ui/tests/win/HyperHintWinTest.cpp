@@ -55,7 +55,7 @@ TEST(HyperHintWindow, ClicksActByKindWithoutTakingTheHostsFocus) {
     THyperHint conn(hkConnection);
     conn.data = &t;
     conn.ShowHint(L"Not connected. Completion needs a connection.", {300, 300}, 200, 0);
-    PumpFor(50);
+    PumpUntil([&] { return conn.IsShown(); });
     ASSERT_TRUE(conn.IsShown());
     RECT r{};
     ::GetWindowRect(conn.wnd, &r);
@@ -76,7 +76,7 @@ TEST(HyperHintWindow, ClicksActByKindWithoutTakingTheHostsFocus) {
     obj.m.cmdLinks[1].visible = obj.m.cmdLinks[3].visible = true;
     const TRect s = obj.CalcHintRect(400, L"");
     obj.ActivateHint({200, 200, 200 + s.right, 200 + s.bottom}, L"");
-    PumpFor(50);
+    PumpUntil([&] { return obj.IsShown(); });
     const TRect& edit = obj.m.cmdLinks[3].bound;
     ClickAt(obj, edit.left + 3, edit.top + 4);
     EXPECT_EQ(t.calls.back(), L"cmd 61084");
@@ -88,13 +88,13 @@ TEST(HyperHintWindow, ClicksActByKindWithoutTakingTheHostsFocus) {
     menu.m.txtMenu = {{L"Count database objects...", cmdCountObjects, {}}, {L"Edit object", 61084, {}}};
     const TRect ms = menu.CalcHintRect(400, L"");
     menu.ActivateHint({100, 100, 100 + ms.right, 100 + ms.bottom}, L"");
-    PumpFor(50);
+    PumpUntil([&] { return menu.IsShown(); });
     TRect b = menu.m.txtMenu[0].bnd;
     ClickAt(menu, b.left + 2, b.top + 3);
     EXPECT_TRUE(menu.IsShown());
     EXPECT_EQ(menu.m.txt, L"EMPLOYEES\tDEPARTMENTS");
     ASSERT_EQ(menu.m.txtMenu.size(), 1u);
-    PumpFor(50);
+    PumpQueued();
     b = menu.m.txtMenu[0].bnd;
     ClickAt(menu, b.left + 2, b.top + 3);
     EXPECT_EQ(t.calls.back(), L"menu 61084");
@@ -108,7 +108,7 @@ TEST(HyperHintWindow, PinnedKindsFadingAndTimeOut) {
     THyperHint pin(hkAutoCorrect);
     pin.data = &t;
     pin.ShowHint(L"Corrected to EMPLOYEES", {400, 400}, -255, 0);
-    PumpFor(30);
+    PumpUntil([&] { return pin.IsShown(); });
     RECT r{};
     ::GetWindowRect(pin.wnd, &r);
     EXPECT_LT(r.bottom, 400) << "kind 7 sits above the point";
@@ -133,7 +133,7 @@ TEST(HyperHintWindow, PinnedKindsFadingAndTimeOut) {
     EXPECT_EQ(fade.blend, 255);
     // The pointer rests on it: the time-out keeps it.
     ASSERT_TRUE(MovePointerTo({610, 605}));
-    PumpFor(1300);
+    PumpMessages(1300); // past the time-out, which must not hide it
     EXPECT_TRUE(fade.IsShown());
     EXPECT_EQ(fade.blend, 255);
     ASSERT_TRUE(MovePointerTo({5, 5})); // away: the next time-out fades it out
@@ -150,7 +150,7 @@ TEST(HyperHintWindow, TallHintScrollsHeaderAndLinksWithTheText) {
     const TRect s = h.CalcHintRect(400, L"");
     EXPECT_EQ(s.bottom, 400 + 38 + 10);
     h.ActivateHint({100, 100, 100 + s.right, 100 + s.bottom}, L"");
-    PumpFor(50);
+    PumpUntil([&] { return h.scrollBar && ::IsWindowVisible(h.scrollBar); });
     ASSERT_NE(h.scrollBar, nullptr);
     EXPECT_TRUE(::IsWindowVisible(h.scrollBar));
     const TRect link = h.m.cmdLinks[1].bound;

@@ -59,7 +59,7 @@ struct TMdiFrame {
                                   480, nullptr, nullptr, wc.hInstance, nullptr);
         client = ::GetDlgItem(frame, 103);
         ::ShowWindow(frame, SW_SHOW);
-        PumpFor(50);
+        PumpQueued();
     }
     ~TMdiFrame() {
         ShowMdiTabsImpl(client, false);
@@ -74,7 +74,7 @@ struct TMdiFrame {
         mcs.style = WS_OVERLAPPEDWINDOW;
         HWND d = reinterpret_cast<HWND>(::SendMessageW(client, WM_MDICREATE, 0, reinterpret_cast<LPARAM>(&mcs)));
         ::SetWindowLongPtrW(d, GWLP_USERDATA, flags);
-        PumpFor(30);
+        PumpQueued();
         return d;
     }
     RECT ClientArea() const {
@@ -93,7 +93,10 @@ TEST(MdiTabStrip, TabsFollowTheDocumentsWhichStayMaximized) {
     HWND strip = ShowMdiTabsImpl(f.client, true);
     ASSERT_NE(strip, nullptr);
     EXPECT_EQ(ShowMdiTabsImpl(f.client, true), strip) << "one strip per client";
-    PumpFor(50);
+    PumpUntil([&] {
+        TMdiClient* m = FindMdiClient(f.client);
+        return m && m->tabs->TabCount() == 2 && ::IsWindowVisible(strip);
+    });
     TMdiClient* c = FindMdiClient(f.client);
     ASSERT_NE(c, nullptr);
     TMdiTabsPan* tabs = c->tabs;
@@ -132,7 +135,7 @@ TEST(MdiTabStrip, TabsFollowTheDocumentsWhichStayMaximized) {
     ::SendMessageW(strip, WM_MOUSEMOVE, 0, MAKELPARAM(x, y));
     ::SendMessageW(strip, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     ::SendMessageW(strip, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    PumpFor(50);
+    PumpUntil([&] { return c->GetActiveWnd() == d1 && tabs->activeTab == tabs->Tab(1); });
     EXPECT_EQ(c->GetActiveWnd(), d1);
     EXPECT_EQ(tabs->activeTab, tabs->Tab(1));
 
@@ -157,18 +160,22 @@ TEST(MdiTabStrip, TabsFollowTheDocumentsWhichStayMaximized) {
 
     // Closing a document removes its tab.
     ::SendMessageW(f.client, WM_MDIDESTROY, reinterpret_cast<WPARAM>(d3), 0);
-    PumpFor(30);
+    PumpUntil([&] { return tabs->TabCount() == 2; });
     EXPECT_EQ(tabs->TabCount(), 2);
 
     // Without the strip everything works as before.
     EXPECT_EQ(ShowMdiTabsImpl(f.client, false), nullptr);
-    PumpFor(30);
+    PumpUntil([&] { return !::IsWindow(strip); });
     EXPECT_FALSE(::IsWindow(strip));
     EXPECT_EQ(FindMdiClient(f.client), nullptr);
     EXPECT_EQ(f.ClientArea().bottom, before.bottom);
     EXPECT_TRUE(::GetWindowLongW(d1, GWL_STYLE) & WS_SYSMENU) << "the system menu comes back";
     ::SendMessageW(f.client, WM_MDIRESTORE, static_cast<WPARAM>(::SendMessageW(f.client, WM_MDIGETACTIVE, 0, 0)), 0);
-    PumpFor(30);
+    PumpUntil([&] {
+        BOOL m = TRUE;
+        ::SendMessageW(f.client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&m));
+        return !m;
+    });
     BOOL max = TRUE;
     ::SendMessageW(f.client, WM_MDIGETACTIVE, 0, reinterpret_cast<LPARAM>(&max));
     EXPECT_FALSE(max) << "restore works again";
@@ -179,7 +186,10 @@ TEST(MdiTabStrip, ActiveTabPaintsOverTheDocumentsEdge) {
     f.NewDoc(L"First.sql");
     f.NewDoc(L"Second.sql");
     HWND strip = ShowMdiTabsImpl(f.client, true);
-    PumpFor(80);
+    PumpUntil([&] {
+        TMdiClient* m = FindMdiClient(f.client);
+        return m && m->tabs->TabCount() == 2 && m->tabs->activeTab;
+    });
     TMdiTabsPan* tabs = FindMdiClient(f.client)->tabs;
     RECT r{};
     ::GetClientRect(strip, &r);
@@ -213,7 +223,10 @@ TEST(MdiTabStrip, TabTooltipIsTheDocumentsOwnHintAfterThePause) {
     ASSERT_NE(vcl, nullptr);
     ASSERT_NE(noHint, nullptr);
     HWND strip = ShowMdiTabsImpl(f.client, true);
-    PumpFor(80);
+    PumpUntil([&] {
+        TMdiClient* m = FindMdiClient(f.client);
+        return m && m->tabs->TabCount() >= 3;
+    });
     TMdiTabsPan* tabs = FindMdiClient(f.client)->tabs;
     ASSERT_GE(tabs->TabCount(), 3);
     TPanHint& h = TPanHint::Shared();
@@ -230,12 +243,12 @@ TEST(MdiTabStrip, TabTooltipIsTheDocumentsOwnHintAfterThePause) {
         RECT sr{};
         ::GetClientRect(strip, &sr);
         ::SendMessageW(strip, WM_MOUSEMOVE, 0, MAKELPARAM(sr.right - 2, 1)); // off every tab
-        PumpFor(30);
+        PumpQueued();
         h.HideHint();
         ::SendMessageW(strip, WM_MOUSEMOVE, 0, MAKELPARAM(tab->left - tabs->offs.x + 12, tab->top + 6));
-        PumpFor(350);
+        PumpMessages(350); // time for a hint that must not come yet
         EXPECT_FALSE(h.IsShown()) << "not before the pause";
-        PumpFor(700);
+        PumpUntil([&] { return h.IsShown(); });
         EXPECT_TRUE(h.IsShown());
         EXPECT_EQ(h.owner, strip);
         EXPECT_EQ(h.txt, c.text);

@@ -28,18 +28,6 @@ std::wstring TestHostExe() {
     return w;
 }
 
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG msg;
-    do {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
-
 // The window's own picture as PrintWindow gets it, one pixel at a time.
 struct TShot {
     HDC dc = nullptr;
@@ -100,7 +88,7 @@ struct PaneWindow : ::testing::Test {
         pan->AddScrollBars(0, 0, 0, true);
         pan->Refresh(false);
         pan->Show(true);
-        Pump(50);
+        PumpQueued();
     }
     void TearDown() override { TPanWnd::Free(pan); }
     TPNScroll* VBar() { return static_cast<TPNScroll*>(pan->scroll->FindKid(pnScrollV)); }
@@ -153,14 +141,14 @@ TEST_F(PaneWindow, HeldArrowRepeatsOnItsTimer) {
     ::SendMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(down->left + 3, down->top + 3));
     const int line = pan->charSize.y;
     EXPECT_EQ(pan->offs.y, line);
-    Pump(300);
+    PumpMessages(300); // time for a step that must not come yet
     EXPECT_EQ(pan->offs.y, line) << "nothing more before the first delay";
-    Pump(700);
+    PumpUntil([&] { return pan->offs.y > 3 * line; });
     EXPECT_GT(pan->offs.y, 3 * line) << "then every 50 ms";
     ::SendMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(down->left + 3, down->top + 3));
-    Pump(100);
+    PumpMessages(100); // a step under way ends
     const int stopped = pan->offs.y;
-    Pump(200);
+    PumpMessages(200); // time for a step that must not come
     EXPECT_EQ(pan->offs.y, stopped) << "released: no more steps";
 }
 
@@ -199,7 +187,7 @@ TEST(FilterStrip, TypingFiltersEscapeRestoresEnterKeepsHistory) {
     f->OnChange = [&](TFilterPanNode* n) { seen.push_back(n->Filter()); };
     pan->Refresh(false);
     pan->Show(true);
-    Pump(50);
+    PumpUntil([&] { return f->Width == 300; });
     EXPECT_EQ(f->Width, 300);
     ::SendMessageW(pw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(50, 10));
     ::SendMessageW(pw, WM_LBUTTONUP, 0, MAKELPARAM(50, 10));
@@ -254,7 +242,8 @@ TEST(TabPaneWindow, OneControlPerTabAndTheCloseButton) {
         tp->TabAdd(reinterpret_cast<std::uintptr_t>(ctrls[i]), L"Tab " + std::to_wstring(i + 1), L"", nullptr, i == 0);
     }
     tp->Show(true);
-    Pump(50);
+    PumpUntil(
+        [&] { return ::GetParent(ctrls[0]) == pw && ::GetParent(ctrls[1]) == pw && ::GetParent(ctrls[2]) == pw; });
     for (HWND c : ctrls) {
         EXPECT_EQ(::GetParent(c), pw);
         EXPECT_TRUE(::IsWindowVisible(c));
@@ -293,7 +282,7 @@ struct THostProcess {
         STARTUPINFOW si{sizeof(si)};
         if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
         ::WaitForInputIdle(pi.hProcess, 10000);
-        for (int i = 0; i < 200 && !main; ++i, ::Sleep(50)) main = ::FindWindowW(L"QvTestHostMain", title.c_str());
+        PumpUntil([&] { return (main = ::FindWindowW(L"QvTestHostMain", title.c_str())) != nullptr; });
         edit = main ? ::GetDlgItem(main, 101) : nullptr;
     }
     ~THostProcess() {
@@ -322,7 +311,7 @@ TEST(PaneHint, NeverTakesActivationOrFocusFromTheHostEditor) {
     ::SetForegroundWindow(host.main);
     ::PostMessageW(host.edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5)); // the user clicks into the editor
     ::PostMessageW(host.edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-    Pump(300);
+    PumpUntil([&] { return ::GetForegroundWindow() == host.main && host.Focus() == host.edit; });
     const HWND fg = ::GetForegroundWindow(), focus = host.Focus();
     ASSERT_EQ(fg, host.main);
     ASSERT_EQ(focus, host.edit);
@@ -337,7 +326,8 @@ TEST(PaneHint, NeverTakesActivationOrFocusFromTheHostEditor) {
     ::SystemParametersInfoW(SPI_GETWORKAREA, 0, &work, 0);
     h.ActivateHint({work.right - 20, work.bottom - 20, work.right - 20 + 200, work.bottom - 20 + 60},
                    L"Column list of the table");
-    Pump(100);
+    PumpUntil([&] { return h.IsShown(); });
+    PumpMessages(100); // time for an activation that must not come
     ASSERT_TRUE(h.IsShown());
     RECT hr{};
     ::GetWindowRect(h.wnd, &hr);
@@ -375,7 +365,7 @@ TEST(PaneHint, PaneShowsItsNodeHintWithoutActivation) {
     THostProcess host;
     ASSERT_NE(host.main, nullptr);
     ::SetForegroundWindow(host.main);
-    Pump(200);
+    PumpUntil([&] { return ::GetForegroundWindow() == host.main; });
     const HWND fg = ::GetForegroundWindow();
     TParent parent;
     auto* tp = TPanWnd::Create<TTabsPan>(parent.wnd, 1, tpBottom);
@@ -386,7 +376,8 @@ TEST(PaneHint, PaneShowsItsNodeHintWithoutActivation) {
     tp->Show(true);
     ::SendMessageW(pw, WM_MOUSEMOVE, 0, MAKELPARAM(t->left + 5, t->top + 5));
     EXPECT_EQ(tp->HintText(), L"Objects    of the database");
-    Pump(TPanWnd::hintPauseMs + 300);
+    PumpUntil([] { return ActivePanHint && ActivePanHint->IsShown(); });
+    PumpMessages(300); // time for an activation that must not come
     ASSERT_NE(ActivePanHint, nullptr);
     EXPECT_TRUE(ActivePanHint->IsShown());
     EXPECT_EQ(ActivePanHint->txt, L"Objects    of the database");

@@ -6,21 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "ui/win/PrefsHint.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
-}
 
 TEST(PrefsHintWin, ShowsAfterThePauseAtItsRectangle) {
     HintSettings().HintPause = 150;
@@ -37,11 +27,11 @@ TEST(PrefsHintWin, ShowsAfterThePauseAtItsRectangle) {
     row->SetShowHint(true);
     form.Show();
     ::SetForegroundWindow(form.Handle());
-    Pump();
+    PumpQueued();
     ::SendMessageW(row->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    Pump();
+    PumpQueued();
     EXPECT_EQ(ActiveHintWindow(), nullptr); // not before the pause
-    for (int i = 0; i < 40 && !ActiveHintWindow(); ++i) Pump();
+    PumpUntil([] { return ActiveHintWindow() != nullptr; });
     THintWindow* hint = ActiveHintWindow();
     ASSERT_NE(hint, nullptr);
     ASSERT_EQ(hint, ActivePrefsHint());

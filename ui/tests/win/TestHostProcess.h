@@ -4,20 +4,9 @@
 #include <windows.h>
 
 #include <string>
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
-
-inline void PumpFor(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG msg;
-    do {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
 
 struct TTestHostProcess {
     PROCESS_INFORMATION pi{};
@@ -32,7 +21,7 @@ struct TTestHostProcess {
         STARTUPINFOW si{sizeof(si)};
         if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
         ::WaitForInputIdle(pi.hProcess, 10000);
-        for (int i = 0; i < 200 && !main; ++i, ::Sleep(50)) main = ::FindWindowW(L"QvTestHostMain", title.c_str());
+        PumpUntil([&] { return (main = ::FindWindowW(L"QvTestHostMain", title.c_str())) != nullptr; });
         edit = main ? ::GetDlgItem(main, 101) : nullptr;
     }
     ~TTestHostProcess() {
@@ -53,7 +42,7 @@ struct TTestHostProcess {
         ::SetForegroundWindow(main);
         ::PostMessageW(edit, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(5, 5));
         ::PostMessageW(edit, WM_LBUTTONUP, 0, MAKELPARAM(5, 5));
-        PumpFor(300);
+        PumpUntil([this] { return ::GetForegroundWindow() == main && Focus() == edit; });
     }
 };
 

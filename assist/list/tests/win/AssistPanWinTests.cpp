@@ -13,22 +13,11 @@
 #include "edit/win/StandardEC.h"
 #include "foundation/prefs/AssistPref.h"
 #include "ui/win/PanWnd.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
-
-void Pump(DWORD ms) {
-    const DWORD end = ::GetTickCount() + ms;
-    MSG msg;
-    do {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(5);
-    } while (static_cast<int>(end - ::GetTickCount()) > 0);
-}
 
 // A host window with a multi-line EDIT, as the test host program has (control id 101).
 struct THost {
@@ -39,7 +28,7 @@ struct THost {
         edit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | ES_AUTOVSCROLL,
                                  0, 0, 600, 150, main, reinterpret_cast<HMENU>(INT_PTR(101)), nullptr, nullptr);
         ::ShowWindow(main, SW_SHOWNOACTIVATE);
-        Pump(50);
+        PumpQueued();
     }
     ~THost() { ::DestroyWindow(main); }
     std::wstring Text() const {
@@ -131,7 +120,7 @@ TEST(AssistPanWin, OpensAtTheHostCaretShowsScrollsAndInserts) {
     pan->ec = &ec;
     cat.Bind(pan, ctxFrom);
     ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
-    Pump(150);
+    PumpUntil([&] { return ::IsWindowVisible(pw) != FALSE; });
     ASSERT_TRUE(::IsWindowVisible(pw));
     // Below the caret, inside the host.
     RECT pr{}, er{};
@@ -143,14 +132,20 @@ TEST(AssistPanWin, OpensAtTheHostCaretShowsScrollsAndInserts) {
     const int rowH = pan->RowHeight();
     const COLORREF selected = COLORREF(pan->hiliColor - 0x121212);
     pan->OnKeyDown(kDown, false, false);
-    Pump(100);
+    PumpUntil([&] {
+        TShot s(pw);
+        return s.At(4, rowH / 2) == selected && s.At(4, rowH + rowH / 2) != selected;
+    });
     {
         TShot s(pw);
         EXPECT_EQ(s.At(4, rowH / 2), selected); // row 0 selected
         EXPECT_NE(s.At(4, rowH + rowH / 2), selected);
     }
     pan->OnKeyDown(kDown, false, false);
-    Pump(100);
+    PumpUntil([&] {
+        TShot s(pw);
+        return s.At(4, rowH / 2) != selected && s.At(4, rowH + rowH / 2) == selected;
+    });
     {
         TShot s(pw);
         EXPECT_NE(s.At(4, rowH / 2), selected);
@@ -158,7 +153,12 @@ TEST(AssistPanWin, OpensAtTheHostCaretShowsScrollsAndInserts) {
     }
     // The wheel scrolls three rows: the selected row 1 leaves the view.
     pan->OnWheel(-120);
-    Pump(100);
+    PumpUntil([&] {
+        TShot s(pw);
+        for (int r = 0; r < pan->VisibleRows(); ++r)
+            if (s.At(4, r * rowH + rowH / 2) == selected) return false;
+        return true;
+    });
     EXPECT_EQ(pan->Data, 3);
     {
         TShot s(pw);
@@ -166,7 +166,7 @@ TEST(AssistPanWin, OpensAtTheHostCaretShowsScrollsAndInserts) {
     }
     // Enter writes the choice into the host's editor and closes the list.
     EXPECT_TRUE(pan->OnChar(L'\r', false, false));
-    Pump(100);
+    PumpUntil([&] { return host.Text() == L"SELECT * FROM t0001 AS t" && !::IsWindowVisible(pw); });
     EXPECT_EQ(host.Text(), L"SELECT * FROM t0001 AS t");
     EXPECT_FALSE(::IsWindowVisible(pw));
     TPanWnd::Free(pan);
@@ -186,7 +186,7 @@ TEST(AssistPanWin, CheckBoxesWriteAndRemoveTextAndEscCloses) {
     cat.Bind(pan, ctxSelect);
     pan->checkRequest = [](TAPMap*) { return TCheckRequest{L"emp", L"public", L"", 0, -1}; };
     ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
-    Pump(100);
+    PumpUntil([&] { return ::IsWindowVisible(PanWindow(pan)) != FALSE; });
     pan->OnKeyDown(kRight, false, false);
     EXPECT_EQ(host.Text(), L"SELECT e.id FROM emp AS e");
     pan->OnKeyDown(kDown, false, false);
@@ -196,7 +196,7 @@ TEST(AssistPanWin, CheckBoxesWriteAndRemoveTextAndEscCloses) {
     EXPECT_EQ(host.Text(), L"SELECT e.id FROM emp AS e");
     EXPECT_TRUE(::IsWindowVisible(PanWindow(pan)));
     EXPECT_TRUE(pan->OnChar(27, false, false));
-    Pump(50);
+    PumpUntil([&] { return !::IsWindowVisible(PanWindow(pan)); });
     EXPECT_FALSE(::IsWindowVisible(PanWindow(pan)));
     TPanWnd::Free(pan);
 }
@@ -209,7 +209,7 @@ TEST(AssistPanWin, GoesAboveTheCaretWhereItDoesNotFitBelow) {
     ASSERT_TRUE(::GetMonitorInfoW(::MonitorFromWindow(host.main, MONITOR_DEFAULTTONEAREST), &mi));
     // The host at the bottom of the screen: its editor's first line is 80 pixels above the edge.
     ::SetWindowPos(host.main, nullptr, 20, mi.rcWork.bottom - 110, 640, 200, SWP_NOZORDER | SWP_NOACTIVATE);
-    Pump(50);
+    PumpQueued();
     TStandardEC ec(reinterpret_cast<TWndHandle>(host.edit), nullptr, false);
     ec.SetText(L"SELECT * FROM ");
     TEditPos end{14, 0, 14, 0};
@@ -219,7 +219,7 @@ TEST(AssistPanWin, GoesAboveTheCaretWhereItDoesNotFitBelow) {
     pan->ec = &ec;
     cat.Bind(pan, ctxFrom);
     ASSERT_TRUE(ShowAssistPanAtCaret(pan, host.edit));
-    Pump(50);
+    PumpUntil([&] { return ::IsWindowVisible(PanWindow(pan)) != FALSE; });
     RECT pr{};
     ::GetWindowRect(PanWindow(pan), &pr);
     EXPECT_LE(pr.bottom, mi.rcWork.bottom);

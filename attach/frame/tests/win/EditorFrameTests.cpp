@@ -16,6 +16,7 @@
 #include "foundation/win/Subclass.h"
 #include "ui/synedit/KeyMap.h"
 #include "ui/synedit/SqlLexer.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
@@ -122,17 +123,6 @@ struct TSink : IqvEditorControlEvents {
     }
 };
 
-void Pump() {
-    MSG m;
-    for (int i = 0; i < 4; ++i) {
-        while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&m);
-            ::DispatchMessageW(&m);
-        }
-        ::Sleep(10);
-    }
-}
-
 // A host program's window with the editor inside it.
 struct THost {
     HWND wnd = nullptr;
@@ -141,7 +131,7 @@ struct THost {
         wnd = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 520,
                                 300, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
         ed = CreateEditorFrame(wnd);
-        Pump();
+        PumpQueued(4);
     }
     ~THost() {
         if (ed) ed->Release();
@@ -260,7 +250,7 @@ TEST(EditorFrame, EventsReachTheHostsSinkOnly) {
     ASSERT_TRUE(h.ed);
     HWND memo = h.Memo();
     ::SendMessageW(memo, WM_CHAR, L'x', 1); // no sink yet: nothing to call
-    Pump();
+    PumpQueued(4);
     TSink sink;
     EXPECT_EQ(h.ed->SetEvents(&sink), S_OK);
     IqvEditorControlEvents* got = nullptr;
@@ -272,7 +262,7 @@ TEST(EditorFrame, EventsReachTheHostsSinkOnly) {
     EXPECT_EQ(sink.text, 1);
     const int sel = sink.sel;
     ::SendMessageW(memo, EM_SETSEL, 0, 1);
-    Pump();
+    PumpQueued(4);
     EXPECT_GT(sink.sel, sel);
 
     // The target says its connection changed: the host hears it, the lexer follows the new kind.

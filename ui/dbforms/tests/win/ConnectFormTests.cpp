@@ -23,6 +23,7 @@
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
 #include "tools/adonetstandin/AdoNetStandIn.h"
+#include "foundation/tests/TestFiles.h"
 
 namespace qv {
 
@@ -85,10 +86,7 @@ bool DialogUp() {
 
 // A text file as text: UTF-16 with its mark (the forms file), else bytes widened.
 std::wstring FileText(const std::wstring& file) {
-    std::ifstream in(std::filesystem::path(file), std::ios::binary);
-    std::stringstream ss;
-    ss << in.rdbuf();
-    const std::string b = ss.str();
+    const std::string b = ReadFileBytes(std::filesystem::path(file));
     std::wstring w;
     if (b.size() >= 2 && b[0] == '\xFF' && b[1] == '\xFE') {
         for (std::size_t i = 2; i + 1 < b.size(); i += 2)

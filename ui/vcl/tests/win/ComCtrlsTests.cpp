@@ -6,21 +6,11 @@
 #include <gtest/gtest.h>
 
 #include "ui/vcl/win/Vcl.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
-}
 
 void ClickAt(HWND wnd, const RECT& r) {
     const LPARAM pt = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
@@ -55,7 +45,7 @@ TEST(ListView, TextsColumnClickAndSort) {
         if (*rows) it->SubItems->Add(rows);
     }
     form.Show();
-    Pump();
+    PumpQueued();
     HWND wnd = lv->Handle();
     EXPECT_EQ(ItemText(wnd, 0, 0), L"orders");
     EXPECT_EQ(ItemText(wnd, 1, 1), L"9");
@@ -74,7 +64,7 @@ TEST(ListView, TextsColumnClickAndSort) {
     RECT r{};
     ::SendMessageW(header, HDM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&r));
     ClickAt(header, r);
-    Pump();
+    PumpQueued();
     ASSERT_EQ(clicked, lv->Column(1));
     EXPECT_EQ(lv->Items(0)->Caption, L"notes");
     EXPECT_EQ(lv->Items(1)->Caption, L"items");
@@ -99,7 +89,7 @@ TEST(PageControl, SheetsSwitchByTabAndProgram) {
     int changes = 0;
     pc->OnChange = [&](TObject*) { ++changes; };
     form.Show();
-    Pump();
+    PumpQueued();
     EXPECT_TRUE(::IsWindowVisible(first->Handle()));
     EXPECT_FALSE(::IsWindowVisible(second->Handle()));
     const RECT d = pc->DisplayRect();
@@ -109,7 +99,7 @@ TEST(PageControl, SheetsSwitchByTabAndProgram) {
     RECT tab{};
     ::SendMessageW(pc->Handle(), TCM_GETITEMRECT, 1, reinterpret_cast<LPARAM>(&tab));
     ClickAt(pc->Handle(), tab);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(pc->ActivePage(), second);
     EXPECT_EQ(changes, 1);
     EXPECT_TRUE(::IsWindowVisible(second->Handle()));
@@ -145,7 +135,7 @@ TEST(CommonControls, ValuesGoThroughTheSystemControls) {
     rich->SetBounds(10, 110, 200, 60);
     rich->Lines()->SetText(L"select 1\r\nfrom dual");
     form.Show();
-    Pump();
+    PumpQueued();
 
     wchar_t cls[64];
     ::GetClassNameW(bar->Handle(), cls, 64);

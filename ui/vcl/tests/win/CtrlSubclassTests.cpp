@@ -10,21 +10,11 @@
 #include "foundation/Global.h"
 #include "ui/vcl/win/CtrlSubclass.h"
 #include "ui/vcl/win/Vcl.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
-
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
-}
 
 void ClickColumn(HWND lv, int column) {
     HWND header = reinterpret_cast<HWND>(::SendMessageW(lv, LVM_GETHEADER, 0, 0));
@@ -33,7 +23,7 @@ void ClickColumn(HWND lv, int column) {
     const LPARAM pt = MAKELPARAM((r.left + r.right) / 2, (r.top + r.bottom) / 2);
     ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, pt);
     ::SendMessageW(header, WM_LBUTTONUP, 0, pt);
-    Pump();
+    PumpQueued();
 }
 
 // The captions in the window's own order.
@@ -101,7 +91,7 @@ TEST(ListViewSubClass, ClickCycleReturnsToTheFilledOrder) {
         if (r.note) it->SubItems->Add(r.note);
     }
     form.Show();
-    Pump();
+    PumpQueued();
     HWND wnd = lv->Handle();
     new TListViewSubClass(lv); // frees itself with the window
     EXPECT_EQ(ViewOrder(wnd), L"b a c d ");
@@ -134,7 +124,7 @@ TEST(ComboBoxSubClass, EditKeysReachTheEditBox) {
     cmb->SetParent(&form);
     cmb->SetBounds(10, 10, 200, 24);
     form.Show();
-    Pump();
+    PumpQueued();
     HWND edit = cmb->EditHandle();
     ASSERT_NE(edit, nullptr);
     ASSERT_NE(cmb->subCls, nullptr);
@@ -175,7 +165,7 @@ TEST(ComboBoxSubClass, EditKeysReachTheEditBox) {
     // A new window gets a new subclass on its new edit box.
     host.SetSubclassed(false);
     cmb->RecreateWnd();
-    Pump();
+    PumpQueued();
     EXPECT_NE(cmb->subCls, nullptr);
     EXPECT_EQ(cmb->subCls->wnd, cmb->EditHandle());
 }
@@ -189,7 +179,7 @@ TEST(MyWndProc, FiltersAroundTheControl) {
     panel->SetParent(&form);
     panel->SetBounds(10, 10, 200, 60);
     form.Show();
-    Pump();
+    PumpQueued();
     HWND wnd = panel->Handle();
     int paints = 0;
     TSubProc counter(wnd, [&](TSubclass* sub, UINT msg, WPARAM w, LPARAM l) -> LRESULT {

@@ -16,18 +16,6 @@ namespace qv {
 
 namespace {
 
-// The host's own loop: everything queued now is removed (the hook sees it) and dispatched.
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
-}
-
 void PostKey(HWND wnd, WORD vk) {
     ::PostMessageW(wnd, WM_KEYDOWN, vk, 1);
     ::PostMessageW(wnd, WM_KEYUP, vk, 0xC0000001);
@@ -107,10 +95,10 @@ TEST(Forms, EnterInMemoIsNotADialogKey) {
     d.form->Show();
     memo->SetFocus();
     PostKey(memo->Handle(), VK_RETURN);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(clicks, 0);
     PostKey(d.edit->Handle(), VK_RETURN);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(clicks, 1);
 }
 
@@ -134,13 +122,13 @@ TEST(Forms, TabFollowsTabOrderThroughTheHostLoop) {
     std::vector<HWND> seen;
     for (int i = 0; i < 4; ++i) {
         PostKey(::GetFocus(), VK_TAB);
-        Pump();
+        PumpQueued();
         seen.push_back(::GetFocus());
     }
     EXPECT_EQ(seen, (std::vector<HWND>{a->Handle(), b->Handle(), inner->Handle(), first->Handle()}));
     SetShift(true);
     PostKey(::GetFocus(), VK_TAB);
-    Pump();
+    PumpQueued();
     SetShift(false);
     EXPECT_EQ(::GetFocus(), inner->Handle());
 }
@@ -162,13 +150,13 @@ TEST(Forms, CloseQueryVetoThenCloseFreesTheForm) {
     HWND wnd = form->Handle();
     HWND editWnd = edit->Handle();
     ::PostMessageW(wnd, WM_CLOSE, 0, 0);
-    Pump();
+    PumpQueued();
     EXPECT_TRUE(IsVclFormAlive(form));
     EXPECT_TRUE(::IsWindowVisible(wnd));
     EXPECT_EQ(closes, 0);
     allow = true;
     ::PostMessageW(wnd, WM_CLOSE, 0, 0);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(closes, 1);
     EXPECT_FALSE(IsVclFormAlive(form));
     EXPECT_FALSE(::IsWindow(wnd));
@@ -197,7 +185,7 @@ TEST(Forms, AlignmentAfterResizeInPixels) {
     form.Show();
     form.SetClientWidth(500);
     form.SetClientHeight(300);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(top->BoundsRect(), Bounds(0, 0, 500, 40));
     EXPECT_EQ(client->BoundsRect(), Bounds(0, 40, 500, 260));
     EXPECT_EQ(button->BoundsRect(), Bounds(410, 225, 80, 25));
@@ -250,16 +238,16 @@ TEST(Forms, TwoCopiesOfTheLayerInOneProcess) {
     EXPECT_TRUE(::GetClassInfoExW(VclInstance(), L"TEdit", &wc));
 
     ::SetForegroundWindow(dllForm);
-    Pump();
+    PumpQueued();
     PostKey(dllEdit, VK_RETURN);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(clicks(), 1);
     EXPECT_EQ(myClicks, 0);
 
     ::SetForegroundWindow(mine.form->Handle());
-    Pump();
+    PumpQueued();
     PostKey(mine.edit->Handle(), VK_RETURN);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(myClicks, 1);
     EXPECT_EQ(clicks(), 1);
     closeForm();
@@ -281,7 +269,7 @@ TEST(Forms, ExceptionsStopAtTheWindowProcedure) {
     ::SendMessageW(d.ok->Handle(), BM_CLICK, 0, 0);
     EXPECT_EQ(clicks, 2);
     PostKey(d.edit->Handle(), VK_RETURN);
-    Pump();
+    PumpQueued();
     EXPECT_EQ(clicks, 3);
 }
 
@@ -336,12 +324,12 @@ TEST(Timer, TicksThroughTheHostLoop) {
     int ticks = 0;
     timer.OnTimer = [&](TObject*) { ++ticks; };
     timer.SetInterval(20);
-    for (int i = 0; i < 20 && ticks < 2; ++i) Pump();
+    for (int i = 0; i < 20 && ticks < 2; ++i) PumpQueued();
     EXPECT_GE(ticks, 2);
     timer.SetEnabled(false);
     const int stopped = ticks;
-    Pump();
-    Pump();
+    PumpQueued();
+    PumpQueued();
     EXPECT_EQ(ticks, stopped);
 }
 
@@ -386,7 +374,7 @@ TEST(Menus, ShortCutsAndCommandsClickTheItems) {
 
     SetCtrl(true);
     for (WORD key : {'S', 'D', 'N'}) PostKey(edit->Handle(), key);
-    Pump();
+    PumpQueued();
     SetCtrl(false);
     EXPECT_EQ(clicked, (std::vector<std::wstring>{L"&Save", L"Copy name"}));
     ::SendMessageW(form.Handle(), WM_COMMAND, MAKEWPARAM(save->Command(), 0), 0);
@@ -410,9 +398,9 @@ TEST(Hints, ShowAfterThePauseAndHideOnLeave) {
     without->SetHint(L"Never shown");
     form.Show();
     ::SendMessageW(withHint->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    Pump();
+    PumpQueued();
     EXPECT_EQ(ActiveHintWindow(), nullptr);
-    for (int i = 0; i < 30 && !ActiveHintWindow(); ++i) Pump();
+    for (int i = 0; i < 30 && !ActiveHintWindow(); ++i) PumpQueued();
     THintWindow* hint = ActiveHintWindow();
     ASSERT_TRUE(hint);
     EXPECT_TRUE(::IsWindowVisible(hint->Handle()));
@@ -424,7 +412,7 @@ TEST(Hints, ShowAfterThePauseAndHideOnLeave) {
     EXPECT_FALSE(::IsWindowVisible(hint->Handle()));
 
     ::SendMessageW(without->Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(5, 5));
-    for (int i = 0; i < 10; ++i) Pump();
+    for (int i = 0; i < 10; ++i) PumpQueued();
     EXPECT_EQ(ActiveHintWindow(), nullptr);
 }
 

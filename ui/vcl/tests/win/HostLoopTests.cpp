@@ -8,6 +8,8 @@
 #include <functional>
 #include <string>
 
+#include "tools/pngshot/PngShot.h"
+
 namespace qv {
 
 namespace {
@@ -31,7 +33,7 @@ struct THost {
         si.cb = sizeof(si);
         if (!::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi)) return;
         ::WaitForInputIdle(pi.hProcess, 10000);
-        for (int i = 0; i < 200 && !main; ++i, ::Sleep(50)) main = ::FindWindowW(L"QvTestHostMain", title.c_str());
+        PumpUntil([&] { return (main = ::FindWindowW(L"QvTestHostMain", title.c_str())) != nullptr; });
     }
     ~THost() {
         if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
@@ -55,11 +57,7 @@ struct THost {
 };
 
 // Waits up to three seconds for the condition.
-bool WaitFor(const std::function<bool()>& cond) {
-    for (int i = 0; i < 150; ++i, ::Sleep(20))
-        if (cond()) return true;
-    return cond();
-}
+bool WaitFor(const std::function<bool()>& cond) { return PumpUntil(cond, 3000) || cond(); }
 
 void PostKey(HWND wnd, WORD vk) {
     ::PostMessageW(wnd, WM_KEYDOWN, vk, 1);

@@ -13,32 +13,22 @@
 #include "foundation/win/Subclass.h"
 #include "ui/vcl/win/CtrlSubclass.h"
 #include "ui/vtv/win/VirtualTreeView.h"
+#include "tools/pngshot/PngShot.h"
 
 namespace qv {
 
 namespace {
 
-void Pump() {
-    MSG msg;
-    for (int round = 0; round < 3; ++round) {
-        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
-            ::TranslateMessage(&msg);
-            ::DispatchMessageW(&msg);
-        }
-        ::Sleep(10);
-    }
-}
-
 void Click(HWND wnd, int x, int y) {
     ::PostMessageW(wnd, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(x, y));
     ::PostMessageW(wnd, WM_LBUTTONUP, 0, MAKELPARAM(x, y));
-    Pump();
+    PumpQueued();
 }
 
 void Key(HWND wnd, WORD vk) {
     ::PostMessageW(wnd, WM_KEYDOWN, vk, 1);
     ::PostMessageW(wnd, WM_KEYUP, vk, 0xC0000001);
-    Pump();
+    PumpQueued();
 }
 
 const wchar_t* const kTop[] = {L"Tables", L"Views", L"Procedures"};
@@ -77,7 +67,7 @@ struct TTreeForm {
         form->Show();
         ::SetForegroundWindow(form->Handle());
         tree->SetFocus();
-        Pump();
+        PumpQueued();
         ::UpdateWindow(tree->Handle());
     }
     HWND wnd() { return tree->Handle(); }
@@ -175,7 +165,7 @@ TEST(TreeView, HeaderClicksSortAndShowTheArrow) {
     for (const Step& s : steps) {
         ::SendMessageW(header, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(s.x, 8));
         ::SendMessageW(header, WM_LBUTTONUP, 0, MAKELPARAM(s.x, 8));
-        Pump();
+        PumpQueued();
         EXPECT_EQ(tops(), s.order);
         EXPECT_EQ(m.SortColumn(), s.col);
         EXPECT_EQ(arrow(s.col), s.fmt);
@@ -193,7 +183,7 @@ TEST(TreeView, PaintsOnlyTheRowsInView) {
     };
     m.SetRootNodeCount(100000);
     EXPECT_EQ(m.VisibleCount(), 100000);
-    Pump();
+    PumpQueued();
     ::UpdateWindow(f.wnd());
     f.texts = 0;
     ::InvalidateRect(f.wnd(), nullptr, FALSE);
@@ -230,7 +220,7 @@ TEST(TreeView, SurvivesClearAndAbortsInsideItsCallbacks) {
     };
     ::InvalidateRect(f.wnd(), nullptr, FALSE);
     ::UpdateWindow(f.wnd());
-    Pump();
+    PumpQueued();
     EXPECT_TRUE(cleared);
     EXPECT_EQ(m.VisibleCount(), 0);
     EXPECT_EQ(f.tree->FocusedNode(), nullptr); // the freed node is not kept
@@ -249,7 +239,7 @@ TEST(TreeView, SurvivesClearAndAbortsInsideItsCallbacks) {
     for (int i = 0; i < 4; ++i) {
         ::InvalidateRect(f.wnd(), nullptr, FALSE);
         ::UpdateWindow(f.wnd());
-        Pump();
+        PumpQueued();
     }
     EXPECT_GE(aborts, 2);
     EXPECT_EQ(f.tree->PaintedRows(), 3);
@@ -258,7 +248,7 @@ TEST(TreeView, SurvivesClearAndAbortsInsideItsCallbacks) {
     f.tree->OnDragDrop = [&](TVirtualStringTree&, PVirtualNode, PVirtualNode) { dropped = true; };
     ::PostMessageW(f.wnd(), WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 20, f.RowY(0)));
     ::PostMessageW(f.wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 20, f.RowY(2)));
-    Pump();
+    PumpQueued();
     m.Clear();
     f.tree->Perform(WM_LBUTTONUP, 0, MAKELPARAM(f.tree->FIndent + 20, f.RowY(2)));
     EXPECT_FALSE(dropped);
@@ -300,7 +290,7 @@ TEST(TreeView, InPlaceEditAndDrag) {
     ::PostMessageW(f.wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 22, f.RowY(1)));
     ::PostMessageW(f.wnd(), WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(f.tree->FIndent + 22, f.RowY(2)));
     ::PostMessageW(f.wnd(), WM_LBUTTONUP, 0, MAKELPARAM(f.tree->FIndent + 22, f.RowY(2)));
-    Pump();
+    PumpQueued();
     EXPECT_EQ(from, f.Top(0));
     EXPECT_EQ(to, f.Top(2));
     // A click without moving is no drag.
@@ -315,7 +305,7 @@ TEST(TreeView, ProductTreeCarriesThePaneRegistration) {
     EXPECT_EQ(GetSubclass(f.wnd(), PanPropName), f.tree->SubCls());
     ASSERT_NE(f.tree->SubCls(), nullptr);
     f.tree->RecreateWnd();
-    Pump();
+    PumpQueued();
     EXPECT_EQ(GetSubclass(f.tree->Handle(), PanPropName), f.tree->SubCls());
     ASSERT_NE(f.tree->SubCls(), nullptr);
     // A column added to a tree whose window exists shows in the header.
