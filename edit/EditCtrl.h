@@ -1,5 +1,5 @@
 // The adapter through which every feature reads and changes a host editor: ranges, tokens,
-// the one-line cache that all token scanning works on, and the fixed set of virtual slots that
+// the one-line cache that the SQL token scanners of db/sql read, and the fixed set of virtual slots that
 // each kind of host editor control implements. Portable: window calls go through TEditWinSeam.
 // Positions are in the adapter's own scale (offset from the text start, or column); lines are
 // 0-based; characters are UTF-16 code units as the host controls count them.
@@ -18,7 +18,8 @@ using TWndHandle = HWND__*;
 
 } // namespace qv
 
-#include "foundation/Geometry.h" // TPoint, TRect
+#include "db/sql/SqlLineTokens.h" // the token scanners and SQL character tests the adapter calls
+#include "foundation/Geometry.h"  // TPoint, TRect
 
 namespace qv {
 
@@ -83,13 +84,6 @@ enum TEditCode : uint8_t {
     ecSynMemoQV,
     ecMemory
 };
-
-// A character separates when it is below 128 and not in the test's word set; with delim the
-// quote characters (" [ ] `) do not separate.
-using TIsSeparFunc = bool (*)(wchar_t ch, bool delim);
-bool IsSeparStd(wchar_t ch, bool delim);
-bool IsSeparSql(wchar_t ch, bool delim); // also % and @ are word characters
-bool IsSeparPg(wchar_t ch, bool delim);  // also % is a word character
 
 using TCharSet = std::vector<bool>; // 256 flags, one per 8-bit character
 TCharSet MakeCharSet(std::wstring_view chars);
@@ -241,9 +235,10 @@ public:
     void StatDelText(const TEditPos* pos);
     bool DeleteSurroundingChars(const TCharSet& chars, bool toLeft, bool toRight);
 
-    // The base scanners over the cached line (no line loading).
+    // The SQL token scanners (db/sql/SqlLineTokens.h) over the cached line (no line loading).
     bool ScanTokenL(TEditToken& token, int delim);
     bool ScanTokenR(TEditToken& token, int delim);
+    TFramedLine Frame() const { return {line.txt.data(), int(line.txt.size()), line.len}; }
 
 protected:
     struct NoWindow {};
@@ -254,6 +249,8 @@ protected:
     virtual void AfterChange(const TChangeNote& note, bool nested) {}
     // Grows the cache to hold a line of n characters plus the four framing characters.
     void ReserveLine(int n);
+    // The scanners' token as positions and text of the cached line.
+    void SetToken(TEditToken& token, const TLineToken& f) const;
     // The line loading of offset adapters around the base scanners.
     bool OffsetTokenL(TEditToken& token, int delim);
     bool OffsetTokenR(TEditToken& token, int delim);
@@ -267,17 +264,10 @@ protected:
 // 2 may change it anywhere (undo, replacing the text, the control's own menu).
 int EditMsgChange(unsigned msg, uintptr_t wPar, bool rich);
 
-// Standalone helpers shared by the formatter, the completion manager and others.
-bool IsOperatorChar(wchar_t ch, wchar_t next);
-bool IsTwoCharOperator(wchar_t ch, wchar_t next);
-inline bool IsOperatorCharAt(const wchar_t* p) { return IsOperatorChar(p[0], p[1]); }
-inline bool IsTwoCharOperatorAt(const wchar_t* p) { return IsTwoCharOperator(p[0], p[1]); }
+// Indentation helpers shared by the formatter, the completion manager and others.
 int SkipIndent(const wchar_t*& p, int maxWidth, bool allChars, int tabSize);
 int IndentWidth(const wchar_t* p, bool allChars, int tabSize);
 // Measures from the start of p's line (after the preceding LF, or from `bufStart`) up to p.
 int ColumnAt(const wchar_t* p, const wchar_t* bufStart, bool allChars, int tabSize);
-std::wstring FirstSqlWord(const std::wstring& s);
-wchar_t GetOpenQuote(wchar_t ch);
-wchar_t GetCloseQuote(wchar_t ch);
 
 } // namespace qv

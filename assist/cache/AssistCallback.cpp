@@ -1,5 +1,5 @@
-// The completion manager's single entry for the list, the target and the forms, and the
-// location of a request at a cache object.
+// The completion manager's requests as the list, the targets and the forms make them, one per
+// protocol code, and the location of a request at a cache object.
 #include "assist/cache/AssistUnit.h"
 
 #include "foundation/LogUnit.h"
@@ -13,6 +13,22 @@ namespace {
 void NotAvailable(const wchar_t* what, intptr_t cmd) {
     LogWrite(std::wstring(what) + L" " + std::to_wstring(cmd) + L": not available in this build");
 }
+
+// The manager standing for its own list between a request and the target's list: the manager's
+// notifications reach it, keys are never taken.
+class TOwnList : public IqvAssistList {
+public:
+    explicit TOwnList(TAssistManager& am) : am_(am) {}
+    bool Char(wchar_t) override { return false; }
+    bool KeyDown(uint16_t) override { return false; }
+    bool KeyUp(uint16_t) override { return false; }
+    bool Wheel(int) override { return false; }
+    void Show(bool visible) override { am_.Show(visible); }
+    void Close() override { am_.Close(); }
+
+private:
+    TAssistManager& am_;
+};
 
 } // namespace
 
@@ -36,134 +52,107 @@ std::wstring ScriptDataPattern(const TAssistData& ad) {
            (ad.pobj[3] ? ad.pobj[3]->name() : L"*");
 }
 
-intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
-    intptr_t result = 0;
-    switch (cpId) {
-        case cpShow:
-            if (!trm) break;
-            isPopVis = cpVal != 0;
-            if (!isPopVis) lastCtx = ctxNone;
-            break;
-        case cpClose:
-            isPopVis = false;
-            PopCback = nullptr;
-            break;
-        case cpGetCacheData:
-            if (cpVal) result = CacheGetData(*reinterpret_cast<TAssistData*>(cpVal));
-            break;
-        case cpCacheClear: {
-            srvCtxId = -1;
-            if (isPopVis && PopCback) PopCback(cpShow, 0);
-            cache->Clear(true);
-            if (cpVal && trm) {
-                // The reopened list's request takes the first context value - 1.
-                forcedCtx0_ = int(cpVal);
-                CheckKey(L',', 0, trm);
-                forcedCtx0_ = 0;
-            }
-            if (trm) trm->NotifyCtxChanged();
-            break;
-        }
-        case cpShowPopup: {
-            auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
-            if (isPopVis && PopCback) PopCback(cpShow, 0);
-            TAssistTarget* to = m && m->trm ? m->trm : trm;
-            if (m && m->msg != 16 && to) CheckKey(wchar_t(m->wPar), m->lPar, to);
-            break;
-        }
-        case cpConnected:
-            result = dbm && dbm->connected;
-            break;
-        case cpConnect:
-            if (auto* t = reinterpret_cast<TAssistTarget*>(cpVal)) result = DbConnect(t, false, false, true) ? 1 : 0;
-            break;
-        case cpGetContext:
-            if (cpVal) {
-                result = CacheGetContext(*reinterpret_cast<TAssistData*>(cpVal));
-            } else {
-                TAssistData ad;
-                ad.dbType = pref ? pref->dbType : dbOracle;
-                result = CacheGetContext(ad);
-                if (result && dbm && dbm->dbType == dbMySql && ad.ctxSrv) dbm->dbConn.dbName = ad.ctxSrv->schema();
-            }
-            break;
-        case cpGetDbm:
-            if (auto* t = reinterpret_cast<TAssistTarget*>(cpVal))
-                result = DbConnect(t, false, true, false) ? reinterpret_cast<intptr_t>(dbm.get()) : 0;
-            break;
-        case cpGetObj:
-            if (auto* ad = reinterpret_cast<TAssistData*>(cpVal)) {
-                ad->dbType = dbm ? dbm->dbType : ad->dbType;
-                result = FindObjContext(*ad, ad->pobj[4] ? ad->pobj[4] : ad->pobj[3], false);
-            }
-            break;
-        case cpPrepareHint:
-            if (auto* m = reinterpret_cast<const TAssistMsg*>(cpVal); m && m->trm)
-                ShowDDL(m->trm, reinterpret_cast<const TEditPos*>(m->wPar), 60903,
-                        reinterpret_cast<TAssistHint*>(m->lPar));
-            break;
-        case cpHintCmd: {
-            auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
-            if (!m) break;
-            TAssistData ad;
-            ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-            if (!FindObjContext(ad, reinterpret_cast<PCacheObject>(m->wPar), true) || !ad.pobj[1]) break;
-            if (m->lPar == 60948)
-                NotAvailable((L"Script data of " + ScriptDataPattern(ad) + L", command").c_str(), m->lPar);
-            else
-                NotAvailable(L"Object command", m->lPar);
-            break;
-        }
-        case cpCtxCommand: {
-            // The context command on the object at the caret.
-            auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
-            if (!m || !m->trm || !DbConnect(m->trm, false, true, false)) break;
-            trm = m->trm;
-            ShowDDL(m->trm, nullptr, int(m->wPar & 0xFFFF), nullptr);
-            break;
-        }
-        case cpObjCmd: {
-            // A command on a given catalogue object (a hint's link, the explorer).
-            auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
-            if (!m || !m->wPar) break;
-            TAssistData ad;
-            ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
-            if (!FindObjContext(ad, reinterpret_cast<PCacheObject>(m->wPar), true)) break;
-            ExecuteQVCommand(m->trm ? m->trm : trm, int(m->lPar), ad, 0);
-            break;
-        }
-        case cpHotTrack:
-            result = HotTrack(reinterpret_cast<TAssistTarget*>(cpVal)) ? 1 : 0;
-            break;
-        case cpHiLiBrackets:
-            result = HotBrack(reinterpret_cast<const TAssistMsg*>(cpVal)) ? 1 : 0;
-            break;
-        case cpShowContext:
-            result = ShowContext(reinterpret_cast<const TAssistMsg*>(cpVal)) ? 1 : 0;
-            break;
-        case cpSynCheck:
-        case cpCommand:
-        case cpCtxMSCommand:
-        case cpSCS: {
-            auto* m = reinterpret_cast<const TAssistMsg*>(cpVal);
-            NotAvailable(L"Completion callback", m && cpId >= cpCommand ? intptr_t(m->wPar) : intptr_t(cpId));
-            break;
-        }
-        default:
-            break;
+PAssistList TAssistManager::OwnList() {
+    if (!ownList_) ownList_ = std::make_shared<TOwnList>(*this);
+    return ownList_;
+}
+
+void TAssistManager::Show(bool visible) {
+    if (!trm) return;
+    isPopVis = visible;
+    if (!isPopVis) lastCtx = ctxNone;
+}
+
+void TAssistManager::Close() {
+    isPopVis = false;
+    PopCback = nullptr;
+}
+
+void TAssistManager::CacheClear(int ctx0) {
+    srvCtxId = -1;
+    if (isPopVis && PopCback) PAssistList(PopCback)->Show(false);
+    cache->Clear(true);
+    if (ctx0 && trm) {
+        // The reopened list's request takes the first context value - 1.
+        forcedCtx0_ = ctx0;
+        CheckKey(L',', 0, trm);
+        forcedCtx0_ = 0;
     }
+    if (trm) trm->NotifyCtxChanged();
+}
+
+void TAssistManager::HidePopup() {
+    if (isPopVis && PopCback) PAssistList(PopCback)->Show(false);
+}
+
+void TAssistManager::ShowPopup(TAssistTarget* t, wchar_t key, intptr_t lPar) {
+    HidePopup();
+    TAssistTarget* to = t ? t : trm;
+    if (to) CheckKey(key, lPar, to);
+}
+
+bool TAssistManager::Connected() const { return dbm && dbm->connected; }
+
+bool TAssistManager::Connect(TAssistTarget& t) { return DbConnect(&t, false, false, true); }
+
+bool TAssistManager::GetContext() {
+    TAssistData ad;
+    ad.dbType = pref ? pref->dbType : dbOracle;
+    const bool result = CacheGetContext(ad);
+    if (result && dbm && dbm->dbType == dbMySql && ad.ctxSrv) dbm->dbConn.dbName = ad.ctxSrv->schema();
     return result;
 }
 
-intptr_t TAssistManager::CallbackRef(int spId, intptr_t spVal) {
-    if (!trm) return 0;
-    if (spId == 1) {
-        isRefVis = spVal != 0;
-    } else if (spId == 2) {
-        isRefVis = false;
-        RefCback = nullptr;
-    }
-    return 0;
+TDBManager* TAssistManager::GetDbm(TAssistTarget& t) { return DbConnect(&t, false, true, false) ? dbm.get() : nullptr; }
+
+bool TAssistManager::GetObj(TAssistData& ad) {
+    ad.dbType = dbm ? dbm->dbType : ad.dbType;
+    return FindObjContext(ad, ad.pobj[4] ? ad.pobj[4] : ad.pobj[3], false);
+}
+
+void TAssistManager::PrepareHint(TAssistTarget& t, const TEditPos* pos, TAssistHint* hint) {
+    ShowDDL(&t, pos, 60903, hint);
+}
+
+void TAssistManager::HintCmd(PCacheObject obj, intptr_t cmd) {
+    TAssistData ad;
+    ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+    if (!FindObjContext(ad, obj, true) || !ad.pobj[1]) return;
+    if (cmd == 60948)
+        NotAvailable((L"Script data of " + ScriptDataPattern(ad) + L", command").c_str(), cmd);
+    else
+        NotAvailable(L"Object command", cmd);
+}
+
+void TAssistManager::CtxCommand(TAssistTarget& t, uintptr_t cmd) {
+    // The context command on the object at the caret.
+    if (!DbConnect(&t, false, true, false)) return;
+    trm = &t;
+    ShowDDL(&t, nullptr, int(cmd & 0xFFFF), nullptr);
+}
+
+void TAssistManager::ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd) {
+    // A command on a given catalogue object (a hint's link, the explorer).
+    if (!obj) return;
+    TAssistData ad;
+    ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+    if (!FindObjContext(ad, obj, true)) return;
+    ExecuteQVCommand(t ? t : trm, cmd, ad, 0);
+}
+
+void TAssistManager::SynCheck() { NotAvailable(L"Completion callback", intptr_t(cpSynCheck)); }
+void TAssistManager::Command(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
+void TAssistManager::CtxMSCommand(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
+void TAssistManager::SCS(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
+
+void TAssistManager::RefShow(bool visible) {
+    if (trm) isRefVis = visible;
+}
+
+void TAssistManager::RefClose() {
+    if (!trm) return;
+    isRefVis = false;
+    RefCback = nullptr;
 }
 
 } // namespace qv

@@ -81,13 +81,13 @@ bool TAssistManager::CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     // Shift+Enter after a history word opens the history list, also over an open list.
     if (key == L'\r' && !reposted && isPopVis && PopCback && em && ctxSnips && t->ShiftOnlyDown()) {
         const int id = ctxSnips->OnCheckKey(*em, key, true);
-        if (id > 0 && CtxTriggerWords[id - 1].ctx == ctxHistory) PopCback(cpShow, 0);
+        if (id > 0 && CtxTriggerWords[id - 1].ctx == ctxHistory) PAssistList(PopCback)->Show(false);
     }
     if (!reposted) {
         if (isPopVis && PopCback) {
-            result = PopCback(cpChar, intptr_t(key)) != 0;
+            result = PAssistList(PopCback)->Char(key);
         } else if (isRefVis && RefCback) {
-            result = RefCback(TCallbackParm(3), intptr_t(key)) != 0;
+            result = PAssistList(RefCback)->Char(key);
             refConsumed = result;
         }
     }
@@ -807,7 +807,7 @@ bool TAssistManager::_CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
           ad.ctxType == ctxKwList || ad.ctxType == ctxFetch || ad.ctxType0 == ctxSet || ad.ctxType == ctxGoto))
         CacheGetData(ad);
     if (forcedCtx0_ > 0) ad.ctxType0 = TContextType(forcedCtx0_ - 1);
-    PopCback = [this](TCallbackParm c, intptr_t v) { return Callback(c, v); };
+    PopCback = OwnList();
     if (t->ShowAssistPan(*this, ad)) {
         lastCtx = ad.ctxType;
         // The Shift+Enter that opened the history list is its trigger, not a line break.

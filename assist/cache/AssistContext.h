@@ -1,10 +1,11 @@
 // What a completion request is made of before the catalogue is asked: the completion contexts,
 // the trigger words that open them, the keyword-to-context map, the context trigger words of one
 // manager, the request state the completion list reads after the analysis, and the target
-// interface through which the completion manager reaches its editor, list and hints.
+// interfaces through which the completion manager reaches its editor, list and hints.
 #pragma once
 #include <cstdint>
 #include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -70,8 +71,8 @@ extern TEditToken ctxKwToken;
 extern bool inCheckKey;
 extern std::wstring filterText;
 
-// The record a callback code carries for a window message: message, its two parameters and the
-// target it came from.
+// A window message of a target as the hover, bracket and context-hint requests read it: the
+// message, its two parameters and the target it came from.
 struct TAssistMsg {
     unsigned msg = 0;
     uintptr_t wPar = 0;
@@ -79,8 +80,21 @@ struct TAssistMsg {
     TAssistTarget* trm = nullptr;
 };
 
-// The callback of the open completion list or reference pane: a code and one value.
-using TPopCallback = std::function<intptr_t(TCallbackParm code, intptr_t value)>;
+// What the open completion list (or the reference pane) offers the completion manager and the
+// target whose editor it serves: the list's side of the protocol, one method per code. The
+// keys and the wheel answer whether the list took them.
+class IqvAssistList {
+public:
+    virtual ~IqvAssistList() = default;
+    virtual bool Char(wchar_t key) = 0;     // cpChar: a typed character
+    virtual bool KeyDown(uint16_t key) = 0; // cpKeyDown: a virtual key
+    virtual bool KeyUp(uint16_t key) = 0;   // cpKeyUp
+    virtual bool Wheel(int delta) = 0;      // cpWheel: the wheel's delta, 120 a notch
+    virtual void Show(bool visible) = 0;    // cpShow: false hides the list
+    virtual void Close() = 0;               // cpClose: hides and empties it
+};
+// Shared: a call may drop the manager's reference to the list it runs on.
+using PAssistList = std::shared_ptr<IqvAssistList>;
 
 // The hint of one name (declaration, object, column, database or schema) as the hint window
 // shows it; filled by the completion manager, drawn by the hint window.

@@ -154,8 +154,8 @@ TAssistManager::TAssistManager(TAssistPref* _pref)
 
 TAssistManager::~TAssistManager() {
     if (PopCback) {
-        TPopCallback cb = std::move(PopCback);
-        cb(cpClose, 0);
+        PAssistList list = std::move(PopCback);
+        list->Close();
     }
     AssistCacheManager().AssistDetach(this);
 }

@@ -97,7 +97,9 @@ public:
     // ---- completion requests ----
     TAssistTarget* trm = nullptr; // the target of the last request; not owned
     std::unique_ptr<TAssistSnips> ctxSnips;
-    TPopCallback PopCback, RefCback; // the open list's and reference pane's callbacks
+    // The open list and the reference pane as the manager reaches them; between a request and the
+    // target's list the manager itself stands for the list (OwnList).
+    PAssistList PopCback, RefCback;
     bool isPopVis = false, isRefVis = false;
     TContextType lastCtx = ctxNone;
     std::wstring sessID;
@@ -126,11 +128,55 @@ public:
     // otView object; null when the description fails.
     PCacheObject DescribeQuery(const std::wstring& sql, PCacheObject into = nullptr);
 
-    intptr_t Callback(TCallbackParm cpId, intptr_t cpVal);
+    // ---- the requests of the protocol (TCallbackParm), one a code, as the list and targets ask ----
+    // cpShow: the list was shown or hidden; ignored before any request.
+    void Show(bool visible);
+    // cpClose: the list closed and is forgotten.
+    void Close();
+    // cpCacheClear: empties the cache (an open list is hidden first); ctx0 > 0 reopens the list of
+    // the last request with its first context ctx0 - 1.
+    void CacheClear(int ctx0);
+    // cpShowPopup: hides an open list, then analyses the forced key at t's caret (t null: the
+    // target of the last request).
+    void ShowPopup(TAssistTarget* t, wchar_t key, intptr_t lPar);
+    // cpShowPopup of a closing message (Ctrl+V over the list, a pane closing): only hides it.
+    void HidePopup();
+    // cpConnected.
+    bool Connected() const;
+    // cpConnect: the target's connection, as a changed one (DbConnect with forceChange).
+    bool Connect(TAssistTarget& t);
+    // cpGetContext of no request: the context of the options' database kind; for MySQL the
+    // connection's database follows it. (With a request: CacheGetContext.)
+    bool GetContext();
+    // cpGetDbm: the database manager once the target is connected (autoConnect); null otherwise.
+    TDBManager* GetDbm(TAssistTarget& t);
+    // cpGetObj: the levels above the request's deepest object (pobj[4], else pobj[3]).
+    bool GetObj(TAssistData& ad);
+    // cpPrepareHint: the hint of the name at pos (null: the caret) in t's editor.
+    void PrepareHint(TAssistTarget& t, const TEditPos* pos, TAssistHint* hint);
+    // cpHintCmd: a hint's command on its object (this build logs the command it cannot run).
+    void HintCmd(PCacheObject obj, intptr_t cmd);
+    // cpCtxCommand: context command cmd (its low word) on the object at t's caret.
+    void CtxCommand(TAssistTarget& t, uintptr_t cmd);
+    // cpObjCmd: command cmd on a given catalogue object (a hint's link, the explorer); t null:
+    // the target of the last request.
+    void ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd);
+    // cpSynCheck, cpCommand, cpCtxMSCommand, cpSCS: the windows of these belong to parts of the
+    // product this build does not carry; the request is logged and does nothing.
+    void SynCheck();
+    void Command(uintptr_t cmd);
+    void CtxMSCommand(uintptr_t cmd);
+    void SCS(uintptr_t cmd);
+    // The list of the manager itself, until a target's list replaces it: Show and Close reach the
+    // manager, keys are not taken.
+    PAssistList OwnList();
     // Oracle and DB2: the execution-plan tables of the connection's schema, checked once per
     // schema and process; false when the connection's context cannot be read.
     bool CheckPlanTables();
-    intptr_t CallbackRef(int spId, intptr_t spVal);
+    // The reference pane was shown or hidden, or closed (it is then forgotten); ignored before
+    // any request.
+    void RefShow(bool visible);
+    void RefClose();
 
     // ";"-separated key=value pairs describing the connection; dbn "-" stops after the name.
     std::wstring GetConnInfo(bool dispOnly, const wchar_t* dbn);
@@ -256,6 +302,7 @@ private:
     // PostgreSQL: the column aliases written after a table's alias, as rows; else arr itself.
     int PgColumnAliases(int arr);
     int forcedCtx0_ = 0;       // a cache refresh's reopened list: its first context + 1
+    PAssistList ownList_;      // OwnList, made on first use
     bool keyConsumed_ = false; // the analysed key opened a list in place of being typed
     bool fetchFailed_ = false; // the current load's last round failed
     // Holds each fetched package source line for the package parser, which reads an editor's

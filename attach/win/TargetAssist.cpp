@@ -1,6 +1,7 @@
-// The completion target over a target manager, the completion popup it opens, and the two entry
-// points the target's key handling and callbacks call.
+// The completion target over a target manager, the completion popup it opens, and what completion
+// offers the targets (the requests their key handling, hover and commands make).
 #include "attach/win/TargetAssist.h"
+#include "attach/TargetCompletion.h"
 
 #include <algorithm>
 #include <cwctype>
@@ -68,6 +69,44 @@ void HideCaretHint() {
     if (caretHintShown && TPanHint::Shared().IsShown()) TPanHint::Shared().HideHint();
     caretHintShown = false;
 }
+
+// The shared popup as the completion manager reaches it for one request: the keys and the wheel
+// go to the pane with the modifiers held now.
+class TPanList : public IqvAssistList {
+public:
+    TPanList(TAssistPan* pan, TTargetManager* t, TAssistManager* m) : pan_(pan), t_(t), m_(m) {}
+    bool Char(wchar_t key) override {
+        return Live() && pan_->OnChar(key, ::GetKeyState(VK_CONTROL) < 0, ::GetKeyState(VK_MENU) < 0);
+    }
+    bool KeyDown(uint16_t key) override {
+        if (!Live()) return false;
+        const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
+        return pan_->OnKeyDown(key, alt, ctrl || alt || ::GetKeyState(VK_SHIFT) < 0);
+    }
+    bool KeyUp(uint16_t key) override { return Live() && pan_->OnKeyUp(key); }
+    bool Wheel(int delta) override { return Live() && pan_->OnWheel(delta); }
+    void Show(bool visible) override {
+        if (Live() && !visible) pan_->Hide();
+    }
+    void Close() override {
+        if (!Live()) return;
+        pan_->Hide();
+        pan_->Clear();
+    }
+
+private:
+    // False when the host destroyed the list's window with its own: nothing is open any more.
+    bool Live() {
+        if (LivePan() == pan_) return true;
+        t_->isPopVis = false;
+        if (PopupTarget == t_) PopupTarget = nullptr;
+        m_->isPopVis = false;
+        return false;
+    }
+    TAssistPan* pan_;
+    TTargetManager* t_;
+    TAssistManager* m_;
+};
 
 class TTargetAssist : public TAssistTarget {
 public:
@@ -223,9 +262,9 @@ public:
             else if (PopupTarget == t)
                 PopupTarget = nullptr;
             if (!val) SetPanOwner(nullptr);
-            m->Callback(cpShow, val ? 1 : 0);
+            m->Show(val);
         };
-        pan->onReload = [m](int ctx0) { m->Callback(cpCacheClear, ctx0); };
+        pan->onReload = [m](int ctx0) { m->CacheClear(ctx0); };
         // A level expansion types the key of the next level into the editor (marked as re-posted),
         // and the list's commands go to the target's window, both after the current key is done.
         pan->postKey = [editor](wchar_t key) {
@@ -234,35 +273,7 @@ public:
         pan->postCommand = [t](uint32_t cmd, intptr_t lPar) {
             if (::IsWindow(t->wnd)) ::PostMessageW(t->wnd, WM_COMMAND, WPARAM(cmd), LPARAM(lPar));
         };
-        am.PopCback = [pan, t, m](TCallbackParm code, intptr_t v) -> intptr_t {
-            if (LivePan() != pan) {
-                // The host destroyed the list's window with its own: nothing is open any more.
-                t->isPopVis = false;
-                if (PopupTarget == t) PopupTarget = nullptr;
-                m->isPopVis = false;
-                return 0;
-            }
-            const bool ctrl = ::GetKeyState(VK_CONTROL) < 0, alt = ::GetKeyState(VK_MENU) < 0;
-            switch (code) {
-                case cpChar:
-                    return pan->OnChar(wchar_t(v), ctrl, alt);
-                case cpKeyDown:
-                    return pan->OnKeyDown(uint16_t(v), alt, ctrl || alt || ::GetKeyState(VK_SHIFT) < 0);
-                case cpKeyUp:
-                    return pan->OnKeyUp(uint16_t(v));
-                case cpWheel:
-                    return pan->OnWheel(int(v));
-                case cpShow:
-                    if (!v) pan->Hide();
-                    return 1;
-                case cpClose:
-                    pan->Hide();
-                    pan->Clear();
-                    return 1;
-                default:
-                    return 0;
-            }
-        };
+        am.PopCback = std::make_shared<TPanList>(pan, t, m);
         const bool pick = nextPick.active;
         if (pick) {
             pan->pickNotify = [n = std::move(nextPick.notify), pan](PCacheObject o, int level,
@@ -373,49 +384,100 @@ private:
     TAssistCache::TKwSource kwSrc_;
 };
 
-bool IsMessageCode(TCallbackParm c) {
-    switch (c) {
-        case cpShowPopup:
-        case cpPrepareHint:
-        case cpHintCmd:
-        case cpShowContext:
-        case cpSynCheck:
-        case cpHiLiBrackets:
-        case cpCommand:
-        case cpCtxCommand:
-        case cpCtxMSCommand:
-        case cpObjCmd:
-        case cpSCS:
-            return true;
-        default:
-            return false;
+// What completion offers the targets: each request of a target reaches the completion manager
+// serving it with the target's completion adapter (TTargetAssist).
+class TTargetCompletion : public ITargetCompletion {
+public:
+    bool CheckKey(TTargetManager& t, wchar_t key, intptr_t lPar) override {
+        TAssistManager* am = t.AssistMng();
+        TAssistTarget* a = TargetAssistOf(t);
+        HideCaretHint();
+        return am && a && am->CheckKey(key, lPar, a);
     }
-}
+    bool KeyDown(TTargetManager& t, unsigned key) override {
+        const PAssistList l = OpenList(t);
+        return l && l->KeyDown(uint16_t(key));
+    }
+    bool KeyUp(TTargetManager& t, unsigned key) override {
+        const PAssistList l = OpenList(t);
+        return l && l->KeyUp(uint16_t(key));
+    }
+    bool Wheel(TTargetManager& t, int delta) override {
+        const PAssistList l = OpenList(t);
+        return l && l->Wheel(delta);
+    }
+    void HideList(TTargetManager& t) override {
+        if (const PAssistList l = OpenList(t)) l->Show(false);
+    }
+    void ShowPopup(TTargetManager& t, uintptr_t key, intptr_t lPar) override {
+        if (TAssistManager* am = Manager(t)) am->ShowPopup(TargetAssistOf(t), wchar_t(key), lPar);
+    }
+    void HidePopup(TTargetManager& t) override {
+        if (TAssistManager* am = Manager(t)) am->HidePopup();
+    }
+    bool Connect(TTargetManager& t) override {
+        TAssistManager* am = Manager(t);
+        return am && am->Connect(*TargetAssistOf(t));
+    }
+    void CacheClear(TTargetManager& t) override {
+        if (TAssistManager* am = Manager(t)) am->CacheClear(0);
+    }
+    bool GetContext(TTargetManager& t) override {
+        TAssistManager* am = Manager(t);
+        return am && am->GetContext();
+    }
+    bool ShowContext(TTargetManager& t, unsigned msg, uintptr_t wPar, intptr_t lPar) override {
+        TAssistManager* am = Manager(t);
+        if (!am) return false;
+        const TAssistMsg m{msg, wPar, lPar, TargetAssistOf(t)};
+        return am->ShowContext(&m);
+    }
+    void PrepareHint(TTargetManager& t, const TEditPos& pos, TAssistHint& hint) override {
+        if (TAssistManager* am = Manager(t)) am->PrepareHint(*TargetAssistOf(t), &pos, &hint);
+    }
+    bool HotTrack(TTargetManager& t) override {
+        TAssistManager* am = Manager(t);
+        return am && am->HotTrack(TargetAssistOf(t));
+    }
+    bool HiLiBrackets(TTargetManager& t, unsigned msg, uintptr_t wPar, intptr_t lPar) override {
+        TAssistManager* am = Manager(t);
+        if (!am) return false;
+        const TAssistMsg m{msg, wPar, lPar, TargetAssistOf(t)};
+        return am->HotBrack(&m);
+    }
+    void HintCmd(TTargetManager& t, TCacheObject* obj, intptr_t cmd) override {
+        if (TAssistManager* am = Manager(t)) am->HintCmd(obj, cmd);
+    }
+    void ObjCmd(TTargetManager& t, TCacheObject* obj, int cmd) override {
+        if (TAssistManager* am = Manager(t)) am->ObjCmd(TargetAssistOf(t), obj, cmd);
+    }
+    void CtxCommand(TTargetManager& t, uintptr_t cmd) override {
+        if (TAssistManager* am = Manager(t)) am->CtxCommand(*TargetAssistOf(t), cmd);
+    }
+    void SynCheck(TTargetManager& t, uintptr_t, intptr_t) override {
+        if (TAssistManager* am = Manager(t)) am->SynCheck();
+    }
+    void Command(TTargetManager& t, uintptr_t cmd, intptr_t) override {
+        if (TAssistManager* am = Manager(t)) am->Command(cmd);
+    }
+    void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t) override {
+        if (TAssistManager* am = Manager(t)) am->CtxMSCommand(cmd);
+    }
+    void SCS(TTargetManager& t, uintptr_t cmd, intptr_t) override {
+        if (TAssistManager* am = Manager(t)) am->SCS(cmd);
+    }
 
-bool CheckKeyProc(TAssistManager* am, TTargetManager* trm, WORD key, LPARAM lPar) {
-    TAssistTarget* a = trm ? TargetAssistOf(*trm) : nullptr;
-    HideCaretHint();
-    return am && a && am->CheckKey(wchar_t(key), intptr_t(lPar), a);
-}
+private:
+    // The manager serving t, null when t has none or is being destroyed (no adapter).
+    static TAssistManager* Manager(TTargetManager& t) { return TargetAssistOf(t) ? t.AssistMng() : nullptr; }
+    // The open list, null when none is open.
+    static PAssistList OpenList(TTargetManager& t) {
+        TAssistManager* am = Manager(t);
+        return am && am->isPopVis ? am->PopCback : nullptr;
+    }
+};
 
-void* CallbackProc(TAssistManager* am, TTargetManager* trm, TCallbackParm cpId, void* cpVal, bool toPop) {
-    if (!am || !trm) return nullptr;
-    TAssistTarget* a = TargetAssistOf(*trm);
-    if (!a) return nullptr;
-    if (toPop) {
-        // The open list's keys, wheel and closing; nothing when no list is open.
-        if (!am->isPopVis || !am->PopCback) return nullptr;
-        return reinterpret_cast<void*>(am->PopCback(cpId, reinterpret_cast<intptr_t>(cpVal)));
-    }
-    if (cpId == cpConnect || cpId == cpGetDbm || cpId == cpHotTrack)
-        return reinterpret_cast<void*>(am->Callback(cpId, intptr_t(a)));
-    if (IsMessageCode(cpId) && cpVal) {
-        const auto* rec = static_cast<const TCallbackMsg*>(cpVal);
-        TAssistMsg m{rec->msg, uintptr_t(rec->wPar), intptr_t(rec->lPar), a};
-        return reinterpret_cast<void*>(am->Callback(cpId, reinterpret_cast<intptr_t>(&m)));
-    }
-    return reinterpret_cast<void*>(am->Callback(cpId, reinterpret_cast<intptr_t>(cpVal)));
-}
+TTargetCompletion targetCompletion;
 
 } // namespace
 
@@ -427,10 +489,7 @@ TAssistTarget* TargetAssistOf(TTargetManager& t) {
     return t.assistTrm.get();
 }
 
-void InstallTargetAssist() {
-    AssistCheckKeyProc = &CheckKeyProc;
-    AssistCallbackProc = &CallbackProc;
-}
+void InstallTargetAssist() { SetTargetCompletion(&targetCompletion); }
 
 TAssistPan* TargetAssistPan() { return LivePan(); }
 
@@ -439,8 +498,7 @@ bool TargetAssistPick(TTargetManager& t, intptr_t lPar, TAssistPickNotify notify
     TAssistTarget* a = TargetAssistOf(t);
     if (!am || !a) return false;
     nextPick = TNextPick{std::move(notify), true, false, columns};
-    TAssistMsg m{0, 1, lPar, a};
-    am->Callback(cpShowPopup, reinterpret_cast<intptr_t>(&m));
+    am->ShowPopup(a, 1, lPar);
     const bool shown = nextPick.shown;
     nextPick = TNextPick{};
     return shown;

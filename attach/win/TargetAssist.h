@@ -1,6 +1,6 @@
 // The completion manager's view of a target: the editor, its connection and its share of the
-// completion popup, over a target manager; and the entry points through which the target's key
-// handling and callbacks reach the manager.
+// completion popup, over a target manager; and the installing of what completion offers the
+// targets, through which their key handling and requests reach the manager.
 #pragma once
 #include <windows.h>
 
@@ -21,7 +21,7 @@ class TTargetManager;
 // The target's adapter (its assistTrm), made on first use; null when the target is being
 // destroyed.
 TAssistTarget* TargetAssistOf(TTargetManager& t);
-// Points AssistCheckKeyProc and AssistCallbackProc at the completion manager.
+// Installs what completion offers the targets made from now on (SetTargetCompletion).
 void InstallTargetAssist();
 // The process's completion popup, or null before one was opened.
 TAssistPan* TargetAssistPan();

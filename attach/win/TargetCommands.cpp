@@ -3,6 +3,7 @@
 // portable rules (attach/CmdDispatch, CmdState, ProductMenu, StmtAtCaret, SmartKeys,
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
 #include <windows.h>
+#include "attach/TargetCompletion.h"
 #include "attach/win/EditorDocks.h"
 #include "attach/win/EditorMarksWin.h"
 #include <shellapi.h>
@@ -183,19 +184,49 @@ public:
     void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
     void ShowSynBar(bool show) override { t.ShowSynBar(show); }
     intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
-        if (!AssistCallbackProc || !t.AssistMng()) {
+        if (!t.completion || !t.AssistMng()) {
             missing = true;
             return 0;
         }
-        if (code == cpConnect) return intptr_t(t.AssistCBack(code, &t, toPop));
-        if (!value) return intptr_t(t.AssistCBack(code, nullptr, toPop));
-        const TCmdMsg& m = *static_cast<const TCmdMsg*>(value);
-        TCallbackMsg rec;
-        rec.msg = UINT(m.msg);
-        rec.wPar = WPARAM(m.wPar);
-        rec.lPar = LPARAM(m.lPar);
-        rec.trm = &t;
-        return intptr_t(t.AssistCBack(code, &rec, toPop));
+        ITargetCompletion& c = *t.Assist();
+        const TCmdMsg* m = static_cast<const TCmdMsg*>(value);
+        const uintptr_t cmd = m ? m->wPar : 0;
+        const intptr_t lPar = m ? m->lPar : 0;
+        switch (code) {
+            case cpShow:
+                c.HideList(t);
+                return 0;
+            case cpShowPopup:
+                if (m && m->msg != WM_CLOSE)
+                    c.ShowPopup(t, cmd, lPar);
+                else
+                    c.HidePopup(t);
+                return 0;
+            case cpConnect:
+                return c.Connect(t) ? 1 : 0;
+            case cpCacheClear:
+                c.CacheClear(t);
+                return 0;
+            case cpHiLiBrackets:
+                return m && c.HiLiBrackets(t, unsigned(m->msg), cmd, lPar) ? 1 : 0;
+            case cpCtxCommand:
+                if (m) c.CtxCommand(t, cmd);
+                return 0;
+            case cpSynCheck:
+                c.SynCheck(t, cmd, lPar);
+                return 0;
+            case cpCommand:
+                c.Command(t, cmd, lPar);
+                return 0;
+            case cpCtxMSCommand:
+                c.CtxMSCommand(t, cmd, lPar);
+                return 0;
+            case cpSCS:
+                c.SCS(t, cmd, lPar);
+                return 0;
+            default:
+                return 0;
+        }
     }
     void AddExecItem(bool e) override { t.AddExecItem(e); }
     bool IsDestroyed() override { return t.IsDestroyed(); }

@@ -1,4 +1,5 @@
 #include "attach/win/TargetHook.h"
+#include "attach/TargetCompletion.h"
 
 #include <memory>
 
@@ -91,7 +92,7 @@ void HandleKeyDown(MSG& m) {
                 if (p->OnKeyPress(static_cast<WORD>(k), m.lParam)) Swallow(m);
             } else if (p->isPopVis && (k == VK_PRIOR || k == VK_NEXT || k == VK_END || k == VK_HOME || k == VK_LEFT ||
                                        k == VK_UP || k == VK_RIGHT || k == VK_DOWN || k == VK_F5)) {
-                if (p->AssistCBack(cpKeyDown, reinterpret_cast<void*>(k), true)) Swallow(m);
+                if (ITargetCompletion* c = p->Assist(); c && c->KeyDown(*p, unsigned(k))) Swallow(m);
             }
         }
         return;

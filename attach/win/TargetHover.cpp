@@ -1,4 +1,5 @@
 #include "attach/win/TargetHover.h"
+#include "attach/TargetCompletion.h"
 
 #include <algorithm>
 #include <memory>
@@ -33,7 +34,7 @@ public:
         if (Live(t)) qv::HotClick(*t, overId);
     }
     void Connect() override {
-        if (Live(t)) t->AssistCBack(cpConnect, t, false);
+        if (ITargetCompletion* c = Live(t) ? t->Assist() : nullptr) c->Connect(*t);
     }
     void CtxHintOff() override {
         if (!Live(t) || !t->pref) return;
@@ -191,8 +192,7 @@ void ShowVariableHint(TTargetManager& t, POINT pt) {
         return;
     }
     TAssistHint a;
-    TCallbackMsg m{0, WPARAM(&token.pos), LPARAM(&a), &t};
-    t.AssistCBack(cpPrepareHint, &m, false);
+    if (ITargetCompletion* c = t.Assist()) c->PrepareHint(t, token.pos, a);
     if (a.code) ShowObjectHint(t, a, pt.x, r.bottom - 5, r);
 }
 
@@ -318,7 +318,7 @@ bool HotTrackWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam) 
                 ul.x = static_cast<short>(LOWORD(lParam));
                 ul.y = static_cast<short>(HIWORD(lParam));
                 ul.msg = msg;
-                if (t.AssistCBack(cpHotTrack, &t, false)) return true;
+                if (ITargetCompletion* c = t.Assist(); c && c->HotTrack(t)) return true;
             } else {
                 HotRestore(t);
             }
@@ -490,8 +490,7 @@ void HotClick(TTargetManager& t, int type) {
         HotBracketJump(*t.edit->ec, item, type);
         if (t.code == tmAccess) t.ignoreLbUp = true;
         if (type != 2) {
-            TCallbackMsg m{WM_KEYUP, 0, 0, &t};
-            t.AssistCBack(cpHiLiBrackets, &m, false);
+            if (ITargetCompletion* c = t.Assist()) c->HiLiBrackets(t, WM_KEYUP, 0, 0);
         }
     }
 }
@@ -579,8 +578,7 @@ void FreeHoverState() {
 }
 
 void TTargetManager::ExecObjCmd(int cmd, void* pObj) {
-    TCallbackMsg m{0, WPARAM(pObj), LPARAM(cmd), this};
-    AssistCBack(cpObjCmd, &m, false);
+    if (ITargetCompletion* c = Assist()) c->ObjCmd(*this, static_cast<TCacheObject*>(pObj), cmd);
 }
 
 } // namespace qv

@@ -1,4 +1,5 @@
 #include "attach/win/TargetManager.h"
+#include "attach/TargetCompletion.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSnips.h"
 
@@ -30,10 +31,10 @@ TTargetManager* ActiveTarget = nullptr;
 TTargetManager* PopupTarget = nullptr;
 TTargetManager* NewestTarget = nullptr;
 POINT CaretPoint{-1, -1};
-TAssistCallbackProc AssistCallbackProc = nullptr;
-TAssistCheckKeyProc AssistCheckKeyProc = nullptr;
 
 namespace {
+
+ITargetCompletion* installedCompletion = nullptr;
 
 // One read of the thread's key state (each read may be a round trip to the window server).
 unsigned ModifiersNow() {
@@ -83,6 +84,7 @@ struct TSyncRec {
 TTargetManager::TTargetManager(TTargetPref* p, HWND w, TEditCode edCode, TTargetList* l) : TSubclass(w, false) {
     TraceTitled(L"Target", L"Create: Pref=" + (p ? p->Caption() : std::wstring()));
     try {
+        completion = installedCompletion;
         list = l;
         SetSubclassed(true);
         SetPrefs(p);
@@ -191,11 +193,11 @@ void TTargetManager::Synchronize(void (*method)(void*), void* data) {
     ::SendMessageW(wnd, WM_APP_SYNCCALL, reinterpret_cast<WPARAM>(&rec), 0);
 }
 
-void* TTargetManager::AssistCBack(TCallbackParm cpId, void* cpVal, bool toPop) {
+void SetTargetCompletion(ITargetCompletion* c) { installedCompletion = c; }
+
+ITargetCompletion* TTargetManager::Assist() {
     if (edit) edit->commState = -1;
-    TAssistManager* am = AssistMng();
-    if (!am || !AssistCallbackProc) return nullptr;
-    return AssistCallbackProc(am, this, cpId, cpVal, toPop);
+    return completion && AssistMng() ? completion : nullptr;
 }
 
 void* TTargetManager::FormatCBack(TCallbackParm cpId, void* cpVal) { return TargetFormatCallback(*this, cpId, cpVal); }
@@ -222,7 +224,7 @@ LRESULT TTargetManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
 bool TTargetManager::KeyDownBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESULT& res) {
     if (key == VK_BACK || key == VK_DELETE) ResetIdle();
     if (isPopVis && IsListKey(key)) {
-        if (AssistCBack(cpKeyDown, reinterpret_cast<void*>(key), true)) return true;
+        if (ITargetCompletion* c = Assist(); c && c->KeyDown(*this, unsigned(key))) return true;
     } else if (((key == VK_BACK || key == VK_TAB || key == VK_RETURN) && KeyDownEditCode(edit->ec->code)) ||
                (key >= '0' && key <= '9' && (ModifiersNow() & hkAlt))) {
         if (OnKeyPress(static_cast<WORD>(key), lParam)) {
@@ -239,8 +241,7 @@ bool TTargetManager::KeyUpBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESUL
         (key == 'V' && isPopVis) || !pref || KeyUpReadsModifiers(static_cast<unsigned>(key), pref->keys2.key);
     const unsigned mods = needMods ? ModifiersNow() : 0;
     if (key == 'V' && mods == hkCtrl && isPopVis) {
-        TCallbackMsg m{WM_CLOSE, 0, 0, this};
-        AssistCBack(cpShowPopup, &m, false);
+        if (ITargetCompletion* c = Assist()) c->HidePopup(*this);
     }
     if (key == VK_BACK || key == VK_DELETE) ResetIdle();
     if (!pref) return false;
@@ -249,7 +250,7 @@ bool TTargetManager::KeyUpBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESUL
         case TKeyUpAction::None:
             return false;
         case TKeyUpAction::ToList:
-            AssistCBack(cpKeyUp, reinterpret_cast<void*>(key), true);
+            if (ITargetCompletion* c = Assist()) c->KeyUp(*this, unsigned(key));
             return false;
         case TKeyUpAction::Swallow:
             return true;
@@ -313,8 +314,8 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
         case WM_APP_HINTCOMMAND: {
             auto* ctx = reinterpret_cast<const void*>(wParam);
             if (!IsLivePtr(ctx, TPtrKind::HintContext)) return RejectPointer(msg, ctx);
-            TCallbackMsg m{0, wParam, lParam, this};
-            AssistCBack(cpHintCmd, &m, false);
+            if (ITargetCompletion* c = Assist())
+                c->HintCmd(*this, static_cast<TCacheObject*>(const_cast<void*>(ctx)), intptr_t(lParam));
             return true;
         }
         case WM_APP_RESETBOOKMARK:
@@ -434,7 +435,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_VSCROLL:
         case WM_LBUTTONDOWN:
         case WM_RBUTTONDOWN:
-            if (isPopVis) AssistCBack(cpShow, nullptr, true);
+            if (ITargetCompletion* c = isPopVis ? Assist() : nullptr) c->HideList(*this);
             break;
         case WM_KEYDOWN:
         case WM_SYSKEYDOWN:
@@ -448,12 +449,11 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             if (CharBeforeHost(wParam, lParam)) return 0;
             break;
         case WM_HSCROLL:
-            if (isPopVis && lParam != 0) AssistCBack(cpShow, nullptr, true);
+            if (ITargetCompletion* c = isPopVis && lParam != 0 ? Assist() : nullptr) c->HideList(*this);
             break;
         case WM_MOUSEWHEEL:
             if (isPopVis) {
-                AssistCBack(cpWheel, reinterpret_cast<void*>(static_cast<INT_PTR>(GET_WHEEL_DELTA_WPARAM(wParam))),
-                            true);
+                if (ITargetCompletion* c = Assist()) c->Wheel(*this, GET_WHEEL_DELTA_WPARAM(wParam));
                 return 0;
             }
             break;
@@ -550,8 +550,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
         case WM_LBUTTONUP:
             if (msg == WM_LBUTTONUP || IsCaretMoveKeyUp(static_cast<unsigned>(wParam))) {
                 const bool selected = AutoDelCmt() == 1;
-                TCallbackMsg m{msg, wParam, selected ? 1 : 0, this};
-                AssistCBack(cpHiLiBrackets, &m, false);
+                if (ITargetCompletion* c = Assist()) c->HiLiBrackets(*this, msg, wParam, selected ? 1 : 0);
             }
             CaretPoint = {-1, -1};
             ctxObjType = 0;
@@ -692,7 +691,7 @@ bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
                    key == L'\n' || key == VK_RETURN))
             AutoCorrect(key);
         const bool popBefore = isPopVis;
-        if (am && AssistCheckKeyProc) result = AssistCheckKeyProc(am, this, key, lPar);
+        if (am && completion) result = completion->CheckKey(*this, static_cast<wchar_t>(key), lPar);
         // A key the completion took, or that opened its list, expands no snippet too.
         const int r = result || (isPopVis && !popBefore) ? 0 : TargetSnipsCheckKey(*this, key, lPar, result);
         result = result || r == 1;

@@ -34,11 +34,12 @@ class TEditManager;
 class TAssistManager;
 class TAssistTarget;
 void DeleteTargetAssist(TAssistTarget* a);
+class ITargetCompletion;
 struct ITargetIntf;
 class TNonRectControl;
 void FreeMenuIcon(TNonRectControl* c); // attach/win/EditorDocks.cpp
 
-// The record of a callback that carries a message.
+// The record of a formatter request that carries a message.
 struct TCallbackMsg {
     UINT msg = 0;
     WPARAM wPar = 0;
@@ -108,6 +109,8 @@ public:
     TExecState execState = estNone;
     uint32_t execStart = 0;
     std::unique_ptr<TTargetFeatures, void (*)(TTargetFeatures*)> features{nullptr, &DeleteTargetFeatures};
+    // What completion offers this target (the installed one when the target was made; not owned).
+    ITargetCompletion* completion = nullptr;
     // What the completion manager sees of this target (attach/win/TargetAssist.cpp).
     std::unique_ptr<TAssistTarget, void (*)(TAssistTarget*)> assistTrm{nullptr, &DeleteTargetAssist};
     // The product's menu button over the editor, by the menuIconPos option.
@@ -135,7 +138,10 @@ public:
     // Runs method on the window's thread (WM_APP_SYNCCALL); returns when it has run.
     void Synchronize(void (*method)(void* data), void* data);
 
-    void* AssistCBack(TCallbackParm cpId, void* cpVal, bool toPop);
+    // The completion this target asks, null when it has none (none installed, or no completion
+    // manager). Each request starts by resetting the editor's comment state, which the
+    // completion manager then reads anew.
+    ITargetCompletion* Assist();
     void* FormatCBack(TCallbackParm cpId, void* cpVal);
     void UpdateCtxObjType();
 
@@ -243,13 +249,9 @@ public:
     bool OnKeyPress(WORD key, LPARAM lPar) override;
 };
 
-// The completion manager's entry points as the target calls them; set by the completion
-// feature when it is linked in. Unset: the target has no completion machinery to ask.
-using TAssistCallbackProc = void* (*)(TAssistManager* am, TTargetManager* trm, TCallbackParm cpId, void* cpVal,
-                                      bool toPop);
-using TAssistCheckKeyProc = bool (*)(TAssistManager* am, TTargetManager* trm, WORD key, LPARAM lPar);
-extern TAssistCallbackProc AssistCallbackProc;
-extern TAssistCheckKeyProc AssistCheckKeyProc;
+// The completion that targets made from now on ask (the completion feature installs its own
+// when it is linked in); null: they have none.
+void SetTargetCompletion(ITargetCompletion* c);
 
 extern TTargetManager* ActiveTarget;
 extern TTargetManager* PopupTarget;

@@ -3,6 +3,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include "attach/TargetCompletion.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/TargetServices.h"
 #include "attach/win/TargetList.h"
@@ -53,7 +54,7 @@ void TTargetManager::SetExecStatus(int status, double bmark) {
 }
 
 void TTargetManager::AfterExecute() {
-    if (code == tmMySQLWB) AssistCBack(cpGetContext, nullptr, false);
+    if (ITargetCompletion* c = code == tmMySQLWB ? Assist() : nullptr) c->GetContext(*this);
 }
 
 bool TTargetManager::KillSession() {
@@ -67,16 +68,14 @@ void TTargetManager::ShowDbContext() {
     if (connShared || !pref || pref->ctxHint <= 0 || code == tmDdlView || code == tmSqlPlus || code == tmQVScrivlet ||
         code == tmDlgEdit || !::IsWindowVisible(wnd))
         return;
-    TCallbackMsg m{WM_SETFOCUS, 0, 0, this};
-    AssistCBack(cpShowContext, &m, false);
+    if (ITargetCompletion* c = Assist()) c->ShowContext(*this, WM_SETFOCUS, 0, 0);
 }
 
 void TTargetManager::UpdateCtxHint(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (msg != WM_SETFOCUS && msg != WM_KILLFOCUS && msg != WM_WINDOWPOSCHANGING && msg != WM_KEYDOWN) return;
     if (connShared || !pref || pref->ctxHint < 1 || code == tmDdlView || code == tmSqlPlus || code == tmQVScrivlet)
         return;
-    TCallbackMsg m{msg, wParam, lParam, this};
-    AssistCBack(cpShowContext, &m, false);
+    if (ITargetCompletion* c = Assist()) c->ShowContext(*this, msg, wParam, lParam);
 }
 
 void TTargetManager::ResetIdle() {

@@ -1,4 +1,5 @@
 #include "attach/win/TargetSnips.h"
+#include "attach/TargetCompletion.h"
 
 #include <lmcons.h>
 
@@ -129,7 +130,7 @@ public:
         if (t.pref && t.pref->statist.active) t.pref->statist.typedQV += chars;
     }
     void CompletionShow() override {
-        if (t.isPopVis) t.AssistCBack(cpShow, nullptr, true);
+        if (ITargetCompletion* c = t.isPopVis ? t.Assist() : nullptr) c->HideList(t);
     }
     const void* PickOwner() override { return &t; }
     bool ShowPick(const TSnipPickRequest& r) override {

@@ -215,7 +215,7 @@ TEST_F(PgTyping, ConnectingThroughTheTargetsStoredConnection) {
     TTypingTarget ft(dbPostgre);
     ft.am = &fresh;
     ft.conn = &conn;
-    EXPECT_FALSE(fresh.Callback(cpConnected, 0));
+    EXPECT_FALSE(fresh.Connected());
     // Typing connects from the stored connection and binds the cache of its key.
     ft.Type(L"SELECT * FROM h9_cpl|", L'.');
     EXPECT_TRUE(ft.shown);
@@ -337,12 +337,11 @@ TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {
         t.em.declVars.Clear();
         EXPECT_EQ(am->ShowDDL(&t, nullptr, -1, nullptr), c.code);
     }
-    // The hover hint through the callback: the column under the mouse.
+    // The hover hint through the request: the column under the mouse.
     t.Mem().SetText(L"SELECT salary FROM h9_cpl.emp");
     TEditPos at{9, 0, 9, 0};
     TAssistHint h;
-    TAssistMsg m{0, reinterpret_cast<uintptr_t>(&at), reinterpret_cast<intptr_t>(&h), &t};
-    am->Callback(cpPrepareHint, reinterpret_cast<intptr_t>(&m));
+    am->PrepareHint(t, &at, &h);
     EXPECT_EQ(h.code, 5);
     EXPECT_EQ(h.title, L"emp.salary");
 }

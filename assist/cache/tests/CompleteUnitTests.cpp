@@ -4,6 +4,8 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/tests/TypingTarget.h"
 
+#include <algorithm>
+
 #include <gtest/gtest.h>
 
 namespace qv {
@@ -190,43 +192,56 @@ TEST(CompletionTemplates, BindReferencesRewrittenPerClient) {
     }
 }
 
+// A list double that records each call as its protocol code and value and answers `takes`.
+class TRecordingList : public IqvAssistList {
+public:
+    std::vector<std::pair<int, intptr_t>> calls;
+    bool takes = false;
+    bool Char(wchar_t key) override { return Note(cpChar, key); }
+    bool KeyDown(uint16_t key) override { return Note(cpKeyDown, key); }
+    bool KeyUp(uint16_t key) override { return Note(cpKeyUp, key); }
+    bool Wheel(int delta) override { return Note(cpWheel, delta); }
+    void Show(bool visible) override { Note(cpShow, visible); }
+    void Close() override { Note(cpClose, 0); }
+
+private:
+    bool Note(TCallbackParm c, intptr_t v) {
+        calls.emplace_back(int(c), v);
+        return takes;
+    }
+};
+
 TEST(CompletionCallback, ListBookkeepingAndCodes) {
     TAssistPref pref(nullptr);
     TAssistManager am(&pref);
     TTypingTarget t(dbPostgre);
     t.am = &am;
-    std::vector<std::pair<int, intptr_t>> toList;
-    am.PopCback = [&](TCallbackParm c, intptr_t v) {
-        toList.emplace_back(int(c), v);
-        return intptr_t(0);
-    };
+    auto list = std::make_shared<TRecordingList>();
+    am.PopCback = list;
+    const auto& toList = list->calls;
     // Without a target the list's notifications are ignored.
-    am.Callback(cpShow, 1);
+    am.Show(true);
     EXPECT_FALSE(am.isPopVis);
     am.trm = &t;
     am.lastCtx = ctxSelect;
-    am.Callback(cpShow, 1);
+    am.Show(true);
     EXPECT_TRUE(am.isPopVis);
     // Ctrl+V while the list is open only closes it.
-    TAssistMsg close{16, L',', 0, &t};
-    am.Callback(cpShowPopup, reinterpret_cast<intptr_t>(&close));
+    am.HidePopup();
     EXPECT_EQ(toList, (std::vector<std::pair<int, intptr_t>>{{int(cpShow), 0}}));
-    am.Callback(cpShow, 0);
+    am.Show(false);
     EXPECT_EQ(am.lastCtx, ctxNone);
-    am.Callback(cpClose, 0);
+    am.Close();
     EXPECT_FALSE(am.isPopVis);
     EXPECT_FALSE(am.PopCback);
-    EXPECT_EQ(am.Callback(cpConnected, 0), 0);
-    EXPECT_EQ(am.Callback(TCallbackParm(200), 5), 0);
+    EXPECT_FALSE(am.Connected());
     // While the list is open a typed key goes to it first; only trigger keys are analysed.
-    int chars = 0;
-    am.PopCback = [&](TCallbackParm c, intptr_t) {
-        chars += c == cpChar;
-        return intptr_t(1);
-    };
+    auto keys = std::make_shared<TRecordingList>();
+    keys->takes = true;
+    am.PopCback = keys;
     am.isPopVis = true;
     EXPECT_TRUE(am.CheckKey(L'x', 0, &t));
-    EXPECT_EQ(chars, 1);
+    EXPECT_EQ(std::count_if(keys->calls.begin(), keys->calls.end(), [](auto& c) { return c.first == cpChar; }), 1);
 }
 
 TEST(CompletionCallback, ConnectionUseQuestion) {

@@ -52,7 +52,7 @@ struct TCtxSuite : TFactoryManager {
     // The manager's answer to one message of the target's window.
     bool Send(unsigned msg, uintptr_t wPar = 0, intptr_t lPar = 0) {
         TAssistMsg m{msg, wPar, lPar, t.get()};
-        return am->Callback(cpShowContext, reinterpret_cast<intptr_t>(&m)) != 0;
+        return am->ShowContext(&m);
     }
 };
 

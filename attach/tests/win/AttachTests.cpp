@@ -14,6 +14,7 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "refactor/FormatManager.h"
+#include "attach/TargetCompletion.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/AttachEntry.h"
@@ -537,12 +538,27 @@ TEST_F(Attach, SuspendFrozenStaysSuspended) {
     EXPECT_FALSE(AllSuspended);
 }
 
+// Completion doubles: one takes Enter; one is an open list that records what reaches it and
+// takes every key-down.
+struct TTakeEnter : ITargetCompletion {
+    bool CheckKey(TTargetManager&, wchar_t key, intptr_t) override { return key == VK_RETURN; }
+};
 std::vector<std::pair<TCallbackParm, uintptr_t>> listCalls;
-bool TakeEnter(TAssistManager*, TTargetManager*, WORD key, LPARAM) { return key == VK_RETURN; }
-void* ListTakesKeys(TAssistManager*, TTargetManager*, TCallbackParm cp, void* val, bool toPop) {
-    if (toPop) listCalls.push_back({cp, reinterpret_cast<uintptr_t>(val)});
-    return toPop && cp == cpKeyDown ? reinterpret_cast<void*>(1) : nullptr;
-}
+struct TListTakesKeys : ITargetCompletion {
+    bool KeyDown(TTargetManager&, unsigned key) override {
+        listCalls.push_back({cpKeyDown, key});
+        return true;
+    }
+    bool KeyUp(TTargetManager&, unsigned key) override {
+        listCalls.push_back({cpKeyUp, key});
+        return false;
+    }
+    bool Wheel(TTargetManager&, int delta) override {
+        listCalls.push_back({cpWheel, uintptr_t(intptr_t(delta))});
+        return false;
+    }
+    void HideList(TTargetManager&) override { listCalls.push_back({cpShow, 0}); }
+};
 
 // A plain EDIT (ecStdEdit) hands Enter to the key handling as its character; editors of the
 // key-down codes (ecStandard and the memos) as the key-down, whose character is then skipped.
@@ -553,7 +569,8 @@ TEST_F(Attach, AnEnterTheCompletionTakesNeverReachesTheHost) {
     ASSERT_NE(t->AssistMng(), nullptr);
     ::SetWindowTextW(h.edit, L"select");
     ::SendMessageW(h.edit, EM_SETSEL, 6, 6);
-    AssistCheckKeyProc = &TakeEnter;
+    TTakeEnter takeEnter;
+    t->completion = &takeEnter;
     Host::seen.clear();
     ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
@@ -567,7 +584,7 @@ TEST_F(Attach, AnEnterTheCompletionTakesNeverReachesTheHost) {
     ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
     EXPECT_FALSE(h.HostSaw(WM_KEYDOWN));
     EXPECT_FALSE(h.HostSaw(WM_CHAR));
-    AssistCheckKeyProc = nullptr;
+    t->completion = nullptr;
     // Without a taker the same key is the host's.
     ::SendMessageW(h.edit, WM_KEYDOWN, VK_RETURN, 0x001C0001);
     ::SendMessageW(h.edit, WM_CHAR, L'\r', 0x001C0001);
@@ -582,7 +599,8 @@ TEST_F(Attach, TheMessageHookDrivesTheOpenListOfAKeyHookTarget) {
     t->isKeyHook = true;
     t->isPopVis = true;
     PopupTarget = t;
-    AssistCallbackProc = &ListTakesKeys;
+    TListTakesKeys list;
+    t->completion = &list;
     listCalls.clear();
     SetModifiers(false, false);
     MSG down{h.edit, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
@@ -594,7 +612,7 @@ TEST_F(Attach, TheMessageHookDrivesTheOpenListOfAKeyHookTarget) {
         ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 20, nullptr, nullptr, nullptr, nullptr);
     MSG elsewhere{other, WM_KEYDOWN, VK_DOWN, 0x01500001, 0, {}};
     TargetGetMsgProc(HC_ACTION, PM_REMOVE, reinterpret_cast<LPARAM>(&elsewhere));
-    AssistCallbackProc = nullptr;
+    t->completion = nullptr;
     PopupTarget = nullptr;
     ::DestroyWindow(other);
     EXPECT_EQ(down.message, static_cast<UINT>(WM_NULL));

@@ -103,8 +103,7 @@ protected:
         delete TargetList;
         TargetList = nullptr;
         AttachedMode = false;
-        AssistCheckKeyProc = nullptr;
-        AssistCallbackProc = nullptr;
+        SetTargetCompletion(nullptr);
         FreeHistoryList();
         SysSeams().msgBox = nullptr;
         std::error_code ec;

@@ -19,6 +19,7 @@
 #include "assist/list/AssistPan.h"
 #include "aids/SnipBody.h"
 #include "assist/list/HistoryUnit.h"
+#include "attach/TargetCompletion.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/DdlView.h"
@@ -215,8 +216,7 @@ protected:
         delete TargetList;
         TargetList = nullptr;
         AttachedMode = false;
-        AssistCheckKeyProc = nullptr;
-        AssistCallbackProc = nullptr;
+        SetTargetCompletion(nullptr);
         FreeHistoryList();
         SysSeams().msgBox = nullptr;
         DropDatabase();
@@ -228,10 +228,7 @@ protected:
     TAssistHint HintAt(int pos) {
         TEditPos at{pos, 0, pos, 0};
         TAssistHint h;
-        TCallbackMsg m{};
-        m.wPar = WPARAM(&at);
-        m.lPar = LPARAM(&h);
-        t->AssistCBack(cpPrepareHint, &m, false);
+        if (ITargetCompletion* c = t->Assist()) c->PrepareHint(*t, at, h);
         return h;
     }
     TAssistPan* OpenPan() {
@@ -641,10 +638,7 @@ TEST_P(TargetComplete, TheEditCommandOpensTheObjectsCodeAsADocument) {
         return found;
     };
     for (const fs::path& f : docs()) fs::remove(f);
-    TCallbackMsg cmd{};
-    cmd.wPar = WPARAM(h.ctxObj);
-    cmd.lPar = 61084;
-    t->AssistCBack(cpObjCmd, &cmd, false);
+    if (ITargetCompletion* c = t->Assist()) c->ObjCmd(*t, h.ctxObj, 61084);
     const std::vector<fs::path> files = docs();
     if (GetParam().dbType == dbPostgre) {
         // Without pg_dump for Windows here there is no code: the user is told, nothing is written.
@@ -1028,8 +1022,7 @@ TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
     // The hint of the table's schema, its objects not counted yet.
     TEditPos at{31, 0, 31, 0};
     TAssistHint obj;
-    TCallbackMsg m{0, WPARAM(&at), LPARAM(&obj), t};
-    t->AssistCBack(cpPrepareHint, &m, false);
+    if (ITargetCompletion* c = t->Assist()) c->PrepareHint(*t, at, obj);
     ASSERT_NE(obj.ctxObj, nullptr);
     TAssistManager* am = t->AssistMng();
     TAssistData ad;
