@@ -2,10 +2,6 @@
 // auto-correct and markers: the target manager's members of these features, over their
 // portable rules (attach/CmdDispatch, CmdState, ProductMenu, StmtAtCaret, SmartKeys,
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
-//
-// Also the commands the background checker sends the target window: the end of a check, "too
-// slow" (the checker is switched off for the session) and the trigger checks, whose list is
-// taken only as a live pointer of this process; any other is logged as not available.
 #include <windows.h>
 #include "attach/win/EditorDocks.h"
 #include "attach/win/EditorMarksWin.h"
@@ -442,6 +438,9 @@ void TTargetManager::ResetSynArr(bool isTrunc, bool isShow) {
     ShowSynBar(isShow);
 }
 
+// The commands the background checker sends the target window: the end of a check, "too slow"
+// (the checker is switched off for the session) and the trigger checks, whose list is taken only
+// as a live pointer of this process; any other is logged as not available and left to the host.
 bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
     TSyntaxBar* bar = SynBar();
     switch (id) {
