@@ -3,6 +3,11 @@
 // a comment or a string literal and collects the names the script declares in scope there.
 // Comments, literals and dollar-quoted bodies end where the script splitter ends them (the
 // scanner core of db/sql/SqlScan.h under the kind's dialect flags).
+//
+// The plain comment test (mode 0) keeps its walk's state every few lines, per editor, and a
+// later test resumes from the last kept point before its place when no line up to the last one
+// that walk read has changed since (as the adapter's TakeChanges reports). The pass that finds
+// comment and literal spans reads only the lines the walk reaches.
 #pragma once
 #include <string>
 

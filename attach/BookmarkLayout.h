@@ -1,6 +1,6 @@
 // Where the bookmark icons of an attached editor go, the one-click creation marker, the
 // screenshot of a bookmark's surroundings, the icons' pictures and their popup menu: the
-// geometry and rules, free of windows (attach/win/BookmarksWin draws and places the windows).
+// geometry and rules, free of windows (attach/win/EditorMarksWin draws and places the windows).
 #pragma once
 #include <cstdint>
 #include <string>

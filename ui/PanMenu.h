@@ -1,5 +1,5 @@
 // Context menus addressed by integer codes: panes fill one when it opens and every click
-// arrives at one handler with the item's code. A tree of items built here; ui/win/PanPopupWin
+// arrives at one handler with the item's code. A tree of items built here; ui/win/PanWnd
 // turns it into a Windows menu, so the rules (tables, search, radio checks) are portable.
 #pragma once
 #include <cstdint>

@@ -81,6 +81,8 @@ public:
     PCacheObject GetTmpObj(int rawSize);
     int FillObjMap(int objId, bool bySingle);
 
+    // Orders one object array by name in identifier case (as FindObj searches), stably: equal
+    // names keep the order of the fetch.
     void OrderObj(int objId);
     void CompressObj(int objId);
     void MoveObj(int objArrId, int objOld, int objNew);

@@ -1,6 +1,7 @@
 // The context commands on the object of a request: the object's DDL shown and its code edited
 // by the target, and the commands whose windows belong to parts of the product this build does
-// not carry.
+// not carry (logged as not available). The DDL page shows why there is no DDL when there is
+// none; the edited code opens as a new document of the target.
 #include "assist/cache/AssistUnit.h"
 
 #include "foundation/LogUnit.h"

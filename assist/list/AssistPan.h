@@ -84,7 +84,9 @@ public:
     // usage history and shows the rows again. False when the selected row is no history row.
     bool HistoryKey(std::uint16_t vk);
     void SetSelection(int pos, bool moveUp);
-    // Writes the selected row's text (or checks its box); true when a row was handled.
+    // Writes the selected row's text (or checks its box); true when a row was handled. A row
+    // shown by expanding others is written with the rows it was expanded from, up to the top one,
+    // which alone is qualified (QualifySelStr).
     bool GetSelection(bool isMouse, bool isLvlExp);
     // The button action of row pos: expand, collapse, open a section, check or uncheck. As a level
     // expansion (Right from the keyboard) a row without children is chosen, and a database or schema

@@ -469,6 +469,9 @@ void TTargetManager::ResetSynArr(bool isTrunc, bool isShow) {
     ShowSynBar(isShow);
 }
 
+// The commands the background checker sends the target window: the end of a check, "too slow"
+// (the checker is switched off for the session) and the trigger checks, whose list is taken only
+// as a live pointer of this process; any other is logged as not available and left to the host.
 bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
     TSyntaxBar* bar = SynBar();
     switch (id) {

@@ -3,6 +3,13 @@
 // that target), the hint of a name the mouse rests on, and hover hot tracking: Ctrl+hover
 // underlines the name under the mouse with the hand cursor and shows its hint, Ctrl+click runs
 // its action (the completion manager decides which name and what its hint says).
+//
+// The shared hint's clicks: a link runs its object command through the completion manager
+// (cpObjCmd), a menu line posts WM_APP_HINTCOMMAND to the target window (its object registered
+// as a live hint context), a declaration hint scrolls the editor to the declaration. Also the
+// one hot item of the process (a bracket partner, a SELECT's "*", statement help), the window
+// side of the completion manager's HotBrack: the hand cursor, its kind-1 hint at the item's
+// corner, and the jump, select and expansion actions.
 #pragma once
 #include <windows.h>
 

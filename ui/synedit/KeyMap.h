@@ -5,7 +5,9 @@
 //   Copy=Ctrl+C, Ctrl+Ins
 // Blank lines and lines starting with ";" are ignored; commands not named keep no keys only
 // when the file names them with an empty value, otherwise their default keys.
-// Loading is all or nothing: a malformed file raises EKeyMapFile and changes nothing.
+// Loading is all or nothing: a malformed file (an unknown command or key, a key bound to two
+// commands) raises EKeyMapFile and changes nothing. Saving replaces the file whole
+// (SettingsFile.h), as the style file does.
 #pragma once
 #include <cstdint>
 #include <filesystem>

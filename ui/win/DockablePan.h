@@ -3,6 +3,11 @@
 // remembering per pane class where they were in the per-user forms file. Also the floating
 // form, the lookup and closing of panes wherever they sit, and the pane that carries a window
 // of a host's own component.
+//
+// A pane moves when its window gets WM_COMMAND dockCmdBase + the dock code (ui/Docking.h),
+// which the dock pane's tab menu and the floating form's system menu send. Nothing here takes
+// the focus or the activation from the host editor: panes are placed and raised without
+// activating.
 #pragma once
 #include <windows.h>
 

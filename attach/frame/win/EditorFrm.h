@@ -2,6 +2,11 @@
 // holding one syntax memo that is attached to the engine as the target "Quorvane SDK", driven
 // through IqvEditorControl. The frame counts its own references: one for its window and one for
 // each the host holds; it frees itself when the last goes.
+//
+// The frame links nothing of the target layer: it attaches its memo through the AttachWindow
+// export of the module it is linked into (the engine; without one the memo works alone, as the
+// log says) and reaches its target only through the target window's messages
+// (WM_APP_GETTARGETINTF answers the target's ITargetIntf).
 #pragma once
 #include <windows.h>
 

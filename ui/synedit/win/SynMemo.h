@@ -2,6 +2,11 @@
 // the EDIT and RichEdit messages in UTF-16 offsets (CR LF counts two units, a surrogate pair
 // is never split), answer the memo's private messages and report each change with
 // WM_APP_TEXTCHANGED (0x8441) once the outermost message returns.
+//
+// Changes are seen on the document itself (the core's document watcher, hence the core headers
+// of the same Scintilla build) and queued; views that share a document each get the records.
+// Every GDI object a memo makes is freed with the memo: the tests count them through the test
+// program's import slots (tests/win/GdiTally), since GetGuiResources counts nothing under Wine.
 #pragma once
 #include <windows.h>
 #include "ui/synedit/SqlLexer.h"
