@@ -15,7 +15,10 @@ TPGNative::TPGNative(TDbType t) : TDBManager(t) { dcType = dcPgLib; }
 TPGNative::~TPGNative() {
     try {
         Disconnect();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     stmt.reset();
     server.reset();
     client.reset();
@@ -82,7 +85,10 @@ bool TPGNative::Connect(const TDbConnInfo& conn) {
         connected = false;
         try {
             server->Disconnect();
-        } catch (...) {}
+        } catch (...) {
+            // The connect failed already and its error is the one reported; closing what is left is
+            // best effort.
+        }
     } else {
         dbConn = conn;
         dbConn.connStr.clear();
@@ -98,7 +104,10 @@ void TPGNative::Disconnect() {
     if (was && server) {
         try {
             server->Disconnect();
-        } catch (...) {}
+        } catch (...) {
+            // Closing a session the server may have dropped already: the manager is disconnected
+            // either way.
+        }
     }
 }
 
@@ -106,7 +115,9 @@ void TPGNative::StmtClose(bool) {
     try {
         TDbLock lock(*this);
         stmt.reset();
-    } catch (...) {}
+    } catch (...) {
+        // Closing a statement is best effort: the statement is gone from the manager either way.
+    }
 }
 
 void TPGNative::StmtCancel() {
