@@ -85,12 +85,17 @@ TEST(SmallWnd, ItsClassIsRegisteredOnceAndGoesWithTheModulesClasses) {
     ASSERT_NE(::GetModuleFileNameW(nullptr, exe, MAX_PATH), 0u);
     std::wstring cmd =
         L"\"" + std::wstring(exe) + L"\" --gtest_filter=SmallWnd.ItsClassIsRegisteredOnceAndGoesWithTheModulesClasses";
+    // The child writes no test report: the run's report of this executable is the parent's.
+    wchar_t report[MAX_PATH * 2] = {};
+    const bool hasReport = ::GetEnvironmentVariableW(L"GTEST_OUTPUT", report, MAX_PATH * 2) > 0;
+    ::SetEnvironmentVariableW(L"GTEST_OUTPUT", nullptr);
     ASSERT_TRUE(::SetEnvironmentVariableW(L"QV_SMALLWND_CHILD", L"1"));
     STARTUPINFOW si{};
     si.cb = sizeof(si);
     PROCESS_INFORMATION pi{};
     const BOOL started = ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi);
     ::SetEnvironmentVariableW(L"QV_SMALLWND_CHILD", nullptr);
+    if (hasReport) ::SetEnvironmentVariableW(L"GTEST_OUTPUT", report);
     ASSERT_TRUE(started);
     ASSERT_EQ(::WaitForSingleObject(pi.hProcess, 60000), WAIT_OBJECT_0);
     DWORD code = 1;
