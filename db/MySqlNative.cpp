@@ -62,7 +62,10 @@ TMySqlNative::TMySqlNative(TDbType t) : TDBManager(t) { dcType = dcMySql; }
 TMySqlNative::~TMySqlNative() {
     try {
         Disconnect();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     client.reset();
 }
 
@@ -133,7 +136,10 @@ bool TMySqlNative::Connect(const TDbConnInfo& conn) {
         connected = false;
         try {
             CloseSession();
-        } catch (...) {}
+        } catch (...) {
+            // The connect failed already and its error is the one reported; closing what is left is
+            // best effort.
+        }
     } else {
         dbConn = conn;
         dbConn.connStr.clear();
@@ -168,7 +174,10 @@ void TMySqlNative::Disconnect() {
         try {
             TDbLock lock(*this);
             CloseSession();
-        } catch (...) {}
+        } catch (...) {
+            // Closing a session the server may have dropped already: the manager is disconnected
+            // either way.
+        }
     }
 }
 

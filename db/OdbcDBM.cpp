@@ -22,7 +22,10 @@ TOdbcDBM::TOdbcDBM(TDbType t) : TDBManager(t) { dcType = dcOdbc; }
 TOdbcDBM::~TOdbcDBM() {
     try {
         Disconnect();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     if (client && hEnv) client->od.SQLFreeHandle(SQL_HANDLE_ENV_, hEnv);
     hEnv = nullptr;
 }
@@ -121,7 +124,10 @@ void TOdbcDBM::Disconnect() {
         if (hDbc && !intercepted) client->od.SQLFreeHandle(SQL_HANDLE_DBC_, hDbc);
         hDbc = nullptr;
         connectedOwn_ = false;
-    } catch (...) {}
+    } catch (...) {
+        // Closing a session the server may have dropped already: the manager is disconnected either
+        // way.
+    }
 }
 
 bool TOdbcDBM::IsConnected() {

@@ -264,10 +264,16 @@ TOciServer::~TOciServer() {
             ses = sess.back().get();
             Disconnect();
         }
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     try {
         Close();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     if (!ownCtx) hCtx = nullptr;
     if (hErr) client.oci.OCIHandleFree(hErr, ociHtError);
     if (hEnv) client.oci.OCIHandleFree(hEnv, ociHtEnv);
@@ -347,7 +353,10 @@ TOciSession::TOciSession(TOciServer& s) : srv(s) {
 TOciSession::~TOciSession() {
     try {
         SessionEnd();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     if (hSes) srv.client.oci.OCIHandleFree(hSes, ociHtSession);
 }
 

@@ -52,7 +52,10 @@ TOciDBM::TOciDBM(TDbType t) : TDBManager(t) {
 TOciDBM::~TOciDBM() {
     try {
         Disconnect();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     try {
         stmt.reset();
         server.reset();
@@ -104,7 +107,10 @@ bool TOciDBM::Connect(const TDbConnInfo& conn) {
         connected = false;
         try {
             server->Disconnect();
-        } catch (...) {}
+        } catch (...) {
+            // The connect failed already and its error is the one reported; closing what is left is
+            // best effort.
+        }
     }
     return ok;
 }
@@ -147,12 +153,18 @@ void TOciDBM::Disconnect() {
     if (own && baseOk) {
         try {
             server->Disconnect();
-        } catch (...) {}
+        } catch (...) {
+            // Closing a session the server may have dropped already: the manager is disconnected
+            // either way.
+        }
     }
     if (own) {
         try {
             server->Close();
-        } catch (...) {}
+        } catch (...) {
+            // Closing a session the server may have dropped already: the manager is disconnected
+            // either way.
+        }
     } else if (!server->ownCtx) {
         server->hCtx = nullptr;
     }
@@ -164,7 +176,9 @@ void TOciDBM::StmtClose(bool isFree) {
         TDbLock lock(*this);
         auto s = std::move(stmt);
         s.reset();
-    } catch (...) {}
+    } catch (...) {
+        // Closing a statement is best effort: the statement is gone from the manager either way.
+    }
 }
 
 void TOciDBM::StmtCancel() {

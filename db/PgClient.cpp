@@ -227,7 +227,9 @@ TPgSQLStmt::TPgSQLStmt(TPGSqlServer& server) : client(server.client), conn(serve
 TPgSQLStmt::~TPgSQLStmt() {
     try {
         while (res) NextResult();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the results go either way.
+    }
 }
 
 void TPgSQLStmt::ClearRes() {

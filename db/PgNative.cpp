@@ -16,7 +16,10 @@ TPGNative::TPGNative(TDbType t) : TDBManager(t) { dcType = dcPgLib; }
 TPGNative::~TPGNative() {
     try {
         Disconnect();
-    } catch (...) {}
+    } catch (...) {
+        // A destructor's best-effort cleanup: nothing may leave it, and the connection goes either
+        // way.
+    }
     stmt.reset();
     server.reset();
     client.reset();
@@ -83,7 +86,10 @@ bool TPGNative::Connect(const TDbConnInfo& conn) {
         connected = false;
         try {
             server->Disconnect();
-        } catch (...) {}
+        } catch (...) {
+            // The connect failed already and its error is the one reported; closing what is left is
+            // best effort.
+        }
     } else {
         dbConn = conn;
         dbConn.connStr.clear();
@@ -99,7 +105,10 @@ void TPGNative::Disconnect() {
     if (was && server) {
         try {
             server->Disconnect();
-        } catch (...) {}
+        } catch (...) {
+            // Closing a session the server may have dropped already: the manager is disconnected
+            // either way.
+        }
     }
 }
 
@@ -107,7 +116,9 @@ void TPGNative::StmtClose(bool) {
     try {
         TDbLock lock(*this);
         stmt.reset();
-    } catch (...) {}
+    } catch (...) {
+        // Closing a statement is best effort: the statement is gone from the manager either way.
+    }
 }
 
 void TPGNative::StmtCancel() {

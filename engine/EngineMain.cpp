@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include "attach/ProductMenu.h"
+#include "attach/frame/win/EditorFrm.h"
 #include "edit/win/AseCtrl.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/AppIntf.h"
@@ -49,6 +50,13 @@ __declspec(dllexport) void WINAPI GetAppIntf(IqvApplication** intf) {
 
 __declspec(dllexport) void WINAPI LogErrorW(const wchar_t* text, int kind) {
     GuardBoundary([] { return std::wstring(L"LogErrorW"); }, [&] { LogErrorWText(text, kind); });
+}
+
+// The product's own editor frame as a child of parent; *result null when it cannot be made.
+__declspec(dllexport) void WINAPI qvCreateEditor(HWND parent, IqvEditorControl** result) {
+    if (!result) return;
+    *result = nullptr;
+    GuardBoundary([] { return std::wstring(L"qvCreateEditor"); }, [&] { *result = CreateEditorFrame(parent); });
 }
 
 } // extern "C"

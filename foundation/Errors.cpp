@@ -21,7 +21,21 @@ void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexce
         std::wstring details = e ? ExceptionText(*e) : L"unknown exception";
         details += SysSeams().bugReportHeader();
         ShowException(where, details, false);
-    } catch (...) {}
+    } catch (...) {
+        // The report is the last stop of a failure: one that fails itself has nowhere to go.
+    }
+}
+
+void ReportCaught(const std::wstring& where) noexcept {
+    if (!std::current_exception()) return;
+    try {
+        throw;
+    } catch (const EAbort&) {
+    } catch (const std::exception& e) {
+        ReportAtBoundary(where, &e);
+    } catch (...) {
+        ReportAtBoundary(where, nullptr);
+    }
 }
 
 } // namespace qv

@@ -25,6 +25,10 @@ std::wstring ExceptionText(const std::exception& e) noexcept;
 // block, so the crash report (SysSeams().bugReportHeader) describes it. Never throws.
 void ReportAtBoundary(const std::wstring& where, const std::exception* e) noexcept;
 
+// The exception being handled, reported as ReportAtBoundary does (a silent abort is not): for a
+// catch (...) that ends a failure without letting it on, inside the catch block. Never throws.
+void ReportCaught(const std::wstring& where) noexcept;
+
 // The one boundary guard: body's result, or fallback after a silent abort or a reported
 // exception. where() builds the context text only when something is reported. Never throws.
 template <class R, class Where, class Body>
@@ -33,7 +37,9 @@ R GuardBoundary(R fallback, Where&& where, Body&& body) noexcept {
         std::wstring text;
         try {
             text = where();
-        } catch (...) {}
+        } catch (...) {
+            // A context that cannot be built stays empty: the report itself still goes out.
+        }
         ReportAtBoundary(text, e);
     };
     try {
@@ -54,6 +60,24 @@ bool GuardBoundary(Where&& where, Body&& body) noexcept {
         body();
         return true;
     });
+}
+
+// A boundary whose owner's option decides whether failures are reported (the targets' "handle
+// exceptions"): with report, GuardBoundary. Without, the product reports nothing itself: with
+// passOn every failure but the silent abort goes on to the caller (the host, which has its own
+// handler), otherwise it ends here. True when body ran to its end.
+template <class Where, class Body>
+bool GuardBoundaryIf(bool report, bool passOn, Where&& where, Body&& body) {
+    if (report) return GuardBoundary(where, body);
+    try {
+        body();
+        return true;
+    } catch (const EAbort&) {
+    } catch (...) {
+        if (passOn) throw;
+        // Reporting is off and there is no one further up to tell: the failure ends the request.
+    }
+    return false;
 }
 
 } // namespace qv

@@ -76,7 +76,10 @@ void FreeObjQuiet(T*& obj) noexcept {
     obj = nullptr;
     try {
         delete o;
-    } catch (...) {}
+    } catch (...) {
+        // Quiet by contract: the object is gone either way and its destructor's failure has no one
+        // to go to.
+    }
 }
 
 // Dates and times.

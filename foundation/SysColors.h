@@ -1,17 +1,25 @@
-// System colours as the options and the forms store them: clSystemColor | the system's
-// colour index (COLOR_WINDOWTEXT is 8), which a window resolves when it paints; any other
-// colour is 0x00BBGGRR. One home, so the options and the forms layer read each other's values.
+// The one colour type of the product, as the options, the forms and the painted panes store
+// it: 0x00BBGGRR, or a system colour clSystemColor | the system's colour index (COLOR_WINDOWTEXT
+// is 8), which a window resolves when it paints. Signed, so a system colour is negative, as the
+// options file writes it. One home, so every layer reads the others' values.
 #pragma once
 #include <cstdint>
 
 namespace qv {
 
-constexpr std::int32_t clSystemColor = static_cast<std::int32_t>(0xFF000000);
-constexpr std::int32_t clWindow = clSystemColor | 5;
-constexpr std::int32_t clWindowText = clSystemColor | 8;
-constexpr std::int32_t clHighlight = clSystemColor | 13;
-constexpr std::int32_t clBtnFace = clSystemColor | 15;
-constexpr std::int32_t clGrayText = clSystemColor | 17;
-constexpr std::int32_t clInfoBk = clSystemColor | 24;
+using TColor = std::int32_t;
+
+constexpr TColor RGBColor(int r, int g, int b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
+
+constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clBlue = 0xFF0000, clGreen = 0x008000,
+                 clNavy = 0x800000, clSilver = 0xC0C0C0, clGray = 0x808080;
+
+constexpr TColor clSystemColor = static_cast<TColor>(0xFF000000);
+constexpr TColor clWindow = clSystemColor | 5;
+constexpr TColor clWindowText = clSystemColor | 8;
+constexpr TColor clHighlight = clSystemColor | 13;
+constexpr TColor clBtnFace = clSystemColor | 15;
+constexpr TColor clGrayText = clSystemColor | 17;
+constexpr TColor clInfoBk = clSystemColor | 24;
 
 } // namespace qv

@@ -6,14 +6,9 @@
 #include <vector>
 
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/SysColors.h"
 
 namespace qv {
-
-// A colour as Windows stores it: 0x00BBGGRR.
-using TColor = std::uint32_t;
-constexpr TColor RGBColor(int r, int g, int b) { return TColor(r) | (TColor(g) << 8) | (TColor(b) << 16); }
-constexpr TColor clWhite = 0xFFFFFF, clBlack = 0, clSilver = 0xC0C0C0, clGray = 0x808080, clNavy = 0x800000,
-                 clGreen = 0x008000;
 
 // Text format flags, the values of the Windows DrawText flags so they pass through unchanged.
 enum : std::uint32_t {

@@ -99,17 +99,16 @@ bool TAssistManager::CheckKey(wchar_t key, intptr_t lPar, TAssistTarget* t) {
     if (!analyse) return result;
     inCheckKey = true;
     if (dbm) dbm->canceled = false;
-    try {
-        keyConsumed_ = false;
-        bool r = _CheckKey(key, lPar, t);
-        result = result || keyConsumed_;
-        if (!r && key == L',' && lPar == 0 && !(dbm && dbm->canceled)) _CheckKey(1, 0, t);
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        if (t && t->HandleExc())
-            t->ReportException(L"CheckKey(" + std::to_wstring(int(key)) + L"," + std::to_wstring(lPar) + L")",
-                               ExceptionText(e));
-    }
+    // A failed analysis leaves the key to the editor; it is reported when the target asks so.
+    GuardBoundaryIf(
+        t && t->HandleExc(), false,
+        [&] { return L"CheckKey(" + std::to_wstring(int(key)) + L"," + std::to_wstring(lPar) + L")"; },
+        [&] {
+            keyConsumed_ = false;
+            bool r = _CheckKey(key, lPar, t);
+            result = result || keyConsumed_;
+            if (!r && key == L',' && lPar == 0 && !(dbm && dbm->canceled)) _CheckKey(1, 0, t);
+        });
     inCheckKey = false;
     return result;
 }

@@ -246,12 +246,8 @@ public:
     virtual void ShowHotHint(bool show) { (void)show; }
     virtual void SetHotCursor(bool on) { (void)on; }
     virtual void HotClick(int type) { (void)type; }
-    // Report an exception of a key's analysis instead of dropping it.
+    // Report an exception of a key's analysis (at the boundary guard) instead of dropping it.
     virtual bool HandleExc() { return false; }
-    virtual void ReportException(const std::wstring& title, const std::wstring& msg) {
-        (void)title;
-        (void)msg;
-    }
 };
 
 } // namespace qv

@@ -142,15 +142,27 @@ TAssistExportThread::~TAssistExportThread() {
 }
 
 void TAssistExportThread::Start() {
+    // The worker's entry is a boundary: a failure of any kind is reported there and ends the
+    // export with its summary, the message of a std::exception in it.
     thread_ = std::thread([this] {
-        try {
-            Prepare();
-            Execute();
-        } catch (const std::exception& e) {
-            s = L"Export failed: " + ExceptionText(e);
-            ++errCnt;
-            if (ev_.finished) ev_.finished(s, true, L"");
-        }
+        std::wstring failure = L"unknown exception";
+        if (GuardBoundary([] { return std::wstring(L"TAssistExportThread.Execute"); },
+                          [&] {
+                              try {
+                                  Prepare();
+                                  Execute();
+                              } catch (const std::exception& e) {
+                                  failure = ExceptionText(e);
+                                  throw;
+                              }
+                          }))
+            return;
+        GuardBoundary([] { return std::wstring(L"TAssistExportThread.finished"); },
+                      [&] {
+                          s = L"Export failed: " + failure;
+                          ++errCnt;
+                          if (ev_.finished) ev_.finished(s, true, L"");
+                      });
     });
 }
 

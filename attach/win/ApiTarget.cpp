@@ -4,6 +4,7 @@
 
 #include "assist/EditUnit.h"
 #include "attach/win/TargetList.h"
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -84,23 +85,31 @@ void FreeAPITarget() {
         TFormatManager* f = Formatter;
         Formatter = nullptr;
         delete f;
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"FreeAPITarget.Formatter");
+    }
     try {
         TEditManager* e = Edit;
         Edit = nullptr;
         delete e;
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"FreeAPITarget.Edit");
+    }
     try {
         TTargetList* l = ExplorerTargets;
         ExplorerTargets = nullptr;
         delete l;
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"FreeAPITarget.ExplorerTargets");
+    }
     try {
         TForm* f = Form;
         Form = nullptr;
         Memo = nullptr;
         delete f;
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"FreeAPITarget.Form");
+    }
 }
 
 } // namespace qv

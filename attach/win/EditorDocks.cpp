@@ -10,6 +10,7 @@
 #include "attach/win/HostBars.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -394,7 +395,9 @@ void AttachDockingFinal() {
         if (TargetList)
             for (TTargetManager* t : TargetList->trgList) CloseDockPans(t->wnd, false);
         if (DockMainWnd()) CloseDockPans(DockMainWnd(), false);
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"AttachDockingFinal");
+    }
     DockCaptionProc() = nullptr;
     DockTargetWindows() = nullptr;
     FreeMainWindowSubs();

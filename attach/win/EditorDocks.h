@@ -1,5 +1,5 @@
-// The target layer's side of docking (kept free of the panes' headers, whose colour names clash
-// with the options'): the subclass of a host's main window, the dock pane classes at host editors (the bottom one with "Close All"), the search for the window at which
+// The target layer's side of docking: the subclass of a host's main window, the dock pane
+// classes at host editors (the bottom one with "Close All"), the search for the window at which
 // main-window docks attach, the caption suffix of floating panes, and the docking state taken
 // from the first target's options. Unloading frees every main-window subclass, newest first.
 #pragma once

@@ -11,10 +11,11 @@
 #include "assist/EditUnit.h"
 #include "attach/win/SyntaxBarWin.h"
 #include "attach/win/TargetManager.h"
-#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/TargetPref.h"
+#include "foundation/win/ModuleClasses.h"
 #include "ui/win/GdiCanvas.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -22,13 +23,6 @@ namespace {
 
 const wchar_t* const kIconClass = L"TQvBookmarkPan";
 const wchar_t* const kShotClass = L"TQvBookmarkShot";
-
-HINSTANCE ThisModule() {
-    HMODULE m = nullptr;
-    ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
-                         reinterpret_cast<LPCWSTR>(&ThisModule), &m);
-    return m;
-}
 
 // The command answering the editor's open panes as bits, and its bit of a bird's view.
 constexpr int cmdPaneStates = 60953;
@@ -67,25 +61,53 @@ private:
 
 class TBookmarksUi;
 
-// One icon window: a bookmark's (by id) or the creation marker's.
-struct TIconPane {
+// The window class of a bookmark window; the classes go with the last list's windows.
+WNDCLASSEXW MarksClass(const wchar_t* name) {
+    WNDCLASSEXW wc{};
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = name;
+    return wc;
+}
+
+// One icon window: a bookmark's (by id) or the creation marker's; its messages are the list's.
+struct TIconPane : TSmallWnd {
+    TIconPane() : TSmallWnd(L"TBookmarkPan", TFaultAnswer::Zero) {}
+    void Create(HWND parent) {
+        CreateWnd(MarksClass(kIconClass), 0, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kBmIconSize, kBmIconSize, parent);
+    }
+    LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void Paint(HDC dc) override;
+
     TBookmarksUi* ui = nullptr;
-    HWND wnd = nullptr;
     bool marker = false;
     int id = -1; // the bookmark it shows (-1: free)
     bool hot = false, pressed = false;
 };
 
+// The screen shot of a bookmark's line beside its icon, on the host's top window.
+struct TShotPan : TSmallWnd {
+    explicit TShotPan(TBookmarksUi& owner) : TSmallWnd(L"TScreenShotPan", TFaultAnswer::Zero), ui(owner) {}
+    void Create(HWND parent) { CreateWnd(MarksClass(kShotClass), 0, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent); }
+    LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override {
+        if (msg == WM_ERASEBKGND) return 1;
+        if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
+        return ::DefWindowProcW(wnd, msg, wp, lp);
+    }
+    void Paint(HDC dc) override;
+
+    TBookmarksUi& ui;
+};
+
 class TBookmarksUi : public TBookmarksList::TUi {
 public:
     TBookmarksUi(TTargetManager& trm, TBookmarksList& l) : t(trm), list(l) {
-        if (uses++ == 0) Register();
+        ++uses;
         ::SetWindowLongPtrW(t.wnd, GWL_STYLE, ::GetWindowLongPtrW(t.wnd, GWL_STYLE) | WS_CLIPCHILDREN);
     }
     ~TBookmarksUi() override {
         for (auto& p : panes) Free(*p);
         if (markerPane) Free(*markerPane);
-        if (shotWnd && ::IsWindow(shotWnd)) ::DestroyWindow(shotWnd);
+        shot.reset();
         for (auto& s : shots) ::DeleteObject(s.second.bmp);
         if (--uses == 0) {
             ::UnregisterClassW(kIconClass, ThisModule());
@@ -119,7 +141,8 @@ public:
     TBookmarksList& list;
     std::vector<std::unique_ptr<TIconPane>> panes;
     std::unique_ptr<TIconPane> markerPane;
-    HWND shotWnd = nullptr;
+    std::unique_ptr<TShotPan> shot; // made on first use, never made again
+    HWND ShotWnd() const { return shot ? shot->wnd : nullptr; }
     int shotId = -1;
     struct TShot {
         HBITMAP bmp = nullptr;
@@ -129,17 +152,8 @@ public:
     std::vector<HWND> hiddenPans; // hidden by ShowPopupPans, shown again with it
 
 private:
-    static void Register();
-    static LRESULT CALLBACK IconProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
-    static LRESULT CALLBACK ShotProc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
     TIconPane& NewPane(bool marker);
-    void Free(TIconPane& p) {
-        if (p.wnd && ::IsWindow(p.wnd)) {
-            ::SetWindowLongPtrW(p.wnd, GWLP_USERDATA, 0);
-            ::DestroyWindow(p.wnd);
-        }
-        p.wnd = nullptr;
-    }
+    void Free(TIconPane& p) { p.DestroyWnd(); }
     void MakeScreenShot(TBookmarksList::TItem& b, HDC dc);
     void PaintLine(HDC dc, const TBookmarksList::TItem& b, bool marker);
     static int uses;
@@ -152,24 +166,11 @@ TBookmarksUi& Ui(TTargetManager& t, TBookmarksList& l) {
     return static_cast<TBookmarksUi&>(*l.ui);
 }
 
-void TBookmarksUi::Register() {
-    WNDCLASSW wc{};
-    wc.hInstance = ThisModule();
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpfnWndProc = &TBookmarksUi::IconProc;
-    wc.lpszClassName = kIconClass;
-    ::RegisterClassW(&wc);
-    wc.lpfnWndProc = &TBookmarksUi::ShotProc;
-    wc.lpszClassName = kShotClass;
-    ::RegisterClassW(&wc);
-}
-
 TIconPane& TBookmarksUi::NewPane(bool marker) {
     auto p = std::make_unique<TIconPane>();
     p->ui = this;
     p->marker = marker;
-    p->wnd = ::CreateWindowExW(0, kIconClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kBmIconSize, kBmIconSize, t.wnd,
-                               nullptr, ThisModule(), p.get());
+    p->Create(t.wnd);
     TIconPane& r = *p;
     if (marker)
         markerPane = std::move(p);
@@ -323,7 +324,7 @@ void TBookmarksUi::OnMouseLeave() {
 
 void TBookmarksUi::ShowScreenShot(int id, bool show) {
     if (!show) {
-        if (shotWnd && shotId == id) ::ShowWindow(shotWnd, SW_HIDE);
+        if (ShotWnd() && shotId == id) ::ShowWindow(ShotWnd(), SW_HIDE);
         return;
     }
     auto s = shots.find(id);
@@ -332,15 +333,18 @@ void TBookmarksUi::ShowScreenShot(int id, bool show) {
     if (s == shots.end() || !s->second.bmp || !p || !b) return;
     HWND parent = ::GetAncestor(t.wnd, GA_ROOT);
     if (!parent || parent == t.wnd) return;
-    if (!shotWnd) {
+    if (!shot) {
         ::SetWindowLongPtrW(parent, GWL_STYLE, ::GetWindowLongPtrW(parent, GWL_STYLE) | WS_CLIPCHILDREN);
         // The editor's branch under the top window must not paint over the pane.
         HWND branch = t.wnd;
         while (::GetParent(branch) && ::GetParent(branch) != parent) branch = ::GetParent(branch);
         ::SetWindowLongPtrW(branch, GWL_STYLE, ::GetWindowLongPtrW(branch, GWL_STYLE) | WS_CLIPSIBLINGS);
-        shotWnd = ::CreateWindowExW(0, kShotClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, 0, 0, parent, nullptr,
-                                    ThisModule(), this);
-        if (!shotWnd) return;
+        shot = std::make_unique<TShotPan>(*this);
+        shot->Create(parent);
+        if (!shot->wnd) {
+            shot.reset();
+            return;
+        }
     }
     RECT ir{};
     ::GetWindowRect(p->wnd, &ir);
@@ -351,9 +355,9 @@ void TBookmarksUi::ShowScreenShot(int id, bool show) {
         ScreenShotPane({ir.left, ir.top, ir.right, ir.bottom}, s->second.w, s->second.h,
                        (b->flags & TBookmarksList::bfStackBottom) != 0, {pc.left, pc.top, pc.right, pc.bottom});
     shotId = id;
-    ::SetWindowPos(shotWnd, HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
+    ::SetWindowPos(ShotWnd(), HWND_TOP, r.left, r.top, r.right - r.left, r.bottom - r.top,
                    SWP_NOACTIVATE | SWP_SHOWWINDOW);
-    ::InvalidateRect(shotWnd, nullptr, FALSE);
+    ::InvalidateRect(ShotWnd(), nullptr, FALSE);
 }
 
 void TBookmarksUi::PaintIcon(TIconPane& p, HDC dc) {
@@ -433,16 +437,6 @@ void TBookmarksUi::Popup(TIconPane& p) {
 
 LRESULT TBookmarksUi::IconMsg(TIconPane& p, UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(p.wnd, &ps);
-            PaintIcon(p, dc);
-            ::EndPaint(p.wnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            PaintIcon(p, reinterpret_cast<HDC>(wp));
-            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_MOUSEACTIVATE:
@@ -484,50 +478,28 @@ LRESULT TBookmarksUi::IconMsg(TIconPane& p, UINT msg, WPARAM wp, LPARAM lp) {
     }
 }
 
-LRESULT CALLBACK TBookmarksUi::IconProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        ::SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<TIconPane*>(cs->lpCreateParams)->wnd = w;
-    }
-    auto* p = reinterpret_cast<TIconPane*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
-    if (!p || !p->ui) return ::DefWindowProcW(w, msg, wp, lp);
-    return GuardBoundary(
-        LRESULT(0), [] { return std::wstring(L"TBookmarkPan.WndProc"); },
-        [&] { return p->ui->IconMsg(*p, msg, wp, lp); });
+LRESULT TIconPane::Proc(UINT msg, WPARAM wp, LPARAM lp) {
+    return ui ? ui->IconMsg(*this, msg, wp, lp) : ::DefWindowProcW(wnd, msg, wp, lp);
 }
 
-LRESULT CALLBACK TBookmarksUi::ShotProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        ::SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
+void TIconPane::Paint(HDC dc) {
+    if (ui) ui->PaintIcon(*this, dc);
+}
+
+void TShotPan::Paint(HDC dc) {
+    RECT rc{};
+    ::GetClientRect(wnd, &rc);
+    HBRUSH frame = ::CreateSolidBrush(BookmarkColors(ui.shotId).frame);
+    ::FillRect(dc, &rc, frame);
+    ::DeleteObject(frame);
+    auto s = ui.shots.find(ui.shotId);
+    if (s != ui.shots.end() && s->second.bmp) {
+        HDC mem = ::CreateCompatibleDC(dc);
+        HGDIOBJ old = ::SelectObject(mem, s->second.bmp);
+        ::BitBlt(dc, 2, 2, s->second.w, s->second.h, mem, 0, 0, SRCCOPY);
+        ::SelectObject(mem, old);
+        ::DeleteDC(mem);
     }
-    auto* ui = reinterpret_cast<TBookmarksUi*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
-    if (!ui || (msg != WM_PAINT && msg != WM_PRINTCLIENT && msg != WM_ERASEBKGND && msg != WM_MOUSEACTIVATE))
-        return ::DefWindowProcW(w, msg, wp, lp);
-    if (msg == WM_ERASEBKGND) return 1;
-    if (msg == WM_MOUSEACTIVATE) return MA_NOACTIVATE;
-    return GuardBoundary(
-        LRESULT(0), [] { return std::wstring(L"TScreenShotPan.WndProc"); },
-        [&] {
-            PAINTSTRUCT ps{};
-            HDC dc = msg == WM_PAINT ? ::BeginPaint(w, &ps) : reinterpret_cast<HDC>(wp);
-            RECT rc{};
-            ::GetClientRect(w, &rc);
-            HBRUSH frame = ::CreateSolidBrush(BookmarkColors(ui->shotId).frame);
-            ::FillRect(dc, &rc, frame);
-            ::DeleteObject(frame);
-            auto s = ui->shots.find(ui->shotId);
-            if (s != ui->shots.end() && s->second.bmp) {
-                HDC mem = ::CreateCompatibleDC(dc);
-                HGDIOBJ old = ::SelectObject(mem, s->second.bmp);
-                ::BitBlt(dc, 2, 2, s->second.w, s->second.h, mem, 0, 0, SRCCOPY);
-                ::SelectObject(mem, old);
-                ::DeleteDC(mem);
-            }
-            if (msg == WM_PAINT) ::EndPaint(w, &ps);
-            return LRESULT(0);
-        });
 }
 
 // The wave under the offered word: opaque, so painting it again over an unchanged part of
@@ -693,7 +665,7 @@ void ShowPopupPans(TTargetManager& t, bool show) {
         std::vector<HWND> all;
         for (auto& p : ui.panes) all.push_back(p->wnd);
         if (ui.markerPane) all.push_back(ui.markerPane->wnd);
-        all.push_back(ui.shotWnd);
+        all.push_back(ui.ShotWnd());
         for (HWND w : all)
             if (w && ::IsWindowVisible(w)) {
                 ::ShowWindow(w, SW_HIDE);
@@ -723,7 +695,8 @@ HWND BookmarkShotWnd(TTargetManager& t) {
     TBookmarksList* l = t.Bookmarks(false);
     if (!l || !l->ui) return nullptr;
     auto& ui = Ui(t, *l);
-    return ui.shotWnd && ::IsWindowVisible(ui.shotWnd) ? ui.shotWnd : nullptr;
+    const HWND w = ui.ShotWnd();
+    return w && ::IsWindowVisible(w) ? w : nullptr;
 }
 
 } // namespace qv

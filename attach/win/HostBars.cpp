@@ -109,7 +109,9 @@ void FreeHostBars() {
     if (!gBars) return;
     try {
         gBars->Finish();
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"FreeHostBars");
+    }
     gBars->Release();
     gBars = nullptr;
     gBarsHidden = false;

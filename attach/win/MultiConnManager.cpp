@@ -165,7 +165,9 @@ void TMultiConnManager::ReleaseEntry(TConnInfo& info) {
         // A form whose window was destroyed behind our back is left alone.
         if (info.fm && ::IsWindow(static_cast<HWND>(info.fm))) ::DestroyWindow(static_cast<HWND>(info.fm));
         info.fm = nullptr;
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"TMultiConnManager.ReleaseEntry");
+    }
 }
 
 HWND TMultiConnManager::FormOf(int idx) const {

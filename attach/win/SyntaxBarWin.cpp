@@ -1,28 +1,15 @@
 #include "attach/win/SyntaxBarWin.h"
-#include "foundation/win/ModuleClasses.h"
 #include "foundation/win/MySysUtilsWin.h"
 
 #include <commctrl.h>
 
 #include "edit/EditCtrl.h"
 #include "attach/win/HostMenu.h"
-#include "foundation/Errors.h"
 
 namespace qv {
 
 namespace {
 const wchar_t* const kBarClass = L"TQvSyntaxBar";
-
-bool RegisterBarClass(WNDPROC proc) {
-    static bool done = false;
-    if (done) return true;
-    WNDCLASSEXW wc{};
-    wc.lpfnWndProc = proc;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.lpszClassName = kBarClass;
-    done = RegisterModuleClass(wc);
-    return done;
-}
 
 COLORREF Ref(TBarColor c) { return COLORREF(c); }
 
@@ -87,12 +74,14 @@ void PaintStatus(HDC dc, int image, int width) {
 }
 } // namespace
 
-TSyntaxBar::TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec) : editor_(editor), msgs_(msgs), ec_(ec) {
-    if (!editor || !RegisterBarClass(&TSyntaxBar::Proc)) return;
+TSyntaxBar::TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec)
+    : TSmallWnd(L"TSyntaxBar", TFaultAnswer::Zero), editor_(editor), msgs_(msgs), ec_(ec) {
+    if (!editor) return;
     ::SetWindowLongPtrW(editor, GWL_STYLE, ::GetWindowLongPtrW(editor, GWL_STYLE) | WS_CLIPCHILDREN);
-    wnd = ::CreateWindowExW(0, kBarClass, L"", WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kSynBarWidth, 0, editor, nullptr,
-                            ThisModule(), this);
-    if (!wnd) return;
+    WNDCLASSEXW wc{};
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = kBarClass;
+    if (!CreateWnd(wc, 0, WS_CHILD | WS_CLIPSIBLINGS, 0, 0, kSynBarWidth, 0, editor)) return;
     tip_ = AddWindowTip(wnd, LPSTR_TEXTCALLBACKW, 400);
     if (tip_) {
         ::SendMessageW(tip_, TTM_SETDELAYTIME, TTDT_INITIAL, 750);
@@ -106,8 +95,7 @@ TSyntaxBar::~TSyntaxBar() {
     if (tip_ && ::IsWindow(tip_)) ::DestroyWindow(tip_);
     if (wnd && ::IsWindow(wnd)) {
         ::KillTimer(wnd, kSynAnimTimer);
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-        ::DestroyWindow(wnd);
+        DestroyWnd();
     }
 }
 
@@ -209,30 +197,8 @@ void TSyntaxBar::Click(int mark) {
     ::InvalidateRect(wnd, nullptr, TRUE);
 }
 
-LRESULT CALLBACK TSyntaxBar::Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_NCCREATE) {
-        auto* cs = reinterpret_cast<CREATESTRUCTW*>(lp);
-        ::SetWindowLongPtrW(w, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(cs->lpCreateParams));
-        static_cast<TSyntaxBar*>(cs->lpCreateParams)->wnd = w;
-    }
-    auto* self = reinterpret_cast<TSyntaxBar*>(::GetWindowLongPtrW(w, GWLP_USERDATA));
-    if (!self) return ::DefWindowProcW(w, msg, wp, lp);
-    return GuardBoundary(
-        LRESULT(0), [] { return std::wstring(L"TSyntaxBar.WndProc"); }, [&] { return self->WndProc(msg, wp, lp); });
-}
-
-LRESULT TSyntaxBar::WndProc(UINT msg, WPARAM wp, LPARAM lp) {
+LRESULT TSyntaxBar::Proc(UINT msg, WPARAM wp, LPARAM lp) {
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(wnd, &ps);
-            Paint(dc);
-            ::EndPaint(wnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wp));
-            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_SIZE:

@@ -9,19 +9,18 @@
 #include <functional>
 
 #include "attach/SyntaxBar.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
 class TEditCtrl;
 
-class TSyntaxBar {
+class TSyntaxBar : public TSmallWnd {
 public:
     // The bar on the editor window (which gets the clip-children style), over the target's
     // messages and adapter; both outlive the bar.
     TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec);
-    ~TSyntaxBar();
-    TSyntaxBar(const TSyntaxBar&) = delete;
-    TSyntaxBar& operator=(const TSyntaxBar&) = delete;
+    ~TSyntaxBar() override;
 
     // The messages changed (isTrunc as TSyntaxBarModel::OnSynArrChange); marks rebuilt, placed.
     void OnSynArrChange(int isTrunc);
@@ -36,7 +35,6 @@ public:
     bool Visible() const { return wnd && ::IsWindowVisible(wnd); }
     int Width() const { return kSynBarWidth; }
 
-    HWND wnd = nullptr;
     TSyntaxBarModel model;
     int hot = -1; // the mark under the mouse
     // What the menu shows as checked: the bar switch and the automatic check's delay (0 off).
@@ -45,9 +43,8 @@ public:
     HMENU shownMenu = nullptr; // the popup while it is open (tests)
 
 private:
-    static LRESULT CALLBACK Proc(HWND w, UINT msg, WPARAM wp, LPARAM lp);
-    LRESULT WndProc(UINT msg, WPARAM wp, LPARAM lp);
-    void Paint(HDC dc);
+    LRESULT Proc(UINT msg, WPARAM wp, LPARAM lp) override;
+    void Paint(HDC dc) override;
     void Click(int mark);
     int Lines();
     HWND editor_;

@@ -371,9 +371,6 @@ public:
         if (::IsWindow(t_.wnd)) ::PostMessageW(t_.wnd, WM_APP_CONNCHANGED, 0, 0);
     }
     bool HandleExc() override { return t_.pref && t_.pref->handleExc; }
-    void ReportException(const std::wstring& title, const std::wstring& msg) override {
-        ShowException(title, msg, false);
-    }
 
 private:
     TTargetManager& t_;

@@ -207,18 +207,14 @@ void TTargetManager::UpdateCtxObjType() { ctxObjType = 0; }
 LRESULT TTargetManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if (LibUnloading || !edit) return TSubclass::WndProc(msg, wParam, lParam);
     LRESULT res = 0;
-    try {
-        return HandleMessage(msg, wParam, lParam);
-    } catch (const EAbort&) {
-        return res;
-    } catch (const std::exception& e) {
-        if (excPass) throw;
-        if (pref && pref->handleExc)
-            ShowException(L"TargetWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(wParam) + L"," +
-                              std::to_wstring(lParam) + L")",
-                          ExceptionText(e), false);
-        return res;
-    }
+    GuardBoundaryIf(
+        !excPass && pref && pref->handleExc, excPass,
+        [&] {
+            return L"TargetWndProc(" + std::to_wstring(msg) + L"," + std::to_wstring(wParam) + L"," +
+                   std::to_wstring(lParam) + L")";
+        },
+        [&] { res = HandleMessage(msg, wParam, lParam); });
+    return res;
 }
 
 bool TTargetManager::KeyDownBeforeHost(UINT msg, WPARAM key, LPARAM lParam, LRESULT& res) {
@@ -682,33 +678,30 @@ bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
     if (edit && edit->ec && edit->ec->code == ecSynMemoQV && ::SendMessageW(wnd, 0x1979, 0, 0) == 1) return false;
     if (Suspended() || lPar == 0 || code == tmDdlView || ignoreUvPa || !edit) return false;
     bool result = false;
-    try {
-        edit->commState = -1;
-        ResetIdle();
-        if (lightBubble) static_cast<TLightBulb*>(lightBubble.get())->OnTrmKeyPress(*this, static_cast<wchar_t>(key));
-        TAssistManager* am = AssistMng();
-        if (am && ((key >= 32 && edit->ec->IsSepar(static_cast<wchar_t>(key), false)) || key == VK_TAB ||
-                   key == L'\n' || key == VK_RETURN))
-            AutoCorrect(key);
-        const bool popBefore = isPopVis;
-        if (am && completion) result = completion->CheckKey(*this, static_cast<wchar_t>(key), lPar);
-        // A key the completion took, or that opened its list, expands no snippet too.
-        const int r = result || (isPopVis && !popBefore) ? 0 : TargetSnipsCheckKey(*this, key, lPar, result);
-        result = result || r == 1;
-        if (r == 2) return result;
-        if (!result) result = TargetFormatCheckKey(*this, key, lPar);
-        if (pref && pref->statist.active && key != VK_ESCAPE && edit->commState != 1) {
-            ++pref->statist.typedUser;
-            TypingIdle = false;
-        }
-    } catch (const EAbort&) {
-    } catch (const std::exception& e) {
-        if (pref && pref->handleExc)
-            ShowException(L"OnKeyPress(" + std::to_wstring(key) + L"," + std::to_wstring(lPar) + L")",
-                          ExceptionText(e), false);
-        else if (AttachedMode)
-            throw;
-    }
+    GuardBoundaryIf(
+        pref && pref->handleExc, AttachedMode,
+        [&] { return L"OnKeyPress(" + std::to_wstring(key) + L"," + std::to_wstring(lPar) + L")"; },
+        [&] {
+            edit->commState = -1;
+            ResetIdle();
+            if (lightBubble)
+                static_cast<TLightBulb*>(lightBubble.get())->OnTrmKeyPress(*this, static_cast<wchar_t>(key));
+            TAssistManager* am = AssistMng();
+            if (am && ((key >= 32 && edit->ec->IsSepar(static_cast<wchar_t>(key), false)) || key == VK_TAB ||
+                       key == L'\n' || key == VK_RETURN))
+                AutoCorrect(key);
+            const bool popBefore = isPopVis;
+            if (am && completion) result = completion->CheckKey(*this, static_cast<wchar_t>(key), lPar);
+            // A key the completion took, or that opened its list, expands no snippet too.
+            const int r = result || (isPopVis && !popBefore) ? 0 : TargetSnipsCheckKey(*this, key, lPar, result);
+            result = result || r == 1;
+            if (r == 2) return;
+            if (!result) result = TargetFormatCheckKey(*this, key, lPar);
+            if (pref && pref->statist.active && key != VK_ESCAPE && edit->commState != 1) {
+                ++pref->statist.typedUser;
+                TypingIdle = false;
+            }
+        });
     return result;
 }
 

@@ -3,6 +3,7 @@
 #include <atomic>
 #include <stdexcept>
 
+#include "foundation/Errors.h"
 #include "foundation/win/HostMemory.h"
 #include "db/DbClient.h"
 #include "db/OdbcDBM.h"
@@ -90,7 +91,10 @@ TAdoNetDBM::~TAdoNetDBM() {
     }
     try {
         if (connected && !intercepted) idb->Disconnect();
-    } catch (...) {}
+    } catch (...) {
+        // Closing a session the server may have dropped already: the manager is disconnected either
+        // way.
+    }
     idb->Release();
     idb = nullptr;
 }
@@ -113,7 +117,9 @@ bool TAdoNetDBM::InitNet() {
         com->Init();
         idb = AdoNetCreateObject()(comClsId, *com);
         if (!idb) Warn(AdoPrivilegeWarning(HostExeName()));
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"TAdoNetDBM.InitNet");
+    }
     return idb != nullptr;
 }
 
@@ -181,7 +187,10 @@ bool TAdoNetDBM::Connect(const TDbConnInfo& conn) {
         connected = false;
         try {
             idb->Disconnect();
-        } catch (...) {}
+        } catch (...) {
+            // The connect failed already and its error is the one reported; closing what is left is
+            // best effort.
+        }
     }
     return ok;
 }
@@ -191,7 +200,10 @@ void TAdoNetDBM::Disconnect() {
     try {
         if (!intercepted && idb) idb->Disconnect(); // a joined host connection is never closed here
         TDBManager::Disconnect();
-    } catch (...) {}
+    } catch (...) {
+        // Closing a session the server may have dropped already: the manager is disconnected either
+        // way.
+    }
 }
 
 void TAdoNetDBM::StmtClose(bool) {
@@ -199,14 +211,18 @@ void TAdoNetDBM::StmtClose(bool) {
     try {
         TDbLock lock(*this);
         idb->CloseCommand(0);
-    } catch (...) {}
+    } catch (...) {
+        // Closing a statement is best effort: the statement is gone from the manager either way.
+    }
 }
 
 void TAdoNetDBM::StmtCancel() {
     if (!idb) return;
     try {
         idb->CloseCommand(2);
-    } catch (...) {}
+    } catch (...) {
+        // Cancelling is best effort: a command that ends meanwhile has nothing left to cancel.
+    }
 }
 
 bool TAdoNetDBM::Prepare(const std::wstring& stmText, bool) {

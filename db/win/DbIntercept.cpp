@@ -7,6 +7,7 @@
 #include <mutex>
 #include <vector>
 
+#include "foundation/Errors.h"
 #include "db/DbClient.h"
 #include "db/HostAccess.h"
 #include "foundation/MySysUtils.h"
@@ -125,7 +126,9 @@ void DbStartHostSessionIntercept() {
     std::call_once(once, [] {
         try {
             StartOracleIntercepts();
-        } catch (...) {}
+        } catch (...) {
+            ReportCaught(L"DbStartHostSessionIntercept");
+        }
     });
 }
 void* DbHostOciContext() { return InterceptedOciContext(); }

@@ -248,7 +248,9 @@ TBugReport CreateBugReport() {
             std::rethrow_exception(current);
         } catch (const std::exception& e) {
             msg = ExceptionText(e);
-        } catch (...) {}
+        } catch (...) {
+            // An exception of no std type has no message: the report names its class only.
+        }
         r.SetField(L"exception class", cls);
         r.SetField(L"exception message", msg);
     }

@@ -236,7 +236,10 @@ __declspec(dllexport) LRESULT CALLBACK CbtHookProc(int code, WPARAM wParam, LPAR
                 }
             }
         }
-    } catch (...) {}
+    } catch (...) {
+        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
+        // process: nothing may reach the host.
+    }
     return ::CallNextHookEx(nullptr, code, wParam, lParam);
 }
 
@@ -249,7 +252,10 @@ __declspec(dllexport) void WINAPI AttachWindow(HWND wnd, const wchar_t* trgName)
         if (!attach) return;
         targetList = nullptr; // the engine frees its hooked-mode targets when it switches to API mode
         attach(wnd, nullptr, trgName);
-    } catch (...) {}
+    } catch (...) {
+        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
+        // process: nothing may reach the host.
+    }
 }
 
 // Characters typed by the user and added by the product in this process's session.
@@ -264,7 +270,10 @@ __declspec(dllexport) void WINAPI PrefsGetStat(int* typed, int* added) {
                 a = static_cast<int>(s >> 16);
             }
         }
-    } catch (...) {}
+    } catch (...) {
+        // The hook library has no logger (it links nothing of the engine) and runs inside every GUI
+        // process: nothing may reach the host. The counts stay 0.
+    }
     if (typed) *typed = t;
     if (added) *added = a;
 }

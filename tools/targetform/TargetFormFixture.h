@@ -1,7 +1,5 @@
 // A small options tree for the target options dialog: two assistance kinds with their styles,
-// snippets, refactoring rules and SQL references, and a target preference in its group. Kept
-// apart from the dialog's own headers (the options' and the forms layer's colour constants
-// share a name).
+// snippets, refactoring rules and SQL references, and a target preference in its group.
 #pragma once
 #include <string>
 

@@ -117,8 +117,7 @@ using TProbeQuery = std::function<bool(const std::wstring& sql, std::wstring& an
 TDbType DetectServerTypeBy(const TProbeQuery& query, TDbType own);
 TDbType DetectServerType(TDBManager& dbm);
 
-// A stored connection's fields as plain values, for code that cannot include the options
-// model (the windows: its colour constants meet the forms layer's).
+// A stored connection's fields as plain values (ReadConn and WriteConn below).
 struct TConnRecord {
     std::wstring caption;      // as stored: empty = automatic
     std::wstring shownCaption; // the caption shown (automatic when empty)

@@ -99,7 +99,10 @@ void CloseDockPans(HWND wnd, bool hideOnly) {
                 else
                     TPanWnd::Free(p);
             }
-        } catch (...) {}
+        } catch (...) {
+            // Closing goes on with the next pane: errors are ignored while the panes close
+            // (ErrHandling).
+        }
         ErrHandling = prev;
     }
 }

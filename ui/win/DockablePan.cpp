@@ -150,7 +150,9 @@ void TDockablePan::ReadState() {
     try {
         auto ini = OpenPaneFormsIni();
         LoadState(*ini);
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"TDockablePan.ReadState");
+    }
 }
 
 void TDockablePan::InitNew(const std::wstring& caption, const std::wstring& hint, TBmpRsrc* icon, HWND editorWnd,
@@ -199,7 +201,9 @@ void TDockablePan::SaveStateInt() {
         auto ini = OpenPaneFormsIni();
         SaveState(*ini);
         ini->UpdateFile();
-    } catch (...) {}
+    } catch (...) {
+        ReportCaught(L"TDockablePan.SaveStateInt");
+    }
 }
 
 std::wstring TDockablePan::GetToolCaption() {

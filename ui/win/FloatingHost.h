@@ -1,7 +1,7 @@
 // The small tool form that carries a floating pane, seen from the pane's side. The form stands
-// on the forms layer and the panes on their own canvas types, whose colour names clash, so the
-// two meet only through this header: the form calls the pane through TFloatingPaneLink, the
-// pane reaches the form through these functions.
+// on the forms layer and the panes on their own canvas types; the two meet only through this
+// header: the form calls the pane through TFloatingPaneLink, the pane reaches the form through
+// these functions.
 #pragma once
 #include <windows.h>
 

@@ -1,9 +1,7 @@
 #include "ui/win/HyperHintWnd.h"
-#include "foundation/win/ModuleClasses.h"
 
 #include <windowsx.h>
 
-#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "ui/win/PanWnd.h"
 
@@ -11,32 +9,7 @@ namespace qv {
 
 namespace {
 
-const wchar_t* const hyperClass = L"QvHyperHint";
 bool commandRunning = false;
-
-LRESULT CALLBACK HyperProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* h = reinterpret_cast<THyperHint*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-        h = static_cast<THyperHint*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(h));
-        if (h) h->wnd = wnd;
-    }
-    if (!h) return ::DefWindowProcW(wnd, msg, wParam, lParam);
-    return GuardBoundary(
-        LRESULT(0), [] { return std::wstring(L"THyperHint.WndProc"); }, [&] { return h->Proc(msg, wParam, lParam); });
-}
-
-void Register() {
-    static bool done = false;
-    if (done) return;
-    WNDCLASSEXW wc{};
-    wc.cbSize = sizeof(wc);
-    wc.lpfnWndProc = HyperProc;
-    wc.hInstance = TPanWnd::Module();
-    wc.hCursor = nullptr; // set per zone
-    wc.lpszClassName = hyperClass;
-    done = RegisterModuleClass(wc);
-}
 
 void SetupCanvas(TGdiCanvas& cv) {
     cv.fontName = L"Tahoma";
@@ -47,10 +20,13 @@ void SetupCanvas(TGdiCanvas& cv) {
 
 bool HyperHintCommandRunning() { return commandRunning; }
 
-THyperHint::THyperHint(std::intptr_t code) : m(code) {
-    Register();
-    wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, hyperClass, L"", WS_POPUP, 0, 0, 10,
-                            10, nullptr, nullptr, TPanWnd::Module(), this);
+// A failed message is answered 0: a click the hint failed to act on is still not an activation.
+THyperHint::THyperHint(std::intptr_t code) : TSmallWnd(L"THyperHint", TFaultAnswer::Zero), m(code) {
+    WNDCLASSEXW wc{};
+    wc.hInstance = TPanWnd::Module();
+    wc.hCursor = nullptr; // set per zone
+    wc.lpszClassName = L"QvHyperHint";
+    CreateWnd(wc, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, 0, 0, 10, 10, nullptr);
     measureDC = ::CreateCompatibleDC(nullptr);
     measure.SetDC(measureDC);
     SetupCanvas(measure);
@@ -60,8 +36,7 @@ THyperHint::THyperHint(std::intptr_t code) : m(code) {
 THyperHint::~THyperHint() {
     if (wnd) {
         for (UINT_PTR t = tmTimeout; t <= tmShowTime; ++t) ::KillTimer(wnd, t);
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, 0);
-        ::DestroyWindow(wnd);
+        DestroyWnd();
     }
     measure.SetDC(nullptr);
     ::DeleteDC(measureDC);
@@ -272,16 +247,6 @@ void THyperHint::Paint(HDC dc) {
 
 LRESULT THyperHint::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(wnd, &ps);
-            Paint(dc);
-            ::EndPaint(wnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
         case WM_ERASEBKGND:
             return 1;
         case WM_NCHITTEST: {

@@ -11,13 +11,14 @@
 
 #include "ui/HyperHint.h"
 #include "ui/win/GdiCanvas.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
-class THyperHint {
+class THyperHint : public TSmallWnd {
 public:
     explicit THyperHint(std::intptr_t code);
-    ~THyperHint();
+    ~THyperHint() override;
     THyperHint(const THyperHint&) = delete;
     THyperHint& operator=(const THyperHint&) = delete;
 
@@ -41,17 +42,16 @@ public:
 
     THyperHintModel m;
     THyperHintTarget* data = nullptr;
-    HWND wnd = nullptr;
     HWND scrollBar = nullptr;
     int blend = 255;
     bool isAnim = false;
     bool isVis = false;
 
     enum : UINT_PTR { tmTimeout = 11, tmFadeIn = 12, tmFadeOut = 13, tmShowTime = 14 };
-    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    void Paint(HDC dc);
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
     void Click(POINT client);
     void UpdateOver(int id);
     bool OverScrollBar(POINT screen) const;

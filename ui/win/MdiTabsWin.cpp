@@ -8,8 +8,9 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "ui/vcl/win/Controls.h"
+#include "ui/vcl/win/VclModule.h"
 #include "ui/win/PanWnd.h"
-#include "ui/win/VclWindowHint.h"
 
 namespace qv {
 
@@ -199,7 +200,13 @@ std::wstring TMdiClient::FileName(std::uintptr_t doc) {
     return ReadOwnText(reinterpret_cast<const wchar_t*>(r));
 }
 
-std::wstring TMdiClient::DocHint(std::uintptr_t doc) { return VclWindowHint(reinterpret_cast<HWND>(doc)); }
+std::wstring TMdiClient::DocHint(std::uintptr_t doc) {
+    const HWND wnd = reinterpret_cast<HWND>(doc);
+    if (!wnd || !::IsWindow(wnd)) return {};
+    // Only the window's own mark: an ancestor that is a control says nothing of this window.
+    auto* c = static_cast<TWinControl*>(::GetPropW(wnd, VclWindowProp().c_str()));
+    return c ? c->Hint() : std::wstring();
+}
 
 std::wstring TMdiClient::DocText(std::uintptr_t doc) { return GetWndText(reinterpret_cast<HWND>(doc), 1024); }
 

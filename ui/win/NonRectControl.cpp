@@ -13,21 +13,6 @@ namespace qv {
 
 namespace {
 const wchar_t* const shapedClass = L"QvShapedControl";
-
-LRESULT CALLBACK ShapedProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE) {
-        auto* c = static_cast<TNonRectControl*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(c));
-        if (c) c->wnd = wnd;
-    }
-    auto* c = reinterpret_cast<TNonRectControl*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    try {
-        if (c && c->wnd == wnd) return c->Proc(msg, wParam, lParam);
-    } catch (...) {
-        // Nothing leaves a window procedure.
-    }
-    return ::DefWindowProcW(wnd, msg, wParam, lParam);
-}
 } // namespace
 
 // The class is registered while a control lives and taken away with the last one, so a module
@@ -36,24 +21,21 @@ LRESULT CALLBACK ShapedProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 static int liveControls = 0;
 static std::mutex classLock;
 
-TNonRectControl::TNonRectControl(HWND parent_) : parent(parent_) {
-    std::lock_guard<std::mutex> lock(classLock);
-    if (liveControls++ == 0) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = ShapedProc;
-        wc.hInstance = TPanWnd::Module();
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = shapedClass;
-        ::RegisterClassExW(&wc);
+TNonRectControl::TNonRectControl(HWND parent_) : TSmallWnd(L"TNonRectControl"), parent(parent_) {
+    {
+        std::lock_guard<std::mutex> lock(classLock);
+        ++liveControls;
     }
-    ::CreateWindowExW(0, shapedClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 16, 16, parent, nullptr,
-                      TPanWnd::Module(), this);
+    WNDCLASSEXW wc{};
+    wc.hInstance = TPanWnd::Module();
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = shapedClass;
+    CreateWnd(wc, 0, WS_CHILD | WS_VISIBLE | WS_CLIPSIBLINGS, 0, 0, 16, 16, parent);
 }
 
 TNonRectControl::~TNonRectControl() {
     if (freedFlag) *freedFlag = true;
-    if (wnd) ::DestroyWindow(wnd);
+    DestroyWnd();
     std::lock_guard<std::mutex> lock(classLock);
     if (--liveControls == 0) ::UnregisterClassW(shapedClass, TPanWnd::Module());
 }
@@ -135,16 +117,6 @@ LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(wnd, &ps);
-            Paint(dc);
-            ::EndPaint(wnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
         case WM_DRAWITEM:
             if (lParam && DrawMenuIconItem(*reinterpret_cast<DRAWITEMSTRUCT*>(lParam))) return TRUE;
             break;
@@ -186,11 +158,6 @@ LRESULT TNonRectControl::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             if (!wasDrag) Click();
             return 0;
-        }
-        case WM_NCDESTROY: {
-            HWND w = wnd;
-            wnd = nullptr;
-            return ::DefWindowProcW(w, msg, wParam, lParam);
         }
         default:
             break;

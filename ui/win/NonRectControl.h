@@ -7,13 +7,14 @@
 #include <functional>
 
 #include "ui/ShapedControl.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
-class TNonRectControl {
+class TNonRectControl : public TSmallWnd {
 public:
     explicit TNonRectControl(HWND parent);
-    virtual ~TNonRectControl();
+    ~TNonRectControl() override;
     TNonRectControl(const TNonRectControl&) = delete;
     TNonRectControl& operator=(const TNonRectControl&) = delete;
 
@@ -34,7 +35,6 @@ public:
     // (the host closed the editor meanwhile): the caller then touches nothing of it.
     bool TrackMenu();
 
-    HWND wnd = nullptr;
     HWND parent;
     HMENU menu = nullptr;
     std::function<void()> onClick; // a click of a control without a menu
@@ -44,10 +44,10 @@ public:
     int dragging = 0; // 0 idle, 1 pressed, 2 dragging
     bool popupShown = false;
     int menuOpened = 0; // times the menu was opened (what a click did)
-    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    void Paint(HDC dc);
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
     TPixmap image, imageOut;
     RECT margins{0, 0, 0, 0};
     POINT dragStart{};

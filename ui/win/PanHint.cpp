@@ -1,5 +1,4 @@
 #include "ui/win/PanHint.h"
-#include "foundation/win/ModuleClasses.h"
 
 #include "ui/win/PanWnd.h"
 
@@ -11,46 +10,21 @@ TPanHint* ActivePanHint = nullptr;
 DWORD PanHintHideTick = 0;
 
 namespace {
-const wchar_t* const hintClass = L"QvPanHint";
-
-LRESULT CALLBACK HintProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    auto* h = reinterpret_cast<TPanHint*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    if (msg == WM_NCCREATE) {
-        h = static_cast<TPanHint*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(h));
-        if (h) h->wnd = wnd; // CreateWindowEx has not returned yet
-    }
-    try {
-        if (h) return h->Proc(msg, wParam, lParam);
-    } catch (...) {
-        // Nothing leaves a window procedure: the hint simply does not draw this time.
-    }
-    return ::DefWindowProcW(wnd, msg, wParam, lParam);
-}
-} // namespace
-
-namespace {
 int Luma(COLORREF c) { return (GetRValue(c) * 299 + GetGValue(c) * 587 + GetBValue(c) * 114) / 1000; }
 } // namespace
 
-TPanHint::TPanHint() : color(::GetSysColor(COLOR_INFOBK)), fontColor(::GetSysColor(COLOR_HOTLIGHT)) {
+TPanHint::TPanHint()
+    : TSmallWnd(L"TPanHint"), color(::GetSysColor(COLOR_INFOBK)), fontColor(::GetSysColor(COLOR_HOTLIGHT)) {
     // The hot-light colour reads well on the usual pale info background; where a colour
     // scheme makes the two close, the info text colour keeps the hint legible.
     if (std::abs(Luma(fontColor) - Luma(color)) < 110) fontColor = ::GetSysColor(COLOR_INFOTEXT);
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.style = CS_SAVEBITS;
-        wc.lpfnWndProc = HintProc;
-        wc.hInstance = TPanWnd::Module();
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = hintClass;
-        registered = RegisterModuleClass(wc);
-    }
+    WNDCLASSEXW wc{};
+    wc.style = CS_SAVEBITS;
+    wc.hInstance = TPanWnd::Module();
+    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    wc.lpszClassName = L"QvPanHint";
     // No border; a tool window so it never shows in the task bar; never activated.
-    wnd = ::CreateWindowExW(WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, hintClass, L"", WS_POPUP, 0, 0, 10, 10,
-                            nullptr, nullptr, TPanWnd::Module(), this);
+    CreateWnd(wc, WS_EX_TOPMOST | WS_EX_TOOLWINDOW | WS_EX_NOACTIVATE, WS_POPUP, 0, 0, 10, 10, nullptr);
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof(ncm);
     ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
@@ -63,7 +37,7 @@ TPanHint::TPanHint() : color(::GetSysColor(COLOR_INFOBK)), fontColor(::GetSysCol
 
 TPanHint::~TPanHint() {
     if (ActivePanHint == this) ActivePanHint = nullptr;
-    if (wnd) ::DestroyWindow(wnd);
+    DestroyWnd();
     ::DeleteObject(fontNormal);
     ::DeleteObject(fontFixed);
 }
@@ -145,21 +119,6 @@ LRESULT TPanHint::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return HTTRANSPARENT;
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(wnd, &ps);
-            Paint(dc);
-            ::EndPaint(wnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
-        case WM_NCDESTROY: {
-            HWND w = wnd;
-            wnd = nullptr;
-            return ::DefWindowProcW(w, msg, wParam, lParam);
-        }
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

@@ -8,13 +8,14 @@
 #include <string>
 
 #include "ui/PanCanvas.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
-class TPanHint {
+class TPanHint : public TSmallWnd {
 public:
     TPanHint();
-    ~TPanHint();
+    ~TPanHint() override;
     TPanHint(const TPanHint&) = delete;
     TPanHint& operator=(const TPanHint&) = delete;
     // The one hint window the panes share (created on first use).
@@ -31,17 +32,15 @@ public:
     bool ShouldHideHint();
     bool IsShown() const { return wnd && ::IsWindowVisible(wnd); }
 
-    HWND wnd = nullptr;
     HWND data = nullptr;
     HWND owner = nullptr; // the pane window that asked for it
     std::wstring txt;
     TColor color;
     TColor fontColor;
 
-    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam);
-
 private:
-    void Paint(HDC dc);
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
     HFONT Font() const;
     HFONT fontNormal = nullptr, fontFixed = nullptr;
 };

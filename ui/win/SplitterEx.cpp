@@ -1,5 +1,4 @@
 #include "ui/win/SplitterEx.h"
-#include "foundation/win/ModuleClasses.h"
 
 #include <windowsx.h>
 
@@ -7,42 +6,15 @@
 
 namespace qv {
 
-namespace {
-const wchar_t* const splitterClass = L"QvGripSplitter";
-
-LRESULT CALLBACK SplitterProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
-    if (msg == WM_NCCREATE)
-        ::SetWindowLongPtrW(wnd, GWLP_USERDATA,
-                            reinterpret_cast<LONG_PTR>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams));
-    auto* s = reinterpret_cast<TSplitterEx*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
-    try {
-        if (s && s->wnd == wnd) return s->Proc(msg, wParam, lParam);
-    } catch (...) {
-        // Nothing leaves a window procedure.
-    }
-    return ::DefWindowProcW(wnd, msg, wParam, lParam);
-}
-} // namespace
-
 TSplitterEx::TSplitterEx(HWND parent, HWND control_, bool vertical_, const RECT& r)
-    : control(control_), vertical(vertical_), color(::GetSysColor(COLOR_BTNFACE)) {
-    static bool registered = false;
-    if (!registered) {
-        WNDCLASSEXW wc{};
-        wc.cbSize = sizeof(wc);
-        wc.lpfnWndProc = SplitterProc;
-        wc.hInstance = TPanWnd::Module();
-        wc.lpszClassName = splitterClass;
-        registered = RegisterModuleClass(wc);
-    }
-    wnd = ::CreateWindowExW(0, splitterClass, L"", WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left,
-                            r.bottom - r.top, parent, nullptr, TPanWnd::Module(), this);
-    ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    : TSmallWnd(L"TSplitterEx"), control(control_), vertical(vertical_), color(::GetSysColor(COLOR_BTNFACE)) {
+    WNDCLASSEXW wc{};
+    wc.hInstance = TPanWnd::Module();
+    wc.lpszClassName = L"QvGripSplitter";
+    CreateWnd(wc, 0, WS_CHILD | WS_VISIBLE, r.left, r.top, r.right - r.left, r.bottom - r.top, parent);
 }
 
-TSplitterEx::~TSplitterEx() {
-    if (wnd) ::DestroyWindow(wnd);
-}
+TSplitterEx::~TSplitterEx() { DestroyWnd(); }
 
 void TSplitterEx::Paint(HDC dc) {
     RECT rc{};
@@ -62,16 +34,6 @@ LRESULT TSplitterEx::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_ERASEBKGND:
             return 1;
-        case WM_PAINT: {
-            PAINTSTRUCT ps;
-            HDC dc = ::BeginPaint(wnd, &ps);
-            Paint(dc);
-            ::EndPaint(wnd, &ps);
-            return 0;
-        }
-        case WM_PRINTCLIENT:
-            Paint(reinterpret_cast<HDC>(wParam));
-            return 0;
         case WM_SETCURSOR:
             ::SetCursor(::LoadCursorW(nullptr, vertical ? IDC_SIZEWE : IDC_SIZENS));
             return TRUE;
@@ -114,11 +76,6 @@ LRESULT TSplitterEx::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
             dragging = false;
             if (::GetCapture() == wnd) ::ReleaseCapture();
             return 0;
-        case WM_NCDESTROY: {
-            HWND w = wnd;
-            wnd = nullptr;
-            return ::DefWindowProcW(w, msg, wParam, lParam);
-        }
     }
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }

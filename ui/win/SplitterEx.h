@@ -4,25 +4,25 @@
 #include <windows.h>
 
 #include "ui/PanSplit.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
-class TSplitterEx {
+class TSplitterEx : public TSmallWnd {
 public:
     // A splitter aligned to the side of control (left/right: vertical, top/bottom: horizontal),
     // placed at r in the parent; dragging resizes control.
     TSplitterEx(HWND parent, HWND control, bool vertical, const RECT& r);
-    ~TSplitterEx();
+    ~TSplitterEx() override;
     TSplitterEx(const TSplitterEx&) = delete;
     TSplitterEx& operator=(const TSplitterEx&) = delete;
-    HWND wnd = nullptr;
     HWND control;
     bool vertical;
     TColor color;
-    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam);
 
 private:
-    void Paint(HDC dc);
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+    void Paint(HDC dc) override;
     POINT dragStart{};
     int startSize = 0;
     bool dragging = false;

@@ -11,7 +11,9 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <functional>
 #include <random>
+#include <stdexcept>
 
 namespace qv {
 
@@ -216,6 +218,32 @@ TEST_F(Export, CancelDuringTheFirstTableSkipsItAndTheRest) {
     d.Start();
     d.Wait();
     EXPECT_EQ(summary_, L"Successfully scripted 1 object;\r\n4 objects skipped.");
+}
+
+// A failure of any kind on the worker ends the export with its summary instead of ending the
+// process: the message of a std::exception, and a plain text for anything else.
+TEST_F(Export, AFailureOfAnyTypeOnTheWorkerEndsTheExport) {
+    struct Case {
+        const char* name;
+        std::function<void()> fail;
+        const wchar_t* summary;
+    };
+    const Case cases[] = {
+        {"std::exception", [] { throw std::runtime_error("disk gone"); }, L"Export failed: disk gone"},
+        {"int", [] { throw 42; }, L"Export failed: unknown exception"},
+    };
+    TExportFormat fmt;
+    fmt.dstDBType = dbPostgre;
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        summary_.clear();
+        TAssistExportThread t(*am, kCmdScriptData, {L"ex_cat.t2"}, (dir_ / "fail.sql").wstring(), false, fmt, Events());
+        t.onRows = [&](int, int64_t) { c.fail(); };
+        Run(t);
+        EXPECT_EQ(summary_, c.summary);
+        EXPECT_TRUE(warned_);
+        EXPECT_EQ(t.errCnt, 1);
+    }
 }
 
 TEST_F(Export, TemporaryOutputIsHandedBackAndRemoved) {

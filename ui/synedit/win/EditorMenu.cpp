@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "Scintilla.h"
+#include "foundation/Errors.h"
 #include "ui/synedit/KeyMap.h"
 #include "ui/synedit/win/MemoCommands.h"
 #include "ui/vcl/win/Menus.h"
@@ -48,23 +49,27 @@ const TItemDef kItems[] = {
 LRESULT CALLBACK MemoProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     auto old = reinterpret_cast<WNDPROC>(::GetPropW(w, kProp));
     if (!old) return ::DefWindowProcW(w, msg, wp, lp);
-    try {
-        auto* owner = reinterpret_cast<TEditorMenu*>(::GetPropW(w, kMenuProp));
-        if (msg == WM_CONTEXTMENU && owner) {
-            TEditorMenu& menu = *owner;
-            menu.PrepareFor(w);
-            POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
-            if (lp == -1) { // from the keyboard: at the caret
-                ::GetCaretPos(&p);
-                ::ClientToScreen(w, &p);
-            }
-            menu.Menu()->Popup(p.x, p.y, w);
-            return 0;
-        }
-        if (msg == WM_NCDESTROY && owner) owner->Forget(w);
-    } catch (...) {
-        // an error in the menu never leaves the window procedure
-    }
+    // An error in the menu never leaves the window procedure: the memo gets the message as if
+    // the menu were not there.
+    bool handled = false;
+    GuardBoundary([&] { return L"TEditorMenu.MemoProc(" + std::to_wstring(msg) + L")"; },
+                  [&] {
+                      auto* owner = reinterpret_cast<TEditorMenu*>(::GetPropW(w, kMenuProp));
+                      if (msg == WM_CONTEXTMENU && owner) {
+                          TEditorMenu& menu = *owner;
+                          menu.PrepareFor(w);
+                          POINT p{short(LOWORD(lp)), short(HIWORD(lp))};
+                          if (lp == -1) { // from the keyboard: at the caret
+                              ::GetCaretPos(&p);
+                              ::ClientToScreen(w, &p);
+                          }
+                          menu.Menu()->Popup(p.x, p.y, w);
+                          handled = true;
+                          return;
+                      }
+                      if (msg == WM_NCDESTROY && owner) owner->Forget(w);
+                  });
+    if (handled) return 0;
     return ::CallWindowProcW(old, w, msg, wp, lp);
 }
 

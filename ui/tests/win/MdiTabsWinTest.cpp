@@ -7,16 +7,40 @@
 #include <vector>
 
 #include "ui/tests/win/TestHostProcess.h"
+#include "ui/vcl/win/StdCtrls.h"
 #include "ui/win/MdiTabsWin.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {
 
-HWND MakeVclMdiDoc(HWND client, const std::wstring& caption, const std::wstring& hint, void** keep);
-void FreeVclMdiDoc(void* keep);
-
 namespace {
+
+// A document window that is a control of this module's forms layer.
+class TMdiPanelDoc : public TPanel {
+public:
+    explicit TMdiPanelDoc(HWND client) : TPanel(nullptr) { FParentWindow = client; }
+
+protected:
+    void CreateParams(TCreateParams& p) override {
+        TPanel::CreateParams(p);
+        p.ExStyle |= WS_EX_MDICHILD;
+        p.Style |= WS_CAPTION | WS_THICKFRAME | WS_VISIBLE;
+    }
+};
+
+// A forms-layer panel made a document of client, with its caption and hint; *keep holds the
+// object for FreeVclMdiDoc.
+HWND MakeVclMdiDoc(HWND client, const std::wstring& caption, const std::wstring& hint, void** keep) {
+    auto* d = new TMdiPanelDoc(client);
+    d->SetBounds(0, 0, 200, 150);
+    d->SetCaption(caption);
+    d->SetHint(hint);
+    *keep = d;
+    return d->Handle();
+}
+
+void FreeVclMdiDoc(void* keep) { delete static_cast<TMdiPanelDoc*>(keep); }
 
 std::vector<std::pair<WPARAM, LPARAM>> moves;
 const wchar_t* const docFile = L"C:\\work\\Query1.sql";

@@ -51,9 +51,6 @@ struct TMessage {
     LRESULT Result;
 };
 
-using TColor = std::int32_t; // 0x00BBGGRR, or a system colour (foundation/SysColors.h)
-constexpr TColor clBlack = 0x000000, clWhite = 0xFFFFFF, clRed = 0x0000FF, clBlue = 0xFF0000, clGreen = 0x008000,
-                 clNavy = 0x800000;
 // A system colour (clSystemColor | COLOR_x) becomes the system's current colour.
 COLORREF ColorToRGB(TColor c) noexcept;
 

@@ -118,7 +118,9 @@ TCustomForm::~TCustomForm() {
     if (OnDestroy) {
         try {
             OnDestroy(this);
-        } catch (...) {}
+        } catch (...) {
+            ReportCaught(L"TCustomForm.OnDestroy");
+        }
     }
     gForms.erase(this);
     // Free the children while this object is still a form: their destruction may ask for it.

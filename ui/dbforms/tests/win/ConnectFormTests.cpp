@@ -10,6 +10,7 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <memory>
 #include <sstream>
 
 #include "db/DbHelpers.h"
@@ -18,7 +19,8 @@
 #include "db/win/AdoNetDBM.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
-#include "ui/dbforms/tests/win/TestOptions.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "ui/dbforms/ConnectModel.h"
 #include "ui/dbforms/win/ConnAuthForm.h"
 #include "ui/dbforms/win/ConnectForm.h"
 #include "ui/dbforms/win/SelectDbTypeForm.h"
@@ -28,6 +30,38 @@
 namespace qv {
 
 namespace {
+
+// An options root on file (saved once, so the file exists).
+struct TTestOptions {
+    std::unique_ptr<TPrefsRoot> root;
+};
+
+TTestOptions* NewTestOptions(const std::wstring& file) {
+    auto* o = new TTestOptions;
+    o->root = std::make_unique<TPrefsRoot>(file);
+    o->root->Save();
+    return o;
+}
+
+void FreeTestOptions(TTestOptions* o) { delete o; }
+
+// A saved connection of the root.
+TConnectPref* AddTestConn(TTestOptions* o, const TConnRecord& r) {
+    auto* c = static_cast<TConnectPref*>(o->root->conns->AddKid());
+    WriteConn(*c, r);
+    return c;
+}
+
+int TestConnCount(TTestOptions* o) { return o->root->conns->Count(); }
+
+// The connections stored in the file now (a fresh load).
+std::vector<TConnRecord> StoredConns(const std::wstring& file) {
+    TPrefsRoot r(file);
+    std::vector<TConnRecord> out;
+    if (!r.Load()) return out;
+    for (TConnectPref* c : GroupConns(*r.conns)) out.push_back(ReadConn(*c));
+    return out;
+}
 
 // Steps run one per tick of a thread timer, inside whatever modal loop runs; a step returns
 // true when done. A script that stalls closes the dialog, so a test fails instead of hanging.

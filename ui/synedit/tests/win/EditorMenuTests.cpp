@@ -5,12 +5,10 @@
 #include <string>
 
 #include "ui/synedit/win/EditorMenu.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Menus.h"
 
 namespace qv {
-
-// From ui/synedit/win/SynMemo.h, whose colour names the forms layer also defines.
-bool RegisterSynMemoClasses();
 
 namespace {
 
