@@ -182,21 +182,21 @@ public:
     void MarkersClear() override { Features(t).marks.synArr.clear(); }
     void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
     void ShowSynBar(bool show) override { t.ShowSynBar(show); }
-    intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
-        if (!AssistCallbackProc || !t.AssistMng()) {
-            missing = true;
-            return 0;
-        }
-        if (code == cpConnect) return intptr_t(t.AssistCBack(code, &t, toPop));
-        if (!value) return intptr_t(t.AssistCBack(code, nullptr, toPop));
-        const TCmdMsg& m = *static_cast<const TCmdMsg*>(value);
-        TCallbackMsg rec;
-        rec.msg = UINT(m.msg);
-        rec.wPar = WPARAM(m.wPar);
-        rec.lPar = LPARAM(m.lPar);
-        rec.trm = &t;
-        return intptr_t(t.AssistCBack(code, &rec, toPop));
+    // The completion manager's requests. Each reaches the manager through its callback entry
+    // with the target's callback record; nullopt when there is no manager to ask.
+    bool HideList() override { return Ask(cpShow, nullptr, true).has_value(); }
+    std::optional<intptr_t> ShowPopup(const TCmdMsg& m) override { return Ask(cpShowPopup, &m); }
+    std::optional<intptr_t> SynCheck(const TCmdMsg& m) override { return Ask(cpSynCheck, &m); }
+    std::optional<intptr_t> Connect() override {
+        if (!HasManager()) return std::nullopt;
+        return intptr_t(t.AssistCBack(cpConnect, &t, false)); // the manager takes its target
     }
+    bool CacheClear() override { return Ask(cpCacheClear, nullptr).has_value(); }
+    std::optional<intptr_t> CtxCommand(const TCmdMsg& m) override { return Ask(cpCtxCommand, &m); }
+    bool HiLiBrackets(const TCmdMsg& m) override { return Ask(cpHiLiBrackets, &m).has_value(); }
+    std::optional<intptr_t> Command(const TCmdMsg& m) override { return Ask(cpCommand, &m); }
+    std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override { return Ask(cpCtxMSCommand, &m); }
+    std::optional<intptr_t> Scs(const TCmdMsg& m) override { return Ask(cpSCS, &m); }
     void AddExecItem(bool e) override { t.AddExecItem(e); }
     bool IsDestroyed() override { return t.IsDestroyed(); }
     void PopupUpdateTopMenu(bool remove, bool focusChange) override { t.PopupUpdateTopMenu(remove, focusChange); }
@@ -254,42 +254,40 @@ public:
             if (t.pref->snips->Kid(i)->Caption() == caption) return i;
         return -1;
     }
-    bool Feature(TCmdFeature f, uint32_t cmd, intptr_t lPar, intptr_t& result) override {
-        if (f == cfClosePaneTabs || f == cfCloseDockPans) {
-            CloseTargetDocks(t.wnd, f == cfClosePaneTabs);
-            result = 1;
-            return true;
-        }
-        if (f == cfSnippets) {
-            result = TargetSnipsDoCmd(t, cmd, lPar);
-            return true;
-        }
-        if (f == cfBookmarks) {
-            result = BookmarksDoCmd(t, cmd, lPar);
-            return true;
-        }
-        if (f == cfFormat) {
-            TCallbackMsg m{WM_COMMAND, cmd, lPar, &t};
-            result = reinterpret_cast<intptr_t>(t.FormatCBack(cpFormat, &m));
-            return true;
-        }
-        if (f == cfTargetOptions && t.list && t.pref) {
-            result = t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
-            return true;
-        }
-        if (f == cfShellExecute && lPar) { // the user's own custom menu entry: starting it is the job
-            const auto& run = *reinterpret_cast<const TCustomRun*>(lPar);
-            const auto r = reinterpret_cast<intptr_t>(::ShellExecuteW(t.wnd, nullptr, run.program.c_str(),
-                                                                      run.params.empty() ? nullptr : run.params.c_str(),
-                                                                      nullptr, SW_SHOWNORMAL));
-            if (r <= 32) ShowError(ShellExecErrorText(run.program, r));
-            result = r;
-            return true;
-        }
-        return false;
+    std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override {
+        TCallbackMsg m{WM_COMMAND, cmd, lPar, &t};
+        return reinterpret_cast<intptr_t>(t.FormatCBack(cpFormat, &m));
+    }
+    std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
+    std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
+    std::optional<intptr_t> ShowTargetOptions() override {
+        if (!t.list || !t.pref) return std::nullopt;
+        return t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
+    }
+    bool ClosePanes(bool tabs) override {
+        CloseTargetDocks(t.wnd, tabs);
+        return true;
+    }
+    // The user's own custom menu entry: starting it is the job.
+    std::optional<intptr_t> StartProgram(const std::wstring& program, const std::wstring& params) override {
+        const auto r = reinterpret_cast<intptr_t>(::ShellExecuteW(
+            t.wnd, nullptr, program.c_str(), params.empty() ? nullptr : params.c_str(), nullptr, SW_SHOWNORMAL));
+        if (r <= 32) ShowError(ShellExecErrorText(program, r));
+        return r;
     }
 
 private:
+    bool HasManager() { return AssistCallbackProc && t.AssistMng(); }
+    std::optional<intptr_t> Ask(TCallbackParm code, const TCmdMsg* m, bool toPop = false) {
+        if (!HasManager()) return std::nullopt;
+        if (!m) return intptr_t(t.AssistCBack(code, nullptr, toPop));
+        TCallbackMsg rec;
+        rec.msg = UINT(m->msg);
+        rec.wPar = WPARAM(m->wPar);
+        rec.lPar = LPARAM(m->lPar);
+        rec.trm = &t;
+        return intptr_t(t.AssistCBack(code, &rec, toPop));
+    }
     TTargetManager& t;
 };
 
