@@ -3,6 +3,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "foundation/LogUnit.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -99,7 +100,7 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
             break;
         case cpPrepareHint:
             if (auto* m = reinterpret_cast<const TAssistMsg*>(cpVal); m && m->trm)
-                ShowDDL(m->trm, reinterpret_cast<const TEditPos*>(m->wPar), 60903,
+                ShowDDL(m->trm, reinterpret_cast<const TEditPos*>(m->wPar), cmdShowObjectDdl,
                         reinterpret_cast<TAssistHint*>(m->lPar));
             break;
         case cpHintCmd: {
@@ -108,7 +109,7 @@ intptr_t TAssistManager::Callback(TCallbackParm cpId, intptr_t cpVal) {
             TAssistData ad;
             ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
             if (!FindObjContext(ad, reinterpret_cast<PCacheObject>(m->wPar), true) || !ad.pobj[1]) break;
-            if (m->lPar == 60948)
+            if (m->lPar == cmdScriptData)
                 NotAvailable((L"Script data of " + ScriptDataPattern(ad) + L", command").c_str(), m->lPar);
             else
                 NotAvailable(L"Object command", m->lPar);
