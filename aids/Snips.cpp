@@ -6,6 +6,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/SnipFormatPref.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -677,11 +678,11 @@ int TSnipsManager::CheckKey(wchar_t key, intptr_t, TSnipTarget& trm, bool isType
 
 bool SnipsDoCmd(uint32_t cmd, TSnipCmdTarget& trm) {
     const uint32_t id = cmd & 0xFFFF;
-    if (id == 60961) {
+    if (id == cmdModifySnippets) {
         if (!trm.ShowSnippetOptions(true, nullptr)) Trace(L"Modify Snippets: the options dialog is not available", 2);
         return true;
     }
-    if (id == 60962) {
+    if (id == cmdAddSnippet) {
         const std::wstring sel = trm.SelectedText();
         if (sel.empty()) {
             trm.Warning(kAddSnippetNoSelection);
@@ -690,7 +691,7 @@ bool SnipsDoCmd(uint32_t cmd, TSnipCmdTarget& trm) {
         if (!trm.ShowSnippetOptions(false, &sel)) Trace(L"Add Snippet: the options dialog is not available", 2);
         return true;
     }
-    if (id == 60963) {
+    if (id == cmdRunSnippet) {
         TSnipsPref* g = trm.Group();
         const int n = int(cmd >> 16);
         if (!g || n < 1 || n > g->Count()) return false;

@@ -161,7 +161,7 @@ public:
     virtual std::wstring SelectedText() { return {}; }
 };
 
-// The snippet commands 60961 (modify), 60962 (add from the selection), 60963 (run snippet N of
+// The snippet commands cmdModifySnippets, cmdAddSnippet (from the selection), cmdRunSnippet (run snippet N of
 // the high word); true when the command did something.
 bool SnipsDoCmd(uint32_t cmd, TSnipCmdTarget& trm);
 // The question before a query block's result goes on past its first rows.

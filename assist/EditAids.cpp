@@ -9,6 +9,7 @@
 #include "assist/EditUtils.h"
 #include "edit/EditHighlight.h"
 #include "foundation/TextRules.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -345,7 +346,7 @@ void TEditAids::Comment(int cmd, bool meth) {
         ec->SetCurSel(pos, line);
         ec->PutText(s);
     };
-    if (cmd == 60925) {
+    if (cmd == cmdCommentLines) {
         if (meth || !isSel) {
             for (int ln = r.eLine; ln > r.sLine; --ln) insertAt(ec->GetLinePos(ln), ln, L"-- ");
             insertAt(r.sPos, r.sLine, L"-- ");
@@ -358,7 +359,7 @@ void TEditAids::Comment(int cmd, bool meth) {
             ec->SetCurSel(&r);
             ec->PutText(out.c_str());
         }
-    } else if (cmd == 60926) {
+    } else if (cmd == cmdCommentBlock) {
         if (meth) {
             insertAt(r.ePos, r.eLine, L" */");
             insertAt(r.sPos, r.sLine, L"/* ");
@@ -368,7 +369,7 @@ void TEditAids::Comment(int cmd, bool meth) {
             ec->SetCurSel(&r);
             ec->PutText(out.c_str());
         }
-    } else if (cmd == 60929) {
+    } else if (cmd == cmdUncomment) {
         bool oldOff = ec->hideCommOff, oldStat = ec->statOff;
         ec->hideCommOff = true;
         ec->statOff = true;

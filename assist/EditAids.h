@@ -34,7 +34,8 @@ public:
     bool UnIndent(wchar_t key);
     bool ReplaceTab(uintptr_t& wPar, int tabSize, bool modifierDown = false);
     std::wstring ExpandTabs(const std::wstring& s);
-    // 60925 comment with "-- ", 60926 with "/* */", 60929 uncomment; meth: the commMeth option.
+    // cmdCommentLines comments with "-- ", cmdCommentBlock with "/* */", cmdUncomment uncomments;
+    // meth: the commMeth option.
     void Comment(int cmd, bool meth);
     // Finds the partner of the bracket, comment mark or block word at the caret; tkn returns the
     // partner, tkn0 the token at the caret and hotRect (when given) the caret token's rectangle.

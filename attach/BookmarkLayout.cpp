@@ -1,4 +1,5 @@
 #include "attach/BookmarkLayout.h"
+#include "foundation/CommandTable.h"
 
 #include <algorithm>
 
@@ -241,7 +242,7 @@ TBookmarkCmd ParseBookmarkCmd(uint32_t cmd, intptr_t par) {
         return -2;
     };
     switch (id) {
-        case 60965:
+        case cmdAddBookmark:
             if (par == 0) {
                 r.op = TBookmarkCmd::add;
             } else if (digit(par) >= 0) {
@@ -249,14 +250,14 @@ TBookmarkCmd ParseBookmarkCmd(uint32_t cmd, intptr_t par) {
                 r.id = digit(par);
             }
             return r;
-        case 60967:
+        case cmdGotoBookmark:
             r.op = TBookmarkCmd::jump;
             r.id = par == 0 ? int(arg) : digit(par) >= 0 ? digit(par) : int(par - 48);
             return r;
-        case 60968:
+        case cmdClearBookmarks:
             r.op = TBookmarkCmd::clear;
             return r;
-        case 60969:
+        case cmdFreeBookmarkId:
             r.op = TBookmarkCmd::freeId;
             return r;
         default:

@@ -1,51 +1,16 @@
-// The state of a product command for one target, in the encoding of a Windows menu item state:
-// 0 enabled, 3 disabled, 8 added for a checked item, 1 for the toggles whose alternate caption
-// shows. One answer serves the product menu, the toolbars, the dispatcher (which refuses 3) and
-// the state query of the target window. Portable: the target manager fills the inputs.
+// The state of a product command for one target (cs* of foundation/CmdTarget.h). One answer
+// serves the product menu, the toolbars, the dispatcher (which refuses csDisabled) and the
+// state query of the target window. The rules are the registered rows' (attach/TargetCmds);
+// the target manager fills the input.
 #pragma once
 #include <cstdint>
-#include <functional>
 
 #include "attach/TargetTypes.h"
+#include "foundation/CmdTarget.h"
 
 namespace qv {
 
-class TTargetPref;
-class TAssistPref;
-
-constexpr int csEnabled = 0, csAlternate = 1, csDisabled = 3, csChecked = 8;
-
-// What the spelling unit knows of its spelling object (none until that unit is loaded).
-struct TSpellState {
-    bool exists = false;
-    bool active = false;
-    bool realTime = false;
-};
-
-// Everything the rules read of a target; a missing part means "none".
-struct TCmdStateInput {
-    TTargetType code = tmBase;
-    const TTargetPref* pref = nullptr;
-    bool hasManager = false;             // the target has a completion manager
-    const TAssistPref* assist = nullptr; // that manager's assistance options
-    bool suspended = false;              // all targets, this target, or a document outside the managed files
-    bool hostConnHandle = false;         // the target holds a connection handle of its host
-    bool synOff = false;                 // automatic syntax check switched off for this target
-    bool ignoreUvPa = false;             // never shows the completion list
-    int bookmarkCount = 0;
-    bool hasSrcFile = false;
-    bool hasSelection = false;
-    bool docManagerActive = false;
-    uint8_t ctxObjType = 0; // object under the caret: class in bits 0-3, marks 16, 32, 64
-    TSpellState spell;
-    std::function<bool()> hasSqlReference; // asked only when a rule needs it; empty: none
-    // An enabled code-generator template exists for the database kind; empty: none.
-    std::function<bool(int dbType)> hasCodeGenTemplate;
-};
-
-// The probe mark the context rules of the object-bound refactorings require (the synonym mark).
-constexpr uint8_t ctxProbeMark = 64;
-
+// checkCtx: the object under the caret may disable the command further (menus, the dispatcher).
 int CommandState(const TCmdStateInput& in, uint32_t cmd, bool checkCtx);
 
 } // namespace qv

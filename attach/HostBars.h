@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "attach/ProductMenu.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -25,7 +26,7 @@ public:
 };
 
 // The id an item without a command takes in the bars.
-constexpr uint32_t kBarsNoCommand = 60893;
+constexpr uint32_t kBarsNoCommand = cmdProductSeparator;
 
 // Every item of the menu tree as menu menuNo, submenus after their holder item.
 void PutMenuIntoBars(const TProductMenu& menu, int menuNo, THostBarsSink& sink);

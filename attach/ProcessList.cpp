@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -109,35 +110,35 @@ int AppCommandState(int32_t cmd, const TAppCommandContext& ctx) {
     const int id = cmd & 0xFFFF;
     const bool withPrefs = ctx.hasList && ctx.targetPrefs > 0;
     switch (id) {
-        case 60914:
-        case 60916:
+        case cmdFormatMenu:
+        case cmdFormatStyle:
             return withPrefs ? 0 : 3;
-        case 60934:
-        case 60935:
-        case 60936:
-        case 60938:
-        case 60939:
-        case 60940:
-        case 60941:
-        case 60942:
-        case 60943:
+        case cmdStatisticsMenu:
+        case cmdStatisticsActive:
+        case cmdStatisticsReset:
+        case cmdStatTypedByUser:
+        case cmdStatAddedByProduct:
+        case cmdStatTypedByUserTotal:
+        case cmdStatAddedByProductTotal:
+        case cmdStatTypingSpeed:
+        case cmdStatTypingSpeedTotal:
             if (!withPrefs) return 3;
-            if (cmd == 60935 && ctx.firstStatActive) return 8;
+            if (cmd == cmdStatisticsActive && ctx.firstStatActive) return 8;
             return 0;
-        case 60984:
-        case 60986:
-        case 60987:
-        case 61044:
-        case 61048:
-        case 61051:
-        case 61069:
-        case 61070:
-        case 61071:
-        case 61073:
-        case 61075:
+        case cmdSearchMenu:
+        case cmdCodeSearch:
+        case cmdDataSearch:
+        case cmdImportExportMenu:
+        case cmdTransferData:
+        case cmdTaskManager:
+        case cmdCompareData:
+        case cmdCompareSchema:
+        case cmdCompareJobs:
+        case cmdDatabaseModel:
+        case cmdCompareMenu:
             return 0;
-        case 61052:
-        case 61066:
+        case cmdTabManager:
+        case cmdRecentDocuments:
             return ctx.docManagerActive ? 0 : 3;
         default:
             return 3;

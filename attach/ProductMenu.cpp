@@ -31,36 +31,36 @@ TProductMenuItem RowItem(const TMenuSource& s, const TMenuCmdItem& r) {
     it.id = r.cmd;
     it.image = r.imageName;
     it.caption = r.caption;
-    if (s.apiMode && s.code == tmDbTools && id == 60898) it.caption = L"Options...";
+    if (s.apiMode && s.code == tmDbTools && id == cmdTargetOptions) it.caption = L"Options...";
     it.state = StateOf(s, r.cmd);
-    it.iconState = id == 60926 ? 2 : id == 60929 ? 0 : 1;
+    it.iconState = id == cmdCommentBlock ? 2 : id == cmdUncomment ? 0 : 1;
     const TTargetPref* tp = s.pref;
-    if (id == 60899 || id == 60900 || id == 60906) {
+    if (id == cmdSuspend || id == cmdConnect || id == cmdSpellingActivate) {
         if (it.state != 0) {
             it.caption = r.checkedCaption;
             it.iconState = 2;
             if (it.state != 3) it.state = 0;
         }
-    } else if (id == 60903 || id == 60921) {
+    } else if (id == cmdShowObjectDdl || id == cmdShowData) {
         const int key = r.keySlot && tp ? tp->keys.key[size_t(r.keySlot - 1)] : 0;
         if (key <= 1 && s.hasTarget && tp && tp->hotTrack && s.code != tmSqlPlus) it.shortcut = L"Ctrl+Mouse";
-    } else if (id >= 60938 && id <= 60943 && tp) {
+    } else if (id >= cmdStatTypedByUser && id <= cmdStatTypingSpeedTotal && tp) {
         const TStatisticPref& st = tp->statist;
         const double mins = double(s.typingMinutes);
         switch (id) {
-            case 60938:
+            case cmdStatTypedByUser:
                 it.shortcut = std::to_wstring(st.typedUser) + L" chr";
                 break;
-            case 60939:
+            case cmdStatAddedByProduct:
                 it.shortcut = std::to_wstring(st.typedQV) + L" chr";
                 break;
-            case 60940:
+            case cmdStatTypedByUserTotal:
                 it.shortcut = std::to_wstring(st.typedUser + st.totalUser) + L" chr";
                 break;
-            case 60941:
+            case cmdStatAddedByProductTotal:
                 it.shortcut = std::to_wstring(st.typedQV + st.totalQV) + L" chr";
                 break;
-            case 60942:
+            case cmdStatTypingSpeed:
                 it.shortcut = std::to_wstring(std::lround((st.typedUser + st.typedQV) / (mins + 1))) + L" chr/min";
                 break;
             default:
@@ -74,7 +74,7 @@ TProductMenuItem RowItem(const TMenuSource& s, const TMenuCmdItem& r) {
         const int key = tp->keys.key[size_t(r.keySlot - 1)];
         if (key > 1) it.shortcut = KeyText(s, key);
     }
-    if (id == 60965) it.shortcut += it.shortcut.empty() ? L"(Num0..Num9)" : L" (Num0..Num9)";
+    if (id == cmdAddBookmark) it.shortcut += it.shortcut.empty() ? L"(Num0..Num9)" : L" (Num0..Num9)";
     return it;
 }
 
@@ -88,21 +88,23 @@ TProductMenuItem DataItem(uint32_t id, std::wstring caption, int state) {
 
 void FillLanguages(const TMenuSource& s, TProductMenu& m) {
     for (size_t i = 1; i < s.languages.size(); ++i)
-        m.insert(m.begin() + long(std::min(i - 1, m.size())),
-                 DataItem(CmdValue(60912, uint32_t(i)), s.languages[i].first, s.languages[i].second ? 8 : 0));
+        m.insert(
+            m.begin() + long(std::min(i - 1, m.size())),
+            DataItem(CmdValue(cmdSpellLanguageMenu, uint32_t(i)), s.languages[i].first, s.languages[i].second ? 8 : 0));
 }
 
 void FillFormats(const TMenuSource& s, TProductMenu& m, size_t at) {
     if (!s.pref || !s.pref->rules) return;
     for (size_t i = 0; i < s.formatStyles.size(); ++i)
-        m.insert(m.begin() + long(std::min(at + i, m.size())),
-                 DataItem(CmdValue(60916, uint32_t(i + 1)), s.formatStyles[i], int(i) == s.currentStyle ? 8 : 0));
+        m.insert(
+            m.begin() + long(std::min(at + i, m.size())),
+            DataItem(CmdValue(cmdFormatStyle, uint32_t(i + 1)), s.formatStyles[i], int(i) == s.currentStyle ? 8 : 0));
 }
 
 void FillCopySql(const TMenuSource& s, TProductMenu& m) {
     for (size_t i = 0; i < s.copySqlFormats.size(); ++i)
         m.insert(m.begin() + long(i),
-                 DataItem(CmdValue(60931, uint32_t(i + 1)), s.copySqlFormats[i], s.hasTarget ? 0 : 3));
+                 DataItem(CmdValue(cmdCopySqlAsMenu, uint32_t(i + 1)), s.copySqlFormats[i], s.hasTarget ? 0 : 3));
 }
 
 void FillSnippets(const TMenuSource& s, TProductMenu& m, size_t at) {
@@ -113,7 +115,7 @@ void FillSnippets(const TMenuSource& s, TProductMenu& m, size_t at) {
     for (size_t k = 0; k < order.size(); ++k) {
         const auto& sn = sorted[order[k]];
         TProductMenuItem it =
-            DataItem(CmdValue(60963, uint32_t(order[k] + 1)), sn.first + L"    ", s.hasTarget ? 0 : 3);
+            DataItem(CmdValue(cmdRunSnippet, uint32_t(order[k] + 1)), sn.first + L"    ", s.hasTarget ? 0 : 3);
         it.shortcut = sn.second;
         if (s.barsMode) {
             it.caption = (s.pad ? s.pad(sn.first, 33) : sn.first) + sn.second;
@@ -130,7 +132,8 @@ void FillBookmarks(const TMenuSource& s, TProductMenu& m, size_t at) {
     for (size_t k = 0; k < s.bookmarks.size(); ++k) {
         const int id = s.bookmarks[k];
         const wchar_t ch = wchar_t(48 + id);
-        TProductMenuItem it = DataItem(CmdValue(60967, uint32_t(id)), std::wstring(L"Goto Bookmark ") + ch, 0);
+        TProductMenuItem it =
+            DataItem(CmdValue(cmdGotoBookmark, uint32_t(id)), std::wstring(L"Goto Bookmark ") + ch, 0);
         if (jump && s.barsMode)
             it.caption += L"      " + KeyText(s, jump) + ch;
         else if (jump)
@@ -140,21 +143,25 @@ void FillBookmarks(const TMenuSource& s, TProductMenu& m, size_t at) {
 }
 
 bool IsTableSubmenu(unsigned id) {
-    static const unsigned ids[] = {60905, 60914, 60924, 60934, 60954, 60956, 60974,
-                                   60984, 61014, 61034, 61044, 61054, 61074, 61075};
+    static const unsigned ids[] = {cmdSpellingMenu,      cmdFormatMenu,  cmdCommentMenu,      cmdStatisticsMenu,
+                                   cmdSyntaxMenu,        cmdAutoCheck,   cmdRefactoringMenu,  cmdSearchMenu,
+                                   cmdSourceControlMenu, cmdExecuteMenu, cmdImportExportMenu, cmdTaskListMenu,
+                                   cmdGeneratorsMenu,    cmdCompareMenu};
     return std::find(std::begin(ids), std::end(ids), id) != std::end(ids);
 }
-bool IsDataSubmenu(unsigned id) { return id == 60912 || id == 60931 || id == 60960 || id == 60964; }
+bool IsDataSubmenu(unsigned id) {
+    return id == cmdSpellLanguageMenu || id == cmdCopySqlAsMenu || id == cmdSnippetsMenu || id == cmdBookmarksMenu;
+}
 
 // The data items of a data submenu after its rows (BuildMenu step 7).
 void FillData(const TMenuSource& s, unsigned id, TProductMenu& sub, size_t after) {
-    if (id == 60912) return FillLanguages(s, sub);
+    if (id == cmdSpellLanguageMenu) return FillLanguages(s, sub);
     if (!s.hasTarget) return;
-    if (id == 60931)
+    if (id == cmdCopySqlAsMenu)
         FillCopySql(s, sub);
-    else if (id == 60960)
+    else if (id == cmdSnippetsMenu)
         FillSnippets(s, sub, after);
-    else if (id == 60964)
+    else if (id == cmdBookmarksMenu)
         FillBookmarks(s, sub, after);
 }
 
@@ -169,27 +176,27 @@ TProductMenu BuildMenu(const TMenuSource& s, int n) {
         if (r.parentMenu > n) break;
         if (r.parentMenu != n) continue;
         const unsigned id = r.cmd & 0xFFFF;
-        if ((id == 61066 || id == 61052) && !(s.pref && s.pref->HasDocManager())) continue;
-        if (id == 60900 && s.apiMode && s.code == tmDbTools) continue;
-        if (id == 60934 && s.forTray) continue;
+        if ((id == cmdRecentDocuments || id == cmdTabManager) && !(s.pref && s.pref->HasDocManager())) continue;
+        if (id == cmdConnect && s.apiMode && s.code == tmDbTools) continue;
+        if (id == cmdStatisticsMenu && s.forTray) continue;
         TProductMenuItem it = RowItem(s, r);
         if (r.cmd && r.subMenu && IsTableSubmenu(id)) {
             it.hasSub = true;
             it.subNo = r.subMenu;
             it.sub = BuildMenu(s, r.subMenu);
-            if (id == 60914) FillFormats(s, it.sub, 2);
+            if (id == cmdFormatMenu) FillFormats(s, it.sub, 2);
         } else if (r.cmd && IsDataSubmenu(id)) {
             it.hasSub = true;
             it.subNo = r.subMenu;
-            if (id != 60912) it.sub = BuildMenu(s, r.subMenu);
+            if (id != cmdSpellLanguageMenu) it.sub = BuildMenu(s, r.subMenu);
             FillData(s, id, it.sub, 3);
         }
         m.push_back(std::move(it));
     }
     if (n == 0 && s.code == tmEclipse) {
         m.emplace_back().separator = true;
-        m.push_back(DataItem(61039, L"Options...", StateOf(s, 61039)));
-        m.push_back(DataItem(61040, L"About...", StateOf(s, 61040)));
+        m.push_back(DataItem(cmdOptions, L"Options...", StateOf(s, cmdOptions)));
+        m.push_back(DataItem(cmdAbout, L"About...", StateOf(s, cmdAbout)));
     }
     return m;
 }
@@ -212,7 +219,8 @@ struct TLayoutReader {
             ++idx;
             if (L.level > level) continue; // lines below a holder that was not built
             const unsigned id = L.cmd & 0xFFFF;
-            const bool skip = (id == 60900 && s.apiMode && s.code == tmDbTools) || (id == 60934 && s.forTray);
+            const bool skip =
+                (id == cmdConnect && s.apiMode && s.code == tmDbTools) || (id == cmdStatisticsMenu && s.forTray);
             if (L.state == 0 || skip) {
                 SkipDeeper(level);
                 continue;
@@ -227,12 +235,13 @@ struct TLayoutReader {
                 it.caption = L.caption;
                 for (size_t i = 0; i < s.customMenus.size(); ++i)
                     if (s.customMenus[i] == L.caption) {
-                        it.id = CmdValue(60998, uint32_t(i));
+                        it.id = CmdValue(cmdCustomCommand, uint32_t(i));
                         break;
                     }
                 it.state = s.pref ? 0 : 3;
             }
-            const bool data = id == 60912 || id == 60914 || id == 60931 || id == 60960 || id == 60964;
+            const bool data = id == cmdSpellLanguageMenu || id == cmdFormatMenu || id == cmdCopySqlAsMenu ||
+                              id == cmdSnippetsMenu || id == cmdBookmarksMenu;
             // The host bars number a layout's submenu by the line after its holder, plus 1.
             if (!it.separator) it.subNo = int(idx) + 1;
             if (idx < lines.size() && lines[idx].level > level && !it.separator) {
@@ -241,7 +250,7 @@ struct TLayoutReader {
             }
             if (row >= 0 && data) {
                 it.hasSub = true;
-                if (id == 60914)
+                if (id == cmdFormatMenu)
                     FillFormats(s, it.sub, it.sub.size());
                 else
                     FillData(s, id, it.sub, it.sub.size());

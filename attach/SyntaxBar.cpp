@@ -122,16 +122,17 @@ TProductMenu SyntaxBarMenu(bool barOn, int delay, bool isRefactoring) {
     };
     TProductMenuItem sep;
     sep.separator = true;
-    TProductMenuItem autoCheck = item(60956, L"Auto Check", false);
+    TProductMenuItem autoCheck = item(cmdAutoCheck, L"Auto Check", false);
     autoCheck.hasSub = true;
-    autoCheck.sub.push_back(item(CmdValue(60956, 1), L"Off", delay == 0));
+    autoCheck.sub.push_back(item(CmdValue(cmdAutoCheck, 1), L"Off", delay == 0));
     autoCheck.sub.push_back(sep);
     static const int delays[4] = {3, 5, 7, 9};
     for (int k = 0; k < 4; ++k) {
-        autoCheck.sub.push_back(item(CmdValue(60956, unsigned(k + 2)),
+        autoCheck.sub.push_back(item(CmdValue(cmdAutoCheck, unsigned(k + 2)),
                                      L"After " + std::to_wstring(delays[k]) + L" sec of idle", delay == delays[k]));
     }
-    return {item(60957, L"Show Indicator Bar", barOn), item(60955, L"Refresh", false), autoCheck};
+    return {item(cmdIndicatorBar, L"Show Indicator Bar", barOn), item(cmdBackgroundCheck, L"Refresh", false),
+            autoCheck};
 }
 
 TRect SyntaxBarRect(const TRect& client, int topRightOffset) {

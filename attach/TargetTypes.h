@@ -7,33 +7,9 @@
 #include <string>
 
 #include "edit/EditCtrl.h"
+#include "foundation/TargetKinds.h"
 
 namespace qv {
-
-enum TTargetType : uint8_t {
-    tmBase,
-    tmDdlView,
-    tmSqlPlus,
-    tmDimEdit,
-    tmVsEdit,
-    tmVsStd,
-    tmDbTools,
-    tmToad,
-    tmApexEdit,
-    tmAccess,
-    tmUltraEdit,
-    tmEclipse,
-    tmPBuilder,
-    tmNotepadPP,
-    tmWpfEdit,
-    tmMySQLWB,
-    tmQVScrivlet,
-    tmDlgEdit,
-    tmToadOracle,
-    tmPgAdmin,
-    tmQVExtIDE,
-    tmApiEditor
-};
 
 // The kind of a new target from the adapter's (refined) edit code and the host executable's
 // file name (compared ignoring ASCII case); apiMode turns an own-editor memo into tmApiEditor.

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -15,7 +16,7 @@ const wchar_t* const CmdLineVerbs[16] = {L"dg",     L"ut",  L"fmt", L"ex", L"scs
                                          L"xmlexp", L"ukn", L"lg",  L"dc", L"sc",  L"td",  L"fts",   L"stut"};
 const wchar_t* const BgProcNames[6] = {
     L"", L"Executing queries", L"Syntax check", L"Query execution plan", L"Canceling active queries", L"Preview Data"};
-const int BgProcCmds[6] = {0, 60922, 60897, 60997, 61043, 60921};
+const int BgProcCmds[6] = {0, cmdExecute, cmdCheckSyntax, cmdExecutionPlan, cmdCancelExecution, cmdShowData};
 
 namespace {
 

@@ -4,6 +4,7 @@
 
 #include "foundation/MySysUtils.h"
 #include "ui/PanBmp.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -63,7 +64,7 @@ void THintLink::Draw(TPaintCanvas& cv, bool hot, int dy) const {
 
 THyperHintModel::THyperHintModel(std::intptr_t c) : code(c) {
     static const wchar_t* const captions[4] = {L"Data", L"Code", L"Info", L"Edit"};
-    static const std::int32_t cmds[4] = {60921, 60903, 61041, 61084};
+    static const std::int32_t cmds[4] = {cmdShowData, cmdShowObjectDdl, cmdObjectInfo, cmdEditObject};
     for (int i = 0; i < 4; ++i) {
         cmdLinks[i].caption = captions[i];
         cmdLinks[i].cmd = cmds[i];

@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "foundation/CommandTable.h"
 #include "ui/PanCanvas.h"
 
 namespace qv {
@@ -40,7 +41,6 @@ enum : std::intptr_t {
     hkAutoCorrect = 7,
     hkMenu = 8
 };
-constexpr std::int32_t cmdCountObjects = 61042;
 
 struct THintLink {
     const TPixmap* image = nullptr;

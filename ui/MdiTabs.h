@@ -29,7 +29,7 @@ public:
     virtual void CloseDoc(std::uintptr_t doc) = 0;         // posted
     virtual void ActivateDoc(std::uintptr_t doc) = 0;      // posted
     virtual void TabMoved(int oldIdx, int newIdx) = 0;     // to the frame, synchronously
-    virtual void TabManager() = 0;                         // command 61052 to the frame
+    virtual void TabManager() = 0;                         // command cmdTabManager to the frame
     virtual void OpenFolder(const std::wstring& file) = 0; // the file selected in the explorer
     virtual bool HostIsScrivlet() = 0;                     // the host program is the tabbed editor
     virtual void FrameChanged() = 0;                       // the client's frame is recalculated

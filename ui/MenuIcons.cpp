@@ -4,6 +4,7 @@
 #include <cstdlib>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/CommandTable.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -46,7 +47,7 @@ int MenuIconKindOf(const wchar_t* stem) {
 }
 
 bool IsProductItem(std::uint32_t id, bool inProgram) {
-    return (id >= 60892 && id <= 61085) || (inProgram && id >= 10 && id <= 18);
+    return (id >= cmdProductCaption && id <= cmdLast) || (inProgram && id >= 10 && id <= 18);
 }
 
 void SetMenuIconLookup(TMenuIconLookup lookup) { iconLookup = lookup; }
@@ -63,15 +64,15 @@ int MenuIconState(std::uint32_t cmd, bool enabled, const std::wstring& caption) 
         case 16:
         case 17:
         case 18:
-        case 60929:
+        case cmdUncomment:
             return 0;
         case 11:
-        case 60899:
-        case 60900: {
+        case cmdSuspend:
+        case cmdConnect: {
             const std::wstring c = caption.substr(0, 32);
             return StartsText(c, L"Resume") || EqualText(c, L"Disconnect") ? 2 : 1;
         }
-        case 60926:
+        case cmdCommentBlock:
             return 2;
         default:
             return 1;

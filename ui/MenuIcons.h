@@ -23,7 +23,7 @@ int MenuIconKindOf(const wchar_t* stem);
 
 // 1 every product item owner-drawn, 2 all but the caption item and separators, 0 none.
 extern std::uint8_t menuIconsMode;
-// Ids 60892..61085, and in a program (not the core library) the tray menu's 10..18.
+// Ids cmdProductCaption..cmdLast (foundation/CommandTable.h), and in a program (not the core library) the tray menu's 10..18.
 bool IsProductItem(std::uint32_t id, bool inProgram);
 
 // The bitmap stem of a command's icon from the command table (the attach layer sets it);

@@ -3,6 +3,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "foundation/LogUnit.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 

@@ -5,6 +5,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "foundation/LogUnit.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -13,16 +14,16 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
     if (t) trm = t;
     // The refactoring commands act on what a synonym stands for (renaming acts on the synonym).
     const TObjType kind = OTypeOf(ad.pobj[3]);
-    if ((kind == otSynonym || kind == otSynPublic) && cmd >= 60975 && cmd <= 61007 && cmd != 60979 &&
-        !GetSynonymRef(ad)) {
+    if ((kind == otSynonym || kind == otSynPublic) && cmd >= cmdQualifyNames && cmd <= cmdDropParameter &&
+        cmd != cmdRename && !GetSynonymRef(ad)) {
         ShowWarning(L"Failed to get referenced by synonym object.");
         return;
     }
-    if (cmd == 61084) {
+    if (cmd == cmdEditObject) {
         EditDBObject(trm, ad);
         return;
     }
-    if (cmd == 60903) {
+    if (cmd == cmdShowObjectDdl) {
         if (!ad.pobj[3] && !ad.isExObject()) {
             LogWrite(L"Show Object DDL: no object");
             return;

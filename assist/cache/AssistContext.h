@@ -15,6 +15,7 @@
 #include "assist/cache/CacheRows.h"
 #include "assist/cache/CtxTypes.h"
 #include "db/DbConnect.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -109,8 +110,10 @@ struct TAssistHint {
         int cmd;
         bool enabled;
     };
-    TLink cmdLinks[4] = {
-        {L"Data", 60921, false}, {L"Code", 60903, false}, {L"Info", 61041, false}, {L"Edit", 61084, false}};
+    TLink cmdLinks[4] = {{L"Data", cmdShowData, false},
+                         {L"Code", cmdShowObjectDdl, false},
+                         {L"Info", cmdObjectInfo, false},
+                         {L"Edit", cmdEditObject, false}};
     std::vector<std::pair<std::wstring, int>> txtMenu; // caption, command; "-" a separator
     PCacheObject ctxObj = nullptr, pRefObj = nullptr;
     TEditPos tokenPos;

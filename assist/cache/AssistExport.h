@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "assist/cache/AssistDdl.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -32,7 +33,7 @@ std::wstring SaveExportFormat(const TExportFormat& f);
 TExportFormat LoadExportFormat(const std::wstring& text, TDbType dbType);
 
 // The export commands.
-constexpr int kCmdExportData = 60946, kCmdScriptData = 60948, kCmdScriptDdl = 61035;
+constexpr int kCmdExportData = cmdExportTo, kCmdScriptData = cmdScriptData, kCmdScriptDdl = cmdScriptDdl;
 
 // What the worker tells the window thread. Every callback may be empty.
 struct TExportEvents {

@@ -7,6 +7,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ConnectPref.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -110,16 +111,16 @@ bool TAssistManager::PrepareHint(TAssistData& ad, TAssistHint& hint, const std::
         hint.txt = CalcDbOrSchemaObjects(counted, L"\t", false);
         if (hint.txt.empty()) {
             hint.txt = L" ";
-            hint.txtMenu.push_back({L"Count database objects...", 61042});
+            hint.txtMenu.push_back({L"Count database objects...", cmdCountObjects});
         }
         hint.txtMenu.insert(hint.txtMenu.end(), {{L"-", 0},
-                                                 {L"Script table data...", 60948},
-                                                 {L"Count rows in all tables...", 61038},
+                                                 {L"Script table data...", cmdScriptData},
+                                                 {L"Count rows in all tables...", cmdCountRows},
                                                  {L"-", 0},
-                                                 {L"Show change history...", 61018},
-                                                 {L"Update repository", 61025},
-                                                 {L"Update from repository", 61024},
-                                                 {L"Schedule repository updates...", 61026}});
+                                                 {L"Show change history...", cmdScsHistory},
+                                                 {L"Update repository", cmdUpdateRepository},
+                                                 {L"Update from repository", cmdUpdateFromRepository},
+                                                 {L"Schedule repository updates...", cmdScheduleRepositoryUpdates}});
         return true;
     }
     PCacheObject obj = ad.pobj[3];
@@ -207,8 +208,9 @@ bool WordAt(TEditCtrl& ec, const TEditPos& pos, TEditToken& token) {
 }
 
 bool NeedsNoName(int cmd) {
-    static const int cmds[] = {60946, 60948, 60986, 60987, 60989, 60994, 60995,
-                               61016, 61035, 61037, 61048, 61069, 61070, 61071};
+    static const int cmds[] = {cmdExportTo,          cmdScriptData,  cmdCodeSearch,    cmdDataSearch, cmdShowReferences,
+                               cmdTestDataGenerator, cmdUnitTests,   cmdScsGetLatest,  cmdScriptDdl,  cmdCodeGenerator,
+                               cmdTransferData,      cmdCompareData, cmdCompareSchema, cmdCompareJobs};
     for (int c : cmds)
         if (c == cmd) return true;
     return false;
@@ -326,9 +328,9 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
         if (found && ad.pobj[3]) {
             TAssistData syn = ad;
             if (ad.qType == qtSynonym) CacheGetData(syn);
-            cmd = syn.pobj[4] ? 60921 : 60903;
+            cmd = syn.pobj[4] ? cmdShowData : cmdShowObjectDdl;
         } else if (found && (ad.pobj[2] || ad.pobj[1])) {
-            cmd = 61041;
+            cmd = cmdObjectInfo;
         }
         if (!cmd) {
             const std::wstring text =
@@ -388,7 +390,7 @@ bool TAssistManager::HotTrack(TAssistTarget* t) {
     if (t->HintShowsRect(r)) return false;
     if (t->HasFocus() || t->IsDdlView()) {
         TAssistHint hint;
-        if (ShowDDL(t, &token.pos, 60903, &hint) && hint.code) {
+        if (ShowDDL(t, &token.pos, cmdShowObjectDdl, &hint) && hint.code) {
             t->ShowHint(hint, m.x, r.bottom - 5, r);
             return false;
         }

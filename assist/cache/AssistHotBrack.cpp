@@ -3,13 +3,14 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "assist/EditAids.h"
+#include "foundation/CmdTarget.h"
 #include "foundation/prefs/AssistPref.h"
 
 namespace qv {
 
 namespace {
 
-constexpr unsigned kKeyUp = 0x0101, kButtonUp = 0x0202, kJumpKey = 786;
+constexpr unsigned kKeyUp = 0x0101, kButtonUp = 0x0202, kJumpKey = cmsgJumpKey;
 constexpr uintptr_t kBack = 0x08, kDelete = 0x2E;
 
 bool Set(const TEditPos& p) { return p.sLine >= 0 && p.IsRange(); }

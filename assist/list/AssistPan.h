@@ -12,6 +12,7 @@
 #include "assist/list/CheckBoxes.h"
 #include "assist/list/SelText.h"
 #include "ui/Pan.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -31,8 +32,8 @@ wchar_t KindLetter(TObjType t);
 
 // The target's commands the list posts: show the list again (the key to open it with in lPar), and
 // run a snippet (its number plus one in the command's high word).
-constexpr std::uint32_t kCmdShowList = 60894;
-constexpr std::uint32_t kCmdRunSnippet = 60963;
+constexpr std::uint32_t kCmdShowList = cmdShowAssistance;
+constexpr std::uint32_t kCmdRunSnippet = cmdRunSnippet;
 
 class TAssistPan : public TPan {
 public:

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <optional>
 #include <vector>
 
 #include "foundation/CommandTable.h"
@@ -45,29 +46,36 @@ struct Host : TCmdHost {
         Note(L"select");
         return stmt;
     }
-    intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
-        if (!manager) return TCmdHost::AssistCBack(code, value, toPop, missing);
+    // The completion manager's requests, recorded by their callback codes.
+    std::optional<intptr_t> Ask(TCallbackParm code, const TCmdMsg* rec = nullptr) {
+        if (!manager) return std::nullopt;
         cbs.push_back(code);
-        if (code != cpShow && code != cpConnect && value) {
-            auto* rec = static_cast<TCmdMsg*>(value);
-            lastWPar = rec->wPar, lastLPar = rec->lPar;
-        }
+        if (rec) lastWPar = rec->wPar, lastLPar = rec->lPar;
         return 0;
     }
+    bool HideList() override { return Ask(cpShow).has_value(); }
+    std::optional<intptr_t> ShowPopup(const TCmdMsg& m) override { return Ask(cpShowPopup, &m); }
+    std::optional<intptr_t> SynCheck(const TCmdMsg& m) override { return Ask(cpSynCheck, &m); }
+    std::optional<intptr_t> Connect() override { return Ask(cpConnect); }
+    bool CacheClear() override { return Ask(cpCacheClear).has_value(); }
+    std::optional<intptr_t> CtxCommand(const TCmdMsg& m) override { return Ask(cpCtxCommand, &m); }
+    bool HiLiBrackets(const TCmdMsg& m) override { return Ask(cpHiLiBrackets, &m).has_value(); }
+    std::optional<intptr_t> Command(const TCmdMsg& m) override { return Ask(cpCommand, &m); }
+    std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override { return Ask(cpCtxMSCommand, &m); }
+    std::optional<intptr_t> Scs(const TCmdMsg& m) override { return Ask(cpSCS, &m); }
     bool CustomMenu(int i, int& mType, std::wstring& name, std::wstring&) override {
         if (i >= int(custom.size())) return false;
         mType = custom[size_t(i)].first, name = custom[size_t(i)].second;
         return true;
     }
     int FindSnippet(const std::wstring& c) override { return c == L"kept" ? 1 : -1; }
-    bool Feature(TCmdFeature f, uint32_t cmd, intptr_t, intptr_t& r) override {
-        if (f == cfFormat || f == cfSnippets) {
-            Note(std::wstring(L"feature:") + CmdFeatureName(f) + L":" + std::to_wstring(cmd));
-            r = 7;
-            return true;
-        }
-        return false;
+    // Formatting and snippets are there; the other services are not.
+    std::optional<intptr_t> Feature(const wchar_t* name, uint32_t cmd) {
+        Note(std::wstring(L"feature:") + name + L":" + std::to_wstring(cmd));
+        return 7;
     }
+    std::optional<intptr_t> Format(uint32_t cmd, intptr_t) override { return Feature(L"formatting", cmd); }
+    std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t) override { return Feature(L"snippets", cmd); }
     void Missing(uint32_t cmd, const std::wstring& what) override {
         Note(L"missing:" + std::to_wstring(cmd & 0xFFFF) + L":" + what);
     }

@@ -3,6 +3,7 @@
 #include "attach/win/TargetList.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -45,16 +46,16 @@ void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
     if (!TargetList || !TargetList->prefs) return;
     const int id = cmd & 0xFFFF;
     switch (id) {
-        case 60986:
-        case 60987:
-        case 61048:
-        case 61051:
-        case 61052:
-        case 61066:
-        case 61069:
-        case 61070:
-        case 61071:
-        case 61073:
+        case cmdCodeSearch:
+        case cmdDataSearch:
+        case cmdTransferData:
+        case cmdTaskManager:
+        case cmdTabManager:
+        case cmdRecentDocuments:
+        case cmdCompareData:
+        case cmdCompareSchema:
+        case cmdCompareJobs:
+        case cmdDatabaseModel:
             // Tools of subsystems that are not part of this build yet.
             Trace(L"ExecCommand(" + std::to_wstring(id) + L"): command not available", 1);
             return;
@@ -65,13 +66,13 @@ void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
     if (prefs.empty()) return;
     auto* t = static_cast<TTargetPref*>(prefs.front());
     const int param = static_cast<int>(static_cast<uint32_t>(cmd) >> 16);
-    if (id == 60916 && param > 0 && t->rules) {
-        Trace(L"ExecCommand(60916): formatting styles are not available", 1);
+    if (id == cmdFormatStyle && param > 0 && t->rules) {
+        Trace(L"ExecCommand(" + std::to_wstring(cmdFormatStyle) + L"): formatting styles are not available", 1);
         return;
     }
-    if (cmd == 60935)
+    if (cmd == cmdStatisticsActive)
         t->statist.active = !t->statist.active;
-    else if (id == 60936)
+    else if (id == cmdStatisticsReset)
         t->statist.typedUser = t->statist.typedQV = t->statist.totalUser = t->statist.totalQV = t->statist.totalMin = 0;
     else
         return;

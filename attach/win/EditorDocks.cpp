@@ -1,6 +1,7 @@
 #include "attach/win/EditorDocks.h"
 #include <commctrl.h>
 
+#include "foundation/CommandTable.h"
 #include "ui/win/DockPan.h"
 
 #include <memory>
@@ -181,7 +182,7 @@ LRESULT TMainWindowSub::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
         }
     }
     // The host knows nothing of the product's buttons: their commands go to the target.
-    if (msg == WM_COMMAND && FNppToolbar && LOWORD(wParam) >= 60894 && LOWORD(wParam) <= 61085) {
+    if (msg == WM_COMMAND && FNppToolbar && LOWORD(wParam) >= cmdBase && LOWORD(wParam) <= cmdLast) {
         if (TTargetManager* t = ButtonTarget(wnd)) ::PostMessageW(t->wnd, WM_COMMAND, LOWORD(wParam), 0);
         return 0;
     }

@@ -11,6 +11,8 @@
 #include "assist/EditUnit.h"
 #include "attach/win/SyntaxBarWin.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/ModuleClasses.h"
@@ -24,8 +26,7 @@ namespace {
 const wchar_t* const kIconClass = L"TQvBookmarkPan";
 const wchar_t* const kShotClass = L"TQvBookmarkShot";
 
-// The command answering the editor's open panes as bits, and its bit of a bird's view.
-constexpr int cmdPaneStates = 60953;
+// The bit of a bird's view in the open panes cmdPaneStates answers.
 constexpr intptr_t psBirdView = 2;
 
 uint32_t Flags(TTargetManager& t) { return t.pref ? uint32_t(t.pref->bmFlags) : 0xFFFFFFFFu; }

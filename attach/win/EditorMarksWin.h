@@ -20,7 +20,7 @@ void AdjustBookmarks(TTargetManager& t);
 // After the host handled msg: tints and screenshots after a paint, the creation marker after
 // pointer moves, its withdrawal when the pointer leaves; the offer's underline after a paint.
 void BookmarksPostWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam);
-// The bookmark commands 60964-60969 (low word the command, high word its argument).
+// The bookmark commands cmdBookmarksMenu to cmdFreeBookmarkId (low word the command, high word its argument).
 intptr_t BookmarksDoCmd(TTargetManager& t, uint32_t cmd, intptr_t par);
 // Sets or toggles bookmark id on line (-1: the caret's line); a line out of view is brought to
 // the middle; the icons are laid out and the editor repainted at once.

@@ -2,6 +2,7 @@
 
 #include <commctrl.h>
 
+#include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/TargetPref.h"
@@ -228,7 +229,7 @@ void RemoveToolbarButtons(HWND tb) {
         TBBUTTON b{};
         if (!::SendMessageW(tb, TB_GETBUTTON, WPARAM(i), reinterpret_cast<LPARAM>(&b))) break;
         const unsigned id = unsigned(b.idCommand);
-        if (id != 0 && (id < 60894 || id > 61085)) break;
+        if (id != 0 && (id < cmdBase || id > cmdLast)) break;
         ::SendMessageW(tb, TB_DELETEBUTTON, WPARAM(i), 0);
     }
 }

@@ -13,6 +13,7 @@
 #include "attach/win/HostBars.h"
 #include "ui/MenuIcons.h"
 #include "ui/win/MenuIconsWin.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -281,7 +282,7 @@ TPopupTop::TPopupTop(HWND top) : TSubclass(top, false) {}
 TPopupTop::~TPopupTop() {
     SetSubclassed(false);
     if (isTop && topMenu && ::IsMenu(topMenu)) {
-        ::DeleteMenu(topMenu, 60904, MF_BYCOMMAND);
+        ::DeleteMenu(topMenu, cmdFillTargetMenu, MF_BYCOMMAND);
         ::DrawMenuBar(wnd);
     }
 }
@@ -297,7 +298,7 @@ void TPopupTop::InitTop(IMenuTarget& t) {
     MENUITEMINFOW mi{};
     mi.cbSize = sizeof(mi);
     mi.fMask = MIIM_ID | MIIM_STRING | MIIM_SUBMENU;
-    mi.wID = 60904;
+    mi.wID = cmdFillTargetMenu;
     mi.hSubMenu = subMenu;
     mi.dwTypeData = caption.data();
     const int count = ::GetMenuItemCount(topMenu);

@@ -10,6 +10,7 @@
 #include "attach/ProductMenu.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/win/Subclass.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -28,13 +29,13 @@ public:
     virtual void FillBars(THostBarsSink&) {}
 };
 
-constexpr UINT kProductCmdFirst = 60894, kProductCmdLast = 61085;
+constexpr UINT kProductCmdFirst = cmdBase, kProductCmdLast = cmdLast;
 
 // Fills an empty menu (owner-drawn items when asked and the icons mode says so).
 void FillWindowsMenu(HMENU menu, const TProductMenu& items, bool ownerDrawn);
 HMENU CreateProductPopup(const TProductMenu& items, bool ownerDrawn);
-// The product caption item (60892, holding the product popup) and, unless the target is the
-// line-mode editor, the separator 60893 at the head of a host menu; forTray: item 10 gets it.
+// The product caption item (cmdProductCaption, holding the product popup) and, unless the target is the
+// line-mode editor, the separator cmdProductSeparator at the head of a host menu; forTray: item 10 gets it.
 HMENU InsertProductMenu(IMenuTarget& t, HMENU hostMenu, bool forTray);
 void RemoveProductMenu(HMENU hostMenu);
 

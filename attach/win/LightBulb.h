@@ -48,7 +48,7 @@ public:
     explicit TUpdateCodeRepoIcon(HWND editor);
     // Pops the menu up at the pointer and carries out the choice.
     void Click() override;
-    // The menu items' work by tag: 1 schedule an update, 2 update now (command 61068 to the
+    // The menu items' work by tag: 1 schedule an update, 2 update now (cmdUpdateCodeRepository to the
     // editor), 0 hide; each frees the icon through its target.
     void ReminderMenuClick(int tag);
     std::wstring hint;

@@ -183,50 +183,59 @@ public:
     void MarkersClear() override { Features(t).marks.synArr.clear(); }
     void ResetSynArr(bool isTrunc, bool isShow) override { t.ResetSynArr(isTrunc, isShow); }
     void ShowSynBar(bool show) override { t.ShowSynBar(show); }
-    intptr_t AssistCBack(TCallbackParm code, void* value, bool toPop, bool& missing) override {
-        if (!t.completion || !t.AssistMng()) {
-            missing = true;
-            return 0;
-        }
-        ITargetCompletion& c = *t.Assist();
-        const TCmdMsg* m = static_cast<const TCmdMsg*>(value);
-        const uintptr_t cmd = m ? m->wPar : 0;
-        const intptr_t lPar = m ? m->lPar : 0;
-        switch (code) {
-            case cpShow:
-                c.HideList(t);
-                return 0;
-            case cpShowPopup:
-                if (m && m->msg != WM_CLOSE)
-                    c.ShowPopup(t, cmd, lPar);
-                else
-                    c.HidePopup(t);
-                return 0;
-            case cpConnect:
-                return c.Connect(t) ? 1 : 0;
-            case cpCacheClear:
-                c.CacheClear(t);
-                return 0;
-            case cpHiLiBrackets:
-                return m && c.HiLiBrackets(t, unsigned(m->msg), cmd, lPar) ? 1 : 0;
-            case cpCtxCommand:
-                if (m) c.CtxCommand(t, cmd);
-                return 0;
-            case cpSynCheck:
-                c.SynCheck(t, cmd, lPar);
-                return 0;
-            case cpCommand:
-                c.Command(t, cmd, lPar);
-                return 0;
-            case cpCtxMSCommand:
-                c.CtxMSCommand(t, cmd, lPar);
-                return 0;
-            case cpSCS:
-                c.SCS(t, cmd, lPar);
-                return 0;
-            default:
-                return 0;
-        }
+    // The completion manager's requests, through what completion offers the target; nullopt
+    // (or false) when there is no manager to ask.
+    bool HideList() override {
+        if (!HasManager()) return false;
+        t.Assist()->HideList(t);
+        return true;
+    }
+    std::optional<intptr_t> ShowPopup(const TCmdMsg& m) override {
+        if (!HasManager()) return std::nullopt;
+        if (m.msg != WM_CLOSE)
+            t.Assist()->ShowPopup(t, m.wPar, m.lPar);
+        else
+            t.Assist()->HidePopup(t);
+        return 0;
+    }
+    std::optional<intptr_t> SynCheck(const TCmdMsg& m) override {
+        if (!HasManager()) return std::nullopt;
+        t.Assist()->SynCheck(t, m.wPar, m.lPar);
+        return 0;
+    }
+    std::optional<intptr_t> Connect() override {
+        if (!HasManager()) return std::nullopt;
+        return t.Assist()->Connect(t) ? 1 : 0;
+    }
+    bool CacheClear() override {
+        if (!HasManager()) return false;
+        t.Assist()->CacheClear(t);
+        return true;
+    }
+    std::optional<intptr_t> CtxCommand(const TCmdMsg& m) override {
+        if (!HasManager()) return std::nullopt;
+        t.Assist()->CtxCommand(t, m.wPar);
+        return 0;
+    }
+    bool HiLiBrackets(const TCmdMsg& m) override {
+        if (!HasManager()) return false;
+        t.Assist()->HiLiBrackets(t, unsigned(m.msg), m.wPar, m.lPar);
+        return true;
+    }
+    std::optional<intptr_t> Command(const TCmdMsg& m) override {
+        if (!HasManager()) return std::nullopt;
+        t.Assist()->Command(t, m.wPar, m.lPar);
+        return 0;
+    }
+    std::optional<intptr_t> CtxMSCommand(const TCmdMsg& m) override {
+        if (!HasManager()) return std::nullopt;
+        t.Assist()->CtxMSCommand(t, m.wPar, m.lPar);
+        return 0;
+    }
+    std::optional<intptr_t> Scs(const TCmdMsg& m) override {
+        if (!HasManager()) return std::nullopt;
+        t.Assist()->SCS(t, m.wPar, m.lPar);
+        return 0;
     }
     void AddExecItem(bool e) override { t.AddExecItem(e); }
     bool IsDestroyed() override { return t.IsDestroyed(); }
@@ -285,42 +294,30 @@ public:
             if (t.pref->snips->Kid(i)->Caption() == caption) return i;
         return -1;
     }
-    bool Feature(TCmdFeature f, uint32_t cmd, intptr_t lPar, intptr_t& result) override {
-        if (f == cfClosePaneTabs || f == cfCloseDockPans) {
-            CloseTargetDocks(t.wnd, f == cfClosePaneTabs);
-            result = 1;
-            return true;
-        }
-        if (f == cfSnippets) {
-            result = TargetSnipsDoCmd(t, cmd, lPar);
-            return true;
-        }
-        if (f == cfBookmarks) {
-            result = BookmarksDoCmd(t, cmd, lPar);
-            return true;
-        }
-        if (f == cfFormat) {
-            TCallbackMsg m{WM_COMMAND, cmd, lPar, &t};
-            result = reinterpret_cast<intptr_t>(t.FormatCBack(cpFormat, &m));
-            return true;
-        }
-        if (f == cfTargetOptions && t.list && t.pref) {
-            result = t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
-            return true;
-        }
-        if (f == cfShellExecute && lPar) { // the user's own custom menu entry: starting it is the job
-            const auto& run = *reinterpret_cast<const TCustomRun*>(lPar);
-            const auto r = reinterpret_cast<intptr_t>(::ShellExecuteW(t.wnd, nullptr, run.program.c_str(),
-                                                                      run.params.empty() ? nullptr : run.params.c_str(),
-                                                                      nullptr, SW_SHOWNORMAL));
-            if (r <= 32) ShowError(ShellExecErrorText(run.program, r));
-            result = r;
-            return true;
-        }
-        return false;
+    std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override {
+        TCallbackMsg m{WM_COMMAND, cmd, lPar, &t};
+        return reinterpret_cast<intptr_t>(t.FormatCBack(cpFormat, &m));
+    }
+    std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
+    std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
+    std::optional<intptr_t> ShowTargetOptions() override {
+        if (!t.list || !t.pref) return std::nullopt;
+        return t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;
+    }
+    bool ClosePanes(bool tabs) override {
+        CloseTargetDocks(t.wnd, tabs);
+        return true;
+    }
+    // The user's own custom menu entry: starting it is the job.
+    std::optional<intptr_t> StartProgram(const std::wstring& program, const std::wstring& params) override {
+        const auto r = reinterpret_cast<intptr_t>(::ShellExecuteW(
+            t.wnd, nullptr, program.c_str(), params.empty() ? nullptr : params.c_str(), nullptr, SW_SHOWNORMAL));
+        if (r <= 32) ShowError(ShellExecErrorText(program, r));
+        return r;
     }
 
 private:
+    bool HasManager() { return t.completion && t.AssistMng(); }
     TTargetManager& t;
 };
 

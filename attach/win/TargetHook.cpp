@@ -13,6 +13,7 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Subclass.h"
 #include "foundation/win/WndHook.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -142,7 +143,7 @@ void HandleKeyDown(MSG& m) {
         MatchesWord(static_cast<unsigned>(k), ModifiersNow(), static_cast<uint32_t>(*ClosePanesKeyCell)) &&
         TargetList) {
         if (t && t->code != tmDdlView)
-            t->DoCmd(60920, 0);
+            t->DoCmd(cmdClosePanes, 0);
         else
             TargetList->CloseAll(0);
     }

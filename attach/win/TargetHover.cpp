@@ -17,6 +17,7 @@
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/prefs/TargetPref.h"
 #include "ui/win/HyperHintWnd.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -479,13 +480,13 @@ void HotClick(TTargetManager& t, int type) {
     const THotItem item = hot.item;
     HotReset(t);
     if (item.kind == hotExpandClick || item.kind == hotExpandKey) {
-        t.DoCmd(60894, 0); // the list, which offers the columns
+        t.DoCmd(cmdShowAssistance, 0); // the list, which offers the columns
     } else if (item.kind == hotStmtHelp) {
         if (type == 1) {
             TEditPos at = item.target.pos;
             t.edit->ec->SetCurSel(&at);
         }
-        t.DoCmd(60895, 0);
+        t.DoCmd(cmdShowSqlReference, 0);
     } else {
         HotBracketJump(*t.edit->ec, item, type);
         if (t.code == tmAccess) t.ignoreLbUp = true;

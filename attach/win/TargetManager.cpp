@@ -24,6 +24,7 @@
 #include "foundation/PtrRegistry.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
@@ -491,7 +492,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             break;
         }
         case WM_TIMER:
-            if (wParam == 60894 || (wParam == 60896 && AssistMng())) {
+            if (wParam == cmdShowAssistance || (wParam == cmdShowCodeStructure && AssistMng())) {
                 OnTimer(wParam);
                 return 0;
             }
@@ -564,7 +565,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 }
 
 void TTargetManager::OnTimer(WPARAM id) {
-    if (id == 60894) {
+    if (id == cmdShowAssistance) {
         if (list) list->hintTimer->Stop();
         if (!isPopVis && !Suspended()) CheckDdlHotItem(*this);
         return;
@@ -574,7 +575,7 @@ void TTargetManager::OnTimer(WPARAM id) {
                           am->dbm && am->dbm->connected;
     const TSyntaxTick t = SyntaxTimerTick(idleSec, GetSynCheck(), mayCheck, ftsUpdInfo != nullptr);
     idleSec = t.idleSec;
-    if (t.runCheck) DoCmd(60955, 0); // the background syntax check
+    if (t.runCheck) DoCmd(cmdBackgroundCheck, 0); // the background syntax check
     if (t.checkRepo) ftsUpdInfo.reset(TUpdateCodeRepoIcon::CheckCodeRepo(*this));
 }
 
@@ -675,7 +676,7 @@ void TTargetManager::OnKillFocus() {
 }
 
 bool TTargetManager::OnKeyPress(WORD key, LPARAM lPar) {
-    if (edit && edit->ec && edit->ec->code == ecSynMemoQV && ::SendMessageW(wnd, 0x1979, 0, 0) == 1) return false;
+    if (edit && edit->ec && edit->ec->code == ecSynMemoQV && ::SendMessageW(wnd, WM_QV_INCSEARCH, 0, 0) == 1) return false;
     if (Suspended() || lPar == 0 || code == tmDdlView || ignoreUvPa || !edit) return false;
     bool result = false;
     GuardBoundaryIf(

@@ -18,6 +18,7 @@
 #include "attach/TargetTypes.h"
 #include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
 #include "foundation/win/Subclass.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -57,11 +58,8 @@ constexpr UINT WM_APP_AFTEREXECUTE = 0x8111, WM_APP_CREATEERRORFORM = 0x8112, WM
 // 0x8441 (the memo's change record) is WM_APP_TEXTCHANGED of ui/synedit/win/SynMemo.h.
 constexpr UINT kTextChangedMsg = 0x8441;
 // WM_COPYDATA records a target accepts from other processes (dwData).
-constexpr ULONG_PTR cdSearchWeb = 0x8113; // UTF-16 text; search it as it is
-constexpr ULONG_PTR cdExecuteSql = 60922; // UTF-16 text: command 60922 with it
-
-// Run through DoCmd when a target is created or gets the focus; no handling of its own there.
-constexpr int cmdTargetActivated = 60918;
+constexpr ULONG_PTR cdSearchWeb = 0x8113;      // UTF-16 text; search it as it is
+constexpr ULONG_PTR cdExecuteSql = cmdExecute; // UTF-16 text: command cmdExecute with it
 
 class TTargetManager : public TSubclass {
 public:
@@ -177,7 +175,7 @@ public:
     INT_PTR DoCmd(int cmd, INT_PTR lPar);
     void PostCmd(UINT_PTR cmd, INT_PTR lPar);
     void ExecuteSQL(const std::wstring& sql);
-    // Runs a command (60903 DDL, 60921 data, 61041 information, 61084 edit ...) on a catalogue
+    // Runs a command (cmdShowObjectDdl DDL, cmdShowData data, cmdObjectInfo information, cmdEditObject edit ...) on a catalogue
     // object through the completion manager (attach/win/TargetHover.cpp).
     void ExecObjCmd(int cmd, void* pObj);
     int PopupGetState(int cmd, bool forMenu);

@@ -20,6 +20,7 @@
 #include "foundation/prefs/TargetPref.h"
 #include "refactor/FormatManager.h"
 #include "ui/win/PromptDlg.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -219,7 +220,7 @@ int TargetSnipsCheckKey(TTargetManager& trm, WORD key, LPARAM lPar, bool isTyped
 
 intptr_t TargetSnipsDoCmd(TTargetManager& trm, uint32_t cmd, intptr_t lPar) {
     // The completion list's snippet rows post the number in the parameter's high word.
-    if ((cmd & 0xFFFF) == 60963 && (cmd >> 16) == 0) cmd |= uint32_t(lPar) & 0xFFFF0000u;
+    if ((cmd & 0xFFFF) == cmdRunSnippet && (cmd >> 16) == 0) cmd |= uint32_t(lPar) & 0xFFFF0000u;
     TTargetSnips target(trm);
     return SnipsDoCmd(cmd, target) ? 1 : 0;
 }

@@ -21,7 +21,7 @@ class TFormatRulesPref;
 // The snippet step of OnKeyPress: the target's trigger key is pushed to the manager first.
 // 0 not handled, 1 handled, 2 handled and the key handling stops; 0 without a manager.
 int TargetSnipsCheckKey(TTargetManager& trm, WORD key, LPARAM lPar, bool isTyped);
-// The snippet commands 60960 to 60963 of the target.
+// The snippet commands cmdSnippetsMenu to cmdRunSnippet of the target.
 intptr_t TargetSnipsDoCmd(TTargetManager& trm, uint32_t cmd, intptr_t lPar);
 // A snippet body expanded at the target's caret (InsertSnip of aids/Snips.h).
 bool TargetInsertSnip(TTargetManager& trm, const std::wstring& snipBody, const TGetCustomMacro& getMacro, int action);

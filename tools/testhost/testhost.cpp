@@ -35,6 +35,7 @@
 #include <sstream>
 #include <string>
 
+#include "foundation/CommandTable.h"
 #include "tools/pngshot/PngShot.h"
 
 namespace qv {
@@ -94,7 +95,7 @@ void CALLBACK ChooseSelectAll(HWND wnd, UINT, UINT_PTR id, DWORD) {
         MENUITEMINFOW mi{};
         mi.cbSize = sizeof(mi);
         mi.fMask = MIIM_ID;
-        menuLed = menu && ::GetMenuItemInfoW(menu, 0, TRUE, &mi) && mi.wID == 60892;
+        menuLed = menu && ::GetMenuItemInfoW(menu, 0, TRUE, &mi) && mi.wID == cmdProductCaption;
         for (WPARAM key : {VK_UP, VK_RETURN}) {
             ::PostMessageW(wnd, WM_KEYDOWN, key, 0);
             ::PostMessageW(wnd, WM_KEYUP, key, 0xC0000000);

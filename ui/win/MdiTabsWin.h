@@ -6,6 +6,7 @@
 
 #include <memory>
 
+#include "foundation/CommandTable.h"
 #include "foundation/win/Subclass.h"
 #include "ui/MdiTabs.h"
 
@@ -59,6 +60,5 @@ void FreeMdiClients();
 // Documents answer these (the product's tabbed editor): 1 = modified; a pointer to the file
 // name (0 for none). The frame is told of moved tabs.
 constexpr UINT WM_DOC_ISMODIFIED = 0x1600, WM_DOC_FILENAME = 0x1601, WM_APP_TABMOVED = WM_APP + 0x11E;
-constexpr UINT_PTR cmdTabManager = 61052;
 
 } // namespace qv

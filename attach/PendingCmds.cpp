@@ -1,0 +1,98 @@
+// The one table of commands whose owners are not built yet. Each row keeps the command's
+// state and preparations as the product has them and names, as its owner, what the log line
+// "Command N not run: <owner> is not available" says. The subsystem that lands takes its
+// rows from here into its own registration.
+#include "attach/TargetCmds.h"
+
+#include "foundation/CommandTable.h"
+#include "foundation/prefs/CmdFacts.h"
+
+namespace qv {
+
+namespace {
+
+int StateCodeStructure(const TCmdStateInput& in, uint32_t) {
+    const TCmdFacts f(in);
+    return TCmdFacts::Dis(f.S || f.P || !f.SqlRef());
+}
+
+// Spelling: not in the line-mode editor; Activate shows Deactivate while the spelling object
+// is active; the typed-word check needs real-time mode; Real-time Mode is checked by its
+// option; the language submenu head needs an active spelling object.
+int StateSpelling(const TCmdStateInput& in, uint32_t cmd) {
+    const TCmdFacts f(in);
+    const unsigned id = cmd & 0xFFFF;
+    if (f.S || f.P) return csDisabled;
+    if (id == cmdSpellingActivate) return in.spell.exists && in.spell.active ? csAlternate : csEnabled;
+    if (id == cmdSpellTypedWord) return TCmdFacts::Dis(!(in.spell.exists && in.spell.active && in.spell.realTime));
+    if (id == cmdSpellRealTime) return f.tp && f.tp->spell_real ? csChecked : csEnabled;
+    if (id == cmdSpellLanguageMenu && (cmd >> 16) == 0) return TCmdFacts::Dis(!in.spell.exists || !in.spell.active);
+    return csEnabled;
+}
+
+int StateFormatWithStyle(const TCmdStateInput& in, uint32_t) {
+    const TCmdFacts f(in);
+    return TCmdFacts::Dis(f.S || f.noRules || f.P);
+}
+int StateCompareCode(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(in.suspended); }
+int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
+    return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
+}
+int StateDocManager(const TCmdStateInput& in, uint32_t) {
+    return TCmdFacts::Dis(TCmdFacts(in).S || !in.docManagerActive);
+}
+int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
+
+// Cancel only stops the background syntax thread (its preparation) until execution lands.
+intptr_t RunNothing(const TCmdCall&) { return 0; }
+
+constexpr const wchar_t* kSpelling = L"spelling";
+constexpr const wchar_t* kTaskList = L"task list";
+constexpr const wchar_t* kContextSearch = L"context search pane";
+
+// Rows: ids, what is not available, preparations, state, context, handler (none).
+const TCmdRow kRows[] = {
+    {cmdShowCodeStructure, cmdShowCodeStructure, L"code structure pane", prHideList, StateCodeStructure, nullptr,
+     nullptr},
+    {cmdSpellingMenu, cmdSpellingMenu, kSpelling, 0, StateSpelling, nullptr, nullptr},
+    {cmdSpellingActivate, cmdCheckSpelling, kSpelling, prMenuAfter, StateSpelling, nullptr, nullptr},
+    {cmdSpellTypedWord, cmdSpellTypedWord, kSpelling, 0, StateSpelling, nullptr, nullptr},
+    {cmdSpellSuggestions, cmdSpellLanguageMenu, kSpelling, prMenuAfter, StateSpelling, nullptr, nullptr},
+    {cmdSpellSuggestion, cmdSpellSuggestion, kSpelling, 0, StateSpelling, nullptr, nullptr},
+    {cmdFormatStyleDialog, cmdFormatStyleDialog, L"formatting with a chosen style", 0, StateFormatWithStyle, nullptr,
+     nullptr},
+    {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, nullptr},
+    {cmdCommentMenu, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, nullptr},
+    {cmdCopySqlAsMenu, cmdCopySqlAsMenu, L"copy SQL", 0, StateEditor, nullptr, nullptr},
+    {cmdLanguageFormats, cmdLanguageFormats, L"copy SQL", 0, nullptr, nullptr, nullptr},
+    {cmdExecuteMultiServer, cmdExecuteMultiServer, L"multi-server execution", 0, StateActive, nullptr, nullptr},
+    {cmdCompareCode, cmdCompareCode, L"code compare", 0, StateCompareCode, nullptr, nullptr},
+    {cmdScheduleSql, cmdScheduleSql, L"SQL schedule", 0, StateActive, nullptr, nullptr},
+    {cmdScheduledTasks, cmdScheduledTasks, L"scheduled tasks", 0, StateActive, nullptr, nullptr},
+    {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, nullptr},
+    {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
+    {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
+    {cmdCancelExecution, cmdCancelExecution, L"execution", prStopSynThread, StateAssistEditor, nullptr, RunNothing},
+    {cmdKillSession, cmdKillSession, L"session kill", prPointerArg, nullptr, nullptr, nullptr},
+    {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, nullptr},
+    {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, nullptr},
+    {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, nullptr},
+    {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, nullptr},
+    {cmdTaskListOptions, cmdTaskListRefresh, kTaskList, 0, StateActive, nullptr, nullptr},
+    {cmdContextSearch, cmdContextSearch, kContextSearch, 0, nullptr, nullptr, nullptr},
+    {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, nullptr},
+    {cmdRecentDocuments, cmdRecentDocuments, L"recent documents", 0, StateDocManager, nullptr, nullptr},
+    {cmdContextSearchPane, cmdContextSearchPane, kContextSearch, 0, nullptr, nullptr, nullptr},
+    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr, nullptr},
+    {cmdCodeVisualizer, cmdCodeVisualizer, L"code visualizer", 0, StateActive, nullptr, nullptr},
+    {cmdDatabaseModel, cmdDatabaseModel, L"database model", 0, StateActive, nullptr, nullptr},
+    {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, nullptr},
+    {cmdReloadExtensions, cmdReloadExtensions, L"extension manager", 0, nullptr, nullptr, nullptr},
+    {cmdSchemaCompareTree, cmdSchemaCompareTree, L"schema compare tree", 0, nullptr, nullptr, nullptr},
+};
+
+} // namespace
+
+void RegisterPendingCommands(TCmdRegistry& reg) { reg.Register(kRows); }
+
+} // namespace qv

@@ -1,0 +1,245 @@
+#include "attach/TargetCmds.h"
+
+#include "foundation/CommandTable.h"
+#include "foundation/prefs/CmdFacts.h"
+
+namespace qv {
+
+namespace {
+
+// The answer of a service of the target, or the one "not available" answer naming the row's owner.
+intptr_t Answer(const TCmdCall& c, const std::optional<intptr_t>& r) { return r ? *r : c.NotAvailable(c.row.owner); }
+
+intptr_t RunNothing(const TCmdCall&) { return 0; }
+
+// --- states ---------------------------------------------------------------------------------
+
+int StateSuspend(const TCmdStateInput& in, uint32_t) { return in.suspended ? csAlternate : csEnabled; }
+int StateFormat(const TCmdStateInput& in, uint32_t) {
+    const TCmdFacts f(in);
+    return TCmdFacts::Dis(f.S || f.noRules || f.P);
+}
+int StateStatActive(const TCmdStateInput& in, uint32_t) {
+    return in.pref && in.pref->statist.active ? csChecked : csEnabled;
+}
+int StateStatLines(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(!in.pref || !in.pref->statist.active); }
+int StateIndicatorBar(const TCmdStateInput& in, uint32_t) { return in.pref && in.pref->synBar ? csChecked : csEnabled; }
+int StateAddSnippet(const TCmdStateInput& in, uint32_t) {
+    return TCmdFacts::Dis(!in.pref || !in.pref->snips || in.pref->snips->Count() == 0);
+}
+int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
+    const bool none = (cmd & 0xFFFF) == cmdClearBookmarks && in.bookmarkCount == 0;
+    return TCmdFacts::Dis(in.suspended || TCmdFacts(in).P || none);
+}
+int StateSqlRef(const TCmdStateInput& in, uint32_t) {
+    const TCmdFacts f(in);
+    return TCmdFacts::Dis(f.S || !f.SqlRef());
+}
+
+// Auto Check: the submenu head is always enabled; choices 1-5 (Off, 3, 5, 7, 9 s) are checked
+// by the idle seconds, choice 1 also while the target's own switch is off; choice 6 (query
+// performance analysis) follows bit 0 of the options' flags.
+constexpr int kIdleChoices[5] = {0, 3, 5, 7, 9};
+int StateAutoCheck(const TCmdStateInput& in, uint32_t cmd) {
+    const unsigned par = cmd >> 16;
+    if (par == 0) return csEnabled;
+    if (par <= 5) {
+        bool current = par == 1 && in.synOff;
+        if (!in.synOff) current = in.assist && in.assist->synCheck == kIdleChoices[par - 1];
+        return current ? csChecked : csEnabled;
+    }
+    if (TCmdFacts(in).noAssist) return csDisabled;
+    return (in.assist->paFlags & 1) ? csChecked : csEnabled;
+}
+
+// --- handlers -------------------------------------------------------------------------------
+
+intptr_t RunSqlReference(const TCmdCall& c) {
+    if (c.lPar >= 1 && c.host.SelectSqlRef(int(c.lPar))) {
+        c.host.SavePrefs();
+        return 0;
+    }
+    c.host.HideList();
+    if (c.host.HasSqlReference())
+        return c.NotAvailable(c.lPar == -1 ? L"SQL reference contents" : L"SQL reference context pane");
+    return 0;
+}
+
+intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTargetOptions()); }
+
+intptr_t RunSuspend(const TCmdCall& c) {
+    if (c.host.ResumeThisTarget())
+        c.host.Connect(); // the target connects again; no manager: nothing to connect
+    else
+        c.host.ToggleAllSuspended();
+    c.host.Invalidate();
+    return 0;
+}
+
+intptr_t RunFillTargetMenu(const TCmdCall& c) {
+    c.host.InsertProductMenu(c.lPar);
+    return 0;
+}
+
+intptr_t RunFormat(const TCmdCall& c) { return Answer(c, c.host.Format(c.cmd, c.lPar)); }
+
+// The style of the high word (index + 1) becomes the target's; a selection is formatted with it.
+intptr_t RunFormatStyle(const TCmdCall& c) {
+    TTargetPref* tp = c.host.Pref();
+    if (c.Par() > 0 && tp && tp->rules && c.host.SelectFormatStyle(int(c.Par()) - 1)) {
+        c.host.SavePrefs();
+        if (c.host.HasSelection()) c.host.PostCmd(cmdFormat, 0);
+    }
+    return 0;
+}
+
+// lParam 1 closes the editor's dock panes, anything else its pane tabs.
+intptr_t RunClosePanes(const TCmdCall& c) {
+    c.host.HideSqlRefPanes();
+    TCmdMsg m;
+    m.msg = cmsgClosePanes;
+    m.wPar = uintptr_t(intptr_t(int32_t(c.cmd)));
+    if (!c.host.ShowPopup(m)) c.NotAvailable(kCompletionManager);
+    const bool tabs = c.lPar != 1;
+    if (!c.host.ClosePanes(tabs)) c.NotAvailable(tabs ? L"editor pane tabs" : L"editor dock panes");
+    return 0;
+}
+
+intptr_t RunStatActive(const TCmdCall& c) {
+    TTargetPref* tp = c.host.Pref();
+    if (!tp) return 0;
+    tp->statist.active = !tp->statist.active;
+    c.host.SavePrefs();
+    return 0;
+}
+
+intptr_t RunStatReset(const TCmdCall& c) {
+    TTargetPref* tp = c.host.Pref();
+    if (!tp) return 0;
+    tp->statist.typedUser = tp->statist.typedQV = tp->statist.totalUser = tp->statist.totalQV = 0;
+    tp->statist.totalMin = 0;
+    c.host.SavePrefs();
+    return 0;
+}
+
+intptr_t RunSelectStatement(const TCmdCall& c) { return c.host.SelectStmt() ? 1 : 0; }
+
+// Bits 16-23 the pin number, bits 24-31 the action: 0 asks (1 pinned), 1 pins, 2 unpins.
+intptr_t RunPanePin(const TCmdCall& c) {
+    TTargetPref* tp = c.host.Pref();
+    const int pin = int((c.cmd >> 16) & 0xFF), action = int(c.cmd >> 24);
+    if (!tp) return 0;
+    if (action != 0) {
+        tp->SetPin(pin, action == 1);
+        return 0;
+    }
+    return tp->GetPin(pin) ? 1 : 0;
+}
+
+intptr_t RunPaneStates(const TCmdCall& c) {
+    int bits = 0;
+    if (!c.host.PanesState(bits)) c.NotAvailable(L"the pane layer");
+    return bits;
+}
+
+intptr_t RunAutoCheck(const TCmdCall& c) {
+    const unsigned par = c.Par();
+    TAssistPref* ap = c.host.AssistOptions();
+    if (par == 0 || !c.host.HasAssist() || !ap) return 0;
+    if (par >= 6) {
+        ap->paFlags ^= 1;
+    } else {
+        c.host.SetSynOff(false);
+        ap->synCheck = kIdleChoices[par - 1];
+        if (ap->synCheck == 0) {
+            c.host.SyntaxTimer(false);
+            c.host.ShowSynBar(false);
+            c.host.MarkersClear();
+            c.host.Invalidate();
+        } else {
+            c.host.SyntaxTimer(true);
+        }
+    }
+    c.host.SavePrefs();
+    return 0;
+}
+
+intptr_t RunIndicatorBar(const TCmdCall& c) {
+    TTargetPref* tp = c.host.Pref();
+    if (!tp) return 0;
+    tp->synBar = !tp->synBar;
+    if (tp->synBar) c.host.ResetSynArr(false, true);
+    c.host.ShowSynBar(tp->synBar);
+    c.host.SavePrefs();
+    return 0;
+}
+
+intptr_t RunSnippets(const TCmdCall& c) { return Answer(c, c.host.Snippets(c.cmd, c.lPar)); }
+intptr_t RunBookmarks(const TCmdCall& c) { return Answer(c, c.host.Bookmarks(c.cmd, c.lPar)); }
+
+intptr_t RunCustomCommand(const TCmdCall& c) {
+    c.runner.DoCustomCommand(int(c.Par()));
+    return 0;
+}
+
+// The statement at the caret is selected, then executed.
+intptr_t RunExecuteStatement(const TCmdCall& c) {
+    c.runner.DoCmd(cmdSelectStatement, c.lPar);
+    return c.runner.DoCmd(cmdExecute, c.lPar);
+}
+
+// Rows: ids, owner, preparations, state, context, handler.
+constexpr const wchar_t* kTarget = L"the target";
+const TCmdRow kRows[] = {
+    {cmdShowSqlReference, cmdShowSqlReference, L"SQL reference", 0, StateSqlRef, nullptr, RunSqlReference},
+    {cmdTargetOptions, cmdTargetOptions, L"target options dialog", 0, StateActive, nullptr, RunTargetOptions},
+    {cmdSuspend, cmdSuspend, kTarget, prMenuAfter, StateSuspend, nullptr, RunSuspend},
+    {cmdOptionsClosed, cmdOptionsClosed, kTarget, prMenuAfter, nullptr, nullptr, RunNothing},
+    {cmdFillTargetMenu, cmdFillTargetMenu, kTarget, 0, nullptr, nullptr, RunFillTargetMenu},
+    {cmdFormatMenu, cmdFormatMenu, kTarget, 0, StateFormat, nullptr, RunNothing},
+    {cmdFormat, cmdFormat, L"formatting", prNeedsText | prEditText, StateFormat, nullptr, RunFormat},
+    {cmdFormatStyle, cmdFormatStyle, kTarget, prMenuAfter, StateFormat, nullptr, RunFormatStyle},
+    {cmdClosePanes, cmdClosePanes, L"editor panes", 0, nullptr, nullptr, RunClosePanes},
+    {cmdStatisticsMenu, cmdStatisticsMenu, kTarget, 0, nullptr, nullptr, RunNothing},
+    {cmdStatisticsActive, cmdStatisticsActive, kTarget, prMenuAfter, StateStatActive, nullptr, RunStatActive},
+    {cmdStatisticsReset, cmdStatisticsReset, kTarget, prMenuAfter, StateStatLines, nullptr, RunStatReset},
+    {cmdStatisticsReset + 1, cmdStatTypingSpeedTotal, kTarget, 0, StateStatLines, nullptr, RunNothing},
+    {cmdSelectStatement, cmdSelectStatement, kTarget, 0, StateEditor, nullptr, RunSelectStatement},
+    {cmdPanePin, cmdPanePin, kTarget, 0, nullptr, nullptr, RunPanePin},
+    {cmdPaneStates, cmdPaneStates, kTarget, 0, nullptr, nullptr, RunPaneStates},
+    {cmdSyntaxMenu, cmdSyntaxMenu, kTarget, 0, StateAssistEditor, nullptr, RunNothing},
+    {cmdAutoCheck, cmdAutoCheck, kTarget, prMenuAfter, StateAutoCheck, nullptr, RunAutoCheck},
+    {cmdIndicatorBar, cmdIndicatorBar, kTarget, prMenuAfter, StateIndicatorBar, nullptr, RunIndicatorBar},
+    {cmdSnippetsMenu, cmdSnippetsMenu, L"snippets", 0, StateActive, nullptr, RunSnippets},
+    {cmdModifySnippets, cmdModifySnippets, L"snippets", 0, nullptr, nullptr, RunSnippets},
+    {cmdAddSnippet, cmdAddSnippet, L"snippets", 0, StateAddSnippet, nullptr, RunSnippets},
+    {cmdRunSnippet, cmdRunSnippet, L"snippets", prEditText, nullptr, nullptr, RunSnippets},
+    {cmdBookmarksMenu, cmdFreeBookmarkId, L"bookmarks", 0, StateBookmarks, nullptr, RunBookmarks},
+    {cmdRefactoringMenu, cmdRefactoringMenu, kTarget, 0, StateRefactor, nullptr, RunNothing},
+    {cmdSearchMenu, cmdSearchMenu, kTarget, 0, StateActive, nullptr, RunNothing},
+    {cmdCustomCommand, cmdCustomCommand, kTarget, 0, nullptr, nullptr, RunCustomCommand},
+    {cmdSourceControlMenu, cmdSourceControlMenu, kTarget, 0, StateActive, nullptr, RunNothing},
+    {cmdExecuteMenu, cmdExecuteMenu, kTarget, 0, StateActive, nullptr, RunNothing},
+    {cmdImportExportMenu, cmdImportExportMenu, kTarget, 0, StateActive, nullptr, RunNothing},
+    {cmdTaskListMenu, cmdTaskListMenu, kTarget, 0, StateActive, nullptr, RunNothing},
+    {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
+    {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
+    {cmdExecuteStatement, cmdExecuteStatement, kTarget, prPointerArg, StateAssist, nullptr, RunExecuteStatement},
+};
+
+} // namespace
+
+void RegisterTargetLayerCommands(TCmdRegistry& reg) { reg.Register(kRows); }
+
+const TCmdRegistry& TargetCommands() {
+    static const TCmdRegistry reg = [] {
+        TCmdRegistry r;
+        RegisterTargetLayerCommands(r);
+        RegisterAssistCommands(r);
+        RegisterPendingCommands(r);
+        return r;
+    }();
+    return reg;
+}
+
+} // namespace qv
