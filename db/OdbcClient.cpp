@@ -59,7 +59,10 @@ void ReadOdbcLists(unsigned flags, std::vector<std::wstring>& out) noexcept {
             walk(odDataSources, c.od.SQLDataSources, kFetchFirstSystem, L"DSN=", L"");
         }
         if (flags & 2) walk(odDrivers, c.od.SQLDrivers, kFetchFirst, L"Driver={", L"}");
-    } catch (...) {}
+    } catch (...) {
+        // The lists only offer choices: a driver manager that cannot be loaded or asked leaves
+        // them empty.
+    }
     if (env) c.od.SQLFreeHandle(SQL_HANDLE_ENV_, env);
 }
 

@@ -18,6 +18,8 @@ constexpr bool IsSpaceOrTab(wchar_t c) noexcept { return c == L' ' || c == L'\t'
 constexpr bool IsIdentChar(wchar_t c) noexcept {
     return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || c == L'_';
 }
+// A byte of a word in UTF-8 text: an identifier character or any byte of a non-ASCII character.
+constexpr bool IsUtf8WordByte(unsigned char c) noexcept { return c >= 0x80 || IsIdentChar(wchar_t(c)); }
 
 // SQL word and separator classes, shared by the SQL scanner core and the edit controls' word
 // tests. A separator is any character below 128 other than "#", "$", digits, ASCII letters and

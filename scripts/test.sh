@@ -5,7 +5,7 @@
 # corpus once), stops only what it started, and ends with the line "N passed, N failed".
 #   scripts/test.sh            everything
 #   QV_PRESETS="native" scripts/test.sh     a subset of: native native-asan win64 win32 native-fuzz
-#   QV_SEAMCHECK=enforce scripts/test.sh    the seam check fails on its findings (report: lists them)
+#   QV_SEAMCHECK=report scripts/test.sh     the seam check lists its findings without failing on them
 set -uo pipefail
 here=$(cd "$(dirname "$0")/.." && pwd)
 cd "$here"
@@ -281,9 +281,9 @@ fi
 
 # The seam check (scripts/seamcheck): empty catch-alls, case folds, command numbers and class
 # registration found outside their one home, each named by file and line; one counted case,
-# its self-test first. QV_SEAMCHECK=report lists the findings without failing on them;
-# enforce fails on any. A failing self-test fails in both modes.
-seam_mode=${QV_SEAMCHECK:-report}
+# its self-test first. It fails on any finding; QV_SEAMCHECK=report only lists them. A failing
+# self-test fails in both modes.
+seam_mode=${QV_SEAMCHECK:-enforce}
 if ! perl scripts/seamcheck/seamcheck.pl --self-test >build/seamcheck-selftest.log 2>&1; then
   say "seam check self-test failed:"; cat build/seamcheck-selftest.log
   failed=$((failed + 1)); status=1; failures+=("seam check: self-test (build/seamcheck-selftest.log)")

@@ -112,14 +112,14 @@ bool TAssistManager::GetObj(TAssistData& ad) {
 }
 
 void TAssistManager::PrepareHint(TAssistTarget& t, const TEditPos* pos, TAssistHint* hint) {
-    ShowDDL(&t, pos, 60903, hint);
+    ShowDDL(&t, pos, cmdShowObjectDdl, hint);
 }
 
 void TAssistManager::HintCmd(PCacheObject obj, intptr_t cmd) {
     TAssistData ad;
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
     if (!FindObjContext(ad, obj, true) || !ad.pobj[1]) return;
-    if (cmd == 60948)
+    if (cmd == cmdScriptData)
         NotAvailable((L"Script data of " + ScriptDataPattern(ad) + L", command").c_str(), cmd);
     else
         NotAvailable(L"Object command", cmd);

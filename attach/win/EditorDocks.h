@@ -29,7 +29,7 @@ public:
 private:
     TMainWindowSub(HWND mainWnd, TTargetPref* pref);
 };
-constexpr UINT_PTR tmNppToolbar = 60899;
+constexpr UINT_PTR tmNppToolbar = 60899; // seam-check: allow command-number — a timer id, not a command
 // The host executable's file name as these rules see it; empty: the process's own (tests set
 // another).
 extern std::wstring mainWindowHostExe;

@@ -26,7 +26,7 @@ class THyperHint;
 struct TAssistHint;
 
 // The target window's timer of the resting-mouse hint and its delay.
-constexpr UINT_PTR tmHoverHint = 60897;
+constexpr UINT_PTR tmHoverHint = 60897; // seam-check: allow command-number — a timer id, not a command
 constexpr UINT kHoverHintMs = 750;
 
 // The shared hint, made on first use with kind 4; SharedHyperHint is null before that.

@@ -291,7 +291,7 @@ bool ParseKeyStroke(const std::string& text, TKeyStroke& out) {
     }
     if (rest.size() == 1 && ((rest[0] >= 'A' && rest[0] <= 'Z') || (rest[0] >= 'a' && rest[0] <= 'z') ||
                              (rest[0] >= '0' && rest[0] <= '9'))) {
-        k.key = uint16_t(rest[0] >= 'a' ? rest[0] - 32 : rest[0]);
+        k.key = uint16_t(AsciiUpper(rest[0]));
         out = k;
         return true;
     }

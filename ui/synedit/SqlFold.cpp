@@ -7,9 +7,7 @@ namespace qv {
 
 namespace {
 
-bool IsWordByte(unsigned char c) {
-    return c == '_' || c >= 0x80 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
-}
+bool IsWordByte(unsigned char c) { return IsUtf8WordByte(c); }
 
 } // namespace
 

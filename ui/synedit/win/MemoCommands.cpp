@@ -305,9 +305,9 @@ void ToggleCaseOf(std::wstring& t) {
     for (wchar_t& c : t) {
         wchar_t one[2] = {c, 0};
         if (::IsCharUpperW(c))
-            ::CharLowerBuffW(one, 1);
+            ::CharLowerBuffW(one, 1); // seam-check: allow case-fold — the user's text takes the system's casing
         else if (::IsCharLowerW(c))
-            ::CharUpperBuffW(one, 1);
+            ::CharUpperBuffW(one, 1); // seam-check: allow case-fold — the user's text takes the system's casing
         c = one[0];
     }
 }
@@ -318,9 +318,9 @@ void TitleCaseOf(std::wstring& t) {
         wchar_t one[2] = {c, 0};
         if (::IsCharAlphaNumericW(c) || c == L'_') {
             if (start)
-                ::CharUpperBuffW(one, 1);
+                ::CharUpperBuffW(one, 1); // seam-check: allow case-fold — the user's text takes the system's casing
             else
-                ::CharLowerBuffW(one, 1);
+                ::CharLowerBuffW(one, 1); // seam-check: allow case-fold — the user's text takes the system's casing
             start = false;
         } else {
             start = true;
@@ -448,9 +448,7 @@ void CompleteWord(HWND w) {
     // The document's words that start with the prefix, each once, sorted as the list sorts.
     const std::string all = Bytes(w, 0, Sci(w, SCI_GETLENGTH));
     std::vector<std::string> words;
-    const auto isWord = [](unsigned char c) {
-        return c == '_' || c >= 0x80 || ((c | 0x20) >= 'a' && (c | 0x20) <= 'z') || (c >= '0' && c <= '9');
-    };
+    const auto isWord = [](unsigned char c) { return IsUtf8WordByte(c); };
     for (std::size_t i = 0; i < all.size();) {
         if (!isWord(static_cast<unsigned char>(all[i]))) {
             ++i;

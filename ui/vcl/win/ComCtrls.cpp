@@ -345,7 +345,7 @@ void TListView::AlphaSort() {
             if (lv->OnCompare)
                 lv->OnCompare(lv, i1, i2, 0, result);
             else
-                result = ::lstrcmpiW(i1->Caption.c_str(), i2->Caption.c_str());
+                result = ::lstrcmpiW(i1->Caption.c_str(), i2->Caption.c_str()); // seam-check: allow case-fold — captions sort by the system's locale
             return result;
         })));
 }
