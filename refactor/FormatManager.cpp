@@ -15,10 +15,9 @@ bool TFormatManager::CheckKey(wchar_t, intptr_t) {
     return false;
 }
 
-void* TFormatManager::Callback(TCallbackParm cpId, void*) {
-    if (cpId == cpFormat)
-        Trace(L"Format (" + (rules ? rules->Caption() : std::wstring()) + L"): the formatter is not available", 2);
-    return nullptr;
+bool TFormatManager::Format(uint32_t, intptr_t) {
+    Trace(L"Format (" + (rules ? rules->Caption() : std::wstring()) + L"): the formatter is not available", 2);
+    return false;
 }
 
 } // namespace qv

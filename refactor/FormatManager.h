@@ -18,9 +18,9 @@ public:
     // Format as you type: true when the key was handled. Without the formatter never; the first
     // call logs that.
     bool CheckKey(wchar_t key, intptr_t lPar);
-    // A request of the target (cpFormat: format the selection or the text); nullptr when nothing
-    // was done.
-    void* Callback(TCallbackParm cpId, void* cpVal);
+    // The target's format command (cmd, with its lParam): formats the selection or the text;
+    // false when nothing was done.
+    bool Format(uint32_t cmd, intptr_t lPar);
 
 private:
     bool told_ = false;

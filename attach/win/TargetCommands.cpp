@@ -295,8 +295,7 @@ public:
         return -1;
     }
     std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) override {
-        TCallbackMsg m{WM_COMMAND, cmd, lPar, &t};
-        return reinterpret_cast<intptr_t>(t.FormatCBack(cpFormat, &m));
+        return TargetFormat(t, cmd, lPar) ? 1 : 0;
     }
     std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }

@@ -201,7 +201,6 @@ ITargetCompletion* TTargetManager::Assist() {
     return completion && AssistMng() ? completion : nullptr;
 }
 
-void* TTargetManager::FormatCBack(TCallbackParm cpId, void* cpVal) { return TargetFormatCallback(*this, cpId, cpVal); }
 
 void TTargetManager::UpdateCtxObjType() { ctxObjType = 0; }
 

@@ -140,7 +140,6 @@ public:
     // manager). Each request starts by resetting the editor's comment state, which the
     // completion manager then reads anew.
     ITargetCompletion* Assist();
-    void* FormatCBack(TCallbackParm cpId, void* cpVal);
     void UpdateCtxObjType();
 
     // Opens a file by the target's fileOpen option: 0 the product's editor (the connection by

@@ -235,13 +235,13 @@ bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar) {
     return m && m->CheckKey(static_cast<wchar_t>(key), lPar);
 }
 
-void* TargetFormatCallback(TTargetManager& trm, TCallbackParm cpId, void* cpVal) {
+bool TargetFormat(TTargetManager& trm, uint32_t cmd, intptr_t lPar) {
     TFormatManager* m = FormatOf(trm);
-    if (!m) return nullptr;
+    if (!m) return false;
     try {
-        return m->Callback(cpId, cpVal);
+        return m->Format(cmd, lPar);
     } catch (const std::exception&) {
-        return nullptr;
+        return false;
     }
 }
 

@@ -25,9 +25,9 @@ int TargetSnipsCheckKey(TTargetManager& trm, WORD key, LPARAM lPar, bool isTyped
 intptr_t TargetSnipsDoCmd(TTargetManager& trm, uint32_t cmd, intptr_t lPar);
 // A snippet body expanded at the target's caret (InsertSnip of aids/Snips.h).
 bool TargetInsertSnip(TTargetManager& trm, const std::wstring& snipBody, const TGetCustomMacro& getMacro, int action);
-// Format as you type (false without a formatting manager) and the formatting requests.
+// Format as you type and the format command; false without a formatting manager.
 bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar);
-void* TargetFormatCallback(TTargetManager& trm, TCallbackParm cpId, void* cpVal);
+bool TargetFormat(TTargetManager& trm, uint32_t cmd, intptr_t lPar);
 
 // The managers the options nodes keep in their data: created when the node is enabled and has
 // none yet (kept in the list's mngList too), freed with their node's reference cleared.
