@@ -7,8 +7,8 @@ here=$(cd "$(dirname "$0")/.." && pwd)
 what="${1:-test}"
 
 # `file`: SQLite's configure asks for it. clang and its runtimes: the fuzzing harnesses
-# (libFuzzer under the address and undefined-behaviour sanitizers).
-build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file
+# (libFuzzer under the address and undefined-behaviour sanitizers). perl: the seam check.
+build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
   g++-mingw-w64-x86-64-posix g++-mingw-w64-i686-posix libz-mingw-w64-dev
   libsqlite3-dev libpugixml-dev zlib1g-dev tcl dpkg-dev clang libclang-rt-dev)
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.
