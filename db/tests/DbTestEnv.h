@@ -46,4 +46,28 @@ inline TDbConnInfo MyConnInfo() {
     return c;
 }
 
+// Binds -5, -300, -70000 and -5000000000 as ODBC-style parameters 1 to 4 of the statement the
+// manager prepared (the signed tiny, short, long and bigint C types with their SQL types) and
+// executes it.
+template <class TManager>
+void ExecuteWithOdbcIntegers(TManager& m) {
+    int8_t a = -5;
+    int16_t b = -300;
+    int32_t c = -70000;
+    int64_t d = -5000000000;
+    TOdbcBindRec r[4];
+    const int16_t cTypes[] = {-26, 5, 4, -25}, sqlTypes[] = {-6, 5, 4, -5};
+    void* values[] = {&a, &b, &c, &d};
+    const intptr_t sizes[] = {1, 2, 4, 8};
+    for (uint16_t i = 0; i < 4; ++i) {
+        r[i].ParNumber = uint16_t(i + 1);
+        r[i].ValueType = cTypes[i];
+        r[i].ParType = sqlTypes[i];
+        r[i].ParValue = values[i];
+        r[i].BufLen = sizes[i];
+        ASSERT_TRUE(m.Bind(&r[i])) << i;
+    }
+    ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
+}
+
 } // namespace qv

@@ -234,23 +234,7 @@ TEST_F(PgNative, ParametersArePreparedOnceAndExecutedAgain) {
 TEST_F(PgNative, OdbcStyleIntegerParametersKeepTheirValueAndSign) {
     ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_ctype; create table qv_ctype(a int2, b int2, c int4, d int8)"));
     ASSERT_TRUE(m.Prepare(L"insert into qv_ctype values ($1, $2, $3, $4)", false));
-    int8_t a = -5;
-    int16_t b = -300;
-    int32_t c = -70000;
-    int64_t d = -5000000000;
-    TOdbcBindRec r[4];
-    const int16_t cTypes[] = {-26, 5, 4, -25}, sqlTypes[] = {-6, 5, 4, -5};
-    void* values[] = {&a, &b, &c, &d};
-    const intptr_t sizes[] = {1, 2, 4, 8};
-    for (uint16_t i = 0; i < 4; ++i) {
-        r[i].ParNumber = uint16_t(i + 1);
-        r[i].ValueType = cTypes[i];
-        r[i].ParType = sqlTypes[i];
-        r[i].ParValue = values[i];
-        r[i].BufLen = sizes[i];
-        ASSERT_TRUE(m.Bind(&r[i])) << i;
-    }
-    ASSERT_TRUE(m.Execute()) << EncodeUtf8(m.lastError);
+    ASSERT_NO_FATAL_FAILURE(ExecuteWithOdbcIntegers(m));
     EXPECT_EQ(ExecQueryText(m, L"select a || ',' || b || ',' || c || ',' || d from qv_ctype"), L"-5,-300,-70000,-5000000000");
 }
 

@@ -22,10 +22,6 @@ std::wstring ClassNameOf(TWndHandle wnd) {
     return std::wstring(buf, size_t(std::max(0, n)));
 }
 
-// Window class names compare by ASCII case.
-bool StartsWithText(const std::wstring& s, const wchar_t* prefix) { return StartsAsciiText(s, prefix); }
-bool EqualsText(const std::wstring& s, const wchar_t* t) { return EqualAsciiText(s, t); }
-
 } // namespace
 
 // File version of the host executable as major * 100 + minor; 0 when unknown.
@@ -59,17 +55,17 @@ TStandardEC::TStandardEC(TWndHandle _wnd, void* _wndProc, bool clone) : TEditCtr
         }
     }
     if (cls.size() > 10 && (cls[0] == L'T' || cls[0] == L't') &&
-        (StartsWithText(cls, L"TSyntaxMemo") || StartsWithText(cls, L"TqvSyntaxMemo") ||
-         EqualsText(cls, L"TAdvToadSyntaxMemo") || EqualsText(cls, L"TToadSyntaxMemo"))) {
+        (StartsAsciiText(cls, L"TSyntaxMemo") || StartsAsciiText(cls, L"TqvSyntaxMemo") ||
+         EqualAsciiText(cls, L"TAdvToadSyntaxMemo") || EqualAsciiText(cls, L"TToadSyntaxMemo"))) {
         code = ecSynMemo;
         eolPos = 0;
-        if (EqualsText(cls, L"TToadSyntaxMemo")) isRich = true;
-        if (EqualsText(cls, L"TAdvToadSyntaxMemo") && HostFileVersion() < 1000) isAdvToad = true;
+        if (EqualAsciiText(cls, L"TToadSyntaxMemo")) isRich = true;
+        if (EqualAsciiText(cls, L"TAdvToadSyntaxMemo") && HostFileVersion() < 1000) isAdvToad = true;
         if (WndProc(0x1977, 0, 0) == 1) {
             code = ecSynMemoQV;
             isRichTxt = true;
         }
-    } else if (!isRich && EqualsText(cls, L"Edit")) {
+    } else if (!isRich && EqualAsciiText(cls, L"Edit")) {
         code = ecStdEdit;
     }
     // Edit controls and their kin change only through their window procedure; the syntax memos
