@@ -8,6 +8,7 @@
 
 #include "attach/ProductMenu.h"
 #include "db/DbKinds.h"
+#include "exec/worker/ExecProtocol.h"
 #include "foundation/Geometry.h"
 
 namespace qv {
@@ -18,9 +19,6 @@ enum TSynStatus { ssUnknown = 0, ssNoErrors = 1, ssErrors = 2, ssChecking = 3, s
 
 constexpr int kSynBarWidth = 14;
 constexpr int kSynBarTop = 15; // the status icon's rows above the marks
-// The background checker's commands to the target window (WM_COMMAND, the id as wParam).
-constexpr unsigned cmdSyntaxResults = 30720, cmdSyntaxDone = 30729, cmdSyntaxTooSlow = 30741,
-                   cmdShowTriggerHints = 30743, cmdReconnect = 30754;
 // The bar's timer of the checking state's animation.
 constexpr unsigned kSynAnimTimer = 1, kSynAnimMs = 300;
 

@@ -5,6 +5,7 @@
 // Callers in other processes use WM_COPYDATA instead. Thread-safe.
 #pragma once
 #include <cstdint>
+#include <memory>
 
 namespace qv {
 
@@ -15,7 +16,16 @@ enum class TPtrKind : uint8_t {
     DbInterface, // WM_APP_SETCONNECTION with an IDbManager
     PaneInfo,    // WM_APP_DOCKPANE: the pane description
     TextChange,  // WM_APP_TEXTCHANGED: the memo's change record
-    CommandArg   // WM_COMMAND ids whose lParam is a pointer
+    CommandArg,  // WM_COMMAND ids whose lParam is a pointer
+    // What the background worker and the execution display hand to a target window: a check's
+    // message list, a display, a connection, an editor line request, a record a sent command
+    // points to (trigger checks, unused variables, performance checks), a result pane.
+    ExecMsgArr,
+    ExecDisplay,
+    ExecConn,
+    EditorLine,
+    WorkerRecord,
+    ResultPane
 };
 
 void RegisterPtr(const void* p, TPtrKind kind);
@@ -25,6 +35,34 @@ bool IsLivePtr(const void* p, TPtrKind kind);
 // Counts a rejected message (tests, diagnostics).
 uint64_t RejectedPtrCount();
 void NoteRejectedPtr();
+
+// A cookie stands for a registered object in a message in place of its address: a number drawn
+// at random per registration (never 0), meaningless to other processes, dead once it is
+// dropped or redeemed. A message whose cookie is not live (a stale sender, another process, a
+// guess) finds nothing. Thread-safe.
+using TCookie = uintptr_t;
+// A cookie for obj (not owned: the caller keeps it alive until the cookie is dropped).
+TCookie IssueCookie(void* obj, TPtrKind kind);
+// Hands obj over with its deleter: the one who redeems the cookie owns it; a cookie never
+// redeemed frees its object at DropCookies (a target that goes away) or at the process's end.
+TCookie ParkCookie(void* obj, TPtrKind kind, void (*deleter)(void*));
+template <class T>
+TCookie ParkCookie(std::unique_ptr<T> obj, TPtrKind kind) {
+    return ParkCookie(obj.release(), kind, [](void* p) { delete static_cast<T*>(p); });
+}
+// The object of a live cookie of that kind, or null; the cookie stays live.
+void* CookieObject(TCookie c, TPtrKind kind);
+// The object of a live cookie of that kind (null when not live), and the cookie is dropped: for
+// a parked object the caller now owns it.
+void* RedeemCookie(TCookie c, TPtrKind kind);
+template <class T>
+std::unique_ptr<T> RedeemParked(TCookie c, TPtrKind kind) {
+    return std::unique_ptr<T>(static_cast<T*>(RedeemCookie(c, kind)));
+}
+// Drops one cookie (a parked object is freed).
+void DropCookie(TCookie c);
+// Drops every cookie of obj, of any kind (an object about to be freed).
+void DropCookiesOf(const void* obj);
 
 // Registers p for the life of the object.
 class TPtrGrant {

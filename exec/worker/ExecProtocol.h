@@ -1,0 +1,35 @@
+// What the background worker, the script runs and the execution display say to the window of
+// an editor target: commands as WM_COMMAND with the id as wParam, whose lParam is 0, a flag, or
+// a cookie (foundation/PtrRegistry.h) of the kind named here, never an address. A command whose
+// cookie is not live is ignored (and counted as rejected). Posted commands hand their object
+// over (the window thread redeems it); sent ones lend it for the call.
+#pragma once
+
+namespace qv {
+
+constexpr unsigned
+    cmdSyntaxResults = 30720,       // posted: ExecMsgArr cookie, a check's messages (parked)
+    cmdShowResults = 30722,         // sent: ExecDisplay cookie, show its queue
+    cmdEndBgExecute = 30726,        // posted: ExecDisplay cookie, the end of a job with a display
+    cmdSyntaxDone = 30729,          // posted by the worker (0) or Stop (1)
+    cmdCreatePerfAnalyzer = 30737,  // sent: ExecConn cookie; answers an analyser or 0
+    cmdPerfAnalyzerCheck = 30738,   // sent: WorkerRecord cookie
+    cmdCreatePlanView = 30740,      // sent: the database kind in the low byte
+    cmdSyntaxTooSlow = 30741,       // posted: 0
+    cmdUnusedVariables = 30742,     // sent: WorkerRecord cookie
+    cmdShowTriggerHints = 30743,    // sent: WorkerRecord cookie, the run's trigger checks
+    cmdPgStdoutFile = 30752,        // sent: ExecDisplay cookie
+    cmdPgInput = 30753,             // sent: ExecDisplay cookie
+    cmdReconnect = 30754;           // sent: ExecConn cookie
+// The worker's request for the next editor line: wParam an EditorLine cookie; answers 2 to go
+// on, 1 to stop reading.
+constexpr unsigned WM_GETEDITORTEXT = 60950; // seam-check: allow command-number — a message, not a command
+// The timer of a slow data preview's wait line on the target window (the hover hint's is
+// attach/win/TargetHover.h's tmHoverHint).
+constexpr unsigned tmPreviewWait = 60898; // seam-check: allow command-number — a timer id, not a command
+constexpr unsigned kPreviewWaitMs = 5000;
+// Result panes of an execution: destroyed (posted) and may-I-close (sent, answered 1 for no);
+// lParam an ExecDisplay cookie.
+constexpr unsigned kPaneDestroyed = 11, kPaneCanClose = 12; // WM_NULL's wParam
+
+} // namespace qv
