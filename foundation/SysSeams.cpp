@@ -188,6 +188,7 @@ const TSysSeams kPortable = {
     [](const std::wstring&, const std::wstring&) -> HWND { return nullptr; },
     [](HWND, const std::wstring&) -> std::intptr_t { return 0; },
     [](HWND, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t { return 0; },
+    [](HWND, unsigned, std::uintptr_t, std::intptr_t) { return false; },
     [](const std::wstring&) -> TLogErrorProc { return nullptr; },
     VKeyName,
     []() -> std::uint32_t {

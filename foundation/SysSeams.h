@@ -63,6 +63,9 @@ struct TSysSeams {
     std::intptr_t (*getWndProp)(HWND wnd, const std::wstring& name);
     // SendMessage with its result.
     std::intptr_t (*sendMessage)(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
+    // PostMessage; false when it could not be queued (no such window, a full queue). Portable
+    // default: false.
+    bool (*postMessage)(HWND wnd, unsigned msg, std::uintptr_t wParam, std::intptr_t lParam);
     // The core library's "LogError" export: from the loaded "QuorvanePrefs64.dll", else loaded
     // from dataDir; nullptr when missing.
     TLogErrorProc (*findLogErrorProc)(const std::wstring& dataDir);

@@ -217,6 +217,7 @@ const TSysSeams kWin32 = {
     [](HWND wnd, unsigned msg, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
         return ::SendMessageW(wnd, msg, w, l);
     },
+    [](HWND wnd, unsigned msg, std::uintptr_t w, std::intptr_t l) { return ::PostMessageW(wnd, msg, w, l) != 0; },
     FindLogErrorProc,
     VKeyNameWin,
     []() -> std::uint32_t { return ::GetTickCount(); },
