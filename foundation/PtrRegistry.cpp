@@ -86,6 +86,15 @@ void* RedeemCookie(TCookie c, TPtrKind kind) {
     return obj;
 }
 
+void* RedeemParkedCookie(TCookie c, TPtrKind kind) {
+    std::lock_guard<std::mutex> g(Lock());
+    auto it = Jar().live.find(c);
+    if (it == Jar().live.end() || it->second.kind != kind || !it->second.deleter) return nullptr;
+    void* obj = it->second.obj;
+    Jar().live.erase(it);
+    return obj;
+}
+
 void DropCookie(TCookie c) {
     TCookieEntry e{};
     {

@@ -55,9 +55,12 @@ void* CookieObject(TCookie c, TPtrKind kind);
 // The object of a live cookie of that kind (null when not live), and the cookie is dropped: for
 // a parked object the caller now owns it.
 void* RedeemCookie(TCookie c, TPtrKind kind);
+// The object of a live PARKED cookie of that kind, now owned by the caller, and the cookie is
+// dropped; null (and the cookie untouched) for a lent cookie, which is never the receiver's to free.
+void* RedeemParkedCookie(TCookie c, TPtrKind kind);
 template <class T>
 std::unique_ptr<T> RedeemParked(TCookie c, TPtrKind kind) {
-    return std::unique_ptr<T>(static_cast<T*>(RedeemCookie(c, kind)));
+    return std::unique_ptr<T>(static_cast<T*>(RedeemParkedCookie(c, kind)));
 }
 // Drops one cookie (a parked object is freed).
 void DropCookie(TCookie c);

@@ -53,6 +53,14 @@ TEST(PtrRegistry, ParkedObjectsPassToWhoRedeemsOrAreFreed) {
         EXPECT_EQ(RedeemParked<TCounted>(a, TPtrKind::ExecMsgArr), nullptr); // redeemed once only
     }
     EXPECT_EQ(TCounted::alive, 1);
+    {
+        TCounted lent;
+        const TCookie l = IssueCookie(&lent, TPtrKind::ExecMsgArr);
+        EXPECT_EQ(RedeemParked<TCounted>(l, TPtrKind::ExecMsgArr), nullptr); // lent: never owned here
+        EXPECT_EQ(CookieObject(l, TPtrKind::ExecMsgArr), &lent);
+        DropCookie(l); // a lent object is not freed by its cookie
+        EXPECT_EQ(TCounted::alive, 2);
+    }
     DropCookie(b); // never redeemed (its window went away): freed
     EXPECT_EQ(TCounted::alive, 0);
     DropCookie(b);
