@@ -36,5 +36,7 @@ constexpr unsigned kPaneDestroyed = 11, kPaneCanClose = 12; // WM_NULL's wParam
 // 0 at its end), a USE or SET SCHEMA executed, and a bookmark comment met (wParam its number,
 // -1 none; lParam the comment's line).
 constexpr unsigned WM_APP_RESETBOOKMARK = 0x8114, WM_APP_CONNCHANGED = 0x811A, WM_APP_EXECSTATE = 0x811C;
+// WM_COMMAND, for the portable senders of the commands above.
+constexpr unsigned kWmCommand = 0x0111;
 
 } // namespace qv
