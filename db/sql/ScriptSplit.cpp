@@ -36,6 +36,7 @@ public:
         pg_ = t == dbPostgre || t == dbRedshift || t == dbGreenplum;
         mysql_ = t == dbMySql;
         db2_ = t == dbDB2;
+        sqlite_ = t == dbSqlite;
         procedural_ = pg_ || t == dbOracle;
         flags_ = SqlDialectFlags(t);
         // Without a batch delimiter only the T-SQL kinds keep the text whole (they split only at
@@ -177,7 +178,8 @@ private:
     std::wstring delim_;
     bool lineDelim_ = false; // the delimiter counts only alone on its line
     unsigned flags_ = 0, extraFlags_ = 0;
-    bool pg_ = false, mysql_ = false, oracle_ = false, tsql_ = false, db2_ = false, procedural_ = false;
+    bool pg_ = false, mysql_ = false, oracle_ = false, tsql_ = false, db2_ = false, sqlite_ = false,
+         procedural_ = false;
     std::wstring origDelim_;
     std::vector<TScriptStmt> out_;
     std::vector<TScriptComment> comments_;
@@ -282,6 +284,7 @@ private:
 
     bool SymbolDelimEnds() const {
         if (pg_ && delim_ == L";") return parenDepth_ == 0 && beginDepth_ == 0;
+        if (sqlite_ && delim_ == L";") return beginDepth_ == 0;
         if (oracle_) return !plsql_;
         return true;
     }
@@ -303,6 +306,7 @@ private:
         if (EqWord(w, L"begin")) beginSeen_ = true;
         KindWord(w, idx, at);
         if (pg_) PgWord(w, idx);
+        if (sqlite_ && kind_ == skTrigger) TriggerWord(w);
         if (oracle_ && pkg_) PackageWord(w);
         if (oracle_ && !plsql_) OracleWord(w, idx);
     }
@@ -368,6 +372,15 @@ private:
         for (const wchar_t* k : skip)
             if (EqWord(w, k)) return;
         if (++createWords_ > 3) createWords_ = -1;
+    }
+
+    // SQLite: a trigger's body runs from BEGIN to its END, its statements ended by ";" (CASE ...
+    // END inside them nests).
+    void TriggerWord(std::wstring_view w) {
+        if (EqWord(w, L"begin") || (beginDepth_ > 0 && EqWord(w, L"case")))
+            ++beginDepth_;
+        else if (EqWord(w, L"end") && beginDepth_ > 0)
+            --beginDepth_;
     }
 
     // Oracle packages: BEGIN and CASE open, END closes (END IF, END LOOP close nothing); a

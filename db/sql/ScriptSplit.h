@@ -10,6 +10,7 @@
 //     or inside the BEGIN ... END of a CREATE FUNCTION / PROCEDURE (BEGIN ATOMIC bodies) does
 //     not split; "SET standard_conforming_strings = off" in the script makes "\" escape in
 //     ordinary literals from the next statement on (E'...' always takes escapes);
+//   - SQLite: a CREATE TRIGGER's BEGIN ... END body keeps its ";", as the sqlite3 shell does;
 //   - MySQL: a DELIMITER line at the start of a statement sets the delimiter for what follows;
 //     DB2: so does a "--#SET TERMINATOR x" comment line; a directive met while another batch
 //     delimiter was set and not met yet starts the scan again with ";";
