@@ -273,8 +273,6 @@ struct TSyntaxCheckRec::TScan {
     void Notes(const TScriptComment& c) {
         const std::wstring_view text(r.buf.data() + c.begin, c.end - c.begin);
         std::wstring note;
-        const size_t limit = text.size() > 6 ? text.size() : 0; // the search stops six characters before the end
-        (void)limit;
         if (FindNote(text, note)) {
             TExecMessage m;
             m.errMsg = note;
@@ -425,14 +423,14 @@ struct TSyntaxCheckRec::TScan {
             r.dbm.StmtClose(false);
             return ok;
         };
+        TExecMsgArr stale; // notices of earlier statements are no findings of this check
+        r.dbm.GetExecMessages(stale);
         if (fenced) exec(L"SAVEPOINT qv_syntax_check");
-        const size_t before = r.errArr->size();
         r.gSynBuf = create;
         exec(create);
         const size_t after = r.errArr->size();
         exec(drop);
         r.errArr->resize(after); // the DROP's own complaint (nothing created) is no finding
-        (void)before;
         if (fenced) {
             exec(L"ROLLBACK TO SAVEPOINT qv_syntax_check");
             exec(L"RELEASE SAVEPOINT qv_syntax_check");
