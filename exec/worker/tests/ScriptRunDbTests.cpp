@@ -130,6 +130,24 @@ TEST(ScriptRunDb, PostgreSqlChecksLeaveTheUsersTransactionAlone) {
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from pg_proc where proname like '%qv\\_tx\\_g'", &ok), L"0");
 }
 
+// The same over the PostgreSQL ODBC driver, which prepares on the server too.
+TEST(ScriptRunDb, PostgreSqlOverOdbcCheckLeavesTheTransactionAlone) {
+    TOdbcDBM m{dbPostgre};
+    TDbConnInfo c = PgConnInfo();
+    c.dcType = dcOdbc;
+    c.driver = L"PostgreSQL Unicode";
+    ASSERT_TRUE(m.Connect(c)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_otx; create table qv_otx(a int)"));
+    ASSERT_TRUE(m.ExecNonQuery(L"begin"));
+    ASSERT_TRUE(m.ExecNonQuery(L"insert into qv_otx values (1)"));
+    const TExecMessage e = CheckError(m, L"select 1;\nselect nosuch from qv_otx;", L";");
+    EXPECT_EQ(e.errLine, 1) << EncodeUtf8(e.errMsg);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_otx", &ok), L"1");
+    EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+    EXPECT_TRUE(m.ExecNonQuery(L"commit"));
+}
+
 TEST(ScriptRunDb, MariaDbMixedScriptWithDelimiter) {
     TMySqlNative m{dbMySql};
     ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
