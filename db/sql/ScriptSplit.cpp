@@ -339,6 +339,7 @@ private:
             firstSet_ = EqWord(w, L"set");
             for (const Row& r : rows)
                 if (EqWord(w, r.word)) kind_ = r.kind;
+            if (t_ == dbTeradata && EqWord(w, L"replace")) kind_ = skCreate; // REPLACE PROCEDURE ...
             createWords_ = kind_ == skCreate ? 0 : -1;
             return;
         }

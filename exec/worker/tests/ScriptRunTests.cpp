@@ -270,6 +270,26 @@ TEST(ScriptRun, EditorCheckFindsNotesBindVariablesAndTriggerTables) {
     EXPECT_EQ(err->errPos, 7);
 }
 
+TEST(ScriptRun, NotesAreCutAfterTheirThirdLineAndBookmarksGoToTheWindow) {
+    TSeamsGuard guard;
+    static std::vector<std::pair<std::intptr_t, std::intptr_t>> marks;
+    marks.clear();
+    SysSeams().sendMessage = [](HWND, unsigned msg, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
+        if (msg == WM_APP_RESETBOOKMARK) marks.emplace_back(std::intptr_t(w), l);
+        return 0;
+    };
+    const std::wstring text = L"select 1;\n/* hack: one\ntwo\nthree\nfour */\n-- [bookmark:7] here\n-- [BOOKMARK]\n"
+                              L"-- [bookmark:12 no\nselect 2; -- xTODO: not a note";
+    TRecordingDBM m(dbMySql);
+    TExecMsgArr msgs;
+    ExecuteEditText(rfSplitOnly, FakeWnd(), Editor(text).release(), L";", m, msgs, nullptr, nullptr, nullptr);
+    std::vector<std::pair<int, std::wstring>> notes;
+    for (const TExecMessage& e : msgs)
+        if (e.errType == 3 && e.errMsg.rfind(L"select", 0) != 0) notes.emplace_back(e.errLine, e.errMsg);
+    EXPECT_EQ(notes, (std::vector<std::pair<int, std::wstring>>{{1, L"HACK: one\ntwo\nthree\n\r..."}}));
+    EXPECT_EQ(marks, (std::vector<std::pair<std::intptr_t, std::intptr_t>>{{7, 5}, {-1, 6}}));
+}
+
 TEST(ScriptRun, EditorRunReadsTheSelectionAndCountsFromIt) {
     const std::wstring text = L"ignored;\nxx select 1;\nselect oops;\nignored too";
     const int from = int(text.find(L"select 1")), to = int(text.find(L"\nignored too"));
