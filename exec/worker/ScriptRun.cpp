@@ -312,7 +312,9 @@ struct TSyntaxCheckRec::TScan {
             }
             case TRunKind::Quiet: Quiet(stmt, line); break;
             case TRunKind::Execute: Execute(stmt, st); break;
-            case TRunKind::Plan: break; // execution plans are not built yet
+            case TRunKind::Plan: // plans are not part of this build: say so rather than run anything
+                r.execTs->AddMsg(line, L"No execution plan: plans are not available in this build.", 1);
+                break;
             case TRunKind::SyntaxCheck: Check(stmt, st, begin); break;
         }
     }
@@ -441,6 +443,18 @@ struct TSyntaxCheckRec::TScan {
 
 TSyntaxCheckRec::~TSyntaxCheckRec() { delete edit; }
 
+void TSyntaxCheckRec::Begin() {
+    // A caller's break flag is left as it is: a stop asked for before the run began still holds.
+    if (pBreak)
+        pBreak_ = pBreak;
+    else
+        ownBreak_ = false;
+    trigCheck.clear();
+    // The display maps a run's server messages through the run (installed once, thread-safe).
+    static const bool installed = (TableShowProcessErrors() = &ShowProcessErrors, true);
+    (void)installed;
+}
+
 namespace {
 
 struct TRunEnd {
@@ -452,10 +466,7 @@ struct TRunEnd {
 
 
 int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
-    if (pBreak) pBreak_ = pBreak;
-    pBreak_->store(false);
-    trigCheck.clear();
-    TableShowProcessErrors() = &ShowProcessErrors;
+    Begin();
     TScan scan{*this, RunKindOf(flags, execTs != nullptr)};
     const TExecState st = scan.kind == TRunKind::Plan          ? estExecPlan
                           : scan.kind == TRunKind::SyntaxCheck ? estSynCheck
@@ -470,10 +481,7 @@ int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
 }
 
 int TSyntaxCheckRec::Execute() {
-    if (pBreak) pBreak_ = pBreak;
-    pBreak_->store(false);
-    trigCheck.clear();
-    TableShowProcessErrors() = &ShowProcessErrors;
+    Begin();
     TScan scan{*this, RunKindOf(flags, execTs != nullptr), true};
     const TExecState st = scan.kind == TRunKind::Plan          ? estExecPlan
                           : scan.kind == TRunKind::SyntaxCheck ? estSynCheck

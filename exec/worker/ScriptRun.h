@@ -111,6 +111,7 @@ public:
 private:
     struct TScan;
     friend struct TScan;
+    void Begin();                // the set-up both runs share
     void RunBuffer(TScan& scan); // the scan and the run's end, once buf holds the text
     std::atomic<bool> ownBreak_{false};
     std::atomic<bool>* pBreak_ = &ownBreak_;
