@@ -137,7 +137,9 @@ TEST(ScriptRun, GoRepeatCountRunsTheBatchInALoop) {
     EXPECT_EQ(t.back(), L"Executed " + std::to_wstring(ts->stmtCnt.load()) + L" statements.");
     // Progress and summary lines are status-bar lines with the percentage or -1.
     for (const TShowMsg& sm : ts->msgs)
-        if (sm.errMsg.rfind(L"Processing line 3", 0) == 0) EXPECT_EQ(sm.errLine, 66);
+        if (sm.errMsg.rfind(L"Processing line 3", 0) == 0) {
+            EXPECT_EQ(sm.errLine, 66);
+        }
     EXPECT_EQ(ts->msgs.back().iconId, (1 << 16) | 2);
     EXPECT_EQ(ts->msgs.back().errLine, -1);
 }
@@ -175,6 +177,15 @@ TEST(ScriptRun, CancelledRunNamesTheLastStatementsLine) {
     EXPECT_EQ(m.ran, (std::vector<std::wstring>{L"select 1", L"select 2"}));
     EXPECT_EQ(Texts(*ts).back(), L"Script aborted by user when executing statement at line 13");
     EXPECT_TRUE(ts->isCanceled);
+}
+
+TEST(ScriptRun, AStopAskedForBeforeTheRunHolds) {
+    TRecordingDBM m(dbPostgre);
+    TExecMsgArr msgs;
+    std::atomic<bool> brk{true};
+    ExecuteSqlText(L"select 1;\nselect 2;", rfQuiet, nullptr, L";", m, msgs, nullptr, &brk, 0);
+    EXPECT_TRUE(m.ran.empty());
+    EXPECT_TRUE(brk);
 }
 
 TEST(ScriptRun, BackgroundCheckSendsWrappersAndWarnsForWhatItCannotCheck) {
