@@ -314,6 +314,47 @@ TEST(ScriptRun, EditorRunReadsTheSelectionAndCountsFromIt) {
     EXPECT_EQ(msgs[0].errPos, 7);
 }
 
+// More than one read of 10,000 lines: statements cut by a read's end, a string across the
+// boundary, and editor lines counted across the dropped text.
+TEST(ScriptRun, LongEditorTextsAreReadAndProcessedInPieces) {
+    std::wstring text;
+    for (int i = 0; i < 25000; ++i) {
+        if (i == 9998)
+            text += L"select 'a\nb;\nc';\n"; // lines 9998-10000, across the first read's end
+        else if (i == 9999 || i == 10000)
+            continue;
+        else if (i == 15000)
+            text += L"select oops;\n";
+        else if (i == 20000)
+            text += L"select 1, -- TODO: late\n";
+        else
+            text += L"select " + std::to_wstring(i) + L";\n";
+    }
+    TCheckDBM m(dbMySql);
+    m.connected = true;
+    TExecMsgArr msgs;
+    ExecuteEditText(rfNoUnusedVars, nullptr, Editor(text).release(), L";", m, msgs, nullptr, nullptr, nullptr);
+    ASSERT_EQ(m.checked.size(), 24997u);
+    EXPECT_EQ(m.checked[9998], L"select 'a\nb;\nc'");
+    EXPECT_EQ(m.checked[20000 - 2], L"select 1, -- TODO: late\nselect 20001");
+    std::vector<std::pair<int, int>> found; // line, kind
+    for (const TExecMessage& e : msgs) found.emplace_back(e.errLine, e.errType);
+    EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{15000, 0}, {20000, 3}}));
+}
+
+// A batch delimiter that is never met: nothing runs before the whole text is read, then the
+// text is split at ";" once.
+TEST(ScriptRun, AFallbackToSemicolonWaitsForTheWholeText) {
+    std::wstring text;
+    for (int i = 0; i < 12000; ++i) text += L"select " + std::to_wstring(i) + L";\n";
+    TCheckDBM m(dbMySql);
+    m.connected = true;
+    TExecMsgArr msgs;
+    ExecuteEditText(rfNoUnusedVars, nullptr, Editor(text).release(), L"GO", m, msgs, nullptr, nullptr, nullptr);
+    ASSERT_EQ(m.checked.size(), 12000u);
+    EXPECT_EQ(m.checked.back(), L"select 11999");
+}
+
 TEST(ScriptRun, WithABreakFlagTheEditorIsReadThroughTheTargetWindow) {
     TSeamsGuard guard;
     static int asked;
