@@ -32,4 +32,11 @@ constexpr unsigned kPreviewWaitMs = 5000;
 // lParam an ExecDisplay cookie.
 constexpr unsigned kPaneDestroyed = 11, kPaneCanClose = 12; // WM_NULL's wParam
 
+// The target window's private messages that runs post: the run's state (wParam a TExecState,
+// 0 at its end), a USE or SET SCHEMA executed, and a bookmark comment met (wParam its number,
+// -1 none; lParam the comment's line).
+constexpr unsigned WM_APP_RESETBOOKMARK = 0x8114, WM_APP_CONNCHANGED = 0x811A, WM_APP_EXECSTATE = 0x811C;
+// WM_COMMAND, for the portable senders of the commands above.
+constexpr unsigned kWmCommand = 0x0111;
+
 } // namespace qv
