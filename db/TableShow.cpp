@@ -252,6 +252,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
     if (dbm.dbType == dbOracle) stmt = RemoveCR(stmt);
     LastShowSuc = false;
     paneCleared_ = false;
+    if (wasDDL == 0 && autoUpdCache) wasDDL = 2;
     dbm.Lock();
     bool locked = true;
     bool failed = false;
@@ -282,7 +283,8 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             TNoLog quiet(dbm);
             ok = dbm.Execute(stmt, true, dbm.dbType == dbOracle);
         }
-        if (!ok && dbm.lostConnection && threadWnd && host_) {
+        // A client that notices the broken session disconnects (PostgreSQL), others flag it.
+        if (!ok && (dbm.lostConnection || !dbm.connected) && threadWnd && host_) {
             // The statement may have reached the server before the connection broke (an INSERT
             // already committed): it is never sent again. The user hears what the new session
             // lacks and decides on the rest of the run.
