@@ -100,6 +100,7 @@ std::unique_ptr<TTableShow> TTableShow::ShowBegin(void* trm, bool clearMsg, HWND
     auto ts = std::make_unique<TTableShow>();
     ts->trm = trm;
     ts->threadWnd = thrWnd;
+    ts->editorWnd = thrWnd;
     ts->captPrefix = captPref;
     ts->outFile = toFile;
     ts->isScreen = toScreen;

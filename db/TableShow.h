@@ -133,6 +133,7 @@ public:
     int wasDDL = 0; // 0 no refresh, 2 refresh after DDL wanted, 1 refresh due
     double bMark = 0; // ms spent in the statements (worker writes, window thread reads at the end)
     HWND threadWnd = nullptr;
+    HWND editorWnd = nullptr; // where the panes dock: thrWnd unless the owner says otherwise
     HWND firstTab = nullptr;
     void* trm = nullptr;
     TCookie cookie = 0; // the display's ExecDisplay cookie, live from ShowBegin to destruction
