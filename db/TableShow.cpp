@@ -278,6 +278,15 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         dbm.canCancel = true;
         execDbm = &dbm;
         dbm.lostConnection = false;
+        // With the asynchronous messages on, the server's notices go into the queue the moment
+        // the client reads them, on this thread: the window thread's timer only shows the queue
+        // and never reaches into the client while it executes.
+        struct TSinkScope {
+            TDBManager& d;
+            ~TSinkScope() { d.noticeSink = nullptr; }
+        } sinkScope{dbm};
+        if (asyncMsgs_)
+            dbm.noticeSink = [this](TExecMessage&& m) { AddMsg(cLine + std::max(0, m.errLine), m.errMsg, m.errType); };
         // 6: execution.
         bool ok;
         {
@@ -291,6 +300,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             // lacks and decides on the rest of the run.
             const std::wstring kept = dbm.lastError.empty() ? std::wstring(kLostConnection) : dbm.lastError;
             dbm.canCancel = false;
+            dbm.noticeSink = nullptr;
             unlock();
             const int answer = host_->Reconnect(*this, dbm);
             dbm.Lock();

@@ -169,7 +169,7 @@ private:
     std::unique_ptr<ITableShowHost> host_;
     bool clear_ = false;
     bool paneCleared_ = false; // a preview's pane was cleared before its first messages
-    bool asyncMsgs_ = false;   // EnableAsyncMessages ran
+    std::atomic<bool> asyncMsgs_{false}; // EnableAsyncMessages ran
 };
 
 } // namespace qv

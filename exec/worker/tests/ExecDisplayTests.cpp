@@ -13,7 +13,9 @@
 
 #include <gtest/gtest.h>
 
+#include <chrono>
 #include <functional>
+#include <thread>
 #include <string>
 #include <vector>
 
@@ -234,4 +236,43 @@ TEST_F(ExecDisplay, ReconnectAnsweredStopEndsTheRunAndFailedReconnectIsAnError) 
 
 } // namespace
 
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(ExecDisplay, AsynchronousNoticesReachTheQueueWhileTheStatementRuns) {
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    auto ts = TTableShow::ShowBegin(nullptr, true, kWnd, true);
+    ts->EnableAsyncMessages();
+    // The window thread must not run ShowResults behind the test's back here.
+    SysSeams().sendMessage = [](HWND, unsigned, std::uintptr_t, std::intptr_t) -> std::intptr_t { return 0; };
+    std::atomic<bool> done{false};
+    std::thread worker([&] {
+        EXPECT_TRUE(ts->Show(m, L"do $$ begin raise notice 'early'; perform pg_sleep(2); raise notice 'late'; end $$",
+                             L"", L"", 0, 6));
+        done = true;
+    });
+    const auto until = std::chrono::steady_clock::now() + std::chrono::milliseconds(1800);
+    size_t seen = 0;
+    while (!done && std::chrono::steady_clock::now() < until && seen == 0) {
+        seen = ts->QueuedCount();
+        std::this_thread::sleep_for(std::chrono::milliseconds(20));
+    }
+    const bool early = !done;
+    worker.join();
+    EXPECT_EQ(seen, 1u);
+    EXPECT_TRUE(early) << "the first notice came only with the statement's end";
+    ts->ShowResults(false, false);
+    ASSERT_GE(win.msgs.size(), 2u) << win.Dump();
+    EXPECT_EQ(win.msgs[0].errMsg.find(L"early") != std::wstring::npos, true) << win.Dump();
+    EXPECT_EQ(win.msgs[0].errLine, 6);
+    EXPECT_NE(win.msgs[0].iconId, 0); // a notice is no error
+    EXPECT_NE(win.msgs[1].errMsg.find(L"late"), std::wstring::npos) << win.Dump();
+    // Once the statement is done the connection keeps no sink.
+    EXPECT_FALSE(m.noticeSink);
+}
+
+} // namespace
 } // namespace qv
