@@ -424,9 +424,12 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             if (!more) break;
             ++index;
         }
-        // 9-11.
+        // 9-11. The server's warnings of the statement (MySQL, MariaDB) are read here, on the
+        // worker, once its results are all read.
+        const unsigned warnings = dbm.WarningCount();
         dbm.StmtClose(false);
         bMark += TimerStop();
+        if (warnings > 0) AddServerWarnings(dbm);
         if (!failed && preview <= 0 && wasDDL == 2 && IsObjectDDL(stmt0.c_str(), dbm.dbType)) wasDDL = 1;
         if (dbmsOut) ReadDbmsOutput(dbm);
         unlock();
@@ -440,6 +443,22 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         unlock();
         SyncShowResults();
         throw;
+    }
+}
+
+void TTableShow::AddServerWarnings(TDBManager& dbm) {
+    // SHOW WARNINGS: Level ("Error", "Warning", "Note"), Code, Message.
+    std::unique_ptr<TTableData> t;
+    {
+        TNoLog quiet(dbm);
+        t = ExecQueryTable(dbm, L"SHOW WARNINGS", 0);
+    }
+    dbm.lastError.clear();
+    if (!t || t->ColsCnt() < 3) return;
+    for (int r = 0; r < t->RowsCnt(); ++r) {
+        const std::wstring level = t->GetCell(0, r);
+        const int kind = EqualAsciiText(level, L"Error") ? 0 : EqualAsciiText(level, L"Warning") ? 1 : 2;
+        AddMsg(cLine, level + L" " + t->GetCell(1, r) + L": " + t->GetCell(2, r), kind);
     }
 }
 

@@ -160,6 +160,7 @@ private:
                  const std::wstring& tableName, int preview, int curLine, int iconTyp, void* refreshPan,
                  std::atomic<bool>& brk, TSyntaxCheckRec* pSyntaxCh);
     bool StartDbmsOutput(TDBManager& dbm);
+    void AddServerWarnings(TDBManager& dbm);
     void ReadDbmsOutput(TDBManager& dbm);
     void AddServerMessages(TDBManager& dbm, TExecMsgArr& collected, int curLine, int preview,
                            TSyntaxCheckRec* pSyntaxCh, bool& failed);

@@ -276,3 +276,28 @@ TEST_F(ExecDisplay, AsynchronousNoticesReachTheQueueWhileTheStatementRuns) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(ExecDisplay, MariaDbWarningsAreReadOnTheWorkerAfterTheStatement) {
+    TMySqlNative m{dbMySql};
+    ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
+    auto ts = TTableShow::ShowBegin(nullptr, true, kWnd, true);
+    // A text read as a number is cut to 0 with a warning (1292).
+    EXPECT_TRUE(ts->Show(m, L"select cast('abc' as signed) as q", L"", L"", 0, 8));
+    EXPECT_TRUE(ts->Show(m, L"select 2 as q", L"", L"", 0, 9));
+    ts->ShowEnd(false);
+    const std::string dump = win.Dump();
+    std::vector<TTableShowMsg> warned;
+    for (const auto& msg : win.msgs)
+        if (msg.errMsg.find(L"1292") != std::wstring::npos) warned.push_back(msg);
+    ASSERT_EQ(warned.size(), 1u) << dump;
+    EXPECT_EQ(warned[0].iconId, 1);
+    EXPECT_EQ(warned[0].errLine, 8);
+    EXPECT_EQ(warned[0].errMsg.rfind(L"Warning 1292: ", 0), 0u) << dump;
+    EXPECT_EQ(win.tables.size(), 2u);
+}
+
+} // namespace
+} // namespace qv
