@@ -5,6 +5,8 @@
 
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
+#include "db/PgClient.h"
+#include "db/PgNative.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -278,6 +280,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         dbm.canCancel = true;
         execDbm = &dbm;
         dbm.lostConnection = false;
+        if (auto* pg = dynamic_cast<TPGNative*>(&dbm)) pg->stdoutFile.clear(); // each COPY asks anew
         // With the asynchronous messages on, the server's notices go into the queue the moment
         // the client reads them, on this thread: the window thread's timer only shows the queue
         // and never reaches into the client while it executes.
@@ -342,6 +345,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         int index = 0;
         for (int round = 0; index < maxSets && !brk && round < kMaxResultRounds; ++round) {
             const auto setStart = std::chrono::steady_clock::now();
+            if (dbm.dcType == dcPgLib) CopyExchange(dbm, failed);
             auto td = std::make_unique<TTableData>(dbm);
             TExecMsgArr collected;
             const bool hasSet = dbm.DescribeCols(td->cols, 1, index, &collected);
@@ -443,6 +447,52 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         unlock();
         SyncShowResults();
         throw;
+    }
+}
+
+void TTableShow::PGgetStdoutFile() {
+    pgCopyData = host_ ? host_->CopyFileDialog(*this) : std::wstring();
+}
+
+void TTableShow::PGgetInput() {
+    std::wstring stmt = pgCopyData;
+    CompactBlanks(stmt, 60, true);
+    pgCopyData.clear();
+    std::wstring text;
+    if (host_ && host_->CopyInputDialog(*this, L"Standard Input (" + stmt + L")", text)) pgCopyData = text;
+}
+
+void TTableShow::CopyExchange(TDBManager& dbm, bool& failed) {
+    auto* pg = dynamic_cast<TPGNative*>(&dbm);
+    if (!pg) return;
+    std::wstring data;
+    bool asked = false;
+    for (int round = 0; round < 16; ++round) {
+        // After the user chose a file in a dialog that asked before replacing, it is replaced.
+        const TPGCopyState st = pg->CopyState(data, asked);
+        if (st == pgcsNone) {
+            if (!data.empty()) {
+                AddMsg(cLine, data, 0);
+                failed = true;
+            }
+            return;
+        }
+        const bool out = st == pgcsNeedOutFile;
+        pgCopyData = out ? std::wstring() : dbm.stmt_txt;
+        if (!(threadWnd && host_ && host_->AskCopy(*this, out))) {
+            if (out)
+                PGgetStdoutFile();
+            else
+                PGgetInput();
+        }
+        data = std::move(pgCopyData);
+        pgCopyData.clear();
+        asked = out;
+        if (data.empty()) {
+            // Refused: the COPY is dropped without an error and the statement goes on.
+            if (pg->stmt) pg->stmt->NextResult();
+            return;
+        }
     }
 }
 

@@ -15,6 +15,9 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cstdio>
+#include <fstream>
+#include <iterator>
 #include <functional>
 #include <thread>
 #include <string>
@@ -51,6 +54,7 @@ struct TWindowRecorder {
     std::vector<std::pair<int, int>> tables;
     std::vector<std::wstring> tableStmts;
     std::function<int(TDBManager&)> reconnect = [](TDBManager&) { return 0; };
+    std::function<void(TTableShow&, bool outFile)> copy = [](TTableShow& ts, bool) { ts.pgCopyData.clear(); };
     std::vector<int> posted;
 
     static TWindowRecorder*& Current() {
@@ -67,6 +71,11 @@ struct TWindowRecorder {
                 auto* ts = static_cast<TTableShow*>(CookieObject(TCookie(lp), TPtrKind::ExecDisplay));
                 if (!ts) return 0;
                 ts->ShowResults(false, false);
+                return 1;
+            }
+            if (wp == cmdPgStdoutFile || wp == cmdPgInput) {
+                auto* ts = static_cast<TTableShow*>(CookieObject(TCookie(lp), TPtrKind::ExecDisplay));
+                if (ts) r.copy(*ts, wp == cmdPgStdoutFile);
                 return 1;
             }
             if (wp == cmdReconnect) {
@@ -402,6 +411,43 @@ TEST_F(ExecDisplay, PreviewsFetchTheFirstRowsOnlyAndClearThePaneFirst) {
     // A preview reports no row count of its own.
     EXPECT_FALSE(Contains(win.Texts(2), L"100 rows fetched")) << win.Dump();
     (void)m.ExecNonQuery(L"drop table qv_prev");
+}
+
+} // namespace
+} // namespace qv
+
+namespace qv {
+namespace {
+
+TEST_F(ExecDisplay, PostgreSqlCopyAsksTheWindowThreadAndARefusedCopyIsDropped) {
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_cp; create table qv_cp(a int, b text)"));
+    const std::string path = testing::TempDir() + "qv_display_copy.txt";
+    std::remove(path.c_str());
+    std::vector<std::wstring> asked;
+    win.copy = [&](TTableShow& ts, bool out) {
+        asked.push_back((out ? L"out:" : L"in:") + ts.pgCopyData);
+        ts.pgCopyData = out ? DecodeUtf8(path) : L"1\tone\n2\ttwo\n";
+    };
+    auto ts = TTableShow::ShowBegin(nullptr, true, kWnd, true);
+    EXPECT_TRUE(ts->Show(m, L"copy qv_cp from stdin", L"", L"", 0, 0));
+    EXPECT_TRUE(ts->Show(m, L"copy qv_cp to stdout", L"", L"", 0, 1));
+    ASSERT_EQ(asked.size(), 2u);
+    EXPECT_EQ(asked[0], L"in:copy qv_cp from stdin");
+    EXPECT_EQ(asked[1], L"out:");
+    std::ifstream f(path);
+    std::string all((std::istreambuf_iterator<char>(f)), {});
+    EXPECT_EQ(all, "1\tone\n2\ttwo\n");
+    // Refused: no rows, no error, and the next statement runs.
+    win.copy = [](TTableShow& t, bool) { t.pgCopyData.clear(); };
+    EXPECT_TRUE(ts->Show(m, L"copy qv_cp to stdout", L"", L"", 0, 2));
+    EXPECT_TRUE(ts->Show(m, L"select count(*) from qv_cp", L"", L"", 0, 3));
+    ts->ShowEnd(false);
+    EXPECT_FALSE(ts->isErrors) << win.Dump();
+    EXPECT_EQ(win.tables.size(), 1u);
+    std::remove(path.c_str());
+    (void)m.ExecNonQuery(L"drop table qv_cp");
 }
 
 } // namespace
