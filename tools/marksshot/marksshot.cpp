@@ -81,8 +81,8 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     PumpMessages(400);
     if (t->SynArr().size() != 5 || !t->SynBar() || !t->SynBar()->Visible()) return 4;
 
-    // The hint over the error, as a resting mouse shows it.
-    const TExecMessage& err = t->SynArr()[1];
+    // The hint over the lower error, as a resting mouse shows it; the marks above stay in view.
+    const TExecMessage& err = t->SynArr()[4];
     POINT at{(err.errHili.left + err.errHili.right) / 2, (err.errHili.top + err.errHili.bottom) / 2};
     ::ClientToScreen(edit, &at);
     MovePointerTo(at);
