@@ -12,8 +12,10 @@
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetHover.h"
+#include "attach/win/TargetMsgPane.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
+#include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -82,6 +84,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             LogInit();
             SetMenuIconLookup(&CommandIconStem);
             InstallTargetAssist();
+            InstallExecDisplayWin();
+            InstallMsgPaneHighlighter();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
             break;
