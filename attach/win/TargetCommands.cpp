@@ -20,6 +20,7 @@
 #include "attach/win/SyntaxBarWin.h"
 #include "attach/TriggerHints.h"
 #include "db/sql/dbUtils.h"
+#include "exec/worker/win/SyntaxPan.h"
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/NonRectControl.h"
 #include <commctrl.h>
@@ -487,6 +488,7 @@ bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
             SynArr() = std::move(*msgs);
             // A check without messages leaves the bar hidden, as the end of the check made it.
             ResetSynArr(false, !SynArr().empty());
+            ShowSyntaxResults(wnd, SynArr(), true); // an open Messages pane is refilled, not raised
             return true;
         }
         case cmdSyntaxDone:

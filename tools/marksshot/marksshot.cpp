@@ -2,8 +2,9 @@
 //   qv_marksshot FACTORY_OPTIONS OUT_DIR
 // The EDIT of a host window of this program is attached in API mode (the options are a copy of
 // the factory file in OUT_DIR); a check's results with an error, a warning, a note and a
-// performance hint arrive as the worker hands them over (a parked list), and "marks.png" shows
-// the waves, the indicator bar, the hint over the error and the Messages pane below the editor.
+// performance hint arrive as the worker hands them over (a parked list), the Messages pane is
+// opened below the editor, and "marks.png" shows the waves, the indicator bar, the hint over an
+// error and the pane.
 #include <windows.h>
 #include <shellapi.h>
 
@@ -16,11 +17,13 @@
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetManager.h"
 #include "exec/worker/ExecProtocol.h"
+#include "exec/worker/win/SyntaxPan.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/win/DockPan.h"
 #include "ui/win/HyperHintWnd.h"
 
 using namespace qv;
@@ -75,11 +78,14 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         Msg(1, 15, 4, 0, L"column o.totl does not exist"),
         Msg(4, 7, 7, 1, L"implicit conversion of o.total"),
         Msg(5, 7, 13, 5, L"Performance Hint: a function on c.name keeps the index from being used"),
-        Msg(20, 0, 6, 0, L"syntax error at or near \"select\""),
+        Msg(9, 0, 6, 0, L"syntax error at or near \"select\""),
     });
     ::PostMessageW(edit, WM_COMMAND, cmdSyntaxResults, LPARAM(ParkCookie(std::move(msgs), TPtrKind::ExecMsgArr)));
     PumpMessages(400);
     if (t->SynArr().size() != 5 || !t->SynBar() || !t->SynBar()->Visible()) return 4;
+    // The Messages pane below the editor, as the check command opens it.
+    if (!ShowSyntaxResults(edit, t->SynArr(), false) || !FindSyntaxPan(edit, L"Syntax Check")) return 6;
+    PumpMessages(400);
 
     // The hint over the lower error, as a resting mouse shows it; the marks above stay in view.
     const TExecMessage& err = t->SynArr()[4];
@@ -97,6 +103,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         ::UnionRect(&shot, &shot, &hr);
     }
     const int rcode = SaveScreenPng((outDir / "marks.png").wstring(), shot) ? 0 : 5;
+    CloseDockPans(edit, false);
     AttachDetachWindow(edit);
     ::DestroyWindow(main);
     return rcode;

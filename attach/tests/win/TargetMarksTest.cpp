@@ -21,6 +21,8 @@
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "exec/worker/win/SyntaxPan.h"
+#include "ui/win/DockPan.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
 #include "edit/EditCtrl.h"
@@ -551,6 +553,24 @@ TEST_F(TargetMarks, CheckResultsComeOnlyByALiveCookieAndACheckWithoutMessagesHid
     EXPECT_EQ(RejectedPtrCount(), rejected + 2) << "a redeemed cookie is dead";
     EXPECT_EQ(t->SynArr().size(), 1u);
 
+    // A Messages pane that is not open stays closed; an open one is refilled by the next results.
+    EXPECT_EQ(FindSyntaxPan(edit, L"Syntax Check"), nullptr);
+    ASSERT_TRUE(ShowSyntaxResults(edit, t->SynArr(), false));
+    TSyntaxPan* pane = FindSyntaxPan(edit, L"Syntax Check");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->MessageCount(), 1);
+    ::PostMessageW(edit, WM_COMMAND, cmdSyntaxResults,
+                   LPARAM(ParkCookie(std::make_unique<TExecMsgArr>(TExecMsgArr{Mark(3, 0, 6, 0, L"syntax error"),
+                                                                              Mark(7, 2, 4, 1, L"unused variable")}),
+                                     TPtrKind::ExecMsgArr)));
+    PumpUntil([&] { return t->SynArr().size() == 2; });
+    ASSERT_EQ(FindSyntaxPan(edit, L"Syntax Check"), pane);
+    EXPECT_EQ(pane->MessageCount(), 2);
+    EXPECT_EQ(pane->GetMessage(1), L"unused variable");
+    CloseDockPans(edit, false);
+    t->SynArr().resize(1);
+    t->ResetSynArr(false, true);
+
     // The hot mark of the bar marks its line in the editor until the mouse leaves.
     PumpUntil([&] { return Painted(edit) && Painted(bar->wnd); });
     RECT b{};
@@ -583,6 +603,27 @@ TEST_F(TargetMarks, CheckResultsComeOnlyByALiveCookieAndACheckWithoutMessagesHid
     PumpUntil([&] { return Painted(edit); });
     const POINT p = CharPoint(edit, 3, 0);
     EXPECT_EQ(TClientShot(edit).WaveColumns(0, 400, p.y + t->edit->ec->GetLineHeight() - 3, RGB(255, 0, 0)), 0);
+}
+
+TEST_F(TargetMarks, TheCaretHintIsPinnedBelowTheCaretUntilEsc) {
+    const LRESULT at = ::SendMessageW(edit, EM_LINEINDEX, 3, 0) + 5;
+    ::SendMessageW(edit, EM_SETSEL, at, at);
+    ShowCaretHint(*t, L"3 rows affected");
+    THyperHint* h = SharedHyperHint();
+    ASSERT_TRUE(h && h->IsShown());
+    EXPECT_EQ(h->m.code, hkPinned);
+    EXPECT_TRUE(h->m.title.empty());
+    POINT c = CharPoint(edit, 3, 5);
+    ::ClientToScreen(edit, &c);
+    RECT hr{};
+    ::GetWindowRect(h->wnd, &hr);
+    EXPECT_EQ(hr.left, c.x - 8);
+    EXPECT_EQ(hr.top, c.y + 16);
+    ::SendMessageW(edit, WM_KEYDOWN, VK_SHIFT, 0);
+    ::SendMessageW(edit, WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_TRUE(h->IsShown()) << "other keys leave a pinned hint";
+    ::SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(h->IsShown());
 }
 
 TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
