@@ -169,31 +169,42 @@ TEST_F(TargetMarks, IndicatorBarShowsTheMarksFollowsTheEditorAndClickMovesTheCar
 
 namespace {
 
-// The bar's own painting (PrintWindow), read back pixel by pixel.
-struct TBarPicture {
+// A window's client area read back pixel by pixel: as the screen shows it, or (printed) as the
+// window paints itself (PrintWindow), which leaves out what others painted over it.
+struct TPicture {
     std::vector<COLORREF> px;
     int w = 0, h = 0;
-    explicit TBarPicture(HWND wnd) {
+    explicit TPicture(HWND wnd, bool printed = false) {
         RECT rc{};
         ::GetClientRect(wnd, &rc);
         w = rc.right, h = rc.bottom;
-        HDC screen = ::GetDC(nullptr);
-        HDC dc = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-        ::ReleaseDC(nullptr, screen);
+        HDC src = ::GetDC(wnd);
+        HDC dc = ::CreateCompatibleDC(src);
+        HBITMAP bmp = ::CreateCompatibleBitmap(src, w, h);
         HGDIOBJ old = ::SelectObject(dc, bmp);
-        ::PrintWindow(wnd, dc, PW_CLIENTONLY);
+        if (printed)
+            ::PrintWindow(wnd, dc, PW_CLIENTONLY);
+        else
+            ::BitBlt(dc, 0, 0, w, h, src, 0, 0, SRCCOPY);
+        ::ReleaseDC(wnd, src);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) px.push_back(::GetPixel(dc, x, y));
         ::SelectObject(dc, old);
         ::DeleteObject(bmp);
         ::DeleteDC(dc);
     }
-    COLORREF At(int x, int y) const { return px[size_t(y * w + x)]; }
+    COLORREF At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[size_t(y * w + x)] : CLR_INVALID; }
+    // A pixel of colour c in one of the wave's three rows from y down.
+    bool Wave(int x, int y, COLORREF c) const { return At(x, y) == c || At(x, y + 1) == c || At(x, y + 2) == c; }
+    int WaveColumns(int x0, int x1, int y, COLORREF c) const {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += Wave(x, y, c) ? 1 : 0;
+        return n;
+    }
 };
 
 // The checking icon's filled quarter, 0 top right, then clockwise; -1 when none is filled.
-int FilledQuarter(const TBarPicture& p) {
+int FilledQuarter(const TPicture& p) {
     const int cx = kSynBarWidth / 2, cy = 7;
     const POINT probe[4] = {{cx + 2, cy - 2}, {cx + 2, cy + 2}, {cx - 2, cy + 2}, {cx - 2, cy - 2}};
     int found = -1;
@@ -242,7 +253,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     t->ResetSynArr(false, true); // a check without messages
     TSyntaxBar* bar = t->SynBar();
     ASSERT_TRUE(bar && bar->Visible());
-    EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(40, 160, 60)) << "no errors: the green icon";
+    EXPECT_EQ(TPicture(bar->wnd, true).At(7, 4), RGB(40, 160, 60)) << "no errors: the green icon";
     RECT wr{};
     ::GetWindowRect(main, &wr);
     PumpUntil([&] { return ::GetUpdateRect(bar->wnd, nullptr, FALSE) == FALSE; });
@@ -251,7 +262,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     err.errLine = 20, err.errMsg = L"syntax error at or near \"form\"";
     t->SynArr() = {err};
     t->ResetSynArr(false, true);
-    EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(220, 40, 40)) << "errors: the red icon";
+    EXPECT_EQ(TPicture(bar->wnd, true).At(7, 4), RGB(220, 40, 40)) << "errors: the red icon";
 
     bar->OnSynStart(true);
     EXPECT_EQ(bar->model.StatusHint(), L"Syntax check status: in process");
@@ -261,7 +272,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     int last = -1;
     while (int(end - ::GetTickCount()) > 0) {
         PumpMessages(20);
-        const int q = FilledQuarter(TBarPicture(bar->wnd));
+        const int q = FilledQuarter(TPicture(bar->wnd, true));
         ASSERT_GE(q, 0) << "one quarter filled while checking";
         EXPECT_EQ(q, bar->model.animateState) << "the picture shows the current turn";
         if (q != last) {
@@ -281,8 +292,8 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     const int stopped = bar->model.animateState;
     PumpMessages(700); // time for a turn that must not come
     EXPECT_EQ(bar->model.animateState, stopped) << "the timer is gone";
-    EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(220, 40, 40));
-    EXPECT_EQ(FilledQuarter(TBarPicture(bar->wnd)), -1);
+    EXPECT_EQ(TPicture(bar->wnd, true).At(7, 4), RGB(220, 40, 40));
+    EXPECT_EQ(FilledQuarter(TPicture(bar->wnd, true)), -1);
     EXPECT_EQ(t->SynArr().size(), 1u) << "a cancelled check keeps the messages";
 
     // A finished check (lParam 0): the old messages go and the bar hides until the new ones come.
@@ -338,35 +349,6 @@ TEST_F(TargetMarks, IndicatorBarMenuShowsTheStatesAndPostsTheChosenCommand) {
 
 namespace {
 
-// The editor's client area as the screen shows it, read back pixel by pixel.
-struct TClientShot {
-    std::vector<COLORREF> px;
-    int w = 0, h = 0;
-    explicit TClientShot(HWND wnd) {
-        RECT rc{};
-        ::GetClientRect(wnd, &rc);
-        w = rc.right, h = rc.bottom;
-        HDC src = ::GetDC(wnd);
-        HDC dc = ::CreateCompatibleDC(src);
-        HBITMAP bmp = ::CreateCompatibleBitmap(src, w, h);
-        HGDIOBJ old = ::SelectObject(dc, bmp);
-        ::BitBlt(dc, 0, 0, w, h, src, 0, 0, SRCCOPY);
-        ::ReleaseDC(wnd, src);
-        for (int y = 0; y < h; ++y)
-            for (int x = 0; x < w; ++x) px.push_back(::GetPixel(dc, x, y));
-        ::SelectObject(dc, old);
-        ::DeleteObject(bmp);
-        ::DeleteDC(dc);
-    }
-    COLORREF At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[size_t(y * w + x)] : CLR_INVALID; }
-    // A pixel of colour c in one of the wave's three rows from y down.
-    bool Wave(int x, int y, COLORREF c) const { return At(x, y) == c || At(x, y + 1) == c || At(x, y + 2) == c; }
-    int WaveColumns(int x0, int x1, int y, COLORREF c) const {
-        int n = 0;
-        for (int x = x0; x < x1; ++x) n += Wave(x, y, c) ? 1 : 0;
-        return n;
-    }
-};
 
 POINT CharPoint(HWND edit, int line, int col) {
     const LRESULT at = ::SendMessageW(edit, EM_POSFROMCHAR, ::SendMessageW(edit, EM_LINEINDEX, line, 0) + col, 0);
@@ -402,7 +384,7 @@ TEST_F(TargetMarks, WavesSitUnderTheMarkedColumnsInTheKindsColours) {
     PumpUntil([&] { return Painted(edit); });
     const int lh = t->edit->ec->GetLineHeight();
     ASSERT_GT(lh, 8);
-    const TClientShot shot(edit);
+    const TPicture shot(edit);
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
         const POINT a = CharPoint(edit, c.line, c.col), b = CharPoint(edit, c.line, c.col + c.len);
@@ -424,7 +406,7 @@ TEST_F(TargetMarks, WavesSitUnderTheMarkedColumnsInTheKindsColours) {
     // Scrolled, the waves follow their text; lines above the top get none.
     ::SendMessageW(edit, EM_LINESCROLL, 0, 3);
     PumpUntil([&] { return Painted(edit); });
-    const TClientShot scrolled(edit);
+    const TPicture scrolled(edit);
     const POINT e = CharPoint(edit, 5, 0), e1 = CharPoint(edit, 5, 19);
     const int ex0 = std::max<int>(0, e.x - 2);
     EXPECT_EQ(scrolled.WaveColumns(ex0, e1.x + 2, e.y + lh - 3, RGB(255, 0, 0)), e1.x + 2 - ex0);
@@ -502,7 +484,7 @@ TEST_F(TargetMarks, TypingOnAnErrorsLineDropsItAndTheLaterMarksWhileNotesComeBac
     PumpUntil([&] { return Painted(edit); });
     const int lh = t->edit->ec->GetLineHeight();
     const POINT e5 = CharPoint(edit, 5, 7), e10 = CharPoint(edit, 10, 7);
-    ASSERT_GT(TClientShot(edit).WaveColumns(0, 400, e10.y + lh - 3, RGB(255, 0, 0)), 0);
+    ASSERT_GT(TPicture(edit).WaveColumns(0, 400, e10.y + lh - 3, RGB(255, 0, 0)), 0);
 
     const LRESULT at = ::SendMessageW(edit, EM_LINEINDEX, 10, 0) + 2;
     ::SendMessageW(edit, EM_SETSEL, at, at);
@@ -517,7 +499,7 @@ TEST_F(TargetMarks, TypingOnAnErrorsLineDropsItAndTheLaterMarksWhileNotesComeBac
     ASSERT_NE(t->SynBar(), nullptr);
     EXPECT_EQ(t->SynBar()->model.marks.size(), 2u);
     PumpUntil([&] { return Painted(edit); });
-    const TClientShot shot(edit);
+    const TPicture shot(edit);
     EXPECT_EQ(shot.WaveColumns(0, 400, e10.y + lh - 3, RGB(255, 0, 0)), 0) << "the typed line's wave is gone";
     EXPECT_GT(shot.WaveColumns(0, 400, e5.y + lh - 3, RGB(255, 0, 0)), 0) << "the earlier wave stays";
 
@@ -578,17 +560,17 @@ TEST_F(TargetMarks, CheckResultsComeOnlyByALiveCookieAndACheckWithoutMessagesHid
     ::MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&b), 2);
     const TExecMessage& m = t->SynArr()[0];
     const int bandY = (m.errHili.top + m.errHili.bottom) / 2, bandX = b.left - 6;
-    EXPECT_EQ(TClientShot(edit).At(bandX, bandY), RGB(255, 255, 255));
+    EXPECT_EQ(TPicture(edit).At(bandX, bandY), RGB(255, 255, 255));
     const TRect mr = bar->model.MarkRect(m, kSynBarWidth, b.bottom - b.top);
     ::SendMessageW(bar->wnd, WM_MOUSEMOVE, 0, MAKELPARAM(7, mr.top + 1));
-    EXPECT_EQ(TClientShot(edit).At(bandX, bandY), RGB(255, 244, 240)) << "the line's band inverted";
-    EXPECT_EQ(TClientShot(edit).At(bandX, m.errHili.bottom + 2), RGB(255, 255, 255)) << "only that line";
+    EXPECT_EQ(TPicture(edit).At(bandX, bandY), RGB(255, 244, 240)) << "the line's band inverted";
+    EXPECT_EQ(TPicture(edit).At(bandX, m.errHili.bottom + 2), RGB(255, 255, 255)) << "only that line";
     RECT wr{};
     ::GetWindowRect(main, &wr);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_syntax_bar_hot.png").wstring(), wr));
     ::SendMessageW(bar->wnd, WM_MOUSELEAVE, 0, 0);
     PumpUntil([&] { return Painted(edit); });
-    EXPECT_EQ(TClientShot(edit).At(bandX, bandY), RGB(255, 255, 255)) << "the band back as it was";
+    EXPECT_EQ(TPicture(edit).At(bandX, bandY), RGB(255, 255, 255)) << "the band back as it was";
 
     // A check that ends without messages: the end hides the bar and clears the marks, its empty
     // results keep it so.
@@ -602,7 +584,7 @@ TEST_F(TargetMarks, CheckResultsComeOnlyByALiveCookieAndACheckWithoutMessagesHid
     EXPECT_EQ(bar->model.status, ssNoErrors);
     PumpUntil([&] { return Painted(edit); });
     const POINT p = CharPoint(edit, 3, 0);
-    EXPECT_EQ(TClientShot(edit).WaveColumns(0, 400, p.y + t->edit->ec->GetLineHeight() - 3, RGB(255, 0, 0)), 0);
+    EXPECT_EQ(TPicture(edit).WaveColumns(0, 400, p.y + t->edit->ec->GetLineHeight() - 3, RGB(255, 0, 0)), 0);
 }
 
 TEST_F(TargetMarks, TheCaretHintIsPinnedBelowTheCaretUntilEsc) {
