@@ -5,22 +5,20 @@
 namespace qv {
 
 namespace {
-constexpr TMarkColor Rgb(int r, int g, int b) { return TMarkColor(r) | (TMarkColor(g) << 8) | (TMarkColor(b) << 16); }
-
 void NotPainted(TExecMessage& m) { m.errHili = {0, kMarkNotPainted, 0, kMarkNotPainted}; }
 } // namespace
 
-TMarkColor SyntaxMarkColor(int errType) {
+TColor SyntaxMarkColor(int errType) {
     switch (errType) {
         case 0:
         case 4:
-            return Rgb(255, 0, 0);
+            return RGBColor(255, 0, 0);
         case 3:
-            return Rgb(0, 0, 255);
+            return RGBColor(0, 0, 255);
         case 5:
-            return Rgb(255, 165, 0);
+            return RGBColor(255, 165, 0);
         default:
-            return Rgb(128, 128, 128);
+            return RGBColor(128, 128, 128);
     }
 }
 

@@ -9,10 +9,9 @@
 
 #include "db/DbKinds.h"
 #include "foundation/Geometry.h"
+#include "foundation/SysColors.h"
 
 namespace qv {
-
-using TMarkColor = std::uint32_t; // 0x00BBGGRR
 
 // A message's errHili.top while its mark is not painted.
 constexpr int kMarkNotPainted = -65535;
@@ -21,7 +20,7 @@ constexpr int kMarkAdornment = 4;
 
 // The wave's colour by message kind: errors (0, 4) red, notes (3) blue, hints (5) orange,
 // others grey.
-TMarkColor SyntaxMarkColor(int errType);
+TColor SyntaxMarkColor(int errType);
 
 // What the painter reads of the editor, in its client coordinates.
 struct TMarkView {
@@ -40,7 +39,7 @@ struct TMarkDraw {
     size_t index = 0;
     int line = 0, startCol = 0, endCol = 0;
     int left = 0, right = 0, top = 0;
-    TMarkColor color = 0;
+    TColor color = 0;
 };
 
 // Lays the marks out for one paint: every message gets its errHili (top kMarkNotPainted when it

@@ -45,7 +45,7 @@ TEST(SyntaxMarks, LayoutPaintsEachPlaceOnceWithinTheWindow) {
     const std::vector<TMarkDraw> d = LayoutSyntaxMarks(msgs, View(2, 20));
     ASSERT_EQ(d.size(), 3u);
     EXPECT_EQ(d[0].index, 0u);
-    EXPECT_EQ(d[0].color, 0x0000FFu) << "an error's wave is red";
+    EXPECT_EQ(d[0].color, RGBColor(255, 0, 0)) << "an error's wave is red";
     EXPECT_EQ(d[0].left, 4 + 8 - 2);
     EXPECT_EQ(d[0].right, 4 + 8 * 5 + 2);
     EXPECT_EQ(d[0].top, 16 - 3) << "3 rows at the bottom of the line";
@@ -57,10 +57,10 @@ TEST(SyntaxMarks, LayoutPaintsEachPlaceOnceWithinTheWindow) {
     EXPECT_EQ(msgs[3].errHili.left, msgs[3].errHili.right) << "zero wide: nothing to hover";
     EXPECT_EQ(msgs[3].errHili.bottom - msgs[3].errHili.top, 16);
     EXPECT_EQ(d[1].index, 4u);
-    EXPECT_EQ(d[1].color, 0x00A5FFu) << "a hint's wave is orange";
+    EXPECT_EQ(d[1].color, RGBColor(255, 165, 0)) << "a hint's wave is orange";
     EXPECT_EQ(d[2].index, 5u);
     EXPECT_EQ(d[2].endCol, 20) << "a mark past the line's end stops there";
-    EXPECT_EQ(d[2].color, 0x808080u) << "a warning's wave is grey";
+    EXPECT_EQ(d[2].color, RGBColor(128, 128, 128)) << "a warning's wave is grey";
     EXPECT_FALSE(Painted(msgs[6]));
     EXPECT_FALSE(Painted(msgs[7]));
 
@@ -69,7 +69,7 @@ TEST(SyntaxMarks, LayoutPaintsEachPlaceOnceWithinTheWindow) {
     const std::vector<TMarkDraw> low = LayoutSyntaxMarks(msgs, View(25));
     ASSERT_EQ(low.size(), 1u);
     EXPECT_EQ(low[0].index, 1u);
-    EXPECT_EQ(low[0].color, 0xFF0000u) << "a note's wave is blue";
+    EXPECT_EQ(low[0].color, RGBColor(0, 0, 255)) << "a note's wave is blue";
     EXPECT_FALSE(Painted(msgs[0]));
 }
 
