@@ -94,8 +94,12 @@ void TSyntaxBarModel::OnSynStart(bool val, bool hasMessages) {
     if (val) {
         status = ssChecking;
         animateState = 0;
+    } else if (!hasMessages) {
+        status = ssUnknown;
     } else {
-        status = hasMessages ? ssErrors : ssUnknown;
+        // A list of warnings and notes only keeps its own status: the errors icon would say
+        // there are errors where there are none.
+        status = errCnt == 0 && warnCnt + todoCnt > 0 && !isRefactoring ? ssWarnings : ssErrors;
     }
 }
 

@@ -46,7 +46,8 @@ public:
     int MarkAt(const TExecMsgArr& msgs, TPoint p, int barWidth, int barHeight) const;
     // "Syntax check status: " and the status text.
     std::wstring StatusHint() const;
-    // The checking state on (the icon turns) or off (errors when the target has messages).
+    // The checking state on (the icon turns) or off: errors when the target has messages, or
+    // warnings when the last list held only warnings and notes.
     void OnSynStart(bool val, bool hasMessages);
     // One tick of the animation timer; true when the bar must repaint.
     bool AnimateTick();

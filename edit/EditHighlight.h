@@ -18,7 +18,8 @@ struct THiliSeam {
     // The colour (0x00BBGGRR) of the bitmap's pixel (0, 0).
     uint32_t (*pixel)(void* bmpDC) = nullptr;
     // A device context holding an 8x8 bitmap of one colour (0x00BBGGRR), kept for the process:
-    // slot 0 the brackets' and token ranges', slot 1 the names'; refilled when the colour changes.
+    // slot 0 the brackets' and token ranges', slot 1 the names', slot 2 the indicator bar's line
+    // band; refilled when the colour changes.
     void* (*solidBitmap)(int slot, uint32_t color) = nullptr;
 };
 void SetHiliSeam(const THiliSeam& seam);

@@ -99,6 +99,9 @@ TEST(SyntaxBar, CheckingStateTurnsTheIconAndEndsByTheMessages) {
     EXPECT_EQ(m.StatusImage(), -1) << "no icon";
     m.OnSynArrChange({Msg(1, 0, 1)}, 0);
     EXPECT_EQ(m.StatusImage(), 6) << "warnings";
+    m.OnSynStart(true, true);
+    m.OnSynStart(false, true);
+    EXPECT_EQ(m.status, ssWarnings) << "a stopped check over warnings shows no errors";
 }
 
 TEST(SyntaxBar, PopupMenuItemsAndChecks) {

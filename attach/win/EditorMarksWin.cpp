@@ -10,6 +10,7 @@
 #include "edit/EditCtrl.h"
 #include "assist/EditUnit.h"
 #include "attach/win/SyntaxBarWin.h"
+#include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
@@ -517,9 +518,7 @@ void PaintOfferUnderline(TTargetManager& t) {
     HDC dc = ::GetDC(t.wnd);
     if (!dc) return;
     constexpr COLORREF kOfferWave = RGB(0, 90, 220);
-    for (int x = a.x; x < b.x; ++x)
-        for (int r = 0; r < 3; ++r)
-            if (WavePixel(x - a.x, r)) ::SetPixelV(dc, x, y + r, kOfferWave);
+    DrawWaveUnderline(dc, a.x, b.x, y, kOfferWave);
     ::ReleaseDC(t.wnd, dc);
 }
 

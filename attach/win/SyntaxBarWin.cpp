@@ -3,8 +3,12 @@
 
 #include <commctrl.h>
 
+#include "attach/SyntaxMarks.h"
 #include "edit/EditCtrl.h"
+#include "edit/EditHighlight.h"
+#include "foundation/MySysUtilsEx.h"
 #include "attach/win/HostMenu.h"
+#include "attach/win/TargetList.h"
 
 namespace qv {
 
@@ -12,6 +16,10 @@ namespace {
 const wchar_t* const kBarClass = L"TQvSyntaxBar";
 
 COLORREF Ref(TBarColor c) { return COLORREF(c); }
+
+// The hot mark's line: as an adornment, or its band inverted with this colour.
+constexpr COLORREF kLineAdornment = RGB(255, 244, 240), kLineBand = RGB(0, 11, 15);
+constexpr int kBandSlot = 2; // the highlight bitmap kept for the bar (edit/EditHighlight.h)
 
 void Fill(HDC dc, const RECT& r, COLORREF c) {
     HBRUSH b = ::CreateSolidBrush(c);
@@ -92,6 +100,7 @@ TSyntaxBar::TSyntaxBar(HWND editor, const TExecMsgArr& msgs, TEditCtrl& ec)
 }
 
 TSyntaxBar::~TSyntaxBar() {
+    HighlightLine(false);
     if (tip_ && ::IsWindow(tip_)) ::DestroyWindow(tip_);
     if (wnd && ::IsWindow(wnd)) {
         ::KillTimer(wnd, kSynAnimTimer);
@@ -107,9 +116,51 @@ int TSyntaxBar::Lines() {
 }
 
 void TSyntaxBar::OnSynArrChange(int isTrunc) {
+    HighlightLine(false);
     model.OnSynArrChange(msgs_, isTrunc);
     hot = -1;
     Refresh(true);
+}
+
+const TExecMessage* TSyntaxBar::HotMessage() const {
+    if (hot < 0 || hot >= int(model.marks.size())) return nullptr;
+    const int i = model.marks[size_t(hot)];
+    return i >= 0 && i < int(msgs_.size()) ? &msgs_[size_t(i)] : nullptr;
+}
+
+void TSyntaxBar::HighlightLine(bool on) {
+    if (lineLit_) {
+        lineLit_ = false;
+        if (ec_.UseAdornments())
+            EditHighlight(ec_, nullptr, nullptr);
+        else
+            EditHighlight(ec_, &litBand_, nullptr); // repainted: the inversion goes
+    }
+    const TExecMessage* m = on ? HotMessage() : nullptr;
+    if (!m || m->errHili.top == kMarkNotPainted) return; // only a line the editor shows marked
+    if (ec_.UseAdornments()) {
+        lineLit_ = ec_.AddAdornment(1, int(kLineAdornment), m->errLine, 0, 0, true);
+        return;
+    }
+    void* bmp = HiliBitmap(kBandSlot, kLineBand);
+    if (!bmp) return;
+    const TRect c = ec_.ClientRect();
+    RECT bar{};
+    ::GetWindowRect(wnd, &bar);
+    ::MapWindowPoints(nullptr, editor_, reinterpret_cast<POINT*>(&bar), 2);
+    // The band ends at the bar, whose own pixels stay as painted.
+    litBand_ = {c.left, m->errHili.top, std::min<int>(c.right, bar.left), m->errHili.bottom};
+    EditHighlight(ec_, &litBand_, bmp);
+    lineLit_ = true;
+}
+
+void TSyntaxBar::SetHot(int k) {
+    if (k == hot) return;
+    HighlightLine(false);
+    hot = k;
+    ::InvalidateRect(wnd, nullptr, FALSE);
+    if (tip_) ::SendMessageW(tip_, TTM_POP, 0, 0);
+    if (k >= 0) HighlightLine(true);
 }
 
 void TSyntaxBar::AdjustPos() {
@@ -167,6 +218,10 @@ void TSyntaxBar::Paint(HDC dc) {
     HGDIOBJ op = ::SelectObject(dc, frame);
     ::MoveToEx(dc, 0, 0, nullptr);
     ::LineTo(dc, 0, rc.bottom); // the border towards the text
+    if (framed) {
+        ::SelectObject(dc, ::GetStockObject(NULL_BRUSH));
+        ::Rectangle(dc, 0, 0, rc.right, rc.bottom);
+    }
     PaintStatus(dc, model.StatusImage(), rc.right);
     ::MoveToEx(dc, 1, kSynBarTop - 1, nullptr);
     ::LineTo(dc, rc.right, kSynBarTop - 1);
@@ -195,6 +250,10 @@ void TSyntaxBar::Click(int mark) {
     const int line = std::min(m.errLine, std::max(0, ec_.GetLineCount() - 1));
     ec_.SetCurSel(ec_.GetLinePos(line) + std::min(m.errPos, ec_.GetLineLen(line)), line);
     ::InvalidateRect(wnd, nullptr, TRUE);
+    // The line moved: its marks are painted anew, then the mark is entered again.
+    lineLit_ = false;
+    ::UpdateWindow(editor_);
+    HighlightLine(true);
 }
 
 LRESULT TSyntaxBar::Proc(UINT msg, WPARAM wp, LPARAM lp) {
@@ -210,13 +269,9 @@ LRESULT TSyntaxBar::Proc(UINT msg, WPARAM wp, LPARAM lp) {
             RECT rc{};
             ::GetClientRect(wnd, &rc);
             const TPoint p{short(LOWORD(lp)), short(HIWORD(lp))};
-            const int k = model.MarkAt(msgs_, p, rc.right, rc.bottom);
-            if (k != hot) {
-                hot = k;
-                ::InvalidateRect(wnd, nullptr, FALSE);
-                if (tip_) ::SendMessageW(tip_, TTM_POP, 0, 0);
-            }
-            if (k < 0 && p.y < kSynBarTop) hot = -2; // over the status icon
+            int k = model.MarkAt(msgs_, p, rc.right, rc.bottom);
+            if (k < 0 && p.y < kSynBarTop) k = -2; // over the status icon
+            SetHot(k);
             ::SetCursor(::LoadCursorW(nullptr, k >= 0 ? IDC_HAND : IDC_ARROW));
             if (k >= 0 || hot == -2) {
                 TRACKMOUSEEVENT t{sizeof(t), TME_LEAVE, wnd, 0};
@@ -225,10 +280,7 @@ LRESULT TSyntaxBar::Proc(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_MOUSELEAVE:
-            if (hot != -1) {
-                hot = -1;
-                ::InvalidateRect(wnd, nullptr, FALSE);
-            }
+            SetHot(-1);
             return 0;
         case WM_TIMER:
             if (wp == kSynAnimTimer) {
@@ -256,8 +308,8 @@ LRESULT TSyntaxBar::Proc(UINT msg, WPARAM wp, LPARAM lp) {
             if (nm->hwndFrom == tip_ && nm->code == TTN_GETDISPINFOW) {
                 auto* di = reinterpret_cast<NMTTDISPINFOW*>(lp);
                 tipText_.clear();
-                if (hot >= 0 && hot < int(model.marks.size()) && model.marks[size_t(hot)] < int(msgs_.size()))
-                    tipText_ = msgs_[size_t(model.marks[size_t(hot)])].errMsg;
+                if (const TExecMessage* m = HotMessage())
+                    tipText_ = SyntaxMarkHint(*m, WebSearchKey ? HotKeyToText(WebSearchKey) : std::wstring());
                 else if (hot == -2)
                     tipText_ = model.StatusHint();
                 di->lpszText = tipText_.empty() ? const_cast<wchar_t*>(L"") : tipText_.data();

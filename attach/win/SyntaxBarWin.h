@@ -1,6 +1,9 @@
 // The indicator bar: a strip along the right edge of an attached editor (its child window)
 // with one mark per message of the target's list under the status icon of the syntax check.
-// Clicking a mark brings its line to the middle of the editor and the caret to the message.
+// The mark under the mouse lights up and marks its line in the editor (an adornment where the
+// editor draws them, else the line's band inverted); its hint is the message, for an error with
+// the web-search key. Clicking a mark brings its line to the middle of the editor and the caret
+// to the message.
 // While a check runs the status icon turns; the popup menu switches the bar and the automatic
 // check by posting its commands to the editor's target window.
 #pragma once
@@ -37,6 +40,8 @@ public:
 
     TSyntaxBarModel model;
     int hot = -1; // the mark under the mouse
+    // The bar of the product's own tabbed editor is framed on all sides.
+    bool framed = false;
     // What the menu shows as checked: the bar switch and the automatic check's delay (0 off).
     std::function<bool()> barOn;
     std::function<int()> synDelay;
@@ -47,11 +52,18 @@ private:
     void Paint(HDC dc) override;
     void Click(int mark);
     int Lines();
+    // The mark under the mouse changed to k (-1 none, -2 the status icon): the line highlight
+    // follows.
+    void SetHot(int k);
+    void HighlightLine(bool on);
+    const TExecMessage* HotMessage() const;
     HWND editor_;
     const TExecMsgArr& msgs_;
     TEditCtrl& ec_;
     HWND tip_ = nullptr;
     std::wstring tipText_;
+    bool lineLit_ = false;  // the hot mark's line is highlighted in the editor
+    TRect litBand_{};       // the band inverted for it (editors without adornments)
 };
 
 } // namespace qv

@@ -20,6 +20,7 @@
 #include "attach/win/SyntaxBarWin.h"
 #include "attach/TriggerHints.h"
 #include "db/sql/dbUtils.h"
+#include "exec/worker/win/SyntaxPan.h"
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/NonRectControl.h"
 #include <commctrl.h>
@@ -460,17 +461,36 @@ void TTargetManager::ResetSynArr(bool isTrunc, bool isShow) {
         f.synBar = std::make_unique<TSyntaxBar>(wnd, f.marks.synArr, *edit->ec);
         f.synBar->barOn = [this] { return pref && pref->synBar; };
         f.synBar->synDelay = [this] { return synOff ? 0 : GetSynCheck(); };
+        f.synBar->framed = code == tmQVScrivlet;
     }
     if (f.synBar) f.synBar->OnSynArrChange(isTrunc ? 1 : 0);
     ShowSynBar(isShow);
 }
 
-// The commands the background checker sends the target window: the end of a check, "too slow"
-// (the checker is switched off for the session) and the trigger checks, whose list is taken only
-// as a live pointer of this process; any other is logged as not available and left to the host.
+void TTargetManager::ScanBookmarks(const std::wstring& text, int line, bool notesOnly) {
+    qv::ScanBookmarks(Features(*this).marks, text, line, notesOnly);
+}
+
+// The commands the background checker sends the target window: a check's messages, the end of
+// a check, "too slow" (the checker is switched off for the session) and the trigger checks.
+// Objects come as cookies of this process (exec/worker/ExecProtocol.h); one that is not live is
+// ignored and counted. The other commands are the worker's own window procedure's.
 bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
     TSyntaxBar* bar = SynBar();
     switch (id) {
+        case cmdSyntaxResults: {
+            std::unique_ptr<TExecMsgArr> msgs = RedeemParked<TExecMsgArr>(TCookie(lParam), TPtrKind::ExecMsgArr);
+            if (!msgs) {
+                NoteRejectedPtr();
+                Trace(L"Check results ignored: no live message list of this process", 2);
+                return true;
+            }
+            SynArr() = std::move(*msgs);
+            // A check without messages leaves the bar hidden, as the end of the check made it.
+            ResetSynArr(false, !SynArr().empty());
+            ShowSyntaxResults(wnd, SynArr(), true); // an open Messages pane is refilled, not raised
+            return true;
+        }
         case cmdSyntaxDone:
             if (!bar) return true;
             bar->OnSynStart(false);
@@ -488,18 +508,17 @@ bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
             synOff = true;
             return true;
         case cmdShowTriggerHints: {
-            const auto* checks = reinterpret_cast<const std::vector<TTrigCheck>*>(lParam);
-            if (!IsLivePtr(checks, TPtrKind::CommandArg)) {
+            const auto* checks = static_cast<const std::vector<TTrigCheck>*>(
+                CookieObject(TCookie(lParam), TPtrKind::WorkerRecord));
+            if (!checks) {
                 NoteRejectedPtr();
-                Trace(L"Trigger checks ignored: no live pointer of this process", 2);
+                Trace(L"Trigger checks ignored: no live record of this process", 2);
                 return true;
             }
             ShowTriggerHints(*checks);
             return true;
         }
         default:
-            // The other commands come from the background checker and the execution display.
-            Trace(L"Checker command " + std::to_wstring(id) + L": the background checker is not available", 2);
             return false;
     }
 }

@@ -7,6 +7,7 @@
 #include "attach/KeyRules.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetList.h"
+#include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -80,8 +81,12 @@ void HandleKeyDown(MSG& m) {
             MatchesWord(static_cast<unsigned>(k), ModifiersNow(), static_cast<uint32_t>(t->pref->execKey)))
             t->AddExecItem(true);
         if (t->isKeyHook) {
-            if (k == VK_BACK || k == VK_TAB || k == VK_RETURN || k == VK_DELETE)
+            if (k == VK_BACK || k == VK_TAB || k == VK_RETURN || k == VK_DELETE) {
                 t->BookmarksPreWndProc(WM_KEYDOWN, k, m.lParam);
+                // These keys change the text without a character the marks' filter would see.
+                LRESULT res = 0;
+                if (t->features && !t->SynArr().empty()) SyntaxWndProc(*t, WM_CHAR, k, m.lParam, res);
+            }
             if ((k == VK_END || k == VK_HOME) && t->SmartHomeEnd(static_cast<WORD>(k))) return Swallow(m);
             if (k == 'Z' && ModifiersNow() == hkCtrl && t->SmartUndo(WM_UNDO)) return Swallow(m);
         }

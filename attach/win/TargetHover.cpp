@@ -1,5 +1,6 @@
 #include "attach/win/TargetHover.h"
 #include "attach/TargetCompletion.h"
+#include "attach/SyntaxMarks.h"
 
 #include <algorithm>
 #include <memory>
@@ -11,6 +12,7 @@
 #include "edit/EditHighlight.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/MySysUtils.h"
@@ -167,6 +169,37 @@ void RestoreCursor(HCURSOR& saved) {
     saved = nullptr;
 }
 
+// Until this tick one mouse move is ignored: releasing Esc over some hosts moves the mouse
+// without the user (0: none).
+DWORD ignoreMoveUntil = 0;
+
+std::wstring WebKeyName() { return WebSearchKey ? HotKeyToText(WebSearchKey) : std::wstring(); }
+
+// The hint of the message whose mark lies under the resting mouse; false when none does.
+bool ShowMarkHint(TTargetManager& t, POINT pt) {
+    const TExecMsgArr& msgs = t.SynArr();
+    const int i = SyntaxMarkAt(msgs, {pt.x, pt.y});
+    if (i < 0) return false;
+    const TExecMessage& m = msgs[size_t(i)];
+    const TRect mark{m.errHili.left, m.errHili.top, m.errHili.right, m.errHili.bottom};
+    const std::wstring text = SyntaxMarkHint(m, WebKeyName());
+    const bool shown = GuardBoundary([] { return std::wstring(L"syntax mark hint"); }, [&] {
+        THyperHint& h = GetHyperHint();
+        if (h.IsShown()) h.HideHint(true);
+        h.SetCode(hkPlain);
+        hintTarget.t = &t;
+        h.data = &hintTarget;
+        h.m.title.clear();
+        POINT sp = pt;
+        ::ClientToScreen(t.wnd, &sp);
+        // 12 pixels below the point (-255: no room above, the hint's top at the point given).
+        h.ShowHint(text, POINT{sp.x, sp.y + 12}, -255, 0);
+        h.m.showRect = mark;
+    });
+    if (!shown) HideHyperHint();
+    return true;
+}
+
 // The variable or object hint of the name under the resting mouse.
 void ShowVariableHint(TTargetManager& t, POINT pt) {
     TEditCtrl& ec = *t.edit->ec;
@@ -223,6 +256,22 @@ void ShowHyperHintAt(TTargetManager& t, std::intptr_t code, int x, int y, TRect&
     if (code == hkToken || code == hkObject) h.m.varPos = token;
 }
 
+void ShowCaretHint(TTargetManager& t, const std::wstring& text) {
+    TEditCtrl* ec = t.edit ? t.edit->ec : nullptr;
+    TEditPos sel;
+    if (!ec || ec->GetCurSel(&sel) < 0) return;
+    const TPoint c = ec->GetCoord(sel.sLine, sel.sPos);
+    POINT p{c.x - 8, c.y + 16};
+    ::ClientToScreen(t.wnd, &p);
+    THyperHint& h = GetHyperHint();
+    if (h.IsShown()) h.HideStatic();
+    h.SetCode(hkPinned);
+    hintTarget.t = &t;
+    h.data = &hintTarget;
+    h.m.title.clear();
+    h.ShowHint(text, p, -255, 5);
+}
+
 void HideHyperHint() {
     if (!sharedHint) return;
     if (sharedHint->m.Pinned())
@@ -262,6 +311,7 @@ bool HoverHintWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam,
         !(msg == WM_LBUTTONUP && t.code == tmAccess)) {
         t.lastMouseMove = 0;
         if (mine && !(msg == WM_KILLFOCUS && HWND(wParam) == h->wnd)) h->HideHint(true);
+        if (msg == WM_KEYUP && wParam == VK_ESCAPE) ignoreMoveUntil = (::GetTickCount() + 10) | 1;
     }
     if (msg == WM_TIMER && wParam == tmHoverHint) {
         ::KillTimer(t.wnd, tmHoverHint);
@@ -273,6 +323,7 @@ bool HoverHintWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam,
         ::ScreenToClient(t.wnd, &cur);
         const POINT last{static_cast<short>(LOWORD(t.lastMouseMove)), static_cast<short>(HIWORD(t.lastMouseMove))};
         if (cur.x != last.x || cur.y != last.y) return true;
+        if (ShowMarkHint(t, cur)) return true;
         if (t.pref && t.pref->varHint) ShowVariableHint(t, cur);
         return true;
     }
@@ -285,7 +336,13 @@ bool HoverHintWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam,
                 t.lastMouseMove = 0;
             }
         }
-        if (t.pref && t.pref->varHint && !t.Suspended() && t.lastMouseMove != 0) {
+        if (ignoreMoveUntil) {
+            const bool ahead = int(ignoreMoveUntil - ::GetTickCount()) > 0;
+            ignoreMoveUntil = 0;
+            if (ahead) return false;
+        }
+        const bool wanted = (t.pref && t.pref->varHint) || !t.SynArr().empty();
+        if (wanted && !t.Suspended() && t.lastMouseMove != 0) {
             if (wParam & (MK_LBUTTON | MK_RBUTTON | MK_MBUTTON | MK_CONTROL | MK_SHIFT))
                 ::KillTimer(t.wnd, tmHoverHint);
             else

@@ -36,6 +36,9 @@ THyperHint* SharedHyperHint();
 // rect, the hot rectangle in t's client coordinates, is widened to include the hint and kept as
 // the area where the pointer keeps the hint open.
 void ShowHyperHintAt(TTargetManager& t, std::intptr_t code, int x, int y, TRect& rect);
+// Shows text in the shared hint 16 pixels below and 8 left of the caret point, pinned
+// (kind 6) and without title; it hides itself after 5 seconds.
+void ShowCaretHint(TTargetManager& t, const std::wstring& text);
 // Hides the shared hint, pinned or not.
 void HideHyperHint();
 // Fills the shared hint with a name's description and shows it at the client point (x, y) of
@@ -54,8 +57,10 @@ void ShowContextHint(TTargetManager& t, const std::wstring& text, std::uint32_t 
 void HideContextHint();
 
 // The target window procedure's filters. The shared hint's, before the host: hides it on keys,
-// clicks and when the mouse leaves its area, and shows the hint of a name the mouse rests on;
-// true when the message is handled (res its result). Hot tracking's, before the host: true
+// clicks and when the mouse leaves its area, and shows the hint of the message mark (the
+// message, for an error with the web-search key) or else of the name the mouse rests on; a
+// move with a key or button held never starts the wait; true when the message is handled (res
+// its result). Hot tracking's, before the host: true
 // swallows the message.
 bool HoverHintWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res);
 bool HotTrackWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam);

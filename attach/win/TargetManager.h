@@ -206,13 +206,17 @@ public:
     // The indicator bar over the syntax and task markers (attach/win/TargetCommands.cpp): the
     // markers changed (a bar made when shown and none), shown or hidden, placed with the editor.
     void ResetSynArr(bool isTrunc, bool isShow);
+    // Bookmark comments and task markers of text, whose first line is line, added to the marks
+    // (notesOnly: the task markers only).
+    void ScanBookmarks(const std::wstring& text, int line, bool notesOnly);
     void ShowSynBar(bool show);
     void SynBarAdjust();
     std::vector<TExecMessage>& SynArr();
     TSyntaxBar* SynBar();
-    // The background checker's commands to the target window (WM_COMMAND 30720 to 30754): the
-    // end of a check, too slow, its trigger checks. False for the others (logged), which this
-    // build never sends: the host gets them as its own.
+    // The background checker's commands to the target window (WM_COMMAND 30720 to 30754): a
+    // check's messages (a parked message list, taken over), the end of a check, too slow, its
+    // trigger checks (lent for the call); a cookie that is not live is ignored. False for the
+    // others (logged), which belong to the worker's window procedure.
     bool WorkerCommand(unsigned id, LPARAM lParam);
     // Trigger icons beside the statements on tables with a trigger of their kind; placed again
     // (delAfterSel: those from the caret line on dropped) after the text scrolled or changed.

@@ -22,15 +22,15 @@ void Repaint(TWndHandle wnd, const TRect* r) {
 
 uint32_t Pixel(void* bmpDC) { return uint32_t(GetPixel(static_cast<HDC>(bmpDC), 0, 0)); }
 
-// The two kept bitmaps; freed with the process.
+// The kept bitmaps; freed with the process.
 struct TSolid {
     HDC dc = nullptr;
     HBITMAP bmp = nullptr;
     COLORREF color = CLR_INVALID;
-} solid[2];
+} solid[3];
 
 void* SolidBitmap(int slot, uint32_t color) {
-    if (slot < 0 || slot > 1) return nullptr;
+    if (slot < 0 || slot > 2) return nullptr;
     TSolid& s = solid[slot];
     if (!s.dc) {
         HDC screen = GetDC(nullptr);

@@ -1,5 +1,9 @@
-// The indicator bar beside an attached editor (marks from the target's messages, re-placed
-// with the editor, a click brings the caret to the message), the auto-correct offer that is
+// The marks of a target's messages over an attached editor: the waves under the marked columns
+// in the kinds' colours, the hint over a mark (with and without the web-search key, never while
+// a button is held), typing that drops the marks from the caret on, the check's results taken
+// only by a live cookie. The indicator bar beside it (marks from the target's messages, re-placed
+// with the editor, the hot mark's line highlighted, a click brings the caret to the message),
+// the auto-correct offer that is
 // applied by clicking its hint while the editor keeps the focus and the foreground, and the
 // trigger icons beside statements on a PostgreSQL table with a trigger.
 #include <gtest/gtest.h>
@@ -9,16 +13,23 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "attach/TriggerHints.h"
+#include "attach/SyntaxMarks.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/DdlView.h"
 #include "attach/win/SyntaxBarWin.h"
+#include "attach/win/TargetHover.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "exec/worker/win/SyntaxPan.h"
+#include "ui/win/DockPan.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
+#include "edit/EditCtrl.h"
+#include "assist/EditUnit.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
@@ -158,31 +169,42 @@ TEST_F(TargetMarks, IndicatorBarShowsTheMarksFollowsTheEditorAndClickMovesTheCar
 
 namespace {
 
-// The bar's own painting (PrintWindow), read back pixel by pixel.
-struct TBarPicture {
+// A window's client area read back pixel by pixel: as the screen shows it, or (printed) as the
+// window paints itself (PrintWindow), which leaves out what others painted over it.
+struct TPicture {
     std::vector<COLORREF> px;
     int w = 0, h = 0;
-    explicit TBarPicture(HWND wnd) {
+    explicit TPicture(HWND wnd, bool printed = false) {
         RECT rc{};
         ::GetClientRect(wnd, &rc);
         w = rc.right, h = rc.bottom;
-        HDC screen = ::GetDC(nullptr);
-        HDC dc = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, w, h);
-        ::ReleaseDC(nullptr, screen);
+        HDC src = ::GetDC(wnd);
+        HDC dc = ::CreateCompatibleDC(src);
+        HBITMAP bmp = ::CreateCompatibleBitmap(src, w, h);
         HGDIOBJ old = ::SelectObject(dc, bmp);
-        ::PrintWindow(wnd, dc, PW_CLIENTONLY);
+        if (printed)
+            ::PrintWindow(wnd, dc, PW_CLIENTONLY);
+        else
+            ::BitBlt(dc, 0, 0, w, h, src, 0, 0, SRCCOPY);
+        ::ReleaseDC(wnd, src);
         for (int y = 0; y < h; ++y)
             for (int x = 0; x < w; ++x) px.push_back(::GetPixel(dc, x, y));
         ::SelectObject(dc, old);
         ::DeleteObject(bmp);
         ::DeleteDC(dc);
     }
-    COLORREF At(int x, int y) const { return px[size_t(y * w + x)]; }
+    COLORREF At(int x, int y) const { return x >= 0 && y >= 0 && x < w && y < h ? px[size_t(y * w + x)] : CLR_INVALID; }
+    // A pixel of colour c in one of the wave's three rows from y down.
+    bool Wave(int x, int y, COLORREF c) const { return At(x, y) == c || At(x, y + 1) == c || At(x, y + 2) == c; }
+    int WaveColumns(int x0, int x1, int y, COLORREF c) const {
+        int n = 0;
+        for (int x = x0; x < x1; ++x) n += Wave(x, y, c) ? 1 : 0;
+        return n;
+    }
 };
 
 // The checking icon's filled quarter, 0 top right, then clockwise; -1 when none is filled.
-int FilledQuarter(const TBarPicture& p) {
+int FilledQuarter(const TPicture& p) {
     const int cx = kSynBarWidth / 2, cy = 7;
     const POINT probe[4] = {{cx + 2, cy - 2}, {cx + 2, cy + 2}, {cx - 2, cy + 2}, {cx - 2, cy - 2}};
     int found = -1;
@@ -231,7 +253,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     t->ResetSynArr(false, true); // a check without messages
     TSyntaxBar* bar = t->SynBar();
     ASSERT_TRUE(bar && bar->Visible());
-    EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(40, 160, 60)) << "no errors: the green icon";
+    EXPECT_EQ(TPicture(bar->wnd, true).At(7, 4), RGB(40, 160, 60)) << "no errors: the green icon";
     RECT wr{};
     ::GetWindowRect(main, &wr);
     PumpUntil([&] { return ::GetUpdateRect(bar->wnd, nullptr, FALSE) == FALSE; });
@@ -240,7 +262,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     err.errLine = 20, err.errMsg = L"syntax error at or near \"form\"";
     t->SynArr() = {err};
     t->ResetSynArr(false, true);
-    EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(220, 40, 40)) << "errors: the red icon";
+    EXPECT_EQ(TPicture(bar->wnd, true).At(7, 4), RGB(220, 40, 40)) << "errors: the red icon";
 
     bar->OnSynStart(true);
     EXPECT_EQ(bar->model.StatusHint(), L"Syntax check status: in process");
@@ -250,7 +272,7 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     int last = -1;
     while (int(end - ::GetTickCount()) > 0) {
         PumpMessages(20);
-        const int q = FilledQuarter(TBarPicture(bar->wnd));
+        const int q = FilledQuarter(TPicture(bar->wnd, true));
         ASSERT_GE(q, 0) << "one quarter filled while checking";
         EXPECT_EQ(q, bar->model.animateState) << "the picture shows the current turn";
         if (q != last) {
@@ -270,8 +292,8 @@ TEST_F(TargetMarks, IndicatorBarCheckingStateTurnsItsIconUntilTheCheckIsDone) {
     const int stopped = bar->model.animateState;
     PumpMessages(700); // time for a turn that must not come
     EXPECT_EQ(bar->model.animateState, stopped) << "the timer is gone";
-    EXPECT_EQ(TBarPicture(bar->wnd).At(7, 4), RGB(220, 40, 40));
-    EXPECT_EQ(FilledQuarter(TBarPicture(bar->wnd)), -1);
+    EXPECT_EQ(TPicture(bar->wnd, true).At(7, 4), RGB(220, 40, 40));
+    EXPECT_EQ(FilledQuarter(TPicture(bar->wnd, true)), -1);
     EXPECT_EQ(t->SynArr().size(), 1u) << "a cancelled check keeps the messages";
 
     // A finished check (lParam 0): the old messages go and the bar hides until the new ones come.
@@ -323,6 +345,267 @@ TEST_F(TargetMarks, IndicatorBarMenuShowsTheStatesAndPostsTheChosenCommand) {
     PumpUntil([&] { return !t->pref->synBar && !bar->Visible(); });
     EXPECT_FALSE(t->pref->synBar);
     EXPECT_FALSE(bar->Visible());
+}
+
+namespace {
+
+
+POINT CharPoint(HWND edit, int line, int col) {
+    const LRESULT at = ::SendMessageW(edit, EM_POSFROMCHAR, ::SendMessageW(edit, EM_LINEINDEX, line, 0) + col, 0);
+    return {short(LOWORD(at)), short(HIWORD(at))};
+}
+
+TExecMessage Mark(int line, int col, int len, int type, const wchar_t* text = L"message") {
+    TExecMessage m;
+    m.errLine = line, m.errPos = col, m.errLen = len, m.errType = type, m.errMsg = text;
+    return m;
+}
+
+bool Painted(HWND w) { return ::GetUpdateRect(w, nullptr, FALSE) == FALSE; }
+
+} // namespace
+
+TEST_F(TargetMarks, WavesSitUnderTheMarkedColumnsInTheKindsColours) {
+    struct Case {
+        const char* name;
+        int line, col, len, type;
+        COLORREF color;
+    } cases[] = {
+        {"error", 1, 7, 1, 0, RGB(255, 0, 0)},        {"warning", 2, 0, 6, 1, RGB(128, 128, 128)},
+        {"note", 3, 9, 4, 3, RGB(0, 0, 255)},         {"hint", 4, 14, 4, 5, RGB(255, 165, 0)},
+        {"error of a statement", 5, 0, 19, 4, RGB(255, 0, 0)},
+    };
+    TExecMsgArr msgs;
+    for (const Case& c : cases) msgs.push_back(Mark(c.line, c.col, c.len, c.type));
+    msgs.push_back(Mark(6, 7, -1, 3)); // no extent: no wave
+    t->SynArr() = msgs;
+    t->pref->synBar = true;
+    t->ResetSynArr(false, true);
+    PumpUntil([&] { return Painted(edit); });
+    const int lh = t->edit->ec->GetLineHeight();
+    ASSERT_GT(lh, 8);
+    const TPicture shot(edit);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const POINT a = CharPoint(edit, c.line, c.col), b = CharPoint(edit, c.line, c.col + c.len);
+        const int y = a.y + lh - 3;
+        // The wave runs 2 pixels past the text on each side (as far as the window shows), one
+        // dot in every column.
+        const int x0 = std::max<int>(0, a.x - 2);
+        EXPECT_EQ(shot.WaveColumns(x0, b.x + 2, y, c.color), b.x + 2 - x0);
+        EXPECT_FALSE(shot.Wave(a.x - 3, y, c.color)) << "nothing before the mark";
+        EXPECT_FALSE(shot.Wave(b.x + 2, y, c.color)) << "nothing after it";
+        EXPECT_EQ(shot.WaveColumns(0, shot.w, y - lh, c.color), 0) << "nothing on the line above";
+    }
+    const POINT n = CharPoint(edit, 6, 7);
+    EXPECT_EQ(shot.WaveColumns(0, shot.w, n.y + lh - 3, RGB(0, 0, 255)), 0) << "a note without extent has no wave";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_syntax_waves.png").wstring(), wr));
+
+    // Scrolled, the waves follow their text; lines above the top get none.
+    ::SendMessageW(edit, EM_LINESCROLL, 0, 3);
+    PumpUntil([&] { return Painted(edit); });
+    const TPicture scrolled(edit);
+    const POINT e = CharPoint(edit, 5, 0), e1 = CharPoint(edit, 5, 19);
+    const int ex0 = std::max<int>(0, e.x - 2);
+    EXPECT_EQ(scrolled.WaveColumns(ex0, e1.x + 2, e.y + lh - 3, RGB(255, 0, 0)), e1.x + 2 - ex0);
+    EXPECT_EQ(t->SynArr()[0].errHili.top, kMarkNotPainted) << "line 1 is above the top";
+}
+
+TEST_F(TargetMarks, TheHintOverAnErrorNamesTheWebSearchKeyAndNeverComesWhileAButtonIsHeld) {
+    const std::wstring text = L"column \"x\" does not exist";
+    t->SynArr() = {Mark(1, 7, 6, 0, text.c_str())};
+    t->ResetSynArr(false, true);
+    PumpUntil([&] { return Painted(edit); });
+    const TExecMessage& m = t->SynArr()[0];
+    ASSERT_NE(m.errHili.top, kMarkNotPainted);
+    POINT at{(m.errHili.left + m.errHili.right) / 2, (m.errHili.top + m.errHili.bottom) / 2};
+    POINT scr = at;
+    ::ClientToScreen(edit, &scr);
+    const POINT away{scr.x, scr.y + 120};
+    auto hintShown = [] { return SharedHyperHint() && SharedHyperHint()->IsShown(); };
+    auto hover = [&] {
+        MovePointerTo(away);
+        PumpUntil([&] { return !hintShown(); }, 3000);
+        MovePointerTo(scr);
+        return PumpUntil(hintShown, 3000);
+    };
+    const uint16_t savedKey = WebSearchKey;
+    WebSearchKey = VK_F12;
+    ASSERT_TRUE(hover()) << "a hint after the mouse rests on the mark";
+    THyperHint* h = SharedHyperHint();
+    EXPECT_EQ(h->m.code, hkPlain);
+    EXPECT_EQ(h->m.txt, text + L"\r\n\r\nPress " + HotKeyToText(VK_F12) + L" to search web for help with this error...");
+    EXPECT_EQ(h->m.showRect.left, m.errHili.left);
+    EXPECT_EQ(h->m.showRect.bottom, m.errHili.bottom);
+    RECT hr{};
+    ::GetWindowRect(h->wnd, &hr);
+    EXPECT_EQ(hr.top, scr.y + 12) << "12 pixels below the point";
+    EXPECT_EQ(hr.left, scr.x);
+    PumpUntil([&] { return h->blend == 255 && Painted(h->wnd); });
+    EXPECT_EQ(ScreenPixel(h->wnd, hr.right - hr.left - 3, (hr.bottom - hr.top) / 2), RGB(0xFF, 0xFF, 0xE1))
+        << "the hint shows on the screen";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    ::UnionRect(&wr, &wr, &hr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_syntax_mark_hint.png").wstring(), wr));
+
+    // Leaving the mark hides it; without a web-search key the hint is the message alone.
+    MovePointerTo(away);
+    EXPECT_TRUE(PumpUntil([&] { return !hintShown(); }, 3000));
+    WebSearchKey = 0;
+    ASSERT_TRUE(hover());
+    EXPECT_EQ(SharedHyperHint()->m.txt, text);
+    WebSearchKey = savedKey;
+
+    // A move with the button held stops the wait that the move before it began.
+    MovePointerTo(away);
+    PumpUntil([&] { return !hintShown(); }, 3000);
+    ::SetCursorPos(scr.x, scr.y);
+    PumpMessages(40);
+    ::mouse_event(MOUSEEVENTF_LEFTDOWN, 0, 0, 0, 0);
+    PumpMessages(20);
+    ::SetCursorPos(scr.x + 2, scr.y);
+    PumpMessages(1500);
+    EXPECT_FALSE(hintShown()) << "no hint while the button is held";
+    ::mouse_event(MOUSEEVENTF_LEFTUP, 0, 0, 0, 0);
+    PumpMessages(40);
+}
+
+TEST_F(TargetMarks, TypingOnAnErrorsLineDropsItAndTheLaterMarksWhileNotesComeBack) {
+    std::wstring text;
+    for (int i = 0; i < 40; ++i)
+        text += i == 14 ? L"-- TODO: check the totals\r\n" : L"select " + std::to_wstring(i) + L" from dual;\r\n";
+    ::SetWindowTextW(edit, text.c_str());
+    t->SynArr() = {Mark(5, 7, 1, 0), Mark(10, 7, 2, 0), Mark(12, 0, 6, 1), Mark(14, 3, -1, 3, L" check the totals")};
+    t->pref->synBar = true;
+    t->ResetSynArr(false, true);
+    PumpUntil([&] { return Painted(edit); });
+    const int lh = t->edit->ec->GetLineHeight();
+    const POINT e5 = CharPoint(edit, 5, 7), e10 = CharPoint(edit, 10, 7);
+    ASSERT_GT(TPicture(edit).WaveColumns(0, 400, e10.y + lh - 3, RGB(255, 0, 0)), 0);
+
+    const LRESULT at = ::SendMessageW(edit, EM_LINEINDEX, 10, 0) + 2;
+    ::SendMessageW(edit, EM_SETSEL, at, at);
+    ::SendMessageW(edit, WM_CHAR, 'x', 1);
+    PumpQueued(); // the notes are scanned again
+    const TExecMsgArr& msgs = t->SynArr();
+    ASSERT_EQ(msgs.size(), 2u);
+    EXPECT_EQ(msgs[0].errLine, 5) << "the error before the caret stays";
+    EXPECT_EQ(msgs[1].errLine, 14) << "the note came back from the text";
+    EXPECT_EQ(msgs[1].errType, 3);
+    EXPECT_EQ(msgs[1].errMsg, L" check the totals");
+    ASSERT_NE(t->SynBar(), nullptr);
+    EXPECT_EQ(t->SynBar()->model.marks.size(), 2u);
+    PumpUntil([&] { return Painted(edit); });
+    const TPicture shot(edit);
+    EXPECT_EQ(shot.WaveColumns(0, 400, e10.y + lh - 3, RGB(255, 0, 0)), 0) << "the typed line's wave is gone";
+    EXPECT_GT(shot.WaveColumns(0, 400, e5.y + lh - 3, RGB(255, 0, 0)), 0) << "the earlier wave stays";
+
+    // Backspace at a line's start acts on the line above: its error goes.
+    t->SynArr() = {Mark(5, 7, 1, 0), Mark(8, 19, 1, 0)};
+    t->ResetSynArr(false, true);
+    const LRESULT start9 = ::SendMessageW(edit, EM_LINEINDEX, 9, 0);
+    ::SendMessageW(edit, EM_SETSEL, start9, start9);
+    ::SendMessageW(edit, WM_CHAR, VK_BACK, 1);
+    ASSERT_EQ(t->SynArr().size(), 1u);
+    EXPECT_EQ(t->SynArr()[0].errLine, 5);
+}
+
+TEST_F(TargetMarks, CheckResultsComeOnlyByALiveCookieAndACheckWithoutMessagesHidesTheBar) {
+    t->pref->synBar = true;
+    const uint64_t rejected = RejectedPtrCount();
+    TExecMsgArr stray = {Mark(3, 0, 6, 0)};
+    ::SendMessageW(edit, WM_COMMAND, cmdSyntaxResults, reinterpret_cast<LPARAM>(&stray));
+    EXPECT_TRUE(t->SynArr().empty()) << "an address is no cookie";
+    EXPECT_EQ(RejectedPtrCount(), rejected + 1);
+
+    const TCookie c =
+        ParkCookie(std::make_unique<TExecMsgArr>(TExecMsgArr{Mark(3, 0, 6, 0, L"syntax error")}), TPtrKind::ExecMsgArr);
+    ::PostMessageW(edit, WM_COMMAND, cmdSyntaxResults, LPARAM(c));
+    PumpUntil([&] { return !t->SynArr().empty(); });
+    ASSERT_EQ(t->SynArr().size(), 1u);
+    EXPECT_EQ(t->SynArr()[0].errMsg, L"syntax error");
+    EXPECT_EQ(CookieObject(c, TPtrKind::ExecMsgArr), nullptr) << "the target took the list over";
+    TSyntaxBar* bar = t->SynBar();
+    ASSERT_TRUE(bar && bar->Visible());
+    EXPECT_EQ(bar->model.status, ssErrors);
+    ::SendMessageW(edit, WM_COMMAND, cmdSyntaxResults, LPARAM(c));
+    EXPECT_EQ(RejectedPtrCount(), rejected + 2) << "a redeemed cookie is dead";
+    EXPECT_EQ(t->SynArr().size(), 1u);
+
+    // A Messages pane that is not open stays closed; an open one is refilled by the next results.
+    EXPECT_EQ(FindSyntaxPan(edit, L"Syntax Check"), nullptr);
+    ASSERT_TRUE(ShowSyntaxResults(edit, t->SynArr(), false));
+    TSyntaxPan* pane = FindSyntaxPan(edit, L"Syntax Check");
+    ASSERT_NE(pane, nullptr);
+    EXPECT_EQ(pane->MessageCount(), 1);
+    ::PostMessageW(edit, WM_COMMAND, cmdSyntaxResults,
+                   LPARAM(ParkCookie(std::make_unique<TExecMsgArr>(TExecMsgArr{Mark(3, 0, 6, 0, L"syntax error"),
+                                                                              Mark(7, 2, 4, 1, L"unused variable")}),
+                                     TPtrKind::ExecMsgArr)));
+    PumpUntil([&] { return t->SynArr().size() == 2; });
+    ASSERT_EQ(FindSyntaxPan(edit, L"Syntax Check"), pane);
+    EXPECT_EQ(pane->MessageCount(), 2);
+    EXPECT_EQ(pane->GetMessage(1), L"unused variable");
+    CloseDockPans(edit, false);
+    t->SynArr().resize(1);
+    t->ResetSynArr(false, true);
+
+    // The hot mark of the bar marks its line in the editor until the mouse leaves.
+    PumpUntil([&] { return Painted(edit) && Painted(bar->wnd); });
+    RECT b{};
+    ::GetWindowRect(bar->wnd, &b);
+    ::MapWindowPoints(nullptr, edit, reinterpret_cast<POINT*>(&b), 2);
+    const TExecMessage& m = t->SynArr()[0];
+    const int bandY = (m.errHili.top + m.errHili.bottom) / 2, bandX = b.left - 6;
+    EXPECT_EQ(TPicture(edit).At(bandX, bandY), RGB(255, 255, 255));
+    const TRect mr = bar->model.MarkRect(m, kSynBarWidth, b.bottom - b.top);
+    ::SendMessageW(bar->wnd, WM_MOUSEMOVE, 0, MAKELPARAM(7, mr.top + 1));
+    EXPECT_EQ(TPicture(edit).At(bandX, bandY), RGB(255, 244, 240)) << "the line's band inverted";
+    EXPECT_EQ(TPicture(edit).At(bandX, m.errHili.bottom + 2), RGB(255, 255, 255)) << "only that line";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_syntax_bar_hot.png").wstring(), wr));
+    ::SendMessageW(bar->wnd, WM_MOUSELEAVE, 0, 0);
+    PumpUntil([&] { return Painted(edit); });
+    EXPECT_EQ(TPicture(edit).At(bandX, bandY), RGB(255, 255, 255)) << "the band back as it was";
+
+    // A check that ends without messages: the end hides the bar and clears the marks, its empty
+    // results keep it so.
+    bar->OnSynStart(true);
+    ::PostMessageW(edit, WM_COMMAND, cmdSyntaxDone, 0);
+    ::PostMessageW(edit, WM_COMMAND, cmdSyntaxResults,
+                   LPARAM(ParkCookie(std::make_unique<TExecMsgArr>(), TPtrKind::ExecMsgArr)));
+    PumpQueued();
+    EXPECT_TRUE(t->SynArr().empty());
+    EXPECT_FALSE(bar->Visible());
+    EXPECT_EQ(bar->model.status, ssNoErrors);
+    PumpUntil([&] { return Painted(edit); });
+    const POINT p = CharPoint(edit, 3, 0);
+    EXPECT_EQ(TPicture(edit).WaveColumns(0, 400, p.y + t->edit->ec->GetLineHeight() - 3, RGB(255, 0, 0)), 0);
+}
+
+TEST_F(TargetMarks, TheCaretHintIsPinnedBelowTheCaretUntilEsc) {
+    const LRESULT at = ::SendMessageW(edit, EM_LINEINDEX, 3, 0) + 5;
+    ::SendMessageW(edit, EM_SETSEL, at, at);
+    ShowCaretHint(*t, L"3 rows affected");
+    THyperHint* h = SharedHyperHint();
+    ASSERT_TRUE(h && h->IsShown());
+    EXPECT_EQ(h->m.code, hkPinned);
+    EXPECT_TRUE(h->m.title.empty());
+    POINT c = CharPoint(edit, 3, 5);
+    ::ClientToScreen(edit, &c);
+    RECT hr{};
+    ::GetWindowRect(h->wnd, &hr);
+    EXPECT_EQ(hr.left, c.x - 8);
+    EXPECT_EQ(hr.top, c.y + 16);
+    ::SendMessageW(edit, WM_KEYDOWN, VK_SHIFT, 0);
+    ::SendMessageW(edit, WM_KEYUP, VK_SHIFT, 0);
+    EXPECT_TRUE(h->IsShown()) << "other keys leave a pinned hint";
+    ::SendMessageW(edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(h->IsShown());
 }
 
 TEST_F(TargetMarks, AClickedAutoCorrectOfferIsAppliedWithoutTakingTheFocus) {
@@ -517,14 +800,19 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
     ASSERT_TRUE(t->AssistMng() && t->AssistMng()->dbm && t->AssistMng()->dbm->connected);
     t->AssistMng()->pref->ddlUtility = L"*"; // the server's own SHOW CREATE
 
-    const std::vector<TTrigCheck> checks = {{L"INSERT", L"qv_trig_orders", 2, 1}};
+    std::vector<TTrigCheck> checks = {{L"INSERT", L"qv_trig_orders", 2, 1}};
     const uint64_t rejected = RejectedPtrCount();
     ::SendMessageW(edit, WM_COMMAND, cmdShowTriggerHints, reinterpret_cast<LPARAM>(&checks));
-    EXPECT_EQ(t->TriggerHintCount(), 0) << "a pointer nobody handed out is refused";
+    EXPECT_EQ(t->TriggerHintCount(), 0) << "an address in place of a cookie is refused";
     EXPECT_EQ(RejectedPtrCount(), rejected + 1);
+    const TCookie wrongKind = IssueCookie(&checks, TPtrKind::ExecMsgArr);
+    ::SendMessageW(edit, WM_COMMAND, cmdShowTriggerHints, LPARAM(wrongKind));
+    DropCookie(wrongKind);
+    EXPECT_EQ(t->TriggerHintCount(), 0) << "a cookie of another kind is refused";
     {
-        TPtrGrant grant(&checks, TPtrKind::CommandArg);
-        ::SendMessageW(edit, WM_COMMAND, cmdShowTriggerHints, reinterpret_cast<LPARAM>(&checks));
+        const TCookie c = IssueCookie(&checks, TPtrKind::WorkerRecord);
+        ::SendMessageW(edit, WM_COMMAND, cmdShowTriggerHints, LPARAM(c));
+        DropCookie(c);
     }
     ASSERT_EQ(t->TriggerHintCount(), 1);
     HWND icon = t->TriggerIcon(0);
