@@ -161,6 +161,13 @@ public:
         (void)ad;
         return false;
     }
+    // Shows the request's object information in an information pane of the target; false when
+    // the target has none (the caller then says so).
+    virtual bool ShowObjectInfo(TAssistManager& am, TAssistData& ad) {
+        (void)am;
+        (void)ad;
+        return false;
+    }
     // Shows the request's object DDL in a DDL view of the target; false when the target has
     // none (the caller then says so).
     virtual bool ShowObjectDdl(TAssistManager& am, TAssistData& ad) {

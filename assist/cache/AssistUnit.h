@@ -210,6 +210,15 @@ public:
         TObjType kind = otNone;
     };
     TDdlPage ObjectDdlPage(TAssistData& ad);
+    // What "Show Info" shows of the request's object: the caption, the information text
+    // (tab-separated lines, "*Header*" sections) and, for an object with columns, its cached
+    // columns. found is false when the server had nothing to say (the text then says so).
+    struct TInfoPage {
+        std::wstring caption, text;
+        std::vector<PCacheObject> columns;
+        bool found = false;
+    };
+    TInfoPage ObjectInfoPage(TAssistData& ad);
 
     TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
     bool CacheGetContext(TAssistData& ad);
