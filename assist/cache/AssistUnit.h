@@ -297,6 +297,10 @@ public:
     // The trigger names of the request's database, sorted; null without a database level.
     const std::vector<std::wstring>* LoadTriggers(TAssistData& ad);
     std::wstring CalcDbOrSchemaObjects(TAssistData& ad, const std::wstring& prefix, bool force);
+    // The argument of a routine call that the token under the caret stands in (EXEC p @a = 1,
+    // CALL p(1, 2 ...): true with the routine at level 3 and the argument at level 4 of ad (a
+    // "@name" by its name, else by its place, past a leading return value); false elsewhere.
+    bool CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAssistData& ad);
 
     // ---- Object DDL (AssistDdl.cpp) ----
     std::wstring GetObjectDDL(TAssistData& ad, std::wstring* pErr, bool bWithGrants, bool bAccurate, uintptr_t hBreak);
