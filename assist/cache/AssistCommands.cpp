@@ -33,6 +33,22 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
             LogWrite(L"Show Object DDL of " + GetFullObjName(ad) + L": the target shows no DDL view");
         return;
     }
+    if (cmd == cmdShowData) {
+        if (!ad.pobj[3]) {
+            LogWrite(L"Show Table/View Data: no object");
+            return;
+        }
+        // PostgreSQL reads one database per session: the object's becomes current for the
+        // preview and the previous one comes back once the worker has it.
+        bool failed = false;
+        const bool switched = pgChangeDb(ad, failed);
+        if (failed) return;
+        const TDataPreview p = DataPreviewOf(ad, stmtLine);
+        if (!trm || !trm->StartDataPreview(*this, p))
+            LogWrite(L"Show Table/View Data of " + p.tabName + L": the target runs no data previews");
+        if (switched) pgRestoreDb(true);
+        return;
+    }
     if (cmd == cmdObjectInfo) {
         if (!ad.pobj[1] && !ad.pobj[2] && !ad.pobj[3]) {
             LogWrite(L"Show Info: no object");
@@ -58,6 +74,32 @@ TAssistManager::TDdlPage TAssistManager::ObjectDdlPage(TAssistData& ad) {
             break;
         }
     return page;
+}
+
+TDataPreview TAssistManager::DataPreviewOf(const TAssistData& ad, int line) {
+    TDataPreview p;
+    p.line = line;
+    if (!ad.pobj[3]) return p;
+    const std::wstring qualified = GetFullObjName(ad);
+    if (ad.pobj[4]) {
+        // A column: its distinct values, never a preview of the whole table.
+        const std::wstring col = ad.pobj[4]->name();
+        p.stmt = L"SELECT DISTINCT " + DelimName(col, ad.dbType) + L" FROM " + qualified;
+        p.tabCaption = ad.pobj[3]->name() + L"." + col;
+        p.tabName = qualified;
+        p.preview = false;
+        p.iconKind = ad.pobj[4]->OType();
+        p.typedChars = 286;
+        return p;
+    }
+    p.stmt = L"SELECT * FROM " + qualified;
+    p.tabCaption = ad.pobj[3]->name();
+    // The PostgreSQL family names the database too, since its names are per database.
+    p.tabName = (dbm && dbm->isPG() && ad.pobj[1] ? DelimName(ad.pobj[1]->name(), ad.dbType) + L"." : L"") + qualified;
+    p.preview = true;
+    p.iconKind = ad.pobj[3]->OType();
+    p.typedChars = 146;
+    return p;
 }
 
 TAssistManager::TInfoPage TAssistManager::ObjectInfoPage(TAssistData& ad) {

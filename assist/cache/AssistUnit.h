@@ -219,6 +219,9 @@ public:
         bool found = false;
     };
     TInfoPage ObjectInfoPage(TAssistData& ad);
+    // "Show Table/View Data" of the request's object (a column at level 4: its distinct values),
+    // names quoted for the database kind; stmt is empty without an object at level 3.
+    TDataPreview DataPreviewOf(const TAssistData& ad, int line);
 
     TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
     bool CacheGetContext(TAssistData& ad);

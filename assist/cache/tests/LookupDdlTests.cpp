@@ -699,3 +699,51 @@ TEST_F(MyDdl, ShowInfoReadsTheTablesPageWithItsColumnComments) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// "Show Table/View Data": the statement the worker gets runs on the server as it stands, for
+// names that need quoting too, and a column gives its distinct values.
+TEST_F(PgDdl, DataPreviewStatementsRunForQuotedNamesAndColumns) {
+    TAssistData odd;
+    ASSERT_TRUE(Reach(odd, L"\"dd Other\".\"Odd \"\"Name\""));
+    const TDataPreview all = am->DataPreviewOf(odd, 7);
+    EXPECT_EQ(all.stmt, L"SELECT * FROM \"dd Other\".\"Odd \"\"Name\"");
+    EXPECT_EQ(all.tabCaption, L"Odd \"Name");
+    EXPECT_EQ(all.tabName, L"\"" + PgConnInfo().dbName + L"\".\"dd Other\".\"Odd \"\"Name\"");
+    EXPECT_TRUE(all.preview);
+    EXPECT_EQ(all.line, 7);
+    EXPECT_EQ(all.typedChars, 146);
+    bool ok = false;
+    ExecQueryText(*am->dbm, all.stmt, &ok);
+    EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+
+    TAssistData ad;
+    ASSERT_TRUE(Reach(ad, L"dd_cat.emp"));
+    ad.qType = qtColumns;
+    const int cols = am->CacheGetData(ad);
+    ASSERT_GT(cols, 1);
+    ad.pobj[4] = &am->cache->obj[size_t(cols)][1]; // name
+    const TDataPreview col = am->DataPreviewOf(ad, 0);
+    EXPECT_EQ(col.stmt, L"SELECT DISTINCT \"name\" FROM \"dd_cat\".\"emp\"");
+    EXPECT_EQ(col.tabCaption, L"emp.name");
+    EXPECT_FALSE(col.preview);
+    EXPECT_EQ(col.typedChars, 286);
+    const std::wstring rows = ExecQueryText(*am->dbm, col.stmt + L" ORDER BY 1 LIMIT 2", &ok);
+    EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_EQ(rows, L"n1\r\nn10");
+}
+
+TEST_F(MyDdl, DataPreviewStatementRunsForAViewNamedWithQuotes) {
+    const std::wstring db = MyConnInfo().dbName;
+    TAssistData v;
+    ASSERT_TRUE(am->InitAssistData(v));
+    ASSERT_TRUE(am->FindObject(db + L".`dd``q'v`", v, 0, 2)) << EncodeUtf8(am->dbm->lastError);
+    const TDataPreview p = am->DataPreviewOf(v, 0);
+    EXPECT_EQ(p.stmt, L"SELECT * FROM `" + db + L"`.`dd``q'v`");
+    bool ok = false;
+    ExecQueryText(*am->dbm, p.stmt, &ok);
+    EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+}
+
+} // namespace qv
