@@ -249,7 +249,10 @@ std::wstring TfmRunQueries::CellText(int row, int column) const {
 void TfmRunQueries::Cancel() {
     const int sel = Selected();
     if (sel < 0 || sel >= int(procList.size())) return;
-    const TTaskCancel d = DecideCancel(*procList[size_t(sel)]);
+    CarryOut(DecideCancel(*procList[size_t(sel)]));
+}
+
+void TfmRunQueries::CarryOut(const TTaskCancel& d) {
     if (d.kind == TTaskCancel::tcEditorCommand)
         ::SendMessageW(AsWnd(d.target), WM_COMMAND, cmdCancelExecution, 0);
     else if (d.kind == TTaskCancel::tcProcessList && QvApplication)
@@ -261,8 +264,10 @@ void TfmRunQueries::KillConnection() {
     const TProcInfo& row = *procList[size_t(Selected())];
     const HWND doc = AsWnd(row.Doc);
     const std::wstring sessionId = row.ConnValue(L"sessionid");
+    // The question's message loop may refresh the rows: what to cancel is decided before it.
+    const TTaskCancel cancel = DecideCancel(row);
     if (AskQuestion(KillQuestion(sessionId)) != mb::IdYes) return;
-    Cancel();
+    CarryOut(cancel);
     // The text is lent for the call: the editor takes it only as a pointer this process granted.
     TPtrGrant grant(sessionId.c_str(), TPtrKind::CommandArg);
     ::SendMessageW(doc, WM_COMMAND, cmdKillSession, reinterpret_cast<LPARAM>(sessionId.c_str()));

@@ -50,6 +50,7 @@ protected:
 private:
     LRESULT Notify(const NMHDR& n);
     void Popup(int x, int y);
+    void CarryOut(const TTaskCancel& d);
     void UpdateActions();
     int ImageOf(int32_t cmd);
     void LoadSettings();
