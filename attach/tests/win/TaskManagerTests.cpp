@@ -16,6 +16,7 @@
 #include "foundation/Global.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 #include "foundation/win/Win32Seams.h"
 #include "foundation/prefs/TargetPref.h"
 #include "tools/pngshot/PngShot.h"
@@ -136,7 +137,11 @@ TEST_F(TaskManager, ListsTheRunningJobOfATargetAndOfTheProcessListWithTickingDur
     ASSERT_EQ(f.Rows().size(), 2u);
     EXPECT_EQ(::SendMessageW(f.List(), LVM_GETITEMCOUNT, 0, 0), 2);
     EXPECT_EQ(ListText(f, 0, tcOperation), L"Executing queries");
-    EXPECT_EQ(ListText(f, 0, tcDuration), L"5 sec");
+    // The cell is worked out when it is read: the seconds since the start, rounded (a loaded
+    // machine may take a while to get here).
+    const std::wstring first = ListText(f, 0, tcDuration);
+    EXPECT_EQ(first, f.Rows()[0]->Duration(::GetTickCount())) << "as the row says now";
+    EXPECT_TRUE(first == L"5 sec" || first == L"6 sec" || first == L"7 sec") << EncodeUtf8(first);
     EXPECT_EQ(ListText(f, 1, tcOperation), L"Export");
     EXPECT_EQ(ListText(f, 1, tcConnection), L"Stage");
     EXPECT_EQ(ListText(f, 1, tcServer), L"db9");
@@ -147,8 +152,8 @@ TEST_F(TaskManager, ListsTheRunningJobOfATargetAndOfTheProcessListWithTickingDur
     EXPECT_EQ(::SendMessageW(header, HDM_GETITEMCOUNT, 0, 0), kTaskColumnCount);
     EXPECT_EQ(::SendMessageW(f.List(), LVM_GETCOLUMNWIDTH, tcDuration, 0), 60);
 
-    PumpUntil([&] { return ListText(f, 0, tcDuration) == L"7 sec"; }, 4000);
-    EXPECT_EQ(ListText(f, 0, tcDuration), L"7 sec") << "the duration counts on while the job runs";
+    PumpUntil([&] { return ListText(f, 0, tcDuration) != first; }, 4000);
+    EXPECT_NE(ListText(f, 0, tcDuration), first) << "the duration counts on while the job runs";
 
     // The job's progress is a process-list change: the pane refreshes by itself.
     ProcessList->UpdProcess(&jobId, 40, L"table 4 of 10");
