@@ -6,6 +6,7 @@
 #include <utility>
 #include <vector>
 
+#include "foundation/ConnInfoText.h"
 #include "foundation/Kinds.h"
 #include "foundation/prefs/PrefTypes.h"
 
@@ -15,21 +16,6 @@ class TConnectPref;
 class TConnectGrPref;
 class TPrefsRoot;
 class TTargetPref;
-
-// The pairs in their order. A value holding ";" or '"' is written in double quotes (inner
-// quotes doubled); reading splits strictly at ";" outside quotes and finds keys ignoring case.
-class TConnInfo {
-public:
-    static TConnInfo Parse(const std::wstring& text);
-    std::wstring Get(const std::wstring& key) const; // empty when absent
-    bool Has(const std::wstring& key) const;
-    void Add(const std::wstring& key, const std::wstring& value); // skipped when value is empty
-    std::wstring Text() const;
-    const std::vector<std::pair<std::wstring, std::wstring>>& Pairs() const { return pairs_; }
-
-private:
-    std::vector<std::pair<std::wstring, std::wstring>> pairs_;
-};
 
 // What the completion manager knows of its connection when it writes its part of the string.
 struct TConnInfoState {

@@ -66,6 +66,10 @@ intptr_t RunSqlReference(const TCmdCall& c) {
 }
 
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTargetOptions()); }
+intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, c.host.ShowTaskManager()); }
+// The lParam text (a session id the caller saw) is not consulted: the target kills the
+// session of its own connection, so no caller can name another one.
+intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, c.host.KillSession()); }
 
 intptr_t RunSuspend(const TCmdCall& c) {
     if (c.host.ResumeThisTarget())
@@ -225,6 +229,8 @@ const TCmdRow kRows[] = {
     {cmdGeneratorsMenu, cmdGeneratorsMenu, kTarget, 0, StateCatalogue, nullptr, RunNothing},
     {cmdCompareMenu, cmdCompareMenu, kTarget, 0, StateActive, nullptr, RunNothing},
     {cmdExecuteStatement, cmdExecuteStatement, kTarget, prPointerArg, StateAssist, nullptr, RunExecuteStatement},
+    {cmdKillSession, cmdKillSession, L"session kill", prPointerArg, nullptr, nullptr, RunKillSession},
+    {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
 };
 
 } // namespace

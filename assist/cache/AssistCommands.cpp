@@ -5,6 +5,7 @@
 #include "assist/cache/AssistUnit.h"
 
 #include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/CommandTable.h"
 
 namespace qv {
@@ -32,6 +33,31 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
             LogWrite(L"Show Object DDL of " + GetFullObjName(ad) + L": the target shows no DDL view");
         return;
     }
+    if (cmd == cmdShowData) {
+        if (!ad.pobj[3]) {
+            LogWrite(L"Show Table/View Data: no object");
+            return;
+        }
+        // PostgreSQL reads one database per session: the object's becomes current for the
+        // preview and the previous one comes back once the worker has it.
+        bool failed = false;
+        const bool switched = pgChangeDb(ad, failed);
+        if (failed) return;
+        const TDataPreview p = DataPreviewOf(ad, stmtLine);
+        if (!trm || !trm->StartDataPreview(*this, p))
+            LogWrite(L"Show Table/View Data of " + p.tabName + L": the target runs no data previews");
+        if (switched) pgRestoreDb(true);
+        return;
+    }
+    if (cmd == cmdObjectInfo) {
+        if (!ad.pobj[1] && !ad.pobj[2] && !ad.pobj[3]) {
+            LogWrite(L"Show Info: no object");
+            return;
+        }
+        if (!trm || !trm->ShowObjectInfo(*this, ad))
+            LogWrite(L"Show Info of " + GetFullObjName(ad) + L": the target shows no information pane");
+        return;
+    }
     LogWrite(L"Context command " + std::to_wstring(cmd) + L" on " + GetFullObjName(ad) +
              L": not available in this build");
 }
@@ -47,6 +73,72 @@ TAssistManager::TDdlPage TAssistManager::ObjectDdlPage(TAssistData& ad) {
             page.kind = ad.pobj[level]->OType();
             break;
         }
+    return page;
+}
+
+TDataPreview TAssistManager::DataPreviewOf(const TAssistData& ad, int line) {
+    TDataPreview p;
+    p.line = line;
+    if (!ad.pobj[3]) return p;
+    const std::wstring qualified = GetFullObjName(ad);
+    if (ad.pobj[4]) {
+        // A column: its distinct values, never a preview of the whole table.
+        const std::wstring col = ad.pobj[4]->name();
+        p.stmt = L"SELECT DISTINCT " + DelimName(col, ad.dbType) + L" FROM " + qualified;
+        p.tabCaption = ad.pobj[3]->name() + L"." + col;
+        p.tabName = qualified;
+        p.preview = false;
+        p.iconKind = ad.pobj[4]->OType();
+        p.typedChars = 286;
+        return p;
+    }
+    p.stmt = L"SELECT * FROM " + qualified;
+    p.tabCaption = ad.pobj[3]->name();
+    // The PostgreSQL family names the database too, since its names are per database.
+    p.tabName = (dbm && dbm->isPG() && ad.pobj[1] ? DelimName(ad.pobj[1]->name(), ad.dbType) + L"." : L"") + qualified;
+    p.preview = true;
+    p.iconKind = ad.pobj[3]->OType();
+    p.typedChars = 146;
+    return p;
+}
+
+TAssistManager::TInfoPage TAssistManager::ObjectInfoPage(TAssistData& ad) {
+    TInfoPage page;
+    if (ad.pobj[3]) {
+        TAssistData q = ad;
+        std::wstring synLine;
+        const TObjType kind = OTypeOf(ad.pobj[3]);
+        if (kind == otSynonym || kind == otSynPublic) {
+            const std::wstring synName = ad.pobj[3]->name();
+            if (GetSynonymRef(q) && q.pobj[3])
+                synLine = L"*" + synName + L" is a synonym for table " + q.pobj[3]->name() + L"*\n";
+        }
+        page.caption = q.pobj[3]->name();
+        sFetchBuf.clear();
+        q.qType = qtObjInfo;
+        CacheSetData(q);
+        const std::wstring text = TrimStr(sFetchBuf);
+        sFetchBuf.clear();
+        if (text.empty()) {
+            page.text = L"There is no information for '" + page.caption + L"'";
+            return page;
+        }
+        page.found = true;
+        page.text = synLine + text;
+        q.qType = qtColumns;
+        const int arr = CacheGetData(q);
+        if (arr > 1)
+            for (TCacheObject& c : cache->obj[size_t(arr)]) page.columns.push_back(&c);
+        return page;
+    }
+    // A schema or a database: how many objects of each kind it holds, counted from the catalogue.
+    const int level = ad.pobj[2] ? 2 : 1;
+    if (!ad.pobj[level]) return page;
+    page.caption = ad.pobj[level]->name();
+    TAssistData q = ad;
+    const std::wstring counts = CalcDbOrSchemaObjects(q, L"\t", true);
+    page.text = (level == 2 ? L"*Schema " : L"*Database ") + page.caption + L"\r\n" + counts;
+    page.found = !counts.empty();
     return page;
 }
 

@@ -122,6 +122,17 @@ struct TAssistHint {
 // What the completion manager needs of the target that asks: its editor, its keys, the shared
 // completion list, the caret hint, its formatter's keyword list, and connecting (IqvDbTarget).
 // The target manager implements it.
+// A data preview the target's background worker runs: the statement, the result tab's caption
+// and name, whether it is a preview (the row limit applies), the kind whose icon the tab shows,
+// the editor line, and the characters the product typed for the user's statistics.
+struct TDataPreview {
+    std::wstring stmt, tabCaption, tabName;
+    bool preview = true;
+    TObjType iconKind = otNone;
+    int line = 0;
+    int typedChars = 0;
+};
+
 class TAssistTarget : public IqvDbTarget {
 public:
     // The editor's context manager; null when the target has none.
@@ -157,6 +168,20 @@ public:
     // Opens the request's object code for editing as a new document; false when the target
     // cannot (the caller then says so).
     virtual bool EditObjectCode(TAssistManager& am, TAssistData& ad) {
+        (void)am;
+        (void)ad;
+        return false;
+    }
+    // Queues a data preview on the target's background worker; false when the target runs none
+    // (the caller then says so).
+    virtual bool StartDataPreview(TAssistManager& am, const TDataPreview& p) {
+        (void)am;
+        (void)p;
+        return false;
+    }
+    // Shows the request's object information in an information pane of the target; false when
+    // the target has none (the caller then says so).
+    virtual bool ShowObjectInfo(TAssistManager& am, TAssistData& ad) {
         (void)am;
         (void)ad;
         return false;

@@ -486,4 +486,76 @@ std::wstring TAssistManager::CalcDbOrSchemaObjects(TAssistData& ad, const std::w
     return r;
 }
 
+bool TAssistManager::CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAssistData& ad) {
+    TEditManager* em = t ? t->EditMng() : nullptr;
+    if (!em || !em->ec) return false;
+    TEditToken word = tkn;
+    if (em->IsKW(word, false, false) != kwUnknown) return false;
+    // To the left: the call opens at a bracket or after EXEC / CALL / PROCEDURE / FUNCTION and
+    // its name; a statement keyword on the way means the token is no argument.
+    TEditToken w = tkn;
+    int commas = 0;
+    TEditPos nameEnd{};
+    bool haveCall = false;
+    while (!haveCall) {
+        const TKwType k = em->GetKwL(w, kwNone, true);
+        if (k == kwComma) {
+            ++commas;
+        } else if (k == kwNone || (k >= kwSelect && k <= kwJoin) || k == kwUse || k == kwDeclare || k == kwGo ||
+                   k == kwSemi) {
+            return false;
+        } else if (k == kwBrL) {
+            nameEnd = TEditPos{w.pos.sPos, w.pos.sLine, w.pos.sPos, w.pos.sLine};
+            haveCall = true;
+        } else if (k == kwExec || k == kwCall || k == kwProc || k == kwFunc) {
+            // The dotted name after the keyword: word, dot, word ...
+            TEditToken r = w;
+            TKwType n;
+            do n = em->GetKwR(r, kwNone, false, false);
+            while (n == kwEol);
+            if (n == kwNone) return false;
+            nameEnd = TEditPos{r.pos.ePos, r.pos.sLine, r.pos.ePos, r.pos.sLine};
+            for (;;) {
+                TEditToken dot = r;
+                if (em->GetKwR(dot, kwNone, false, false) != kwDot) break;
+                TEditToken part = dot;
+                if (em->GetKwR(part, kwNone, false, false) == kwNone) break;
+                r = part;
+                nameEnd = TEditPos{r.pos.ePos, r.pos.sLine, r.pos.ePos, r.pos.sLine};
+            }
+            haveCall = true;
+        }
+    }
+    if (tkn.pos.sLine < nameEnd.sLine || (tkn.pos.sLine == nameEnd.sLine && tkn.pos.sPos < nameEnd.sPos))
+        return false;
+    ad = TAssistData();
+    ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+    ad.trm = t->Target();
+    trm = t;
+    if (!CheckTokens(ad, false, false, &nameEnd) || ad.qType != qtArgs || !ad.pobj[3]) return false;
+    const int arr = CacheGetData(ad);
+    if (arr <= 1) return false;
+    TCacheObjArr& args = cache->obj[size_t(arr)];
+    std::wstring name = tkn.Text();
+    const bool byName = (!name.empty() && name[0] == L'@') || em->ec->GetChar(tkn.pos.sPos - 1) == L'@';
+    if (!name.empty() && name[0] == L'@') name.erase(0, 1);
+    PCacheObject arg = nullptr;
+    if (byName) {
+        for (TCacheObject& a : args) {
+            std::wstring n = a.name();
+            if (!n.empty() && n[0] == L'@') n.erase(0, 1);
+            if (EqualIdentText(n, name)) {
+                arg = &a;
+                break;
+            }
+        }
+    } else {
+        size_t at = size_t(commas);
+        if (!args.empty() && args[0].raw && (args[0].raw->arg_inout == 'R' || args[0].raw->arg_inout == 'C')) ++at;
+        if (at < args.size()) arg = &args[at];
+    }
+    ad.pobj[4] = arg;
+    return arg && OTypeOf(ad.pobj[3]) != otPackage;
+}
+
 } // namespace qv

@@ -303,6 +303,15 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
             }
         }
     }
+    // An argument of the routine call the name stands in: its hint, and the routine's DDL.
+    bool isParam = false;
+    if (!found || !ad.pobj[3]) {
+        TAssistData param;
+        if (CheckProcParam(t, token, param)) {
+            ad = param;
+            found = isParam = true;
+        }
+    }
     if (hint) return found && PrepareHint(ad, *hint, name) ? 1 : 0;
     if (isTbl == -1) {
         if (!found) return 0;
@@ -325,7 +334,9 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
         // The Ctrl+click action: a column's data, an object's DDL, a database's or schema's
         // information; a name the catalogue does not know is said so in the DDL pane.
         int cmd = 0;
-        if (found && ad.pobj[3]) {
+        if (isParam) {
+            cmd = cmdShowObjectDdl;
+        } else if (found && ad.pobj[3]) {
             TAssistData syn = ad;
             if (ad.qType == qtSynonym) CacheGetData(syn);
             cmd = syn.pobj[4] ? cmdShowData : cmdShowObjectDdl;

@@ -210,6 +210,18 @@ public:
         TObjType kind = otNone;
     };
     TDdlPage ObjectDdlPage(TAssistData& ad);
+    // What "Show Info" shows of the request's object: the caption, the information text
+    // (tab-separated lines, "*Header*" sections) and, for an object with columns, its cached
+    // columns. found is false when the server had nothing to say (the text then says so).
+    struct TInfoPage {
+        std::wstring caption, text;
+        std::vector<PCacheObject> columns;
+        bool found = false;
+    };
+    TInfoPage ObjectInfoPage(TAssistData& ad);
+    // "Show Table/View Data" of the request's object (a column at level 4: its distinct values),
+    // names quoted for the database kind; stmt is empty without an object at level 3.
+    TDataPreview DataPreviewOf(const TAssistData& ad, int line);
 
     TQueryPref* GetQuery(TQueryType qType, std::wstring& qStr);
     bool CacheGetContext(TAssistData& ad);
@@ -288,6 +300,10 @@ public:
     // The trigger names of the request's database, sorted; null without a database level.
     const std::vector<std::wstring>* LoadTriggers(TAssistData& ad);
     std::wstring CalcDbOrSchemaObjects(TAssistData& ad, const std::wstring& prefix, bool force);
+    // The argument of a routine call that the token under the caret stands in (EXEC p @a = 1,
+    // CALL p(1, 2 ...): true with the routine at level 3 and the argument at level 4 of ad (a
+    // "@name" by its name, else by its place, past a leading return value); false elsewhere.
+    bool CheckProcParam(TAssistTarget* t, const TEditToken& tkn, TAssistData& ad);
 
     // ---- Object DDL (AssistDdl.cpp) ----
     std::wstring GetObjectDDL(TAssistData& ad, std::wstring* pErr, bool bWithGrants, bool bAccurate, uintptr_t hBreak);

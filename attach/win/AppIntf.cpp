@@ -1,6 +1,7 @@
 #include "attach/win/AppIntf.h"
 
 #include "attach/win/TargetList.h"
+#include "attach/win/TaskManager.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/CommandTable.h"
@@ -43,13 +44,16 @@ int STDMETHODCALLTYPE TqvApplication::IsCommandEnabled(int cmd) {
 }
 
 void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
-    if (!TargetList || !TargetList->prefs) return;
     const int id = cmd & 0xFFFF;
+    if (id == cmdTaskManager) { // a pane of the process: no options needed
+        ShowTaskManager(nullptr);
+        return;
+    }
+    if (!TargetList || !TargetList->prefs) return;
     switch (id) {
         case cmdCodeSearch:
         case cmdDataSearch:
         case cmdTransferData:
-        case cmdTaskManager:
         case cmdTabManager:
         case cmdRecentDocuments:
         case cmdCompareData:

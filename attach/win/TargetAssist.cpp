@@ -13,6 +13,7 @@
 #include "assist/list/win/AssistPanWin.h"
 #include "attach/TargetKeywords.h"
 #include "attach/win/DdlView.h"
+#include "explorer/win/ObjectInfoPan.h"
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetManager.h"
@@ -301,6 +302,18 @@ public:
         const std::wstring db = ad.pobj[1] ? ad.pobj[1]->name() : ad.GetCtxDB();
         t_.OpenNewFile(e.text, e.fileName, db, L"");
         return true;
+    }
+
+    bool ShowObjectInfo(TAssistManager& am, TAssistData& ad) override {
+        HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+        const TAssistManager::TInfoPage page = am.ObjectInfoPage(ad);
+        ::SetCursor(old);
+        std::vector<TInfoColumn> cols;
+        for (PCacheObject c : page.columns)
+            if (c && c->raw)
+                cols.push_back({c->name(), c->raw->ColumnType(), c->raw->col_isnull, c->raw->col_key,
+                                c->raw->col_index});
+        return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
     }
 
     bool ShowObjectDdl(TAssistManager& am, TAssistData& ad) override {

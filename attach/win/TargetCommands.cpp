@@ -4,6 +4,7 @@
 // AutoCorrect, Markers) and the host menus of attach/win/HostMenu.
 #include <windows.h>
 #include "attach/TargetCompletion.h"
+#include "attach/win/TaskManager.h"
 #include "attach/win/EditorDocks.h"
 #include "attach/win/EditorMarksWin.h"
 #include <shellapi.h>
@@ -300,6 +301,11 @@ public:
     }
     std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
+    std::optional<intptr_t> ShowTaskManager() override {
+        qv::ShowTaskManager(t.wnd);
+        return 0;
+    }
+    std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }
     std::optional<intptr_t> ShowTargetOptions() override {
         if (!t.list || !t.pref) return std::nullopt;
         return t.list->PrefsShowForm(t.pref, t.wnd) ? 1 : 0;

@@ -18,6 +18,7 @@
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
+#include "attach/win/TaskManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -325,6 +326,11 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
         case WM_APP_EXECSTATE:
             execState = static_cast<TExecState>(wParam & 0xFF);
             execStart = ::GetTickCount();
+            // The Task Manager lists the targets' background work: it refreshes on code 4.
+            NotifyWnds(4, this);
+            return true;
+        case WM_APP_SAVEDOCUMENT:
+            BringEditorForward(wnd);
             return true;
         case WM_APP_AFTEREXECUTE:
             AfterExecute();

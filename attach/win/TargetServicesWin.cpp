@@ -58,10 +58,20 @@ void TTargetManager::AfterExecute() {
 }
 
 bool TTargetManager::KillSession() {
-    // The session kill belongs to the database manager's feature; without it nothing is killed.
-    if (!AssistMng()) return false;
-    Trace(L"KillSession: command not available", 1);
-    return false;
+    // Only the session of this target's own connection, as its completion manager knows it.
+    TAssistManager* am = AssistMng();
+    if (!am || !am->dbm || !am->dbm->connected || am->sessID.empty()) return false;
+    const std::wstring id = am->sessID;
+    if (!am->dbm->KillSession(id)) {
+        std::wstring text = L"Failed to kill session " + id;
+        if (!am->dbm->lastError.empty()) text += L"\r\nError: " + am->dbm->lastError;
+        ShowError(text);
+        return false;
+    }
+    // The killed connection is closed on our side too, unless a job still holds it: that job
+    // fails on the dead session and the connection is closed when it is next used.
+    if (!am->dbm->IsLocked()) am->DbDisconnect();
+    return true;
 }
 
 void TTargetManager::ShowDbContext() {

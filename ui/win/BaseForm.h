@@ -31,6 +31,13 @@ public:
 
     virtual void SaveState(TIniFile& ini);
     virtual void LoadState(const TIniFile& ini);
+    // What a tool form tells the Task Manager of itself: the command of its kind (0: it is not
+    // listed), its connection-info text and its file.
+    struct TToolInfo {
+        int cmd = 0;
+        std::wstring connInfo, fileName;
+    };
+    virtual TToolInfo GetToolInfo() { return {}; }
 
     void CenterOnMonitor();
     void MoveToCursor();

@@ -14,6 +14,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cwctype>
+
 namespace qv {
 
 namespace {
@@ -532,6 +535,66 @@ TEST_F(PgTyping, CtrlHoverUnderlinesANameWithItsHintAndCtrlClickRunsItsAction) {
     ASSERT_EQ(h.ddlView.size(), 1u);
     EXPECT_EQ(h.ddlView[0],
               L"/*\r\n'nosuchword' is not recognized as a valid object name in the current database.\r\n*/");
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The argument of a routine call under the caret, by its place or, written "@name", by its name.
+TEST_F(PgTyping, TheArgumentOfACallUnderTheCaretByPlaceOrByName) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE OR REPLACE PROCEDURE h9_cpl.pp(a int, b text) LANGUAGE sql AS 'select 1'"));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(
+        L"CREATE OR REPLACE FUNCTION h9_cpl.f2(x int, y int) RETURNS int LANGUAGE sql AS 'select x'"));
+    struct Case {
+        const wchar_t* text; // caret at '|'
+        const wchar_t* routine;
+        const wchar_t* arg; // nullptr: no argument there
+    };
+    const Case cases[] = {
+        {L"CALL h9_cpl.pp(1, 2|", L"pp", L"b"},
+        {L"CALL h9_cpl.pp(|1, 2)", L"pp", L"a"},
+        // A function's return value comes first in its argument list and is passed over.
+        {L"SELECT h9_cpl.f2(1, y|y)", L"f2", L"y"},
+        {L"SELECT h9_cpl.f2(abs(1), 2|", L"f2", L"y"}, // brackets inside the call are skipped
+        {L"EXEC h9_cpl.pp @b = 1, @a|", L"pp", L"a"},
+        {L"EXEC h9_cpl.pp\n  @B = 1, @a = 2|", L"pp", L"b"}, // a value is no name: by place, 2nd
+        {L"CALL h9_cpl.pp(1, 2, 3|", L"pp", nullptr},        // past the last argument
+        {L"SELECT x|x FROM h9_cpl.emp", nullptr, nullptr},    // a statement keyword first
+        {L"CALL h9_cpl.nosuch(1|", nullptr, nullptr},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        const TCaretMarked m = SplitCaretMark(c.text);
+        t.Mem().SetText(m.text);
+        t.Mem().SetCaret(m.caret);
+        TEditToken tkn;
+        tkn.pos = TEditPos{m.caret, 0, m.caret, 0};
+        // The word under the caret, as the hint and the Ctrl+click take it.
+        const std::wstring& s = m.text;
+        int b = m.caret, e = m.caret;
+        while (b > 0 && (iswalnum(s[size_t(b - 1)]) || s[size_t(b - 1)] == L'_')) --b;
+        while (e < int(s.size()) && (iswalnum(s[size_t(e)]) || s[size_t(e)] == L'_')) ++e;
+        const int line = int(std::count(s.begin(), s.begin() + b, L'\n'));
+        tkn.pos = TEditPos{b, line, e, line};
+        tkn.SetText(s.substr(size_t(b), size_t(e - b)));
+        tkn.len = e - b;
+        TAssistData ad;
+        const bool found = am->CheckProcParam(&t, tkn, ad);
+        EXPECT_EQ(found, c.arg != nullptr);
+        if (c.routine && c.arg) {
+            ASSERT_NE(ad.pobj[3], nullptr);
+            EXPECT_EQ(ad.pobj[3]->name(), c.routine);
+            ASSERT_NE(ad.pobj[4], nullptr);
+            EXPECT_EQ(ad.pobj[4]->name(), c.arg);
+        }
+    }
+    // Through the name classification: an argument of a function.
+    const TCaretMarked m = SplitCaretMark(L"CALL h9_cpl.pp(1, 2|");
+    t.Mem().SetText(m.text);
+    t.Mem().SetCaret(m.caret);
+    t.em.declVars.Clear();
+    EXPECT_EQ(am->ShowDDL(&t, nullptr, -1, nullptr), 6 + 32);
 }
 
 } // namespace qv

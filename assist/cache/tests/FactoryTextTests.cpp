@@ -123,6 +123,7 @@ int ExpectedWidth(TDbType db, TQueryType qt) {
         case qtTriggers:
         case qtPackage2:
         case qtDDL:
+        case qtObjInfo:
             return 1;
         default:
             return 0;

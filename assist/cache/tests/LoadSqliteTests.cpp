@@ -356,3 +356,31 @@ TEST_F(SqliteLoad, ObjectDdlFromTheMasterTables) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+TEST_F(SqliteLoad, ShowInfoCountsColumnsIndexesAndTriggersInTheObjectsOwnSchema) {
+    struct Case {
+        const wchar_t* schema;
+        const wchar_t* object;
+        const wchar_t* text;
+        size_t columns;
+    };
+    const Case cases[] = {
+        {L"main", L"emp", L"*Table*\r\nSchema\tmain\r\nColumns\t5\r\nIndexes\t1\r\nTriggers\t1", 5},
+        {L"main", L"v_emp", L"*View*\r\nSchema\tmain\r\nColumns\t2\r\nIndexes\t0\r\nTriggers\t0", 2},
+        // A schema name with quotes of both kinds goes in quoted, as literal and as name.
+        {kOther, L"items", L"*Table*\r\nSchema\tOt'her \"db\"\r\nColumns\t3\r\nIndexes\t2\r\nTriggers\t0", 3},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.object));
+        TAssistData ad;
+        ASSERT_TRUE(Reach(ad, c.schema, c.object));
+        const TAssistManager::TInfoPage page = am->ObjectInfoPage(ad);
+        EXPECT_TRUE(page.found) << EncodeUtf8(am->dbm->lastError) << EncodeUtf8(am->dbm->stmt_txt);
+        EXPECT_EQ(page.text, c.text);
+        EXPECT_EQ(page.columns.size(), c.columns);
+    }
+}
+
+} // namespace qv

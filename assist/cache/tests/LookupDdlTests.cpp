@@ -632,3 +632,118 @@ TEST_F(PgDdl, ExtendedObjectsOfTheDatabaseAndTheSchema) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// "Show Info": the object-information page from the catalogue, with the cached columns, and the
+// object counts of a schema; a name the server knows nothing of says so.
+TEST_F(PgDdl, ShowInfoReadsTheObjectsPageAndItsColumns) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"COMMENT ON TABLE dd_cat.emp IS 'staff; and \"more\"'"));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"COMMENT ON COLUMN dd_cat.emp.salary IS 'gross'"));
+    TAssistData ad;
+    ASSERT_TRUE(Reach(ad, L"dd_cat.emp")) << EncodeUtf8(am->dbm->lastError);
+    const TAssistManager::TInfoPage page = am->ObjectInfoPage(ad);
+    EXPECT_TRUE(page.found) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_EQ(page.caption, L"emp");
+    EXPECT_EQ(page.text.rfind(L"*Table*\r\n", 0), 0u) << EncodeUtf8(page.text);
+    EXPECT_NE(page.text.find(L"Schema\tdd_cat\r\n"), std::wstring::npos) << EncodeUtf8(page.text);
+    EXPECT_NE(page.text.find(L"Rows (estimated)\t25\r\n"), std::wstring::npos) << EncodeUtf8(page.text);
+    EXPECT_NE(page.text.find(L"Comment\tstaff; and \"more\"\r\n"), std::wstring::npos) << EncodeUtf8(page.text);
+    EXPECT_NE(page.text.find(L"*Columns*\r\nsalary\tgross"), std::wstring::npos) << EncodeUtf8(page.text);
+    ASSERT_EQ(page.columns.size(), 3u);
+    EXPECT_EQ(page.columns[0]->name(), L"id");
+    EXPECT_EQ(page.columns[2]->name(), L"salary");
+
+    // A name that needs quoting reaches the query as a bound id.
+    TAssistData odd;
+    ASSERT_TRUE(Reach(odd, L"\"dd Other\".\"Odd \"\"Name\""));
+    const TAssistManager::TInfoPage oddPage = am->ObjectInfoPage(odd);
+    EXPECT_TRUE(oddPage.found);
+    EXPECT_NE(oddPage.text.find(L"Schema\tdd Other\r\n"), std::wstring::npos) << EncodeUtf8(oddPage.text);
+
+    // A function has no page of this query: the pane says so, without columns.
+    TAssistData fn;
+    ASSERT_TRUE(Reach(fn, L"dd_cat.add"));
+    const TAssistManager::TInfoPage none = am->ObjectInfoPage(fn);
+    EXPECT_FALSE(none.found);
+    EXPECT_EQ(none.text, L"There is no information for 'add'");
+    EXPECT_TRUE(none.columns.empty());
+
+    // Only a schema: the counts of its objects per kind.
+    TAssistData sch = ad;
+    sch.pobj[3] = sch.pobj[4] = nullptr;
+    const TAssistManager::TInfoPage counts = am->ObjectInfoPage(sch);
+    EXPECT_EQ(counts.text.rfind(L"*Schema dd_cat\r\n", 0), 0u) << EncodeUtf8(counts.text);
+    EXPECT_NE(counts.text.find(L"\t"), std::wstring::npos) << EncodeUtf8(counts.text);
+}
+
+TEST_F(MyDdl, ShowInfoReadsTheTablesPageWithItsColumnComments) {
+    const std::wstring db = MyConnInfo().dbName;
+    TAssistData ad;
+    ASSERT_TRUE(am->InitAssistData(ad));
+    ASSERT_TRUE(am->FindObject(db + L".dd_emp", ad, 0, 2)) << EncodeUtf8(am->dbm->lastError);
+    const TAssistManager::TInfoPage page = am->ObjectInfoPage(ad);
+    EXPECT_TRUE(page.found) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_EQ(page.text.rfind(L"*Table*\r\n", 0), 0u) << EncodeUtf8(page.text);
+    EXPECT_NE(page.text.find(L"Engine\t"), std::wstring::npos) << EncodeUtf8(page.text);
+    EXPECT_NE(page.text.find(L"*Columns*\r\nname\twho"), std::wstring::npos) << EncodeUtf8(page.text);
+    ASSERT_EQ(page.columns.size(), 2u);
+    EXPECT_EQ(page.columns[1]->name(), L"name");
+    // A view whose name holds a quote and a backtick: the name is a bound value.
+    TAssistData v;
+    ASSERT_TRUE(am->InitAssistData(v));
+    ASSERT_TRUE(am->FindObject(db + L".`dd``q'v`", v, 0, 2)) << EncodeUtf8(am->dbm->lastError);
+    const TAssistManager::TInfoPage view = am->ObjectInfoPage(v);
+    EXPECT_TRUE(view.found) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_EQ(view.text.rfind(L"*View*\r\n", 0), 0u) << EncodeUtf8(view.text);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// "Show Table/View Data": the statement the worker gets runs on the server as it stands, for
+// names that need quoting too, and a column gives its distinct values.
+TEST_F(PgDdl, DataPreviewStatementsRunForQuotedNamesAndColumns) {
+    TAssistData odd;
+    ASSERT_TRUE(Reach(odd, L"\"dd Other\".\"Odd \"\"Name\""));
+    const TDataPreview all = am->DataPreviewOf(odd, 7);
+    EXPECT_EQ(all.stmt, L"SELECT * FROM \"dd Other\".\"Odd \"\"Name\"");
+    EXPECT_EQ(all.tabCaption, L"Odd \"Name");
+    EXPECT_EQ(all.tabName, L"\"" + PgConnInfo().dbName + L"\".\"dd Other\".\"Odd \"\"Name\"");
+    EXPECT_TRUE(all.preview);
+    EXPECT_EQ(all.line, 7);
+    EXPECT_EQ(all.typedChars, 146);
+    bool ok = false;
+    ExecQueryText(*am->dbm, all.stmt, &ok);
+    EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+
+    TAssistData ad;
+    ASSERT_TRUE(Reach(ad, L"dd_cat.emp"));
+    ad.qType = qtColumns;
+    const int cols = am->CacheGetData(ad);
+    ASSERT_GT(cols, 1);
+    ad.pobj[4] = &am->cache->obj[size_t(cols)][1]; // name
+    const TDataPreview col = am->DataPreviewOf(ad, 0);
+    EXPECT_EQ(col.stmt, L"SELECT DISTINCT \"name\" FROM \"dd_cat\".\"emp\"");
+    EXPECT_EQ(col.tabCaption, L"emp.name");
+    EXPECT_FALSE(col.preview);
+    EXPECT_EQ(col.typedChars, 286);
+    const std::wstring rows = ExecQueryText(*am->dbm, col.stmt + L" ORDER BY 1 LIMIT 2", &ok);
+    EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+    EXPECT_EQ(rows, L"n1\r\nn10");
+}
+
+TEST_F(MyDdl, DataPreviewStatementRunsForAViewNamedWithQuotes) {
+    const std::wstring db = MyConnInfo().dbName;
+    TAssistData v;
+    ASSERT_TRUE(am->InitAssistData(v));
+    ASSERT_TRUE(am->FindObject(db + L".`dd``q'v`", v, 0, 2)) << EncodeUtf8(am->dbm->lastError);
+    const TDataPreview p = am->DataPreviewOf(v, 0);
+    EXPECT_EQ(p.stmt, L"SELECT * FROM `" + db + L"`.`dd``q'v`");
+    bool ok = false;
+    ExecQueryText(*am->dbm, p.stmt, &ok);
+    EXPECT_TRUE(ok) << EncodeUtf8(am->dbm->lastError);
+}
+
+} // namespace qv

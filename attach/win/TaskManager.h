@@ -1,0 +1,93 @@
+// The Task Manager: one dockable pane per process listing what runs in it (the background work
+// of every target, the process list's jobs and, on request, the product's tool forms) with
+// Cancel, Kill Connection and Show Document. It lives in the target layer because it reads the
+// targets and the process list directly; the rows, their texts and what an action does are
+// decided in exec/worker/TaskRows, this file only gathers the records and carries them out.
+#pragma once
+#include <windows.h>
+#include <commctrl.h>
+
+#include <functional>
+#include <map>
+#include <string>
+
+#include "exec/worker/TaskRows.h"
+#include "ui/win/DockablePan.h"
+#include "ui/win/SmallWnd.h"
+
+namespace qv {
+
+class TTaskManagerPan;
+
+// The list form inside the pane: toolbar, the virtual (owner-data) list of rows and its menu.
+class TfmRunQueries : public TSmallWnd {
+public:
+    explicit TfmRunQueries(HWND parent);
+    ~TfmRunQueries() override;
+
+    void Refresh();
+    void Cancel();
+    void KillConnection();
+    void ShowDocument();
+    void ToggleAllTools();
+    void ToggleToolbar();
+    void Layout();
+
+    const TProcList& Rows() const { return procList; }
+    int Selected() const; // -1 none
+    void Select(int row); // -1 clears
+    HWND List() const { return tree; }
+    HWND Toolbar() const { return toolbar; }
+    bool ShowAllTools() const { return allTools; }
+    bool ToolbarShown() const { return toolbarShown; }
+    TTaskActions Actions() const;
+    // The text a cell shows now (what the list paints).
+    std::wstring CellText(int row, int column) const;
+
+protected:
+    LRESULT Proc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+private:
+    LRESULT Notify(const NMHDR& n);
+    void Popup(int x, int y);
+    void CarryOut(const TTaskCancel& d);
+    void UpdateActions();
+    int ImageOf(int32_t cmd);
+    void LoadSettings();
+    void SaveSettings();
+
+    HWND toolbar = nullptr, tree = nullptr;
+    HIMAGELIST ilCmds = nullptr;
+    std::map<int32_t, int> imgDict; // command -> ImgIdx (index + 1)
+    TProcList procList;
+    bool allTools = false, toolbarShown = true;
+    int colWidths[kTaskColumnCount] = {};
+    std::wstring cellBuf;
+};
+
+class TTaskManagerPan : public TDockablePan {
+public:
+    using TDockablePan::TDockablePan;
+    ~TTaskManagerPan() override;
+    std::wstring PaneClassName() const override { return L"TTaskManagerPan"; }
+    void OnResize() override;
+    TfmRunQueries* form = nullptr; // owned
+};
+
+// Opens the pane (editorWnd may be null) or brings it forward; the pane or nullptr (logged)
+// when it could not be made.
+TTaskManagerPan* ShowTaskManager(HWND editorWnd);
+// The one pane of the process, nullptr when it is closed.
+TTaskManagerPan* TaskManagerPane();
+
+// The status row of an editor's Messages pane while it executes: true with the percentage
+// (-1 unknown) and the text. Set by the Messages pane's side; unset, editors show none.
+using TTaskStatusSource = std::function<bool(HWND editorWnd, int& progress, std::wstring& text)>;
+TTaskStatusSource& TaskMessagesStatus();
+
+// What a target does with WM_APP_SAVEDOCUMENT from the Task Manager: its document, the
+// editor, is brought forward (its MDI child activated, its top-level window raised) and
+// focused. There is no document manager in this build to ask for the document itself.
+void BringEditorForward(HWND editorWnd);
+
+} // namespace qv
