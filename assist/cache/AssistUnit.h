@@ -63,6 +63,7 @@ std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool 
 extern const wchar_t* const CatalogBindNames[7];
 
 class TSchemaComparePref;
+class TSyntaxThread;
 
 class TAssistManager {
 public:
@@ -74,6 +75,10 @@ public:
     bool isClone = false;
     TAssistPref* pref; // not owned
     std::unique_ptr<TDBManager> dbm;
+    // The background worker (exec/worker/BgWorker.h: GetSyntaxThread makes it on first use, with
+    // its deleter and state query). Declared after dbm, so it ends before the connection does.
+    std::unique_ptr<TSyntaxThread, void (*)(TSyntaxThread*)> syntaxThread{nullptr, nullptr};
+    int (*syntaxThreadState)(const TSyntaxThread*) = nullptr; // IsBgExecuting
     TAssistCacheEx* cache; // shared through the cache manager, or privateCache
     std::wstring sFetchBuf;
     bool isVsnDepend = false;

@@ -31,5 +31,9 @@ constexpr unsigned kPreviewWaitMs = 5000;
 // Result panes of an execution: destroyed (posted) and may-I-close (sent, answered 1 for no);
 // lParam an ExecDisplay cookie.
 constexpr unsigned kPaneDestroyed = 11, kPaneCanClose = 12; // WM_NULL's wParam
+// The window messages portable code posts and sends (attach/win/TargetExec.cpp checks them
+// against windows.h and the target's private messages).
+constexpr unsigned kWmNull = 0x0000, kWmCommand = 0x0111, kWmSetCursor = 0x0020, kWmTimer = 0x0113;
+constexpr unsigned kWmAppAfterExecute = 0x8111, kWmAppConnChanged = 0x811A, kWmAppExecState = 0x811C;
 
 } // namespace qv
