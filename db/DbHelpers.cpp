@@ -557,25 +557,13 @@ std::wstring ObjTypeName(TObjType ot) {
     }
 }
 
-void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs) {
-    for (const TScriptStmt& st : SplitSqlScript(script, dbm.dbType, batchDelim)) {
-        TExecMessage m;
-        m.errMsg.assign(script, st.begin, st.end - st.begin);
-        m.errLine = st.line;
-        m.errType = 2;
-        msgs.push_back(std::move(m));
-    }
-}
-
 bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
                 const TResultCallback& onResult) {
-    TExecMsgArr stmts;
-    SplitScript(dbm, batchDelim, script, stmts);
     std::wstring errors;
     bool ok = true;
-    for (const TExecMessage& s : stmts) {
+    for (const TScriptStmt& st : SplitSqlScript(script, dbm.dbType, batchDelim)) {
         dbm.lastError.clear();
-        if (ExecSql(dbm, s.errMsg, true, nullptr, onResult)) continue;
+        if (ExecSql(dbm, script.substr(st.begin, st.end - st.begin), true, nullptr, onResult)) continue;
         ok = false;
         if (dbm.lastError.empty()) continue;
         if (!errors.empty()) errors += L"\r\n";

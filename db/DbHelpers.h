@@ -47,11 +47,8 @@ std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok = 
 using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>; // true: kept (moved out)
 [[nodiscard]] bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs,
                            const TResultCallback& onResult);
-// One entry per statement of script (errMsg its text, errLine its first line, 0-based; errType
-// 2), split as the kind's own client splits it (db/sql/ScriptSplit.h). No delimiter: one
-// statement.
-void SplitScript(TDBManager& dbm, const std::wstring& batchDelim, const std::wstring& script, TExecMsgArr& msgs);
-// Runs every statement of script (quiet); lastError joins the failing statements' errors.
+// Runs every statement of script (quiet), split by the one statement scanner
+// (db/sql/ScriptSplit.h); lastError joins the failing statements' errors.
 // True only when every statement succeeded.
 [[nodiscard]] bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
                               const TResultCallback& onResult);

@@ -19,6 +19,7 @@
 #include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
 #include "foundation/win/Subclass.h"
 #include "foundation/CommandTable.h"
+#include "exec/worker/ExecProtocol.h" // WM_APP_AFTEREXECUTE, WM_APP_EXECSTATE, WM_APP_CONNCHANGED, WM_APP_RESETBOOKMARK
 
 namespace qv {
 
@@ -49,10 +50,9 @@ struct TCallbackMsg {
 };
 
 // Private messages of a target window.
-constexpr UINT WM_APP_AFTEREXECUTE = 0x8111, WM_APP_CREATEERRORFORM = 0x8112, WM_APP_SEARCHWEB = 0x8113,
-               WM_APP_RESETBOOKMARK = 0x8114, WM_APP_SHOWERRORFORM = 0x8115, WM_APP_GOTOTASK = 0x8116,
-               WM_APP_COMMANDSTATE = 0x8119, WM_APP_CONNCHANGED = 0x811A, WM_APP_GETTARGETINTF = 0x811B,
-               WM_APP_EXECSTATE = 0x811C, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120, WM_APP_SYNCCALL = 0x8121,
+constexpr UINT WM_APP_CREATEERRORFORM = 0x8112, WM_APP_SEARCHWEB = 0x8113,
+               WM_APP_SHOWERRORFORM = 0x8115, WM_APP_GOTOTASK = 0x8116,
+               WM_APP_COMMANDSTATE = 0x8119, WM_APP_GETTARGETINTF = 0x811B, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120, WM_APP_SYNCCALL = 0x8121,
                WM_APP_HINTCOMMAND = 0x8123, WM_APP_SAVEDOCUMENT = 0x8125, WM_APP_SUSPEND = 0x8126,
                WM_APP_SETCONNECTION = 0x8129, WM_APP_DOCKPANE = 0x812B, WM_APP_UNDOCKPANE = 0x812C;
 // 0x8441 (the memo's change record) is WM_APP_TEXTCHANGED of ui/synedit/win/SynMemo.h.

@@ -32,7 +32,10 @@ std::wstring_view Trim(std::wstring_view s) {
 class TSplitter {
 public:
     TSplitter(std::wstring_view text, TDbType t, std::wstring_view delim) : s_(text), t_(t) {
-        SetDelim(Trim(delim));
+        // Without a batch delimiter only the T-SQL kinds keep the text whole (they split only at
+        // batch delimiter lines); every other kind ends statements at ";".
+        const bool tsql = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
+        SetDelim(Trim(delim).empty() && !tsql ? std::wstring_view(L";") : Trim(delim));
         flags_ = SqlDialectFlags(t);
         pg_ = t == dbPostgre || t == dbRedshift || t == dbGreenplum;
         mysql_ = t == dbMySql;

@@ -14,7 +14,8 @@
 //   - Oracle with ";" or "/": ";" ends a SQL statement, but a PL/SQL block (DECLARE, BEGIN,
 //     CREATE [OR REPLACE] FUNCTION / PROCEDURE / PACKAGE / TRIGGER / TYPE / LIBRARY / JAVA)
 //     runs to "/" alone on its line and keeps its ";".
-// An empty delimiter makes the whole script one statement. Pieces that hold only blanks and
+// An empty delimiter makes the whole script one statement for the T-SQL kinds and means ";"
+// for every other kind. Pieces that hold only blanks and
 // comments are no statements.
 #pragma once
 #include <string_view>

@@ -6,6 +6,7 @@
 #include "db/DbUnit.h"
 #include "db/PgClient.h"
 #include "db/tests/RecordingDbm.h"
+#include "db/sql/ScriptSplit.h"
 
 #include <gtest/gtest.h>
 
@@ -536,7 +537,7 @@ TEST(Helpers, ObjTypeNames) {
     }
 }
 
-TEST(Helpers, SplitScriptAtItsDelimiter) {
+TEST(Helpers, ScriptSplitsAtItsDelimiter) {
     struct Case {
         TDbType t;
         const wchar_t* delim;
@@ -563,16 +564,16 @@ TEST(Helpers, SplitScriptAtItsDelimiter) {
          L"$$",
          L"create procedure p() begin select 1; end$$ select '$$'$$",
          {{0, L"create procedure p() begin select 1; end"}, {0, L"select '$$'"}}},
-        {dbPostgre, L"", L" select 1; select 2 ", {{0, L"select 1; select 2"}}},
+        {dbPostgre, L"", L" select 1; select 2 ", {{0, L"select 1"}, {0, L"select 2"}}},
+        {dbSqlServer, L"", L" select 1; select 2 ", {{0, L"select 1; select 2"}}},
         {dbPostgre, L";", L" ;\n ", {}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.script));
-        TRecordingDBM m(c.t);
-        TExecMsgArr msgs;
-        SplitScript(m, c.delim, c.script, msgs);
+        const std::wstring script = c.script;
         std::vector<std::pair<int, std::wstring>> got;
-        for (const TExecMessage& e : msgs) got.emplace_back(e.errLine, e.errMsg);
+        for (const TScriptStmt& st : SplitSqlScript(script, c.t, c.delim))
+            got.emplace_back(st.line, script.substr(st.begin, st.end - st.begin));
         EXPECT_EQ(got, c.stmts);
     }
 }

@@ -4,6 +4,7 @@
 #include "db/DbText.h"
 #include "db/MySqlNative.h"
 #include "db/PgNative.h"
+#include "db/sql/ScriptSplit.h"
 #include "foundation/tests/TestFiles.h"
 
 #include <gtest/gtest.h>
@@ -52,9 +53,7 @@ void RunFixture(TDBManager& m, const char* name, size_t stmts, const std::wstrin
     SCOPED_TRACE(name);
     const std::wstring script = Fixture(name);
     ASSERT_FALSE(script.empty());
-    TExecMsgArr split;
-    SplitScript(m, L";", script, split);
-    EXPECT_EQ(split.size(), stmts);
+    EXPECT_EQ(SplitSqlScript(script, m.dbType, L";").size(), stmts);
     std::wstring cell;
     auto onResult = [&](std::unique_ptr<TTableData>& t) {
         if (t->RowsCnt() > 0) cell = t->GetCell(0, 0);

@@ -9,6 +9,7 @@
 #include "db/MySqlNative.h"
 #include "db/TableShow.h"
 #include "exec/worker/ExecProtocol.h"
+#include "exec/worker/ScriptRun.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
@@ -33,6 +34,14 @@ TMySqlNative* NativeMySql(TDBManager* dbm) { return dynamic_cast<TMySqlNative*>(
 
 TWorkerRuns MakeDefaultRuns() {
     TWorkerRuns r;
+    r.sqlText = [](const std::wstring& text, int flags, HWND wnd, const std::wstring& delim, TDBManager& dbm,
+                   TExecMsgArr& errs, TTableShow* ts, std::atomic<bool>* pBreak, int firstLine) {
+        return ExecuteSqlText(text, flags, wnd, delim, dbm, errs, ts, pBreak, firstLine);
+    };
+    r.editText = [](int flags, HWND wnd, TEditManager* edit, const std::wstring& delim, TDBManager& dbm,
+                    TExecMsgArr& errs, TTableShow* ts, std::atomic<bool>* pBreak) {
+        return ExecuteEditText(flags, wnd, edit, delim, dbm, errs, nullptr, ts, pBreak);
+    };
     r.beginDisplay = [](IWorkerTarget&, bool clearMsg, bool, bool) {
         auto ts = std::make_unique<TTableShow>();
         ts->ShowBegin(clearMsg);
@@ -284,10 +293,10 @@ void TSyntaxThread::RunJob(TJob& job) {
     if (bgBreak_ || !job.dbm) return;
     TWorkerRuns& runs = WorkerRuns();
     if (job.preview) {
-        Post(job.wnd, kWmAppExecState, estDataPreview, 0);
+        Post(job.wnd, WM_APP_EXECSTATE, estDataPreview, 0);
         if (job.ts && runs.preview) runs.preview(*job.ts, *job.dbm, job.args);
         if (job.ts && previewWaitShown_) runs.addLine(*job.ts, L"Operation completed");
-        Post(job.wnd, kWmAppExecState, estNone, 0);
+        Post(job.wnd, WM_APP_EXECSTATE, estNone, 0);
         return;
     }
     const uint32_t start = SysSeams().tickCount();
@@ -375,7 +384,7 @@ void TSyntaxThread::Stop(bool synCheckOnly, bool force) {
             WaitCancel(kCancelWaitMs);
         }
         WorkerRuns().addLine(*ts, L"Canceling active queries. Please wait...");
-        Send(wnd, kWmAppExecState, estCancel, 0);
+        Send(wnd, WM_APP_EXECSTATE, estCancel, 0);
         return;
     }
     if (dbm && running && cancels_.empty()) {
@@ -419,7 +428,7 @@ bool TSyntaxThread::EndBgExecute(IWorkerTarget& trm, TTableShow* ts) {
     DropCookiesOf(d->ts.get());
     d.reset();
     if (!cancels_.empty()) WaitCancel(kEndCancelWaitMs);
-    Send(trm.Wnd(), kWmAppAfterExecute, 0, 0);
+    Send(trm.Wnd(), WM_APP_AFTEREXECUTE, 0, 0);
     return true;
 }
 

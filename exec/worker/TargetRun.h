@@ -1,9 +1,11 @@
-// What a script run needs of an editor target: its window, run flags, batch delimiter, a clone
-// of its editor manager and its database kind. attach/win implements it for a target.
+// What a script run needs of the editor target it runs for, and nothing more: the window that
+// receives the run's messages, the target's run options, its batch delimiter, a clone of its
+// editor manager and the database kind. The target layer implements it (attach/win), so the
+// runs never reach into the target.
 #pragma once
 #include <string>
 
-#include "foundation/SysSeams.h"
+#include "foundation/SysSeams.h" // HWND
 
 namespace qv {
 
@@ -12,13 +14,15 @@ class TEditManager;
 class ITargetRun {
 public:
     virtual ~ITargetRun() = default;
+    // The target window; it receives the run's state, commands and editor-line requests.
     virtual HWND Wnd() = 0;
-    // 4 no unused-variable warnings (ignoreUvPa), 8 no slow-statement balloon (noPerfWarn),
-    // 16 exceptions reported (handleExc).
+    // The target's run flags: rfNoUnusedVars (4) when it ignores unused variables, rfNoPerfWarn
+    // (8) without slow-statement balloons, rfHandleExc (16) when exceptions are logged.
     virtual int RunFlags() = 0;
     virtual std::wstring BatchDelim() = 0;
-    // A clone of the target's editor manager; the caller owns it. Null when there is none.
+    // A fresh clone of the target's editor manager; the caller owns it (null: no editor).
     virtual TEditManager* CloneEdit() = 0;
+    // The connection's database kind (a TDbType).
     virtual int DbType() = 0;
 };
 

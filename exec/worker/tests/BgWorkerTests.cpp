@@ -153,7 +153,7 @@ TEST(BgWorker, ExecutionRunsTheSelectionFromItsFirstLineAndAnotherStartIsDropped
     EXPECT_EQ(CookieObject(TCookie(c), TPtrKind::ExecDisplay), nullptr);
     auto seen = win.Seen();
     ASSERT_EQ(seen.size(), 1u);
-    EXPECT_EQ(seen[0].msg, kWmAppAfterExecute);
+    EXPECT_EQ(seen[0].msg, WM_APP_AFTEREXECUTE);
     EXPECT_FALSE(seen[0].posted);
     EXPECT_FALSE(w.EndBgExecute(trm, first)); // a second end of the same display does nothing
 }
@@ -185,7 +185,7 @@ TEST(BgWorker, EndOfAnOlderDisplayKeepsTheNewerJobsDisplay) {
     EXPECT_TRUE(w.EndBgExecute(trm, b));
     EXPECT_EQ(runs.ended.size(), 2u);
     int afterExecute = 0;
-    for (const TSeenMsg& m : win.Seen()) afterExecute += m.msg == kWmAppAfterExecute;
+    for (const TSeenMsg& m : win.Seen()) afterExecute += m.msg == WM_APP_AFTEREXECUTE;
     EXPECT_EQ(afterExecute, 2);
 }
 
@@ -219,7 +219,7 @@ TEST(BgWorker, StopInEachState) {
         EXPECT_EQ(runs.Lines(), std::vector<std::wstring>{L"Canceling active queries. Please wait..."});
         bool cancelState = false;
         for (const TSeenMsg& m : win.Seen())
-            cancelState = cancelState || (m.msg == kWmAppExecState && m.wPar == estCancel && !m.posted);
+            cancelState = cancelState || (m.msg == WM_APP_EXECSTATE && m.wPar == estCancel && !m.posted);
         EXPECT_TRUE(cancelState);
         ASSERT_TRUE(w.WaitIdle(5000)); // the run saw the break flag
         win.WaitCommand(cmdEndBgExecute);
@@ -350,7 +350,7 @@ TEST(BgWorker, PreviewPostsItsStatesAndTheWaitLineOnlyAfterTheTimer) {
                   L"Operation completed"}));
     std::vector<uintptr_t> states;
     for (const TSeenMsg& m : win.Seen())
-        if (m.msg == kWmAppExecState) states.push_back(m.wPar);
+        if (m.msg == WM_APP_EXECSTATE) states.push_back(m.wPar);
     EXPECT_EQ(states, (std::vector<uintptr_t>{estDataPreview, estNone}));
     EXPECT_TRUE(w.EndBgExecute(trm, static_cast<TTableShow*>(CookieObject(TCookie(c), TPtrKind::ExecDisplay))));
     EXPECT_EQ(trm.timerKills, 1);
