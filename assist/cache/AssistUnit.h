@@ -166,9 +166,13 @@ public:
     // cpObjCmd: command cmd on a given catalogue object (a hint's link, the explorer); t null:
     // the target of the last request.
     void ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd);
-    // cpSynCheck, cpCommand, cpCtxMSCommand, cpSCS: the windows of these belong to parts of the
-    // product this build does not carry; the request is logged and does nothing.
-    void SynCheck();
+    // cpSynCheck: the syntax check and background execution commands of t (cmd the command,
+    // lPar its parameter). Nothing for a linear editor. The idle check connects in intercept-only
+    // mode and is switched off (synCheck 0) for a MySQL server that cannot take checks; the
+    // others connect as usual and do nothing when that fails. Then t's WorkerJob runs it.
+    void SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar);
+    // cpCommand, cpCtxMSCommand, cpSCS: the windows of these belong to parts of the product this
+    // build does not carry; the request is logged and does nothing.
     void Command(uintptr_t cmd);
     void CtxMSCommand(uintptr_t cmd);
     void SCS(uintptr_t cmd);

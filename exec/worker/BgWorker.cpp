@@ -79,6 +79,7 @@ const TWorkerRuns& DefaultWorkerRuns() {
 // A display made by a Start operation: owned here until the window thread ends it.
 struct TSyntaxThread::TDisplay {
     std::unique_ptr<TTableShow> ts;
+    HWND wnd = nullptr;      // the target window it reports to
     bool finalStatus = true; // an execution's display ends with its final status line
     bool preview = false;
 };
@@ -167,6 +168,7 @@ TTableShow* TSyntaxThread::NewDisplay(IWorkerTarget& trm, bool clearMsg, bool to
     d->ts = WorkerRuns().beginDisplay(trm, clearMsg, toScreen, asyncMsgs);
     if (!d->ts) return nullptr;
     d->finalStatus = finalStatus;
+    d->wnd = trm.Wnd();
     TTableShow* ts = d->ts.get();
     displays_.push_back(std::move(d));
     return ts;
@@ -406,7 +408,7 @@ void TSyntaxThread::Stop(bool synCheckOnly, bool force) {
 
 bool TSyntaxThread::EndBgExecute(IWorkerTarget& trm, TTableShow* ts) {
     auto it = std::find_if(displays_.begin(), displays_.end(), [&](auto& d) { return d->ts.get() == ts; });
-    if (!ts || it == displays_.end()) return false;
+    if (!ts || it == displays_.end() || (*it)->wnd != trm.Wnd()) return false;
     std::unique_ptr<TDisplay> d = std::move(*it);
     displays_.erase(it);
     bool current = false;
