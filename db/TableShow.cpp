@@ -1,64 +1,489 @@
 #include "db/TableShow.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
-void TTableShow::ShowBegin(bool clearMsg) {
-    clear_ = clearMsg;
-    msgs.clear();
-    isCanceled = false;
-    LastShowSuc = false;
-    rowsCnt = 0;
-    elapsedMs = 0;
+TTableShowTbl::TTableShowTbl() = default;
+TTableShowTbl::~TTableShowTbl() = default;
+TTableShowTbl::TTableShowTbl(TTableShowTbl&&) noexcept = default;
+TTableShowTbl& TTableShowTbl::operator=(TTableShowTbl&&) noexcept = default;
+
+TTableShowHostFactory& TableShowHostFactory() {
+    static TTableShowHostFactory f = nullptr;
+    return f;
+}
+
+TShowProcessErrors& TableShowProcessErrors() {
+    static TShowProcessErrors f = nullptr;
+    return f;
+}
+
+namespace {
+
+constexpr wchar_t kPreviewHead[] = L"SELECT * FROM ";
+// The helper store reserves 4000 UTF-16 units per cell and row of a block: a block of 10000
+// rows of ten columns would ask for 800 MB. Blocks are cut to what fits this budget.
+constexpr size_t kBlockBudget = size_t(32) << 20;
+constexpr size_t kCellBytes = sizeof(intptr_t) + 4000 * 2;
+// A run of message-only results (ODBC) that never ends is cut off here.
+constexpr int kMaxResultRounds = 10000;
+constexpr int kMaxDbmsOutputLines = 1000000;
+
+bool IsOwnErrorClient(const TDBManager& dbm) { return dbm.dcType == dcAdoNet || dbm.dcType == dcPgLib; }
+
+std::wstring TrimRight(std::wstring s) {
+    while (!s.empty() && IsBlank(s.back())) s.pop_back();
+    return s;
+}
+
+} // namespace
+
+std::wstring PreviewLimited(const std::wstring& stmt, TDbType dbType) {
+    if (!StartsAsciiText(stmt, kPreviewHead)) return stmt;
+    switch (dbType) {
+        case dbOracle: {
+            // "WHERE rownum" appended to a statement that already filters or orders is no
+            // statement at all: anything beyond a plain name is limited as a subquery.
+            const std::wstring rest = TrimRight(stmt.substr(std::size(kPreviewHead) - 1));
+            if (rest.find_first_of(L" \t\r\n") == std::wstring::npos && rest.find(L';') == std::wstring::npos)
+                return TrimRight(stmt) + L" WHERE rownum <= 100";
+            return L"SELECT * FROM (" + TrimRight(stmt) + L") WHERE rownum <= 100";
+        }
+        case dbSqlServer:
+        case dbSybASE:
+        case dbTeradata:
+            return stmt.substr(0, 6) + L" TOP 100" + stmt.substr(6);
+        case dbDB2:
+            return stmt + L" FETCH FIRST 100 ROWS ONLY";
+        case dbMySql:
+        case dbPostgre:
+        case dbRedshift:
+        case dbSqlite:
+        case dbNetezza:
+        case dbGreenplum:
+            return stmt + L" LIMIT 100";
+        default:
+            return stmt;
+    }
+}
+
+TTableShow::TTableShow() = default;
+
+TTableShow::~TTableShow() {
+    try {
+        if (QueuedCount() > 0) {
+            if (threadWnd)
+                SyncShowResults();
+            else
+                ShowResults(false, false);
+        }
+    } catch (...) {
+        ReportCaught(L"TTableShow destruction");
+    }
+    host_.reset();
+    DropCookiesOf(this);
+}
+
+std::unique_ptr<TTableShow> TTableShow::ShowBegin(void* trm, bool clearMsg, HWND thrWnd, bool toScreen,
+                                                  const std::wstring& toFile, const std::wstring& captPref) {
+    auto ts = std::make_unique<TTableShow>();
+    ts->trm = trm;
+    ts->threadWnd = thrWnd;
+    ts->captPrefix = captPref;
+    ts->outFile = toFile;
+    ts->isScreen = toScreen;
+    ts->highlight = true;
+    ts->clear_ = clearMsg;
+    ts->cookie = IssueCookie(ts.get(), TPtrKind::ExecDisplay);
+    if (TTableShowHostFactory f = TableShowHostFactory()) ts->host_ = f(*ts);
+    if (ts->host_ && (toScreen || !toFile.empty())) ts->host_->Begin(*ts, clearMsg);
+    return ts;
+}
+
+std::wstring TTableShow::MsgPaneCaption() const {
+    if (!msgPanCapt.empty()) return msgPanCapt;
+    if (!outFile.empty()) {
+        const size_t slash = outFile.find_last_of(L"\\/");
+        return std::wstring(isScript ? L"Scripting" : L"Exporting") + L" to " +
+               (slash == std::wstring::npos ? outFile : outFile.substr(slash + 1));
+    }
+    return captPrefix + L"Messages";
+}
+
+void TTableShow::Queue(TItem&& item) {
+    std::lock_guard<std::mutex> g(lock_);
+    results_.push_back(std::move(item));
+}
+
+size_t TTableShow::QueuedCount() {
+    std::lock_guard<std::mutex> g(lock_);
+    return results_.size();
 }
 
 void TTableShow::AddMsg(int errLine, const std::wstring& errMsg, int iconId) {
-    msgs.push_back(TShowMsg{errLine, errMsg, iconId});
+    if (iconId == 0) isErrors = true;
+    // The output writer of scripts and exports is not part of this build: a display that goes
+    // neither to the screen nor to an export keeps nothing.
+    if (!isScreen && !isExport) return;
+    TItem it;
+    it.msg.errMsg = errMsg;
+    it.msg.iconId = iconId;
+    const bool progress = iconId != -1 && (unsigned(iconId) >> 16) != 0;
+    it.msg.errLine = highlight || errLine < 0 || progress ? errLine : -errLine - 100;
+    Queue(std::move(it));
 }
 
-bool TTableShow::Show(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt, int curLine) {
-    LastShowSuc = false;
-    if (isCanceled) return false;
-    TExecMsgArr errs;
-    std::vector<int> sets;
-    const auto start = std::chrono::steady_clock::now();
-    const bool ok = ExecSql(dbm, stmt, true, &errs, [&](std::unique_ptr<TTableData>& t) {
-        sets.push_back(t->RowsCnt());
-        return false;
-    });
-    elapsedMs +=
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - start).count();
-    bool error = false;
-    for (const TExecMessage& m : errs) {
-        AddMsg(m.errLine >= 0 ? curLine + m.errLine : curLine, m.errMsg, m.errType);
-        error = error || m.errType == 0;
+void TTableShow::EnableAsyncMessages() {
+    if (asyncMsgs_) return;
+    asyncMsgs_ = true;
+    if (host_) host_->EnableTimer(*this);
+}
+
+void TTableShow::SyncShowResults() {
+    if (threadWnd && host_ && host_->SyncShow(*this)) return;
+    ShowResults(false, false);
+}
+
+void TTableShow::ShowResults(bool lastShow, bool) {
+    bool first = true;
+    for (;;) {
+        TItem it;
+        {
+            std::lock_guard<std::mutex> g(lock_);
+            if (results_.empty()) break;
+            it = std::move(results_.front());
+            results_.pop_front();
+        }
+        if (it.isTable) {
+            if (host_) host_->ShowTable(*this, it.tbl);
+            continue; // a store no pane took goes with the item
+        }
+        if (host_ && host_->ShowMessage(*this, it.msg, first)) {
+            first = false;
+            continue;
+        }
+        first = false;
+        if (it.msg.errLine == -1 && it.msg.errMsg.empty()) {
+            msgs.clear();
+            clear_ = true;
+        } else {
+            msgs.push_back(std::move(it.msg));
+        }
     }
-    if (!ok && !error) AddMsg(curLine, dbm.lastError.empty() ? L"The statement failed." : dbm.lastError, 0);
-    const std::wstring capt = tabCapt.empty() ? std::wstring() : tabCapt + L": ";
-    for (int n : sets) {
-        rowsCnt += n;
-        AddMsg(curLine, capt + std::to_wstring(n) + (n == 1 ? L" row fetched." : L" rows fetched."), 2);
-    }
-    LastShowSuc = ok;
-    return ok;
+    if (lastShow && host_) host_->ShowLast(*this);
 }
 
 void TTableShow::ShowEnd(bool showStatus) {
-    if (showStatus)
-        AddMsg(-1,
-               L"Total rows fetched: " + std::to_wstring(rowsCnt) + L", time: " + std::to_wstring(elapsedMs) + L" ms",
-               -1);
+    if (asyncMsgs_) ShowResults(false, false);
+    if (showStatus || isErrors || isCanceled) {
+        if (isCanceled)
+            AddMsg(-1, L"Canceled by user.", -1);
+        else
+            AddMsg(-1,
+                   std::wstring(L"The command(s) completed ") + (isErrors ? L"with errors" : L"successfully") + L" (" +
+                       MsToDurStr(bMark) + L").",
+                   -1);
+    }
+    ShowResults(true, showStatus);
+    const int status = isCanceled ? 3 : isErrors ? 2 : 1;
+    if (host_) {
+        host_->End(*this, isScreen ? status : 0);
+        return;
+    }
     if (toPane && toPane(msgs, clear_)) return;
     for (const TShowMsg& m : msgs) {
-        const wchar_t* kind = m.icon == 0 ? L"error" : m.icon == 1 ? L"warning" : L"info";
-        LogWrite(msgPanCapt + L" (" + kind + L")" + (m.line >= 0 ? L" line " + std::to_wstring(m.line + 1) : L"") +
-                 L": " + m.text);
+        const wchar_t* kind = m.iconId == 0 ? L"error" : m.iconId == 1 ? L"warning" : L"info";
+        const int line = m.errLine < -99 ? -m.errLine - 100 : m.errLine;
+        LogWrite(MsgPaneCaption() + L" (" + kind + L")" + (line >= 0 ? L" line " + std::to_wstring(line + 1) : L"") +
+                 L": " + m.errMsg);
     }
+}
+
+bool TTableShow::Show(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt,
+                      const std::wstring& tableName, int preview, int curLine, int iconTyp, void* refreshPan,
+                      std::atomic<bool>* pBreak, TSyntaxCheckRec* pSyntaxCh, int) {
+    std::atomic<bool>& brk = pBreak ? *pBreak : isCanceled;
+    return ShowOne(dbm, stmt, tabCapt, tableName, preview, curLine, iconTyp, refreshPan, brk, pSyntaxCh);
+}
+
+void TTableShow::AddServerMessages(TDBManager& dbm, TExecMsgArr& collected, int curLine, int preview,
+                                   TSyntaxCheckRec* pSyntaxCh, bool& failed) {
+    if (collected.empty()) return;
+    if (dbm.dbType == dbOracle && collected.size() == 1 && collected[0].errMsg.find(L"24344") != std::wstring::npos) {
+        TExecMsgArr compile;
+        GetOraCompileErrors(dbm, compile);
+        if (!compile.empty()) collected = std::move(compile);
+    }
+    if (preview > 0 && !paneCleared_) {
+        paneCleared_ = true;
+        AddMsg(-1, L"", -1);
+    }
+    const bool own = pSyntaxCh && TableShowProcessErrors();
+    if (own) TableShowProcessErrors()(*pSyntaxCh, dbm, collected);
+    for (const TExecMessage& m : collected) {
+        int line;
+        if (own) {
+            line = m.errLine;
+        } else {
+            cLine = std::max(cLine.load(), curLine + std::max(0, m.errLine));
+            line = cLine;
+        }
+        AddMsg(line, m.errMsg, m.errType);
+        if (m.errType == 0) failed = true;
+    }
+}
+
+bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::wstring& tabCapt,
+                         const std::wstring& tableName, int preview, int curLine, int iconTyp, void* refreshPan,
+                         std::atomic<bool>& brk, TSyntaxCheckRec* pSyntaxCh) {
+    // 1-2: the statement as executed; a preview fetches its first rows only.
+    std::wstring stmt = preview >= 1 ? PreviewLimited(stmt0, dbm.dbType) : stmt0;
+    if (dbm.dbType == dbOracle) stmt = RemoveCR(stmt);
+    LastShowSuc = false;
+    paneCleared_ = false;
+    if (wasDDL == 0 && autoUpdCache) wasDDL = 2;
+    dbm.Lock();
+    bool locked = true;
+    bool failed = false;
+    TimerStart();
+    const auto unlock = [&] {
+        if (locked) dbm.Unlock();
+        locked = false;
+    };
+    try {
+        if (!dbm.connected) {
+            AddMsg(curLine, kLostConnection, 0);
+            unlock();
+            SyncShowResults();
+            return false;
+        }
+        // 4: DBMS output capture.
+        const bool dbmsOut = useDbmsOutput && (dbm.dbType == dbOracle || dbm.dbType == dbDB2) && StartDbmsOutput(dbm);
+        // 5: the statement's state.
+        dbm.lastError.clear();
+        ++stmtCnt;
+        cLine = curLine;
+        dbm.canCancel = true;
+        execDbm = &dbm;
+        dbm.lostConnection = false;
+        // 6: execution.
+        bool ok;
+        {
+            TNoLog quiet(dbm);
+            ok = dbm.Execute(stmt, true, dbm.dbType == dbOracle);
+        }
+        // A client that notices the broken session disconnects (PostgreSQL), others flag it.
+        if (!ok && (dbm.lostConnection || !dbm.connected) && threadWnd && host_) {
+            // The statement may have reached the server before the connection broke (an INSERT
+            // already committed): it is never sent again. The user hears what the new session
+            // lacks and decides on the rest of the run.
+            const std::wstring kept = dbm.lastError.empty() ? std::wstring(kLostConnection) : dbm.lastError;
+            dbm.canCancel = false;
+            unlock();
+            const int answer = host_->Reconnect(*this, dbm);
+            dbm.Lock();
+            locked = true;
+            AddMsg(cLine, kept, 0);
+            if (answer >= 1) {
+                AddMsg(cLine,
+                       L"The connection was restored. The statement at line " + std::to_wstring(cLine + 1) +
+                           L" was not run again; the session's current database, temporary tables and open "
+                           L"transaction are gone.",
+                       1);
+                if (answer == 1) {
+                    brk = true;
+                    isCanceled = true;
+                }
+            } else {
+                AddMsg(cLine, L"The connection could not be restored.", 0);
+            }
+            dbm.lastError.clear();
+            dbm.StmtClose(false);
+            bMark += TimerStop();
+            unlock();
+            SyncShowResults();
+            return false;
+        }
+        if (!ok && !IsOwnErrorClient(dbm)) {
+            AddMsg(cLine, dbm.lastError.empty() ? std::wstring(L"The statement failed.") : dbm.lastError, 0);
+            dbm.lastError.clear();
+            dbm.canCancel = false;
+            dbm.StmtClose(false);
+            bMark += TimerStop();
+            unlock();
+            SyncShowResults();
+            return false;
+        }
+        // 7-8: the result sets.
+        dbm.canCancel = false;
+        const int maxSets = dbm.dcType == dcPgLib ? 100 : MaxResultSets(dbm.dbType);
+        int index = 0;
+        for (int round = 0; index < maxSets && !brk && round < kMaxResultRounds; ++round) {
+            const auto setStart = std::chrono::steady_clock::now();
+            auto td = std::make_unique<TTableData>(dbm);
+            TExecMsgArr collected;
+            const bool hasSet = dbm.DescribeCols(td->cols, 1, index, &collected);
+            bool more = true;
+            int total = -1;
+            if (hasSet) {
+                td->InitTypes();
+                const size_t rowBytes = std::max<size_t>(1, td->cols.size() * kCellBytes);
+                const int wanted = preview > 0 ? 100 : 10000;
+                td->fetchCnt = int(std::clamp<size_t>(kBlockBudget / rowBytes, 1, size_t(wanted)));
+                total = 0;
+                {
+                    TNoLog quiet(dbm);
+                    while (!brk && dbm.lastError.empty()) {
+                        const int n = td->Fetch();
+                        if (n < 0) {
+                            AddMsg(curLine, CountNoun(-n, L"row") + L" deallocated from memory.", 0);
+                            break;
+                        }
+                        total += n;
+                        if (n > 0 && OnRowsFetched) OnRowsFetched(total);
+                        if (preview > 0 || n == 0) break;
+                    }
+                }
+                // A fetch that broke off is no complete result: say so rather than show a
+                // shorter table as if it were all.
+                if (td->failed || !dbm.lastError.empty()) {
+                    AddMsg(cLine,
+                           L"Fetching stopped after " + CountNoun(total, L"row") + L": " +
+                               (dbm.lastError.empty() ? std::wstring(L"the client failed to read the rows.")
+                                                      : dbm.lastError),
+                           0);
+                    failed = true;
+                    dbm.lastError.clear();
+                }
+                rowsCnt += total;
+                ++tblsCnt;
+                LastShowSuc = true;
+                if (isScreen) {
+                    TItem it;
+                    it.isTable = true;
+                    it.tbl.td = std::move(td);
+                    it.tbl.dbm = &dbm;
+                    it.tbl.stmText = stmt0;
+                    it.tbl.tabCapt = tabCapt;
+                    it.tbl.tableName = preview == 1 || refreshPan ? tableName : std::wstring();
+                    it.tbl.iconTyp = TObjType(iconTyp);
+                    it.tbl.preview = preview;
+                    it.tbl.refreshPan = refreshPan;
+                    Queue(std::move(it));
+                }
+            } else {
+                td.reset();
+                more = false;
+                // ODBC hands messages as results of their own: read on past them.
+                if (dbm.dcType == dcOdbc && !collected.empty()) {
+                    more = true;
+                    index = index > 0 ? index - 1 : 0;
+                }
+            }
+            // 5-6 of a set: errors and messages.
+            if (!dbm.lastError.empty()) {
+                if (collected.empty()) {
+                    AddMsg(cLine, dbm.lastError, 0);
+                    failed = true;
+                }
+                dbm.lastError.clear();
+            }
+            AddServerMessages(dbm, collected, curLine, preview, pSyntaxCh, failed);
+            // 7: the count of the set.
+            if (hasSet && preview <= 0) {
+                const double ms =
+                    std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - setStart).count();
+                AddMsg(cLine, CountNoun(total, L"row") + L" fetched (" + MsToDurStr(ms) + L").", 2);
+                AddMsg(cLine,
+                       CountNoun(total, L"row") + L" fetched" + (isExport ? L" from " + tabCapt : L".") +
+                           (outFile.empty() ? L"" : L" and saved to " + outFile),
+                       3);
+            }
+            if (!more) break;
+            ++index;
+        }
+        // 9-11.
+        dbm.StmtClose(false);
+        bMark += TimerStop();
+        if (!failed && preview <= 0 && wasDDL == 2 && IsObjectDDL(stmt0.c_str(), dbm.dbType)) wasDDL = 1;
+        if (dbmsOut) ReadDbmsOutput(dbm);
+        unlock();
+        SyncShowResults();
+        return !failed;
+    } catch (...) {
+        // The statement is closed and the lock given back; the worker reports the failure.
+        dbm.StmtClose(false);
+        bMark += TimerStop();
+        dbm.canCancel = false;
+        unlock();
+        SyncShowResults();
+        throw;
+    }
+}
+
+bool TTableShow::StartDbmsOutput(TDBManager& dbm) {
+    if (dbm.dbType == dbOracle) {
+        TNoLog quiet(dbm);
+        const bool ok = dbm.Execute(L"BEGIN DBMS_OUTPUT.ENABLE; END;", true, false);
+        dbm.StmtClose(false);
+        dbm.lastError.clear();
+        return ok;
+    }
+    if (!ExecCheckErrors(dbm, L"BEGIN DBMS_OUTPUT.ENABLE; END;")) {
+        dbm.StmtClose(false);
+        dbm.lastError.clear();
+        return false;
+    }
+    dbm.StmtClose(false);
+    {
+        TNoLog quiet(dbm);
+        (void)dbm.Execute(L"DROP VARIABLE qv_dbms_output;", true, false); // none yet: an expected failure
+        dbm.StmtClose(false);
+    }
+    const bool ok = dbm.ExecNonQuery(L"CREATE VARIABLE qv_dbms_output VARCHAR(1000)");
+    dbm.lastError.clear();
+    return ok;
+}
+
+void TTableShow::ReadDbmsOutput(TDBManager& dbm) {
+    const bool ora = dbm.dbType == dbOracle;
+    const wchar_t* getLine =
+        ora ? L"DECLARE c INT; l VARCHAR2(1000); BEGIN DBMS_SESSION.SET_CONTEXT('CLIENTCONTEXT', 'qv_dbms_output', "
+              L"NULL); DBMS_OUTPUT.GET_LINE(l, c); IF c = 0 THEN IF l IS NULL THEN l := ' '; END IF; "
+              L"DBMS_SESSION.SET_CONTEXT('CLIENTCONTEXT', 'qv_dbms_output', l); END IF; END;"
+            : L"BEGIN DECLARE status INT; CALL DBMS_OUTPUT.GET_LINE(qv_dbms_output, status); IF status = 0 AND "
+              L"qv_dbms_output IS NULL THEN SET qv_dbms_output = ' '; END IF; END;";
+    const wchar_t* readLine =
+        ora ? L"SELECT SYS_CONTEXT('CLIENTCONTEXT', 'qv_dbms_output') FROM dual" : L"SELECT qv_dbms_output FROM DUAL";
+    TNoLog quiet(dbm);
+    for (int n = 0; n < kMaxDbmsOutputLines; ++n) {
+        const bool ran = dbm.Execute(getLine, true, false);
+        dbm.StmtClose(false);
+        if (!ran) break;
+        bool ok = false;
+        std::wstring line = ExecQueryText(dbm, readLine, &ok);
+        if (!ok || line.empty()) break;
+        AddMsg(-1, line, 5);
+    }
+    dbm.lastError.clear();
+    (void)dbm.Execute(L"BEGIN DBMS_OUTPUT.DISABLE; END;", true, false);
+    dbm.StmtClose(false);
+    if (!ora) {
+        (void)dbm.Execute(L"DROP VARIABLE qv_dbms_output;", true, false);
+        dbm.StmtClose(false);
+    }
+    dbm.lastError.clear();
 }
 
 } // namespace qv

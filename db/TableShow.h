@@ -1,46 +1,174 @@
-// The execution display of a target: statements run one by one on a connection, their result sets
-// counted, and their messages (rows affected, rows fetched, errors) kept with the editor line of
-// their statement for the target's Messages pane. Without a pane the messages go to the log.
+// The display of one execution in an editor target: a run of statements, a plan run or a data
+// preview. The worker calls Show for every statement on its own thread; Show executes it under
+// the connection's lock, fetches its result sets and queues them with the server's messages.
+// The window thread drains the queue into result tabs and the Messages pane. What the display
+// needs of windows (panes, the window thread, the reconnect question) comes through a host
+// (ITableShowHost) that the execution subsystem installs; without one the display keeps its
+// messages in `msgs` and hands them to `toPane` or the log at ShowEnd, and frees its results.
 #pragma once
+#include <atomic>
 #include <cstdint>
+#include <deque>
 #include <functional>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <vector>
+
+#include "db/DbKinds.h"
+#include "foundation/PtrRegistry.h"
+#include "foundation/SysSeams.h" // HWND
 
 namespace qv {
 
 class TDBManager;
+class TTableData;
+class TTableShow;
+struct TSyntaxCheckRec;
+
+// One queued message. iconId: 0 error, 1 warning, 2 information, 3 a note (output text only,
+// never a pane row), 5 a DBMS output line, -1 a plain line; a non-zero high word marks a
+// progress or summary line (its line field holds the percent or -1). errLine is 0-based, -1
+// none; below -99 it stands for line -errLine-100 that must not be highlighted. Line -1 with no
+// text asks to clear the Messages pane.
+struct TTableShowMsg {
+    std::wstring errMsg;
+    int errLine = -1;
+    int iconId = -1;
+};
+using TShowMsg = TTableShowMsg;
+
+// One queued result set; the store passes to the result tab that shows it.
+struct TTableShowTbl {
+    std::unique_ptr<TTableData> td;
+    TDBManager* dbm = nullptr; // not owned
+    std::wstring stmText;      // as executed, before the preview limit
+    std::wstring tabCapt;
+    std::wstring tableName;    // the source table (preview mode 1, refresh panes)
+    TObjType iconTyp = otNone; // otTable gives the table icon
+    int preview = 0;           // 0 a result, 1 a table's data preview, other > 0 another preview
+    void* refreshPan = nullptr; // a result pane to refill (checked live before use), or null
+    TTableShowTbl();
+    ~TTableShowTbl();
+    TTableShowTbl(TTableShowTbl&&) noexcept;
+    TTableShowTbl& operator=(TTableShowTbl&&) noexcept;
+};
+
+// What the display asks of the world outside the database layer: the window thread, the panes
+// and the target. Installed per display by the factory of TableShowHostFactory.
+class ITableShowHost {
+public:
+    virtual ~ITableShowHost() = default;
+    // Window thread, from ShowBegin: the Messages pane closed (clearMsg) or told to notify the
+    // reporting window with the display's cookie when the user closes it.
+    virtual void Begin(TTableShow& ts, bool clearMsg) = 0;
+    // Worker: has the window thread show the queue and waits; false when there is no window
+    // thread to ask (the display then shows at once).
+    virtual bool SyncShow(TTableShow& ts) = 0;
+    // Worker, the connection's lock released: asks the window thread to reconnect dbm.
+    // 2 reconnected and go on, 1 reconnected and stop, 0 not reconnected.
+    virtual int Reconnect(TTableShow& ts, TDBManager& dbm) = 0;
+    // Window thread: the 500 ms timer that calls ts.ShowResults(false, false).
+    virtual void EnableTimer(TTableShow& ts) = 0;
+    // Window thread, from ShowResults: one message (first: the first of this call), one result.
+    // False: no pane took it (the display records it in msgs / frees the result).
+    virtual bool ShowMessage(TTableShow& ts, const TTableShowMsg& m, bool first) = 0;
+    virtual bool ShowTable(TTableShow& ts, TTableShowTbl& t) = 0;
+    // Window thread: ShowResults' last step (lastShow), after the queue is empty.
+    virtual void ShowLast(TTableShow& ts) = 0;
+    // Window thread, ShowEnd: the pane's close notification cleared, the target's status set
+    // (status 3 cancelled, 2 errors, 1 done) and the cache refresh posted when due.
+    virtual void End(TTableShow& ts, int status) = 0;
+};
+using TTableShowHostFactory = std::unique_ptr<ITableShowHost> (*)(TTableShow& ts);
+TTableShowHostFactory& TableShowHostFactory();
+// How a script run takes the messages of its statement (it maps server positions to editor
+// lines, each message's errLine then being its own); set by the execution subsystem.
+using TShowProcessErrors = void (*)(TSyntaxCheckRec& run, TDBManager& dbm, TExecMsgArr& msgs);
+TShowProcessErrors& TableShowProcessErrors();
+
+// The first-rows limit of a preview statement ("SELECT * FROM ..." in any case) for the kind;
+// other statements and kinds without a limit come back unchanged.
+std::wstring PreviewLimited(const std::wstring& stmt, TDbType dbType);
 
 class TTableShow {
 public:
-    // Icons of the Messages pane: 0 error, 1 warning, other information, -1 plain.
-    struct TShowMsg {
-        int line = 0; // the editor line (0-based), -1 none
-        std::wstring text;
-        int icon = 2;
-    };
-    std::vector<TShowMsg> msgs;
-    std::wstring msgPanCapt = L"Messages";
-    bool highlight = true;    // the pane marks the lines of its errors in the editor
-    bool isCanceled = false;  // set by the user's break: no further statement runs
-    bool LastShowSuc = false; // the last Show succeeded
-    int64_t rowsCnt = 0;      // rows fetched by every Show since ShowBegin
-    int64_t elapsedMs = 0;    // time spent in the statements since ShowBegin
-    // The target's Messages pane: takes the messages at ShowEnd (clear: it starts empty). Unset,
-    // or false when the target has no pane: the messages are logged.
-    std::function<bool(const std::vector<TShowMsg>& msgs, bool clear)> toPane;
+    // Window thread. trm: the editor target (opaque here; null for a command-line task).
+    // thrWnd: the reporting window (the target window), null when the display runs on the
+    // window thread itself. Results go to the screen (toScreen) or to toFile.
+    static std::unique_ptr<TTableShow> ShowBegin(void* trm, bool clearMsg, HWND thrWnd, bool toScreen,
+                                                 const std::wstring& toFile = {}, const std::wstring& captPref = {});
+    TTableShow();
+    // Shows what is left in the queue, then drops the display's cookie.
+    ~TTableShow();
+    TTableShow(const TTableShow&) = delete;
+    TTableShow& operator=(const TTableShow&) = delete;
 
-    // Starts a run; clearMsg: the pane's earlier messages go.
-    void ShowBegin(bool clearMsg);
-    // Runs one statement written at editor line curLine (0-based) and fetches its result sets:
-    // each set's row count and every message of the execution are queued. False when it failed.
-    bool Show(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt, int curLine);
-    void AddMsg(int errLine, const std::wstring& errMsg, int iconId);
-    // Ends the run: the queued messages (and with showStatus the totals) go to the pane or the log.
-    void ShowEnd(bool showStatus);
+    // Worker: executes one statement written at editor line curLine (0-based) and queues its
+    // result sets and messages; shows the queue before returning. True when no error was
+    // reported. pBreak null: isCanceled breaks. Never runs a statement twice (a lost connection
+    // is reconnected through the host, the statement is not repeated and the loss is reported).
+    bool Show(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt, const std::wstring& tableName,
+              int preview, int curLine, int iconTyp = 0, void* refreshPan = nullptr,
+              std::atomic<bool>* pBreak = nullptr, TSyntaxCheckRec* pSyntaxCh = nullptr, int dstDb = -1);
+    void AddMsg(int errLine, const std::wstring& errMsg, int iconId); // any thread
+    void EnableAsyncMessages();                                       // window thread
+    // Worker: the window thread shows the queue (cmdShowResults, sent), or ShowResults at once.
+    void SyncShowResults();
+    void ShowResults(bool lastShow, bool showStatus); // window thread
+    void ShowEnd(bool showStatus);                    // window thread
+    // The Messages pane's caption: msgPanCapt, "Scripting to x"/"Exporting to x", or
+    // captPrefix + "Messages".
+    std::wstring MsgPaneCaption() const;
+    // The queue's items, for hosts and tests (window thread; each taken under the lock).
+    size_t QueuedCount();
+
+    std::atomic<bool> isCanceled{false};
+    bool isScript = false, isExport = false, isScreen = true;
+    std::atomic<bool> isErrors{false};
+    bool highlight = true;
+    std::atomic<bool> LastShowSuc{false};
+    std::atomic<int> rowsCnt{0}, stmtCnt{0}, tblsCnt{0};
+    std::atomic<int> cLine{0};
+    int wasDDL = 0; // 0 no refresh, 2 refresh after DDL wanted, 1 refresh due
+    double bMark = 0; // ms spent in the statements (worker writes, window thread reads at the end)
+    HWND threadWnd = nullptr;
+    HWND firstTab = nullptr;
+    void* trm = nullptr;
+    TCookie cookie = 0; // the display's ExecDisplay cookie, live from ShowBegin to destruction
+    std::wstring captPrefix, msgPanCapt, outFile;
+    // What the owner tells of its target after ShowBegin: the completion manager refreshes its
+    // cache after DDL; DBMS output is captured (Oracle, DB2).
+    bool autoUpdCache = false, useDbmsOutput = false;
+    std::atomic<TDBManager*> execDbm{nullptr};
+    std::function<void(int rowsFetched)> OnRowsFetched;
+    // Without a host's panes: the messages shown so far, and where they go at ShowEnd (clear:
+    // the pane starts empty); unset or false: the log.
+    std::vector<TShowMsg> msgs;
+    std::function<bool(const std::vector<TShowMsg>&, bool clear)> toPane;
+    ITableShowHost* Host() const { return host_.get(); }
 
 private:
+    struct TItem {
+        bool isTable = false;
+        TTableShowMsg msg;
+        TTableShowTbl tbl;
+    };
+    void Queue(TItem&& item);
+    bool ShowOne(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt,
+                 const std::wstring& tableName, int preview, int curLine, int iconTyp, void* refreshPan,
+                 std::atomic<bool>& brk, TSyntaxCheckRec* pSyntaxCh);
+    bool StartDbmsOutput(TDBManager& dbm);
+    void ReadDbmsOutput(TDBManager& dbm);
+    void AddServerMessages(TDBManager& dbm, TExecMsgArr& collected, int curLine, int preview,
+                           TSyntaxCheckRec* pSyntaxCh, bool& failed);
+
+    std::mutex lock_;
+    std::deque<TItem> results_;
+    std::unique_ptr<ITableShowHost> host_;
     bool clear_ = false;
+    bool paneCleared_ = false; // a preview's pane was cleared before its first messages
+    bool asyncMsgs_ = false;   // EnableAsyncMessages ran
 };
 
 } // namespace qv

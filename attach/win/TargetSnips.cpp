@@ -81,7 +81,7 @@ public:
         if (!dbm) return false;
         if (show) {
             // Into the target's result display, made once per expansion.
-            failed = !Display(true).Show(*dbm, sql, L"", line);
+            failed = !Display(true).Show(*dbm, sql, L"", L"", 0, line);
             return true;
         }
         const std::wstring q = dbm->dbType == dbOracle ? RemoveCR(sql) : sql;
@@ -175,9 +175,8 @@ private:
     // one. The messages of blocks that write text are shown without highlighting.
     TTableShow& Display(bool highlight) {
         if (!display_) {
-            display_ = std::make_unique<TTableShow>();
+            display_ = TTableShow::ShowBegin(&t, true, nullptr, true);
             display_->highlight = highlight;
-            display_->ShowBegin(true);
         }
         return *display_;
     }
