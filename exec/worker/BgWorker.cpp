@@ -42,18 +42,19 @@ TWorkerRuns MakeDefaultRuns() {
                     TExecMsgArr& errs, TTableShow* ts, std::atomic<bool>* pBreak) {
         return ExecuteEditText(flags, wnd, edit, delim, dbm, errs, nullptr, ts, pBreak);
     };
-    r.beginDisplay = [](IWorkerTarget&, bool clearMsg, bool, bool) {
-        auto ts = std::make_unique<TTableShow>();
-        ts->ShowBegin(clearMsg);
+    r.beginDisplay = [](IWorkerTarget& trm, bool clearMsg, bool toScreen, bool asyncMsgs) {
+        std::unique_ptr<TTableShow> ts = TTableShow::ShowBegin(trm.Trm(), clearMsg, trm.Wnd(), toScreen);
+        if (ts && asyncMsgs) ts->EnableAsyncMessages();
         return ts;
     };
     r.preview = [](TTableShow& ts, TDBManager& dbm, const TbgPreviewArgs& a) {
-        return ts.Show(dbm, a.stmText, a.tabCapt, a.curLine);
+        return ts.Show(dbm, a.stmText, a.tabCapt, a.tabName, a.preview, a.curLine, a.iconTyp, a.refreshPan, nullptr,
+                       nullptr, -1);
     };
     r.addLine = [](TTableShow& ts, const std::wstring& line) { ts.AddMsg(-1, line, -1); };
-    r.showNow = [](TTableShow&) {};
+    r.showNow = [](TTableShow& ts) { ts.ShowResults(false, false); };
     r.endDisplay = [](TTableShow& ts, bool showStatus) { ts.ShowEnd(showStatus); };
-    r.markScript = [](TTableShow&) {};
+    r.markScript = [](TTableShow& ts) { ts.isScript = true; };
     r.markCanceled = [](TTableShow& ts) { ts.isCanceled = true; };
     r.threadInit = [](bool) {};
     r.processMessages = [] {
