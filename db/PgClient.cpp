@@ -83,6 +83,7 @@ bool TPGSqlClient::Init(const std::wstring& dllName) {
     PQsetSingleRowMode = reinterpret_cast<int (*)(PConn)>(Optional("PQsetSingleRowMode"));
     PQdescribePrepared = reinterpret_cast<PRes (*)(PConn, const char*)>(Optional("PQdescribePrepared"));
     PQconsumeInput = reinterpret_cast<int (*)(PConn)>(Optional("PQconsumeInput"));
+    PQtransactionStatus = reinterpret_cast<int (*)(const pg_conn*)>(Optional("PQtransactionStatus"));
     return true;
 }
 

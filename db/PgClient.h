@@ -72,6 +72,7 @@ public:
     // Optional too: describing without executing, and reading notifications without a query.
     PRes (*PQdescribePrepared)(PConn, const char*) = nullptr;
     int (*PQconsumeInput)(PConn) = nullptr;
+    int (*PQtransactionStatus)(const pg_conn*) = nullptr; // 0 idle, 2 in a block, 3 failed block
 
     static const TApiDispatch table[];
     static constexpr int tableLen = 43;

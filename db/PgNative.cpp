@@ -417,17 +417,39 @@ void TPGNative::GetExecMessages(TExecMsgArr& errs) {
     }
 }
 
+TPGNative::TTxState TPGNative::TransactionState() const {
+    if (!server || !server->conn || !client || !client->PQtransactionStatus) return tsUnknown;
+    switch (client->PQtransactionStatus(server->conn)) {
+        case 0: return tsIdle;
+        case 2: return tsInBlock;
+        case 3: return tsFailed;
+        default: return tsUnknown; // 1 a command running, 4 a broken connection
+    }
+}
+
 int TPGNative::SyntaxCheck(const wchar_t* text, int len, TExecMsgArr& errArr) {
     if (len <= 0 || !server || !server->conn) return 0;
     try {
         TDbLock lock(*this);
         auto& pq = client->pq;
+        const TTxState tx = TransactionState();
+        if (tx == tsFailed) return 0;
+        // A failed prepare inside a transaction block aborts the block: fence it in a savepoint.
+        const bool fenced = tx == tsInBlock;
+        auto run = [&](const char* sql) {
+            if (pg_result* r = pq.PQexec(server->conn, sql)) pq.PQclear(r);
+        };
+        if (fenced) run("SAVEPOINT qv_syntax_check");
         std::string s = EncodeUtf8(std::wstring(text, size_t(len)));
         pq.PQsendPrepare(server->conn, "", s.c_str(), 0, nullptr);
         while (pg_result* r = pq.PQgetResult(server->conn)) {
             EPgSqlError e(nullptr, *client, r, &s);
             if (!e.message.empty()) AddError(&e, errArr);
             pq.PQclear(r);
+        }
+        if (fenced) {
+            run("ROLLBACK TO SAVEPOINT qv_syntax_check");
+            run("RELEASE SAVEPOINT qv_syntax_check");
         }
         return 0;
     } catch (const EDbError& e) {

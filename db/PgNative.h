@@ -30,6 +30,9 @@ public:
     bool Describe(const std::wstring& stmText, TDescArr& descArr) override;
     bool DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) override;
     void GetExecMessages(TExecMsgArr& errs) override;
+    // Prepares the statement (nothing runs). Inside the user's transaction the prepare stands
+    // between SAVEPOINT and ROLLBACK TO SAVEPOINT, so an error never aborts the transaction;
+    // in a transaction an earlier error aborted nothing is sent.
     int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
     uint32_t GetServerVsn() override;
     std::unique_ptr<TDBManager> Clone(bool noLock) override;
@@ -47,6 +50,10 @@ public:
     // A libpq connection string from the stored connection's fields, values quoted.
     static std::wstring BuildPgConnStr(const TDbConnInfo& c);
     long long AffectedRows() const;
+    // The session's transaction: tsIdle outside one, tsInBlock inside a block that works,
+    // tsFailed inside one an error aborted, tsUnknown without a connection or libpq support.
+    enum TTxState { tsUnknown, tsIdle, tsInBlock, tsFailed };
+    TTxState TransactionState() const;
 
     std::wstring stdoutFile;
     std::unique_ptr<TPGSqlClient> client;

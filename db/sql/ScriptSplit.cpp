@@ -32,21 +32,48 @@ std::wstring_view Trim(std::wstring_view s) {
 class TSplitter {
 public:
     TSplitter(std::wstring_view text, TDbType t, std::wstring_view delim) : s_(text), t_(t) {
-        // Without a batch delimiter only the T-SQL kinds keep the text whole (they split only at
-        // batch delimiter lines); every other kind ends statements at ";".
-        const bool tsql = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
-        SetDelim(Trim(delim).empty() && !tsql ? std::wstring_view(L";") : Trim(delim));
-        flags_ = SqlDialectFlags(t);
+        tsql_ = t == dbSqlServer || t == dbSybASE || t == dbSybASA;
         pg_ = t == dbPostgre || t == dbRedshift || t == dbGreenplum;
         mysql_ = t == dbMySql;
-        oracle_ = t == dbOracle && (delim_ == L";" || delim_ == L"/");
+        db2_ = t == dbDB2;
+        sqlite_ = t == dbSqlite;
+        procedural_ = pg_ || t == dbOracle;
+        flags_ = SqlDialectFlags(t);
+        // Without a batch delimiter only the T-SQL kinds keep the text whole (they split only at
+        // batch delimiter lines); every other kind ends statements at ";".
+        origDelim_ = Trim(delim).empty() && !tsql_ ? std::wstring(L";") : std::wstring(Trim(delim));
     }
 
-    std::vector<TScriptStmt> Run() {
-        if (delim_.empty()) {
-            Emit(0, s_.size(), true);
-            return std::move(out_);
+    TScriptSplit Run() {
+        for (;;) {
+            Reset(origDelim_);
+            if (delim_.empty()) {
+                Emit(0, s_.size(), true);
+                break;
+            }
+            if (!Pass()) break;
+            origDelim_ = L";"; // the batch delimiter never came: ";" ends the statements
         }
+        return {std::move(out_), std::move(comments_), delim_};
+    }
+
+private:
+    void Reset(const std::wstring& delim) {
+        SetDelim(delim);
+        oracle_ = t_ == dbOracle && (delim_ == L";" || delim_ == L"/");
+        out_.clear();
+        comments_.clear();
+        extraFlags_ = 0;
+        start_ = 0;
+        lineBlank_ = true;
+        linePos_ = 0;
+        line_ = 0;
+        delimMet_ = directive_ = beginSeen_ = false;
+        ClearStatement();
+    }
+
+    // One pass; true when the scan must start again with ";".
+    bool Pass() {
         const wchar_t* const base = s_.data();
         const wchar_t* const end = base + s_.size();
         size_t i = 0;
@@ -67,15 +94,24 @@ public:
             // Delimiters alone on their line: the word delimiter, and Oracle's "/".
             if (atLineStart && (lineDelim_ || oracle_)) {
                 size_t after = 0;
-                if ((lineDelim_ && MatchAloneOnLine(i, delim_, after)) ||
-                    (oracle_ && MatchAloneOnLine(i, L"/", after))) {
-                    EndStatement(i, after);
+                int repeat = 1;
+                if ((lineDelim_ && MatchAloneOnLine(i, delim_, after, tsql_ ? &repeat : nullptr)) ||
+                    (oracle_ && MatchAloneOnLine(i, L"/", after, nullptr))) {
+                    delimMet_ = true;
+                    EndStatement(i, after, false, repeat);
                     i = after;
                     continue;
                 }
             }
-            if (mysql_ && atLineStart && !hasCode_ && MatchWordAt(i, L"delimiter")) {
-                i = DelimiterCommand(i);
+            if (mysql_ && atLineStart && (!hasCode_ || MustRestart()) && MatchWordAt(i, L"delimiter")) {
+                if (RestartForDirective()) return true;
+                i = DelimiterCommand(i + 9);
+                continue;
+            }
+            if (db2_ && atLineStart && !hasCode_ && MatchText(i, L"--#set") && MatchWordAt(i + 7, L"terminator") &&
+                IsBlank(s_[i + 6])) {
+                if (RestartForDirective()) return true;
+                i = DelimiterCommand(i + 17);
                 continue;
             }
             // Constructs that never split.
@@ -83,26 +119,35 @@ public:
             if (IsOpener(c)) {
                 TSqlSpan span = SqlSpanAt(base + i, end, i ? s_[i - 1] : 0, flags_ | extraFlags_, &after);
                 if (span != ssNone) {
-                    if (span != ssLineComment && span != ssBlockComment) hasCode_ = true;
+                    if (span != ssLineComment && span != ssBlockComment)
+                        hasCode_ = true;
+                    else
+                        comments_.push_back({i, size_t(after - base), LineOf(i)});
                     i = size_t(after - base);
                     continue;
                 }
             }
             hasCode_ = true;
+            if (c == L';' && pkgEnd_) { // the ";" after a package's last END is part of it
+                EndStatement(i + 1, i + 1, true);
+                ++i;
+                continue;
+            }
             if (!lineDelim_ && MatchText(i, delim_) && SymbolDelimEnds()) {
-                EndStatement(i, i + delim_.size());
+                delimMet_ = true;
+                EndStatement(i, i + delim_.size(), delim_ == L";");
                 i += delim_.size();
                 continue;
             }
             if (oracle_ && c == L';' && !plsql_) { // SQL*Plus ends a SQL statement at ";" whatever the delimiter
-                EndStatement(i, i + 1);
+                EndStatement(i, i + 1, true);
                 ++i;
                 continue;
             }
             if (SqlIsWordStart(c) || IsAlnum(c)) {
                 size_t j = i + 1;
                 while (j < n && !SqlIsSepStd(s_[j]) && !(!lineDelim_ && MatchText(j, delim_))) ++j;
-                Word(s_.substr(i, j - i));
+                Word(s_.substr(i, j - i), i);
                 i = j;
                 continue;
             }
@@ -115,17 +160,30 @@ public:
             ++i;
         }
         EndStatement(n, n);
-        return std::move(out_);
+        // A batch delimiter that never came, where nothing else could end a statement.
+        return !tsql_ && !procedural_ && delim_ != L";" && !delimMet_ && !directive_ && !beginSeen_ &&
+               !(db2_ && delim_ == L"@");
     }
 
-private:
+    // A directive met while the batch delimiter the caller set has not been met: start again
+    // with ";", taking the directive when the new pass meets it.
+    bool RestartForDirective() {
+        directive_ = true;
+        return MustRestart();
+    }
+    bool MustRestart() const { return !delimMet_ && delim_ == origDelim_ && delim_ != L";"; }
+
     std::wstring_view s_;
     TDbType t_;
     std::wstring delim_;
     bool lineDelim_ = false; // the delimiter counts only alone on its line
     unsigned flags_ = 0, extraFlags_ = 0;
-    bool pg_ = false, mysql_ = false, oracle_ = false;
+    bool pg_ = false, mysql_ = false, oracle_ = false, tsql_ = false, db2_ = false, sqlite_ = false,
+         procedural_ = false;
+    std::wstring origDelim_;
     std::vector<TScriptStmt> out_;
+    std::vector<TScriptComment> comments_;
+    bool delimMet_ = false, directive_ = false, beginSeen_ = false;
 
     // Statement state.
     size_t start_ = 0;
@@ -136,6 +194,15 @@ private:
     int parenDepth_ = 0, beginDepth_ = 0;
     bool plsql_ = false;     // Oracle: a PL/SQL block, ended only by "/"
     bool oraCreate_ = false; // Oracle: CREATE [OR REPLACE] ... seen, kind word pending
+    TStmtKind kind_ = skOther;
+    bool firstSet_ = false;
+    size_t routinePos_ = 0;
+    int createWords_ = 0; // words after CREATE / ALTER while the object kind is pending; -1 done
+    bool pkg_ = false;    // Oracle: a PACKAGE [BODY] statement
+    int pkgDepth_ = 0;    // its BEGIN / CASE ... END nesting
+    bool pkgRoutine_ = false, pkgRoutineIs_ = false; // a routine head pending its BEGIN
+    bool pkgEnd_ = false;   // its last END met: the next ";" ends it
+    bool afterEnd_ = false; // the word before was END
     bool setScs_ = false;    // PostgreSQL: SET standard_conforming_strings, value pending
     int scsWords_ = 0;
     int scsNew_ = -1; // the value it sets: 0 off, 1 on
@@ -144,7 +211,10 @@ private:
     size_t linePos_ = 0;
     int line_ = 0;
     int LineOf(size_t pos) {
-        line_ += int(std::count(s_.begin() + std::ptrdiff_t(linePos_), s_.begin() + std::ptrdiff_t(pos), L'\n'));
+        if (pos >= linePos_)
+            line_ += int(std::count(s_.begin() + std::ptrdiff_t(linePos_), s_.begin() + std::ptrdiff_t(pos), L'\n'));
+        else // a statement's start after the comments inside it
+            line_ -= int(std::count(s_.begin() + std::ptrdiff_t(pos), s_.begin() + std::ptrdiff_t(linePos_), L'\n'));
         linePos_ = pos;
         return line_;
     }
@@ -184,14 +254,29 @@ private:
     bool MatchWordAt(size_t i, std::wstring_view lowerWord) const {
         return MatchText(i, lowerWord) && (i + lowerWord.size() >= s_.size() || SqlIsSepStd(s_[i + lowerWord.size()]));
     }
-    // d at i with nothing but blanks after it on its line; after := the line's end.
-    bool MatchAloneOnLine(size_t i, std::wstring_view d, size_t& after) const {
+    // d at i with nothing but blanks after it on its line; after := the line's end. With
+    // repeat, one word may follow: its number (1 when it is none) is the repeat count.
+    bool MatchAloneOnLine(size_t i, std::wstring_view d, size_t& after, int* repeat) const {
         if (!MatchText(i, d)) return false;
         size_t j = i + d.size();
         if (j < s_.size() && !IsBlank(s_[j])) return false;
-        while (j < s_.size() && s_[j] != L'\n') {
-            if (!IsBlank(s_[j])) return false;
-            ++j;
+        while (j < s_.size() && s_[j] != L'\n' && IsBlank(s_[j])) ++j;
+        if (j < s_.size() && s_[j] != L'\n') {
+            if (!repeat) return false;
+            size_t k = j;
+            long long v = 0;
+            bool digits = true;
+            while (k < s_.size() && !IsBlank(s_[k])) {
+                digits = digits && s_[k] >= L'0' && s_[k] <= L'9';
+                if (digits && v < 1000000) v = v * 10 + (s_[k] - L'0');
+                ++k;
+            }
+            while (k < s_.size() && s_[k] != L'\n') {
+                if (!IsBlank(s_[k])) return false;
+                ++k;
+            }
+            *repeat = digits && v > 0 ? int(v) : 1;
+            j = k;
         }
         after = j;
         return true;
@@ -199,13 +284,14 @@ private:
 
     bool SymbolDelimEnds() const {
         if (pg_ && delim_ == L";") return parenDepth_ == 0 && beginDepth_ == 0;
+        if (sqlite_ && delim_ == L";") return beginDepth_ == 0;
         if (oracle_) return !plsql_;
         return true;
     }
 
-    // MySQL's client command: "DELIMITER x" sets x (up to the next blank) as the delimiter.
-    size_t DelimiterCommand(size_t i) {
-        size_t j = i + 9;
+    // A client directive ("DELIMITER x", DB2's "--#SET TERMINATOR x"; j just after its word)
+    // sets x (up to the next blank) as the delimiter.
+    size_t DelimiterCommand(size_t j) {
         while (j < s_.size() && (s_[j] == L' ' || s_[j] == L'\t')) ++j;
         size_t k = j;
         while (k < s_.size() && !IsBlank(s_[k])) ++k;
@@ -215,10 +301,118 @@ private:
         return k;
     }
 
-    void Word(std::wstring_view w) {
+    void Word(std::wstring_view w, size_t at) {
         const size_t idx = words_++;
+        if (EqWord(w, L"begin")) beginSeen_ = true;
+        KindWord(w, idx, at);
         if (pg_) PgWord(w, idx);
+        if (sqlite_ && kind_ == skTrigger) TriggerWord(w);
+        if (oracle_ && pkg_) PackageWord(w);
         if (oracle_ && !plsql_) OracleWord(w, idx);
+    }
+
+    // The statement's kind from its first words:
+    //   first word                   kind
+    //   select, explain, with        skSelect (skSelectInto when INTO follows)
+    //   insert update delete merge   the same
+    //   declare, begin               skDeclare, skBegin
+    //   exec, execute, call          skExec
+    //   grant, deny, revoke          skGrant
+    //   use; set schema              skUse
+    //   create, alter                the object's kind when one of procedure, function, package
+    //                                [body], type, trigger follows (after OR REPLACE and the
+    //                                like), else skCreate
+    void KindWord(std::wstring_view w, size_t idx, size_t at) {
+        if (idx == 0) {
+            struct Row {
+                const wchar_t* word;
+                TStmtKind kind;
+            };
+            static const Row rows[] = {
+                {L"select", skSelect}, {L"explain", skSelect}, {L"with", skSelect},    {L"insert", skInsert},
+                {L"update", skUpdate}, {L"delete", skDelete},  {L"merge", skMerge},    {L"declare", skDeclare},
+                {L"begin", skBegin},   {L"exec", skExec},      {L"execute", skExec},   {L"call", skExec},
+                {L"grant", skGrant},   {L"deny", skGrant},     {L"revoke", skGrant},   {L"use", skUse},
+                {L"create", skCreate}, {L"alter", skCreate},
+            };
+            kind_ = skOther;
+            firstSet_ = EqWord(w, L"set");
+            for (const Row& r : rows)
+                if (EqWord(w, r.word)) kind_ = r.kind;
+            createWords_ = kind_ == skCreate ? 0 : -1;
+            return;
+        }
+        if (idx == 1 && firstSet_ && EqWord(w, L"schema")) kind_ = skUse;
+        if (kind_ == skSelect && EqWord(w, L"into")) kind_ = skSelectInto;
+        if (kind_ == skSelect && EqWord(w, L"from")) kind_ = skSelect, createWords_ = -1;
+        if (createWords_ < 0) return;
+        struct Row {
+            const wchar_t* word;
+            TStmtKind kind;
+        };
+        static const Row objects[] = {{L"procedure", skProcedure}, {L"function", skFunction}, {L"package", skPackage},
+                                      {L"type", skType},           {L"trigger", skTrigger}};
+        if (kind_ == skPackage) {
+            if (EqWord(w, L"body")) kind_ = skBody;
+            createWords_ = -1;
+            return;
+        }
+        for (const Row& r : objects)
+            if (EqWord(w, r.word)) {
+                kind_ = r.kind;
+                if (kind_ == skProcedure || kind_ == skFunction) routinePos_ = at;
+                if (kind_ != skPackage) createWords_ = -1;
+                if (kind_ == skPackage && oracle_) pkg_ = true;
+                return;
+            }
+        static const wchar_t* const skip[] = {L"or",         L"replace", L"editionable", L"noneditionable",
+                                              L"editioning", L"and",     L"resolve",     L"compile",
+                                              L"noforce",    L"force",   L"definer",     L"temp",
+                                              L"temporary",  L"global",  L"constraint",  L"aggregate"};
+        for (const wchar_t* k : skip)
+            if (EqWord(w, k)) return;
+        if (++createWords_ > 3) createWords_ = -1;
+    }
+
+    // SQLite: a trigger's body runs from BEGIN to its END, its statements ended by ";" (CASE ...
+    // END inside them nests).
+    void TriggerWord(std::wstring_view w) {
+        if (EqWord(w, L"begin") || (beginDepth_ > 0 && EqWord(w, L"case")))
+            ++beginDepth_;
+        else if (EqWord(w, L"end") && beginDepth_ > 0)
+            --beginDepth_;
+    }
+
+    // Oracle packages: BEGIN and CASE open, END closes (END IF, END LOOP close nothing); a
+    // routine's BEGIN follows its IS or AS; the BEGIN of the package's own initialisation is no
+    // block, and an END at the top level is the package's last.
+    void PackageWord(std::wstring_view w) {
+        const bool wasEnd = afterEnd_;
+        afterEnd_ = false;
+        if (wasEnd && (EqWord(w, L"if") || EqWord(w, L"loop") || EqWord(w, L"while") || EqWord(w, L"repeat"))) {
+            if (pkgEnd_)
+                pkgEnd_ = false;
+            else
+                ++pkgDepth_;
+            return;
+        }
+        if (wasEnd && EqWord(w, L"case")) return;
+        if (EqWord(w, L"procedure") || EqWord(w, L"function")) {
+            if (pkgDepth_ == 0) pkgRoutine_ = true, pkgRoutineIs_ = false;
+        } else if (EqWord(w, L"is") || EqWord(w, L"as")) {
+            if (pkgRoutine_) pkgRoutineIs_ = true;
+        } else if (EqWord(w, L"begin")) {
+            if (pkgDepth_ > 0 || pkgRoutineIs_) ++pkgDepth_;
+            pkgRoutine_ = pkgRoutineIs_ = false;
+        } else if (EqWord(w, L"case")) {
+            if (pkgDepth_ > 0) ++pkgDepth_;
+        } else if (EqWord(w, L"end")) {
+            afterEnd_ = true;
+            if (pkgDepth_ > 0)
+                --pkgDepth_;
+            else
+                pkgEnd_ = true;
+        }
     }
 
     void PgWord(std::wstring_view w, size_t idx) {
@@ -287,26 +481,47 @@ private:
         out_.push_back({b, e, LineOf(b)});
     }
 
-    void EndStatement(size_t stmtEnd, size_t next) {
+    void EndStatement(size_t stmtEnd, size_t next, bool atSemicolon = false, int repeat = 1) {
+        const size_t before = out_.size();
         Emit(start_, stmtEnd, hasCode_);
+        if (out_.size() > before) {
+            TScriptStmt& st = out_.back();
+            st.repeat = repeat;
+            st.kind = kind_;
+            st.routinePos = routinePos_;
+            st.atSemicolon = atSemicolon;
+        }
         if (scsNew_ >= 0) {
             extraFlags_ = scsNew_ == 0 ? unsigned(sdBackslashStrings) : 0u;
         }
         start_ = next;
+        ClearStatement();
+        lineBlank_ = next >= s_.size() || s_[next] == L'\n' || lineBlank_;
+    }
+
+    void ClearStatement() {
         hasCode_ = false;
+        kind_ = skOther;
+        routinePos_ = 0;
+        createWords_ = -1;
+        pkg_ = pkgRoutine_ = pkgRoutineIs_ = pkgEnd_ = afterEnd_ = false;
+        pkgDepth_ = 0;
         words_ = 0;
         std::fill(std::begin(firstWords_), std::end(firstWords_), L'\0');
         parenDepth_ = beginDepth_ = 0;
         plsql_ = oraCreate_ = setScs_ = false;
         scsWords_ = 0;
         scsNew_ = -1;
-        lineBlank_ = next >= s_.size() || s_[next] == L'\n' || lineBlank_;
     }
 };
 
 } // namespace
 
 std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim) {
+    return TSplitter(script, dbType, batchDelim).Run().stmts;
+}
+
+TScriptSplit SplitSqlScriptFull(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim) {
     return TSplitter(script, dbType, batchDelim).Run();
 }
 

@@ -130,6 +130,122 @@ TEST(ScriptSplit, LongLiteralsStayWhole) {
     }
 }
 
+// What the script runs rely on beyond the statement texts: repeat counts, directives and the
+// ";" fallback, package ends, kinds and the routine word.
+TEST(ScriptSplit, RunRulesPerKind) {
+    struct Case {
+        const char* rule;
+        TDbType t;
+        const wchar_t* delim;
+        std::wstring script;
+        TStmts stmts;
+        std::vector<int> repeats; // empty: not checked
+    };
+    const Case cases[] = {
+        {"GO with a repeat count",
+         dbSqlServer,
+         L"GO",
+         L"select 1\nGO 3\nselect 2\ngo x\nselect 3",
+         {L"select 1", L"select 2", L"select 3"},
+         {3, 1, 1}},
+        {"no repeat count outside the T-SQL kinds",
+         dbMySql,
+         L"GO",
+         L"select 1\nGO 3\nselect 2",
+         {L"select 1\nGO 3\nselect 2"},
+         {}},
+        {"a delimiter that never comes falls back to ;",
+         dbMySql,
+         L"GO",
+         L"select 1;\nselect 2;",
+         {L"select 1", L"select 2"},
+         {}},
+        {"no fallback for the procedural kinds", dbPostgre, L"GO", L"select 1;\nselect 2;", {L"select 1;\nselect 2;"}, {}},
+        {"a directive before the set delimiter restarts with ;",
+         dbMySql,
+         L"GO",
+         L"select 1;\nselect 2;\nDELIMITER //\ncreate procedure p() begin select 1; end//\n",
+         {L"select 1", L"select 2", L"create procedure p() begin select 1; end"},
+         {}},
+        {"DB2 terminator directive",
+         dbDB2,
+         L";",
+         L"select 1 from sysibm.sysdummy1;\n--#SET TERMINATOR @\ncreate procedure p() begin declare x int; set x = 1; "
+         L"end@\n--#SET TERMINATOR ;\nselect 2 from sysibm.sysdummy1;",
+         {L"select 1 from sysibm.sysdummy1", L"create procedure p() begin declare x int; set x = 1; end",
+          L"select 2 from sysibm.sysdummy1"},
+         {}},
+        {"Oracle package body ends after the ; of its last END",
+         dbOracle,
+         L";",
+         L"create or replace package body pk as\n procedure a is begin if 1 = 1 then null; end if; end a;\n"
+         L" function b return int is begin return case when 1 = 1 then 1 end; end;\nbegin\n null;\nend pk;\n"
+         L"select 1 from dual;",
+         {L"create or replace package body pk as\n procedure a is begin if 1 = 1 then null; end if; end a;\n"
+          L" function b return int is begin return case when 1 = 1 then 1 end; end;\nbegin\n null;\nend pk;",
+          L"select 1 from dual"},
+         {}},
+        {"Oracle package spec with forward declarations",
+         dbOracle,
+         L";",
+         L"create package pk as\n procedure a(x int);\n function b return int;\nend pk;\nselect 2 from dual;",
+         {L"create package pk as\n procedure a(x int);\n function b return int;\nend pk;", L"select 2 from dual"},
+         {}},
+        {"SQLite trigger bodies keep their ;",
+         dbSqlite,
+         L";",
+         L"create trigger tr after insert on t begin update t set a = case when 1 then 2 end; delete from u; end;\n"
+         L"select 1;",
+         {L"create trigger tr after insert on t begin update t set a = case when 1 then 2 end; delete from u; end",
+          L"select 1"},
+         {}},
+        {"Oracle procedure is not ended by the ; after its END",
+         dbOracle,
+         L";",
+         L"create procedure p as begin null; end;\nselect 1 from dual;",
+         {L"create procedure p as begin null; end;\nselect 1 from dual;"},
+         {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.rule);
+        EXPECT_EQ(Split(c.script, c.t, c.delim), c.stmts);
+        if (c.repeats.empty()) continue;
+        std::vector<int> repeats;
+        for (const TScriptStmt& s : SplitSqlScript(c.script, c.t, c.delim)) repeats.push_back(s.repeat);
+        EXPECT_EQ(repeats, c.repeats);
+    }
+}
+
+TEST(ScriptSplit, KindsRoutineWordAndSemicolonEnds) {
+    const std::wstring script =
+        L"select a into b from t;\nselect 1 from t;\ncreate or replace function s.f() returns int as $$ select 1; $$ "
+        L"language sql;\ngrant select on t to u;\nset schema 'x';\nupdate t set a = 1\n";
+    const auto st = SplitSqlScript(script, dbPostgre, L";");
+    ASSERT_EQ(st.size(), 6u);
+    const std::vector<TStmtKind> kinds = {skSelectInto, skSelect, skFunction, skGrant, skUse, skUpdate};
+    for (size_t i = 0; i < st.size(); ++i) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(st[i].kind, kinds[i]);
+        EXPECT_EQ(st[i].atSemicolon, i < 5);
+    }
+    EXPECT_EQ(script.substr(st[2].routinePos, 8), L"function");
+    const auto pk = SplitSqlScript(L"create package body p as end p;", dbOracle, L";");
+    ASSERT_EQ(pk.size(), 1u);
+    EXPECT_EQ(pk[0].kind, skBody);
+}
+
+TEST(ScriptSplit, CommentsAreListedWithTheirLines) {
+    const std::wstring script = L"select 1; -- TODO: a\n/* BUG: b\n */ select 2 /* in */;\n";
+    const TScriptSplit r = SplitSqlScriptFull(script, dbPostgre, L";");
+    ASSERT_EQ(r.comments.size(), 3u);
+    EXPECT_EQ(script.substr(r.comments[0].begin, r.comments[0].end - r.comments[0].begin), L"-- TODO: a");
+    EXPECT_EQ(r.comments[0].line, 0);
+    EXPECT_EQ(r.comments[1].line, 1);
+    EXPECT_EQ(r.comments[2].line, 2);
+    ASSERT_EQ(r.stmts.size(), 2u);
+    EXPECT_EQ(r.stmts[1].line, 0); // the comments after "select 1;" open the second statement
+}
+
 } // namespace
 
 } // namespace qv

@@ -68,7 +68,7 @@ struct TTriggerHintsReq {
 };
 
 // One run. Fill the fields, then Execute (editor run) or ExecuteBuf (buffer run).
-class TSyntaxCheckRec {
+struct TSyntaxCheckRec {
 public:
     TSyntaxCheckRec(TDBManager& dbm, TExecMsgArr& errArr) : dbm(dbm), errArr(&errArr) {}
     ~TSyntaxCheckRec();
@@ -80,6 +80,7 @@ public:
     int curLine = 0;         // editor line of the scan; while a statement is processed, its first
     int stmtLines = 0;       // lines of the current statement
     int curPos = 0;          // start of the current statement in buf
+    int stmtEnd = 0;         // its end in buf
     int pos0 = 0;            // column at which the run's first line begins (the selection's start)
     size_t lastStmtPos = 0;  // where the position mapping's walk stands in buf (advanced by it)
     std::wstring buf;        // the scanned text (a buffer run's text, an editor run's chunk)
@@ -110,6 +111,7 @@ public:
 private:
     struct TScan;
     friend struct TScan;
+    void RunBuffer(TScan& scan); // the scan and the run's end, once buf holds the text
     std::atomic<bool> ownBreak_{false};
     std::atomic<bool>* pBreak_ = &ownBreak_;
     int stmtCnt_ = 0;
@@ -118,6 +120,7 @@ private:
     int totalLines_ = 0;
     bool slowNoted_ = false;
     int walkLine_ = 0; // the line of the statement that lastStmtPos stands on
+    friend struct TPositionMap;
 };
 
 // A syntax check of the target's selection or whole text on the calling thread.
