@@ -1,0 +1,223 @@
+#include "exec/worker/win/SyntaxPan.h"
+
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/PtrRegistry.h"
+#include "foundation/SysSeams.h"
+#include "ui/PanMenu.h"
+#include "ui/vcl/win/Dialogs.h"
+#include "ui/win/PanWnd.h"
+
+namespace qv {
+
+namespace {
+constexpr std::uint32_t kRepaintTimer = 1, kRepaintGapMs = 100, kRepaintRetryMs = 10;
+// The target window's web search for a text (attach/win/TargetManager.h's WM_APP_SEARCHWEB):
+// wParam a text registered as live for the call.
+constexpr UINT kWmAppSearchWeb = WM_APP + 0x113;
+
+std::wstring Stamp() {
+    int y, m, d, h, n, s, ms;
+    DecodeDateTime(SysSeams().nowLocal(), y, m, d, h, n, s, ms);
+    wchar_t buf[32];
+    std::swprintf(buf, 32, L"%04d-%02d-%02d %02d-%02d-%02d", y, m, d, h, n, s);
+    return buf;
+}
+} // namespace
+
+TMsgPaneHighlight& MsgPaneHighlighter() {
+    static TMsgPaneHighlight p = nullptr;
+    return p;
+}
+
+TSyntaxPan::TSyntaxPan(std::uintptr_t code, TPanSite* site, std::intptr_t data) : TDockableDataPan(code, site, data) {
+    pnlColor = kMsgPaneColor;
+    isFocus = 2;
+    hintsOn = true;
+    AddScrollBars(0, 0, 0, false);
+}
+
+TSyntaxPan::~TSyntaxPan() {
+    if (invTimer_ && site) site->KillTimer(kRepaintTimer);
+}
+
+TPNSyntaxRow* TSyntaxPan::AddRow(int errLine, const std::wstring& errMsg, int iconId) {
+    return rows.AddRow(errLine, errMsg, iconId);
+}
+
+void TSyntaxPan::Clear() {
+    TDockableDataPan::Clear();
+    if (TPanNode* st = scroll->FindKid(pnStatus)) scroll->kids.Delete(st, true);
+    rows.isErrors = false;
+}
+
+void TSyntaxPan::PaintNow() {
+    if (invTimer_) site->KillTimer(kRepaintTimer);
+    invTimer_ = false;
+    lastInv_ = SysSeams().tickCount();
+    TDockableDataPan::Repaint();
+}
+
+void TSyntaxPan::Repaint() {
+    const std::uint32_t now = SysSeams().tickCount();
+    if (lastInv_ != 0 && now - lastInv_ < kRepaintGapMs) {
+        if (!invTimer_) {
+            invTimer_ = true;
+            site->SetTimer(kRepaintTimer, kRepaintRetryMs);
+        }
+        return;
+    }
+    PaintNow();
+}
+
+void TSyntaxPan::OnTimer(std::uint32_t id) {
+    if (id != kRepaintTimer) {
+        TDockableDataPan::OnTimer(id);
+        return;
+    }
+    if (SysSeams().tickCount() - lastInv_ >= kRepaintGapMs) PaintNow();
+}
+
+void TSyntaxPan::ScrollToEnd() {
+    scroll->AdjustRect();
+    if (mdown.flag) return; // the user holds the scroll bar
+    if (root->Bottom() > PanelHeight() - kStatusHeight) SetScroll(stScrollV, 1.0f);
+}
+
+void TSyntaxPan::PopupOnShow() {
+    if (!popup) {
+        popup = std::make_unique<TPanMenu>();
+        popup->AddItem(miCopyLine, L"Copy Line to Clipboard");
+        popup->AddItem(miCopyAll, L"Copy All to Clipboard");
+        popup->AddItem(miSaveAs, L"Save As...");
+        popup->AddSeparator();
+        popup->AddItem(miSearchWeb, L"Search Web for Help With This Error...");
+        popup->AddSeparator();
+        popup->AddItem(miMultiLine, L"Multiline Text");
+    }
+    const auto* under = dynamic_cast<const TPNSyntaxRow*>(nPopup);
+    const TSyntaxRows::TMenuState s = rows.MenuState(under);
+    popup->SetItemEnabled(miCopyLine, s.copyLine);
+    popup->SetItemEnabled(miCopyAll, s.copyAll);
+    popup->SetItemEnabled(miSaveAs, s.saveAs);
+    popup->SetItemEnabled(miSearchWeb, s.searchWeb);
+    popup->SetItemChecked(miMultiLine, s.multLine);
+}
+
+void TSyntaxPan::PopupOnClick(int mId) {
+    auto* under = dynamic_cast<TPNSyntaxRow*>(nPopup);
+    switch (mId) {
+        case miCopyLine:
+            if (under) CopyTextToClipboard(under->src_txt);
+            break;
+        case miCopyAll:
+            if (MessageCount() > 0) CopyTextToClipboard(AllText());
+            break;
+        case miSaveAs: {
+            if (MessageCount() == 0) break;
+            TSaveDialog d(nullptr);
+            d.FFilter = L"Tab Delimited (*.txt)|*.txt|All Files (*.*)|*.*";
+            d.FDefaultExt = L"txt";
+            d.FFileName = L"Messages " + Stamp() + L".txt";
+            d.FOptions = TOpenOptions{ofOverwritePrompt, ofHideReadOnly, ofPathMustExist, ofEnableSizing};
+            if (d.Execute() && !SaveFileText(d.FFileName, AllText()))
+                LogWrite(L"Messages pane: " + d.FFileName + L" could not be written");
+            break;
+        }
+        case miSearchWeb:
+            if (under && under->iconId == 0) under->SearchError();
+            break;
+        case miMultiLine:
+            multLine = !multLine;
+            rows.Relayout();
+            Refresh(true);
+            break;
+        default:
+            break;
+    }
+}
+
+std::wstring TSyntaxPan::HintText() const { return rows.HintOf(dynamic_cast<const TPNSyntaxRow*>(nOver)); }
+
+void TSyntaxPan::SetNodeOver(TPanNode* node) {
+    TDockableDataPan::SetNodeOver(node);
+    if (!node) HighlightLine(-1, false);
+}
+
+void TSyntaxPan::Show(bool val) {
+    TDockableDataPan::Show(val);
+    if (!val) HighlightLine(-1, false);
+}
+
+bool TSyntaxPan::SaveData(const std::wstring& fileName, int format) {
+    if (format != 0 && format != 1) return false;
+    std::string bytes;
+    for (int i = 0, n = MessageCount(); i < n; ++i) bytes += EncodeUtf8(GetMessage(i)) + "\r\n";
+    return SysSeams().appendToFile(fileName, bytes);
+}
+
+std::intptr_t TSyntaxPan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::intptr_t lPar, bool& handled) {
+    if (msg == wmSyntaxPanAddRow) {
+        handled = true;
+        // The text travels as a cookie of this process: a number from elsewhere finds nothing.
+        auto* text = static_cast<const std::wstring*>(CookieObject(TCookie(wPar), TPtrKind::Text));
+        if (!text) {
+            NoteRejectedPtr();
+            return 0;
+        }
+        AddRow(-1, *text, int(lPar));
+        Refresh(true);
+        return 1;
+    }
+    return TDockableDataPan::OnMessage(msg, wPar, lPar, handled);
+}
+
+void TSyntaxPan::HighlightLine(int line, bool scroll) {
+    if (TMsgPaneHighlight h = MsgPaneHighlighter()) h(FEditorWnd, line, scroll);
+}
+
+void TSyntaxPan::SearchWeb(const std::wstring& text) {
+    if (!FEditorWnd) return;
+    TPtrGrant live(text.c_str(), TPtrKind::Text);
+    ::SendMessageW(FEditorWnd, kWmAppSearchWeb, reinterpret_cast<WPARAM>(text.c_str()), 0);
+}
+
+bool TSyntaxPan::CtrlOnly() const {
+    return ::GetKeyState(VK_CONTROL) < 0 && ::GetKeyState(VK_SHIFT) >= 0 && ::GetKeyState(VK_MENU) >= 0;
+}
+
+TSyntaxPan* FindSyntaxPan(HWND editorWnd, const std::wstring& caption) {
+    return dynamic_cast<TSyntaxPan*>(FindPaneAt(IsPaneOf<TSyntaxPan>, editorWnd, caption));
+}
+
+bool ShowSyntaxResults(HWND targetWnd, const TExecMsgArr& msgs, bool onlyIfOpen) {
+    static const std::wstring capt = L"Syntax Check";
+    size_t n = msgs.size();
+    while (n > 0 && msgs[n - 1].errType == 3) --n;
+    TSyntaxPan* pane = FindSyntaxPan(targetWnd, capt);
+    if (n == 0) {
+        if (pane) ClosePanes(IsPaneOf<TSyntaxPan>, targetWnd, capt);
+        return false;
+    }
+    if (pane) {
+        pane->Clear();
+        if (!onlyIfOpen) pane->Activate();
+    } else {
+        if (onlyIfOpen) return true;
+        try {
+            pane = TDockablePan::CreateNew<TSyntaxPan>(capt, L"Syntax check results", nullptr, targetWnd,
+                                                       kSyntaxPanCode, 0, dcEdBottom);
+        } catch (const std::exception& e) {
+            LogWrite(L"Syntax Check pane: " + ExceptionText(e));
+            return true;
+        }
+    }
+    for (const TExecMessage& m : msgs) pane->AddRow(m.errLine, m.errMsg, m.errType);
+    pane->Refresh(true);
+    return true;
+}
+
+} // namespace qv
