@@ -11,6 +11,7 @@
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecProtocol.h"
 #include "exec/worker/ScriptRun.h"
+#include "exec/worker/win/SyntaxPan.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
@@ -259,9 +260,7 @@ void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr
         if (TSyntaxBar* bar = t.SynBar()) bar->OnSynStart(false);
         t.ResetSynArr(false, true);
     }
-    const TExecMsgArr& msgs = isSel ? local : t.SynArr();
-    bool shown = false;
-    for (const TExecMessage& m : msgs) shown = shown || m.errType != 3;
+    const bool shown = ShowSyntaxResults(t.wnd, isSel ? local : t.SynArr(), false);
     ::SetCursor(old);
     if (!shown) ShowInfo(L"The syntax check is complete.");
 }
