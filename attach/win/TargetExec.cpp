@@ -9,6 +9,7 @@
 #include "db/DbUnit.h"
 #include "db/TableShow.h"
 #include "exec/worker/BgWorker.h"
+#include "exec/worker/ExecDisplay.h"
 #include "exec/worker/ExecProtocol.h"
 #include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/SyntaxPan.h"
@@ -228,8 +229,19 @@ bool WorkerWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LR
     }
 }
 
+// The execution display reaches the target's panes and status through the execution subsystem's
+// host; installed once, before the first display.
+void InstallDisplayHost() {
+    if (!TableShowHostFactory()) InstallExecDisplay();
+    if (!ExecStatusProc())
+        ExecStatusProc() = [](void* trm, int status, double ms) {
+            static_cast<TTargetManager*>(trm)->SetExecStatus(status, ms);
+        };
+}
+
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar) {
     if (!am.dbm) return;
+    InstallDisplayHost();
     TTargetWorker trm(t);
     TDBManager& dbm = *am.dbm;
     switch (cmd) {
