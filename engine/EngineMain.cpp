@@ -14,6 +14,7 @@
 #include "attach/win/TargetHover.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
+#include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -82,6 +83,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             LogInit();
             SetMenuIconLookup(&CommandIconStem);
             InstallTargetAssist();
+            InstallExecDisplayWin();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
             break;

@@ -231,7 +231,7 @@ TPNSyntaxRow* TSyntaxRows::Row(int index) const {
     return nullptr;
 }
 
-std::wstring TSyntaxRows::GetMessage(int index) const {
+std::wstring TSyntaxRows::MessageAt(int index) const {
     const TPNSyntaxRow* r = Row(index);
     return r ? r->src_txt : std::wstring();
 }
@@ -253,7 +253,7 @@ std::wstring TSyntaxRows::AllText() const {
     std::wstring s;
     for (int i = 0, n = MessageCount(); i < n; ++i) {
         if (i) s += L"\r\n";
-        s += GetMessage(i);
+        s += MessageAt(i);
     }
     return s;
 }

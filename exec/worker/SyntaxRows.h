@@ -85,7 +85,7 @@ public:
     void Clear();
     int MessageCount() const;
     TPNSyntaxRow* Row(int index) const;
-    std::wstring GetMessage(int index) const;
+    std::wstring MessageAt(int index) const; // not GetMessage: windows.h renames that
     int GetMessageIcon(int index) const;
     bool GetStatus(int& progress, std::wstring& text) const;
     // Every row's message joined by CR LF.

@@ -119,7 +119,7 @@ TEST_F(SyntaxRows, MenuStatesFollowTheRowsAndTheRowUnderThePopup) {
     EXPECT_FALSE(s.searchWeb);
     EXPECT_TRUE(rows.MenuState(err).searchWeb);
     EXPECT_EQ(rows.AllText(), L"first\r\nsecond");
-    EXPECT_EQ(rows.GetMessage(5), L"");
+    EXPECT_EQ(rows.MessageAt(5), L"");
     EXPECT_EQ(rows.GetMessageIcon(-1), 0);
 }
 

@@ -26,7 +26,7 @@ public:
 
     TPNSyntaxRow* AddRow(int errLine, const std::wstring& errMsg, int iconId);
     int MessageCount() const { return rows.MessageCount(); }
-    std::wstring GetMessage(int index) const { return rows.GetMessage(index); }
+    std::wstring GetMessage(int index) const { return rows.MessageAt(index); }
     int GetMessageIcon(int index) const { return rows.GetMessageIcon(index); }
     bool GetStatus(int& progress, std::wstring& text) const { return rows.GetStatus(progress, text); }
     // The messages joined by CR LF, as Copy All and Save As write them.

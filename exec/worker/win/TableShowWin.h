@@ -1,0 +1,41 @@
+// The execution display's panes on the window thread: its Messages pane (a TSyntaxPan found by
+// its caption at the target's editor window), one result tab per fetched result set, the
+// 500 ms timer of asynchronous messages and the wait cursor. Panes name their display to the
+// target window only by its cookie, and the Messages pane's close notification is taken back at
+// the display's end, so a pane that outlives its display never reaches it.
+#pragma once
+#include <windows.h>
+
+#include "exec/worker/ExecDisplay.h"
+
+namespace qv {
+
+class TSyntaxPan;
+
+class TExecDisplayHostWin : public TExecDisplayHost {
+public:
+    explicit TExecDisplayHostWin(TTableShow& ts) : TExecDisplayHost(ts) {}
+    ~TExecDisplayHostWin() override;
+    void Begin(TTableShow& ts, bool clearMsg) override;
+    void EnableTimer(TTableShow& ts) override;
+    bool ShowMessage(TTableShow& ts, const TTableShowMsg& m, bool first) override;
+    bool ShowTable(TTableShow& ts, TTableShowTbl& t) override;
+    void ShowLast(TTableShow& ts) override;
+    void End(TTableShow& ts, int status) override;
+    // The editor window panes dock at: the reporting window (the target window).
+    static HWND EditorWnd(const TTableShow& ts) { return ts.threadWnd; }
+    // Float (50) when the target window answers WM_APP+0x12A with 1, else the editor's bottom.
+    static int DefaultDock(const TTableShow& ts);
+
+private:
+    TSyntaxPan* MsgPane(TTableShow& ts, bool create);
+    void KillTimer();
+    UINT_PTR timer_ = 0;
+    bool waitCursor_ = false;
+    bool metPane_ = false;
+};
+
+// Makes every new display use TExecDisplayHostWin (the engine's start, Windows tests).
+void InstallExecDisplayWin();
+
+} // namespace qv
