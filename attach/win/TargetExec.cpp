@@ -10,6 +10,7 @@
 #include "db/TableShow.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
+#include "exec/worker/win/TableShowWin.h"
 #include "exec/worker/ExecProtocol.h"
 #include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/SyntaxPan.h"
@@ -232,7 +233,7 @@ bool WorkerWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LR
 // The execution display reaches the target's panes and status through the execution subsystem's
 // host; installed once, before the first display.
 void InstallDisplayHost() {
-    if (!TableShowHostFactory()) InstallExecDisplay();
+    if (!TableShowHostFactory()) InstallExecDisplayWin();
     if (!ExecStatusProc())
         ExecStatusProc() = [](void* trm, int status, double ms) {
             static_cast<TTargetManager*>(trm)->SetExecStatus(status, ms);
