@@ -52,9 +52,18 @@ public:
                 break;
             }
             if (!Pass()) break;
+            fellBack_ = fellBack_ || endFallback_;
             origDelim_ = L";"; // the batch delimiter never came: ";" ends the statements
         }
-        return {std::move(out_), std::move(comments_), delim_};
+        TScriptSplit r;
+        r.stmts = std::move(out_);
+        r.comments = std::move(comments_);
+        r.delim = delim_;
+        r.fellBack = fellBack_;
+        r.tailBegin = tailBegin_;
+        r.tailDelim = tailDelim_;
+        r.settled = delimMet_ || directive_ || delim_ == L";" || tsql_ || procedural_;
+        return r;
     }
 
 private:
@@ -159,9 +168,11 @@ private:
             }
             ++i;
         }
+        tailBegin_ = start_;
+        tailDelim_ = delim_;
         EndStatement(n, n);
         // A batch delimiter that never came, where nothing else could end a statement.
-        return !tsql_ && !procedural_ && delim_ != L";" && !delimMet_ && !directive_ && !beginSeen_ &&
+        return endFallback_ = !tsql_ && !procedural_ && delim_ != L";" && !delimMet_ && !directive_ && !beginSeen_ &&
                !(db2_ && delim_ == L"@");
     }
 
@@ -181,6 +192,9 @@ private:
     bool pg_ = false, mysql_ = false, oracle_ = false, tsql_ = false, db2_ = false, sqlite_ = false,
          procedural_ = false;
     std::wstring origDelim_;
+    size_t tailBegin_ = 0;
+    bool endFallback_ = false, fellBack_ = false;
+    std::wstring tailDelim_;
     std::vector<TScriptStmt> out_;
     std::vector<TScriptComment> comments_;
     bool delimMet_ = false, directive_ = false, beginSeen_ = false;
@@ -339,6 +353,7 @@ private:
             firstSet_ = EqWord(w, L"set");
             for (const Row& r : rows)
                 if (EqWord(w, r.word)) kind_ = r.kind;
+            if (t_ == dbTeradata && EqWord(w, L"replace")) kind_ = skCreate; // REPLACE PROCEDURE ...
             createWords_ = kind_ == skCreate ? 0 : -1;
             return;
         }

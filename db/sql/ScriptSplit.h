@@ -62,6 +62,13 @@ struct TScriptSplit {
     std::vector<TScriptStmt> stmts;
     std::vector<TScriptComment> comments;
     std::wstring delim; // the delimiter at the end of the script (directives change it)
+    // For a text that goes on (an editor read in pieces): where the statement that the end of
+    // the text cut off begins, the delimiter in force there, and whether the statements before
+    // it are final (no restart with ";" can come any more).
+    size_t tailBegin = 0;
+    std::wstring tailDelim;
+    bool settled = false;
+    bool fellBack = false; // split at ";" because the end of the text came before the delimiter
 };
 
 std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim);

@@ -232,6 +232,9 @@ TEST(ScriptSplit, KindsRoutineWordAndSemicolonEnds) {
     const auto pk = SplitSqlScript(L"create package body p as end p;", dbOracle, L";");
     ASSERT_EQ(pk.size(), 1u);
     EXPECT_EQ(pk[0].kind, skBody);
+    const auto td = SplitSqlScript(L"replace procedure p() begin end", dbTeradata, L";");
+    ASSERT_EQ(td.size(), 1u);
+    EXPECT_EQ(td[0].kind, skProcedure);
 }
 
 TEST(ScriptSplit, CommentsAreListedWithTheirLines) {

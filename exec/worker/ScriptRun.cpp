@@ -273,12 +273,10 @@ struct TSyntaxCheckRec::TScan {
     void Notes(const TScriptComment& c) {
         const std::wstring_view text(r.buf.data() + c.begin, c.end - c.begin);
         std::wstring note;
-        const size_t limit = text.size() > 6 ? text.size() : 0; // the search stops six characters before the end
-        (void)limit;
         if (FindNote(text, note)) {
             TExecMessage m;
             m.errMsg = note;
-            m.errLine = r.firstLine + c.line;
+            m.errLine = r.bufLine_ + c.line;
             m.errPos = 0;
             m.errLen = -1;
             m.errType = 3;
@@ -287,11 +285,11 @@ struct TSyntaxCheckRec::TScan {
         int number = 0;
         if (r.wnd && FindBookmark(text, number))
             SysSeams().sendMessage(r.wnd, WM_APP_RESETBOOKMARK, std::uintptr_t(std::intptr_t(number)),
-                                   r.firstLine + c.line);
+                                   r.bufLine_ + c.line);
     }
 
     void ProcessStatement(const TScriptStmt& st) {
-        int line = r.firstLine + st.line;
+        int line = r.bufLine_ + st.line;
         const size_t begin = SkipHead(st.begin, st.end, line);
         if (begin >= st.end || r.Canceled()) return;
         r.curPos = int(begin);
@@ -314,7 +312,9 @@ struct TSyntaxCheckRec::TScan {
             }
             case TRunKind::Quiet: Quiet(stmt, line); break;
             case TRunKind::Execute: Execute(stmt, st); break;
-            case TRunKind::Plan: break; // execution plans are not built yet
+            case TRunKind::Plan: // plans are not part of this build: say so rather than run anything
+                r.execTs->AddMsg(line, L"No execution plan: plans are not available in this build.", 1);
+                break;
             case TRunKind::SyntaxCheck: Check(stmt, st, begin); break;
         }
     }
@@ -425,14 +425,14 @@ struct TSyntaxCheckRec::TScan {
             r.dbm.StmtClose(false);
             return ok;
         };
+        TExecMsgArr stale; // notices of earlier statements are no findings of this check
+        r.dbm.GetExecMessages(stale);
         if (fenced) exec(L"SAVEPOINT qv_syntax_check");
-        const size_t before = r.errArr->size();
         r.gSynBuf = create;
         exec(create);
         const size_t after = r.errArr->size();
         exec(drop);
         r.errArr->resize(after); // the DROP's own complaint (nothing created) is no finding
-        (void)before;
         if (fenced) {
             exec(L"ROLLBACK TO SAVEPOINT qv_syntax_check");
             exec(L"RELEASE SAVEPOINT qv_syntax_check");
@@ -442,6 +442,18 @@ struct TSyntaxCheckRec::TScan {
 };
 
 TSyntaxCheckRec::~TSyntaxCheckRec() { delete edit; }
+
+void TSyntaxCheckRec::Begin() {
+    // A caller's break flag is left as it is: a stop asked for before the run began still holds.
+    if (pBreak)
+        pBreak_ = pBreak;
+    else
+        ownBreak_ = false;
+    trigCheck.clear();
+    // The display maps a run's server messages through the run (installed once, thread-safe).
+    static const bool installed = (TableShowProcessErrors() = &ShowProcessErrors, true);
+    (void)installed;
+}
 
 namespace {
 
@@ -454,10 +466,7 @@ struct TRunEnd {
 
 
 int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
-    if (pBreak) pBreak_ = pBreak;
-    pBreak_->store(false);
-    trigCheck.clear();
-    TableShowProcessErrors() = &ShowProcessErrors;
+    Begin();
     TScan scan{*this, RunKindOf(flags, execTs != nullptr)};
     const TExecState st = scan.kind == TRunKind::Plan          ? estExecPlan
                           : scan.kind == TRunKind::SyntaxCheck ? estSynCheck
@@ -467,15 +476,15 @@ int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
     buf = text;
     totalLines_ = 1 + int(std::count(buf.begin(), buf.end(), L'\n'));
     scan.OpenDisplay();
-    RunBuffer(scan);
+    errArr->clear();
+    bufLine_ = curLine = firstLine;
+    ScanBuffer(scan, true);
+    EndRun(scan);
     return 0;
 }
 
 int TSyntaxCheckRec::Execute() {
-    if (pBreak) pBreak_ = pBreak;
-    pBreak_->store(false);
-    trigCheck.clear();
-    TableShowProcessErrors() = &ShowProcessErrors;
+    Begin();
     TScan scan{*this, RunKindOf(flags, execTs != nullptr), true};
     const TExecState st = scan.kind == TRunKind::Plan          ? estExecPlan
                           : scan.kind == TRunKind::SyntaxCheck ? estSynCheck
@@ -501,45 +510,6 @@ int TSyntaxCheckRec::Execute() {
     if (pos0 < 0) pos0 = 0;
     if (execTs && !selEdit) execTs->AddMsg(-1, L"Caching selected text... please wait.", -1);
     const bool crlf = dbm.dbType == dbSqlServer || dbm.dbType == dbAccess;
-    buf.clear();
-    // At most kChunkLines lines a read; with a break flag through the target window, whose
-    // thread owns the editor.
-    for (int from = range.sLine; from <= range.eLine && !Canceled();) {
-        const int to = std::min(range.eLine, from + kChunkLines - 1);
-        if (pBreak && wnd) {
-            TEditorLineReq req;
-            req.adapter = src->ec;
-            const TCookie c = IssueCookie(&req, TPtrKind::EditorLine);
-            bool stop = false;
-            for (int ln = from; ln <= to && !stop; ++ln) {
-                req.line = ln;
-                req.text.clear();
-                if (SysSeams().sendMessage(wnd, WM_GETEDITORTEXT, c, 0) != 2) stop = true;
-                if (stop) break;
-                std::wstring lineText = req.text;
-                if (ln == range.eLine) lineText.resize(std::min<size_t>(lineText.size(), size_t(std::max(0, range.ePos - src->ec->GetLinePos(ln)))));
-                if (ln == range.sLine) lineText.erase(0, std::min<size_t>(lineText.size(), size_t(pos0)));
-                buf += lineText;
-                if (ln < range.eLine) buf += crlf ? L"\r\n" : L"\n";
-                if (Canceled()) stop = true;
-            }
-            DropCookie(c);
-            if (stop) break;
-        } else {
-            TEditToken tok;
-            tok.pos = {from == range.sLine ? range.sPos : src->ec->GetLinePos(from), from,
-                       to == range.eLine ? range.ePos : src->ec->GetLinePos(to) + src->ec->GetLineLen(to), to};
-            const int n = src->GetSubstr(tok, 0, 0, crlf ? 2 : 1, kChunkLines, nullptr);
-            if (n <= 0) break;
-            buf += tok.Text();
-            if (to < range.eLine) buf += crlf ? L"\r\n" : L"\n";
-        }
-        from = to + 1;
-    }
-    if (buf.empty() || Canceled()) {
-        errArr->clear();
-        return 0;
-    }
     // Oracle over a client other than OCI: may this session use DBMS_SQL? Learnt once.
     if (dbm.dbType == dbOracle && dbm.dcType != dcOci && dbm.connected && dbm.synFlag == 0) {
         bool ok = false;
@@ -547,8 +517,62 @@ int TSyntaxCheckRec::Execute() {
     }
     if (scan.kind == TRunKind::SyntaxCheck && dbm.connected && wnd)
         SendWithCookie(wnd, cmdCreatePerfAnalyzer, &dbm, TPtrKind::ExecConn); // none is built yet: 0
-    scan.OpenDisplay();
-    RunBuffer(scan);
+    buf.clear();
+    errArr->clear();
+    bufLine_ = curLine = firstLine;
+    bool opened = false, any = false;
+    // At most kChunkLines lines a read, with a break flag through the target window, whose
+    // thread owns the editor; the statements a read completes are processed before the next.
+    for (int from = range.sLine; from <= range.eLine && !Canceled();) {
+        const int to = std::min(range.eLine, from + kChunkLines - 1);
+        bool stop = false;
+        if (pBreak && wnd) {
+            TEditorLineReq req;
+            req.adapter = src->ec;
+            const TCookie c = IssueCookie(&req, TPtrKind::EditorLine);
+            for (int ln = from; ln <= to && !stop; ++ln) {
+                req.line = ln;
+                req.text.clear();
+                if (SysSeams().sendMessage(wnd, WM_GETEDITORTEXT, c, 0) != 2 || Canceled()) {
+                    stop = true;
+                    break;
+                }
+                std::wstring lineText = req.text;
+                if (ln == range.eLine)
+                    lineText.resize(std::min<size_t>(
+                        lineText.size(), size_t(std::max(0, range.ePos - src->ec->GetLinePos(ln)))));
+                if (ln == range.sLine) lineText.erase(0, std::min<size_t>(lineText.size(), size_t(pos0)));
+                buf += lineText;
+                if (ln < range.eLine) buf += crlf ? L"\r\n" : L"\n";
+            }
+            DropCookie(c);
+        } else {
+            TEditToken tok;
+            tok.pos = {from == range.sLine ? range.sPos : src->ec->GetLinePos(from), from,
+                       to == range.eLine ? range.ePos : src->ec->GetLinePos(to) + src->ec->GetLineLen(to), to};
+            const int n = src->GetSubstr(tok, 0, 0, crlf ? 2 : 1, kChunkLines, nullptr);
+            if (n <= 0) {
+                stop = true;
+            } else {
+                buf += tok.Text();
+                if (to < range.eLine) buf += crlf ? L"\r\n" : L"\n";
+            }
+        }
+        from = to + 1;
+        if (stop || Canceled()) break;
+        any = any || !buf.empty();
+        if (!opened && any) {
+            scan.OpenDisplay();
+            opened = true;
+        }
+        if (from <= range.eLine) ScanBuffer(scan, false);
+    }
+    if (!any || Canceled()) {
+        errArr->clear();
+        return 0;
+    }
+    ScanBuffer(scan, true);
+    EndRun(scan);
     if (scan.kind == TRunKind::SyntaxCheck && !Canceled() && wnd) {
         if (!(flags & rfNoUnusedVars) && edit) {
             TUnusedVarsReq req{edit, errArr};
@@ -560,27 +584,47 @@ int TSyntaxCheckRec::Execute() {
     return 0;
 }
 
-void TSyntaxCheckRec::RunBuffer(TScan& scan) {
+void TSyntaxCheckRec::ScanBuffer(TScan& scan, bool final) {
     TSyntaxCheckRec& r = *this;
-    r.errArr->clear();
-    r.curLine = r.firstLine;
     TScriptSplit split = SplitSqlScriptFull(r.buf, r.dbm.dbType, r.batchDelim);
-    r.batchDelim = split.delim;
+    // With more text to come, only statements that no restart can undo are processed, and only
+    // those before the one the end of the text cut off.
+    if (!final && (!split.settled || split.fellBack)) return;
+    const size_t upTo = final ? r.buf.size() + 1 : split.tailBegin;
     // DB2 servers get no comments (an editor run's comments are blanked, lines kept).
     if (scan.editorRun && r.dbm.dbType == dbDB2)
         for (const TScriptComment& c : split.comments)
-            for (size_t i = c.begin; i < c.end; ++i)
+            for (size_t i = c.begin; i < c.end && i < upTo; ++i)
                 if (r.buf[i] != L'\n' && r.buf[i] != L'\r') r.buf[i] = L' ';
     size_t nextComment = 0;
+    auto notesBefore = [&](size_t end) {
+        for (; nextComment < split.comments.size() && split.comments[nextComment].begin < end; ++nextComment)
+            if (split.comments[nextComment].begin >= doneUpTo_) scan.Notes(split.comments[nextComment]);
+    };
     for (const TScriptStmt& st : split.stmts) {
-        if (r.Canceled()) break;
-        if (scan.editorRun)
-            for (; nextComment < split.comments.size() && split.comments[nextComment].begin < st.end; ++nextComment)
-                scan.Notes(split.comments[nextComment]);
+        if (r.Canceled() || st.begin >= upTo) break;
+        if (st.begin < doneUpTo_) continue; // processed before the last drop
+        if (scan.editorRun) notesBefore(st.end);
         scan.ProcessStatement(st);
     }
-    if (scan.editorRun && !r.Canceled())
-        for (; nextComment < split.comments.size(); ++nextComment) scan.Notes(split.comments[nextComment]);
+    if (final) {
+        if (scan.editorRun && !r.Canceled()) notesBefore(r.buf.size() + 1);
+        r.batchDelim = split.delim;
+        return;
+    }
+    // Drop what was processed, keeping the cut-off statement's whole first line so that its
+    // columns still count from the line's start.
+    size_t keep = split.tailBegin;
+    while (keep > 0 && r.buf[keep - 1] != L'\n') --keep;
+    if (scan.editorRun) notesBefore(keep);
+    doneUpTo_ = split.tailBegin - keep;
+    r.bufLine_ += int(std::count(r.buf.begin(), r.buf.begin() + std::ptrdiff_t(keep), L'\n'));
+    r.buf.erase(0, keep);
+    r.batchDelim = split.tailDelim;
+}
+
+void TSyntaxCheckRec::EndRun(TScan& scan) {
+    TSyntaxCheckRec& r = *this;
     // The end of the run.
     if (r.execTs) {
         TTableShow& ts = *r.execTs;

@@ -111,7 +111,11 @@ public:
 private:
     struct TScan;
     friend struct TScan;
-    void RunBuffer(TScan& scan); // the scan and the run's end, once buf holds the text
+    void Begin();                // the set-up both runs share
+    // Scans buf and processes its statements; with more text to come, only those the end of buf
+    // did not cut off, and the processed text is dropped from buf.
+    void ScanBuffer(TScan& scan, bool final);
+    void EndRun(TScan& scan);
     std::atomic<bool> ownBreak_{false};
     std::atomic<bool>* pBreak_ = &ownBreak_;
     int stmtCnt_ = 0;
@@ -120,6 +124,8 @@ private:
     int totalLines_ = 0;
     bool slowNoted_ = false;
     int walkLine_ = 0; // the line of the statement that lastStmtPos stands on
+    int bufLine_ = 0;  // the editor line of buf's first line
+    size_t doneUpTo_ = 0; // statements and notes of buf before this offset were processed
     friend struct TPositionMap;
 };
 

@@ -137,7 +137,9 @@ TEST(ScriptRun, GoRepeatCountRunsTheBatchInALoop) {
     EXPECT_EQ(t.back(), L"Executed " + std::to_wstring(ts->stmtCnt.load()) + L" statements.");
     // Progress and summary lines are status-bar lines with the percentage or -1.
     for (const TShowMsg& sm : ts->msgs)
-        if (sm.errMsg.rfind(L"Processing line 3", 0) == 0) EXPECT_EQ(sm.errLine, 66);
+        if (sm.errMsg.rfind(L"Processing line 3", 0) == 0) {
+            EXPECT_EQ(sm.errLine, 66);
+        }
     EXPECT_EQ(ts->msgs.back().iconId, (1 << 16) | 2);
     EXPECT_EQ(ts->msgs.back().errLine, -1);
 }
@@ -175,6 +177,15 @@ TEST(ScriptRun, CancelledRunNamesTheLastStatementsLine) {
     EXPECT_EQ(m.ran, (std::vector<std::wstring>{L"select 1", L"select 2"}));
     EXPECT_EQ(Texts(*ts).back(), L"Script aborted by user when executing statement at line 13");
     EXPECT_TRUE(ts->isCanceled);
+}
+
+TEST(ScriptRun, AStopAskedForBeforeTheRunHolds) {
+    TRecordingDBM m(dbPostgre);
+    TExecMsgArr msgs;
+    std::atomic<bool> brk{true};
+    ExecuteSqlText(L"select 1;\nselect 2;", rfQuiet, nullptr, L";", m, msgs, nullptr, &brk, 0);
+    EXPECT_TRUE(m.ran.empty());
+    EXPECT_TRUE(brk);
 }
 
 TEST(ScriptRun, BackgroundCheckSendsWrappersAndWarnsForWhatItCannotCheck) {
@@ -270,6 +281,26 @@ TEST(ScriptRun, EditorCheckFindsNotesBindVariablesAndTriggerTables) {
     EXPECT_EQ(err->errPos, 7);
 }
 
+TEST(ScriptRun, NotesAreCutAfterTheirThirdLineAndBookmarksGoToTheWindow) {
+    TSeamsGuard guard;
+    static std::vector<std::pair<std::intptr_t, std::intptr_t>> marks;
+    marks.clear();
+    SysSeams().sendMessage = [](HWND, unsigned msg, std::uintptr_t w, std::intptr_t l) -> std::intptr_t {
+        if (msg == WM_APP_RESETBOOKMARK) marks.emplace_back(std::intptr_t(w), l);
+        return 0;
+    };
+    const std::wstring text = L"select 1;\n/* hack: one\ntwo\nthree\nfour */\n-- [bookmark:7] here\n-- [BOOKMARK]\n"
+                              L"-- [bookmark:12 no\nselect 2; -- xTODO: not a note";
+    TRecordingDBM m(dbMySql);
+    TExecMsgArr msgs;
+    ExecuteEditText(rfSplitOnly, FakeWnd(), Editor(text).release(), L";", m, msgs, nullptr, nullptr, nullptr);
+    std::vector<std::pair<int, std::wstring>> notes;
+    for (const TExecMessage& e : msgs)
+        if (e.errType == 3 && e.errMsg.rfind(L"select", 0) != 0) notes.emplace_back(e.errLine, e.errMsg);
+    EXPECT_EQ(notes, (std::vector<std::pair<int, std::wstring>>{{1, L"HACK: one\ntwo\nthree\n\r..."}}));
+    EXPECT_EQ(marks, (std::vector<std::pair<std::intptr_t, std::intptr_t>>{{7, 5}, {-1, 6}}));
+}
+
 TEST(ScriptRun, EditorRunReadsTheSelectionAndCountsFromIt) {
     const std::wstring text = L"ignored;\nxx select 1;\nselect oops;\nignored too";
     const int from = int(text.find(L"select 1")), to = int(text.find(L"\nignored too"));
@@ -281,6 +312,47 @@ TEST(ScriptRun, EditorRunReadsTheSelectionAndCountsFromIt) {
     ASSERT_EQ(msgs.size(), 1u);
     EXPECT_EQ(msgs[0].errLine, 2);
     EXPECT_EQ(msgs[0].errPos, 7);
+}
+
+// More than one read of 10,000 lines: statements cut by a read's end, a string across the
+// boundary, and editor lines counted across the dropped text.
+TEST(ScriptRun, LongEditorTextsAreReadAndProcessedInPieces) {
+    std::wstring text;
+    for (int i = 0; i < 25000; ++i) {
+        if (i == 9998)
+            text += L"select 'a\nb;\nc';\n"; // lines 9998-10000, across the first read's end
+        else if (i == 9999 || i == 10000)
+            continue;
+        else if (i == 15000)
+            text += L"select oops;\n";
+        else if (i == 20000)
+            text += L"select 1, -- TODO: late\n";
+        else
+            text += L"select " + std::to_wstring(i) + L";\n";
+    }
+    TCheckDBM m(dbMySql);
+    m.connected = true;
+    TExecMsgArr msgs;
+    ExecuteEditText(rfNoUnusedVars, nullptr, Editor(text).release(), L";", m, msgs, nullptr, nullptr, nullptr);
+    ASSERT_EQ(m.checked.size(), 24997u);
+    EXPECT_EQ(m.checked[9998], L"select 'a\nb;\nc'");
+    EXPECT_EQ(m.checked[20000 - 2], L"select 1, -- TODO: late\nselect 20001");
+    std::vector<std::pair<int, int>> found; // line, kind
+    for (const TExecMessage& e : msgs) found.emplace_back(e.errLine, e.errType);
+    EXPECT_EQ(found, (std::vector<std::pair<int, int>>{{15000, 0}, {20000, 3}}));
+}
+
+// A batch delimiter that is never met: nothing runs before the whole text is read, then the
+// text is split at ";" once.
+TEST(ScriptRun, AFallbackToSemicolonWaitsForTheWholeText) {
+    std::wstring text;
+    for (int i = 0; i < 12000; ++i) text += L"select " + std::to_wstring(i) + L";\n";
+    TCheckDBM m(dbMySql);
+    m.connected = true;
+    TExecMsgArr msgs;
+    ExecuteEditText(rfNoUnusedVars, nullptr, Editor(text).release(), L"GO", m, msgs, nullptr, nullptr, nullptr);
+    ASSERT_EQ(m.checked.size(), 12000u);
+    EXPECT_EQ(m.checked.back(), L"select 11999");
 }
 
 TEST(ScriptRun, WithABreakFlagTheEditorIsReadThroughTheTargetWindow) {

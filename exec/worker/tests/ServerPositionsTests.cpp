@@ -18,6 +18,15 @@ std::ostream& operator<<(std::ostream& o, const TPlace& p) {
     return o << "line " << p.line << " pos " << p.pos << " len " << p.len;
 }
 
+TExecMessage Msg(const wchar_t* text, int line, int pos, int len) {
+    TExecMessage m;
+    m.errMsg = text;
+    m.errLine = line;
+    m.errPos = pos;
+    m.errLen = len;
+    return m;
+}
+
 } // namespace
 
 TEST(ServerPositions, MessagesLandOnTheirEditorText) {
@@ -36,35 +45,35 @@ TEST(ServerPositions, MessagesLandOnTheirEditorText) {
     const Case cases[] = {
         {"a quoted word on the statement's second line",
          dbMySql, L"select 1;\nselect 2;\nselect a,\n  b from t FROM;", 2, 0, 0, 0,
-         {L"You have an error near 'FROM' at line 2", 1, 0, 0, 0},
+         Msg(L"You have an error near 'FROM' at line 2", 1, 0, 0),
          {3, 4, 4}, L"You have an error near 'FROM' at line 4"},
         {"a quoted word only inside a comment is not matched",
          dbMySql, L"select xyz_ok -- xyz\n  frm t", 0, 0, 0, 0,
-         {L"near 'xyz'", 1, 0, 0, 0},
+         Msg(L"near 'xyz'", 1, 0, 0),
          {1, 2, 3}, L""},
         {"a line beyond the statement goes to its first line",
          dbMySql, L"select 1;\nselect a\nfrom t", 1, 0, 0, 0,
-         {L"unexpected end", 7, 0, 0, 0},
+         Msg(L"unexpected end", 7, 0, 0),
          {1, 0, 6}, L""},
         {"one header line: the first line after it is the statement's first",
          dbPostgre, L"select 1;\nselec a from t", 1, 5, 0, 1,
-         {L"ERROR: syntax error at or near \"selec\"", 1, 0, 0, 0},
+         Msg(L"ERROR: syntax error at or near \"selec\"", 1, 0, 0),
          {6, 0, 5}, L""},
         {"the PostgreSQL client's tail goes",
          dbPostgre, L"select a from t", 0, 0, 0, 0,
-         {L"ERROR: column \"a\" does not exist;\nError while executing the query", 0, 7, 1, 0},
+         Msg(L"ERROR: column \"a\" does not exist;\nError while executing the query", 0, 7, 1),
          {0, 7, 1}, L"ERROR: column \"a\" does not exist"},
         {"a server column on the first line counts from the statement's start",
          dbPostgre, L"select 1; select x", 1, 0, 0, 0,
-         {L"ERROR: column \"x\" does not exist", 0, 7, 1, 0},
+         Msg(L"ERROR: column \"x\" does not exist", 0, 7, 1),
          {0, 17, 1}, L""},
         {"the selection's start column on the run's first line",
          dbPostgre, L"select x", 0, 3, 12, 0,
-         {L"ERROR: column \"x\" does not exist", 0, 7, 1, 0},
+         Msg(L"ERROR: column \"x\" does not exist", 0, 7, 1),
          {3, 19, 1}, L""},
         {"a line number in the text becomes the editor's",
          dbSqlServer, L"select 1\nGO\nselect a\nfrom\nwhere", 1, 0, 0, 0,
-         {L"Incorrect syntax near the keyword 'where' at line 3.", 2, 0, 0, 0},
+         Msg(L"Incorrect syntax near the keyword 'where' at line 3.", 2, 0, 0),
          {4, 0, 5}, L"Incorrect syntax near the keyword 'where' at line 5."},
     };
     for (const Case& c : cases) {
@@ -97,7 +106,9 @@ TEST(ServerPositions, MessagesLandOnTheirEditorText) {
         EXPECT_EQ(r.ProcessErrors(1, arr, c.headerLines), c.msg.errType == 0);
         const TExecMessage& got = arr[1];
         EXPECT_EQ((TPlace{got.errLine, got.errPos, got.errLen}), c.want);
-        if (!c.text.empty()) EXPECT_EQ(got.errMsg, c.text);
+        if (!c.text.empty()) {
+            EXPECT_EQ(got.errMsg, c.text);
+        }
         EXPECT_EQ(arr[0].errLine, 0); // messages before first are left alone
     }
 }

@@ -1,0 +1,201 @@
+// Script runs on the real servers: a script of mixed statements with a routine body and an
+// error in the middle, executed into a display and checked; and checks that leave the user's
+// transaction alone.
+#include "db/DbHelpers.h"
+#include "db/MySqlNative.h"
+#include "db/OdbcDBM.h"
+#include "db/PgNative.h"
+#include "db/TableShow.h"
+#include "db/tests/DbTestEnv.h"
+#include "exec/worker/ScriptRun.h"
+#include "foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+
+namespace {
+
+struct TRunOut {
+    std::vector<TShowMsg> msgs;
+    int stmts = 0, rows = 0, sets = 0;
+};
+
+// Executes script into a display without panes; its messages as the pane would get them.
+TRunOut RunShown(TDBManager& m, const std::wstring& script, const std::wstring& delim) {
+    auto ts = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    TExecMsgArr errs;
+    ExecuteSqlText(script, 0, nullptr, delim, m, errs, ts.get(), nullptr, 0);
+    ts->ShowResults(true, false);
+    return {ts->msgs, ts->stmtCnt.load(), ts->rowsCnt.load(), ts->tblsCnt.load()};
+}
+
+std::wstring Counted(int n, const wchar_t* noun) { return std::to_wstring(n) + L" " + noun + (n == 1 ? L"" : L"s"); }
+
+// The run's own lines are there with their exact texts; the one error is at errLine (the
+// display places a failed execution at its statement's first line; the check places it
+// exactly); the statements after it ran too.
+void ExpectMixedRun(TDBManager& m, const std::wstring& script, const std::wstring& delim, int errLine,
+                    const std::wstring& firstStmt, int lines) {
+    const TRunOut out = RunShown(m, script, delim);
+    std::vector<std::wstring> texts;
+    std::vector<const TShowMsg*> errors;
+    for (const TShowMsg& s : out.msgs) {
+        texts.push_back(s.errMsg);
+        if (s.iconId == 0) errors.push_back(&s);
+    }
+    auto has = [&](const std::wstring& t) { return std::find(texts.begin(), texts.end(), t) != texts.end(); };
+    EXPECT_TRUE(has(L"Executing selected queries... Please wait or close this tab to cancel execution."));
+    EXPECT_TRUE(has(L"Processing line 1 of " + std::to_wstring(lines) + L", 0% complete; Now executing " + firstStmt))
+        << EncodeUtf8(texts.size() > 3 ? texts[3] : L"");
+    ASSERT_EQ(errors.size(), 1u);
+    EXPECT_EQ(errors[0]->errLine, errLine) << EncodeUtf8(errors[0]->errMsg);
+    ASSERT_GT(out.sets, 0);
+    EXPECT_EQ(texts.back(), L"Executed " + Counted(out.stmts, L"statement") + L"; fetched " + Counted(out.rows, L"row") +
+                                L" in " + Counted(out.sets, L"result set") + L".");
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_run", &ok), L"3");
+    EXPECT_TRUE(ok);
+}
+
+// A background check of script: the error's editor line, column and extent.
+TExecMessage CheckError(TDBManager& m, const std::wstring& script, const std::wstring& delim) {
+    TExecMsgArr errs;
+    std::atomic<bool> brk{false};
+    ExecuteSqlText(script, 0, nullptr, delim, m, errs, nullptr, &brk, 0);
+    for (const TExecMessage& e : errs)
+        if (e.errType == 0) return e;
+    ADD_FAILURE() << "no error";
+    return {};
+}
+
+const wchar_t* const kPgScript = L"drop table if exists qv_run;\n"
+                                 L"create table qv_run(id int, t text);\n"
+                                 L"insert into qv_run values (1, 'a;b');\n"
+                                 L"create or replace function qv_run_f(x int) returns int as $$\n"
+                                 L"begin\n"
+                                 L"  insert into qv_run values (x, 'f;g');\n"
+                                 L"  return x + 1;\n"
+                                 L"end; $$ language plpgsql;\n"
+                                 L"select qv_run_f(2);\n"
+                                 L"select id from\n"
+                                 L"  qv_run where nosuchcol = 1;\n"
+                                 L"insert into qv_run values (3, 'c');\n"
+                                 L"select count(*) from qv_run;";
+
+} // namespace
+
+TEST(ScriptRunDb, PostgreSqlMixedScript) {
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    ExpectMixedRun(m, kPgScript, L";", 9, L"drop table if exists qv_run", 13);
+    const TExecMessage e = CheckError(m, kPgScript, L";");
+    EXPECT_EQ(e.errLine, 10) << EncodeUtf8(e.errMsg);
+    EXPECT_EQ(e.errPos, 15);
+    EXPECT_GE(e.errLen, 1);
+}
+
+TEST(ScriptRunDb, PostgreSqlChecksLeaveTheUsersTransactionAlone) {
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_tx; create table qv_tx(a int)"));
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_tx_missing")); // a notice still pending
+    ASSERT_TRUE(m.ExecNonQuery(L"begin"));
+    ASSERT_TRUE(m.ExecNonQuery(L"insert into qv_tx values (1)"));
+    // Background: the statement with an error, through EXPLAIN VERBOSE.
+    const TExecMessage e = CheckError(m, L"select 1;\nselect nosuch from qv_tx;", L";");
+    EXPECT_EQ(e.errLine, 1);
+    EXPECT_EQ(e.errPos, 7);
+    // Foreground: a routine whose body has an error, created as a marked copy and dropped.
+    TExecMsgArr errs;
+    ExecuteSqlText(L"create function qv_tx_f() returns int as $$ begin retur 1; end $$ language plpgsql;\n"
+                   L"create function qv_tx_g() returns int as $$ select 1 $$ language sql;",
+                   0, nullptr, L";", m, errs, nullptr, nullptr, 0);
+    ASSERT_FALSE(errs.empty());
+    EXPECT_EQ(errs[0].errType, 0);
+    EXPECT_EQ(errs[0].errLine, 0) << EncodeUtf8(errs[0].errMsg);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from pg_proc where proname like '\\_\\_qv\\_\\_%'", &ok), L"0");
+    EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+    // The insert is still there and the transaction goes on.
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_tx", &ok), L"1");
+    EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+    EXPECT_TRUE(m.ExecNonQuery(L"insert into qv_tx values (2)")) << EncodeUtf8(m.lastError);
+    EXPECT_TRUE(m.ExecNonQuery(L"commit"));
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_tx", &ok), L"2");
+    // Outside a transaction the foreground check leaves nothing behind either.
+    ExecuteSqlText(L"create function qv_tx_g() returns int as $$ select 1 $$ language sql", 0, nullptr, L";", m, errs,
+                   nullptr, nullptr, 0);
+    EXPECT_TRUE(errs.empty());
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from pg_proc where proname like '%qv\\_tx\\_g'", &ok), L"0");
+}
+
+// The same over the PostgreSQL ODBC driver, which prepares on the server too.
+TEST(ScriptRunDb, PostgreSqlOverOdbcCheckLeavesTheTransactionAlone) {
+    TOdbcDBM m{dbPostgre};
+    TDbConnInfo c = PgConnInfo();
+    c.dcType = dcOdbc;
+    c.driver = L"PostgreSQL Unicode";
+    ASSERT_TRUE(m.Connect(c)) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_otx; create table qv_otx(a int)"));
+    ASSERT_TRUE(m.ExecNonQuery(L"begin"));
+    ASSERT_TRUE(m.ExecNonQuery(L"insert into qv_otx values (1)"));
+    const TExecMessage e = CheckError(m, L"select 1;\nselect nosuch from qv_otx;", L";");
+    EXPECT_EQ(e.errLine, 1) << EncodeUtf8(e.errMsg);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_otx", &ok), L"1");
+    EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+    EXPECT_TRUE(m.ExecNonQuery(L"commit"));
+}
+
+TEST(ScriptRunDb, MariaDbMixedScriptWithDelimiter) {
+    TMySqlNative m{dbMySql};
+    ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
+    const std::wstring script = L"drop table if exists qv_run;\n"
+                                L"drop procedure if exists qv_run_p;\n"
+                                L"create table qv_run(id int, t varchar(10));\n"
+                                L"insert into qv_run values (1, 'a;b');\n"
+                                L"DELIMITER //\n"
+                                L"create procedure qv_run_p(x int)\n"
+                                L"begin\n"
+                                L"  insert into qv_run values (x, 'p;q');\n"
+                                L"end//\n"
+                                L"DELIMITER ;\n"
+                                L"call qv_run_p(2);\n"
+                                L"select id from qv_run\n"
+                                L"  wher id = 1;\n"
+                                L"insert into qv_run values (3, 'c');\n"
+                                L"select count(*) from qv_run;";
+    ExpectMixedRun(m, script, L";", 11, L"drop table if exists qv_run", 15);
+    const TExecMessage e = CheckError(m, script, L";");
+    EXPECT_EQ(e.errLine, 12) << EncodeUtf8(e.errMsg);
+    EXPECT_EQ(e.errPos, 7); // the server quotes "id = 1", met first on that line
+    EXPECT_EQ(e.errLen, 6);
+}
+
+TEST(ScriptRunDb, SqliteOverOdbcMixedScriptWithTrigger) {
+    TOdbcDBM m{dbSqlite};
+    TDbConnInfo c;
+    c.dbType = dbSqlite;
+    c.dcType = dcOdbc;
+    c.driver = L"SQLite3";
+    c.dbName = DecodeUtf8(testing::TempDir() + "qv_script_run.db");
+    ASSERT_TRUE(m.Connect(c)) << EncodeUtf8(m.lastError);
+    const std::wstring script =
+        L"drop table if exists qv_run;\n"
+        L"create table qv_run(id int, t text);\n"
+        L"create trigger qv_run_tr after insert on qv_run\n"
+        L"begin\n"
+        L"  update qv_run set t = t || ';' where id = new.id;\n"
+        L"end;\n"
+        L"insert into qv_run values (1, 'a;b');\n"
+        L"select id frm qv_run;\n"
+        L"insert into qv_run values (2, 'c');\n"
+        L"insert into qv_run values (3, 'd');\n"
+        L"select t from qv_run where id = 1;";
+    ExpectMixedRun(m, script, L";", 7, L"drop table if exists qv_run", 11);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select t from qv_run where id = 1", &ok), L"a;b;"); // the trigger ran
+}
+
+} // namespace qv
