@@ -130,7 +130,14 @@ public:
     // The records of the current result not fetched yet, when the client already holds them all
     // (a whole result read into memory); -1 when it cannot tell. Fetch rounds are sized from it.
     virtual int64_t RowsAhead() { return -1; }
+    // The warnings the server keeps for the last statement (MySQL and MariaDB, read with SHOW
+    // WARNINGS); 0 where the client reports its warnings as messages of their own.
+    virtual unsigned WarningCount() { return 0; }
 
+    // Where the server's own messages (PostgreSQL notices, RAISE) go the moment the client
+    // reads them, on the thread inside the client; unset, they wait for GetExecMessages. Set and
+    // cleared only by the lock's holder, so no other thread ever calls it.
+    std::function<void(TExecMessage&& msg)> noticeSink;
     std::recursive_mutex cSec;
     std::atomic<int> bWaitLock{0};
     std::wstring stmt_txt;

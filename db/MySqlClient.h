@@ -58,9 +58,10 @@ public:
         ulong_t* (*mysql_fetch_lengths)(R);
         int (*mysql_query)(M, const char*);
         void* (*mysql_fetch_field)(R);
+        unsigned (*mysql_warning_count)(M);
     } my{};
     static const TApiDispatch table[];
-    static constexpr int tableLen = 38;
+    static constexpr int tableLen = 39;
     bool Init(const std::wstring& dllName);
     int CheckRes(int res) override;
     // The checked calls, through their table rows.

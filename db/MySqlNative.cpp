@@ -802,6 +802,10 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     return ok;
 }
 
+unsigned TMySqlNative::WarningCount() {
+    return client && mysql && client->my.mysql_warning_count ? client->my.mysql_warning_count(mysql) : 0;
+}
+
 void TMySqlNative::GetExecMessages(TExecMsgArr& errs) {
     if (!client || (execRes != 0 && execRes != 2)) return;
     if (execRes == 0 && !stmt) return;

@@ -60,6 +60,7 @@ public:
     std::unique_ptr<TDBManager> Clone(bool noLock) override;
     int FetchRow(TRawData& raw) override;
     std::wstring ClientVsnText() override;
+    unsigned WarningCount() override;
     std::wstring ServerVsnText() override;
 
     bool InitClient(const std::wstring& dllName);

@@ -1,5 +1,6 @@
 // libpq binding, connection and statement.
 #include "db/PgClient.h"
+#include "foundation/Errors.h"
 #include "db/DbText.h"
 #include "db/DbUnit.h"
 #include "foundation/Global.h"
@@ -198,6 +199,14 @@ void TPGSqlServer::Connect(const std::wstring& connStr) {
         [](void* arg, const pg_result* r) {
             auto* self = static_cast<TPGSqlServer*>(arg);
             EPgSqlError e(nullptr, self->client, r, nullptr);
+            if (self->onNotice) {
+                try {
+                    if (self->onNotice(e)) return;
+                } catch (...) {
+                    // Inside libpq: nothing may unwind through it; the notice is kept below.
+                    ReportCaught(L"PostgreSQL notice");
+                }
+            }
             std::lock_guard<std::mutex> g(self->noticesLock);
             self->notices.push_back(std::move(e));
         },

@@ -4,6 +4,7 @@
 #include "db/DbClient.h"
 #include "db/DbKinds.h"
 
+#include <functional>
 #include <mutex>
 #include <thread>
 #include <string>
@@ -119,6 +120,8 @@ public:
     pg_conn* conn = nullptr;
     std::mutex noticesLock;
     std::vector<EPgSqlError> notices;
+    // Set: a notice goes here as it arrives; true when taken (it is then not kept in notices).
+    std::function<bool(EPgSqlError& e)> onNotice;
 };
 
 class TPgSQLStmt {

@@ -44,6 +44,15 @@ bool TPGNative::InitClient(const std::wstring& dllName) {
         client->dbType = int(dbType);
         client->Init(name);
         server = std::make_unique<TPGSqlServer>(*client);
+        server->onNotice = [this](EPgSqlError& e) {
+            if (!noticeSink) return false;
+            TExecMsgArr one;
+            const int i = AddError(&e, one);
+            if (i < 0 || size_t(i) >= one.size()) return false;
+            if (one[size_t(i)].errType == 0) one[size_t(i)].errType = 2;
+            noticeSink(std::move(one[size_t(i)]));
+            return true;
+        };
         return true;
     } catch (const std::exception& e) {
         client.reset();

@@ -5,6 +5,8 @@
 
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
+#include "db/PgClient.h"
+#include "db/PgNative.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -100,6 +102,7 @@ std::unique_ptr<TTableShow> TTableShow::ShowBegin(void* trm, bool clearMsg, HWND
     auto ts = std::make_unique<TTableShow>();
     ts->trm = trm;
     ts->threadWnd = thrWnd;
+    ts->editorWnd = thrWnd;
     ts->captPrefix = captPref;
     ts->outFile = toFile;
     ts->isScreen = toScreen;
@@ -277,6 +280,16 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         dbm.canCancel = true;
         execDbm = &dbm;
         dbm.lostConnection = false;
+        if (auto* pg = dynamic_cast<TPGNative*>(&dbm)) pg->stdoutFile.clear(); // each COPY asks anew
+        // With the asynchronous messages on, the server's notices go into the queue the moment
+        // the client reads them, on this thread: the window thread's timer only shows the queue
+        // and never reaches into the client while it executes.
+        struct TSinkScope {
+            TDBManager& d;
+            ~TSinkScope() { d.noticeSink = nullptr; }
+        } sinkScope{dbm};
+        if (asyncMsgs_)
+            dbm.noticeSink = [this](TExecMessage&& m) { AddMsg(cLine + std::max(0, m.errLine), m.errMsg, m.errType); };
         // 6: execution.
         bool ok;
         {
@@ -290,6 +303,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             // lacks and decides on the rest of the run.
             const std::wstring kept = dbm.lastError.empty() ? std::wstring(kLostConnection) : dbm.lastError;
             dbm.canCancel = false;
+            dbm.noticeSink = nullptr;
             unlock();
             const int answer = host_->Reconnect(*this, dbm);
             dbm.Lock();
@@ -331,6 +345,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         int index = 0;
         for (int round = 0; index < maxSets && !brk && round < kMaxResultRounds; ++round) {
             const auto setStart = std::chrono::steady_clock::now();
+            if (dbm.dcType == dcPgLib) CopyExchange(dbm, failed);
             auto td = std::make_unique<TTableData>(dbm);
             TExecMsgArr collected;
             const bool hasSet = dbm.DescribeCols(td->cols, 1, index, &collected);
@@ -413,9 +428,12 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             if (!more) break;
             ++index;
         }
-        // 9-11.
+        // 9-11. The server's warnings of the statement (MySQL, MariaDB) are read here, on the
+        // worker, once its results are all read.
+        const unsigned warnings = dbm.WarningCount();
         dbm.StmtClose(false);
         bMark += TimerStop();
+        if (warnings > 0) AddServerWarnings(dbm);
         if (!failed && preview <= 0 && wasDDL == 2 && IsObjectDDL(stmt0.c_str(), dbm.dbType)) wasDDL = 1;
         if (dbmsOut) ReadDbmsOutput(dbm);
         unlock();
@@ -429,6 +447,68 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         unlock();
         SyncShowResults();
         throw;
+    }
+}
+
+void TTableShow::PGgetStdoutFile() {
+    pgCopyData = host_ ? host_->CopyFileDialog(*this) : std::wstring();
+}
+
+void TTableShow::PGgetInput() {
+    std::wstring stmt = pgCopyData;
+    CompactBlanks(stmt, 60, true);
+    pgCopyData.clear();
+    std::wstring text;
+    if (host_ && host_->CopyInputDialog(*this, L"Standard Input (" + stmt + L")", text)) pgCopyData = text;
+}
+
+void TTableShow::CopyExchange(TDBManager& dbm, bool& failed) {
+    auto* pg = dynamic_cast<TPGNative*>(&dbm);
+    if (!pg) return;
+    std::wstring data;
+    bool asked = false;
+    for (int round = 0; round < 16; ++round) {
+        // After the user chose a file in a dialog that asked before replacing, it is replaced.
+        const TPGCopyState st = pg->CopyState(data, asked);
+        if (st == pgcsNone) {
+            if (!data.empty()) {
+                AddMsg(cLine, data, 0);
+                failed = true;
+            }
+            return;
+        }
+        const bool out = st == pgcsNeedOutFile;
+        pgCopyData = out ? std::wstring() : dbm.stmt_txt;
+        if (!(threadWnd && host_ && host_->AskCopy(*this, out))) {
+            if (out)
+                PGgetStdoutFile();
+            else
+                PGgetInput();
+        }
+        data = std::move(pgCopyData);
+        pgCopyData.clear();
+        asked = out;
+        if (data.empty()) {
+            // Refused: the COPY is dropped without an error and the statement goes on.
+            if (pg->stmt) pg->stmt->NextResult();
+            return;
+        }
+    }
+}
+
+void TTableShow::AddServerWarnings(TDBManager& dbm) {
+    // SHOW WARNINGS: Level ("Error", "Warning", "Note"), Code, Message.
+    std::unique_ptr<TTableData> t;
+    {
+        TNoLog quiet(dbm);
+        t = ExecQueryTable(dbm, L"SHOW WARNINGS", 0);
+    }
+    dbm.lastError.clear();
+    if (!t || t->ColsCnt() < 3) return;
+    for (int r = 0; r < t->RowsCnt(); ++r) {
+        const std::wstring level = t->GetCell(0, r);
+        const int kind = EqualAsciiText(level, L"Error") ? 0 : EqualAsciiText(level, L"Warning") ? 1 : 2;
+        AddMsg(cLine, level + L" " + t->GetCell(1, r) + L": " + t->GetCell(2, r), kind);
     }
 }
 

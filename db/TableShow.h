@@ -79,6 +79,25 @@ public:
     // Window thread, ShowEnd: the pane's close notification cleared, the target's status set
     // (status 3 cancelled, 2 errors, 1 done) and the cache refresh posted when due.
     virtual void End(TTableShow& ts, int status) = 0;
+    // Worker: has the window thread ask the user for a COPY's output file (outFile) or input
+    // (cmdPgStdoutFile / cmdPgInput, which call PGgetStdoutFile / PGgetInput); false when there
+    // is no window thread to ask. The answer is in ts.pgCopyData.
+    virtual bool AskCopy(TTableShow& ts, bool outFile) {
+        (void)ts;
+        (void)outFile;
+        return false;
+    }
+    // Window thread: the dialogs themselves; empty (or false) when refused or not possible.
+    virtual std::wstring CopyFileDialog(TTableShow& ts) {
+        (void)ts;
+        return {};
+    }
+    virtual bool CopyInputDialog(TTableShow& ts, const std::wstring& caption, std::wstring& text) {
+        (void)ts;
+        (void)caption;
+        (void)text;
+        return false;
+    }
 };
 using TTableShowHostFactory = std::unique_ptr<ITableShowHost> (*)(TTableShow& ts);
 TTableShowHostFactory& TableShowHostFactory();
@@ -117,6 +136,12 @@ public:
     void SyncShowResults();
     void ShowResults(bool lastShow, bool showStatus); // window thread
     void ShowEnd(bool showStatus);                    // window thread
+    // Window thread, the two questions of a PostgreSQL COPY: the output file chosen into
+    // pgCopyData (empty when cancelled); the input for the statement in pgCopyData (its text on
+    // entry) typed by the user into pgCopyData (empty when cancelled).
+    void PGgetStdoutFile();
+    void PGgetInput();
+    std::wstring pgCopyData;
     // The Messages pane's caption: msgPanCapt, "Scripting to x"/"Exporting to x", or
     // captPrefix + "Messages".
     std::wstring MsgPaneCaption() const;
@@ -133,6 +158,7 @@ public:
     int wasDDL = 0; // 0 no refresh, 2 refresh after DDL wanted, 1 refresh due
     double bMark = 0; // ms spent in the statements (worker writes, window thread reads at the end)
     HWND threadWnd = nullptr;
+    HWND editorWnd = nullptr; // where the panes dock: thrWnd unless the owner says otherwise
     HWND firstTab = nullptr;
     void* trm = nullptr;
     TCookie cookie = 0; // the display's ExecDisplay cookie, live from ShowBegin to destruction
@@ -159,6 +185,8 @@ private:
                  const std::wstring& tableName, int preview, int curLine, int iconTyp, void* refreshPan,
                  std::atomic<bool>& brk, TSyntaxCheckRec* pSyntaxCh);
     bool StartDbmsOutput(TDBManager& dbm);
+    void AddServerWarnings(TDBManager& dbm);
+    void CopyExchange(TDBManager& dbm, bool& failed);
     void ReadDbmsOutput(TDBManager& dbm);
     void AddServerMessages(TDBManager& dbm, TExecMsgArr& collected, int curLine, int preview,
                            TSyntaxCheckRec* pSyntaxCh, bool& failed);
@@ -168,7 +196,7 @@ private:
     std::unique_ptr<ITableShowHost> host_;
     bool clear_ = false;
     bool paneCleared_ = false; // a preview's pane was cleared before its first messages
-    bool asyncMsgs_ = false;   // EnableAsyncMessages ran
+    std::atomic<bool> asyncMsgs_{false}; // EnableAsyncMessages ran
 };
 
 } // namespace qv

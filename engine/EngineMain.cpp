@@ -12,6 +12,7 @@
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetHover.h"
+#include "attach/win/TargetMsgPane.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "exec/worker/win/TableShowWin.h"
@@ -84,6 +85,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             SetMenuIconLookup(&CommandIconStem);
             InstallTargetAssist();
             InstallExecDisplayWin();
+            InstallMsgPaneHighlighter();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
             break;

@@ -71,3 +71,35 @@ TEST(TableShow, MariaDb) {
 } // namespace
 
 } // namespace qv
+
+namespace qv {
+namespace {
+
+TEST(TableShow, PreviewStatementsAreLimitedByKind) {
+    struct Case {
+        TDbType type;
+        const wchar_t *in, *out;
+    };
+    const Case cases[] = {
+        {dbPostgre, L"SELECT * FROM emp", L"SELECT * FROM emp LIMIT 100"},
+        {dbPostgre, L"select * from emp", L"select * from emp LIMIT 100"},
+        {dbSqlServer, L"SELECT * FROM emp", L"SELECT TOP 100 * FROM emp"},
+        {dbSybASE, L"select * from [my t]", L"select TOP 100 * from [my t]"},
+        {dbAccess, L"SELECT * FROM emp", L"SELECT * FROM emp"},
+        {dbSybASA, L"SELECT * FROM emp", L"SELECT * FROM emp"},
+        {dbDB2, L"SELECT * FROM emp", L"SELECT * FROM emp FETCH FIRST 100 ROWS ONLY"},
+        {dbOracle, L"SELECT * FROM emp", L"SELECT * FROM emp WHERE rownum <= 100"},
+        // A filtered or ordered statement is limited as a subquery: appending would break it.
+        {dbOracle, L"SELECT * FROM emp WHERE id > 3 ORDER BY 1",
+         L"SELECT * FROM (SELECT * FROM emp WHERE id > 3 ORDER BY 1) WHERE rownum <= 100"},
+        {dbPostgre, L"SELECT id FROM emp", L"SELECT id FROM emp"},
+        {dbSqlServer, L"EXEC sp_who", L"EXEC sp_who"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.in));
+        EXPECT_EQ(PreviewLimited(c.in, c.type), c.out);
+    }
+}
+
+} // namespace
+} // namespace qv

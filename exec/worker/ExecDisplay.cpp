@@ -27,6 +27,12 @@ int TExecDisplayHost::Reconnect(TTableShow& ts, TDBManager& dbm) {
     return answer == 1 || answer == 2 ? int(answer) : 0;
 }
 
+bool TExecDisplayHost::AskCopy(TTableShow& ts, bool outFile) {
+    if (!ts.threadWnd) return false;
+    SysSeams().sendMessage(ts.threadWnd, kWmCommand, outFile ? cmdPgStdoutFile : cmdPgInput, std::intptr_t(ts.cookie));
+    return true;
+}
+
 void TExecDisplayHost::End(TTableShow& ts, int status) {
     if (status == 0) return; // not for the screen
     if (TExecStatusProc p = ExecStatusProc(); p && ts.trm) p(ts.trm, status, ts.bMark);

@@ -26,6 +26,8 @@ public:
     // The status goes to the display's onExecStatus; a refresh that became due is posted to the
     // reporting window as the cache refresh command.
     void End(TTableShow& ts, int status) override;
+    // cmdPgStdoutFile / cmdPgInput sent with the display's cookie.
+    bool AskCopy(TTableShow& ts, bool outFile) override;
 
 protected:
     TTableShow& ts_;

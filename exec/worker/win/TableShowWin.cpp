@@ -7,6 +7,11 @@
 #include "exec/results/win/TablePan.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "foundation/Errors.h"
+#include "foundation/Global.h"
+#include "foundation/MySysUtilsEx.h"
+#include "ui/vcl/win/Dialogs.h"
+#include "ui/vcl/win/Forms.h"
+#include "ui/vcl/win/StdCtrls.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/win/DockablePan.h"
@@ -202,6 +207,55 @@ void TExecDisplayHostWin::End(TTableShow& ts, int status) {
     if (waitCursor_) SetWaitCursor(false);
     waitCursor_ = false;
     TExecDisplayHost::End(ts, status);
+}
+
+std::wstring TExecDisplayHostWin::CopyFileDialog(TTableShow&) {
+    int y, mo, d, h, mi, sec, ms;
+    DecodeDateTime(SysSeams().nowLocal(), y, mo, d, h, mi, sec, ms);
+    wchar_t stamp[40];
+    std::swprintf(stamp, 40, L"stdout %04d-%02d-%02d %02d-%02d-%02d.txt", y, mo, d, h, mi, sec);
+    TSaveDialog dlg(nullptr);
+    dlg.FTitle = L"Standard Output Storage File";
+    dlg.FFilter = L"Text Files|*.txt|All Files|*.*";
+    dlg.FInitialDir = GetUserVerDir();
+    dlg.FFileName = stamp;
+    dlg.FDefaultExt = L"txt";
+    dlg.FOptions = TOpenOptions{ofOverwritePrompt, ofPathMustExist, ofHideReadOnly, ofEnableSizing};
+    return dlg.Execute() ? dlg.FFileName : std::wstring();
+}
+
+bool TExecDisplayHostWin::CopyInputDialog(TTableShow&, const std::wstring& caption, std::wstring& text) {
+    // A text box for the rows (tabs between values, one row per line) with OK and Cancel.
+    auto form = std::make_unique<TForm>(nullptr);
+    form->SetBorderStyle(bsDialog);
+    form->SetPosition(poScreenCenter);
+    form->SetCaption(caption);
+    form->HandleNeeded();
+    const int margin = 11, w = 520, h = 300;
+    auto* memo = new TMemo(form.get());
+    memo->SetParent(form.get());
+    memo->FWantTabs = true;
+    memo->FWordWrap = false;
+    memo->FScrollBars = TMemo::ssBoth;
+    memo->SetBounds(margin, margin, w - 2 * margin, h);
+    const int top = margin + h + 10;
+    auto* ok = new TButton(form.get());
+    ok->SetParent(form.get());
+    ok->SetCaption(L"OK");
+    ok->FModalResult = mrOk;
+    ok->SetBounds(w - margin - 2 * 75 - 6, top, 75, 25);
+    auto* cancel = new TButton(form.get());
+    cancel->SetParent(form.get());
+    cancel->SetCaption(L"Cancel");
+    cancel->FModalResult = mrCancel;
+    cancel->FCancel = true;
+    cancel->SetBounds(w - margin - 75, top, 75, 25);
+    form->SetClientWidth(w);
+    form->SetClientHeight(top + 25 + margin);
+    form->SetActiveControl(memo);
+    if (form->ShowModal() != mrOk) return false;
+    text = memo->GetText();
+    return !text.empty();
 }
 
 void InstallExecDisplayWin() {

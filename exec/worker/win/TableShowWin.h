@@ -22,8 +22,11 @@ public:
     bool ShowTable(TTableShow& ts, TTableShowTbl& t) override;
     void ShowLast(TTableShow& ts) override;
     void End(TTableShow& ts, int status) override;
-    // The editor window panes dock at: the reporting window (the target window).
-    static HWND EditorWnd(const TTableShow& ts) { return ts.threadWnd; }
+    // "Standard Output Storage File" save dialog, and the input text of a COPY FROM STDIN.
+    std::wstring CopyFileDialog(TTableShow& ts) override;
+    bool CopyInputDialog(TTableShow& ts, const std::wstring& caption, std::wstring& text) override;
+    // The editor window panes dock at (the reporting window unless the owner named another).
+    static HWND EditorWnd(const TTableShow& ts) { return ts.editorWnd; }
     // Float (50) when the target window answers WM_APP+0x12A with 1, else the editor's bottom.
     static int DefaultDock(const TTableShow& ts);
 

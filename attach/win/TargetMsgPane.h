@@ -1,0 +1,9 @@
+// The Messages panes of the execution subsystem mark the lines of their rows in the editor of
+// the target they dock at: the pane knows only the editor window, the target list its editor.
+#pragma once
+
+namespace qv {
+
+void InstallMsgPaneHighlighter();
+
+} // namespace qv
