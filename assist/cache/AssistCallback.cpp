@@ -161,7 +161,26 @@ void TAssistManager::SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar) 
     trm = &t;
     t.WorkerJob(*this, cmd, lPar);
 }
-void TAssistManager::Command(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
+void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
+    if (!DbConnect(&t, false, true, false)) return;
+    trm = &t;
+    const int id = int(cmd & 0xFFFF);
+    switch (id) {
+        case cmdExportTo:
+        case cmdScriptData:
+        case cmdTestDataGenerator:
+        case cmdUnitTests:
+        case cmdCodeGenerator:
+            if (lPar == 0) {
+                ShowDDL(&t, nullptr, id, nullptr);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    NotAvailable(L"Completion command", id);
+}
 void TAssistManager::CtxMSCommand(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
 void TAssistManager::SCS(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
 

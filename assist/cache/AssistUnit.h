@@ -171,9 +171,12 @@ public:
     // mode and is switched off (synCheck 0) for a MySQL server that cannot take checks; the
     // others connect as usual and do nothing when that fails. Then t's WorkerJob runs it.
     void SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar);
-    // cpCommand, cpCtxMSCommand, cpSCS: the windows of these belong to parts of the product this
-    // build does not carry; the request is logged and does nothing.
-    void Command(uintptr_t cmd);
+    // cpCommand: connects t (nothing when that fails), makes it the manager's target and runs
+    // command cmd (its low word; lPar its parameter): the export, data-script, test-data,
+    // unit-test and code-generator commands without a parameter work on the objects at the caret
+    // (ShowDDL); the windows of the others belong to parts of the product this build does not
+    // carry, and are logged. cpCtxMSCommand, cpSCS: logged, nothing done.
+    void Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar);
     void CtxMSCommand(uintptr_t cmd);
     void SCS(uintptr_t cmd);
     // The list of the manager itself, until a target's list replaces it: Show and Close reach the

@@ -456,8 +456,8 @@ public:
     void SynCheck(TTargetManager& t, uintptr_t cmd, intptr_t lPar) override {
         if (TAssistManager* am = Manager(t)) am->SyntaxCheck(*TargetAssistOf(t), unsigned(cmd & 0xFFFF), lPar);
     }
-    void Command(TTargetManager& t, uintptr_t cmd, intptr_t) override {
-        if (TAssistManager* am = Manager(t)) am->Command(cmd);
+    void Command(TTargetManager& t, uintptr_t cmd, intptr_t lPar) override {
+        if (TAssistManager* am = Manager(t)) am->Command(*TargetAssistOf(t), cmd, lPar);
     }
     void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t) override {
         if (TAssistManager* am = Manager(t)) am->CtxMSCommand(cmd);
