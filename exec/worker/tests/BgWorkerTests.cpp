@@ -3,6 +3,7 @@
 #include "exec/worker/tests/WorkerFixture.h"
 
 #include "assist/EditUnit.h"
+#include "db/MySqlNative.h"
 #include "db/tests/RecordingDbm.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/prefs/PrefTypes.h"
@@ -175,6 +176,9 @@ TEST(BgWorker, EndOfAnOlderDisplayKeepsTheNewerJobsDisplay) {
     ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
     TTableShow* b = w.CurrentDisplay();
     ASSERT_NE(a, b);
+    TFakeTarget other;
+    other.wnd = reinterpret_cast<HWND>(uintptr_t(0x5678));
+    EXPECT_FALSE(w.EndBgExecute(other, a)); // a display of another target is not ended here
     EXPECT_TRUE(w.EndBgExecute(trm, a));
     EXPECT_EQ(w.CurrentDisplay(), b);
     EXPECT_TRUE(w.OwnsDisplay(b));
@@ -383,6 +387,18 @@ TEST(BgWorker, DestroyingTheWorkerDuringAJobStopsItAndWaits) {
     ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
     w.reset(); // the run sees the break flag; the display never ended is freed with the worker
     EXPECT_EQ(runs.textRuns, 1);
+}
+
+// The automatic check is switched off for servers that crash on syntax checks.
+TEST(BgWorker, MySqlServersUpTo5_0_36TakeNoChecks) {
+    struct Case {
+        unsigned long v;
+        bool can;
+    };
+    for (const Case& c : {Case{50036, false}, Case{50037, true}, Case{40100, false}, Case{101118, true}, Case{0, true}}) {
+        SCOPED_TRACE(c.v);
+        EXPECT_EQ(MySqlServerCanCheck(c.v), c.can);
+    }
 }
 
 } // namespace qv
