@@ -422,7 +422,8 @@ namespace {
 TEST_F(ExecDisplay, PostgreSqlCopyAsksTheWindowThreadAndARefusedCopyIsDropped) {
     TPGNative m{dbPostgre};
     ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
-    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_cp; create table qv_cp(a int, b text)"));
+    (void)m.ExecNonQuery(L"drop table if exists qv_disp_cp");
+    ASSERT_TRUE(m.ExecNonQuery(L"create table qv_disp_cp(a int, b text)")) << EncodeUtf8(m.lastError);
     const std::string path = testing::TempDir() + "qv_display_copy.txt";
     std::remove(path.c_str());
     std::vector<std::wstring> asked;
@@ -431,23 +432,23 @@ TEST_F(ExecDisplay, PostgreSqlCopyAsksTheWindowThreadAndARefusedCopyIsDropped) {
         ts.pgCopyData = out ? DecodeUtf8(path) : L"1\tone\n2\ttwo\n";
     };
     auto ts = TTableShow::ShowBegin(nullptr, true, kWnd, true);
-    EXPECT_TRUE(ts->Show(m, L"copy qv_cp from stdin", L"", L"", 0, 0));
-    EXPECT_TRUE(ts->Show(m, L"copy qv_cp to stdout", L"", L"", 0, 1));
+    EXPECT_TRUE(ts->Show(m, L"copy qv_disp_cp from stdin", L"", L"", 0, 0));
+    EXPECT_TRUE(ts->Show(m, L"copy qv_disp_cp to stdout", L"", L"", 0, 1));
     ASSERT_EQ(asked.size(), 2u);
-    EXPECT_EQ(asked[0], L"in:copy qv_cp from stdin");
+    EXPECT_EQ(asked[0], L"in:copy qv_disp_cp from stdin");
     EXPECT_EQ(asked[1], L"out:");
     std::ifstream f(path);
     std::string all((std::istreambuf_iterator<char>(f)), {});
     EXPECT_EQ(all, "1\tone\n2\ttwo\n");
     // Refused: no rows, no error, and the next statement runs.
     win.copy = [](TTableShow& t, bool) { t.pgCopyData.clear(); };
-    EXPECT_TRUE(ts->Show(m, L"copy qv_cp to stdout", L"", L"", 0, 2));
-    EXPECT_TRUE(ts->Show(m, L"select count(*) from qv_cp", L"", L"", 0, 3));
+    EXPECT_TRUE(ts->Show(m, L"copy qv_disp_cp to stdout", L"", L"", 0, 2));
+    EXPECT_TRUE(ts->Show(m, L"select count(*) from qv_disp_cp", L"", L"", 0, 3));
     ts->ShowEnd(false);
     EXPECT_FALSE(ts->isErrors) << win.Dump();
     EXPECT_EQ(win.tables.size(), 1u);
     std::remove(path.c_str());
-    (void)m.ExecNonQuery(L"drop table qv_cp");
+    (void)m.ExecNonQuery(L"drop table qv_disp_cp");
 }
 
 } // namespace

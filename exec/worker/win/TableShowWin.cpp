@@ -146,9 +146,12 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
     std::wstring stmt = t.stmText;
     if (!t.refreshPan && t.preview != 1 && t.dbm && t.dbm->isTSql()) stmt.clear();
     TTablePan* pane = nullptr;
+    // The pane to refill may have been closed meanwhile: it is looked for among the live panes by
+    // its address, never used on trust.
     if (t.refreshPan)
-        pane = dynamic_cast<TTablePan*>(
-            FindPaneAt(IsPaneOf<TTablePan>, nullptr, L"", static_cast<const TPan*>(static_cast<TTablePan*>(t.refreshPan))));
+        pane = dynamic_cast<TTablePan*>(FindPane(IsPaneOf<TTablePan>, nullptr, L"", nullptr, [&](TPan* p, void*) {
+            return static_cast<void*>(dynamic_cast<TTablePan*>(p)) == t.refreshPan;
+        }));
     if (pane) {
         pane->SetTable(std::move(t.td));
         pane->stmText = stmt;
@@ -182,13 +185,9 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
 void TExecDisplayHostWin::ShowLast(TTableShow& ts) {
     TSyntaxPan* p = MsgPane(ts, false);
     if (p && p->MessageCount() == 0) {
-        int progress;
-        std::wstring text;
-        if (!p->GetStatus(progress, text)) {
-            p->notifyOnClose = {};
-            ClosePanes(IsPaneOf<TSyntaxPan>, EditorWnd(ts), ts.MsgPaneCaption());
-            p = nullptr;
-        }
+        p->notifyOnClose = {};
+        ClosePanes(IsPaneOf<TSyntaxPan>, EditorWnd(ts), ts.MsgPaneCaption());
+        p = nullptr;
     }
     TPan* front = nullptr;
     if (ts.firstTab && !ts.isErrors) front = GetPan(ts.firstTab);

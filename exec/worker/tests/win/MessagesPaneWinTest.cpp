@@ -233,6 +233,32 @@ TEST(MessagesPaneWin, DisplayFillsItsPanesAndItsNotificationsEndWithIt) {
     TableShowHostFactory() = nullptr;
 }
 
+TEST(MessagesPaneWin, ARefreshPaneIsRefilledOnlyWhileItLives) {
+    THost host;
+    InstallExecDisplayWin();
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    auto ts = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    ts->editorWnd = host.editor;
+    EXPECT_TRUE(ts->Show(m, L"select 1 as a", L"One", L"", 0, 0));
+    auto* first = dynamic_cast<TTablePan*>(GetPan(ts->firstTab));
+    ASSERT_NE(first, nullptr);
+    // Refilled in place: the same pane shows the new rows.
+    EXPECT_TRUE(ts->Show(m, L"select 1 as a union all select 2", L"One", L"", 0, 0, 0, first));
+    EXPECT_EQ(first->Table()->RowsCnt(), 2);
+    // Closed: a refresh that names it makes a new tab instead of writing into the freed pane.
+    void* gone = first;
+    ClosePanes(IsPaneOf<TTablePan>, host.editor, L"One");
+    PumpQueued();
+    ts->firstTab = nullptr;
+    EXPECT_TRUE(ts->Show(m, L"select 3 as a", L"Again", L"", 0, 0, 0, gone));
+    auto* again = dynamic_cast<TTablePan*>(GetPan(ts->firstTab));
+    ASSERT_NE(again, nullptr);
+    EXPECT_EQ(again->Caption(), L"Again");
+    ts->ShowEnd(false);
+    TableShowHostFactory() = nullptr;
+}
+
 TEST(MessagesPaneWin, TablePaneOnAParentShowsTheFirstRows) {
     THost host;
     TPGNative m{dbPostgre};
