@@ -240,7 +240,9 @@ TEST_F(ExecDisplay, ReconnectAnsweredStopEndsTheRunAndFailedReconnectIsAnError) 
         EXPECT_EQ(brk.load(), c.canceled);
         ts->ShowEnd(false);
         EXPECT_TRUE(Contains(win.Texts(c.kind), c.text)) << win.Dump();
-        if (c.canceled) EXPECT_EQ(win.msgs.back().errMsg, L"Canceled by user.");
+        if (c.canceled) {
+            EXPECT_EQ(win.msgs.back().errMsg, L"Canceled by user.");
+        }
     }
 }
 

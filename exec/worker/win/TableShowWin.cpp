@@ -148,10 +148,15 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
     TTablePan* pane = nullptr;
     // The pane to refill may have been closed meanwhile: it is looked for among the live panes by
     // its address, never used on trust.
-    if (t.refreshPan)
-        pane = dynamic_cast<TTablePan*>(FindPane(IsPaneOf<TTablePan>, nullptr, L"", nullptr, [&](TPan* p, void*) {
+    if (t.refreshPan) {
+        const TPaneFilter same = [&](TPan* p, void*) {
             return static_cast<void*>(dynamic_cast<TTablePan*>(p)) == t.refreshPan;
-        }));
+        };
+        // At the display's editor first, then wherever panes may sit.
+        TPan* found = FindPane(IsPaneOf<TTablePan>, ed, L"", nullptr, same);
+        if (!found) found = FindPane(IsPaneOf<TTablePan>, nullptr, L"", nullptr, same);
+        pane = dynamic_cast<TTablePan*>(found);
+    }
     if (pane) {
         pane->SetTable(std::move(t.td));
         pane->stmText = stmt;
