@@ -230,10 +230,9 @@ bool WorkerWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LR
     }
 }
 
-// The execution display reaches the target's panes and status through the execution subsystem's
-// host; installed once, before the first display.
-void InstallDisplayHost() {
-    if (!TableShowHostFactory()) InstallExecDisplayWin();
+// The end of a display sets its target's execution status (the engine installs the display's
+// window side at load).
+void InstallExecStatus() {
     if (!ExecStatusProc())
         ExecStatusProc() = [](void* trm, int status, double ms) {
             static_cast<TTargetManager*>(trm)->SetExecStatus(status, ms);
@@ -242,7 +241,7 @@ void InstallDisplayHost() {
 
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar) {
     if (!am.dbm) return;
-    InstallDisplayHost();
+    InstallExecStatus();
     TTargetWorker trm(t);
     TDBManager& dbm = *am.dbm;
     switch (cmd) {

@@ -26,7 +26,9 @@
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
 #include "exec/worker/BgWorker.h"
+#include "exec/worker/ExecDisplay.h"
 #include "exec/worker/win/SyntaxPan.h"
+#include "exec/worker/win/TableShowWin.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
@@ -185,6 +187,7 @@ protected:
         delete TargetList;
         TargetList = nullptr;
         InstallTargetAssist();
+        InstallExecDisplayWin(); // as the engine does at load
         main = ::CreateWindowExW(0, L"STATIC", L"execution host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 760, 560,
                                  nullptr, nullptr, nullptr, nullptr);
         edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 740, 300,
@@ -205,6 +208,8 @@ protected:
         TargetList = nullptr;
         AttachedMode = false;
         SetTargetCompletion(nullptr);
+        TableShowHostFactory() = nullptr;
+        ExecStatusProc() = nullptr;
         SysSeams().msgBox = nullptr;
         DropDatabase();
         std::error_code ec;
