@@ -61,7 +61,8 @@ int TTableData::Fetch() {
     // The block grows from 100 rows to fetchCnt, so a small result does not zero a buffer of the
     // full round (8 KB a text cell); a client that holds the whole result tells what is left.
     const int64_t ahead = dbm_.RowsAhead();
-    int rounds = std::min(fetchCnt, nextRound_);
+    // (Rounds of up to 1,000 rows stay whole: callers count on their block size.)
+    int rounds = fetchCnt > 1000 ? std::min(fetchCnt, nextRound_) : fetchCnt;
     if (ahead >= 0) rounds = int(std::clamp<int64_t>(ahead, 1, rounds));
     nextRound_ = int(std::min<int64_t>(fetchCnt, int64_t(nextRound_) * 8));
     std::vector<char> buf(size_t(rowBytes) * size_t(rounds));
