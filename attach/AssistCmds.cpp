@@ -120,6 +120,9 @@ intptr_t RunBrackets(const TCmdCall& c) {
     return 0;
 }
 
+// Cancel Code Execution: its preparation stops the worker's job (forced, also one with a display).
+intptr_t RunCancelExecution(const TCmdCall&) { return 0; }
+
 constexpr const wchar_t* kOwner = L"completion";
 constexpr uint16_t kCheckPreps = prPointerArg | prNeedsText | prStopCheck | prHideList;
 
@@ -150,6 +153,7 @@ const TCmdRow kRows[] = {
     {cmdShowReferences, cmdShowReferences, kOwner, 0, StateRefactor, nullptr, RunCtxCommand},
     {cmdTestDataGenerator, cmdUnitTests, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
     {cmdExecutionPlan, cmdExecutionPlan, kOwner, kCheckPreps, StateExecutionPlan, nullptr, RunSynCheck},
+    {cmdCancelExecution, cmdCancelExecution, kOwner, prStopSynThread, StateAssistEditor, nullptr, RunCancelExecution},
     {cmdLoadGenerator, cmdLoadGenerator, kOwner, prPointerArg, StateCatalogue, nullptr, RunCommandWithArg},
     {cmdAddColumn, cmdDropColumn, kOwner, 0, StateRefactor, CtxProbedTable, RunCtxCommand},
     {cmdAddParameter, cmdDropParameter, kOwner, 0, StateNotRedshift, CtxProbedRoutine, RunCtxCommand},

@@ -43,9 +43,6 @@ int StateDocManager(const TCmdStateInput& in, uint32_t) {
 }
 int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
 
-// Cancel only stops the background syntax thread (its preparation) until execution lands.
-intptr_t RunNothing(const TCmdCall&) { return 0; }
-
 constexpr const wchar_t* kSpelling = L"spelling";
 constexpr const wchar_t* kTaskList = L"task list";
 constexpr const wchar_t* kContextSearch = L"context search pane";
@@ -72,7 +69,6 @@ const TCmdRow kRows[] = {
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, nullptr},
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
     {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
-    {cmdCancelExecution, cmdCancelExecution, L"execution", prStopSynThread, StateAssistEditor, nullptr, RunNothing},
     {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, nullptr},
     {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, nullptr},
     {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, nullptr},

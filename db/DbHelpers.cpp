@@ -58,7 +58,14 @@ int TTableData::Fetch() {
     if (nc == 0) return 0;
     if (dbm_.dcType == dcOci) return FetchOci();
     const uint32_t rowBytes = uint32_t(nc * (sizeof(intptr_t) + kCellChars * 2));
-    std::vector<char> buf(size_t(rowBytes) * size_t(fetchCnt));
+    // The block grows from 100 rows to fetchCnt, so a small result does not zero a buffer of the
+    // full round (8 KB a text cell); a client that holds the whole result tells what is left.
+    const int64_t ahead = dbm_.RowsAhead();
+    // (Rounds of up to 1,000 rows stay whole: callers count on their block size.)
+    int rounds = fetchCnt > 1000 ? std::min(fetchCnt, nextRound_) : fetchCnt;
+    if (ahead >= 0) rounds = int(std::clamp<int64_t>(ahead, 1, rounds));
+    nextRound_ = int(std::min<int64_t>(fetchCnt, int64_t(nextRound_) * 8));
+    std::vector<char> buf(size_t(rowBytes) * size_t(rounds));
     for (size_t c = 0; c < nc; ++c) {
         TOdbcDefRec d;
         d.ColNumber = uint16_t(c + 1);
@@ -67,13 +74,13 @@ int TTableData::Fetch() {
         d.TargetValue = buf.data() + nc * sizeof(intptr_t) + c * kCellChars * 2;
         d.BufLen = kCellChars * 2;
         d.RowSize = rowBytes;
-        d.RowCnt = uint32_t(fetchCnt);
+        d.RowCnt = uint32_t(rounds);
         if (!dbm_.Define(&d)) {
             failed = true;
             return 0;
         }
     }
-    uint32_t cnt = uint32_t(fetchCnt);
+    uint32_t cnt = uint32_t(rounds);
     // Clients differ on a short last block: some return false with the rows they fetched.
     dbm_.Fetch(cnt);
     for (uint32_t r = 0; r < cnt; ++r) {

@@ -18,7 +18,8 @@ public:
     TDescArr cols;
     int fetchCnt = 200;
     bool InitTypes() { return !cols.empty(); }
-    // Fetches up to fetchCnt rows; the number fetched, 0 at the end or on failure (see failed).
+    // Fetches up to fetchCnt rows (the first blocks smaller); the number fetched, 0 at the end or
+    // on failure (see failed).
     int Fetch();
     bool FetchAll(int maxCnt);
     int RowsCnt() const { return int(rows_.size()); }
@@ -32,6 +33,7 @@ public:
 private:
     int FetchOci();
     TDBManager& dbm_;
+    int nextRound_ = 100; // rows of the next Fetch's block, growing to fetchCnt
     std::vector<std::vector<std::wstring>> rows_;
     std::vector<std::vector<bool>> nulls_;
 };

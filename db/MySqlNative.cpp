@@ -850,6 +850,23 @@ uint32_t TMySqlNative::GetServerVsn() {
     return (uint32_t(v / 10000) << 16) + uint32_t((v % 10000) / 100);
 }
 
+bool TMySqlNative::CanSyntaxCheck() {
+    if (!connected || !mysql || !client) return true;
+    unsigned long v = 0;
+    {
+        TDbLock lock(*this);
+        v = client->my.mysql_get_server_version(mysql);
+    }
+    if (MySqlServerCanCheck(v)) return true;
+    const std::wstring text = L"You are connected to MySQL server version " + ServerVsnText() + L"." +
+                              L"\nThis MySQL server version has a critical bug that can cause MySQL server to crash "
+                              L"while performing SQL syntax checks." +
+                              L"\nTo avoid this, Quorvane's real-time automatic syntax checking features will be "
+                              L"disabled.";
+    if (DbUiHooks().showWarning) DbUiHooks().showWarning(text);
+    return false;
+}
+
 std::wstring TMySqlNative::ClientVsnText() { return client && client->hDll ? MySqlVersionText(ClientVersion) : L""; }
 std::wstring TMySqlNative::ServerVsnText() {
     const char* s = mysql && client ? client->my.mysql_get_server_info(mysql) : nullptr;

@@ -33,6 +33,9 @@ struct TMySqlTime {
 // A defined column's BufLen marker: fetch only the value's length now; FetchColumn reads it later.
 constexpr intptr_t kMySqlDeferredCol = -777;
 
+// Servers up to 5.0.36 may crash on a syntax check; v as mysql_get_server_version gives it.
+inline bool MySqlServerCanCheck(unsigned long v) { return v == 0 || v > 50036; }
+
 class TMySqlNative : public TDBManager {
 public:
     explicit TMySqlNative(TDbType _dbType);
@@ -66,6 +69,9 @@ public:
     // Calls into the client from a thread of its own: false before the first call, true at the end.
     void ThreadInit(bool isEnd);
     unsigned long ConnectionId();
+    // False (with the warning) for servers known to crash on syntax checks; true when not
+    // connected.
+    bool CanSyntaxCheck();
     static TRawStorage RawIdToStorageId(int rawId, bool isUnsigned, bool isBinary);
     static int RawIdFromStorageId(TRawStorage st, bool& isUnsigned);
     static void RawTimeFromWinTime(const TSQLDateTime& t, TMySqlTime& ptime);

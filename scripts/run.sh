@@ -100,6 +100,23 @@ done
 [ -s "$shot" ] || { say "no screenshot after 30 s (see build/run/host.log)"; exit 1; }
 sleep 0.5
 say "screenshot: $shot"
+
+# The execution demo: a second host with a short script, F5 pressed in its editor; the script
+# runs on the worker and the screenshot shows the Messages pane with the run's summary.
+run_shot="$here/build/run/quorvane-run.png"
+rm -f "$run_shot"
+/usr/lib/wine/wine64 "$host" --title "Quorvane Demo: F5" --engine "$(winpath "$engine")" --api "Quorvane Test Host" \
+  --file "$(winpath "$here/data/demo/run_demo.sql")" --press 116 --screenshot "$(winpath "$run_shot")" \
+  </dev/null >"$here/build/run/host-run.log" 2>&1 &
+rpid=$!
+for _ in $(seq 300); do
+  [ -s "$run_shot" ] && break
+  kill -0 "$rpid" 2>/dev/null || break
+  sleep 0.1
+done
+sleep 0.5
+kill "$rpid" 2>/dev/null || true
+if [ -s "$run_shot" ]; then say "screenshot: $run_shot"; else say "no screenshot of the execution demo (see build/run/host-run.log)"; fi
 if [ -f "$log" ]; then
   tail -n +"$((log_lines + 1))" "$log" | grep -E "Target: (Create: Pref|Connected)|Error: " | cut -f3 | sed 's/^/run: engine log: /' || true
 fi

@@ -2,6 +2,8 @@
 // protocol code, and the location of a request at a cache object.
 #include "assist/cache/AssistUnit.h"
 
+#include "assist/EditUnit.h"
+#include "db/MySqlNative.h"
 #include "foundation/LogUnit.h"
 #include "foundation/CommandTable.h"
 
@@ -141,8 +143,44 @@ void TAssistManager::ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd) {
     ExecuteQVCommand(t ? t : trm, cmd, ad, 0);
 }
 
-void TAssistManager::SynCheck() { NotAvailable(L"Completion callback", intptr_t(cpSynCheck)); }
-void TAssistManager::Command(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
+void TAssistManager::SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar) {
+    TEditManager* em = t.EditMng();
+    if (!em || !em->ec || em->ec->code == ecLinear) return;
+    if (cmd == cmdBackgroundCheck) {
+        // Silently: the idle check never brings up the connection dialog.
+        DbConnect(&t, true, false, false);
+        auto* my = dynamic_cast<TMySqlNative*>(dbm.get());
+        if (my && my->connected && !my->CanSyntaxCheck()) {
+            if (pref) pref->synCheck = 0;
+            return;
+        }
+    } else if (!DbConnect(&t, false, true, false)) {
+        return;
+    }
+    if (!dbm) return;
+    trm = &t;
+    t.WorkerJob(*this, cmd, lPar);
+}
+void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
+    if (!DbConnect(&t, false, true, false)) return;
+    trm = &t;
+    const int id = int(cmd & 0xFFFF);
+    switch (id) {
+        case cmdExportTo:
+        case cmdScriptData:
+        case cmdTestDataGenerator:
+        case cmdUnitTests:
+        case cmdCodeGenerator:
+            if (lPar == 0) {
+                ShowDDL(&t, nullptr, id, nullptr);
+                return;
+            }
+            break;
+        default:
+            break;
+    }
+    NotAvailable(L"Completion command", id);
+}
 void TAssistManager::CtxMSCommand(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
 void TAssistManager::SCS(uintptr_t cmd) { NotAvailable(L"Completion callback", intptr_t(cmd)); }
 

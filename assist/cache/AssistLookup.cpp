@@ -481,7 +481,10 @@ void TAssistManager::NotifyCtxChanged() {
     if (onCtxChanged) onCtxChanged();
 }
 
-bool TAssistManager::isLocked() { return isBgExecuting && isBgExecuting(); }
+bool TAssistManager::isLocked() {
+    if (syntaxThread && syntaxThreadState && syntaxThreadState(syntaxThread.get()) == 1) return true;
+    return isBgExecuting && isBgExecuting();
+}
 
 bool TAssistManager::GetUsrInfo(std::wstring& usr, std::wstring& psw) {
     if (dbm && dbm->hasConn) {

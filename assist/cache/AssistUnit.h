@@ -63,6 +63,7 @@ std::wstring ConfirmConnUseText(const std::vector<std::wstring>& captions, bool 
 extern const wchar_t* const CatalogBindNames[7];
 
 class TSchemaComparePref;
+class TSyntaxThread;
 
 class TAssistManager {
 public:
@@ -74,6 +75,10 @@ public:
     bool isClone = false;
     TAssistPref* pref; // not owned
     std::unique_ptr<TDBManager> dbm;
+    // The background worker (exec/worker/BgWorker.h: GetSyntaxThread makes it on first use, with
+    // its deleter and state query). Declared after dbm, so it ends before the connection does.
+    std::unique_ptr<TSyntaxThread, void (*)(TSyntaxThread*)> syntaxThread{nullptr, nullptr};
+    int (*syntaxThreadState)(const TSyntaxThread*) = nullptr; // IsBgExecuting
     TAssistCacheEx* cache; // shared through the cache manager, or privateCache
     std::wstring sFetchBuf;
     bool isVsnDepend = false;
@@ -161,10 +166,17 @@ public:
     // cpObjCmd: command cmd on a given catalogue object (a hint's link, the explorer); t null:
     // the target of the last request.
     void ObjCmd(TAssistTarget* t, PCacheObject obj, int cmd);
-    // cpSynCheck, cpCommand, cpCtxMSCommand, cpSCS: the windows of these belong to parts of the
-    // product this build does not carry; the request is logged and does nothing.
-    void SynCheck();
-    void Command(uintptr_t cmd);
+    // cpSynCheck: the syntax check and background execution commands of t (cmd the command,
+    // lPar its parameter). Nothing for a linear editor. The idle check connects in intercept-only
+    // mode and is switched off (synCheck 0) for a MySQL server that cannot take checks; the
+    // others connect as usual and do nothing when that fails. Then t's WorkerJob runs it.
+    void SyntaxCheck(TAssistTarget& t, unsigned cmd, intptr_t lPar);
+    // cpCommand: connects t (nothing when that fails), makes it the manager's target and runs
+    // command cmd (its low word; lPar its parameter): the export, data-script, test-data,
+    // unit-test and code-generator commands without a parameter work on the objects at the caret
+    // (ShowDDL); the windows of the others belong to parts of the product this build does not
+    // carry, and are logged. cpCtxMSCommand, cpSCS: logged, nothing done.
+    void Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar);
     void CtxMSCommand(uintptr_t cmd);
     void SCS(uintptr_t cmd);
     // The list of the manager itself, until a target's list replaces it: Show and Close reach the

@@ -16,6 +16,7 @@
 #include "explorer/win/ObjectInfoPan.h"
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
+#include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
@@ -133,6 +134,7 @@ public:
 
     TEditManager* EditMng() override { return t_.edit.get(); }
     TAssistManager* AssistMng() override { return t_.AssistMng(); }
+    void WorkerJob(TAssistManager& am, unsigned cmd, intptr_t lPar) override { TargetWorkerJob(t_, am, cmd, lPar); }
     bool ModifiersDown() override {
         return ::GetKeyState(VK_SHIFT) < 0 || ::GetKeyState(VK_CONTROL) < 0 || ::GetKeyState(VK_MENU) < 0;
     }
@@ -464,11 +466,11 @@ public:
     void CtxCommand(TTargetManager& t, uintptr_t cmd) override {
         if (TAssistManager* am = Manager(t)) am->CtxCommand(*TargetAssistOf(t), cmd);
     }
-    void SynCheck(TTargetManager& t, uintptr_t, intptr_t) override {
-        if (TAssistManager* am = Manager(t)) am->SynCheck();
+    void SynCheck(TTargetManager& t, uintptr_t cmd, intptr_t lPar) override {
+        if (TAssistManager* am = Manager(t)) am->SyntaxCheck(*TargetAssistOf(t), unsigned(cmd & 0xFFFF), lPar);
     }
-    void Command(TTargetManager& t, uintptr_t cmd, intptr_t) override {
-        if (TAssistManager* am = Manager(t)) am->Command(cmd);
+    void Command(TTargetManager& t, uintptr_t cmd, intptr_t lPar) override {
+        if (TAssistManager* am = Manager(t)) am->Command(*TargetAssistOf(t), cmd, lPar);
     }
     void CtxMSCommand(TTargetManager& t, uintptr_t cmd, intptr_t) override {
         if (TAssistManager* am = Manager(t)) am->CtxMSCommand(cmd);

@@ -27,6 +27,7 @@
 #include <commctrl.h>
 #include "attach/win/HostMenu.h"
 #include "attach/win/TargetList.h"
+#include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
@@ -170,6 +171,9 @@ public:
     bool HasSelection() override { return t.edit && t.edit->ec->IsSelRange(); }
     void ResetIdle() override { t.ResetIdle(); }
     void StopSyntaxCheck(bool force) override { t.StopSyntaxCheck(force); }
+    bool HasSyntaxThread() override { return TargetHasWorker(t); }
+    // Cancel Code Execution: any job, also one with a display.
+    void StopSyntaxThread() override { StopTargetWorker(t, false, true); }
     void ResetBrackHili() override {
         TEditAidsHost h;
         for (int i = 0; i < 6; ++i) h.hiliBrack[i] = t.hiliBrack[i];

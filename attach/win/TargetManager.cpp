@@ -1,3 +1,4 @@
+#include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
 #include "attach/TargetCompletion.h"
 #include "attach/win/LightBulb.h"
@@ -383,6 +384,8 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
 
 LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     LRESULT res = 0;
+    // 1. What the background worker and the execution display ask of the window thread.
+    if (WorkerWndProc(*this, msg, wParam, lParam, res)) return res;
     // Where the host changes the text, for the scanners' saved state (adapters that track it).
     const TEditCtrl::TChangeNote change = edit->ec->NoteBefore(msg, wParam);
     // 2. Pre-filter.

@@ -6,6 +6,7 @@
 #include "attach/TargetCompletion.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/TargetServices.h"
+#include "attach/win/TargetExec.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "assist/EditUnit.h"
@@ -94,9 +95,7 @@ void TTargetManager::ResetIdle() {
     ++changeCnt;
 }
 
-void TTargetManager::StopSyntaxCheck(bool) {
-    // No background syntax thread exists yet: nothing runs that could be stopped.
-}
+void TTargetManager::StopSyntaxCheck(bool force) { StopTargetWorker(*this, true, force); }
 
 void TTargetManager::Invalidate() {
     if (isInval) return;

@@ -8,10 +8,6 @@
 
 namespace qv {
 
-namespace {
-constexpr unsigned kWmCommand = 0x0111; // WM_COMMAND: portable code has no windows.h
-}
-
 TExecStatusProc& ExecStatusProc() {
     static TExecStatusProc p = nullptr;
     return p;

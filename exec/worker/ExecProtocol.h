@@ -31,12 +31,14 @@ constexpr unsigned kPreviewWaitMs = 5000;
 // Result panes of an execution: destroyed (posted) and may-I-close (sent, answered 1 for no);
 // lParam an ExecDisplay cookie.
 constexpr unsigned kPaneDestroyed = 11, kPaneCanClose = 12; // WM_NULL's wParam
+// The window messages portable code posts and sends (attach/win/TargetExec.cpp checks them
+// against windows.h and the target's private messages).
+constexpr unsigned kWmNull = 0x0000, kWmCommand = 0x0111, kWmSetCursor = 0x0020, kWmTimer = 0x0113;
 
 // The target window's private messages that runs post: the run's state (wParam a TExecState,
 // 0 at its end), a USE or SET SCHEMA executed, and a bookmark comment met (wParam its number,
-// -1 none; lParam the comment's line).
-constexpr unsigned WM_APP_RESETBOOKMARK = 0x8114, WM_APP_CONNCHANGED = 0x811A, WM_APP_EXECSTATE = 0x811C;
-// WM_COMMAND, for the portable senders of the commands above.
-constexpr unsigned kWmCommand = 0x0111;
+// -1 none; lParam the comment's line). The worker sends the end of a job with a display.
+constexpr unsigned WM_APP_AFTEREXECUTE = 0x8111, WM_APP_RESETBOOKMARK = 0x8114, WM_APP_CONNCHANGED = 0x811A,
+                   WM_APP_EXECSTATE = 0x811C;
 
 } // namespace qv

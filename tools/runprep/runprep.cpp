@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <string>
 
+#include "attach/KeyRules.h"
 #include "attach/TargetTypes.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -36,6 +37,7 @@ int main(int argc, char** argv) {
     t->autoConn = conn;
     t->integr = tiFull;
     t->keys.key[0] = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20)); // Ctrl+Space
+    t->keys.key[kExecSlot] = static_cast<int32_t>(HotKeyWordOf(0, 0x74)); // F5 runs the script
     t->initRefs.GetRefs(*t);
     root.raw_file = out;
     if (!root.Save()) {

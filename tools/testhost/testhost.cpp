@@ -1,5 +1,6 @@
 // Test host program: windows of known classes in a process of their own.
-//   qv_testhost [--title TEXT] [--engine DLL --api TARGET] [--file SCRIPT] [--type KEYS] [--screenshot PNG]
+//   qv_testhost [--title TEXT] [--engine DLL --api TARGET] [--file SCRIPT] [--type KEYS] [--press VK]
+//               [--screenshot PNG]
 // API mode: --engine loads the engine library and AttachWindow(window, nil, TARGET) runs on the
 // EDIT, the RichEdit and the Scintilla window. Control messages to the main window:
 //   WM_APP+0x300: bit 0, 1, 2 set for the EDIT, RichEdit, Scintilla that AttachWindow attached;
@@ -18,6 +19,8 @@
 // --file puts the script's text (UTF-8) into the EDIT; --screenshot saves the main window as a
 // PNG once it has shown, and the host keeps running. --type types KEYS into the EDIT at the end of
 // its text, one character message at a time as the keyboard would (before the screenshot).
+// --press presses and releases the virtual key VK (decimal) in the EDIT after that, and the
+// screenshot waits three seconds more for what the key started.
 // The main window (class "QvTestHostMain", caption TEXT or "Quorvane Test Host") holds an EDIT
 // (control id 101), a RichEdit (id 102, "RICHEDIT50W" or, without msftedit.dll, "RichEdit20W")
 // and an MDI client (id 103) with one document window (class "QvTestHostDoc", "Document1");
@@ -27,6 +30,8 @@
 // Closing the main window ends the program with exit code 0.
 #include <windows.h>
 #include <shellapi.h>
+
+#include <cwchar>
 
 #include <cstdint>
 #include <cstring>
@@ -59,6 +64,7 @@ HWND mainWnd = nullptr;
 LONG_PTR mainProc = 0; // the main window's own procedure: the engine subclasses it too
 std::wstring screenshotFile;
 std::wstring typeKeys;
+UINT pressKey = 0;
 bool demoLayout = false;
 
 // The first bytes of user32's menu tracking entries (and, for an entry that is only an indirect
@@ -312,6 +318,8 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
                 screenshotFile = argv[i + 1];
             else if (a == L"--type")
                 typeKeys = argv[i + 1];
+            else if (a == L"--press")
+                pressKey = UINT(std::wcstoul(argv[i + 1], nullptr, 10));
             else if (a == L"--forms")
                 formsDll = argv[i + 1];
         }
@@ -374,8 +382,17 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
             ::SendMessageW(edit, EM_SETSEL, WPARAM(::GetWindowTextLengthW(edit)), LPARAM(::GetWindowTextLengthW(edit)));
             for (wchar_t c : typeKeys) ::PostMessageW(edit, WM_CHAR, c, 1);
         });
+    if (pressKey)
+        ::SetTimer(main, 3, 1200, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+            ::KillTimer(w, id);
+            HWND edit = ::GetDlgItem(w, idEdit);
+            ::SetFocus(edit);
+            const LPARAM scan = LPARAM(::MapVirtualKeyW(pressKey, 0)) << 16;
+            ::PostMessageW(edit, WM_KEYDOWN, pressKey, scan | 1);
+            ::PostMessageW(edit, WM_KEYUP, pressKey, scan | 0xC0000001);
+        });
     if (!screenshotFile.empty())
-        ::SetTimer(main, 1, typeKeys.empty() ? 1500 : 2500, [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+        ::SetTimer(main, 1, (typeKeys.empty() ? 1500 : 2500) + (pressKey ? 3000 : 0), [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
             ::KillTimer(w, id);
             ::SendMessageW(w, msgShot, 0, 0);
         });

@@ -1,0 +1,348 @@
+// The road from F5 to the Messages pane on every test server: an EDIT of this process attached as
+// the test host's target, connected on attach (PostgreSQL and MariaDB natively, SQLite and
+// PostgreSQL through ODBC), runs a script of DDL, DML, queries, a routine body with inner
+// semicolons and an error in the middle on the completion manager's worker, while keys posted to
+// the editor are handled; the check marks the error at its line and column, and Cancel Code
+// Execution stops a long statement.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <chrono>
+#include <cstdlib>
+#include <filesystem>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assist/cache/AssistUnit.h"
+#include "attach/TargetCompletion.h"
+#include "attach/tests/win/TestOptions.h"
+#include "attach/win/AttachEntry.h"
+#include "attach/win/TargetAssist.h"
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "db/DbHelpers.h"
+#include "db/DbUnit.h"
+#include "db/tests/DbTestEnv.h"
+#include "exec/worker/BgWorker.h"
+#include "exec/worker/ExecDisplay.h"
+#include "exec/worker/win/SyntaxPan.h"
+#include "exec/worker/win/TableShowWin.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
+#include "foundation/prefs/AssistPref.h"
+#include "foundation/prefs/TargetPref.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+#include "foundation/tests/TestFiles.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+const std::string kPid = std::to_string(::GetCurrentProcessId());
+
+std::wstring Text(HWND w) {
+    std::wstring s(size_t(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0) + 1), L'\0');
+    s.resize(size_t(::SendMessageW(w, WM_GETTEXT, s.size(), LPARAM(s.data()))));
+    return s;
+}
+
+// One server: how the target connects, the script (its lines joined by CRLF) with the line and
+// column (0-based) of its error, and a statement that sleeps for 20 seconds.
+struct TExecServer {
+    const char* name;
+    TDbType dbType;
+    TDcType dcType;
+    std::vector<std::wstring> script;
+    int errLine, errCol;
+    int statements; // statements the script has, the routine counted once
+    const wchar_t* sleep20;
+};
+
+const TExecServer kServers[] = {
+    {"PostgreSQL",
+     dbPostgre,
+     dcPgLib,
+     {L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20));", L"INSERT INTO qv_run VALUES (1, 'one');",
+      L"CREATE FUNCTION qv_next(a INT) RETURNS INT AS $$", L"BEGIN a := a + 1; RETURN a; END;",
+      L"$$ LANGUAGE plpgsql;", L"SELECT pg_sleep(1.5);", L"SELECT id, nosuchcol FROM qv_run;",
+      L"INSERT INTO qv_run VALUES (2, 'two');", L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
+     6,
+     11,
+     7,
+     L"SELECT pg_sleep(20)"},
+    {"MariaDB",
+     dbMySql,
+     dcMySql,
+     {L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20));", L"INSERT INTO qv_run VALUES (1, 'one');",
+      L"DELIMITER //", L"CREATE FUNCTION qv_next(a INT) RETURNS INT DETERMINISTIC BEGIN SET a = a + 1; RETURN a; END //",
+      L"DELIMITER ;", L"SELECT SLEEP(1.5);", L"SELECT id, nosuchcol FROM qv_run;",
+      L"INSERT INTO qv_run VALUES (2, 'two');", L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
+     6,
+     11,
+     7,
+     L"SELECT SLEEP(20)"},
+    {"SQLite",
+     dbSqlite,
+     dcOdbc,
+     {L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20));", L"INSERT INTO qv_run VALUES (1, 'one');",
+      L"CREATE TABLE qv_log (id INT);", L"CREATE TRIGGER qv_trg AFTER INSERT ON qv_run BEGIN",
+      L"INSERT INTO qv_log VALUES (new.id); INSERT INTO qv_log VALUES (-new.id); END;",
+      L"WITH RECURSIVE c(x) AS (SELECT 1 UNION ALL SELECT x + 1 FROM c WHERE x < 3000000) SELECT count(*) FROM c;",
+      L"SELECT id, nosuchcol FROM qv_run;", L"INSERT INTO qv_run VALUES (2, 'two');",
+      L"SELECT count(*) FROM qv_log;"},
+     6,
+     11,
+     8,
+     nullptr},
+    {"ODBC",
+     dbPostgre,
+     dcOdbc,
+     {L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20));", L"INSERT INTO qv_run VALUES (1, 'one');",
+      L"CREATE FUNCTION qv_next(a INT) RETURNS INT AS $$", L"BEGIN a := a + 1; RETURN a; END;",
+      L"$$ LANGUAGE plpgsql;", L"SELECT pg_sleep(1.5);", L"SELECT id, nosuchcol FROM qv_run;",
+      L"INSERT INTO qv_run VALUES (2, 'two');", L"SELECT qv_next(id) FROM qv_run ORDER BY id;"},
+     6,
+     11,
+     7,
+     L"SELECT pg_sleep(20)"},
+};
+
+class TargetExec : public testing::TestWithParam<TExecServer> {
+protected:
+    fs::path dir = fs::path("Z:/tmp/qv_target_exec_" + kPid + "_" + GetParam().name);
+    std::wstring dbName = DecodeUtf8("qvte_" + kPid);
+    HWND main = nullptr, edit = nullptr;
+    TTargetManager* t = nullptr;
+    std::vector<std::wstring> boxes;
+
+    bool Server() const { return GetParam().dbType != dbSqlite; }
+    TDbConnInfo AdminConn() { return GetParam().dbType == dbPostgre ? PgConnInfo() : MyConnInfo(); }
+    std::wstring SqliteFile() { return DecodeUtf8(dir.string().substr(2)) + L"/run.db"; }
+
+    void MakeDatabase() {
+        if (!Server()) return;
+        TDbConnInfo admin = AdminConn();
+        auto dbm = CreateDBManager(admin.dbType, admin.dcType);
+        ASSERT_TRUE(dbm->Connect(admin)) << EncodeUtf8(dbm->lastError);
+        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
+        ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + dbName)) << EncodeUtf8(dbm->lastError);
+        dbm->Disconnect();
+    }
+    void DropDatabase() {
+        if (!Server()) return;
+        TDbConnInfo admin = AdminConn();
+        auto dbm = CreateDBManager(admin.dbType, admin.dcType);
+        if (!dbm->Connect(admin)) return;
+        if (admin.dbType == dbPostgre)
+            (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
+                                    dbName + L"'");
+        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
+        dbm->Disconnect();
+    }
+
+    void SetUp() override {
+        ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+        InstallWin32Seams();
+        static std::vector<std::wstring>* seen = nullptr;
+        seen = &boxes;
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            seen->push_back(text);
+            return int(mb::IdYes);
+        };
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        MakeDatabase();
+        if (HasFatalFailure()) return;
+        const TExecServer& s = GetParam();
+        ASSERT_TRUE(WriteTestOptions(
+            dir / "Quorvane.qvs", L"attach_tests.exe",
+            [&](TConnectPref& c) {
+                c.FCaption = L"Test server";
+                c.dbType = s.dbType;
+                c.dcType = s.dcType;
+                if (!Server()) {
+                    c.dbName = SqliteFile();
+                    c.dll = L"SQLite3";
+                    return;
+                }
+                const TDbConnInfo a = AdminConn();
+                c.srvName = a.srvName;
+                c.srvPort = std::to_wstring(a.srvPort);
+                c.dbName = dbName;
+                c.userName = a.userName;
+                c.userPswd = a.userPswd;
+                if (s.dcType == dcOdbc) c.dll = L"PostgreSQL Unicode"; // the driver, as SQLite's
+            },
+            s.dbType));
+        PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        InstallTargetAssist();
+        InstallExecDisplayWin(); // as the engine does at load
+        main = ::CreateWindowExW(0, L"STATIC", L"execution host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 760, 560,
+                                 nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 740, 300,
+                                 main, nullptr, nullptr, nullptr);
+        ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(DEFAULT_GUI_FONT)), 0);
+        ::SetFocus(edit);
+        PumpQueued();
+        t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+        ASSERT_NE(t, nullptr);
+        ASSERT_NE(t->AssistMng(), nullptr);
+        ASSERT_TRUE(t->AssistMng()->dbm && t->AssistMng()->dbm->connected) << "the target connects on attach";
+    }
+    void TearDown() override {
+        if (::IsWindow(main)) ::DestroyWindow(main);
+        PumpQueued();
+        FreeTargetAssistPan();
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        SetTargetCompletion(nullptr);
+        TableShowHostFactory() = nullptr;
+        ExecStatusProc() = nullptr;
+        SysSeams().msgBox = nullptr;
+        DropDatabase();
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+
+    TSyntaxThread* Worker() {
+        TAssistManager* am = t->AssistMng();
+        return HasSyntaxThread(am) ? am->syntaxThread.get() : nullptr;
+    }
+    std::wstring Script() {
+        std::wstring s;
+        for (const std::wstring& l : GetParam().script) s += l + L"\r\n";
+        return s;
+    }
+    // Runs the whole text with F5's command and waits until the display has ended.
+    bool WaitExecuted(DWORD ms = 30000) {
+        return PumpUntil([&] { return Worker() && Worker()->IsBgExecuting() == 0 && !Worker()->CurrentDisplay(); },
+                         ms);
+    }
+    std::wstring Query(const std::wstring& sql) { return ExecQueryText(*t->AssistMng()->dbm, sql); }
+    void Shot(const std::string& what) {
+        RECT r{};
+        ::GetWindowRect(main, &r);
+        SaveScreenPng(DecodeUtf8(std::string("target_exec_") + GetParam().name + "_" + what + ".png"), r);
+    }
+};
+
+} // namespace
+
+TEST_P(TargetExec, F5RunsTheScriptOnTheWorkerWhileTheEditorTakesKeys) {
+    const TExecServer& s = GetParam();
+    ::SetWindowTextW(edit, Script().c_str());
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    const DWORD t0 = ::GetTickCount();
+    ::SendMessageW(edit, WM_COMMAND, cmdExecute, 0);
+    // F5 returned at once: the script runs on the worker.
+    ASSERT_NE(Worker(), nullptr);
+    EXPECT_EQ(Worker()->IsBgExecuting(), 1);
+    EXPECT_LT(::GetTickCount() - t0, 1000u);
+    // Keys posted while it runs leave the queue for the editor before it ends (where they land
+    // is not the question: the Messages pane may select the error's line meanwhile).
+    static int handled = 0;
+    handled = 0;
+    HHOOK hook = ::SetWindowsHookExW(
+        WH_GETMESSAGE,
+        [](int code, WPARAM w, LPARAM l) -> LRESULT {
+            const auto* m = reinterpret_cast<const MSG*>(l);
+            if (code == HC_ACTION && w == PM_REMOVE && m->message == WM_CHAR && m->lParam == 1) ++handled;
+            return ::CallNextHookEx(nullptr, code, w, l);
+        },
+        nullptr, ::GetCurrentThreadId());
+    for (wchar_t c : std::wstring(L"-- typed")) ::PostMessageW(edit, WM_CHAR, c, 1);
+    const bool typed = PumpUntil([&] { return handled >= 8; }, 5000);
+    const int whileRunning = Worker()->IsBgExecuting();
+    ::UnhookWindowsHookEx(hook);
+    ASSERT_TRUE(typed) << handled << " of 8 keys handled";
+    EXPECT_EQ(whileRunning, 1) << "the run ended before the keys were handled";
+    ASSERT_TRUE(WaitExecuted()) << "the script did not end";
+    PumpUntil([] { return false; }, 300); // the pane's deferred repaint
+    Shot("after_run");
+
+    // Every statement after the error ran too.
+    EXPECT_EQ(Query(L"SELECT count(*) FROM qv_run"), L"2");
+    if (s.dbType == dbSqlite)
+        EXPECT_EQ(Query(L"SELECT count(*) FROM qv_log"), L"2"); // both statements of the trigger body ran
+    else
+        EXPECT_EQ(Query(L"SELECT qv_next(41)"), L"42");
+
+    // The Messages pane lists the error at its line and ends with the summary.
+    TSyntaxPan* pan = FindSyntaxPan(edit, L"Messages");
+    ASSERT_NE(pan, nullptr) << "no Messages pane";
+    bool errorRow = false;
+    std::wstring rows;
+    for (int i = 0; i < pan->MessageCount(); ++i) {
+        rows += pan->GetMessage(i) + L"\n";
+        if (pan->GetMessageIcon(i) == 0 && pan->GetMessage(i).find(L"nosuchcol") != std::wstring::npos) errorRow = true;
+    }
+    EXPECT_TRUE(errorRow) << EncodeUtf8(rows);
+    int progress = 0;
+    std::wstring status;
+    EXPECT_TRUE(pan->GetStatus(progress, status));
+    EXPECT_EQ(status.rfind(L"Executed " + std::to_wstring(s.statements) + L" statements; fetched ", 0), 0u)
+        << EncodeUtf8(status);
+    EXPECT_TRUE(pan->IsErrors());
+    EXPECT_TRUE(boxes.empty()) << EncodeUtf8(boxes.empty() ? L"" : boxes[0]);
+}
+
+// The servers whose check reports an unknown column (the SQLite driver defers its prepare) and
+// that have a statement that waits.
+class TargetExecServer : public TargetExec {};
+
+TEST_P(TargetExecServer, TheCheckMarksTheErrorAtItsLineAndColumn) {
+    const TExecServer& s = GetParam();
+    ASSERT_TRUE(t->AssistMng()->dbm->ExecNonQuery(L"CREATE TABLE qv_run (id INT PRIMARY KEY, name VARCHAR(20))"));
+    ::SetWindowTextW(edit, (L"SELECT id FROM qv_run;\r\n" + s.script[size_t(s.errLine)] + L"\r\n").c_str());
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    ::SendMessageW(edit, WM_COMMAND, cmdCheckSyntax, 0);
+    ASSERT_FALSE(t->SynArr().empty()) << "no message came back";
+    const TExecMessage& m = t->SynArr()[0];
+    EXPECT_EQ(m.errType, 0) << EncodeUtf8(m.errMsg);
+    EXPECT_EQ(m.errLine, 1) << EncodeUtf8(m.errMsg);
+    if (s.dbType == dbPostgre) EXPECT_EQ(m.errPos, s.errCol) << EncodeUtf8(m.errMsg);
+    EXPECT_EQ(Query(L"SELECT count(*) FROM qv_run"), L"0");
+    Shot("check");
+}
+
+TEST_P(TargetExecServer, CancelCodeExecutionStopsALongStatement) {
+    const TExecServer& s = GetParam();
+    ::SetWindowTextW(edit, (std::wstring(s.sleep20) + L";\r\n").c_str());
+    PumpQueued();
+    ::SendMessageW(edit, WM_COMMAND, cmdExecute, 0);
+    ASSERT_NE(Worker(), nullptr);
+    PumpUntil([] { return false; }, 500); // the statement reaches the server
+    ASSERT_EQ(Worker()->IsBgExecuting(), 1);
+    const DWORD t0 = ::GetTickCount();
+    ::SendMessageW(edit, WM_COMMAND, cmdCancelExecution, 0);
+    ASSERT_TRUE(WaitExecuted(10000));
+    EXPECT_LT(::GetTickCount() - t0, 10000u);
+    TSyntaxPan* pan = FindSyntaxPan(edit, L"Messages");
+    ASSERT_NE(pan, nullptr);
+    std::wstring rows;
+    for (int i = 0; i < pan->MessageCount(); ++i) rows += pan->GetMessage(i) + L"\n";
+    EXPECT_NE(rows.find(L"Canceling active queries. Please wait..."), std::wstring::npos) << EncodeUtf8(rows);
+    EXPECT_TRUE(t->AssistMng()->dbm->connected);
+    EXPECT_EQ(Query(L"SELECT 5"), L"5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExec, ::testing::ValuesIn(kServers),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExecServer, ::testing::Values(kServers[0], kServers[1], kServers[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace qv
