@@ -306,6 +306,13 @@ public:
         return true;
     }
 
+    // A table's rows (preview 1) or a column's distinct values (a full result) in a result tab,
+    // run by the worker.
+    bool StartDataPreview(TAssistManager& am, const TDataPreview& p) override {
+        return TargetDataPreview(t_, am, p.stmt, p.tabCaption, p.tabName, p.preview ? 1 : 0, p.line,
+                                 int(p.iconKind));
+    }
+
     bool ShowObjectInfo(TAssistManager& am, TAssistData& ad) override {
         HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         const TAssistManager::TInfoPage page = am.ObjectInfoPage(ad);

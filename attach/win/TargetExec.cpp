@@ -239,6 +239,22 @@ void InstallExecStatus() {
         };
 }
 
+bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring& stmt, const std::wstring& tabCapt,
+                       const std::wstring& tabName, int preview, int curLine, int iconTyp) {
+    if (!am.dbm) return false;
+    InstallExecStatus();
+    TTargetWorker trm(t);
+    TbgPreviewArgs a;
+    a.stmText = stmt;
+    a.tabCapt = tabCapt;
+    a.tabName = tabName;
+    a.preview = preview;
+    a.curLine = curLine;
+    a.iconTyp = iconTyp;
+    GetSyntaxThread(am)->StartBgDataPreview(trm, *am.dbm, a);
+    return true;
+}
+
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar) {
     if (!am.dbm) return;
     InstallExecStatus();

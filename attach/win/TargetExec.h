@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <string>
 
 namespace qv {
 
@@ -20,6 +21,10 @@ bool WorkerWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LR
 // The completion manager's syntax-check entry on t, once connected (TAssistTarget::WorkerJob):
 // the idle check, an execution (lPar its text, 0: the editor's), a plan, or the foreground check.
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar);
+// Queues a data preview into a result tab of t on the worker of am (dropped while a job runs);
+// false when am has no connection.
+bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring& stmt, const std::wstring& tabCapt,
+                       const std::wstring& tabName, int preview, int curLine, int iconTyp);
 // Stops the worker of t's completion manager, when it has one (the Cancel command: synCheckOnly
 // false, forced).
 void StopTargetWorker(TTargetManager& t, bool synCheckOnly, bool force);

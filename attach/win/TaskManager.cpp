@@ -1,5 +1,7 @@
 #include "attach/win/TaskManager.h"
 
+#include "exec/worker/win/SyntaxPan.h"
+
 #include <commctrl.h>
 
 #include <deque>
@@ -88,7 +90,11 @@ HBITMAP CommandIcon(int32_t cmd) {
 } // namespace
 
 TTaskStatusSource& TaskMessagesStatus() {
-    static TTaskStatusSource source;
+    // The status bar of the editor's execution Messages pane (its default caption).
+    static TTaskStatusSource source = [](HWND editorWnd, int& progress, std::wstring& text) {
+        const TSyntaxPan* pan = FindSyntaxPan(editorWnd, L"Messages");
+        return pan && pan->GetStatus(progress, text);
+    };
     return source;
 }
 

@@ -81,7 +81,7 @@ TTaskManagerPan* ShowTaskManager(HWND editorWnd);
 TTaskManagerPan* TaskManagerPane();
 
 // The status row of an editor's Messages pane while it executes: true with the percentage
-// (-1 unknown) and the text. Set by the Messages pane's side; unset, editors show none.
+// (-1 unknown) and the text; by default the status bar of the editor's "Messages" pane.
 using TTaskStatusSource = std::function<bool(HWND editorWnd, int& progress, std::wstring& text)>;
 TTaskStatusSource& TaskMessagesStatus();
 
