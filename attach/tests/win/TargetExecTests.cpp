@@ -238,6 +238,14 @@ protected:
     }
 };
 
+// The posted test keys (lParam 1) that left the queue for the editor.
+int typedKeys = 0;
+LRESULT CALLBACK CountTypedKeys(int code, WPARAM w, LPARAM l) {
+    const auto* m = reinterpret_cast<const MSG*>(l);
+    if (code == HC_ACTION && w == PM_REMOVE && m->message == WM_CHAR && m->lParam == 1) ++typedKeys;
+    return ::CallNextHookEx(nullptr, code, w, l);
+}
+
 } // namespace
 
 TEST_P(TargetExec, F5RunsTheScriptOnTheWorkerWhileTheEditorTakesKeys) {
@@ -253,21 +261,13 @@ TEST_P(TargetExec, F5RunsTheScriptOnTheWorkerWhileTheEditorTakesKeys) {
     EXPECT_LT(::GetTickCount() - t0, 1000u);
     // Keys posted while it runs leave the queue for the editor before it ends (where they land
     // is not the question: the Messages pane may select the error's line meanwhile).
-    static int handled = 0;
-    handled = 0;
-    HHOOK hook = ::SetWindowsHookExW(
-        WH_GETMESSAGE,
-        [](int code, WPARAM w, LPARAM l) -> LRESULT {
-            const auto* m = reinterpret_cast<const MSG*>(l);
-            if (code == HC_ACTION && w == PM_REMOVE && m->message == WM_CHAR && m->lParam == 1) ++handled;
-            return ::CallNextHookEx(nullptr, code, w, l);
-        },
-        nullptr, ::GetCurrentThreadId());
+    typedKeys = 0;
+    HHOOK hook = ::SetWindowsHookExW(WH_GETMESSAGE, CountTypedKeys, nullptr, ::GetCurrentThreadId());
     for (wchar_t c : std::wstring(L"-- typed")) ::PostMessageW(edit, WM_CHAR, c, 1);
-    const bool typed = PumpUntil([&] { return handled >= 8; }, 5000);
+    const bool typed = PumpUntil([&] { return typedKeys >= 8; }, 5000);
     const int whileRunning = Worker()->IsBgExecuting();
     ::UnhookWindowsHookEx(hook);
-    ASSERT_TRUE(typed) << handled << " of 8 keys handled";
+    ASSERT_TRUE(typed) << typedKeys << " of 8 keys handled";
     EXPECT_EQ(whileRunning, 1) << "the run ended before the keys were handled";
     ASSERT_TRUE(WaitExecuted()) << "the script did not end";
     PumpUntil([] { return false; }, 300); // the pane's deferred repaint
