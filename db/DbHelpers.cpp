@@ -83,6 +83,9 @@ int TTableData::Fetch() {
     uint32_t cnt = uint32_t(rounds);
     // Clients differ on a short last block: some return false with the rows they fetched.
     dbm_.Fetch(cnt);
+    // A short block is the end of what the client has: the next (growing) round only asks
+    // whether more came, instead of zeroing a block eight times larger for nothing.
+    if (cnt < uint32_t(rounds)) nextRound_ = 1;
     for (uint32_t r = 0; r < cnt; ++r) {
         char* row = buf.data() + size_t(r) * rowBytes;
         std::vector<std::wstring> cells(nc);
