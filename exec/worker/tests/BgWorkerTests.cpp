@@ -2,6 +2,8 @@
 // job kind, what Stop does in each state, and the end of a display when a newer job runs.
 #include "exec/worker/tests/WorkerFixture.h"
 
+#include <algorithm>
+
 #include "assist/EditUnit.h"
 #include "db/MySqlNative.h"
 #include "db/tests/RecordingDbm.h"
@@ -242,9 +244,12 @@ TEST(BgWorker, StopInEachState) {
         ASSERT_TRUE(WaitFor([&] { return gate.entered.load(); }));
         w.Stop(true, false);
         ASSERT_TRUE(w.WaitIdle(5000));
+        // Stop's done (1) and the worker's (0) are recorded in the order the calls came, which
+        // the fake cannot fix: on a window the sent one is handled at once, the posted one later.
         std::vector<intptr_t> lp;
         EXPECT_EQ(win.Commands(&lp), (std::vector<unsigned>{cmdSyntaxDone, cmdSyntaxDone}));
-        EXPECT_EQ(lp[0], 1);
+        std::sort(lp.begin(), lp.end());
+        EXPECT_EQ(lp, (std::vector<intptr_t>{0, 1}));
     }
 }
 
