@@ -44,11 +44,6 @@ constexpr int kMaxDbmsOutputLines = 1000000;
 
 bool IsOwnErrorClient(const TDBManager& dbm) { return dbm.dcType == dcAdoNet || dbm.dcType == dcPgLib; }
 
-std::wstring TrimRight(std::wstring s) {
-    while (!s.empty() && IsBlank(s.back())) s.pop_back();
-    return s;
-}
-
 } // namespace
 
 std::wstring PreviewLimited(const std::wstring& stmt, TDbType dbType) {
@@ -57,10 +52,10 @@ std::wstring PreviewLimited(const std::wstring& stmt, TDbType dbType) {
         case dbOracle: {
             // "WHERE rownum" appended to a statement that already filters or orders is no
             // statement at all: anything beyond a plain name is limited as a subquery.
-            const std::wstring rest = TrimRight(stmt.substr(std::size(kPreviewHead) - 1));
+            const std::wstring rest = TrimRightStr(stmt.substr(std::size(kPreviewHead) - 1));
             if (rest.find_first_of(L" \t\r\n") == std::wstring::npos && rest.find(L';') == std::wstring::npos)
-                return TrimRight(stmt) + L" WHERE rownum <= 100";
-            return L"SELECT * FROM (" + TrimRight(stmt) + L") WHERE rownum <= 100";
+                return TrimRightStr(stmt) + L" WHERE rownum <= 100";
+            return L"SELECT * FROM (" + TrimRightStr(stmt) + L") WHERE rownum <= 100";
         }
         case dbSqlServer:
         case dbSybASE:

@@ -19,7 +19,7 @@
 #include "foundation/prefs/PrefTypes.h" // TCallbackParm, TExecState
 #include "foundation/win/Subclass.h"
 #include "foundation/CommandTable.h"
-#include "exec/worker/ExecProtocol.h" // WM_APP_AFTEREXECUTE, WM_APP_EXECSTATE, WM_APP_CONNCHANGED, WM_APP_RESETBOOKMARK
+#include "exec/worker/ExecProtocol.h" // WM_APP_AFTEREXECUTE, WM_APP_SEARCHWEB, WM_APP_EXECSTATE, WM_APP_CONNCHANGED, WM_APP_RESETBOOKMARK
 
 namespace qv {
 
@@ -50,7 +50,7 @@ struct TCallbackMsg {
 };
 
 // Private messages of a target window.
-constexpr UINT WM_APP_CREATEERRORFORM = 0x8112, WM_APP_SEARCHWEB = 0x8113,
+constexpr UINT WM_APP_CREATEERRORFORM = 0x8112,
                WM_APP_SHOWERRORFORM = 0x8115, WM_APP_GOTOTASK = 0x8116,
                WM_APP_COMMANDSTATE = 0x8119, WM_APP_GETTARGETINTF = 0x811B, WM_APP_CONNPROPS = 0x811F, WM_APP_CANCLOSE = 0x8120, WM_APP_SYNCCALL = 0x8121,
                WM_APP_HINTCOMMAND = 0x8123, WM_APP_SAVEDOCUMENT = 0x8125, WM_APP_SUSPEND = 0x8126,

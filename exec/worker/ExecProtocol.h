@@ -37,8 +37,9 @@ constexpr unsigned kWmNull = 0x0000, kWmCommand = 0x0111, kWmSetCursor = 0x0020,
 
 // The target window's private messages that runs post: the run's state (wParam a TExecState,
 // 0 at its end), a USE or SET SCHEMA executed, and a bookmark comment met (wParam its number,
-// -1 none; lParam the comment's line). The worker sends the end of a job with a display.
-constexpr unsigned WM_APP_AFTEREXECUTE = 0x8111, WM_APP_RESETBOOKMARK = 0x8114, WM_APP_CONNCHANGED = 0x811A,
-                   WM_APP_EXECSTATE = 0x811C;
+// -1 none; lParam the comment's line). The worker sends the end of a job with a display; the
+// Messages pane sends a web search for a row's text (wParam a text registered as live).
+constexpr unsigned WM_APP_AFTEREXECUTE = 0x8111, WM_APP_SEARCHWEB = 0x8113, WM_APP_RESETBOOKMARK = 0x8114,
+                   WM_APP_CONNCHANGED = 0x811A, WM_APP_EXECSTATE = 0x811C;
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "exec/worker/win/SyntaxPan.h"
 
+#include "exec/worker/ExecProtocol.h"
+
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
@@ -15,9 +17,6 @@ namespace qv {
 
 namespace {
 constexpr std::uint32_t kRepaintTimer = 1, kRepaintGapMs = 100, kRepaintRetryMs = 10;
-// The target window's web search for a text (attach/win/TargetManager.h's WM_APP_SEARCHWEB):
-// wParam a text registered as live for the call.
-constexpr UINT kWmAppSearchWeb = WM_APP + 0x113;
 
 std::wstring Stamp() {
     int y, m, d, h, n, s, ms;
@@ -182,7 +181,7 @@ void TSyntaxPan::HighlightLine(int line, bool scroll) {
 void TSyntaxPan::SearchWeb(const std::wstring& text) {
     if (!FEditorWnd) return;
     TPtrGrant live(text.c_str(), TPtrKind::Text);
-    ::SendMessageW(FEditorWnd, kWmAppSearchWeb, reinterpret_cast<WPARAM>(text.c_str()), 0);
+    ::SendMessageW(FEditorWnd, WM_APP_SEARCHWEB, reinterpret_cast<WPARAM>(text.c_str()), 0);
 }
 
 bool TSyntaxPan::CtrlOnly() const {
