@@ -257,7 +257,9 @@ void WriteStringLiteral(IExportWriter& exp, TDbType db, const void* data, std::s
 }
 
 std::wstring WideLiteralPrefix(TDbType db) {
-    if (db == dbAccess || db == dbSqlite) return L"";
+    // MySQL's N'...' is the three-byte utf8 set, which refuses text outside the BMP: a plain
+    // literal takes the connection's character set (utf8mb4) instead.
+    if (db == dbAccess || db == dbSqlite || db == dbMySql) return L"";
     if (IsPgFamily(db)) return L"U&";
     return L"N";
 }

@@ -25,8 +25,8 @@ class IExportWriter;
 void WriteStringLiteral(IExportWriter& exp, TDbType db, const void* data, std::size_t count, int unitSize,
                         const std::wstring& prefix);
 
-// The prefix of a UTF-16 text literal: none for Access and SQLite, "U&" for PostgreSQL,
-// Redshift and Greenplum, "N" for the others.
+// The prefix of a UTF-16 text literal: none for Access, SQLite and MySQL (whose N'...' cannot
+// hold text outside the BMP), "U&" for PostgreSQL, Redshift and Greenplum, "N" for the others.
 std::wstring WideLiteralPrefix(TDbType db);
 
 // The upper-case hex text of bytes wrapped as the target's binary literal: HEXTORAW('01AB'),

@@ -28,6 +28,17 @@ T Load(const uint8_t* p) {
     return v;
 }
 
+// A fixed-size value from cell data of len bytes: a cell shorter than its kind (a client that
+// stored less) reads as zeros beyond its end, never past it.
+template <class T>
+T Cell(const uint8_t* data, int32_t len) {
+    unsigned char b[sizeof(T)] = {};
+    std::memcpy(b, data, std::min<std::size_t>(sizeof(T), std::size_t(std::max<int32_t>(len, 0))));
+    T v;
+    std::memcpy(&v, b, sizeof v);
+    return v;
+}
+
 
 // The byte offset of column k's length word in a row buffer.
 std::size_t CellOffset(const TRawData& row, int k) {
@@ -76,7 +87,7 @@ TSQLInterval IntervalOfCell(TRawStorage kind, const uint8_t* data, int32_t len) 
     if (kind == rsINTERVALSTR) {
         StrToInterval(iv, AnsiDecode(std::string(reinterpret_cast<const char*>(data), std::size_t(len))));
     } else if (kind == rsINTERVALYM) {
-        MonthsToInterval(iv, len >= 4 ? Load<int32_t>(data) : 0);
+        MonthsToInterval(iv, Cell<int32_t>(data, len));
     } else {
         TOdbcInterval cell;
         std::memcpy(&cell, data, std::min<std::size_t>(sizeof cell, std::size_t(len)));
@@ -101,23 +112,23 @@ std::string Text8(const TVariant& v) {
 // A number as one comparable value: long double holds every 64-bit integer exactly.
 long double NumberOfCell(TRawStorage kind, const uint8_t* data, int32_t len) {
     switch (kind) {
-        case rsINT8: return Load<int8_t>(data);
-        case rsUINT8: return Load<uint8_t>(data);
-        case rsINT16: return Load<int16_t>(data);
-        case rsUINT16: return Load<uint16_t>(data);
-        case rsINT32: return Load<int32_t>(data);
-        case rsUINT32: return Load<uint32_t>(data);
-        case rsINT64: return Load<int64_t>(data);
-        case rsUINT64: return Load<uint64_t>(data);
-        case rsFLOAT: return Load<float>(data);
-        case rsDOUBLE: return Load<double>(data);
+        case rsINT8: return Cell<int8_t>(data, len);
+        case rsUINT8: return Cell<uint8_t>(data, len);
+        case rsINT16: return Cell<int16_t>(data, len);
+        case rsUINT16: return Cell<uint16_t>(data, len);
+        case rsINT32: return Cell<int32_t>(data, len);
+        case rsUINT32: return Cell<uint32_t>(data, len);
+        case rsINT64: return Cell<int64_t>(data, len);
+        case rsUINT64: return Cell<uint64_t>(data, len);
+        case rsFLOAT: return Cell<float>(data, len);
+        case rsDOUBLE: return Cell<double>(data, len);
         case rsBIT:
-        case rsBOOL: return data[0];
+        case rsBOOL: return Cell<uint8_t>(data, len);
         case rsBITSTR: {
             const int n = std::min<int32_t>(len, 8);
             return static_cast<long double>(static_cast<uint64_t>(BytesToInt64(data + (len - n), n)));
         }
-        case rsINTERVALYM: return Load<int32_t>(data);
+        case rsINTERVALYM: return Cell<int32_t>(data, len);
         case rsDECIMALSTR: {
             const std::string s(reinterpret_cast<const char*>(data), std::size_t(len));
             char* end = nullptr;
@@ -208,24 +219,24 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
         case rsINTERVALSTR: return TVariant(std::string(chars, std::size_t(len)));
         case rsWCHAR: return TVariant(WideOf(data, len));
         case rsBINARY: return TVariant(len == 0 ? std::string() : "0x" + HexText(data, std::size_t(len)));
-        case rsINT8: return TVariant(Load<int8_t>(data));
-        case rsUINT8: return TVariant(Load<uint8_t>(data));
-        case rsINT16: return TVariant(Load<int16_t>(data));
-        case rsUINT16: return TVariant(Load<uint16_t>(data));
-        case rsINT32: return TVariant(Load<int32_t>(data));
-        case rsUINT32: return TVariant(Load<uint32_t>(data));
-        case rsINT64: return TVariant(Load<int64_t>(data));
-        case rsUINT64: return TVariant(Load<uint64_t>(data));
-        case rsFLOAT: return TVariant(double(Load<float>(data)));
-        case rsDOUBLE: return TVariant(Load<double>(data));
+        case rsINT8: return TVariant(Cell<int8_t>(data, len));
+        case rsUINT8: return TVariant(Cell<uint8_t>(data, len));
+        case rsINT16: return TVariant(Cell<int16_t>(data, len));
+        case rsUINT16: return TVariant(Cell<uint16_t>(data, len));
+        case rsINT32: return TVariant(Cell<int32_t>(data, len));
+        case rsUINT32: return TVariant(Cell<uint32_t>(data, len));
+        case rsINT64: return TVariant(Cell<int64_t>(data, len));
+        case rsUINT64: return TVariant(Cell<uint64_t>(data, len));
+        case rsFLOAT: return TVariant(double(Cell<float>(data, len)));
+        case rsDOUBLE: return TVariant(Cell<double>(data, len));
         case rsBIT:
-            if (preferString) return TVariant(std::string(data[0] ? "1" : "0"));
-            return TVariant(int8_t(data[0] ? 1 : 0));
+            if (preferString) return TVariant(std::string(Cell<uint8_t>(data, len) ? "1" : "0"));
+            return TVariant(int8_t(Cell<uint8_t>(data, len) ? 1 : 0));
         case rsBITSTR: {
             const int n = std::min<int32_t>(len, 8);
             return TVariant(BytesToInt64(data + (len - n), n));
         }
-        case rsBOOL: return TVariant(data[0] != 0);
+        case rsBOOL: return TVariant(Cell<uint8_t>(data, len) != 0);
         case rsDATE:
         case rsTIME:
         case rsDATETIME:
@@ -289,9 +300,9 @@ const void* TBaseTableData::GetCellData(int nCol, int nRow, TFetchDataType& data
         case rsTIME:
         case rsDATETIME:
         case rsDATETIMETZ: text = CellValue(col, data, len, true).ToText(); break;
-        case rsBIT: text = data[0] ? L"1" : L"0"; break;
-        case rsBOOL: text = data[0] ? L"TRUE" : L"FALSE"; break;
-        case rsBITSTR: text = BitsToStr(data, len, col.colLen > 0 ? col.colLen : len * 8); break;
+        case rsBIT: text = Cell<uint8_t>(data, len) ? L"1" : L"0"; break;
+        case rsBOOL: text = Cell<uint8_t>(data, len) ? L"TRUE" : L"FALSE"; break;
+        case rsBITSTR: text = BitsToStr(data, len, col.colLen > 0 ? std::min(col.colLen, len * 8) : len * 8); break;
         case rsINTERVAL:
         case rsINTERVALYM:
         case rsINTERVALDS:
@@ -779,17 +790,20 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
             return;
         case rsBINARY:
         case rsTEXTBINARY: exp.WriteWideStr(BinaryLiteral(dstDB, data, std::size_t(len))); return;
-        case rsFLOAT: exp.WriteWideStr(SingleLiteral(Load<float>(data))); return;
-        case rsDOUBLE: exp.WriteWideStr(FloatLiteral(Load<double>(data))); return;
-        case rsBIT: exp.WriteWideStr(data[0] ? L"1" : L"0"); return;
+        case rsFLOAT: exp.WriteWideStr(SingleLiteral(Cell<float>(data, len))); return;
+        case rsDOUBLE: exp.WriteWideStr(FloatLiteral(Cell<double>(data, len))); return;
+        case rsBIT: exp.WriteWideStr(Cell<uint8_t>(data, len) ? L"1" : L"0"); return;
         case rsBITSTR:
             if (dstDB == dbMySql || dstDB == dbPostgre || dstDB == dbRedshift || dstDB == dbGreenplum) {
-                exp.WriteWideStr(L"b'" + BitsToStr(data, len, col.colLen > 0 ? col.colLen : len * 8) + L"'");
+                // Never more bits than the cell holds: a varying bit string of 5 bits in a column of
+                // 20 must not come back as 20 bits.
+                const int bits = col.colLen > 0 ? std::min(col.colLen, len * 8) : len * 8;
+                exp.WriteWideStr(L"b'" + BitsToStr(data, len, bits) + L"'");
             } else {
                 exp.WriteWideStr(std::to_wstring(static_cast<uint64_t>(BytesToInt64(data, len))));
             }
             return;
-        case rsBOOL: exp.WriteWideStr(BoolLiteral(dstDB, data[0] != 0)); return;
+        case rsBOOL: exp.WriteWideStr(BoolLiteral(dstDB, Cell<uint8_t>(data, len) != 0)); return;
         case rsDATE:
         case rsTIME:
         case rsDATETIME:
