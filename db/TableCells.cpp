@@ -761,7 +761,7 @@ int TBaseTableData::CompareCells(int nCol, int nRow, TBaseTableData& other, int 
 // ---- Literals ------------------------------------------------------------------------------
 
 std::wstring TBaseTableData::GetCellScriptValue(int nCol, int nRow, TDbType dstDB) {
-    CheckIndex(nCol, nRow);
+    CellAt(nCol, nRow); // the indexes, and a row that holds data
     const auto exp = MakeExportWriter(L"", 1200);
     GetCellScriptValue(nCol, RowData(nRow), dstDB, *exp);
     return exp->GetText();
