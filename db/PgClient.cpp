@@ -1,5 +1,6 @@
 // libpq binding, connection and statement.
 #include "db/PgClient.h"
+#include "db/DbValues.h"
 #include "foundation/Errors.h"
 #include "db/DbText.h"
 #include "db/DbUnit.h"
@@ -720,15 +721,42 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         }
         case 1560:
         case 1562: {
-            std::string bits((size_t(len) + 7) / 8, '\0');
+            // The store keeps a bit string as a number, most significant byte first: the text's
+            // last character is bit 0 ("101" is the byte 5).
+            const size_t n = (size_t(len) + 7) / 8;
+            std::string bits(n, '\0');
             for (int i = 0; i < len; ++i)
-                if (v[i] == '1') bits[size_t(i) / 8] |= char(0x80 >> (i % 8));
+                if (v[len - 1 - i] == '1') bits[n - 1 - size_t(i) / 8] |= char(1 << (i % 8));
             put(bits.data(), bits.size());
             return;
         }
-        default:
-            put(v, size_t(len));
+        case 1082:
+        case 1083:
+        case 1114:
+        case 1184:
+        case 1266: {
+            // DateStyle ISO (set on connect): 2024-01-02 03:04:05.123456+05:30; a time alone gets
+            // the ISO time mark in front.
+            std::wstring t = DecodeUtf8(asText());
+            if (oid == 1083 || oid == 1266) t.insert(0, 1, L'T');
+            TSQLDateTime dt;
+            try {
+                dt = IsoToSQLDateTime(t);
+            } catch (const EDbValueError&) {
+                // infinity, BC dates: no stored form holds them, and a cell is never guessed.
+                throw std::runtime_error("The date/time value '" + asText() + "' cannot be stored as a date/time cell.");
+            }
+            std::vector<uint8_t> b(size_t(dt.GetStoreSize()));
+            dt.SaveToBuffer(b.data());
+            put(b.data(), b.size());
             return;
+        }
+        default: {
+            // Every other type (uuid, json, arrays, bpchar ...) comes as UTF-8 text.
+            std::u16string u = Utf8ToUtf16(v, size_t(len));
+            put(u.data(), u.size() * 2);
+            return;
+        }
     }
 }
 

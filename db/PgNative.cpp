@@ -193,7 +193,7 @@ TRawStorage TPGNative::RawIdToStorageId(unsigned oid) {
         case 1562:
             return rsBITSTR;
         default:
-            return rsCHAR;
+            return rsWCHAR; // as UTF-16 text (uuid, json, arrays, bpchar ...)
     }
 }
 
