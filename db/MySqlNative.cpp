@@ -812,9 +812,10 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
                     d.typeName += L"(" + IntToW(prec) + L"," + IntToW(f.decimals) + L")";
                 }
                 d.charSet = f.charsetnr;
-                if ((f.charsetnr == 33 || f.charsetnr == 45 || f.charsetnr == 46 || f.charsetnr == 224) &&
-                    d.rawStorage == rsCHAR)
-                    d.rawStorage = rsWCHAR;
+                // The session reads every text in UTF-8 (character_set_results, set on connect),
+                // whatever the column's own character set: a latin1 or cp1251 column too would lose
+                // its characters in 8-bit text of the system code page.
+                if (f.charsetnr != 63 && d.rawStorage == rsCHAR) d.rawStorage = rsWCHAR;
             }
             descArr.push_back(std::move(d));
         }
