@@ -708,17 +708,30 @@ int TMySqlNative::FetchRow(TRawData& raw) {
         // Prepared statements: every column as its text, long values read in pieces.
         st_mysql_res* meta = client->Chk(0, my.mysql_stmt_result_metadata, stmt);
         unsigned n = meta ? my.mysql_num_fields(meta) : 0;
+        // Numbers and dates are converted to text into a buffer given now: with an empty buffer
+        // the client reports no length for them (a FLOAT would read as an empty text).
+        constexpr size_t kFixed = 64;
+        std::vector<char> fixed(size_t(n), 0);
+        for (unsigned c = 0; c < n; ++c) fixed[c] = MySqlRawId(ReadField(my.mysql_fetch_field(meta)).type) != 254;
         if (meta) my.mysql_free_result(meta);
         if (n == 0) return 1;
         const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
         std::vector<uint8_t> recs(size_t(n) * size_t(L.size), 0);
         std::vector<unsigned long long> lens(n, 0);
         std::vector<char> nulls(n, 0);
+        std::vector<char> values(size_t(n) * kFixed, 0);
         for (unsigned c = 0; c < n; ++c) {
             uint8_t* r = recs.data() + size_t(c) * size_t(L.size);
             Put<int>(r, L.buffer_type, 254);
             Put<void*>(r, L.length, &lens[c]);
             Put<void*>(r, L.is_null, &nulls[c]);
+            if (fixed[c]) {
+                Put<void*>(r, L.buffer, values.data() + size_t(c) * kFixed);
+                if (L.lengthWidth == 8)
+                    Put<uint64_t>(r, L.buffer_length, kFixed - 1);
+                else
+                    Put<uint32_t>(r, L.buffer_length, uint32_t(kFixed - 1));
+            }
         }
         client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)recs.data());
         int rc = my.mysql_stmt_fetch(stmt);
@@ -730,6 +743,10 @@ int TMySqlNative::FetchRow(TRawData& raw) {
                 continue;
             }
             uint64_t len = lens[c] & (L.lengthWidth == 4 ? 0xFFFFFFFFu : ~0ull);
+            if (fixed[c] && len < kFixed) {
+                RawAppendCell(raw, values.data() + size_t(c) * kFixed, int32_t(len));
+                continue;
+            }
             std::string v(size_t(len), '\0');
             if (len > 0) {
                 uint8_t* r = recs.data() + size_t(c) * size_t(L.size);

@@ -730,6 +730,9 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
             put(bits.data(), bits.size());
             return;
         }
+        case 1186: // interval text, ASCII in every style
+            put(v, size_t(len));
+            return;
         case 1082:
         case 1083:
         case 1114:
