@@ -1,5 +1,6 @@
 // libpq binding, connection and statement.
 #include "db/PgClient.h"
+#include "db/DbValues.h"
 #include "foundation/Errors.h"
 #include "db/DbText.h"
 #include "db/DbUnit.h"
@@ -82,6 +83,7 @@ bool TPGSqlClient::Init(const std::wstring& dllName) {
     if (hDll) return true;
     TDbClient::Init(dllName, table, tableLen, &pq);
     PQsetSingleRowMode = reinterpret_cast<int (*)(PConn)>(Optional("PQsetSingleRowMode"));
+    PQsetChunkedRowsMode = reinterpret_cast<int (*)(PConn, int)>(Optional("PQsetChunkedRowsMode"));
     PQdescribePrepared = reinterpret_cast<PRes (*)(PConn, const char*)>(Optional("PQdescribePrepared"));
     PQconsumeInput = reinterpret_cast<int (*)(PConn)>(Optional("PQconsumeInput"));
     PQtransactionStatus = reinterpret_cast<int (*)(const pg_conn*)>(Optional("PQtransactionStatus"));
@@ -425,7 +427,11 @@ bool TPgSQLStmt::Define(const TOdbcDefRec& rec) {
 bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
     threadId = std::this_thread::get_id();
     auto& pq = client.pq;
-    if (!prepared) {
+    // Without parameters nothing needs preparing: the simple protocol parses, describes and runs
+    // the text in one send (several statements too), where prepare-then-execute costs two round
+    // trips per statement.
+    if (parCnt == 0 && !prepared) simple = true;
+    if (!prepared && !simple) {
         if (!pq.PQsendPrepare(conn, "", stmt_text.c_str(), parCnt, parCnt ? parTypes.data() : nullptr))
             throw EPgConnError(rowSendPrepare, ConnMessage(client, conn));
         res = pq.PQgetResult(conn);
@@ -455,7 +461,13 @@ bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
     } else if (!pq.PQsendQueryPrepared(conn, "", parCnt, parValues.data(), parLengths.data(), parFormats.data(), 0)) {
         throw EPgSqlError(rowSendQueryPrepared, ConnMessage(client, conn));
     }
-    singleRow = client.PQsetSingleRowMode && singleRowMode && client.PQsetSingleRowMode(conn) == 1;
+    singleRow = false;
+    if (singleRowMode) {
+        // Chunks of rows cost far less than one result per row; older libraries have only the
+        // latter.
+        singleRow = client.PQsetChunkedRowsMode ? client.PQsetChunkedRowsMode(conn, kPgChunkRows) == 1
+                                                : client.PQsetSingleRowMode && client.PQsetSingleRowMode(conn) == 1;
+    }
     res = pq.PQgetResult(conn);
     curRow = 0;
     rowCnt = fldCnt = 0;
@@ -466,21 +478,22 @@ bool TPgSQLStmt::CheckResult(bool raiseError) {
     auto& pq = client.pq;
     int st = pq.PQresultStatus(res);
     if (st == pgFatal) {
-        if (pq.PQstatus(conn) != 0) {
-            // The server ended the session (terminated, restarted, network gone).
-            EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
-            ClearRes();
-            throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
-        }
-        if (!raiseError) return false;
+        if (pq.PQstatus(conn) == 0 && !raiseError) return false;
         EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
+        // Nothing follows an error but the end of the statement's results; reading up to it also
+        // lets libpq see a session that the server closed after sending its error (a terminated
+        // backend's 57P01 comes first, the end of the connection after it).
         ClearRes();
-        res = pq.PQgetResult(conn);
+        while ((res = pq.PQgetResult(conn)) != nullptr) ClearRes();
+        if (pq.PQstatus(conn) != 0)
+            // The server ended the session (terminated, restarted, network gone).
+            throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
+        if (!raiseError) return false;
         throw e;
     }
     curRow = 0;
     rowCnt = fldCnt = 0;
-    if (st == pgTuplesOk || st == pgSingleTuple) {
+    if (st == pgTuplesOk || st == pgSingleTuple || st == pgTuplesChunk) {
         rowCnt = pq.PQntuples(res);
         fldCnt = pq.PQnfields(res);
     }
@@ -508,11 +521,32 @@ void TPgSQLStmt::NextResult() {
     curRow = rowCnt = fldCnt = 0;
     if (res) {
         int st = pq.PQresultStatus(res);
-        if (st == pgTuplesOk || st == pgSingleTuple) {
+        if (st == pgTuplesOk || st == pgSingleTuple || st == pgTuplesChunk) {
             rowCnt = pq.PQntuples(res);
             fldCnt = pq.PQnfields(res);
         }
     }
+}
+
+bool TPgSQLStmt::IsRowPart() const {
+    const int st = Status();
+    return st == pgSingleTuple || st == pgTuplesChunk;
+}
+
+void TPgSQLStmt::SkipRows() {
+    while (singleRow && IsRowPart()) NextResult();
+}
+
+void TPgSQLStmt::RaiseStreamError() {
+    if (!singleRow || Status() != pgFatal) return;
+    // A streamed set ends with the error where the server met it (a division by zero in row
+    // 5,000, a cancel, a terminated session): the rows so far are no whole result.
+    EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
+    ClearRes();
+    while ((res = client.pq.PQgetResult(conn)) != nullptr) ClearRes();
+    curRow = rowCnt = fldCnt = 0;
+    if (client.pq.PQstatus(conn) != 0) throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
+    throw e;
 }
 
 namespace {
@@ -541,7 +575,13 @@ int TPgSQLStmt::Fetch(int fCnt) {
         const int col = cur[i].ColNumber - 1;
         binary[i] = col >= 0 && col < fldCnt && curRow < rowCnt && pq.PQfformat(res, col) == 1;
     }
-    for (; n < fCnt && curRow < rowCnt; ++n) {
+    for (; n < fCnt; ++n) {
+        if (curRow >= rowCnt) {
+            // A streamed set's error comes after its rows: those of this block are kept, the error
+            // is the next call's answer.
+            if (n == 0) RaiseStreamError();
+            break;
+        }
         for (size_t i = 0; i < cur.size(); ++i) {
             TOdbcDefRec& d = cur[i];
             int col = d.ColNumber - 1;
@@ -579,7 +619,7 @@ int TPgSQLStmt::Fetch(int fCnt) {
         }
         // In single-row mode every row is a result of its own; the result after the last row
         // (tuples, no row) stays current so that the next result set is reached from there.
-        if (++curRow >= rowCnt && singleRow && Status() == pgSingleTuple) NextResult();
+        if (++curRow >= rowCnt && singleRow && IsRowPart()) NextResult();
     }
     return n;
 }
@@ -681,22 +721,55 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         }
         case 1560:
         case 1562: {
-            std::string bits((size_t(len) + 7) / 8, '\0');
+            // The store keeps a bit string as a number, most significant byte first: the text's
+            // last character is bit 0 ("101" is the byte 5).
+            const size_t n = (size_t(len) + 7) / 8;
+            std::string bits(n, '\0');
             for (int i = 0; i < len; ++i)
-                if (v[i] == '1') bits[size_t(i) / 8] |= char(0x80 >> (i % 8));
+                if (v[len - 1 - i] == '1') bits[n - 1 - size_t(i) / 8] |= char(1 << (i % 8));
             put(bits.data(), bits.size());
             return;
         }
-        default:
+        case 1186: // interval text, ASCII in every style
             put(v, size_t(len));
             return;
+        case 1082:
+        case 1083:
+        case 1114:
+        case 1184:
+        case 1266: {
+            // DateStyle ISO (set on connect): 2024-01-02 03:04:05.123456+05:30; a time alone gets
+            // the ISO time mark in front.
+            std::wstring t = DecodeUtf8(asText());
+            if (oid == 1083 || oid == 1266) t.insert(0, 1, L'T');
+            TSQLDateTime dt;
+            try {
+                dt = IsoToSQLDateTime(t);
+            } catch (const EDbValueError&) {
+                // infinity, BC dates: no stored form holds them, and a cell is never guessed.
+                throw std::runtime_error("The date/time value '" + asText() + "' cannot be stored as a date/time cell.");
+            }
+            std::vector<uint8_t> b(size_t(dt.GetStoreSize()));
+            dt.SaveToBuffer(b.data());
+            put(b.data(), b.size());
+            return;
+        }
+        default: {
+            // Every other type (uuid, json, arrays, bpchar ...) comes as UTF-8 text.
+            std::u16string u = Utf8ToUtf16(v, size_t(len));
+            put(u.data(), u.size() * 2);
+            return;
+        }
     }
 }
 
 bool TPgSQLStmt::FetchRow(TRawData& raw) {
     auto& pq = client.pq;
-    bool has = singleRow ? Status() == pgSingleTuple : (curRow < rowCnt && fldCnt > 0);
-    if (!has) return false;
+    bool has = curRow < rowCnt && fldCnt > 0 && (!singleRow || IsRowPart());
+    if (!has) {
+        RaiseStreamError();
+        return false;
+    }
     for (int f = 0; f < fldCnt; ++f) {
         int len = pq.PQgetlength(res, curRow, f);
         if (len != 0)
@@ -704,10 +777,7 @@ bool TPgSQLStmt::FetchRow(TRawData& raw) {
         else
             RawAppendCell(raw, nullptr, pq.PQgetisnull(res, curRow, f) == 1 ? -1 : 0);
     }
-    if (singleRow)
-        NextResult();
-    else
-        ++curRow;
+    if (++curRow >= rowCnt && singleRow) NextResult();
     return true;
 }
 
