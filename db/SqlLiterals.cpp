@@ -347,6 +347,15 @@ std::wstring DateTimeLiteral(TDbType db, const TSQLDateTime& value) {
         if (!hasDate) return quoted(t);
         return quoted(text.substr(0, text.find(L' ')) + L"T" + t);
     }
+    if (db == dbMySql && hasZone) {
+        // MySQL reads no zone inside a date-time literal (MariaDB refuses '... +05:30'): the
+        // wall time is moved from its offset to the session's zone, the same instant.
+        std::wstring local = text;
+        const std::size_t cut = local.rfind(L' ');
+        if (cut != std::wstring::npos && cut > 10) local.erase(cut);
+        if (hasZoneName) return quoted(local);
+        return L"CONVERT_TZ(" + quoted(local) + L", '" + text.substr(cut + 1) + L"', @@session.time_zone)";
+    }
     return quoted(text);
 }
 

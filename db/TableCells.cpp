@@ -792,7 +792,14 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
         case rsTEXTBINARY: exp.WriteWideStr(BinaryLiteral(dstDB, data, std::size_t(len))); return;
         case rsFLOAT: exp.WriteWideStr(SingleLiteral(Cell<float>(data, len))); return;
         case rsDOUBLE: exp.WriteWideStr(FloatLiteral(Cell<double>(data, len))); return;
-        case rsBIT: exp.WriteWideStr(Cell<uint8_t>(data, len) ? L"1" : L"0"); return;
+        case rsBIT:
+            // PostgreSQL takes an integer neither into bit(1) nor into boolean; a quoted '1' it
+            // reads as either (and as an integer).
+            if (dstDB == dbPostgre || dstDB == dbRedshift || dstDB == dbGreenplum)
+                exp.WriteWideStr(Cell<uint8_t>(data, len) ? L"'1'" : L"'0'");
+            else
+                exp.WriteWideStr(Cell<uint8_t>(data, len) ? L"1" : L"0");
+            return;
         case rsBITSTR:
             if (dstDB == dbMySql || dstDB == dbPostgre || dstDB == dbRedshift || dstDB == dbGreenplum) {
                 // Never more bits than the cell holds: a varying bit string of 5 bits in a column of
