@@ -248,8 +248,13 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
         case rsINTERVAL:
         case rsINTERVALDS:
         case rsINTERVALYM: {
-            const TSQLInterval iv = IntervalOfCell(col.rawStorage, data, len);
+            TSQLInterval iv = IntervalOfCell(col.rawStorage, data, len);
             if (preferString) return TVariant(IntervalToText(iv));
+            // An hour interval of 30 hours is no time of day: carry into days, so the value
+            // reads as the number it is instead of raising.
+            iv.minute += iv.second / 60, iv.second %= 60;
+            iv.hour += iv.minute / 60, iv.minute %= 60;
+            iv.day += iv.hour / 24, iv.hour %= 24;
             return TVariant::DateTime(IntervalToFloat(iv));
         }
         case rsGUID: {

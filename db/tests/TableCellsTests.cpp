@@ -198,6 +198,15 @@ TEST(TableCells, ReadingChecksIndexesAndKinds) {
     EXPECT_EQ(shortCells.GetCellValue(0, 0, false), TVariant(0.0));
     EXPECT_EQ(shortCells.GetCellValue(1, 0, false), TVariant(int64_t(0x0201)));
     EXPECT_EQ(shortCells.GetCellScriptValue(2, 0, dbPostgre), L"FALSE");
+    // An hour interval beyond a day reads as its number of days.
+    TSQLInterval hours;
+    hours.hour = 30;
+    TOdbcInterval hoursCell;
+    IntervalToOdbc(hours, hoursCell);
+    TBaseTableData iv;
+    AddCols(iv, {{rsINTERVAL}});
+    AddRow(iv, {B(hoursCell)});
+    EXPECT_EQ(iv.GetCellValue(0, 0, false), TVariant::DateTime(1.25));
     // The preferString forms of the kinds that read differently.
     TBaseTableData u;
     AddCols(u, {{rsBIT}, {rsDECIMALSTR}, {rsDATE}});
