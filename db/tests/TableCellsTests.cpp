@@ -322,6 +322,7 @@ TEST(TableCells, SetCellOnRowBuffersDeletedRowsAndRefusedValues) {
         const auto before = Cell(t, b.col, 0);
         EXPECT_EQ(ErrorOf([&] { t.SetCell(b.col, 0, TVariant(b.text)); }), b.error);
         EXPECT_EQ(Cell(t, b.col, 0), before);
+        EXPECT_EQ(t.raw_edit.size(), 1u); // no edited copy of row 0 was made
     }
 }
 
