@@ -328,9 +328,12 @@ int TTableData::Fetch() {
                 break;
             }
             default: {
-                // libpq and the .NET manager append typed cells themselves.
+                // libpq and the .NET manager append typed cells themselves; a row takes about
+                // what the one before took.
+                size_t lastSize = 64;
                 for (int i = 0; i < n; ++i) {
                     TRawData& row = NewRaw(4);
+                    row.reserve(lastSize);
                     const int rc = dbm->FetchRow(row);
                     if (rc != 0) {
                         raw.pop_back();
@@ -340,6 +343,7 @@ int TTableData::Fetch() {
                                               : clientError());
                         break;
                     }
+                    lastSize = row.size() + 16;
                 }
                 break;
             }
