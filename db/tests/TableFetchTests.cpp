@@ -328,9 +328,10 @@ TEST_F(PgFetch, ResultTexts) {
 class MyFetch : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError); }
-    // Executes sql as a prepared statement, or as a plain query (GetParam()), streaming the rows.
+    // Executes sql as a prepared statement (its rows held by the client), or as the plain query
+    // of a quiet execution (GetParam()), whose rows stream.
     bool Run(const std::wstring& sql) {
-        return GetParam() ? m.ExecuteReal(sql, true, true) : m.Execute(sql, true, false);
+        return GetParam() ? m.Execute(sql, true, false) : m.Prepare(sql, false) && m.Execute();
     }
     TMySqlNative m{dbMySql};
 };
@@ -363,11 +364,21 @@ TEST_P(MyFetch, EveryStorageKindRoundTrips) {
     CheckTypeTable(m, cases, [this](const std::wstring& sql) { return Run(sql); });
 }
 
-TEST_P(MyFetch, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
+INSTANTIATE_TEST_SUITE_P(Protocols, MyFetch, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PlainQuery" : "Prepared"; });
+
+// Quiet executions (the display's): a plain query whose rows stream.
+class MyStream : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError); }
+    TMySqlNative m{dbMySql};
+};
+
+TEST_F(MyStream, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
     TMySqlNative other(dbMySql);
     ASSERT_TRUE(other.Connect(MyConnInfo()));
     const std::wstring id = std::to_wstring(m.ConnectionId());
-    ASSERT_TRUE(Run(L"select seq, repeat('x', 1000), if(seq = 300, sleep(60), 0) from seq_1_to_400"))
+    ASSERT_TRUE(m.Execute(L"select seq, repeat('x', 1000), if(seq = 300, sleep(60), 0) from seq_1_to_400", true, false))
         << EncodeUtf8(m.lastError);
     TTableData t(&m);
     ASSERT_TRUE(t.PrepareFetch());
@@ -387,8 +398,8 @@ TEST_P(MyFetch, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
     EXPECT_EQ(ExecQueryText(m, L"select 8"), L"8");
 }
 
-TEST_P(MyFetch, AStatementWhileRowsStreamFindsTheConnectionInStep) {
-    ASSERT_TRUE(Run(L"select seq from seq_1_to_5000"));
+TEST_F(MyStream, AStatementWhileRowsStreamFindsTheConnectionInStep) {
+    ASSERT_TRUE(m.Execute(L"select seq from seq_1_to_5000", true, false));
     TTableData t(&m);
     ASSERT_TRUE(t.PrepareFetch());
     t.fetchCnt = 10;
@@ -397,9 +408,6 @@ TEST_P(MyFetch, AStatementWhileRowsStreamFindsTheConnectionInStep) {
     EXPECT_EQ(ExecQueryText(m, L"select 5"), L"5");
     EXPECT_TRUE(m.lastError.empty()) << EncodeUtf8(m.lastError);
 }
-
-INSTANTIATE_TEST_SUITE_P(Protocols, MyFetch, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "PlainQuery" : "Prepared"; });
 
 struct OdbcFetchTarget {
     const char* name;
