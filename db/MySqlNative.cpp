@@ -218,6 +218,7 @@ void TMySqlNative::StmtCancel() {
 }
 
 bool TMySqlNative::Prepare(const std::wstring& stmText, bool) {
+    execRes = 0;
     binded_ = false;
     defList_.clear();
     StmtClose(false);
@@ -381,9 +382,7 @@ bool TMySqlNative::Execute() {
             client->Chk(rowBindParam, my.mysql_stmt_bind_param, stmt, (void*)binds_.data());
         }
         client->Chk(rowExecute, my.mysql_stmt_execute, stmt);
-        // Streamed, mysql_stmt_fetch reads each row from the server as it is asked for.
-        if (!streamNext_) client->Chk(rowStore, my.mysql_stmt_store_result, stmt);
-        streaming = streamNext_;
+        client->Chk(rowStore, my.mysql_stmt_store_result, stmt);
         return true;
     });
 }
@@ -398,6 +397,9 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
             if (c) c->raiseLvl = 0;
         }
     } reset{client.get()};
+    // A quiet execution (the display's, a helper's) reads its rows through the store: it goes
+    // as a plain query, one round trip where prepare and execute take two, and its rows stream.
+    if (noLog) return ExecuteReal(stmText, noLog, true);
     try {
         // A statement the prepared protocol refuses (1295) comes back from Prepare and runs plain,
         // whether or not errors are silenced.
@@ -412,12 +414,6 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
         LogError(L"Execute", &e);
         return false;
     }
-    // A quiet execution is the display's or a helper's, which read the rows through the store.
-    streamNext_ = noLog;
-    struct StreamOff {
-        bool& f;
-        ~StreamOff() { f = false; }
-    } streamOff{streamNext_};
     bool ok = Execute();
     if (ok) execRes = 1;
     return ok;
@@ -430,6 +426,7 @@ bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog, bool str
         // A statement still streaming its rows would put the connection out of step.
         StmtClose(false);
         stmt_txt = stmText;
+        if (!mysql || !client) throw std::runtime_error("Not connected");
         auto& my = client->my;
         std::string s = EncodeUtf8(stmText);
         client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
@@ -774,7 +771,8 @@ bool TMySqlNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
 bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
     if (descCnt >= 1) return false;
     TDbLock lock(*this);
-    if (!stmt && !sqlRes) return false;
+    const bool plain = execRes == 3; // a plain query ran: its result (or none) is the session's
+    if (!stmt && !sqlRes && !plain) return false;
     if (errs)
         GetExecMessages(*errs);
     else if (descType == 1)
@@ -783,12 +781,14 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     // A failed description answers false, without a log entry.
     (void)Guarded(nullptr, false, [&] {
         auto& my = client->my;
-        st_mysql_res* res = sqlRes ? sqlRes : my.mysql_stmt_result_metadata(stmt);
+        st_mysql_res* res = sqlRes ? sqlRes : plain || !stmt ? nullptr : my.mysql_stmt_result_metadata(stmt);
         if (!res) {
             // A statement without a result set: its rows affected are its message.
             if (descType == 1 && errs)
-                AddRowsAffected(
-                    *errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
+                AddRowsAffected(*errs,
+                                (long long)(sqlRes || plain ? my.mysql_affected_rows(mysql)
+                                                            : my.mysql_stmt_affected_rows(stmt)),
+                                0);
             return false;
         }
         descArr.clear();
@@ -841,8 +841,10 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
         if (descType == 1 && errs) {
             std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
             if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
-                AddRowsAffected(
-                    *errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
+                AddRowsAffected(*errs,
+                                (long long)(sqlRes || plain ? my.mysql_affected_rows(mysql)
+                                                            : my.mysql_stmt_affected_rows(stmt)),
+                                0);
         }
         return ok;
     });

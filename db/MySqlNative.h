@@ -82,7 +82,7 @@ public:
     bool FetchColumn(void* defData);
 
     int execRes = 0; // 0 none, 1 prepared done, 2 plain failed, 3 plain done
-    // Rows of the current statement stream from the server (quiet executions, which the store
+    // Rows of the current plain query stream from the server (quiet executions, which the store
     // reads to the end or drops): no other command may go on the connection until they are
     // read or freed, which StmtClose and every sending call here do first.
     bool streaming = false;
@@ -103,7 +103,6 @@ private:
     void CloseSession();
     bool FetchRealBlock(uint32_t& cnt);
     bool RealFetchFailed(); // logged
-    bool streamNext_ = false; // the next Execute() streams its rows
     void FreeStmt();
     struct Def {
         uint16_t col;

@@ -624,6 +624,85 @@ int TPgSQLStmt::Fetch(int fCnt) {
     return n;
 }
 
+namespace {
+// The plain ISO forms the server writes under DateStyle ISO (YYYY-MM-DD, HH:MM:SS, a fraction,
+// a zone of +HH or +HH:MM), read without a wide copy; anything else (BC, infinity, a longer
+// year, seconds in the zone) is left to IsoToSQLDateTime: false.
+bool ReadPgIsoTime(const char* v, int len, bool timeOnly, TSQLDateTime& r) {
+    int i = 0;
+    auto num = [&](int count, int& out) {
+        out = 0;
+        for (int k = 0; k < count; ++k, ++i) {
+            if (i >= len || v[i] < '0' || v[i] > '9') return false;
+            out = out * 10 + (v[i] - '0');
+        }
+        return true;
+    };
+    auto sep = [&](char c) { return i < len && v[i++] == c; };
+    int a, b, c;
+    if (!timeOnly) {
+        if (!num(4, a) || !sep('-') || !num(2, b) || !sep('-') || !num(2, c)) return false;
+        r.year = int16_t(a);
+        r.month = uint8_t(b);
+        r.day = uint8_t(c);
+        r.dtType |= DtpBit(dtpDate);
+        if (i == len) return true;
+        if (!sep(' ')) return false;
+    }
+    if (!num(2, a) || !sep(':') || !num(2, b) || !sep(':') || !num(2, c) || a > 23) return false;
+    r.hour = uint8_t(a);
+    r.minute = uint8_t(b);
+    r.second = uint8_t(c);
+    r.dtType |= DtpBit(dtpTime);
+    if (i < len && v[i] == '.') {
+        ++i;
+        uint32_t f = 0;
+        int digits = 0;
+        while (i < len && v[i] >= '0' && v[i] <= '9') {
+            if (digits < 9) f = f * 10 + uint32_t(v[i] - '0'), ++digits;
+            ++i;
+        }
+        if (digits == 0) return false;
+        r.dtDecimals = uint8_t(digits);
+        for (int k = digits; k < 9; ++k) f *= 10;
+        r.fraction = f;
+        r.dtType |= DtpBit(dtpFraction);
+    }
+    if (i == len) return true;
+    if (v[i] != '+' && v[i] != '-') return false;
+    const bool neg = v[i++] == '-';
+    int zh, zm = 0;
+    if (!num(2, zh)) return false;
+    if (i < len && (!sep(':') || !num(2, zm))) return false;
+    if (i != len) return false;
+    r.timezone_hour = int8_t(neg ? -zh : zh);
+    r.timezone_minute = int8_t(neg ? -zm : zm);
+    r.dtType |= DtpBit(dtpTimeZone);
+    return true;
+}
+
+// UTF-8 text as a UTF-16 cell, converted in place at the end of raw.
+void PutUtf16Cell(TRawData& raw, const char* v, int len) {
+    const size_t at = raw.size();
+    raw.resize(at + 4 + size_t(len) * 2);
+    char16_t* out = reinterpret_cast<char16_t*>(raw.data() + at + 4);
+    size_t units = 0;
+    while (units < size_t(len) && static_cast<unsigned char>(v[units]) < 0x80) {
+        out[units] = char16_t(v[units]);
+        ++units;
+    }
+    if (units < size_t(len)) {
+        // The bytes of raw are not aligned for char16_t: convert aside, then copy.
+        std::u16string u = Utf8ToUtf16(v, size_t(len));
+        units = u.size();
+        std::memcpy(raw.data() + at + 4, u.data(), units * 2);
+    }
+    raw.resize(at + 4 + units * 2);
+    const int32_t n = int32_t(units * 2);
+    std::memcpy(raw.data() + at, &n, 4);
+}
+} // namespace
+
 void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
     auto put = [&](const void* p, size_t n) { RawAppendCell(raw, p, int32_t(n)); };
     auto asText = [&] { return std::string(v, size_t(len)); };
@@ -657,23 +736,21 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         case 18:
         case 19:
         case 25:
-        case 1043: {
-            std::u16string u = Utf8ToUtf16(v, size_t(len));
-            put(u.data(), u.size() * 2);
+        case 1043:
+            PutUtf16Cell(raw, v, len);
             return;
-        }
         case 20: {
-            int64_t x = std::atoll(asText().c_str());
+            int64_t x = PgTextInt(v, len);
             put(&x, 8);
             return;
         }
         case 21: {
-            int16_t x = int16_t(std::atoi(asText().c_str()));
+            int16_t x = int16_t(PgTextInt(v, len));
             put(&x, 2);
             return;
         }
         case 23: {
-            int32_t x = int32_t(std::atoll(asText().c_str()));
+            int32_t x = int32_t(PgTextInt(v, len));
             put(&x, 4);
             return;
         }
@@ -683,18 +760,33 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
             put(&x, 4);
             return;
         }
-        case 700: {
-            float x = std::strtof(asText().c_str(), nullptr);
-            put(&x, 4);
-            return;
-        }
+        case 700:
         case 701: {
-            double x = std::strtod(asText().c_str(), nullptr);
-            put(&x, 8);
+            // A terminated copy on the stack: the value's own bytes need not end in a 0.
+            char buf[64];
+            const std::string longer = len >= int(sizeof buf) ? asText() : std::string();
+            const char* t = buf;
+            if (longer.empty()) {
+                std::memcpy(buf, v, size_t(len));
+                buf[len] = 0;
+            } else {
+                t = longer.c_str();
+            }
+            if (oid == 700) {
+                const float x = std::strtof(t, nullptr);
+                put(&x, 4);
+            } else {
+                const double x = std::strtod(t, nullptr);
+                put(&x, 8);
+            }
             return;
         }
         case 790:
         case 1700: {
+            if (oid == 1700 && !std::memchr(v, ',', size_t(len))) {
+                put(v, size_t(len));
+                return;
+            }
             std::string s = asText();
             if (oid == 790) {
                 // Money comes with the server's currency format: "$1,234.56", "-$5.00", "12,50 €".
@@ -740,11 +832,13 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         case 1266: {
             // DateStyle ISO (set on connect): 2024-01-02 03:04:05.123456+05:30; a time alone gets
             // the ISO time mark in front.
-            std::wstring t = DecodeUtf8(asText());
-            if (oid == 1083 || oid == 1266) t.insert(0, 1, L'T');
             TSQLDateTime dt;
             try {
-                dt = IsoToSQLDateTime(t);
+                if (!ReadPgIsoTime(v, len, oid == 1083 || oid == 1266, dt)) {
+                    std::wstring t = DecodeUtf8(asText());
+                    if (oid == 1083 || oid == 1266) t.insert(0, 1, L'T');
+                    dt = IsoToSQLDateTime(t);
+                }
             } catch (const EDbValueError&) {
                 // infinity, BC dates: no stored form holds them, and a cell is never guessed.
                 throw std::runtime_error("The date/time value '" + asText() + "' cannot be stored as a date/time cell.");
@@ -754,12 +848,10 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
             put(b.data(), b.size());
             return;
         }
-        default: {
+        default:
             // Every other type (uuid, json, arrays, bpchar ...) comes as UTF-8 text.
-            std::u16string u = Utf8ToUtf16(v, size_t(len));
-            put(u.data(), u.size() * 2);
+            PutUtf16Cell(raw, v, len);
             return;
-        }
     }
 }
 

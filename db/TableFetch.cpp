@@ -205,6 +205,11 @@ bool TTableData::InitTypes() {
     for (TDescRec& c : cols) {
         if (dcType == dcOci) {
             if (c.colKind == 0 && c.rawSize <= 0) c.rawSize = 256;
+            // The environment speaks UTF-16 (OCIEnvNlsCreate): text arrives in two bytes a
+            // character where the describe counted one, numbers arrive as their UTF-16 text.
+            if (c.colKind == 0 && (c.rawStorage == rsCHAR || c.rawStorage == rsWCHAR || c.rawStorage == rsDECIMALSTR))
+                c.rawSize = std::max(c.rawSize, c.rawStorage == rsDECIMALSTR ? 48 : 1) * 2 + 2;
+            if (c.rawStorage == rsCHAR) c.rawStorage = rsWCHAR;
             rowSize += c.rawSize + 4;
         } else if (dcType == dcMySql) {
             rowSize += 4;
@@ -328,9 +333,12 @@ int TTableData::Fetch() {
                 break;
             }
             default: {
-                // libpq and the .NET manager append typed cells themselves.
+                // libpq and the .NET manager append typed cells themselves; a row takes about
+                // what the one before took.
+                size_t lastSize = 64;
                 for (int i = 0; i < n; ++i) {
                     TRawData& row = NewRaw(4);
+                    row.reserve(lastSize);
                     const int rc = dbm->FetchRow(row);
                     if (rc != 0) {
                         raw.pop_back();
@@ -340,6 +348,7 @@ int TTableData::Fetch() {
                                               : clientError());
                         break;
                     }
+                    lastSize = row.size() + 16;
                 }
                 break;
             }
@@ -496,12 +505,24 @@ int FetchOci(TTableData& t, int n) {
             } else if (c.colKind == 1) {
                 const TExtra& e = extras[size_t(extraOf[k])];
                 RawAppendCell(row, e.bytes.data(), int32_t(e.bytes.size()));
+            } else if (ind != 0) {
+                // Oracle's indicator of a value cut to its buffer: never stored as if whole.
+                throw ETableDataError("A value of column " + EncodeUtf8(c.colName) + " is longer than its buffer.");
             } else if (IsTimeKind(c.rawStorage)) {
                 TSQLDateTime v;
                 TOciDBM::RawTimeToWinTime(val, c.colSize, v);
                 std::vector<uint8_t> b(size_t(v.GetStoreSize()));
                 v.SaveToBuffer(b.data());
                 RawAppendCell(row, b.data(), int32_t(b.size()));
+            } else if (c.rawStorage == rsDECIMALSTR) {
+                // The number's UTF-16 text as 8-bit text with "." for the decimal separator.
+                std::string t;
+                for (int32_t u = 0; u + 1 < std::min<int32_t>(rlen, c.rawSize); u += 2) {
+                    const char ch = char(val[u]);
+                    if (!ch && !val[u + 1]) break;
+                    t += ch == ',' ? '.' : ch;
+                }
+                RawAppendCell(row, t.data(), int32_t(t.size()));
             } else {
                 RawAppendCell(row, val, std::min<int32_t>(rlen, c.rawSize));
             }

@@ -10,9 +10,11 @@
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
 #include "db/TableData.h"
+#include "db/TableShow.h"
 
 #include <gtest/gtest.h>
 
+#include <atomic>
 #include <chrono>
 #include <cstdio>
 #include <cstring>
@@ -281,6 +283,61 @@ TEST_F(PgFetch, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
     EXPECT_EQ(ExecQueryText(m, L"select 8"), L"8");
 }
 
+// A display host that keeps the result sets the display shows.
+class TKeepTables : public ITableShowHost {
+public:
+    std::vector<std::unique_ptr<TTableData>> tables;
+    void Begin(TTableShow&, bool) override {}
+    bool SyncShow(TTableShow&) override { return false; }
+    int Reconnect(TTableShow&, TDBManager&) override { return 0; }
+    void EnableTimer(TTableShow&) override {}
+    bool ShowMessage(TTableShow&, const TTableShowMsg&, bool) override { return false; }
+    bool ShowTable(TTableShow&, TTableShowTbl& t) override {
+        tables.push_back(std::move(t.td));
+        return true;
+    }
+    void ShowLast(TTableShow&) override {}
+    void End(TTableShow&, int) override {}
+};
+
+// Stop while the display fetches a streamed result (the worker's break flag set after the
+// first block): the display queues what came and does not wait for the rest of the statement.
+void StopDuringDisplayFetch(TDBManager& m, const std::wstring& sql) {
+    static TKeepTables* host = nullptr;
+    TKeepTables keep;
+    host = &keep;
+    TableShowHostFactory() = [](TTableShow&) -> std::unique_ptr<ITableShowHost> {
+        struct TFwd : TKeepTables {
+            bool ShowTable(TTableShow& ts, TTableShowTbl& t) override { return host->ShowTable(ts, t); }
+        };
+        return std::make_unique<TFwd>();
+    };
+    auto show = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    std::atomic<bool> brk{false};
+    int firstBlock = 0;
+    show->OnRowsFetched = [&](int total) {
+        if (!firstBlock) firstBlock = total;
+        brk = true;
+    };
+    const auto t0 = std::chrono::steady_clock::now();
+    show->Show(m, sql, L"", L"", 0, 0, 0, nullptr, &brk);
+    const auto took = std::chrono::steady_clock::now() - t0;
+    show->ShowEnd(false);
+    TableShowHostFactory() = nullptr;
+    // The statement would sleep a minute after its first rows.
+    EXPECT_LT(took, std::chrono::seconds(30));
+    ASSERT_EQ(keep.tables.size(), 1u);
+    EXPECT_GT(firstBlock, 0);
+    EXPECT_EQ(keep.tables[0]->RowsCnt(), firstBlock);
+    EXPECT_EQ(Canon(*keep.tables[0], 0, 0), "1");
+}
+
+TEST_F(PgFetch, StopDuringTheDisplaysFetchKeepsTheRowsThatCame) {
+    StopDuringDisplayFetch(m, L"select g, repeat('x', 1000), pg_sleep(case when g = 20000 then 60 else 0 end) "
+                              L"from generate_series(1, 30000) g");
+    EXPECT_EQ(ExecQueryText(m, L"select 9"), L"9");
+}
+
 TEST_F(PgFetch, SimpleSelectsNameTheirTableInParts) {
     struct Case {
         const wchar_t* sql;
@@ -328,9 +385,10 @@ TEST_F(PgFetch, ResultTexts) {
 class MyFetch : public ::testing::TestWithParam<bool> {
 protected:
     void SetUp() override { ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError); }
-    // Executes sql as a prepared statement, or as a plain query (GetParam()), streaming the rows.
+    // Executes sql as a prepared statement (its rows held by the client), or as the plain query
+    // of a quiet execution (GetParam()), whose rows stream.
     bool Run(const std::wstring& sql) {
-        return GetParam() ? m.ExecuteReal(sql, true, true) : m.Execute(sql, true, false);
+        return GetParam() ? m.Execute(sql, true, false) : m.Prepare(sql, false) && m.Execute();
     }
     TMySqlNative m{dbMySql};
 };
@@ -363,11 +421,21 @@ TEST_P(MyFetch, EveryStorageKindRoundTrips) {
     CheckTypeTable(m, cases, [this](const std::wstring& sql) { return Run(sql); });
 }
 
-TEST_P(MyFetch, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
+INSTANTIATE_TEST_SUITE_P(Protocols, MyFetch, ::testing::Values(false, true),
+                         [](const auto& info) { return info.param ? "PlainQuery" : "Prepared"; });
+
+// Quiet executions (the display's): a plain query whose rows stream.
+class MyStream : public ::testing::Test {
+protected:
+    void SetUp() override { ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError); }
+    TMySqlNative m{dbMySql};
+};
+
+TEST_F(MyStream, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
     TMySqlNative other(dbMySql);
     ASSERT_TRUE(other.Connect(MyConnInfo()));
     const std::wstring id = std::to_wstring(m.ConnectionId());
-    ASSERT_TRUE(Run(L"select seq, repeat('x', 1000), if(seq = 300, sleep(60), 0) from seq_1_to_400"))
+    ASSERT_TRUE(m.Execute(L"select seq, repeat('x', 1000), if(seq = 300, sleep(60), 0) from seq_1_to_400", true, false))
         << EncodeUtf8(m.lastError);
     TTableData t(&m);
     ASSERT_TRUE(t.PrepareFetch());
@@ -387,8 +455,8 @@ TEST_P(MyFetch, FirstRowsArriveWhileTheStatementRunsAndStopKeepsThem) {
     EXPECT_EQ(ExecQueryText(m, L"select 8"), L"8");
 }
 
-TEST_P(MyFetch, AStatementWhileRowsStreamFindsTheConnectionInStep) {
-    ASSERT_TRUE(Run(L"select seq from seq_1_to_5000"));
+TEST_F(MyStream, AStatementWhileRowsStreamFindsTheConnectionInStep) {
+    ASSERT_TRUE(m.Execute(L"select seq from seq_1_to_5000", true, false));
     TTableData t(&m);
     ASSERT_TRUE(t.PrepareFetch());
     t.fetchCnt = 10;
@@ -398,8 +466,10 @@ TEST_P(MyFetch, AStatementWhileRowsStreamFindsTheConnectionInStep) {
     EXPECT_TRUE(m.lastError.empty()) << EncodeUtf8(m.lastError);
 }
 
-INSTANTIATE_TEST_SUITE_P(Protocols, MyFetch, ::testing::Values(false, true),
-                         [](const auto& info) { return info.param ? "PlainQuery" : "Prepared"; });
+TEST_F(MyStream, StopDuringTheDisplaysFetchKeepsTheRowsThatCame) {
+    StopDuringDisplayFetch(m, L"select seq, repeat('x', 1000), if(seq = 20000, sleep(60), 0) from seq_1_to_30000");
+    EXPECT_EQ(ExecQueryText(m, L"select 9"), L"9");
+}
 
 struct OdbcFetchTarget {
     const char* name;
