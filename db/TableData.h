@@ -158,6 +158,14 @@ public:
     std::wstring GetCellScriptValue(int nCol, int nRow, TDbType dstDB);
     void GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType dstDB, IExportWriter& exp);
     static wchar_t StorageKindChar(TRawStorage k);
+    // The value of cell data (len >= 0) of column col, as GetCellValue reads it.
+    static TVariant CellValue(const TDescRec& col, const uint8_t* data, int32_t len, bool preferString);
+    // An edited value in the form its kind takes (a typed text parsed; v as it was when the
+    // text is no such value); empty text of a kind other than rsCHAR/rsWCHAR becomes empty.
+    static TVariant NormalizeValue(const TVariant& v, TRawStorage kind);
+    // Gives the cell whose length word is at byte `cell` of row the data length n (-1: NULL),
+    // moving the bytes after it; copies n bytes from source (zeros without). Returns the data.
+    static uint8_t* ResizeCell(TRawData& row, size_t cell, int32_t n, const void* source);
 
     // ---- fields (store) ---------------------------------------------------------------------
     std::u16string cellBuf;        // scratch text of the last cell converted by GetCellData
@@ -198,6 +206,11 @@ public:
     std::wstring GetAsString(bool splitRows);
     std::wstring GetAsTable(bool addGrid, bool addHeader);
     std::wstring MakeSQLCreate(TDbType dstDb);
+    // The parts of tblName as IsStmtSimple read them, each without its quotes ("s", "a.b" of
+    // select * from s."a.b"): the DML quotes every part itself, never the joined text.
+    std::vector<std::wstring> tblNameParts;
+    // Bytes of the fetched rows held in raw, for the move to the data file at 16 MiB.
+    size_t fetchedBytes = 0;
     // A fetch that ended on an error (client failure, or rows that could not be kept): what
     // came before stays; fetchError says why.
     bool fetchFailed = false;
