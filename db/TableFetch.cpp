@@ -210,6 +210,9 @@ bool TTableData::InitTypes() {
             if (c.colKind == 0 && (c.rawStorage == rsCHAR || c.rawStorage == rsWCHAR || c.rawStorage == rsDECIMALSTR))
                 c.rawSize = std::max(c.rawSize, c.rawStorage == rsDECIMALSTR ? 48 : 1) * 2 + 2;
             if (c.rawStorage == rsCHAR) c.rawStorage = rsWCHAR;
+            // Every column's length word and indicator (16-bit each) start 4-byte aligned, as the
+            // client writes them as such: a 7-byte DATE would misplace all after it.
+            if (c.colKind == 0) c.rawSize = (c.rawSize + 3) & ~3;
             rowSize += c.rawSize + 4;
         } else if (dcType == dcMySql) {
             rowSize += 4;

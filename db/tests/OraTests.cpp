@@ -803,5 +803,23 @@ TEST_F(Oci, TheStoreFetchesEveryKindOfColumn) {
     for (int c = 0; c < 7; ++c) EXPECT_EQ(StoreCell(t, c, 1), std::nullopt) << c;
 }
 
+TEST_F(Oci, AValueCutToItsBufferFailsTheFetch) {
+    // The describe says 5 characters, the server sends 9 (a column whose size changed): the
+    // client cuts the value and says so in its indicator.
+    const char* q = "select code from codes";
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "CODE", 1, 5);
+    fake.Row(q, "ab");
+    fake.Row(q, "abcdefghi");
+    Connect();
+    ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), true, false)) << EncodeUtf8(m->lastError);
+    TTableData t(m.get());
+    ASSERT_TRUE(t.FetchAll(0));
+    EXPECT_TRUE(t.fetchFailed);
+    EXPECT_NE(t.fetchError.find(L"CODE is longer than its buffer"), std::wstring::npos) << EncodeUtf8(t.fetchError);
+    // The failing block's rows are dropped, never shown as the whole result.
+    EXPECT_EQ(t.RowsCnt(), 0);
+}
+
 } // namespace
 } // namespace qv

@@ -252,6 +252,24 @@ TEST_F(PgFetch, AnErrorInTheMiddleOfAStreamedResultFailsTheFetchAndKeepsTheRows)
     EXPECT_EQ(ExecQueryText(m, L"select 7"), L"7");
 }
 
+TEST_F(PgFetch, TheDisplayReportsAFetchThatFailedAsAnError) {
+    auto show = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    std::vector<TShowMsg> got;
+    show->toPane = [&](const std::vector<TShowMsg>& msgs, bool) {
+        got = msgs;
+        return true;
+    };
+    EXPECT_FALSE(show->Show(m, L"select 10 / (15000 - g) from generate_series(1, 20000) g", L"", L"", 0, 3));
+    show->ShowEnd(false);
+    bool reported = false;
+    for (const TShowMsg& g : got)
+        if (g.iconId == 0 && g.errMsg.rfind(L"Fetching stopped after ", 0) == 0 &&
+            g.errMsg.find(L"division by zero") != std::wstring::npos)
+            reported = true;
+    EXPECT_TRUE(reported);
+    EXPECT_TRUE(show->isErrors);
+}
+
 // The statement's state as another session sees it.
 std::wstring StateOf(TDBManager& other, const std::wstring& pid) {
     return ExecQueryText(other, L"select state from pg_stat_activity where pid = " + pid);
