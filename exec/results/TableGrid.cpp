@@ -3,6 +3,8 @@
 #include <algorithm>
 
 #include "db/TableData.h"
+#include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 
 namespace qv {
 
@@ -17,23 +19,34 @@ TGridCell GridCellText(TBaseTableData& td, int col, int row, bool shorten) {
         return c;
     }
     try {
-        const int c0 = col - 1, r0 = row - 1;
-        const std::uint8_t* p = td.CellAt(c0, r0);
-        const std::int32_t len = TBaseTableData::CellLen(p);
-        if (len < 0) {
+        TFetchDataType dt = fdChar;
+        int len = 0;
+        const void* p = td.GetCellData(col - 1, row - 1, dt, len);
+        if (!p) {
             c.isNull = true;
             return c;
         }
-        const TRawStorage k = td.cols[size_t(c0)].rawStorage;
-        if (k == rsBINARY) {
-            // Binary cells are their bytes: shown as hexadecimal digits.
+        switch (dt) {
+        case fdBinary:
             c.isWide = false;
-            c.text = GridBinaryText(p + 4, size_t(len), shorten);
+            c.text = GridBinaryText(static_cast<const std::uint8_t*>(p), size_t(len), shorten);
             return c;
+        case fdWChar: { // len UTF-16 units; only what is drawn is copied
+            const auto* u = static_cast<const char16_t*>(p);
+            const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
+            c.text = Utf16ToWide(u, n);
+            c.isMultiline = std::find(u, u + len, u'\n') != u + len;
+            break;
         }
-        c.isWide = k != rsCHAR;
-        c.text = td.GetCell(c0, r0);
-        c.isMultiline = GridHasLineFeed(c.text);
+        case fdChar: { // len bytes of the system code page
+            c.isWide = false;
+            const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
+            const auto* a = static_cast<const char*>(p);
+            c.text = SysSeams().ansiToWide(std::string(a, n));
+            c.isMultiline = std::find(a, a + len, '\n') != a + len;
+            break;
+        }
+        }
         if (shorten) c.text = GridShortText(c.text);
     } catch (const std::exception&) {
         c = {};

@@ -193,7 +193,7 @@ TEST(TablePanWin, AMillionRowsBindOnlyTheVisibleRows) {
     EXPECT_EQ(p->RowNode(0)->RowNo(), 0);
     // The thumb dragged to the middle binds the middle rows.
     p->SetScroll(stScrollV, 0.5f);
-    EXPECT_NEAR(p->FirstRow(), 500000, 2);
+    EXPECT_NEAR(p->FirstRow(), p->GetScrollMax(stScrollV) / 2, 1);
     EXPECT_EQ(p->RowNode(1)->RowNo(), p->FirstRow() + 1);
     TPanWnd::Free(p);
 }
@@ -262,7 +262,9 @@ TEST(TablePanWin, SortMarkClicksCycleAndCtrlAddsAKey) {
     for (int r = 1; r < p->Table()->RowsCnt(); ++r) {
         const std::wstring a = p->Table()->GetCell(1, r - 1), b = p->Table()->GetCell(1, r);
         ASSERT_LE(a, b);
-        if (a == b) ASSERT_GT(std::stoi(p->Table()->GetCell(0, r - 1)), std::stoi(p->Table()->GetCell(0, r)));
+        if (a == b) {
+            ASSERT_GT(std::stoi(p->Table()->GetCell(0, r - 1)), std::stoi(p->Table()->GetCell(0, r)));
+        }
     }
     // The sort mark shows the direction: the descending picture's dark pixels.
     TPCell* h = CellNode(p, 1, 0);
