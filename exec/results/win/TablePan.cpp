@@ -700,8 +700,9 @@ bool TTablePan::SectionLinked(int id) const {
         return bool(s.editCommand);
     case gcRefresh:
     case gcRetrieveAll:
-    case gcSaveAsScript:
         return trm != nullptr;
+    case gcSaveAsScript:
+        return trm && trm->CanRunCommand(cmdScriptData);
     default:
         return true;
     }

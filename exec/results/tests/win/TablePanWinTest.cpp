@@ -245,6 +245,7 @@ struct TFakeTarget : IGridTarget {
         last = a;
         return true;
     }
+    bool CanRunCommand(std::uint16_t) override { return true; }
     void RunCommand(std::uint16_t, const std::wstring&) override {}
     std::wstring GridFontName() override { return {}; }
     int GridFontSize() override { return 0; }
