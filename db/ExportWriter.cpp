@@ -92,12 +92,7 @@ void TExportWriter::WriteWideStr(const std::wstring& s) {
         Raw(b.data(), b.size());
         break;
     }
-    case 0: {
-        const std::string b = SysSeams().wideToAnsi(s);
-        Raw(b.data(), b.size());
-        break;
-    }
-    default: {
+    default: { // 0: the system ANSI code page
         const std::string b = WideToCodePage(s, unsigned(cp));
         Raw(b.data(), b.size());
     }

@@ -78,6 +78,18 @@ TRawData* TBaseTableData::PendingRaw(int rawId) {
     return nullptr;
 }
 
+bool TBaseTableData::DropPendingRaw(int rawId) {
+    if (rawId < 0 || rawId >= FetchedCnt()) return false;
+    for (auto it = raw_edit.begin(); it != raw_edit.end(); ++it) {
+        const int32_t h = Header(it->data());
+        if (h == rawId || h == -1 - rawId) {
+            raw_edit.erase(it);
+            return true;
+        }
+    }
+    return false;
+}
+
 const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
     if (rawId < 0 || rawId >= RawsCnt()) throw ETableDataError("Raw id " + std::to_string(rawId) + " is out of bounds.");
     if (TRawData* p = PendingRaw(rawId)) {
@@ -108,6 +120,11 @@ const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
         rawBufId = rawId;
     }
     return rawBuf.data();
+}
+
+const uint8_t* TBaseTableData::RowData(int nRow, size_t* size) {
+    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+    return RawData(rows[size_t(nRow)], size);
 }
 
 TRawData& TBaseTableData::EditRaw(int nRow) {
@@ -245,7 +262,12 @@ bool TBaseTableData::SpillToFile() {
     int failedCnt = 0, firstFailed = -1;
     rawOffs.reserve(rawOffs.size() + raw.size());
     rawSizes.reserve(rawSizes.size() + raw.size());
-    for (size_t i = 0; i < raw.size(); ++i) {
+    // Rows go out in batches of about 1 MiB, one write each; a batch whose write fails is
+    // written again row by row after what of it landed, so only the rows that cannot be
+    // written are lost, and each of them is counted.
+    constexpr size_t kBatchBytes = 1u << 20;
+    std::vector<uint8_t> batch;
+    const auto writeRow = [&](size_t i) {
         const TRawData& r = raw[i];
         const int64_t pos = dataFileObj->Size();
         if (dataFileObj->Append(r.data(), r.size())) {
@@ -258,6 +280,27 @@ bool TBaseTableData::SpillToFile() {
             if (firstFailed < 0) firstFailed = first + int(i);
             ++failedCnt;
         }
+    };
+    for (size_t i = 0; i < raw.size();) {
+        size_t j = i, bytes = 0;
+        while (j < raw.size() && (j == i || bytes + raw[j].size() <= kBatchBytes)) bytes += raw[j++].size();
+        if (j == i + 1) {
+            writeRow(i);
+        } else {
+            batch.clear();
+            for (size_t k = i; k < j; ++k) batch.insert(batch.end(), raw[k].begin(), raw[k].end());
+            int64_t pos = dataFileObj->Size();
+            if (dataFileObj->Append(batch.data(), batch.size())) {
+                for (size_t k = i; k < j; ++k) {
+                    rawOffs.push_back(pos);
+                    rawSizes.push_back(uint32_t(raw[k].size()));
+                    pos += int64_t(raw[k].size());
+                }
+            } else {
+                for (size_t k = i; k < j; ++k) writeRow(k);
+            }
+        }
+        i = j;
     }
     std::vector<TRawData>().swap(raw);
     // The first spill lists every stored row in raw-id order; a later one keeps the display

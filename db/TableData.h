@@ -105,12 +105,16 @@ public:
     // else the fetched row in memory, in the mapped view, or read into rawBuf (valid until the
     // next such read). Null for a freed row or a row whose write to the data file failed.
     const uint8_t* RawData(int rawId, size_t* size = nullptr);
-    const uint8_t* RowData(int nRow, size_t* size = nullptr) { return RawData(rows[size_t(nRow)], size); }
+    const uint8_t* RowData(int nRow, size_t* size = nullptr);
     // A writable copy of display row nRow (the pending one, else a new copy in raw_edit).
     // The reference is valid until the next change of raw_new or raw_edit.
     TRawData& EditRaw(int nRow);
     // The added row or edited copy standing for the raw id; null when none.
     TRawData* PendingRaw(int rawId);
+    // Drops the edited or deleted copy of a fetched raw id once it was written back: RawData
+    // gives the fetched row again (a deleted row stays off the display rows). False when the
+    // raw id had no copy or is an added row.
+    bool DropPendingRaw(int rawId);
 
     // The length word of column k in a row buffer (cells walked from after the header).
     static const uint8_t* FindCell(const uint8_t* row, int k);

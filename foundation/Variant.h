@@ -5,6 +5,7 @@
 #pragma once
 #include <cstdint>
 #include <string>
+#include <type_traits>
 #include <variant>
 
 #include "foundation/SysSeams.h" // TDateTime
@@ -32,20 +33,28 @@ class TVariant {
 public:
     TVariant() = default; // empty
     TVariant(bool v) : v_(v) {}
-    TVariant(int8_t v) : v_(v) {}
-    TVariant(uint8_t v) : v_(v) {}
-    TVariant(int16_t v) : v_(v) {}
-    TVariant(uint16_t v) : v_(v) {}
-    TVariant(int32_t v) : v_(v) {}
-    TVariant(uint32_t v) : v_(v) {}
-    TVariant(int64_t v) : v_(v) {}
-    TVariant(uint64_t v) : v_(v) {}
+    // Any integer type: the kind of its width and signedness (long, long long, size_t alike).
+    template <class T>
+        requires(std::is_integral_v<T> && !std::is_same_v<T, bool>)
+    TVariant(T v) {
+        if constexpr (std::is_signed_v<T>) {
+            if constexpr (sizeof(T) == 1) v_ = int8_t(v);
+            else if constexpr (sizeof(T) == 2) v_ = int16_t(v);
+            else if constexpr (sizeof(T) == 4) v_ = int32_t(v);
+            else v_ = int64_t(v);
+        } else {
+            if constexpr (sizeof(T) == 1) v_ = uint8_t(v);
+            else if constexpr (sizeof(T) == 2) v_ = uint16_t(v);
+            else if constexpr (sizeof(T) == 4) v_ = uint32_t(v);
+            else v_ = uint64_t(v);
+        }
+    }
     TVariant(double v) : v_(v) {}
     TVariant(std::string v) : v_(std::move(v)) {}
     TVariant(std::wstring v) : v_(std::move(v)) {}
     TVariant(const char* v) : v_(std::string(v)) {}
     TVariant(const wchar_t* v) : v_(std::wstring(v)) {}
-    // Factories where an overload would be ambiguous (long long vs int64_t, TDateTime = double).
+    // Factories: a date-time (TDateTime is a double) and integers of a named width.
     static TVariant DateTime(TDateTime dt);
     static TVariant Int64(int64_t v) { return TVariant(v); }
     static TVariant UInt64(uint64_t v) { return TVariant(v); }

@@ -66,19 +66,19 @@ void PutCell(TRawData& row, int nCol, const std::string& text) {
     row.swap(out);
 }
 
-// A data file that can be told to refuse its mapping or the write of given rows.
+// A data file that can be told to refuse its mapping, or every write that would touch the
+// bytes [badFrom, badTo) of the file (half of such a write lands, as on a failing disk).
 struct TFaultyFile final : ITempDataFile {
     static inline bool failMap = false;
-    static inline int failWriteFrom = -1, failWriteTo = -1; // appends [from, to) fail
-    static inline int appends = 0;
+    static inline int64_t badFrom = -1, badTo = -1;
     static inline int maps = 0;
     std::unique_ptr<ITempDataFile> real;
     explicit TFaultyFile(std::unique_ptr<ITempDataFile> r) : real(std::move(r)) {}
     const std::wstring& Path() const override { return real->Path(); }
     bool Append(const void* data, size_t bytes) override {
-        const int n = appends++;
-        if (n >= failWriteFrom && n < failWriteTo) {
-            real->Append(data, bytes / 2); // half a row lands, as on a full disk
+        const int64_t at = real->Size();
+        if (at < badTo && at + int64_t(bytes) > badFrom) {
+            real->Append(data, bytes / 2);
             return false;
         }
         return real->Append(data, bytes);
@@ -97,8 +97,8 @@ protected:
     void SetUp() override {
         saved_ = TempDataFileFactory();
         TFaultyFile::failMap = false;
-        TFaultyFile::failWriteFrom = TFaultyFile::failWriteTo = -1;
-        TFaultyFile::appends = TFaultyFile::maps = 0;
+        TFaultyFile::badFrom = TFaultyFile::badTo = -1;
+        TFaultyFile::maps = 0;
         TempDataFileFactory() = [](const std::wstring& prefix) -> std::unique_ptr<ITempDataFile> {
             auto f = NewTempDataFile(prefix);
             if (!f) return nullptr;
@@ -287,6 +287,22 @@ TEST(TableData, EditRawCopiesOnceAndNeverWritesTheFetchedRow) {
     EXPECT_EQ(t.raw[1], Row(1, {std::string("r1c0"), std::string("r1c1")}));
 }
 
+TEST(TableData, DroppingAWrittenBackCopyShowsTheFetchedRowAgain) {
+    TTableData t(nullptr);
+    Fill(t, 1, 3);
+    PutCell(t.EditRaw(0), 0, "saved");
+    t.DeleteRow(2, false);
+    t.AddRow(); // raw id 3
+    EXPECT_TRUE(t.DropPendingRaw(0));
+    EXPECT_EQ(CellText(t, 0, 0), "r0c0");
+    EXPECT_TRUE(t.DropPendingRaw(2)); // the deleted copy goes; the row stays off the display
+    EXPECT_EQ(t.RowForRawId(2), -1);
+    EXPECT_TRUE(t.raw_edit.empty());
+    EXPECT_FALSE(t.DropPendingRaw(1)); // no copy
+    EXPECT_FALSE(t.DropPendingRaw(3)); // an added row
+    EXPECT_EQ(t.RowsAdded(), 1);
+}
+
 TEST(TableData, UpdateBracketUndoesOrKeepsEverything) {
     TTableData t(nullptr);
     Fill(t, 1, 3);
@@ -417,24 +433,35 @@ TEST_F(TableDataFile, FailedMappingReadsEveryRowThroughTheFile) {
 TEST_F(TableDataFile, FailedRowWritesAreReportedAndSizesStayTrue) {
     TTableData t(nullptr);
     Fill(t, 2, 0);
-    // The rows of raw ids 100 and 101 do not reach the file.
-    TFaultyFile::failWriteFrom = 100;
-    TFaultyFile::failWriteTo = 102;
-    EXPECT_FALSE(FetchRows(t, 4400, 4000, 4400));
-    EXPECT_NE(t.spillError.find(L"2 result row(s) from row 101"), std::wstring::npos);
-    EXPECT_EQ(t.rawOffs[100], -1);
-    EXPECT_EQ(t.FileRawSize(100), 0);
-    EXPECT_EQ(t.RawData(101), nullptr);
-    EXPECT_EQ(t.RowsCnt(), 4398);
-    EXPECT_EQ(t.RowForRawId(100), -1);
-    // The rows after the failure, written after half a row, read back whole.
-    for (int id : {99, 102, 4399}) {
+    // A stretch of about three rows from 5 MB on cannot be written.
+    TFaultyFile::badFrom = 5'000'000;
+    TFaultyFile::badTo = 5'012'000;
+    constexpr int kRows = 4400;
+    EXPECT_FALSE(FetchRows(t, kRows, 4000, kRows));
+    int lost = 0, firstLost = -1;
+    for (int id = 0; id < kRows; ++id) {
         size_t size = 0;
         const uint8_t* p = t.RawData(id, &size);
+        ASSERT_GE(t.FileRawSize(id), 0) << id;
+        if (t.rawOffs[size_t(id)] < 0) {
+            EXPECT_EQ(p, nullptr) << id;
+            EXPECT_EQ(t.FileRawSize(id), 0) << id;
+            EXPECT_EQ(t.RowForRawId(id), -1) << id;
+            if (firstLost < 0) firstLost = id;
+            ++lost;
+            continue;
+        }
+        // Every row that was written reads back whole, also those after the failure.
         const TRawData want = Expected(id, 4000);
         ASSERT_EQ(size, want.size()) << id;
-        EXPECT_EQ(std::memcmp(p, want.data(), size), 0) << id;
+        ASSERT_EQ(std::memcmp(p, want.data(), size), 0) << id;
     }
+    ASSERT_GT(lost, 0);
+    EXPECT_LT(lost, 10);
+    EXPECT_EQ(t.RowsCnt(), kRows - lost);
+    EXPECT_NE(t.spillError.find(std::to_wstring(lost) + L" result row(s) from row " + std::to_wstring(firstLost + 1)),
+              std::wstring::npos)
+        << std::string(t.spillError.begin(), t.spillError.end());
 }
 
 TEST_F(TableDataFile, UncreatableFileKeepsTheRowsInMemory) {

@@ -27,6 +27,8 @@ TEST(Variant, EachConstructorKeepsItsKindAndText) {
         {TVariant::Int64(std::numeric_limits<int64_t>::min()), vkInt64, L"-9223372036854775808"},
         {TVariant::UInt64(std::numeric_limits<uint64_t>::max()), vkUInt64, L"18446744073709551615"},
         {TVariant(2.5), vkDouble, L"2.5"},
+        {TVariant(7LL), vkInt64, L"7"}, // long long and size_t take the kind of their width
+        {TVariant(size_t(8)), vkUInt64, L"8"},
         {TVariant("abc"), vkString, L"abc"},
         {TVariant(L"x\u00e9"), vkWideString, L"x\u00e9"},
     };
