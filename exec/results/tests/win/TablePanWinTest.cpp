@@ -385,6 +385,22 @@ TEST(TablePanWin, HintsNameTheColumnTheNullAndSelectAll) {
     TPanWnd::Free(p);
 }
 
+TEST(TablePanWin, AHiddenPaneKeepsItsResultForWhenItShowsAgain) {
+    // A result tab behind another is hidden; its rows must still be there when it comes back.
+    THost host;
+    TTablePan* p = CreateTablePan(SmallResult(9), host.frame);
+    ASSERT_NE(p, nullptr);
+    PumpQueued();
+    ::ShowWindow(p->Window(), SW_HIDE);
+    PumpQueued();
+    ::ShowWindow(p->Window(), SW_SHOW);
+    PumpQueued();
+    ASSERT_NE(p->Table(), nullptr);
+    EXPECT_EQ(p->Table()->RowsCnt(), 9);
+    EXPECT_NE(CellNode(p, 2, 1), nullptr);
+    TPanWnd::Free(p);
+}
+
 TEST(TablePanWin, SplitterDoubleClickFitsTheColumnUncapped) {
     THost host;
     auto t = std::make_unique<TTableData>(nullptr);
