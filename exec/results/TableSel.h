@@ -1,0 +1,72 @@
+// The selection of a results grid, and the writer that turns a selection or a whole result set
+// into text: delimited or column-formatted text, INSERT scripts, XML and JSON, through an
+// export writer. The grid's copy, its files and its custom commands all write through here.
+// Cells are (column, row), 1-based; the header row and the row-number column (0) are never part
+// of a rectangle. Portable: the clipboard and the file dialogs are in win/TablePanCopy.cpp.
+#pragma once
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "foundation/Geometry.h"
+
+namespace qv {
+
+class IExportWriter;
+class TBaseTableData;
+struct TExportFormat;
+
+class TTableSel {
+public:
+    // Each rectangle as built: left/top the corner where it started, right/bottom where it ends
+    // (not ordered). The last one is the current one.
+    std::vector<TRect> arr;
+    // Column text widths of the last column-formatted output, one per column of its range.
+    std::vector<std::int32_t> cols;
+
+    void SetSel(const TRect& r);    // the selection becomes r
+    void SetCurSel(const TRect& r); // replaces the current rectangle (sets it when empty)
+    TRect GetCurSel() const;        // all -1 when empty
+    void AddCurSel(const TRect& r); // appended; the new current one
+    void DelSel();
+    bool IsRange() const; // more than one rectangle, or one whose corners differ
+    bool IsPointInSel(int x, int y) const;
+    bool IsXInSel(int x) const;
+    bool IsYInSel(int y) const;
+    TRect GetRange() const; // the ordered bounding rectangle; all 0 when empty
+
+    // The mouse. The rectangle a clicked cell stands for: the cell, a header cell its column,
+    // a row number its row, the corner everything (top 0 in a column of a result with no rows).
+    static TRect CellRect(int col, int row, int colsCnt, int rowsCnt);
+    enum TSelMod { smNone, smCtrl, smShift }; // Ctrl alone, Shift alone, anything else
+    // A cell became selected: added (Ctrl), extended to (Shift) or made the selection.
+    // True when a range is or was involved (the grid repaints it).
+    bool SelectCell(int col, int row, TSelMod mod, int colsCnt, int rowsCnt);
+    // Moves the end corner of the current rectangle to (a, b): over a row number only when the
+    // rectangle spans all columns, over a header only when it spans all rows. False: no change.
+    bool ExtendSel(int a, int b, int colsCnt, int rowsCnt);
+
+    // Writes the range as text (separ ',' CSV, '\t' tab, ' ' column-formatted); fmt may be null
+    // (no settings); dstDB -1 is the result's own kind. Returns 1 when a header line was written.
+    // Writer errors pass to the caller.
+    std::uint8_t SelToStr(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt, wchar_t separ,
+                          bool isAll, bool asScript, bool withHeader, bool beautifyCode, bool splitRows, int dstDB,
+                          int fromRow);
+    // The range (or all) as XML or JSON: well-formed, valid names, UTF-8 unless the writer is
+    // UTF-16 (fmt's code page 1200/1201); an 8-bit writer gets pure ASCII (character references
+    // or \u escapes). JSON writes NULL as null, booleans and numbers bare.
+    void SaveToXML(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll);
+    // What Copy puts on the clipboard: the selection as tab-separated text, the header line only
+    // for whole rows or columns; the result is the clipboard marker (1: header written).
+    std::uint8_t CopyText(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt);
+    // The statistics hint of the selected range ("" when nothing is selected).
+    std::wstring SelectionStats(TBaseTableData& tbl) const;
+};
+
+// The element and key names of SaveToXML, one per column: identifier characters only, never
+// empty, never beginning with a digit or "xml", unique.
+std::vector<std::wstring> XmlColumnNames(const std::vector<std::wstring>& colNames);
+// The separator of a file's extension: tab for "txt", blank for "tbl", comma otherwise.
+wchar_t SeparatorOfExt(const std::wstring& ext);
+
+} // namespace qv
