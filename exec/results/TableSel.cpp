@@ -4,6 +4,7 @@
 #include <charconv>
 #include <cmath>
 #include <cstdlib>
+#include <functional>
 #include <map>
 #include <set>
 
@@ -22,8 +23,8 @@ namespace qv {
 namespace {
 
 // ---- what the writer asks of the store's columns
-const std::wstring& ColName(TBaseTableData& tbl, int c) { return tbl.cols[std::size_t(c)].colName; }
-TRawStorage ColStorage(TBaseTableData& tbl, int c) { return tbl.cols[std::size_t(c)].rawStorage; }
+const std::wstring& ColName(TTableData& tbl, int c) { return tbl.cols[std::size_t(c)].colName; }
+TRawStorage ColStorage(TTableData& tbl, int c) { return tbl.cols[std::size_t(c)].rawStorage; }
 
 TRect Ordered(const TRect& r) {
     return {std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
@@ -162,11 +163,11 @@ std::wstring BatchEnd(TDbType t, const TExportFormat& f, int n) {
 }
 
 // The text length of a cell for column widths: NULL as 4, the rest as its text.
-std::size_t CellWidth(TBaseTableData& tbl, int c, int r) { return tbl.CellIsNull(c, r) ? 4 : tbl.GetCell(c, r).size(); }
+std::size_t CellWidth(TTableData& tbl, int c, int r) { return tbl.CellIsNull(c, r) ? 4 : tbl.GetCell(c, r).size(); }
 
 } // namespace
 
-std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt, wchar_t separ,
+std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, wchar_t separ,
                                  bool isAll, bool asScript, bool withHeader, bool beautifyCode, bool splitRows,
                                  int dstDB, int fromRow) {
     const int colsCnt = tbl.ColsCnt(), rowsCnt = tbl.RowsCnt();
@@ -289,7 +290,7 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TBaseTableData& tbl, const 
     return headerWritten;
 }
 
-std::uint8_t TTableSel::CopyText(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt) {
+std::uint8_t TTableSel::CopyText(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt) {
     return SelToStr(exp, tbl, fmt, L'\t', false, false, true, false, true, -1, 0);
 }
 
@@ -343,7 +344,7 @@ std::wstring JsonValue(const TVariant& v, TRawStorage storage, const TExportForm
 
 } // namespace
 
-void TTableSel::SaveToXML(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll) {
+void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll) {
     const int colsCnt = tbl.ColsCnt(), rowsCnt = tbl.RowsCnt();
     TRect rg; // 0-based
     if (isAll) {
@@ -359,7 +360,8 @@ void TTableSel::SaveToXML(IExportWriter& exp, TBaseTableData& tbl, const TExport
     // An 8-bit writer gets only ASCII, so its bytes are UTF-8 whatever its code page; a Unicode
     // writer gets the text itself and the declaration names what it writes.
     const bool wide = exp.IsUnicode();
-    const std::uint32_t cp = fmt ? fmt->codePage : 0;
+    const auto* writer = dynamic_cast<const TExportWriter*>(&exp);
+    const std::uint32_t cp = writer ? std::uint32_t(writer->CodePage()) : fmt ? fmt->codePage : 0;
     const bool utf16 = wide && (cp == 1200 || cp == 1201);
     if (isJSON) {
         exp.WriteWideStr(L"{\"data\":[" + kCRLF);
@@ -437,7 +439,7 @@ std::wstring TimeText(double days) {
 
 } // namespace
 
-std::wstring TTableSel::SelectionStats(TBaseTableData& tbl) const {
+std::wstring TTableSel::SelectionStats(TTableData& tbl) const {
     if (arr.empty()) return L"";
     const TRect b = GetRange();
     const int colsCnt = tbl.ColsCnt(), rowsCnt = tbl.RowsCnt();

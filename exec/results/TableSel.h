@@ -13,7 +13,7 @@
 namespace qv {
 
 class IExportWriter;
-class TBaseTableData;
+class TTableData;
 struct TExportFormat;
 
 class TTableSel {
@@ -49,18 +49,18 @@ public:
     // Writes the range as text (separ ',' CSV, '\t' tab, ' ' column-formatted); fmt may be null
     // (no settings); dstDB -1 is the result's own kind. Returns 1 when a header line was written.
     // Writer errors pass to the caller.
-    std::uint8_t SelToStr(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt, wchar_t separ,
+    std::uint8_t SelToStr(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, wchar_t separ,
                           bool isAll, bool asScript, bool withHeader, bool beautifyCode, bool splitRows, int dstDB,
                           int fromRow);
     // The range (or all) as XML or JSON: well-formed, valid names, UTF-8 unless the writer is
     // UTF-16 (fmt's code page 1200/1201); an 8-bit writer gets pure ASCII (character references
     // or \u escapes). JSON writes NULL as null, booleans and numbers bare.
-    void SaveToXML(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll);
+    void SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll);
     // What Copy puts on the clipboard: the selection as tab-separated text, the header line only
     // for whole rows or columns; the result is the clipboard marker (1: header written).
-    std::uint8_t CopyText(IExportWriter& exp, TBaseTableData& tbl, const TExportFormat* fmt);
+    std::uint8_t CopyText(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt);
     // The statistics hint of the selected range ("" when nothing is selected).
-    std::wstring SelectionStats(TBaseTableData& tbl) const;
+    std::wstring SelectionStats(TTableData& tbl) const;
 };
 
 // The element and key names of SaveToXML, one per column: identifier characters only, never
