@@ -314,7 +314,13 @@ std::vector<std::wstring> XmlColumnNames(const std::vector<std::wstring>& colNam
 
 namespace {
 
-bool IsDateStorage(TRawStorage s) { return s == rsDATE || s == rsTIME || s == rsDATETIME || s == rsDATETIMETZ; }
+bool IsIntervalStorage(TRawStorage s) { return s == rsINTERVAL || s == rsINTERVALYM || s == rsINTERVALDS; }
+
+// The value of a cell for XML, JSON and the statistics' repeats: an interval as its text (its
+// value is a day count, which is no date).
+TVariant CellVariant(TTableData& tbl, int c, int r) {
+    return tbl.GetCellValue(c, r, IsIntervalStorage(tbl.cols[std::size_t(c)].rawStorage));
+}
 
 // The value of a cell as text for XML and JSON: numbers in SQL form whatever the locale,
 // date-times by the settings' patterns (no date part for a pure time, no time for a date).
@@ -335,7 +341,7 @@ std::wstring ValueText(const TVariant& v, TRawStorage storage, const TExportForm
 std::wstring JsonValue(const TVariant& v, TRawStorage storage, const TExportFormat* fmt, bool ascii) {
     if (v.IsEmpty()) return L"null";
     if (v.Kind() == vkBool) return v.ToInt64() ? L"true" : L"false";
-    if (v.IsNumeric() && !IsDateStorage(storage) && v.Kind() != vkDateTime) {
+    if (v.IsNumeric() && v.Kind() != vkDateTime) {
         if (v.IsOrdinal() || std::isfinite(v.ToDouble())) return v.ToText();
     }
     const std::wstring s = ValueText(v, storage, fmt);
@@ -372,7 +378,7 @@ void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportForm
     for (int r = rg.top; r <= rg.bottom; ++r) {
         std::wstring out = isJSON ? L"\t{" + kCRLF : L"\t<row>" + kCRLF;
         for (int c = rg.left; c <= rg.right; ++c) {
-            const TVariant v = tbl.GetCellValue(c, r, false);
+            const TVariant v = CellVariant(tbl, c, r);
             const TRawStorage st = ColStorage(tbl, c);
             const std::wstring& n = names[std::size_t(c)];
             if (isJSON) {
@@ -464,7 +470,7 @@ std::wstring TTableSel::SelectionStats(TTableData& tbl) const {
                 continue;
             }
             const TVariant v = tbl.GetCellValue(c - 1, r - 1, false);
-            ++seen[v.Kind() == vkDateTime ? ValueText(v, ColStorage(tbl, c - 1), nullptr) : v.ToText()];
+            ++seen[ValueText(CellVariant(tbl, c - 1, r - 1), ColStorage(tbl, c - 1), nullptr)];
             if (!sameKind) continue;
             double d = 0;
             if (v.Kind() == vkBool)

@@ -44,4 +44,10 @@ inline std::unique_ptr<TTableData> MakeTextTable(const std::vector<std::wstring>
     return t;
 }
 
+// Column col becomes of storage kind k holding the values (one per row, empty for NULL).
+inline void SetTypedColumn(TTableData& t, int col, TRawStorage k, const std::vector<TVariant>& values) {
+    t.cols[std::size_t(col)].rawStorage = k;
+    for (int r = 0; r < int(values.size()); ++r) t.SetCell(col, r, values[std::size_t(r)]);
+}
+
 } // namespace qv

@@ -5,6 +5,7 @@
 #include "exec/results/TableSel.h"
 #include "exec/results/tests/MarkupCheck.h"
 #include "exec/results/tests/TableFixture.h"
+#include "foundation/MySysUtilsEx.h"
 
 namespace qv {
 namespace {
@@ -144,6 +145,46 @@ TEST(TableSelTest, ColumnFormattedTextPadsToTheWidestTextAndUnderlinesTheHeader)
     EXPECT_EQ(U8(o.text), U8(L"id description\r\n-- -----------\r\n1  two  lines \r\n22            "));
 }
 
+TEST(TableSelTest, InsertScriptsEndBatchesByTheTargetsRules) {
+    std::vector<std::vector<TCellText>> rows;
+    for (int i = 1; i <= 2000; ++i) rows.push_back({std::to_wstring(i), std::nullopt});
+    auto t = MakeTextTable({L"id", L"my name"}, rows, dbSqlServer);
+    t->tblName = L"dbo.Orders";
+    TExportFormat f = ExportFormatFromText(L"", dbSqlServer);
+    f.insertBatchDel = true;
+    f.addProgress = true;
+    f.batchRows = 1000;
+    TTableSel s;
+    PExportWriter w = MakeExportWriter(L"", 1200);
+    EXPECT_EQ(s.SelToStr(*w, *t, &f, L',', true, true, true, false, true, -1, 0), 0); // no header in scripts
+    const std::wstring out = w->GetText();
+    const std::wstring batchEnd = L"PRINT 'Inserted 2000 rows'\r\nGO\r\n";
+    EXPECT_EQ(out.rfind(L"SET NOCOUNT ON\r\nGO\r\nINSERT INTO [dbo].[Orders]([id],[my name])\r\nVALUES(", 0), 0u)
+        << U8(out.substr(0, 120));
+    EXPECT_NE(out.find(L"VALUES(N'1000',NULL);\r\nPRINT 'Inserted 1000 rows'\r\nGO\r\nINSERT"), std::wstring::npos);
+    // After row 2000 the batch end, once more after the last row, then the count back on.
+    EXPECT_NE(out.find(L"VALUES(N'2000',NULL);\r\n" + batchEnd + batchEnd + L"SET NOCOUNT OFF\r\nGO\r\n"),
+              std::wstring::npos);
+    EXPECT_EQ(out.size(), out.rfind(L"SET NOCOUNT OFF\r\nGO\r\n") + 21);
+
+    // Oracle: commits and output lines; other kinds: commits and comments. A selection of
+    // some columns names only those columns. (Wide text: national literals of the target.)
+    auto small = MakeTextTable({L"a", L"b", L"c"}, {{L"1", L"x", L"p"}, {L"2", L"y", L"q"}, {L"3", L"z", L"r"}}, dbOracle);
+    small->tblName = L"T";
+    f.batchRows = 2;
+    s.SetSel({2, 1, 3, 2});
+    w = MakeExportWriter(L"", 1200);
+    s.SelToStr(*w, *small, &f, L',', false, true, false, false, true, -1, 0);
+    EXPECT_EQ(U8(w->GetText()), U8(L"INSERT INTO \"T\"(\"b\",\"c\")\r\nVALUES(N'x',N'p');\r\n"
+                                   L"INSERT INTO \"T\"(\"b\",\"c\")\r\nVALUES(N'y',N'q');\r\n"
+                                   L"COMMIT;\r\nBEGIN DBMS_OUTPUT.PUT_LINE('Inserted 2 rows'); END;\r\n"
+                                   L"COMMIT;\r\nBEGIN DBMS_OUTPUT.PUT_LINE('Inserted 2 rows'); END;\r\n"));
+    f.addProgress = false;
+    w = MakeExportWriter(L"", 1200);
+    s.SelToStr(*w, *small, &f, L',', true, true, false, false, true, dbPostgre, 2);
+    EXPECT_EQ(U8(w->GetText()), U8(L"INSERT INTO \"T\"(\"a\",\"b\",\"c\")\r\nVALUES(U&'3',U&'z',U&'r');\r\nCOMMIT;\r\n"));
+}
+
 TEST(TableSelTest, XmlIsWellFormedWithValidUniqueNamesAndEscapedText) {
     auto t = MakeTextTable({L"1st", L"first name", L"first_name", L"#", L"xmlData"},
                            {{L"a<b>&\"c\"", L"\u00e9t\u00e9 \U0001F600", L"x\ry", std::wstring(L"bell\x07", 5), std::nullopt}});
@@ -215,23 +256,65 @@ TEST(TableSelTest, XmlOfASelectionWritesItsBoundingRectangle) {
     EXPECT_EQ(data.items[1]["note"].text, "x,y");
 }
 
+TEST(TableSelTest, XmlAndJsonWriteTypedValuesInOneFormWhateverTheLocale) {
+    auto t = MakeTextTable({L"f", L"b", L"i", L"dt", L"d", L"t", L"iv"}, {{L"", L"", L"", L"", L"", L"", L""}});
+    SetTypedColumn(*t, 0, rsDOUBLE, {TVariant(1234.5)});
+    SetTypedColumn(*t, 1, rsBOOL, {TVariant(true)});
+    SetTypedColumn(*t, 2, rsINT64, {TVariant(int64_t(-7))});
+    const TDateTime when = EncodeDate(2024, 3, 9) + EncodeTime(14, 5, 6, 0);
+    SetTypedColumn(*t, 3, rsDATETIME, {TVariant::DateTime(when)});
+    SetTypedColumn(*t, 4, rsDATE, {TVariant::DateTime(EncodeDate(2024, 3, 9))});
+    SetTypedColumn(*t, 5, rsTIME, {TVariant::DateTime(EncodeTime(8, 30, 0, 0))});
+    SetTypedColumn(*t, 6, rsINTERVALDS, {TVariant::DateTime(1.5)});
+    TExportFormat f = ExportFormatFromText(L"dd.MM.yyyy\nHH:mm", dbPostgre);
+    TTableSel s;
+    PExportWriter w = MakeExportWriter(L"", 65001);
+    s.SaveToXML(*w, *t, &f, true, true);
+    std::string err;
+    const markup::TJson doc = markup::TJsonReader(w->GetAnsiText()).Read(err);
+    ASSERT_EQ(err, "");
+    const markup::TJson& row = doc["data"].items.at(0);
+    EXPECT_EQ(row["f"].kind, markup::TJson::jNumber);
+    EXPECT_EQ(row["f"].text, "1234.5");
+    EXPECT_EQ(row["b"].kind, markup::TJson::jBool);
+    EXPECT_TRUE(row["b"].b);
+    EXPECT_EQ(row["i"].text, "-7");
+    EXPECT_EQ(row["dt"].text, "09.03.2024 14:05");
+    EXPECT_EQ(row["d"].text, "09.03.2024"); // a date column has no time part
+    EXPECT_EQ(row["t"].text, "08:30");      // a time has no date part
+    EXPECT_EQ(row["iv"].kind, markup::TJson::jString);
+    EXPECT_NE(row["iv"].text.find("12:00:00"), std::string::npos) << row["iv"].text;
+    PExportWriter x = MakeExportWriter(L"", 0);
+    s.SaveToXML(*x, *t, &f, false, true);
+    std::string enc;
+    const markup::TXmlElem root = markup::TXmlReader(x->GetAnsiText()).Read(enc, err);
+    ASSERT_EQ(err, "");
+    EXPECT_EQ(root.kids.at(0).kids.at(0).text, "1234.5");
+    EXPECT_EQ(root.kids.at(0).kids.at(1).text, "True");
+}
+
 TEST(TableSelTest, StatisticsCountRowsColumnsNumbersAndRepeats) {
-    auto t = MakeTextTable({L"n", L"d"}, {{L"10", L"2024-01-01"},
-                                          {L"2.5", L"2024-01-01"},
-                                          {L"10", std::nullopt},
-                                          {L"abc", L"2024-02-01"}});
-    t->cols[1].rawStorage = rsDATE;
+    auto t = MakeTextTable({L"n", L"d"}, {{L"10", L""}, {L"2.5", L""}, {L"10", L""}, {L"abc", L""}});
+    SetTypedColumn(*t, 1, rsDATE,
+                   {TVariant::DateTime(EncodeDate(2024, 1, 1)), TVariant::DateTime(EncodeDate(2024, 1, 1)), TVariant(),
+                    TVariant::DateTime(EncodeDate(2024, 2, 1))});
     TTableSel s;
     EXPECT_EQ(s.SelectionStats(*t), L"");
     s.SetSel({1, 1, 1, 4});
+    // Texts that are numbers count; the rest only as values. Magnitude below 100: two decimals.
     EXPECT_EQ(U8(s.SelectionStats(*t)), U8(L"4 rows, 1 column\r\n\r\n"
-                                          L"Count:      3\r\nSum:     22.50\r\nAverage:  7.50\r\n"
-                                          L"Min:       2.50\r\nMax:      10.00\r\n\r\n"
-                                          L"Unique:       2\r\nDuplicate:    1\r\nNULL:         0"));
+                                          L"Count:         3\r\nSum:       22.50\r\nAverage:    7.50\r\n"
+                                          L"Min:        2.50\r\nMax:       10.00\r\n\r\n"
+                                          L"Unique:        2\r\nDuplicate:     1\r\nNULL:          0"));
     // A number column and a date column: no numeric statistics.
     s.SetSel({1, 1, 2, 3});
     EXPECT_EQ(U8(s.SelectionStats(*t)),
-              U8(L"3 rows, 2 columns\r\n\r\nUnique:    2\r\nDuplicate: 2\r\nNULL:      1"));
+              U8(L"3 rows, 2 columns\r\n\r\nUnique:    1\r\nDuplicate: 2\r\nNULL:      1"));
+    // Dates alone: shown as dates, no sum, not aligned.
+    s.SetSel({2, 1, 2, 4});
+    EXPECT_EQ(U8(s.SelectionStats(*t)), U8(L"4 rows, 1 column\r\n\r\nCount:     3\r\nAverage:   2024-01-11\r\n"
+                                          L"Min:       2024-01-01\r\nMax:       2024-02-01\r\n\r\n"
+                                          L"Unique:    1\r\nDuplicate: 1\r\nNULL:      1"));
     // Only the rows and columns that lie in a rectangle count.
     s.arr = {{1, 1, 1, 1}, {1, 4, 1, 4}};
     EXPECT_EQ(U8(s.SelectionStats(*t)).substr(0, 16), "2 rows, 1 column");
