@@ -550,4 +550,40 @@ wchar_t SeparatorOfExt(const std::wstring& ext) {
     return L',';
 }
 
+bool SaveTableData(TTableData& tbl, const std::wstring& fileName, int fmt, const TExportFormat& expFmt) {
+    if (fmt < 0 || fmt > 4) return false;
+    PExportWriter w = MakeExportWriter(fileName, int(expFmt.codePage));
+    TTableSel sel;
+    if (fmt == 2 || fmt == 4)
+        sel.SaveToXML(*w, tbl, &expFmt, fmt == 4, true);
+    else
+        sel.SelToStr(*w, tbl, &expFmt, fmt == 1 ? L'\t' : L',', true, false, true, false, true, -1, 0);
+    return true;
+}
+
+namespace {
+std::wstring ExtOf(const std::wstring& fileName) {
+    const std::size_t dot = fileName.find_last_of(L"./\\");
+    return dot == std::wstring::npos || fileName[dot] != L'.' ? std::wstring() : fileName.substr(dot + 1);
+}
+} // namespace
+
+TSaveFileKind SaveFileKindOf(const std::wstring& fileName) {
+    const std::wstring ext = ExtOf(fileName);
+    if (EqualAsciiText(ext, L"xls")) return sfkWorkbook;
+    if (EqualAsciiText(ext, L"xml")) return sfkXml;
+    if (EqualAsciiText(ext, L"json")) return sfkJson;
+    return sfkText;
+}
+
+void SaveTableToFile(TTableData& tbl, const std::wstring& fileName, const TExportFormat& expFmt) {
+    PExportWriter w = MakeExportWriter(fileName, int(expFmt.codePage));
+    TTableSel sel;
+    const TSaveFileKind kind = SaveFileKindOf(fileName);
+    if (kind == sfkXml || kind == sfkJson)
+        sel.SaveToXML(*w, tbl, &expFmt, kind == sfkJson, true);
+    else
+        sel.SelToStr(*w, tbl, &expFmt, SeparatorOfExt(ExtOf(fileName)), true, false, true, true, true, -1, 0);
+}
+
 } // namespace qv

@@ -6,6 +6,10 @@
 #include "exec/results/tests/MarkupCheck.h"
 #include "exec/results/tests/TableFixture.h"
 #include "foundation/MySysUtilsEx.h"
+#include "foundation/tests/TestFiles.h"
+
+#include <cstring>
+#include <filesystem>
 
 namespace qv {
 namespace {
@@ -318,6 +322,49 @@ TEST(TableSelTest, StatisticsCountRowsColumnsNumbersAndRepeats) {
     // Only the rows and columns that lie in a rectangle count.
     s.arr = {{1, 1, 1, 1}, {1, 4, 1, 4}};
     EXPECT_EQ(U8(s.SelectionStats(*t)).substr(0, 16), "2 rows, 1 column");
+}
+
+TEST(TableSelTest, FilesOfTheCustomCommandsAndSaveAs) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::temp_directory_path() / "qv-tablesel-files";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    auto t = MakeTextTable({L"id", L"name"}, {{L"1", L"\u00c5sa"}, {L"22", std::nullopt}});
+    TExportFormat f = ExportFormatFromText(L"", dbPostgre);
+    f.codePage = 65001;
+    struct Case {
+        int fmt;
+        const char* file;
+        const char* start; // after the UTF-8 mark
+    };
+    const Case cases[] = {
+        {0, "a.csv", "\"id\",\"name\"\r\n\"1\",\"\xC3\x85sa\"\r\n\"22\",\"\""},
+        {3, "b.csv", "\"id\",\"name\"\r\n"},
+        {1, "c.txt", "id\tname\r\n1\t\xC3\x85sa\r\n22\t"},
+        {2, "d.xml", "<?xml version=\"1.0\" encoding=\"UTF-8\"?><data>\r\n\t<row>\r\n\t\t<id>1</id>"},
+        {4, "e.json", "{\"data\":[\r\n\t{\r\n\t\t\"id\": \"1\",\r\n"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.file);
+        ASSERT_TRUE(SaveTableData(*t, (dir / c.file).wstring(), c.fmt, f));
+        const std::string bytes = ReadFileBytes(dir / c.file);
+        ASSERT_EQ(bytes.rfind("\xEF\xBB\xBF", 0), 0u);
+        EXPECT_EQ(bytes.substr(3, std::strlen(c.start)), c.start);
+    }
+    EXPECT_FALSE(SaveTableData(*t, (dir / "f.out").wstring(), 5, f));
+    EXPECT_FALSE(fs::exists(dir / "f.out"));
+    // Save As by extension, ignoring case: column-formatted text is beautified.
+    f.codePage = 1252;
+    SaveTableToFile(*t, (dir / "g.TBL").wstring(), f);
+    EXPECT_EQ(ReadFileBytes(dir / "g.TBL"), "id name\r\n-- ----\r\n1  \xC5sa \r\n22     ");
+    SaveTableToFile(*t, (dir / "h.Json").wstring(), f);
+    std::string err;
+    markup::TJsonReader(ReadFileBytes(dir / "h.Json")).Read(err);
+    EXPECT_EQ(err, "");
+    EXPECT_EQ(SaveFileKindOf(L"C:\\x.y\\report.XLS"), sfkWorkbook);
+    EXPECT_EQ(SaveFileKindOf(L"C:\\x.xml\\report"), sfkText);
+    EXPECT_THROW(SaveTableToFile(*t, (dir / "missing" / "x.csv").wstring(), f), EExportFileError);
+    fs::remove_all(dir);
 }
 
 } // namespace
