@@ -3,7 +3,9 @@
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <string>
 
 #include "db/ExportWriter.h"
@@ -301,7 +303,11 @@ std::wstring BoolLiteral(TDbType db, bool value) {
     }
 }
 
-std::wstring DateTimeLiteral(TDbType db, const TSQLDateTime& dt) {
+std::wstring DateTimeLiteral(TDbType db, const TSQLDateTime& value) {
+    // Every digit of the fraction, not the column's display decimals: a value written back must
+    // not lose its microseconds.
+    TSQLDateTime dt = value;
+    dt.dtDecimals = 0;
     const std::wstring text = dt.ToString();
     const bool hasDate = dt.Has(dtpDate), hasTime = dt.Has(dtpTime);
     const bool hasFraction = hasTime && dt.Has(dtpFraction) && text.find(L'.') != std::wstring::npos;
@@ -345,7 +351,27 @@ std::wstring DateTimeLiteral(TDbType db, const TSQLDateTime& dt) {
 std::wstring FloatLiteral(double d) {
     if (std::isnan(d)) return L"'NaN'";
     if (std::isinf(d)) return d < 0 ? L"'-Infinity'" : L"'Infinity'";
-    return SqlFloatText(d);
+    // The display form (15 digits) where it reads back as the same double; else the digits
+    // that do, so that a value written back is the value that was fetched (0.1 + 0.2 needs 17).
+    const std::wstring text = SqlFloatText(d);
+    if (std::wcstod(text.c_str(), nullptr) == d) return text;
+    for (int digits = 16; digits <= 17; ++digits) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.*g", digits, d);
+        if (std::strtod(buf, nullptr) == d || digits == 17) return std::wstring(buf, buf + std::strlen(buf));
+    }
+    return text;
+}
+
+std::wstring SingleLiteral(float f) {
+    if (!std::isfinite(f)) return FloatLiteral(f);
+    // The fewest digits that read back as the same single: 1.1, not 1.10000002384186.
+    for (int digits = 6; digits <= 9; ++digits) {
+        char buf[40];
+        std::snprintf(buf, sizeof buf, "%.*g", digits, double(f));
+        if (std::strtof(buf, nullptr) == f || digits == 9) return std::wstring(buf, buf + std::strlen(buf));
+    }
+    return FloatLiteral(f);
 }
 
 } // namespace qv

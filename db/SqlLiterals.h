@@ -41,11 +41,15 @@ std::wstring BoolLiteral(TDbType db, bool value);
 // A date, time or time stamp as the target reads it whatever its session's date settings:
 // Oracle TO_DATE, or TO_TIMESTAMP / TO_TIMESTAMP_TZ when the value has a fraction or a zone;
 // SQL Server ISO 8601 ('20200102', '2020-01-02T03:04:05.5'); Sybase ASE '20200102 03:04:05';
-// the others the quoted display text ('2020-01-02 03:04:05.5 +05:30').
+// the others the quoted display text ('2020-01-02 03:04:05.5 +05:30'). The fraction keeps
+// every digit it has, whatever the column's display decimals.
 std::wstring DateTimeLiteral(TDbType db, const TSQLDateTime& dt);
 
-// A double in SQL number syntax (15 significant digits, "."); NaN and the infinities, which
-// have no number syntax, as the quoted words PostgreSQL reads ('NaN', 'Infinity').
+// A double in SQL number syntax that reads back as the same double: 15 significant digits
+// where they suffice, else 16 or 17. NaN and the infinities, which have no number syntax, as
+// the quoted words PostgreSQL reads ('NaN', 'Infinity'). SingleLiteral: the fewest digits
+// that read back as the same single.
 std::wstring FloatLiteral(double d);
+std::wstring SingleLiteral(float f);
 
 } // namespace qv

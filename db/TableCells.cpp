@@ -779,7 +779,7 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
             return;
         case rsBINARY:
         case rsTEXTBINARY: exp.WriteWideStr(BinaryLiteral(dstDB, data, std::size_t(len))); return;
-        case rsFLOAT: exp.WriteWideStr(FloatLiteral(double(Load<float>(data)))); return;
+        case rsFLOAT: exp.WriteWideStr(SingleLiteral(Load<float>(data))); return;
         case rsDOUBLE: exp.WriteWideStr(FloatLiteral(Load<double>(data))); return;
         case rsBIT: exp.WriteWideStr(data[0] ? L"1" : L"0"); return;
         case rsBITSTR:

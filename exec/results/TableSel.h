@@ -29,6 +29,7 @@ public:
     TRect GetCurSel() const;        // all -1 when empty
     void AddCurSel(const TRect& r); // appended; the new current one
     void DelSel();
+    bool IsEmpty() const { return arr.empty(); }
     bool IsRange() const; // more than one rectangle, or one whose corners differ
     bool IsPointInSel(int x, int y) const;
     bool IsXInSel(int x) const;
