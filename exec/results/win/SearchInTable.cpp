@@ -14,7 +14,7 @@ TRadioButton* AddRadio(TGroupBox* box, const wchar_t* caption, int top, bool che
     auto* r = new TRadioButton(box->Owner());
     r->SetParent(box);
     r->SetCaption(caption);
-    r->SetBounds(10, top, 112, 19);
+    r->SetBounds(10, top, box->BoundsRect().Right - box->BoundsRect().Left - 20, 19);
     r->SetHint(hint);
     r->SetChecked(checked);
     return r;

@@ -77,8 +77,10 @@ TEST(SearchInTableDialog, OpensWithTheCriteriaAndEnterConfirmsThem) {
         f.cbTextKeyDown(key, false);
         EXPECT_EQ(key, 0);
         EXPECT_EQ(f.ModalResult(), 0);
-        // A text the history holds in another case, two options changed, then Enter.
-        ::SetWindowTextW(TextEdit(f), L"ABC");
+        // Typed: a text the history holds in another case; two options changed, then Enter.
+        for (wchar_t ch : std::wstring(L"ABC")) ::SendMessageW(TextEdit(f), WM_CHAR, ch, 1);
+        EXPECT_TRUE(f.btnOk->Enabled());
+        EXPECT_TRUE(f.btnAll->Enabled());
         f.chbWholeCell->SetChecked(true);
         f.rbBackward->SetChecked(true);
         f.cbText->SetFocus();
@@ -108,6 +110,7 @@ TEST(SearchInTableDialog, EscCancelsAndKeepsEverythingWhileSearchAllAnswers12) {
 
     result = ShowWith(s, [](TfmSearchInTable& f) {
         ::SetWindowTextW(TextEdit(f), L"a.c");
+        f.cbTextChange();
         f.chbRegExpr->SetChecked(true);
         f.btnAll->Click();
     });
@@ -144,12 +147,15 @@ TEST(SearchInTableDialog, LooksLikeADialog) {
     f.Show();
     PumpMessages(200);
     const std::filesystem::path png = std::filesystem::temp_directory_path() / "qv-search-in-table.png";
-    ASSERT_TRUE(PrintWindowPng(png.wstring(), f.Handle()));
+    ASSERT_TRUE(SaveWindowPng(png.wstring(), f.Handle()));
     // Sampled: the OK button sits inside the client area, below the radio groups, and every
     // group is wide enough for its captions.
     EXPECT_GT(f.btnOk->Top(), f.rgOrigin->BoundsRect().Bottom);
     EXPECT_LE(f.btnCancel->BoundsRect().Right, f.ClientWidth());
     EXPECT_LE(f.rgOrigin->BoundsRect().Right, f.ClientWidth());
+    // Every radio button is as wide as its group allows, so no caption is cut.
+    for (TRadioButton* r : {f.rbForward, f.rbBackward, f.rbWholeTable, f.rbSelRange, f.rbFromCurrent, f.rbEntireRange})
+        EXPECT_GE(r->BoundsRect().Right - r->BoundsRect().Left, 150);
     RECT r;
     ::GetClientRect(f.Handle(), &r);
     EXPECT_EQ(r.bottom - r.top, f.ClientHeight());
