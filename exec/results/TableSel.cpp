@@ -87,46 +87,6 @@ TRect TTableSel::GetRange() const {
     return b;
 }
 
-TRect TTableSel::CellRect(int col, int row, int colsCnt, int rowsCnt) {
-    const int lastRow = rowsCnt, firstRow = rowsCnt > 0 ? 1 : 0;
-    if (col == 0 && row == 0) return {1, firstRow, colsCnt, lastRow};
-    if (row == 0) return {col, firstRow, col, lastRow};
-    if (col == 0) return {1, row, colsCnt, row};
-    return {col, row, col, row};
-}
-
-bool TTableSel::SelectCell(int col, int row, TSelMod mod, int colsCnt, int rowsCnt) {
-    const bool wasRange = IsRange();
-    const TRect r = CellRect(col, row, colsCnt, rowsCnt);
-    if (mod == smCtrl)
-        AddCurSel(r);
-    else if (mod == smShift && !arr.empty())
-        ExtendSel(col, row, colsCnt, rowsCnt);
-    else
-        SetSel(r);
-    return wasRange || IsRange();
-}
-
-bool TTableSel::ExtendSel(int a, int b, int colsCnt, int rowsCnt) {
-    if (arr.empty()) return false;
-    TRect cur = arr.back();
-    if (a == 0) {
-        const TRect o = Ordered(cur);
-        if (!(o.left == 1 && o.right == colsCnt) || b == cur.bottom) return false;
-        cur.bottom = b;
-    } else if (b == 0) {
-        const TRect o = Ordered(cur);
-        if (!(o.top <= 1 && o.bottom == rowsCnt) || a == cur.right) return false;
-        cur.right = a;
-    } else {
-        if (a == cur.right && b == cur.bottom) return false;
-        cur.right = a;
-        cur.bottom = b;
-    }
-    SetCurSel(cur);
-    return true;
-}
-
 // ---- delimited, column-formatted and script text
 
 namespace {

@@ -36,17 +36,6 @@ public:
     bool IsYInSel(int y) const;
     TRect GetRange() const; // the ordered bounding rectangle; all 0 when empty
 
-    // The mouse. The rectangle a clicked cell stands for: the cell, a header cell its column,
-    // a row number its row, the corner everything (top 0 in a column of a result with no rows).
-    static TRect CellRect(int col, int row, int colsCnt, int rowsCnt);
-    enum TSelMod { smNone, smCtrl, smShift }; // Ctrl alone, Shift alone, anything else
-    // A cell became selected: added (Ctrl), extended to (Shift) or made the selection.
-    // True when a range is or was involved (the grid repaints it).
-    bool SelectCell(int col, int row, TSelMod mod, int colsCnt, int rowsCnt);
-    // Moves the end corner of the current rectangle to (a, b): over a row number only when the
-    // rectangle spans all columns, over a header only when it spans all rows. False: no change.
-    bool ExtendSel(int a, int b, int colsCnt, int rowsCnt);
-
     // Writes the range as text (separ ',' CSV, '\t' tab, ' ' column-formatted); fmt may be null
     // (no settings); dstDB -1 is the result's own kind. Returns 1 when a header line was written.
     // Writer errors pass to the caller.

@@ -54,34 +54,6 @@ TEST(TableSelTest, RectanglesKeepTheirCornersAndAnswerQuestionsOrdered) {
     EXPECT_TRUE(s.arr.empty());
 }
 
-TEST(TableSelTest, ClicksSelectCellsColumnsRowsAndAllWithCtrlAndShift) {
-    TTableSel s;
-    // 4 columns, 10 rows.
-    s.SelectCell(2, 3, TTableSel::smNone, 4, 10);
-    EXPECT_EQ(s.arr, (std::vector<TRect>{{2, 3, 2, 3}}));
-    EXPECT_TRUE(s.SelectCell(3, 0, TTableSel::smCtrl, 4, 10)); // a header adds its column
-    EXPECT_EQ(s.arr.back(), (TRect{3, 1, 3, 10}));
-    s.SelectCell(0, 0, TTableSel::smNone, 4, 10);
-    EXPECT_EQ(s.arr, (std::vector<TRect>{{1, 1, 4, 10}}));
-    EXPECT_EQ(TTableSel::CellRect(2, 0, 4, 0), (TRect{2, 0, 2, 0})); // a column of no rows
-    // Row numbers: a whole row, then Shift over another row number extends by rows.
-    s.SelectCell(0, 4, TTableSel::smNone, 4, 10);
-    EXPECT_EQ(s.arr.back(), (TRect{1, 4, 4, 4}));
-    s.SelectCell(0, 7, TTableSel::smShift, 4, 10);
-    EXPECT_EQ(s.arr, (std::vector<TRect>{{1, 4, 4, 7}}));
-    EXPECT_FALSE(s.ExtendSel(0, 7, 4, 10)); // the same row: no change
-    EXPECT_FALSE(s.ExtendSel(2, 0, 4, 10)); // a header extends only a rectangle of all rows
-    // Data cells move the end corner.
-    s.SetSel({2, 2, 2, 2});
-    EXPECT_FALSE(s.ExtendSel(0, 5, 4, 10)); // a row number extends only whole rows
-    EXPECT_TRUE(s.ExtendSel(4, 6, 4, 10));
-    EXPECT_EQ(s.arr.back(), (TRect{2, 2, 4, 6}));
-    EXPECT_FALSE(s.ExtendSel(4, 6, 4, 10));
-    s.SetSel({2, 1, 2, 10}); // a whole column: a header extends it by columns
-    EXPECT_TRUE(s.ExtendSel(4, 0, 4, 10));
-    EXPECT_EQ(s.arr.back(), (TRect{2, 1, 4, 10}));
-}
-
 TEST(TableSelTest, CopyGivesWhatWasSelectedWithTheHeaderOnlyForWholeRowsOrColumns) {
     auto t = People();
     struct Case {
