@@ -42,9 +42,11 @@ public:
     std::uint8_t SelToStr(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, wchar_t separ,
                           bool isAll, bool asScript, bool withHeader, bool beautifyCode, bool splitRows, int dstDB,
                           int fromRow);
-    // The range (or all) as XML or JSON: well-formed, valid names, UTF-8 unless the writer is
-    // UTF-16 (fmt's code page 1200/1201); an 8-bit writer gets pure ASCII (character references
-    // or \u escapes). JSON writes NULL as null, booleans and numbers bare.
+    // The range (or all; every cell of it, selected or not) as XML or JSON: well-formed, valid
+    // unique names, the declaration naming what the writer writes (UTF-16 for code pages 1200
+    // and 1201, else UTF-8); an 8-bit writer gets pure ASCII (character references or \u
+    // escapes), so its bytes are UTF-8 whatever its code page. JSON writes NULL as null,
+    // booleans and numbers bare.
     void SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll);
     // What Copy puts on the clipboard: the selection as tab-separated text, the header line only
     // for whole rows or columns; the result is the clipboard marker (1: header written).
