@@ -7,33 +7,45 @@
 
 namespace qv {
 
+namespace {
+TTableRegexFind gRegexFind = nullptr;
+} // namespace
+
+void SetTableRegexFind(TTableRegexFind find) { gRegexFind = find; }
+
+// std::regex, compiled once per text and case.
+bool PortableRegexFind(TTableSearch& s, const std::wstring& cellText, std::size_t& pos, std::size_t& len) {
+    if (!s.re_ || s.reText_ != s.text || s.reCase_ != s.caseSense) {
+        auto flags = std::regex_constants::ECMAScript;
+        if (!s.caseSense) flags |= std::regex_constants::icase;
+        try {
+            s.re_ = std::make_unique<std::wregex>(s.text, flags);
+        } catch (const std::regex_error& e) {
+            s.re_.reset();
+            throw ETableSearchPattern("The regular expression \"" + EncodeUtf8(s.text) + "\" is not valid: " + e.what());
+        }
+        s.reText_ = s.text;
+        s.reCase_ = s.caseSense;
+    }
+    for (auto it = std::wsregex_iterator(cellText.begin(), cellText.end(), *s.re_); it != std::wsregex_iterator(); ++it) {
+        if (it->length(0) == 0) continue;
+        pos = std::size_t(it->position(0));
+        len = std::size_t(it->length(0));
+        return true;
+    }
+    return false;
+}
+
 bool TTableSearch::Search(const std::wstring& cellText, int& sPos, int& sLen) {
     sPos = 0;
     sLen = 0;
     if (regExpr) {
-        if (!re_ || reText_ != text || reCase_ != caseSense) {
-            auto flags = std::regex_constants::ECMAScript;
-            if (!caseSense) flags |= std::regex_constants::icase;
-            try {
-                re_ = std::make_unique<std::wregex>(text, flags);
-            } catch (const std::regex_error& e) {
-                re_.reset();
-                throw ETableSearchPattern("The regular expression \"" + EncodeUtf8(text) + "\" is not valid: " +
-                                          e.what());
-            }
-            reText_ = text;
-            reCase_ = caseSense;
-        }
-        // The first match that is not empty; an empty one counts only for an empty cell, so
-        // a pattern like "x*" does not stop at every cell with a zero-length mark.
-        for (auto it = std::wsregex_iterator(cellText.begin(), cellText.end(), *re_); it != std::wsregex_iterator();
-             ++it) {
-            if (it->length(0) == 0 && !cellText.empty()) continue;
-            sPos = int(it->position(0)) + 1;
-            sLen = int(it->length(0));
-            break;
-        }
-        if (sPos == 0) return false;
+        std::size_t pos = 0, len = 0;
+        const bool found = gRegexFind ? gRegexFind(text, caseSense, cellText, pos, len)
+                                      : PortableRegexFind(*this, cellText, pos, len);
+        if (!found) return false;
+        sPos = int(pos) + 1;
+        sLen = int(len);
     } else {
         std::size_t pos = 0; // 1-based, 0 when absent
         if (caseSense) {

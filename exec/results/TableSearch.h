@@ -28,10 +28,9 @@ public:
     enum : int { mrSearchOk = 1, mrSearchCancel = 2, mrSearchAll = 12 }; // the dialog's results
     static constexpr std::size_t kHistMax = 20;
 
-    // Whether cellText matches; on a match sPos is the 1-based start and sLen the length (UTF-16
-    // units). A regular expression (ECMAScript) gives its first
-    // non-empty match; an empty cell may match with length 0. Throws ETableSearchPattern for a
-    // bad expression, before any cell counts as searched.
+    // Whether cellText matches; on a match sPos is the 1-based start and sLen the length (in
+    // wchar_t units). A regular expression gives its first non-empty match (an empty match never
+    // counts), through the installed engine. Throws ETableSearchPattern for a bad expression.
     bool Search(const std::wstring& cellText, int& sPos, int& sLen);
     // The dialog, modal: mrSearchOk, mrSearchCancel or mrSearchAll; on OK or All the criteria
     // and history take the dialog's values (Confirm). Windows only (win/SearchInTable.cpp).
@@ -48,12 +47,21 @@ public:
     const void* lastTbl = nullptr; // the grid pane in which the last search ran (identity only)
 
 private:
-    std::unique_ptr<std::wregex> re_;
+    friend bool PortableRegexFind(TTableSearch&, const std::wstring&, std::size_t&, std::size_t&);
+    std::unique_ptr<std::wregex> re_; // the portable engine's compiled text
     std::wstring reText_;
     bool reCase_ = false;
 };
 
 // The process's search object, made on first use; it lives until the library unloads.
 TTableSearch& TableSearch();
+
+// The engine of regular expressions: the first non-empty match of pattern in text (0-based
+// pos, len); throws ETableSearchPattern for a bad pattern. The portable one is std::regex
+// (ECMAScript, which recurses per character: long cells can exhaust the stack); the Windows
+// build installs the PCRE2 engine of the memo search. Null restores the portable one.
+using TTableRegexFind = bool (*)(const std::wstring& pattern, bool caseSense, const std::wstring& text,
+                                 std::size_t& pos, std::size_t& len);
+void SetTableRegexFind(TTableRegexFind find);
 
 } // namespace qv

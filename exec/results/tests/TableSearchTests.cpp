@@ -24,7 +24,7 @@ TEST(TableSearchTest, MatchesByTextCaseWholeCellAndExpression) {
         {L"b+", true, false, false, L"aBBc", true, 2, 2},
         {L"b+", true, true, false, L"aBBc", false, 0, 0},
         {L"x*", true, false, false, L"abxx", true, 3, 2}, // the first match that is not empty
-        {L"x*", true, false, true, L"", true, 1, 0},      // an empty cell, whole
+        {L"x*", true, false, true, L"", false, 0, 0},     // an empty match never counts
         {L"", false, false, false, L"abc", false, 0, 0},
         {L"a.c", false, false, false, L"abc", false, 0, 0}, // plain text has no wildcards
     };

@@ -13,6 +13,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/win/MyShellApi.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "ui/synedit/win/MemoSearch.h"
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
@@ -80,6 +81,25 @@ public:
         return TableSearch().Search(cellText, sPos, sLen);
     }
 };
+
+// The grid's regular expressions in the engine of the memo search (PCRE2, no recursion per
+// character, so a long cell cannot exhaust the stack).
+bool Pcre2Find(const std::wstring& pattern, bool caseSense, const std::wstring& text, std::size_t& pos,
+               std::size_t& len) {
+    TSearchOptions o;
+    o.text = pattern;
+    o.matchCase = caseSense;
+    o.regex = true;
+    TSearchMatch m;
+    try {
+        if (!FindText(text, 0, o, m)) return false;
+    } catch (const ESearchPattern& e) {
+        throw ETableSearchPattern(std::string("The regular expression is not valid: ") + e.what());
+    }
+    pos = m.pos;
+    len = m.len;
+    return true;
+}
 
 struct TWaitCursorScope {
     TWaitCursorScope() { SetWaitCursor(true); }
@@ -164,6 +184,7 @@ void TTablePan::UpdateStatsHint() {
 }
 
 void InstallTablePanCopy() {
+    SetTableRegexFind(Pcre2Find);
     TTablePanSections& s = TablePanSections();
     s.copyToClipboard = [](TTablePan& p) { p.CopyToClipboard(); };
     s.saveData = [](TTablePan& p, const std::wstring& fileName, int fmt) {

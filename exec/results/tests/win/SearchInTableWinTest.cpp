@@ -10,6 +10,7 @@
 
 #include "exec/results/TableSearch.h"
 #include "exec/results/win/SearchInTable.h"
+#include "exec/results/win/TablePanCopy.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/StdCtrls.h"
 
@@ -136,6 +137,26 @@ TEST(SearchInTableDialog, CtrlEnterBreaksTheLineInsteadOfClosing) {
     EXPECT_EQ(result, TTableSearch::mrSearchOk);
     EXPECT_EQ(during, L"a\r\nb");
     EXPECT_EQ(s.text, L"a\r\nb");
+}
+
+// The grid's expressions run in PCRE2 here: its syntax, and a cell far longer than a
+// recursive engine's stack allows.
+TEST(SearchInTableDialog, ExpressionsUseTheMemoSearchEngine) {
+    InstallTablePanCopy();
+    TTableSearch s;
+    s.regExpr = true;
+    s.text = L"(?i)ab\\d{2}+";
+    int pos = 0, len = 0;
+    ASSERT_TRUE(s.Search(L"xAB12", pos, len));
+    EXPECT_EQ(pos, 2);
+    EXPECT_EQ(len, 4);
+    s.text = L"a.*z";
+    const std::wstring big = L"a" + std::wstring(300000, L'm') + L"z";
+    ASSERT_TRUE(s.Search(big, pos, len));
+    EXPECT_EQ(len, int(big.size()));
+    s.text = L"(";
+    EXPECT_THROW(s.Search(L"x", pos, len), ETableSearchPattern);
+    SetTableRegexFind(nullptr);
 }
 
 TEST(SearchInTableDialog, LooksLikeADialog) {
