@@ -4,6 +4,7 @@
 
 #include "db/ExportFormat.h"
 #include "db/ExportWriter.h"
+#include "db/win/TableClipboard.h"
 #include "exec/results/GridTarget.h"
 #include "exec/results/TableSearch.h"
 #include "exec/results/TableSel.h"
@@ -23,11 +24,6 @@ namespace qv {
 const wchar_t* const kNoWorkbookOutput =
     L"Spreadsheet workbooks (*.xls) cannot be written or opened by this version. Save the data as CSV, text, XML "
     L"or JSON instead.";
-
-UINT TableValuesClipboardFormat() {
-    static const UINT format = ::RegisterClipboardFormatW(L"Quorvane table values");
-    return format;
-}
 
 bool PutTableValuesOnClipboard(const std::wstring& text, std::uint8_t marker) {
     const UINT f = TableValuesClipboardFormat();

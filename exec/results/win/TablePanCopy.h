@@ -10,10 +10,8 @@
 
 namespace qv {
 
-// The registered clipboard format "Quorvane table values": one byte beside the copied text,
-// 1 when the text's first line holds the column names. Registered on first use.
-UINT TableValuesClipboardFormat();
-// The copied text and its marker on the clipboard in one opening; false when refused.
+// The copied text and its marker (1 when the text's first line holds the column names) under
+// "Quorvane table values" (db/win/TableClipboard) in one opening; false when refused.
 bool PutTableValuesOnClipboard(const std::wstring& text, std::uint8_t marker);
 // The marker on the clipboard now; -1 when there is none.
 int TableValuesMarkerOnClipboard();
