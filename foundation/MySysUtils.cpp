@@ -767,6 +767,68 @@ std::wstring XmlEscapeAscii(const std::wstring& s) {
     return r;
 }
 
+std::wstring JsonQuoteAscii(const std::wstring& s) {
+    const std::wstring q = JsonQuote(s);
+    std::wstring r;
+    auto unit = [&r](std::uint32_t u) {
+        r += L"\\u";
+        for (int shift = 12; shift >= 0; shift -= 4)
+            r += static_cast<wchar_t>(NibbleToHex(static_cast<std::uint8_t>(u >> shift)));
+    };
+    for (std::size_t i = 0; i < q.size();) {
+        std::size_t adv;
+        std::uint32_t cp = CodePointAt(q, i, adv);
+        i += adv;
+        if (cp < 128) {
+            r += static_cast<wchar_t>(cp);
+        } else if (cp >= 0xD800 && cp <= 0xDFFF) {
+            unit(0xFFFD); // a lone surrogate is no character
+        } else if (cp > 0xFFFF) {
+            unit(0xD800 + ((cp - 0x10000) >> 10));
+            unit(0xDC00 + ((cp - 0x10000) & 0x3FF));
+        } else {
+            unit(cp);
+        }
+    }
+    return r;
+}
+
+std::wstring XmlTextEscape(const std::wstring& s, bool asciiOnly) {
+    std::wstring r;
+    for (std::size_t i = 0; i < s.size();) {
+        std::size_t adv;
+        const std::uint32_t cp = CodePointAt(s, i, adv);
+        i += adv;
+        switch (cp) {
+            case '"':
+                r += L"&quot;";
+                continue;
+            case '&':
+                r += L"&amp;";
+                continue;
+            case '<':
+                r += L"&lt;";
+                continue;
+            case '>':
+                r += L"&gt;";
+                continue;
+            case '\r':
+                r += L"&#13;"; // a raw CR would be read back as a line feed
+                continue;
+            default:
+                break;
+        }
+        const bool allowed = cp == '\t' || cp == '\n' || (cp >= 0x20 && cp < 0xD800) || (cp >= 0xE000 && cp <= 0xFFFD) ||
+                             (cp >= 0x10000 && cp <= 0x10FFFF);
+        if (!allowed) continue;
+        if (cp < 128 || !asciiOnly)
+            r.append(s, i - adv, adv);
+        else
+            r += L"&#" + std::to_wstring(cp) + L";";
+    }
+    return r;
+}
+
 std::wstring JsonQuote(const std::wstring& s) {
     std::wstring r = L"\"";
     for (wchar_t c : s) {

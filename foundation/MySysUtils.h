@@ -158,6 +158,14 @@ std::string XmlEscapeUtf8(const std::wstring& s);
 std::wstring XmlEscapeAscii(const std::wstring& s);
 // Other control characters (below 32) are written as \u00XX.
 std::wstring JsonQuote(const std::wstring& s);
+// JsonQuote with every character from 128 up as \uXXXX (UTF-16 pairs above U+FFFF): pure
+// ASCII, valid JSON whatever code page carries it.
+std::wstring JsonQuoteAscii(const std::wstring& s);
+// Element text that XML 1.0 accepts: the four entities of XmlEscapeUtf8, CR as "&#13;" (so
+// parsing keeps it), and the characters XML 1.0 forbids (controls other than tab, LF and CR,
+// U+FFFE, U+FFFF, lone surrogates) left out; with asciiOnly every character from 128 up is a
+// character reference.
+std::wstring XmlTextEscape(const std::wstring& s, bool asciiOnly);
 std::wstring PercentEncode(const std::wstring& s); // of the ANSI bytes
 std::string PercentEncodeA(const std::string& s8); // keeps 0-9 A-Z a-z _
 // codePage 0: ANSI; 65001 UTF-8; 20127 ASCII; 28591 Latin-1; others through the platform

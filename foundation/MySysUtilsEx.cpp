@@ -189,6 +189,68 @@ void DecodeDateTime(TDateTime dt, int& y, int& m, int& d, int& h, int& n, int& s
     ms = static_cast<int>(msOfDay % 1000);
 }
 
+std::wstring FormatDateTimeText(TDateTime dt, const std::wstring& pattern) {
+    static const wchar_t* const months[12] = {L"January", L"February", L"March",     L"April",   L"May",      L"June",
+                                              L"July",    L"August",   L"September", L"October", L"November", L"December"};
+    static const wchar_t* const days[7] = {L"Sunday",   L"Monday", L"Tuesday", L"Wednesday",
+                                           L"Thursday", L"Friday", L"Saturday"};
+    int y, mo, d, h, n, sec, ms;
+    DecodeDateTime(dt, y, mo, d, h, n, sec, ms);
+    // 30 December 1899 (day 0) was a Saturday.
+    const long long dayNo = static_cast<long long>(std::floor(dt));
+    const int weekDay = static_cast<int>(((dayNo + 6) % 7 + 7) % 7);
+    auto two = [](int v) { return (v < 10 ? L"0" : L"") + std::to_wstring(v); };
+    std::wstring r;
+    for (std::size_t i = 0; i < pattern.size();) {
+        const wchar_t c = pattern[i];
+        std::size_t run = 1;
+        while (i + run < pattern.size() && pattern[i + run] == c) ++run;
+        if (c == L'\'') {
+            const std::size_t close = pattern.find(L'\'', i + 1);
+            r += pattern.substr(i + 1, (close == std::wstring::npos ? pattern.size() : close) - i - 1);
+            i = close == std::wstring::npos ? pattern.size() : close + 1;
+            continue;
+        }
+        switch (c) {
+            case L'y':
+                r += run >= 3 ? std::to_wstring(y) : two(y % 100);
+                break;
+            case L'M':
+                r += run >= 4 ? months[mo - 1] : run == 3 ? std::wstring(months[mo - 1]).substr(0, 3) : run == 2 ? two(mo) : std::to_wstring(mo);
+                break;
+            case L'd':
+                r += run >= 4 ? days[weekDay] : run == 3 ? std::wstring(days[weekDay]).substr(0, 3) : run == 2 ? two(d) : std::to_wstring(d);
+                break;
+            case L'H':
+                r += run >= 2 ? two(h) : std::to_wstring(h);
+                break;
+            case L'h': {
+                const int h12 = h % 12 == 0 ? 12 : h % 12;
+                r += run >= 2 ? two(h12) : std::to_wstring(h12);
+                break;
+            }
+            case L'm':
+                r += run >= 2 ? two(n) : std::to_wstring(n);
+                break;
+            case L's':
+                r += run >= 2 ? two(sec) : std::to_wstring(sec);
+                break;
+            case L'f': {
+                std::wstring f = std::to_wstring(1000 + ms).substr(1);
+                r += run <= 3 ? f.substr(0, run) : f + std::wstring(run - 3, L'0');
+                break;
+            }
+            case L't':
+                r += run >= 2 ? (h < 12 ? L"AM" : L"PM") : (h < 12 ? L"A" : L"P");
+                break;
+            default:
+                r.append(run, c);
+        }
+        i += run;
+    }
+    return r;
+}
+
 TDateTime TodayDate() { return std::floor(SysSeams().nowLocal()); }
 
 TDateTime UtcToLocal(TDateTime dt) { return SysSeams().utcToLocal(dt); }

@@ -89,6 +89,10 @@ TDateTime EncodeDate(int y, int m, int d);
 TDateTime EncodeTime(int h, int n, int s, int ms);
 void DecodeDateTime(TDateTime dt, int& y, int& m, int& d, int& h, int& n, int& s, int& ms);
 TDateTime TodayDate();
+// dt written by a pattern of the export settings, the same on every platform: yyyy, yy, MMMM,
+// MMM, MM, M (English month names), dddd, ddd, dd, d, HH, H, hh, h (12-hour), mm, m, ss, s,
+// fff (milliseconds), tt (AM/PM) and 'quoted text'; any other character stands for itself.
+std::wstring FormatDateTimeText(TDateTime dt, const std::wstring& pattern);
 TDateTime UtcToLocal(TDateTime dt);
 // ISO 8601 date-time; Z and offsets are converted to local time. A text that ends right
 // after the date gives that date at 0:00.

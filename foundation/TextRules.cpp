@@ -74,4 +74,12 @@ bool EqualIdentText(std::wstring_view a, std::wstring_view b) noexcept { return 
 
 int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept { return CompareFolded(a, b, IdentUpper); }
 
+std::size_t PosIdentText(std::wstring_view sub, std::wstring_view s, std::size_t start) noexcept {
+    if (start < 1) start = 1;
+    if (sub.empty() || sub.size() > s.size()) return 0;
+    for (std::size_t i = start - 1; i + sub.size() <= s.size(); ++i)
+        if (EqualIdentText(s.substr(i, sub.size()), sub)) return i + 1;
+    return 0;
+}
+
 } // namespace qv

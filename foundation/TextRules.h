@@ -62,5 +62,8 @@ wchar_t IdentUpper(wchar_t c) noexcept;
 bool EqualIdentText(std::wstring_view a, std::wstring_view b) noexcept;
 // Orders names as upper-cased by IdentUpper, code unit by code unit: < 0, 0, > 0.
 int CompareIdentText(std::wstring_view a, std::wstring_view b) noexcept;
+// 1-based position of sub in s from start (>= 1) folded by IdentUpper (the case rule of
+// searching cell texts, too); 0 when absent or empty.
+std::size_t PosIdentText(std::wstring_view sub, std::wstring_view s, std::size_t start = 1) noexcept;
 
 } // namespace qv

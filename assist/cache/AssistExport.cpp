@@ -422,59 +422,6 @@ TExportDialog& ExportDialog() {
 }
 
 namespace {
-const wchar_t* const kFileFormats[] = {L"CSV", L"TXT", L"TBL", L"XLS", L"XML", L"JSON"};
-} // namespace
-
-std::wstring SaveExportFormat(const TExportFormat& f) {
-    std::wstring d;
-    for (wchar_t c : f.delimiter)
-        d += c == L'\t' ? std::wstring(L"\\t") : c == L'\\' ? std::wstring(L"\\\\") : std::wstring(1, c);
-    return std::wstring(L"OutputFmt=") + kFileFormats[f.outputFmt <= efJSON ? f.outputFmt : 0] + L"\r\n" +
-           L"SingleFile=" + (f.singleFile ? L"1" : L"0") + L"\r\nOutToPane=" + (f.outToPane ? L"1" : L"0") +
-           L"\r\nSaveLog=" + (f.saveLog ? L"1" : L"0") + L"\r\nDelimiter=" + d + L"\r\n";
-}
-
-TExportFormat LoadExportFormat(const std::wstring& text, TDbType dbType) {
-    TExportFormat f;
-    f.dstDBType = dbType;
-    size_t from = 0;
-    while (from < text.size()) {
-        size_t end = text.find_first_of(L"\r\n", from);
-        if (end == std::wstring::npos) end = text.size();
-        const std::wstring line = text.substr(from, end - from);
-        from = end + 1;
-        const size_t eq = line.find(L'=');
-        if (eq == std::wstring::npos) continue;
-        const std::wstring key = TrimStr(line.substr(0, eq)), v = line.substr(eq + 1);
-        auto flag = [&](bool& b) {
-            if (v == L"0" || v == L"1") b = v == L"1";
-        };
-        if (EqualText(key, L"OutputFmt")) {
-            for (int i = 0; i <= efJSON; ++i)
-                if (EqualText(TrimStr(v), kFileFormats[i])) f.outputFmt = TExportFileFormat(i);
-        } else if (EqualText(key, L"SingleFile")) {
-            flag(f.singleFile);
-        } else if (EqualText(key, L"OutToPane")) {
-            flag(f.outToPane);
-        } else if (EqualText(key, L"SaveLog")) {
-            flag(f.saveLog);
-        } else if (EqualText(key, L"Delimiter")) {
-            std::wstring d;
-            for (size_t i = 0; i < v.size(); ++i) {
-                if (v[i] == L'\\' && i + 1 < v.size()) {
-                    d += v[i + 1] == L't' ? L'\t' : v[i + 1];
-                    ++i;
-                } else {
-                    d += v[i];
-                }
-            }
-            if (!d.empty()) f.delimiter = d;
-        }
-    }
-    return f;
-}
-
-namespace {
 // The dialog, then the worker; chosen tells whether the dialog chose objects (its settings in fmt).
 std::unique_ptr<TAssistExportThread> RunExport(TAssistManager& am, int cmd, const std::wstring& tblName,
                                                TObjType defObjs, bool hasCommand, TExportFormat& fmt,

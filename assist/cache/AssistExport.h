@@ -12,25 +12,10 @@
 #include <vector>
 
 #include "assist/cache/AssistDdl.h"
+#include "db/ExportFormat.h"
 #include "foundation/CommandTable.h"
 
 namespace qv {
-
-enum TExportFileFormat : uint8_t { efCSV, efTXT, efTBL, efXLS, efXML, efJSON };
-
-// The export settings of the dialog (kept in the target options as exportFmt).
-struct TExportFormat {
-    TExportFileFormat outputFmt = efCSV;
-    bool singleFile = true, outToPane = false, saveLog = false;
-    TDbType dstDBType = dbOracle;
-    std::wstring delimiter = L","; // CSV and text: between the cells of a row
-};
-
-// The settings as the target options keep them (exportFmt): one "Name=value" line each.
-std::wstring SaveExportFormat(const TExportFormat& f);
-// The settings of the text over the defaults of the kind; an unknown line or a bad value keeps
-// the default.
-TExportFormat LoadExportFormat(const std::wstring& text, TDbType dbType);
 
 // The export commands.
 constexpr int kCmdExportData = cmdExportTo, kCmdScriptData = cmdScriptData, kCmdScriptDdl = cmdScriptDdl;

@@ -12,6 +12,23 @@ namespace {
 
 std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
 
+TEST(DateTextTest, PatternsOfTheExportSettings) {
+    const TDateTime dt = EncodeDate(2024, 1, 5) + EncodeTime(13, 7, 9, 45);
+    struct Case {
+        const wchar_t* pattern;
+        const wchar_t* text;
+    };
+    static const Case cases[] = {
+        {L"yyyy-MM-dd", L"2024-01-05"},      {L"dd-MMM-yyyy", L"05-Jan-2024"},  {L"HH:mm:ss", L"13:07:09"},
+        {L"HH:mm:ss.fff", L"13:07:09.045"}, {L"d MMMM yy, dddd", L"5 January 24, Friday"},
+        {L"h:m tt", L"1:7 PM"},             {L"'at' H", L"at 13"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(Narrow(c.pattern));
+        EXPECT_EQ(FormatDateTimeText(dt, c.pattern), c.text);
+    }
+}
+
 TEST(PathTextTest, CutsAndParts) {
     EXPECT_EQ(UpDir(L"C:\\a\\b\\c.txt", 0), L"C:\\a\\b\\");
     EXPECT_EQ(UpDir(L"C:\\a\\b\\c.txt", 2), L"C:\\");

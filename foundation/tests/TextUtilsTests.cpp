@@ -447,6 +447,20 @@ TEST(EscapeTest, JsonQuoteEscapesEveryControlCharacter) {
     EXPECT_EQ(JsonQuote(L""), L"\"\"");
 }
 
+TEST(EscapeTest, XmlTextKeepsOnlyWhatXml10Accepts) {
+    // Tab and LF stay, CR becomes a reference, every other control and the non-characters go.
+    const std::wstring in = {L'a', L'\t', L'\n', L'\r', 1, 0x1F, L'<', 0xFFFE, 0xFFFF, L'\u00e9', wchar_t(0xD800), L'z'};
+    EXPECT_EQ(XmlTextEscape(in, false), L"a\t\n&#13;&lt;\u00e9z");
+    EXPECT_EQ(XmlTextEscape(in, true), L"a\t\n&#13;&lt;&#233;z");
+    EXPECT_EQ(XmlTextEscape(L"x\U0001F600\"&", true), L"x&#128512;&quot;&amp;");
+}
+
+TEST(EscapeTest, JsonQuoteAsciiEscapesEverythingAbove127) {
+    EXPECT_EQ(JsonQuoteAscii(L"\u00e9/\x01"), L"\"\\u00E9\\/\\u0001\"");
+    EXPECT_EQ(JsonQuoteAscii(L"\U0001F600"), L"\"\\uD83D\\uDE00\"");
+    EXPECT_EQ(JsonQuoteAscii(std::wstring{wchar_t(0xDC00)}), L"\"\\uFFFD\"");
+}
+
 TEST(EscapeTest, PercentAndCodePages) {
     EXPECT_EQ(PercentEncodeA("a b-c.d~_Z9"), "a%20b%2Dc%2Ed%7E_Z9");
     EXPECT_EQ(PercentEncodeA(B({0xE9})), "%E9");

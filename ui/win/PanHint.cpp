@@ -31,6 +31,7 @@ TPanHint::TPanHint()
     fontNormal = ::CreateFontIndirectW(&ncm.lfStatusFont);
     LOGFONTW fixed = ncm.lfStatusFont;
     lstrcpynW(fixed.lfFaceName, L"Courier New", LF_FACESIZE);
+    fixed.lfPitchAndFamily = FIXED_PITCH | FF_MODERN; // where Courier New is missing, another fixed font
     fontFixed = ::CreateFontIndirectW(&fixed);
     ActivePanHint = this;
 }

@@ -437,22 +437,41 @@ LRESULT TPanWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return WndProcPrev(msg, wParam, lParam);
 }
 
-bool CopyTextToClipboard(const std::wstring& text) {
-    const SIZE_T bytes = (text.size() + 1) * sizeof(wchar_t);
-    HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes);
+bool CopyTextToClipboard(const std::wstring& text, UINT extraFormat, const void* extra, size_t extraBytes) {
+    auto global = [](const void* data, SIZE_T bytes) {
+        HGLOBAL mem = ::GlobalAlloc(GMEM_MOVEABLE | GMEM_DDESHARE, bytes ? bytes : 1);
+        if (!mem) return mem;
+        if (void* p = ::GlobalLock(mem)) {
+            if (bytes) memcpy(p, data, bytes);
+            ::GlobalUnlock(mem);
+        }
+        return mem;
+    };
+    HGLOBAL mem = global(text.c_str(), (text.size() + 1) * sizeof(wchar_t));
     if (!mem) return false;
-    if (void* p = ::GlobalLock(mem)) {
-        memcpy(p, text.c_str(), bytes);
-        ::GlobalUnlock(mem);
-    }
-    if (!::OpenClipboard(nullptr)) {
+    HGLOBAL more = extraFormat ? global(extra, extraBytes) : nullptr;
+    if (extraFormat && !more) {
         ::GlobalFree(mem);
         return false;
     }
+    if (!::OpenClipboard(nullptr)) {
+        ::GlobalFree(mem);
+        if (more) ::GlobalFree(more);
+        return false;
+    }
     ::EmptyClipboard();
-    const bool ok = ::SetClipboardData(CF_UNICODETEXT, mem) != nullptr;
+    bool ok = true;
+    if (more && !::SetClipboardData(extraFormat, more)) {
+        ::GlobalFree(more); // not handed over: still ours
+        ok = false;
+    }
+    if (ok && !::SetClipboardData(CF_UNICODETEXT, mem)) {
+        ::GlobalFree(mem);
+        ok = false;
+    } else if (!ok) {
+        ::GlobalFree(mem);
+    }
     ::CloseClipboard();
-    if (!ok) ::GlobalFree(mem); // not handed over: still ours
     return ok;
 }
 

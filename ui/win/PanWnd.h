@@ -99,7 +99,10 @@ TPan* GetPan(HWND panWnd);
 HWND PanWindow(const TPan* pan);
 // The Windows popup menu of a code-addressed menu: item ids are the codes, hidden items left out.
 HMENU BuildPanMenu(const TPanMenu& menu);
-// Puts text on the clipboard as UTF-16 text; false when the clipboard refused it.
-bool CopyTextToClipboard(const std::wstring& text);
+// Puts text on the clipboard as UTF-16 text, and with extraFormat those bytes under it too
+// (both in one opening, so a reader never sees one without the other); false when the
+// clipboard refused it.
+bool CopyTextToClipboard(const std::wstring& text, UINT extraFormat = 0, const void* extra = nullptr,
+                         size_t extraBytes = 0);
 
 } // namespace qv

@@ -27,7 +27,7 @@
 namespace qv {
 
 class TDBManager;
-class TExportFormat;
+struct TExportFormat;
 class TInpEditSubclass;
 class IGridTarget;
 class TTablePan;
