@@ -311,47 +311,49 @@ const wchar_t* OpName(int op) { return op == 0 ? L" DELETE" : op == 1 ? L" INSER
 } // namespace
 
 bool TTableData::ExecRowStmt(TDBManager& dbm, const std::wstring& text, int r, int op,
-                             const std::vector<std::pair<int, const uint8_t*>>& values, const TLogMsgProc& logMsg) {
-    bool success = false;
+                             const std::vector<std::pair<int, const uint8_t*>>& values, const TLogMsgProc& logMsg,
+                             const std::function<bool()>& rowStillThere) {
+    bool executed = false;
+    int64_t n = -1;
+    const std::wstring head = L"Row " + Num(r + 1) + L". ";
+    auto fail = [&](const std::wstring& what) {
+        if (logMsg) logMsg(head + what + L" failed. " + dbm.lastError, 2);
+    };
     {
         TNoLog quiet(dbm);
         TDbLock lock(dbm);
         dbm.lastError.clear();
-        const std::wstring head = L"Row " + Num(r + 1) + L". ";
         if (!dbm.Prepare(text, false)) {
-            if (logMsg) logMsg(head + L"Prepare" + OpName(op) + L" failed. " + dbm.lastError, 2);
+            fail(std::wstring(L"Prepare") + OpName(op));
         } else {
             bool bound = true;
-            for (size_t i = 0; i < values.size(); ++i)
+            for (size_t i = 0; i < values.size() && bound; ++i)
                 if (!BindCell(dbm, int(i), values[i].first, values[i].second)) {
-                    if (logMsg)
-                        logMsg(head + L"Bind column " + cols[size_t(values[i].first)].colName + L" failed. " +
-                                   dbm.lastError,
-                               2);
+                    fail(L"Bind column " + cols[size_t(values[i].first)].colName);
                     bound = false;
-                    break;
                 }
             if (bound) {
-                if (!dbm.Execute()) {
-                    if (logMsg) logMsg(head + L"Execute" + OpName(op) + L" failed. " + dbm.lastError, 2);
-                } else {
-                    // An edit is written back when it reached exactly its own row; a key that
-                    // found no row (changed or deleted meanwhile) or several rows is a failure.
-                    const int64_t n = dbm.RowsAffected();
-                    if (n < 0 || n == 1 || op == 1) {
-                        success = true;
-                    } else {
-                        dbm.lastError = std::wstring(OpName(op) + 1) + L" affected " + CountNoun(n, L"row") +
-                                        L" instead of one.";
-                        if (logMsg) logMsg(head + L"Execute" + OpName(op) + L" failed. " + dbm.lastError, 2);
-                    }
-                }
+                executed = dbm.Execute();
+                if (!executed)
+                    fail(std::wstring(L"Execute") + OpName(op));
+                else
+                    n = dbm.RowsAffected();
             }
         }
         dbm.StmtClose(false);
     }
     FreeBindBuffers();
-    return success;
+    if (!executed) return false;
+    // An edit is written back when it reached exactly its own row; a key that found no row
+    // (changed or deleted meanwhile) or several rows is a failure. An INSERT adds its row.
+    if (n < 0 || n == 1 || op == 1) return true;
+    if (n == 0 && rowStillThere) {
+        TNoLog quiet(dbm);
+        if (rowStillThere()) return true;
+    }
+    dbm.lastError = std::wstring(OpName(op) + 1) + L" affected " + CountNoun(n, L"row") + L" instead of one.";
+    fail(std::wstring(L"Execute") + OpName(op));
+    return false;
 }
 
 int TTableData::ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,
@@ -463,7 +465,24 @@ int TTableData::ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logPro
                         BindMarker(dbm, int(values.size() + j), keys[j]) + L")";
             TRawData scratch = NullRow(nc);
             keyValues(h, row.data(), scratch, values);
-            record(&TDMLOutcome::updated, h, ExecRowStmt(dbm, text, int(i), 2, values, logMsg));
+            // MySQL counts the rows an UPDATE changed: one that wrote the values the row already
+            // had reports 0 where the client cannot say it matched. The key then tells.
+            std::function<bool()> stillThere;
+            if (t == dbMySql)
+                stillThere = [&] {
+                    std::wstring q = L"SELECT COUNT(*) FROM " + table + L" WHERE ";
+                    for (size_t j = 0; j < keys.size(); ++j) {
+                        const auto& kv = values[values.size() - keys.size() + j];
+                        q += std::wstring(j ? L" AND " : L"") + L"(" + DelimName(cols[size_t(kv.first)].colName, t) +
+                             L" = ";
+                        auto w = MakeExportWriter(L"", 1200);
+                        GetCellScriptValue(kv.first, kv.second, t, *w);
+                        q += w->GetText() + L")";
+                    }
+                    bool ok = false;
+                    return ExecQueryText(dbm, q, &ok) == L"1" && ok;
+                };
+            record(&TDMLOutcome::updated, h, ExecRowStmt(dbm, text, int(i), 2, values, logMsg, stillThere));
             if (step()) return result;
         }
     }

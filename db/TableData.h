@@ -233,7 +233,8 @@ public:
 private:
     // One DML statement: prepare, bind values (column, row buffer), execute, check one row.
     bool ExecRowStmt(TDBManager& dbm, const std::wstring& text, int r, int op,
-                     const std::vector<std::pair<int, const uint8_t*>>& values, const TLogMsgProc& logMsg);
+                     const std::vector<std::pair<int, const uint8_t*>>& values, const TLogMsgProc& logMsg,
+                     const std::function<bool()>& rowStillThere = nullptr);
 
 public:
 
