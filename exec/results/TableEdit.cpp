@@ -1,5 +1,7 @@
 #include "exec/results/TableEdit.h"
 
+#include "foundation/MySysUtils.h"
+
 #include <algorithm>
 #include <cstring>
 
@@ -20,11 +22,7 @@ TRect ClampToData(const TTableData& tbl, TRect r) {
     return r;
 }
 
-std::wstring WhatText(const std::exception& e) {
-    std::wstring r;
-    for (const char* p = e.what(); *p; ++p) r += wchar_t(static_cast<unsigned char>(*p));
-    return r;
-}
+std::wstring WhatText(const std::exception& e) { return DecodeUtf8(e.what()); }
 
 // Splits text into lines at line feeds (a carriage return before one is dropped) and each line
 // into fields at tabs; one line break at the very end ends the last line.
