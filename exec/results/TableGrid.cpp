@@ -2,82 +2,82 @@
 
 #include <algorithm>
 
-#include "db/DbHelpers.h"
+#include "db/TableData.h"
+#include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 
 namespace qv {
 
-std::wstring GridCellText(const TTextTable& td, int col, int row) {
-    if (td.IsNull(col, row)) return L"(null)";
-    std::wstring s = td.GetCell(col, row);
-    for (wchar_t& c : s)
-        if (c == L'\r' || c == L'\n' || c == L'\t') c = L' ';
-    return s;
-}
-
-TPNTableGrid::TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, const TTextTable* t)
-    : TPanNode(code, parent, data), td(t) {}
-
-int TPNTableGrid::RowHeight() const { return pan->charSize.y + 4; }
-
-void TPNTableGrid::Measure() {
-    TPaintCanvas& cv = pan->site->Canvas(0);
-    const int nc = td ? td->ColsCnt() : 0, nr = td ? td->RowsCnt() : 0;
-    colWidths.assign(size_t(nc) + 1, 0);
-    colWidths[0] = cv.TextExtent(std::to_wstring(std::max(nr, 1))).x + 2 * kGridPadX;
-    for (int c = 0; c < nc; ++c) {
-        int w = cv.TextExtent(td->cols[size_t(c)].colName).x;
-        for (int r = 0; r < nr && w < kGridMaxColWidth; ++r) w = std::max(w, cv.TextExtent(GridCellText(*td, c, r)).x);
-        colWidths[size_t(c) + 1] = std::min(w, kGridMaxColWidth) + 2 * kGridPadX;
+TGridCell GridCellText(TBaseTableData& td, int col, int row, bool shorten) {
+    TGridCell c;
+    if (row == 0) {
+        if (col > 0 && col <= td.ColsCnt()) c.text = td.cols[size_t(col) - 1].colName;
+        return c;
     }
-    int total = 0;
-    for (int w : colWidths) total += w;
-    Resize(total + 1, (nr + 1) * RowHeight() + 1);
-}
-
-int TPNTableGrid::RowAt(int paneY) const {
-    const int y = paneY + pan->offs.y - top;
-    const int r = y / RowHeight() - 1;
-    return y >= 0 && td && r >= 0 && r < td->RowsCnt() ? r : -1;
-}
-
-void TPNTableGrid::_Paint(TPaintData&) {
-    if (!td) return;
-    TPaintCanvas& cv = pan->Canvas();
-    const int rh = RowHeight(), nr = td->RowsCnt(), nc = td->ColsCnt();
-    // Rows in view only: from the first whose bottom is below the pane's top.
-    const int first = std::max(0, (0 - top) / rh - 1), last = std::min(nr, (pan->PanelHeight() - top) / rh + 1);
-    cv.brushClear = false;
-    auto cellRect = [&](int x, int w, int y) { return TRect{x, y, x + w, y + rh}; };
-    auto paintRow = [&](int y, int r) {
-        int x = left;
-        for (int c = 0; c <= nc; ++c) {
-            const int w = colWidths[size_t(c)];
-            const TRect cr = cellRect(x, w, y);
-            cv.brushColor = r < 0 || c == 0 ? kGridHeaderColor : pan->pnlColor;
-            cv.FillRect(cr);
-            std::wstring text;
-            cv.fontColor = pan->fontColor;
-            if (r < 0)
-                text = c == 0 ? std::wstring() : td->cols[size_t(c) - 1].colName;
-            else if (c == 0)
-                text = std::to_wstring(r + 1);
-            else {
-                text = GridCellText(*td, c - 1, r);
-                if (td->IsNull(c - 1, r)) cv.fontColor = kGridNullColor;
-            }
-            cv.brushClear = true;
-            TRect tr{cr.left + kGridPadX, cr.top + 2, cr.right - kGridPadX, cr.bottom};
-            cv.DrawText(tr, text, dtSingleLine | dtNoPrefix | dtEndEllipsis);
-            cv.brushClear = false;
-            cv.penColor = kGridLineColor;
-            cv.Line(cr.right - 1, cr.top, cr.right - 1, cr.bottom);
-            cv.Line(cr.left, cr.bottom - 1, cr.right, cr.bottom - 1);
-            x += w;
+    if (col == 0) {
+        c.text = std::to_wstring(row);
+        return c;
+    }
+    try {
+        TFetchDataType dt = fdChar;
+        int len = 0;
+        const void* p = td.GetCellData(col - 1, row - 1, dt, len);
+        if (!p) {
+            c.isNull = true;
+            return c;
         }
-    };
-    for (int r = first; r < last; ++r) paintRow(top + (r + 1) * rh, r);
-    // The header stays on top of the rows scrolled under it.
-    paintRow(std::max(top, 0), -1);
+        switch (dt) {
+        case fdBinary:
+            c.isWide = false;
+            c.text = GridBinaryText(static_cast<const std::uint8_t*>(p), size_t(len), shorten);
+            return c;
+        case fdWChar: { // len UTF-16 units; only what is drawn is copied
+            const auto* u = static_cast<const char16_t*>(p);
+            const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
+            c.text = Utf16ToWide(u, n);
+            c.isMultiline = std::find(u, u + len, u'\n') != u + len;
+            break;
+        }
+        case fdChar: { // len bytes of the system code page
+            c.isWide = false;
+            const size_t n = shorten ? std::min(size_t(len), kGridTextMax + 1) : size_t(len);
+            const auto* a = static_cast<const char*>(p);
+            c.text = SysSeams().ansiToWide(std::string(a, n));
+            c.isMultiline = std::find(a, a + len, '\n') != a + len;
+            break;
+        }
+        }
+        if (shorten) c.text = GridShortText(c.text);
+    } catch (const std::exception&) {
+        c = {};
+        c.failed = true;
+    }
+    return c;
+}
+
+std::vector<TTableCol> GridColumns(const TBaseTableData& td) {
+    std::vector<TTableCol> cols(size_t(td.ColsCnt()) + 1);
+    for (int i = 0; i < td.ColsCnt(); ++i) {
+        const TDescRec& d = td.cols[size_t(i)];
+        TTableCol& c = cols[size_t(i) + 1];
+        c.typ = ColumnKindOfStorage(d.rawStorage);
+        c.hint = d.typeName + L", " + (d.isNull ? L"nullable" : L"not null");
+    }
+    return cols;
+}
+
+int GridFitWidth(TBaseTableData& td, int col, bool uncapped, const std::function<int(const std::wstring&)>& measure) {
+    const int rows = std::min(td.RowsCnt(), kGridAutoFitRows);
+    int w = 0;
+    if (col == 0) {
+        // The widest row number is the last one's.
+        w = measure(std::to_wstring(std::max(1, td.RowsCnt())));
+    } else {
+        w = measure(GridCellText(td, col, 0, true).text) + kGridSortMarkRoom;
+        for (int r = 1; r <= rows; ++r) w = std::max(w, measure(GridCellText(td, col, r, true).text));
+    }
+    w += kGridFitPad;
+    return uncapped ? w : std::min(w, kGridAutoFitCap);
 }
 
 } // namespace qv

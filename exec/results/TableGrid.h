@@ -1,36 +1,34 @@
-// A fetched result set painted as a plain table on any painted pane: a header row of column
-// names, a row-number column, one line per row, columns as wide as their widest text (within a
-// limit), NULL cells in grey. Only the rows in view are painted, so a large result costs no
-// more than a small one. Read-only: editing, selection and copy formats belong to the grid.
+// What the cells of a results grid show, read from the result-set store: the column
+// descriptions of the grid (kind, hint), a cell's shortened or full text with its NULL and
+// multi-line marks, and the width that fits a column. Only the rows asked for are read, so a
+// large result costs no more than a small one.
 #pragma once
+#include <functional>
 #include <string>
 #include <vector>
 
-#include "ui/Pan.h"
+#include "exec/results/GridLayout.h"
 
 namespace qv {
 
-class TTextTable;
+class TBaseTableData;
 
-constexpr TColor kGridLineColor = RGBColor(216, 216, 216), kGridHeaderColor = RGBColor(236, 236, 236),
-                 kGridNullColor = clGray;
-constexpr int kGridPadX = 4, kGridMaxColWidth = 400;
-enum : std::uint32_t { pnTableGrid = 120 };
-
-// The text a cell shows: NULL as "(null)", line breaks and tabs as blanks.
-std::wstring GridCellText(const TTextTable& td, int col, int row);
-
-class TPNTableGrid : public TPanNode {
-public:
-    TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, const TTextTable* td);
-    // Column widths from the header and every cell; the node's size from them and the rows.
-    void Measure();
-    void _Paint(TPaintData& pd) override;
-    int RowHeight() const;
-    // The data row (0-based) at a pane y, -1 for the header or none.
-    int RowAt(int paneY) const;
-    const TTextTable* td;
-    std::vector<int> colWidths; // [0] the row-number column
+// A cell as the grid draws it. Text of data cells comes from the store's cell buffer: 8-bit
+// and wide text as they are, binary as "0x" + hex digits.
+struct TGridCell {
+    std::wstring text;
+    bool isNull = false, isMultiline = false, isWide = true;
+    bool failed = false; // reading raised: the cell is marked and shows no text
 };
+// col and row are the grid's (1-based; 0 the row-number column / the header row). shorten:
+// the drawn text (256 characters, 128 bytes of binary, then "..."); else the full text.
+TGridCell GridCellText(TBaseTableData& td, int col, int row, bool shorten);
+// The grid's columns: [0] the row-number column, then one per result column with its kind
+// and hint ("<type>, nullable" or "<type>, not null") and no sort.
+std::vector<TTableCol> GridColumns(const TBaseTableData& td);
+// The width that fits column col: the widest measured text + 6 over the header and the first
+// 1000 rows (header cells of data columns 32 more for the sort mark); capped at 200 unless
+// uncapped. measure gives a text's width in pixels.
+int GridFitWidth(TBaseTableData& td, int col, bool uncapped, const std::function<int(const std::wstring&)>& measure);
 
 } // namespace qv

@@ -158,8 +158,10 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
         pane = dynamic_cast<TTablePan*>(found);
     }
     if (pane) {
-        pane->SetTable(std::move(t.td));
+        pane->SetTarget(ts.trm);
+        pane->SetTbl(StoreOfTextTable(std::move(t.td)));
         pane->stmText = stmt;
+        if (!t.tableName.empty()) pane->tableName = t.tableName;
         if (t.preview == 0 && pane->FTabHint.rfind(L"Data preview", 0) == 0 && pane->FTabHint.size() >= 12)
             pane->SetHint(L"Result set" + pane->FTabHint.substr(12));
     } else {
@@ -173,15 +175,16 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
             LogWrite(L"Result pane: " + ExceptionText(e));
             return false;
         }
+        pane->SetTarget(ts.trm);
+        pane->singleTbl = t.preview == 1;
+        pane->CreateToolbar();
+        pane->SetTbl(StoreOfTextTable(std::move(t.td)));
         pane->stmText = stmt;
-        pane->tableName = t.tableName;
-        pane->singleTable = t.preview == 1;
-        pane->SetTable(std::move(t.td));
+        if (!t.tableName.empty()) pane->tableName = t.tableName;
         // The target hears of the pane's end and is asked before it closes, by the display's cookie.
         if (ts.threadWnd)
             pane->notifyOnClose = {reinterpret_cast<std::uintptr_t>(ts.threadWnd), std::intptr_t(ts.cookie)};
     }
-    pane->target = ts.trm;
     pane->OnResize();
     if (!ts.firstTab) ts.firstTab = pane->Window();
     return true;

@@ -273,8 +273,8 @@ TEST(MessagesPaneWin, TablePaneOnAParentShowsTheFirstRows) {
     PumpQueued();
     ::RedrawWindow(p->Window(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW);
     TShot shot(p->Window());
-    // The header row is grey, a data cell white.
-    EXPECT_TRUE(Near(shot.At(p->PanelWidth() - 20 < 60 ? 40 : 60, 3), 236, 236, 236)) << std::hex << shot.At(60, 3);
+    // The header row takes the grid's fixed colour, a data cell white.
+    EXPECT_TRUE(Near(shot.At(p->PanelWidth() - 20 < 60 ? 40 : 60, 3), 216, 223, 216)) << std::hex << shot.At(60, 3);
     EXPECT_TRUE(Near(shot.At(60, p->charSize.y + 4 + 6 + 4), 255, 255, 255, 30));
     TPanWnd::Free(p);
     (void)m.ExecNonQuery(L"drop table qv_top");
