@@ -15,6 +15,7 @@
 #include "attach/win/TargetMsgPane.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
+#include "exec/results/win/TablePanEdit.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
@@ -85,6 +86,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             SetMenuIconLookup(&CommandIconStem);
             InstallTargetAssist();
             InstallExecDisplayWin();
+            InstallTablePanEdit();
             InstallMsgPaneHighlighter();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });
