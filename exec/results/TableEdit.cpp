@@ -97,6 +97,14 @@ bool EditorKeyGoesToPane(unsigned vk) {
     return vk == 0x0D || vk == 0x1B || vk == 0x26 || vk == 0x28 || vk == 0x72;
 }
 
+std::wstring EditRefusedText(const std::wstring& tblName, bool memTbl) {
+    if (memTbl) return L"This result is held only in memory and cannot be edited.";
+    if (tblName.empty()) return L"Only a result that comes from one table can be edited.";
+    return L"The data of " + tblName +
+           L" cannot be edited here: the table has no primary or unique key whose columns are all in the "
+           L"result, so the rows to change could not be told apart.";
+}
+
 TRect NormRect(const TRect& r) {
     return TRect{std::min(r.left, r.right), std::min(r.top, r.bottom), std::max(r.left, r.right),
                  std::max(r.top, r.bottom)};

@@ -26,6 +26,10 @@ bool EditorCharAllowed(TRawStorage st, wchar_t ch, wchar_t decimalSep);
 // Enter, Esc, Up, Down and F3 (Win32 virtual keys) go to the grid instead of the editor.
 bool EditorKeyGoesToPane(unsigned vk);
 
+// Why Edit is refused for a result: held only in memory, not from one table, or no primary or
+// unique key of the table whose columns are all in the result (rows could not be told apart).
+std::wstring EditRefusedText(const std::wstring& tblName, bool memTbl);
+
 // ---- paste ----
 enum class TPasteKind { pkNothing, pkOverwrite, pkAppend, pkFill };
 struct TPastePlan {

@@ -523,6 +523,7 @@ void InstallTablePanEdit() {
     s.isModified = [](TTablePan& p, int x, int y) { return p.tbl && IsCellModified(*p.tbl, p.editData, x, y); };
     s.typeChar = [](TTablePan& p, wchar_t ch) { TypeChar(p, ch); };
     s.setCellChecked = [](TTablePan& p, int col, int row, const TVariant& v) { return p.SetCellChecked(col, row, v); };
+    s.editRefused = [](TTablePan& p) { ShowWarning(EditRefusedText(p.tbl ? p.tbl->tblName : std::wstring(), p.memTbl)); };
 }
 
 } // namespace qv

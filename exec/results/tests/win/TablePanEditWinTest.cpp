@@ -18,6 +18,7 @@
 #include "exec/results/win/TablePanEdit.h"
 #include "exec/results/win/TablePanNodes.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/PanWnd.h"
 
@@ -169,7 +170,33 @@ TPCell* Cell(TTablePan* p, int col, int row) {
     return nullptr;
 }
 
+std::vector<std::wstring> g_boxes;
+int RecordBox(const std::wstring& text, const std::wstring&, unsigned) {
+    g_boxes.push_back(text);
+    return 1;
+}
+
 } // namespace
+
+TEST(TablePanEditWin, ATableWithoutKeyIsRefusedWithItsReason) {
+    InstallTablePanEdit();
+    TEditHost host;
+    TTablePan* p = EditablePane(host.frame);
+    ASSERT_NE(p, nullptr);
+    p->editLinkType = klNone; // no complete key of the table is in the result
+    auto* old = SysSeams().msgBox;
+    SysSeams().msgBox = &RecordBox;
+    g_boxes.clear();
+    p->SetSelection({1, 1, 1, 1});
+    ::SendMessageW(p->Window(), WM_KEYDOWN, VK_F2, 0);
+    SysSeams().msgBox = old;
+    EXPECT_FALSE(p->editMode);
+    EXPECT_FALSE(p->IsEditing());
+    ASSERT_EQ(g_boxes.size(), 1u);
+    EXPECT_NE(g_boxes[0].find(L"t cannot be edited here: the table has no primary or unique key"), std::wstring::npos)
+        << EncodeUtf8(g_boxes[0]);
+    TPanWnd::Free(p);
+}
 
 TEST(TablePanEditWin, TheEditorSitsOnItsCellFiltersKeysAndCommitsWithUndo) {
     InstallTablePanEdit();
