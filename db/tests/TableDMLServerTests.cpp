@@ -3,6 +3,7 @@
 // in a table whose rows differ only by their key, and an edit that finds no row stays pending.
 #include "DbTestEnv.h"
 #include "db/DbHelpers.h"
+#include "db/ExportWriter.h"
 #include "db/TableData.h"
 
 #include <gtest/gtest.h>
@@ -155,6 +156,22 @@ TEST_P(TableDMLServer, AnEditWhoseRowIsGoneFailsAndStaysPending) {
     tbl.AcceptSaved(out, &edits);
     ASSERT_EQ(edits.size(), 1u);
     EXPECT_EQ(edits[0]->rowId, 1);
+}
+
+TEST_P(TableDMLServer, TheScriptOfTheEditsDoesWhatTheStatementsDo) {
+    Delete(0);
+    Change(2, 0, I32(30), TVariant(int32_t(3)));
+    Delete(2);
+    Change(1, 1, W(u"it's \u00e4"), TVariant(L"x"));
+    Change(3, 0, I32(40), TVariant(int32_t(4)));
+    Change(3, 2, I32(8), TVariant(int32_t(7)));
+    const int added = tbl.AddRow();
+    PutCell(tbl.EditRaw(added), 0, I32(5));
+    PutCell(tbl.EditRaw(added), 1, W(u"z"));
+    auto w = MakeExportWriter(L"", 1200);
+    EXPECT_EQ(tbl.MakeUpdateScript(*w, GetParam().type, nullptr, nullptr, &edits, klPrimary, false), 5);
+    ASSERT_TRUE(ExecScript(*m, w->GetText(), L"", nullptr)) << EncodeUtf8(m->lastError + L"\n" + w->GetText());
+    EXPECT_EQ(Rows(), L"2\tit's \u00e4\t7\n5\tz\t-1\n40\tx\t8") << EncodeUtf8(w->GetText());
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TableDMLServer,
