@@ -354,6 +354,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                 total = 0;
                 {
                     TNoLog quiet(dbm);
+                    bool ended = false;
                     while (!brk && dbm.lastError.empty()) {
                         const int n = td->Fetch();
                         if (n < 0) {
@@ -362,8 +363,12 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                         }
                         total += n;
                         if (n > 0 && OnRowsFetched) OnRowsFetched(total);
+                        ended = n == 0;
                         if (preview > 0 || n == 0) break;
                     }
+                    // Stopped while the rows stream: the rows so far are kept, and the server is told
+                    // to stop sending, so that closing the statement does not read the rest first.
+                    if (brk && !ended) dbm.StmtCancel();
                 }
                 // A fetch that broke off is no complete result: say so rather than show a
                 // shorter table as if it were all.
