@@ -174,6 +174,61 @@ TEST_P(TableDMLServer, TheScriptOfTheEditsDoesWhatTheStatementsDo) {
     EXPECT_EQ(Rows(), L"2\tit's \u00e4\t7\n5\tz\t-1\n40\tx\t8") << EncodeUtf8(w->GetText());
 }
 
+TEST_P(TableDMLServer, AFetchedResultEditedAndSavedChangesItsRows) {
+    ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_dml2"));
+    ASSERT_TRUE(m->ExecNonQuery(L"create table qv_dml2 (id int primary key, name varchar(20), amount decimal(10,2), "
+                                L"day date)"));
+    for (int i = 1; i <= 4; ++i)
+        ASSERT_TRUE(m->ExecNonQuery(L"insert into qv_dml2 values (" + std::to_wstring(i) + L", 'x', 1.25, '2020-01-0" +
+                                    std::to_wstring(i) + L"')"))
+            << EncodeUtf8(m->lastError);
+    ASSERT_TRUE(m->Execute(L"select id, name, amount, day from qv_dml2 order by id", true, false));
+    TTableData t(m.get());
+    ASSERT_TRUE(t.FetchAll(0)) << EncodeUtf8(m->lastError);
+    ASSERT_EQ(t.RowsCnt(), 4);
+    t.cols[0].col_key = L'P';
+    t.tblName = L"qv_dml2";
+    TEdits ed;
+    auto change = [&](int col, int row, const TVariant& v) {
+        auto e = std::make_unique<TTblEditUndo>();
+        e->colId = col;
+        e->rowId = t.RawIdOfRow(row);
+        e->value = t.GetCellValue(col, row, false);
+        ed.push_back(std::move(e));
+        t.CheckCell(col, row, v);
+        t.SetCell(col, row, v);
+    };
+    change(1, 0, TVariant(L"\u00fc"));
+    change(2, 1, TVariant(L"12.75"));
+    change(3, 2, TVariant(L"2024-02-29"));
+    change(0, 3, TVariant(L"40")); // a key changed, then the row deleted: row 4 goes
+    auto del = std::make_unique<TTblEditUndo>();
+    del->colId = -1;
+    del->rowId = t.RawIdOfRow(3);
+    ed.push_back(std::move(del));
+    t.DeleteRow(3, false);
+    const int r = t.AddRow();
+    t.SetCell(0, r, TVariant(L"5"));
+    t.SetCell(1, r, TVariant(L"n"));
+    t.SetCell(2, r, TVariant(L"0.5"));
+    std::vector<std::wstring> log;
+    TTableData::TDMLOutcome out;
+    EXPECT_EQ(t.ExecDML(*m, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, &ed, klPrimary, &out), 5);
+    EXPECT_TRUE(log.empty()) << EncodeUtf8(log.empty() ? L"" : log[0]);
+    auto one = [&](const std::wstring& where) {
+        bool ok = false;
+        const std::wstring n = ExecQueryText(*m, L"select count(*) from qv_dml2 where " + where, &ok);
+        EXPECT_TRUE(ok) << EncodeUtf8(m->lastError);
+        return n;
+    };
+    EXPECT_EQ(one(L"id = 1 and name = '\u00fc'"), L"1");
+    EXPECT_EQ(one(L"id = 2 and amount = 12.75"), L"1");
+    EXPECT_EQ(one(L"id = 3 and day = '2024-02-29'"), L"1");
+    EXPECT_EQ(one(L"id in (4, 40)"), L"0");
+    EXPECT_EQ(one(L"id = 5 and name = 'n' and amount = 0.5 and day is null"), L"1");
+    EXPECT_EQ(one(L"1 = 1"), L"4");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, TableDMLServer,
                          ::testing::Values(DmlTarget{"PgNative", dbPostgre, dcPgLib, nullptr},
                                            DmlTarget{"MariaDbNative", dbMySql, dcMySql, nullptr},
