@@ -14,6 +14,7 @@
 #include "db/OraManager.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 #include <cstring>
@@ -24,12 +25,10 @@ namespace {
 
 bool PgKind(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
 
-wchar_t Up(wchar_t c) { return c >= L'a' && c <= L'z' ? wchar_t(c - 32) : c; }
-
 // One key rule for the statements and the script: the catalogue's mark in either case.
 bool IsKeyCol(const TDescRec& c, TDMLKeyLinking keyLink) {
-    if (keyLink == klPrimary) return Up(c.col_key) == L'P';
-    if (keyLink == klUnique) return Up(c.col_key) == L'U';
+    if (keyLink == klPrimary) return AsciiUpper(c.col_key) == L'P';
+    if (keyLink == klUnique) return AsciiUpper(c.col_key) == L'U';
     return false;
 }
 
@@ -37,7 +36,7 @@ bool IsKeyCol(const TDescRec& c, TDMLKeyLinking keyLink) {
 // The statements test the flag in either case and let "A" through where the server takes an
 // explicit value for an auto-increment column; the script leaves out exactly A, D and L.
 bool ExcludedForExec(const TDescRec& c, TDbType connType) {
-    const wchar_t f = Up(c.col_isnull);
+    const wchar_t f = AsciiUpper(c.col_isnull);
     if (f == L'D' || f == L'L') return true;
     return f == L'A' && !(PgKind(connType) || connType == dbSqlite);
 }
