@@ -394,8 +394,15 @@ void TTablePan::SaveChanges() {
         return;
     }
     TTableData::TDMLOutcome out;
-    tbl->ExecDML(*tbl->dbm, [this](const std::wstring& m, int kind) { SaveMessage(*this, m, kind); }, nullptr,
-                 &editData, editLinkType, &out);
+    try {
+        tbl->ExecDML(*tbl->dbm, [this](const std::wstring& m, int kind) { SaveMessage(*this, m, kind); }, nullptr,
+                     &editData, editLinkType, &out);
+    } catch (const EAbort&) {
+        // The connection was given up (busy): what was written before stays written.
+        tbl->AcceptSaved(out, &editData);
+        RefreshRows();
+        throw;
+    }
     // What reached the database stops being an edit; what failed stays for the next save.
     tbl->AcceptSaved(out, &editData);
     if (editData.empty() && out.failed.empty() && CommandEnabled(gcRefresh)) {
