@@ -239,7 +239,8 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
     bool ok = false;
     if (oci) {
         TOciBindRec r;
-        std::u16string name = u":b" + std::u16string(Num(n).begin(), Num(n).end());
+        const std::wstring num = Num(n);
+        std::u16string name = u":b" + std::u16string(num.begin(), num.end());
         ociNames.push_back(name);
         r.placeh = ociNames.back().c_str();
         r.placeh_len = int32_t(ociNames.back().size());

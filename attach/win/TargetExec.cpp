@@ -1,5 +1,7 @@
 #include "attach/win/TargetExec.h"
 
+#include "attach/win/TargetGrid.h"
+
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/win/SyntaxBarWin.h"
@@ -240,9 +242,10 @@ void InstallExecStatus() {
 }
 
 bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring& stmt, const std::wstring& tabCapt,
-                       const std::wstring& tabName, int preview, int curLine, int iconTyp) {
+                       const std::wstring& tabName, int preview, int curLine, int iconTyp, void* refreshPan) {
     if (!am.dbm) return false;
     InstallExecStatus();
+    InstallTargetGrid();
     TTargetWorker trm(t);
     TbgPreviewArgs a;
     a.stmText = stmt;
@@ -251,6 +254,7 @@ bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring
     a.preview = preview;
     a.curLine = curLine;
     a.iconTyp = iconTyp;
+    a.refreshPan = refreshPan;
     GetSyntaxThread(am)->StartBgDataPreview(trm, *am.dbm, a);
     return true;
 }
@@ -258,6 +262,7 @@ bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar) {
     if (!am.dbm) return;
     InstallExecStatus();
+    InstallTargetGrid();
     TTargetWorker trm(t);
     TDBManager& dbm = *am.dbm;
     switch (cmd) {

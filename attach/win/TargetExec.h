@@ -23,8 +23,9 @@ bool WorkerWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LR
 void TargetWorkerJob(TTargetManager& t, TAssistManager& am, unsigned cmd, intptr_t lPar);
 // Queues a data preview into a result tab of t on the worker of am (dropped while a job runs);
 // false when am has no connection.
+// refreshPan: a result pane to fill again (looked up among the live panes before use).
 bool TargetDataPreview(TTargetManager& t, TAssistManager& am, const std::wstring& stmt, const std::wstring& tabCapt,
-                       const std::wstring& tabName, int preview, int curLine, int iconTyp);
+                       const std::wstring& tabName, int preview, int curLine, int iconTyp, void* refreshPan = nullptr);
 // Stops the worker of t's completion manager, when it has one (the Cancel command: synCheckOnly
 // false, forced).
 void StopTargetWorker(TTargetManager& t, bool synCheckOnly, bool force);

@@ -13,6 +13,7 @@
 
 #include "db/DbUnit.h"
 #include "db/ExportWriter.h"
+#include "db/OraClient.h"
 #include "foundation/MySysUtils.h"
 
 namespace qv {
@@ -367,6 +368,45 @@ TEST(TableDML, PlaceholdersFollowClientAndColumnType) {
         SCOPED_TRACE(EncodeUtf8(c.marker));
         EXPECT_EQ(t.BindMarker(*c.m, c.n, c.col), c.marker);
     }
+}
+
+namespace {
+// An Oracle-client manager that keeps what each bind pointed at, read at bind time.
+class TOciBindRecorder : public TDmlRecorder {
+public:
+    TOciBindRecorder() : TDmlRecorder(dbOracle, dcOci) {}
+    struct TSeen {
+        std::wstring name;
+        uint16_t dty;
+        std::string bytes; // value_sz bytes, then the byte after them
+        const void* at;
+    };
+    std::vector<TSeen> seen;
+    bool Bind(void* p) override {
+        auto& r = *static_cast<TOciBindRec*>(p);
+        const auto* b = static_cast<const char*>(r.valuep);
+        seen.push_back({std::wstring(r.placeh, r.placeh + r.placeh_len), r.dty,
+                        b ? std::string(b, size_t(r.value_sz) + 1) : std::string(), r.valuep});
+        return true;
+    }
+};
+} // namespace
+
+TEST(TableDML, OracleTextIsBoundFromATerminatedCopyNeverFromTheRowBuffer) {
+    TStoreFixture f;
+    f.tbl.dcType = dcOci;
+    f.tbl.cols[1].rawTypeId = 5; // a zero-terminated string type
+    f.Change(0, 1, std::string("xyz"), TVariant("a")); // NAME is the row's last cell
+    TOciBindRecorder m;
+    EXPECT_EQ(f.tbl.ExecDML(m, nullptr, nullptr, &f.edits, klPrimary), 1);
+    ASSERT_EQ(m.stmts.size(), 1u);
+    EXPECT_EQ(m.stmts[0].text, L"UPDATE \"t\"\r\nSET \"NAME\" = :b0 WHERE (\"ID\" = :b1)");
+    ASSERT_EQ(m.seen.size(), 2u);
+    EXPECT_EQ(m.seen[0].name, L":b0");
+    EXPECT_EQ(m.seen[0].bytes, std::string("xyz\0\0", 5)); // the terminator counted, and in the copy
+    const TRawData& copy = f.tbl.raw_edit[0];
+    const auto* at = static_cast<const uint8_t*>(m.seen[0].at);
+    EXPECT_TRUE(at < copy.data() || at >= copy.data() + copy.size());
 }
 
 TEST(TableDML, BulkBindInsertSkipsDeletedRowsAndCommitsInSteps) {

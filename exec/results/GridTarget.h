@@ -41,7 +41,9 @@ public:
     virtual void RestoreDb() = 0;
     // Runs the statement again on the worker; false when it could not be queued.
     virtual bool StartDataPreview(const TGridPreviewArgs& args) = 0;
-    // The target's command cmd (foundation/CommandTable) with a text argument.
+    // Whether the target carries out command cmd (foundation/CommandTable) in this build, and
+    // running it with a text argument.
+    virtual bool CanRunCommand(std::uint16_t cmd) = 0;
     virtual void RunCommand(std::uint16_t cmd, const std::wstring& arg) = 0;
     virtual std::wstring GridFontName() = 0; // the options' tblFont; empty: the pane's own
     virtual int GridFontSize() = 0;

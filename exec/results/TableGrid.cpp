@@ -47,7 +47,12 @@ TGridCell GridCellText(TBaseTableData& td, int col, int row, bool shorten) {
             break;
         }
         }
-        if (shorten) c.text = GridShortText(c.text);
+        if (shorten) {
+            // One line on screen: breaks and tabs drawn as blanks (the mark says there is more).
+            c.text = GridShortText(c.text);
+            for (wchar_t& ch : c.text)
+                if (ch == L'\n' || ch == L'\r' || ch == L'\t') ch = L' ';
+        }
     } catch (const std::exception&) {
         c = {};
         c.failed = true;

@@ -56,6 +56,8 @@ TEST(TableGrid, CellsShowShortenedTextsHexBinaryAndTheirMarks) {
     EXPECT_TRUE(GridCellText(f.t, 3, 1, true).isNull);
     EXPECT_EQ(GridCellText(f.t, 3, 1, true).text, L"");
     EXPECT_TRUE(GridCellText(f.t, 1, 2, true).isMultiline);
+    EXPECT_EQ(GridCellText(f.t, 1, 2, true).text, L"two lines");
+    EXPECT_EQ(GridCellText(f.t, 1, 2, false).text, L"two\nlines");
     EXPECT_FALSE(GridCellText(f.t, 3, 2, true).isMultiline);
     // The header row and the row numbers.
     EXPECT_EQ(GridCellText(f.t, 2, 0, true).text, L"bin");

@@ -700,8 +700,9 @@ bool TTablePan::SectionLinked(int id) const {
         return bool(s.editCommand);
     case gcRefresh:
     case gcRetrieveAll:
-    case gcSaveAsScript:
         return trm != nullptr;
+    case gcSaveAsScript:
+        return trm && trm->CanRunCommand(cmdScriptData);
     default:
         return true;
     }
@@ -968,36 +969,6 @@ bool TTablePan::SaveData(const std::wstring& fileName, int format) {
 
 // ---- creation -------------------------------------------------------------------------------
 
-std::unique_ptr<TTableData> StoreOfTextTable(std::unique_ptr<TTextTable> text) {
-    if (!text) return nullptr;
-    auto t = std::make_unique<TTableData>(nullptr);
-    t->cols = text->cols;
-    for (TDescRec& d : t->cols)
-        if (d.rawStorage != rsCHAR) d.rawStorage = rsWCHAR;
-    for (int r = 0; r < text->RowsCnt(); ++r) {
-        TRawData raw(4);
-        const std::int32_t id = r;
-        std::memcpy(raw.data(), &id, 4);
-        for (int c = 0; c < text->ColsCnt(); ++c) {
-            if (text->IsNull(c, r)) {
-                RawAppendCell(raw, nullptr, -1);
-                continue;
-            }
-            const std::wstring s = text->GetCell(c, r);
-            if (t->cols[size_t(c)].rawStorage == rsCHAR) {
-                const std::string a = SysSeams().wideToAnsi(s);
-                RawAppendCell(raw, a.data(), std::int32_t(a.size()));
-            } else {
-                const std::u16string u = WideToUtf16(s);
-                RawAppendCell(raw, u.data(), std::int32_t(u.size() * 2));
-            }
-        }
-        t->raw.push_back(std::move(raw));
-        t->rows.push_back(r);
-    }
-    return t;
-}
-
 TTablePan* CreateTablePan(std::unique_ptr<TTableData> td, HWND parent) {
     if (!parent || !::IsWindow(parent)) return nullptr;
     try {
@@ -1018,7 +989,7 @@ TTablePan* CreateTablePan(std::unique_ptr<TTableData> td, HWND parent) {
 
 TTablePan* ShowTopRows(TDBManager& dbm, const std::wstring& table, HWND parent) {
     const std::wstring q = TopRowsQuery(dbm.dbType, table);
-    std::unique_ptr<TTableData> td = q.empty() ? nullptr : StoreOfTextTable(ExecQueryTable(dbm, q, 100));
+    std::unique_ptr<TTableData> td = q.empty() ? nullptr : ExecQueryTable(dbm, q, 100);
     if (q.empty() && dbm.lastError.empty()) dbm.lastError = L"The first rows of a table cannot be read on this database.";
     TTablePan* p = td ? CreateTablePan(std::move(td), parent) : nullptr;
     if (p) p->memTbl = false;

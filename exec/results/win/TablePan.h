@@ -231,9 +231,6 @@ private:
     bool dbSwitched_ = false;
 };
 
-// A store of the text cells of a helper's text table (until every producer fills the store).
-class TTextTable;
-std::unique_ptr<TTableData> StoreOfTextTable(std::unique_ptr<TTextTable> text);
 // A table pane client-aligned on parent showing td, sized and painted; null when no pane could
 // be made (td is then freed).
 TTablePan* CreateTablePan(std::unique_ptr<TTableData> td, HWND parent);

@@ -5,7 +5,8 @@
 #include "db/TableData.h"
 #include "exec/results/win/TablePan.h"
 
-#undef DrawText // windows.h names the canvas operation's Win32 twin
+#undef DrawText // windows.h names the canvas operations after their Win32 twins
+#undef TextOut
 
 namespace qv {
 
@@ -143,7 +144,14 @@ void TPCell::_Paint(TPaintData&) {
         const std::uint32_t flags = dtSingleLine | dtNoPrefix | dtEndEllipsis | align;
         cv.brushClear = true;
         if (!match) {
-            cv.DrawText(tr, cell.text, flags);
+            // A text that fits is placed by its width and drawn in one call; only a text that
+            // does not fit takes the slower path that ends it in "...".
+            const int tw = cv.TextExtent(cell.text).x, avail = tr.right - tr.left;
+            if (tw <= avail) {
+                const int x = align == dtRight ? tr.right - tw : align == dtCenter ? tr.left + (avail - tw) / 2 : tr.left;
+                cv.TextOut(x, tr.top, cell.text, &tr);
+            } else
+                cv.DrawText(tr, cell.text, flags);
         } else {
             // Before, match, after: placed by measuring, the match in the match colour.
             const int start = std::max(0, match->right - 1);
@@ -177,14 +185,15 @@ void TPCell::_Paint(TPaintData&) {
         const TPixmap& pm = GridSortMark(image);
         cv.DrawTransparent(r.right - 2 - pm.width, r.top + 3, pm, clWhite);
     }
-    // The line under the cell, one pixel beyond it on both sides.
-    cv.penColor = col == 0 ? g.clr.row1 : g.clr.grid;
-    cv.Line(r.left - 1, r.bottom - 1, r.right + 1, r.bottom - 1);
+    // The line under the cell, one pixel beyond it on both sides. Lines and marks are filled
+    // spans: one call each, the cheapest drawing there is.
+    cv.brushClear = false;
+    cv.brushColor = col == 0 ? g.clr.row1 : g.clr.grid;
+    cv.FillRect({r.left - 1, r.bottom - 1, r.right + 1, r.bottom});
     // Corner marks: NULL green, multi-line red.
     if (!fixed && (cell.isNull || cell.isMultiline)) {
-        const TColor mark = cell.isNull ? kGridNullMark : kGridMultiMark;
-        cv.penColor = mark;
-        for (int i = 0; i < 5; ++i) cv.Line(r.left, r.top + i, r.left + 5 - i, r.top + i);
+        cv.brushColor = cell.isNull ? kGridNullMark : kGridMultiMark;
+        for (int i = 0; i < 4; ++i) cv.FillRect({r.left, r.top + i, r.left + 4 - i, r.top + i + 1});
     }
 }
 
@@ -288,6 +297,13 @@ void TPCell::SetSelected(bool val) {
 
 TPColSplitter::TPColSplitter(std::uint32_t code, TPNGroup* parent, TPNData data) : TPNSplitter(code, parent, data) {
     Height = static_cast<TPanNode*>(data.pp.p)->Height;
+}
+
+void TPColSplitter::_Paint(TPaintData&) {
+    TPaintCanvas& cv = pan->Canvas();
+    cv.brushClear = false;
+    cv.brushColor = color;
+    cv.FillRect({left + 1, top, left + 2, Bottom()});
 }
 
 void TPColSplitter::AdjustRect() {

@@ -48,6 +48,7 @@ public:
 class TPColSplitter : public TPNSplitter {
 public:
     TPColSplitter(std::uint32_t code, TPNGroup* parent, TPNData data);
+    void _Paint(TPaintData& pd) override;
     void AdjustRect() override;
     void MouseDblClick(TMouseData& md) override;
 };

@@ -56,7 +56,7 @@ std::wstring OneLine(const std::wstring& s) {
     return r;
 }
 
-std::wstring QueryTextOf(const TTextTable& td) {
+std::wstring QueryTextOf(const TTableData& td) {
     std::wstring s = L"select";
     for (size_t c = 0; c < td.cols.size(); ++c) s += (c ? L", " : L" ") + td.cols[c].colName;
     return s;
@@ -160,7 +160,7 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
     }
     if (pane) {
         pane->SetTarget(ts.trm);
-        pane->SetTbl(StoreOfTextTable(std::move(t.td)));
+        pane->SetTbl(std::move(t.td));
         pane->stmText = stmt;
         if (!t.tableName.empty()) pane->tableName = t.tableName;
         if (t.preview == 0 && pane->FTabHint.rfind(L"Data preview", 0) == 0 && pane->FTabHint.size() >= 12)
@@ -179,7 +179,7 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
         pane->SetTarget(ts.trm);
         pane->singleTbl = t.preview == 1;
         pane->CreateToolbar();
-        pane->SetTbl(StoreOfTextTable(std::move(t.td)));
+        pane->SetTbl(std::move(t.td));
         pane->stmText = stmt;
         if (!t.tableName.empty()) pane->tableName = t.tableName;
         // The target hears of the pane's end and is asked before it closes, by the display's cookie.

@@ -9,6 +9,7 @@
 
 #include "db/TableData.h"
 #include "exec/results/GridTarget.h"
+#include "exec/results/tests/GridFixture.h"
 #include "exec/results/win/TablePan.h"
 #include "exec/results/win/TablePanNodes.h"
 #include "tools/pngshot/PngShot.h"
@@ -42,61 +43,13 @@ struct THost {
     }
 };
 
-// A column and its cells: ints, wide texts (null: NULL), 8-bit texts or binary.
+TVariant I(int v) { return TVariant(std::int32_t(v)); }
+TVariant W(const std::wstring& s) { return TVariant(s); }
+TVariant N() { return {}; }
 void AddCol(TTableData& t, const wchar_t* name, TRawStorage k, const wchar_t* type, bool nullable) {
-    TDescRec d;
-    d.colName = name;
-    d.typeName = type;
-    d.rawStorage = k;
-    d.isNull = nullable;
-    t.cols.push_back(d);
+    GridAddCol(t, name, k, type, nullable);
 }
-
-struct TCellIn {
-    enum { cNull, cInt, cWide, cBin } kind = cNull;
-    int i = 0;
-    std::wstring w;
-    std::vector<std::uint8_t> b;
-};
-TCellIn I(int v) {
-    TCellIn c;
-    c.kind = TCellIn::cInt;
-    c.i = v;
-    return c;
-}
-TCellIn W(const std::wstring& s) {
-    TCellIn c;
-    c.kind = TCellIn::cWide;
-    c.w = s;
-    return c;
-}
-TCellIn N() { return {}; }
-
-void AddRowRaw(TTableData& t, const std::vector<TCellIn>& cells) {
-    const int id = int(t.raw.size());
-    TRawData r(4);
-    std::memcpy(r.data(), &id, 4);
-    for (const TCellIn& c : cells) {
-        switch (c.kind) {
-        case TCellIn::cNull:
-            RawAppendCell(r, nullptr, -1);
-            break;
-        case TCellIn::cInt:
-            RawAppendCell(r, &c.i, 4);
-            break;
-        case TCellIn::cWide: {
-            const std::u16string u(c.w.begin(), c.w.end());
-            RawAppendCell(r, u.data(), int32_t(u.size() * 2));
-            break;
-        }
-        case TCellIn::cBin:
-            RawAppendCell(r, c.b.data(), int32_t(c.b.size()));
-            break;
-        }
-    }
-    t.raw.push_back(std::move(r));
-    t.rows.push_back(id);
-}
+void AddRowRaw(TTableData& t, const std::vector<TVariant>& cells) { GridAddRow(t, cells); }
 
 // id (int), name (text), note (nullable text): rows 1..n, every third note NULL.
 std::unique_ptr<TTableData> SmallResult(int n) {
@@ -292,6 +245,7 @@ struct TFakeTarget : IGridTarget {
         last = a;
         return true;
     }
+    bool CanRunCommand(std::uint16_t) override { return true; }
     void RunCommand(std::uint16_t, const std::wstring&) override {}
     std::wstring GridFontName() override { return {}; }
     int GridFontSize() override { return 0; }
@@ -433,15 +387,12 @@ TEST(TablePanWin, HintsNameTheColumnTheNullAndSelectAll) {
 
 TEST(TablePanWin, SplitterDoubleClickFitsTheColumnUncapped) {
     THost host;
-    auto t = SmallResult(3);
+    auto t = std::make_unique<TTableData>(nullptr);
+    AddCol(*t, L"id", rsINT32, L"int4", false);
+    AddCol(*t, L"name", rsWCHAR, L"text", false);
+    AddCol(*t, L"note", rsWCHAR, L"text", true);
     AddCol(*t, L"long", rsWCHAR, L"text", true);
-    for (TRawData& r : t->raw) RawAppendCell(r, u"x", 2);
-    {
-        const std::u16string wide(300, u'W');
-        TRawData& r = t->raw[1];
-        r.resize(r.size() - 6);
-        RawAppendCell(r, wide.data(), int32_t(wide.size() * 2));
-    }
+    for (int i = 1; i <= 3; ++i) AddRowRaw(*t, {I(i), W(L"n"), N(), W(i == 2 ? std::wstring(300, L'W') : L"x")});
     TTablePan* p = CreateTablePan(std::move(t), host.frame);
     ASSERT_NE(p, nullptr);
     PumpQueued();
