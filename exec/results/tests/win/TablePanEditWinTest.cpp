@@ -96,6 +96,7 @@ public:
         ++previews;
         return true;
     }
+    bool CanRunCommand(std::uint16_t) override { return true; }
     void RunCommand(std::uint16_t, const std::wstring&) override {}
     std::wstring GridFontName() override { return {}; }
     int GridFontSize() override { return 0; }
