@@ -134,6 +134,9 @@ public:
     // The warnings the server keeps for the last statement (MySQL and MariaDB, read with SHOW
     // WARNINGS); 0 where the client reports its warnings as messages of their own.
     virtual unsigned WarningCount() { return 0; }
+    // The rows the last executed statement found (a searched UPDATE counts the rows it matched,
+    // also those it left as they were); -1 when the client cannot tell.
+    virtual int64_t RowsAffected() { return -1; }
 
     // Where the server's own messages (PostgreSQL notices, RAISE) go the moment the client
     // reads them, on the thread inside the client; unset, they wait for GetExecMessages. Set and

@@ -60,9 +60,10 @@ public:
         void* (*mysql_fetch_field)(R);
         unsigned (*mysql_warning_count)(M);
         R (*mysql_use_result)(M);
+        const char* (*mysql_info)(M);
     } my{};
     static const TApiDispatch table[];
-    static constexpr int tableLen = 40;
+    static constexpr int tableLen = 41;
     bool Init(const std::wstring& dllName);
     int CheckRes(int res) override;
     // The checked calls, through their table rows.

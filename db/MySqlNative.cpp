@@ -6,6 +6,7 @@
 #include "db/MySqlClient.h"
 #include "db/sql/dbUtils.h"
 
+#include <cstdlib>
 #include <cstring>
 #include <stdexcept>
 
@@ -849,6 +850,18 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
         return ok;
     });
     return ok;
+}
+
+int64_t TMySqlNative::RowsAffected() {
+    if (!client || !mysql) return -1;
+    auto& my = client->my;
+    // The server counts changed rows; an UPDATE that wrote the values a row already had matched
+    // it all the same, which the info text says ("Rows matched: 1  Changed: 0  Warnings: 0").
+    if (my.mysql_info)
+        if (const char* info = my.mysql_info(mysql))
+            if (const char* m = std::strstr(info, "Rows matched: ")) return std::atoll(m + 14);
+    if (stmt && my.mysql_stmt_affected_rows) return int64_t(my.mysql_stmt_affected_rows(stmt));
+    return my.mysql_affected_rows ? int64_t(my.mysql_affected_rows(mysql)) : -1;
 }
 
 unsigned TMySqlNative::WarningCount() {

@@ -61,6 +61,7 @@ public:
     int FetchRow(TRawData& raw) override;
     std::wstring ClientVsnText() override;
     unsigned WarningCount() override;
+    int64_t RowsAffected() override;
     std::wstring ServerVsnText() override;
 
     bool InitClient(const std::wstring& dllName);

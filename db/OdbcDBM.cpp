@@ -782,6 +782,13 @@ std::wstring TOdbcDBM::GetInfoText(uint16_t info) {
 }
 
 std::wstring TOdbcDBM::ClientVsnText() { return GetInfoText(7); }
+
+int64_t TOdbcDBM::RowsAffected() {
+    if (!client || !hStmt || !client->od.SQLRowCount) return -1;
+    TDbLock lock(*this);
+    intptr_t rows = -1;
+    return client->od.SQLRowCount(hStmt, &rows) >= 0 ? int64_t(rows) : -1;
+}
 std::wstring TOdbcDBM::ServerVsnText() { return GetInfoText(18); }
 
 uint32_t TOdbcDBM::GetServerVsn() {

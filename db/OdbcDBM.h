@@ -54,6 +54,7 @@ public:
     static int RawIdFromStorageId(TRawStorage st);
     static int RawIdToTypeId(int rawId);
     std::wstring ClientVsnText() override;
+    int64_t RowsAffected() override;
     std::wstring ServerVsnText() override;
 
     bool InitOdbc();

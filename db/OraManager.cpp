@@ -475,6 +475,13 @@ int TOciDBM::SyntaxCheck(const wchar_t* text, int length, TExecMsgArr& errArr) {
     });
 }
 
+int64_t TOciDBM::RowsAffected() {
+    return Guarded(nullptr, int64_t(-1), [&]() -> int64_t {
+        TDbLock lock(*this);
+        return stmt ? int64_t(stmt->GetAttr(ociAttrRowCount)) : -1;
+    });
+}
+
 uint32_t TOciDBM::GetServerVsn() {
     return Guarded(nullptr, uint32_t(0), [&]() -> uint32_t {
         TDbLock lock(*this);

@@ -36,6 +36,7 @@ public:
     int AddError(const EDbError* e, TExecMsgArr& errArr) override;
     int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
     uint32_t GetServerVsn() override;
+    int64_t RowsAffected() override;
     std::unique_ptr<TDBManager> Clone(bool noLock) override;
 
     // Binds dll ("oci.dll" when empty) and creates the environment; replaces both when another

@@ -50,6 +50,7 @@ public:
     // A libpq connection string from the stored connection's fields, values quoted.
     static std::wstring BuildPgConnStr(const TDbConnInfo& c);
     long long AffectedRows() const;
+    int64_t RowsAffected() override { return AffectedRows(); }
     // The session's transaction: tsIdle outside one, tsInBlock inside a block that works,
     // tsFailed inside one an error aborted, tsUnknown without a connection or libpq support.
     enum TTxState { tsUnknown, tsIdle, tsInBlock, tsFailed };

@@ -13,6 +13,7 @@
 #pragma once
 #include <cstddef>
 #include <cstdint>
+#include <deque>
 #include <functional>
 #include <memory>
 #include <stdexcept>
@@ -53,7 +54,7 @@ enum TDMLInsertKind : uint8_t { ikBind, ikValues, ikValuesBatch };
 
 // A message of a write-back (kind as TExecMessage.errType); progress in percent; true: stop.
 using TLogMsgProc = std::function<void(const std::wstring& msg, int kind)>;
-using TLogProgProc = std::function<void(int percent)>;
+using TLogProgProc = std::function<void(int steps, bool& needBreak)>; // steps done; set needBreak to stop
 using TNeedBreakProc = std::function<bool()>;
 
 class TBaseTableData {
@@ -227,6 +228,33 @@ public:
                          bool insertOnly);
     bool BindCell(TDBManager& dbm, int n, int column, const uint8_t* row);
     std::wstring BindMarker(TDBManager& dbm, int n, int column);
+    // The rows one write-back reached (raw ids as they were when it ran).
+    struct TDMLOutcome {
+        std::vector<int> deleted, inserted, updated, failed;
+    };
+    // As ExecDML above; outcome (optional) gets the raw ids of the rows each statement wrote
+    // back (a statement succeeds when it reached exactly one row) and of those that failed.
+    int ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,
+                const std::vector<std::unique_ptr<TTblEditUndo>>* editData, TDMLKeyLinking keyLink,
+                TDMLOutcome* outcome);
+    // After ExecDML: the pending copies of the rows written back stop being pending (a deleted
+    // copy goes; an updated copy stays as what the database holds; an inserted row becomes a
+    // fetched one, or, with a data file, leaves the store until the next refresh), and editData
+    // loses their entries; the failed rows stay pending with their entries. Raw ids of added
+    // rows may change: editData follows.
+    void AcceptSaved(const TDMLOutcome& outcome, std::vector<std::unique_ptr<TTblEditUndo>>* editData);
+    // Empties bindbuf and the bind records of the last statement.
+    void FreeBindBuffers();
+    std::deque<intptr_t> bindInd;       // length words of the bound values (-1 NULL)
+    std::deque<std::u16string> ociNames; // Oracle placeholder names of the bound values
+
+private:
+    // One DML statement: prepare, bind values (column, row buffer), execute, check one row.
+    bool ExecRowStmt(TDBManager& dbm, const std::wstring& text, int r, int op,
+                     const std::vector<std::pair<int, const uint8_t*>>& values, const TLogMsgProc& logMsg,
+                     const std::function<bool()>& rowStillThere = nullptr);
+
+public:
 
     // ---- fields (store) ---------------------------------------------------------------------
     std::vector<std::string> bindbuf; // buffers of the values bound by the last DML statement

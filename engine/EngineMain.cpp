@@ -16,6 +16,7 @@
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "exec/results/win/TablePanCopy.h"
+#include "exec/results/win/TablePanEdit.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
@@ -87,6 +88,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             InstallTargetAssist();
             InstallExecDisplayWin();
             InstallTablePanCopy();
+            InstallTablePanEdit();
             InstallMsgPaneHighlighter();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });

@@ -736,7 +736,10 @@ void TTablePan::PopupOnClick(int mId) {
 }
 
 void TTablePan::RunCommand(int id) {
-    if (!CommandEnabled(id)) return;
+    if (!CommandEnabled(id)) {
+        if (id == gcEdit && tbl && TablePanSections().editRefused) TablePanSections().editRefused(*this);
+        return;
+    }
     TTablePanSections& sec = TablePanSections();
     switch (id) {
     case gcCopy:

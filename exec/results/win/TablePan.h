@@ -77,6 +77,7 @@ struct TTablePanSections {
     std::function<bool(TTablePan&, int x, int y)> isModified;
     std::function<void(TTablePan&, wchar_t ch)> typeChar;
     std::function<bool(TTablePan&, int col, int row, const TVariant& value)> setCellChecked;
+    std::function<void(TTablePan&)> editRefused; // Edit asked for a result that cannot be edited
     // the text preview of a cell (the small result windows); true when the text was changed
     std::function<bool(TTablePan&, const std::wstring& caption, std::wstring& text, bool editable)> textPreview;
     // reports and the pivot view

@@ -1,4 +1,5 @@
 #include "exec/worker/win/TableShowWin.h"
+#include "exec/worker/win/SaveMessagesWin.h"
 
 #include <map>
 
@@ -266,6 +267,7 @@ bool TExecDisplayHostWin::CopyInputDialog(TTableShow&, const std::wstring& capti
 }
 
 void InstallExecDisplayWin() {
+    InstallSaveMessagesPane();
     TableShowHostFactory() = [](TTableShow& ts) -> std::unique_ptr<ITableShowHost> {
         return std::make_unique<TExecDisplayHostWin>(ts);
     };
