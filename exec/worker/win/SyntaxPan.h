@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "db/DbKinds.h"
@@ -41,6 +42,7 @@ public:
     void PopupOnClick(int mId) override;
     std::wstring HintText() const override;
     void SetNodeOver(TPanNode* node) override;
+    // Hiding takes the line mark away and frees the pane (soon after, outside this call).
     void Show(bool val) override;
     bool CanRename() override { return true; }
     bool SaveData(const std::wstring& fileName, int format) override;
@@ -61,6 +63,8 @@ public:
     TSyntaxRows rows{*this, *this};
 
 private:
+    static std::map<UINT_PTR, HWND>& HiddenPanes();
+    static void CALLBACK FreeHiddenPane(HWND, UINT, UINT_PTR id, DWORD);
     void PaintNow();
     std::uint32_t lastInv_ = 0;
     bool invTimer_ = false;

@@ -90,7 +90,8 @@ TSyntaxPan* TExecDisplayHostWin::MsgPane(TTableShow& ts, bool create) {
                                   ? ts.captPrefix + L"Execution status messages"
                                   : std::wstring(ts.isScript ? L"Scripting" : L"Exporting data") + L" to " + ts.outFile;
     try {
-        p = TDockablePan::CreateNew<TSyntaxPan>(capt, hint, nullptr, ed, kSyntaxPanCode, 0, DefaultDock(ts));
+        p = TDockablePan::CreateNew<TSyntaxPan>(capt, hint, &ResultTabIcon(tiTabWarn), ed, kSyntaxPanCode, 0,
+                                                DefaultDock(ts));
     } catch (const std::exception& e) {
         LogWrite(capt + L" pane: " + ExceptionText(e));
         return nullptr;
@@ -168,7 +169,8 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
         std::wstring hint = ts.captPrefix + (t.preview > 0 ? L"Data preview" : L"Result set") + L" for\n" +
                             source.substr(0, 500) + (source.size() > 500 ? L"... (more)" : L"");
         try {
-            pane = TDockablePan::CreateNew<TTablePan>(capt, hint, nullptr, ed, kTablePanCode, 0, DefaultDock(ts));
+            pane = TDockablePan::CreateNew<TTablePan>(capt, hint, &ResultTabIcon(ResultTabIconOf(int(t.iconTyp))), ed,
+                                                      kTablePanCode, 0, DefaultDock(ts));
         } catch (const std::exception& e) {
             LogWrite(L"Result pane: " + ExceptionText(e));
             return false;
@@ -194,6 +196,7 @@ void TExecDisplayHostWin::ShowLast(TTableShow& ts) {
         ClosePanes(IsPaneOf<TSyntaxPan>, EditorWnd(ts), ts.MsgPaneCaption());
         p = nullptr;
     }
+    if (p) p->SetIcon(GetRsrcBmp(ResultTabIcon(MsgPaneTabIconOf(ts.isErrors)), clBlack));
     TPan* front = nullptr;
     if (ts.firstTab && !ts.isErrors) front = GetPan(ts.firstTab);
     if (auto* d = dynamic_cast<TDockablePan*>(front))
