@@ -36,6 +36,16 @@ void InstallMsgPaneHighlighter() {
         if (!ec) return;
         EditHighlightLine(*ec, line < 0 ? 0 : line, 0, HiliBitmap(0, kMsgLineColor), line >= 0, scroll);
     };
+    MsgPaneCaretPlacer() = [](HWND editorWnd, int line, int col, int len) {
+        TEditCtrl* ec = EditorOf(editorWnd);
+        if (!ec || line < 0 || line >= ec->GetLineCount()) return;
+        const int start = ec->GetLinePos(line), lineLen = ec->GetLineLen(line);
+        TEditPos p;
+        p.sLine = p.eLine = line;
+        p.sPos = start + std::min(col, lineLen);
+        p.ePos = start + std::min(col + std::max(0, len), lineLen);
+        ec->SetCurSel(&p);
+    };
     // The data panes' custom commands: the user's list of the options, and the connection
     // string of the target a pane docks at.
     CustomCommandsSource() = []() -> TCustomCommands* {

@@ -62,8 +62,8 @@ TSyntaxPan::~TSyntaxPan() {
     if (invTimer_ && site) site->KillTimer(kRepaintTimer);
 }
 
-TPNSyntaxRow* TSyntaxPan::AddRow(int errLine, const std::wstring& errMsg, int iconId) {
-    return rows.AddRow(errLine, errMsg, iconId);
+TPNSyntaxRow* TSyntaxPan::AddRow(int errLine, const std::wstring& errMsg, int iconId, int errPos, int errLen) {
+    return rows.AddRow(errLine, errMsg, iconId, errPos, errLen);
 }
 
 void TSyntaxPan::Clear() {
@@ -204,6 +204,15 @@ std::intptr_t TSyntaxPan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std:
 
 void TSyntaxPan::HighlightLine(int line, bool scroll) {
     if (TMsgPaneHighlight h = MsgPaneHighlighter()) h(FEditorWnd, line, scroll);
+}
+
+void TSyntaxPan::PlaceCaret(int line, int col, int len) {
+    if (TMsgPaneCaret c = MsgPaneCaretPlacer()) c(FEditorWnd, line, col, len);
+}
+
+TMsgPaneCaret& MsgPaneCaretPlacer() {
+    static TMsgPaneCaret p = nullptr;
+    return p;
 }
 
 void TSyntaxPan::SearchWeb(const std::wstring& text) {

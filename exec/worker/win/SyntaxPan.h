@@ -25,7 +25,7 @@ public:
     ~TSyntaxPan() override;
     std::wstring PaneClassName() const override { return L"TSyntaxPan"; }
 
-    TPNSyntaxRow* AddRow(int errLine, const std::wstring& errMsg, int iconId);
+    TPNSyntaxRow* AddRow(int errLine, const std::wstring& errMsg, int iconId, int errPos = -1, int errLen = 0);
     int MessageCount() const { return rows.MessageCount(); }
     std::wstring GetMessage(int index) const { return rows.MessageAt(index); }
     int GetMessageIcon(int index) const { return rows.GetMessageIcon(index); }
@@ -56,6 +56,7 @@ public:
     // ISyntaxRowsOwner
     bool MultLine() const override { return multLine; }
     void HighlightLine(int line, bool scroll) override;
+    void PlaceCaret(int line, int col, int len) override;
     void SearchWeb(const std::wstring& text) override;
     bool CtrlOnly() const override;
 
@@ -74,6 +75,9 @@ private:
 // unset nothing is marked.
 using TMsgPaneHighlight = void (*)(HWND editorWnd, int line, bool scroll);
 TMsgPaneHighlight& MsgPaneHighlighter();
+// How a clicked row puts the editor's caret at its message (the extent selected); unset nothing.
+using TMsgPaneCaret = void (*)(HWND editorWnd, int line, int col, int len);
+TMsgPaneCaret& MsgPaneCaretPlacer();
 
 // Fills the target window's "Syntax Check" pane with a check's messages. True when the array
 // holds messages other than trailing notes; a check with none closes an open pane. onlyIfOpen:

@@ -129,7 +129,7 @@ bool TExecDisplayHostWin::ShowMessage(TTableShow& ts, const TTableShowMsg& m, bo
         p->Refresh(true);
         return true;
     }
-    p->AddRow(m.errLine, m.errMsg, m.iconId);
+    p->AddRow(m.errLine, m.errMsg, m.iconId, m.errPos, m.errLen);
     if (m.errLine == -1)
         p->Refresh(true);
     else
