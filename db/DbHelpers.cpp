@@ -19,7 +19,7 @@ namespace {
 constexpr int kCellChars = 4000; // UTF-16 units per text cell of a helper table
 }
 
-int TTableData::FetchOci() {
+int TTextTable::FetchOci() {
     // The Oracle client defines with its own records (16-bit indicators and lengths): one row at
     // a time into a buffer of its own.
     const size_t nc = cols.size();
@@ -53,7 +53,7 @@ int TTableData::FetchOci() {
     return 1;
 }
 
-int TTableData::Fetch() {
+int TTextTable::Fetch() {
     const size_t nc = cols.size();
     if (nc == 0) return 0;
     if (dbm_.dcType == dcOci) return FetchOci();
@@ -104,7 +104,7 @@ int TTableData::Fetch() {
     return int(cnt);
 }
 
-bool TTableData::FetchAll(int maxCnt) {
+bool TTextTable::FetchAll(int maxCnt) {
     while (maxCnt == 0 || RowsCnt() < maxCnt) {
         if (Fetch() == 0) break;
     }
@@ -115,7 +115,7 @@ bool TTableData::FetchAll(int maxCnt) {
     return !failed;
 }
 
-std::wstring TTableData::GetAsString(int style) const {
+std::wstring TTextTable::GetAsString(int style) const {
     std::wstring s;
     for (const auto& row : rows_) {
         for (size_t c = 0; c < row.size(); ++c) {
@@ -127,8 +127,8 @@ std::wstring TTableData::GetAsString(int style) const {
     return s;
 }
 
-std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next) {
-    auto t = std::make_unique<TTableData>(dbm);
+std::unique_ptr<TTextTable> OpenResultTable(TDBManager& dbm, bool next) {
+    auto t = std::make_unique<TTextTable>(dbm);
     const int max = MaxResultSets(dbm.dbType);
     for (int i = next ? 1 : 0, tries = 0; tries < max; ++i) {
         TExecMsgArr scratch;
@@ -155,7 +155,7 @@ std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next) {
     return nullptr;
 }
 
-std::unique_ptr<TTableData> FetchResultTable(TDBManager& dbm, bool next) {
+std::unique_ptr<TTextTable> FetchResultTable(TDBManager& dbm, bool next) {
     auto t = OpenResultTable(dbm, next);
     if (t) t->FetchAll(0);
     return t;
@@ -201,7 +201,7 @@ bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr e
     bool ok = dbm.Execute(q, true, dbm.dbType == dbOracle);
     if (ok && dbm.lastError.empty()) {
         for (int i = 0; i < MaxResultSets(dbm.dbType); ++i) {
-            auto t = std::make_unique<TTableData>(dbm);
+            auto t = std::make_unique<TTextTable>(dbm);
             size_t before = errs ? errs->size() : 0;
             if (dbm.DescribeCols(t->cols, 1, i, errs)) {
                 t->InitTypes();
@@ -235,10 +235,10 @@ bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql) {
     return ok && dbm.lastError.empty();
 }
 
-std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt) {
+std::unique_ptr<TTextTable> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt) {
     TDbLock lock(dbm);
     dbm.lastError.clear();
-    std::unique_ptr<TTableData> t;
+    std::unique_ptr<TTextTable> t;
     if (dbm.Execute(sql, true, dbm.dbType == dbOracle)) {
         TNoLog silent(dbm);
         t = OpenResultTable(dbm);
@@ -382,7 +382,7 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& tableName, const std
     // holds the lock the statements take).
     auto lookUp = [&](const std::wstring& sql, std::vector<TConstraintRow>& rows) {
         dbm.lastError.clear();
-        std::unique_ptr<TTableData> tbl;
+        std::unique_ptr<TTextTable> tbl;
         if (dbm.Execute(sql, true, false)) tbl = FetchResultTable(dbm);
         dbm.StmtClose(false);
         if (!tbl || !dbm.lastError.empty()) {
@@ -496,7 +496,7 @@ void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs) {
     if (!OraCompiledObject(dbm.stmt_txt, type, owner, name)) return;
     TDbLock lock(dbm);
     dbm.StmtClose(false);
-    std::unique_ptr<TTableData> tbl;
+    std::unique_ptr<TTextTable> tbl;
     if (dbm.Execute(OraCompileErrorsQuery(type, owner, name), true, false)) tbl = FetchResultTable(dbm);
     if (tbl && tbl->cols.size() == 3) {
         for (int i = 0; i < tbl->RowsCnt(); ++i) {

@@ -11,10 +11,10 @@
 
 namespace qv {
 
-// A fetched result set: described columns and cell texts (NULL cells are flagged).
-class TTableData {
+// A fetched result set as cell texts (NULL cells are flagged), for the helpers of this file.
+class TTextTable {
 public:
-    explicit TTableData(TDBManager& dbm) : dbm_(dbm) {}
+    explicit TTextTable(TDBManager& dbm) : dbm_(dbm) {}
     TDescArr cols;
     int fetchCnt = 200;
     bool InitTypes() { return !cols.empty(); }
@@ -39,14 +39,14 @@ private:
 };
 
 // The current result (next = false) or the one after it; null when there is none.
-std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next = false);
-std::unique_ptr<TTableData> FetchResultTable(TDBManager& dbm, bool next = false);
+std::unique_ptr<TTextTable> OpenResultTable(TDBManager& dbm, bool next = false);
+std::unique_ptr<TTextTable> FetchResultTable(TDBManager& dbm, bool next = false);
 // Appends every result set of the executed statement as text; ok := no error.
 void GetResultsAsText(std::wstring& text, TDBManager& dbm, int style, bool* ok);
 std::wstring RemoveCR(const std::wstring& s);
 // Runs sql and returns all its results as text; with ok, errors are silenced and ok tells.
 std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok = nullptr);
-using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>; // true: kept (moved out)
+using TResultCallback = std::function<bool(std::unique_ptr<TTextTable>&)>; // true: kept (moved out)
 [[nodiscard]] bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs,
                            const TResultCallback& onResult);
 // Runs every statement of script (quiet), split by the one statement scanner
@@ -55,7 +55,7 @@ using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>; // tr
 [[nodiscard]] bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
                               const TResultCallback& onResult);
 [[nodiscard]] bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql);
-std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt);
+std::unique_ptr<TTextTable> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt);
 // The first-100-rows query of a table for the kind ("" for kinds without one).
 std::wstring TopRowsQuery(TDbType t, const std::wstring& table);
 using TLogCallback = std::function<void(const std::wstring& text, int kind)>;

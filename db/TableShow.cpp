@@ -370,7 +370,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         for (int round = 0; index < maxSets && !brk && round < kMaxResultRounds; ++round) {
             const auto setStart = std::chrono::steady_clock::now();
             if (dbm.dcType == dcPgLib) CopyExchange(dbm, failed);
-            auto td = std::make_unique<TTableData>(dbm);
+            auto td = std::make_unique<TTextTable>(dbm);
             TExecMsgArr collected;
             const bool hasSet = dbm.DescribeCols(td->cols, 1, index, &collected);
             bool more = true;
@@ -522,7 +522,7 @@ void TTableShow::CopyExchange(TDBManager& dbm, bool& failed) {
 
 void TTableShow::AddServerWarnings(TDBManager& dbm) {
     // SHOW WARNINGS: Level ("Error", "Warning", "Note"), Code, Message.
-    std::unique_ptr<TTableData> t;
+    std::unique_ptr<TTextTable> t;
     {
         TNoLog quiet(dbm);
         t = ExecQueryTable(dbm, L"SHOW WARNINGS", 0);

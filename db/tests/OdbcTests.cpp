@@ -364,7 +364,7 @@ TEST(OdbcMariaDB, MultipleResultsAndRowCounts) {
     ASSERT_TRUE(m.ExecNonQuery(L"create procedure qv_two() begin select 1 as a; select 'b' as b; end"));
     std::vector<std::wstring> got;
     TExecMsgArr msgs;
-    EXPECT_TRUE(ExecSql(m, L"call qv_two()", true, &msgs, [&](std::unique_ptr<TTableData>& t) {
+    EXPECT_TRUE(ExecSql(m, L"call qv_two()", true, &msgs, [&](std::unique_ptr<TTextTable>& t) {
         got.push_back(t->GetCell(0, 0));
         return false;
     })) << EncodeUtf8(m.lastError);

@@ -6,7 +6,7 @@
 
 namespace qv {
 
-std::wstring GridCellText(const TTableData& td, int col, int row) {
+std::wstring GridCellText(const TTextTable& td, int col, int row) {
     if (td.IsNull(col, row)) return L"(null)";
     std::wstring s = td.GetCell(col, row);
     for (wchar_t& c : s)
@@ -14,7 +14,7 @@ std::wstring GridCellText(const TTableData& td, int col, int row) {
     return s;
 }
 
-TPNTableGrid::TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, const TTableData* t)
+TPNTableGrid::TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, const TTextTable* t)
     : TPanNode(code, parent, data), td(t) {}
 
 int TPNTableGrid::RowHeight() const { return pan->charSize.y + 4; }

@@ -1,0 +1,303 @@
+// The result-set store: rows, raw ids, pending copies, the update bracket and the data file.
+#include "db/TableData.h"
+
+#include <algorithm>
+#include <cstring>
+#include <new>
+#include <string>
+
+#include "db/DbUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TempDataFile.h"
+
+namespace qv {
+
+namespace {
+
+int32_t Header(const uint8_t* row) {
+    int32_t h;
+    std::memcpy(&h, row, 4);
+    return h;
+}
+
+void SetHeader(TRawData& row, int32_t h) { std::memcpy(row.data(), &h, 4); }
+
+[[noreturn]] void AllocError(size_t size) {
+    throw ETableDataError("Memory allocation error. Allocated 0, but required " + std::to_string(size));
+}
+
+std::string Narrow(const std::wstring& s) { return std::string(s.begin(), s.end()); }
+
+} // namespace
+
+TBaseTableData::TBaseTableData() = default;
+
+TBaseTableData::~TBaseTableData() { Clear(); }
+
+int TBaseTableData::RowForRawId(int rawId) const {
+    const auto it = std::find(rows.begin(), rows.end(), rawId);
+    return it == rows.end() ? -1 : int(it - rows.begin());
+}
+
+int TBaseTableData::FindColumn(const std::wstring& colName) const {
+    for (size_t i = 0; i < cols.size(); ++i)
+        if (EqualText(cols[i].colName, colName)) return int(i);
+    return -1;
+}
+
+void TBaseTableData::CheckIndex(int nCol, int nRow) const {
+    if (nCol < 0 || nCol >= ColsCnt())
+        throw ETableDataError("Column index " + std::to_string(nCol) + " is out of bounds.");
+    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+}
+
+TRawData& TBaseTableData::NewRaw(size_t size) { return AppendRaw(raw, size); }
+
+TRawData& TBaseTableData::AppendRaw(std::vector<TRawData>& arr, size_t size) {
+    try {
+        arr.emplace_back(size, uint8_t(0));
+    } catch (const std::bad_alloc&) {
+        AllocError(size);
+    } catch (const std::length_error&) {
+        AllocError(size);
+    }
+    return arr.back();
+}
+
+void TBaseTableData::CopyRaws(const std::vector<TRawData>& source, std::vector<TRawData>& dest) {
+    dest = source; // a vector of byte vectors copies every buffer
+}
+
+TRawData* TBaseTableData::PendingRaw(int rawId) {
+    const int k = rawId - FetchedCnt();
+    if (k >= 0 && k < RowsAdded()) return &raw_new[size_t(k)];
+    for (TRawData& r : raw_edit) {
+        const int32_t h = Header(r.data());
+        if (h == rawId || (h < 0 && h == -1 - rawId)) return &r;
+    }
+    return nullptr;
+}
+
+const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
+    if (rawId < 0 || rawId >= RawsCnt()) throw ETableDataError("Raw id " + std::to_string(rawId) + " is out of bounds.");
+    if (TRawData* p = PendingRaw(rawId)) {
+        if (size) *size = p->size();
+        return p->data();
+    }
+    if (!dataFileObj) {
+        const TRawData& r = raw[size_t(rawId)];
+        if (size) *size = r.size();
+        return r.empty() ? nullptr : r.data(); // empty: freed by DeleteRow
+    }
+    const int64_t off = rawOffs[size_t(rawId)];
+    const size_t bytes = rawSizes[size_t(rawId)];
+    if (size) *size = off < 0 ? 0 : bytes;
+    if (off < 0) return nullptr;
+    if (mapState == 0) MapDataFile();
+    if (mapState == 1) return pFileData + off;
+    if (rawBufId != rawId || rawBuf.size() < 4) {
+        rawBufId = -1;
+        try {
+            rawBuf.assign(bytes, 0);
+        } catch (const std::bad_alloc&) {
+            AllocError(bytes);
+        }
+        if (!dataFileObj->ReadAt(off, rawBuf.data(), bytes))
+            throw ETableDataError("Row " + std::to_string(rawId) + " cannot be read from the data file " +
+                                  Narrow(dataFile) + ".");
+        rawBufId = rawId;
+    }
+    return rawBuf.data();
+}
+
+TRawData& TBaseTableData::EditRaw(int nRow) {
+    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+    const int rawId = rows[size_t(nRow)];
+    if (TRawData* p = PendingRaw(rawId)) return *p;
+    size_t bytes = 0;
+    const uint8_t* src = RawData(rawId, &bytes);
+    if (!src) throw ETableDataError("Row " + std::to_string(rawId) + " holds no data.");
+    // src may point into rawBuf or the mapped view: both stay put while raw_edit grows.
+    TRawData& copy = AppendRaw(raw_edit, bytes);
+    std::memcpy(copy.data(), src, bytes);
+    return copy;
+}
+
+const uint8_t* TBaseTableData::FindCell(const uint8_t* row, int k) {
+    const uint8_t* p = row + 4;
+    for (int i = 0; i < k; ++i) {
+        const int32_t len = CellLen(p);
+        p += 4 + (len > 0 ? size_t(len) : 0);
+    }
+    return p;
+}
+
+int32_t TBaseTableData::CellLen(const uint8_t* lenWord) {
+    int32_t len;
+    std::memcpy(&len, lenWord, 4);
+    return len;
+}
+
+const uint8_t* TBaseTableData::CellAt(int nCol, int nRow) {
+    CheckIndex(nCol, nRow);
+    const uint8_t* row = RowData(nRow);
+    if (!row) throw ETableDataError("Row " + std::to_string(rows[size_t(nRow)]) + " holds no data.");
+    return FindCell(row, nCol);
+}
+
+int TBaseTableData::AddRow() {
+    const int rawId = RawsCnt();
+    TRawData& r = AppendRaw(raw_new, (size_t(ColsCnt()) + 1) * 4);
+    SetHeader(r, rawId);
+    for (int c = 0; c < ColsCnt(); ++c) std::memset(r.data() + 4 + size_t(c) * 4, 0xFF, 4); // -1: NULL
+    rows.push_back(rawId);
+    return RowsCnt() - 1;
+}
+
+void TBaseTableData::DeleteRow(int nRow, bool freeMem) {
+    if (nRow < 0 || nRow >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(nRow) + " is out of bounds.");
+    const int rawId = rows[size_t(nRow)];
+    const int fetched = FetchedCnt();
+    if (rawId < fetched) {
+        if (!dataFileObj && freeMem) {
+            // The buffer goes, and with it any edited copy: a freed row is never written back.
+            TRawData().swap(raw[size_t(rawId)]);
+            raw_edit.erase(std::remove_if(raw_edit.begin(), raw_edit.end(),
+                                          [&](const TRawData& r) {
+                                              const int32_t h = Header(r.data());
+                                              return h == rawId || h == -1 - rawId;
+                                          }),
+                           raw_edit.end());
+        } else {
+            TRawData& copy = EditRaw(nRow);
+            if (Header(copy.data()) >= 0) SetHeader(copy, -1 - rawId);
+        }
+    } else {
+        const size_t k = size_t(rawId - fetched);
+        raw_new.erase(raw_new.begin() + std::ptrdiff_t(k));
+        for (size_t j = k; j < raw_new.size(); ++j) SetHeader(raw_new[j], int32_t(fetched + int(j)));
+        for (int32_t& r : rows)
+            if (r > rawId) --r;
+    }
+    rows.erase(rows.begin() + nRow);
+}
+
+void TBaseTableData::SwapRows(int vr1, int vr2) {
+    if (vr1 < 0 || vr1 >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(vr1) + " is out of bounds.");
+    if (vr2 < 0 || vr2 >= RowsCnt()) throw ETableDataError("Row index " + std::to_string(vr2) + " is out of bounds.");
+    std::swap(rows[size_t(vr1)], rows[size_t(vr2)]);
+}
+
+void TBaseTableData::BeginUpdate() {
+    if (upd_data.open) return;
+    upd_data.rows = rows;
+    CopyRaws(raw_new, upd_data.raw_new);
+    CopyRaws(raw_edit, upd_data.raw_edit);
+    upd_data.open = true;
+}
+
+void TBaseTableData::EndUpdate(bool save) {
+    if (!upd_data.open) return;
+    if (!save) {
+        rows = upd_data.rows;
+        CopyRaws(upd_data.raw_new, raw_new);
+        CopyRaws(upd_data.raw_edit, raw_edit);
+    }
+    upd_data.rows.clear();
+    upd_data.raw_new.clear();
+    upd_data.raw_edit.clear();
+    upd_data.open = false;
+}
+
+void TBaseTableData::Clear() {
+    std::vector<TRawData>().swap(raw);
+    std::vector<int32_t>().swap(rows);
+    raw_new.clear();
+    raw_edit.clear();
+    if (dataFileObj) {
+        UnmapDataFile();
+        std::vector<int64_t>().swap(rawOffs);
+        std::vector<uint32_t>().swap(rawSizes);
+        dataFileObj.reset(); // closes and deletes the file
+        dataFile.clear();
+    }
+    TRawData().swap(rawBuf);
+    rawBufId = -1;
+    mapState = 0;
+    spillError.clear();
+}
+
+bool TBaseTableData::SpillToFile() {
+    if (raw.empty()) return true;
+    if (!dataFileObj) {
+        dataFileObj = TempDataFileFactory()(L"td");
+        if (!dataFileObj) {
+            // Nothing moved: the rows stay in memory and the caller decides.
+            spillError = L"The temporary data file for the result rows cannot be created.";
+            return false;
+        }
+        dataFile = dataFileObj->Path();
+        mapState = 0;
+    }
+    UnmapDataFile();
+    const int first = int(rawOffs.size());
+    bool ok = true;
+    int failedCnt = 0, firstFailed = -1;
+    rawOffs.reserve(rawOffs.size() + raw.size());
+    rawSizes.reserve(rawSizes.size() + raw.size());
+    for (size_t i = 0; i < raw.size(); ++i) {
+        const TRawData& r = raw[i];
+        const int64_t pos = dataFileObj->Size();
+        if (dataFileObj->Append(r.data(), r.size())) {
+            rawOffs.push_back(pos);
+            rawSizes.push_back(uint32_t(r.size()));
+        } else {
+            rawOffs.push_back(-1);
+            rawSizes.push_back(0);
+            ok = false;
+            if (firstFailed < 0) firstFailed = first + int(i);
+            ++failedCnt;
+        }
+    }
+    std::vector<TRawData>().swap(raw);
+    // The first spill lists every stored row in raw-id order; a later one keeps the display
+    // rows as they are and appends the new rows, so a block costs what it adds.
+    if (first == 0) {
+        rows.clear();
+    } else if (!raw_new.empty()) {
+        // Added rows took the raw ids the new rows now have: they are not kept on display.
+        rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int32_t r) { return r >= first; }), rows.end());
+    }
+    for (int id = first; id < int(rawOffs.size()); ++id)
+        if (rawOffs[size_t(id)] >= 0) rows.push_back(id);
+    if (!ok) {
+        spillError = std::to_wstring(failedCnt) + L" result row(s) from row " + std::to_wstring(firstFailed + 1) +
+                     L" could not be written to the data file " + dataFile + L".";
+    }
+    return ok;
+}
+
+void TBaseTableData::MapDataFile() {
+    if (!dataFileObj || mapState == 2 || (mapState == 1 && pFileData)) return;
+    pFileData = dataFileObj->Map();
+    mapState = pFileData ? 1 : 2;
+}
+
+void TBaseTableData::UnmapDataFile() {
+    if (mapState != 1) return;
+    if (dataFileObj) dataFileObj->Unmap();
+    pFileData = nullptr;
+    mapState = 0;
+}
+
+TTableData::TTableData(TDBManager* _dbm) : dbm(_dbm) {
+    if (dbm) {
+        dcType = dbm->dcType;
+        dbType = dbm->dbType;
+        if (dbm->hasConn || dbm->connected) srvName = dbm->dbConn.srvName;
+    }
+}
+
+TTableData::~TTableData() = default;
+
+} // namespace qv

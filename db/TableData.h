@@ -1,0 +1,232 @@
+// The one in-memory store of a result set: the described columns, every fetched row as one
+// compact buffer of typed cells, the rows the user added, copies of the rows the user edited
+// or deleted (fetched data is never written), the display order, and, once the fetched rows
+// grow past 16 MiB, a temporary data file they move to and are read from through a read-only
+// mapping. No lock: one thread at a time (the fetching worker, then the window thread).
+//
+// Row buffer: a 32-bit header (the raw id; in raw_edit the complement -1 - raw id marks a
+// deleted row), then per column a 32-bit signed length and that many bytes (-1 NULL, no bytes).
+// Raw ids: fetched rows 0 .. fetched-1 in fetch order, the k-th added row fetched + k.
+//
+// Sections: "store" (this file's owner), "cells and literals", "fetching", "writing edits
+// back"; each section's owner adds declarations only in its own section.
+#pragma once
+#include <cstddef>
+#include <cstdint>
+#include <functional>
+#include <memory>
+#include <stdexcept>
+#include <string>
+#include <vector>
+
+#include "db/DbKinds.h"
+#include "foundation/Variant.h"
+
+namespace qv {
+
+class TDBManager;
+class IExportWriter;
+class ITempDataFile;
+
+// A column or row index outside the store ("Column index 3 is out of bounds."), a buffer that
+// could not be allocated, an unsupported storage kind.
+class ETableDataError : public std::runtime_error {
+public:
+    using std::runtime_error::runtime_error;
+};
+
+// The kind of buffer GetCellData returns.
+enum TFetchDataType : uint8_t { fdChar, fdWChar, fdBinary };
+
+// One undo entry of grid editing: the cell (colId 0-based column, rowId raw id) and the value
+// it had before the change.
+struct TTblEditUndo {
+    int colId = 0;
+    int rowId = 0;
+    TVariant value;
+};
+
+// Which columns identify a row in the DML of edits.
+enum TDMLKeyLinking : uint8_t { klNone, klPrimary, klUnique };
+// How inserts are written back: bound values, literal VALUES, or multi-row VALUES batches.
+enum TDMLInsertKind : uint8_t { ikBind, ikValues, ikValuesBatch };
+
+// A message of a write-back (kind as TExecMessage.errType); progress in percent; true: stop.
+using TLogMsgProc = std::function<void(const std::wstring& msg, int kind)>;
+using TLogProgProc = std::function<void(int percent)>;
+using TNeedBreakProc = std::function<bool()>;
+
+class TBaseTableData {
+public:
+    TBaseTableData();
+    virtual ~TBaseTableData(); // Clear: the data file is always deleted
+    TBaseTableData(const TBaseTableData&) = delete;
+    TBaseTableData& operator=(const TBaseTableData&) = delete;
+
+    // ---- store ------------------------------------------------------------------------------
+    // Rows held in memory before they move to the data file.
+    static constexpr size_t kSpillBytes = 16u << 20;
+
+    int ColsCnt() const { return int(cols.size()); }
+    int RowsCnt() const { return int(rows.size()); }
+    int RowsAdded() const { return int(raw_new.size()); }
+    int FetchedCnt() const { return int(dataFileObj ? rawOffs.size() : raw.size()); }
+    int RawsCnt() const { return FetchedCnt() + RowsAdded(); }
+    int RawIdOfRow(int nRow) const { return rows[size_t(nRow)]; } // no bounds check
+    int RowForRawId(int rawId) const; // the first display row showing it; -1 when none
+    // The first column whose name equals colName ignoring case; -1 when none.
+    int FindColumn(const std::wstring& colName) const;
+    bool IsAddedRawId(int rawId) const { return rawId >= FetchedCnt() && rawId < RawsCnt(); }
+
+    // Appends an all-NULL row (header: its raw id RawsCnt) to raw_new and to the display rows;
+    // returns its display row.
+    int AddRow();
+    // Removes display row nRow. A fetched row gets a deleted copy in raw_edit (with freeMem and
+    // no data file its buffer is freed instead: the raw id stays counted and is never shown
+    // again, RawData then gives null). An added row leaves raw_new: the later added rows move
+    // down one raw id (their headers and their display entries too; see RawIdAfterAddedDelete).
+    void DeleteRow(int nRow, bool freeMem);
+    // What an added raw id becomes after DeleteRow removed the added row deletedRawId: -1 for
+    // that row itself, one less for the later ones, unchanged for the others. Keepers of raw ids
+    // (undo lists) map theirs with it.
+    static int RawIdAfterAddedDelete(int rawId, int deletedRawId) {
+        return rawId == deletedRawId ? -1 : rawId > deletedRawId ? rawId - 1 : rawId;
+    }
+    void SwapRows(int vr1, int vr2);
+    // The update bracket: BeginUpdate saves rows, raw_new and raw_edit (nothing when a bracket
+    // is open); EndUpdate(false) puts the saved state back; both forms close the bracket.
+    void BeginUpdate();
+    void EndUpdate(bool save);
+    bool InUpdate() const { return upd_data.open; }
+    // Drops every row, edit and the data file; the columns and the update bracket stay.
+    void Clear();
+
+    // The current buffer of a raw id (read-only; size in bytes to *size): the pending copy,
+    // else the fetched row in memory, in the mapped view, or read into rawBuf (valid until the
+    // next such read). Null for a freed row or a row whose write to the data file failed.
+    const uint8_t* RawData(int rawId, size_t* size = nullptr);
+    const uint8_t* RowData(int nRow, size_t* size = nullptr) { return RawData(rows[size_t(nRow)], size); }
+    // A writable copy of display row nRow (the pending one, else a new copy in raw_edit).
+    // The reference is valid until the next change of raw_new or raw_edit.
+    TRawData& EditRaw(int nRow);
+    // The added row or edited copy standing for the raw id; null when none.
+    TRawData* PendingRaw(int rawId);
+
+    // The length word of column k in a row buffer (cells walked from after the header).
+    static const uint8_t* FindCell(const uint8_t* row, int k);
+    static uint8_t* FindCell(uint8_t* row, int k) {
+        return const_cast<uint8_t*>(FindCell(static_cast<const uint8_t*>(row), k));
+    }
+    static int32_t CellLen(const uint8_t* lenWord); // the 32-bit length at the address
+    // CheckIndex, then the length word of the cell in RowData(nRow).
+    const uint8_t* CellAt(int nCol, int nRow);
+    // Throws ETableDataError "Column index N is out of bounds." / "Row index N is out of
+    // bounds.", the column checked first.
+    void CheckIndex(int nCol, int nRow) const;
+
+    // Appends a zero-filled buffer of size bytes (to raw; to arr) and returns it; an allocation
+    // failure raises "Memory allocation error. Allocated 0, but required N".
+    TRawData& NewRaw(size_t size);
+    static TRawData& AppendRaw(std::vector<TRawData>& arr, size_t size);
+    static void CopyRaws(const std::vector<TRawData>& source, std::vector<TRawData>& dest);
+
+    // Moves every row of raw to the data file (created on first use, prefix "td"), back to
+    // back in raw-id order, then rebuilds rows as every stored raw id in raw-id order. False
+    // when the file could not be created (the rows then stay in memory, nothing lost) or a row
+    // could not be written (that row is left out of rows, its rawOffs is -1); spillError then
+    // says which. Called by the fetch only.
+    bool SpillToFile();
+    void MapDataFile();
+    void UnmapDataFile();
+    // Bytes of a fetched row in the data file (0 for a row whose write failed).
+    int64_t FileRawSize(int rawId) const { return int64_t(rawSizes[size_t(rawId)]); }
+    bool HasDataFile() const { return dataFileObj != nullptr; }
+
+    // ---- cells and literals -----------------------------------------------------------------
+    bool CellIsNull(int nCol, int nRow);
+    std::wstring GetCell(int nCol, int nRow);
+    TVariant GetCellValue(int nCol, int nRow, bool preferString);
+    // For converted kinds the data is in cellBuf (UTF-16, fdWChar), valid until the next call.
+    const void* GetCellData(int nCol, int nRow, TFetchDataType& dataType, int& dataLen);
+    void SetCell(int nCol, int nRow, const TVariant& v, TRawData* pRaw = nullptr);
+    void CheckCell(int nCol, int nRow, const TVariant& v);
+    int CompareCells(int nCol, int nRow, TBaseTableData& other, int nCol2, int nRow2, int flags);
+    std::wstring GetCellScriptValue(int nCol, int nRow, TDbType dstDB);
+    void GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType dstDB, IExportWriter& exp);
+    static wchar_t StorageKindChar(TRawStorage k);
+
+    // ---- fields (store) ---------------------------------------------------------------------
+    std::u16string cellBuf;        // scratch text of the last cell converted by GetCellData
+    std::vector<int32_t> rows;     // display row i shows raw id rows[i]
+    std::vector<TRawData> raw;     // fetched rows in memory, by raw id (empty with a data file)
+    std::vector<TRawData> raw_new; // added rows, in order of addition
+    std::vector<TRawData> raw_edit; // copies of edited or deleted fetched rows
+    struct {
+        std::vector<int32_t> rows;
+        std::vector<TRawData> raw_new, raw_edit;
+        bool open = false; // a bracket is open (also over a store without rows)
+    } upd_data;
+    std::vector<int64_t> rawOffs;   // with a data file: each fetched row's offset, -1 write failed
+    std::vector<uint32_t> rawSizes; // with a data file: each fetched row's bytes (0 write failed)
+    std::wstring dataFile;          // path of the data file; empty without one
+    std::unique_ptr<ITempDataFile> dataFileObj; // the open data file (holds handle and mapping)
+    const uint8_t* pFileData = nullptr;         // the mapped view's start
+    TRawData rawBuf;                            // the last row read without a mapping
+    int rawBufId = -1;                          // the raw id rawBuf holds
+    uint8_t mapState = 0;                       // 0 not mapped, 1 mapped, 2 mapping failed
+    std::wstring spillError;                    // why the last SpillToFile returned false
+    TDescArr cols;
+};
+
+class TTableData : public TBaseTableData {
+public:
+    // dbm null: a store of no connection (dcType/dbType default, srvName empty).
+    explicit TTableData(TDBManager* _dbm);
+    ~TTableData() override;
+
+    // ---- fetching ---------------------------------------------------------------------------
+    bool PrepareFetch();
+    bool InitTypes();
+    int Fetch(); // up to fetchCnt further rows; the number stored
+    bool FetchAll(int maxCnt);
+    bool IsStmtSimple();
+    std::wstring GetQueryText();
+    std::wstring GetAsString(bool splitRows);
+    std::wstring GetAsTable(bool addGrid, bool addHeader);
+    std::wstring MakeSQLCreate(TDbType dstDb);
+    // A fetch that ended on an error (client failure, or rows that could not be kept): what
+    // came before stays; fetchError says why.
+    bool fetchFailed = false;
+    std::wstring fetchError;
+
+    // ---- writing edits back -----------------------------------------------------------------
+    int ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,
+                const std::vector<std::unique_ptr<TTblEditUndo>>* editData, TDMLKeyLinking keyLink);
+    int ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, TLogMsgProc logMsg, TLogProgProc logProg,
+                      TDMLInsertKind insKind, int maxSqlSize);
+    int MakeUpdateScript(IExportWriter& exp, TDbType dstDB, TLogMsgProc logMsg, TNeedBreakProc needBreak,
+                         const std::vector<std::unique_ptr<TTblEditUndo>>* editData, TDMLKeyLinking keyLink,
+                         bool insertOnly);
+    bool BindCell(TDBManager& dbm, int n, int column, const uint8_t* row);
+    std::wstring BindMarker(TDBManager& dbm, int n, int column);
+
+    // ---- fields (store) ---------------------------------------------------------------------
+    std::vector<std::string> bindbuf; // buffers of the values bound by the last DML statement
+    struct TOciObj {
+        void* handle = nullptr;
+        int32_t typ = 0;
+    };
+    std::vector<TOciObj> bindOciObj; // Oracle descriptors of bound values, freed after it
+    TDBManager* dbm = nullptr;       // the connection the result came from; not owned
+    int32_t rowSize = 0;             // client row buffer of the Oracle and MySQL prepared fetches
+    int32_t fetchCnt = 200;          // rows per Fetch call
+    int32_t stmLine = 0;             // line of the statement in its script
+    std::wstring stmText;            // the statement that produced the result
+    uint8_t preview = 0;             // set by the execution display for data previews
+    TDcType dcType = dcOdbc;
+    TDbType dbType = TDbType(0);
+    std::wstring srvName; // server name of dbm's connection, empty without one
+    std::wstring tblName; // the single source table when known; the target of DML
+};
+
+} // namespace qv
