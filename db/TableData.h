@@ -154,6 +154,14 @@ public:
     std::wstring GetCellScriptValue(int nCol, int nRow, TDbType dstDB);
     void GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType dstDB, IExportWriter& exp);
     static wchar_t StorageKindChar(TRawStorage k);
+    // The value of cell data (len >= 0) of column col, as GetCellValue reads it.
+    static TVariant CellValue(const TDescRec& col, const uint8_t* data, int32_t len, bool preferString);
+    // An edited value in the form its kind takes (a typed text parsed; v as it was when the
+    // text is no such value); empty text of a kind other than rsCHAR/rsWCHAR becomes empty.
+    static TVariant NormalizeValue(const TVariant& v, TRawStorage kind);
+    // Gives the cell whose length word is at byte `cell` of row the data length n (-1: NULL),
+    // moving the bytes after it; copies n bytes from source (zeros without). Returns the data.
+    static uint8_t* ResizeCell(TRawData& row, size_t cell, int32_t n, const void* source);
 
     // ---- fields (store) ---------------------------------------------------------------------
     std::u16string cellBuf;        // scratch text of the last cell converted by GetCellData
