@@ -15,6 +15,7 @@
 #include "attach/win/TargetMsgPane.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
@@ -91,6 +92,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             break;
         case DLL_PROCESS_DETACH:
             GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
+            GuardBoundary([] { return std::wstring(L"FreeTextPreview"); }, [] { FreeTextPreview(); });
             // The .NET add-ins' runtime may be gone: their objects are dropped, not released.
             AdoNetLibClosing = true;
             GuardBoundary([] { return std::wstring(L"FreeMultiConnManager"); }, [] { FreeMultiConnManager(); });

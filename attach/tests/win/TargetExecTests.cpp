@@ -22,6 +22,7 @@
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetMsgPane.h"
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
@@ -317,6 +318,44 @@ TEST_P(TargetExecServer, TheCheckMarksTheErrorAtItsLineAndColumn) {
     if (s.dbType == dbPostgre) EXPECT_EQ(m.errPos, s.errCol) << EncodeUtf8(m.errMsg);
     EXPECT_EQ(Query(L"SELECT count(*) FROM qv_run"), L"0");
     Shot("check");
+}
+
+// An executed statement's error in the middle of the script's third line is listed at that line
+// and column, and clicking its row puts the editor's caret on the offending word.
+TEST_P(TargetExec, AnExecutionErrorIsListedAtItsLineAndColumnAndAClickGoesThere) {
+    const std::wstring lines[] = {L"CREATE TABLE qv_pos (id INT, name VARCHAR(20));", L"SELECT id,",
+                                  L"  name, id id2 frm qv_pos;"};
+    std::wstring script;
+    for (const std::wstring& l : lines) script += l + L"\r\n";
+    InstallMsgPaneHighlighter(); // as the engine does at load
+    ::SetWindowTextW(edit, script.c_str());
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    ::SendMessageW(edit, WM_COMMAND, cmdExecute, 0);
+    ASSERT_TRUE(WaitExecuted()) << "the script did not end";
+    PumpUntil([] { return false; }, 300); // the pane's deferred repaint
+    TSyntaxPan* pan = FindSyntaxPan(edit, L"Messages");
+    ASSERT_NE(pan, nullptr);
+    TPNSyntaxRow* error = nullptr;
+    for (int i = 0; i < pan->MessageCount(); ++i)
+        if (pan->GetMessageIcon(i) == 0) error = pan->rows.Row(i);
+    ASSERT_NE(error, nullptr) << "no error row";
+    EXPECT_EQ(error->line, 2) << EncodeUtf8(error->src_txt);
+    EXPECT_EQ(error->txt_line, L"3");
+    EXPECT_EQ(error->col, 15) << EncodeUtf8(error->src_txt);
+    TMouseData up;
+    up.msg = wmLButtonUp;
+    error->MouseUp(up);
+    DWORD b = 0, e = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&b), LPARAM(&e));
+    const DWORD lineStart = DWORD(::SendMessageW(edit, EM_LINEINDEX, 2, 0));
+    EXPECT_EQ(b, lineStart + 15);
+    EXPECT_EQ(e, lineStart + 18) << "the word \"frm\" is selected";
+    ::SetFocus(edit);
+    PumpUntil([] { return false; }, 200);
+    Shot("error_position");
+    MsgPaneHighlighter() = nullptr;
+    MsgPaneCaretPlacer() = nullptr;
 }
 
 TEST_P(TargetExecServer, CancelCodeExecutionStopsALongStatement) {

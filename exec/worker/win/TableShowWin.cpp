@@ -5,13 +5,12 @@
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/MySysUtilsEx.h"
 #include "ui/vcl/win/Dialogs.h"
-#include "ui/vcl/win/Forms.h"
-#include "ui/vcl/win/StdCtrls.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/win/DockablePan.h"
@@ -232,37 +231,9 @@ std::wstring TExecDisplayHostWin::CopyFileDialog(TTableShow&) {
 }
 
 bool TExecDisplayHostWin::CopyInputDialog(TTableShow&, const std::wstring& caption, std::wstring& text) {
-    // A text box for the rows (tabs between values, one row per line) with OK and Cancel.
-    auto form = std::make_unique<TForm>(nullptr);
-    form->SetBorderStyle(bsDialog);
-    form->SetPosition(poScreenCenter);
-    form->SetCaption(caption);
-    form->HandleNeeded();
-    const int margin = 11, w = 520, h = 300;
-    auto* memo = new TMemo(form.get());
-    memo->SetParent(form.get());
-    memo->FWantTabs = true;
-    memo->FWordWrap = false;
-    memo->FScrollBars = TMemo::ssBoth;
-    memo->SetBounds(margin, margin, w - 2 * margin, h);
-    const int top = margin + h + 10;
-    auto* ok = new TButton(form.get());
-    ok->SetParent(form.get());
-    ok->SetCaption(L"OK");
-    ok->FModalResult = mrOk;
-    ok->SetBounds(w - margin - 2 * 75 - 6, top, 75, 25);
-    auto* cancel = new TButton(form.get());
-    cancel->SetParent(form.get());
-    cancel->SetCaption(L"Cancel");
-    cancel->FModalResult = mrCancel;
-    cancel->FCancel = true;
-    cancel->SetBounds(w - margin - 75, top, 75, 25);
-    form->SetClientWidth(w);
-    form->SetClientHeight(top + 25 + margin);
-    form->SetActiveControl(memo);
-    if (form->ShowModal() != mrOk) return false;
-    text = memo->GetText();
-    return !text.empty();
+    // The rows (tabs between values, one row per line) typed into the editable text preview.
+    text.clear();
+    return ShowTextPreview(caption, text, true) && !text.empty();
 }
 
 void InstallExecDisplayWin() {

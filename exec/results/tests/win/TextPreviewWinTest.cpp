@@ -136,7 +136,7 @@ TEST_F(TextPreviewWin, TheReadOnlyWindowCopiesAndSelectsWithCtrlAloneAndIsReplac
 
 TEST_F(TextPreviewWin, TheEditableWindowHandsBackTheSavedTextOnlyAfterAChange) {
     std::wstring text = L"1\tone";
-    bool saveBefore = true, saveAfter = false, visible = false;
+    bool saveBefore = true, saveAfter = false, visible = false, refused = false;
     const bool saved = RunEditable(text, {
         [&](TfmTextPrv& f) {
             visible = f.btnSave->Visible();
@@ -146,9 +146,13 @@ TEST_F(TextPreviewWin, TheEditableWindowHandsBackTheSavedTextOnlyAfterAChange) {
         },
         [&](TfmTextPrv& f) {
             saveAfter = f.btnSave->Enabled();
+            // Another preview while this one waits for its user is refused, never pulled away.
+            std::wstring other = L"other";
+            refused = !ShowTextPreview(L"Other", other, false) && OpenTextPreview() == &f;
             f.btnSave->Click();
         },
     });
+    EXPECT_TRUE(refused) << "a preview opened over the running modal one";
     EXPECT_TRUE(visible);
     EXPECT_FALSE(saveBefore) << "Save is enabled before any change";
     EXPECT_TRUE(saveAfter) << "a change does not enable Save";

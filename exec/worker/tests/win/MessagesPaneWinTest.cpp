@@ -9,6 +9,7 @@
 #include "db/PgNative.h"
 #include "db/TableShow.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "foundation/PtrRegistry.h"
@@ -21,6 +22,7 @@
 #include "ui/win/DockPan.h"
 #include "ui/win/DockablePan.h"
 #include "ui/win/PanWnd.h"
+#include "ui/vcl/win/StdCtrls.h"
 #include "foundation/win/LogUnitWin.h"
 
 namespace qv {
@@ -403,6 +405,37 @@ TEST(MessagesPaneWin, TheMenuOffersTheUsersCommandsForMessagesPanesAndRunsThem) 
     CustomCommandsSource() = nullptr;
     CustomCmdConnStr() = nullptr;
     CustomCmdStarter() = [](HWND o, const std::wstring& prg, const std::wstring& a) { return ShellExec(o, prg, a); };
+}
+
+// The rows of a COPY ... FROM STDIN are typed into the editable text preview, captioned with the
+// statement; what the user saves goes to the server.
+void CALLBACK TypeCopyRows(HWND, UINT, UINT_PTR id, DWORD) {
+    TfmTextPrv* f = OpenTextPreview();
+    if (!f || !f->Modal()) return;
+    ::KillTimer(nullptr, id);
+    ::SendMessageW(f->Memo, EM_REPLACESEL, 0, LPARAM(L"1\tone\n2\ttwo\n"));
+    f->btnSave->Click();
+}
+
+TEST(MessagesPaneWin, CopyFromStdinTakesTheRowsTypedIntoTheTextPreview) {
+    THost host;
+    InstallExecDisplayWin();
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_copyin; create table qv_copyin(id int, t text)"));
+    auto ts = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    ts->editorWnd = host.editor;
+    const UINT_PTR t = ::SetTimer(nullptr, 0, 50, TypeCopyRows);
+    ts->Show(m, L"copy qv_copyin from stdin", L"", L"", 0, 0);
+    ::KillTimer(nullptr, t);
+    ts->ShowEnd(false);
+    ts.reset();
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select string_agg(id || ':' || t, ',' order by id) from qv_copyin", &ok),
+              L"1:one,2:two");
+    EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+    (void)m.ExecNonQuery(L"drop table qv_copyin");
+    TableShowHostFactory() = nullptr;
 }
 
 TEST(MessagesPaneWin, TablePaneOnAParentShowsTheFirstRows) {
