@@ -18,6 +18,9 @@ TBaseForm* gTextPrv = nullptr;
 bool gModalRunning = false;
 
 constexpr int kMargin = 8, kBarHeight = 36, kButtonW = 75, kButtonH = 25;
+// Posted to the form once it shows: the memo takes the focus after the form has given it to
+// its first control (the memo is no control of the forms layer, so it cannot be that one).
+constexpr UINT wmFocusMemo = WM_APP + 0x3A0;
 
 } // namespace
 
@@ -91,6 +94,7 @@ TfmTextPrv::TfmTextPrv(TComponent* owner) : TBaseForm(owner) {
         }
     };
     OnResize = [this](TObject*) { Layout(); };
+    OnShow = [this](TObject*) { ::PostMessageW(Handle(), wmFocusMemo, 0, 0); };
     InitForm(&gTextPrv, L"Text", bfSaveState);
     OnClose = [this](TObject*, TCloseAction& a) { CloseForm(a); };
     SetWordWrap(true);
@@ -100,6 +104,15 @@ TfmTextPrv::TfmTextPrv(TComponent* owner) : TBaseForm(owner) {
 TfmTextPrv::~TfmTextPrv() {
     subclass.reset();
     if (Memo && ::IsWindow(Memo)) ::DestroyWindow(Memo);
+}
+
+void TfmTextPrv::WndProc(TMessage& m) {
+    if (m.Msg == wmFocusMemo) {
+        if (Memo && ::IsWindowVisible(Handle())) ::SetFocus(Memo);
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
 }
 
 void TfmTextPrv::Layout() {
@@ -184,8 +197,6 @@ bool ShowTextPreview(const std::wstring& caption, std::wstring& text, bool edita
         return true;
     }
     f->OnClose = nullptr;
-    f->SetActiveControl(nullptr);
-    ::SetFocus(f->Memo);
     gModalRunning = true;
     int result = mrCancel;
     try {

@@ -32,6 +32,8 @@ public:
     // Escape and "Close": the read-only window closes (and is freed), the modal one returns.
     void CloseWindow();
 
+    void WndProc(TMessage& m) override;
+
     HWND Memo = nullptr; // the syntax memo, a child of this form
     TCheckBox* chbLW = nullptr;
     TButton* btnSave = nullptr;

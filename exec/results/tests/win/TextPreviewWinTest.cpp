@@ -99,6 +99,7 @@ TEST_F(TextPreviewWin, TheReadOnlyWindowCopiesAndSelectsWithCtrlAloneAndIsReplac
     TfmTextPrv* f = OpenTextPreview();
     ASSERT_NE(f, nullptr);
     PumpUntil([&] { return ::IsWindowVisible(f->Handle()) != 0; });
+    EXPECT_TRUE(PumpUntil([&] { return ::GetFocus() == f->Memo; }, 2000)) << "the memo does not have the focus";
     EXPECT_EQ(f->MemoText(), text);
     EXPECT_EQ(f->Caption(), L"Cell value");
     EXPECT_NE(::SendMessageW(f->Memo, SCI_GETREADONLY, 0, 0), 0);
@@ -136,8 +137,9 @@ TEST_F(TextPreviewWin, TheReadOnlyWindowCopiesAndSelectsWithCtrlAloneAndIsReplac
 
 TEST_F(TextPreviewWin, TheEditableWindowHandsBackTheSavedTextOnlyAfterAChange) {
     std::wstring text = L"1\tone";
-    bool saveBefore = true, saveAfter = false, visible = false, refused = false;
+    bool saveBefore = true, saveAfter = false, visible = false, refused = false, focused = false;
     const bool saved = RunEditable(text, {
+        [&](TfmTextPrv& f) { focused = ::GetFocus() == f.Memo; },
         [&](TfmTextPrv& f) {
             visible = f.btnSave->Visible();
             saveBefore = f.btnSave->Enabled();
@@ -153,6 +155,7 @@ TEST_F(TextPreviewWin, TheEditableWindowHandsBackTheSavedTextOnlyAfterAChange) {
         },
     });
     EXPECT_TRUE(refused) << "a preview opened over the running modal one";
+    EXPECT_TRUE(focused) << "typing would not reach the memo";
     EXPECT_TRUE(visible);
     EXPECT_FALSE(saveBefore) << "Save is enabled before any change";
     EXPECT_TRUE(saveAfter) << "a change does not enable Save";
