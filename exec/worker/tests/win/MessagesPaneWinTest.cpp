@@ -96,6 +96,17 @@ TExecMessage Msg(int line, const wchar_t* text, int kind) {
     return m;
 }
 
+// The first bytes of a file (the tests' files are small).
+std::string FileBytes(const std::wstring& file) {
+    std::string bytes;
+    if (FILE* f = _wfopen(file.c_str(), L"rb")) {
+        char buf[256];
+        bytes.assign(buf, fread(buf, 1, sizeof buf, f));
+        fclose(f);
+    }
+    return bytes;
+}
+
 TEST(MessagesPaneWin, SyntaxCheckPaneShowsRowsWithIconsAndClosesWhenOnlyNotesAreLeft) {
     THost host;
     const TExecMsgArr msgs = {Msg(1, L"syntax error at or near \"form\"", 0), Msg(-105, L"a warning", 1),
@@ -368,13 +379,7 @@ TEST(MessagesPaneWin, TheMenuOffersTheUsersCommandsForMessagesPanesAndRunsThem) 
     CustomCmdStarter() = [&](HWND, const std::wstring& program, const std::wstring& args) {
         started.push_back(program + L" " + args);
         const size_t q = args.find(L'"'), q2 = args.find(L'"', q + 1);
-        std::string bytes;
-        if (FILE* f = _wfopen(args.substr(q + 1, q2 - q - 1).c_str(), L"rb")) {
-            char buf[256];
-            bytes.assign(buf, fread(buf, 1, sizeof buf, f));
-            fclose(f);
-        }
-        startedFileText = DecodeUtf8(bytes);
+        startedFileText = DecodeUtf8(FileBytes(args.substr(q + 1, q2 - q - 1)));
         return true;
     };
     EXPECT_TRUE(ShowSyntaxResults(host.editor, {Msg(0, L"one", 2), Msg(1, L"two", 0)}, false));
@@ -394,13 +399,7 @@ TEST(MessagesPaneWin, TheMenuOffersTheUsersCommandsForMessagesPanesAndRunsThem) 
     EXPECT_NE(started[0].find(L" -c \"Server=127.0.0.1;Db=qv\""), std::wstring::npos) << EncodeUtf8(started[0]);
     EXPECT_EQ(startedFileText, L"one\r\ntwo\r\n");
     p->PopupOnClick(kCustomCmdMenuBase + 2);
-    std::string bytes;
-    if (FILE* f = _wfopen(file.c_str(), L"rb")) {
-        char buf[256];
-        bytes.assign(buf, fread(buf, 1, sizeof buf, f));
-        fclose(f);
-    }
-    EXPECT_EQ(bytes, "one\r\ntwo\r\n");
+    EXPECT_EQ(FileBytes(file), "one\r\ntwo\r\n");
     ::DeleteFileW(file.c_str());
     CustomCommandsSource() = nullptr;
     CustomCmdConnStr() = nullptr;
