@@ -15,120 +15,18 @@
 
 namespace qv {
 
-namespace {
-constexpr int kCellChars = 4000; // UTF-16 units per text cell of a helper table
+bool FetchRest(TTableData& t, int maxCnt) {
+    for (int left = maxCnt; maxCnt == 0 || left > 0;) {
+        if (maxCnt > 0) t.fetchCnt = left;
+        const int n = t.Fetch();
+        if (n <= 0) break;
+        left -= n;
+    }
+    return !t.fetchFailed;
 }
 
-int TTextTable::FetchOci() {
-    // The Oracle client defines with its own records (16-bit indicators and lengths): one row at
-    // a time into a buffer of its own.
-    const size_t nc = cols.size();
-    std::vector<char16_t> buf(nc * kCellChars, u'\0');
-    std::vector<int16_t> ind(nc, 0);
-    std::vector<uint16_t> len(nc, 0);
-    std::vector<TOciDefRec> defs(nc);
-    for (size_t c = 0; c < nc; ++c) {
-        TOciDefRec& d = defs[c];
-        d.pos = uint32_t(c + 1);
-        d.valuep = buf.data() + c * kCellChars;
-        d.value_sz = kCellChars * 2;
-        d.dty = 1;
-        d.indp = &ind[c];
-        d.rlenp = &len[c];
-        if (!dbm_.Define(&d)) {
-            failed = true;
-            return 0;
-        }
-    }
-    uint32_t cnt = 1;
-    if (!dbm_.Fetch(cnt) || cnt == 0) return 0;
-    std::vector<std::wstring> cells(nc);
-    std::vector<bool> nulls(nc);
-    for (size_t c = 0; c < nc; ++c) {
-        nulls[c] = ind[c] == -1;
-        if (!nulls[c]) cells[c] = Utf16ToWide(buf.data() + c * kCellChars, std::min<size_t>(len[c] / 2, kCellChars));
-    }
-    rows_.push_back(std::move(cells));
-    nulls_.push_back(std::move(nulls));
-    return 1;
-}
-
-int TTextTable::Fetch() {
-    const size_t nc = cols.size();
-    if (nc == 0) return 0;
-    if (dbm_.dcType == dcOci) return FetchOci();
-    const uint32_t rowBytes = uint32_t(nc * (sizeof(intptr_t) + kCellChars * 2));
-    // The block grows from 100 rows to fetchCnt, so a small result does not zero a buffer of the
-    // full round (8 KB a text cell); a client that holds the whole result tells what is left.
-    const int64_t ahead = dbm_.RowsAhead();
-    // (Rounds of up to 1,000 rows stay whole: callers count on their block size.)
-    int rounds = fetchCnt > 1000 ? std::min(fetchCnt, nextRound_) : fetchCnt;
-    if (ahead >= 0) rounds = int(std::clamp<int64_t>(ahead, 1, rounds));
-    nextRound_ = int(std::min<int64_t>(fetchCnt, int64_t(nextRound_) * 8));
-    std::vector<char> buf(size_t(rowBytes) * size_t(rounds));
-    for (size_t c = 0; c < nc; ++c) {
-        TOdbcDefRec d;
-        d.ColNumber = uint16_t(c + 1);
-        d.TargetType = SQL_C_WCHAR_;
-        d.StrInd = reinterpret_cast<intptr_t*>(buf.data() + c * sizeof(intptr_t));
-        d.TargetValue = buf.data() + nc * sizeof(intptr_t) + c * kCellChars * 2;
-        d.BufLen = kCellChars * 2;
-        d.RowSize = rowBytes;
-        d.RowCnt = uint32_t(rounds);
-        if (!dbm_.Define(&d)) {
-            failed = true;
-            return 0;
-        }
-    }
-    uint32_t cnt = uint32_t(rounds);
-    // Clients differ on a short last block: some return false with the rows they fetched.
-    dbm_.Fetch(cnt);
-    // A short block is the end of what the client has: the next (growing) round only asks
-    // whether more came, instead of zeroing a block eight times larger for nothing.
-    if (cnt < uint32_t(rounds)) nextRound_ = 1;
-    for (uint32_t r = 0; r < cnt; ++r) {
-        char* row = buf.data() + size_t(r) * rowBytes;
-        std::vector<std::wstring> cells(nc);
-        std::vector<bool> nulls(nc);
-        for (size_t c = 0; c < nc; ++c) {
-            intptr_t ind = *reinterpret_cast<intptr_t*>(row + c * sizeof(intptr_t));
-            auto* t = reinterpret_cast<char16_t*>(row + nc * sizeof(intptr_t) + c * kCellChars * 2);
-            size_t n = 0;
-            while (n < kCellChars && t[n]) ++n;
-            nulls[c] = ind == -1;
-            cells[c] = Utf16ToWide(t, n);
-        }
-        rows_.push_back(std::move(cells));
-        nulls_.push_back(std::move(nulls));
-    }
-    return int(cnt);
-}
-
-bool TTextTable::FetchAll(int maxCnt) {
-    while (maxCnt == 0 || RowsCnt() < maxCnt) {
-        if (Fetch() == 0) break;
-    }
-    if (maxCnt > 0 && RowsCnt() > maxCnt) {
-        rows_.resize(size_t(maxCnt));
-        nulls_.resize(size_t(maxCnt));
-    }
-    return !failed;
-}
-
-std::wstring TTextTable::GetAsString(int style) const {
-    std::wstring s;
-    for (const auto& row : rows_) {
-        for (size_t c = 0; c < row.size(); ++c) {
-            if (c) s += L'\t';
-            s += row[c];
-        }
-        s += style == 1 ? L"\r\n" : L" ";
-    }
-    return s;
-}
-
-std::unique_ptr<TTextTable> OpenResultTable(TDBManager& dbm, bool next) {
-    auto t = std::make_unique<TTextTable>(dbm);
+std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next) {
+    auto t = std::make_unique<TTableData>(&dbm);
     const int max = MaxResultSets(dbm.dbType);
     for (int i = next ? 1 : 0, tries = 0; tries < max; ++i) {
         TExecMsgArr scratch;
@@ -155,16 +53,16 @@ std::unique_ptr<TTextTable> OpenResultTable(TDBManager& dbm, bool next) {
     return nullptr;
 }
 
-std::unique_ptr<TTextTable> FetchResultTable(TDBManager& dbm, bool next) {
+std::unique_ptr<TTableData> FetchResultTable(TDBManager& dbm, bool next) {
     auto t = OpenResultTable(dbm, next);
-    if (t) t->FetchAll(0);
+    if (t) FetchRest(*t, 0);
     return t;
 }
 
 void GetResultsAsText(std::wstring& text, TDBManager& dbm, int style, bool* ok) {
     bool next = false;
     while (auto t = FetchResultTable(dbm, next)) {
-        text += t->GetAsString(style);
+        text += t->GetAsString(style == 1);
         next = true;
     }
     if (ok) *ok = dbm.lastError.empty();
@@ -201,11 +99,11 @@ bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr e
     bool ok = dbm.Execute(q, true, dbm.dbType == dbOracle);
     if (ok && dbm.lastError.empty()) {
         for (int i = 0; i < MaxResultSets(dbm.dbType); ++i) {
-            auto t = std::make_unique<TTextTable>(dbm);
+            auto t = std::make_unique<TTableData>(&dbm);
             size_t before = errs ? errs->size() : 0;
             if (dbm.DescribeCols(t->cols, 1, i, errs)) {
                 t->InitTypes();
-                if (!t->FetchAll(0)) ok = false;
+                if (!FetchRest(*t, 0)) ok = false;
                 if (onResult) onResult(t);
             } else if (errs && errs->size() == before) {
                 break;
@@ -235,14 +133,14 @@ bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql) {
     return ok && dbm.lastError.empty();
 }
 
-std::unique_ptr<TTextTable> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt) {
+std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt) {
     TDbLock lock(dbm);
     dbm.lastError.clear();
-    std::unique_ptr<TTextTable> t;
+    std::unique_ptr<TTableData> t;
     if (dbm.Execute(sql, true, dbm.dbType == dbOracle)) {
         TNoLog silent(dbm);
         t = OpenResultTable(dbm);
-        if (t && !t->FetchAll(maxCnt)) t.reset();
+        if (t && !FetchRest(*t, maxCnt)) t.reset();
     }
     dbm.StmtClose(false);
     return t;
@@ -382,7 +280,7 @@ bool EnableConstraints(TDBManager& dbm, const std::wstring& tableName, const std
     // holds the lock the statements take).
     auto lookUp = [&](const std::wstring& sql, std::vector<TConstraintRow>& rows) {
         dbm.lastError.clear();
-        std::unique_ptr<TTextTable> tbl;
+        std::unique_ptr<TTableData> tbl;
         if (dbm.Execute(sql, true, false)) tbl = FetchResultTable(dbm);
         dbm.StmtClose(false);
         if (!tbl || !dbm.lastError.empty()) {
@@ -496,7 +394,7 @@ void GetOraCompileErrors(TDBManager& dbm, TExecMsgArr& errs) {
     if (!OraCompiledObject(dbm.stmt_txt, type, owner, name)) return;
     TDbLock lock(dbm);
     dbm.StmtClose(false);
-    std::unique_ptr<TTextTable> tbl;
+    std::unique_ptr<TTableData> tbl;
     if (dbm.Execute(OraCompileErrorsQuery(type, owner, name), true, false)) tbl = FetchResultTable(dbm);
     if (tbl && tbl->cols.size() == 3) {
         for (int i = 0; i < tbl->RowsCnt(); ++i) {

@@ -3,6 +3,7 @@
 // differ per database kind. Success is the manager's result, never only an empty error text.
 #pragma once
 #include "db/DbUnit.h"
+#include "db/TableData.h"
 
 #include <functional>
 #include <memory>
@@ -11,42 +12,18 @@
 
 namespace qv {
 
-// A fetched result set as cell texts (NULL cells are flagged), for the helpers of this file.
-class TTextTable {
-public:
-    explicit TTextTable(TDBManager& dbm) : dbm_(dbm) {}
-    TDescArr cols;
-    int fetchCnt = 200;
-    bool InitTypes() { return !cols.empty(); }
-    // Fetches up to fetchCnt rows (the first blocks smaller); the number fetched, 0 at the end or
-    // on failure (see failed).
-    int Fetch();
-    bool FetchAll(int maxCnt);
-    int RowsCnt() const { return int(rows_.size()); }
-    int ColsCnt() const { return int(cols.size()); }
-    std::wstring GetCell(int col, int row) const { return rows_[size_t(row)][size_t(col)]; }
-    bool IsNull(int col, int row) const { return nulls_[size_t(row)][size_t(col)]; }
-    // style 1: one line per row, cells separated by tabs.
-    std::wstring GetAsString(int style) const;
-    bool failed = false;
-
-private:
-    int FetchOci();
-    TDBManager& dbm_;
-    int nextRound_ = 100; // rows of the next Fetch's block, growing to fetchCnt
-    std::vector<std::vector<std::wstring>> rows_;
-    std::vector<std::vector<bool>> nulls_;
-};
-
 // The current result (next = false) or the one after it; null when there is none.
-std::unique_ptr<TTextTable> OpenResultTable(TDBManager& dbm, bool next = false);
-std::unique_ptr<TTextTable> FetchResultTable(TDBManager& dbm, bool next = false);
+std::unique_ptr<TTableData> OpenResultTable(TDBManager& dbm, bool next = false);
+std::unique_ptr<TTableData> FetchResultTable(TDBManager& dbm, bool next = false);
+// Fetches the rest of a described result (at most maxCnt rows, 0 all); false when the fetch
+// failed (fetchFailed: a define the client refused, rows that could not be kept).
+bool FetchRest(TTableData& t, int maxCnt);
 // Appends every result set of the executed statement as text; ok := no error.
 void GetResultsAsText(std::wstring& text, TDBManager& dbm, int style, bool* ok);
 std::wstring RemoveCR(const std::wstring& s);
 // Runs sql and returns all its results as text; with ok, errors are silenced and ok tells.
 std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok = nullptr);
-using TResultCallback = std::function<bool(std::unique_ptr<TTextTable>&)>; // true: kept (moved out)
+using TResultCallback = std::function<bool(std::unique_ptr<TTableData>&)>; // true: kept (moved out)
 [[nodiscard]] bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs,
                            const TResultCallback& onResult);
 // Runs every statement of script (quiet), split by the one statement scanner
@@ -55,7 +32,7 @@ using TResultCallback = std::function<bool(std::unique_ptr<TTextTable>&)>; // tr
 [[nodiscard]] bool ExecScript(TDBManager& dbm, const std::wstring& script, const std::wstring& batchDelim,
                               const TResultCallback& onResult);
 [[nodiscard]] bool ExecCheckErrors(TDBManager& dbm, const std::wstring& sql);
-std::unique_ptr<TTextTable> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt);
+std::unique_ptr<TTableData> ExecQueryTable(TDBManager& dbm, const std::wstring& sql, int maxCnt);
 // The first-100-rows query of a table for the kind ("" for kinds without one).
 std::wstring TopRowsQuery(TDbType t, const std::wstring& table);
 using TLogCallback = std::function<void(const std::wstring& text, int kind)>;

@@ -206,6 +206,7 @@ public:
     // came before stays; fetchError says why.
     bool fetchFailed = false;
     std::wstring fetchError;
+    int fetchRound = 100; // rows of the next Fetch's client block, growing to fetchCnt
 
     // ---- writing edits back -----------------------------------------------------------------
     int ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,

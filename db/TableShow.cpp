@@ -370,7 +370,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         for (int round = 0; index < maxSets && !brk && round < kMaxResultRounds; ++round) {
             const auto setStart = std::chrono::steady_clock::now();
             if (dbm.dcType == dcPgLib) CopyExchange(dbm, failed);
-            auto td = std::make_unique<TTextTable>(dbm);
+            auto td = std::make_unique<TTableData>(&dbm);
             TExecMsgArr collected;
             const bool hasSet = dbm.DescribeCols(td->cols, 1, index, &collected);
             bool more = true;
@@ -396,7 +396,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                 }
                 // A fetch that broke off is no complete result: say so rather than show a
                 // shorter table as if it were all.
-                if (td->failed || !dbm.lastError.empty()) {
+                if (td->fetchFailed || !dbm.lastError.empty()) {
                     AddMsg(cLine,
                            L"Fetching stopped after " + CountNoun(total, L"row") + L": " +
                                (dbm.lastError.empty() ? std::wstring(L"the client failed to read the rows.")
@@ -522,7 +522,7 @@ void TTableShow::CopyExchange(TDBManager& dbm, bool& failed) {
 
 void TTableShow::AddServerWarnings(TDBManager& dbm) {
     // SHOW WARNINGS: Level ("Error", "Warning", "Note"), Code, Message.
-    std::unique_ptr<TTextTable> t;
+    std::unique_ptr<TTableData> t;
     {
         TNoLog quiet(dbm);
         t = ExecQueryTable(dbm, L"SHOW WARNINGS", 0);

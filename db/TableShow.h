@@ -22,7 +22,7 @@
 namespace qv {
 
 class TDBManager;
-class TTextTable;
+class TTableData;
 class TTableShow;
 struct TSyntaxCheckRec;
 
@@ -42,7 +42,7 @@ using TShowMsg = TTableShowMsg;
 
 // One queued result set; the store passes to the result tab that shows it.
 struct TTableShowTbl {
-    std::unique_ptr<TTextTable> td;
+    std::unique_ptr<TTableData> td;
     TDBManager* dbm = nullptr; // not owned
     std::wstring stmText;      // as executed, before the preview limit
     std::wstring tabCapt;

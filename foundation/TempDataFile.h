@@ -2,7 +2,8 @@
 // under the temporary folder, written only at its end, read by offset, and mapped read-only
 // as a whole when the system allows. The file is deleted when the object goes. Implemented
 // with POSIX calls in TempDataFilePosix.cpp and with Win32 in win/TempDataFileWin.cpp; tests
-// replace the factory (TempDataFileFactory) to make creation, writes or mapping fail.
+// replace the factory (TempDataFileFactory, defined beside each implementation) to make
+// creation, writes or mapping fail.
 #pragma once
 #include <cstddef>
 #include <cstdint>

@@ -89,5 +89,10 @@ std::unique_ptr<ITempDataFile> NewTempDataFile(const std::wstring& prefix) {
     return std::make_unique<TPosixDataFile>(fd, tmpl);
 }
 
+TTempDataFileFactory& TempDataFileFactory() {
+    static TTempDataFileFactory factory = &NewTempDataFile;
+    return factory;
+}
+
 } // namespace qv
 #endif

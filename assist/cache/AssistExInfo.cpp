@@ -79,7 +79,7 @@ void TAssistManager::LoadComments(TAssistData& ad) {
         auto t = ExecQueryTable(*dbm, stmts[0].sql, 100000);
         if (!t) return;
         for (int r = 0; r < t->RowsCnt(); ++r) {
-            if (t->IsNull(1, r)) continue;
+            if (t->CellIsNull(1, r)) continue;
             if (PCacheObject db = cache->FindObj(server, TrimStr(t->GetCell(0, r)), ObjBit(otDatabase)))
                 cache->GetExProps(db)->comment = t->GetCell(1, r);
         }
@@ -258,14 +258,14 @@ void TAssistManager::LoadComments(TAssistData& ad) {
             // objtype, objname, name, value.
             if (!t || t->ColsCnt() < 4) continue;
             for (int r = 0; r < t->RowsCnt(); ++r)
-                if (!t->IsNull(3, r))
+                if (!t->CellIsNull(3, r))
                     rows.push_back(
                         {t->GetCell(0, r), TrimStr(t->GetCell(1, r)), t->GetCell(2, r), t->GetCell(3, r), st.self});
             continue;
         }
         if (!t || t->ColsCnt() < 2) continue;
         for (int r = 0; r < t->RowsCnt(); ++r)
-            if (!t->IsNull(1, r)) rows.push_back({st.kind, TrimStr(t->GetCell(0, r)), L"", t->GetCell(1, r), false});
+            if (!t->CellIsNull(1, r)) rows.push_back({st.kind, TrimStr(t->GetCell(0, r)), L"", t->GetCell(1, r), false});
     }
     if (switched) {
         if (IsPgFamily(kind))

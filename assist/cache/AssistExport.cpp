@@ -221,14 +221,14 @@ bool TAssistExportThread::ExportRows(TItem& it, int index, std::wstring& out, in
         }
         int n = t->Fetch();
         if (n <= 0) {
-            ok = !t->failed;
+            ok = !t->fetchFailed;
             break;
         }
         for (int r = t->RowsCnt() - n; r < t->RowsCnt(); ++r) {
             std::wstring line = isSQL ? head : L"";
             for (int c = 0; c < cols; ++c) {
                 if (c) line += isSQL ? L", " : fmt_.delimiter;
-                if (t->IsNull(c, r)) {
+                if (t->CellIsNull(c, r)) {
                     if (isSQL) line += L"NULL";
                     continue;
                 }

@@ -318,11 +318,11 @@ int64_t TAssistManager::GetRecCount(TAssistData& ad, uint8_t useCache) {
     return cnt;
 }
 
-std::unique_ptr<TTextTable> TAssistManager::GetObjectsData(TAssistData& ad) {
+std::unique_ptr<TTableData> TAssistManager::GetObjectsData(TAssistData& ad) {
     bool failed = false;
     bool switched = pgChangeDb(ad, failed);
     if (failed || !dbm) return nullptr;
-    std::unique_ptr<TTextTable> t;
+    std::unique_ptr<TTableData> t;
     {
         TDbLock lock(*dbm);
         bool ok = CachePrepare(ad, true);

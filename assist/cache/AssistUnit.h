@@ -267,7 +267,7 @@ public:
     // Rows of level 3; -1 when unknown. useCache 1: a kept count answers; 2: always a query.
     int64_t GetRecCount(TAssistData& ad, uint8_t useCache);
     // The rows of the request's qType query; null when it could not run.
-    std::unique_ptr<TTextTable> GetObjectsData(TAssistData& ad);
+    std::unique_ptr<TTableData> GetObjectsData(TAssistData& ad);
     bool changeDb(const std::wstring& newDB, bool notify, bool allowUndo);
     bool pgChangeDb(TAssistData& ad, bool& bFailed);
     void pgRestoreDb(bool waitUnlock);

@@ -32,7 +32,7 @@ std::wstring SqliteLiteral(const std::wstring& value) {
 
 namespace {
 
-std::unique_ptr<TTextTable> Query(TDBManager& dbm, const std::wstring& sql) {
+std::unique_ptr<TTableData> Query(TDBManager& dbm, const std::wstring& sql) {
     dbm.lastError.clear();
     dbm.lastErrorShort.clear();
     return ExecQueryTable(dbm, sql, 0);

@@ -95,7 +95,7 @@ public:
                 next = true;
                 // The first rows, then the question when more follow.
                 while (table->RowsCnt() < kSnipLargeResultRows && table->Fetch() > 0) {}
-                if (table->RowsCnt() >= kSnipLargeResultRows && !table->failed && table->Fetch() > 0) {
+                if (table->RowsCnt() >= kSnipLargeResultRows && !table->fetchFailed && table->Fetch() > 0) {
                     if (SysSeams().msgBox(SnipLargeResultQuestion(sql), L"Question",
                                           MB_OKCANCEL | MB_ICONQUESTION | MB_DEFBUTTON2) != IDOK) {
                         out += L"[ignored result set]";
@@ -104,8 +104,8 @@ public:
                     }
                     while (table->Fetch() > 0) {}
                 }
-                if (table->failed) ok = false;
-                out += table->GetAsString(1);
+                if (table->fetchFailed) ok = false;
+                out += table->GetAsString(true);
             }
         }
         ok = ok && dbm->lastError.empty();

@@ -19,7 +19,7 @@ namespace {
 void RunScriptChecks(TDBManager& m) {
     int tables = 0;
     std::wstring cells;
-    auto onResult = [&](std::unique_ptr<TTextTable>& t) {
+    auto onResult = [&](std::unique_ptr<TTableData>& t) {
         ++tables;
         for (int r = 0; r < t->RowsCnt(); ++r) cells += t->GetCell(0, r) + L",";
         return false;
@@ -55,7 +55,7 @@ void RunFixture(TDBManager& m, const char* name, size_t stmts, const std::wstrin
     ASSERT_FALSE(script.empty());
     EXPECT_EQ(SplitSqlScript(script, m.dbType, L";").size(), stmts);
     std::wstring cell;
-    auto onResult = [&](std::unique_ptr<TTextTable>& t) {
+    auto onResult = [&](std::unique_ptr<TTableData>& t) {
         if (t->RowsCnt() > 0) cell = t->GetCell(0, 0);
         return false;
     };
@@ -71,7 +71,7 @@ void RunLongLiteral(TDBManager& m) {
                                 L"');\n"
                                 L"select length(t) from qv_split where id = 7;";
     std::wstring cell;
-    auto onResult = [&](std::unique_ptr<TTextTable>& t) {
+    auto onResult = [&](std::unique_ptr<TTableData>& t) {
         if (t->RowsCnt() > 0) cell = t->GetCell(0, 0);
         return false;
     };

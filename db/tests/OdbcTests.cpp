@@ -63,8 +63,8 @@ TEST_P(Odbc, ExecuteFetchDescribeRoundTrip) {
     EXPECT_EQ(text, L"1\t" + word + (GetParam().type == dbSqlite ? L"\t12.5" : L"\t12.50") + L"\r\n2\t\t");
     auto t = ExecQueryTable(*m, L"select name from qv_o order by id", 0);
     ASSERT_TRUE(t);
-    EXPECT_FALSE(t->IsNull(0, 0));
-    EXPECT_TRUE(t->IsNull(0, 1));
+    EXPECT_FALSE(t->CellIsNull(0, 0));
+    EXPECT_TRUE(t->CellIsNull(0, 1));
     TDescArr d;
     ASSERT_TRUE(m->Describe(L"select id, name, amount from qv_o", d)) << EncodeUtf8(m->lastError);
     ASSERT_EQ(d.size(), 3u);
@@ -364,7 +364,7 @@ TEST(OdbcMariaDB, MultipleResultsAndRowCounts) {
     ASSERT_TRUE(m.ExecNonQuery(L"create procedure qv_two() begin select 1 as a; select 'b' as b; end"));
     std::vector<std::wstring> got;
     TExecMsgArr msgs;
-    EXPECT_TRUE(ExecSql(m, L"call qv_two()", true, &msgs, [&](std::unique_ptr<TTextTable>& t) {
+    EXPECT_TRUE(ExecSql(m, L"call qv_two()", true, &msgs, [&](std::unique_ptr<TTableData>& t) {
         got.push_back(t->GetCell(0, 0));
         return false;
     })) << EncodeUtf8(m.lastError);

@@ -361,7 +361,7 @@ TEST_F(PgNative, SingleRowModeAndMultipleResults) {
     EXPECT_EQ(rows.size(), 3u);
     TExecMsgArr msgs;
     std::vector<std::wstring> texts;
-    ASSERT_TRUE(ExecSql(m, L"select 1 as a; select 'two' as b", true, &msgs, [&](std::unique_ptr<TTextTable>& t) {
+    ASSERT_TRUE(ExecSql(m, L"select 1 as a; select 'two' as b", true, &msgs, [&](std::unique_ptr<TTableData>& t) {
         for (int r = 0; r < t->RowsCnt(); ++r) texts.push_back(t->GetCell(0, r));
         return false;
     })) << EncodeUtf8(m.lastError);

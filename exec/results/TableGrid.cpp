@@ -6,15 +6,15 @@
 
 namespace qv {
 
-std::wstring GridCellText(const TTextTable& td, int col, int row) {
-    if (td.IsNull(col, row)) return L"(null)";
+std::wstring GridCellText(TTableData& td, int col, int row) {
+    if (td.CellIsNull(col, row)) return L"(null)";
     std::wstring s = td.GetCell(col, row);
     for (wchar_t& c : s)
         if (c == L'\r' || c == L'\n' || c == L'\t') c = L' ';
     return s;
 }
 
-TPNTableGrid::TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, const TTextTable* t)
+TPNTableGrid::TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, TTableData* t)
     : TPanNode(code, parent, data), td(t) {}
 
 int TPNTableGrid::RowHeight() const { return pan->charSize.y + 4; }
@@ -63,7 +63,7 @@ void TPNTableGrid::_Paint(TPaintData&) {
                 text = std::to_wstring(r + 1);
             else {
                 text = GridCellText(*td, c - 1, r);
-                if (td->IsNull(c - 1, r)) cv.fontColor = kGridNullColor;
+                if (td->CellIsNull(c - 1, r)) cv.fontColor = kGridNullColor;
             }
             cv.brushClear = true;
             TRect tr{cr.left + kGridPadX, cr.top + 2, cr.right - kGridPadX, cr.bottom};

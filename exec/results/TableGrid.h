@@ -10,7 +10,7 @@
 
 namespace qv {
 
-class TTextTable;
+class TTableData;
 
 constexpr TColor kGridLineColor = RGBColor(216, 216, 216), kGridHeaderColor = RGBColor(236, 236, 236),
                  kGridNullColor = clGray;
@@ -18,18 +18,18 @@ constexpr int kGridPadX = 4, kGridMaxColWidth = 400;
 enum : std::uint32_t { pnTableGrid = 120 };
 
 // The text a cell shows: NULL as "(null)", line breaks and tabs as blanks.
-std::wstring GridCellText(const TTextTable& td, int col, int row);
+std::wstring GridCellText(TTableData& td, int col, int row);
 
 class TPNTableGrid : public TPanNode {
 public:
-    TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, const TTextTable* td);
+    TPNTableGrid(std::uint32_t code, TPNGroup* parent, TPNData data, TTableData* td);
     // Column widths from the header and every cell; the node's size from them and the rows.
     void Measure();
     void _Paint(TPaintData& pd) override;
     int RowHeight() const;
     // The data row (0-based) at a pane y, -1 for the header or none.
     int RowAt(int paneY) const;
-    const TTextTable* td;
+    TTableData* td;
     std::vector<int> colWidths; // [0] the row-number column
 };
 

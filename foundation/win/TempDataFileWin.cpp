@@ -95,4 +95,9 @@ std::unique_ptr<ITempDataFile> NewTempDataFile(const std::wstring& prefix) {
     return std::make_unique<TWinDataFile>(h, path);
 }
 
+TTempDataFileFactory& TempDataFileFactory() {
+    static TTempDataFileFactory factory = &NewTempDataFile;
+    return factory;
+}
+
 } // namespace qv

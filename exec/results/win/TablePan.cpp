@@ -18,7 +18,7 @@ TTablePan::TTablePan(std::uintptr_t code, TPanSite* site, std::intptr_t data) : 
 
 TTablePan::~TTablePan() = default;
 
-void TTablePan::SetTable(std::unique_ptr<TTextTable> td) {
+void TTablePan::SetTable(std::unique_ptr<TTableData> td) {
     TDockableDataPan::Clear();
     grid_ = nullptr;
     td_ = std::move(td);
@@ -49,7 +49,7 @@ bool TTablePan::SaveData(const std::wstring& fileName, int format) {
     return SysSeams().appendToFile(fileName, EncodeUtf8(text));
 }
 
-TTablePan* CreateTablePan(std::unique_ptr<TTextTable> td, HWND parent) {
+TTablePan* CreateTablePan(std::unique_ptr<TTableData> td, HWND parent) {
     if (!parent || !::IsWindow(parent)) return nullptr;
     try {
         auto* p = TPanWnd::Create<TTablePan>(parent, kTablePanCode, 0);
@@ -69,7 +69,7 @@ TTablePan* CreateTablePan(std::unique_ptr<TTextTable> td, HWND parent) {
 
 TTablePan* ShowTopRows(TDBManager& dbm, const std::wstring& table, HWND parent) {
     const std::wstring q = TopRowsQuery(dbm.dbType, table);
-    std::unique_ptr<TTextTable> td = q.empty() ? nullptr : ExecQueryTable(dbm, q, 100);
+    std::unique_ptr<TTableData> td = q.empty() ? nullptr : ExecQueryTable(dbm, q, 100);
     if (q.empty() && dbm.lastError.empty()) dbm.lastError = L"The first rows of a table cannot be read on this database.";
     TTablePan* p = td ? CreateTablePan(std::move(td), parent) : nullptr;
     if (!dbm.lastError.empty()) ShowWarning(dbm.lastError);

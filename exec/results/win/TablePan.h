@@ -13,7 +13,7 @@
 namespace qv {
 
 class TDBManager;
-class TTextTable;
+class TTableData;
 
 constexpr std::uintptr_t kTablePanCode = 20;
 
@@ -23,8 +23,8 @@ public:
     ~TTablePan() override;
     std::wstring PaneClassName() const override { return L"TTablePan"; }
     // Shows td (owned from now on; null shows nothing) and lays the columns out.
-    void SetTable(std::unique_ptr<TTextTable> td);
-    const TTextTable* Table() const { return td_.get(); }
+    void SetTable(std::unique_ptr<TTableData> td);
+    TTableData* Table() const { return td_.get(); }
     void Clear() override;
     void OnResize() override;
     bool SaveData(const std::wstring& fileName, int format) override;
@@ -35,13 +35,13 @@ public:
     void* target = nullptr; // the editor target the display named (opaque)
 
 private:
-    std::unique_ptr<TTextTable> td_;
+    std::unique_ptr<TTableData> td_;
     TPNTableGrid* grid_ = nullptr;
 };
 
 // A table pane client-aligned on parent showing td, sized and painted; null when no pane could
 // be made (td is then freed).
-TTablePan* CreateTablePan(std::unique_ptr<TTextTable> td, HWND parent);
+TTablePan* CreateTablePan(std::unique_ptr<TTableData> td, HWND parent);
 // The first 100 rows of table (TopRowsQuery of the kind) in a new table pane on parent; a
 // failed query is shown as a warning and gives null.
 TTablePan* ShowTopRows(TDBManager& dbm, const std::wstring& table, HWND parent);

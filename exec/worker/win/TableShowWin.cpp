@@ -54,7 +54,7 @@ std::wstring OneLine(const std::wstring& s) {
     return r;
 }
 
-std::wstring QueryTextOf(const TTextTable& td) {
+std::wstring QueryTextOf(const TTableData& td) {
     std::wstring s = L"select";
     for (size_t c = 0; c < td.cols.size(); ++c) s += (c ? L", " : L" ") + td.cols[c].colName;
     return s;
