@@ -1,10 +1,12 @@
 // Opens the small result windows with sample contents and writes what they show:
-//   qv_resultwin_render OUT_DIR  ->  textprv_readonly.png, textprv_nowrap.png, textprv_edit.png
+//   qv_resultwin_render OUT_DIR  ->  textprv_readonly.png, textprv_nowrap.png, textprv_edit.png,
+//                                    rowcounts.png
 #include <windows.h>
 #include <shellapi.h>
 
 #include <string>
 
+#include "exec/results/win/RowCountForm.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "foundation/MyList.h"
 #include "tools/pngshot/PngShot.h"
@@ -61,5 +63,15 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
         [](HWND) { OpenTextPreview()->btnClose->Click(); },
         [&] { ShowTextPreview(L"Standard Input (COPY staff FROM STDIN)", input, true); });
 
+    TMyStringList tables;
+    const std::pair<const wchar_t*, std::intptr_t> rows[] = {
+        {L"public.customer", 1520}, {L"public.invoice", 48211}, {L"public.invoice_line", 310455},
+        {L"public.audit_log", -1},  {L"public.product", 312},   {L"public.country", 0}};
+    for (const auto& [name, count] : rows) tables.AddStr(L"", name)->data = count;
+    ShowRowCounts(nullptr, L"schema qvdemo.public", L"Total rows: 360,500 in 6 tables", tables);
+    if (TfmCountRows* rc = OpenRowCounts())
+        failed += !Shot(out + L"rowcounts.png", rc->Handle());
+    else
+        ++failed;
     return failed;
 }
