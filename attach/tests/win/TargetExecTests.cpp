@@ -26,6 +26,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
 #include "exec/worker/win/SyntaxPan.h"
@@ -38,6 +39,7 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
+#include "ui/vcl/win/StdCtrls.h"
 #include "tools/pngshot/PngShot.h"
 #include "foundation/tests/TestFiles.h"
 
@@ -358,6 +360,30 @@ TEST_P(TargetExec, AnExecutionErrorIsListedAtItsLineAndColumnAndAClickGoesThere)
     MsgPaneCaretPlacer() = nullptr;
 }
 
+// PostgreSQL's COPY FROM STDIN run by F5: the worker asks the window thread, which opens the
+// editable text preview; the rows typed there reach the table.
+class TargetExecPg : public TargetExec {};
+
+void CALLBACK TypeCopyInput(HWND, UINT, UINT_PTR id, DWORD) {
+    TfmTextPrv* f = OpenTextPreview();
+    if (!f || !f->Modal()) return;
+    ::KillTimer(nullptr, id);
+    ::SendMessageW(f->Memo, EM_REPLACESEL, 0, LPARAM(L"7\tseven\n8\teight\n"));
+    f->btnSave->Click();
+}
+
+TEST_P(TargetExecPg, CopyFromStdinTakesItsRowsFromTheTextPreview) {
+    ::SetWindowTextW(edit, L"CREATE TABLE qv_cp (id INT, name TEXT);\r\nCOPY qv_cp FROM STDIN;\r\n");
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, TypeCopyInput);
+    ::SendMessageW(edit, WM_COMMAND, cmdExecute, 0);
+    const bool ended = WaitExecuted();
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(ended) << "the script did not end";
+    EXPECT_EQ(Query(L"SELECT string_agg(id || ':' || name, ',' ORDER BY id) FROM qv_cp"), L"7:seven,8:eight");
+}
+
 TEST_P(TargetExecServer, CancelCodeExecutionStopsALongStatement) {
     const TExecServer& s = GetParam();
     ::SetWindowTextW(edit, (std::wstring(s.sleep20) + L";\r\n").c_str());
@@ -380,6 +406,8 @@ TEST_P(TargetExecServer, CancelCodeExecutionStopsALongStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExec, ::testing::ValuesIn(kServers),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExecPg, ::testing::Values(kServers[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecServer, ::testing::Values(kServers[0], kServers[1], kServers[3]),
                          [](const auto& info) { return std::string(info.param.name); });
