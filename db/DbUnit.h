@@ -79,7 +79,8 @@ public:
     virtual uint32_t GetServerVsn();
     virtual std::unique_ptr<TDBManager> Clone(bool noLock) = 0;
 
-    // Raw rows for the result grid: 0 a row was appended, 1 none (or failed), 2 out of memory.
+    // Raw rows for the result grid: 0 a row was appended, 1 none (the end, or a failure the
+    // client reports elsewhere), 2 out of memory, 3 the client failed (logged in lastError).
     virtual int FetchRow(TRawData& raw) {
         (void)raw;
         return 1;

@@ -50,6 +50,7 @@ const TApiDispatch TMySqlClient::table[] = {
     {0, L"mysql_query", 0},
     {0, L"mysql_fetch_field", 0},
     {0, L"mysql_warning_count", 0},
+    {0, L"mysql_use_result", 0},
 };
 static_assert(sizeof(TMySqlClient::table) / sizeof(TApiDispatch) == TMySqlClient::tableLen + 1);
 static_assert(sizeof(TMySqlClient::Procs) == sizeof(void*) * TMySqlClient::tableLen);

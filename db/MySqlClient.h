@@ -59,9 +59,10 @@ public:
         int (*mysql_query)(M, const char*);
         void* (*mysql_fetch_field)(R);
         unsigned (*mysql_warning_count)(M);
+        R (*mysql_use_result)(M);
     } my{};
     static const TApiDispatch table[];
-    static constexpr int tableLen = 39;
+    static constexpr int tableLen = 40;
     bool Init(const std::wstring& dllName);
     int CheckRes(int res) override;
     // The checked calls, through their table rows.

@@ -20,7 +20,8 @@ constexpr bool kWin64 = false;
 const wchar_t* const kDefaultLib = L"libmariadb.so.3";
 #endif
 constexpr int rowConnect = 4, rowRealQuery = 5, rowPrepare = 17, rowExecute = 18, rowBindParam = 21, rowBindResult = 22,
-              rowFetch = 23, rowStore = 24, rowMeta = 25;
+              rowFetch = 23, rowStore = 24, rowMeta = 25,
+              rowFetchRow = 35;
 
 // MYSQL_FIELD: seven text pointers, length and max_length (unsigned long), seven lengths, then
 // flags, decimals, charsetnr and type.
@@ -184,6 +185,7 @@ void TMySqlNative::Disconnect() {
 void TMySqlNative::StmtClose(bool isFree) {
     try {
         TDbLock lock(*this);
+        streaming = false;
         if (!client) return;
         auto& my = client->my;
         if (sqlRes) {
@@ -216,6 +218,7 @@ void TMySqlNative::StmtCancel() {
 }
 
 bool TMySqlNative::Prepare(const std::wstring& stmText, bool) {
+    execRes = 0;
     binded_ = false;
     defList_.clear();
     StmtClose(false);
@@ -394,6 +397,9 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
             if (c) c->raiseLvl = 0;
         }
     } reset{client.get()};
+    // A quiet execution (the display's, a helper's) reads its rows through the store: it goes
+    // as a plain query, one round trip where prepare and execute take two, and its rows stream.
+    if (noLog) return ExecuteReal(stmText, noLog, true);
     try {
         // A statement the prepared protocol refuses (1295) comes back from Prepare and runs plain,
         // whether or not errors are silenced.
@@ -404,7 +410,7 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
         } off{passPlain_};
         if (!Prepare(stmText, false)) return false;
     } catch (const EDbError& e) {
-        if (e.errCode == 1295) return ExecuteReal(stmText, noLog);
+        if (e.errCode == 1295) return ExecuteReal(stmText, noLog, noLog);
         LogError(L"Execute", &e);
         return false;
     }
@@ -413,19 +419,19 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
     return ok;
 }
 
-bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog) {
+bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog, bool stream) {
     TNoLog quiet(*this, noLog);
-    stmt_txt = stmText;
     const bool ok = Guarded(L"Execute", [&] {
         TDbLock lock(*this);
+        // A statement still streaming its rows would put the connection out of step.
+        StmtClose(false);
+        stmt_txt = stmText;
+        if (!mysql || !client) throw std::runtime_error("Not connected");
         auto& my = client->my;
-        if (sqlRes) {
-            my.mysql_free_result(sqlRes);
-            sqlRes = nullptr;
-        }
         std::string s = EncodeUtf8(stmText);
         client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
-        sqlRes = my.mysql_store_result(mysql);
+        sqlRes = stream ? my.mysql_use_result(mysql) : my.mysql_store_result(mysql);
+        streaming = stream && sqlRes;
         if (sqlRes) {
             numRows = (long long)my.mysql_num_rows(sqlRes);
             fetchedRow = 0;
@@ -453,7 +459,12 @@ bool TMySqlNative::Define(void* defData) {
 bool TMySqlNative::Fetch(uint32_t& cnt) {
     if (defList_.empty()) {
         TDbLock lock(*this);
-        return IsReal() && ++fetchedRow <= numRows;
+        if (!IsReal()) return false;
+        if (!streaming) return ++fetchedRow <= numRows;
+        // A streamed result knows its count only at its end: step over one row.
+        if (!client->my.mysql_fetch_row(sqlRes)) return false;
+        ++fetchedRow;
+        return true;
     }
     if (IsReal()) return FetchRealBlock(cnt);
     const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
@@ -632,7 +643,13 @@ bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
     uint32_t got = 0;
     for (; got < cnt; ++got) {
         char** row = my.mysql_fetch_row(sqlRes);
-        if (!row) break;
+        if (!row) {
+            if (RealFetchFailed()) {
+                cnt = got;
+                return false;
+            }
+            break;
+        }
         ++fetchedRow;
         unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
         for (auto& d : cur) {
@@ -663,14 +680,22 @@ bool TMySqlNative::FetchRealBlock(uint32_t& cnt) {
     return all && got > 0;
 }
 
+bool TMySqlNative::RealFetchFailed() {
+    // No further row of a streamed result is the end or a broken read: the error number tells.
+    if (!streaming || client->my.mysql_errno(mysql) == 0) return false;
+    EMySqlError e(&TMySqlClient::table[rowFetchRow], *client, mysql);
+    LogError(L"Fetch", &e);
+    return true;
+}
+
 int TMySqlNative::FetchRow(TRawData& raw) {
-    return Guarded(L"FetchRow", 1, [&] {
+    return Guarded(L"FetchRow", 3, [&] {
         TDbLock lock(*this);
         auto& my = client->my;
         if (IsReal()) {
             if (numFields == 0) return 1;
             char** row = my.mysql_fetch_row(sqlRes);
-            if (!row) return 1;
+            if (!row) return RealFetchFailed() ? 3 : 1;
             unsigned long* lens = my.mysql_fetch_lengths(sqlRes);
             for (unsigned f = 0; f < numFields; ++f)
                 RawAppendCell(raw, row[f], row[f] ? int32_t(lens[f]) : -1); // NULL stays apart from ''
@@ -680,27 +705,45 @@ int TMySqlNative::FetchRow(TRawData& raw) {
         // Prepared statements: every column as its text, long values read in pieces.
         st_mysql_res* meta = client->Chk(0, my.mysql_stmt_result_metadata, stmt);
         unsigned n = meta ? my.mysql_num_fields(meta) : 0;
+        // Numbers and dates are converted to text into a buffer given now: with an empty buffer
+        // the client reports no length for them (a FLOAT would read as an empty text).
+        constexpr size_t kFixed = 64;
+        std::vector<char> fixed(size_t(n), 0);
+        for (unsigned c = 0; c < n; ++c) fixed[c] = MySqlRawId(ReadField(my.mysql_fetch_field(meta)).type) != 254;
         if (meta) my.mysql_free_result(meta);
         if (n == 0) return 1;
         const TMySqlBindLayout L = MySqlBindLayout(ClientVersion, kWin64);
         std::vector<uint8_t> recs(size_t(n) * size_t(L.size), 0);
         std::vector<unsigned long long> lens(n, 0);
         std::vector<char> nulls(n, 0);
+        std::vector<char> values(size_t(n) * kFixed, 0);
         for (unsigned c = 0; c < n; ++c) {
             uint8_t* r = recs.data() + size_t(c) * size_t(L.size);
             Put<int>(r, L.buffer_type, 254);
             Put<void*>(r, L.length, &lens[c]);
             Put<void*>(r, L.is_null, &nulls[c]);
+            if (fixed[c]) {
+                Put<void*>(r, L.buffer, values.data() + size_t(c) * kFixed);
+                if (L.lengthWidth == 8)
+                    Put<uint64_t>(r, L.buffer_length, kFixed - 1);
+                else
+                    Put<uint32_t>(r, L.buffer_length, uint32_t(kFixed - 1));
+            }
         }
         client->Chk(rowBindResult, my.mysql_stmt_bind_result, stmt, (void*)recs.data());
         int rc = my.mysql_stmt_fetch(stmt);
-        if (rc == 100 || rc == 1) return 1;
+        if (rc == 100) return 1;
+        if (rc == 1) throw EMySqlError(&TMySqlClient::table[rowFetch], *client, stmt);
         for (unsigned c = 0; c < n; ++c) {
             if (nulls[c]) {
                 RawAppendCell(raw, nullptr, -1);
                 continue;
             }
             uint64_t len = lens[c] & (L.lengthWidth == 4 ? 0xFFFFFFFFu : ~0ull);
+            if (fixed[c] && len < kFixed) {
+                RawAppendCell(raw, values.data() + size_t(c) * kFixed, int32_t(len));
+                continue;
+            }
             std::string v(size_t(len), '\0');
             if (len > 0) {
                 uint8_t* r = recs.data() + size_t(c) * size_t(L.size);
@@ -728,7 +771,8 @@ bool TMySqlNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
 bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
     if (descCnt >= 1) return false;
     TDbLock lock(*this);
-    if (!stmt && !sqlRes) return false;
+    const bool plain = execRes == 3; // a plain query ran: its result (or none) is the session's
+    if (!stmt && !sqlRes && !plain) return false;
     if (errs)
         GetExecMessages(*errs);
     else if (descType == 1)
@@ -737,12 +781,14 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
     // A failed description answers false, without a log entry.
     (void)Guarded(nullptr, false, [&] {
         auto& my = client->my;
-        st_mysql_res* res = sqlRes ? sqlRes : my.mysql_stmt_result_metadata(stmt);
+        st_mysql_res* res = sqlRes ? sqlRes : plain || !stmt ? nullptr : my.mysql_stmt_result_metadata(stmt);
         if (!res) {
             // A statement without a result set: its rows affected are its message.
             if (descType == 1 && errs)
-                AddRowsAffected(
-                    *errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
+                AddRowsAffected(*errs,
+                                (long long)(sqlRes || plain ? my.mysql_affected_rows(mysql)
+                                                            : my.mysql_stmt_affected_rows(stmt)),
+                                0);
             return false;
         }
         descArr.clear();
@@ -783,9 +829,10 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
                     d.typeName += L"(" + IntToW(prec) + L"," + IntToW(f.decimals) + L")";
                 }
                 d.charSet = f.charsetnr;
-                if ((f.charsetnr == 33 || f.charsetnr == 45 || f.charsetnr == 46 || f.charsetnr == 224) &&
-                    d.rawStorage == rsCHAR)
-                    d.rawStorage = rsWCHAR;
+                // The session reads every text in UTF-8 (character_set_results, set on connect),
+                // whatever the column's own character set: a latin1 or cp1251 column too would lose
+                // its characters in 8-bit text of the system code page.
+                if (f.charsetnr != 63 && d.rawStorage == rsCHAR) d.rawStorage = rsWCHAR;
             }
             descArr.push_back(std::move(d));
         }
@@ -794,8 +841,10 @@ bool TMySqlNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PE
         if (descType == 1 && errs) {
             std::wstring w = AsciiUpperStr(stmt_txt.substr(0, stmt_txt.find_first_of(L" \t\r\n(")));
             if (w != L"TRUNCATE" && w != L"CREATE" && w != L"SELECT")
-                AddRowsAffected(
-                    *errs, (long long)(sqlRes ? my.mysql_affected_rows(mysql) : my.mysql_stmt_affected_rows(stmt)), 0);
+                AddRowsAffected(*errs,
+                                (long long)(sqlRes || plain ? my.mysql_affected_rows(mysql)
+                                                            : my.mysql_stmt_affected_rows(stmt)),
+                                0);
         }
         return ok;
     });

@@ -65,7 +65,8 @@ public:
 
     bool InitClient(const std::wstring& dllName);
     bool IsReal() const { return sqlRes != nullptr; }
-    bool ExecuteReal(const std::wstring& stmText, bool noLog);
+    // A plain query; with stream its rows are read from the server as they are fetched.
+    bool ExecuteReal(const std::wstring& stmText, bool noLog, bool stream = false);
     // Calls into the client from a thread of its own: false before the first call, true at the end.
     void ThreadInit(bool isEnd);
     unsigned long ConnectionId();
@@ -81,6 +82,10 @@ public:
     bool FetchColumn(void* defData);
 
     int execRes = 0; // 0 none, 1 prepared done, 2 plain failed, 3 plain done
+    // Rows of the current plain query stream from the server (quiet executions, which the store
+    // reads to the end or drops): no other command may go on the connection until they are
+    // read or freed, which StmtClose and every sending call here do first.
+    bool streaming = false;
     unsigned long ClientVersion = 0;
     std::unique_ptr<TMySqlClient> client;
     st_mysql* mysql = nullptr;
@@ -97,6 +102,7 @@ protected:
 private:
     void CloseSession();
     bool FetchRealBlock(uint32_t& cnt);
+    bool RealFetchFailed(); // logged
     void FreeStmt();
     struct Def {
         uint16_t col;

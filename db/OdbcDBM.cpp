@@ -474,6 +474,10 @@ bool TOdbcDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecM
         if (d.typeId == 4 && dbType == dbSqlite) d.typeId = -5;
         d.rawTypeId = SqlTypeToRawId(d.typeId, numAttr(c, 8) != 0, d.colSize);
         d.rawStorage = d.typeId == 2 || d.typeId == 3 ? rsDECIMALSTR : RawIdToStorageId(d.rawTypeId);
+        // Character data is read wide whatever the column's own type: as 8-bit text it would pass
+        // through the client's code page, which loses what it cannot hold (text outside it, and
+        // every character outside the BMP).
+        if (d.rawStorage == rsCHAR) d.rawStorage = rsWCHAR;
         if (dbType == dbMySql && d.rawTypeId == -2 && EqualAsciiText(d.typeName, L"bit")) {
             d.rawStorage = rsBITSTR;
             d.colLen = d.colSize * 8;

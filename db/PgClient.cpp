@@ -1,5 +1,6 @@
 // libpq binding, connection and statement.
 #include "db/PgClient.h"
+#include "db/DbValues.h"
 #include "foundation/Errors.h"
 #include "db/DbText.h"
 #include "db/DbUnit.h"
@@ -82,6 +83,7 @@ bool TPGSqlClient::Init(const std::wstring& dllName) {
     if (hDll) return true;
     TDbClient::Init(dllName, table, tableLen, &pq);
     PQsetSingleRowMode = reinterpret_cast<int (*)(PConn)>(Optional("PQsetSingleRowMode"));
+    PQsetChunkedRowsMode = reinterpret_cast<int (*)(PConn, int)>(Optional("PQsetChunkedRowsMode"));
     PQdescribePrepared = reinterpret_cast<PRes (*)(PConn, const char*)>(Optional("PQdescribePrepared"));
     PQconsumeInput = reinterpret_cast<int (*)(PConn)>(Optional("PQconsumeInput"));
     PQtransactionStatus = reinterpret_cast<int (*)(const pg_conn*)>(Optional("PQtransactionStatus"));
@@ -425,7 +427,11 @@ bool TPgSQLStmt::Define(const TOdbcDefRec& rec) {
 bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
     threadId = std::this_thread::get_id();
     auto& pq = client.pq;
-    if (!prepared) {
+    // Without parameters nothing needs preparing: the simple protocol parses, describes and runs
+    // the text in one send (several statements too), where prepare-then-execute costs two round
+    // trips per statement.
+    if (parCnt == 0 && !prepared) simple = true;
+    if (!prepared && !simple) {
         if (!pq.PQsendPrepare(conn, "", stmt_text.c_str(), parCnt, parCnt ? parTypes.data() : nullptr))
             throw EPgConnError(rowSendPrepare, ConnMessage(client, conn));
         res = pq.PQgetResult(conn);
@@ -455,7 +461,13 @@ bool TPgSQLStmt::Execute(bool raiseError, bool singleRowMode) {
     } else if (!pq.PQsendQueryPrepared(conn, "", parCnt, parValues.data(), parLengths.data(), parFormats.data(), 0)) {
         throw EPgSqlError(rowSendQueryPrepared, ConnMessage(client, conn));
     }
-    singleRow = client.PQsetSingleRowMode && singleRowMode && client.PQsetSingleRowMode(conn) == 1;
+    singleRow = false;
+    if (singleRowMode) {
+        // Chunks of rows cost far less than one result per row; older libraries have only the
+        // latter.
+        singleRow = client.PQsetChunkedRowsMode ? client.PQsetChunkedRowsMode(conn, kPgChunkRows) == 1
+                                                : client.PQsetSingleRowMode && client.PQsetSingleRowMode(conn) == 1;
+    }
     res = pq.PQgetResult(conn);
     curRow = 0;
     rowCnt = fldCnt = 0;
@@ -466,21 +478,22 @@ bool TPgSQLStmt::CheckResult(bool raiseError) {
     auto& pq = client.pq;
     int st = pq.PQresultStatus(res);
     if (st == pgFatal) {
-        if (pq.PQstatus(conn) != 0) {
-            // The server ended the session (terminated, restarted, network gone).
-            EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
-            ClearRes();
-            throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
-        }
-        if (!raiseError) return false;
+        if (pq.PQstatus(conn) == 0 && !raiseError) return false;
         EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
+        // Nothing follows an error but the end of the statement's results; reading up to it also
+        // lets libpq see a session that the server closed after sending its error (a terminated
+        // backend's 57P01 comes first, the end of the connection after it).
         ClearRes();
-        res = pq.PQgetResult(conn);
+        while ((res = pq.PQgetResult(conn)) != nullptr) ClearRes();
+        if (pq.PQstatus(conn) != 0)
+            // The server ended the session (terminated, restarted, network gone).
+            throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
+        if (!raiseError) return false;
         throw e;
     }
     curRow = 0;
     rowCnt = fldCnt = 0;
-    if (st == pgTuplesOk || st == pgSingleTuple) {
+    if (st == pgTuplesOk || st == pgSingleTuple || st == pgTuplesChunk) {
         rowCnt = pq.PQntuples(res);
         fldCnt = pq.PQnfields(res);
     }
@@ -508,11 +521,32 @@ void TPgSQLStmt::NextResult() {
     curRow = rowCnt = fldCnt = 0;
     if (res) {
         int st = pq.PQresultStatus(res);
-        if (st == pgTuplesOk || st == pgSingleTuple) {
+        if (st == pgTuplesOk || st == pgSingleTuple || st == pgTuplesChunk) {
             rowCnt = pq.PQntuples(res);
             fldCnt = pq.PQnfields(res);
         }
     }
+}
+
+bool TPgSQLStmt::IsRowPart() const {
+    const int st = Status();
+    return st == pgSingleTuple || st == pgTuplesChunk;
+}
+
+void TPgSQLStmt::SkipRows() {
+    while (singleRow && IsRowPart()) NextResult();
+}
+
+void TPgSQLStmt::RaiseStreamError() {
+    if (!singleRow || Status() != pgFatal) return;
+    // A streamed set ends with the error where the server met it (a division by zero in row
+    // 5,000, a cancel, a terminated session): the rows so far are no whole result.
+    EPgSqlError e(rowSendQueryPrepared, client, res, &stmt_text);
+    ClearRes();
+    while ((res = client.pq.PQgetResult(conn)) != nullptr) ClearRes();
+    curRow = rowCnt = fldCnt = 0;
+    if (client.pq.PQstatus(conn) != 0) throw EPgConnError(rowSendQueryPrepared, e.message.empty() ? ConnMessage(client, conn) : e.message);
+    throw e;
 }
 
 namespace {
@@ -541,7 +575,13 @@ int TPgSQLStmt::Fetch(int fCnt) {
         const int col = cur[i].ColNumber - 1;
         binary[i] = col >= 0 && col < fldCnt && curRow < rowCnt && pq.PQfformat(res, col) == 1;
     }
-    for (; n < fCnt && curRow < rowCnt; ++n) {
+    for (; n < fCnt; ++n) {
+        if (curRow >= rowCnt) {
+            // A streamed set's error comes after its rows: those of this block are kept, the error
+            // is the next call's answer.
+            if (n == 0) RaiseStreamError();
+            break;
+        }
         for (size_t i = 0; i < cur.size(); ++i) {
             TOdbcDefRec& d = cur[i];
             int col = d.ColNumber - 1;
@@ -579,10 +619,89 @@ int TPgSQLStmt::Fetch(int fCnt) {
         }
         // In single-row mode every row is a result of its own; the result after the last row
         // (tuples, no row) stays current so that the next result set is reached from there.
-        if (++curRow >= rowCnt && singleRow && Status() == pgSingleTuple) NextResult();
+        if (++curRow >= rowCnt && singleRow && IsRowPart()) NextResult();
     }
     return n;
 }
+
+namespace {
+// The plain ISO forms the server writes under DateStyle ISO (YYYY-MM-DD, HH:MM:SS, a fraction,
+// a zone of +HH or +HH:MM), read without a wide copy; anything else (BC, infinity, a longer
+// year, seconds in the zone) is left to IsoToSQLDateTime: false.
+bool ReadPgIsoTime(const char* v, int len, bool timeOnly, TSQLDateTime& r) {
+    int i = 0;
+    auto num = [&](int count, int& out) {
+        out = 0;
+        for (int k = 0; k < count; ++k, ++i) {
+            if (i >= len || v[i] < '0' || v[i] > '9') return false;
+            out = out * 10 + (v[i] - '0');
+        }
+        return true;
+    };
+    auto sep = [&](char c) { return i < len && v[i++] == c; };
+    int a, b, c;
+    if (!timeOnly) {
+        if (!num(4, a) || !sep('-') || !num(2, b) || !sep('-') || !num(2, c)) return false;
+        r.year = int16_t(a);
+        r.month = uint8_t(b);
+        r.day = uint8_t(c);
+        r.dtType |= DtpBit(dtpDate);
+        if (i == len) return true;
+        if (!sep(' ')) return false;
+    }
+    if (!num(2, a) || !sep(':') || !num(2, b) || !sep(':') || !num(2, c) || a > 23) return false;
+    r.hour = uint8_t(a);
+    r.minute = uint8_t(b);
+    r.second = uint8_t(c);
+    r.dtType |= DtpBit(dtpTime);
+    if (i < len && v[i] == '.') {
+        ++i;
+        uint32_t f = 0;
+        int digits = 0;
+        while (i < len && v[i] >= '0' && v[i] <= '9') {
+            if (digits < 9) f = f * 10 + uint32_t(v[i] - '0'), ++digits;
+            ++i;
+        }
+        if (digits == 0) return false;
+        r.dtDecimals = uint8_t(digits);
+        for (int k = digits; k < 9; ++k) f *= 10;
+        r.fraction = f;
+        r.dtType |= DtpBit(dtpFraction);
+    }
+    if (i == len) return true;
+    if (v[i] != '+' && v[i] != '-') return false;
+    const bool neg = v[i++] == '-';
+    int zh, zm = 0;
+    if (!num(2, zh)) return false;
+    if (i < len && (!sep(':') || !num(2, zm))) return false;
+    if (i != len) return false;
+    r.timezone_hour = int8_t(neg ? -zh : zh);
+    r.timezone_minute = int8_t(neg ? -zm : zm);
+    r.dtType |= DtpBit(dtpTimeZone);
+    return true;
+}
+
+// UTF-8 text as a UTF-16 cell, converted in place at the end of raw.
+void PutUtf16Cell(TRawData& raw, const char* v, int len) {
+    const size_t at = raw.size();
+    raw.resize(at + 4 + size_t(len) * 2);
+    char16_t* out = reinterpret_cast<char16_t*>(raw.data() + at + 4);
+    size_t units = 0;
+    while (units < size_t(len) && static_cast<unsigned char>(v[units]) < 0x80) {
+        out[units] = char16_t(v[units]);
+        ++units;
+    }
+    if (units < size_t(len)) {
+        // The bytes of raw are not aligned for char16_t: convert aside, then copy.
+        std::u16string u = Utf8ToUtf16(v, size_t(len));
+        units = u.size();
+        std::memcpy(raw.data() + at + 4, u.data(), units * 2);
+    }
+    raw.resize(at + 4 + units * 2);
+    const int32_t n = int32_t(units * 2);
+    std::memcpy(raw.data() + at, &n, 4);
+}
+} // namespace
 
 void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
     auto put = [&](const void* p, size_t n) { RawAppendCell(raw, p, int32_t(n)); };
@@ -617,23 +736,21 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         case 18:
         case 19:
         case 25:
-        case 1043: {
-            std::u16string u = Utf8ToUtf16(v, size_t(len));
-            put(u.data(), u.size() * 2);
+        case 1043:
+            PutUtf16Cell(raw, v, len);
             return;
-        }
         case 20: {
-            int64_t x = std::atoll(asText().c_str());
+            int64_t x = PgTextInt(v, len);
             put(&x, 8);
             return;
         }
         case 21: {
-            int16_t x = int16_t(std::atoi(asText().c_str()));
+            int16_t x = int16_t(PgTextInt(v, len));
             put(&x, 2);
             return;
         }
         case 23: {
-            int32_t x = int32_t(std::atoll(asText().c_str()));
+            int32_t x = int32_t(PgTextInt(v, len));
             put(&x, 4);
             return;
         }
@@ -643,18 +760,33 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
             put(&x, 4);
             return;
         }
-        case 700: {
-            float x = std::strtof(asText().c_str(), nullptr);
-            put(&x, 4);
-            return;
-        }
+        case 700:
         case 701: {
-            double x = std::strtod(asText().c_str(), nullptr);
-            put(&x, 8);
+            // A terminated copy on the stack: the value's own bytes need not end in a 0.
+            char buf[64];
+            const std::string longer = len >= int(sizeof buf) ? asText() : std::string();
+            const char* t = buf;
+            if (longer.empty()) {
+                std::memcpy(buf, v, size_t(len));
+                buf[len] = 0;
+            } else {
+                t = longer.c_str();
+            }
+            if (oid == 700) {
+                const float x = std::strtof(t, nullptr);
+                put(&x, 4);
+            } else {
+                const double x = std::strtod(t, nullptr);
+                put(&x, 8);
+            }
             return;
         }
         case 790:
         case 1700: {
+            if (oid == 1700 && !std::memchr(v, ',', size_t(len))) {
+                put(v, size_t(len));
+                return;
+            }
             std::string s = asText();
             if (oid == 790) {
                 // Money comes with the server's currency format: "$1,234.56", "-$5.00", "12,50 €".
@@ -681,22 +813,55 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         }
         case 1560:
         case 1562: {
-            std::string bits((size_t(len) + 7) / 8, '\0');
+            // The store keeps a bit string as a number, most significant byte first: the text's
+            // last character is bit 0 ("101" is the byte 5).
+            const size_t n = (size_t(len) + 7) / 8;
+            std::string bits(n, '\0');
             for (int i = 0; i < len; ++i)
-                if (v[i] == '1') bits[size_t(i) / 8] |= char(0x80 >> (i % 8));
+                if (v[len - 1 - i] == '1') bits[n - 1 - size_t(i) / 8] |= char(1 << (i % 8));
             put(bits.data(), bits.size());
             return;
         }
-        default:
+        case 1186: // interval text, ASCII in every style
             put(v, size_t(len));
+            return;
+        case 1082:
+        case 1083:
+        case 1114:
+        case 1184:
+        case 1266: {
+            // DateStyle ISO (set on connect): 2024-01-02 03:04:05.123456+05:30; a time alone gets
+            // the ISO time mark in front.
+            TSQLDateTime dt;
+            try {
+                if (!ReadPgIsoTime(v, len, oid == 1083 || oid == 1266, dt)) {
+                    std::wstring t = DecodeUtf8(asText());
+                    if (oid == 1083 || oid == 1266) t.insert(0, 1, L'T');
+                    dt = IsoToSQLDateTime(t);
+                }
+            } catch (const EDbValueError&) {
+                // infinity, BC dates: no stored form holds them, and a cell is never guessed.
+                throw std::runtime_error("The date/time value '" + asText() + "' cannot be stored as a date/time cell.");
+            }
+            std::vector<uint8_t> b(size_t(dt.GetStoreSize()));
+            dt.SaveToBuffer(b.data());
+            put(b.data(), b.size());
+            return;
+        }
+        default:
+            // Every other type (uuid, json, arrays, bpchar ...) comes as UTF-8 text.
+            PutUtf16Cell(raw, v, len);
             return;
     }
 }
 
 bool TPgSQLStmt::FetchRow(TRawData& raw) {
     auto& pq = client.pq;
-    bool has = singleRow ? Status() == pgSingleTuple : (curRow < rowCnt && fldCnt > 0);
-    if (!has) return false;
+    bool has = curRow < rowCnt && fldCnt > 0 && (!singleRow || IsRowPart());
+    if (!has) {
+        RaiseStreamError();
+        return false;
+    }
     for (int f = 0; f < fldCnt; ++f) {
         int len = pq.PQgetlength(res, curRow, f);
         if (len != 0)
@@ -704,10 +869,7 @@ bool TPgSQLStmt::FetchRow(TRawData& raw) {
         else
             RawAppendCell(raw, nullptr, pq.PQgetisnull(res, curRow, f) == 1 ? -1 : 0);
     }
-    if (singleRow)
-        NextResult();
-    else
-        ++curRow;
+    if (++curRow >= rowCnt && singleRow) NextResult();
     return true;
 }
 

@@ -70,6 +70,8 @@ public:
         PConn (*PQconnectdbParams)(const char* const*, const char* const*, int);
     } pq{};
     int (*PQsetSingleRowMode)(PConn) = nullptr; // optional: older libraries lack it
+    // Optional (libpq 17 on): rows arrive in results of up to the given count.
+    int (*PQsetChunkedRowsMode)(PConn, int) = nullptr;
     // Optional too: describing without executing, and reading notifications without a query.
     PRes (*PQdescribePrepared)(PConn, const char*) = nullptr;
     int (*PQconsumeInput)(PConn) = nullptr;
@@ -81,7 +83,12 @@ public:
 };
 
 // PGRES_* result statuses used here.
-enum { pgEmpty = 0, pgCommandOk = 1, pgTuplesOk = 2, pgCopyOut = 3, pgCopyIn = 4, pgFatal = 7, pgSingleTuple = 9 };
+enum {
+    pgEmpty = 0, pgCommandOk = 1, pgTuplesOk = 2, pgCopyOut = 3, pgCopyIn = 4, pgFatal = 7, pgSingleTuple = 9,
+    pgTuplesChunk = 12
+};
+// Rows per result of the chunked mode: small enough that the first rows show at once.
+constexpr int kPgChunkRows = 256;
 
 class EPgSqlError : public EDbError {
 public:
@@ -134,13 +141,24 @@ public:
     void ClearRes();
     bool Bind(const TOdbcBindRec& rec, TRawStorage storage);
     bool Define(const TOdbcDefRec& rec);
-    // singleRowMode: rows arrive one at a time (where the library can).
+    // singleRowMode: rows stream from the server as they come (in chunks where the library can,
+    // else one at a time) instead of being held whole in the client. Without bound parameters
+    // the text goes in one simple-protocol send: one round trip per statement.
     bool Execute(bool raiseError, bool singleRowMode);
     bool CheckResult(bool raiseError);
     void NextResult();
+    // Streaming: the rows of the current result set not read yet are dropped, so that the next
+    // NextResult reaches the next set.
+    void SkipRows();
+    // Streaming: the current result is one of rows (a single row or a chunk).
+    bool IsRowPart() const;
+    // Streaming: the server's error that ended the rows early (thrown), nothing at the end.
+    void RaiseStreamError();
     int Fetch(int fCnt);
-    // Rows of the current result not fetched yet; -1 while rows arrive one at a time.
+    // Rows of the current result not fetched yet; -1 while rows stream.
     int RowsAhead() const { return singleRow ? -1 : res ? rowCnt - curRow : 0; }
+    // Appends the next row's cells; false at the end of the set. A server error that ends a
+    // streamed set early is thrown, never read as the end.
     bool FetchRow(TRawData& raw);
     int Status() const;
 

@@ -193,7 +193,7 @@ TRawStorage TPGNative::RawIdToStorageId(unsigned oid) {
         case 1562:
             return rsBITSTR;
         default:
-            return rsCHAR;
+            return rsWCHAR; // as UTF-16 text (uuid, json, arrays, bpchar ...)
     }
 }
 
@@ -298,11 +298,13 @@ int TPGNative::FetchRow(TRawData& raw) {
     if (!stmt) return 1;
     try {
         return stmt->FetchRow(raw) ? 0 : 1;
-    } catch (const std::exception& e) {
+    } catch (const std::bad_alloc& e) {
         LogError(L"FetchRow", &e);
-        stmt->ClearRes();
-        Disconnect();
-        return dynamic_cast<const std::bad_alloc*>(&e) ? 2 : 1;
+        return 2;
+    } catch (const std::exception& e) {
+        // A lost session disconnects inside LogError; a statement error leaves the session usable.
+        LogError(L"FetchRow", &e);
+        return 3;
     }
 }
 
@@ -340,7 +342,10 @@ bool TPGNative::Describe(const std::wstring& stmText, TDescArr& descArr) {
 bool TPGNative::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExecMsgArr errs) {
     TDbLock lock(*this);
     if (!stmt) return false;
-    if (descCnt > 0) stmt->NextResult();
+    if (descCnt > 0) {
+        stmt->SkipRows();
+        stmt->NextResult();
+    }
     if (!stmt->res) return false;
     if (errs)
         GetExecMessages(*errs);

@@ -257,7 +257,9 @@ void WriteStringLiteral(IExportWriter& exp, TDbType db, const void* data, std::s
 }
 
 std::wstring WideLiteralPrefix(TDbType db) {
-    if (db == dbAccess || db == dbSqlite) return L"";
+    // MySQL's N'...' is the three-byte utf8 set, which refuses text outside the BMP: a plain
+    // literal takes the connection's character set (utf8mb4) instead.
+    if (db == dbAccess || db == dbSqlite || db == dbMySql) return L"";
     if (IsPgFamily(db)) return L"U&";
     return L"N";
 }
@@ -344,6 +346,15 @@ std::wstring DateTimeLiteral(TDbType db, const TSQLDateTime& value) {
         }
         if (!hasDate) return quoted(t);
         return quoted(text.substr(0, text.find(L' ')) + L"T" + t);
+    }
+    if (db == dbMySql && hasZone) {
+        // MySQL reads no zone inside a date-time literal (MariaDB refuses '... +05:30'): the
+        // wall time is moved from its offset to the session's zone, the same instant.
+        std::wstring local = text;
+        const std::size_t cut = local.rfind(L' ');
+        if (cut != std::wstring::npos && cut > 10) local.erase(cut);
+        if (hasZoneName) return quoted(local);
+        return L"CONVERT_TZ(" + quoted(local) + L", '" + text.substr(cut + 1) + L"', @@session.time_zone)";
     }
     return quoted(text);
 }

@@ -25,8 +25,8 @@ class IExportWriter;
 void WriteStringLiteral(IExportWriter& exp, TDbType db, const void* data, std::size_t count, int unitSize,
                         const std::wstring& prefix);
 
-// The prefix of a UTF-16 text literal: none for Access and SQLite, "U&" for PostgreSQL,
-// Redshift and Greenplum, "N" for the others.
+// The prefix of a UTF-16 text literal: none for Access, SQLite and MySQL (whose N'...' cannot
+// hold text outside the BMP), "U&" for PostgreSQL, Redshift and Greenplum, "N" for the others.
 std::wstring WideLiteralPrefix(TDbType db);
 
 // The upper-case hex text of bytes wrapped as the target's binary literal: HEXTORAW('01AB'),
@@ -41,7 +41,8 @@ std::wstring BoolLiteral(TDbType db, bool value);
 // A date, time or time stamp as the target reads it whatever its session's date settings:
 // Oracle TO_DATE, or TO_TIMESTAMP / TO_TIMESTAMP_TZ when the value has a fraction or a zone;
 // SQL Server ISO 8601 ('20200102', '2020-01-02T03:04:05.5'); Sybase ASE '20200102 03:04:05';
-// the others the quoted display text ('2020-01-02 03:04:05.5 +05:30'). The fraction keeps
+// MySQL a zone's offset through CONVERT_TZ to the session's zone (it reads no zone in a
+// literal); the others the quoted display text ('2020-01-02 03:04:05.5 +05:30'). The fraction keeps
 // every digit it has, whatever the column's display decimals.
 std::wstring DateTimeLiteral(TDbType db, const TSQLDateTime& dt);
 

@@ -1,10 +1,16 @@
 // The cells of the result-set store: reading them as text, variants or buffers, storing edited
 // values in their storage form with validation, comparing two cells and writing a cell as an
 // SQL literal (db/SqlLiterals). Cell layout: db/TableData.h.
+#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <limits>
+#include <optional>
+#include <string_view>
 
 #include "db/CellParse.h"
 #include "db/ExportWriter.h"
@@ -28,6 +34,16 @@ T Load(const uint8_t* p) {
     return v;
 }
 
+// A fixed-size value from cell data of len bytes: a cell shorter than its kind (a client that
+// stored less) reads as zeros beyond its end, never past it.
+template <class T>
+T LoadCell(const uint8_t* data, int32_t len) {
+    unsigned char b[sizeof(T)] = {};
+    std::memcpy(b, data, std::min<std::size_t>(sizeof(T), std::size_t(std::max<int32_t>(len, 0))));
+    T v;
+    std::memcpy(&v, b, sizeof v);
+    return v;
+}
 
 // The byte offset of column k's length word in a row buffer.
 std::size_t CellOffset(const TRawData& row, int k) {
@@ -76,7 +92,7 @@ TSQLInterval IntervalOfCell(TRawStorage kind, const uint8_t* data, int32_t len) 
     if (kind == rsINTERVALSTR) {
         StrToInterval(iv, AnsiDecode(std::string(reinterpret_cast<const char*>(data), std::size_t(len))));
     } else if (kind == rsINTERVALYM) {
-        MonthsToInterval(iv, len >= 4 ? Load<int32_t>(data) : 0);
+        MonthsToInterval(iv, LoadCell<int32_t>(data, len));
     } else {
         TOdbcInterval cell;
         std::memcpy(&cell, data, std::min<std::size_t>(sizeof cell, std::size_t(len)));
@@ -101,23 +117,23 @@ std::string Text8(const TVariant& v) {
 // A number as one comparable value: long double holds every 64-bit integer exactly.
 long double NumberOfCell(TRawStorage kind, const uint8_t* data, int32_t len) {
     switch (kind) {
-        case rsINT8: return Load<int8_t>(data);
-        case rsUINT8: return Load<uint8_t>(data);
-        case rsINT16: return Load<int16_t>(data);
-        case rsUINT16: return Load<uint16_t>(data);
-        case rsINT32: return Load<int32_t>(data);
-        case rsUINT32: return Load<uint32_t>(data);
-        case rsINT64: return Load<int64_t>(data);
-        case rsUINT64: return Load<uint64_t>(data);
-        case rsFLOAT: return Load<float>(data);
-        case rsDOUBLE: return Load<double>(data);
+        case rsINT8: return LoadCell<int8_t>(data, len);
+        case rsUINT8: return LoadCell<uint8_t>(data, len);
+        case rsINT16: return LoadCell<int16_t>(data, len);
+        case rsUINT16: return LoadCell<uint16_t>(data, len);
+        case rsINT32: return LoadCell<int32_t>(data, len);
+        case rsUINT32: return LoadCell<uint32_t>(data, len);
+        case rsINT64: return LoadCell<int64_t>(data, len);
+        case rsUINT64: return LoadCell<uint64_t>(data, len);
+        case rsFLOAT: return LoadCell<float>(data, len);
+        case rsDOUBLE: return LoadCell<double>(data, len);
         case rsBIT:
-        case rsBOOL: return data[0];
+        case rsBOOL: return LoadCell<uint8_t>(data, len);
         case rsBITSTR: {
             const int n = std::min<int32_t>(len, 8);
             return static_cast<long double>(static_cast<uint64_t>(BytesToInt64(data + (len - n), n)));
         }
-        case rsINTERVALYM: return Load<int32_t>(data);
+        case rsINTERVALYM: return LoadCell<int32_t>(data, len);
         case rsDECIMALSTR: {
             const std::string s(reinterpret_cast<const char*>(data), std::size_t(len));
             char* end = nullptr;
@@ -208,24 +224,24 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
         case rsINTERVALSTR: return TVariant(std::string(chars, std::size_t(len)));
         case rsWCHAR: return TVariant(WideOf(data, len));
         case rsBINARY: return TVariant(len == 0 ? std::string() : "0x" + HexText(data, std::size_t(len)));
-        case rsINT8: return TVariant(Load<int8_t>(data));
-        case rsUINT8: return TVariant(Load<uint8_t>(data));
-        case rsINT16: return TVariant(Load<int16_t>(data));
-        case rsUINT16: return TVariant(Load<uint16_t>(data));
-        case rsINT32: return TVariant(Load<int32_t>(data));
-        case rsUINT32: return TVariant(Load<uint32_t>(data));
-        case rsINT64: return TVariant(Load<int64_t>(data));
-        case rsUINT64: return TVariant(Load<uint64_t>(data));
-        case rsFLOAT: return TVariant(double(Load<float>(data)));
-        case rsDOUBLE: return TVariant(Load<double>(data));
+        case rsINT8: return TVariant(LoadCell<int8_t>(data, len));
+        case rsUINT8: return TVariant(LoadCell<uint8_t>(data, len));
+        case rsINT16: return TVariant(LoadCell<int16_t>(data, len));
+        case rsUINT16: return TVariant(LoadCell<uint16_t>(data, len));
+        case rsINT32: return TVariant(LoadCell<int32_t>(data, len));
+        case rsUINT32: return TVariant(LoadCell<uint32_t>(data, len));
+        case rsINT64: return TVariant(LoadCell<int64_t>(data, len));
+        case rsUINT64: return TVariant(LoadCell<uint64_t>(data, len));
+        case rsFLOAT: return TVariant(double(LoadCell<float>(data, len)));
+        case rsDOUBLE: return TVariant(LoadCell<double>(data, len));
         case rsBIT:
-            if (preferString) return TVariant(std::string(data[0] ? "1" : "0"));
-            return TVariant(int8_t(data[0] ? 1 : 0));
+            if (preferString) return TVariant(std::string(LoadCell<uint8_t>(data, len) ? "1" : "0"));
+            return TVariant(int8_t(LoadCell<uint8_t>(data, len) ? 1 : 0));
         case rsBITSTR: {
             const int n = std::min<int32_t>(len, 8);
             return TVariant(BytesToInt64(data + (len - n), n));
         }
-        case rsBOOL: return TVariant(data[0] != 0);
+        case rsBOOL: return TVariant(LoadCell<uint8_t>(data, len) != 0);
         case rsDATE:
         case rsTIME:
         case rsDATETIME:
@@ -237,8 +253,13 @@ TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int
         case rsINTERVAL:
         case rsINTERVALDS:
         case rsINTERVALYM: {
-            const TSQLInterval iv = IntervalOfCell(col.rawStorage, data, len);
+            TSQLInterval iv = IntervalOfCell(col.rawStorage, data, len);
             if (preferString) return TVariant(IntervalToText(iv));
+            // An hour interval of 30 hours is no time of day: carry into days, so the value
+            // reads as the number it is instead of raising.
+            iv.minute += iv.second / 60, iv.second %= 60;
+            iv.hour += iv.minute / 60, iv.minute %= 60;
+            iv.day += iv.hour / 24, iv.hour %= 24;
             return TVariant::DateTime(IntervalToFloat(iv));
         }
         case rsGUID: {
@@ -289,9 +310,9 @@ const void* TBaseTableData::GetCellData(int nCol, int nRow, TFetchDataType& data
         case rsTIME:
         case rsDATETIME:
         case rsDATETIMETZ: text = CellValue(col, data, len, true).ToText(); break;
-        case rsBIT: text = data[0] ? L"1" : L"0"; break;
-        case rsBOOL: text = data[0] ? L"TRUE" : L"FALSE"; break;
-        case rsBITSTR: text = BitsToStr(data, len, col.colLen > 0 ? col.colLen : len * 8); break;
+        case rsBIT: text = LoadCell<uint8_t>(data, len) ? L"1" : L"0"; break;
+        case rsBOOL: text = LoadCell<uint8_t>(data, len) ? L"TRUE" : L"FALSE"; break;
+        case rsBITSTR: text = BitsToStr(data, len, col.colLen > 0 ? std::min(col.colLen, len * 8) : len * 8); break;
         case rsINTERVAL:
         case rsINTERVALYM:
         case rsINTERVALDS:
@@ -319,8 +340,12 @@ TVariant TBaseTableData::NormalizeValue(const TVariant& v, TRawStorage kind) {
     if (s.empty() && kind != rsCHAR && kind != rsWCHAR) return TVariant();
     switch (kind) {
         case rsBINARY:
-            if (s.size() > 2 && s[0] == L'0' && (s[1] == L'x' || s[1] == L'X')) return v;
-            return TVariant("0x" + HexText(reinterpret_cast<const uint8_t*>(Text8(v).data()), Text8(v).size()));
+            if (s.size() > 2 && s[0] == L'0' && (s[1] == L'x' || s[1] == L'X')) {
+                return v;
+            } else {
+                const std::string bytes = Text8(v);
+                return TVariant("0x" + HexText(reinterpret_cast<const uint8_t*>(bytes.data()), bytes.size()));
+            }
         case rsINT8:
         case rsUINT8:
         case rsINT16:
@@ -430,17 +455,23 @@ void TBaseTableData::SetCell(int nCol, int nRow, const TVariant& value, TRawData
         CheckIndex(nCol, nRow);
     else if (nCol < 0 || nCol >= ColsCnt())
         Fail(L"Column index " + std::to_wstring(nCol) + L" is out of bounds.");
-    TRawData& row = pRaw ? *pRaw : EditRaw(nRow);
-    if (row.size() < 4 || Load<int32_t>(row.data()) < 0) return; // a deleted row stays as it was
+    // A deleted row stays as it was.
+    const TRawData* current = pRaw ? pRaw : PendingRaw(rows[std::size_t(nRow)]);
+    if (current && (current->size() < 4 || Load<int32_t>(current->data()) < 0)) return;
     const TDescRec& col = cols[std::size_t(nCol)];
     const TRawStorage kind = col.rawStorage;
     const TVariant v = NormalizeValue(value, kind);
-    const std::size_t cell = CellOffset(row, nCol);
-    if (v.IsEmpty()) {
-        ResizeCell(row, cell, -1, nullptr);
-        return;
-    }
-    auto store = [&](const void* p, std::size_t n) { ResizeCell(row, cell, int32_t(n), p); };
+    // The cell's new bytes are made first: a value that is refused leaves no edited copy behind.
+    std::vector<uint8_t> bytes;
+    auto put = [&](int32_t len) {
+        TRawData& row = pRaw ? *pRaw : EditRaw(nRow);
+        ResizeCell(row, CellOffset(row, nCol), len, bytes.data());
+    };
+    if (v.IsEmpty()) return put(-1);
+    auto store = [&](const void* p, std::size_t n) {
+        const auto* b = static_cast<const uint8_t*>(p);
+        bytes.assign(b, b + n);
+    };
     auto storeInt = [&](int64_t x, std::size_t n) {
         const uint64_t u = static_cast<uint64_t>(x); // the low n bytes, little-endian
         uint8_t b[8];
@@ -602,6 +633,7 @@ void TBaseTableData::SetCell(int nCol, int nRow, const TVariant& value, TRawData
         }
         default: Unsupported(kind);
     }
+    put(int32_t(bytes.size()));
 }
 
 void TBaseTableData::CheckCell(int nCol, int nRow, const TVariant& value) {
@@ -750,7 +782,7 @@ int TBaseTableData::CompareCells(int nCol, int nRow, TBaseTableData& other, int 
 // ---- Literals ------------------------------------------------------------------------------
 
 std::wstring TBaseTableData::GetCellScriptValue(int nCol, int nRow, TDbType dstDB) {
-    CheckIndex(nCol, nRow);
+    CellAt(nCol, nRow); // the indexes, and a row that holds data
     const auto exp = MakeExportWriter(L"", 1200);
     GetCellScriptValue(nCol, RowData(nRow), dstDB, *exp);
     return exp->GetText();
@@ -779,17 +811,27 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
             return;
         case rsBINARY:
         case rsTEXTBINARY: exp.WriteWideStr(BinaryLiteral(dstDB, data, std::size_t(len))); return;
-        case rsFLOAT: exp.WriteWideStr(SingleLiteral(Load<float>(data))); return;
-        case rsDOUBLE: exp.WriteWideStr(FloatLiteral(Load<double>(data))); return;
-        case rsBIT: exp.WriteWideStr(data[0] ? L"1" : L"0"); return;
+        case rsFLOAT: exp.WriteWideStr(SingleLiteral(LoadCell<float>(data, len))); return;
+        case rsDOUBLE: exp.WriteWideStr(FloatLiteral(LoadCell<double>(data, len))); return;
+        case rsBIT:
+            // PostgreSQL takes an integer neither into bit(1) nor into boolean; a quoted '1' it
+            // reads as either (and as an integer).
+            if (dstDB == dbPostgre || dstDB == dbRedshift || dstDB == dbGreenplum)
+                exp.WriteWideStr(LoadCell<uint8_t>(data, len) ? L"'1'" : L"'0'");
+            else
+                exp.WriteWideStr(LoadCell<uint8_t>(data, len) ? L"1" : L"0");
+            return;
         case rsBITSTR:
             if (dstDB == dbMySql || dstDB == dbPostgre || dstDB == dbRedshift || dstDB == dbGreenplum) {
-                exp.WriteWideStr(L"b'" + BitsToStr(data, len, col.colLen > 0 ? col.colLen : len * 8) + L"'");
+                // Never more bits than the cell holds: a varying bit string of 5 bits in a column of
+                // 20 must not come back as 20 bits.
+                const int bits = col.colLen > 0 ? std::min(col.colLen, len * 8) : len * 8;
+                exp.WriteWideStr(L"b'" + BitsToStr(data, len, bits) + L"'");
             } else {
                 exp.WriteWideStr(std::to_wstring(static_cast<uint64_t>(BytesToInt64(data, len))));
             }
             return;
-        case rsBOOL: exp.WriteWideStr(BoolLiteral(dstDB, data[0] != 0)); return;
+        case rsBOOL: exp.WriteWideStr(BoolLiteral(dstDB, LoadCell<uint8_t>(data, len) != 0)); return;
         case rsDATE:
         case rsTIME:
         case rsDATETIME:

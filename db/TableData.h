@@ -202,6 +202,11 @@ public:
     std::wstring GetAsString(bool splitRows);
     std::wstring GetAsTable(bool addGrid, bool addHeader);
     std::wstring MakeSQLCreate(TDbType dstDb);
+    // The parts of tblName as IsStmtSimple read them, each without its quotes ("s", "a.b" of
+    // select * from s."a.b"): the DML quotes every part itself, never the joined text.
+    std::vector<std::wstring> tblNameParts;
+    // Bytes of the fetched rows held in raw, for the move to the data file at 16 MiB.
+    size_t fetchedBytes = 0;
     // A fetch that ended on an error (client failure, or rows that could not be kept): what
     // came before stays; fetchError says why.
     bool fetchFailed = false;

@@ -34,10 +34,9 @@ TShowProcessErrors& TableShowProcessErrors() {
 namespace {
 
 constexpr wchar_t kPreviewHead[] = L"SELECT * FROM ";
-// The helper store reserves 4000 UTF-16 units per cell and row of a block: a block of 10000
-// rows of ten columns would ask for 800 MB. Blocks are cut to what fits this budget.
-constexpr size_t kBlockBudget = size_t(32) << 20;
-constexpr size_t kCellBytes = sizeof(intptr_t) + 4000 * 2;
+// Rows a Fetch asks for: a preview's first rows, else blocks between which Stop is seen and the
+// rows so far are counted. The store grows by what comes, so a block reserves nothing.
+constexpr int kPreviewRows = 100, kBlockRows = 10000;
 // A run of message-only results (ODBC) that never ends is cut off here.
 constexpr int kMaxResultRounds = 10000;
 constexpr int kMaxDbmsOutputLines = 1000000;
@@ -377,12 +376,11 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             int total = -1;
             if (hasSet) {
                 td->InitTypes();
-                const size_t rowBytes = std::max<size_t>(1, td->cols.size() * kCellBytes);
-                const int wanted = preview > 0 ? 100 : 10000;
-                td->fetchCnt = int(std::clamp<size_t>(kBlockBudget / rowBytes, 1, size_t(wanted)));
+                td->fetchCnt = preview > 0 ? kPreviewRows : kBlockRows;
                 total = 0;
                 {
                     TNoLog quiet(dbm);
+                    bool ended = false;
                     while (!brk && dbm.lastError.empty()) {
                         const int n = td->Fetch();
                         if (n < 0) {
@@ -391,16 +389,21 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                         }
                         total += n;
                         if (n > 0 && OnRowsFetched) OnRowsFetched(total);
+                        ended = n == 0;
                         if (preview > 0 || n == 0) break;
                     }
+                    // Stopped while the rows stream: the rows so far are kept, and the server is told
+                    // to stop sending, so that closing the statement does not read the rest first.
+                    if (brk && !ended) dbm.StmtCancel();
                 }
                 // A fetch that broke off is no complete result: say so rather than show a
                 // shorter table as if it were all.
                 if (td->fetchFailed || !dbm.lastError.empty()) {
                     AddMsg(cLine,
                            L"Fetching stopped after " + CountNoun(total, L"row") + L": " +
-                               (dbm.lastError.empty() ? std::wstring(L"the client failed to read the rows.")
-                                                      : dbm.lastError),
+                               (!td->fetchError.empty()   ? td->fetchError
+                                : dbm.lastError.empty() ? std::wstring(L"the client failed to read the rows.")
+                                                        : dbm.lastError),
                            0);
                     failed = true;
                     dbm.lastError.clear();

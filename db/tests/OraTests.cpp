@@ -7,10 +7,12 @@
 #include "db/OraClient.h"
 #include "db/OraHomes.h"
 #include "db/OraManager.h"
+#include "db/TableData.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <optional>
 #include <cstring>
 #include <thread>
 
@@ -733,4 +735,73 @@ TEST_F(Oci, StandInRefusesAFetchBeforeThePieceIsSet) {
     fake.Fn<void (*)()>("FakeOciClearViolations")();
 }
 
+} // namespace qv
+
+namespace qv {
+namespace {
+
+// The bytes of a stored cell; nullopt for NULL.
+std::optional<std::string> StoreCell(TTableData& t, int col, int row) {
+    const uint8_t* w = TBaseTableData::FindCell(t.RowData(row), col);
+    const int32_t len = TBaseTableData::CellLen(w);
+    if (len < 0) return std::nullopt;
+    return std::string(reinterpret_cast<const char*>(w + 4), size_t(len));
+}
+std::string Utf16Bytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
+
+TEST_F(Oci, TheStoreFetchesEveryKindOfColumn) {
+    const char* q = "select id, name, born, ts, ym, ds, doc from every_kind";
+    std::string doc;
+    for (int i = 0; i < 5000; ++i) doc += char('a' + i % 26); // 10,000 bytes of UTF-16
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "ID", 2, 22, 10, 2);
+    fake.Col(q, "NAME", 1, 20);
+    fake.Col(q, "BORN", 12, 7);
+    fake.Col(q, "TS", 187, 11, 9, 0);
+    fake.Col(q, "YM", 189, 5, 0, 2);
+    fake.Col(q, "DS", 190, 11, 6, 2);
+    fake.Col(q, "DOC", 8, 4000);
+    fake.Row(q, ("-12.5|Smith of ten|1999-12-31 23:59:58|2024-03-01 10:20:30.500000000|-1-6|"
+                 "-1 02:00:00|" + doc).c_str());
+    fake.Row(q, "~|~|~|~|~|~|~");
+    Connect();
+    ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), true, false)) << EncodeUtf8(m->lastError);
+    TTableData t(m.get());
+    ASSERT_TRUE(t.FetchAll(0)) << EncodeUtf8(m->lastError);
+    EXPECT_FALSE(t.fetchFailed) << EncodeUtf8(t.fetchError);
+    ASSERT_EQ(t.RowsCnt(), 2);
+    EXPECT_EQ(StoreCell(t, 0, 0), "-12.5");
+    EXPECT_EQ(t.cols[1].rawStorage, rsWCHAR);
+    EXPECT_EQ(StoreCell(t, 1, 0), Utf16Bytes(u"Smith of ten"));
+    TSQLDateTime born, ts;
+    const auto b = StoreCell(t, 2, 0), s = StoreCell(t, 3, 0);
+    ASSERT_TRUE(b && s);
+    born.ReadFromBuffer(reinterpret_cast<const uint8_t*>(b->data()), b->size());
+    EXPECT_EQ(born.ToString(), L"1999-12-31 23:59:58");
+    ts.ReadFromBuffer(reinterpret_cast<const uint8_t*>(s->data()), s->size());
+    EXPECT_EQ(ts.fraction, 500000000u);
+    int32_t months = 0;
+    const auto ym = StoreCell(t, 4, 0);
+    ASSERT_TRUE(ym && ym->size() == 4);
+    std::memcpy(&months, ym->data(), 4);
+    EXPECT_EQ(months, -18);
+    // Minus one day two hours: day to second (10), the sign apart, the fields positive.
+    const auto ds = StoreCell(t, 5, 0);
+    ASSERT_TRUE(ds && ds->size() == 23);
+    EXPECT_EQ(uint8_t((*ds)[0]), 10);
+    uint16_t sign;
+    uint32_t f[5];
+    std::memcpy(&sign, ds->data() + 1, 2);
+    std::memcpy(f, ds->data() + 3, 20);
+    EXPECT_EQ(sign, 1);
+    EXPECT_EQ(f[0], 1u);
+    EXPECT_EQ(f[1], 2u);
+    // The long value came in pieces of at most 4001 bytes and is one cell.
+    EXPECT_EQ(StoreCell(t, 6, 0), Utf16Bytes(std::u16string(doc.begin(), doc.end())));
+    const std::string log = fake.Log();
+    EXPECT_NE(log.find("piece 1 4001 bytes"), std::string::npos) << log;
+    for (int c = 0; c < 7; ++c) EXPECT_EQ(StoreCell(t, c, 1), std::nullopt) << c;
+}
+
+} // namespace
 } // namespace qv

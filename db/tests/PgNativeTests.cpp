@@ -3,6 +3,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbText.h"
 #include "db/PgClient.h"
+#include "db/DbValues.h"
 #include "db/PgNative.h"
 
 #include <gtest/gtest.h>
@@ -116,8 +117,16 @@ TEST_F(PgNative, RawCellsPerType) {
     std::memcpy(&f8, c[9].second.data(), 8);
     EXPECT_EQ(f8, 1.5);
     EXPECT_EQ(Str(c[10].second), "12.50");
-    EXPECT_EQ(c[11].second, std::vector<uint8_t>{0xA0});
-    EXPECT_EQ(Str(c[12].second), "2024-02-29");
+    // A bit string is a number, most significant byte first: B'101' is 5.
+    EXPECT_EQ(c[11].second, std::vector<uint8_t>{0x05});
+    // Dates are stored date-time buffers, not their text.
+    TSQLDateTime d;
+    d.ReadFromBuffer(c[12].second.data(), c[12].second.size());
+    EXPECT_TRUE(d.Has(dtpDate));
+    EXPECT_FALSE(d.Has(dtpTime));
+    EXPECT_EQ(d.year, 2024);
+    EXPECT_EQ(d.month, 2);
+    EXPECT_EQ(d.day, 29);
 }
 
 TEST_F(PgNative, MoneyAndEscapeByteaBecomeValues) {

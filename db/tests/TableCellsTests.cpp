@@ -191,6 +191,22 @@ TEST(TableCells, ReadingChecksIndexesAndKinds) {
     int len;
     EXPECT_EQ(ErrorOf([&] { t.GetCellData(1, 0, type, len); }), "Unsupported storage format: 27");
     EXPECT_EQ(ErrorOf([&] { t.SetCell(1, 0, TVariant(L"y")); }), "Unsupported storage format: 27");
+    // A cell shorter than its kind (a client that stored less) reads as zeros, never past its end.
+    TBaseTableData shortCells;
+    AddCols(shortCells, {{rsDOUBLE}, {rsINT64}, {rsBOOL}});
+    AddRow(shortCells, {TBytes{}, TBytes{0x01, 0x02}, TBytes{}});
+    EXPECT_EQ(shortCells.GetCellValue(0, 0, false), TVariant(0.0));
+    EXPECT_EQ(shortCells.GetCellValue(1, 0, false), TVariant(int64_t(0x0201)));
+    EXPECT_EQ(shortCells.GetCellScriptValue(2, 0, dbPostgre), L"FALSE");
+    // An hour interval beyond a day reads as its number of days.
+    TSQLInterval hours;
+    hours.hour = 30;
+    TOdbcInterval hoursCell;
+    IntervalToOdbc(hours, hoursCell);
+    TBaseTableData iv;
+    AddCols(iv, {{rsINTERVAL}});
+    AddRow(iv, {B(hoursCell)});
+    EXPECT_EQ(iv.GetCellValue(0, 0, false), TVariant::DateTime(1.25));
     // The preferString forms of the kinds that read differently.
     TBaseTableData u;
     AddCols(u, {{rsBIT}, {rsDECIMALSTR}, {rsDATE}});
@@ -306,6 +322,7 @@ TEST(TableCells, SetCellOnRowBuffersDeletedRowsAndRefusedValues) {
         const auto before = Cell(t, b.col, 0);
         EXPECT_EQ(ErrorOf([&] { t.SetCell(b.col, 0, TVariant(b.text)); }), b.error);
         EXPECT_EQ(Cell(t, b.col, 0), before);
+        EXPECT_EQ(t.raw_edit.size(), 1u); // no edited copy of row 0 was made
     }
 }
 
@@ -449,7 +466,7 @@ TEST(TableCells, LiteralsPerTarget) {
         {"mysql unit 1", rsCHAR, Str("a\x01" "b"), dbMySql, L"concat('a', CHAR(1), 'b')"},
         {"mysql backslash", rsCHAR, Str("\\"), dbMySql, L"'\\\\'"},
         {"mysql backslash quote", rsCHAR, Str("\\'"), dbMySql, L"'\\\\'''"},
-        {"mysql wide", rsWCHAR, Wide(L"a'b"), dbMySql, L"N'a''b'"},
+        {"mysql wide", rsWCHAR, Wide(L"a'b\U0001F600"), dbMySql, L"'a''b\U0001F600'"},
         {"pg wide escape", rsWCHAR, Wide(L"\u00E9"), dbPostgre, L"U&'\\00E9'"},
         {"pg wide non-BMP", rsWCHAR, Wide(L"a\U0001F600"), dbPostgre, L"U&'a\\+01F600'"},
         {"pg wide quote backslash", rsWCHAR, Wide(L"'\\"), dbPostgre, L"U&'\\0027\\005C'"},
@@ -477,6 +494,7 @@ TEST(TableCells, LiteralsPerTarget) {
         {"bit", rsBIT, TBytes{1}, dbSqlServer, L"1"},
         {"bits mysql", rsBITSTR, TBytes{0x00, 0x05}, dbMySql, L"b'000000000101'", 12},
         {"bits mssql", rsBITSTR, TBytes{0x00, 0x05}, dbSqlServer, L"5", 12},
+        {"bits beyond the cell", rsBITSTR, TBytes{0x16}, dbPostgre, L"b'00010110'", 20},
         {"bool pg", rsBOOL, TBytes{1}, dbPostgre, L"TRUE"},
         {"bool mysql", rsBOOL, TBytes{0}, dbMySql, L"FALSE"},
         {"bool mssql", rsBOOL, TBytes{1}, dbSqlServer, L"1"},
@@ -498,6 +516,9 @@ TEST(TableCells, LiteralsPerTarget) {
          L"'2020-01-02T03:04:05.5'"},
         {"datetime zone mssql", rsDATETIMETZ, Date(rsDATETIMETZ, 0, L"2020-01-02 03:04:05 +05:30"), dbSqlServer,
          L"'2020-01-02T03:04:05+05:30'"},
+        {"datetime zone mysql", rsDATETIMETZ, Date(rsDATETIMETZ, 1, L"2020-01-02 03:04:05.5 +05:30"), dbMySql,
+         L"CONVERT_TZ('2020-01-02 03:04:05.5', '+05:30', @@session.time_zone)"},
+        {"bit pg", rsBIT, TBytes{1}, dbPostgre, L"'1'"},
         {"datetime ase", rsDATETIME, Date(rsDATETIME, 0, L"2020-01-02 03:04:05"), dbSybASE, L"'20200102 03:04:05'"},
         {"time oracle", rsTIME, Date(rsTIME, 0, L"03:04:05"), dbOracle, L"TO_DATE('03:04:05', 'HH24:MI:SS')"},
         {"interval", rsINTERVALDS, Interval(L"-32 01:02:03"), dbPostgre, L"'-32 01:02:03'"},

@@ -1,6 +1,8 @@
 #include "db/win/AdoNetDBM.h"
 
+#include <algorithm>
 #include <atomic>
+#include <cstring>
 #include <stdexcept>
 
 #include "foundation/Errors.h"
@@ -307,6 +309,64 @@ void TAdoNetDBM::FetchRow(IDbManagerFetch* fetch) {
     });
 }
 
+HRESULT TDbManagerFetch::QueryInterface(REFIID riid, void** out) {
+    if (!out) return E_POINTER;
+    if (IsEqualGUID(riid, IID_IUnknown) || IsEqualGUID(riid, IID_IDbManagerFetch)) {
+        *out = static_cast<IDbManagerFetch*>(this);
+        return S_OK;
+    }
+    *out = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT TDbManagerFetch::GetColumnKind(int index, int* storage) {
+    if (storage) *storage = index >= 0 && size_t(index) < kinds_.size() ? int(kinds_[size_t(index)]) : int(rsCHAR);
+    return S_OK;
+}
+
+HRESULT TDbManagerFetch::AllocCell(int size, void** buffer) {
+    if (buffer) *buffer = nullptr;
+    if (wasException) return S_OK;
+    try {
+        const size_t at = row_.size();
+        row_.resize(at + 4 + size_t(std::max(size, 0)));
+        const int32_t len = size < 0 ? -1 : size;
+        std::memcpy(row_.data() + at, &len, 4);
+        ++cells;
+        if (buffer && size > 0) *buffer = row_.data() + at + 4;
+    } catch (const std::exception& e) {
+        TNoLog quiet(dbm_);
+        dbm_.LogError(L"Data fetch", &e);
+        wasException = true;
+        row_.resize(start_);
+    }
+    return S_OK;
+}
+
+int TAdoNetDBM::FetchRow(TRawData& raw) {
+    const size_t start = raw.size();
+    TDbManagerFetch sink(*this, raw, colKinds_);
+    const bool ok = Guarded(L"FetchRow", [&] {
+        TDbLock lock(*this);
+        Check(Obj().FetchRows(&sink), "FetchRows");
+        return true;
+    });
+    if (!ok || sink.wasException) {
+        raw.resize(start);
+        return 3;
+    }
+    if (sink.cells == 0) return 1;
+    if (sink.cells != colKinds_.size()) {
+        raw.resize(start);
+        const std::runtime_error e("The .NET manager delivered " + std::to_string(sink.cells) +
+                                   " cells for a row of " + std::to_string(colKinds_.size()) + " columns.");
+        TNoLog quiet(*this);
+        LogError(L"Data fetch", &e);
+        return 3;
+    }
+    return 0;
+}
+
 bool TAdoNetDBM::Describe(const std::wstring& stmText, TDescArr& descArr) {
     bool ok = false;
     try {
@@ -344,6 +404,8 @@ bool TAdoNetDBM::DescribeCols(TDescArr& descArr, int descType, int descCnt, PExe
             d.isNull = isNull != 0;
             d.rawStorage = static_cast<TRawStorage>(d.rawTypeId & 0xFF); // the add-in reports storage kinds
         }
+        colKinds_.clear();
+        for (const TDescRec& d : descArr) colKinds_.push_back(d.rawStorage);
         return n > 0;
     } catch (...) {
         return false;

@@ -44,6 +44,9 @@ public:
     bool PrepareW(const std::wstring& text);
     bool ExecuteBuf(const std::wstring& stmText, bool noLog, int descType);
     void FetchRow(IDbManagerFetch* fetch);
+    // One row through a TDbManagerFetch sink: 0 appended, 1 no further row, 3 failed (the
+    // add-in's error, an exception in the sink, or a row of another cell count than columns).
+    int FetchRow(TRawData& raw) override;
     // The add-in's data providers as the connection dialog offers them; empty without an object.
     std::vector<std::wstring> Providers(const std::wstring& assembly);
 
@@ -54,8 +57,33 @@ public:
     int defTimeOut = 0;
 
 private:
+    std::vector<TRawStorage> colKinds_; // of the result described last
     void SetAddin(const TAdoAddin& a);
     IDbManager& Obj(); // throws without an object
+};
+
+// The sink through which the .NET manager delivers the cells of one row (AllocCell appends a
+// cell to the row and returns where its bytes go; -1 is a NULL cell without bytes). It lives on
+// the stack of TAdoNetDBM::FetchRow: the add-in uses it synchronously and keeps no reference.
+// An exception inside it is logged ("Data fetch"), the row is dropped (wasException) and the
+// add-in gets a null buffer, never an exception across the COM boundary.
+class TDbManagerFetch : public IDbManagerFetch {
+public:
+    TDbManagerFetch(TDBManager& dbm, TRawData& row, const std::vector<TRawStorage>& kinds)
+        : dbm_(dbm), row_(row), kinds_(kinds), start_(row.size()) {}
+    HRESULT STDMETHODCALLTYPE QueryInterface(REFIID riid, void** out) override;
+    ULONG STDMETHODCALLTYPE AddRef() override { return 2; }
+    ULONG STDMETHODCALLTYPE Release() override { return 1; }
+    HRESULT STDMETHODCALLTYPE AllocCell(int size, void** buffer) override;
+    HRESULT STDMETHODCALLTYPE GetColumnKind(int index, int* storage) override;
+    size_t cells = 0;
+    bool wasException = false;
+
+private:
+    TDBManager& dbm_;
+    TRawData& row_;
+    const std::vector<TRawStorage>& kinds_;
+    size_t start_;
 };
 
 // Creates the add-in's object of a class id; the default goes through COM (com is initialised

@@ -1,5 +1,7 @@
 #include "tools/adonetstandin/AdoNetStandIn.h"
 
+#include <cstring>
+
 namespace qv {
 
 namespace {
@@ -95,14 +97,25 @@ HRESULT TAdoNetStandIn::FetchBlock(int wanted, int* delivered) {
 HRESULT TAdoNetStandIn::FetchRows(IDbManagerFetch* sink) {
     const HRESULT hr = Record("FetchRows", P(sink));
     if (FAILED(hr) || !sink) return hr;
-    for (const auto& row : rows)
-        for (size_t i = 0; i < row.size(); ++i) {
-            int kind = 0;
-            sink->GetColumnKind(static_cast<int>(i), &kind);
-            void* cell = nullptr;
-            if (FAILED(sink->AllocCell(1, &cell)) || !cell) return E_OUTOFMEMORY;
-            *static_cast<BYTE*>(cell) = static_cast<BYTE>(row[i] + kind);
+    // One row a call, as the manager asks for them; no row left: no cell.
+    if (nextRow >= rows.size()) return hr;
+    const Row& row = rows[nextRow++];
+    for (size_t i = 0; i < row.size(); ++i) {
+        int kind = 0;
+        sink->GetColumnKind(static_cast<int>(i), &kind);
+        if (!row[i].has_value()) {
+            void* none = nullptr;
+            sink->AllocCell(-1, &none);
+            continue;
         }
+        const std::vector<BYTE>& v = *row[i];
+        void* cell = nullptr;
+        if (FAILED(sink->AllocCell(static_cast<int>(v.size()), &cell))) return E_FAIL;
+        if (v.empty()) continue;
+        if (!cell) return E_OUTOFMEMORY;
+        std::memcpy(cell, v.data(), v.size());
+        kinds.push_back(kind);
+    }
     return hr;
 }
 

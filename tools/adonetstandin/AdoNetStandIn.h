@@ -5,6 +5,7 @@
 
 #include <deque>
 #include <map>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -33,7 +34,12 @@ public:
     std::deque<Message> messages;
     std::wstring version = L"15.2.1", providers;
     std::map<std::string, HRESULT> fail; // method name -> the failing answer it gives
-    std::vector<std::vector<BYTE>> rows; // FetchRows: one cell per entry, a row of that many cells
+    // FetchRows: one row a call, each cell its bytes (none: NULL); kinds records the storage kind
+    // the sink answered for every non-empty cell written.
+    using Row = std::vector<std::optional<std::vector<BYTE>>>;
+    std::vector<Row> rows;
+    size_t nextRow = 0;
+    std::vector<int> kinds;
 
     std::vector<std::wstring> calls;
     TAdoNetStandIn* lastClone = nullptr;

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "db/DbUnit.h"
+#include "db/TableData.h"
 #include "db/win/AdoNetDBM.h"
 #include "foundation/TextCodec.h"
 #include "tools/adonetstandin/AdoNetStandIn.h"
@@ -430,6 +431,64 @@ TEST(AdoNetCallback, ScansOnlyReadableMemory) {
     EXPECT_EQ(found, t);
     ::VirtualFree(page, 0, MEM_RELEASE);
     ::FreeLibrary(mod);
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+std::vector<BYTE> Bytes(const void* p, size_t n) {
+    const auto* b = static_cast<const BYTE*>(p);
+    return std::vector<BYTE>(b, b + n);
+}
+std::string CellOf(TTableData& t, int col, int row) {
+    const uint8_t* w = TBaseTableData::FindCell(t.RowData(row), col);
+    const int32_t len = TBaseTableData::CellLen(w);
+    return len < 0 ? std::string("NULL") : std::string(reinterpret_cast<const char*>(w + 4), size_t(len));
+}
+} // namespace
+
+TEST_F(AdoNetTest, TheStoreFetchesRowsThroughTheSink) {
+    TAdoNetDBM m(dbSqlServer);
+    ASSERT_TRUE(m.Connect(Conn(L"P")));
+    addin.columns = {{L"ID", L"int", L"T", int(rsINT32), 4, false}, {L"NAME", L"nvarchar", L"T", int(rsWCHAR), 40, true}};
+    const int32_t seven = 7, eight = 8, nine = 9;
+    const std::u16string ab = u"a\U0001F600";
+    addin.rows = {{Bytes(&seven, 4), Bytes(ab.data(), ab.size() * 2)},
+                  {Bytes(&eight, 4), std::nullopt},
+                  {Bytes(&nine, 4), std::vector<BYTE>{}}};
+    ASSERT_TRUE(m.Execute(L"select id, name from t", true, false));
+    TTableData t(&m);
+    ASSERT_TRUE(t.FetchAll(0));
+    EXPECT_FALSE(t.fetchFailed) << EncodeUtf8(t.fetchError);
+    ASSERT_EQ(t.RowsCnt(), 3);
+    EXPECT_EQ(CellOf(t, 0, 0), std::string(reinterpret_cast<const char*>(&seven), 4));
+    EXPECT_EQ(CellOf(t, 1, 0), std::string(reinterpret_cast<const char*>(ab.data()), ab.size() * 2));
+    EXPECT_EQ(CellOf(t, 1, 1), "NULL");
+    EXPECT_EQ(CellOf(t, 1, 2), "");
+    // The sink answered each column's storage kind.
+    EXPECT_EQ(addin.kinds, (std::vector<int>{int(rsINT32), int(rsWCHAR), int(rsINT32), int(rsINT32)}));
+
+    // A row of fewer cells than columns is no row: the fetch fails, the rows before it stay.
+    addin.rows = {{Bytes(&seven, 4), Bytes(ab.data(), 2)}, {Bytes(&eight, 4)}, {Bytes(&nine, 4), std::nullopt}};
+    addin.nextRow = 0;
+    ASSERT_TRUE(m.Execute(L"select id, name from t", true, false));
+    TTableData short_(&m);
+    ASSERT_TRUE(short_.FetchAll(0));
+    EXPECT_TRUE(short_.fetchFailed);
+    EXPECT_NE(short_.fetchError.find(L"1 cells for a row of 2 columns"), std::wstring::npos)
+        << EncodeUtf8(short_.fetchError);
+    EXPECT_EQ(short_.RowsCnt(), 1);
+
+    // The add-in's own failure fails the fetch too, it is never the end of the rows.
+    addin.nextRow = 0;
+    addin.fail["FetchRows"] = E_FAIL;
+    ASSERT_TRUE(m.Execute(L"select id, name from t", true, false));
+    TTableData failed(&m);
+    ASSERT_TRUE(failed.FetchAll(0));
+    EXPECT_TRUE(failed.fetchFailed);
+    EXPECT_EQ(failed.RowsCnt(), 0);
 }
 
 } // namespace qv

@@ -1,0 +1,182 @@
+// Fetching into the result-set store: one million rows of seven mixed columns from PostgreSQL,
+// against psql -At writing the same rows to /dev/null and against a bare libpq loop over the
+// same library in this program (the same streaming mode, every value touched); the store's
+// bytes against the packed cell data; and the peak resident memory of a store of ten million
+// rows, whose rows live in the data file. Figures are medians of three runs.
+// Reads the server from QV_PG_* (source build/servers/env.sh first).
+#include "db/DbText.h"
+#include "db/PgClient.h"
+#include "db/PgNative.h"
+#include "db/TableData.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+namespace {
+
+std::string Env(const char* n) {
+    const char* v = std::getenv(n);
+    if (!v) {
+        std::fprintf(stderr, "%s is not set: source build/servers/env.sh\n", n);
+        std::exit(2);
+    }
+    return v;
+}
+double Seconds(std::chrono::steady_clock::time_point t0) {
+    return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+double Median(std::vector<double> v) {
+    std::sort(v.begin(), v.end());
+    return v[v.size() / 2];
+}
+// Peak resident set of this process so far, MB.
+double PeakRssMb() {
+    std::ifstream f("/proc/self/status");
+    std::string line;
+    while (std::getline(f, line))
+        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+    return 0;
+}
+std::string Query(long rows) {
+    return "select g, 'name ' || g, g * 1.5::float8, (g % 1000)::numeric(10,2), "
+           "timestamp '2024-01-01' + g * interval '1 second', g % 2 = 0, null::text "
+           "from generate_series(1, " +
+           std::to_string(rows) + ") g";
+}
+
+struct TStoreRun {
+    double sec = 0;
+    long rows = 0;
+    size_t storeBytes = 0, dataBytes = 0;
+    bool spilled = false;
+};
+
+TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes) {
+    TStoreRun r;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!m.Execute(DecodeUtf8(q), true, false)) {
+        std::fprintf(stderr, "%s\n", EncodeUtf8(m.lastError).c_str());
+        std::exit(1);
+    }
+    TTableData t(&m);
+    if (!t.PrepareFetch()) std::exit(1);
+    t.fetchCnt = 10000;
+    while (t.Fetch() > 0) {
+    }
+    r.sec = Seconds(t0);
+    if (t.fetchFailed) {
+        std::fprintf(stderr, "fetch failed: %s\n", EncodeUtf8(t.fetchError).c_str());
+        std::exit(1);
+    }
+    r.rows = t.RowsCnt();
+    r.spilled = t.HasDataFile();
+    if (measureBytes) {
+        // The store's bytes: every row buffer (header, length words, cell data); the packed data:
+        // the cells' bytes alone.
+        for (int i = 0; i < t.RowsCnt(); ++i) {
+            size_t n = 0;
+            const uint8_t* row = t.RowData(i, &n);
+            r.storeBytes += n;
+            for (int c = 0; c < t.ColsCnt(); ++c) r.dataBytes += size_t(std::max(0, TBaseTableData::CellLen(t.FindCell(row, c))));
+        }
+    }
+    m.StmtClose(true);
+    return r;
+}
+
+// The same rows through libpq itself: the same streaming mode as the store's fetch (chunks
+// where the library has them, else single rows), every value's bytes read once.
+double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum) {
+    auto& c = *m.client;
+    auto& pq = c.pq;
+    pg_conn* conn = m.server->conn;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (!pq.PQsendQuery(conn, q.c_str())) std::exit(1);
+    if (c.PQsetChunkedRowsMode)
+        c.PQsetChunkedRowsMode(conn, kPgChunkRows);
+    else
+        c.PQsetSingleRowMode(conn);
+    rows = 0;
+    sum = 0;
+    while (pg_result* r = pq.PQgetResult(conn)) {
+        const int n = pq.PQntuples(r), f = pq.PQnfields(r);
+        for (int i = 0; i < n; ++i) {
+            for (int k = 0; k < f; ++k) {
+                const char* v = pq.PQgetvalue(r, i, k);
+                const int len = pq.PQgetlength(r, i, k);
+                sum += size_t(len) + (len > 0 ? size_t(static_cast<unsigned char>(v[0])) : 0);
+            }
+            ++rows;
+        }
+        pq.PQclear(r);
+    }
+    return Seconds(t0);
+}
+
+} // namespace
+
+} // namespace qv
+
+using namespace qv;
+
+int main(int argc, char** argv) {
+    TDbConnInfo c;
+    c.dbType = dbPostgre;
+    c.dcType = dcPgLib;
+    c.srvName = DecodeUtf8(Env("QV_PG_HOST"));
+    c.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
+    c.userName = DecodeUtf8(Env("QV_PG_USER"));
+    c.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
+    c.dbName = DecodeUtf8(Env("QV_PG_DB"));
+    TPGNative m(dbPostgre);
+    if (!m.Connect(c)) {
+        std::fprintf(stderr, "connect failed: %s\n", EncodeUtf8(m.lastError).c_str());
+        return 1;
+    }
+    const long bigRows = argc > 1 ? std::atol(argv[1]) : 10000000;
+    const std::string q = Query(1000000);
+    const std::string psql = "PGPASSWORD='" + Env("QV_PG_PSWD") + "' '" + Env("QV_PG_BIN") + "/psql' -X -q -At -h " +
+                             Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " +
+                             Env("QV_PG_DB") + " -c \"" + q + "\" > /dev/null";
+
+    std::vector<double> store, bare, ps;
+    TStoreRun first;
+    long bareRows = 0;
+    size_t sum = 0;
+    for (int run = 0; run < 3; ++run) {
+        TStoreRun r = FetchIntoStore(m, q, run == 0);
+        if (run == 0) first = r;
+        store.push_back(r.sec);
+        bare.push_back(BareLibpq(m, q, bareRows, sum));
+        const auto t0 = std::chrono::steady_clock::now();
+        if (std::system(psql.c_str()) != 0) {
+            std::fprintf(stderr, "psql failed\n");
+            return 1;
+        }
+        ps.push_back(Seconds(t0));
+    }
+    const double s = Median(store), b = Median(bare), p = Median(ps);
+    std::printf("store fetch    : %ld rows x 7 columns in %.2f s = %.0f rows/s (data file: %s)\n", first.rows, s,
+                double(first.rows) / s, first.spilled ? "yes" : "no");
+    std::printf("bare libpq loop: %ld rows in %.2f s = %.0f rows/s (%s mode)\n", bareRows, b, double(bareRows) / b,
+                m.client->PQsetChunkedRowsMode ? "chunked" : "single-row");
+    std::printf("psql -At       : 1000000 rows in %.2f s\n", p);
+    std::printf("ratio store/psql time: %.2f (goal <= 1.00); store/bare libpq time: %.2f (goal <= 1.10)\n", s / p,
+                s / b);
+    std::printf("store bytes %.1f MB, packed cell data %.1f MB: ratio %.2f (goal <= 1.30)\n", first.storeBytes / 1e6,
+                first.dataBytes / 1e6, double(first.storeBytes) / double(first.dataBytes));
+
+    const double before = PeakRssMb();
+    TStoreRun big = FetchIntoStore(m, Query(bigRows), false);
+    std::printf("%ld rows: fetched in %.1f s, peak resident %.0f MB (before: %.0f MB; goal <= 300 MB; data file: %s)\n",
+                big.rows, big.sec, PeakRssMb(), before, big.spilled ? "yes" : "no");
+    return first.rows == 1000000 && big.rows == bigRows ? 0 : 1;
+}
