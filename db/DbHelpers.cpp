@@ -91,7 +91,7 @@ std::wstring ExecQueryText(TDBManager& dbm, const std::wstring& sql, bool* ok) {
 bool ExecSql(TDBManager& dbm, const std::wstring& sql, bool quiet, PExecMsgArr errs, const TResultCallback& onResult) {
     std::wstring q = dbm.dbType == dbOracle ? RemoveCR(sql) : sql;
     dbm.lastError.clear();
-    dbm.lastErrCode = dbm.lastErrPos = 0;
+    dbm.lastErrCode = dbm.lastErrPos = dbm.lastErrLine = 0;
     dbm.lastSqlState.clear();
     TDbLock lock(dbm);
     TNoLog silent(dbm);

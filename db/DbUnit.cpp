@@ -115,6 +115,7 @@ void TDBManager::LogError(const std::wstring& ctx, const std::exception* E, bool
         msg = de->message;
         lastErrCode = code;
         lastErrPos = de->errPos;
+        lastErrLine = de->errLine;
         lastSqlState = de->SqlState();
         if (de->disp && de->disp->hPos != 0) entry = de->disp->name;
         // Known noise of some drivers: these carry no information for the user.

@@ -152,9 +152,10 @@ public:
     bool connected = false, intercepted = false, canceled = false;
     std::atomic<int> noLogCnt{0};
     std::wstring lastError, lastErrorShort;
-    // The last failure's server code, SQLSTATE and 1-based position (0 / "" unknown): kept also
-    // when the call was quiet, for the caller's own report.
-    int lastErrCode = 0, lastErrPos = 0;
+    // The last failure's server code, SQLSTATE, 1-based position on its line and 0-based line
+    // in the statement (0 / "" unknown): kept also when the call was quiet, for the caller's
+    // own report.
+    int lastErrCode = 0, lastErrPos = 0, lastErrLine = 0;
     std::wstring lastSqlState;
     bool lostConnection = false;
     uint8_t synFlag = 0;

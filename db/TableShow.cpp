@@ -128,7 +128,7 @@ size_t TTableShow::QueuedCount() {
     return results_.size();
 }
 
-void TTableShow::AddMsg(int errLine, const std::wstring& errMsg, int iconId) {
+void TTableShow::AddMsg(int errLine, const std::wstring& errMsg, int iconId, int errPos, int errLen) {
     if (iconId == 0) isErrors = true;
     // The output writer of scripts and exports is not part of this build: a display that goes
     // neither to the screen nor to an export keeps nothing.
@@ -136,6 +136,10 @@ void TTableShow::AddMsg(int errLine, const std::wstring& errMsg, int iconId) {
     TItem it;
     it.msg.errMsg = errMsg;
     it.msg.iconId = iconId;
+    if (errLine >= 0 && errPos >= 0) {
+        it.msg.errPos = errPos;
+        it.msg.errLen = errLen;
+    }
     const bool progress = iconId != -1 && (unsigned(iconId) >> 16) != 0;
     it.msg.errLine = highlight || errLine < 0 || progress ? errLine : -errLine - 100;
     Queue(std::move(it));
@@ -229,16 +233,41 @@ void TTableShow::AddServerMessages(TDBManager& dbm, TExecMsgArr& collected, int 
     const bool own = pSyntaxCh && TableShowProcessErrors();
     if (own) TableShowProcessErrors()(*pSyntaxCh, dbm, collected);
     for (const TExecMessage& m : collected) {
-        int line;
         if (own) {
-            line = m.errLine;
+            AddMsg(m.errLine, m.errMsg, m.errType, m.errPos, m.errLen);
         } else {
             cLine = std::max(cLine.load(), curLine + std::max(0, m.errLine));
-            line = cLine;
+            AddMsg(cLine, m.errMsg, m.errType);
         }
-        AddMsg(line, m.errMsg, m.errType);
         if (m.errType == 0) failed = true;
     }
+}
+
+void TTableShow::AddStatementError(TDBManager& dbm, TSyntaxCheckRec* pSyntaxCh, const wchar_t* fallback) {
+    // The server's own message (the client's report adds versions and the statement, which the
+    // pane's row need not repeat), with the code the way the client's messages show it.
+    std::wstring text = dbm.lastErrorShort.empty() ? dbm.lastError : dbm.lastErrorShort;
+    if (text.empty()) text = fallback;
+    if (dbm.lastErrCode > 0 && !dbm.isPG() && !dbm.lastErrorShort.empty())
+        text = L"Code " + std::to_wstring(dbm.lastErrCode) +
+               (dbm.dcType == dcOdbc && !dbm.lastSqlState.empty() ? L", State " + dbm.lastSqlState : L"") + L",    " +
+               text;
+    TExecMsgArr one(1);
+    TExecMessage& m = one[0];
+    m.errMsg = text;
+    m.errType = 0;
+    // The client's place of the error in the sent text: a 0-based line, a 1-based column.
+    m.errLine = std::max(0, dbm.lastErrLine);
+    m.errPos = dbm.lastErrPos > 0 ? dbm.lastErrPos - 1 : 0;
+    m.errLen = 0;
+    dbm.lastError.clear();
+    dbm.lastErrorShort.clear();
+    if (pSyntaxCh && TableShowProcessErrors()) {
+        TableShowProcessErrors()(*pSyntaxCh, dbm, one);
+        AddMsg(m.errLine, m.errMsg, 0, m.errPos, m.errLen);
+        return;
+    }
+    AddMsg(cLine, m.errMsg, 0);
 }
 
 bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::wstring& tabCapt,
@@ -269,6 +298,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         const bool dbmsOut = useDbmsOutput && (dbm.dbType == dbOracle || dbm.dbType == dbDB2) && StartDbmsOutput(dbm);
         // 5: the statement's state.
         dbm.lastError.clear();
+        dbm.lastErrCode = dbm.lastErrPos = dbm.lastErrLine = 0;
         ++stmtCnt;
         cLine = curLine;
         dbm.canCancel = true;
@@ -324,8 +354,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             return false;
         }
         if (!ok && !IsOwnErrorClient(dbm)) {
-            AddMsg(cLine, dbm.lastError.empty() ? std::wstring(L"The statement failed.") : dbm.lastError, 0);
-            dbm.lastError.clear();
+            AddStatementError(dbm, pSyntaxCh, L"The statement failed.");
             dbm.canCancel = false;
             dbm.StmtClose(false);
             bMark += TimerStop();
@@ -407,7 +436,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             // 5-6 of a set: errors and messages.
             if (!dbm.lastError.empty()) {
                 if (collected.empty()) {
-                    AddMsg(cLine, dbm.lastError, 0);
+                    AddStatementError(dbm, pSyntaxCh, L"");
                     failed = true;
                 }
                 dbm.lastError.clear();

@@ -35,6 +35,8 @@ struct TTableShowMsg {
     std::wstring errMsg;
     int errLine = -1;
     int iconId = -1;
+    int errPos = -1; // column on the editor line (0-based), -1 none
+    int errLen = 0;  // extent there
 };
 using TShowMsg = TTableShowMsg;
 
@@ -130,7 +132,8 @@ public:
     bool Show(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt, const std::wstring& tableName,
               int preview, int curLine, int iconTyp = 0, void* refreshPan = nullptr,
               std::atomic<bool>* pBreak = nullptr, TSyntaxCheckRec* pSyntaxCh = nullptr, int dstDb = -1);
-    void AddMsg(int errLine, const std::wstring& errMsg, int iconId); // any thread
+    // Any thread. errPos: the message's column on its editor line (-1 none), errLen its extent.
+    void AddMsg(int errLine, const std::wstring& errMsg, int iconId, int errPos = -1, int errLen = 0);
     void EnableAsyncMessages();                                       // window thread
     // Worker: the window thread shows the queue (cmdShowResults, sent), or ShowResults at once.
     void SyncShowResults();
@@ -190,6 +193,9 @@ private:
     void ReadDbmsOutput(TDBManager& dbm);
     void AddServerMessages(TDBManager& dbm, TExecMsgArr& collected, int curLine, int preview,
                            TSyntaxCheckRec* pSyntaxCh, bool& failed);
+    // The connection's last error as an error message of the statement: at its line and column
+    // in the editor when a script run maps it, else at cLine. Clears the error.
+    void AddStatementError(TDBManager& dbm, TSyntaxCheckRec* pSyntaxCh, const wchar_t* fallback);
 
     std::mutex lock_;
     std::deque<TItem> results_;

@@ -17,6 +17,7 @@
 #include "db/win/DbIntercept.h"
 #include "exec/results/win/TablePanCopy.h"
 #include "exec/results/win/TablePanEdit.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
@@ -95,6 +96,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             break;
         case DLL_PROCESS_DETACH:
             GuardBoundary([] { return std::wstring(L"FreeTargetAssistPan"); }, [] { FreeTargetAssistPan(); });
+            GuardBoundary([] { return std::wstring(L"FreeTextPreview"); }, [] { FreeTextPreview(); });
             // The .NET add-ins' runtime may be gone: their objects are dropped, not released.
             AdoNetLibClosing = true;
             GuardBoundary([] { return std::wstring(L"FreeMultiConnManager"); }, [] { FreeMultiConnManager(); });

@@ -1,6 +1,7 @@
 #include "ui/CustomCmd.h"
 
 #include "foundation/MySysUtils.h"
+#include "foundation/prefs/CustomMenuPref.h"
 #include "foundation/prefs/ToolPrefs.h"
 
 namespace qv {
@@ -39,6 +40,57 @@ std::wstring FillCustomCommandArgs(const std::wstring& args, const std::wstring&
     ReplaceFirst(r, L"%1", file, false);
     ReplaceFirst(r, L"%2", connStr ? *connStr : std::wstring(), connStr == nullptr);
     return r;
+}
+
+std::vector<int> CustomCommandsFor(const TCustomCommands& cmds, int toolType) {
+    std::vector<int> out;
+    for (int i = 0; i < cmds.count(); ++i)
+        if (const TCustomCommand* c = cmds.GetItem(i); c && (c->tool == 0 || c->tool == toolType)) out.push_back(i);
+    return out;
+}
+
+std::wstring CustomCmdExt(int format) {
+    static const wchar_t* const exts[] = {L".txt", L".xml", L".csv", L".json"};
+    return format >= 1 && format <= 4 ? exts[format - 1] : L"";
+}
+
+void RunCustomCommand(const TCustomCommand& cmd, ICustomCmdEnv& env) {
+    std::wstring file = cmd.fileName;
+    bool temporary = false;
+    if (file.empty()) {
+        if (cmd.cmdType == 1) {
+            file = env.AskOutputFile(cmd.format);
+            if (file.empty()) return;
+        } else {
+            file = env.TempFile(CustomCmdExt(cmd.format));
+            if (file.empty()) {
+                env.ShowError(L"No temporary file could be made for the output data.", true);
+                return;
+            }
+            temporary = true;
+        }
+    }
+    if (!env.SaveData(file, cmd.format)) {
+        if (temporary) env.RemoveFile(file);
+        env.ShowError(L"Output format is not supported.", true);
+        return;
+    }
+    const std::wstring program = TrimStr(cmd.exeFile);
+    if (cmd.cmdType == 1) return;
+    if (cmd.cmdType == 2) {
+        if (!env.FileToClipboard(file)) env.ShowError(L"The output data could not be copied to the clipboard.", true);
+        if (program.empty() && temporary) env.RemoveFile(file);
+    }
+    if (!program.empty()) {
+        const TCustomCmdLine line = SplitCustomCommand(program);
+        const std::wstring args = FillCustomCommandArgs(line.args, file, env.ConnStr());
+        if (!env.Run(line.program, args) && temporary) env.RemoveFile(file);
+        return;
+    }
+    if (cmd.cmdType == 0) {
+        if (temporary) env.RemoveFile(file);
+        env.ShowError(L"Extenal program is not specified.", false);
+    }
 }
 
 } // namespace qv

@@ -8,6 +8,7 @@
 
 #include "ui/MenuIcons.h"
 #include "ui/PanBmp.h"
+#include "ui/TabIcons.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -123,6 +124,7 @@ std::map<std::wstring, TPixmap> BuildPictures() {
     AddHintLinkPictures(m);
     AddMdiTabPictures(m);
     AddMenuButtonPictures(m);
+    AddTabIconPictures(m);
     return m;
 }
 

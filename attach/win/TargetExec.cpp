@@ -167,7 +167,14 @@ bool WorkerCommandMsg(TTargetManager& t, unsigned id, LPARAM lParam, LRESULT& re
             return true;
         case cmdPgStdoutFile:
         case cmdPgInput:
-            // The display asks for a COPY file or input only through its own dialogs: answer none.
+            // The worker waits in the send: the questions of its COPY are asked here, the answer
+            // left in the display's pgCopyData (empty when the user refused).
+            if (auto* ts = Live<TTableShow>(lParam, TPtrKind::ExecDisplay)) {
+                if (id == cmdPgStdoutFile)
+                    ts->PGgetStdoutFile();
+                else
+                    ts->PGgetInput();
+            }
             return true;
         case cmdReconnect: {
             auto* dbm = Live<TDBManager>(lParam, TPtrKind::ExecConn);

@@ -3,10 +3,13 @@
 #include <windows.h>
 
 #include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "db/DbUnit.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "edit/EditHighlight.h"
 #include "exec/worker/win/SyntaxPan.h"
+#include "ui/win/DockableDataPan.h"
 
 namespace qv {
 
@@ -14,11 +17,16 @@ namespace {
 // The line mark of message rows: inverting with this colour makes the line light.
 constexpr uint32_t kMsgLineColor = 0x000F0B00; // RGB(0, 11, 15)
 
-TEditCtrl* EditorOf(HWND editorWnd) {
+TTargetManager* TargetOf(HWND editorWnd) {
     if (!TargetList || !editorWnd) return nullptr;
     for (TTargetManager* t : TargetList->trgList)
-        if (t && t->wnd == editorWnd && t->edit) return t->edit->ec;
+        if (t && t->wnd == editorWnd) return t;
     return nullptr;
+}
+
+TEditCtrl* EditorOf(HWND editorWnd) {
+    TTargetManager* t = TargetOf(editorWnd);
+    return t && t->edit ? t->edit->ec : nullptr;
 }
 } // namespace
 
@@ -27,6 +35,28 @@ void InstallMsgPaneHighlighter() {
         TEditCtrl* ec = EditorOf(editorWnd);
         if (!ec) return;
         EditHighlightLine(*ec, line < 0 ? 0 : line, 0, HiliBitmap(0, kMsgLineColor), line >= 0, scroll);
+    };
+    MsgPaneCaretPlacer() = [](HWND editorWnd, int line, int col, int len) {
+        TEditCtrl* ec = EditorOf(editorWnd);
+        if (!ec || line < 0 || line >= ec->GetLineCount()) return;
+        const int start = ec->GetLinePos(line), lineLen = ec->GetLineLen(line);
+        TEditPos p;
+        p.sLine = p.eLine = line;
+        p.sPos = start + std::min(col, lineLen);
+        p.ePos = start + std::min(col + std::max(0, len), lineLen);
+        ec->SetCurSel(&p);
+    };
+    // The data panes' custom commands: the user's list of the options, and the connection
+    // string of the target a pane docks at.
+    CustomCommandsSource() = []() -> TCustomCommands* {
+        return TargetList && TargetList->prefs ? TargetList->prefs->GetCustomCommands() : nullptr;
+    };
+    CustomCmdConnStr() = [](HWND editorWnd, std::wstring& connStr) {
+        TTargetManager* t = TargetOf(editorWnd);
+        TAssistManager* am = t ? t->AssistMng() : nullptr;
+        if (!am || !am->dbm || !am->dbm->connected) return false;
+        connStr = am->dbm->dbConn.connStr;
+        return true;
     };
 }
 

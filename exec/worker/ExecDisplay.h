@@ -8,6 +8,7 @@
 #include <memory>
 
 #include "db/TableShow.h"
+#include "ui/TabIcons.h"
 
 namespace qv {
 
@@ -32,6 +33,11 @@ public:
 protected:
     TTableShow& ts_;
 };
+
+// The tab icons of an execution: a result of a table (iconTyp otTable) or of anything else, and
+// the Messages pane at the end (with rows), with or without errors.
+inline TTabIcon ResultTabIconOf(int iconTyp) { return iconTyp == int(otTable) ? tiTabTable : tiTabView; }
+inline TTabIcon MsgPaneTabIconOf(bool isErrors) { return isErrors ? tiTabError : tiTabWarn; }
 
 // Makes every new display use TExecDisplayHost (portable builds and tests); the Win32 build
 // installs its own (InstallExecDisplayWin).

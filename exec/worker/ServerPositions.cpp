@@ -9,6 +9,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
+#include <cwchar>
 #include <string_view>
 
 namespace qv {
@@ -45,6 +46,37 @@ std::vector<std::wstring> QuotedTexts(const std::wstring& msg) {
         i = close;
     }
     return out;
+}
+
+// MariaDB and MySQL end a parse error with "... near '<the rest of the statement>' at line N",
+// N the 1-based line of the sent text where that rest begins. The line, and the rest's text on
+// its first line (the server cuts it at 80 characters), or false for other messages.
+bool MySqlNearAtLine(const std::wstring& msg, int& line, std::wstring& nearText) {
+    const size_t at = msg.rfind(L"' at line ");
+    const size_t near = msg.find(L"near '");
+    if (at == std::wstring::npos || near == std::wstring::npos || near + 6 > at) return false;
+    size_t p = at + 10;
+    int n = 0;
+    while (p < msg.size() && IsDigit(msg[p]) && n < 1000000) n = n * 10 + (msg[p++] - L'0');
+    if (n <= 0) return false;
+    line = n - 1;
+    nearText = msg.substr(near + 6, at - near - 6);
+    nearText = nearText.substr(0, nearText.find_first_of(L"\r\n"));
+    if (nearText.size() > 3 && nearText.compare(nearText.size() - 3, 3, L"...") == 0) nearText.resize(nearText.size() - 3);
+    return true;
+}
+
+// SQLite names the unknown object after a colon: "no such column: x", "no such table: main.t".
+std::wstring SqliteUnknownName(const std::wstring& msg) {
+    static const wchar_t* const heads[] = {L"no such column: ", L"no such table: ", L"no such function: "};
+    for (const wchar_t* h : heads) {
+        const size_t p = msg.find(h);
+        if (p == std::wstring::npos) continue;
+        size_t b = p + std::wcslen(h), e = b;
+        while (e < msg.size() && !SqlIsSepStd(msg[e]) && msg[e] != L'(') ++e;
+        if (e > b) return msg.substr(b, e - b);
+    }
+    return {};
 }
 
 } // namespace
@@ -114,6 +146,23 @@ struct TPositionMap {
         return false;
     }
 
+    // The first place on the statement's line `line` where text begins (ignoring case; text
+    // is the server's own excerpt of the statement, so comments are not skipped): its column.
+    bool FindOnLine(const std::wstring& text, int line, int& outCol) {
+        if (text.empty()) return false;
+        const size_t ls = LineStart(line);
+        size_t le = ls;
+        while (le < end && s[le] != L'\n') ++le;
+        for (size_t p = ls; p + text.size() <= le; ++p) {
+            if (p > begin && !SqlIsSepStd(s[p - 1]) && !SqlIsSepStd(text[0])) continue;
+            if (EqualIdentText(s.substr(p, text.size()), text)) {
+                outCol = int(p - ls);
+                return true;
+            }
+        }
+        return false;
+    }
+
     // The first word of the statement's line `line`: its column and length; false when the line
     // is blank.
     bool FirstWord(int line, int& col, int& len) {
@@ -147,6 +196,12 @@ bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines
     bool anyError = false;
     for (size_t i = size_t(std::max(0, first)); i < arr.size(); ++i) {
         TExecMessage& m = arr[i];
+        // The server's excerpt where the error begins (MariaDB), looked for on its line first.
+        std::wstring nearText;
+        if (dbm.dbType == dbMySql && m.errLine <= 0) {
+            int line = 0;
+            if (MySqlNearAtLine(m.errMsg, line, nearText)) m.errLine = line;
+        }
         if (dbm.isPG())
             for (size_t p = m.errMsg.find(kPgTail); p != std::wstring::npos; p = m.errMsg.find(kPgTail, p))
                 m.errMsg.erase(p, kPgTail.size());
@@ -163,8 +218,24 @@ bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines
         if (m.errLine < 0 || m.errLine >= stmtLines) m.errLine = 0;
         if (m.errLen == 0) {
             bool found = false;
-            if (!oci)
-                for (const std::wstring& q : QuotedTexts(m.errMsg)) {
+            // A column the server gave (a position in the sent text) is kept: the word there.
+            const bool serverCol = oci || m.errPos > 0;
+            if (!nearText.empty()) {
+                int col = 0;
+                if (map.FindOnLine(nearText, m.errLine, col)) {
+                    m.errPos = col;
+                    m.errLen = map.WordLen(map.LineStart(m.errLine) + size_t(col));
+                    found = true;
+                }
+            }
+            std::vector<std::wstring> words;
+            if (!found && !serverCol) {
+                if (dbm.dbType == dbSqlite)
+                    if (std::wstring n = SqliteUnknownName(m.errMsg); !n.empty()) words.push_back(n);
+                for (std::wstring& q : QuotedTexts(m.errMsg)) words.push_back(std::move(q));
+            }
+            if (!found && !serverCol)
+                for (const std::wstring& q : words) {
                     int col = 0, line = 0;
                     if (!map.FindWord(q, m.errLine, col, line, tsql)) continue;
                     m.errPos = col;
@@ -174,14 +245,14 @@ bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines
                     found = true;
                     break;
                 }
-            if (!found && !oci) {
+            if (!found && !serverCol) {
                 int col = 0, len = 1;
                 m.errLen = 1;
                 if (map.FirstWord(m.errLine, col, len)) {
                     m.errPos = col;
                     m.errLen = len;
                 }
-            } else if (!found) { // the OCI client gives the column: mark the word there
+            } else if (!found) { // the server gave the column (OCI, a position): mark the word there
                 const size_t ls = map.LineStart(m.errLine);
                 const size_t p = ls + size_t(std::max(0, m.errPos));
                 m.errLen = p < e ? map.WordLen(p) : 1;

@@ -124,6 +124,9 @@ void TPNSyntaxRow::_Paint(TPaintData&) {
 
 void TPNSyntaxRow::HighlightLine(bool scroll) {
     if (line < 0 || !highlight) return;
+    // A click (scroll) also takes the caret to the message's column, before the line is marked
+    // (the caret's move repaints the editor); the moving mouse only marks.
+    if (scroll && col >= 0) owner_.PlaceCaret(line, col, len);
     owner_.HighlightLine(line, scroll);
 }
 
@@ -181,7 +184,7 @@ void TStatusNode::_Paint(TPaintData&) {
 
 TStatusNode* TSyntaxRows::Status() const { return static_cast<TStatusNode*>(pan_.scroll->FindKid(pnStatus)); }
 
-TPNSyntaxRow* TSyntaxRows::AddRow(int errLine, const std::wstring& errMsg, int iconId) {
+TPNSyntaxRow* TSyntaxRows::AddRow(int errLine, const std::wstring& errMsg, int iconId, int errPos, int errLen) {
     if (IsProgressMsg(iconId)) {
         TStatusNode* st = Status();
         if (!st) {
@@ -203,6 +206,10 @@ TPNSyntaxRow* TSyntaxRows::AddRow(int errLine, const std::wstring& errMsg, int i
     row->line = k.line;
     row->highlight = k.highlight;
     row->txt_line = k.txtLine;
+    if (k.line >= 0 && errPos >= 0) {
+        row->col = errPos;
+        row->len = std::max(0, errLen);
+    }
     row->iconId = k.icon;
     row->src_txt = errMsg;
     if (k.icon == 0) isErrors = true;

@@ -38,6 +38,12 @@ public:
     virtual bool MultLine() const = 0;
     // The editor's line marked (scroll: also brought into view).
     virtual void HighlightLine(int line, bool scroll) = 0;
+    // The editor's caret put at the message's place: line, column, extent selected (len 0 none).
+    virtual void PlaceCaret(int line, int col, int len) {
+        (void)line;
+        (void)col;
+        (void)len;
+    }
     virtual void SearchWeb(const std::wstring& text) = 0;
     // Only Ctrl of the modifier keys is held now.
     virtual bool CtrlOnly() const = 0;
@@ -56,6 +62,7 @@ public:
     void HighlightLine(bool scroll);
 
     int line = -1;
+    int col = -1, len = 0; // the message's column and extent on its line; -1 none
     std::wstring src_txt, txt_line;
     int iconId = -1;
     bool highlight = false;
@@ -79,8 +86,9 @@ public:
 class TSyntaxRows {
 public:
     TSyntaxRows(TPan& pan, ISyntaxRowsOwner& owner) : pan_(pan), owner_(owner) {}
-    // A row, or null for a note or a progress line (which goes to the status bar).
-    TPNSyntaxRow* AddRow(int errLine, const std::wstring& errMsg, int iconId);
+    // A row, or null for a note or a progress line (which goes to the status bar). errPos: the
+    // column on the message's line (-1 none), errLen the extent there.
+    TPNSyntaxRow* AddRow(int errLine, const std::wstring& errMsg, int iconId, int errPos = -1, int errLen = 0);
     // Rows and status bar removed.
     void Clear();
     int MessageCount() const;

@@ -22,9 +22,11 @@
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "attach/win/TargetMsgPane.h"
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
 #include "exec/worker/win/SyntaxPan.h"
@@ -37,6 +39,7 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
+#include "ui/vcl/win/StdCtrls.h"
 #include "tools/pngshot/PngShot.h"
 #include "foundation/tests/TestFiles.h"
 
@@ -319,6 +322,68 @@ TEST_P(TargetExecServer, TheCheckMarksTheErrorAtItsLineAndColumn) {
     Shot("check");
 }
 
+// An executed statement's error in the middle of the script's third line is listed at that line
+// and column, and clicking its row puts the editor's caret on the offending word.
+TEST_P(TargetExec, AnExecutionErrorIsListedAtItsLineAndColumnAndAClickGoesThere) {
+    const std::wstring lines[] = {L"CREATE TABLE qv_pos (id INT, name VARCHAR(20));", L"SELECT id,",
+                                  L"  name, id id2 frm qv_pos;"};
+    std::wstring script;
+    for (const std::wstring& l : lines) script += l + L"\r\n";
+    InstallMsgPaneHighlighter(); // as the engine does at load
+    ::SetWindowTextW(edit, script.c_str());
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    ::SendMessageW(edit, WM_COMMAND, cmdExecute, 0);
+    ASSERT_TRUE(WaitExecuted()) << "the script did not end";
+    PumpUntil([] { return false; }, 300); // the pane's deferred repaint
+    TSyntaxPan* pan = FindSyntaxPan(edit, L"Messages");
+    ASSERT_NE(pan, nullptr);
+    TPNSyntaxRow* error = nullptr;
+    for (int i = 0; i < pan->MessageCount(); ++i)
+        if (pan->GetMessageIcon(i) == 0) error = pan->rows.Row(i);
+    ASSERT_NE(error, nullptr) << "no error row";
+    EXPECT_EQ(error->line, 2) << EncodeUtf8(error->src_txt);
+    EXPECT_EQ(error->txt_line, L"3");
+    EXPECT_EQ(error->col, 15) << EncodeUtf8(error->src_txt);
+    TMouseData up;
+    up.msg = wmLButtonUp;
+    error->MouseUp(up);
+    DWORD b = 0, e = 0;
+    ::SendMessageW(edit, EM_GETSEL, WPARAM(&b), LPARAM(&e));
+    const DWORD lineStart = DWORD(::SendMessageW(edit, EM_LINEINDEX, 2, 0));
+    EXPECT_EQ(b, lineStart + 15);
+    EXPECT_EQ(e, lineStart + 18) << "the word \"frm\" is selected";
+    ::SetFocus(edit);
+    PumpUntil([] { return false; }, 200);
+    Shot("error_position");
+    MsgPaneHighlighter() = nullptr;
+    MsgPaneCaretPlacer() = nullptr;
+}
+
+// PostgreSQL's COPY FROM STDIN run by F5: the worker asks the window thread, which opens the
+// editable text preview; the rows typed there reach the table.
+class TargetExecPg : public TargetExec {};
+
+void CALLBACK TypeCopyInput(HWND, UINT, UINT_PTR id, DWORD) {
+    TfmTextPrv* f = OpenTextPreview();
+    if (!f || !f->Modal()) return;
+    ::KillTimer(nullptr, id);
+    ::SendMessageW(f->Memo, EM_REPLACESEL, 0, LPARAM(L"7\tseven\n8\teight\n"));
+    f->btnSave->Click();
+}
+
+TEST_P(TargetExecPg, CopyFromStdinTakesItsRowsFromTheTextPreview) {
+    ::SetWindowTextW(edit, L"CREATE TABLE qv_cp (id INT, name TEXT);\r\nCOPY qv_cp FROM STDIN;\r\n");
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    const UINT_PTR timer = ::SetTimer(nullptr, 0, 50, TypeCopyInput);
+    ::SendMessageW(edit, WM_COMMAND, cmdExecute, 0);
+    const bool ended = WaitExecuted();
+    ::KillTimer(nullptr, timer);
+    ASSERT_TRUE(ended) << "the script did not end";
+    EXPECT_EQ(Query(L"SELECT string_agg(id || ':' || name, ',' ORDER BY id) FROM qv_cp"), L"7:seven,8:eight");
+}
+
 TEST_P(TargetExecServer, CancelCodeExecutionStopsALongStatement) {
     const TExecServer& s = GetParam();
     ::SetWindowTextW(edit, (std::wstring(s.sleep20) + L";\r\n").c_str());
@@ -341,6 +406,8 @@ TEST_P(TargetExecServer, CancelCodeExecutionStopsALongStatement) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExec, ::testing::ValuesIn(kServers),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExecPg, ::testing::Values(kServers[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecServer, ::testing::Values(kServers[0], kServers[1], kServers[3]),
                          [](const auto& info) { return std::string(info.param.name); });

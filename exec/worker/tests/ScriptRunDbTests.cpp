@@ -12,6 +12,9 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
+#include <memory>
+
 namespace qv {
 
 namespace {
@@ -32,10 +35,9 @@ TRunOut RunShown(TDBManager& m, const std::wstring& script, const std::wstring& 
 
 std::wstring Counted(int n, const wchar_t* noun) { return std::to_wstring(n) + L" " + noun + (n == 1 ? L"" : L"s"); }
 
-// The run's own lines are there with their exact texts; the one error is at errLine (the
-// display places a failed execution at its statement's first line; the check places it
-// exactly); the statements after it ran too.
-void ExpectMixedRun(TDBManager& m, const std::wstring& script, const std::wstring& delim, int errLine,
+// The run's own lines are there with their exact texts; the one error is at errLine and
+// errCol of the editor, as the check places it; the statements after it ran too.
+void ExpectMixedRun(TDBManager& m, const std::wstring& script, const std::wstring& delim, int errLine, int errCol,
                     const std::wstring& firstStmt, int lines) {
     const TRunOut out = RunShown(m, script, delim);
     std::vector<std::wstring> texts;
@@ -50,6 +52,7 @@ void ExpectMixedRun(TDBManager& m, const std::wstring& script, const std::wstrin
         << EncodeUtf8(texts.size() > 3 ? texts[3] : L"");
     ASSERT_EQ(errors.size(), 1u);
     EXPECT_EQ(errors[0]->errLine, errLine) << EncodeUtf8(errors[0]->errMsg);
+    EXPECT_EQ(errors[0]->errPos, errCol) << EncodeUtf8(errors[0]->errMsg);
     ASSERT_GT(out.sets, 0);
     EXPECT_EQ(texts.back(), L"Executed " + Counted(out.stmts, L"statement") + L"; fetched " + Counted(out.rows, L"row") +
                                 L" in " + Counted(out.sets, L"result set") + L".");
@@ -88,7 +91,7 @@ const wchar_t* const kPgScript = L"drop table if exists qv_run;\n"
 TEST(ScriptRunDb, PostgreSqlMixedScript) {
     TPGNative m{dbPostgre};
     ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
-    ExpectMixedRun(m, kPgScript, L";", 9, L"drop table if exists qv_run", 13);
+    ExpectMixedRun(m, kPgScript, L";", 10, 15, L"drop table if exists qv_run", 13);
     const TExecMessage e = CheckError(m, kPgScript, L";");
     EXPECT_EQ(e.errLine, 10) << EncodeUtf8(e.errMsg);
     EXPECT_EQ(e.errPos, 15);
@@ -166,11 +169,12 @@ TEST(ScriptRunDb, MariaDbMixedScriptWithDelimiter) {
                                 L"  wher id = 1;\n"
                                 L"insert into qv_run values (3, 'c');\n"
                                 L"select count(*) from qv_run;";
-    ExpectMixedRun(m, script, L";", 11, L"drop table if exists qv_run", 15);
+    ExpectMixedRun(m, script, L";", 12, 7, L"drop table if exists qv_run", 15);
     const TExecMessage e = CheckError(m, script, L";");
     EXPECT_EQ(e.errLine, 12) << EncodeUtf8(e.errMsg);
-    EXPECT_EQ(e.errPos, 7); // the server quotes "id = 1", met first on that line
-    EXPECT_EQ(e.errLen, 6);
+    // The server's excerpt "id = 1" begins at the error on its line 2: its first word is marked.
+    EXPECT_EQ(e.errPos, 7);
+    EXPECT_EQ(e.errLen, 2);
 }
 
 TEST(ScriptRunDb, SqliteOverOdbcMixedScriptWithTrigger) {
@@ -193,9 +197,75 @@ TEST(ScriptRunDb, SqliteOverOdbcMixedScriptWithTrigger) {
         L"insert into qv_run values (2, 'c');\n"
         L"insert into qv_run values (3, 'd');\n"
         L"select t from qv_run where id = 1;";
-    ExpectMixedRun(m, script, L";", 7, L"drop table if exists qv_run", 11);
+    // "frm" reads as an alias: SQLite stumbles on the table name after it.
+    ExpectMixedRun(m, script, L";", 7, 14, L"drop table if exists qv_run", 11);
     bool ok = false;
     EXPECT_EQ(ExecQueryText(m, L"select t from qv_run where id = 1", &ok), L"a;b;"); // the trigger ran
+}
+
+// An executed statement's error lands at its line and column in the editor on every client,
+// not at the statement's first line: a script whose error sits in the middle of its third line.
+// PostgreSQL gives a position, MariaDB "near '...' at line N", SQLite and the ODBC drivers only
+// the offending word.
+TEST(ScriptRunDb, ExecutionErrorsAreAtTheirLineAndColumnOnEveryServer) {
+    struct Case {
+        const char* what;
+        std::function<std::unique_ptr<TDBManager>()> connect;
+    };
+    auto odbc = [](TDbType t, TDbConnInfo c, const wchar_t* driver) {
+        auto m = std::make_unique<TOdbcDBM>(t);
+        c.dcType = dcOdbc;
+        c.driver = driver;
+        EXPECT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);
+        return std::unique_ptr<TDBManager>(std::move(m));
+    };
+    const Case cases[] = {
+        {"PostgreSQL",
+         [] {
+             auto m = std::make_unique<TPGNative>(dbPostgre);
+             EXPECT_TRUE(m->Connect(PgConnInfo())) << EncodeUtf8(m->lastError);
+             return std::unique_ptr<TDBManager>(std::move(m));
+         }},
+        {"PostgreSQL over ODBC", [&] { return odbc(dbPostgre, PgConnInfo(), L"PostgreSQL Unicode"); }},
+        {"MariaDB",
+         [] {
+             auto m = std::make_unique<TMySqlNative>(dbMySql);
+             EXPECT_TRUE(m->Connect(MyConnInfo())) << EncodeUtf8(m->lastError);
+             return std::unique_ptr<TDBManager>(std::move(m));
+         }},
+        {"MariaDB over ODBC", [&] { return odbc(dbMySql, MyConnInfo(), L"MariaDB Unicode"); }},
+        {"SQLite over ODBC",
+         [&] {
+             TDbConnInfo c;
+             c.dbType = dbSqlite;
+             c.dbName = DecodeUtf8(testing::TempDir() + "qv_error_pos.db");
+             return odbc(dbSqlite, c, L"SQLite3");
+         }},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        std::unique_ptr<TDBManager> m = c.connect();
+        ASSERT_TRUE(m && m->connected);
+        ASSERT_TRUE(m->ExecNonQuery(L"drop table if exists qv_pos")) << EncodeUtf8(m->lastError);
+        const std::wstring script = L"create table qv_pos(id int, name varchar(10));\n"
+                                    L"select id,\n"
+                                    L"  name, id id2 frm qv_pos;\n"
+                                    L"insert into qv_pos values (1, 'a');";
+        const TRunOut out = RunShown(*m, script, L";");
+        const TShowMsg* error = nullptr;
+        for (const TShowMsg& s : out.msgs)
+            if (s.iconId == 0) error = &s;
+        ASSERT_NE(error, nullptr);
+        EXPECT_EQ(error->errLine, 2) << EncodeUtf8(error->errMsg);
+        EXPECT_EQ(error->errPos, 15) << EncodeUtf8(error->errMsg);
+        EXPECT_EQ(error->errLen, 3) << EncodeUtf8(error->errMsg);
+        // The row says the line the user sees, not the line of the statement.
+        if (error->errMsg.find(L"at line") != std::wstring::npos)
+            EXPECT_NE(error->errMsg.find(L"at line 3"), std::wstring::npos) << EncodeUtf8(error->errMsg);
+        bool ok = false;
+        EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_pos", &ok), L"1") << "the run went on after the error";
+        (void)m->ExecNonQuery(L"drop table qv_pos");
+    }
 }
 
 } // namespace qv

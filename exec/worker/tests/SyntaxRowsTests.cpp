@@ -1,6 +1,8 @@
 // The Messages pane's rows on a pane without a window: what a message becomes, the status bar,
 // the menu's states and the hints.
 #include "exec/worker/SyntaxRows.h"
+
+#include <array>
 #include "ui/tests/FakeSite.h"
 
 #include <gtest/gtest.h>
@@ -16,6 +18,8 @@ struct TOwner : ISyntaxRowsOwner {
     bool MultLine() const override { return multLine; }
     void HighlightLine(int line, bool scroll) override { highlighted.emplace_back(line, scroll); }
     void SearchWeb(const std::wstring& t) override { searched.push_back(t); }
+    void PlaceCaret(int line, int col, int len) override { carets.push_back({line, col, len}); }
+    std::vector<std::array<int, 3>> carets;
     bool CtrlOnly() const override { return ctrl; }
 };
 
@@ -73,6 +77,24 @@ TEST_F(SyntaxRows, ARowThatMayNotHighlightIgnoresTheMouse) {
     ok->MouseUp(up);
     ASSERT_EQ(owner.searched.size(), 1u);
     EXPECT_EQ(owner.searched[0], L"here");
+}
+
+// A row with a column takes the caret there when clicked; hovering only marks the line, and a
+// row whose line may not be highlighted keeps its column to itself.
+TEST_F(SyntaxRows, AClickedRowWithAColumnPutsTheCaretAtIt) {
+    TPNSyntaxRow* at = rows.AddRow(2, L"near 'frm'", 0, 15, 3);
+    TPNSyntaxRow* lineOnly = rows.AddRow(4, L"no column", 0);
+    TPNSyntaxRow* hidden = rows.AddRow(-103, L"not highlighted", 0, 4, 2);
+    EXPECT_EQ(at->col, 15);
+    EXPECT_EQ(lineOnly->col, -1);
+    TMouseData up = Mouse(wmLButtonUp, 70, 5);
+    at->SetMouseOver(true);
+    EXPECT_TRUE(owner.carets.empty()) << "hovering moved the caret";
+    at->MouseUp(up);
+    lineOnly->MouseUp(up);
+    hidden->MouseUp(up);
+    ASSERT_EQ(owner.carets.size(), 1u);
+    EXPECT_EQ(owner.carets[0], (std::array<int, 3>{2, 15, 3}));
 }
 
 TEST_F(SyntaxRows, ProgressLinesUpdateTheStatusBarInPlaceAndNotesAreNotShown) {

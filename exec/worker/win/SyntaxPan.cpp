@@ -2,6 +2,8 @@
 
 #include "exec/worker/ExecProtocol.h"
 
+#include <map>
+
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
@@ -27,6 +29,23 @@ std::wstring Stamp() {
 }
 } // namespace
 
+std::map<UINT_PTR, HWND>& TSyntaxPan::HiddenPanes() {
+    static std::map<UINT_PTR, HWND> m;
+    return m;
+}
+
+void CALLBACK TSyntaxPan::FreeHiddenPane(HWND, UINT, UINT_PTR id, DWORD) {
+    GuardBoundary([] { return std::wstring(L"Messages pane: freeing a hidden pane"); }, [&] {
+        ::KillTimer(nullptr, id);
+        auto it = HiddenPanes().find(id);
+        if (it == HiddenPanes().end()) return;
+        const HWND w = it->second;
+        HiddenPanes().erase(it);
+        auto* p = dynamic_cast<TSyntaxPan*>(GetPan(w));
+        if (p && !::IsWindowVisible(w)) DestroyPaneWindow(p);
+    });
+}
+
 TMsgPaneHighlight& MsgPaneHighlighter() {
     static TMsgPaneHighlight p = nullptr;
     return p;
@@ -43,8 +62,8 @@ TSyntaxPan::~TSyntaxPan() {
     if (invTimer_ && site) site->KillTimer(kRepaintTimer);
 }
 
-TPNSyntaxRow* TSyntaxPan::AddRow(int errLine, const std::wstring& errMsg, int iconId) {
-    return rows.AddRow(errLine, errMsg, iconId);
+TPNSyntaxRow* TSyntaxPan::AddRow(int errLine, const std::wstring& errMsg, int iconId, int errPos, int errLen) {
+    return rows.AddRow(errLine, errMsg, iconId, errPos, errLen);
 }
 
 void TSyntaxPan::Clear() {
@@ -87,16 +106,16 @@ void TSyntaxPan::ScrollToEnd() {
 }
 
 void TSyntaxPan::PopupOnShow() {
-    if (!popup) {
-        popup = std::make_unique<TPanMenu>();
-        popup->AddItem(miCopyLine, L"Copy Line to Clipboard");
-        popup->AddItem(miCopyAll, L"Copy All to Clipboard");
-        popup->AddItem(miSaveAs, L"Save As...");
-        popup->AddSeparator();
-        popup->AddItem(miSearchWeb, L"Search Web for Help With This Error...");
-        popup->AddSeparator();
-        popup->AddItem(miMultiLine, L"Multiline Text");
-    }
+    // Made anew each time: the user's custom commands may have changed since the last one.
+    popup = std::make_unique<TPanMenu>();
+    popup->AddItem(miCopyLine, L"Copy Line to Clipboard");
+    popup->AddItem(miCopyAll, L"Copy All to Clipboard");
+    popup->AddItem(miSaveAs, L"Save As...");
+    popup->AddSeparator();
+    popup->AddItem(miSearchWeb, L"Search Web for Help With This Error...");
+    AddCustomCommands(*popup, L"", true, false);
+    popup->AddSeparator();
+    popup->AddItem(miMultiLine, L"Multiline Text");
     const auto* under = dynamic_cast<const TPNSyntaxRow*>(nPopup);
     const TSyntaxRows::TMenuState s = rows.MenuState(under);
     popup->SetItemEnabled(miCopyLine, s.copyLine);
@@ -107,6 +126,7 @@ void TSyntaxPan::PopupOnShow() {
 }
 
 void TSyntaxPan::PopupOnClick(int mId) {
+    if (RunCustomCommandItem(mId)) return;
     auto* under = dynamic_cast<TPNSyntaxRow*>(nPopup);
     switch (mId) {
         case miCopyLine:
@@ -148,7 +168,15 @@ void TSyntaxPan::SetNodeOver(TPanNode* node) {
 
 void TSyntaxPan::Show(bool val) {
     TDockableDataPan::Show(val);
-    if (!val) HighlightLine(-1, false);
+    if (val) return;
+    HighlightLine(-1, false);
+    // A hidden pane is freed, but never inside a call of its own: a one-shot thread timer does
+    // it and finds the pane again by its window, so a pane freed meanwhile is left alone.
+    // Nothing keeps its address: the display looks its Messages pane up by caption each time.
+    if (const HWND w = Window()) {
+        const UINT_PTR id = ::SetTimer(nullptr, 0, 0, FreeHiddenPane);
+        if (id) HiddenPanes()[id] = w;
+    }
 }
 
 bool TSyntaxPan::SaveData(const std::wstring& fileName, int format) {
@@ -176,6 +204,15 @@ std::intptr_t TSyntaxPan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std:
 
 void TSyntaxPan::HighlightLine(int line, bool scroll) {
     if (TMsgPaneHighlight h = MsgPaneHighlighter()) h(FEditorWnd, line, scroll);
+}
+
+void TSyntaxPan::PlaceCaret(int line, int col, int len) {
+    if (TMsgPaneCaret c = MsgPaneCaretPlacer()) c(FEditorWnd, line, col, len);
+}
+
+TMsgPaneCaret& MsgPaneCaretPlacer() {
+    static TMsgPaneCaret p = nullptr;
+    return p;
 }
 
 void TSyntaxPan::SearchWeb(const std::wstring& text) {

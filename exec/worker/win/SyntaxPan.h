@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
 #include <string>
 
 #include "db/DbKinds.h"
@@ -24,7 +25,7 @@ public:
     ~TSyntaxPan() override;
     std::wstring PaneClassName() const override { return L"TSyntaxPan"; }
 
-    TPNSyntaxRow* AddRow(int errLine, const std::wstring& errMsg, int iconId);
+    TPNSyntaxRow* AddRow(int errLine, const std::wstring& errMsg, int iconId, int errPos = -1, int errLen = 0);
     int MessageCount() const { return rows.MessageCount(); }
     std::wstring GetMessage(int index) const { return rows.MessageAt(index); }
     int GetMessageIcon(int index) const { return rows.GetMessageIcon(index); }
@@ -41,6 +42,7 @@ public:
     void PopupOnClick(int mId) override;
     std::wstring HintText() const override;
     void SetNodeOver(TPanNode* node) override;
+    // Hiding takes the line mark away and frees the pane (soon after, outside this call).
     void Show(bool val) override;
     bool CanRename() override { return true; }
     bool SaveData(const std::wstring& fileName, int format) override;
@@ -54,6 +56,7 @@ public:
     // ISyntaxRowsOwner
     bool MultLine() const override { return multLine; }
     void HighlightLine(int line, bool scroll) override;
+    void PlaceCaret(int line, int col, int len) override;
     void SearchWeb(const std::wstring& text) override;
     bool CtrlOnly() const override;
 
@@ -61,6 +64,8 @@ public:
     TSyntaxRows rows{*this, *this};
 
 private:
+    static std::map<UINT_PTR, HWND>& HiddenPanes();
+    static void CALLBACK FreeHiddenPane(HWND, UINT, UINT_PTR id, DWORD);
     void PaintNow();
     std::uint32_t lastInv_ = 0;
     bool invTimer_ = false;
@@ -70,6 +75,9 @@ private:
 // unset nothing is marked.
 using TMsgPaneHighlight = void (*)(HWND editorWnd, int line, bool scroll);
 TMsgPaneHighlight& MsgPaneHighlighter();
+// How a clicked row puts the editor's caret at its message (the extent selected); unset nothing.
+using TMsgPaneCaret = void (*)(HWND editorWnd, int line, int col, int len);
+TMsgPaneCaret& MsgPaneCaretPlacer();
 
 // Fills the target window's "Syntax Check" pane with a check's messages. True when the array
 // holds messages other than trailing notes; a check with none closes an open pane. onlyIfOpen:

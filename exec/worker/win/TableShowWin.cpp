@@ -6,13 +6,12 @@
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
 #include "foundation/MySysUtilsEx.h"
 #include "ui/vcl/win/Dialogs.h"
-#include "ui/vcl/win/Forms.h"
-#include "ui/vcl/win/StdCtrls.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/win/DockablePan.h"
@@ -91,7 +90,8 @@ TSyntaxPan* TExecDisplayHostWin::MsgPane(TTableShow& ts, bool create) {
                                   ? ts.captPrefix + L"Execution status messages"
                                   : std::wstring(ts.isScript ? L"Scripting" : L"Exporting data") + L" to " + ts.outFile;
     try {
-        p = TDockablePan::CreateNew<TSyntaxPan>(capt, hint, nullptr, ed, kSyntaxPanCode, 0, DefaultDock(ts));
+        p = TDockablePan::CreateNew<TSyntaxPan>(capt, hint, &ResultTabIcon(tiTabWarn), ed, kSyntaxPanCode, 0,
+                                                DefaultDock(ts));
     } catch (const std::exception& e) {
         LogWrite(capt + L" pane: " + ExceptionText(e));
         return nullptr;
@@ -129,7 +129,7 @@ bool TExecDisplayHostWin::ShowMessage(TTableShow& ts, const TTableShowMsg& m, bo
         p->Refresh(true);
         return true;
     }
-    p->AddRow(m.errLine, m.errMsg, m.iconId);
+    p->AddRow(m.errLine, m.errMsg, m.iconId, m.errPos, m.errLen);
     if (m.errLine == -1)
         p->Refresh(true);
     else
@@ -171,7 +171,8 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
         std::wstring hint = ts.captPrefix + (t.preview > 0 ? L"Data preview" : L"Result set") + L" for\n" +
                             source.substr(0, 500) + (source.size() > 500 ? L"... (more)" : L"");
         try {
-            pane = TDockablePan::CreateNew<TTablePan>(capt, hint, nullptr, ed, kTablePanCode, 0, DefaultDock(ts));
+            pane = TDockablePan::CreateNew<TTablePan>(capt, hint, &ResultTabIcon(ResultTabIconOf(int(t.iconTyp))), ed,
+                                                      kTablePanCode, 0, DefaultDock(ts));
         } catch (const std::exception& e) {
             LogWrite(L"Result pane: " + ExceptionText(e));
             return false;
@@ -198,6 +199,7 @@ void TExecDisplayHostWin::ShowLast(TTableShow& ts) {
         ClosePanes(IsPaneOf<TSyntaxPan>, EditorWnd(ts), ts.MsgPaneCaption());
         p = nullptr;
     }
+    if (p) p->SetIcon(GetRsrcBmp(ResultTabIcon(MsgPaneTabIconOf(ts.isErrors)), clBlack));
     TPan* front = nullptr;
     if (ts.firstTab && !ts.isErrors) front = GetPan(ts.firstTab);
     if (auto* d = dynamic_cast<TDockablePan*>(front))
@@ -233,37 +235,9 @@ std::wstring TExecDisplayHostWin::CopyFileDialog(TTableShow&) {
 }
 
 bool TExecDisplayHostWin::CopyInputDialog(TTableShow&, const std::wstring& caption, std::wstring& text) {
-    // A text box for the rows (tabs between values, one row per line) with OK and Cancel.
-    auto form = std::make_unique<TForm>(nullptr);
-    form->SetBorderStyle(bsDialog);
-    form->SetPosition(poScreenCenter);
-    form->SetCaption(caption);
-    form->HandleNeeded();
-    const int margin = 11, w = 520, h = 300;
-    auto* memo = new TMemo(form.get());
-    memo->SetParent(form.get());
-    memo->FWantTabs = true;
-    memo->FWordWrap = false;
-    memo->FScrollBars = TMemo::ssBoth;
-    memo->SetBounds(margin, margin, w - 2 * margin, h);
-    const int top = margin + h + 10;
-    auto* ok = new TButton(form.get());
-    ok->SetParent(form.get());
-    ok->SetCaption(L"OK");
-    ok->FModalResult = mrOk;
-    ok->SetBounds(w - margin - 2 * 75 - 6, top, 75, 25);
-    auto* cancel = new TButton(form.get());
-    cancel->SetParent(form.get());
-    cancel->SetCaption(L"Cancel");
-    cancel->FModalResult = mrCancel;
-    cancel->FCancel = true;
-    cancel->SetBounds(w - margin - 75, top, 75, 25);
-    form->SetClientWidth(w);
-    form->SetClientHeight(top + 25 + margin);
-    form->SetActiveControl(memo);
-    if (form->ShowModal() != mrOk) return false;
-    text = memo->GetText();
-    return !text.empty();
+    // The rows (tabs between values, one row per line) typed into the editable text preview.
+    text.clear();
+    return ShowTextPreview(caption, text, true) && !text.empty();
 }
 
 void InstallExecDisplayWin() {

@@ -9,14 +9,21 @@
 #include "db/PgNative.h"
 #include "db/TableShow.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "foundation/PtrRegistry.h"
 #include "tools/pngshot/PngShot.h"
+#include "foundation/prefs/CustomMenuPref.h"
 #include "ui/PanMenu.h"
+#include "ui/TabIcons.h"
+#include "ui/TabsPan.h"
+#include "ui/win/DockableDataPan.h"
 #include "ui/win/DockPan.h"
 #include "ui/win/DockablePan.h"
 #include "ui/win/PanWnd.h"
+#include "ui/vcl/win/StdCtrls.h"
+#include "foundation/win/LogUnitWin.h"
 
 namespace qv {
 
@@ -87,6 +94,17 @@ TExecMessage Msg(int line, const wchar_t* text, int kind) {
     m.errMsg = text;
     m.errType = kind;
     return m;
+}
+
+// The first bytes of a file (the tests' files are small).
+std::string FileBytes(const std::wstring& file) {
+    std::string bytes;
+    if (FILE* f = _wfopen(file.c_str(), L"rb")) {
+        char buf[256];
+        bytes.assign(buf, fread(buf, 1, sizeof buf, f));
+        fclose(f);
+    }
+    return bytes;
 }
 
 TEST(MessagesPaneWin, SyntaxCheckPaneShowsRowsWithIconsAndClosesWhenOnlyNotesAreLeft) {
@@ -256,6 +274,166 @@ TEST(MessagesPaneWin, ARefreshPaneIsRefilledOnlyWhileItLives) {
     ASSERT_NE(again, nullptr);
     EXPECT_EQ(again->Caption(), L"Again");
     ts->ShowEnd(false);
+    TableShowHostFactory() = nullptr;
+}
+
+// A hidden Messages pane is freed soon after (never inside the call that hid it), and a display
+// that writes again afterwards makes a new pane instead of reaching the freed one.
+TEST(MessagesPaneWin, AHiddenPaneIsFreedAndTheDisplayMakesANewOne) {
+    THost host;
+    InstallExecDisplayWin();
+    auto ts = TTableShow::ShowBegin(nullptr, false, nullptr, true);
+    ts->editorWnd = host.editor;
+    ts->AddMsg(0, L"first", 2);
+    ts->ShowResults(false, false);
+    TSyntaxPan* p = FindSyntaxPan(host.editor, L"Messages");
+    ASSERT_NE(p, nullptr);
+    const HWND w = p->Window();
+    p->Show(false);
+    EXPECT_TRUE(::IsWindow(w)) << "freed inside the call that hid it";
+    EXPECT_TRUE(PumpUntil([&] { return !::IsWindow(w); }, 3000)) << "the hidden pane was not freed";
+    EXPECT_EQ(FindSyntaxPan(host.editor, L"Messages"), nullptr);
+    ts->AddMsg(1, L"second", 2);
+    ts->ShowResults(false, false);
+    TSyntaxPan* again = FindSyntaxPan(host.editor, L"Messages");
+    ASSERT_NE(again, nullptr);
+    ASSERT_EQ(again->MessageCount(), 1);
+    EXPECT_EQ(again->GetMessage(0), L"second");
+    ts->ShowEnd(false);
+    ts.reset();
+    TableShowHostFactory() = nullptr;
+}
+
+// Whether the 16 x 16 icon box at the start of a pane's tab, as the tab strip paints it, holds a
+// pixel of this colour (the picture's own colours: no other part of a tab has them).
+bool TabIconHas(TDockablePan& pane, int r, int g, int b) {
+    TPanTab* tab = pane.GetTab();
+    if (!tab || !tab->pan) return false;
+    TShot shot(PanWindow(tab->pan));
+    for (int y = tab->top; y < tab->top + 20; ++y)
+        for (int x = tab->left + 3; x < tab->left + 19; ++x)
+            if (Near(shot.At(x, y), r, g, b, 6)) return true;
+    return false;
+}
+
+TEST(MessagesPaneWin, ResultAndMessagesTabsShowTheirIcons) {
+    THost host;
+    InstallExecDisplayWin();
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    auto ts = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    ts->editorWnd = host.editor;
+    EXPECT_TRUE(ts->Show(m, L"select 1 as a", L"Of a table", L"", 0, 0, int(otTable)));
+    auto* table = dynamic_cast<TTablePan*>(GetPan(ts->firstTab));
+    ts->firstTab = nullptr;
+    EXPECT_TRUE(ts->Show(m, L"select 2 as b", L"Of a query", L"", 0, 0, int(otView)));
+    auto* view = dynamic_cast<TTablePan*>(GetPan(ts->firstTab));
+    ASSERT_TRUE(table && view);
+    EXPECT_EQ(table->FIcon, GetRsrcBmp(ResultTabIcon(tiTabTable), clBlack));
+    EXPECT_EQ(view->FIcon, GetRsrcBmp(ResultTabIcon(tiTabView), clBlack));
+    ts->ShowEnd(true);
+    TSyntaxPan* p = FindSyntaxPan(host.editor, L"Messages");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->FIcon, GetRsrcBmp(ResultTabIcon(tiTabWarn), clBlack)) << "no errors: the warning sign";
+    // The pictures on screen: the blue header of the table, the green one of the query, the
+    // yellow sign of the Messages pane.
+    table->Activate();
+    PumpMessages(150);
+    EXPECT_TRUE(TabIconHas(*table, 0x2B, 0x57, 0x9A));
+    EXPECT_FALSE(TabIconHas(*table, 0x2E, 0x8B, 0x57));
+    view->Activate();
+    PumpMessages(150);
+    EXPECT_TRUE(TabIconHas(*view, 0x2E, 0x8B, 0x57));
+    EXPECT_TRUE(TabIconHas(*p, 0xFF, 0xD0, 0x30));
+    ts.reset();
+
+    // A run with an error ends with the error sign on its Messages pane.
+    auto failing = TTableShow::ShowBegin(nullptr, false, nullptr, true);
+    failing->editorWnd = host.editor;
+    EXPECT_FALSE(failing->Show(m, L"select nope", L"", L"", 0, 0));
+    failing->ShowEnd(true);
+    p = FindSyntaxPan(host.editor, L"Messages");
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(p->FIcon, GetRsrcBmp(ResultTabIcon(tiTabError), clBlack));
+    PumpMessages(150);
+    EXPECT_TRUE(TabIconHas(*p, 0xE0, 0x30, 0x30));
+    EXPECT_FALSE(TabIconHas(*p, 0xFF, 0xD0, 0x30));
+    failing.reset();
+    TableShowHostFactory() = nullptr;
+}
+
+TEST(MessagesPaneWin, TheMenuOffersTheUsersCommandsForMessagesPanesAndRunsThem) {
+    THost host;
+    TCustomCommands cmds;
+    const std::wstring file = DecodeUtf8(testing::TempDir()) + L"qv_custom_msgs.txt";
+    ::DeleteFileW(file.c_str());
+    cmds.SetAsString(L"To viewer\t0\t4\t1\t\tviewer.exe -f %1 -c %2\r\nGrid only\t0\t1\t3\t\tx.exe\r\nSave them\t1\t0\t1\t" +
+                     file + L"\t");
+    CustomCommandsSource() = [&] { return &cmds; };
+    CustomCmdConnStr() = [](HWND, std::wstring& s) {
+        s = L"Server=127.0.0.1;Db=qv";
+        return true;
+    };
+    std::vector<std::wstring> started;
+    std::wstring startedFileText;
+    CustomCmdStarter() = [&](HWND, const std::wstring& program, const std::wstring& args) {
+        started.push_back(program + L" " + args);
+        const size_t q = args.find(L'"'), q2 = args.find(L'"', q + 1);
+        startedFileText = DecodeUtf8(FileBytes(args.substr(q + 1, q2 - q - 1)));
+        return true;
+    };
+    EXPECT_TRUE(ShowSyntaxResults(host.editor, {Msg(0, L"one", 2), Msg(1, L"two", 0)}, false));
+    TSyntaxPan* p = FindSyntaxPan(host.editor, L"Syntax Check");
+    ASSERT_NE(p, nullptr);
+    p->nPopup = nullptr;
+    p->PopupOnShow();
+    // Web search, the commands for all panes and for Messages panes, a separator, Multiline.
+    std::vector<std::wstring> captions;
+    for (const auto& it : p->popup->top) captions.push_back(it->caption);
+    EXPECT_EQ(captions, (std::vector<std::wstring>{L"Copy Line to Clipboard", L"Copy All to Clipboard", L"Save As...", L"-",
+                                                   L"Search Web for Help With This Error...", L"-", L"To viewer",
+                                                   L"Save them", L"-", L"Multiline Text"}));
+    p->PopupOnClick(kCustomCmdMenuBase + 0);
+    ASSERT_EQ(started.size(), 1u);
+    EXPECT_EQ(started[0].rfind(L"viewer.exe -f \"", 0), 0u) << EncodeUtf8(started[0]);
+    EXPECT_NE(started[0].find(L" -c \"Server=127.0.0.1;Db=qv\""), std::wstring::npos) << EncodeUtf8(started[0]);
+    EXPECT_EQ(startedFileText, L"one\r\ntwo\r\n");
+    p->PopupOnClick(kCustomCmdMenuBase + 2);
+    EXPECT_EQ(FileBytes(file), "one\r\ntwo\r\n");
+    ::DeleteFileW(file.c_str());
+    CustomCommandsSource() = nullptr;
+    CustomCmdConnStr() = nullptr;
+    CustomCmdStarter() = [](HWND o, const std::wstring& prg, const std::wstring& a) { return ShellExec(o, prg, a); };
+}
+
+// The rows of a COPY ... FROM STDIN are typed into the editable text preview, captioned with the
+// statement; what the user saves goes to the server.
+void CALLBACK TypeCopyRows(HWND, UINT, UINT_PTR id, DWORD) {
+    TfmTextPrv* f = OpenTextPreview();
+    if (!f || !f->Modal()) return;
+    ::KillTimer(nullptr, id);
+    ::SendMessageW(f->Memo, EM_REPLACESEL, 0, LPARAM(L"1\tone\n2\ttwo\n"));
+    f->btnSave->Click();
+}
+
+TEST(MessagesPaneWin, CopyFromStdinTakesTheRowsTypedIntoTheTextPreview) {
+    THost host;
+    InstallExecDisplayWin();
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.ExecNonQuery(L"drop table if exists qv_copyin; create table qv_copyin(id int, t text)"));
+    auto ts = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    ts->editorWnd = host.editor;
+    const UINT_PTR t = ::SetTimer(nullptr, 0, 50, TypeCopyRows);
+    ts->Show(m, L"copy qv_copyin from stdin", L"", L"", 0, 0);
+    ::KillTimer(nullptr, t);
+    ts->ShowEnd(false);
+    ts.reset();
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select string_agg(id || ':' || t, ',' order by id) from qv_copyin", &ok),
+              L"1:one,2:two");
+    EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+    (void)m.ExecNonQuery(L"drop table qv_copyin");
     TableShowHostFactory() = nullptr;
 }
 

@@ -1,0 +1,84 @@
+// Our own pictures of the result tabs, drawn pixel by pixel like the rest of ui/PanPictures:
+// white at the corners, which the tabs leave out as the transparent colour.
+#include "ui/TabIcons.h"
+
+#include <cmath>
+
+namespace qv {
+
+TBmpRsrc resultTabIcons[4] = {
+    {1, false, L"bmpTabWarn", nullptr, nullptr},
+    {1, false, L"bmpTabError", nullptr, nullptr},
+    {1, false, L"bmpTabTable", nullptr, nullptr},
+    {1, false, L"bmpTabView", nullptr, nullptr},
+};
+
+namespace {
+
+constexpr int kSize = 16;
+
+// A yellow triangle with a dark exclamation mark.
+TPixmap WarnSign() {
+    const TColor edge = RGBColor(0xB0, 0x80, 0x00), fill = RGBColor(0xFF, 0xD0, 0x30), ink = RGBColor(0x30, 0x20, 0x00);
+    TPixmap p(kSize, kSize, clWhite);
+    for (int y = 1; y <= 14; ++y) {
+        const int half = (y - 1) / 2; // the triangle widens one pixel every two rows
+        for (int x = 7 - half; x <= 8 + half; ++x) {
+            const bool border = y == 14 || x == 7 - half || x == 8 + half;
+            p.SetPixel(x, y, border ? edge : fill);
+        }
+    }
+    p.Fill(7, 5, 2, 5, ink);
+    p.Fill(7, 11, 2, 2, ink);
+    return p;
+}
+
+// A red disc with a white cross.
+TPixmap ErrorSign() {
+    const TColor edge = RGBColor(0x9A, 0x10, 0x10), fill = RGBColor(0xE0, 0x30, 0x30);
+    TPixmap p(kSize, kSize, clWhite);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double d = std::hypot(x + 0.5 - 8.0, y + 0.5 - 8.0);
+            if (d <= 6.2) p.SetPixel(x, y, fill);
+            else if (d <= 7.0) p.SetPixel(x, y, edge);
+        }
+    for (int i = 0; i < 6; ++i) {
+        p.Fill(5 + i, 5 + i, 1, 1, clWhite);
+        p.Fill(6 + i, 5 + i, 1, 1, clWhite);
+        p.Fill(10 - i, 5 + i, 1, 1, clWhite);
+        p.Fill(11 - i, 5 + i, 1, 1, clWhite);
+    }
+    return p;
+}
+
+// A grid of three columns and four rows under a coloured header band.
+TPixmap Grid(TColor head, TColor line, TColor cell) {
+    TPixmap p(kSize, kSize, clWhite);
+    p.Fill(1, 2, 14, 12, line);
+    p.Fill(2, 3, 12, 2, head);
+    for (int r = 0; r < 3; ++r)
+        for (int c = 0; c < 3; ++c) p.Fill(2 + c * 4, 6 + r * 3, 3, 2, cell);
+    return p;
+}
+
+} // namespace
+
+void AddTabIconPictures(std::map<std::wstring, TPixmap>& m) {
+    m[L"BMPTABWARN0"] = WarnSign();
+    m[L"BMPTABERROR0"] = ErrorSign();
+    m[L"BMPTABTABLE0"] = Grid(RGBColor(0x2B, 0x57, 0x9A), RGBColor(0x6A, 0x8C, 0xC0), RGBColor(0xF4, 0xF8, 0xFF));
+    // A query result: the same grid with a green header and a lens over its corner.
+    TPixmap view = Grid(RGBColor(0x2E, 0x8B, 0x57), RGBColor(0x7A, 0xB8, 0x90), RGBColor(0xF4, 0xFF, 0xF6));
+    const TColor lens = RGBColor(0x40, 0x40, 0x40);
+    for (int y = 0; y < kSize; ++y)
+        for (int x = 0; x < kSize; ++x) {
+            const double d = std::hypot(x + 0.5 - 10.5, y + 0.5 - 9.5);
+            if (d >= 2.2 && d <= 3.3) view.SetPixel(x, y, lens);
+        }
+    view.Fill(13, 12, 2, 2, lens);
+    view.SetPixel(14, 14, lens);
+    m[L"BMPTABVIEW0"] = view;
+}
+
+} // namespace qv
