@@ -425,13 +425,14 @@ TEST_F(MyDdl, ShowCreateForTablesAlwaysAndForTheRestOnlyWhenAsked) {
         EXPECT_EQ(err, L"");
     }
     // A view without "*": no SHOW CREATE, the DDL query makes its statement from the catalogue,
-    // the names bound as values (a quote and a back quote in the name change nothing).
+    // the names bound as values (a quote and a back quote in the name change nothing). Result text
+    // reaches the editor with Windows line ends.
     pref_.ddlUtility.clear();
     const struct {
         const wchar_t *name, *text;
     } views[] = {
-        {L"dd_v", L"CREATE OR REPLACE VIEW `dd_v` AS\nselect `dd_emp`.`id` AS `id` from `dd_emp`"},
-        {L"dd`q'v", L"CREATE OR REPLACE VIEW `dd``q'v` AS\nselect `dd_emp`.`name` AS `name` from `dd_emp`"},
+        {L"dd_v", L"CREATE OR REPLACE VIEW `dd_v` AS\r\nselect `dd_emp`.`id` AS `id` from `dd_emp`"},
+        {L"dd`q'v", L"CREATE OR REPLACE VIEW `dd``q'v` AS\r\nselect `dd_emp`.`name` AS `name` from `dd_emp`"},
     };
     for (const auto& c : views) {
         SCOPED_TRACE(EncodeUtf8(c.name));

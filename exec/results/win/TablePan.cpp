@@ -9,6 +9,7 @@
 #include "exec/results/GridSort.h"
 #include "exec/results/GridTarget.h"
 #include "exec/results/win/TablePanNodes.h"
+#include "exec/results/win/TextPreviewForm.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -24,7 +25,14 @@
 namespace qv {
 
 TTablePanSections& TablePanSections() {
-    static TTablePanSections s;
+    // A long cell opens in the text preview unless a caller puts a window of its own there.
+    static TTablePanSections s = [] {
+        TTablePanSections d;
+        d.textPreview = [](TTablePan&, const std::wstring& caption, std::wstring& text, bool editable) {
+            return ShowTextPreview(caption, text, editable);
+        };
+        return d;
+    }();
     return s;
 }
 
@@ -711,27 +719,28 @@ bool TTablePan::SectionLinked(int id) const {
 bool TTablePan::CommandEnabled(int id) { return tbl && SectionLinked(id) && GridCommandEnabled(id, State()); }
 
 void TTablePan::PopupOnShow() {
-    if (!popup) {
-        popup = std::make_unique<TPanMenu>();
-        for (const TGridMenuItem& m : GridMenuItems(memTbl)) {
-            if (m.id == 0) {
-                popup->AddSeparator();
-                continue;
-            }
-            std::wstring cap = m.caption;
-            if (m.shortcut) cap += std::wstring(L"\t") + m.shortcut;
-            popup->AddItem(std::uint32_t(m.id), cap);
-            if (m.id == gcSort)
-                for (const TGridMenuItem& s : gridSortItems) popup->AddSubItem(std::uint32_t(gcSort), std::uint32_t(s.id), s.caption);
+    // Made anew each time: the user's custom commands may have changed since the last one.
+    popup = std::make_unique<TPanMenu>();
+    for (const TGridMenuItem& m : GridMenuItems(memTbl)) {
+        if (m.id == 0) {
+            popup->AddSeparator();
+            continue;
         }
+        std::wstring cap = m.caption;
+        if (m.shortcut) cap += std::wstring(L"\t") + m.shortcut;
+        popup->AddItem(std::uint32_t(m.id), cap);
+        if (m.id == gcSort)
+            for (const TGridMenuItem& s : gridSortItems) popup->AddSubItem(std::uint32_t(gcSort), std::uint32_t(s.id), s.caption);
     }
     for (const TGridMenuItem& m : GridMenuItems(memTbl))
         if (m.id) popup->SetItemEnabled(std::uint32_t(m.id), CommandEnabled(m.id));
     for (const TGridMenuItem& s : gridSortItems) popup->SetItemEnabled(std::uint32_t(s.id), CommandEnabled(s.id));
     popup->SetItemChecked(gcEdit, editMode);
+    AddCustomCommands(*popup, L"Custom Commands", true, false);
 }
 
 void TTablePan::PopupOnClick(int mId) {
+    if (RunCustomCommandItem(mId)) return;
     RunCommand(mId);
 }
 

@@ -7,6 +7,7 @@
 #include "db/DbHelpers.h"
 #include "db/MySqlNative.h"
 #include "db/PgNative.h"
+#include "db/TableData.h"
 #include "db/tests/DbTestEnv.h"
 
 namespace qv {
@@ -43,7 +44,7 @@ TEST(BgWorkerServers, StopCancelsALongStatementOfAnExecution) {
         TFakeWindow win;
         TWorkerRunsGuard guard;
         std::atomic<bool> started{false}, ok{true};
-        // The run executes the text as the display does: cancellable while it runs.
+        // The run executes the text and reads its rows as the display does: cancellable while it runs.
         WorkerRuns().sqlText = [&](const std::wstring& text, int, HWND, const std::wstring&, TDBManager& dbm,
                                    TExecMsgArr&, TTableShow*, std::atomic<bool>*, int) {
             TDbLock lock(dbm);
@@ -51,6 +52,11 @@ TEST(BgWorkerServers, StopCancelsALongStatementOfAnExecution) {
             dbm.canCancel = true;
             started = true;
             ok = dbm.Execute(text, true, false);
+            // A streamed result reports a cancelled statement while its rows are read.
+            if (ok) {
+                TTableData td(&dbm);
+                ok = td.FetchAll(0) && !td.fetchFailed;
+            }
             dbm.canCancel = false;
             dbm.StmtClose(false);
             return 0;
