@@ -3,6 +3,7 @@
 #pragma once
 #include "db/DbUnit.h"
 
+#include <deque>
 #include <memory>
 #include <string>
 #include <vector>
@@ -74,7 +75,8 @@ protected:
     void BuildConnStr(TDbConnInfo& c) const override { c.connStr = BuildOdbcConnStr(c); }
     std::wstring GetInfoText(uint16_t info);
     bool descErr_ = false;
-    std::vector<std::u16string> bindbuf_;
+    // Copies of bound texts; a deque, so that the driver's pointers stay put while it grows.
+    std::deque<std::u16string> bindbuf_;
     bool connectedOwn_ = false;
 };
 

@@ -685,14 +685,16 @@ bool ReadPgIsoTime(const char* v, int len, bool timeOnly, TSQLDateTime& r) {
 void PutUtf16Cell(TRawData& raw, const char* v, int len) {
     const size_t at = raw.size();
     raw.resize(at + 4 + size_t(len) * 2);
-    char16_t* out = reinterpret_cast<char16_t*>(raw.data() + at + 4);
+    // The bytes of raw are not aligned for char16_t: each unit is written as two bytes.
+    uint8_t* out = raw.data() + at + 4;
     size_t units = 0;
     while (units < size_t(len) && static_cast<unsigned char>(v[units]) < 0x80) {
-        out[units] = char16_t(v[units]);
+        out[units * 2] = uint8_t(v[units]);
+        out[units * 2 + 1] = 0;
         ++units;
     }
     if (units < size_t(len)) {
-        // The bytes of raw are not aligned for char16_t: convert aside, then copy.
+        // Not ASCII throughout: convert aside, then copy.
         std::u16string u = Utf8ToUtf16(v, size_t(len));
         units = u.size();
         std::memcpy(raw.data() + at + 4, u.data(), units * 2);

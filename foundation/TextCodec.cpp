@@ -1,6 +1,8 @@
 // UTF-8 and UTF-16 conversions.
 #include "foundation/TextCodec.h"
 
+#include <cstring>
+
 namespace qv {
 
 namespace {
@@ -127,12 +129,19 @@ std::u16string WideToUtf16(std::wstring_view s) {
 }
 
 std::wstring Utf16ToWide(const char16_t* s, std::size_t len) {
+    // Text inside packed cells and mapped files need not be aligned for char16_t: each unit is
+    // read through its bytes.
+    const auto unit = [p = reinterpret_cast<const unsigned char*>(s)](std::size_t i) {
+        char16_t u;
+        std::memcpy(&u, p + i * 2, 2);
+        return static_cast<std::uint32_t>(u);
+    };
     std::wstring out;
     out.reserve(len);
     for (std::size_t i = 0; i < len; ++i) {
-        std::uint32_t c = s[i];
-        if (IsHigh(c) && i + 1 < len && IsLow(s[i + 1])) {
-            c = 0x10000 + ((c - 0xD800) << 10) + (static_cast<std::uint32_t>(s[i + 1]) - 0xDC00);
+        std::uint32_t c = unit(i);
+        if (IsHigh(c) && i + 1 < len && IsLow(unit(i + 1))) {
+            c = 0x10000 + ((c - 0xD800) << 10) + (unit(i + 1) - 0xDC00);
             ++i;
         }
         AppendCodePoint(out, c);

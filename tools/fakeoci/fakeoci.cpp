@@ -370,7 +370,7 @@ FX sword OCIErrorGet(void* h, uint32_t rec, uint8_t*, int32_t* code, uint8_t* bu
     auto& t = e->recs[rec - 1];
     size_t n = std::min<size_t>(t.size(), size / 2 - 1);
     std::memcpy(buf, t.data(), n * 2);
-    reinterpret_cast<char16_t*>(buf)[n] = 0;
+    std::memset(reinterpret_cast<uint8_t*>(buf) + n * 2, 0, 2); // the buffer need not be aligned
     *code = e->code;
     return 0;
 }
@@ -722,7 +722,8 @@ void Store(Def* d, const Col& c, const std::string& v, Err*) {
                 t.resize(room);
             }
             std::memcpy(out, t.data(), t.size() * 2);
-            if (d->dty == 5) reinterpret_cast<char16_t*>(out)[t.size()] = 0;
+            // The buffer need not be aligned for char16_t.
+            if (d->dty == 5) std::memset(reinterpret_cast<uint8_t*>(out) + t.size() * 2, 0, 2);
             len = uint16_t(t.size() * 2);
             break;
         }
@@ -875,7 +876,7 @@ FX sword OCIServerVersion(void* h, void* err, uint8_t* buf, uint32_t size, uint8
     std::u16string v = u"Oracle Database 19c Enterprise Edition Release 19.3.0.0.0 - Production";
     size_t n = std::min<size_t>(v.size(), size / 2 - 1);
     std::memcpy(buf, v.data(), n * 2);
-    reinterpret_cast<char16_t*>(buf)[n] = 0;
+    std::memset(reinterpret_cast<uint8_t*>(buf) + n * 2, 0, 2); // the buffer need not be aligned
     return 0;
 }
 // Piece-wise fetching: after a fetch that needs data, the caller asks which define and piece
@@ -929,7 +930,7 @@ FX sword OCINlsCharSetIdToName(void*, uint8_t* buf, size_t len, uint16_t id) {
     std::u16string n = id == 2000 ? u"AL16UTF16" : id == 871 ? u"UTF8" : u"AL32UTF8";
     size_t k = std::min(n.size(), len / 2 - 1);
     std::memcpy(buf, n.data(), k * 2);
-    reinterpret_cast<char16_t*>(buf)[k] = 0;
+    std::memset(reinterpret_cast<uint8_t*>(buf) + k * 2, 0, 2); // the buffer need not be aligned
     return 0;
 }
 #define DT(h)                                                                                 \
