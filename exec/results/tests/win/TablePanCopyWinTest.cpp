@@ -220,7 +220,7 @@ TEST(TablePanCopyWin, SearchRunsTheDialogAndTheSearchObjectOverTheGrid) {
     // The dialog as the user fills it: the text, then "Search All".
     static bool seen = false;
     seen = false;
-    ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) {
+    ::SetTimer(nullptr, 0, 30, [](HWND, UINT, UINT_PTR id, DWORD) CALLBACK {
         HWND w = ::FindWindowW(nullptr, L"Search in Table");
         auto* f = w ? dynamic_cast<TfmSearchInTable*>(TWinControl::FindControl(w)) : nullptr;
         if (!f || !::IsWindowVisible(w)) return;
