@@ -178,12 +178,6 @@ std::optional<int> CompareDecimalText(std::string_view a, std::string_view b) {
     return OrderOf(x.neg ? -mag : mag);
 }
 
-// Texts as the grid orders them: by code unit, or with flag 8 by identifier case (the same on
-// every platform; the host's locale is not consulted, so sorting never differs between hosts).
-int CompareTexts(std::wstring_view a, std::wstring_view b, bool ignoreCase) {
-    return OrderOf(ignoreCase ? CompareIdentText(a, b) : a.compare(b));
-}
-
 void DropTrailing(std::wstring& s, bool below33) {
     while (!s.empty() && (below33 ? unsigned(s.back()) < 33
                                   : (s.back() == L'\t' || s.back() == L'\n' || s.back() == L'\r' || s.back() == L' ')))
@@ -739,7 +733,8 @@ int TBaseTableData::CompareCells(int nCol, int nRow, TBaseTableData& other, int 
         std::wstring x = WideOf(a, la), y = WideOf(b, lb);
         if (noTrail) DropTrailing(x, false), DropTrailing(y, false);
         if (lenDiffers && x.size() != y.size()) return 3;
-        return CompareTexts(x, y, noCase);
+        // By code unit, or with flag 8 by identifier case: the host's locale is never consulted.
+        return OrderOf(noCase ? CompareIdentText(x, y) : x.compare(y));
     }
     if (IsByteTextKind(ka) && IsByteTextKind(kb)) {
         std::string_view x(reinterpret_cast<const char*>(a), std::size_t(la)), y(reinterpret_cast<const char*>(b), std::size_t(lb));
@@ -776,7 +771,7 @@ int TBaseTableData::CompareCells(int nCol, int nRow, TBaseTableData& other, int 
     std::wstring x = CellValue(cols[std::size_t(nCol)], a, la, true).ToText();
     std::wstring y = other.CellValue(other.cols[std::size_t(nCol2)], b, lb, true).ToText();
     if (noTrail) DropTrailing(x, true), DropTrailing(y, true);
-    return CompareTexts(x, y, noCase);
+    return OrderOf(noCase ? CompareIdentText(x, y) : x.compare(y));
 }
 
 // ---- Literals ------------------------------------------------------------------------------
