@@ -1,4 +1,5 @@
 #include "ui/IniFile.h"
+#include "foundation/prefs/PrefsPlatform.h"
 
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
@@ -189,8 +190,6 @@ std::wstring TIniFile::Text() const {
 void TIniFile::UpdateFile() {
     if (!FModified) return;
     const std::filesystem::path file(FFileName);
-    std::filesystem::path tmp = file;
-    tmp += L".tmp";
     const std::u16string u16 = WideToUtf16(Text());
     std::string bytes = "\xFF\xFE";
     for (char16_t c : u16) {
@@ -199,19 +198,10 @@ void TIniFile::UpdateFile() {
     }
     std::error_code ec;
     if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ec);
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f || !f.write(bytes.data(), std::streamsize(bytes.size())) || !f.flush()) {
-            f.close();
-            std::filesystem::remove(tmp, ec);
-            throw EIniFile("ini file '" + Narrow(FFileName) + "' cannot be written");
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        throw EIniFile("ini file '" + Narrow(FFileName) + "' cannot be replaced");
-    }
+    // Forms of several host processes write their sections into one file: one save at a time,
+    // each through a temporary file of its own.
+    const std::string failed = SaveFileWhole(FFileName, bytes);
+    if (!failed.empty()) throw EIniFile("ini file '" + Narrow(FFileName) + "' cannot be saved: " + failed);
     FModified = false;
 }
 

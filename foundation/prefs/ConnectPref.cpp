@@ -138,6 +138,9 @@ void TConnectPref::Assign(const TConnectPref& o) {
 
 bool TConnectPref::PrefSaveConnect(int oper, const std::wstring& newName) const {
     if (!root) return false;
+    // Read, change and write under the file's save lock: a connection stored by another process
+    // between the read and the write would be lost otherwise.
+    TPrefsSaveLock lock(root->raw_file);
     std::unique_ptr<TPrefRoot> copy = root->LoadNew();
     auto* conns = dynamic_cast<TConnectGrPref*>(copy->TopGroup(L"conns"));
     if (!conns) return false;

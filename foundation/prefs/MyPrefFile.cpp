@@ -17,6 +17,8 @@
 #include <sstream>
 #include <stdexcept>
 #include <thread>
+#include <random>
+#include <functional>
 #include <chrono>
 
 namespace qv {
@@ -372,7 +374,14 @@ std::string RestoreCrLf(const std::string& s) {
     return out;
 }
 
+// Item sections nest one level per "_item"; options nest a few levels, so a file nesting deeper
+// than this is refused before the recursion runs out of stack.
+constexpr size_t kMaxXmlItemDepth = 64;
+
 void ReadXmlElement(TMyPrefList& list, pugi::xml_node el, const std::string& suffix, size_t depth) {
+    if (depth > kMaxXmlItemDepth)
+        throw std::runtime_error("XML options file nests item sections more than " +
+                                 std::to_string(kMaxXmlItemDepth) + " levels deep");
     std::string name = el.name();
     size_t strip = 5 * depth;
     name = name.size() > strip ? name.substr(0, name.size() - strip) : std::string();
@@ -447,26 +456,46 @@ bool TMyPrefList::SaveToFile(const std::wstring& fileName) const {
     if (Count() == 0) return false;
     std::string bytes = IsXmlPrefFile(fileName) ? SaveToXml() : SaveToText();
     // Several host processes save at shut-down: one at a time, and never a half-written file.
+    return SaveFileWhole(fileName, bytes).empty();
+}
+
+namespace {
+// A temporary name no other save uses at the same time: this process's random tag, the
+// thread and a running number.
+std::wstring OwnTempName(const std::wstring& fileName) {
+    static const unsigned long long tag = [] {
+        std::random_device rd;
+        return (static_cast<unsigned long long>(rd()) << 32) ^ rd();
+    }();
+    static std::atomic<unsigned> counter{0};
+    std::wostringstream os;
+    os << fileName << L'.' << std::hex << tag << L'-'
+       << (std::hash<std::thread::id>{}(std::this_thread::get_id()) & 0xFFFFFF) << L'-' << std::dec << ++counter
+       << L".tmp";
+    return os.str();
+}
+} // namespace
+
+std::string SaveFileWhole(const std::wstring& fileName, const std::string& bytes) {
     TPrefsSaveLock lock(fileName);
-    std::wstring tmp = fileName + L".tmp";
+    const std::wstring tmp = OwnTempName(fileName);
+    std::error_code ec;
     {
         std::ofstream out(ToPath(tmp), std::ios::binary | std::ios::trunc);
-        if (!out) return false;
+        if (!out) return "'" + PrefUtf8Encode(tmp) + "' cannot be created";
         out.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
         out.flush();
         if (!out) {
             out.close();
-            std::error_code ec;
             std::filesystem::remove(ToPath(tmp), ec);
-            return false;
+            return "'" + PrefUtf8Encode(tmp) + "' cannot be written";
         }
     }
     if (!PrefsReplaceFile(tmp, fileName)) {
-        std::error_code ec;
         std::filesystem::remove(ToPath(tmp), ec);
-        return false;
+        return "'" + PrefUtf8Encode(fileName) + "' cannot be replaced";
     }
-    return true;
+    return {};
 }
 
 void SetPrefsModuleVersion(int major, int minor, int release) {

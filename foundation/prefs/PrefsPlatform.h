@@ -9,6 +9,8 @@
 namespace qv {
 
 // Holds the user-wide lock that serialises saves of one options file; released on destruction.
+// A thread that holds it may take it again for the same file (a load-change-save that saves
+// through a path that locks too).
 class TPrefsSaveLock {
 public:
     explicit TPrefsSaveLock(const std::wstring& fileName);
@@ -18,10 +20,18 @@ public:
 
 private:
     void* handle_ = nullptr;
+    std::string name_; // POSIX: the lock file while held
 };
 
 // Moves tmpFile over destFile in one step (readers see the old or the new file, never half).
 bool PrefsReplaceFile(const std::wstring& tmpFile, const std::wstring& destFile);
+
+// Replaces a small settings file whole: under the file's save lock, the bytes go to a temporary
+// file of this save's own beside it, which then replaces the file in one step. Concurrent savers
+// of several processes never share a temporary file, readers see the old file or the new one,
+// and on failure the old file stays and nothing is left behind. Empty on success, else what
+// failed.
+std::string SaveFileWhole(const std::wstring& fileName, const std::string& bytes);
 
 // Per-user data protection. Available only where the system offers it (Windows).
 bool PrefsProtectAvailable();

@@ -5,6 +5,7 @@
 #include "foundation/prefs/PrefText.h"
 
 #include <cstdio>
+#include <map>
 #include <fcntl.h>
 #include <sys/file.h>
 #include <sys/stat.h>
@@ -12,16 +13,34 @@
 
 namespace qv {
 
+namespace {
+// flock conflicts between two descriptors of one process, so a thread taking the lock again
+// for the same file only counts.
+thread_local std::map<std::string, int> t_held;
+} // namespace
+
 TPrefsSaveLock::TPrefsSaveLock(const std::wstring& fileName) {
     std::string lockName = PrefUtf8Encode(fileName) + ".lock";
+    auto held = t_held.find(lockName);
+    if (held != t_held.end()) {
+        ++held->second;
+        name_ = lockName;
+        return;
+    }
     int fd = ::open(lockName.c_str(), O_RDWR | O_CREAT, 0600);
     if (fd >= 0) {
         ::flock(fd, LOCK_EX);
         handle_ = reinterpret_cast<void*>(static_cast<intptr_t>(fd) + 1);
+        name_ = lockName;
+        t_held[lockName] = 1;
     }
 }
 
 TPrefsSaveLock::~TPrefsSaveLock() {
+    if (name_.empty()) return;
+    auto held = t_held.find(name_);
+    if (held != t_held.end() && --held->second > 0) return;
+    if (held != t_held.end()) t_held.erase(held);
     if (handle_) {
         int fd = static_cast<int>(reinterpret_cast<intptr_t>(handle_) - 1);
         ::flock(fd, LOCK_UN);

@@ -252,7 +252,25 @@ private:
     }
     bool AtObjectStart() const { return IsWord(L"object") || IsWord(L"inherited") || IsWord(L"inline"); }
 
+    // Objects, lists and collections nest by recursion; a form nests a few dozen levels at
+    // most, so a text nesting deeper is refused before the stack runs out.
+    static constexpr int kMaxDepth = 256;
+    struct TDepth {
+        TParser& p;
+        explicit TDepth(TParser& parser) : p(parser) {
+            if (++p.depth > kMaxDepth) {
+                --p.depth;
+                throw EFormTextError(p.tok.line, L"Objects and values nest more than " +
+                                                     std::to_wstring(kMaxDepth) + L" levels deep");
+            }
+        }
+        ~TDepth() { --p.depth; }
+        TDepth(const TDepth&) = delete;
+        TDepth& operator=(const TDepth&) = delete;
+    };
+
     TFtObject Object() {
+        TDepth nest(*this);
         TFtObject obj;
         obj.line = tok.line;
         if (IsWord(L"object"))
@@ -308,6 +326,7 @@ private:
     }
 
     TFtValue Value() {
+        TDepth nest(*this);
         TFtValue v;
         v.line = tok.line;
         switch (tok.kind) {
@@ -388,6 +407,7 @@ private:
 
     TLexer lex;
     TToken tok;
+    int depth = 0;
 };
 
 } // namespace

@@ -1,4 +1,5 @@
 #include "ui/synedit/SettingsFile.h"
+#include "foundation/prefs/PrefsPlatform.h"
 
 #include <fstream>
 #include <sstream>
@@ -18,23 +19,7 @@ bool ReadSettingsFile(const std::filesystem::path& file, std::string& text) {
 }
 
 std::string ReplaceSettingsFile(const std::filesystem::path& file, const std::string& bytes) {
-    std::filesystem::path tmp = file;
-    tmp += ".tmp";
-    std::error_code ec;
-    {
-        std::ofstream f(tmp, std::ios::binary | std::ios::trunc);
-        if (!f.write(bytes.data(), std::streamsize(bytes.size())) || !f.flush()) {
-            f.close();
-            std::filesystem::remove(tmp, ec);
-            return "'" + tmp.string() + "' cannot be written";
-        }
-    }
-    std::filesystem::rename(tmp, file, ec);
-    if (ec) {
-        std::filesystem::remove(tmp, ec);
-        return "'" + file.string() + "' cannot be replaced";
-    }
-    return {};
+    return SaveFileWhole(file.wstring(), bytes);
 }
 
 } // namespace synedit

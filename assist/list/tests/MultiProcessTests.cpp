@@ -17,6 +17,8 @@
 #include "assist/list/HistoryUnit.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/MyPrefFile.h"
+#include "foundation/prefs/PrefsPlatform.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/PrefText.h"
 #include "foundation/tests/TestFiles.h"
 
@@ -47,6 +49,19 @@ std::wstring HistEntry(int writer, int n) {
 }
 } // namespace
 
+namespace {
+std::wstring ConnName(int writer, int n) { return L"conn " + PrefUtf8Decode(Tag(writer, n)); }
+std::string SettingsText(int writer, int n) {
+    std::string s;
+    for (int k = 0; k < 150; ++k) s += Tag(writer, n) + "\n";
+    return s;
+}
+bool IsSettingsText(const std::string& s) {
+    int w = -1, n = -1;
+    return std::sscanf(s.c_str(), "p%d_%d", &w, &n) == 2 && s == SettingsText(w, n);
+}
+} // namespace
+
 // The child's part; runs only when started by the test below with its environment.
 TEST(MultiProcessChild, DISABLED_SharedFiles) {
     const std::string dirText = Env("QV_CHILD_DIR");
@@ -66,7 +81,7 @@ TEST(MultiProcessChild, DISABLED_SharedFiles) {
     THistoryList hist(W(dir / "Quorvane.qvh"), nullptr);
     hist.maxSize = 1024;
     const std::wstring opts = W(dir / "Quorvane.qvs");
-    int failedSaves = 0, failedReads = 0, tornReads = 0;
+    int failedSaves = 0, failedReads = 0, tornReads = 0, failedConns = 0, failedSettings = 0, tornSettings = 0;
     for (int n = 0; n < kUpdates; ++n) {
         LogFileAppend(L"writer " + PrefUtf8Decode(Tag(me, n)) + L" " + std::wstring(80, L'x'));
         hist.AddToHistory(HistEntry(me, n));
@@ -79,6 +94,21 @@ TEST(MultiProcessChild, DISABLED_SharedFiles) {
                 return true;
             });
         }
+        if (n % 4 == 0) {
+            // A stored connection added while the others add theirs: a read-change-write.
+            TPrefsRoot root(W(dir / "conns.qvs"));
+            auto* c = static_cast<TConnectPref*>(root.conns->AddKid());
+            c->FCaption = ConnName(me, n);
+            if (!c->PrefSaveConnect(2)) ++failedConns;
+        }
+        // A settings file (key map, styles) replaced whole, and read back whole.
+        if (!SaveFileWhole(W(dir / "keys.txt"), SettingsText(me, n)).empty()) ++failedSettings;
+        std::string seenKeys = ReadFileBytes(dir / "keys.txt");
+        for (int retry = 0; seenKeys.empty() && retry < 50; ++retry) { // an open that met the replace
+            std::this_thread::sleep_for(std::chrono::milliseconds(20));
+            seenKeys = ReadFileBytes(dir / "keys.txt");
+        }
+        if (!IsSettingsText(seenKeys)) ++tornSettings;
         TMyPrefList mine;
         TMyPrefList* sec = mine.NewSection(L"[shared]");
         sec->SetInt("writer", me);
@@ -96,6 +126,9 @@ TEST(MultiProcessChild, DISABLED_SharedFiles) {
     EXPECT_EQ(failedSaves, 0);
     EXPECT_EQ(failedReads, 0) << "a reader found no options file while another process replaced it";
     EXPECT_EQ(tornReads, 0);
+    EXPECT_EQ(failedConns, 0);
+    EXPECT_EQ(failedSettings, 0);
+    EXPECT_EQ(tornSettings, 0) << "a reader saw a settings file half replaced";
 }
 
 TEST(MultiProcess, EightWritersKeepEveryUpdateOfTheSharedFiles) {
@@ -148,6 +181,18 @@ TEST(MultiProcess, EightWritersKeepEveryUpdateOfTheSharedFiles) {
     EXPECT_TRUE(w >= 0 && w < kWriters);
     EXPECT_EQ(opts.GetInt("n", -1), kUpdates - 1);
     EXPECT_EQ(opts.GetStr("payload", L""), Payload(w, kUpdates - 1));
+
+    // The stored connections: every one that any writer added.
+    TPrefsRoot conns(W(dir / "conns.qvs"));
+    ASSERT_TRUE(conns.Load());
+    std::map<std::wstring, int> stored;
+    for (int i = 0; i < conns.conns->Count(); ++i) ++stored[conns.conns->Kid(i)->Caption()];
+    int lostConns = 0;
+    for (int w = 0; w < kWriters; ++w)
+        for (int n = 0; n < kUpdates; n += 4) lostConns += stored[ConnName(w, n)] != 1;
+    EXPECT_EQ(lostConns, 0) << "connections stored by one process were lost by another's save";
+    EXPECT_EQ(conns.conns->Count(), kWriters * kUpdates / 4);
+    EXPECT_TRUE(IsSettingsText(ReadFileBytes(dir / "keys.txt")));
 
     for (const auto& e : fs::directory_iterator(dir))
         EXPECT_NE(e.path().extension(), ".tmp") << "a temporary file was left: " << e.path();

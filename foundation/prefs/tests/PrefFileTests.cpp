@@ -217,6 +217,17 @@ TEST(MyPrefFile, XmlWithAnotherGeneratorIsRefusedWithTheWarning) {
     EXPECT_THROW(TMyPrefList().LoadFromFile(W(dir / "torn.xml")), std::exception);
     WriteAll(dir / "torn.xml", "<qvs generator=\"Quorvane\"><a");
     EXPECT_THROW(TMyPrefList().LoadFromFile(W(dir / "torn.xml")), std::exception);
+    // Item sections nested 5,000 deep: a clear error, not a stack overflow.
+    std::string deep = "<qvs generator=\"Quorvane\"><a>";
+    for (int i = 0; i < 5000; ++i) deep += "<a_item>";
+    for (int i = 0; i < 5000; ++i) deep += "</a_item>";
+    WriteAll(dir / "deep.xml", deep + "</a></qvs>");
+    try {
+        TMyPrefList().LoadFromFile(W(dir / "deep.xml"));
+        ADD_FAILURE() << "no error";
+    } catch (const std::exception& e) {
+        EXPECT_NE(std::string(e.what()).find("more than 64 levels"), std::string::npos) << e.what();
+    }
     SetPrefsMsgProc(prev);
 }
 

@@ -6,6 +6,7 @@
 #include "TestClasses.h"
 #include "foundation/MySysUtils.h"
 #include "ui/dfm/FormText.h"
+#include "ui/dfm/FormTextTree.h"
 #include "foundation/tests/TestFiles.h"
 
 namespace qv {
@@ -227,6 +228,28 @@ TEST(FormText, MalformedTextIsRefusedWithItsLineAndLeavesNothing) {
         // A new form: nothing is returned and nothing leaks (sanitizer build).
         EXPECT_THROW(delete ReadForm(c.text), EFormTextError);
     }
+}
+
+TEST(FormText, TextNestingBeyondAnyFormIsRefusedNotOverflowingTheStack) {
+    // Objects 100,000 deep and a list value 100,000 deep: both are refused with a line.
+    std::wstring objects;
+    for (int i = 0; i < 100000; ++i) objects += L"object a" + std::to_wstring(i) + L": TTestButton\n";
+    for (int i = 0; i < 100000; ++i) objects += L"end\n";
+    std::wstring lists = L"object f: TTestForm\n  Tag = " + std::wstring(100000, L'(') + L"1" +
+                         std::wstring(100000, L')') + L"\nend\n";
+    for (const std::wstring* text : {&objects, &lists}) {
+        try {
+            ParseFormText(*text);
+            ADD_FAILURE() << "no error";
+        } catch (const EFormTextError& e) {
+            EXPECT_NE(e.Message().find(L"nest more than 256 levels"), std::wstring::npos) << EncodeUtf8(e.Message());
+        }
+    }
+    // 200 levels is still a form text.
+    std::wstring deep;
+    for (int i = 0; i < 200; ++i) deep += L"object a" + std::to_wstring(i) + L": TTestButton\n";
+    for (int i = 0; i < 200; ++i) deep += L"end\n";
+    EXPECT_EQ(ParseFormText(deep).children.size(), 1u);
 }
 
 } // namespace qv
