@@ -18,6 +18,10 @@ size_t SkipBlanks(const std::wstring& s, size_t j) {
 
 bool IsQuote(wchar_t c) { return c == L'"' || c == L'\''; }
 
+// Every masked value becomes this, whatever its length, so a masked text tells nothing of the
+// password's length either.
+constexpr std::wstring_view kMask = L"********";
+
 // Masks the value that starts at i; returns the position after it. A value in braces (ODBC:
 // "}}" stands for "}") or quotes (a doubled quote stands for one; in single quotes a backslash
 // takes the next character, as MySQL reads it) is masked to its closing mark; otherwise to ';'
@@ -28,31 +32,37 @@ size_t MaskValueAt(std::wstring& s, size_t i, bool endsAtBlank) {
     // N'x' and E'x' are SQL literals too.
     if (i + 1 < n && s[i + 1] == L'\'' && (s[i] == L'N' || s[i] == L'n' || s[i] == L'E' || s[i] == L'e')) ++i;
     const wchar_t open = s[i];
+    size_t from = i, to = n; // the value's characters, without its braces or quotes
+    bool closed = false;
     if (open == L'{' || IsQuote(open)) {
         const wchar_t close = open == L'{' ? L'}' : open;
-        size_t j = i + 1;
+        from = i + 1;
+        size_t j = from;
         while (j < n) {
             if (open == L'\'' && s[j] == L'\\' && j + 1 < n) {
-                s[j] = s[j + 1] = L'*';
                 j += 2;
                 continue;
             }
             if (s[j] == close) {
                 if (j + 1 < n && s[j + 1] == close) {
-                    s[j] = s[j + 1] = L'*';
                     j += 2;
                     continue;
                 }
-                return j + 1;
+                closed = true;
+                break;
             }
-            s[j++] = L'*';
+            ++j;
         }
-        return n;
+        to = j;
+    } else {
+        size_t j = i;
+        while (j < n && s[j] != L';' && static_cast<unsigned>(s[j]) >= 32 && !(endsAtBlank && IsSpaceOrTab(s[j])))
+            ++j;
+        to = j;
     }
-    size_t j = i;
-    while (j < n && s[j] != L';' && static_cast<unsigned>(s[j]) >= 32 && !(endsAtBlank && IsSpaceOrTab(s[j])))
-        s[j++] = L'*';
-    return j;
+    if (to == from) return closed ? to + 1 : to; // nothing to hide
+    s.replace(from, to - from, kMask);
+    return from + kMask.size() + (closed ? 1 : 0);
 }
 
 // After "IDENTIFIED": the start of the value of "BY x" or "WITH plugin BY x", else npos.

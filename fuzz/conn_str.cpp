@@ -72,13 +72,13 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
     std::wstring user, pswd;
     GetConnStrLogin(s, user, pswd);
     if (pswd != c.userPswd) std::abort();
-    // No password value survives masking (unless the same characters are in the rest anyway).
-    TDbConnInfo bare = c;
-    bare.userPswd.clear();
-    const std::wstring rest = TOdbcDBM::BuildOdbcConnStr(bare) + L"PWD={}"; // the key itself stays
+    // No password value survives masking, unless its characters stand in the masked text of
+    // the same string with another password anyway (separators, braces, the key, the mask).
+    TDbConnInfo other = c;
+    other.userPswd = L"x";
+    const std::wstring rest = MaskPasswords(TOdbcDBM::BuildOdbcConnStr(other)) + L"{}";
     const std::wstring& pw = c.userPswd;
-    if (!pw.empty() && pw.find(L'*') == std::wstring::npos && rest.find(pw) == std::wstring::npos &&
-        MaskPasswords(s).find(pw) != std::wstring::npos)
+    if (!pw.empty() && rest.find(pw) == std::wstring::npos && MaskPasswords(s).find(pw) != std::wstring::npos)
         std::abort();
     return 0;
 }

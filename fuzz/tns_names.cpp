@@ -13,12 +13,19 @@
 namespace qv {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
-    static const std::filesystem::path dir = [] {
-        auto d = std::filesystem::temp_directory_path() / ("qv_fuzz_tns_" + std::to_string(::getpid()));
-        std::filesystem::create_directories(d);
-        std::ofstream(d / "inc.ora") << "INC_NAME = (DESCRIPTION = (ADDRESS = (HOST = h)))\nIFILE = tnsnames.ora\n";
-        return d;
-    }();
+    // One scratch folder per fuzzing process, removed when the process ends.
+    static const struct TScratch {
+        std::filesystem::path dir = std::filesystem::temp_directory_path() / ("qv_fuzz_tns_" + std::to_string(::getpid()));
+        TScratch() {
+            std::filesystem::create_directories(dir);
+            std::ofstream(dir / "inc.ora") << "INC_NAME = (DESCRIPTION = (ADDRESS = (HOST = h)))\nIFILE = tnsnames.ora\n";
+        }
+        ~TScratch() {
+            std::error_code ec;
+            std::filesystem::remove_all(dir, ec);
+        }
+    } scratch;
+    const std::filesystem::path& dir = scratch.dir;
     const auto file = dir / "tnsnames.ora";
     {
         std::ofstream out(file, std::ios::binary | std::ios::trunc);

@@ -174,7 +174,7 @@ TEST_F(LogUnitTest, ErrorReportCarriesTheUserFieldsAndMayTurnSilent) {
     EXPECT_EQ(gReports[0].high, 4);
     EXPECT_EQ(gReports[0].handlingSeen, ehNormal);
     EXPECT_EQ(gReports[0].items,
-              (std::vector<std::wstring>{L"conn Pwd=******;x", L"me@example.org", L"proxy", L"8080"}));
+              (std::vector<std::wstring>{L"conn Pwd=********;x", L"me@example.org", L"proxy", L"8080"}));
     EXPECT_EQ(ErrHandling, ehSilent) << "the export's 'don't ask again' reaches the process";
     SysSeams().findLogErrorProc = [](const std::wstring&) -> TLogErrorProc { return nullptr; };
     ShowError(L"no export", false); // only logged
@@ -234,7 +234,7 @@ TEST_F(LogUnitTest, InitWritesSeparatorAndMaskedHeader) {
         "\r\n\r\n" + std::string(70, '=') + "\r\n" +
         Line(
             "QV=9.0.1234; Exe=C:\\Prog Files\\Host\\host.exe; Cmd=host.exe qv:traceloglevel:2 /conn "
-            "\"Server=s;PWD={*******};UID=u\"; LogLvl=2; MsgLvl=0; "
+            "\"Server=s;PWD={********};UID=u\"; LogLvl=2; MsgLvl=0; "
             "Module=C:\\Prog Files\\Quorvane\\data\\QuorvanePrefs64.dll");
     EXPECT_EQ(log_.Read(), expected);
     EXPECT_TRUE(gBoxes.empty());
@@ -266,7 +266,7 @@ TEST_F(LogUnitTest, PasswordsNeverReachLogBoxOrBalloon) {
     for (const TBox& b : gBoxes) EXPECT_EQ(b.text.find(L"s2"), std::wstring::npos);
     ASSERT_EQ(gSent.size(), 1u);
     EXPECT_EQ(gSent[0].w, 12u);
-    EXPECT_EQ(gSent[0].text, L"kind2 Pwd=**");
+    EXPECT_EQ(gSent[0].text, L"kind2 Pwd=********");
 }
 
 TEST_F(LogUnitTest, SendToServerWnd) {
@@ -279,7 +279,7 @@ TEST_F(LogUnitTest, SendToServerWnd) {
     EXPECT_EQ(gSent[0].w, 0x77u);
     EXPECT_EQ(gSent[1].msg, 0x000Cu);
     EXPECT_EQ(gSent[1].w, 10u);
-    EXPECT_EQ(gSent[1].text, L"note pwd=*\x01mail") << "masked up to the field separator";
+    EXPECT_EQ(gSent[1].text, L"note pwd=********\x01mail") << "masked up to the field separator";
 }
 
 TEST_F(LogUnitTest, LinesFromConcurrentWritersStayWhole) {

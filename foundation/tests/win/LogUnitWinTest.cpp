@@ -191,7 +191,7 @@ TEST_F(LogUnitWinTest, LevelsAndNoticesThroughTheServerWindow) {
     ASSERT_EQ(TFakeServer::got.size(), 3u);
     EXPECT_EQ(TFakeServer::got[0], std::make_pair(UINT(WM_APP_SETTARGET), std::wstring(L"66")));
     EXPECT_EQ(TFakeServer::got[1].second, L"12:hello");
-    EXPECT_EQ(TFakeServer::got[2].second, L"12:warn Pwd=***;");
+    EXPECT_EQ(TFakeServer::got[2].second, L"12:warn Pwd=********;");
 }
 
 LRESULT CALLBACK AnswerProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
