@@ -57,6 +57,27 @@ const wchar_t* const kDbNames[] = {
     L"Oracle",     L"SQL Server",      L"MySQL",  L"DB2",     L"Sybase ASE", L"Sybase ASA", L"MS Access",
     L"PostgreSQL", L"Amazon Redshift", L"SQLite", L"Netezza", L"Teradata",   L"Greenplum"};
 
+// "major[.minor]" with each part a number the server-version word holds (16 bits); 0 for
+// anything else, so a mistyped or overflowing version is refused instead of read as another one.
+uint32_t FileVersion(const std::string& v) {
+    uint32_t part[2] = {0, 0};
+    size_t i = 0;
+    for (int k = 0; k < 2; ++k) {
+        const size_t from = i;
+        while (i < v.size() && v[i] >= '0' && v[i] <= '9') {
+            part[k] = part[k] * 10 + uint32_t(v[i] - '0');
+            if (part[k] > 0xFFFF) return 0;
+            ++i;
+        }
+        if (i == from) return 0;
+        if (i == v.size()) break;
+        if (k == 1 || v[i] != '.') return 0;
+        ++i;
+        if (i == v.size()) return 0;
+    }
+    return (part[0] << 16) | part[1];
+}
+
 } // namespace
 
 bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQueryPref>>& out, std::wstring& err) {
@@ -67,8 +88,14 @@ bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQue
         std::error_code ec;
         if (!fs::is_directory(folder, ec)) continue;
         std::vector<fs::path> files;
-        for (const auto& e : fs::directory_iterator(folder, ec))
-            if (e.path().extension() == ".sql") files.push_back(e.path());
+        for (const auto& e : fs::directory_iterator(folder, ec)) {
+            if (e.path().extension() != ".sql") continue;
+            if (!e.is_regular_file(ec)) {
+                err = L"Not a query file: " + DecodeUtf8(e.path().string());
+                return false;
+            }
+            files.push_back(e.path());
+        }
         std::sort(files.begin(), files.end());
         for (const auto& file : files) {
             std::string stem = file.stem().string();
@@ -76,8 +103,7 @@ bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQue
             uint32_t minVer = 0;
             if (stem.find('@') != std::string::npos) {
                 std::string v = stem.substr(stem.find('@') + 1);
-                std::wstring wv(v.begin(), v.end());
-                minVer = StrToVer(wv.c_str());
+                minVer = FileVersion(v);
                 if (!minVer) {
                     err = L"Bad version in " + DecodeUtf8(file.string());
                     return false;
@@ -99,6 +125,10 @@ bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQue
             ss << in.rdbuf();
             if (!in.good() && !in.eof()) {
                 err = L"Cannot read " + DecodeUtf8(file.string());
+                return false;
+            }
+            if (ss.str().find_first_not_of(" \t\r\n") == std::string::npos) {
+                err = L"Empty query file " + DecodeUtf8(file.string());
                 return false;
             }
             auto p = std::make_unique<TQueryPref>(nullptr);

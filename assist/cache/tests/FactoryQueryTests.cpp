@@ -3,6 +3,9 @@
 #include "assist/cache/FactoryQueries.h"
 
 #include <gtest/gtest.h>
+#include <cstdlib>
+#include <fstream>
+#include <filesystem>
 
 #include <cwchar>
 #include <cwctype>
@@ -60,6 +63,52 @@ TEST(FactoryQueries, AFileOutsideTheSchemeIsRefusedWhole) {
     EXPECT_FALSE(LoadFactoryQueries(QV_TEST_DATA_DIR "/badqueries", qs, err));
     EXPECT_NE(err.find(L"qtNoSuchKind"), std::wstring::npos);
     EXPECT_TRUE(qs.empty());
+}
+
+TEST(FactoryQueries, FoldersEmptyFilesAndImpossibleVersionsAreRefusedByName) {
+    namespace fs = std::filesystem;
+    struct Case {
+        const char* name; // under postgresql/
+        bool folder;
+        const char* text;
+        const wchar_t* error; // empty: accepted
+    };
+    const Case cases[] = {
+        {"qtObjects.sql", true, "", L"Not a query file"},
+        {"qtObjects.sql", false, "", L"Empty query file"},
+        {"qtObjects.sql", false, " \r\n\t", L"Empty query file"},
+        {"qtObjects@99999999999.99999999999.sql", false, "select 1", L"Bad version"},
+        {"qtObjects@65536.sql", false, "select 1", L"Bad version"},
+        {"qtObjects@9.x.sql", false, "select 1", L"Bad version"},
+        {"qtObjects@9..4.sql", false, "select 1", L"Bad version"},
+        {"qtObjects@.sql", false, "select 1", L"Bad version"},
+        {"qtObjects@9.4.sql", false, "select 1", L""},
+        {"qtObjects@65535.65535.sql", false, "select 1", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path dir = fs::temp_directory_path() / ("qv_factory_" + std::to_string(std::rand()));
+        fs::create_directories(dir / "postgresql");
+        if (c.folder)
+            fs::create_directories(dir / "postgresql" / c.name);
+        else
+            std::ofstream(dir / "postgresql" / c.name, std::ios::binary) << c.text;
+        std::vector<std::unique_ptr<TQueryPref>> qs;
+        std::wstring err;
+        const bool ok = LoadFactoryQueries(dir.string(), qs, err);
+        if (*c.error) {
+            EXPECT_FALSE(ok);
+            EXPECT_NE(err.find(c.error), std::wstring::npos) << std::string(err.begin(), err.end());
+            EXPECT_NE(err.find(L"qtObjects"), std::wstring::npos);
+            EXPECT_TRUE(qs.empty());
+        } else {
+            EXPECT_TRUE(ok) << std::string(err.begin(), err.end());
+            ASSERT_EQ(qs.size(), 2u); // PostgreSQL and Greenplum
+            EXPECT_NE(qs[0]->minVer, 0u);
+        }
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
 }
 
 TEST(FactoryQueries, GreenplumSharesEveryPostgreSqlTextAndRedshiftHasItsOwn) {
