@@ -109,6 +109,28 @@ TEST(SqlTokenScanner, BackwardsAndCursor) {
     EXPECT_EQ(k.Next(), ttEof);
 }
 
+TEST(SqlTokenScanner, ALiteralLongerThanSixteenBitsIsOneToken) {
+    // 70,000 characters, with what would run as a statement if the token ended inside it.
+    const std::wstring literal = L"'" + std::wstring(40000, L'x') + L"\"; drop table t\"" + std::wstring(29984, L'y') + L"'";
+    ASSERT_GT(literal.size(), 70000u);
+    const std::wstring text = L"select " + literal + L", b";
+    TToken t;
+    t.Init(text.c_str(), dbPostgre);
+    EXPECT_TRUE(t.NextIs(L"select"));
+    ASSERT_EQ(t.Next(), ttString);
+    EXPECT_EQ(t.len, literal.size());
+    EXPECT_TRUE(t.NextIs(L","));
+    EXPECT_TRUE(t.NextIs(L"b"));
+    EXPECT_EQ(t.Next(), ttEof);
+    // And backwards from the end.
+    t.p = text.c_str() + text.size();
+    t.len = 0;
+    EXPECT_EQ(t.Prev(text.c_str()), ttIdent);
+    EXPECT_EQ(t.Prev(text.c_str()), ttSymbol);
+    ASSERT_EQ(t.Prev(text.c_str()), ttString);
+    EXPECT_EQ(t.len, literal.size());
+}
+
 TEST(SqlNames, DelimNameEscapesAndQuotesPerKind) {
     struct Case {
         const wchar_t* name;
