@@ -34,6 +34,11 @@ unsigned SqlDialectFlags(TDbType dbType);
 // rules. A word starts with "#", "$", "@", "_", an ASCII letter or U+0402..U+044F.
 bool SqlIsWordStart(wchar_t c);
 bool SqlIsBlank(wchar_t c); // characters 1 to 32
+// Whether a word goes on with c: not at a separator, and under sdHashComment not at "#", which
+// starts a comment even right after a word ("a# note").
+inline bool SqlWordGoesOn(wchar_t c, unsigned flags) {
+    return !SqlIsSepStd(c) && !(c == L'#' && (flags & sdHashComment));
+}
 
 // What starts at p, as far as skipping is concerned.
 enum TSqlSpan { ssNone, ssLineComment, ssBlockComment, ssStringLit, ssQuotedName, ssDollarQuote };

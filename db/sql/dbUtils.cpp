@@ -19,7 +19,6 @@ bool EqText(const wchar_t* a, std::wstring_view b) {
     return true;
 }
 
-inline bool SepStd(wchar_t c) { return SqlIsSepStd(c); }
 inline bool SepSql(wchar_t c) { return SqlIsSepSql(c); }
 inline bool WordStart(wchar_t c) { return SqlIsWordStart(c); }
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
@@ -102,7 +101,7 @@ TTokenType GetToken(const wchar_t*& p, TToken& tok, wchar_t delim, bool skipComm
             r = ttSymbol;
         } else if (WordStart(c)) {
             ++p;
-            while (*p && !SepStd(*p)) ++p;
+            while (*p && SqlWordGoesOn(*p, flags)) ++p;
             if (*p == L':' && p[1] != L':') ++p;
             r = ttIdent;
         } else if (c == L'\'') {

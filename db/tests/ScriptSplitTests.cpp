@@ -102,6 +102,48 @@ TEST(ScriptSplit, EachKindAsItsClient) {
          {L"create or replace procedure p is begin null; end;", L"select q'[a;b]' from dual", L"select 4/2 from dual",
           L"declare x int; begin x := 1; end;"}},
         {"comment-only pieces are no statements", dbMySql, L";", L"select 1; -- done\n/* end */", {L"select 1"}},
+        {"standard_conforming_strings by string, RESET and DEFAULT",
+         dbPostgre,
+         L";",
+         L"set standard_conforming_strings = 'off'; select 'a\\'; select 2'; reset standard_conforming_strings; "
+         L"select 'c:\\'; set standard_conforming_strings to off; set standard_conforming_strings to default; select "
+         L"'d:\\'; select 3",
+         {L"set standard_conforming_strings = 'off'", L"select 'a\\'; select 2'", L"reset standard_conforming_strings",
+          L"select 'c:\\'", L"set standard_conforming_strings to off", L"set standard_conforming_strings to default",
+          L"select 'd:\\'", L"select 3"}},
+        {"SET LOCAL ends with its transaction, a rolled back SET is undone",
+         dbPostgre,
+         L";",
+         L"begin; set local standard_conforming_strings = off; select 'f\\'g'; commit; select 'h:\\'; begin; set "
+         L"standard_conforming_strings = off; rollback; select 'i:\\'; set local standard_conforming_strings = off; "
+         L"select 'j:\\'; select 4",
+         {L"begin", L"set local standard_conforming_strings = off", L"select 'f\\'g'", L"commit", L"select 'h:\\'",
+          L"begin", L"set standard_conforming_strings = off", L"rollback", L"select 'i:\\'",
+          L"set local standard_conforming_strings = off", L"select 'j:\\'", L"select 4"}},
+        {"U&'...' never takes backslash escapes",
+         dbPostgre,
+         L";",
+         L"set standard_conforming_strings = off; select U&'d\\0061t\\'; select 5",
+         {L"set standard_conforming_strings = off", L"select U&'d\\0061t\\'", L"select 5"}},
+        {"the MySQL client drops a -- line before a statement",
+         dbMySql,
+         L";",
+         L"--- note\n-- another\nselect 1; select 2",
+         {L"select 1", L"select 2"}},
+        {"MySQL # right after a word",
+         dbMySql,
+         L";",
+         L"select 1 as a# it's\n; select 2",
+         {L"select 1 as a# it's", L"select 2"}},
+        {"sql_mode set by the script",
+         dbMySql,
+         L";",
+         L"select \"a\\\"; select 1\"; set sql_mode = 'ANSI_QUOTES'; select \"b\\\"; select 2; set session "
+         L"sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES'); select 'c:\\'; set global sql_mode = ''; select "
+         L"'d:\\'; set sql_mode = ''; select 'e\\';f'",
+         {L"select \"a\\\"; select 1\"", L"set sql_mode = 'ANSI_QUOTES'", L"select \"b\\\"", L"select 2",
+          L"set session sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES')", L"select 'c:\\'",
+          L"set global sql_mode = ''", L"select 'd:\\'", L"set sql_mode = ''", L"select 'e\\';f'"}},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.rule);
