@@ -505,6 +505,12 @@ void TTableShow::CopyExchange(TDBManager& dbm, bool& failed) {
             return;
         }
         const bool out = st == pgcsNeedOutFile;
+        if (!out && scriptCopyData) { // the script's own data lines
+            data = std::move(*scriptCopyData);
+            scriptCopyData.reset();
+            if (data.empty()) data = L"\\.\n"; // no rows: still ends the COPY as sent
+            continue;
+        }
         pgCopyData = out ? std::wstring() : dbm.stmt_txt;
         if (!(threadWnd && host_ && host_->AskCopy(*this, out))) {
             if (out)

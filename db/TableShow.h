@@ -12,6 +12,7 @@
 #include <functional>
 #include <memory>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -145,6 +146,9 @@ public:
     void PGgetStdoutFile();
     void PGgetInput();
     std::wstring pgCopyData;
+    // The data lines a script gave its next COPY ... FROM STDIN (one "\n"-ended line each); used
+    // in place of asking the user, and dropped after that statement.
+    std::optional<std::wstring> scriptCopyData;
     // The Messages pane's caption: msgPanCapt, "Scripting to x"/"Exporting to x", or
     // captPrefix + "Messages".
     std::wstring MsgPaneCaption() const;

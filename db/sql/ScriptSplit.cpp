@@ -161,6 +161,11 @@ private:
                 delimMet_ = true;
                 EndStatement(i, i + delim_.size(), delim_ == L";");
                 i += delim_.size();
+                if (copyResume_) { // past the data lines of a COPY ... FROM STDIN
+                    i = start_ = copyResume_;
+                    copyResume_ = 0;
+                    lineBlank_ = true;
+                }
                 continue;
             }
             if (oracle_ && c == L';' && !plsql_) { // SQL*Plus ends a SQL statement at ";" whatever the delimiter
@@ -242,6 +247,8 @@ private:
     int scsWords_ = 0;
     int scsNew_ = -1; // the value it sets: 0 off, 1 on
     int txnWord_ = 0; // this statement: 1 starts a transaction, 2 commits it, 3 rolls it back
+    int copyWords_ = 0;     // PostgreSQL: 1 COPY, 2 its FROM, 3 FROM STDIN
+    size_t copyResume_ = 0; // where the text goes on after the data lines of the COPY just ended
     // MySQL: SET [SESSION] sql_mode = '...' (or CONCAT(@@sql_mode, '...')) changes how the
     // rest of the script reads quotes and backslashes.
     int modeWords_ = 0; // 1: a SET, 2: its sql_mode named, 3: the value under way
@@ -475,6 +482,9 @@ private:
         }
         // SET [SESSION | LOCAL] standard_conforming_strings { = | TO } { value | DEFAULT },
         // RESET { standard_conforming_strings | ALL }, and the transaction around them.
+        if (idx == 0) copyWords_ = EqWord(w, L"copy") ? 1 : 0;
+        else if (copyWords_ == 1 && EqWord(w, L"from")) copyWords_ = 2;
+        else if (copyWords_ == 2) copyWords_ = EqWord(w, L"stdin") ? 3 : 1;
         if (idx == 0) {
             setScs_ = EqWord(w, L"set") || EqWord(w, L"reset");
             scsWords_ = EqWord(w, L"reset") ? -1 : 0;
@@ -617,6 +627,7 @@ private:
             st.kind = kind_;
             st.routinePos = routinePos_;
             st.atSemicolon = atSemicolon;
+            if (copyWords_ == 3) CopyData(st, next);
         }
         if (pg_) ApplyScs();
         if (mysql_ && modeSet_) {
@@ -627,6 +638,31 @@ private:
         start_ = next;
         ClearStatement();
         lineBlank_ = next >= s_.size() || s_[next] == L'\n' || lineBlank_;
+    }
+
+    // The data of a COPY ... FROM STDIN: from the line after the statement's end to the line
+    // holding only "\." (psql's end of data), or to the end of the text.
+    void CopyData(TScriptStmt& st, size_t next) {
+        size_t b = next;
+        while (b < s_.size() && s_[b] != L'\n') ++b;
+        if (b < s_.size()) ++b;
+        size_t lineStart = b, e = s_.size(), resume = s_.size();
+        while (lineStart < s_.size()) {
+            size_t lineEnd = lineStart;
+            while (lineEnd < s_.size() && s_[lineEnd] != L'\n') ++lineEnd;
+            size_t k = lineEnd;
+            if (k > lineStart && s_[k - 1] == L'\r') --k;
+            if (k - lineStart == 2 && s_[lineStart] == L'\\' && s_[lineStart + 1] == L'.') {
+                e = lineStart;
+                resume = lineEnd;
+                break;
+            }
+            lineStart = lineEnd + 1;
+        }
+        st.hasData = true;
+        st.dataBegin = b;
+        st.dataEnd = std::max(b, e);
+        copyResume_ = std::max(resume, next);
     }
 
     void ClearStatement() {
@@ -643,6 +679,7 @@ private:
         scsWords_ = 0;
         scsNew_ = -1;
         txnWord_ = 0;
+        copyWords_ = 0;
         modeWords_ = 0;
         modeAdds_ = modeAnsi_ = modeNoBackslash_ = modeSet_ = false;
     }

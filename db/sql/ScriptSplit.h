@@ -10,6 +10,7 @@
 //     or inside the BEGIN ... END of a CREATE FUNCTION / PROCEDURE (BEGIN ATOMIC bodies) does
 //     not split; "SET standard_conforming_strings = off" in the script makes "\" escape in
 //     ordinary literals from the next statement on (E'...' always takes escapes);
+//   - PostgreSQL: the lines after a COPY ... FROM STDIN up to a "\." line are its data;
 //   - SQLite: a CREATE TRIGGER's BEGIN ... END body keeps its ";", as the sqlite3 shell does;
 //   - MySQL: a DELIMITER line at the start of a statement sets the delimiter for what follows;
 //     DB2: so does a "--#SET TERMINATOR x" comment line; a directive met while another batch
@@ -50,6 +51,11 @@ struct TScriptStmt {
     TStmtKind kind = skOther;
     size_t routinePos = 0;    // CREATE / ALTER PROCEDURE or FUNCTION: where that word starts, else 0
     bool atSemicolon = false; // it was ended by a ";" (not part of it)
+    // PostgreSQL "COPY ... FROM STDIN": the data lines that follow it in the script, as psql
+    // reads them, [dataBegin, dataEnd) up to the "\." line (or the end of the text). They are
+    // the statement's input, never statements of their own.
+    bool hasData = false;
+    size_t dataBegin = 0, dataEnd = 0;
 };
 
 // A comment met between or inside statements (for the notes and bookmarks of editor runs).

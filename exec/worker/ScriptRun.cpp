@@ -338,6 +338,16 @@ struct TSyntaxCheckRec::TScan {
         r.errArr->push_back(std::move(e));
     }
 
+    // A COPY's data lines from the script, each ended by one "\n" as the server reads them.
+    std::wstring CopyDataLines(const TScriptStmt& st) const {
+        std::wstring d;
+        d.reserve(st.dataEnd - st.dataBegin + 1);
+        for (size_t i = st.dataBegin; i < st.dataEnd && i < r.buf.size(); ++i)
+            if (r.buf[i] != L'\r' || i + 1 >= st.dataEnd || r.buf[i + 1] != L'\n') d += r.buf[i];
+        if (!d.empty() && d.back() != L'\n') d += L'\n';
+        return d;
+    }
+
     void Execute(const std::wstring& stmt, const TScriptStmt& st) {
         if (st.kind == skUse) r.connChanged_ = true;
         r.gSynBuf = stmt;
@@ -351,8 +361,11 @@ struct TSyntaxCheckRec::TScan {
                              L"% complete; Now executing " + CompactedBlanks(stmt),
                          kProgressIcon);
         if (st.repeat > 1) Status(L"Beginning execution loop");
-        for (int i = 0; i < st.repeat && !r.Canceled(); ++i)
+        for (int i = 0; i < st.repeat && !r.Canceled(); ++i) {
+            if (st.hasData) r.execTs->scriptCopyData = CopyDataLines(st);
             r.execTs->Show(r.dbm, stmt, r.gSynBuf, L"", 0, r.curLine, int(otView), nullptr, r.pBreak_, &r);
+            r.execTs->scriptCopyData.reset();
+        }
         if (st.repeat > 1) Status(L"Batch execution completed " + Counted(st.repeat, L"time") + L".");
     }
 

@@ -98,6 +98,45 @@ TEST(ScriptRunDb, PostgreSqlMixedScript) {
     EXPECT_GE(e.errLen, 1);
 }
 
+// The data lines after COPY ... FROM STDIN are the COPY's input, as psql reads them: a line
+// that looks like SQL never runs. A COPY that fails as it starts leaves the session in step:
+// the next statements run and report their own results.
+TEST(ScriptRunDb, PostgreSqlCopyFromStdinTakesTheScriptsDataLines) {
+    TPGNative m(dbPostgre);
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    const std::wstring script =
+        L"drop table if exists qv_copy_keep; drop table if exists qv_copy; drop table if exists qv_copy_refused;\n"
+        L"create table qv_copy_keep(x int); insert into qv_copy_keep values (1);\n"
+        L"create table qv_copy(a text, b text);\n"
+        L"copy qv_copy (a, b) from stdin;\n"
+        L"x; drop table qv_copy_keep; y\tit's\n"
+        L"second\t\\N\n"
+        L"\\.\n"
+        L"create table qv_copy_refused(a text);\n"
+        L"create or replace function qv_copy_refuse() returns trigger language plpgsql as $$ begin raise exception "
+        L"'copy refused'; end $$;\n"
+        L"create trigger qv_copy_refuse before insert on qv_copy_refused for each statement execute function "
+        L"qv_copy_refuse();\n"
+        L"copy qv_copy_refused from stdin;\n"
+        L"drop table qv_copy_keep;\n"
+        L"\\.\n"
+        L"select 40 + 2 as answer;\n";
+    const TRunOut out = RunShown(m, script, L";");
+    std::vector<std::wstring> errors;
+    for (const TShowMsg& s : out.msgs)
+        if (s.iconId == 0) errors.push_back(s.errMsg);
+    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : EncodeUtf8(errors[0]));
+    EXPECT_NE(errors[0].find(L"copy refused"), std::wstring::npos) << EncodeUtf8(errors[0]);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_copy_keep", &ok), L"1");
+    EXPECT_TRUE(ok) << "a data line ran as SQL";
+    EXPECT_EQ(ExecQueryText(m, L"select string_agg(a || '|' || coalesce(b, 'NULL'), ',' order by a) from qv_copy", &ok),
+              L"second|NULL,x; drop table qv_copy_keep; y|it's");
+    EXPECT_EQ(ExecQueryText(m, L"select 40 + 2", &ok), L"42");
+    EXPECT_EQ(out.sets, 1) << "the select after the refused COPY ran and gave its rows";
+    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_copy_keep; drop table qv_copy; drop table qv_copy_refused"));
+}
+
 TEST(ScriptRunDb, PostgreSqlChecksLeaveTheUsersTransactionAlone) {
     TPGNative m{dbPostgre};
     ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
