@@ -429,6 +429,36 @@ TEST_F(PgNative, LostConnectionIsDetected) {
     EXPECT_EQ(ExecQueryText(m, L"select 2"), L"2");
 }
 
+// A statement, with parameters or without, after the server ended the idle session: its error
+// says why, not only "Error (1): ".
+TEST_F(PgNative, APreparedStatementOnAnEndedSessionSaysWhy) {
+    ASSERT_TRUE(m.ExecNonQuery(L"set idle_session_timeout = 100"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ASSERT_TRUE(m.Prepare(L"select $1::int4 + 1", false));
+    int32_t v = 1;
+    TOdbcBindRec r;
+    r.ParNumber = 1;
+    r.ValueType = rsINT32;
+    r.ParValue = &v;
+    r.BufLen = 4;
+    ASSERT_TRUE(m.Bind(&r));
+    ++m.noLogCnt;
+    EXPECT_FALSE(m.Execute());
+    --m.noLogCnt;
+    EXPECT_FALSE(m.connected);
+    const size_t colon = m.lastError.rfind(L": ");
+    ASSERT_NE(colon, std::wstring::npos) << EncodeUtf8(m.lastError);
+    EXPECT_GT(m.lastError.size(), colon + 2) << "no reason after: " << EncodeUtf8(m.lastError);
+    EXPECT_NE(m.lastError.find(L"idle"), std::wstring::npos) << EncodeUtf8(m.lastError);
+    ASSERT_TRUE(m.Reconnect());
+    ASSERT_TRUE(m.ExecNonQuery(L"set idle_session_timeout = 100"));
+    std::this_thread::sleep_for(std::chrono::milliseconds(400));
+    ++m.noLogCnt;
+    EXPECT_FALSE(m.Execute(L"select 1", false, false));
+    --m.noLogCnt;
+    EXPECT_NE(m.lastError.find(L"idle-session timeout"), std::wstring::npos) << EncodeUtf8(m.lastError);
+}
+
 TEST_F(PgNative, CopyOutAsksForAFileAndNeverOverwritesSilently) {
     ASSERT_TRUE(
         m.ExecNonQuery(L"drop table if exists qv_copy; create table qv_copy as select g from generate_series(1, 4) g"));
