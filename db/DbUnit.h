@@ -160,6 +160,10 @@ public:
     bool lostConnection = false;
     uint8_t synFlag = 0;
     bool oraMsgTab = false, canCancel = false, noLogStmt = false;
+    // Set while a piece of the user's script runs: a MySQL piece holding several statements
+    // then runs as one multi-statement query, as the command-line client runs it. Never set for
+    // the product's own statements.
+    bool scriptPiece = false;
     int dbSpecType = 0;
     uint32_t ServerVsn = 0;
     int lockLimitMs = 15000;

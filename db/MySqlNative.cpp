@@ -1,5 +1,6 @@
 // MySQL / MariaDB database manager.
 #include "db/MySqlNative.h"
+#include "db/sql/ScriptSplit.h"
 #include "db/CTypeStorage.h"
 #include "db/DbText.h"
 #include "db/DbValues.h"
@@ -193,6 +194,11 @@ void TMySqlNative::StmtClose(bool isFree) {
             my.mysql_free_result(sqlRes);
             sqlRes = nullptr;
         }
+        // A CALL answers with its procedure's result sets and a status of its own: what is left of
+        // them is read, or the connection's next query would be out of step.
+        if (mysql)
+            while (my.mysql_next_result(mysql) == 0)
+                if (TMySqlClient::R more = my.mysql_store_result(mysql)) my.mysql_free_result(more);
         if (!stmt) return;
         if (isFree || stmtConn != mysql) {
             if (stmtConn == mysql) my.mysql_stmt_close(stmt);
@@ -401,6 +407,7 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
     // A quiet execution (the display's, a helper's) reads its rows through the store: it goes
     // as a plain query, one round trip where prepare and execute take two, and its rows stream.
     if (noLog) return ExecuteReal(stmText, noLog, true);
+    if (scriptPiece && SplitSqlScript(stmText, dbMySql, L";").size() > 1) return ExecuteMulti(stmText, noLog);
     try {
         // A statement the prepared protocol refuses (1295) comes back from Prepare and runs plain,
         // whether or not errors are silenced.
@@ -420,7 +427,66 @@ bool TMySqlNative::Execute(const std::wstring& stmText, bool noLog, bool withInf
     return ok;
 }
 
+namespace {
+// MYSQL_OPTION_MULTI_STATEMENTS_ON / _OFF of mysql_set_server_option.
+constexpr int kMultiOn = 0, kMultiOff = 1;
+} // namespace
+
+// A piece of a script that holds several statements (a DELIMITER block with ";" inside) runs as
+// the command-line client runs it: one query of several statements, with multi-statements
+// switched on for this query only, every result read before the connection takes the next
+// one. The first result set stays for the caller; the first failing statement fails the piece
+// with its own error.
+bool TMySqlNative::ExecuteMulti(const std::wstring& stmText, bool noLog) {
+    TNoLog quiet(*this, noLog);
+    const bool ok = Guarded(L"Execute", [&] {
+        TDbLock lock(*this);
+        StmtClose(false);
+        stmt_txt = stmText;
+        if (!mysql || !client) throw std::runtime_error("Not connected");
+        auto& my = client->my;
+        using SetOpt = int (*)(TMySqlClient::M, int);
+        auto setOption = reinterpret_cast<SetOpt>(client->Optional("mysql_set_server_option"));
+        if (!setOption) throw std::runtime_error("This client library cannot run several statements in one query");
+        if (setOption(mysql, kMultiOn) != 0) throw EMySqlError(&TMySqlClient::table[rowRealQuery], *client, mysql);
+        struct Off {
+            SetOpt f;
+            TMySqlClient::M m;
+            ~Off() { f(m, kMultiOff); }
+        } off{setOption, mysql};
+        const std::string s = EncodeUtf8(stmText);
+        client->Chk(rowRealQuery, my.mysql_real_query, mysql, s.c_str(), (unsigned long)s.size());
+        TMySqlClient::R first = my.mysql_store_result(mysql);
+        for (;;) {
+            const int r = my.mysql_next_result(mysql);
+            if (r < 0) break;
+            if (r > 0) {
+                if (first) my.mysql_free_result(first);
+                throw EMySqlError(&TMySqlClient::table[rowRealQuery], *client, mysql);
+            }
+            if (TMySqlClient::R more = my.mysql_store_result(mysql)) {
+                if (first)
+                    my.mysql_free_result(more);
+                else
+                    first = more;
+            }
+        }
+        sqlRes = first;
+        streaming = false;
+        if (sqlRes) {
+            numRows = (long long)my.mysql_num_rows(sqlRes);
+            fetchedRow = 0;
+            numFields = my.mysql_num_fields(sqlRes);
+        }
+        execRes = 3;
+        return true;
+    });
+    if (!ok) execRes = 2;
+    return ok;
+}
+
 bool TMySqlNative::ExecuteReal(const std::wstring& stmText, bool noLog, bool stream) {
+    if (scriptPiece && SplitSqlScript(stmText, dbMySql, L";").size() > 1) return ExecuteMulti(stmText, noLog);
     TNoLog quiet(*this, noLog);
     const bool ok = Guarded(L"Execute", [&] {
         TDbLock lock(*this);

@@ -68,6 +68,7 @@ public:
     bool IsReal() const { return sqlRes != nullptr; }
     // A plain query; with stream its rows are read from the server as they are fetched.
     bool ExecuteReal(const std::wstring& stmText, bool noLog, bool stream = false);
+    bool ExecuteMulti(const std::wstring& stmText, bool noLog);
     // Calls into the client from a thread of its own: false before the first call, true at the end.
     void ThreadInit(bool isEnd);
     unsigned long ConnectionId();

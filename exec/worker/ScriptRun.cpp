@@ -363,8 +363,16 @@ struct TSyntaxCheckRec::TScan {
         if (st.repeat > 1) Status(L"Beginning execution loop");
         for (int i = 0; i < st.repeat && !r.Canceled(); ++i) {
             if (st.hasData) r.execTs->scriptCopyData = CopyDataLines(st);
+            struct TPiece { // the statement is the user's own script piece while it runs
+                TDBManager& dbm;
+                TTableShow& ts;
+                explicit TPiece(TDBManager& d, TTableShow& t) : dbm(d), ts(t) { dbm.scriptPiece = true; }
+                ~TPiece() {
+                    dbm.scriptPiece = false;
+                    ts.scriptCopyData.reset();
+                }
+            } piece(r.dbm, *r.execTs);
             r.execTs->Show(r.dbm, stmt, r.gSynBuf, L"", 0, r.curLine, int(otView), nullptr, r.pBreak_, &r);
-            r.execTs->scriptCopyData.reset();
         }
         if (st.repeat > 1) Status(L"Batch execution completed " + Counted(st.repeat, L"time") + L".");
     }

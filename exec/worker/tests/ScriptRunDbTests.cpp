@@ -216,6 +216,38 @@ TEST(ScriptRunDb, MariaDbMixedScriptWithDelimiter) {
     EXPECT_EQ(e.errLen, 2);
 }
 
+// Under DELIMITER a piece may hold several statements: it runs as one query of several
+// statements, as the mariadb client runs it, and a failing one among them is reported.
+TEST(ScriptRunDb, MariaDbPieceOfSeveralStatementsRunsAsTheClientRunsIt) {
+    TMySqlNative m{dbMySql};
+    ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
+    const std::wstring script = L"DELIMITER |\n"
+                                L"DROP PROCEDURE IF EXISTS qv_multi_p; CREATE PROCEDURE qv_multi_p() BEGIN SELECT 41 + 1; "
+                                L"END |\n"
+                                L"DROP TABLE IF EXISTS qv_multi; CREATE TABLE qv_multi(a int); INSERT INTO qv_multi "
+                                L"VALUES (1), (2); SELECT count(*) FROM qv_multi |\n"
+                                L"INSERT INTO qv_multi VALUES (3); INSERT INTO qv_no_such_table VALUES (4) |\n"
+                                L"DELIMITER ;\n"
+                                L"CALL qv_multi_p();\n";
+    const TRunOut out = RunShown(m, script, L";");
+    std::vector<std::wstring> errors;
+    for (const TShowMsg& s : out.msgs)
+        if (s.iconId == 0) errors.push_back(s.errMsg);
+    ASSERT_EQ(errors.size(), 1u) << EncodeUtf8(errors.empty() ? L"" : errors[0]);
+    EXPECT_NE(errors[0].find(L"qv_no_such_table"), std::wstring::npos) << EncodeUtf8(errors[0]);
+    EXPECT_EQ(out.sets, 2) << "the count of the second piece and the procedure's row";
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_multi", &ok), L"3") << EncodeUtf8(m.lastError);
+    EXPECT_TRUE(ok);
+    // Multi-statements are for the user's script pieces only: the product's own statements never
+    // run as several.
+    ++m.noLogCnt;
+    EXPECT_FALSE(m.ExecNonQuery(L"select 1; select 2"));
+    --m.noLogCnt;
+    EXPECT_TRUE(m.ExecNonQuery(L"drop procedure qv_multi_p"));
+    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_multi"));
+}
+
 TEST(ScriptRunDb, SqliteOverOdbcMixedScriptWithTrigger) {
     TOdbcDBM m{dbSqlite};
     TDbConnInfo c;
