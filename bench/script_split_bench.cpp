@@ -1,6 +1,10 @@
 // The script splitter over a generated PostgreSQL script: MB/s for the first 1, 2, 5 and 10 MB
-// (equal figures mean linear time). MB = 10^6 characters of script text.
+// (equal figures mean linear time), for the scanner core and for the entry that execution uses
+// (SplitScript: a run that only splits, each statement one message). MB = 10^6 characters of
+// script text.
 #include "db/sql/ScriptSplit.h"
+#include "db/tests/RecordingDbm.h"
+#include "exec/worker/ScriptRun.h"
 
 #include <chrono>
 #include <cstdio>
@@ -57,7 +61,22 @@ int main() {
             double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
             if (s < best) best = s;
         }
-        std::printf("%3zu MB: %8zu statements, %7.3f s, %7.1f MB/s\n", mb, stmts, best, double(mb) / best);
+        std::printf("core  %3zu MB: %8zu statements, %7.3f s, %7.1f MB/s\n", mb, stmts, best, double(mb) / best);
+    }
+    for (size_t mb : {1, 2, 5, 10}) {
+        const std::wstring part(script.data(), mb * 1'000'000);
+        double best = 1e30;
+        size_t stmts = 0;
+        for (int run = 0; run < 5; ++run) {
+            TRecordingDBM dbm(dbPostgre);
+            TExecMsgArr msgs;
+            auto t0 = std::chrono::steady_clock::now();
+            SplitScript(dbm, L";", part, msgs);
+            double s = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+            if (s < best) best = s;
+            stmts = msgs.size();
+        }
+        std::printf("entry %3zu MB: %8zu statements, %7.3f s, %7.1f MB/s\n", mb, stmts, best, double(mb) / best);
     }
     return 0;
 }

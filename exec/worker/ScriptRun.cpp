@@ -303,7 +303,7 @@ struct TSyntaxCheckRec::TScan {
         switch (kind) {
             case TRunKind::SplitOnly: {
                 TExecMessage m;
-                m.errMsg = stmt;
+                m.errMsg = std::move(stmt);
                 m.errLine = line;
                 m.errType = 3;
                 m.errLen = -1;
