@@ -252,4 +252,29 @@ TEST(MyLoad, SchemasObjectsColumnsArgumentsAndJoins) {
         << EncodeUtf8(am.sFetchBuf);
 }
 
+// The queries of one table ask information_schema for it by value: matched only through
+// another table's columns, the server opens the tables of every database it holds.
+TEST(MyLoad, OneTablesQueriesOpenOnlyThatTable) {
+    TMyLoad t;
+    t.Connect(kFixture, std::size(kFixture));
+    for (TQueryType kind : {qtColumns, qtObjInfo}) {
+        SCOPED_TRACE(int(kind));
+        const TQueryPref* q = t.pref.query[kind];
+        ASSERT_NE(q, nullptr);
+        std::wstring sql = q->queryText;
+        auto put = [&](const std::wstring& name, const std::wstring& value) {
+            for (size_t at; (at = sql.find(name)) != std::wstring::npos;) sql.replace(at, name.size(), value);
+        };
+        put(L":SCHEMA_NAME", L"'" + MyConnInfo().dbName + L"'");
+        put(L":OBJECT_NAME", L"'h7_emp'");
+        std::unique_ptr<TTableData> plan = ExecQueryTable(*t.am->dbm, L"EXPLAIN " + sql, 0);
+        ASSERT_NE(plan, nullptr) << EncodeUtf8(t.am->dbm->lastError);
+        const int extra = plan->FindColumn(L"Extra");
+        ASSERT_GE(extra, 0);
+        for (int r = 0; r < plan->RowsCnt(); ++r)
+            EXPECT_EQ(plan->GetCell(extra, r).find(L"Scanned all databases"), std::wstring::npos)
+                << EncodeUtf8(plan->GetCell(extra, r));
+    }
+}
+
 } // namespace qv

@@ -1,6 +1,7 @@
 -- The information page of a table or view, as one text: a "*Kind*" header, name TAB value
 -- lines, and "*Columns*" with the commented columns (name TAB comment). The names are bound
--- values, never part of the text.
+-- values, never part of the text; the columns are asked for by them too, so the server opens
+-- only that table's definition.
 SELECT CONCAT('*', CASE t.TABLE_TYPE WHEN 'VIEW' THEN 'View' WHEN 'SYSTEM VIEW' THEN 'System view' ELSE 'Table' END,
               '*', CHAR(13, 10),
               'Schema', CHAR(9), t.TABLE_SCHEMA, CHAR(13, 10),
@@ -15,7 +16,7 @@ SELECT CONCAT('*', CASE t.TABLE_TYPE WHEN 'VIEW' THEN 'View' WHEN 'SYSTEM VIEW' 
                                       GROUP_CONCAT(CONCAT(c.COLUMN_NAME, CHAR(9), c.COLUMN_COMMENT)
                                                    ORDER BY c.ORDINAL_POSITION SEPARATOR '\r\n'))
                           FROM information_schema.COLUMNS c
-                         WHERE c.TABLE_SCHEMA = t.TABLE_SCHEMA AND c.TABLE_NAME = t.TABLE_NAME
+                         WHERE c.TABLE_SCHEMA = :SCHEMA_NAME AND c.TABLE_NAME = :OBJECT_NAME
                            AND c.COLUMN_COMMENT <> ''), ''))
   FROM information_schema.TABLES t
  WHERE t.TABLE_SCHEMA = :SCHEMA_NAME AND t.TABLE_NAME = :OBJECT_NAME
