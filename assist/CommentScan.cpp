@@ -905,7 +905,15 @@ public:
         p.prevKind = prevKind;
         p.stmtKind = stmtKind;
         p.state = state;
-        p.cur = cur ? vars.Find(cur) : -1;
+        // Positions by address, found once: a scan with thousands of declarations saves often.
+        std::unordered_map<const TEditVar*, int> at;
+        at.reserve(size_t(vars.count()));
+        for (int i = 0; i < vars.count(); ++i) at.emplace(static_cast<TEditVar*>(vars.GetItem(i)), i);
+        auto posOf = [&](const TEditVar* v) {
+            auto it = at.find(v);
+            return it == at.end() ? -1 : it->second;
+        };
+        p.cur = cur ? posOf(cur) : -1;
         p.flags = (inRoutine ? 1 : 0) | (isExec ? 2 : 0) | (inDeclare ? 4 : 0) | (header ? 8 : 0) |
                   (paramList ? 16 : 0) | (keepPrev ? 32 : 0) | (*isGrant ? 64 : 0);
         p.depth = depth;
@@ -916,9 +924,10 @@ public:
         p.vars.reserve(size_t(vars.count()));
         for (int i = 0; i < vars.count(); ++i) p.vars.push_back(*static_cast<TEditVar*>(vars.GetItem(i)));
         for (const auto& [key, list] : index) {
-            std::vector<int> at;
-            for (TEditVar* v : list) at.push_back(vars.Find(v));
-            p.index.emplace_back(key, std::move(at));
+            std::vector<int> where;
+            where.reserve(list.size());
+            for (TEditVar* v : list) where.push_back(posOf(v));
+            p.index.emplace_back(key, std::move(where));
         }
         cache->Add(std::move(p));
     }
