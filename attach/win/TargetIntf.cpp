@@ -1,4 +1,5 @@
 #include "attach/win/TargetIntf.h"
+#include "ui/synedit/win/SharedRes.h"
 
 #include <atomic>
 
@@ -81,7 +82,15 @@ public:
         if (key && row.keySlot && trm->pref) *key = trm->pref->keys2.key[row.keySlot - 1u];
         return Bstr(row.caption ? row.caption : L"");
     }
-    void STDMETHODCALLTYPE ReloadResources() override { Trace(L"ReloadResources: command not available", 1); }
+    // The user's colour styles and key map, read again by the shared editor resources; every
+    // prepared memo takes them.
+    void STDMETHODCALLTYPE ReloadResources() override {
+        try {
+            SharedRes().LoadResources();
+        } catch (const std::exception& e) {
+            Trace(L"ReloadResources: " + DecodeUtf8(e.what()), 1);
+        }
+    }
     IUnknown* STDMETHODCALLTYPE CreateAssistant(const wchar_t*) override {
         if (trm) Trace(L"CreateAssistant: command not available", 1);
         return nullptr;

@@ -5,6 +5,7 @@
 #include <windows.h>
 
 #include <filesystem>
+#include <fstream>
 #include <string>
 #include <vector>
 
@@ -14,6 +15,7 @@
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "ui/synedit/win/SharedRes.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
@@ -114,6 +116,30 @@ TEST_F(TargetIntfCatalog, ListsSwitchesAndReportsThroughTheInterfaceAndGoesEmpty
     intf->ChangeDatabase(nullptr);
     EXPECT_EQ(boxes.size(), 1u);
     intf->Release();
+}
+
+// ReloadResources reads the user's colour styles and key map again for every memo.
+TEST_F(TargetIntfCatalog, ReloadResourcesReadsTheUsersKeyMapAgain) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    auto* intf = reinterpret_cast<ITargetIntf*>(::SendMessageW(edit, WM_APP_GETTARGETINTF, 0, 0));
+    ASSERT_NE(intf, nullptr);
+    const fs::path dir = fs::temp_directory_path() / ("qv_reload_" + std::to_string(::GetCurrentProcessId()));
+    fs::create_directories(dir);
+    SharedRes().SetResourceDir(dir.wstring() + L"\\");
+    SharedRes().LoadResources();
+    EXPECT_NE(SharedRes().CommandOfKey('Q', false, true, false), ecCopy);
+    {
+        std::ofstream km(dir / "scrivlet.km", std::ios::binary);
+        km << "Copy=Ctrl+Q\n";
+    }
+    intf->ReloadResources();
+    EXPECT_EQ(SharedRes().CommandOfKey('Q', false, true, false), ecCopy);
+    std::error_code ec;
+    fs::remove_all(dir, ec);
+    SharedRes().LoadResources(); // the files are gone: the default keys again
+    EXPECT_NE(SharedRes().CommandOfKey('Q', false, true, false), ecCopy);
+    SharedRes().SetResourceDir(L"");
 }
 
 } // namespace
