@@ -135,10 +135,13 @@ TEST_F(TargetIntfCatalog, ReloadResourcesReadsTheUsersKeyMapAgain) {
     }
     intf->ReloadResources();
     EXPECT_EQ(SharedRes().CommandOfKey('Q', false, true, false), ecCopy);
+    // The next tests of this process get the keys they expect.
+    std::ofstream(dir / "scrivlet.km", std::ios::binary | std::ios::trunc) << "Copy=Ctrl+C\n";
+    intf->ReloadResources();
+    EXPECT_EQ(SharedRes().CommandOfKey('C', false, true, false), ecCopy);
+    EXPECT_NE(SharedRes().CommandOfKey('Q', false, true, false), ecCopy);
     std::error_code ec;
     fs::remove_all(dir, ec);
-    SharedRes().LoadResources(); // the files are gone: the default keys again
-    EXPECT_NE(SharedRes().CommandOfKey('Q', false, true, false), ecCopy);
     SharedRes().SetResourceDir(L"");
 }
 
