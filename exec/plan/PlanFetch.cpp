@@ -525,9 +525,11 @@ void BlankBody(wchar_t* body, TDbType kind) {
                 }
             }
         }
+        // Read the symbol before blanking it: Erase writes over the text the token points to.
+        const bool semicolon = IsSym(t, tok, L';'), open = IsSym(t, tok, L'(');
         if (blank) tok.Erase();
-        if (IsSym(t, tok, L';') && block <= 0) blank = true;
-        prevOpen = IsSym(t, tok, L'(');
+        if (semicolon && block <= 0) blank = true;
+        prevOpen = open;
     }
 }
 
