@@ -328,7 +328,9 @@ void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstrin
     const std::vector<const wchar_t*> words = ExplainableWords(kind);
     if (!words.empty()) {
         const std::wstring first = FirstSqlWord(sql);
-        bool allowed = false;
+        // A query with common table expressions ("WITH c AS (...) SELECT ...") is explained as
+        // the statement it introduces; the warning names the statement words only.
+        bool allowed = EqualAsciiText(first, L"WITH");
         for (const wchar_t* w : words) allowed = allowed || EqualAsciiText(first, w);
         if (!allowed) {
             if (show) {

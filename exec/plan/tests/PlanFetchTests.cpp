@@ -134,6 +134,8 @@ TEST(PlanRequest, EachKindSendsItsPlanStatements) {
          {L"SAVEPOINT qv_plan", L"EXPLAIN VERBOSE values (1)", L"ROLLBACK TO SAVEPOINT qv_plan",
           L"RELEASE SAVEPOINT qv_plan"}},
         {"Redshift", dbRedshift, L"select 1", {L"EXPLAIN select 1"}},
+        {"MySQL with a CTE", dbMySql, L"with c as (select 1) select * from c",
+         {L"EXPLAIN with c as (select 1) select * from c"}},
         {"MySQL", dbMySql, L"select 1", {L"EXPLAIN select 1"}},
         {"Netezza", dbNetezza, L"select 1", {L"EXPLAIN select 1"}},
         {"Teradata", dbTeradata, L"sel 1", {L"EXPLAIN IN XML sel 1"}},
