@@ -14,6 +14,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "exec/plan/PlanFetch.h"
 #include "exec/plan/PlanNode.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 namespace {
@@ -102,8 +103,17 @@ TEST_P(PlanOnServer, PostgreSqlVerbosePlanLoadsWithObjectsColumnsAndShares) {
     CreateSchema(*m);
     ASSERT_FALSE(PlanWantsTable(*m));
     std::wstring text;
+    auto show = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    std::vector<TShowMsg> got;
+    show->toPane = [&](const std::vector<TShowMsg>& msgs, bool) {
+        got = msgs;
+        return true;
+    };
     GetExecutionPlan(text, *m, std::wstring(kFixtureQuery) + L" union all select y.name, 0, 0 from qv_pl_cust y where y.id = 5",
-                     nullptr, nullptr, -1);
+                     nullptr, show.get(), -1);
+    show->ShowEnd(false);
+    // Outside a transaction block the fence's refused SAVEPOINT is no message of the plan.
+    for (const TShowMsg& g : got) EXPECT_EQ(PosAsciiText(L"savepoint", g.errMsg), 0u) << EncodeUtf8(g.errMsg);
     ASSERT_NE(text.find(L"Output:"), std::wstring::npos) << EncodeUtf8(text);
     TepNode root;
     root.Load(dbPostgre, text, nullptr);
