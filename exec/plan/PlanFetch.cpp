@@ -288,15 +288,16 @@ std::wstring AsePlan(TPlanRequest& r, const std::wstring& sql) {
     if (!r.ExecPlanCommand(L"set plan for show_exec_xml to message on")) return text;
     WithCleanup(
         [&] {
-            bool compiled = false;
             if (!r.ExecPlanCommand(L"set noexec on")) return;
+            // Compiled only. A statement that does not compile may still leave a partial plan,
+            // so the plan is asked for either way.
             WithCleanup(
                 [&] {
-                    compiled = dbm.Execute(sql, true, false);
+                    dbm.lastError.clear();
+                    if (!dbm.Execute(sql, true, false) && !dbm.lastError.empty()) r.Error(dbm.lastError, r.line_);
                     dbm.StmtClose(false);
                 },
                 [&] { r.ExecPlanCommand(L"set noexec off"); });
-            (void)compiled; // a statement that does not compile still may have a partial plan
             text = r.ExecPlanQuery(L"select showplan_in_xml(-1)");
         },
         [&] { r.ExecPlanCommand(L"set plan for show_exec_xml off"); });

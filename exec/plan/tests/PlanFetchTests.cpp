@@ -264,10 +264,15 @@ TEST(PlanRequest, SybaseNeverRunsTheStatementWhenNoexecIsRefused) {
     // A statement that fails to compile still switches noexec off before anything else.
     TScriptedPlanDBM f(dbSybASE);
     f.fails = [](const std::wstring& s) { return s == L"delete from t"; };
-    GetExecutionPlan(text, f, L"delete from t", nullptr, nullptr, 0);
+    TShowCapture errs;
+    GetExecutionPlan(text, f, L"delete from t", nullptr, errs.show.get(), 6);
     ASSERT_GE(f.ran.size(), 4u);
     EXPECT_EQ(f.ran[3], L"set noexec off");
     EXPECT_EQ(f.ran.back(), L"set plan for show_exec_xml off");
+    const auto compileErrors = errs.End();
+    ASSERT_EQ(compileErrors.size(), 1u); // the server's reason reaches the statement's line
+    EXPECT_EQ(compileErrors[0].errMsg, L"failed: delete from t");
+    EXPECT_EQ(compileErrors[0].errLine, 6);
 }
 
 TEST(PlanRequest, SqlServerErrorUnderShowplanEmptiesThePlanAndSwitchesShowplanOff) {

@@ -134,6 +134,8 @@ TEST_P(PlanOnServer, PostgreSqlVerbosePlanLoadsWithObjectsColumnsAndShares) {
     ASSERT_TRUE(cust);
     EXPECT_EQ(cust->imageIndex, 52); // a sequential scan of the whole table
     EXPECT_EQ(cust->columnNames(L", "), L"c.name, c.id");
+    EXPECT_GT(cust->AvgRowSize, 0);
+    EXPECT_DOUBLE_EQ(cust->EstimateRows, 2000);
     EXPECT_TRUE(Find(root, [](const TepNode& n) { return n.caption == L"HashAggregate" || n.caption == L"GroupAggregate"; }));
     Walk(root, [](const TepNode& n, const TepNode&) {
         EXPECT_GT(n.cost, 0) << EncodeUtf8(n.caption);
