@@ -7,6 +7,7 @@
 #include <pugixml.hpp>
 
 #include "db/TableData.h"
+#include "exec/plan/PlanRows.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
@@ -178,6 +179,8 @@ std::wstring TPlanViewData::Hint(const TepNode& n, int col) const {
         if (n.kind == nkStatement) return n.hint;
         if (dbType_ == dbSqlServer)
             return n.imageIndex > 0 && n.imageIndex <= kOperatorCount ? kOperatorDescs[n.imageIndex - 1] : L"";
+        if (dbType_ == dbMySql)
+            return n.descIdx > 0 && n.descIdx < kMySqlJoinTypeCount ? kMySqlJoinTypes[n.descIdx].desc : L"";
         return n.hint;
     }
     if (col == 8) return n.kind == nkUDF ? n.LogicalOp : n.kind == nkOperation ? n.objName() : std::wstring();

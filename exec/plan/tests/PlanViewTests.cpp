@@ -4,6 +4,7 @@
 
 #include <string>
 
+#include "exec/plan/PlanRows.h"
 #include "exec/plan/PlanView.h"
 #include "foundation/tests/TestFiles.h"
 
@@ -126,6 +127,10 @@ TEST(PlanViewCells, TextsPerKindOfNodeWithTheFewestDecimalsThatLoseNothing) {
     sort.imageIndex = 45;
     EXPECT_EQ(v.Hint(sort, 0), L"The Sort operator sorts all incoming rows.");
     EXPECT_EQ(v.Hint(scan, 9), L"id\r\ncid");
+    TPlanViewData my(dbMySql);
+    TepNode ref;
+    ref.descIdx = 3;
+    EXPECT_EQ(my.Hint(ref, 0), kMySqlJoinTypes[3].desc);
     EXPECT_EQ(v.Hint(scan, 8), L"public.orders o");
 }
 
