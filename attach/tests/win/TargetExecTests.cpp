@@ -445,10 +445,13 @@ TEST_P(TargetExecPlan, ThreeStatementsGiveThreePlansInOnePaneAndTheOpenTransacti
     ASSERT_NE(pan->View(), nullptr);
     const TepNode& root = pan->View()->Plans().Data();
     ASSERT_EQ(root.Count(), 3) << "one plan per statement";
+    // MariaDB's rows give a statement node over the tables of each plan; PostgreSQL's text gives
+    // the plan's top operator, the join with its scans below it.
     for (const auto& st : root.items) {
-        EXPECT_EQ(st->kind, nkStatement) << EncodeUtf8(st->caption);
-        EXPECT_GE(st->Count(), 1) << "operators under " << EncodeUtf8(st->caption);
+        EXPECT_EQ(st->kind, pg ? nkOperation : nkStatement) << EncodeUtf8(st->caption);
+        if (!pg) EXPECT_GE(st->Count(), 1) << "operators under " << EncodeUtf8(st->caption);
     }
+    EXPECT_GE(root.items[1]->Count(), 1) << EncodeUtf8(root.items[1]->caption);
     EXPECT_GT(pan->View()->Model().VisibleCount(), 3) << "fully expanded";
     EXPECT_EQ(pan->View()->Model().GetText(pan->View()->Model().GetFirst(), 0), root.items[0]->caption);
     Shot("plan");
