@@ -51,7 +51,7 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
     ::RegisterClassW(&wc);
     HWND frame = ::CreateWindowExW(0, wc.lpszClassName, L"Query - Quorvane", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN, 20,
-                                   20, 1000, 680, nullptr, nullptr, wc.hInstance, nullptr);
+                                   20, 1000, 980, nullptr, nullptr, wc.hInstance, nullptr);
     RECT c{};
     ::GetClientRect(frame, &c);
     HWND editor = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_VSCROLL, 0, 0, c.right,

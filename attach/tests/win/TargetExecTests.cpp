@@ -455,6 +455,11 @@ TEST_P(TargetExecPlan, ThreeStatementsGiveThreePlansInOnePaneAndTheOpenTransacti
     EXPECT_GT(pan->View()->Model().VisibleCount(), 3) << "fully expanded";
     EXPECT_EQ(pan->View()->Model().GetText(pan->View()->Model().GetFirst(), 0), root.items[0]->caption);
     Shot("plan");
+    // A plan command whose cookie is not live (another process, a stale sender) is ignored.
+    const uint64_t rejected = RejectedPtrCount();
+    EXPECT_EQ(::SendMessageW(edit, WM_COMMAND, cmdShowPlan, LPARAM(0x5EED)), 0);
+    EXPECT_EQ(RejectedPtrCount(), rejected + 1);
+    EXPECT_EQ(root.Count(), 3);
     // The transaction is still open: the uncommitted row is there, and rolling back removes it.
     EXPECT_EQ(Query(L"SELECT count(*) FROM qv_pl"), L"3");
     ASSERT_TRUE(dbm.ExecNonQuery(L"ROLLBACK"));
