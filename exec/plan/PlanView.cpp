@@ -379,11 +379,15 @@ bool TPlanViewData::LoadExplan(const std::wstring& xml, std::wstring& error) {
     return true;
 }
 
+std::string PlanFileBytes(const std::wstring& text) { return "\xEF\xBB\xBF" + EncodeUtf8(text); }
+
 std::wstring ReindentPlanXml(const std::wstring& xml) {
     pugi::xml_document doc;
     const std::string s8 = EncodeUtf8(xml);
     if (!doc.load_buffer(s8.data(), s8.size(), pugi::parse_default | pugi::parse_declaration, pugi::encoding_utf8))
         return xml;
+    for (pugi::xml_node n = doc.first_child(); n; n = n.next_sibling())
+        if (n.type() == pugi::node_declaration && n.attribute("encoding")) n.attribute("encoding").set_value("utf-8");
     TStringWriter w;
     doc.save(w, "  ", pugi::format_indent, pugi::encoding_utf8);
     return DecodeUtf8(w.out);

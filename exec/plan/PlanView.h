@@ -96,8 +96,13 @@ private:
     std::array<int, kPlanColumns> decimals_{};
 };
 
+// The bytes of a saved plan file: UTF-8 after its byte-order mark, as every saved plan's XML
+// declaration says (an ANSI file would lose the names outside the code page).
+std::string PlanFileBytes(const std::wstring& text);
+
 // The SQL Server plan XML one element per line, children indented by two blanks; text that
-// does not parse comes back unchanged.
+// does not parse comes back unchanged. Its declaration then names UTF-8, the encoding plan files
+// are written in.
 std::wstring ReindentPlanXml(const std::wstring& xml);
 
 } // namespace qv

@@ -6,6 +6,7 @@
 
 #include "exec/plan/PlanRows.h"
 #include "exec/plan/PlanView.h"
+#include "foundation/TextCodec.h"
 #include "foundation/tests/TestFiles.h"
 
 namespace qv {
@@ -267,7 +268,20 @@ TEST(PlanViewSave, ExplanHasOneNestedItemPerNodeAndReadsBackToTheSameFile) {
     EXPECT_FALSE(back.LoadExplan(L"<explan dbtype='99'/>", error));
     EXPECT_FALSE(back.LoadExplan(L"<explan", error));
     EXPECT_EQ(back.Data().Count(), 1);
-    // SQL Server keeps the server's XML (re-indented), Sybase kinds the text as received.
+    // Names outside any code page survive the file: UTF-8 after a byte-order mark.
+    back.Data().items[0]->caption = L"SELECT \u00E9t\u00E9 \u65E5\u672C";
+    ASSERT_TRUE(back.SaveText(2, L"1.2.3", again));
+    const std::string bytes = PlanFileBytes(again);
+    ASSERT_EQ(bytes.substr(0, 3), "\xEF\xBB\xBF");
+    TPlanViewData third(dbPostgre);
+    ASSERT_TRUE(third.LoadExplan(DecodeUtf8(bytes.substr(3)), error));
+    EXPECT_EQ(third.Data().items[0]->caption, L"SELECT \u00E9t\u00E9 \u65E5\u672C");
+    // SQL Server keeps the server's XML (re-indented, declared UTF-8 as written), Sybase kinds
+    // the text as received.
+    TPlanViewData ss(dbSqlServer);
+    ss.dataXML = L"<?xml version=\"1.0\" encoding=\"utf-16\"?><ShowPlanXML><A/></ShowPlanXML>";
+    ASSERT_TRUE(ss.SaveText(2, L"1", text));
+    EXPECT_EQ(text.rfind(L"<?xml version=\"1.0\" encoding=\"utf-8\"?>", 0), 0u) << std::string(text.begin(), text.end());
     TPlanViewData ase(dbSybASE);
     ase.dataXML = L"<query><opTree/></query>";
     ASSERT_TRUE(ase.SaveText(0, L"1", text));

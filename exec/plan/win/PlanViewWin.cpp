@@ -251,7 +251,7 @@ bool TExplainPlanPan::SaveData(const std::wstring& fileName, int format) {
     if (!view_) return false;
     std::wstring text;
     if (!view_->Plans().SaveText(format, SysSeams().moduleVersion(), text)) return false;
-    return SaveFileText(fileName, text);
+    return SaveFileBytes(fileName, PlanFileBytes(text));
 }
 
 TExplainPlanPan* CreatePlanPane(TDbType dbType, HWND editorWnd) {
