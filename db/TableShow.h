@@ -167,6 +167,7 @@ public:
     HWND threadWnd = nullptr;
     HWND editorWnd = nullptr; // where the panes dock: thrWnd unless the owner says otherwise
     HWND firstTab = nullptr;
+    HWND execPlanWnd = nullptr; // the plan view of a plan run, made on its first plan (window thread)
     void* trm = nullptr;
     TCookie cookie = 0; // the display's ExecDisplay cookie, live from ShowBegin to destruction
     std::wstring captPrefix, msgPanCapt, outFile;

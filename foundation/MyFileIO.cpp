@@ -334,6 +334,13 @@ bool SaveFileText(const std::wstring& name, const std::wstring& text, bool delet
     return ok;
 }
 
+bool SaveFileBytes(const std::wstring& name, const std::string& bytes) {
+    std::FILE* f = OpenFileW(name, "wb", fmShareDenyNone);
+    if (!f) return false;
+    const std::size_t written = bytes.empty() ? 0 : std::fwrite(bytes.data(), 1, bytes.size(), f);
+    return std::fclose(f) == 0 && written == bytes.size();
+}
+
 void DeleteFilesAtExit() { DeleteList().DeleteAll(); }
 
 void SetFileTimesProc(TSetFileTimesProc proc) { gSetFileTimes = proc; }

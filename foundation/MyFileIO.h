@@ -82,6 +82,8 @@ bool LoadFileText(const std::wstring& name, std::wstring& text);
 // in one write, sets creation/access/write time to time when it is not 0; true when every
 // byte was written. With deleteAtExit the file is deleted when the process ends.
 bool SaveFileText(const std::wstring& name, const std::wstring& text, bool deleteAtExit = false, TDateTime time = 0);
+// Creates or overwrites the file with bytes as they are, in one write; true when all were written.
+bool SaveFileBytes(const std::wstring& name, const std::string& bytes);
 // Deletes every file registered by SaveFileText, ignoring failures; runs at process end.
 void DeleteFilesAtExit();
 

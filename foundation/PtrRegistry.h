@@ -25,7 +25,8 @@ enum class TPtrKind : uint8_t {
     ExecConn,
     EditorLine,
     WorkerRecord,
-    ResultPane
+    ResultPane,
+    PlanFeed // a plan lent to the window thread for its plan pane (exec/worker/PlanRun.h)
 };
 
 void RegisterPtr(const void* p, TPtrKind kind);

@@ -62,9 +62,24 @@ TPixmap Grid(TColor head, TColor line, TColor cell) {
     return p;
 }
 
+// The plan pane's tab ("bmpTabExecPlan", two pictures: normal and active): three operator boxes
+// joined as a small tree, the active one in stronger colours.
+TPixmap PlanTree(TColor box, TColor line) {
+    TPixmap p(kSize, kSize, clWhite);
+    p.Fill(1, 1, 6, 5, box);
+    p.Fill(9, 5, 6, 4, box);
+    p.Fill(9, 11, 6, 4, box);
+    p.Fill(3, 6, 1, 7, line);
+    p.Fill(3, 7, 6, 1, line);
+    p.Fill(3, 13, 6, 1, line);
+    return p;
+}
+
 } // namespace
 
 void AddTabIconPictures(std::map<std::wstring, TPixmap>& m) {
+    m[L"BMPTABEXECPLAN0"] = PlanTree(RGBColor(0x8C, 0xA8, 0xD0), RGBColor(0x60, 0x60, 0x60));
+    m[L"BMPTABEXECPLAN1"] = PlanTree(RGBColor(0x2B, 0x57, 0x9A), RGBColor(0x20, 0x20, 0x20));
     m[L"BMPTABWARN0"] = WarnSign();
     m[L"BMPTABERROR0"] = ErrorSign();
     m[L"BMPTABTABLE0"] = Grid(RGBColor(0x2B, 0x57, 0x9A), RGBColor(0x6A, 0x8C, 0xC0), RGBColor(0xF4, 0xF8, 0xFF));

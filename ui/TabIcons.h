@@ -14,7 +14,7 @@ enum TTabIcon : int { tiTabWarn = 0, tiTabError = 1, tiTabTable = 2, tiTabView =
 extern TBmpRsrc resultTabIcons[4];
 inline TBmpRsrc& ResultTabIcon(TTabIcon i) { return resultTabIcons[i]; }
 
-// Adds the four pictures to a name table (ui/PanPictures.cpp's).
+// Adds the four pictures, and the plan pane's two ("bmpTabExecPlan"), to a name table (ui/PanPictures.cpp's).
 void AddTabIconPictures(std::map<std::wstring, TPixmap>& m);
 
 } // namespace qv

@@ -39,9 +39,11 @@ std::wstring TDdlView::Text() const {
     return s;
 }
 
-TDdlView* ShowDdlView(HWND editorWnd, const std::wstring& caption, const std::wstring& text, int dbType) {
+TDdlView* ShowDdlView(HWND editorWnd, const std::wstring& caption, const std::wstring& text, int dbType,
+                      const std::wstring& hint) {
     try {
-        TDdlView* v = TDockablePan::CreateNew<TDdlView>(caption, L"SQL code for " + caption, nullptr, editorWnd, 1, 0,
+        TDdlView* v = TDockablePan::CreateNew<TDdlView>(caption, hint.empty() ? L"SQL code for " + caption : hint,
+                                                        nullptr, editorWnd, 1, 0,
                                                         dcEdBottom);
         v->SetPage(text, dbType);
         if (!v->memo) LogWrite(L"DDL view of " + caption + L": its code view could not be made");

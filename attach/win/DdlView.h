@@ -21,7 +21,9 @@ public:
     HWND memo = nullptr;
 };
 
-// A new DDL pane for the editor window; nullptr (logged) when no pane could be made.
-TDdlView* ShowDdlView(HWND editorWnd, const std::wstring& caption, const std::wstring& text, int dbType);
+// A new DDL pane for the editor window; nullptr (logged) when no pane could be made. hint: the
+// tab's hint, "SQL code for " + caption when empty.
+TDdlView* ShowDdlView(HWND editorWnd, const std::wstring& caption, const std::wstring& text, int dbType,
+                      const std::wstring& hint = {});
 
 } // namespace qv

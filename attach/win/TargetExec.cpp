@@ -14,6 +14,8 @@
 #include "exec/worker/ExecDisplay.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "exec/worker/ExecProtocol.h"
+#include "exec/worker/PlanRun.h"
+#include "exec/plan/win/PlanViewWin.h"
 #include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "foundation/CommandTable.h"
@@ -160,7 +162,27 @@ bool WorkerCommandMsg(TTargetManager& t, unsigned id, LPARAM lParam, LRESULT& re
             // No performance analyser in this build: the check runs without one (answer 0).
             return true;
         case cmdCreatePlanView:
-            // No plan pane in this build: the display shows the plan rows as a result set.
+            // The display's first plan: its pane, for the kind of the display's connection.
+            if (auto* ts = Live<TTableShow>(lParam, TPtrKind::ExecDisplay)) {
+                TDBManager* dbm = ts->execDbm;
+                const TDbType kind = dbm ? dbm->dbType : TDbType(t.GetdbType());
+                if (TExplainPlanPan* pan = CreatePlanPane(kind, ts->editorWnd ? ts->editorWnd : t.wnd)) {
+                    ts->execPlanWnd = pan->View()->Handle();
+                    ts->firstTab = pan->Window();
+                    res = LRESULT(ts->execPlanWnd);
+                }
+            }
+            return true;
+        case cmdShowPlan:
+            // A plan lent for the send; a pane the user closed meanwhile takes nothing.
+            if (auto* feed = Live<TPlanFeed>(lParam, TPtrKind::PlanFeed)) {
+                if (TExplainPlanView* v = feed->ts ? PlanViewOfWindow(feed->ts->execPlanWnd) : nullptr) {
+                    v->LoadPlan(feed->text, feed->td);
+                    res = 1;
+                } else if (feed->ts) {
+                    feed->ts->execPlanWnd = nullptr;
+                }
+            }
             return true;
         case cmdUnusedVariables:
             if (auto* req = Live<TUnusedVarsReq>(lParam, TPtrKind::WorkerRecord)) AddUnusedVariables(*req);

@@ -5,9 +5,11 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
+#include "attach/win/DdlView.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "edit/EditHighlight.h"
+#include "exec/plan/win/PlanViewWin.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "ui/win/DockableDataPan.h"
 
@@ -57,6 +59,10 @@ void InstallMsgPaneHighlighter() {
         if (!am || !am->dbm || !am->dbm->connected) return false;
         connStr = am->dbm->dbConn.connStr;
         return true;
+    };
+    // The plan pane's Show XML / Show Text: a read-only text pane at the same editor.
+    PlanTextViewer() = [](HWND editorWnd, const TPlanTextPane& p) {
+        ShowDdlView(editorWnd, p.caption, p.text, -1, p.caption);
     };
 }
 

@@ -14,9 +14,14 @@ namespace qv {
 
 class TepNode;
 
+// The clear message of a plan text that is refused before parsing (it declares a document
+// type); empty when the text may be parsed. The execution display shows it in place of a plan.
+std::wstring PlanXmlRefusal(const std::wstring& txt);
+
 // Parses txt and hands its document element to the loader of dbType, appending under root;
 // kinds without an XML loader load nothing. The parser never reads a DTD or expands any
-// entity but the five predefined ones (no external entities), and numbers are read with "."
+// entity but the five predefined ones (no external entities); a text with a DOCTYPE is
+// refused (PlanXmlRefusal) and loads nothing. Numbers are read with "."
 // whatever the locale (PlanNumber), so no process-wide number format is touched. A text that
 // cannot be parsed, or a loader that fails half-way, ends quietly: the nodes loaded so far stay.
 void LoadXmlPlan(TepNode& root, TDbType dbType, const std::wstring& txt);

@@ -14,7 +14,8 @@ constexpr unsigned
     cmdSyntaxDone = 30729,          // posted by the worker (0) or Stop (1)
     cmdCreatePerfAnalyzer = 30737,  // sent: ExecConn cookie; answers an analyser or 0
     cmdPerfAnalyzerCheck = 30738,   // sent: WorkerRecord cookie
-    cmdCreatePlanView = 30740,      // sent: the database kind in the low byte
+    cmdCreatePlanView = 30740,      // sent: ExecDisplay cookie; its plan pane is made (answers the view)
+    cmdShowPlan = 30744,            // sent: PlanFeed cookie; the plan loaded into its display's pane
     cmdSyntaxTooSlow = 30741,       // posted: 0
     cmdUnusedVariables = 30742,     // sent: WorkerRecord cookie
     cmdShowTriggerHints = 30743,    // sent: WorkerRecord cookie, the run's trigger checks

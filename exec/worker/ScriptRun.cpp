@@ -12,6 +12,7 @@
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/SqlScan.h"
 #include "exec/worker/ExecProtocol.h"
+#include "exec/worker/PlanRun.h"
 #include "exec/worker/SyntaxCheck.h"
 #include "exec/worker/TargetRun.h"
 #include "foundation/LogUnit.h"
@@ -312,9 +313,7 @@ struct TSyntaxCheckRec::TScan {
             }
             case TRunKind::Quiet: Quiet(stmt, line); break;
             case TRunKind::Execute: Execute(stmt, st); break;
-            case TRunKind::Plan: // plans are not part of this build: say so rather than run anything
-                r.execTs->AddMsg(line, L"No execution plan: plans are not available in this build.", 1);
-                break;
+            case TRunKind::Plan: ShowExecutionPlan(*r.execTs, r.dbm, stmt, line); break;
             case TRunKind::SyntaxCheck: Check(stmt, st, begin); break;
         }
     }

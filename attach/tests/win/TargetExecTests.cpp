@@ -26,6 +26,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/plan/win/PlanViewWin.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
@@ -34,6 +35,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/AssistPref.h"
@@ -410,6 +412,74 @@ INSTANTIATE_TEST_SUITE_P(Servers, TargetExec, ::testing::ValuesIn(kServers),
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecPg, ::testing::Values(kServers[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecServer, ::testing::Values(kServers[0], kServers[1], kServers[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+} // namespace qv
+
+namespace qv {
+
+// Show Execution Plan over a script of three statements while the user holds an open transaction:
+// the worker asks for each statement's plan, one "Execution Plan" pane takes all three, and the
+// transaction (with its uncommitted row) is still open afterwards. The pane saves the real plan
+// as XML and reads it back to the same file.
+class TargetExecPlan : public TargetExec {};
+
+TEST_P(TargetExecPlan, ThreeStatementsGiveThreePlansInOnePaneAndTheOpenTransactionStays) {
+    const bool pg = GetParam().dbType == dbPostgre;
+    TDBManager& dbm = *t->AssistMng()->dbm;
+    ASSERT_TRUE(dbm.ExecNonQuery(L"CREATE TABLE qv_pl (id INT PRIMARY KEY, name VARCHAR(20))"));
+    ASSERT_TRUE(dbm.ExecNonQuery(L"CREATE TABLE qv_pl2 (id INT, pl INT)"));
+    ASSERT_TRUE(dbm.ExecNonQuery(L"INSERT INTO qv_pl VALUES (1, 'one'), (2, 'two')"));
+    ASSERT_TRUE(dbm.ExecNonQuery(pg ? L"BEGIN" : L"START TRANSACTION"));
+    ASSERT_TRUE(dbm.ExecNonQuery(L"INSERT INTO qv_pl VALUES (3, 'three')"));
+    ::SetWindowTextW(edit, L"SELECT name FROM qv_pl WHERE id = 2;\r\n"
+                           L"SELECT p.name, q.id FROM qv_pl p JOIN qv_pl2 q ON q.pl = p.id ORDER BY p.name;\r\n"
+                           L"SELECT count(*) FROM qv_pl2 GROUP BY pl;\r\n");
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    ::SendMessageW(edit, WM_COMMAND, cmdExecutionPlan, 0);
+    ASSERT_TRUE(WaitExecuted()) << "the plan run did not end";
+    PumpUntil([] { return false; }, 300);
+    auto* pan = static_cast<TExplainPlanPan*>(FindPane(IsPaneOf<TExplainPlanPan>, edit, L"Execution Plan", nullptr));
+    ASSERT_NE(pan, nullptr) << "no plan pane";
+    ASSERT_NE(pan->View(), nullptr);
+    const TepNode& root = pan->View()->Plans().Data();
+    ASSERT_EQ(root.Count(), 3) << "one plan per statement";
+    // MariaDB's rows give a statement node over the tables of each plan; PostgreSQL's text gives
+    // the plan's top operator, the join with its scans below it.
+    for (const auto& st : root.items) {
+        EXPECT_EQ(st->kind, pg ? nkOperation : nkStatement) << EncodeUtf8(st->caption);
+        if (!pg) EXPECT_GE(st->Count(), 1) << "operators under " << EncodeUtf8(st->caption);
+    }
+    EXPECT_GE(root.items[1]->Count(), 1) << EncodeUtf8(root.items[1]->caption);
+    EXPECT_GT(pan->View()->Model().VisibleCount(), 3) << "fully expanded";
+    EXPECT_EQ(pan->View()->Model().GetText(pan->View()->Model().GetFirst(), 0), root.items[0]->caption);
+    Shot("plan");
+    // A plan command whose cookie is not live (another process, a stale sender) is ignored.
+    const uint64_t rejected = RejectedPtrCount();
+    EXPECT_EQ(::SendMessageW(edit, WM_COMMAND, cmdShowPlan, LPARAM(0x5EED)), 0);
+    EXPECT_EQ(RejectedPtrCount(), rejected + 1);
+    EXPECT_EQ(root.Count(), 3);
+    // The transaction is still open: the uncommitted row is there, and rolling back removes it.
+    EXPECT_EQ(Query(L"SELECT count(*) FROM qv_pl"), L"3");
+    ASSERT_TRUE(dbm.ExecNonQuery(L"ROLLBACK"));
+    EXPECT_EQ(Query(L"SELECT count(*) FROM qv_pl"), L"2");
+    // Saved as XML and read back: the same file again.
+    const std::wstring file = (dir / "plan.xml").wstring();
+    ASSERT_TRUE(pan->SaveData(file, 2));
+    EXPECT_FALSE(pan->SaveData((dir / "plan.csv").wstring(), 3));
+    std::wstring saved, error;
+    ASSERT_TRUE(LoadFileText(file, saved));
+    EXPECT_NE(saved.find(L"<explan generator=\"Quorvane\""), std::wstring::npos);
+    ASSERT_TRUE(pan->View()->LoadSavedPlan(file, error)) << EncodeUtf8(error);
+    EXPECT_EQ(pan->View()->Plans().Data().Count(), 3);
+    ASSERT_TRUE(pan->SaveData(file, 0));
+    std::wstring again;
+    ASSERT_TRUE(LoadFileText(file, again));
+    EXPECT_EQ(again, saved);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExecPlan, ::testing::Values(kServers[0], kServers[1]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace qv

@@ -34,6 +34,9 @@ TVirtualStringTree::TVirtualStringTree(TComponent* owner) : TCustomControl(owner
 TVirtualStringTree::~TVirtualStringTree() {
     if (FEdit) ::DestroyWindow(FEdit);
     FEdit = nullptr;
+    if (FTip) ::DestroyWindow(FTip);
+    FTip = nullptr;
+    if (FBold) ::DeleteObject(FBold);
 }
 
 void TVirtualStringTree::CreateParams(TCreateParams& p) {
@@ -52,8 +55,9 @@ void TVirtualStringTree::CreateWnd() {
         it.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
         it.pszText = const_cast<wchar_t*>(FColumns[i].text.c_str());
         it.cxy = FColumns[i].width;
-        it.fmt = HDF_LEFT | HDF_STRING;
+        it.fmt = (FColumns[i].alignRight ? HDF_RIGHT : HDF_LEFT) | HDF_STRING;
         ::SendMessageW(FHeader, HDM_INSERTITEMW, i, reinterpret_cast<LPARAM>(&it));
+        SetColumnImage(int(i), FColumns[i].image);
     }
     LayoutHeader();
     UpdateSortArrow();
@@ -63,17 +67,18 @@ void TVirtualStringTree::CreateWnd() {
 void TVirtualStringTree::HandleDestroyed() {
     FHeader = nullptr;
     FEdit = nullptr;
+    FTip = nullptr; // a child of the tree's window, gone with it
     TCustomControl::HandleDestroyed();
 }
 
-void TVirtualStringTree::AddColumn(const std::wstring& text, int width) {
-    FColumns.push_back({text, width});
+void TVirtualStringTree::AddColumn(const std::wstring& text, int width, bool alignRight) {
+    FColumns.push_back({text, width, alignRight, -1});
     if (FHeader) {
         HDITEMW it{};
         it.mask = HDI_TEXT | HDI_WIDTH | HDI_FORMAT;
         it.pszText = const_cast<wchar_t*>(FColumns.back().text.c_str());
         it.cxy = width;
-        it.fmt = HDF_LEFT | HDF_STRING;
+        it.fmt = (alignRight ? HDF_RIGHT : HDF_LEFT) | HDF_STRING;
         ::SendMessageW(FHeader, HDM_INSERTITEMW, FColumns.size() - 1, reinterpret_cast<LPARAM>(&it));
         LayoutHeader();
         UpdateScrollBar();
@@ -102,6 +107,22 @@ void TVirtualStringTree::UpdateSortArrow() {
         if (i == FModel.SortColumn()) it.fmt |= FModel.SortDirection() == sdAscending ? HDF_SORTUP : HDF_SORTDOWN;
         ::SendMessageW(FHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&it));
     }
+}
+
+void TVirtualStringTree::SetHeaderImages(HIMAGELIST images) {
+    if (FHeader) ::SendMessageW(FHeader, HDM_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(images));
+}
+
+void TVirtualStringTree::SetColumnImage(int i, int image) {
+    FColumns.at(static_cast<std::size_t>(i)).image = image;
+    if (!FHeader) return;
+    HDITEMW it{};
+    it.mask = HDI_FORMAT;
+    ::SendMessageW(FHeader, HDM_GETITEMW, i, reinterpret_cast<LPARAM>(&it));
+    it.mask = HDI_FORMAT | HDI_IMAGE;
+    it.fmt = image >= 0 ? (it.fmt | HDF_IMAGE) : (it.fmt & ~HDF_IMAGE);
+    it.iImage = image >= 0 ? image : 0;
+    ::SendMessageW(FHeader, HDM_SETITEMW, i, reinterpret_cast<LPARAM>(&it));
 }
 
 int TVirtualStringTree::HeaderHeight() const { return FShowHeader && FHeader && !FColumns.empty() ? 20 : 0; }
@@ -142,6 +163,8 @@ void TVirtualStringTree::ModelChanged() {
         // Nodes went away: none the view held may be used again.
         FRemovals = FModel.Generation();
         FFocused = nullptr;
+        FTipNode = nullptr;
+        FTipColumn = -1;
         FDragNode = nullptr;
         FDragging = false;
         if (FEdit) EndEditNode(false);
@@ -172,7 +195,17 @@ void TVirtualStringTree::UpdateScrollBar() {
 }
 
 void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
-    ::FillRect(dc, &client, ::GetSysColorBrush(COLOR_WINDOW));
+    const COLORREF back = ColorToRGB(FColor);
+    HBRUSH backBrush = ::CreateSolidBrush(back);
+    ::FillRect(dc, &client, backBrush);
+    ::DeleteObject(backBrush);
+    HFONT normal = static_cast<HFONT>(::GetCurrentObject(dc, OBJ_FONT));
+    if (!FBold && OnPaintText) {
+        LOGFONTW lf{};
+        ::GetObjectW(normal, sizeof(lf), &lf);
+        lf.lfWeight = FW_BOLD;
+        FBold = ::CreateFontIndirectW(&lf);
+    }
     FPaintedRows = 0;
     const int top = HeaderHeight(), h = std::max(1, FDefaultNodeHeight);
     const std::uint64_t stamp = FModel.ChangeStamp(), gen = FModel.Generation();
@@ -185,9 +218,21 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
             if (!node || FModel.Generation() != gen) break;
             const int y = top + static_cast<int>(row - FModel.TopRow()) * h;
             const bool selected = FModel.Selected(node);
+            if (OnBeforeItemErase) {
+                COLORREF row = back;
+                OnBeforeItemErase(*this, node, row);
+                if (FModel.Generation() != gen) return;
+                if (row != back) {
+                    RECT rr{client.left, y, client.right, y + h};
+                    HBRUSH b = ::CreateSolidBrush(row);
+                    ::FillRect(dc, &rr, b);
+                    ::DeleteObject(b);
+                }
+            }
             int x = -FModel.OffsetX();
             for (int col = 0; col < columns; ++col) {
                 const int w = FColumns.empty() ? client.right : FColumns[static_cast<std::size_t>(col)].width;
+                if (w <= 0) continue; // hidden
                 RECT cell{x, y, x + w, y + h};
                 int textLeft = x + 4;
                 if (col == 0) {
@@ -218,20 +263,37 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                         ::DrawFrameControl(dc, &c, DFC_BUTTON, state);
                         textLeft += kCheckSize + 4;
                     }
+                    if (FImageWidth > 0) {
+                        if (OnDrawImage) {
+                            RECT ir{textLeft, y, textLeft + FImageWidth, y + h};
+                            OnDrawImage(*this, dc, node, ir);
+                            if (FModel.Generation() != gen) return;
+                        }
+                        textLeft += FImageWidth + 2;
+                    }
                 }
                 const std::wstring text = FModel.GetText(node, col);
                 if (FModel.Generation() != gen) return;
                 RECT tr{textLeft, y, std::min<LONG>(x + w, client.right) - 2, y + h};
+                const bool right = !FColumns.empty() && FColumns[static_cast<std::size_t>(col)].alignRight;
                 if (selected && col == 0) {
                     SIZE ext{};
                     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
                     RECT sel{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1};
                     ::FillRect(dc, &sel, ::GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
                 }
-                ::SetTextColor(dc,
-                               ::GetSysColor(selected && col == 0 && focused ? COLOR_HIGHLIGHTTEXT : COLOR_WINDOWTEXT));
+                TVTTextStyle style;
+                style.color = ::GetSysColor(COLOR_WINDOWTEXT);
+                if (OnPaintText) {
+                    OnPaintText(*this, node, col, style);
+                    if (FModel.Generation() != gen) return;
+                }
+                if (selected && col == 0 && focused) style.color = ::GetSysColor(COLOR_HIGHLIGHTTEXT);
+                ::SetTextColor(dc, style.color);
+                if (style.bold && FBold) ::SelectObject(dc, FBold);
                 ::DrawTextW(dc, text.c_str(), static_cast<int>(text.size()), &tr,
-                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+                            DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS | (right ? DT_RIGHT : 0));
+                if (style.bold && FBold) ::SelectObject(dc, normal);
                 if (node == FFocused && col == 0 && focused) {
                     RECT fr{textLeft - 2, y + 1, tr.right, y + h - 1};
                     ::DrawFocusRect(dc, &fr);
@@ -320,6 +382,7 @@ void TVirtualStringTree::CellRect(PVirtualNode node, int column, RECT& r) {
     if (column == 0) {
         left += (static_cast<int>(node->Level()) + 1) * FIndent;
         if (FModel.CheckType(node) != ctNone) left += kCheckSize + 4;
+        if (FImageWidth > 0) left += FImageWidth + 2;
     }
     const int w = FColumns.empty() ? ClientWidth() : FColumns[static_cast<std::size_t>(column)].width;
     r = RECT{left, y, x + w, y + FDefaultNodeHeight};
@@ -535,7 +598,27 @@ void TVirtualStringTree::WndProc(TMessage& m) {
             if (m.Msg == WM_LBUTTONDBLCLK && OnDblClick) OnDblClick(this);
             m.Result = 0;
             return;
+        case WM_CONTEXTMENU:
+            if (OnContextPopup) {
+                int x = static_cast<short>(LOWORD(m.LParam)), y = static_cast<short>(HIWORD(m.LParam));
+                if (x == -1 && y == -1) { // the menu key: below the focused row, or the corner
+                    POINT pt{8, HeaderHeight() + 8};
+                    RECT r{};
+                    if (FFocused && FModel.RowOf(FFocused) >= 0) {
+                        CellRect(FFocused, 0, r);
+                        pt = POINT{r.left, r.bottom};
+                    }
+                    ::ClientToScreen(FHandle, &pt);
+                    x = pt.x;
+                    y = pt.y;
+                }
+                Safely([&] { OnContextPopup(*this, x, y); });
+                m.Result = 0;
+                return;
+            }
+            break;
         case WM_MOUSEMOVE:
+            TrackTip(static_cast<short>(LOWORD(m.LParam)), static_cast<short>(HIWORD(m.LParam)));
             if (FDragNode && (m.WParam & MK_LBUTTON) && !FDragging) {
                 const int x = static_cast<short>(LOWORD(m.LParam)), y = static_cast<short>(HIWORD(m.LParam));
                 if (std::abs(x - FDragStart.x) > kDragThreshold || std::abs(y - FDragStart.y) > kDragThreshold)
@@ -638,6 +721,12 @@ void TVirtualStringTree::WndProc(TMessage& m) {
         }
         case WM_NOTIFY: {
             auto* hdr = reinterpret_cast<NMHDR*>(m.LParam);
+            if (FTip && hdr->hwndFrom == FTip && hdr->code == TTN_GETDISPINFOW) {
+                auto* di = reinterpret_cast<NMTTDISPINFOW*>(m.LParam);
+                di->lpszText = const_cast<wchar_t*>(FTipText.c_str());
+                m.Result = 0;
+                return;
+            }
             if (hdr->hwndFrom == FHeader && FHeader) {
                 auto* nm = reinterpret_cast<NMHEADERW*>(m.LParam);
                 if (hdr->code == HDN_ITEMCLICKW || hdr->code == HDN_ITEMCLICKA) {
@@ -671,6 +760,40 @@ void TVirtualStringTree::WndProc(TMessage& m) {
         return;
     }
     TCustomControl::WndProc(m);
+}
+
+// The tooltip follows the cell under the mouse: a new cell asks OnGetHint and re-shows the tip.
+void TVirtualStringTree::TrackTip(int x, int y) {
+    if (!OnGetHint || !FHandle) return;
+    if (!FTip) {
+        FTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0,
+                                 0, 0, 0, FHandle, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        if (!FTip) return;
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_IDISHWND | TTF_SUBCLASS;
+        ti.hwnd = FHandle;
+        ti.uId = reinterpret_cast<UINT_PTR>(FHandle);
+        ti.lpszText = LPSTR_TEXTCALLBACKW;
+        ::SendMessageW(FTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+        ::SendMessageW(FTip, TTM_SETMAXTIPWIDTH, 0, 600);
+        ::SendMessageW(FTip, TTM_SETDELAYTIME, TTDT_AUTOPOP, FHintHideMs);
+    }
+    const TVTHitInfo hit = GetHitTestInfoAt(x, y);
+    if (hit.node == FTipNode && hit.column == FTipColumn) return;
+    FTipNode = hit.node;
+    FTipColumn = hit.column;
+    std::wstring text;
+    if (hit.node) Safely([&] { text = OnGetHint(*this, hit.node, hit.column); });
+    FTipText = text;
+    ::SendMessageW(FTip, TTM_POP, 0, 0);
+    ::SendMessageW(FTip, TTM_ACTIVATE, !FTipText.empty(), 0);
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = FHandle;
+    ti.uId = reinterpret_cast<UINT_PTR>(FHandle);
+    ti.lpszText = LPSTR_TEXTCALLBACKW;
+    ::SendMessageW(FTip, TTM_UPDATETIPTEXTW, 0, reinterpret_cast<LPARAM>(&ti));
 }
 
 // ---- the product's trees

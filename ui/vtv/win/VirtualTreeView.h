@@ -18,7 +18,15 @@ class TPanSubClass;
 
 struct TVTColumn {
     std::wstring text;
-    int width = 100;
+    int width = 100;      // 0: the column is hidden
+    bool alignRight = false;
+    int image = -1;       // in the header's image list, -1 none
+};
+
+// How a cell's text is painted; OnPaintText may change it.
+struct TVTTextStyle {
+    COLORREF color = 0;
+    bool bold = false;
 };
 
 enum TVTHitPart { hpNowhere, hpIndent, hpButton, hpCheck, hpLabel, hpRight };
@@ -37,12 +45,16 @@ public:
     TColor DefaultColor() const override { return clWindow; }
 
     TVirtualTree& Model() { return FModel; }
-    void AddColumn(const std::wstring& text, int width);
+    void AddColumn(const std::wstring& text, int width, bool alignRight = false);
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
     int ColumnWidth(int i) const { return FColumns.at(static_cast<std::size_t>(i)).width; }
     void SetColumnWidth(int i, int width);
     // The header's arrow follows the model's sort column and direction.
     void UpdateSortArrow();
+    // The header's pictures (not owned; the caller keeps the list alive) and a column's one.
+    void SetHeaderImages(HIMAGELIST images);
+    void SetColumnImage(int i, int image);
+    int ColumnImage(int i) const { return FColumns.at(static_cast<std::size_t>(i)).image; }
 
     int FDefaultNodeHeight = 18;
     int FIndent = 18;
@@ -75,6 +87,19 @@ public:
     // A header click; without a handler the model sorts by the column, a second click the other way.
     std::function<void(TVirtualStringTree&, int column)> OnHeaderClick;
     std::function<void(TVirtualStringTree&, PVirtualNode node)> OnFocusChanged;
+    // Painting: the row's background (starts as the tree's colour), the cell's text style, and
+    // a node's picture in the FImageWidth pixels after its indent in column 0 (0: no pictures).
+    std::function<void(TVirtualStringTree&, PVirtualNode node, COLORREF& background)> OnBeforeItemErase;
+    std::function<void(TVirtualStringTree&, PVirtualNode node, int column, TVTTextStyle& style)> OnPaintText;
+    std::function<void(TVirtualStringTree&, HDC dc, PVirtualNode node, const RECT& r)> OnDrawImage;
+    int FImageWidth = 0;
+    // The tooltip of the cell under the mouse (empty: none; CR LF breaks lines), kept up for
+    // FHintHideMs.
+    std::function<std::wstring(TVirtualStringTree&, PVirtualNode node, int column)> OnGetHint;
+    int FHintHideMs = 5000;
+    // A right click or the menu key, at screen coordinates.
+    std::function<void(TVirtualStringTree&, int x, int y)> OnContextPopup;
+    HWND TipWindow() const { return FTip; }
 
     void WndProc(TMessage& m) override;
 
@@ -90,6 +115,7 @@ private:
     void MouseDown(int x, int y, bool dbl);
     void KeyDown(WORD key);
     void CellRect(PVirtualNode node, int column, RECT& r);
+    void TrackTip(int x, int y);
     bool Changed(std::uint64_t stamp, std::uint64_t gen) const;
     void ModelChanged();
     // Runs a model call that may call back; false when it threw (the abort is swallowed).
@@ -99,6 +125,11 @@ private:
     std::vector<TVTColumn> FColumns;
     HWND FHeader = nullptr;
     HWND FEdit = nullptr;
+    HWND FTip = nullptr;
+    HFONT FBold = nullptr;
+    PVirtualNode FTipNode = nullptr;
+    int FTipColumn = -1;
+    std::wstring FTipText;
     PVirtualNode FEditNode = nullptr;
     int FEditColumn = 0;
     PVirtualNode FFocused = nullptr;
