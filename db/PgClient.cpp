@@ -684,24 +684,25 @@ bool ReadPgIsoTime(const char* v, int len, bool timeOnly, TSQLDateTime& r) {
 // UTF-8 text as a UTF-16 cell, converted in place at the end of raw.
 void PutUtf16Cell(TRawData& raw, const char* v, int len) {
     const size_t at = raw.size();
-    raw.resize(at + 4 + size_t(len) * 2);
+    // ASCII throughout (the common case) makes exactly len units: the prefix is sized for that.
+    const size_t head = RawCellHeadSize(int32_t(size_t(len) * 2));
+    raw.resize(at + head + size_t(len) * 2);
     // The bytes of raw are not aligned for char16_t: each unit is written as two bytes.
-    uint8_t* out = raw.data() + at + 4;
+    uint8_t* out = raw.data() + at + head;
     size_t units = 0;
     while (units < size_t(len) && static_cast<unsigned char>(v[units]) < 0x80) {
         out[units * 2] = uint8_t(v[units]);
         out[units * 2 + 1] = 0;
         ++units;
     }
-    if (units < size_t(len)) {
-        // Not ASCII throughout: convert aside, then copy.
-        std::u16string u = Utf8ToUtf16(v, size_t(len));
-        units = u.size();
-        std::memcpy(raw.data() + at + 4, u.data(), units * 2);
+    if (units == size_t(len)) {
+        RawPutCellHead(raw.data() + at, int32_t(units * 2));
+        return;
     }
-    raw.resize(at + 4 + units * 2);
-    const int32_t n = int32_t(units * 2);
-    std::memcpy(raw.data() + at, &n, 4);
+    // Not ASCII throughout: convert aside, then store.
+    raw.resize(at);
+    const std::u16string u = Utf8ToUtf16(v, size_t(len));
+    RawAppendCell(raw, u.data(), int32_t(u.size() * 2));
 }
 } // namespace
 

@@ -142,17 +142,8 @@ TRawData& TBaseTableData::EditRaw(int nRow) {
 
 const uint8_t* TBaseTableData::FindCell(const uint8_t* row, int k) {
     const uint8_t* p = row + 4;
-    for (int i = 0; i < k; ++i) {
-        const int32_t len = CellLen(p);
-        p += 4 + (len > 0 ? size_t(len) : 0);
-    }
+    for (int i = 0; i < k; ++i) p = RawNextCell(p);
     return p;
-}
-
-int32_t TBaseTableData::CellLen(const uint8_t* lenWord) {
-    int32_t len;
-    std::memcpy(&len, lenWord, 4);
-    return len;
 }
 
 const uint8_t* TBaseTableData::CellAt(int nCol, int nRow) {
@@ -164,9 +155,9 @@ const uint8_t* TBaseTableData::CellAt(int nCol, int nRow) {
 
 int TBaseTableData::AddRow() {
     const int rawId = RawsCnt();
-    TRawData& r = AppendRaw(raw_new, (size_t(ColsCnt()) + 1) * 4);
+    TRawData& r = AppendRaw(raw_new, 4 + size_t(ColsCnt()));
     SetHeader(r, rawId);
-    for (int c = 0; c < ColsCnt(); ++c) std::memset(r.data() + 4 + size_t(c) * 4, 0xFF, 4); // -1: NULL
+    std::memset(r.data() + 4, kRawCellNull, size_t(ColsCnt()));
     rows.push_back(rawId);
     return RowsCnt() - 1;
 }

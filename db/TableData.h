@@ -5,7 +5,9 @@
 // mapping. No lock: one thread at a time (the fetching worker, then the window thread).
 //
 // Row buffer: a 32-bit header (the raw id; in raw_edit the complement -1 - raw id marks a
-// deleted row), then per column a 32-bit signed length and that many bytes (-1 NULL, no bytes).
+// deleted row), then per column a length prefix and that many bytes: one byte for lengths up
+// to 253, a marker byte and a 32-bit length beyond, a NULL byte for NULL (RawCellLen in
+// db/DbKinds.h; callers see a NULL as the length -1).
 // Raw ids: fetched rows 0 .. fetched-1 in fetch order, the k-th added row fetched + k.
 //
 // Sections: "store" (this file's owner), "cells and literals", "fetching", "writing edits
@@ -117,12 +119,13 @@ public:
     // raw id had no copy or is an added row.
     bool DropPendingRaw(int rawId);
 
-    // The length word of column k in a row buffer (cells walked from after the header).
+    // The length prefix of column k in a row buffer (cells walked from after the header).
     static const uint8_t* FindCell(const uint8_t* row, int k);
     static uint8_t* FindCell(uint8_t* row, int k) {
         return const_cast<uint8_t*>(FindCell(static_cast<const uint8_t*>(row), k));
     }
-    static int32_t CellLen(const uint8_t* lenWord); // the 32-bit length at the address
+    static int32_t CellLen(const uint8_t* cell) { return RawCellLen(cell); } // -1 NULL
+    static const uint8_t* CellData(const uint8_t* cell) { return cell + RawCellHead(cell); }
     // CheckIndex, then the length word of the cell in RowData(nRow).
     const uint8_t* CellAt(int nCol, int nRow);
     // Throws ETableDataError "Column index N is out of bounds." / "Row index N is out of

@@ -51,18 +51,17 @@ void Fill(TBaseTableData& t, int cols, int n) {
 
 std::string CellText(TBaseTableData& t, int nCol, int nRow) {
     const uint8_t* p = t.CellAt(nCol, nRow);
-    const int32_t len = Word(p);
-    return len < 0 ? "<null>" : std::string(reinterpret_cast<const char*>(p + 4), size_t(len));
+    const int32_t len = TBaseTableData::CellLen(p);
+    return len < 0 ? "<null>" : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(p)), size_t(len));
 }
 
 // Puts text into cell nCol of a row buffer (a test's own edit of a copy).
 void PutCell(TRawData& row, int nCol, const std::string& text) {
     const size_t at = size_t(TBaseTableData::FindCell(row.data(), nCol) - row.data());
-    const int32_t old = Word(row.data() + at);
-    const size_t oldLen = old > 0 ? size_t(old) : 0;
+    const size_t next = size_t(RawNextCell(row.data() + at) - row.data());
     TRawData out(row.begin(), row.begin() + std::ptrdiff_t(at));
     RawAppendCell(out, text.data(), int32_t(text.size()));
-    out.insert(out.end(), row.begin() + std::ptrdiff_t(at + 4 + oldLen), row.end());
+    out.insert(out.end(), row.begin() + std::ptrdiff_t(next), row.end());
     row.swap(out);
 }
 
@@ -194,14 +193,25 @@ TEST(TableData, IndexChecksNameTheIndex) {
     EXPECT_EQ(CellText(t, 1, 2), "r2c1");
 }
 
-TEST(TableData, FindCellWalksNullEmptyAndFilledCells) {
-    const TRawData r = Row(7, {std::string("abc"), std::nullopt, std::string(), std::string("z")});
+TEST(TableData, FindCellWalksNullEmptyShortAndLongCells) {
+    // 253 bytes is the longest cell of a one-byte prefix; 254 and a 70,000-byte cell take the
+    // long prefix of five bytes.
+    const std::string s253(253, 'a'), s254(254, 'b'), big(70000, 'c');
+    const TRawData r = Row(7, {std::string("abc"), std::nullopt, std::string(), s253, s254, big, std::string("z")});
     const uint8_t* p = r.data();
-    EXPECT_EQ(Word(TBaseTableData::FindCell(p, 0)), 3);
-    EXPECT_EQ(Word(TBaseTableData::FindCell(p, 1)), -1);
-    EXPECT_EQ(Word(TBaseTableData::FindCell(p, 2)), 0);
-    EXPECT_EQ(TBaseTableData::FindCell(p, 3) - p, 4 + 7 + 4 + 4);
-    EXPECT_EQ(*(TBaseTableData::FindCell(p, 3) + 4), 'z');
+    struct Case { int col; int32_t len; ptrdiff_t at; };
+    const Case cases[] = {{0, 3, 4}, {1, -1, 4 + 4}, {2, 0, 4 + 4 + 1}, {3, 253, 4 + 4 + 1 + 1},
+                          {4, 254, 4 + 4 + 1 + 1 + 254}, {5, 70000, 4 + 4 + 1 + 1 + 254 + 259},
+                          {6, 1, 4 + 4 + 1 + 1 + 254 + 259 + 70005}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        const uint8_t* cell = TBaseTableData::FindCell(p, c.col);
+        EXPECT_EQ(cell - p, c.at);
+        EXPECT_EQ(TBaseTableData::CellLen(cell), c.len);
+    }
+    EXPECT_EQ(*TBaseTableData::CellData(TBaseTableData::FindCell(p, 6)), 'z');
+    EXPECT_EQ(*TBaseTableData::CellData(TBaseTableData::FindCell(p, 5)), 'c');
+    EXPECT_EQ(TBaseTableData::FindCell(p, 7) - p, ptrdiff_t(r.size()));
 }
 
 TEST(TableData, AddRowAppendsAllNullRowWithNextRawId) {
@@ -210,10 +220,10 @@ TEST(TableData, AddRowAppendsAllNullRowWithNextRawId) {
     EXPECT_EQ(t.AddRow(), 3);
     ASSERT_EQ(t.raw_new.size(), 1u);
     const TRawData& r = t.raw_new[0];
-    ASSERT_EQ(r.size(), 12u);
+    ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(Word(r.data()), 3);
-    EXPECT_EQ(Word(r.data() + 4), -1);
-    EXPECT_EQ(Word(r.data() + 8), -1);
+    EXPECT_EQ(TBaseTableData::CellLen(TBaseTableData::FindCell(r.data(), 0)), -1);
+    EXPECT_EQ(TBaseTableData::CellLen(TBaseTableData::FindCell(r.data(), 1)), -1);
     EXPECT_EQ(t.rows.back(), 3);
     EXPECT_EQ(t.RowsCnt(), 4);
     EXPECT_EQ(t.RawsCnt(), 4);
