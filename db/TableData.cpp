@@ -101,8 +101,8 @@ const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
         if (size) *size = r.size();
         return r.empty() ? nullptr : r.data(); // empty: freed by DeleteRow
     }
-    const int64_t off = rawOffs[size_t(rawId)];
-    const size_t bytes = rawSizes[size_t(rawId)];
+    const int64_t off = rawOffs.Offset(size_t(rawId));
+    const size_t bytes = rawOffs.Size(size_t(rawId));
     if (size) *size = off < 0 ? 0 : bytes;
     if (off < 0) return nullptr;
     if (mapState == 0) MapDataFile();
@@ -224,8 +224,7 @@ void TBaseTableData::Clear() {
     raw_edit.clear();
     if (dataFileObj) {
         UnmapDataFile();
-        std::vector<int64_t>().swap(rawOffs);
-        std::vector<uint32_t>().swap(rawSizes);
+        rawOffs.Clear();
         dataFileObj.reset(); // closes and deletes the file
         dataFile.clear();
     }
@@ -251,8 +250,6 @@ bool TBaseTableData::SpillToFile() {
     const int first = int(rawOffs.size());
     bool ok = true;
     int failedCnt = 0, firstFailed = -1;
-    rawOffs.reserve(rawOffs.size() + raw.size());
-    rawSizes.reserve(rawSizes.size() + raw.size());
     // Rows go out in batches of about 1 MiB, one write each; a batch whose write fails is
     // written again row by row after what of it landed, so only the rows that cannot be
     // written are lost, and each of them is counted.
@@ -262,11 +259,9 @@ bool TBaseTableData::SpillToFile() {
         const TRawData& r = raw[i];
         const int64_t pos = dataFileObj->Size();
         if (dataFileObj->Append(r.data(), r.size())) {
-            rawOffs.push_back(pos);
-            rawSizes.push_back(uint32_t(r.size()));
+            rawOffs.Append(pos, uint32_t(r.size()));
         } else {
-            rawOffs.push_back(-1);
-            rawSizes.push_back(0);
+            rawOffs.Append(-1, 0);
             ok = false;
             if (firstFailed < 0) firstFailed = first + int(i);
             ++failedCnt;
@@ -283,8 +278,7 @@ bool TBaseTableData::SpillToFile() {
             int64_t pos = dataFileObj->Size();
             if (dataFileObj->Append(batch.data(), batch.size())) {
                 for (size_t k = i; k < j; ++k) {
-                    rawOffs.push_back(pos);
-                    rawSizes.push_back(uint32_t(raw[k].size()));
+                    rawOffs.Append(pos, uint32_t(raw[k].size()));
                     pos += int64_t(raw[k].size());
                 }
             } else {
@@ -303,7 +297,7 @@ bool TBaseTableData::SpillToFile() {
         rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int32_t r) { return r >= first; }), rows.end());
     }
     for (int id = first; id < int(rawOffs.size()); ++id)
-        if (rawOffs[size_t(id)] >= 0) rows.push_back(id);
+        if (rawOffs.Size(size_t(id)) > 0) rows.push_back(id);
     if (!ok) {
         spillError = std::to_wstring(failedCnt) + L" result row(s) from row " + std::to_wstring(firstFailed + 1) +
                      L" could not be written to the data file " + dataFile + L".";

@@ -23,6 +23,7 @@
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "db/RowFileIndex.h"
 #include "foundation/Variant.h"
 
 namespace qv {
@@ -147,7 +148,7 @@ public:
     void MapDataFile();
     void UnmapDataFile();
     // Bytes of a fetched row in the data file (0 for a row whose write failed).
-    int64_t FileRawSize(int rawId) const { return int64_t(rawSizes[size_t(rawId)]); }
+    int64_t FileRawSize(int rawId) const { return int64_t(rawOffs.Size(size_t(rawId))); }
     bool HasDataFile() const { return dataFileObj != nullptr; }
 
     // ---- cells and literals -----------------------------------------------------------------
@@ -182,8 +183,7 @@ public:
         std::vector<TRawData> raw_new, raw_edit;
         bool open = false; // a bracket is open (also over a store without rows)
     } upd_data;
-    std::vector<int64_t> rawOffs;   // with a data file: each fetched row's offset, -1 write failed
-    std::vector<uint32_t> rawSizes; // with a data file: each fetched row's bytes (0 write failed)
+    TRowFileIndex rawOffs; // with a data file: each fetched row's offset (-1 write failed) and size
     std::wstring dataFile;          // path of the data file; empty without one
     std::unique_ptr<ITempDataFile> dataFileObj; // the open data file (holds handle and mapping)
     const uint8_t* pFileData = nullptr;         // the mapped view's start

@@ -491,3 +491,37 @@ TEST_F(TableDataFile, UncreatableFileKeepsTheRowsInMemory) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+TEST(RowFileIndex, OffsetsFollowSizesGroupsMovedAndFailedRows) {
+    // 40 rows of 10 + i bytes back to back, except: row 5 failed, row 16 (a group's first)
+    // failed, row 20 starts 7 bytes late (half of a failed write landed before it), row 70,000
+    // lies in the second block of sizes.
+    TRowFileIndex idx;
+    std::vector<int64_t> want;
+    int64_t pos = 0;
+    for (size_t i = 0; i < 70001; ++i) {
+        const uint32_t bytes = uint32_t(10 + i % 40);
+        if (i == 5 || i == 16) {
+            idx.Append(-1, 0);
+            want.push_back(-1);
+            continue;
+        }
+        if (i == 20) pos += 7;
+        idx.Append(pos, bytes);
+        want.push_back(pos);
+        pos += bytes;
+    }
+    ASSERT_EQ(idx.size(), want.size());
+    for (size_t i : {size_t(0), size_t(4), size_t(5), size_t(6), size_t(15), size_t(16), size_t(17), size_t(19),
+                     size_t(20), size_t(21), size_t(31), size_t(32), size_t(65535), size_t(65536), size_t(70000)}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(idx[i], want[i]);
+        EXPECT_EQ(idx.Size(i), want[i] < 0 ? 0u : uint32_t(10 + i % 40));
+    }
+    idx.Clear();
+    EXPECT_TRUE(idx.empty());
+}
+
+} // namespace qv
