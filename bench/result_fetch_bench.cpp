@@ -15,6 +15,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -32,6 +33,13 @@ std::string Env(const char* n) {
 }
 double Seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+}
+// CPU seconds (user and system) this process spent so far: the client's own share of a fetch,
+// which the server's time and the machine's load do not blur.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
 }
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
@@ -53,7 +61,7 @@ std::string Query(long rows) {
 }
 
 struct TStoreRun {
-    double sec = 0;
+    double sec = 0, cpu = 0;
     long rows = 0;
     size_t storeBytes = 0, dataBytes = 0;
     bool spilled = false;
@@ -61,6 +69,7 @@ struct TStoreRun {
 
 TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes) {
     TStoreRun r;
+    const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (!m.Execute(DecodeUtf8(q), true, false)) {
         std::fprintf(stderr, "%s\n", EncodeUtf8(m.lastError).c_str());
@@ -72,6 +81,7 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes) 
     while (t.Fetch() > 0) {
     }
     r.sec = Seconds(t0);
+    r.cpu = CpuSeconds() - c0;
     if (t.fetchFailed) {
         std::fprintf(stderr, "fetch failed: %s\n", EncodeUtf8(t.fetchError).c_str());
         std::exit(1);
@@ -94,10 +104,11 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes) 
 
 // The same rows through libpq itself: the same streaming mode as the store's fetch (chunks
 // where the library has them, else single rows), every value's bytes read once.
-double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum) {
+double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum, double& cpu) {
     auto& c = *m.client;
     auto& pq = c.pq;
     pg_conn* conn = m.server->conn;
+    const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (!pq.PQsendQuery(conn, q.c_str())) std::exit(1);
     if (c.PQsetChunkedRowsMode)
@@ -118,6 +129,7 @@ double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum) {
         }
         pq.PQclear(r);
     }
+    cpu = CpuSeconds() - c0;
     return Seconds(t0);
 }
 
@@ -147,7 +159,7 @@ int main(int argc, char** argv) {
                              Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " +
                              Env("QV_PG_DB") + " -c \"" + q + "\" > /dev/null";
 
-    std::vector<double> store, bare, ps;
+    std::vector<double> store, bare, ps, storeCpu, bareCpu;
     TStoreRun first;
     long bareRows = 0;
     size_t sum = 0;
@@ -155,7 +167,10 @@ int main(int argc, char** argv) {
         TStoreRun r = FetchIntoStore(m, q, run == 0);
         if (run == 0) first = r;
         store.push_back(r.sec);
-        bare.push_back(BareLibpq(m, q, bareRows, sum));
+        storeCpu.push_back(r.cpu);
+        double cpu = 0;
+        bare.push_back(BareLibpq(m, q, bareRows, sum, cpu));
+        bareCpu.push_back(cpu);
         const auto t0 = std::chrono::steady_clock::now();
         if (std::system(psql.c_str()) != 0) {
             std::fprintf(stderr, "psql failed\n");
@@ -169,6 +184,8 @@ int main(int argc, char** argv) {
     std::printf("bare libpq loop: %ld rows in %.2f s = %.0f rows/s (%s mode)\n", bareRows, b, double(bareRows) / b,
                 m.client->PQsetChunkedRowsMode ? "chunked" : "single-row");
     std::printf("psql -At       : 1000000 rows in %.2f s\n", p);
+    std::printf("client CPU     : store fetch %.2f s, bare libpq loop %.2f s (ratio %.2f)\n", Median(storeCpu),
+                Median(bareCpu), Median(storeCpu) / Median(bareCpu));
     std::printf("ratio store/psql time: %.2f (goal <= 1.00); store/bare libpq time: %.2f (goal <= 1.10)\n", s / p,
                 s / b);
     std::printf("store bytes %.1f MB, packed cell data %.1f MB: ratio %.2f (goal <= 1.30)\n", first.storeBytes / 1e6,

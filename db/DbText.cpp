@@ -11,10 +11,13 @@ std::wstring IntToW(long long v) { return std::to_wstring(v); }
 const wchar_t* DcTypeName(TDcType t) noexcept { return unsigned(t) < unsigned(kDcTypeCount) ? DcTypeNames[t] : L""; }
 
 void RawAppendCell(TRawData& raw, const void* data, int32_t len) {
-    const size_t at = raw.size(), n = len > 0 ? size_t(len) : 0;
-    raw.resize(at + RawCellHeadSize(len) + n);
-    const size_t head = RawPutCellHead(raw.data() + at, len);
-    if (n) std::memcpy(raw.data() + at + head, data, n);
+    // Appended by range: nothing is zero-filled first.
+    uint8_t head[kRawCellLongHead];
+    raw.insert(raw.end(), head, head + RawPutCellHead(head, len));
+    if (len > 0) {
+        const auto* p = static_cast<const uint8_t*>(data);
+        raw.insert(raw.end(), p, p + len);
+    }
 }
 
 void RawFinishCell(TRawData& raw, size_t head, int32_t len) {

@@ -6,6 +6,7 @@
 #include "db/DbUnit.h"
 #include "foundation/Global.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -765,6 +766,23 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         }
         case 700:
         case 701: {
+            // The common decimal form reads without a copy; Infinity, NaN and anything else the
+            // fast reader leaves go through strtod as before.
+            if (oid == 701) {
+                double x = 0;
+                const auto r = std::from_chars(v, v + len, x);
+                if (r.ec == std::errc() && r.ptr == v + len) {
+                    put(&x, 8);
+                    return;
+                }
+            } else {
+                float x = 0;
+                const auto r = std::from_chars(v, v + len, x);
+                if (r.ec == std::errc() && r.ptr == v + len) {
+                    put(&x, 4);
+                    return;
+                }
+            }
             // A terminated copy on the stack: the value's own bytes need not end in a 0.
             char buf[64];
             const std::string longer = len >= int(sizeof buf) ? asText() : std::string();
@@ -846,9 +864,11 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
                 // infinity, BC dates: no stored form holds them, and a cell is never guessed.
                 throw std::runtime_error("The date/time value '" + asText() + "' cannot be stored as a date/time cell.");
             }
-            std::vector<uint8_t> b(size_t(dt.GetStoreSize()));
-            dt.SaveToBuffer(b.data());
-            put(b.data(), b.size());
+            // Written in place at the end of the row.
+            const int32_t n = dt.GetStoreSize();
+            const size_t at = raw.size();
+            raw.resize(at + RawCellHeadSize(n) + size_t(n));
+            dt.SaveToBuffer(raw.data() + at + RawPutCellHead(raw.data() + at, n));
             return;
         }
         default:

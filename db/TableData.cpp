@@ -2,6 +2,7 @@
 #include "db/TableData.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <string>
@@ -247,6 +248,26 @@ bool TBaseTableData::SpillToFile() {
         mapState = 0;
     }
     UnmapDataFile();
+    const bool ok = WriteFileRows(raw.size(), [&](size_t i) { return std::make_pair(raw[i].data(), raw[i].size()); });
+    std::vector<TRawData>().swap(raw);
+    return ok;
+}
+
+bool TBaseTableData::AppendRowsToFile(const TRawData& block, const std::vector<uint32_t>& sizes) {
+    if (sizes.empty()) return true;
+    if (!dataFileObj) {
+        spillError = L"The result rows have no data file to go to.";
+        return false;
+    }
+    UnmapDataFile();
+    std::vector<size_t> starts(sizes.size());
+    for (size_t i = 1; i < sizes.size(); ++i) starts[i] = starts[i - 1] + sizes[i - 1];
+    return WriteFileRows(
+        sizes.size(), [&](size_t i) { return std::make_pair(block.data() + starts[i], size_t(sizes[i])); }, block.data());
+}
+
+bool TBaseTableData::WriteFileRows(size_t n, const std::function<std::pair<const uint8_t*, size_t>(size_t)>& rowAt,
+                                   const uint8_t* contiguous) {
     const int first = int(rawOffs.size());
     bool ok = true;
     int failedCnt = 0, firstFailed = -1;
@@ -256,10 +277,10 @@ bool TBaseTableData::SpillToFile() {
     constexpr size_t kBatchBytes = 1u << 20;
     std::vector<uint8_t> batch;
     const auto writeRow = [&](size_t i) {
-        const TRawData& r = raw[i];
+        const auto r = rowAt(i);
         const int64_t pos = dataFileObj->Size();
-        if (dataFileObj->Append(r.data(), r.size())) {
-            rawOffs.Append(pos, uint32_t(r.size()));
+        if (dataFileObj->Append(r.first, r.second)) {
+            rawOffs.Append(pos, uint32_t(r.second));
         } else {
             rawOffs.Append(-1, 0);
             ok = false;
@@ -267,19 +288,29 @@ bool TBaseTableData::SpillToFile() {
             ++failedCnt;
         }
     };
-    for (size_t i = 0; i < raw.size();) {
+    for (size_t i = 0; i < n;) {
         size_t j = i, bytes = 0;
-        while (j < raw.size() && (j == i || bytes + raw[j].size() <= kBatchBytes)) bytes += raw[j++].size();
+        while (j < n && (j == i || bytes + rowAt(j).second <= kBatchBytes)) bytes += rowAt(j++).second;
         if (j == i + 1) {
             writeRow(i);
         } else {
-            batch.clear();
-            for (size_t k = i; k < j; ++k) batch.insert(batch.end(), raw[k].begin(), raw[k].end());
-            int64_t pos = dataFileObj->Size();
-            if (dataFileObj->Append(batch.data(), batch.size())) {
+            const uint8_t* from = contiguous ? rowAt(i).first : nullptr;
+            if (!from) {
+                batch.resize(bytes);
+                size_t at = 0;
                 for (size_t k = i; k < j; ++k) {
-                    rawOffs.Append(pos, uint32_t(raw[k].size()));
-                    pos += int64_t(raw[k].size());
+                    const auto r = rowAt(k);
+                    std::memcpy(batch.data() + at, r.first, r.second);
+                    at += r.second;
+                }
+                from = batch.data();
+            }
+            int64_t pos = dataFileObj->Size();
+            if (dataFileObj->Append(from, bytes)) {
+                for (size_t k = i; k < j; ++k) {
+                    const size_t size = rowAt(k).second;
+                    rawOffs.Append(pos, uint32_t(size));
+                    pos += int64_t(size);
                 }
             } else {
                 for (size_t k = i; k < j; ++k) writeRow(k);
@@ -287,7 +318,6 @@ bool TBaseTableData::SpillToFile() {
         }
         i = j;
     }
-    std::vector<TRawData>().swap(raw);
     // The first spill lists every stored row in raw-id order; a later one keeps the display
     // rows as they are and appends the new rows, so a block costs what it adds.
     if (first == 0) {

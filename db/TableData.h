@@ -20,6 +20,7 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/DbKinds.h"
@@ -145,6 +146,10 @@ public:
     // could not be written (that row is left out of rows, its rawOffs is -1); spillError then
     // says which. Called by the fetch only.
     bool SpillToFile();
+    // With a data file open: appends the rows that lie back to back in block (sizes: each
+    // row's bytes; each header already its raw id, the next ones after the file's rows) as
+    // SpillToFile writes the rows of raw, failures alike. The fetch's path once the file is open.
+    bool AppendRowsToFile(const TRawData& block, const std::vector<uint32_t>& sizes);
     void MapDataFile();
     void UnmapDataFile();
     // Bytes of a fetched row in the data file (0 for a row whose write failed).
@@ -192,6 +197,12 @@ public:
     uint8_t mapState = 0;                       // 0 not mapped, 1 mapped, 2 mapping failed
     std::wstring spillError;                    // why the last SpillToFile returned false
     TDescArr cols;
+
+private:
+    // Writes n rows (rowAt(i): bytes and size of row i) after the file's rows, then shows them.
+    // With contiguous, the rows lie back to back from there and batches are written in place.
+    bool WriteFileRows(size_t n, const std::function<std::pair<const uint8_t*, size_t>(size_t)>& rowAt,
+                       const uint8_t* contiguous = nullptr);
 };
 
 class TTableData : public TBaseTableData {
@@ -220,6 +231,10 @@ public:
     bool fetchFailed = false;
     std::wstring fetchError;
     int fetchRound = 100; // rows of the next Fetch's client block, growing to fetchCnt
+    // The block of rows a Fetch builds for the data file, and each row's bytes; kept between
+    // calls while the result streams, dropped when it ends.
+    TRawData fileBlock;
+    std::vector<uint32_t> fileBlockSizes;
 
     // ---- writing edits back -----------------------------------------------------------------
     int ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,
