@@ -114,11 +114,17 @@ protected:
             const int first = t.FetchedCnt();
             for (int i = start; i < std::min(n, start + block); ++i) t.NewRaw(0) = Row(0, {Payload(i, bytes), std::nullopt});
             if (t.HasDataFile()) {
+                // As the fetch: the block's rows back to back in one buffer, then to the file.
+                TRawData blockRows;
+                std::vector<uint32_t> sizes;
                 for (size_t k = 0; k < t.raw.size(); ++k) {
                     const int32_t id = int32_t(first + int(k));
                     std::memcpy(t.raw[k].data(), &id, 4);
+                    blockRows.insert(blockRows.end(), t.raw[k].begin(), t.raw[k].end());
+                    sizes.push_back(uint32_t(t.raw[k].size()));
                 }
-                ok = t.SpillToFile() && ok;
+                t.raw.clear();
+                ok = t.AppendRowsToFile(blockRows, sizes) && ok;
                 continue;
             }
             size_t total = 0;
@@ -441,37 +447,44 @@ TEST_F(TableDataFile, FailedMappingReadsEveryRowThroughTheFile) {
 }
 
 TEST_F(TableDataFile, FailedRowWritesAreReportedAndSizesStayTrue) {
-    TTableData t(nullptr);
-    Fill(t, 2, 0);
-    // A stretch of about three rows from 5 MB on cannot be written.
-    TFaultyFile::badFrom = 5'000'000;
-    TFaultyFile::badTo = 5'012'000;
-    constexpr int kRows = 4400;
-    EXPECT_FALSE(FetchRows(t, kRows, 4000, kRows));
-    int lost = 0, firstLost = -1;
-    for (int id = 0; id < kRows; ++id) {
-        size_t size = 0;
-        const uint8_t* p = t.RawData(id, &size);
-        ASSERT_GE(t.FileRawSize(id), 0) << id;
-        if (t.rawOffs[size_t(id)] < 0) {
-            EXPECT_EQ(p, nullptr) << id;
-            EXPECT_EQ(t.FileRawSize(id), 0) << id;
-            EXPECT_EQ(t.RowForRawId(id), -1) << id;
-            if (firstLost < 0) firstLost = id;
-            ++lost;
-            continue;
+    // A stretch of about three rows cannot be written: at 5 MB it falls in the first move of
+    // the rows from memory, at 22 MB in a block that goes straight to the file.
+    for (const int64_t from : {int64_t(5'000'000), int64_t(22'000'000)}) {
+        SCOPED_TRACE(from);
+        TearDown();
+        SetUp();
+        TTableData t(nullptr);
+        Fill(t, 2, 0);
+        TFaultyFile::badFrom = from;
+        TFaultyFile::badTo = from + 12'000;
+        constexpr int kRows = 6000;
+        EXPECT_FALSE(FetchRows(t, kRows, 4000, 1000));
+        int lost = 0, firstLost = -1;
+        for (int id = 0; id < kRows; ++id) {
+            size_t size = 0;
+            const uint8_t* p = t.RawData(id, &size);
+            ASSERT_GE(t.FileRawSize(id), 0) << id;
+            if (t.rawOffs[size_t(id)] < 0) {
+                EXPECT_EQ(p, nullptr) << id;
+                EXPECT_EQ(t.FileRawSize(id), 0) << id;
+                EXPECT_EQ(t.RowForRawId(id), -1) << id;
+                if (firstLost < 0) firstLost = id;
+                ++lost;
+                continue;
+            }
+            // Every row that was written reads back whole, also those after the failure.
+            const TRawData want = Expected(id, 4000);
+            ASSERT_EQ(size, want.size()) << id;
+            ASSERT_EQ(std::memcmp(p, want.data(), size), 0) << id;
         }
-        // Every row that was written reads back whole, also those after the failure.
-        const TRawData want = Expected(id, 4000);
-        ASSERT_EQ(size, want.size()) << id;
-        ASSERT_EQ(std::memcmp(p, want.data(), size), 0) << id;
+        ASSERT_GT(lost, 0);
+        EXPECT_LT(lost, 10);
+        EXPECT_EQ(t.RowsCnt(), kRows - lost);
+        EXPECT_NE(
+            t.spillError.find(std::to_wstring(lost) + L" result row(s) from row " + std::to_wstring(firstLost + 1)),
+            std::wstring::npos)
+            << std::string(t.spillError.begin(), t.spillError.end());
     }
-    ASSERT_GT(lost, 0);
-    EXPECT_LT(lost, 10);
-    EXPECT_EQ(t.RowsCnt(), kRows - lost);
-    EXPECT_NE(t.spillError.find(std::to_wstring(lost) + L" result row(s) from row " + std::to_wstring(firstLost + 1)),
-              std::wstring::npos)
-        << std::string(t.spillError.begin(), t.spillError.end());
 }
 
 TEST_F(TableDataFile, UncreatableFileKeepsTheRowsInMemory) {
