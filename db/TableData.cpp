@@ -107,7 +107,10 @@ const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
     if (size) *size = off < 0 ? 0 : bytes;
     if (off < 0) return nullptr;
     if (mapState == 0) MapDataFile();
-    if (mapState == 1) return pFileData + off;
+    if (mapState == 1) {
+        NoteViewRead(off);
+        return pFileData + off;
+    }
     if (rawBufId != rawId || rawBuf.size() < 4) {
         rawBufId = -1;
         try {
@@ -335,6 +338,21 @@ bool TBaseTableData::WriteFileRows(size_t n, const std::function<std::pair<const
     return ok;
 }
 
+void TBaseTableData::NoteViewRead(int64_t offset) {
+    const int64_t w = offset >> viewWindowBits;
+    if (w == viewWindows[0]) return;
+    size_t at = 0;
+    while (at < kViewWindows && viewWindows[at] != w) ++at;
+    if (at == kViewWindows) {
+        // A window not among the latest: the oldest leaves the resident set.
+        at = kViewWindows - 1;
+        if (viewWindows[at] >= 0)
+            dataFileObj->Release(viewWindows[at] << viewWindowBits, size_t(1) << viewWindowBits);
+    }
+    for (; at > 0; --at) viewWindows[at] = viewWindows[at - 1];
+    viewWindows[0] = w;
+}
+
 void TBaseTableData::MapDataFile() {
     if (!dataFileObj || mapState == 2 || (mapState == 1 && pFileData)) return;
     pFileData = dataFileObj->Map();
@@ -344,6 +362,7 @@ void TBaseTableData::MapDataFile() {
 void TBaseTableData::UnmapDataFile() {
     if (mapState != 1) return;
     if (dataFileObj) dataFileObj->Unmap();
+    for (int64_t& w : viewWindows) w = -1;
     pFileData = nullptr;
     mapState = 0;
 }

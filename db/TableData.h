@@ -195,12 +195,20 @@ public:
     TRawData rawBuf;                            // the last row read without a mapping
     int rawBufId = -1;                          // the raw id rawBuf holds
     uint8_t mapState = 0;                       // 0 not mapped, 1 mapped, 2 mapping failed
+    // The windows of the mapped view read lately (2^viewWindowBits bytes each, the latest
+    // first; -1 unused). Reading a row in another window releases the oldest one's pages from
+    // the resident set (ITempDataFile::Release; the view stays valid), so a walk over every
+    // row of a file of any size keeps at most kViewWindows windows resident.
+    static constexpr size_t kViewWindows = 4;
+    int viewWindowBits = 24;
+    int64_t viewWindows[kViewWindows] = {-1, -1, -1, -1};
     std::wstring spillError;                    // why the last SpillToFile returned false
     TDescArr cols;
 
 private:
     // Writes n rows (rowAt(i): bytes and size of row i) after the file's rows, then shows them.
     // With contiguous, the rows lie back to back from there and batches are written in place.
+    void NoteViewRead(int64_t offset);
     bool WriteFileRows(size_t n, const std::function<std::pair<const uint8_t*, size_t>(size_t)>& rowAt,
                        const uint8_t* contiguous = nullptr);
 };

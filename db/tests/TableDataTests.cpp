@@ -70,7 +70,7 @@ void PutCell(TRawData& row, int nCol, const std::string& text) {
 struct TFaultyFile final : ITempDataFile {
     static inline bool failMap = false;
     static inline int64_t badFrom = -1, badTo = -1;
-    static inline int maps = 0;
+    static inline int maps = 0, releases = 0;
     std::unique_ptr<ITempDataFile> real;
     explicit TFaultyFile(std::unique_ptr<ITempDataFile> r) : real(std::move(r)) {}
     const std::wstring& Path() const override { return real->Path(); }
@@ -89,6 +89,10 @@ struct TFaultyFile final : ITempDataFile {
         return failMap ? nullptr : real->Map();
     }
     void Unmap() override { real->Unmap(); }
+    void Release(int64_t offset, size_t bytes) override {
+        ++releases;
+        real->Release(offset, bytes);
+    }
 };
 
 class TableDataFile : public ::testing::Test {
@@ -97,7 +101,7 @@ protected:
         saved_ = TempDataFileFactory();
         TFaultyFile::failMap = false;
         TFaultyFile::badFrom = TFaultyFile::badTo = -1;
-        TFaultyFile::maps = 0;
+        TFaultyFile::maps = TFaultyFile::releases = 0;
         TempDataFileFactory() = [](const std::wstring& prefix) -> std::unique_ptr<ITempDataFile> {
             auto f = NewTempDataFile(prefix);
             if (!f) return nullptr;
@@ -385,7 +389,11 @@ TEST_F(TableDataFile, LargeResultMovesToTheMappedFileAndReadsBackByteForByte) {
     EXPECT_EQ(t.rawOffs.size(), size_t(kRows));
     EXPECT_EQ(t.FetchedCnt(), kRows);
     EXPECT_EQ(t.RowsCnt(), kRows);
-    for (int i = 0; i < kRows; ++i) {
+    // Windows of 1 MiB: the walk releases the pages of all but the latest four as it goes,
+    // and rows in released pages read the same when read again (row 0 at the end).
+    t.viewWindowBits = 20;
+    for (int k = 0; k <= kRows; ++k) {
+        const int i = k % kRows;
         ASSERT_EQ(t.rows[size_t(i)], i);
         size_t size = 0;
         const uint8_t* p = t.RawData(i, &size);
@@ -394,6 +402,7 @@ TEST_F(TableDataFile, LargeResultMovesToTheMappedFileAndReadsBackByteForByte) {
         ASSERT_EQ(std::memcmp(p, want.data(), size), 0) << i;
         ASSERT_EQ(t.FileRawSize(i), int64_t(want.size()));
     }
+    EXPECT_GE(TFaultyFile::releases, 30); // about 35 windows walked, four of them kept
     EXPECT_EQ(t.mapState, 1);
     // An edit copies out of the read-only view; the file keeps the fetched row.
     PutCell(t.EditRaw(7), 1, "edited");
