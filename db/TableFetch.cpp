@@ -251,7 +251,10 @@ bool KeepBlock(TTableData& t, size_t from) {
     } else {
         for (size_t i = from; i < n; ++i) t.fetchedBytes += t.raw[i].size();
         if (t.fetchedBytes < TBaseTableData::kSpillBytes) {
-            t.rows.reserve(t.rows.size() + (n - from));
+            // Room for the rows up to the move to the file, at the size a row took so far:
+            // raw grows once instead of doubling (and copying) its way there. The display rows
+            // grow by push_back: a reserve of exactly one block more would copy them per block.
+            if (from == 0) t.raw.reserve(std::min<size_t>(TBaseTableData::kSpillBytes / (t.fetchedBytes / n + 1) + 1, 1u << 22));
             for (size_t i = from; i < n; ++i) {
                 PutHeader(t.raw[i], int32_t(i));
                 t.rows.push_back(int32_t(i));
