@@ -217,6 +217,11 @@ public:
     bool fetchFailed = false;
     std::wstring fetchError;
     int fetchRound = 100; // rows of the next Fetch's client block, growing to fetchCnt
+    // Takes row buffers fetched by another store of the same columns (the later blocks of a
+    // result that streams to its tab) as this store's next fetched rows: numbered and kept in
+    // memory or in the data file past 16 MiB, exactly as Fetch keeps its own blocks. False
+    // when rows could not be kept (fetchFailed and fetchError then say why).
+    bool AppendFetched(std::vector<TRawData>&& block);
 
     // ---- writing edits back -----------------------------------------------------------------
     int ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,

@@ -269,6 +269,18 @@ int FetchOci(TTableData& t, int n);
 
 } // namespace
 
+bool TTableData::AppendFetched(std::vector<TRawData>&& block) {
+    const size_t from = raw.size();
+    if (from == 0) {
+        raw = std::move(block);
+    } else {
+        raw.reserve(from + block.size());
+        for (TRawData& r : block) raw.push_back(std::move(r));
+    }
+    block.clear();
+    return KeepBlock(*this, from);
+}
+
 int TTableData::Fetch() {
     if (!dbm || fetchCnt <= 0 || fetchFailed) return 0;
     const int n = fetchCnt;
