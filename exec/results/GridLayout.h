@@ -155,6 +155,10 @@ struct TGridState {
     int edits = 0, addedRows = 0;
     bool clipboardText = false;
     bool memTbl = false;
+    // The result's rows still arrive: the commands that reorder, change or write the whole
+    // result wait for its end (added rows would take the raw ids of rows still to come, and a
+    // file or report of part of the rows would pass for all of them).
+    bool fetching = false;
 };
 bool GridCommandEnabled(int id, const TGridState& s);
 // The popup's items in order (id 0 a separator; ids 2 and the custom commands open sub-menus).

@@ -228,6 +228,14 @@ TEST(GridPopup, CommandsAreEnabledByTheirRules) {
         {"save edits", gcSaveChanges, [](TGridState& s) { s.hasTable = true, s.editLinkType = 1, s.edits = 2; }, true},
         {"save added rows without a key", gcSaveChangesAsScript, [](TGridState& s) { s.addedRows = 1; }, true},
         {"copy", gcCopy, [](TGridState& s) { s.rows = 0; }, true},
+        {"copy while rows arrive", gcCopy, [](TGridState& s) { s.fetching = true; }, true},
+        {"search while rows arrive", gcSearch, [](TGridState& s) { s.fetching = true; }, true},
+        {"sort while rows arrive", gcSortAsc, [](TGridState& s) { s.fetching = true; }, false},
+        {"save as while rows arrive", gcSaveAs, [](TGridState& s) { s.fetching = true; }, false},
+        {"refresh while rows arrive", gcRefresh, [](TGridState& s) { s.fetching = true; }, false},
+        {"add row while rows arrive", gcAddRow, [](TGridState& s) { s.editMode = s.fetching = true; }, false},
+        {"edit while rows arrive", gcEdit,
+         [](TGridState& s) { s.hasTable = true, s.editLinkType = 1, s.fetching = true; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);

@@ -14,6 +14,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
@@ -129,6 +130,7 @@ TTablePan::TTablePan(std::uintptr_t code, TPanSite* site, std::intptr_t data)
 }
 
 TTablePan::~TTablePan() {
+    DropCookiesOf(this); // a stream's rows no longer find the pane
     if (TablePanSections().searcher) {
         IGridSearcher& s = TablePanSections().searcher();
         if (s.LastTbl() == this) s.SetLastTbl(nullptr);
@@ -174,6 +176,7 @@ void TTablePan::SetTbl(std::unique_ptr<TTableData> td) {
     fndRes.clear();
     lastFnd = {-1, -1};
     editLinkType = klNone;
+    fetching_ = false;
     dataMax = tbl ? TPoint{tbl->ColsCnt(), tbl->RowsCnt()} : TPoint{0, 0};
     tblCols = tbl ? GridColumns(*tbl) : std::vector<TTableCol>{};
     if (tbl) {
@@ -297,6 +300,30 @@ void TTablePan::OnResize() {
     }
     ArrangeRows();
     EditorPlace();
+}
+
+void TTablePan::AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError) {
+    if (!tbl) return;
+    const int before = dataMax.y;
+    if (!rows.empty()) (void)tbl->AppendFetched(std::move(rows)); // a failure marks the store
+    if (!fetchError.empty()) {
+        tbl->fetchFailed = true;
+        if (tbl->fetchError.empty()) tbl->fetchError = fetchError;
+    }
+    if (ended) fetching_ = false;
+    const int now = tbl->RowsCnt();
+    if (now != before) {
+        // Row nodes past the old last row showed nothing: they are bound now. Otherwise only
+        // the scroll range grows.
+        if (FirstRow() + RowNodes() - 1 > before) {
+            RebindRows();
+        } else {
+            dataMax.y = now;
+            ArrangeRows();
+            Repaint();
+        }
+    }
+    if (ended) UpdateToolbar();
 }
 
 void TTablePan::RebindRows() {
@@ -475,6 +502,7 @@ void TTablePan::SetNodeSelect(TPanNode* node) {
 // ---- sorting --------------------------------------------------------------------------------
 
 void TTablePan::Sorting(int colId, int sortId) {
+    if (fetching_) return; // the rows still arriving keep their fetch order
     if (GridSorting(tblCols, sortCols, colId, sortId, modsNow() == gsCtrl)) Sort();
 }
 
@@ -679,6 +707,7 @@ TGridState TTablePan::State() {
     s.addedRows = tbl ? tbl->RowsAdded() : 0;
     s.clipboardText = ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
     s.memTbl = memTbl;
+    s.fetching = fetching_;
     return s;
 }
 

@@ -150,6 +150,14 @@ public:
     // Rebinds every row node from the first shown row (after rows were added or deleted).
     void RebindRows();
     void UpdateToolbar();
+    // A result that streams: bound with its first rows, then AppendRows until it ends.
+    // Meanwhile only copy, select all and search run (TGridState::fetching).
+    void BeginStream() { fetching_ = true; }
+    // Appends fetched row buffers to the result (the store numbers and keeps them); the row
+    // count and scroll range follow, and row nodes that showed nothing yet are bound. ended: no
+    // more rows come; a non-empty fetchError marks the result as broken off.
+    void AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError);
+    bool Fetching() const { return fetching_; }
     // The tool strip across the top (result tabs; panes embedded in other forms have none).
     void CreateToolbar();
     // The editing section's editor through its entries (nothing without them).
@@ -228,6 +236,7 @@ private:
     TPRow* RowOf(int row) const; // the row node showing data row row, null when not bound
     std::vector<TPRow*> rows_;
     bool fitted_ = false;
+    bool fetching_ = false;
     bool dbSwitched_ = false;
 };
 
