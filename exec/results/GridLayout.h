@@ -176,6 +176,10 @@ extern const int gridToolLeft[10], gridToolRight[7];
 // ---- Hints ------------------------------------------------------------------------------------
 enum TGridHintKind : std::uint8_t { ghNone, ghStats, ghColumn, ghSelectAll, ghNull, ghMultiline };
 TGridHintKind GridHintKind(int col, int row, bool inRange, bool isNull, bool isMultiline);
+// How long a hint of the kind stays up: the selection statistics 30 s (there is a table to
+// read), every other kind the framework's 5 s (0).
+constexpr std::uint32_t kGridStatsHintMs = 30000;
+constexpr std::uint32_t GridHintStayMs(TGridHintKind k) { return k == ghStats ? kGridStatsHintMs : 0; }
 extern const wchar_t* const kGridMultilineHint;
 
 } // namespace qv

@@ -6,6 +6,7 @@
 
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
+#include "exec/results/GridPictures.h"
 #include "exec/results/GridSort.h"
 #include "exec/results/GridTarget.h"
 #include "exec/results/win/TablePanNodes.h"
@@ -20,6 +21,7 @@
 #include "foundation/TextRules.h"
 #include "ui/PanBmp.h"
 #include "ui/PanMenu.h"
+#include "ui/win/GdiCanvas.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
@@ -117,6 +119,21 @@ std::vector<std::wstring> NameParts(const std::wstring& name) {
 }
 
 } // namespace
+
+HBITMAP TablePanImageBitmap(int image, bool enabled) {
+    static HBITMAP made[kTablePanImageCount][2] = {};
+    const TPixmap* pm = TablePanImage(image, enabled);
+    if (!pm) return nullptr;
+    HBITMAP& h = made[image][enabled ? 1 : 0];
+    if (!h) {
+        TPixmap p = *pm;
+        const COLORREF back = ::GetSysColor(COLOR_MENU);
+        for (TColor& c : p.px)
+            if (c == clWhite) c = TColor(back);
+        h = PixmapToBitmap(p);
+    }
+    return h;
+}
 
 std::uint8_t (*TTablePan::modsNow)() = ModsFromKeyboard;
 
@@ -685,6 +702,13 @@ std::wstring TTablePan::HintText() const {
     return {};
 }
 
+std::uint32_t TTablePan::HintStayMs() const {
+    auto* c = dynamic_cast<TPCell*>(nOver);
+    if (!c || !tbl) return 0;
+    const bool inRange = tblSel->IsRange() && tblSel->IsPointInSel(c->Col(), c->Row());
+    return GridHintStayMs(GridHintKind(c->Col(), c->Row(), inRange, c->isNull, c->isMultiline));
+}
+
 // ---- commands -------------------------------------------------------------------------------
 
 TGridState TTablePan::State() {
@@ -757,7 +781,8 @@ void TTablePan::PopupOnShow() {
         }
         std::wstring cap = m.caption;
         if (m.shortcut) cap += std::wstring(L"\t") + m.shortcut;
-        popup->AddItem(std::uint32_t(m.id), cap);
+        TPanMenuItem* item = popup->AddItem(std::uint32_t(m.id), cap);
+        if (m.image >= 0) item->bitmap = reinterpret_cast<std::uintptr_t>(TablePanImageBitmap(m.image, CommandEnabled(m.id)));
         if (m.id == gcSort)
             for (const TGridMenuItem& s : gridSortItems) popup->AddSubItem(std::uint32_t(gcSort), std::uint32_t(s.id), s.caption);
     }

@@ -115,6 +115,7 @@ public:
     void OnResize() override;
     void OnVisChange(bool visible) override;
     std::wstring HintText() const override;
+    std::uint32_t HintStayMs() const override; // the selection statistics: 30 s
     void SetNodeOver(TPanNode* node) override;
     void SetNodeSelect(TPanNode* node) override;
     void SetData(std::intptr_t val) override;
@@ -239,6 +240,11 @@ private:
     bool fetching_ = false;
     bool dbSwitched_ = false;
 };
+
+// The bitmap of the shared image list's picture image (exec/results/GridPictures.h) for menu
+// items, its white in the menu's colour; made once per process and never freed by callers.
+// Null outside the list.
+HBITMAP TablePanImageBitmap(int image, bool enabled);
 
 // A table pane client-aligned on parent showing td, sized and painted; null when no pane could
 // be made (td is then freed).
