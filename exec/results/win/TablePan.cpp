@@ -319,10 +319,10 @@ void TTablePan::OnResize() {
     EditorPlace();
 }
 
-void TTablePan::AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError) {
-    if (!tbl) return;
+bool TTablePan::AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError) {
+    if (!tbl) return false;
     const int before = dataMax.y;
-    if (!rows.empty()) (void)tbl->AppendFetched(std::move(rows)); // a failure marks the store
+    const bool kept = rows.empty() || tbl->AppendFetched(std::move(rows)); // a failure marks the store
     if (!fetchError.empty()) {
         tbl->fetchFailed = true;
         if (tbl->fetchError.empty()) tbl->fetchError = fetchError;
@@ -341,6 +341,7 @@ void TTablePan::AppendRows(std::vector<TRawData>&& rows, bool ended, const std::
         }
     }
     if (ended) UpdateToolbar();
+    return kept;
 }
 
 void TTablePan::RebindRows() {

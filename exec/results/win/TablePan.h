@@ -156,8 +156,9 @@ public:
     void BeginStream() { fetching_ = true; }
     // Appends fetched row buffers to the result (the store numbers and keeps them); the row
     // count and scroll range follow, and row nodes that showed nothing yet are bound. ended: no
-    // more rows come; a non-empty fetchError marks the result as broken off.
-    void AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError);
+    // more rows come; a non-empty fetchError marks the result as broken off. False when the
+    // store could not keep the rows (its fetchError says why; the rows it kept stay).
+    bool AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError);
     bool Fetching() const { return fetching_; }
     // The tool strip across the top (result tabs; panes embedded in other forms have none).
     void CreateToolbar();

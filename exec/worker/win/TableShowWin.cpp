@@ -202,11 +202,16 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
     return true;
 }
 
-bool TExecDisplayHostWin::AppendRows(TTableShow&, TTableShowRows& r) {
+bool TExecDisplayHostWin::AppendRows(TTableShow& ts, TTableShowRows& r) {
     auto it = streams_.find(r.stream);
     if (it == streams_.end()) return false;
     auto* pane = static_cast<TTablePan*>(CookieObject(it->second, TPtrKind::ResultPane));
-    if (pane) pane->AppendRows(std::move(r.rows), r.ended, r.failed ? r.fetchError : std::wstring());
+    if (pane && !pane->AppendRows(std::move(r.rows), r.ended, r.failed ? r.fetchError : std::wstring()) &&
+        !lostRows_.count(r.stream)) {
+        // The tab's store could not keep rows (its data file failed): said once, never silent.
+        lostRows_.insert(r.stream);
+        ts.AddMsg(ts.cLine, L"The result tab could not keep all rows: " + pane->Table()->fetchError, 0);
+    }
     if (!pane || r.ended) {
         DropCookie(it->second);
         streams_.erase(it);

@@ -7,6 +7,7 @@
 #include <windows.h>
 
 #include <map>
+#include <set>
 
 #include "exec/worker/ExecDisplay.h"
 
@@ -44,6 +45,7 @@ private:
     bool waitCursor_ = false;
     bool metPane_ = false;
     std::map<uint64_t, TCookie> streams_; // a stream's tab (ResultPane cookie), until it ends
+    std::set<uint64_t> lostRows_;         // streams whose tab could not keep rows (reported)
 };
 
 // Makes every new display use TExecDisplayHostWin (the engine's start, Windows tests).
