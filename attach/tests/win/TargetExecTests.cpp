@@ -28,6 +28,7 @@
 #include "db/tests/DbTestEnv.h"
 #include "exec/results/GridLayout.h"
 #include "exec/results/win/TablePan.h"
+#include "exec/results/win/TablePanNodes.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
@@ -441,6 +442,7 @@ TEST_P(TargetExecStream, ALongResultShowsItsRowsWhileTheyArriveAndStopKeepsThem)
     EXPECT_TRUE(pane->Fetching());
     EXPECT_EQ(pane->dataMax.y, seen) << "the grid's row count follows the store";
     EXPECT_EQ(pane->Table()->GetCell(0, seen - 1), std::to_wstring(seen));
+    pane->nPopup = pane->RowNode(1)->Cell(1); // the popup over a data cell, where Sort would be offered
     EXPECT_FALSE(pane->CommandEnabled(gcSortAsc)) << "rows still arriving are not sorted";
     Shot("rows_while_fetching");
     ::SendMessageW(edit, WM_COMMAND, cmdCancelExecution, 0);
@@ -451,6 +453,8 @@ TEST_P(TargetExecStream, ALongResultShowsItsRowsWhileTheyArriveAndStopKeepsThem)
     EXPECT_GE(pane->Table()->RowsCnt(), seen) << "Stop keeps the rows that came";
     EXPECT_LT(pane->Table()->RowsCnt(), 200000);
     EXPECT_EQ(pane->dataMax.y, pane->Table()->RowsCnt());
+    pane->nPopup = pane->RowNode(1)->Cell(1);
+    EXPECT_TRUE(pane->CommandEnabled(gcSortAsc)) << "the rows that came sort once the fetch is over";
     EXPECT_EQ(Query(L"SELECT 5"), L"5");
 }
 
