@@ -243,6 +243,11 @@ public:
     // calls while the result streams, dropped when it ends.
     TRawData fileBlock;
     std::vector<uint32_t> fileBlockSizes;
+    // Takes row buffers fetched by another store of the same columns (the later blocks of a
+    // result that streams to its tab) as this store's next fetched rows: numbered and kept in
+    // memory or in the data file past 16 MiB, exactly as Fetch keeps its own blocks. False
+    // when rows could not be kept (fetchFailed and fetchError then say why).
+    bool AppendFetched(std::vector<TRawData>&& block);
 
     // ---- writing edits back -----------------------------------------------------------------
     int ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,

@@ -308,6 +308,18 @@ int FetchBlockToFile(TTableData& t, int n, const ClientError& clientError) {
 
 } // namespace
 
+bool TTableData::AppendFetched(std::vector<TRawData>&& block) {
+    const size_t from = raw.size();
+    if (from == 0) {
+        raw = std::move(block);
+    } else {
+        // Geometric growth: a reserve of exactly this block more would copy raw per block.
+        for (TRawData& r : block) raw.push_back(std::move(r));
+    }
+    block.clear();
+    return KeepBlock(*this, from);
+}
+
 int TTableData::Fetch() {
     if (!dbm || fetchCnt <= 0 || fetchFailed) return 0;
     const int n = fetchCnt;
