@@ -8,6 +8,7 @@
 #include "db/PgClient.h"
 #include "db/PgNative.h"
 #include "db/TableData.h"
+#include "foundation/TempDataFile.h"
 
 #include <algorithm>
 #include <chrono>
@@ -15,6 +16,7 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <sys/resource.h>
 #include <string>
 #include <vector>
 
@@ -33,17 +35,32 @@ std::string Env(const char* n) {
 double Seconds(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
+// CPU seconds (user and system) this process spent so far: the client's own share of a fetch,
+// which the server's time and the machine's load do not blur.
+double CpuSeconds() {
+    rusage u{};
+    getrusage(RUSAGE_SELF, &u);
+    return double(u.ru_utime.tv_sec + u.ru_stime.tv_sec) + double(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
 double Median(std::vector<double> v) {
     std::sort(v.begin(), v.end());
     return v[v.size() / 2];
 }
-// Peak resident set of this process so far, MB.
-double PeakRssMb() {
+// A figure of /proc/self/status in MB: VmHWM the peak resident set so far, VmRSS the current.
+double StatusMb(const char* key) {
     std::ifstream f("/proc/self/status");
     std::string line;
     while (std::getline(f, line))
-        if (line.rfind("VmHWM:", 0) == 0) return std::atof(line.c_str() + 6) / 1024.0;
+        if (line.rfind(key, 0) == 0) return std::atof(line.c_str() + std::strlen(key)) / 1024.0;
     return 0;
+}
+double PeakRssMb() { return StatusMb("VmHWM:"); }
+// Starts the peak anew at the current resident set (Linux: clear_refs 5); false when refused.
+bool ResetPeakRss() {
+    std::ofstream f("/proc/self/clear_refs");
+    f << "5";
+    f.close();
+    return bool(f);
 }
 std::string Query(long rows) {
     return "select g, 'name ' || g, g * 1.5::float8, (g % 1000)::numeric(10,2), "
@@ -53,14 +70,19 @@ std::string Query(long rows) {
 }
 
 struct TStoreRun {
-    double sec = 0;
+    double sec = 0, cpu = 0;
     long rows = 0;
     size_t storeBytes = 0, dataBytes = 0;
     bool spilled = false;
+    // With walk: the resident figures after the fetch and after reading every cell once, and
+    // what the store holds beside the rows.
+    double rssFetched = 0, peakFetched = 0, rssWalked = 0, peakWalked = 0;
+    size_t indexBytes = 0, displayBytes = 0, fileBytes = 0;
 };
 
-TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes) {
+TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes, bool walk = false) {
     TStoreRun r;
+    const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (!m.Execute(DecodeUtf8(q), true, false)) {
         std::fprintf(stderr, "%s\n", EncodeUtf8(m.lastError).c_str());
@@ -72,6 +94,7 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes) 
     while (t.Fetch() > 0) {
     }
     r.sec = Seconds(t0);
+    r.cpu = CpuSeconds() - c0;
     if (t.fetchFailed) {
         std::fprintf(stderr, "fetch failed: %s\n", EncodeUtf8(t.fetchError).c_str());
         std::exit(1);
@@ -88,16 +111,33 @@ TStoreRun FetchIntoStore(TPGNative& m, const std::string& q, bool measureBytes) 
             for (int c = 0; c < t.ColsCnt(); ++c) r.dataBytes += size_t(std::max(0, TBaseTableData::CellLen(t.FindCell(row, c))));
         }
     }
+    if (walk) {
+        r.rssFetched = StatusMb("VmRSS:");
+        r.peakFetched = PeakRssMb();
+        r.indexBytes = t.rawOffs.Bytes();
+        r.displayBytes = t.rows.capacity() * sizeof(t.rows[0]);
+        r.fileBytes = t.dataFileObj ? size_t(t.dataFileObj->Size()) : 0;
+        // Every cell once, as an export or a sort reads them.
+        size_t sum = 0;
+        for (int i = 0; i < t.RowsCnt(); ++i) {
+            const uint8_t* row = t.RowData(i);
+            for (int c = 0; c < t.ColsCnt(); ++c) sum += size_t(std::max(0, TBaseTableData::CellLen(t.FindCell(row, c))));
+        }
+        r.rssWalked = StatusMb("VmRSS:");
+        r.peakWalked = PeakRssMb();
+        if (sum == 0) std::fprintf(stderr, "no cell data\n");
+    }
     m.StmtClose(true);
     return r;
 }
 
 // The same rows through libpq itself: the same streaming mode as the store's fetch (chunks
 // where the library has them, else single rows), every value's bytes read once.
-double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum) {
+double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum, double& cpu) {
     auto& c = *m.client;
     auto& pq = c.pq;
     pg_conn* conn = m.server->conn;
+    const double c0 = CpuSeconds();
     const auto t0 = std::chrono::steady_clock::now();
     if (!pq.PQsendQuery(conn, q.c_str())) std::exit(1);
     if (c.PQsetChunkedRowsMode)
@@ -118,6 +158,7 @@ double BareLibpq(TPGNative& m, const std::string& q, long& rows, size_t& sum) {
         }
         pq.PQclear(r);
     }
+    cpu = CpuSeconds() - c0;
     return Seconds(t0);
 }
 
@@ -147,7 +188,7 @@ int main(int argc, char** argv) {
                              Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " +
                              Env("QV_PG_DB") + " -c \"" + q + "\" > /dev/null";
 
-    std::vector<double> store, bare, ps;
+    std::vector<double> store, bare, ps, storeCpu, bareCpu;
     TStoreRun first;
     long bareRows = 0;
     size_t sum = 0;
@@ -155,7 +196,10 @@ int main(int argc, char** argv) {
         TStoreRun r = FetchIntoStore(m, q, run == 0);
         if (run == 0) first = r;
         store.push_back(r.sec);
-        bare.push_back(BareLibpq(m, q, bareRows, sum));
+        storeCpu.push_back(r.cpu);
+        double cpu = 0;
+        bare.push_back(BareLibpq(m, q, bareRows, sum, cpu));
+        bareCpu.push_back(cpu);
         const auto t0 = std::chrono::steady_clock::now();
         if (std::system(psql.c_str()) != 0) {
             std::fprintf(stderr, "psql failed\n");
@@ -169,14 +213,27 @@ int main(int argc, char** argv) {
     std::printf("bare libpq loop: %ld rows in %.2f s = %.0f rows/s (%s mode)\n", bareRows, b, double(bareRows) / b,
                 m.client->PQsetChunkedRowsMode ? "chunked" : "single-row");
     std::printf("psql -At       : 1000000 rows in %.2f s\n", p);
+    std::printf("client CPU     : store fetch %.2f s, bare libpq loop %.2f s (ratio %.2f)\n", Median(storeCpu),
+                Median(bareCpu), Median(storeCpu) / Median(bareCpu));
     std::printf("ratio store/psql time: %.2f (goal <= 1.00); store/bare libpq time: %.2f (goal <= 1.10)\n", s / p,
                 s / b);
     std::printf("store bytes %.1f MB, packed cell data %.1f MB: ratio %.2f (goal <= 1.30)\n", first.storeBytes / 1e6,
                 first.dataBytes / 1e6, double(first.storeBytes) / double(first.dataBytes));
 
+    // The peak of the big store alone: counted anew from what the process holds now.
     const double before = PeakRssMb();
-    TStoreRun big = FetchIntoStore(m, Query(bigRows), false);
-    std::printf("%ld rows: fetched in %.1f s, peak resident %.0f MB (before: %.0f MB; goal <= 300 MB; data file: %s)\n",
-                big.rows, big.sec, PeakRssMb(), before, big.spilled ? "yes" : "no");
+    const bool reset = ResetPeakRss();
+    const double base = StatusMb("VmRSS:");
+    TStoreRun big = FetchIntoStore(m, Query(bigRows), false, true);
+    std::printf("%ld rows: fetched in %.1f s, peak resident %.0f MB (goal <= 300 MB; data file: %s; peak before: %.0f MB,"
+                " %s at %.0f MB resident)\n",
+                big.rows, big.sec, big.peakFetched, big.spilled ? "yes" : "no", before,
+                reset ? "peak counted anew" : "peak NOT reset", base);
+    std::printf("  after the fetch: resident %.0f MB = row index %.0f MB + display rows %.0f MB + the rest"
+                " (libraries, client buffers); data file %.0f MB on disk\n",
+                big.rssFetched, big.indexBytes / 1048576.0, big.displayBytes / 1048576.0, big.fileBytes / 1048576.0);
+    std::printf("  after reading every cell once: resident %.0f MB, peak %.0f MB (mapped pages beyond the latest"
+                " windows released)\n",
+                big.rssWalked, big.peakWalked);
     return first.rows == 1000000 && big.rows == bigRows ? 0 : 1;
 }

@@ -2,6 +2,8 @@
 #include "db/DbText.h"
 #include "db/DbKinds.h"
 
+#include <cstring>
+
 namespace qv {
 
 std::wstring IntToW(long long v) { return std::to_wstring(v); }
@@ -9,20 +11,28 @@ std::wstring IntToW(long long v) { return std::to_wstring(v); }
 const wchar_t* DcTypeName(TDcType t) noexcept { return unsigned(t) < unsigned(kDcTypeCount) ? DcTypeNames[t] : L""; }
 
 void RawAppendCell(TRawData& raw, const void* data, int32_t len) {
-    uint32_t l = uint32_t(len);
-    for (int i = 0; i < 4; ++i) raw.push_back(uint8_t(l >> (8 * i)));
+    // Appended by range: nothing is zero-filled first.
+    uint8_t head[kRawCellLongHead];
+    raw.insert(raw.end(), head, head + RawPutCellHead(head, len));
     if (len > 0) {
-        auto p = static_cast<const uint8_t*>(data);
+        const auto* p = static_cast<const uint8_t*>(data);
         raw.insert(raw.end(), p, p + len);
     }
 }
 
+void RawFinishCell(TRawData& raw, size_t head, int32_t len) {
+    const size_t n = len > 0 ? size_t(len) : 0;
+    const size_t h = RawPutCellHead(raw.data() + head, len);
+    if (h != kRawCellLongHead && n) std::memmove(raw.data() + head + h, raw.data() + head + kRawCellLongHead, n);
+    raw.resize(head + h + n);
+}
+
 bool RawReadCell(const TRawData& raw, size_t& pos, const uint8_t*& data, int32_t& len) {
-    if (pos + 4 > raw.size()) return false;
-    uint32_t l = 0;
-    for (int i = 0; i < 4; ++i) l |= uint32_t(raw[pos + i]) << (8 * i);
-    len = int32_t(l);
-    pos += 4;
+    if (pos >= raw.size()) return false;
+    const size_t head = RawCellHead(raw.data() + pos);
+    if (pos + head > raw.size()) return false;
+    len = RawCellLen(raw.data() + pos);
+    pos += head;
     data = raw.data() + pos;
     if (len > 0) {
         if (pos + size_t(len) > raw.size()) return false;

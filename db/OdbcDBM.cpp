@@ -695,20 +695,25 @@ void TOdbcDBM::RawTimeFromWinTime(const TSQLDateTime& v, void* buffer, TRawStora
 }
 
 int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) {
+    // The cell's length is known once its last chunk is read: the data goes after a prefix of
+    // the long form, and RawFinishCell puts the prefix in place at the end.
     const size_t head = buf.size();
     int32_t total = -1;
-    auto setLen = [&] { std::memcpy(buf.data() + head, &total, 4); };
+    auto setLen = [&] { RawFinishCell(buf, head, total); };
     return Guarded(L"Fetch", 1, [&] {
         try {
-            buf.resize(head + 4);
-            setLen();
+            buf.resize(head + kRawCellLongHead);
+            buf[head] = kRawCellNull; // a NULL until the data is read
             if (dbType == dbDB2 && colInfo.colSize == 0 && colInfo.colLen == 0) {
                 total = 0;
                 setLen();
                 return 0;
             }
             TDbLock lock(*this);
-            if (!hStmt) return 1;
+            if (!hStmt) {
+                setLen();
+                return 1;
+            }
             const TRawStorage st = colInfo.rawStorage;
             const bool isTime = st == rsDATE || st == rsTIME || st == rsDATETIME || st == rsDATETIMETZ;
             int16_t cType;
@@ -760,9 +765,9 @@ int TOdbcDBM::GetColumnData(int colnum, const TDescRec& colInfo, TRawData& buf) 
                     buf.insert(buf.end(), chunk.begin(), chunk.begin() + n);
                     total = (total < 0 ? 0 : total) + int32_t(n);
                 }
-                setLen();
                 if (n < kFull || isTime) break;
             }
+            setLen();
             return 0;
         } catch (const std::bad_alloc&) {
             buf.resize(head); // out of memory answers 2, without a log entry

@@ -6,6 +6,7 @@
 #include "db/DbUnit.h"
 #include "foundation/Global.h"
 
+#include <charconv>
 #include <cstdlib>
 #include <cstring>
 #include <new>
@@ -684,24 +685,25 @@ bool ReadPgIsoTime(const char* v, int len, bool timeOnly, TSQLDateTime& r) {
 // UTF-8 text as a UTF-16 cell, converted in place at the end of raw.
 void PutUtf16Cell(TRawData& raw, const char* v, int len) {
     const size_t at = raw.size();
-    raw.resize(at + 4 + size_t(len) * 2);
+    // ASCII throughout (the common case) makes exactly len units: the prefix is sized for that.
+    const size_t head = RawCellHeadSize(int32_t(size_t(len) * 2));
+    raw.resize(at + head + size_t(len) * 2);
     // The bytes of raw are not aligned for char16_t: each unit is written as two bytes.
-    uint8_t* out = raw.data() + at + 4;
+    uint8_t* out = raw.data() + at + head;
     size_t units = 0;
     while (units < size_t(len) && static_cast<unsigned char>(v[units]) < 0x80) {
         out[units * 2] = uint8_t(v[units]);
         out[units * 2 + 1] = 0;
         ++units;
     }
-    if (units < size_t(len)) {
-        // Not ASCII throughout: convert aside, then copy.
-        std::u16string u = Utf8ToUtf16(v, size_t(len));
-        units = u.size();
-        std::memcpy(raw.data() + at + 4, u.data(), units * 2);
+    if (units == size_t(len)) {
+        RawPutCellHead(raw.data() + at, int32_t(units * 2));
+        return;
     }
-    raw.resize(at + 4 + units * 2);
-    const int32_t n = int32_t(units * 2);
-    std::memcpy(raw.data() + at, &n, 4);
+    // Not ASCII throughout: convert aside, then store.
+    raw.resize(at);
+    const std::u16string u = Utf8ToUtf16(v, size_t(len));
+    RawAppendCell(raw, u.data(), int32_t(u.size() * 2));
 }
 } // namespace
 
@@ -764,6 +766,23 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
         }
         case 700:
         case 701: {
+            // The common decimal form reads without a copy; Infinity, NaN and anything else the
+            // fast reader leaves go through strtod as before.
+            if (oid == 701) {
+                double x = 0;
+                const auto r = std::from_chars(v, v + len, x);
+                if (r.ec == std::errc() && r.ptr == v + len) {
+                    put(&x, 8);
+                    return;
+                }
+            } else {
+                float x = 0;
+                const auto r = std::from_chars(v, v + len, x);
+                if (r.ec == std::errc() && r.ptr == v + len) {
+                    put(&x, 4);
+                    return;
+                }
+            }
             // A terminated copy on the stack: the value's own bytes need not end in a 0.
             char buf[64];
             const std::string longer = len >= int(sizeof buf) ? asText() : std::string();
@@ -845,9 +864,11 @@ void PgAppendCell(TRawData& raw, unsigned oid, const char* v, int len) {
                 // infinity, BC dates: no stored form holds them, and a cell is never guessed.
                 throw std::runtime_error("The date/time value '" + asText() + "' cannot be stored as a date/time cell.");
             }
-            std::vector<uint8_t> b(size_t(dt.GetStoreSize()));
-            dt.SaveToBuffer(b.data());
-            put(b.data(), b.size());
+            // Written in place at the end of the row.
+            const int32_t n = dt.GetStoreSize();
+            const size_t at = raw.size();
+            raw.resize(at + RawCellHeadSize(n) + size_t(n));
+            dt.SaveToBuffer(raw.data() + at + RawPutCellHead(raw.data() + at, n));
             return;
         }
         default:

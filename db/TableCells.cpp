@@ -45,14 +45,9 @@ T LoadCell(const uint8_t* data, int32_t len) {
     return v;
 }
 
-// The byte offset of column k's length word in a row buffer.
+// The byte offset of column k's length prefix in a row buffer.
 std::size_t CellOffset(const TRawData& row, int k) {
-    std::size_t pos = 4;
-    for (int i = 0; i < k; ++i) {
-        const int32_t len = Load<int32_t>(row.data() + pos);
-        pos += 4 + (len > 0 ? std::size_t(len) : 0);
-    }
-    return pos;
+    return std::size_t(TBaseTableData::FindCell(row.data(), k) - row.data());
 }
 
 std::u16string Utf16Of(const uint8_t* data, int32_t len) {
@@ -207,7 +202,7 @@ TVariant TBaseTableData::GetCellValue(int nCol, int nRow, bool preferString) {
     const uint8_t* cell = CellAt(nCol, nRow);
     const int32_t len = CellLen(cell);
     if (len == -1) return TVariant();
-    return CellValue(cols[std::size_t(nCol)], cell + 4, len, preferString);
+    return CellValue(cols[std::size_t(nCol)], CellData(cell), len, preferString);
 }
 
 TVariant TBaseTableData::CellValue(const TDescRec& col, const uint8_t* data, int32_t len, bool preferString) {
@@ -275,7 +270,7 @@ const void* TBaseTableData::GetCellData(int nCol, int nRow, TFetchDataType& data
     const int32_t len = CellLen(cell);
     dataLen = 0;
     if (len == -1) return nullptr;
-    const uint8_t* data = cell + 4;
+    const uint8_t* data = CellData(cell);
     const TDescRec& col = cols[std::size_t(nCol)];
     switch (col.rawStorage) {
         case rsWCHAR:
@@ -394,15 +389,15 @@ TVariant TBaseTableData::NormalizeValue(const TVariant& v, TRawStorage kind) {
 }
 
 uint8_t* TBaseTableData::ResizeCell(TRawData& row, std::size_t cell, int32_t n, const void* source) {
-    const int32_t oldLen = std::max<int32_t>(Load<int32_t>(row.data() + cell), 0);
-    const std::size_t dataPos = cell + 4, newLen = std::size_t(std::max<int32_t>(n, 0));
-    if (newLen != std::size_t(oldLen)) {
-        if (newLen > std::size_t(oldLen))
-            row.insert(row.begin() + std::ptrdiff_t(dataPos + std::size_t(oldLen)), newLen - std::size_t(oldLen), 0);
-        else
-            row.erase(row.begin() + std::ptrdiff_t(dataPos + newLen), row.begin() + std::ptrdiff_t(dataPos + std::size_t(oldLen)));
-    }
-    std::memcpy(row.data() + cell, &n, 4);
+    // The old prefix and data make way for the new ones, whose prefix may differ in size.
+    const std::size_t oldSize = RawCellHead(row.data() + cell) + std::size_t(std::max<int32_t>(CellLen(row.data() + cell), 0));
+    const std::size_t newLen = std::size_t(std::max<int32_t>(n, 0)), dataPos = cell + RawCellHeadSize(n);
+    const std::size_t newSize = dataPos - cell + newLen;
+    if (newSize > oldSize)
+        row.insert(row.begin() + std::ptrdiff_t(cell + oldSize), newSize - oldSize, 0);
+    else if (newSize < oldSize)
+        row.erase(row.begin() + std::ptrdiff_t(cell + newSize), row.begin() + std::ptrdiff_t(cell + oldSize));
+    RawPutCellHead(row.data() + cell, n);
     if (newLen) {
         if (source)
             std::memcpy(row.data() + dataPos, source, newLen);
@@ -725,7 +720,7 @@ int TBaseTableData::CompareCells(int nCol, int nRow, TBaseTableData& other, int 
     const bool emptyIsNull = flags & 2;
     const bool nullA = la == -1 || (emptyIsNull && la == 0), nullB = lb == -1 || (emptyIsNull && lb == 0);
     if (nullA || nullB) return nullA && nullB ? 0 : nullA ? 1 : 2;
-    const uint8_t *a = ca + 4, *b = cb + 4;
+    const uint8_t *a = CellData(ca), *b = CellData(cb);
     const TRawStorage ka = cols[std::size_t(nCol)].rawStorage, kb = other.cols[std::size_t(nCol2)].rawStorage;
     const bool noTrail = flags & 4, lenDiffers = flags & 1, noCase = flags & 8;
 
@@ -790,7 +785,7 @@ void TBaseTableData::GetCellScriptValue(int nCol, const uint8_t* pRow, TDbType d
         exp.WriteWideStr(L"NULL");
         return;
     }
-    const uint8_t* data = cell + 4;
+    const uint8_t* data = CellData(cell);
     const TDescRec& col = cols[std::size_t(nCol)];
     switch (col.rawStorage) {
         case rsCHAR:

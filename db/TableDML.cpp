@@ -55,11 +55,8 @@ int32_t HeaderOf(const uint8_t* p) {
 
 // A row of all-NULL cells with header 0: where the earlier values of changed key columns go.
 TRawData NullRow(int cols) {
-    TRawData r(size_t(cols + 1) * 4, 0);
-    for (int k = 0; k < cols; ++k) {
-        const int32_t m1 = -1;
-        std::memcpy(r.data() + 4 + size_t(k) * 4, &m1, 4);
-    }
+    TRawData r(4 + size_t(cols), kRawCellNull);
+    std::memset(r.data(), 0, 4);
     return r;
 }
 
@@ -130,7 +127,7 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
     const uint8_t* lw = FindCell(row, column);
     const int32_t len = CellLen(lw);
     const bool isNull = len < 0;
-    const uint8_t* data = lw + 4;
+    const uint8_t* data = CellData(lw);
     TRawStorage st = c.rawStorage;
     const void* value = isNull ? nullptr : data;
     intptr_t bytes = isNull ? 0 : len;

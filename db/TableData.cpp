@@ -2,6 +2,7 @@
 #include "db/TableData.h"
 
 #include <algorithm>
+#include <functional>
 #include <cstring>
 #include <new>
 #include <string>
@@ -101,12 +102,15 @@ const uint8_t* TBaseTableData::RawData(int rawId, size_t* size) {
         if (size) *size = r.size();
         return r.empty() ? nullptr : r.data(); // empty: freed by DeleteRow
     }
-    const int64_t off = rawOffs[size_t(rawId)];
-    const size_t bytes = rawSizes[size_t(rawId)];
+    const int64_t off = rawOffs.Offset(size_t(rawId));
+    const size_t bytes = rawOffs.Size(size_t(rawId));
     if (size) *size = off < 0 ? 0 : bytes;
     if (off < 0) return nullptr;
     if (mapState == 0) MapDataFile();
-    if (mapState == 1) return pFileData + off;
+    if (mapState == 1) {
+        NoteViewRead(off);
+        return pFileData + off;
+    }
     if (rawBufId != rawId || rawBuf.size() < 4) {
         rawBufId = -1;
         try {
@@ -142,17 +146,8 @@ TRawData& TBaseTableData::EditRaw(int nRow) {
 
 const uint8_t* TBaseTableData::FindCell(const uint8_t* row, int k) {
     const uint8_t* p = row + 4;
-    for (int i = 0; i < k; ++i) {
-        const int32_t len = CellLen(p);
-        p += 4 + (len > 0 ? size_t(len) : 0);
-    }
+    for (int i = 0; i < k; ++i) p = RawNextCell(p);
     return p;
-}
-
-int32_t TBaseTableData::CellLen(const uint8_t* lenWord) {
-    int32_t len;
-    std::memcpy(&len, lenWord, 4);
-    return len;
 }
 
 const uint8_t* TBaseTableData::CellAt(int nCol, int nRow) {
@@ -164,9 +159,9 @@ const uint8_t* TBaseTableData::CellAt(int nCol, int nRow) {
 
 int TBaseTableData::AddRow() {
     const int rawId = RawsCnt();
-    TRawData& r = AppendRaw(raw_new, (size_t(ColsCnt()) + 1) * 4);
+    TRawData& r = AppendRaw(raw_new, 4 + size_t(ColsCnt()));
     SetHeader(r, rawId);
-    for (int c = 0; c < ColsCnt(); ++c) std::memset(r.data() + 4 + size_t(c) * 4, 0xFF, 4); // -1: NULL
+    std::memset(r.data() + 4, kRawCellNull, size_t(ColsCnt()));
     rows.push_back(rawId);
     return RowsCnt() - 1;
 }
@@ -233,8 +228,7 @@ void TBaseTableData::Clear() {
     raw_edit.clear();
     if (dataFileObj) {
         UnmapDataFile();
-        std::vector<int64_t>().swap(rawOffs);
-        std::vector<uint32_t>().swap(rawSizes);
+        rawOffs.Clear();
         dataFileObj.reset(); // closes and deletes the file
         dataFile.clear();
     }
@@ -257,44 +251,69 @@ bool TBaseTableData::SpillToFile() {
         mapState = 0;
     }
     UnmapDataFile();
+    const bool ok = WriteFileRows(raw.size(), [&](size_t i) { return std::make_pair(raw[i].data(), raw[i].size()); });
+    std::vector<TRawData>().swap(raw);
+    return ok;
+}
+
+bool TBaseTableData::AppendRowsToFile(const TRawData& block, const std::vector<uint32_t>& sizes) {
+    if (sizes.empty()) return true;
+    if (!dataFileObj) {
+        spillError = L"The result rows have no data file to go to.";
+        return false;
+    }
+    UnmapDataFile();
+    std::vector<size_t> starts(sizes.size());
+    for (size_t i = 1; i < sizes.size(); ++i) starts[i] = starts[i - 1] + sizes[i - 1];
+    return WriteFileRows(
+        sizes.size(), [&](size_t i) { return std::make_pair(block.data() + starts[i], size_t(sizes[i])); }, block.data());
+}
+
+bool TBaseTableData::WriteFileRows(size_t n, const std::function<std::pair<const uint8_t*, size_t>(size_t)>& rowAt,
+                                   const uint8_t* contiguous) {
     const int first = int(rawOffs.size());
     bool ok = true;
     int failedCnt = 0, firstFailed = -1;
-    rawOffs.reserve(rawOffs.size() + raw.size());
-    rawSizes.reserve(rawSizes.size() + raw.size());
     // Rows go out in batches of about 1 MiB, one write each; a batch whose write fails is
     // written again row by row after what of it landed, so only the rows that cannot be
     // written are lost, and each of them is counted.
     constexpr size_t kBatchBytes = 1u << 20;
     std::vector<uint8_t> batch;
     const auto writeRow = [&](size_t i) {
-        const TRawData& r = raw[i];
+        const auto r = rowAt(i);
         const int64_t pos = dataFileObj->Size();
-        if (dataFileObj->Append(r.data(), r.size())) {
-            rawOffs.push_back(pos);
-            rawSizes.push_back(uint32_t(r.size()));
+        if (dataFileObj->Append(r.first, r.second)) {
+            rawOffs.Append(pos, uint32_t(r.second));
         } else {
-            rawOffs.push_back(-1);
-            rawSizes.push_back(0);
+            rawOffs.Append(-1, 0);
             ok = false;
             if (firstFailed < 0) firstFailed = first + int(i);
             ++failedCnt;
         }
     };
-    for (size_t i = 0; i < raw.size();) {
+    for (size_t i = 0; i < n;) {
         size_t j = i, bytes = 0;
-        while (j < raw.size() && (j == i || bytes + raw[j].size() <= kBatchBytes)) bytes += raw[j++].size();
+        while (j < n && (j == i || bytes + rowAt(j).second <= kBatchBytes)) bytes += rowAt(j++).second;
         if (j == i + 1) {
             writeRow(i);
         } else {
-            batch.clear();
-            for (size_t k = i; k < j; ++k) batch.insert(batch.end(), raw[k].begin(), raw[k].end());
-            int64_t pos = dataFileObj->Size();
-            if (dataFileObj->Append(batch.data(), batch.size())) {
+            const uint8_t* from = contiguous ? rowAt(i).first : nullptr;
+            if (!from) {
+                batch.resize(bytes);
+                size_t at = 0;
                 for (size_t k = i; k < j; ++k) {
-                    rawOffs.push_back(pos);
-                    rawSizes.push_back(uint32_t(raw[k].size()));
-                    pos += int64_t(raw[k].size());
+                    const auto r = rowAt(k);
+                    std::memcpy(batch.data() + at, r.first, r.second);
+                    at += r.second;
+                }
+                from = batch.data();
+            }
+            int64_t pos = dataFileObj->Size();
+            if (dataFileObj->Append(from, bytes)) {
+                for (size_t k = i; k < j; ++k) {
+                    const size_t size = rowAt(k).second;
+                    rawOffs.Append(pos, uint32_t(size));
+                    pos += int64_t(size);
                 }
             } else {
                 for (size_t k = i; k < j; ++k) writeRow(k);
@@ -302,7 +321,6 @@ bool TBaseTableData::SpillToFile() {
         }
         i = j;
     }
-    std::vector<TRawData>().swap(raw);
     // The first spill lists every stored row in raw-id order; a later one keeps the display
     // rows as they are and appends the new rows, so a block costs what it adds.
     if (first == 0) {
@@ -312,12 +330,27 @@ bool TBaseTableData::SpillToFile() {
         rows.erase(std::remove_if(rows.begin(), rows.end(), [&](int32_t r) { return r >= first; }), rows.end());
     }
     for (int id = first; id < int(rawOffs.size()); ++id)
-        if (rawOffs[size_t(id)] >= 0) rows.push_back(id);
+        if (rawOffs.Size(size_t(id)) > 0) rows.push_back(id);
     if (!ok) {
         spillError = std::to_wstring(failedCnt) + L" result row(s) from row " + std::to_wstring(firstFailed + 1) +
                      L" could not be written to the data file " + dataFile + L".";
     }
     return ok;
+}
+
+void TBaseTableData::NoteViewRead(int64_t offset) {
+    const int64_t w = offset >> viewWindowBits;
+    if (w == viewWindows[0]) return;
+    size_t at = 0;
+    while (at < kViewWindows && viewWindows[at] != w) ++at;
+    if (at == kViewWindows) {
+        // A window not among the latest: the oldest leaves the resident set.
+        at = kViewWindows - 1;
+        if (viewWindows[at] >= 0)
+            dataFileObj->Release(viewWindows[at] << viewWindowBits, size_t(1) << viewWindowBits);
+    }
+    for (; at > 0; --at) viewWindows[at] = viewWindows[at - 1];
+    viewWindows[0] = w;
 }
 
 void TBaseTableData::MapDataFile() {
@@ -329,6 +362,7 @@ void TBaseTableData::MapDataFile() {
 void TBaseTableData::UnmapDataFile() {
     if (mapState != 1) return;
     if (dataFileObj) dataFileObj->Unmap();
+    for (int64_t& w : viewWindows) w = -1;
     pFileData = nullptr;
     mapState = 0;
 }

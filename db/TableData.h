@@ -5,7 +5,9 @@
 // mapping. No lock: one thread at a time (the fetching worker, then the window thread).
 //
 // Row buffer: a 32-bit header (the raw id; in raw_edit the complement -1 - raw id marks a
-// deleted row), then per column a 32-bit signed length and that many bytes (-1 NULL, no bytes).
+// deleted row), then per column a length prefix and that many bytes: one byte for lengths up
+// to 253, a marker byte and a 32-bit length beyond, a NULL byte for NULL (RawCellLen in
+// db/DbKinds.h; callers see a NULL as the length -1).
 // Raw ids: fetched rows 0 .. fetched-1 in fetch order, the k-th added row fetched + k.
 //
 // Sections: "store" (this file's owner), "cells and literals", "fetching", "writing edits
@@ -18,9 +20,11 @@
 #include <memory>
 #include <stdexcept>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "db/RowFileIndex.h"
 #include "foundation/Variant.h"
 
 namespace qv {
@@ -117,12 +121,13 @@ public:
     // raw id had no copy or is an added row.
     bool DropPendingRaw(int rawId);
 
-    // The length word of column k in a row buffer (cells walked from after the header).
+    // The length prefix of column k in a row buffer (cells walked from after the header).
     static const uint8_t* FindCell(const uint8_t* row, int k);
     static uint8_t* FindCell(uint8_t* row, int k) {
         return const_cast<uint8_t*>(FindCell(static_cast<const uint8_t*>(row), k));
     }
-    static int32_t CellLen(const uint8_t* lenWord); // the 32-bit length at the address
+    static int32_t CellLen(const uint8_t* cell) { return RawCellLen(cell); } // -1 NULL
+    static const uint8_t* CellData(const uint8_t* cell) { return cell + RawCellHead(cell); }
     // CheckIndex, then the length word of the cell in RowData(nRow).
     const uint8_t* CellAt(int nCol, int nRow);
     // Throws ETableDataError "Column index N is out of bounds." / "Row index N is out of
@@ -141,10 +146,14 @@ public:
     // could not be written (that row is left out of rows, its rawOffs is -1); spillError then
     // says which. Called by the fetch only.
     bool SpillToFile();
+    // With a data file open: appends the rows that lie back to back in block (sizes: each
+    // row's bytes; each header already its raw id, the next ones after the file's rows) as
+    // SpillToFile writes the rows of raw, failures alike. The fetch's path once the file is open.
+    bool AppendRowsToFile(const TRawData& block, const std::vector<uint32_t>& sizes);
     void MapDataFile();
     void UnmapDataFile();
     // Bytes of a fetched row in the data file (0 for a row whose write failed).
-    int64_t FileRawSize(int rawId) const { return int64_t(rawSizes[size_t(rawId)]); }
+    int64_t FileRawSize(int rawId) const { return int64_t(rawOffs.Size(size_t(rawId))); }
     bool HasDataFile() const { return dataFileObj != nullptr; }
 
     // ---- cells and literals -----------------------------------------------------------------
@@ -179,16 +188,29 @@ public:
         std::vector<TRawData> raw_new, raw_edit;
         bool open = false; // a bracket is open (also over a store without rows)
     } upd_data;
-    std::vector<int64_t> rawOffs;   // with a data file: each fetched row's offset, -1 write failed
-    std::vector<uint32_t> rawSizes; // with a data file: each fetched row's bytes (0 write failed)
+    TRowFileIndex rawOffs; // with a data file: each fetched row's offset (-1 write failed) and size
     std::wstring dataFile;          // path of the data file; empty without one
     std::unique_ptr<ITempDataFile> dataFileObj; // the open data file (holds handle and mapping)
     const uint8_t* pFileData = nullptr;         // the mapped view's start
     TRawData rawBuf;                            // the last row read without a mapping
     int rawBufId = -1;                          // the raw id rawBuf holds
     uint8_t mapState = 0;                       // 0 not mapped, 1 mapped, 2 mapping failed
+    // The windows of the mapped view read lately (2^viewWindowBits bytes each, the latest
+    // first; -1 unused). Reading a row in another window releases the oldest one's pages from
+    // the resident set (ITempDataFile::Release; the view stays valid), so a walk over every
+    // row of a file of any size keeps at most kViewWindows windows resident.
+    static constexpr size_t kViewWindows = 4;
+    int viewWindowBits = 24;
+    int64_t viewWindows[kViewWindows] = {-1, -1, -1, -1};
     std::wstring spillError;                    // why the last SpillToFile returned false
     TDescArr cols;
+
+private:
+    // Writes n rows (rowAt(i): bytes and size of row i) after the file's rows, then shows them.
+    // With contiguous, the rows lie back to back from there and batches are written in place.
+    void NoteViewRead(int64_t offset);
+    bool WriteFileRows(size_t n, const std::function<std::pair<const uint8_t*, size_t>(size_t)>& rowAt,
+                       const uint8_t* contiguous = nullptr);
 };
 
 class TTableData : public TBaseTableData {
@@ -217,6 +239,15 @@ public:
     bool fetchFailed = false;
     std::wstring fetchError;
     int fetchRound = 100; // rows of the next Fetch's client block, growing to fetchCnt
+    // The block of rows a Fetch builds for the data file, and each row's bytes; kept between
+    // calls while the result streams, dropped when it ends.
+    TRawData fileBlock;
+    std::vector<uint32_t> fileBlockSizes;
+    // Takes row buffers fetched by another store of the same columns (the later blocks of a
+    // result that streams to its tab) as this store's next fetched rows: numbered and kept in
+    // memory or in the data file past 16 MiB, exactly as Fetch keeps its own blocks. False
+    // when rows could not be kept (fetchFailed and fetchError then say why).
+    bool AppendFetched(std::vector<TRawData>&& block);
 
     // ---- writing edits back -----------------------------------------------------------------
     int ExecDML(TDBManager& dbm, TLogMsgProc logMsg, TLogProgProc logProg,

@@ -251,7 +251,10 @@ bool KeepBlock(TTableData& t, size_t from) {
     } else {
         for (size_t i = from; i < n; ++i) t.fetchedBytes += t.raw[i].size();
         if (t.fetchedBytes < TBaseTableData::kSpillBytes) {
-            t.rows.reserve(t.rows.size() + (n - from));
+            // Room for the rows up to the move to the file, at the size a row took so far:
+            // raw grows once instead of doubling (and copying) its way there. The display rows
+            // grow by push_back: a reserve of exactly one block more would copy them per block.
+            if (from == 0) t.raw.reserve(std::min<size_t>(TBaseTableData::kSpillBytes / (t.fetchedBytes / n + 1) + 1, 1u << 22));
             for (size_t i = from; i < n; ++i) {
                 PutHeader(t.raw[i], int32_t(i));
                 t.rows.push_back(int32_t(i));
@@ -267,7 +270,55 @@ bool KeepBlock(TTableData& t, size_t from) {
 
 int FetchOci(TTableData& t, int n);
 
+// libpq and the .NET manager with the data file open: up to n rows into one block, then
+// the block into the file. The rows of a call that raises are lost with it, as in memory.
+template <class ClientError>
+int FetchBlockToFile(TTableData& t, int n, const ClientError& clientError) {
+    // The buffers stay with the store from call to call (their pages are not faulted in anew).
+    TRawData& block = t.fileBlock;
+    std::vector<uint32_t>& sizes = t.fileBlockSizes;
+    block.clear();
+    sizes.clear();
+    sizes.reserve(size_t(n));
+    int32_t id = int32_t(t.rawOffs.size());
+    int result = n;
+    for (int i = 0; i < n; ++i) {
+        const size_t at = block.size();
+        block.resize(at + 4);
+        std::memcpy(block.data() + at, &id, 4);
+        const int rc = t.dbm->FetchRow(block);
+        if (rc != 0) {
+            block.resize(at);
+            result = i;
+            if (rc != 1 || !clientError().empty())
+                FailFetch(t, rc == 2 ? std::wstring(L"Out of memory while fetching the rows.") : clientError());
+            break;
+        }
+        sizes.push_back(uint32_t(block.size() - at));
+        ++id;
+    }
+    if (!t.AppendRowsToFile(block, sizes)) FailFetch(t, L"The fetched rows could not be kept: " + t.spillError);
+    if (result < n) {
+        // The result ended: the buffers go.
+        TRawData().swap(block);
+        std::vector<uint32_t>().swap(sizes);
+    }
+    return result;
+}
+
 } // namespace
+
+bool TTableData::AppendFetched(std::vector<TRawData>&& block) {
+    const size_t from = raw.size();
+    if (from == 0) {
+        raw = std::move(block);
+    } else {
+        // Geometric growth: a reserve of exactly this block more would copy raw per block.
+        for (TRawData& r : block) raw.push_back(std::move(r));
+    }
+    block.clear();
+    return KeepBlock(*this, from);
+}
 
 int TTableData::Fetch() {
     if (!dbm || fetchCnt <= 0 || fetchFailed) return 0;
@@ -336,12 +387,20 @@ int TTableData::Fetch() {
                 break;
             }
             default: {
+                if (HasDataFile()) {
+                    // Rows that go straight to the data file are built in one buffer, back to
+                    // back, and written once the block is whole: no buffer of their own each.
+                    result = FetchBlockToFile(*this, n, clientError);
+                    break;
+                }
                 // libpq and the .NET manager append typed cells themselves; a row takes about
                 // what the one before took.
                 size_t lastSize = 64;
                 for (int i = 0; i < n; ++i) {
-                    TRawData& row = NewRaw(4);
+                    raw.emplace_back();
+                    TRawData& row = raw.back();
                     row.reserve(lastSize);
+                    row.resize(4);
                     const int rc = dbm->FetchRow(row);
                     if (rc != 0) {
                         raw.pop_back();

@@ -37,6 +37,12 @@ constexpr wchar_t kPreviewHead[] = L"SELECT * FROM ";
 // Rows a Fetch asks for: a preview's first rows, else blocks between which Stop is seen and the
 // rows so far are counted. The store grows by what comes, so a block reserves nothing.
 constexpr int kPreviewRows = 100, kBlockRows = 10000;
+// A result that streams to its tab: its first rows are read in small rounds and handed over at
+// a screenful or after a short wait, whatever comes first (the time from the server's first row
+// to the tab's first paint); later rows go in rounds between which Stop is seen, queued for the
+// tab at a block or after a moment, so a slow server's rows still show as they come.
+constexpr int kFirstRound = 16, kFirstRows = 100, kStreamRound = 1000;
+constexpr std::chrono::milliseconds kFirstWait{20}, kStreamWait{100};
 // A run of message-only results (ODBC) that never ends is cut off here.
 constexpr int kMaxResultRounds = 10000;
 constexpr int kMaxDbmsOutputLines = 1000000;
@@ -157,6 +163,7 @@ void TTableShow::SyncShowResults() {
 }
 
 void TTableShow::ShowResults(bool lastShow, bool) {
+    showPosted_ = false; // a block queued from now on posts anew
     bool first = true;
     for (;;) {
         TItem it;
@@ -165,6 +172,10 @@ void TTableShow::ShowResults(bool lastShow, bool) {
             if (results_.empty()) break;
             it = std::move(results_.front());
             results_.pop_front();
+        }
+        if (it.isRows) {
+            if (!host_ || !host_->AppendRows(*this, it.rows)) goneStream_ = it.rows.stream;
+            continue;
         }
         if (it.isTable) {
             if (host_) host_->ShowTable(*this, it.tbl);
@@ -376,45 +387,10 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             int total = -1;
             if (hasSet) {
                 td->InitTypes();
-                td->fetchCnt = preview > 0 ? kPreviewRows : kBlockRows;
-                total = 0;
-                {
-                    TNoLog quiet(dbm);
-                    bool ended = false;
-                    while (!brk && dbm.lastError.empty()) {
-                        const int n = td->Fetch();
-                        if (n < 0) {
-                            AddMsg(curLine, CountNoun(-n, L"row") + L" deallocated from memory.", 0);
-                            break;
-                        }
-                        total += n;
-                        if (n > 0 && OnRowsFetched) OnRowsFetched(total);
-                        ended = n == 0;
-                        if (preview > 0 || n == 0) break;
-                    }
-                    // Stopped while the rows stream: the rows so far are kept, and the server is told
-                    // to stop sending, so that closing the statement does not read the rest first.
-                    if (brk && !ended) dbm.StmtCancel();
-                }
-                // A fetch that broke off is no complete result: say so rather than show a
-                // shorter table as if it were all.
-                if (td->fetchFailed || !dbm.lastError.empty()) {
-                    AddMsg(cLine,
-                           L"Fetching stopped after " + CountNoun(total, L"row") + L": " +
-                               (!td->fetchError.empty()   ? td->fetchError
-                                : dbm.lastError.empty() ? std::wstring(L"the client failed to read the rows.")
-                                                        : dbm.lastError),
-                           0);
-                    failed = true;
-                    dbm.lastError.clear();
-                }
-                rowsCnt += total;
-                ++tblsCnt;
-                LastShowSuc = true;
-                if (isScreen) {
+                const auto queueTable = [&](std::unique_ptr<TTableData> t, uint64_t stream) {
                     TItem it;
                     it.isTable = true;
-                    it.tbl.td = std::move(td);
+                    it.tbl.td = std::move(t);
                     it.tbl.dbm = &dbm;
                     it.tbl.stmText = stmt0;
                     it.tbl.tabCapt = tabCapt;
@@ -422,8 +398,17 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                     it.tbl.iconTyp = TObjType(iconTyp);
                     it.tbl.preview = preview;
                     it.tbl.refreshPan = refreshPan;
+                    it.tbl.stream = stream;
                     Queue(std::move(it));
-                }
+                };
+                total = FetchSet(dbm, td, preview, curLine, brk, queueTable, failed);
+                rowsCnt += total;
+                ++tblsCnt;
+                LastShowSuc = true;
+                // A streamed result is in its tab already; any other goes whole (or is freed
+                // when nothing goes to the screen).
+                if (isScreen && td) queueTable(std::move(td), 0);
+                td.reset();
             } else {
                 td.reset();
                 more = false;
@@ -475,6 +460,126 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
         SyncShowResults();
         throw;
     }
+}
+
+namespace {
+
+// The worker's store of a streamed result's later blocks: the columns of the tab's store, so
+// every client fetches into it as into the first.
+std::unique_ptr<TTableData> StreamStage(const TTableData& first) {
+    auto s = std::make_unique<TTableData>(first.dbm);
+    s->cols = first.cols;
+    s->rowSize = first.rowSize;
+    s->preview = first.preview;
+    s->stmLine = first.stmLine;
+    return s;
+}
+
+// Moves the fetched row buffers out of the stage (which starts empty again). A block that grew
+// past the store's 16 MiB went to a data file of the stage: its rows are read back from there.
+void TakeStaged(TTableData& stage, std::vector<TRawData>& out) {
+    if (!stage.HasDataFile()) {
+        out.reserve(out.size() + stage.raw.size());
+        for (TRawData& r : stage.raw) out.push_back(std::move(r));
+    } else {
+        for (int id = 0; id < stage.FetchedCnt(); ++id) {
+            size_t size = 0;
+            if (const uint8_t* p = stage.RawData(id, &size)) out.emplace_back(p, p + size);
+        }
+        stage.Clear();
+    }
+    stage.raw.clear();
+    stage.rows.clear();
+    stage.fetchedBytes = 0;
+}
+
+} // namespace
+
+int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int preview, int curLine,
+                         std::atomic<bool>& brk,
+                         const std::function<void(std::unique_ptr<TTableData>, uint64_t)>& queueTable,
+                         bool& failed) {
+    using clock = std::chrono::steady_clock;
+    const bool stream = isScreen && preview <= 0 && host_ && host_->Streams(*this);
+    td->fetchCnt = preview > 0 ? kPreviewRows : stream ? kFirstRound : kBlockRows;
+    int total = 0;
+    std::unique_ptr<TTableData> stage; // the worker's own store once td went to its tab
+    uint64_t id = 0;
+    std::vector<TRawData> pending; // rows of the stream not yet queued
+    clock::time_point firstRows{}, handed{};
+    const auto postShow = [&] {
+        if (!showPosted_.exchange(true)) host_->PostShow(*this);
+    };
+    const auto queueRows = [&](bool ended, bool fetchFailed, const std::wstring& why) {
+        TItem it;
+        it.isRows = true;
+        it.rows.stream = id;
+        it.rows.rows = std::move(pending);
+        pending.clear();
+        it.rows.ended = ended;
+        it.rows.failed = fetchFailed;
+        it.rows.fetchError = why;
+        Queue(std::move(it));
+        postShow();
+        handed = clock::now();
+    };
+    {
+        TNoLog quiet(dbm);
+        bool ended = false;
+        while (!brk && dbm.lastError.empty()) {
+            TTableData& f = stage ? *stage : *td;
+            const int n = f.Fetch();
+            if (n < 0) {
+                AddMsg(curLine, CountNoun(-n, L"row") + L" deallocated from memory.", 0);
+                break;
+            }
+            total += n;
+            if (n > 0 && OnRowsFetched) OnRowsFetched(total);
+            ended = n == 0;
+            if (stream && n > 0 && !f.fetchFailed) {
+                const clock::time_point now = clock::now();
+                if (!stage) {
+                    // The tab is made with the first rows as soon as a screenful came, or the
+                    // server is slow to send more: the rest follows while the user reads.
+                    if (firstRows == clock::time_point{}) firstRows = now;
+                    if (total >= kFirstRows || now - firstRows >= kFirstWait) {
+                        stage = StreamStage(*td);
+                        stage->fetchCnt = kStreamRound;
+                        id = ++nextStream_;
+                        queueTable(std::move(td), id);
+                        postShow();
+                        handed = now;
+                    }
+                } else {
+                    TakeStaged(*stage, pending);
+                    if (pending.size() >= size_t(kBlockRows) || now - handed >= kStreamWait) queueRows(false, false, {});
+                }
+            }
+            if (stage && StreamGone(id)) break; // its tab was closed: nobody reads the rest
+            if (preview > 0 || n == 0) break;
+        }
+        // Stopped while the rows stream: the rows so far are kept, and the server is told to
+        // stop sending, so that closing the statement does not read the rest first.
+        if ((brk || (stage && StreamGone(id))) && !ended) dbm.StmtCancel();
+    }
+    TTableData& last = stage ? *stage : *td;
+    // A fetch that broke off is no complete result: say so rather than show a shorter table
+    // as if it were all.
+    std::wstring why;
+    const bool fetchFailed = last.fetchFailed || !dbm.lastError.empty();
+    if (fetchFailed) {
+        why = !last.fetchError.empty() ? last.fetchError
+              : dbm.lastError.empty()  ? std::wstring(L"the client failed to read the rows.")
+                                       : dbm.lastError;
+        AddMsg(cLine, L"Fetching stopped after " + CountNoun(total, L"row") + L": " + why, 0);
+        failed = true;
+        dbm.lastError.clear();
+    }
+    if (stage) {
+        TakeStaged(*stage, pending);
+        queueRows(true, fetchFailed, why);
+    }
+    return total;
 }
 
 void TTableShow::PGgetStdoutFile() {

@@ -41,6 +41,27 @@ struct TTableShowMsg {
 };
 using TShowMsg = TTableShowMsg;
 
+// A result that streams. The worker fetches the statement's first rows into the store, queues
+// that store (stream != 0) and asks the window thread, without waiting, to show the queue: the
+// tab appears with those rows. From then on the store is the window thread's alone; the worker
+// never touches it again. It fetches every later block into a store of its own (the same
+// columns) and moves the row buffers out of it into a TTableShowRows item of the queue; the
+// window thread appends them to the tab's store (TTableData::AppendFetched), which numbers them
+// and moves them to its data file past 16 MiB. So no store is ever used by two threads: what
+// crosses is a vector of row buffers, handed under the queue's lock (the lock orders the
+// worker's writes of the buffers before the window thread's reads). The last item of a stream
+// has `ended` (after the last row, a Stop, or an error: the rows that came stay). A stream
+// whose tab was closed is told to the worker (StreamGone), which stops fetching that result.
+// The window thread must not take the connection's lock while it shows a streamed table: the
+// worker holds it meanwhile (nothing the panes do needs it).
+struct TTableShowRows {
+    uint64_t stream = 0;        // the TTableShowTbl::stream these rows continue
+    std::vector<TRawData> rows; // row buffers (header room included), numbered by the taker
+    bool ended = false;         // the result's fetch is over
+    bool failed = false;        // it ended on an error; fetchError says why
+    std::wstring fetchError;
+};
+
 // One queued result set; the store passes to the result tab that shows it.
 struct TTableShowTbl {
     std::unique_ptr<TTableData> td;
@@ -51,6 +72,7 @@ struct TTableShowTbl {
     TObjType iconTyp = otNone; // otTable gives the table icon
     int preview = 0;           // 0 a result, 1 a table's data preview, other > 0 another preview
     void* refreshPan = nullptr; // a result pane to refill (checked live before use), or null
+    uint64_t stream = 0;        // non-zero: the first rows only; TTableShowRows of it follow
     TTableShowTbl();
     ~TTableShowTbl();
     TTableShowTbl(TTableShowTbl&&) noexcept;
@@ -77,6 +99,21 @@ public:
     // False: no pane took it (the display records it in msgs / frees the result).
     virtual bool ShowMessage(TTableShow& ts, const TTableShowMsg& m, bool first) = 0;
     virtual bool ShowTable(TTableShow& ts, TTableShowTbl& t) = 0;
+    // Whether result tabs take a result's first rows while the rest streams (ShowTable with a
+    // stream, then AppendRows); false: every result comes whole, once fetched.
+    virtual bool Streams(TTableShow& ts) {
+        (void)ts;
+        return false;
+    }
+    // Worker (a streaming host only): has the window thread show the queue, without waiting.
+    virtual void PostShow(TTableShow& ts) { (void)ts; }
+    // Window thread: the next rows of a streamed result for its tab. False: the tab is gone
+    // (the rows are dropped and the worker stops fetching that result).
+    virtual bool AppendRows(TTableShow& ts, TTableShowRows& r) {
+        (void)ts;
+        (void)r;
+        return false;
+    }
     // Window thread: ShowResults' last step (lastShow), after the queue is empty.
     virtual void ShowLast(TTableShow& ts) = 0;
     // Window thread, ShowEnd: the pane's close notification cleared, the target's status set
@@ -154,6 +191,8 @@ public:
     std::wstring MsgPaneCaption() const;
     // The queue's items, for hosts and tests (window thread; each taken under the lock).
     size_t QueuedCount();
+    // Worker: the tab of the stream was closed (the window thread dropped its rows).
+    bool StreamGone(uint64_t stream) const { return stream != 0 && goneStream_.load() == stream; }
 
     std::atomic<bool> isCanceled{false};
     bool isScript = false, isExport = false, isScreen = true;
@@ -184,10 +223,16 @@ public:
 
 private:
     struct TItem {
-        bool isTable = false;
+        bool isTable = false, isRows = false;
         TTableShowMsg msg;
         TTableShowTbl tbl;
+        TTableShowRows rows;
     };
+    // Fetches one result set into td (described, types set); streams it when the host takes
+    // streams. Returns the rows fetched; td is null afterwards when it went to a tab already.
+    // A fetch that breaks off adds its error (failed := true); the rows that came stay.
+    int FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int preview, int curLine, std::atomic<bool>& brk,
+                 const std::function<void(std::unique_ptr<TTableData>, uint64_t stream)>& queueTable, bool& failed);
     void Queue(TItem&& item);
     bool ShowOne(TDBManager& dbm, const std::wstring& stmt, const std::wstring& tabCapt,
                  const std::wstring& tableName, int preview, int curLine, int iconTyp, void* refreshPan,
@@ -208,6 +253,9 @@ private:
     bool clear_ = false;
     bool paneCleared_ = false; // a preview's pane was cleared before its first messages
     std::atomic<bool> asyncMsgs_{false}; // EnableAsyncMessages ran
+    std::atomic<uint64_t> goneStream_{0};  // the latest stream whose tab had gone
+    std::atomic<bool> showPosted_{false};  // a PostShow is on its way to the window thread
+    uint64_t nextStream_ = 0;              // worker: the last stream id given
 };
 
 } // namespace qv

@@ -26,6 +26,10 @@ public:
     // it cannot be mapped (also for an empty file).
     virtual const uint8_t* Map() = 0;
     virtual void Unmap() = 0;
+    // Tells the system that the view's pages in [offset, offset + bytes) are not needed now:
+    // they leave the process's resident set, the view stays valid and reads them again from
+    // the file when touched. Nothing without a view.
+    virtual void Release(int64_t offset, size_t bytes) = 0;
 };
 
 // A new temporary file named with the prefix (Windows: GetTempFileName's first three

@@ -3,6 +3,7 @@
 #ifndef _WIN32
 #include "foundation/TempDataFile.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <fcntl.h>
@@ -63,6 +64,15 @@ public:
         view_ = static_cast<const uint8_t*>(v);
         viewSize_ = size_t(size_);
         return view_;
+    }
+    void Release(int64_t offset, size_t bytes) override {
+        if (!view_ || offset < 0 || size_t(offset) >= viewSize_) return;
+        // Whole pages only; MADV_DONTNEED on a shared read-only file view drops the page
+        // table entries, never the data (the page cache keeps it, the file holds it).
+        const size_t page = size_t(::sysconf(_SC_PAGESIZE));
+        size_t from = (size_t(offset) + page - 1) / page * page;
+        const size_t to = std::min(viewSize_, size_t(offset) + bytes) / page * page;
+        if (to > from) ::madvise(const_cast<uint8_t*>(view_) + from, to - from, MADV_DONTNEED);
     }
     void Unmap() override {
         if (view_) ::munmap(const_cast<uint8_t*>(view_), viewSize_);

@@ -177,6 +177,9 @@ public:
     }
     // The tooltip the pane shows now: the hovered bitmap node's hint, or empty.
     virtual std::wstring HintText() const;
+    // How long the hint shown now stays up before the pane is asked whether to keep it (the
+    // window's wmHintStay answer 1 keeps it); 0: the framework's default.
+    virtual std::uint32_t HintStayMs() const { return 0; }
 
     // Bitmap, splitter and tab nodes' helpers: the scroll-bar tree, the grip and colours.
     void AddScrollBars(std::int32_t blend, int barLeft, int barTop, bool canSize);

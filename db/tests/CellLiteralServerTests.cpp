@@ -72,7 +72,7 @@ void Exec(TDBManager& m, const std::wstring& sql) {
 std::string CellBytes(TBaseTableData& t, int nCol, int nRow) {
     const uint8_t* p = t.CellAt(nCol, nRow);
     const int32_t len = TBaseTableData::CellLen(p);
-    return len < 0 ? std::string("<NULL>") : std::string(reinterpret_cast<const char*>(p + 4), size_t(len));
+    return len < 0 ? std::string("<NULL>") : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(p)), size_t(len));
 }
 
 // Stores every value of the case, reads them into a store, writes each cell back as its literal

@@ -276,7 +276,7 @@ TEST_F(MySqlNative, StatementsThePreparedProtocolRefusesRunPlain) {
     EXPECT_TRUE(m.IsReal());
     TRawData raw;
     ASSERT_EQ(m.FetchRow(raw), 0);
-    EXPECT_EQ(raw, (TRawData{1, 0, 0, 0, '7', 0xFF, 0xFF, 0xFF, 0xFF}));
+    EXPECT_EQ(raw, (TRawData{1, '7', kRawCellNull}));
     EXPECT_EQ(ExecQueryText(m, L"EXECUTE qv_x"), L"7\t");
 }
 

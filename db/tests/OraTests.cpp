@@ -745,7 +745,7 @@ std::optional<std::string> StoreCell(TTableData& t, int col, int row) {
     const uint8_t* w = TBaseTableData::FindCell(t.RowData(row), col);
     const int32_t len = TBaseTableData::CellLen(w);
     if (len < 0) return std::nullopt;
-    return std::string(reinterpret_cast<const char*>(w + 4), size_t(len));
+    return std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(w)), size_t(len));
 }
 std::string Utf16Bytes(const std::u16string& s) { return std::string(reinterpret_cast<const char*>(s.data()), s.size() * 2); }
 

@@ -147,7 +147,7 @@ TEST_F(PgNative, MoneyAndEscapeByteaBecomeValues) {
         SCOPED_TRACE(k.text);
         TRawData raw;
         PgAppendCell(raw, 790, k.text, int(std::strlen(k.text)));
-        EXPECT_EQ(std::string(raw.begin() + 4, raw.end()), k.cell);
+        EXPECT_EQ(std::string(raw.begin() + 1, raw.end()), k.cell); // a one-byte length
     }
 }
 

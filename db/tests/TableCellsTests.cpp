@@ -90,7 +90,8 @@ std::optional<TBytes> Cell(TBaseTableData& t, int nCol, int nRow) {
     const uint8_t* p = t.CellAt(nCol, nRow);
     const int32_t len = TBaseTableData::CellLen(p);
     if (len < 0) return std::nullopt;
-    return TBytes(p + 4, p + 4 + len);
+    const uint8_t* d = TBaseTableData::CellData(p);
+    return TBytes(d, d + len);
 }
 
 std::string ErrorOf(const std::function<void()>& f) {
@@ -286,6 +287,26 @@ TEST(TableCells, SetCellStoresTheKindsForm) {
     }
 }
 
+TEST(TableCells, SetCellGrowsAndShrinksCellsAcrossTheShortLengthLimit) {
+    // A cell's prefix is one byte up to 253 bytes and five beyond: a value that crosses the
+    // limit in either direction moves the cells after it, which must read as before.
+    TBaseTableData t;
+    AddCols(t, {{rsINT32}, {rsCHAR}, {rsINT32}});
+    AddRow(t, {B<int32_t>(7), Str("x"), B<int32_t>(9)});
+    const std::string s253(253, 'a'), s254(254, 'b'), big(70000, 'c');
+    const std::optional<std::string> steps[] = {s254, s253, big, std::string(), std::nullopt, s254, std::string("y")};
+    for (const auto& v : steps) {
+        SCOPED_TRACE(v ? int(v->size()) : -1);
+        t.SetCell(1, 0, v ? TVariant(*v) : TVariant());
+        EXPECT_EQ(Cell(t, 1, 0), v ? std::optional<TBytes>(Str(*v)) : std::nullopt);
+        EXPECT_EQ(Cell(t, 0, 0), B<int32_t>(7));
+        EXPECT_EQ(Cell(t, 2, 0), B<int32_t>(9));
+        size_t size = 0;
+        const uint8_t* row = t.RowData(0, &size);
+        EXPECT_EQ(TBaseTableData::FindCell(row, 3) - row, ptrdiff_t(size)); // no bytes left over
+    }
+}
+
 TEST(TableCells, SetCellOnRowBuffersDeletedRowsAndRefusedValues) {
     TBaseTableData t;
     AddCols(t, {{rsINT32}, {rsDECIMALSTR, 0, 10, 2}, {rsBITSTR, 70}, {rsGUID}, {rsBINARY}});
@@ -294,7 +315,7 @@ TEST(TableCells, SetCellOnRowBuffersDeletedRowsAndRefusedValues) {
     // With a row buffer only the column is checked, and the store's rows stay untouched.
     TRawData buf = t.raw[0];
     t.SetCell(0, 99, TVariant(int32_t(42)), &buf);
-    EXPECT_EQ(std::memcmp(TBaseTableData::FindCell(buf.data(), 0) + 4, B<int32_t>(42).data(), 4), 0);
+    EXPECT_EQ(std::memcmp(TBaseTableData::CellData(TBaseTableData::FindCell(buf.data(), 0)), B<int32_t>(42).data(), 4), 0);
     EXPECT_TRUE(t.raw_edit.empty());
     EXPECT_EQ(ErrorOf([&] { t.SetCell(5, 0, TVariant(int32_t(1)), &buf); }), "Column index 5 is out of bounds.");
     // A deleted row is left alone, without a word.

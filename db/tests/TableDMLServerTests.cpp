@@ -40,12 +40,10 @@ std::string W(const std::u16string& s) { return std::string(reinterpret_cast<con
 
 void PutCell(TRawData& row, int nCol, const std::optional<std::string>& bytes) {
     const size_t at = size_t(TBaseTableData::FindCell(row.data(), nCol) - row.data());
-    int32_t old;
-    std::memcpy(&old, row.data() + at, 4);
-    const size_t oldLen = old > 0 ? size_t(old) : 0;
+    const size_t next = size_t(RawNextCell(row.data() + at) - row.data());
     TRawData out(row.begin(), row.begin() + std::ptrdiff_t(at));
     RawAppendCell(out, bytes ? bytes->data() : nullptr, bytes ? int32_t(bytes->size()) : -1);
-    out.insert(out.end(), row.begin() + std::ptrdiff_t(at + 4 + oldLen), row.end());
+    out.insert(out.end(), row.begin() + std::ptrdiff_t(next), row.end());
     row.swap(out);
 }
 

@@ -51,18 +51,17 @@ void Fill(TBaseTableData& t, int cols, int n) {
 
 std::string CellText(TBaseTableData& t, int nCol, int nRow) {
     const uint8_t* p = t.CellAt(nCol, nRow);
-    const int32_t len = Word(p);
-    return len < 0 ? "<null>" : std::string(reinterpret_cast<const char*>(p + 4), size_t(len));
+    const int32_t len = TBaseTableData::CellLen(p);
+    return len < 0 ? "<null>" : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(p)), size_t(len));
 }
 
 // Puts text into cell nCol of a row buffer (a test's own edit of a copy).
 void PutCell(TRawData& row, int nCol, const std::string& text) {
     const size_t at = size_t(TBaseTableData::FindCell(row.data(), nCol) - row.data());
-    const int32_t old = Word(row.data() + at);
-    const size_t oldLen = old > 0 ? size_t(old) : 0;
+    const size_t next = size_t(RawNextCell(row.data() + at) - row.data());
     TRawData out(row.begin(), row.begin() + std::ptrdiff_t(at));
     RawAppendCell(out, text.data(), int32_t(text.size()));
-    out.insert(out.end(), row.begin() + std::ptrdiff_t(at + 4 + oldLen), row.end());
+    out.insert(out.end(), row.begin() + std::ptrdiff_t(next), row.end());
     row.swap(out);
 }
 
@@ -71,7 +70,7 @@ void PutCell(TRawData& row, int nCol, const std::string& text) {
 struct TFaultyFile final : ITempDataFile {
     static inline bool failMap = false;
     static inline int64_t badFrom = -1, badTo = -1;
-    static inline int maps = 0;
+    static inline int maps = 0, releases = 0;
     std::unique_ptr<ITempDataFile> real;
     explicit TFaultyFile(std::unique_ptr<ITempDataFile> r) : real(std::move(r)) {}
     const std::wstring& Path() const override { return real->Path(); }
@@ -90,6 +89,10 @@ struct TFaultyFile final : ITempDataFile {
         return failMap ? nullptr : real->Map();
     }
     void Unmap() override { real->Unmap(); }
+    void Release(int64_t offset, size_t bytes) override {
+        ++releases;
+        real->Release(offset, bytes);
+    }
 };
 
 class TableDataFile : public ::testing::Test {
@@ -98,7 +101,7 @@ protected:
         saved_ = TempDataFileFactory();
         TFaultyFile::failMap = false;
         TFaultyFile::badFrom = TFaultyFile::badTo = -1;
-        TFaultyFile::maps = 0;
+        TFaultyFile::maps = TFaultyFile::releases = 0;
         TempDataFileFactory() = [](const std::wstring& prefix) -> std::unique_ptr<ITempDataFile> {
             auto f = NewTempDataFile(prefix);
             if (!f) return nullptr;
@@ -115,11 +118,17 @@ protected:
             const int first = t.FetchedCnt();
             for (int i = start; i < std::min(n, start + block); ++i) t.NewRaw(0) = Row(0, {Payload(i, bytes), std::nullopt});
             if (t.HasDataFile()) {
+                // As the fetch: the block's rows back to back in one buffer, then to the file.
+                TRawData blockRows;
+                std::vector<uint32_t> sizes;
                 for (size_t k = 0; k < t.raw.size(); ++k) {
                     const int32_t id = int32_t(first + int(k));
                     std::memcpy(t.raw[k].data(), &id, 4);
+                    blockRows.insert(blockRows.end(), t.raw[k].begin(), t.raw[k].end());
+                    sizes.push_back(uint32_t(t.raw[k].size()));
                 }
-                ok = t.SpillToFile() && ok;
+                t.raw.clear();
+                ok = t.AppendRowsToFile(blockRows, sizes) && ok;
                 continue;
             }
             size_t total = 0;
@@ -194,14 +203,25 @@ TEST(TableData, IndexChecksNameTheIndex) {
     EXPECT_EQ(CellText(t, 1, 2), "r2c1");
 }
 
-TEST(TableData, FindCellWalksNullEmptyAndFilledCells) {
-    const TRawData r = Row(7, {std::string("abc"), std::nullopt, std::string(), std::string("z")});
+TEST(TableData, FindCellWalksNullEmptyShortAndLongCells) {
+    // 253 bytes is the longest cell of a one-byte prefix; 254 and a 70,000-byte cell take the
+    // long prefix of five bytes.
+    const std::string s253(253, 'a'), s254(254, 'b'), big(70000, 'c');
+    const TRawData r = Row(7, {std::string("abc"), std::nullopt, std::string(), s253, s254, big, std::string("z")});
     const uint8_t* p = r.data();
-    EXPECT_EQ(Word(TBaseTableData::FindCell(p, 0)), 3);
-    EXPECT_EQ(Word(TBaseTableData::FindCell(p, 1)), -1);
-    EXPECT_EQ(Word(TBaseTableData::FindCell(p, 2)), 0);
-    EXPECT_EQ(TBaseTableData::FindCell(p, 3) - p, 4 + 7 + 4 + 4);
-    EXPECT_EQ(*(TBaseTableData::FindCell(p, 3) + 4), 'z');
+    struct Case { int col; int32_t len; ptrdiff_t at; };
+    const Case cases[] = {{0, 3, 4}, {1, -1, 4 + 4}, {2, 0, 4 + 4 + 1}, {3, 253, 4 + 4 + 1 + 1},
+                          {4, 254, 4 + 4 + 1 + 1 + 254}, {5, 70000, 4 + 4 + 1 + 1 + 254 + 259},
+                          {6, 1, 4 + 4 + 1 + 1 + 254 + 259 + 70005}};
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.col);
+        const uint8_t* cell = TBaseTableData::FindCell(p, c.col);
+        EXPECT_EQ(cell - p, c.at);
+        EXPECT_EQ(TBaseTableData::CellLen(cell), c.len);
+    }
+    EXPECT_EQ(*TBaseTableData::CellData(TBaseTableData::FindCell(p, 6)), 'z');
+    EXPECT_EQ(*TBaseTableData::CellData(TBaseTableData::FindCell(p, 5)), 'c');
+    EXPECT_EQ(TBaseTableData::FindCell(p, 7) - p, ptrdiff_t(r.size()));
 }
 
 TEST(TableData, AddRowAppendsAllNullRowWithNextRawId) {
@@ -210,10 +230,10 @@ TEST(TableData, AddRowAppendsAllNullRowWithNextRawId) {
     EXPECT_EQ(t.AddRow(), 3);
     ASSERT_EQ(t.raw_new.size(), 1u);
     const TRawData& r = t.raw_new[0];
-    ASSERT_EQ(r.size(), 12u);
+    ASSERT_EQ(r.size(), 6u);
     EXPECT_EQ(Word(r.data()), 3);
-    EXPECT_EQ(Word(r.data() + 4), -1);
-    EXPECT_EQ(Word(r.data() + 8), -1);
+    EXPECT_EQ(TBaseTableData::CellLen(TBaseTableData::FindCell(r.data(), 0)), -1);
+    EXPECT_EQ(TBaseTableData::CellLen(TBaseTableData::FindCell(r.data(), 1)), -1);
     EXPECT_EQ(t.rows.back(), 3);
     EXPECT_EQ(t.RowsCnt(), 4);
     EXPECT_EQ(t.RawsCnt(), 4);
@@ -369,7 +389,11 @@ TEST_F(TableDataFile, LargeResultMovesToTheMappedFileAndReadsBackByteForByte) {
     EXPECT_EQ(t.rawOffs.size(), size_t(kRows));
     EXPECT_EQ(t.FetchedCnt(), kRows);
     EXPECT_EQ(t.RowsCnt(), kRows);
-    for (int i = 0; i < kRows; ++i) {
+    // Windows of 1 MiB: the walk releases the pages of all but the latest four as it goes,
+    // and rows in released pages read the same when read again (row 0 at the end).
+    t.viewWindowBits = 20;
+    for (int k = 0; k <= kRows; ++k) {
+        const int i = k % kRows;
         ASSERT_EQ(t.rows[size_t(i)], i);
         size_t size = 0;
         const uint8_t* p = t.RawData(i, &size);
@@ -378,6 +402,7 @@ TEST_F(TableDataFile, LargeResultMovesToTheMappedFileAndReadsBackByteForByte) {
         ASSERT_EQ(std::memcmp(p, want.data(), size), 0) << i;
         ASSERT_EQ(t.FileRawSize(i), int64_t(want.size()));
     }
+    EXPECT_GE(TFaultyFile::releases, 30); // about 35 windows walked, four of them kept
     EXPECT_EQ(t.mapState, 1);
     // An edit copies out of the read-only view; the file keeps the fetched row.
     PutCell(t.EditRaw(7), 1, "edited");
@@ -431,37 +456,44 @@ TEST_F(TableDataFile, FailedMappingReadsEveryRowThroughTheFile) {
 }
 
 TEST_F(TableDataFile, FailedRowWritesAreReportedAndSizesStayTrue) {
-    TTableData t(nullptr);
-    Fill(t, 2, 0);
-    // A stretch of about three rows from 5 MB on cannot be written.
-    TFaultyFile::badFrom = 5'000'000;
-    TFaultyFile::badTo = 5'012'000;
-    constexpr int kRows = 4400;
-    EXPECT_FALSE(FetchRows(t, kRows, 4000, kRows));
-    int lost = 0, firstLost = -1;
-    for (int id = 0; id < kRows; ++id) {
-        size_t size = 0;
-        const uint8_t* p = t.RawData(id, &size);
-        ASSERT_GE(t.FileRawSize(id), 0) << id;
-        if (t.rawOffs[size_t(id)] < 0) {
-            EXPECT_EQ(p, nullptr) << id;
-            EXPECT_EQ(t.FileRawSize(id), 0) << id;
-            EXPECT_EQ(t.RowForRawId(id), -1) << id;
-            if (firstLost < 0) firstLost = id;
-            ++lost;
-            continue;
+    // A stretch of about three rows cannot be written: at 5 MB it falls in the first move of
+    // the rows from memory, at 22 MB in a block that goes straight to the file.
+    for (const int64_t from : {int64_t(5'000'000), int64_t(22'000'000)}) {
+        SCOPED_TRACE(from);
+        TearDown();
+        SetUp();
+        TTableData t(nullptr);
+        Fill(t, 2, 0);
+        TFaultyFile::badFrom = from;
+        TFaultyFile::badTo = from + 12'000;
+        constexpr int kRows = 6000;
+        EXPECT_FALSE(FetchRows(t, kRows, 4000, 1000));
+        int lost = 0, firstLost = -1;
+        for (int id = 0; id < kRows; ++id) {
+            size_t size = 0;
+            const uint8_t* p = t.RawData(id, &size);
+            ASSERT_GE(t.FileRawSize(id), 0) << id;
+            if (t.rawOffs[size_t(id)] < 0) {
+                EXPECT_EQ(p, nullptr) << id;
+                EXPECT_EQ(t.FileRawSize(id), 0) << id;
+                EXPECT_EQ(t.RowForRawId(id), -1) << id;
+                if (firstLost < 0) firstLost = id;
+                ++lost;
+                continue;
+            }
+            // Every row that was written reads back whole, also those after the failure.
+            const TRawData want = Expected(id, 4000);
+            ASSERT_EQ(size, want.size()) << id;
+            ASSERT_EQ(std::memcmp(p, want.data(), size), 0) << id;
         }
-        // Every row that was written reads back whole, also those after the failure.
-        const TRawData want = Expected(id, 4000);
-        ASSERT_EQ(size, want.size()) << id;
-        ASSERT_EQ(std::memcmp(p, want.data(), size), 0) << id;
+        ASSERT_GT(lost, 0);
+        EXPECT_LT(lost, 10);
+        EXPECT_EQ(t.RowsCnt(), kRows - lost);
+        EXPECT_NE(
+            t.spillError.find(std::to_wstring(lost) + L" result row(s) from row " + std::to_wstring(firstLost + 1)),
+            std::wstring::npos)
+            << std::string(t.spillError.begin(), t.spillError.end());
     }
-    ASSERT_GT(lost, 0);
-    EXPECT_LT(lost, 10);
-    EXPECT_EQ(t.RowsCnt(), kRows - lost);
-    EXPECT_NE(t.spillError.find(std::to_wstring(lost) + L" result row(s) from row " + std::to_wstring(firstLost + 1)),
-              std::wstring::npos)
-        << std::string(t.spillError.begin(), t.spillError.end());
 }
 
 TEST_F(TableDataFile, UncreatableFileKeepsTheRowsInMemory) {
@@ -478,6 +510,40 @@ TEST_F(TableDataFile, UncreatableFileKeepsTheRowsInMemory) {
     const uint8_t* p = t.RawData(2, &size);
     ASSERT_EQ(size, want.size());
     EXPECT_EQ(std::memcmp(p, want.data(), size), 0);
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST(RowFileIndex, OffsetsFollowSizesGroupsMovedAndFailedRows) {
+    // 40 rows of 10 + i bytes back to back, except: row 5 failed, row 16 (a group's first)
+    // failed, row 20 starts 7 bytes late (half of a failed write landed before it), row 70,000
+    // lies in the second block of sizes.
+    TRowFileIndex idx;
+    std::vector<int64_t> want;
+    int64_t pos = 0;
+    for (size_t i = 0; i < 70001; ++i) {
+        const uint32_t bytes = uint32_t(10 + i % 40);
+        if (i == 5 || i == 16) {
+            idx.Append(-1, 0);
+            want.push_back(-1);
+            continue;
+        }
+        if (i == 20) pos += 7;
+        idx.Append(pos, bytes);
+        want.push_back(pos);
+        pos += bytes;
+    }
+    ASSERT_EQ(idx.size(), want.size());
+    for (size_t i : {size_t(0), size_t(4), size_t(5), size_t(6), size_t(15), size_t(16), size_t(17), size_t(19),
+                     size_t(20), size_t(21), size_t(31), size_t(32), size_t(65535), size_t(65536), size_t(70000)}) {
+        SCOPED_TRACE(i);
+        EXPECT_EQ(idx[i], want[i]);
+        EXPECT_EQ(idx.Size(i), want[i] < 0 ? 0u : uint32_t(10 + i % 40));
+    }
+    idx.Clear();
+    EXPECT_TRUE(idx.empty());
 }
 
 } // namespace qv

@@ -31,7 +31,7 @@ std::string Canon(TTableData& t, int col, int row) {
     const uint8_t* w = t.FindCell(t.RowData(row), col);
     const int32_t len = TBaseTableData::CellLen(w);
     if (len < 0) return "NULL";
-    const uint8_t* p = w + 4;
+    const uint8_t* p = TBaseTableData::CellData(w);
     const TRawStorage st = t.cols[size_t(col)].rawStorage;
     auto hex = [&] {
         std::string s;

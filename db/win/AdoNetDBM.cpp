@@ -329,11 +329,11 @@ HRESULT TDbManagerFetch::AllocCell(int size, void** buffer) {
     if (wasException) return S_OK;
     try {
         const size_t at = row_.size();
-        row_.resize(at + 4 + size_t(std::max(size, 0)));
         const int32_t len = size < 0 ? -1 : size;
-        std::memcpy(row_.data() + at, &len, 4);
+        row_.resize(at + RawCellHeadSize(len) + size_t(std::max(size, 0)));
+        const size_t head = RawPutCellHead(row_.data() + at, len);
         ++cells;
-        if (buffer && size > 0) *buffer = row_.data() + at + 4;
+        if (buffer && size > 0) *buffer = row_.data() + at + head;
     } catch (const std::exception& e) {
         TNoLog quiet(dbm_);
         dbm_.LogError(L"Data fetch", &e);

@@ -245,6 +245,7 @@ bool GridExtendSel(TRect& cur, int a, int b, TPoint dataMax) {
 bool GridCommandEnabled(int id, const TGridState& s) {
     const bool sortOk = s.popupCol > 0 && s.popupRow >= 0 && s.rows > 1;
     const bool refreshOk = s.hasStmt && s.hasAssist && s.sameServer;
+    if (s.fetching && id != gcCopy && id != gcSelectAll && id != gcSearch && id != gcSearchAgain) return false;
     switch (id) {
     case gcSort:
         return sortOk;

@@ -155,6 +155,10 @@ struct TGridState {
     int edits = 0, addedRows = 0;
     bool clipboardText = false;
     bool memTbl = false;
+    // The result's rows still arrive: the commands that reorder, change or write the whole
+    // result wait for its end (added rows would take the raw ids of rows still to come, and a
+    // file or report of part of the rows would pass for all of them).
+    bool fetching = false;
 };
 bool GridCommandEnabled(int id, const TGridState& s);
 // The popup's items in order (id 0 a separator; ids 2 and the custom commands open sub-menus).
@@ -172,6 +176,10 @@ extern const int gridToolLeft[10], gridToolRight[7];
 // ---- Hints ------------------------------------------------------------------------------------
 enum TGridHintKind : std::uint8_t { ghNone, ghStats, ghColumn, ghSelectAll, ghNull, ghMultiline };
 TGridHintKind GridHintKind(int col, int row, bool inRange, bool isNull, bool isMultiline);
+// How long a hint of the kind stays up: the selection statistics 30 s (there is a table to
+// read), every other kind the framework's 5 s (0).
+constexpr std::uint32_t kGridStatsHintMs = 30000;
+constexpr std::uint32_t GridHintStayMs(TGridHintKind k) { return k == ghStats ? kGridStatsHintMs : 0; }
 extern const wchar_t* const kGridMultilineHint;
 
 } // namespace qv

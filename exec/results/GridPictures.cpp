@@ -181,4 +181,13 @@ const TPixmap* GridToolPicture(int cmd, bool enabled) {
     return pm.Empty() ? nullptr : &pm;
 }
 
+const int kTablePanImageCmds[kTablePanImageCount] = {gcCopy,    gcSaveAs,     gcSaveAsScript, gcOpenExcel, gcReport,
+                                                     gcPivot,   gcSearch,     gcSearchAgain,  gcEdit,      gcUndo,
+                                                     gcAddRow,  gcDeleteRows, gcPaste,        gcSaveChanges};
+
+const TPixmap* TablePanImage(int image, bool enabled) {
+    if (image < 0 || image >= kTablePanImageCount) return nullptr;
+    return GridToolPicture(kTablePanImageCmds[image], enabled);
+}
+
 } // namespace qv

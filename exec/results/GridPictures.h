@@ -11,5 +11,13 @@ const TPixmap& GridSortMark(int image);
 // The picture of a grid command (exec/results/GridLayout.h ids), greyed when disabled; null
 // for commands without one.
 const TPixmap* GridToolPicture(int cmd, bool enabled);
+// The result panes' one image list ("ilTablePan"), shared by every grid's tool strip and
+// popup, in this order: 0 Copy, 1 Save As, 2 Save As Script, 3 Open in Excel, 4 Report,
+// 5 Pivot, 6 Search, 7 Search Again, 8 Edit, 9 Undo, 10 Add Row, 11 Delete Rows, 12 Paste,
+// 13 Save Changes. TGridMenuItem::image indexes it.
+constexpr int kTablePanImageCount = 14;
+extern const int kTablePanImageCmds[kTablePanImageCount];
+// The picture at that index (greyed when disabled); null outside the list.
+const TPixmap* TablePanImage(int image, bool enabled);
 
 } // namespace qv

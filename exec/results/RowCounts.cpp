@@ -33,11 +33,11 @@ std::unique_ptr<TTableData> MakeRowCountTable(TDBManager* dbm, const TMyStringLi
         const TMyStringItem* it = tables.GetItem(i);
         if (!it) continue;
         // A fetched row: its raw id, then two NULL cells that SetCell fills.
-        const int32_t rawId = td->RawsCnt(), null = -1;
-        TRawData& raw = td->NewRaw(12);
+        const int32_t rawId = td->RawsCnt();
+        TRawData& raw = td->NewRaw(4);
         std::memcpy(raw.data(), &rawId, 4);
-        std::memcpy(raw.data() + 4, &null, 4);
-        std::memcpy(raw.data() + 8, &null, 4);
+        RawAppendCell(raw, nullptr, -1);
+        RawAppendCell(raw, nullptr, -1);
         td->rows.push_back(rawId);
         td->SetCell(0, int(td->rows.size()) - 1, TVariant(it->value), &raw);
         if (it->data != -1) td->SetCell(1, int(td->rows.size()) - 1, TVariant(int64_t(it->data)), &raw);

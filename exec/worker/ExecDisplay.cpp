@@ -19,6 +19,10 @@ bool TExecDisplayHost::SyncShow(TTableShow& ts) {
     return true;
 }
 
+void TExecDisplayHost::PostShow(TTableShow& ts) {
+    if (ts.threadWnd) SysSeams().postMessage(ts.threadWnd, kWmCommand, cmdShowResults, std::intptr_t(ts.cookie));
+}
+
 int TExecDisplayHost::Reconnect(TTableShow& ts, TDBManager& dbm) {
     if (!ts.threadWnd) return 0;
     const TCookie c = IssueCookie(&dbm, TPtrKind::ExecConn);

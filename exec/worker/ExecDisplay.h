@@ -18,6 +18,9 @@ public:
     void Begin(TTableShow&, bool) override {}
     // cmdShowResults sent to the reporting window with the display's cookie.
     bool SyncShow(TTableShow& ts) override;
+    // cmdShowResults posted to the reporting window with the display's cookie (the display
+    // outlives it: its end is posted after it).
+    void PostShow(TTableShow& ts) override;
     // cmdReconnect sent with a cookie of the connection, dropped after the answer.
     int Reconnect(TTableShow& ts, TDBManager& dbm) override;
     void EnableTimer(TTableShow&) override {}

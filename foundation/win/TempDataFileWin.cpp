@@ -2,6 +2,8 @@
 // reading and writing, not shared; a read-only file mapping of the whole file and one view.
 #include <windows.h>
 
+#include <algorithm>
+
 #include "foundation/TempDataFile.h"
 #include "foundation/win/MySysUtilsWin.h"
 
@@ -64,6 +66,14 @@ public:
             map_ = nullptr;
         }
         return view_;
+    }
+    void Release(int64_t offset, size_t bytes) override {
+        if (!view_ || offset < 0 || offset >= size_) return;
+        // VirtualUnlock on pages that are not locked takes them out of the working set; the
+        // view stays, and a later touch reads them in again. Its failure for that reason
+        // (ERROR_NOT_LOCKED) is the expected answer.
+        const size_t n = size_t(std::min<int64_t>(int64_t(bytes), size_ - offset));
+        ::VirtualUnlock(const_cast<uint8_t*>(view_) + offset, n);
     }
     void Unmap() override {
         if (view_) ::UnmapViewOfFile(view_);

@@ -1,6 +1,9 @@
 // Paints results grids of results filled in memory and writes what they show:
 //   qv_grid_render OUT_DIR   ->  wide.png (NULLs, long and multi-line text, binary, a selected
-//                                range), sorted.png (two sort keys, their marks in the header)
+//                                range), sorted.png (two sort keys, their marks in the header),
+//                                popup.png (the popup open with the shared images beside its
+//                                items, the tool strip with the same pictures), fetching.png
+//                                (a tab of a result whose rows still arrive)
 #include <windows.h>
 #include <shellapi.h>
 
@@ -66,6 +69,18 @@ void Shoot(HWND frame, const std::wstring& path) {
     SaveScreenPng(path, r);
 }
 
+// The popup menu open over the pane, shot from inside its modal loop and then closed.
+std::wstring g_popupShot;
+HWND g_popupFrame = nullptr;
+void CALLBACK ShootPopup(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    RECT r{};
+    ::GetWindowRect(g_popupFrame, &r);
+    r.bottom += 200; // the menu reaches below a short frame
+    SaveScreenPng(g_popupShot, r);
+    ::EndMenu();
+}
+
 } // namespace
 
 int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
@@ -97,6 +112,35 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     TTablePan::modsNow = ctrl;
     p->ShowCell(1, 1, true);
     Shoot(frame, outDir + L"\\sorted.png");
+    TPanWnd::Free(p);
+
+    // The popup over a cell, with the shared image list's pictures beside its items.
+    p = MakePane(frame, WideResult());
+    p->SetSelection({2, 2, 2, 2});
+    PumpMessages(200);
+    p->PopupOnShow();
+    if (p->popup) {
+        HMENU menu = BuildPanMenu(*p->popup);
+        RECT fr{};
+        ::GetWindowRect(frame, &fr);
+        g_popupShot = outDir + L"\\popup.png";
+        g_popupFrame = frame;
+        ::SetTimer(nullptr, 0, 400, ShootPopup);
+        ::TrackPopupMenu(menu, TPM_RETURNCMD | TPM_NONOTIFY, fr.left + 160, fr.top + 90, 0, frame, nullptr);
+        ::DestroyMenu(menu);
+    }
+    TPanWnd::Free(p);
+
+    // A result whose rows still arrive: the first block bound, two more appended.
+    auto first = WideResult();
+    p = MakePane(frame, std::move(first));
+    p->BeginStream();
+    for (int b = 0; b < 2; ++b) {
+        auto more = WideResult();
+        p->AppendRows(std::move(more->raw), false, L"");
+    }
+    p->ShowCell(1, p->dataMax.y, false);
+    Shoot(frame, outDir + L"\\fetching.png");
     TPanWnd::Free(p);
     ::DestroyWindow(frame);
     return 0;

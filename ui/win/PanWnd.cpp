@@ -69,6 +69,14 @@ static HMENU BuildMenu(const std::vector<std::unique_ptr<TPanMenuItem>>& items, 
                           it->caption.c_str());
         else
             ::AppendMenuW(m, flags, it->code, it->caption.c_str());
+        if (it->bitmap) {
+            // The item's picture beside its caption (lent by the menu's owner).
+            MENUITEMINFOW mi{};
+            mi.cbSize = sizeof(mi);
+            mi.fMask = MIIM_BITMAP;
+            mi.hbmpItem = reinterpret_cast<HBITMAP>(it->bitmap);
+            ::SetMenuItemInfoW(m, UINT(::GetMenuItemCount(m) - 1), TRUE, &mi);
+        }
     }
     return m;
 }
@@ -406,13 +414,17 @@ LRESULT TPanWnd::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                     ::GetCursorPos(&p);
                     const TRect r = h.CalcHintRect(500, text, nullptr);
                     h.ActivateHint({p.x, p.y + 20, p.x + r.right, p.y + 20 + r.bottom}, text);
-                    ::SetTimer(wnd, timerHintHide, hintHideMs, nullptr);
+                    const UINT stay = pan->HintStayMs();
+                    ::SetTimer(wnd, timerHintHide, stay ? stay : hintHideMs, nullptr);
                 }
                 return 0;
             }
             if (wParam == timerHintHide) {
                 ::KillTimer(wnd, timerHintHide);
-                if (ActivePanHint && ActivePanHint->owner == wnd && ActivePanHint->ShouldHideHint())
+                // The pane itself may keep its hint up (the grid while the mouse stays in the
+                // selected range), as a data window does through ShouldHideHint.
+                const bool paneKeeps = ::SendMessageW(wnd, wmHintStay, 0, 0) == 1;
+                if (ActivePanHint && ActivePanHint->owner == wnd && !paneKeeps && ActivePanHint->ShouldHideHint())
                     ActivePanHint->HideHint();
                 else
                     ::SetTimer(wnd, timerHintHide, hintHideMs, nullptr);

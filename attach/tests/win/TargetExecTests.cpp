@@ -27,6 +27,9 @@
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
 #include "exec/plan/win/PlanViewWin.h"
+#include "exec/results/GridLayout.h"
+#include "exec/results/win/TablePan.h"
+#include "exec/results/win/TablePanNodes.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/BgWorker.h"
 #include "exec/worker/ExecDisplay.h"
@@ -42,6 +45,7 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "ui/vcl/win/StdCtrls.h"
+#include "ui/win/DockablePan.h"
 #include "tools/pngshot/PngShot.h"
 #include "foundation/tests/TestFiles.h"
 
@@ -407,6 +411,57 @@ TEST_P(TargetExecServer, CancelCodeExecutionStopsALongStatement) {
     EXPECT_EQ(Query(L"SELECT 5"), L"5");
 }
 
+// The native clients stream a long result into its tab while the worker still fetches it.
+class TargetExecStream : public TargetExec {
+protected:
+    TTablePan* ResultPane() { return dynamic_cast<TTablePan*>(FindPane(IsPaneOf<TTablePan>, edit, L"", nullptr)); }
+};
+
+TEST_P(TargetExecStream, ALongResultShowsItsRowsWhileTheyArriveAndStopKeepsThem) {
+    // 200,000 rows whose sending pauses after the first 100,000: the rows before the pause are
+    // in the tab while the statement still runs.
+    const std::wstring sql =
+        GetParam().dbType == dbPostgre
+            ? L"SELECT g, repeat('x', 40) AS t, length(CASE WHEN g = 100000 THEN pg_sleep(20)::text ELSE '' END) AS w "
+              L"FROM generate_series(1, 200000) g"
+            : L"SELECT seq AS g, repeat('x', 40) AS t, IF(seq = 100000, SLEEP(20), 0) AS w FROM seq_1_to_200000";
+    ::SetWindowTextW(edit, (sql + L";\r\n").c_str());
+    PumpQueued();
+    ::SendMessageW(edit, WM_COMMAND, cmdExecute, 0);
+    ASSERT_NE(Worker(), nullptr);
+    TTablePan* pane = nullptr;
+    const bool shown = PumpUntil(
+        [&] {
+            pane = ResultPane();
+            return pane && pane->Table() && pane->Table()->RowsCnt() >= 50000;
+        },
+        15000);
+    ASSERT_TRUE(shown) << "no tab with rows while the statement runs";
+    PumpUntil([] { return false; }, 300); // the rows up to the pause, and a paint
+    ASSERT_EQ(Worker()->IsBgExecuting(), 1) << "the statement ended before its tab was looked at";
+    const int seen = pane->Table()->RowsCnt();
+    EXPECT_LT(seen, 200000);
+    EXPECT_TRUE(pane->Fetching());
+    EXPECT_EQ(pane->dataMax.y, seen) << "the grid's row count follows the store";
+    EXPECT_EQ(pane->Table()->GetCell(0, seen - 1), std::to_wstring(seen));
+    pane->nPopup = pane->RowNode(1)->Cell(1); // the popup over a data cell, where Sort would be offered
+    EXPECT_FALSE(pane->CommandEnabled(gcSortAsc)) << "rows still arriving are not sorted";
+    Shot("rows_while_fetching");
+    ::SendMessageW(edit, WM_COMMAND, cmdCancelExecution, 0);
+    ASSERT_TRUE(WaitExecuted(15000));
+    pane = ResultPane();
+    ASSERT_NE(pane, nullptr) << "Stop closed the tab";
+    EXPECT_FALSE(pane->Fetching());
+    EXPECT_GE(pane->Table()->RowsCnt(), seen) << "Stop keeps the rows that came";
+    EXPECT_LT(pane->Table()->RowsCnt(), 200000);
+    EXPECT_EQ(pane->dataMax.y, pane->Table()->RowsCnt());
+    pane->nPopup = pane->RowNode(1)->Cell(1);
+    EXPECT_TRUE(pane->CommandEnabled(gcSortAsc)) << "the rows that came sort once the fetch is over";
+    EXPECT_EQ(Query(L"SELECT 5"), L"5");
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExecStream, ::testing::Values(kServers[0], kServers[1]),
+                         [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExec, ::testing::ValuesIn(kServers),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecPg, ::testing::Values(kServers[0]),

@@ -445,7 +445,7 @@ std::vector<BYTE> Bytes(const void* p, size_t n) {
 std::string CellOf(TTableData& t, int col, int row) {
     const uint8_t* w = TBaseTableData::FindCell(t.RowData(row), col);
     const int32_t len = TBaseTableData::CellLen(w);
-    return len < 0 ? std::string("NULL") : std::string(reinterpret_cast<const char*>(w + 4), size_t(len));
+    return len < 0 ? std::string("NULL") : std::string(reinterpret_cast<const char*>(TBaseTableData::CellData(w)), size_t(len));
 }
 } // namespace
 

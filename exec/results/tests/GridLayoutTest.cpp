@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 #include "exec/results/GridLayout.h"
+#include "exec/results/GridPictures.h"
+#include "foundation/TextCodec.h"
 #include "exec/results/TableSel.h"
 #include "ui/Pan.h"
 
@@ -228,6 +232,14 @@ TEST(GridPopup, CommandsAreEnabledByTheirRules) {
         {"save edits", gcSaveChanges, [](TGridState& s) { s.hasTable = true, s.editLinkType = 1, s.edits = 2; }, true},
         {"save added rows without a key", gcSaveChangesAsScript, [](TGridState& s) { s.addedRows = 1; }, true},
         {"copy", gcCopy, [](TGridState& s) { s.rows = 0; }, true},
+        {"copy while rows arrive", gcCopy, [](TGridState& s) { s.fetching = true; }, true},
+        {"search while rows arrive", gcSearch, [](TGridState& s) { s.fetching = true; }, true},
+        {"sort while rows arrive", gcSortAsc, [](TGridState& s) { s.fetching = true; }, false},
+        {"save as while rows arrive", gcSaveAs, [](TGridState& s) { s.fetching = true; }, false},
+        {"refresh while rows arrive", gcRefresh, [](TGridState& s) { s.fetching = true; }, false},
+        {"add row while rows arrive", gcAddRow, [](TGridState& s) { s.editMode = s.fetching = true; }, false},
+        {"edit while rows arrive", gcEdit,
+         [](TGridState& s) { s.hasTable = true, s.editLinkType = 1, s.fetching = true; }, false},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -251,6 +263,34 @@ TEST(GridPopup, MemoryTablesHaveNoEditingItems) {
     EXPECT_EQ(mem.back().id, gcSearchAgain);
 }
 
+TEST(GridPopup, EveryImageOfThePopupIsItsCommandsOwnPictureInTheSharedList) {
+    // Each item with an image points at the picture of its own command, so popup and tool
+    // strip show the same picture for a command.
+    int withImage = 0;
+    for (const TGridMenuItem& m : GridMenuItems(false)) {
+        if (m.image < 0) continue;
+        SCOPED_TRACE(EncodeUtf8(m.caption));
+        ++withImage;
+        ASSERT_LT(m.image, kTablePanImageCount);
+        EXPECT_EQ(kTablePanImageCmds[m.image], m.id);
+        EXPECT_EQ(TablePanImage(m.image, true), GridToolPicture(m.id, true));
+    }
+    EXPECT_EQ(withImage, kTablePanImageCount);
+    // The fourteen pictures are drawn, 16 x 16, and no two are alike.
+    for (int i = 0; i < kTablePanImageCount; ++i) {
+        SCOPED_TRACE(i);
+        const TPixmap* a = TablePanImage(i, true);
+        ASSERT_NE(a, nullptr);
+        EXPECT_EQ(a->width, kToolPicSize);
+        EXPECT_EQ(a->height, kToolPicSize);
+        EXPECT_GT(std::count_if(a->px.begin(), a->px.end(), [](TColor c) { return c != clWhite; }), 20);
+        EXPECT_NE(TablePanImage(i, false)->px, a->px) << "the disabled picture is greyed";
+        for (int j = 0; j < i; ++j) EXPECT_NE(TablePanImage(j, true)->px, a->px) << "same as image " << j;
+    }
+    EXPECT_EQ(TablePanImage(-1, true), nullptr);
+    EXPECT_EQ(TablePanImage(kTablePanImageCount, true), nullptr);
+}
+
 TEST(GridHints, EachCellKindGivesItsHint) {
     EXPECT_EQ(GridHintKind(2, 3, true, true, false), ghStats);
     EXPECT_EQ(GridHintKind(2, 0, false, false, false), ghColumn);
@@ -259,6 +299,9 @@ TEST(GridHints, EachCellKindGivesItsHint) {
     EXPECT_EQ(GridHintKind(2, 3, false, false, true), ghMultiline);
     EXPECT_EQ(GridHintKind(0, 3, false, false, false), ghNone);
     EXPECT_EQ(GridHintKind(2, 3, false, false, false), ghNone);
+    // The statistics of a selected range stay up for 30 s, the others for the default time.
+    EXPECT_EQ(GridHintStayMs(ghStats), 30000u);
+    for (TGridHintKind k : {ghNone, ghColumn, ghSelectAll, ghNull, ghMultiline}) EXPECT_EQ(GridHintStayMs(k), 0u);
 }
 
 } // namespace

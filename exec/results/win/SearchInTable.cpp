@@ -1,7 +1,12 @@
 #include "exec/results/win/SearchInTable.h"
 
+#include "Scintilla.h"
+
 #include "exec/results/TableSearch.h"
 #include "foundation/Errors.h"
+#include "foundation/win/Subclass.h"
+#include "ui/synedit/win/RegexStyler.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/StdCtrls.h"
 
 namespace qv {
@@ -28,7 +33,36 @@ TGroupBox* AddGroup(TWinControl* parent, const wchar_t* caption, int left, int t
     return g;
 }
 
+std::wstring WindowText(HWND w) {
+    std::wstring t(size_t(::GetWindowTextLengthW(w)) + 1, L'\0');
+    t.resize(size_t(::GetWindowTextW(w, t.data(), int(t.size()))));
+    return t;
+}
+
 } // namespace
+
+// The text box's keys: Enter, Ctrl+Enter and Esc are the dialog's (cbTextKeyDown), consumed
+// before the memo would break the line or drop them; every other key is the memo's.
+class TSearchTextKeys : public TSubclass {
+public:
+    TSearchTextKeys(HWND memo, TfmSearchInTable& form) : TSubclass(memo, false), form_(form) { SetSubclassed(true); }
+    ~TSearchTextKeys() override { SetSubclassed(false); }
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        if (msg == WM_KEYDOWN && (wParam == VK_RETURN || wParam == VK_ESCAPE)) {
+            WORD key = WORD(wParam);
+            form_.cbTextKeyDown(key, ::GetKeyState(VK_CONTROL) < 0);
+            if (key == 0) return 0;
+        }
+        if (msg == WM_CHAR && (wParam == L'\r' || wParam == L'\n' || wParam == 27)) return 0;
+        if (msg == WM_GETDLGCODE) return DLGC_WANTALLKEYS | DLGC_WANTCHARS;
+        const LRESULT r = TSubclass::WndProc(msg, wParam, lParam);
+        if (msg == WM_APP_TEXTCHANGED) form_.TextBoxChanged();
+        return r;
+    }
+
+private:
+    TfmSearchInTable& form_;
+};
 
 TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
     SetBorderStyle(bsDialog);
@@ -104,15 +138,66 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
     SetClientWidth(kWidth);
     SetClientHeight(btnTop + 25 + kMargin);
 
-    cbText->OnChange = [this](TObject*) { cbTextChange(); };
+    // The memo over the combo's edit: the pattern is typed and coloured there; the combo's
+    // drop-down of earlier texts stays beside it.
+    RegisterSynMemoClasses();
+    RECT er{};
+    HWND comboEdit = cbText->EditHandle();
+    if (comboEdit) {
+        ::GetWindowRect(comboEdit, &er);
+        ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&er), 2);
+    }
+    textBox = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, er.left,
+                                er.top, er.right - er.left, er.bottom - er.top, Handle(), nullptr, nullptr, nullptr);
+    if (textBox) {
+        SetMemoGutter(textBox, false);
+        ::SendMessageW(textBox, SCI_SETHSCROLLBAR, 0, 0);
+        ::SendMessageW(textBox, SCI_SETVSCROLLBAR, 0, 0);
+        ::SendMessageW(textBox, SCI_SETMARGINLEFT, 0, 1);
+        ::SetWindowPos(textBox, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
+        if (comboEdit) ::ShowWindow(comboEdit, SW_HIDE);
+        ::SetWindowTextW(textBox, s.text.c_str());
+        styler = std::make_unique<TRegexStyler>(textBox);
+        textKeys = std::make_unique<TSearchTextKeys>(textBox, *this);
+    }
+    cbText->OnChange = [this](TObject*) {
+        // A text picked from the history goes into the memo.
+        if (!syncing && textBox) {
+            syncing = true;
+            ::SetWindowTextW(textBox, cbText->GetText().c_str());
+            syncing = false;
+        }
+        cbTextChange();
+    };
+    chbRegExpr->OnClick = [this](TObject*) { chbRegExprClick(); };
     OnKeyDown = [this](TObject*, WORD& key, TShiftState shift) {
         // Only keys typed into the text box are the box's; the buttons keep theirs.
         const HWND focus = ::GetFocus();
-        if (focus != cbText->Handle() && !::IsChild(cbText->Handle(), focus)) return;
+        if (focus != cbText->Handle() && !::IsChild(cbText->Handle(), focus) && focus != textBox) return;
         cbTextKeyDown(key, shift.Contains(ssCtrl));
     };
+    chbRegExprClick();
     cbTextChange();
     SetActiveControl(cbText);
+    if (textBox) ::SetFocus(textBox);
+}
+
+TfmSearchInTable::~TfmSearchInTable() {
+    textKeys.reset();
+    styler.reset();
+    if (textBox && ::IsWindow(textBox)) ::DestroyWindow(textBox);
+}
+
+void TfmSearchInTable::chbRegExprClick() {
+    if (styler) styler->SetEnabled(chbRegExpr->Checked());
+}
+
+void TfmSearchInTable::TextBoxChanged() {
+    if (syncing) return;
+    syncing = true;
+    cbText->SetCaption(WindowText(textBox));
+    syncing = false;
+    cbTextChange();
 }
 
 void TfmSearchInTable::cbTextChange() {
@@ -125,8 +210,9 @@ void TfmSearchInTable::cbTextKeyDown(unsigned short& key, bool ctrl) {
     if (key == VK_RETURN) {
         if (ctrl) {
             // A line break in the text: the search text may span lines of a cell.
-            if (HWND edit = cbText->EditHandle())
+            if (HWND edit = textBox ? textBox : cbText->EditHandle())
                 ::SendMessageW(edit, EM_REPLACESEL, TRUE, reinterpret_cast<LPARAM>(L"\r\n"));
+            if (textBox) TextBoxChanged();
             cbTextChange();
         } else if (btnOk->Enabled()) {
             btnOk->Click();
@@ -140,7 +226,7 @@ void TfmSearchInTable::cbTextKeyDown(unsigned short& key, bool ctrl) {
 
 TSearchInTableValues TfmSearchInTable::Values() const {
     TSearchInTableValues v;
-    v.text = cbText->GetText();
+    v.text = textBox ? WindowText(textBox) : cbText->GetText();
     v.caseSense = chbCaseSense->Checked();
     v.wholeCell = chbWholeCell->Checked();
     v.regExpr = chbRegExpr->Checked();

@@ -6,6 +6,7 @@
 
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
+#include "exec/results/GridPictures.h"
 #include "exec/results/GridSort.h"
 #include "exec/results/GridTarget.h"
 #include "exec/results/win/TablePanNodes.h"
@@ -14,11 +15,13 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "ui/PanBmp.h"
 #include "ui/PanMenu.h"
+#include "ui/win/GdiCanvas.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
@@ -117,6 +120,21 @@ std::vector<std::wstring> NameParts(const std::wstring& name) {
 
 } // namespace
 
+HBITMAP TablePanImageBitmap(int image, bool enabled) {
+    static HBITMAP made[kTablePanImageCount][2] = {};
+    const TPixmap* pm = TablePanImage(image, enabled);
+    if (!pm) return nullptr;
+    HBITMAP& h = made[image][enabled ? 1 : 0];
+    if (!h) {
+        TPixmap p = *pm;
+        const COLORREF back = ::GetSysColor(COLOR_MENU);
+        for (TColor& c : p.px)
+            if (c == clWhite) c = TColor(back);
+        h = PixmapToBitmap(p);
+    }
+    return h;
+}
+
 std::uint8_t (*TTablePan::modsNow)() = ModsFromKeyboard;
 
 TTablePan::TTablePan(std::uintptr_t code, TPanSite* site, std::intptr_t data)
@@ -129,6 +147,7 @@ TTablePan::TTablePan(std::uintptr_t code, TPanSite* site, std::intptr_t data)
 }
 
 TTablePan::~TTablePan() {
+    DropCookiesOf(this); // a stream's rows no longer find the pane
     if (TablePanSections().searcher) {
         IGridSearcher& s = TablePanSections().searcher();
         if (s.LastTbl() == this) s.SetLastTbl(nullptr);
@@ -174,6 +193,7 @@ void TTablePan::SetTbl(std::unique_ptr<TTableData> td) {
     fndRes.clear();
     lastFnd = {-1, -1};
     editLinkType = klNone;
+    fetching_ = false;
     dataMax = tbl ? TPoint{tbl->ColsCnt(), tbl->RowsCnt()} : TPoint{0, 0};
     tblCols = tbl ? GridColumns(*tbl) : std::vector<TTableCol>{};
     if (tbl) {
@@ -297,6 +317,31 @@ void TTablePan::OnResize() {
     }
     ArrangeRows();
     EditorPlace();
+}
+
+bool TTablePan::AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError) {
+    if (!tbl) return false;
+    const int before = dataMax.y;
+    const bool kept = rows.empty() || tbl->AppendFetched(std::move(rows)); // a failure marks the store
+    if (!fetchError.empty()) {
+        tbl->fetchFailed = true;
+        if (tbl->fetchError.empty()) tbl->fetchError = fetchError;
+    }
+    if (ended) fetching_ = false;
+    const int now = tbl->RowsCnt();
+    if (now != before) {
+        // Row nodes past the old last row showed nothing: they are bound now. Otherwise only
+        // the scroll range grows.
+        if (FirstRow() + RowNodes() - 1 > before) {
+            RebindRows();
+        } else {
+            dataMax.y = now;
+            ArrangeRows();
+            Repaint();
+        }
+    }
+    if (ended) UpdateToolbar();
+    return kept;
 }
 
 void TTablePan::RebindRows() {
@@ -475,6 +520,7 @@ void TTablePan::SetNodeSelect(TPanNode* node) {
 // ---- sorting --------------------------------------------------------------------------------
 
 void TTablePan::Sorting(int colId, int sortId) {
+    if (fetching_) return; // the rows still arriving keep their fetch order
     if (GridSorting(tblCols, sortCols, colId, sortId, modsNow() == gsCtrl)) Sort();
 }
 
@@ -657,6 +703,13 @@ std::wstring TTablePan::HintText() const {
     return {};
 }
 
+std::uint32_t TTablePan::HintStayMs() const {
+    auto* c = dynamic_cast<TPCell*>(nOver);
+    if (!c || !tbl) return 0;
+    const bool inRange = tblSel->IsRange() && tblSel->IsPointInSel(c->Col(), c->Row());
+    return GridHintStayMs(GridHintKind(c->Col(), c->Row(), inRange, c->isNull, c->isMultiline));
+}
+
 // ---- commands -------------------------------------------------------------------------------
 
 TGridState TTablePan::State() {
@@ -679,6 +732,7 @@ TGridState TTablePan::State() {
     s.addedRows = tbl ? tbl->RowsAdded() : 0;
     s.clipboardText = ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE;
     s.memTbl = memTbl;
+    s.fetching = fetching_;
     return s;
 }
 
@@ -728,7 +782,8 @@ void TTablePan::PopupOnShow() {
         }
         std::wstring cap = m.caption;
         if (m.shortcut) cap += std::wstring(L"\t") + m.shortcut;
-        popup->AddItem(std::uint32_t(m.id), cap);
+        TPanMenuItem* item = popup->AddItem(std::uint32_t(m.id), cap);
+        if (m.image >= 0) item->bitmap = reinterpret_cast<std::uintptr_t>(TablePanImageBitmap(m.image, CommandEnabled(m.id)));
         if (m.id == gcSort)
             for (const TGridMenuItem& s : gridSortItems) popup->AddSubItem(std::uint32_t(gcSort), std::uint32_t(s.id), s.caption);
     }

@@ -115,6 +115,7 @@ public:
     void OnResize() override;
     void OnVisChange(bool visible) override;
     std::wstring HintText() const override;
+    std::uint32_t HintStayMs() const override; // the selection statistics: 30 s
     void SetNodeOver(TPanNode* node) override;
     void SetNodeSelect(TPanNode* node) override;
     void SetData(std::intptr_t val) override;
@@ -150,6 +151,15 @@ public:
     // Rebinds every row node from the first shown row (after rows were added or deleted).
     void RebindRows();
     void UpdateToolbar();
+    // A result that streams: bound with its first rows, then AppendRows until it ends.
+    // Meanwhile only copy, select all and search run (TGridState::fetching).
+    void BeginStream() { fetching_ = true; }
+    // Appends fetched row buffers to the result (the store numbers and keeps them); the row
+    // count and scroll range follow, and row nodes that showed nothing yet are bound. ended: no
+    // more rows come; a non-empty fetchError marks the result as broken off. False when the
+    // store could not keep the rows (its fetchError says why; the rows it kept stay).
+    bool AppendRows(std::vector<TRawData>&& rows, bool ended, const std::wstring& fetchError);
+    bool Fetching() const { return fetching_; }
     // The tool strip across the top (result tabs; panes embedded in other forms have none).
     void CreateToolbar();
     // The editing section's editor through its entries (nothing without them).
@@ -228,8 +238,14 @@ private:
     TPRow* RowOf(int row) const; // the row node showing data row row, null when not bound
     std::vector<TPRow*> rows_;
     bool fitted_ = false;
+    bool fetching_ = false;
     bool dbSwitched_ = false;
 };
+
+// The bitmap of the shared image list's picture image (exec/results/GridPictures.h) for menu
+// items, its white in the menu's colour; made once per process and never freed by callers.
+// Null outside the list.
+HBITMAP TablePanImageBitmap(int image, bool enabled);
 
 // A table pane client-aligned on parent showing td, sized and painted; null when no pane could
 // be made (td is then freed).

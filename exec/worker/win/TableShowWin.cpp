@@ -65,6 +65,12 @@ std::wstring QueryTextOf(const TTableData& td) {
 
 TExecDisplayHostWin::~TExecDisplayHostWin() {
     KillTimer();
+    for (const auto& [stream, cookie] : streams_) {
+        // A stream the display never ended (an exception in the fetch): its tab keeps what came.
+        if (auto* pane = static_cast<TTablePan*>(CookieObject(cookie, TPtrKind::ResultPane)))
+            pane->AppendRows({}, true, std::wstring());
+        DropCookie(cookie);
+    }
     if (waitCursor_) SetWaitCursor(false);
 }
 
@@ -187,9 +193,30 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
         if (ts.threadWnd)
             pane->notifyOnClose = {reinterpret_cast<std::uintptr_t>(ts.threadWnd), std::intptr_t(ts.cookie)};
     }
+    if (t.stream) {
+        pane->BeginStream();
+        streams_[t.stream] = IssueCookie(pane, TPtrKind::ResultPane);
+    }
     pane->OnResize();
     if (!ts.firstTab) ts.firstTab = pane->Window();
     return true;
+}
+
+bool TExecDisplayHostWin::AppendRows(TTableShow& ts, TTableShowRows& r) {
+    auto it = streams_.find(r.stream);
+    if (it == streams_.end()) return false;
+    auto* pane = static_cast<TTablePan*>(CookieObject(it->second, TPtrKind::ResultPane));
+    if (pane && !pane->AppendRows(std::move(r.rows), r.ended, r.failed ? r.fetchError : std::wstring()) &&
+        !lostRows_.count(r.stream)) {
+        // The tab's store could not keep rows (its data file failed): said once, never silent.
+        lostRows_.insert(r.stream);
+        ts.AddMsg(ts.cLine, L"The result tab could not keep all rows: " + pane->Table()->fetchError, 0);
+    }
+    if (!pane || r.ended) {
+        DropCookie(it->second);
+        streams_.erase(it);
+    }
+    return pane != nullptr;
 }
 
 void TExecDisplayHostWin::ShowLast(TTableShow& ts) {

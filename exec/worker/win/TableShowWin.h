@@ -6,6 +6,9 @@
 #pragma once
 #include <windows.h>
 
+#include <map>
+#include <set>
+
 #include "exec/worker/ExecDisplay.h"
 
 namespace qv {
@@ -20,6 +23,11 @@ public:
     void EnableTimer(TTableShow& ts) override;
     bool ShowMessage(TTableShow& ts, const TTableShowMsg& m, bool first) override;
     bool ShowTable(TTableShow& ts, TTableShowTbl& t) override;
+    // Results stream to their tabs whenever there is a window thread to post to.
+    bool Streams(TTableShow& ts) override { return ts.threadWnd != nullptr && ts.isScreen; }
+    // The rows go to the tab the stream's first rows made, found by its cookie; false once the
+    // tab is gone.
+    bool AppendRows(TTableShow& ts, TTableShowRows& r) override;
     void ShowLast(TTableShow& ts) override;
     void End(TTableShow& ts, int status) override;
     // "Standard Output Storage File" save dialog, and the input text of a COPY FROM STDIN.
@@ -36,6 +44,8 @@ private:
     UINT_PTR timer_ = 0;
     bool waitCursor_ = false;
     bool metPane_ = false;
+    std::map<uint64_t, TCookie> streams_; // a stream's tab (ResultPane cookie), until it ends
+    std::set<uint64_t> lostRows_;         // streams whose tab could not keep rows (reported)
 };
 
 // Makes every new display use TExecDisplayHostWin (the engine's start, Windows tests).

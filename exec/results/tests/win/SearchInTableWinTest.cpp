@@ -6,13 +6,17 @@
 #include <gtest/gtest.h>
 
 #include <filesystem>
+#include <cstdlib>
 #include <functional>
 
 #include "exec/results/TableSearch.h"
 #include "exec/results/win/SearchInTable.h"
 #include "exec/results/win/TablePanCopy.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/synedit/win/RegexStyler.h"
 #include "ui/vcl/win/StdCtrls.h"
+
+#include "Scintilla.h"
 
 namespace qv {
 
@@ -48,7 +52,31 @@ int ShowWith(TTableSearch& s, std::function<void(TfmSearchInTable&)> act) {
     return s.ShowDlg();
 }
 
-HWND TextEdit(TfmSearchInTable& f) { return f.cbText->EditHandle(); }
+HWND TextEdit(TfmSearchInTable& f) { return f.TextBox(); }
+
+// Whether the window shows a pixel of colour c (within a small tolerance).
+bool ShowsColour(HWND w, COLORREF c) {
+    RECT r{};
+    ::GetClientRect(w, &r);
+    HDC wdc = ::GetDC(w);
+    HDC dc = ::CreateCompatibleDC(wdc);
+    HBITMAP bmp = ::CreateCompatibleBitmap(wdc, r.right, r.bottom);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    ::ReleaseDC(w, wdc);
+    ::PrintWindow(w, dc, PW_CLIENTONLY);
+    bool found = false;
+    for (int y = 0; y < r.bottom && !found; ++y)
+        for (int x = 0; x < r.right && !found; ++x) {
+            const COLORREF p = ::GetPixel(dc, x, y);
+            found = std::abs(int(GetRValue(p)) - int(GetRValue(c))) <= 24 &&
+                    std::abs(int(GetGValue(p)) - int(GetGValue(c))) <= 24 &&
+                    std::abs(int(GetBValue(p)) - int(GetBValue(c))) <= 24;
+        }
+    ::SelectObject(dc, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    return found;
+}
 
 } // namespace
 
@@ -137,6 +165,41 @@ TEST(SearchInTableDialog, CtrlEnterBreaksTheLineInsteadOfClosing) {
     EXPECT_EQ(result, TTableSearch::mrSearchOk);
     EXPECT_EQ(during, L"a\r\nb");
     EXPECT_EQ(s.text, L"a\r\nb");
+}
+
+TEST(SearchInTableDialog, TheTextIsColouredAsAPatternWhileRegularExpressionsAreTicked) {
+    TTableSearch s;
+    s.text = L"a[0-9]+";
+    s.regExpr = true;
+    TfmSearchInTable f(s);
+    f.Show();
+    PumpMessages(200);
+    HWND box = f.TextBox();
+    ASSERT_NE(box, nullptr);
+    ASSERT_NE(f.Styler(), nullptr);
+    auto styleAt = [&](int pos) { return int(::SendMessageW(box, SCI_GETSTYLEAT, WPARAM(pos), 0)); };
+    EXPECT_EQ(styleAt(0), TRegexStyler::StyleOf(rxText));
+    EXPECT_EQ(styleAt(1), TRegexStyler::StyleOf(rxClass));
+    EXPECT_EQ(styleAt(5), TRegexStyler::StyleOf(rxClass));
+    EXPECT_EQ(styleAt(6), TRegexStyler::StyleOf(rxQuantifier));
+    EXPECT_TRUE(ShowsColour(box, TRegexStyler::ColourOf(rxClass))) << "the class is painted in its colour";
+    // Typing goes on in colour: an alternation and a group.
+    ::SendMessageW(box, EM_SETSEL, 7, 7);
+    for (wchar_t ch : std::wstring(L"|(x)")) ::SendMessageW(box, WM_CHAR, ch, 1);
+    EXPECT_EQ(f.cbText->GetText(), L"a[0-9]+|(x)") << "the combo follows the memo";
+    EXPECT_EQ(styleAt(7), TRegexStyler::StyleOf(rxAlternation));
+    EXPECT_EQ(styleAt(8), TRegexStyler::StyleOf(rxGroup));
+    // Unticked: plain text, no colour left.
+    f.chbRegExpr->SetChecked(false);
+    f.chbRegExprClick();
+    PumpMessages(50);
+    for (int i = 0; i < 11; ++i) EXPECT_EQ(styleAt(i), 0) << i;
+    EXPECT_FALSE(ShowsColour(box, TRegexStyler::ColourOf(rxClass)));
+    const std::filesystem::path png = std::filesystem::temp_directory_path() / "qv-search-regex.png";
+    f.chbRegExpr->SetChecked(true);
+    f.chbRegExprClick();
+    PumpMessages(50);
+    EXPECT_TRUE(SaveWindowPng(png.wstring(), f.Handle()));
 }
 
 // The grid's expressions run in PCRE2 here: its syntax, and a cell far longer than a

@@ -6,14 +6,17 @@
 #include <windows.h>
 
 #include <cstring>
+#include <map>
 
 #include "db/TableData.h"
+#include "exec/results/GridPictures.h"
 #include "exec/results/GridTarget.h"
 #include "exec/results/tests/GridFixture.h"
 #include "exec/results/win/TablePan.h"
 #include "exec/results/win/TablePanNodes.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/PanMenu.h"
+#include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
 
 namespace qv {
@@ -382,6 +385,115 @@ TEST(TablePanWin, HintsNameTheColumnTheNullAndSelectAll) {
     EXPECT_EQ(hintAt(0, 0), L"Select All");
     EXPECT_EQ(hintAt(3, 3), L"NULL");
     EXPECT_EQ(hintAt(2, 3), L"");
+    TPanWnd::Free(p);
+}
+
+TEST(TablePanWin, ThePopupShowsTheSharedImagesBesideItsItems) {
+    THost host;
+    TTablePan* p = CreateTablePan(SmallResult(9), host.frame);
+    ASSERT_NE(p, nullptr);
+    PumpQueued();
+    p->PopupOnShow();
+    ASSERT_TRUE(p->popup);
+    HMENU h = BuildPanMenu(*p->popup);
+    std::map<UINT, HBITMAP> pic;
+    for (int i = 0; i < ::GetMenuItemCount(h); ++i) {
+        MENUITEMINFOW mi{};
+        mi.cbSize = sizeof(mi);
+        mi.fMask = MIIM_BITMAP | MIIM_ID;
+        ASSERT_TRUE(::GetMenuItemInfoW(h, UINT(i), TRUE, &mi));
+        pic[mi.wID] = mi.hbmpItem;
+    }
+    EXPECT_EQ(pic[gcCopy], TablePanImageBitmap(0, true));
+    EXPECT_EQ(pic[gcSearchAgain], TablePanImageBitmap(7, true));
+    EXPECT_EQ(pic[gcPaste], TablePanImageBitmap(12, false)) << "a disabled item shows the greyed picture";
+    EXPECT_EQ(pic[gcSaveChanges], TablePanImageBitmap(13, false));
+    EXPECT_EQ(pic[gcSelectAll], nullptr);
+    EXPECT_EQ(pic[gcRefresh], nullptr);
+    // The menu's bitmap holds the drawn picture, its white in the menu's colour.
+    HBITMAP copy = pic[gcCopy];
+    ASSERT_NE(copy, nullptr);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = kToolPicSize;
+    bi.bmiHeader.biHeight = -kToolPicSize;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> bits(size_t(kToolPicSize * kToolPicSize));
+    HDC dc = ::GetDC(nullptr);
+    ASSERT_EQ(::GetDIBits(dc, copy, 0, kToolPicSize, bits.data(), &bi, DIB_RGB_COLORS), kToolPicSize);
+    ::ReleaseDC(nullptr, dc);
+    const TPixmap& want = *TablePanImage(0, true);
+    const COLORREF menu = ::GetSysColor(COLOR_MENU);
+    int drawn = 0;
+    for (int y = 0; y < kToolPicSize; ++y)
+        for (int x = 0; x < kToolPicSize; ++x) {
+            const std::uint32_t b = bits[size_t(y * kToolPicSize + x)];
+            const TColor got = RGBColor(std::uint8_t(b >> 16), std::uint8_t(b >> 8), std::uint8_t(b));
+            const TColor c = want.Pixel(x, y);
+            EXPECT_EQ(got, c == clWhite ? TColor(menu) : c) << x << "," << y;
+            drawn += c != clWhite;
+        }
+    EXPECT_GT(drawn, 20);
+    ::DestroyMenu(h);
+    TPanWnd::Free(p);
+}
+
+TEST(TablePanWin, TheStatisticsOfASelectedRangeStayThirtySeconds) {
+    THost host;
+    TTablePan* p = CreateTablePan(SmallResult(9), host.frame);
+    ASSERT_NE(p, nullptr);
+    PumpQueued();
+    p->SetSelection({1, 2, 2, 4});
+    auto stayAt = [&](int col, int row) {
+        const TPoint pt = Centre(p, CellNode(p, col, row));
+        ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, MAKELPARAM(pt.x, pt.y));
+        return p->HintStayMs();
+    };
+    EXPECT_EQ(stayAt(2, 3), 30000u);
+    EXPECT_EQ(::SendMessageW(p->Window(), wmHintStay, 0, 0), 1) << "the pane keeps the hint while inside the range";
+    EXPECT_EQ(stayAt(3, 3), 0u) << "a NULL cell outside the range hints for the default time";
+    EXPECT_EQ(stayAt(1, 0), 0u);
+    TPanWnd::Free(p);
+}
+
+// Rows of the same columns as SmallResult, numbered from..to, as a fetch hands them over.
+std::vector<TRawData> MoreRows(int from, int to) {
+    auto t = SmallResult(0);
+    for (int i = from; i <= to; ++i) AddRowRaw(*t, {I(i), W(L"more"), N()});
+    return std::move(t->raw);
+}
+
+TEST(TablePanWin, RowsThatArriveLaterGrowTheGridUntilTheFetchEnds) {
+    THost host;
+    TTablePan* p = CreateTablePan(SmallResult(5), host.frame);
+    ASSERT_NE(p, nullptr);
+    p->BeginStream();
+    PumpQueued();
+    const int nodes = p->RowNodes();
+    ASSERT_GT(nodes, 8);
+    EXPECT_EQ(CellNode(p, 1, 6), nullptr) << "row 6 is not there yet";
+    EXPECT_FALSE(p->CommandEnabled(gcSortAsc));
+    p->AppendRows(MoreRows(6, 20), false, L"");
+    EXPECT_EQ(p->dataMax.y, 20);
+    EXPECT_EQ(p->Table()->RowsCnt(), 20);
+    ASSERT_NE(CellNode(p, 1, 6), nullptr) << "the row nodes that were empty show the new rows";
+    EXPECT_EQ(p->Table()->GetCell(0, 5), L"6");
+    EXPECT_TRUE(p->Fetching());
+    // Far past the screen only the scroll range grows; the rows shown stay bound.
+    p->AppendRows(MoreRows(21, 5000), false, L"");
+    EXPECT_EQ(p->GetScrollMax(stScrollV), 5000 - nodes + 3);
+    EXPECT_EQ(p->RowNode(1)->RowNo(), 1);
+    {
+        TModsGuard ctrl(gsCtrl);
+        Key(p, VK_END);
+    }
+    EXPECT_EQ(p->tblSel->GetCurSel().top, 5000) << "Ctrl+End reaches the last row that came";
+    p->AppendRows({}, true, L"");
+    EXPECT_FALSE(p->Fetching());
+    p->nPopup = CellNode(p, 1, 5000);
+    EXPECT_TRUE(p->CommandEnabled(gcSortAsc)) << "the whole result sorts once it is in";
     TPanWnd::Free(p);
 }
 
