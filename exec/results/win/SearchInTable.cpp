@@ -182,7 +182,11 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
     chbRegExprClick();
     cbTextChange();
     SetActiveControl(cbText);
-    if (textBox) ::SetFocus(textBox);
+    if (textBox) {
+        // Above every sibling made after it, the combo first.
+        ::SetWindowPos(textBox, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        ::SetFocus(textBox);
+    }
 }
 
 TfmSearchInTable::~TfmSearchInTable() {
