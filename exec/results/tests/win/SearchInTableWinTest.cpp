@@ -186,6 +186,11 @@ TEST(SearchInTableDialog, TheTextIsColouredAsAPatternWhileRegularExpressionsAreT
     EXPECT_FALSE(::IsWindowVisible(f.cbText->EditHandle()));
     const POINT mid{(mr.left + mr.right) / 2, (mr.top + mr.bottom) / 2};
     EXPECT_EQ(::WindowFromPoint(mid), box) << "the memo is what the user sees and clicks there";
+    {
+        RECT fr{};
+        ::GetWindowRect(f.Handle(), &fr);
+        SaveScreenPng((std::filesystem::temp_directory_path() / "qv-search-regex-start.png").wstring(), fr);
+    }
     auto styleAt = [&](int pos) { return int(::SendMessageW(box, SCI_GETSTYLEAT, WPARAM(pos), 0)); };
     EXPECT_EQ(styleAt(0), TRegexStyler::StyleOf(rxText));
     EXPECT_EQ(styleAt(1), TRegexStyler::StyleOf(rxClass));
