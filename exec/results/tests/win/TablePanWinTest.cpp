@@ -484,8 +484,11 @@ TEST(TablePanWin, RowsThatArriveLaterGrowTheGridUntilTheFetchEnds) {
     ASSERT_NE(CellNode(p, 1, 6), nullptr) << "the row nodes that were empty show the new rows";
     EXPECT_EQ(p->Table()->GetCell(0, 5), L"6");
     EXPECT_TRUE(p->Fetching());
-    // Far past the screen only the scroll range grows; the rows shown stay bound.
+    // Far past the screen only the scroll range grows; the rows shown stay bound, and the
+    // row-number column widens for four digits.
+    const int numbersWidth = p->tblCols[0].width;
     p->AppendRows(MoreRows(21, 5000), false, L"");
+    EXPECT_GT(p->tblCols[0].width, numbersWidth);
     EXPECT_EQ(p->GetScrollMax(stScrollV), 5000 - nodes + 3);
     EXPECT_EQ(p->RowNode(1)->RowNo(), 1);
     {
