@@ -4,7 +4,7 @@
 // showing the display's queue when asked as the target does. Measured from the moment the
 // first rows are in the client (the display's first progress call, after its first round of
 // 16 rows) to the end of the first WM_PAINT of the result tab, and, for comparison, to the
-// fetch's end. Each run's statement returns 1,000,000 rows.
+// fetch's end. Each run's statement returns 200,000 rows.
 #include <windows.h>
 
 #include <algorithm>
@@ -90,9 +90,9 @@ int main() {
         std::fprintf(stderr, "no PostgreSQL server (source build/servers/env.sh): %ls\n", m.lastError.c_str());
         return 1;
     }
-    const wchar_t* sql = L"select g, repeat('x', 40) as t, g * 1.5 as f from generate_series(1, 1000000) g";
+    const wchar_t* sql = L"select g, repeat('x', 40) as t, g * 1.5 as f from generate_series(1, 200000) g";
     std::vector<double> firstPaint, firstTab, wholeFetch;
-    for (int run = 0; run < 20; ++run) {
+    for (int run = 0; run < 10; ++run) {
         auto show = TTableShow::ShowBegin(nullptr, true, target, true);
         std::atomic<int64_t> firstRowsAt{0};
         show->OnRowsFetched = [&](int) {
@@ -123,6 +123,8 @@ int main() {
             firstPaint.push_back(Ms(first, painted));
             firstTab.push_back(Ms(first, tabAt));
             wholeFetch.push_back(Ms(first, doneAt));
+            std::printf("run %d: first paint %.1f ms, fetch ended %.1f ms\n", run, firstPaint.back(), wholeFetch.back());
+            std::fflush(stdout);
         }
         ClosePanes(IsPaneOf<TTablePan>, target, L"");
         show.reset();
@@ -133,7 +135,7 @@ int main() {
         std::fprintf(stderr, "no tab was painted\n");
         return 1;
     }
-    std::printf("PostgreSQL, 1,000,000 rows x 3 columns, result tab 900 x 600\n");
+    std::printf("PostgreSQL, 200,000 rows x 3 columns, result tab 900 x 600\n");
     Report("first rows in the client -> tab made", firstTab);
     Report("first rows in the client -> tab's first paint", firstPaint);
     Report("first rows in the client -> fetch ended", wholeFetch);

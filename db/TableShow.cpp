@@ -525,6 +525,14 @@ int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int p
     };
     {
         TNoLog quiet(dbm);
+        // The rows stream while the server still works on the statement: Stop may cancel it
+        // meanwhile (a client's cancel is made for another thread), or a server that pauses
+        // between rows would hold the worker until its next row.
+        struct TCancellable {
+            TDBManager& d;
+            explicit TCancellable(TDBManager& m) : d(m) { d.canCancel = true; }
+            ~TCancellable() { d.canCancel = false; }
+        } cancellable{dbm};
         bool ended = false;
         while (!brk && dbm.lastError.empty()) {
             TTableData& f = stage ? *stage : *td;

@@ -147,7 +147,7 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
         ::GetWindowRect(comboEdit, &er);
         ::MapWindowPoints(nullptr, Handle(), reinterpret_cast<POINT*>(&er), 2);
     }
-    textBox = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | ES_MULTILINE, er.left,
+    textBox = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_CLIPSIBLINGS | ES_MULTILINE, er.left,
                                 er.top, er.right - er.left, er.bottom - er.top, Handle(), nullptr, nullptr, nullptr);
     if (textBox) {
         SetMemoGutter(textBox, false);
@@ -156,6 +156,9 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
         ::SendMessageW(textBox, SCI_SETMARGINLEFT, 0, 1);
         ::SetWindowPos(textBox, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE);
         if (comboEdit) ::ShowWindow(comboEdit, SW_HIDE);
+        // The combo paints around the memo, never over it.
+        const HWND combo = cbText->Handle();
+        ::SetWindowLongPtrW(combo, GWL_STYLE, ::GetWindowLongPtrW(combo, GWL_STYLE) | WS_CLIPSIBLINGS | WS_CLIPCHILDREN);
         ::SetWindowTextW(textBox, s.text.c_str());
         styler = std::make_unique<TRegexStyler>(textBox);
         textKeys = std::make_unique<TSearchTextKeys>(textBox, *this);
@@ -179,7 +182,11 @@ TfmSearchInTable::TfmSearchInTable(const TTableSearch& s) : TBaseForm(nullptr) {
     chbRegExprClick();
     cbTextChange();
     SetActiveControl(cbText);
-    if (textBox) ::SetFocus(textBox);
+    if (textBox) {
+        // Above every sibling made after it, the combo first.
+        ::SetWindowPos(textBox, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        ::SetFocus(textBox);
+    }
 }
 
 TfmSearchInTable::~TfmSearchInTable() {

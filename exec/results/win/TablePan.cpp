@@ -329,6 +329,14 @@ bool TTablePan::AppendRows(std::vector<TRawData>&& rows, bool ended, const std::
     }
     if (ended) fetching_ = false;
     const int now = tbl->RowsCnt();
+    // Longer row numbers widen the row-number column, which was fitted to the first rows.
+    if (std::to_wstring(now).size() > std::to_wstring(std::max(before, 1)).size() && !tblCols.empty()) {
+        const int old = tblCols[0].width;
+        AutoFit(0, false);
+        if (tblCols[0].width != old)
+            for (TPRow* r : rows_)
+                for (int i = 0; i < r->KidCount(); ++i) r->Kid(i)->AdjustRect();
+    }
     if (now != before) {
         // Row nodes past the old last row showed nothing: they are bound now. Otherwise only
         // the scroll range grows.

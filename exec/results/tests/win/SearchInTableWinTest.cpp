@@ -177,6 +177,20 @@ TEST(SearchInTableDialog, TheTextIsColouredAsAPatternWhileRegularExpressionsAreT
     HWND box = f.TextBox();
     ASSERT_NE(box, nullptr);
     ASSERT_NE(f.Styler(), nullptr);
+    // The memo lies where the combo's edit was, which no longer shows.
+    RECT mr{};
+    ::GetWindowRect(box, &mr);
+    EXPECT_GT(mr.right - mr.left, 200);
+    EXPECT_GT(mr.bottom - mr.top, 10);
+    EXPECT_TRUE(::IsWindowVisible(box));
+    EXPECT_FALSE(::IsWindowVisible(f.cbText->EditHandle()));
+    const POINT mid{(mr.left + mr.right) / 2, (mr.top + mr.bottom) / 2};
+    EXPECT_EQ(::WindowFromPoint(mid), box) << "the memo is what the user sees and clicks there";
+    {
+        RECT fr{};
+        ::GetWindowRect(f.Handle(), &fr);
+        SaveScreenPng((std::filesystem::temp_directory_path() / "qv-search-regex-start.png").wstring(), fr);
+    }
     auto styleAt = [&](int pos) { return int(::SendMessageW(box, SCI_GETSTYLEAT, WPARAM(pos), 0)); };
     EXPECT_EQ(styleAt(0), TRegexStyler::StyleOf(rxText));
     EXPECT_EQ(styleAt(1), TRegexStyler::StyleOf(rxClass));
@@ -198,8 +212,11 @@ TEST(SearchInTableDialog, TheTextIsColouredAsAPatternWhileRegularExpressionsAreT
     const std::filesystem::path png = std::filesystem::temp_directory_path() / "qv-search-regex.png";
     f.chbRegExpr->SetChecked(true);
     f.chbRegExprClick();
-    PumpMessages(50);
-    EXPECT_TRUE(SaveWindowPng(png.wstring(), f.Handle()));
+    ::RedrawWindow(f.Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_UPDATENOW | RDW_ALLCHILDREN);
+    PumpMessages(100);
+    RECT fr{};
+    ::GetWindowRect(f.Handle(), &fr);
+    EXPECT_TRUE(SaveScreenPng(png.wstring(), fr));
 }
 
 // The grid's expressions run in PCRE2 here: its syntax, and a cell far longer than a

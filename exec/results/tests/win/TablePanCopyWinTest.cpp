@@ -226,7 +226,7 @@ TEST(TablePanCopyWin, SearchRunsTheDialogAndTheSearchObjectOverTheGrid) {
         if (!f || !::IsWindowVisible(w)) return;
         ::KillTimer(nullptr, id);
         seen = true;
-        ::SetWindowTextW(f->cbText->EditHandle(), L"NOTE");
+        ::SetWindowTextW(f->TextBox(), L"NOTE"); // typed into the memo over the combo
         f->cbTextChange();
         f->btnAll->Click();
     });

@@ -404,14 +404,17 @@ TEST(TablePanWin, ThePopupShowsTheSharedImagesBesideItsItems) {
         ASSERT_TRUE(::GetMenuItemInfoW(h, UINT(i), TRUE, &mi));
         pic[mi.wID] = mi.hbmpItem;
     }
-    EXPECT_EQ(pic[gcCopy], TablePanImageBitmap(0, true));
-    EXPECT_EQ(pic[gcSearchAgain], TablePanImageBitmap(7, true));
+    // Each item shows its picture in the state the item has (greyed when disabled).
+    EXPECT_EQ(pic[gcCopy], TablePanImageBitmap(0, p->CommandEnabled(gcCopy)));
+    EXPECT_EQ(pic[gcSearchAgain], TablePanImageBitmap(7, p->CommandEnabled(gcSearchAgain)));
+    EXPECT_FALSE(p->CommandEnabled(gcPaste));
     EXPECT_EQ(pic[gcPaste], TablePanImageBitmap(12, false)) << "a disabled item shows the greyed picture";
     EXPECT_EQ(pic[gcSaveChanges], TablePanImageBitmap(13, false));
+    EXPECT_NE(TablePanImageBitmap(12, true), TablePanImageBitmap(12, false));
     EXPECT_EQ(pic[gcSelectAll], nullptr);
     EXPECT_EQ(pic[gcRefresh], nullptr);
-    // The menu's bitmap holds the drawn picture, its white in the menu's colour.
-    HBITMAP copy = pic[gcCopy];
+    // The list's bitmap holds the drawn picture, its white in the menu's colour.
+    HBITMAP copy = TablePanImageBitmap(0, true);
     ASSERT_NE(copy, nullptr);
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
@@ -481,8 +484,11 @@ TEST(TablePanWin, RowsThatArriveLaterGrowTheGridUntilTheFetchEnds) {
     ASSERT_NE(CellNode(p, 1, 6), nullptr) << "the row nodes that were empty show the new rows";
     EXPECT_EQ(p->Table()->GetCell(0, 5), L"6");
     EXPECT_TRUE(p->Fetching());
-    // Far past the screen only the scroll range grows; the rows shown stay bound.
+    // Far past the screen only the scroll range grows; the rows shown stay bound, and the
+    // row-number column widens for four digits.
+    const int numbersWidth = p->tblCols[0].width;
     p->AppendRows(MoreRows(21, 5000), false, L"");
+    EXPECT_GT(p->tblCols[0].width, numbersWidth);
     EXPECT_EQ(p->GetScrollMax(stScrollV), 5000 - nodes + 3);
     EXPECT_EQ(p->RowNode(1)->RowNo(), 1);
     {
