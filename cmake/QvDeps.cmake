@@ -51,3 +51,16 @@ if(QV_WIN AND EXISTS ${QV_DEPS_DIR}/lib/libpcre2-16.a)
     INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include
     INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
 endif()
+
+# zlib, the same target name on every toolchain:
+#   ZLIB::ZLIB  libz.a and zlib.h from scripts/deps.sh on Windows; Debian's zlib1g-dev natively
+if(QV_WIN)
+  if(EXISTS ${QV_DEPS_DIR}/lib/libz.a)
+    add_library(ZLIB::ZLIB STATIC IMPORTED GLOBAL)
+    set_target_properties(ZLIB::ZLIB PROPERTIES
+      IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/libz.a
+      INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include)
+  endif()
+else()
+  find_package(ZLIB REQUIRED)
+endif()
