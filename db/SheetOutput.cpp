@@ -6,6 +6,7 @@
 #include "db/TableData.h"
 #include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -16,7 +17,7 @@ namespace {
 // per cell keeps a million rows within seconds; the break flag is seen between blocks.
 constexpr int kBlockRows = 256;
 // The largest integer a double (the program's only number) holds exactly: 2^53.
-constexpr double kExactInt = 9007199254740992.0;
+constexpr int64_t kExactInt = int64_t(1) << 53;
 // Digits a spreadsheet number keeps.
 constexpr int kSheetDigits = 15;
 
@@ -81,12 +82,16 @@ TVariant SheetCellValue(TBaseTableData& td, int nCol, int nRow) {
         case vkEmpty: return v;
         case vkString:
         case vkWideString: return SheetText(v.ToText());
-        case vkInt64:
-        case vkUInt64: {
-            const double d = v.ToDouble();
-            if (std::fabs(d) > kExactInt) return SheetText(v.ToText());
+        case vkInt64: {
+            // Compared as integers: 2^53 + 1 rounds to 2^53 as a double.
+            const int64_t i = v.ToInt64();
+            if (i > kExactInt || i < -kExactInt) return SheetText(v.ToText());
             return v;
         }
+        case vkUInt64:
+            if (v.ToText().size() > 15 && std::stoull(EncodeUtf8(v.ToText())) > uint64_t(kExactInt))
+                return SheetText(v.ToText());
+            return v;
         case vkDouble:
             if (!std::isfinite(v.ToDouble())) return SheetText(v.ToText());
             return v;

@@ -18,15 +18,7 @@ namespace qv {
 namespace {
 
 std::vector<TXlsxSheet> ReadBack(const std::filesystem::path& file) {
-    const std::string cmd = std::string("/usr/bin/python3 \"") + QV_XLSX_READER + "\" \"" + file.string() + "\" 2>&1";
-    std::FILE* p = ::popen(cmd.c_str(), "r");
-    std::string text;
-    if (p) {
-        char buf[65536];
-        std::size_t n;
-        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
-        ::pclose(p);
-    }
+    const std::string text = RunXlsxReader(file);
     std::vector<TXlsxSheet> s = ParseXlsxFacts(text);
     if (s.empty()) ADD_FAILURE() << "the reader read nothing: " << text;
     return s;
@@ -75,7 +67,7 @@ std::unique_ptr<TTableData> KindsTable() {
         const bool null = r == rows - 1;
         qty.push_back(null ? TVariant() : TVariant(int32_t(r * 10 - 3)));
         price.push_back(null ? TVariant() : TVariant(r == 2 ? L"12345678901234567890.25" : L"12.5"));
-        big.push_back(null ? TVariant() : TVariant(r == 3 ? int64_t(1) << 60 : int64_t(r)));
+        big.push_back(null ? TVariant() : TVariant(r == 3 ? (int64_t(1) << 53) + 1 : int64_t(r)));
         born.push_back(null ? TVariant() : TVariant::DateTime(45293.0 + r)); // 2024-01-02 + r
         seen.push_back(null ? TVariant() : TVariant::DateTime(45293.5 + r));
         ok.push_back(null ? TVariant() : TVariant(r % 2 == 0));
@@ -119,7 +111,7 @@ TEST_F(SheetOutputTest, EveryKindReadsBackAsItsTypeAndTextStaysText) {
     EXPECT_EQ(s.Value("C4"), "12345678901234567890.25");
     EXPECT_EQ(s.Value("D2"), "0.0");
     EXPECT_EQ(s.cells.at("D5").type, "s");
-    EXPECT_EQ(s.Value("D5"), "1152921504606846976");
+    EXPECT_EQ(s.Value("D5"), "9007199254740993"); // 2^53 + 1
     // Dates and date-times as dates with their formats; Booleans as Booleans.
     EXPECT_EQ(s.cells.at("E2").type, "d");
     EXPECT_EQ(s.Value("E2"), "2024-01-02T00:00:00");

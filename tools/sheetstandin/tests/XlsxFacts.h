@@ -1,7 +1,15 @@
 // What the independent reader (readxlsx.py, openpyxl) says of a workbook, parsed for the
 // tests: sheet-level facts in order, and each cell's fields by sheet and reference.
 #pragma once
+#ifdef _WIN32
+#include <windows.h>
+#endif
+#include <chrono>
 #include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <thread>
 #include <map>
 #include <sstream>
 #include <string>
@@ -72,6 +80,52 @@ inline std::vector<TXlsxSheet> ParseXlsxFacts(const std::string& text) {
         }
     }
     return sheets;
+}
+
+// Runs the reader (QV_XLSX_READER, a path of the machine) over a workbook file and returns
+// what it printed. Under Wine the reader is a program of the machine itself: it is started
+// through /bin/sh, which Wine does not wait for, so its output file is awaited (60 s at most).
+inline std::string RunXlsxReader(const std::filesystem::path& xlsx) {
+#ifdef _WIN32
+    using TUnixName = char*(CDECL*)(LPCWSTR);
+    auto unixName = reinterpret_cast<TUnixName>(
+        reinterpret_cast<void*>(::GetProcAddress(::GetModuleHandleW(L"kernel32.dll"), "wine_get_unix_file_name")));
+    if (!unixName) return "no Wine here";
+    auto onMachine = [&](const std::filesystem::path& p) {
+        char* u = unixName(p.wstring().c_str());
+        std::string r = u ? u : "";
+        if (u) ::HeapFree(::GetProcessHeap(), 0, u);
+        return r;
+    };
+    const std::filesystem::path out = std::filesystem::path(xlsx).concat(L".facts");
+    std::filesystem::remove(out);
+    const std::string file = onMachine(xlsx), done = onMachine(out);
+    const std::string cmd = "/bin/sh -c \"/usr/bin/python3 '" + std::string(QV_XLSX_READER) + "' '" + file + "' > '" +
+                            done + ".tmp' 2>&1; mv '" + done + ".tmp' '" + done + "'\"";
+    std::wstring wcmd(cmd.begin(), cmd.end());
+    STARTUPINFOW si{};
+    si.cb = sizeof si;
+    PROCESS_INFORMATION pi{};
+    if (!::CreateProcessW(nullptr, wcmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi))
+        return "the reader could not be started";
+    ::CloseHandle(pi.hThread);
+    ::CloseHandle(pi.hProcess);
+    for (int i = 0; i < 600 && !std::filesystem::exists(out); ++i)
+        std::this_thread::sleep_for(std::chrono::milliseconds(100));
+    std::ifstream in(out, std::ios::binary);
+    return std::string(std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>());
+#else
+    const std::string cmd = std::string("/usr/bin/python3 \"") + QV_XLSX_READER + "\" \"" + xlsx.string() + "\" 2>&1";
+    std::FILE* p = ::popen(cmd.c_str(), "r");
+    std::string text;
+    if (p) {
+        char buf[65536];
+        std::size_t n;
+        while ((n = std::fread(buf, 1, sizeof buf, p)) > 0) text.append(buf, n);
+        ::pclose(p);
+    }
+    return text;
+#endif
 }
 
 } // namespace qv
