@@ -57,7 +57,10 @@ TSheetModel::TRow& TSheetModel::HotRow(int phys) {
     auto& [off, len] = spilled_[std::size_t(phys)];
     if (off >= 0 && file_) {
         std::string b(len, '\0');
-        if (std::fseek(file_, long(off), SEEK_SET) == 0 && std::fread(b.data(), 1, len, file_) == len) {
+        const bool there = filePos_ == off || std::fseek(file_, long(off), SEEK_SET) == 0;
+        filePos_ = -1;
+        if (there && std::fread(b.data(), 1, len, file_) == len) {
+            filePos_ = off + len;
             const char* p = b.data();
             const uint32_t n = Take<uint32_t>(p);
             row.resize(n);
@@ -84,6 +87,7 @@ void TSheetModel::SpillSome(int32_t keep) {
     if (!file_) {
         file_ = std::tmpfile();
         if (!file_) return; // no temporary file: every row stays in memory
+        std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
     }
     std::vector<int32_t> ids;
     ids.reserve(hot_.size());
@@ -109,8 +113,10 @@ void TSheetModel::SpillSome(int32_t keep) {
                 Put(b, &c.num, sizeof c.num);
             }
         }
-        if (std::fseek(file_, long(fileEnd_), SEEK_SET) != 0 || std::fwrite(b.data(), 1, b.size(), file_) != b.size())
-            return; // the rest stays in memory
+        if (filePos_ != fileEnd_ && std::fseek(file_, long(fileEnd_), SEEK_SET) != 0) return;
+        filePos_ = -1;
+        if (std::fwrite(b.data(), 1, b.size(), file_) != b.size()) return; // the rest stays in memory
+        filePos_ = fileEnd_ + int64_t(b.size());
         spilled_[std::size_t(id)] = {fileEnd_, uint32_t(b.size())};
         fileEnd_ += int64_t(b.size());
         hot_.erase(id);
@@ -122,6 +128,11 @@ TSheetCell TSheetModel::Cell(int r, int c) {
     if (phys < 0 || c < 1) return {};
     const TRow& row = HotRow(phys);
     return std::size_t(c) <= row.size() ? row[std::size_t(c) - 1] : TSheetCell{};
+}
+
+const std::vector<TSheetCell>* TSheetModel::RowCells(int r) {
+    const int phys = PhysOf(r, false);
+    return phys < 0 ? nullptr : &HotRow(phys);
 }
 
 void TSheetModel::SetCell(int r, int c, TSheetCell cell) {
@@ -288,35 +299,67 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
         lastRow = std::max(lastRow, std::min(x.rect.r2, kSheetMaxRows));
         lastCol = std::max(lastCol, std::min(x.rect.c2, kSheetMaxCols));
     }
+    // Rows touched by the same rules look alike: their styles per column are made once per
+    // set of rules (and row position within each rule, which the borders depend on).
+    std::map<std::vector<int>, std::vector<TStyle>> rowLooks;
+    std::map<std::pair<const TStyle*, int>, lxw_format*> cellFormats;
+    const TSheetCell empty;
     for (int r = 1; r <= lastRow; ++r) {
         if (auto h = m.rowHeights.find(r); h != m.rowHeights.end()) worksheet_set_row(ws, lxw_row_t(r - 1), h->second, nullptr);
-        // The rules that touch this row, once per row rather than per cell.
-        std::vector<const TRangeRule*> rowRules;
-        for (const TRangeRule& x : m.rules)
-            if (r >= x.rect.r1 && r <= x.rect.r2) rowRules.push_back(&x);
-        for (int c = 1; c <= lastCol; ++c) {
-            TSheetCell cell = m.Cell(r, c);
-            TStyle s;
-            bool styled = false;
-            for (const TRangeRule* x : rowRules) {
-                if (c < x->rect.c1 || c > x->rect.c2) continue;
-                styled = true;
-                switch (x->attr) {
-                    case raBold: s.bold = x->a != 0; break;
-                    case raFontSize: s.size = x->d; break;
-                    case raFillColor: s.fill = x->a; break;
-                    case raFillPattern: s.pattern = x->a; break;
-                    case raHAlign: s.hAlign = x->a; break;
-                    case raVAlign: s.vAlign = x->a; break;
-                    default: ApplyBorder(s, *x, r, c); break;
+        std::vector<int> sig;
+        for (std::size_t i = 0; i < m.rules.size(); ++i) {
+            const TCellRect& R = m.rules[i].rect;
+            if (r < R.r1 || r > R.r2) continue;
+            sig.push_back(int(i));
+            sig.push_back((r == R.r1 ? 1 : 0) | (r == R.r2 ? 2 : 0));
+        }
+        auto look = rowLooks.find(sig);
+        if (look == rowLooks.end()) {
+            std::vector<TStyle> styles(std::size_t(lastCol) + 1);
+            std::vector<bool> styled(std::size_t(lastCol) + 1, false);
+            for (std::size_t k = 0; k < sig.size(); k += 2) {
+                const TRangeRule& x = m.rules[std::size_t(sig[k])];
+                for (int c = std::max(1, x.rect.c1); c <= std::min(lastCol, x.rect.c2); ++c) {
+                    TStyle& s = styles[std::size_t(c)];
+                    switch (x.attr) {
+                        case raBold: s.bold = x.a != 0; break;
+                        case raFontSize: s.size = x.d; break;
+                        case raFillColor: s.fill = x.a; break;
+                        case raFillPattern: s.pattern = x.a; break;
+                        case raHAlign: s.hAlign = x.a; break;
+                        case raVAlign: s.vAlign = x.a; break;
+                        default: ApplyBorder(s, x, r, c); break;
+                    }
+                    s.numFmt = 1000; // marks a styled column (cleared below)
                 }
             }
+            look = rowLooks.emplace(sig, std::move(styles)).first;
+        }
+        const std::vector<TStyle>& styles = look->second;
+        const std::vector<TSheetCell>* cells = m.RowCells(r);
+        // Copied: writing a merged range may read other rows, which can move this one.
+        const std::vector<TSheetCell> rowCopy = cells && !m.merges.empty() ? *cells : std::vector<TSheetCell>();
+        if (!m.merges.empty()) cells = cells ? &rowCopy : nullptr;
+        for (int c = 1; c <= lastCol; ++c) {
+            const TSheetCell& cell = cells && std::size_t(c) <= cells->size() ? (*cells)[std::size_t(c) - 1] : empty;
+            const TStyle& base = styles[std::size_t(c)];
+            const bool styled = base.numFmt == 1000;
+            int numFmt = 0;
             if (cell.kind == ckDate) {
                 const double day = std::floor(cell.num), frac = cell.num - day;
-                s.numFmt = day == 0 && frac != 0 ? 3 : frac == 0 ? 1 : 2;
+                numFmt = day == 0 && frac != 0 ? 3 : frac == 0 ? 1 : 2;
             }
             if (cell.kind == ckEmpty && !styled) continue;
-            lxw_format* f = styled || s.numFmt ? formats.Of(s) : nullptr;
+            lxw_format* f = nullptr;
+            if (styled || numFmt) {
+                auto& slot = cellFormats[{&base, numFmt}];
+                if (!slot) {
+                    TStyle s = base;
+                    s.numFmt = numFmt;
+                    slot = formats.Of(s);
+                }
+                f = slot;
+            }
             const lxw_row_t row = lxw_row_t(r - 1);
             const lxw_col_t col = lxw_col_t(c - 1);
             bool merged = false;

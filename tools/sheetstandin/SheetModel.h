@@ -68,6 +68,9 @@ public:
     std::wstring name;
     // The cell as stored (an empty one for a cell never written).
     TSheetCell Cell(int r, int c);
+    // The cells of row r (column c at index c - 1); null for a row never written. Valid until
+    // the next call of any member.
+    const std::vector<TSheetCell>* RowCells(int r);
     void SetCell(int r, int c, TSheetCell cell);
     // Rows at..at+count-1 become new empty rows; the rows from `at` on move down, with their
     // formats, merges and row heights.
@@ -98,6 +101,7 @@ private:
     std::vector<std::pair<int64_t, uint32_t>> spilled_; // by physical id: file offset, bytes (-1: none)
     std::FILE* file_ = nullptr;
     int64_t fileEnd_ = 0;
+    int64_t filePos_ = -1; // where the file stands (seeks are skipped when it stands right)
     int32_t nextPhys_ = 0;
     int maxRow_ = 0, maxCol_ = 0;
 };
