@@ -7,7 +7,10 @@
 #include <cstdio>
 #include <filesystem>
 
+#include "db/PgNative.h"
 #include "db/SheetOutput.h"
+#include "db/TableShow.h"
+#include "db/tests/DbTestEnv.h"
 #include "db/TableData.h"
 #include "exec/results/tests/TableFixture.h"
 #include "foundation/TextCodec.h"
@@ -217,6 +220,49 @@ TEST_F(SheetOutputTest, WithoutTheApostropheTheProgramWouldMakeFormulasAndNumber
     EXPECT_EQ(s.Value("A2"), "123.0");
     EXPECT_EQ(s.cells.at("A3").type, "s");
     EXPECT_EQ(s.Value("A3"), "=1+1");
+}
+
+// The execution display in export mode writes a result of the real server into its sheet
+// block by block (the store holds one block at a time), tells the progress and formats the
+// sheet once at the end.
+TEST_F(SheetOutputTest, ExportDisplayWritesEveryBlockOfAServerResultIntoItsSheet) {
+    TPGNative m{dbPostgre};
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    TSheetApp app(MakeSheetStandIn({}));
+    const PAutoObject book = app.AddWorkbook();
+    auto show = TTableShow::ShowBegin(nullptr, true, nullptr, false, L"C:\\out\\t1.xlsx");
+    show->isExport = true;
+    show->highlight = false;
+    show->excelSheet = TSheetApp::Sheet(*book, 1);
+    std::vector<TShowMsg> got;
+    show->toPane = [&](const std::vector<TShowMsg>& msgs, bool) {
+        got = msgs;
+        return true;
+    };
+    std::vector<int> progress;
+    show->OnRowsFetched = [&](int n) { progress.push_back(n); };
+    EXPECT_TRUE(show->Show(m, L"select g as order_id, 'row ' || g as note, g * 0.5 as half from generate_series(1, 250) g",
+                           L"t1", L"t1", 0, 0));
+    show->ShowEnd(false);
+    EXPECT_EQ(show->rowsCnt, 250);
+    EXPECT_EQ(progress, (std::vector<int>{100, 200, 250}));
+    std::vector<std::wstring> saving;
+    for (const TShowMsg& g : got)
+        if (g.errMsg.rfind(L"Saving to ", 0) == 0) saving.push_back(g.errMsg);
+    EXPECT_EQ(saving, (std::vector<std::wstring>{L"Saving to t1.xlsx (100 rows)", L"Saving to t1.xlsx (200 rows)",
+                                                 L"Saving to t1.xlsx (250 rows)"}));
+    TSheetApp::SaveCopyAs(*book, (dir_ / "t1.xlsx").wstring());
+    const TXlsxSheet s = ReadBack(dir_ / "t1.xlsx")[0];
+    EXPECT_EQ(s.Value("A1"), "order id");
+    EXPECT_EQ(s.Value("A2"), "1.0");
+    EXPECT_EQ(s.Value("B101"), "row 100");
+    EXPECT_EQ(s.Value("B102"), "row 101");
+    EXPECT_EQ(s.Value("C251"), "125.0");
+    EXPECT_EQ(s.Value("A252"), "-");
+    EXPECT_EQ(s.freeze, "A2");
+    EXPECT_EQ(s.filter, "A1:C251");
+    ASSERT_EQ(s.conds.size(), 1u);
+    EXPECT_EQ(s.conds[0][0], "A2:C251");
 }
 
 } // namespace
