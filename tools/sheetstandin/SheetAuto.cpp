@@ -8,6 +8,7 @@
 
 #include "foundation/SysSeams.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -15,12 +16,8 @@ namespace {
 
 constexpr std::uint32_t kMemberNotFound = 0x80020003u, kLimits = 0x800A03ECu, kBadArg = 0x80070057u;
 
-std::wstring Lower(const std::wstring& s) {
-    std::wstring r = s;
-    for (wchar_t& ch : r)
-        if (ch >= L'A' && ch <= L'Z') ch = wchar_t(ch - L'A' + L'a');
-    return r;
-}
+// Member and sheet names match ignoring the case of a-z, as late binding matches them.
+std::wstring Lower(const std::wstring& s) { return AsciiLowerStr(s); }
 
 [[noreturn]] void Refuse(std::uint32_t code, const std::string& what) { throw EAutoError(code, what); }
 

@@ -19,6 +19,7 @@
 
 #include "foundation/Errors.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 #include "foundation/win/AutoDispatch.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/sheetstandin/SheetAuto.h"
@@ -42,9 +43,7 @@ std::vector<std::wstring> gNames{L""}; // DISPID 0 is no member
 std::map<std::wstring, DISPID> gIds;
 
 DISPID IdOfName(const std::wstring& name) {
-    std::wstring key = name;
-    for (wchar_t& ch : key)
-        if (ch >= L'A' && ch <= L'Z') ch = wchar_t(ch - L'A' + L'a');
+    const std::wstring key = AsciiLowerStr(name);
     std::lock_guard<std::mutex> g(gNamesLock);
     auto it = gIds.find(key);
     if (it != gIds.end()) return it->second;
