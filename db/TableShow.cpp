@@ -383,7 +383,8 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                     TNoLog quiet(dbm);
                     bool ended = false;
                     while (!brk && dbm.lastError.empty()) {
-                        int n = td->Fetch();
+                        const int fetched = td->Fetch();
+                        int n = fetched;
                         if (n < 0) {
                             AddMsg(curLine, CountNoun(-n, L"row") + L" deallocated from memory.", 0);
                             break;
@@ -404,7 +405,8 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                         }
                         total += n;
                         if (n > 0 && OnRowsFetched) OnRowsFetched(total);
-                        ended = n == 0;
+                        ended = fetched == 0; // a block the sheet took only in part is no end
+                        if (excelSheet && n < fetched) break;
                         if (preview > 0 || n == 0) break;
                     }
                     // Stopped while the rows stream: the rows so far are kept, and the server is told

@@ -11,6 +11,7 @@
 #include "db/SheetOutput.h"
 #include "db/TableShow.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/results/SheetSave.h"
 #include "db/TableData.h"
 #include "exec/results/tests/TableFixture.h"
 #include "foundation/TextCodec.h"
@@ -220,6 +221,39 @@ TEST_F(SheetOutputTest, WithoutTheApostropheTheProgramWouldMakeFormulasAndNumber
     EXPECT_EQ(s.Value("A2"), "123.0");
     EXPECT_EQ(s.cells.at("A3").type, "s");
     EXPECT_EQ(s.Value("A3"), "=1+1");
+}
+
+// The grid's workbook with the report lines of an embedding feature: three title rows above
+// the result, merged across its columns, and the footer below it; the file takes the name the
+// program's version gives it, and the program is told to quit.
+TEST_F(SheetOutputTest, GridWorkbookGetsItsTitleRowsAndFooter) {
+    auto t = MakeTextTable({L"a", L"b", L"c"}, {{L"1", L"2", L"3"}, {L"4", L"5", L"6"}});
+    TSheetApp app(MakeSheetStandIn({}));
+    const TWorkbookTitles titles{L"Orders", L"North\nSouth", L"=cmd", L"end"};
+    const std::wstring file =
+        SaveTableToWorkbook(app, *t, (dir_ / "g.xls").wstring(), waSave, WorkbookSheetName(L"orders", true), titles);
+    EXPECT_EQ(file, (dir_ / "g.xlsx").wstring());
+    const TXlsxSheet s = ReadBack(dir_ / "g.xlsx")[0];
+    EXPECT_EQ(s.name, "orders");
+    EXPECT_EQ(s.Value("A1"), "Orders");
+    EXPECT_TRUE(s.cells.at("A1").bold);
+    EXPECT_EQ(s.cells.at("A1").hAlign, "center");
+    EXPECT_EQ(s.Value("A2"), "North\\nSouth");
+    EXPECT_FALSE(s.cells.at("A2").bold);
+    EXPECT_EQ(s.heights.at(2), 30.0); // 15 points a line
+    EXPECT_EQ(s.Value("A3"), "=cmd");  // a text, as every other
+    EXPECT_EQ(s.cells.at("A3").type, "s");
+    EXPECT_EQ(s.cells.at("A3").size, 9.0);
+    EXPECT_EQ(s.heights.at(3), 12.0);
+    EXPECT_EQ(s.Value("A4"), "a");
+    EXPECT_TRUE(s.cells.at("A4").bold);
+    EXPECT_EQ(s.Value("C6"), "6");
+    EXPECT_EQ(s.Value("A7"), "end");
+    EXPECT_EQ(s.cells.at("A7").size, 9.0);
+    EXPECT_EQ(s.merges, (std::vector<std::string>{"A1:C1", "A2:C2", "A3:C3", "A7:C7"}));
+    // A caption the program refuses as a sheet name gives "Data".
+    EXPECT_EQ(WorkbookSheetName(L"a:b", true), L"Data");
+    EXPECT_EQ(WorkbookSheetName(L"orders", false), L"Data");
 }
 
 // The execution display in export mode writes a result of the real server into its sheet
