@@ -7,6 +7,7 @@
 #include "db/DbUnit.h"
 #include "db/PgClient.h"
 #include "db/PgNative.h"
+#include "db/SheetOutput.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -500,8 +501,8 @@ int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int p
                          const std::function<void(std::unique_ptr<TTableData>, uint64_t)>& queueTable,
                          bool& failed) {
     using clock = std::chrono::steady_clock;
-    const bool stream = isScreen && preview <= 0 && host_ && host_->Streams(*this);
-    td->fetchCnt = preview > 0 ? kPreviewRows : stream ? kFirstRound : kBlockRows;
+    const bool stream = isScreen && preview <= 0 && !excelSheet && host_ && host_->Streams(*this);
+    td->fetchCnt = preview > 0 || excelSheet ? kPreviewRows : stream ? kFirstRound : kBlockRows;
     int total = 0;
     std::unique_ptr<TTableData> stage; // the worker's own store once td went to its tab
     uint64_t id = 0;
@@ -536,14 +537,29 @@ int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int p
         bool ended = false;
         while (!brk && dbm.lastError.empty()) {
             TTableData& f = stage ? *stage : *td;
-            const int n = f.Fetch();
+            const int fetched = f.Fetch();
+            int n = fetched;
             if (n < 0) {
                 AddMsg(curLine, CountNoun(-n, L"row") + L" deallocated from memory.", 0);
                 break;
             }
+            if (excelSheet && (n > 0 || total == 0)) {
+                // The block goes into the sheet below the rows so far, and the store is emptied
+                // so that memory holds one block at a time.
+                n = SaveToExcel(f, *excelSheet, total, &brk);
+                f.Clear();
+                if (n > 0) {
+                    const size_t slash = outFile.find_last_of(L"\\/");
+                    AddMsg(cLine,
+                           L"Saving to " + (slash == std::wstring::npos ? outFile : outFile.substr(slash + 1)) + L" (" +
+                               CountNoun(total + n, L"row") + L")",
+                           2);
+                }
+            }
             total += n;
             if (n > 0 && OnRowsFetched) OnRowsFetched(total);
-            ended = n == 0;
+            ended = fetched == 0; // a block the sheet took only in part is no end
+            if (excelSheet && n < fetched) break;
             if (stream && n > 0 && !f.fetchFailed) {
                 const clock::time_point now = clock::now();
                 if (!stage) {
@@ -583,6 +599,7 @@ int TTableShow::FetchSet(TDBManager& dbm, std::unique_ptr<TTableData>& td, int p
         failed = true;
         dbm.lastError.clear();
     }
+    if (excelSheet && !brk) FormatExcelSheet(*excelSheet, total, last.ColsCnt());
     if (stage) {
         TakeStaged(*stage, pending);
         queueRows(true, fetchFailed, why);
