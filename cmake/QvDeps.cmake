@@ -51,3 +51,39 @@ if(QV_WIN AND EXISTS ${QV_DEPS_DIR}/lib/libpcre2-16.a)
     INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include
     INTERFACE_COMPILE_DEFINITIONS PCRE2_STATIC)
 endif()
+
+# zlib, the same target name on every toolchain:
+#   ZLIB::ZLIB  libz.a and zlib.h from scripts/deps.sh on Windows; Debian's zlib1g-dev natively
+if(QV_WIN)
+  if(EXISTS ${QV_DEPS_DIR}/lib/libz.a)
+    add_library(ZLIB::ZLIB STATIC IMPORTED GLOBAL)
+    set_target_properties(ZLIB::ZLIB PROPERTIES
+      IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/libz.a
+      INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include)
+  endif()
+else()
+  find_package(ZLIB REQUIRED)
+endif()
+
+# The xlsx writer of the spreadsheet stand-in (tools/sheetstandin):
+#   qv::xlsxwriter  libxlsxwriter over ZLIB::ZLIB (scripts/deps.sh on Windows; Debian's
+#                   libxlsxwriter-dev natively)
+if(QV_WIN)
+  if(EXISTS ${QV_DEPS_DIR}/lib/libxlsxwriter.a AND TARGET ZLIB::ZLIB)
+    add_library(qv::xlsxwriter STATIC IMPORTED GLOBAL)
+    set_target_properties(qv::xlsxwriter PROPERTIES
+      IMPORTED_LOCATION ${QV_DEPS_DIR}/lib/libxlsxwriter.a
+      INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include
+      INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+  endif()
+else()
+  find_library(QV_XLSXWRITER_LIB NAMES xlsxwriter)
+  find_path(QV_XLSXWRITER_INC NAMES xlsxwriter.h)
+  if(QV_XLSXWRITER_LIB AND QV_XLSXWRITER_INC)
+    add_library(qv::xlsxwriter UNKNOWN IMPORTED GLOBAL)
+    set_target_properties(qv::xlsxwriter PROPERTIES
+      IMPORTED_LOCATION ${QV_XLSXWRITER_LIB}
+      INTERFACE_INCLUDE_DIRECTORIES ${QV_XLSXWRITER_INC}
+      INTERFACE_LINK_LIBRARIES ZLIB::ZLIB)
+  endif()
+endif()

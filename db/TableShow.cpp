@@ -7,6 +7,7 @@
 #include "db/DbUnit.h"
 #include "db/PgClient.h"
 #include "db/PgNative.h"
+#include "db/SheetOutput.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -376,16 +377,30 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
             int total = -1;
             if (hasSet) {
                 td->InitTypes();
-                td->fetchCnt = preview > 0 ? kPreviewRows : kBlockRows;
+                td->fetchCnt = preview > 0 || excelSheet ? kPreviewRows : kBlockRows;
                 total = 0;
                 {
                     TNoLog quiet(dbm);
                     bool ended = false;
                     while (!brk && dbm.lastError.empty()) {
-                        const int n = td->Fetch();
+                        int n = td->Fetch();
                         if (n < 0) {
                             AddMsg(curLine, CountNoun(-n, L"row") + L" deallocated from memory.", 0);
                             break;
+                        }
+                        if (excelSheet && (n > 0 || total == 0)) {
+                            // The block goes into the sheet below the rows so far, and the store
+                            // is emptied so that memory holds one block at a time.
+                            n = SaveToExcel(*td, *excelSheet, total, &brk);
+                            td->Clear();
+                            if (n > 0) {
+                                const size_t slash = outFile.find_last_of(L"\\/");
+                                AddMsg(cLine,
+                                       L"Saving to " +
+                                           (slash == std::wstring::npos ? outFile : outFile.substr(slash + 1)) +
+                                           L" (" + CountNoun(total + n, L"row") + L")",
+                                       2);
+                            }
                         }
                         total += n;
                         if (n > 0 && OnRowsFetched) OnRowsFetched(total);
@@ -408,6 +423,7 @@ bool TTableShow::ShowOne(TDBManager& dbm, const std::wstring& stmt0, const std::
                     failed = true;
                     dbm.lastError.clear();
                 }
+                if (excelSheet && !brk) FormatExcelSheet(*excelSheet, total, td->ColsCnt());
                 rowsCnt += total;
                 ++tblsCnt;
                 LastShowSuc = true;

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "foundation/AutoObject.h"
 #include "foundation/PtrRegistry.h"
 #include "foundation/SysSeams.h" // HWND
 
@@ -171,6 +172,10 @@ public:
     bool autoUpdCache = false, useDbmsOutput = false;
     std::atomic<TDBManager*> execDbm{nullptr};
     std::function<void(int rowsFetched)> OnRowsFetched;
+    // The worksheet of a spreadsheet export (set by the export thread, db/SheetOutput): each
+    // result set's rows go into it in blocks of 100 (SaveToExcel, the store emptied after
+    // each block) and a set that was not broken off is formatted (FormatExcelSheet).
+    PAutoObject excelSheet;
     // Without a host's panes: the messages shown so far, and where they go at ShowEnd (clear:
     // the pane starts empty); unset or false: the log.
     std::vector<TShowMsg> msgs;

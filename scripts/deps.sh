@@ -3,7 +3,7 @@
 # the MinGW toolchains, into build/deps/<triplet>/{bin,include,lib}. Idempotent: a library
 # whose stamp exists is not fetched or built again, so a warm run takes well under a second.
 #   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb scintilla
-#                                     pcre2)
+#                                     pcre2 zlib libxlsxwriter)
 #
 # Sources come from the main suite (the security suite serves no sources here). apt verifies
 # every downloaded file against the signed Sources index before dpkg-source unpacks it.
@@ -224,7 +224,59 @@ build_pcre2() {
   done
 }
 
-all=(sqlite pugixml libpq mariadb scintilla pcre2)
+# zlib as a static library (libz.a, zlib.h, zconf.h). Debian's source leaves out the win32/
+# makefiles, and its CMake build rewrites zconf.h in the source folder, so the library's C
+# files are compiled here directly, as pugixml's are.
+build_zlib() {
+  local dir t; dir=$(fetch zlib)
+  local files=(adler32 compress crc32 deflate gzclose gzlib gzread gzwrite infback inffast inflate
+    inftrees trees uncompr zutil)
+  for t in "${triplets[@]}"; do
+    local want; want=$(recipe "$t" "$dir")
+    stamped_as "$t" zlib "$want" && continue
+    log "building zlib for $t"
+    local out="$deps/$t" obj f; mkdir -p "$out/include" "$out/lib"
+    obj=$(mktemp -d)
+    for f in "${files[@]}"; do
+      "$t-gcc-posix" -O2 -Wall -c "$dir/$f.c" -I"$dir" -o "$obj/$f.o" 2>>"$obj/log" ||
+        { log "zlib failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; return 1; }
+    done
+    rm -f "$out/lib/libz.a"
+    "$t-ar" rcs "$out/lib/libz.a" "$obj"/*.o
+    rm -rf "$obj"
+    cp "$dir/zlib.h" "$dir/zconf.h" "$out/include/"
+    echo "$want" > "$out/.zlib.done"
+  done
+}
+
+# libxlsxwriter (the spreadsheet stand-in's xlsx writer) as a static library over the zlib
+# above, with the minizip its source bundles (third_party/minizip), no OpenSSL (MD5 of images
+# not needed), numbers written by its own locale-independent dtoa, no tests or examples.
+build_libxlsxwriter() {
+  build_zlib
+  local dir t; dir=$(fetch libxlsxwriter)
+  for t in "${triplets[@]}"; do
+    local want; want=$(recipe "$t" "$dir")$'\n'"dtoa on, zlib $(cat "$deps/$t/.zlib.done" | head -n 1)"
+    stamped_as "$t" libxlsxwriter "$want" && continue
+    log "building libxlsxwriter for $t"
+    local b="$src/libxlsxwriter-build-$t" out="$deps/$t"
+    rm -rf "$b"; mkdir -p "$b"
+    (cd "$b" && cmake -G Ninja "$dir" -DCMAKE_BUILD_TYPE=Release -DCMAKE_SYSTEM_NAME=Windows \
+        -DCMAKE_C_COMPILER=$t-gcc-posix -DCMAKE_CXX_COMPILER=$t-g++-posix -DCMAKE_RC_COMPILER=$t-windres \
+        -DBUILD_SHARED_LIBS=OFF -DUSE_SYSTEM_MINIZIP=OFF -DUSE_OPENSSL_MD5=OFF -DUSE_NO_MD5=ON \
+        -DUSE_DTOA_LIBRARY=ON -DBUILD_TESTS=OFF -DBUILD_EXAMPLES=OFF -DZLIB_INCLUDE_DIR="$out/include" -DZLIB_LIBRARY="$out/lib/libz.a" \
+        >"$b.log" 2>&1 && ninja -j4 >>"$b.log" 2>&1) ||
+      { log "libxlsxwriter failed for $t:"; tail -n 20 "$b.log"; return 1; }
+    mkdir -p "$out/lib" "$out/include"
+    cp "$(find "$b" -name 'libxlsxwriter*.a' | head -n 1)" "$out/lib/libxlsxwriter.a"
+    rm -rf "$out/include/xlsxwriter"
+    cp -r "$dir/include/xlsxwriter" "$dir/include/xlsxwriter.h" "$out/include/"
+    rm -rf "$b"
+    echo "$want" > "$out/.libxlsxwriter.done"
+  done
+}
+
+all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 for lib in "${want[@]}"; do
   declare -F "build_$lib" >/dev/null || { log "unknown library '$lib'"; exit 2; }

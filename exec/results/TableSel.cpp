@@ -530,7 +530,7 @@ std::wstring ExtOf(const std::wstring& fileName) {
 
 TSaveFileKind SaveFileKindOf(const std::wstring& fileName) {
     const std::wstring ext = ExtOf(fileName);
-    if (EqualAsciiText(ext, L"xls")) return sfkWorkbook;
+    if (EqualAsciiText(ext, L"xls") || EqualAsciiText(ext, L"xlsx")) return sfkWorkbook;
     if (EqualAsciiText(ext, L"xml")) return sfkXml;
     if (EqualAsciiText(ext, L"json")) return sfkJson;
     return sfkText;

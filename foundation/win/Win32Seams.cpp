@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "foundation/Global.h"
+#include "foundation/win/AutoDispatch.h"
 #include "foundation/win/CrashHook.h"
 #include "foundation/MySysUtilsEx.h"
 
@@ -229,6 +230,9 @@ const TSysSeams kWin32 = {
 
 const TSysSeams& Win32SysSeams() { return kWin32; }
 
-void InstallWin32Seams() { SysSeams() = kWin32; }
+void InstallWin32Seams() {
+    SysSeams() = kWin32;
+    AutoObjectFactory() = CreateDispatchObject;
+}
 
 } // namespace qv

@@ -6,6 +6,7 @@
 #include "db/ExportWriter.h"
 #include "db/win/TableClipboard.h"
 #include "exec/results/GridTarget.h"
+#include "exec/results/SheetSave.h"
 #include "exec/results/TableSearch.h"
 #include "exec/results/TableSel.h"
 #include "exec/results/win/TablePan.h"
@@ -20,10 +21,6 @@
 #include "ui/win/PanWnd.h"
 
 namespace qv {
-
-const wchar_t* const kNoWorkbookOutput =
-    L"Spreadsheet workbooks (*.xls) cannot be written or opened by this version. Save the data as CSV, text, XML "
-    L"or JSON instead.";
 
 bool PutTableValuesOnClipboard(const std::wstring& text, std::uint8_t marker) {
     const UINT f = TableValuesClipboardFormat();
@@ -129,21 +126,27 @@ std::wstring TTablePan::SaveToFile(int openExcel, const std::wstring& filePref) 
     if (!tbl) return {};
     const std::wstring proposal = singleTbl && !Caption().empty() ? Caption() : filePref;
     std::wstring fileName;
-    if (openExcel == 1) {
-        // Open in Excel: a workbook under a time-stamped name, never saved.
-        ShowInfo(kNoWorkbookOutput);
-        return {};
-    }
     if (openExcel == 2)
-        fileName = ChooseSaveFile(L"Excel Workbook (*.xls)|*.xls", L"xls", proposal);
-    else
+        fileName = ChooseSaveFile(L"Excel Workbook (*.xls)|*.xls;*.xlsx", L"xls", proposal);
+    else if (openExcel == 0)
         fileName = ChooseSaveFile(L"Comma Separated (*.csv)|*.csv|Tab Delimited (*.txt)|*.txt|Column Formatted "
-                                  L"(*.tbl)|*.tbl|Excel Workbook (*.xls)|*.xls|XML Files(*.xml)|*.xml|JSON "
+                                  L"(*.tbl)|*.tbl|Excel Workbook (*.xls)|*.xls;*.xlsx|XML Files(*.xml)|*.xml|JSON "
                                   L"Files(*.json)|*.json|All Files (*.*)|*.*",
                                   L"csv", proposal);
-    if (fileName.empty()) return {};
-    if (SaveFileKindOf(fileName) == sfkWorkbook) {
-        ShowInfo(kNoWorkbookOutput);
+    // Open in Excel needs no file: the workbook is shown, never saved.
+    if (fileName.empty() && openExcel != 1) return {};
+    if (openExcel != 0 || SaveFileKindOf(fileName) == sfkWorkbook) {
+        TWaitCursorScope wait;
+        try {
+            TSheetApp app;
+            const TWorkbookTitles titles{repTitle, repHeader1, repHeader2, repFooter};
+            return SaveTableToWorkbook(app, *tbl, fileName, TWorkbookAction(openExcel),
+                                       WorkbookSheetName(Caption(), singleTbl), titles);
+        } catch (const EAutoError& e) {
+            ShowError(WorkbookErrorText(e));
+        } catch (const std::exception& e) {
+            ShowError(L"Export to Excel workbook failed.\r\nError: " + ExceptionText(e));
+        }
         return {};
     }
     const std::unique_ptr<TExportFormat> fmt = GetExportFormat();

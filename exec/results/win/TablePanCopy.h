@@ -22,9 +22,6 @@ using TSaveFileChooser =
     std::function<std::wstring(const std::wstring& filter, const std::wstring& defExt, const std::wstring& proposal)>;
 void SetSaveFileChooser(TSaveFileChooser chooser);
 
-// What Save As and Open in Excel say for a workbook: spreadsheet output is another feature.
-extern const wchar_t* const kNoWorkbookOutput;
-
 // Fills the copy section of TablePanSections: copy, data files, Save As, statistics and the
 // process-wide search object. Called at load (and by tests), more than once harmlessly.
 void InstallTablePanCopy();

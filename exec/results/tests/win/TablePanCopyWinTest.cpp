@@ -1,6 +1,6 @@
 // The grid's copy section under Wine: Copy puts exactly the selection on the clipboard with
 // the marker "Quorvane table values", Save As and the custom commands' data files write what
-// their names ask for, a workbook gets a clear message instead of a file, the statistics hint
+// their names ask for (a workbook through the spreadsheet program), the statistics hint
 // follows the selection, and Search... runs the real dialog and search object over the grid.
 #include <gtest/gtest.h>
 #include <windows.h>
@@ -16,6 +16,7 @@
 #include "exec/results/win/TablePanCopy.h"
 #include "exec/results/win/TablePanNodes.h"
 #include "foundation/tests/SeamsGuard.h"
+#include "foundation/win/AutoDispatch.h"
 #include "foundation/tests/TestFiles.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/StdCtrls.h"
@@ -124,9 +125,10 @@ TEST(TablePanCopyWin, CopyPutsTheSelectionAndItsMarkerOnTheClipboard) {
     EXPECT_EQ(TableValuesMarkerOnClipboard(), 1);
 }
 
-TEST(TablePanCopyWin, SaveAsWritesByExtensionAndAWorkbookGetsAMessage) {
+TEST(TablePanCopyWin, SaveAsWritesByExtension) {
     TSeamsGuard seams;
     SysSeams().msgBox = RecordBox;
+    AutoObjectFactory() = CreateDispatchObject; // as the process entry installs it
     TPane pane(Result());
     const fs::path dir = fs::temp_directory_path() / "qv-copy-win";
     fs::remove_all(dir);
@@ -146,15 +148,15 @@ TEST(TablePanCopyWin, SaveAsWritesByExtensionAndAWorkbookGetsAMessage) {
     answer = dir / L"out.json";
     pane.p->RunCommand(gcSaveAs);
     EXPECT_EQ(ReadFileBytes(answer).substr(0, 10), "{\"data\":[\r");
-    // A workbook: the message, no file.
+    // A workbook goes through the spreadsheet program (the stand-in the test command registers),
+    // which writes the xlsx kind under that extension; Open in Excel saves nothing.
     gBoxText.clear();
     answer = dir / L"out.XLS";
-    EXPECT_EQ(pane.p->SaveToFile(0, L"data"), L"");
-    EXPECT_EQ(gBoxText, kNoWorkbookOutput);
-    EXPECT_FALSE(fs::exists(answer));
-    gBoxText.clear();
+    EXPECT_EQ(pane.p->SaveToFile(0, L"data"), (dir / L"out.XLSx").wstring());
+    EXPECT_TRUE(fs::exists(dir / L"out.XLSx"));
+    EXPECT_EQ(gBoxText, L"");
     pane.p->RunCommand(gcOpenExcel);
-    EXPECT_EQ(gBoxText, kNoWorkbookOutput);
+    EXPECT_EQ(gBoxText, L"");
     // A folder that does not exist: an error box, nothing returned.
     gBoxText.clear();
     answer = dir / L"missing" / L"x.csv";

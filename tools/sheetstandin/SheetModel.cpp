@@ -1,0 +1,416 @@
+#include "tools/sheetstandin/SheetModel.h"
+
+#include <xlsxwriter.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <tuple>
+
+#include "foundation/TextCodec.h"
+
+namespace qv {
+
+namespace {
+
+// Rows kept in memory before the oldest move to the temporary file: two blocks of the
+// engine's writes, so a block never reads back what it just wrote.
+constexpr std::size_t kHotRows = 1024;
+
+void Put(std::string& b, const void* p, std::size_t n) { b.append(static_cast<const char*>(p), n); }
+
+template <class T>
+T Take(const char*& p) {
+    T v;
+    std::memcpy(&v, p, sizeof v);
+    p += sizeof v;
+    return v;
+}
+
+} // namespace
+
+TSheetModel::TSheetModel() = default;
+
+TSheetModel::~TSheetModel() {
+    if (file_) std::fclose(file_);
+}
+
+int TSheetModel::PhysOf(int r, bool create) {
+    if (r < 1) return -1;
+    if (std::size_t(r) > rowMap_.size()) {
+        if (!create) return -1;
+        rowMap_.resize(std::size_t(r), -1);
+    }
+    int32_t& p = rowMap_[std::size_t(r) - 1];
+    if (p < 0 && create) {
+        p = nextPhys_++;
+        spilled_.emplace_back(-1, 0);
+    }
+    return p;
+}
+
+TSheetModel::TRow& TSheetModel::HotRow(int phys) {
+    auto it = hot_.find(phys);
+    if (it != hot_.end()) return it->second;
+    TRow row;
+    auto& [off, len] = spilled_[std::size_t(phys)];
+    if (off >= 0 && file_) {
+        std::string b(len, '\0');
+        const bool there = filePos_ == off || std::fseek(file_, long(off), SEEK_SET) == 0;
+        filePos_ = -1;
+        if (there && std::fread(b.data(), 1, len, file_) == len) {
+            filePos_ = off + len;
+            const char* p = b.data();
+            const uint32_t n = Take<uint32_t>(p);
+            row.resize(n);
+            for (TSheetCell& c : row) {
+                c.kind = TSheetCellKind(Take<uint8_t>(p));
+                c.quotePrefix = Take<uint8_t>(p) != 0;
+                if (c.kind == ckText || c.kind == ckFormula) {
+                    const uint32_t k = Take<uint32_t>(p);
+                    c.text.assign(reinterpret_cast<const wchar_t*>(p), k);
+                    p += k * sizeof(wchar_t);
+                } else if (c.kind != ckEmpty) {
+                    c.num = Take<double>(p);
+                }
+            }
+        }
+        off = -1;
+    }
+    hot_.emplace(phys, std::move(row));
+    if (hot_.size() > kHotRows) SpillSome(phys);
+    return hot_.find(phys)->second;
+}
+
+void TSheetModel::SpillSome(int32_t keep) {
+    if (!file_) {
+        file_ = std::tmpfile();
+        if (!file_) return; // no temporary file: every row stays in memory
+        std::setvbuf(file_, nullptr, _IOFBF, 1 << 20);
+    }
+    std::vector<int32_t> ids;
+    ids.reserve(hot_.size());
+    for (const auto& [id, row] : hot_)
+        if (id != keep) ids.push_back(id);
+    std::sort(ids.begin(), ids.end());
+    ids.resize(ids.size() / 2);
+    std::string b;
+    for (int32_t id : ids) {
+        const TRow& row = hot_[id];
+        b.clear();
+        const uint32_t n = uint32_t(row.size());
+        Put(b, &n, sizeof n);
+        for (const TSheetCell& c : row) {
+            const uint8_t k = c.kind, q = c.quotePrefix;
+            Put(b, &k, 1);
+            Put(b, &q, 1);
+            if (c.kind == ckText || c.kind == ckFormula) {
+                const uint32_t len = uint32_t(c.text.size());
+                Put(b, &len, sizeof len);
+                Put(b, c.text.data(), c.text.size() * sizeof(wchar_t));
+            } else if (c.kind != ckEmpty) {
+                Put(b, &c.num, sizeof c.num);
+            }
+        }
+        if (filePos_ != fileEnd_ && std::fseek(file_, long(fileEnd_), SEEK_SET) != 0) return;
+        filePos_ = -1;
+        if (std::fwrite(b.data(), 1, b.size(), file_) != b.size()) return; // the rest stays in memory
+        filePos_ = fileEnd_ + int64_t(b.size());
+        spilled_[std::size_t(id)] = {fileEnd_, uint32_t(b.size())};
+        fileEnd_ += int64_t(b.size());
+        hot_.erase(id);
+    }
+}
+
+TSheetCell TSheetModel::Cell(int r, int c) {
+    const int phys = PhysOf(r, false);
+    if (phys < 0 || c < 1) return {};
+    const TRow& row = HotRow(phys);
+    return std::size_t(c) <= row.size() ? row[std::size_t(c) - 1] : TSheetCell{};
+}
+
+const std::vector<TSheetCell>* TSheetModel::RowCells(int r) {
+    const int phys = PhysOf(r, false);
+    return phys < 0 ? nullptr : &HotRow(phys);
+}
+
+void TSheetModel::SetCell(int r, int c, TSheetCell cell) {
+    if (cell.kind == ckEmpty) {
+        const int phys = PhysOf(r, false);
+        if (phys < 0) return;
+        TRow& row = HotRow(phys);
+        if (std::size_t(c) <= row.size()) row[std::size_t(c) - 1] = TSheetCell{};
+        return;
+    }
+    TRow& row = HotRow(PhysOf(r, true));
+    if (row.size() < std::size_t(c)) row.resize(std::size_t(c));
+    row[std::size_t(c) - 1] = std::move(cell);
+    maxRow_ = std::max(maxRow_, r);
+    maxCol_ = std::max(maxCol_, c);
+}
+
+void TSheetModel::InsertRows(int at, int count) {
+    if (at < 1 || count <= 0) return;
+    if (std::size_t(at) <= rowMap_.size()) rowMap_.insert(rowMap_.begin() + (at - 1), std::size_t(count), -1);
+    auto shift = [&](TCellRect& rc) {
+        if (rc.r1 >= at) rc.r1 += count;
+        if (rc.r2 >= at) rc.r2 += count;
+    };
+    for (TRangeRule& x : rules) shift(x.rect);
+    for (TCondFormat& x : condFormats) shift(x.rect);
+    for (TCellRect& x : merges) shift(x);
+    for (TCellRect& x : autoFormats) shift(x);
+    if (hasAutoFilter) shift(autoFilter);
+    std::map<int, double> heights;
+    for (const auto& [r, h] : rowHeights) heights[r >= at ? r + count : r] = h;
+    rowHeights = std::move(heights);
+    if (freezeRows >= at) freezeRows += count;
+    if (maxRow_ >= at) maxRow_ += count;
+}
+
+uint32_t PaletteColor(int index) {
+    static const uint32_t kPalette[56] = {
+        0x000000, 0xFFFFFF, 0xFF0000, 0x00FF00, 0x0000FF, 0xFFFF00, 0xFF00FF, 0x00FFFF, 0x800000, 0x008000,
+        0x000080, 0x808000, 0x800080, 0x008080, 0xC0C0C0, 0x808080, 0x9999FF, 0x993366, 0xFFFFCC, 0xCCFFFF,
+        0x660066, 0xFF8080, 0x0066CC, 0xCCCCFF, 0x000080, 0xFF00FF, 0xFFFF00, 0x00FFFF, 0x800080, 0x800000,
+        0x008080, 0x0000FF, 0x00CCFF, 0xCCFFFF, 0xCCFFCC, 0xFFFF99, 0x99CCFF, 0xFF99CC, 0xCC99FF, 0xFFCC99,
+        0x3366FF, 0x33CCCC, 0x99CC00, 0xFFCC00, 0xFF9900, 0xFF6600, 0x666699, 0x969696, 0x003366, 0x339966,
+        0x003300, 0x333300, 0x993300, 0x993366, 0x333399, 0x333333};
+    return index >= 1 && index <= 56 ? kPalette[index - 1] : 0;
+}
+
+namespace {
+
+// A cell's whole look, folded from the range rules; the key of one xlsx format.
+struct TStyle {
+    bool bold = false;
+    double size = 0;
+    int fill = 0, pattern = 0, hAlign = 0, vAlign = 0, numFmt = 0; // numFmt 1 date, 2 date-time, 3 time
+    int border[4][3] = {};                                       // left, top, bottom, right: style, weight, colour
+    auto Key() const {
+        return std::make_tuple(bold, size, fill, pattern, hAlign, vAlign, numFmt,
+                               std::vector<int>(&border[0][0], &border[0][0] + 12));
+    }
+};
+
+void ApplyBorder(TStyle& s, const TRangeRule& x, int r, int c) {
+    const TCellRect& R = x.rect;
+    const int slot = x.attr == raBorderStyle ? 0 : x.attr == raBorderWeight ? 1 : 2;
+    auto set = [&](int side) { s.border[side][slot] = x.b; };
+    switch (x.a) {
+        case 7: if (c == R.c1) set(0); break;
+        case 8: if (r == R.r1) set(1); break;
+        case 9: if (r == R.r2) set(2); break;
+        case 10: if (c == R.c2) set(3); break;
+        case 11:
+            if (c > R.c1) set(0);
+            if (c < R.c2) set(3);
+            break;
+        case 12:
+            if (r > R.r1) set(1);
+            if (r < R.r2) set(2);
+            break;
+        default: break;
+    }
+}
+
+uint8_t XlsxBorder(const int b[3]) {
+    const int style = b[0], weight = b[1] ? b[1] : 2;
+    if (style == 0 || style == -4142) return LXW_BORDER_NONE;
+    if (style == -4115) return LXW_BORDER_DASHED;
+    if (style == -4118) return LXW_BORDER_DOTTED;
+    if (style == -4119) return LXW_BORDER_DOUBLE;
+    switch (weight) {
+        case 1: return LXW_BORDER_HAIR;
+        case -4138: return LXW_BORDER_MEDIUM;
+        case 4: return LXW_BORDER_THICK;
+        default: return LXW_BORDER_THIN;
+    }
+}
+
+class TFormats {
+public:
+    explicit TFormats(lxw_workbook* wb) : wb_(wb) {}
+    lxw_format* Of(const TStyle& s) {
+        auto key = s.Key();
+        auto it = cache_.find(key);
+        if (it != cache_.end()) return it->second;
+        lxw_format* f = workbook_add_format(wb_);
+        if (s.bold) format_set_bold(f);
+        if (s.size > 0) format_set_font_size(f, s.size);
+        if (s.fill > 0 && s.pattern != -4142) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, PaletteColor(s.fill));
+        }
+        if (s.hAlign == -4108) format_set_align(f, LXW_ALIGN_CENTER);
+        if (s.hAlign == -4131) format_set_align(f, LXW_ALIGN_LEFT);
+        if (s.hAlign == -4152) format_set_align(f, LXW_ALIGN_RIGHT);
+        if (s.vAlign == -4160) format_set_align(f, LXW_ALIGN_VERTICAL_TOP);
+        if (s.vAlign == -4108) format_set_align(f, LXW_ALIGN_VERTICAL_CENTER);
+        if (s.numFmt == 1) format_set_num_format(f, "yyyy-mm-dd");
+        if (s.numFmt == 2) format_set_num_format(f, "yyyy-mm-dd hh:mm:ss");
+        if (s.numFmt == 3) format_set_num_format(f, "hh:mm:ss");
+        const int* b = &s.border[0][0];
+        if (const uint8_t t = XlsxBorder(b)) format_set_left(f, t), format_set_left_color(f, PaletteColor(b[2]));
+        if (const uint8_t t = XlsxBorder(b + 3)) format_set_top(f, t), format_set_top_color(f, PaletteColor(b[5]));
+        if (const uint8_t t = XlsxBorder(b + 6)) format_set_bottom(f, t), format_set_bottom_color(f, PaletteColor(b[8]));
+        if (const uint8_t t = XlsxBorder(b + 9)) format_set_right(f, t), format_set_right_color(f, PaletteColor(b[11]));
+        cache_.emplace(std::move(key), f);
+        return f;
+    }
+
+private:
+    lxw_workbook* wb_;
+    std::map<decltype(TStyle().Key()), lxw_format*> cache_;
+};
+
+std::string U8(const std::wstring& s) { return EncodeUtf8(s); }
+
+bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, std::string& error) {
+    std::string name = U8(m.name.empty() ? L"Sheet" + std::to_wstring(index + 1) : m.name);
+    lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
+    if (!ws) {
+        error = "the sheet name \"" + name + "\" is not valid";
+        return false;
+    }
+    if (m.freezeRows > 0 || m.freezeCols > 0) worksheet_freeze_panes(ws, lxw_row_t(m.freezeRows), lxw_col_t(m.freezeCols));
+    if (m.hasAutoFilter)
+        worksheet_autofilter(ws, lxw_row_t(m.autoFilter.r1 - 1), lxw_col_t(m.autoFilter.c1 - 1),
+                             lxw_row_t(m.autoFilter.r2 - 1), lxw_col_t(m.autoFilter.c2 - 1));
+    for (const TCondFormat& cf : m.condFormats) {
+        lxw_conditional_format x;
+        std::memset(&x, 0, sizeof x);
+        x.type = LXW_CONDITIONAL_TYPE_FORMULA;
+        std::string formula = U8(cf.formula);
+        x.value_string = formula.data();
+        lxw_format* f = workbook_add_format(wb);
+        if (cf.colorIndex > 0) {
+            format_set_pattern(f, LXW_PATTERN_SOLID);
+            format_set_bg_color(f, PaletteColor(cf.colorIndex));
+        }
+        x.format = f;
+        worksheet_conditional_format_range(ws, lxw_row_t(cf.rect.r1 - 1), lxw_col_t(cf.rect.c1 - 1),
+                                           lxw_row_t(cf.rect.r2 - 1), lxw_col_t(cf.rect.c2 - 1), &x);
+    }
+    // The area to write: the cells and every formatted range.
+    int lastRow = m.MaxRow(), lastCol = m.MaxCol();
+    for (const TRangeRule& x : m.rules) {
+        lastRow = std::max(lastRow, std::min(x.rect.r2, kSheetMaxRows));
+        lastCol = std::max(lastCol, std::min(x.rect.c2, kSheetMaxCols));
+    }
+    // Rows touched by the same rules look alike: their styles per column are made once per
+    // set of rules (and row position within each rule, which the borders depend on).
+    std::map<std::vector<int>, std::vector<TStyle>> rowLooks;
+    std::map<std::pair<const TStyle*, int>, lxw_format*> cellFormats;
+    const TSheetCell empty;
+    for (int r = 1; r <= lastRow; ++r) {
+        if (auto h = m.rowHeights.find(r); h != m.rowHeights.end()) worksheet_set_row(ws, lxw_row_t(r - 1), h->second, nullptr);
+        std::vector<int> sig;
+        for (std::size_t i = 0; i < m.rules.size(); ++i) {
+            const TCellRect& R = m.rules[i].rect;
+            if (r < R.r1 || r > R.r2) continue;
+            sig.push_back(int(i));
+            sig.push_back((r == R.r1 ? 1 : 0) | (r == R.r2 ? 2 : 0));
+        }
+        auto look = rowLooks.find(sig);
+        if (look == rowLooks.end()) {
+            std::vector<TStyle> styles(std::size_t(lastCol) + 1);
+            std::vector<bool> styled(std::size_t(lastCol) + 1, false);
+            for (std::size_t k = 0; k < sig.size(); k += 2) {
+                const TRangeRule& x = m.rules[std::size_t(sig[k])];
+                for (int c = std::max(1, x.rect.c1); c <= std::min(lastCol, x.rect.c2); ++c) {
+                    TStyle& s = styles[std::size_t(c)];
+                    switch (x.attr) {
+                        case raBold: s.bold = x.a != 0; break;
+                        case raFontSize: s.size = x.d; break;
+                        case raFillColor: s.fill = x.a; break;
+                        case raFillPattern: s.pattern = x.a; break;
+                        case raHAlign: s.hAlign = x.a; break;
+                        case raVAlign: s.vAlign = x.a; break;
+                        default: ApplyBorder(s, x, r, c); break;
+                    }
+                    s.numFmt = 1000; // marks a styled column (cleared below)
+                }
+            }
+            look = rowLooks.emplace(sig, std::move(styles)).first;
+        }
+        const std::vector<TStyle>& styles = look->second;
+        const std::vector<TSheetCell>* cells = m.RowCells(r);
+        // Copied: writing a merged range may read other rows, which can move this one.
+        const std::vector<TSheetCell> rowCopy = cells && !m.merges.empty() ? *cells : std::vector<TSheetCell>();
+        if (!m.merges.empty()) cells = cells ? &rowCopy : nullptr;
+        for (int c = 1; c <= lastCol; ++c) {
+            const TSheetCell& cell = cells && std::size_t(c) <= cells->size() ? (*cells)[std::size_t(c) - 1] : empty;
+            const TStyle& base = styles[std::size_t(c)];
+            const bool styled = base.numFmt == 1000;
+            int numFmt = 0;
+            if (cell.kind == ckDate) {
+                const double day = std::floor(cell.num), frac = cell.num - day;
+                numFmt = day == 0 && frac != 0 ? 3 : frac == 0 ? 1 : 2;
+            }
+            if (cell.kind == ckEmpty && !styled) continue;
+            lxw_format* f = nullptr;
+            if (styled || numFmt) {
+                auto& slot = cellFormats[{&base, numFmt}];
+                if (!slot) {
+                    TStyle s = base;
+                    s.numFmt = numFmt;
+                    slot = formats.Of(s);
+                }
+                f = slot;
+            }
+            const lxw_row_t row = lxw_row_t(r - 1);
+            const lxw_col_t col = lxw_col_t(c - 1);
+            bool merged = false;
+            for (const TCellRect& mr : m.merges) {
+                if (mr.r1 != r || !mr.Contains(r, c)) continue;
+                merged = true;
+                if (c == mr.c1)
+                    worksheet_merge_range(ws, lxw_row_t(mr.r1 - 1), lxw_col_t(mr.c1 - 1), lxw_row_t(mr.r2 - 1),
+                                          lxw_col_t(mr.c2 - 1), U8(cell.text).c_str(), f);
+            }
+            if (merged) continue;
+            switch (cell.kind) {
+                case ckEmpty: worksheet_write_blank(ws, row, col, f); break;
+                case ckNumber:
+                case ckDate: worksheet_write_number(ws, row, col, cell.num, f); break;
+                case ckBool: worksheet_write_boolean(ws, row, col, cell.num != 0, f); break;
+                case ckText: worksheet_write_string(ws, row, col, U8(cell.text).c_str(), f); break;
+                case ckFormula: worksheet_write_formula(ws, row, col, U8(cell.text).c_str(), f); break;
+            }
+        }
+    }
+    return true;
+}
+
+} // namespace
+
+bool SaveXlsx(TSheetBook& book, const std::string& path, std::string& error) {
+    std::string tmp;
+    std::error_code ec;
+    tmp = std::filesystem::temp_directory_path(ec).string();
+    lxw_workbook_options opt;
+    std::memset(&opt, 0, sizeof opt);
+    // Rows go out in order and leave memory as they are written; the data waits in temporary
+    // files of the library in the system's temporary folder.
+    opt.constant_memory = LXW_TRUE;
+    opt.tmpdir = tmp.empty() ? nullptr : tmp.data();
+    opt.use_zip64 = LXW_TRUE;
+    lxw_workbook* wb = workbook_new_opt(path.c_str(), &opt);
+    if (!wb) {
+        error = "the workbook file cannot be made";
+        return false;
+    }
+    TFormats formats(wb);
+    bool ok = true;
+    for (std::size_t i = 0; i < book.sheets.size() && ok; ++i) ok = WriteSheet(wb, formats, *book.sheets[i], int(i), error);
+    const lxw_error e = workbook_close(wb);
+    if (ok && e != LXW_NO_ERROR) {
+        error = lxw_strerror(e);
+        ok = false;
+    }
+    return ok;
+}
+
+} // namespace qv
