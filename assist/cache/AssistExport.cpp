@@ -2,6 +2,7 @@
 
 #include "db/DbHelpers.h"
 #include "db/ExportWriter.h"
+#include "db/SheetOutput.h"
 #include "db/TableData.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
@@ -288,16 +289,32 @@ void TAssistExportThread::Execute() {
         if (ev_.progress) ev_.progress(100, L"");
         if (ev_.finished) ev_.finished(s, warn, tmpText);
     };
-    std::unique_ptr<IExportWorkbook> book;
+    // The spreadsheet program and the workbook being filled: one for all objects, or one per
+    // object; from version 12 on its files are of the xlsx kind.
+    std::unique_ptr<TSheetApp> app;
+    PAutoObject book;
+    int sheets = 0;
+    std::wstring bookExt = L"xls";
     if (workbook) {
-        if (ExportWorkbookFactory()) book = ExportWorkbookFactory()();
-        if (!book) {
+        try {
+            app = std::make_unique<TSheetApp>();
+            const int major = app->MajorVersion();
+            if (major > 11) bookExt = L"xlsx";
+            if (fmt_.singleFile) fileName = WorkbookFileName(fileName, major);
+        } catch (const EAutoError& e) {
             errCnt = total;
+            LogWrite(L"Export to Excel workbook: " + DecodeUtf8(e.what()));
             msg(L"Export to Excel workbook failed.", 1);
             finish(L"Export to Excel workbook failed.", true);
             return;
         }
     }
+    struct TQuit {
+        std::unique_ptr<TSheetApp>& app;
+        ~TQuit() {
+            if (app) app->Quit();
+        }
+    } quit{app};
     if (!isDDL && !ExportRowsWriter()) {
         errCnt = total;
         msg(L"Export failed: no writer of rows is installed.", 1);
@@ -331,7 +348,25 @@ void TAssistExportThread::Execute() {
         }
     }
     auto objectPath = [&](const TItem& it) {
-        return (std::filesystem::path(fileName) / (FilePart(it.name) + L"." + ext)).wstring();
+        return (std::filesystem::path(fileName) / (FilePart(it.name) + L"." + (workbook ? bookExt : ext))).wstring();
+    };
+    // Saves the workbook as a copy and closes it; false (said) when the program refused.
+    auto saveBook = [&](const std::wstring& path) {
+        if (!book) return true;
+        bool ok = true;
+        try {
+            TSheetApp::SaveCopyAs(*book, path);
+        } catch (const EAutoError& e) {
+            ok = false;
+            msg(L"Export to Excel workbook failed.\r\nError: " + DecodeUtf8(e.what()), 1);
+        }
+        try {
+            TSheetApp::CloseWorkbook(*book);
+        } catch (const EAutoError& e) {
+            LogWrite(L"Closing the export's workbook: " + DecodeUtf8(e.what()));
+        }
+        book.reset();
+        return ok;
     };
     for (int i = 0; i < total; ++i) {
         TItem& it = lst_[size_t(i)];
@@ -389,10 +424,28 @@ void TAssistExportThread::Execute() {
                 skipCnt = total - i;
                 break;
             }
+            if (ok && workbook) {
+                // A new workbook per object, or for the first; each object its own sheet named
+                // after it without its qualifier (a name the program refuses stays as it is).
+                try {
+                    if (!book) {
+                        book = app->AddWorkbook();
+                        sheets = 0;
+                    }
+                    PAutoObject sheet = sheets++ == 0 ? TSheetApp::Sheet(*book, 1) : TSheetApp::AddSheet(*book);
+                    const std::wstring sheetName = LastNamePart(it.name);
+                    if (IsValidSheetName(sheetName)) TSheetApp::NameSheet(*sheet, sheetName);
+                    SaveToExcel(*t, *sheet, 0, &cancel_);
+                    FormatExcelSheet(*sheet, t->RowsCnt(), t->ColsCnt());
+                } catch (const EAutoError& e) {
+                    ok = false;
+                    am_->dbm->lastError = e.code == kSheetLimitsError ? L"Data to be saved exceeds Excel's limits."
+                                                                     : L"Export to Excel workbook failed.\r\nError: " +
+                                                                           DecodeUtf8(e.what());
+                }
+            }
             if (ok) {
-                if (book) {
-                    book->AddSheet(*t, LastNamePart(it.name), fmt_);
-                } else {
+                if (!workbook) {
                     TExportFormat rowFmt = fmt_;
                     if (isTmp && !isSQL) rowFmt.outputFmt = efCSV;
                     ExportRowsWriter()(*out.W(), *t, rowFmt, isSQL);
@@ -421,15 +474,8 @@ void TAssistExportThread::Execute() {
             } else {
                 out.Abandon();
             }
-        } else if (book && !fmt_.singleFile && ok) {
-            try {
-                book->Save(objectPath(it));
-            } catch (const std::exception& e) {
-                writeFailed = true;
-                msg(L"Export to Excel workbook failed.\r\nError: " + ExceptionText(e), 1);
-            }
-            book = ExportWorkbookFactory()();
-            if (!book) break;
+        } else if (workbook && !fmt_.singleFile && book) {
+            if (!saveBook(objectPath(it))) writeFailed = true;
         }
     }
     std::wstring summary;
@@ -455,13 +501,8 @@ void TAssistExportThread::Execute() {
             writeFailed = true;
             msg(L"Cannot write the file " + fileName + L".", 1);
         }
-    } else if (book && fmt_.singleFile && tables > 0) {
-        try {
-            book->Save(fileName);
-        } catch (const std::exception& e) {
-            writeFailed = true;
-            msg(L"Export to Excel workbook failed.\r\nError: " + ExceptionText(e), 1);
-        }
+    } else if (workbook && fmt_.singleFile && book) {
+        if (!saveBook(fileName)) writeFailed = true;
     }
     if (writeFailed) ++errCnt;
     if (!cancelled) {
@@ -479,11 +520,6 @@ void TAssistExportThread::Execute() {
 TExportRowsWriter& ExportRowsWriter() {
     static TExportRowsWriter w = nullptr;
     return w;
-}
-
-TExportWorkbookFactory& ExportWorkbookFactory() {
-    static TExportWorkbookFactory f = nullptr;
-    return f;
 }
 
 TExportDialog& ExportDialog() {

@@ -4,7 +4,9 @@
 // code page. Each output file is written beside its target and replaces it only when it is
 // whole; progress, messages and the summary reach the engine through callbacks (its process
 // list, Messages pane and message boxes). How fetched rows become text is the grid's writers'
-// business (exec/results), installed into ExportRowsWriter by the execution subsystem.
+// business (exec/results), installed into ExportRowsWriter by the execution subsystem;
+// workbooks go through the spreadsheet program's automation object (db/SheetOutput), driven
+// from the worker.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -41,17 +43,6 @@ class TTableData;
 // settings' header, separator, delimiter and NULL text. Throws what the writer throws.
 using TExportRowsWriter = void (*)(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript);
 TExportRowsWriter& ExportRowsWriter();
-// A spreadsheet workbook of the result sets of an export, installed by the spreadsheet output:
-// one sheet per call named sheetName, saved to fileName by Save. Null: workbooks cannot be written.
-class IExportWorkbook {
-public:
-    virtual ~IExportWorkbook() = default;
-    virtual void AddSheet(TTableData& tbl, const std::wstring& sheetName, const TExportFormat& fmt) = 0;
-    virtual void Save(const std::wstring& fileName) = 0; // throws on failure
-};
-using TExportWorkbookFactory = std::unique_ptr<IExportWorkbook> (*)();
-TExportWorkbookFactory& ExportWorkbookFactory();
-
 class TAssistExportThread {
 public:
     // Takes the object names (each "name" or qualified); the clone of am does the work.

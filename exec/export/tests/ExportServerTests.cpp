@@ -8,11 +8,18 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/DbHelpers.h"
 #include "db/TableData.h"
+#include "db/sql/dbUtils.h"
 #include "db/tests/DbTestEnv.h"
 #include "exec/export/ExportOutput.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+
+#ifdef QV_SHEET_STANDIN
+#include "db/SheetOutput.h"
+#include "tools/sheetstandin/SheetAuto.h"
+#include "tools/sheetstandin/tests/XlsxFacts.h"
+#endif
 
 #include <gtest/gtest.h>
 #include <pugixml.hpp>
@@ -588,6 +595,67 @@ TEST_P(ExportServer, ANameWithItsOwnQuoteIsQuotedWhole) {
     EXPECT_EQ(Text(dir_ / "w.csv"), L"\"k\"\r\n\"7\"\r\n");
     EXPECT_EQ(summary_, L"Successfully scripted 1 row in 1 table.");
 }
+
+#ifdef QV_SHEET_STANDIN
+// A workbook of two tables, one sheet each, from the spreadsheet stand-in: the file named for
+// the program's version, the sheets named after the tables, the texts as texts (one that looks
+// like a formula too), NULL as an empty cell.
+TEST_P(ExportServer, WorkbookHoldsEachTableOnItsOwnSheet) {
+    const TAutoObjectFactory saved = AutoObjectFactory();
+    AutoObjectFactory() = [](const std::wstring&) { return MakeSheetStandIn({}); };
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"UPDATE " + Qualified(GetParam().vals) + L" SET txt = '=1+1' WHERE id = 4"));
+    const TRows src = Source();
+    TExportFormat f = Fmt(efXLS);
+    Export(cmdExportTo, {GetParam().vals, GetParam().weird}, dir_ / "report.xls", f);
+    AutoObjectFactory() = saved;
+    EXPECT_FALSE(fs::exists(dir_ / "report.xls"));
+    ASSERT_TRUE(fs::exists(dir_ / "report.xlsx"));
+    EXPECT_EQ(summary_, L"Successfully scripted 7 rows in 2 tables.");
+    const std::vector<TXlsxSheet> sheets = ParseXlsxFacts(RunXlsxReader(dir_ / "report.xlsx"));
+    ASSERT_EQ(sheets.size(), 2u);
+    EXPECT_EQ(DecodeUtf8(sheets[0].name), LastNamePart(GetParam().vals));
+    // The reader prints a line feed as \n and a carriage return as the file's _x000D_.
+    auto text = [](const std::string& v) {
+        const std::wstring w = DecodeUtf8(v);
+        std::wstring r;
+        for (size_t i = 0; i < w.size(); ++i) {
+            if (w.compare(i, 2, L"\\n") == 0) {
+                r += L'\n';
+                ++i;
+            } else if (w.compare(i, 7, L"_x000D_") == 0) {
+                r += L'\r';
+                i += 6;
+            } else {
+                r += w[i];
+            }
+        }
+        return r;
+    };
+    // The export reads the table in its own order: rows are matched by their id.
+    int matched = 0;
+    for (int row = 2; row <= 7; ++row) {
+        const std::string id = sheets[0].Value("A" + std::to_string(row));
+        for (size_t r = 1; r < src.size(); ++r) {
+            if (std::stod(id) != std::stod(EncodeUtf8(src[r][0]))) continue;
+            SCOPED_TRACE(r);
+            ++matched;
+            const std::string ref = "B" + std::to_string(row);
+            if (src[r][1] == kNull || src[r][1].empty()) {
+                EXPECT_EQ(sheets[0].Value(ref), "-");
+                continue;
+            }
+            EXPECT_EQ(text(sheets[0].Value(ref)), src[r][1]);
+            if (src[r][1] == L"=1+1") {
+                auto cell = sheets[0].cells.find(ref);
+                ASSERT_NE(cell, sheets[0].cells.end());
+                EXPECT_EQ(cell->second.type, "s") << "a text that looks like a formula stays text";
+            }
+        }
+    }
+    EXPECT_EQ(matched, 6);
+    EXPECT_EQ(std::stod(sheets[1].Value("A2")), 7.0);
+}
+#endif
 
 INSTANTIATE_TEST_SUITE_P(Servers, ExportServer, ::testing::ValuesIn(Servers()),
                          [](const ::testing::TestParamInfo<TServer>& i) { return std::string(i.param.name); });
