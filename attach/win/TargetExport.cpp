@@ -16,6 +16,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
+#include "foundation/prefs/TargetPref.h"
 
 namespace qv {
 
