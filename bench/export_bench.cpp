@@ -92,6 +92,13 @@ int main() {
         std::printf("run %d: %.2f s, %.1f MB/s\n", run + 1, sec, mbs.back());
     }
     std::filesystem::remove(out);
+    // Where the time goes: the store's cells as text alone, no writer.
+    t0 = std::chrono::steady_clock::now();
+    size_t chars = 0;
+    for (int r = 0; r < t.RowsCnt(); ++r)
+        for (int col = 0; col < t.ColsCnt(); ++col) chars += t.CellIsNull(col, r) ? 0 : t.GetCell(col, r).size();
+    const double cellSec = Seconds(t0);
+    std::printf("the cells as text alone (GetCell): %.2f s for %zu characters\n", cellSec, chars);
     std::sort(mbs.begin(), mbs.end());
     std::printf("rows 1000000 x 10 columns, file %.1f MB, fetch into the store %.2f s\n", bytes / 1e6, fetchSec);
     // p50 of the throughput; p99 of five runs is the slowest.

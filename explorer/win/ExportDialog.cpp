@@ -68,14 +68,14 @@ TfmExport::TfmExport(TComponent* owner) : TBaseForm(owner) {
 
     // "Output".
     gbOutput = NewControl<TGroupBox>(this, tsOptions, L"gbOutput", 6, 4, pageW - 12, 178, L"Output");
-    lblOutputFile = NewControl<TLabel>(this, gbOutput, L"lblOutputFile", 10, 18, 0, 0, L"Output File:");
+    lblOutputFile = NewControl<TLabel>(this, gbOutput, L"lblOutputFile", 10, 18, 150, 15, L"Output File:");
     cbFile = NewControl<TComboBox>(this, gbOutput, L"cbFile", 10, 34, pageW - 62, 21);
     btnBrowse = NewControl<TButton>(this, gbOutput, L"btnBrowse", pageW - 48, 33, 24, 23, L"...");
-    lblFileFormat = NewControl<TLabel>(this, gbOutput, L"lblFileFormat", 10, 67, 0, 0, L"Output Format:");
+    lblFileFormat = NewControl<TLabel>(this, gbOutput, L"lblFileFormat", 10, 67, 150, 15, L"Output Format:");
     cbFileFormat = NewControl<TComboBox>(this, gbOutput, L"cbFileFormat", 100, 63, 230, 21);
     cbFileFormat->SetStyle(csDropDownList);
     FillCombo(cbFileFormat, ExportFormatItems());
-    lblCodePage = NewControl<TLabel>(this, gbOutput, L"lblCodePage", 10, 94, 0, 0, L"Code Page:");
+    lblCodePage = NewControl<TLabel>(this, gbOutput, L"lblCodePage", 10, 94, 150, 15, L"Code Page:");
     cbCodePage = NewControl<TComboBox>(this, gbOutput, L"cbCodePage", 100, 90, 300, 21);
     cbCodePage->SetStyle(csDropDownList);
     cbCodePage->FDropDownCount = 16;
@@ -87,21 +87,21 @@ TfmExport::TfmExport(TComponent* owner) : TBaseForm(owner) {
 
     // "Date/Time Data" and "Format" (table data).
     gbDateTime = NewControl<TGroupBox>(this, tsOptions, L"gbDateTime", 6, 188, pageW - 12, 52, L"Date/Time Data");
-    NewControl<TLabel>(this, gbDateTime, L"lblDateFormat", 10, 23, 0, 0, L"Date Format:");
+    NewControl<TLabel>(this, gbDateTime, L"lblDateFormat", 10, 23, 150, 15, L"Date Format:");
     cbDateFormat = NewControl<TComboBox>(this, gbDateTime, L"cbDateFormat", 85, 19, 120, 21);
     FillCombo(cbDateFormat, ExportDateFormats());
-    NewControl<TLabel>(this, gbDateTime, L"lblTimeFormat", 220, 23, 0, 0, L"Time Format:");
+    NewControl<TLabel>(this, gbDateTime, L"lblTimeFormat", 220, 23, 150, 15, L"Time Format:");
     cbTimeFormat = NewControl<TComboBox>(this, gbDateTime, L"cbTimeFormat", 295, 19, 120, 21);
     FillCombo(cbTimeFormat, ExportTimeFormats());
     gbFormat = NewControl<TGroupBox>(this, tsOptions, L"gbFormat", 6, 246, pageW - 12, 110, L"Format");
-    NewControl<TLabel>(this, gbFormat, L"lblValueSeparator", 10, 23, 0, 0, L"Value Separator:");
+    NewControl<TLabel>(this, gbFormat, L"lblValueSeparator", 10, 23, 150, 15, L"Value Separator:");
     cbValueSeparator = NewControl<TComboBox>(this, gbFormat, L"cbValueSeparator", 110, 19, 70, 21);
     FillCombo(cbValueSeparator, ExportValueSeparators());
-    NewControl<TLabel>(this, gbFormat, L"lblValueDelimiter", 200, 23, 0, 0, L"Value Delimiters:");
+    NewControl<TLabel>(this, gbFormat, L"lblValueDelimiter", 200, 23, 150, 15, L"Value Delimiters:");
     cbValueDelimiter = NewControl<TComboBox>(this, gbFormat, L"cbValueDelimiter", 300, 19, 70, 21);
     FillCombo(cbValueDelimiter, ExportValueDelimiters());
     chbIncHeaders = NewControl<TCheckBox>(this, gbFormat, L"chbIncHeaders", 10, 50, 200, 17, L"Include Column Headers");
-    NewControl<TLabel>(this, gbFormat, L"lblNullValue", 10, 80, 0, 0, L"Null Values Substitution:");
+    NewControl<TLabel>(this, gbFormat, L"lblNullValue", 10, 80, 150, 15, L"Null Values Substitution:");
     edNullValue = NewControl<TEdit>(this, gbFormat, L"edNullValue", 160, 76, 120, 21);
 
     // "Binary Data" and "Control" (data scripts), in the same place.
@@ -113,10 +113,10 @@ TfmExport::TfmExport(TComponent* owner) : TBaseForm(owner) {
         NewControl<TCheckBox>(this, gbControl, L"cbInsertBatch", 10, 22, 190, 17, L"Insert Batch Delimiters After:");
     cbBatchRows = NewControl<TComboBox>(this, gbControl, L"cbBatchRows", 205, 19, 80, 21);
     FillCombo(cbBatchRows, ExportBatchSizes());
-    NewControl<TLabel>(this, gbControl, L"lblRows", 292, 23, 0, 0, L"rows");
+    NewControl<TLabel>(this, gbControl, L"lblRows", 292, 23, 150, 15, L"rows");
     cbAddComments =
         NewControl<TCheckBox>(this, gbControl, L"cbAddComments", 10, 48, 250, 17, L"Add Progress of Work Messages");
-    NewControl<TLabel>(this, gbControl, L"lblDestDB", 10, 79, 0, 0, L"Destination DBMS:");
+    NewControl<TLabel>(this, gbControl, L"lblDestDB", 10, 79, 150, 15, L"Destination DBMS:");
     cbDestDB = NewControl<TComboBox>(this, gbControl, L"cbDestDB", 120, 75, 200, 21);
     cbDestDB->SetStyle(csOwnerDrawFixed);
     cbDestDB->FDropDownCount = kDbTypeCount;

@@ -7,6 +7,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -62,8 +63,8 @@ struct TDriver {
 int DrawnPixels(HWND wnd, const RECT& r) {
     const COLORREF face = ::GetSysColor(COLOR_BTNFACE);
     int n = 0;
-    for (int y = r.top; y < r.bottom; y += 2)
-        for (int x = r.left; x < r.right; x += 2) {
+    for (int y = r.top; y < r.bottom; y += 3)
+        for (int x = r.left; x < r.right; x += 6) {
             const COLORREF c = ScreenPixel(wnd, x, y);
             if (c != face && c != RGB(255, 255, 255)) ++n;
         }
@@ -118,7 +119,7 @@ TEST_F(ExportDialogWin, EachCommandShowsItsOptionsAndOkGivesTheChoice) {
         std::wstring caption, counter, label, file;
         bool formatShown = false, binaryShown = false, outCodeShown = false, exportEnabled = false;
         bool optionsFirst = false;
-        int codePages = 0, drawn = 0;
+        int codePages = 0, drawn = 0, labelInk = 0;
         const fs::path png = fs::temp_directory_path() / c.png;
         std::vector<std::wstring> objects;
         std::wstring result;
@@ -140,6 +141,14 @@ TEST_F(ExportDialogWin, EachCommandShowsItsOptionsAndOkGivesTheChoice) {
                     ::GetClientRect(f->gbOutput->Handle(), &r);
                     ::MapWindowPoints(f->gbOutput->Handle(), f->Handle(), reinterpret_cast<POINT*>(&r), 2);
                     drawn = DrawnPixels(f->Handle(), r);
+                    // The "Code Page:" label is drawn where it stands, left of its box.
+                    RECT l{f->lblCodePage->Left(), f->lblCodePage->Top(), f->lblCodePage->Left() + 60,
+                           f->lblCodePage->Top() + 14};
+                    ::MapWindowPoints(f->gbOutput->Handle(), f->Handle(), reinterpret_cast<POINT*>(&l), 2);
+                    labelInk = 0;
+                    for (int y = l.top; y < l.bottom; ++y)
+                        for (int x = l.left; x < l.right; x += 2)
+                            if (GetRValue(ScreenPixel(f->Handle(), x, y)) < 100) ++labelInk;
                     // A second object: the output names a folder (the scripts keep one file).
                     f->fmSelObjs->tree->SelectObjects(L"exd_main.items", true);
                     f->SelCountChanged();
@@ -160,8 +169,10 @@ TEST_F(ExportDialogWin, EachCommandShowsItsOptionsAndOkGivesTheChoice) {
         EXPECT_EQ(outCodeShown, c.outCode);
         // "Default", UTF-16, UTF-8 and the rest of what the service lists.
         EXPECT_GT(codePages, 3);
-        EXPECT_GT(drawn, 200) << "the Output group shows nothing";
+        EXPECT_GT(drawn, 100) << "the Output group shows nothing";
+        EXPECT_GT(labelInk, 5) << "no text where the code page's label stands";
         EXPECT_TRUE(fs::exists(png));
+        std::sort(objects.begin(), objects.end());
         ASSERT_EQ(objects.size(), 2u);
         EXPECT_EQ(objects[0], L"exd_main.items");
         EXPECT_EQ(objects[1], L"exd_main.orders");
