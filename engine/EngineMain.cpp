@@ -15,7 +15,9 @@
 #include "attach/win/TargetMsgPane.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
+#include "exec/export/ExportOutput.h"
 #include "exec/results/win/TablePanCopy.h"
+#include "explorer/win/ExportDialog.h"
 #include "exec/results/win/TablePanEdit.h"
 #include "exec/results/win/TextPreviewForm.h"
 #include "exec/worker/win/TableShowWin.h"
@@ -90,6 +92,8 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             InstallExecDisplayWin();
             InstallTablePanCopy();
             InstallTablePanEdit();
+            InstallExportOutput();
+            InstallExportDialog();
             InstallMsgPaneHighlighter();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });

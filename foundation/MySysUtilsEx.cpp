@@ -9,6 +9,7 @@
 #include <system_error>
 
 #include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
 
 namespace qv {
 
@@ -360,6 +361,24 @@ std::wstring GuidToText(const TGuid& g) {
     std::swprintf(buf, 40, L"{%08X-%04X-%04X-%02X%02X-%02X%02X%02X%02X%02X%02X}", g.d1, g.d2, g.d3, g.d4[0], g.d4[1],
                   g.d4[2], g.d4[3], g.d4[4], g.d4[5], g.d4[6], g.d4[7]);
     return buf;
+}
+
+std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text) {
+    std::wstring name;
+    for (wchar_t c : text) {
+        if (c == L'\r' || c == L'\n') break;
+        if (c == L'"') c = L'\'';
+        if (c < L' ' || std::wcschr(L"\\/:*?<>|", c)) continue;
+        name += c;
+    }
+    int y, m, d, h, n, s, ms;
+    DecodeDateTime(SysSeams().nowLocal(), y, m, d, h, n, s, ms);
+    wchar_t stamp[40];
+    std::swprintf(stamp, 40, L"%04d-%02d-%02d %02d-%02d-%02d.", y, m, d, h, n, s);
+    const std::wstring tail = std::wstring(stamp) + extension;
+    const size_t room = 255 - tail.size() - 1; // the blank
+    if (name.size() > room) name.resize(room);
+    return name.empty() ? tail : name + L" " + tail;
 }
 
 } // namespace qv

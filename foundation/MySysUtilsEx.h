@@ -93,6 +93,10 @@ TDateTime TodayDate();
 // MMM, MM, M (English month names), dddd, ddd, dd, d, HH, H, hh, h (12-hour), mm, m, ss, s,
 // fff (milliseconds), tt (AM/PM) and 'quoted text'; any other character stands for itself.
 std::wstring FormatDateTimeText(TDateTime dt, const std::wstring& pattern);
+// The text's first line without the characters a file name cannot hold (double quotes become
+// single ones), a blank, the local date and time as "yyyy-MM-dd HH-mm-ss." and the extension,
+// the text part cut so that the whole stays below 256 characters.
+std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text);
 TDateTime UtcToLocal(TDateTime dt);
 // ISO 8601 date-time; Z and offsets are converted to local time. A text that ends right
 // after the date gives that date at 0:00.

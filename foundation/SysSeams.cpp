@@ -196,6 +196,7 @@ const TSysSeams kPortable = {
         return std::uint32_t(duration_cast<milliseconds>(steady_clock::now().time_since_epoch()).count());
     },
     [] { return std::wstring(); },
+    UserHomeDir,
 };
 
 } // namespace

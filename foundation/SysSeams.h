@@ -76,6 +76,9 @@ struct TSysSeams {
     // The crash report of the exception being handled (called inside a catch block), as text
     // to append to a log entry; portable default "".
     std::wstring (*bugReportHeader)();
+    // The user's documents folder without trailing separator (the home folder where there is
+    // none); "" when unknown.
+    std::wstring (*documentsDir)();
 };
 
 // The process-wide seams; never null members.

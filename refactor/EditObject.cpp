@@ -10,24 +10,6 @@
 
 namespace qv {
 
-std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text) {
-    std::wstring name;
-    for (wchar_t c : text) {
-        if (c == L'\r' || c == L'\n') break;
-        if (c == L'"') c = L'\'';
-        if (c < L' ' || std::wcschr(L"\\/:*?<>|", c)) continue;
-        name += c;
-    }
-    int y, m, d, h, n, s, ms;
-    DecodeDateTime(SysSeams().nowLocal(), y, m, d, h, n, s, ms);
-    wchar_t stamp[40];
-    std::swprintf(stamp, 40, L"%04d-%02d-%02d %02d-%02d-%02d.", y, m, d, h, n, s);
-    const std::wstring tail = std::wstring(stamp) + extension;
-    const size_t room = 255 - tail.size() - 1; // the blank
-    if (name.size() > room) name.resize(room);
-    return name.empty() ? tail : name + L" " + tail;
-}
-
 TObjectEdit MakeObjectEdit(TAssistManager& am, TAssistData& ad) {
     TObjectEdit r;
     std::wstring err;

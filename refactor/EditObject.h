@@ -4,15 +4,12 @@
 #include <string>
 
 #include "assist/cache/CacheRows.h"
+#include "foundation/MySysUtilsEx.h" // MakeStampedFileName
 
 namespace qv {
 
 class TAssistManager;
 
-// The text's first line without the characters a file name cannot hold (double quotes become
-// single ones), a blank, the local date and time as "yyyy-MM-dd HH-mm-ss." and the extension,
-// the text part cut so that the whole stays below 256 characters.
-std::wstring MakeStampedFileName(const std::wstring& extension, const std::wstring& text);
 
 struct TObjectEdit {
     std::wstring text;     // the editable code; empty when there is none

@@ -121,8 +121,9 @@ void TAssistManager::HintCmd(PCacheObject obj, intptr_t cmd) {
     TAssistData ad;
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
     if (!FindObjContext(ad, obj, true) || !ad.pobj[1]) return;
-    if (cmd == cmdScriptData)
-        NotAvailable((L"Script data of " + ScriptDataPattern(ad) + L", command").c_str(), cmd);
+    // The hint's "Script table data..." link scripts the hinted table.
+    if (cmd == cmdScriptData && ad.pobj[3])
+        ExecuteQVCommand(trm, int(cmd), ad, 0);
     else
         NotAvailable(L"Object command", cmd);
 }

@@ -58,6 +58,16 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
             LogWrite(L"Show Info of " + GetFullObjName(ad) + L": the target shows no information pane");
         return;
     }
+    if (cmd == cmdExportTo || cmd == cmdScriptData || cmd == cmdScriptDdl) {
+        if (!ad.pobj[3]) {
+            LogWrite(L"Export: no object");
+            return;
+        }
+        // The object tree names objects "schema.object".
+        const std::wstring name = (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name();
+        if (!trm || !trm->StartExport(*this, cmd, name)) LogWrite(L"Export of " + name + L": the target runs no exports");
+        return;
+    }
     LogWrite(L"Context command " + std::to_wstring(cmd) + L" on " + GetFullObjName(ad) +
              L": not available in this build");
 }

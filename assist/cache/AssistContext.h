@@ -202,6 +202,15 @@ public:
         (void)ad;
         return false;
     }
+    // The export commands (Export to..., Script Table/View Data..., Script Object DDL...): the
+    // export dialog preselecting objName (qualified, with its database) and the export it
+    // starts (ExportScript); false when the target cannot export.
+    virtual bool StartExport(TAssistManager& am, int cmd, const std::wstring& objName) {
+        (void)am;
+        (void)cmd;
+        (void)objName;
+        return false;
+    }
     // The connection or the cache changed.
     virtual void NotifyCtxChanged() {}
 

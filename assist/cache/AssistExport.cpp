@@ -1,6 +1,9 @@
 #include "assist/cache/AssistExport.h"
 
 #include "db/DbHelpers.h"
+#include "db/ExportWriter.h"
+#include "db/SheetOutput.h"
+#include "db/TableData.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -12,6 +15,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <algorithm>
 #include <cstdio>
 #include <filesystem>
 
@@ -19,28 +23,7 @@ namespace qv {
 
 namespace {
 
-const wchar_t* const kExt[6] = {L"csv", L"txt", L"tbl", L"xls", L"xml", L"json"};
-
 std::wstring NowText() { return SysSeams().dateTimeText(SysSeams().nowLocal()); }
-
-bool IsNumeric(TRawStorage s) {
-    switch (s) {
-        case rsINT8:
-        case rsUINT8:
-        case rsINT16:
-        case rsUINT16:
-        case rsINT32:
-        case rsUINT32:
-        case rsINT64:
-        case rsUINT64:
-        case rsFLOAT:
-        case rsDOUBLE:
-        case rsDECIMALSTR:
-            return true;
-        default:
-            return false;
-    }
-}
 
 // A file name made of an object name: without the characters files may not hold.
 std::wstring FilePart(const std::wstring& name) {
@@ -190,70 +173,98 @@ void TAssistExportThread::Prepare() {
     for (size_t i = 0; i < names.size(); ++i) objl += (i ? L", " : L"") + names[i];
 }
 
-bool TAssistExportThread::ExportRows(TItem& it, int index, std::wstring& out, int64_t& rows) {
+std::unique_ptr<TTableData> TAssistExportThread::FetchRows(TItem& it, int index, int64_t& rows, bool& ok) {
     rows = 0;
+    ok = false;
     TDBManager& db = *am_->dbm;
     TDbLock lock(db);
     db.lastError.clear();
-    if (!db.Execute(L"SELECT * FROM " + it.qualified, true, false)) return false;
+    // The catalogue's name, each part quoted with its closing quote doubled (GetObjName).
+    if (!db.Execute(L"SELECT * FROM " + it.qualified, true, false)) return nullptr;
     auto t = OpenResultTable(db);
     if (!t) {
         db.StmtClose(false);
-        return false;
-    }
-    const int cols = t->ColsCnt();
-    std::wstring head;
-    if (isSQL) {
-        head = L"INSERT INTO " + it.qualified + L" (";
-        for (int c = 0; c < cols; ++c)
-            head += (c ? L", " : L"") + DelimName(t->cols[size_t(c)].colName, fmt_.dstDBType);
-        head += L") VALUES (";
-    } else if (fmt_.outputFmt == efCSV || fmt_.outputFmt == efTXT) {
-        for (int c = 0; c < cols; ++c) out += (c ? fmt_.delimiter : L"") + t->cols[size_t(c)].colName;
-        out += L"\r\n";
+        return nullptr;
     }
     const int total = int(lst_.size());
-    bool ok = true;
     for (;;) {
         if (cancel_) {
             db.StmtCancel();
             break;
         }
-        int n = t->Fetch();
+        const int n = t->Fetch();
         if (n <= 0) {
             ok = !t->fetchFailed;
+            if (t->fetchFailed && db.lastError.empty()) db.lastError = L"The rows of " + it.name + L" could not be fetched.";
             break;
-        }
-        for (int r = t->RowsCnt() - n; r < t->RowsCnt(); ++r) {
-            std::wstring line = isSQL ? head : L"";
-            for (int c = 0; c < cols; ++c) {
-                if (c) line += isSQL ? L", " : fmt_.delimiter;
-                if (t->CellIsNull(c, r)) {
-                    if (isSQL) line += L"NULL";
-                    continue;
-                }
-                const std::wstring v = t->GetCell(c, r);
-                if (isSQL)
-                    line += IsNumeric(t->cols[size_t(c)].rawStorage) ? v : QuotedSqlStr(v, fmt_.dstDBType);
-                else if (fmt_.outputFmt == efCSV && v.find_first_of(L",\"\r\n") != std::wstring::npos) {
-                    std::wstring q = v;
-                    ReplaceAllStr(q, L"\"", L"\"\"");
-                    line += L"\"" + q + L"\"";
-                } else
-                    line += v;
-            }
-            out += line + (isSQL ? L");\r\n" : L"\r\n");
         }
         rows += n;
         if (it.rows > 0 && ev_.progress) {
-            int pct = int(std::lround((index + double(rows) / double(it.rows)) * 100.0 / total));
-            ev_.progress(pct, L"Saving " + it.name + L" (" + std::to_wstring(rows * 100 / it.rows) + L"%)");
+            const int pct = int(std::lround((index + double(rows) / double(it.rows)) * 100.0 / total));
+            ev_.progress(std::min(pct, 100), L"Saving " + it.name + L" (" + std::to_wstring(std::min<int64_t>(rows * 100 / it.rows, 100)) + L"%)");
         }
         if (onRows) onRows(index, rows);
     }
     db.StmtClose(false);
-    return ok && !cancel_;
+    t->tblName = it.qualified;
+    ok = ok && !cancel_;
+    return t;
 }
+
+namespace {
+
+// One output file: written beside its target and moved over it only when whole, so a failed
+// or cancelled export leaves the previous file as it was.
+class TOutFile {
+public:
+    TOutFile() = default;
+    TOutFile(const TOutFile&) = delete;
+    TOutFile& operator=(const TOutFile&) = delete;
+    ~TOutFile() { Abandon(); }
+    // False (why in error) when the file cannot be created; inPlace writes the file itself.
+    bool Open(const std::wstring& path, int cp, bool inPlace, std::wstring& error) {
+        Abandon();
+        path_ = path;
+        tmp_ = inPlace ? path : path + L".qvtmp";
+        try {
+            w_ = MakeExportWriter(tmp_, cp);
+        } catch (const EExportFileError& e) {
+            error = L"Cannot create output file \"" + path + L"\": " + DecodeUtf8(e.what());
+            w_.reset();
+            return false;
+        }
+        return true;
+    }
+    IExportWriter* W() { return w_.get(); }
+    // Closes the file and puts it in place; false when it could not be moved there.
+    bool Commit() {
+        if (!w_) return false;
+        w_.reset();
+        if (tmp_ == path_) return true;
+        std::error_code ec;
+        std::filesystem::rename(tmp_, path_, ec);
+        if (ec) std::filesystem::remove(tmp_, ec);
+        tmp_.clear();
+        return !ec;
+    }
+    void Abandon() {
+        if (!w_) return;
+        w_.reset();
+        std::error_code ec;
+        if (tmp_ != path_) std::filesystem::remove(tmp_, ec);
+    }
+
+private:
+    PExportWriter w_;
+    std::wstring path_, tmp_;
+};
+
+std::wstring ScriptHeader(const std::wstring& source) {
+    return L"/" + FillStr(L'*', 60) + L"\r\n * Generated by Quorvane " + GetShortVer() + L"\r\n * Time:   " + NowText() +
+           L"\r\n * Source: " + source + L"\r\n " + FillStr(L'*', 60) + L"/\r\n";
+}
+
+} // namespace
 
 void TAssistExportThread::Execute() {
     if (lst_.empty() || fileName.empty()) return;
@@ -266,23 +277,48 @@ void TAssistExportThread::Execute() {
     auto msg = [&](const std::wstring& t, int kind) {
         if (ev_.message) ev_.message(t, kind);
     };
-    const bool scriptMode = isDDL || isSQL;
-    const std::wstring ext = scriptMode ? L"sql" : kExt[fmt_.outputFmt];
+    const bool scriptMode = isDDL || isSQL || isTmp;
+    const bool workbook = !scriptMode && fmt_.outputFmt == efXLS;
+    const std::wstring ext = isDDL || isSQL ? L"sql" : ExportFileExt(fmt_.outputFmt);
+    // A temporary output is read back whole, so it keeps every character whatever the code page.
+    const int cp = isTmp ? 65001 : int(fmt_.codePage);
     auto finish = [&](const std::wstring& summary, bool warn) {
         s = summary;
         std::wstring tmpText;
         if (isTmp) LoadFileText(fileName, tmpText);
+        if (ev_.progress) ev_.progress(100, L"");
         if (ev_.finished) ev_.finished(s, warn, tmpText);
     };
-    if (!scriptMode && !isTmp && (fmt_.outputFmt == efXLS || fmt_.outputFmt == efXML || fmt_.outputFmt == efJSON)) {
-        // The spreadsheet and the XML export window are programs of their own, not part of this build.
+    // The spreadsheet program and the workbook being filled: one for all objects, or one per
+    // object; from version 12 on its files are of the xlsx kind.
+    std::unique_ptr<TSheetApp> app;
+    PAutoObject book;
+    int sheets = 0;
+    std::wstring bookExt = L"xls";
+    if (workbook) {
+        try {
+            app = std::make_unique<TSheetApp>();
+            const int major = app->MajorVersion();
+            if (major > 11) bookExt = L"xlsx";
+            if (fmt_.singleFile) fileName = WorkbookFileName(fileName, major);
+        } catch (const EAutoError& e) {
+            errCnt = total;
+            LogWrite(L"Export to Excel workbook: " + DecodeUtf8(e.what()));
+            msg(L"Export to Excel workbook failed.", 1);
+            finish(L"Export to Excel workbook failed.", true);
+            return;
+        }
+    }
+    struct TQuit {
+        std::unique_ptr<TSheetApp>& app;
+        ~TQuit() {
+            if (app) app->Quit();
+        }
+    } quit{app};
+    if (!isDDL && !ExportRowsWriter()) {
         errCnt = total;
-        msg(fmt_.outputFmt == efXLS ? L"Export to Excel workbook failed."
-                                    : L"The XML and JSON export is not available.",
-            1);
-        finish(fmt_.outputFmt == efXLS ? L"Export to Excel workbook failed."
-                                       : L"The XML and JSON export is not available.",
-               true);
+        msg(L"Export failed: no writer of rows is installed.", 1);
+        finish(L"Export failed: no writer of rows is installed.", true);
         return;
     }
     const std::wstring begin = L"Begin scripting at " + NowText();
@@ -291,19 +327,47 @@ void TAssistExportThread::Execute() {
     errCnt = skipCnt = 0;
     int64_t totalRows = 0;
     int tables = 0;
-    bool cancelled = false;
-    std::wstring single; // the one output file's text
-    bool writeFailed = false;
+    bool cancelled = false, writeFailed = false;
+    TOutFile out;
+    std::wstring error;
     if (!fmt_.singleFile) {
         std::error_code ec;
         std::filesystem::create_directories(fileName, ec);
     }
-    if (isSQL && fmt_.singleFile) {
-        std::vector<std::wstring> names;
-        for (auto& it : lst_) names.push_back(it.found ? it.qualified : it.name);
-        single += L"/" + FillStr(L'*', 60) + L"\r\n * Generated by Quorvane " + GetShortVer() + L"\r\n * Time:   " +
-                  NowText() + L"\r\n * Source: " + WrappedList(names, 11) + L"\r\n " + FillStr(L'*', 60) + L"/\r\n";
+    if (fmt_.singleFile && !workbook) {
+        if (!out.Open(fileName, cp, isTmp, error)) {
+            errCnt = total;
+            msg(error, 1);
+            finish(error, true);
+            return;
+        }
+        if (isSQL) {
+            std::vector<std::wstring> names;
+            for (auto& it : lst_) names.push_back(it.found ? it.qualified : it.name);
+            out.W()->WriteWideStr(ScriptHeader(WrappedList(names, 11)));
+        }
     }
+    auto objectPath = [&](const TItem& it) {
+        return (std::filesystem::path(fileName) / (FilePart(it.name) + L"." + (workbook ? bookExt : ext))).wstring();
+    };
+    // Saves the workbook as a copy and closes it; false (said) when the program refused.
+    auto saveBook = [&](const std::wstring& path) {
+        if (!book) return true;
+        bool ok = true;
+        try {
+            TSheetApp::SaveCopyAs(*book, path);
+        } catch (const EAutoError& e) {
+            ok = false;
+            msg(L"Export to Excel workbook failed.\r\nError: " + DecodeUtf8(e.what()), 1);
+        }
+        try {
+            TSheetApp::CloseWorkbook(*book);
+        } catch (const EAutoError& e) {
+            LogWrite(L"Closing the export's workbook: " + DecodeUtf8(e.what()));
+        }
+        book.reset();
+        return ok;
+    };
     for (int i = 0; i < total; ++i) {
         TItem& it = lst_[size_t(i)];
         if (cancel_) {
@@ -311,15 +375,22 @@ void TAssistExportThread::Execute() {
             skipCnt = total - i;
             break;
         }
-        std::wstring part;
-        if (!fmt_.singleFile && isSQL)
-            part += L"/" + FillStr(L'*', 60) + L"\r\n * Generated by Quorvane " + GetShortVer() + L"\r\n * Time:   " +
-                    NowText() + L"\r\n * Source: " + (it.found ? it.qualified : it.name) + L"\r\n " +
-                    FillStr(L'*', 60) + L"/\r\n";
+        // The object's own file in folder mode; its text goes there only when it is whole.
+        if (!fmt_.singleFile && !workbook) {
+            if (!out.Open(objectPath(it), cp, false, error)) {
+                ++errCnt;
+                writeFailed = true;
+                msg(error, 1);
+                logLine(error);
+                continue;
+            }
+            if (isSQL) out.W()->WriteWideStr(ScriptHeader(it.found ? it.qualified : it.name));
+        }
         if (ev_.progress) ev_.progress(i * 100 / total, L"Scripting " + it.name);
         TElapsed sw;
         bool ok = false;
         if (isDDL) {
+            std::wstring part;
             if (it.info) {
                 std::wstring err;
                 std::wstring ddl = am_->GetObjectDDL(it.info->ad, &err, true, false, 0);
@@ -336,47 +407,75 @@ void TAssistExportThread::Execute() {
             } else {
                 part += L"/* Object " + it.name + L" not found */";
             }
-            part += L"\r\n";
+            out.W()->WriteWideStr(part + L"\r\n");
             if (!ok) ++errCnt;
             const std::wstring line =
                 L"Scripted out object " + it.name + L" (" + MsToDurStr(sw.Ms()) + L") ... " + (ok ? L"OK" : L"Failed");
             logLine(line);
             msg(line, ok ? 0 : 1);
         } else {
-            if (isSQL) part += L"/* Inserting " + it.name + L" data... */\r\n";
+            if (isSQL) out.W()->WriteWideStr(L"/* Inserting " + it.name + L" data... */\r\n");
             int64_t rows = 0;
-            std::wstring data;
-            ok = it.found && ExportRows(it, i, data, rows);
+            std::unique_ptr<TTableData> t;
+            if (it.found) t = FetchRows(it, i, rows, ok);
             if (cancel_ && !ok) {
                 // The object under way is dropped whole; it and the rest count as skipped.
                 cancelled = true;
                 skipCnt = total - i;
                 break;
             }
-            part += data;
+            if (ok && workbook) {
+                // A new workbook per object, or for the first; each object its own sheet named
+                // after it without its qualifier (a name the program refuses stays as it is).
+                try {
+                    if (!book) {
+                        book = app->AddWorkbook();
+                        sheets = 0;
+                    }
+                    PAutoObject sheet = sheets++ == 0 ? TSheetApp::Sheet(*book, 1) : TSheetApp::AddSheet(*book);
+                    const std::wstring sheetName = LastNamePart(it.name);
+                    if (IsValidSheetName(sheetName)) TSheetApp::NameSheet(*sheet, sheetName);
+                    SaveToExcel(*t, *sheet, 0, &cancel_);
+                    FormatExcelSheet(*sheet, t->RowsCnt(), t->ColsCnt());
+                } catch (const EAutoError& e) {
+                    ok = false;
+                    am_->dbm->lastError = e.code == kSheetLimitsError ? L"Data to be saved exceeds Excel's limits."
+                                                                     : L"Export to Excel workbook failed.\r\nError: " +
+                                                                           DecodeUtf8(e.what());
+                }
+            }
             if (ok) {
+                if (!workbook) {
+                    TExportFormat rowFmt = fmt_;
+                    if (isTmp && !isSQL) rowFmt.outputFmt = efCSV;
+                    ExportRowsWriter()(*out.W(), *t, rowFmt, isSQL);
+                }
                 totalRows += rows;
                 ++tables;
                 logLine(L"Scripted out " + CountNoun(rows, L"row") + L" from table " + it.name + L" (" +
                         MsToDurStr(sw.Ms()) + L") ");
-                if (isSQL) part += L"\r\n/* Inserted " + CountNoun(rows, L"row") + L" */\r\n";
+                if (isSQL) out.W()->WriteWideStr(L"\r\n/* Inserted " + CountNoun(rows, L"row") + L" */\r\n");
             } else {
                 ++errCnt;
                 const std::wstring why = it.found ? am_->dbm->lastError : L"Object " + it.name + L" not found";
                 logLine(L"Scripted out from table " + it.name + L" failed");
                 if (!why.empty()) logLine(why);
                 msg(why.empty() ? L"Scripting " + it.name + L" failed" : why, 1);
-                if (isSQL) part += L"\r\n/* Inserting " + it.name + L" data failed. */\r\n";
+                if (isSQL) out.W()->WriteWideStr(L"\r\n/* Inserting " + it.name + L" data failed. */\r\n");
             }
         }
-        if (fmt_.singleFile) {
-            single += part;
-        } else if (ok || scriptMode) {
-            const std::wstring path = (std::filesystem::path(fileName) / (FilePart(it.name) + L"." + ext)).wstring();
-            if (!ReplaceFileText(path, part)) {
-                writeFailed = true;
-                msg(L"Cannot write the file " + path + L".", 1);
+        if (!fmt_.singleFile && !workbook) {
+            // A data file of a failed table is not left behind; scripts keep their comments.
+            if (ok || isDDL || isSQL) {
+                if (!out.Commit()) {
+                    writeFailed = true;
+                    msg(L"Cannot write the file " + objectPath(it) + L".", 1);
+                }
+            } else {
+                out.Abandon();
             }
+        } else if (workbook && !fmt_.singleFile && book) {
+            if (!saveBook(objectPath(it))) writeFailed = true;
         }
     }
     std::wstring summary;
@@ -393,12 +492,17 @@ void TAssistExportThread::Execute() {
             if (withLog) body += L", see \"" + LogPath(fileName) + L"\" log file for details";
         }
         body += L".";
-        if (isSQL && fmt_.singleFile) single += L"/* Successfully inserted " + body + L" */\r\n";
+        if (isSQL && fmt_.singleFile && out.W()) out.W()->WriteWideStr(L"/* Successfully inserted " + body + L" */\r\n");
         summary = (cancelled ? L"Operation cancelled.\r\nScripted " : L"Successfully scripted ") + body;
     }
-    if (fmt_.singleFile && !ReplaceFileText(fileName, single)) {
-        writeFailed = true;
-        msg(L"Cannot write the file " + fileName + L".", 1);
+    if (fmt_.singleFile && !workbook) {
+        // A cancelled export keeps the objects done whole; the one under way left nothing.
+        if (!out.Commit()) {
+            writeFailed = true;
+            msg(L"Cannot write the file " + fileName + L".", 1);
+        }
+    } else if (workbook && fmt_.singleFile && book) {
+        if (!saveBook(fileName)) writeFailed = true;
     }
     if (writeFailed) ++errCnt;
     if (!cancelled) {
@@ -409,11 +513,13 @@ void TAssistExportThread::Execute() {
     } else {
         logLine(L"");
     }
-    if (withLog) {
-        ReplaceFileText(LogPath(fileName), log);
-    }
-    if (ev_.progress) ev_.progress(100, L"");
+    if (withLog && !ReplaceFileText(LogPath(fileName), log)) msg(L"Cannot write the log file " + LogPath(fileName) + L".", 1);
     finish(summary, errCnt > 0 || cancelled);
+}
+
+TExportRowsWriter& ExportRowsWriter() {
+    static TExportRowsWriter w = nullptr;
+    return w;
 }
 
 TExportDialog& ExportDialog() {
@@ -439,12 +545,8 @@ std::unique_ptr<TAssistExportThread> RunExport(TAssistManager& am, int cmd, cons
     std::vector<std::wstring> objects;
     std::wstring path;
     fmt.dstDBType = am.dbm ? am.dbm->dbType : am.pref->dbType;
-    if (!ExportDialog()(cmd, tblName, defObjs, objects, path, fmt) || objects.empty()) return nullptr;
+    if (!ExportDialog()(am, cmd, tblName, defObjs, objects, path, fmt) || objects.empty()) return nullptr;
     chosen = true;
-    if (cmd == kCmdExportData && (fmt.outputFmt == efXML || fmt.outputFmt == efJSON)) {
-        tell(L"The XML and JSON export is not available.");
-        return nullptr;
-    }
     if (!fmt.singleFile) {
         std::error_code ec;
         std::filesystem::create_directories(path, ec);
@@ -470,10 +572,12 @@ std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, c
 std::unique_ptr<TAssistExportThread> ExportScript(TAssistManager& am, int cmd, const std::wstring& tblName,
                                                   TObjType defObjs, bool hasCommand, std::wstring& exportFmt,
                                                   TExportEvents events) {
-    TExportFormat fmt = LoadExportFormat(exportFmt, am.dbm ? am.dbm->dbType : am.pref->dbType);
+    std::vector<std::wstring> problems;
+    TExportFormat fmt = ExportFormatFromText(exportFmt, am.dbm ? am.dbm->dbType : am.pref->dbType, &problems);
+    for (const auto& p : problems) LogWrite(L"Export settings (exportFmt), " + p);
     bool chosen = false;
     auto t = RunExport(am, cmd, tblName, defObjs, hasCommand, fmt, std::move(events), chosen);
-    if (chosen) exportFmt = SaveExportFormat(fmt); // what the dialog left, also when nothing could start
+    if (chosen) exportFmt = ExportFormatToText(fmt); // what the dialog left, also when nothing could start
     return t;
 }
 

@@ -1,8 +1,12 @@
 // Script and data export: the DDL of a list of objects as one SQL script or one per object,
-// their data as INSERT scripts, or their rows in a plain export format, written on a worker
-// thread with its own connection. Output goes through a temporary file that replaces the
-// target only when it is whole; progress, messages and the summary reach the engine through
-// callbacks (its process list, Messages pane and message boxes).
+// their data as INSERT scripts, or their rows in an export format (CSV, TXT, TBL, XML, JSON),
+// written on a worker thread with its own connection through an export writer in the chosen
+// code page. Each output file is written beside its target and replaces it only when it is
+// whole; progress, messages and the summary reach the engine through callbacks (its process
+// list, Messages pane and message boxes). How fetched rows become text is the grid's writers'
+// business (exec/results), installed into ExportRowsWriter by the execution subsystem;
+// workbooks go through the spreadsheet program's automation object (db/SheetOutput), driven
+// from the worker.
 #pragma once
 #include <atomic>
 #include <functional>
@@ -31,6 +35,14 @@ struct TExportEvents {
     std::function<void(const std::wstring& summary, bool warning, const std::wstring& tmpText)> finished;
 };
 
+class IExportWriter;
+class TTableData;
+
+// Writes every row of a fetched result set to w: as INSERT statements in the dialect of
+// fmt.dstDBType (asScript), else in fmt.outputFmt (CSV, TXT, TBL, XML or JSON) with the
+// settings' header, separator, delimiter and NULL text. Throws what the writer throws.
+using TExportRowsWriter = void (*)(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript);
+TExportRowsWriter& ExportRowsWriter();
 class TAssistExportThread {
 public:
     // Takes the object names (each "name" or qualified); the clone of am does the work.
@@ -63,7 +75,8 @@ private:
     };
     void Execute();
     void Prepare();
-    bool ExportRows(TItem& it, int index, std::wstring& out, int64_t& rows);
+    // Fetches the object's rows; null (the connection's error set) when the SELECT fails.
+    std::unique_ptr<TTableData> FetchRows(TItem& it, int index, int64_t& rows, bool& ok);
     std::unique_ptr<TAssistManager> am_;
     TAssistPref* pref_;
     int cmd_;
@@ -75,10 +88,12 @@ private:
     std::thread thread_;
 };
 
-// The export dialog of the query-execution subsystem, set by the engine: preselects tblName and
-// the kind defObjs, fills the objects, the output path and the settings; false when cancelled.
-using TExportDialog = std::function<bool(int cmd, const std::wstring& tblName, TObjType defObjs,
-                                         std::vector<std::wstring>& objects, std::wstring& path, TExportFormat& fmt)>;
+// The export dialog (explorer/win/ExportDialog), set by the engine: on am's connection,
+// preselects tblName and the kind defObjs, fills the objects, the output path and the
+// settings; false when cancelled.
+using TExportDialog =
+    std::function<bool(TAssistManager& am, int cmd, const std::wstring& tblName, TObjType defObjs,
+                       std::vector<std::wstring>& objects, std::wstring& path, TExportFormat& fmt)>;
 TExportDialog& ExportDialog();
 
 // Runs the dialog and starts the export; null when nothing starts (no dialog, cancelled, no

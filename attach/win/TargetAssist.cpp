@@ -1,6 +1,7 @@
 // The completion target over a target manager, the completion popup it opens, and what completion
 // offers the targets (the requests their key handling, hover and commands make).
 #include "attach/win/TargetAssist.h"
+#include "attach/win/TargetExport.h"
 #include "attach/TargetCompletion.h"
 
 #include <algorithm>
@@ -323,6 +324,11 @@ public:
                 cols.push_back({c->name(), c->raw->ColumnType(), c->raw->col_isnull, c->raw->col_key,
                                 c->raw->col_index});
         return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
+    }
+
+    bool StartExport(TAssistManager& am, int cmd, const std::wstring& objName) override {
+        TargetStartExport(t_, am, cmd, objName);
+        return true; // a cancelled dialog is an answer too
     }
 
     bool ShowObjectDdl(TAssistManager& am, TAssistData& ad) override {

@@ -223,6 +223,7 @@ const TSysSeams kWin32 = {
     VKeyNameWin,
     []() -> std::uint32_t { return ::GetTickCount(); },
     GetBugReportHeader,
+    [] { return ShellFolder(CSIDL_PERSONAL); },
 };
 
 } // namespace

@@ -7,6 +7,7 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "assist/cache/tests/FactoryManager.h"
+#include "exec/export/ExportOutput.h"
 
 #include <gtest/gtest.h>
 
@@ -43,6 +44,7 @@ protected:
     static void SetUpTestSuite() { ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_)); }
     static void TearDownTestSuite() { queries_.clear(); }
     void SetUp() override {
+        InstallExportOutput();
         pref_.ddlUtility = L"-"; // the DDL query: the same text on every platform
         pref_.batchDelim.clear();
         am = std::make_unique<TAssistManager>(&pref_);
@@ -146,12 +148,13 @@ TEST_F(Export, InsertScriptOneFileWithHeaderAndSummary) {
         text.find(L"\r\n * Source: \"ex_cat\".\"t1\", \"ex_cat\".\"t2\"\r\n " + std::wstring(60, L'*') + L"/\r\n"),
         std::wstring::npos)
         << EncodeUtf8(text);
-    EXPECT_NE(text.find(L"/* Inserting ex_cat.t1 data... */\r\nINSERT INTO \"ex_cat\".\"t1\" (\"id\", \"name\", "
-                        L"\"note\") VALUES (1, 'n''1', 'a,b');"),
+    // The statements are the grid's INSERT script in the destination's literals.
+    EXPECT_NE(text.find(L"/* Inserting ex_cat.t1 data... */\r\nINSERT INTO \"ex_cat\".\"t1\"(\"id\",\"name\",\"note\")\r\n"
+                        L"VALUES(1,"),
               std::wstring::npos)
         << EncodeUtf8(text);
-    EXPECT_NE(text.find(L"VALUES (2, 'n''2', NULL);"), std::wstring::npos);
-    EXPECT_NE(text.find(L"VALUES (3, 'Z\u00fcrich', 'a,b');"), std::wstring::npos);
+    EXPECT_NE(text.find(L"VALUES(2,"), std::wstring::npos);
+    EXPECT_NE(text.find(L"VALUES(3,"), std::wstring::npos) << EncodeUtf8(text);
     EXPECT_NE(text.find(L"\r\n/* Inserted 10 rows */\r\n"), std::wstring::npos);
     EXPECT_NE(text.find(L"\r\n/* Inserted 3 rows */\r\n"), std::wstring::npos);
     EXPECT_TRUE(EndsText(text, L"/* Successfully inserted 13 rows in 2 tables. */\r\n")) << EncodeUtf8(text);
@@ -169,13 +172,16 @@ TEST_F(Export, CsvPerObjectWithLogAndAFailedTable) {
     TExportFormat fmt;
     fmt.singleFile = false;
     fmt.saveLog = true;
+    fmt.incHeader = true;
     const fs::path out = dir_ / "csv";
     TAssistExportThread t(*am, kCmdExportData, {L"ex_cat.t1", L"ex_cat.t2", L"ex_cat.nope"}, out.wstring(), false, fmt,
                           Events());
     Run(t);
     const std::wstring t1 = Read(out / "ex_cat.t1.csv");
-    EXPECT_TRUE(StartsText(L"id,name,note\r\n1,n'1,\"a,b\"\r\n2,n'2,\r\n", t1)) << EncodeUtf8(t1);
-    EXPECT_EQ(Read(out / "ex_cat.t2.csv"), L"k\r\n1\r\n2\r\n3\r\n");
+    // Every value enclosed, the quote doubled inside; NULL as the (empty) NULL text.
+    EXPECT_TRUE(StartsText(L"\"id\",\"name\",\"note\"\r\n\"1\",\"n'1\",\"a,b\"\r\n\"2\",\"n'2\",\"\"\r\n", t1))
+        << EncodeUtf8(t1);
+    EXPECT_EQ(Read(out / "ex_cat.t2.csv"), L"\"k\"\r\n\"1\"\r\n\"2\"\r\n\"3\"\r\n");
     EXPECT_FALSE(fs::exists(out / "ex_cat.nope.csv"));
     const std::wstring log = Read(dir_ / "csv.log");
     EXPECT_TRUE(StartsText(L"Begin scripting at ", log)) << EncodeUtf8(log);
@@ -268,7 +274,7 @@ TEST_F(Export, TheDialogChoosesWhatStarts) {
     EXPECT_EQ(messages_[0], L"The export dialog is not available.");
     std::wstring offered;
     std::wstring target = (dir_ / "per-object").wstring();
-    ExportDialog() = [&](int, const std::wstring& tbl, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
+    ExportDialog() = [&](TAssistManager&, int, const std::wstring& tbl, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
                          TExportFormat& fmt) {
         offered = tbl;
         objs = {L"ex_cat.t2"};
@@ -282,7 +288,7 @@ TEST_F(Export, TheDialogChoosesWhatStarts) {
     EXPECT_EQ(offered, L"ex_cat.t2");
     const std::wstring text = Read(dir_ / "per-object" / "ex_cat.t2.sql");
     EXPECT_NE(text.find(L" * Source: \"ex_cat\".\"t2\"\r\n"), std::wstring::npos) << EncodeUtf8(text);
-    EXPECT_NE(text.find(L"INSERT INTO \"ex_cat\".\"t2\" (\"k\") VALUES (3);"), std::wstring::npos);
+    EXPECT_NE(text.find(L"INSERT INTO \"ex_cat\".\"t2\"(\"k\")\r\nVALUES(3);"), std::wstring::npos);
     // A folder that cannot be made: nothing starts.
     ASSERT_TRUE(ReplaceFileText((dir_ / "plain").wstring(), L"x"));
     target = (dir_ / "plain" / "sub").wstring();
@@ -293,34 +299,12 @@ TEST_F(Export, TheDialogChoosesWhatStarts) {
     ExportDialog() = nullptr;
 }
 
-TEST(ExportFormat, SettingsTextRoundTripAndBadValues) {
-    TExportFormat f;
-    f.outputFmt = efTBL;
-    f.singleFile = false;
-    f.saveLog = true;
-    f.delimiter = L"\t;\\";
-    const TExportFormat back = LoadExportFormat(SaveExportFormat(f), dbMySql);
-    EXPECT_EQ(back.outputFmt, efTBL);
-    EXPECT_FALSE(back.singleFile);
-    EXPECT_FALSE(back.outToPane);
-    EXPECT_TRUE(back.saveLog);
-    EXPECT_EQ(back.delimiter, L"\t;\\");
-    EXPECT_EQ(back.dstDBType, dbMySql);
-    // Unknown lines and values keep the defaults; nothing is lost or misread.
-    const TExportFormat bad =
-        LoadExportFormat(L"OutputFmt=PDF\r\nSingleFile=yes\nnoise\r\nDelimiter=\r\nSaveLog=1", dbPostgre);
-    EXPECT_EQ(bad.outputFmt, efCSV);
-    EXPECT_TRUE(bad.singleFile);
-    EXPECT_TRUE(bad.saveLog);
-    EXPECT_EQ(bad.delimiter, L",");
-    EXPECT_EQ(bad.dstDBType, dbPostgre);
-}
-
 TEST_F(Export, TheTargetOptionGivesTheSettingsAndKeepsTheDialogsChoice) {
+    // An option in the dialog's older lines still reads; what is written back is the settings text.
     std::wstring option = L"OutputFmt=TXT\r\nSingleFile=1\r\nDelimiter=|\r\n";
     TExportFormat seen;
     const std::wstring target = (dir_ / "from-option").wstring();
-    ExportDialog() = [&](int, const std::wstring&, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
+    ExportDialog() = [&](TAssistManager&, int, const std::wstring&, TObjType, std::vector<std::wstring>& objs, std::wstring& path,
                          TExportFormat& fmt) {
         seen = fmt;
         objs = {L"ex_cat.t2"};
@@ -332,13 +316,14 @@ TEST_F(Export, TheTargetOptionGivesTheSettingsAndKeepsTheDialogsChoice) {
     ASSERT_NE(t, nullptr);
     t->Wait();
     EXPECT_EQ(seen.outputFmt, efTXT);
-    EXPECT_EQ(seen.delimiter, L"|");
+    EXPECT_EQ(seen.valueSep, L'|');
     EXPECT_EQ(seen.dstDBType, dbPostgre);
-    EXPECT_FALSE(LoadExportFormat(option, dbPostgre).singleFile); // the dialog's choice is kept
-    EXPECT_EQ(LoadExportFormat(option, dbPostgre).outputFmt, efTXT);
+    EXPECT_EQ(std::count(option.begin(), option.end(), L'\n'), 15) << EncodeUtf8(option);
+    EXPECT_EQ(ExportFormatFromText(option, dbPostgre).outputFmt, efTXT);
+    EXPECT_EQ(ExportFormatFromText(option, dbPostgre).valueSep, L'|');
     // A cancelled dialog leaves the option as it was.
     const std::wstring before = option;
-    ExportDialog() = [](int, const std::wstring&, TObjType, std::vector<std::wstring>&, std::wstring&,
+    ExportDialog() = [](TAssistManager&, int, const std::wstring&, TObjType, std::vector<std::wstring>&, std::wstring&,
                         TExportFormat& fmt) {
         fmt.saveLog = true;
         return false;

@@ -1,0 +1,21 @@
+// How the export thread of the completion manager writes the rows of a table: through the
+// result grid's writers (TTableSel), so a file exported from the explorer reads exactly like
+// the grid's Save As of the same rows. The completion manager cannot reach exec, so the engine
+// (and each test) installs the writer once.
+#pragma once
+
+namespace qv {
+
+class IExportWriter;
+class TTableData;
+struct TExportFormat;
+
+// Every row of tbl: INSERT statements in the dialect of fmt.dstDBType (asScript), else
+// fmt.outputFmt: CSV (the settings' separator, delimiter and header), tab-separated TXT,
+// column-formatted TBL, XML or JSON (one document of all rows). Each text ends with a line
+// break, so several tables may follow one another in a script.
+void WriteExportRows(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript);
+// Sets the export thread's writer of rows to WriteExportRows.
+void InstallExportOutput();
+
+} // namespace qv
