@@ -177,3 +177,69 @@ TEST(PivotSlice, TheSuggestedSliceTakesTheSmallestTextFieldAndTheFirstNumber) {
     ASSERT_EQ(s.measures.size(), 1u);
     EXPECT_EQ(s.measures[0].field, 2);
 }
+
+#include "ui/pivot/PivotChart.h"
+#include "ui/pivot/PivotFieldMenu.h"
+
+TEST(PivotFieldMenu, FieldsMoveBetweenAxesAndMeasuresToggleTextsAreOnlyCounted) {
+    TVecSource src = Sales();
+    TPivotCube cube;
+    cube.Activate(src);
+    TPivotSlice s(cube);
+    auto id = [](int f, int a) { return kPivotMenuBase + f * 16 + a; };
+    EXPECT_TRUE(ApplyPivotFieldCommand(s, id(0, pfaRows)));
+    EXPECT_TRUE(ApplyPivotFieldCommand(s, id(0, pfaColumns))); // moves, never on both axes
+    EXPECT_EQ(s.rowFields, std::vector<int>{});
+    EXPECT_EQ(s.colFields, std::vector<int>{0});
+    EXPECT_TRUE(ApplyPivotFieldCommand(s, id(2, pfaAverage)));
+    EXPECT_FALSE(ApplyPivotFieldCommand(s, id(1, pfaSum))) << "a text field has no sum";
+    EXPECT_TRUE(ApplyPivotFieldCommand(s, id(1, pfaCount)));
+    ASSERT_EQ(s.measures.size(), 2u);
+    const auto menu = PivotFieldMenu(s);
+    auto item = [&](int f, int a) {
+        for (const TPivotMenuItem& m : menu)
+            if (m.id == id(f, a)) return m;
+        return TPivotMenuItem{};
+    };
+    EXPECT_TRUE(item(0, pfaColumns).checked);
+    EXPECT_TRUE(item(2, pfaAverage).checked);
+    EXPECT_FALSE(item(1, pfaSum).enabled);
+    EXPECT_TRUE(ApplyPivotFieldCommand(s, id(2, pfaAverage))); // toggled off
+    EXPECT_TRUE(ApplyPivotFieldCommand(s, id(0, pfaRemove)));
+    EXPECT_TRUE(s.colFields.empty());
+    EXPECT_EQ(s.measures.size(), 1u);
+    EXPECT_FALSE(ApplyPivotFieldCommand(s, id(9, pfaRows)));
+}
+
+TEST(PivotChart, BarsStandOnTheZeroLineScaledToTheAxisAndAnEmptySliceSaysSo) {
+    TVecSource src = Sales();
+    TPivotCube cube;
+    cube.Activate(src);
+    TPivotSlice s(cube);
+    s.Build();
+    auto width = [](const std::wstring& t) { return int(t.size()) * 6; };
+    EXPECT_EQ(LayoutPivotChart(PivotChartData(s), pckBars, {0, 0, 400, 300}, width).title, kChartNotCorrect);
+    s.rowFields = {0};
+    s.colFields = {1};
+    s.measures = {{2, paSum}};
+    s.Build();
+    const TPivotChartData d = PivotChartData(s);
+    ASSERT_EQ(d.categories.size(), 3u);
+    ASSERT_EQ(d.series.size(), 2u); // coffee, tea
+    const TPivotChartGeometry g = LayoutPivotChart(d, pckBars, {0, 0, 400, 300}, width);
+    EXPECT_TRUE(g.title.empty());
+    EXPECT_EQ(g.axisMin, -5);
+    EXPECT_EQ(g.axisMax, 20);
+    // (null)/tea 7, North/tea 15, South/coffee 20, South/tea -2: four bars; North/coffee has none
+    ASSERT_EQ(g.bars.size(), 4u);
+    const int zero = g.Y(0);
+    for (const auto& b : g.bars) EXPECT_TRUE(b.r.top == zero || b.r.bottom == zero);
+    const auto& tallest = *std::max_element(g.bars.begin(), g.bars.end(), [](const auto& a, const auto& b) {
+        return a.r.bottom - a.r.top < b.r.bottom - b.r.top;
+    });
+    EXPECT_EQ(tallest.r.top, g.Y(20));
+    EXPECT_EQ(tallest.series, 0);
+    EXPECT_EQ(g.legend.size(), 2u);
+    EXPECT_NE(PivotSeriesColor(0), PivotSeriesColor(1));
+    EXPECT_EQ(PivotSeriesColor(13), PivotSeriesColor(0));
+}
