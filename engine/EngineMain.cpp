@@ -15,6 +15,7 @@
 #include "attach/win/TargetMsgPane.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
+#include "exec/results/win/GridReportWin.h"
 #include "exec/results/win/TablePanCopy.h"
 #include "exec/results/win/TablePanEdit.h"
 #include "exec/results/win/TextPreviewForm.h"
@@ -90,6 +91,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             InstallExecDisplayWin();
             InstallTablePanCopy();
             InstallTablePanEdit();
+            InstallTablePanReport();
             InstallMsgPaneHighlighter();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });

@@ -25,7 +25,8 @@ enum class TPtrKind : uint8_t {
     ExecConn,
     EditorLine,
     WorkerRecord,
-    ResultPane
+    ResultPane,
+    PivotGrid // WM_APP_PIVOTREPORT: the pivot grid a pivot view asks its results pane to report
 };
 
 void RegisterPtr(const void* p, TPtrKind kind);

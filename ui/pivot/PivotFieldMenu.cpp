@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "foundation/TextRules.h"
+
 namespace qv {
 
 namespace {
@@ -16,7 +18,11 @@ std::vector<TPivotMenuItem> PivotFieldMenu(const TPivotSlice& s) {
     static const wchar_t* captions[pfaCount_] = {L"On Rows", L"On Columns", L"Sum", L"Count", L"Average", L"Min", L"Max", L"Remove"};
     std::vector<TPivotMenuItem> out;
     const TPivotCube& c = s.Cube();
-    for (int f = 0; f < c.FieldCount(); ++f) {
+    // The fields by their names, as the slice lists them.
+    std::vector<int> order(size_t(c.FieldCount()));
+    for (int f = 0; f < c.FieldCount(); ++f) order[size_t(f)] = f;
+    std::stable_sort(order.begin(), order.end(), [&](int a, int b) { return CompareIdentText(c.Field(a).name, c.Field(b).name) < 0; });
+    for (int f : order) {
         out.push_back({0, c.Field(f).name, false, true, f});
         const bool numeric = c.IsNumeric(f);
         for (int a = 0; a < pfaCount_; ++a) {

@@ -19,7 +19,7 @@ struct TPivotMenuItem {
 };
 constexpr int kPivotMenuBase = 1000;
 
-// The field sub-menus in field order: a header (id 0) and its eight actions.
+// The field sub-menus ordered by field name: a header (id 0) and its eight actions each.
 std::vector<TPivotMenuItem> PivotFieldMenu(const TPivotSlice& slice);
 // Carries out a chosen id (true when the slice changed; Build is the caller's).
 bool ApplyPivotFieldCommand(TPivotSlice& slice, int id);

@@ -204,6 +204,10 @@ TEST(PivotFieldMenu, FieldsMoveBetweenAxesAndMeasuresToggleTextsAreOnlyCounted) 
     EXPECT_TRUE(item(0, pfaColumns).checked);
     EXPECT_TRUE(item(2, pfaAverage).checked);
     EXPECT_FALSE(item(1, pfaSum).enabled);
+    std::vector<std::wstring> heads;
+    for (const TPivotMenuItem& m : menu)
+        if (m.id == 0) heads.push_back(m.caption);
+    EXPECT_EQ(heads, (std::vector<std::wstring>{L"amount", L"product", L"qty", L"region"}));
     EXPECT_TRUE(ApplyPivotFieldCommand(s, id(2, pfaAverage))); // toggled off
     EXPECT_TRUE(ApplyPivotFieldCommand(s, id(0, pfaRemove)));
     EXPECT_TRUE(s.colFields.empty());
