@@ -131,6 +131,11 @@ HFONT MeasureFont() {
     return f;
 }
 
+HFONT HeadingFont() {
+    static HFONT f = ::CreateFontW(-13, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, 0, L"Tahoma");
+    return f;
+}
+
 int LabelWidth(const std::wstring& s) {
     HDC dc = ::GetDC(nullptr);
     HGDIOBJ old = ::SelectObject(dc, MeasureFont());
@@ -148,10 +153,15 @@ void TPivotChartCtrl::Paint(HDC dc, const RECT& client) {
     HDC mem = ::CreateCompatibleDC(dc);
     HBITMAP bmp = ::CreateCompatibleBitmap(dc, std::max<LONG>(1, client.right), std::max<LONG>(1, client.bottom));
     HGDIOBJ old = ::SelectObject(mem, bmp);
+    struct TText {
+        TRect r;
+        std::wstring s;
+        bool heading;
+    };
+    std::vector<TText> texts;
     {
         Gdiplus::Graphics g(mem);
         g.SetSmoothingMode(Gdiplus::SmoothingModeAntiAlias);
-        g.SetTextRenderingHint(Gdiplus::TextRenderingHintAntiAlias);
         Gdiplus::SolidBrush back(GpColor(backColor));
         g.FillRectangle(&back, 0, 0, int(client.right), int(client.bottom));
         const TPivotChartData data = slice ? PivotChartData(*slice) : TPivotChartData{};
@@ -159,15 +169,10 @@ void TPivotChartCtrl::Paint(HDC dc, const RECT& client) {
         const bool hasTitle = !title.empty() && !data.Empty();
         if (hasTitle) area.top += 18;
         geometry = LayoutPivotChart(data, kind, area, &LabelWidth, showLegend);
-        Gdiplus::FontFamily family(L"Tahoma");
-        Gdiplus::Font font(&family, 9, Gdiplus::FontStyleRegular, Gdiplus::UnitPoint);
-        Gdiplus::Font bold(&family, 10, Gdiplus::FontStyleBold, Gdiplus::UnitPoint);
-        Gdiplus::SolidBrush text(Gdiplus::Color(255, 0x20, 0x20, 0x20));
-        Gdiplus::StringFormat center;
-        center.SetAlignment(Gdiplus::StringAlignmentCenter);
+        // Texts are drawn with GDI after the shapes: GDI+ finds only installed families, while
+        // GDI substitutes faces as the rest of the product's windows do.
         const std::wstring heading = geometry.title.empty() ? title : geometry.title;
-        if (!heading.empty())
-            g.DrawString(heading.c_str(), -1, &bold, Gdiplus::RectF(0, 6, Gdiplus::REAL(client.right), 20), &center, &text);
+        if (!heading.empty()) texts.push_back({{0, 6, int(client.right), 26}, heading, true});
         if (geometry.title.empty()) {
             const TRect& p = geometry.plot;
             Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
@@ -189,10 +194,8 @@ void TPivotChartCtrl::Paint(HDC dc, const RECT& client) {
             Gdiplus::Pen axis(Gdiplus::Color(255, 0x60, 0x60, 0x60));
             g.DrawLine(&axis, p.left, p.top, p.left, p.bottom);
             g.DrawLine(&axis, p.left, geometry.Y(std::max(geometry.axisMin, 0.0)), p.right, geometry.Y(std::max(geometry.axisMin, 0.0)));
-            for (const auto& l : geometry.axisLabels)
-                g.DrawString(l.text.c_str(), -1, &font, Gdiplus::PointF(Gdiplus::REAL(l.at.x), Gdiplus::REAL(l.at.y)), &text);
-            for (const auto& l : geometry.categoryLabels)
-                g.DrawString(l.text.c_str(), -1, &font, Gdiplus::PointF(Gdiplus::REAL(l.at.x), Gdiplus::REAL(l.at.y)), &text);
+            for (const auto& l : geometry.axisLabels) texts.push_back({{l.at.x, l.at.y, l.at.x + 400, l.at.y + 16}, l.text, false});
+            for (const auto& l : geometry.categoryLabels) texts.push_back({{l.at.x, l.at.y, l.at.x + 400, l.at.y + 16}, l.text, false});
             if (!geometry.legend.empty()) {
                 const TRect& la = geometry.legendArea;
                 g.FillRectangle(&white, la.left, la.top, la.right - la.left, la.bottom - la.top);
@@ -201,12 +204,17 @@ void TPivotChartCtrl::Paint(HDC dc, const RECT& client) {
                 for (const auto& [box, s] : geometry.legend) {
                     Gdiplus::SolidBrush br(GpColor(PivotSeriesColor(s)));
                     g.FillRectangle(&br, box.left, box.top, box.right - box.left, box.bottom - box.top);
-                    const std::wstring& name = data.series[size_t(s)];
-                    Gdiplus::RectF tr(Gdiplus::REAL(box.right + 4), Gdiplus::REAL(box.top - 3), Gdiplus::REAL(la.right - box.right - 6), 16);
-                    g.DrawString(name.c_str(), -1, &font, tr, nullptr, &text);
+                    texts.push_back({{box.right + 4, box.top - 3, la.right - 2, box.top + 13}, data.series[size_t(s)], false});
                 }
             }
         }
+    }
+    ::SetBkMode(mem, TRANSPARENT);
+    ::SetTextColor(mem, RGB(0x20, 0x20, 0x20));
+    for (const TText& t : texts) {
+        ::SelectObject(mem, t.heading ? HeadingFont() : MeasureFont());
+        RECT r{t.r.left, t.r.top, t.r.right, t.r.bottom};
+        ::DrawTextW(mem, t.s.c_str(), int(t.s.size()), &r, DT_SINGLELINE | DT_NOPREFIX | DT_END_ELLIPSIS | (t.heading ? DT_CENTER : 0));
     }
     ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, old);

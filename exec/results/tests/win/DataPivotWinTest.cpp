@@ -142,6 +142,13 @@ TEST(DataPivotWin, APostgresResultShowsAsPivotGridAndChartInPlaceOfTheGrid) {
             EXPECT_TRUE(Near(At(ch.Handle(), x, y), PivotSeriesColor(b.series), 10)) << b.series << " at " << x << "," << y;
         }
         EXPECT_TRUE(Near(At(ch.Handle(), 3, 3), ch.backColor, 2));
+        // the legend names its series: ink right of the first colour box
+        ASSERT_FALSE(ch.geometry.legend.empty());
+        const TRect box = ch.geometry.legend[0].first;
+        bool legendInk = false;
+        for (int x = box.right + 4; x < ch.geometry.legendArea.right - 2 && !legendInk; ++x)
+            for (int y = box.top - 2; y < box.bottom + 3 && !legendInk; ++y) legendInk = GetGValue(ScreenPixel(ch.Handle(), x, y)) < 0x90;
+        EXPECT_TRUE(legendInk);
         const std::wstring png = L"pivot_view.png";
         EXPECT_TRUE(SaveWindowPng(png, host.frame));
 
