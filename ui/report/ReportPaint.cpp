@@ -34,14 +34,24 @@ void PaintReportPage(TPaintCanvas& cv, const TPrepPage& page, double zoom, int o
             double top = o.y + o.gapY;
             if (o.vAlign == vaCenter) top = o.y + (o.h - block) / 2;
             else if (o.vAlign == vaBottom) top = o.y + o.h - o.gapY - block;
+            const int baseSize = cv.fontSize;
             for (size_t i = 0; i < o.lines.size(); ++i) {
-                const double tw = RepTextWidth(o.font, o.lines[i]);
-                double x = o.x + o.gapX;
-                if (o.hAlign == haRight) x = o.x + o.w - o.gapX - tw;
-                else if (o.hAlign == haCenter) x = o.x + (o.w - tw) / 2;
+                // The screen's face is not the PDF's: placed by its own width, and a size
+                // smaller where it would not fit the width the layout gave the line.
+                const int avail = X(o.x + o.w - o.gapX) - X(o.x + o.gapX);
+                cv.fontSize = baseSize;
+                int tw = cv.TextExtent(o.lines[i]).x;
+                while (tw > avail && cv.fontSize > 4) {
+                    --cv.fontSize;
+                    tw = cv.TextExtent(o.lines[i]).x;
+                }
+                int x = X(o.x + o.gapX);
+                if (o.hAlign == haRight) x = X(o.x + o.w - o.gapX) - tw;
+                else if (o.hAlign == haCenter) x = X(o.x + o.w / 2) - tw / 2;
                 const double lineTop = top + lh * double(i) + (lh - RepFontPx(o.font)) / 2;
-                cv.TextOut(X(x), Y(lineTop), o.lines[i], &r);
+                cv.TextOut(x, Y(lineTop), o.lines[i], &r);
             }
+            cv.fontSize = baseSize;
             cv.brushClear = false;
         }
         if (o.frame) {

@@ -5,6 +5,8 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
+#include <cstdio>
+
 #include "db/PgNative.h"
 #include "db/TableData.h"
 #include "db/tests/DbTestEnv.h"
@@ -15,6 +17,7 @@
 #include "foundation/TextCodec.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/pivot/PivotFieldMenu.h"
+#include "ui/report/win/ReportPreview.h"
 #include "ui/win/DockPan.h"
 
 namespace qv {
@@ -181,6 +184,99 @@ TEST(DataPivotWin, APostgresResultShowsAsPivotGridAndChartInPlaceOfTheGrid) {
         DestroyPaneWindow(pane);
     }
     sec.showReport = realReport;
+}
+
+TEST(DataPivotWin, ThePivotReportIsAPreviewTitledByTheTabCaption) {
+    TPGNative m(dbPostgre);
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    auto t = SalesFromServer(m);
+    ASSERT_TRUE(t);
+    InstallTablePanReport();
+    TPivotHost host;
+    TTablePan* pane = CreateTablePan(std::move(t), host.frame);
+    ASSERT_TRUE(pane);
+    pane->SetCaption(L"Sales by region");
+    pane->repTitle = L"not the pivot's";
+    ShowPanePivot(*pane);
+    auto* view = static_cast<TfrmDataPivot*>(pane->pivotGrid);
+    ASSERT_TRUE(view);
+    std::wstring page;
+    int pages = 0;
+    const int shot = ModalShot(
+        L"pivot_report.png", [] { return ModalForm() ? ModalForm()->Handle() : HWND(nullptr); },
+        [&](HWND) {
+            if (auto* f = dynamic_cast<TfrmReportPreview*>(ModalForm())) {
+                pages = f->PageCount();
+                page = f->Report().prepared.PageText(0);
+            }
+        },
+        [](HWND w) { ::PostMessageW(w, WM_CLOSE, 0, 0); }, [&] { view->SpeedButton1->Click(); });
+    EXPECT_EQ(shot, 0);
+    EXPECT_EQ(pages, 1);
+    EXPECT_EQ(page.find(L"Sales by region\n"), page.find(L"Sales by region")) << EncodeUtf8(page);
+    EXPECT_NE(page.find(L"Sales by region\nregion\n(null)\nNorth\nSouth\nTotal\n"), std::wstring::npos) << EncodeUtf8(page);
+    EXPECT_NE(page.find(L"tea\n7.00\n15.00\n2.00\n24.00\n"), std::wstring::npos);
+    EXPECT_EQ(page.find(L"not the pivot's"), std::wstring::npos);
+    DestroyPaneWindow(pane);
+}
+
+// The hex UTF-16 form the PDF's document information writes a text in.
+std::string PdfHex(const std::wstring& s) {
+    std::string out = "<FEFF";
+    char b[8];
+    for (wchar_t c : s) {
+        std::snprintf(b, sizeof b, "%04X", unsigned(c));
+        out += b;
+    }
+    return out + ">";
+}
+
+TEST(DataPivotWin, TheGridReportTakesTheTabCaptionUnlessATitleIsSetAndWritesThePdf) {
+    TPGNative m(dbPostgre);
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    auto t = SalesFromServer(m);
+    ASSERT_TRUE(t);
+    InstallTablePanReport();
+    TPivotHost host;
+    TTablePan* pane = CreateTablePan(std::move(t), host.frame);
+    ASSERT_TRUE(pane);
+    pane->SetCaption(L"Orders tab");
+    wchar_t tmp[MAX_PATH];
+    ::GetTempPathW(MAX_PATH, tmp);
+    const std::wstring file = std::wstring(tmp) + L"qv_grid_report.pdf";
+    TReportWinSeams& seams = ReportWinSeams();
+    const TReportWinSeams saved = seams;
+    std::wstring proposed;
+    int opened = 0;
+    seams.askPdfName = [&](HWND, const std::wstring& p) {
+        proposed = p;
+        return file;
+    };
+    seams.openFile = [&](const std::wstring&) { ++opened; };
+    auto bytes = [&] {
+        std::string b;
+        if (FILE* f = _wfopen(file.c_str(), L"rb")) {
+            char buf[4096];
+            size_t n;
+            while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) b.append(buf, n);
+            std::fclose(f);
+        }
+        ::DeleteFileW(file.c_str());
+        return b;
+    };
+    pane->ShowReport(2);
+    std::string pdf = bytes();
+    EXPECT_EQ(proposed, L"Orders tab.pdf");
+    EXPECT_EQ(pdf.rfind("%PDF-", 0), 0u);
+    EXPECT_NE(pdf.find("/Subject " + PdfHex(L"Orders tab")), std::string::npos);
+    pane->repTitle = L"Quarterly";
+    pane->ShowReport(2);
+    pdf = bytes();
+    EXPECT_NE(pdf.find("/Title " + PdfHex(L"Quarterly")), std::string::npos);
+    EXPECT_EQ(pdf.find(PdfHex(L"Orders tab")), std::string::npos);
+    EXPECT_EQ(opened, 2);
+    seams = saved;
+    DestroyPaneWindow(pane);
 }
 
 TEST(DataPivotWin, AChartWithNothingToShowSaysSo) {
