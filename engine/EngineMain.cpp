@@ -16,6 +16,7 @@
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "exec/export/ExportOutput.h"
+#include "exec/results/win/GridReportWin.h"
 #include "exec/results/win/TablePanCopy.h"
 #include "explorer/win/ExportDialog.h"
 #include "exec/results/win/TablePanEdit.h"
@@ -94,6 +95,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             InstallTablePanEdit();
             InstallExportOutput();
             InstallExportDialog();
+            InstallTablePanReport();
             InstallMsgPaneHighlighter();
             TraceTitled(L"Prefs", L"Attach");
             GuardBoundary([] { return std::wstring(L"AttachUnitInit"); }, [] { AttachUnitInit(); });

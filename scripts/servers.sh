@@ -15,7 +15,7 @@ pg_user=qvpg            # the system account that owns and runs the PostgreSQL c
 db_user=qv
 db_pswd='qv;Pw=1}x'     # a test password with the characters connection strings must quote
 db_name=qvtest
-pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql odbc-mariadb libsqliteodbc)
+pkgs=(postgresql mariadb-server mariadb-client unixodbc odbc-postgresql odbc-mariadb libsqliteodbc poppler-utils zlib1g-dev)
 
 log() { echo "servers: $*"; }
 as_root() { if [ "$(id -u)" = 0 ]; then "$@"; else sudo "$@"; fi; }

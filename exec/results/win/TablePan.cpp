@@ -148,6 +148,7 @@ TTablePan::TTablePan(std::uintptr_t code, TPanSite* site, std::intptr_t data)
 
 TTablePan::~TTablePan() {
     DropCookiesOf(this); // a stream's rows no longer find the pane
+    if (pivotGrid && TablePanSections().freePivot) TablePanSections().freePivot(*this);
     if (TablePanSections().searcher) {
         IGridSearcher& s = TablePanSections().searcher();
         if (s.LastTbl() == this) s.SetLastTbl(nullptr);
@@ -281,6 +282,7 @@ void TTablePan::ArrangeRows() {
 }
 
 void TTablePan::OnResize() {
+    if (pivotGrid && TablePanSections().placePivot) TablePanSections().placePivot(*this);
     if (toolbar) {
         toolbar->Width = PanelWidth();
         toolbar->AdjustRect();
@@ -1020,7 +1022,10 @@ std::intptr_t TTablePan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, std::
     }
     if (msg == WM_APP_PIVOTREPORT) {
         handled = true;
-        if (TablePanSections().showReport) TablePanSections().showReport(*this, 0, reinterpret_cast<void*>(wPar));
+        // Only a live cookie of this process names a pivot grid; anything else is ignored.
+        void* grid = CookieObject(TCookie(wPar), TPtrKind::PivotGrid);
+        if (!grid) NoteRejectedPtr();
+        else if (TablePanSections().showReport) TablePanSections().showReport(*this, 0, grid);
         return 0;
     }
     return TDockableDataPan::OnMessage(msg, wPar, lPar, handled);

@@ -38,7 +38,8 @@ constexpr std::uintptr_t kTablePanCode = 20;
 // Node codes of the grid.
 enum : std::uint32_t { pnGridRow = pnRow, pnGridCell = 121, pnGridSplitter = 122, pnGridTool = 123 };
 // The hint window asks whether to keep its hint (answered 1 while a range is selected and the
-// mouse is inside it); a pivot view asks its pane to report the pivot grid.
+// mouse is inside it); a pivot view asks its pane to report the pivot grid (wParam: a cookie of
+// kind PivotGrid, sent while the view holds it).
 constexpr UINT WM_APP_PIVOTREPORT = WM_APP + 0x127;
 
 // What the process-wide search object answers the grid (the search section implements it).
@@ -83,6 +84,8 @@ struct TTablePanSections {
     // reports and the pivot view
     std::function<void(TTablePan&, int action, void* pivotGrid)> showReport;
     std::function<void(TTablePan&)> showPivot;
+    std::function<void(TTablePan&)> placePivot; // the pane was resized: the pivot view fills it again
+    std::function<void(TTablePan&)> freePivot;  // the pane goes: its pivot view with it
 };
 TTablePanSections& TablePanSections();
 
@@ -220,7 +223,7 @@ public:
     bool memTbl = false;                 // a table held only in memory: no editing commands
     std::vector<TPoint> sortCols;        // x column (1-based), y 1 asc / 2 desc; first = first key
     std::wstring repTitle, repHeader1, repHeader2, repFooter;
-    void* pivotGrid = nullptr;           // the pivot view (opaque), made on first use
+    void* pivotGrid = nullptr;           // the pivot view (opaque, owned), made on first use
     TPNGroup* toolbar = nullptr;         // the painted tool strip (scroll layer), or null
     TGridMouseDown OnMouseDown;
     TGridDrawCell OnDrawCell;
