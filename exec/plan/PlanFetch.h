@@ -38,6 +38,16 @@ using TPlanNameQualifier =
     std::function<int(std::wstring& text, const std::wstring& schema, wchar_t quote, TDBManager& dbm)>;
 TPlanNameQualifier& PlanNameQualifier();
 
+// How a connection through the host's .NET add-in runs sql in one of its SQL Server plan forms
+// (descType 2 the XML plan, 4 the plan rows); set on Windows by InstallPlanFetchWin
+// (exec/plan/win/PlanFetchWin.h). Unset, such a connection takes the SHOWPLAN statements.
+using TPlanAdoNetExecute = bool (*)(TDBManager& dbm, const std::wstring& sql, int descType);
+TPlanAdoNetExecute& PlanAdoNetExecute();
+
+// A statement id no other request uses ("QV" and 16 hexadecimal digits): the tag of this
+// request's rows in shared explain tables.
+std::wstring NewPlanStatementId();
+
 // SQL Server and Sybase ASE: a CREATE or ALTER of a procedure, function or view becomes its
 // body with the parameters declared as variables (line numbers kept), statements SHOWPLAN
 // cannot explain blanked. With dbm, a definition in a schema other than dbo first has its
