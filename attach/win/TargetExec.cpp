@@ -14,6 +14,7 @@
 #include "exec/worker/ExecDisplay.h"
 #include "exec/worker/win/TableShowWin.h"
 #include "exec/worker/ExecProtocol.h"
+#include "exec/worker/PerfHints.h"
 #include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "foundation/CommandTable.h"
@@ -156,8 +157,11 @@ bool WorkerCommandMsg(TTargetManager& t, unsigned id, LPARAM lParam, LRESULT& re
             return true;
         }
         case cmdCreatePerfAnalyzer:
+            if (auto* req = Live<TPerfAnalyzerReq>(lParam, TPtrKind::WorkerRecord)) req->analyzer = MakePerfAnalyzer(t.AssistMng());
+            return true;
         case cmdPerfAnalyzerCheck:
-            // No performance analyser in this build: the check runs without one (answer 0).
+            if (auto* req = Live<TPerfCheckReq>(lParam, TPtrKind::WorkerRecord); req && req->analyzer && req->errArr)
+                CheckPerfAnalyzer(*req->analyzer, t.AssistMng(), *req->errArr);
             return true;
         case cmdCreatePlanView:
             // No plan pane in this build: the display shows the plan rows as a result set.

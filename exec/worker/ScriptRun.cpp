@@ -12,6 +12,7 @@
 #include "db/sql/ScriptSplit.h"
 #include "db/sql/SqlScan.h"
 #include "exec/worker/ExecProtocol.h"
+#include "exec/worker/PerfHints.h"
 #include "exec/worker/SyntaxCheck.h"
 #include "exec/worker/TargetRun.h"
 #include "foundation/LogUnit.h"
@@ -116,7 +117,6 @@ struct TSyntaxCheckRec::TScan {
     TSyntaxCheckRec& r;
     TRunKind kind;
     bool editorRun = false;
-    TEditManager* perfAnalyzer = nullptr; // never set yet: the analyser is not built
 
     TDbType Db() const { return r.dbm.dbType; }
 
@@ -376,7 +376,13 @@ struct TSyntaxCheckRec::TScan {
             PgRoutineCheck(stmt, routineOff);
         }
         if (r.Canceled()) return;
-        r.ProcessErrors(int(first), *r.errArr, ck.headerLines);
+        const bool failed = r.ProcessErrors(int(first), *r.errArr, ck.headerLines);
+        // A statement the server accepted is read by the performance analyser and explained.
+        if (r.perfAnalyzer && !failed && !unsupported && ck.what == TCheckText::ckSend && r.dbm.connected) {
+            const int col = int(begin) - int(LineStartOf(begin)) + (r.curLine == r.firstLine ? r.pos0 : 0);
+            r.perfAnalyzer->Analyze(stmt, r.curLine, col);
+            r.perfAnalyzer->AnalyzePlan(r.dbm, stmt);
+        }
         if (unsupported) {
             TExecMessage w;
             w.errMsg = UnsupportedCheckText(stmt);
@@ -515,8 +521,12 @@ int TSyntaxCheckRec::Execute() {
         bool ok = false;
         dbm.synFlag = ExecQueryText(dbm, kOraDbmsSqlQuery, &ok) == L"1" ? 2 : 1;
     }
-    if (scan.kind == TRunKind::SyntaxCheck && dbm.connected && wnd)
-        SendWithCookie(wnd, cmdCreatePerfAnalyzer, &dbm, TPtrKind::ExecConn); // none is built yet: 0
+    if (scan.kind == TRunKind::SyntaxCheck && dbm.connected && wnd) {
+        TPerfAnalyzerReq req;
+        req.dbm = &dbm;
+        SendWithCookie(wnd, cmdCreatePerfAnalyzer, &req, TPtrKind::WorkerRecord);
+        perfAnalyzer = std::move(req.analyzer);
+    }
     buf.clear();
     errArr->clear();
     bufLine_ = curLine = firstLine;
@@ -580,7 +590,12 @@ int TSyntaxCheckRec::Execute() {
         }
         TTriggerHintsReq hints{&trigCheck};
         SendWithCookie(wnd, cmdShowTriggerHints, &hints, TPtrKind::WorkerRecord);
+        if (perfAnalyzer) {
+            TPerfCheckReq check{perfAnalyzer.get(), errArr};
+            SendWithCookie(wnd, cmdPerfAnalyzerCheck, &check, TPtrKind::WorkerRecord);
+        }
     }
+    perfAnalyzer.reset();
     return 0;
 }
 
