@@ -523,7 +523,6 @@ int TSyntaxCheckRec::Execute() {
     }
     if (scan.kind == TRunKind::SyntaxCheck && dbm.connected && wnd) {
         TPerfAnalyzerReq req;
-        req.dbm = &dbm;
         SendWithCookie(wnd, cmdCreatePerfAnalyzer, &req, TPtrKind::WorkerRecord);
         perfAnalyzer = std::move(req.analyzer);
     }

@@ -72,7 +72,6 @@ struct TTriggerHintsReq {
 // analyzer, or nothing when the options switch it off: MakePerfAnalyzer), at its end
 // cmdPerfAnalyzerCheck (the window thread appends the hints to errArr: CheckPerfAnalyzer).
 struct TPerfAnalyzerReq {
-    TDBManager* dbm = nullptr; // the run's connection
     std::unique_ptr<TPerformanceAnalyzer> analyzer;
 };
 struct TPerfCheckReq {

@@ -323,7 +323,9 @@ TEST(PerfHintsServer, PlansLeaveTheUsersTransactionAlone) {
         bool ok = false;
         EXPECT_EQ(ExecQueryText(m, L"SELECT count(*) FROM qv_pa_small WHERE id = 100", &ok), L"1") << U8(m.lastError);
         EXPECT_TRUE(ok);
-        if (auto* pg = dynamic_cast<TPGNative*>(&m)) EXPECT_EQ(pg->TransactionState(), TPGNative::tsInBlock);
+        if (auto* pg = dynamic_cast<TPGNative*>(&m)) {
+            EXPECT_EQ(pg->TransactionState(), TPGNative::tsInBlock);
+        }
         ASSERT_TRUE(m.ExecNonQuery(L"ROLLBACK"));
         EXPECT_EQ(ExecQueryText(m, L"SELECT count(*) FROM qv_pa_small WHERE id = 100", &ok), L"0");
     }
