@@ -288,15 +288,16 @@ std::wstring AsePlan(TPlanRequest& r, const std::wstring& sql) {
     if (!r.ExecPlanCommand(L"set plan for show_exec_xml to message on")) return text;
     WithCleanup(
         [&] {
-            bool compiled = false;
             if (!r.ExecPlanCommand(L"set noexec on")) return;
+            // Compiled only. A statement that does not compile may still leave a partial plan,
+            // so the plan is asked for either way.
             WithCleanup(
                 [&] {
-                    compiled = dbm.Execute(sql, true, false);
+                    dbm.lastError.clear();
+                    if (!dbm.Execute(sql, true, false) && !dbm.lastError.empty()) r.Error(dbm.lastError, r.line_);
                     dbm.StmtClose(false);
                 },
                 [&] { r.ExecPlanCommand(L"set noexec off"); });
-            (void)compiled; // a statement that does not compile still may have a partial plan
             text = r.ExecPlanQuery(L"select showplan_in_xml(-1)");
         },
         [&] { r.ExecPlanCommand(L"set plan for show_exec_xml off"); });
@@ -328,7 +329,9 @@ void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstrin
     const std::vector<const wchar_t*> words = ExplainableWords(kind);
     if (!words.empty()) {
         const std::wstring first = FirstSqlWord(sql);
-        bool allowed = false;
+        // A query with common table expressions ("WITH c AS (...) SELECT ...") is explained as
+        // the statement it introduces; the warning names the statement words only.
+        bool allowed = EqualAsciiText(first, L"WITH");
         for (const wchar_t* w : words) allowed = allowed || EqualAsciiText(first, w);
         if (!allowed) {
             if (show) {
@@ -525,9 +528,11 @@ void BlankBody(wchar_t* body, TDbType kind) {
                 }
             }
         }
+        // Read the symbol before blanking it: Erase writes over the text the token points to.
+        const bool semicolon = IsSym(t, tok, L';'), open = IsSym(t, tok, L'(');
         if (blank) tok.Erase();
-        if (IsSym(t, tok, L';') && block <= 0) blank = true;
-        prevOpen = IsSym(t, tok, L'(');
+        if (semicolon && block <= 0) blank = true;
+        prevOpen = open;
     }
 }
 

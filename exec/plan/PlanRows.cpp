@@ -562,7 +562,12 @@ void TepNode::LoadFromTextPgSQL(const std::wstring& txt, bool redShift) {
         const size_t level = n >= 2 ? (n + 4) / 6 : 0;
         const std::wstring_view rest = std::wstring_view(line).substr(n);
         if (rest.empty()) continue;
-        if (level == 0 || rest.substr(0, 2) == L"->") {
+        // Below the plan stand notes at level 0 as well ("JIT:", "Query Identifier: ...",
+        // Redshift's "----- Tables missing statistics ... -----"); an operator line of a plan
+        // asked with costs always has its "(cost=".
+        const bool arrow = rest.substr(0, 2) == L"->";
+        const bool note = level == 0 && !arrow && rest.find(L"(cost=") == std::wstring_view::npos;
+        if ((level == 0 && !note) || arrow) {
             TepNode* parent = level > 0 && level - 1 < lastAt.size() ? lastAt[level - 1] : nullptr;
             TepNode& node = (parent ? parent : this)->AddChild();
             node.kind = nkOperation;
