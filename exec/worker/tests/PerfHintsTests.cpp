@@ -234,8 +234,9 @@ void ExpectServerHints(PerfServer& s) {
     EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big where code <> 5"}, 3)), Hints_{});
     // A column of the table that passes (the indexed ref alone) silences the table's other hints.
     EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big where code = 5 and ref = 7"}, 3)), Hints_{});
-    // Thresholds: 5000 rows are not large above 5000; 0 makes every table large.
-    EXPECT_EQ(Texts(s.Hints({scan}, 7, 5000)), Hints_{});
+    // Thresholds: 5000 rows are not large above 100000 (InnoDB's count is an estimate); 0 makes
+    // every table large.
+    EXPECT_EQ(Texts(s.Hints({scan}, 7, 100000)), Hints_{});
     EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_small where big_id = 5"}, 3, 0)), (Hints_{"0:32-38 " + kNonIdx}));
     // Flags: without bit 1 no column hints, without bit 2 no plan and so no full scan.
     EXPECT_EQ(Texts(s.Hints({scan}, 5)), (Hints_{"0:14-23 " + kFull}));
