@@ -137,6 +137,10 @@ public:
     // The rows the last executed statement found (a searched UPDATE counts the rows it matched,
     // also those it left as they were); -1 when the client cannot tell.
     virtual int64_t RowsAffected() { return -1; }
+    // Runs the prepared statement once with the values bound since it was prepared, as a bulk
+    // insert does row by row. The .NET manager hands the bound values to the add-in as one
+    // buffer; the others execute as usual.
+    virtual bool ExecuteBuffered() { return Execute(); }
 
     // Where the server's own messages (PostgreSQL notices, RAISE) go the moment the client
     // reads them, on the thread inside the client; unset, they wait for GetExecMessages. Set and

@@ -643,6 +643,25 @@ void TOciDBM::OCIIntervalFromSQL(void* d, int type, const TSQLInterval& v) {
             sg * v.second, sg * int32_t(v.fraction), d);
 }
 
+void TOciDBM::OCIIntervalFromText(void* d, const std::wstring& text) {
+    auto& c = *client;
+    const std::u16string t = WideToUtf16(text);
+    c.C(36, c.oci.OCIIntervalFromText, server->hEnv, server->hErr, reinterpret_cast<const uint8_t*>(t.data()),
+        t.size() * 2, d);
+}
+
+void* TOciDBM::NewDescriptor(int descType) {
+    if (!client || !server || !server->hEnv) throw EOciError(nullptr, L"ORA-03114: not connected to ORACLE", 3114);
+    void* d = nullptr;
+    client->C(25, client->oci.OCIDescriptorAlloc, server->hEnv, &d, uint32_t(descType), size_t(0),
+              static_cast<void**>(nullptr));
+    return d;
+}
+
+void TOciDBM::FreeDescriptor(void* d, int descType) noexcept {
+    if (d && client && client->oci.OCIDescriptorFree) client->oci.OCIDescriptorFree(d, uint32_t(descType));
+}
+
 uint16_t TOciDBM::RawIdFromStorageId(TRawStorage st) {
     switch (st) {
         case rsWCHAR:

@@ -52,6 +52,12 @@ public:
     void OCIDateTimeToSQL(void* descriptor, int type, TSQLDateTime& value);
     void OCIIntervalFromSQL(void* descriptor, int type, const TSQLInterval& value);
     void OCIIntervalToSQL(void* descriptor, int type, TSQLInterval& value);
+    // "[-]Y-M" into a year-to-month descriptor.
+    void OCIIntervalFromText(void* descriptor, const std::wstring& text);
+    // A descriptor of an OCI descriptor type (62, 63, 65-70) for a bound value; raises EOciError.
+    // Each one is given back with FreeDescriptor and the same type.
+    void* NewDescriptor(int descType);
+    void FreeDescriptor(void* descriptor, int descType) noexcept;
 
     static uint16_t RawIdFromStorageId(TRawStorage st);
     static TRawStorage RawIdToStorageId(int type, int size);

@@ -13,6 +13,7 @@
 #include "db/OraClient.h"
 #include "db/OraManager.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/Errors.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
@@ -116,13 +117,11 @@ std::wstring TTableData::BindMarker(TDBManager& dbm, int n, int column) {
 }
 
 bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row) {
-    if (n == 0) {
-        bindbuf.clear();
-        bindInd.clear();
-    }
+    if (n == 0) FreeBindBuffers();
     // Bound addresses must stay put until the statement ran: one buffer per bound value at
-    // most, so the reserve keeps every string where it is.
+    // most, so the reserve keeps every string and descriptor slot where it is.
     if (bindbuf.capacity() < size_t(2 * ColsCnt() + 4)) bindbuf.reserve(size_t(2 * ColsCnt() + 4));
+    if (bindOciObj.capacity() < size_t(2 * ColsCnt() + 4)) bindOciObj.reserve(size_t(2 * ColsCnt() + 4));
     const TDescRec& c = cols[size_t(column)];
     const uint8_t* lw = FindCell(row, column);
     const int32_t len = CellLen(lw);
@@ -139,6 +138,17 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
     const bool mysqlClient = dbm.dcType == dcMySql, oci = dbm.dcType == dcOci, odbc = dbm.dcType == dcOdbc;
     const bool pgClient = dbm.dcType == dcPgLib;
     uint8_t timeBuf[40] = {};
+    // Oracle timestamps with fractions or zones and both interval kinds travel as descriptors:
+    // the SQL type bound (187, 188, 232, 189, 190) and the slot that holds the descriptor.
+    uint16_t ociDescSqlt = 0;
+    TOciDBM* ora = oci ? dynamic_cast<TOciDBM*>(&dbm) : nullptr;
+    auto newDescriptor = [&](int descType) -> void* {
+        bindOciObj.push_back({nullptr, descType, ora});
+        bindOciObj.back().handle = ora->NewDescriptor(descType);
+        value = &bindOciObj.back().handle;
+        bytes = intptr_t(sizeof(void*));
+        return bindOciObj.back().handle;
+    };
     if (!isNull) {
         switch (st) {
             case rsBIT:
@@ -171,6 +181,11 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
                     const int size = st == rsDATE || st == rsTIME ? 6 : st == rsDATETIME ? 16 : 20;
                     TOdbcDBM::RawTimeFromWinTime(dt, timeBuf, st, size);
                     own(std::string(reinterpret_cast<const char*>(timeBuf), size_t(size)));
+                } else if (oci && c.colKind == 2 && OciDescriptorType(c.rawTypeId) != 0 && ora) {
+                    // A 7-byte date would lose the fraction and the zone.
+                    if (!BindDescriptor(dbm, [&] { ora->OCIDateTimeFromSQL(newDescriptor(OciDescriptorType(c.rawTypeId)), dt); }))
+                        return false;
+                    ociDescSqlt = uint16_t(c.rawTypeId);
                 } else if (oci) {
                     TOciDBM::RawTimeFromWinTime(dt, timeBuf);
                     own(std::string(reinterpret_cast<const char*>(timeBuf), 7));
@@ -202,7 +217,23 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
             case rsINTERVAL:
             case rsINTERVALDS:
             case rsINTERVALYM:
-                if (pgClient || mysqlClient) {
+                if (ora && st == rsINTERVALYM) {
+                    // "[-]years-months" read by the library into a year-to-month descriptor.
+                    int32_t months = 0;
+                    std::memcpy(&months, data, std::min<size_t>(4, size_t(len)));
+                    const int64_t m = months < 0 ? -int64_t(months) : int64_t(months);
+                    const std::wstring text = (months < 0 ? L"-" : L"") + Num(m / 12) + L"-" + Num(m % 12);
+                    if (!BindDescriptor(dbm, [&] { ora->OCIIntervalFromText(newDescriptor(62), text); })) return false;
+                    ociDescSqlt = 189;
+                } else if (ora && st == rsINTERVALDS) {
+                    // Day to second from the 23-byte cell, every field negated with the sign.
+                    TOdbcInterval cell;
+                    std::memcpy(&cell, data, std::min(sizeof cell, size_t(len)));
+                    TSQLInterval iv;
+                    OdbcToInterval(iv, cell);
+                    if (!BindDescriptor(dbm, [&] { ora->OCIIntervalFromSQL(newDescriptor(63), 190, iv); })) return false;
+                    ociDescSqlt = 190;
+                } else if (pgClient || mysqlClient) {
                     // Neither client binds an interval record: its text, which both servers read.
                     TSQLInterval iv;
                     if (st == rsINTERVALYM) {
@@ -243,6 +274,8 @@ bool TTableData::BindCell(TDBManager& dbm, int n, int column, const uint8_t* row
         r.placeh_len = int32_t(ociNames.back().size());
         r.dty = dcType == dcOci ? uint16_t(c.rawTypeId) : TOciDBM::RawIdFromStorageId(st);
         if (st == rsDATE || st == rsDATETIME || st == rsTIME || st == rsDATETIMETZ) r.dty = 12; // 7-byte date
+        if (ociDescSqlt) r.dty = ociDescSqlt;
+        else if (isNull && c.colKind == 2 && OciDescriptorType(c.rawTypeId) != 0) r.dty = uint16_t(c.rawTypeId);
         r.valuep = const_cast<void*>(value);
         r.value_sz = int32_t(bytes);
         // A zero-terminated string type counts its terminator (the copy above has one).
@@ -295,8 +328,22 @@ void TTableData::FreeBindBuffers() {
     bindbuf.clear();
     bindInd.clear();
     ociNames.clear();
-    // Descriptors are never allocated here (descriptor columns are bound as 7-byte dates).
+    for (const TOciObj& o : bindOciObj)
+        if (o.owner) o.owner->FreeDescriptor(o.handle, o.typ);
     bindOciObj.clear();
+}
+
+bool TTableData::BindDescriptor(TDBManager& dbm, const std::function<void()>& fill) {
+    try {
+        fill();
+        return true;
+    } catch (const EAbort&) {
+        throw;
+    } catch (const std::exception& e) {
+        // The descriptor, when there is one, is in bindOciObj already and goes with the others.
+        dbm.lastError = DecodeUtf8(e.what());
+        return false;
+    }
 }
 
 // ---- statements -------------------------------------------------------------------------
@@ -642,7 +689,17 @@ int TTableData::ExecInsertDML(TDBManager& dbm, int commitRows, int errProcType, 
                     bound = false;
                 }
             if (bound) {
-                ok = dbm.Execute();
+                if (dbm.dcType == dcAdoNet) {
+                    // The add-in takes the row's bound values as one buffer. Its command is closed
+                    // after each row, and a closed command keeps no statement (Prepare closes the
+                    // last one too), so the next row prepares again.
+                    TDbLock lock(dbm);
+                    ok = dbm.ExecuteBuffered();
+                    dbm.StmtClose(false);
+                    prepared = false;
+                } else {
+                    ok = dbm.Execute();
+                }
                 if (!ok) log(L"Error inserting record " + Num(r + 1) + L". " + dbm.lastError, 2);
             }
             FreeBindBuffers();

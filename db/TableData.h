@@ -30,6 +30,7 @@
 namespace qv {
 
 class TDBManager;
+class TOciDBM;
 class IExportWriter;
 class ITempDataFile;
 
@@ -276,6 +277,9 @@ public:
     void AcceptSaved(const TDMLOutcome& outcome, std::vector<std::unique_ptr<TTblEditUndo>>* editData);
     // Empties bindbuf and the bind records of the last statement.
     void FreeBindBuffers();
+    // Runs the allocation and filling of an Oracle descriptor for a bound value; a failure
+    // becomes dbm's lastError and false.
+    bool BindDescriptor(TDBManager& dbm, const std::function<void()>& fill);
     std::deque<intptr_t> bindInd;       // length words of the bound values (-1 NULL)
     std::deque<std::u16string> ociNames; // Oracle placeholder names of the bound values
 
@@ -292,6 +296,7 @@ public:
     struct TOciObj {
         void* handle = nullptr;
         int32_t typ = 0;
+        TOciDBM* owner = nullptr; // the connection whose library frees it
     };
     std::vector<TOciObj> bindOciObj; // Oracle descriptors of bound values, freed after it
     TDBManager* dbm = nullptr;       // the connection the result came from; not owned

@@ -21,6 +21,7 @@
 #include "attach/win/SyntaxBarWin.h"
 #include "attach/TriggerHints.h"
 #include "db/sql/dbUtils.h"
+#include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/NonRectControl.h"
@@ -518,14 +519,16 @@ bool TTargetManager::WorkerCommand(unsigned id, LPARAM lParam) {
             synOff = true;
             return true;
         case cmdShowTriggerHints: {
-            const auto* checks = static_cast<const std::vector<TTrigCheck>*>(
-                CookieObject(TCookie(lParam), TPtrKind::WorkerRecord));
-            if (!checks) {
+            // The run's record is a TTriggerHintsReq (exec/worker/ScriptRun.h), never the list itself.
+            const auto* req = static_cast<const TTriggerHintsReq*>(CookieObject(TCookie(lParam), TPtrKind::WorkerRecord));
+            if (!req || !req->checks) {
                 NoteRejectedPtr();
                 Trace(L"Trigger checks ignored: no live record of this process", 2);
                 return true;
             }
-            ShowTriggerHints(*checks);
+            std::vector<TTrigCheck> checks;
+            for (const TTriggerCheck& c : *req->checks) checks.push_back({c.kw, c.tableName, c.carCol, c.carLine});
+            ShowTriggerHints(checks);
             return true;
         }
         default:

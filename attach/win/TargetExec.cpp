@@ -16,6 +16,7 @@
 #include "exec/worker/ExecProtocol.h"
 #include "exec/worker/PlanRun.h"
 #include "exec/plan/win/PlanViewWin.h"
+#include "exec/worker/PerfHints.h"
 #include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "foundation/CommandTable.h"
@@ -158,8 +159,11 @@ bool WorkerCommandMsg(TTargetManager& t, unsigned id, LPARAM lParam, LRESULT& re
             return true;
         }
         case cmdCreatePerfAnalyzer:
+            if (auto* req = Live<TPerfAnalyzerReq>(lParam, TPtrKind::WorkerRecord)) req->analyzer = MakePerfAnalyzer(t.AssistMng());
+            return true;
         case cmdPerfAnalyzerCheck:
-            // No performance analyser in this build: the check runs without one (answer 0).
+            if (auto* req = Live<TPerfCheckReq>(lParam, TPtrKind::WorkerRecord); req && req->analyzer && req->errArr)
+                CheckPerfAnalyzer(*req->analyzer, t.AssistMng(), *req->errArr);
             return true;
         case cmdCreatePlanView:
             // The display's first plan: its pane, for the kind of the display's connection.

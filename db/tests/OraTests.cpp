@@ -821,5 +821,47 @@ TEST_F(Oci, AValueCutToItsBufferFailsTheFetch) {
     EXPECT_EQ(t.RowsCnt(), 0);
 }
 
+// Timestamps and intervals written back go through descriptors of their own type: the
+// fraction, the offset or region and both interval kinds reach the statement exactly, a plain
+// DATE stays 7 bytes, and every descriptor is freed after its statement (TearDown: no handle
+// left, no call out of order).
+TEST_F(Oci, WrittenTimestampsAndIntervalsKeepFractionsZonesAndSigns) {
+    const char* q = "select id, born, ts, tsz, ym, ds from t_kinds";
+    fake.Stmt(q, ociStmtSelect);
+    fake.Col(q, "ID", 2, 22, 10, 0);
+    fake.Col(q, "BORN", 12, 7);
+    fake.Col(q, "TS", 187, 11, 9, 0);
+    fake.Col(q, "TSZ", 188, 13, 9, 0);
+    fake.Col(q, "YM", 189, 5, 0, 2);
+    fake.Col(q, "DS", 190, 11, 9, 2);
+    fake.Row(q, "1|1999-12-31 23:59:58|2024-03-01 10:20:30.123456789|2024-03-01 10:20:30.000001000 -03:30|-1-6|"
+                "-3 04:05:06.000000700");
+    fake.Row(q, "2|~|2020-01-02 03:04:05.000000000|2020-01-02 03:04:05.000000000 Europe/Paris|2-0|~");
+    const char* ins =
+        "INSERT INTO \"T_KINDS\" (\"ID\",\"BORN\",\"TS\",\"TSZ\",\"YM\",\"DS\") VALUES (:b0,:b1,:b2,:b3,:b4,:b5)";
+    fake.Stmt(ins, ociStmtInsert, 1);
+    fake.Stmt("COMMIT", 0);
+    Connect();
+    ASSERT_TRUE(m->Execute(DecodeUtf8(std::string(q)), true, false)) << EncodeUtf8(m->lastError);
+    TTableData t(m.get());
+    ASSERT_TRUE(t.FetchAll(0)) << EncodeUtf8(m->lastError);
+    ASSERT_EQ(t.RowsCnt(), 2) << EncodeUtf8(t.fetchError) << fake.Log();
+    t.tblName = L"T_KINDS";
+    std::vector<std::wstring> log;
+    EXPECT_EQ(t.ExecInsertDML(*m, 0, 1, [&](const std::wstring& s, int) { log.push_back(s); }, nullptr, ikBind, 0), 2)
+        << (log.empty() ? std::string() : EncodeUtf8(log.front())) << fake.Log();
+    char b[4096];
+    fake.Fn<void (*)(char*, int)>("FakeOciBound")(b, sizeof b);
+    EXPECT_EQ(std::string(b),
+              ":b0=1\n:b1=1999-12-31 23:59:58\n:b2=2024-03-01 10:20:30.123456789\n"
+              ":b3=2024-03-01 10:20:30.000001000 -03:30\n:b4=-1-6\n:b5=-3 04:05:06.000000700\n\n"
+              ":b0=2\n:b1=NULL\n:b2=2020-01-02 03:04:05.000000000\n:b3=2020-01-02 03:04:05.000000000 Europe/Paris\n"
+              ":b4=2-0\n:b5=NULL\n\n"
+              "\n"); // COMMIT binds nothing
+    std::string viol, calls;
+    fake.Report(viol, calls);
+    EXPECT_EQ(viol, "");
+}
+
 } // namespace
 } // namespace qv

@@ -291,6 +291,14 @@ bool TAdoNetDBM::ExecuteBuf(const std::wstring& stmText, bool noLog, int descTyp
 
 bool TAdoNetDBM::Execute(const std::wstring& stmText, bool noLog, bool) { return ExecuteBuf(stmText, noLog, 1); }
 
+bool TAdoNetDBM::ExecuteBuffered() {
+    lastError.clear();
+    // The add-in answers a row it could not insert with its messages, not always with a failure.
+    const bool ran = ExecuteBuf(L"--prepared--", true, 3);
+    const bool errors = CheckForErrors(nullptr);
+    return ran && !errors;
+}
+
 bool TAdoNetDBM::Fetch(uint32_t& cnt) {
     return Guarded(L"Fetch", [&] {
         TDbLock lock(*this);

@@ -39,6 +39,9 @@ public:
     int SyntaxCheck(const wchar_t* stmText, int stmtLen, TExecMsgArr& errArr) override;
     uint32_t GetServerVsn() override;
     std::unique_ptr<TDBManager> Clone(bool noLock) override;
+    // The prepared statement with the values bound: ExecuteBuf("--prepared--", no log, 3), a
+    // success only when the add-in reports no error message with it.
+    bool ExecuteBuffered() override;
 
     bool InitNet();
     bool PrepareW(const std::wstring& text);

@@ -12,8 +12,8 @@ constexpr unsigned
     cmdShowResults = 30722,         // sent: ExecDisplay cookie, show its queue
     cmdEndBgExecute = 30726,        // posted: ExecDisplay cookie, the end of a job with a display
     cmdSyntaxDone = 30729,          // posted by the worker (0) or Stop (1)
-    cmdCreatePerfAnalyzer = 30737,  // sent: ExecConn cookie; answers an analyser or 0
-    cmdPerfAnalyzerCheck = 30738,   // sent: WorkerRecord cookie
+    cmdCreatePerfAnalyzer = 30737,  // sent: WorkerRecord cookie (TPerfAnalyzerReq), at a check's start
+    cmdPerfAnalyzerCheck = 30738,   // sent: WorkerRecord cookie (TPerfCheckReq), at its end
     cmdCreatePlanView = 30740,      // sent: ExecDisplay cookie; its plan pane is made (answers the view)
     cmdShowPlan = 30744,            // sent: PlanFeed cookie; the plan loaded into its display's pane
     cmdSyntaxTooSlow = 30741,       // posted: 0

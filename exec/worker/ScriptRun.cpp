@@ -13,6 +13,7 @@
 #include "db/sql/SqlScan.h"
 #include "exec/worker/ExecProtocol.h"
 #include "exec/worker/PlanRun.h"
+#include "exec/worker/PerfHints.h"
 #include "exec/worker/SyntaxCheck.h"
 #include "exec/worker/TargetRun.h"
 #include "foundation/LogUnit.h"
@@ -117,7 +118,6 @@ struct TSyntaxCheckRec::TScan {
     TSyntaxCheckRec& r;
     TRunKind kind;
     bool editorRun = false;
-    TEditManager* perfAnalyzer = nullptr; // never set yet: the analyser is not built
 
     TDbType Db() const { return r.dbm.dbType; }
 
@@ -396,7 +396,13 @@ struct TSyntaxCheckRec::TScan {
             PgRoutineCheck(stmt, routineOff);
         }
         if (r.Canceled()) return;
-        r.ProcessErrors(int(first), *r.errArr, ck.headerLines);
+        const bool failed = r.ProcessErrors(int(first), *r.errArr, ck.headerLines);
+        // A statement the server accepted is read by the performance analyser and explained.
+        if (r.perfAnalyzer && !failed && !unsupported && ck.what == TCheckText::ckSend && r.dbm.connected) {
+            const int col = int(begin) - int(LineStartOf(begin)) + (r.curLine == r.firstLine ? r.pos0 : 0);
+            r.perfAnalyzer->Analyze(stmt, r.curLine, col);
+            r.perfAnalyzer->AnalyzePlan(r.dbm, stmt);
+        }
         if (unsupported) {
             TExecMessage w;
             w.errMsg = UnsupportedCheckText(stmt);
@@ -535,8 +541,11 @@ int TSyntaxCheckRec::Execute() {
         bool ok = false;
         dbm.synFlag = ExecQueryText(dbm, kOraDbmsSqlQuery, &ok) == L"1" ? 2 : 1;
     }
-    if (scan.kind == TRunKind::SyntaxCheck && dbm.connected && wnd)
-        SendWithCookie(wnd, cmdCreatePerfAnalyzer, &dbm, TPtrKind::ExecConn); // none is built yet: 0
+    if (scan.kind == TRunKind::SyntaxCheck && dbm.connected && wnd) {
+        TPerfAnalyzerReq req;
+        SendWithCookie(wnd, cmdCreatePerfAnalyzer, &req, TPtrKind::WorkerRecord);
+        perfAnalyzer = std::move(req.analyzer);
+    }
     buf.clear();
     errArr->clear();
     bufLine_ = curLine = firstLine;
@@ -600,7 +609,12 @@ int TSyntaxCheckRec::Execute() {
         }
         TTriggerHintsReq hints{&trigCheck};
         SendWithCookie(wnd, cmdShowTriggerHints, &hints, TPtrKind::WorkerRecord);
+        if (perfAnalyzer) {
+            TPerfCheckReq check{perfAnalyzer.get(), errArr};
+            SendWithCookie(wnd, cmdPerfAnalyzerCheck, &check, TPtrKind::WorkerRecord);
+        }
     }
+    perfAnalyzer.reset();
     return 0;
 }
 

@@ -16,6 +16,7 @@
 #include <vector>
 
 #include "db/DbKinds.h"
+#include "exec/worker/PerfHints.h"
 #include "foundation/SysSeams.h" // HWND
 
 namespace qv {
@@ -66,6 +67,17 @@ struct TUnusedVarsReq {
 struct TTriggerHintsReq {
     const TTriggerCheckArr* checks = nullptr;
 };
+// The records behind the WorkerRecord cookies of the performance analyser's two commands: at a
+// check's start cmdCreatePerfAnalyzer (the window thread leaves the run's analyser in
+// analyzer, or nothing when the options switch it off: MakePerfAnalyzer), at its end
+// cmdPerfAnalyzerCheck (the window thread appends the hints to errArr: CheckPerfAnalyzer).
+struct TPerfAnalyzerReq {
+    std::unique_ptr<TPerformanceAnalyzer> analyzer;
+};
+struct TPerfCheckReq {
+    TPerformanceAnalyzer* analyzer = nullptr;
+    TExecMsgArr* errArr = nullptr;
+};
 
 // One run. Fill the fields, then Execute (editor run) or ExecuteBuf (buffer run).
 struct TSyntaxCheckRec {
@@ -96,6 +108,8 @@ public:
     std::atomic<bool>* pBreak = nullptr; // null: the run uses its own flag
     int firstLine = 0;                   // editor line of a buffer run's first line
     TTriggerCheckArr trigCheck;
+    // The check's performance analyser (a check with a target window whose options enable it).
+    std::unique_ptr<TPerformanceAnalyzer> perfAnalyzer;
 
     // Both return 0.
     int Execute();

@@ -1,5 +1,6 @@
 #include "tools/adonetstandin/AdoNetStandIn.h"
 
+#include <algorithm>
 #include <cstring>
 
 namespace qv {
@@ -71,10 +72,22 @@ HRESULT TAdoNetStandIn::Connect(BSTR connStr, BYTE dbType, BSTR assembly, BSTR p
 
 HRESULT TAdoNetStandIn::Disconnect() { return Record("Disconnect", L""); }
 HRESULT TAdoNetStandIn::CloseCommand(int mode) { return Record("CloseCommand", N(mode)); }
-HRESULT TAdoNetStandIn::Prepare(BSTR text, int timeout) { return Record("Prepare", S(text) + L"|" + N(timeout)); }
+HRESULT TAdoNetStandIn::Prepare(BSTR text, int timeout) {
+    bound_.clear();
+    return Record("Prepare", S(text) + L"|" + N(timeout));
+}
 
 int TAdoNetStandIn::BindParam(BSTR name, int kind, void* value, int length, int colSize) {
     Record("BindParam", S(name) + L"|" + N(kind) + L"|" + P(value) + L"|" + N(length) + L"|" + N(colSize));
+    if (bindStatus == 0) {
+        const std::wstring n = S(name);
+        for (auto it = bound_.begin(); it != bound_.end(); ++it)
+            if (it->name == n) {
+                bound_.erase(it);
+                break;
+            }
+        bound_.push_back({n, kind, length, colSize, value});
+    }
     return bindStatus;
 }
 
@@ -121,6 +134,19 @@ HRESULT TAdoNetStandIn::FetchRows(IDbManagerFetch* sink) {
 
 HRESULT TAdoNetStandIn::ExecuteText(BSTR text, int descType, BYTE* succeeded) {
     const HRESULT hr = Record("ExecuteText", S(text) + L"|" + N(descType));
+    if (S(text) == L"--prepared--" && descType == 3) {
+        // The add-in reads the bound values now, so each address must still hold its value.
+        std::vector<BoundParam> row;
+        for (const Binding& b : bound_) {
+            BoundParam p{b.name, b.kind, std::nullopt, b.colSize};
+            if (b.kind < 256 && b.value) {
+                const auto* v = static_cast<const BYTE*>(b.value);
+                p.bytes = std::vector<BYTE>(v, v + std::max(b.length, 0));
+            }
+            row.push_back(std::move(p));
+        }
+        buffers.push_back(std::move(row));
+    }
     *succeeded = executeTextOk;
     return hr;
 }

@@ -40,6 +40,16 @@ public:
     std::vector<Row> rows;
     size_t nextRow = 0;
     std::vector<int> kinds;
+    // The buffer each ExecuteText("--prepared--", 3) received: the parameters bound since the
+    // statement was prepared, each read from its address when the call came (a later bind of a
+    // name replaces the earlier one), in the order of binding.
+    struct BoundParam {
+        std::wstring name;
+        int kind = 0; // storage kind, +256 for NULL
+        std::optional<std::vector<BYTE>> bytes; // none: NULL
+        int colSize = 0;
+    };
+    std::vector<std::vector<BoundParam>> buffers;
 
     std::vector<std::wstring> calls;
     TAdoNetStandIn* lastClone = nullptr;
@@ -86,6 +96,12 @@ public:
 
 private:
     HRESULT Record(const char* method, const std::wstring& args);
+    struct Binding {
+        std::wstring name;
+        int kind = 0, length = 0, colSize = 0;
+        const void* value = nullptr;
+    };
+    std::vector<Binding> bound_; // since the last Prepare
 };
 
 } // namespace qv

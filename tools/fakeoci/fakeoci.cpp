@@ -7,6 +7,8 @@
 #include <chrono>
 #include <condition_variable>
 #include <cstdint>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <map>
 #include <mutex>
@@ -92,6 +94,7 @@ struct Bnd : Obj {
     uint16_t dty = 0;
     uint16_t csid = 0;
     uint8_t form = 1;
+    const int16_t* indp = nullptr;
 };
 struct Stmt : Obj {
     Stmt() : Obj(4) {}
@@ -104,6 +107,7 @@ struct Stmt : Obj {
     uint16_t errOffset = 0;
     std::map<uint32_t, Def*> defs;
     std::vector<Bnd*> binds;
+    size_t bindsFrom = 0; // the binds of the statement prepared last begin here
     // A long value handed out in pieces: 1 the fetch waits for GetPieceInfo, 2 for SetPieceInfo,
     // 3 for the fetch that fills the buffer given.
     int pieceState = 0;
@@ -147,6 +151,9 @@ std::map<std::u16string, Script> scripts;
 std::vector<std::string> violations, calls;
 std::map<Obj*, bool> live;
 std::u16string lastText; // the last text the library was given as a date or interval
+// The values each executed DML statement received, one "name=value" line per bind (see
+// BoundText), the statements "\n"-separated.
+std::vector<std::string> bound;
 
 std::u16string U16(const char* s) {
     std::u16string r;
@@ -203,6 +210,94 @@ bool Connected(Svc* svc, Err* err, sword& rc) {
 int Num(const std::string& s, size_t at, size_t n) { return std::stoi(s.substr(at, n)); }
 } // namespace
 
+namespace {
+// What a statement receives for one bind when it runs, as "name=value":
+//   descriptors (187, 188, 232 timestamps; 189, 190 intervals) "Y-MM-DD HH:MI:SS.FFFFFFFFF +HH:MM"
+//   or "... region", "[-]Y-M", "[-]D HH:MI:SS.FFFFFFFFF"; the descriptor must be live and of the
+//   kind the type needs; 12 (7-byte date) "Y-MM-DD HH:MI:SS"; 1 and 5 the text; 3 the integer;
+//   others the byte count; "NULL" for a null indicator.
+std::string BoundText(const Bnd& b) {
+    char buf[160];
+    std::string v;
+    if (b.indp && *b.indp == -1) return U8(b.name) + "=NULL";
+    auto descOf = [&](uint32_t want) -> Obj* {
+        void* d = b.valuep ? *static_cast<void* const*>(b.valuep) : nullptr;
+        auto* o = static_cast<Obj*>(d);
+        if (!o || !live.count(o) || o->magic != kMagic) {
+            Violation("bind " + U8(b.name) + ": descriptor freed or never allocated");
+            return nullptr;
+        }
+        if (o->type != want) {
+            Violation("bind " + U8(b.name) + ": descriptor of type " + std::to_string(o->type) + " for SQL type " +
+                      std::to_string(b.dty));
+            return nullptr;
+        }
+        return o;
+    };
+    switch (b.dty) {
+        case 187:
+        case 188:
+        case 232: {
+            auto* t = static_cast<DtDesc*>(descOf(b.dty == 187 ? 68 : b.dty == 188 ? 69 : 70));
+            if (!t) return U8(b.name) + "=?";
+            std::snprintf(buf, sizeof buf, "%d-%02u-%02u %02u:%02u:%02u.%09u", t->y, t->mo, t->d, t->h, t->mi, t->s,
+                          t->fs);
+            v = buf;
+            if (!t->tzn.empty()) v += " " + U8(t->tzn);
+            break;
+        }
+        case 189: {
+            auto* t = static_cast<IvDesc*>(descOf(62));
+            if (!t) return U8(b.name) + "=?";
+            const bool neg = t->y < 0 || t->mo < 0;
+            v = std::string(neg ? "-" : "") + std::to_string(std::abs(t->y)) + "-" + std::to_string(std::abs(t->mo));
+            break;
+        }
+        case 190: {
+            auto* t = static_cast<IvDesc*>(descOf(63));
+            if (!t) return U8(b.name) + "=?";
+            const bool neg = t->d < 0 || t->h < 0 || t->mi < 0 || t->s < 0 || t->fs < 0;
+            std::snprintf(buf, sizeof buf, "%s%d %02d:%02d:%02d.%09d", neg ? "-" : "", std::abs(t->d), std::abs(t->h),
+                          std::abs(t->mi), std::abs(t->s), std::abs(t->fs));
+            v = buf;
+            break;
+        }
+        case 12: {
+            const auto* p = static_cast<const uint8_t*>(b.valuep);
+            std::snprintf(buf, sizeof buf, "%d-%02d-%02d %02d:%02d:%02d", (p[0] - 100) * 100 + (p[1] - 100), p[2], p[3],
+                          p[4] - 1, p[5] - 1, p[6] - 1);
+            v = buf;
+            break;
+        }
+        case 1:
+        case 5: {
+            const auto* p = static_cast<const char*>(b.valuep);
+            size_t n = size_t(std::max(b.size, 0));
+            if (b.dty == 5 && n > 0) --n; // the terminator
+            v.assign(p, n);
+            break;
+        }
+        case 3: {
+            long long x = 0;
+            if (b.size == 8) {
+                int64_t y;
+                std::memcpy(&y, b.valuep, 8);
+                x = y;
+            } else if (b.size == 4) {
+                int32_t y;
+                std::memcpy(&y, b.valuep, 4);
+                x = y;
+            }
+            v = std::to_string(x);
+            break;
+        }
+        default:
+            v = std::to_string(b.size) + " bytes";
+    }
+    return U8(b.name) + "=" + v;
+}
+} // namespace
+
 // ---- scripting of the tests ----
 FX void FakeOciReset() {
     std::lock_guard<std::mutex> l(mu);
@@ -210,6 +305,7 @@ FX void FakeOciReset() {
     scripts.clear();
     violations.clear();
     calls.clear();
+    bound.clear();
     breakFlag = false;
 }
 FX void FakeOciAddUser(const char* name, const char* pswd, uint32_t mode) {
@@ -235,7 +331,7 @@ FX void FakeOciAddCol(const char* sql, const char* name, uint16_t type, uint16_t
     c.scale = scale;
     c.form = form;
     c.csid = csid;
-    if (type >= 184 && type <= 190) {
+    if ((type >= 184 && type <= 190) || type == 232) {
         c.fs = uint8_t(prec);
         c.lf = uint8_t(scale);
     }
@@ -288,6 +384,14 @@ FX int FakeOciReport(char* viol, int violLen, char* log, int logLen) {
         log[logLen - 1] = 0;
     }
     return int(live.size());
+}
+// The values of the DML statements executed since the reset, statements separated by an empty line.
+FX void FakeOciBound(char* buf, int len) {
+    std::lock_guard<std::mutex> l(mu);
+    std::string all;
+    for (auto& b : bound) all += b + "\n";
+    std::strncpy(buf, all.c_str(), size_t(len - 1));
+    buf[len - 1] = 0;
 }
 FX void FakeOciClearViolations() {
     std::lock_guard<std::mutex> l(mu);
@@ -474,6 +578,7 @@ FX sword OCIStmtPrepare(void* st, void* err, const uint8_t* text, uint32_t len, 
     if (lang != 1) Violation("statement not in native syntax");
     s->sql = Text(text, len, "OCIStmtPrepare");
     calls.push_back("OCIStmtPrepare " + U8(s->sql));
+    s->bindsFrom = s->binds.size();
     for (auto& [p, d] : s->defs) Free(d);
     s->defs.clear();
     s->pieceState = 0;
@@ -531,6 +636,11 @@ FX sword OCIStmtExecute(void* svc, void* st, void* err, uint32_t iters, uint32_t
         if (!breakFlag) Violation("blocking statement was never broken");
         breakFlag = false;
         return Fail(e, 1013, "ORA-01013: user requested cancel of current operation");
+    }
+    if (!select) {
+        std::string line;
+        for (size_t i = s->bindsFrom; i < s->binds.size(); ++i) line += BoundText(*s->binds[i]) + "\n";
+        bound.push_back(line);
     }
     s->executed = true;
     s->next = 0;
@@ -685,7 +795,7 @@ FX sword OCIDefineArrayOfStruct(void* def, void* err, uint32_t, uint32_t, uint32
     return 0;
 }
 FX sword OCIBindByName(void* st, void** bnd, void* err, const uint8_t* ph, int32_t phLen, void* valuep, int32_t size,
-                       uint16_t dty, void*, uint16_t*, uint16_t*, uint32_t, uint32_t*, uint32_t) {
+                       uint16_t dty, void* indp, uint16_t*, uint16_t*, uint32_t, uint32_t*, uint32_t) {
     std::lock_guard<std::mutex> l(mu);
     auto* s = As<Stmt>(st, 4, "OCIBindByName");
     if (!s || !As<Err>(err, 2, "OCIBindByName")) return -2;
@@ -694,6 +804,19 @@ FX sword OCIBindByName(void* st, void** bnd, void* err, const uint8_t* ph, int32
     b->valuep = valuep;
     b->size = size;
     b->dty = dty;
+    b->indp = static_cast<const int16_t*>(indp);
+    const bool descType = dty == 187 || dty == 188 || dty == 232 || dty == 189 || dty == 190;
+    const bool isNull = b->indp && *b->indp == -1;
+    if (descType && !isNull && size != int32_t(sizeof(void*)))
+        Violation("descriptor bound with a value size of " + std::to_string(size));
+    if (dty == 12 && !isNull && size != 7) Violation("date bound with a value size of " + std::to_string(size));
+    // Binding a placeholder of the prepared statement again replaces its earlier bind.
+    for (size_t i = s->bindsFrom; i < s->binds.size(); ++i)
+        if (s->binds[i]->name == b->name) {
+            Free(s->binds[i]);
+            s->binds.erase(s->binds.begin() + std::ptrdiff_t(i));
+            break;
+        }
     s->binds.push_back(b);
     *bnd = b;
     return 0;
@@ -756,8 +879,10 @@ void Store(Def* d, const Col& c, const std::string& v, Err*) {
             break;
         }
         case 187:
-        case 188: { // "YYYY-MM-DD HH:MI:SS.FFFFFFFFF +HH:MI" or a region name
-            auto* t = As<DtDesc>(*static_cast<void**>(d->valuep), d->dty == 187 ? 68 : 69, "fetch into timestamp");
+        case 188:
+        case 232: { // "YYYY-MM-DD HH:MI:SS.FFFFFFFFF +HH:MI" or a region name
+            auto* t = As<DtDesc>(*static_cast<void**>(d->valuep), d->dty == 187 ? 68 : d->dty == 188 ? 69 : 70,
+                                 "fetch into timestamp");
             if (!t) return;
             t->y = int16_t(Num(v, 0, 4));
             t->mo = uint8_t(Num(v, 5, 2));
@@ -795,6 +920,8 @@ void Store(Def* d, const Col& c, const std::string& v, Err*) {
                 t->h = sg * Num(a, sp + 1, 2);
                 t->mi = sg * Num(a, sp + 4, 2);
                 t->s = sg * Num(a, sp + 7, 2);
+                // An optional fraction ".FFFFFFFFF" (nanoseconds).
+                t->fs = a.size() > sp + 10 && a[sp + 9] == '.' ? sg * Num(a, sp + 10, 9) : 0;
             }
             len = uint16_t(d->size);
             break;
@@ -990,7 +1117,28 @@ FX sword OCIDateTimeFromText(void*, void*, const uint8_t* str, size_t len, const
                              const uint8_t*, size_t, void* d) {
     std::lock_guard<std::mutex> l(mu);
     DT(d);
-    lastText = Text(str, uint32_t(len), "OCIDateTimeFromText") + u" | " + Text(fmt, fmtLen, "OCIDateTimeFromText");
+    const std::u16string value = Text(str, uint32_t(len), "OCIDateTimeFromText");
+    lastText = value + u" | " + Text(fmt, fmtLen, "OCIDateTimeFromText");
+    // "Y-MM-DD HH:MI:SS[.F...] region": the value of the formats with a date and a region.
+    const std::string v = U8(value);
+    int y = 0, mo = 0, dd = 0, h = 0, mi = 0, sec = 0, used = 0;
+    if (std::sscanf(v.c_str(), "%d-%d-%d %d:%d:%d%n", &y, &mo, &dd, &h, &mi, &sec, &used) == 6) {
+        t->y = int16_t(y);
+        t->mo = uint8_t(mo);
+        t->d = uint8_t(dd);
+        t->h = uint8_t(h);
+        t->mi = uint8_t(mi);
+        t->s = uint8_t(sec);
+        t->fs = 0;
+        size_t at = size_t(used);
+        if (at < v.size() && v[at] == '.') {
+            std::string f;
+            while (++at < v.size() && v[at] >= '0' && v[at] <= '9') f += v[at];
+            f.resize(9, '0');
+            t->fs = uint32_t(std::stoul(f.substr(0, 9)));
+        }
+        t->tzn = at + 1 < v.size() ? value.substr(at + 1) : u"";
+    }
     return 0;
 }
 FX sword OCIIntervalSetYearMonth(void*, void*, int32_t y, int32_t m, void* d) {
@@ -1032,6 +1180,19 @@ FX sword OCIIntervalFromText(void*, void*, const uint8_t* str, size_t len, void*
     std::lock_guard<std::mutex> l(mu);
     IV(d);
     lastText = Text(str, uint32_t(len), "OCIIntervalFromText");
+    // A year-to-month descriptor takes "[+|-]Y-M"; the sign belongs to both fields.
+    const std::string txt = U8(lastText);
+    size_t at = 0;
+    int sign = 1;
+    if (at < txt.size() && (txt[at] == '-' || txt[at] == '+')) sign = txt[at++] == '-' ? -1 : 1;
+    const size_t dash = txt.find('-', at);
+    auto digits = [&](size_t a, size_t b) {
+        return b > a && txt.find_first_not_of("0123456789", a) >= b;
+    };
+    if (t->type != 62 || dash == std::string::npos || !digits(at, dash) || !digits(dash + 1, txt.size()))
+        return -1; // ORA-01867: the interval is invalid
+    t->y = sign * std::stoi(txt.substr(at, dash - at));
+    t->mo = sign * std::stoi(txt.substr(dash + 1));
     return 0;
 }
 

@@ -462,11 +462,66 @@ TEST_P(TargetExecStream, ALongResultShowsItsRowsWhileTheyArriveAndStopKeepsThem)
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecStream, ::testing::Values(kServers[0], kServers[1]),
                          [](const auto& info) { return std::string(info.param.name); });
+
+// The servers whose checks bring plans and row counts for the performance hints.
+class TargetExecHints : public TargetExec {};
+
+// A background check of a query that scans a large table by a column without an index: the
+// check's messages carry both hints at the query's line, and the check's Messages pane lists them
+// there.
+TEST_P(TargetExecHints, ABackgroundCheckShowsThePerformanceHintsAtTheirLine) {
+    const TExecServer& s = GetParam();
+    TDBManager& m = *t->AssistMng()->dbm;
+    ASSERT_TRUE(m.ExecNonQuery(L"CREATE TABLE qv_big (id INT PRIMARY KEY, code INT)")) << EncodeUtf8(m.lastError);
+    if (s.dbType == dbPostgre) {
+        ASSERT_TRUE(m.ExecNonQuery(L"INSERT INTO qv_big SELECT g, g % 10 FROM generate_series(1, 3000) g"));
+        ASSERT_TRUE(m.ExecNonQuery(L"ANALYZE qv_big"));
+    } else {
+        ASSERT_TRUE(m.ExecNonQuery(L"SET SESSION max_recursive_iterations = 10000"));
+        ASSERT_TRUE(m.ExecNonQuery(L"INSERT INTO qv_big WITH RECURSIVE n(g) AS (SELECT 1 UNION ALL SELECT g + 1 FROM n "
+                                   L"WHERE g < 3000) SELECT g, g % 10 FROM n"));
+        Query(L"ANALYZE TABLE qv_big");
+    }
+    t->AssistMng()->CacheClear(0); // the catalogue as it is now
+    ::SetWindowTextW(edit, L"SELECT 1;\r\n  SELECT * FROM qv_big WHERE code = 5;\r\n");
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpQueued();
+    auto hints = [&] {
+        std::vector<std::string> v;
+        for (const TExecMessage& e : t->SynArr())
+            if (e.errType == 5)
+                v.push_back(std::to_string(e.errLine) + ":" + std::to_string(e.errPos) + " " + EncodeUtf8(e.errMsg));
+        return v;
+    };
+    const std::vector<std::string> want = {
+        "1:16 Performance Hint: Full table scan",
+        "1:29 Performance Hint: Use of non-indexed column. Consider adding an index or using a different column."};
+    t->SynArr().clear();
+    ::SendMessageW(edit, WM_COMMAND, cmdBackgroundCheck, 0);
+    ASSERT_TRUE(PumpUntil([&] { return hints().size() >= 2; }, 20000)) << ::testing::PrintToString(hints());
+    EXPECT_EQ(hints(), want);
+
+    // The check's pane shows them as information rows at the query's line.
+    ::SendMessageW(edit, WM_COMMAND, cmdCheckSyntax, 0);
+    PumpUntil([] { return false; }, 300);
+    TSyntaxPan* pan = FindSyntaxPan(edit, L"Syntax Check");
+    ASSERT_NE(pan, nullptr) << "no Messages pane of the check";
+    std::vector<std::string> rows;
+    for (int i = 0; i < pan->MessageCount(); ++i)
+        if (TPNSyntaxRow* r = pan->rows.Row(i); r && pan->GetMessage(i).rfind(L"Performance Hint: ", 0) == 0)
+            rows.push_back(std::to_string(r->line) + " " + std::to_string(pan->GetMessageIcon(i)) + " " +
+                           EncodeUtf8(pan->GetMessage(i)));
+    EXPECT_EQ(rows, (std::vector<std::string>{"1 2 " + want[0].substr(5), "1 2 " + want[1].substr(5)}));
+    Shot("hints");
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExec, ::testing::ValuesIn(kServers),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecPg, ::testing::Values(kServers[0]),
                          [](const auto& info) { return std::string(info.param.name); });
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecServer, ::testing::Values(kServers[0], kServers[1], kServers[3]),
+                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExecHints, ::testing::Values(kServers[0], kServers[1]),
                          [](const auto& info) { return std::string(info.param.name); });
 
 } // namespace qv

@@ -21,6 +21,7 @@
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "exec/worker/ScriptRun.h"
 #include "exec/worker/win/SyntaxPan.h"
 #include "ui/win/DockPan.h"
 #include "db/DbUnit.h"
@@ -810,7 +811,10 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
     DropCookie(wrongKind);
     EXPECT_EQ(t->TriggerHintCount(), 0) << "a cookie of another kind is refused";
     {
-        const TCookie c = IssueCookie(&checks, TPtrKind::WorkerRecord);
+        // As a check run sends them: its record with the run's list.
+        const TTriggerCheckArr run = {{L"INSERT", L"qv_trig_orders", 2, 1}};
+        TTriggerHintsReq req{&run};
+        const TCookie c = IssueCookie(&req, TPtrKind::WorkerRecord);
         ::SendMessageW(edit, WM_COMMAND, cmdShowTriggerHints, LPARAM(c));
         DropCookie(c);
     }

@@ -9,6 +9,7 @@
 #include <filesystem>
 
 #include "db/DbUnit.h"
+#include "db/DbValues.h"
 #include "db/TableData.h"
 #include "db/win/AdoNetDBM.h"
 #include "foundation/TextCodec.h"
@@ -489,6 +490,73 @@ TEST_F(AdoNetTest, TheStoreFetchesRowsThroughTheSink) {
     ASSERT_TRUE(failed.FetchAll(0));
     EXPECT_TRUE(failed.fetchFailed);
     EXPECT_EQ(failed.RowsCnt(), 0);
+}
+
+// A bulk insert hands each row's bound values to the add-in in its buffer call: texts, numbers,
+// dates and NULLs arrive as the store holds them, each row prepared again after its command
+// was closed; an error message of the add-in fails the row even when the call itself returned.
+TEST_F(AdoNetTest, BulkInsertHandsEachRowToTheBufferCall) {
+    TAdoNetDBM m(dbSqlServer);
+    ASSERT_TRUE(m.Connect(Conn(L"P")));
+    addin.columns = {{L"ID", L"int", L"T", int(rsINT32), 4, false},
+                     {L"NAME", L"nvarchar", L"T", int(rsWCHAR), 40, true},
+                     {L"AMOUNT", L"float", L"T", int(rsDOUBLE), 8, true},
+                     {L"BORN", L"datetime2", L"T", int(rsDATETIME), 27, true}};
+    auto dateBytes = [](const wchar_t* text) {
+        TSQLDateTime d;
+        d.SetType(rsDATETIME, 7);
+        d.FromString(text);
+        std::vector<BYTE> b(size_t(d.GetStoreSize()));
+        d.SaveToBuffer(b.data());
+        return b;
+    };
+    const int32_t one = 1, two = 2, three = 3;
+    const double amount = 12.5, negative = -0.25;
+    const std::u16string ann = u"Ann \U0001F600";
+    const auto born1 = dateBytes(L"2024-03-01 10:20:30.5"), born3 = dateBytes(L"1999-12-31 23:59:58");
+    addin.rows = {{Bytes(&one, 4), Bytes(ann.data(), ann.size() * 2), Bytes(&amount, 8), born1},
+                  {Bytes(&two, 4), std::nullopt, std::nullopt, std::nullopt},
+                  {Bytes(&three, 4), std::vector<BYTE>{}, Bytes(&negative, 8), born3}};
+    ASSERT_TRUE(m.Execute(L"select * from t", true, false));
+    TTableData t(&m);
+    ASSERT_TRUE(t.FetchAll(0));
+    ASSERT_EQ(t.RowsCnt(), 3);
+    t.tblName = L"T";
+    Calls();
+    std::vector<std::wstring> log;
+    auto logMsg = [&](const std::wstring& s, int) { log.push_back(s); };
+    EXPECT_EQ(t.ExecInsertDML(m, 0, 1, logMsg, nullptr, ikBind, 0), 3);
+    EXPECT_EQ(log, (std::vector<std::wstring>{L"3 records inserted."}));
+
+    ASSERT_EQ(addin.buffers.size(), 3u);
+    using Cell = std::optional<std::vector<BYTE>>;
+    const std::vector<std::vector<Cell>> want = {{Bytes(&one, 4), Bytes(ann.data(), ann.size() * 2), Bytes(&amount, 8), born1},
+                                                 {Bytes(&two, 4), std::nullopt, std::nullopt, std::nullopt},
+                                                 {Bytes(&three, 4), std::vector<BYTE>{}, Bytes(&negative, 8), born3}};
+    for (size_t r = 0; r < 3; ++r) {
+        SCOPED_TRACE("row " + std::to_string(r + 1));
+        const auto& got = addin.buffers[r];
+        ASSERT_EQ(got.size(), 4u);
+        for (size_t k = 0; k < 4; ++k) {
+            EXPECT_EQ(got[k].name, L"@b" + std::to_wstring(k));
+            EXPECT_EQ(got[k].bytes, want[r][k]) << "column " << k;
+            EXPECT_EQ(got[k].kind >= 256, !want[r][k].has_value()) << "column " << k;
+        }
+    }
+    const std::wstring head = L"Prepare(INSERT INTO [T] ([ID],[NAME],[AMOUNT],[BORN]) VALUES (@b0,@b1,@b2,@b3)|30)";
+    EXPECT_EQ(addin.CallsOf(L"Prepare"), (Calls_{head, head, head}));
+    EXPECT_EQ(addin.CallsOf(L"ExecuteText"),
+              (Calls_{L"ExecuteText(--prepared--|3)", L"ExecuteText(--prepared--|3)", L"ExecuteText(--prepared--|3)",
+                      L"ExecuteText(COMMIT|1)"}));
+
+    // The add-in reports the row's failure as a message: the row failed, the run stops (1).
+    addin.buffers.clear();
+    addin.messages = {{L"Cannot insert the value NULL into column 'NAME'", 1, false}};
+    log.clear();
+    EXPECT_EQ(t.ExecInsertDML(m, 0, 1, logMsg, nullptr, ikBind, 0), 0);
+    EXPECT_EQ(addin.buffers.size(), 1u);
+    ASSERT_FALSE(log.empty());
+    EXPECT_EQ(log.front(), L"Error inserting record 1. Cannot insert the value NULL into column 'NAME'");
 }
 
 } // namespace qv
