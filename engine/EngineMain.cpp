@@ -16,6 +16,7 @@
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "exec/export/ExportOutput.h"
+#include "exec/plan/win/PlanFetchWin.h"
 #include "exec/results/win/GridReportWin.h"
 #include "exec/results/win/TablePanCopy.h"
 #include "explorer/win/ExportDialog.h"
@@ -91,6 +92,7 @@ BOOL WINAPI DllMain(HINSTANCE, DWORD reason, LPVOID) {
             SetMenuIconLookup(&CommandIconStem);
             InstallTargetAssist();
             InstallExecDisplayWin();
+            InstallPlanFetchWin();
             InstallTablePanCopy();
             InstallTablePanEdit();
             InstallExportOutput();
