@@ -276,7 +276,12 @@ const void* TBaseTableData::GetCellData(int nCol, int nRow, TFetchDataType& data
         case rsWCHAR:
             dataType = fdWChar;
             dataLen = len / 2;
-            return data;
+            // Callers read the units as char16_t: data behind a one-byte length prefix may lie on
+            // an odd address, and is then handed over from an aligned copy.
+            if (reinterpret_cast<std::uintptr_t>(data) % alignof(char16_t) == 0) return data;
+            cellBuf.resize(std::size_t(dataLen));
+            if (dataLen) std::memcpy(cellBuf.data(), data, std::size_t(dataLen) * 2);
+            return cellBuf.data();
         case rsBINARY:
             dataType = fdBinary;
             dataLen = len;
