@@ -137,7 +137,7 @@ TEST(DbManager, LogErrorTexts) {
     m.stmt_txt = L"host=h;password='pw';user=u";
     m.LogError(L"Connect", &e);
     EXPECT_EQ(m.lastError.find(L"pw'"), std::wstring::npos);
-    EXPECT_NE(m.lastError.find(L"password='**'"), std::wstring::npos);
+    EXPECT_NE(m.lastError.find(L"password='********'"), std::wstring::npos);
 }
 
 TEST(DbManager, GuardedSlotsAnswerTheirFallbackAndLetTheAbortPass) {
