@@ -227,7 +227,11 @@ protected:
         EXPECT_TRUE(RawReadCell(raw, pos, p, len));
         EXPECT_EQ(pos, raw.size());
         if (len < 0) return std::nullopt;
-        if (st == rsWCHAR) return std::u16string(reinterpret_cast<const char16_t*>(p), size_t(len) / 2);
+        if (st == rsWCHAR) { // cell data need not be aligned for char16_t
+            std::u16string w(size_t(len) / 2, u'\0');
+            if (!w.empty()) std::memcpy(w.data(), p, w.size() * 2);
+            return w;
+        }
         return std::u16string(p, p + len); // bytes, one per unit
     }
     std::vector<std::wstring> Column(int col) {
