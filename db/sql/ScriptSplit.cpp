@@ -659,6 +659,7 @@ private:
             }
             lineStart = lineEnd + 1;
         }
+        if (resume == s_.size() && Trim(s_.substr(b)).empty()) return; // no data lines: the user is asked
         st.hasData = true;
         st.dataBegin = b;
         st.dataEnd = std::max(b, e);

@@ -125,6 +125,8 @@ TEST(ScriptSplit, EachKindAsItsClient) {
          L";",
          L"set standard_conforming_strings = off; select U&'d\\0061t\\'; select 5",
          {L"set standard_conforming_strings = off", L"select U&'d\\0061t\\'", L"select 5"}},
+        {"COPY at the end of the text has no data lines", dbPostgre, L";", L"select 1;\ncopy t from stdin;\n  \n",
+         {L"select 1", L"copy t from stdin"}},
         {"the MySQL client drops a -- line before a statement",
          dbMySql,
          L";",
