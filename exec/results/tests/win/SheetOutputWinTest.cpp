@@ -3,6 +3,7 @@
 // that the test command registers as "Excel.Application"), read back by openpyxl, every cell,
 // type and style compared; Open in Excel shows the workbook without saving; the program's
 // errors become the messages of the grid.
+#include "exec/results/tests/win/SheetStandInReg.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -164,6 +165,7 @@ protected:
     void SetUp() override {
         // What the process entry installs with the Win32 seams.
         AutoObjectFactory() = CreateDispatchObject;
+        EnsureSheetStandInRegistered();
         dir_ = fs::temp_directory_path() / ("qv-sheet-win-" + std::to_string(::GetCurrentProcessId()));
         fs::remove_all(dir_);
         fs::create_directories(dir_);

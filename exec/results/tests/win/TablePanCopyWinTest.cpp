@@ -2,6 +2,7 @@
 // the marker "Quorvane table values", Save As and the custom commands' data files write what
 // their names ask for (a workbook through the spreadsheet program), the statistics hint
 // follows the selection, and Search... runs the real dialog and search object over the grid.
+#include "exec/results/tests/win/SheetStandInReg.h"
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -129,6 +130,7 @@ TEST(TablePanCopyWin, SaveAsWritesByExtension) {
     TSeamsGuard seams;
     SysSeams().msgBox = RecordBox;
     AutoObjectFactory() = CreateDispatchObject; // as the process entry installs it
+    EnsureSheetStandInRegistered();
     TPane pane(Result());
     const fs::path dir = fs::temp_directory_path() / "qv-copy-win";
     fs::remove_all(dir);
