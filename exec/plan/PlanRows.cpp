@@ -1,6 +1,7 @@
 // The loaders of plans that come as rows of a result set (SQL Server 2000, Oracle, DB2, MySQL)
 // or as text, one line per operator (PostgreSQL kinds, Netezza).
 #include "exec/plan/PlanRows.h"
+#include "foundation/MySysUtils.h"
 
 #include <algorithm>
 #include <functional>
@@ -66,13 +67,6 @@ int64_t Int(TBaseTableData& td, int col, int row) {
         return d >= -9.2e18 && d <= 9.2e18 ? v.ToInt64() : 0;
     }
     return PlanInteger(v.ToText());
-}
-
-std::wstring Trimmed(std::wstring_view s) {
-    size_t b = 0, e = s.size();
-    while (b < e && IsBlank(s[b])) ++b;
-    while (e > b && IsBlank(s[e - 1])) --e;
-    return std::wstring(s.substr(b, e - b));
 }
 
 bool EndsAsciiText(std::wstring_view s, std::wstring_view suffix) {
@@ -321,7 +315,7 @@ void ReadPgOutput(TepNode& n, std::wstring_view list) {
 void ReadNetezzaOperator(TepNode& n, const std::wstring& text) {
     const size_t at = PosAsciiText(L"(cost=", text);
     if (at > 0) {
-        n.caption = Trimmed(std::wstring_view(text).substr(0, at - 1));
+        n.caption = TrimStr(text.substr(0, at - 1));
         const std::wstring rest = text.substr(at - 1 + 6);
         const size_t range = rest.find(L"..");
         auto until = [&](size_t from) {
@@ -339,7 +333,7 @@ void ReadNetezzaOperator(TepNode& n, const std::wstring& text) {
         if (size_t r = PosAsciiText(L"rows=", rest); r > 0) n.EstimateRows = double(PlanInteger(until(r - 1 + 5)));
         if (size_t w = PosAsciiText(L"width=", rest); w > 0) n.AvgRowSize = double(PlanInteger(until(w - 1 + 6)));
     } else {
-        n.caption = Trimmed(text);
+        n.caption = TrimStr(text);
     }
     if (size_t t = PosAsciiText(L" table ", n.caption); t > 0) {
         n.LogicalOp = n.caption.substr(t - 1 + 7);
@@ -388,7 +382,7 @@ void TepNode::LoadFromTableSQLSrv(TBaseTableData& td) {
         size_t b = 0;
         for (;;) {
             const size_t e = out.find(L',', b);
-            n.AddColumn(Trimmed(std::wstring_view(out).substr(b, e == std::wstring::npos ? std::wstring::npos : e - b)));
+            n.AddColumn(TrimStr(out.substr(b, e == std::wstring::npos ? std::wstring::npos : e - b)));
             if (e == std::wstring::npos) break;
             b = e + 1;
         }
@@ -451,8 +445,8 @@ void TepNode::LoadFromTableDB2(TBaseTableData& td) {
         n.kind = nkOperation;
         n.NodeId = int(Int(td, 0, r));
         n.caption = Text(td, 2, r);
-        n.obj[2] = Trimmed(Text(td, 3, r));
-        n.obj[3] = Trimmed(Text(td, 4, r));
+        n.obj[2] = TrimStr(Text(td, 3, r));
+        n.obj[3] = TrimStr(Text(td, 4, r));
         n.cost = Num(td, 5, r);
         n.EstimateIO = Num(td, 6, r);
         n.EstimateCPU = Num(td, 7, r);

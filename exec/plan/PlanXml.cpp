@@ -2,6 +2,7 @@
 // document declares; a plan that declares a document type is refused before any node is built,
 // since no server writes one and a DTD in a plan can only be an attack on the reader.
 #include "exec/plan/PlanXml.h"
+#include "foundation/MySysUtils.h"
 
 #include <cmath>
 #include <cstdint>
@@ -59,13 +60,6 @@ double StrictNum(const pugi::xml_node& n, const char* name) {
     return v;
 }
 
-std::wstring TrimCtl(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] < 33) ++b;
-    while (e > b && s[e - 1] < 33) --e;
-    return s.substr(b, e - b);
-}
-
 bool IsName(const pugi::xml_node& n, const char* name) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; }
 
 TepNode& Append(TepNode& parent, std::unique_ptr<TepNode> node) {
@@ -82,7 +76,7 @@ void WalkSqlSrv(const pugi::xml_node& el, TepNode& cur) {
         auto n = std::make_unique<TepNode>();
         n->kind = nkStatement;
         n->caption = Attr(el, "StatementType");
-        std::wstring hint = TrimCtl(Attr(el, "StatementText"));
+        std::wstring hint = TrimStr(Attr(el, "StatementText"));
         for (wchar_t& c : hint)
             if (c == L'\t') c = L' ';
         if (!n->caption.empty()) {
@@ -151,9 +145,9 @@ double NonNegative(const pugi::xml_node& el) {
 }
 
 void AppendDetail(std::wstring& logicalOp, const std::wstring& text) {
-    const std::wstring t = TrimCtl(text);
+    const std::wstring t = TrimStr(text);
     if (t.empty()) return;
-    std::wstring cur = TrimCtl(logicalOp);
+    std::wstring cur = TrimStr(logicalOp);
     logicalOp = cur.empty() ? t : cur + L", " + t;
 }
 

@@ -83,16 +83,8 @@ TPaKw FindPaKeyword(std::wstring_view w) {
     return pkName;
 }
 
-// One pair of enclosing quotes ("", [], ``) off a plan's or a catalogue's name part.
-std::wstring Unquoted(const std::wstring& s) {
-    if (s.size() >= 2) {
-        const wchar_t a = s.front(), b = s.back();
-        if ((a == L'"' && b == L'"') || (a == L'[' && b == L']') || (a == L'`' && b == L'`'))
-            return s.substr(1, s.size() - 2);
-    }
-    return s;
-}
-bool SameName(const std::wstring& a, const std::wstring& b) { return EqualIdentText(Unquoted(a), Unquoted(b)); }
+// A plan's and a catalogue's name part, compared without their identifier quotes.
+bool SameName(const std::wstring& a, const std::wstring& b) { return EqualIdentText(LastNamePart(a), LastNamePart(b)); }
 
 char KeyLetter(const TCacheObject* col) { return col && col->raw ? char(AsciiUpper(wchar_t(col->raw->col_key))) : 0; }
 char IndexLetter(const TCacheObject* col) {
