@@ -128,9 +128,25 @@ public:
     void SetMouseOver(TIconPane& p, bool over);
     void PaintIcon(TIconPane& p, HDC dc);
     LRESULT IconMsg(TIconPane& p, UINT msg, WPARAM wp, LPARAM lp);
+    // An icon that moves away from the pointer, hides or stands for another bookmark is left
+    // now: the system's leave notice may come late or, when the pointer comes back over the
+    // icon's new place before it, not at all, and a hot icon takes no new hover.
+    void LeaveMoved(TIconPane& p, int id, const RECT* to) {
+        if (!p.hot) return;
+        RECT now{};
+        ::GetWindowRect(p.wnd, &now);
+        ::MapWindowPoints(nullptr, t.wnd, reinterpret_cast<POINT*>(&now), 2);
+        if (to && p.id == id && ::EqualRect(&now, to) && ::IsWindowVisible(p.wnd)) return;
+        EndHover(p);
+    }
+    void EndHover(TIconPane& p) {
+        p.hot = p.pressed = false;
+        ::InvalidateRect(p.wnd, nullptr, FALSE);
+        SetMouseOver(p, false);
+    }
     void LeaveIcons() {
         for (auto& p : panes)
-            if (p->hot) IconMsg(*p, WM_MOUSELEAVE, 0, 0);
+            if (p->hot) EndHover(*p);
     }
     TIconPane* PaneOf(int id) {
         for (auto& p : panes)
@@ -186,6 +202,7 @@ void TBookmarksUi::Adjust() {
     if (!ec || !hiddenPans.empty()) return;
     if (list.items.empty()) { // the icons of removed bookmarks go; nothing to lay out
         for (auto& p : panes) {
+            LeaveMoved(*p, -1, nullptr);
             p->id = -1;
             ::ShowWindow(p->wnd, SW_HIDE);
         }
@@ -197,14 +214,17 @@ void TBookmarksUi::Adjust() {
     for (size_t i = 0; i < panes.size(); ++i) {
         TIconPane& p = *panes[i];
         if (i >= list.items.size() || !(list.items[i].flags & TBookmarksList::bfShown)) {
+            LeaveMoved(p, i < list.items.size() ? list.items[i].id : -1, nullptr);
             p.id = i < list.items.size() ? list.items[i].id : -1;
             if (::IsWindowVisible(p.wnd)) ::ShowWindow(p.wnd, SW_HIDE);
             continue;
         }
         const auto& b = list.items[i];
+        const RECT to{b.coord.x - kBmIconSize, b.coord.y, b.coord.x, b.coord.y + kBmIconSize};
+        LeaveMoved(p, b.id, &to);
         p.id = b.id;
         const bool shown = ::IsWindowVisible(p.wnd) != FALSE;
-        ::SetWindowPos(p.wnd, HWND_TOP, b.coord.x - kBmIconSize, b.coord.y, kBmIconSize, kBmIconSize,
+        ::SetWindowPos(p.wnd, HWND_TOP, to.left, to.top, kBmIconSize, kBmIconSize,
                        SWP_NOACTIVATE | (shown ? SWP_NOZORDER : SWP_SHOWWINDOW));
         ::InvalidateRect(p.wnd, nullptr, FALSE);
     }
@@ -458,11 +478,18 @@ LRESULT TBookmarksUi::IconMsg(TIconPane& p, UINT msg, WPARAM wp, LPARAM lp) {
                 SetMouseOver(p, true);
             }
             return 0;
-        case WM_MOUSELEAVE:
-            p.hot = p.pressed = false;
-            ::InvalidateRect(p.wnd, nullptr, FALSE);
-            SetMouseOver(p, false);
+        case WM_MOUSELEAVE: {
+            // A notice of a leave from before the icon moved may come while the pointer is
+            // over it again: the hover goes on.
+            POINT pt{};
+            if (p.hot && ::GetCursorPos(&pt) && ::WindowFromPoint(pt) == p.wnd) {
+                TRACKMOUSEEVENT tr{sizeof(tr), TME_LEAVE, p.wnd, 0};
+                ::TrackMouseEvent(&tr);
+                return 0;
+            }
+            EndHover(p);
             return 0;
+        }
         case WM_LBUTTONDOWN:
             p.pressed = true;
             return 0;

@@ -302,12 +302,25 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     CaretTo(10);
     t->DoCmd(60965, '2');
     PumpUntil([&] { return BookmarkIconWnd(*t, 2) != nullptr; });
+    // The system's leave notice comes only after its hover time: slow it down, so that only
+    // the icon's own move can end the hover begun below.
+    UINT hoverTime = 400;
+    ::SystemParametersInfoW(SPI_GETMOUSEHOVERTIME, 0, &hoverTime, 0);
+    ::SystemParametersInfoW(SPI_SETMOUSEHOVERTIME, 20000, nullptr, 0);
+    struct TRestore {
+        UINT ms;
+        ~TRestore() { ::SystemParametersInfoW(SPI_SETMOUSEHOVERTIME, ms, nullptr, 0); }
+    } restoreHover{hoverTime};
     // Over an icon in view no screenshot shows: its surroundings are on the screen already.
     RECT inView{};
     ::GetWindowRect(BookmarkIconWnd(*t, 2), &inView);
     ASSERT_TRUE(MovePointerTo({inView.left + 8, inView.top + 8}));
+    ASSERT_TRUE(PumpUntil([&] { return ScreenPixel(BookmarkIconWnd(*t, 2), 4, 4) == COLORREF(BookmarkColors(2).frame); }))
+        << "the icon under the pointer is hot";
     PumpMessages(150); // time for a screenshot that must not come
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
+    // Scrolled away, the icon moves to the stack from under the pointer, which then goes
+    // straight to the icon's new place: a new hover there.
     Ec().ScrollTopLine(50);
     PumpUntil([&] { return BookmarkIconWnd(*t, 2) && ChildRect(BookmarkIconWnd(*t, 2), edit).top == 0; });
     HWND icon = BookmarkIconWnd(*t, 2);
@@ -338,7 +351,9 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     RECT wr{};
     ::GetWindowRect(main, &wr);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_bookmark_screenshot.png").wstring(), wr));
-    // Leaving the icon hides it (the leave notice may wait for the system's hover time).
+    // Leaving the icon hides it (the leave notice may wait for the system's hover time,
+    // which is back to what it was).
+    ::SystemParametersInfoW(SPI_SETMOUSEHOVERTIME, hoverTime, nullptr, 0);
     ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, 100)));
     PumpUntil([&] { return BookmarkShotWnd(*t) == nullptr; });
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
@@ -539,6 +554,10 @@ TEST_F(BookmarkMouse, AnOfferedCorrectionUnderlinesItsWordUntilTheOfferIsDropped
     ASSERT_TRUE(am && am->pref);
     am->pref->autoCorrKw = 2;
     am->pref->autoCorrLst = L"slect=SELECT";
+    // The pointer away from the editor: over its right edge it would offer a bookmark there.
+    RECT mr{};
+    ::GetWindowRect(main, &mr);
+    ASSERT_TRUE(MovePointerTo({mr.left + 100, mr.bottom + 40}));
     ::SetWindowTextW(edit, L"");
     for (wchar_t ch : std::wstring(L"slect ")) {
         ::SendMessageW(edit, WM_CHAR, ch, 1);
