@@ -114,7 +114,12 @@ int main() {
             const bool tabPaint = msg.message == WM_PAINT && IsResultTab(msg.hwnd);
             ::DispatchMessageW(&msg);
             if (tabAt == Clock::time_point{} && show->firstTab) tabAt = Clock::now();
-            if (tabPaint && painted == Clock::time_point{}) painted = Clock::now();
+            // Painted: a WM_PAINT of the tab went through, or the tab painted itself while a
+            // message was handled (it is visible and has nothing left to paint).
+            if (painted == Clock::time_point{} &&
+                (tabPaint || (show->firstTab && ::IsWindowVisible(show->firstTab) &&
+                              !::GetUpdateRect(show->firstTab, nullptr, FALSE))))
+                painted = Clock::now();
         }
         worker.join();
         show->ShowEnd(false);

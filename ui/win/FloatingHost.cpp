@@ -94,6 +94,11 @@ void TfmFloatingHost::ExtendSystemMenu() {
 }
 
 void TfmFloatingHost::WndProc(TMessage& m) {
+    // A released form is freed by the base handler: nothing of it may be read after that.
+    if (m.Msg == CM_RELEASE) {
+        TBaseForm::WndProc(m);
+        return;
+    }
     TBaseForm::WndProc(m);
     TFloatingPaneLink* p = link;
     if (!p) return;

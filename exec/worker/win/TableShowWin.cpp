@@ -198,6 +198,9 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
         streams_[t.stream] = IssueCookie(pane, TPtrKind::ResultPane);
     }
     pane->OnResize();
+    // A streamed result's first rows are painted at once: the window thread keeps handling
+    // the blocks that follow, and a paint left to the queue would wait behind them.
+    if (t.stream && ::IsWindowVisible(pane->Window())) ::UpdateWindow(pane->Window());
     if (!ts.firstTab) ts.firstTab = pane->Window();
     return true;
 }
