@@ -1,0 +1,549 @@
+// Matching editor tokens against the rule graph: terminals bind tokens, groups walk their
+// children in the direction of the match, and a match that reaches a statement rule leftwards
+// shows that rule once more matched rightwards from its first token.
+
+#include "aids/SqlRefMatch.h"
+
+#include "foundation/TextRules.h"
+
+#include <algorithm>
+#include <chrono>
+
+namespace qv {
+
+// ---- tokens --------------------------------------------------------------------------------
+
+bool TEditRefReader::GetCaret(int& line, int& linePos) {
+    TEditPos c;
+    if (ec.GetCurSel(&c) < 0) return false;
+    line = c.sLine;
+    linePos = c.sPos;
+    return true;
+}
+
+bool TEditRefReader::GetToken(int line, int linePos, TEditPos& pos, std::wstring& txt, TDir dir) {
+    TEditToken t;
+    t.pos = TEditPos{linePos, line, linePos, line};
+    for (int guard = 0; guard < 4096; ++guard) {
+        const int place = t.pos.sPos;
+        if (linePos < 0) return false;
+        const bool ok = dir == toLeft ? ec.GetTokenL(t, 1) : ec.GetTokenR(t, 1);
+        if (!ok) return false;
+        if (dir == toRight && t.pos.ePos < place) return false;
+        if (dir == toLeft && t.pos.sPos > place) return false;
+        std::wstring s = t.Text();
+        if (s == L"'") {
+            // Widen to the string holding this quote on the cached line.
+            const std::wstring ln(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
+            const int at = t.pos.sPos - ec.line.pos.sPos;
+            const int n = int(ln.size());
+            if (at >= 0 && at < n) {
+                int open = -1;
+                for (int i = 0; i < at; ++i)
+                    if (ln[size_t(i)] == L'\'') open = open < 0 ? i : -1;
+                int s0 = at, e0 = at + 1;
+                if (open < 0) {
+                    const size_t cl = ln.find(L'\'', size_t(at) + 1);
+                    e0 = cl == std::wstring::npos ? n : int(cl) + 1;
+                } else {
+                    s0 = open;
+                }
+                t.pos.sPos = ec.line.pos.sPos + s0;
+                t.pos.ePos = ec.line.pos.sPos + e0;
+                s = ln.substr(size_t(s0), size_t(e0 - s0));
+            }
+        }
+        if (t.pos.sPos >= t.pos.ePos) {
+            if (dir == toLeft) {
+                if (t.pos.sPos <= 0) return false;
+                t.pos.sPos = t.pos.ePos = t.pos.sPos - 1;
+            } else {
+                t.pos.sPos = t.pos.ePos = t.pos.sPos + 1;
+            }
+            continue;
+        }
+        pos = t.pos;
+        txt = std::move(s);
+        return true;
+    }
+    return false;
+}
+
+void TRNToken::FreeChain(TRNToken* t) {
+    if (!t) return;
+    while (t->left) t = t->left;
+    while (t) {
+        TRNToken* n = t->right;
+        delete t;
+        t = n;
+    }
+}
+
+TRNToken* TRNToken::CloneRight() const {
+    TRNToken* head = nullptr;
+    TRNToken* prev = nullptr;
+    for (const TRNToken* s = this; s; s = s->right) {
+        auto* c = new TRNToken{s->pos, s->txt, s->rNode, s->isKW};
+        c->left = prev;
+        if (prev)
+            prev->right = c;
+        else
+            head = c;
+        prev = c;
+    }
+    return head;
+}
+
+void TRNToken::Classify(TRefTokenReader& rd) {
+    isKW = false;
+    TRules* r = rd.Rules();
+    if (!r || txt.size() < 2 || int(txt.size()) != pos.ePos - pos.sPos) return;
+    const TRNode* n = r->list[1].FindNode(AsciiUpperStr(txt));
+    isKW = n && n->code == rcKeyword;
+}
+
+TRNToken* TRNToken::GetNext(TRefTokenReader& rd, TDir dir) {
+    TRNToken*& side = dir == toLeft ? left : right;
+    if (side) return side;
+    auto* t = new TRNToken;
+    const bool ok = dir == toRight ? rd.GetToken(pos.eLine, pos.ePos, t->pos, t->txt, dir)
+                                   : rd.GetToken(pos.sLine, pos.sPos - 1, t->pos, t->txt, dir);
+    if (!ok) {
+        delete t;
+        return nullptr;
+    }
+    t->Classify(rd);
+    side = t;
+    (dir == toLeft ? t->right : t->left) = this;
+    return t;
+}
+
+TRNToken* TRNToken::GetLast(TDir dir, bool withRNode) {
+    TRNToken* t = this;
+    for (;;) {
+        TRNToken* n = dir == toLeft ? t->left : t->right;
+        if (!n || (withRNode && !n->rNode)) return t;
+        t = n;
+    }
+}
+
+void TRNToken::ClearRNode(TDir dir) {
+    for (TRNToken* t = dir == toLeft ? left : right; t && t->rNode; t = dir == toLeft ? t->left : t->right)
+        t->rNode = nullptr;
+}
+
+int TRNToken::CalcRNode(TDir dir) const {
+    int n = 0;
+    for (const TRNToken* t = dir == toLeft ? left : right; t && t->rNode; t = dir == toLeft ? t->left : t->right) ++n;
+    return n;
+}
+
+bool TRNToken::IsComm() const {
+    if (!right || txt.size() != 1 || right->txt.size() != 1 || right->pos.sPos != pos.ePos) return false;
+    const std::wstring two = txt + right->txt;
+    return two == L"/*" || two == L"--" || two == L"*/";
+}
+
+// ---- match state ---------------------------------------------------------------------------
+
+TRefMatchCtx& RefMatchCtx() {
+    static TRefMatchCtx ctx;
+    return ctx;
+}
+
+namespace {
+struct TMatchGuard {
+    std::vector<std::pair<const TRNToken*, const TRNode*>> stack;
+    std::chrono::steady_clock::time_point reset;
+    bool tripped = false;
+};
+TMatchGuard& Guard() {
+    static TMatchGuard g;
+    return g;
+}
+} // namespace
+
+TMatchGuardLimits& MatchGuardLimits() {
+    static TMatchGuardLimits l;
+    return l;
+}
+
+void MatchGuardReset() {
+    TMatchGuard& g = Guard();
+    g.stack.clear();
+    g.tripped = false;
+    g.reset = std::chrono::steady_clock::now();
+}
+
+bool MatchGuardEnter(const TRNToken* tkn, const TRNode* group) {
+    TMatchGuard& g = Guard();
+    const auto ms =
+        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g.reset).count();
+    bool refuse = int(g.stack.size()) >= MatchGuardLimits().depth || ms >= MatchGuardLimits().millis;
+    for (size_t i = 0; !refuse && i < g.stack.size(); ++i)
+        refuse = g.stack[i].first == tkn && g.stack[i].second == group;
+    if (refuse) {
+        g.tripped = true;
+        return false;
+    }
+    g.stack.emplace_back(tkn, group);
+    return true;
+}
+
+void MatchGuardLeave() {
+    if (!Guard().stack.empty()) Guard().stack.pop_back();
+}
+
+bool MatchGuardTripped() { return Guard().tripped; }
+
+namespace {
+struct TGuardScope {
+    bool in;
+    TGuardScope(const TRNToken* t, const TRNode* g) : in(MatchGuardEnter(t, g)) {}
+    ~TGuardScope() {
+        if (in) MatchGuardLeave();
+    }
+};
+
+void RecordRuleArray() {
+    TRefMatchCtx& c = RefMatchCtx();
+    if (!c.leftMost) return;
+    const int n = c.leftMost->CalcRNode(toRight);
+    if (int(c.ruleArray.size()) >= n + 1) return;
+    c.ruleArray.assign(size_t(n + 1), nullptr);
+    TRNToken* t = c.leftMost;
+    for (int i = 0; i <= n && t; ++i, t = t->right) c.ruleArray[size_t(i)] = t->rNode;
+}
+
+bool AtInputEnd(const TRNToken* tkn, TDir dir) { return dir == toRight && !tkn->right && RefMatchCtx().noNewTkn; }
+} // namespace
+
+// ---- matching ------------------------------------------------------------------------------
+
+bool TRNode::CheckTokenStart(TRNToken* tkn, TDir dir) {
+    TRefMatchCtx& c = RefMatchCtx();
+    try {
+        tkn->rNode = this;
+        tkn->ClearRNode(dir);
+        c.leftMost = nullptr;
+        c.ruleArray.clear();
+        MatchGuardReset();
+        return CheckToken(tkn, dir, this);
+    } catch (const std::exception&) {
+        // A failed match shows nothing; the caller goes on with the next place of the keyword.
+        return false;
+    }
+}
+
+bool TRNode::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
+    TRefMatchCtx& c = RefMatchCtx();
+    if (AtInputEnd(tkn, dir)) return !(code == rcSymbol && !txt.empty() && txt[0] == L'.');
+    if (after) {
+        TRNToken* t = tkn;
+        const bool ok = parent && parent->CheckToken(t, dir, this);
+        if (!ok && dir == toLeft) tkn->ClearRNode(toLeft);
+        if (ok) tkn = t;
+        return ok;
+    }
+    if (code < rcKeyword || code > rcSeparator) return false;
+    if (code == rcSeparator && txt.empty()) return true;
+    TRNToken* test = tkn->rNode ? tkn->GetNext(*c.srm, dir) : tkn;
+    if (!test) return false;
+    bool ok;
+    if (code == rcPlaceholder) {
+        const bool special = test->isKW || (test->txt.size() == 1 && std::wstring_view(L"(),.;").find(test->txt[0]) !=
+                                                                          std::wstring_view::npos);
+        ok = !special || EqualAsciiText(test->txt, txt);
+    } else {
+        ok = EqualAsciiText(test->txt, txt);
+    }
+    if (!ok) return false;
+    test->rNode = this;
+    tkn = test;
+    if (dir == toRight) RecordRuleArray();
+    return true;
+}
+
+bool TRNGroup::ContinueOutward(TRNToken*& tkn, TDir dir) {
+    if (!parent) return false;
+    TRNToken* t = tkn;
+    const bool ok = parent->CheckToken(t, dir, this);
+    if (!ok && dir == toLeft) tkn->ClearRNode(toLeft);
+    if (ok) tkn = t;
+    return ok;
+}
+
+bool TRNGroup::CheckBody(TRNToken*& tkn, TDir dir, const TRNode* after) {
+    if (after || kids.size() != 1) return false;
+    TGuardScope g(tkn, this);
+    if (!g.in) return false;
+    TRNToken* t = tkn;
+    if (!kids.front()->CheckToken(t, dir, nullptr)) return false;
+    tkn = t;
+    return true;
+}
+
+bool TRNGroup::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
+    TRefMatchCtx& c = RefMatchCtx();
+    bool res = false;
+    if (kids.empty()) return after ? ContinueOutward(tkn, dir) : false;
+    switch (code) {
+    case rcRule:
+    case rcStatement:
+    case rcCategory: res = CheckBody(tkn, dir, after); break;
+    case rcSequence: {
+        int i = -1;
+        if (after) {
+            for (size_t k = 0; k < kids.size(); ++k)
+                if (kids[k] == after) i = int(k);
+        } else {
+            i = dir == toRight ? -1 : int(kids.size());
+        }
+        const int step = dir == toRight ? 1 : -1;
+        TRNToken* t = tkn;
+        for (int k = i + step; k >= 0 && k < int(kids.size()); k += step)
+            if (!kids[size_t(k)]->CheckToken(t, dir, nullptr)) return false;
+        tkn = t;
+        res = !after;
+        break;
+    }
+    case rcOptional:
+    case rcChoice:
+        if (after) break;
+        for (TRNode* k : kids) {
+            TRNToken* t = tkn;
+            if (!k->CheckToken(t, dir, nullptr)) continue;
+            if (t == tkn && !t->rNode) {
+                // An empty alternative only counts when what follows the group matches.
+                TRNToken* look = tkn;
+                if (!ContinueOutward(look, dir)) continue;
+            }
+            tkn = t;
+            res = true;
+            break;
+        }
+        if (code == rcOptional) res = true;
+        break;
+    case rcRepeat: {
+        TGuardScope g(tkn, this);
+        if (!g.in) return false;
+        if (!after) {
+            for (int pass = 0;; ++pass) {
+                TRNToken* t = tkn;
+                bool ok = true;
+                if (dir == toRight) {
+                    for (size_t k = 1; ok && k < kids.size(); ++k) ok = kids[k]->CheckToken(t, dir, nullptr);
+                } else {
+                    for (size_t k = kids.size(); ok && k-- > 1;) ok = kids[k]->CheckToken(t, dir, nullptr);
+                }
+                if (!ok) {
+                    res = pass > 0;
+                    break;
+                }
+                if (t == tkn) {
+                    res = false;
+                    break;
+                }
+                tkn = t;
+                if (dir == toRight && !tkn->GetNext(*c.srm, toRight)) {
+                    res = true;
+                    break;
+                }
+                TRNToken* s = tkn;
+                if (!kids.front()->CheckToken(s, dir, nullptr)) {
+                    res = true;
+                    break;
+                }
+                if (s == tkn && kids.front()->txt.empty() && pass > 256) {
+                    res = true;
+                    break;
+                }
+                tkn = s;
+            }
+        } else {
+            // Behind one element: another separator and element may follow before the match goes on.
+            TRNToken* t = tkn;
+            TRNToken* s = t;
+            if (!kids.front()->txt.empty() && kids.front()->CheckToken(s, dir, nullptr) && s != t) {
+                TRNToken* r = s;
+                if (CheckToken(r, dir, nullptr)) tkn = r;
+            }
+        }
+        break;
+    }
+    default: break;
+    }
+    if (!res && after) return ContinueOutward(tkn, dir);
+    return res;
+}
+
+bool TRule::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
+    TRefMatchCtx& c = RefMatchCtx();
+    if (after) {
+        if (code == rcRule) return ContinueOutward(tkn, dir);
+        if (dir != toLeft || code != rcStatement || !c.root) return true;
+        const int a = c.tkn0 ? c.tkn0->CalcRNode(toLeft) : 0;
+        if (a < c.maxL) return false;
+        c.maxL = a;
+        TRNToken::FreeChain(tknLeft);
+        tknLeft = nullptr;
+        if (kids.size() != 1) {
+            tknLeft = tkn->CloneRight();
+        } else {
+            tknLeft = new TRNToken{tkn->pos, tkn->txt, nullptr, tkn->isKW};
+            c.leftMost = tknLeft;
+            c.ruleArray.clear();
+            TRNToken* t = tknLeft;
+            kids.front()->CheckToken(t, toRight, nullptr);
+            TRNToken* w = tknLeft;
+            for (size_t i = 0; i < c.ruleArray.size() && w; ++i) {
+                w->rNode = c.ruleArray[i];
+                if (i + 1 < c.ruleArray.size()) w = w->GetNext(*c.srm, toRight);
+            }
+            c.leftMost = nullptr;
+        }
+        if (c.sink) Show(*c.sink, c.root);
+        return true;
+    }
+    if (AtInputEnd(tkn, dir)) return true;
+    TRNToken* next = tkn->rNode ? tkn->GetNext(*c.srm, dir) : tkn;
+    if (next && EqualAsciiText(next->txt, txt)) {
+        next->rNode = this;
+        tkn = next;
+        return true;
+    }
+    return CheckBody(tkn, dir, nullptr);
+}
+
+// ---- what may follow -------------------------------------------------------------------------
+
+void TRNode::GetNext(std::vector<const TRNode*>& rList, TDir dir, const TRNode* after) const {
+    if (!after)
+        rList.push_back(this);
+    else if (parent)
+        parent->GetNext(rList, dir, this);
+}
+
+void TRNGroup::GetNext(std::vector<const TRNode*>& rList, TDir dir, const TRNode* after) const {
+    if (kids.empty()) {
+        if (after && parent) parent->GetNext(rList, dir, this);
+        return;
+    }
+    bool stopped = false;
+    if (code == rcSequence) {
+        int i = dir == toRight ? -1 : int(kids.size());
+        if (after)
+            for (size_t k = 0; k < kids.size(); ++k)
+                if (kids[k] == after) i = int(k);
+        const int step = dir == toRight ? 1 : -1;
+        for (int k = i + step; k >= 0 && k < int(kids.size()); k += step) {
+            kids[size_t(k)]->GetNext(rList, dir, nullptr);
+            if (kids[size_t(k)]->code != rcOptional) {
+                stopped = true;
+                break;
+            }
+        }
+    } else if (!after) {
+        for (const TRNode* k : kids) k->GetNext(rList, dir, nullptr);
+        stopped = code != rcOptional;
+    }
+    if (after && !stopped && parent) parent->GetNext(rList, dir, this);
+}
+
+void TRule::GetNext(std::vector<const TRNode*>& rList, TDir dir, const TRNode* after) const {
+    if (code == rcRule) {
+        TRNGroup::GetNext(rList, dir, after);
+        return;
+    }
+    if (!after) rList.push_back(this);
+}
+
+// ---- the caret -------------------------------------------------------------------------------
+
+TRNode* FindRuleNodeAtCaret(TRNToken*& tkn, TRefTokenReader& rd, bool atCaretOnly) {
+    tkn = nullptr;
+    TRules* rules = rd.Rules();
+    if (!rules) return nullptr;
+    int line = 0, col = 0;
+    if (!rd.GetCaret(line, col)) return nullptr;
+    auto* t = new TRNToken;
+    if (!rd.GetToken(line, col - 1, t->pos, t->txt, toLeft)) {
+        delete t;
+        return nullptr;
+    }
+    t->Classify(rd);
+    tkn = t;
+    bool first = true;
+    while (t && !t->txt.empty()) {
+        if (atCaretOnly && first && !(t->pos.eLine == line && t->pos.ePos == col)) return nullptr;
+        first = false;
+        bool qualifier = false;
+        if (t->txt.size() > 1) {
+            TRNToken* r = t->GetNext(rd, toRight);
+            qualifier = r && r->pos.sPos == t->pos.ePos && r->pos.sLine == t->pos.eLine && !r->txt.empty() &&
+                        r->txt[0] == L'.';
+        }
+        if (!qualifier) {
+            TRNode* n = rules->list[1].FindNode(AsciiUpperStr(t->txt));
+            if (!n) n = rules->list[1].FindNode(t->txt);
+            if (n && !n->clones.empty()) {
+                tkn = t;
+                return n;
+            }
+        }
+        t = t->GetNext(rd, toLeft);
+    }
+    return nullptr;
+}
+
+namespace {
+// Collects the statement rules shown at the sink's root.
+class TCollectSink : public TRefShowSink {
+public:
+    std::vector<const TRule*> shown;
+    void* Add(void* parent, int, const std::wstring&, const TRNode* data) override {
+        if (parent == this && data && data->IsRule()) shown.push_back(static_cast<const TRule*>(data));
+        return nullptr;
+    }
+};
+} // namespace
+
+TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly) {
+    TCaretRules out;
+    TRNToken* tkn = nullptr;
+    TRNode* kw = FindRuleNodeAtCaret(tkn, rd, atCaretOnly);
+    out.keyword = kw;
+    if (!kw) {
+        TRNToken::FreeChain(tkn);
+        return out;
+    }
+    TCollectSink sink;
+    TRefMatchCtx& c = RefMatchCtx();
+    c = TRefMatchCtx{};
+    c.srm = &rd;
+    c.sink = &sink;
+    c.root = &sink;
+    c.tkn0 = tkn;
+    for (const auto& copy : kw->clones) {
+        const size_t before = sink.shown.size();
+        copy->CheckTokenStart(tkn, toLeft);
+        if (sink.shown.size() == before) continue;
+        const TRule* r = sink.shown.back();
+        sink.shown.resize(before);
+        // The extent to the right decides: a longer statement replaces the shorter ones.
+        int ext = 0;
+        if (r->tknLeft) ext = r->tknLeft->CalcRNode(toRight);
+        if (ext < c.maxR) continue;
+        if (ext > c.maxR) {
+            out.statements.clear();
+            c.maxR = ext;
+        }
+        if (std::find(out.statements.begin(), out.statements.end(), r) == out.statements.end())
+            out.statements.push_back(r);
+    }
+    TRNToken::FreeChain(tkn);
+    c = TRefMatchCtx{};
+    return out;
+}
+
+} // namespace qv
