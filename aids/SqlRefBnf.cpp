@@ -348,6 +348,10 @@ void TRules::ParseBNF(const std::wstring& bnf, const std::wstring& rename) {
     }
     for (TRNode* n : list[0].items)
         if (n->code == rcStatement) static_cast<TRule*>(n)->IsFunctionRule(true);
+    // Renames and spellings changed texts: keys follow the texts so lookups by key still hold.
+    for (TRNode* n : list[0].items) n->key = TxtToKey(EncodeUtf8(n->txt));
+    std::stable_sort(list[0].items.begin(), list[0].items.end(),
+                     [](const TRNode* a, const TRNode* b) { return a->key < b->key; });
     for (TRNode* g : list[2].items) {
         g->txt.clear();
         static_cast<TRNGroup*>(g)->bnfText.clear();

@@ -378,8 +378,8 @@ void TRule::Show(TRefShowSink& sink, void* parNode) const {
         sink.Add(parNode, code == rcCategory ? 61 : 62, txt, this);
         return;
     }
-    void* r = sink.Add(parNode, 54, txt, this);
-    if (!kids.empty()) kids.front()->Show(sink, r);
+    // A reference: the diagram opens the rule's own body on demand, so recursion stays finite.
+    sink.Add(parNode, 54, txt, this);
 }
 
 void TRNode::ShowRule(TRefShowSink& sink, void* parNode, TDir dir) const {
