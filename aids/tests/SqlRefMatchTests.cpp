@@ -97,7 +97,7 @@ TEST(SqlRefMatch, TheStatementAtTheCaretInEachDialect) {
 TEST(SqlRefMatch, AQualifiedKeywordIsSkippedAndNoKeywordFindsNothing) {
     TRules& pg = Dialect("postgresql");
     {
-        TMemEditCtrl ec(L"select x.update", 15);
+        TMemEditCtrl ec(L"select update.x", 13);
         TEditRefReader rd(ec, &pg);
         TRNToken* t = nullptr;
         const TRNode* n = FindRuleNodeAtCaret(t, rd, false);
