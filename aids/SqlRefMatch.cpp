@@ -156,6 +156,8 @@ struct TMatchGuard {
     std::vector<std::pair<const TRNToken*, const TRNode*>> stack;
     std::chrono::steady_clock::time_point reset;
     bool tripped = false;
+    uint32_t enters = 0;
+    bool millisOut = false;
 };
 TMatchGuard& Guard() {
     static TMatchGuard g;
@@ -172,14 +174,21 @@ void MatchGuardReset() {
     TMatchGuard& g = Guard();
     g.stack.clear();
     g.tripped = false;
+    g.enters = 0;
+    g.millisOut = false;
     g.reset = std::chrono::steady_clock::now();
 }
 
 bool MatchGuardEnter(const TRNToken* tkn, const TRNode* group) {
     TMatchGuard& g = Guard();
-    const auto ms =
-        std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g.reset).count();
-    bool refuse = int(g.stack.size()) >= MatchGuardLimits().depth || ms >= MatchGuardLimits().millis;
+    bool refuse = int(g.stack.size()) >= MatchGuardLimits().depth;
+    // The clock is read every 64th entry: a read costs more than the walk between two of them.
+    if (!refuse && (g.enters++ & 63) == 0) {
+        const auto ms =
+            std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g.reset).count();
+        if (ms >= MatchGuardLimits().millis) g.millisOut = true;
+    }
+    refuse = refuse || g.millisOut;
     for (size_t i = 0; !refuse && i < g.stack.size(); ++i)
         refuse = g.stack[i].first == tkn && g.stack[i].second == group;
     if (refuse) {
@@ -195,6 +204,8 @@ void MatchGuardLeave() {
 }
 
 bool MatchGuardTripped() { return Guard().tripped; }
+
+
 
 namespace {
 struct TGuardScope {
@@ -313,7 +324,7 @@ bool TRNGroup::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
         for (TRNode* k : kids) {
             TRNToken* t = tkn;
             if (!k->CheckToken(t, dir, nullptr)) continue;
-            if (t == tkn && !t->rNode) {
+            if (t == tkn) {
                 // An empty alternative only counts when what follows the group matches.
                 TRNToken* look = tkn;
                 if (!ContinueOutward(look, dir)) continue;
