@@ -227,6 +227,83 @@ void RecordRuleArray() {
 }
 
 bool AtInputEnd(const TRNToken* tkn, TDir dir) { return dir == toRight && !tkn->right && RefMatchCtx().noNewTkn; }
+
+void Merge(TRefFirst& into, const TRefFirst& f) {
+    into.texts.insert(into.texts.end(), f.texts.begin(), f.texts.end());
+    into.placeholder = into.placeholder || f.placeholder;
+}
+
+// A node still being made (a cycle) answers "anything, maybe nothing", which never prunes.
+const TRefFirst& FirstOf(const TRNode* n, TDir dir) {
+    static const TRefFirst anything{{}, true, true, false};
+    auto& slot = const_cast<TRNode*>(n)->first[dir == toRight ? 1 : 0];
+    if (slot) return slot->busy ? anything : *slot;
+    slot = std::make_unique<TRefFirst>();
+    slot->busy = true;
+    TRefFirst f;
+    if (!n->IsGroup()) {
+        if (n->code == rcSeparator && n->txt.empty())
+            f.nullable = true;
+        else if (n->code >= rcKeyword && n->code <= rcSeparator)
+            f.texts.push_back(AsciiUpperStr(n->txt));
+        f.placeholder = n->code == rcPlaceholder;
+    } else {
+        const auto& kids = static_cast<const TRNGroup*>(n)->kids;
+        auto walkSequence = [&](size_t from) {
+            f.nullable = true;
+            const size_t cnt = kids.size() - from;
+            for (size_t i = 0; i < cnt; ++i) {
+                const TRNode* k = kids[dir == toRight ? from + i : kids.size() - 1 - i];
+                const TRefFirst& kf = FirstOf(k, dir);
+                Merge(f, kf);
+                if (!kf.nullable) {
+                    f.nullable = false;
+                    break;
+                }
+            }
+        };
+        if (n->IsRule()) {
+            if (!n->txt.empty()) f.texts.push_back(AsciiUpperStr(n->txt));
+            if (kids.size() == 1) {
+                const TRefFirst& kf = FirstOf(kids.front(), dir);
+                Merge(f, kf);
+                f.nullable = kf.nullable;
+            } else {
+                f.nullable = true;
+            }
+        } else if (n->code == rcSequence) {
+            walkSequence(0);
+        } else if (n->code == rcRepeat) {
+            if (kids.size() > 1) walkSequence(1);
+            f.nullable = false;
+        } else {
+            for (const TRNode* k : kids) {
+                const TRefFirst& kf = FirstOf(k, dir);
+                Merge(f, kf);
+                f.nullable = f.nullable || kf.nullable;
+            }
+            if (n->code == rcOptional || kids.empty()) f.nullable = true;
+        }
+    }
+    std::sort(f.texts.begin(), f.texts.end());
+    f.texts.erase(std::unique(f.texts.begin(), f.texts.end()), f.texts.end());
+    *slot = std::move(f);
+    return *slot;
+}
+
+// False only when the next token in dir can start no match of n and n cannot match nothing.
+bool MayStart(const TRNode* n, TRNToken* tkn, TDir dir) {
+    TRefMatchCtx& c = RefMatchCtx();
+    if (c.noNewTkn) return true;
+    const TRefFirst& f = FirstOf(n, dir);
+    if (f.nullable) return true;
+    TRNToken* test = tkn->rNode ? tkn->GetNext(*c.srm, dir) : tkn;
+    if (!test) return false;
+    const bool special =
+        test->isKW || (test->txt.size() == 1 && std::wstring_view(L"(),.;").find(test->txt[0]) != std::wstring_view::npos);
+    if (f.placeholder && !special) return true;
+    return std::binary_search(f.texts.begin(), f.texts.end(), AsciiUpperStr(test->txt));
+}
 } // namespace
 
 // ---- matching ------------------------------------------------------------------------------
@@ -296,6 +373,7 @@ bool TRNGroup::CheckBody(TRNToken*& tkn, TDir dir, const TRNode* after) {
 
 bool TRNGroup::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
     TRefMatchCtx& c = RefMatchCtx();
+    if (!after && !MayStart(this, tkn, dir)) return false;
     bool res = false;
     if (kids.empty()) return after ? ContinueOutward(tkn, dir) : false;
     switch (code) {
@@ -417,6 +495,7 @@ bool TRule::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
         return true;
     }
     if (AtInputEnd(tkn, dir)) return true;
+    if (!MayStart(this, tkn, dir)) return false;
     TRNToken* next = tkn->rNode ? tkn->GetNext(*c.srm, dir) : tkn;
     if (next && EqualAsciiText(next->txt, txt)) {
         next->rNode = this;

@@ -54,6 +54,16 @@ public:
     virtual bool IsTocGroup(void* parent) const { return false; }
 };
 
+// What can come first in a node, per direction: the texts (upper-cased) of terminals that can
+// start it, whether a placeholder can, and whether it can match nothing. Made on first use by
+// the matcher to skip alternatives the next token cannot start.
+struct TRefFirst {
+    std::vector<std::wstring> texts; // sorted
+    bool placeholder = false;
+    bool nullable = false;
+    bool busy = false; // being made: a cycle reached it
+};
+
 class TRNode {
 public:
     TRNode(int32_t code, std::string_view txt8);
@@ -68,6 +78,7 @@ public:
     const TRNode* src = nullptr;               // the node copied; null for a master
     std::vector<std::unique_ptr<TRNode>> clones; // copies made of this master (owned)
     TRNode* cloneOf = nullptr;
+    std::unique_ptr<TRefFirst> first[2]; // by direction (toLeft, toRight); see TRefFirst
 
     virtual bool IsGroup() const { return false; }
     virtual bool IsRule() const { return false; }
