@@ -637,3 +637,100 @@ TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+namespace {
+
+bool NoBlankBefore(const std::wstring& t) { return t == L")" || t == L"," || t == L"." || t == L";" || t == L"<"; }
+bool NoBlankAfter(const std::wstring& t) { return t == L"(" || t == L"."; }
+
+// A terminal's row: its text and the fixed words after it in its sequence.
+TRefNextWord WordRow(const TRNode* n) {
+    TRefNextWord w{n->txt, n->code == rcKeyword};
+    if (!n->parent || n->parent->code != rcSequence) return w;
+    const auto& kids = n->parent->kids;
+    auto it = std::find(kids.begin(), kids.end(), n);
+    std::wstring lastPart = n->txt;
+    for (++it; it != kids.end() && !(*it)->IsGroup() && ((*it)->code == rcKeyword || (*it)->code == rcSymbol); ++it) {
+        const std::wstring& t = (*it)->txt;
+        if (!NoBlankAfter(lastPart) && !NoBlankBefore(t)) w.text += L' ';
+        w.text += t;
+        lastPart = t;
+        if (w.text.size() >= 131) break;
+    }
+    if (w.text.size() > 131) w.text.resize(131);
+    return w;
+}
+
+void Collect(const TRNode* n, std::vector<TRefNextWord>& out, std::vector<const TRNode*>& seen) {
+    auto add = [&](const TRNode* t) {
+        if (t->IsGroup() || std::find(seen.begin(), seen.end(), t) != seen.end()) return;
+        if (t->code == rcKeyword || (t->code == rcSymbol && !t->txt.empty() && t->txt[0] != L'<')) {
+            seen.push_back(t);
+            out.push_back(WordRow(t));
+        }
+    };
+    if (!n->IsGroup()) {
+        add(n);
+        return;
+    }
+    const auto& kids = static_cast<const TRNGroup*>(n)->kids;
+    if (n->code == rcChoice || n->code == rcRepeat) {
+        for (const TRNode* k : kids) add(k);
+    } else if (n->code == rcRule || n->code == rcStatement || n->code == rcSequence || n->code == rcOptional) {
+        for (const TRNode* k : kids) {
+            add(k);
+            if (k->code != rcSeparator && k->code != rcOptional) break;
+        }
+    }
+}
+
+} // namespace
+
+std::vector<TRefNextWord> SqlRefNextWords(TRefTokenReader& rd, bool strict) {
+    std::vector<TRefNextWord> out;
+    TRNToken* tkn = nullptr;
+    TRNode* kw = FindRuleNodeAtCaret(tkn, rd, strict);
+    if (!kw) {
+        TRNToken::FreeChain(tkn);
+        return out;
+    }
+    TRefMatchCtx& c = RefMatchCtx();
+    c = TRefMatchCtx{};
+    c.srm = &rd;
+    c.noNewTkn = true; // the statement is cut at the caret
+    int bestR = -1, bestL = -1;
+    std::vector<const TRNode*> lasts;
+    int caretLine = 0, caretCol = 0;
+    rd.GetCaret(caretLine, caretCol);
+    // Tokens right of the caret are not the user's yet: the chain ends at the caret.
+    for (TRNToken* r = tkn->right; r; r = r->right)
+        if (r->pos.sPos >= caretCol) {
+            if (r->left) r->left->right = nullptr;
+            r->left = nullptr;
+            TRNToken::FreeChain(r);
+            break;
+        }
+    for (const auto& copy : kw->clones) {
+        if (!copy->CheckTokenStart(tkn, toLeft)) continue;
+        const int left = tkn->CalcRNode(toLeft);
+        TRNToken* t = tkn;
+        if (tkn->right && !copy->CheckTokenStart(t, toRight)) continue;
+        const int right = tkn->CalcRNode(toRight);
+        if (right < bestR || (right == bestR && left < bestL)) continue;
+        if (right > bestR || left > bestL) lasts.clear();
+        bestR = right;
+        bestL = left;
+        const TRNToken* last = tkn->GetLast(toRight, true);
+        if (last && last->rNode) lasts.push_back(last->rNode);
+    }
+    std::vector<const TRNode*> next, seen;
+    for (const TRNode* n : lasts) n->GetNext(next, toRight, n);
+    for (const TRNode* n : next) Collect(n, out, seen);
+    TRNToken::FreeChain(tkn);
+    c = TRefMatchCtx{};
+    return out;
+}
+
+} // namespace qv

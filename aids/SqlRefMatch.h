@@ -92,3 +92,18 @@ struct TCaretRules {
 TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly = false);
 
 } // namespace qv
+
+namespace qv {
+
+// A word the grammar allows next at the caret, for keyword completion.
+struct TRefNextWord {
+    std::wstring text; // the word, with the fixed words that follow it in its sequence
+    bool keyword = false;
+};
+// The words that may follow the statement at the caret: every place of the caret's keyword
+// that fits the tokens to its left (and those between it and the caret) is scored by how many
+// tokens it binds; the best places' successors give the words. strict: the keyword must end at
+// the caret.
+std::vector<TRefNextWord> SqlRefNextWords(TRefTokenReader& rd, bool strict);
+
+} // namespace qv

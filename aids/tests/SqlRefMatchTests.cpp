@@ -124,3 +124,48 @@ TEST(SqlRefMatch, TheGuardEndsPathologicalInput) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+std::vector<std::wstring> NextWords(const std::string& dialect, const std::wstring& marked, bool strict) {
+    std::wstring text = marked;
+    const size_t at = text.find(L'^');
+    text.erase(at, 1);
+    TMemEditCtrl ec(text, int(at));
+    TEditRefReader rd(ec, &Dialect(dialect));
+    std::vector<std::wstring> words;
+    for (const TRefNextWord& w : SqlRefNextWords(rd, strict)) words.push_back(w.text);
+    return words;
+}
+
+bool Has(const std::vector<std::wstring>& v, const wchar_t* w) { return std::find(v.begin(), v.end(), w) != v.end(); }
+
+TEST(SqlRefNextWords, TheGrammarOffersWhatMayFollow) {
+    struct Case {
+        const char* dialect;
+        const wchar_t* sql;
+        const wchar_t* offered;
+        const wchar_t* notOffered;
+    } cases[] = {
+        {"postgresql", L"create ^", L"TABLE", L"SELECT"},
+        {"postgresql", L"drop table t ^", L"CASCADE", L"WHERE"},
+        {"postgresql", L"create table t (a int) ^", L"PARTITION BY", L"VALUES"},
+        {"mariadb", L"insert into t (a) values (1) on ^", L"DUPLICATE KEY UPDATE", L"CONFLICT"},
+        {"sqlserver", L"begin ^", L"TRANSACTION", L"WORK"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.dialect) + ": " + EncodeUtf8(c.sql));
+        const auto words = NextWords(c.dialect, c.sql, false);
+        EXPECT_TRUE(Has(words, c.offered)) << words.size() << " words";
+        EXPECT_FALSE(Has(words, c.notOffered));
+    }
+}
+
+TEST(SqlRefNextWords, StrictWantsTheKeywordAtTheCaret) {
+    EXPECT_TRUE(NextWords("postgresql", L"drop table t ^", true).empty());
+    EXPECT_TRUE(Has(NextWords("postgresql", L"select a from t order^", true), L"BY"));
+}
+
+} // namespace
+} // namespace qv
