@@ -125,6 +125,13 @@ TRules* GetSqlRefRules(int index) {
 
 void FreeSqlRefRules() { Loaded().clear(); }
 
+int SqlRefIndexFor(int32_t sqlRef, int dbType, uint32_t version) {
+    const int32_t id = sqlRef == kNoSqlRef ? FindSqlRefId(dbType, version, 0) : sqlRef;
+    int index = -1;
+    if (id == 0 || !FindSqlRefIndex(id, index)) return -1;
+    return index;
+}
+
 std::wstring SqlRefSearchUrl(const std::wstring& urlTemplate, const std::wstring& ruleName) {
     if (!StartsAsciiText(urlTemplate, L"http://") && !StartsAsciiText(urlTemplate, L"https://")) return {};
     // The rule name goes in percent-encoded, so it can never change the address's shape.

@@ -20,6 +20,9 @@ inline void LoadSqlRefList() { LoadSqlRefList(SqlRefFolder()); }
 // The rules of entry index, loaded on first use; null for a bad index or a missing file.
 // A rule file that cannot be read raises ESqlRefError.
 TRules* GetSqlRefRules(int index);
+// The index in SqlRefList of a target's reference: its option sqlRef (an id; 0 none), or for
+// kNoSqlRef ("Automatic") the reference of the connection's kind and server version; -1 none.
+int SqlRefIndexFor(int32_t sqlRef, int dbType, uint32_t version);
 // Drops every loaded graph (tests and library unload).
 void FreeSqlRefRules();
 // The web-search address for a rule name, or empty unless the template is an http(s) URL.

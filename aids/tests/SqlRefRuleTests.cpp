@@ -244,6 +244,19 @@ TEST_F(SqlRefCatalogue, ACommentEndsTheListAndABadElementKeepsWhatWasRead) {
     EXPECT_EQ(SqlRefList.size(), 1u);
 }
 
+TEST_F(SqlRefCatalogue, ATargetsReferenceByOptionOrByItsConnection) {
+    Write(R"(<refs>
+<sqlref id="7" bnf="a" dbtype="7" dispname="PostgreSQL" htmlsearch=""/>
+<sqlref id="9" bnf="b" dbtype="2" dispname="MariaDB" htmlsearch=""/>
+</refs>)");
+    LoadSqlRefList(Folder());
+    EXPECT_EQ(SqlRefIndexFor(9, dbPostgre, 0), 1);          // chosen by id
+    EXPECT_EQ(SqlRefIndexFor(kNoSqlRef, dbPostgre, 0), 0);  // automatic: by the connection's kind
+    EXPECT_EQ(SqlRefIndexFor(kNoSqlRef, dbOracle, 0), -1);  // no reference of that kind
+    EXPECT_EQ(SqlRefIndexFor(0, dbPostgre, 0), -1);         // the option says none
+    EXPECT_EQ(SqlRefIndexFor(42, dbPostgre, 0), -1);        // an id no longer installed
+}
+
 TEST(SqlRefSearch, OnlyHttpAddressesAndTheNameIsEncoded) {
     struct Case {
         const wchar_t* tmpl;
