@@ -85,8 +85,9 @@ void LoadSqlRefList(const std::wstring& folder) {
         if (!std::filesystem::is_regular_file(p, ec)) return;
     }
     pugi::xml_document doc;
-    const std::string path8 = EncodeUtf8(folder + L"quorvane.srl");
-    if (!doc.load_file(path8.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi)) return;
+    // The wide-path overload: Windows opens it as UTF-16, POSIX as UTF-8.
+    const std::wstring path = folder + L"quorvane.srl";
+    if (!doc.load_file(path.c_str(), pugi::parse_default | pugi::parse_comments | pugi::parse_pi)) return;
     try {
         for (pugi::xml_node n = doc.document_element().first_child(); n; n = n.next_sibling()) {
             if (n.type() != pugi::node_element || !EqualAsciiText(std::string_view(n.name()), "sqlref")) break;
