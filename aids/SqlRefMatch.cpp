@@ -245,7 +245,7 @@ const TRefFirst& FirstOf(const TRNode* n, TDir dir) {
         if (n->code == rcSeparator && n->txt.empty())
             f.nullable = true;
         else if (n->code >= rcKeyword && n->code <= rcSeparator)
-            f.texts.push_back(AsciiUpperStr(n->txt));
+            f.texts.push_back(RefTextHash(n->txt));
         f.placeholder = n->code == rcPlaceholder;
     } else {
         const auto& kids = static_cast<const TRNGroup*>(n)->kids;
@@ -263,7 +263,7 @@ const TRefFirst& FirstOf(const TRNode* n, TDir dir) {
             }
         };
         if (n->IsRule()) {
-            if (!n->txt.empty()) f.texts.push_back(AsciiUpperStr(n->txt));
+            if (!n->txt.empty()) f.texts.push_back(RefTextHash(n->txt));
             if (kids.size() == 1) {
                 const TRefFirst& kf = FirstOf(kids.front(), dir);
                 Merge(f, kf);
@@ -302,7 +302,7 @@ bool MayStart(const TRNode* n, TRNToken* tkn, TDir dir) {
     const bool special =
         test->isKW || (test->txt.size() == 1 && std::wstring_view(L"(),.;").find(test->txt[0]) != std::wstring_view::npos);
     if (f.placeholder && !special) return true;
-    return std::binary_search(f.texts.begin(), f.texts.end(), AsciiUpperStr(test->txt));
+    return std::binary_search(f.texts.begin(), f.texts.end(), test->Hash());
 }
 } // namespace
 

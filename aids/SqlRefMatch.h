@@ -43,6 +43,12 @@ public:
     bool isKW = false;
     TRNToken* left = nullptr;
     TRNToken* right = nullptr;
+    uint64_t hash = 0; // RefTextHash of txt, made on first use
+
+    uint64_t Hash() {
+        if (!hash) hash = RefTextHash(txt);
+        return hash;
+    }
 
     // Frees every token of the chain this one belongs to.
     static void FreeChain(TRNToken* t);

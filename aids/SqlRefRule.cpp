@@ -21,6 +21,12 @@ uint32_t TxtToKey(std::string_view s8) noexcept {
     return k;
 }
 
+uint64_t RefTextHash(std::wstring_view s) noexcept {
+    uint64_t h = 1469598103934665603ull;
+    for (wchar_t c : s) h = (h ^ uint64_t(AsciiUpper(c))) * 1099511628211ull;
+    return h | 1;
+}
+
 bool IsRefSymbolChar(wchar_t c) noexcept {
     if (c >= 128) return false;
     return !((c >= L'A' && c <= L'Z') || (c >= L'a' && c <= L'z') || (c >= L'0' && c <= L'9') || c == L'#' ||

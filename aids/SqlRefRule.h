@@ -54,11 +54,14 @@ public:
     virtual bool IsTocGroup(void* parent) const { return false; }
 };
 
+// The hash of a text upper-cased by AsciiUpper; never 0.
+uint64_t RefTextHash(std::wstring_view s) noexcept;
+
 // What can come first in a node, per direction: the texts (upper-cased) of terminals that can
 // start it, whether a placeholder can, and whether it can match nothing. Made on first use by
 // the matcher to skip alternatives the next token cannot start.
 struct TRefFirst {
-    std::vector<std::wstring> texts; // sorted
+    std::vector<uint64_t> texts; // hashes of the upper-cased texts (RefTextHash), sorted
     bool placeholder = false;
     bool nullable = false;
     bool busy = false; // being made: a cycle reached it
