@@ -158,6 +158,9 @@ struct TMatchGuard {
     bool tripped = false;
     uint32_t enters = 0;
     bool millisOut = false;
+    bool searchTripped = false;
+    bool searching = false; // a caret search spans its matches: one time budget for all
+    std::chrono::steady_clock::time_point searchStart;
 };
 TMatchGuard& Guard() {
     static TMatchGuard g;
@@ -187,12 +190,16 @@ bool MatchGuardEnter(const TRNToken* tkn, const TRNode* group) {
         const auto ms =
             std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - g.reset).count();
         if (ms >= MatchGuardLimits().millis) g.millisOut = true;
+        if (g.searching && std::chrono::steady_clock::now() - g.searchStart >=
+                               std::chrono::milliseconds(MatchGuardLimits().millis))
+            g.millisOut = true;
     }
     refuse = refuse || g.millisOut;
     for (size_t i = 0; !refuse && i < g.stack.size(); ++i)
         refuse = g.stack[i].first == tkn && g.stack[i].second == group;
     if (refuse) {
         g.tripped = true;
+        g.searchTripped = g.searchTripped || g.searching;
         return false;
     }
     g.stack.emplace_back(tkn, group);
@@ -203,7 +210,15 @@ void MatchGuardLeave() {
     if (!Guard().stack.empty()) Guard().stack.pop_back();
 }
 
-bool MatchGuardTripped() { return Guard().tripped; }
+bool MatchGuardTripped() { return Guard().tripped || Guard().searchTripped; }
+
+TMatchGuardSearch::TMatchGuardSearch() {
+    Guard().searching = true;
+    Guard().searchTripped = false;
+    Guard().searchStart = std::chrono::steady_clock::now();
+}
+
+TMatchGuardSearch::~TMatchGuardSearch() { Guard().searching = false; }
 
 
 
@@ -608,6 +623,7 @@ TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly) {
         return out;
     }
     TCollectSink sink;
+    const TMatchGuardSearch budget;
     TRefMatchCtx& c = RefMatchCtx();
     c = TRefMatchCtx{};
     c.srm = &rd;
@@ -696,6 +712,7 @@ std::vector<TRefNextWord> SqlRefNextWords(TRefTokenReader& rd, bool strict) {
         TRNToken::FreeChain(tkn);
         return out;
     }
+    const TMatchGuardSearch budget;
     TRefMatchCtx& c = RefMatchCtx();
     c = TRefMatchCtx{};
     c.srm = &rd;

@@ -84,7 +84,15 @@ struct TMatchGuardLimits {
     int millis = 1000;
 };
 TMatchGuardLimits& MatchGuardLimits();
-bool MatchGuardTripped(); // a refusal happened since the reset
+bool MatchGuardTripped(); // a refusal happened since the reset (or in the running search)
+// While one lives, every match of a caret search shares one time budget (the limit's millis),
+// so a keyword with many places in the grammar cannot multiply the wait.
+struct TMatchGuardSearch {
+    TMatchGuardSearch();
+    ~TMatchGuardSearch();
+    TMatchGuardSearch(const TMatchGuardSearch&) = delete;
+    TMatchGuardSearch& operator=(const TMatchGuardSearch&) = delete;
+};
 
 // The keyword node at the caret; tkn receives the chain (caller frees it with FreeChain).
 TRNode* FindRuleNodeAtCaret(TRNToken*& tkn, TRefTokenReader& rd, bool atCaretOnly);

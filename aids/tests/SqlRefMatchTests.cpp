@@ -122,6 +122,23 @@ TEST(SqlRefMatch, TheGuardEndsPathologicalInput) {
     EXPECT_TRUE(MatchGuardTripped());
 }
 
+TEST(SqlRefMatch, OneCaretSearchHasOneTimeBudgetForAllPlacesOfItsKeyword) {
+    // A long list of strings inside nested calls, as the servers' own tests have it: FROM has
+    // many places in the grammar, and each used to be allowed the whole second on its own.
+    std::wstring list;
+    for (int i = 0; i < 120; ++i) list += L", 'value number " + std::to_wstring(i) + L"'";
+    const std::wstring sql = L"select elt(field(kind" + list + L")" + list + L") as x from^ t";
+    struct TKeep {
+        TMatchGuardLimits was = MatchGuardLimits();
+        ~TKeep() { MatchGuardLimits() = was; }
+    } keep;
+    MatchGuardLimits().millis = 400;
+    const auto t0 = std::chrono::steady_clock::now();
+    AtCaret("mariadb", sql);
+    const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
+    EXPECT_LT(ms, 600) << "two places of the keyword would take 800";
+}
+
 } // namespace
 } // namespace qv
 
