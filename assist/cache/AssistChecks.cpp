@@ -647,27 +647,40 @@ void TAssistManager::CheckSqlKw(TAssistData& ad) {
     TEditManager* em = trm ? trm->EditMng() : nullptr;
     if (!em || !trm) return;
     if (ad.ctxKw == kwNone) GetContext(ad, nullptr);
+    auto offer = [&](const std::vector<std::wstring>& words) {
+        PCacheObject o = cache->GetTmpObj(int(words.size()));
+        for (size_t i = 0; i < words.size(); ++i) {
+            TCacheRaw* r = o->get_raw(int(i));
+            r->SetName(words[i].substr(0, 131));
+            r->typW = 0x014B;
+        }
+        ad.pobj[2] = o;
+        ad.qType = qtObjects;
+        ad.ctxType = ctxKwList;
+    };
+    // The formatter's follow-up words of the governing keyword (after SELECT only behind "*").
     const std::vector<std::wstring>* words = trm->KwDefaults(KwTypeName(ad.ctxKw));
     if (words && !words->empty()) {
+        bool use = true;
         if (ad.ctxKw == kwSelect) {
             TEditToken t;
             TEditPos c;
             if (em->ec->GetCurSel(&c) < 0) return;
             t.pos = TEditPos{c.sPos, c.sLine, c.sPos, c.sLine};
             em->GetKwL(t, kwNone, true);
-            if (t.Text() != L"*") return;
+            use = t.Text() == L"*";
         }
-        PCacheObject o = cache->GetTmpObj(int(words->size()));
-        for (size_t i = 0; i < words->size(); ++i) {
-            TCacheRaw* r = o->get_raw(int(i));
-            r->SetName((*words)[i]);
-            r->typW = 0x014B;
+        if (use) {
+            offer(*words);
+            return;
         }
-        ad.pobj[2] = o;
-        ad.qType = qtObjects;
-        ad.ctxType = ctxKwList;
     }
-    // The grammar's follow-up words come from the SQL reference, which this build does not have.
+    // Otherwise the grammar of the target's SQL reference.
+    const std::vector<std::wstring> next = trm->SqlRefNextWords(ad.key != 0);
+    if (next.empty()) return;
+    TEditPos c;
+    if (em->ec->GetCurSel(&c) >= 0 && em->InComment(&c)) return;
+    offer(next);
 }
 
 } // namespace qv

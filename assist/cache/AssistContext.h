@@ -168,6 +168,13 @@ public:
         (void)kwName;
         return nullptr;
     }
+    // The words the grammar of the target's SQL reference allows after the statement at the
+    // caret, each with the fixed words that follow it; empty without a reference. strict: the
+    // reference's keyword must end at the caret (an unforced request).
+    virtual std::vector<std::wstring> SqlRefNextWords(bool strict) {
+        (void)strict;
+        return {};
+    }
     // The typed-statement history as a cache object for the request's filter; null without one.
     virtual PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) {
         (void)cache;

@@ -8,6 +8,8 @@
 #include <cwctype>
 #include <memory>
 
+#include "aids/SqlRefList.h"
+#include "aids/SqlRefMatch.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/HistoryUnit.h"
@@ -19,12 +21,14 @@
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtilsEx.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/SnipFormatPref.h"
+#include "foundation/prefs/PrefTypes.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "refactor/EditObject.h"
@@ -217,6 +221,26 @@ public:
     }
     const std::vector<std::wstring>* KwDefaults(const std::wstring& kwName) override {
         return KwSource() ? kw_->Defaults(kwName) : nullptr;
+    }
+    std::vector<std::wstring> SqlRefNextWords(bool strict) override {
+        if (!t_.edit || !t_.edit->ec || !t_.pref) return {};
+        // The catalogue is read once; attached hosts have it beside their program.
+        static bool catalogueTried = false;
+        if (SqlRefList.empty() && !catalogueTried) {
+            catalogueTried = true;
+            LoadSqlRefList();
+        }
+        std::vector<std::wstring> out;
+        try {
+            TRules* rules = GetSqlRefRules(SqlRefIndexFor(t_.pref->sqlRef, t_.GetdbType(), 0));
+            if (!rules) return out;
+            TEditRefReader rd(*t_.edit->ec, rules);
+            for (const TRefNextWord& w : qv::SqlRefNextWords(rd, strict)) out.push_back(w.text);
+        } catch (const ESqlRefError&) {
+            ReportCaught(L"SQL reference rule file");
+            out.clear();
+        }
+        return out;
     }
     PCacheObject HistoryObj(TAssistCache& cache, const std::wstring& filter) override {
         TAssistManager* am = t_.AssistMng();

@@ -123,8 +123,10 @@ struct TCstmMenuItem {
 struct TSqlRefEntry {
     int32_t id = 0;
     TDbType dbType = dbOracle;
-    uint32_t version = 0;
+    uint32_t version = 0; // major << 16 | minor; 0 when the catalogue gives none
     std::wstring name;
+    std::wstring res;       // full path of the compiled rule file
+    std::wstring searchUrl; // web-search address with "%RULE%"; empty: no web search
 };
 // Filled by the SQL reference loader, in catalogue order.
 extern std::vector<TSqlRefEntry> SqlRefList;

@@ -132,6 +132,13 @@ TEST(CompletionContext, KeywordListAndFormatterFollowUps) {
     EXPECT_EQ(t.names, (std::vector<std::wstring>{L"FROM", L"INTO"}));
     t.Type(L"SELECT a|", L' ');
     EXPECT_FALSE(t.shown);
+    // Without follow-up words the reference's grammar answers, asked strictly for a typed key.
+    t.refWords = {L"SET", L"WHERE"};
+    t.Type(L"SELECT a|", L' ');
+    EXPECT_TRUE(t.refStrict);
+    EXPECT_EQ(t.ad.ctxType, ctxKwList);
+    EXPECT_EQ(t.names, (std::vector<std::wstring>{L"SET", L"WHERE"}));
+    t.refWords.clear();
 }
 
 TEST(CompletionContext, DeclaredVariablesAfterAt) {

@@ -19,6 +19,8 @@ public:
     TConnectPref* conn = nullptr;
     const TAssistCache::TKwSource* kwSource = nullptr;
     std::vector<std::wstring> kwDefaults;
+    std::vector<std::wstring> refWords; // what the reference grammar answers
+    bool refStrict = false;             // how it was last asked
 
     bool shown = false;
     TAssistData ad;                  // the request the list got
@@ -36,6 +38,10 @@ public:
     const TAssistCache::TKwSource* KwSource() override { return kwSource; }
     const std::vector<std::wstring>* KwDefaults(const std::wstring& kw) override {
         return kwDefaults.empty() || kw != L"Select" ? nullptr : &kwDefaults;
+    }
+    std::vector<std::wstring> SqlRefNextWords(bool strict) override {
+        refStrict = strict;
+        return refWords;
     }
     void ShowCaretHint(const std::wstring& text) override { hints.push_back(text); }
     bool ShowAssistPan(TAssistManager& m, TAssistData& req) override {
