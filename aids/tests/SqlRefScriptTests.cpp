@@ -14,6 +14,7 @@
 #include <algorithm>
 #include <filesystem>
 #include <cstdio>
+#include <cstdlib>
 #include <map>
 
 namespace qv {
@@ -134,7 +135,11 @@ void Check(const char* dialect, const std::vector<std::wstring>& stmts, double a
     std::printf("%s: statement found at the caret in %d of %d script statements\n", dialect, r.found, r.tried);
 }
 
-const fs::path kSrc = kRoot / "build" / "deps" / "src";
+// Where scripts/deps.sh keeps its sources: QV_DEPS_ROOT when the libraries are built outside the tree.
+const fs::path kSrc = [] {
+    const char* root = std::getenv("QV_DEPS_ROOT");
+    return (root && *root ? fs::path(root) : kRoot / "build" / "deps") / "src";
+}();
 
 TEST(SqlRefScripts, TheStatementAtAKeywordInTheServersOwnTests) {
     struct Case {
