@@ -8,6 +8,7 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +125,16 @@ protected:
             if (tree.GetText(tree.Child(nullptr, i)) == name) return tree.Child(nullptr, i);
         return nullptr;
     }
+    // The explorer's schema node: databases at the top unless the connection has no such level.
+    PVirtualNode ExplorerSchema(TDbTreeModel& m, const std::wstring& schema) {
+        for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
+            PVirtualNode top = tree.Child(nullptr, i);
+            if (m.NodeData(top)->type == otSchema && EqualIdentText(m.NodeName(top), schema)) return top;
+            if (m.NodeData(top)->type != otDatabase) continue;
+            if (PVirtualNode n = m.FindChild(top, schema, true)) return n;
+        }
+        return nullptr;
+    }
     std::vector<std::wstring> Kids(PVirtualNode n) {
         std::vector<std::wstring> out;
         for (unsigned i = 0; i < tree.ChildCount(n); ++i) out.push_back(tree.GetText(tree.Child(n, i)));
@@ -195,11 +206,13 @@ TEST_P(DbTree, NamesWithWildcardsSelectAndGiveBackQualifiedNames) {
     EXPECT_EQ(model->GetFirstSelected(), nullptr);
 }
 
-TEST_P(DbTree, FilterKeepsMatchingObjectsAndTheirSchemas) {
+TEST_P(DbTree, FilterKeepsMatchingObjectsAndEverySchema) {
     model->Init(am.get(), dtkDBObjects);
     model->SetFilter(L"DEP");
     ASSERT_TRUE(tree.IsVisible(Top(srv_.schema)));
-    EXPECT_FALSE(tree.IsVisible(Top(srv_.other)));
+    // A schema whose objects are all filtered out stays; its objects do not.
+    ASSERT_TRUE(tree.IsVisible(Top(srv_.other)));
+    EXPECT_FALSE(tree.IsVisible(tree.Child(Top(srv_.other), 0)));
     std::vector<std::wstring> shown;
     PVirtualNode sch = Top(srv_.schema);
     for (unsigned i = 0; i < tree.ChildCount(sch); ++i)
@@ -261,6 +274,136 @@ TEST_P(DbTree, WithoutAConnectionTheTreeIsEmptyAndSaysWhy) {
     EXPECT_EQ(tree.ChildCount(nullptr), 0u);
     EXPECT_FALSE(model->lastError.empty());
     EXPECT_TRUE(model->GetSelectedObjects(true).empty());
+}
+
+// The explorer's schema node: databases at the top unless the connection has no such level.
+TEST_P(DbTree, ExplorerFoldersHoldTheirKindsAndObjectsOpenIntoColumnsAndArguments) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    ASSERT_EQ(model->lastError, L"");
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    std::vector<std::wstring> folders{L"Tables", L"Views"};
+    if (srv_.dbType != dbSqlite) folders.push_back(L"Functions");
+    EXPECT_EQ(Kids(sch), folders);
+    PVirtualNode tables = model->FindChild(sch, L"Tables", true);
+    EXPECT_EQ(Kids(tables), (std::vector<std::wstring>{L"dept", L"emp"}));
+    PVirtualNode emp = model->FindChild(sch, L"EMP", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_TRUE(model->NotExpanded(emp));
+    ASSERT_TRUE(tree.Expand(emp));
+    EXPECT_EQ(Kids(emp), std::vector<std::wstring>{L"Columns"});
+    PVirtualNode cols = tree.Child(emp, 0);
+    EXPECT_EQ(Kids(cols), (std::vector<std::wstring>{L"id", L"dept_id", L"salary", L"photo"}));
+    EXPECT_FALSE(model->CellText(tree.Child(cols, 2), 1).empty()); // the column's type
+    EXPECT_EQ(model->NodePath(tree.Child(cols, 0), false).substr(model->NodePath(sch, false).size()), L"|emp|id");
+    EXPECT_EQ(model->NodePath(tree.Child(cols, 0), true).substr(model->NodePath(sch, true).size()),
+              L"|Tables|emp|Columns|id");
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(tree.Child(cols, 3), true), true, true), tree.Child(cols, 3));
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(sch, false) + L"|emp|nope", false, true), nullptr);
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(sch, false) + L"|emp|nope", false, false), emp);
+    if (srv_.dbType != dbSqlite) {
+        PVirtualNode f = model->FindChild(sch, L"f", false);
+        ASSERT_NE(f, nullptr);
+        auto args = Kids(f);
+        ASSERT_GE(args.size(), 2u);
+        EXPECT_EQ(std::vector<std::wstring>(args.end() - 2, args.end()), (std::vector<std::wstring>{L"a", L"b"}));
+    }
+    // Without folders the objects sit in the schema itself.
+    model->SetOptions(0);
+    sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    EXPECT_NE(model->FindChild(sch, L"v_q7t", true), nullptr);
+}
+
+TEST_P(DbTree, AReloadedCacheRefillsAndRestoresExpansionSelectionAndChecks) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->SetCheckBoxes(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode emp = model->FindChild(sch, L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    for (PVirtualNode p = emp; p; p = p->Parent()) tree.Expand(p);
+    tree.SetCheckState(model->FindChild(sch, L"dept", false), csCheckedNormal);
+    model->SelectNode(emp);
+    const std::wstring empPath = model->NodePath(emp, true);
+    EXPECT_TRUE(model->CheckCache());
+
+    am->cache->Clear(true); // what a refresh does: the load counter moves
+    EXPECT_FALSE(model->CheckCache());
+    PVirtualNode again = model->NodeFromPath(empPath, true, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(tree.Expanded(again));
+    EXPECT_TRUE(tree.Expanded(again->Parent()));
+    ASSERT_EQ(tree.SelectedNodes().size(), 1u);
+    EXPECT_EQ(tree.SelectedNodes()[0], again);
+    PVirtualNode dept = model->FindChild(ExplorerSchema(*model, srv_.schema), L"dept", false);
+    EXPECT_EQ(tree.CheckState(dept), csCheckedNormal);
+    EXPECT_TRUE(model->CheckCache());
+}
+
+TEST_P(DbTree, ABusyConnectionIsNeverWaitedOn) {
+    bool busy = false;
+    am->isBgExecuting = [&busy] { return busy; };
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    busy = true;
+    EXPECT_FALSE(tree.Expand(sch));
+    EXPECT_TRUE(model->NotExpanded(sch)); // still expandable later
+    model->SetFilter(L"emp");             // the filter only touches what is loaded
+    EXPECT_TRUE(model->NotExpanded(sch));
+    EXPECT_FALSE(model->Rebuild());
+    EXPECT_TRUE(model->Busy());
+    busy = false;
+    EXPECT_TRUE(model->Rebuild());
+    sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_TRUE(tree.Expand(sch));
+    EXPECT_FALSE(model->NotExpanded(sch));
+}
+
+TEST_P(DbTree, FilterHidesObjectsAndEmptiedFoldersButKeepsContainersAndColumns) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode views = model->FindChild(sch, L"Views", true);
+    PVirtualNode emp = model->FindChild(sch, L"emp", false);
+    tree.Expand(emp);
+    tree.Expand(tree.Child(emp, 0));
+    model->SetFilterStyle(dfsStartsWith);
+    model->SetFilter(L"EM");
+    EXPECT_TRUE(tree.IsVisible(sch));
+    EXPECT_FALSE(tree.IsVisible(views)); // its only view does not match
+    EXPECT_TRUE(tree.IsVisible(emp));
+    EXPECT_FALSE(tree.IsVisible(model->FindChild(sch, L"dept", false)));
+    EXPECT_TRUE(tree.IsVisible(tree.Child(tree.Child(emp, 0), 0))); // columns are never filtered
+    model->SetFilter(L"");
+    EXPECT_TRUE(tree.IsVisible(views));
+}
+
+TEST_P(DbTree, HeaderClicksSortUpThenDownThenBackToCatalogueOrder) {
+    model->Init(am.get(), dtkDBObjects);
+    PVirtualNode sch = Top(srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    const auto catalogue = Kids(sch);
+    auto sorted = catalogue;
+    std::sort(sorted.begin(), sorted.end());
+    model->HeaderClick(0);
+    EXPECT_EQ(Kids(Top(srv_.schema)), sorted);
+    model->HeaderClick(0);
+    EXPECT_EQ(Kids(Top(srv_.schema)), std::vector<std::wstring>(sorted.rbegin(), sorted.rend()));
+    model->HeaderClick(0);
+    EXPECT_EQ(tree.SortColumn(), -1);
+    EXPECT_EQ(Kids(Top(srv_.schema)), catalogue);
+    // Best match: a name starting with the key first, whatever the alphabet says.
+    model->SetFilterStyle(dfsContainsBest);
+    model->HeaderClick(0);
+    model->SetFilter(L"e");
+    auto shown = Kids(Top(srv_.schema));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), L"emp");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);

@@ -120,9 +120,9 @@ const std::vector<std::wstring>& TqvDbTreeView::GetSelectedObjects(bool loadSubs
     if (root) {
         // Only the objects below root.
         std::vector<std::wstring> below;
-        const std::wstring prefix = FDb->NodeName(root) + L".";
+        const std::wstring prefix = FDb->QualifiedName(root) + L".";
         for (const auto& n : FSelected)
-            if (n == FDb->NodeName(root) || n.compare(0, prefix.size(), prefix) == 0) below.push_back(n);
+            if (n == FDb->QualifiedName(root) || n.compare(0, prefix.size(), prefix) == 0) below.push_back(n);
         FSelected = std::move(below);
     }
     return FSelected;
