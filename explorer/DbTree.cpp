@@ -1,12 +1,14 @@
 #include "explorer/DbTree.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "explorer/FileAssoc.h"
 #include "foundation/Errors.h"
 #include "foundation/Kinds.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qv {
 
@@ -79,11 +81,14 @@ void TDbTreeModel::BindTree() {
         d.fldNum = it.fldNum;
         d.obj = it.obj;
         d.members = it.members;
+        d.file = it.file;
         d.type = it.obj ? it.obj->OType() : otNone;
         if (it.nodeType == dbeObject) {
             d.name = it.obj->name();
             if (d.name.empty()) d.name = L"return";
             else if (d.type == otSchema && EqualIdentText(d.name, L"noSchema")) d.name = L"Schema";
+        } else if (it.nodeType == dbeFile) {
+            d.name = std::filesystem::path(it.file).filename().wstring();
         } else if (it.fldIdx == fldSameName && it.members && !it.members->empty()) {
             const std::size_t n = it.members->size();
             d.name = it.members->front().obj->name() + L" (" + CountNoun(static_cast<std::int64_t>(n), L" overload") + L")";
@@ -114,6 +119,7 @@ void TDbTreeModel::BindTree() {
         // Throwing leaves the node unloaded and expandable.
         if (FAm && FAm->isLocked()) throw EAbort();
         d->kids.clear();
+        AddFilesFolder(node, d->kids);
         LoadLevel(*d, d->kids);
         count = static_cast<unsigned>(d->kids.size());
     };
@@ -247,6 +253,7 @@ bool TDbTreeModel::Fill(bool restore) {
         lastError = L"Connection is busy. Operation aborted.";
         return false;
     }
+    AddFilesFolder(nullptr, FRootItems);
     if (!LoadRoot(FRootItems)) return false;
     FTree.SetRootNodeCount(static_cast<unsigned>(FRootItems.size()));
     if (restore) {
@@ -465,6 +472,67 @@ void TDbTreeModel::HeaderClick(int column) {
         FTree.SortTree(-1, sdAscending);
         Rebuild();
     }
+}
+
+// ---- Linked files
+
+std::wstring TDbTreeModel::FileKeyPath(PVirtualNode node) const {
+    // The node itself counts even when it is a folder; its folder ancestors do not.
+    std::wstring path = NodePath(node, false);
+    const TDbTreeNode* d = NodeData(node);
+    if (d && d->nodeType == dbeFolder) {
+        const std::wstring above = NodePath(node->Parent(), false);
+        path = above.empty() ? d->name : above + L"|" + d->name;
+    }
+    return FileAssocKey(FAm ? static_cast<int>(FAm->pref->dbType) : 0, FAm ? FAm->GetConnName() : std::wstring(), path);
+}
+
+void TDbTreeModel::AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out) {
+    if (!HasOption(dtoFiles) || !FAm) return;
+    TFileAssocManager& files = FFiles ? *FFiles : TFileAssocManager::Instance();
+    const auto linked = files.Files(FileKeyPath(node));
+    if (linked.empty()) return;
+    TDbTreeItem f;
+    f.nodeType = dbeFolder;
+    f.fldIdx = fldFiles;
+    f.hasChildren = true;
+    f.members = std::make_shared<std::vector<TDbTreeItem>>();
+    for (const auto& name : linked) {
+        TDbTreeItem it;
+        it.nodeType = dbeFile;
+        it.file = name;
+        f.members->push_back(std::move(it));
+    }
+    out.insert(out.begin(), std::move(f));
+}
+
+PVirtualNode TDbTreeModel::FileOwner(PVirtualNode node) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (d && d->nodeType == dbeFile) node = node->Parent();
+    d = NodeData(node);
+    if (d && d->nodeType == dbeFolder && d->fldIdx == fldFiles) node = node->Parent();
+    return node;
+}
+
+int TDbTreeModel::AddFiles(PVirtualNode node, const std::vector<std::wstring>& names) {
+    TFileAssocManager& files = FFiles ? *FFiles : TFileAssocManager::Instance();
+    const std::wstring key = FileKeyPath(FileOwner(node));
+    int added = 0;
+    for (const auto& n : names) added += files.Add(key, n) ? 1 : 0;
+    if (added) {
+        files.Save();
+        Rebuild();
+    }
+    return added;
+}
+
+bool TDbTreeModel::RemoveFile(PVirtualNode node) {
+    TFileAssocManager& files = FFiles ? *FFiles : TFileAssocManager::Instance();
+    const TDbTreeNode* d = NodeData(node);
+    const std::wstring file = d && d->nodeType == dbeFile ? d->file : std::wstring();
+    if (!files.RemoveFiles(FileKeyPath(FileOwner(node)), file)) return false;
+    Rebuild();
+    return true;
 }
 
 // ---- Selection and checks

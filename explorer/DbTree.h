@@ -23,6 +23,7 @@
 namespace qv {
 
 class TAssistManager;
+class TFileAssocManager;
 
 // What a tree is for: the explorer of one connection (objects expand into columns and
 // arguments; databases at the top), several connections, or a picker of objects (objects are
@@ -86,6 +87,7 @@ struct TDbTreeItem {
     PCacheObject obj = nullptr;
     bool hasChildren = false;
     std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
+    std::wstring file;                                 // a linked file's full path
 };
 
 // The data of one node.
@@ -97,6 +99,7 @@ struct TDbTreeNode {
     std::wstring name;          // what the main column shows
     std::vector<TDbTreeItem> kids; // the loaded level
     std::shared_ptr<std::vector<TDbTreeItem>> members;
+    std::wstring file; // a linked file's full path
 };
 
 // The kinds a tree of objects lists when nothing restricts it.
@@ -199,6 +202,17 @@ public:
     // 2 attributes, 3 the comment. Empty for a column the node has nothing for.
     std::wstring CellText(PVirtualNode node, int column) const;
 
+    // ---- Linked files (with dtoFiles) ----
+    // The list the links are kept in (the process's per-user list unless replaced).
+    void SetFileAssoc(TFileAssocManager* files) { FFiles = files; }
+    // The key of a node's links (nullptr: the connection itself).
+    std::wstring FileKeyPath(PVirtualNode node) const;
+    // Links the files to node (a file node or "Files" folder: the node owning the folder);
+    // saves and refills when one was new. The number of new links.
+    int AddFiles(PVirtualNode node, const std::vector<std::wstring>& files);
+    // Unlinks a file node's file, or every file of a "Files" folder's owner; refills.
+    bool RemoveFile(PVirtualNode node);
+
     // ---- Selection and checks ----
     // Checks (check = true, check-box mode) or selects the nodes named by a comma list whose
     // entries are "schema.object", "object" (any schema) or "schema" in a schema tree, each
@@ -226,6 +240,8 @@ private:
     void RestoreState();
     bool LoadRoot(std::vector<TDbTreeItem>& out);
     bool LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out);
+    void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
+    PVirtualNode FileOwner(PVirtualNode node) const;
     std::vector<PCacheObject> Rows(TAssistData& ad, TQueryType qt);
     void AddRows(const std::vector<PCacheObject>& rows, std::vector<TDbTreeItem>& out, int folder, TObjSet kinds,
                  PCacheObject ctx);
@@ -242,6 +258,7 @@ private:
 
     TVirtualTree& FTree;
     TAssistManager* FAm = nullptr;
+    TFileAssocManager* FFiles = nullptr;
     const void* FSavedPref = nullptr;
     int FCacheID = -1;
     TDbTreeKind FKind = dtkDBObjects;

@@ -2,6 +2,8 @@
 // (scripts/servers.sh; source build/servers/env.sh): PostgreSQL, MariaDB and SQLite through
 // ODBC. A missing server fails, nothing skips.
 #include "explorer/DbTree.h"
+#include "explorer/FileAssoc.h"
+#include "foundation/MyFileIO.h"
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
@@ -404,6 +406,38 @@ TEST_P(DbTree, HeaderClicksSortUpThenDownThenBackToCatalogueOrder) {
     auto shown = Kids(Top(srv_.schema));
     ASSERT_FALSE(shown.empty());
     EXPECT_EQ(shown.front(), L"emp");
+}
+
+TEST_P(DbTree, LinkedFilesShowInAFilesFolderFirst) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_tree_files_" + std::to_string(GetParam()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::wstring script = (dir / "emp.sql").wstring();
+    SaveFileBytes(script, "select * from emp;");
+    TFileAssocManager files(dir / "qvDBEFiles.lst");
+    model->SetFileAssoc(&files);
+    model->SetOptions(DtoBit(dtoFiles));
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(model->AddFiles(emp, {script, script}), 1); // the same file once
+    EXPECT_EQ(model->AddFiles(nullptr, {script}), 1);    // the connection itself
+    EXPECT_EQ(model->NodeName(tree.Child(nullptr, 0)), L"Files");
+    emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    ASSERT_GE(tree.ChildCount(emp), 2u);
+    PVirtualNode folder = tree.Child(emp, 0);
+    EXPECT_EQ(model->NodeName(folder), L"Files");
+    EXPECT_EQ(Kids(folder), std::vector<std::wstring>{L"emp.sql"});
+    EXPECT_EQ(model->NodeData(tree.Child(folder, 0))->file, script);
+    EXPECT_TRUE(model->RemoveFile(tree.Child(folder, 0)));
+    emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    EXPECT_NE(model->NodeName(tree.Child(emp, 0)), L"Files");
+    // Without the option no folder shows.
+    model->SetOptions(0);
+    EXPECT_NE(model->NodeName(tree.Child(nullptr, 0)), L"Files");
+    model->SetFileAssoc(nullptr);
+    fs::remove_all(dir);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);

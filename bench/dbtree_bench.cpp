@@ -1,0 +1,180 @@
+// The object tree over a warm catalogue cache of 100,000 tables in one schema and one table of
+// 1,024 columns (an SQLite database through ODBC, generated once and kept): the first 50 nodes
+// of the folder, the whole level, the filter per keystroke and the wide table expanded, each as
+// p50/p99 over repeated runs, against a plain walk over the same cache level in the same run.
+// Goals: 50 nodes <= 100 ms, the level <= 1 s, a keystroke <= 50 ms, the wide table <= 100 ms.
+// Needs the servers' env.sh (ODBCSYSINI with the SQLite3 driver).
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/FactoryQueries.h"
+#include "explorer/DbTree.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <filesystem>
+#include <string>
+#include <vector>
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
+
+struct TStats {
+    std::vector<double> v;
+    void Add(double x) { v.push_back(x); }
+    double At(double q) {
+        std::sort(v.begin(), v.end());
+        return v.empty() ? 0 : v[std::min(v.size() - 1, static_cast<std::size_t>(q * static_cast<double>(v.size())))];
+    }
+};
+
+void Print(const char* what, TStats& s, double goal) {
+    const double p50 = s.At(0.5), p99 = s.At(0.99);
+    std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms  goal %6.0f ms  %s\n", what, p50, p99, goal,
+                p99 <= goal ? "met" : "MISSED");
+}
+
+constexpr int kTables = 100000;
+constexpr int kWideColumns = 1024;
+
+bool Generate(TAssistManager& am) {
+    std::printf("generating %d tables and a table of %d columns...\n", kTables, kWideColumns);
+    auto t0 = Clock::now();
+    if (!am.dbm->ExecNonQuery(L"BEGIN")) return false;
+    for (int i = 1; i <= kTables; ++i)
+        if (!am.dbm->ExecNonQuery(L"CREATE TABLE t" + std::to_wstring(i) + L" (id INTEGER, name TEXT)")) return false;
+    std::wstring wide = L"CREATE TABLE wide_one (c1 INTEGER";
+    for (int i = 2; i <= kWideColumns; ++i) wide += L", c" + std::to_wstring(i) + L" TEXT";
+    wide += L")";
+    if (!am.dbm->ExecNonQuery(wide) || !am.dbm->ExecNonQuery(L"COMMIT")) return false;
+    std::printf("generated in %.1f s\n", Ms(t0) / 1000);
+    return true;
+}
+
+PVirtualNode FindTop(TVirtualTree& tree, TDbTreeModel& m, TObjType type) {
+    for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNext(n)) {
+        const TDbTreeNode* d = m.NodeData(n);
+        if (d && d->nodeType == dbeObject && d->type == type) return n;
+    }
+    return nullptr;
+}
+
+} // namespace
+
+int main(int argc, char** argv) {
+    if (!std::getenv("ODBCSYSINI")) {
+        std::fprintf(stderr, "source build/servers/env.sh first\n");
+        return 2;
+    }
+    const std::filesystem::path file =
+        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "qv_dbtree_bench.db";
+    const bool fresh = !std::filesystem::exists(file);
+    std::vector<std::unique_ptr<TQueryPref>> queries;
+    std::vector<TQueryPref*> view;
+    std::wstring err;
+    if (!LoadFactoryQueries(QV_QUERY_DIR, queries, err)) {
+        std::fprintf(stderr, "%s\n", EncodeUtf8(err).c_str());
+        return 2;
+    }
+    TAssistPref pref(nullptr);
+    pref.dbType = dbSqlite;
+    BindFactoryQueries(pref, queries, view);
+    TAssistManager am(&pref);
+    am.queryList = &view;
+    TDbConnInfo conn;
+    conn.dbType = dbSqlite;
+    conn.dcType = dcOdbc;
+    conn.driver = L"SQLite3";
+    conn.dbName = DecodeUtf8(file.string());
+    if (!am.DbConnect(conn)) {
+        std::fprintf(stderr, "connect: %s\n", EncodeUtf8(am.dbm->lastError).c_str());
+        return 2;
+    }
+    if (fresh && !Generate(am)) {
+        std::fprintf(stderr, "%s\n", EncodeUtf8(am.dbm->lastError).c_str());
+        std::filesystem::remove(file);
+        return 2;
+    }
+
+    TVirtualTree tree;
+    TDbTreeModel model(tree);
+    model.SetOptions(DtoBit(dtoFolders));
+    // Warm the cache: the levels the runs below read.
+    auto tCold = Clock::now();
+    model.Init(&am, dtkDBExplorer);
+    PVirtualNode sch = FindTop(tree, model, otSchema);
+    if (!sch) {
+        std::fprintf(stderr, "no schema: %s\n", EncodeUtf8(model.lastError).c_str());
+        return 2;
+    }
+    tree.Expand(sch);
+    PVirtualNode wide = model.FindChild(sch, L"wide_one", false);
+    if (!wide || !tree.Expand(wide)) {
+        std::fprintf(stderr, "no wide_one table\n");
+        return 2;
+    }
+    std::printf("cold: root, schema and the wide table's columns from the server in %.1f ms\n", Ms(tCold));
+
+    // The peer in the same run: a plain walk over the cached level's names.
+    TStats walk, first50, level, keystroke, wideOpen;
+    std::size_t tables = 0;
+    for (int run = 0; run < 20; ++run) {
+        auto t = Clock::now();
+        TAssistData ad;
+        am.FindObjContext(ad, model.NodeData(sch)->obj, true);
+        ad.qType = qtObjects;
+        const int id = am.CacheGetData(ad);
+        std::size_t n = 0;
+        for (auto& o : am.cache->obj[static_cast<std::size_t>(id)]) n += o.name().size() > 0;
+        walk.Add(Ms(t));
+        tables = n;
+    }
+    for (int run = 0; run < 20; ++run) {
+        // A fresh fill over the warm cache, the folder opened and its first 50 rows shown.
+        model.SetFilter(L"");
+        auto t = Clock::now();
+        model.Rebuild();
+        sch = FindTop(tree, model, otSchema);
+        tree.Collapse(sch);
+        tree.Expand(sch);
+        PVirtualNode folder = tree.Child(sch, 0);
+        tree.Expand(folder);
+        const std::int64_t row = tree.RowOf(folder);
+        for (int i = 1; i <= 50; ++i) tree.GetText(tree.NodeAtRow(row + i));
+        first50.Add(Ms(t));
+        // Every node of the level.
+        for (unsigned i = 0, n = tree.ChildCount(folder); i < n; ++i) tree.GetText(tree.Child(folder, i));
+        level.Add(Ms(t));
+        // Typing "t1234", then taking it back.
+        const std::wstring key = L"t1234";
+        for (std::size_t k = 1; k <= key.size() * 2; ++k) {
+            const std::size_t len = k <= key.size() ? k : key.size() * 2 - k;
+            auto tk = Clock::now();
+            model.SetFilter(key.substr(0, len));
+            keystroke.Add(Ms(tk));
+        }
+        model.SetFilter(L"");
+        wide = model.FindChild(sch, L"wide_one", false);
+        tree.Collapse(wide);
+        auto tw = Clock::now();
+        tree.Expand(wide);
+        PVirtualNode cols = tree.Child(wide, 0);
+        tree.Expand(cols);
+        for (unsigned i = 0, n = tree.ChildCount(cols); i < n; ++i) tree.GetText(tree.Child(cols, i));
+        wideOpen.Add(Ms(tw));
+    }
+    std::printf("%zu objects in the schema level, %u columns in the wide table\n", tables,
+                tree.ChildCount(tree.Child(model.FindChild(sch, L"wide_one", false), 0)));
+    std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms\n", "peer: plain walk over the level", walk.At(0.5), walk.At(0.99));
+    Print("first 50 nodes of the folder", first50, 100);
+    Print("whole level (100,000 nodes)", level, 1000);
+    Print("filter per keystroke", keystroke, 50);
+    Print("1,024-column table expanded", wideOpen, 100);
+    return 0;
+}
