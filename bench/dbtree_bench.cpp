@@ -1,11 +1,14 @@
 // The object tree over a warm catalogue cache of 100,000 tables in one schema and one table of
-// 1,024 columns (an SQLite database through ODBC, generated once and kept): the first 50 nodes
-// of the folder, the whole level, the filter per keystroke and the wide table expanded, each as
-// p50/p99 over repeated runs, against a plain walk over the same cache level in the same run.
-// Goals: 50 nodes <= 100 ms, the level <= 1 s, a keystroke <= 50 ms, the wide table <= 100 ms.
-// Needs the servers' env.sh (ODBCSYSINI with the SQLite3 driver).
+// 1,024 columns (the schema qv_tree_bench of the PostgreSQL test server, generated once and
+// kept): the first 50 nodes of the folder, the whole level, the filter per keystroke and the
+// wide table expanded, each as p50/p99 over repeated runs, against a plain walk over the same
+// cache level in the same run. Goals: 50 nodes <= 100 ms, the level <= 1 s, a keystroke
+// <= 50 ms, the wide table <= 100 ms. Needs the servers' env.sh (scripts/servers.sh).
+// (SQLite is no host for this: each CREATE TABLE scans the whole schema table, so 100,000 of
+// them take the better part of an hour.)
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
+#include "db/DbHelpers.h"
 #include "explorer/DbTree.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
@@ -14,7 +17,6 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -43,38 +45,60 @@ void Print(const char* what, TStats& s, double goal) {
 constexpr int kTables = 100000;
 constexpr int kWideColumns = 1024;
 
-bool Generate(TAssistManager& am) {
-    std::printf("generating %d tables and a table of %d columns...\n", kTables, kWideColumns);
+std::wstring Env(const char* n) {
+    const char* v = std::getenv(n);
+    return v ? DecodeUtf8(v) : std::wstring();
+}
+
+// True when the schema holds the tables (made now when it does not).
+bool EnsureSchema(TDBManager& db) {
+    bool ok = true;
+    const std::wstring have = ExecQueryText(db,
+                                            L"SELECT count(*) FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace"
+                                            L" WHERE n.nspname = 'qv_tree_bench' AND c.relkind = 'r'",
+                                            &ok);
+    if (TrimStr(have) == std::to_wstring(kTables + 1)) return true;
+    std::printf("generating %d tables and a table of %d columns in qv_tree_bench...\n", kTables, kWideColumns);
     auto t0 = Clock::now();
-    if (!am.dbm->ExecNonQuery(L"BEGIN")) return false;
-    for (int i = 1; i <= kTables; ++i)
-        if (!am.dbm->ExecNonQuery(L"CREATE TABLE t" + std::to_wstring(i) + L" (id INTEGER, name TEXT)")) return false;
-    std::wstring wide = L"CREATE TABLE wide_one (c1 INTEGER";
-    for (int i = 2; i <= kWideColumns; ++i) wide += L", c" + std::to_wstring(i) + L" TEXT";
+    db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_tree_bench CASCADE");
+    if (!db.ExecNonQuery(L"CREATE SCHEMA qv_tree_bench")) return false;
+    // A thousand tables per transaction: one for all runs out of lock slots.
+    for (int from = 1; from <= kTables; from += 1000) {
+        const std::wstring gen = L"DO $$ BEGIN FOR i IN " + std::to_wstring(from) + L".." +
+                                 std::to_wstring(std::min(from + 999, kTables)) +
+                                 L" LOOP EXECUTE format('CREATE TABLE qv_tree_bench.t%s (id int, name text)', i);"
+                                 L" END LOOP; END $$";
+        if (!db.ExecNonQuery(gen)) return false;
+    }
+    std::wstring wide = L"CREATE TABLE qv_tree_bench.wide_one (c1 int";
+    for (int i = 2; i <= kWideColumns; ++i) wide += L", c" + std::to_wstring(i) + L" text";
     wide += L")";
-    if (!am.dbm->ExecNonQuery(wide) || !am.dbm->ExecNonQuery(L"COMMIT")) return false;
+    if (!db.ExecNonQuery(wide)) return false;
     std::printf("generated in %.1f s\n", Ms(t0) / 1000);
     return true;
 }
 
-PVirtualNode FindTop(TVirtualTree& tree, TDbTreeModel& m, TObjType type) {
-    for (PVirtualNode n = tree.GetFirst(); n; n = tree.GetNext(n)) {
-        const TDbTreeNode* d = m.NodeData(n);
-        if (d && d->nodeType == dbeObject && d->type == type) return n;
-    }
-    return nullptr;
+// The bench schema under the connection's database.
+PVirtualNode FindSchema(TDbTreeModel& m) {
+    PVirtualNode db = m.FindChild(nullptr, Env("QV_PG_DB"), true);
+    return db ? m.FindChild(db, L"qv_tree_bench", true) : nullptr;
 }
 
 } // namespace
 
-int main(int argc, char** argv) {
-    if (!std::getenv("ODBCSYSINI")) {
+int main() {
+    TDbConnInfo conn;
+    conn.dbType = dbPostgre;
+    conn.dcType = dcPgLib;
+    conn.srvName = Env("QV_PG_HOST");
+    conn.srvPort = std::atoi(EncodeUtf8(Env("QV_PG_PORT")).c_str());
+    conn.userName = Env("QV_PG_USER");
+    conn.userPswd = Env("QV_PG_PSWD");
+    conn.dbName = Env("QV_PG_DB");
+    if (conn.srvName.empty()) {
         std::fprintf(stderr, "source build/servers/env.sh first\n");
         return 2;
     }
-    const std::filesystem::path file =
-        argc > 1 ? std::filesystem::path(argv[1]) : std::filesystem::temp_directory_path() / "qv_dbtree_bench.db";
-    const bool fresh = !std::filesystem::exists(file);
     std::vector<std::unique_ptr<TQueryPref>> queries;
     std::vector<TQueryPref*> view;
     std::wstring err;
@@ -83,24 +107,19 @@ int main(int argc, char** argv) {
         return 2;
     }
     TAssistPref pref(nullptr);
-    pref.dbType = dbSqlite;
+    pref.dbType = dbPostgre;
     BindFactoryQueries(pref, queries, view);
     TAssistManager am(&pref);
     am.queryList = &view;
-    TDbConnInfo conn;
-    conn.dbType = dbSqlite;
-    conn.dcType = dcOdbc;
-    conn.driver = L"SQLite3";
-    conn.dbName = DecodeUtf8(file.string());
     if (!am.DbConnect(conn)) {
         std::fprintf(stderr, "connect: %s\n", EncodeUtf8(am.dbm->lastError).c_str());
         return 2;
     }
-    if (fresh && !Generate(am)) {
+    if (!EnsureSchema(*am.dbm)) {
         std::fprintf(stderr, "%s\n", EncodeUtf8(am.dbm->lastError).c_str());
-        std::filesystem::remove(file);
         return 2;
     }
+    am.cache->Clear(true);
 
     TVirtualTree tree;
     TDbTreeModel model(tree);
@@ -108,7 +127,7 @@ int main(int argc, char** argv) {
     // Warm the cache: the levels the runs below read.
     auto tCold = Clock::now();
     model.Init(&am, dtkDBExplorer);
-    PVirtualNode sch = FindTop(tree, model, otSchema);
+    PVirtualNode sch = FindSchema(model);
     if (!sch) {
         std::fprintf(stderr, "no schema: %s\n", EncodeUtf8(model.lastError).c_str());
         return 2;
@@ -140,7 +159,7 @@ int main(int argc, char** argv) {
         model.SetFilter(L"");
         auto t = Clock::now();
         model.Rebuild();
-        sch = FindTop(tree, model, otSchema);
+        sch = FindSchema(model);
         tree.Collapse(sch);
         tree.Expand(sch);
         PVirtualNode folder = tree.Child(sch, 0);

@@ -633,6 +633,32 @@ PVirtualNode TDbTreeModel::GetFirstSelected() const {
     return nullptr;
 }
 
+int TDbTreeModel::CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind) {
+    if (!FCheckBoxes || !node) return 0;
+    int changed = 0;
+    const TCheckState want = check ? csCheckedNormal : csUncheckedNormal;
+    for (unsigned i = 0, n = FTree.ChildCount(node); i < n; ++i) {
+        PVirtualNode k = FTree.Child(node, i);
+        const TDbTreeNode* d = NodeData(k);
+        if (!d) continue;
+        if (d->nodeType != dbeObject || !DbTreeFilterableKind(d->type)) {
+            changed += CheckObjectsBelow(k, check, kind);
+            continue;
+        }
+        if ((kind == otNone || d->type == kind) && FTree.CheckState(k) != want) {
+            FTree.SetCheckState(k, want);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void TDbTreeModel::UncheckAll() {
+    FCheckItems.clear();
+    for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n))
+        if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal) FTree.SetCheckState(n, csUncheckedNormal);
+}
+
 void TDbTreeModel::SelectNode(PVirtualNode node) {
     FTree.ClearSelection();
     if (node) FTree.Select(node, true);

@@ -225,6 +225,11 @@ public:
     std::vector<std::wstring> GetSelectedObjects(bool loadSubs);
     PVirtualNode GetFirstSelected() const;
     void SelectNode(PVirtualNode node);
+    // Checks (or unchecks) every object below node of kind (otNone: every object kind), loading
+    // levels on the way; containers take the state their children give. The number changed.
+    int CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind);
+    // Clears every check of the loaded nodes and the saved checks.
+    void UncheckAll();
     // The saved state a rebuild restores (paths as NodePath gives them).
     const TDbTreePathSet& ExpandedPaths() const { return FExpItems; }
     const TDbTreePathSet& CheckedPaths() const { return FCheckItems; }

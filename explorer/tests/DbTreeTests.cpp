@@ -2,6 +2,7 @@
 // (scripts/servers.sh; source build/servers/env.sh): PostgreSQL, MariaDB and SQLite through
 // ODBC. A missing server fails, nothing skips.
 #include "explorer/DbTree.h"
+#include "explorer/DbTreeMenu.h"
 #include "explorer/FileAssoc.h"
 #include "foundation/MyFileIO.h"
 
@@ -438,6 +439,45 @@ TEST_P(DbTree, LinkedFilesShowInAFilesFolderFirst) {
     EXPECT_NE(model->NodeName(tree.Child(nullptr, 0)), L"Files");
     model->SetFileAssoc(nullptr);
     fs::remove_all(dir);
+}
+
+TEST_P(DbTree, TheFrameMenuChecksASchemasObjectsAndSwitchesTheTree) {
+    model->SetCheckBoxes(true);
+    model->Init(am.get(), dtkDBObjects);
+    PVirtualNode sch = Top(srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode emp = model->FindChild(sch, L"emp", false);
+    auto items = DbTreeMenuItems(*model, model->GetSchemaNode(emp) != nullptr);
+    auto find = [&items](const std::wstring& caption) -> TDbTreeMenuItem {
+        for (const auto& it : items) {
+            if (it.caption == caption) return it;
+            for (const auto& s : it.sub)
+                if (s.caption == caption) return s;
+        }
+        ADD_FAILURE() << EncodeUtf8(caption);
+        return {};
+    };
+    EXPECT_TRUE(find(L"Select All in Current Schema").enabled);
+    EXPECT_EQ(find(L"Select All Materialized Views in Current Schema").tag, otMView);
+    EXPECT_FALSE(DbTreeMenuItems(*model, false)[0].enabled);
+    RunDbTreeMenuItem(*model, tree, find(L"Select All Tables in Current Schema"), emp);
+    auto checked = model->GetSelectedObjects(false);
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, (std::vector<std::wstring>{srv_.schema + L".dept", srv_.schema + L".emp"}));
+    RunDbTreeMenuItem(*model, tree, find(L"Select All in Current Schema"), emp);
+    EXPECT_EQ(model->GetSelectedObjects(false).size(), srv_.dbType == dbSqlite ? 3u : 4u);
+    RunDbTreeMenuItem(*model, tree, find(L"Unselect All"), emp);
+    EXPECT_TRUE(model->GetSelectedObjects(false).empty());
+    RunDbTreeMenuItem(*model, tree, find(DbTreeFilterCaption(dfsAbbrevBest)), nullptr);
+    EXPECT_EQ(model->FilterStyle(), dfsAbbrevBest);
+    items = DbTreeMenuItems(*model, false);
+    EXPECT_TRUE(find(DbTreeFilterCaption(dfsAbbrevBest)).checked);
+    RunDbTreeMenuItem(*model, tree, find(L"Show System Objects"), nullptr);
+    EXPECT_TRUE(model->ShowSystem());
+    // With one kind of object only the two schema items are there.
+    model->SetObjectTypes(ObjBit(otTable));
+    EXPECT_EQ(DbTreeMenuItems(*model, true)[2].caption, L"-");
+    EXPECT_EQ(DbTreeMenuItems(*model, true)[3].caption, L"Unselect All");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);
