@@ -1,6 +1,8 @@
 #include "explorer/DbTree.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/AssistCacheEx.h"
+#include "explorer/DbComment.h"
 #include "explorer/FileAssoc.h"
 #include "foundation/Errors.h"
 #include "foundation/Kinds.h"
@@ -472,6 +474,67 @@ void TDbTreeModel::HeaderClick(int column) {
         FTree.SortTree(-1, sdAscending);
         Rebuild();
     }
+}
+
+// ---- Comments
+
+bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (!FAm || !d || d->nodeType != dbeObject || !d->obj) return false;
+    TAssistData ad;
+    if (!FAm->FindObjContext(ad, d->obj, true)) return false;
+    t.dbType = FAm->pref->dbType;
+    t.database = ad.pobj[1] ? ad.pobj[1]->name() : std::wstring();
+    t.schema = ad.pobj[2] ? ad.pobj[2]->name() : std::wstring();
+    t.object = ad.pobj[3] ? ad.pobj[3]->name() : std::wstring();
+    t.kind = ad.pobj[3] ? ad.pobj[3]->OType() : ad.pobj[2] ? otSchema : otDatabase;
+    const TObjType dt = d->obj->DType();
+    if (ad.pobj[4] && dt >= odtStr && dt <= odtLast) {
+        t.column = ad.pobj[4]->name();
+        if (t.kind != otTable && t.kind != otView && t.kind != otMView) return false; // an argument
+    }
+    t.hasComment = d->obj->exProps && !d->obj->exProps->comment.empty();
+    return true;
+}
+
+bool TDbTreeModel::CanEditComment(PVirtualNode node) const {
+    TCommentTarget t;
+    return CommentTarget(node, t) && CanCommentKind(t.dbType, t.kind, !t.column.empty());
+}
+
+bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment) {
+    TCommentTarget t;
+    lastError.clear();
+    if (!CommentTarget(node, t)) {
+        lastError = L"This node has no comment.";
+        return false;
+    }
+    PCacheObject obj = NodeData(node)->obj;
+    if (obj->exProps && obj->exProps->comment == comment) return true;
+    if ((t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc) && t.column.empty()) {
+        // PostgreSQL names a routine by its input argument types; the first row is the result.
+        TAssistData ad;
+        if (FAm->FindObjContext(ad, obj, true)) {
+            ad.qType = qtArgs;
+            const int id = FAm->CacheGetData(ad);
+            if (id > 1) {
+                auto& rows = FAm->cache->obj[static_cast<std::size_t>(id)];
+                for (std::size_t i = 1; i < rows.size(); ++i)
+                    if (rows[i].raw && rows[i].raw->arg_inout != 'O') t.argTypes.push_back(rows[i].raw->ColumnType());
+            }
+        }
+    }
+    const std::wstring stmt = CommentStatement(t, comment);
+    if (stmt.empty()) {
+        lastError = L"Comments on this object are not supported by the database.";
+        return false;
+    }
+    if (!FAm->dbm->ExecNonQuery(stmt)) {
+        lastError = FAm->dbm->lastError;
+        return false;
+    }
+    if (TCacheExProps* ex = FAm->cache->GetExProps(obj)) ex->comment = comment;
+    return true;
 }
 
 // ---- Linked files

@@ -24,6 +24,7 @@ namespace qv {
 
 class TAssistManager;
 class TFileAssocManager;
+struct TCommentTarget;
 
 // What a tree is for: the explorer of one connection (objects expand into columns and
 // arguments; databases at the top), several connections, or a picker of objects (objects are
@@ -202,6 +203,14 @@ public:
     // 2 attributes, 3 the comment. Empty for a column the node has nothing for.
     std::wstring CellText(PVirtualNode node, int column) const;
 
+    // ---- Comments ----
+    // Whether the node's comment can be written on its connection's kind.
+    bool CanEditComment(PVirtualNode node) const;
+    // Writes the node's comment to the server and, on success, into the cache so the tree
+    // shows it at once. An unchanged comment runs nothing (true). False with lastError set when
+    // the server refused or the node cannot be commented.
+    bool ChangeComment(PVirtualNode node, const std::wstring& comment);
+
     // ---- Linked files (with dtoFiles) ----
     // The list the links are kept in (the process's per-user list unless replaced).
     void SetFileAssoc(TFileAssocManager* files) { FFiles = files; }
@@ -260,6 +269,7 @@ private:
     int CompareNodes(PVirtualNode a, PVirtualNode b, int column);
     void MarkNode(PVirtualNode node, bool check);
     bool SchemasOnly() const { return FTypes == ObjBit(otSchema); }
+    bool CommentTarget(PVirtualNode node, TCommentTarget& t) const;
 
     TVirtualTree& FTree;
     TAssistManager* FAm = nullptr;

@@ -5,6 +5,7 @@
 #include "explorer/DbTreeMenu.h"
 #include "explorer/FileAssoc.h"
 #include "foundation/MyFileIO.h"
+#include "db/DbHelpers.h"
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
@@ -478,6 +479,42 @@ TEST_P(DbTree, TheFrameMenuChecksASchemasObjectsAndSwitchesTheTree) {
     model->SetObjectTypes(ObjBit(otTable));
     EXPECT_EQ(DbTreeMenuItems(*model, true)[2].caption, L"-");
     EXPECT_EQ(DbTreeMenuItems(*model, true)[3].caption, L"Unselect All");
+}
+
+TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
+    if (srv_.dbType == dbSqlite) {
+        model->Init(am.get(), dtkDBExplorer);
+        PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+        EXPECT_FALSE(model->CanEditComment(emp));
+        EXPECT_FALSE(model->ChangeComment(emp, L"x"));
+        return;
+    }
+    // A name that needs its quote doubled, and a comment with a quote and a backslash.
+    const std::wstring odd = srv_.dbType == dbPostgre ? L"odd\"name" : L"odd`name";
+    const std::wstring create = srv_.dbType == dbPostgre ? L"CREATE TABLE q7t_main.\"odd\"\"name\" (x int)"
+                                                         : L"CREATE TABLE q7t_main.`odd``name` (x int)";
+    ASSERT_TRUE(am->dbm->ExecNonQuery(create)) << EncodeUtf8(am->dbm->lastError);
+    am->cache->Clear(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode node = model->FindChild(ExplorerSchema(*model, srv_.schema), odd, false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(model->CanEditComment(node));
+    const std::wstring text = L"it's a \\ test";
+    ASSERT_TRUE(model->ChangeComment(node, text)) << EncodeUtf8(model->lastError);
+    EXPECT_EQ(model->CellText(node, 3), text);
+    const std::wstring read = srv_.dbType == dbPostgre
+                                  ? L"SELECT obj_description('q7t_main.\"odd\"\"name\"'::regclass)"
+                                  : L"SELECT table_comment FROM information_schema.tables WHERE "
+                                    L"table_schema = 'q7t_main' AND table_name = 'odd`name'";
+    bool ok = true;
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, read, &ok)), text);
+    if (srv_.dbType != dbPostgre) return;
+    // A column of a table.
+    PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    PVirtualNode salary = model->FindChild(emp, L"salary", false);
+    ASSERT_NE(salary, nullptr);
+    ASSERT_TRUE(model->ChangeComment(salary, L"pay")) << EncodeUtf8(model->lastError);
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT col_description('q7t_main.emp'::regclass, 3)", &ok)), L"pay");
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);
