@@ -60,8 +60,9 @@ bool EnsureSchema(TDBManager& db) {
     if (TrimStr(have) == std::to_wstring(kTables + 1)) return true;
     std::printf("generating %d tables and a table of %d columns in qv_tree_bench...\n", kTables, kWideColumns);
     auto t0 = Clock::now();
-    db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_tree_bench CASCADE");
-    if (!db.ExecNonQuery(L"CREATE SCHEMA qv_tree_bench")) return false;
+    if (!db.ExecNonQuery(L"DROP SCHEMA IF EXISTS qv_tree_bench CASCADE") ||
+        !db.ExecNonQuery(L"CREATE SCHEMA qv_tree_bench"))
+        return false;
     // A thousand tables per transaction: one for all runs out of lock slots.
     for (int from = 1; from <= kTables; from += 1000) {
         const std::wstring gen = L"DO $$ BEGIN FOR i IN " + std::to_wstring(from) + L".." +
@@ -132,7 +133,7 @@ int main() {
         std::fprintf(stderr, "no schema: %s\n", EncodeUtf8(model.lastError).c_str());
         return 2;
     }
-    tree.Expand(sch);
+    for (PVirtualNode p = sch; p; p = p->Parent()) tree.Expand(p);
     PVirtualNode wide = model.FindChild(sch, L"wide_one", false);
     if (!wide || !tree.Expand(wide)) {
         std::fprintf(stderr, "no wide_one table\n");
@@ -154,46 +155,55 @@ int main() {
         walk.Add(Ms(t));
         tables = n;
     }
-    for (int run = 0; run < 20; ++run) {
-        // A fresh fill over the warm cache, the folder opened and its first 50 rows shown.
-        model.SetFilter(L"");
-        auto t = Clock::now();
-        model.Rebuild();
-        sch = FindSchema(model);
-        tree.Collapse(sch);
-        tree.Expand(sch);
-        PVirtualNode folder = tree.Child(sch, 0);
-        tree.Expand(folder);
-        const std::int64_t row = tree.RowOf(folder);
-        for (int i = 1; i <= 50; ++i) tree.GetText(tree.NodeAtRow(row + i));
-        first50.Add(Ms(t));
+    TStats refill;
+    unsigned wideColumns = 0;
+    for (int run = 0; run < 50; ++run) {
+        // A tree opened over the warm cache, its folder opened and the first 50 rows shown.
+        TVirtualTree t;
+        TDbTreeModel m(t);
+        m.SetOptions(DtoBit(dtoFolders));
+        auto t0 = Clock::now();
+        m.Init(&am, dtkDBExplorer);
+        PVirtualNode s = FindSchema(m);
+        for (PVirtualNode p = s; p; p = p->Parent()) t.Expand(p);
+        PVirtualNode folder = t.Child(s, 0);
+        t.Expand(folder);
+        const std::int64_t row = t.RowOf(folder);
+        for (int i = 1; i <= 50; ++i)
+            if (PVirtualNode n = t.NodeAtRow(row + i)) t.GetText(n);
+        first50.Add(Ms(t0));
+        if (run == 0) std::printf("first run, first 50 nodes: %.2f ms\n", Ms(t0));
         // Every node of the level.
-        for (unsigned i = 0, n = tree.ChildCount(folder); i < n; ++i) tree.GetText(tree.Child(folder, i));
-        level.Add(Ms(t));
+        for (unsigned i = 0, n = t.ChildCount(folder); i < n; ++i) t.GetText(t.Child(folder, i));
+        level.Add(Ms(t0));
         // Typing "t1234", then taking it back.
         const std::wstring key = L"t1234";
         for (std::size_t k = 1; k <= key.size() * 2; ++k) {
             const std::size_t len = k <= key.size() ? k : key.size() * 2 - k;
             auto tk = Clock::now();
-            model.SetFilter(key.substr(0, len));
+            m.SetFilter(key.substr(0, len));
             keystroke.Add(Ms(tk));
         }
-        model.SetFilter(L"");
-        wide = model.FindChild(sch, L"wide_one", false);
-        tree.Collapse(wide);
+        m.SetFilter(L"");
+        PVirtualNode w = m.FindChild(s, L"wide_one", false);
         auto tw = Clock::now();
-        tree.Expand(wide);
-        PVirtualNode cols = tree.Child(wide, 0);
-        tree.Expand(cols);
-        for (unsigned i = 0, n = tree.ChildCount(cols); i < n; ++i) tree.GetText(tree.Child(cols, i));
+        t.Expand(w);
+        PVirtualNode cols = t.Child(w, 0);
+        t.Expand(cols);
+        wideColumns = t.ChildCount(cols);
+        for (unsigned i = 0; i < wideColumns; ++i) t.GetText(t.Child(cols, i));
         wideOpen.Add(Ms(tw));
+        // A refill after a cache reload keeps the open folder of 100,000 nodes.
+        auto tr = Clock::now();
+        m.Rebuild();
+        refill.Add(Ms(tr));
     }
-    std::printf("%zu objects in the schema level, %u columns in the wide table\n", tables,
-                tree.ChildCount(tree.Child(model.FindChild(sch, L"wide_one", false), 0)));
+    std::printf("%zu objects in the schema level, %u columns in the wide table\n", tables, wideColumns);
     std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms\n", "peer: plain walk over the level", walk.At(0.5), walk.At(0.99));
     Print("first 50 nodes of the folder", first50, 100);
     Print("whole level (100,000 nodes)", level, 1000);
     Print("filter per keystroke", keystroke, 50);
     Print("1,024-column table expanded", wideOpen, 100);
+    std::printf("%-34s p50 %9.2f ms  p99 %9.2f ms\n", "refill keeping the open folder", refill.At(0.5), refill.At(0.99));
     return 0;
 }

@@ -139,7 +139,9 @@ void TDbTreeModel::AddRows(const std::vector<PCacheObject>& rows, std::vector<TD
             overloadTarget = f.members.get();
         }
         std::vector<TDbTreeItem>* into = overloadTarget ? overloadTarget : target;
-        if (sameNames && !into->empty()) {
+        const TObjType k = o->OType();
+        // Only routines overload a name; tables and views never need the name compared.
+        if (sameNames && (k == otProc || k == otFunc || k == otTblFunc) && !into->empty()) {
             TDbTreeItem& last = into->back();
             const bool lastIsObj = last.nodeType == dbeObject && last.obj;
             const bool lastIsGroup = last.nodeType == dbeFolder && last.fldIdx == fldSameName && last.members &&
@@ -228,8 +230,24 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
                 AddRows(rows, out, -1, 0, obj);
                 break;
             }
-            for (int f = fldTables; f <= fldTypes; ++f) AddRows(rows, out, f, 0, obj);
-            if (PgFamily(FAm->pref->dbType)) AddRows(rows, out, fldTriggerFunctions, 0, obj);
+            // One pass sorts the rows into their folders (a schema may hold 100,000 objects);
+            // the folders then appear in their fixed order.
+            const bool pg = PgFamily(FAm->pref->dbType);
+            std::vector<PCacheObject> byFolder[fldCount];
+            for (PCacheObject o : rows) {
+                const TObjType k = o->OType();
+                if (pg && k == otProc && TypCode(o) == L"PC") {
+                    byFolder[fldTriggerFunctions].push_back(o);
+                    continue;
+                }
+                for (int f = fldTables; f <= fldTypes; ++f)
+                    if (kDbTreeFolders[f].kinds & ObjBit(k)) {
+                        byFolder[f].push_back(o);
+                        break;
+                    }
+            }
+            for (int f = fldTables; f <= fldTypes; ++f) AddRows(byFolder[f], out, f, 0, obj);
+            if (pg) AddRows(byFolder[fldTriggerFunctions], out, fldTriggerFunctions, 0, obj);
             break;
         }
         case otTable:
