@@ -44,7 +44,10 @@ bool TFileAssocManager::Load() {
     std::error_code ec;
     const bool exists = fs::exists(FFile, ec);
     const fs::file_time_type t = exists ? fs::last_write_time(FFile, ec) : fs::file_time_type{};
-    if (FLoaded && !ec && t == FTime) return true;
+    std::error_code sizeEc;
+    const std::uintmax_t size = exists ? fs::file_size(FFile, sizeEc) : 0;
+    // The size too: a file system whose times are coarse gives two quick saves one time.
+    if (FLoaded && !ec && t == FTime && size == FSize) return true;
     FLoaded = false;
     FLines.clear();
     FEncoding = encAnsi;
@@ -67,6 +70,7 @@ bool TFileAssocManager::Load() {
         }
     }
     FTime = t;
+    FSize = size;
     FLoaded = true;
     bool removed = false;
     for (std::size_t i = FLines.size(); i-- > 0;)
@@ -109,6 +113,7 @@ bool TFileAssocManager::Save() {
         return false;
     }
     FTime = fs::last_write_time(FFile, ec);
+    FSize = fs::file_size(FFile, ec);
     return true;
 }
 

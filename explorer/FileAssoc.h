@@ -8,6 +8,7 @@
 // that exists but cannot be read stays unloaded, so nothing is ever saved over links that were
 // not read. Writes go to a temporary file renamed over the list, never half a list.
 #pragma once
+#include <cstdint>
 #include <filesystem>
 #include <map>
 #include <string>
@@ -47,6 +48,7 @@ private:
     std::filesystem::path FFile;
     bool FLoaded = false;
     std::filesystem::file_time_type FTime{};
+    std::uintmax_t FSize = 0;
     enum TEncoding { encAnsi, encUtf8, encUtf16 } FEncoding = encAnsi;
     std::vector<TLine> FLines;
     std::multimap<std::wstring, std::size_t> FIndex; // upper-cased key -> line

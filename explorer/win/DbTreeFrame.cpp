@@ -166,13 +166,18 @@ TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
         {
             TWaitCursor wait;
             tree->DbModel().SetFilter(edFilter->GetText());
-            // The schemas that keep a match open, so the matches show.
+            // The top nodes open so the matches show, but only those whose level is loaded or
+            // cached: typing never waits on the server.
             TVirtualTree& m = tree->Model();
+            TDbTreeModel& db = tree->DbModel();
             if (!edFilter->GetText().empty())
-                for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i)
-                    if (m.IsVisible(m.Child(nullptr, i)) && m.HasChildren(m.Child(nullptr, i)) &&
-                        !tree->DbModel().NotExpanded(m.Child(nullptr, i)))
-                        m.Expand(m.Child(nullptr, i));
+                for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i) {
+                    PVirtualNode top = m.Child(nullptr, i);
+                    const TDbTreeNode* d = db.NodeData(top);
+                    if (m.IsVisible(top) && m.HasChildren(top) &&
+                        (!db.NotExpanded(top) || (d && d->obj && d->obj->subId > 1)))
+                        m.Expand(top);
+                }
         }
         Refresh(tree);
     };
