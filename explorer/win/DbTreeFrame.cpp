@@ -80,8 +80,14 @@ void TqvDbTreeView::Init(HWND target, TAssistManager* am, TDbTreeKind kind) {
         FDb->Init(am, kind);
     }
     if (!FDb->lastError.empty()) TraceTitled(L"DbTree", FDb->lastError);
+    RetryWhenBusy();
     Refresh(this);
     Changed();
+}
+
+void TqvDbTreeView::RetryWhenBusy() {
+    // The worker held the connection: fill again a second later rather than wait for it.
+    if (FDb->Busy() && HandleAllocated()) ::SetTimer(Handle(), kBusyTimer, 1000, nullptr);
 }
 
 void TqvDbTreeView::SetCheckBoxes(bool on) {
@@ -133,6 +139,14 @@ void TqvDbTreeView::SelectNode(PVirtualNode node) {
 }
 
 void TqvDbTreeView::WndProc(TMessage& m) {
+    if (m.Msg == WM_TIMER && m.WParam == kBusyTimer) {
+        ::KillTimer(Handle(), kBusyTimer);
+        FDb->Rebuild();
+        RetryWhenBusy();
+        Refresh(this);
+        Changed();
+        return;
+    }
     TVirtualStringTree::WndProc(m);
     // The one column fills the tree's width.
     if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));

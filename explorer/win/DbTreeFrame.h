@@ -36,7 +36,9 @@ public:
     void WndProc(TMessage& m) override;
 
 private:
+    static constexpr UINT_PTR kBusyTimer = 60915;
     void Changed();
+    void RetryWhenBusy();
     std::unique_ptr<TDbTreeModel> FDb;
     std::vector<std::wstring> FSelected;
     HWND FTarget = nullptr;
