@@ -84,11 +84,14 @@ void TDbTreeModel::BindTree() {
         d.obj = it.obj;
         d.members = it.members;
         d.file = it.file;
+        d.tblObj = it.tblObj;
         d.type = it.obj ? it.obj->OType() : otNone;
         if (it.nodeType == dbeObject) {
             d.name = it.obj->name();
             if (d.name.empty()) d.name = L"return";
             else if (d.type == otSchema && EqualIdentText(d.name, L"noSchema")) d.name = L"Schema";
+        } else if (it.nodeType == dbeTblObject) {
+            d.name = it.tblObj->name;
         } else if (it.nodeType == dbeFile) {
             d.name = std::filesystem::path(it.file).filename().wstring();
         } else if (it.fldIdx == fldSameName && it.members && !it.members->empty()) {

@@ -89,6 +89,7 @@ struct TDbTreeItem {
     bool hasChildren = false;
     std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
     std::wstring file;                                 // a linked file's full path
+    TTableObjectData* tblObj = nullptr;                // a table sub-object; the cache's
 };
 
 // The data of one node.
@@ -101,6 +102,7 @@ struct TDbTreeNode {
     std::vector<TDbTreeItem> kids; // the loaded level
     std::shared_ptr<std::vector<TDbTreeItem>> members;
     std::wstring file; // a linked file's full path
+    TTableObjectData* tblObj = nullptr; // a table sub-object (key, index, trigger ...); the cache's
 };
 
 // The kinds a tree of objects lists when nothing restricts it.
@@ -255,6 +257,7 @@ private:
     bool LoadRoot(std::vector<TDbTreeItem>& out);
     bool LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out);
     void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
+    void AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out);
     PVirtualNode FileOwner(PVirtualNode node) const;
     std::vector<PCacheObject> Rows(TAssistData& ad, TQueryType qt);
     void AddRows(const std::vector<PCacheObject>& rows, std::vector<TDbTreeItem>& out, int folder, TObjSet kinds,

@@ -6,7 +6,10 @@
 #include "assist/cache/AssistUnit.h"
 #include "foundation/Errors.h"
 #include "foundation/Kinds.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
+
+#include <cwchar>
 
 namespace qv {
 
@@ -207,6 +210,59 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     return true;
 }
 
+// Keys, indexes, checks, defaults, statistics and triggers, each kind in its folder (made at its
+// first member); every one but a trigger lists the table's columns it names.
+void TDbTreeModel::AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out) {
+    ad.pobj[3] = table;
+    TTableObjList* list = FAm->LoadTableObjects(ad);
+    if (!list) return;
+    std::shared_ptr<std::vector<TDbTreeItem>> folders[fldCount];
+    for (const auto& to : *list) {
+        const TTblObjType k = to->OType();
+        const int f = k == totDefault     ? fldDefaults
+                      : k == totCheck     ? fldChecks
+                      : k == totTrigger   ? fldTblTriggers
+                      : k == totIndex     ? fldIndexes
+                      : k == totStatistic ? fldStatistics
+                                          : fldKeys;
+        if (!folders[f]) {
+            folders[f] = std::make_shared<std::vector<TDbTreeItem>>();
+            TDbTreeItem fi;
+            fi.nodeType = dbeFolder;
+            fi.fldIdx = static_cast<uint16_t>(f);
+            fi.hasChildren = true;
+            fi.members = folders[f];
+            out.push_back(std::move(fi));
+        }
+        TDbTreeItem it;
+        it.nodeType = dbeTblObject;
+        it.tblObj = to.get();
+        if (k != totTrigger && table->subId > 1) {
+            auto cols = std::make_shared<std::vector<TDbTreeItem>>();
+            std::size_t start = 0;
+            const std::wstring& list = to->colInfo;
+            while (start <= list.size()) {
+                std::size_t comma = list.find(L',', start);
+                if (comma == std::wstring::npos) comma = list.size();
+                std::wstring name = TrimStr(list.substr(start, comma - start));
+                for (const wchar_t* suffix : {L" ASC", L" DESC"})
+                    if (EndsText(name, suffix)) name = TrimStr(name.substr(0, name.size() - std::wcslen(suffix)));
+                if (PCacheObject col = name.empty() ? nullptr : FAm->cache->FindObj(table, name, 0)) {
+                    TDbTreeItem c;
+                    c.obj = col;
+                    cols->push_back(std::move(c));
+                }
+                start = comma + 1;
+            }
+            if (!cols->empty()) {
+                it.hasChildren = true;
+                it.members = cols;
+            }
+        }
+        folders[f]->push_back(std::move(it));
+    }
+}
+
 bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
     if (d.nodeType != dbeObject || !d.obj || !FAm) return true;
     PCacheObject obj = d.obj;
@@ -255,6 +311,7 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
         case otMView:
         case otPackRec:
             AddRows(Rows(ad, qtColumns), out, folders && t != otPackRec ? fldColumns : -1, 0, obj);
+            if (t != otPackRec) AddTableObjects(ad, obj, out);
             break;
         case otProc:
         case otFunc:

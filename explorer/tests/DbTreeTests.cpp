@@ -313,6 +313,17 @@ TEST_P(DbTree, ExplorerFoldersHoldTheirKindsAndObjectsOpenIntoColumnsAndArgument
         ASSERT_GE(args.size(), 2u);
         EXPECT_EQ(std::vector<std::wstring>(args.end() - 2, args.end()), (std::vector<std::wstring>{L"a", L"b"}));
     }
+    // The primary key of dept in "Keys", listing its column (the factory queries read table
+    // sub-objects for SQLite only so far).
+    if (srv_.dbType == dbSqlite) {
+        PVirtualNode dept = model->FindChild(sch, L"dept", false);
+        ASSERT_NE(dept, nullptr);
+        PVirtualNode keys = model->FindChild(dept, L"Keys", true);
+        ASSERT_NE(keys, nullptr);
+        ASSERT_GE(tree.ChildCount(keys), 1u);
+        EXPECT_EQ(model->NodeData(tree.Child(keys, 0))->nodeType, dbeTblObject);
+        EXPECT_EQ(Kids(tree.Child(keys, 0)), std::vector<std::wstring>{L"id"});
+    }
     // Without folders the objects sit in the schema itself.
     model->SetOptions(0);
     sch = ExplorerSchema(*model, srv_.schema);
