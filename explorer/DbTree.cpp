@@ -106,11 +106,23 @@ void TDbTreeModel::BindTree() {
             init.checkType = ctCheckBox;
         node->Data = std::move(d);
     };
-    FTree.OnExpanding = [this](TVirtualTree&, PVirtualNode, bool& allowed) {
+    FTree.OnExpanding = [this](TVirtualTree&, PVirtualNode node, bool& allowed) {
         // The worker holds the connection: refused, the node stays expandable for later.
         if (FAm && FAm->isLocked()) {
             lastError = L"Connection is busy. Operation aborted.";
             allowed = false;
+            return;
+        }
+        // A same-name group loads its members' arguments once, for their signatures.
+        auto* d = std::any_cast<TDbTreeNode>(&node->Data);
+        if (FAm && d && d->nodeType == dbeFolder && d->fldIdx == fldSameName && d->fldNum == 0 && d->members) {
+            d->fldNum = 1;
+            for (const TDbTreeItem& it : *d->members) {
+                TAssistData ad;
+                if (!it.obj || !FAm->FindObjContext(ad, it.obj, true)) continue;
+                ad.qType = qtArgs;
+                FAm->CacheGetData(ad);
+            }
         }
     };
     FTree.OnInitChildren = [this](TVirtualTree&, PVirtualNode node, unsigned& count) {
@@ -385,8 +397,23 @@ std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
     const TDbTreeNode* d = NodeData(node);
     if (!d) return {};
     if (column <= 0) {
-        // A member of a same-name group shows its signature once the group loaded arguments.
-        return d->name;
+        // A member of a same-name group shows its signature once the group loaded arguments:
+        // the argument types, "out " before output ones, the result row left out.
+        const TDbTreeNode* pd = node->Parent() ? NodeData(node->Parent()) : nullptr;
+        if (!pd || pd->nodeType != dbeFolder || pd->fldIdx != fldSameName || !d->obj || d->obj->subId <= 1 || !FAm)
+            return d->name;
+        std::wstring sig;
+        int results = 0;
+        for (TCacheObject& a : FAm->cache->obj[d->obj->subId]) {
+            if (!a.raw) continue;
+            const char dir = a.raw->arg_inout;
+            if (dir == 'C' || dir == 'R') {
+                if (++results == 2) break;
+                continue;
+            }
+            sig += (sig.empty() ? L"" : L", ") + std::wstring(dir == 'O' ? L"out " : L"") + a.raw->ColumnType();
+        }
+        return sig.empty() ? d->name : d->name + L"(" + sig + L")";
     }
     if (d->nodeType != dbeObject || !d->obj || !d->obj->raw) return {};
     const TObjType dt = d->obj->DType();

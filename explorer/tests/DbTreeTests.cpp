@@ -528,6 +528,25 @@ TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT col_description('q7t_main.emp'::regclass, 3)", &ok)), L"pay");
 }
 
+TEST_P(DbTree, RoutinesOfOneNameShareAGroupThatShowsTheirSignatures) {
+    if (srv_.dbType != dbPostgre) return; // overloading by name: PostgreSQL's catalogue
+    ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{
+                                  L"CREATE FUNCTION q7t_main.g(a int) RETURNS int LANGUAGE sql AS 'select a'",
+                                  L"CREATE FUNCTION q7t_main.g(a text, OUT b int) LANGUAGE sql AS 'select 1'"}));
+    am->cache->Clear(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode group = model->FindChild(sch, L"g (2  overloads)", true);
+    ASSERT_NE(group, nullptr) << EncodeUtf8(Kids(sch).back());
+    ASSERT_TRUE(tree.Expand(group));
+    std::vector<std::wstring> sigs = Kids(group);
+    ASSERT_EQ(sigs.size(), 2u);
+    std::sort(sigs.begin(), sigs.end());
+    for (const auto& g : sigs) EXPECT_EQ(g.substr(0, 2), L"g(") << EncodeUtf8(g);
+    EXPECT_NE(sigs[0].find(L"out "), sigs[1].find(L"out ")) << EncodeUtf8(sigs[0] + L" / " + sigs[1]);
+}
+
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);
 
 } // namespace qv
