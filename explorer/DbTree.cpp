@@ -1,13 +1,36 @@
 #include "explorer/DbTree.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/cache/AssistCacheEx.h"
+#include "explorer/DbComment.h"
+#include "explorer/FileAssoc.h"
+#include "foundation/Errors.h"
 #include "foundation/Kinds.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <filesystem>
 
 namespace qv {
+
+namespace {
+
+// The live trees, for CheckDbTreeCaches; all on the window thread.
+std::vector<TDbTreeModel*>& LiveTrees() {
+    static std::vector<TDbTreeModel*> trees;
+    return trees;
+}
+
+// The options whose change changes what the levels hold.
+constexpr TqvDBTreeOptions kShapeOptions = DtoBit(dtoShowSystem) | DtoBit(dtoFolders) | DtoBit(dtoComments) |
+                                           DtoBit(dtoFiles) | DtoBit(dtoAdvObjects);
+
+} // namespace
+
+bool TDbTreePathLess::operator()(const std::wstring& a, const std::wstring& b) const {
+    return CompareIdentText(a, b) < 0;
+}
 
 bool DbTreeNameMatches(const std::wstring& mask, const std::wstring& name) {
     // Iterative match with one back-track point for the last "*".
@@ -30,64 +53,121 @@ bool DbTreeNameMatches(const std::wstring& mask, const std::wstring& name) {
     return m == mask.size();
 }
 
-TDbTreeModel::TDbTreeModel(TVirtualTree& tree) : FTree(tree) { BindTree(); }
+TDbTreeModel::TDbTreeModel(TVirtualTree& tree) : FTree(tree) {
+    BindTree();
+    LiveTrees().push_back(this);
+}
 
 TDbTreeModel::~TDbTreeModel() {
+    auto& live = LiveTrees();
+    live.erase(std::remove(live.begin(), live.end(), this), live.end());
     FTree.OnInitNode = nullptr;
     FTree.OnInitChildren = nullptr;
+    FTree.OnChildrenCreated = nullptr;
     FTree.OnGetText = nullptr;
     FTree.OnCompareNodes = nullptr;
+    FTree.OnExpanding = nullptr;
 }
 
 void TDbTreeModel::BindTree() {
-    FTree.OnInitNode = [this](TVirtualTree& t, PVirtualNode node, TNodeInit& init) {
-        TDbTreeNode d;
-        if (!node->Parent()) {
-            d.level = 2;
-            d.obj = FSchemas.at(node->Index());
-            d.type = otSchema;
-            d.name = d.obj->name();
-            // A schema holds objects only when some object kind is listed.
-            init.hasChildren = (FTypes & ~ObjBit(otSchema)) != 0;
-        } else {
-            auto* parent = std::any_cast<TDbTreeNode>(&node->Parent()->Data);
-            d.level = 3;
-            d.obj = parent->kids.at(node->Index());
-            d.type = d.obj->OType();
-            d.name = d.obj->name();
-            d.schema = parent->name;
+    FTree.OnInitNode = [this](TVirtualTree&, PVirtualNode node, TNodeInit& init) {
+        const std::vector<TDbTreeItem>* items = &FRootItems;
+        if (PVirtualNode p = node->Parent()) {
+            auto* pd = std::any_cast<TDbTreeNode>(&p->Data);
+            items = pd->members ? pd->members.get() : &pd->kids;
         }
-        if (FCheckBoxes && (d.level == 3 || FTypes == ObjBit(otSchema))) init.checkType = ctCheckBox;
+        const TDbTreeItem& it = items->at(node->Index());
+        TDbTreeNode d;
+        d.nodeType = it.nodeType;
+        d.fldIdx = it.fldIdx;
+        d.fldNum = it.fldNum;
+        d.obj = it.obj;
+        d.members = it.members;
+        d.file = it.file;
+        d.tblObj = it.tblObj;
+        d.type = it.obj ? it.obj->OType() : otNone;
+        if (it.nodeType == dbeObject) {
+            d.name = it.obj->name();
+            if (d.name.empty()) d.name = L"return";
+            else if (d.type == otSchema && EqualIdentText(d.name, L"noSchema")) d.name = L"Schema";
+        } else if (it.nodeType == dbeTblObject) {
+            d.name = it.tblObj->name;
+        } else if (it.nodeType == dbeFile) {
+            d.name = std::filesystem::path(it.file).filename().wstring();
+        } else if (it.fldIdx == fldSameName && it.members && !it.members->empty()) {
+            const std::size_t n = it.members->size();
+            d.name = it.members->front().obj->name() + L" (" + CountNoun(static_cast<std::int64_t>(n), L" overload") + L")";
+        } else if (it.fldIdx < fldCount) {
+            d.name = kDbTreeFolders[it.fldIdx].caption;
+            if (it.fldNum && it.fldIdx != fldSameName) d.name += L" " + std::to_wstring(it.fldNum);
+        }
+        init.hasChildren = it.hasChildren;
+        if (FCheckBoxes && (it.nodeType == dbeObject && (DbTreeFilterableKind(d.type) || SchemasOnly())))
+            init.checkType = ctCheckBox;
         node->Data = std::move(d);
-        (void)t;
+    };
+    FTree.OnExpanding = [this](TVirtualTree&, PVirtualNode node, bool& allowed) {
+        // The worker holds the connection: refused, the node stays expandable for later.
+        if (FAm && FAm->isLocked()) {
+            lastError = L"Connection is busy. Operation aborted.";
+            allowed = false;
+            return;
+        }
+        // A same-name group loads its members' arguments once, for their signatures.
+        auto* d = std::any_cast<TDbTreeNode>(&node->Data);
+        if (FAm && d && d->nodeType == dbeFolder && d->fldIdx == fldSameName && d->fldNum == 0 && d->members) {
+            d->fldNum = 1;
+            for (const TDbTreeItem& it : *d->members) {
+                TAssistData ad;
+                if (!it.obj || !FAm->FindObjContext(ad, it.obj, true)) continue;
+                ad.qType = qtArgs;
+                FAm->CacheGetData(ad);
+            }
+        }
     };
     FTree.OnInitChildren = [this](TVirtualTree&, PVirtualNode node, unsigned& count) {
-        auto* d = std::any_cast<TDbTreeNode>(&node->Data);
         count = 0;
-        if (!d || d->level != 2) return;
-        d->kids = ObjectsOf(d->obj);
+        auto* d = std::any_cast<TDbTreeNode>(&node->Data);
+        if (!d) return;
+        if (d->members) {
+            count = static_cast<unsigned>(d->members->size());
+            return;
+        }
+        // Throwing leaves the node unloaded and expandable.
+        if (FAm && FAm->isLocked()) throw EAbort();
+        d->kids.clear();
+        AddFilesFolder(node, d->kids);
+        LoadLevel(*d, d->kids);
         count = static_cast<unsigned>(d->kids.size());
     };
-    FTree.OnGetText = [](TVirtualTree&, PVirtualNode node, int) -> std::wstring {
-        auto* d = std::any_cast<TDbTreeNode>(&node->Data);
-        return d ? d->name : std::wstring();
+    FTree.OnChildrenCreated = [this](TVirtualTree&, PVirtualNode node) {
+        if (FFilter.empty() || !node) return;
+        for (unsigned i = 0, n = FTree.ChildCount(node); i < n; ++i) FilterNode(FTree.Child(node, i));
+    };
+    FTree.OnGetText = [this](TVirtualTree&, PVirtualNode node, int column) -> std::wstring {
+        return CellText(node, column);
+    };
+    FTree.OnCompareNodes = [this](TVirtualTree&, PVirtualNode a, PVirtualNode b, int column) {
+        return CompareNodes(a, b, column);
     };
 }
+
+// ---- Binding and filling
 
 void TDbTreeModel::Init(TAssistManager* am, TDbTreeKind kind) {
     FAm = am;
     FKind = kind;
-    Rebuild();
+    if (kind == dtkDBExplorer && FTypes == kDbTreeObjectKinds) FTypes = 0;
+    FExpItems.clear();
+    FCheckItems.clear();
+    FSelNode.clear();
+    FSavedPref = am ? am->pref : nullptr;
+    Fill(false);
 }
 
 void TDbTreeModel::SetObjectTypes(TObjSet types) {
+    if (FTypes == types) return;
     FTypes = types;
-    Rebuild();
-}
-
-void TDbTreeModel::SetShowSystem(bool on) {
-    if (FShowSystem == on) return;
-    FShowSystem = on;
     Rebuild();
 }
 
@@ -97,62 +177,134 @@ void TDbTreeModel::SetCheckBoxes(bool on) {
     Rebuild();
 }
 
-std::vector<PCacheObject> TDbTreeModel::Level(TAssistData& ad, TQueryType qt) {
-    std::vector<PCacheObject> out;
-    ad.qType = qt;
-    const int id = FAm->CacheGetData(ad);
-    if (id < 2) return out;
-    for (auto& o : FAm->cache->obj[static_cast<std::size_t>(id)]) out.push_back(&o);
-    return out;
+void TDbTreeModel::SetOptions(TqvDBTreeOptions options) {
+    // Source control needs a project this build cannot select.
+    options &= static_cast<TqvDBTreeOptions>(~DtoBit(dtoSyncSCS));
+    const TqvDBTreeOptions changed = FOptions ^ options;
+    FOptions = options;
+    if (changed & kShapeOptions) Rebuild();
 }
 
-bool TDbTreeModel::Rebuild() {
+void TDbTreeModel::ToggleOption(TqvDBTreeOption o) {
+    if (o > dtoAdvObjects) return;
+    SetOptions(FOptions ^ DtoBit(o));
+}
+
+void TDbTreeModel::SetShowSystem(bool on) {
+    if (ShowSystem() == on) return;
+    ToggleOption(dtoShowSystem);
+}
+
+void TDbTreeModel::SetHideEmptySchema(bool on) {
+    if (FHideEmptySchema == on) return;
+    FHideEmptySchema = on;
+    Rebuild();
+}
+
+bool TDbTreeModel::Rebuild() { return Fill(true); }
+
+void TDbTreeModel::SaveState() {
+    if (FTree.RootNodeCount() == 0) return;
+    FExpItems.clear();
+    FCheckItems.clear();
+    for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n)) {
+        if (!FTree.IsInitialized(n)) continue;
+        if (FTree.Expanded(n)) FExpItems.insert(NodePath(n, true));
+        if (FTree.CheckState(n) == csCheckedNormal) FCheckItems.insert(NodePath(n, false));
+    }
+    const auto& sel = FTree.SelectedNodes();
+    FSelNode = sel.size() == 1 ? NodePath(sel.front(), true) : std::wstring();
+}
+
+void TDbTreeModel::RestoreState() {
+    // An SQLite connection with one attached database opens it.
+    if (FExpItems.empty() && FAm && FAm->pref->dbType == dbSqlite && FTree.ChildCount(nullptr) == 1)
+        FTree.Expand(FTree.Child(nullptr, 0));
+    // Shorter paths first, so parents open before their children.
+    std::vector<std::wstring> exp(FExpItems.begin(), FExpItems.end());
+    std::stable_sort(exp.begin(), exp.end(), [](const std::wstring& a, const std::wstring& b) {
+        return std::count(a.begin(), a.end(), L'|') < std::count(b.begin(), b.end(), L'|');
+    });
+    for (const auto& p : exp)
+        if (PVirtualNode n = NodeFromPath(p, true, true)) FTree.Expand(n);
+    if (FCheckBoxes)
+        for (auto it = FCheckItems.begin(); it != FCheckItems.end();) {
+            PVirtualNode n = NodeFromPath(*it, false, true);
+            if (!n) {
+                it = FCheckItems.erase(it);
+                continue;
+            }
+            FTree.SetCheckState(n, csCheckedNormal);
+            ++it;
+        }
+    if (!FSelNode.empty())
+        if (PVirtualNode n = NodeFromPath(FSelNode, true, true)) SelectNode(n);
+}
+
+bool TDbTreeModel::Fill(bool restore) {
+    if (FFilling) return false;
+    FFilling = true;
+    struct TDone {
+        TDbTreeModel& m;
+        ~TDone() {
+            m.FFilling = false;
+            m.FTree.EndUpdate();
+        }
+    } done{*this};
+    FTree.BeginUpdate();
+    if (restore) SaveState();
     FTree.Clear();
-    FSchemas.clear();
+    FRootItems.clear();
     FDatabase = nullptr;
+    FBusy = false;
     lastError.clear();
     if (!FAm) return false;
+    FSavedPref = FAm->pref;
     if (!FAm->dbm || !FAm->dbm->connected) {
         lastError = L"Not connected to a database.";
         return false;
     }
-    TAssistData ad;
-    if (!FAm->InitAssistData(ad)) {
-        lastError = FAm->dbm->lastError.empty() ? L"The connection's context cannot be read." : FAm->dbm->lastError;
+    if (FAm->isLocked()) {
+        // The frame retries on its timer; the window thread never waits for the worker.
+        FBusy = true;
+        lastError = L"Connection is busy. Operation aborted.";
         return false;
     }
-    // The connection's own database; kinds with one database level list it alone.
-    const std::wstring curDb = ad.ctxSrv->database();
-    auto dbs = Level(ad, qtDatabases);
-    for (PCacheObject o : dbs)
-        if (o->OType() == otDatabase && EqualIdentText(o->name(), curDb)) FDatabase = o;
-    if (!FDatabase && !dbs.empty()) FDatabase = dbs.front();
-    if (!FDatabase) {
-        lastError = FAm->dbm->lastError.empty() ? L"The catalogue lists no database." : FAm->dbm->lastError;
-        return false;
+    AddFilesFolder(nullptr, FRootItems);
+    if (!LoadRoot(FRootItems)) return false;
+    FTree.SetRootNodeCount(static_cast<unsigned>(FRootItems.size()));
+    if (restore) {
+        try {
+            RestoreState();
+        } catch (const EAbort&) {
+            // The worker took the connection meanwhile: the rest opens on the next refill.
+        }
     }
-    ad.pobj[1] = FDatabase;
-    for (PCacheObject o : Level(ad, qtSchemas))
-        if (o->OType() == otSchema && (FShowSystem || !IsSysSchema(o->name(), FAm->pref->dbType)))
-            FSchemas.push_back(o);
-    FTree.SetRootNodeCount(static_cast<unsigned>(FSchemas.size()));
     if (!FFilter.empty()) SetFilter(FFilter);
     return true;
 }
 
-std::vector<PCacheObject> TDbTreeModel::ObjectsOf(PCacheObject schema) {
-    std::vector<PCacheObject> out;
-    if (!FAm || !FDatabase) return out;
-    TAssistData ad;
-    if (!FAm->InitAssistData(ad)) return out;
-    ad.pobj[1] = FDatabase;
-    ad.pobj[2] = schema;
-    for (PCacheObject o : Level(ad, qtObjects))
-        if (FTypes & ObjBit(o->OType())) out.push_back(o);
-    std::stable_sort(out.begin(), out.end(),
-                     [](PCacheObject a, PCacheObject b) { return CompareIdentText(a->name(), b->name()) < 0; });
-    return out;
+bool TDbTreeModel::CheckCache() {
+    if (!FAm) return true;
+    if (FAm->pref != FSavedPref) {
+        Init(FAm, FKind);
+        return false;
+    }
+    if (FAm->cache->initCnt == FCacheID && FTree.RootNodeCount() > 0) return true;
+    // A disconnected connection whose cache did not change leaves an empty tree alone.
+    if (FAm->cache->initCnt == FCacheID && (!FAm->dbm || !FAm->dbm->connected)) return true;
+    Rebuild();
+    return false;
 }
+
+void TDbTreeModel::CheckDbTreeCaches() {
+    // A refill may destroy nothing, but a copy keeps the walk safe against trees made meanwhile.
+    const std::vector<TDbTreeModel*> trees = LiveTrees();
+    for (TDbTreeModel* t : trees)
+        if (t->FAm && !t->FAm->isLocked()) t->CheckCache();
+}
+
+// ---- Names and paths
 
 TDbTreeNode* TDbTreeModel::NodeData(PVirtualNode node) const {
     if (!node) return nullptr;
@@ -162,38 +314,321 @@ TDbTreeNode* TDbTreeModel::NodeData(PVirtualNode node) const {
 
 std::wstring TDbTreeModel::NodeName(PVirtualNode node) const {
     const TDbTreeNode* d = NodeData(node);
-    if (!d) return {};
-    return d->level == 2 ? d->name : d->schema + L"." + d->name;
+    return d ? d->name : std::wstring();
+}
+
+std::wstring TDbTreeModel::NodePath(PVirtualNode node, bool withFolders) const {
+    std::vector<std::wstring> parts;
+    for (PVirtualNode n = node; n; n = n->Parent()) {
+        const TDbTreeNode* d = NodeData(n);
+        if (!d) continue;
+        if (d->nodeType == dbeFolder && !withFolders) continue;
+        parts.push_back(d->name);
+    }
+    std::wstring out;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) {
+        if (!out.empty()) out += L'|';
+        out += *it;
+    }
+    return out;
+}
+
+PVirtualNode TDbTreeModel::FindChild(PVirtualNode parent, const std::wstring& name, bool withFolders) {
+    for (unsigned i = 0, n = FTree.ChildCount(parent); i < n; ++i) {
+        PVirtualNode k = FTree.Child(parent, i);
+        const TDbTreeNode* d = NodeData(k);
+        if (!d) continue;
+        if (d->nodeType == dbeFolder && !withFolders) {
+            if (PVirtualNode f = FindChild(k, name, false)) return f;
+            continue;
+        }
+        if (EqualIdentText(d->name, name)) return k;
+    }
+    return nullptr;
+}
+
+PVirtualNode TDbTreeModel::NodeFromPath(const std::wstring& path, bool withFolders, bool exact) {
+    PVirtualNode cur = nullptr;
+    std::size_t start = 0;
+    while (start <= path.size()) {
+        std::size_t bar = path.find(L'|', start);
+        if (bar == std::wstring::npos) bar = path.size();
+        PVirtualNode next = FindChild(cur, path.substr(start, bar - start), withFolders);
+        if (!next) return exact ? nullptr : cur;
+        cur = next;
+        start = bar + 1;
+    }
+    return cur;
+}
+
+PVirtualNode TDbTreeModel::ObjectAncestor(PVirtualNode node, TObjType type) const {
+    for (PVirtualNode n = node; n; n = n->Parent()) {
+        const TDbTreeNode* d = NodeData(n);
+        if (d && d->nodeType == dbeObject && d->type == type) return n;
+    }
+    return nullptr;
+}
+
+PVirtualNode TDbTreeModel::GetSchemaNode(PVirtualNode node) const { return ObjectAncestor(node, otSchema); }
+
+bool TDbTreeModel::NotExpanded(PVirtualNode node) const {
+    return node && !FTree.ChildrenCreated(node) && FTree.HasChildren(node);
+}
+
+std::wstring TDbTreeModel::QualifiedName(PVirtualNode node) const {
+    std::vector<std::wstring> parts;
+    for (PVirtualNode n = node; n; n = n->Parent()) {
+        const TDbTreeNode* d = NodeData(n);
+        if (d && d->nodeType == dbeObject) parts.push_back(d->obj ? d->obj->name() : d->name);
+    }
+    std::wstring out;
+    for (auto it = parts.rbegin(); it != parts.rend(); ++it) out += (out.empty() ? L"" : L".") + *it;
+    return out;
 }
 
 bool TDbTreeModel::IsPickable(PVirtualNode node) const {
     const TDbTreeNode* d = NodeData(node);
-    if (!d) return false;
-    return d->level == 3 || (d->level == 2 && (FTypes & ObjBit(otSchema)));
+    if (!d || d->nodeType != dbeObject) return false;
+    if (d->type == otSchema) return (FTypes & ObjBit(otSchema)) != 0;
+    return FTypes ? (FTypes & ObjBit(d->type)) != 0 : DbTreeFilterableKind(d->type);
 }
 
-bool TDbTreeModel::Matches(PVirtualNode node) const {
-    if (FFilter.empty()) return true;
+std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
     const TDbTreeNode* d = NodeData(node);
-    return d && PosText(d->name, FFilter) > 0;
+    if (!d) return {};
+    if (column <= 0) {
+        // A member of a same-name group shows its signature once the group loaded arguments:
+        // the argument types, "out " before output ones, the result row left out.
+        const TDbTreeNode* pd = node->Parent() ? NodeData(node->Parent()) : nullptr;
+        if (!pd || pd->nodeType != dbeFolder || pd->fldIdx != fldSameName || !d->obj || d->obj->subId <= 1 || !FAm)
+            return d->name;
+        std::wstring sig;
+        int results = 0;
+        for (TCacheObject& a : FAm->cache->obj[d->obj->subId]) {
+            if (!a.raw) continue;
+            const char dir = a.raw->arg_inout;
+            if (dir == 'C' || dir == 'R') {
+                if (++results == 2) break;
+                continue;
+            }
+            sig += (sig.empty() ? L"" : L", ") + std::wstring(dir == 'O' ? L"out " : L"") + a.raw->ColumnType();
+        }
+        return sig.empty() ? d->name : d->name + L"(" + sig + L")";
+    }
+    if (d->nodeType != dbeObject || !d->obj || !d->obj->raw) return {};
+    const TObjType dt = d->obj->DType();
+    const bool colOrArg = dt >= odtStr && dt <= odtLast;
+    if (column == 1) return colOrArg ? d->obj->raw->ColumnType() : std::wstring();
+    if (column == 3) return d->obj->GetComment();
+    return {};
+}
+
+// ---- Filter and sort
+
+bool TDbTreeModel::CanFilterNode(PVirtualNode node) const {
+    const TDbTreeNode* d = NodeData(node);
+    return d && d->nodeType == dbeObject && DbTreeFilterableKind(d->type);
+}
+
+bool TDbTreeModel::FilterNode(PVirtualNode node) {
+    if (!node) return false;
+    const TDbTreeNode* d = NodeData(node);
+    bool visible = !CanFilterNode(node) || DbTreeMatchesFilter(d->name, FFilter, FFilterStyle);
+    // A folder made with its members but not opened yet: shown while one of them would be.
+    if (d->nodeType == dbeFolder && d->members && !FTree.ChildrenCreated(node) && !FFilter.empty()) {
+        visible = false;
+        for (const TDbTreeItem& it : *d->members)
+            if (it.nodeType != dbeObject || !DbTreeFilterableKind(it.obj->OType()) ||
+                DbTreeMatchesFilter(it.obj->name(), FFilter, FFilterStyle)) {
+                visible = true;
+                break;
+            }
+    }
+    FTree.SetVisible(node, visible);
+    return visible;
+}
+
+void TDbTreeModel::FilterChildren(PVirtualNode node) {
+    for (unsigned i = 0, n = node ? static_cast<unsigned>(FTree.ChildrenCreated(node) ? FTree.ChildCount(node) : 0)
+                                 : FTree.ChildCount(nullptr);
+         i < n; ++i) {
+        PVirtualNode k = FTree.Child(node, i);
+        if (!FilterNode(k) || !FTree.ChildrenCreated(k)) continue;
+        FilterChildren(k);
+        const TDbTreeNode* d = NodeData(k);
+        if (d->nodeType != dbeFolder) continue;
+        bool any = false;
+        for (unsigned j = 0, m = FTree.ChildCount(k); j < m && !any; ++j) any = FTree.IsVisible(FTree.Child(k, j));
+        if (!any) FTree.SetVisible(k, false);
+    }
 }
 
 void TDbTreeModel::SetFilter(const std::wstring& text) {
     FFilter = text;
-    if (FFilter.empty()) {
-        FTree.ClearFilter();
-        return;
-    }
-    const bool schemasOnly = (FTypes & ~ObjBit(otSchema)) == 0;
-    // The filter decides over created nodes only: every schema's objects are counted first.
-    if (!schemasOnly)
-        for (unsigned i = 0, n = FTree.ChildCount(nullptr); i < n; ++i) FTree.ChildCount(FTree.Child(nullptr, i));
-    // A schema of an object tree stays when one of its objects does.
-    FTree.ApplyFilter([this, schemasOnly](PVirtualNode node) {
-        const TDbTreeNode* d = NodeData(node);
-        return d && (d->level == 3 || schemasOnly) && Matches(node);
-    });
+    FTree.BeginUpdate();
+    FilterChildren(nullptr);
+    SortLevel(nullptr);
+    FTree.EndUpdate();
 }
+
+void TDbTreeModel::SetFilterStyle(int style) {
+    if (FFilterStyle == style) return;
+    FFilterStyle = style;
+    SetFilter(FFilter);
+}
+
+int TDbTreeModel::CompareNodes(PVirtualNode a, PVirtualNode b, int column) {
+    if (column <= 0 && !FFilter.empty() && DbTreeFilterOrdersByMatch(FFilterStyle) && CanFilterNode(a) &&
+        CanFilterNode(b)) {
+        const int ga = DbTreeBestMatchGrade(NodeData(a)->name, FFilter);
+        const int gb = DbTreeBestMatchGrade(NodeData(b)->name, FFilter);
+        if (ga != gb) return ga < gb ? -1 : 1;
+    }
+    const int c = column <= 0 ? CompareIdentText(NodeData(a)->name, NodeData(b)->name)
+                              : CompareIdentText(CellText(a, column), CellText(b, column));
+    return c < 0 ? -1 : c > 0 ? 1 : 0;
+}
+
+void TDbTreeModel::SortLevel(PVirtualNode node) {
+    if (FTree.SortColumn() < 0) return;
+    FTree.Sort(node, FTree.SortColumn(), FTree.SortDirection(), true);
+}
+
+void TDbTreeModel::HeaderClick(int column) {
+    if (column < 0) return;
+    if (FTree.SortColumn() != column) {
+        FTree.SortTree(column, sdAscending);
+    } else if (FTree.SortDirection() == sdAscending) {
+        FTree.SortTree(column, sdDescending);
+    } else {
+        FTree.SortTree(-1, sdAscending);
+        Rebuild();
+    }
+}
+
+// ---- Comments
+
+bool TDbTreeModel::CommentTarget(PVirtualNode node, TCommentTarget& t) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (!FAm || !d || d->nodeType != dbeObject || !d->obj) return false;
+    TAssistData ad;
+    if (!FAm->FindObjContext(ad, d->obj, true)) return false;
+    t.dbType = FAm->pref->dbType;
+    t.database = ad.pobj[1] ? ad.pobj[1]->name() : std::wstring();
+    t.schema = ad.pobj[2] ? ad.pobj[2]->name() : std::wstring();
+    t.object = ad.pobj[3] ? ad.pobj[3]->name() : std::wstring();
+    t.kind = ad.pobj[3] ? ad.pobj[3]->OType() : ad.pobj[2] ? otSchema : otDatabase;
+    const TObjType dt = d->obj->DType();
+    if (ad.pobj[4] && dt >= odtStr && dt <= odtLast) {
+        t.column = ad.pobj[4]->name();
+        if (t.kind != otTable && t.kind != otView && t.kind != otMView) return false; // an argument
+    }
+    t.hasComment = d->obj->exProps && !d->obj->exProps->comment.empty();
+    return true;
+}
+
+bool TDbTreeModel::CanEditComment(PVirtualNode node) const {
+    TCommentTarget t;
+    return CommentTarget(node, t) && CanCommentKind(t.dbType, t.kind, !t.column.empty());
+}
+
+bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment) {
+    TCommentTarget t;
+    lastError.clear();
+    if (!CommentTarget(node, t)) {
+        lastError = L"This node has no comment.";
+        return false;
+    }
+    PCacheObject obj = NodeData(node)->obj;
+    if (obj->exProps && obj->exProps->comment == comment) return true;
+    if ((t.kind == otProc || t.kind == otFunc || t.kind == otTblFunc) && t.column.empty()) {
+        // PostgreSQL names a routine by its input argument types; the first row is the result.
+        TAssistData ad;
+        if (FAm->FindObjContext(ad, obj, true)) {
+            ad.qType = qtArgs;
+            const int id = FAm->CacheGetData(ad);
+            if (id > 1) {
+                auto& rows = FAm->cache->obj[static_cast<std::size_t>(id)];
+                for (std::size_t i = 1; i < rows.size(); ++i)
+                    if (rows[i].raw && rows[i].raw->arg_inout != 'O') t.argTypes.push_back(rows[i].raw->ColumnType());
+            }
+        }
+    }
+    const std::wstring stmt = CommentStatement(t, comment);
+    if (stmt.empty()) {
+        lastError = L"Comments on this object are not supported by the database.";
+        return false;
+    }
+    if (!FAm->dbm->ExecNonQuery(stmt)) {
+        lastError = FAm->dbm->lastError;
+        return false;
+    }
+    if (TCacheExProps* ex = FAm->cache->GetExProps(obj)) ex->comment = comment;
+    return true;
+}
+
+// ---- Linked files
+
+std::wstring TDbTreeModel::FileKeyPath(PVirtualNode node) const {
+    // The node itself counts even when it is a folder; its folder ancestors do not.
+    std::wstring path = NodePath(node, false);
+    const TDbTreeNode* d = NodeData(node);
+    if (d && d->nodeType == dbeFolder) {
+        const std::wstring above = NodePath(node->Parent(), false);
+        path = above.empty() ? d->name : above + L"|" + d->name;
+    }
+    return FileAssocKey(FAm ? static_cast<int>(FAm->pref->dbType) : 0, FAm ? FAm->GetConnName() : std::wstring(), path);
+}
+
+void TDbTreeModel::AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out) {
+    if (!HasOption(dtoFiles) || !FAm) return;
+    TFileAssocManager& files = FFiles ? *FFiles : TFileAssocManager::Instance();
+    const auto linked = files.Files(FileKeyPath(node));
+    if (linked.empty()) return;
+    TDbTreeItem f;
+    f.nodeType = dbeFolder;
+    f.fldIdx = fldFiles;
+    f.hasChildren = true;
+    f.members = std::make_shared<std::vector<TDbTreeItem>>();
+    for (const auto& name : linked) {
+        TDbTreeItem it;
+        it.nodeType = dbeFile;
+        it.file = name;
+        f.members->push_back(std::move(it));
+    }
+    out.insert(out.begin(), std::move(f));
+}
+
+PVirtualNode TDbTreeModel::FileOwner(PVirtualNode node) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (d && d->nodeType == dbeFile) node = node->Parent();
+    d = NodeData(node);
+    if (d && d->nodeType == dbeFolder && d->fldIdx == fldFiles) node = node->Parent();
+    return node;
+}
+
+int TDbTreeModel::AddFiles(PVirtualNode node, const std::vector<std::wstring>& names) {
+    TFileAssocManager& files = FFiles ? *FFiles : TFileAssocManager::Instance();
+    const std::wstring key = FileKeyPath(FileOwner(node));
+    int added = 0;
+    for (const auto& n : names) added += files.Add(key, n) ? 1 : 0;
+    if (added) {
+        files.Save();
+        Rebuild();
+    }
+    return added;
+}
+
+bool TDbTreeModel::RemoveFile(PVirtualNode node) {
+    TFileAssocManager& files = FFiles ? *FFiles : TFileAssocManager::Instance();
+    const TDbTreeNode* d = NodeData(node);
+    const std::wstring file = d && d->nodeType == dbeFile ? d->file : std::wstring();
+    if (!files.RemoveFiles(FileKeyPath(FileOwner(node)), file)) return false;
+    Rebuild();
+    return true;
+}
+
+// ---- Selection and checks
 
 void TDbTreeModel::MarkNode(PVirtualNode node, bool check) {
     if (check && FCheckBoxes) {
@@ -207,8 +642,19 @@ void TDbTreeModel::MarkNode(PVirtualNode node, bool check) {
 int TDbTreeModel::SelectObjects(const std::wstring& names, bool check) {
     const bool single = !(check && FCheckBoxes);
     if (single) FTree.ClearSelection();
-    const bool schemasOnly = (FTypes & ~ObjBit(otSchema)) == 0;
+    const bool schemasOnly = SchemasOnly();
     int marked = 0;
+    // Every schema-level node (the top of a picker, the databases' children in an explorer).
+    std::vector<PVirtualNode> schemas;
+    for (unsigned i = 0; i < FTree.ChildCount(nullptr); ++i) {
+        PVirtualNode top = FTree.Child(nullptr, i);
+        const TDbTreeNode* td = NodeData(top);
+        if (td && td->type == otDatabase) {
+            for (unsigned j = 0; j < FTree.ChildCount(top); ++j) schemas.push_back(FTree.Child(top, j));
+        } else {
+            schemas.push_back(top);
+        }
+    }
     std::wstring list = names + L",";
     std::size_t start = 0;
     for (std::size_t comma; (comma = list.find(L',', start)) != std::wstring::npos; start = comma + 1) {
@@ -217,22 +663,29 @@ int TDbTreeModel::SelectObjects(const std::wstring& names, bool check) {
         const std::size_t dot = entry.find(L'.');
         const std::wstring schMask = dot == std::wstring::npos ? (schemasOnly ? entry : L"*") : entry.substr(0, dot);
         const std::wstring objMask = dot == std::wstring::npos ? (schemasOnly ? L"*" : entry) : entry.substr(dot + 1);
-        const unsigned n = FTree.ChildCount(nullptr);
-        for (unsigned i = 0; i < n; ++i) {
-            PVirtualNode sch = FTree.Child(nullptr, i);
+        for (PVirtualNode sch : schemas) {
             const TDbTreeNode* sd = NodeData(sch);
-            if (!sd || !DbTreeNameMatches(schMask, sd->name)) continue;
+            if (!sd || sd->type != otSchema || !DbTreeNameMatches(schMask, sd->name)) continue;
             if (schemasOnly) {
                 MarkNode(sch, check);
                 ++marked;
                 if (single) return marked;
                 continue;
             }
-            const unsigned k = FTree.ChildCount(sch);
-            for (unsigned j = 0; j < k; ++j) {
-                PVirtualNode obj = FTree.Child(sch, j);
+            // Objects directly or inside the schema's folders.
+            std::vector<PVirtualNode> objs;
+            for (unsigned j = 0, k = FTree.ChildCount(sch); j < k; ++j) {
+                PVirtualNode c = FTree.Child(sch, j);
+                const TDbTreeNode* cd = NodeData(c);
+                if (cd && cd->nodeType == dbeFolder) {
+                    for (unsigned m = 0, q = FTree.ChildCount(c); m < q; ++m) objs.push_back(FTree.Child(c, m));
+                } else {
+                    objs.push_back(c);
+                }
+            }
+            for (PVirtualNode obj : objs) {
                 const TDbTreeNode* od = NodeData(obj);
-                if (!od || !DbTreeNameMatches(objMask, od->name)) continue;
+                if (!od || od->nodeType != dbeObject || !DbTreeNameMatches(objMask, od->name)) continue;
                 MarkNode(obj, check);
                 ++marked;
                 if (single) return marked;
@@ -254,18 +707,15 @@ std::vector<std::wstring> TDbTreeModel::GetSelectedObjects(bool loadSubs) {
     std::vector<std::wstring> out;
     for (PVirtualNode n : nodes) {
         const TDbTreeNode* d = NodeData(n);
-        if (loadSubs && d->level == 3 && FAm) {
+        if (loadSubs && d->type != otSchema && FAm) {
             TAssistData ad;
-            if (FAm->InitAssistData(ad)) {
-                ad.pobj[1] = FDatabase;
-                ad.pobj[2] = std::any_cast<TDbTreeNode>(&n->Parent()->Data)->obj;
-                ad.pobj[3] = d->obj;
-                const TObjType t = d->obj->OType();
+            if (FAm->FindObjContext(ad, d->obj, true)) {
+                const TObjType t = d->type;
                 ad.qType = t == otTable || t == otView || t == otMView ? qtColumns : qtArgs;
                 FAm->CacheGetData(ad);
             }
         }
-        out.push_back(NodeName(n));
+        out.push_back(QualifiedName(n));
     }
     return out;
 }
@@ -274,6 +724,32 @@ PVirtualNode TDbTreeModel::GetFirstSelected() const {
     for (PVirtualNode n : FTree.SelectedNodes())
         if (IsPickable(n)) return n;
     return nullptr;
+}
+
+int TDbTreeModel::CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind) {
+    if (!FCheckBoxes || !node) return 0;
+    int changed = 0;
+    const TCheckState want = check ? csCheckedNormal : csUncheckedNormal;
+    for (unsigned i = 0, n = FTree.ChildCount(node); i < n; ++i) {
+        PVirtualNode k = FTree.Child(node, i);
+        const TDbTreeNode* d = NodeData(k);
+        if (!d) continue;
+        if (d->nodeType != dbeObject || !DbTreeFilterableKind(d->type)) {
+            changed += CheckObjectsBelow(k, check, kind);
+            continue;
+        }
+        if ((kind == otNone || d->type == kind) && FTree.CheckState(k) != want) {
+            FTree.SetCheckState(k, want);
+            ++changed;
+        }
+    }
+    return changed;
+}
+
+void TDbTreeModel::UncheckAll() {
+    FCheckItems.clear();
+    for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n))
+        if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal) FTree.SetCheckState(n, csUncheckedNormal);
 }
 
 void TDbTreeModel::SelectNode(PVirtualNode node) {

@@ -1,30 +1,108 @@
-// The database object tree: the schemas of the connection's database and their objects, read
-// level by level from a completion manager's catalogue cache, shown through a virtual tree
-// model. The model decides which kinds are listed, the name filter, what a name list with "*"
-// wildcards selects and which names the selection gives back; the window (win/DbTreeFrame)
-// only draws it.
+// The database object tree: the catalogue a completion manager has cached for its connection
+// (databases, schemas, objects in folders, columns and arguments), loaded level by level the first
+// time a node is expanded, and shown through a virtual tree model. The model decides what each
+// level holds, the folders, the name filter and its five methods, sorting, names and "|" paths,
+// the expansion, selection and checks kept across rebuilds, and when the tree no longer matches
+// its cache; the window (win/DbTreeFrame) only draws it and forwards gestures.
+//
+// The window thread never waits on the server through the tree: a level is never loaded while
+// the manager's background worker holds the connection (the expansion is refused and the node
+// stays expandable), and filtering and sorting touch loaded nodes only.
 #pragma once
 #include "assist/cache/CachePrefs.h"
 #include "assist/cache/CacheRows.h"
+#include "explorer/DbTreeFilter.h"
 #include "ui/vtv/VirtualTree.h"
 
+#include <cstdint>
+#include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
 namespace qv {
 
 class TAssistManager;
+class TFileAssocManager;
+struct TCommentTarget;
 
-// What a tree lists: the database objects (the only kind the dialogs use).
-enum TDbTreeKind { dtkDBObjects };
+// What a tree is for: the explorer of one connection (objects expand into columns and
+// arguments; databases at the top), several connections, or a picker of objects (objects are
+// leaves; the current database's schemas at the top).
+enum TDbTreeKind { dtkDBExplorer, dtkMutliServer, dtkDBObjects };
+
+// Options, bit n = member n (the explorer pane's tool state keeps this byte).
+enum TqvDBTreeOption : uint8_t {
+    dtoShowSystem,
+    dtoShowHints,
+    dtoFolders,
+    dtoSyncSCS,
+    dtoShowTypes,
+    dtoComments,
+    dtoFiles,
+    dtoAdvObjects
+};
+using TqvDBTreeOptions = uint8_t;
+constexpr TqvDBTreeOptions DtoBit(TqvDBTreeOption o) { return static_cast<TqvDBTreeOptions>(1u << o); }
+
+enum TdbeNodeType : uint8_t { dbeFolder, dbeObject, dbeTblObject, dbeFile, dbeConnection, dbeErrorObj };
+
+// The folders, by index: caption and the object kinds a folder collects from a level.
+enum TDbTreeFolder : uint16_t {
+    fldTables,
+    fldViews,
+    fldFunctions,
+    fldProcedures,
+    fldSynonyms,
+    fldSequences,
+    fldPackages,
+    fldTypes,
+    fldTriggers,
+    fldUsers,
+    fldPublicSynonyms,
+    fldDdlTriggers,
+    fldColumns,
+    fldDefaults,
+    fldChecks,
+    fldTblTriggers,
+    fldKeys,
+    fldStatistics,
+    fldIndexes,
+    fldFiles,
+    fldOverload,
+    fldTriggerFunctions,
+    fldSameName,
+    fldObjTypeGroup,
+    fldCount
+};
+struct TDbTreeFolderInfo {
+    const wchar_t* caption; // empty for the two groups, whose caption is built
+    TObjSet kinds;          // 0: every kind (columns) or none (sub-objects, files, groups)
+};
+extern const TDbTreeFolderInfo kDbTreeFolders[fldCount];
+
+// One child of a loaded level, before its node is initialised.
+struct TDbTreeItem {
+    TdbeNodeType nodeType = dbeObject;
+    uint16_t fldIdx = 0, fldNum = 0;
+    PCacheObject obj = nullptr;
+    bool hasChildren = false;
+    std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
+    std::wstring file;                                 // a linked file's full path
+    TTableObjectData* tblObj = nullptr;                // a table sub-object; the cache's
+};
 
 // The data of one node.
 struct TDbTreeNode {
-    int level = 2;              // 2 schema, 3 object
-    PCacheObject obj = nullptr; // its cache entry
-    std::wstring name, schema;  // its own name; an object's schema
-    TObjType type = otNone;
-    std::vector<PCacheObject> kids; // a schema's listed objects, once counted
+    TdbeNodeType nodeType = dbeObject;
+    uint16_t fldIdx = 0, fldNum = 0;
+    PCacheObject obj = nullptr; // its cache entry (objects); not owned
+    TObjType type = otNone;     // the object's kind (otNone for folders)
+    std::wstring name;          // what the main column shows
+    std::vector<TDbTreeItem> kids; // the loaded level
+    std::shared_ptr<std::vector<TDbTreeItem>> members;
+    std::wstring file; // a linked file's full path
+    TTableObjectData* tblObj = nullptr; // a table sub-object (key, index, trigger ...); the cache's
 };
 
 // The kinds a tree of objects lists when nothing restricts it.
@@ -34,6 +112,12 @@ constexpr TObjSet kDbTreeObjectKinds =
 // "*" stands for any run of characters, "?" for one; letters compare ignoring case.
 bool DbTreeNameMatches(const std::wstring& mask, const std::wstring& name);
 
+// Case-insensitive order of the saved paths.
+struct TDbTreePathLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const;
+};
+using TDbTreePathSet = std::set<std::wstring, TDbTreePathLess>;
+
 class TDbTreeModel {
 public:
     explicit TDbTreeModel(TVirtualTree& tree);
@@ -41,32 +125,106 @@ public:
     TDbTreeModel(const TDbTreeModel&) = delete;
     TDbTreeModel& operator=(const TDbTreeModel&) = delete;
 
-    // Binds the tree to a manager (nullptr unbinds) and fills it from the cache.
+    // Binds the tree to a manager (nullptr unbinds) and fills it from the cache; the saved
+    // expansion, selection and checks are dropped.
     void Init(TAssistManager* am, TDbTreeKind kind);
     TAssistManager* Manager() const { return FAm; }
-    // Rebuilds the tree with these kinds listed (otSchema alone: the schemas without objects).
+    TDbTreeKind Kind() const { return FKind; }
+    // Rebuilds the tree with these kinds listed (0: every kind; otSchema alone: the schemas
+    // without objects). Keeps expansion, selection and checks.
     void SetObjectTypes(TObjSet types);
     TObjSet ObjectTypes() const { return FTypes; }
     // Check boxes: several objects picked by checking; without them one by selection.
     void SetCheckBoxes(bool on);
     bool CheckBoxes() const { return FCheckBoxes; }
-    // The system schemas of the database kind are left out unless shown.
+    // Options that shape the tree (system objects, folders, advanced objects, files, comments)
+    // rebuild it keeping its state; the others only change how it is drawn.
+    void SetOptions(TqvDBTreeOptions options);
+    TqvDBTreeOptions Options() const { return FOptions; }
+    bool HasOption(TqvDBTreeOption o) const { return (FOptions & DtoBit(o)) != 0; }
+    void ToggleOption(TqvDBTreeOption o);
     void SetShowSystem(bool on);
-    bool ShowSystem() const { return FShowSystem; }
-    // Shows only objects whose name contains the text (ignoring case) and the schemas holding
-    // one; empty shows all. A schema tree filters its schemas.
+    bool ShowSystem() const { return HasOption(dtoShowSystem); }
+    // Schemas that get no children (after the kind and system filters) are left out.
+    void SetHideEmptySchema(bool on);
+    bool HideEmptySchema() const { return FHideEmptySchema; }
+
+    // ---- Filter and sort ----
+    // Hides the filterable objects (roles to triggers) whose name does not match the key by
+    // the method, and the folders left with nothing shown; databases, schemas and columns
+    // stay. Touches loaded nodes only; nodes loaded later obey it.
     void SetFilter(const std::wstring& text);
     const std::wstring& Filter() const { return FFilter; }
-    // Reads the levels again (after a cache refresh). False when the manager has no connection
-    // or the catalogue cannot be read; lastError says why.
-    bool Rebuild();
+    void SetFilterStyle(int style);
+    int FilterStyle() const { return FFilterStyle; }
+    // The header: a click on a new column sorts by it ascending, on the sort column flips to
+    // descending, and on a descending one switches sorting off and refills the tree so the
+    // catalogue order returns. column < 0 does nothing.
+    void HeaderClick(int column);
+    // Sorts the loaded children of node (nullptr: the whole tree) by the sort column; under the
+    // best-match methods with a key the objects' grades come first.
+    void SortLevel(PVirtualNode node);
 
+    // ---- Filling and the cache ----
+    // Reads the levels again, keeping expansion, selection and checks by path. False when the
+    // manager has no connection, is busy (Busy() then says so: try again later) or the
+    // catalogue cannot be read; lastError says why.
+    bool Rebuild();
+    bool Busy() const { return FBusy; }
+    // True while the tree matches its manager, its options and its cache's load counter;
+    // otherwise refills (keeping the state) and returns false.
+    bool CheckCache();
+    // Every live tree whose manager exists and is not busy checks its cache: after the cache
+    // was cleared or the connection changed.
+    static void CheckDbTreeCaches();
+
+    // ---- Nodes, names and paths ----
     TDbTreeNode* NodeData(PVirtualNode node) const;
-    // "schema.object" for an object, the schema's name for a schema.
+    // The caption of a node: an object's cache name ("return" for an empty one, "Schema" for
+    // "noSchema"), a folder's caption with its number, a group's built caption.
     std::wstring NodeName(PVirtualNode node) const;
+    // The names of the node and its ancestors, outermost first, joined with "|"; folders (the
+    // node itself included) only withFolders.
+    std::wstring NodePath(PVirtualNode node, bool withFolders) const;
+    // The first child of parent (nullptr: the top) named so, ignoring case; without withFolders
+    // folders are looked through, not compared.
+    PVirtualNode FindChild(PVirtualNode parent, const std::wstring& name, bool withFolders);
+    // Descends the "|" parts, loading levels on the way; a missing part gives nullptr when exact,
+    // else the deepest node found.
+    PVirtualNode NodeFromPath(const std::wstring& path, bool withFolders, bool exact);
+    // "schema.object" for an object of a picker, the schema's name for a schema; in an explorer
+    // tree the names of the node's object ancestors joined with ".".
+    std::wstring QualifiedName(PVirtualNode node) const;
+    // The nearest schema at or above node.
+    PVirtualNode GetSchemaNode(PVirtualNode node) const;
+    // A node whose level was never loaded.
+    bool NotExpanded(PVirtualNode node) const;
     // A node of a listed kind (schemas count only in a schema tree).
     bool IsPickable(PVirtualNode node) const;
+    // The text of a column: 0 the name (with a same-name group member's signature), 1 type,
+    // 2 attributes, 3 the comment. Empty for a column the node has nothing for.
+    std::wstring CellText(PVirtualNode node, int column) const;
 
+    // ---- Comments ----
+    // Whether the node's comment can be written on its connection's kind.
+    bool CanEditComment(PVirtualNode node) const;
+    // Writes the node's comment to the server and, on success, into the cache so the tree
+    // shows it at once. An unchanged comment runs nothing (true). False with lastError set when
+    // the server refused or the node cannot be commented.
+    bool ChangeComment(PVirtualNode node, const std::wstring& comment);
+
+    // ---- Linked files (with dtoFiles) ----
+    // The list the links are kept in (the process's per-user list unless replaced).
+    void SetFileAssoc(TFileAssocManager* files) { FFiles = files; }
+    // The key of a node's links (nullptr: the connection itself).
+    std::wstring FileKeyPath(PVirtualNode node) const;
+    // Links the files to node (a file node or "Files" folder: the node owning the folder);
+    // saves and refills when one was new. The number of new links.
+    int AddFiles(PVirtualNode node, const std::vector<std::wstring>& files);
+    // Unlinks a file node's file, or every file of a "Files" folder's owner; refills.
+    bool RemoveFile(PVirtualNode node);
+
+    // ---- Selection and checks ----
     // Checks (check = true, check-box mode) or selects the nodes named by a comma list whose
     // entries are "schema.object", "object" (any schema) or "schema" in a schema tree, each
     // part possibly with wildcards; "schema.*" in a schema tree names the schema. Without check
@@ -78,25 +236,63 @@ public:
     std::vector<std::wstring> GetSelectedObjects(bool loadSubs);
     PVirtualNode GetFirstSelected() const;
     void SelectNode(PVirtualNode node);
+    // Checks (or unchecks) every object below node of kind (otNone: every object kind), loading
+    // levels on the way; containers take the state their children give. The number changed.
+    int CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind);
+    // Clears every check of the loaded nodes and the saved checks.
+    void UncheckAll();
+    // The saved state a rebuild restores (paths as NodePath gives them).
+    const TDbTreePathSet& ExpandedPaths() const { return FExpItems; }
+    const TDbTreePathSet& CheckedPaths() const { return FCheckItems; }
+    const std::wstring& SelectedPath() const { return FSelNode; }
 
+    // The tree's first fill; what a rebuild and an expansion report.
     std::wstring lastError;
 
 private:
     void BindTree();
-    std::vector<PCacheObject> Level(TAssistData& ad, TQueryType qt);
-    std::vector<PCacheObject> ObjectsOf(PCacheObject schema);
-    bool Matches(PVirtualNode node) const;
+    bool Fill(bool restore);
+    void SaveState();
+    void RestoreState();
+    bool LoadRoot(std::vector<TDbTreeItem>& out);
+    bool LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out);
+    void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
+    void AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out);
+    PVirtualNode FileOwner(PVirtualNode node) const;
+    std::vector<PCacheObject> Rows(TAssistData& ad, TQueryType qt);
+    void AddRows(const std::vector<PCacheObject>& rows, std::vector<TDbTreeItem>& out, int folder, TObjSet kinds,
+                 PCacheObject ctx);
+    bool Expandable(PCacheObject o) const;
+    bool Shows(PCacheObject o, PCacheObject ctx, int folder, TObjSet kinds) const;
+    bool SchemaHasObjects(PCacheObject schema);
+    PVirtualNode ObjectAncestor(PVirtualNode node, TObjType type) const;
+    bool FilterNode(PVirtualNode node);
+    void FilterChildren(PVirtualNode node);
+    bool CanFilterNode(PVirtualNode node) const;
+    int CompareNodes(PVirtualNode a, PVirtualNode b, int column);
     void MarkNode(PVirtualNode node, bool check);
+    bool SchemasOnly() const { return FTypes == ObjBit(otSchema); }
+    bool CommentTarget(PVirtualNode node, TCommentTarget& t) const;
 
     TVirtualTree& FTree;
     TAssistManager* FAm = nullptr;
+    TFileAssocManager* FFiles = nullptr;
+    const void* FSavedPref = nullptr;
+    int FCacheID = -1;
     TDbTreeKind FKind = dtkDBObjects;
     TObjSet FTypes = kDbTreeObjectKinds;
+    TqvDBTreeOptions FOptions = 0;
     bool FCheckBoxes = false;
-    bool FShowSystem = false;
+    bool FHideEmptySchema = false;
+    bool FBusy = false;
+    bool FFilling = false;
+    bool FIsNoDB = false;
     std::wstring FFilter;
-    PCacheObject FDatabase = nullptr;
-    std::vector<PCacheObject> FSchemas;
+    int FFilterStyle = dfsContains;
+    PCacheObject FDatabase = nullptr; // a picker's database
+    std::vector<TDbTreeItem> FRootItems;
+    TDbTreePathSet FExpItems, FCheckItems;
+    std::wstring FSelNode;
 };
 
 // One row of the column or parameter chooser.

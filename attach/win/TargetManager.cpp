@@ -12,6 +12,7 @@
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "explorer/DbTree.h"
 #include "attach/KeyRules.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetHilite.h"
@@ -336,6 +337,11 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
         case WM_APP_AFTEREXECUTE:
             AfterExecute();
             return true;
+        case WM_APP_CONNCHANGED:
+            // The connection or its cache changed: every object tree still on it refills; the
+            // editor's own handlers see the message too.
+            TDbTreeModel::CheckDbTreeCaches();
+            return false;
         case WM_APP_COMMANDSTATE:
             res = PopupGetState(static_cast<int>(wParam), true) + 1;
             return true;

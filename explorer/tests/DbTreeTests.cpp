@@ -2,12 +2,17 @@
 // (scripts/servers.sh; source build/servers/env.sh): PostgreSQL, MariaDB and SQLite through
 // ODBC. A missing server fails, nothing skips.
 #include "explorer/DbTree.h"
+#include "explorer/DbTreeMenu.h"
+#include "explorer/FileAssoc.h"
+#include "foundation/MyFileIO.h"
+#include "db/DbHelpers.h"
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 
 #include <gtest/gtest.h>
 
@@ -124,6 +129,16 @@ protected:
             if (tree.GetText(tree.Child(nullptr, i)) == name) return tree.Child(nullptr, i);
         return nullptr;
     }
+    // The explorer's schema node: databases at the top unless the connection has no such level.
+    PVirtualNode ExplorerSchema(TDbTreeModel& m, const std::wstring& schema) {
+        for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
+            PVirtualNode top = tree.Child(nullptr, i);
+            if (m.NodeData(top)->type == otSchema && EqualIdentText(m.NodeName(top), schema)) return top;
+            if (m.NodeData(top)->type != otDatabase) continue;
+            if (PVirtualNode n = m.FindChild(top, schema, true)) return n;
+        }
+        return nullptr;
+    }
     std::vector<std::wstring> Kids(PVirtualNode n) {
         std::vector<std::wstring> out;
         for (unsigned i = 0; i < tree.ChildCount(n); ++i) out.push_back(tree.GetText(tree.Child(n, i)));
@@ -195,11 +210,13 @@ TEST_P(DbTree, NamesWithWildcardsSelectAndGiveBackQualifiedNames) {
     EXPECT_EQ(model->GetFirstSelected(), nullptr);
 }
 
-TEST_P(DbTree, FilterKeepsMatchingObjectsAndTheirSchemas) {
+TEST_P(DbTree, FilterKeepsMatchingObjectsAndEverySchema) {
     model->Init(am.get(), dtkDBObjects);
     model->SetFilter(L"DEP");
     ASSERT_TRUE(tree.IsVisible(Top(srv_.schema)));
-    EXPECT_FALSE(tree.IsVisible(Top(srv_.other)));
+    // A schema whose objects are all filtered out stays; its objects do not.
+    ASSERT_TRUE(tree.IsVisible(Top(srv_.other)));
+    EXPECT_FALSE(tree.IsVisible(tree.Child(Top(srv_.other), 0)));
     std::vector<std::wstring> shown;
     PVirtualNode sch = Top(srv_.schema);
     for (unsigned i = 0; i < tree.ChildCount(sch); ++i)
@@ -261,6 +278,273 @@ TEST_P(DbTree, WithoutAConnectionTheTreeIsEmptyAndSaysWhy) {
     EXPECT_EQ(tree.ChildCount(nullptr), 0u);
     EXPECT_FALSE(model->lastError.empty());
     EXPECT_TRUE(model->GetSelectedObjects(true).empty());
+}
+
+// The explorer's schema node: databases at the top unless the connection has no such level.
+TEST_P(DbTree, ExplorerFoldersHoldTheirKindsAndObjectsOpenIntoColumnsAndArguments) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    ASSERT_EQ(model->lastError, L"");
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    std::vector<std::wstring> folders{L"Tables", L"Views"};
+    if (srv_.dbType != dbSqlite) folders.push_back(L"Functions");
+    EXPECT_EQ(Kids(sch), folders);
+    PVirtualNode tables = model->FindChild(sch, L"Tables", true);
+    EXPECT_EQ(Kids(tables), (std::vector<std::wstring>{L"dept", L"emp"}));
+    PVirtualNode emp = model->FindChild(sch, L"EMP", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_TRUE(model->NotExpanded(emp));
+    ASSERT_TRUE(tree.Expand(emp));
+    EXPECT_EQ(Kids(emp), std::vector<std::wstring>{L"Columns"});
+    PVirtualNode cols = tree.Child(emp, 0);
+    EXPECT_EQ(Kids(cols), (std::vector<std::wstring>{L"id", L"dept_id", L"salary", L"photo"}));
+    EXPECT_FALSE(model->CellText(tree.Child(cols, 2), 1).empty()); // the column's type
+    EXPECT_EQ(model->NodePath(tree.Child(cols, 0), false).substr(model->NodePath(sch, false).size()), L"|emp|id");
+    EXPECT_EQ(model->NodePath(tree.Child(cols, 0), true).substr(model->NodePath(sch, true).size()),
+              L"|Tables|emp|Columns|id");
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(tree.Child(cols, 3), true), true, true), tree.Child(cols, 3));
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(sch, false) + L"|emp|nope", false, true), nullptr);
+    EXPECT_EQ(model->NodeFromPath(model->NodePath(sch, false) + L"|emp|nope", false, false), emp);
+    if (srv_.dbType != dbSqlite) {
+        PVirtualNode f = model->FindChild(sch, L"f", false);
+        ASSERT_NE(f, nullptr);
+        auto args = Kids(f);
+        ASSERT_GE(args.size(), 2u);
+        EXPECT_EQ(std::vector<std::wstring>(args.end() - 2, args.end()), (std::vector<std::wstring>{L"a", L"b"}));
+    }
+    // The primary key of dept in "Keys", listing its column (the factory queries read table
+    // sub-objects for SQLite only so far).
+    if (srv_.dbType == dbSqlite) {
+        PVirtualNode dept = model->FindChild(sch, L"dept", false);
+        ASSERT_NE(dept, nullptr);
+        PVirtualNode keys = model->FindChild(dept, L"Keys", true);
+        ASSERT_NE(keys, nullptr);
+        ASSERT_GE(tree.ChildCount(keys), 1u);
+        EXPECT_EQ(model->NodeData(tree.Child(keys, 0))->nodeType, dbeTblObject);
+        EXPECT_EQ(Kids(tree.Child(keys, 0)), std::vector<std::wstring>{L"id"});
+    }
+    // Without folders the objects sit in the schema itself.
+    model->SetOptions(0);
+    sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    EXPECT_NE(model->FindChild(sch, L"v_q7t", true), nullptr);
+}
+
+TEST_P(DbTree, AReloadedCacheRefillsAndRestoresExpansionSelectionAndChecks) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->SetCheckBoxes(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode emp = model->FindChild(sch, L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    for (PVirtualNode p = emp; p; p = p->Parent()) tree.Expand(p);
+    tree.SetCheckState(model->FindChild(sch, L"dept", false), csCheckedNormal);
+    model->SelectNode(emp);
+    const std::wstring empPath = model->NodePath(emp, true);
+    EXPECT_TRUE(model->CheckCache());
+
+    am->cache->Clear(true); // what a refresh does: the load counter moves
+    EXPECT_FALSE(model->CheckCache());
+    PVirtualNode again = model->NodeFromPath(empPath, true, true);
+    ASSERT_NE(again, nullptr);
+    EXPECT_TRUE(tree.Expanded(again));
+    EXPECT_TRUE(tree.Expanded(again->Parent()));
+    ASSERT_EQ(tree.SelectedNodes().size(), 1u);
+    EXPECT_EQ(tree.SelectedNodes()[0], again);
+    PVirtualNode dept = model->FindChild(ExplorerSchema(*model, srv_.schema), L"dept", false);
+    EXPECT_EQ(tree.CheckState(dept), csCheckedNormal);
+    EXPECT_TRUE(model->CheckCache());
+}
+
+TEST_P(DbTree, ABusyConnectionIsNeverWaitedOn) {
+    bool busy = false;
+    am->isBgExecuting = [&busy] { return busy; };
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    busy = true;
+    EXPECT_FALSE(tree.Expand(sch));
+    EXPECT_TRUE(model->NotExpanded(sch)); // still expandable later
+    model->SetFilter(L"emp");             // the filter only touches what is loaded
+    EXPECT_TRUE(model->NotExpanded(sch));
+    EXPECT_FALSE(model->Rebuild());
+    EXPECT_TRUE(model->Busy());
+    busy = false;
+    EXPECT_TRUE(model->Rebuild());
+    sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_TRUE(tree.Expand(sch));
+    EXPECT_FALSE(model->NotExpanded(sch));
+}
+
+TEST_P(DbTree, FilterHidesObjectsAndEmptiedFoldersButKeepsContainersAndColumns) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode views = model->FindChild(sch, L"Views", true);
+    PVirtualNode emp = model->FindChild(sch, L"emp", false);
+    tree.Expand(emp);
+    tree.Expand(tree.Child(emp, 0));
+    model->SetFilterStyle(dfsStartsWith);
+    model->SetFilter(L"EM");
+    EXPECT_TRUE(tree.IsVisible(sch));
+    EXPECT_FALSE(tree.IsVisible(views)); // its only view does not match
+    EXPECT_TRUE(tree.IsVisible(emp));
+    EXPECT_FALSE(tree.IsVisible(model->FindChild(sch, L"dept", false)));
+    EXPECT_TRUE(tree.IsVisible(tree.Child(tree.Child(emp, 0), 0))); // columns are never filtered
+    model->SetFilter(L"");
+    EXPECT_TRUE(tree.IsVisible(views));
+}
+
+TEST_P(DbTree, HeaderClicksSortUpThenDownThenBackToCatalogueOrder) {
+    model->Init(am.get(), dtkDBObjects);
+    PVirtualNode sch = Top(srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    const auto catalogue = Kids(sch);
+    auto sorted = catalogue;
+    std::sort(sorted.begin(), sorted.end());
+    model->HeaderClick(0);
+    EXPECT_EQ(Kids(Top(srv_.schema)), sorted);
+    model->HeaderClick(0);
+    EXPECT_EQ(Kids(Top(srv_.schema)), std::vector<std::wstring>(sorted.rbegin(), sorted.rend()));
+    model->HeaderClick(0);
+    EXPECT_EQ(tree.SortColumn(), -1);
+    EXPECT_EQ(Kids(Top(srv_.schema)), catalogue);
+    // Best match: a name starting with the key first, whatever the alphabet says.
+    model->SetFilterStyle(dfsContainsBest);
+    model->HeaderClick(0);
+    model->SetFilter(L"e");
+    auto shown = Kids(Top(srv_.schema));
+    ASSERT_FALSE(shown.empty());
+    EXPECT_EQ(shown.front(), L"emp");
+}
+
+TEST_P(DbTree, LinkedFilesShowInAFilesFolderFirst) {
+    const fs::path dir = fs::temp_directory_path() / ("qv_tree_files_" + std::to_string(GetParam()));
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::wstring script = (dir / "emp.sql").wstring();
+    SaveFileBytes(script, "select * from emp;");
+    TFileAssocManager files(dir / "qvDBEFiles.lst");
+    model->SetFileAssoc(&files);
+    model->SetOptions(DtoBit(dtoFiles));
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(model->AddFiles(emp, {script, script}), 1); // the same file once
+    EXPECT_EQ(model->AddFiles(nullptr, {script}), 1);    // the connection itself
+    EXPECT_EQ(model->NodeName(tree.Child(nullptr, 0)), L"Files");
+    emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    ASSERT_NE(emp, nullptr);
+    ASSERT_GE(tree.ChildCount(emp), 2u);
+    PVirtualNode folder = tree.Child(emp, 0);
+    EXPECT_EQ(model->NodeName(folder), L"Files");
+    EXPECT_EQ(Kids(folder), std::vector<std::wstring>{L"emp.sql"});
+    EXPECT_EQ(model->NodeData(tree.Child(folder, 0))->file, script);
+    EXPECT_TRUE(model->RemoveFile(tree.Child(folder, 0)));
+    emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    EXPECT_NE(model->NodeName(tree.Child(emp, 0)), L"Files");
+    // Without the option no folder shows.
+    model->SetOptions(0);
+    EXPECT_NE(model->NodeName(tree.Child(nullptr, 0)), L"Files");
+    model->SetFileAssoc(nullptr);
+    fs::remove_all(dir);
+}
+
+TEST_P(DbTree, TheFrameMenuChecksASchemasObjectsAndSwitchesTheTree) {
+    model->SetCheckBoxes(true);
+    model->Init(am.get(), dtkDBObjects);
+    PVirtualNode sch = Top(srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode emp = model->FindChild(sch, L"emp", false);
+    auto items = DbTreeMenuItems(*model, model->GetSchemaNode(emp) != nullptr);
+    auto find = [&items](const std::wstring& caption) -> TDbTreeMenuItem {
+        for (const auto& it : items) {
+            if (it.caption == caption) return it;
+            for (const auto& s : it.sub)
+                if (s.caption == caption) return s;
+        }
+        ADD_FAILURE() << EncodeUtf8(caption);
+        return {};
+    };
+    EXPECT_TRUE(find(L"Select All in Current Schema").enabled);
+    EXPECT_EQ(find(L"Select All Materialized Views in Current Schema").tag, otMView);
+    EXPECT_FALSE(DbTreeMenuItems(*model, false)[0].enabled);
+    RunDbTreeMenuItem(*model, tree, find(L"Select All Tables in Current Schema"), emp);
+    auto checked = model->GetSelectedObjects(false);
+    std::sort(checked.begin(), checked.end());
+    EXPECT_EQ(checked, (std::vector<std::wstring>{srv_.schema + L".dept", srv_.schema + L".emp"}));
+    RunDbTreeMenuItem(*model, tree, find(L"Select All in Current Schema"), emp);
+    EXPECT_EQ(model->GetSelectedObjects(false).size(), srv_.dbType == dbSqlite ? 3u : 4u);
+    RunDbTreeMenuItem(*model, tree, find(L"Unselect All"), emp);
+    EXPECT_TRUE(model->GetSelectedObjects(false).empty());
+    RunDbTreeMenuItem(*model, tree, find(DbTreeFilterCaption(dfsAbbrevBest)), nullptr);
+    EXPECT_EQ(model->FilterStyle(), dfsAbbrevBest);
+    items = DbTreeMenuItems(*model, false);
+    EXPECT_TRUE(find(DbTreeFilterCaption(dfsAbbrevBest)).checked);
+    RunDbTreeMenuItem(*model, tree, find(L"Show System Objects"), nullptr);
+    EXPECT_TRUE(model->ShowSystem());
+    // With one kind of object only the two schema items are there.
+    model->SetObjectTypes(ObjBit(otTable));
+    EXPECT_EQ(DbTreeMenuItems(*model, true)[2].caption, L"-");
+    EXPECT_EQ(DbTreeMenuItems(*model, true)[3].caption, L"Unselect All");
+}
+
+TEST_P(DbTree, ACommentIsWrittenToTheServerAndShownFromTheCache) {
+    if (srv_.dbType == dbSqlite) {
+        model->Init(am.get(), dtkDBExplorer);
+        PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+        EXPECT_FALSE(model->CanEditComment(emp));
+        EXPECT_FALSE(model->ChangeComment(emp, L"x"));
+        return;
+    }
+    // A name that needs its quote doubled, and a comment with a quote and a backslash.
+    const std::wstring odd = srv_.dbType == dbPostgre ? L"odd\"name" : L"odd`name";
+    const std::wstring create = srv_.dbType == dbPostgre ? L"CREATE TABLE q7t_main.\"odd\"\"name\" (x int)"
+                                                         : L"CREATE TABLE q7t_main.`odd``name` (x int)";
+    ASSERT_TRUE(am->dbm->ExecNonQuery(create)) << EncodeUtf8(am->dbm->lastError);
+    am->cache->Clear(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode node = model->FindChild(ExplorerSchema(*model, srv_.schema), odd, false);
+    ASSERT_NE(node, nullptr);
+    ASSERT_TRUE(model->CanEditComment(node));
+    const std::wstring text = L"it's a \\ test";
+    ASSERT_TRUE(model->ChangeComment(node, text)) << EncodeUtf8(model->lastError);
+    EXPECT_EQ(model->CellText(node, 3), text);
+    const std::wstring read = srv_.dbType == dbPostgre
+                                  ? L"SELECT obj_description('q7t_main.\"odd\"\"name\"'::regclass)"
+                                  : L"SELECT table_comment FROM information_schema.tables WHERE "
+                                    L"table_schema = 'q7t_main' AND table_name = 'odd`name'";
+    bool ok = true;
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, read, &ok)), text);
+    if (srv_.dbType != dbPostgre) return;
+    // A column of a table.
+    PVirtualNode emp = model->FindChild(ExplorerSchema(*model, srv_.schema), L"emp", false);
+    PVirtualNode salary = model->FindChild(emp, L"salary", false);
+    ASSERT_NE(salary, nullptr);
+    ASSERT_TRUE(model->ChangeComment(salary, L"pay")) << EncodeUtf8(model->lastError);
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT col_description('q7t_main.emp'::regclass, 3)", &ok)), L"pay");
+}
+
+TEST_P(DbTree, RoutinesOfOneNameShareAGroupThatShowsTheirSignatures) {
+    if (srv_.dbType != dbPostgre) return; // overloading by name: PostgreSQL's catalogue
+    ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{
+                                  L"CREATE FUNCTION q7t_main.g(a int) RETURNS int LANGUAGE sql AS 'select a'",
+                                  L"CREATE FUNCTION q7t_main.g(a text, OUT b int) LANGUAGE sql AS 'select 1'"}));
+    am->cache->Clear(true);
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode group = model->FindChild(sch, L"g (2  overloads)", true);
+    ASSERT_NE(group, nullptr) << EncodeUtf8(Kids(sch).back());
+    ASSERT_TRUE(tree.Expand(group));
+    std::vector<std::wstring> sigs = Kids(group);
+    ASSERT_EQ(sigs.size(), 2u);
+    std::sort(sigs.begin(), sigs.end());
+    for (const auto& g : sigs) EXPECT_EQ(g.substr(0, 2), L"g(") << EncodeUtf8(g);
+    EXPECT_NE(sigs[0].find(L"out "), sigs[1].find(L"out ")) << EncodeUtf8(sigs[0] + L" / " + sigs[1]);
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);

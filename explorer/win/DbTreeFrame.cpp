@@ -6,7 +6,6 @@ namespace qv {
 
 namespace {
 
-// The kinds of the menu, in its order.
 // The wait cursor while a level loads from the server.
 class TWaitCursor {
 public:
@@ -22,8 +21,6 @@ private:
     HCURSOR FOld;
     bool FOn;
 };
-
-const TObjType kMenuKinds[] = {otSchema, otTable, otView, otMView, otProc, otFunc, otTblFunc};
 
 // After a change made outside the view's own calls, one message brings scroll bar and paint up
 // to date.
@@ -83,8 +80,14 @@ void TqvDbTreeView::Init(HWND target, TAssistManager* am, TDbTreeKind kind) {
         FDb->Init(am, kind);
     }
     if (!FDb->lastError.empty()) TraceTitled(L"DbTree", FDb->lastError);
+    RetryWhenBusy();
     Refresh(this);
     Changed();
+}
+
+void TqvDbTreeView::RetryWhenBusy() {
+    // The worker held the connection: fill again a second later rather than wait for it.
+    if (FDb->Busy() && HandleAllocated()) ::SetTimer(Handle(), kBusyTimer, 1000, nullptr);
 }
 
 void TqvDbTreeView::SetCheckBoxes(bool on) {
@@ -120,9 +123,9 @@ const std::vector<std::wstring>& TqvDbTreeView::GetSelectedObjects(bool loadSubs
     if (root) {
         // Only the objects below root.
         std::vector<std::wstring> below;
-        const std::wstring prefix = FDb->NodeName(root) + L".";
+        const std::wstring prefix = FDb->QualifiedName(root) + L".";
         for (const auto& n : FSelected)
-            if (n == FDb->NodeName(root) || n.compare(0, prefix.size(), prefix) == 0) below.push_back(n);
+            if (n == FDb->QualifiedName(root) || n.compare(0, prefix.size(), prefix) == 0) below.push_back(n);
         FSelected = std::move(below);
     }
     return FSelected;
@@ -136,6 +139,14 @@ void TqvDbTreeView::SelectNode(PVirtualNode node) {
 }
 
 void TqvDbTreeView::WndProc(TMessage& m) {
+    if (m.Msg == WM_TIMER && m.WParam == kBusyTimer) {
+        ::KillTimer(Handle(), kBusyTimer);
+        FDb->Rebuild();
+        RetryWhenBusy();
+        Refresh(this);
+        Changed();
+        return;
+    }
     TVirtualStringTree::WndProc(m);
     // The one column fills the tree's width.
     if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));
@@ -155,64 +166,79 @@ TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
     pnlTop->FBevelOuter = bvNone;
     pnlTop->FShowCaption = false;
     pnlTop->SetAlign(alTop);
-    btnMenu = NewControl<TButton>(owner, pnlTop, L"btnMenu", 0, 2, 70, 23, L"Objects \x25BE");
-    edFilter = NewControl<TEdit>(owner, pnlTop, L"edFilter", 76, 3, 224, 21);
+    lblFilter = NewControl<TLabel>(owner, pnlTop, L"lblFilter", 2, 6, 34, 15, L"Filter:");
+    edFilter = NewControl<TEdit>(owner, pnlTop, L"edFilter", 38, 3, 205, 21);
     edFilter->SetAnchors({akLeft, akTop, akRight});
     edFilter->SetHint(L"Filter by name");
+    btnMenu = NewControl<TButton>(owner, pnlTop, L"btnMenu", 249, 2, 49, 23, L"Menu \x25BE");
+    btnMenu->SetAnchors({akTop, akRight});
     tree = NewControl<TqvDbTreeView>(owner, this, L"tree", 0, 27, 300, 273);
     tree->SetAlign(alClient);
-    mnuKinds = new TPopupMenu(owner);
-    mnuKinds->SetName(L"mnuKinds");
+    mnuTree = new TPopupMenu(owner);
+    mnuTree->SetName(L"PopupMenu");
     edFilter->OnChange = [this](TObject*) {
         {
             TWaitCursor wait;
             tree->DbModel().SetFilter(edFilter->GetText());
-            // The schemas that keep a match open, so the matches show.
+            // The top nodes open so the matches show, but only those whose level is loaded or
+            // cached: typing never waits on the server.
             TVirtualTree& m = tree->Model();
+            TDbTreeModel& db = tree->DbModel();
             if (!edFilter->GetText().empty())
-                for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i)
-                    if (m.IsVisible(m.Child(nullptr, i)) && m.HasChildren(m.Child(nullptr, i)))
-                        m.Expand(m.Child(nullptr, i));
+                for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i) {
+                    PVirtualNode top = m.Child(nullptr, i);
+                    const TDbTreeNode* d = db.NodeData(top);
+                    if (m.IsVisible(top) && m.HasChildren(top) &&
+                        (!db.NotExpanded(top) || (d && d->obj && d->obj->subId > 1)))
+                        m.Expand(top);
+                }
         }
         Refresh(tree);
     };
     btnMenu->OnClick = [this](TObject*) {
+        BuildMenu();
         RECT r;
         ::GetWindowRect(btnMenu->Handle(), &r);
-        mnuKinds->Popup(r.left, r.bottom, btnMenu->Handle());
+        mnuTree->Popup(r.left, r.bottom, btnMenu->Handle());
     };
-    BuildKindMenu();
 }
 
 void TfrmDBTree::SetObjTypes(TObjSet types) {
     FTypes = types;
-    FShown = types;
-    BuildKindMenu();
     tree->SetObjectTypes(types);
 }
 
-void TfrmDBTree::BuildKindMenu() {
-    TMenuItem* root = mnuKinds->Items();
+void TfrmDBTree::AddMenuItems(TMenuItem* parent, const std::vector<TDbTreeMenuItem>& items) {
+    for (const TDbTreeMenuItem& it : items) {
+        auto* mi = new TMenuItem(mnuTree);
+        mi->FCaption = it.caption;
+        mi->FChecked = it.checked;
+        mi->FEnabled = it.enabled;
+        if (!it.sub.empty()) {
+            AddMenuItems(mi, it.sub);
+        } else if (it.cmd != tmcNone) {
+            mi->OnClick = [this, it](TObject*) {
+                {
+                    TWaitCursor wait;
+                    RunDbTreeMenuItem(tree->DbModel(), tree->Model(), it, tree->Model().GetFirstSelected());
+                }
+                Refresh(tree);
+                if (tree->OnChange) tree->OnChange(tree);
+            };
+        }
+        parent->Add(mi);
+    }
+}
+
+void TfrmDBTree::BuildMenu() {
+    TMenuItem* root = mnuTree->Items();
     while (root->Count() > 0) {
         TMenuItem* old = root->Items(root->Count() - 1);
         root->Remove(old);
         delete old;
     }
-    for (TObjType t : kMenuKinds) {
-        if (!(FTypes & ObjBit(t)) || (t == otSchema && FTypes != ObjBit(otSchema))) continue;
-        auto* item = new TMenuItem(mnuKinds);
-        item->FCaption = DbTreeKindName(t);
-        item->FChecked = (FShown & ObjBit(t)) != 0;
-        item->OnClick = [this, item, t](TObject*) {
-            // A kind is shown or hidden; the last shown kind stays.
-            const TObjSet next = FShown ^ ObjBit(t);
-            if (!next) return;
-            FShown = next;
-            item->FChecked = (FShown & ObjBit(t)) != 0;
-            tree->SetObjectTypes(FShown);
-        };
-        mnuKinds->Items()->Add(item);
-    }
+    TDbTreeModel& m = tree->DbModel();
+    AddMenuItems(root, DbTreeMenuItems(m, m.GetSchemaNode(tree->Model().GetFirstSelected()) != nullptr));
 }
 
 } // namespace qv

@@ -1,7 +1,9 @@
-// The object tree frame: a top panel with the kind menu button and the name filter box over a
-// tree of the connection's schemas and objects (the model in explorer/DbTree.h).
+// The object tree frame: a top panel with the name filter box and the "Menu" button over a tree
+// of the connection's catalogue (the model in explorer/DbTree.h, the menu's items and what they
+// do in explorer/DbTreeMenu.h).
 #pragma once
 #include "explorer/DbTree.h"
+#include "explorer/DbTreeMenu.h"
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vtv/win/VirtualTreeView.h"
 
@@ -34,7 +36,9 @@ public:
     void WndProc(TMessage& m) override;
 
 private:
+    static constexpr UINT_PTR kBusyTimer = 60915;
     void Changed();
+    void RetryWhenBusy();
     std::unique_ptr<TDbTreeModel> FDb;
     std::vector<std::wstring> FSelected;
     HWND FTarget = nullptr;
@@ -45,18 +49,19 @@ class TfrmDBTree : public TPanel {
 public:
     explicit TfrmDBTree(TComponent* owner);
     TPanel* pnlTop;
-    TButton* btnMenu;
+    TLabel* lblFilter;
     TEdit* edFilter;
+    TButton* btnMenu;
     TqvDbTreeView* tree;
-    TPopupMenu* mnuKinds;
-    // Restricts the listed kinds and rebuilds the kind menu (one checked item per kind).
+    TPopupMenu* mnuTree;
+    // Restricts the listed kinds (the menu's per-kind items follow them).
     void SetObjTypes(TObjSet types);
     TObjSet ObjTypes() const { return FTypes; }
 
 private:
-    void BuildKindMenu();
+    void BuildMenu();
+    void AddMenuItems(TMenuItem* parent, const std::vector<TDbTreeMenuItem>& items);
     TObjSet FTypes = kDbTreeObjectKinds;
-    TObjSet FShown = kDbTreeObjectKinds;
 };
 
 // The display name of an object kind in the tree's menus ("Tables", "Views" …).

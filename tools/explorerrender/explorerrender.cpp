@@ -82,6 +82,25 @@ int wmain(int argc, wchar_t** argv) {
     failures += FormShot(
         dir + L"\\selectschema.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); }, nullptr,
         [&] { SelectDbSchema(&am, L"sales"); });
+    // The explorer's tree with folders over the same catalogue: a schema, its tables and one
+    // table's columns open.
+    failures += FormShot(
+        dir + L"\\explorer_tree.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); },
+        [&am](TCustomForm* f) {
+            TqvDbTreeView* tree = static_cast<TfmSelectObjects*>(f)->fmSelObjs->tree;
+            TDbTreeModel& m = tree->DbModel();
+            m.SetCheckBoxes(false);
+            m.SetOptions(DtoBit(dtoFolders));
+            tree->Init(nullptr, &am, dtkDBExplorer);
+            PVirtualNode db = m.FindChild(nullptr, Env("QV_PG_DB"), true);
+            PVirtualNode sales = db ? m.FindChild(db, L"sales", true) : nullptr;
+            PVirtualNode orders = sales ? m.FindChild(sales, L"orders", false) : nullptr;
+            for (PVirtualNode n = orders; n; n = n->Parent()) tree->Model().Expand(n);
+            if (orders && tree->Model().ChildCount(orders) > 0) tree->Model().Expand(tree->Model().Child(orders, 0));
+            if (orders) tree->SelectNode(orders);
+            ::SendMessageW(tree->Handle(), WM_NULL, 0, 0);
+        },
+        [&] { SelectDbObject(&am, kDbTreeObjectKinds, L""); });
     TAssistData ad;
     am.InitAssistData(ad);
     am.FindObject(L"sales.orders", ad, ObjBit(otTable), 2);

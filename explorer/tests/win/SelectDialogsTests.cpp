@@ -228,6 +228,29 @@ TEST_F(Pickers, DoubleClickOnAnObjectPressesOkAndNoSelectionKeepsOkDisabled) {
     EXPECT_FALSE(okAtStart);
 }
 
+TEST_F(Pickers, ATreeFilledWhileTheWorkerHoldsTheConnectionFillsOnItsRetryTimer) {
+    bool busy = false, emptyWhileBusy = false, filled = false;
+    am->isBgExecuting = [&busy] { return busy; };
+    {
+        TDriver d(SelObjs, [&](TCustomForm* f) {
+            TqvDbTreeView* tree = static_cast<TfmSelectObjects*>(f)->fmSelObjs->tree;
+            if (gSteps == 1) {
+                busy = true;
+                tree->Init(nullptr, am.get(), dtkDBObjects);
+                emptyWhileBusy = tree->Model().ChildCount(nullptr) == 0 && tree->DbModel().Busy();
+                busy = false;
+            } else if (tree->Model().ChildCount(nullptr) > 0) {
+                filled = Top(tree, L"q7d_main") != nullptr;
+                PostKey(tree->Handle(), VK_ESCAPE);
+                gStep = nullptr;
+            }
+        });
+        SelectDbObject(am.get(), kDbTreeObjectKinds, L"");
+    }
+    EXPECT_TRUE(emptyWhileBusy);
+    EXPECT_TRUE(filled);
+}
+
 TEST_F(Pickers, SchemaPickerHidesTheTopPanelAndGivesTheSchema) {
     bool topVisible = true, checkVisible = true;
     std::vector<std::wstring> underSchema = {L"x"};

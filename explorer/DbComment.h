@@ -1,0 +1,29 @@
+// The statement that writes an object's comment, per database kind: COMMENT ON (PostgreSQL,
+// Oracle, DB2, SQL Anywhere), SQL Server's MS_Description extended property, MySQL's ALTER
+// statements. Every name is quoted for the kind with its closing delimiter doubled, and the
+// comment is a string literal with its quotes doubled (and backslashes for MySQL), so no name
+// or comment can change what the statement does.
+#pragma once
+#include "foundation/Kinds.h"
+
+#include <string>
+#include <vector>
+
+namespace qv {
+
+// What is commented: kind is the object level's kind (otDatabase or otSchema without one);
+// column is set for a column of a table, view or materialized view.
+struct TCommentTarget {
+    TDbType dbType = dbPostgre;
+    TObjType kind = otNone;
+    std::wstring database, schema, object, column;
+    std::vector<std::wstring> argTypes; // a PostgreSQL routine's input argument types
+    bool hasComment = false;            // a comment is stored (SQL Server: update, not add)
+};
+
+// The statement; empty when the kind has no comment statement for the target.
+std::wstring CommentStatement(const TCommentTarget& t, const std::wstring& comment);
+// Whether the kind comments objects of this kind (columns given by column).
+bool CanCommentKind(TDbType dbType, TObjType kind, bool column);
+
+} // namespace qv

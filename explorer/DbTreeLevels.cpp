@@ -1,0 +1,337 @@
+// The object tree's levels: which cache level each node loads, the folders objects are put in,
+// the objects left out, and routines grouped by overload and by name. One level per expansion;
+// no query runs when the level is already cached.
+#include "explorer/DbTree.h"
+
+#include "assist/cache/AssistUnit.h"
+#include "foundation/Errors.h"
+#include "foundation/Kinds.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
+
+#include <cwchar>
+
+namespace qv {
+
+const TDbTreeFolderInfo kDbTreeFolders[fldCount] = {
+    {L"Tables", ObjBit(otTable)},
+    {L"Views", ObjBit(otView) | ObjBit(otMView)},
+    {L"Functions", ObjBit(otFunc) | ObjBit(otTblFunc)},
+    {L"Procedures", ObjBit(otProc)},
+    {L"Synonyms", ObjBit(otSynonym)},
+    {L"Sequences", ObjBit(otSequence)},
+    {L"Packages", ObjBit(otPackage)},
+    {L"Types", ObjBit(otObjType)},
+    {L"Triggers", ObjBit(otTrigger)},
+    {L"Users", ObjBit(otRole) | ObjBit(otLogin)},
+    {L"Public Synonyms", ObjBit(otSynPublic)},
+    {L"DDL Triggers", ObjBit(otTrigger)},
+    {L"Columns", 0},
+    {L"Defaults", 0},
+    {L"Checks", 0},
+    {L"Triggers", 0},
+    {L"Keys", 0},
+    {L"Statistics", 0},
+    {L"Indexes", 0},
+    {L"Files", 0},
+    {L"Overload", 0},
+    {L"Trigger Functions", ObjBit(otProc)},
+    {L"", 0},
+    {L"", 0},
+};
+
+namespace {
+
+bool PgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
+
+std::wstring TypCode(PCacheObject o) {
+    if (!o || !o->raw) return {};
+    std::wstring s;
+    for (char c : o->raw->typ)
+        if (c) s += static_cast<wchar_t>(c);
+    return s;
+}
+
+} // namespace
+
+std::vector<PCacheObject> TDbTreeModel::Rows(TAssistData& ad, TQueryType qt) {
+    std::vector<PCacheObject> out;
+    ad.qType = qt;
+    const int id = FAm->CacheGetData(ad);
+    if (id < 2) return out;
+    auto& arr = FAm->cache->obj[static_cast<std::size_t>(id)];
+    out.reserve(arr.size());
+    for (auto& o : arr) out.push_back(&o);
+    return out;
+}
+
+// Servers and databases always expand; schemas unless the tree lists schemas alone; the
+// objects that hold columns, arguments or members only in an explorer.
+bool TDbTreeModel::Expandable(PCacheObject o) const {
+    switch (o->OType()) {
+        case otServer:
+        case otDatabase:
+            return true;
+        case otSchema:
+            return !SchemasOnly();
+        case otTable:
+        case otView:
+        case otMView:
+        case otProc:
+        case otFunc:
+        case otTblFunc:
+        case otBuiltFunc:
+        case otSynonym:
+        case otSynPublic:
+        case otObjType:
+        case otPackage:
+        case otPackRec:
+            return FKind == dtkDBExplorer;
+        default:
+            return false;
+    }
+}
+
+bool TDbTreeModel::Shows(PCacheObject o, PCacheObject ctx, int folder, TObjSet kinds) const {
+    const TObjType t = o->OType();
+    if (kinds && !(kinds & ObjBit(t))) return false;
+    if (FTypes && !(FTypes & ObjBit(t)) && t != otDatabase && t != otSchema) return false;
+    const TDbType db = FAm->pref->dbType;
+    if (!ShowSystem() && t == otSchema && IsSysSchema(o->name(), db)) return false;
+    // PostgreSQL's trigger functions ("PC") are listed in their own folder only.
+    if (PgFamily(db) && t == otProc && (TypCode(o) == L"PC") != (folder == fldTriggerFunctions)) return false;
+    (void)ctx;
+    return true;
+}
+
+void TDbTreeModel::AddRows(const std::vector<PCacheObject>& rows, std::vector<TDbTreeItem>& out, int folder,
+                           TObjSet kinds, PCacheObject ctx) {
+    if (folder >= 0 && kDbTreeFolders[folder].kinds) kinds = kDbTreeFolders[folder].kinds;
+    const TObjType ctxType = OTypeOf(ctx);
+    const bool overloads = ctxType == otProc || ctxType == otFunc || ctxType == otTblFunc;
+    const TDbType db = FAm->pref->dbType;
+    const bool sameNames = (db == dbDB2 || db == dbPostgre || db == dbGreenplum) && ctxType == otSchema;
+    std::vector<TDbTreeItem>* target = &out;
+    std::shared_ptr<std::vector<TDbTreeItem>> folderKids;
+    unsigned lastOverload = 0;
+    std::vector<TDbTreeItem>* overloadTarget = nullptr;
+    for (PCacheObject o : rows) {
+        if (!Shows(o, ctx, folder, kinds)) continue;
+        if (folder >= 0 && !folderKids) {
+            folderKids = std::make_shared<std::vector<TDbTreeItem>>();
+            TDbTreeItem f;
+            f.nodeType = dbeFolder;
+            f.fldIdx = static_cast<uint16_t>(folder);
+            f.hasChildren = true;
+            f.members = folderKids;
+            out.push_back(std::move(f));
+            target = folderKids.get();
+        }
+        TDbTreeItem it;
+        it.obj = o;
+        it.hasChildren = Expandable(o);
+        if (overloads && o->raw && o->raw->arg_overload > lastOverload) {
+            lastOverload = o->raw->arg_overload;
+            TDbTreeItem f;
+            f.nodeType = dbeFolder;
+            f.fldIdx = fldOverload;
+            f.fldNum = static_cast<uint16_t>(lastOverload);
+            f.hasChildren = true;
+            f.members = std::make_shared<std::vector<TDbTreeItem>>();
+            target->push_back(f);
+            overloadTarget = f.members.get();
+        }
+        std::vector<TDbTreeItem>* into = overloadTarget ? overloadTarget : target;
+        const TObjType k = o->OType();
+        // Only routines overload a name; tables and views never need the name compared.
+        if (sameNames && (k == otProc || k == otFunc || k == otTblFunc) && !into->empty()) {
+            TDbTreeItem& last = into->back();
+            const bool lastIsObj = last.nodeType == dbeObject && last.obj;
+            const bool lastIsGroup = last.nodeType == dbeFolder && last.fldIdx == fldSameName && last.members &&
+                                     !last.members->empty();
+            if (lastIsObj && EqualIdentText(last.obj->name(), o->name())) {
+                TDbTreeItem g;
+                g.nodeType = dbeFolder;
+                g.fldIdx = fldSameName;
+                g.hasChildren = true;
+                g.members = std::make_shared<std::vector<TDbTreeItem>>();
+                g.members->push_back(last);
+                g.members->push_back(it);
+                last = std::move(g);
+                continue;
+            }
+            if (lastIsGroup && EqualIdentText(last.members->front().obj->name(), o->name())) {
+                last.members->push_back(it);
+                continue;
+            }
+        }
+        if (FHideEmptySchema && o->OType() == otSchema && it.hasChildren && !SchemaHasObjects(o)) continue;
+        into->push_back(std::move(it));
+    }
+}
+
+bool TDbTreeModel::SchemaHasObjects(PCacheObject schema) {
+    TAssistData ad;
+    if (!FAm->FindObjContext(ad, schema, true)) return false;
+    for (PCacheObject o : Rows(ad, qtObjects))
+        if (Shows(o, schema, -1, 0)) return true;
+    return false;
+}
+
+bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
+    TAssistData ad;
+    if (!FAm->InitAssistData(ad)) {
+        lastError = L"Failed connect to " + FAm->GetConnName();
+        return false;
+    }
+    FCacheID = FAm->cache->initCnt;
+    const std::wstring curDb = ad.ctxSrv ? ad.ctxSrv->database() : std::wstring();
+    auto dbs = Rows(ad, qtDatabases);
+    FIsNoDB = dbs.size() == 1 && EqualIdentText(dbs.front()->name(), L"noDB");
+    FDatabase = nullptr;
+    for (PCacheObject o : dbs)
+        if (o->OType() == otDatabase && EqualIdentText(o->name(), curDb)) FDatabase = o;
+    if (!FDatabase && !dbs.empty()) FDatabase = dbs.front();
+    if (!FDatabase) {
+        lastError = FAm->dbm->lastError.empty() ? L"The catalogue lists no database." : FAm->dbm->lastError;
+        return false;
+    }
+    // A picker lists the schemas of the connection's database; the explorer its databases
+    // unless the connection has no databases level.
+    if (FKind == dtkDBExplorer && !FIsNoDB) {
+        AddRows(dbs, out, -1, ObjBit(otDatabase), nullptr);
+        return true;
+    }
+    ad.pobj[1] = FDatabase;
+    auto schemas = Rows(ad, qtSchemas);
+    AddRows(schemas, out, -1, ObjBit(otSchema), FDatabase);
+    if (FKind == dtkDBExplorer && ShowSystem() && HasOption(dtoFolders) && !HasOption(dtoAdvObjects))
+        AddRows(schemas, out, fldUsers, 0, FDatabase);
+    return true;
+}
+
+// Keys, indexes, checks, defaults, statistics and triggers, each kind in its folder (made at its
+// first member); every one but a trigger lists the table's columns it names.
+void TDbTreeModel::AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out) {
+    ad.pobj[3] = table;
+    TTableObjList* list = FAm->LoadTableObjects(ad);
+    if (!list) return;
+    std::shared_ptr<std::vector<TDbTreeItem>> folders[fldCount];
+    for (const auto& to : *list) {
+        const TTblObjType k = to->OType();
+        const int f = k == totDefault     ? fldDefaults
+                      : k == totCheck     ? fldChecks
+                      : k == totTrigger   ? fldTblTriggers
+                      : k == totIndex     ? fldIndexes
+                      : k == totStatistic ? fldStatistics
+                                          : fldKeys;
+        if (!folders[f]) {
+            folders[f] = std::make_shared<std::vector<TDbTreeItem>>();
+            TDbTreeItem fi;
+            fi.nodeType = dbeFolder;
+            fi.fldIdx = static_cast<uint16_t>(f);
+            fi.hasChildren = true;
+            fi.members = folders[f];
+            out.push_back(std::move(fi));
+        }
+        TDbTreeItem it;
+        it.nodeType = dbeTblObject;
+        it.tblObj = to.get();
+        if (k != totTrigger && table->subId > 1) {
+            auto cols = std::make_shared<std::vector<TDbTreeItem>>();
+            std::size_t start = 0;
+            const std::wstring& list = to->colInfo;
+            while (start <= list.size()) {
+                std::size_t comma = list.find(L',', start);
+                if (comma == std::wstring::npos) comma = list.size();
+                std::wstring name = TrimStr(list.substr(start, comma - start));
+                for (const wchar_t* suffix : {L" ASC", L" DESC"})
+                    if (EndsText(name, suffix)) name = TrimStr(name.substr(0, name.size() - std::wcslen(suffix)));
+                if (PCacheObject col = name.empty() ? nullptr : FAm->cache->FindObj(table, name, 0)) {
+                    TDbTreeItem c;
+                    c.obj = col;
+                    cols->push_back(std::move(c));
+                }
+                start = comma + 1;
+            }
+            if (!cols->empty()) {
+                it.hasChildren = true;
+                it.members = cols;
+            }
+        }
+        folders[f]->push_back(std::move(it));
+    }
+}
+
+bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
+    if (d.nodeType != dbeObject || !d.obj || !FAm) return true;
+    PCacheObject obj = d.obj;
+    TAssistData ad;
+    if (!FAm->FindObjContext(ad, obj, true)) {
+        if (!FAm->dbm || !FAm->dbm->connected) lastError = L"Connection is busy. Operation aborted.";
+        return false;
+    }
+    const TObjType t = obj->OType();
+    const bool folders = HasOption(dtoFolders);
+    switch (t) {
+        case otDatabase: {
+            auto rows = Rows(ad, qtSchemas);
+            AddRows(rows, out, -1, ObjBit(otSchema), obj);
+            if (ShowSystem() && folders && !HasOption(dtoAdvObjects)) AddRows(rows, out, fldUsers, 0, obj);
+            break;
+        }
+        case otSchema: {
+            auto rows = Rows(ad, qtObjects);
+            if (!folders) {
+                AddRows(rows, out, -1, 0, obj);
+                break;
+            }
+            // One pass sorts the rows into their folders (a schema may hold 100,000 objects);
+            // the folders then appear in their fixed order.
+            const bool pg = PgFamily(FAm->pref->dbType);
+            std::vector<PCacheObject> byFolder[fldCount];
+            for (PCacheObject o : rows) {
+                const TObjType k = o->OType();
+                if (pg && k == otProc && TypCode(o) == L"PC") {
+                    byFolder[fldTriggerFunctions].push_back(o);
+                    continue;
+                }
+                for (int f = fldTables; f <= fldTypes; ++f)
+                    if (kDbTreeFolders[f].kinds & ObjBit(k)) {
+                        byFolder[f].push_back(o);
+                        break;
+                    }
+            }
+            for (int f = fldTables; f <= fldTypes; ++f) AddRows(byFolder[f], out, f, 0, obj);
+            if (pg) AddRows(byFolder[fldTriggerFunctions], out, fldTriggerFunctions, 0, obj);
+            break;
+        }
+        case otTable:
+        case otView:
+        case otMView:
+        case otPackRec:
+            AddRows(Rows(ad, qtColumns), out, folders && t != otPackRec ? fldColumns : -1, 0, obj);
+            if (t != otPackRec) AddTableObjects(ad, obj, out);
+            break;
+        case otProc:
+        case otFunc:
+        case otTblFunc:
+            AddRows(Rows(ad, qtArgs), out, -1, 0, obj);
+            break;
+        case otSynonym:
+        case otSynPublic:
+            AddRows(Rows(ad, qtSynonym), out, -1, 0, obj);
+            break;
+        case otObjType:
+            AddRows(Rows(ad, qtObjType), out, -1, 0, obj);
+            break;
+        case otPackage:
+            AddRows(Rows(ad, qtPackage), out, -1, 0, obj);
+            break;
+        default:
+            break;
+    }
+    return true;
+}
+
+} // namespace qv

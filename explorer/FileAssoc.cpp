@@ -1,0 +1,161 @@
+#include "explorer/FileAssoc.h"
+
+#include "foundation/Global.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
+
+#include <algorithm>
+#include <system_error>
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+// Gone for good: its folder is there and it is not. Anything that cannot be told (a share or
+// drive offline, no right to look) keeps the link.
+bool FileGone(const std::wstring& name) {
+    std::error_code ec;
+    const fs::path p(name);
+    const fs::file_status st = fs::status(p, ec);
+    if (!ec && fs::exists(st)) return !fs::is_regular_file(st);
+    if (ec && ec != std::errc::no_such_file_or_directory) return false;
+    const fs::file_status dir = fs::status(p.parent_path(), ec);
+    return !ec && fs::is_directory(dir);
+}
+
+} // namespace
+
+TFileAssocManager::TFileAssocManager(fs::path listFile) : FFile(std::move(listFile)) {}
+
+TFileAssocManager& TFileAssocManager::Instance() {
+    static TFileAssocManager m(fs::path(GetUserVerDir()) / L"qvDBEFiles.lst");
+    return m;
+}
+
+void TFileAssocManager::BuildIndex() {
+    FIndex.clear();
+    for (std::size_t i = 0; i < FLines.size(); ++i) FIndex.emplace(AsciiUpperStr(FLines[i].key), i);
+}
+
+bool TFileAssocManager::Load() {
+    std::error_code ec;
+    const bool exists = fs::exists(FFile, ec);
+    const fs::file_time_type t = exists ? fs::last_write_time(FFile, ec) : fs::file_time_type{};
+    std::error_code sizeEc;
+    const std::uintmax_t size = exists ? fs::file_size(FFile, sizeEc) : 0;
+    // The size too: a file system whose times are coarse gives two quick saves one time.
+    if (FLoaded && !ec && t == FTime && size == FSize) return true;
+    FLoaded = false;
+    FLines.clear();
+    FEncoding = encAnsi;
+    if (exists) {
+        std::string bytes;
+        // Unreadable: stays unloaded, tried again at the next access.
+        if (!fs::is_regular_file(FFile, ec) || !LoadFileBytes(FFile.wstring(), bytes)) return false;
+        std::wstring text;
+        LoadFileText(FFile.wstring(), text);
+        if (bytes.size() >= 3 && bytes.compare(0, 3, "\xEF\xBB\xBF") == 0) FEncoding = encUtf8;
+        else if (bytes.size() >= 2 && bytes[0] == '\xFF' && bytes[1] == '\xFE') FEncoding = encUtf16;
+        std::size_t start = 0;
+        while (start < text.size()) {
+            std::size_t end = text.find_first_of(L"\r\n", start);
+            if (end == std::wstring::npos) end = text.size();
+            const std::wstring line = text.substr(start, end - start);
+            const std::size_t eq = line.find(L'=');
+            if (eq != std::wstring::npos && eq > 0) FLines.push_back({line.substr(0, eq), line.substr(eq + 1)});
+            start = end + 1;
+        }
+    }
+    FTime = t;
+    FSize = size;
+    FLoaded = true;
+    bool removed = false;
+    for (std::size_t i = FLines.size(); i-- > 0;)
+        if (FileGone(FLines[i].file)) {
+            FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    BuildIndex();
+    if (removed) Save();
+    return true;
+}
+
+bool TFileAssocManager::Save() {
+    if (!FLoaded) return false;
+    std::wstring text;
+    for (const TLine& l : FLines) text += l.key + L"=" + l.file + L"\r\n";
+    std::string bytes;
+    if (FEncoding == encUtf8) {
+        bytes = "\xEF\xBB\xBF" + EncodeUtf8(text);
+    } else if (FEncoding == encUtf16) {
+        bytes = "\xFF\xFE";
+        for (wchar_t c : text) {
+            bytes += static_cast<char>(c & 0xFF);
+            bytes += static_cast<char>((c >> 8) & 0xFF);
+        }
+    }
+    std::error_code ec;
+    fs::create_directories(FFile.parent_path(), ec);
+    fs::path tmp = FFile;
+    tmp += L".tmp";
+    const bool written =
+        FEncoding == encAnsi ? SaveFileText(tmp.wstring(), text) : SaveFileBytes(tmp.wstring(), bytes);
+    if (!written) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    fs::rename(tmp, FFile, ec);
+    if (ec) {
+        fs::remove(tmp, ec);
+        return false;
+    }
+    FTime = fs::last_write_time(FFile, ec);
+    FSize = fs::file_size(FFile, ec);
+    return true;
+}
+
+std::vector<std::wstring> TFileAssocManager::Files(const std::wstring& key) {
+    std::vector<std::wstring> out;
+    if (!Load()) return out;
+    auto range = FIndex.equal_range(AsciiUpperStr(key));
+    std::vector<std::size_t> lines;
+    for (auto it = range.first; it != range.second; ++it) lines.push_back(it->second);
+    std::sort(lines.begin(), lines.end());
+    for (std::size_t i : lines) out.push_back(FLines[i].file);
+    return out;
+}
+
+bool TFileAssocManager::Add(const std::wstring& key, const std::wstring& fileName) {
+    if (fileName.empty() || !Load()) return false;
+    for (const std::wstring& f : Files(key))
+        if (EqualIdentText(f, fileName)) return false;
+    FLines.push_back({key, fileName});
+    FIndex.emplace(AsciiUpperStr(key), FLines.size() - 1);
+    return true;
+}
+
+bool TFileAssocManager::RemoveFiles(const std::wstring& key, const std::wstring& fileName) {
+    if (!Load()) return false;
+    const std::wstring k = AsciiUpperStr(key);
+    bool removed = false;
+    for (std::size_t i = FLines.size(); i-- > 0;)
+        if (AsciiUpperStr(FLines[i].key) == k && (fileName.empty() || EqualIdentText(FLines[i].file, fileName))) {
+            FLines.erase(FLines.begin() + static_cast<std::ptrdiff_t>(i));
+            removed = true;
+        }
+    if (!removed) return false;
+    BuildIndex();
+    Save();
+    return true;
+}
+
+std::wstring FileAssocKey(int dbType, const std::wstring& connName, const std::wstring& nodePath) {
+    std::wstring key = std::to_wstring(dbType) + L"|" + connName;
+    if (!nodePath.empty()) key += L"|" + nodePath;
+    return key;
+}
+
+} // namespace qv

@@ -1,0 +1,55 @@
+// The comment statements per database kind, with names and comments that try to break out.
+#include "explorer/DbComment.h"
+
+#include "foundation/TextCodec.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+
+TEST(DbComment, StatementsQuoteEveryNameAndTheComment) {
+    struct Case {
+        TDbType db;
+        TObjType kind;
+        const wchar_t *schema, *object, *column, *comment;
+        bool stored;
+        const wchar_t* want;
+    } cases[] = {
+        {dbPostgre, otTable, L"s", L"a\"b", L"", L"it's", false, L"COMMENT ON TABLE \"s\".\"a\"\"b\" IS 'it''s'"},
+        {dbPostgre, otView, L"s", L"v", L"c", L"x", false, L"COMMENT ON COLUMN \"s\".\"v\".\"c\" IS 'x'"},
+        {dbPostgre, otSchema, L"s", L"", L"", L"", false, L"COMMENT ON SCHEMA \"s\" IS ''"},
+        {dbOracle, otView, L"S", L"V", L"", L"x", false, L"COMMENT ON TABLE \"S\".\"V\" IS 'x'"},
+        {dbMySql, otTable, L"d", L"t`x", L"", L"a\\'b", false, L"ALTER TABLE `d`.`t``x` COMMENT = 'a\\\\''b'"},
+        {dbMySql, otProc, L"d", L"p", L"", L"x", false, L"ALTER PROCEDURE `d`.`p` COMMENT 'x'"},
+        {dbSqlServer, otTable, L"dbo", L"t]x", L"", L"", true,
+         L"EXECUTE sys.sp_dropextendedproperty @name = N'MS_Description', @level0type = N'SCHEMA', @level0name = "
+         L"N'dbo', @level1type = N'TABLE', @level1name = N't]x'"},
+        {dbSqlServer, otTable, L"dbo", L"t", L"c'", L"new", false,
+         L"EXECUTE sys.sp_addextendedproperty @name = N'MS_Description', @value = N'new', @level0type = N'SCHEMA', "
+         L"@level0name = N'dbo', @level1type = N'TABLE', @level1name = N't', @level2type = N'COLUMN', @level2name = "
+         L"N'c'''"},
+        {dbSqlServer, otView, L"dbo", L"v", L"", L"chg", true,
+         L"EXECUTE sys.sp_updateextendedproperty @name = N'MS_Description', @value = N'chg', @level0type = "
+         L"N'SCHEMA', @level0name = N'dbo', @level1type = N'VIEW', @level1name = N'v'"},
+        {dbSqlite, otTable, L"main", L"t", L"", L"x", false, L""},
+        {dbMySql, otView, L"d", L"v", L"", L"x", false, L""},
+    };
+    for (const auto& c : cases) {
+        TCommentTarget t;
+        t.dbType = c.db;
+        t.kind = c.kind;
+        t.schema = c.schema;
+        t.object = c.object;
+        t.column = c.column;
+        t.hasComment = c.stored;
+        EXPECT_EQ(EncodeUtf8(CommentStatement(t, c.comment)), EncodeUtf8(c.want));
+    }
+    TCommentTarget f;
+    f.kind = otFunc;
+    f.schema = L"s";
+    f.object = L"f";
+    f.argTypes = {L"integer", L"text"};
+    EXPECT_EQ(CommentStatement(f, L"x"), L"COMMENT ON FUNCTION \"s\".\"f\"(integer, text) IS 'x'");
+}
+
+} // namespace qv
