@@ -1,6 +1,7 @@
 #include "foundation/prefs/OptionsPref.h"
 
 #include "foundation/CommandTable.h"
+#include "foundation/SysSeams.h"
 #include "foundation/prefs/CustomMenuPref.h"
 #include "foundation/prefs/PrefText.h"
 
@@ -10,6 +11,12 @@ int SavedOptionsVersion() {
     int ma = 0, mi = 0, re = 0;
     int v = GetPrefsModuleVersion(ma, mi, re) ? ma * 10000 + mi * 100 : 0;
     return v < 90000 ? 90000 : v;
+}
+
+std::wstring DefaultSpellLang() {
+    std::uint16_t lang = SysSeams().uiLanguage();
+    if (lang == 0) lang = 1033;
+    return std::wstring{wchar_t(lang), L' '};
 }
 
 TMyPrefList* TOptionsPref::Load(const std::wstring& name) {
@@ -40,7 +47,7 @@ TMyPrefList* TOptionsPref::Load(const std::wstring& name) {
     aiSmartMax = l->GetInt("aiSmartMax", 20);
     aiMinLength = l->GetInt("aiMinLength", 3);
     aiIgnoreLst = l->GetHexStr("aiIgnoreLst", L"");
-    spell_lang = l->GetHexStr("spell_lang", std::wstring{L'\x09', L'\x04'});
+    spell_lang = l->GetHexStr("spell_lang", DefaultSpellLang());
     fltDbType = l->GetInt("fltDbType", 0);
     tblFont.Load(*l, "tblfont", TFontProps{L"Arial", 8, clWindowText, 0});
     custCmds = l->GetHexStr("custCmds", L"");

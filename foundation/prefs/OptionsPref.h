@@ -24,7 +24,7 @@ public:
     bool aiSplit = false;
     int32_t aiSmartMax = 0, aiMinLength = 0;
     std::wstring aiIgnoreLst;
-    std::wstring spell_lang;
+    std::wstring spell_lang; // DefaultSpellLang() when the file has none
     int32_t fltDbType = 0;
     TFontProps tblFont;
     std::wstring custCmds;
@@ -40,6 +40,10 @@ public:
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TOptionsPref>(o); }
 };
+
+// The spelling languages chosen when the options name none: the language of the user
+// interface, two characters per language (its identifier, then a filler the readers ignore).
+std::wstring DefaultSpellLang();
 
 // The "version" a save writes: major x 10000 + minor x 100 of the core library, at least 90000.
 int SavedOptionsVersion();
