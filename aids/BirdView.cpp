@@ -27,19 +27,46 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
     scale = std::max(1, scale);
     outW = w > 0 ? (w + scale - 1) / scale : 0;
     outH = h > 0 ? (h + scale - 1) / scale : 0;
-    // Each output pixel lies at or before the first pixel of its block, so writing in place in
-    // row order never overwrites a pixel still to be read.
-    for (int oy = 0; oy < outH; ++oy)
-        for (int ox = 0; ox < outW; ++ox) {
-            unsigned r = 0, g = 0, b = 0, n = 0;
-            const int y1 = std::min(h, (oy + 1) * scale), x1 = std::min(w, (ox + 1) * scale);
-            for (int y = oy * scale; y < y1; ++y)
-                for (int x = ox * scale; x < x1; ++x) {
-                    const TColor c = buf.px[size_t(y) * size_t(buf.width) + size_t(x)];
-                    r += c & 0xFF, g += (c >> 8) & 0xFF, b += (c >> 16) & 0xFF, ++n;
+    // Sums per output column over a block's rows, read row by row; red and blue travel together
+    // in one word (a block of at most 10 x 10 pixels keeps each sum below 2^16). Each output row
+    // lies at or above the first row of its block, so writing in place never overwrites a row
+    // still to be read.
+    const size_t cols = size_t(std::max(0, outW));
+    std::vector<std::uint32_t> rb(cols), g(cols);
+    const bool packed = scale <= 10;
+    for (int oy = 0; oy < outH; ++oy) {
+        std::fill(rb.begin(), rb.end(), 0u), std::fill(g.begin(), g.end(), 0u);
+        std::vector<std::uint64_t> r64, b64, g64;
+        if (!packed) r64.assign(cols, 0), b64.assign(cols, 0), g64.assign(cols, 0);
+        const int y0 = oy * scale, y1 = std::min(h, y0 + scale);
+        for (int y = y0; y < y1; ++y) {
+            const TColor* row = &buf.px[size_t(y) * size_t(buf.width)];
+            for (int ox = 0, x = 0; ox < outW; ++ox) {
+                std::uint32_t srb = 0, sg = 0;
+                for (const int x1 = std::min(w, x + scale); x < x1; ++x) {
+                    const TColor c = row[x];
+                    if (packed) {
+                        srb += c & 0xFF00FFu, sg += (c >> 8) & 0xFFu;
+                    } else {
+                        r64[size_t(ox)] += c & 0xFF, g64[size_t(ox)] += (c >> 8) & 0xFF, b64[size_t(ox)] += (c >> 16) & 0xFF;
+                    }
                 }
-            buf.px[size_t(oy) * size_t(buf.width) + size_t(ox)] = TColor((r / n) | ((g / n) << 8) | ((b / n) << 16));
+                rb[size_t(ox)] += srb, g[size_t(ox)] += sg;
+            }
         }
+        TColor* out = &buf.px[size_t(oy) * size_t(buf.width)];
+        for (int ox = 0; ox < outW; ++ox) {
+            const std::uint32_t n = std::uint32_t((y1 - y0) * (std::min(w, (ox + 1) * scale) - ox * scale));
+            std::uint32_t r, gg, b;
+            if (packed) {
+                r = (rb[size_t(ox)] & 0xFFFFu) / n, b = (rb[size_t(ox)] >> 16) / n, gg = g[size_t(ox)] / n;
+            } else {
+                r = std::uint32_t(r64[size_t(ox)] / n), gg = std::uint32_t(g64[size_t(ox)] / n),
+                b = std::uint32_t(b64[size_t(ox)] / n);
+            }
+            out[ox] = TColor(r | (gg << 8) | (b << 16));
+        }
+    }
     ++buf.version;
 }
 
@@ -95,6 +122,9 @@ void TBirdPicture::Scroll(int pos, int delta) {
 
 void TBirdPicture::Save(const TPixmap& src, int x, int y, int w, int h) {
     w = std::min(w, src.width), h = std::min(h, src.height);
+    const int c0 = std::max(0, -x), c1 = std::min(w, FW - x); // the columns inside the picture
+    if (c1 <= c0) return;
+    int made = -1;
     for (int row = 0; row < h; ++row) {
         const int py = y + row;
         if (py < 0 || py >= FH) continue;
@@ -102,10 +132,10 @@ void TBirdPicture::Save(const TPixmap& src, int x, int y, int w, int h) {
         if (i >= StripeCount()) break;
         TPixmap& s = Stripe(i);
         const int sy = py - i * FStripeH;
-        for (int col = 0; col < w; ++col)
-            if (x + col >= 0 && x + col < s.width && sy < s.height)
-                s.px[size_t(sy) * size_t(s.width) + size_t(x + col)] = src.px[size_t(row) * size_t(src.width) + size_t(col)];
-        ++s.version;
+        if (sy >= s.height) continue;
+        const TColor* from = &src.px[size_t(row) * size_t(src.width)];
+        std::copy(from + c0, from + c1, &s.px[size_t(sy) * size_t(s.width) + size_t(x + c0)]);
+        if (i != made) ++s.version, made = i;
     }
 }
 
