@@ -6,7 +6,10 @@
 #include <map>
 #include <set>
 
+#include "aids/spelling/SpellCmds.h"
 #include "aids/spelling/SpellUnit.h"
+#include "edit/MemEditCtrl.h"
+#include "foundation/CommandTable.h"
 #include "db/sql/SqlScan.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/OptionsPref.h"
@@ -327,6 +330,133 @@ TEST_F(SpellEngine, SuggestionsAndSynonymsFallThroughToTheNextLanguage) {
     got.clear();
     EXPECT_EQ(app.GetSynonyms(L"zzz", cb), 1); // English has no meaning: German answers
     EXPECT_EQ(got, (std::vector<std::wstring>{L"schlaf"}));
+}
+
+namespace {
+
+// A target over an in-memory editor.
+struct TSite : ISpellSite {
+    TMemEditCtrl ec;
+    bool realOpt = false, enter = false;
+    std::wstring langOpt = std::wstring{wchar_t(1033), L' '}, savedLangs;
+    std::vector<TEditPos> arr;
+    int invalidated = 0;
+    std::vector<std::wstring> popup;
+    bool popupNone = false;
+    TEditPos popupAt{};
+    TNotes notes;
+    explicit TSite(const std::wstring& text) : ec(text) {}
+    TEditCtrl* Editor() override { return &ec; }
+    unsigned Dialect() override { return 0; }
+    bool RealOption() override { return realOpt; }
+    void SetRealOption(bool v) override { realOpt = v; }
+    std::wstring LangOption() override { return langOpt; }
+    void SaveLangOption(const std::wstring& l) override { savedLangs = l; }
+    std::vector<TEditPos>& SpellArr() override { return arr; }
+    void Invalidate() override { ++invalidated; }
+    bool LastKeyWasEnter() override { return enter; }
+    void ShowPopup(const std::vector<std::wstring>& items, bool none, const TEditPos& w) override {
+        popup = items, popupNone = none, popupAt = w;
+    }
+    ISpellNotify* Notify() override { return &notes; }
+    void Caret(int offset) {
+        const int ln = ec.GetLineNum(offset);
+        TEditPos p{offset, ln, offset, ln};
+        ec.SetCurSel(&p);
+    }
+};
+
+struct TEngineGone {
+    ~TEngineGone() { FreeSpellEngine(); }
+};
+
+} // namespace
+
+TEST_F(SpellEngine, CommandsCreateTheEngineOnlyWhenTheyNeedIt) {
+    TEngineGone gone;
+    TSite site(L"select 1 -- a wrod\n");
+    // The typed-word check and the language toggle need an engine; they make none.
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 0);
+    EXPECT_EQ(SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 1)), 0);
+    EXPECT_FALSE(SpellStateNow().exists);
+    SpellDoCmd(site, cmdSpellingActivate);
+    EXPECT_EQ(SpellStateNow().active, true);
+    EXPECT_TRUE(site.arr.empty()); // activation alone checks nothing
+    SpellDoCmd(site, cmdSpellingActivate);
+    EXPECT_FALSE(SpellStateNow().active);
+    EXPECT_EQ(word.quits, 1);
+}
+
+TEST_F(SpellEngine, CheckUnderlinesTheMisspeltWordsOfTheTextOrSelection) {
+    TEngineGone gone;
+    TSite site(L"select wrod\r\n  -- word wrod 'wrod'\r\n");
+    site.Caret(0);
+    EXPECT_EQ(SpellDoCmd(site, cmdCheckSpelling), 2);
+    // Positions in the adapter's scale (offsets here): line 1 starts at 13.
+    ASSERT_EQ(site.arr.size(), 2u);
+    EXPECT_TRUE(site.arr[0].Eqv(&(const TEditPos&)TEditPos{13 + 10, 1, 13 + 14, 1}));
+    EXPECT_TRUE(site.arr[1].Eqv(&(const TEditPos&)TEditPos{13 + 16, 1, 13 + 20, 1}));
+    // A selection checks everything in it, the keyword-looking words too.
+    TEditPos sel{0, 0, 11, 0};
+    site.ec.SetCurSel(&sel);
+    EXPECT_EQ(SpellDoCmd(site, cmdCheckSpelling), 2); // "select" is no English word, nor "wrod"
+    ASSERT_EQ(site.arr.size(), 2u);
+    EXPECT_EQ(site.arr[1].sPos, 7);
+    // Typing before the second underline drops it and all after it.
+    site.Caret(5);
+    EXPECT_TRUE(SpellTruncAtCaret(site));
+    EXPECT_EQ(site.arr.size(), 1u);
+    EXPECT_FALSE(SpellTruncAtCaret(site)); // nothing after the caret is left
+}
+
+TEST_F(SpellEngine, RealTimeChecksTheLineTypedExceptTheWordAtTheCaret) {
+    TEngineGone gone;
+    TSite site(L"-- wrod one\n-- word wrod tpying");
+    SpellDoCmd(site, cmdSpellingActivate);
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 0); // not in real-time mode: nothing
+    SpellDoCmd(site, cmdSpellRealTime);
+    EXPECT_TRUE(site.realOpt);
+    EXPECT_TRUE(SpellStateNow().realTime);
+    site.Caret(int(site.ec.GetText().size())); // at the end of "tpying"
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 1); // line 1's "wrod"; line 0 is not the line typed
+    ASSERT_EQ(site.arr.size(), 1u);
+    EXPECT_EQ(site.arr[0].sLine, 1);
+    site.enter = true; // after Enter the line before is checked too ("one" is no word of the fake)
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 3);
+    SpellDoCmd(site, cmdSpellRealTime);
+    EXPECT_TRUE(site.arr.empty()); // real-time off takes its underlines away
+}
+
+TEST_F(SpellEngine, PopupReplacesTheWordAtTheCaretWithTheChosenItem) {
+    TEngineGone gone;
+    TSite site(L"select 1 -- a wrod here");
+    site.Caret(18); // right after "wrod"
+    SpellDoCmd(site, cmdSpellSuggestions);
+    EXPECT_EQ(site.popup, (std::vector<std::wstring>{L"word", L"wood"}));
+    EXPECT_FALSE(site.popupNone);
+    EXPECT_EQ(site.popupAt.sPos, 14);
+    SpellDoCmd(site, CmdValue(cmdSpellSuggestion, 5)); // past the items: nothing
+    EXPECT_EQ(site.ec.GetText(), L"select 1 -- a wrod here");
+    SpellDoCmd(site, CmdValue(cmdSpellSuggestion, 1));
+    EXPECT_EQ(site.ec.GetText(), L"select 1 -- a wood here");
+    site.Caret(20);
+    SpellDoCmd(site, cmdSpellSynonyms);
+    EXPECT_EQ(site.popup, (std::vector<std::wstring>{L"(no synonyms)"}));
+    EXPECT_TRUE(site.popupNone);
+}
+
+TEST_F(SpellEngine, LanguageMenuTogglesAndStoresTheChoice) {
+    TEngineGone gone;
+    TSite site(L"");
+    SpellDoCmd(site, cmdSpellingActivate);
+    const auto menu = SpellMenuLanguages();
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[1], (std::pair<std::wstring, bool>{L"English (US)", true}));
+    SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 2));
+    EXPECT_EQ(site.savedLangs, (std::wstring{wchar_t(1033), L' ', wchar_t(1031), L' '}));
+    SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 9)); // outside the list: nothing
+    SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 1));
+    EXPECT_EQ(site.savedLangs, (std::wstring{wchar_t(1031), L' '}));
 }
 
 } // namespace qv
