@@ -7,6 +7,7 @@
 #include <set>
 
 #include "aids/spelling/SpellCmds.h"
+#include "aids/spelling/SpellForm.h"
 #include "aids/spelling/SpellUnit.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/CommandTable.h"
@@ -457,6 +458,99 @@ TEST_F(SpellEngine, LanguageMenuTogglesAndStoresTheChoice) {
     SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 9)); // outside the list: nothing
     SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 1));
     EXPECT_EQ(site.savedLangs, (std::wstring{wchar_t(1031), L' '}));
+}
+
+namespace {
+
+// The dialog over an in-memory editor: every "wrod" and "teh" of the text is a word found.
+struct TDialogFixture {
+    TMemEditCtrl ec;
+    TWordApp app;
+    TSpellDialog dlg;
+    explicit TDialogFixture(const std::wstring& text) : ec(text) {}
+    void Check() {
+        dlg.Prepare(&app, &ec);
+        for (const TSpellWord& w : SpellWords(ec.GetText(), {}, 0))
+            if (w.text == L"wrod" || w.text == L"teh" || w.text == L"Wrod") {
+                const int base = ec.GetLinePos(w.line);
+                dlg.AddToken({base + w.sCol, w.line, base + w.eCol, w.line}, w.text);
+            }
+    }
+};
+
+} // namespace
+
+TEST_F(SpellEngine, DialogChangesWordsInPlaceAndUndoesThemMostRecentFirst) {
+    TDialogFixture f(L"-- wrod teh Wrod\n-- wrod");
+    f.app.Activate(true, std::wstring{wchar_t(1033), L' '});
+    f.Check();
+    ASSERT_TRUE(f.dlg.Start());
+    EXPECT_EQ(f.dlg.word, L"wrod");
+    EXPECT_EQ(f.dlg.change, L"word"); // the first suggestion
+    EXPECT_EQ(f.dlg.suggestions.size(), 2u);
+    EXPECT_FALSE(f.dlg.canBack);
+    EXPECT_TRUE(f.dlg.canForward);
+    f.dlg.change = L"wording"; // longer: the later words on the line move by 3
+    f.dlg.Change();
+    EXPECT_EQ(f.ec.GetText(), L"-- wording teh Wrod\n-- wrod");
+    EXPECT_EQ(f.dlg.tknId, 1);
+    EXPECT_EQ(f.dlg.word, L"teh");
+    EXPECT_EQ(f.dlg.change, L"teh"); // no suggestions: the word itself
+    f.dlg.Back();
+    f.dlg.Forward();
+    f.dlg.Forward(); // "Wrod"
+    f.dlg.change = L"word";
+    f.dlg.ChangeAll(); // the unchanged "Wrod" and the last "wrod"; the first stays "wording"
+    EXPECT_EQ(f.ec.GetText(), L"-- wording teh word\n-- word");
+    EXPECT_FALSE(f.dlg.open); // nothing left after it
+    // Undo works while the dialog is open (closing empties the list): two changes, newest first.
+    f.ec.SetText(L"-- wrod wrod teh");
+    f.Check();
+    ASSERT_TRUE(f.dlg.Start());
+    f.dlg.change = L"a";
+    f.dlg.Change();
+    f.dlg.change = L"bb";
+    f.dlg.Change();
+    EXPECT_EQ(f.ec.GetText(), L"-- a bb teh");
+    ASSERT_TRUE(f.dlg.open);
+    EXPECT_TRUE(f.dlg.canUndo);
+    f.dlg.Undo();
+    EXPECT_EQ(f.ec.GetText(), L"-- a wrod teh");
+    f.dlg.Undo();
+    EXPECT_EQ(f.ec.GetText(), L"-- wrod wrod teh");
+    EXPECT_FALSE(f.dlg.canUndo);
+}
+
+TEST_F(SpellEngine, DialogIgnoresForTheProcessAndDropsWordsTypedBefore) {
+    TDialogFixture f(L"-- wrod teh wrod teh wrod");
+    f.app.Activate(true, std::wstring{wchar_t(1033), L' '});
+    f.Check();
+    ASSERT_TRUE(f.dlg.Start());
+    f.dlg.IgnoreAll(); // every "wrod"
+    ASSERT_EQ(f.dlg.tokens.size(), 2u);
+    EXPECT_EQ(f.dlg.word, L"teh");
+    f.dlg.Ignore();
+    EXPECT_EQ(f.dlg.word, L"teh");
+    f.dlg.Ignore();
+    EXPECT_FALSE(f.dlg.open);
+    // A later check skips the ignored words: nothing found, no dialog.
+    f.Check();
+    EXPECT_FALSE(f.dlg.Start());
+
+    TDialogFixture g(L"-- wrod teh wrod teh wrod");
+    g.app.Activate(true, std::wstring{wchar_t(1033), L' '});
+    g.Check();
+    ASSERT_TRUE(g.dlg.Start());
+    for (int i = 0; i < 4; ++i) g.dlg.Forward(); // the fifth word shows
+    g.dlg.change = L"x";
+    g.dlg.Back();
+    g.dlg.Change(); // the fourth changed (undo entry for word 3)
+    g.dlg.TruncTokens(2); // typed before the third word: words 3.. go, and their undo entries
+    EXPECT_EQ(g.dlg.tokens.size(), 2u);
+    EXPECT_EQ(g.dlg.tknId, 1);
+    EXPECT_FALSE(g.dlg.canUndo);
+    g.dlg.TruncTokens(0);
+    EXPECT_FALSE(g.dlg.open);
 }
 
 } // namespace qv
