@@ -9,6 +9,7 @@
 #include "edit/MemEditCtrl.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
 
 namespace qv {
@@ -670,6 +671,33 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
     }
     EXPECT_EQ(cases, 47);
     if (!same) std::ofstream(path + ".actual", std::ios::binary) << actual;
+}
+
+// Every snippet of the shipped options file expands by its name and its group's trigger key,
+// with nothing reported, and leaves none of its macro marks in the text.
+TEST(SnipExpand, TheFactorySnippetsAllExpand) {
+    TPrefsRoot root(L"" QV_FACTORY_FILE);
+    ASSERT_TRUE(root.Load());
+    ASSERT_TRUE(root.snips);
+    int expanded = 0;
+    for (int gi = 0; gi < root.snips->Count(); ++gi) {
+        auto* g = static_cast<TSnipsPref*>(root.snips->Kid(gi));
+        ASSERT_EQ(g->keyChar(), skTab) << EncodeUtf8(g->Caption());
+        TSnips list(g, false);
+        for (int i = 0; i < g->Count(); ++i) {
+            const std::wstring name = g->Kid(i)->Caption();
+            SCOPED_TRACE(EncodeUtf8(g->Caption() + L": " + name));
+            TTestTarget t;
+            EXPECT_TRUE(Type(list, t, name + L"\t"));
+            const std::wstring text = t.ec.GetText();
+            EXPECT_NE(text.find_first_not_of(L" \r\n"), std::wstring::npos);
+            EXPECT_EQ(text.find(L'|'), std::wstring::npos);
+            EXPECT_EQ(text.find(L'$'), std::wstring::npos);
+            EXPECT_TRUE(t.warnings.empty() && t.errors.empty());
+            ++expanded;
+        }
+    }
+    EXPECT_GE(expanded, kDbTypeCount * 6);
 }
 
 } // namespace qv
