@@ -1,6 +1,7 @@
 #include "aids/spelling/SpellUnit.h"
 
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/OptionsPref.h"
 
 namespace qv {
 
@@ -121,14 +122,14 @@ bool TWordApp::UseLangExists() const {
 }
 
 void TWordApp::UseLangStr(const std::wstring& str) {
-    for (size_t i = 0; i < str.size(); i += 2) UseLang(std::uint16_t(str[i]), true);
+    for (std::uint16_t id : SpellLangIds(str)) UseLang(id, true);
 }
 
 std::wstring TWordApp::GetLangStr() const {
-    std::wstring s;
+    std::vector<std::uint16_t> ids;
     for (size_t i = 1; i < langs.size(); ++i)
-        if (langs[i].used) s += {wchar_t(langs[i].id), L' '};
-    return s;
+        if (langs[i].used) ids.push_back(langs[i].id);
+    return SpellLangText(ids);
 }
 
 bool TWordApp::CheckWord(const std::wstring& word) {

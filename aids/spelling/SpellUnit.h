@@ -1,8 +1,7 @@
 // The process's spelling engine: the word processor's automation object "Word.Application",
 // driven late bound by member name (foundation/AutoObject), or any object that answers the
 // same members. It learns which languages have a spelling dictionary, keeps which the user
-// chose (the options' "spell_lang" string: two characters a language, its identifier and a
-// filler), checks words through a cache of answers, asks for suggestions and synonyms, and
+// chose (the options' "spell_lang" string, foundation/prefs/OptionsPref: SpellLangText), checks words through a cache of answers, asks for suggestions and synonyms, and
 // checks the words of SQL text that SpellWords yields. Every automation failure is caught
 // here; a failure of one language while the list is filled skips that language.
 #pragma once

@@ -13,10 +13,25 @@ int SavedOptionsVersion() {
     return v < 90000 ? 90000 : v;
 }
 
+std::wstring SpellLangText(const std::vector<std::uint16_t>& ids) {
+    std::wstring s;
+    for (std::uint16_t id : ids) s += {wchar_t(id & 0xFF), wchar_t(id >> 8)};
+    return s;
+}
+
+std::vector<std::uint16_t> SpellLangIds(const std::wstring& text) {
+    std::vector<std::uint16_t> ids;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const unsigned lo = unsigned(text[i]), hi = i + 1 < text.size() ? unsigned(text[i + 1]) : 0;
+        ids.push_back(std::uint16_t(lo > 0xFF ? lo : lo | ((hi & 0xFF) << 8)));
+    }
+    return ids;
+}
+
 std::wstring DefaultSpellLang() {
     std::uint16_t lang = SysSeams().uiLanguage();
     if (lang == 0) lang = 1033;
-    return std::wstring{wchar_t(lang), L' '};
+    return SpellLangText({lang});
 }
 
 TMyPrefList* TOptionsPref::Load(const std::wstring& name) {

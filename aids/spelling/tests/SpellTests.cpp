@@ -253,7 +253,7 @@ TEST_F(SpellEngine, LearnsLanguagesInTableOrderAndChoosesThoseOfTheString) {
     EXPECT_EQ(notes.seen, (std::vector<std::wstring>{L"loading", L"loaded"}));
     EXPECT_FALSE(app.UseLang(1049, true));
     EXPECT_TRUE(app.UseLang(1033, true));
-    EXPECT_EQ(app.GetLangStr(), (std::wstring{wchar_t(1033), L' ', wchar_t(1031), L' '}));
+    EXPECT_EQ(app.GetLangStr(), SpellLangText({1033, 1031}));
     app.Activate(false);
     EXPECT_EQ(word.quits, 1);
     EXPECT_EQ(word.calls, (std::vector<std::wstring>{L"doc.Close"}));
@@ -261,21 +261,30 @@ TEST_F(SpellEngine, LearnsLanguagesInTableOrderAndChoosesThoseOfTheString) {
 }
 
 TEST_F(SpellEngine, TheDefaultLanguageIsTheInterfaceLanguage) {
-    // The old default, codes 9 and 4, names no language: nothing was chosen and every check
-    // did nothing. The default now is the interface language (1033 where none is known).
+    // The old default, codes 9 and 4, was read as language 9, which names none: nothing was
+    // chosen and every check did nothing. The default now is the interface language (1033
+    // where none is known), stored as the two bytes of its identifier.
     auto savedLang = SysSeams().uiLanguage;
     for (std::uint16_t ui : {std::uint16_t(1031), std::uint16_t(0)}) {
         SysSeams().uiLanguage = ui ? +[]() -> std::uint16_t { return 1031; } : +[]() -> std::uint16_t { return 0; };
         TWordApp app;
         TNotes notes;
         app.Activate(true, DefaultSpellLang(), false, &notes);
-        EXPECT_EQ(app.GetLangStr().substr(0, 1), std::wstring(1, wchar_t(ui ? 1031 : 1033))) << ui;
+        EXPECT_EQ(app.GetLangStr(), SpellLangText({std::uint16_t(ui ? 1031 : 1033)})) << ui;
         EXPECT_EQ(notes.seen.size(), 2u) << "no warning for " << ui;
     }
     SysSeams().uiLanguage = savedLang;
+    {
+        // The shipped options file stores "0904": the bytes of 1033, read as English now.
+        TWordApp app;
+        app.Activate(true, std::wstring{L'\x09', L'\x04'});
+        EXPECT_EQ(app.GetLangStr(), SpellLangText({1033}));
+        EXPECT_EQ(SpellLangIds(std::wstring{wchar_t(1031), L' ', L'\x09', L'\x04'}), (std::vector<std::uint16_t>{1031, 1033}));
+    }
+    // A string naming no language of the word processor chooses none, and says so.
     TWordApp app;
     TNotes notes;
-    app.Activate(true, std::wstring{L'\x09', L'\x04'}, false, &notes);
+    app.Activate(true, SpellLangText({1049}), false, &notes);
     EXPECT_EQ(notes.seen.back(), L"warning: There is no selected languages for check spelling.");
     std::vector<TSpellWord> bad;
     EXPECT_EQ(app.CheckText(L"-- wrod", Whole(), 0, bad), 0); // no language: nothing checked
@@ -454,10 +463,10 @@ TEST_F(SpellEngine, LanguageMenuTogglesAndStoresTheChoice) {
     ASSERT_EQ(menu.size(), 3u);
     EXPECT_EQ(menu[1], (std::pair<std::wstring, bool>{L"English (US)", true}));
     SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 2));
-    EXPECT_EQ(site.savedLangs, (std::wstring{wchar_t(1033), L' ', wchar_t(1031), L' '}));
+    EXPECT_EQ(site.savedLangs, SpellLangText({1033, 1031}));
     SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 9)); // outside the list: nothing
     SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 1));
-    EXPECT_EQ(site.savedLangs, (std::wstring{wchar_t(1031), L' '}));
+    EXPECT_EQ(site.savedLangs, SpellLangText({1031}));
 }
 
 namespace {
