@@ -16,20 +16,6 @@ int StateCodeStructure(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(f.S || f.P || !f.SqlRef());
 }
 
-// Spelling: not in the line-mode editor; Activate shows Deactivate while the spelling object
-// is active; the typed-word check needs real-time mode; Real-time Mode is checked by its
-// option; the language submenu head needs an active spelling object.
-int StateSpelling(const TCmdStateInput& in, uint32_t cmd) {
-    const TCmdFacts f(in);
-    const unsigned id = cmd & 0xFFFF;
-    if (f.S || f.P) return csDisabled;
-    if (id == cmdSpellingActivate) return in.spell.exists && in.spell.active ? csAlternate : csEnabled;
-    if (id == cmdSpellTypedWord) return TCmdFacts::Dis(!(in.spell.exists && in.spell.active && in.spell.realTime));
-    if (id == cmdSpellRealTime) return f.tp && f.tp->spell_real ? csChecked : csEnabled;
-    if (id == cmdSpellLanguageMenu && (cmd >> 16) == 0) return TCmdFacts::Dis(!in.spell.exists || !in.spell.active);
-    return csEnabled;
-}
-
 int StateFormatWithStyle(const TCmdStateInput& in, uint32_t) {
     const TCmdFacts f(in);
     return TCmdFacts::Dis(f.S || f.noRules || f.P);
@@ -43,7 +29,6 @@ int StateDocManager(const TCmdStateInput& in, uint32_t) {
 }
 int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
 
-constexpr const wchar_t* kSpelling = L"spelling";
 constexpr const wchar_t* kTaskList = L"task list";
 constexpr const wchar_t* kContextSearch = L"context search pane";
 
@@ -51,11 +36,6 @@ constexpr const wchar_t* kContextSearch = L"context search pane";
 const TCmdRow kRows[] = {
     {cmdShowCodeStructure, cmdShowCodeStructure, L"code structure pane", prHideList, StateCodeStructure, nullptr,
      nullptr},
-    {cmdSpellingMenu, cmdSpellingMenu, kSpelling, 0, StateSpelling, nullptr, nullptr},
-    {cmdSpellingActivate, cmdCheckSpelling, kSpelling, prMenuAfter, StateSpelling, nullptr, nullptr},
-    {cmdSpellTypedWord, cmdSpellTypedWord, kSpelling, 0, StateSpelling, nullptr, nullptr},
-    {cmdSpellSuggestions, cmdSpellLanguageMenu, kSpelling, prMenuAfter, StateSpelling, nullptr, nullptr},
-    {cmdSpellSuggestion, cmdSpellSuggestion, kSpelling, 0, StateSpelling, nullptr, nullptr},
     {cmdFormatStyleDialog, cmdFormatStyleDialog, L"formatting with a chosen style", 0, StateFormatWithStyle, nullptr,
      nullptr},
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, nullptr},

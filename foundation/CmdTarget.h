@@ -100,6 +100,7 @@ public:
     virtual std::optional<intptr_t> Format(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     virtual std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     virtual std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
+    virtual std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     virtual std::optional<intptr_t> ShowTargetOptions() { return std::nullopt; }
     virtual std::optional<intptr_t> ShowTaskManager() { return std::nullopt; }
     // The session of the target's own connection killed (and the connection closed after it).

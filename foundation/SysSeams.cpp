@@ -197,6 +197,7 @@ const TSysSeams kPortable = {
     },
     [] { return std::wstring(); },
     UserHomeDir,
+    []() -> std::uint16_t { return 1033; },
 };
 
 } // namespace

@@ -79,6 +79,9 @@ struct TSysSeams {
     // The user's documents folder without trailing separator (the home folder where there is
     // none); "" when unknown.
     std::wstring (*documentsDir)();
+    // The language of the user interface (a Windows language identifier); portable default
+    // 1033 (English, United States).
+    std::uint16_t (*uiLanguage)();
 };
 
 // The process-wide seams; never null members.

@@ -2,8 +2,14 @@
 // and where the caret ends up, and the manager's answers and commands.
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <sstream>
+
 #include "aids/Snips.h"
 #include "edit/MemEditCtrl.h"
+#include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
 
 namespace qv {
@@ -35,6 +41,11 @@ public:
         return true;
     }
     std::wstring OsUser() override { return L"ann.local"; }
+    std::wstring Machine() override { return L"WS-7"; }
+    std::wstring TargetCaption() override { return L"Test Editor"; }
+    std::wstring ProductVersion() override { return L"9.2.0"; }
+    std::wstring Date() override { return L"2026-12-17"; }
+    std::wstring Time() override { return L"16:30"; }
     bool Prompt(std::wstring& value, const std::wstring& prompt, const std::wstring& title, const std::wstring&,
                 const std::wstring&, const std::wstring&) override {
         asked.push_back(prompt + L"|" + title);
@@ -582,4 +593,111 @@ TEST(SnipsManager, AnswersAndCommands) {
 }
 
 } // namespace
+namespace {
+
+std::wstring Unescape(std::wstring s) {
+    for (size_t at; (at = s.find(L"\\n")) != std::wstring::npos;) s.replace(at, 2, L"\r\n");
+    return s;
+}
+std::wstring Escape(std::wstring s) {
+    for (size_t at; (at = s.find(L"\r\n")) != std::wstring::npos;) s.replace(at, 2, L"\\n");
+    return s;
+}
+
+} // namespace
+
+// The golden table of tests/data/snip_macros.txt: every macro of the body language written once.
+// A mismatch writes the table as it came out to snip_macros.txt.actual beside it.
+TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
+    const std::string path = QV_AIDS_DATA "/snip_macros.txt";
+    std::ifstream in(path, std::ios::binary);
+    ASSERT_TRUE(in) << path;
+    TSnipObject table;
+    table.name = L"orders";
+    table.isColumnsOwner = true;
+    table.entries = {{L"id", L"integer", L'P'}, {L"customer_id", L"integer", L' '}, {L"note", L"varchar(40)", L' '}};
+    TSnipObject routine;
+    routine.name = L"add_order";
+    routine.isArgsOwner = true;
+    routine.entries = {{L"p_id", L"integer", L' '}, {L"p_note", L"varchar", L' '}};
+
+    std::string line, actual;
+    bool same = true;
+    int cases = 0;
+    while (std::getline(in, line)) {
+        if (!line.empty() && line.back() == '\r') line.pop_back();
+        if (line.empty() || line[0] == '#') {
+            actual += line + "\n";
+            continue;
+        }
+        const std::wstring w = DecodeUtf8(line);
+        const size_t a = w.find(L" | "), b = w.find(L" | ", a + 3);
+        ASSERT_NE(b, std::wstring::npos) << line;
+        const std::wstring name = w.substr(0, a), body = Unescape(w.substr(a + 3, b - a - 3)),
+                           want = Unescape(w.substr(b + 3));
+        ++cases;
+        TSnipsPref g(nullptr);
+        g._keyChar = skSpace;
+        TTestTarget t;
+        std::wstring got;
+        // The macros from 35 on (the refactoring and compare ones and the rest) come from the caller.
+        bool fromCaller = false;
+        for (int id = 35; const TSnipMacro* m = SnipMacroOf(id); ++id)
+            if (std::wstring(m->macro) != L"-" && body.find(m->macro) != std::wstring::npos) fromCaller = true;
+        if (fromCaller) {
+            AddSnip(g, L"s", body, 0, 0, saToCaller);
+            TSnips list(&g, false);
+            TGetCustomMacro macros = [&](int id, std::wstring& v) {
+                if (id == 0) got = v;
+                else if (const TSnipMacro* m = SnipMacroOf(id)) {
+                    std::wstring n = m->macro;
+                    v = AsciiLowerStr(n.substr(1, n.size() - 2));
+                }
+            };
+            ASSERT_TRUE(list.OnCheckKey(t, *list.Item(0), nullptr, false, macros)) << EncodeUtf8(name);
+        } else {
+            AddSnip(g, L"s", body);
+            TSnips list(&g, false);
+            const bool args = body.find(L"$ARGS") != std::wstring::npos;
+            const bool picks = args || body.find(L"$OBJECT") != std::wstring::npos || body.find(L"$COLUMN") != std::wstring::npos;
+            t.offerPick = picks;
+            EXPECT_TRUE(Type(list, t, L"s ")) << EncodeUtf8(name);
+            if (picks) EXPECT_TRUE(TSnips::PopupNotify(t, args ? &routine : &table, 3)) << EncodeUtf8(name);
+            got = t.ec.GetText();
+        }
+        if (got != want) same = false;
+        EXPECT_EQ(got, want) << EncodeUtf8(name);
+        actual += EncodeUtf8(name + L" | " + Escape(body) + L" | " + Escape(got)) + "\n";
+    }
+    EXPECT_EQ(cases, 47);
+    if (!same) std::ofstream(path + ".actual", std::ios::binary) << actual;
+}
+
+// Every snippet of the shipped options file expands by its name and its group's trigger key,
+// with nothing reported, and leaves none of its macro marks in the text.
+TEST(SnipExpand, TheFactorySnippetsAllExpand) {
+    TPrefsRoot root(L"" QV_FACTORY_FILE);
+    ASSERT_TRUE(root.Load());
+    ASSERT_TRUE(root.snips);
+    int expanded = 0;
+    for (int gi = 0; gi < root.snips->Count(); ++gi) {
+        auto* g = static_cast<TSnipsPref*>(root.snips->Kid(gi));
+        ASSERT_EQ(g->keyChar(), skTab) << EncodeUtf8(g->Caption());
+        TSnips list(g, false);
+        for (int i = 0; i < g->Count(); ++i) {
+            const std::wstring name = g->Kid(i)->Caption();
+            SCOPED_TRACE(EncodeUtf8(g->Caption() + L": " + name));
+            TTestTarget t;
+            EXPECT_TRUE(Type(list, t, name + L"\t"));
+            const std::wstring text = t.ec.GetText();
+            EXPECT_NE(text.find_first_not_of(L" \r\n"), std::wstring::npos);
+            EXPECT_EQ(text.find(L'|'), std::wstring::npos);
+            EXPECT_EQ(text.find(L'$'), std::wstring::npos);
+            EXPECT_TRUE(t.warnings.empty() && t.errors.empty());
+            ++expanded;
+        }
+    }
+    EXPECT_GE(expanded, kDbTypeCount * 6);
+}
+
 } // namespace qv

@@ -32,6 +32,8 @@
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
+#include "attach/win/TargetSpelling.h"
+#include "aids/spelling/SpellCmds.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
@@ -121,6 +123,7 @@ struct TTargetFeatures : IMenuTarget {
         s.options = t.pref && t.pref->root ? static_cast<TPrefsRoot*>(t.pref->root)->options.get() : nullptr;
         s.forTray = forTray;
         s.state = [this](uint32_t cmd) { return t.PopupGetState(int(cmd), true); };
+        s.languages = SpellMenuLanguages();
         if (marks.bmarks)
             for (const auto& b : marks.bmarks->items) s.bookmarks.push_back(b.id);
         if (t.pref && t.pref->snips)
@@ -306,6 +309,7 @@ public:
     }
     std::optional<intptr_t> Snippets(uint32_t cmd, intptr_t lPar) override { return TargetSnipsDoCmd(t, cmd, lPar); }
     std::optional<intptr_t> Bookmarks(uint32_t cmd, intptr_t lPar) override { return BookmarksDoCmd(t, cmd, lPar); }
+    std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t) override { return TargetSpellDoCmd(t, cmd); }
     std::optional<intptr_t> ShowTaskManager() override {
         qv::ShowTaskManager(t.wnd);
         return 0;
@@ -406,6 +410,7 @@ int TTargetManager::PopupGetState(int cmd, bool forMenu) {
     in.hasSrcFile = !srcFileName.empty();
     in.hasSelection = edit && edit->ec->IsSelRange();
     in.ctxObjType = ctxObjType;
+    in.spell = SpellStateNow();
     return CommandState(in, uint32_t(cmd), forMenu);
 }
 

@@ -1,5 +1,7 @@
 #include "attach/win/TargetHilite.h"
 
+#include "attach/win/TargetSpelling.h"
+
 #include "assist/KwTables.h"
 #include "attach/Markers.h"
 #include "attach/win/TargetManager.h"
@@ -47,7 +49,8 @@ void HilitePreWndProc(TTargetManager& t, UINT msg, WPARAM wParam) {
     if (!t.edit || !t.edit->ec) return;
     if (msg == WM_PAINT) {
         if (!t.isInval && !t.Suspended() &&
-            (!t.hiliStr.empty() || Set(t.hiliBrack[0]) || Set(t.hiliBrack[2]) || Set(t.hiliBrack[5])))
+            (!t.hiliStr.empty() || Set(t.hiliBrack[0]) || Set(t.hiliBrack[2]) || Set(t.hiliBrack[5]) ||
+             !t.spellArr.empty()))
             ::InvalidateRect(t.wnd, nullptr, TRUE);
         return;
     }
@@ -81,6 +84,7 @@ void HilitePostWndProc(TTargetManager& t, UINT msg, WPARAM wParam) {
         for (int i : {3, 4})
             if (Set(t.hiliBrack[i])) aids.HiLiTokenRect(t.pref->hiliInsVal, t.hiliBrack[i]);
         if (Set(t.hiliBrack[5])) aids.HiLiTokenRect(t.pref->hiliBrack, t.hiliBrack[5]);
+        PaintMisspelt(t);
         return;
     }
     const bool nav = msg == WM_KEYUP && ((wParam >= VK_PRIOR && wParam <= VK_DOWN));

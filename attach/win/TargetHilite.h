@@ -1,6 +1,6 @@
 // The highlights a target paints over its editor after each paint of the host: the name under
 // the caret wherever it shows, the bracket pair, the INSERT column and value pair, the range of a
-// smart End and the "*" offered for expansion; dropped as the user types or clicks, and picked
+// smart End, the "*" offered for expansion and the misspelt words (attach/win/TargetSpelling); dropped as the user types or clicks, and picked
 // again after caret moves.
 #pragma once
 #include <windows.h>

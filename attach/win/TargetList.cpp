@@ -1,4 +1,5 @@
 #include "attach/win/TargetList.h"
+#include "attach/win/TargetSpelling.h"
 #include "attach/win/EditorDocks.h"
 
 #include "attach/win/TargetForm.h"
@@ -375,7 +376,7 @@ int TTargetList::CloseQuery(HWND wnd, UINT_PTR wPar) {
                           }
                       }
                       ClosingAllForms = false;
-                      NoService(L"spelling word processor");
+                      SpellCloseDown(); // the word processor quits
                       // The multi-connection manager's own list is private: only the process's
                       // list frees it.
                       if (!isPrivate) FreeMultiConnManager();
@@ -528,6 +529,14 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
         }
     }
     return trm;
+}
+
+void TTargetList::PrefsSaveSpellLang(const std::wstring& langs) {
+    if (prefs && prefs->options) prefs->options->spell_lang = langs;
+    std::unique_ptr<TPrefsRoot> copy = LoadPrefsRoot();
+    if (!copy->Load() || !copy->options) return;
+    copy->options->spell_lang = langs;
+    copy->Save();
 }
 
 void TTargetList::PrefsSaveTarget(TTargetPref* trg, bool updateStat) {

@@ -72,6 +72,9 @@ public:
     void EnumWnd(TTargetPref* trg);
     TTargetPref* PrefsFind(HWND trgWnd);
     void PrefsSaveTarget(TTargetPref* trg, bool updateStat);
+    // The spelling languages into the live options and into a fresh copy of the options file,
+    // which is saved alone, so that other unsaved changes are not written with them.
+    void PrefsSaveSpellLang(const std::wstring& langs);
     // Takes root's snippet groups in exchange for the list's own (root gets the old ones), moves
     // every snippet reference to the new node of the same caption and renews the managers.
     void PrefsReloadSnips(TPrefsRoot& root);

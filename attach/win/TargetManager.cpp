@@ -16,6 +16,7 @@
 #include "attach/KeyRules.h"
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetHilite.h"
+#include "attach/win/TargetSpelling.h"
 #include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetIntf.h"
@@ -432,6 +433,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     }
     isInval = false;
     HilitePreWndProc(*this, msg, wParam);
+    SpellPreWndProc(*this, msg, wParam);
     if (SyntaxWndProc(*this, msg, wParam, lParam, res)) return res;
     // 3. The filters before the host. The message hook hands a key-hook target's Backspace, Tab,
     // Enter and Delete to the bookmark filter itself; every other target's come here.
@@ -525,6 +527,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
     // 9. The painters after the host.
     BookmarksPostWndProc(*this, msg, wParam, lParam);
     HilitePostWndProc(*this, msg, wParam);
+    SpellPostWndProc(*this, msg, wParam);
     PaintSyntaxMarks(*this, msg, wParam, lParam);
     // 10./11. After the host.
     TimersAfterHost(msg, wParam);

@@ -94,6 +94,7 @@ public:
     TExecHistory execHistBuf;
     TEditPos prevAutoSel;
     TEditPos autoCorrPos;
+    std::vector<TEditPos> spellArr; // misspelt ranges of the real-time check and of Check
     std::wstring autoCorrRepl;
     int uce_scrollX = 0;
     bool trg_suspend = false;

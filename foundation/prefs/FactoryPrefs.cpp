@@ -254,7 +254,7 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries)
     o.aiSplit = true;
     o.aiSmartMax = 20;
     o.aiMinLength = 3;
-    o.spell_lang = std::wstring{L'\x09', L'\x04'};
+    o.spell_lang = DefaultSpellLang();
     o.tblFont = TFontProps{L"Arial", 8, clWindowText, 0};
     o.menuData = DefaultMenuData();
 

@@ -1,6 +1,7 @@
 #include "foundation/prefs/OptionsPref.h"
 
 #include "foundation/CommandTable.h"
+#include "foundation/SysSeams.h"
 #include "foundation/prefs/CustomMenuPref.h"
 #include "foundation/prefs/PrefText.h"
 
@@ -10,6 +11,27 @@ int SavedOptionsVersion() {
     int ma = 0, mi = 0, re = 0;
     int v = GetPrefsModuleVersion(ma, mi, re) ? ma * 10000 + mi * 100 : 0;
     return v < 90000 ? 90000 : v;
+}
+
+std::wstring SpellLangText(const std::vector<std::uint16_t>& ids) {
+    std::wstring s;
+    for (std::uint16_t id : ids) s += {wchar_t(id & 0xFF), wchar_t(id >> 8)};
+    return s;
+}
+
+std::vector<std::uint16_t> SpellLangIds(const std::wstring& text) {
+    std::vector<std::uint16_t> ids;
+    for (size_t i = 0; i < text.size(); i += 2) {
+        const unsigned lo = unsigned(text[i]), hi = i + 1 < text.size() ? unsigned(text[i + 1]) : 0;
+        ids.push_back(std::uint16_t(lo > 0xFF ? lo : lo | ((hi & 0xFF) << 8)));
+    }
+    return ids;
+}
+
+std::wstring DefaultSpellLang() {
+    std::uint16_t lang = SysSeams().uiLanguage();
+    if (lang == 0) lang = 1033;
+    return SpellLangText({lang});
 }
 
 TMyPrefList* TOptionsPref::Load(const std::wstring& name) {
@@ -40,7 +62,7 @@ TMyPrefList* TOptionsPref::Load(const std::wstring& name) {
     aiSmartMax = l->GetInt("aiSmartMax", 20);
     aiMinLength = l->GetInt("aiMinLength", 3);
     aiIgnoreLst = l->GetHexStr("aiIgnoreLst", L"");
-    spell_lang = l->GetHexStr("spell_lang", std::wstring{L'\x09', L'\x04'});
+    spell_lang = l->GetHexStr("spell_lang", DefaultSpellLang());
     fltDbType = l->GetInt("fltDbType", 0);
     tblFont.Load(*l, "tblfont", TFontProps{L"Arial", 8, clWindowText, 0});
     custCmds = l->GetHexStr("custCmds", L"");

@@ -2,6 +2,9 @@
 // read and merged, global hot keys, error handling, web and completion-matching settings,
 // and the user's custom product menu kept in step with the command table.
 #pragma once
+#include <cstdint>
+#include <vector>
+
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
@@ -24,7 +27,7 @@ public:
     bool aiSplit = false;
     int32_t aiSmartMax = 0, aiMinLength = 0;
     std::wstring aiIgnoreLst;
-    std::wstring spell_lang;
+    std::wstring spell_lang; // DefaultSpellLang() when the file has none
     int32_t fltDbType = 0;
     TFontProps tblFont;
     std::wstring custCmds;
@@ -40,6 +43,14 @@ public:
 protected:
     bool ExchangeContent(TPref& o) override { return ExchangeOf<TOptionsPref>(o); }
 };
+
+// The spelling languages of "spell_lang": two characters per language, the low and the high byte
+// of its identifier (so the text survives the file's 8-bit encoding; "0904" is 1033). A pair
+// whose first character is above 255 is read as the identifier itself with a filler after it.
+std::wstring SpellLangText(const std::vector<std::uint16_t>& ids);
+std::vector<std::uint16_t> SpellLangIds(const std::wstring& text);
+// The languages chosen when the options name none: the language of the user interface.
+std::wstring DefaultSpellLang();
 
 // The "version" a save writes: major x 10000 + minor x 100 of the core library, at least 90000.
 int SavedOptionsVersion();

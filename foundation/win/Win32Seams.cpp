@@ -224,6 +224,7 @@ const TSysSeams kWin32 = {
     []() -> std::uint32_t { return ::GetTickCount(); },
     GetBugReportHeader,
     [] { return ShellFolder(CSIDL_PERSONAL); },
+    []() -> std::uint16_t { return ::GetUserDefaultUILanguage(); },
 };
 
 } // namespace

@@ -5,7 +5,8 @@
 // with the editor, the hot mark's line highlighted, a click brings the caret to the message),
 // the auto-correct offer that is
 // applied by clicking its hint while the editor keeps the focus and the foreground, and the
-// trigger icons beside statements on a PostgreSQL table with a trigger.
+// trigger icons beside statements on a PostgreSQL table with a trigger; the misspelt words of
+// comments and strings underlined by the same paint filter after a spelling check.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -38,6 +39,10 @@
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
+#include "aids/spelling/SpellCmds.h"
+#include "foundation/prefs/OptionsPref.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/AutoObject.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/HyperHintWnd.h"
 
@@ -839,6 +844,91 @@ TEST(TriggerHints, ClickedIconShowsTheTriggersDdlFromMariaDb) {
     ::GetWindowRect(main, &wr);
     PumpUntil([&] { return ::GetUpdateRect(view->memo, nullptr, FALSE) == FALSE; });
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_trigger_ddl.png").wstring(), wr));
+}
+
+namespace {
+
+// The word processor's spelling members as the engine calls them, over a list of good words.
+class TWordFake : public IAutoObject {
+public:
+    std::function<TAutoValue(const std::wstring&, const TAutoArgs&)> get;
+    explicit TWordFake(std::function<TAutoValue(const std::wstring&, const TAutoArgs&)> g) : get(std::move(g)) {}
+    TAutoValue Get(const std::wstring& n, const TAutoArgs& a) override { return get(n, a); }
+    void Put(const std::wstring&, const TAutoArgs&, const TAutoValue&) override {}
+    TAutoValue Call(const std::wstring& n, const TAutoArgs& a) override { return get(n, a); }
+    void PutBlock(const std::wstring&, int, int, const std::vector<TVariant>&) override {}
+};
+
+PAutoObject MakeWordFake() {
+    auto obj = [](auto f) { return PAutoObject(std::make_shared<TWordFake>(f)); };
+    PAutoObject lang = obj([obj](const std::wstring& n, const TAutoArgs&) -> TAutoValue {
+        if (n == L"ActiveSpellingDictionary") return obj([](const std::wstring&, const TAutoArgs&) { return TAutoValue(); });
+        return std::wstring(L"English (United States)");
+    });
+    PAutoObject none = obj([obj](const std::wstring& n, const TAutoArgs&) -> TAutoValue { return TAutoValue(); });
+    PAutoObject langs = obj([lang, none](const std::wstring&, const TAutoArgs& a) -> TAutoValue {
+        return a.at(0).value.ToInt64() == 1033 ? lang : none;
+    });
+    PAutoObject doc = obj([](const std::wstring&, const TAutoArgs&) { return TAutoValue(); });
+    PAutoObject docs = obj([doc](const std::wstring&, const TAutoArgs&) -> TAutoValue { return doc; });
+    return obj([langs, docs](const std::wstring& n, const TAutoArgs& a) -> TAutoValue {
+        if (n == L"Languages") return langs;
+        if (n == L"Documents") return docs;
+        if (n == L"CheckSpelling") {
+            const std::wstring w = a.at(0).value.ToText();
+            return w == L"the" || w == L"totals" || w == L"here";
+        }
+        return TAutoValue();
+    });
+}
+
+} // namespace
+
+TEST_F(TargetMarks, MisspeltWordsOfCommentsAndStringsAreUnderlinedAfterACheck) {
+    const TAutoObjectFactory saved = AutoObjectFactory();
+    AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
+    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
+    t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
+    ::SetWindowTextW(edit, L"select wrod from t -- the totlas here\r\nwhere x = 'teh totals'\r\n");
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    PumpUntil([&] { return Painted(edit); });
+    EXPECT_EQ(t->DoCmd(cmdCheckSpelling, 0), 2);
+    ASSERT_EQ(t->spellArr.size(), 2u);
+    ::InvalidateRect(edit, nullptr, TRUE);
+    PumpUntil([&] { return Painted(edit); });
+    const int lh = t->edit->ec->GetLineHeight();
+    const TPicture shot(edit);
+    struct Word {
+        const char* name;
+        int line, col, len;
+        bool wave;
+    } words[] = {{"totlas in the comment", 0, 26, 6, true},
+                 {"teh in the string", 1, 11, 3, true},
+                 {"the name wrod is code", 0, 7, 4, false},
+                 {"here is a word", 0, 33, 4, false}};
+    for (const Word& w : words) {
+        SCOPED_TRACE(w.name);
+        const POINT a = CharPoint(edit, w.line, w.col), b = CharPoint(edit, w.line, w.col + w.len);
+        const int cols = shot.WaveColumns(a.x, b.x, a.y + lh - 3, RGB(255, 0, 0));
+        if (w.wave)
+            EXPECT_GE(cols, (b.x - a.x) * 3 / 4);
+        else
+            EXPECT_EQ(cols, 0);
+    }
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_spell_waves.png").wstring(), wr));
+
+    // Typing on the first line before "totlas" drops both underlines, and the repaint shows none.
+    ::SendMessageW(edit, EM_SETSEL, 20, 20);
+    ::SendMessageW(edit, WM_CHAR, L' ', 0);
+    EXPECT_TRUE(t->spellArr.empty());
+    PumpUntil([&] { return Painted(edit); });
+    const TPicture after(edit);
+    EXPECT_EQ(after.WaveColumns(0, after.w, CharPoint(edit, 0, 0).y + lh - 3, RGB(255, 0, 0)), 0);
+    EXPECT_EQ(after.WaveColumns(0, after.w, CharPoint(edit, 1, 0).y + lh - 3, RGB(255, 0, 0)), 0);
+    FreeSpellEngine();
+    AutoObjectFactory() = saved;
 }
 
 } // namespace qv

@@ -1,0 +1,215 @@
+#include "aids/BirdView.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdint>
+
+namespace qv {
+
+namespace {
+
+int Round(double v) { return int(std::lround(v)); }
+
+// a * b / c rounded, without overflow for editor sizes.
+int MulDivRound(int a, int b, int c) {
+    if (c == 0) return 0;
+    const std::int64_t n = std::int64_t(a) * b;
+    const std::int64_t q = (n >= 0 ? n + c / 2 : n - c / 2) / c;
+    return int(q);
+}
+
+int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
+
+} // namespace
+
+void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
+    w = std::min(w, buf.width), h = std::min(h, buf.height);
+    scale = std::max(1, scale);
+    outW = w > 0 ? (w + scale - 1) / scale : 0;
+    outH = h > 0 ? (h + scale - 1) / scale : 0;
+    // Sums per output column over a block's rows, read row by row; red and blue travel together
+    // in one word (a block of at most 10 x 10 pixels keeps each sum below 2^16). Each output row
+    // lies at or above the first row of its block, so writing in place never overwrites a row
+    // still to be read.
+    const size_t cols = size_t(std::max(0, outW));
+    std::vector<std::uint32_t> rb(cols), g(cols);
+    const bool packed = scale <= 10;
+    for (int oy = 0; oy < outH; ++oy) {
+        std::fill(rb.begin(), rb.end(), 0u), std::fill(g.begin(), g.end(), 0u);
+        std::vector<std::uint64_t> r64, b64, g64;
+        if (!packed) r64.assign(cols, 0), b64.assign(cols, 0), g64.assign(cols, 0);
+        const int y0 = oy * scale, y1 = std::min(h, y0 + scale);
+        for (int y = y0; y < y1; ++y) {
+            const TColor* row = &buf.px[size_t(y) * size_t(buf.width)];
+            for (int ox = 0, x = 0; ox < outW; ++ox) {
+                std::uint32_t srb = 0, sg = 0;
+                for (const int x1 = std::min(w, x + scale); x < x1; ++x) {
+                    const TColor c = row[x];
+                    if (packed) {
+                        srb += c & 0xFF00FFu, sg += (c >> 8) & 0xFFu;
+                    } else {
+                        r64[size_t(ox)] += c & 0xFF, g64[size_t(ox)] += (c >> 8) & 0xFF, b64[size_t(ox)] += (c >> 16) & 0xFF;
+                    }
+                }
+                rb[size_t(ox)] += srb, g[size_t(ox)] += sg;
+            }
+        }
+        TColor* out = &buf.px[size_t(oy) * size_t(buf.width)];
+        for (int ox = 0; ox < outW; ++ox) {
+            const std::uint32_t n = std::uint32_t((y1 - y0) * (std::min(w, (ox + 1) * scale) - ox * scale));
+            std::uint32_t r, gg, b;
+            if (packed) {
+                r = (rb[size_t(ox)] & 0xFFFFu) / n, b = (rb[size_t(ox)] >> 16) / n, gg = g[size_t(ox)] / n;
+            } else {
+                r = std::uint32_t(r64[size_t(ox)] / n), gg = std::uint32_t(g64[size_t(ox)] / n),
+                b = std::uint32_t(b64[size_t(ox)] / n);
+            }
+            out[ox] = TColor(r | (gg << 8) | (b << 16));
+        }
+    }
+    ++buf.version;
+}
+
+void TBirdPicture::Clear() {
+    FStripes.clear();
+    FW = FH = 0;
+}
+
+int TBirdPicture::StripeHeight(int i) const {
+    return i + 1 < StripeCount() ? FStripeH : std::max(0, FH - i * FStripeH);
+}
+
+TPixmap& TBirdPicture::Stripe(int i) {
+    TPixmap& s = FStripes[size_t(i)];
+    if (s.Empty()) s = TPixmap(FW, std::max(1, StripeHeight(i)), FBrush);
+    return s;
+}
+
+void TBirdPicture::Resize(int w, int h) {
+    w = std::max(0, w), h = std::max(0, h);
+    const int n = h / FStripeH + 1;
+    FStripes.resize(size_t(n));
+    FW = w, FH = h;
+    for (int i = 0; i < n; ++i) {
+        TPixmap& s = FStripes[size_t(i)];
+        if (s.Empty()) continue;
+        const int sh = std::max(1, StripeHeight(i));
+        if (s.width == w && s.height == sh) continue;
+        TPixmap t(w, sh, FBrush);
+        for (int y = 0; y < std::min(sh, s.height); ++y)
+            for (int x = 0; x < std::min(w, s.width); ++x) t.px[size_t(y) * size_t(w) + size_t(x)] = s.Pixel(x, y);
+        s = std::move(t);
+    }
+}
+
+void TBirdPicture::Scroll(int pos, int delta) {
+    if (delta == 0 || pos < 0) return;
+    for (int i = pos / FStripeH; i < StripeCount(); ++i) {
+        if (!StripeMade(i)) continue;
+        TPixmap& s = FStripes[size_t(i)];
+        const int from = i == pos / FStripeH ? pos - i * FStripeH : 0;
+        std::vector<TColor> rows(s.px.begin() + std::ptrdiff_t(from) * s.width, s.px.end());
+        const int n = s.height - from;
+        for (int y = 0; y < n; ++y) {
+            const int src = y - delta; // the row that lands on from + y
+            for (int x = 0; x < s.width; ++x)
+                s.px[size_t(from + y) * size_t(s.width) + size_t(x)] =
+                    src >= 0 && src < n ? rows[size_t(src) * size_t(s.width) + size_t(x)] : FBrush;
+        }
+        ++s.version;
+    }
+}
+
+void TBirdPicture::Save(const TPixmap& src, int x, int y, int w, int h) {
+    w = std::min(w, src.width), h = std::min(h, src.height);
+    const int c0 = std::max(0, -x), c1 = std::min(w, FW - x); // the columns inside the picture
+    if (c1 <= c0) return;
+    int made = -1;
+    for (int row = 0; row < h; ++row) {
+        const int py = y + row;
+        if (py < 0 || py >= FH) continue;
+        const int i = py / FStripeH;
+        if (i >= StripeCount()) break;
+        TPixmap& s = Stripe(i);
+        const int sy = py - i * FStripeH;
+        if (sy >= s.height) continue;
+        const TColor* from = &src.px[size_t(row) * size_t(src.width)];
+        std::copy(from + c0, from + c1, &s.px[size_t(sy) * size_t(s.width) + size_t(x + c0)]);
+        if (i != made) ++s.version, made = i;
+    }
+}
+
+TColor TBirdPicture::Pixel(int x, int y) const {
+    if (x < 0 || y < 0 || x >= FW || y >= FH) return FBrush;
+    const int i = y / FStripeH;
+    if (!StripeMade(i)) return FBrush;
+    const TPixmap& s = FStripes[size_t(i)];
+    const int sy = y - i * FStripeH;
+    return x < s.width && sy < s.height ? s.Pixel(x, sy) : FBrush;
+}
+
+TBirdCapture BirdCaptureAt(TRect client, int gutterW, int synBarW, TPoint firstChar, TPoint lastLine, int scale) {
+    TBirdCapture c;
+    scale = std::max(1, scale);
+    TRect a = client;
+    a.left += gutterW;
+    a.right -= synBarW;
+    a.right = std::min(a.right, a.left + kBirdBufW);
+    a.bottom = std::min(a.bottom, kBirdBufH);
+    c.area = a;
+    c.textH = lastLine.y - firstChar.y + (a.bottom - a.top);
+    if (c.textH < 0 || a.right <= a.left || a.bottom <= a.top) return c;
+    c.empty = false;
+    const int w = a.right - a.left;
+    c.picW = Round(double(w) / scale);
+    c.picH = Round(double(c.textH) / scale);
+    c.frame = {Round(double(a.left - firstChar.x) / scale), Round(double(-firstChar.y) / scale), c.picW,
+               Round(double(a.bottom - a.top) / scale)};
+    return c;
+}
+
+int BirdAutoScroll(int offset, int viewH, const TBirdFrame& f) {
+    if (f.y < offset + 10) return std::max(0, f.y - 10);
+    if (f.y + f.h > offset + viewH - 20) return f.y + f.h - viewH + 20;
+    return offset;
+}
+
+int BirdCentreOffset(int viewH, const TBirdFrame& f, int maxOffset) {
+    return Clamp(f.y + f.h / 2 - viewH / 2, 0, std::max(0, maxOffset));
+}
+
+TBirdRange BirdRebuildRange(bool force, int lineCnt, int linesPerPage, int topLine, int scale) {
+    TBirdRange r;
+    if (linesPerPage <= 0 || linesPerPage >= lineCnt) {
+        r.single = true;
+        return r;
+    }
+    r.first = 0, r.last = lineCnt;
+    if (!force && lineCnt > kBirdNearLines) {
+        r.first = std::max(0, topLine - linesPerPage * scale);
+        r.last = std::min(lineCnt, r.first + 2 * linesPerPage * scale);
+    }
+    return r;
+}
+
+std::wstring BirdAskText(int lineCnt) {
+    return L"Current file has " + std::to_wstring(lineCnt) +
+           L" lines. Preparing Bird's View display for this file may take a while.\n\nAre you sure you want to "
+           L"continue?";
+}
+
+int BirdPressLine(int y, int lineCnt, int linePer, int picH, bool belowFrame, bool dimEdit) {
+    if (picH <= 0 || lineCnt <= 0) return 0;
+    int top = MulDivRound(y, lineCnt + linePer, picH) - linePer / 2;
+    if (belowFrame && dimEdit) top += linePer;
+    return Clamp(top, 0, lineCnt - 1);
+}
+
+int BirdDragLine(int y, int lineCnt, int linePer, int picH, double focusOffs, bool down, bool dimEdit) {
+    if (picH <= 0 || lineCnt <= 0) return 0;
+    int top = Round(double(y) * (lineCnt + linePer) / picH - linePer * focusOffs);
+    if (down && dimEdit) top += linePer;
+    return Clamp(top, 0, lineCnt - 1);
+}
+
+} // namespace qv

@@ -1,0 +1,190 @@
+#include "aids/spelling/SpellCmds.h"
+
+#include "foundation/CommandTable.h"
+
+namespace qv {
+
+namespace {
+
+std::unique_ptr<TWordApp> gEngine;
+// The last popup: its items by index and the word they replace.
+std::vector<std::wstring> gSuggestions;
+TEditPos gReplace{};
+
+TEditPos ToEditor(TEditCtrl& ec, const TSpellWord& w) {
+    const int base = ec.GetLinePos(w.line);
+    return {base + w.sCol, w.line, base + w.eCol, w.line};
+}
+
+// The adapter's position as the line and column of the text.
+void ToText(TEditCtrl& ec, int pos, int line, int& outLine, int& outCol) {
+    outLine = line;
+    outCol = pos - ec.GetLinePos(line);
+}
+
+int Check(ISpellSite& site, TWordApp& app, const TSpellScope& scope, bool toArr) {
+    TEditCtrl* ec = site.Editor();
+    if (!ec) return 0;
+    std::vector<TSpellWord> bad;
+    const std::wstring text = ec->GetText();
+    const int n = app.CheckText(text, scope, site.Dialect(), bad, ec->IsSepar);
+    if (toArr)
+        for (const TSpellWord& w : bad) site.SpellArr().push_back(ToEditor(*ec, w));
+    return n;
+}
+
+int CheckSelectionOrText(ISpellSite& site, TWordApp& app) {
+    TEditCtrl* ec = site.Editor();
+    if (!ec) return 0;
+    TEditPos sel{};
+    if (ec->GetCurSel(&sel) < 0) return 0;
+    OrderPos(sel);
+    TSpellScope scope;
+    if (sel.IsRange()) {
+        scope.mode = TSpellScope::smSelection;
+        ToText(*ec, sel.sPos, sel.sLine, scope.fromLine, scope.fromCol);
+        ToText(*ec, sel.ePos, sel.eLine, scope.toLine, scope.toCol);
+    }
+    // The words found are the target's to underline (until the next edit before them).
+    const bool had = !site.SpellArr().empty();
+    site.SpellArr().clear();
+    const int n = Check(site, app, scope, true);
+    if (n || had) site.Invalidate();
+    return n;
+}
+
+int CheckLine(ISpellSite& site, TWordApp& app) {
+    TEditCtrl* ec = site.Editor();
+    if (!ec) return 0;
+    TEditPos sel{};
+    if (ec->GetCurSel(&sel) < 0) return 0;
+    TSpellScope scope;
+    scope.mode = TSpellScope::smRealTime;
+    ToText(*ec, sel.ePos, sel.eLine, scope.caretLine, scope.caretCol);
+    scope.checkLine = scope.caretLine;
+    if (site.LastKeyWasEnter() && scope.checkLine > 0) --scope.checkLine;
+    const bool had = !site.SpellArr().empty();
+    site.SpellArr().clear();
+    const int n = Check(site, app, scope, true);
+    if (n || had) site.Invalidate();
+    return n;
+}
+
+int Popup(ISpellSite& site, TWordApp& app, bool synonyms) {
+    TEditCtrl* ec = site.Editor();
+    if (!ec || !app.active || !app.doc || !app.UseLangExists()) return 0;
+    TEditPos sel{};
+    if (ec->GetCurSel(&sel) < 0) return 0;
+    TSpellScope scope;
+    scope.mode = TSpellScope::smAtCaret;
+    ToText(*ec, sel.sPos, sel.sLine, scope.caretLine, scope.caretCol);
+    const std::vector<TSpellWord> ws = SpellWords(ec->GetText(), scope, site.Dialect(), ec->IsSepar);
+    if (ws.empty()) return 0;
+    gSuggestions.clear();
+    gReplace = ToEditor(*ec, ws[0]);
+    auto add = [](const std::wstring& s, int i) {
+        if (i >= 0 && size_t(i) == gSuggestions.size()) gSuggestions.push_back(s);
+    };
+    if (synonyms) app.GetSynonyms(ws[0].text, add);
+    else app.GetSuggest(ws[0].text, add);
+    if (gSuggestions.empty())
+        site.ShowPopup({synonyms ? L"(no synonyms)" : L"(no suggestions)"}, true, gReplace);
+    else
+        site.ShowPopup(gSuggestions, false, gReplace);
+    return 0;
+}
+
+} // namespace
+
+TWordApp* SpellEngine() { return gEngine.get(); }
+
+void FreeSpellEngine() {
+    gEngine.reset();
+    gSuggestions.clear();
+}
+
+TSpellState SpellStateNow() {
+    TSpellState s;
+    s.exists = gEngine != nullptr;
+    s.active = gEngine && gEngine->active;
+    s.realTime = gEngine && gEngine->real;
+    return s;
+}
+
+std::vector<std::pair<std::wstring, bool>> SpellMenuLanguages() {
+    std::vector<std::pair<std::wstring, bool>> out;
+    if (gEngine)
+        for (const TWordLng& l : gEngine->langs) out.emplace_back(l.name, l.used);
+    return out;
+}
+
+intptr_t SpellDoCmd(ISpellSite& site, uint32_t cmd) {
+    const unsigned id = cmd & 0xFFFF, par = cmd >> 16;
+    auto activate = [&](bool on) {
+        return gEngine->Activate(on, site.LangOption(), site.RealOption(), site.Notify());
+    };
+    if (!gEngine) {
+        if (id != cmdSpellingActivate && id != cmdCheckSpelling && id != cmdSpellSuggestions &&
+            id != cmdSpellSynonyms && id != cmdSpellRealTime)
+            return 0;
+        gEngine = std::make_unique<TWordApp>();
+        if (!activate(true) || id == cmdSpellingActivate) return 0;
+    }
+    TWordApp& app = *gEngine;
+    switch (id) {
+        case cmdSpellingActivate:
+            activate(!app.active);
+            if (!app.active && !site.SpellArr().empty()) {
+                site.SpellArr().clear();
+                site.Invalidate();
+            }
+            return 0;
+        case cmdCheckSpelling: return activate(true) ? CheckSelectionOrText(site, app) : 0;
+        case cmdSpellTypedWord: return app.active && app.real ? CheckLine(site, app) : 0;
+        case cmdSpellSuggestions:
+        case cmdSpellSynonyms: return activate(true) ? Popup(site, app, id == cmdSpellSynonyms) : 0;
+        case cmdSpellRealTime:
+            app.real = !app.real;
+            site.SetRealOption(app.real);
+            if (!app.real && !site.SpellArr().empty()) {
+                site.SpellArr().clear();
+                site.Invalidate();
+            }
+            return 0;
+        case cmdSpellLanguageMenu:
+            if (par >= 1 && par < app.langs.size()) {
+                app.UseLang(app.langs[par].id, !app.langs[par].used);
+                site.SaveLangOption(app.GetLangStr());
+            }
+            return 0;
+        case cmdSpellSuggestion:
+            if (par < gSuggestions.size()) {
+                if (TEditCtrl* ec = site.Editor()) {
+                    TEditPos r = gReplace;
+                    ec->SetCurSel(&r);
+                    ec->DelCurSel(&r);
+                    ec->PutText(gSuggestions[par].c_str());
+                }
+            }
+            return 0;
+        default: return 0;
+    }
+}
+
+bool SpellTruncAtCaret(ISpellSite& site) {
+    std::vector<TEditPos>& arr = site.SpellArr();
+    TEditCtrl* ec = site.Editor();
+    if (arr.empty() || !ec) return false;
+    TEditPos sel{};
+    if (ec->GetCurSel(&sel) < 0) return false;
+    OrderPos(sel);
+    for (size_t i = 0; i < arr.size(); ++i)
+        if (arr[i].sLine > sel.sLine || (arr[i].sLine == sel.sLine && arr[i].sPos >= sel.sPos)) {
+            arr.resize(i);
+            site.Invalidate();
+            return true;
+        }
+    return false;
+}
+
+} // namespace qv

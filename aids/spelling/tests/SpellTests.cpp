@@ -1,0 +1,565 @@
+// Which words of SQL text spelling looks at, and the engine over a word processor object:
+// languages learned and chosen, checks through the cache, suggestions and synonyms falling
+// through the chosen languages, and what activation tells the user.
+#include <gtest/gtest.h>
+
+#include <map>
+#include <set>
+
+#include "aids/spelling/SpellCmds.h"
+#include "aids/spelling/SpellForm.h"
+#include "aids/spelling/SpellUnit.h"
+#include "edit/MemEditCtrl.h"
+#include "foundation/CommandTable.h"
+#include "db/sql/SqlScan.h"
+#include "foundation/SysSeams.h"
+#include "foundation/prefs/OptionsPref.h"
+
+namespace qv {
+
+namespace {
+
+std::wstring Texts(const std::vector<TSpellWord>& ws) {
+    std::wstring s;
+    for (const TSpellWord& w : ws) s += (s.empty() ? L"" : L"|") + w.text;
+    return s;
+}
+
+TSpellScope Whole() { return {}; }
+
+} // namespace
+
+TEST(SpellWords, OnlyStringsAndCommentsUnlessSelected) {
+    struct Case {
+        const char* name;
+        const wchar_t* sql;
+        TDbType db;
+        const wchar_t* words;
+    };
+    const Case cases[] = {
+        {"keywords and names never", L"select colour_nme from tabel where x = 1", dbOracle, L""},
+        {"line comment", L"select 1 -- teh totals\nfrom dual", dbOracle, L"teh|totals"},
+        {"block comment over lines", L"/* first linne\n   secnd */ select 1", dbOracle, L"first|linne|secnd"},
+        {"string with apostrophes", L"select 'don''t worry' from dual", dbOracle, L"don't|worry"},
+        {"one letter never", L"select 'a b cc' from dual", dbOracle, L"cc"},
+        {"quoted names are code", L"select \"Nmae Wrong\" from [x y]", dbSqlServer, L""},
+        {"dollar bodies are code", L"create function f() returns int as $$ selct 1 $$", dbPostgre, L""},
+        {"E string", L"select E'helo wrld'", dbPostgre, L"helo|wrld"},
+        {"hash comment", L"select 1 # mysql note\n", dbMySql, L"mysql|note"},
+        {"comment start inside a string", L"select '-- not comment' , x -- yes", dbOracle,
+         L"not|comment|yes"},
+        {"unterminated string runs on", L"select 'open end\nsecond line", dbOracle, L"open|end|second|line"},
+        {"non-ASCII letters belong to words", L"-- Größe über", dbOracle, L"Größe|über"},
+    };
+    for (const Case& c : cases)
+        EXPECT_EQ(Texts(SpellWords(c.sql, Whole(), SqlDialectFlags(c.db))), c.words) << c.name;
+}
+
+TEST(SpellWords, PositionsAreLinesAndColumnsAcrossLineBreaks) {
+    const std::wstring sql = L"select 1\r\n-- a wrod\rx\n'it''s'";
+    const auto ws = SpellWords(sql, Whole(), SqlDialectFlags(dbOracle));
+    ASSERT_EQ(ws.size(), 2u);
+    EXPECT_EQ(ws[0], (TSpellWord{1, 5, 9, L"wrod"}));
+    EXPECT_EQ(ws[1], (TSpellWord{3, 1, 6, L"it's"})); // the text keeps both apostrophes' columns
+}
+
+TEST(SpellWords, SelectionTakesEveryWordStartingInside) {
+    const std::wstring sql = L"select 'helo' from tabel -- x\nwhere";
+    TSpellScope s;
+    s.mode = TSpellScope::smSelection;
+    s.fromLine = 0, s.fromCol = 0, s.toLine = 0, s.toCol = 21; // ends inside "tabel"
+    EXPECT_EQ(Texts(SpellWords(sql, s, 0)), L"select|helo|from|tabel");
+    s.fromCol = 8, s.toLine = 1, s.toCol = 5;
+    EXPECT_EQ(Texts(SpellWords(sql, s, 0)), L"helo|from|tabel|where");
+}
+
+TEST(SpellWords, RealTimeSkipsTheWordBeingTypedAndEarlierLines) {
+    const std::wstring sql = L"-- erly wrod\nselect 'one twoo\nthree' -- fourr fiv";
+    TSpellScope s;
+    s.mode = TSpellScope::smRealTime;
+    s.checkLine = 1, s.caretLine = 2, s.caretCol = 19;
+    // The state of line 2 comes from the walk from the start: "three" is inside the string.
+    EXPECT_EQ(Texts(SpellWords(sql, s, 0)), L"one|twoo|three|fourr");
+    s.caretCol = 16; // the caret left "fiv"
+    EXPECT_EQ(Texts(SpellWords(sql, s, 0)), L"one|twoo|three|fourr|fiv");
+}
+
+TEST(SpellWords, AtCaretFindsTheWordEndingThereOrHoldingIt) {
+    struct Case {
+        int col;
+        const wchar_t* word;
+    };
+    const std::wstring sql = L"x  selct  from";
+    const Case cases[] = {{8, L"selct"}, {5, L"selct"}, {3, L"selct"}, {2, L""}, {0, L"x"}, {9, L""}, {14, L"from"}};
+    for (const Case& c : cases) {
+        TSpellScope s;
+        s.mode = TSpellScope::smAtCaret;
+        s.caretCol = c.col;
+        EXPECT_EQ(Texts(SpellWords(sql, s, 0)), c.word) << c.col;
+    }
+}
+
+namespace {
+
+// A word processor object of a few languages: each knows its words, suggestions and synonyms.
+struct TLangData {
+    std::wstring local, name;
+    std::set<std::wstring> words;
+    std::map<std::wstring, std::vector<std::wstring>> suggest;
+    std::map<std::wstring, std::vector<std::vector<std::wstring>>> synonyms;
+    bool broken = false; // describing it fails
+};
+
+class TList : public IAutoObject {
+public:
+    std::vector<TAutoValue> items;
+    TAutoValue Get(const std::wstring& n, const TAutoArgs& a) override {
+        if (n == L"Count") return int(items.size());
+        if (n == L"Item") return items.at(size_t(a.at(0).value.ToInt64() - 1));
+        throw EAutoError(0x80020006, "unknown name");
+    }
+    void Put(const std::wstring&, const TAutoArgs&, const TAutoValue&) override {}
+    TAutoValue Call(const std::wstring& n, const TAutoArgs& a) override { return Get(n, a); }
+    void PutBlock(const std::wstring&, int, int, const std::vector<TVariant>&) override {}
+};
+
+class TObj : public IAutoObject {
+public:
+    std::map<std::wstring, TAutoValue> props;
+    std::function<TAutoValue(const std::wstring&, const TAutoArgs&)> fn;
+    TAutoValue Get(const std::wstring& n, const TAutoArgs& a) override {
+        if (auto it = props.find(n); it != props.end()) return it->second;
+        if (fn) return fn(n, a);
+        throw EAutoError(0x80020006, "unknown name");
+    }
+    void Put(const std::wstring& n, const TAutoArgs&, const TAutoValue& v) override { props[n] = v; }
+    TAutoValue Call(const std::wstring& n, const TAutoArgs& a) override { return Get(n, a); }
+    void PutBlock(const std::wstring&, int, int, const std::vector<TVariant>&) override {}
+};
+
+struct TFakeWord {
+    std::map<int, TLangData> langs;
+    int checks = 0, quits = 0;
+    std::vector<std::wstring> calls;
+
+    PAutoObject Make() {
+        auto app = std::make_shared<TObj>();
+        auto doc = std::make_shared<TObj>();
+        auto range = std::make_shared<TObj>();
+        range->fn = [this, r = range.get()](const std::wstring& n, const TAutoArgs&) -> TAutoValue {
+            if (n != L"GetSpellingSuggestions") throw EAutoError(0x80020006, "unknown name");
+            auto list = std::make_shared<TList>();
+            const TLangData& l = langs.at(int(r->props[L"LanguageID"].value.ToInt64()));
+            if (auto it = l.suggest.find(r->props[L"Text"].value.ToText()); it != l.suggest.end())
+                for (const std::wstring& s : it->second) {
+                    auto item = std::make_shared<TObj>();
+                    item->props[L"Name"] = s;
+                    list->items.push_back(PAutoObject(item));
+                }
+            return PAutoObject(list);
+        };
+        doc->props[L"Content"] = PAutoObject(range);
+        doc->fn = [this](const std::wstring& n, const TAutoArgs&) -> TAutoValue {
+            calls.push_back(L"doc." + n);
+            return {};
+        };
+        auto docs = std::make_shared<TObj>();
+        docs->props[L"Add"] = PAutoObject(doc);
+        auto all = std::make_shared<TObj>();
+        all->fn = [this](const std::wstring&, const TAutoArgs& a) -> TAutoValue {
+            auto lang = std::make_shared<TObj>();
+            auto it = langs.find(int(a.at(0).value.ToInt64()));
+            if (it == langs.end()) {
+                lang->props[L"ActiveSpellingDictionary"] = TAutoValue();
+                return PAutoObject(lang);
+            }
+            if (it->second.broken) throw EAutoError(0x80004005, "broken");
+            lang->props[L"ActiveSpellingDictionary"] = PAutoObject(std::make_shared<TObj>());
+            lang->props[L"NameLocal"] = it->second.local;
+            lang->props[L"Name"] = it->second.name;
+            return PAutoObject(lang);
+        };
+        app->props[L"Documents"] = PAutoObject(docs);
+        app->props[L"Languages"] = PAutoObject(all);
+        app->fn = [this](const std::wstring& n, const TAutoArgs& a) -> TAutoValue {
+            if (n == L"CheckSpelling") {
+                ++checks;
+                for (auto& [id, l] : langs)
+                    if (l.name == a.at(3).value.ToText()) return l.words.count(a.at(0).value.ToText()) > 0;
+                return false;
+            }
+            if (n == L"SynonymInfo") {
+                auto info = std::make_shared<TObj>();
+                const auto& syn = langs.at(int(a.at(1).value.ToInt64())).synonyms;
+                auto it = syn.find(a.at(0).value.ToText());
+                info->props[L"MeaningCount"] = it == syn.end() ? 0 : int(it->second.size());
+                info->fn = [it, &syn](const std::wstring&, const TAutoArgs& k) -> TAutoValue {
+                    auto list = std::make_shared<TList>();
+                    for (const std::wstring& s : it->second.at(size_t(k.at(0).value.ToInt64() - 1)))
+                        list->items.push_back(TAutoValue(s));
+                    return PAutoObject(list);
+                };
+                return PAutoObject(info);
+            }
+            if (n == L"Quit") ++quits;
+            return {};
+        };
+        return app;
+    }
+};
+
+TFakeWord* gWord = nullptr;
+
+struct TNotes : ISpellNotify {
+    std::vector<std::wstring> seen;
+    void Loading(bool shown) override { seen.push_back(shown ? L"loading" : L"loaded"); }
+    void Error(const std::wstring& t) override { seen.push_back(L"error: " + t); }
+    void Warning(const std::wstring& t) override { seen.push_back(L"warning: " + t); }
+};
+
+class SpellEngine : public ::testing::Test {
+protected:
+    TFakeWord word;
+    TAutoObjectFactory saved = AutoObjectFactory();
+    void SetUp() override {
+        word.langs[1033] = {L"English (US)", L"English (United States)", {L"word", L"totals", L"don't"},
+                            {{L"wrod", {L"word", L"wood"}}},
+                            {{L"big", {{L"large", L"huge"}, {L"important"}}}}};
+        word.langs[1031] = {L"Deutsch", L"German (Germany)", {L"Wort"}, {{L"wrod", {L"Wort"}}, {L"zzz", {L"zu"}}},
+                            {{L"big", {{L"groß"}}}, {L"zzz", {{L"schlaf"}}}}};
+        word.langs[1036] = {L"Français", L"French (France)", {}, {}, {}, true};
+        gWord = &word;
+        AutoObjectFactory() = [](const std::wstring& progId) -> PAutoObject {
+            return progId == L"Word.Application" ? gWord->Make() : nullptr;
+        };
+    }
+    void TearDown() override { AutoObjectFactory() = saved; }
+};
+
+} // namespace
+
+TEST_F(SpellEngine, LearnsLanguagesInTableOrderAndChoosesThoseOfTheString) {
+    TWordApp app;
+    TNotes notes;
+    ASSERT_TRUE(app.Activate(true, std::wstring{wchar_t(1031), L'x'}, true, &notes));
+    // The broken language is skipped; English comes before German in the table.
+    ASSERT_EQ(app.langs.size(), 3u);
+    EXPECT_EQ(app.langs[0].id, 0);
+    EXPECT_EQ(app.langs[1].name, L"English (US)");
+    EXPECT_EQ(app.langs[2].nameW, L"German (Germany)");
+    EXPECT_FALSE(app.langs[1].used);
+    EXPECT_TRUE(app.langs[2].used);
+    EXPECT_TRUE(app.real);
+    EXPECT_EQ(notes.seen, (std::vector<std::wstring>{L"loading", L"loaded"}));
+    EXPECT_FALSE(app.UseLang(1049, true));
+    EXPECT_TRUE(app.UseLang(1033, true));
+    EXPECT_EQ(app.GetLangStr(), SpellLangText({1033, 1031}));
+    app.Activate(false);
+    EXPECT_EQ(word.quits, 1);
+    EXPECT_EQ(word.calls, (std::vector<std::wstring>{L"doc.Close"}));
+    EXPECT_TRUE(app.langs.empty());
+}
+
+TEST_F(SpellEngine, TheDefaultLanguageIsTheInterfaceLanguage) {
+    // The old default, codes 9 and 4, was read as language 9, which names none: nothing was
+    // chosen and every check did nothing. The default now is the interface language (1033
+    // where none is known), stored as the two bytes of its identifier.
+    auto savedLang = SysSeams().uiLanguage;
+    for (std::uint16_t ui : {std::uint16_t(1031), std::uint16_t(0)}) {
+        SysSeams().uiLanguage = ui ? +[]() -> std::uint16_t { return 1031; } : +[]() -> std::uint16_t { return 0; };
+        TWordApp app;
+        TNotes notes;
+        app.Activate(true, DefaultSpellLang(), false, &notes);
+        EXPECT_EQ(app.GetLangStr(), SpellLangText({std::uint16_t(ui ? 1031 : 1033)})) << ui;
+        EXPECT_EQ(notes.seen.size(), 2u) << "no warning for " << ui;
+    }
+    SysSeams().uiLanguage = savedLang;
+    {
+        // The shipped options file stores "0904": the bytes of 1033, read as English now.
+        TWordApp app;
+        app.Activate(true, std::wstring{L'\x09', L'\x04'});
+        EXPECT_EQ(app.GetLangStr(), SpellLangText({1033}));
+        EXPECT_EQ(SpellLangIds(std::wstring{wchar_t(1031), L' ', L'\x09', L'\x04'}), (std::vector<std::uint16_t>{1031, 1033}));
+    }
+    // A string naming no language of the word processor chooses none, and says so.
+    TWordApp app;
+    TNotes notes;
+    app.Activate(true, SpellLangText({1049}), false, &notes);
+    EXPECT_EQ(notes.seen.back(), L"warning: There is no selected languages for check spelling.");
+    std::vector<TSpellWord> bad;
+    EXPECT_EQ(app.CheckText(L"-- wrod", Whole(), 0, bad), 0); // no language: nothing checked
+    EXPECT_EQ(word.checks, 0);
+}
+
+TEST_F(SpellEngine, NoWordProcessorReportsAndStaysInactive) {
+    AutoObjectFactory() = [](const std::wstring&) -> PAutoObject { return nullptr; };
+    TWordApp app;
+    TNotes notes;
+    EXPECT_FALSE(app.Activate(true, DefaultSpellLang(), false, &notes));
+    ASSERT_EQ(notes.seen.size(), 3u);
+    EXPECT_EQ(notes.seen[1].rfind(L"error: MS Word is not installed.\n\n", 0), 0u) << notes.seen[1];
+    EXPECT_FALSE(app.CheckWord(L"word"));
+}
+
+TEST_F(SpellEngine, ChecksAnyChosenLanguageThroughTheCache) {
+    TWordApp app;
+    app.Activate(true, std::wstring{wchar_t(1033), L' ', wchar_t(1031), L' '});
+    std::vector<TSpellWord> bad;
+    const std::wstring sql = L"select wrod from t -- word Wort wrod\nwhere x = 'don''t totals'";
+    EXPECT_EQ(app.CheckText(sql, Whole(), 0, bad), 1);
+    ASSERT_EQ(bad.size(), 1u);
+    EXPECT_EQ(bad[0], (TSpellWord{0, 32, 36, L"wrod"}));
+    const int asked = word.checks;
+    bad.clear();
+    EXPECT_EQ(app.CheckText(sql, Whole(), 0, bad), 1);
+    EXPECT_EQ(word.checks, asked); // all answers came from the cache
+    app.UseLang(1031, false);      // a change of languages forgets them
+    EXPECT_FALSE(app.CheckWord(L"Wort"));
+    EXPECT_GT(word.checks, asked);
+}
+
+TEST_F(SpellEngine, SuggestionsAndSynonymsFallThroughToTheNextLanguage) {
+    TWordApp app;
+    app.Activate(true, std::wstring{wchar_t(1031), L' ', wchar_t(1033), L' '});
+    std::vector<std::wstring> got;
+    auto cb = [&](const std::wstring& s, int i) {
+        EXPECT_EQ(i, int(got.size()));
+        got.push_back(s);
+    };
+    EXPECT_EQ(app.GetSuggest(L"wrod", cb), 2); // English comes first and decides
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"word", L"wood"}));
+    got.clear();
+    EXPECT_EQ(app.GetSuggest(L"zzz", cb), 1); // English has none: German answers
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"zu"}));
+    app.UseLang(1031, false);
+    EXPECT_EQ(app.GetSuggest(L"zzz"), 0); // German is no longer chosen
+    got.clear();
+    EXPECT_EQ(app.GetSynonyms(L"big", cb), 2);
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"large", L"huge", L"important"}));
+    app.UseLang(1031, true);
+    got.clear();
+    EXPECT_EQ(app.GetSynonyms(L"zzz", cb), 1); // English has no meaning: German answers
+    EXPECT_EQ(got, (std::vector<std::wstring>{L"schlaf"}));
+}
+
+namespace {
+
+// A target over an in-memory editor.
+struct TSite : ISpellSite {
+    TMemEditCtrl ec;
+    bool realOpt = false, enter = false;
+    std::wstring langOpt = std::wstring{wchar_t(1033), L' '}, savedLangs;
+    std::vector<TEditPos> arr;
+    int invalidated = 0;
+    std::vector<std::wstring> popup;
+    bool popupNone = false;
+    TEditPos popupAt{};
+    TNotes notes;
+    explicit TSite(const std::wstring& text) : ec(text) {}
+    TEditCtrl* Editor() override { return &ec; }
+    unsigned Dialect() override { return 0; }
+    bool RealOption() override { return realOpt; }
+    void SetRealOption(bool v) override { realOpt = v; }
+    std::wstring LangOption() override { return langOpt; }
+    void SaveLangOption(const std::wstring& l) override { savedLangs = l; }
+    std::vector<TEditPos>& SpellArr() override { return arr; }
+    void Invalidate() override { ++invalidated; }
+    bool LastKeyWasEnter() override { return enter; }
+    void ShowPopup(const std::vector<std::wstring>& items, bool none, const TEditPos& w) override {
+        popup = items, popupNone = none, popupAt = w;
+    }
+    ISpellNotify* Notify() override { return &notes; }
+    void Caret(int offset) {
+        const int ln = ec.GetLineNum(offset);
+        TEditPos p{offset, ln, offset, ln};
+        ec.SetCurSel(&p);
+    }
+};
+
+struct TEngineGone {
+    ~TEngineGone() { FreeSpellEngine(); }
+};
+
+} // namespace
+
+TEST_F(SpellEngine, CommandsCreateTheEngineOnlyWhenTheyNeedIt) {
+    TEngineGone gone;
+    TSite site(L"select 1 -- a wrod\n");
+    // The typed-word check and the language toggle need an engine; they make none.
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 0);
+    EXPECT_EQ(SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 1)), 0);
+    EXPECT_FALSE(SpellStateNow().exists);
+    SpellDoCmd(site, cmdSpellingActivate);
+    EXPECT_EQ(SpellStateNow().active, true);
+    EXPECT_TRUE(site.arr.empty()); // activation alone checks nothing
+    SpellDoCmd(site, cmdSpellingActivate);
+    EXPECT_FALSE(SpellStateNow().active);
+    EXPECT_EQ(word.quits, 1);
+}
+
+TEST_F(SpellEngine, CheckUnderlinesTheMisspeltWordsOfTheTextOrSelection) {
+    TEngineGone gone;
+    TSite site(L"select wrod\r\n  -- word wrod 'wrod'\r\n");
+    site.Caret(0);
+    EXPECT_EQ(SpellDoCmd(site, cmdCheckSpelling), 2);
+    // Positions in the adapter's scale (offsets here): line 1 starts at 13.
+    ASSERT_EQ(site.arr.size(), 2u);
+    EXPECT_TRUE(site.arr[0].Eqv(&(const TEditPos&)TEditPos{13 + 10, 1, 13 + 14, 1}));
+    EXPECT_TRUE(site.arr[1].Eqv(&(const TEditPos&)TEditPos{13 + 16, 1, 13 + 20, 1}));
+    // A selection checks everything in it, the keyword-looking words too.
+    TEditPos sel{0, 0, 11, 0};
+    site.ec.SetCurSel(&sel);
+    EXPECT_EQ(SpellDoCmd(site, cmdCheckSpelling), 2); // "select" is no English word, nor "wrod"
+    ASSERT_EQ(site.arr.size(), 2u);
+    EXPECT_EQ(site.arr[1].sPos, 7);
+    // Typing before the second underline drops it and all after it.
+    site.Caret(5);
+    EXPECT_TRUE(SpellTruncAtCaret(site));
+    EXPECT_EQ(site.arr.size(), 1u);
+    EXPECT_FALSE(SpellTruncAtCaret(site)); // nothing after the caret is left
+}
+
+TEST_F(SpellEngine, RealTimeChecksTheLineTypedExceptTheWordAtTheCaret) {
+    TEngineGone gone;
+    TSite site(L"-- wrod one\n-- word wrod tpying");
+    SpellDoCmd(site, cmdSpellingActivate);
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 0); // not in real-time mode: nothing
+    SpellDoCmd(site, cmdSpellRealTime);
+    EXPECT_TRUE(site.realOpt);
+    EXPECT_TRUE(SpellStateNow().realTime);
+    site.Caret(int(site.ec.GetText().size())); // at the end of "tpying"
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 1); // line 1's "wrod"; line 0 is not the line typed
+    ASSERT_EQ(site.arr.size(), 1u);
+    EXPECT_EQ(site.arr[0].sLine, 1);
+    site.enter = true; // after Enter the line before is checked too ("one" is no word of the fake)
+    EXPECT_EQ(SpellDoCmd(site, cmdSpellTypedWord), 3);
+    SpellDoCmd(site, cmdSpellRealTime);
+    EXPECT_TRUE(site.arr.empty()); // real-time off takes its underlines away
+}
+
+TEST_F(SpellEngine, PopupReplacesTheWordAtTheCaretWithTheChosenItem) {
+    TEngineGone gone;
+    TSite site(L"select 1 -- a wrod here");
+    site.Caret(18); // right after "wrod"
+    SpellDoCmd(site, cmdSpellSuggestions);
+    EXPECT_EQ(site.popup, (std::vector<std::wstring>{L"word", L"wood"}));
+    EXPECT_FALSE(site.popupNone);
+    EXPECT_EQ(site.popupAt.sPos, 14);
+    SpellDoCmd(site, CmdValue(cmdSpellSuggestion, 5)); // past the items: nothing
+    EXPECT_EQ(site.ec.GetText(), L"select 1 -- a wrod here");
+    SpellDoCmd(site, CmdValue(cmdSpellSuggestion, 1));
+    EXPECT_EQ(site.ec.GetText(), L"select 1 -- a wood here");
+    site.Caret(20);
+    SpellDoCmd(site, cmdSpellSynonyms);
+    EXPECT_EQ(site.popup, (std::vector<std::wstring>{L"(no synonyms)"}));
+    EXPECT_TRUE(site.popupNone);
+}
+
+TEST_F(SpellEngine, LanguageMenuTogglesAndStoresTheChoice) {
+    TEngineGone gone;
+    TSite site(L"");
+    SpellDoCmd(site, cmdSpellingActivate);
+    const auto menu = SpellMenuLanguages();
+    ASSERT_EQ(menu.size(), 3u);
+    EXPECT_EQ(menu[1], (std::pair<std::wstring, bool>{L"English (US)", true}));
+    SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 2));
+    EXPECT_EQ(site.savedLangs, SpellLangText({1033, 1031}));
+    SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 9)); // outside the list: nothing
+    SpellDoCmd(site, CmdValue(cmdSpellLanguageMenu, 1));
+    EXPECT_EQ(site.savedLangs, SpellLangText({1031}));
+}
+
+namespace {
+
+// The dialog over an in-memory editor: every "wrod" and "teh" of the text is a word found.
+struct TDialogFixture {
+    TMemEditCtrl ec;
+    TWordApp app;
+    TSpellDialog dlg;
+    explicit TDialogFixture(const std::wstring& text) : ec(text) {}
+    void Check() {
+        dlg.Prepare(&app, &ec);
+        for (const TSpellWord& w : SpellWords(ec.GetText(), {}, 0))
+            if (w.text == L"wrod" || w.text == L"teh" || w.text == L"Wrod") {
+                const int base = ec.GetLinePos(w.line);
+                dlg.AddToken({base + w.sCol, w.line, base + w.eCol, w.line}, w.text);
+            }
+    }
+};
+
+} // namespace
+
+TEST_F(SpellEngine, DialogChangesWordsInPlaceAndUndoesThemMostRecentFirst) {
+    TDialogFixture f(L"-- wrod teh Wrod\n-- wrod");
+    f.app.Activate(true, std::wstring{wchar_t(1033), L' '});
+    f.Check();
+    ASSERT_TRUE(f.dlg.Start());
+    EXPECT_EQ(f.dlg.word, L"wrod");
+    EXPECT_EQ(f.dlg.change, L"word"); // the first suggestion
+    EXPECT_EQ(f.dlg.suggestions.size(), 2u);
+    EXPECT_FALSE(f.dlg.canBack);
+    EXPECT_TRUE(f.dlg.canForward);
+    f.dlg.change = L"wording"; // longer: the later words on the line move by 3
+    f.dlg.Change();
+    EXPECT_EQ(f.ec.GetText(), L"-- wording teh Wrod\n-- wrod");
+    EXPECT_EQ(f.dlg.tknId, 1);
+    EXPECT_EQ(f.dlg.word, L"teh");
+    EXPECT_EQ(f.dlg.change, L"teh"); // no suggestions: the word itself
+    f.dlg.Back();
+    f.dlg.Forward();
+    f.dlg.Forward(); // "Wrod"
+    f.dlg.change = L"word";
+    f.dlg.ChangeAll(); // the unchanged "Wrod" and the last "wrod"; the first stays "wording"
+    EXPECT_EQ(f.ec.GetText(), L"-- wording teh word\n-- word");
+    EXPECT_FALSE(f.dlg.open); // nothing left after it
+    // Undo works while the dialog is open (closing empties the list): two changes, newest first.
+    f.ec.SetText(L"-- wrod wrod teh");
+    f.Check();
+    ASSERT_TRUE(f.dlg.Start());
+    f.dlg.change = L"a";
+    f.dlg.Change();
+    f.dlg.change = L"bb";
+    f.dlg.Change();
+    EXPECT_EQ(f.ec.GetText(), L"-- a bb teh");
+    ASSERT_TRUE(f.dlg.open);
+    EXPECT_TRUE(f.dlg.canUndo);
+    f.dlg.Undo();
+    EXPECT_EQ(f.ec.GetText(), L"-- a wrod teh");
+    f.dlg.Undo();
+    EXPECT_EQ(f.ec.GetText(), L"-- wrod wrod teh");
+    EXPECT_FALSE(f.dlg.canUndo);
+}
+
+TEST_F(SpellEngine, DialogIgnoresForTheProcessAndDropsWordsTypedBefore) {
+    TDialogFixture f(L"-- wrod teh wrod teh wrod");
+    f.app.Activate(true, std::wstring{wchar_t(1033), L' '});
+    f.Check();
+    ASSERT_TRUE(f.dlg.Start());
+    f.dlg.IgnoreAll(); // every "wrod"
+    ASSERT_EQ(f.dlg.tokens.size(), 2u);
+    EXPECT_EQ(f.dlg.word, L"teh");
+    f.dlg.Ignore();
+    EXPECT_EQ(f.dlg.word, L"teh");
+    f.dlg.Ignore();
+    EXPECT_FALSE(f.dlg.open);
+    // A later check skips the ignored words: nothing found, no dialog.
+    f.Check();
+    EXPECT_FALSE(f.dlg.Start());
+
+    TDialogFixture g(L"-- wrod teh wrod teh wrod");
+    g.app.Activate(true, std::wstring{wchar_t(1033), L' '});
+    g.Check();
+    ASSERT_TRUE(g.dlg.Start());
+    for (int i = 0; i < 4; ++i) g.dlg.Forward(); // the fifth word shows
+    g.dlg.change = L"x";
+    g.dlg.Back();
+    g.dlg.Change(); // the fourth changed (undo entry for word 3)
+    g.dlg.TruncTokens(2); // typed before the third word: words 3.. go, and their undo entries
+    EXPECT_EQ(g.dlg.tokens.size(), 2u);
+    EXPECT_EQ(g.dlg.tknId, 1);
+    EXPECT_FALSE(g.dlg.canUndo);
+    g.dlg.TruncTokens(0);
+    EXPECT_FALSE(g.dlg.open);
+}
+
+} // namespace qv

@@ -1,0 +1,26 @@
+// Spelling on an attached editor: the target's side of the spelling commands (its editor, its
+// options, the suggestions popup, the misspelt ranges it keeps), the paint of those ranges as
+// wavy underlines after each host paint, their trimming when an edit comes before them, and
+// the real-time check after typed keys.
+#pragma once
+#include <windows.h>
+
+#include <cstdint>
+
+namespace qv {
+
+class TTargetManager;
+
+// The spelling commands cmdSpellingMenu..cmdSpellSuggestion for t.
+intptr_t TargetSpellDoCmd(TTargetManager& t, uint32_t cmd);
+// Before the host: an edit drops the underlines from the caret on.
+void SpellPreWndProc(TTargetManager& t, UINT msg, WPARAM wParam);
+// After the host: after a typed character in real-time mode, the check of the line typed is posted.
+void SpellPostWndProc(TTargetManager& t, UINT msg, WPARAM wParam);
+// The wavy underlines of the misspelt ranges (or the host's adornments), drawn by the paint
+// filter after the host's paint with the other highlights.
+void PaintMisspelt(TTargetManager& t);
+// Frees the process's spelling engine (the target list's close-down).
+void SpellCloseDown();
+
+} // namespace qv
