@@ -10,6 +10,10 @@
 
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
+#include "assist/EditUnit.h"
+#include "edit/MemEditCtrl.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "refactor/FormatManager.h"
 #include "refactor/FormatRules.h"
 #include "refactor/KwSnips.h"
 #include "refactor/SqlFormatter.h"
@@ -281,6 +285,129 @@ TEST(SqlFormatter, GoldenFilesPerDialect) {
         ++n;
     }
     EXPECT_GE(n, 5);
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// A style of the PostgreSQL kind with the factory rules and a keyword list, in a tree of its own.
+struct TStyleFixture {
+    TFormatPref group{nullptr};
+    TFormatRulesPref* style = nullptr;
+    explicit TStyleFixture(TKwConvert conv, const wchar_t* kwList = kKeywords) {
+        group.dbType = dbPostgre;
+        group.kwList = kwList;
+        style = static_cast<TFormatRulesPref*>(group.AddKid());
+        style->kwConvert = conv;
+    }
+};
+
+} // namespace
+
+TEST(FormatManager, KeywordCaseAsYouType) {
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style, L"[built-in functions]\nCount(x)\n");
+    struct Case {
+        const char* name;
+        const wchar_t* text; // the caret at the end
+        wchar_t key;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"a keyword is re-cased", L"select", L' ', L"SELECT"},
+        {"in its exact case nothing is done", L"SELECT", L' ', L"SELECT"},
+        {"a letter key goes on with the word", L"selec", L't', L"selec"},
+        {"Backspace is no separator here", L"select", 8, L"select"},
+        {"after a dot it is a name", L"t.from", L' ', L"t.from"},
+        {"inside a line comment", L"-- select", L' ', L"-- select"},
+        {"inside a block comment", L"/* select", L' ', L"/* select"},
+        {"inside a string", L"x = 'select", L' ', L"x = 'select"},
+        {"not a keyword", L"selects", L' ', L"selects"},
+        {"a one-character word", L"x", L' ', L"x"},
+        {"only the word left of the caret", L"select a from", L'\r', L"select a FROM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditManager em(new TMemEditCtrl(c.text));
+        em.dbType = dbPostgre;
+        EXPECT_FALSE(m.CheckKey(c.key, 0, &em)) << "the key still reaches the editor";
+        EXPECT_EQ(EncodeUtf8(em.ec->GetText()), EncodeUtf8(c.want));
+        TEditPos caret;
+        em.ec->GetCurSel(&caret);
+        EXPECT_EQ(caret.sPos, int(wcslen(c.want))) << "the caret stays after the word";
+    }
+    TEditManager em(new TMemEditCtrl(L"select"));
+    EXPECT_FALSE(m.CheckKey(L' ', 10, &em));
+    EXPECT_EQ(em.ec->GetText(), L"select") << "a character put again by the aid is not checked";
+}
+
+TEST(FormatManager, KeywordListAnswers) {
+    TStyleFixture f(toUpperNoFuncs, L"select,count,date,x\r\n[Do not add delimiters]\r\ndate\r\n[From]\r\nDUAL");
+    TFormatManager m(f.style, L"[built-in functions]\ncount(expr)\n[other]\nselect(x)\n");
+    ASSERT_NE(m.CheckKw(L"Select", false), nullptr);
+    EXPECT_EQ(m.CheckKw(L"Select", false)->body, L"SELECT");
+    EXPECT_EQ(m.CheckKw(L"COUNT", false)->body, L"count") << "a built-in function keeps the list's spelling";
+    EXPECT_NE(m.CheckKw(L"date", false), nullptr);
+    EXPECT_EQ(m.CheckKw(L"date", true), nullptr) << "never delimited";
+    EXPECT_EQ(m.CheckKw(L"x", false), nullptr) << "one character";
+    EXPECT_EQ(m.CheckKw(L"dual", false), nullptr) << "a named section's words are no keywords";
+    TStyleFixture none(toNone);
+    TFormatManager n(none.style);
+    EXPECT_EQ(n.CheckKw(L"select", false), nullptr) << "no conversion: no list";
+    ASSERT_NE(n.GetKwSnips(), nullptr) << "made on request";
+    EXPECT_NE(n.CheckKw(L"select", false), nullptr);
+    TEditManager em(new TMemEditCtrl(L"select"));
+    EXPECT_FALSE(n.CheckKey(L' ', 0, &em));
+    EXPECT_EQ(em.ec->GetText(), L"select") << "toNone converts nothing as you type";
+}
+
+TEST(FormatManager, FormatsTheSelectionOrTheWholeText) {
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style);
+    {
+        TEditManager em(new TMemEditCtrl(L"select a, b from t where a = 1;\n"));
+        ASSERT_TRUE(m.Format(em, false, L""));
+        EXPECT_EQ(EncodeUtf8(em.ec->GetText()), "SELECT a,\n       b\n  FROM t\n WHERE a = 1;\n")
+            << "the document's LF line ends stay";
+    }
+    {
+        const std::wstring text = L"begin\r\n    select a from t;\r\nend";
+        auto* mem = new TMemEditCtrl(text);
+        TEditManager em(mem);
+        TEditPos sel{11, 1, 27, 1};
+        mem->SetCurSel(&sel);
+        ASSERT_EQ(mem->GetSelText(sel), L"select a from t;");
+        ASSERT_TRUE(m.Format(em, false, L""));
+        EXPECT_EQ(EncodeUtf8(em.ec->GetText()), "begin\r\n    SELECT a\r\n      FROM t;\r\nend")
+            << "a selection keeps the column of its first line";
+    }
+}
+
+TEST(FormatManager, SetCommasPos) {
+    struct Case {
+        const wchar_t* text;
+        TCommasPosType pos;
+        bool oper;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {L"SELECT ...,\r\n       ...\r\nFROM ...", cmWrapped, false, L"SELECT ..., ...\r\nFROM ..."},
+        {L"SELECT ..., ...\r\nFROM ...", cmStackTrail, false, L"SELECT ...,\r\n       ...\r\nFROM ..."},
+        {L"SELECT ..., ...\r\nFROM ...", cmStackLead, false, L"SELECT ...\r\n      ,...\r\nFROM ..."},
+        {L"WHERE ... AND ...", cmStackLead, true, L"WHERE ...\r\n      AND ..."},
+        {L"WHERE ...\r\n  AND ...", cmWrapped, true, L"WHERE ... AND ..."},
+        {L"SELECT ..., ...", cmNone, false, L"SELECT ..., ..."},
+        {L"f(a, b) ...", cmWrapped, false, L"f(a, b) ..."}, // not between placeholders
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        std::wstring t = c.text;
+        EXPECT_EQ(SetCommasPos(t, c.pos, c.oper), std::wstring(c.text) != c.want);
+        EXPECT_EQ(EncodeUtf8(t), EncodeUtf8(c.want));
+    }
 }
 
 } // namespace qv
