@@ -23,14 +23,13 @@ std::wstring AssistCustomOf(TFormatRulesPref* r) {
     return a ? a->custom : std::wstring();
 }
 
-// The document's own line ends: a text with LF alone keeps LF alone.
+} // namespace
+
 std::wstring WithLineEndsOf(const std::wstring& like, std::wstring s) {
     if (like.find(L"\r\n") != std::wstring::npos || like.find(L'\n') == std::wstring::npos) return s;
     s.erase(std::remove(s.begin(), s.end(), L'\r'), s.end());
     return s;
 }
-
-} // namespace
 
 TFormatManager::TFormatManager(TFormatRulesPref* _rules, const std::wstring& funcs) : rules(_rules), funcs_(funcs) {
     if (funcs_.empty()) funcs_ = AssistCustomOf(rules);

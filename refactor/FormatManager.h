@@ -61,6 +61,9 @@ private:
     void MakeKwSnips();
 };
 
+// s (CR LF line ends) with the line ends of like: LF alone when like has LF without CR.
+std::wstring WithLineEndsOf(const std::wstring& like, std::wstring s);
+
 // Rewrites the separators of a rule text between two "..." placeholders: commas, or with
 // oper the words AND and OR. True when anything changed; cmNone changes nothing.
 bool SetCommasPos(std::wstring& text, TCommasPosType pos, bool oper);

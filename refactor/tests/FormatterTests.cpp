@@ -7,12 +7,14 @@
 #include <filesystem>
 #include <fstream>
 #include <sstream>
+#include <unistd.h>
 
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 #include "assist/EditUnit.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/prefs/SnipFormatPref.h"
+#include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
 #include "refactor/FormatRules.h"
 #include "refactor/KwSnips.h"
@@ -408,6 +410,48 @@ TEST(FormatManager, SetCommasPos) {
         EXPECT_EQ(SetCommasPos(t, c.pos, c.oper), std::wstring(c.text) != c.want);
         EXPECT_EQ(EncodeUtf8(t), EncodeUtf8(c.want));
     }
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
+    namespace fs = std::filesystem;
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style);
+    const fs::path dir = fs::temp_directory_path() / ("qv_fmtfile_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TFormatFileResult want;
+        std::string after; // empty: unchanged
+    };
+    const Case cases[] = {
+        {"utf-8", "select a from t;\n", ffFormatted, "SELECT a\n  FROM t;\n"},
+        {"utf-8 with a mark", "\xEF\xBB\xBFselect '\xC3\xA9' from t", ffFormatted, "\xEF\xBB\xBFSELECT '\xC3\xA9'\r\n  FROM t"},
+        {"utf-16", std::string("\xFF\xFEs\0e\0l\0e\0c\0t\0 \0\x31\0", 18), ffFormatted, std::string("\xFF\xFES\0E\0L\0E\0C\0T\0 \0\x31\0", 18)},
+        {"already formatted", "SELECT 1", ffFormatted, ""},
+        {"odd utf-16", std::string("\xFF\xFEs\0e", 5), ffNotRead, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir / "x.sql";
+        std::ofstream(p, std::ios::binary) << c.bytes;
+        EXPECT_EQ(FormatSqlFileWith(m, p.wstring()), c.want);
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        EXPECT_EQ(ss.str(), c.after.empty() ? c.bytes : c.after);
+        EXPECT_FALSE(fs::exists(dir / "x.sql.qvfmt"));
+    }
+    EXPECT_EQ(FormatSqlFileWith(m, (dir / "missing.sql").wstring()), ffNotRead);
+    EXPECT_FALSE(fs::exists(dir / "missing.sql")) << "nothing is created";
+    fs::remove_all(dir);
+
+    EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t") << "prefixed, no last break";
+    EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", nullptr), L"SELECT a\r\n  FROM t\r\n");
 }
 
 } // namespace qv
