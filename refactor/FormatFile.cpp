@@ -86,7 +86,10 @@ TFormatFileResult FormatSqlFileWith(TFormatManager& m, const std::wstring& fileN
 std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const wchar_t* linePrefix) {
     TFormatRun run;
     run.noHeader = true;
-    const std::wstring out = m.FormatText(sql, run);
+    return PrefixLines(m.FormatText(sql, run), linePrefix);
+}
+
+std::wstring PrefixLines(const std::wstring& out, const wchar_t* linePrefix) {
     // The lines of the result, CR LF or LF ended.
     std::vector<std::wstring> lines;
     size_t s = 0;

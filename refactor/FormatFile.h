@@ -17,5 +17,7 @@ TFormatFileResult FormatSqlFileWith(TFormatManager& m, const std::wstring& fileN
 // The text formatted without a header. With linePrefix every line starts with it and the
 // lines are joined by CR LF with no break after the last; otherwise every line ends with CR LF.
 std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const wchar_t* linePrefix);
+// The lines of text (CR LF or LF ended) as FormatSqlTextWith gives them back.
+std::wstring PrefixLines(const std::wstring& text, const wchar_t* linePrefix);
 
 } // namespace qv

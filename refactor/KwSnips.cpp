@@ -130,16 +130,32 @@ TKwSnips::TKwSnips(const std::wstring& kwList, TKwConvert conv, const std::vecto
         sorted_.push_back(&it);
         if (it.preferred) ++kwPrefCnt_;
     }
-    std::stable_sort(sorted_.begin(), sorted_.end(), [](auto* a, auto* b) { return UpperStr(a->body) < UpperStr(b->body); });
+    // Keywords are ASCII: keys fold a-z only, as the lookup does.
+    auto fold = [](std::wstring s) {
+        for (wchar_t& c : s) c = AsciiUpper(c);
+        return s;
+    };
+    std::stable_sort(sorted_.begin(), sorted_.end(), [&](auto* a, auto* b) { return fold(a->body) < fold(b->body); });
     keys_.reserve(sorted_.size());
-    for (auto* it : sorted_) keys_.push_back(UpperStr(it->body));
+    for (auto* it : sorted_) keys_.push_back(fold(it->body));
 }
 
 const TAssistCache::TKwItem* TKwSnips::FindKw(std::wstring_view word) const {
     if (word.size() < 2) return nullptr;
-    const std::wstring key = UpperStr(std::wstring(word));
-    auto at = std::lower_bound(keys_.begin(), keys_.end(), key);
-    return at != keys_.end() && *at == key ? sorted_[size_t(at - keys_.begin())] : nullptr;
+    // Keys are upper case; the word is folded while it is compared (no copy per token).
+    auto cmp = [](const std::wstring& k, std::wstring_view w) {
+        const size_t n = std::min(k.size(), w.size());
+        for (size_t i = 0; i < n; ++i) {
+            const wchar_t a = k[i], b = AsciiUpper(w[i]);
+            if (a != b) return a < b;
+        }
+        return k.size() < w.size();
+    };
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), word, cmp);
+    if (at == keys_.end() || at->size() != word.size()) return nullptr;
+    for (size_t i = 0; i < word.size(); ++i)
+        if ((*at)[i] != AsciiUpper(word[i])) return nullptr;
+    return sorted_[size_t(at - keys_.begin())];
 }
 
 const TAssistCache::TKwItem* TKwSnips::FindKw(wchar_t* txt, size_t len, bool isCopy) const {
