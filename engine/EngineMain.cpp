@@ -68,13 +68,6 @@ __declspec(dllexport) void WINAPI qvCreateEditor(HWND parent, IqvEditorControl**
     GuardBoundary([] { return std::wstring(L"qvCreateEditor"); }, [&] { *result = CreateEditorFrame(parent); });
 }
 
-// Formats a script file in place with the formatting style named profile: 0 formatted, 1 no
-// such style, 2 not read, 3 not written; 10 when the engine failed on the way.
-__declspec(dllexport) int WINAPI FormatSQLFile(const wchar_t* profile, const wchar_t* fileName) {
-    return GuardBoundary<int>(
-        10, [] { return std::wstring(L"FormatSQLFile"); }, [&] { return qv::FormatSQLFile(profile, fileName); });
-}
-
 } // extern "C"
 
 // The .NET add-in hands the engine its editor interface (the adapter's SetASE keeps it).
@@ -82,6 +75,12 @@ namespace engine_exports {
 extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
     return GuardBoundary<HRESULT>(
         E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return qv::SetASE(intf); });
+}
+// Formats a script file in place with the formatting style named profile: 0 formatted, 1 no
+// such style, 2 not read, 3 not written; 10 when the engine failed on the way.
+extern "C" __declspec(dllexport) int WINAPI FormatSQLFile(const wchar_t* profile, const wchar_t* fileName) {
+    return GuardBoundary<int>(
+        10, [] { return std::wstring(L"FormatSQLFile"); }, [&] { return qv::FormatSQLFile(profile, fileName); });
 }
 } // namespace engine_exports
 

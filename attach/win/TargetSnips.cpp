@@ -232,7 +232,7 @@ bool TargetInsertSnip(TTargetManager& trm, const std::wstring& snipBody, const T
 
 bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar) {
     TFormatManager* m = FormatOf(trm);
-    return m && m->CheckKey(static_cast<wchar_t>(key), lPar, trm.edit);
+    return m && m->CheckKey(static_cast<wchar_t>(key), lPar, trm.edit.get());
 }
 
 bool TargetFormat(TTargetManager& trm, uint32_t, intptr_t) {

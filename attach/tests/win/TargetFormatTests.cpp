@@ -98,7 +98,7 @@ TEST_F(TargetFormat, KeywordsTakeTheStyleCaseAsTheyAreTypedAndNothingElseMoves) 
     auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
     ASSERT_NE(t, nullptr);
     ASSERT_TRUE(t->pref->rules && t->pref->rules->data) << "the style has its format manager";
-    TypeInto(edit, L"  select a.from, 'select ' from t -- where\r\n    where x = 1");
+    TypeInto(edit, L"  select a.from, 'select ' from t -- where\r    where x = 1");
     EXPECT_EQ(EncodeUtf8(TextOf(edit)), "  SELECT a.from, 'select ' FROM t -- where\r\n    WHERE x = 1")
         << "names after a dot, strings and comments keep their case; the user's indentation stays";
 }
