@@ -73,10 +73,11 @@ bool StartsStatementsAfter(std::wstring_view w) {
     return w == L";" || FmtInList(w, {L"begin", L"loop", L"repeat", L"else", L"then", L"do", L"is"});
 }
 
+// 16 bytes: a 10 MB script has about two million of them.
 struct TTok {
-    size_t s = 0, e = 0;
+    uint32_t s = 0, e = 0;
+    int32_t nlBefore = 0; // line breaks in the source gap before the token
     TTokenType tt = ttEof;
-    int nlBefore = 0;     // line breaks in the source gap before the token
     bool gapBefore = false;
     bool lineComment = false;
 };
@@ -88,7 +89,7 @@ bool IsOperatorText(std::wstring_view t) {
 
 std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
     std::vector<TTok> toks;
-    toks.reserve(src.size() / 4 + 4);
+    toks.reserve(src.size() / 6 + 4);
     TToken tk;
     tk.flags = SqlDialectFlags(db);
     const wchar_t delim = GetDelimChar(db);
@@ -99,8 +100,8 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
         const TTokenType tt = GetToken(p, tk, delim, false, false);
         if (tt == ttEof) break;
         TTok t;
-        t.s = size_t(tk.p - base);
-        t.e = t.s + tk.len;
+        t.s = uint32_t(tk.p - base);
+        t.e = uint32_t(t.s + tk.len);
         t.tt = tt;
         // "x:=1": the cursor reads a label "x:"; the name and ":=" are two tokens.
         if (tt == ttIdent && tk.len > 1 && tk.p[tk.len - 1] == L':' && tk.p[tk.len] == L'=') {
@@ -114,7 +115,7 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
             if (*q >= L'0' && *q <= L'9') {
                 while (*q >= L'0' && *q <= L'9') ++q;
                 p = q;
-                t.e = size_t(p - base);
+                t.e = uint32_t(p - base);
             }
         }
         for (const wchar_t* g = prevEnd; g < tk.p; ++g)
@@ -782,6 +783,7 @@ private:
 
 std::wstring FormatSqlText(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt,
                            const TKwSnips* kw, const TFormatRun& run) {
+    if (src.size() >= UINT32_MAX) return src; // token positions are 32-bit
     TFormatRunner r(src, rules, opt, kw, run);
     return r.Run();
 }
