@@ -479,7 +479,9 @@ private:
         if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !FmtIsSep(txt[0])) out_ += L' ';
         if (txt == L"," || txt == L")" || txt == L";") TrimTrailing();
         // The rule's spelling where it is the same word; the token's own text otherwise.
+        const size_t wordAt = out_.size();
         PutRaw(FmtEqWord(it.word, txt) ? std::wstring_view(it.word) : txt);
+        if (it.word == L")" && ri.itemBr > 0 && !ri.brStack.empty()) JoinBracket(ri, ri.brStack.back(), wordAt);
         WriteBlanks(post, false);
         if (it.eolFlags) {
             const std::wstring_view span = std::wstring_view(rt).substr(size_t(it.txt[1]), size_t(it.len[1]));
@@ -498,7 +500,7 @@ private:
                 ri.braceCur = int(n);
                 ri.indentInt.clear();
             }
-            ri.brStack.push_back(out_.size());
+            ri.brStack.push_back(wordAt);
         } else if (it.word == L")" && ri.itemBr > 0) {
             --ri.brace;
             --ri.itemBr;
@@ -508,6 +510,42 @@ private:
         }
         stmtStart_ = StartsStatementsAfter(txt);
     }
+    // Short contents of a rule's brackets go onto one line: blanks (line breaks too) become one
+    // space; contents of maxBrkLen characters or more, or with a comment or a string (whose
+    // blanks are their own), stay as the rule laid them out, and so do the brackets of every
+    // rule open around them.
+    void JoinBracket(TRuleInfo& ri, size_t open, size_t close) {
+        if (opt_.maxBrkLen <= 0 || ri.noBrWrap || open >= close || out_[open] != L'(') return;
+        std::wstring c;
+        for (size_t k = open + 1; k < close; ++k) {
+            const wchar_t ch = out_[k];
+            if (ch == L'\'' || ch == L'"' || ch == L'`' || ch == L'[' || ch == L'$' ||
+                (ch == L'-' && out_[k + 1] == L'-') || (ch == L'/' && out_[k + 1] == L'*') || ch == L'#')
+                return;
+            if (ch <= L' ') {
+                if (!c.empty() && c.back() != L' ') c += L' ';
+            } else {
+                c += ch;
+            }
+        }
+        if (c.size() >= size_t(opt_.maxBrkLen)) { // with the blank before ")"
+            for (TRuleInfo& r : stack_) r.noBrWrap = true;
+            return;
+        }
+        while (!c.empty() && c.back() == L' ') c.pop_back();
+        if (!c.empty() && c != L"+" && (opt_.spaceBr == spAfter || opt_.spaceBr == spBoth)) c = L" " + c + L" ";
+        std::wstring tail = out_.substr(close); // ")" and what follows it
+        out_.resize(open);
+        if (!c.empty() && (opt_.spaceBr == spBefore || opt_.spaceBr == spBoth) && !out_.empty() && out_.back() != L' ')
+            out_ += L' ';
+        out_ += L'(';
+        out_ += c;
+        out_ += tail;
+        const size_t lf = out_.rfind(L'\n');
+        lineStart_ = lf == std::wstring::npos ? 0 : lf + 1;
+        if (commentEnd_ != std::wstring::npos && commentEnd_ > open) commentEnd_ = std::wstring::npos;
+    }
+
     // Blanks of a span: a line break starts a new line (with the stack's indentation), the
     // blanks after it are the example's own; blanks on a line are written, the first one not
     // when the output already ends with a blank.
