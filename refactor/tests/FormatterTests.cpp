@@ -465,3 +465,45 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// Every SQL file of the source tree (catalogue queries, lexer fixtures, scripts), formatted with
+// the factory rules of the dialect its path names: a second run changes nothing and the tokens
+// stay those of the source apart from keyword case.
+TEST(SqlFormatter, EveryScriptOfTheTreeKeepsItsTokensAndFormatsOnce) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "..";
+    TKwSnips kw(kKeywords, toUpper);
+    int n = 0;
+    for (const char* sub : {"assist", "ui", "db", "exec", "explorer", "data"}) {
+        if (!fs::exists(top / sub)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(top / sub)) {
+            if (e.path().extension() != ".sql") continue;
+            const std::string p = e.path().generic_string();
+            auto has = [&](const char* s) { return p.find(s) != std::string::npos; };
+            TFormatOptions o;
+            o.dbType = has("postgre") || has("/pg") ? dbPostgre
+                     : has("mysql") || has("maria") ? dbMySql
+                     : has("sqlite") ? dbSqlite
+                     : has("tsql") || has("mssql") || has("sqlserver") ? dbSqlServer
+                     : has("db2") ? dbDB2
+                     : has("access") ? dbAccess
+                     : dbOracle;
+            const std::wstring src = ReadFile(e.path());
+            const std::wstring once = Fmt(src, o, &kw);
+            SCOPED_TRACE(p);
+            EXPECT_EQ(Tokens(once, o.dbType), Tokens(src, o.dbType)) << "only blanks and keyword case change";
+            const std::wstring twice = Fmt(once, o, &kw);
+            if (twice != once) {
+                ADD_FAILURE() << "a second run moved something";
+                std::ofstream("/tmp/qv_fmt_once.sql", std::ios::binary) << EncodeUtf8(once);
+                std::ofstream("/tmp/qv_fmt_twice.sql", std::ios::binary) << EncodeUtf8(twice);
+            }
+            ++n;
+        }
+    }
+    EXPECT_GT(n, 50);
+}
+
+} // namespace qv
