@@ -191,6 +191,7 @@ private:
     int plainBr_ = 0;     // brackets open while no rule is open
     bool stmtWith_ = false; // the statement began with WITH: its main statement follows the CTEs
     bool joinLead_ = false; // INNER, LEFT ... wrote the JOIN item's lead; JOIN writes its word only
+    std::wstring delim_;    // the terminator a DELIMITER line named
 
     std::wstring_view Text(const TTok& t) const { return std::wstring_view(src_).substr(t.s, t.e - t.s); }
     std::wstring_view Text(size_t k) const { return k < toks_.size() ? Text(toks_[k]) : std::wstring_view(); }
@@ -732,6 +733,42 @@ private:
             if (t.nlBefore == 0 && i_ > 0 && !stack_.empty()) Join();
             Breaks(t, true);
             WritePlain(t);
+            started_ = true;
+            return;
+        }
+        // MySQL's DELIMITER line (DB2's TERMINATOR) names the terminator of what follows; the
+        // line is kept as it stands.
+        if (t.tt == ttIdent && stmtStart_ && stack_.empty() &&
+            ((opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) || (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator")))) {
+            size_t e = t.e;
+            while (e < src_.size() && src_[e] != L'\r' && src_[e] != L'\n') ++e;
+            std::wstring d = src_.substr(t.e, e - t.e);
+            while (!d.empty() && d.back() <= L' ') d.pop_back();
+            size_t b = 0;
+            while (b < d.size() && d[b] <= L' ') ++b;
+            d = d.substr(b);
+            Breaks(t, true);
+            EnsureLineStart();
+            WritePlain(t);
+            if (!d.empty()) {
+                out_ += L' ';
+                PutRaw(d);
+                delim_ = d;
+            }
+            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < e) ++i_;
+            pendingNl_ = std::max(pendingNl_, 1);
+            started_ = true;
+            return;
+        }
+        // A terminator of more than one token ("//", "$$"): written as it stands.
+        if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
+            FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) && !(w == delim_ && t.tt == ttSymbol && w == L";")) {
+            Breaks(t, false);
+            Space(t);
+            PutRaw(std::wstring_view(src_).substr(t.s, delim_.size()));
+            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + delim_.size()) ++i_;
+            EndStatement(true);
+            afterUnion_ = false;
             started_ = true;
             return;
         }

@@ -221,6 +221,10 @@ TEST(SqlFormatter, OptionsTable) {
          L"CREATE TABLE t (\n    a int, -- key\n    b int\n)", opt(none), &kw},
         {"maxBrkLen 0 never joins", L"create table t (a int)", L"CREATE TABLE t (\n    a int\n)",
          opt([](TFormatOptions& o) { o.maxBrkLen = 0; }), &kw},
+        {"MySQL: DELIMITER names the terminator of what follows",
+         L"delimiter //\ncreate procedure p() begin select 1; end//\ndelimiter ;\nselect a from t;",
+         L"delimiter //\nCREATE procedure p() BEGIN\nSELECT 1;\nEND //\n\ndelimiter ;\nSELECT a\n  FROM t;",
+         opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
         {"empty text", L"", L"", opt(none), &kw},
         {"unclosed string", L"select 'abc", L"SELECT 'abc", opt(none), &kw},
     };
