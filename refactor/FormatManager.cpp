@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "assist/EditAids.h"
 #include "assist/EditUnit.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/AssistPref.h"
@@ -107,7 +108,20 @@ bool TFormatManager::Format(TEditManager& em, bool noHeader, const std::wstring&
 }
 
 bool TFormatManager::CheckKey(wchar_t key, intptr_t lPar, TEditManager* em) {
-    if (!isKwSnips_ || lPar == 10 || !em || !em->ec) return false;
+    if (!em || !em->ec) return false;
+    if (CheckKwCase(key, lPar, *em)) return true; // the editor had the key again already
+    // The style's indentation: block-closing words move out; Enter indents the new line.
+    if (rules && rules->autoIndent && lPar != 10) {
+        TEditAids aids(*em);
+        if (aids.UnIndent(key)) return true;
+        if (key == 13) return aids.PutIndent(true, 0);
+    }
+    return false;
+}
+
+bool TFormatManager::CheckKwCase(wchar_t key, intptr_t lPar, TEditManager& emRef) {
+    TEditManager* em = &emRef;
+    if (!isKwSnips_ || lPar == 10) return false;
     // Any separator but Backspace and Escape ends the word as a blank would.
     if (key == 8 || key == 27 || !(key < 128 && FmtIsSep(key))) return false;
     TEditCtrl& ec = *em->ec;

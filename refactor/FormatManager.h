@@ -32,8 +32,10 @@ public:
 
     // Typing aid, called for every typed character before the editor gets it: a separator key
     // after a keyword typed in another case re-cases the word (never inside comments and
-    // strings, never a name after "." or "@"). True when the key was consumed (an editor that
-    // takes the character again through PutChar); lPar 10 is such a repeated character.
+    // strings, never a name after "." or "@"); with the style's autoIndent a block-closing word
+    // moves out and Enter indents the new line. True when the key was consumed (an editor that
+    // takes the character again through PutChar, an indentation written); lPar 10 is such a
+    // repeated character.
     bool CheckKey(wchar_t key, intptr_t lPar, TEditManager* em);
     // Formats the selection, or the whole text when nothing is selected, in one edit. The
     // header is written only when the range starts the text and noHeader is false. False when
@@ -59,6 +61,7 @@ private:
     std::unique_ptr<TFormatRules> rules_;
     bool isKwSnips_ = false;
     void MakeKwSnips();
+    bool CheckKwCase(wchar_t key, intptr_t lPar, TEditManager& em);
 };
 
 // s (CR LF line ends) with the line ends of like: LF alone when like has LF without CR.

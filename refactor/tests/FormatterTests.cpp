@@ -360,6 +360,20 @@ TEST(FormatManager, KeywordCaseAsYouType) {
     EXPECT_EQ(em.ec->GetText(), L"select") << "a character put again by the aid is not checked";
 }
 
+TEST(FormatManager, AutoIndentOnEnterOnlyWhenTheStyleAsks) {
+    TStyleFixture f(toNone);
+    TFormatManager m(f.style);
+    {
+        TEditManager em(new TMemEditCtrl(L"  select a"));
+        EXPECT_FALSE(m.CheckKey(13, 0, &em));
+        EXPECT_EQ(em.ec->GetText(), L"  select a") << "autoIndent off: the editor's own Enter";
+    }
+    f.style->autoIndent = true;
+    TEditManager em(new TMemEditCtrl(L"  select a"));
+    EXPECT_TRUE(m.CheckKey(13, 0, &em));
+    EXPECT_EQ(em.ec->GetText(), L"  select a\r\n  ");
+}
+
 TEST(FormatManager, KeywordListAnswers) {
     TStyleFixture f(toUpperNoFuncs, L"select,count,date,x\r\n[Do not add delimiters]\r\ndate\r\n[From]\r\nDUAL");
     TFormatManager m(f.style, L"[built-in functions]\ncount(expr)\n[other]\nselect(x)\n");
