@@ -8,7 +8,9 @@
 #include "aids/Snips.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "attach/Markers.h"
 #include "attach/SnipPick.h"
+#include "attach/win/EditorMarksWin.h"
 #include "attach/win/SnipAddForm.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetManager.h"
@@ -238,6 +240,11 @@ bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar) {
 bool TargetFormat(TTargetManager& trm, uint32_t, intptr_t) {
     TFormatManager* m = FormatOf(trm);
     if (!m || !trm.edit) return false;
+    // The new text has other lines: bookmarks would point into it at random.
+    if (TBookmarksList* bm = trm.Bookmarks(false); bm && bm->Count() > 0) {
+        if (AskQuestion(L"Code formatting will remove currently set bookmarks. Continue?") != mb::IdYes) return false;
+        BookmarksDoCmd(trm, cmdClearBookmarks, 0);
+    }
     // The header's macros take the values the snippets have; the connection is asked once.
     TTargetSnips target(trm);
     int conn = -1;

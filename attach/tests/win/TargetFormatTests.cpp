@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "attach/Markers.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/ApiTarget.h"
 #include "attach/win/AttachEntry.h"
@@ -147,6 +148,35 @@ TEST_F(TargetFormat, TheApiTargetFormatsFilesAndTexts) {
     std::wstring sql = L"select a from t";
     FormatSQLText(sql, dbSqlite, L"  ");
     EXPECT_EQ(EncodeUtf8(sql), "  SELECT a\r\n    FROM t") << "through the hidden memo, each line prefixed";
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST_F(TargetFormat, BookmarksAreClearedOnlyWhenTheUserAgrees) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    const std::wstring text = L"select a from t";
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    t->DoCmd(cmdAddBookmark, '3');
+    ASSERT_TRUE(t->Bookmarks(false) && t->Bookmarks(false)->Count() == 1);
+    static int answer = 0;
+    static std::wstring asked;
+    SysSeams().msgBox = [](const std::wstring& q, const std::wstring&, unsigned) {
+        asked = q;
+        return answer;
+    };
+    answer = mb::IdNo;
+    t->DoCmd(cmdFormat, 0);
+    EXPECT_EQ(asked, L"Code formatting will remove currently set bookmarks. Continue?");
+    EXPECT_EQ(TextOf(edit), text) << "No: nothing changes";
+    EXPECT_EQ(t->Bookmarks(false)->Count(), 1);
+    answer = mb::IdYes;
+    t->DoCmd(cmdFormat, 0);
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)), "SELECT a\r\n  FROM t");
+    EXPECT_TRUE(!t->Bookmarks(false) || t->Bookmarks(false)->Count() == 0);
 }
 
 } // namespace qv
