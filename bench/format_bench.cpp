@@ -2,7 +2,7 @@
 // and CTE/CASE/window queries): MB/s against the peers in the same run (the npm sql-formatter
 // and pgFormatter, when the paths of their programs are given), a SELECT with a 5,000-value IN
 // list, and keyword case as you type in a 1 MB document (p50/p99 per key). MB = 10^6 characters.
-//   bench_format [--sql-formatter PATH] [--pg-format PATH] [--peers-10mb] [--dir DIR]
+//   bench_format [--sql-formatter PATH] [--pg-format PATH] [--peers-10mb] [--peer-limit S] [--dir DIR]
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -10,6 +10,8 @@
 #include <fstream>
 #include <string>
 #include <vector>
+
+#include <sys/wait.h>
 
 #include "assist/EditUnit.h"
 #include "edit/MemEditCtrl.h"
@@ -72,12 +74,22 @@ double Seconds(std::chrono::steady_clock::time_point a, std::chrono::steady_cloc
     return std::chrono::duration<double>(b - a).count();
 }
 
-// Wall time of a peer's command line on the file, -1 when it fails.
+int PeerLimit = 300; // seconds a peer may take before it is stopped
+
+// Wall time of a peer's command line on the file; -1 when it fails, -2 when it was stopped at
+// the limit (the ratio printed is then a lower bound).
 double RunPeer(const std::string& cmd) {
     const auto t0 = std::chrono::steady_clock::now();
-    const int rc = std::system((cmd + " > /dev/null 2>&1").c_str());
+    const int rc = std::system(("timeout " + std::to_string(PeerLimit) + " " + cmd + " > /dev/null 2>&1").c_str());
     const auto t1 = std::chrono::steady_clock::now();
+    if (rc != 0 && WEXITSTATUS(rc) == 124) return -2;
     return rc == 0 ? Seconds(t0, t1) : -1;
+}
+
+void PrintPeer(const char* name, double t, double ours) {
+    if (t == -2) std::printf("        %s: stopped after %d s, ours more than %.0fx its throughput\n", name, PeerLimit, PeerLimit / ours);
+    else if (t < 0) std::printf("        %s: failed\n", name);
+    else std::printf("        %s: %.3f s, ours %.1fx its throughput\n", name, t, t / ours);
 }
 
 } // namespace
@@ -86,6 +98,7 @@ double RunPeer(const std::string& cmd) {
 using namespace qv;
 
 int main(int argc, char** argv) {
+    std::setvbuf(stdout, nullptr, _IOLBF, 0);
     std::string sqlFormatter, pgFormat, dir = "/tmp";
     bool peers10 = false;
     for (int i = 1; i < argc; ++i) {
@@ -94,6 +107,7 @@ int main(int argc, char** argv) {
         else if (a == "--pg-format" && i + 1 < argc) pgFormat = argv[++i];
         else if (a == "--dir" && i + 1 < argc) dir = argv[++i];
         else if (a == "--peers-10mb") peers10 = true;
+        else if (a == "--peer-limit" && i + 1 < argc) PeerLimit = std::atoi(argv[++i]);
     }
     TKwSnips kw(kKw, toUpper);
     TFormatOptions opt;
@@ -120,16 +134,8 @@ int main(int argc, char** argv) {
         if (mb == 10 && !peers10) continue;
         const std::string file = dir + "/qv_format_bench_" + std::to_string(mb) + "mb.sql";
         std::ofstream(file, std::ios::binary) << EncodeUtf8(part);
-        if (!sqlFormatter.empty()) {
-            const double t = RunPeer(sqlFormatter + " -l postgresql " + file);
-            if (t > 0) std::printf("        sql-formatter: %.3f s, ours %.1fx its throughput\n", t, t / best);
-            else std::printf("        sql-formatter: failed\n");
-        }
-        if (!pgFormat.empty()) {
-            const double t = RunPeer(pgFormat + " " + file);
-            if (t > 0) std::printf("        pgFormatter: %.3f s, ours %.1fx its throughput\n", t, t / best);
-            else std::printf("        pgFormatter: failed\n");
-        }
+        if (!sqlFormatter.empty()) PrintPeer("sql-formatter", RunPeer(sqlFormatter + " -l postgresql " + file), best);
+        if (!pgFormat.empty()) PrintPeer("pgFormatter", RunPeer(pgFormat + " " + file), best);
     }
     {
         std::wstring in = L"select id, name from docs where id in (";
