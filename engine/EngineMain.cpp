@@ -76,6 +76,12 @@ extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
     return GuardBoundary<HRESULT>(
         E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return qv::SetASE(intf); });
 }
+// Formats a script file in place with the formatting style named profile: 0 formatted, 1 no
+// such style, 2 not read, 3 not written; 10 when the engine failed on the way.
+extern "C" __declspec(dllexport) int WINAPI FormatSQLFile(const wchar_t* profile, const wchar_t* fileName) {
+    return GuardBoundary<int>(
+        10, [] { return std::wstring(L"FormatSQLFile"); }, [&] { return qv::FormatSQLFile(profile, fileName); });
+}
 } // namespace engine_exports
 
 } // namespace qv

@@ -10,6 +10,7 @@
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/prefs/SnipFormatPref.h"
+#include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Forms.h"
@@ -77,6 +78,26 @@ bool FindFormatProfile(const std::wstring& name) {
     for (TPref* p : TargetList->prefs->rules)
         if (p->Caption() == name) return PrepareFormatter(static_cast<TFormatRulesPref*>(p));
     return false;
+}
+
+int FormatSQLFile(const wchar_t* profile, const wchar_t* fileName) {
+    if (!profile || !FindFormatProfile(profile) || !Formatter) return ffNoProfile;
+    return FormatSqlFileWith(*Formatter, fileName ? fileName : L"");
+}
+
+void FormatSQLText(std::wstring& sql, int dbType, const wchar_t* linePrefix) {
+    InitAPITarget(L"");
+    if (!TargetList || !TargetList->prefs) return;
+    TFormatRulesPref* style = nullptr;
+    for (TPref* p : TargetList->prefs->rules)
+        if (auto* r = static_cast<TFormatRulesPref*>(p); r->DbType() == dbType) {
+            style = r;
+            break;
+        }
+    if (!PrepareFormatter(style) || !Edit) return;
+    Edit->ec->SetText(sql);
+    Formatter->Format(*Edit, true, L"");
+    sql = PrefixLines(Edit->ec->GetText(), linePrefix);
 }
 
 void FreeAPITarget() {

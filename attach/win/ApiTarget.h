@@ -28,6 +28,14 @@ bool PrepareFormatter(TFormatRulesPref* rules);
 // InitAPITarget(""), then PrepareFormatter on the formatting style whose caption is name
 // exactly (case-sensitive). False when there is none.
 bool FindFormatProfile(const std::wstring& name);
+// The file-formatting export: the file formatted in place with the style named profile
+// (exactly): 0 formatted and saved, 1 no style of that name, 2 the file could not be read,
+// 3 it could not be written (the file is unchanged then).
+int FormatSQLFile(const wchar_t* profile, const wchar_t* fileName);
+// sql formatted in place, without a header, with the first style of the database kind, on the
+// hidden memo; unchanged when the kind has no style. With linePrefix each line starts with it
+// and no break follows the last line; otherwise every line ends with CR LF.
+void FormatSQLText(std::wstring& sql, int dbType, const wchar_t* linePrefix);
 // Frees the format manager, the edit manager, the object-explorer export's list and the form,
 // in this order, each pointer cleared first. Never throws.
 void FreeAPITarget();

@@ -14,7 +14,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/HistoryUnit.h"
 #include "assist/list/win/AssistPanWin.h"
-#include "attach/TargetKeywords.h"
+#include "refactor/KwSnips.h"
 #include "attach/win/DdlView.h"
 #include "explorer/win/ObjectInfoPan.h"
 #include "attach/win/TargetHilite.h"

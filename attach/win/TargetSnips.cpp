@@ -8,13 +8,16 @@
 #include "aids/Snips.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "attach/Markers.h"
 #include "attach/SnipPick.h"
+#include "attach/win/EditorMarksWin.h"
 #include "attach/win/SnipAddForm.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbHelpers.h"
 #include "db/TableShow.h"
 #include "foundation/LogUnit.h"
+#include "foundation/TextCodec.h"
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
@@ -231,15 +234,39 @@ bool TargetInsertSnip(TTargetManager& trm, const std::wstring& snipBody, const T
 
 bool TargetFormatCheckKey(TTargetManager& trm, WORD key, LPARAM lPar) {
     TFormatManager* m = FormatOf(trm);
-    return m && m->CheckKey(static_cast<wchar_t>(key), lPar);
+    return m && m->CheckKey(static_cast<wchar_t>(key), lPar, trm.edit.get());
 }
 
-bool TargetFormat(TTargetManager& trm, uint32_t cmd, intptr_t lPar) {
+bool TargetFormat(TTargetManager& trm, uint32_t, intptr_t) {
     TFormatManager* m = FormatOf(trm);
-    if (!m) return false;
+    if (!m || !trm.edit) return false;
+    // The new text has other lines: bookmarks would point into it at random.
+    if (TBookmarksList* bm = trm.Bookmarks(false); bm && bm->Count() > 0) {
+        if (AskQuestion(L"Code formatting will remove currently set bookmarks. Continue?") != mb::IdYes) return false;
+        BookmarksDoCmd(trm, cmdClearBookmarks, 0);
+    }
+    // The header's macros take the values the snippets have; the connection is asked once.
+    TTargetSnips target(trm);
+    int conn = -1;
+    std::wstring server, login, db, user;
+    auto macro = [&](const std::wstring& name, std::wstring& v) {
+        if (name == L"$DATE$") v = target.Date();
+        else if (name == L"$TIME$") v = target.Time();
+        else if (name == L"$OSUSER$") v = target.OsUser();
+        else if (name == L"$MACHINE$") v = target.Machine();
+        else if (name == L"$QV_TARGET$") v = target.TargetCaption();
+        else if (name == L"$QV_VERSION$") v = target.ProductVersion();
+        else {
+            if (conn < 0) conn = target.ConnContext(server, login, db, user) ? 1 : 0;
+            if (!conn) return false;
+            v = name == L"$SERVER$" ? server : name == L"$LOGIN$" ? login : name == L"$DB$" ? db : user;
+        }
+        return true;
+    };
     try {
-        return m->Format(cmd, lPar);
-    } catch (const std::exception&) {
+        return m->Format(*trm.edit, false, trm.GetBatchDelim(), macro);
+    } catch (const std::exception& e) {
+        Trace(std::wstring(L"Format: ") + DecodeUtf8(e.what()), 1);
         return false;
     }
 }

@@ -65,6 +65,8 @@ inline bool WriteTestOptions(const std::filesystem::path& dest, const std::wstri
     t->exeName = exeName;
     t->clsName = L"Edit,RICHEDIT50W,RichEdit20W,Scintilla";
     t->SetDbType(dbType, false, nullptr);
+    // Keyword case as you type is off unless a test turns it on: what a test types stays so.
+    if (t->rules) t->rules->kwConvert = toNone;
     t->keys.key[0] = kCtrlSpace;
     t->keys.key[20] = static_cast<int32_t>(HotKeyWordOf(hkAlt, 0)); // Alt + keypad digit adds a bookmark
     if (conn) {

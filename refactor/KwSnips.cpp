@@ -1,4 +1,4 @@
-#include "attach/TargetKeywords.h"
+#include "refactor/KwSnips.h"
 
 #include <algorithm>
 
@@ -34,7 +34,7 @@ const std::vector<std::wstring>* TTargetKeywords::Defaults(const std::wstring& k
     return it != defaults.end() && EqualText(it->first, kwName) ? &it->second : nullptr;
 }
 
-TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv) {
+TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv, const std::vector<std::wstring>& funcs) {
     TTargetKeywords r;
     enum { secKeywords, secPreferred, secNoDelims, secDefaults } sec = secKeywords;
     std::vector<std::wstring>* list = nullptr;
@@ -43,7 +43,11 @@ TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv) {
         switch (sec) {
             case secKeywords:
             case secPreferred:
-                r.items.push_back({KwConvertStr(conv, w), sec == secPreferred});
+                if (conv == toUpperNoFuncs &&
+                    std::any_of(funcs.begin(), funcs.end(), [&](const std::wstring& f) { return EqualText(f, w); }))
+                    r.items.push_back({std::move(w), sec == secPreferred});
+                else
+                    r.items.push_back({KwConvertStr(conv, w), sec == secPreferred});
                 break;
             case secNoDelims:
                 r.noDelims.push_back(std::move(w));
@@ -98,6 +102,70 @@ TTargetKeywords ParseKeywordList(const std::wstring& text, TKwConvert conv) {
         std::unique(r.noDelims.begin(), r.noDelims.end(), [](const auto& a, const auto& b) { return EqualText(a, b); }),
         r.noDelims.end());
     return r;
+}
+
+std::vector<std::wstring> BuiltInFunctionNames(const std::wstring& customText) {
+    std::vector<std::wstring> names;
+    bool in = false;
+    size_t i = 0;
+    while (i <= customText.size()) {
+        size_t e = customText.find_first_of(L"\r\n", i);
+        if (e == std::wstring::npos) e = customText.size();
+        const std::wstring line = customText.substr(i, e - i);
+        if (!line.empty() && line[0] == L'[') {
+            in = EqualText(TrimStr(line), L"[built-in functions]");
+        } else if (in) {
+            const size_t br = line.find(L'(');
+            if (br != std::wstring::npos && br > 0) names.push_back(TrimStr(line.substr(0, br)));
+        }
+        i = e + 1;
+    }
+    return names;
+}
+
+TKwSnips::TKwSnips(const std::wstring& kwList, TKwConvert conv, const std::vector<std::wstring>& funcs)
+    : list_(ParseKeywordList(kwList, conv, funcs)) {
+    sorted_.reserve(list_.items.size());
+    for (const auto& it : list_.items) {
+        sorted_.push_back(&it);
+        if (it.preferred) ++kwPrefCnt_;
+    }
+    // Keywords are ASCII: keys fold a-z only, as the lookup does.
+    auto fold = [](std::wstring s) {
+        for (wchar_t& c : s) c = AsciiUpper(c);
+        return s;
+    };
+    std::stable_sort(sorted_.begin(), sorted_.end(), [&](auto* a, auto* b) { return fold(a->body) < fold(b->body); });
+    keys_.reserve(sorted_.size());
+    for (auto* it : sorted_) keys_.push_back(fold(it->body));
+}
+
+const TAssistCache::TKwItem* TKwSnips::FindKw(std::wstring_view word) const {
+    if (word.size() < 2) return nullptr;
+    // Keys are upper case; the word is folded while it is compared (no copy per token).
+    auto cmp = [](const std::wstring& k, std::wstring_view w) {
+        const size_t n = std::min(k.size(), w.size());
+        for (size_t i = 0; i < n; ++i) {
+            const wchar_t a = k[i], b = AsciiUpper(w[i]);
+            if (a != b) return a < b;
+        }
+        return k.size() < w.size();
+    };
+    auto at = std::lower_bound(keys_.begin(), keys_.end(), word, cmp);
+    if (at == keys_.end() || at->size() != word.size()) return nullptr;
+    for (size_t i = 0; i < word.size(); ++i)
+        if ((*at)[i] != AsciiUpper(word[i])) return nullptr;
+    return sorted_[size_t(at - keys_.begin())];
+}
+
+const TAssistCache::TKwItem* TKwSnips::FindKw(wchar_t* txt, size_t len, bool isCopy) const {
+    const TAssistCache::TKwItem* kw = FindKw(std::wstring_view(txt, len));
+    if (kw && isCopy && kw->body.size() == len) std::copy(kw->body.begin(), kw->body.end(), txt);
+    return kw;
+}
+
+bool TKwSnips::IsNoDelimKw(std::wstring_view word) const {
+    return std::binary_search(list_.noDelims.begin(), list_.noDelims.end(), std::wstring(word), LessText);
 }
 
 } // namespace qv

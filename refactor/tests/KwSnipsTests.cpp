@@ -1,5 +1,5 @@
 // The keyword list text of a formatting style as the completion list gets it.
-#include "attach/TargetKeywords.h"
+#include "refactor/KwSnips.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,182 @@
+// Formatting in attached editors: keyword case as the user types into an EDIT attached in this
+// process, the format command through the target's command dispatch on the selection and on
+// the whole text, and the hidden API target's file and text formatting.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "attach/Markers.h"
+#include "attach/tests/win/TestOptions.h"
+#include "attach/win/ApiTarget.h"
+#include "attach/win/AttachEntry.h"
+#include "attach/win/TargetList.h"
+#include "attach/win/TargetManager.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "foundation/prefs/TargetPref.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+std::wstring TextOf(HWND w) {
+    std::wstring s(size_t(::SendMessageW(w, WM_GETTEXTLENGTH, 0, 0)) + 1, L'\0');
+    s.resize(size_t(::SendMessageW(w, WM_GETTEXT, s.size(), reinterpret_cast<LPARAM>(s.data()))));
+    return s;
+}
+
+void TypeInto(HWND w, const std::wstring& s) {
+    for (wchar_t c : s) ::SendMessageW(w, WM_CHAR, c, 0x00390001);
+}
+
+class TargetFormat : public testing::Test {
+protected:
+    fs::path dir = fs::temp_directory_path() / ("qv_target_format_" + std::to_string(::GetCurrentProcessId()));
+    HWND main = nullptr, edit = nullptr;
+    std::wstring style;
+
+    void SetUp() override {
+        InstallWin32Seams();
+        SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+            ADD_FAILURE() << "message box: " << EncodeUtf8(text);
+            return 1;
+        };
+        fs::remove_all(dir);
+        fs::create_directories(dir);
+        const fs::path file = dir / "Quorvane.qvs";
+        ASSERT_TRUE(WriteTestOptions(file, L"attach_tests.exe"));
+        {
+            // The test target's style converts keywords to upper case and wraps at 60.
+            TPrefsRoot root(file.wstring());
+            ASSERT_TRUE(root.Load());
+            auto* t = dynamic_cast<TTargetPref*>(root.targets->FindKid(kTestTarget));
+            ASSERT_TRUE(t && t->rules);
+            t->rules->kwConvert = toUpper;
+            t->rules->maxLineLen = 60;
+            style = t->rules->Caption();
+            ASSERT_TRUE(root.Save());
+        }
+        PrefsFileOverride = file.wstring();
+        SetLogFileName((dir / "log.txt").wstring());
+        delete TargetList;
+        TargetList = nullptr;
+        main = ::CreateWindowExW(0, L"STATIC", L"format host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 40, 520, 360,
+                                 nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 4, 4, 500, 320,
+                                 main, nullptr, nullptr, nullptr);
+        ::SetFocus(edit);
+        PumpQueued();
+    }
+    void TearDown() override {
+        FreeAPITarget();
+        if (::IsWindow(main)) ::DestroyWindow(main);
+        delete TargetList;
+        TargetList = nullptr;
+        AttachedMode = false;
+        PrefsFileOverride.clear();
+        SysSeams().msgBox = nullptr;
+        std::error_code ec;
+        fs::remove_all(dir, ec);
+    }
+};
+
+} // namespace
+
+TEST_F(TargetFormat, KeywordsTakeTheStyleCaseAsTheyAreTypedAndNothingElseMoves) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    ASSERT_TRUE(t->pref->rules && t->pref->rules->data) << "the style has its format manager";
+    TypeInto(edit, L"  select a.from, 'select ' from t -- where\r    where x = 1");
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)), "  SELECT a.from, 'select ' FROM t -- where\r\n    WHERE x = 1")
+        << "names after a dot, strings and comments keep their case; the user's indentation stays";
+}
+
+TEST_F(TargetFormat, TheFormatCommandFormatsTheSelectionOrTheWholeText) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    const std::wstring head = L"-- keep me\r\n";
+    const std::wstring text = head + L"select a, b from t where a = 1 and b = 2;\r\nselect 1";
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    // The selection: the first statement only.
+    const DWORD s = DWORD(head.size()), e = DWORD(text.find(L";") + 1);
+    ::SendMessageW(edit, EM_SETSEL, s, e);
+    t->DoCmd(cmdFormat, 0);
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)),
+              "-- keep me\r\nSELECT a,\r\n       b\r\n  FROM t\r\n WHERE a = 1\r\n   AND b = 2;\r\nselect 1");
+    // Nothing selected: the whole text.
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    t->DoCmd(cmdFormat, 0);
+    const std::wstring whole = TextOf(edit);
+    EXPECT_EQ(EncodeUtf8(whole),
+              "-- keep me\r\nSELECT a,\r\n       b\r\n  FROM t\r\n WHERE a = 1\r\n   AND b = 2;\r\n\r\nSELECT 1");
+    t->DoCmd(cmdFormat, 0);
+    EXPECT_EQ(TextOf(edit), whole) << "formatting again changes nothing";
+    RECT er{};
+    ::GetWindowRect(edit, &er);
+    PumpUntil([&] { return ::GetUpdateRect(edit, nullptr, FALSE) == FALSE; });
+    SaveScreenPng(L"target_formatted.png", er);
+}
+
+TEST_F(TargetFormat, TheApiTargetFormatsFilesAndTexts) {
+    InitAPITarget(PrefsFileOverride);
+    std::wstring upper = style;
+    for (wchar_t& c : upper) c = wchar_t(::towupper(c));
+    const fs::path file = dir / "script.sql";
+    std::ofstream(file, std::ios::binary) << "select a from t;\r\n";
+    EXPECT_EQ(FormatSQLFile(upper.c_str(), file.wstring().c_str()), 1) << "the profile name is matched exactly";
+    EXPECT_EQ(FormatSQLFile(style.c_str(), (dir / "none.sql").wstring().c_str()), 2);
+    EXPECT_FALSE(fs::exists(dir / "none.sql"));
+    EXPECT_EQ(FormatSQLFile(style.c_str(), file.wstring().c_str()), 0);
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    EXPECT_EQ(ss.str(), "SELECT a\r\n  FROM t;\r\n");
+
+    std::wstring sql = L"select a from t";
+    FormatSQLText(sql, dbSqlite, L"  ");
+    EXPECT_EQ(EncodeUtf8(sql), "  SELECT a\r\n    FROM t") << "through the hidden memo, each line prefixed";
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST_F(TargetFormat, BookmarksAreClearedOnlyWhenTheUserAgrees) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    const std::wstring text = L"select a from t";
+    ::SendMessageW(edit, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    t->DoCmd(cmdAddBookmark, '3');
+    ASSERT_TRUE(t->Bookmarks(false) && t->Bookmarks(false)->Count() == 1);
+    static int answer = 0;
+    static std::wstring asked;
+    SysSeams().msgBox = [](const std::wstring& q, const std::wstring&, unsigned) {
+        asked = q;
+        return answer;
+    };
+    answer = mb::IdNo;
+    t->DoCmd(cmdFormat, 0);
+    EXPECT_EQ(asked, L"Code formatting will remove currently set bookmarks. Continue?");
+    EXPECT_EQ(TextOf(edit), text) << "No: nothing changes";
+    EXPECT_EQ(t->Bookmarks(false)->Count(), 1);
+    answer = mb::IdYes;
+    t->DoCmd(cmdFormat, 0);
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)), "SELECT a\r\n  FROM t");
+    EXPECT_TRUE(!t->Bookmarks(false) || t->Bookmarks(false)->Count() == 0);
+}
+
+} // namespace qv

@@ -1,0 +1,115 @@
+#include "refactor/FormatFile.h"
+
+#include <filesystem>
+#include <system_error>
+
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
+#include "refactor/FormatManager.h"
+
+namespace qv {
+
+namespace {
+
+enum TFileCoding { fcUtf16Le, fcUtf8Bom, fcUtf8, fcAnsi };
+
+bool Decode(const std::string& b, TFileCoding& coding, std::wstring& text) {
+    if (b.size() >= 2 && uint8_t(b[0]) == 0xFF && uint8_t(b[1]) == 0xFE) {
+        if (b.size() % 2) return false;
+        coding = fcUtf16Le;
+        text = Utf16ToWide(reinterpret_cast<const char16_t*>(b.data() + 2), (b.size() - 2) / 2);
+        return true;
+    }
+    if (b.size() >= 2 && uint8_t(b[0]) == 0xFE && uint8_t(b[1]) == 0xFF) return false; // big-endian: not written back
+    if (b.size() >= 3 && uint8_t(b[0]) == 0xEF && uint8_t(b[1]) == 0xBB && uint8_t(b[2]) == 0xBF) {
+        if (!IsUtf8Valid(std::string_view(b).substr(3))) return false;
+        coding = fcUtf8Bom;
+        text = DecodeUtf8(std::string_view(b).substr(3));
+        return true;
+    }
+    if (IsUtf8Valid(b)) {
+        coding = fcUtf8;
+        text = DecodeUtf8(b);
+        return true;
+    }
+    coding = fcAnsi;
+    text = AnsiDecode(b);
+    return AnsiEncode(text) == b; // what cannot be written back as it was is not touched
+}
+
+std::string Encode(const std::wstring& text, TFileCoding coding) {
+    switch (coding) {
+        case fcUtf16Le: {
+            const std::u16string u = WideToUtf16(text);
+            std::string b("\xFF\xFE", 2);
+            b.append(reinterpret_cast<const char*>(u.data()), u.size() * 2);
+            return b;
+        }
+        case fcUtf8Bom:
+            return "\xEF\xBB\xBF" + EncodeUtf8(text);
+        case fcUtf8:
+            return EncodeUtf8(text);
+        default:
+            return AnsiEncode(text);
+    }
+}
+
+} // namespace
+
+TFormatFileResult FormatSqlFileWith(TFormatManager& m, const std::wstring& fileName) {
+    std::string bytes;
+    std::error_code ec;
+    const std::filesystem::path path(fileName);
+    if (fileName.empty() || !std::filesystem::is_regular_file(path, ec) || !LoadFileBytes(fileName, bytes))
+        return ffNotRead;
+    TFileCoding coding = fcUtf8;
+    std::wstring text;
+    if (!Decode(bytes, coding, text)) return ffNotRead;
+    TFormatRun run;
+    const std::string out = Encode(WithLineEndsOf(text, m.FormatText(text, run)), coding);
+    if (out == bytes) return ffFormatted;
+    // Written beside the file first: a failed write never leaves half a script behind.
+    const std::wstring tmp = fileName + L".qvfmt";
+    if (!SaveFileBytes(tmp, out)) {
+        std::filesystem::remove(tmp, ec);
+        return ffNotWritten;
+    }
+    std::filesystem::rename(tmp, path, ec);
+    if (ec) {
+        std::filesystem::remove(tmp, ec);
+        return ffNotWritten;
+    }
+    return ffFormatted;
+}
+
+std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const wchar_t* linePrefix) {
+    TFormatRun run;
+    run.noHeader = true;
+    return PrefixLines(m.FormatText(sql, run), linePrefix);
+}
+
+std::wstring PrefixLines(const std::wstring& out, const wchar_t* linePrefix) {
+    // The lines of the result, CR LF or LF ended.
+    std::vector<std::wstring> lines;
+    size_t s = 0;
+    while (s <= out.size()) {
+        size_t e = out.find(L'\n', s);
+        if (e == std::wstring::npos) {
+            if (s < out.size()) lines.push_back(out.substr(s));
+            break;
+        }
+        size_t ce = e > s && out[e - 1] == L'\r' ? e - 1 : e;
+        lines.push_back(out.substr(s, ce - s));
+        s = e + 1;
+    }
+    std::wstring r;
+    if (linePrefix) {
+        for (size_t k = 0; k < lines.size(); ++k) r += (k ? L"\r\n" : L"") + std::wstring(linePrefix) + lines[k];
+    } else {
+        for (const auto& l : lines) r += l + L"\r\n";
+    }
+    return r;
+}
+
+} // namespace qv

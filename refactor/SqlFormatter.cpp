@@ -1,0 +1,866 @@
+#include "refactor/SqlFormatter.h"
+
+#include <algorithm>
+#include <vector>
+
+#include "db/sql/SqlScan.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "refactor/FormatRules.h"
+#include "refactor/KwSnips.h"
+
+namespace qv {
+
+TFormatOptions TFormatOptions::Of(const TFormatRulesPref& s) {
+    TFormatOptions o;
+    const int db = s.DbType();
+    o.dbType = db < 0 ? dbOracle : TDbType(db);
+    o.maxLineLen = s.maxLineLen;
+    o.maxBrkLen = s.maxBrkLen;
+    o.spaceBr = s.spaceBr;
+    o.spaceOper = s.spaceOper;
+    o.separate = s.separate;
+    return o;
+}
+
+std::wstring ExpandHeaderMacros(const std::wstring& header, const TFormatRun& run) {
+    static const wchar_t* const names[] = {L"$DATE$",    L"$TIME$",    L"$SERVER$",  L"$LOGIN$",      L"$DB$",
+                                           L"$USER$",    L"$OSUSER$",  L"$MACHINE$", L"$QV_TARGET$",  L"$QV_VERSION$"};
+    std::wstring s = header;
+    for (const wchar_t* n : names) {
+        const size_t at = s.find(n);
+        if (at == std::wstring::npos) continue;
+        std::wstring v;
+        if (!run.macro || !run.macro(n, v)) v.clear();
+        s.replace(at, wcslen(n), v);
+    }
+    return s;
+}
+
+namespace {
+
+bool IsTSql(TDbType db) { return db == dbSqlServer || db == dbSybASE || db == dbSybASA; }
+bool IsBlockFamily(TDbType db) { return db == dbOracle || db == dbPostgre || db == dbRedshift || db == dbGreenplum; }
+
+// A statement keyword of the dialect: one that starts a statement only at a statement start.
+bool IsStmtKeyword(std::wstring_view w, TDbType db) {
+    if (w.size() < 2) return false;
+    if (FmtInList(w, {L"if", L"set", L"drop", L"exec", L"goto", L"open", L"alter", L"close", L"fetch", L"grant",
+                   L"while", L"commit", L"create", L"cursor", L"delete", L"insert", L"rename", L"return", L"revoke",
+                   L"select", L"update", L"declare", L"execute", L"rollback", L"truncate"}))
+        return true;
+    if (IsTSql(db))
+        return FmtInList(w, {L"go", L"end", L"dbcc", L"kill", L"begin", L"break", L"print", L"backup", L"restore",
+                          L"waitfor", L"continue", L"raiserror", L"use"});
+    if (FmtInList(w, {L"for", L"call", L"exit", L"lock", L"audit", L"raise", L"repeat", L"analyze", L"savepoint"}))
+        return true;
+    switch (db) {
+        case dbMySql:
+            return FmtInList(w, {L"use", L"show", L"handler", L"replace", L"flush"});
+        case dbOracle:
+            return FmtInList(w, {L"type", L"purge", L"forall", L"pragma", L"merge", L"comment", L"connect", L"explain",
+                              L"associate", L"flashback"});
+        case dbDB2:
+            return FmtInList(w, {L"flush", L"merge", L"comment", L"connect", L"explain", L"associate", L"flashback",
+                              L"allocate", L"disconnect"});
+        default:
+            return false;
+    }
+}
+
+// Tokens after which a new statement may begin.
+bool StartsStatementsAfter(std::wstring_view w) {
+    return w == L";" || FmtInList(w, {L"begin", L"loop", L"repeat", L"else", L"then", L"do", L"is"});
+}
+
+// 16 bytes: a 10 MB script has about two million of them.
+struct TTok {
+    uint32_t s = 0, e = 0;
+    int32_t nlBefore = 0; // line breaks in the source gap before the token
+    TTokenType tt = ttEof;
+    bool gapBefore = false;
+    bool lineComment = false;
+};
+
+bool IsOperatorText(std::wstring_view t) {
+    return t == L"=" || t == L"<>" || t == L"!=" || t == L"<" || t == L">" || t == L"<=" || t == L">=" || t == L"+" ||
+           t == L"-" || t == L"*" || t == L"/" || t == L"||" || t == L"%";
+}
+
+std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
+    std::vector<TTok> toks;
+    toks.reserve(src.size() / 6 + 4);
+    TToken tk;
+    tk.flags = SqlDialectFlags(db);
+    const wchar_t delim = GetDelimChar(db);
+    const wchar_t* base = src.c_str();
+    const wchar_t* p = base;
+    const wchar_t* prevEnd = base;
+    for (;;) {
+        const TTokenType tt = GetToken(p, tk, delim, false, false);
+        if (tt == ttEof) break;
+        TTok t;
+        t.s = uint32_t(tk.p - base);
+        t.e = uint32_t(t.s + tk.len);
+        t.tt = tt;
+        // "x:=1": the cursor reads a label "x:"; the name and ":=" are two tokens.
+        if (tt == ttIdent && tk.len > 1 && tk.p[tk.len - 1] == L':' && tk.p[tk.len] == L'=') {
+            --t.e;
+            p = base + t.e;
+        }
+        // "1e-5" and "2.5E3": the exponent belongs to the number.
+        if (tt == ttNumber && (*p == L'e' || *p == L'E')) {
+            const wchar_t* q = p + 1;
+            if (*q == L'+' || *q == L'-') ++q;
+            if (*q >= L'0' && *q <= L'9') {
+                while (*q >= L'0' && *q <= L'9') ++q;
+                p = q;
+                t.e = uint32_t(p - base);
+            }
+        }
+        for (const wchar_t* g = prevEnd; g < tk.p; ++g)
+            if (*g == L'\n') ++t.nlBefore;
+        t.gapBefore = tk.p > prevEnd;
+        t.lineComment = tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*');
+        // Symbols that stand together in the source are one operator as far as spacing goes
+        // ("::", ":=", "=>", "->>", "@>"): they are never split.
+        toks.push_back(t);
+        prevEnd = base + t.e;
+    }
+    return toks;
+}
+
+struct TRuleInfo {
+    const TFormatRule* rule = nullptr;
+    int itemId = 0;
+    std::wstring indentInt, indentExt, indentBrc;
+    int brace = 0;   // brackets open inside the rule
+    int itemBr = 0;  // of them, the rule's own "(" items
+    int braceCur = 0;
+    std::vector<size_t> brStack;
+    size_t startPos = 0;
+    bool skipAnd = false; // after BETWEEN
+    bool noBrWrap = false;
+
+    bool CurCompound() const {
+        return itemId >= 0 && size_t(itemId) < rule->items.size() && rule->items[size_t(itemId)][0].isCompound;
+    }
+    bool IsAnchored(const wchar_t* w) const { return FmtEqWord(rule->Anchor(0), w); }
+};
+
+class TFormatRunner {
+public:
+    TFormatRunner(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt, const TKwSnips* kw,
+                  const TFormatRun& run)
+        : src_(src), rules_(rules), opt_(opt), kw_(kw), run_(run), toks_(Tokenize(src, opt.dbType)) {
+        out_.reserve(src.size() + src.size() / 8 + 256);
+    }
+
+    std::wstring Run() {
+        size_t first = 0;
+        Header(first);
+        for (i_ = first; i_ < toks_.size(); ++i_) Step();
+        CloseAll();
+        while (!out_.empty() && (out_.back() == L' ' || out_.back() == L'\t')) out_.pop_back();
+        if (!toks_.empty()) {
+            bool eol = false;
+            for (size_t k = toks_.back().e; k < src_.size(); ++k)
+                if (src_[k] == L'\n') eol = true;
+            if (eol && !out_.empty()) out_ += L"\r\n";
+        }
+        return std::move(out_);
+    }
+
+private:
+    const std::wstring& src_;
+    const TFormatRules& rules_;
+    const TFormatOptions& opt_;
+    const TKwSnips* kw_;
+    const TFormatRun& run_;
+    std::vector<TTok> toks_;
+    std::wstring out_;
+    size_t lineStart_ = 0;
+    size_t commentEnd_ = std::wstring::npos; // output position after the last line comment
+    std::vector<TRuleInfo> stack_;
+    size_t i_ = 0;
+    bool stmtStart_ = true;
+    bool afterUnion_ = false;
+    int pendingNl_ = 0; // line breaks owed before the next token
+    size_t stmtOut_ = 0; // output position where the current statement began
+    bool started_ = false;
+    int plainBr_ = 0;     // brackets open while no rule is open
+    bool stmtWith_ = false; // the statement began with WITH: its main statement follows the CTEs
+    bool joinLead_ = false; // INNER, LEFT ... wrote the JOIN item's lead; JOIN writes its word only
+    std::wstring delim_;    // the terminator a DELIMITER line named
+
+    std::wstring_view Text(const TTok& t) const { return std::wstring_view(src_).substr(t.s, t.e - t.s); }
+    std::wstring_view Text(size_t k) const { return k < toks_.size() ? Text(toks_[k]) : std::wstring_view(); }
+    const TTok* Prev() const {
+        for (size_t k = i_; k-- > 0;)
+            if (toks_[k].tt != ttComment) return &toks_[k];
+        return nullptr;
+    }
+    size_t NextSig(size_t k) const {
+        while (k < toks_.size() && toks_[k].tt == ttComment) ++k;
+        return k;
+    }
+
+    // ---- output ----
+    bool AtLineStart() const {
+        for (size_t k = lineStart_; k < out_.size(); ++k)
+            if (out_[k] != L' ' && out_[k] != L'\t') return false;
+        return true;
+    }
+    size_t Col() const { return out_.size() - lineStart_; }
+    std::wstring Indent() const {
+        std::wstring s = run_.baseIndent;
+        for (const TRuleInfo& r : stack_) s += r.indentExt + r.indentBrc + r.indentInt;
+        return s;
+    }
+    void TrimTrailing() {
+        while (out_.size() > lineStart_ && (out_.back() == L' ' || out_.back() == L'\t')) out_.pop_back();
+    }
+    void NewLine() {
+        TrimTrailing();
+        out_ += L"\r\n";
+        lineStart_ = out_.size();
+        out_ += Indent();
+    }
+    // At a line start: the indentation of the stack, whatever was written there before.
+    void TrimToStack() {
+        out_.resize(lineStart_);
+        out_ += Indent();
+    }
+    void EnsureLineStart() {
+        if (out_.empty()) {
+            out_ += Indent();
+            return;
+        }
+        if (AtLineStart()) TrimToStack();
+        else NewLine();
+    }
+    // Removes a line break that ends the output (with the blanks around it), never one that
+    // ends a line comment.
+    void Join() {
+        size_t k = out_.size();
+        while (k > 0 && (out_[k - 1] == L' ' || out_[k - 1] == L'\t')) --k;
+        if (k < 2 || out_[k - 1] != L'\n') return;
+        size_t j = k - 1;
+        if (j > 0 && out_[j - 1] == L'\r') --j;
+        while (j > 0 && (out_[j - 1] == L' ' || out_[j - 1] == L'\t')) --j;
+        if (j == 0 || j == commentEnd_) return;
+        out_.resize(j);
+        const size_t lf = out_.rfind(L'\n');
+        lineStart_ = lf == std::wstring::npos ? 0 : lf + 1;
+    }
+    void PutRaw(std::wstring_view s) {
+        out_.append(s);
+        const size_t lf = s.rfind(L'\n');
+        if (lf != std::wstring_view::npos) lineStart_ = out_.size() - (s.size() - lf - 1);
+    }
+    bool LastIsWordChar() const { return !out_.empty() && !FmtIsSep(out_.back()) && out_.back() > L' '; }
+    bool LastIsBlank() const { return !out_.empty() && (out_.back() == L' ' || out_.back() == L'\t'); }
+
+    // ---- header ----
+    void Header(size_t& first) {
+        if (!run_.atTop || rules_.header.empty()) return;
+        const std::wstring& h = rules_.header;
+        const size_t macro = h.find(L'$');
+        std::wstring lead = h.substr(0, macro == std::wstring::npos ? h.size() : macro);
+        while (!lead.empty() && lead.back() <= L' ') lead.pop_back();
+        if (rules_.isHeader && !run_.noHeader) {
+            PutRaw(ExpandHeaderMacros(h, run_));
+            if (!out_.empty() && out_.back() != L'\n') PutRaw(L"\r\n");
+        }
+        // An old copy of the header at the top is dropped with the blanks after it.
+        const bool usable = lead.size() > 3 || (lead.size() == 3 && lead[2] != L' ');
+        while (usable && first < toks_.size() && toks_[first].tt == ttComment) {
+            const std::wstring_view c = Text(toks_[first]);
+            if (c.size() < lead.size() || !FmtEqWord(c.substr(0, lead.size()), lead)) break;
+            ++first;
+        }
+        if (first > 0 && first < toks_.size()) toks_[first].nlBefore = 0;
+        started_ = !out_.empty();
+    }
+
+    // ---- statements ----
+    void CloseRule() {
+        stack_.pop_back();
+    }
+    void CloseAll() {
+        while (!stack_.empty()) CloseRule();
+    }
+    void EndStatement(bool separate) {
+        while (!stack_.empty() && !stack_.back().CurCompound()) CloseRule();
+        stmtStart_ = true;
+        stmtWith_ = false;
+        plainBr_ = 0;
+        if (!separate) return;
+        int want = 1;
+        switch (opt_.separate) {
+            case seAll:
+            case seAllConsec:
+                want = 2;
+                break;
+            case seMulti:
+                want = out_.find(L'\n', stmtOut_) != std::wstring::npos ? 2 : 1;
+                break;
+            default:
+                break;
+        }
+        pendingNl_ = std::max(pendingNl_, want);
+    }
+
+    // Line breaks before a token: those the formatter owes and those of the source (a blank
+    // line at most; inside a statement none beyond one).
+    void Breaks(const TTok& t, bool keepSourceBreaks) {
+        int nl = keepSourceBreaks ? std::min(t.nlBefore, stack_.empty() && stmtStart_ ? 2 : 1) : 0;
+        if (pendingNl_ && t.tt == ttComment && t.nlBefore == 0) {
+            // A comment on the line of a statement's end stays there; the breaks come after it.
+            return;
+        }
+        nl = std::max(nl, pendingNl_);
+        pendingNl_ = 0;
+        if (out_.empty() && !started_) {
+            out_ += run_.baseIndent.empty() ? std::wstring() : std::wstring();
+            return;
+        }
+        if (nl == 0) return;
+        if (AtLineStart()) {
+            // Already at a line start: count the breaks that are there.
+            int have = 0;
+            size_t k = lineStart_;
+            while (k > 0 && have < 2) {
+                size_t j = k - 1;
+                if (out_[j] != L'\n') break;
+                ++have;
+                if (j > 0 && out_[j - 1] == L'\r') --j;
+                size_t b = j;
+                while (b > 0 && (out_[b - 1] == L' ' || out_[b - 1] == L'\t')) --b;
+                if (b == 0 || out_[b - 1] != L'\n') break;
+                k = b;
+            }
+            if (out_.size() == lineStart_ && lineStart_ == 0) have = 2;
+            TrimToStack();
+            for (; have < nl; ++have) NewLine();
+            return;
+        }
+        for (int k = 0; k < nl; ++k) NewLine();
+    }
+
+    // ---- spacing of plain tokens ----
+    static bool IsOperand(const TTok* t, std::wstring_view txt) {
+        if (!t) return false;
+        if (t->tt == ttIdent || t->tt == ttNumber || t->tt == ttString || t->tt == ttDelimIdent) return true;
+        return txt == L")";
+    }
+    void Space(const TTok& t) {
+        const std::wstring_view txt = Text(t);
+        if (AtLineStart()) return;
+        const TTok* pv = Prev();
+        const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
+        const bool adjacent = !t.gapBefore;
+        if (t.tt == ttSymbol && (txt == L"," || txt == L";" || txt == L")")) {
+            if (!(pv && pv->lineComment)) TrimTrailing();
+            return;
+        }
+        if (LastIsBlank()) {
+            // the rule's span already spaced the token; a "(" or "." of the user is not followed by one
+            if (out_.size() >= 2 && (out_[out_.size() - 2] == L'(' || out_[out_.size() - 2] == L'.') && t.tt != ttComment)
+                TrimTrailing();
+            return;
+        }
+        if (!out_.empty() && (out_.back() == L'(' || out_.back() == L'.')) {
+            if (t.tt == ttComment) out_ += L' ';
+            return;
+        }
+        if (txt == L"." || ptxt == L".") {
+            if (!adjacent) out_ += L' ';
+            return;
+        }
+        if (t.tt == ttComment) {
+            out_ += L' ';
+            return;
+        }
+        const bool op = t.tt == ttSymbol && IsOperatorText(txt);
+        const bool pop = pv && pv->tt == ttSymbol && IsOperatorText(ptxt);
+        if (ptxt == L"," && pv->tt == ttSymbol) {
+            out_ += L' ';
+            return;
+        }
+        // Symbols that stand together are kept so ("::", ":=", "->>"), but for a sign after a
+        // comparison ("= -1").
+        if (adjacent && pv && pv->tt == ttSymbol && t.tt == ttSymbol && ptxt != L")" && txt != L"(" &&
+            !((txt == L"-" || txt == L"+") && FmtInList(ptxt, {L"=", L"<>", L"!=", L"<", L">", L"<=", L">="})))
+            return;
+        if (opt_.spaceOper != spNone && op && IsOperand(pv, ptxt)) {
+            if (opt_.spaceOper == spBefore || opt_.spaceOper == spBoth) out_ += L' ';
+            return;
+        }
+        if (opt_.spaceOper != spNone && pop && (t.tt != ttSymbol || txt == L"-" || txt == L"+" || txt == L"(")) {
+            // after a binary operator ("a - b", not "= -1")
+            const TTok* pp = nullptr;
+            for (size_t k = i_; k-- > 0;)
+                if (&toks_[k] == pv) {
+                    for (size_t j = k; j-- > 0;)
+                        if (toks_[j].tt != ttComment) {
+                            pp = &toks_[j];
+                            break;
+                        }
+                    break;
+                }
+            const bool binary = IsOperand(pp, pp ? Text(*pp) : std::wstring_view());
+            if (binary) {
+                if (opt_.spaceOper == spAfter || opt_.spaceOper == spBoth) out_ += L' ';
+                return;
+            }
+        }
+        if (!adjacent || (LastIsWordChar() && !txt.empty() && !FmtIsSep(txt[0]))) out_ += L' ';
+    }
+
+    // The length that must fit on the line: a qualified name goes whole.
+    size_t WrapLen(size_t k) const {
+        // A token over several lines ($$ bodies, block strings) counts to its first line break.
+        const std::wstring_view own = Text(toks_[k]);
+        const size_t lf = own.find(L'\n');
+        if (lf != std::wstring_view::npos) return lf;
+        size_t e = toks_[k].e;
+        for (size_t j = k + 1; j + 1 < toks_.size() && Text(j) == L"." && !toks_[j].gapBefore; j += 2) e = toks_[j + 1].e;
+        return e - toks_[k].s;
+    }
+    void Wrap(const TTok& t) {
+        if (opt_.maxLineLen <= 0 || AtLineStart() || t.tt == ttComment) return;
+        const std::wstring_view txt = Text(t);
+        if (txt == L"." || txt == L"," || txt == L";" || txt == L")") return;
+        const TTok* pv = Prev();
+        if (pv && (Text(*pv) == L"." || Text(*pv) == L"@")) return;
+        if (!out_.empty() && (out_.back() == L'.')) return;
+        if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
+    }
+
+    void WritePlain(const TTok& t) {
+        Wrap(t);
+        Space(t);
+        std::wstring_view txt = Text(t);
+        if (kw_ && t.tt == ttIdent && !IsQualifiedPart()) {
+            if (const auto* k = kw_->FindKw(txt)) {
+                if (k->body.size() == txt.size()) txt = k->body;
+            }
+        }
+        PutRaw(txt);
+        if (t.lineComment) {
+            commentEnd_ = out_.size();
+            pendingNl_ = std::max(pendingNl_, 1);
+        }
+    }
+    bool IsQualifiedPart() const {
+        const TTok* pv = Prev();
+        if (pv && Text(*pv) == L"." && !toks_[i_].gapBefore) return true;
+        return i_ + 1 < toks_.size() && Text(i_ + 1) == L"." && !toks_[i_ + 1].gapBefore;
+    }
+
+    // ---- rules ----
+    void WriteItem(TRuleInfo& ri, const TRuleItem& it, const TTok& t) {
+        const TFormatRule& r = *ri.rule;
+        const std::wstring& rt = r.text;
+        if (it.eolFlags) ri.indentInt.clear();
+        if (it.eolFlags & 1) Join();
+        // The span around the word: what the example has before and after it.
+        size_t wordStart = size_t(it.txt[0]), wordEnd = wordStart + size_t(it.len[0]);
+        if (wordStart > size_t(it.txt[1]) && rt[wordStart - 1] == L'[') {
+            --wordStart;
+            wordEnd = wordStart + 1;
+            while (wordEnd < rt.size() && (!FmtIsSep(rt[wordEnd]) || rt[wordEnd] == L']')) ++wordEnd;
+        }
+        const size_t spanEnd = size_t(it.txt[1] + it.len[1]);
+        const std::wstring_view pre = std::wstring_view(rt).substr(size_t(it.txt[1]), wordStart - size_t(it.txt[1]));
+        const std::wstring_view post = std::wstring_view(rt).substr(wordEnd, spanEnd > wordEnd ? spanEnd - wordEnd : 0);
+        WriteBlanks(pre, true);
+        const std::wstring_view txt = Text(t);
+        if (!AtLineStart() && LastIsWordChar() && !txt.empty() && !FmtIsSep(txt[0])) out_ += L' ';
+        if (txt == L"," || txt == L")" || txt == L";") TrimTrailing();
+        // The rule's spelling where it is the same word; the token's own text otherwise.
+        const size_t wordAt = out_.size();
+        PutRaw(FmtEqWord(it.word, txt) ? std::wstring_view(it.word) : txt);
+        if (it.word == L")" && ri.itemBr > 0 && !ri.brStack.empty()) JoinBracket(ri, ri.brStack.back(), wordAt);
+        WriteBlanks(post, false);
+        if (it.eolFlags) {
+            const std::wstring_view span = std::wstring_view(rt).substr(size_t(it.txt[1]), size_t(it.len[1]));
+            const size_t keep = std::min(span.size(), size_t(it.eolIndent));
+            ri.indentInt.assign(keep, L' ');
+        } else if (it.itemPos[0] == 0 && it.itemPos[1] == 0 && !ri.IsAnchored(L"ALTER") && !ri.IsAnchored(L"CREATE")) {
+            ri.indentInt.assign(size_t(it.len[1]), L' ');
+        }
+        if (it.word == L"(") {
+            ++ri.brace;
+            ++ri.itemBr;
+            if (it.brIndent > 0) {
+                const std::wstring_view span = std::wstring_view(rt).substr(size_t(it.txt[1]), size_t(it.len[1]));
+                const size_t n = span.size() > size_t(it.brIndent) ? span.size() - size_t(it.brIndent) : 0;
+                ri.indentBrc.append(n, L' ');
+                ri.braceCur = int(n);
+                ri.indentInt.clear();
+            }
+            ri.brStack.push_back(wordAt);
+        } else if (it.word == L")" && ri.itemBr > 0) {
+            --ri.brace;
+            --ri.itemBr;
+            ri.indentBrc.resize(ri.indentBrc.size() - std::min(ri.indentBrc.size(), size_t(ri.braceCur)));
+            ri.braceCur = 0;
+            if (!ri.brStack.empty()) ri.brStack.pop_back();
+        }
+        stmtStart_ = StartsStatementsAfter(txt);
+    }
+    // Short contents of a rule's brackets go onto one line: blanks (line breaks too) become one
+    // space; contents of maxBrkLen characters or more, or with a comment or a string (whose
+    // blanks are their own), stay as the rule laid them out, and so do the brackets of every
+    // rule open around them.
+    void JoinBracket(TRuleInfo& ri, size_t open, size_t close) {
+        if (opt_.maxBrkLen <= 0 || ri.noBrWrap || open >= close || out_[open] != L'(') return;
+        std::wstring c;
+        for (size_t k = open + 1; k < close; ++k) {
+            const wchar_t ch = out_[k];
+            if (ch == L'\'' || ch == L'"' || ch == L'`' || ch == L'[' || ch == L'$' ||
+                (ch == L'-' && out_[k + 1] == L'-') || (ch == L'/' && out_[k + 1] == L'*') || ch == L'#')
+                return;
+            if (ch <= L' ') {
+                if (!c.empty() && c.back() != L' ') c += L' ';
+            } else {
+                c += ch;
+            }
+        }
+        if (c.size() >= size_t(opt_.maxBrkLen)) { // with the blank before ")"
+            for (TRuleInfo& r : stack_) r.noBrWrap = true;
+            return;
+        }
+        while (!c.empty() && c.back() == L' ') c.pop_back();
+        if (!c.empty() && c != L"+" && (opt_.spaceBr == spAfter || opt_.spaceBr == spBoth)) c = L" " + c + L" ";
+        std::wstring tail = out_.substr(close); // ")" and what follows it
+        out_.resize(open);
+        if (!c.empty() && (opt_.spaceBr == spBefore || opt_.spaceBr == spBoth) && !out_.empty() && out_.back() != L' ')
+            out_ += L' ';
+        out_ += L'(';
+        out_ += c;
+        out_ += tail;
+        const size_t lf = out_.rfind(L'\n');
+        lineStart_ = lf == std::wstring::npos ? 0 : lf + 1;
+        if (commentEnd_ != std::wstring::npos && commentEnd_ > open) commentEnd_ = std::wstring::npos;
+    }
+
+    // Blanks of a span: a line break starts a new line (with the stack's indentation), the
+    // blanks after it are the example's own; blanks on a line are written, the first one not
+    // when the output already ends with a blank.
+    void WriteBlanks(std::wstring_view s, bool before) {
+        size_t k = 0;
+        bool first = true;
+        while (k < s.size()) {
+            const wchar_t c = s[k];
+            if (c == L'\r') {
+                ++k;
+                continue;
+            }
+            if (c == L'\n') {
+                NewLine();
+                first = false;
+                ++k;
+                continue;
+            }
+            if (first && (LastIsBlank() || AtLineStart() || out_.empty()) && before) {
+                first = false;
+                ++k;
+                continue;
+            }
+            first = false;
+            out_ += c == L'\t' ? L' ' : c;
+            ++k;
+        }
+    }
+
+    // The rule that the token at i_ starts, or none: the last of those with this anchor whose
+    // chained groups the following tokens match.
+    const TFormatRule* ChooseRule(const TTok& t) const {
+        if (t.tt != ttIdent) return nullptr;
+        const std::wstring_view w = Text(t);
+        const auto [lo, hi] = rules_.WithAnchor(w);
+        const TFormatRule* best = nullptr;
+        for (size_t k = lo; k < hi; ++k) {
+            const TFormatRule& r = *rules_.list[k];
+            bool fits = true;
+            size_t j = i_;
+            for (size_t g = 0; g + 1 < r.items.size() && r.items[g][0].inGroup; ++g) {
+                j = NextSig(j + 1);
+                if (IsBlockFamily(opt_.dbType))
+                    while (j < toks_.size() && FmtInList(Text(j), {L"or", L"replace"})) j = NextSig(j + 1);
+                if (j >= toks_.size() || !FmtEqWord(Text(j), r.Anchor(int(g + 1)))) {
+                    fits = false;
+                    break;
+                }
+            }
+            if (fits) best = &r;
+        }
+        return best;
+    }
+
+    bool TryStartRule(const TTok& t) {
+        const TFormatRule* r = ChooseRule(t);
+        if (!r) return false;
+        const std::wstring_view w = Text(t);
+        if (IsStmtKeyword(w, opt_.dbType) && !stmtStart_) {
+            const TTok* pv = Prev();
+            const std::wstring_view pw = pv ? Text(*pv) : std::wstring_view();
+            const bool ok = (FmtEqWord(w, L"select") &&
+                             (afterUnion_ || FmtInList(pw, {L"as", L"(", L"for", L"all", L"is"}) ||
+                              (!stack_.empty() && stack_.back().IsAnchored(L"INSERT")))) ||
+                            (stmtWith_ && stack_.empty() && plainBr_ == 0 && pw == L")");
+            if (!ok) return false;
+        }
+        if (IsPrefixed()) return false;
+        const bool wasEmpty = stack_.empty() && plainBr_ == 0;
+        TRuleInfo ri;
+        ri.rule = r;
+        if (wasEmpty) {
+            Breaks(t, true);
+            if (started_) EnsureLineStart();
+            stmtOut_ = out_.size();
+        } else if (stack_.empty()) {
+            Breaks(t, true);
+            Space(t);
+            ri.indentExt.assign(Col() > run_.baseIndent.size() ? Col() - run_.baseIndent.size() : 0, L' ');
+        } else if (stack_.back().CurCompound() ||
+                   (FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT") && !IsTSql(opt_.dbType))) {
+            if (!stack_.back().CurCompound()) stack_.back().indentInt.clear();
+            Breaks(t, true);
+            EnsureLineStart();
+        } else {
+            Breaks(t, true);
+            Space(t);
+            const size_t below = Indent().size();
+            const size_t col = Col();
+            ri.indentExt.assign(col > below ? col - below : 0, L' ');
+        }
+        if (FmtEqWord(w, L"select"))
+            for (TRuleInfo& b : stack_) b.noBrWrap = true;
+        ri.startPos = out_.size();
+        stack_.push_back(std::move(ri));
+        TRuleInfo& top = stack_.back();
+        int item = 0;
+        const TRuleItem* first = &r->items[0][0];
+        WriteItem(top, *first, t);
+        top.itemId = item;
+        started_ = true;
+        afterUnion_ = false;
+        return true;
+    }
+    // A word right after "." or "@" is a name, never a keyword.
+    bool IsPrefixed() const {
+        const TTok* pv = Prev();
+        return pv && !toks_[i_].gapBefore && (Text(*pv) == L"." || Text(*pv) == L"@" || Text(*pv) == L":");
+    }
+
+    // Finds the item of an open rule that the token is; rules above the match close.
+    bool MatchOpen(const TTok& t) {
+        if (t.tt == ttDelimIdent || t.tt == ttString || t.tt == ttNumber || IsPrefixed()) return false;
+        const std::wstring_view w = Text(t);
+        for (size_t k = stack_.size(); k-- > 0;) {
+            TRuleInfo& ri = stack_[k];
+            if (ri.brace != ri.itemBr) return false; // inside a bracket of the user's code
+            if (w == L")" && ri.itemBr == 0) return false;
+            const bool top = k + 1 == stack_.size();
+            int item = ri.itemId;
+            const TRuleItem* it = ri.rule->FindItem(w, item, !top);
+            if (it && ri.skipAnd && FmtEqWord(w, L"and")) {
+                ri.skipAnd = false;
+                return false;
+            }
+            if (!it && top && JoinLead(ri, w)) return true;
+            if (it) {
+                while (stack_.size() > k + 1) CloseRule();
+                TRuleInfo& m = stack_.back();
+                if (joinLead_ && FmtEqWord(w, L"join")) {
+                    // the lead words wrote the item's line break and indentation
+                    joinLead_ = false;
+                    Space(t);
+                    PutRaw(FmtEqWord(it->word, w) ? std::wstring_view(it->word) : w);
+                    const size_t we = size_t(it->txt[0] + it->len[0]), se = size_t(it->txt[1] + it->len[1]);
+                    WriteBlanks(std::wstring_view(m.rule->text).substr(we, se > we ? se - we : 0), false);
+                    m.itemId = item;
+                    return true;
+                }
+                WriteItem(m, *it, t);
+                m.itemId = item;
+                if (item < 0 && w != L";") CloseRule();
+                return true;
+            }
+            if (ri.CurCompound()) return false;
+        }
+        return false;
+    }
+
+    // INNER, LEFT, RIGHT, FULL, CROSS, OUTER, NATURAL before JOIN: they take the place of JOIN
+    // in the rule's layout, JOIN follows them on their line.
+    bool JoinLead(TRuleInfo& ri, std::wstring_view w) {
+        if (!FmtInList(w, {L"inner", L"left", L"right", L"full", L"cross", L"outer", L"natural"})) return false;
+        if (!(ri.IsAnchored(L"SELECT") || ri.IsAnchored(L"INSERT") || ri.IsAnchored(L"UPDATE") ||
+              ri.IsAnchored(L"DELETE") || ri.IsAnchored(L"MERGE")))
+            return false;
+        if (joinLead_) {
+            Space(toks_[i_]);
+            WritePlain(toks_[i_]);
+            return true;
+        }
+        const size_t n = NextSig(i_ + 1);
+        if (n >= toks_.size() ||
+            !FmtInList(Text(n), {L"join", L"inner", L"left", L"right", L"full", L"cross", L"outer", L"natural"}))
+            return false;
+        int item = ri.itemId;
+        const TRuleItem* j = ri.rule->FindItem(L"JOIN", item, false);
+        if (!j || item != ri.itemId) return false;
+        if (j->eolFlags) ri.indentInt.clear();
+        if (j->eolFlags & 1) Join();
+        const size_t ws = size_t(j->txt[0]);
+        WriteBlanks(std::wstring_view(ri.rule->text).substr(size_t(j->txt[1]), ws - size_t(j->txt[1])), true);
+        Space(toks_[i_]);
+        WritePlain(toks_[i_]);
+        joinLead_ = true;
+        return true;
+    }
+
+    void Step() {
+        const TTok& t = toks_[i_];
+        const std::wstring_view w = Text(t);
+        if (t.tt == ttComment) {
+            // A comment on the line of the code before it stays on that line.
+            if (t.nlBefore == 0 && i_ > 0 && !stack_.empty()) Join();
+            Breaks(t, true);
+            WritePlain(t);
+            started_ = true;
+            return;
+        }
+        // MySQL's DELIMITER line (DB2's TERMINATOR) names the terminator of what follows; the
+        // line is kept as it stands.
+        if (t.tt == ttIdent && stmtStart_ && stack_.empty() &&
+            ((opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) || (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator")))) {
+            size_t e = t.e;
+            while (e < src_.size() && src_[e] != L'\r' && src_[e] != L'\n') ++e;
+            std::wstring d = src_.substr(t.e, e - t.e);
+            while (!d.empty() && d.back() <= L' ') d.pop_back();
+            size_t b = 0;
+            while (b < d.size() && d[b] <= L' ') ++b;
+            d = d.substr(b);
+            Breaks(t, true);
+            EnsureLineStart();
+            WritePlain(t);
+            if (!d.empty()) {
+                out_ += L' ';
+                PutRaw(d);
+                delim_ = d;
+            }
+            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < e) ++i_;
+            pendingNl_ = std::max(pendingNl_, 1);
+            started_ = true;
+            return;
+        }
+        // A terminator of more than one token ("//", "$$"): written as it stands.
+        if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
+            FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) && !(w == delim_ && t.tt == ttSymbol && w == L";")) {
+            Breaks(t, false);
+            Space(t);
+            PutRaw(std::wstring_view(src_).substr(t.s, delim_.size()));
+            while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + delim_.size()) ++i_;
+            EndStatement(true);
+            afterUnion_ = false;
+            started_ = true;
+            return;
+        }
+        const bool go = IsTSql(opt_.dbType) && t.tt == ttIdent && FmtEqWord(w, L"go") && !IsPrefixed();
+        const bool delim = go || (t.tt == ttSymbol && w == L";") ||
+                           (!run_.batchDelim.empty() && FmtEqWord(w, run_.batchDelim));
+        if (delim) {
+            if (w == L";") {
+                // A terminator on a line of its own stands at the statement's indentation.
+                if (pendingNl_ > 0 || t.nlBefore > 0)
+                    while (!stack_.empty() && !stack_.back().CurCompound()) CloseRule();
+                Breaks(t, false);
+                if (!stack_.empty() && MatchOpen(t)) {
+                } else {
+                    WritePlain(t);
+                }
+            } else {
+                // A batch delimiter ("GO", "/") stands on its own line.
+                CloseAll();
+                Breaks(t, true);
+                EnsureLineStart();
+                WritePlain(t);
+            }
+            EndStatement(true);
+            if (go) pendingNl_ = 2; // GO is followed by a blank line whatever the style separates
+            afterUnion_ = false;
+            started_ = true;
+            return;
+        }
+        if (t.tt == ttIdent && !IsPrefixed() && FmtInList(w, {L"union", L"intersect", L"except", L"minus"})) {
+            for (size_t k = stack_.size(); k-- > 0;) {
+                if (stack_[k].IsAnchored(L"SELECT")) {
+                    while (stack_.size() > k) CloseRule();
+                    break;
+                }
+                if (stack_[k].CurCompound()) break;
+            }
+            Breaks(t, true);
+            EnsureLineStart();
+            WritePlain(t);
+            afterUnion_ = true;
+            return;
+        }
+        if (t.tt == ttIdent && FmtEqWord(w, L"between") && !stack_.empty()) stack_.back().skipAnd = true;
+        if (t.tt == ttSymbol && w == L")") {
+            // A nested rule without a bracket of its own ends with the bracket around it.
+            if (!stack_.empty() && stack_.back().brace == stack_.back().itemBr && stack_.back().itemBr > 0 &&
+                MatchOpen(t))
+                return;
+            while (!stack_.empty() && stack_.back().brace == 0 && !stack_.back().CurCompound()) CloseRule();
+            if (!stack_.empty() && stack_.back().brace > 0) --stack_.back().brace;
+            else if (stack_.empty() && plainBr_ > 0) --plainBr_;
+            Breaks(t, true);
+            WritePlain(t);
+            return;
+        }
+        if (!stack_.empty() && MatchOpen(t)) return;
+        if (t.tt == ttSymbol && w == L"(") {
+            if (stack_.empty()) ++plainBr_;
+            else ++stack_.back().brace;
+            Breaks(t, true);
+            WritePlain(t);
+            stmtStart_ = false;
+            return;
+        }
+        // Transact-SQL needs no terminator: a statement keyword outside brackets ends the statement.
+        if (IsTSql(opt_.dbType) && !stack_.empty() && t.tt == ttIdent && IsStmtKeyword(w, opt_.dbType) &&
+            !IsPrefixed() && std::all_of(stack_.begin(), stack_.end(), [](const TRuleInfo& r) { return r.brace == 0; }) &&
+            !(FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT"))) {
+            EndStatement(true);
+        }
+        if (stmtStart_ && stack_.empty() && t.tt == ttIdent) stmtWith_ = FmtEqWord(w, L"with");
+        if (TryStartRule(t)) return;
+        Breaks(t, true);
+        WritePlain(t);
+        if (t.tt == ttIdent) stmtStart_ = StartsStatementsAfter(w);
+        else stmtStart_ = false;
+        if (stack_.empty() && !stmtStart_) {
+            // a statement without a rule: it began here when nothing was open
+        }
+        if (!FmtInList(w, {L"all"})) afterUnion_ = false;
+        started_ = true;
+    }
+};
+
+} // namespace
+
+std::wstring FormatSqlText(const std::wstring& src, const TFormatRules& rules, const TFormatOptions& opt,
+                           const TKwSnips* kw, const TFormatRun& run) {
+    if (src.size() >= UINT32_MAX) return src; // token positions are 32-bit
+    TFormatRunner r(src, rules, opt, kw, run);
+    return r.Run();
+}
+
+} // namespace qv

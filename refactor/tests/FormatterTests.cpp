@@ -1,0 +1,527 @@
+// The formatter: rule texts read into groups, the engine's layout per option, the keyword
+// case, and golden files per dialect (x.sql beside x.sql.expected; a mismatch writes .actual),
+// each also formatted a second time to prove that nothing moves then, and checked to hold the
+// same tokens as its source apart from keyword case.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+#include <unistd.h>
+
+#include "db/sql/dbUtils.h"
+#include "foundation/MySysUtils.h"
+#include "assist/EditUnit.h"
+#include "edit/MemEditCtrl.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "refactor/FormatFile.h"
+#include "refactor/FormatManager.h"
+#include "refactor/FormatRules.h"
+#include "refactor/KwSnips.h"
+#include "refactor/SqlFormatter.h"
+
+namespace qv {
+
+namespace {
+
+const wchar_t* const kKeywords =
+    L"select,from,where,and,or,as,join,left,inner,on,group by,order by,insert,into,values,update,set,delete,case,"
+    L"when,then,else,end,count,in,not,null,is,between,union,all,create,table,view,with,by,group,order,limit,"
+    L"distinct,exists,like,desc,asc,go,begin,primary,key,integer,varchar";
+
+std::wstring Fmt(const std::wstring& sql, TFormatOptions o = {}, const TKwSnips* kw = nullptr,
+                 const std::vector<std::wstring>& texts = {}, TFormatRun run = {}) {
+    const TFormatRules rules(texts.empty() ? FactoryRuleTexts(o.dbType) : texts, kw);
+    return FormatSqlText(sql, rules, o, kw, run);
+}
+
+std::wstring Lf(std::wstring s) {
+    std::wstring r;
+    for (wchar_t c : s)
+        if (c != L'\r') r += c;
+    return r;
+}
+
+// The tokens of a text, upper-cased, comments with their blanks squeezed (a comment's own
+// text never changes, only the blanks at the end of its line may go).
+std::vector<std::wstring> Tokens(const std::wstring& s, TDbType db) {
+    std::vector<std::wstring> r;
+    TToken tk;
+    tk.flags = SqlDialectFlags(db);
+    const wchar_t* p = s.c_str();
+    for (TTokenType t; (t = GetToken(p, tk, GetDelimChar(db), false, false)) != ttEof;) {
+        std::wstring x(tk.p, tk.len);
+        if (t == ttComment) x = TrimStr(x);
+        else if (t == ttIdent) x = UpperStr(x);
+        r.push_back(x);
+    }
+    return r;
+}
+
+std::wstring ReadFile(const std::filesystem::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream ss;
+    ss << f.rdbuf();
+    return DecodeUtf8(ss.str());
+}
+
+} // namespace
+
+TEST(FormatRules, GroupsOfARuleText) {
+    const TFormatRule r(L"SELECT ...,\r\n  ...\r\nFROM ...\r\nWHERE ...\r\n  AND ...", nullptr);
+    ASSERT_EQ(r.items.size(), 3u);
+    EXPECT_EQ(r.items[0][0].word, L"SELECT");
+    ASSERT_EQ(r.items[0].size(), 2u);
+    EXPECT_EQ(r.items[0][1].word, L",");
+    EXPECT_EQ(r.items[0][1].eolFlags, 2);
+    EXPECT_EQ(r.items[0][1].eolIndent, 2);
+    EXPECT_EQ(r.items[1][0].word, L"FROM");
+    EXPECT_TRUE(r.items[1][0].isKw) << "FROM alone is a barrier";
+    EXPECT_EQ(r.items[1][0].eolFlags, 1);
+    ASSERT_EQ(r.items[2].size(), 2u);
+    EXPECT_EQ(r.items[2][1].word, L"AND");
+    EXPECT_FALSE(r.items[2][0].isKw);
+
+    struct Case {
+        const wchar_t* text;
+        const wchar_t* groups; // anchors and sub-items: "A b c|D"
+    };
+    const Case cases[] = {
+        {L"CREATE OR REPLACE VIEW ... AS ...", L"CREATE|OR|REPLACE|VIEW|AS"},
+        {L"SELECT ... AS ... FROM ...", L"SELECT AS|FROM"},
+        {L"UPDATE ... SET ... AS ...", L"UPDATE|SET|AS"},
+        {L"SELECT ... [TOP] ... FROM ...", L"SELECT TOP|FROM"},
+        {L"SELECT ..., ..., ... FROM ...", L"SELECT ,|FROM"}, // a repeated sub-item is dropped
+        {L"... ...", L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        const TFormatRule x(c.text, nullptr);
+        std::wstring got;
+        for (const auto& g : x.items) {
+            if (!got.empty()) got += L"|";
+            for (size_t k = 0; k < g.size(); ++k) got += (k ? L" " : L"") + g[k].word;
+        }
+        EXPECT_EQ(got, c.groups);
+    }
+}
+
+TEST(FormatRules, BarriersChainsAndStatementLists) {
+    const TFormatRule b(L"BEGIN\r\n<stmtList>\r\nEND", nullptr);
+    ASSERT_EQ(b.items.size(), 2u);
+    EXPECT_TRUE(b.items[0][0].isKw);
+    EXPECT_TRUE(b.items[0][0].isCompound);
+    EXPECT_FALSE(b.items[0][0].inGroup) << "the marker stands between BEGIN and END";
+    EXPECT_TRUE(b.items[1][0].isKw) << "the text ends right after END";
+    const TFormatRule e(L"IF ... THEN\r\n<stmtList>\r\nEND IF", nullptr);
+    ASSERT_EQ(e.items.size(), 3u);
+    EXPECT_TRUE(e.items[1][0].inGroup) << "END is chained to IF";
+    const TFormatRule t(L"CREATE TABLE ... (\r\n    ...\r\n)", nullptr);
+    EXPECT_TRUE(t.items[0][0].inGroup);
+
+    // Matching: a barrier that was not met hides the groups after it; the last barrier completes.
+    int item = 0;
+    EXPECT_EQ(b.FindItem(L"end", item, false), &b.items[1][0]);
+    EXPECT_EQ(item, -1);
+    EXPECT_EQ(b.FindItem(L"end", item, false), nullptr) << "a complete rule matches nothing";
+    const TFormatRule s(L"SELECT ...\r\nFROM ...\r\nWHERE ...\r\n  AND ...", nullptr);
+    item = 0;
+    EXPECT_EQ(s.FindItem(L"WHERE", item, false), nullptr) << "FROM is a barrier";
+    EXPECT_NE(s.FindItem(L"from", item, false), nullptr);
+    EXPECT_NE(s.FindItem(L"where", item, false), nullptr);
+    EXPECT_EQ(s.FindSubItem(L"and", item), &s.items[2][1]);
+    EXPECT_EQ(s.FindSubItem(L"and", -1), nullptr);
+}
+
+TEST(FormatRules, OrderPutsShorterChainsFirstAndKeepsTheHeader) {
+    const TFormatRules rules(std::vector<std::wstring>{L"UPDATE ... SET ...", L"CREATE TABLE ... (...)",
+                                                       L"CREATE ... AS ...", L"ALTER ..."},
+                             nullptr);
+    std::wstring order;
+    for (const auto& r : rules.list) order += r->Anchor(0) + (r->items[0][0].inGroup ? L"+ " : L" ");
+    EXPECT_EQ(order, L"ALTER CREATE CREATE+ UPDATE ");
+    EXPECT_TRUE(rules.WithAnchor(L"create").second - rules.WithAnchor(L"create").first == 2);
+}
+
+TEST(SqlFormatter, OptionsTable) {
+    TKwSnips kw(kKeywords, toUpper);
+    TKwSnips lower(kKeywords, toLower);
+    struct Case {
+        const char* name;
+        const wchar_t* sql;
+        const wchar_t* want;
+        TFormatOptions o;
+        const TKwSnips* kw;
+    };
+    auto opt = [](auto f) {
+        TFormatOptions o;
+        o.dbType = dbPostgre;
+        f(o);
+        return o;
+    };
+    const auto none = [](TFormatOptions&) {};
+    const Case cases[] = {
+        {"select list and clauses", L"select a, b from t where a=1 and b=2", 
+         L"SELECT a,\n       b\n  FROM t\n WHERE a = 1\n   AND b = 2", opt(none), &kw},
+        {"keyword case lower", L"SELECT A FROM T", L"select A\n  from T", opt(none), &lower},
+        {"without a keyword list the rules spell", L"select a from t", L"SELECT a\n  FROM t", opt(none), nullptr},
+        {"names after a dot keep their case", L"select t.key, t.from from t", L"SELECT t.key,\n       t.from\n  FROM t",
+         opt(none), &kw},
+        {"operators spBoth", L"select a+b*2, x=-1, y::int, z:=1, -c from t",
+         L"SELECT a + b * 2,\n       x = -1,\n       y::int,\n       z:=1,\n       -c\n  FROM t", opt(none), &kw},
+        {"operators spCompact", L"select a + b from t", L"SELECT a+b\n  FROM t",
+         opt([](TFormatOptions& o) { o.spaceOper = spCompact; }), &kw},
+        {"operators spNone keep the source", L"select a +b from t", L"SELECT a +b\n  FROM t",
+         opt([](TFormatOptions& o) { o.spaceOper = spNone; }), &kw},
+        {"seAll separates one-line statements", L"select 1; select 2;", L"SELECT 1;\n\nSELECT 2;",
+         opt([](TFormatOptions& o) { o.separate = seAll; }), &kw},
+        {"seMulti only multi-line ones", L"select 1; select 2;", L"SELECT 1;\nSELECT 2;", opt(none), &kw},
+        {"seNone", L"select a from t; select 2;", L"SELECT a\n  FROM t;\nSELECT 2;",
+         opt([](TFormatOptions& o) { o.separate = seNone; }), &kw},
+        {"a blank line of the user between statements stays", L"select 1;\n\n\n\nselect 2;",
+         L"SELECT 1;\n\nSELECT 2;", opt(none), &kw},
+        {"comments stay where they are", L"select a, -- first\n b /* two */ from t -- end\n;",
+         L"SELECT a, -- first\n       b /* two */\n  FROM t -- end\n;", opt(none), &kw},
+        {"a comment after a statement stays on its line", L"select 1; -- one\nselect 2;",
+         L"SELECT 1; -- one\nSELECT 2;", opt(none), &kw},
+        {"brackets of the user's code hide the rule's words", L"select extract(year from d) from t",
+         L"SELECT extract(year FROM d)\n  FROM t", opt(none), &kw},
+        {"a subquery is laid out where it starts", L"select a from t where b in (select c from u)",
+         L"SELECT a\n  FROM t\n WHERE b IN (SELECT c\n               FROM u)", opt(none), &kw},
+        {"between and is no rule item", L"select a from t where b between 1 and 2 and c=1",
+         L"SELECT a\n  FROM t\n WHERE b BETWEEN 1 AND 2\n   AND c = 1", opt(none), &kw},
+        {"union", L"select a from t union all select b from u",
+         L"SELECT a\n  FROM t\nUNION ALL\nSELECT b\n  FROM u", opt(none), &kw},
+        {"strings and quoted names are kept", L"select 'a  b', \"Select\" from t",
+         L"SELECT 'a  b',\n       \"Select\"\n  FROM t", opt(none), &kw},
+        {"a user's line break in plain code is kept", L"select a from t where x = 1 or\n    y = 2",
+         L"SELECT a\n  FROM t\n WHERE x = 1 OR\n       y = 2", opt(none), &kw},
+        {"wrapping before the column, never before a comma", L"insert into t values (1111111111, 2222222222, 3333333333, 444444444)",
+         L"INSERT INTO t\nVALUES (1111111111, 2222222222,\n       3333333333, 444444444)",
+         opt([](TFormatOptions& o) { o.maxLineLen = 36; }), &kw},
+        {"a qualified name moves whole", L"select aaaaaaaa, sch.tab.col from t",
+         L"SELECT aaaaaaaa,\n       sch.tab.col\n  FROM t", opt([](TFormatOptions& o) { o.maxLineLen = 20; }), &kw},
+        {"T-SQL: GO on its own line, no terminators needed", L"select 1 go select a from t",
+         L"SELECT 1\nGO\n\nSELECT a\n  FROM t", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
+        {"T-SQL: a statement keyword ends the statement", L"select a from t update t set a=1",
+         L"SELECT a\n  FROM t\n\nUPDATE t\n   SET a = 1", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
+        {"T-SQL: INSERT ... SELECT stays one statement", L"insert into t select a from u",
+         L"INSERT INTO t SELECT a\n                FROM u", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
+        {"other SQL: SELECT in an INSERT starts a line", L"insert into t select a from u",
+         L"INSERT INTO t\nSELECT a\n  FROM u", opt(none), &kw},
+        {"numbers with exponents", L"select 1e-5, 2.5E+3 from t", L"SELECT 1e-5,\n       2.5E+3\n  FROM t", opt(none), &kw},
+        {"no rule: blanks compressed, only keywords re-cased", L"grant   select on t to u", L"grant SELECT ON t to u", opt(none), &kw},
+        {"a rule's short brackets are joined", L"create table t (a int, b int)", L"CREATE TABLE t (a int, b int)",
+         opt([](TFormatOptions& o) { o.maxBrkLen = 14; }), &kw},
+        {"contents of maxBrkLen stay laid out", L"create table t (a int, b int)",
+         L"CREATE TABLE t (\n    a int,\n    b int\n)", opt([](TFormatOptions& o) { o.maxBrkLen = 13; }), &kw},
+        {"spBoth spaces joined brackets", L"create table t(a int)", L"CREATE TABLE t ( a int )",
+         opt([](TFormatOptions& o) { o.spaceBr = spBoth; }), &kw},
+        {"a comment keeps them laid out", L"create table t (a int, -- key\n b int)",
+         L"CREATE TABLE t (\n    a int, -- key\n    b int\n)", opt(none), &kw},
+        {"maxBrkLen 0 never joins", L"create table t (a int)", L"CREATE TABLE t (\n    a int\n)",
+         opt([](TFormatOptions& o) { o.maxBrkLen = 0; }), &kw},
+        {"MySQL: DELIMITER names the terminator of what follows",
+         L"delimiter //\ncreate procedure p() begin select 1; end//\ndelimiter ;\nselect a from t;",
+         L"delimiter //\nCREATE procedure p() BEGIN\nSELECT 1;\nEND //\n\ndelimiter ;\nSELECT a\n  FROM t;",
+         opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
+        {"empty text", L"", L"", opt(none), &kw},
+        {"unclosed string", L"select 'abc", L"SELECT 'abc", opt(none), &kw},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring got = Lf(Fmt(c.sql, c.o, c.kw));
+        EXPECT_EQ(EncodeUtf8(got), EncodeUtf8(c.want));
+        EXPECT_EQ(EncodeUtf8(Lf(Fmt(got, c.o, c.kw))), EncodeUtf8(got)) << "a second run changes nothing";
+    }
+}
+
+TEST(SqlFormatter, HeaderAndBaseIndentation) {
+    TFormatRulesPref* none = nullptr;
+    (void)none;
+    TFormatRules rules(FactoryRuleTexts(dbPostgre), nullptr);
+    rules.header = L"/* Author: $OSUSER$ $DB$ $OSUSER$ */\r\n";
+    rules.isHeader = true;
+    TFormatRun run;
+    run.macro = [](const std::wstring& m, std::wstring& v) {
+        if (m != L"$OSUSER$") return false;
+        v = L"ann";
+        return true;
+    };
+    const TFormatOptions o = [] {
+        TFormatOptions x;
+        x.dbType = dbPostgre;
+        return x;
+    }();
+    const std::wstring once = Lf(FormatSqlText(L"select 1", rules, o, nullptr, run));
+    EXPECT_EQ(EncodeUtf8(once), "/* Author: ann  $OSUSER$ */\nSELECT 1") << "each macro at its first place; no value: dropped";
+    EXPECT_EQ(Lf(FormatSqlText(once, rules, o, nullptr, run)), once) << "the old header is recognised";
+    rules.isHeader = false;
+    EXPECT_EQ(Lf(FormatSqlText(once, rules, o, nullptr, run)), L"SELECT 1") << "disabled: none written, the old one dropped";
+    TFormatRun inner;
+    inner.atTop = false;
+    inner.baseIndent = L"    ";
+    rules.isHeader = true;
+    EXPECT_EQ(Lf(FormatSqlText(L"select a from t", rules, o, nullptr, inner)), L"SELECT a\n      FROM t")
+        << "a range inside the text: no header, its indentation on each new line";
+}
+
+// Golden files: every x.sql of the folder, formatted with the factory rules of the dialect its
+// name starts with (pg_, my_, lite_, ora_, ms_) and a keyword list in upper case.
+TEST(SqlFormatter, GoldenFilesPerDialect) {
+    namespace fs = std::filesystem;
+    const fs::path dir = fs::path(QV_TEST_DATA_DIR) / "format";
+    TKwSnips kw(kKeywords, toUpper);
+    int n = 0;
+    for (const auto& e : fs::directory_iterator(dir)) {
+        if (e.path().extension() != ".sql") continue;
+        const std::string name = e.path().filename().string();
+        SCOPED_TRACE(name);
+        TFormatOptions o;
+        o.dbType = name.rfind("pg_", 0) == 0 ? dbPostgre
+                 : name.rfind("my_", 0) == 0 ? dbMySql
+                 : name.rfind("lite_", 0) == 0 ? dbSqlite
+                 : name.rfind("ms_", 0) == 0 ? dbSqlServer
+                 : dbOracle;
+        if (name.find("_wide") != std::string::npos) o.maxLineLen = 0;
+        const std::wstring src = ReadFile(e.path());
+        const std::wstring got = Fmt(src, o, &kw);
+        fs::path want = e.path();
+        want += ".expected";
+        fs::path actual = e.path();
+        actual += ".actual";
+        if (!fs::exists(want) || ReadFile(want) != got) {
+            std::ofstream(actual, std::ios::binary) << EncodeUtf8(got);
+            ADD_FAILURE() << "differs from the expected file; see " << actual;
+        } else {
+            fs::remove(actual);
+        }
+        EXPECT_EQ(Fmt(got, o, &kw), got) << "a second run changes nothing";
+        EXPECT_EQ(Tokens(got, o.dbType), Tokens(src, o.dbType)) << "only blanks and keyword case change";
+        ++n;
+    }
+    EXPECT_GE(n, 5);
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// A style of the PostgreSQL kind with the factory rules and a keyword list, in a tree of its own.
+struct TStyleFixture {
+    TFormatPref group{nullptr};
+    TFormatRulesPref* style = nullptr;
+    explicit TStyleFixture(TKwConvert conv, const wchar_t* kwList = kKeywords) {
+        group.dbType = dbPostgre;
+        group.kwList = kwList;
+        style = static_cast<TFormatRulesPref*>(group.AddKid());
+        style->kwConvert = conv;
+    }
+};
+
+} // namespace
+
+TEST(FormatManager, KeywordCaseAsYouType) {
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style, L"[built-in functions]\nCount(x)\n");
+    struct Case {
+        const char* name;
+        const wchar_t* text; // the caret at the end
+        wchar_t key;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"a keyword is re-cased", L"select", L' ', L"SELECT"},
+        {"in its exact case nothing is done", L"SELECT", L' ', L"SELECT"},
+        {"a letter key goes on with the word", L"selec", L't', L"selec"},
+        {"Backspace is no separator here", L"select", 8, L"select"},
+        {"after a dot it is a name", L"t.from", L' ', L"t.from"},
+        {"inside a line comment", L"-- select", L' ', L"-- select"},
+        {"inside a block comment", L"/* select", L' ', L"/* select"},
+        {"inside a string", L"x = 'select", L' ', L"x = 'select"},
+        {"not a keyword", L"selects", L' ', L"selects"},
+        {"a one-character word", L"x", L' ', L"x"},
+        {"only the word left of the caret", L"select a from", L'\r', L"select a FROM"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TEditManager em(new TMemEditCtrl(c.text));
+        em.dbType = dbPostgre;
+        EXPECT_FALSE(m.CheckKey(c.key, 0, &em)) << "the key still reaches the editor";
+        EXPECT_EQ(EncodeUtf8(em.ec->GetText()), EncodeUtf8(c.want));
+        TEditPos caret;
+        em.ec->GetCurSel(&caret);
+        EXPECT_EQ(caret.sPos, int(wcslen(c.want))) << "the caret stays after the word";
+    }
+    TEditManager em(new TMemEditCtrl(L"select"));
+    EXPECT_FALSE(m.CheckKey(L' ', 10, &em));
+    EXPECT_EQ(em.ec->GetText(), L"select") << "a character put again by the aid is not checked";
+}
+
+TEST(FormatManager, AutoIndentOnEnterOnlyWhenTheStyleAsks) {
+    TStyleFixture f(toNone);
+    TFormatManager m(f.style);
+    {
+        TEditManager em(new TMemEditCtrl(L"  select a"));
+        EXPECT_FALSE(m.CheckKey(13, 0, &em));
+        EXPECT_EQ(em.ec->GetText(), L"  select a") << "autoIndent off: the editor's own Enter";
+    }
+    f.style->autoIndent = true;
+    TEditManager em(new TMemEditCtrl(L"  select a"));
+    EXPECT_TRUE(m.CheckKey(13, 0, &em));
+    EXPECT_EQ(em.ec->GetText(), L"  select a\r\n  ");
+}
+
+TEST(FormatManager, KeywordListAnswers) {
+    TStyleFixture f(toUpperNoFuncs, L"select,count,date,x\r\n[Do not add delimiters]\r\ndate\r\n[From]\r\nDUAL");
+    TFormatManager m(f.style, L"[built-in functions]\ncount(expr)\n[other]\nselect(x)\n");
+    ASSERT_NE(m.CheckKw(L"Select", false), nullptr);
+    EXPECT_EQ(m.CheckKw(L"Select", false)->body, L"SELECT");
+    EXPECT_EQ(m.CheckKw(L"COUNT", false)->body, L"count") << "a built-in function keeps the list's spelling";
+    EXPECT_NE(m.CheckKw(L"date", false), nullptr);
+    EXPECT_EQ(m.CheckKw(L"date", true), nullptr) << "never delimited";
+    EXPECT_EQ(m.CheckKw(L"x", false), nullptr) << "one character";
+    EXPECT_EQ(m.CheckKw(L"dual", false), nullptr) << "a named section's words are no keywords";
+    TStyleFixture none(toNone);
+    TFormatManager n(none.style);
+    EXPECT_EQ(n.CheckKw(L"select", false), nullptr) << "no conversion: no list";
+    ASSERT_NE(n.GetKwSnips(), nullptr) << "made on request";
+    EXPECT_NE(n.CheckKw(L"select", false), nullptr);
+    TEditManager em(new TMemEditCtrl(L"select"));
+    EXPECT_FALSE(n.CheckKey(L' ', 0, &em));
+    EXPECT_EQ(em.ec->GetText(), L"select") << "toNone converts nothing as you type";
+}
+
+TEST(FormatManager, FormatsTheSelectionOrTheWholeText) {
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style);
+    {
+        TEditManager em(new TMemEditCtrl(L"select a, b from t where a = 1;\n"));
+        ASSERT_TRUE(m.Format(em, false, L""));
+        EXPECT_EQ(EncodeUtf8(em.ec->GetText()), "SELECT a,\n       b\n  FROM t\n WHERE a = 1;\n")
+            << "the document's LF line ends stay";
+    }
+    {
+        const std::wstring text = L"begin\r\n    select a from t;\r\nend";
+        auto* mem = new TMemEditCtrl(text);
+        TEditManager em(mem);
+        TEditPos sel{11, 1, 27, 1};
+        mem->SetCurSel(&sel);
+        ASSERT_EQ(mem->GetSelText(sel), L"select a from t;");
+        ASSERT_TRUE(m.Format(em, false, L""));
+        EXPECT_EQ(EncodeUtf8(em.ec->GetText()), "begin\r\n    SELECT a\r\n      FROM t;\r\nend")
+            << "a selection keeps the column of its first line";
+    }
+}
+
+TEST(FormatManager, SetCommasPos) {
+    struct Case {
+        const wchar_t* text;
+        TCommasPosType pos;
+        bool oper;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {L"SELECT ...,\r\n       ...\r\nFROM ...", cmWrapped, false, L"SELECT ..., ...\r\nFROM ..."},
+        {L"SELECT ..., ...\r\nFROM ...", cmStackTrail, false, L"SELECT ...,\r\n       ...\r\nFROM ..."},
+        {L"SELECT ..., ...\r\nFROM ...", cmStackLead, false, L"SELECT ...\r\n      ,...\r\nFROM ..."},
+        {L"WHERE ... AND ...", cmStackLead, true, L"WHERE ...\r\n      AND ..."},
+        {L"WHERE ...\r\n  AND ...", cmWrapped, true, L"WHERE ... AND ..."},
+        {L"SELECT ..., ...", cmNone, false, L"SELECT ..., ..."},
+        {L"f(a, b) ...", cmWrapped, false, L"f(a, b) ..."}, // not between placeholders
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        std::wstring t = c.text;
+        EXPECT_EQ(SetCommasPos(t, c.pos, c.oper), std::wstring(c.text) != c.want);
+        EXPECT_EQ(EncodeUtf8(t), EncodeUtf8(c.want));
+    }
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
+    namespace fs = std::filesystem;
+    TStyleFixture f(toUpper);
+    TFormatManager m(f.style);
+    const fs::path dir = fs::temp_directory_path() / ("qv_fmtfile_" + std::to_string(::getpid()));
+    fs::create_directories(dir);
+    struct Case {
+        const char* name;
+        std::string bytes;
+        TFormatFileResult want;
+        std::string after; // empty: unchanged
+    };
+    const Case cases[] = {
+        {"utf-8", "select a from t;\n", ffFormatted, "SELECT a\n  FROM t;\n"},
+        {"utf-8 with a mark", "\xEF\xBB\xBFselect '\xC3\xA9' from t", ffFormatted, "\xEF\xBB\xBFSELECT '\xC3\xA9'\r\n  FROM t"},
+        {"utf-16", std::string("\xFF\xFEs\0e\0l\0e\0c\0t\0 \0\x31\0", 18), ffFormatted, std::string("\xFF\xFES\0E\0L\0E\0C\0T\0 \0\x31\0", 18)},
+        {"already formatted", "SELECT 1", ffFormatted, ""},
+        {"odd utf-16", std::string("\xFF\xFEs\0e", 5), ffNotRead, ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const fs::path p = dir / "x.sql";
+        std::ofstream(p, std::ios::binary) << c.bytes;
+        EXPECT_EQ(FormatSqlFileWith(m, p.wstring()), c.want);
+        std::ifstream in(p, std::ios::binary);
+        std::stringstream ss;
+        ss << in.rdbuf();
+        EXPECT_EQ(ss.str(), c.after.empty() ? c.bytes : c.after);
+        EXPECT_FALSE(fs::exists(dir / "x.sql.qvfmt"));
+    }
+    EXPECT_EQ(FormatSqlFileWith(m, (dir / "missing.sql").wstring()), ffNotRead);
+    EXPECT_FALSE(fs::exists(dir / "missing.sql")) << "nothing is created";
+    fs::remove_all(dir);
+
+    EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t") << "prefixed, no last break";
+    EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", nullptr), L"SELECT a\r\n  FROM t\r\n");
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Every SQL file of the source tree (catalogue queries, lexer fixtures, scripts), formatted with
+// the factory rules of the dialect its path names: a second run changes nothing and the tokens
+// stay those of the source apart from keyword case.
+TEST(SqlFormatter, EveryScriptOfTheTreeKeepsItsTokensAndFormatsOnce) {
+    namespace fs = std::filesystem;
+    const fs::path top = fs::path(QV_TEST_DATA_DIR) / ".." / ".." / "..";
+    TKwSnips kw(kKeywords, toUpper);
+    int n = 0;
+    for (const char* sub : {"assist", "ui", "db", "exec", "explorer", "data"}) {
+        if (!fs::exists(top / sub)) continue;
+        for (const auto& e : fs::recursive_directory_iterator(top / sub)) {
+            if (e.path().extension() != ".sql") continue;
+            const std::string p = e.path().generic_string();
+            auto has = [&](const char* s) { return p.find(s) != std::string::npos; };
+            TFormatOptions o;
+            o.dbType = has("postgre") || has("/pg") ? dbPostgre
+                     : has("mysql") || has("maria") ? dbMySql
+                     : has("sqlite") ? dbSqlite
+                     : has("tsql") || has("mssql") || has("sqlserver") ? dbSqlServer
+                     : has("db2") ? dbDB2
+                     : has("access") ? dbAccess
+                     : dbOracle;
+            const std::wstring src = ReadFile(e.path());
+            const std::wstring once = Fmt(src, o, &kw);
+            SCOPED_TRACE(p);
+            EXPECT_EQ(Tokens(once, o.dbType), Tokens(src, o.dbType)) << "only blanks and keyword case change";
+            const std::wstring twice = Fmt(once, o, &kw);
+            if (twice != once) {
+                ADD_FAILURE() << "a second run moved something";
+                std::ofstream("/tmp/qv_fmt_once.sql", std::ios::binary) << EncodeUtf8(once);
+                std::ofstream("/tmp/qv_fmt_twice.sql", std::ios::binary) << EncodeUtf8(twice);
+            }
+            ++n;
+        }
+    }
+    EXPECT_GT(n, 50);
+}
+
+} // namespace qv
