@@ -330,7 +330,8 @@ std::wstring JsonValue(const TVariant& v, TRawStorage storage, const TExportForm
 
 } // namespace
 
-void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll) {
+void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll,
+                          bool withDeclaration) {
     const int colsCnt = tbl.ColsCnt(), rowsCnt = tbl.RowsCnt();
     TRect rg; // 0-based
     if (isAll) {
@@ -351,9 +352,11 @@ void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportForm
     const bool utf16 = wide && (cp == 1200 || cp == 1201);
     if (isJSON) {
         exp.WriteWideStr(L"{\"data\":[" + kCRLF);
-    } else {
+    } else if (withDeclaration) {
         exp.WriteWideStr(std::wstring(L"<?xml version=\"1.0\" encoding=\"") + (utf16 ? L"UTF-16" : L"UTF-8") +
                          L"\"?><data>" + kCRLF);
+    } else {
+        exp.WriteWideStr(L"<data>" + kCRLF);
     }
     for (int r = rg.top; r <= rg.bottom; ++r) {
         std::wstring out = isJSON ? L"\t{" + kCRLF : L"\t<row>" + kCRLF;
