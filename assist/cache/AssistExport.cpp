@@ -109,6 +109,7 @@ TAssistExportThread::TAssistExportThread(TAssistManager& am, int cmd, std::vecto
         if (!fileName.empty()) ReplaceFileText(fileName, L"");
     }
     for (auto& n : objList) {
+        objl += (objl.empty() ? L"" : L", ") + n;
         TItem it;
         it.name = n;
         lst_.push_back(std::move(it));
@@ -154,9 +155,7 @@ void TAssistExportThread::Wait() {
 }
 
 void TAssistExportThread::Prepare() {
-    std::vector<std::wstring> names;
     for (auto& it : lst_) {
-        names.push_back(it.name);
         TAssistData ad;
         if (!am_->dbm || !am_->InitAssistData(ad)) continue;
         it.found = am_->FindObject(it.name, ad, 0, 2);
@@ -169,8 +168,6 @@ void TAssistExportThread::Prepare() {
             it.rows = am_->GetRecCount(ad, 0);
         }
     }
-    objl.clear();
-    for (size_t i = 0; i < names.size(); ++i) objl += (i ? L", " : L"") + names[i];
 }
 
 std::unique_ptr<TTableData> TAssistExportThread::FetchRows(TItem& it, int index, int64_t& rows, bool& ok) {

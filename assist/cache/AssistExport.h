@@ -63,7 +63,7 @@ public:
     int errCnt = 0, skipCnt = 0;
     bool isDDL = false, isSQL = false, isTmp = false;
     std::wstring fileName; // the output file or folder
-    std::wstring objl;
+    std::wstring objl; // the object names joined by ", " (set on construction)
 
     // Called per object in data modes after each fetched block (tests cancel from it).
     std::function<void(int index, int64_t fetched)> onRows;

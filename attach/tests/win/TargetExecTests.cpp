@@ -635,7 +635,7 @@ TEST_P(TargetExecExport, ExportToRunsInTheProcessListAndTheMessagesPane) {
     ASSERT_TRUE(started);
     ASSERT_TRUE(ended) << "the export did not end";
     EXPECT_EQ(asked, L"qv_ex1");
-    EXPECT_NE(std::find(listed.begin(), listed.end(), L"Exporting Data: qv_ex1"), listed.end())
+    EXPECT_NE(std::find(listed.begin(), listed.end(), L"Exporting Data: qv_ex1, qv_ex2"), listed.end())
         << ::testing::PrintToString(listed);
     EXPECT_EQ(ProcessList->Count(), 0u);
     PumpUntil([] { return false; }, 300); // the pane's deferred repaint
