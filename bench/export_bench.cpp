@@ -84,7 +84,7 @@ int main() {
         t0 = std::chrono::steady_clock::now();
         {
             PExportWriter w = MakeExportWriter(out.wstring(), 65001);
-            WriteExportRows(*w, t, fmt, false);
+            WriteExportRows(*w, t, fmt, false, false);
         }
         const double sec = Seconds(t0);
         bytes = double(std::filesystem::file_size(out));

@@ -1,5 +1,7 @@
 #include "db/DbValues.h"
 
+#include <algorithm>
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -14,10 +16,18 @@ namespace {
 bool IsDigit(wchar_t c) { return c >= L'0' && c <= L'9'; }
 bool IsLetter(wchar_t c) { return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z'); }
 
+// As "%0*lld" writes it: the sign, then the digits padded with zeros to width characters.
 std::wstring Digits(long long v, int width) {
-    wchar_t buf[32];
-    std::swprintf(buf, 32, L"%0*lld", width, v);
-    return buf;
+    char buf[24];
+    const char* end = std::to_chars(buf, buf + sizeof buf, v).ptr;
+    const std::size_t n = std::size_t(end - buf);
+    const bool neg = v < 0;
+    std::wstring out;
+    out.reserve(std::max<std::size_t>(n, std::size_t(std::max(width, 0))));
+    if (neg) out += L'-';
+    if (width > 0 && n < std::size_t(width)) out.append(std::size_t(width) - n, L'0');
+    for (const char* p = buf + (neg ? 1 : 0); p < end; ++p) out += wchar_t(*p);
+    return out;
 }
 
 // The 9-digit fraction cut to `decimals` digits, or without trailing zeros when decimals is 0
@@ -235,10 +245,32 @@ void TSQLDateTime::FromDateTime(TDateTime d) {
 std::wstring TSQLDateTime::ToString() const {
     if (dtType == DtpBit(dtpTimeZoneName)) return DecodeUtf8(timezone_name);
     std::wstring r;
-    if (Has(dtpDate)) r = Digits(year, 4) + L"-" + Digits(month, 2) + L"-" + Digits(day, 2);
+    // Small non-negative fields written in place; anything else as Digits writes it.
+    auto put = [&r](long long v, int width) {
+        if (v < 0 || v > 9999) {
+            r += Digits(v, width);
+            return;
+        }
+        wchar_t b[4];
+        int n = 0;
+        do b[n++] = wchar_t(L'0' + v % 10); while ((v /= 10) > 0);
+        for (int k = n; k < width; ++k) r += L'0';
+        while (n > 0) r += b[--n];
+    };
+    if (Has(dtpDate)) {
+        put(year, 4);
+        r += L'-';
+        put(month, 2);
+        r += L'-';
+        put(day, 2);
+    }
     if (Has(dtpTime)) {
         if (!r.empty()) r += L' ';
-        r += Digits(hour, 2) + L":" + Digits(minute, 2) + L":" + Digits(second, 2);
+        put(hour, 2);
+        r += L':';
+        put(minute, 2);
+        r += L':';
+        put(second, 2);
         if (Has(dtpFraction)) {
             const std::wstring f = FractionDigits(fraction, dtDecimals);
             if (!f.empty()) r += L"." + f;

@@ -2,6 +2,7 @@
 // descriptor of the open file (the file is held exclusively, so it cannot be reopened by name).
 #include "db/ExportWriter.h"
 
+#include <cstdio>
 #include <cstring>
 
 #include "foundation/MyFileIO.h"
@@ -142,6 +143,8 @@ void TExportWriter::Open(const std::wstring& fileName) {
         // "wb+": created new or emptied; readable for GetText; nobody else may open it meanwhile.
         file_ = OpenFileW(fileName, "w+b", fmShareExclusive);
         if (!file_) throw EExportFileError("Cannot create file \"" + EncodeUtf8(fileName) + "\"");
+        // Exports write a line at a time: a larger stream buffer saves most of the system calls.
+        std::setvbuf(file_, nullptr, _IOFBF, size_t(1) << 18);
         hasStream_ = true;
         switch (cp) {
         case 1200: Raw("\xFF\xFE", 2), sgn = 2; break;

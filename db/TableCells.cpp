@@ -1,6 +1,7 @@
 // The cells of the result-set store: reading them as text, variants or buffers, storing edited
 // values in their storage form with validation, comparing two cells and writing a cell as an
 // SQL literal (db/SqlLiterals). Cell layout: db/TableData.h.
+#include <charconv>
 #include <algorithm>
 #include <cerrno>
 #include <cmath>
@@ -196,6 +197,70 @@ bool TBaseTableData::CellIsNull(int nCol, int nRow) { return CellLen(CellAt(nCol
 std::wstring TBaseTableData::GetCell(int nCol, int nRow) {
     const TVariant v = GetCellValue(nCol, nRow, true);
     return v.IsEmpty() ? std::wstring() : v.ToText();
+}
+
+bool TBaseTableData::AppendCell(int nCol, int nRow, std::wstring& out) {
+    const uint8_t* cell = CellAt(nCol, nRow);
+    const int32_t len = CellLen(cell);
+    if (len == -1) return false;
+    const uint8_t* data = CellData(cell);
+    const TRawStorage kind = cols[std::size_t(nCol)].rawStorage;
+    // An integer as std::to_wstring writes it.
+    auto integer = [&](auto v) {
+        char b[24];
+        const auto r = std::to_chars(b, b + sizeof b, v);
+        out.append(b, r.ptr);
+        return true;
+    };
+    switch (kind) {
+        case rsWCHAR: {
+            // UTF-16 units as wide text: a surrogate pair becomes one character where wchar_t
+            // holds 32 bits, as Utf16ToWide makes it.
+            const std::size_t n = std::size_t(len) / 2, at = out.size();
+            out.resize(at + n);
+            std::size_t w = at;
+            for (std::size_t i = 0; i < n; ++i) {
+                char16_t u;
+                std::memcpy(&u, data + 2 * i, 2);
+                if constexpr (sizeof(wchar_t) == 4) {
+                    if (u >= 0xD800 && u <= 0xDFFF) {
+                        out.resize(at);
+                        out += WideOf(data, len);
+                        return true;
+                    }
+                }
+                out[w++] = wchar_t(u);
+            }
+            return true;
+        }
+        case rsDECIMALSTR:
+        case rsCHAR: {
+            // Plain ASCII reads the same in every code page.
+            for (int32_t i = 0; i < len; ++i)
+                if (data[i] >= 0x80) {
+                    out += GetCell(nCol, nRow);
+                    return true;
+                }
+            out.append(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + len);
+            return true;
+        }
+        case rsINT8: return integer(int(LoadCell<int8_t>(data, len)));
+        case rsUINT8: return integer(unsigned(LoadCell<uint8_t>(data, len)));
+        case rsINT16: return integer(LoadCell<int16_t>(data, len));
+        case rsUINT16: return integer(LoadCell<uint16_t>(data, len));
+        case rsINT32: return integer(LoadCell<int32_t>(data, len));
+        case rsUINT32: return integer(LoadCell<uint32_t>(data, len));
+        case rsINT64: return integer(LoadCell<int64_t>(data, len));
+        case rsUINT64: return integer(LoadCell<uint64_t>(data, len));
+        case rsBOOL: out += LoadCell<uint8_t>(data, len) ? L"True" : L"False"; return true;
+        case rsFLOAT: out += SqlFloatText(double(LoadCell<float>(data, len))); return true;
+        case rsDOUBLE: out += SqlFloatText(LoadCell<double>(data, len)); return true;
+        case rsDATE:
+        case rsTIME:
+        case rsDATETIME:
+        case rsDATETIMETZ: out += DateOfCell(data, len).ToString(); return true;
+        default: out += GetCell(nCol, nRow); return true;
+    }
 }
 
 TVariant TBaseTableData::GetCellValue(int nCol, int nRow, bool preferString) {

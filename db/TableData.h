@@ -160,6 +160,9 @@ public:
     // ---- cells and literals -----------------------------------------------------------------
     bool CellIsNull(int nCol, int nRow);
     std::wstring GetCell(int nCol, int nRow);
+    // Appends the text GetCell gives to out, without a string of its own for the kinds that
+    // exports write most: text, integers, decimals and booleans. False (nothing appended) for NULL.
+    bool AppendCell(int nCol, int nRow, std::wstring& out);
     TVariant GetCellValue(int nCol, int nRow, bool preferString);
     // For converted kinds the data is in cellBuf (UTF-16, fdWChar), valid until the next call.
     const void* GetCellData(int nCol, int nRow, TFetchDataType& dataType, int& dataLen);

@@ -89,9 +89,14 @@ void AppendCodePoint(std::wstring& out, std::uint32_t cp) {
 }
 
 std::string EncodeUtf8(std::wstring_view s) {
-    std::string out;
-    out.reserve(s.size());
-    for (std::size_t i = 0; i < s.size();) {
+    // ASCII, the bulk of every export and plan, is copied in a run; the rest goes by code point.
+    std::string out(s.size(), '\0');
+    std::size_t i = 0;
+    for (; i < s.size() && static_cast<std::uint32_t>(s[i]) < 0x80; ++i) out[i] = static_cast<char>(s[i]);
+    out.resize(i);
+    if (i == s.size()) return out;
+    out.reserve(s.size() + s.size() / 2);
+    for (; i < s.size();) {
         std::size_t adv;
         std::uint32_t cp = CodePointAt(s, i, adv);
         i += adv;

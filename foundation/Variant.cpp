@@ -2,6 +2,7 @@
 // user's locale, so values written into scripts and literals read back on every server.
 #include "foundation/Variant.h"
 
+#include <charconv>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -87,8 +88,9 @@ std::wstring SqlFloatText(double v) {
     if (v == 0) return L"0";
     // 15 significant digits, then the shortest of them.
     char buf[64];
-    std::snprintf(buf, sizeof buf, "%.14e", v);
-    std::string m(buf);
+    // As "%.14e" writes it, correctly rounded alike.
+    const char* end = std::to_chars(buf, buf + sizeof buf, v, std::chars_format::scientific, 14).ptr;
+    std::string m(buf, size_t(end - buf));
     const size_t ePos = m.find('e');
     int exp10 = std::atoi(m.c_str() + ePos + 1);
     std::string mant = m.substr(0, ePos);

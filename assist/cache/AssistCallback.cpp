@@ -121,8 +121,9 @@ void TAssistManager::HintCmd(PCacheObject obj, intptr_t cmd) {
     TAssistData ad;
     ad.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
     if (!FindObjContext(ad, obj, true) || !ad.pobj[1]) return;
-    // The hint's "Script table data..." link scripts the hinted table.
-    if (cmd == cmdScriptData && ad.pobj[3])
+    // The hint's "Script table data..." item scripts the data of the hinted schema's (or
+    // database's) tables.
+    if (cmd == cmdScriptData)
         ExecuteQVCommand(trm, int(cmd), ad, 0);
     else
         NotAvailable(L"Object command", cmd);

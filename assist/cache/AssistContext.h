@@ -210,8 +210,9 @@ public:
         return false;
     }
     // The export commands (Export to..., Script Table/View Data..., Script Object DDL...): the
-    // export dialog preselecting objName (qualified, with its database) and the export it
-    // starts (ExportScript); false when the target cannot export.
+    // export dialog preselecting objName ("schema.object", "schema.*" for all of a schema's,
+    // "*" for a database's, empty for none) and the export it starts (ExportScript); false when
+    // the target cannot export.
     virtual bool StartExport(TAssistManager& am, int cmd, const std::wstring& objName) {
         (void)am;
         (void)cmd;

@@ -109,6 +109,7 @@ TAssistExportThread::TAssistExportThread(TAssistManager& am, int cmd, std::vecto
         if (!fileName.empty()) ReplaceFileText(fileName, L"");
     }
     for (auto& n : objList) {
+        objl += (objl.empty() ? L"" : L", ") + n;
         TItem it;
         it.name = n;
         lst_.push_back(std::move(it));
@@ -154,9 +155,7 @@ void TAssistExportThread::Wait() {
 }
 
 void TAssistExportThread::Prepare() {
-    std::vector<std::wstring> names;
     for (auto& it : lst_) {
-        names.push_back(it.name);
         TAssistData ad;
         if (!am_->dbm || !am_->InitAssistData(ad)) continue;
         it.found = am_->FindObject(it.name, ad, 0, 2);
@@ -169,8 +168,6 @@ void TAssistExportThread::Prepare() {
             it.rows = am_->GetRecCount(ad, 0);
         }
     }
-    objl.clear();
-    for (size_t i = 0; i < names.size(); ++i) objl += (i ? L", " : L"") + names[i];
 }
 
 std::unique_ptr<TTableData> TAssistExportThread::FetchRows(TItem& it, int index, int64_t& rows, bool& ok) {
@@ -330,6 +327,13 @@ void TAssistExportThread::Execute() {
     bool cancelled = false, writeFailed = false;
     TOutFile out;
     std::wstring error;
+    // Several tables in one XML or JSON file make one document: each table under its name,
+    // never documents back to back.
+    const bool docSet = !scriptMode && !workbook && fmt_.singleFile && total > 1 &&
+                        (fmt_.outputFmt == efXML || fmt_.outputFmt == efJSON);
+    const bool json = fmt_.outputFmt == efJSON;
+    const bool unicodeCp = cp == 1200 || cp == 1201 || cp == 65001;
+    int inDoc = 0;
     if (!fmt_.singleFile) {
         std::error_code ec;
         std::filesystem::create_directories(fileName, ec);
@@ -346,6 +350,10 @@ void TAssistExportThread::Execute() {
             for (auto& it : lst_) names.push_back(it.found ? it.qualified : it.name);
             out.W()->WriteWideStr(ScriptHeader(WrappedList(names, 11)));
         }
+        if (docSet)
+            out.W()->WriteWideStr(json ? std::wstring(L"{\"tables\":[\r\n")
+                                       : std::wstring(L"<?xml version=\"1.0\" encoding=\"") +
+                                             (cp == 1200 || cp == 1201 ? L"UTF-16" : L"UTF-8") + L"\"?><tables>\r\n");
     }
     auto objectPath = [&](const TItem& it) {
         return (std::filesystem::path(fileName) / (FilePart(it.name) + L"." + (workbook ? bookExt : ext))).wstring();
@@ -448,7 +456,18 @@ void TAssistExportThread::Execute() {
                 if (!workbook) {
                     TExportFormat rowFmt = fmt_;
                     if (isTmp && !isSQL) rowFmt.outputFmt = efCSV;
-                    ExportRowsWriter()(*out.W(), *t, rowFmt, isSQL);
+                    if (docSet) {
+                        const std::wstring name = LastNamePart(it.name);
+                        out.W()->WriteWideStr(
+                            json ? std::wstring(inDoc ? L",\r\n" : L"") + L"{\"name\":" +
+                                       (unicodeCp ? JsonQuote(name) : JsonQuoteAscii(name)) + L",\"result\":"
+                                 : L"<table><name>" + XmlTextEscape(name, !unicodeCp) + L"</name>");
+                    }
+                    ExportRowsWriter()(*out.W(), *t, rowFmt, isSQL, docSet);
+                    if (docSet) {
+                        out.W()->WriteWideStr(json ? L"}" : L"</table>\r\n");
+                        ++inDoc;
+                    }
                 }
                 totalRows += rows;
                 ++tables;
@@ -497,6 +516,7 @@ void TAssistExportThread::Execute() {
     }
     if (fmt_.singleFile && !workbook) {
         // A cancelled export keeps the objects done whole; the one under way left nothing.
+        if (docSet && out.W()) out.W()->WriteWideStr(json ? L"\r\n]}\r\n" : L"</tables>\r\n");
         if (!out.Commit()) {
             writeFailed = true;
             msg(L"Cannot write the file " + fileName + L".", 1);

@@ -40,8 +40,10 @@ class TTableData;
 
 // Writes every row of a fetched result set to w: as INSERT statements in the dialect of
 // fmt.dstDBType (asScript), else in fmt.outputFmt (CSV, TXT, TBL, XML or JSON) with the
-// settings' header, separator, delimiter and NULL text. Throws what the writer throws.
-using TExportRowsWriter = void (*)(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript);
+// settings' header, separator, delimiter and NULL text; inSet: an XML or JSON table inside the
+// document of several tables (its element or value only). Throws what the writer throws.
+using TExportRowsWriter = void (*)(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript,
+                                   bool inSet);
 TExportRowsWriter& ExportRowsWriter();
 class TAssistExportThread {
 public:
@@ -61,7 +63,7 @@ public:
     int errCnt = 0, skipCnt = 0;
     bool isDDL = false, isSQL = false, isTmp = false;
     std::wstring fileName; // the output file or folder
-    std::wstring objl;
+    std::wstring objl; // the object names joined by ", " (set on construction)
 
     // Called per object in data modes after each fetched block (tests cancel from it).
     std::function<void(int index, int64_t fetched)> onRows;

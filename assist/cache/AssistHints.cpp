@@ -232,6 +232,14 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
     if (!WordAt(ec, at, token)) {
         if (isTbl == -1) return 1;
         if (isTbl > 0 && NeedsNoName(isTbl)) {
+            // The export commands open their dialog with nothing chosen; the other commands
+            // of the list belong to windows this build does not carry.
+            if (isTbl == cmdExportTo || isTbl == cmdScriptData || isTbl == cmdScriptDdl) {
+                TAssistData none;
+                none.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
+                ExecuteQVCommand(t, isTbl, none, at.sLine);
+                return 1;
+            }
             LogWrite(L"Context command " + std::to_wstring(isTbl) + L": not available in this build");
             return 0;
         }

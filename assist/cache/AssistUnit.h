@@ -159,7 +159,8 @@ public:
     bool GetObj(TAssistData& ad);
     // cpPrepareHint: the hint of the name at pos (null: the caret) in t's editor.
     void PrepareHint(TAssistTarget& t, const TEditPos* pos, TAssistHint* hint);
-    // cpHintCmd: a hint's command on its object (this build logs the command it cannot run).
+    // cpHintCmd: a hint's command on its object: "Script table data..." of a database or schema
+    // hint starts the export of its tables; this build logs the others.
     void HintCmd(PCacheObject obj, intptr_t cmd);
     // cpCtxCommand: context command cmd (its low word) on the object at t's caret.
     void CtxCommand(TAssistTarget& t, uintptr_t cmd);

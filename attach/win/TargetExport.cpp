@@ -138,7 +138,7 @@ bool TargetStartExport(TTargetManager& t, TAssistManager& am, int cmd, const std
                         (j->thread->isTmp ? L"..." : j->thread->fileName);
     if (ProcessList) {
         const std::wstring what = cmd == cmdScriptDdl ? L"Scripting DDL" : cmd == cmdScriptData ? L"Scripting Data" : L"Exporting Data";
-        ProcessList->AddProcess(j, cmd == cmdScriptDdl ? cmdScriptDdl : cmdScriptData, what + L": " + objName,
+        ProcessList->AddProcess(j, cmd == cmdScriptDdl ? cmdScriptDdl : cmdScriptData, what + L": " + j->thread->objl,
                                 reinterpret_cast<uintptr_t>(t.wnd), &j->breakFlag, am.GetConnInfo(true, nullptr));
     }
     Jobs().push_back(std::move(job));

@@ -6,10 +6,12 @@
 #include "assist/cache/AssistUnit.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetExec.h"
+#include "attach/win/TargetExport.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "db/DbUnit.h"
 #include "exec/results/GridTarget.h"
+#include "foundation/CommandTable.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/prefs/PrefsRoot.h"
@@ -43,9 +45,14 @@ public:
         return am && TargetDataPreview(t_, *am, a.stmText, a.tabCapt, a.tabName, a.preview, a.curLine, a.iconTyp,
                                        a.refreshPan);
     }
-    // The script-data tool is not part of this build: its command is not offered.
-    bool CanRunCommand(std::uint16_t) override { return false; }
-    void RunCommand(std::uint16_t, const std::wstring&) override {}
+    // Save As Script: the table's data scripted through the target's export (its dialog,
+    // Messages pane and process-list entry).
+    bool CanRunCommand(std::uint16_t cmd) override { return cmd == cmdScriptData && t_.AssistMng() && t_.pref; }
+    void RunCommand(std::uint16_t cmd, const std::wstring& arg) override {
+        TAssistManager* am = t_.AssistMng();
+        if (CanRunCommand(cmd) && t_.assistTrm && am->DbConnect(t_.assistTrm.get(), false, true, false))
+            TargetStartExport(t_, *am, cmd, arg);
+    }
     std::wstring GridFontName() override { return Options() ? Options()->tblFont.name : std::wstring(); }
     int GridFontSize() override { return Options() ? Options()->tblFont.size : 0; }
     TColor MatchColor() override {

@@ -117,6 +117,8 @@ TEST(TableCells, EveryKindReadsAsTextVariantAndBuffer) {
     };
     const Case cases[] = {
         {"char", {rsCHAR}, Str("abc"), L"abc", vkString, fdChar, L"abc"},
+        {"char beyond ASCII", {rsCHAR}, Str("caf\xC3\xA9"), nullptr, vkString, fdChar, nullptr},
+        {"wchar", {rsWCHAR}, Wide(L"\u00E9t\u00E9"), L"\u00E9t\u00E9", vkWideString, fdWChar, L"\u00E9t\u00E9"},
         {"wchar non-BMP", {rsWCHAR}, Wide(L"a\u00E9\U0001F600"), L"a\u00E9\U0001F600", vkWideString, fdWChar, L"a\u00E9\U0001F600"},
         {"binary", {rsBINARY}, TBytes{0x01, 0xAB}, L"0x01AB", vkString, fdBinary, nullptr},
         {"empty binary", {rsBINARY}, TBytes{}, L"", vkString, fdBinary, nullptr},
@@ -159,6 +161,13 @@ TEST(TableCells, EveryKindReadsAsTextVariantAndBuffer) {
         if (c.text) {
             EXPECT_EQ(t.GetCell(0, 0), c.text);
         }
+        // Appended, as the exports write cells: the same text behind what is there already.
+        std::wstring line = L"x,";
+        EXPECT_TRUE(t.AppendCell(0, 0, line));
+        EXPECT_EQ(line, L"x," + t.GetCell(0, 0));
+        line = L"x,";
+        EXPECT_FALSE(t.AppendCell(0, 1, line));
+        EXPECT_EQ(line, L"x,");
         EXPECT_EQ(t.GetCellValue(0, 0, false).Kind(), c.valueKind);
         TFetchDataType type = fdBinary;
         int len = -1;

@@ -8,7 +8,7 @@
 
 namespace qv {
 
-void WriteExportRows(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript) {
+void WriteExportRows(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript, bool inSet) {
     TTableSel sel;
     const bool any = tbl.RowsCnt() > 0;
     if (asScript) {
@@ -19,7 +19,7 @@ void WriteExportRows(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt
     switch (fmt.outputFmt) {
         case efXML:
         case efJSON:
-            sel.SaveToXML(w, tbl, &fmt, fmt.outputFmt == efJSON, true);
+            sel.SaveToXML(w, tbl, &fmt, fmt.outputFmt == efJSON, true, !inSet);
             w.NewLine(1);
             return;
         case efTXT:

@@ -12,9 +12,10 @@ struct TExportFormat;
 
 // Every row of tbl: INSERT statements in the dialect of fmt.dstDBType (asScript), else
 // fmt.outputFmt: CSV (the settings' separator, delimiter and header), tab-separated TXT,
-// column-formatted TBL, XML or JSON (one document of all rows). Each text ends with a line
-// break, so several tables may follow one another in a script.
-void WriteExportRows(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript);
+// column-formatted TBL, XML or JSON (one document of all rows; inSet: the table's element or
+// value inside the document of several tables, without an XML declaration). Each text ends
+// with a line break, so several tables may follow one another in a script.
+void WriteExportRows(IExportWriter& w, TTableData& tbl, const TExportFormat& fmt, bool asScript, bool inSet);
 // Sets the export thread's writer of rows to WriteExportRows.
 void InstallExportOutput();
 

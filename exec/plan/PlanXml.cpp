@@ -9,6 +9,9 @@
 #include <cstring>
 #include <exception>
 #include <map>
+#include <string_view>
+#include <type_traits>
+#include <vector>
 #include <stdexcept>
 
 #include <pugixml.hpp>
@@ -60,7 +63,6 @@ double StrictNum(const pugi::xml_node& n, const char* name) {
     return v;
 }
 
-bool IsName(const pugi::xml_node& n, const char* name) { return n.type() == pugi::node_element && std::strcmp(n.name(), name) == 0; }
 
 TepNode& Append(TepNode& parent, std::unique_ptr<TepNode> node) {
     parent.items.push_back(std::move(node));
@@ -69,14 +71,233 @@ TepNode& Append(TepNode& parent, std::unique_ptr<TepNode> node) {
 
 // ---- SQL Server ---------------------------------------------------------------------------------
 
-void WalkSqlSrv(const pugi::xml_node& el, TepNode& cur) {
-    TepNode* next = &cur;
-    const char* name = el.name();
-    if (std::strcmp(name, "StmtSimple") == 0) {
+// SQL Server plans reach tens of megabytes, so they are read straight from the text, without a
+// document: a forward scan over the markup that yields each element's start (with its
+// attributes as views into the text) and end. It checks what the walk relies on of a
+// well-formed document (names, quoted attribute values, end tags matching their starts, one
+// root element, only blanks, comments and processing instructions around it) and takes no
+// document type at all. Attribute values are read as pugixml's default parse reads them: the
+// five predefined entities and character references expanded (an unknown "&name;" stays as
+// written), a line break or tab a blank. Character data, comments, CDATA sections and
+// processing instructions are passed over.
+class TXmlScan {
+public:
+    enum TEvent { evStart, evEnd, evDone };
+    explicit TXmlScan(std::wstring_view s) : s_(s) {}
+
+    // Throws std::runtime_error, with the offset, at the first fault.
+    TEvent Next() {
+        if (closePending_) {
+            closePending_ = false;
+            name_ = open_.back();
+            open_.pop_back();
+            return evEnd;
+        }
+        for (;;) {
+            const size_t lt = s_.find(L'<', pos_);
+            const std::wstring_view between = s_.substr(pos_, lt == npos ? npos : lt - pos_);
+            if (open_.empty() && between.find_first_not_of(L" \t\r\n\uFEFF") != npos) Fail("text outside the root element");
+            if (lt == npos) {
+                if (!open_.empty()) Fail("the document ends inside an element");
+                if (!rootSeen_) Fail("no root element");
+                return evDone;
+            }
+            pos_ = lt;
+            if (Starts(L"<!--")) {
+                Skip(L"-->", 4);
+            } else if (Starts(L"<?")) {
+                Skip(L"?>", 2);
+            } else if (Starts(L"<![CDATA[")) {
+                if (open_.empty()) Fail("CDATA outside the root element");
+                Skip(L"]]>", 9);
+            } else if (Starts(L"<!")) {
+                Fail("a document type or declaration");
+            } else if (Starts(L"</")) {
+                pos_ += 2;
+                const std::wstring_view n = ReadName();
+                SkipBlanks();
+                Expect(L'>');
+                if (open_.empty() || open_.back() != n) Fail("an end tag that matches no start tag");
+                name_ = n;
+                open_.pop_back();
+                return evEnd;
+            } else {
+                ++pos_;
+                if (open_.empty() && rootSeen_) Fail("a second root element");
+                rootSeen_ = true;
+                name_ = ReadName();
+                attrs_.clear();
+                for (;;) {
+                    const size_t before = pos_;
+                    SkipBlanks();
+                    if (At() == L'/') {
+                        ++pos_;
+                        Expect(L'>');
+                        open_.push_back(name_);
+                        closePending_ = true;
+                        return evStart;
+                    }
+                    if (At() == L'>') {
+                        ++pos_;
+                        open_.push_back(name_);
+                        return evStart;
+                    }
+                    if (pos_ == before) Fail("attributes without blanks between them");
+                    TAttr a;
+                    a.name = ReadName();
+                    SkipBlanks();
+                    Expect(L'=');
+                    SkipBlanks();
+                    const wchar_t q = At();
+                    if (q != L'"' && q != L'\'') Fail("an attribute value without quotes");
+                    const size_t e = s_.find(q, pos_ + 1);
+                    if (e == npos) Fail("an attribute value without its closing quote");
+                    a.raw = s_.substr(pos_ + 1, e - pos_ - 1);
+                    if (a.raw.find(L'<') != npos) Fail("'<' inside an attribute value");
+                    pos_ = e + 1;
+                    for (const TAttr& o : attrs_)
+                        if (o.name == a.name) Fail("an attribute given twice");
+                    attrs_.push_back(a);
+                }
+            }
+        }
+    }
+    std::wstring_view Name() const { return name_; }
+    // After evStart: the parent of the element just started; empty at the root.
+    std::wstring_view Parent() const {
+        const size_t n = open_.size();
+        return n >= 2 ? open_[n - 2] : std::wstring_view();
+    }
+    // The attribute's value as read; empty when the element has none of that name.
+    std::wstring Attr(std::wstring_view name) const {
+        const TAttr* a = Find(name);
+        return a ? Value(a->raw) : std::wstring();
+    }
+    // The attribute's value for reading as a number (no expansion: digits need none).
+    std::wstring_view RawAttr(std::wstring_view name) const {
+        const TAttr* a = Find(name);
+        return a ? a->raw : std::wstring_view();
+    }
+
+private:
+    struct TAttr {
+        std::wstring_view name, raw;
+    };
+    static constexpr size_t npos = std::wstring_view::npos;
+    [[noreturn]] void Fail(const char* what) const {
+        throw std::runtime_error(std::string("not well-formed XML (") + what + ") at offset " + std::to_string(pos_));
+    }
+    bool Starts(std::wstring_view t) const { return s_.compare(pos_, t.size(), t) == 0; }
+    wchar_t At() const { return pos_ < s_.size() ? s_[pos_] : L'\0'; }
+    void Skip(std::wstring_view end, size_t from) {
+        const size_t e = s_.find(end, pos_ + from);
+        if (e == npos) Fail("an unterminated comment, instruction or CDATA section");
+        pos_ = e + end.size();
+    }
+    void SkipBlanks() {
+        while (pos_ < s_.size() && (s_[pos_] == L' ' || s_[pos_] == L'\t' || s_[pos_] == L'\r' || s_[pos_] == L'\n')) ++pos_;
+    }
+    void Expect(wchar_t c) {
+        if (At() != c) Fail("an unexpected character in a tag");
+        ++pos_;
+    }
+    static bool NameChar(wchar_t c) {
+        return (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= L'0' && c <= L'9') || c == L'_' ||
+               c == L':' || c == L'-' || c == L'.' || unsigned(c) >= 0x80;
+    }
+    std::wstring_view ReadName() {
+        const size_t b = pos_;
+        while (pos_ < s_.size() && NameChar(s_[pos_])) ++pos_;
+        if (pos_ == b || (s_[b] >= L'0' && s_[b] <= L'9') || s_[b] == L'-' || s_[b] == L'.') Fail("a bad name");
+        return s_.substr(b, pos_ - b);
+    }
+    const TAttr* Find(std::wstring_view name) const {
+        for (const TAttr& a : attrs_)
+            if (a.name == name) return &a;
+        return nullptr;
+    }
+    static std::wstring Value(std::wstring_view raw) {
+        if (raw.find_first_of(L"&\r\n\t") == npos) return std::wstring(raw);
+        std::wstring out;
+        out.reserve(raw.size());
+        for (size_t i = 0; i < raw.size(); ++i) {
+            const wchar_t c = raw[i];
+            if (c == L'\r') {
+                out += L' ';
+                if (i + 1 < raw.size() && raw[i + 1] == L'\n') ++i;
+            } else if (c == L'\n' || c == L'\t') {
+                out += L' ';
+            } else if (c == L'&') {
+                const size_t semi = raw.find(L';', i + 1);
+                const std::wstring_view ent = semi == npos ? std::wstring_view() : raw.substr(i + 1, semi - i - 1);
+                wchar_t one = 0;
+                uint32_t cp = 0;
+                if (ent == L"lt") one = L'<';
+                else if (ent == L"gt") one = L'>';
+                else if (ent == L"amp") one = L'&';
+                else if (ent == L"quot") one = L'"';
+                else if (ent == L"apos") one = L'\'';
+                else if (CharRef(ent, cp)) {
+                    AppendCodePoint(out, cp);
+                    i = semi;
+                    continue;
+                }
+                if (one) {
+                    out += one;
+                    i = semi;
+                } else {
+                    out += c;
+                }
+            } else {
+                out += c;
+            }
+        }
+        return out;
+    }
+    // "#123" or "#x1F" naming a character.
+    static bool CharRef(std::wstring_view e, uint32_t& cp) {
+        if (e.size() < 2 || e[0] != L'#') return false;
+        const bool hex = e[1] == L'x';
+        const std::wstring_view d = e.substr(hex ? 2 : 1);
+        if (d.empty() || d.size() > 8) return false;
+        cp = 0;
+        for (wchar_t c : d) {
+            int v;
+            if (c >= L'0' && c <= L'9') v = c - L'0';
+            else if (hex && c >= L'a' && c <= L'f') v = c - L'a' + 10;
+            else if (hex && c >= L'A' && c <= L'F') v = c - L'A' + 10;
+            else return false;
+            cp = cp * (hex ? 16 : 10) + uint32_t(v);
+        }
+        return cp > 0 && cp <= 0x10FFFF && !(cp >= 0xD800 && cp <= 0xDFFF);
+    }
+
+    std::wstring_view s_;
+    size_t pos_ = 0;
+    std::wstring_view name_;
+    std::vector<TAttr> attrs_;
+    std::vector<std::wstring_view> open_;
+    bool closePending_ = false, rootSeen_ = false;
+};
+
+double NumOf(std::wstring_view raw) { return raw.empty() ? 0 : PlanNumber(raw); }
+int StrictIntOf(const TXmlScan& x, const wchar_t* name) {
+    const std::wstring_view w = x.RawAttr(name);
+    const std::string s = EncodeUtf8(w);
+    const int64_t v = IsIntegerText(s) ? PlanInteger(w) : INT64_MIN;
+    if (v < INT32_MIN || v > INT32_MAX) BadValue(EncodeUtf8(std::wstring_view(name)).c_str(), s.c_str());
+    return int(v);
+}
+
+// The node an element of a SQL Server plan starts under cur (null for an element that adds
+// none); Object and output ColumnReference elements fill cur itself.
+std::unique_ptr<TepNode> SqlSrvNode(const TXmlScan& x, TepNode& cur) {
+    const std::wstring_view name = x.Name();
+    if (name == L"StmtSimple") {
         auto n = std::make_unique<TepNode>();
         n->kind = nkStatement;
-        n->caption = Attr(el, "StatementType");
-        std::wstring hint = TrimStr(Attr(el, "StatementText"));
+        n->caption = x.Attr(L"StatementType");
+        std::wstring hint = TrimStr(x.Attr(L"StatementText"));
         for (wchar_t& c : hint)
             if (c == L'\t') c = L' ';
         if (!n->caption.empty()) {
@@ -85,48 +306,83 @@ void WalkSqlSrv(const pugi::xml_node& el, TepNode& cur) {
         }
         n->hint = std::move(hint);
         n->imageIndex = EqualAsciiText(n->caption, L"SELECT") ? kPlanImgStatement : 0;
-        n->cost = NumAttr(el, "StatementSubTreeCost");
-        n->NodeId = StrictInt(el, "StatementId");
-        n->EstimateRows = NumAttr(el, "StatementEstRows");
-        next = &Append(cur, std::move(n));
-    } else if (std::strcmp(name, "UDF") == 0) {
+        n->cost = NumOf(x.RawAttr(L"StatementSubTreeCost"));
+        n->NodeId = StrictIntOf(x, L"StatementId");
+        n->EstimateRows = NumOf(x.RawAttr(L"StatementEstRows"));
+        return n;
+    }
+    if (name == L"UDF") {
         auto n = std::make_unique<TepNode>();
         n->kind = nkUDF;
         n->caption = L"User Defined Function";
-        n->LogicalOp = Attr(el, "ProcName");
-        next = &Append(cur, std::move(n));
-    } else if (std::strcmp(name, "RelOp") == 0) {
+        n->LogicalOp = x.Attr(L"ProcName");
+        return n;
+    }
+    if (name == L"RelOp") {
         auto n = std::make_unique<TepNode>();
         n->kind = nkOperation;
-        n->caption = Attr(el, "PhysicalOp");
+        n->caption = x.Attr(L"PhysicalOp");
         n->imageIndex = FindOperatorImage(n->caption);
-        n->LogicalOp = Attr(el, "LogicalOp");
-        n->AvgRowSize = NumAttr(el, "AvgRowSize");
-        n->EstimateCPU = NumAttr(el, "EstimateCPU");
-        n->EstimateIO = NumAttr(el, "EstimateIO");
-        n->EstimateRebinds = NumAttr(el, "EstimateRebinds");
-        n->EstimateRewinds = NumAttr(el, "EstimateRewinds");
-        n->EstimateRows = NumAttr(el, "EstimateRows");
-        n->NodeId = StrictInt(el, "NodeId");
-        n->cost = NumAttr(el, "EstimatedTotalSubtreeCost");
-        n->TableCardinality = NumAttr(el, "TableCardinality");
-        next = &Append(cur, std::move(n));
-    } else if (std::strcmp(name, "Object") == 0) {
-        static const char* const parts[5] = {"Server", "Database", "Schema", "Table", "Index"};
-        for (int i = 0; i < 5; ++i) cur.obj[size_t(i)] = Attr(el, parts[i]);
-        cur.alias = Attr(el, "Alias");
-    } else if (std::strcmp(name, "ColumnReference") == 0 && IsName(el.parent(), "OutputList")) {
-        static const char* const parts[5] = {"Server", "Database", "Schema", "Table", "Column"};
+        n->LogicalOp = x.Attr(L"LogicalOp");
+        n->AvgRowSize = NumOf(x.RawAttr(L"AvgRowSize"));
+        n->EstimateCPU = NumOf(x.RawAttr(L"EstimateCPU"));
+        n->EstimateIO = NumOf(x.RawAttr(L"EstimateIO"));
+        n->EstimateRebinds = NumOf(x.RawAttr(L"EstimateRebinds"));
+        n->EstimateRewinds = NumOf(x.RawAttr(L"EstimateRewinds"));
+        n->EstimateRows = NumOf(x.RawAttr(L"EstimateRows"));
+        n->NodeId = StrictIntOf(x, L"NodeId");
+        n->cost = NumOf(x.RawAttr(L"EstimatedTotalSubtreeCost"));
+        n->TableCardinality = NumOf(x.RawAttr(L"TableCardinality"));
+        return n;
+    }
+    if (name == L"Object") {
+        static const wchar_t* const parts[5] = {L"Server", L"Database", L"Schema", L"Table", L"Index"};
+        for (int i = 0; i < 5; ++i) cur.obj[size_t(i)] = x.Attr(parts[i]);
+        cur.alias = x.Attr(L"Alias");
+    } else if (name == L"ColumnReference" && x.Parent() == L"OutputList") {
+        static const wchar_t* const parts[5] = {L"Server", L"Database", L"Schema", L"Table", L"Column"};
         TdbName col;
-        for (int i = 0; i < 5; ++i) col[size_t(i)] = Attr(el, parts[i]);
+        for (int i = 0; i < 5; ++i) col[size_t(i)] = x.Attr(parts[i]);
         cur.columns.push_back(std::move(col));
     }
-    for (pugi::xml_node c = el.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) WalkSqlSrv(c, *next);
-    if (next->kind == nkUDF && next != &cur) {
-        double sum = 0;
-        for (const auto& k : next->items) sum += k->cost;
-        next->cost = sum;
+    return nullptr;
+}
+
+// Builds the nodes of a text already checked whole (LoadFromSQLSrvXML); a bad value ends the
+// load with the nodes built before it.
+void LoadSqlSrvText(TepNode& root, std::wstring_view xml) {
+    TXmlScan x(xml);
+    // Per open element: the node its children go under, and whether it started that node as a
+    // function call (whose cost is its statements' sum).
+    struct TFrame {
+        TepNode* next;
+        bool udf;
+    };
+    std::vector<TFrame> open;
+    for (TXmlScan::TEvent ev; (ev = x.Next()) != TXmlScan::evDone;) {
+        if (ev == TXmlScan::evEnd) {
+            const TFrame f = open.back();
+            open.pop_back();
+            if (f.udf) {
+                double sum = 0;
+                for (const auto& k : f.next->items) sum += k->cost;
+                f.next->cost = sum;
+            }
+            continue;
+        }
+        if (open.empty()) {
+            if (x.Name() != L"ShowPlanXML") return;
+            open.push_back({&root, false});
+            continue;
+        }
+        TepNode& cur = *open.back().next;
+        std::unique_ptr<TepNode> n = SqlSrvNode(x, cur);
+        if (!n) {
+            open.push_back({&cur, false});
+            continue;
+        }
+        const bool udf = n->kind == nkUDF;
+        open.push_back({&Append(cur, std::move(n)), udf});
     }
 }
 
@@ -335,24 +591,35 @@ void LoadTeradata(TepNode& root, const pugi::xml_node& docEl) {
 }
 
 // Whether the text's prolog holds a document type declaration: "<!DOCTYPE" before the first
-// element, outside comments and processing instructions.
-bool DeclaresDocType(const std::string& s) {
+// element, outside comments and processing instructions. Only the prolog is read.
+template <class C>
+bool DeclaresDocType(std::basic_string_view<C> s) {
+    using V = std::basic_string_view<C>;
+    auto at = [&](size_t i, const char* lit) {
+        for (size_t k = 0; lit[k]; ++k)
+            if (i + k >= s.size() || s[i + k] != C(lit[k])) return false;
+        return true;
+    };
+    auto find = [&](const char* lit, size_t from) {
+        for (size_t i = s.find(C(lit[0]), from); i != V::npos; i = s.find(C(lit[0]), i + 1))
+            if (at(i, lit)) return i;
+        return V::npos;
+    };
     size_t i = 0;
-    while ((i = s.find('<', i)) != std::string::npos) {
-        if (s.compare(i, 4, "<!--") == 0) {
-            const size_t e = s.find("-->", i + 4);
-            if (e == std::string::npos) return false;
-            i = e + 3;
-        } else if (s.compare(i, 2, "<?") == 0) {
-            const size_t e = s.find("?>", i + 2);
-            if (e == std::string::npos) return false;
-            i = e + 2;
-        } else {
-            if (s.size() - i < 9) return false;
-            std::string head = s.substr(i, 9);
-            for (char& c : head) c = AsciiUpper(c);
-            return head == "<!DOCTYPE";
+    while ((i = s.find(C('<'), i)) != V::npos) {
+        const bool comment = at(i, "<!--");
+        if (comment || at(i, "<?")) {
+            const size_t e = find(comment ? "-->" : "?>", i + (comment ? 4 : 2));
+            if (e == V::npos) return false;
+            i = e + (comment ? 3 : 2);
+            continue;
         }
+        if (s.size() - i < 9) return false;
+        for (size_t k = 0; k < 9; ++k) {
+            const auto u = static_cast<std::make_unsigned_t<C>>(s[i + k]);
+            if (u >= 0x80 || AsciiUpper(char(u)) != "<!DOCTYPE"[k]) return false;
+        }
+        return true;
     }
     return false;
 }
@@ -360,7 +627,7 @@ bool DeclaresDocType(const std::string& s) {
 } // namespace
 
 std::wstring PlanXmlRefusal(const std::wstring& txt) {
-    if (!DeclaresDocType(EncodeUtf8(txt))) return {};
+    if (!DeclaresDocType(std::wstring_view(txt))) return {};
     return L"The execution plan was not loaded: its XML declares a document type (DTD), which server plans never "
            L"carry; nothing of it was read.";
 }
@@ -368,24 +635,28 @@ std::wstring PlanXmlRefusal(const std::wstring& txt) {
 void LoadXmlPlan(TepNode& root, TDbType dbType, const std::wstring& txt) {
     void (*loader)(TepNode&, const pugi::xml_node&) = nullptr;
     switch (dbType) {
-    case dbSqlServer: loader = LoadFromSQLSrvXML; break;
+    case dbSqlServer: break;
     case dbSybASE: loader = LoadFromSybASEXML; break;
     case dbSybASA: loader = LoadFromSybASAXML; break;
     case dbTeradata: loader = LoadFromTeradataXML; break;
     default: return;
     }
+    if (DeclaresDocType(std::wstring_view(txt))) {
+        LogWrite(PlanXmlRefusal(txt));
+        return;
+    }
     try {
-        // Handed over as UTF-8 whatever the document declares: the text is already decoded.
-        const std::string utf8 = EncodeUtf8(txt);
-        if (DeclaresDocType(utf8)) {
-            LogWrite(PlanXmlRefusal(txt));
+        if (!loader) {
+            LoadFromSQLSrvXML(root, txt);
             return;
         }
+        // Handed over as UTF-8 whatever the document declares: the text is already decoded.
+        std::string utf8 = EncodeUtf8(txt);
         // parse_default reads no DTD and expands only the predefined entities and character
         // references; an undeclared "&name;" stays as it is written.
         pugi::xml_document doc;
         const pugi::xml_parse_result res =
-            doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
+            doc.load_buffer_inplace(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
         if (!res) {
             LogWrite(L"Execution plan XML not readable: " + DecodeUtf8(res.description()) + L" at offset " +
                      std::to_wstring(res.offset));
@@ -400,10 +671,16 @@ void LoadXmlPlan(TepNode& root, TDbType dbType, const std::wstring& txt) {
     }
 }
 
-void LoadFromSQLSrvXML(TepNode& root, const pugi::xml_node& doc) {
-    if (std::strcmp(doc.name(), "ShowPlanXML") != 0) return;
-    for (pugi::xml_node c = doc.first_child(); c; c = c.next_sibling())
-        if (c.type() == pugi::node_element) WalkSqlSrv(c, root);
+void LoadFromSQLSrvXML(TepNode& root, std::wstring_view xml) {
+    try {
+        TXmlScan check(xml);
+        while (check.Next() != TXmlScan::evDone) {
+        }
+    } catch (const std::exception& e) {
+        LogWrite(L"Execution plan XML not readable: " + ExceptionText(e));
+        return;
+    }
+    LoadSqlSrvText(root, xml);
 }
 
 void LoadFromSybASEXML(TepNode& root, const pugi::xml_node& doc) {

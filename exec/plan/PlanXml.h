@@ -3,6 +3,7 @@
 // branch of TepNode::Load that parses the text and picks the loader.
 #pragma once
 #include <string>
+#include <string_view>
 
 #include "foundation/Kinds.h"
 
@@ -26,8 +27,10 @@ std::wstring PlanXmlRefusal(const std::wstring& txt);
 // cannot be parsed, or a loader that fails half-way, ends quietly: the nodes loaded so far stay.
 void LoadXmlPlan(TepNode& root, TDbType dbType, const std::wstring& txt);
 
+// SQL Server plans, which reach tens of megabytes, are read in one pass over the text without a
+// document, after a first pass has found the whole text well-formed (else nothing loads).
+void LoadFromSQLSrvXML(TepNode& root, std::wstring_view xml);
 // Each is called with the document element and appends statement and operator nodes to root.
-void LoadFromSQLSrvXML(TepNode& root, const pugi::xml_node& doc);
 void LoadFromSybASEXML(TepNode& root, const pugi::xml_node& doc);
 void LoadFromSybASAXML(TepNode& root, const pugi::xml_node& doc);
 void LoadFromTeradataXML(TepNode& root, const pugi::xml_node& doc);

@@ -215,11 +215,29 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
     }
     const bool batches = fmt && asScript && fmt->batchRows > 0 && (fmt->insertBatchDel || fmt->addProgress);
     if (batches && CountsRowsInBatches(db)) exp.WriteWideStr(L"SET NOCOUNT ON\r\nGO\r\n");
+    // A cell's text appended as formatted gives it, without a string of its own (no padding).
+    auto appendCell = [&](std::wstring& line, int c, int r) {
+        const std::size_t at = line.size() + (quote != 0 ? 1 : 0);
+        if (quote != 0) line += quote;
+        if (!tbl.AppendCell(c - 1, r - 1, line)) line += nullText;
+        if (quote == 0) return;
+        const wchar_t close = ClosingOf(quote);
+        if (line.find(close, at) != std::wstring::npos) {
+            std::wstring q;
+            for (std::size_t i = at; i < line.size(); ++i) {
+                q += line[i];
+                if (line[i] == close) q += close;
+            }
+            line.replace(at, std::wstring::npos, q);
+        }
+        line += close;
+    };
     int written = 0;
     bool first = true;
+    std::wstring line;
     for (int r = rg.top; r <= rg.bottom; ++r) {
         if (!rowIncluded(r)) continue;
-        std::wstring line;
+        line.clear();
         if (asScript)
             line = head;
         else if (!first)
@@ -232,6 +250,8 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
                 // A script row names every column of the range: a cell outside the selection
                 // goes in as NULL rather than as nothing, which would be no statement at all.
                 line += in ? tbl.GetCellScriptValue(c - 1, r - 1, db) : L"NULL";
+            } else if (in && !pad) {
+                appendCell(line, c, r);
             } else if (in) {
                 line += formatted(tbl.CellIsNull(c - 1, r - 1) ? nullText : tbl.GetCell(c - 1, r - 1), c);
             } else if (pad && columnar) {
@@ -310,7 +330,8 @@ std::wstring JsonValue(const TVariant& v, TRawStorage storage, const TExportForm
 
 } // namespace
 
-void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll) {
+void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll,
+                          bool withDeclaration) {
     const int colsCnt = tbl.ColsCnt(), rowsCnt = tbl.RowsCnt();
     TRect rg; // 0-based
     if (isAll) {
@@ -331,9 +352,11 @@ void TTableSel::SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportForm
     const bool utf16 = wide && (cp == 1200 || cp == 1201);
     if (isJSON) {
         exp.WriteWideStr(L"{\"data\":[" + kCRLF);
-    } else {
+    } else if (withDeclaration) {
         exp.WriteWideStr(std::wstring(L"<?xml version=\"1.0\" encoding=\"") + (utf16 ? L"UTF-16" : L"UTF-8") +
                          L"\"?><data>" + kCRLF);
+    } else {
+        exp.WriteWideStr(L"<data>" + kCRLF);
     }
     for (int r = rg.top; r <= rg.bottom; ++r) {
         std::wstring out = isJSON ? L"\t{" + kCRLF : L"\t<row>" + kCRLF;

@@ -47,7 +47,8 @@ public:
     // and 1201, else UTF-8); an 8-bit writer gets pure ASCII (character references or \u
     // escapes), so its bytes are UTF-8 whatever its code page. JSON writes NULL as null,
     // booleans and numbers bare.
-    void SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll);
+    void SaveToXML(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt, bool isJSON, bool isAll,
+                   bool withDeclaration = true);
     // What Copy puts on the clipboard: the selection as tab-separated text, the header line only
     // for whole rows or columns; the result is the clipboard marker (1: header written).
     std::uint8_t CopyText(IExportWriter& exp, TTableData& tbl, const TExportFormat* fmt);

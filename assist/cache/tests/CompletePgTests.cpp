@@ -9,6 +9,7 @@
 #include "assist/cache/tests/TypingTarget.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
+#include "foundation/CommandTable.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/tests/CaretMark.h"
 
@@ -315,6 +316,42 @@ TEST_F(PgTyping, HintsOfObjectsColumnsAndSchemas) {
     EXPECT_EQ(h.txt, L" ");
     ASSERT_EQ(h.txtMenu.size(), 9u);
     EXPECT_EQ(h.txtMenu.front().second, 61042);
+}
+
+// The three export commands open the export dialog on the name at the caret, on nothing when
+// the caret is on no name, and a schema hint's "Script table data..." on all of the schema's.
+TEST_F(PgTyping, ExportCommandsReachTheTargetsExportWithTheirNames) {
+    struct Case {
+        const wchar_t* text; // caret at '|'
+        int cmd;
+        const wchar_t* name;
+    };
+    const Case cases[] = {
+        {L"SELECT * FROM h9_cpl.e|mp", cmdExportTo, L"h9_cpl.emp"},
+        {L"SELECT * FROM h9_cpl.v_e|mp", cmdScriptData, L"h9_cpl.v_emp"},
+        {L"SELECT h9_cpl.f|n(1)", cmdScriptDdl, L"h9_cpl.fn"},
+        {L"SELECT * FROM h9_cpl.emp  |  ", cmdScriptDdl, L""},
+        {L"|", cmdExportTo, L""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.text));
+        const TCaretMarked m = SplitCaretMark(c.text);
+        t.Mem().SetText(m.text);
+        t.Mem().SetCaret(m.caret);
+        t.exports.clear();
+        EXPECT_EQ(am->ShowDDL(&t, nullptr, c.cmd, nullptr), 1);
+        ASSERT_EQ(t.exports.size(), 1u);
+        EXPECT_EQ(t.exports[0].first, c.cmd);
+        EXPECT_EQ(t.exports[0].second, c.name);
+    }
+    // The schema hint's menu item, run on the hint's object.
+    t.Type(L"SELECT * FROM h9_cpl|", L'.');
+    ASSERT_TRUE(t.ad.pobj[2]);
+    t.exports.clear();
+    am->trm = &t;
+    am->HintCmd(t.ad.pobj[2], cmdScriptData);
+    ASSERT_EQ(t.exports.size(), 1u);
+    EXPECT_EQ(t.exports[0], std::make_pair(int(cmdScriptData), std::wstring(L"h9_cpl.*")));
 }
 
 TEST_F(PgTyping, NamesUnderTheCaretClassifiedAndHinted) {

@@ -9,6 +9,7 @@
 
 #include <string>
 #include <vector>
+#include <utility>
 
 namespace qv {
 
@@ -28,7 +29,13 @@ public:
     std::vector<std::wstring> names; // the level's names matching the filter
     std::vector<std::wstring> hints;
 
+    std::vector<std::pair<int, std::wstring>> exports; // the export commands asked, with their names
+
     explicit TTypingTarget(TDbType db) { em.dbType = db; }
+    bool StartExport(TAssistManager&, int cmd, const std::wstring& objName) override {
+        exports.emplace_back(cmd, objName);
+        return true;
+    }
     TMemEditCtrl& Mem() { return *static_cast<TMemEditCtrl*>(em.ec); }
 
     TEditManager* EditMng() override { return &em; }

@@ -8,6 +8,7 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <filesystem>
@@ -15,7 +16,11 @@
 #include <string>
 #include <vector>
 
+#include "assist/cache/AssistExport.h"
 #include "assist/cache/AssistUnit.h"
+#include "attach/ProcessList.h"
+#include "attach/win/AppIntf.h"
+#include "attach/win/TargetExport.h"
 #include "attach/TargetCompletion.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
@@ -26,6 +31,7 @@
 #include "db/DbHelpers.h"
 #include "db/DbUnit.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/export/ExportOutput.h"
 #include "exec/plan/win/PlanViewWin.h"
 #include "exec/results/GridLayout.h"
 #include "exec/results/win/TablePan.h"
@@ -588,6 +594,68 @@ TEST_P(TargetExecPlan, ThreeStatementsGiveThreePlansInOnePaneAndTheOpenTransacti
     ASSERT_TRUE(LoadFileText(file, again));
     EXPECT_EQ(again, saved);
 }
+
+// Export to... from a target: the dialog (a stand-in choosing two tables, one JSON file and its
+// log) starts the target's export job, which the process list shows while it runs and which
+// fills a Messages pane named for its output with its begin line and summary; the file holds
+// both tables and the summary is told.
+class TargetExecExport : public TargetExec {};
+
+TEST_P(TargetExecExport, ExportToRunsInTheProcessListAndTheMessagesPane) {
+    TDBManager& db = *t->AssistMng()->dbm;
+    ASSERT_TRUE(db.ExecNonQuery(L"CREATE TABLE qv_ex1 (id INT, name VARCHAR(20))")) << EncodeUtf8(db.lastError);
+    ASSERT_TRUE(db.ExecNonQuery(L"INSERT INTO qv_ex1 VALUES (1, 'one'), (2, 'two')")) << EncodeUtf8(db.lastError);
+    ASSERT_TRUE(db.ExecNonQuery(L"CREATE TABLE qv_ex2 (id INT)")) << EncodeUtf8(db.lastError);
+    ASSERT_TRUE(db.ExecNonQuery(L"INSERT INTO qv_ex2 VALUES (7)")) << EncodeUtf8(db.lastError);
+    const fs::path out = dir / "two.json";
+    std::wstring asked;
+    ExportDialog() = [&](TAssistManager&, int cmd, const std::wstring& tblName, TObjType, std::vector<std::wstring>& objects,
+                         std::wstring& path, TExportFormat& fmt) {
+        asked = tblName;
+        objects = {L"qv_ex1", L"qv_ex2"};
+        path = out.wstring();
+        fmt.outputFmt = efJSON;
+        fmt.singleFile = fmt.saveLog = true;
+        fmt.codePage = 65001;
+        return cmd == cmdExportTo;
+    };
+    InstallExportOutput(); // as the engine does at load
+    if (!ProcessList) CreateProcessListAndApp();
+    ASSERT_NE(ProcessList, nullptr);
+    const auto before = ProcessList->OnChanged;
+    std::vector<std::wstring> listed;
+    ProcessList->OnChanged = [&](TProcessList& l) {
+        for (const TqvProcessInfo& p : l.Snapshot()) listed.push_back(p.Name);
+        if (before) before(l);
+    };
+    const bool started = TargetStartExport(*t, *t->AssistMng(), cmdExportTo, L"qv_ex1");
+    const bool ended = PumpUntil([] { return RunningTargetExports() == 0; }, 30000);
+    ProcessList->OnChanged = before;
+    ExportDialog() = nullptr;
+    ASSERT_TRUE(started);
+    ASSERT_TRUE(ended) << "the export did not end";
+    EXPECT_EQ(asked, L"qv_ex1");
+    EXPECT_NE(std::find(listed.begin(), listed.end(), L"Exporting Data: qv_ex1, qv_ex2"), listed.end())
+        << ::testing::PrintToString(listed);
+    EXPECT_EQ(ProcessList->Count(), 0u);
+    PumpUntil([] { return false; }, 300); // the pane's deferred repaint
+    TSyntaxPan* pan = FindSyntaxPan(edit, L"Exporting to " + out.wstring());
+    ASSERT_NE(pan, nullptr) << "no Messages pane of the export";
+    std::wstring rows;
+    for (int i = 0; i < pan->MessageCount(); ++i) rows += pan->GetMessage(i) + L"\n";
+    EXPECT_NE(rows.find(L"Begin scripting at "), std::wstring::npos) << EncodeUtf8(rows);
+    EXPECT_NE(rows.find(L"Successfully scripted 3 rows in 2 tables."), std::wstring::npos) << EncodeUtf8(rows);
+    EXPECT_NE(rows.find(L"End scripting at "), std::wstring::npos) << EncodeUtf8(rows);
+    const std::wstring json = ReadFileUtf8(out);
+    EXPECT_EQ(json.rfind(L"\uFEFF{\"tables\":[", 0), 0u) << EncodeUtf8(json.substr(0, 60));
+    EXPECT_NE(json.find(L"{\"name\":\"qv_ex2\",\"result\":"), std::wstring::npos) << EncodeUtf8(json);
+    EXPECT_NE(ReadFileUtf8(dir / "two.log").find(L"Scripted out 2 rows from table qv_ex1"), std::wstring::npos);
+    EXPECT_NE(std::find(boxes.begin(), boxes.end(), L"Successfully scripted 3 rows in 2 tables."), boxes.end())
+        << ::testing::PrintToString(boxes);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, TargetExecExport, ::testing::Values(kServers[0], kServers[1]),
+                         [](const auto& info) { return std::string(info.param.name); });
 
 INSTANTIATE_TEST_SUITE_P(Servers, TargetExecPlan, ::testing::Values(kServers[0], kServers[1]),
                          [](const auto& info) { return std::string(info.param.name); });

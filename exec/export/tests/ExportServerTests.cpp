@@ -11,9 +11,11 @@
 #include "db/sql/dbUtils.h"
 #include "db/tests/DbTestEnv.h"
 #include "exec/export/ExportOutput.h"
+#include "exec/results/tests/MarkupCheck.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+#include "foundation/tests/TestFiles.h"
 
 #ifdef QV_SHEET_STANDIN
 #include "db/SheetOutput.h"
@@ -594,6 +596,40 @@ TEST_P(ExportServer, ANameWithItsOwnQuoteIsQuotedWhole) {
     Export(cmdExportTo, {GetParam().weird}, dir_ / "w.csv", Fmt(efCSV));
     EXPECT_EQ(Text(dir_ / "w.csv"), L"\"k\"\r\n\"7\"\r\n");
     EXPECT_EQ(summary_, L"Successfully scripted 1 row in 1 table.");
+}
+
+// Two tables into one XML or JSON file make one document holding each table under its name
+// with all its rows, never two documents back to back.
+TEST_P(ExportServer, SeveralTablesInOneXmlOrJsonFileMakeOneDocument) {
+    const size_t rows = Source().size() - 1;
+    const std::wstring vals = LastNamePart(GetParam().vals), weird = LastNamePart(GetParam().weird);
+    TExportFormat xml = Fmt(efXML), json = Fmt(efJSON);
+    xml.singleFile = json.singleFile = true;
+    Export(cmdExportTo, {GetParam().vals, GetParam().weird}, dir_ / "two.xml", xml);
+    EXPECT_EQ(summary_, L"Successfully scripted " + std::to_wstring(rows + 1) + L" rows in 2 tables.");
+    pugi::xml_document doc;
+    const pugi::xml_parse_result res = doc.load_file((dir_ / "two.xml").c_str(), pugi::parse_default, pugi::encoding_auto);
+    ASSERT_TRUE(res) << res.description();
+    std::vector<std::pair<std::wstring, size_t>> got;
+    for (pugi::xml_node t : doc.child("tables").children("table")) {
+        size_t n = 0;
+        for (pugi::xml_node r : t.child("data").children("row")) n += !r.empty();
+        got.emplace_back(DecodeUtf8(t.child_value("name")), n);
+    }
+    EXPECT_EQ(got, (std::vector<std::pair<std::wstring, size_t>>{{vals, rows}, {weird, 1}}));
+
+    Export(cmdExportTo, {GetParam().vals, GetParam().weird}, dir_ / "two.json", json);
+    std::string bytes = ReadFileBytes(dir_ / "two.json");
+    if (bytes.rfind("\xEF\xBB\xBF", 0) == 0) bytes.erase(0, 3);
+    std::string err;
+    const markup::TJson j = markup::TJsonReader(bytes).Read(err);
+    ASSERT_TRUE(err.empty()) << err << "\n" << bytes.substr(0, 400);
+    const markup::TJson& tables = j["tables"];
+    ASSERT_EQ(tables.items.size(), 2u);
+    EXPECT_EQ(DecodeUtf8(tables.items[0]["name"].text), vals);
+    EXPECT_EQ(tables.items[0]["result"]["data"].items.size(), rows);
+    EXPECT_EQ(DecodeUtf8(tables.items[1]["name"].text), weird);
+    EXPECT_EQ(tables.items[1]["result"]["data"].items.size(), 1u);
 }
 
 #ifdef QV_SHEET_STANDIN

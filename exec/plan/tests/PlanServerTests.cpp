@@ -224,6 +224,33 @@ TEST_P(PlanOnServer, PlansInsideAnOpenTransactionLeaveItAsItWas) {
     }
 }
 
+// An estimated plan is the server's estimate only: PostgreSQL's plans of a DELETE, an UPDATE
+// and an INSERT come back (MySQL kinds explain only queries and refuse them), and the table
+// keeps its row as it was.
+TEST_P(PlanOnServer, EstimatedPlansOfChangesNeverRunThem) {
+    for (TDbType kind : {dbPostgre, dbMySql}) {
+        SCOPED_TRACE(int(kind));
+        auto m = Connect(kind, GetParam());
+        ASSERT_TRUE(m->connected);
+        Exec(*m, L"drop table if exists qv_pl_dml");
+        Exec(*m, L"create table qv_pl_dml(id int)");
+        Exec(*m, L"insert into qv_pl_dml values (1)");
+        for (const wchar_t* stmt : {L"delete from qv_pl_dml", L"update qv_pl_dml set id = 5",
+                                    L"insert into qv_pl_dml values (2)"}) {
+            SCOPED_TRACE(EncodeUtf8(stmt));
+            TTableData td(m.get());
+            TTableData* rows = PlanWantsTable(*m) ? &td : nullptr;
+            std::wstring text;
+            GetExecutionPlan(text, *m, stmt, rows, nullptr, 1);
+            const bool planned = rows ? rows->RowsCnt() > 0 : !text.empty();
+            EXPECT_EQ(planned, kind == dbPostgre) << EncodeUtf8(m->lastError);
+        }
+        EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_pl_dml"), L"1");
+        EXPECT_EQ(ExecQueryText(*m, L"select max(id) from qv_pl_dml"), L"1");
+        Exec(*m, L"drop table if exists qv_pl_dml");
+    }
+}
+
 INSTANTIATE_TEST_SUITE_P(Clients, PlanOnServer, ::testing::Values(clNative, clOdbc),
                          [](const auto& info) { return info.param == clNative ? "Native" : "Odbc"; });
 

@@ -115,6 +115,14 @@ TEST(PlanXmlSqlServer, OtherDocumentsAndBrokenIdsKeepWhatWasRead) {
          1, 1},
         {"malformed StatementId", L"<ShowPlanXML><StmtSimple StatementId='1x' StatementType='SELECT'/></ShowPlanXML>",
          0, 0},
+        // A text that is no well-formed document loads nothing, however far it reads.
+        {"end tag of another element",
+         L"<ShowPlanXML><StmtSimple StatementId='1' StatementType='SELECT'></RelOp></ShowPlanXML>", 0, 0},
+        {"unclosed element", L"<ShowPlanXML><StmtSimple StatementId='1' StatementType='SELECT'>", 0, 0},
+        {"second root", L"<ShowPlanXML><StmtSimple StatementId='1' StatementType='SELECT'/></ShowPlanXML><x/>", 0, 0},
+        {"unquoted value", L"<ShowPlanXML><StmtSimple StatementId=1 StatementType='SELECT'/></ShowPlanXML>", 0, 0},
+        {"attribute twice",
+         L"<ShowPlanXML><StmtSimple StatementId='1' StatementId='2' StatementType='SELECT'/></ShowPlanXML>", 0, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.name);
@@ -128,6 +136,29 @@ TEST(PlanXmlSqlServer, OtherDocumentsAndBrokenIdsKeepWhatWasRead) {
             EXPECT_EQ(root.items[0]->items[0]->Count(), 1);
         }
     }
+}
+
+// Attribute values read as an XML reader gives them: the predefined entities and character
+// references expanded, line breaks and tabs as blanks; comments, CDATA and instructions between
+// the elements are passed over.
+TEST(PlanXmlSqlServer, AttributeValuesAndMarkupBetweenElements) {
+    TepNode root;
+    root.kind = nkRoot;
+    root.Load(dbSqlServer,
+              L"\uFEFF<?xml version='1.0' encoding='utf-16'?><!-- saved -->\r\n<ShowPlanXML><?pi x?>"
+              L"<StmtSimple StatementId='1' StatementType='SELECT' StatementText=\"select 1 &lt; 2,&#x9;'&amp;&quot;&apos;'"
+              L"&#65;&#x1F600;\r\nfrom\tt\"><![CDATA[ <RelOp> ]]><QueryPlan><RelOp NodeId='0' PhysicalOp='Sort'>"
+              L"<OutputList><ColumnReference Table=\"[o&amp;p]\" Column='id'/></OutputList>"
+              L"<Object Table='[t]' Index='[ix]'/></RelOp></QueryPlan></StmtSimple></ShowPlanXML>\n",
+              nullptr);
+    ASSERT_EQ(root.Count(), 1);
+    EXPECT_EQ(root.items[0]->hint, L"select 1 < 2, '&\"''A\U0001F600 from t");
+    ASSERT_EQ(root.items[0]->Count(), 1);
+    const TepNode& op = *root.items[0]->items[0];
+    ASSERT_EQ(op.columns.size(), 1u);
+    EXPECT_EQ(op.columns[0][3], L"[o&p]");
+    EXPECT_EQ(op.obj[3], L"[t]");
+    EXPECT_EQ(op.obj[4], L"[ix]");
 }
 
 TEST(PlanXmlSybaseAse, OperatorsFromOpTreesCostByLogicalAndPhysicalIo) {
