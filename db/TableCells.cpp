@@ -200,11 +200,21 @@ std::wstring TBaseTableData::GetCell(int nCol, int nRow) {
 }
 
 bool TBaseTableData::AppendCell(int nCol, int nRow, std::wstring& out) {
-    const uint8_t* cell = CellAt(nCol, nRow);
+    return AppendCellAt(nCol, CellAt(nCol, nRow), out);
+}
+
+bool TBaseTableData::AppendCellAt(int nCol, const uint8_t* cell, std::wstring& out) {
     const int32_t len = CellLen(cell);
     if (len == -1) return false;
     const uint8_t* data = CellData(cell);
-    const TRawStorage kind = cols[std::size_t(nCol)].rawStorage;
+    const TDescRec& col = cols[std::size_t(nCol)];
+    const TRawStorage kind = col.rawStorage;
+    // The text GetCell gives, from the cell at hand (the row is not looked up again).
+    auto asText = [&] {
+        const TVariant v = CellValue(col, data, len, true);
+        if (!v.IsEmpty()) out += v.ToText();
+        return true;
+    };
     // An integer as std::to_wstring writes it.
     auto integer = [&](auto v) {
         char b[24];
@@ -237,10 +247,7 @@ bool TBaseTableData::AppendCell(int nCol, int nRow, std::wstring& out) {
         case rsCHAR: {
             // Plain ASCII reads the same in every code page.
             for (int32_t i = 0; i < len; ++i)
-                if (data[i] >= 0x80) {
-                    out += GetCell(nCol, nRow);
-                    return true;
-                }
+                if (data[i] >= 0x80) return asText();
             out.append(reinterpret_cast<const char*>(data), reinterpret_cast<const char*>(data) + len);
             return true;
         }
@@ -259,7 +266,7 @@ bool TBaseTableData::AppendCell(int nCol, int nRow, std::wstring& out) {
         case rsTIME:
         case rsDATETIME:
         case rsDATETIMETZ: out += DateOfCell(data, len).ToString(); return true;
-        default: out += GetCell(nCol, nRow); return true;
+        default: return asText();
     }
 }
 

@@ -129,6 +129,9 @@ public:
     }
     static int32_t CellLen(const uint8_t* cell) { return RawCellLen(cell); } // -1 NULL
     static const uint8_t* CellData(const uint8_t* cell) { return cell + RawCellHead(cell); }
+    // The length word of the cell after this one: a walk over a row's cells takes one step a
+    // cell (FindCell and CellAt walk from the row's start each time).
+    static const uint8_t* NextCell(const uint8_t* cell) { return RawNextCell(cell); }
     // CheckIndex, then the length word of the cell in RowData(nRow).
     const uint8_t* CellAt(int nCol, int nRow);
     // Throws ETableDataError "Column index N is out of bounds." / "Row index N is out of
@@ -163,6 +166,9 @@ public:
     // Appends the text GetCell gives to out, without a string of its own for the kinds that
     // exports write most: text, integers, decimals and booleans. False (nothing appended) for NULL.
     bool AppendCell(int nCol, int nRow, std::wstring& out);
+    // AppendCell of the cell of column nCol whose length word is at cell (from CellAt or
+    // NextCell over the same row; no index check). Reads no other row, so cell stays valid.
+    bool AppendCellAt(int nCol, const uint8_t* cell, std::wstring& out);
     TVariant GetCellValue(int nCol, int nRow, bool preferString);
     // For converted kinds the data is in cellBuf (UTF-16, fdWChar), valid until the next call.
     const void* GetCellData(int nCol, int nRow, TFetchDataType& dataType, int& dataLen);

@@ -216,10 +216,10 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
     const bool batches = fmt && asScript && fmt->batchRows > 0 && (fmt->insertBatchDel || fmt->addProgress);
     if (batches && CountsRowsInBatches(db)) exp.WriteWideStr(L"SET NOCOUNT ON\r\nGO\r\n");
     // A cell's text appended as formatted gives it, without a string of its own (no padding).
-    auto appendCell = [&](std::wstring& line, int c, int r) {
+    auto appendCell = [&](std::wstring& line, int c, const std::uint8_t* cell) {
         const std::size_t at = line.size() + (quote != 0 ? 1 : 0);
         if (quote != 0) line += quote;
-        if (!tbl.AppendCell(c - 1, r - 1, line)) line += nullText;
+        if (!tbl.AppendCellAt(c - 1, cell, line)) line += nullText;
         if (quote == 0) return;
         const wchar_t close = ClosingOf(quote);
         if (line.find(close, at) != std::wstring::npos) {
@@ -243,6 +243,18 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
         else if (!first)
             line = splitRows ? kCRLF : sep; // rows on one line still keep their cells apart
         first = false;
+        // The plain path walks the row's cells once, a step a column, from the first cell it
+        // writes (a row none of whose cells is chosen is never read).
+        const std::uint8_t* cell = nullptr;
+        int cellCol = 0; // the column of cell
+        auto cellOf = [&](int c) {
+            if (!cell)
+                cell = tbl.CellAt(c - 1, r - 1);
+            else
+                for (; cellCol < c; ++cellCol) cell = TTableData::NextCell(cell);
+            cellCol = c;
+            return cell;
+        };
         for (int c = rg.left; c <= rg.right; ++c) {
             if (c > rg.left) line += sep;
             const bool in = cellIncluded(c, r);
@@ -251,7 +263,7 @@ std::uint8_t TTableSel::SelToStr(IExportWriter& exp, TTableData& tbl, const TExp
                 // goes in as NULL rather than as nothing, which would be no statement at all.
                 line += in ? tbl.GetCellScriptValue(c - 1, r - 1, db) : L"NULL";
             } else if (in && !pad) {
-                appendCell(line, c, r);
+                appendCell(line, c, cellOf(c));
             } else if (in) {
                 line += formatted(tbl.CellIsNull(c - 1, r - 1) ? nullText : tbl.GetCell(c - 1, r - 1), c);
             } else if (pad && columnar) {

@@ -113,6 +113,36 @@ TEST(TableSelTest, CsvQuotesByTheSettingsDelimiterAndWritesTheNullText) {
     EXPECT_EQ(U8(o.text), U8(L"x]y;(null)"));
 }
 
+// Rows are written walking each row's cells once: a cell past 253 bytes (the long length
+// word), a NULL and a typed cell before it must not shift a later cell into another column,
+// in whole rows and in selections that start or skip mid-row.
+TEST(TableSelTest, RowsReadEveryCellInItsOwnColumnWhateverComesBeforeIt) {
+    const std::wstring longText(300, L'w');
+    auto t = MakeTextTable({L"a", L"b", L"c", L"d"}, {{L"1", longText, std::nullopt, L"\x0436"},
+                                                     {L"2", std::nullopt, L"q\"r", longText}});
+    SetTypedColumn(*t, 0, rsINT32, {TVariant(int32_t(7)), TVariant()});
+    TTableSel s;
+    TOut o = Write(s, *t, nullptr, L',', true, false);
+    EXPECT_EQ(U8(o.text), U8(L"\"7\",\"" + longText + L"\",\"\",\"\x0436\"\r\n\"\",\"\",\"q\"\"r\",\"" + longText + L"\""));
+    struct Case {
+        const char* what;
+        std::vector<TRect> sel;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"from the long cell on", {{2, 1, 4, 1}}, longText + L"\t\t\x0436"},
+        {"the first and the last cell", {{1, 1, 1, 1}, {4, 1, 4, 2}}, L"7\t\t\t\x0436\r\n\t\t\t" + longText},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.what);
+        TTableSel sel;
+        sel.arr = c.sel;
+        PExportWriter w = MakeExportWriter(L"", 1200);
+        sel.CopyText(*w, *t, nullptr);
+        EXPECT_EQ(U8(w->GetText()), U8(c.text));
+    }
+}
+
 TEST(TableSelTest, ColumnFormattedTextPadsToTheWidestTextAndUnderlinesTheHeader) {
     auto t = MakeTextTable({L"id", L"description"}, {{L"1", L"two\r\nlines"}, {L"22", std::nullopt}});
     TTableSel s;
