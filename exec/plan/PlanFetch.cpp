@@ -323,15 +323,16 @@ std::wstring PgPlan(TPlanRequest& r, const std::wstring& stmt) {
 
 // SQLite: EXPLAIN QUERY PLAN prepares the statement and answers its plan rows (id, parent,
 // notused, detail) without running it. Only the first statement of the text is prefixed, so
-// a text holding more than one is refused rather than have the others run unexplained.
+// a text holding more than one is refused rather than have the others run unexplained; the
+// statement is sent without its closing ";" and what follows (a note), which the ODBC driver
+// would take for a second statement.
 std::wstring SqlitePlan(TPlanRequest& r, const std::wstring& sql) {
-    std::wstring stmt = sql;
-    while (!stmt.empty() && (stmt.back() == L';' || IsBlank(stmt.back()))) stmt.pop_back();
-    if (SplitSqlScript(stmt, dbSqlite, L"").size() > 1) {
-        r.Error(L"Execution plan can be calculated for one statement at a time", r.line_);
+    const std::vector<TScriptStmt> stmts = SplitSqlScript(sql, dbSqlite, L"");
+    if (stmts.size() != 1) {
+        if (stmts.size() > 1) r.Error(L"Execution plan can be calculated for one statement at a time", r.line_);
         return {};
     }
-    return r.ExecPlanQuery(L"EXPLAIN QUERY PLAN " + stmt);
+    return r.ExecPlanQuery(L"EXPLAIN QUERY PLAN " + sql.substr(stmts[0].begin, stmts[0].end - stmts[0].begin));
 }
 
 } // namespace

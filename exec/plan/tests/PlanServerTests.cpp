@@ -322,6 +322,7 @@ TEST_F(PlanOnSqlite, PlansOfChangesNeverRunThemAndTwoStatementsAreRefused) {
         {L"update qv_pl_cust set name = 'x'", L"Table Scan"},
         {L"insert into qv_pl_cust(name) values ('new')", nullptr},
         {L"drop table qv_pl_ord", nullptr},
+        {L"delete from qv_pl_cust where id = 4; -- one statement and its note\n", L"Clustered Index Seek"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.stmt));
