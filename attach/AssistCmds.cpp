@@ -33,7 +33,7 @@ int StateObjectDdl(const TCmdStateInput& in, uint32_t) {
 }
 int StateExecutionPlan(const TCmdStateInput& in, uint32_t) {
     const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.A || f.P || f.aKind == dbAccess || f.aKind == dbSqlite);
+    return TCmdFacts::Dis(f.A || f.P || f.aKind == dbAccess);
 }
 int StateCodeGenerator(const TCmdStateInput& in, uint32_t) {
     const TCmdFacts f(in);

@@ -10,6 +10,7 @@
 #include "db/DbUnit.h"
 #include "db/TableData.h"
 #include "db/TableShow.h"
+#include "db/sql/ScriptSplit.h"
 #include "db/sql/SqlLineTokens.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/TextRules.h"
@@ -20,7 +21,8 @@ bool PlanWantsTable(const TDBManager& dbm) {
     switch (dbm.dbType) {
     case dbOracle:
     case dbMySql:
-    case dbDB2: return true;
+    case dbDB2:
+    case dbSqlite: return true;
     case dbSqlServer: return IsSqlServer2000(dbm);
     default: return false;
     }
@@ -319,13 +321,27 @@ std::wstring PgPlan(TPlanRequest& r, const std::wstring& stmt) {
     return text;
 }
 
+// SQLite: EXPLAIN QUERY PLAN prepares the statement and answers its plan rows (id, parent,
+// notused, detail) without running it. Only the first statement of the text is prefixed, so
+// a text holding more than one is refused rather than have the others run unexplained; the
+// statement is sent without its closing ";" and what follows (a note), which the ODBC driver
+// would take for a second statement.
+std::wstring SqlitePlan(TPlanRequest& r, const std::wstring& sql) {
+    const std::vector<TScriptStmt> stmts = SplitSqlScript(sql, dbSqlite, L"");
+    if (stmts.size() != 1) {
+        if (stmts.size() > 1) r.Error(L"Execution plan can be calculated for one statement at a time", r.line_);
+        return {};
+    }
+    return r.ExecPlanQuery(L"EXPLAIN QUERY PLAN " + sql.substr(stmts[0].begin, stmts[0].end - stmts[0].begin));
+}
+
 } // namespace
 
 void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstring& sql, TTableData* td,
                       TTableShow* show, int line) {
     planText.clear();
     const TDbType kind = dbm.dbType;
-    if (kind == dbAccess || kind == dbSqlite) return; // no plan form of their own
+    if (kind == dbAccess) return; // no plan form of its own
     const std::vector<const wchar_t*> words = ExplainableWords(kind);
     if (!words.empty()) {
         const std::wstring first = FirstSqlWord(sql);
@@ -360,6 +376,7 @@ void GetExecutionPlan(std::wstring& planText, TDBManager& dbm, const std::wstrin
     case dbPostgre:
     case dbGreenplum: planText = PgPlan(r, L"EXPLAIN VERBOSE " + stmt); break;
     case dbTeradata: planText = r.ExecPlanQuery(L"EXPLAIN IN XML " + stmt); break;
+    case dbSqlite: planText = SqlitePlan(r, stmt); break;
     default: break;
     }
 }

@@ -7,7 +7,8 @@
 // into tables (Oracle, DB2) it works under a savepoint of its own, tags its rows with a
 // statement id of its own, deletes only those and rolls back to the savepoint only; where
 // the server must not run the statement (Sybase ASE) the plan is asked in a mode that does not
-// execute it; PostgreSQL's EXPLAIN inside an open transaction runs under a savepoint, so a
+// execute it (SQLite's EXPLAIN QUERY PLAN only prepares it, one statement at a time);
+// PostgreSQL's EXPLAIN inside an open transaction runs under a savepoint, so a
 // failing request does not abort the transaction.
 #pragma once
 #include <functional>
@@ -19,7 +20,7 @@ class TDBManager;
 class TTableData;
 class TTableShow;
 
-// Oracle, MySQL, DB2 and SQL Server 2000: the plan comes as rows into a table.
+// Oracle, MySQL, DB2, SQLite and SQL Server 2000: the plan comes as rows into a table.
 bool PlanWantsTable(const TDBManager& dbm);
 
 // Asks dbm's server for the plan of sql, holding the connection's lock throughout and leaving

@@ -207,6 +207,7 @@ void TepNode::Load(TDbType dbType, const std::wstring& txt, TBaseTableData* td) 
         case dbSqlServer: LoadFromTableSQLSrv(*td); break;
         case dbMySql: LoadFromTableMySQL(*td); break;
         case dbDB2: LoadFromTableDB2(*td); break;
+        case dbSqlite: LoadFromTableSQLite(*td); break;
         default: break;
         }
     } else {

@@ -112,7 +112,7 @@ public:
 
     // Hands a server's answer to the loader of dbType, appending beside what is loaded already;
     // then costPercent := 100 and, except MySQL, Sybase ASE and SQL Anywhere (whose loaders
-    // set the shares), CalculateStat. td: the plan rows (Oracle, SQL Server 2000, MySQL, DB2),
+    // set the shares), CalculateStat. td: the plan rows (Oracle, SQL Server 2000, MySQL, DB2, SQLite),
     // else nullptr and txt holds the plan text (PostgreSQL kinds, Netezza) or XML (the others).
     // Never throws for malformed answers: what was read before the fault stays.
     void Load(TDbType dbType, const std::wstring& txt, TBaseTableData* td);
@@ -122,6 +122,7 @@ public:
     void LoadFromTableOracle(TBaseTableData& td); // PLAN_TABLE rows with LEVEL
     void LoadFromTableDB2(TBaseTableData& td);    // the nine columns of the explain-table query
     void LoadFromTableMySQL(TBaseTableData& td);  // EXPLAIN rows
+    void LoadFromTableSQLite(TBaseTableData& td); // EXPLAIN QUERY PLAN rows: id, parent, notused, detail
     void LoadFromTextPgSQL(const std::wstring& txt, bool redShift); // EXPLAIN VERBOSE text
     void LoadFromTextNetezza(const std::wstring& txt);              // EXPLAIN text
 };

@@ -1,5 +1,5 @@
-// The loaders of plans that come as rows of a result set (SQL Server 2000, Oracle, DB2, MySQL)
-// or as text, one line per operator (PostgreSQL kinds, Netezza).
+// The loaders of plans that come as rows of a result set (SQL Server 2000, Oracle, DB2, MySQL,
+// SQLite) or as text, one line per operator (PostgreSQL kinds, Netezza).
 #include "exec/plan/PlanRows.h"
 #include "foundation/MySysUtils.h"
 
@@ -78,6 +78,21 @@ void ForSubtree(TepNode& n, const std::function<void(TepNode&)>& f) {
     for (auto& c : n.items) ForSubtree(*c, f);
 }
 
+// The columns of names, found by name into col; at the first one missing the statement node
+// st becomes an "Error" node that names it, and false.
+template <size_t N>
+bool FindPlanColumns(TepNode& st, TBaseTableData& td, const wchar_t* const (&names)[N], int (&col)[N]) {
+    for (size_t i = 0; i < N; ++i) {
+        col[i] = td.FindColumn(names[i]);
+        if (col[i] < 0) {
+            st.caption = L"Error";
+            st.LogicalOp = std::wstring(L"Column \"") + names[i] + L"\" in result set.";
+            return false;
+        }
+    }
+    return true;
+}
+
 // ---- SQL Server 2000 ----------------------------------------------------------------------
 
 // A node whose cost is exactly 0 takes its last child's, after mending its children.
@@ -129,6 +144,85 @@ const TOraOperation kOraOperations[] = {
     {L"TABLE ACCESS", L"CLUSTER", L"Clustered Index Scan"},
     {L"TABLE ACCESS", nullptr, L"Index Seek"},
 };
+
+// ---- SQLite -------------------------------------------------------------------------------
+
+// Detail lines of EXPLAIN QUERY PLAN other than SCAN and SEARCH, by their first words.
+const TOperatorPair kSqlitePairs[] = {
+    {L"USE TEMP B-TREE", L"Sort"},
+    {L"COMPOUND ", L"Concatenation"},
+    {L"MERGE (", L"Concatenation"}, // a UNION merged from sorted sides
+    {L"MULTI-INDEX OR", L"Merge Interval"},
+    {L"SCALAR SUBQUERY", L"Compute Scalar"},
+    {L"CORRELATED SCALAR SUBQUERY", L"Compute Scalar"},
+    {L"LIST SUBQUERY", L"Table Spool"},
+    {L"CORRELATED LIST SUBQUERY", L"Table Spool"},
+    {L"MATERIALIZE", L"Table Spool"},
+    {L"USING ROWID SEARCH", L"RID Lookup"},
+    {L"USING INDEX", L"Index Seek"},
+    {L"USING COVERING INDEX", L"Index Seek"},
+    {L"BLOOM FILTER", L"Bitmap"},
+};
+
+std::vector<std::wstring> Words(std::wstring_view s) {
+    std::vector<std::wstring> w;
+    size_t i = 0;
+    while (i < s.size()) {
+        while (i < s.size() && IsBlank(s[i])) ++i;
+        const size_t b = i;
+        while (i < s.size() && !IsBlank(s[i])) ++i;
+        if (i > b) w.emplace_back(s.substr(b, i - b));
+    }
+    return w;
+}
+
+// One detail line: "SCAN t [AS a] [USING [COVERING] INDEX i]", "SEARCH t [AS a] USING
+// [AUTOMATIC] [COVERING] INDEX i (a=?)", "SEARCH t USING INTEGER PRIMARY KEY (rowid=?)",
+// "SCAN CONSTANT ROW", "USE TEMP B-TREE FOR ORDER BY", "MATERIALIZE v", ... (older versions
+// write "SCAN TABLE t"). The operator's name becomes the caption; the line stays as details.
+void ReadSqliteDetail(TepNode& n, const std::wstring& detail) {
+    n.LogicalOp = detail;
+    const std::vector<std::wstring> w = Words(detail);
+    auto at = [&](size_t i) { return i < w.size() ? w[i] : std::wstring(); };
+    auto is = [&](size_t i, const wchar_t* word) { return EqualAsciiText(at(i), word); };
+    const wchar_t* op = nullptr;
+    if (is(0, L"SCAN") || is(0, L"SEARCH")) {
+        const bool seek = is(0, L"SEARCH");
+        size_t i = is(1, L"TABLE") ? 2 : 1;
+        if (is(i, L"CONSTANT") && is(i + 1, L"ROW")) {
+            op = L"Constant Scan";
+        } else {
+            n.obj[3] = at(i++);
+            if (is(i, L"AS")) {
+                n.alias = at(i + 1);
+                i += 2;
+            }
+            op = seek ? L"Index Seek" : L"Table Scan";
+            if (is(i, L"VIRTUAL")) {
+                op = L"Table-valued function";
+            } else if (is(i, L"USING")) {
+                bool automatic = false, primary = false;
+                for (size_t k = i + 1; k < w.size() && w[k][0] != L'('; ++k) {
+                    automatic = automatic || is(k, L"AUTOMATIC");
+                    primary = primary || is(k, L"PRIMARY");
+                    if (is(k, L"INDEX") && k + 1 < w.size() && w[k + 1][0] != L'(') n.obj[4] = w[k + 1];
+                }
+                if (automatic) op = L"Index Spool"; // an index the query builds for itself
+                else if (primary) op = seek ? L"Clustered Index Seek" : L"Clustered Index Scan";
+                else op = seek ? L"Index Seek" : L"Index Scan";
+            }
+        }
+    } else {
+        if (is(0, L"MATERIALIZE") || is(0, L"CO-ROUTINE")) n.obj[3] = at(1);
+        if (is(0, L"BLOOM") && is(1, L"FILTER") && is(2, L"ON")) n.obj[3] = at(3);
+        if (is(0, L"USING") && is(1, L"INDEX")) n.obj[4] = at(2);
+        if (is(0, L"USING") && is(1, L"ROWID")) n.obj[3] = at(5); // USING ROWID SEARCH ON TABLE t
+        const int img = MapOperatorImage(detail, kSqlitePairs);
+        if (img > 0) op = kOperatorNames[img - 1];
+    }
+    n.imageIndex = op ? FindOperatorImage(op) : 0;
+    n.caption = op ? op : detail;
+}
 
 // ---- DB2 ----------------------------------------------------------------------------------
 
@@ -479,14 +573,7 @@ void TepNode::LoadFromTableMySQL(TBaseTableData& td) {
     }
     static const wchar_t* const names[] = {L"select_type", L"table", L"type", L"key", L"key_len", L"ref", L"rows", L"Extra"};
     int col[8];
-    for (int i = 0; i < 8; ++i) {
-        col[i] = td.FindColumn(names[i]);
-        if (col[i] < 0) {
-            st.caption = L"Error";
-            st.LogicalOp = std::wstring(L"Column \"") + names[i] + L"\" in result set.";
-            return;
-        }
-    }
+    if (!FindPlanColumns(st, td, names, col)) return;
     const int cSelType = col[0], cTable = col[1], cType = col[2], cKey = col[3], cKeyLen = col[4], cRef = col[5],
               cRows = col[6], cExtra = col[7];
     TepNode* prev = nullptr;
@@ -544,6 +631,27 @@ void TepNode::LoadFromTableMySQL(TBaseTableData& td) {
         const double total = c->EstimateCPU;
         if (total == 0) continue;
         ForSubtree(*c, [&](TepNode& d) { d.costPercent = share * d.EstimateRows / total; });
+    }
+}
+
+void TepNode::LoadFromTableSQLite(TBaseTableData& td) {
+    if (td.RowsCnt() == 0) return;
+    TepNode& st = AddChild();
+    st.kind = nkStatement;
+    st.caption = L"QUERY PLAN";
+    st.imageIndex = kPlanImgStatement;
+    static const wchar_t* const names[] = {L"id", L"parent", L"detail"};
+    int col[3];
+    if (!FindPlanColumns(st, td, names, col)) return;
+    // Parents come before their children; 0 (or an id not met) is the statement. SQLite
+    // estimates no costs or rows: those stay 0.
+    for (int r = 0; r < td.RowsCnt(); ++r) {
+        const int64_t parentId = Int(td, col[1], r);
+        TepNode* parent = parentId > 0 ? st.FindChild(int(parentId)) : nullptr;
+        TepNode& n = (parent ? parent : &st)->AddChild();
+        n.kind = nkOperation;
+        n.NodeId = int(Int(td, col[0], r));
+        ReadSqliteDetail(n, Text(td, col[2], r));
     }
 }
 

@@ -85,6 +85,8 @@ std::array<TPlanColumn, kPlanColumns> PlanColumns(TDbType t) {
     c[7] = {L"Est. Rows", 70, true, true};
     c[8] = {L"Object", my ? 150 : 250, false, !nz};
     c[9] = {my ? L"Reference" : L"Columns", 150, false, !(t == dbDB2 || nz)};
+    if (t == dbSqlite) // SQLite estimates nothing: its plan is operators, details and objects
+        for (int k : {2, 3, 4, 5, 6, 7, 9}) c[size_t(k)].visible = false;
     return c;
 }
 
@@ -110,8 +112,10 @@ std::vector<TPlanMenuItem> PlanMenuItems(TDbType t) {
     const auto cols = PlanColumns(t);
     for (int c = 2; c <= 7; ++c)
         if (cols[size_t(c)].visible) hili.items.push_back({cols[size_t(c)].caption, c, {}});
-    m.push_back(std::move(hili));
-    m.push_back({L"-", 0, {}});
+    if (!hili.items.empty()) { // SQLite's plans have no figures to highlight
+        m.push_back(std::move(hili));
+        m.push_back({L"-", 0, {}});
+    }
     m.push_back({L"Expand All", pmExpandAll, {}});
     m.push_back({L"Collapse All", pmCollapseAll, {}});
     m.push_back({L"-", 0, {}});
@@ -119,7 +123,7 @@ std::vector<TPlanMenuItem> PlanMenuItems(TDbType t) {
     if (In(t, {dbSqlServer, dbSybASE, dbSybASA})) {
         m.push_back({L"-", 0, {}});
         m.push_back({L"Show XML", pmShowXml, {}});
-    } else if (In(t, {dbOracle, dbMySql, dbDB2, dbPostgre, dbRedshift, dbGreenplum})) {
+    } else if (In(t, {dbOracle, dbMySql, dbDB2, dbSqlite, dbPostgre, dbRedshift, dbGreenplum})) {
         m.push_back({L"-", 0, {}});
         m.push_back({L"Show Text", pmShowText, {}});
     }

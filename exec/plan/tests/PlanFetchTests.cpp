@@ -139,7 +139,10 @@ TEST(PlanRequest, EachKindSendsItsPlanStatements) {
         {"MySQL", dbMySql, L"select 1", {L"EXPLAIN select 1"}},
         {"Netezza", dbNetezza, L"select 1", {L"EXPLAIN select 1"}},
         {"Teradata", dbTeradata, L"sel 1", {L"EXPLAIN IN XML sel 1"}},
-        {"SQLite", dbSqlite, L"select 1", {}},
+        {"SQLite", dbSqlite, L"select 1;\n", {L"EXPLAIN QUERY PLAN select 1"}},
+        // Only the first statement would be explained and the others run: none is sent.
+        {"SQLite, two statements", dbSqlite, L"select 1; delete from t", {}},
+        {"SQLite, a closing comment", dbSqlite, L"select 1; -- done\n", {L"EXPLAIN QUERY PLAN select 1"}},
         {"Access", dbAccess, L"select 1", {}},
     };
     for (const Case& c : cases) {

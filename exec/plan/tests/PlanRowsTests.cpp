@@ -262,6 +262,99 @@ TEST(PlanTextNetezza, StepsNestByMarkerIndentAndHashJoinShowsTheMergeJoinIcon) {
     EXPECT_EQ(none.Count(), 0);
 }
 
+TEST(PlanRowsSqlite, CapturedUnionPlanHangsEachRowUnderItsParentWithObjectsAndNoCosts) {
+    auto td = FixtureTable("sqlite_eqp_union.tsv");
+    TepNode root;
+    root.Load(dbSqlite, L"", td.get());
+    ASSERT_EQ(root.Count(), 1);
+    EXPECT_EQ(Shape(root),
+              L"QUERY PLAN[58]{Concatenation[12]{LEFT[0]{Concatenation[12]{LEFT[0]{Index Seek[21] "
+              L"Table Spool[53]{Table Scan[52]} Index Seek[21] Compute Scalar[11]{Index Seek[21]} Sort[45]} "
+              L"RIGHT[0]{Clustered Index Seek[6]}}} RIGHT[0]{CO-ROUTINE (subquery-5)[0]{CO-ROUTINE v[0]{Index Scan[20]} "
+              L"Table Scan[52]} Table Scan[52] Sort[45]}}}");
+    TepNode& st = At(root, {0});
+    EXPECT_EQ(st.kind, nkStatement);
+    TepNode& c = At(root, {0, 0, 0, 0, 0, 0});
+    EXPECT_EQ(c.obj[3], L"c");
+    EXPECT_EQ(c.obj[4], L"cust_region");
+    EXPECT_EQ(c.NodeId, 13);
+    EXPECT_EQ(c.LogicalOp, L"SEARCH c USING INDEX cust_region (region=? AND rowid=?)");
+    EXPECT_EQ(At(root, {0, 0, 0, 0, 0, 1, 0}).obj[3], L"ord");
+    EXPECT_EQ(At(root, {0, 0, 0, 0, 1, 0}).obj[3], L"cust");
+    EXPECT_EQ(At(root, {0, 0, 0, 0, 1, 0}).obj[4], L"");
+    EXPECT_EQ(At(root, {0, 0, 1, 0, 0}).obj[3], L"v");
+    EXPECT_EQ(At(root, {0, 0, 1, 0, 0, 0}).obj[4], L"cust_region");
+    // SQLite estimates nothing: no costs, rows or shares below the whole plan's.
+    std::function<void(const TepNode&)> none = [&](const TepNode& n) {
+        for (auto& k : n.items) {
+            EXPECT_EQ(k->cost, 0);
+            EXPECT_EQ(k->EstimateRows, 0);
+            EXPECT_EQ(k->costPercent, 0);
+            none(*k);
+        }
+    };
+    none(root);
+    EXPECT_DOUBLE_EQ(root.costPercent, 100);
+}
+
+TEST(PlanRowsSqlite, DetailLinesMapOntoOperatorsObjectsAndIndexes) {
+    struct Case {
+        const wchar_t* detail;
+        const wchar_t* caption;
+        const wchar_t* object;
+        const wchar_t* alias;
+        const wchar_t* index;
+    };
+    const Case cases[] = {
+        {L"SCAN t", L"Table Scan", L"t", L"", L""},
+        {L"SCAN TABLE t AS a", L"Table Scan", L"t", L"a", L""}, // the form before 3.36
+        {L"SCAN t AS a USING COVERING INDEX ix", L"Index Scan", L"t", L"a", L"ix"},
+        {L"SEARCH t USING INDEX ix (a=? AND b>?)", L"Index Seek", L"t", L"", L"ix"},
+        {L"SEARCH TABLE t AS a USING COVERING INDEX ix (a=?)", L"Index Seek", L"t", L"a", L"ix"},
+        {L"SEARCH t USING INTEGER PRIMARY KEY (rowid=?)", L"Clustered Index Seek", L"t", L"", L""},
+        {L"SEARCH w USING PRIMARY KEY (k=?)", L"Clustered Index Seek", L"w", L"", L""},
+        {L"SEARCH t USING AUTOMATIC COVERING INDEX (k=?)", L"Index Spool", L"t", L"", L""},
+        {L"SCAN CONSTANT ROW", L"Constant Scan", L"", L"", L""},
+        {L"SCAN s VIRTUAL TABLE INDEX 1:", L"Table-valued function", L"s", L"", L""},
+        {L"USE TEMP B-TREE FOR GROUP BY", L"Sort", L"", L"", L""},
+        {L"USE TEMP B-TREE FOR DISTINCT", L"Sort", L"", L"", L""},
+        {L"COMPOUND QUERY", L"Concatenation", L"", L"", L""},
+        {L"MULTI-INDEX OR", L"Merge Interval", L"", L"", L""},
+        {L"MATERIALIZE m", L"Table Spool", L"m", L"", L""},
+        {L"USING INDEX ix FOR IN-OPERATOR", L"Index Seek", L"", L"", L"ix"},
+        {L"USING ROWID SEARCH ON TABLE t FOR IN-OPERATOR", L"RID Lookup", L"t", L"", L""},
+        {L"BLOOM FILTER ON o (cust_id=?)", L"Bitmap", L"o", L"", L""},
+        {L"LEFT-MOST SUBQUERY", L"LEFT-MOST SUBQUERY", L"", L"", L""},
+    };
+    std::vector<std::vector<TCellText>> rows;
+    int id = 1;
+    for (const Case& c : cases) rows.push_back({TCellText(std::to_wstring(id++)), TCellText(L"0"), TCellText(L"0"), TCellText(c.detail)});
+    auto td = MakeTextTable({L"id", L"parent", L"notused", L"detail"}, rows);
+    TepNode root;
+    root.Load(dbSqlite, L"", td.get());
+    ASSERT_EQ(root.Count(), 1);
+    ASSERT_EQ(root.items[0]->Count(), int(std::size(cases)));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        const Case& c = cases[i];
+        const TepNode& n = *root.items[0]->items[i];
+        SCOPED_TRACE(EncodeUtf8(c.detail));
+        EXPECT_EQ(n.caption, c.caption);
+        EXPECT_EQ(n.imageIndex, FindOperatorImage(c.caption));
+        EXPECT_EQ(n.LogicalOp, c.detail);
+        EXPECT_EQ(n.obj[3], c.object);
+        EXPECT_EQ(n.alias, c.alias);
+        EXPECT_EQ(n.obj[4], c.index);
+    }
+    // Rows of another form load only an error node naming the missing column.
+    auto old = MakeTextTable({L"selectid", L"order", L"from", L"detail"}, {{TCellText(L"0"), TCellText(L"0"), TCellText(L"0"), TCellText(L"SCAN TABLE t")}});
+    TepNode back;
+    back.Load(dbSqlite, L"", old.get());
+    ASSERT_EQ(back.Count(), 1);
+    EXPECT_EQ(back.items[0]->caption, L"Error");
+    EXPECT_EQ(back.items[0]->LogicalOp, L"Column \"id\" in result set.");
+    EXPECT_EQ(back.items[0]->Count(), 0);
+}
+
 TEST(PlanLoad, EachAnswerGoesToItsKindsLoaderOnly) {
     auto oracleRows = FixtureTable("oracle_plan_table.tsv");
     const std::wstring pg = FixtureText("pg_explain_verbose.txt");

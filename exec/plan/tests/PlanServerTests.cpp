@@ -1,5 +1,5 @@
-// Plans asked of the real servers (PostgreSQL and MariaDB, native clients and ODBC) and loaded
-// into trees: a fixture schema with joins, indexes, a subquery, a UNION, a CTE and aggregates.
+// Plans asked of the real servers (PostgreSQL and MariaDB, native clients and ODBC; SQLite
+// through ODBC) and loaded into trees: a fixture schema with joins, indexes, a subquery, a UNION, a CTE and aggregates.
 // And the request inside the user's open transaction: neither aborted nor rolled back.
 #include <gtest/gtest.h>
 
@@ -95,6 +95,16 @@ std::string Dump(const TepNode& n, int depth = 0) {
     return s;
 }
 
+// A display whose messages land in got when it ends.
+auto CapturingShow(std::vector<TShowMsg>& got) {
+    auto show = TTableShow::ShowBegin(nullptr, true, nullptr, true);
+    show->toPane = [&got](const std::vector<TShowMsg>& msgs, bool) {
+        got = msgs;
+        return true;
+    };
+    return show;
+}
+
 class PlanOnServer : public ::testing::TestWithParam<TClient> {};
 
 TEST_P(PlanOnServer, PostgreSqlVerbosePlanLoadsWithObjectsColumnsAndShares) {
@@ -103,12 +113,8 @@ TEST_P(PlanOnServer, PostgreSqlVerbosePlanLoadsWithObjectsColumnsAndShares) {
     CreateSchema(*m);
     ASSERT_FALSE(PlanWantsTable(*m));
     std::wstring text;
-    auto show = TTableShow::ShowBegin(nullptr, true, nullptr, true);
     std::vector<TShowMsg> got;
-    show->toPane = [&](const std::vector<TShowMsg>& msgs, bool) {
-        got = msgs;
-        return true;
-    };
+    auto show = CapturingShow(got);
     GetExecutionPlan(text, *m, std::wstring(kFixtureQuery) + L" union all select y.name, 0, 0 from qv_pl_cust y where y.id = 5",
                      nullptr, show.get(), -1);
     show->ShowEnd(false);
@@ -198,12 +204,8 @@ TEST_P(PlanOnServer, PlansInsideAnOpenTransactionLeaveItAsItWas) {
         Exec(*m, L"create table qv_pl_tx(id int)");
         Exec(*m, kind == dbPostgre ? L"begin" : L"start transaction");
         Exec(*m, L"insert into qv_pl_tx values (1)");
-        auto show = TTableShow::ShowBegin(nullptr, true, nullptr, true);
         std::vector<TShowMsg> got;
-        show->toPane = [&](const std::vector<TShowMsg>& msgs, bool) {
-            got = msgs;
-            return true;
-        };
+        auto show = CapturingShow(got);
         TTableData td(m.get());
         TTableData* rows = PlanWantsTable(*m) ? &td : nullptr;
         std::wstring text;
@@ -249,6 +251,109 @@ TEST_P(PlanOnServer, EstimatedPlansOfChangesNeverRunThem) {
         EXPECT_EQ(ExecQueryText(*m, L"select max(id) from qv_pl_dml"), L"1");
         Exec(*m, L"drop table if exists qv_pl_dml");
     }
+}
+
+// SQLite through its ODBC driver: EXPLAIN QUERY PLAN rows of a join with indexes, loaded into
+// a tree; plans of changes never run them, and a text of two statements is refused whole.
+class PlanOnSqlite : public ::testing::Test {
+protected:
+    void SetUp() override {
+        TDbConnInfo c;
+        c.dbType = dbSqlite;
+        c.dcType = dcOdbc;
+        c.driver = L"SQLite3";
+        c.dbName = DecodeUtf8(testing::TempDir() + "qv_plan_test.db");
+        m = std::make_unique<TOdbcDBM>(dbSqlite);
+        ASSERT_TRUE(m->Connect(c)) << EncodeUtf8(m->lastError);
+        Exec(*m, L"drop table if exists qv_pl_ord");
+        Exec(*m, L"drop table if exists qv_pl_cust");
+        Exec(*m, L"create table qv_pl_cust(id integer primary key, name text, region text)");
+        Exec(*m, L"create index qv_pl_cust_region on qv_pl_cust(region)");
+        Exec(*m, L"create table qv_pl_ord(id integer primary key, cust_id int, total real)");
+        Exec(*m, L"create index qv_pl_ord_cust on qv_pl_ord(cust_id)");
+        Exec(*m, L"insert into qv_pl_cust with recursive g(n) as (select 1 union all select n + 1 from g where n < 500) "
+                 L"select n, 'c' || n, case when n % 10 = 0 then 'north' else 'south' end from g");
+        Exec(*m, L"insert into qv_pl_ord select c.id * 10 + k.n, c.id, (c.id * 7 + k.n) % 97 from qv_pl_cust c, "
+                 L"(select 0 n union all select 1 union all select 2) k");
+        Exec(*m, L"analyze");
+    }
+    std::unique_ptr<TOdbcDBM> m;
+};
+
+TEST_F(PlanOnSqlite, JoinPlanLoadsWithIndexSeeksObjectsAndASort) {
+    ASSERT_TRUE(PlanWantsTable(*m));
+    TTableData td(m.get());
+    std::wstring text;
+    GetExecutionPlan(text, *m,
+                     L"select c.name, o.total from qv_pl_cust c join qv_pl_ord o on o.cust_id = c.id "
+                     L"where c.id between 10 and 20 order by o.total",
+                     &td, nullptr, -1);
+    EXPECT_TRUE(text.empty());
+    ASSERT_GE(td.RowsCnt(), 3) << EncodeUtf8(m->lastError);
+    TepNode root;
+    root.Load(dbSqlite, L"", &td);
+    SCOPED_TRACE(Dump(root));
+    ASSERT_EQ(root.Count(), 1);
+    EXPECT_EQ(root.items[0]->kind, nkStatement);
+    EXPECT_EQ(root.items[0]->imageIndex, kPlanImgStatement);
+    const TepNode* c = Find(root, [](const TepNode& n) { return n.obj[3] == L"c"; });
+    ASSERT_TRUE(c);
+    EXPECT_EQ(c->caption, L"Clustered Index Seek"); // SEARCH c USING INTEGER PRIMARY KEY (rowid>? AND rowid<?)
+    EXPECT_EQ(c->imageIndex, FindOperatorImage(L"Clustered Index Seek"));
+    const TepNode* o = Find(root, [](const TepNode& n) { return n.obj[3] == L"o"; });
+    ASSERT_TRUE(o);
+    EXPECT_EQ(o->caption, L"Index Seek");
+    EXPECT_EQ(o->imageIndex, FindOperatorImage(L"Index Seek"));
+    EXPECT_EQ(o->obj[4], L"qv_pl_ord_cust");
+    EXPECT_TRUE(Find(root, [](const TepNode& n) { return n.caption == L"Sort"; })); // USE TEMP B-TREE FOR ORDER BY
+    Walk(*root.items[0], [](const TepNode& n, const TepNode&) {
+        EXPECT_EQ(n.cost, 0);
+        EXPECT_EQ(n.LogicalOp.rfind(n.caption == L"Sort" ? L"USE TEMP B-TREE" : L"SEARCH", 0), 0u);
+    });
+}
+
+TEST_F(PlanOnSqlite, PlansOfChangesNeverRunThemAndTwoStatementsAreRefused) {
+    struct Case {
+        const wchar_t* stmt;
+        const wchar_t* plan; // the first operator, or nullptr: no plan rows (an INSERT of values, DDL)
+    };
+    const Case cases[] = {
+        {L"delete from qv_pl_ord where cust_id = 3", L"Index Seek"},
+        {L"update qv_pl_cust set name = 'x'", L"Table Scan"},
+        {L"insert into qv_pl_cust(name) values ('new')", nullptr},
+        {L"drop table qv_pl_ord", nullptr},
+        {L"delete from qv_pl_cust where id = 4; -- one statement and its note\n", L"Clustered Index Seek"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.stmt));
+        TTableData td(m.get());
+        std::wstring text;
+        GetExecutionPlan(text, *m, c.stmt, &td, nullptr, 1);
+        EXPECT_TRUE(m->lastError.empty()) << EncodeUtf8(m->lastError);
+        TepNode root;
+        root.Load(dbSqlite, L"", &td);
+        if (!c.plan) {
+            EXPECT_EQ(td.RowsCnt(), 0);
+            continue;
+        }
+        ASSERT_EQ(root.Count(), 1);
+        ASSERT_GE(root.items[0]->Count(), 1);
+        EXPECT_EQ(root.items[0]->items[0]->caption, c.plan);
+    }
+    // Only the first statement of a text would be explained and the second run: nothing is sent.
+    std::vector<TShowMsg> got;
+    auto show = CapturingShow(got);
+    TTableData td(m.get());
+    std::wstring text;
+    GetExecutionPlan(text, *m, L"select 1; delete from qv_pl_ord", &td, show.get(), 7);
+    show->ShowEnd(false);
+    EXPECT_EQ(td.RowsCnt(), 0);
+    bool refused = false;
+    for (const TShowMsg& g : got) refused = refused || (g.errLine == 7 && g.errMsg.find(L"one statement") != std::wstring::npos);
+    EXPECT_TRUE(refused);
+    EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_pl_ord"), L"1500");
+    EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_pl_cust where name = 'x' or name = 'new'"), L"0");
+    EXPECT_EQ(ExecQueryText(*m, L"select count(*) from qv_pl_cust"), L"500");
 }
 
 INSTANTIATE_TEST_SUITE_P(Clients, PlanOnServer, ::testing::Values(clNative, clOdbc),

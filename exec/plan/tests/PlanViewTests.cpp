@@ -67,6 +67,7 @@ TEST(PlanViewColumns, EachKindShowsItsColumns) {
         {dbDB2, "1011110110", L"Logical", L"CPU Cost", L"Columns", 250},
         {dbSybASA, "1111010111", L"Logical", L"CPU Cost", L"Columns", 250},
         {dbSqlServer, "1111111111", L"Logical", L"CPU Cost", L"Columns", 250},
+        {dbSqlite, "1100000010", L"Logical", L"CPU Cost", L"Columns", 250},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(int(c.kind));
@@ -202,6 +203,7 @@ TEST(PlanViewMenu, ItemsPerKindAndLevels) {
     EXPECT_EQ(tags(dbPostgre), "0(2367) - 101 102 - 11 12 13 14 - 104 ");
     EXPECT_EQ(tags(dbMySql), "0(27) - 101 102 - 11 12 13 14 - 104 ");
     EXPECT_EQ(tags(dbTeradata), "0(234567) - 101 102 - 11 12 13 14 ");
+    EXPECT_EQ(tags(dbSqlite), "101 102 - 11 12 13 14 - 104 "); // nothing to highlight
     EXPECT_EQ(PlanMenuItems(dbSybASE)[0].items[3].caption, L"Log. I/O Cost");
     // Level 2: the statements expanded, their first operators collapsed.
     EXPECT_TRUE(ExpandedAtLevel(2, 1));

@@ -255,7 +255,7 @@ bool TExplainPlanPan::SaveData(const std::wstring& fileName, int format) {
 }
 
 TExplainPlanPan* CreatePlanPane(TDbType dbType, HWND editorWnd) {
-    if (dbType == dbAccess || dbType == dbSqlite) return nullptr;
+    if (dbType == dbAccess) return nullptr;
     try {
         static TBmpRsrc icon{2, false, L"bmpTabExecPlan", nullptr, nullptr};
         auto* p = TDockablePan::CreateNew<TExplainPlanPan>(L"Execution Plan", L"Execution Plan Tree",

@@ -63,8 +63,8 @@ private:
     std::unique_ptr<TExplainPlanView> view_;
 };
 
-// A new plan pane docked at the editor window (default dock 51), or nullptr for Access and
-// SQLite, which have no plans, and when no pane could be made (logged).
+// A new plan pane docked at the editor window (default dock 51), or nullptr for Access,
+// which has no plans, and when no pane could be made (logged).
 TExplainPlanPan* CreatePlanPane(TDbType dbType, HWND editorWnd);
 // The live plan view of a window, nullptr when the window is no plan view (or is gone).
 TExplainPlanView* PlanViewOfWindow(HWND wnd);

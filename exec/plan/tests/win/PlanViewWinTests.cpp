@@ -41,7 +41,7 @@ struct PlanPane : ::testing::Test {
 };
 
 TEST_F(PlanPane, ShowsLevelsHighlightsTooltipsAndShowXml) {
-    EXPECT_EQ(CreatePlanPane(dbSqlite, editor), nullptr); // SQLite has no plans
+    EXPECT_EQ(CreatePlanPane(dbAccess, editor), nullptr); // Access has no plans
     TExplainPlanPan* p = CreatePlanPane(dbSqlServer, editor);
     ASSERT_NE(p, nullptr);
     EXPECT_EQ(p->Caption(), L"Execution Plan");
