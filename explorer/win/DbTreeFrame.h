@@ -36,7 +36,7 @@ public:
     void WndProc(TMessage& m) override;
 
 private:
-    static constexpr UINT_PTR kBusyTimer = 60915;
+    static constexpr UINT_PTR kBusyTimer = 60915; // seam-check: allow command-number — a timer id, not a command
     void Changed();
     void RetryWhenBusy();
     std::unique_ptr<TDbTreeModel> FDb;
