@@ -232,7 +232,7 @@ TEST_F(Attach, CloseQueryClosesFormsThenFreesTargetsAndTheHostStillCloses) {
     const std::string log = Log();
     size_t at = 0;
     for (const char* step : {"CloseQuery 7", "document manager: not available", "source control project: not available",
-                             brokenAt.c_str(), "spelling word processor: not available", "CloseQuery: form closed"}) {
+                             brokenAt.c_str(), "CloseQuery: form closed"}) {
         const size_t p = log.find(step, at);
         EXPECT_NE(p, std::string::npos) << step << " in order in\n" << log;
         if (p != std::string::npos) at = p;

@@ -1055,9 +1055,11 @@ TEST_P(TargetComplete, DeclarationAndDatabaseHintsActOnTheirClicks) {
     ClickAt({hr.left + (script.left + script.right) / 2, hr.top + (script.top + script.bottom) / 2},
             [&] { return !hint->IsShown(); });
     EXPECT_FALSE(hint->IsShown());
-    PumpUntil([&] { return ReadFileBytes(dir / "log.txt").find("command 60948: not available") != std::string::npos; });
+    // "Script table data..." reaches the target's export (whose dialog this host lacks).
+    PumpUntil([&] { return ReadFileBytes(dir / "log.txt").find("Scripting to export") != std::string::npos; });
     const std::string log = ReadFileBytes(dir / "log.txt");
-    EXPECT_NE(log.find("command 60948: not available"), std::string::npos) << log;
+    EXPECT_NE(log.find("Scripting to export"), std::string::npos) << log;
+    EXPECT_EQ(log.find("command 60948: not available"), std::string::npos) << log;
     EXPECT_EQ(::GetFocus(), edit);
     EXPECT_EQ(::GetForegroundWindow(), main);
 }
