@@ -6,6 +6,7 @@
 #include "aids/SqlRefRule.h"
 
 #include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
@@ -18,15 +19,6 @@ namespace qv {
 namespace {
 
 bool IsNameChar(wchar_t c) { return !IsRefSymbolChar(c); }
-bool IsBlank(wchar_t c) { return c == L' ' || c == L'\t'; }
-
-std::wstring Trim(const std::wstring& s) {
-    size_t a = 0, b = s.size();
-    while (a < b && (s[a] == L' ' || s[a] == L'\t' || s[a] == L'\r' || s[a] == L'\n')) ++a;
-    while (b > a && (s[b - 1] == L' ' || s[b - 1] == L'\t' || s[b - 1] == L'\r' || s[b - 1] == L'\n')) --b;
-    return s.substr(a, b - a);
-}
-
 // Line pairs; CR LF, CR and LF each end a line.
 std::vector<std::wstring> SplitLines(const std::wstring& t) {
     std::vector<std::wstring> out;
@@ -167,7 +159,7 @@ public:
                     if (result) group->Add(result);
                     result = group;
                 }
-                group->Add(ParseExpr(Trim(e.substr(i, end - i))));
+                group->Add(ParseExpr(TrimStr(e.substr(i, end - i))));
                 i = end;
             } else {
                 add(WordNode(std::wstring(1, c), false));
@@ -196,7 +188,7 @@ private:
                 if (HoldsBracket(parts[p])) {
                     // A separator with its own optional part: <[,]|x> becomes the plain repetition
                     // of the sequence "optional separator, x".
-                    TRNode* sepExpr = ParseExpr(Trim(parts[p]));
+                    TRNode* sepExpr = ParseExpr(TrimStr(parts[p]));
                     if (!sepExpr) throw ESqlRefError("A repetition has an empty separator expression.");
                     sepExpr->code = rcOptional;
                     g->Add(SeparatorNode(L" "));
@@ -321,7 +313,7 @@ void TRules::ParseBNF(const std::wstring& bnf, const std::wstring& rename) {
     }
     TBnfCompiler c(*this);
     for (auto& [r, body] : bodies) {
-        TRNode* n = c.ParseExpr(Trim(body));
+        TRNode* n = c.ParseExpr(TrimStr(body));
         if (!n) throw ESqlRefError("Invalid rule " + EncodeUtf8(r->txt) + " definition.");
         r->Add(n);
     }

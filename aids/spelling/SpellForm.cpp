@@ -7,7 +7,6 @@
 namespace qv {
 
 namespace {
-bool SameWord(const std::wstring& a, const std::wstring& b) { return AsciiLowerStr(a) == AsciiLowerStr(b); }
 } // namespace
 
 void TSpellDialog::Prepare(TWordApp* app, TEditCtrl* ec) {
@@ -18,7 +17,7 @@ void TSpellDialog::Prepare(TWordApp* app, TEditCtrl* ec) {
 }
 
 bool TSpellDialog::Ignored(const std::wstring& w) const {
-    return std::any_of(FIgnore.begin(), FIgnore.end(), [&](const std::wstring& i) { return SameWord(i, w); });
+    return std::any_of(FIgnore.begin(), FIgnore.end(), [&](const std::wstring& i) { return EqualAsciiText(i, w); });
 }
 
 void TSpellDialog::AddToken(const TEditPos& pos, const std::wstring& text) {
@@ -115,7 +114,7 @@ void TSpellDialog::ChangeAll() {
     const std::wstring what = tokens[size_t(tknId)].found, to = change;
     const int cur = tknId;
     for (int i = 0; i < int(tokens.size()); ++i)
-        if (tokens[size_t(i)].chgCount == 0 && SameWord(tokens[size_t(i)].found, what)) {
+        if (tokens[size_t(i)].chgCount == 0 && EqualAsciiText(tokens[size_t(i)].found, what)) {
             tknId = i;
             change = to;
             ChangeToken(false);
@@ -145,7 +144,7 @@ void TSpellDialog::IgnoreAll() {
     if (tknId < 0) return;
     if (!Ignored(word)) FIgnore.push_back(word);
     for (int i = int(tokens.size()) - 1; i >= 0; --i)
-        if (SameWord(tokens[size_t(i)].found, word)) {
+        if (EqualAsciiText(tokens[size_t(i)].found, word)) {
             DeleteToken(i);
             if (i <= tknId) --tknId;
         }

@@ -314,6 +314,10 @@ std::wstring LastNamePart(const std::wstring& name) {
     return CutLastName(copy);
 }
 
+bool SameLastNamePart(const std::wstring& a, const std::wstring& b) {
+    return EqualIdentText(LastNamePart(a), LastNamePart(b));
+}
+
 TStringArr SplitQualName(const std::wstring& name, bool inOrder) {
     TStringArr parts;
     std::wstring rest = name;

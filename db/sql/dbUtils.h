@@ -60,6 +60,8 @@ std::wstring QuotedSqlStr(const std::wstring& s, TDbType dbType);
 // its closing quote, a doubled closing quote inside it being one character of the name.
 std::wstring CutLastName(std::wstring& name);
 std::wstring LastNamePart(const std::wstring& name);
+// Whether two names' last parts are one name, their identifier quotes and case aside.
+bool SameLastNamePart(const std::wstring& a, const std::wstring& b);
 TStringArr SplitQualName(const std::wstring& name, bool inOrder);
 std::wstring DbNameOfQualName(const std::wstring& name);
 // Where the editor text stands: the database of the last USE and the schema in effect at the

@@ -83,9 +83,6 @@ TPaKw FindPaKeyword(std::wstring_view w) {
     return pkName;
 }
 
-// A plan's and a catalogue's name part, compared without their identifier quotes.
-bool SameName(const std::wstring& a, const std::wstring& b) { return EqualIdentText(LastNamePart(a), LastNamePart(b)); }
-
 char KeyLetter(const TCacheObject* col) { return col && col->raw ? char(AsciiUpper(wchar_t(col->raw->col_key))) : 0; }
 char IndexLetter(const TCacheObject* col) {
     return col && col->raw ? char(AsciiUpper(wchar_t(col->raw->col_index))) : 0;
@@ -546,11 +543,11 @@ void TPerformanceAnalyzer::AnalyzePlan(TDBManager& dbm, const std::wstring& stmt
             for (auto& o : objs_) {
                 bool match;
                 if (dbType_ == dbMySql)
-                    match = SameName(o->Names[3], node.obj[3]) ||
-                            (!o->lastAlias.empty() && SameName(o->lastAlias, node.obj[3]));
+                    match = SameLastNamePart(o->Names[3], node.obj[3]) ||
+                            (!o->lastAlias.empty() && SameLastNamePart(o->lastAlias, node.obj[3]));
                 else
-                    match = SameName(o->Names[3], node.obj[3]) && SameName(o->Names[2], node.obj[2]) &&
-                            (dbType_ != dbSqlServer || SameName(o->Names[1], node.obj[1]));
+                    match = SameLastNamePart(o->Names[3], node.obj[3]) && SameLastNamePart(o->Names[2], node.obj[2]) &&
+                            (dbType_ != dbSqlServer || SameLastNamePart(o->Names[1], node.obj[1]));
                 if (!match) continue;
                 if (node.imageIndex == tableScanImage) o->isFullScan = true;
                 if (Rounded(node.EstimateRows) > o->estRows) o->estRows = Rounded(node.EstimateRows);

@@ -6,6 +6,7 @@
 #include <memory>
 #include <vector>
 
+#include "foundation/MySysUtilsEx.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 
@@ -105,7 +106,7 @@ struct TDicts {
     }
     const TWordDict* FindName(const std::wstring& name) const {
         for (int i = 0; i < kWordDictCount; ++i)
-            if (AsciiLowerStr(kWordDicts[i].name) == AsciiLowerStr(name)) return &kWordDicts[i];
+            if (EqualAsciiText(kWordDicts[i].name, name)) return &kWordDicts[i];
         return nullptr;
     }
     THunspell* Get(std::uint16_t id) {
@@ -113,19 +114,12 @@ struct TDicts {
         if (it != loaded.end()) return it->second.get();
         std::unique_ptr<THunspell> h;
         if (const TWordDict* d = Find(id)) {
-            const std::string base = EncodeUtf8(folder + L"/" + d->file);
-            if (FileExistsUtf8(base + ".aff") && FileExistsUtf8(base + ".dic")) {
-                h = std::make_unique<THunspell>(base + ".aff", base + ".dic");
+            const std::wstring base = folder + L"/" + d->file;
+            if (IsFile(base + L".aff") && IsFile(base + L".dic")) {
+                h = std::make_unique<THunspell>(EncodeUtf8(base + L".aff"), EncodeUtf8(base + L".dic"));
             }
         }
         return loaded.emplace(id, std::move(h)).first->second.get();
-    }
-    static bool FileExistsUtf8(const std::string& path) {
-        if (FILE* f = std::fopen(path.c_str(), "rb")) {
-            std::fclose(f);
-            return true;
-        }
-        return false;
     }
 };
 using PDicts = std::shared_ptr<TDicts>;
