@@ -20,6 +20,10 @@ TFormatOptions TFormatOptions::Of(const TFormatRulesPref& s) {
     o.spaceBr = s.spaceBr;
     o.spaceOper = s.spaceOper;
     o.separate = s.separate;
+    o.alignTypes = s.alignTypes;
+    o.alignAssign = s.alignAssign;
+    o.alignAlias = s.alignAlias;
+    o.maxAlignLen = s.maxAlignLen;
     return o;
 }
 
@@ -71,6 +75,15 @@ bool IsStmtKeyword(std::wstring_view w, TDbType db) {
 // Tokens after which a new statement may begin.
 bool StartsStatementsAfter(std::wstring_view w) {
     return w == L";" || FmtInList(w, {L"begin", L"loop", L"repeat", L"else", L"then", L"do", L"is"});
+}
+
+// Words that follow a name as a clause of the statement, never as its alias.
+bool IsClauseWord(std::wstring_view w) {
+    return FmtInList(w, {L"from", L"join", L"on", L"inner", L"left", L"right", L"full", L"cross", L"natural",
+                         L"outer", L"where", L"group", L"order", L"having", L"into", L"union", L"intersect",
+                         L"except", L"minus", L"limit", L"offset", L"fetch", L"using", L"window", L"for", L"when",
+                         L"then", L"else", L"end", L"and", L"or", L"not", L"is", L"in", L"like", L"between",
+                         L"over", L"values", L"set", L"returning", L"collate", L"escape"});
 }
 
 // 16 bytes: a 10 MB script has about two million of them.
@@ -141,6 +154,7 @@ struct TRuleInfo {
     size_t startPos = 0;
     bool skipAnd = false; // after BETWEEN
     bool noBrWrap = false;
+    bool isAlignT = false; // a laid-out list of column definitions is inside the rule's bracket
 
     bool CurCompound() const {
         return itemId >= 0 && size_t(itemId) < rule->items.size() && rule->items[size_t(itemId)][0].isCompound;
@@ -161,6 +175,8 @@ public:
         Header(first);
         for (i_ = first; i_ < toks_.size(); ++i_) Step();
         CloseAll();
+        FlushDecl();
+        FlushBlockDecl();
         while (!out_.empty() && (out_.back() == L' ' || out_.back() == L'\t')) out_.pop_back();
         if (!toks_.empty()) {
             bool eol = false;
@@ -192,6 +208,10 @@ private:
     bool stmtWith_ = false; // the statement began with WITH: its main statement follows the CTEs
     bool joinLead_ = false; // INNER, LEFT ... wrote the JOIN item's lead; JOIN writes its word only
     std::wstring delim_;    // the terminator a DELIMITER line named
+    size_t declMark_ = std::wstring::npos;  // declarations from here wait for their types to be aligned
+    size_t blockMark_ = std::wstring::npos; // block family: the declarations of a routine begin here
+    bool createStmt_ = false; // the statement began with CREATE
+    bool routineStmt_ = false; // ... and creates a routine, whose AS or IS opens its declarations
 
     std::wstring_view Text(const TTok& t) const { return std::wstring_view(src_).substr(t.s, t.e - t.s); }
     std::wstring_view Text(size_t k) const { return k < toks_.size() ? Text(toks_[k]) : std::wstring_view(); }
@@ -213,7 +233,7 @@ private:
     }
     size_t Col() const { return out_.size() - lineStart_; }
     std::wstring Indent() const {
-        std::wstring s = run_.baseIndent;
+        std::wstring s = run_.baseIndent + ctlIndent_;
         for (const TRuleInfo& r : stack_) s += r.indentExt + r.indentBrc + r.indentInt;
         return s;
     }
@@ -285,7 +305,27 @@ private:
 
     // ---- statements ----
     void CloseRule() {
+        const TFormatRule* r = stack_.back().rule;
+        const size_t start = stack_.back().startPos;
         stack_.pop_back();
+        const std::wstring& a = r->Anchor(0);
+        if (FmtEqWord(a, L"select")) {
+            if (opt_.alignAssign) Align(start, amAssign);
+            if (opt_.alignAlias) Align(start, amAlias);
+        } else if (FmtInList(a, {L"from", L"join"})) {
+            if (opt_.alignAlias) Align(start, amAlias);
+        } else if (FmtEqWord(a, L"update")) {
+            if (opt_.alignAssign) Align(start, amAssign);
+        }
+    }
+    // Declarations that waited for the statements after them: their types line up now.
+    void FlushDecl() {
+        if (declMark_ != std::wstring::npos && opt_.alignTypes) Align(declMark_, amTypes);
+        declMark_ = std::wstring::npos;
+    }
+    void FlushBlockDecl() {
+        if (blockMark_ != std::wstring::npos && opt_.alignTypes) Align(blockMark_, amTypes);
+        blockMark_ = std::wstring::npos;
     }
     void CloseAll() {
         while (!stack_.empty()) CloseRule();
@@ -482,7 +522,15 @@ private:
         // The rule's spelling where it is the same word; the token's own text otherwise.
         const size_t wordAt = out_.size();
         PutRaw(FmtEqWord(it.word, txt) ? std::wstring_view(it.word) : txt);
-        if (it.word == L")" && ri.itemBr > 0 && !ri.brStack.empty()) JoinBracket(ri, ri.brStack.back(), wordAt);
+        if (it.word == L")" && ri.itemBr > 0 && !ri.brStack.empty()) {
+            const size_t open = ri.brStack.back();
+            if (!JoinBracket(ri, open, wordAt) && ri.isAlignT &&
+                FmtInList(ri.rule->Anchor(0), {L"alter", L"create", L"procedure", L"function", L"type"}))
+                Align(open, amBrackets);
+            ri.isAlignT = false;
+        } else if (it.word == L"," && it.eolFlags && ri.itemBr > 0 && opt_.alignTypes) {
+            ri.isAlignT = true;
+        }
         WriteBlanks(post, false);
         if (it.eolFlags) {
             const std::wstring_view span = std::wstring_view(rt).substr(size_t(it.txt[1]), size_t(it.len[1]));
@@ -515,14 +563,14 @@ private:
     // space; contents of maxBrkLen characters or more, or with a comment or a string (whose
     // blanks are their own), stay as the rule laid them out, and so do the brackets of every
     // rule open around them.
-    void JoinBracket(TRuleInfo& ri, size_t open, size_t close) {
-        if (opt_.maxBrkLen <= 0 || ri.noBrWrap || open >= close || out_[open] != L'(') return;
+    bool JoinBracket(TRuleInfo& ri, size_t open, size_t close) {
+        if (opt_.maxBrkLen <= 0 || ri.noBrWrap || open >= close || out_[open] != L'(') return false;
         std::wstring c;
         for (size_t k = open + 1; k < close; ++k) {
             const wchar_t ch = out_[k];
             if (ch == L'\'' || ch == L'"' || ch == L'`' || ch == L'[' || ch == L'$' ||
                 (ch == L'-' && out_[k + 1] == L'-') || (ch == L'/' && out_[k + 1] == L'*') || ch == L'#')
-                return;
+                return false;
             if (ch <= L' ') {
                 if (!c.empty() && c.back() != L' ') c += L' ';
             } else {
@@ -531,7 +579,7 @@ private:
         }
         if (c.size() >= size_t(opt_.maxBrkLen)) { // with the blank before ")"
             for (TRuleInfo& r : stack_) r.noBrWrap = true;
-            return;
+            return false;
         }
         while (!c.empty() && c.back() == L' ') c.pop_back();
         if (!c.empty() && c != L"+" && (opt_.spaceBr == spAfter || opt_.spaceBr == spBoth)) c = L" " + c + L" ";
@@ -545,6 +593,404 @@ private:
         const size_t lf = out_.rfind(L'\n');
         lineStart_ = lf == std::wstring::npos ? 0 : lf + 1;
         if (commentEnd_ != std::wstring::npos && commentEnd_ > open) commentEnd_ = std::wstring::npos;
+        return true;
+    }
+
+    // ---- Transact-SQL control flow ----
+    // IF, WHILE and ELSE take one statement or a BEGIN ... END block as their body; the body
+    // is indented one step (4 blanks) under its keyword, a block's statements one step under
+    // BEGIN. Nothing ends these statements but the next statement, so the frames below follow
+    // the statements as they begin.
+    struct TCtl {
+        enum TKind { cIf, cWhile, cElse, cBlock } kind;
+        enum TState { sCond, sBody, sBlockBody, sDone } state;
+        std::wstring indent; // of the frame's own keyword line
+    };
+    std::vector<TCtl> ctl_;
+    std::wstring ctlIndent_; // indentation of the statements at the current place
+    bool tsqlNoSplit_ = false; // the plain statement under way takes statement keywords as words
+
+    void CtlIndent() {
+        ctlIndent_.clear();
+        if (ctl_.empty()) return;
+        const TCtl& c = ctl_.back();
+        ctlIndent_ = c.indent;
+        if (c.kind == TCtl::cBlock || c.state == TCtl::sBody) ctlIndent_ += L"    ";
+    }
+    // The frames whose body has ended go; an IF whose body ended waits for an ELSE.
+    void CtlPopDone(bool keepIf) {
+        while (!ctl_.empty()) {
+            TCtl& c = ctl_.back();
+            if (c.state == TCtl::sBody) c.state = TCtl::sDone;
+            if (c.state != TCtl::sDone) break;
+            if (keepIf && c.kind == TCtl::cIf) break;
+            ctl_.pop_back();
+        }
+        CtlIndent();
+    }
+    // A body's statement is done: its frame, and those it completes, are done too.
+    void CtlBodyEnded() {
+        for (size_t k = ctl_.size(); k-- > 0;) {
+            TCtl& c = ctl_[k];
+            if (c.kind == TCtl::cBlock) break;
+            if (c.state == TCtl::sBody || c.state == TCtl::sBlockBody) c.state = TCtl::sDone;
+            if (c.state != TCtl::sDone) break;
+        }
+    }
+    void CtlLine() {
+        CtlIndent();
+        if (out_.empty() && !started_) {
+            out_ += Indent();
+            return;
+        }
+        EnsureLineStart();
+    }
+    bool NoRuleOrBracketOpen() const {
+        return plainBr_ == 0 && std::all_of(stack_.begin(), stack_.end(), [](const TRuleInfo& r) { return r.brace == 0; });
+    }
+
+    // A statement keyword at the token: whether it begins a statement of its own.
+    bool TSqlStatementStarts(std::wstring_view w) const {
+        if (!stack_.empty()) {
+            const TRuleInfo& top = stack_.back();
+            if (top.IsAnchored(L"INSERT") && FmtInList(w, {L"select", L"exec", L"execute"})) return false;
+            return true;
+        }
+        if (stmtStart_) return true;
+        if (tsqlNoSplit_ || FmtEqWord(w, L"cursor")) return false;
+        const TTok* pv = Prev();
+        if (pv && FmtInList(Text(*pv), {L"grant", L"revoke", L"deny", L",", L"for", L"after", L"of", L"into", L"exists",
+                                  L"not", L"(", L"with", L"as", L"to", L"on", L"from", L"insert", L"open", L"close",
+                                  L"fetch", L"deallocate", L"cursor", L"=", L"then", L"and", L"or"}))
+            return false;
+        // "UPDATE(col)" in a trigger's IF is a function
+        if (FmtEqWord(w, L"update") && i_ + 1 < toks_.size() && Text(i_ + 1) == L"(" && !toks_[i_ + 1].gapBefore)
+            return false;
+        return true;
+    }
+
+    // Handles IF, WHILE, ELSE, BEGIN and END of Transact-SQL and the start of every statement
+    // in its bodies; true when the token was written here.
+    bool TSqlControl(const TTok& t, std::wstring_view w) {
+        if (t.tt != ttIdent || IsPrefixed() || !NoRuleOrBracketOpen()) return false;
+        const size_t n = NextSig(i_ + 1);
+        const std::wstring_view nw = Text(n);
+        const bool isElse = FmtEqWord(w, L"else");
+        const bool isEnd = FmtEqWord(w, L"end") && !FmtEqWord(nw, L"conversation") &&
+                           std::any_of(ctl_.begin(), ctl_.end(), [](const TCtl& c) { return c.kind == TCtl::cBlock; });
+        const bool isBegin = FmtEqWord(w, L"begin") &&
+                             !FmtInList(nw, {L"tran", L"work", L"dialog", L"distributed", L"transaction",
+                                             L"conversation", L";"});
+        const bool stmt = IsStmtKeyword(w, opt_.dbType) && TSqlStatementStarts(w);
+        if (!isElse && !isEnd && !stmt && !isBegin) return false;
+        // the statement before ends here
+        const bool bodyStarts = !ctl_.empty() && ctl_.back().state == TCtl::sCond;
+        if (!stack_.empty() || !stmtStart_) {
+            EndStatement(!isElse && !isEnd && !bodyStarts);
+            DeclMarks(t, w);
+        }
+        tsqlNoSplit_ = FmtInList(w, {L"alter", L"create", L"grant", L"revoke", L"deny"});
+        if (isEnd) {
+            CtlBodyEnded();
+            while (!ctl_.empty() && ctl_.back().kind != TCtl::cBlock) ctl_.pop_back();
+            const std::wstring ind = ctl_.back().indent;
+            ctl_.pop_back();
+            CtlBodyEnded(); // the block was the body of the frame below
+            CtlIndent();
+            ctlIndent_ = ind;
+            pendingNl_ = 0;
+            Breaks(t, false);
+            CtlLine();
+            WritePlain(t);
+            if (FmtInList(nw, {L"try", L"catch"})) {
+                i_ = n;
+                Space(toks_[i_]);
+                WritePlain(toks_[i_]);
+            }
+            CtlIndent();
+            pendingNl_ = std::max(pendingNl_, 1);
+            stmtStart_ = true;
+            started_ = true;
+            return true;
+        }
+        if (isElse) {
+            CtlBodyEnded();
+            while (!ctl_.empty() && ctl_.back().kind != TCtl::cIf && ctl_.back().kind != TCtl::cBlock &&
+                   ctl_.back().state == TCtl::sDone)
+                ctl_.pop_back();
+            if (ctl_.empty() || ctl_.back().kind != TCtl::cIf) return false;
+            TCtl& c = ctl_.back();
+            c.kind = TCtl::cElse;
+            c.state = TCtl::sCond;
+            ctlIndent_ = c.indent;
+            pendingNl_ = 0;
+            Breaks(t, false);
+            CtlLine();
+            WritePlain(t);
+            pendingNl_ = std::max(pendingNl_, 1);
+            stmtStart_ = true;
+            started_ = true;
+            return true;
+        }
+        // A statement begins: the bodies it ends go, the body it starts is indented.
+        const bool elseIf = !ctl_.empty() && ctl_.back().kind == TCtl::cElse && ctl_.back().state == TCtl::sCond &&
+                            FmtEqWord(w, L"if");
+        if (!elseIf) {
+            CtlPopDone(false);
+            if (!ctl_.empty() && ctl_.back().state == TCtl::sCond) {
+                ctl_.back().state = isBegin ? TCtl::sBlockBody : TCtl::sBody;
+                CtlIndent();
+                if (isBegin) ctlIndent_ = ctl_.back().indent;
+                pendingNl_ = std::max(pendingNl_, 1);
+            }
+        }
+        if (FmtInList(w, {L"if", L"while"}) || isBegin) {
+            if (elseIf) {
+                // ELSE IF stays on the ELSE line
+                ctl_.back().kind = TCtl::cIf;
+                ctl_.back().state = TCtl::sCond;
+                pendingNl_ = 0;
+                out_ += L' ';
+            } else {
+                Breaks(t, true);
+                CtlLine();
+                ctl_.push_back({isBegin ? TCtl::cBlock : FmtEqWord(w, L"if") ? TCtl::cIf : TCtl::cWhile,
+                                isBegin ? TCtl::sBlockBody : TCtl::sCond, ctlIndent_});
+            }
+            stmtOut_ = out_.size();
+            WritePlain(t);
+            if (isBegin && FmtInList(nw, {L"try", L"catch"})) {
+                i_ = n;
+                Space(toks_[i_]);
+                WritePlain(toks_[i_]);
+            }
+            CtlIndent();
+            if (isBegin) pendingNl_ = std::max(pendingNl_, 1);
+            stmtStart_ = isBegin;
+            started_ = true;
+            return true;
+        }
+        // any other statement: on a line of its own at the body's indentation
+        Breaks(t, true);
+        CtlLine();
+        stmtOut_ = out_.size();
+        return false;
+    }
+
+    // ---- alignment ----
+    enum TAlignMode { amBrackets, amTypes, amAssign, amAlias };
+    // One token of the output as the alignment reads it (comments and blanks are passed over).
+    struct TOutTok {
+        size_t s = 0, e = 0;
+        bool word = false; // a word, a number, "@name" or a quoted name or string
+    };
+    // The token of the output at or after p; false at its end.
+    bool OutToken(size_t& p, TOutTok& t) const {
+        const std::wstring& o = out_;
+        const size_t n = o.size();
+        for (;;) {
+            while (p < n && o[p] <= L' ') ++p;
+            if (p >= n) return false;
+            if (o[p] == L'-' && p + 1 < n && o[p + 1] == L'-') {
+                while (p < n && o[p] != L'\n') ++p;
+                continue;
+            }
+            if (opt_.dbType == dbMySql && o[p] == L'#') {
+                while (p < n && o[p] != L'\n') ++p;
+                continue;
+            }
+            if (o[p] == L'/' && p + 1 < n && o[p + 1] == L'*') {
+                const size_t e = o.find(L"*/", p + 2);
+                p = e == std::wstring::npos ? n : e + 2;
+                continue;
+            }
+            break;
+        }
+        t.s = p;
+        t.word = true;
+        const wchar_t c = o[p];
+        wchar_t close = 0;
+        if (c == L'\'' || c == L'"' || c == L'`') close = c;
+        else if (c == L'[' && IsTSql(opt_.dbType)) close = L']';
+        if (close) {
+            size_t k = p + 1;
+            for (; k < n; ++k)
+                if (o[k] == close) {
+                    if (k + 1 < n && o[k + 1] == close && close != L']') ++k;
+                    else break;
+                }
+            p = std::min(n, k + 1);
+        } else if (c == L'$' && IsBlockFamily(opt_.dbType)) {
+            // a dollar-quoted body: $tag$ ... $tag$
+            size_t k = p + 1;
+            while (k < n && !FmtIsSep(o[k]) && o[k] != L'$') ++k;
+            if (k < n && o[k] == L'$') {
+                const std::wstring tag = o.substr(p, k + 1 - p);
+                const size_t e = o.find(tag, k + 1);
+                p = e == std::wstring::npos ? n : e + tag.size();
+            } else {
+                p = k;
+            }
+        } else if (!FmtIsSep(c) || c > 127 || ((c == L'@' || c == L':') && p + 1 < n && (!FmtIsSep(o[p + 1]) || o[p + 1] == L'@'))) {
+            size_t k = p + 1;
+            while (k < n && (!FmtIsSep(o[k]) || o[k] == L'@')) ++k;
+            p = k;
+        } else {
+            t.word = false;
+            p = p + 1;
+            if (c == L':' && p < n && o[p] == L'=') ++p; // ":=" is one token here
+        }
+        t.e = p;
+        return true;
+    }
+    std::wstring_view OutText(const TOutTok& t) const { return std::wstring_view(out_).substr(t.s, t.e - t.s); }
+    // Display column of an output position: tabs to multiples of 4.
+    size_t OutCol(size_t pos) const {
+        size_t ls = pos;
+        while (ls > 0 && out_[ls - 1] != L'\n') --ls;
+        size_t col = 0;
+        for (size_t k = ls; k < pos; ++k) col = out_[k] == L'\t' ? (col / 4 + 1) * 4 : col + 1;
+        return col;
+    }
+
+    // Lines up what follows the names of a list into one column: the data types of declarations
+    // (types) and column definitions (brackets, from a "(" at start), the "=" of assignments and
+    // the aliases of a select list and its FROM items. Only blanks change; positions kept for
+    // the open rules move with the text.
+    void Align(size_t start, TAlignMode mode) {
+        if (start >= out_.size()) return;
+        if (mode == amBrackets && out_[start] != L'(') return;
+        static const std::initializer_list<const wchar_t*> notAligned = {L"MEMBER",  L"STATIC",  L"UNIQUE",
+                                                                          L"FOREIGN", L"PRIMARY", L"CONSTRAINT"};
+        struct TEntry {
+            size_t pos, col;
+            bool as;
+        };
+        std::vector<TEntry> ents;
+        size_t p = mode == amBrackets ? start + 1 : start;
+        int depth = 0;
+        bool entry = mode == amBrackets || mode == amTypes; // the next token starts an entry
+        bool seek = false;                                  // aliases: the entry's name is still to be found
+        bool closed = false;
+        TOutTok t, n, a;
+        auto record = [&](size_t pos, bool as) {
+            size_t k = pos;
+            while (k < out_.size() && (out_[k] == L' ' || out_[k] == L'\t')) ++k;
+            if (k >= out_.size() || out_[k] == L'\r' || out_[k] == L'\n' || out_[k] == L',') return;
+            const size_t col = OutCol(pos);
+            if (opt_.maxAlignLen > 0 && col > size_t(opt_.maxAlignLen)) return;
+            if (!ents.empty() && out_.find(L'\n', ents.back().pos) >= pos) ents.pop_back();
+            ents.push_back({pos, col, as});
+        };
+        while (OutToken(p, t)) {
+            const std::wstring_view w = OutText(t);
+            if (!t.word) {
+                if (w == L"(") {
+                    ++depth;
+                    continue;
+                }
+                if (w == L")") {
+                    if (depth == 0) {
+                        if (mode == amBrackets || mode == amAlias) {
+                            closed = true;
+                            break;
+                        }
+                        continue;
+                    }
+                    --depth;
+                    if (depth > 0 || !seek) continue;
+                } else {
+                    if (depth == 0 && (w == L"," || (w == L";" && mode == amTypes && IsBlockFamily(opt_.dbType)))) {
+                        entry = true;
+                        seek = false;
+                    }
+                    continue;
+                }
+            }
+            if (depth > 0) continue;
+            if (t.word) {
+                if (mode == amAlias && FmtInList(w, {L"into", L"group", L"order", L"where", L"having"})) break;
+                if ((mode == amTypes && FmtEqWord(w, L"declare")) ||
+                    (mode == amAssign && FmtInList(w, {L"or", L"and", L"set", L"where"})) ||
+                    (mode == amAlias && FmtInList(w, {L"from", L"join", L"select"}))) {
+                    entry = true;
+                    seek = false;
+                    continue;
+                }
+                if (mode == amTypes) {
+                    size_t q = p;
+                    if (OutToken(q, n) && FmtEqWord(OutText(n), L"cursor")) break;
+                }
+            }
+            if (entry) {
+                entry = false;
+                if (mode == amBrackets && FmtInList(w, {L"in", L"out", L"inout"})) {
+                    entry = true;
+                    continue;
+                }
+                if (mode != amTypes && FmtInList(w, notAligned)) continue;
+                // a block's cursors, types and routines are declarations without a data type
+                if (mode == amTypes && FmtInList(w, {L"cursor", L"type", L"subtype", L"pragma", L"procedure",
+                                                     L"function", L"exception"}))
+                    continue;
+                if (mode == amAlias) {
+                    seek = true;
+                } else {
+                    size_t q = p;
+                    const bool assign = OutToken(q, n) && (OutText(n) == L"=" || OutText(n) == L":=");
+                    if (mode == amAssign && !assign) break;
+                    if (t.word) record(t.e, false);
+                    continue;
+                }
+            }
+            if (!seek) continue;
+            const wchar_t c0 = w[0];
+            if (!(!FmtIsSep(c0) || c0 == L'"' || c0 == L'\'' || c0 == L')' || c0 == L'@' || c0 == L'[' || c0 == L'`'))
+                continue;
+            size_t q = p;
+            if (!OutToken(q, n) || FmtIsSep(out_[n.s]) || !n.word) continue;
+            const std::wstring_view nw = OutText(n);
+            const bool as = FmtEqWord(nw, L"as");
+            if (!as && IsClauseWord(nw)) continue;
+            size_t r = q;
+            const bool more = OutToken(r, a);
+            const std::wstring_view aw = more ? OutText(a) : std::wstring_view();
+            if (as || !more || aw == L"," || aw == L")" || aw == L";" ||
+                FmtInList(aw, {L"from", L"into", L"group", L"order", L"where", L"having", L"join", L"on", L"inner",
+                               L"left", L"right", L"full", L"cross", L"natural", L"union", L"limit"})) {
+                record(t.e, as);
+                seek = false;
+            }
+        }
+        if (mode == amBrackets && !closed) return;
+        if (ents.size() < 2) return;
+        size_t maxCol = 0;
+        for (const TEntry& e : ents) maxCol = std::max(maxCol, e.col);
+        for (size_t k = ents.size(); k-- > 0;) {
+            const TEntry& e = ents[k];
+            size_t b = e.pos;
+            while (b < out_.size() && (out_[b] == L' ' || out_[b] == L'\t')) ++b;
+            const size_t want = maxCol + 2 - e.col + (e.as ? 0 : 3);
+            out_.replace(e.pos, b - e.pos, want, L' ');
+            Shift(e.pos, std::ptrdiff_t(want) - std::ptrdiff_t(b - e.pos));
+        }
+        const size_t lf = out_.rfind(L'\n');
+        lineStart_ = lf == std::wstring::npos ? 0 : lf + 1;
+    }
+    // Positions kept into the output that lie at or after pos move by d.
+    void Shift(size_t pos, std::ptrdiff_t d) {
+        if (d == 0) return;
+        auto mv = [&](size_t& x) {
+            if (x != std::wstring::npos && x >= pos) x = size_t(std::ptrdiff_t(x) + d);
+        };
+        for (TRuleInfo& r : stack_) {
+            mv(r.startPos);
+            for (size_t& b : r.brStack) mv(b);
+        }
+        mv(commentEnd_);
+        mv(stmtOut_);
+        mv(declMark_);
+        mv(blockMark_);
     }
 
     // Blanks of a span: a line break starts a new line (with the stack's indentation), the
@@ -625,9 +1071,10 @@ private:
         } else if (stack_.empty()) {
             Breaks(t, true);
             Space(t);
-            ri.indentExt.assign(Col() > run_.baseIndent.size() ? Col() - run_.baseIndent.size() : 0, L' ');
+            const size_t base = run_.baseIndent.size() + ctlIndent_.size();
+            ri.indentExt.assign(Col() > base ? Col() - base : 0, L' ');
         } else if (stack_.back().CurCompound() ||
-                   (FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT") && !IsTSql(opt_.dbType))) {
+                   (FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT"))) {
             if (!stack_.back().CurCompound()) stack_.back().indentInt.clear();
             Breaks(t, true);
             EnsureLineStart();
@@ -725,9 +1172,51 @@ private:
         return true;
     }
 
+    // Where declarations begin and when their types line up: a run of DECLARE statements
+    // waits for the first other statement; a routine's declarations (block family, after its
+    // AS or IS) and an anonymous block's wait for BEGIN.
+    bool blockPending_ = false;
+    bool bodyAs_ = false; // Transact-SQL: the AS before a routine's body
+    void DeclMarks(const TTok& t, std::wstring_view w) {
+        if (blockPending_) {
+            blockMark_ = out_.size();
+            blockPending_ = false;
+        }
+        if (t.tt != ttIdent || IsPrefixed()) return;
+        if (FmtInList(w, {L"begin", L"end"})) {
+            FlushDecl();
+            FlushBlockDecl();
+        }
+        const bool block = IsBlockFamily(opt_.dbType);
+        if (stmtStart_ && stack_.empty() && plainBr_ == 0) {
+            if (FmtEqWord(w, L"declare")) {
+                if (declMark_ == std::wstring::npos) declMark_ = out_.size();
+            } else if (!block) {
+                FlushDecl();
+            }
+            createStmt_ = FmtInList(w, {L"create", L"alter"});
+            if (createStmt_) blockMark_ = std::wstring::npos;
+            routineStmt_ = FmtInList(w, {L"procedure", L"function"});
+        } else if (createStmt_ && FmtInList(w, {L"procedure", L"function", L"package", L"trigger", L"type"})) {
+            routineStmt_ = true;
+        } else if (IsTSql(opt_.dbType) && routineStmt_ && FmtEqWord(w, L"as") && NoRuleOrBracketOpen() &&
+                   !(Prev() && FmtInList(Text(*Prev()), {L"exec", L"execute"}))) {
+            // the routine's body: its statements are statements of their own
+            routineStmt_ = false;
+            tsqlNoSplit_ = false;
+            bodyAs_ = true;
+        } else if (block && routineStmt_ && FmtInList(w, {L"as", L"is"}) && plainBr_ == 0 &&
+                   std::all_of(stack_.begin(), stack_.end(), [](const TRuleInfo& r) { return r.brace == 0; })) {
+            const size_t n = NextSig(i_ + 1);
+            routineStmt_ = false;
+            blockPending_ = n < toks_.size() && toks_[n].tt != ttString;
+        }
+    }
+
     void Step() {
         const TTok& t = toks_[i_];
         const std::wstring_view w = Text(t);
+        DeclMarks(t, w);
         if (t.tt == ttComment) {
             // A comment on the line of the code before it stays on that line.
             if (t.nlBefore == 0 && i_ > 0 && !stack_.empty()) Join();
@@ -788,6 +1277,8 @@ private:
             } else {
                 // A batch delimiter ("GO", "/") stands on its own line.
                 CloseAll();
+                ctl_.clear();
+                ctlIndent_.clear();
                 Breaks(t, true);
                 EnsureLineStart();
                 WritePlain(t);
@@ -834,18 +1325,18 @@ private:
             stmtStart_ = false;
             return;
         }
-        // Transact-SQL needs no terminator: a statement keyword outside brackets ends the statement.
-        if (IsTSql(opt_.dbType) && !stack_.empty() && t.tt == ttIdent && IsStmtKeyword(w, opt_.dbType) &&
-            !IsPrefixed() && std::all_of(stack_.begin(), stack_.end(), [](const TRuleInfo& r) { return r.brace == 0; }) &&
-            !(FmtEqWord(w, L"select") && stack_.back().IsAnchored(L"INSERT"))) {
-            EndStatement(true);
-        }
+        // Transact-SQL needs no terminator: a statement keyword outside brackets ends the
+        // statement; IF, WHILE, ELSE and BEGIN ... END lay out their bodies.
+        if (IsTSql(opt_.dbType) && TSqlControl(t, w)) return;
         if (stmtStart_ && stack_.empty() && t.tt == ttIdent) stmtWith_ = FmtEqWord(w, L"with");
         if (TryStartRule(t)) return;
         Breaks(t, true);
+        // a statement without a rule starts here; an END belongs to the statement of its block
+        if (stmtStart_ && stack_.empty() && plainBr_ == 0 && !FmtEqWord(w, L"end")) stmtOut_ = out_.size();
         WritePlain(t);
-        if (t.tt == ttIdent) stmtStart_ = StartsStatementsAfter(w);
+        if (t.tt == ttIdent) stmtStart_ = StartsStatementsAfter(w) || bodyAs_;
         else stmtStart_ = false;
+        bodyAs_ = false;
         if (stack_.empty() && !stmtStart_) {
             // a statement without a rule: it began here when nothing was open
         }

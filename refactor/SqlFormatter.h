@@ -23,6 +23,10 @@ struct TFormatOptions {
     int maxBrkLen = 40;   // longest bracket contents of a rule joined onto one line; <= 0 never
     TSpacePosType spaceBr = spCompact, spaceOper = spBoth;
     TSeparateSql separate = seMulti;
+    // Names lined up into one column: data types of declarations and column definitions,
+    // assignments ("a = 1"), aliases; maxAlignLen: the last column a name may end at (0: any).
+    bool alignTypes = true, alignAssign = false, alignAlias = false;
+    int maxAlignLen = 0;
 
     static TFormatOptions Of(const TFormatRulesPref& style);
 };

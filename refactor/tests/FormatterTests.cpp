@@ -205,8 +205,8 @@ TEST(SqlFormatter, OptionsTable) {
          L"SELECT 1\nGO\n\nSELECT a\n  FROM t", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
         {"T-SQL: a statement keyword ends the statement", L"select a from t update t set a=1",
          L"SELECT a\n  FROM t\n\nUPDATE t\n   SET a = 1", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
-        {"T-SQL: INSERT ... SELECT stays one statement", L"insert into t select a from u",
-         L"INSERT INTO t SELECT a\n                FROM u", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
+        {"T-SQL: INSERT ... SELECT stays one statement, SELECT on its own line", L"insert into t select a from u",
+         L"INSERT INTO t\nSELECT a\n  FROM u", opt([](TFormatOptions& o) { o.dbType = dbSqlServer; }), &kw},
         {"other SQL: SELECT in an INSERT starts a line", L"insert into t select a from u",
          L"INSERT INTO t\nSELECT a\n  FROM u", opt(none), &kw},
         {"numbers with exponents", L"select 1e-5, 2.5E+3 from t", L"SELECT 1e-5,\n       2.5E+3\n  FROM t", opt(none), &kw},
@@ -214,11 +214,11 @@ TEST(SqlFormatter, OptionsTable) {
         {"a rule's short brackets are joined", L"create table t (a int, b int)", L"CREATE TABLE t (a int, b int)",
          opt([](TFormatOptions& o) { o.maxBrkLen = 14; }), &kw},
         {"contents of maxBrkLen stay laid out", L"create table t (a int, b int)",
-         L"CREATE TABLE t (\n    a int,\n    b int\n)", opt([](TFormatOptions& o) { o.maxBrkLen = 13; }), &kw},
+         L"CREATE TABLE t (\n    a     int,\n    b     int\n)", opt([](TFormatOptions& o) { o.maxBrkLen = 13; }), &kw},
         {"spBoth spaces joined brackets", L"create table t(a int)", L"CREATE TABLE t ( a int )",
          opt([](TFormatOptions& o) { o.spaceBr = spBoth; }), &kw},
         {"a comment keeps them laid out", L"create table t (a int, -- key\n b int)",
-         L"CREATE TABLE t (\n    a int, -- key\n    b int\n)", opt(none), &kw},
+         L"CREATE TABLE t (\n    a     int, -- key\n    b     int\n)", opt(none), &kw},
         {"maxBrkLen 0 never joins", L"create table t (a int)", L"CREATE TABLE t (\n    a int\n)",
          opt([](TFormatOptions& o) { o.maxBrkLen = 0; }), &kw},
         {"MySQL: DELIMITER names the terminator of what follows",
@@ -522,6 +522,108 @@ TEST(SqlFormatter, EveryScriptOfTheTreeKeepsItsTokensAndFormatsOnce) {
         }
     }
     EXPECT_GT(n, 50);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Names lined up: what follows each name starts 2 columns after the longest (5 when no AS
+// stands between, so that aliases with and without AS share a column).
+TEST(SqlFormatter, Alignment) {
+    TKwSnips kw(kKeywords, toUpper);
+    struct Case {
+        const char* name;
+        TDbType db;
+        const wchar_t* sql;
+        const wchar_t* want;
+        int mode; // 1 types only (the default), 2 aliases, 3 assignments, 4 maxAlignLen 10 with aliases
+        std::vector<std::wstring> rules;
+    };
+    const Case cases[] = {
+        {"declarations: names ending at 10, 14, 18 get types at 23", dbSqlServer,
+         L"declare @a int\ndeclare @abcde varchar(10)\ndeclare @abcdefghi int\nset @a = 1",
+         L"declare @a             int\ndeclare @abcde         VARCHAR(10)\ndeclare @abcdefghi     int\nSET @a = 1", 1, {}},
+        {"a cursor ends the declarations", dbSqlServer, L"declare @a int\ndeclare @bb int\ndeclare c cursor for select a from t",
+         L"declare @a      int\ndeclare @bb     int\ndeclare c cursor for\nSELECT a\n  FROM t", 1, {}},
+        {"one declaration has nothing to line up with", dbSqlServer, L"declare @a int", L"declare @a int", 1, {}},
+        {"a routine's declarations up to BEGIN", dbOracle,
+         L"create procedure p is\n  a number;\n  abc varchar2(10) := 'x';\n  cursor c is select 1 from dual;\nbegin null; end;",
+         L"CREATE procedure p IS\na       number;\nabc     varchar2(10) := 'x';\ncursor c IS\nSELECT 1\n  FROM dual;\n\nBEGIN NULL;\nEND;",
+         1, {}},
+        {"column definitions; constraints and names alone on their line stay", dbPostgre,
+         L"create table t (id int not null, long_name text, constraint pk primary key (id), tail\n)",
+         L"CREATE TABLE t (\n    id            int NOT NULL,\n    long_name     text,\n    constraint pk PRIMARY KEY (id),\n    tail\n)",
+         1, {}},
+        {"parameter modes are passed over", dbPostgre,
+         L"create procedure p (in a int, out bbb text) as select 1",
+         L"CREATE PROCEDURE p (\n    IN a        int,\n    out bbb     text\n) AS\nSELECT 1", 1,
+         {L"CREATE PROCEDURE ... (\r\n    ...,\r\n    ...\r\n) AS", L"SELECT ...,\r\n       ...\r\n  FROM ..."}},
+        {"aliases with and without AS share a column", dbPostgre, L"select a as x, bbb y, count(*) cnt, c from t tt",
+         L"SELECT a         AS x,\n       bbb          y,\n       COUNT(*)     cnt,\n       c\n  FROM t            tt", 2, {}},
+        {"aliases end at WHERE", dbPostgre, L"select a x, bb y from t where c d",
+         L"SELECT a      x,\n       bb     y\n  FROM t\n WHERE c d", 2, {}},
+        {"maxAlignLen: a name beyond column 10 keeps its spacing", dbPostgre,
+         L"select a x, bb y, very_long_name z from t",
+         L"SELECT a      x,\n       bb     y,\n       very_long_name z\n  FROM t", 4, {}},
+        {"assignments of UPDATE", dbPostgre, L"update t set a = 1, bbbb = 2",
+         L"UPDATE t\n   SET a        = 1,\n       bbbb     = 2", 3, {}},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormatOptions o;
+        o.dbType = c.db;
+        o.alignAlias = c.mode == 2 || c.mode == 4;
+        o.alignAssign = c.mode == 3;
+        if (c.mode == 4) o.maxAlignLen = 10;
+        if (!c.rules.empty()) o.maxBrkLen = 0;
+        const std::wstring got = Lf(Fmt(c.sql, o, &kw, c.rules));
+        EXPECT_EQ(EncodeUtf8(got), EncodeUtf8(c.want));
+        EXPECT_EQ(EncodeUtf8(Lf(Fmt(got, o, &kw, c.rules))), EncodeUtf8(got)) << "a second run changes nothing";
+        EXPECT_EQ(Tokens(got, c.db), Tokens(c.sql, c.db));
+        o.alignTypes = o.alignAlias = o.alignAssign = false;
+        EXPECT_EQ(Tokens(Fmt(c.sql, o, &kw, c.rules), c.db), Tokens(c.sql, c.db));
+    }
+}
+
+// Transact-SQL bodies: one statement or a BEGIN ... END block under IF, WHILE and ELSE.
+TEST(SqlFormatter, TransactSqlControlFlow) {
+    TKwSnips kw(std::wstring(kKeywords) + L",if,while,print,declare,try,catch,break,rollback", toUpper);
+    TFormatOptions o;
+    o.dbType = dbSqlServer;
+    struct Case {
+        const char* name;
+        const wchar_t* sql;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {"IF and ELSE take one statement each", L"if @a = 1 select 1 else select 2\nselect 3",
+         L"IF @a = 1\n    SELECT 1\nELSE\n    SELECT 2\nSELECT 3"},
+        {"a block under IF; the condition's subquery keeps its layout",
+         L"if exists (select 1 from t) begin update t set a = 1 delete from u end else begin select 3 end",
+         L"IF EXISTS (SELECT 1\n             FROM t)\nBEGIN\n    UPDATE t\n       SET a = 1\n\n    DELETE FROM u\nEND\nELSE\nBEGIN\n    SELECT 3\nEND"},
+        {"nested IF takes the ELSE; ELSE IF stays on one line",
+         L"if @a = 1 if @b = 2 select 1 else select 2 else if @a = 3 print 'x' else begin print 'y' end",
+         L"IF @a = 1\n    IF @b = 2\n        SELECT 1\n    ELSE\n        SELECT 2\nELSE IF @a = 3\n    PRINT 'x'\nELSE\nBEGIN\n    PRINT 'y'\nEND"},
+        {"WHILE with terminated statements", L"while 1 = 1 begin if @i > 3 break; set @i += 1; end",
+         L"WHILE 1 = 1\nBEGIN\n    IF @i > 3\n        BREAK;\n    SET @i += 1;\nEND"},
+        {"TRY and CATCH blocks; CASE ... END is no block end",
+         L"begin try select case when a = 1 then 'a' else 'b' end from t end try begin catch select 1 end catch",
+         L"BEGIN TRY\n    SELECT CASE\n               WHEN a = 1 THEN 'a'\n               ELSE 'b'\n           END\n      FROM t\nEND TRY\n"
+         L"BEGIN CATCH\n    SELECT 1\nEND CATCH"},
+        {"BEGIN TRAN is a statement; a routine's body after AS",
+         L"begin tran\ncreate trigger tr on t after insert, update as if update(a) begin rollback end",
+         L"BEGIN tran\nCREATE trigger tr ON t after INSERT, UPDATE AS\nIF UPDATE(a)\nBEGIN\n    ROLLBACK\nEND"},
+        {"GRANT keeps its statement words", L"grant select, insert on t to u", L"grant SELECT, INSERT ON t to u"},
+        {"an END without a block is left to the code", L"select 1 end", L"SELECT 1\nEND"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        const std::wstring got = Lf(Fmt(c.sql, o, &kw));
+        EXPECT_EQ(EncodeUtf8(got), EncodeUtf8(c.want));
+        EXPECT_EQ(EncodeUtf8(Lf(Fmt(got, o, &kw))), EncodeUtf8(got)) << "a second run changes nothing";
+        EXPECT_EQ(Tokens(got, o.dbType), Tokens(c.sql, o.dbType));
+    }
 }
 
 } // namespace qv
