@@ -394,12 +394,19 @@ private:
         if (t->tt == ttIdent || t->tt == ttNumber || t->tt == ttString || t->tt == ttDelimIdent) return true;
         return txt == L")";
     }
+    bool IsAttributePercent(size_t k) const {
+        if (k + 1 >= toks_.size() || k == 0 || Text(k) != L"%" || toks_[k].gapBefore || toks_[k + 1].gapBefore) return false;
+        return FmtInList(Text(k + 1), {L"type", L"rowtype", L"rowcount", L"found", L"notfound", L"isopen",
+                                       L"bulk_rowcount", L"bulk_exceptions"});
+    }
     void Space(const TTok& t) {
         const std::wstring_view txt = Text(t);
         if (AtLineStart()) return;
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // A cursor or type attribute ("sql%rowcount", "t.c%type") is one word, never a modulo.
+        if (adjacent && (IsAttributePercent(i_) || (ptxt == L"%" && i_ > 0 && IsAttributePercent(i_ - 1)))) return;
         if (t.tt == ttSymbol && (txt == L"," || txt == L";" || txt == L")")) {
             if (!(pv && pv->lineComment)) TrimTrailing();
             return;
@@ -503,6 +510,10 @@ private:
     void WriteItem(TRuleInfo& ri, const TRuleItem& it, const TTok& t) {
         const TFormatRule& r = *ri.rule;
         const std::wstring& rt = r.text;
+        // The item's own layout replaces the breaks owed before it, but a line comment still
+        // ends its line.
+        if (commentEnd_ == out_.size() && !AtLineStart()) NewLine();
+        pendingNl_ = 0;
         if (it.eolFlags) ri.indentInt.clear();
         if (it.eolFlags & 1) Join();
         // The span around the word: what the example has before and after it.
@@ -1188,7 +1199,7 @@ private:
             FlushBlockDecl();
         }
         const bool block = IsBlockFamily(opt_.dbType);
-        if (stmtStart_ && stack_.empty() && plainBr_ == 0) {
+        if (stmtStart_ && (stack_.empty() || stack_.back().CurCompound()) && plainBr_ == 0) {
             if (FmtEqWord(w, L"declare")) {
                 if (declMark_ == std::wstring::npos) declMark_ = out_.size();
             } else if (!block) {
@@ -1332,7 +1343,8 @@ private:
         if (TryStartRule(t)) return;
         Breaks(t, true);
         // a statement without a rule starts here; an END belongs to the statement of its block
-        if (stmtStart_ && stack_.empty() && plainBr_ == 0 && !FmtEqWord(w, L"end")) stmtOut_ = out_.size();
+        if (stmtStart_ && (stack_.empty() || stack_.back().CurCompound()) && plainBr_ == 0 && !FmtEqWord(w, L"end"))
+            stmtOut_ = out_.size();
         WritePlain(t);
         if (t.tt == ttIdent) stmtStart_ = StartsStatementsAfter(w) || bodyAs_;
         else stmtStart_ = false;

@@ -266,8 +266,24 @@ TEST(SqlFormatter, HeaderAndBaseIndentation) {
         << "a range inside the text: no header, its indentation on each new line";
 }
 
+// A style written the way its rules are documented: keywords flush left, their clauses one
+// step in, compound statements around their statement lists.
+const std::vector<std::wstring> kLeftStyle = {
+    L"SELECT ...,\r\n    ...\r\nFROM ...\r\nJOIN ... ON ...\r\nWHERE ...\r\n    AND ...\r\nGROUP BY ...\r\n"
+    L"HAVING ...\r\n    AND ...\r\nORDER BY ...\r\nLIMIT ...",
+    L"INSERT INTO ...\r\nVALUES ...",
+    L"UPDATE ...\r\nSET ...,\r\n    ...\r\nWHERE ...\r\n    AND ...",
+    L"DELETE FROM ...\r\nWHERE ...",
+    L"CASE\r\n    WHEN ... THEN ...\r\n    ELSE ...\r\nEND",
+    L"CREATE TABLE ... (\r\n    ...,\r\n    ...\r\n)",
+    L"BEGIN\r\n    <stmtList>\r\nEND",
+    L"IF ... THEN\r\n    <stmtList>\r\nELSE\r\n    <stmtList>\r\nEND IF",
+};
+
 // Golden files: every x.sql of the folder, formatted with the factory rules of the dialect its
-// name starts with (pg_, my_, lite_, ora_, ms_) and a keyword list in upper case.
+// name starts with (pg_, my_, lite_, ora_, ms_) into x.sql.expected and with the documented
+// left-aligned style into x.sql.left.expected, keywords in upper case; a mismatch writes the
+// text got beside it as .actual.
 TEST(SqlFormatter, GoldenFilesPerDialect) {
     namespace fs = std::filesystem;
     const fs::path dir = fs::path(QV_TEST_DATA_DIR) / "format";
@@ -276,7 +292,6 @@ TEST(SqlFormatter, GoldenFilesPerDialect) {
     for (const auto& e : fs::directory_iterator(dir)) {
         if (e.path().extension() != ".sql") continue;
         const std::string name = e.path().filename().string();
-        SCOPED_TRACE(name);
         TFormatOptions o;
         o.dbType = name.rfind("pg_", 0) == 0 ? dbPostgre
                  : name.rfind("my_", 0) == 0 ? dbMySql
@@ -285,22 +300,26 @@ TEST(SqlFormatter, GoldenFilesPerDialect) {
                  : dbOracle;
         if (name.find("_wide") != std::string::npos) o.maxLineLen = 0;
         const std::wstring src = ReadFile(e.path());
-        const std::wstring got = Fmt(src, o, &kw);
-        fs::path want = e.path();
-        want += ".expected";
-        fs::path actual = e.path();
-        actual += ".actual";
-        if (!fs::exists(want) || ReadFile(want) != got) {
-            std::ofstream(actual, std::ios::binary) << EncodeUtf8(got);
-            ADD_FAILURE() << "differs from the expected file; see " << actual;
-        } else {
-            fs::remove(actual);
+        for (const char* style : {"", ".left"}) {
+            SCOPED_TRACE(name + style);
+            const std::vector<std::wstring> texts = *style ? kLeftStyle : std::vector<std::wstring>();
+            const std::wstring got = Fmt(src, o, &kw, texts);
+            fs::path want = e.path();
+            want += std::string(style) + ".expected";
+            fs::path actual = e.path();
+            actual += std::string(style) + ".actual";
+            if (!fs::exists(want) || ReadFile(want) != got) {
+                std::ofstream(actual, std::ios::binary) << EncodeUtf8(got);
+                ADD_FAILURE() << "differs from the expected file; see " << actual;
+            } else {
+                fs::remove(actual);
+            }
+            EXPECT_EQ(Fmt(got, o, &kw, texts), got) << "a second run changes nothing";
+            EXPECT_EQ(Tokens(got, o.dbType), Tokens(src, o.dbType)) << "only blanks and keyword case change";
         }
-        EXPECT_EQ(Fmt(got, o, &kw), got) << "a second run changes nothing";
-        EXPECT_EQ(Tokens(got, o.dbType), Tokens(src, o.dbType)) << "only blanks and keyword case change";
         ++n;
     }
-    EXPECT_GE(n, 5);
+    EXPECT_GE(n, 6);
 }
 
 } // namespace qv
