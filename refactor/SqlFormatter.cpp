@@ -127,8 +127,10 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
             if (*q == L'+' || *q == L'-') ++q;
             if (*q >= L'0' && *q <= L'9') {
                 while (*q >= L'0' && *q <= L'9') ++q;
-                p = q;
-                t.e = uint32_t(p - base);
+                if (FmtIsSep(*q) || !*q) { // "0.0e1a" stays as the server reads it
+                    p = q;
+                    t.e = uint32_t(p - base);
+                }
             }
         }
         for (const wchar_t* g = prevEnd; g < tk.p; ++g)
@@ -462,6 +464,8 @@ private:
                 return;
             }
         }
+        // a name glued to a number in the source ("0.0e1a") stays glued: a blank would make it an alias
+        if (adjacent && pv && pv->tt == ttNumber) return;
         if (!adjacent || (LastIsWordChar() && !txt.empty() && !FmtIsSep(txt[0]))) out_ += L' ';
     }
 
@@ -896,8 +900,12 @@ private:
         while (OutToken(p, t)) {
             const std::wstring_view w = OutText(t);
             if (!t.word) {
-                if (w == L"(") {
+                if (w == L"(" || w == L"[" || w == L"{") {
                     ++depth;
+                    continue;
+                }
+                if (depth > 0 && (w == L"]" || w == L"}")) {
+                    --depth;
                     continue;
                 }
                 if (w == L")") {
@@ -1058,10 +1066,21 @@ private:
         return best;
     }
 
+    // BEGIN that starts a transaction ("BEGIN;", "BEGIN WORK", "BEGIN ISOLATION LEVEL ...") opens no block.
+    bool IsBeginStatement(size_t k) const {
+        const size_t n = NextSig(k + 1);
+        return n >= toks_.size() ||
+               FmtInList(Text(n), {L"tran", L"work", L"dialog", L"distributed", L"transaction", L"conversation", L";",
+                                   L"isolation", L"read", L"deferred", L"immediate", L"exclusive", L"not"}) ||
+               (!delim_.empty() && Text(n) == std::wstring_view(delim_).substr(0, Text(n).size())) ||
+               (!run_.batchDelim.empty() && FmtEqWord(Text(n), run_.batchDelim));
+    }
+
     bool TryStartRule(const TTok& t) {
         const TFormatRule* r = ChooseRule(t);
         if (!r) return false;
         const std::wstring_view w = Text(t);
+        if (FmtEqWord(w, L"begin") && IsBeginStatement(i_)) return false;
         if (IsStmtKeyword(w, opt_.dbType) && !stmtStart_) {
             const TTok* pv = Prev();
             const std::wstring_view pw = pv ? Text(*pv) : std::wstring_view();
@@ -1194,7 +1213,7 @@ private:
             blockPending_ = false;
         }
         if (t.tt != ttIdent || IsPrefixed()) return;
-        if (FmtInList(w, {L"begin", L"end"})) {
+        if (FmtEqWord(w, L"begin") || (FmtEqWord(w, L"end") && stack_.empty())) {
             FlushDecl();
             FlushBlockDecl();
         }
@@ -1208,7 +1227,7 @@ private:
             createStmt_ = FmtInList(w, {L"create", L"alter"});
             if (createStmt_) blockMark_ = std::wstring::npos;
             routineStmt_ = FmtInList(w, {L"procedure", L"function"});
-        } else if (createStmt_ && FmtInList(w, {L"procedure", L"function", L"package", L"trigger", L"type"})) {
+        } else if (createStmt_ && FmtInList(w, {L"procedure", L"function", L"package", L"trigger"})) {
             routineStmt_ = true;
         } else if (IsTSql(opt_.dbType) && routineStmt_ && FmtEqWord(w, L"as") && NoRuleOrBracketOpen() &&
                    !(Prev() && FmtInList(Text(*Prev()), {L"exec", L"execute"}))) {
@@ -1216,7 +1235,7 @@ private:
             routineStmt_ = false;
             tsqlNoSplit_ = false;
             bodyAs_ = true;
-        } else if (block && routineStmt_ && FmtInList(w, {L"as", L"is"}) && plainBr_ == 0 &&
+        } else if (opt_.dbType == dbOracle && routineStmt_ && FmtInList(w, {L"as", L"is"}) && plainBr_ == 0 &&
                    std::all_of(stack_.begin(), stack_.end(), [](const TRuleInfo& r) { return r.brace == 0; })) {
             const size_t n = NextSig(i_ + 1);
             routineStmt_ = false;

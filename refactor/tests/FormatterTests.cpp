@@ -646,3 +646,72 @@ TEST(SqlFormatter, TransactSqlControlFlow) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// The servers' own scripts (the Debian source packages that scripts/deps.sh fetches, under
+// build/deps/src or QV_DEPS_ROOT/src): each formats in both styles to a text that holds the
+// same tokens, and that a second run leaves as it is.
+TEST(SqlFormatter, TheServersOwnScriptsKeepTheirTokensAndFormatOnce) {
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("QV_DEPS_ROOT");
+    const fs::path src = (root && *root ? fs::path(root) : fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "build" / "deps") / "src";
+    struct Case {
+        const char* package;
+        const char* under; // folder of the scripts inside the package's tree
+        TDbType db;
+        size_t atLeast;
+    } cases[] = {
+        {"postgresql", "src/test/regress/sql", dbPostgre, 150},
+        {"mariadb", "scripts", dbMySql, 100},
+        {"sqlite3", "ext", dbSqlite, 2},
+    };
+    TKwSnips kw(kKeywords, toUpper);
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.package);
+        fs::path dir;
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(src, ec), end; it != end && dir.empty(); it.increment(ec)) {
+            if (it.depth() > 2) it.disable_recursion_pending();
+            const std::string name = it->path().filename().string();
+            if (it->is_directory() && name.rfind(c.package, 0) == 0 && fs::is_directory(it->path() / c.under))
+                dir = it->path() / c.under;
+        }
+        ASSERT_FALSE(dir.empty()) << "no " << c.package << " source tree under " << src;
+        size_t files = 0, chars = 0;
+        for (const auto& e : fs::recursive_directory_iterator(dir)) {
+            if (e.path().extension() != ".sql") continue;
+            const std::wstring text = ReadFile(e.path());
+            ++files;
+            chars += text.size();
+            TFormatOptions o;
+            o.dbType = c.db;
+            for (bool left : {false, true}) {
+                SCOPED_TRACE(e.path().string() + (left ? " (left style)" : ""));
+                const std::vector<std::wstring> texts = left ? kLeftStyle : std::vector<std::wstring>();
+                const std::wstring once = Fmt(text, o, &kw, texts);
+                const auto want = Tokens(text, c.db), got = Tokens(once, c.db);
+                if (got != want) {
+                    size_t k = 0;
+                    while (k < got.size() && k < want.size() && got[k] == want[k]) ++k;
+                    ADD_FAILURE() << "token " << k << " differs: "
+                                  << (k < want.size() ? EncodeUtf8(want[k]) : "(end)") << " became "
+                                  << (k < got.size() ? EncodeUtf8(got[k]) : "(end)");
+                    continue;
+                }
+                const std::wstring twice = Fmt(once, o, &kw, texts);
+                if (twice != once) {
+                    size_t k = 0;
+                    while (k < once.size() && k < twice.size() && once[k] == twice[k]) ++k;
+                    ADD_FAILURE() << "a second run changes the text at " << k << ": ..."
+                                  << EncodeUtf8(once.substr(k > 60 ? k - 60 : 0, 120)) << "... became ..."
+                                  << EncodeUtf8(twice.substr(k > 60 ? k - 60 : 0, 120));
+                }
+            }
+        }
+        EXPECT_GE(files, c.atLeast);
+        std::printf("%s: %zu scripts, %zu characters\n", c.package, files, chars);
+    }
+}
+
+} // namespace qv
