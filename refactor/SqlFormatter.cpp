@@ -1,6 +1,7 @@
 #include "refactor/SqlFormatter.h"
 
 #include <algorithm>
+#include <cwctype>
 #include <vector>
 
 #include "db/sql/SqlScan.h"
@@ -100,6 +101,21 @@ bool IsOperatorText(std::wstring_view t) {
            t == L"-" || t == L"*" || t == L"/" || t == L"||" || t == L"%";
 }
 
+// The statement that the tokens end with is COPY ... FROM STDIN.
+bool CopyFromStdin(const std::vector<TTok>& toks, const wchar_t* base) {
+    auto text = [&](const TTok& t) { return std::wstring_view(base + t.s, t.e - t.s); };
+    bool stdinSeen = false;
+    for (size_t k = toks.size(); k-- > 0;) {
+        const TTok& t = toks[k];
+        if (t.tt == ttComment) continue;
+        const std::wstring_view w = text(t);
+        if (w == L";") return false;
+        if (FmtEqWord(w, L"stdin")) stdinSeen = k > 0 && FmtEqWord(text(toks[k - 1]), L"from");
+        if (FmtEqWord(w, L"copy")) return stdinSeen && (k == 0 || text(toks[k - 1]) == L";" || toks[k - 1].tt == ttComment);
+    }
+    return false;
+}
+
 std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
     std::vector<TTok> toks;
     toks.reserve(src.size() / 6 + 4);
@@ -116,6 +132,17 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
         t.s = uint32_t(tk.p - base);
         t.e = uint32_t(t.s + tk.len);
         t.tt = tt;
+        // psql's own commands ("\set", "\pset null ...", "\gset") run to the end of their line and
+        // are its words, not SQL: they are kept as they stand, like a line comment.
+        if (db == dbPostgre && tt == ttSymbol && *tk.p == L'\\' && (tk.p == base || tk.p[-1] <= L' ') &&
+            (iswalpha(tk.p[1]) || tk.p[1] == L'!' || tk.p[1] == L'?' || tk.p[1] == L'.')) {
+            const wchar_t* q = tk.p;
+            while (*q && *q != L'\r' && *q != L'\n') ++q;
+            t.e = uint32_t(q - base);
+            p = q;
+            t.tt = ttComment;
+            t.lineComment = true;
+        }
         // "x:=1": the cursor reads a label "x:"; the name and ":=" are two tokens.
         if (tt == ttIdent && tk.len > 1 && tk.p[tk.len - 1] == L':' && tk.p[tk.len] == L'=') {
             --t.e;
@@ -139,6 +166,41 @@ std::vector<TTok> Tokenize(const std::wstring& src, TDbType db) {
         t.lineComment = tt == ttComment && !(tk.p[0] == L'/' && tk.p[1] == L'*');
         // Symbols that stand together in the source are one operator as far as spacing goes
         // ("::", ":=", "=>", "->>", "@>"): they are never split.
+        // The rows of "COPY ... FROM STDIN;" follow it up to a line "\\.": data, kept as it stands.
+        if (db == dbPostgre && tt == ttSymbol && *tk.p == L';' && !(tk.p > base && tk.p[-1] == L'\\') &&
+            CopyFromStdin(toks, base)) {
+            const wchar_t* q = p;
+            while (*q && *q != L'\n') ++q;
+            if (*q) {
+                // the rest of the COPY line goes with the rows
+                const wchar_t* d = p;
+                while (d < q && (*d == L' ' || *d == L'\t')) ++d;
+                const wchar_t* e = q + 1;
+                for (;;) {
+                    const wchar_t* le = e;
+                    while (*le && *le != L'\n') ++le;
+                    const std::wstring_view line(e, size_t(le - e));
+                    if ((line.size() >= 2 && line.substr(0, 2) == L"\\.") || !*le) {
+                        e = le; // with the end marker's own line break: the rows keep one style
+                        if (*e) ++e;
+                        break;
+                    }
+                    e = le + 1;
+                }
+                toks.push_back(t);
+                prevEnd = base + t.e;
+                TTok data;
+                data.s = uint32_t(d - base);
+                data.e = uint32_t(e - base);
+                data.tt = ttComment;
+                data.lineComment = true;
+                data.gapBefore = d > p;
+                toks.push_back(data);
+                prevEnd = e;
+                p = e;
+                continue;
+            }
+        }
         toks.push_back(t);
         prevEnd = base + t.e;
     }
@@ -396,6 +458,7 @@ private:
         if (t->tt == ttIdent || t->tt == ttNumber || t->tt == ttString || t->tt == ttDelimIdent) return true;
         return txt == L")";
     }
+    bool IsPgOps() const { return opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum; }
     bool IsAttributePercent(size_t k) const {
         if (k + 1 >= toks_.size() || k == 0 || Text(k) != L"%" || toks_[k].gapBefore || toks_[k + 1].gapBefore) return false;
         return FmtInList(Text(k + 1), {L"type", L"rowtype", L"rowcount", L"found", L"notfound", L"isopen",
@@ -407,6 +470,17 @@ private:
         const TTok* pv = Prev();
         const std::wstring_view ptxt = pv ? Text(*pv) : std::wstring_view();
         const bool adjacent = !t.gapBefore;
+        // PostgreSQL's operators that begin with "#" or "@" ("#>", "#>>", "#-", "@>", "@@") stay whole.
+        // ("json#>array" is read as a word "json#" before ">"), and psql's "\;".
+        if (IsPgOps() && adjacent && pv && !ptxt.empty() && !txt.empty()) {
+            if (t.tt == ttSymbol && (ptxt.back() == L'#' || ptxt.back() == L'@' || ptxt == L"\\")) return;
+            if ((txt[0] == L'#' || txt[0] == L'@') && pv->tt == ttSymbol && ptxt != L")" && ptxt != L"," && ptxt != L"(")
+                return;
+        }
+        if (IsPgOps() && txt == L"#") {
+            if (!adjacent && !LastIsBlank()) out_ += L' ';
+            return;
+        }
         // A cursor or type attribute ("sql%rowcount", "t.c%type") is one word, never a modulo.
         if (adjacent && (IsAttributePercent(i_) || (ptxt == L"%" && i_ > 0 && IsAttributePercent(i_ - 1)))) return;
         if (t.tt == ttSymbol && (txt == L"," || txt == L";" || txt == L")")) {
@@ -428,7 +502,7 @@ private:
             return;
         }
         if (t.tt == ttComment) {
-            out_ += L' ';
+            if (txt[0] != L'\r' && txt[0] != L'\n') out_ += L' ';
             return;
         }
         const bool op = t.tt == ttSymbol && IsOperatorText(txt);
@@ -1243,22 +1317,63 @@ private:
         }
     }
 
+    void CloseToCompound() {
+        while (!stack_.empty() && !stack_.back().CurCompound()) CloseRule();
+    }
+    // A word that a DELIMITER terminator ends without a blank ("END$$", "END//" is two
+    // tokens already) is the word and the terminator.
+    void SplitTerminator() {
+        TTok& t = toks_[i_];
+        const size_t n = delim_.size();
+        if (n == 0 || delim_ == L";" || t.tt != ttIdent || t.e - t.s <= n) return;
+        if (!FmtEqWord(std::wstring_view(src_).substr(t.e - n, n), delim_)) return;
+        TTok d;
+        d.s = uint32_t(t.e - n);
+        d.e = t.e;
+        d.tt = ttSymbol;
+        t.e = d.s;
+        toks_.insert(toks_.begin() + std::ptrdiff_t(i_ + 1), d);
+    }
+    // "DELIMITER //": the word and one more on its line, and nothing else.
+    bool IsClientCommandLine(const TTok& t) const {
+        size_t k = t.e, words = 0;
+        while (k < src_.size() && src_[k] != L'\r' && src_[k] != L'\n') {
+            while (k < src_.size() && (src_[k] == L' ' || src_[k] == L'\t')) ++k;
+            if (k >= src_.size() || src_[k] == L'\r' || src_[k] == L'\n') break;
+            ++words;
+            while (k < src_.size() && src_[k] > L' ') ++k;
+        }
+        return words == 1;
+    }
+
     void Step() {
+        SplitTerminator();
         const TTok& t = toks_[i_];
         const std::wstring_view w = Text(t);
         DeclMarks(t, w);
         if (t.tt == ttComment) {
+            // A psql command ("\\gset", "\\set x 1") ends the statement before it.
+            const bool client = IsPgOps() && w[0] == L'\\';
+            if (client && t.nlBefore > 0) CloseToCompound();
             // A comment on the line of the code before it stays on that line.
             if (t.nlBefore == 0 && i_ > 0 && !stack_.empty()) Join();
             Breaks(t, true);
             WritePlain(t);
+            if (client) {
+                CloseToCompound();
+                stmtStart_ = true;
+            }
             started_ = true;
             return;
         }
         // MySQL's DELIMITER line (DB2's TERMINATOR) names the terminator of what follows; the
         // line is kept as it stands.
-        if (t.tt == ttIdent && stmtStart_ && stack_.empty() &&
-            ((opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) || (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator")))) {
+        // It is the client's command, at the start of its line, whatever went before ("END$$" is one word).
+        if (t.tt == ttIdent &&
+            ((opt_.dbType == dbMySql && FmtEqWord(w, L"delimiter")) || (opt_.dbType == dbDB2 && FmtEqWord(w, L"terminator"))) &&
+            ((stmtStart_ && stack_.empty()) || ((t.nlBefore > 0 || i_ == 0) && IsClientCommandLine(t)))) {
+            if (!stmtStart_) EndStatement(true);
+            CloseAll();
             size_t e = t.e;
             while (e < src_.size() && src_[e] != L'\r' && src_[e] != L'\n') ++e;
             std::wstring d = src_.substr(t.e, e - t.e);
@@ -1282,8 +1397,10 @@ private:
         // A terminator of more than one token ("//", "$$"): written as it stands.
         if (!delim_.empty() && delim_ != L";" && src_.size() - t.s >= delim_.size() &&
             FmtEqWord(std::wstring_view(src_).substr(t.s, delim_.size()), delim_) && !(w == delim_ && t.tt == ttSymbol && w == L";")) {
+            if (!t.gapBefore) pendingNl_ = 0; // "END$$" stays as written
             Breaks(t, false);
-            Space(t);
+            if (t.gapBefore) Space(t);
+            else TrimTrailing();
             PutRaw(std::wstring_view(src_).substr(t.s, delim_.size()));
             while (i_ + 1 < toks_.size() && toks_[i_ + 1].s < t.s + delim_.size()) ++i_;
             EndStatement(true);
@@ -1344,6 +1461,17 @@ private:
             else if (stack_.empty() && plainBr_ > 0) --plainBr_;
             Breaks(t, true);
             WritePlain(t);
+            return;
+        }
+        // Subscripts and array literals ("a[1]", "ARRAY['a', 'b']") hide the rule's words like brackets do.
+        if (t.tt == ttSymbol && (w == L"[" || w == L"]")) {
+            int& depth = stack_.empty() ? plainBr_ : stack_.back().brace;
+            const int floor = stack_.empty() ? 0 : stack_.back().itemBr;
+            if (w == L"[") ++depth;
+            else if (depth > floor) --depth;
+            Breaks(t, true);
+            WritePlain(t);
+            stmtStart_ = false;
             return;
         }
         if (!stack_.empty() && MatchOpen(t)) return;

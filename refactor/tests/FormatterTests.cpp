@@ -223,7 +223,7 @@ TEST(SqlFormatter, OptionsTable) {
          opt([](TFormatOptions& o) { o.maxBrkLen = 0; }), &kw},
         {"MySQL: DELIMITER names the terminator of what follows",
          L"delimiter //\ncreate procedure p() begin select 1; end//\ndelimiter ;\nselect a from t;",
-         L"delimiter //\nCREATE procedure p() BEGIN\nSELECT 1;\nEND //\n\ndelimiter ;\nSELECT a\n  FROM t;",
+         L"delimiter //\nCREATE procedure p() BEGIN\nSELECT 1;\nEND//\n\ndelimiter ;\nSELECT a\n  FROM t;",
          opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
         {"empty text", L"", L"", opt(none), &kw},
         {"unclosed string", L"select 'abc", L"SELECT 'abc", opt(none), &kw},
@@ -711,6 +711,221 @@ TEST(SqlFormatter, TheServersOwnScriptsKeepTheirTokensAndFormatOnce) {
         }
         EXPECT_GE(files, c.atLeast);
         std::printf("%s: %zu scripts, %zu characters\n", c.package, files, chars);
+    }
+}
+
+} // namespace qv
+
+// The servers' own clients (psql, mariadb, sqlite3) run natively; the Windows build has none.
+#ifndef _WIN32
+namespace qv {
+
+namespace {
+
+// Runs a command line with a file as its input; its output and errors together.
+std::string RunWithInput(const std::string& cmd, const std::filesystem::path& input) {
+    std::string out;
+    if (FILE* p = popen((cmd + " < '" + input.string() + "' 2>&1").c_str(), "r")) {
+        char buf[4096];
+        for (size_t n; (n = fread(buf, 1, sizeof buf, p)) > 0;) out.append(buf, n);
+        pclose(p);
+    }
+    return out;
+}
+
+// A client's output without what names the script's lines and layout: the "psql:<stdin>:12:"
+// prefix, and the echo of the statement under an error (its LINE and caret lines).
+std::string WithoutLayout(const std::string& s) {
+    std::istringstream in(s);
+    std::string r, line;
+    bool caret = false;
+    while (std::getline(in, line)) {
+        if (line.rfind("psql:", 0) == 0) {
+            size_t k = line.find(':', 5);
+            if (k != std::string::npos) k = line.find(':', k + 1);
+            if (k != std::string::npos) line = line.substr(k + 1);
+        }
+        if (line.rfind("LINE ", 0) == 0) {
+            caret = true;
+            continue;
+        }
+        if (caret && line.find_first_not_of(" ^") == std::string::npos) {
+            caret = false;
+            continue;
+        }
+        // MariaDB's errors name the line of the script
+        if (line.rfind("ERROR ", 0) == 0 && line.find(" at line ") != std::string::npos)
+            line = line.substr(0, line.find(" at line "));
+        caret = false;
+        // an error quotes the word it stopped at as written, in the case of the text
+        if (line.find("syntax error at or near") != std::string::npos)
+            for (char& c : line) c = char(std::tolower(static_cast<unsigned char>(c)));
+        r += line + "\n";
+    }
+    return r;
+}
+
+std::string Env(const char* name) {
+    const char* v = std::getenv(name);
+    if (!v || !*v) ADD_FAILURE() << name << " is not set: run scripts/servers.sh start and source build/servers/env.sh";
+    return v ? v : "";
+}
+
+struct TServerScripts {
+    std::filesystem::path tmp = std::filesystem::temp_directory_path() / ("qv_fmt_run_" + std::to_string(getpid()));
+    TServerScripts() { std::filesystem::create_directories(tmp); }
+    ~TServerScripts() { std::filesystem::remove_all(tmp); }
+    // The script and its formatted copy as files of their own.
+    std::pair<std::filesystem::path, std::filesystem::path> Write(const std::filesystem::path& f, TDbType db) {
+        const std::wstring text = ReadFile(f);
+        TKwSnips kw(kKeywords, toUpper);
+        TFormatOptions o;
+        o.dbType = db;
+        const auto a = tmp / ("a_" + f.filename().string()), b = tmp / ("b_" + f.filename().string());
+        std::ofstream(a, std::ios::binary) << EncodeUtf8(text);
+        std::ofstream(b, std::ios::binary) << EncodeUtf8(Lf(Fmt(text, o, &kw))); // the clients here read LF
+        return {a, b};
+    }
+};
+
+} // namespace
+
+// Formatted scripts of the servers' own sources run on their servers with the results of the
+// originals: every row, notice and error the client prints is the same (only the client's
+// naming of script lines is left out). The password goes to the clients through their
+// environment, never on a command line.
+TEST(FormattedScripts, RunOnTheirServersWithTheSameResults) {
+    namespace fs = std::filesystem;
+    const char* root = std::getenv("QV_DEPS_ROOT");
+    const fs::path src = (root && *root ? fs::path(root) : fs::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "build" / "deps") / "src";
+    auto find = [&](const char* package, const char* under) {
+        std::error_code ec;
+        for (fs::recursive_directory_iterator it(src, ec), end; it != end; it.increment(ec)) {
+            if (it.depth() > 2) it.disable_recursion_pending();
+            if (it->is_directory() && it->path().filename().string().rfind(package, 0) == 0 &&
+                fs::is_directory(it->path() / under))
+                return it->path() / under;
+        }
+        return fs::path();
+    };
+    TServerScripts scripts;
+
+    // PostgreSQL: each regression script in a new database of its own, once as written, once formatted.
+    {
+        const fs::path dir = find("postgresql", "src/test/regress/sql");
+        ASSERT_FALSE(dir.empty()) << "no PostgreSQL source tree under " << src;
+        const std::string pswd = Env("QV_PG_PSWD");
+        setenv("PGPASSWORD", pswd.c_str(), 1);
+        const std::string conn = "psql -X -q -h " + Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER");
+        const fs::path admin = scripts.tmp / "admin.sql";
+        for (const char* name : {"boolean", "char", "varchar", "text", "int2", "int4", "int8", "float4", "numeric",
+                                 "select_having", "case", "union", "subselect", "arrays", "json", "window", "with",
+                                 "rowtypes", "enum", "plpgsql"}) {
+            SCOPED_TRACE(name);
+            const auto [a, b] = scripts.Write(dir / (std::string(name) + ".sql"), dbPostgre);
+            std::string got[2];
+            for (int k = 0; k < 2; ++k) {
+                std::ofstream(admin) << "SET client_min_messages = warning;\nDROP DATABASE IF EXISTS qv_fmt_run;\nCREATE DATABASE qv_fmt_run TEMPLATE template0;\n";
+                ASSERT_EQ(RunWithInput(conn + " -d " + Env("QV_PG_DB"), admin), "");
+                got[k] = WithoutLayout(RunWithInput(conn + " -d qv_fmt_run", k ? b : a));
+            }
+            EXPECT_GT(got[0].size(), 100u) << "the script printed its results";
+            EXPECT_EQ(got[1], got[0]);
+        }
+        std::ofstream(admin) << "DROP DATABASE IF EXISTS qv_fmt_run;\n";
+        RunWithInput(conn + " -d " + Env("QV_PG_DB"), admin);
+    }
+
+    // MariaDB: the sys schema's functions, procedures and views, created in a new database,
+    // then what the server made of them.
+    {
+        const fs::path dir = find("mariadb", "scripts/sys_schema");
+        ASSERT_FALSE(dir.empty()) << "no MariaDB source tree under " << src;
+        const std::string pswd = Env("QV_MY_PSWD");
+        setenv("MYSQL_PWD", pswd.c_str(), 1);
+        const std::string conn = "mariadb --force -h " + Env("QV_MY_HOST") + " -P " + Env("QV_MY_PORT") + " -u " + Env("QV_MY_USER");
+        const fs::path admin = scripts.tmp / "admin.sql";
+        std::vector<fs::path> files;
+        for (const char* sub : {"functions", "procedures", "views/i_s"})
+            for (const auto& e : fs::directory_iterator(dir / sub))
+                if (e.path().extension() == ".sql") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        EXPECT_GE(files.size(), 40u);
+        std::string got[2];
+        for (int k = 0; k < 2; ++k) {
+            std::ofstream(admin) << "DROP DATABASE IF EXISTS qv_fmt_run; CREATE DATABASE qv_fmt_run;\n";
+            ASSERT_EQ(RunWithInput(conn, admin), "");
+            for (const fs::path& f : files) {
+                const auto [a, b] = scripts.Write(f, dbMySql);
+                got[k] += f.filename().string() + ":\n" + WithoutLayout(RunWithInput(conn + " qv_fmt_run", k ? b : a));
+            }
+            std::ofstream(admin) << "SELECT ROUTINE_TYPE, ROUTINE_NAME, DATA_TYPE, IS_DETERMINISTIC, SQL_DATA_ACCESS "
+                                    "FROM information_schema.ROUTINES WHERE ROUTINE_SCHEMA = 'qv_fmt_run' ORDER BY 2;\n"
+                                    "SELECT TABLE_NAME, VIEW_DEFINITION FROM information_schema.VIEWS "
+                                    "WHERE TABLE_SCHEMA = 'qv_fmt_run' ORDER BY 1;\n";
+            got[k] += RunWithInput(conn, admin);
+        }
+        EXPECT_NE(got[0].find("format_bytes"), std::string::npos) << got[0].substr(0, 2000);
+        EXPECT_EQ(got[1], got[0]);
+        std::ofstream(admin) << "DROP DATABASE IF EXISTS qv_fmt_run;\n";
+        RunWithInput(conn, admin);
+    }
+
+    // SQLite: the recursive queries of its sources, through its own shell.
+    {
+        const fs::path dir = find("sqlite3", "ext/wasm/sql");
+        ASSERT_FALSE(dir.empty()) << "no SQLite source tree under " << src;
+        for (const auto& e : fs::directory_iterator(dir)) {
+            if (e.path().extension() != ".sql") continue;
+            SCOPED_TRACE(e.path().filename().string());
+            const auto [a, b] = scripts.Write(e.path(), dbSqlite);
+            const std::string want = RunWithInput("sqlite3 :memory:", a);
+            EXPECT_GT(want.size(), 50u);
+            EXPECT_EQ(RunWithInput("sqlite3 :memory:", b), want);
+        }
+    }
+}
+
+} // namespace qv
+#endif
+
+namespace qv {
+
+// What the clients and servers read differently from plain SQL stays as they read it.
+TEST(SqlFormatter, ClientCommandsDataAndOperatorsKeepTheirMeaning) {
+    TKwSnips kw(std::wstring(kKeywords) + L",copy,stdin,delimiter", toUpper);
+    struct Case {
+        const char* name;
+        TDbType db;
+        const wchar_t* sql;
+        const wchar_t* want;
+        bool left; // with the left style's BEGIN rule
+    };
+    const Case cases[] = {
+        {"psql commands are the client's words", dbPostgre, L"\\pset null '(null)'\nselect 1 \\gset\n\\set x :y 'a  b'",
+         L"\\pset null '(null)'\nSELECT 1 \\gset\n\\set x :y 'a  b'", false},
+        {"rows of COPY FROM STDIN are data", dbPostgre, L"copy t from stdin;\n1\tselect  a\n- 0.5\t\\N\n\\.\nselect 2;",
+         L"COPY t FROM STDIN;\n1\tselect  a\n- 0.5\t\\N\n\\.\nSELECT 2;", false},
+        {"operators of one or more symbols stay whole", dbPostgre,
+         L"select j#>array['a','b'], j #>> '{a}', a <@ b, a @> b, x @@ y from t",
+         L"SELECT j#> array['a', 'b'],\n       j #>> '{a}',\n       a <@ b,\n       a @> b,\n       x @@ y\n  FROM t", false},
+        {"a name glued to a number stays glued", dbPostgre, L"select 0.0e1a", L"SELECT 0.0e1a", false},
+        {"BEGIN; starts a transaction, not a block", dbPostgre, L"begin;\nselect 1;\ncommit;",
+         L"BEGIN;\nSELECT 1;\ncommit;", true},
+        {"DELIMITER after END$$ is still the client's command", dbMySql,
+         L"delimiter $$\ncreate function f() returns int begin return 1; end$$\ndelimiter ;\nselect 1;",
+         L"DELIMITER $$\nCREATE function f() returns int\nBEGIN\n    return 1;\nEND$$\n\nDELIMITER ;\nSELECT 1;", true},
+        {"a column named delimiter is a name", dbMySql, L"select a,\ndelimiter from t;",
+         L"SELECT a,\n       DELIMITER\n  FROM t;", false},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TFormatOptions o;
+        o.dbType = c.db;
+        const std::vector<std::wstring> texts = c.left ? kLeftStyle : std::vector<std::wstring>();
+        const std::wstring got = Lf(Fmt(c.sql, o, &kw, texts));
+        EXPECT_EQ(EncodeUtf8(got), EncodeUtf8(c.want));
+        EXPECT_EQ(EncodeUtf8(Lf(Fmt(got, o, &kw, texts))), EncodeUtf8(got)) << "a second run changes nothing";
     }
 }
 
