@@ -556,9 +556,10 @@ private:
     void Wrap(const TTok& t) {
         if (opt_.maxLineLen <= 0 || AtLineStart() || t.tt == ttComment) return;
         const std::wstring_view txt = Text(t);
-        if (txt == L"." || txt == L"," || txt == L";" || txt == L")") return;
+        // nor before a cast ("::int") or a subscript: they belong to what stands before them
+        if (txt == L"." || txt == L"," || txt == L";" || txt == L")" || txt == L"::" || txt == L":" || txt == L"[") return;
         const TTok* pv = Prev();
-        if (pv && (Text(*pv) == L"." || Text(*pv) == L"@")) return;
+        if (pv && (Text(*pv) == L"." || Text(*pv) == L"@" || Text(*pv) == L"::" || Text(*pv) == L":")) return;
         if (!out_.empty() && (out_.back() == L'.')) return;
         if (Col() + 1 + WrapLen(i_) > size_t(opt_.maxLineLen)) NewLine();
     }

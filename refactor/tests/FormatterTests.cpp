@@ -738,7 +738,7 @@ std::string RunWithInput(const std::string& cmd, const std::filesystem::path& in
 std::string WithoutLayout(const std::string& s) {
     std::istringstream in(s);
     std::string r, line;
-    bool caret = false;
+    bool caret = false, echo = false;
     while (std::getline(in, line)) {
         if (line.rfind("psql:", 0) == 0) {
             size_t k = line.find(':', 5);
@@ -749,6 +749,12 @@ std::string WithoutLayout(const std::string& s) {
             caret = true;
             continue;
         }
+        // the mariadb client echoes a failing statement between two rules of dashes
+        if (line == "--------------") {
+            echo = !echo;
+            continue;
+        }
+        if (echo) continue;
         if (caret && line.find_first_not_of(" ^") == std::string::npos) {
             caret = false;
             continue;
