@@ -568,7 +568,18 @@ private:
         Wrap(t);
         Space(t);
         std::wstring_view txt = Text(t);
-        if (kw_ && t.tt == ttIdent && !IsQualifiedPart()) {
+        // a word after AS is the name given there ("count(*) AS count"), spelled as the user did
+        const TTok* pv = Prev();
+        const bool named = pv && pv->tt == ttIdent && FmtEqWord(Text(*pv), L"as") && !FmtIsSep(Text(t)[0]) &&
+                           !IsStmtKeyword(Text(t), opt_.dbType) &&
+                           !FmtInList(Text(t), {L"select", L"with", L"values", L"table", L"begin", L"not", L"materialized",
+                                               L"identity", L"row", L"restrict", L"cascade", L"enum", L"range",
+                                               L"on", L"implicit", L"assignment", L"permissive", L"restrictive",
+                                               L"integer", L"int", L"varchar", L"char", L"text", L"date", L"numeric",
+                                               L"decimal", L"bigint", L"smallint", L"double", L"real", L"boolean",
+                                               L"timestamp", L"time", L"interval", L"json", L"jsonb", L"signed",
+                                               L"unsigned", L"binary", L"datetime", L"float", L"nchar"});
+        if (kw_ && t.tt == ttIdent && !IsQualifiedPart() && !named) {
             if (const auto* k = kw_->FindKw(txt)) {
                 if (k->body.size() == txt.size()) txt = k->body;
             }

@@ -921,6 +921,8 @@ TEST(SqlFormatter, ClientCommandsDataAndOperatorsKeepTheirMeaning) {
         {"DELIMITER after END$$ is still the client's command", dbMySql,
          L"delimiter $$\ncreate function f() returns int begin return 1; end$$\ndelimiter ;\nselect 1;",
          L"DELIMITER $$\nCREATE function f() returns int\nBEGIN\n    return 1;\nEND$$\n\nDELIMITER ;\nSELECT 1;", true},
+        {"a name given after AS keeps its spelling (MySQL names the column by it)", dbMySql,
+         L"select count(*) as count from t", L"SELECT COUNT(*) AS count\n  FROM t", false},
         {"a column named delimiter is a name", dbMySql, L"select a,\ndelimiter from t;",
          L"SELECT a,\n       DELIMITER\n  FROM t;", false},
     };
