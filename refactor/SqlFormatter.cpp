@@ -579,7 +579,7 @@ private:
                                                L"decimal", L"bigint", L"smallint", L"double", L"real", L"boolean",
                                                L"timestamp", L"time", L"interval", L"json", L"jsonb", L"signed",
                                                L"unsigned", L"binary", L"datetime", L"float", L"nchar"});
-        if (kw_ && t.tt == ttIdent && !IsQualifiedPart() && !named) {
+        if (kw_ && t.tt == ttIdent && !IsQualifiedPart() && !named && !IsListedName(t)) {
             if (const auto* k = kw_->FindKw(txt)) {
                 if (k->body.size() == txt.size()) txt = k->body;
             }
@@ -589,6 +589,19 @@ private:
             commentEnd_ = out_.size();
             pendingNl_ = std::max(pendingNl_, 1);
         }
+    }
+    // MySQL and SQLite name a column as it is written: a word alone between "(" or "," and ","
+    // or ")" (a view's or an INSERT's column list, "SELECT a, count, b") is such a name.
+    bool IsListedName(const TTok& t) const {
+        if (opt_.dbType != dbMySql && opt_.dbType != dbSqlite) return false;
+        const TTok* pv = Prev();
+        const size_t n = NextSig(i_ + 1);
+        if (!pv || n >= toks_.size()) return false;
+        const std::wstring_view a = Text(*pv), b = Text(n);
+        if (!((a == L"(" || a == L",") && (b == L"," || b == L")"))) return false;
+        return !FmtInList(Text(t), {L"null", L"default", L"true", L"false", L"unknown", L"current_timestamp",
+                                    L"current_date", L"current_time", L"current_user", L"asc", L"desc", L"all",
+                                    L"distinct"});
     }
     bool IsQualifiedPart() const {
         const TTok* pv = Prev();

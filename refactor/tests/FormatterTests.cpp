@@ -923,6 +923,8 @@ TEST(SqlFormatter, ClientCommandsDataAndOperatorsKeepTheirMeaning) {
          L"DELIMITER $$\nCREATE function f() returns int\nBEGIN\n    return 1;\nEND$$\n\nDELIMITER ;\nSELECT 1;", true},
         {"a name given after AS keeps its spelling (MySQL names the column by it)", dbMySql,
          L"select count(*) as count from t", L"SELECT COUNT(*) AS count\n  FROM t", false},
+        {"a name in a column list keeps its spelling too", dbMySql, L"create view v (a, count) as select 1, null",
+         L"CREATE VIEW v (a, count) AS\nSELECT 1,\n       NULL", false},
         {"a column named delimiter is a name", dbMySql, L"select a,\ndelimiter from t;",
          L"SELECT a,\n       DELIMITER\n  FROM t;", false},
     };
