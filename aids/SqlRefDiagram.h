@@ -8,6 +8,7 @@
 // Portable: the diagram pane (aids/win/SqlRefPan) carries it on a window.
 
 #include "aids/SqlRefRule.h"
+#include "edit/EditCtrl.h"
 #include "ui/Pan.h"
 
 #include <string>
@@ -132,5 +133,50 @@ TPNWordGroup* BuildRuleDiagram(TPan& pan, const TRule& rule);
 void DiagramWords(const TPNWordGroup& g, std::vector<const TPNWord*>& out);
 // Arrow of the diagram lines: kind 1 points right, 2 left; tip at (x, y).
 void PaintArrow(TPaintCanvas& cv, int x, int y, int kind);
+
+} // namespace qv
+
+// ---- the diagram as a statement builder --------------------------------------------------------
+namespace qv {
+
+// The referring link of a diagram opened from a reference (its root's second data word).
+inline TPNRefGroup* DiagramRefFrom(const TPNWordGroup& root) { return static_cast<TPNRefGroup*>(root.Data.pp.p2); }
+// The topmost diagram a word belongs to, climbing through the links that opened diagrams.
+TPNWordGroup* DiagramTop(TPNWord& w);
+// Chooses the way through the word: every choice and optional part above it (through the
+// referring diagrams too) takes the alternative that holds it, and the chosen way is marked
+// selected from the top diagram down. Returns the top diagram.
+TPNWordGroup* DiagramChoose(TPNWord& w);
+// Whether a blank goes between the written word prev and word (the separation rule of the
+// builder: blanks after keywords and user text; none before "," ")" and other separating
+// symbols; one between a keyword and "(", and before "@").
+bool BlankWanted(const TPNWord& prev, const TPNWord& word);
+// The statement the chosen way spells: sequences in full, the chosen alternative of choices and
+// optional parts (a bypass writes nothing), every repetition of a loop with its separators, an
+// opened reference's diagram in its place (else the rule's name).
+std::wstring DiagramText(const TPNWordGroup& top);
+// One more repetition of the loop after the shown one (a clone of its separator and of the
+// repetition); it becomes the shown one. Returns its index.
+int LoopAdd(TPNLoopGroup& loop);
+// Opens the diagram of the rule a reference links to, linked back to the reference so that
+// choosing in it climbs into the referring statement; owned by the caller.
+TPNWordGroup* OpenReference(TPan& pan, TPNRefGroup& ref);
+// The text of a user-text word (44) as the user typed it; the word is measured again.
+void SetUserText(TPNWord& w, const std::wstring& text);
+
+// Writes a built statement into an editor: the first write goes at the caret, each later one
+// replaces what the previous one wrote (single line).
+class TStatementWriter {
+public:
+    explicit TStatementWriter(TEditCtrl& ec) : ec_(ec) {}
+    void Write(const std::wstring& text);
+    void Reset() { written_ = -1; }
+    int Start() const { return start_.sPos; }
+
+private:
+    TEditCtrl& ec_;
+    TEditPos start_;
+    int written_ = -1; // characters of the last write; -1 none yet
+};
 
 } // namespace qv

@@ -1,5 +1,7 @@
 #include "aids/win/SqlRefPan.h"
 
+#include "aids/win/SqlRefUnit.h"
+
 namespace qv {
 
 namespace {
@@ -33,8 +35,17 @@ void TRulePan::RootsClear() {
     root = ownRoot_;
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
-    roots.clear();
+    DropFrom(0);
     rootId = rootMax = -1;
+    writer_.reset(); // the next statement is written at the caret
+}
+
+void TRulePan::DropFrom(size_t at) {
+    // From the last: a diagram's link lives in an earlier one, which is still there.
+    while (roots.size() > at) {
+        if (TPNRefGroup* from = DiagramRefFrom(*roots.back())) from->ref_root = nullptr;
+        roots.pop_back();
+    }
 }
 
 TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
@@ -42,7 +53,7 @@ TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
     if (Shown()) root = ownRoot_; // the shown diagram may be dropped below
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
-    roots.resize(at); // a new diagram replaces the forward part
+    DropFrom(at); // a new diagram replaces the forward part
     roots.emplace_back(BuildRuleDiagram(*this, rule));
     rootMax = int(at);
     if (rootId >= 0) root = roots[size_t(rootId)].get();
@@ -94,12 +105,34 @@ void TRulePan::OnResize() {
 void TRulePan::MouseUp(TMouseData& md) {
     TPanNode* over = mdown.flag ? nOver : nullptr;
     TDockablePan::MouseUp(md);
-    if (!over || over->code != dnRefName || !Shown()) return;
+    if (!over || !Shown()) return;
+    if (over->code != dnRefName) {
+        if (over->code >= dnKeyword && over->code <= dnPlainSep) WriteThrough(*static_cast<TPNWord*>(over));
+        return;
+    }
     auto* ref = static_cast<TPNRefGroup*>(over->parent);
     const TRule* rule = ref->Rule();
     if (!rule || !rule->IsRule()) return;
-    ref->ref_root = RootAdd(*rule);
+    RootAdd(*rule);
+    roots.back()->Data.pp.p2 = ref;
+    ref->ref_root = roots.back().get();
     RootShow(-2);
+}
+
+void TRulePan::WriteThrough(TPNWord& w) {
+    auto* srm = reinterpret_cast<TSqlRefManager*>(Data);
+    if (!srm) return;
+    if (w.code == dnSeparator || w.code == dnPlainSep) {
+        // A click on a loop's way back: one more repetition after the shown one.
+        auto* loop = dynamic_cast<TPNLoopGroup*>(w.parent);
+        if (!loop || LoopAdd(*loop) < 0) return;
+        DiagramChoose(*loop->kid);
+    } else {
+        DiagramChoose(w);
+    }
+    if (!writer_) writer_ = std::make_unique<TStatementWriter>(srm->edit);
+    writer_->Write(DiagramText(*DiagramTop(w)));
+    Refresh(false);
 }
 
 void TRulePan::KeyDown(std::uint16_t key) {

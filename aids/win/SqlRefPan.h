@@ -2,7 +2,8 @@
 // railroad diagram of a rule (aids/SqlRefDiagram) with its display name as the title, and keeps
 // a history of diagrams like a browser: a click on a link opens the linked rule's diagram after
 // the one shown (cutting the forward part), Left and Right go back and forward. The reference
-// manager (SqlRefUnit) fills it with the statement at the editor's caret. Window thread only.
+// manager (SqlRefUnit) fills it with the statement at the editor's caret. Clicking words builds
+// a statement in the editor (aids/SqlRefDiagram's builder). Window thread only.
 #pragma once
 #include <windows.h>
 
@@ -43,7 +44,14 @@ public:
     int rootId = -1, rootMax = -1;
     std::vector<std::unique_ptr<TPNWordGroup>> roots;
 
+    // A click on a word of the diagram: the way through it is chosen and the statement it spells
+    // written into the editor (at the caret the first time, over the last write after that); a
+    // click on a loop's way back adds a repetition.
+    void WriteThrough(TPNWord& w);
+
 private:
+    void DropFrom(size_t at);
+    std::unique_ptr<TStatementWriter> writer_;
     TPNGroup* ownRoot_ = nullptr; // the toolkit's root, put back when nothing is shown
 };
 
