@@ -2,33 +2,19 @@
 // links into other rules, the editor write, and statements clicked together from the shipped
 // CREATE TABLE diagrams run on PostgreSQL, MariaDB and SQLite.
 
-#include "aids/SqlRefDiagram.h"
+#include "aids/tests/DiagramFixture.h"
 #include "db/MySqlNative.h"
 #include "db/OdbcDBM.h"
 #include "db/PgNative.h"
 #include "db/tests/DbTestEnv.h"
 #include "edit/MemEditCtrl.h"
 #include "foundation/TextCodec.h"
-#include "ui/tests/FakeSite.h"
-
-#include <gtest/gtest.h>
-
-#include <filesystem>
 
 namespace qv {
 namespace {
 
-const std::filesystem::path kRefDir =
-    (std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "sqlref").lexically_normal();
-
-struct Builder : ::testing::Test {
-    TFakeSite site;
-    std::unique_ptr<TPan> pan;
+struct Builder : DiagramPane {
     std::vector<std::unique_ptr<TPNWordGroup>> opened;
-    void SetUp() override {
-        site.bounds = {0, 0, 800, 600};
-        pan = std::make_unique<TPan>(14, &site, 0);
-    }
     TPNWordGroup* Diagram(const TRules& r, const wchar_t* rule) {
         const TRNode* n = r.list[0].FindNode(rule);
         EXPECT_TRUE(n && n->IsRule()) << EncodeUtf8(rule);
@@ -101,7 +87,7 @@ class BuiltOnServer : public Builder, public ::testing::WithParamInterface<Serve
 
 TEST_P(BuiltOnServer, ACreateTableClickedTogetherIsAccepted) {
     const Server s = GetParam();
-    auto rules = TRules::CreateFromBNF(0, L"t", (kRefDir / s.dialect).wstring());
+    auto rules = TRules::CreateFromBNF(0, L"t", (RuleSourceDir() / s.dialect).wstring());
     TPNWordGroup* top = Diagram(*rules, L"CREATE TABLE");
     ASSERT_TRUE(top);
     DiagramChoose(*Find(top, dnKeyword, L"CREATE"));

@@ -1,30 +1,16 @@
 // Syntax diagrams: word sizes, the railroad layout of every rule of every shipped dialect (no two
 // boxes overlap, each sequence on one line, everything inside its group), and what is drawn.
 
-#include "aids/SqlRefDiagram.h"
 #include "aids/SqlRefRule.h"
+#include "aids/tests/DiagramFixture.h"
 #include "foundation/TextCodec.h"
-#include "ui/tests/FakeSite.h"
 
-#include <gtest/gtest.h>
-
-#include <filesystem>
 #include <map>
 
 namespace qv {
 namespace {
 
-const std::filesystem::path kRefDir =
-    (std::filesystem::path(QV_TEST_DATA_DIR) / ".." / ".." / ".." / "data" / "sqlref").lexically_normal();
-
-struct Diagram : ::testing::Test {
-    TFakeSite site;
-    std::unique_ptr<TPan> pan;
-    void SetUp() override {
-        site.bounds = {0, 0, 800, 600};
-        pan = std::make_unique<TPan>(14, &site, 0);
-        pan->charSize.y = 14;
-    }
+struct Diagram : DiagramPane {
     std::unique_ptr<TRules> Compile(const std::wstring& bnf) { return TRules::CreateFromTXT(-1, L"", bnf, L""); }
     const TRule& Rule(const TRules& r, const wchar_t* name) {
         return *static_cast<const TRule*>(r.list[0].FindNode(name));
@@ -97,7 +83,7 @@ TEST_F(Diagram, WordSizesFollowTheirKind) {
 
 TEST_F(Diagram, EveryRuleOfEveryDialectLaysOutWithoutOverlaps) {
     for (const char* d : {"postgresql", "mariadb", "sqlite", "oracle", "sqlserver"}) {
-        auto rules = TRules::CreateFromBNF(0, DecodeUtf8(d), (kRefDir / d).wstring());
+        auto rules = TRules::CreateFromBNF(0, DecodeUtf8(d), (RuleSourceDir() / d).wstring());
         int shown = 0;
         for (const TRNode* n : rules->list[0].items) {
             if (!n->IsRule()) continue;

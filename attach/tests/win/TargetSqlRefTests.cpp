@@ -1,7 +1,7 @@
-// "Show SQL Reference" on an attached EDIT: the rule files the build compiled are read, the
-// syntax pane docks beside the editor with the diagram of the statement at the caret, follows
-// the caret to another statement, opens a linked rule on a click and goes back with Left; the
-// panes are pictured for a look (sampled here: word frames and the title are painted).
+// "Show SQL Reference" on an attached EDIT: no reference, nothing opens; a positive parameter
+// chooses the reference; then the syntax pane opens for the statement at the caret from the rule
+// files the build compiled, follows the caret, and "Close panes" hides it. The pane itself is
+// tested in aids/tests/win.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -24,7 +24,6 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
-#include "ui/win/DockPan.h"
 
 namespace qv {
 
@@ -79,26 +78,11 @@ protected:
     TRulePan* Pane() {
         return static_cast<TRulePan*>(FindPane(IsPaneOf<TRulePan>, edit, L"Syntax", nullptr));
     }
-    // The first word of a code in the shown diagram.
-    static const TPNWord* FirstWord(const TRulePan& p, std::uint32_t code) {
-        std::vector<const TPNWord*> words;
-        DiagramWords(*p.Shown(), words);
-        for (const TPNWord* w : words)
-            if (w->code == code) return w;
-        return nullptr;
-    }
-    static bool Painted(const TRulePan& p) { return ::GetUpdateRect(p.Window(), nullptr, FALSE) == FALSE; }
-    void Shot(TRulePan& p, const wchar_t* file) {
-        PumpUntil([&] { return Painted(p); });
-        RECT r{};
-        ::GetWindowRect(p.Window(), &r);
-        SaveScreenPng(file, r);
-    }
 };
 
 } // namespace
 
-TEST_F(TargetSqlRef, TheSyntaxPaneFollowsTheCaretAndOpensLinks) {
+TEST_F(TargetSqlRef, ShowSqlReferenceChoosesOpensAndClosesTheSyntaxPane) {
     ASSERT_GE(SqlRefList.size(), 5u) << "the catalogue of the build's rule files";
     auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
     ASSERT_NE(t, nullptr);
@@ -116,44 +100,12 @@ TEST_F(TargetSqlRef, TheSyntaxPaneFollowsTheCaretAndOpensLinks) {
     ASSERT_NE(p, nullptr);
     ASSERT_TRUE(p->PnlVisible());
     ASSERT_NE(p->Shown(), nullptr);
-    EXPECT_EQ(p->Shown()->txt, L"select_stmt");
-    EXPECT_EQ(p->Title(), L"Select stmt");
-    RECT pr{}, er{};
-    ::GetWindowRect(p->Window(), &pr);
-    ::GetWindowRect(edit, &er);
-    EXPECT_GE(pr.top, er.bottom - 2) << "docked below the editor";
-
-    // A click on the link to the query body opens its diagram after this one.
-    const TPNWord* link = FirstWord(*p, dnRefName);
-    ASSERT_NE(link, nullptr);
-    const std::wstring linked = link->txt;
-    const LPARAM at = MAKELPARAM(link->left + 4, link->top + 4);
-    ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, at);
-    ::SendMessageW(p->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
-    ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, at);
-    ASSERT_EQ(p->rootId, 1);
-    EXPECT_EQ(p->Shown()->txt, linked);
-    p->KeyDown(vkLeft);
-    EXPECT_EQ(p->rootId, 0) << "Left goes back";
-
-    // The SELECT itself: its keyword box is framed and its text painted where the layout put it.
-    ASSERT_TRUE(t->srm->ShowRule(L"select_core"));
-    const TPNWord* kw = FirstWord(*p, dnKeyword);
-    ASSERT_NE(kw, nullptr);
-    EXPECT_EQ(kw->txt, L"SELECT");
-    PumpUntil([&] { return Painted(*p); });
-    EXPECT_EQ(ScreenPixel(p->Window(), kw->left, kw->top + kw->Height / 2), COLORREF(clrLine));
-    EXPECT_EQ(ScreenPixel(p->Window(), kw->left + 1, kw->top + 1), COLORREF(clrWordBack));
-    Shot(*p, L"sqlref_select_diagram.png");
-
+    EXPECT_EQ(p->Shown()->txt, L"SELECT");
+    EXPECT_EQ(p->Title(), L"SELECT");
     // The caret moves into the CREATE TABLE: the pane follows on the key's release.
     CaretAt(L"TABLE");
     ::SendMessageW(edit, WM_KEYUP, VK_RIGHT, 0xC0000001);
-    EXPECT_EQ(p->Shown()->txt, L"create_table");
-    const TPNWord* create = FirstWord(*p, dnKeyword);
-    ASSERT_NE(create, nullptr);
-    EXPECT_EQ(create->txt, L"CREATE");
-    Shot(*p, L"sqlref_create_table_diagram.png");
+    EXPECT_EQ(p->Shown()->txt, L"CREATE TABLE");
 
     // "Close panes" hides it; a caret move then changes nothing.
     t->DoCmd(60920, 0);
