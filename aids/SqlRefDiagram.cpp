@@ -1,6 +1,7 @@
 #include "aids/SqlRefDiagram.h"
 
 #include "db/sql/SqlLineTokens.h"
+#include "foundation/TextRules.h"
 
 #include <algorithm>
 
@@ -14,7 +15,7 @@ std::wstring RuleDisplayName(const std::wstring& name, bool capitalise, bool bla
     if (capitalise) {
         bool first = true;
         for (wchar_t& c : s) {
-            if (first && c >= L'a' && c <= L'z') c = wchar_t(c - 32);
+            if (first) c = AsciiUpper(c);
             // every part of a backslash path starts upper case
             first = c == L'\\';
         }
