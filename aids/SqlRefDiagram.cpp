@@ -26,6 +26,7 @@ std::wstring RuleDisplayName(const std::wstring& name, bool capitalise, bool bla
 // ---- words -------------------------------------------------------------------------------------
 
 TPNWord::TPNWord(std::uint32_t code_, TPNGroup* parent_, const std::wstring& text) : TPNGroup(code_, parent_, {}) {
+    canSelect = false; // the chosen way is the selection, not the toolkit's one node
     if (code >= dnKeyword && code <= dnSeparator) {
         if (code == dnBypass) {
             Height = 7;

@@ -10,6 +10,18 @@ constexpr int kTitleHeight = 20;
 
 TRulePan::TRulePan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TDockablePan(code_, site_, data_) {
     ownRoot_ = root;
+    // The look of the reference panes; the toolkit applied its defaults before this class existed.
+    pnlColor = refPanColor;
+    fontName = refFontName;
+    fontSize = refFontSize;
+    fontColor = 0;
+    minSize = {70, 70};
+    for (int i = -1; i < 2; ++i) {
+        site->Canvas(i).fontName = fontName;
+        site->Canvas(i).fontSize = fontSize;
+        site->Canvas(i).fontColor = fontColor;
+    }
+    charSize = site->Canvas(0).TextExtent(L"1");
     charSize.y += 2;
     isFocus = 1;
 }
@@ -20,24 +32,6 @@ TRulePan::~TRulePan() {
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
     nPopup = nullptr;
-}
-
-void TRulePan::CreateParms(TPanParms& parms) {
-    TDockablePan::CreateParms(parms);
-    parms.pnlColor = refPanColor;
-    parms.fontName = refFontName;
-    parms.fontSize = refFontSize;
-    parms.fontColor = 0;
-    parms.minWdth = parms.minHght = 70;
-}
-
-void TRulePan::RootsClear() {
-    root = ownRoot_;
-    nOver = nSelect = nullptr;
-    mdown.node = nullptr;
-    DropFrom(0);
-    rootId = rootMax = -1;
-    writer_.reset(); // the next statement is written at the caret
 }
 
 void TRulePan::DropFrom(size_t at) {

@@ -25,7 +25,6 @@ public:
     TRulePan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
     ~TRulePan() override;
     std::wstring PaneClassName() const override { return L"TRulePan"; }
-    void CreateParms(TPanParms& parms) override;
     void Paint() override;
     void MouseUp(TMouseData& md) override;
     void KeyDown(std::uint16_t key) override;
