@@ -24,6 +24,7 @@ TRulePan::TRulePan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) :
     charSize = site->Canvas(0).TextExtent(L"1");
     charSize.y += 2;
     isFocus = 1;
+    AddScrollBars(0, 1, kTitleHeight, true); // wide and tall diagrams scroll under the title
 }
 
 TRulePan::~TRulePan() {
@@ -32,6 +33,15 @@ TRulePan::~TRulePan() {
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
     nPopup = nullptr;
+}
+
+void TRulePan::RootsClear() {
+    root = ownRoot_;
+    nOver = nSelect = nullptr;
+    mdown.node = nullptr;
+    DropFrom(0);
+    rootId = rootMax = -1;
+    writer_.reset(); // the next statement is written at the caret
 }
 
 void TRulePan::DropFrom(size_t at) {
@@ -107,6 +117,7 @@ void TRulePan::MouseUp(TMouseData& md) {
     auto* ref = static_cast<TPNRefGroup*>(over->parent);
     const TRule* rule = ref->Rule();
     if (!rule || !rule->IsRule()) return;
+    WriteThrough(*static_cast<TPNWord*>(over)); // the link's way is taken, then it is followed
     RootAdd(*rule);
     roots.back()->Data.pp.p2 = ref;
     ref->ref_root = roots.back().get();

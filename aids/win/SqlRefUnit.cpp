@@ -95,7 +95,7 @@ LRESULT TSqlRefManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((msg == WM_KEYUP || msg == WM_LBUTTONUP) && following_ && IsPopVis()) {
         if (TRules* rules = Rules()) {
             TEditRefReader rd(edit, rules);
-            const TCaretRules found = FindCaretRules(rd, true);
+            const TCaretRules found = FindCaretRules(rd, false);
             if (!found.statements.empty()) ShowStatement(*found.statements.front());
         }
     }

@@ -132,7 +132,7 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, at);
     ::SendMessageW(p->Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
     ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, at);
-    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element)");
+    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name()") << "the elements are optional";
     EXPECT_TRUE(create->is_select);
     // A link opens its rule after the diagram; choosing in it rewrites the statement in place.
     const TPNWord* link = nullptr;
@@ -147,6 +147,7 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     ::SendMessageW(p->Window(), WM_LBUTTONUP, 0, at2);
     ASSERT_EQ(p->rootId, 1);
     EXPECT_EQ(p->Title(), L"Table element");
+    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element)");
     const TPNWord* like = nullptr;
     words.clear();
     DiagramWords(*p->Shown(), words);
@@ -154,7 +155,7 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
         if (w->code == dnKeyword && w->txt == L"LIKE") like = w;
     ASSERT_NE(like, nullptr);
     p->WriteThrough(*const_cast<TPNWord*>(like));
-    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(LIKE table_name)");
+    EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name( LIKE table_name)");
     p->KeyDown(vkLeft);
     EXPECT_EQ(p->rootId, 0) << "Left goes back";
 }
