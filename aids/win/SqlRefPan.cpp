@@ -28,6 +28,8 @@ TRulePan::TRulePan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) :
 }
 
 TRulePan::~TRulePan() {
+    // The manager frees its pane before itself; a pane closed in the docking goes first.
+    if (auto* m = reinterpret_cast<TSqlRefManager*>(Data); m && m->ctxPan == this) m->ctxPan = nullptr;
     // The toolkit frees its own root; the diagrams go with the history.
     root = ownRoot_;
     nOver = nSelect = nullptr;
