@@ -89,7 +89,9 @@ TEST_F(TargetSqlRef, ShowSqlReferenceChoosesOpensAndClosesTheSyntaxPane) {
     t->pref->sqlRef = 0;
     EXPECT_EQ(t->DoCmd(60895, 0), 0) << "no reference chosen: nothing opens";
     EXPECT_EQ(Pane(), nullptr);
-    // The first catalogue entry (PostgreSQL) becomes the target's reference; no pane opens.
+    // "Automatic" has a reference; the first catalogue entry (PostgreSQL) then becomes the
+    // target's own, and no pane opens.
+    t->pref->sqlRef = kNoSqlRef;
     t->DoCmd(60895, 1);
     EXPECT_EQ(t->pref->sqlRef, SqlRefList[0].id);
     EXPECT_EQ(Pane(), nullptr);
@@ -107,12 +109,13 @@ TEST_F(TargetSqlRef, ShowSqlReferenceChoosesOpensAndClosesTheSyntaxPane) {
     ::SendMessageW(edit, WM_KEYUP, VK_RIGHT, 0xC0000001);
     EXPECT_EQ(p->Shown()->txt, L"CREATE TABLE");
 
-    // "Close panes" hides it; a caret move then changes nothing.
+    // "Close panes" closes it with the editor's other panes; a caret move opens nothing.
     t->DoCmd(60920, 0);
-    EXPECT_FALSE(p->PnlVisible());
+    EXPECT_TRUE(!Pane() || !Pane()->PnlVisible());
+    EXPECT_FALSE(t->srm->IsPopVis());
     CaretAt(L"SELECT", 0);
     ::SendMessageW(edit, WM_KEYUP, VK_LEFT, 0xC0000001);
-    EXPECT_FALSE(p->PnlVisible());
+    EXPECT_TRUE(!Pane() || !Pane()->PnlVisible());
 }
 
 } // namespace qv
