@@ -67,11 +67,7 @@ uint32_t ParseDbVer(const std::string& v) {
 } // namespace
 
 std::wstring SqlRefFolder() {
-    if (AttachedMode) {
-        const std::wstring exe = GetExeName();
-        const size_t s = exe.find_last_of(L"\\/");
-        return s == std::wstring::npos ? std::wstring() : exe.substr(0, s + 1);
-    }
+    // Attached or not, the rule files are ours: the host program's folder never holds them.
     return GetAppDir() + L"sqlref\\";
 }
 

@@ -9,8 +9,7 @@
 
 namespace qv {
 
-// The folder of the catalogue and rule files: the host's folder when attached, else the
-// installation folder's "sqlref\".
+// The folder of the catalogue and rule files: the installation folder's "sqlref\" (beside "data\").
 std::wstring SqlRefFolder();
 // Clears SqlRefList and fills it from folder + "quorvane.srl". An element whose ".bno" file is
 // missing or whose id is already listed is skipped; a malformed element ends the reading (what

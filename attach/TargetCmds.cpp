@@ -74,9 +74,9 @@ intptr_t RunSqlReference(const TCmdCall& c) {
         return 0;
     }
     c.host.HideList();
-    if (c.host.HasSqlReference())
-        return c.NotAvailable(c.lPar == -1 ? L"SQL reference contents" : L"SQL reference context pane");
-    return 0;
+    if (!c.host.HasSqlReference()) return 0;
+    if (const auto shown = c.host.ShowSqlReference(c.lPar)) return *shown;
+    return c.NotAvailable(c.lPar == -1 ? L"SQL reference contents" : L"SQL reference context pane");
 }
 
 intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTargetOptions()); }

@@ -131,6 +131,9 @@ public:
     virtual bool SelectFormatStyle(int index) { return false; } // false: no such style
     virtual bool SelectSqlRef(int n) { return false; }          // false: outside the references
     virtual bool HasSqlReference() { return false; }
+    // "Show SQL Reference": lPar -1 the contents, else the syntax of the statement at the caret;
+    // nullopt: that pane is not in this build.
+    virtual std::optional<intptr_t> ShowSqlReference(intptr_t lPar) { return std::nullopt; }
     virtual bool PanesState(int& bits) { return false; } // false: the pane layer is not there
     // Custom menu entries: false when index is past them; else the action kind and the name.
     virtual bool CustomMenu(int index, int& mType, std::wstring& oName, std::wstring& params) { return false; }

@@ -10,6 +10,7 @@
 
 #include "aids/SqlRefList.h"
 #include "aids/SqlRefMatch.h"
+#include "attach/win/TargetSqlRef.h"
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/HistoryUnit.h"
@@ -224,15 +225,9 @@ public:
     }
     std::vector<std::wstring> SqlRefNextWords(bool strict) override {
         if (!t_.edit || !t_.edit->ec || !t_.pref) return {};
-        // The catalogue is read once; attached hosts have it beside their program.
-        static bool catalogueTried = false;
-        if (SqlRefList.empty() && !catalogueTried) {
-            catalogueTried = true;
-            LoadSqlRefList();
-        }
         std::vector<std::wstring> out;
         try {
-            TRules* rules = GetSqlRefRules(SqlRefIndexFor(t_.pref->sqlRef, t_.GetdbType(), 0));
+            TRules* rules = GetSqlRefRules(TargetSqlRefIndex(t_));
             if (!rules) return out;
             TEditRefReader rd(*t_.edit->ec, rules);
             for (const TRefNextWord& w : qv::SqlRefNextWords(rd, strict)) out.push_back(w.text);

@@ -32,6 +32,7 @@
 #include "attach/win/TargetManager.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
+#include "attach/win/TargetSqlRef.h"
 #include "attach/win/TargetSpelling.h"
 #include "aids/spelling/SpellCmds.h"
 #include "foundation/CommandTable.h"
@@ -283,6 +284,10 @@ public:
         mType = e->mType, oName = e->oName, params = e->params;
         return true;
     }
+    bool HasSqlReference() override { return TargetHasSqlReference(t); }
+    bool SelectSqlRef(int n) override { return TargetSelectSqlRef(t, n); }
+    std::optional<intptr_t> ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
+    void HideSqlRefPanes() override { TargetHideSqlRefPanes(t); }
     bool SelectFormatStyle(int index) override {
         TPrefGroup* styles = StylesOf(t.pref);
         if (!styles || index < 0 || index >= styles->Count()) return false;
@@ -411,6 +416,7 @@ int TTargetManager::PopupGetState(int cmd, bool forMenu) {
     in.hasSelection = edit && edit->ec->IsSelRange();
     in.ctxObjType = ctxObjType;
     in.spell = SpellStateNow();
+    in.hasSqlReference = [this] { return TargetHasSqlReference(*this); };
     return CommandState(in, uint32_t(cmd), forMenu);
 }
 

@@ -139,6 +139,7 @@ TTargetManager::~TTargetManager() {
                       if (NewestTarget == this) NewestTarget = nullptr;
                       ForgetHoverTarget(*this);
                       assistTrm.reset(); // before the editor and the manager it refers to
+                      srm.reset();
                       CloseTargetPanes(wnd);
                       if (::IsWindow(wnd)) Invalidate();
                       DelSubclass(TargetPropName);

@@ -1,0 +1,49 @@
+// The SQL reference's controller for one attached editor window: which reference the target
+// uses, the context syntax pane (aids/win/SqlRefPan) filled with the statement rule at the caret,
+// and, while that pane is up, following the caret: after each key release and mouse click in the
+// editor the statement at the caret is looked up again and its diagram shown when it changed.
+// The target manager creates it on demand and frees it with the target. Window thread only.
+#pragma once
+#include <windows.h>
+
+#include <string>
+
+#include "edit/EditCtrl.h"
+#include "foundation/win/Subclass.h"
+
+namespace qv {
+
+class TRulePan;
+class TRules;
+class TRule;
+
+class TSqlRefManager : public TSubclass {
+public:
+    // Over the target's editor adapter (not owned) with the index of its reference in SqlRefList.
+    TSqlRefManager(TEditCtrl& edit, int refType);
+    ~TSqlRefManager() override;
+
+    void SetRefType(int index) { refType = index; }
+    // The context pane for the statement at the caret (true), or false when the reference has no
+    // rules or no statement rule reaches the caret; val false hides it.
+    bool ShowCtxPan(bool val);
+    // The pane shows the diagram of this rule of the target's reference (false: no such rule).
+    bool ShowRule(const std::wstring& name);
+    void Hide();
+    bool IsPopVis() const;
+    TRules* Rules() const;
+
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
+
+    TEditCtrl& edit;
+    TRulePan* ctxPan = nullptr; // the pane lives in the docking; cleared when it goes
+    HWND prntWnd = nullptr;
+    int refType = -1;
+
+private:
+    TRulePan* MakeCtxPan();
+    bool ShowStatement(const TRule& rule);
+    bool following_ = false;
+};
+
+} // namespace qv

@@ -1,0 +1,61 @@
+#include "attach/win/TargetSqlRef.h"
+
+#include "aids/SqlRefList.h"
+#include "aids/win/SqlRefUnit.h"
+#include "assist/EditUnit.h"
+#include "attach/win/TargetManager.h"
+#include "foundation/Errors.h"
+#include "foundation/prefs/PrefTypes.h"
+#include "foundation/prefs/TargetPref.h"
+
+namespace qv {
+
+void DeleteSqlRefManager(TSqlRefManager* m) { delete m; }
+
+int TargetSqlRefIndex(TTargetManager& trm) {
+    if (!trm.pref) return -1;
+    // The catalogue is read once; attached hosts have it beside their program.
+    static bool catalogueTried = false;
+    if (SqlRefList.empty() && !catalogueTried) {
+        catalogueTried = true;
+        LoadSqlRefList();
+    }
+    return SqlRefIndexFor(trm.pref->sqlRef, trm.GetdbType(), 0);
+}
+
+bool TargetHasSqlReference(TTargetManager& trm) {
+    const int index = TargetSqlRefIndex(trm);
+    if (index < 0) return false;
+    try {
+        return GetSqlRefRules(index) != nullptr;
+    } catch (const ESqlRefError&) {
+        ReportCaught(L"SQL reference rule file");
+        return false;
+    }
+}
+
+bool TargetSelectSqlRef(TTargetManager& trm, int n) {
+    TargetSqlRefIndex(trm);
+    if (!trm.pref || n < 1 || size_t(n) > SqlRefList.size()) return false;
+    trm.pref->sqlRef = SqlRefList[size_t(n) - 1].id;
+    if (trm.srm) trm.srm->SetRefType(n - 1);
+    return true;
+}
+
+std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPar) {
+    if (lPar == -1) return std::nullopt;
+    if (!trm.edit || !trm.edit->ec) return 0;
+    const int index = TargetSqlRefIndex(trm);
+    if (index < 0) return 0;
+    if (!trm.srm)
+        trm.srm.reset(new TSqlRefManager(*trm.edit->ec, index));
+    else
+        trm.srm->SetRefType(index);
+    return trm.srm->ShowCtxPan(true) ? 1 : 0;
+}
+
+void TargetHideSqlRefPanes(TTargetManager& trm) {
+    if (trm.srm) trm.srm->Hide();
+}
+
+} // namespace qv
