@@ -143,6 +143,7 @@ TTargetManager::~TTargetManager() {
                       if (::IsWindow(wnd)) Invalidate();
                       DelSubclass(TargetPropName);
                       SetSubclassed(false);
+                      SpellForgetTarget(*this);
                       edit.reset();
                       indAssist.reset();
                       if (trmIntf) {
