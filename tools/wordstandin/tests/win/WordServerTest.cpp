@@ -59,19 +59,19 @@ TEST_F(WordServer, ChecksSqlThroughTheRegisteredServer) {
     ASSERT_TRUE(app.Activate(true, DefaultSpellLang(), false, &q));
     ASSERT_TRUE(q.said.empty()) << EncodeUtf8(q.said[0]);
     const std::wstring sql =
-        L"-- Reutrns the customers who haven't ordered\n"
-        L"select cust_nme, 'Recieved' as stat /* totals per regoin */\n"
-        L"from custmers where note = 'don''t ship'";
+        L"-- Totals of the ordres per cutsomer\n"
+        L"select ordr_id, 'Shiped' as state /* not yet billed */\n"
+        L"from ordrs";
     std::vector<TSpellWord> bad;
     EXPECT_EQ(app.CheckText(sql, {}, SqlDialectFlags(dbOracle), bad), 3);
     ASSERT_EQ(bad.size(), 3u);
-    EXPECT_EQ(bad[0].text, L"Reutrns");
-    EXPECT_EQ(bad[1].text, L"Recieved");
-    EXPECT_EQ(bad[2].text, L"regoin");
+    EXPECT_EQ(bad[0].text, L"ordres");
+    EXPECT_EQ(bad[1].text, L"cutsomer");
+    EXPECT_EQ(bad[2].text, L"Shiped"); // the names ordr_id and ordrs are code
     std::vector<std::wstring> sugg;
-    EXPECT_GT(app.GetSuggest(L"Recieved", [&](const std::wstring& s, int) { sugg.push_back(s); }), 0);
-    EXPECT_NE(std::find(sugg.begin(), sugg.end(), L"Received"), sugg.end());
-    EXPECT_EQ(app.GetSuggest(L"received"), 0);
+    EXPECT_GT(app.GetSuggest(L"cutsomer", [&](const std::wstring& s, int) { sugg.push_back(s); }), 0);
+    EXPECT_NE(std::find(sugg.begin(), sugg.end(), L"customer"), sugg.end());
+    EXPECT_EQ(app.GetSuggest(L"customer"), 0);
 }
 
 TEST_F(WordServer, FindsTheDictionariesItIsGiven) {
