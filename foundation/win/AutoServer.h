@@ -31,3 +31,20 @@ HRESULT AutoServerRegister();
 HRESULT AutoServerUnregister();
 
 } // namespace qv
+
+// The DLL's entry point and its four exports, forwarding to the functions above for the class
+// object CLS (a qv::TAutoServerClass). Used once, at namespace scope, in the server's source.
+#define QV_AUTO_SERVER_EXPORTS(CLS)                                                                              \
+    extern "C" BOOL WINAPI DllMain(HINSTANCE inst, DWORD reason, LPVOID) {                                        \
+        if (reason == DLL_PROCESS_ATTACH) {                                                                      \
+            qv::AutoServerAttach(inst, &(CLS));                                                                  \
+            ::DisableThreadLibraryCalls(inst);                                                                   \
+        }                                                                                                        \
+        return TRUE;                                                                                             \
+    }                                                                                                            \
+    extern "C" STDAPI DllGetClassObject(REFCLSID cls, REFIID iid, void** out) {                                  \
+        return qv::AutoServerGetClassObject(cls, iid, out);                                                      \
+    }                                                                                                            \
+    extern "C" STDAPI DllCanUnloadNow() { return qv::AutoServerCanUnloadNow(); }                                 \
+    extern "C" STDAPI DllRegisterServer() { return qv::AutoServerRegister(); }                                   \
+    extern "C" STDAPI DllUnregisterServer() { return qv::AutoServerUnregister(); }

@@ -26,19 +26,4 @@ const TAutoServerClass kSheetClass{
 } // namespace
 } // namespace qv
 
-extern "C" {
-
-BOOL WINAPI DllMain(HINSTANCE inst, DWORD reason, LPVOID) {
-    if (reason == DLL_PROCESS_ATTACH) {
-        qv::AutoServerAttach(inst, &qv::kSheetClass);
-        ::DisableThreadLibraryCalls(inst);
-    }
-    return TRUE;
-}
-
-STDAPI DllGetClassObject(REFCLSID cls, REFIID iid, void** out) { return qv::AutoServerGetClassObject(cls, iid, out); }
-STDAPI DllCanUnloadNow() { return qv::AutoServerCanUnloadNow(); }
-STDAPI DllRegisterServer() { return qv::AutoServerRegister(); }
-STDAPI DllUnregisterServer() { return qv::AutoServerUnregister(); }
-
-} // extern "C"
+QV_AUTO_SERVER_EXPORTS(qv::kSheetClass)
