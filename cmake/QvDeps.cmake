@@ -91,7 +91,8 @@ endif()
 # The spell checker of the word-processor stand-in (tools/wordstandin):
 #   qv::hunspell    Hunspell (Debian's libhunspell-dev natively; a MinGW build of Debian's
 #                   source under QV_DEPS_DIR on Windows, lib/libhunspell-1.7.a)
-#   QV_HUNSPELL_DICTS  the folder of the .aff/.dic dictionaries (Debian's hunspell-en-us)
+#   QV_HUNSPELL_DICTS  the folder of the .aff/.dic dictionaries (Debian's hunspell-en-us; the
+#                   Windows stand-in's default, read through Wine's drive Z:)
 if(QV_WIN)
   if(EXISTS ${QV_DEPS_DIR}/lib/libhunspell-1.7.a)
     add_library(qv::hunspell STATIC IMPORTED GLOBAL)
@@ -100,7 +101,7 @@ if(QV_WIN)
       INTERFACE_INCLUDE_DIRECTORIES ${QV_DEPS_DIR}/include
       INTERFACE_COMPILE_DEFINITIONS HUNSPELL_STATIC)
   endif()
-  set(QV_HUNSPELL_DICTS ${QV_DEPS_DIR}/share/hunspell CACHE PATH "")
+  set(QV_HUNSPELL_DICTS /usr/share/hunspell CACHE PATH "")
 else()
   find_library(QV_HUNSPELL_LIB NAMES hunspell-1.7 hunspell)
   find_path(QV_HUNSPELL_INC NAMES hunspell.h PATH_SUFFIXES hunspell)

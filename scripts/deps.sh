@@ -3,7 +3,7 @@
 # the MinGW toolchains, into build/deps/<triplet>/{bin,include,lib}. Idempotent: a library
 # whose stamp exists is not fetched or built again, so a warm run takes well under a second.
 #   scripts/deps.sh [library...]     (default: all; names: sqlite pugixml libpq mariadb scintilla
-#                                     pcre2 zlib libxlsxwriter)
+#                                     pcre2 zlib libxlsxwriter hunspell)
 #
 # Sources come from the main suite (the security suite serves no sources here). apt verifies
 # every downloaded file against the signed Sources index before dpkg-source unpacks it.
@@ -276,7 +276,37 @@ build_libxlsxwriter() {
   done
 }
 
-all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter)
+# Hunspell (the word-processor stand-in's spell checker) as a static library: the library's C++
+# files compiled here directly, as zlib's are (its autotools build would need a native
+# autoreconf); Debian's patches are applied by dpkg-source. The headers the C interface needs
+# go to include/. The dictionaries are not copied: the stand-in is given their folder.
+build_hunspell() {
+  local dir t; dir=$(fetch hunspell)
+  local files=(affentry affixmgr csutil filemgr hashmgr hunspell hunzip phonet replist suggestmgr)
+  for t in "${triplets[@]}"; do
+    local want; want=$(recipe "$t" "$dir")
+    stamped_as "$t" hunspell "$want" && continue
+    log "building Hunspell for $t"
+    local out="$deps/$t" obj f h; mkdir -p "$out/include" "$out/lib"
+    obj=$(mktemp -d)
+    for f in "${files[@]}"; do
+      "$t-g++-posix" -O2 -std=gnu++11 -DHUNSPELL_STATIC -DBUILDING_LIBHUNSPELL -c "$dir/src/hunspell/$f.cxx" \
+        -I"$dir/src/hunspell" -o "$obj/$f.o" 2>>"$obj/log" ||
+        { log "Hunspell failed for $t:"; tail -n 20 "$obj/log"; rm -rf "$obj"; return 1; }
+    done
+    rm -f "$out/lib/libhunspell-1.7.a"
+    "$t-ar" rcs "$out/lib/libhunspell-1.7.a" "$obj"/*.o
+    rm -rf "$obj"
+    for h in hunspell.h hunspell.hxx hunvisapi.h w_char.hxx atypes.hxx; do
+      [ -f "$dir/src/hunspell/$h" ] && cp "$dir/src/hunspell/$h" "$out/include/"
+    done
+    [ -f "$out/include/hunvisapi.h" ] ||
+      sed 's/@HAVE_VISIBILITY@/0/' "$dir/src/hunspell/hunvisapi.h.in" > "$out/include/hunvisapi.h"
+    echo "$want" > "$out/.hunspell.done"
+  done
+}
+
+all=(sqlite pugixml libpq mariadb scintilla pcre2 zlib libxlsxwriter hunspell)
 want=("$@"); [ ${#want[@]} -eq 0 ] && want=("${all[@]}")
 for lib in "${want[@]}"; do
   declare -F "build_$lib" >/dev/null || { log "unknown library '$lib'"; exit 2; }

@@ -30,8 +30,9 @@ start)
   echo $! >> "$pids"
   /usr/lib/wine/wine64 cmd.exe /c exit </dev/null >/dev/null 2>&1 || true
   bash scripts/servers.sh start
-  dll=build/win64/tools/sheetstandin/qvsheetstandin.dll
-  [ -f "$dll" ] && /usr/lib/wine/wine64 regsvr32 /s "Z:$(echo "$here/$dll" | tr / '\\')" </dev/null >/dev/null 2>&1 || true
+  for dll in build/win64/tools/sheetstandin/qvsheetstandin.dll build/win64/tools/wordstandin/qvwordstandin.dll; do
+    [ -f "$dll" ] && /usr/lib/wine/wine64 regsvr32 /s "Z:$(echo "$here/$dll" | tr / '\\')" </dev/null >/dev/null 2>&1 || true
+  done
   {
     echo "export WINEPREFIX='$WINEPREFIX' WINEDEBUG=-all WINEDLLOVERRIDES='mscoree,mshtml=' LC_ALL=C.UTF-8"
     echo "export DISPLAY=':$disp'"

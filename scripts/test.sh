@@ -230,14 +230,15 @@ for p in "${presets[@]}"; do
       notes+=("32-bit server suites not run (no i686 libpq.dll/libmariadb.dll in build/deps): ${kServerSuites//:/ }")
     fi
   fi
-  # The spreadsheet stand-in answers "Excel.Application" in the test prefix: each Windows
-  # build registers its own in-process server (the 32-bit one in the 32-bit registry view).
+  # The stand-ins answer "Excel.Application" and "Word.Application" in the test prefix: each
+  # Windows build registers its own in-process servers (the 32-bit ones in the 32-bit view).
   case "$p" in win*)
-    dll="build/$p/tools/sheetstandin/qvsheetstandin.dll"; loader=/usr/lib/wine/wine64
-    [ "$p" = win32 ] && loader=/usr/lib/wine/wine
-    if [ -f "$dll" ] && ! LC_ALL=C.UTF-8 "$loader" regsvr32 /s "Z:$(echo "$here/$dll" | tr / '\\')" </dev/null >/dev/null 2>&1; then
-      say "registering the spreadsheet stand-in for $p failed"; failed=$((failed + 1)); status=1
-    fi;;
+    loader=/usr/lib/wine/wine64; [ "$p" = win32 ] && loader=/usr/lib/wine/wine
+    for dll in "build/$p/tools/sheetstandin/qvsheetstandin.dll" "build/$p/tools/wordstandin/qvwordstandin.dll"; do
+      if [ -f "$dll" ] && ! LC_ALL=C.UTF-8 "$loader" regsvr32 /s "Z:$(echo "$here/$dll" | tr / '\\')" </dev/null >/dev/null 2>&1; then
+        say "registering the stand-in $(basename "$dll") for $p failed"; failed=$((failed + 1)); status=1
+      fi
+    done;;
   esac
   results="$here/build/$p/test-results"
   rm -rf "$results"; mkdir -p "$results"

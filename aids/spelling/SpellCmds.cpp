@@ -10,6 +10,7 @@ std::unique_ptr<TWordApp> gEngine;
 // The last popup: its items by index and the word they replace.
 std::vector<std::wstring> gSuggestions;
 TEditPos gReplace{};
+TSpellDialog gDialog;
 
 TEditPos ToEditor(TEditCtrl& ec, const TSpellWord& w) {
     const int base = ec.GetLinePos(w.line);
@@ -33,6 +34,7 @@ int Check(ISpellSite& site, TWordApp& app, const TSpellScope& scope, bool toArr)
     return n;
 }
 
+// The check for the dialog: the misspelt words of the selection, else of the whole text.
 int CheckSelectionOrText(ISpellSite& site, TWordApp& app) {
     TEditCtrl* ec = site.Editor();
     if (!ec) return 0;
@@ -45,11 +47,13 @@ int CheckSelectionOrText(ISpellSite& site, TWordApp& app) {
         ToText(*ec, sel.sPos, sel.sLine, scope.fromLine, scope.fromCol);
         ToText(*ec, sel.ePos, sel.eLine, scope.toLine, scope.toCol);
     }
-    // The words found are the target's to underline (until the next edit before them).
-    const bool had = !site.SpellArr().empty();
-    site.SpellArr().clear();
-    const int n = Check(site, app, scope, true);
-    if (n || had) site.Invalidate();
+    std::vector<TSpellWord> bad;
+    const int n = app.CheckText(ec->GetText(), scope, site.Dialect(), bad, ec->IsSepar);
+    TSpellDialog& dlg = SpellDialog();
+    dlg.Prepare(&app, ec);
+    for (const TSpellWord& w : bad) dlg.AddToken(ToEditor(*ec, w), w.text);
+    site.ShowSpellDialog(dlg.Start());
+    site.Invalidate();
     return n;
 }
 
@@ -98,7 +102,11 @@ int Popup(ISpellSite& site, TWordApp& app, bool synonyms) {
 
 TWordApp* SpellEngine() { return gEngine.get(); }
 
+TSpellDialog& SpellDialog() { return gDialog; }
+
 void FreeSpellEngine() {
+    gDialog.Prepare(nullptr, nullptr);
+    gDialog.Close();
     gEngine.reset();
     gSuggestions.clear();
 }
@@ -174,17 +182,30 @@ intptr_t SpellDoCmd(ISpellSite& site, uint32_t cmd) {
 bool SpellTruncAtCaret(ISpellSite& site) {
     std::vector<TEditPos>& arr = site.SpellArr();
     TEditCtrl* ec = site.Editor();
-    if (arr.empty() || !ec) return false;
+    const bool dialog = ec && gDialog.Editor() == ec && !gDialog.tokens.empty();
+    if ((arr.empty() && !dialog) || !ec) return false;
     TEditPos sel{};
     if (ec->GetCurSel(&sel) < 0) return false;
     OrderPos(sel);
+    auto atOrAfter = [&](const TEditPos& r) {
+        return r.sLine > sel.sLine || (r.sLine == sel.sLine && r.sPos >= sel.sPos);
+    };
+    bool cut = false;
+    if (dialog)
+        for (size_t i = 0; i < gDialog.tokens.size(); ++i)
+            if (atOrAfter(gDialog.tokens[i].pos)) {
+                gDialog.TruncTokens(i);
+                cut = true;
+                break;
+            }
     for (size_t i = 0; i < arr.size(); ++i)
-        if (arr[i].sLine > sel.sLine || (arr[i].sLine == sel.sLine && arr[i].sPos >= sel.sPos)) {
+        if (atOrAfter(arr[i])) {
             arr.resize(i);
-            site.Invalidate();
-            return true;
+            cut = true;
+            break;
         }
-    return false;
+    if (cut) site.Invalidate();
+    return cut;
 }
 
 } // namespace qv

@@ -1,5 +1,7 @@
 // The spelling commands of an attached editor and the one engine of the process: activation,
-// the check of a text (misspelt words to the target's list, which the paint filter underlines),
+// the check of a text (misspelt words to the spelling dialog, whose words the paint filter
+// marks), the real-time check of the typed line (misspelt words to the target's list, which
+// the paint filter underlines),
 // the suggestions and synonyms popup of the word at the caret and the replacement by a chosen
 // item, real-time mode and the check of the line being typed, and the choice of languages.
 // Portable over ISpellSite, which the target layer implements; positions are in the editor
@@ -10,6 +12,7 @@
 #include <string>
 #include <vector>
 
+#include "aids/spelling/SpellForm.h"
 #include "aids/spelling/SpellUnit.h"
 #include "edit/EditCtrl.h"
 #include "foundation/CmdTarget.h"
@@ -33,7 +36,13 @@ public:
     // single item of index -1 is the "nothing found" line and sends nothing).
     virtual void ShowPopup(const std::vector<std::wstring>& items, bool noneItem, const TEditPos& word) = 0;
     virtual ISpellNotify* Notify() = 0;
+    // After a check for the dialog (SpellDialog()): words found, so its window opens beside the
+    // editor (not modal); else the information "The spelling check is complete.".
+    virtual void ShowSpellDialog(bool words) = 0;
 };
+
+// The process's spelling dialog (one model; its window shows it).
+TSpellDialog& SpellDialog();
 
 // The process's engine (created by the first command that needs it); Free at close-down.
 TWordApp* SpellEngine();
@@ -48,8 +57,9 @@ std::vector<std::pair<std::wstring, bool>> SpellMenuLanguages();
 // its argument): the number of misspelt words for the checks, else 0.
 intptr_t SpellDoCmd(ISpellSite& site, uint32_t cmd);
 
-// Before an edit reaches the host: the underlines from the caret on go (they come back with
-// the next real-time check); true when any went.
+// Before an edit reaches the host: the dialog's words from the caret on (when it works on this
+// editor) and the underlines from the caret on go (they come back with the next real-time
+// check); true when any went.
 bool SpellTruncAtCaret(ISpellSite& site);
 
 } // namespace qv

@@ -6,9 +6,6 @@
 
 namespace qv {
 
-namespace {
-} // namespace
-
 void TSpellDialog::Prepare(TWordApp* app, TEditCtrl* ec) {
     FApp = app, FEc = ec;
     tokens.clear();
@@ -165,6 +162,13 @@ void TSpellDialog::Close() {
     undo.clear();
     canUndo = false;
     tknId = -1;
+}
+
+void TSpellDialog::Detach(TEditCtrl* ec) {
+    if (ec != FEc) return;
+    Close();
+    tokens.clear();
+    FEc = nullptr;
 }
 
 void TSpellDialog::TruncTokens(size_t n) {

@@ -1,8 +1,8 @@
 // The spelling dialog's behaviour, free of windows: the misspelt words of one check walked one
 // by one, their suggestions, Change and Change All in the editor with an undo list, Ignore and
 // Ignore All with the process's ignore list, and the words dropped when the user types before
-// them. Positions are in the editor adapter's scale; the window (not built here) shows `word`,
-// `change`, `suggestions` and the buttons' enabled states.
+// them. Positions are in the editor adapter's scale; the window (aids/spelling/win) shows
+// `word`, `change`, `suggestions` and the buttons' enabled states.
 #pragma once
 #include <string>
 #include <vector>
@@ -53,6 +53,9 @@ public:
     // one that names a dropped word).
     void TruncTokens(size_t n);
     bool Ignored(const std::wstring& w) const;
+    TEditCtrl* Editor() const { return FEc; }
+    // The editor the last check ran on is gone: the dialog closes and forgets it.
+    void Detach(TEditCtrl* ec);
 
 private:
     void ChangeToken(bool isUndo);

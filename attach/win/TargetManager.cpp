@@ -144,6 +144,7 @@ TTargetManager::~TTargetManager() {
                       if (::IsWindow(wnd)) Invalidate();
                       DelSubclass(TargetPropName);
                       SetSubclassed(false);
+                      SpellForgetTarget(*this);
                       edit.reset();
                       indAssist.reset();
                       if (trmIntf) {

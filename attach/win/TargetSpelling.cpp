@@ -1,6 +1,8 @@
 #include "attach/win/TargetSpelling.h"
 
 #include "aids/spelling/SpellCmds.h"
+#include "aids/spelling/win/SpellWnd.h"
+#include "assist/EditAids.h"
 #include "assist/EditUnit.h"
 #include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetList.h"
@@ -17,6 +19,7 @@ namespace {
 
 constexpr COLORREF kMisspeltWave = 0x0000FF; // red
 constexpr int kAdornMisspelt = 4;
+constexpr int kCurrentWordRect = 0xF0C080; // the dialog's current word
 
 class TTargetSpellSite : public ISpellSite {
 public:
@@ -57,6 +60,12 @@ public:
         if (chosen) ::PostMessageW(t_.wnd, WM_COMMAND, chosen, 0);
     }
     ISpellNotify* Notify() override { return &notify_; }
+    void ShowSpellDialog(bool words) override {
+        HWND wnd = t_.wnd;
+        ShowSpellWindow(words, ::GetAncestor(wnd, GA_ROOT), [wnd] {
+            if (::IsWindow(wnd)) ::InvalidateRect(wnd, nullptr, TRUE);
+        });
+    }
 
 private:
     struct TNotify : ISpellNotify {
@@ -75,8 +84,14 @@ intptr_t TargetSpellDoCmd(TTargetManager& t, uint32_t cmd) {
     return SpellDoCmd(site, cmd);
 }
 
+bool DialogOnTarget(const TTargetManager& t) {
+    const TSpellDialog& d = SpellDialog();
+    return d.open && !d.tokens.empty() && t.edit && t.edit->ec && d.Editor() == t.edit->ec;
+}
+
 void SpellPreWndProc(TTargetManager& t, UINT msg, WPARAM wParam) {
-    if (t.spellArr.empty()) return;
+    const bool dialog = DialogOnTarget(t);
+    if (t.spellArr.empty() && !dialog) return;
     switch (msg) {
         case WM_PAINT:
             // The host repaints everything, so the underlines are drawn on clean text.
@@ -92,7 +107,7 @@ void SpellPreWndProc(TTargetManager& t, UINT msg, WPARAM wParam) {
             if (msg == WM_CHAR && wParam == VK_ESCAPE) break;
             {
                 TTargetSpellSite site(t);
-                SpellTruncAtCaret(site);
+                if (SpellTruncAtCaret(site) && dialog) SyncSpellWindow();
             }
             break;
         default: break;
@@ -106,24 +121,51 @@ void SpellPostWndProc(TTargetManager& t, UINT msg, WPARAM wParam) {
 }
 
 void PaintMisspelt(TTargetManager& t) {
-    if (t.spellArr.empty() || !t.edit || !t.edit->ec) return;
+    const bool dialog = DialogOnTarget(t);
+    if ((t.spellArr.empty() && !dialog) || !t.edit || !t.edit->ec) return;
     TEditCtrl& ec = *t.edit->ec;
     const TRect client = ec.ClientRect();
     const int lineH = ec.GetLineHeight();
     HDC dc = nullptr;
-    for (const TEditPos& r : t.spellArr) {
+    // The wave under one range; false once the ranges pass the bottom of the client.
+    auto wave = [&](const TEditPos& r, bool drawIt) {
         const TPoint a = ec.GetCoord(r.sLine, r.sPos);
         const int y = a.y + lineH - 3;
-        if (y >= client.bottom) break;
-        if (y < 0) continue;
-        if (ec.AddAdornment(kAdornMisspelt, int(kMisspeltWave), r.sLine, r.sPos, r.ePos, false)) continue;
+        if (y >= client.bottom) return false;
+        if (y < 0 || !drawIt) return true;
+        if (ec.AddAdornment(kAdornMisspelt, int(kMisspeltWave), r.sLine, r.sPos, r.ePos, false)) return true;
         const TPoint b = ec.GetCoord(r.eLine, r.ePos);
-        if (!dc && !(dc = ::GetDC(t.wnd))) return;
+        if (!dc && !(dc = ::GetDC(t.wnd))) return false;
         DrawWaveUnderline(dc, a.x, b.x, y, kMisspeltWave);
+        return true;
+    };
+    if (dialog) {
+        // The dialog's words: the current one in a rectangle (and waved while unchanged), the
+        // others waved while unchanged.
+        const TSpellDialog& d = SpellDialog();
+        TEditAids aids(*t.edit);
+        for (size_t i = 0; i < d.tokens.size(); ++i) {
+            const TSpellDialog::TToken& k = d.tokens[i];
+            const bool current = int(i) == d.tknId;
+            if (current) aids.HiLiTokenRect(kCurrentWordRect, k.pos);
+            if (!wave(k.pos, k.chgCount == 0)) break;
+        }
     }
+    for (const TEditPos& r : t.spellArr)
+        if (!wave(r, true)) break;
     if (dc) ::ReleaseDC(t.wnd, dc);
 }
 
-void SpellCloseDown() { FreeSpellEngine(); }
+void SpellForgetTarget(TTargetManager& t) {
+    if (t.edit && t.edit->ec && SpellDialog().Editor() == t.edit->ec) {
+        SpellDialog().Detach(t.edit->ec);
+        SyncSpellWindow();
+    }
+}
+
+void SpellCloseDown() {
+    FreeSpellWindow();
+    FreeSpellEngine();
+}
 
 } // namespace qv

@@ -1,7 +1,7 @@
 // Spelling on an attached editor: the target's side of the spelling commands (its editor, its
-// options, the suggestions popup, the misspelt ranges it keeps), the paint of those ranges as
-// wavy underlines after each host paint, their trimming when an edit comes before them, and
-// the real-time check after typed keys.
+// options, the suggestions popup, the dialog's window, the misspelt ranges it keeps), the paint
+// of the dialog's words and of those ranges after each host paint, their trimming when an edit
+// comes before them, and the real-time check after typed keys.
 #pragma once
 #include <windows.h>
 
@@ -20,7 +20,9 @@ void SpellPostWndProc(TTargetManager& t, UINT msg, WPARAM wParam);
 // The wavy underlines of the misspelt ranges (or the host's adornments), drawn by the paint
 // filter after the host's paint with the other highlights.
 void PaintMisspelt(TTargetManager& t);
-// Frees the process's spelling engine (the target list's close-down).
+// The target goes: the spelling dialog, when it works on its editor, closes.
+void SpellForgetTarget(TTargetManager& t);
+// Frees the process's spelling dialog and engine (the target list's close-down).
 void SpellCloseDown();
 
 } // namespace qv

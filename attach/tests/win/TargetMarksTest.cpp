@@ -40,6 +40,9 @@
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "aids/spelling/SpellCmds.h"
+#include "aids/spelling/win/SpellWnd.h"
+#include "attach/win/TargetSpelling.h"
+#include "ui/vcl/win/ComCtrls.h"
 #include "foundation/prefs/OptionsPref.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/AutoObject.h"
@@ -884,50 +887,116 @@ PAutoObject MakeWordFake() {
 
 } // namespace
 
-TEST_F(TargetMarks, MisspeltWordsOfCommentsAndStringsAreUnderlinedAfterACheck) {
+TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAndStrings) {
     const TAutoObjectFactory saved = AutoObjectFactory();
     AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
+    static std::vector<std::wstring> told;
+    told.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
+        told.push_back(text);
+        return 1;
+    };
     ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
     t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
     ::SetWindowTextW(edit, L"select wrod from t -- the totlas here\r\nwhere x = 'teh totals'\r\n");
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
     PumpUntil([&] { return Painted(edit); });
     EXPECT_EQ(t->DoCmd(cmdCheckSpelling, 0), 2);
-    ASSERT_EQ(t->spellArr.size(), 2u);
+    EXPECT_TRUE(t->spellArr.empty()) << "the check's words are the dialog's";
+    TfmSpell* f = SpellWindow();
+    ASSERT_NE(f, nullptr);
+    ASSERT_TRUE(::IsWindowVisible(f->Handle()));
+    EXPECT_EQ(f->edWord->GetText(), L"totlas");
+    EXPECT_FALSE(::IsWindowEnabled(f->btnBack->Handle()));
+    EXPECT_TRUE(::IsWindowEnabled(f->btnForward->Handle()));
+    EXPECT_FALSE(::IsWindowEnabled(f->btnUndo->Handle()));
     ::InvalidateRect(edit, nullptr, TRUE);
     PumpUntil([&] { return Painted(edit); });
     const int lh = t->edit->ec->GetLineHeight();
-    const TPicture shot(edit);
-    struct Word {
-        const char* name;
-        int line, col, len;
-        bool wave;
-    } words[] = {{"totlas in the comment", 0, 26, 6, true},
-                 {"teh in the string", 1, 11, 3, true},
-                 {"the name wrod is code", 0, 7, 4, false},
-                 {"here is a word", 0, 33, 4, false}};
-    for (const Word& w : words) {
-        SCOPED_TRACE(w.name);
-        const POINT a = CharPoint(edit, w.line, w.col), b = CharPoint(edit, w.line, w.col + w.len);
-        const int cols = shot.WaveColumns(a.x, b.x, a.y + lh - 3, RGB(255, 0, 0));
-        if (w.wave)
-            EXPECT_GE(cols, (b.x - a.x) * 3 / 4);
-        else
-            EXPECT_EQ(cols, 0);
+    {
+        const TPicture shot(edit);
+        struct Word {
+            const char* name;
+            int line, col, len;
+            bool wave;
+        } words[] = {{"totlas in the comment", 0, 26, 6, true},
+                     {"teh in the string", 1, 11, 3, true},
+                     {"the name wrod is code", 0, 7, 4, false},
+                     {"here is a word", 0, 33, 4, false}};
+        for (const Word& w : words) {
+            SCOPED_TRACE(w.name);
+            const POINT a = CharPoint(edit, w.line, w.col), b = CharPoint(edit, w.line, w.col + w.len);
+            const int cols = shot.WaveColumns(a.x, b.x, a.y + lh - 3, RGB(255, 0, 0));
+            if (w.wave)
+                EXPECT_GE(cols, (b.x - a.x) * 3 / 4);
+            else
+                EXPECT_EQ(cols, 0);
+        }
+        // The current word stands in its rectangle: its middle is no longer the white of the text.
+        const POINT a = CharPoint(edit, 0, 26), b = CharPoint(edit, 0, 32);
+        int marked = 0;
+        for (int x = a.x + 1; x < b.x - 1; ++x) marked += shot.At(x, a.y + 1) != RGB(255, 255, 255);
+        EXPECT_GT(marked, (b.x - a.x) / 2) << "the current word is marked";
     }
-    RECT wr{};
+    RECT wr{}, fr{};
     ::GetWindowRect(main, &wr);
-    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_spell_waves.png").wstring(), wr));
+    ::GetWindowRect(f->Handle(), &fr);
+    RECT both{};
+    ::UnionRect(&both, &wr, &fr);
+    PumpUntil([&] { return ::GetUpdateRect(f->Handle(), nullptr, FALSE) == FALSE; });
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_spell_dialog.png").wstring(), both));
 
-    // Typing on the first line before "totlas" drops both underlines, and the repaint shows none.
-    ::SendMessageW(edit, EM_SETSEL, 20, 20);
+    auto text = [&] {
+        wchar_t buf[256] = L"";
+        ::GetWindowTextW(edit, buf, 256);
+        return std::wstring(buf);
+    };
+    auto click = [&](TButton* b) {
+        ::SendMessageW(b->Handle(), BM_CLICK, 0, 0);
+        PumpUntil([&] { return Painted(edit); });
+    };
+    // Change: the word in the editor becomes the text typed, and the dialog goes on to "teh".
+    f->edChange->SetText(L"totals");
+    click(f->btnChange);
+    EXPECT_EQ(text(), L"select wrod from t -- the totals here\r\nwhere x = 'teh totals'\r\n");
+    EXPECT_EQ(f->edWord->GetText(), L"teh");
+    EXPECT_TRUE(::IsWindowEnabled(f->btnUndo->Handle()));
+    // Undo: back to the word as found, which is current again.
+    click(f->btnUndo);
+    EXPECT_EQ(text(), L"select wrod from t -- the totlas here\r\nwhere x = 'teh totals'\r\n");
+    EXPECT_EQ(f->edWord->GetText(), L"totlas");
+    EXPECT_FALSE(::IsWindowEnabled(f->btnUndo->Handle()));
+    // Ignore: the word stays, the next one is current.
+    click(f->btnIgnore);
+    EXPECT_EQ(f->edWord->GetText(), L"teh");
+    // Change All on the last word: changed, and the dialog closes.
+    f->edChange->SetText(L"the");
+    click(f->btnChangeAll);
+    EXPECT_EQ(text(), L"select wrod from t -- the totlas here\r\nwhere x = 'the totals'\r\n");
+    EXPECT_FALSE(::IsWindowVisible(f->Handle()));
+    {
+        const TPicture after(edit);
+        EXPECT_EQ(after.WaveColumns(0, after.w, CharPoint(edit, 0, 0).y + lh - 3, RGB(255, 0, 0)), 0);
+        EXPECT_EQ(after.WaveColumns(0, after.w, CharPoint(edit, 1, 0).y + lh - 3, RGB(255, 0, 0)), 0);
+    }
+    // The ignored word is skipped by the next check: nothing is left, and that is told.
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    EXPECT_EQ(t->DoCmd(cmdCheckSpelling, 0), 1);
+    EXPECT_FALSE(::IsWindowVisible(f->Handle()));
+    EXPECT_EQ(told, (std::vector<std::wstring>{L"The spelling check is complete."}));
+
+    // A new check, then typing before its first word: the words go and the dialog closes.
+    ::SetWindowTextW(edit, L"select 1 -- teh totlas\r\n");
+    ::SendMessageW(edit, EM_SETSEL, 0, 0);
+    EXPECT_EQ(t->DoCmd(cmdCheckSpelling, 0), 2);
+    ASSERT_TRUE(::IsWindowVisible(f->Handle()));
+    EXPECT_EQ(SpellDialog().tokens.size(), 1u) << "totlas stays ignored";
+    ::SendMessageW(edit, EM_SETSEL, 5, 5);
     ::SendMessageW(edit, WM_CHAR, L' ', 0);
-    EXPECT_TRUE(t->spellArr.empty());
-    PumpUntil([&] { return Painted(edit); });
-    const TPicture after(edit);
-    EXPECT_EQ(after.WaveColumns(0, after.w, CharPoint(edit, 0, 0).y + lh - 3, RGB(255, 0, 0)), 0);
-    EXPECT_EQ(after.WaveColumns(0, after.w, CharPoint(edit, 1, 0).y + lh - 3, RGB(255, 0, 0)), 0);
-    FreeSpellEngine();
+    EXPECT_TRUE(SpellDialog().tokens.empty());
+    EXPECT_FALSE(::IsWindowVisible(f->Handle()));
+    SysSeams().msgBox = nullptr;
+    SpellCloseDown();
     AutoObjectFactory() = saved;
 }
 

@@ -1,0 +1,178 @@
+// The bird's view pane beside a real EDIT control of 10,000 lines: the picture is made from the
+// editor's own paints, rebuilt by scrolling the editor, matches the text's shape (line lengths
+// sampled), and pressing or dragging in it scrolls the editor.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <memory>
+#include <string>
+
+#include "aids/win/BirdViewWnd.h"
+#include "edit/EditChoice.h"
+#include "edit/win/EditChoiceWin.h"
+#include "foundation/LogUnit.h"
+#include "foundation/SysSeams.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kLines = 10000;
+// Line i's length in characters: blocks of 25 lines of 0, 12, 24 or 36 characters.
+int LenOf(int i) { return ((i / 25) % 4) * 12; }
+
+int Asked = 0;
+
+class BirdViewPane : public ::testing::Test {
+protected:
+    HWND main = nullptr, edit = nullptr;
+    std::unique_ptr<TEditCtrl> ec;
+    std::unique_ptr<TBirdViewWnd> pane;
+    int lineH = 0, charW = 0;
+
+    void SetUp() override {
+        InstallWin32Seams();
+        InstallWin32EditAdapters();
+        Asked = 0;
+        SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) {
+            ++Asked;
+            return mb::IdYes;
+        };
+        main = ::CreateWindowExW(0, L"STATIC", L"bird host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 20,
+                                 20, 760, 560, nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
+                                 190, 0, 540, 500, main, nullptr, nullptr, nullptr);
+        ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(ANSI_FIXED_FONT)), TRUE);
+        ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
+        std::wstring text;
+        for (int i = 0; i < kLines; ++i) {
+            text.append(size_t(LenOf(i)), L'M');
+            if (i + 1 < kLines) text += L"\r\n";
+        }
+        ::SetWindowTextW(edit, text.c_str());
+        ec.reset(CreateEditCtrl(ecStandard, edit, nullptr, false));
+        ASSERT_NE(ec, nullptr);
+        lineH = ec->GetLineHeight();
+        HDC dc = ::GetDC(edit);
+        HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(ANSI_FIXED_FONT));
+        SIZE sz{};
+        ::GetTextExtentPoint32W(dc, L"M", 1, &sz);
+        ::SelectObject(dc, old);
+        ::ReleaseDC(edit, dc);
+        charW = sz.cx;
+        pane = std::make_unique<TBirdViewWnd>(main, RECT{0, 0, 186, 500}, ec.get(), edit, 4);
+        PumpQueued();
+    }
+    void TearDown() override {
+        pane.reset();
+        ec.reset();
+        if (main) ::DestroyWindow(main);
+        SysSeams().msgBox = nullptr;
+    }
+    int TopLine() const { return int(::SendMessageW(edit, EM_GETFIRSTVISIBLELINE, 0, 0)); }
+    // The rightmost column of ink in the picture's rows of line i's middle (-1 none). Each page
+    // is reduced in blocks from its own top, so a block may fall on the gap between two lines:
+    // the row above and below count too.
+    int InkEnd(int i) const {
+        const TBirdPicture& p = pane->Picture();
+        const int mid = (i * lineH + lineH / 2) / pane->Scale();
+        int end = -1;
+        for (int y = mid - 1; y <= mid + 1; ++y)
+            for (int x = 0; x < p.Width(); ++x)
+                if ((p.Pixel(x, y) & 0xFF) < 0xE0) end = std::max(end, x);
+        return end;
+    }
+};
+
+} // namespace
+
+TEST_F(BirdViewPane, TheRebuiltPictureHasTheShapeOfTheText) {
+    ASSERT_GT(lineH, 0);
+    ASSERT_GT(charW, 0);
+    ASSERT_TRUE(pane->Rebuild(true));
+    EXPECT_EQ(Asked, 1) << "a rebuild of more than 4000 lines asks first";
+    const TBirdPicture& p = pane->Picture();
+    // As high as the text (its lines and one page) at a quarter of the size.
+    EXPECT_NEAR(p.Height(), (kLines - 1) * lineH / 4 + 500 / 4, 4);
+    EXPECT_EQ(TopLine(), 0) << "the editor is back where it was";
+    int checked = 0, wrong = 0;
+    std::string first;
+    for (int i = 3; i < kLines; i += 97) {
+        if (i % 25 == 0 || i % 25 == 24) continue; // block borders share rows with a neighbour
+        const int want = LenOf(i) ? (LenOf(i) * charW) / 4 : -1;
+        const int got = InkEnd(i);
+        ++checked;
+        const bool ok = want < 0 ? got < 0 : got >= want - 3 && got <= want + 3;
+        if (!ok && ++wrong <= 8)
+            first += "line " + std::to_string(i) + ": ink to " + std::to_string(got) + ", text to " + std::to_string(want) + "; ";
+    }
+    EXPECT_GT(checked, 80);
+    EXPECT_EQ(wrong, 0) << first;
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    ::InvalidateRect(pane->Handle(), nullptr, FALSE);
+    PumpUntil([&] { return ::GetUpdateRect(pane->Handle(), nullptr, FALSE) == FALSE; });
+    EXPECT_TRUE(SaveScreenPng((std::filesystem::temp_directory_path() / "qv_birdview.png").wstring(), wr));
+    // A text that is not rebuilt again: no is the answer, and the picture stays.
+    SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) { return mb::IdNo; };
+    EXPECT_FALSE(pane->Rebuild(true));
+    EXPECT_EQ(p.Height() > 0, true);
+}
+
+TEST_F(BirdViewPane, EditorPaintsAreCapturedWhereTheyShowAndTheFrameFollows) {
+    pane->Clear();
+    ::SendMessageW(edit, EM_LINESCROLL, 0, 6000);
+    ::UpdateWindow(edit);
+    PumpQueued();
+    const TBirdFrame& f = pane->Frame();
+    EXPECT_NEAR(f.y, 6000 * lineH / 4, 2);
+    EXPECT_NEAR(f.h, 500 / 4, 2);
+    const int stripe = f.y / std::max(1, pane->Picture().Height() / std::max(1, pane->Picture().StripeCount()));
+    EXPECT_GE(pane->Picture().StripeCount(), 1);
+    (void)stripe;
+    // The captured page carries the shape of its lines; the rest of the picture is blank.
+    for (int i : {6003, 6020, 6030, 6040}) {
+        const int want = LenOf(i) ? (LenOf(i) * charW) / 4 : -1;
+        const int got = InkEnd(i);
+        if (want < 0)
+            EXPECT_LT(got, 0) << i;
+        else
+            EXPECT_NEAR(got, want, 3) << i;
+    }
+    EXPECT_LT(InkEnd(1030), 0) << "a page never shown is blank";
+    // Auto scroll keeps the frame in the pane.
+    RECT cr{};
+    ::GetClientRect(pane->Handle(), &cr);
+    EXPECT_GE(f.y, pane->Offset());
+    EXPECT_LE(f.y + f.h, pane->Offset() + cr.bottom);
+}
+
+TEST_F(BirdViewPane, PressingAndDraggingScrollTheEditor) {
+    ASSERT_TRUE(pane->Rebuild(true));
+    const TBirdFrame f0 = pane->Frame();
+    auto at = [&](int picY) { return MAKELPARAM(TBirdViewWnd::kPicX + 10, picY - pane->Offset() + TBirdViewWnd::kPicY); };
+    // Drag the frame down by 60 picture rows: the editor follows by about 60 * 4 / lineH lines.
+    const int grab = f0.y + f0.h / 2;
+    ::SendMessageW(pane->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at(grab));
+    EXPECT_EQ(TopLine(), 0) << "a press inside the frame scrolls nothing";
+    for (int d = 10; d <= 60; d += 10) ::SendMessageW(pane->Handle(), WM_MOUSEMOVE, MK_LBUTTON, at(grab + d));
+    ::SendMessageW(pane->Handle(), WM_LBUTTONUP, 0, at(grab + 60));
+    PumpQueued();
+    const int want = 60 * 4 / lineH;
+    EXPECT_NEAR(TopLine(), want, 2);
+    EXPECT_NEAR(pane->Frame().y, f0.y + 60, 4) << "the capture after the scroll moved the frame";
+    // A press far below the frame puts that place in the editor's middle.
+    const int y = pane->Picture().Height() / 2;
+    ::SendMessageW(pane->Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at(y));
+    ::SendMessageW(pane->Handle(), WM_LBUTTONUP, 0, at(y));
+    PumpQueued();
+    const int linePer = 500 / lineH + 1;
+    const int mid = TopLine() + linePer / 2;
+    EXPECT_NEAR(mid, kLines / 2 + linePer / 2, linePer);
+}
+
+} // namespace qv
