@@ -1,12 +1,15 @@
 #include "ui/win/GdiCanvas.h"
 
+#include <iterator>
+#include <mutex>
 #include <vector>
 
 namespace qv {
 
 TGdiCanvas::~TGdiCanvas() {
-    for (auto& f : FFonts) ::DeleteObject(f.second);
     for (auto& p : FPictures) ::DeleteObject(p.second.bmp);
+    for (auto& p : FMasked) ::DeleteObject(p.second.pic.bmp);
+    for (auto& p : FPens) ::DeleteObject(p.second);
     if (FMemDC) ::DeleteDC(FMemDC);
 }
 
@@ -40,26 +43,51 @@ HBITMAP TGdiCanvas::Picture(const TPixmap& b) {
 }
 
 HFONT TGdiCanvas::Font() {
+    // Cells paint one after another in the same font: the last one made is kept by its state,
+    // so only a change of face, size or style looks a font up.
+    if (FLastFont && FLastFontSize == fontSize && FLastFontBold == fontBold && FLastFontUnderline == fontUnderline &&
+        FLastFontName == fontName)
+        return FLastFont;
     const std::wstring key =
         fontName + L"|" + std::to_wstring(fontSize) + (fontBold ? L"b" : L"") + (fontUnderline ? L"u" : L"");
-    auto it = FFonts.find(key);
-    if (it != FFonts.end()) return it->second;
-    LOGFONTW lf{};
-    HDC screen = ::GetDC(nullptr);
-    lf.lfHeight = -::MulDiv(fontSize, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
-    lf.lfWeight = fontBold ? FW_BOLD : FW_NORMAL;
-    lf.lfUnderline = fontUnderline;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(lf.lfFaceName, fontName.c_str(), LF_FACESIZE);
-    HFONT f = ::CreateFontIndirectW(&lf);
-    FFonts[key] = f;
+    // The fonts are the process's, kept for its life: a pane made later draws with the same
+    // realized font and the glyphs already rendered for it. Few states are ever asked for.
+    static std::map<std::wstring, HFONT> fonts;
+    static std::mutex lock; // panes of several window threads
+    std::lock_guard<std::mutex> g(lock);
+    auto it = fonts.find(key);
+    HFONT f = nullptr;
+    if (it != fonts.end()) {
+        f = it->second;
+    } else {
+        LOGFONTW lf{};
+        HDC screen = ::GetDC(nullptr);
+        lf.lfHeight = -::MulDiv(fontSize, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+        ::ReleaseDC(nullptr, screen);
+        lf.lfWeight = fontBold ? FW_BOLD : FW_NORMAL;
+        lf.lfUnderline = fontUnderline;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = CLEARTYPE_QUALITY;
+        lstrcpynW(lf.lfFaceName, fontName.c_str(), LF_FACESIZE);
+        f = ::CreateFontIndirectW(&lf);
+        fonts[key] = f;
+    }
+    FLastFont = f;
+    FLastFontName = fontName;
+    FLastFontSize = fontSize;
+    FLastFontBold = fontBold;
+    FLastFontUnderline = fontUnderline;
     return f;
 }
 
+void TGdiCanvas::UseFont() {
+    // Selecting a font realizes it anew on every call; the one the DC holds already stays.
+    HFONT f = Font();
+    if (::GetCurrentObject(FDC, OBJ_FONT) != f) ::SelectObject(FDC, f);
+}
+
 void TGdiCanvas::Prepare() {
-    ::SelectObject(FDC, Font());
+    UseFont();
     ::SetTextColor(FDC, fontColor);
     ::SetBkMode(FDC, TRANSPARENT);
 }
@@ -87,7 +115,7 @@ void TGdiCanvas::DrawText(TRect& r, const std::wstring& t, std::uint32_t flags) 
 }
 
 TPoint TGdiCanvas::TextExtent(const std::wstring& t) {
-    ::SelectObject(FDC, Font());
+    UseFont();
     SIZE s{};
     ::GetTextExtentPoint32W(FDC, t.c_str(), static_cast<int>(t.size()), &s);
     return {s.cx, s.cy};
@@ -108,11 +136,41 @@ HDC MemDC(HDC& mem) {
 }
 } // namespace
 
+// The picture with the pixels of colour transp made fully transparent and the others opaque,
+// premultiplied: blended in one call it leaves those pixels alone and copies the rest exactly,
+// as a transparent blit does, without the masks such a blit makes on every call.
+HBITMAP MaskedPixmapToBitmap(const TPixmap& b, TColor transp) {
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = b.width;
+    bi.bmiHeader.biHeight = -b.height;
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    void* bits = nullptr;
+    HBITMAP h = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
+    if (!h || !bits) return h;
+    auto* out = static_cast<std::uint32_t*>(bits);
+    for (std::size_t i = 0; i < b.px.size(); ++i) {
+        const TColor c = b.px[i];
+        out[i] = c == transp ? 0 : 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+    }
+    return h;
+}
+
 void TGdiCanvas::DrawTransparent(int x, int y, const TPixmap& b, TColor transp) {
     if (b.Empty()) return;
+    auto it = FMasked.find(&b);
+    if (it == FMasked.end() || it->second.pic.version != b.version || it->second.pic.w != b.width ||
+        it->second.pic.h != b.height || it->second.transp != transp) {
+        if (it != FMasked.end()) ::DeleteObject(it->second.pic.bmp);
+        FMasked[&b] = {{b.version, MaskedPixmapToBitmap(b, transp), b.width, b.height}, transp};
+        it = FMasked.find(&b);
+    }
     HDC mem = MemDC(FMemDC);
-    HGDIOBJ old = ::SelectObject(mem, Picture(b));
-    ::TransparentBlt(FDC, x, y, b.width, b.height, mem, 0, 0, b.width, b.height, transp);
+    HGDIOBJ old = ::SelectObject(mem, it->second.pic.bmp);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::GdiAlphaBlend(FDC, x, y, b.width, b.height, mem, 0, 0, b.width, b.height, bf);
     ::SelectObject(mem, old);
 }
 
@@ -134,15 +192,28 @@ void TGdiCanvas::AlphaBlend(int x, int y, const TPixmap& b, int alpha) {
     ::SelectObject(mem, old);
 }
 
+HPEN TGdiCanvas::Pen() {
+    // A pane draws its lines in a handful of colours: each pen is made once.
+    auto it = FPens.find(penColor);
+    if (it != FPens.end()) return it->second;
+    HPEN pen = ::CreatePen(PS_SOLID, 1, penColor);
+    FPens[penColor] = pen;
+    return pen;
+}
+
 void TGdiCanvas::Polyline(const std::vector<TPoint>& pts) {
     if (pts.empty()) return;
-    HPEN pen = ::CreatePen(PS_SOLID, 1, penColor);
-    HGDIOBJ old = ::SelectObject(FDC, pen);
-    std::vector<POINT> p(pts.size());
+    HGDIOBJ old = ::SelectObject(FDC, Pen());
+    POINT few[8];
+    std::vector<POINT> many;
+    POINT* p = few;
+    if (pts.size() > std::size(few)) {
+        many.resize(pts.size());
+        p = many.data();
+    }
     for (std::size_t i = 0; i < pts.size(); ++i) p[i] = {pts[i].x, pts[i].y};
-    ::Polyline(FDC, p.data(), static_cast<int>(p.size()));
+    ::Polyline(FDC, p, static_cast<int>(pts.size()));
     ::SelectObject(FDC, old);
-    ::DeleteObject(pen);
 }
 
 void TGdiCanvas::RoundRect(const TRect& r, int ew, int eh) {
