@@ -1,19 +1,22 @@
 #include "ui/win/GdiCanvas.h"
 
-#include <iterator>
-#include <mutex>
 #include <vector>
 
 namespace qv {
 
 TGdiCanvas::~TGdiCanvas() {
+    for (auto& f : FFonts) ::DeleteObject(f.second);
     for (auto& p : FPictures) ::DeleteObject(p.second.bmp);
     for (auto& p : FMasked) ::DeleteObject(p.second.pic.bmp);
-    for (auto& p : FPens) ::DeleteObject(p.second);
     if (FMemDC) ::DeleteDC(FMemDC);
 }
 
-HBITMAP PixmapToBitmap(const TPixmap& b) {
+namespace {
+
+// With a transparent colour (masked), its pixels are made fully transparent and the others opaque,
+// premultiplied: blended in one call the picture leaves those pixels alone and copies the rest
+// exactly, as a transparent blit does, without the masks such a blit makes on every call.
+HBITMAP PixmapToBitmap(const TPixmap& b, bool masked, TColor transp) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = b.width;
@@ -25,12 +28,16 @@ HBITMAP PixmapToBitmap(const TPixmap& b) {
     HBITMAP h = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!h || !bits) return h;
     auto* out = static_cast<std::uint32_t*>(bits);
+    const std::uint32_t opaque = masked ? 0xFF000000u : 0;
     for (std::size_t i = 0; i < b.px.size(); ++i) {
         const TColor c = b.px[i]; // 0x00BBGGRR to the DIB's 0x00RRGGBB
-        out[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        out[i] = masked && c == transp ? 0 : opaque | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     }
     return h;
 }
+} // namespace
+
+HBITMAP PixmapToBitmap(const TPixmap& b) { return PixmapToBitmap(b, false, 0); }
 
 HBITMAP TGdiCanvas::Picture(const TPixmap& b) {
     auto it = FPictures.find(&b);
@@ -50,14 +57,9 @@ HFONT TGdiCanvas::Font() {
         return FLastFont;
     const std::wstring key =
         fontName + L"|" + std::to_wstring(fontSize) + (fontBold ? L"b" : L"") + (fontUnderline ? L"u" : L"");
-    // The fonts are the process's, kept for its life: a pane made later draws with the same
-    // realized font and the glyphs already rendered for it. Few states are ever asked for.
-    static std::map<std::wstring, HFONT> fonts;
-    static std::mutex lock; // panes of several window threads
-    std::lock_guard<std::mutex> g(lock);
-    auto it = fonts.find(key);
+    auto it = FFonts.find(key);
     HFONT f = nullptr;
-    if (it != fonts.end()) {
+    if (it != FFonts.end()) {
         f = it->second;
     } else {
         LOGFONTW lf{};
@@ -70,7 +72,7 @@ HFONT TGdiCanvas::Font() {
         lf.lfQuality = CLEARTYPE_QUALITY;
         lstrcpynW(lf.lfFaceName, fontName.c_str(), LF_FACESIZE);
         f = ::CreateFontIndirectW(&lf);
-        fonts[key] = f;
+        FFonts[key] = f;
     }
     FLastFont = f;
     FLastFontName = fontName;
@@ -136,35 +138,13 @@ HDC MemDC(HDC& mem) {
 }
 } // namespace
 
-// The picture with the pixels of colour transp made fully transparent and the others opaque,
-// premultiplied: blended in one call it leaves those pixels alone and copies the rest exactly,
-// as a transparent blit does, without the masks such a blit makes on every call.
-HBITMAP MaskedPixmapToBitmap(const TPixmap& b, TColor transp) {
-    BITMAPINFO bi{};
-    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
-    bi.bmiHeader.biWidth = b.width;
-    bi.bmiHeader.biHeight = -b.height;
-    bi.bmiHeader.biPlanes = 1;
-    bi.bmiHeader.biBitCount = 32;
-    bi.bmiHeader.biCompression = BI_RGB;
-    void* bits = nullptr;
-    HBITMAP h = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
-    if (!h || !bits) return h;
-    auto* out = static_cast<std::uint32_t*>(bits);
-    for (std::size_t i = 0; i < b.px.size(); ++i) {
-        const TColor c = b.px[i];
-        out[i] = c == transp ? 0 : 0xFF000000u | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
-    }
-    return h;
-}
-
 void TGdiCanvas::DrawTransparent(int x, int y, const TPixmap& b, TColor transp) {
     if (b.Empty()) return;
     auto it = FMasked.find(&b);
     if (it == FMasked.end() || it->second.pic.version != b.version || it->second.pic.w != b.width ||
         it->second.pic.h != b.height || it->second.transp != transp) {
         if (it != FMasked.end()) ::DeleteObject(it->second.pic.bmp);
-        FMasked[&b] = {{b.version, MaskedPixmapToBitmap(b, transp), b.width, b.height}, transp};
+        FMasked[&b] = {{b.version, PixmapToBitmap(b, true, transp), b.width, b.height}, transp};
         it = FMasked.find(&b);
     }
     HDC mem = MemDC(FMemDC);
@@ -192,28 +172,15 @@ void TGdiCanvas::AlphaBlend(int x, int y, const TPixmap& b, int alpha) {
     ::SelectObject(mem, old);
 }
 
-HPEN TGdiCanvas::Pen() {
-    // A pane draws its lines in a handful of colours: each pen is made once.
-    auto it = FPens.find(penColor);
-    if (it != FPens.end()) return it->second;
-    HPEN pen = ::CreatePen(PS_SOLID, 1, penColor);
-    FPens[penColor] = pen;
-    return pen;
-}
-
 void TGdiCanvas::Polyline(const std::vector<TPoint>& pts) {
     if (pts.empty()) return;
-    HGDIOBJ old = ::SelectObject(FDC, Pen());
-    POINT few[8];
-    std::vector<POINT> many;
-    POINT* p = few;
-    if (pts.size() > std::size(few)) {
-        many.resize(pts.size());
-        p = many.data();
-    }
+    HPEN pen = ::CreatePen(PS_SOLID, 1, penColor);
+    HGDIOBJ old = ::SelectObject(FDC, pen);
+    std::vector<POINT> p(pts.size());
     for (std::size_t i = 0; i < pts.size(); ++i) p[i] = {pts[i].x, pts[i].y};
-    ::Polyline(FDC, p, static_cast<int>(pts.size()));
+    ::Polyline(FDC, p.data(), static_cast<int>(p.size()));
     ::SelectObject(FDC, old);
+    ::DeleteObject(pen);
 }
 
 void TGdiCanvas::RoundRect(const TRect& r, int ew, int eh) {

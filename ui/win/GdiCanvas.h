@@ -1,6 +1,6 @@
-// The pane canvas on a GDI device context: fonts made on demand from the canvas state and
-// kept by the process, pens kept by colour, pictures turned into device-independent bitmaps
-// once per change and kept (transparent ones with their transparent colour masked).
+// The pane canvas on a GDI device context: fonts made on demand from the canvas state, looked
+// up only when it changes; pictures turned into device-independent bitmaps once per change and
+// kept (transparent ones with their transparent colour masked, drawn in one blend).
 #pragma once
 #include <windows.h>
 
@@ -38,7 +38,8 @@ private:
     HBITMAP Picture(const TPixmap& bmp);
     HDC FDC = nullptr;
     HDC FMemDC = nullptr;
-    HFONT FLastFont = nullptr; // the font of the state below (the process keeps its fonts)
+    std::map<std::wstring, HFONT> FFonts;
+    HFONT FLastFont = nullptr; // the font of the state below, one of FFonts
     std::wstring FLastFontName;
     int FLastFontSize = 0;
     bool FLastFontBold = false, FLastFontUnderline = false;
@@ -53,8 +54,6 @@ private:
         TColor transp;
     };
     std::map<const TPixmap*, Masked> FMasked; // pictures with their transparent colour masked
-    std::map<TColor, HPEN> FPens;
-    HPEN Pen();
 };
 
 // A DIB section holding the picture's pixels (owned by the caller).

@@ -1,6 +1,6 @@
 // The GDI canvas on a memory bitmap: transparent pictures leave exactly their transparent
 // pixels alone and copy the others unchanged, follow a changed picture or another transparent
-// colour, and lines keep their own colour each while the pens are kept.
+// colour, and lines of several colours keep their own colour each.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -82,7 +82,7 @@ TEST(GdiCanvas, LinesOfSeveralColoursEachKeepTheirColour) {
     cv.brushColor = clWhite;
     cv.FillRect({0, 0, 16, 16});
     const TColor a = RGBColor(0xFF, 0, 0), b = RGBColor(0, 0x80, 0);
-    for (int round = 0; round < 2; ++round) { // the second round draws with the kept pens
+    for (int round = 0; round < 2; ++round) {
         cv.penColor = a;
         cv.Line(0, 2, 16, 2);
         cv.penColor = b;
