@@ -10,7 +10,9 @@
 #include <algorithm>
 #include <atomic>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
+#include <numeric>
 #include <cstdlib>
 #include <cstring>
 #include <thread>
@@ -34,6 +36,15 @@ namespace {
 using Clock = std::chrono::steady_clock;
 
 double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+// Processor time of this (the window) thread so far, in ms. Windows counts it in clock ticks:
+// the mean over the runs is told.
+double ThreadCpuMs() {
+    FILETIME c, e, k, u;
+    if (!::GetThreadTimes(::GetCurrentThread(), &c, &e, &k, &u)) return 0;
+    auto ms = [](const FILETIME& f) { return double((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4; };
+    return ms(k) + ms(u);
+}
 
 void Report(const char* what, std::vector<double> ms) {
     std::sort(ms.begin(), ms.end());
@@ -91,7 +102,7 @@ int main() {
         return 1;
     }
     const wchar_t* sql = L"select g, repeat('x', 40) as t, g * 1.5 as f from generate_series(1, 200000) g";
-    std::vector<double> firstPaint, firstTab, wholeFetch;
+    std::vector<double> firstPaint, firstTab, wholeFetch, paintCpu;
     for (int run = 0; run < 10; ++run) {
         auto show = TTableShow::ShowBegin(nullptr, true, target, true);
         std::atomic<int64_t> firstRowsAt{0};
@@ -108,9 +119,13 @@ int main() {
             ::PostMessageW(target, WM_NULL, 0, 0);
         });
         Clock::time_point painted{}, tabAt{};
+        // The window thread's processor time from its first message after the first rows (it
+        // waited for messages until then) to the first paint.
+        double cpuFrom = -1, cpuTo = -1;
         MSG msg;
         while (!done || ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
             if (!::GetMessageW(&msg, nullptr, 0, 0)) break;
+            if (cpuFrom < 0 && firstRowsAt.load() != 0) cpuFrom = ThreadCpuMs();
             const bool tabPaint = msg.message == WM_PAINT && IsResultTab(msg.hwnd);
             ::DispatchMessageW(&msg);
             if (tabAt == Clock::time_point{} && show->firstTab) tabAt = Clock::now();
@@ -118,8 +133,10 @@ int main() {
             // message was handled (it is visible and has nothing left to paint).
             if (painted == Clock::time_point{} &&
                 (tabPaint || (show->firstTab && ::IsWindowVisible(show->firstTab) &&
-                              !::GetUpdateRect(show->firstTab, nullptr, FALSE))))
+                              !::GetUpdateRect(show->firstTab, nullptr, FALSE)))) {
                 painted = Clock::now();
+                cpuTo = ThreadCpuMs();
+            }
         }
         worker.join();
         show->ShowEnd(false);
@@ -128,6 +145,7 @@ int main() {
             firstPaint.push_back(Ms(first, painted));
             firstTab.push_back(Ms(first, tabAt));
             wholeFetch.push_back(Ms(first, doneAt));
+            paintCpu.push_back(cpuFrom >= 0 && cpuTo >= cpuFrom ? cpuTo - cpuFrom : 0);
             std::printf("run %d: first paint %.1f ms, fetch ended %.1f ms\n", run, firstPaint.back(), wholeFetch.back());
             std::fflush(stdout);
         }
@@ -144,5 +162,7 @@ int main() {
     Report("first rows in the client -> tab made", firstTab);
     Report("first rows in the client -> tab's first paint", firstPaint);
     Report("first rows in the client -> fetch ended", wholeFetch);
+    std::printf("window thread's processor time, first rows to first paint: %.1f ms a run (mean of %zu)\n",
+                std::accumulate(paintCpu.begin(), paintCpu.end(), 0.0) / double(paintCpu.size()), paintCpu.size());
     return 0;
 }

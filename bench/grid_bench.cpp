@@ -1,11 +1,13 @@
 // Results grid: time per frame of scrolling a result of one million rows (one line, a page, a
 // wheel notch, Ctrl+End / Ctrl+Home, thumb drags), and the time from a result's first block of
-// rows in hand to the grid's first paint (Windows; run under Wine with a display). The results
+// rows in hand to the grid's first paint (Windows; run under Wine with a display). Beside the
+// wall clock each line tells the window thread's processor time a frame. The results
 // are filled in memory; a fetch streams its first block into the same store.
 #include <windows.h>
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <cstdio>
 #include <random>
 #include <string>
@@ -21,21 +23,40 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 
-void Report(const char* what, std::vector<double>& ms) {
+// Processor time of this (the window) thread so far, in ms: what a frame cost this process,
+// which other programs' load on the machine does not lengthen. Windows counts it in clock
+// ticks, so only the mean over many frames is told.
+double ThreadCpuMs() {
+    FILETIME c, e, k, u;
+    if (!::GetThreadTimes(::GetCurrentThread(), &c, &e, &k, &u)) return 0;
+    auto ms = [](const FILETIME& f) { return double((std::uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e4; };
+    return ms(k) + ms(u);
+}
+
+struct TFrames {
+    std::vector<double> ms;
+    double cpuMs = 0; // the thread's processor time over all frames
+};
+
+void Report(const char* what, TFrames& f) {
+    std::vector<double>& ms = f.ms;
     std::sort(ms.begin(), ms.end());
     const double p50 = ms[ms.size() / 2], p99 = ms[std::min(ms.size() - 1, ms.size() * 99 / 100)];
-    std::printf("%-40s n %5zu  p50 %7.2f ms  p99 %7.2f ms\n", what, ms.size(), p50, p99);
+    std::printf("%-40s n %5zu  p50 %7.2f ms  p99 %7.2f ms  thread CPU %6.2f ms a frame\n", what, ms.size(), p50, p99,
+                f.cpuMs / double(ms.size()));
 }
 
 template <class F>
-std::vector<double> Frames(int n, F frame) {
-    std::vector<double> ms;
+TFrames Frames(int n, F frame) {
+    TFrames f;
+    const double c0 = ThreadCpuMs();
     for (int i = 0; i < n; ++i) {
         const auto t0 = Clock::now();
         frame(i);
-        ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        f.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
     }
-    return ms;
+    f.cpuMs = ThreadCpuMs() - c0;
+    return f;
 }
 
 std::unique_ptr<TTableData> Result(int rows) {
@@ -68,13 +89,15 @@ int main() {
     HWND parent = ::CreateWindowExW(0, L"STATIC", L"bench", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0,
                                     960, 680, nullptr, nullptr, nullptr, nullptr);
     // First block to first paint: a result of 200 rows (the fetch's first block) bound and shown.
-    std::vector<double> first;
+    TFrames first;
     for (int i = 0; i < 30; ++i) {
         auto block = Result(200);
+        const double c0 = ThreadCpuMs();
         const auto t0 = Clock::now();
         TTablePan* p = CreateTablePan(std::move(block), parent);
         ::UpdateWindow(PanWindow(p));
-        first.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        first.ms.push_back(std::chrono::duration<double, std::milli>(Clock::now() - t0).count());
+        first.cpuMs += ThreadCpuMs() - c0;
         TPanWnd::Free(p);
     }
 

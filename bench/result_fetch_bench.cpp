@@ -2,7 +2,7 @@
 // against psql -At writing the same rows to /dev/null and against a bare libpq loop over the
 // same library in this program (the same streaming mode, every value touched); the store's
 // bytes against the packed cell data; and the peak resident memory of a store of ten million
-// rows, whose rows live in the data file. Figures are medians of three runs.
+// rows, whose rows live in the data file. Time ratios are medians of five rounds' own ratios.
 // Reads the server from QV_PG_* (source build/servers/env.sh first).
 #include "db/DbText.h"
 #include "db/PgClient.h"
@@ -182,30 +182,57 @@ int main(int argc, char** argv) {
         std::fprintf(stderr, "connect failed: %s\n", EncodeUtf8(m.lastError).c_str());
         return 1;
     }
+    // "--store-only": one fetch of the million rows into the store and nothing else, to run the
+    // store's path alone under a profiler (valgrind --tool=callgrind counts its instructions).
+    if (argc > 1 && std::strcmp(argv[1], "--store-only") == 0) {
+        const TStoreRun r = FetchIntoStore(m, Query(argc > 2 ? std::atol(argv[2]) : 1000000), false);
+        std::printf("store fetch: %ld rows in %.2f s, client CPU %.2f s\n", r.rows, r.sec, r.cpu);
+        return 0;
+    }
     const long bigRows = argc > 1 ? std::atol(argv[1]) : 10000000;
     const std::string q = Query(1000000);
     const std::string psql = "PGPASSWORD='" + Env("QV_PG_PSWD") + "' '" + Env("QV_PG_BIN") + "/psql' -X -q -At -h " +
                              Env("QV_PG_HOST") + " -p " + Env("QV_PG_PORT") + " -U " + Env("QV_PG_USER") + " -d " +
                              Env("QV_PG_DB") + " -c \"" + q + "\" > /dev/null";
 
-    std::vector<double> store, bare, ps, storeCpu, bareCpu;
+    // A round runs the store and the bare loop back to back, in turns first (the one that goes
+    // second meets the server's caches warmer), then psql. The ratios are taken per round and
+    // their median reported: two fetches a second apart see about the same load, where the
+    // medians of separate series can come from different moments of a shared machine. One
+    // round beforehand warms the server and the client's pages and is not counted.
+    constexpr int kRounds = 5;
+    std::vector<double> store, bare, ps, storeCpu, bareCpu, toBare, toPsql, cpuToBare;
     TStoreRun first;
     long bareRows = 0;
     size_t sum = 0;
-    for (int run = 0; run < 3; ++run) {
-        TStoreRun r = FetchIntoStore(m, q, run == 0);
-        if (run == 0) first = r;
-        store.push_back(r.sec);
-        storeCpu.push_back(r.cpu);
-        double cpu = 0;
-        bare.push_back(BareLibpq(m, q, bareRows, sum, cpu));
-        bareCpu.push_back(cpu);
+    for (int run = -1; run < kRounds; ++run) {
+        TStoreRun r;
+        double bareSec = 0, cpu = 0;
+        if (run % 2 == 0) {
+            r = FetchIntoStore(m, q, run == 0);
+            bareSec = BareLibpq(m, q, bareRows, sum, cpu);
+        } else {
+            bareSec = BareLibpq(m, q, bareRows, sum, cpu);
+            r = FetchIntoStore(m, q, false);
+        }
         const auto t0 = std::chrono::steady_clock::now();
         if (std::system(psql.c_str()) != 0) {
             std::fprintf(stderr, "psql failed\n");
             return 1;
         }
-        ps.push_back(Seconds(t0));
+        const double psqlSec = Seconds(t0);
+        if (run < 0) continue;
+        if (run == 0) first = r;
+        store.push_back(r.sec);
+        storeCpu.push_back(r.cpu);
+        bare.push_back(bareSec);
+        bareCpu.push_back(cpu);
+        ps.push_back(psqlSec);
+        toBare.push_back(r.sec / bareSec);
+        toPsql.push_back(r.sec / psqlSec);
+        cpuToBare.push_back(r.cpu / cpu);
+        std::printf("round %d: store %.2f s (CPU %.2f s), bare libpq %.2f s (CPU %.2f s), psql %.2f s\n", run + 1, r.sec,
+                    r.cpu, bareSec, cpu, psqlSec);
     }
     const double s = Median(store), b = Median(bare), p = Median(ps);
     std::printf("store fetch    : %ld rows x 7 columns in %.2f s = %.0f rows/s (data file: %s)\n", first.rows, s,
@@ -213,10 +240,13 @@ int main(int argc, char** argv) {
     std::printf("bare libpq loop: %ld rows in %.2f s = %.0f rows/s (%s mode)\n", bareRows, b, double(bareRows) / b,
                 m.client->PQsetChunkedRowsMode ? "chunked" : "single-row");
     std::printf("psql -At       : 1000000 rows in %.2f s\n", p);
-    std::printf("client CPU     : store fetch %.2f s, bare libpq loop %.2f s (ratio %.2f)\n", Median(storeCpu),
-                Median(bareCpu), Median(storeCpu) / Median(bareCpu));
-    std::printf("ratio store/psql time: %.2f (goal <= 1.00); store/bare libpq time: %.2f (goal <= 1.10)\n", s / p,
-                s / b);
+    std::printf("client CPU     : store fetch %.2f s, bare libpq loop %.2f s (ratio per round, median %.2f; the wall"
+                " clock follows the server, the CPU time this client's own work)\n",
+                Median(storeCpu), Median(bareCpu), Median(cpuToBare));
+    std::printf("ratio store/psql time: %.2f (goal <= 1.00); store/bare libpq time: %.2f (goal <= 1.10); medians of"
+                " %d rounds' ratios, the worst %.2f and %.2f\n",
+                Median(toPsql), Median(toBare), kRounds, *std::max_element(toPsql.begin(), toPsql.end()),
+                *std::max_element(toBare.begin(), toBare.end()));
     std::printf("store bytes %.1f MB, packed cell data %.1f MB: ratio %.2f (goal <= 1.30)\n", first.storeBytes / 1e6,
                 first.dataBytes / 1e6, double(first.storeBytes) / double(first.dataBytes));
 

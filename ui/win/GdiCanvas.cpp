@@ -7,10 +7,16 @@ namespace qv {
 TGdiCanvas::~TGdiCanvas() {
     for (auto& f : FFonts) ::DeleteObject(f.second);
     for (auto& p : FPictures) ::DeleteObject(p.second.bmp);
+    for (auto& p : FMasked) ::DeleteObject(p.second.pic.bmp);
     if (FMemDC) ::DeleteDC(FMemDC);
 }
 
-HBITMAP PixmapToBitmap(const TPixmap& b) {
+namespace {
+
+// With a transparent colour (masked), its pixels are made fully transparent and the others opaque,
+// premultiplied: blended in one call the picture leaves those pixels alone and copies the rest
+// exactly, as a transparent blit does, without the masks such a blit makes on every call.
+HBITMAP PixmapToBitmap(const TPixmap& b, bool masked, TColor transp) {
     BITMAPINFO bi{};
     bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
     bi.bmiHeader.biWidth = b.width;
@@ -22,12 +28,16 @@ HBITMAP PixmapToBitmap(const TPixmap& b) {
     HBITMAP h = ::CreateDIBSection(nullptr, &bi, DIB_RGB_COLORS, &bits, nullptr, 0);
     if (!h || !bits) return h;
     auto* out = static_cast<std::uint32_t*>(bits);
+    const std::uint32_t opaque = masked ? 0xFF000000u : 0;
     for (std::size_t i = 0; i < b.px.size(); ++i) {
         const TColor c = b.px[i]; // 0x00BBGGRR to the DIB's 0x00RRGGBB
-        out[i] = ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
+        out[i] = masked && c == transp ? 0 : opaque | ((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF);
     }
     return h;
 }
+} // namespace
+
+HBITMAP PixmapToBitmap(const TPixmap& b) { return PixmapToBitmap(b, false, 0); }
 
 HBITMAP TGdiCanvas::Picture(const TPixmap& b) {
     auto it = FPictures.find(&b);
@@ -40,26 +50,46 @@ HBITMAP TGdiCanvas::Picture(const TPixmap& b) {
 }
 
 HFONT TGdiCanvas::Font() {
+    // Cells paint one after another in the same font: the last one made is kept by its state,
+    // so only a change of face, size or style looks a font up.
+    if (FLastFont && FLastFontSize == fontSize && FLastFontBold == fontBold && FLastFontUnderline == fontUnderline &&
+        FLastFontName == fontName)
+        return FLastFont;
     const std::wstring key =
         fontName + L"|" + std::to_wstring(fontSize) + (fontBold ? L"b" : L"") + (fontUnderline ? L"u" : L"");
     auto it = FFonts.find(key);
-    if (it != FFonts.end()) return it->second;
-    LOGFONTW lf{};
-    HDC screen = ::GetDC(nullptr);
-    lf.lfHeight = -::MulDiv(fontSize, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
-    ::ReleaseDC(nullptr, screen);
-    lf.lfWeight = fontBold ? FW_BOLD : FW_NORMAL;
-    lf.lfUnderline = fontUnderline;
-    lf.lfCharSet = DEFAULT_CHARSET;
-    lf.lfQuality = CLEARTYPE_QUALITY;
-    lstrcpynW(lf.lfFaceName, fontName.c_str(), LF_FACESIZE);
-    HFONT f = ::CreateFontIndirectW(&lf);
-    FFonts[key] = f;
+    HFONT f = nullptr;
+    if (it != FFonts.end()) {
+        f = it->second;
+    } else {
+        LOGFONTW lf{};
+        HDC screen = ::GetDC(nullptr);
+        lf.lfHeight = -::MulDiv(fontSize, ::GetDeviceCaps(screen, LOGPIXELSY), 72);
+        ::ReleaseDC(nullptr, screen);
+        lf.lfWeight = fontBold ? FW_BOLD : FW_NORMAL;
+        lf.lfUnderline = fontUnderline;
+        lf.lfCharSet = DEFAULT_CHARSET;
+        lf.lfQuality = CLEARTYPE_QUALITY;
+        lstrcpynW(lf.lfFaceName, fontName.c_str(), LF_FACESIZE);
+        f = ::CreateFontIndirectW(&lf);
+        FFonts[key] = f;
+    }
+    FLastFont = f;
+    FLastFontName = fontName;
+    FLastFontSize = fontSize;
+    FLastFontBold = fontBold;
+    FLastFontUnderline = fontUnderline;
     return f;
 }
 
+void TGdiCanvas::UseFont() {
+    // Selecting a font realizes it anew on every call; the one the DC holds already stays.
+    HFONT f = Font();
+    if (::GetCurrentObject(FDC, OBJ_FONT) != f) ::SelectObject(FDC, f);
+}
+
 void TGdiCanvas::Prepare() {
-    ::SelectObject(FDC, Font());
+    UseFont();
     ::SetTextColor(FDC, fontColor);
     ::SetBkMode(FDC, TRANSPARENT);
 }
@@ -87,7 +117,7 @@ void TGdiCanvas::DrawText(TRect& r, const std::wstring& t, std::uint32_t flags) 
 }
 
 TPoint TGdiCanvas::TextExtent(const std::wstring& t) {
-    ::SelectObject(FDC, Font());
+    UseFont();
     SIZE s{};
     ::GetTextExtentPoint32W(FDC, t.c_str(), static_cast<int>(t.size()), &s);
     return {s.cx, s.cy};
@@ -110,9 +140,17 @@ HDC MemDC(HDC& mem) {
 
 void TGdiCanvas::DrawTransparent(int x, int y, const TPixmap& b, TColor transp) {
     if (b.Empty()) return;
+    auto it = FMasked.find(&b);
+    if (it == FMasked.end() || it->second.pic.version != b.version || it->second.pic.w != b.width ||
+        it->second.pic.h != b.height || it->second.transp != transp) {
+        if (it != FMasked.end()) ::DeleteObject(it->second.pic.bmp);
+        FMasked[&b] = {{b.version, PixmapToBitmap(b, true, transp), b.width, b.height}, transp};
+        it = FMasked.find(&b);
+    }
     HDC mem = MemDC(FMemDC);
-    HGDIOBJ old = ::SelectObject(mem, Picture(b));
-    ::TransparentBlt(FDC, x, y, b.width, b.height, mem, 0, 0, b.width, b.height, transp);
+    HGDIOBJ old = ::SelectObject(mem, it->second.pic.bmp);
+    BLENDFUNCTION bf{AC_SRC_OVER, 0, 255, AC_SRC_ALPHA};
+    ::GdiAlphaBlend(FDC, x, y, b.width, b.height, mem, 0, 0, b.width, b.height, bf);
     ::SelectObject(mem, old);
 }
 

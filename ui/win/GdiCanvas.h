@@ -1,5 +1,6 @@
-// The pane canvas on a GDI device context: fonts made on demand from the canvas state,
-// pictures turned into device-independent bitmaps once per change and kept.
+// The pane canvas on a GDI device context: fonts made on demand from the canvas state, looked
+// up only when it changes; pictures turned into device-independent bitmaps once per change and
+// kept (transparent ones with their transparent colour masked, drawn in one blend).
 #pragma once
 #include <windows.h>
 
@@ -32,17 +33,27 @@ public:
 
 private:
     HFONT Font();
+    void UseFont();
     void Prepare();
     HBITMAP Picture(const TPixmap& bmp);
     HDC FDC = nullptr;
     HDC FMemDC = nullptr;
     std::map<std::wstring, HFONT> FFonts;
+    HFONT FLastFont = nullptr; // the font of the state below, one of FFonts
+    std::wstring FLastFontName;
+    int FLastFontSize = 0;
+    bool FLastFontBold = false, FLastFontUnderline = false;
     struct Cached {
         std::uint32_t version;
         HBITMAP bmp;
         int w, h;
     };
     std::map<const TPixmap*, Cached> FPictures;
+    struct Masked {
+        Cached pic;
+        TColor transp;
+    };
+    std::map<const TPixmap*, Masked> FMasked; // pictures with their transparent colour masked
 };
 
 // A DIB section holding the picture's pixels (owned by the caller).

@@ -215,6 +215,9 @@ bool TExecDisplayHostWin::AppendRows(TTableShow& ts, TTableShowRows& r) {
         lostRows_.insert(r.stream);
         ts.AddMsg(ts.cLine, L"The result tab could not keep all rows: " + pane->Table()->fetchError, 0);
     }
+    // The rows a block brought are painted with it, as the first ones were: a paint left to the
+    // queue would wait behind the blocks that follow.
+    if (pane && ::IsWindowVisible(pane->Window())) ::UpdateWindow(pane->Window());
     if (!pane || r.ended) {
         DropCookie(it->second);
         streams_.erase(it);
