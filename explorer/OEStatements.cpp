@@ -631,6 +631,7 @@ bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const T
             for (auto& o : am.cache->obj[static_cast<std::size_t>(id)])
                 if (o.OType() == otTable && !IsSystemObjectName(o.name(), k)) tables.push_back(&o);
         if (tables.empty()) log(L"No tables found", slNotice);
+        else if (progress) progress(0, static_cast<int>(tables.size()));
         for (std::size_t i = 0; i < tables.size(); ++i) {
             if (stop && stop->load()) break;
             runTable(tables[i]);

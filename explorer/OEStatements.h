@@ -126,7 +126,8 @@ int UpdateStatSample(int64_t rows);
 enum TStatLogKind { slInfo, slError, slNotice, slTable, slOk, slFailed, slSummaryOk, slSummaryErr };
 using TStatLog = std::function<void(const std::wstring& text, TStatLogKind kind)>;
 // The run of one row over the request: its table (pobj[3] set) or every user table of its
-// schema in catalogue order. progress gets (done, total) after each table; stop is read
+// schema in catalogue order. progress gets (0, total) first and (done, total) after each table of
+// a schema; stop is read
 // between tables. Switches the database for the kinds that name it and back. True when every
 // table succeeded.
 bool RunUpdateStatistics(TAssistManager& am, const TAssistData& request, const TUpdateStatRow& row,

@@ -9,6 +9,7 @@
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
 #include "explorer/DbTree.h"
+#include "explorer/tests/TreeServers.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
@@ -191,12 +192,11 @@ TEST(OEUpdateStat, RowsCaptionsAndPlaceholdersEscapedForTheirQuotes) {
 
 namespace {
 
-class OEServer : public ::testing::TestWithParam<int> {
+class OEServer : public ::testing::TestWithParam<int>, protected TTreeServer {
 protected:
     void SetUp() override {
-        TDbConnInfo c;
+        const TDbConnInfo c = ConnInfo(GetParam(), "qv_explorer_oe");
         if (GetParam() == 0) {
-            c = PgConnInfo();
             db_ = dbPostgre;
             fixture_ = {L"DROP SCHEMA IF EXISTS q7o_main CASCADE", L"DROP SCHEMA IF EXISTS \"q7o\"\"s\" CASCADE",
                         L"CREATE SCHEMA q7o_main", L"CREATE SCHEMA \"q7o\"\"s\"",
@@ -208,7 +208,6 @@ protected:
                         L"'select 1, ''x'''"};
             schema_ = L"q7o_main";
         } else if (GetParam() == 1) {
-            c = MyConnInfo();
             db_ = dbMySql;
             fixture_ = {L"DROP DATABASE IF EXISTS q7o_main", L"DROP DATABASE IF EXISTS `q7o``s`", L"CREATE DATABASE q7o_main",
                         L"CREATE DATABASE `q7o``s`",
@@ -218,20 +217,6 @@ protected:
                         L"CREATE PROCEDURE q7o_main.`p``r`(IN a int, OUT b int) BEGIN SET b = a; END"};
             schema_ = L"q7o_main";
         } else {
-            ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
-#ifdef _WIN32
-            const std::string dir = "/tmp/qv_explorer_oe_wine";
-            dir_ = fs::path("Z:" + dir);
-#else
-            dir_ = fs::temp_directory_path() / "qv_explorer_oe";
-            const std::string dir = dir_.string();
-#endif
-            fs::remove_all(dir_);
-            fs::create_directories(dir_);
-            c.dbType = dbSqlite;
-            c.dcType = dcOdbc;
-            c.driver = L"SQLite3";
-            c.dbName = DecodeUtf8(dir + "/main.db");
             db_ = dbSqlite;
             fixture_ = {L"CREATE TABLE \"odd\"\"name\" (id INTEGER PRIMARY KEY, \"a]b\" TEXT, \"a`b\" INTEGER DEFAULT 7, "
                         L"\"c\"\"d\" DATE)",
@@ -239,33 +224,13 @@ protected:
                         L"CREATE INDEX \"i\"\"x\" ON \"odd\"\"name\" (\"a]b\")"};
             schema_ = L"main";
         }
-        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, db_, queries_, view_));
-        am = std::make_unique<TAssistManager>(&pref_);
-        am->queryList = &view_;
-        ASSERT_TRUE(Connected(*am, c));
-        ASSERT_TRUE(Executed(*am, fixture_));
-        am->cache->Clear(true);
-        model = std::make_unique<TDbTreeModel>(tree);
+        ASSERT_TRUE(Open(db_, c, fixture_));
         model->SetOptions(DtoBit(dtoFolders));
         model->Init(am.get(), dtkDBExplorer);
         ASSERT_EQ(model->lastError, L"");
     }
-    void TearDown() override {
-        model.reset();
-        am.reset();
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
-    // The schema node, under the connection's own database where databases are listed.
-    PVirtualNode Schema(const std::wstring& schema) {
-        for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
-            PVirtualNode top = tree.Child(nullptr, i);
-            if (model->NodeData(top)->type == otSchema && EqualIdentText(model->NodeName(top), schema)) return top;
-            if (model->NodeData(top)->type != otDatabase) continue;
-            if (db_ == dbPostgre && !EqualIdentText(model->NodeName(top), am->dbm->dbConn.dbName)) continue;
-            if (PVirtualNode n = model->FindChild(top, schema, true)) return n;
-        }
-        return nullptr;
-    }
+    void TearDown() override { Close(); }
+    PVirtualNode Schema(const std::wstring& schema) { return ExplorerSchema(*model, schema, db_ == dbPostgre); }
     PVirtualNode Object(const std::wstring& name) {
         PVirtualNode s = Schema(schema_);
         return s ? model->FindChild(s, name, false) : nullptr;
@@ -283,18 +248,7 @@ protected:
     TDbType db_ = dbPostgre;
     std::vector<std::wstring> fixture_;
     std::wstring schema_;
-    fs::path dir_;
-    std::vector<std::unique_ptr<TQueryPref>> queries_;
-    std::vector<TQueryPref*> view_;
-    TAssistPref pref_{nullptr};
-    std::unique_ptr<TAssistManager> am;
-    TVirtualTree tree;
-    std::unique_ptr<TDbTreeModel> model;
 };
-
-std::string ServerName(const ::testing::TestParamInfo<int>& i) {
-    return i.param == 0 ? "PostgreSQL" : i.param == 1 ? "MariaDB" : "SQLite";
-}
 
 } // namespace
 
@@ -472,6 +426,6 @@ TEST_P(OEServer, UpdateStatisticsRunsOnATableAndOnEveryTableOfASchema) {
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, OEServer, ::testing::Values(0, 1, 2), ServerName);
+INSTANTIATE_TEST_SUITE_P(Servers, OEServer, ::testing::Values(0, 1, 2), TreeServerName);
 
 } // namespace qv
