@@ -353,7 +353,11 @@ std::wstring OEGenerateStatement(const TOEGenTarget& t, int k, const std::vector
                 if (inToo(a.inOut)) text += L"SET " + var + L" = NULL\r\n";
                 v = var + L" OUTPUT";
             }
-            list += (list.empty() ? L"" : L",\r\n") + std::wstring(L"\t") + a.name + L" = " + v;
+            // A parameter name is a plain word on these servers: anything else is left out of it.
+            std::wstring name;
+            for (wchar_t c : a.name)
+                if (std::iswalnum(c) || c == L'_' || c == L'@' || c == L'#' || c == L'$') name += c;
+            list += (list.empty() ? L"" : L",\r\n") + std::wstring(L"\t") + name + L" = " + v;
         }
         return text + L"EXEC " + Q + L"\r\n" + list + L"\r\nGO";
     }

@@ -8,8 +8,9 @@
 // delimiter doubled (Sybase ASE included, which is bracketed whenever a name is not a plain
 // identifier), and each statistics template placeholder is escaped for the quotes it stands in
 // ('...', "...", [...] or `...`), so no catalogue name can change what a statement does.
-// Variables made from argument names keep only letters, digits and "_"; a name shown in a
-// "/*{ name }*/" placeholder cannot end the comment.
+// Variables made from argument names keep only letters, digits and "_", SQL Server's and ASE's
+// parameter names only what such a name can hold, other argument names are quoted when they are
+// not plain words; a name shown in a "/*{ name }*/" placeholder cannot end the comment.
 //
 // Tables, views and routines are not dropped here: they have dependents and go through the
 // dependencies wizard. Refactoring and schema-compare templates are not consulted: the built-in

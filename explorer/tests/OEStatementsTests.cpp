@@ -122,7 +122,7 @@ TEST(OEGenerate, ListsCallsAndPlaceholdersPerKind) {
                                          {L"@b", L"varchar(5)", L'B'}};
     EXPECT_EQ(OEGenerateStatement(t, oskExecute, {}, args),
               L"USE [d]]b]\r\nGO\r\n\r\nDECLARE @varox int\r\nDECLARE @varb varchar(5)\r\nSET @varb = NULL\r\nEXEC "
-              L"[dbo].[t]\r\n\t@a = NULL,\r\n\t@o'x = @varox OUTPUT,\r\n\t@b = @varb OUTPUT\r\nGO");
+              L"[dbo].[t]\r\n\t@a = NULL,\r\n\t@ox = @varox OUTPUT,\r\n\t@b = @varb OUTPUT\r\nGO");
     t.dbType = dbOracle;
     t.schema = L"S";
     t.object = L"PK";

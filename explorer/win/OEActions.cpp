@@ -106,8 +106,9 @@ bool TfrmUpdateStat::Execute(TAssistManager* am, PAssistData ad) {
     f->FAd = ad;
     f->rows_ = rows;
     for (std::size_t i = 0; i < rows.size(); ++i) {
-        auto* rb = NewControl<TRadioButton>(f, f->RadioGroup, L"", 12, 22 + static_cast<int>(i) * 26, kW - 44, 20,
-                                            UpdateStatCaption(*rows[i], schema).c_str());
+        const std::wstring name = L"rbChoice" + std::to_wstring(i);
+        auto* rb = NewControl<TRadioButton>(f, f->RadioGroup, name.c_str(), 12, 22 + static_cast<int>(i) * 26, kW - 44,
+                                            20, UpdateStatCaption(*rows[i], schema).c_str());
         f->choices.push_back(rb);
     }
     f->choices.front()->SetChecked(true);
