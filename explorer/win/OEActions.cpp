@@ -16,7 +16,7 @@ namespace {
 TBaseForm* gUpdateStat = nullptr;
 TBaseForm* gNewObject = nullptr;
 
-constexpr int kW = 520, kH = 260; // the statistics dialog's client size
+constexpr int kW = 520, kH = 200; // the statistics dialog's client size
 
 COLORREF LogColor(TStatLogKind k) {
     switch (k) {
@@ -195,7 +195,6 @@ TfrmNewDBObject::TfrmNewDBObject(TComponent* owner) : TBaseForm(owner) {
     ListView->FViewStyle = vsReport;
     ListView->FReadOnly = true;
     ListView->FRowSelect = true;
-    ListView->FShowColumnHeaders = false;
     ListView->AddColumn(L"Object type", 260);
     pnlBottom = NewControl<TPanel>(this, this, L"pnlBottom", 0, 279, 300, 41);
     pnlBottom->FBevelOuter = bvNone;
