@@ -82,29 +82,17 @@ std::wstring Png(const char* name) {
     return p.wstring();
 }
 
-class OEDialogs : public ::testing::Test {
+class OEDialogs : public ::testing::Test, protected TFactoryManager {
 protected:
-    static void SetUpTestSuite() {
-        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_));
-        TAssistManager setup(&pref_);
-        setup.queryList = &view_;
-        ASSERT_TRUE(Connected(setup, PgConnInfo()));
-        ASSERT_TRUE(Executed(setup, std::vector<std::wstring>{
-                                        L"DROP SCHEMA IF EXISTS q7w_main CASCADE", L"CREATE SCHEMA q7w_main",
-                                        L"CREATE TABLE q7w_main.\"odd\"\"name\" (id int, n text)",
-                                        L"CREATE TABLE q7w_main.plain (id int)"}));
-    }
     void SetUp() override {
-        am = std::make_unique<TAssistManager>(&pref_);
-        am->queryList = &view_;
-        ASSERT_TRUE(Connected(*am, PgConnInfo()));
+        ASSERT_TRUE(Connect(dbPostgre, PgConnInfo()));
+        ASSERT_TRUE(Executed(*am, std::vector<std::wstring>{
+                                      L"DROP SCHEMA IF EXISTS q7w_main CASCADE", L"CREATE SCHEMA q7w_main",
+                                      L"CREATE TABLE q7w_main.\"odd\"\"name\" (id int, n text)",
+                                      L"CREATE TABLE q7w_main.plain (id int)"}));
         am->cache->Clear(true);
         ASSERT_TRUE(am->InitAssistData(ad));
     }
-    static inline std::vector<std::unique_ptr<TQueryPref>> queries_;
-    static inline std::vector<TQueryPref*> view_;
-    static inline TAssistPref pref_{nullptr};
-    std::unique_ptr<TAssistManager> am;
     TAssistData ad;
 };
 
@@ -182,9 +170,9 @@ TEST_F(OEDialogs, UpdateStatisticsOnASchemaSaysTablesAndCancelRunsNothing) {
     ASSERT_EQ(choices.size(), 3u);
     EXPECT_EQ(choices[0], L"ANALYZE tables");
     // A kind without statements shows no dialog.
-    pref_.dbType = dbDB2;
+    pref.dbType = dbDB2;
     EXPECT_FALSE(TfrmUpdateStat::Execute(am.get(), &ad));
-    pref_.dbType = dbPostgre;
+    pref.dbType = dbPostgre;
 }
 
 TEST_F(OEDialogs, NewDbObjectEnablesOkOnlyWithAChoice) {
