@@ -4,6 +4,7 @@
 #include "explorer/DbTree.h"
 #include "explorer/DbTreeMenu.h"
 #include "explorer/FileAssoc.h"
+#include "explorer/tests/TreeServers.h"
 #include "foundation/MyFileIO.h"
 #include "db/DbHelpers.h"
 
@@ -49,7 +50,7 @@ struct TServer {
     std::wstring schema, other; // the test schema and a second one holding an "emp" too
 };
 
-class DbTree : public ::testing::TestWithParam<int> {
+class DbTree : public ::testing::TestWithParam<int>, protected TTreeServer {
 protected:
     void SetUp() override {
         TDbConnInfo c;
@@ -84,21 +85,8 @@ protected:
                         L"q7t_other"};
                 break;
             default: {
-                ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr)
-                    << "run scripts/servers.sh start and source build/servers/env.sh";
-#ifdef _WIN32
-                const std::string dir = "/tmp/qv_explorer_tree_wine";
-                dir_ = fs::path("Z:" + dir);
-#else
-                dir_ = fs::temp_directory_path() / "qv_explorer_tree";
-                const std::string dir = dir_.string();
-#endif
-                fs::remove_all(dir_);
-                fs::create_directories(dir_);
-                c.dbType = dbSqlite;
-                c.dcType = dcOdbc;
-                c.driver = L"SQLite3";
-                c.dbName = DecodeUtf8(dir + "/main.db");
+                c = ConnInfo(2, "qv_explorer_tree");
+                const std::string dir = sqliteDir;
                 srv_ = {"SQLite",
                         dbSqlite,
                         {L"CREATE TABLE dept (id INTEGER PRIMARY KEY, name VARCHAR(30))",
@@ -110,33 +98,13 @@ protected:
                         L"q7t_other"};
             }
         }
-        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, srv_.dbType, queries_, view_));
-        am = std::make_unique<TAssistManager>(&pref_);
-        am->queryList = &view_;
-        ASSERT_TRUE(Connected(*am, c)) << srv_.label;
-        ASSERT_TRUE(Executed(*am, srv_.fixture)) << srv_.label;
-        am->cache->Clear(true);
-        model = std::make_unique<TDbTreeModel>(tree);
+        ASSERT_TRUE(Open(srv_.dbType, c, srv_.fixture)) << srv_.label;
     }
-    void TearDown() override {
-        model.reset();
-        am.reset();
-        if (!dir_.empty()) fs::remove_all(dir_);
-    }
+    void TearDown() override { Close(); }
 
     PVirtualNode Top(const std::wstring& name) {
         for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i)
             if (tree.GetText(tree.Child(nullptr, i)) == name) return tree.Child(nullptr, i);
-        return nullptr;
-    }
-    // The explorer's schema node: databases at the top unless the connection has no such level.
-    PVirtualNode ExplorerSchema(TDbTreeModel& m, const std::wstring& schema) {
-        for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
-            PVirtualNode top = tree.Child(nullptr, i);
-            if (m.NodeData(top)->type == otSchema && EqualIdentText(m.NodeName(top), schema)) return top;
-            if (m.NodeData(top)->type != otDatabase) continue;
-            if (PVirtualNode n = m.FindChild(top, schema, true)) return n;
-        }
         return nullptr;
     }
     std::vector<std::wstring> Kids(PVirtualNode n) {
@@ -146,18 +114,7 @@ protected:
     }
 
     TServer srv_;
-    fs::path dir_;
-    std::vector<std::unique_ptr<TQueryPref>> queries_;
-    std::vector<TQueryPref*> view_;
-    TAssistPref pref_{nullptr};
-    std::unique_ptr<TAssistManager> am;
-    TVirtualTree tree;
-    std::unique_ptr<TDbTreeModel> model;
 };
-
-std::string ServerName(const ::testing::TestParamInfo<int>& i) {
-    return i.param == 0 ? "PostgreSQL" : i.param == 1 ? "MariaDB" : "SQLite";
-}
 
 } // namespace
 
@@ -547,6 +504,6 @@ TEST_P(DbTree, RoutinesOfOneNameShareAGroupThatShowsTheirSignatures) {
     EXPECT_NE(sigs[0].find(L"out "), sigs[1].find(L"out ")) << EncodeUtf8(sigs[0] + L" / " + sigs[1]);
 }
 
-INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), ServerName);
+INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), TreeServerName);
 
 } // namespace qv

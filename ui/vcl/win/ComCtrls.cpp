@@ -29,6 +29,12 @@ TPageControl::TPageControl(TComponent* owner) : TWinControl(owner) {
     FLayout.bounds = Bounds(0, 0, 289, 193);
 }
 
+TPageControl::~TPageControl() {
+    for (TTabSheet* page : FPages) page->FPageControl = nullptr;
+    FPages.clear();
+    FActivePage = nullptr;
+}
+
 void TPageControl::CreateParams(TCreateParams& p) {
     InitClasses(ICC_TAB_CLASSES);
     TWinControl::CreateParams(p);
@@ -316,8 +322,10 @@ TListItem* TListView::Selected() const {
 void TListView::SetItemIndex(int i) {
     LVITEMW it{};
     it.stateMask = LVIS_SELECTED | LVIS_FOCUSED;
-    it.state = LVIS_SELECTED | LVIS_FOCUSED;
-    ::SendMessageW(Handle(), LVM_SETITEMSTATE, i, reinterpret_cast<LPARAM>(&it));
+    // -1 clears the selection (the message would otherwise select every item).
+    it.state = i < 0 ? 0 : LVIS_SELECTED | LVIS_FOCUSED;
+    ::SendMessageW(Handle(), LVM_SETITEMSTATE, i < 0 ? static_cast<WPARAM>(-1) : static_cast<WPARAM>(i),
+                   reinterpret_cast<LPARAM>(&it));
 }
 
 void TListView::ReadOrderFromWindow() {

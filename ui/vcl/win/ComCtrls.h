@@ -16,6 +16,9 @@ class TPageControl : public TWinControl {
     QV_CLASS(TPageControl, TWinControl)
 public:
     explicit TPageControl(TComponent* owner);
+    // Lets go of its sheets before they are freed as its children, so none reaches the page
+    // list once it is gone.
+    ~TPageControl() override;
     bool DefaultTabStop() const override { return true; }
     int PageCount() const { return static_cast<int>(FPages.size()); }
     TTabSheet* Pages(int i) const { return FPages.at(static_cast<std::size_t>(i)); }
@@ -55,6 +58,7 @@ public:
     void SetParentComponent(TComponent* parent) override;
 
 private:
+    friend class TPageControl;
     TPageControl* FPageControl = nullptr;
 };
 
@@ -115,7 +119,7 @@ public:
     void ClearItems();
     TListItem* Selected() const;
     int ItemIndex() const;
-    void SetItemIndex(int i);
+    void SetItemIndex(int i); // -1: nothing selected
     TViewStyle FViewStyle = vsReport;
     bool FShowColumnHeaders = true;
     bool FRowSelect = true;

@@ -1,0 +1,300 @@
+#include "explorer/win/OEActions.h"
+
+#include "assist/cache/AssistUnit.h"
+#include "explorer/DbTree.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/prefs/SnipFormatPref.h"
+#include "ui/win/PanWnd.h"
+
+#include <richedit.h>
+
+namespace qv {
+
+namespace {
+
+TBaseForm* gUpdateStat = nullptr;
+TBaseForm* gNewObject = nullptr;
+
+constexpr int kW = 520, kH = 200; // the statistics dialog's client size
+
+COLORREF LogColor(TStatLogKind k) {
+    switch (k) {
+        case slError:
+        case slFailed:
+        case slSummaryErr:
+            return RGB(192, 0, 0);
+        case slNotice:
+            return RGB(128, 0, 128);
+        case slOk:
+            return RGB(0, 0, 192);
+        case slSummaryOk:
+            return RGB(0, 128, 0);
+        default:
+            return ::GetSysColor(COLOR_WINDOWTEXT);
+    }
+}
+
+// Lets the dialog paint and its Stop button work while the statements run on this thread.
+void PumpPending() {
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+        ::TranslateMessage(&m);
+        ::DispatchMessageW(&m);
+    }
+}
+
+void CountTyped(int32_t* typedQV, const std::wstring& text) {
+    if (typedQV) *typedQV += static_cast<int32_t>(text.size());
+}
+
+} // namespace
+
+// ---- TfrmUpdateStat
+
+QV_IMPLEMENT_CLASS(TfrmUpdateStat);
+void TfrmUpdateStat::DefineProps(TClassBuilder<TfrmUpdateStat>&) {}
+
+TfrmUpdateStat::TfrmUpdateStat(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"frmUpdateStat");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    HandleNeeded();
+    SetClientWidth(kW);
+    SetClientHeight(kH);
+    RadioGroup = NewControl<TGroupBox>(this, this, L"RadioGroup", 8, 8, kW - 16, kH - 57, L"Statement");
+    pnlLog = NewControl<TPanel>(this, this, L"pnlLog", 8, 8, kW - 16, kH - 57);
+    pnlLog->FBevelOuter = bvNone;
+    pnlLog->FShowCaption = false;
+    pnlLog->SetVisible(false);
+    logMemo = NewControl<TRichEdit>(this, pnlLog, L"logMemo", 0, 0, kW - 16, kH - 57);
+    logMemo->SetReadOnly(true);
+    pnlProgress = NewControl<TPanel>(this, pnlLog, L"pnlProgress", 0, kH - 89, kW - 16, 32);
+    pnlProgress->FBevelOuter = bvNone;
+    pnlProgress->FShowCaption = false;
+    pnlProgress->SetVisible(false);
+    ProgressBar = NewControl<TProgressBar>(this, pnlProgress, L"ProgressBar", 0, 7, kW - 105, 18);
+    btnStop = NewControl<TButton>(this, pnlProgress, L"btnStop", kW - 91, 4, 75, 25, L"Stop");
+    btnExec = NewControl<TButton>(this, this, L"btnExec", kW - 164, kH - 37, 75, 25, L"Execute");
+    btnExec->SetDefault(true);
+    btnCancel = NewControl<TButton>(this, this, L"btnCancel", kW - 83, kH - 37, 75, 25, L"Cancel");
+    btnCancel->FCancel = true;
+    btnCancel->FModalResult = mrCancel;
+    btnExec->OnClick = [this](TObject*) { btnExecClick(); };
+    btnStop->OnClick = [this](TObject*) { btnStopClick(); };
+    OnCloseQuery = [this](TObject*, bool& canClose) { canClose = !running_; };
+    OnClose = [this](TObject*, TCloseAction& a) {
+        CloseForm(a);
+        a = caHide; // Execute reads the result, then frees the form
+    };
+}
+
+TfrmUpdateStat::~TfrmUpdateStat() {
+    if (gUpdateStat == this) gUpdateStat = nullptr;
+}
+
+bool TfrmUpdateStat::SuppotsDB(TDbType dbType) { return UpdateStatSupports(dbType); }
+
+bool TfrmUpdateStat::Execute(TAssistManager* am, PAssistData ad) {
+    if (!am || !am->pref || !ad || !ad->pobj[2]) return false;
+    const TDbType k = am->pref->dbType;
+    const bool schema = !ad->pobj[3];
+    auto rows = UpdateStatRows(k);
+    if (rows.empty()) return false;
+    auto* f = new TfrmUpdateStat(nullptr);
+    f->FAm = am;
+    f->FAd = ad;
+    f->rows_ = rows;
+    for (std::size_t i = 0; i < rows.size(); ++i) {
+        const std::wstring name = L"rbChoice" + std::to_wstring(i);
+        auto* rb = NewControl<TRadioButton>(f, f->RadioGroup, name.c_str(), 12, 22 + static_cast<int>(i) * 26, kW - 44,
+                                            20, UpdateStatCaption(*rows[i], schema).c_str());
+        f->choices.push_back(rb);
+    }
+    f->choices.front()->SetChecked(true);
+    const std::wstring db = ad->pobj[1] ? ad->pobj[1]->name() : std::wstring();
+    f->InitForm(&gUpdateStat, UpdateStatFormCaption(k, db, ad->pobj[2]->name(), schema ? L"" : ad->pobj[3]->name()),
+                bfSaveState);
+    f->SetActiveControl(f->btnExec);
+    const bool ok = f->ShowModal() == mrOk;
+    delete f;
+    return ok;
+}
+
+void TfrmUpdateStat::Log(const std::wstring& text, TStatLogKind kind) {
+    HWND h = logMemo->Handle();
+    const std::wstring piece = kind == slTable ? text : text + L"\r\n";
+    ::SendMessageW(h, EM_SETSEL, static_cast<WPARAM>(-1), -1);
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof(cf);
+    cf.dwMask = CFM_COLOR;
+    cf.crTextColor = LogColor(kind);
+    ::SendMessageW(h, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    ::SendMessageW(h, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(piece.c_str()));
+    ::SendMessageW(h, EM_SCROLLCARET, 0, 0);
+}
+
+std::wstring TfrmUpdateStat::LogText() const {
+    const int n = ::GetWindowTextLengthW(logMemo->Handle());
+    std::wstring s(static_cast<std::size_t>(n) + 1, L'\0');
+    ::GetWindowTextW(logMemo->Handle(), s.data(), n + 1);
+    s.resize(static_cast<std::size_t>(n));
+    return s;
+}
+
+void TfrmUpdateStat::btnExecClick() {
+    if (running_ || !FAm || !FAd) return;
+    std::size_t chosen = 0;
+    for (std::size_t i = 0; i < choices.size(); ++i)
+        if (choices[i]->Checked()) chosen = i;
+    RadioGroup->SetVisible(false);
+    pnlLog->SetVisible(true);
+    btnCancel->SetCaption(L"Close");
+    btnCancel->FModalResult = mrOk;
+    btnExec->SetEnabled(false);
+    btnCancel->SetEnabled(false);
+    running_ = true;
+    stop_ = false;
+    HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    PumpPending();
+    RunUpdateStatistics(
+        *FAm, *FAd, *rows_[chosen], [this](const std::wstring& s, TStatLogKind k) { Log(s, k); },
+        [this](int done, int total) {
+            if (done == 0 && total > 1) {
+                ProgressBar->SetRange(0, total);
+                pnlProgress->SetVisible(true);
+                logMemo->SetBounds(0, 0, kW - 16, kH - 93);
+            }
+            ProgressBar->SetPosition(done);
+            PumpPending();
+        },
+        &stop_);
+    ::SetCursor(old);
+    running_ = false;
+    pnlProgress->SetVisible(false);
+    logMemo->SetBounds(0, 0, kW - 16, kH - 57);
+    btnCancel->SetEnabled(true);
+    SetActiveControl(btnCancel);
+}
+
+TfrmUpdateStat* OpenUpdateStatDialog() { return static_cast<TfrmUpdateStat*>(gUpdateStat); }
+
+// ---- TfrmNewDBObject
+
+QV_IMPLEMENT_CLASS(TfrmNewDBObject);
+void TfrmNewDBObject::DefineProps(TClassBuilder<TfrmNewDBObject>&) {}
+
+TfrmNewDBObject::TfrmNewDBObject(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"frmNewDBObject");
+    SetBorderStyle(bsDialog);
+    SetPosition(poScreenCenter);
+    HandleNeeded();
+    SetClientWidth(300);
+    SetClientHeight(320);
+    ListView = NewControl<TListView>(this, this, L"ListView", 8, 8, 284, 263);
+    ListView->FViewStyle = vsReport;
+    ListView->FReadOnly = true;
+    ListView->FRowSelect = true;
+    ListView->AddColumn(L"Object type", 260);
+    pnlBottom = NewControl<TPanel>(this, this, L"pnlBottom", 0, 279, 300, 41);
+    pnlBottom->FBevelOuter = bvNone;
+    pnlBottom->FShowCaption = false;
+    btnOk = NewControl<TButton>(this, pnlBottom, L"btnOk", 136, 6, 75, 25, L"OK");
+    btnOk->SetDefault(true);
+    btnOk->FModalResult = mrOk;
+    btnClose = NewControl<TButton>(this, pnlBottom, L"btnClose", 217, 6, 75, 25, L"Cancel");
+    btnClose->FCancel = true;
+    btnClose->FModalResult = mrCancel;
+    ListView->OnChange = [this](TObject*) { ListViewChange(); };
+    ListView->OnDblClick = [this](TObject*) {
+        if (btnOk->Enabled()) btnOk->Click();
+    };
+    OnClose = [this](TObject*, TCloseAction& a) {
+        CloseForm(a);
+        a = caHide;
+    };
+}
+
+void TfrmNewDBObject::ListViewChange() { btnOk->SetEnabled(ListView->Selected() != nullptr); }
+
+TfrmNewDBObject* OpenNewDBObjectDialog() { return static_cast<TfrmNewDBObject*>(gNewObject); }
+
+int OEChooseNewObject(const std::vector<std::wstring>& objectTypes) {
+    if (objectTypes.empty() || gNewObject) return -1;
+    auto* f = new TfrmNewDBObject(nullptr);
+    f->InitForm(&gNewObject, L"New DB Object", bfSaveState);
+    for (const auto& t : objectTypes) f->ListView->AddItem(t);
+    f->ListView->SetItemIndex(0);
+    f->ListViewChange();
+    f->SetActiveControl(f->ListView);
+    int chosen = -1;
+    if (f->ShowModal() == mrOk) chosen = f->ListView->ItemIndex();
+    if (gNewObject == f) gNewObject = nullptr;
+    delete f;
+    return chosen;
+}
+
+// ---- Entry points
+
+bool OECanDrop(const TDbTreeModel& model, PVirtualNode node) { return !OEBuildDrop(model, node).sql.empty(); }
+
+bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* typedQV) {
+    const TOEDropStatement s = OEBuildDrop(model, node);
+    TOEDropTarget t;
+    if (s.sql.empty() || !OEDropTargetOf(model, node, t)) return false;
+    if (AskQuestion(s.question) != mb::IdYes) return false;
+    CountTyped(typedQV, s.sql);
+    HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    std::wstring error;
+    const bool ok = OERunDrop(model, t, s, error);
+    ::SetCursor(old);
+    if (!ok) ShowError(error);
+    if (s.notifyTarget && target) ::PostMessageW(target, WM_APP + 282, 0, 0);
+    return ok;
+}
+
+namespace {
+
+bool StatRequest(const TDbTreeModel& model, PVirtualNode node, TAssistData& ad) {
+    TAssistManager* am = model.Manager();
+    const TDbTreeNode* d = model.NodeData(node);
+    if (!am || !am->pref || !d || d->nodeType != dbeObject || !d->obj) return false;
+    const TObjType t = d->obj->OType();
+    if (t != otSchema && t != otTable) return false;
+    return am->FindObjContext(ad, d->obj, true) && ad.pobj[2];
+}
+
+} // namespace
+
+bool OECanUpdateStatistics(const TDbTreeModel& model, PVirtualNode node) {
+    TAssistData ad;
+    return StatRequest(model, node, ad) && TfrmUpdateStat::SuppotsDB(model.Manager()->pref->dbType);
+}
+
+bool OEUpdateStatistics(TDbTreeModel& model, PVirtualNode node) {
+    TAssistData ad;
+    if (!StatRequest(model, node, ad)) return false;
+    return TfrmUpdateStat::Execute(model.Manager(), &ad);
+}
+
+bool OECopySqlAs(TDbTreeModel& model, PVirtualNode node, int k, wchar_t addDelim, const TCopySqlPref* style,
+                 int32_t* typedQV) {
+    std::wstring text = OEGenerateForNode(model, node, k, addDelim);
+    if (text.empty()) return false;
+    CountTyped(typedQV, text);
+    if (style) text = style->Exec(text);
+    return CopyTextToClipboard(text);
+}
+
+bool OEExecuteDocument(TDbTreeModel& model, PVirtualNode node, std::wstring& text, std::wstring& fileName,
+                       int32_t* typedQV) {
+    text = OEGenerateForNode(model, node, oskExecute, 0);
+    fileName.clear();
+    if (text.empty()) return false;
+    CountTyped(typedQV, text);
+    const TDbTreeNode* d = model.NodeData(node);
+    fileName = MakeStampedFileName(L"sql", d && d->obj ? d->obj->name() : std::wstring(L"call"));
+    return true;
+}
+
+} // namespace qv
