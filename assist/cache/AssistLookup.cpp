@@ -287,7 +287,8 @@ int64_t TAssistManager::GetRecCount(TAssistData& ad, uint8_t useCache) {
     if (useCache == 1 && cache->GetRowCount(ad, cnt)) return cnt;
     if (!dbm || !ad.pobj[3]) return -1;
     TObjType t = ad.pobj[3]->OType();
-    if (t == otView || t == otMView || useCache == 2) {
+    // SQLite keeps no row count of its own: its tables are counted like views.
+    if (t == otView || t == otMView || useCache == 2 || dbm->dbType == dbSqlite) {
         bool failed = false;
         bool switched = pgChangeDb(ad, failed);
         if (failed) return -1;

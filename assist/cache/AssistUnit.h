@@ -266,6 +266,7 @@ public:
     bool GetSynonymRef(TAssistData& ad);
     std::wstring GetCtxName(int lvl);
     // Rows of level 3; -1 when unknown. useCache 1: a kept count answers; 2: always a query.
+    // Views and SQLite tables are counted with COUNT(*).
     int64_t GetRecCount(TAssistData& ad, uint8_t useCache);
     // The rows of the request's qType query; null when it could not run.
     std::unique_ptr<TTableData> GetObjectsData(TAssistData& ad);

@@ -99,6 +99,18 @@ int TSqliteCatalog::LoadLevel(TAssistData& ad) {
                     row.col_key = cols->GetCell(5, i) != L"0" ? 'P' : ' ';
                     row.col_index = ' ';
                 }
+                // A column in any index of the table (the automatic ones of UNIQUE and PRIMARY
+                // KEY constraints included) carries the index letter.
+                auto idx = Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_list(" + SqliteIdent(name) + L")");
+                for (int x = 0; idx && x < idx->RowsCnt(); ++x) {
+                    auto info = Query(dbm, L"PRAGMA " + SqliteIdent(schema) + L".index_info(" +
+                                               SqliteIdent(idx->GetCell(1, x)) + L")");
+                    for (int k = 0; info && k < info->RowsCnt(); ++k) {
+                        const std::wstring col = info->GetCell(2, k);
+                        for (int i = 0; i < cols->RowsCnt(); ++i)
+                            if (EqualIdentText(cols->GetCell(1, i), col)) c.raw[size_t(r)][size_t(i)].col_index = 'I';
+                    }
+                }
                 int colArr = c.FillObj(-1);
                 c.obj[size_t(arr)][k].subId = uint16_t(colArr);
                 loaded.push_back(int(k));

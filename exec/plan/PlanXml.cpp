@@ -26,6 +26,8 @@
 namespace qv {
 namespace {
 
+using namespace std::literals;
+
 std::wstring Text(const char* s) { return DecodeUtf8(s); }
 std::wstring Attr(const pugi::xml_node& n, const char* name) { return Text(n.attribute(name).value()); }
 
@@ -80,6 +82,11 @@ TepNode& Append(TepNode& parent, std::unique_ptr<TepNode> node) {
 // five predefined entities and character references expanded (an unknown "&name;" stays as
 // written), a line break or tab a blank. Character data, comments, CDATA sections and
 // processing instructions are passed over.
+// A fault of the markup itself (as against a bad value of a well-formed document).
+struct TXmlFault : std::runtime_error {
+    using std::runtime_error::runtime_error;
+};
+
 class TXmlScan {
 public:
     enum TEvent { evStart, evEnd, evDone };
@@ -103,16 +110,19 @@ public:
                 return evDone;
             }
             pos_ = lt;
-            if (Starts(L"<!--")) {
-                Skip(L"-->", 4);
-            } else if (Starts(L"<?")) {
-                Skip(L"?>", 2);
-            } else if (Starts(L"<![CDATA[")) {
-                if (open_.empty()) Fail("CDATA outside the root element");
-                Skip(L"]]>", 9);
-            } else if (Starts(L"<!")) {
-                Fail("a document type or declaration");
-            } else if (Starts(L"</")) {
+            const wchar_t kind = pos_ + 1 < s_.size() ? s_[pos_ + 1] : L'\0';
+            if (kind == L'!') {
+                if (Starts(L"<!--"sv)) {
+                    Skip(L"-->"sv, 4);
+                } else if (Starts(L"<![CDATA["sv)) {
+                    if (open_.empty()) Fail("CDATA outside the root element");
+                    Skip(L"]]>"sv, 9);
+                } else {
+                    Fail("a document type or declaration");
+                }
+            } else if (kind == L'?') {
+                Skip(L"?>"sv, 2);
+            } else if (kind == L'/') {
                 pos_ += 2;
                 const std::wstring_view n = ReadName();
                 SkipBlanks();
@@ -150,10 +160,11 @@ public:
                     SkipBlanks();
                     const wchar_t q = At();
                     if (q != L'"' && q != L'\'') Fail("an attribute value without quotes");
-                    const size_t e = s_.find(q, pos_ + 1);
-                    if (e == npos) Fail("an attribute value without its closing quote");
+                    size_t e = pos_ + 1;
+                    for (; e < s_.size() && s_[e] != q; ++e)
+                        if (s_[e] == L'<') Fail("'<' inside an attribute value");
+                    if (e == s_.size()) Fail("an attribute value without its closing quote");
                     a.raw = s_.substr(pos_ + 1, e - pos_ - 1);
-                    if (a.raw.find(L'<') != npos) Fail("'<' inside an attribute value");
                     pos_ = e + 1;
                     for (const TAttr& o : attrs_)
                         if (o.name == a.name) Fail("an attribute given twice");
@@ -185,7 +196,7 @@ private:
     };
     static constexpr size_t npos = std::wstring_view::npos;
     [[noreturn]] void Fail(const char* what) const {
-        throw std::runtime_error(std::string("not well-formed XML (") + what + ") at offset " + std::to_string(pos_));
+        throw TXmlFault(std::string("not well-formed XML (") + what + ") at offset " + std::to_string(pos_));
     }
     bool Starts(std::wstring_view t) const { return s_.compare(pos_, t.size(), t) == 0; }
     wchar_t At() const { return pos_ < s_.size() ? s_[pos_] : L'\0'; }
@@ -217,7 +228,11 @@ private:
         return nullptr;
     }
     static std::wstring Value(std::wstring_view raw) {
-        if (raw.find_first_of(L"&\r\n\t") == npos) return std::wstring(raw);
+        size_t plain = 0;
+        while (plain < raw.size() && raw[plain] != L'&' && raw[plain] != L'\r' && raw[plain] != L'\n' &&
+               raw[plain] != L'\t')
+            ++plain;
+        if (plain == raw.size()) return std::wstring(raw);
         std::wstring out;
         out.reserve(raw.size());
         for (size_t i = 0; i < raw.size(); ++i) {
@@ -281,11 +296,11 @@ private:
 };
 
 double NumOf(std::wstring_view raw) { return raw.empty() ? 0 : PlanNumber(raw); }
-int StrictIntOf(const TXmlScan& x, const wchar_t* name) {
+int StrictIntOf(const TXmlScan& x, std::wstring_view name) {
     const std::wstring_view w = x.RawAttr(name);
     const std::string s = EncodeUtf8(w);
     const int64_t v = IsIntegerText(s) ? PlanInteger(w) : INT64_MIN;
-    if (v < INT32_MIN || v > INT32_MAX) BadValue(EncodeUtf8(std::wstring_view(name)).c_str(), s.c_str());
+    if (v < INT32_MIN || v > INT32_MAX) BadValue(EncodeUtf8(name).c_str(), s.c_str());
     return int(v);
 }
 
@@ -293,11 +308,11 @@ int StrictIntOf(const TXmlScan& x, const wchar_t* name) {
 // none); Object and output ColumnReference elements fill cur itself.
 std::unique_ptr<TepNode> SqlSrvNode(const TXmlScan& x, TepNode& cur) {
     const std::wstring_view name = x.Name();
-    if (name == L"StmtSimple") {
+    if (name == L"StmtSimple"sv) {
         auto n = std::make_unique<TepNode>();
         n->kind = nkStatement;
-        n->caption = x.Attr(L"StatementType");
-        std::wstring hint = TrimStr(x.Attr(L"StatementText"));
+        n->caption = x.Attr(L"StatementType"sv);
+        std::wstring hint = TrimStr(x.Attr(L"StatementText"sv));
         for (wchar_t& c : hint)
             if (c == L'\t') c = L' ';
         if (!n->caption.empty()) {
@@ -306,41 +321,41 @@ std::unique_ptr<TepNode> SqlSrvNode(const TXmlScan& x, TepNode& cur) {
         }
         n->hint = std::move(hint);
         n->imageIndex = EqualAsciiText(n->caption, L"SELECT") ? kPlanImgStatement : 0;
-        n->cost = NumOf(x.RawAttr(L"StatementSubTreeCost"));
-        n->NodeId = StrictIntOf(x, L"StatementId");
-        n->EstimateRows = NumOf(x.RawAttr(L"StatementEstRows"));
+        n->cost = NumOf(x.RawAttr(L"StatementSubTreeCost"sv));
+        n->NodeId = StrictIntOf(x, L"StatementId"sv);
+        n->EstimateRows = NumOf(x.RawAttr(L"StatementEstRows"sv));
         return n;
     }
-    if (name == L"UDF") {
+    if (name == L"UDF"sv) {
         auto n = std::make_unique<TepNode>();
         n->kind = nkUDF;
         n->caption = L"User Defined Function";
-        n->LogicalOp = x.Attr(L"ProcName");
+        n->LogicalOp = x.Attr(L"ProcName"sv);
         return n;
     }
-    if (name == L"RelOp") {
+    if (name == L"RelOp"sv) {
         auto n = std::make_unique<TepNode>();
         n->kind = nkOperation;
-        n->caption = x.Attr(L"PhysicalOp");
+        n->caption = x.Attr(L"PhysicalOp"sv);
         n->imageIndex = FindOperatorImage(n->caption);
-        n->LogicalOp = x.Attr(L"LogicalOp");
-        n->AvgRowSize = NumOf(x.RawAttr(L"AvgRowSize"));
-        n->EstimateCPU = NumOf(x.RawAttr(L"EstimateCPU"));
-        n->EstimateIO = NumOf(x.RawAttr(L"EstimateIO"));
-        n->EstimateRebinds = NumOf(x.RawAttr(L"EstimateRebinds"));
-        n->EstimateRewinds = NumOf(x.RawAttr(L"EstimateRewinds"));
-        n->EstimateRows = NumOf(x.RawAttr(L"EstimateRows"));
-        n->NodeId = StrictIntOf(x, L"NodeId");
-        n->cost = NumOf(x.RawAttr(L"EstimatedTotalSubtreeCost"));
-        n->TableCardinality = NumOf(x.RawAttr(L"TableCardinality"));
+        n->LogicalOp = x.Attr(L"LogicalOp"sv);
+        n->AvgRowSize = NumOf(x.RawAttr(L"AvgRowSize"sv));
+        n->EstimateCPU = NumOf(x.RawAttr(L"EstimateCPU"sv));
+        n->EstimateIO = NumOf(x.RawAttr(L"EstimateIO"sv));
+        n->EstimateRebinds = NumOf(x.RawAttr(L"EstimateRebinds"sv));
+        n->EstimateRewinds = NumOf(x.RawAttr(L"EstimateRewinds"sv));
+        n->EstimateRows = NumOf(x.RawAttr(L"EstimateRows"sv));
+        n->NodeId = StrictIntOf(x, L"NodeId"sv);
+        n->cost = NumOf(x.RawAttr(L"EstimatedTotalSubtreeCost"sv));
+        n->TableCardinality = NumOf(x.RawAttr(L"TableCardinality"sv));
         return n;
     }
-    if (name == L"Object") {
-        static const wchar_t* const parts[5] = {L"Server", L"Database", L"Schema", L"Table", L"Index"};
+    if (name == L"Object"sv) {
+        static constexpr std::wstring_view parts[5] = {L"Server"sv, L"Database"sv, L"Schema"sv, L"Table"sv, L"Index"sv};
         for (int i = 0; i < 5; ++i) cur.obj[size_t(i)] = x.Attr(parts[i]);
-        cur.alias = x.Attr(L"Alias");
-    } else if (name == L"ColumnReference" && x.Parent() == L"OutputList") {
-        static const wchar_t* const parts[5] = {L"Server", L"Database", L"Schema", L"Table", L"Column"};
+        cur.alias = x.Attr(L"Alias"sv);
+    } else if (name == L"ColumnReference" && x.Parent() == L"OutputList"sv) {
+        static constexpr std::wstring_view parts[5] = {L"Server"sv, L"Database"sv, L"Schema"sv, L"Table"sv, L"Column"sv};
         TdbName col;
         for (int i = 0; i < 5; ++i) col[size_t(i)] = x.Attr(parts[i]);
         cur.columns.push_back(std::move(col));
@@ -348,10 +363,13 @@ std::unique_ptr<TepNode> SqlSrvNode(const TXmlScan& x, TepNode& cur) {
     return nullptr;
 }
 
-// Builds the nodes of a text already checked whole (LoadFromSQLSrvXML); a bad value ends the
-// load with the nodes built before it.
+// Builds the nodes of a SQL Server plan in one pass over the text, checking it as it goes.
+// The nodes are built apart and handed to root only when the whole text has proved
+// well-formed (else nothing loads and the fault is logged); a bad value ends the building,
+// not the check, and the nodes built before it are handed over before the fault is passed on.
 void LoadSqlSrvText(TepNode& root, std::wstring_view xml) {
     TXmlScan x(xml);
+    TepNode built;
     // Per open element: the node its children go under, and whether it started that node as a
     // function call (whose cost is its statements' sum).
     struct TFrame {
@@ -359,31 +377,52 @@ void LoadSqlSrvText(TepNode& root, std::wstring_view xml) {
         bool udf;
     };
     std::vector<TFrame> open;
-    for (TXmlScan::TEvent ev; (ev = x.Next()) != TXmlScan::evDone;) {
-        if (ev == TXmlScan::evEnd) {
-            const TFrame f = open.back();
-            open.pop_back();
-            if (f.udf) {
-                double sum = 0;
-                for (const auto& k : f.next->items) sum += k->cost;
-                f.next->cost = sum;
+    open.reserve(64);
+    std::exception_ptr badValue;
+    bool building = true;
+    try {
+        for (TXmlScan::TEvent ev; (ev = x.Next()) != TXmlScan::evDone;) {
+            if (!building) continue;
+            if (ev == TXmlScan::evEnd) {
+                const TFrame f = open.back();
+                open.pop_back();
+                if (f.udf) {
+                    double sum = 0;
+                    for (const auto& k : f.next->items) sum += k->cost;
+                    f.next->cost = sum;
+                }
+                continue;
             }
-            continue;
+            if (open.empty()) {
+                building = x.Name() == L"ShowPlanXML"sv;
+                open.push_back({&built, false});
+                continue;
+            }
+            TepNode& cur = *open.back().next;
+            std::unique_ptr<TepNode> n;
+            try {
+                n = SqlSrvNode(x, cur);
+            } catch (const TXmlFault&) {
+                throw;
+            } catch (const std::exception&) {
+                badValue = std::current_exception();
+                building = false;
+                continue;
+            }
+            if (!n) {
+                open.push_back({&cur, false});
+                continue;
+            }
+            const bool udf = n->kind == nkUDF;
+            open.push_back({&Append(cur, std::move(n)), udf});
         }
-        if (open.empty()) {
-            if (x.Name() != L"ShowPlanXML") return;
-            open.push_back({&root, false});
-            continue;
-        }
-        TepNode& cur = *open.back().next;
-        std::unique_ptr<TepNode> n = SqlSrvNode(x, cur);
-        if (!n) {
-            open.push_back({&cur, false});
-            continue;
-        }
-        const bool udf = n->kind == nkUDF;
-        open.push_back({&Append(cur, std::move(n)), udf});
+    } catch (const TXmlFault& e) {
+        LogWrite(L"Execution plan XML not readable: " + ExceptionText(e));
+        return;
     }
+    root.items.reserve(root.items.size() + built.items.size());
+    for (auto& n : built.items) root.items.push_back(std::move(n));
+    if (badValue) std::rethrow_exception(badValue);
 }
 
 // ---- Sybase ASE ---------------------------------------------------------------------------------
@@ -671,17 +710,7 @@ void LoadXmlPlan(TepNode& root, TDbType dbType, const std::wstring& txt) {
     }
 }
 
-void LoadFromSQLSrvXML(TepNode& root, std::wstring_view xml) {
-    try {
-        TXmlScan check(xml);
-        while (check.Next() != TXmlScan::evDone) {
-        }
-    } catch (const std::exception& e) {
-        LogWrite(L"Execution plan XML not readable: " + ExceptionText(e));
-        return;
-    }
-    LoadSqlSrvText(root, xml);
-}
+void LoadFromSQLSrvXML(TepNode& root, std::wstring_view xml) { LoadSqlSrvText(root, xml); }
 
 void LoadFromSybASEXML(TepNode& root, const pugi::xml_node& doc) {
     WalkAse(doc, nullptr, root);

@@ -532,7 +532,7 @@ void PlanGuarded(const wchar_t* where, F&& body) {
 } // namespace
 
 void TPerformanceAnalyzer::AnalyzePlan(TDBManager& dbm, const std::wstring& stmt) {
-    if (!doPlan_ || dbType_ == dbAccess || dbType_ == dbSqlite) return;
+    if (!doPlan_ || dbType_ == dbAccess) return;
     bool loaded = false;
     static const int tableScanImage = FindOperatorImage(L"Table Scan");
     PlanGuarded(L"TPerformanceAnalyzer.AnalyzePlan", [&] {
@@ -542,7 +542,8 @@ void TPerformanceAnalyzer::AnalyzePlan(TDBManager& dbm, const std::wstring& stmt
         EachNode(root, [&](TepNode& node) {
             for (auto& o : objs_) {
                 bool match;
-                if (dbType_ == dbMySql)
+                // MySQL and SQLite name a table of the plan by its name or its alias alone.
+                if (dbType_ == dbMySql || dbType_ == dbSqlite)
                     match = SameLastNamePart(o->Names[3], node.obj[3]) ||
                             (!o->lastAlias.empty() && SameLastNamePart(o->lastAlias, node.obj[3]));
                 else

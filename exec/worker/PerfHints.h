@@ -80,8 +80,9 @@ public:
 
     // Reads one statement whose first character stands on editor line `line`, column `col`.
     void Analyze(const std::wstring& stmt, int line, int col);
-    // The plan of the statement analysed last (plans switched on, neither Access nor SQLite):
-    // full scans and row estimates of its tables, then AnalyzeSubqueries. Never throws; a plan
+    // The plan of the statement analysed last (plans switched on, not Access): full scans and
+    // row estimates of its tables, then AnalyzeSubqueries (SQLite's plans estimate no rows, so
+    // its subqueries give no hint). Never throws; a plan
     // the server refuses gives nothing.
     void AnalyzePlan(TDBManager& dbm, const std::wstring& stmt);
     // The row estimate of every IN subquery collected so far, last first.

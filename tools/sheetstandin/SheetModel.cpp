@@ -1,6 +1,9 @@
 #include "tools/sheetstandin/SheetModel.h"
 
 #include <xlsxwriter.h>
+#include <zlib.h>
+
+#include <cstdarg>
 
 #include <algorithm>
 #include <cmath>
@@ -9,6 +12,63 @@
 #include <tuple>
 
 #include "foundation/TextCodec.h"
+
+#ifdef _WIN32
+// Four calls of libxlsxwriter are wrapped at the link (-Wl,--wrap, CMakeLists.txt), for the
+// stand-in's own link only.
+//
+// A large sheet passes through the library's temporary files three times (its rows, the
+// sheet's XML, the zip's input); with the C library's 4 KB buffers each pass is hundreds of
+// thousands of system calls. Its temporary files get 1 MB buffers.
+extern "C" FILE* __real_lxw_tmpfile(char* tmpdir);
+extern "C" FILE* __wrap_lxw_tmpfile(char* tmpdir) {
+    FILE* f = __real_lxw_tmpfile(tmpdir);
+    if (f) std::setvbuf(f, nullptr, _IOFBF, 1 << 20);
+    return f;
+}
+
+//
+// The library writes every cell with fprintf. MinGW's C99 printf, which it is built with, hands
+// a stream its output a character at a time through fputc, and each fputc takes and releases
+// the stream's lock: most of a large workbook's save went on those locks. The text is formatted
+// into memory here and written with one fwrite.
+extern "C" int __wrap___mingw_vfprintf(FILE* stream, const char* format, va_list args) {
+    char local[1024];
+    va_list again;
+    va_copy(again, args);
+    int n = __mingw_vsnprintf(local, sizeof local, format, args);
+    if (n >= 0 && std::size_t(n) < sizeof local) {
+        if (std::fwrite(local, 1, std::size_t(n), stream) != std::size_t(n)) n = -1;
+    } else if (n >= 0) {
+        std::string big(std::size_t(n) + 1, '\0');
+        __mingw_vsnprintf(big.data(), big.size(), format, again);
+        if (std::fwrite(big.data(), 1, std::size_t(n), stream) != std::size_t(n)) n = -1;
+    }
+    va_end(again);
+    return n;
+}
+
+// Each XML attribute the library writes (two or more a row) is copied with strncpy into fields
+// of 2080 bytes, whose rest strncpy fills with zeros; the C library's strncpy fills them a byte
+// at a time. The same copy, with the rest filled at once.
+extern "C" char* __wrap_strncpy(char* dest, const char* src, std::size_t count) {
+    const std::size_t n = strnlen(src, count);
+    std::memcpy(dest, src, n);
+    if (n < count) std::memset(dest + n, 0, count - n);
+    return dest;
+}
+
+// The workbook's parts are zipped at zlib's fastest level: the library's bundled zip asks for
+// the default level, which spends a large part of the save in the compressor for files about a
+// third smaller.
+extern "C" int __real_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
+                                    int strategy, const char* version, int streamSize);
+extern "C" int __wrap_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
+                                    int strategy, const char* version, int streamSize) {
+    return __real_deflateInit2_(strm, level == Z_DEFAULT_COMPRESSION ? Z_BEST_SPEED : level, method, windowBits,
+                                memLevel, strategy, version, streamSize);
+}
+#endif
 
 namespace qv {
 

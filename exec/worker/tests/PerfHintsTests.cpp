@@ -287,7 +287,7 @@ TEST(PerfHintsServer, MariaDb) {
     ExpectSubqueryHint(s, "[0-9]{4,}"); // InnoDB's estimate of 5000 rows
 }
 
-TEST(PerfHintsServer, SqliteWithoutPlans) {
+TEST(PerfHintsServer, Sqlite) {
     TDbConnInfo c;
     c.dbType = dbSqlite;
     c.dcType = dcOdbc;
@@ -295,12 +295,16 @@ TEST(PerfHintsServer, SqliteWithoutPlans) {
     c.dbName = DecodeUtf8(testing::TempDir() + "qv_perf_hints.db");
     PerfServer s(dbSqlite);
     ASSERT_TRUE(s.Open(c));
-    // SQLite keeps no row counts and gives no plans: with the threshold 0 the column and join
-    // checks still apply.
-    EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big where code = 5"}, 7, 0)), (Hints_{"0:30-34 " + kNonIdx}));
-    EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big where code = 5"}, 7)), Hints_{});
-    EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big b join qv_pa_pair p on p.a = b.id"}, 7, 0, 0, 0)),
-              (Hints_{"0:31-41 " + kLoose}));
+    // Its tables counted, its indexes read from the file and its query plans scanned like
+    // the servers'.
+    ExpectServerHints(s);
+    // A table of the plan named by its alias; a search through an index is no full scan.
+    EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big b where b.tag = 'x'"}, 5)), (Hints_{"0:14-23 " + kFull}));
+    EXPECT_EQ(Texts(s.Hints({L"select * from qv_pa_big where ref = 5"}, 7)), Hints_{});
+    // Its plans estimate no rows: an IN subquery gives no hint.
+    for (const std::string& t : Texts(s.Hints({L"select * from qv_pa_small where big_id in (select ref from qv_pa_big)"},
+                                              5, 1000, 1)))
+        EXPECT_EQ(t.find("subquery"), std::string::npos) << t;
 }
 
 // The plans of a check never touch the user's open transaction, not even when the server refuses
