@@ -56,6 +56,14 @@ int RenameLocalVar(TEditManager& em, const TEditToken& token, const TRefactorUi&
     return places.count();
 }
 
+std::wstring ReplaceObjName(const std::wstring& code, const std::wstring& oldName, const std::wstring& newName) {
+    std::wstring s = code;
+    if (oldName.empty()) return s;
+    for (size_t p = 0; (p = s.find(oldName, p)) != std::wstring::npos; p += newName.size())
+        s.replace(p, oldName.size(), newName);
+    return s;
+}
+
 std::wstring FactoryRefactorTemplate(TDbType db, const std::wstring& name) {
     const bool view = EqualText(name, L"view create"), viewCall = EqualText(name, L"view call");
     const bool proc = EqualText(name, L"procedure create"), procCall = EqualText(name, L"procedure call");

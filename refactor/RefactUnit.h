@@ -109,6 +109,10 @@ public:
     std::wstring GetCaptions(int index) const override;
 };
 
+// The preview's name change: every occurrence of oldName in code (case-sensitive, the search
+// going on behind each replacement) becomes newName; the user's other edits stay.
+std::wstring ReplaceObjName(const std::wstring& code, const std::wstring& oldName, const std::wstring& newName);
+
 // The factory text of a refactoring template ("view create", "view call", "procedure create",
 // "procedure call") for a kind; empty when the kind has no such object.
 std::wstring FactoryRefactorTemplate(TDbType dbType, const std::wstring& name);

@@ -170,7 +170,9 @@ TEST_P(Refactor, QualifyNamesThroughTheCatalogue) {
         EXPECT_EQ(out, c.want);
         EXPECT_EQ(n, int(ins.size()));
         for (const TInsPos& i : ins) EXPECT_TRUE(i.pos >= 0 && i.pos < int(c.in.size())); // 0-based offsets
-        if (c.runs) EXPECT_TRUE(r.am->dbm->ExecNonQuery(out)) << EncodeUtf8(out + L": " + r.am->dbm->lastError);
+        if (c.runs) {
+            EXPECT_TRUE(r.am->dbm->ExecNonQuery(out)) << EncodeUtf8(out + L": " + r.am->dbm->lastError);
+        }
     }
     if (db == dbSqlite) return;
     // A routine created in qr_b: its body's names take qr_b up to the batch delimiter, then the
@@ -201,7 +203,7 @@ TEST_P(Refactor, ExtractViewCreatesAndCallsIt) {
     ui.error = [&](const std::wstring& e, bool) { errors.push_back(e); };
     int refreshed = 0;
     ui.refreshCache = [&] { ++refreshed; };
-    for (const std::wstring name : {std::wstring(L"qr_v1"), std::wstring(L"qr v\"x")}) {
+    for (const std::wstring& name : {std::wstring(L"qr_v1"), std::wstring(L"qr v\"x")}) {
         SCOPED_TRACE(EncodeUtf8(name));
         TEditor ed(L"-- report\n[SELECT id, qty FROM qr_orders WHERE qty > 1]\n-- end", db);
         TExtractView v(&ed.em, r.am.get(), nullptr, ui);
@@ -353,6 +355,45 @@ TEST(RefactorText, RenameLocalVariable) {
     EXPECT_EQ(RenameLocalVar(em, tok, ui), 0);
     EXPECT_EQ(said, L"\"col\" is not a variable/parameter name");
     EXPECT_EQ(static_cast<TMemEditCtrl*>(em.ec)->GetText(), L"select col from t");
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Without a catalogue every name counts as known: the prefixes come from the names a USE made
+// current, quoted with the closing delimiter doubled; offsets are 0-based into the text.
+TEST(RefactorText, QualifyFromTheScriptsOwnContext) {
+    struct Case {
+        TDbType db;
+        TQualifyType mode;
+        const wchar_t* in;
+        const wchar_t* want;
+    };
+    const Case cases[] = {
+        {dbSqlServer, qwDb, L"USE [a]]b]\nSELECT * FROM t", L"USE [a]]b]\nSELECT * FROM [a]]b].dbo.t"},
+        {dbMySql, qwSchema, L"USE `x``y`;\nDELETE FROM t WHERE id = 1", L"USE `x``y`;\nDELETE FROM `x``y`.t WHERE id = 1"},
+        {dbSqlServer, qwSchema, L"USE d\nSELECT * FROM #tmp JOIN @v ON 1 = 1", L"USE d\nSELECT * FROM #tmp JOIN @v ON 1 = 1"},
+        {dbAccess, qwSchema, L"SELECT * FROM t", L"SELECT * FROM t"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.in));
+        std::wstring out = c.in;
+        std::vector<TInsPos> ins;
+        QualifyNames(nullptr, c.db, c.mode, 0, L"GO", c.in, out, &ins);
+        EXPECT_EQ(out, c.want);
+        if (!ins.empty()) {
+            EXPECT_EQ(ins[0].pos, int(std::wstring(c.in).rfind(L"t")));
+        }
+    }
+}
+
+// The preview's name change replaces every case-sensitive occurrence, also when the new name
+// holds the old one.
+TEST(RefactorText, NameChangeInTheCode) {
+    EXPECT_EQ(ReplaceObjName(L"CREATE VIEW View1 AS SELECT 1 -- View1 view1", L"View1", L"dbo.View1x"),
+              L"CREATE VIEW dbo.View1x AS SELECT 1 -- dbo.View1x view1");
+    EXPECT_EQ(ReplaceObjName(L"abc", L"", L"x"), L"abc");
 }
 
 } // namespace qv
