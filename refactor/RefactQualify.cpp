@@ -91,6 +91,7 @@ private:
     bool Qualify(TNameKind k, int level);
     void FromPrescan(int level);
     void SelectWalk(int level);
+    bool DmlOther(TKwType stmt);
     void UpdateWalk();
     void DeleteWalk();
     void CreateWalk();
@@ -599,6 +600,27 @@ void TQualifier::SelectWalk(int level) {
     selectWords_ = level > 0 ? oldWords : false;
 }
 
+// What UPDATE and DELETE treat alike: a sub-select in brackets, Oracle's TABLE, and any other
+// token ending the walk (pushed back). True when the walk ends.
+bool TQualifier::DmlOther(TKwType stmt) {
+    switch (kw_) {
+        case kwBrL:
+            Read();
+            if (kw_ == kwSelect) {
+                SelectWalk(1);
+                stmtKw_ = stmt;
+            } else {
+                pushBack_ = true;
+            }
+            return false;
+        case kwTable:
+            return db_ != dbOracle;
+        default:
+            pushBack_ = true;
+            return true;
+    }
+}
+
 void TQualifier::UpdateWalk() {
     stmtKw_ = kwUpdate;
     if (db_ == dbMySql)
@@ -637,21 +659,8 @@ void TQualifier::UpdateWalk() {
             case kwWith:
             case kwDot:
                 break;
-            case kwBrL:
-                Read();
-                if (kw_ == kwSelect) {
-                    SelectWalk(1);
-                    stmtKw_ = kwUpdate;
-                } else {
-                    pushBack_ = true;
-                }
-                break;
-            case kwTable:
-                if (db_ != dbOracle) end = true;
-                break;
             default:
-                end = true;
-                pushBack_ = true;
+                end = DmlOther(kwUpdate);
                 break;
         }
         if (end) break;
@@ -711,19 +720,8 @@ void TQualifier::DeleteWalk() {
             case kwWith:
             case kwDot:
                 break;
-            case kwBrL:
-                Read();
-                if (kw_ == kwSelect)
-                    SelectWalk(1);
-                else
-                    pushBack_ = true;
-                break;
-            case kwTable:
-                if (db_ != dbOracle) end = true;
-                break;
             default:
-                end = true;
-                pushBack_ = true;
+                end = DmlOther(kwDelete);
                 break;
         }
         if (end) break;

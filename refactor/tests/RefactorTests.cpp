@@ -27,16 +27,7 @@ fs::path SqliteDir() {
 #endif
 }
 
-TDbConnInfo SqliteConn() {
-    TDbConnInfo c;
-    c.dbType = dbSqlite;
-    c.dcType = dcOdbc;
-    c.driver = L"SQLite3";
-    std::string path = SqliteDir().generic_string();
-    if (path.rfind("Z:", 0) == 0) path.erase(0, 2);
-    c.dbName = DecodeUtf8(path + "/refactor.db");
-    return c;
-}
+TDbConnInfo SqliteConn() { return SqliteFileConnInfo(SqliteDir().generic_string() + "/refactor.db"); }
 
 struct TServer {
     const char* name;
