@@ -3,6 +3,7 @@
 #include "refactor/RefactUnit.h"
 
 #include <algorithm>
+#include <cwctype>
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
@@ -59,8 +60,17 @@ int RenameLocalVar(TEditManager& em, const TEditToken& token, const TRefactorUi&
 std::wstring ReplaceObjName(const std::wstring& code, const std::wstring& oldName, const std::wstring& newName) {
     std::wstring s = code;
     if (oldName.empty()) return s;
-    for (size_t p = 0; (p = s.find(oldName, p)) != std::wstring::npos; p += newName.size())
+    // Whole names only: a longer identifier that contains the old name (View10, t_View1) stays.
+    auto word = [](wchar_t c) { return c == L'_' || c == L'$' || c == L'#' || c == L'@' || iswalnum(c); };
+    for (size_t p = 0; (p = s.find(oldName, p)) != std::wstring::npos;) {
+        const size_t e = p + oldName.size();
+        if ((p > 0 && word(s[p - 1]) && word(oldName.front())) || (e < s.size() && word(s[e]) && word(oldName.back()))) {
+            p = e;
+            continue;
+        }
         s.replace(p, oldName.size(), newName);
+        p += newName.size();
+    }
     return s;
 }
 

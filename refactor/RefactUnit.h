@@ -109,8 +109,8 @@ public:
     std::wstring GetCaptions(int index) const override;
 };
 
-// The preview's name change: every occurrence of oldName in code (case-sensitive, the search
-// going on behind each replacement) becomes newName; the user's other edits stay.
+// The preview's name change: every occurrence of oldName in code as a whole name (case-sensitive,
+// the search going on behind each replacement) becomes newName; the user's other edits stay.
 std::wstring ReplaceObjName(const std::wstring& code, const std::wstring& oldName, const std::wstring& newName);
 
 // The factory text of a refactoring template ("view create", "view call", "procedure create",

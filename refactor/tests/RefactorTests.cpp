@@ -379,11 +379,12 @@ TEST(RefactorText, QualifyFromTheScriptsOwnContext) {
     }
 }
 
-// The preview's name change replaces every case-sensitive occurrence, also when the new name
-// holds the old one.
+// The preview's name change replaces every case-sensitive occurrence of the whole name, also
+// when the new name holds the old one.
 TEST(RefactorText, NameChangeInTheCode) {
-    EXPECT_EQ(ReplaceObjName(L"CREATE VIEW View1 AS SELECT 1 -- View1 view1", L"View1", L"dbo.View1x"),
-              L"CREATE VIEW dbo.View1x AS SELECT 1 -- dbo.View1x view1");
+    EXPECT_EQ(ReplaceObjName(L"CREATE VIEW View1 AS SELECT 1 -- View1 view1 View10", L"View1", L"dbo.View1x"),
+              L"CREATE VIEW dbo.View1x AS SELECT 1 -- dbo.View1x view1 View10");
+    EXPECT_EQ(ReplaceObjName(L"CREATE VIEW \"a b\" AS SELECT 1", L"\"a b\"", L"v"), L"CREATE VIEW v AS SELECT 1");
     EXPECT_EQ(ReplaceObjName(L"abc", L"", L"x"), L"abc");
 }
 

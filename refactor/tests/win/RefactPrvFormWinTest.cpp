@@ -30,9 +30,16 @@ std::vector<std::function<void(TfmRefactPreview&)>>& Steps() {
     static std::vector<std::function<void(TfmRefactPreview&)>> s;
     return s;
 }
+int gIdleTicks = 0;
 void CALLBACK Tick(HWND, UINT, UINT_PTR, DWORD) {
     TfmRefactPreview* f = OpenRefactPreview();
-    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle()) || Steps().empty()) return;
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle())) return;
+    if (Steps().empty()) {
+        // A dialog that should have closed by now is cancelled: the test fails instead of hanging.
+        if (++gIdleTicks == 150) ::PostMessageW(f->btnCancel->Handle(), BM_CLICK, 0, 0);
+        return;
+    }
+    gIdleTicks = 0;
     auto step = Steps().front();
     Steps().erase(Steps().begin());
     step(*f);
@@ -65,18 +72,20 @@ protected:
 TEST_F(RefactPrvWin, ExtractViewThroughThePreview) {
     TFactoryManager m;
     ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
-    ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{L"DROP VIEW IF EXISTS qr_w1", L"DROP TABLE IF EXISTS qr_wt",
-                                                           L"CREATE TABLE qr_wt(id int, name text)"}));
+    ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{L"DROP VIEW IF EXISTS qr_w1", L"DROP VIEW IF EXISTS qr_taken", L"DROP TABLE IF EXISTS qr_wt",
+                                                           L"CREATE TABLE qr_wt(id int, name text)",
+                                                           L"CREATE VIEW qr_taken AS SELECT 1 AS one"}));
     TEditManager em(new TMemEditCtrl());
     auto* mem = static_cast<TMemEditCtrl*>(em.ec);
     mem->SetText(L"-- list\nSELECT id, name FROM qr_wt WHERE id > 2\n");
     em.dbType = dbPostgre;
-    TEditPos sel{8, 1, 45, 1};
+    TEditPos sel{8, 1, 47, 1};
     mem->SetCurSel(&sel);
 
     TSeamsGuard g;
-    std::vector<std::wstring> boxes;
-    SysSeams().msgBox = [&](const std::wstring& text, const std::wstring&, unsigned) {
+    static std::vector<std::wstring> boxes;
+    boxes.clear();
+    SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
         boxes.push_back(text);
         return 1;
     };
@@ -89,7 +98,7 @@ TEST_F(RefactPrvWin, ExtractViewThroughThePreview) {
             nameLabel = f.lbName->Caption();
             firstCode = f.Code();
             // An object of that name exists already: the server's error, the dialog stays.
-            ::SendMessageW(f.edName->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"qr_wt"));
+            ::SendMessageW(f.edName->Handle(), WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L"qr_taken"));
             ::SendMessageW(f.btnOk->Handle(), BM_CLICK, 0, 0);
         },
         [&](TfmRefactPreview& f) {
@@ -103,7 +112,7 @@ TEST_F(RefactPrvWin, ExtractViewThroughThePreview) {
             SaveWindowPng(L"refactor_preview_extract_view.png", f.Handle());
             // Enter in the name box creates the object.
             ::SetFocus(f.edName->Handle());
-            ::SendMessageW(f.edName->Handle(), WM_KEYDOWN, VK_RETURN, 1);
+            ::PostMessageW(f.edName->Handle(), WM_KEYDOWN, VK_RETURN, 1);
         },
     };
     const UINT_PTR timer = ::SetTimer(nullptr, 0, 60, Tick);
@@ -120,9 +129,9 @@ TEST_F(RefactPrvWin, ExtractViewThroughThePreview) {
     EXPECT_EQ(firstCode, L"CREATE VIEW View1 AS\r\nSELECT id, name FROM qr_wt WHERE id > 2");
     EXPECT_EQ(renamedCode, L"CREATE VIEW qr_w1 AS\r\nSELECT id, name FROM qr_wt WHERE id > 2");
     ASSERT_EQ(boxes.size(), 1u);
-    EXPECT_NE(boxes[0].find(L"qr_wt"), std::wstring::npos);
+    EXPECT_NE(boxes[0].find(L"qr_taken"), std::wstring::npos);
     EXPECT_TRUE(stayedOpen);
-    EXPECT_EQ(selected, L"qr_wt");
+    EXPECT_EQ(selected, L"qr_taken");
     EXPECT_EQ(mem->GetText(), L"-- list\nSELECT * FROM qr_w1\n");
     EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT * FROM qr_w1")) << EncodeUtf8(m.am->dbm->lastError);
 }
