@@ -24,7 +24,9 @@ void THeaderCodeAnalyzer::Excute(TDbType dbType, const std::wstring& ddl) {
         const std::wstring_view w(tok.p, tok.len);
         if (state == 1 && tt == ttIdent && EqualText(std::wstring(w), L"or")) {
             state = 2;
-        } else if (state == 2 && tt == ttIdent && EqualText(std::wstring(w), L"replace")) {
+        } else if (state == 2 && tt == ttIdent &&
+                   (EqualText(std::wstring(w), L"replace") || EqualText(std::wstring(w), L"alter"))) {
+            // CREATE OR ALTER is one header too: it must not become "ALTER OR ALTER".
             createPos.len = at + len - createPos.pos;
             state = 3;
         } else if (state == 0 && tt == ttIdent && EqualText(std::wstring(w), L"create")) {
@@ -38,6 +40,7 @@ void THeaderCodeAnalyzer::Excute(TDbType dbType, const std::wstring& ddl) {
 }
 
 bool THeaderCodeAnalyzer::AllowToken(int checkPos) const {
+    if (protectOff) return true;
     const TCodePoint& last = numQual > 0 ? qualPos[numQual - 1] : createPos;
     return checkPos > last._end() || checkPos < qualPos[0].pos;
 }
@@ -45,6 +48,7 @@ bool THeaderCodeAnalyzer::AllowToken(int checkPos) const {
 void THeaderCodeAnalyzer::DisableProtectNames() {
     numQual = 1;
     qualPos[0] = {0, 0};
+    protectOff = true; // a hit at the text's first character counts as well
 }
 
 void TTwiceHeaderCodeAnalyzer::Excute(TDbType dbType, const std::wstring& ddl) {

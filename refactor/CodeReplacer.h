@@ -22,10 +22,12 @@ public:
     TCodePoint createPos;  // CREATE, or CREATE through REPLACE; null when there is none
     TCodePoint qualPos[4]; // the first four words after it: the protected header names
     int numQual = 0;
+    bool protectOff = false; // DisableProtectNames: every position is allowed
 
     virtual ~THeaderCodeAnalyzer() = default;
     virtual void Excute(TDbType dbType, const std::wstring& ddl);
-    // True behind the protected names or before them (0-based offsets into the analysed text).
+    // True behind the protected names or before them (0-based offsets into the analysed text);
+    // always once the protection is switched off.
     virtual bool AllowToken(int checkPos) const;
     void SetupCreatePoint(TCodePoint& aPoint) const { aPoint = createPos; }
     void DisableProtectNames();
@@ -40,7 +42,7 @@ public:
     THeaderCodeAnalyzer& SubAnalyzer() { return FAnalyzer; }
 };
 
-// CREATE (OR REPLACE) becomes "CREATE OR REPLACE" on Oracle, DB2 and the PostgreSQL family and
+// CREATE, CREATE OR REPLACE and SQL Server's CREATE OR ALTER become "CREATE OR REPLACE" on Oracle, DB2 and the PostgreSQL family and
 // "ALTER" elsewhere; with twice the second header too. A text without a header is unchanged.
 std::wstring MakeAlterCode(const std::wstring& ddl, TDbType dbType, bool twice);
 

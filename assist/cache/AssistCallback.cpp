@@ -130,6 +130,11 @@ void TAssistManager::HintCmd(PCacheObject obj, intptr_t cmd) {
 }
 
 void TAssistManager::CtxCommand(TAssistTarget& t, uintptr_t cmd) {
+    // Renaming a local variable reads only the editor: no connection needed.
+    if (int(cmd & 0xFFFF) == cmdRenameVariable) {
+        if (!t.RunRefactoring(*this, cmdRenameVariable)) NotAvailable(L"Completion command", cmdRenameVariable);
+        return;
+    }
     // The context command on the object at the caret.
     if (!DbConnect(&t, false, true, false)) return;
     trm = &t;
@@ -177,6 +182,11 @@ void TAssistManager::Command(TAssistTarget& t, uintptr_t cmd, intptr_t lPar) {
                 ShowDDL(&t, nullptr, id, nullptr);
                 return;
             }
+            break;
+        case cmdQualifyNames:
+        case cmdExtractView:
+        case cmdExtractProcedure:
+            if (t.RunRefactoring(*this, id)) return;
             break;
         default:
             break;

@@ -202,6 +202,13 @@ public:
         (void)ad;
         return false;
     }
+    // Runs a refactoring command of the editor (Qualify Object Names, Rename Local Variable,
+    // Extract View, Extract Procedure); false when the target has none (the caller then says so).
+    virtual bool RunRefactoring(TAssistManager& am, int cmd) {
+        (void)am;
+        (void)cmd;
+        return false;
+    }
     // Shows the request's object DDL in a DDL view of the target; false when the target has
     // none (the caller then says so).
     virtual bool ShowObjectDdl(TAssistManager& am, TAssistData& ad) {

@@ -32,7 +32,11 @@
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "attach/win/ApiTarget.h"
+#include "foundation/CommandTable.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "refactor/EditObject.h"
+#include "refactor/win/RefactPrvForm.h"
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanHint.h"
 #include "ui/win/PanWnd.h"
@@ -310,6 +314,28 @@ public:
         const bool shown = ShowAssistPanAtCaret(pan, editor);
         if (pick) nextPick.shown = shown;
         return shown;
+    }
+
+    // The refactorings run on this target's editor, templates and connection.
+    bool RunRefactoring(TAssistManager& am, int cmd) override {
+        if (!t_.edit) return false;
+        TRefactorCmdEnv env;
+        env.em = t_.edit.get();
+        env.am = &am;
+        env.rules = t_.pref ? t_.pref->rfPrefs : nullptr;
+        env.mode = env.rules ? env.rules->addSchema : (am.pref ? am.pref->addSchema : qwNone);
+        env.addDelim = am.pref ? am.pref->addDelim : 0;
+        env.batchDelim = am.pref ? am.pref->batchDelim : std::wstring();
+        const int db = am.pref ? int(am.pref->dbType) : int(t_.edit->dbType);
+        env.ui.formatSql = [db](const std::wstring& sql) {
+            std::wstring s = sql;
+            FormatSQLText(s, db, nullptr);
+            while (!s.empty() && (s.back() == L'\n' || s.back() == L'\r')) s.pop_back();
+            return s.empty() ? sql : s;
+        };
+        TTargetManager* t = &t_;
+        env.ui.refreshCache = [t] { t->DoCmd(cmdRefreshCache, 0); };
+        return RunRefactorCommand(cmd, std::move(env));
     }
 
     bool EditObjectCode(TAssistManager& am, TAssistData& ad) override {

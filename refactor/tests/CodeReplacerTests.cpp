@@ -32,6 +32,9 @@ TEST(CodeReplacer, AlterCodePerKind) {
         {L"CREATE PACKAGE pk AS x NUMBER; END;\nCREATE PACKAGE BODY pk AS END;", dbOracle, true,
          L"CREATE OR REPLACE PACKAGE pk AS x NUMBER; END;\nCREATE OR REPLACE PACKAGE BODY pk AS END;"},
         {L"CREATE OR FOO", dbSqlServer, false, L"ALTER OR FOO"}, // OR without REPLACE is a name
+        // CREATE OR ALTER is a header of its own, never "ALTER OR ALTER".
+        {L"CREATE OR ALTER PROCEDURE dbo.p AS SELECT 1", dbSqlServer, false, L"ALTER PROCEDURE dbo.p AS SELECT 1"},
+        {L"create  or\r\n alter view v as select 1", dbSqlServer, false, L"ALTER view v as select 1"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.ddl));
@@ -49,7 +52,7 @@ TEST(CodeReplacer, ProtectedHeaderNames) {
     EXPECT_FALSE(a.AllowToken(behind)); // directly behind the name
     EXPECT_TRUE(a.AllowToken(behind + 1));
     a.DisableProtectNames();
-    EXPECT_FALSE(a.AllowToken(0));
+    EXPECT_TRUE(a.AllowToken(0)); // no protection left, not even at the first character
     EXPECT_TRUE(a.AllowToken(first));
 
     // The body's names are protected too, counted from the end of the first header.
