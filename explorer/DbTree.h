@@ -129,6 +129,7 @@ public:
     // expansion, selection and checks are dropped.
     void Init(TAssistManager* am, TDbTreeKind kind);
     TAssistManager* Manager() const { return FAm; }
+    TVirtualTree& Tree() const { return FTree; }
     TDbTreeKind Kind() const { return FKind; }
     // Rebuilds the tree with these kinds listed (0: every kind; otSchema alone: the schemas
     // without objects). Keeps expansion, selection and checks.
