@@ -246,6 +246,9 @@ public:
     const TDbTreePathSet& ExpandedPaths() const { return FExpItems; }
     const TDbTreePathSet& CheckedPaths() const { return FCheckItems; }
     const std::wstring& SelectedPath() const { return FSelNode; }
+    // Takes the other tree's expansion and selection (another editor's explorer showing the
+    // same place); checks stay.
+    void CopyState(TDbTreeModel& from);
 
     // The tree's first fill; what a rebuild and an expansion report.
     std::wstring lastError;

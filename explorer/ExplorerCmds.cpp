@@ -15,7 +15,8 @@ namespace qv {
 
 namespace {
 
-bool IsDataKind(TObjType t) { return t >= odtStr && t <= odtLast; }
+// Columns and parameters: their data type's class (otLast while the type was not yet read).
+bool IsDataKind(TObjType t) { return t >= otLast && t <= odtLast; }
 bool IsRoutine(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc; }
 bool IsViewKind(TObjType t) { return t == otView || t == otMView; }
 
@@ -80,6 +81,7 @@ TOESelection ClassifyOESelection(TDbTreeModel& tree, PVirtualNode node) {
             break;
         case dbeObject: {
             s.type = d->obj ? d->obj->OType() : d->type;
+            if (s.type == otLast && d->obj) s.type = d->obj->DType();
             // A synonym offers what its referenced object offers, when the catalogue knows it;
             // never asked while the worker holds the connection.
             if ((s.type == otSynonym || s.type == otSynPublic) && am && !am->isLocked()) {
