@@ -7,6 +7,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
+#include "foundation/TextRules.h"
 #include "foundation/prefs/ConnectPref.h"
 
 #include <algorithm>
@@ -58,7 +59,7 @@ std::wstring OETypeWord(TObjType t, bool synonym) {
     if (t == otNone) return L"?";
     std::wstring w = ObjTypeName(t);
     if (w.empty()) return L"?";
-    if (w[0] >= L'a' && w[0] <= L'z') w[0] = wchar_t(w[0] - 32);
+    w[0] = AsciiUpper(w[0]);
     return w;
 }
 
@@ -567,13 +568,7 @@ bool ExecOECommand(TOECommand& c, std::wstring* errorText) {
             // The export dialog with every selected object checked.
             std::wstring names;
             for (const std::wstring& n : c.objects) names += (names.empty() ? L"" : L",") + n;
-            if (names.empty()) {
-                const TAssistData& ad = c.Request();
-                if (ad.pobj[3])
-                    names = (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name();
-                else if (ad.pobj[2])
-                    names = ad.pobj[2]->name() + L".*";
-            }
+            if (names.empty() && c.Resolved()) names = ExportObjectName(c.Request());
             if (!am->trm || !am->trm->StartExport(*am, id, names)) throw std::runtime_error("the target cannot export");
             return true;
         }
@@ -599,13 +594,7 @@ std::vector<std::wstring> ExplorerExportNames(TDbTreeModel& tree) {
         bool ok = false;
         TAssistData ad = RequestOf(*am, o, ok);
         if (!ok) continue;
-        std::wstring name;
-        if (ad.pobj[3])
-            name = (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name();
-        else if (ad.pobj[2])
-            name = ad.pobj[2]->name() + L".*";
-        else if (ad.pobj[1])
-            name = L"*";
+        const std::wstring name = ExportObjectName(ad);
         if (!name.empty() && std::find(out.begin(), out.end(), name) == out.end()) out.push_back(name);
     }
     return out;

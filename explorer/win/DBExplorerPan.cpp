@@ -1,6 +1,7 @@
 #include "explorer/win/DBExplorerPan.h"
 
 #include <commdlg.h>
+#include <windowsx.h>
 
 #include "assist/cache/AssistUnit.h"
 #include "edit/EditCtrl.h"
@@ -47,6 +48,15 @@ HMENU MakeMenu(const std::vector<TOEMenuItem>& items) {
         if (it.isDefault) ::SetMenuDefaultItem(h, UINT(it.id), FALSE);
     }
     return h;
+}
+
+// Closing a pinned explorer closes them all, once the close request has been answered.
+bool gClosingAll = false;
+void CALLBACK CloseAllExplorers(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    gClosingAll = true;
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    gClosingAll = false;
 }
 
 bool IsRenamable(TObjType t) {
@@ -149,9 +159,9 @@ std::wstring TDBExplorerPan::GetToolCaption() {
 
 bool TDBExplorerPan::CloseQuery() {
     if (!TDockablePan::CloseQuery()) return false;
-    if (trm.isPinned && trm.isPinned()) {
+    if (!gClosingAll && trm.isPinned && trm.isPinned()) {
         // A pinned explorer closes every explorer at once.
-        ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+        ::SetTimer(nullptr, 0, 0, CloseAllExplorers);
         return false;
     }
     return true;
@@ -169,7 +179,7 @@ std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
     if (!trm.am || !tree) return {};
     TOEMenuInput in;
     TDbTreeModel& m = tree->DbModel();
-    in.sel = ClassifyOESelection(m, m.GetFirstSelected());
+    in.sel = ClassifyOESelection(m, CheckedSelection());
     in.dbType = trm.am->dbm ? trm.am->dbm->dbType : trm.am->pref->dbType;
     in.options = m.Options();
     if (const TAssistPref* p = trm.am->pref) {
@@ -193,6 +203,12 @@ void TDBExplorerPan::ShowMenu(int x, int y) {
     const int id = int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, tree->Handle(), nullptr));
     ::DestroyMenu(h);
     if (id > 0) PopupOnClick(id);
+}
+
+PVirtualNode TDBExplorerPan::CheckedSelection() {
+    // Not CheckCache here: a level loaded on the way moves the cache's counter, and a refill
+    // would drop the very nodes the command is about.
+    return tree->DbModel().GetFirstSelected();
 }
 
 PCacheObject TDBExplorerPan::CommandObject(PVirtualNode node, uint32_t& folder) {
@@ -239,7 +255,7 @@ void TDBExplorerPan::LinkFiles() {
 void TDBExplorerPan::PopupOnClick(int id) {
     if (!tree) return;
     TDbTreeModel& m = tree->DbModel();
-    PVirtualNode sel = m.GetFirstSelected();
+    PVirtualNode sel = CheckedSelection();
     const TDbTreeNode* d = sel ? m.NodeData(sel) : nullptr;
     TAssistManager* am = trm.am;
     if (am) am->trm = trm.trm; // commands run in this target
@@ -310,14 +326,27 @@ void TDBExplorerPan::PopupOnClick(int id) {
 int TDBExplorerPan::KeyCommand(WORD key) {
     if (!tree || tree->IsEditing()) return 0;
     TDbTreeModel& m = tree->DbModel();
-    PVirtualNode sel = m.GetFirstSelected();
+    PVirtualNode sel = CheckedSelection();
     const TDbTreeNode* d = sel ? m.NodeData(sel) : nullptr;
     if (!d || (key != VK_INSERT && key != VK_DELETE && key != VK_F2)) return 0;
     if (key == VK_F2) return tree->EditNode(sel, 0) ? cmdRename : 0;
     if (d->nodeType != dbeObject || !d->obj || !trm.am) return key == VK_DELETE ? -1 : 0;
-    TOECommand c(trm.am, 0, d->obj, kNoFolder);
+    // A column or parameter: the request of its owner with the node as its sub-object.
+    PCacheObject obj = d->obj, sub = nullptr;
+    const TOESelection s = ClassifyOESelection(m, sel);
+    if (s.ownerType != otNone)
+        for (PVirtualNode p = sel->Parent(); p; p = p->Parent()) {
+            const TDbTreeNode* pd = m.NodeData(p);
+            if (pd && pd->nodeType == dbeObject && pd->obj) {
+                sub = obj;
+                obj = pd->obj;
+                break;
+            }
+        }
+    TOECommand c(trm.am, 0, obj, kNoFolder);
     if (!c.Resolved()) return key == VK_DELETE ? -1 : 0;
     TAssistData& ad = c.Request();
+    if (sub) ad.pobj[4] = sub;
     const TObjType t = OTypeOf(ad.pobj[3]);
     const bool routine = t == otProc || t == otFunc || t == otTblFunc;
     int cmd = 0;

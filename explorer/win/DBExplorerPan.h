@@ -77,6 +77,7 @@ private:
     void TreeMouse(TMessage& m);
     void TreeKey(WORD& key);
     PCacheObject CommandObject(PVirtualNode node, uint32_t& folder);
+    PVirtualNode CheckedSelection();
     void LinkFiles();
 
     TExplorerTarget trm;
