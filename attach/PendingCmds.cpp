@@ -60,7 +60,6 @@ const TCmdRow kRows[] = {
     {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr, nullptr},
     {cmdCodeVisualizer, cmdCodeVisualizer, L"code visualizer", 0, StateActive, nullptr, nullptr},
     {cmdDatabaseModel, cmdDatabaseModel, L"database model", 0, StateActive, nullptr, nullptr},
-    {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, nullptr},
     {cmdReloadExtensions, cmdReloadExtensions, L"extension manager", 0, nullptr, nullptr, nullptr},
     {cmdSchemaCompareTree, cmdSchemaCompareTree, L"schema compare tree", 0, nullptr, nullptr, nullptr},
 };

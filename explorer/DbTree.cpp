@@ -752,6 +752,13 @@ void TDbTreeModel::UncheckAll() {
         if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal) FTree.SetCheckState(n, csUncheckedNormal);
 }
 
+void TDbTreeModel::CopyState(TDbTreeModel& from) {
+    from.SaveState();
+    FExpItems = from.FExpItems;
+    FSelNode = from.FSelNode;
+    RestoreState();
+}
+
 void TDbTreeModel::SelectNode(PVirtualNode node) {
     FTree.ClearSelection();
     if (node) FTree.Select(node, true);

@@ -129,6 +129,7 @@ public:
     // expansion, selection and checks are dropped.
     void Init(TAssistManager* am, TDbTreeKind kind);
     TAssistManager* Manager() const { return FAm; }
+    TVirtualTree& Tree() const { return FTree; }
     TDbTreeKind Kind() const { return FKind; }
     // Rebuilds the tree with these kinds listed (0: every kind; otSchema alone: the schemas
     // without objects). Keeps expansion, selection and checks.
@@ -245,6 +246,9 @@ public:
     const TDbTreePathSet& ExpandedPaths() const { return FExpItems; }
     const TDbTreePathSet& CheckedPaths() const { return FCheckItems; }
     const std::wstring& SelectedPath() const { return FSelNode; }
+    // Takes the other tree's expansion and selection (another editor's explorer showing the
+    // same place); checks stay.
+    void CopyState(TDbTreeModel& from);
 
     // The tree's first fill; what a rebuild and an expansion report.
     std::wstring lastError;

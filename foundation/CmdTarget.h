@@ -103,6 +103,8 @@ public:
     virtual std::optional<intptr_t> Spelling(uint32_t cmd, intptr_t lPar) { return std::nullopt; }
     virtual std::optional<intptr_t> ShowTargetOptions() { return std::nullopt; }
     virtual std::optional<intptr_t> ShowTaskManager() { return std::nullopt; }
+    // The target's database explorer pane shown (made when missing).
+    virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
     // The session of the target's own connection killed (and the connection closed after it).
     virtual std::optional<intptr_t> KillSession() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes

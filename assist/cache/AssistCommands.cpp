@@ -62,13 +62,7 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
         // The dialog's object tree names objects "schema.object" and takes wildcards: a schema
         // (a schema's hint) preselects all its objects, a database all of its schemas', and no
         // object at all opens the dialog with nothing checked.
-        std::wstring name;
-        if (ad.pobj[3])
-            name = (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name();
-        else if (ad.pobj[2])
-            name = ad.pobj[2]->name() + L".*";
-        else if (ad.pobj[1])
-            name = L"*";
+        const std::wstring name = ExportObjectName(ad);
         if (!trm || !trm->StartExport(*this, cmd, name)) LogWrite(L"Export of " + name + L": the target runs no exports");
         return;
     }

@@ -60,6 +60,12 @@ std::wstring GetFullObjName(const TAssistData& ad) {
     return s;
 }
 
+std::wstring ExportObjectName(const TAssistData& ad) {
+    if (ad.pobj[3]) return (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name();
+    if (ad.pobj[2]) return ad.pobj[2]->name() + L".*";
+    return ad.pobj[1] ? L"*" : L"";
+}
+
 int GetQualifyLevel(const TAssistData& ad, int def) {
     if (ad.pobj[1] && ad.GetCtxDB() != ad.pobj[1]->name()) return 2;
     if (ad.pobj[2] && ad.GetCtxSchema() != ad.pobj[2]->name() && def != 2) return 1;

@@ -226,6 +226,11 @@ public:
         (void)objName;
         return false;
     }
+    // Opens the file as a new document of the host; false when the target cannot.
+    virtual bool OpenFileDocument(const std::wstring& path) {
+        (void)path;
+        return false;
+    }
     // The connection or the cache changed.
     virtual void NotifyCtxChanged() {}
 

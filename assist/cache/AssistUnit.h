@@ -42,6 +42,9 @@ std::wstring QuoteObjName(const TAssistData& ad, wchar_t addDelim, const std::ws
 std::wstring QualifyPrefix(const TAssistData& ad, wchar_t addDelim, TObjType objType, int level, int mode);
 std::wstring GetNamePrefix(const TAssistData& ad, wchar_t addDelim, PCacheObject obj, int level, int mode);
 std::wstring GetFullObjName(const TAssistData& ad);
+// The name the export dialog preselects for the request: "schema.object", "schema.*" for a
+// schema, "*" for a database, empty for nothing.
+std::wstring ExportObjectName(const TAssistData& ad);
 // SQL Server's extended-property statements for the comments of a database (level 1), a schema
 // (2) or an object of kind ot (3): one text each, the listed kinds joined with UNION ALL.
 std::vector<std::wstring> MsCommentStatements(int level, TObjType ot, const std::wstring& schema,

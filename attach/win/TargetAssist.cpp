@@ -17,6 +17,7 @@
 #include "assist/list/win/AssistPanWin.h"
 #include "refactor/KwSnips.h"
 #include "attach/win/DdlView.h"
+#include "explorer/win/DBExplorerPan.h"
 #include "explorer/win/ObjectInfoPan.h"
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
@@ -371,6 +372,11 @@ public:
         return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
     }
 
+    bool OpenFileDocument(const std::wstring& path) override {
+        t_.OpenFileInCurrentTarget(path, L"");
+        return true;
+    }
+
     bool StartExport(TAssistManager& am, int cmd, const std::wstring& objName) override {
         TargetStartExport(t_, am, cmd, objName);
         return true; // a cancelled dialog is an answer too
@@ -552,6 +558,31 @@ TTargetCompletion targetCompletion;
 } // namespace
 
 void DeleteTargetAssist(TAssistTarget* a) { delete a; }
+
+bool TargetShowExplorer(TTargetManager& t) {
+    TAssistManager* am = t.AssistMng();
+    if (!t.pref || !t.pref->assist || !am) return false;
+    TExplorerTarget x;
+    x.trm = TargetAssistOf(t);
+    x.am = am;
+    x.editor = t.edit ? t.edit->ec : nullptr;
+    x.hasRefactorRules = t.pref->rfPrefs != nullptr;
+    // The pane may outlive a call; it reaches its target through the window.
+    HWND wnd = t.wnd;
+    x.isPinned = [wnd] {
+        TTargetManager* tm = TTargetManager::Get(wnd);
+        return tm && tm->pref && tm->pref->GetPin(5);
+    };
+    x.setPinned = [wnd](bool on) {
+        if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->SetPin(5, on);
+    };
+    x.runCommand = [wnd](int id) { ::PostMessageW(wnd, WM_COMMAND, WPARAM(id), 0); };
+    x.cmdState = [wnd](int id) {
+        TTargetManager* tm = TTargetManager::Get(wnd);
+        return tm ? tm->PopupGetState(id, false) : 1;
+    };
+    return ShowDBExplorer(wnd, x) != nullptr;
+}
 
 TAssistTarget* TargetAssistOf(TTargetManager& t) {
     if (!t.edit) return nullptr;

@@ -21,6 +21,9 @@ class TTargetManager;
 // The target's adapter (its assistTrm), made on first use; null when the target is being
 // destroyed.
 TAssistTarget* TargetAssistOf(TTargetManager& t);
+// Command 61080: the target's database explorer brought forward or made; false without an
+// assistance preference or completion manager.
+bool TargetShowExplorer(TTargetManager& t);
 // Installs what completion offers the targets made from now on (SetTargetCompletion).
 void InstallTargetAssist();
 // The process's completion popup, or null before one was opened.

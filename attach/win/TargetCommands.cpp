@@ -319,6 +319,7 @@ public:
         qv::ShowTaskManager(t.wnd);
         return 0;
     }
+    std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
     std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }
     std::optional<intptr_t> ShowTargetOptions() override {
         if (!t.list || !t.pref) return std::nullopt;

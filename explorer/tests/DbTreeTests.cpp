@@ -3,6 +3,8 @@
 // ODBC. A missing server fails, nothing skips.
 #include "explorer/DbTree.h"
 #include "explorer/DbTreeMenu.h"
+#include "explorer/ExplorerCmds.h"
+#include "foundation/CommandTable.h"
 #include "explorer/FileAssoc.h"
 #include "explorer/tests/TreeServers.h"
 #include "foundation/MyFileIO.h"
@@ -505,5 +507,46 @@ TEST_P(DbTree, RoutinesOfOneNameShareAGroupThatShowsTheirSignatures) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Servers, DbTree, ::testing::Values(0, 1, 2), TreeServerName);
+
+// The explorer's commands on each server: what the selection is, what a drop inserts, what a
+// command object names and what the export is given.
+TEST_P(DbTree, ExplorerCommandsNameTheSelectedObjects) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    PVirtualNode tables = model->FindChild(sch, L"Tables", true);
+    PVirtualNode emp = model->FindChild(tables, L"emp", true);
+    ASSERT_NE(emp, nullptr);
+    TOESelection s = ClassifyOESelection(*model, emp);
+    EXPECT_EQ(s.nodeKind, dbeObject);
+    EXPECT_EQ(s.type, otTable);
+    EXPECT_EQ(s.typeWord, L"Table");
+    s = ClassifyOESelection(*model, tables);
+    EXPECT_EQ(s.folder, uint32_t(fldTables));
+    ASSERT_TRUE(tree.Expand(emp));
+    PVirtualNode salary = model->FindChild(emp, L"salary", false);
+    ASSERT_NE(salary, nullptr);
+    s = ClassifyOESelection(*model, salary);
+    EXPECT_EQ(s.ownerType, otTable);
+    EXPECT_EQ(ExplorerDropText(*model, salary, true), L"salary");
+    // Unqualified beside a dot; the folder lists its tables.
+    EXPECT_EQ(ExplorerDropText(*model, emp, false), L"emp");
+    const std::wstring folder = ExplorerDropText(*model, tables, false);
+    EXPECT_EQ(folder, L"dept, emp");
+    TOECommand c(am.get(), cmdScriptDdl, model->NodeData(emp)->obj, kNoFolder);
+    ASSERT_TRUE(c.Resolved());
+    std::wstring name;
+    c.GetName(3, name);
+    EXPECT_EQ(name, L"emp");
+    c.GetName(2, name);
+    EXPECT_TRUE(EqualIdentText(name, srv_.schema)) << EncodeUtf8(name);
+    model->SelectNode(emp);
+    tree.Select(model->FindChild(tables, L"dept", true), true);
+    const auto names = ExplorerExportNames(*model);
+    ASSERT_EQ(names.size(), 2u);
+    EXPECT_TRUE(EqualIdentText(names[0].substr(names[0].find(L'.') + 1), L"dept") ||
+                EqualIdentText(names[1].substr(names[1].find(L'.') + 1), L"dept"));
+}
 
 } // namespace qv

@@ -147,6 +147,8 @@ void TqvDbTreeView::WndProc(TMessage& m) {
         Changed();
         return;
     }
+    if (OnMouseGesture && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_MOUSEMOVE || m.Msg == WM_LBUTTONUP))
+        OnMouseGesture(m);
     TVirtualStringTree::WndProc(m);
     // The one column fills the tree's width.
     if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));

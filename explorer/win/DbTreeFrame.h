@@ -7,6 +7,7 @@
 #include "ui/vcl/win/Vcl.h"
 #include "ui/vtv/win/VirtualTreeView.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -32,6 +33,9 @@ public:
     void SelectNode(PVirtualNode node);
     // The selection or the check marks changed.
     TNotifyEvent OnChange;
+    // Left button down, mouse moves and button up reach this first (the explorer's drag into
+    // the editor); the tree then handles them as usual.
+    std::function<void(TMessage&)> OnMouseGesture;
 
     void WndProc(TMessage& m) override;
 

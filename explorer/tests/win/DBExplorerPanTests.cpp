@@ -1,0 +1,393 @@
+// The database explorer pane under Wine over the PostgreSQL test server, docked left of an
+// EDIT control standing in for the host's editor: one pane per editor window, the strip, the
+// filter, a drag of a table into the editor's text with the insertion rules, the menu's object
+// commands reaching the target (information, the export dialog with the selected objects
+// checked), the keys' commands, a busy connection never waited on, and a picture of the pane
+// (sampled, and left in the temporary folder to look at).
+#include <windows.h>
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <functional>
+#include <memory>
+
+#include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/FactoryQueries.h"
+#include "assist/cache/tests/FactoryManager.h"
+#include "db/tests/DbTestEnv.h"
+#include "edit/win/EditChoiceWin.h"
+#include "edit/win/StandardEC.h"
+#include "explorer/win/DBExplorerPan.h"
+#include "explorer/win/ExportDialog.h"
+#include "foundation/CommandTable.h"
+#include "foundation/LogUnit.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// The target of the pane: the EDIT control's adapter, and what the commands asked of it.
+class TPaneTarget : public TAssistTarget {
+public:
+    explicit TPaneTarget(HWND edit) : em(new TStandardEC(edit, nullptr, false)) { em.dbType = dbPostgre; }
+    TEditManager em;
+    TAssistManager* am = nullptr;
+    std::vector<std::pair<int, std::wstring>> exports;
+    std::vector<std::wstring> info;
+    std::function<void(int cmd, const std::wstring& names)> onExport;
+    TEditManager* EditMng() override { return &em; }
+    TAssistManager* AssistMng() override { return am; }
+    int GetDbContext(TDbConnInfo&, bool) override { return 0; }
+    bool StartExport(TAssistManager&, int cmd, const std::wstring& names) override {
+        exports.emplace_back(cmd, names);
+        if (onExport) onExport(cmd, names);
+        return true;
+    }
+    bool ShowObjectInfo(TAssistManager&, TAssistData& ad) override {
+        info.push_back(ad.pobj[3] ? ad.pobj[3]->name() : L"");
+        return true;
+    }
+};
+
+class DBExplorerPanWin : public ::testing::Test {
+protected:
+    static void SetUpTestSuite() {
+        ASSERT_TRUE(LoadFactoryQueriesFor(pref_, dbPostgre, queries_, view_));
+        TAssistManager setup(&pref_);
+        setup.queryList = &view_;
+        ASSERT_TRUE(Connected(setup, PgConnInfo()));
+        for (const wchar_t* s :
+             {L"DROP SCHEMA IF EXISTS xpl_main CASCADE", L"CREATE SCHEMA xpl_main",
+              L"CREATE TABLE xpl_main.orders (id int, total numeric(10,2))", L"CREATE TABLE xpl_main.items (id int)",
+              L"CREATE TABLE xpl_main.\"Odd\"\"Name\" (id int)",
+              L"CREATE VIEW xpl_main.v_orders AS SELECT id FROM xpl_main.orders",
+              L"CREATE FUNCTION xpl_main.total_of(a int) RETURNS int LANGUAGE sql AS 'select a'"})
+            ASSERT_TRUE(setup.dbm->ExecNonQuery(s)) << EncodeUtf8(setup.dbm->lastError);
+        InstallWin32EditAdapters();
+        pref_.autoUpdCache = true;
+    }
+    void SetUp() override {
+        am = std::make_unique<TAssistManager>(&pref_);
+        am->queryList = &view_;
+        ASSERT_TRUE(Connected(*am, PgConnInfo()));
+        am->cache->Clear(true);
+        top = ::CreateWindowExW(0, L"STATIC", L"host", WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN | WS_VISIBLE, 0, 0, 900,
+                                560, nullptr, nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE | WS_BORDER, 0, 0, 880, 520, top,
+                                 nullptr, ::GetModuleHandleW(nullptr), nullptr);
+        // The editor windows every pane lookup of the process goes through (the attachment
+        // layer's list of targets).
+        DockTargetWindows() = [this] { return std::vector<HWND>{edit}; };
+        target = std::make_unique<TPaneTarget>(edit);
+        target->am = am.get();
+        am->trm = target.get();
+        x.trm = target.get();
+        x.am = am.get();
+        x.editor = target->em.ec;
+        x.hasRefactorRules = true;
+        x.isPinned = [this] { return pinned; };
+        x.setPinned = [this](bool on) { pinned = on; };
+        x.runCommand = [this](int id) { commands.push_back(id); };
+    }
+    void TearDown() override {
+        ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+        PumpQueued();
+        DockTargetWindows() = nullptr;
+        if (top) ::DestroyWindow(top);
+        target.reset();
+        am.reset();
+    }
+    // The schema node under the connection's database.
+    PVirtualNode Schema(TDbTreeModel& m) {
+        TVirtualTree& t = m.Tree();
+        for (unsigned i = 0; i < t.ChildCount(nullptr); ++i) {
+            PVirtualNode top = t.Child(nullptr, i);
+            if (m.NodeData(top)->type == otSchema && m.NodeName(top) == L"xpl_main") return top;
+            if (m.NodeData(top)->type == otDatabase)
+                if (PVirtualNode n = m.FindChild(top, L"xpl_main", true)) return n;
+        }
+        return nullptr;
+    }
+    // A client point on the node's text, found by hit tests (the node scrolled into view).
+    bool NodePoint(TqvDbTreeView& tv, PVirtualNode node, POINT& p) {
+        tv.ScrollIntoView(node);
+        PumpQueued();
+        RECT rc{};
+        ::GetClientRect(tv.Handle(), &rc);
+        for (int y = 1; y < rc.bottom; y += 2)
+            for (int xx = 4; xx < rc.right; xx += 4) {
+                const TVTHitInfo h = tv.GetHitTestInfoAt(xx, y);
+                if (h.node == node && h.part == hpLabel) {
+                    p = {xx + 4, y};
+                    return true;
+                }
+            }
+        return false;
+    }
+    // Drags the node onto the editor at character offset pos.
+    void DragTo(TDBExplorerPan& pan, PVirtualNode node, int pos) {
+        TqvDbTreeView& tv = *pan.Tree();
+        POINT p{};
+        ASSERT_TRUE(NodePoint(tv, node, p));
+        HWND tw = tv.Handle();
+        ::SendMessageW(tw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(p.x, p.y));
+        const LRESULT at = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(pos), 0);
+        POINT e{short(LOWORD(at)) + 1, short(HIWORD(at)) + 4};
+        if (pos >= ::GetWindowTextLengthW(edit)) {
+            // Past the last character EM_POSFROMCHAR answers nothing: right of the last one.
+            const LRESULT last = ::SendMessageW(edit, EM_POSFROMCHAR, WPARAM(pos - 1), 0);
+            e = {short(LOWORD(last)) + 12, short(HIWORD(last)) + 4};
+        }
+        ::ClientToScreen(edit, &e);
+        ASSERT_TRUE(MovePointerTo(e));
+        PumpQueued();
+        ::SendMessageW(tw, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x + 40, p.y));
+        ::SendMessageW(tw, WM_MOUSEMOVE, MK_LBUTTON, MAKELPARAM(p.x + 80, p.y));
+        EXPECT_TRUE(pan.bDragging);
+        ::SendMessageW(tw, WM_LBUTTONUP, 0, MAKELPARAM(p.x + 80, p.y));
+        EXPECT_FALSE(pan.bDragging);
+    }
+    std::wstring EditText() {
+        std::wstring s(size_t(::GetWindowTextLengthW(edit)) + 1, L'\0');
+        s.resize(size_t(::GetWindowTextW(edit, s.data(), int(s.size()))));
+        return s;
+    }
+
+    static inline std::vector<std::unique_ptr<TQueryPref>> queries_;
+    static inline std::vector<TQueryPref*> view_;
+    static inline TAssistPref pref_{nullptr};
+    std::unique_ptr<TAssistManager> am;
+    std::unique_ptr<TPaneTarget> target;
+    TExplorerTarget x;
+    HWND top = nullptr, edit = nullptr;
+    bool pinned = false;
+    std::vector<int> commands;
+};
+
+} // namespace
+
+TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    EXPECT_EQ(GetDBExplorerPan(edit), p);
+    EXPECT_EQ(ShowDBExplorer(edit, x), p); // brought forward, not made again
+    EXPECT_EQ(p->Docked(), 53);
+    EXPECT_EQ(p->Caption(), L"Explorer");
+    EXPECT_EQ(p->ToolCaption().find(L" - "), std::wstring::npos); // beside the editor: no connection
+    PumpMessages(200);
+    RECT pr{}, er{};
+    ::GetWindowRect(p->Window(), &pr);
+    ::GetWindowRect(edit, &er);
+    EXPECT_LE(pr.right, er.left + 2) << "the pane sits left of the editor";
+    EXPECT_GT(pr.bottom - pr.top, 100);
+    // The strip: filter box and the three buttons at the right edge, in order.
+    ASSERT_NE(p->FilterBox(), nullptr);
+    RECT fr{}, ar{}, rr{}, nr{};
+    ::GetWindowRect(p->FilterBox(), &fr);
+    ::GetWindowRect(p->Button(cmdExplAutoRefresh), &ar);
+    ::GetWindowRect(p->Button(cmdExplRefresh), &rr);
+    ::GetWindowRect(p->Button(cmdExplPin), &nr);
+    EXPECT_LE(fr.right, ar.left);
+    EXPECT_LE(ar.right, rr.left);
+    EXPECT_LE(rr.right, nr.left);
+    EXPECT_LE(nr.right, pr.right);
+    // The catalogue: the schema with its folders.
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_NE(sch, nullptr);
+    if (sch->Parent()) m.Tree().Expand(sch->Parent());
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_NE(tables, nullptr);
+    m.Tree().Expand(tables);
+    p->Tree()->SelectNode(m.FindChild(tables, L"orders", true));
+    p->Tree()->ScrollIntoView(m.FindChild(tables, L"orders", true));
+    // Strip buttons: refresh runs the target's command, pin flips the target's pin, the switch
+    // flips the connection cache's automatic refresh.
+    ::SendMessageW(p->Button(cmdExplRefresh), BM_CLICK, 0, 0);
+    ::SendMessageW(p->Button(cmdExplPin), BM_CLICK, 0, 0);
+    ::SendMessageW(p->Button(cmdExplAutoRefresh), BM_CLICK, 0, 0);
+    PumpQueued();
+    EXPECT_EQ(commands, std::vector<int>{cmdRefreshCache});
+    EXPECT_TRUE(pinned);
+    EXPECT_FALSE(am->cache->autoUpdCache);
+    p->PopupOnClick(cmdExplAutoRefresh);
+    EXPECT_TRUE(am->cache->autoUpdCache);
+    PumpMessages(300);
+    // The picture: the tree's names drawn in dark pixels on white, the strip above.
+    const fs::path png = fs::temp_directory_path() / "qv-explorer-pane.png";
+    ASSERT_TRUE(SaveWindowPng(png.wstring(), top));
+    RECT tr{};
+    ::GetClientRect(p->Tree()->Handle(), &tr);
+    int dark = 0;
+    for (int yy = 2; yy < tr.bottom; yy += 2)
+        for (int xx = 2; xx < tr.right; xx += 3) {
+            const COLORREF c = ScreenPixel(p->Tree()->Handle(), xx, yy);
+            dark += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
+        }
+    EXPECT_GT(dark, 40) << "the tree shows names";
+    // A pinned explorer closes every explorer.
+    EXPECT_FALSE(p->CloseQuery());
+    PumpMessages(300);
+    EXPECT_EQ(GetDBExplorerPan(edit), nullptr);
+}
+
+TEST_F(DBExplorerPanWin, ADraggedTableGoesIntoTheTextByTheInsertionRules) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    PumpMessages(200);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_NE(sch, nullptr);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PumpQueued();
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    PVirtualNode odd = m.FindChild(tables, L"Odd\"Name", true);
+    ASSERT_NE(orders, nullptr);
+    ASSERT_NE(odd, nullptr);
+    struct Case {
+        const wchar_t* text;
+        int pos;
+        PVirtualNode node;
+        const wchar_t* after;
+    } cases[] = {
+        // After a blank: qualified for the editor's context (another schema).
+        {L"SELECT * FROM ", 14, orders, L"SELECT * FROM xpl_main.orders"},
+        // Inside a word: the whole dotted word is replaced.
+        {L"SELECT * FROM public.zzz", 17, orders, L"SELECT * FROM xpl_main.orders"},
+        // Right after a dot: the name part only, quoted with its quote doubled.
+        {L"SELECT * FROM xpl_main.", 23, odd, L"SELECT * FROM xpl_main.\"Odd\"\"Name\""},
+        // After a comma: a blank before and a comma after.
+        {L"SELECT * FROM a,", 16, orders, L"SELECT * FROM a, xpl_main.orders,"},
+    };
+    for (const Case& c : cases) {
+        ::SetWindowTextW(edit, c.text);
+        p->Tree()->SelectNode(c.node);
+        DragTo(*p, c.node, c.pos);
+        EXPECT_EQ(EditText(), c.after) << EncodeUtf8(c.text);
+    }
+    // A folder gives its children's names.
+    ::SetWindowTextW(edit, L"SELECT ");
+    p->Tree()->SelectNode(tables);
+    EXPECT_EQ(ExplorerDropText(m, tables, true), L"xpl_main.items, xpl_main.\"Odd\"\"Name\", xpl_main.orders");
+}
+
+TEST_F(DBExplorerPanWin, MenuCommandsReachTheTargetAndTheExportDialogGetsTheSelection) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    PVirtualNode items = m.FindChild(tables, L"items", true);
+    p->Tree()->SelectNode(orders);
+    auto menu = p->MenuItems();
+    ASSERT_NE(FindOEMenuItem(menu, cmdObjectInfo), nullptr);
+    EXPECT_EQ(FindOEMenuItem(menu, cmdObjectInfo)->caption, L"Show Info");
+    EXPECT_NE(FindOEMenuItem(menu, kCopySqlBit + cskDelete), nullptr);
+    p->PopupOnClick(cmdObjectInfo);
+    EXPECT_EQ(target->info, std::vector<std::wstring>{L"orders"});
+    // Two tables selected: the export dialog opens with both checked.
+    m.Tree().Select(items, true);
+    static std::vector<std::wstring> checked;
+    checked.clear();
+    target->onExport = [&](int cmd, const std::wstring& names) {
+        // The dialog's checks are read once it shows, then it is cancelled.
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
+            TfmExport* f = OpenExportDialog();
+            if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle())) return;
+            ::KillTimer(nullptr, id);
+            checked = f->fmSelObjs->tree->GetSelectedObjects(false);
+            f->btnCancel->Click();
+        });
+        TExportFormat fmt;
+        std::vector<std::wstring> objects;
+        ExecExportDialog(*am, objects, names, cmd, otTable, fmt);
+        ::KillTimer(nullptr, timer);
+    };
+    p->PopupOnClick(cmdExportTo);
+    ASSERT_EQ(target->exports.size(), 1u);
+    EXPECT_EQ(target->exports[0].first, cmdExportTo);
+    EXPECT_EQ(target->exports[0].second, L"xpl_main.items,xpl_main.orders");
+    EXPECT_EQ(checked, (std::vector<std::wstring>{L"xpl_main.items", L"xpl_main.orders"}));
+    target->onExport = nullptr;
+    p->PopupOnClick(cmdScriptDdl);
+    EXPECT_EQ(target->exports.back(), (std::pair<int, std::wstring>{cmdScriptDdl, L"xpl_main.items,xpl_main.orders"}));
+    // The schema: "schema.*" for every object of it.
+    p->Tree()->SelectNode(sch);
+    p->PopupOnClick(cmdScriptData);
+    EXPECT_EQ(target->exports.back().second, L"xpl_main.*");
+    // Hide/Show toggles the tree's option.
+    const int before = p->ToolState();
+    p->PopupOnClick(cmdExplShowTypes);
+    EXPECT_EQ(p->ToolState(), before ^ DtoBit(dtoShowTypes));
+}
+
+TEST_F(DBExplorerPanWin, KeysOpenTheColumnParameterAndDropCommands) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    ASSERT_TRUE(m.Tree().Expand(orders));
+    PVirtualNode col = m.FindChild(orders, L"total", false);
+    ASSERT_NE(col, nullptr);
+    PVirtualNode funcs = m.FindChild(sch, L"Functions", true);
+    ASSERT_TRUE(m.Tree().Expand(funcs));
+    PVirtualNode fn = m.FindChild(funcs, L"total_of", false);
+    ASSERT_NE(fn, nullptr);
+    struct Case {
+        PVirtualNode node;
+        WORD key;
+        int cmd;
+    } cases[] = {{orders, VK_INSERT, cmdAddColumn}, {fn, VK_INSERT, cmdAddParameter},
+                 {orders, VK_DELETE, cmdDropObject}, {fn, VK_DELETE, cmdDropObject}};
+    (void)col;
+    (void)sch;
+    // Nodes are found again by their paths before each key.
+    std::vector<std::wstring> paths;
+    for (const Case& c : cases) paths.push_back(m.NodePath(c.node, true));
+    for (size_t i = 0; i < std::size(cases); ++i) {
+        PVirtualNode n = m.NodeFromPath(paths[i], true, true);
+        ASSERT_NE(n, nullptr) << EncodeUtf8(paths[i]);
+        p->Tree()->SelectNode(n);
+        EXPECT_EQ(p->KeyCommand(cases[i].key), cases[i].cmd) << EncodeUtf8(paths[i]);
+    }
+}
+
+TEST_F(DBExplorerPanWin, ABusyConnectionIsNeverWaitedOnWhileTyping) {
+    bool busy = false;
+    am->isBgExecuting = [&busy] { return busy; };
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TDbTreeModel& m = p->Tree()->DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_NE(sch, nullptr);
+    busy = true;
+    // Typing into the filter touches loaded nodes only; expanding is refused, not waited for.
+    ::SetWindowTextW(p->FilterBox(), L"ord");
+    PumpQueued();
+    EXPECT_EQ(m.Filter(), L"ord");
+    EXPECT_TRUE(m.NotExpanded(sch));
+    EXPECT_FALSE(m.Tree().Expand(sch));
+    busy = false;
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    EXPECT_TRUE(m.Tree().IsVisible(m.FindChild(tables, L"orders", true)));
+    EXPECT_FALSE(m.Tree().IsVisible(m.FindChild(tables, L"items", true)));
+}
+
+} // namespace qv

@@ -1,0 +1,462 @@
+#include "explorer/win/DBExplorerPan.h"
+
+#include <commdlg.h>
+#include <windowsx.h>
+
+#include "assist/cache/AssistUnit.h"
+#include "edit/EditCtrl.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MyFileIO.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kStripHeight = 21, kButton = 21;
+
+// The pane's own panel inside the pane window, holding strip and tree.
+class TExplorerHost : public TPanel {
+public:
+    explicit TExplorerHost(HWND parent) : TPanel(nullptr) {
+        FParentWindow = parent;
+        FBevelOuter = bvNone;
+        FShowCaption = false;
+    }
+};
+
+void Refresh(TVirtualStringTree* t) {
+    if (t && t->HandleAllocated()) ::SendMessageW(t->Handle(), WM_NULL, 0, 0);
+}
+
+HMENU MakeMenu(const std::vector<TOEMenuItem>& items) {
+    HMENU h = ::CreatePopupMenu();
+    for (const TOEMenuItem& it : items) {
+        if (it.caption == L"-") {
+            ::AppendMenuW(h, MF_SEPARATOR, 0, nullptr);
+            continue;
+        }
+        std::wstring text = it.caption;
+        if (!it.shortcut.empty()) text += L"\t" + it.shortcut;
+        UINT flags = MF_STRING | (it.enabled ? 0 : MF_GRAYED) | (it.checked ? MF_CHECKED : 0);
+        if (!it.sub.empty()) {
+            ::AppendMenuW(h, flags | MF_POPUP, reinterpret_cast<UINT_PTR>(MakeMenu(it.sub)), text.c_str());
+            continue;
+        }
+        ::AppendMenuW(h, flags, UINT_PTR(it.id), text.c_str());
+        if (it.isDefault) ::SetMenuDefaultItem(h, UINT(it.id), FALSE);
+    }
+    return h;
+}
+
+// Closing a pinned explorer closes them all, once the close request has been answered.
+bool gClosingAll = false;
+void CALLBACK CloseAllExplorers(HWND, UINT, UINT_PTR id, DWORD) {
+    ::KillTimer(nullptr, id);
+    gClosingAll = true;
+    ClosePanes(IsPaneOf<TDBExplorerPan>, nullptr, L"");
+    gClosingAll = false;
+}
+
+bool IsRenamable(TObjType t) {
+    return t == otTable || t == otView || t == otMView || t == otProc || t == otFunc || t == otTblFunc ||
+           t == otSynonym || t == otSynPublic || t == otSequence || (t >= otLast && t <= odtLast);
+}
+
+} // namespace
+
+TDBExplorerPan::~TDBExplorerPan() {
+    if (tree) {
+        tree->OnMouseGesture = nullptr;
+        tree->OnKeyDown = nullptr;
+    }
+    host.reset();
+}
+
+void TDBExplorerPan::Setup(const TExplorerTarget& target) {
+    trm = target;
+    host = std::make_unique<TExplorerHost>(Window());
+    host->SetBounds(0, 0, PanelWidth(), PanelHeight());
+    BuildStrip();
+    tree = NewControl<TqvDbTreeView>(host.get(), host.get(), L"tree", 0, kStripHeight, PanelWidth(),
+                                     PanelHeight() - kStripHeight);
+    tree->SetAnchors({akLeft, akTop, akRight, akBottom});
+    tree->DbModel().SetOptions(DtoBit(dtoFolders) | DtoBit(dtoShowHints));
+    tree->OnMouseGesture = [this](TMessage& m) { TreeMouse(m); };
+    tree->OnKeyDown = [this](TObject*, WORD& key, TShiftState) { TreeKey(key); };
+    tree->OnContextPopup = [this](TVirtualStringTree&, int x, int y) { ShowMenu(x, y); };
+    tree->OnEditing = [this](TVirtualStringTree&, PVirtualNode node, int column, bool& allowed) {
+        const TDbTreeNode* d = tree->DbModel().NodeData(node);
+        allowed = column == 0 && trm.hasRefactorRules && d && d->nodeType == dbeObject && d->obj &&
+                  IsRenamable(d->obj->OType());
+    };
+    tree->OnNewText = [this](TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text) {
+        const TDbTreeNode* d = tree->DbModel().NodeData(node);
+        if (column != 0 || !d || !d->obj || !trm.am || text == tree->DbModel().NodeName(node)) return;
+        // The rename goes through the dependencies wizard with the new name as its filter.
+        TOECommand c(trm.am, cmdShowDependencies, d->obj, kNoFolder);
+        if (!c.Resolved()) return;
+        renameTo = text;
+        c.Request().filter = renameTo.c_str();
+        trm.am->trm = trm.trm;
+        trm.am->ExecuteQVCommand(trm.trm, cmdShowDependencies, c.Request(), 0);
+    };
+    host->HandleNeeded();
+    ::ShowWindow(host->Handle(), SW_SHOWNA);
+    tree->Init(GetEditorWnd(), trm.am, dtkDBExplorer);
+    OnResize();
+}
+
+void TDBExplorerPan::BuildStrip() {
+    strip = NewControl<TPanel>(host.get(), host.get(), L"strip", 0, 0, PanelWidth(), kStripHeight);
+    strip->FBevelOuter = bvNone;
+    strip->FShowCaption = false;
+    strip->SetAnchors({akLeft, akTop, akRight});
+    const bool autoSwitch = trm.am && trm.am->pref && trm.am->pref->autoUpdCache;
+    const int buttons = autoSwitch ? 3 : 2;
+    const int w = PanelWidth();
+    fltEdit = NewControl<TEdit>(host.get(), strip, L"edFilter", 1, 1, std::max(20, w - buttons * kButton - 2), 19);
+    fltEdit->SetAnchors({akLeft, akTop, akRight});
+    fltEdit->SetHint(L"Filter by name");
+    fltEdit->OnChange = [this](TObject*) {
+        tree->DbModel().SetFilter(fltEdit->GetText());
+        Refresh(tree);
+    };
+    auto button = [&](const wchar_t* name, int slot, const wchar_t* caption, const wchar_t* hint, int id) {
+        TButton* b = NewControl<TButton>(host.get(), strip, name, w - slot * kButton, 0, kButton, 19, caption);
+        b->SetAnchors({akTop, akRight});
+        if (hint) b->SetHint(hint);
+        b->OnClick = [this, id](TObject*) { PopupOnClick(id); };
+        return b;
+    };
+    if (autoSwitch)
+        btnAuto = button(L"btnAutoRefresh", 3, L"A", L"Enable automatic refresh after DDL operations",
+                         cmdExplAutoRefresh);
+    btnRefresh = button(L"btnRefresh", 2, L"\x21BB", L"Refresh", cmdExplRefresh);
+    btnPin = button(L"btnPin", 1, L"\x2022", nullptr, cmdExplPin);
+}
+
+void TDBExplorerPan::OnResize() {
+    TDockablePan::OnResize();
+    if (host && host->HandleAllocated())
+        ::SetWindowPos(host->Handle(), nullptr, 0, 0, PanelWidth(), PanelHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+    if (host) host->SetBounds(0, 0, PanelWidth(), PanelHeight());
+}
+
+HWND TDBExplorerPan::FilterBox() const { return fltEdit ? fltEdit->Handle() : nullptr; }
+
+HWND TDBExplorerPan::Button(int id) const {
+    TButton* b = id == cmdExplAutoRefresh ? btnAuto : id == cmdExplRefresh ? btnRefresh : id == cmdExplPin ? btnPin : nullptr;
+    return b ? b->Handle() : nullptr;
+}
+
+std::wstring TDBExplorerPan::GetToolCaption() {
+    std::wstring s = TDockablePan::GetToolCaption();
+    if ((FCurDock < 51 || FCurDock > 54) && trm.am) s += L" - " + trm.am->GetConnName();
+    return s;
+}
+
+bool TDBExplorerPan::CloseQuery() {
+    if (!TDockablePan::CloseQuery()) return false;
+    if (!gClosingAll && trm.isPinned && trm.isPinned()) {
+        // A pinned explorer closes every explorer at once.
+        ::SetTimer(nullptr, 0, 0, CloseAllExplorers);
+        return false;
+    }
+    return true;
+}
+
+int TDBExplorerPan::ToolState() const { return tree ? tree->DbModel().Options() : 0; }
+
+void TDBExplorerPan::SetToolState(int state) {
+    if (!tree) return;
+    tree->DbModel().SetOptions(TqvDBTreeOptions(state & 0xFF));
+    Refresh(tree);
+}
+
+std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
+    if (!trm.am || !tree) return {};
+    TOEMenuInput in;
+    TDbTreeModel& m = tree->DbModel();
+    in.sel = ClassifyOESelection(m, CheckedSelection());
+    in.dbType = trm.am->dbm ? trm.am->dbm->dbType : trm.am->pref->dbType;
+    in.options = m.Options();
+    if (const TAssistPref* p = trm.am->pref) {
+        in.opt[dtoShowSystem] = p->dbeShowSystem;
+        in.opt[dtoShowHints] = p->dbeShowHints;
+        in.opt[dtoFolders] = p->dbeShowFolders;
+        in.opt[dtoSyncSCS] = p->dbeSyncSCS;
+        in.opt[dtoShowTypes] = p->dbeShowTypes;
+        in.opt[dtoComments] = p->dbeShowCmt;
+        in.opt[dtoFiles] = p->dbeShowFiles;
+        in.opt[dtoAdvObjects] = p->dbeShowAdv;
+    }
+    in.cmdState = trm.cmdState;
+    return BuildOEMenu(in);
+}
+
+void TDBExplorerPan::ShowMenu(int x, int y) {
+    const std::vector<TOEMenuItem> items = MenuItems();
+    if (items.empty()) return;
+    HMENU h = MakeMenu(items);
+    const int id = int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, tree->Handle(), nullptr));
+    ::DestroyMenu(h);
+    if (id > 0) PopupOnClick(id);
+}
+
+PVirtualNode TDBExplorerPan::CheckedSelection() {
+    // Not CheckCache here: a level loaded on the way moves the cache's counter, and a refill
+    // would drop the very nodes the command is about.
+    return tree->DbModel().GetFirstSelected();
+}
+
+PCacheObject TDBExplorerPan::CommandObject(PVirtualNode node, uint32_t& folder) {
+    folder = kNoFolder;
+    TDbTreeModel& m = tree->DbModel();
+    const TDbTreeNode* d = node ? m.NodeData(node) : nullptr;
+    if (!d) return nullptr;
+    switch (d->nodeType) {
+        case dbeFolder: {
+            folder = d->fldIdx;
+            const TDbTreeNode* p = node->Parent() ? m.NodeData(node->Parent()) : nullptr;
+            return p && p->nodeType == dbeObject ? p->obj : nullptr;
+        }
+        case dbeObject: return d->obj;
+        case dbeTblObject: {
+            // The table two levels up (the folder between).
+            PVirtualNode t = node->Parent() ? node->Parent()->Parent() : nullptr;
+            const TDbTreeNode* td = t ? m.NodeData(t) : nullptr;
+            return td && td->nodeType == dbeObject ? td->obj : nullptr;
+        }
+        default: return nullptr;
+    }
+}
+
+void TDBExplorerPan::LinkFiles() {
+    wchar_t buf[8192] = {};
+    OPENFILENAMEW ofn{sizeof(ofn)};
+    ofn.hwndOwner = Window();
+    ofn.lpstrFilter = L"SQL Files (*.sql, *.ddl)\0*.sql;*.ddl\0All Files (*.*)\0*.*\0";
+    ofn.lpstrFile = buf;
+    ofn.nMaxFile = DWORD(std::size(buf));
+    ofn.lpstrTitle = L"Link Files";
+    ofn.Flags = OFN_ALLOWMULTISELECT | OFN_EXPLORER | OFN_FILEMUSTEXIST | OFN_HIDEREADONLY;
+    if (!::GetOpenFileNameW(&ofn)) return;
+    std::vector<std::wstring> files;
+    const std::wstring first = buf;
+    const wchar_t* p = buf + first.size() + 1;
+    if (!*p) files.push_back(first);
+    for (; *p; p += wcslen(p) + 1) files.push_back(first + L"\\" + p);
+    tree->DbModel().AddFiles(tree->DbModel().GetFirstSelected(), files);
+    Refresh(tree);
+}
+
+void TDBExplorerPan::PopupOnClick(int id) {
+    if (!tree) return;
+    TDbTreeModel& m = tree->DbModel();
+    PVirtualNode sel = CheckedSelection();
+    const TDbTreeNode* d = sel ? m.NodeData(sel) : nullptr;
+    TAssistManager* am = trm.am;
+    if (am) am->trm = trm.trm; // commands run in this target
+    auto fileText = [&](std::wstring& text) { return d && d->nodeType == dbeFile && LoadFileText(d->file, text); };
+    switch (id) {
+        case 0: return;
+        case cmdExplEdit: {
+            uint32_t folder;
+            PCacheObject o = CommandObject(sel, folder);
+            TOECommand c(am, id, o, folder);
+            if (am && c.Resolved()) am->EditDBObject(trm.trm, c.Request());
+            return;
+        }
+        case cmdExplLinkFiles: LinkFiles(); return;
+        case cmdExplRemoveFile:
+            if (sel) m.RemoveFile(sel);
+            Refresh(tree);
+            return;
+        case cmdExplOpenFile:
+            if (d && d->nodeType == dbeFile && trm.trm && !trm.trm->OpenFileDocument(d->file))
+                ShowError(L"The file " + d->file + L" could not be opened.");
+            return;
+        case cmdExplLoadFile: {
+            std::wstring text;
+            if (fileText(text) && trm.editor) trm.editor->SetText(text);
+            return;
+        }
+        case cmdExplExecuteFile: {
+            std::wstring text;
+            if (fileText(text) && am && trm.trm) am->SyntaxCheck(*trm.trm, cmdExecute, reinterpret_cast<intptr_t>(text.c_str()));
+            return;
+        }
+        case cmdExplAutoRefresh:
+            if (am && am->cache) am->cache->autoUpdCache = !am->cache->autoUpdCache;
+            if (btnAuto) btnAuto->SetCaption(am && am->cache && !am->cache->autoUpdCache ? L"a" : L"A");
+            return;
+        case cmdExplRefresh:
+            if (trm.runCommand) trm.runCommand(cmdRefreshCache);
+            tree->DbModel().CheckCache();
+            Refresh(tree);
+            return;
+        case cmdExplPin:
+            if (trm.setPinned) trm.setPinned(!(trm.isPinned && trm.isPinned()));
+            return;
+        case cmdLanguageFormats:
+            if (trm.runCommand) trm.runCommand(id);
+            return;
+        default: break;
+    }
+    if (int bit = ExplOptionBit(id); bit >= 0) {
+        m.ToggleOption(TqvDBTreeOption(bit));
+        if (id == cmdExplShowSystem && am) am->NotifyCtxChanged();
+        Refresh(tree);
+        return;
+    }
+    if (!am) return;
+    uint32_t folder = kNoFolder;
+    PCacheObject obj = CommandObject(sel, folder);
+    if (id == cmdShowObjectDdl || id == cmdShowData || id == cmdObjectInfo) {
+        am->ObjCmd(trm.trm, obj, id);
+        return;
+    }
+    TOECommand c(am, id, obj, d && d->nodeType == dbeFolder ? folder : kNoFolder);
+    if (id == cmdExportTo || id == cmdScriptData || id == cmdScriptDdl) c.objects = ExplorerExportNames(m);
+    ExecOECommand(c);
+}
+
+int TDBExplorerPan::KeyCommand(WORD key) {
+    if (!tree || tree->IsEditing()) return 0;
+    TDbTreeModel& m = tree->DbModel();
+    PVirtualNode sel = CheckedSelection();
+    const TDbTreeNode* d = sel ? m.NodeData(sel) : nullptr;
+    if (!d || (key != VK_INSERT && key != VK_DELETE && key != VK_F2)) return 0;
+    if (key == VK_F2) return tree->EditNode(sel, 0) ? cmdRename : 0;
+    if (d->nodeType != dbeObject || !d->obj || !trm.am) return key == VK_DELETE ? -1 : 0;
+    // A column or parameter: the request of its owner with the node as its sub-object.
+    PCacheObject obj = d->obj, sub = nullptr;
+    const TOESelection s = ClassifyOESelection(m, sel);
+    if (s.ownerType != otNone)
+        for (PVirtualNode p = sel->Parent(); p; p = p->Parent()) {
+            const TDbTreeNode* pd = m.NodeData(p);
+            if (pd && pd->nodeType == dbeObject && pd->obj) {
+                sub = obj;
+                obj = pd->obj;
+                break;
+            }
+        }
+    TOECommand c(trm.am, 0, obj, kNoFolder);
+    if (!c.Resolved()) return key == VK_DELETE ? -1 : 0;
+    TAssistData& ad = c.Request();
+    if (sub) ad.pobj[4] = sub;
+    const TObjType t = OTypeOf(ad.pobj[3]);
+    const bool routine = t == otProc || t == otFunc || t == otTblFunc;
+    int cmd = 0;
+    if (key == VK_INSERT)
+        cmd = t == otTable ? cmdAddColumn : routine ? cmdAddParameter : 0;
+    else if (ad.pobj[4])
+        cmd = t == otTable ? cmdDropColumn : routine ? cmdDropParameter : 0;
+    else if (t == otTable || t == otView || t == otMView || routine || t == otSynonym || t == otSynPublic ||
+             t == otSequence)
+        cmd = cmdDropObject;
+    else
+        return -1;
+    if (cmd) {
+        trm.am->trm = trm.trm;
+        trm.am->ExecuteQVCommand(trm.trm, cmd, ad, 0);
+    }
+    return cmd;
+}
+
+void TDBExplorerPan::TreeKey(WORD& key) {
+    PVirtualNode sel = tree->DbModel().GetFirstSelected();
+    if (key == VK_RIGHT && sel && !tree->IsEditing() && tree->DbModel().CanEditComment(sel) &&
+        (tree->Model().Expanded(sel) || !tree->Model().HasChildren(sel))) {
+        key = 0; // the comment column takes the focus
+        return;
+    }
+    if (key == VK_INSERT || key == VK_DELETE || key == VK_F2)
+        if (KeyCommand(key) != 0) key = 0;
+}
+
+void TDBExplorerPan::TreeMouse(TMessage& m) {
+    const int x = GET_X_LPARAM(m.LParam), y = GET_Y_LPARAM(m.LParam);
+    if (m.Msg == WM_LBUTTONDOWN) {
+        const TVTHitInfo hit = tree->GetHitTestInfoAt(x, y);
+        dragNode = hit.part == hpLabel ? hit.node : nullptr;
+        dragStart = {x, y};
+        if (!hit.node) {
+            tree->Model().ClearSelection();
+            Refresh(tree);
+        }
+        return;
+    }
+    HWND editWnd = GetEditorWnd();
+    TEditCtrl* ec = trm.editor;
+    if (m.Msg == WM_MOUSEMOVE) {
+        if (!dragNode || !(m.WParam & MK_LBUTTON) || !ec || !editWnd) return;
+        if (!bDragging && std::abs(x - dragStart.x) + std::abs(y - dragStart.y) < 5) return;
+        if (!bDragging) {
+            bDragging = true;
+            ::SetCapture(tree->Handle());
+        }
+        ::SetCursor(::LoadCursorW(nullptr, IDC_UPARROW));
+        const TPoint pos = ec->GetCoordPosByMouse(editWnd);
+        if (pos.x >= 0 && pos.y >= 0) {
+            ::SetFocus(editWnd);
+            ec->SetCurSel(pos.x, pos.y);
+        }
+        return;
+    }
+    if (m.Msg == WM_LBUTTONUP) {
+        const bool was = bDragging;
+        bDragging = false;
+        PVirtualNode node = dragNode;
+        dragNode = nullptr;
+        if (!was) return;
+        ::ReleaseCapture();
+        ::SetCursor(::LoadCursorW(nullptr, IDC_ARROW));
+        if (!ec || !editWnd || !node) return;
+        const TPoint pos = ec->GetCoordPosByMouse(editWnd);
+        if (pos.x < 0 || pos.y < 0) return;
+        ec->SetCurSel(pos.x, pos.y);
+        TDbTreeModel& model = tree->DbModel();
+        PVirtualNode first = model.GetFirstSelected();
+        if (!first) first = node;
+        lastDrop.clear();
+        DropAtCaret(*ec, [&](bool qualify) { return lastDrop = ExplorerDropText(model, first, qualify); });
+    }
+}
+
+TDBExplorerPan* GetDBExplorerPan(HWND editorWnd) {
+    return dynamic_cast<TDBExplorerPan*>(FindPaneAt(IsPaneOf<TDBExplorerPan>, editorWnd, L""));
+}
+
+TDBExplorerPan* ShowDBExplorer(HWND editorWnd, const TExplorerTarget& target) {
+    if (TDBExplorerPan* p = GetDBExplorerPan(editorWnd)) {
+        p->Activate();
+        return p;
+    }
+    if (!target.am || !target.am->pref) return nullptr;
+    try {
+        static TBmpRsrc icon{2, false, L"bmpObjExplorer", nullptr, nullptr};
+        auto* p = TDockablePan::CreateNew<TDBExplorerPan>(L"Explorer", L"Database Explorer",
+                                                          RsrcBmpExists(icon) ? &icon : nullptr, editorWnd, 1,
+                                                          reinterpret_cast<std::intptr_t>(target.trm), 53);
+        p->Setup(target);
+        p->UpdateCaption();
+        return p;
+    } catch (const std::exception& e) {
+        LogWrite(L"Database explorer: " + ExceptionText(e));
+        return nullptr;
+    }
+}
+
+TDBExplorerPan* CopyExplorerState(TDBExplorerPan& from, HWND editorWnd, const TExplorerTarget& target) {
+    TDBExplorerPan* to = ShowDBExplorer(editorWnd, target);
+    if (to && to != &from && to->Tree() && from.Tree()) {
+        to->Tree()->DbModel().CopyState(from.Tree()->DbModel());
+        Refresh(to->Tree());
+    }
+    return to;
+}
+
+} // namespace qv

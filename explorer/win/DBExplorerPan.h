@@ -1,0 +1,102 @@
+// The database explorer: a dockable pane of one editor window (at most one each) holding the
+// object tree of the target's connection in explorer mode below a strip with the filter box
+// and the automatic-refresh switch, Refresh and pin buttons. Objects are dragged from the tree
+// into the editor, the popup menu (explorer/ExplorerCmds) runs the object commands, Insert and
+// Delete open the column, parameter and drop commands, F2 or a slow click renames.
+//
+// The pane never waits on the server: the tree loads nothing while the worker holds the
+// connection (it tries again a second later), and every command that needs the server goes to
+// the manager's commands, which connect and run on their own terms.
+#pragma once
+#include <windows.h>
+
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "explorer/ExplorerCmds.h"
+#include "explorer/win/DbTreeFrame.h"
+#include "ui/win/DockablePan.h"
+
+namespace qv {
+
+class TAssistManager;
+class TAssistTarget;
+class TEditCtrl;
+
+// What the pane needs of its target beyond the completion manager's interface.
+struct TExplorerTarget {
+    TAssistTarget* trm = nullptr;
+    TAssistManager* am = nullptr;
+    TEditCtrl* editor = nullptr; // the editor adapter drops go to
+    bool hasRefactorRules = false;
+    std::function<bool()> isPinned;
+    std::function<void(bool)> setPinned;
+    // Runs a command of the target (60901 refresh, 60932 language formats).
+    std::function<void(int id)> runCommand;
+    // The command state of an id for the menu (0 enabled).
+    std::function<int(int id)> cmdState;
+};
+
+class TDBExplorerPan : public TDockablePan {
+public:
+    using TDockablePan::TDockablePan;
+    ~TDBExplorerPan() override;
+    std::wstring PaneClassName() const override { return L"TDBExplorerPan"; }
+    void OnResize() override;
+    std::wstring GetToolCaption() override;
+    bool CloseQuery() override;
+
+    // Builds the strip and the tree and fills it from the target's manager.
+    void Setup(const TExplorerTarget& target);
+    TqvDbTreeView* Tree() const { return tree; }
+    HWND FilterBox() const;
+    HWND Button(int id) const; // 250, 240 or 241; nullptr when absent
+    const TExplorerTarget& Target() const { return trm; }
+
+    // The tree's option byte (the document manager keeps it per document).
+    int ToolState() const;
+    void SetToolState(int state);
+
+    // The object command menu for the current selection.
+    std::vector<TOEMenuItem> MenuItems();
+    // Shows the menu at the screen point and runs the choice.
+    void ShowMenu(int x, int y);
+    // The handler of every menu entry and strip button.
+    void PopupOnClick(int id);
+    // The command the tree's key would run on the selection (0 none, -1 the explorer's DROP
+    // by statement), and running it.
+    int KeyCommand(WORD key);
+    bool bDragging = false;
+    // The last drop's text as inserted (tests).
+    std::wstring lastDrop;
+
+private:
+    void BuildStrip();
+    void TreeMouse(TMessage& m);
+    void TreeKey(WORD& key);
+    PCacheObject CommandObject(PVirtualNode node, uint32_t& folder);
+    PVirtualNode CheckedSelection();
+    void LinkFiles();
+
+    TExplorerTarget trm;
+    std::unique_ptr<TPanel> host;
+    TPanel* strip = nullptr;
+    TEdit* fltEdit = nullptr;
+    TButton *btnAuto = nullptr, *btnRefresh = nullptr, *btnPin = nullptr;
+    TqvDbTreeView* tree = nullptr;
+    PVirtualNode dragNode = nullptr;
+    POINT dragStart{};
+    std::wstring renameTo;
+};
+
+// The explorer of the editor window, or nullptr.
+TDBExplorerPan* GetDBExplorerPan(HWND editorWnd);
+// Brings the window's explorer forward, or makes one docked left of the editor (dock 53);
+// nullptr (nothing made) without a manager or when no pane could be made (logged).
+TDBExplorerPan* ShowDBExplorer(HWND editorWnd, const TExplorerTarget& target);
+// Opens the explorer of another window and copies this tree's expansion and selection there.
+TDBExplorerPan* CopyExplorerState(TDBExplorerPan& from, HWND editorWnd, const TExplorerTarget& target);
+
+} // namespace qv
