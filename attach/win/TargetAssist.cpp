@@ -581,6 +581,9 @@ bool TargetShowExplorer(TTargetManager& t) {
         TTargetManager* tm = TTargetManager::Get(wnd);
         return tm ? tm->PopupGetState(id, false) : 1;
     };
+    x.openNewFile = [wnd](const std::wstring& text, const std::wstring& name, const std::wstring& db) {
+        if (TTargetManager* tm = TTargetManager::Get(wnd)) tm->OpenNewFile(text, name, db, std::wstring());
+    };
     return ShowDBExplorer(wnd, x) != nullptr;
 }
 

@@ -5,6 +5,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "edit/EditCtrl.h"
+#include "explorer/win/OEActions.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
@@ -193,6 +194,9 @@ std::vector<TOEMenuItem> TDBExplorerPan::MenuItems() {
         in.opt[dtoAdvObjects] = p->dbeShowAdv;
     }
     in.cmdState = trm.cmdState;
+    PVirtualNode sel = CheckedSelection();
+    in.canDrop = [&m, sel] { return sel && OECanDrop(m, sel); };
+    in.canUpdateStats = [&m, sel] { return sel && OECanUpdateStatistics(m, sel); };
     return BuildOEMenu(in);
 }
 
@@ -303,7 +307,26 @@ void TDBExplorerPan::PopupOnClick(int id) {
         case cmdLanguageFormats:
             if (trm.runCommand) trm.runCommand(id);
             return;
+        case cmdExplDrop:
+            if (sel && OEDropNode(trm.editor ? HWND(trm.editor->wnd) : nullptr, m, sel, nullptr)) Refresh(tree);
+            return;
+        case cmdExplUpdateStatistics:
+            if (sel) OEUpdateStatistics(m, sel);
+            return;
+        case cmdExplExecute: {
+            std::wstring text, name;
+            if (!sel || !OEExecuteDocument(m, sel, text, name, nullptr) || !trm.openNewFile) return;
+            uint32_t folder;
+            TOECommand c(am, id, CommandObject(sel, folder), kNoFolder);
+            trm.openNewFile(text, name, c.Resolved() ? c.Request().GetCtxDB() : std::wstring());
+            return;
+        }
         default: break;
+    }
+    if (id & kCopySqlBit) {
+        // Only the plain SQL form: the copy styles of the preferences are not offered yet.
+        if (sel) OECopySqlAs(m, sel, id & 0xFFFF, am && am->pref ? am->pref->addDelim : L'\0', nullptr, nullptr);
+        return;
     }
     if (int bit = ExplOptionBit(id); bit >= 0) {
         m.ToggleOption(TqvDBTreeOption(bit));
@@ -373,8 +396,11 @@ void TDBExplorerPan::TreeKey(WORD& key) {
         key = 0; // the comment column takes the focus
         return;
     }
-    if (key == VK_INSERT || key == VK_DELETE || key == VK_F2)
-        if (KeyCommand(key) != 0) key = 0;
+    if (key == VK_INSERT || key == VK_DELETE || key == VK_F2) {
+        const int cmd = KeyCommand(key);
+        if (cmd == -1) PopupOnClick(cmdExplDrop); // no command of its own: the DROP statement
+        if (cmd != 0) key = 0;
+    }
 }
 
 void TDBExplorerPan::TreeMouse(TMessage& m) {

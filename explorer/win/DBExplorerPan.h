@@ -37,6 +37,8 @@ struct TExplorerTarget {
     std::function<void(int id)> runCommand;
     // The command state of an id for the menu (0 enabled).
     std::function<int(int id)> cmdState;
+    // Opens a text as a new document of the host, named, on the database (Execute...).
+    std::function<void(const std::wstring& text, const std::wstring& name, const std::wstring& db)> openNewFile;
 };
 
 class TDBExplorerPan : public TDockablePan {
