@@ -44,8 +44,15 @@ int main(int argc, char** argv) {
             return 1;
         }
     }
-    fs::copy_file(src / "quorvane.srl", out / "quorvane.srl", fs::copy_options::overwrite_existing, ec);
+    // Copied beside and renamed over, as the rule files are: the Windows runtime's copy_file
+    // refuses an existing target even when told to overwrite it, which failed every rebuild.
+    const fs::path catPart = out / "quorvane.srl.part";
+    fs::remove(catPart, ec);
+    ec.clear();
+    if (fs::copy_file(src / "quorvane.srl", catPart, ec)) fs::rename(catPart, out / "quorvane.srl", ec);
     if (ec) {
+        std::error_code ignored;
+        fs::remove(catPart, ignored);
         std::fprintf(stderr, "sqlrefc: the catalogue cannot be copied: %s\n", ec.message().c_str());
         return 1;
     }
