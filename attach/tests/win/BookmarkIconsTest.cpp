@@ -7,7 +7,6 @@
 #include <gtest/gtest.h>
 #include <windows.h>
 
-#include <cstring>
 #include <filesystem>
 #include <fstream>
 #include <string>
@@ -33,6 +32,7 @@
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/win/HyperHintWnd.h"
+#include "ui/win/PanWnd.h"
 #include "foundation/tests/TestFiles.h"
 
 namespace qv {
@@ -180,15 +180,6 @@ const char* KindName(TKind k) {
     return k == kEdit ? "edit" : k == kRich ? "richedit" : k == kScintilla ? "scintilla" : "memo";
 }
 
-void SetClipboardText(HWND owner, const std::wstring& text) {
-    ASSERT_TRUE(::OpenClipboard(owner));
-    ::EmptyClipboard();
-    HGLOBAL h = ::GlobalAlloc(GMEM_MOVEABLE, (text.size() + 1) * sizeof(wchar_t));
-    std::memcpy(::GlobalLock(h), text.c_str(), (text.size() + 1) * sizeof(wchar_t));
-    ::GlobalUnlock(h);
-    ::SetClipboardData(CF_UNICODETEXT, h);
-    ::CloseClipboard();
-}
 
 } // namespace
 
@@ -334,7 +325,7 @@ TEST_P(BookmarkIcons, CommandsAddJumpResetAndClearAndLinesFollowEditsAboveThem) 
     onTheirText("Enter");
     EXPECT_EQ(l->Find(2)->line, 13);
     // Two lines pasted at the top.
-    SetClipboardText(main, L"-- one\r\n-- two\r\n");
+    ASSERT_TRUE(CopyTextToClipboard(L"-- one\r\n-- two\r\n"));
     CaretTo(0);
     ::SendMessageW(edit, WM_PASTE, 0, 0);
     onTheirText("paste");
