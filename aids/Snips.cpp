@@ -574,7 +574,12 @@ bool TSnips::Expand(TSnipTarget& trm, TSnip& snip, const TEditPos*, bool delCapt
         trm.Error(L"An error occurred in user-defined query, see Messages pane for details.");
         return true;
     }
-    if (!snip.pref->fmtStyle.empty()) trm.FormatText(snip.pref->fmtStyle, out.text);
+    if (!snip.pref->fmtStyle.empty()) {
+        const std::wstring before = out.text;
+        // The caret mark's line and column were those of the text as written: after a new
+        // layout the caret goes after the output.
+        if (trm.FormatText(snip.pref->fmtStyle, out.text) && out.text != before) out.hasCaret = false;
+    }
     if (!isLite) trm.CountInserted(int(out.text.size()));
     if (action == saShowResults) {
         trm.CompletionShow();

@@ -9,6 +9,7 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/SnipFormatPref.h"
 
 namespace qv {
 
@@ -46,13 +47,6 @@ T* FindByCaption(TPrefGroup* g, const std::wstring& caption) {
     if (!g || caption.empty()) return nullptr;
     for (int i = 0; i < g->Count(); ++i)
         if (auto* p = dynamic_cast<T*>(g->Kid(i)); p && p->Caption() == caption) return p;
-    return nullptr;
-}
-
-TFormatRulesPref* FindStyle(TPrefsRoot& root, const std::wstring& caption) {
-    if (caption.empty()) return nullptr;
-    for (TPref* p : root.rules)
-        if (p->Caption() == caption) return static_cast<TFormatRulesPref*>(p);
     return nullptr;
 }
 
@@ -156,7 +150,7 @@ TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
             if (TTargetPrefSel* other = trm.SelOf(pref.lastTrm)) other->GetRefs(pref);
             pref.lastTrm = nullptr;
         }
-        sel.rules = FindStyle(root, info.Get(L"fmt_rules"));
+        sel.rules = FindFormatStyle(&root, info.Get(L"fmt_rules"));
         sel.snips = FindByCaption<TSnipsPref>(root.snips.get(), info.Get(L"snips_rules"));
         sel.rfPrefs = FindByCaption<TrfRulesPref>(root.rfRules.get(), info.Get(L"rf_rules"));
         sel.sqlRef = IntOr(info.Get(L"sql_ref"), 0);

@@ -1,11 +1,13 @@
 #include "refactor/FormatFile.h"
 
 #include <filesystem>
+#include <memory>
 #include <system_error>
 
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/SnipFormatPref.h"
 #include "refactor/FormatManager.h"
 
 namespace qv {
@@ -87,6 +89,19 @@ std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const
     TFormatRun run;
     run.noHeader = true;
     return PrefixLines(m.FormatText(sql, run), linePrefix);
+}
+
+bool FormatWithStyle(TPrefRoot* root, const std::wstring& caption, const std::wstring& batchDelim,
+                     std::wstring& text, TFormatManager* own) {
+    TFormatRulesPref* style = FindFormatStyle(root, caption);
+    if (!style) return false;
+    std::unique_ptr<TFormatManager> made;
+    TFormatManager* m = own && own->rules == style ? own : (made = std::make_unique<TFormatManager>(style)).get();
+    TFormatRun run;
+    run.noHeader = true;
+    run.batchDelim = batchDelim;
+    text = WithLineEndsOf(text, m->FormatText(text, run));
+    return true;
 }
 
 std::wstring PrefixLines(const std::wstring& out, const wchar_t* linePrefix) {

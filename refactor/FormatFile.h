@@ -7,6 +7,7 @@
 namespace qv {
 
 class TFormatManager;
+class TPrefRoot;
 
 enum TFormatFileResult { ffFormatted = 0, ffNoProfile = 1, ffNotRead = 2, ffNotWritten = 3 };
 
@@ -17,6 +18,12 @@ TFormatFileResult FormatSqlFileWith(TFormatManager& m, const std::wstring& fileN
 // The text formatted without a header. With linePrefix every line starts with it and the
 // lines are joined by CR LF with no break after the last; otherwise every line ends with CR LF.
 std::wstring FormatSqlTextWith(TFormatManager& m, const std::wstring& sql, const wchar_t* linePrefix);
+// Formats text in place with the style of exactly that caption in root's tree, without a
+// header and with batchDelim between batches; the text keeps its kind of line ends. `own` is
+// a manager already made for one style, used when it is that style (its keyword list is then
+// not made again). False, the text unchanged, when no style has that caption.
+bool FormatWithStyle(TPrefRoot* root, const std::wstring& caption, const std::wstring& batchDelim,
+                     std::wstring& text, TFormatManager* own = nullptr);
 // The lines of text (CR LF or LF ended) as FormatSqlTextWith gives them back.
 std::wstring PrefixLines(const std::wstring& text, const wchar_t* linePrefix);
 

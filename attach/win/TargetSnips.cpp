@@ -21,6 +21,7 @@
 #include "foundation/SysSeams.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "foundation/prefs/TargetPref.h"
+#include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
 #include "ui/win/PromptDlg.h"
 #include "foundation/CommandTable.h"
@@ -28,6 +29,10 @@
 namespace qv {
 
 namespace {
+
+TFormatManager* FormatOf(TTargetManager& trm) {
+    return trm.pref && trm.pref->rules ? static_cast<TFormatManager*>(trm.pref->rules->data) : nullptr;
+}
 
 static_assert(smShift == hkShift && smCtrl == hkCtrl && smAlt == hkAlt, "one set of modifier flags");
 
@@ -126,9 +131,14 @@ public:
         if (display_) display_->ShowEnd(false);
         display_.reset();
     }
-    bool FormatText(const std::wstring& style, std::wstring&) override {
-        Trace(L"Snippet formatting style \"" + style + L"\": the formatter is not available", 2);
-        return false;
+    bool FormatText(const std::wstring& style, std::wstring& text) override {
+        if (!t.pref) return false;
+        try {
+            return FormatWithStyle(t.pref->root, style, t.GetBatchDelim(), text, FormatOf(t));
+        } catch (const std::exception& e) {
+            Trace(std::wstring(L"Snippet formatting: ") + DecodeUtf8(e.what()), 1);
+            return false;
+        }
     }
     void CountInserted(int chars) override {
         if (t.pref && t.pref->statist.active) t.pref->statist.typedQV += chars;
@@ -198,10 +208,6 @@ private:
 
 TSnipsManager* SnipsOf(TTargetManager& trm) {
     return trm.pref && trm.pref->snips ? static_cast<TSnipsManager*>(trm.pref->snips->data) : nullptr;
-}
-
-TFormatManager* FormatOf(TTargetManager& trm) {
-    return trm.pref && trm.pref->rules ? static_cast<TFormatManager*>(trm.pref->rules->data) : nullptr;
 }
 
 } // namespace

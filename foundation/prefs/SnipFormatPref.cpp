@@ -149,6 +149,14 @@ void TFormatRulesPref::Register() {
     }
 }
 
+TFormatRulesPref* FindFormatStyle(TPrefRoot* root, const std::wstring& caption) {
+    std::vector<TPref*>* idx = root && !caption.empty() ? root->StyleIndex() : nullptr;
+    if (!idx) return nullptr;
+    for (TPref* p : *idx)
+        if (p->Caption() == caption) return static_cast<TFormatRulesPref*>(p);
+    return nullptr;
+}
+
 TFormatRulesPref::~TFormatRulesPref() {
     if (registeredIn_)
         if (std::vector<TPref*>* idx = registeredIn_->StyleIndex())

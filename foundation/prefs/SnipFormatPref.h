@@ -91,6 +91,10 @@ protected:
     bool ExchangeContent(TPref& o) override;
 };
 
+// The style of exactly that caption among every style registered in root's tree; null when
+// none has it (or caption is empty).
+TFormatRulesPref* FindFormatStyle(TPrefRoot* root, const std::wstring& caption);
+
 class TFormatPref : public TPrefGroup {
 public:
     TDbType dbType = dbOracle;

@@ -12,7 +12,9 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 #include "assist/EditUnit.h"
+#include "aids/Snips.h"
 #include "edit/MemEditCtrl.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/SnipFormatPref.h"
 #include "refactor/FormatFile.h"
 #include "refactor/FormatManager.h"
@@ -499,6 +501,72 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
 
     EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t") << "prefixed, no last break";
     EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", nullptr), L"SELECT a\r\n  FROM t\r\n");
+}
+
+// A snippet whose options name a formatting style: its output is laid out by the style of
+// exactly that caption anywhere in the tree, without the style's header, before it is written.
+TEST(FormatFile, SnippetOutputFormattedWithTheStyleItNames) {
+    TPrefsRoot root(L"");
+    auto* kind = static_cast<TFormatPref*>(root.formats->AddKid());
+    kind->dbType = dbSqlServer;
+    kind->kwList = kKeywords;
+    auto* style = static_cast<TFormatRulesPref*>(kind->AddKid());
+    style->FCaption = L"Upper";
+    style->kwConvert = toUpper;
+    auto* header = static_cast<TFormatRulePref*>(style->AddKid());
+    header->FCaption = L"(header)";
+    header->body = L"-- written by $OSUSER$";
+    ASSERT_EQ(FindFormatStyle(&root, L"Upper"), style);
+    ASSERT_EQ(FindFormatStyle(&root, L"upper"), nullptr) << "the caption is matched exactly";
+
+    class TTarget : public TSnipTarget {
+    public:
+        TPrefsRoot* root = nullptr;
+        TMemEditCtrl ec;
+        std::vector<std::wstring> styles;
+        TEditCtrl* Editor() override { return &ec; }
+        bool FormatText(const std::wstring& s, std::wstring& text) override {
+            styles.push_back(s);
+            return FormatWithStyle(root, s, L"GO", text);
+        }
+    };
+    struct Case {
+        const char* name;
+        const wchar_t* styleName;
+        const wchar_t* body;
+        const char* want; // the editor's text after "sel" and Space
+        int caret;        // -1: after the text
+    } cases[] = {
+        {"laid out, the caret after it", L"Upper", L"select a, b from t where a = 1|", "SELECT a,\r\n       b\r\n  FROM t\r\n WHERE a = 1", -1},
+        {"batches kept apart by the target's delimiter", L"Upper", L"select 1\r\ngo\r\nselect 2",
+         "SELECT 1\r\nGO\r\n\r\nSELECT 2", -1},
+        {"no style of that caption: as written", L"upper", L"select a from t|", "select a from t", 15},
+        {"already laid out: the caret mark stays", L"Upper", L"SELECT |1", "SELECT 1", 7},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.name);
+        TSnipsPref g(nullptr);
+        g._keyChar = skSpace;
+        auto* s = static_cast<TSnipPref*>(g.AddKid());
+        s->FCaption = L"sel";
+        s->body = c.body;
+        s->fmtStyle = c.styleName;
+        TSnips list(&g, false);
+        TTarget t;
+        t.root = &root;
+        bool expanded = false;
+        for (wchar_t ch : std::wstring(L"sel ")) {
+            expanded = list.CheckKey(ch, t, false);
+            if (!expanded) t.ec.PutText(std::wstring(1, ch).c_str());
+        }
+        EXPECT_TRUE(expanded);
+        EXPECT_EQ(t.styles, std::vector<std::wstring>{c.styleName});
+        const std::wstring text = t.ec.GetText();
+        EXPECT_EQ(EncodeUtf8(text), c.want);
+        TEditPos p;
+        t.ec.GetCurSel(&p);
+        EXPECT_EQ(p.sPos, c.caret < 0 ? int(text.size()) : c.caret);
+    }
 }
 
 } // namespace qv

@@ -1,4 +1,6 @@
-// Bookmark icons over attached EDIT, RichEdit and Scintilla windows: beside their lines with
+// Bookmarks over attached EDIT, RichEdit and Scintilla windows and our own memo: the commands
+// that add, jump to, reset and clear them, their lines followed through edits above them, icons
+// beside their lines with
 // the line tinted, stacked at the edges while their lines are out of view, the "+" marker that
 // creates a bookmark with one click and removes it with another, the screenshot shown over a
 // stacked icon, and the wavy underline of an auto-correct offer.
@@ -14,6 +16,7 @@
 #include "attach/BookmarkLayout.h"
 #include "attach/TargetTypes.h"
 #include "edit/EditCtrl.h"
+#include "exec/worker/ExecProtocol.h"
 #include "attach/tests/win/StockScintilla.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
@@ -22,11 +25,14 @@
 #include "attach/win/TargetManager.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
+#include "foundation/TextCodec.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "ui/win/HyperHintWnd.h"
+#include "ui/win/PanWnd.h"
 #include "foundation/tests/TestFiles.h"
 
 namespace qv {
@@ -79,7 +85,7 @@ LRESULT CALLBACK DrawsOnScrollProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
     return r;
 }
 
-enum TKind { kEdit, kRich, kScintilla };
+enum TKind { kEdit, kRich, kScintilla, kMemo };
 
 class BookmarkIcons : public testing::TestWithParam<TKind> {
 protected:
@@ -93,6 +99,14 @@ protected:
         SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) { return 1; };
         fs::create_directories(dir);
         ASSERT_TRUE(WriteTestOptions(dir / "Quorvane.qvs", L"attach_tests.exe"));
+        if (kind == kMemo) { // the test target attaches our memo too
+            TPrefsRoot root((dir / "Quorvane.qvs").wstring());
+            ASSERT_TRUE(root.Load());
+            auto* tp = dynamic_cast<TTargetPref*>(root.targets->FindKid(kTestTarget));
+            ASSERT_NE(tp, nullptr);
+            tp->clsName += L",TqvSyntaxMemo";
+            ASSERT_TRUE(root.Save());
+        }
         PrefsFileOverride = (dir / "Quorvane.qvs").wstring();
         SetLogFileName((dir / "log.txt").wstring());
         main = ::CreateWindowExW(0, L"STATIC", L"bookmarks host", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 40, 60, 540, 380,
@@ -112,6 +126,13 @@ protected:
             edit = ::CreateWindowExW(0, L"RICHEDIT50W", L"", style | ES_MULTILINE | ES_AUTOVSCROLL, 0, 0, 520, 340,
                                      main, nullptr, nullptr, nullptr);
             ASSERT_NE(edit, nullptr);
+            ::SetWindowTextW(edit, text.c_str());
+        } else if (kind == kMemo) {
+            ASSERT_TRUE(RegisterSynMemoClasses());
+            edit = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", style | ES_MULTILINE, 0, 0, 520, 340, main, nullptr,
+                                     nullptr, nullptr);
+            ASSERT_NE(edit, nullptr);
+            ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
             ::SetWindowTextW(edit, text.c_str());
         } else {
             ASSERT_NE(StockScintilla(), nullptr) << "the stock Scintilla.dll";
@@ -155,7 +176,10 @@ protected:
     }
 };
 
-const char* KindName(TKind k) { return k == kEdit ? "edit" : k == kRich ? "richedit" : "scintilla"; }
+const char* KindName(TKind k) {
+    return k == kEdit ? "edit" : k == kRich ? "richedit" : k == kScintilla ? "scintilla" : "memo";
+}
+
 
 } // namespace
 
@@ -225,7 +249,100 @@ TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) 
     EXPECT_FALSE(::IsWindowVisible(icon));
 }
 
-INSTANTIATE_TEST_SUITE_P(Editors, BookmarkIcons, testing::Values(kEdit, kRich, kScintilla),
+TEST_P(BookmarkIcons, CommandsAddJumpResetAndClearAndLinesFollowEditsAboveThem) {
+    Open(GetParam());
+    if (HasFatalFailure()) return;
+    EXPECT_EQ(t->DoCmd(60969, 0), 1) << "no list yet: the free id is 1";
+    EXPECT_EQ(t->DoCmd(60964, 0), 0);
+    EXPECT_EQ(t->DoCmd(60966, 0), 0);
+    EXPECT_EQ(t->Bookmarks(false), nullptr) << "60964 and 60966 do nothing";
+    CaretTo(10);
+    EXPECT_EQ(t->DoCmd(60965, '2'), 0);
+    CaretTo(20);
+    t->DoCmd(60965, VK_NUMPAD0 + 7); // a keypad digit
+    CaretTo(30);
+    t->DoCmd(60965, 0);
+    TBookmarksList* l = t->Bookmarks(false);
+    ASSERT_NE(l, nullptr);
+    ASSERT_EQ(l->Count(), 3);
+    EXPECT_EQ(l->Find(2)->line, 10);
+    EXPECT_EQ(l->Find(7)->line, 20);
+    EXPECT_EQ(l->Find(1)->line, 30) << "parameter 0 takes the first free id";
+    EXPECT_EQ(t->DoCmd(60969, 0), 3);
+    t->DoCmd(60965, 'x');
+    EXPECT_EQ(l->Count(), 3) << "not a digit: nothing added";
+    // The same id again on its line toggles it off; on another line it moves there.
+    CaretTo(30);
+    t->DoCmd(60965, '1');
+    EXPECT_EQ(l->Find(1), nullptr);
+    CaretTo(35);
+    t->DoCmd(60965, '1');
+    EXPECT_EQ(l->Find(1)->line, 35);
+    // Jumps: by digit and by the command's high word; the caret at the line's start.
+    CaretTo(0);
+    t->DoCmd(60967, '7');
+    EXPECT_EQ(Ec().GetCurSel().sLine, 20);
+    EXPECT_EQ(Ec().GetCurSel().sPos, Ec().GetLinePos(20));
+    t->DoCmd(60967 | (2 << 16), 0);
+    EXPECT_EQ(Ec().GetCurSel().sLine, 10);
+    t->DoCmd(60967, '9');
+    EXPECT_EQ(Ec().GetCurSel().sLine, 10) << "an id not set jumps nowhere";
+    // The host resets bookmark 2 onto line 12 and asks a free id for line 15.
+    ::SendMessageW(edit, WM_APP_RESETBOOKMARK, 2, 12);
+    ::SendMessageW(edit, WM_APP_RESETBOOKMARK, static_cast<WPARAM>(-1), 15);
+    ASSERT_EQ(l->Count(), 4);
+    EXPECT_EQ(l->Find(2)->line, 12);
+    EXPECT_EQ(l->FindLine(15)->id, 3);
+    PumpQueued();
+
+    // Each bookmark stays on its text through the edits made above it.
+    auto lineText = [&](int line) {
+        TEditPos p{Ec().GetLinePos(line), line, Ec().GetLinePos(line), line};
+        Ec().GetLine(&p);
+        return std::wstring(Ec().line.txt.data() + 2, size_t(std::max(0, Ec().line.len)));
+    };
+    auto onTheirText = [&](const char* step) {
+        SCOPED_TRACE(step);
+        PumpQueued();
+        const std::pair<int, const wchar_t*> want[] = {
+            {2, L"select 12 from dual;"}, {3, L"select 15 from dual;"}, {7, L"select 20 from dual;"}, {1, L"select 35 from dual;"}};
+        ASSERT_EQ(l->Count(), 4);
+        for (const auto& [id, text] : want) {
+            ASSERT_NE(l->Find(id), nullptr) << id;
+            EXPECT_EQ(EncodeUtf8(lineText(l->Find(id)->line)), EncodeUtf8(text)) << id;
+        }
+    };
+    // Keys come through the thread's queue, as typed: some editors' Enter and Delete are seen
+    // by the message hook only.
+    auto press = [&](UINT key, LPARAM scan) {
+        ::PostMessageW(edit, WM_KEYDOWN, key, scan | 1);
+        ::PostMessageW(edit, WM_KEYUP, key, scan | 0xC0000001);
+        PumpQueued();
+    };
+    // Enter typed at the start of line 3.
+    CaretTo(3);
+    press(VK_RETURN, 0x001C0000);
+    onTheirText("Enter");
+    EXPECT_EQ(l->Find(2)->line, 13);
+    // Two lines pasted at the top.
+    ASSERT_TRUE(CopyTextToClipboard(L"-- one\r\n-- two\r\n"));
+    CaretTo(0);
+    ::SendMessageW(edit, WM_PASTE, 0, 0);
+    onTheirText("paste");
+    EXPECT_EQ(l->Find(2)->line, 15);
+    // Three whole lines selected and deleted.
+    TEditPos sel{Ec().GetLinePos(1), 1, Ec().GetLinePos(4), 4};
+    Ec().SetCurSel(&sel);
+    press(VK_DELETE, 0x01530000);
+    onTheirText("Delete");
+    EXPECT_EQ(l->Find(2)->line, 12);
+    // Clearing leaves no bookmark; the free id is 1 again.
+    EXPECT_EQ(t->DoCmd(60968, 0), 0);
+    EXPECT_EQ(l->Count(), 0);
+    EXPECT_EQ(t->DoCmd(60969, 0), 1);
+}
+
+INSTANTIATE_TEST_SUITE_P(Editors, BookmarkIcons, testing::Values(kEdit, kRich, kScintilla, kMemo),
                          [](const testing::TestParamInfo<TKind>& i) { return std::string(KindName(i.param)); });
 
 class BookmarkMouse : public BookmarkIcons {};

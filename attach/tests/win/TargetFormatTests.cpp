@@ -10,6 +10,7 @@
 #include <sstream>
 #include <string>
 
+#include "aids/SnipBody.h"
 #include "attach/Markers.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/ApiTarget.h"
@@ -128,6 +129,26 @@ TEST_F(TargetFormat, TheFormatCommandFormatsTheSelectionOrTheWholeText) {
     ::GetWindowRect(edit, &er);
     PumpUntil([&] { return ::GetUpdateRect(edit, nullptr, FALSE) == FALSE; });
     SaveScreenPng(L"target_formatted.png", er);
+}
+
+TEST_F(TargetFormat, ASnippetNamingTheStyleIsWrittenFormatted) {
+    {
+        TPrefsRoot root(PrefsFileOverride);
+        ASSERT_TRUE(root.Load());
+        auto* tp = dynamic_cast<TTargetPref*>(root.targets->FindKid(kTestTarget));
+        ASSERT_TRUE(tp && tp->snips);
+        tp->snips->_keyChar = skSpace;
+        auto* s = static_cast<TSnipPref*>(tp->snips->AddKid());
+        s->FCaption = L"qvsel";
+        s->body = L"select a, b from t where a = 1";
+        s->fmtStyle = style;
+        ASSERT_TRUE(root.Save());
+    }
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    TypeInto(edit, L"qvsel ");
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)), "SELECT a,\r\n       b\r\n  FROM t\r\n WHERE a = 1")
+        << "laid out by the target's style, without its header";
 }
 
 TEST_F(TargetFormat, TheApiTargetFormatsFilesAndTexts) {
