@@ -86,6 +86,13 @@ TEST(SqlRefMatch, TheStatementAtTheCaretInEachDialect) {
         {"sqlserver", L"select top^ 10 a from t", L"SELECT"},
         {"sqlserver", L"begin tran^saction", L"BEGIN TRANSACTION"},
     };
+    // What is found, not how fast: a loaded machine under the sanitizers takes longer than the
+    // editor's time budget (the guard has a test of its own below).
+    struct TKeep {
+        TMatchGuardLimits was = MatchGuardLimits();
+        ~TKeep() { MatchGuardLimits() = was; }
+    } keep;
+    MatchGuardLimits().millis = 60000;
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialect) + ": " + EncodeUtf8(c.sql));
         const auto names = AtCaret(c.dialect, c.sql);
