@@ -38,7 +38,6 @@ const TCmdRow kRows[] = {
      nullptr},
     {cmdFormatStyleDialog, cmdFormatStyleDialog, L"formatting with a chosen style", 0, StateFormatWithStyle, nullptr,
      nullptr},
-    {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, nullptr},
     {cmdCommentMenu, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, nullptr},
     {cmdCopySqlAsMenu, cmdCopySqlAsMenu, L"copy SQL", 0, StateEditor, nullptr, nullptr},
     {cmdLanguageFormats, cmdLanguageFormats, L"copy SQL", 0, nullptr, nullptr, nullptr},

@@ -30,6 +30,7 @@
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
+#include "aids/win/BirdViewPan.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
 #include "attach/win/TargetSqlRef.h"
@@ -320,6 +321,15 @@ public:
         return 0;
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
+    std::optional<intptr_t> ShowBirdView() override {
+        return qv::ShowBirdView(t.wnd, t.edit ? t.edit->ec : nullptr) ? 1 : 0;
+    }
+    // Of the open panes, the bird's view (2) is the one this build makes beside an editor.
+    bool PanesState(int& bits) override {
+        const TBirdViewPan* bird = GetBirdViewPan(t.wnd);
+        bits = bird && bird->Showing() ? 2 : 0;
+        return true;
+    }
     std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }
     std::optional<intptr_t> ShowTargetOptions() override {
         if (!t.list || !t.pref) return std::nullopt;

@@ -1,6 +1,6 @@
-// The bird's view pane beside a real EDIT control of 10,000 lines: the picture is made from the
-// editor's own paints, rebuilt by scrolling the editor, matches the text's shape (line lengths
-// sampled), and pressing or dragging in it scrolls the editor.
+// The bird's view pane docked beside a real EDIT control of 10,000 lines: the picture is made
+// from the editor's own paints, rebuilt by scrolling the editor, matches the text's shape (line
+// lengths sampled), and pressing or dragging in it scrolls the editor.
 #include <gtest/gtest.h>
 #include <windows.h>
 
@@ -8,8 +8,9 @@
 #include <filesystem>
 #include <memory>
 #include <string>
+#include <vector>
 
-#include "aids/win/BirdViewWnd.h"
+#include "aids/win/BirdViewPan.h"
 #include "edit/EditChoice.h"
 #include "edit/win/EditChoiceWin.h"
 #include "foundation/LogUnit.h"
@@ -31,7 +32,8 @@ class BirdViewPane : public ::testing::Test {
 protected:
     HWND main = nullptr, edit = nullptr;
     std::unique_ptr<TEditCtrl> ec;
-    std::unique_ptr<TBirdViewWnd> pane;
+    TBirdViewPan* pan = nullptr;
+    TBirdViewWnd* pane = nullptr;
     int lineH = 0, charW = 0;
 
     void SetUp() override {
@@ -45,7 +47,7 @@ protected:
         main = ::CreateWindowExW(0, L"STATIC", L"bird host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 20,
                                  20, 760, 560, nullptr, nullptr, nullptr, nullptr);
         edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE | ES_AUTOVSCROLL,
-                                 190, 0, 540, 500, main, nullptr, nullptr, nullptr);
+                                 0, 0, 740, 500, main, nullptr, nullptr, nullptr);
         ::SendMessageW(edit, WM_SETFONT, WPARAM(::GetStockObject(ANSI_FIXED_FONT)), TRUE);
         ::SendMessageW(edit, EM_SETLIMITTEXT, 0, 0);
         std::wstring text;
@@ -64,11 +66,18 @@ protected:
         ::SelectObject(dc, old);
         ::ReleaseDC(edit, dc);
         charW = sz.cx;
-        pane = std::make_unique<TBirdViewWnd>(main, RECT{0, 0, 186, 500}, ec.get(), edit, 4);
+        // The editor windows every pane lookup goes through (the attachment layer's targets).
+        DockTargetWindows() = [this] { return std::vector<HWND>{edit}; };
+        pan = ShowBirdView(edit, ec.get());
+        ASSERT_NE(pan, nullptr);
+        pane = pan->View();
+        ASSERT_NE(pane, nullptr);
         PumpQueued();
     }
     void TearDown() override {
-        pane.reset();
+        ClosePanes(IsPaneOf<TBirdViewPan>, nullptr, L"");
+        PumpQueued();
+        DockTargetWindows() = nullptr;
         ec.reset();
         if (main) ::DestroyWindow(main);
         SysSeams().msgBox = nullptr;
