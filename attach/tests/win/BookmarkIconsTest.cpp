@@ -231,14 +231,12 @@ TEST_P(BookmarkIcons, IconsBesideTheirLinesTintTheLineAndStackWhenScrolledAway) 
     EXPECT_EQ(ir1.top, ir.top + std::max(16, lh));
     EXPECT_EQ(l->inViewCnt, 0);
     EXPECT_EQ(ScreenPixel(edit, 330, LineY(45) + lh / 2), RGB(255, 255, 255));
-    // The command jumps back: the line in view again, beside its icon, caret at its start. An
-    // open bird's view would be refreshed first: the pane query is asked (and, without the
-    // pane layer, logs that it is not there).
-    const std::string paneQuery = "Command 60953 not run: the pane layer is not available";
-    const size_t asked = Occurrences(dir / "log.txt", paneQuery);
+    // The command jumps back: the line in view again, beside its icon, caret at its start. The
+    // pane query that refreshes an open bird's view first is answered by the target (the bird's
+    // view tests show the refresh), so it never logs a missing pane layer.
     t->DoCmd(60967 | (3 << 16), 0);
     PumpUntil([&] { return Ec().GetCurSel().sLine == 5 && ChildRect(icon, edit).top == LineY(5); });
-    EXPECT_EQ(Occurrences(dir / "log.txt", paneQuery), asked + 1);
+    EXPECT_EQ(Occurrences(dir / "log.txt", "Command 60953 not run"), 0u);
     const TEditPos sel = Ec().GetCurSel();
     EXPECT_EQ(sel.sLine, 5);
     EXPECT_EQ(ChildRect(icon, edit).top, LineY(5));

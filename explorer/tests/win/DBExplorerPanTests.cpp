@@ -169,6 +169,17 @@ protected:
     std::vector<int> commands;
 };
 
+// The export dialog's checked objects, read by a timer once the dialog shows; then it is
+// cancelled. A plain function: a timer procedure is stdcall on 32-bit Windows.
+std::vector<std::wstring> exportChecks;
+void CALLBACK ReadExportChecks(HWND, UINT, UINT_PTR id, DWORD) {
+    TfmExport* f = OpenExportDialog();
+    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle())) return;
+    ::KillTimer(nullptr, id);
+    exportChecks = f->fmSelObjs->tree->GetSelectedObjects(false);
+    f->btnCancel->Click();
+}
+
 } // namespace
 
 TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) {
@@ -298,17 +309,10 @@ TEST_F(DBExplorerPanWin, MenuCommandsReachTheTargetAndTheExportDialogGetsTheSele
     EXPECT_EQ(target->info, std::vector<std::wstring>{L"orders"});
     // Two tables selected: the export dialog opens with both checked.
     m.Tree().Select(items, true);
-    static std::vector<std::wstring> checked;
-    checked.clear();
+    exportChecks.clear();
     target->onExport = [&](int cmd, const std::wstring& names) {
         // The dialog's checks are read once it shows, then it is cancelled.
-        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, [](HWND, UINT, UINT_PTR id, DWORD) {
-            TfmExport* f = OpenExportDialog();
-            if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle())) return;
-            ::KillTimer(nullptr, id);
-            checked = f->fmSelObjs->tree->GetSelectedObjects(false);
-            f->btnCancel->Click();
-        });
+        const UINT_PTR timer = ::SetTimer(nullptr, 0, 100, ReadExportChecks);
         TExportFormat fmt;
         std::vector<std::wstring> objects;
         ExecExportDialog(*am, objects, names, cmd, otTable, fmt);
@@ -318,7 +322,7 @@ TEST_F(DBExplorerPanWin, MenuCommandsReachTheTargetAndTheExportDialogGetsTheSele
     ASSERT_EQ(target->exports.size(), 1u);
     EXPECT_EQ(target->exports[0].first, cmdExportTo);
     EXPECT_EQ(target->exports[0].second, L"xpl_main.items,xpl_main.orders");
-    EXPECT_EQ(checked, (std::vector<std::wstring>{L"xpl_main.items", L"xpl_main.orders"}));
+    EXPECT_EQ(exportChecks, (std::vector<std::wstring>{L"xpl_main.items", L"xpl_main.orders"}));
     target->onExport = nullptr;
     p->PopupOnClick(cmdScriptDdl);
     EXPECT_EQ(target->exports.back(), (std::pair<int, std::wstring>{cmdScriptDdl, L"xpl_main.items,xpl_main.orders"}));
