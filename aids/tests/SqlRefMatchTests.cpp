@@ -40,6 +40,13 @@ std::vector<std::wstring> AtCaret(const std::string& dialect, const std::wstring
     return names;
 }
 
+// The guard's time budget for one test, the earlier limits given back after it.
+struct TGuardBudget {
+    explicit TGuardBudget(int millis) { MatchGuardLimits().millis = millis; }
+    ~TGuardBudget() { MatchGuardLimits() = was; }
+    TMatchGuardLimits was = MatchGuardLimits();
+};
+
 TEST(SqlRefSources, EveryDialectCompilesWithATreeOfTopicsAndRoundTrips) {
     for (const char* d : kDialects) {
         SCOPED_TRACE(d);
@@ -88,11 +95,7 @@ TEST(SqlRefMatch, TheStatementAtTheCaretInEachDialect) {
     };
     // What is found, not how fast: a loaded machine under the sanitizers takes longer than the
     // editor's time budget (the guard has a test of its own below).
-    struct TKeep {
-        TMatchGuardLimits was = MatchGuardLimits();
-        ~TKeep() { MatchGuardLimits() = was; }
-    } keep;
-    MatchGuardLimits().millis = 60000;
+    TGuardBudget keep(60000);
     for (const Case& c : cases) {
         SCOPED_TRACE(std::string(c.dialect) + ": " + EncodeUtf8(c.sql));
         const auto names = AtCaret(c.dialect, c.sql);
@@ -135,11 +138,7 @@ TEST(SqlRefMatch, OneCaretSearchHasOneTimeBudgetForAllPlacesOfItsKeyword) {
     std::wstring list;
     for (int i = 0; i < 120; ++i) list += L", 'value number " + std::to_wstring(i) + L"'";
     const std::wstring sql = L"select elt(field(kind" + list + L")" + list + L") as x from^ t";
-    struct TKeep {
-        TMatchGuardLimits was = MatchGuardLimits();
-        ~TKeep() { MatchGuardLimits() = was; }
-    } keep;
-    MatchGuardLimits().millis = 400;
+    TGuardBudget keep(400);
     const auto t0 = std::chrono::steady_clock::now();
     AtCaret("mariadb", sql);
     const auto ms = std::chrono::duration_cast<std::chrono::milliseconds>(std::chrono::steady_clock::now() - t0).count();
