@@ -87,18 +87,18 @@ TfmExport::TfmExport(TComponent* owner) : TBaseForm(owner) {
 
     // "Date/Time Data" and "Format" (table data).
     gbDateTime = NewControl<TGroupBox>(this, tsOptions, L"gbDateTime", 6, 188, pageW - 12, 52, L"Date/Time Data");
-    NewControl<TLabel>(this, gbDateTime, L"lblDateFormat", 10, 23, 150, 15, L"Date Format:");
-    cbDateFormat = NewControl<TComboBox>(this, gbDateTime, L"cbDateFormat", 85, 19, 120, 21);
+    NewControl<TLabel>(this, gbDateTime, L"lblDateFormat", 10, 23, 80, 15, L"Date Format:");
+    cbDateFormat = NewControl<TComboBox>(this, gbDateTime, L"cbDateFormat", 95, 19, 120, 21);
     FillCombo(cbDateFormat, ExportDateFormats());
-    NewControl<TLabel>(this, gbDateTime, L"lblTimeFormat", 220, 23, 150, 15, L"Time Format:");
-    cbTimeFormat = NewControl<TComboBox>(this, gbDateTime, L"cbTimeFormat", 295, 19, 120, 21);
+    NewControl<TLabel>(this, gbDateTime, L"lblTimeFormat", 230, 23, 75, 15, L"Time Format:");
+    cbTimeFormat = NewControl<TComboBox>(this, gbDateTime, L"cbTimeFormat", 310, 19, 120, 21);
     FillCombo(cbTimeFormat, ExportTimeFormats());
     gbFormat = NewControl<TGroupBox>(this, tsOptions, L"gbFormat", 6, 246, pageW - 12, 110, L"Format");
-    NewControl<TLabel>(this, gbFormat, L"lblValueSeparator", 10, 23, 150, 15, L"Value Separator:");
+    NewControl<TLabel>(this, gbFormat, L"lblValueSeparator", 10, 23, 95, 15, L"Value Separator:");
     cbValueSeparator = NewControl<TComboBox>(this, gbFormat, L"cbValueSeparator", 110, 19, 70, 21);
     FillCombo(cbValueSeparator, ExportValueSeparators());
-    NewControl<TLabel>(this, gbFormat, L"lblValueDelimiter", 200, 23, 150, 15, L"Value Delimiters:");
-    cbValueDelimiter = NewControl<TComboBox>(this, gbFormat, L"cbValueDelimiter", 300, 19, 70, 21);
+    NewControl<TLabel>(this, gbFormat, L"lblValueDelimiter", 200, 23, 100, 15, L"Value Delimiters:");
+    cbValueDelimiter = NewControl<TComboBox>(this, gbFormat, L"cbValueDelimiter", 310, 19, 70, 21);
     FillCombo(cbValueDelimiter, ExportValueDelimiters());
     chbIncHeaders = NewControl<TCheckBox>(this, gbFormat, L"chbIncHeaders", 10, 50, 200, 17, L"Include Column Headers");
     NewControl<TLabel>(this, gbFormat, L"lblNullValue", 10, 80, 150, 15, L"Null Values Substitution:");
