@@ -82,7 +82,10 @@ TEntryBytes EntryBytes(const char* proc) {
     if (p[0] == 0xFF && p[1] == 0x25) {
         int32_t disp;
         std::memcpy(&disp, p + 2, 4);
-        e.slot = *reinterpret_cast<void* const*>(p + 6 + disp);
+        // x64 jumps through a slot relative to the next instruction, x86 through an absolute one.
+        const auto* at =
+            sizeof(void*) == 8 ? p + 6 + disp : reinterpret_cast<const unsigned char*>(uintptr_t(uint32_t(disp)));
+        e.slot = *reinterpret_cast<void* const*>(at);
     }
     return e;
 }
@@ -392,10 +395,11 @@ int WINAPI WinMain(HINSTANCE inst, HINSTANCE, LPSTR, int) {
             ::PostMessageW(edit, WM_KEYUP, pressKey, scan | 0xC0000001);
         });
     if (!screenshotFile.empty())
-        ::SetTimer(main, 1, (typeKeys.empty() ? 1500 : 2500) + (pressKey ? 3000 : 0), [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
-            ::KillTimer(w, id);
-            ::SendMessageW(w, msgShot, 0, 0);
-        });
+        ::SetTimer(main, 1, (typeKeys.empty() ? 1500 : 2500) + (pressKey ? 3000 : 0),
+                   [](HWND w, UINT, UINT_PTR id, DWORD) CALLBACK {
+                       ::KillTimer(w, id);
+                       ::SendMessageW(w, msgShot, 0, 0);
+                   });
 
     MSG msg;
     while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
