@@ -110,13 +110,16 @@ write_env() {
   local odbc="$root/odbc"
   mkdir -p "$odbc"
   # Own driver and source lists, so the tests neither need nor change the machine's /etc files.
+  # A 64-bit driver manager reads Driver64 before Driver; a 32-bit one (the 32-bit Windows
+  # tests' SQLite files) reads Driver only.
   cat > "$odbc/odbcinst.ini" <<EOF
 [PostgreSQL Unicode]
 Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so)
 [MariaDB Unicode]
 Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/libmaodbc.so)
 [SQLite3]
-Driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so)
+Driver64=$(ls /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so)
+Driver=$(ls /usr/lib/i386-linux-gnu/odbc/libsqlite3odbc.so 2>/dev/null || ls /usr/lib/x86_64-linux-gnu/odbc/libsqlite3odbc.so)
 EOF
   : > "$odbc/odbc.ini"
   local sq="'${db_pswd//\'/\'\\\'\'}'"

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
+#include <cwchar>
 #include <vector>
 
 namespace qv {
@@ -177,7 +178,18 @@ void PumpQueued(int rounds) {
     }
 }
 
+DWORD TestWaitScale() {
+    static const DWORD scale = [] {
+        wchar_t v[16] = {};
+        const DWORD n = ::GetEnvironmentVariableW(L"QV_TEST_WAIT_SCALE", v, 16);
+        const long k = n > 0 && n < 16 ? std::wcstol(v, nullptr, 10) : 1;
+        return k >= 1 && k <= 1000 ? DWORD(k) : DWORD(1);
+    }();
+    return scale;
+}
+
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs) {
+    limitMs *= TestWaitScale();
     const DWORD start = ::GetTickCount();
     while (!done()) {
         if (::GetTickCount() - start > limitMs) return false;

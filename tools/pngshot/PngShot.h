@@ -26,8 +26,12 @@ void PumpMessages(DWORD ms);
 // ones post flow too. For a test that only lets its windows catch up, with nothing to wait for.
 void PumpQueued(int rounds = 3);
 // Dispatches the thread's messages until done() holds; false when it still does not after
-// limitMs. Tests wait with it for a paint, a timer's work or a window's state.
+// limitMs (times TestWaitScale()). Tests wait with it for a paint, a timer's work or a window's state.
 bool PumpUntil(const std::function<bool()>& done, DWORD limitMs = 10000);
+// How many times longer a test waits for something to happen: 1, or the whole number in
+// QV_TEST_WAIT_SCALE (the test command sets it where 32-bit programs run under emulation,
+// which starts a process in about a minute and runs it several times slower).
+DWORD TestWaitScale();
 // The screen's pixel at the client point x, y of w (w nullptr: at the screen point x, y): what
 // the user sees there, whichever window painted it.
 COLORREF ScreenPixel(HWND w, int x, int y);

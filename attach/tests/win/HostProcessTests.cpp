@@ -50,7 +50,7 @@ struct HostProcess {
     DWORD Close() {
         DWORD code = 999;
         if (main) ::PostMessageW(main, WM_CLOSE, 0, 0);
-        if (::WaitForSingleObject(pi.hProcess, 10000) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 998);
+        if (::WaitForSingleObject(pi.hProcess, 10000 * TestWaitScale()) != WAIT_OBJECT_0) ::TerminateProcess(pi.hProcess, 998);
         ::GetExitCodeProcess(pi.hProcess, &code);
         return code;
     }
@@ -175,7 +175,7 @@ TEST(HostProcess, HookedModeBringsTheEngineIntoAHostStartedAfterTheHook) {
     swprintf(evName, 64, L"Quorvane /launch:%08X", static_cast<unsigned>(host.pi.dwThreadId));
     HANDLE launched = ::CreateEventW(nullptr, TRUE, FALSE, evName);
     ::ResumeThread(host.pi.hThread);
-    EXPECT_EQ(::WaitForSingleObject(launched, 5000), WAIT_OBJECT_0);
+    EXPECT_EQ(::WaitForSingleObject(launched, 5000 * TestWaitScale()), WAIT_OBJECT_0);
     ::CloseHandle(launched);
     ASSERT_TRUE(host.WaitMain(L"HookedHost"));
 

@@ -1098,42 +1098,11 @@ std::vector<HWND> PanePopups(DWORD pid) {
     return f.found;
 }
 
-} // namespace
-
 // The engine library loaded by the test host program itself (its own load path), attached to the
-// host's EDIT and connected to PostgreSQL: typing opens the list in that process, and its keys
-// work there.
-TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
-    const TDbConnInfo pg = PgConnInfo();
-    const std::wstring db = DecodeUtf8("qvth_" + kPid);
-    {
-        auto dbm = CreateDBManager(dbPostgre, pg.dcType);
-        ASSERT_TRUE(dbm->Connect(pg)) << EncodeUtf8(dbm->lastError);
-        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
-        ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + db));
-        TDbConnInfo c = pg;
-        c.dbName = db;
-        auto d2 = CreateDBManager(dbPostgre, pg.dcType);
-        ASSERT_TRUE(d2->Connect(c)) << EncodeUtf8(d2->lastError);
-        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product (id INT PRIMARY KEY, title TEXT)"));
-        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product_group (id INT PRIMARY KEY)"));
-        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE supplier (id INT PRIMARY KEY)"));
-        d2->Disconnect();
-    }
-    const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
-    ASSERT_TRUE(WriteTestOptions(
-        dataDir / "Quorvane.qvs", L"qv_testhost.exe",
-        [&](TConnectPref& c) {
-            c.FCaption = L"Test PostgreSQL";
-            c.dbType = dbPostgre;
-            c.dcType = pg.dcType;
-            c.srvName = pg.srvName;
-            c.srvPort = std::to_wstring(pg.srvPort);
-            c.dbName = db;
-            c.userName = pg.userName;
-            c.userPswd = pg.userPswd;
-        },
-        dbPostgre));
+// host's EDIT with the options in the engine's folder: typing "select * from pr" opens the list
+// in that process, and Down and Enter there write the second table. The text the EDIT then
+// starts with is expected.
+void CompleteInTheTestHost(const std::wstring& expected) {
     const std::wstring shot = fs::absolute("target_complete_testhost.png").wstring();
     fs::remove(shot);
     STARTUPINFOW si{};
@@ -1175,10 +1144,46 @@ TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
     Key(ed, VK_RETURN, L'\r');
     PumpUntil([&] { return PanePopups(pi.dwProcessId).empty(); });
     EXPECT_TRUE(PanePopups(pi.dwProcessId).empty());
-    // PostgreSQL's factory options qualify a chosen table with its schema.
-    EXPECT_EQ(Text(ed).rfind(L"select * from public.product_group", 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";
+    EXPECT_EQ(Text(ed).rfind(expected, 0), 0u) << "[" << EncodeUtf8(Text(ed)) << "]";
     ::PostMessageW(host, WM_CLOSE, 0, 0);
-    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 10000), WAIT_OBJECT_0);
+    EXPECT_EQ(::WaitForSingleObject(pi.hProcess, 10000 * TestWaitScale()), WAIT_OBJECT_0);
+}
+
+} // namespace
+
+// Connected to PostgreSQL, whose factory options qualify a chosen table with its schema.
+TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
+    const TDbConnInfo pg = PgConnInfo();
+    const std::wstring db = DecodeUtf8("qvth_" + kPid);
+    {
+        auto dbm = CreateDBManager(dbPostgre, pg.dcType);
+        ASSERT_TRUE(dbm->Connect(pg)) << EncodeUtf8(dbm->lastError);
+        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
+        ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + db));
+        TDbConnInfo c = pg;
+        c.dbName = db;
+        auto d2 = CreateDBManager(dbPostgre, pg.dcType);
+        ASSERT_TRUE(d2->Connect(c)) << EncodeUtf8(d2->lastError);
+        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product (id INT PRIMARY KEY, title TEXT)"));
+        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE product_group (id INT PRIMARY KEY)"));
+        ASSERT_TRUE(d2->ExecNonQuery(L"CREATE TABLE supplier (id INT PRIMARY KEY)"));
+        d2->Disconnect();
+    }
+    const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
+    ASSERT_TRUE(WriteTestOptions(
+        dataDir / "Quorvane.qvs", L"qv_testhost.exe",
+        [&](TConnectPref& c) {
+            c.FCaption = L"Test PostgreSQL";
+            c.dbType = dbPostgre;
+            c.dcType = pg.dcType;
+            c.srvName = pg.srvName;
+            c.srvPort = std::to_wstring(pg.srvPort);
+            c.dbName = db;
+            c.userName = pg.userName;
+            c.userPswd = pg.userPswd;
+        },
+        dbPostgre));
+    CompleteInTheTestHost(L"select * from public.product_group");
     fs::remove(dataDir / "Quorvane.qvs");
     auto dbm = CreateDBManager(dbPostgre, pg.dcType);
     if (dbm->Connect(pg)) {
@@ -1186,6 +1191,35 @@ TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromPostgreSql) {
                                 L"'");
         (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + db);
     }
+}
+
+// Connected to a SQLite file through the machine's ODBC driver: the one database a 32-bit host
+// reaches where only 64-bit server clients are built.
+TEST(TargetCompleteHost, TheEngineInTheTestHostCompletesFromASqliteFile) {
+    ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
+    const fs::path dir = fs::path("Z:/tmp/qv_testhost_sqlite_" + kPid);
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const std::wstring file = DecodeUtf8(dir.string().substr(2)) + L"/shop.db";
+    {
+        auto dbm = CreateDBManager(dbSqlite, dcOdbc);
+        TDbConnInfo c;
+        c.dbType = dbSqlite;
+        c.dcType = dcOdbc;
+        c.driver = L"SQLite3";
+        c.dbName = file;
+        ASSERT_TRUE(dbm->Connect(c)) << EncodeUtf8(dbm->lastError);
+        for (const wchar_t* sql : {L"CREATE TABLE product (id INTEGER PRIMARY KEY, title TEXT)",
+                                   L"CREATE TABLE product_group (id INTEGER PRIMARY KEY)",
+                                   L"CREATE TABLE supplier (id INTEGER PRIMARY KEY)"})
+            ASSERT_TRUE(dbm->ExecNonQuery(sql)) << EncodeUtf8(dbm->lastError);
+        dbm->Disconnect();
+    }
+    const fs::path dataDir = fs::path(WinPath(QV_ENGINE_DLL)).parent_path();
+    ASSERT_TRUE(WriteTestOptions(dataDir / "Quorvane.qvs", L"qv_testhost.exe", file));
+    CompleteInTheTestHost(L"select * from product_group");
+    fs::remove(dataDir / "Quorvane.qvs");
+    fs::remove_all(dir);
 }
 
 } // namespace qv
