@@ -13,7 +13,8 @@ build_pkgs=(cmake ninja-build ccache g++ pkg-config googletest file perl
   libsqlite3-dev libpugixml-dev zlib1g-dev libxlsxwriter-dev libhunspell-dev hunspell-en-us tcl dpkg-dev clang libclang-rt-dev)
 # python3-openpyxl: the independent reader of the spreadsheet tests' workbooks.
 # wine32:i386 runs the 32-bit tests: one 64-bit prefix created after it runs both kinds.
-test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl)
+# The i386 driver manager and SQLite driver: the 32-bit tests' SQLite files through ODBC.
+test_pkgs=(wine64 wine32:i386 xvfb xauth python3-openpyxl libodbc2:i386 libsqliteodbc:i386)
 
 missing() {
   local p
@@ -38,14 +39,28 @@ if [ -n "$need" ]; then
     --no-install-recommends $need >/dev/null
 fi
 
+if [ "$what" = test ] && [ "${QV_32BIT_EMULATION:-}" = 1 ] && ! bash "$here/scripts/wine32.sh" kernel 2>/dev/null; then
+  # Asked for: a kernel that runs no 32-bit program runs the chosen 32-bit tests through
+  # user-mode emulation, qemu-i386 registered for i386 programs. Where that cannot be done,
+  # the test command says the 32-bit tests were not run and why.
+  if [ -n "$(missing qemu-user-static)" ]; then
+    echo "setup: installing qemu-user-static (this kernel runs no 32-bit program)"
+    as_root apt-get -o DPkg::Lock::Timeout=900 update -q >/dev/null || true
+    as_root env DEBIAN_FRONTEND=noninteractive apt-get -o DPkg::Lock::Timeout=900 install -y -q \
+      --no-install-recommends qemu-user-static >/dev/null || true
+  fi
+  as_root bash "$here/scripts/wine32.sh" emulate || echo "setup: 32-bit programs cannot run here"
+fi
+
 if [ "$what" = test ]; then
   # Wine needs a UTF-8 locale to map non-ASCII file names; C.UTF-8 is always there.
   export LC_ALL=C.UTF-8
   export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml="
   # A prefix made before the 32-bit loader was installed never gains 32-bit support (its
   # 32-bit programs fail to load kernel32.dll, and `wineboot -u` does not mend it): where
-  # this kernel runs 32-bit programs, such a prefix is made again.
-  if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" kernel 2>/dev/null &&
+  # 32-bit programs run here, such a prefix is made again (minutes under emulation).
+  runs32=native; [ "${QV_32BIT_EMULATION:-}" = 1 ] && runs32=kernel
+  if [ -f "$WINEPREFIX/system.reg" ] && bash "$here/scripts/wine32.sh" $runs32 2>/dev/null &&
      ! bash "$here/scripts/wine32.sh" prefix; then
     echo "setup: the Wine prefix has no 32-bit support: creating it again"
     /usr/lib/wine/wineserver -k 2>/dev/null || true

@@ -206,6 +206,9 @@ if has native && [ ${#secrets[@]} -gt 0 ]; then
   fi
 fi
 
+# The 32-bit executables and suites run under emulation.
+kEmulatedExes="attach_tests:foundation_tests:ui_tests:vtv_tests"
+kEmulatedSuites="TargetCompleteHost.*Sqlite*:ModuleClasses.*:SmallWnd.*:PaneWindow.*:Docking.*:TreeView.*:VirtualTree.*:TreeSaver.*"
 # The suites that connect to the test servers through libpq or the MariaDB client.
 kServerSuites="PgLoad:PgLoadAsGreenplum:RsLoad:MyLoad:ConnectTarget:ConnectTargetPg:UseDatabase:MySqlNative:MySqlTypes:PgNative:DbScript:OdbcMariaDB:DbValuesServer"
 for p in "${presets[@]}"; do
@@ -214,25 +217,36 @@ for p in "${presets[@]}"; do
      ! cmake --build --preset "$p"; then
     say "build of $p failed"; failed=$((failed + 1)); status=1; continue
   fi
-  filter=
+  filter=; select=(); limit=600; emulated=
   if [ "$p" = win32 ]; then
     # Where the kernel cannot run 32-bit programs the tests are not run, and not counted.
     if ! why=$(bash scripts/wine32.sh kernel 2>&1); then
       notes+=("32-bit tests not run: $why"); continue
     fi
+    if bash scripts/wine32.sh emulated 2>/dev/null && [ "${QV_32BIT_EMULATION:-}" != 1 ]; then
+      notes+=("32-bit tests not run: 32-bit programs run here only under emulation (QV_32BIT_EMULATION=1 runs ${kEmulatedSuites//:/ })")
+      continue
+    fi
     if ! why=$(bash scripts/wine32.sh prefix 2>&1); then
       say "$why"; notes+=("32-bit tests not run: $why"); failed=$((failed + 1)); status=1; continue
     fi
-    # The client libraries are built for x86_64 only so far: the suites that talk to the
-    # servers through them would fail to load a client. They are left out by name, and said.
-    if [ ! -f build/deps/i686-w64-mingw32/bin/libpq.dll ] || [ ! -f build/deps/i686-w64-mingw32/bin/libmariadb.dll ]; then
+    if bash scripts/wine32.sh emulated 2>/dev/null; then
+      # Under qemu-i386 emulation a 32-bit process takes a minute or more to start, runs several
+      # times slower, and Wine's server cannot reach its memory (the interceptions fail), so
+      # only the chosen suites run, with longer waits, and only when asked for.
+      emulated=1; limit=2400
+      select=(-R "^(${kEmulatedExes//:/|})\$"); filter=$kEmulatedSuites
+      notes+=("32-bit tests ran under qemu-i386 emulation: only ${kEmulatedSuites//:/ }")
+    elif [ ! -f build/deps/i686-w64-mingw32/bin/libpq.dll ] || [ ! -f build/deps/i686-w64-mingw32/bin/libmariadb.dll ]; then
+      # The client libraries are built for x86_64 only so far: the suites that talk to the
+      # servers through them would fail to load a client. They are left out by name, and said.
       filter="-${kServerSuites//:/.*:}.*"
       notes+=("32-bit server suites not run (no i686 libpq.dll/libmariadb.dll in build/deps): ${kServerSuites//:/ }")
     fi
   fi
   # The stand-ins answer "Excel.Application" and "Word.Application" in the test prefix: each
   # Windows build registers its own in-process servers (the 32-bit ones in the 32-bit view).
-  case "$p" in win*)
+  case "$p$emulated" in win64|win32)
     loader=/usr/lib/wine/wine64; [ "$p" = win32 ] && loader=/usr/lib/wine/wine
     for dll in "build/$p/tools/sheetstandin/qvsheetstandin.dll" "build/$p/tools/wordstandin/qvwordstandin.dll"; do
       if [ -f "$dll" ] && ! LC_ALL=C.UTF-8 "$loader" regsvr32 /s "Z:$(echo "$here/$dll" | tr / '\\')" </dev/null >/dev/null 2>&1; then
@@ -246,7 +260,8 @@ for p in "${presets[@]}"; do
   # Windows programs see the Unix root as drive Z:.
   out="xml:$results/"; case "$p" in win*) out="xml:Z:$results/";; esac
   mkdir -p "$run_tmp/$p"
-  env ${filter:+GTEST_FILTER="$filter"} GTEST_OUTPUT="$out" TMPDIR="$run_tmp/$p" TEST_TMPDIR="$run_tmp/$p/" ctest --preset "$p" -j"$(nproc)" --timeout 600 \
+  env ${filter:+GTEST_FILTER="$filter"} ${emulated:+QV_TEST_WAIT_SCALE=30} GTEST_OUTPUT="$out" TMPDIR="$run_tmp/$p" \
+    TEST_TMPDIR="$run_tmp/$p/" ctest --preset "$p" "${select[@]}" -j"$(nproc)" --timeout "$limit" \
     --output-junit "$results/ctest.xml" || status=1
   if [ "$p" = native-fuzz ]; then
     notes+=("fuzzing: $(grep -c '<testcase' "$results/ctest.xml" 2>/dev/null || echo 0) harnesses ran over their corpora (scripts/fuzz.sh runs them for a time)")
