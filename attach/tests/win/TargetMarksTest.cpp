@@ -1001,3 +1001,47 @@ TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAnd
 }
 
 } // namespace qv
+
+namespace qv {
+
+// The pane-state query answers what runs beside this editor: the bird's view while it shows (2),
+// real-time spelling checking the editor (8) and the automatic syntax check (16). The code
+// structure, reference contents and task list panes are not made here, so 1, 4 and 32 stay clear.
+TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticCheck) {
+    const TAutoObjectFactory saved = AutoObjectFactory();
+    AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
+    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
+    t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
+    ASSERT_NE(t->AssistMng(), nullptr);
+    auto bits = [&] { return int(t->DoCmd(cmdPaneStates, 0)); };
+    constexpr int kUnbuilt = psCodeStructure | psRefContents | psTaskList;
+
+    t->DoCmd(CmdValue(cmdAutoCheck, 1), 0); // Off
+    EXPECT_EQ(bits(), 0);
+    t->DoCmd(CmdValue(cmdAutoCheck, 2), 0); // after 3 s of idle time
+    EXPECT_EQ(bits(), psAutoSyntaxCheck);
+    t->synOff = true; // the target's own switch
+    EXPECT_EQ(bits(), 0);
+    t->synOff = false;
+
+    EXPECT_EQ(t->DoCmd(cmdSpellingActivate, 0), 0);
+    EXPECT_EQ(bits() & psRealTimeSpelling, 0) << "active, not real-time";
+    t->DoCmd(cmdSpellRealTime, 0);
+    EXPECT_TRUE(t->pref->spell_real);
+    EXPECT_EQ(bits(), psAutoSyntaxCheck | psRealTimeSpelling);
+    t->DoCmd(cmdSpellingActivate, 0); // the engine off: no checking, whatever the option says
+    EXPECT_EQ(bits() & psRealTimeSpelling, 0);
+    t->DoCmd(cmdSpellingActivate, 0);
+    EXPECT_EQ(bits() & psRealTimeSpelling, psRealTimeSpelling);
+    t->DoCmd(cmdSpellRealTime, 0);
+    EXPECT_EQ(bits() & psRealTimeSpelling, 0);
+
+    EXPECT_EQ(t->DoCmd(cmdShowBirdView, 0), 1);
+    PumpQueued();
+    EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView);
+    EXPECT_EQ(bits() & kUnbuilt, 0);
+    SpellCloseDown();
+    AutoObjectFactory() = saved;
+}
+
+} // namespace qv
