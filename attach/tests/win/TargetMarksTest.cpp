@@ -1045,3 +1045,37 @@ TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticC
 }
 
 } // namespace qv
+
+namespace qv {
+
+// Real-time spelling: a misspelt word typed in a comment is underlined by the paint filter once
+// the next word begins; a misspelt name in the code is not.
+TEST_F(TargetMarks, RealTimeSpellingUnderlinesAMisspeltWordOfACommentAsTheNextBegins) {
+    const TAutoObjectFactory saved = AutoObjectFactory();
+    AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
+    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
+    t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
+    t->DoCmd(cmdSpellingActivate, 0);
+    t->DoCmd(cmdSpellRealTime, 0);
+    ::SetWindowTextW(edit, L"");
+    for (wchar_t c : std::wstring(L"wrod -- teh here ")) ::SendMessageW(edit, WM_CHAR, c, 0);
+    PumpUntil([&] { return !t->spellArr.empty(); });
+    ASSERT_EQ(t->spellArr.size(), 1u);
+    EXPECT_EQ(t->spellArr[0].sPos, 8);
+    ::InvalidateRect(edit, nullptr, TRUE);
+    PumpUntil([&] { return Painted(edit); });
+    const int lh = t->edit->ec->GetLineHeight();
+    const TPicture shot(edit);
+    const POINT a = CharPoint(edit, 0, 8), b = CharPoint(edit, 0, 11);
+    EXPECT_GE(shot.WaveColumns(a.x, b.x, a.y + lh - 3, RGB(255, 0, 0)), (b.x - a.x) * 3 / 4) << "teh";
+    const POINT c = CharPoint(edit, 0, 0), d = CharPoint(edit, 0, 4);
+    EXPECT_EQ(shot.WaveColumns(c.x, d.x, c.y + lh - 3, RGB(255, 0, 0)), 0) << "wrod is code";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_spell_realtime.png").wstring(), wr));
+    t->DoCmd(cmdSpellRealTime, 0);
+    SpellCloseDown();
+    AutoObjectFactory() = saved;
+}
+
+} // namespace qv
