@@ -473,8 +473,10 @@ TEST_P(BookmarkClicks, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / Png("qv_bookmark_screenshot")).wstring(), wr));
     // Leaving the icon hides it (the leave notice may wait for the system's hover time,
     // which is back to what it was).
+    // The pointer goes a short way over the editor, as a hand moves it, not in one jump: a
+    // late move notice of the icon can come after the first move over the editor.
     ::SystemParametersInfoW(SPI_SETMOUSEHOVERTIME, hoverTime, nullptr, 0);
-    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, 100)));
+    for (int step = 0; step < 3; ++step) ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100 + 10 * step, 100)));
     PumpUntil([&] { return BookmarkShotWnd(*t) == nullptr; });
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
 }
