@@ -885,19 +885,34 @@ PAutoObject MakeWordFake() {
     });
 }
 
+// The fake word processor serves a test's spelling with English chosen; at the end the engine
+// is closed and the factory given back.
+struct TWordFakeInUse {
+    TAutoObjectFactory saved = AutoObjectFactory();
+    explicit TWordFakeInUse(TTargetManager& t) {
+        AutoObjectFactory() = [](const std::wstring& progId) {
+            return progId == L"Word.Application" ? MakeWordFake() : nullptr;
+        };
+        if (t.list && t.list->prefs && t.list->prefs->options)
+            t.list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
+    }
+    ~TWordFakeInUse() {
+        SpellCloseDown();
+        AutoObjectFactory() = saved;
+    }
+};
+
 } // namespace
 
 TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAndStrings) {
-    const TAutoObjectFactory saved = AutoObjectFactory();
-    AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
+    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
+    const TWordFakeInUse word(*t);
     static std::vector<std::wstring> told;
     told.clear();
     SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
         told.push_back(text);
         return 1;
     };
-    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
-    t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
     ::SetWindowTextW(edit, L"select wrod from t -- the totlas here\r\nwhere x = 'teh totals'\r\n");
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
     PumpUntil([&] { return Painted(edit); });
@@ -996,22 +1011,15 @@ TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAnd
     EXPECT_TRUE(SpellDialog().tokens.empty());
     EXPECT_FALSE(::IsWindowVisible(f->Handle()));
     SysSeams().msgBox = nullptr;
-    SpellCloseDown();
-    AutoObjectFactory() = saved;
 }
 
-} // namespace qv
-
-namespace qv {
 
 // The pane-state query answers what runs beside this editor: the bird's view while it shows (2),
 // real-time spelling checking the editor (8) and the automatic syntax check (16). The code
 // structure, reference contents and task list panes are not made here, so 1, 4 and 32 stay clear.
 TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticCheck) {
-    const TAutoObjectFactory saved = AutoObjectFactory();
-    AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
     ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
-    t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
+    const TWordFakeInUse word(*t);
     ASSERT_NE(t->AssistMng(), nullptr);
     auto bits = [&] { return int(t->DoCmd(cmdPaneStates, 0)); };
     constexpr int kUnbuilt = psCodeStructure | psRefContents | psTaskList;
@@ -1040,21 +1048,14 @@ TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticC
     PumpQueued();
     EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView);
     EXPECT_EQ(bits() & kUnbuilt, 0);
-    SpellCloseDown();
-    AutoObjectFactory() = saved;
 }
 
-} // namespace qv
-
-namespace qv {
 
 // Real-time spelling: a misspelt word typed in a comment is underlined by the paint filter once
 // the next word begins; a misspelt name in the code is not.
 TEST_F(TargetMarks, RealTimeSpellingUnderlinesAMisspeltWordOfACommentAsTheNextBegins) {
-    const TAutoObjectFactory saved = AutoObjectFactory();
-    AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
     ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
-    t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
+    const TWordFakeInUse word(*t);
     t->DoCmd(cmdSpellingActivate, 0);
     t->DoCmd(cmdSpellRealTime, 0);
     ::SetWindowTextW(edit, L"");
@@ -1074,8 +1075,6 @@ TEST_F(TargetMarks, RealTimeSpellingUnderlinesAMisspeltWordOfACommentAsTheNextBe
     ::GetWindowRect(main, &wr);
     EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_spell_realtime.png").wstring(), wr));
     t->DoCmd(cmdSpellRealTime, 0);
-    SpellCloseDown();
-    AutoObjectFactory() = saved;
 }
 
 } // namespace qv
