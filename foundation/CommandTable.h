@@ -66,6 +66,15 @@ constexpr uint16_t cmdExecuteMultiServer = 60949;
 constexpr uint16_t cmdCompareCode = 60951;
 constexpr uint16_t cmdPanePin = 60952;
 constexpr uint16_t cmdPaneStates = 60953;
+// The bits cmdPaneStates answers for an editor window.
+enum TPaneStateBit : int {
+    psCodeStructure = 1,
+    psBirdView = 2,
+    psRefContents = 4,
+    psRealTimeSpelling = 8,
+    psAutoSyntaxCheck = 16,
+    psTaskList = 32,
+};
 constexpr uint16_t cmdSyntaxMenu = 60954;
 constexpr uint16_t cmdBackgroundCheck = 60955;
 constexpr uint16_t cmdAutoCheck = 60956;

@@ -91,6 +91,42 @@ TPixmap Cross(TColor c, bool hot) {
     return p;
 }
 
+// A push pin, 13 x 13, lying with its needle to the left (unpinned) or standing with its
+// needle down (pinned): a cap, a body, a collar and the needle.
+TPixmap Pin(bool upright, TColor ink, TColor body) {
+    TPixmap p(13, 13, clWhite);
+    auto put = [&](int x, int y, int w, int h, TColor c) {
+        // Drawn lying; standing swaps the axes with the cap at the top.
+        if (upright)
+            p.Fill(y, 12 - x - w + 1, h, w, c);
+        else
+            p.Fill(x, y, w, h, c);
+    };
+    put(1, 6, 5, 1, ink);  // the needle
+    put(6, 2, 1, 9, ink);  // the collar
+    put(7, 4, 4, 5, ink);  // the body's outline
+    put(8, 5, 2, 3, body); // ... and its inside
+    put(11, 3, 1, 7, ink); // the cap
+    p.SetPixel(0, 0, clWhite);
+    p.SetPixel(0, 12, clWhite);
+    return p;
+}
+
+// The bird's view tab: a page of text lines of several lengths with the frame of the visible
+// part across it (state 0 grey, 1 in colour).
+TPixmap BirdTab(TColor line, TColor frame) {
+    TPixmap p(16, 16, clWhite);
+    p.Fill(3, 0, 10, 16, RGBColor(0xA0, 0xA0, 0xA0));
+    p.Fill(4, 1, 8, 14, clWhite);
+    const int lens[] = {6, 4, 7, 3, 5, 6, 2};
+    for (int i = 0; i < 7; ++i) p.Fill(5, 2 + 2 * i, lens[i], 1, line);
+    p.Fill(1, 5, 14, 1, frame);
+    p.Fill(1, 10, 14, 1, frame);
+    p.Fill(1, 5, 1, 6, frame);
+    p.Fill(14, 5, 1, 6, frame);
+    return p;
+}
+
 void AddHintLinkPictures(std::map<std::wstring, TPixmap>& m);
 void AddMdiTabPictures(std::map<std::wstring, TPixmap>& m);
 void AddMenuButtonPictures(std::map<std::wstring, TPixmap>& m);
@@ -119,6 +155,13 @@ std::map<std::wstring, TPixmap> BuildPictures() {
         m[std::wstring(a.stem) + L"1"] = Arrow(a.w, a.h, a.dir, arrowHot);
     }
     m[L"BMPTABCLOSE0"] = Cross(RGBColor(0x60, 0x60, 0x60), false);
+    // The pin button: 0 unpinned, 1 unpinned and pressed, 2 pinned, 3 under the mouse.
+    m[L"BMPPIN0"] = Pin(false, RGBColor(0x70, 0x70, 0x70), RGBColor(0xD8, 0xD8, 0xD8));
+    m[L"BMPPIN1"] = Pin(false, RGBColor(0x20, 0x20, 0x20), RGBColor(0xA0, 0xA0, 0xA0));
+    m[L"BMPPIN2"] = Pin(true, RGBColor(0x20, 0x20, 0x20), RGBColor(0x6A, 0x8C, 0xC0));
+    m[L"BMPPIN3"] = Pin(true, RGBColor(0x2B, 0x57, 0x9A), RGBColor(0x9A, 0xB8, 0xDE));
+    m[L"BMPTABBIRD0"] = BirdTab(RGBColor(0x80, 0x80, 0x80), RGBColor(0x90, 0x90, 0x60));
+    m[L"BMPTABBIRD1"] = BirdTab(RGBColor(0x2B, 0x57, 0x9A), RGBColor(0x7F, 0x7F, 0x00));
     m[L"BMPTABCLOSE1"] = Cross(clWhite, true);
     AddMenuIconPictures(m);
     AddHintLinkPictures(m);

@@ -615,13 +615,17 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
     TSnipObject table;
     table.name = L"orders";
     table.isColumnsOwner = true;
-    table.entries = {{L"id", L"integer", L'P'}, {L"customer_id", L"integer", L' '}, {L"note", L"varchar(40)", L' '}};
+    table.qualified = L"shop.dbo.orders";
+    table.parts[0] = L"shop", table.parts[1] = L"dbo", table.parts[2] = L"orders";
+    table.entries = {{L"id", L"integer", L'P'}, {L"customer_id", L"integer", L' '}, {L"note", L"varchar(40)", L' '},
+                     {L"total", L"numeric(10,2)", L'R'}, {L"created", L"timestamp", L'D'}};
     TSnipObject routine;
     routine.name = L"add_order";
     routine.isArgsOwner = true;
     routine.entries = {{L"p_id", L"integer", L' '}, {L"p_note", L"varchar", L' '}};
 
     std::string line, actual;
+    std::wstring bodies;
     bool same = true;
     int cases = 0;
     while (std::getline(in, line)) {
@@ -631,20 +635,49 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
             continue;
         }
         const std::wstring w = DecodeUtf8(line);
-        const size_t a = w.find(L" | "), b = w.find(L" | ", a + 3);
+        const size_t a = w.find(L" | "), b = w.find(L" | ", a + 3), c = w.find(L" | ", b + 3);
         ASSERT_NE(b, std::wstring::npos) << line;
         const std::wstring name = w.substr(0, a), body = Unescape(w.substr(a + 3, b - a - 3)),
-                           want = Unescape(w.substr(b + 3));
+                           want = Unescape(w.substr(b + 3, c == std::wstring::npos ? c : c - b - 3));
+        // The editor's text before, with the selection between « and » (else the caret at its end).
+        const bool inText = c != std::wstring::npos;
+        const std::wstring before = inText ? Unescape(w.substr(c + 3)) : std::wstring();
         ++cases;
         TSnipsPref g(nullptr);
         g._keyChar = skSpace;
         TTestTarget t;
+        t.answers = {L"7"};
+        t.hasConn = true;
+        t.queryRows = L"alpha\r\nbeta";
         std::wstring got;
-        // The macros from 35 on (the refactoring and compare ones and the rest) come from the caller.
+        // The macros from 35 on (the refactoring and compare ones and the rest) come from the
+        // caller, but for the refactoring column lists, which list the picked object's columns.
         bool fromCaller = false;
-        for (int id = 35; const TSnipMacro* m = SnipMacroOf(id); ++id)
-            if (std::wstring(m->macro) != L"-" && body.find(m->macro) != std::wstring::npos) fromCaller = true;
-        if (fromCaller) {
+        for (int id = 35; const TSnipMacro* m = SnipMacroOf(id); ++id) {
+            const std::wstring macro = m->macro;
+            if (macro != L"-" && id != 36 && id != 37 && body.find(macro) != std::wstring::npos) fromCaller = true;
+        }
+        if (inText) {
+            // Alt 1 runs the snippet over the text as it is: nothing typed is taken away.
+            g._keyChar = skAltDigit + 1;
+            AddSnip(g, L"s", body);
+            TSnips list(&g, false);
+            std::wstring text = before;
+            const size_t from = text.find(L'\u00AB');
+            int sPos = int(text.size()), ePos = sPos;
+            if (from != std::wstring::npos) {
+                text.erase(from, 1);
+                const size_t to = text.find(L'\u00BB');
+                text.erase(to, 1);
+                sPos = int(from), ePos = int(to);
+            }
+            t.ec.SetText(text);
+            TEditPos sel{sPos, 0, ePos, 0};
+            t.ec.SetCurSel(&sel);
+            t.mods = smAlt;
+            EXPECT_TRUE(list.CheckKey(L'1', t, false)) << EncodeUtf8(name);
+            got = t.ec.GetText();
+        } else if (fromCaller) {
             AddSnip(g, L"s", body, 0, 0, saToCaller);
             TSnips list(&g, false);
             TGetCustomMacro macros = [&](int id, std::wstring& v) {
@@ -659,17 +692,27 @@ TEST(SnipExpand, EveryMacroOfTheBodyLanguage) {
             AddSnip(g, L"s", body);
             TSnips list(&g, false);
             const bool args = body.find(L"$ARGS") != std::wstring::npos;
-            const bool picks = args || body.find(L"$OBJECT") != std::wstring::npos || body.find(L"$COLUMN") != std::wstring::npos;
+            const bool picks = args || body.find(L"$OBJECT") != std::wstring::npos ||
+                               body.find(L"COLUMN") != std::wstring::npos;
             t.offerPick = picks;
             EXPECT_TRUE(Type(list, t, L"s ")) << EncodeUtf8(name);
             if (picks) EXPECT_TRUE(TSnips::PopupNotify(t, args ? &routine : &table, 3)) << EncodeUtf8(name);
             got = t.ec.GetText();
         }
+        bodies += body + L"\n";
         if (got != want) same = false;
         EXPECT_EQ(got, want) << EncodeUtf8(name);
-        actual += EncodeUtf8(name + L" | " + Escape(body) + L" | " + Escape(got)) + "\n";
+        actual += EncodeUtf8(name + L" | " + Escape(body) + L" | " + Escape(got) + (inText ? L" | " + Escape(before) : L"")) + "\n";
     }
-    EXPECT_EQ(cases, 47);
+    EXPECT_EQ(cases, 85);
+    // No macro of the table is left without its case ("$OBJECT(...)$" by its head "$OBJECT").
+    for (int id = 2; const TSnipMacro* m = SnipMacroOf(id); ++id) {
+        std::wstring macro = m->macro;
+        if (macro == L"-") continue;
+        if (const size_t open = macro.find(L"(...)"); open != std::wstring::npos) macro.resize(open);
+        if (macro.rfind(L"$$ ", 0) == 0) macro = L"$$";
+        EXPECT_NE(bodies.find(macro), std::wstring::npos) << id << ": " << EncodeUtf8(macro);
+    }
     if (!same) std::ofstream(path + ".actual", std::ios::binary) << actual;
 }
 

@@ -28,7 +28,8 @@ TBirdViewPan* GetBirdViewPan(HWND editorWnd) {
     return dynamic_cast<TBirdViewPan*>(FindPaneAt(IsPaneOf<TBirdViewPan>, editorWnd, L""));
 }
 
-TBirdViewPan* ShowBirdView(HWND editorWnd, TEditCtrl* ec) {
+TBirdViewPan* ShowBirdView(HWND editorWnd, TEditCtrl* ec, std::function<bool()> isPinned,
+                           std::function<void(bool)> setPinned) {
     if (!ec) return nullptr;
     TBirdViewPan* p = GetBirdViewPan(editorWnd);
     if (p) {
@@ -39,6 +40,10 @@ TBirdViewPan* ShowBirdView(HWND editorWnd, TEditCtrl* ec) {
             p = TDockablePan::CreateNew<TBirdViewPan>(L"Bird's View", L"Bird's View",
                                                       RsrcBmpExists(icon) ? &icon : nullptr, editorWnd, 1, 0, dcEdLeft);
             p->Setup(ec, editorWnd);
+            if (p->View()) {
+                p->View()->isPinned = std::move(isPinned);
+                p->View()->setPinned = std::move(setPinned);
+            }
         } catch (const std::exception& e) {
             LogWrite(L"Bird's view: " + ExceptionText(e));
             return nullptr;

@@ -5,6 +5,7 @@
 #pragma once
 #include <windows.h>
 
+#include <functional>
 #include <memory>
 #include <string>
 
@@ -21,6 +22,7 @@ public:
     std::wstring PaneClassName() const override { return L"TBirdViewPan"; }
     void OnResize() override;
     void OnVisChange(bool visible) override;
+    bool isPinned() override { return FView && FView->Pinned(); }
     // The view over the adapter ec of the editor window edWnd, made once.
     void Setup(TEditCtrl* ec, HWND edWnd);
     TBirdViewWnd* View() const { return FView.get(); }
@@ -35,7 +37,8 @@ private:
 TBirdViewPan* GetBirdViewPan(HWND editorWnd);
 // The editor's bird's view brought forward, or made docked at its left; then its picture is
 // rebuilt around the view (a long text only near the current page). Null (logged) when no pane
-// could be made or there is no adapter.
-TBirdViewPan* ShowBirdView(HWND editorWnd, TEditCtrl* ec);
+// could be made or there is no adapter. isPinned and setPinned serve the pane's pin button.
+TBirdViewPan* ShowBirdView(HWND editorWnd, TEditCtrl* ec, std::function<bool()> isPinned = nullptr,
+                           std::function<void(bool)> setPinned = nullptr);
 
 } // namespace qv

@@ -8,6 +8,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/ModuleClasses.h"
+#include "ui/PanBmp.h"
 
 namespace qv {
 
@@ -17,6 +18,15 @@ constexpr wchar_t kClass[] = L"QvBirdView";
 constexpr TColor kPanel = 0xFFFFFF;
 constexpr COLORREF kFrameColor = 0x7F7F00;
 constexpr UINT_PTR kSubclassId = 0xB1D;
+constexpr COLORREF kPinEdge = RGB(0xA0, 0xA0, 0xA0);
+
+// The pin button's pictures: 0 unpinned, 1 pressed, 2 pinned, 3 under the mouse.
+TBmpRsrc pinRsrc{4, false, L"bmpPin", nullptr, L"Pin/Unpin"};
+TPixmap* PinPicture(int state) {
+    TPNBmp* b = GetRsrcBmp(pinRsrc, kPanel);
+    TPixmap* p = b ? b->GetItem(state) : nullptr;
+    return p && !p->Empty() ? p : nullptr;
+}
 
 void RegisterPaneClass() {
     WNDCLASSEXW wc{sizeof(wc)};
@@ -56,10 +66,25 @@ TBirdViewWnd::TBirdViewWnd(HWND parent, const RECT& r, TEditCtrl* ec, HWND edWnd
     ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
     ::SetWindowLongPtrW(FWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&PaneProc));
     ::SetWindowSubclass(FEdWnd, &EditorProc, kSubclassId, reinterpret_cast<DWORD_PTR>(this));
+    // The pin button's hint.
+    FTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0, 0,
+                             0, FWnd, nullptr, ThisModule(), nullptr);
+    if (FTip) {
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_SUBCLASS;
+        ti.hwnd = FWnd;
+        ti.uId = 1;
+        ti.rect = PinRect();
+        ti.lpszText = const_cast<wchar_t*>(pinRsrc.hint);
+        ::SendMessageW(FTip, TTM_ADDTOOLW, 0, reinterpret_cast<LPARAM>(&ti));
+    }
 }
 
 TBirdViewWnd::~TBirdViewWnd() {
     ::RemoveWindowSubclass(FEdWnd, &EditorProc, kSubclassId);
+    if (FMenu) ::DestroyMenu(FMenu);
+    if (FTip) ::DestroyWindow(FTip);
     if (FWnd) {
         ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, 0);
         ::DestroyWindow(FWnd);
@@ -80,6 +105,81 @@ void TBirdViewWnd::SetScale(int scale) {
     FScale = scale;
     Clear();
     Rebuild(false);
+}
+
+HMENU TBirdViewWnd::Menu() {
+    if (!FMenu) {
+        FMenu = ::CreatePopupMenu();
+        HMENU scales = ::CreatePopupMenu();
+        for (int id = bvScale2; id <= bvScale10; ++id)
+            ::AppendMenuW(scales, MF_STRING, UINT_PTR(id), (L"x" + std::to_wstring(2 * (id - 10))).c_str());
+        ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(scales), L"Scale");
+        ::AppendMenuW(FMenu, MF_STRING, bvAutoScroll, L"Auto Scroll");
+        ::AppendMenuW(FMenu, MF_SEPARATOR, 0, nullptr);
+        ::AppendMenuW(FMenu, MF_STRING, bvRefresh, L"Refresh\tF5");
+    }
+    for (int id = bvScale2; id <= bvScale10; ++id)
+        ::CheckMenuItem(FMenu, UINT(id), MF_BYCOMMAND | (2 * (id - 10) == FScale ? MF_CHECKED : MF_UNCHECKED));
+    ::CheckMenuItem(FMenu, bvAutoScroll, MF_BYCOMMAND | (FAutoScroll ? MF_CHECKED : MF_UNCHECKED));
+    return FMenu;
+}
+
+void TBirdViewWnd::MenuCommand(int id) {
+    if (id >= bvScale2 && id <= bvScale10) {
+        SetScale(2 * (id - 10));
+    } else if (id == bvAutoScroll) {
+        FAutoScroll = !FAutoScroll;
+    } else if (id == bvRefresh) {
+        Rebuild(true);
+    } else if (id == bvPin) {
+        if (setPinned) setPinned(!Pinned());
+        const RECT r = PinRect();
+        ::InvalidateRect(FWnd, &r, FALSE);
+    }
+}
+
+RECT TBirdViewWnd::PinRect() const {
+    RECT cr{};
+    ::GetClientRect(FWnd, &cr);
+    const TPixmap* p = PinPicture(0);
+    const int w = (p ? p->width : 13) + 1, h = (p ? p->height : 13) + 2;
+    return RECT{cr.right - w - 1, 1, cr.right - 1, 1 + h};
+}
+
+void TBirdViewWnd::SetPinHot(bool hot) {
+    if (hot == FPinHot) return;
+    FPinHot = hot;
+    if (hot) {
+        TRACKMOUSEEVENT tme{sizeof(tme), TME_LEAVE, FWnd, 0};
+        ::TrackMouseEvent(&tme);
+    }
+    const RECT r = PinRect();
+    ::InvalidateRect(FWnd, &r, FALSE);
+}
+
+// The pin's picture one pixel right of the button's left over the panel colour, then a grey
+// line down its left edge (from a pixel above it) and along its bottom.
+void TBirdViewWnd::PaintPin(HDC dc) {
+    const RECT r = PinRect();
+    HBRUSH white = static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH));
+    ::FillRect(dc, &r, white);
+    if (const TPixmap* p = PinPicture(FPinHot ? 3 : Pinned() ? 2 : 0)) {
+        std::vector<std::uint32_t> rows(p->px.size());
+        for (size_t i = 0; i < rows.size(); ++i) {
+            const TColor c = p->px[i];
+            rows[i] = std::uint32_t(((c & 0xFF) << 16) | (c & 0xFF00) | ((c >> 16) & 0xFF));
+        }
+        const BITMAPINFO bi = TopDown32(p->width, p->height);
+        ::SetDIBitsToDevice(dc, r.left + 1, r.top + 1, DWORD(p->width), DWORD(p->height), 0, 0, 0, UINT(p->height),
+                            rows.data(), &bi, DIB_RGB_COLORS);
+    }
+    HPEN pen = ::CreatePen(PS_SOLID, 1, kPinEdge);
+    HGDIOBJ old = ::SelectObject(dc, pen);
+    ::MoveToEx(dc, r.left, r.top - 1, nullptr);
+    ::LineTo(dc, r.left, r.bottom);
+    ::LineTo(dc, r.right, r.bottom);
+    ::SelectObject(dc, old);
+    ::DeleteObject(pen);
 }
 
 int TBirdViewWnd::TopLine() {
@@ -250,6 +350,7 @@ void TBirdViewWnd::Paint(HDC dc) {
         ::SelectObject(mem, oldPen);
         ::DeleteObject(pen);
     }
+    PaintPin(mem);
     ::BitBlt(dc, 0, 0, cr.right, cr.bottom, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, oldBmp);
     ::DeleteObject(bmp);
@@ -273,7 +374,32 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_ERASEBKGND: return 1;
-        case WM_SIZE: UpdateScrollBar(); break;
+        case WM_SIZE:
+            UpdateScrollBar();
+            if (FTip) {
+                TOOLINFOW ti{};
+                ti.cbSize = sizeof(ti);
+                ti.hwnd = FWnd;
+                ti.uId = 1;
+                ti.rect = PinRect();
+                ::SendMessageW(FTip, TTM_NEWTOOLRECTW, 0, reinterpret_cast<LPARAM>(&ti));
+            }
+            ::InvalidateRect(FWnd, nullptr, FALSE);
+            break;
+        case WM_CONTEXTMENU: {
+            POINT pt{short(LOWORD(lp)), short(HIWORD(lp))};
+            if (lp == -1) { // from the keyboard: at the pane's top-left
+                pt = POINT{kPicX, kPicY};
+                ::ClientToScreen(FWnd, &pt);
+            }
+            const int id = int(::TrackPopupMenu(Menu(), TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, pt.x, pt.y, 0,
+                                                FWnd, nullptr));
+            if (id) MenuCommand(id);
+            return 0;
+        }
+        case WM_MOUSELEAVE:
+            SetPinHot(false);
+            return 0;
         case WM_VSCROLL: {
             SCROLLINFO si{sizeof(si)};
             si.fMask = SIF_ALL;
@@ -300,6 +426,12 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             break;
         case WM_LBUTTONDOWN: {
             ::SetFocus(FWnd);
+            const POINT at{short(LOWORD(lp)), short(HIWORD(lp))};
+            const RECT pin = PinRect();
+            if (::PtInRect(&pin, at)) {
+                MenuCommand(bvPin);
+                return 0;
+            }
             if (FPic.Height() <= 0) return 0;
             const TRect client = FEc->ClientRect();
             FLinePer = (client.bottom - client.top) / std::max(1, FEc->GetLineHeight()) + 1;
@@ -321,6 +453,11 @@ LRESULT TBirdViewWnd::Handle(UINT msg, WPARAM wp, LPARAM lp) {
             return 0;
         }
         case WM_MOUSEMOVE:
+            if (!FDragging) {
+                const POINT at{short(LOWORD(lp)), short(HIWORD(lp))};
+                const RECT pin = PinRect();
+                SetPinHot(::PtInRect(&pin, at) != FALSE);
+            }
             if (FDragging && (wp & MK_LBUTTON)) {
                 const int y = PicY(lp);
                 const int top = BirdDragLine(y, FLineCnt, FLinePer, FPic.Height(), FFocusOffs, y > FLastY, false);

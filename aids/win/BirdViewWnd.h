@@ -3,9 +3,13 @@
 // stored at its place in the tall picture (BirdView.h); the pane draws the picture with the
 // frame of the visible part, scrolls the editor where it is pressed and along while the frame
 // is dragged, and rebuilds the whole picture by scrolling the editor page by page (F5, or
-// Rebuild). Only while the pane is visible does it capture. All on the editor's thread.
+// Rebuild). Only while the pane is visible does it capture. Its menu (the right button) sets
+// the scale, auto scroll and rebuilds; the pin button at its top-right keeps the pane for the
+// editor's next windows (through the pin callbacks). All on the editor's thread.
 #pragma once
 #include <windows.h>
+
+#include <functional>
 
 #include "aids/BirdView.h"
 #include "edit/EditCtrl.h"
@@ -36,12 +40,28 @@ public:
     bool Rebuild(bool force);
     void Clear();
     void SetScale(int scale);
+    bool AutoScroll() const { return FAutoScroll; }
+
+    // The menu's commands: 11 to 15 scale x2 to x10, 2 auto scroll on and off, 5 a rebuild of
+    // the whole text, 3 pins or unpins the pane.
+    enum : int { bvScale = 1, bvAutoScroll = 2, bvPin = 3, bvRefresh = 5, bvScale2 = 11, bvScale10 = 15 };
+    void MenuCommand(int id);
+    // The menu, made on first use, its checks as things stand (the window keeps it).
+    HMENU Menu();
+    // Whether the pane is pinned, and pinning it; without them the pin button does nothing.
+    std::function<bool()> isPinned;
+    std::function<void(bool)> setPinned;
+    bool Pinned() const { return isPinned && isPinned(); }
+    // The pin button in the client, at the top-right.
+    RECT PinRect() const;
 
 private:
     static LRESULT CALLBACK PaneProc(HWND, UINT, WPARAM, LPARAM);
     static LRESULT CALLBACK EditorProc(HWND, UINT, WPARAM, LPARAM, UINT_PTR, DWORD_PTR);
     LRESULT Handle(UINT msg, WPARAM wp, LPARAM lp);
     void Paint(HDC dc);
+    void PaintPin(HDC dc);
+    void SetPinHot(bool hot);
     void SetOffset(int offset);
     void UpdateScrollBar();
     void NoteCaret();
@@ -53,6 +73,9 @@ private:
     TBirdPicture FPic;
     TBirdFrame FFrame;
     TPixmap FBuf;
+    HMENU FMenu = nullptr;
+    HWND FTip = nullptr;
+    bool FPinHot = false;
     HDC FDibDC = nullptr;
     HBITMAP FDib = nullptr;
     void* FDibBits = nullptr;

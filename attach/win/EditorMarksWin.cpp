@@ -27,9 +27,6 @@ namespace {
 const wchar_t* const kIconClass = L"TQvBookmarkPan";
 const wchar_t* const kShotClass = L"TQvBookmarkShot";
 
-// The bit of a bird's view in the open panes cmdPaneStates answers.
-constexpr intptr_t psBirdView = 2;
-
 uint32_t Flags(TTargetManager& t) { return t.pref ? uint32_t(t.pref->bmFlags) : 0xFFFFFFFFu; }
 
 TEditCtrl* Ec(TTargetManager& t) { return t.edit ? t.edit->ec : nullptr; }

@@ -571,10 +571,10 @@ bool TargetShowExplorer(TTargetManager& t) {
     HWND wnd = t.wnd;
     x.isPinned = [wnd] {
         TTargetManager* tm = TTargetManager::Get(wnd);
-        return tm && tm->pref && tm->pref->GetPin(5);
+        return tm && tm->pref && tm->pref->GetPin(pinExplorer);
     };
     x.setPinned = [wnd](bool on) {
-        if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->SetPin(5, on);
+        if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->SetPin(pinExplorer, on);
     };
     x.runCommand = [wnd](int id) { ::PostMessageW(wnd, WM_COMMAND, WPARAM(id), 0); };
     x.cmdState = [wnd](int id) {

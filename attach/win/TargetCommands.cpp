@@ -322,12 +322,26 @@ public:
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
     std::optional<intptr_t> ShowBirdView() override {
-        return qv::ShowBirdView(t.wnd, t.edit ? t.edit->ec : nullptr) ? 1 : 0;
+        // The pane may outlive a call; it reaches its target through the window.
+        HWND wnd = t.wnd;
+        auto isPinned = [wnd] {
+            TTargetManager* tm = TTargetManager::Get(wnd);
+            return tm && tm->pref && tm->pref->GetPin(pinBirdView);
+        };
+        auto setPinned = [wnd](bool on) {
+            if (TTargetManager* tm = TTargetManager::Get(wnd); tm && tm->pref) tm->pref->SetPin(pinBirdView, on);
+        };
+        return qv::ShowBirdView(t.wnd, t.edit ? t.edit->ec : nullptr, isPinned, setPinned) ? 1 : 0;
     }
-    // Of the open panes, the bird's view (2) is the one this build makes beside an editor.
+    // The bird's view showing (2), real-time spelling checking this editor (8) and the automatic
+    // syntax check running (16). The code structure (1), reference contents (4) and task list
+    // (32) panes are not made beside an editor in this build, so their bits stay clear.
     bool PanesState(int& bits) override {
-        const TBirdViewPan* bird = GetBirdViewPan(t.wnd);
-        bits = bird && bird->Showing() ? 2 : 0;
+        bits = 0;
+        if (const TBirdViewPan* bird = GetBirdViewPan(t.wnd); bird && bird->Showing()) bits |= psBirdView;
+        const TSpellState spell = SpellStateNow();
+        if (t.pref && t.pref->spell_real && spell.active && spell.realTime) bits |= psRealTimeSpelling;
+        if (!t.synOff && t.AssistMng() && t.GetSynCheck() > 0) bits |= psAutoSyntaxCheck;
         return true;
     }
     std::optional<intptr_t> KillSession() override { return t.KillSession() ? 1 : 0; }

@@ -519,6 +519,8 @@ TTargetManager* TTargetList::AddTarget(TTargetPref* trg, HWND trgWnd) {
                 if (!s.connInfo.empty()) trm->SetConnInfo(s.connInfo);
                 break;
             }
+        // The panes the target keeps pinned open beside the new editor, in pin order.
+        for (const uint16_t cmd : trg->PinnedPaneCommands()) trm->DoCmd(cmd, 0);
     }
     ConnectAuto(trm, trg);
     if (trm->edit && trm->edit->ec) {

@@ -1,5 +1,6 @@
 #include "foundation/prefs/TargetPref.h"
 
+#include "foundation/CommandTable.h"
 #include "foundation/prefs/AssistPref.h"
 #include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/PrefText.h"
@@ -463,6 +464,15 @@ bool TTargetPref::GetPin(int pinId) const {
     for (int i = 0; i < 4; ++i)
         if (static_cast<int>((pinOrder >> (8 * i)) & 0xFF) == pinId) return true;
     return false;
+}
+
+std::vector<uint16_t> TTargetPref::PinnedPaneCommands() const {
+    static constexpr uint16_t kOpen[] = {0, cmdShowSqlReference, cmdShowCodeStructure, cmdShowBirdView, cmdTaskListShow,
+                                         cmdDatabaseExplorer};
+    std::vector<uint16_t> cmds;
+    for (uint32_t rest = pinOrder; rest; rest >>= 8)
+        if (const uint32_t b = rest & 0xFF; b >= pinSqlRef && b <= pinExplorer) cmds.push_back(kOpen[b]);
+    return cmds;
 }
 
 int TTargetPref::DbType() const {

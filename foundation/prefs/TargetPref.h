@@ -2,13 +2,18 @@
 // option groups it uses (references by caption into other groups of the same root) and
 // its editor, colour, hot-key, pane, document-manager and toolbar settings.
 #pragma once
+#include <cstdint>
 #include <memory>
+#include <vector>
 
 #include "foundation/prefs/MyMask.h"
 #include "foundation/prefs/PrefTree.h"
 #include "foundation/prefs/PrefTypes.h"
 
 namespace qv {
+
+// The panes a target can keep pinned; a new target opens them in the order they were pinned.
+enum TPinId : int { pinSqlRef = 1, pinCodeStructure = 2, pinBirdView = 3, pinTaskList = 4, pinExplorer = 5 };
 
 class TConnectPref;
 class TSCSProjectPref;
@@ -76,8 +81,11 @@ public:
     bool IsTargetVSexpress() const;
     bool HasDocManager() const;
     bool HasToolbar() const;
+    // The pinned panes (TPinId), at most four, in the order they were pinned.
     void SetPin(int pinId, bool val);
     bool GetPin(int pinId) const;
+    // The commands that open the pinned panes, in pin order.
+    std::vector<uint16_t> PinnedPaneCommands() const;
     int DbType() const;
     // False (with the error shown) when the root has no assistance options of that kind.
     bool SetDbType(int value, bool keepAssist, const TTargetPrefSel* pSel);

@@ -344,9 +344,14 @@ INSTANTIATE_TEST_SUITE_P(Editors, BookmarkIcons, testing::Values(kEdit, kRich, k
                          [](const testing::TestParamInfo<TKind>& i) { return std::string(KindName(i.param)); });
 
 class BookmarkMouse : public BookmarkIcons {};
+// The pointer's work on each of the four editors.
+class BookmarkClicks : public BookmarkIcons {
+protected:
+    std::string Png(const char* stem) { return std::string(stem) + "_" + KindName(GetParam()) + ".png"; }
+};
 
-TEST_F(BookmarkMouse, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLeavesIt) {
-    Open(kEdit);
+TEST_P(BookmarkClicks, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLeavesIt) {
+    Open(GetParam());
     if (HasFatalFailure()) return;
     const RECT c = Client();
     const int lh = Ec().GetLineHeight();
@@ -360,7 +365,7 @@ TEST_F(BookmarkMouse, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLea
     EXPECT_EQ(l->marker.id, 1) << "the number the new bookmark gets";
     EXPECT_EQ(ChildRect(marker, edit).top, LineY(4) - 2);
     PumpUntil([&] { return ::GetUpdateRect(marker, nullptr, FALSE) == FALSE; });
-    Shot("qv_bookmark_marker.png");
+    Shot(Png("qv_bookmark_marker").c_str());
     // Onto the marker and click: bookmark 1 on line 4, the marker gone.
     RECT mr{};
     ::GetWindowRect(marker, &mr);
@@ -383,7 +388,7 @@ TEST_F(BookmarkMouse, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLea
     });
     EXPECT_EQ(ScreenPixel(icon, 4, 4), COLORREF(BookmarkColors(1).frame)) << "hot";
     EXPECT_EQ(ScreenPixel(icon, 13, 13), RGB(0xD0, 0x20, 0x20)) << "the remove badge";
-    Shot("qv_bookmark_hot.png");
+    Shot(Png("qv_bookmark_hot").c_str());
     Click([&] { return l->FindLine(4) == nullptr; });
     EXPECT_EQ(l->FindLine(4), nullptr);
     // Not offered again on that line while the pointer stays on it...
@@ -411,8 +416,8 @@ TEST_F(BookmarkMouse, OneClickCreatesAndRemovesAndTheLineRestsUntilThePointerLea
     EXPECT_EQ(BookmarkMarkerWnd(*t), nullptr);
 }
 
-TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
-    Open(kEdit);
+TEST_P(BookmarkClicks, AStackedIconShowsTheScreenshotOfItsSurroundings) {
+    Open(GetParam());
     if (HasFatalFailure()) return;
     CaretTo(10);
     t->DoCmd(60965, '2');
@@ -465,14 +470,19 @@ TEST_F(BookmarkMouse, AStackedIconShowsTheScreenshotOfItsSurroundings) {
     EXPECT_GE(tintedRows(), lh - 2) << "one line's height of tint";
     RECT wr{};
     ::GetWindowRect(main, &wr);
-    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_bookmark_screenshot.png").wstring(), wr));
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / Png("qv_bookmark_screenshot")).wstring(), wr));
     // Leaving the icon hides it (the leave notice may wait for the system's hover time,
     // which is back to what it was).
+    // The pointer goes a short way over the editor, as a hand moves it, not in one jump: a
+    // late move notice of the icon can come after the first move over the editor.
     ::SystemParametersInfoW(SPI_SETMOUSEHOVERTIME, hoverTime, nullptr, 0);
-    ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100, 100)));
+    for (int step = 0; step < 3; ++step) ASSERT_TRUE(MovePointerTo(ScreenPoint(edit, 100 + 10 * step, 100)));
     PumpUntil([&] { return BookmarkShotWnd(*t) == nullptr; });
     EXPECT_EQ(BookmarkShotWnd(*t), nullptr);
 }
+
+INSTANTIATE_TEST_SUITE_P(Editors, BookmarkClicks, testing::Values(kEdit, kRich, kScintilla, kMemo),
+                         [](const testing::TestParamInfo<TKind>& i) { return std::string(KindName(i.param)); });
 
 TEST_F(BookmarkMouse, IconsFollowTheirLinesThroughTheEditsTyped) {
     Open(kEdit);

@@ -21,6 +21,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/SysSeams.h"
+#include "foundation/prefs/TargetPref.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
 
@@ -190,6 +191,137 @@ TEST_F(TargetBirdView, BookmarkJumpOutOfViewBringsTheFrameAndThePageThere) {
     EXPECT_EQ(wrong, "") << "the page the jump showed is in the picture";
     EXPECT_EQ(InkEnd(v, 70, lineH), -1) << "pages not shown since the clear stay blank";
     EXPECT_EQ(Log().find(L"pane layer"), std::wstring::npos) << Log();
+}
+
+namespace {
+
+// The caption and check of a menu's item at a place.
+std::wstring ItemText(HMENU m, int pos) {
+    wchar_t buf[64]{};
+    ::GetMenuStringW(m, UINT(pos), buf, 64, MF_BYPOSITION);
+    return buf;
+}
+bool Checked(HMENU m, int id) { return (::GetMenuState(m, UINT(id), MF_BYCOMMAND) & MF_CHECKED) != 0; }
+
+// While the popup menu is up: its picture is saved, then Down Down Enter picks "Auto Scroll".
+HWND gMenuWnd = nullptr;
+RECT gShot{};
+bool gMenuSeen = false;
+void CALLBACK PickAutoScroll(HWND, UINT, UINT_PTR id, DWORD) {
+    HWND menu = ::FindWindowW(L"#32768", nullptr);
+    if (!menu || !::IsWindowVisible(menu)) return;
+    ::KillTimer(nullptr, id);
+    gMenuSeen = true;
+    RECT mr{};
+    ::GetWindowRect(menu, &mr);
+    ::UnionRect(&gShot, &gShot, &mr);
+    SaveScreenPng((fs::temp_directory_path() / "qv_birdview_menu.png").wstring(), gShot);
+    for (WPARAM k : {WPARAM(VK_DOWN), WPARAM(VK_DOWN), WPARAM(VK_RETURN)}) {
+        ::PostMessageW(menu, WM_KEYDOWN, k, 0);
+        ::PostMessageW(menu, WM_KEYUP, k, 0);
+    }
+}
+
+} // namespace
+
+// The pane's menu: the scale's five choices with the current one checked, a new scale redrawing
+// the picture in its size, auto scroll switched off through the menu the right button opens; the
+// pin button pins the pane, which a next editor of the kind then opens with it, and unpins it.
+TEST_F(TargetBirdView, TheMenuSetsTheScaleAndAutoScrollAndThePinOpensThePaneWithTheNextEditor) {
+    ASSERT_EQ(t->DoCmd(cmdShowBirdView, 0), 1);
+    TBirdViewPan* p = GetBirdViewPan(edit);
+    ASSERT_TRUE(p && p->View());
+    PumpMessages(100);
+    TBirdViewWnd& v = *p->View();
+    RECT er{};
+    ::GetWindowRect(edit, &er);
+    const int textH = (kLines - 1) * lineH + (er.bottom - er.top);
+
+    HMENU m = v.Menu();
+    ASSERT_NE(m, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(m), 4);
+    EXPECT_EQ(ItemText(m, 0), L"Scale");
+    EXPECT_EQ(ItemText(m, 1), L"Auto Scroll");
+    EXPECT_EQ(::GetMenuState(m, 2, MF_BYPOSITION) & MF_SEPARATOR, UINT(MF_SEPARATOR));
+    EXPECT_EQ(ItemText(m, 3), L"Refresh\tF5");
+    HMENU scales = ::GetSubMenu(m, 0);
+    ASSERT_NE(scales, nullptr);
+    ASSERT_EQ(::GetMenuItemCount(scales), 5);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(ItemText(scales, i), L"x" + std::to_wstring(2 * (i + 1)));
+    EXPECT_TRUE(Checked(scales, 12)) << "x4 to begin with";
+    EXPECT_TRUE(Checked(m, TBirdViewWnd::bvAutoScroll));
+
+    // x2: the picture is made again twice as large, with the text's shape at the new scale.
+    v.MenuCommand(11);
+    EXPECT_EQ(v.Scale(), 2);
+    EXPECT_NEAR(v.Picture().Height(), textH / 2, 8);
+    int checked = 0;
+    EXPECT_EQ(WrongLines(v, 2, 300, 7, checked), "");
+    EXPECT_GT(checked, 30);
+    v.Menu();
+    EXPECT_TRUE(Checked(scales, 11));
+    EXPECT_FALSE(Checked(scales, 12));
+    v.MenuCommand(15);
+    EXPECT_EQ(v.Scale(), 10);
+    EXPECT_NEAR(v.Picture().Height(), textH / 10, 4);
+    v.MenuCommand(12);
+    EXPECT_EQ(v.Scale(), 4);
+
+    // The right button opens the menu; Auto Scroll picked there switches it off.
+    RECT pr{};
+    ::GetWindowRect(p->Window(), &pr);
+    gShot = pr;
+    gMenuSeen = false;
+    ::SetTimer(nullptr, 0, 100, PickAutoScroll);
+    ::SendMessageW(v.Handle(), WM_RBUTTONUP, 0, MAKELPARAM(40, 60));
+    EXPECT_TRUE(gMenuSeen);
+    EXPECT_FALSE(v.AutoScroll());
+    EXPECT_FALSE(Checked(v.Menu(), TBirdViewWnd::bvAutoScroll));
+    v.MenuCommand(TBirdViewWnd::bvAutoScroll);
+    EXPECT_TRUE(v.AutoScroll());
+
+    // The pin button, top-right: unpinned its pin lies, pinned it stands (its cap at the top).
+    const RECT pin = v.PinRect();
+    RECT vc{};
+    ::GetClientRect(v.Handle(), &vc);
+    EXPECT_EQ(pin.right, vc.right - 1);
+    EXPECT_EQ(pin.top, 1);
+    auto capPixel = [&] {
+        ::SendMessageW(v.Handle(), WM_MOUSELEAVE, 0, 0);
+        ::InvalidateRect(v.Handle(), nullptr, FALSE);
+        ::UpdateWindow(v.Handle());
+        return ScreenPixel(v.Handle(), pin.left + 1 + 9, pin.top + 1 + 1);
+    };
+    EXPECT_GE(GetRValue(capPixel()), 0xE0) << "unpinned";
+    EXPECT_FALSE(t->pref->GetPin(pinBirdView));
+    const LPARAM at = MAKELPARAM((pin.left + pin.right) / 2, (pin.top + pin.bottom) / 2);
+    ::SendMessageW(v.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(v.Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_TRUE(t->pref->GetPin(pinBirdView));
+    EXPECT_TRUE(p->isPinned());
+    EXPECT_EQ(t->DoCmd(int(CmdValue(cmdPanePin, pinBirdView)), 0), 1);
+    EXPECT_EQ(TopLine(), 0) << "a press on the pin scrolls nothing";
+    EXPECT_LT(GetRValue(capPixel()), 0x60) << "pinned";
+    ::GetWindowRect(main, &pr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_birdview_pinned.png").wstring(), pr));
+
+    // A next editor of the kind opens with its own bird's view.
+    HWND main2 = ::CreateWindowExW(0, L"STATIC", L"bird host 2", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                                   80, 80, 600, 400, nullptr, nullptr, nullptr, nullptr);
+    HWND edit2 = ::CreateWindowExW(0, L"EDIT", L"select 1\r\nfrom dual", WS_CHILD | WS_VISIBLE | WS_VSCROLL | ES_MULTILINE,
+                                   0, 0, 580, 360, main2, nullptr, nullptr, nullptr);
+    ASSERT_NE(AttachAttachWindow(edit2, nullptr, kTestTarget), nullptr);
+    PumpQueued();
+    TBirdViewPan* p2 = GetBirdViewPan(edit2);
+    EXPECT_NE(p2, nullptr) << "the pinned pane opens with the editor";
+    if (p2) EXPECT_NE(p2, p);
+    AttachDetachWindow(edit2);
+    ::DestroyWindow(main2);
+
+    ::SendMessageW(v.Handle(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+    ::SendMessageW(v.Handle(), WM_LBUTTONUP, 0, at);
+    EXPECT_FALSE(t->pref->GetPin(pinBirdView));
+    EXPECT_GE(GetRValue(capPixel()), 0xE0) << "unpinned again";
 }
 
 } // namespace qv

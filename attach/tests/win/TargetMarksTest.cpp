@@ -885,19 +885,34 @@ PAutoObject MakeWordFake() {
     });
 }
 
+// The fake word processor serves a test's spelling with English chosen; at the end the engine
+// is closed and the factory given back.
+struct TWordFakeInUse {
+    TAutoObjectFactory saved = AutoObjectFactory();
+    explicit TWordFakeInUse(TTargetManager& t) {
+        AutoObjectFactory() = [](const std::wstring& progId) {
+            return progId == L"Word.Application" ? MakeWordFake() : nullptr;
+        };
+        if (t.list && t.list->prefs && t.list->prefs->options)
+            t.list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
+    }
+    ~TWordFakeInUse() {
+        SpellCloseDown();
+        AutoObjectFactory() = saved;
+    }
+};
+
 } // namespace
 
 TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAndStrings) {
-    const TAutoObjectFactory saved = AutoObjectFactory();
-    AutoObjectFactory() = [](const std::wstring& progId) { return progId == L"Word.Application" ? MakeWordFake() : nullptr; };
+    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
+    const TWordFakeInUse word(*t);
     static std::vector<std::wstring> told;
     told.clear();
     SysSeams().msgBox = [](const std::wstring& text, const std::wstring&, unsigned) {
         told.push_back(text);
         return 1;
     };
-    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
-    t->list->prefs->options->spell_lang = std::wstring{wchar_t(1033), L' '};
     ::SetWindowTextW(edit, L"select wrod from t -- the totlas here\r\nwhere x = 'teh totals'\r\n");
     ::SendMessageW(edit, EM_SETSEL, 0, 0);
     PumpUntil([&] { return Painted(edit); });
@@ -996,8 +1011,70 @@ TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAnd
     EXPECT_TRUE(SpellDialog().tokens.empty());
     EXPECT_FALSE(::IsWindowVisible(f->Handle()));
     SysSeams().msgBox = nullptr;
-    SpellCloseDown();
-    AutoObjectFactory() = saved;
+}
+
+
+// The pane-state query answers what runs beside this editor: the bird's view while it shows (2),
+// real-time spelling checking the editor (8) and the automatic syntax check (16). The code
+// structure, reference contents and task list panes are not made here, so 1, 4 and 32 stay clear.
+TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticCheck) {
+    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
+    const TWordFakeInUse word(*t);
+    ASSERT_NE(t->AssistMng(), nullptr);
+    auto bits = [&] { return int(t->DoCmd(cmdPaneStates, 0)); };
+    constexpr int kUnbuilt = psCodeStructure | psRefContents | psTaskList;
+
+    t->DoCmd(CmdValue(cmdAutoCheck, 1), 0); // Off
+    EXPECT_EQ(bits(), 0);
+    t->DoCmd(CmdValue(cmdAutoCheck, 2), 0); // after 3 s of idle time
+    EXPECT_EQ(bits(), psAutoSyntaxCheck);
+    t->synOff = true; // the target's own switch
+    EXPECT_EQ(bits(), 0);
+    t->synOff = false;
+
+    EXPECT_EQ(t->DoCmd(cmdSpellingActivate, 0), 0);
+    EXPECT_EQ(bits() & psRealTimeSpelling, 0) << "active, not real-time";
+    t->DoCmd(cmdSpellRealTime, 0);
+    EXPECT_TRUE(t->pref->spell_real);
+    EXPECT_EQ(bits(), psAutoSyntaxCheck | psRealTimeSpelling);
+    t->DoCmd(cmdSpellingActivate, 0); // the engine off: no checking, whatever the option says
+    EXPECT_EQ(bits() & psRealTimeSpelling, 0);
+    t->DoCmd(cmdSpellingActivate, 0);
+    EXPECT_EQ(bits() & psRealTimeSpelling, psRealTimeSpelling);
+    t->DoCmd(cmdSpellRealTime, 0);
+    EXPECT_EQ(bits() & psRealTimeSpelling, 0);
+
+    EXPECT_EQ(t->DoCmd(cmdShowBirdView, 0), 1);
+    PumpQueued();
+    EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView);
+    EXPECT_EQ(bits() & kUnbuilt, 0);
+}
+
+
+// Real-time spelling: a misspelt word typed in a comment is underlined by the paint filter once
+// the next word begins; a misspelt name in the code is not.
+TEST_F(TargetMarks, RealTimeSpellingUnderlinesAMisspeltWordOfACommentAsTheNextBegins) {
+    ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
+    const TWordFakeInUse word(*t);
+    t->DoCmd(cmdSpellingActivate, 0);
+    t->DoCmd(cmdSpellRealTime, 0);
+    ::SetWindowTextW(edit, L"");
+    for (wchar_t c : std::wstring(L"wrod -- teh here ")) ::SendMessageW(edit, WM_CHAR, c, 0);
+    PumpUntil([&] { return !t->spellArr.empty(); });
+    ASSERT_EQ(t->spellArr.size(), 1u);
+    EXPECT_EQ(t->spellArr[0].sPos, 8);
+    ::InvalidateRect(edit, nullptr, TRUE);
+    PumpUntil([&] { return Painted(edit); });
+    const int lh = t->edit->ec->GetLineHeight();
+    const TPicture shot(edit);
+    const POINT a = CharPoint(edit, 0, 8), b = CharPoint(edit, 0, 11);
+    EXPECT_GE(shot.WaveColumns(a.x, b.x, a.y + lh - 3, RGB(255, 0, 0)), (b.x - a.x) * 3 / 4) << "teh";
+    const POINT c = CharPoint(edit, 0, 0), d = CharPoint(edit, 0, 4);
+    EXPECT_EQ(shot.WaveColumns(c.x, d.x, c.y + lh - 3, RGB(255, 0, 0)), 0) << "wrod is code";
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    EXPECT_TRUE(SaveScreenPng((fs::temp_directory_path() / "qv_spell_realtime.png").wstring(), wr));
+    t->DoCmd(cmdSpellRealTime, 0);
 }
 
 } // namespace qv
