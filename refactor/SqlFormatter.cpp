@@ -671,7 +671,8 @@ private:
             ri.braceCur = 0;
             if (!ri.brStack.empty()) ri.brStack.pop_back();
         }
-        stmtStart_ = StartsStatementsAfter(txt);
+        // a statement list begins after the words that start one, and after an anchor that opens one (DECLARE)
+        stmtStart_ = StartsStatementsAfter(txt) || (it.itemPos[1] == 0 && it.isCompound);
     }
     // Short contents of a rule's brackets go onto one line: blanks (line breaks too) become one
     // space; contents of maxBrkLen characters or more, or with a comment or a string (whose
