@@ -326,8 +326,8 @@ std::vector<std::wstring> FactoryRuleTexts(TDbType dbType) {
                 L"FOR ... IN ... LOOP\r\n    <stmtList>\r\nEND LOOP",
                 L"BEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n        <stmtList>\r\nEND",
             });
-            // An anonymous block's declarations (PostgreSQL's DECLARE is a cursor's statement).
-            if (dbType == dbOracle)
+            // An anonymous block's or a body's declarations (in PostgreSQL only inside PL/pgSQL).
+            if (dbType == dbOracle || dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum)
                 r.push_back(L"DECLARE\r\n    <stmtList>\r\nBEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n"
                             L"        <stmtList>\r\nEND");
             break;

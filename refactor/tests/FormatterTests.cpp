@@ -45,7 +45,8 @@ std::wstring Lf(std::wstring s) {
 }
 
 // The tokens of a text, upper-cased, comments with their blanks squeezed (a comment's own
-// text never changes, only the blanks at the end of its line may go).
+// text never changes, only the blanks at the end of its line may go); a PostgreSQL body in
+// dollar quotes counts as its quotes around its own tokens.
 std::vector<std::wstring> Tokens(const std::wstring& s, TDbType db) {
     std::vector<std::wstring> r;
     TToken tk;
@@ -55,6 +56,13 @@ std::vector<std::wstring> Tokens(const std::wstring& s, TDbType db) {
         std::wstring x(tk.p, tk.len);
         if (t == ttComment) x = TrimStr(x);
         else if (t == ttIdent) x = UpperStr(x);
+        const size_t tag = x.size() > 2 && x[0] == L'$' ? x.find(L'$', 1) : std::wstring::npos;
+        if (t == ttString && db == dbPostgre && tag != std::wstring::npos && x.size() >= 2 * (tag + 1)) {
+            r.push_back(x.substr(0, tag + 1));
+            for (auto& b : Tokens(x.substr(tag + 1, x.size() - 2 * (tag + 1)), db)) r.push_back(std::move(b));
+            r.push_back(x.substr(0, tag + 1));
+            continue;
+        }
         r.push_back(x);
     }
     return r;
@@ -802,12 +810,32 @@ std::string RunWithInput(const std::string& cmd, const std::filesystem::path& in
 }
 
 // A client's output without what names the script's lines and layout: the "psql:<stdin>:12:"
-// prefix, and the echo of the statement under an error (its LINE and caret lines).
+// prefix, the echo of the statement under an error (its LINE and caret lines), and the blanks
+// and case of the statement a PL/pgSQL error quotes (QUERY, SQL expression, SQL statement).
 std::string WithoutLayout(const std::string& s) {
     std::istringstream in(s);
     std::string r, line;
-    bool caret = false, echo = false;
+    bool caret = false, echo = false, quoted = false;
     while (std::getline(in, line)) {
+        // PL/pgSQL names the line of a routine's body ("PL/pgSQL function f() line 3 at RAISE")
+        for (size_t f = 0; (f = line.find("PL/pgSQL function ", f)) != std::string::npos; ++f) {
+            const size_t l = line.find(" line ", f), at = line.find(" at ", f);
+            if (l == std::string::npos || (at != std::string::npos && at < l)) continue;
+            size_t e = l + 6;
+            while (e < line.size() && std::isdigit(static_cast<unsigned char>(line[e]))) ++e;
+            if (e > l + 6) line.erase(l, e - l);
+        }
+        const bool quotes = line.rfind("QUERY:", 0) == 0 || line.find("SQL expression \"") != std::string::npos ||
+                            line.find("SQL statement \"") != std::string::npos;
+        if (quotes || (quoted && !line.empty() && line[0] == ' ')) {
+            if (!quotes) r.pop_back(); // a line of the quoted statement joins the one before
+            for (char c : line)
+                if (!std::isspace(static_cast<unsigned char>(c))) r += char(std::tolower(static_cast<unsigned char>(c)));
+            r += "\n";
+            quoted = true;
+            continue;
+        }
+        quoted = false;
         if (line.rfind("psql:", 0) == 0) {
             size_t k = line.find(':', 5);
             if (k != std::string::npos) k = line.find(':', k + 1);
