@@ -505,6 +505,11 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
     }
     EXPECT_EQ(FormatSqlFileWith(m, (dir / "missing.sql").wstring()), ffNotRead);
     EXPECT_FALSE(fs::exists(dir / "missing.sql")) << "nothing is created";
+    // The copy beside the file cannot be written (a folder has its name): 3, the script as it was.
+    std::ofstream(dir / "y.sql", std::ios::binary) << "select 1";
+    fs::create_directories(dir / "y.sql.qvfmt");
+    EXPECT_EQ(FormatSqlFileWith(m, (dir / "y.sql").wstring()), ffNotWritten);
+    EXPECT_EQ(ReadFile(dir / "y.sql"), L"select 1");
     fs::remove_all(dir);
 
     EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t") << "prefixed, no last break";
