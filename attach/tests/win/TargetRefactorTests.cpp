@@ -20,6 +20,7 @@
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/TargetCompletion.h"
+#include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetAssist.h"
@@ -119,21 +120,7 @@ protected:
     TTargetManager* t = nullptr;
     static inline std::vector<std::wstring> boxes;
 
-    bool Server() const { return GetParam().dbType != dbSqlite; }
-    TDbConnInfo AdminConn() { return GetParam().dbType == dbPostgre ? PgConnInfo() : MyConnInfo(); }
     std::wstring SqliteFile() { return DecodeUtf8(dir.string().substr(2)) + L"/refactor.db"; }
-
-    void DropDatabase() {
-        if (!Server()) return;
-        TDbConnInfo admin = AdminConn();
-        auto dbm = CreateDBManager(admin.dbType, admin.dcType);
-        if (!dbm->Connect(admin)) return;
-        if (admin.dbType == dbPostgre)
-            (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                                    dbName + L"'");
-        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
-        dbm->Disconnect();
-    }
 
     void SetUp() override {
         ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
@@ -145,35 +132,13 @@ protected:
         };
         fs::remove_all(dir);
         fs::create_directories(dir);
-        if (Server()) {
-            DropDatabase();
-            TDbConnInfo admin = AdminConn();
-            auto dbm = CreateDBManager(admin.dbType, admin.dcType);
-            ASSERT_TRUE(dbm->Connect(admin)) << EncodeUtf8(dbm->lastError);
-            ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + dbName)) << EncodeUtf8(dbm->lastError);
-            dbm->Disconnect();
-        }
+        const std::string made = MakeServerDatabase(GetParam().dbType, dbName);
+        ASSERT_TRUE(made.empty()) << made;
         const TRefServer& s = GetParam();
         const fs::path file = dir / "Quorvane.qvs";
         ASSERT_TRUE(WriteTestOptions(
             file, L"attach_tests.exe",
-            [&](TConnectPref& c) {
-                c.FCaption = L"Test server";
-                c.dbType = s.dbType;
-                c.dcType = s.dcType;
-                if (!Server()) {
-                    c.dbName = SqliteFile();
-                    c.dll = L"SQLite3";
-                    return;
-                }
-                const TDbConnInfo a = AdminConn();
-                c.srvName = a.srvName;
-                c.srvPort = std::to_wstring(a.srvPort);
-                c.dbName = dbName;
-                c.userName = a.userName;
-                c.userPswd = a.userPswd;
-            },
-            s.dbType));
+            [&](TConnectPref& c) { FillServerConn(c, s.dbType, s.dcType, dbName, SqliteFile()); }, s.dbType));
         {
             // Names get their schema; the edited code goes to a file and no program is started.
             TPrefsRoot root(file.wstring());
@@ -217,7 +182,7 @@ protected:
         ExecStatusProc() = nullptr;
         SysSeams().msgBox = nullptr;
         PrefsFileOverride.clear();
-        DropDatabase();
+        DropServerDatabase(GetParam().dbType, dbName);
         std::error_code ec;
         fs::remove_all(dir, ec);
     }
