@@ -175,8 +175,10 @@ int main(int argc, char** argv) {
                 if (!took) mem->PutChar(c, 0); // the editor's own insert is not the aid's time
             }
         std::sort(t.begin(), t.end());
-        std::printf("keyword case as you type in a 1 MB document: p50 %.3f ms, p99 %.3f ms per key (%zu keys)\n",
-                    t[t.size() / 2], t[t.size() * 99 / 100], t.size());
+        // The first key's comment test walks the whole document once to build the kept state.
+        std::printf("keyword case as you type in a 1 MB document: p50 %.3f ms, p99 %.3f ms per key, max %.1f ms "
+                    "(%zu keys)\n",
+                    t[t.size() / 2], t[t.size() * 99 / 100], t.back(), t.size());
     }
     return 0;
 }

@@ -13,12 +13,34 @@ void TMemLines::SetText(std::wstring s) {
 
 void TMemLines::Index() {
     FStarts.assign(1, 0);
+    Scan(0, FText.size(), SIZE_MAX);
+}
+
+// The starts of the lines whose breaks lie in [from, to) of the text, those before end only.
+void TMemLines::Scan(size_t from, size_t to, size_t end) {
     const size_t n = FText.size();
-    for (size_t i = 0; i < n; ++i) {
+    for (size_t i = from; i < std::min(to, n); ++i) {
         wchar_t c = FText[i];
         if (c == L'\r' && i + 1 < n && FText[i + 1] == L'\n') ++i;
-        if (c == L'\r' || c == L'\n') FStarts.push_back(int(i + 1));
+        if ((c == L'\r' || c == L'\n') && i + 1 < end) FStarts.push_back(int(i + 1));
     }
+}
+
+// The old characters [offset, offset + removed) became inserted new ones. Starts up to the line
+// before the change stay (a CR there may now pair with an inserted LF), starts two characters
+// or more past the change only move, and the ones between are read from the text: a key typed
+// into a long text costs its line, not the whole text.
+void TMemLines::Reindex(int offset, int removed, int inserted) {
+    const auto after = std::upper_bound(FStarts.begin(), FStarts.end(), offset);
+    const size_t keep = size_t(std::max<std::ptrdiff_t>(1, (after - FStarts.begin()) - 1));
+    const int delta = inserted - removed;
+    const int tailFrom = offset + removed + 2; // old offsets
+    std::vector<int> tail(std::lower_bound(FStarts.begin(), FStarts.end(), tailFrom), FStarts.end());
+    const size_t from = size_t(FStarts[keep - 1]);
+    FStarts.resize(keep);
+    const size_t end = size_t(offset + inserted + 2);
+    Scan(from, end, end);
+    for (int p : tail) FStarts.push_back(p + delta);
 }
 
 int TMemLines::LineStart(int line) const {
@@ -44,7 +66,7 @@ void TMemLines::Insert(int offset, std::wstring_view s) {
     offset = std::clamp(offset, 0, int(FText.size()));
     Changed(offset);
     FText.insert(size_t(offset), s);
-    Index();
+    Reindex(offset, 0, int(s.size()));
 }
 
 void TMemLines::Erase(int offset, int count) {
@@ -52,7 +74,7 @@ void TMemLines::Erase(int offset, int count) {
     count = std::clamp(count, 0, int(FText.size()) - offset);
     Changed(offset);
     FText.erase(size_t(offset), size_t(count));
-    Index();
+    Reindex(offset, count, 0);
 }
 
 // The base constructor is not run: no window, no window procedure and an empty line buffer,

@@ -4,6 +4,7 @@
 #pragma once
 #include <algorithm>
 #include <climits>
+#include <cstdint>
 
 #include "edit/EditCtrl.h"
 
@@ -31,6 +32,8 @@ public:
 
 private:
     void Index();
+    void Scan(size_t from, size_t to, size_t end);
+    void Reindex(int offset, int removed, int inserted);
     std::wstring FText;
     std::vector<int> FStarts{0};
     int FChangedFrom = 0;

@@ -83,7 +83,9 @@ std::wstring MakeObjEditDDL(TAssistData& ad, const std::wstring& batchDelim, con
     const TDbType db = ad.dbType;
     const TObjType t = OTypeOf(ad.pobj[3]);
     std::wstring r;
-    if (db == dbMySql || db == dbSybASE || t == otTable) {
+    // Kinds without ALTER or CREATE OR REPLACE for the object drop it and create it again;
+    // SQLite has neither for views and triggers.
+    if (db == dbMySql || db == dbSybASE || db == dbSqlite || t == otTable) {
         const wchar_t* kind = nullptr;
         switch (t) {
             case otTable:
@@ -106,7 +108,7 @@ std::wstring MakeObjEditDDL(TAssistData& ad, const std::wstring& batchDelim, con
         }
         const std::wstring schema = ad.pobj[2] ? DelimName(ad.pobj[2]->name(), db) : std::wstring();
         const std::wstring object = ad.pobj[3] ? DelimName(ad.pobj[3]->name(), db) : std::wstring();
-        const std::wstring term = db == dbMySql ? L";" : L"";
+        const std::wstring term = db == dbMySql || db == dbSqlite ? L";" : L"";
         r = L"DROP " + std::wstring(kind) + L" " + schema + L"." + object + term + L"\r\n" + batchDelim + L"\r\n\r\n" +
             ddl + term + L"\r\n" + batchDelim;
     } else {

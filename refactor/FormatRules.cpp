@@ -303,7 +303,38 @@ std::vector<std::wstring> FactoryRuleTexts(TDbType dbType) {
         L"CASE\r\n    WHEN ... THEN ...\r\n    ELSE ...\r\nEND",
         L"CREATE TABLE ... (\r\n    ...,\r\n    ...\r\n)",
     };
-    (void)dbType;
+    // Blocks: Transact-SQL's IF, WHILE and BEGIN ... END are laid out by the engine itself;
+    // the other dialects' compound statements are rules, their bodies one step in.
+    switch (dbType) {
+        case dbSqlServer:
+        case dbSybASE:
+        case dbSybASA:
+            return r;
+        case dbMySql:
+            r.insert(r.end(), {
+                L"IF ... THEN\r\n    <stmtList>\r\nELSEIF ... THEN\r\n    <stmtList>\r\nELSE\r\n    <stmtList>\r\nEND IF",
+                L"WHILE ... DO\r\n    <stmtList>\r\nEND WHILE",
+                L"REPEAT\r\n    <stmtList>\r\nUNTIL ...\r\nEND REPEAT",
+            });
+            break;
+        case dbSqlite:
+            break;
+        default:
+            r.insert(r.end(), {
+                L"IF ... THEN\r\n    <stmtList>\r\nELSIF ... THEN\r\n    <stmtList>\r\nELSE\r\n    <stmtList>\r\nEND IF",
+                L"WHILE ... LOOP\r\n    <stmtList>\r\nEND LOOP",
+                L"FOR ... IN ... LOOP\r\n    <stmtList>\r\nEND LOOP",
+                L"BEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n        <stmtList>\r\nEND",
+            });
+            // An anonymous block's or a body's declarations (in PostgreSQL only inside PL/pgSQL).
+            if (dbType == dbOracle || dbType == dbPostgre || dbType == dbRedshift || dbType == dbGreenplum)
+                r.push_back(L"DECLARE\r\n    <stmtList>\r\nBEGIN\r\n    <stmtList>\r\nEXCEPTION\r\n...\r\n    WHEN ... THEN\r\n"
+                            L"        <stmtList>\r\nEND");
+            break;
+    }
+    if (dbType != dbOracle && dbType != dbPostgre && dbType != dbRedshift && dbType != dbGreenplum && dbType != dbDB2)
+        r.push_back(L"BEGIN\r\n    <stmtList>\r\nEND");
+    r.push_back(L"LOOP\r\n    <stmtList>\r\nEND LOOP");
     return r;
 }
 

@@ -584,11 +584,41 @@ private:
                 if (k->body.size() == txt.size()) txt = k->body;
             }
         }
+        std::wstring body;
+        if (t.tt == ttString && PlpgsqlBody(txt, body)) txt = body;
         PutRaw(txt);
         if (t.lineComment) {
             commentEnd_ = out_.size();
             pendingNl_ = std::max(pendingNl_, 1);
         }
+    }
+    // A PostgreSQL routine's or DO block's body in dollar quotes that is PL/pgSQL (it opens with
+    // DECLARE, BEGIN or a block label) is laid out by the same rules, between its quotes on
+    // lines of their own; any other body (an SQL function's, another language's) stays as written.
+    bool PlpgsqlBody(std::wstring_view tok, std::wstring& out) const {
+        if (!(opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum)) return false;
+        if (tok.size() < 4 || tok[0] != L'$') return false;
+        const size_t tagEnd = tok.find(L'$', 1);
+        if (tagEnd == std::wstring_view::npos) return false;
+        const std::wstring_view tag = tok.substr(0, tagEnd + 1);
+        if (tok.size() < 2 * tag.size() || tok.substr(tok.size() - tag.size()) != tag) return false;
+        std::wstring_view inner = tok.substr(tag.size(), tok.size() - 2 * tag.size());
+        while (!inner.empty() && iswspace(inner.front())) inner.remove_prefix(1);
+        while (!inner.empty() && iswspace(inner.back())) inner.remove_suffix(1);
+        size_t w = 0;
+        while (w < inner.size() && !FmtIsSep(inner[w])) ++w;
+        const std::wstring_view first = inner.substr(0, w);
+        if (!(FmtEqWord(first, L"declare") || FmtEqWord(first, L"begin") || inner.substr(0, 2) == L"<<")) return false;
+        TFormatRun run;
+        run.atTop = false;
+        run.plBody = true;
+        const std::wstring laid = FormatSqlText(std::wstring(inner), rules_, opt_, kw_, run);
+        out.assign(tag);
+        out += L"\r\n";
+        out += laid;
+        out += L"\r\n";
+        out += tag;
+        return true;
     }
     // MySQL and SQLite name a column as it is written: a word alone between "(" or "," and ","
     // or ")" (a view's or an INSERT's column list, "SELECT a, count, b") is such a name.
@@ -671,7 +701,8 @@ private:
             ri.braceCur = 0;
             if (!ri.brStack.empty()) ri.brStack.pop_back();
         }
-        stmtStart_ = StartsStatementsAfter(txt);
+        // a statement list begins after the words that start one, and after an anchor that opens one (DECLARE)
+        stmtStart_ = StartsStatementsAfter(txt) || (it.itemPos[1] == 0 && it.isCompound);
     }
     // Short contents of a rule's brackets go onto one line: blanks (line breaks too) become one
     // space; contents of maxBrkLen characters or more, or with a comment or a string (whose
@@ -1145,6 +1176,8 @@ private:
     const TFormatRule* ChooseRule(const TTok& t) const {
         if (t.tt != ttIdent) return nullptr;
         const std::wstring_view w = Text(t);
+        const bool pg = opt_.dbType == dbPostgre || opt_.dbType == dbRedshift || opt_.dbType == dbGreenplum;
+        if (pg && !run_.plBody && FmtEqWord(w, L"declare")) return nullptr;
         const auto [lo, hi] = rules_.WithAnchor(w);
         const TFormatRule* best = nullptr;
         for (size_t k = lo; k < hi; ++k) {

@@ -37,6 +37,9 @@ struct TFormatRun {
     bool noHeader = false;   // suppress writing the header (an old copy is still recognised)
     std::wstring baseIndent; // indentation of every new line (a range that starts inside a line)
     std::wstring batchDelim; // the target's batch delimiter ("GO", "/"); empty: none
+    // The text is a PL/pgSQL body: DECLARE opens its declarations (in PostgreSQL's plain SQL it
+    // declares a cursor, and no DECLARE rule applies there).
+    bool plBody = false;
     // The value of a header macro ("$DB$"); false when it cannot be had (the macro is dropped).
     std::function<bool(const std::wstring& macro, std::wstring& value)> macro;
 };

@@ -1,6 +1,8 @@
 // Ranges, the line cache with comment hiding, the token scanners and the in-memory adapter.
 #include <gtest/gtest.h>
 
+#include <random>
+
 #include <memory>
 
 #include "edit/EditChoice.h"
@@ -227,6 +229,30 @@ TEST(MemEditCtrl, EditsAndLines) {
     ec.statTyped = &typed;
     ec.PutText(L"a\r\nb");
     EXPECT_EQ(typed, 3);
+}
+
+// The line starts kept through edits agree with the starts of the text read whole, whatever the
+// edit does to CR, LF and CR LF pairs around it.
+TEST(MemEditCtrl, LineStartsKeptThroughEditsMatchTheWholeText) {
+    std::mt19937 rng(31);
+    const wchar_t pieces[] = {L'a', L'b', L'\r', L'\n', L' '};
+    TMemLines kept;
+    kept.SetText(L"ab\r\ncd\ref\ngh");
+    for (int step = 0; step < 4000; ++step) {
+        const int n = int(kept.Text().size());
+        const int at = n ? int(rng() % unsigned(n + 1)) : 0;
+        if (rng() % 3 == 0 && n > 0) {
+            kept.Erase(at, int(rng() % 4));
+        } else {
+            std::wstring s;
+            for (unsigned k = rng() % 4 + 1; k > 0; --k) s += pieces[rng() % 5];
+            kept.Insert(at, s);
+        }
+        TMemLines whole;
+        whole.SetText(kept.Text());
+        ASSERT_EQ(kept.Count(), whole.Count()) << "step " << step;
+        for (int ln = 0; ln < whole.Count(); ++ln) ASSERT_EQ(kept.LineStart(ln), whole.LineStart(ln)) << "step " << step;
+    }
 }
 
 TEST(EditCtrlOps, SelectionTextAndWholeRange) {

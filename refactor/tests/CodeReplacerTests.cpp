@@ -83,6 +83,8 @@ TEST(CodeReplacer, EditableCodeOfACatalogueObject) {
         {dbMySql, "P ", L"DROP PROCEDURE `d`.`p`;\r\n$$\r\n\r\nCREATE PROCEDURE p() SELECT 1;\r\n$$"},
         {dbMySql, "SQ", L""}, // no DROP word for the kind: nothing to edit
         {dbPostgre, "FN", L"CREATE OR REPLACE PROCEDURE p() SELECT 1"},
+        // SQLite has no ALTER VIEW and no CREATE OR REPLACE: "ALTER VIEW" would never run.
+        {dbSqlite, "VI", L"DROP VIEW \"d\".\"p\";\r\n$$\r\n\r\nCREATE PROCEDURE p() SELECT 1;\r\n$$"},
         {dbSqlServer, "P ", L"USE [Sales]]DB]\r\n$$\r\n\r\nALTER PROCEDURE p() SELECT 1"},
         {dbSqlServer, "TA",
          L"USE [Sales]]DB]\r\n$$\r\n\r\nDROP TABLE [d].[p]\r\n$$\r\n\r\nCREATE PROCEDURE p() SELECT 1\r\n$$"},

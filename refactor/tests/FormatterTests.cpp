@@ -45,7 +45,8 @@ std::wstring Lf(std::wstring s) {
 }
 
 // The tokens of a text, upper-cased, comments with their blanks squeezed (a comment's own
-// text never changes, only the blanks at the end of its line may go).
+// text never changes, only the blanks at the end of its line may go); a PostgreSQL body in
+// dollar quotes counts as its quotes around its own tokens.
 std::vector<std::wstring> Tokens(const std::wstring& s, TDbType db) {
     std::vector<std::wstring> r;
     TToken tk;
@@ -55,6 +56,13 @@ std::vector<std::wstring> Tokens(const std::wstring& s, TDbType db) {
         std::wstring x(tk.p, tk.len);
         if (t == ttComment) x = TrimStr(x);
         else if (t == ttIdent) x = UpperStr(x);
+        const size_t tag = x.size() > 2 && x[0] == L'$' ? x.find(L'$', 1) : std::wstring::npos;
+        if (t == ttString && db == dbPostgre && tag != std::wstring::npos && x.size() >= 2 * (tag + 1)) {
+            r.push_back(x.substr(0, tag + 1));
+            for (auto& b : Tokens(x.substr(tag + 1, x.size() - 2 * (tag + 1)), db)) r.push_back(std::move(b));
+            r.push_back(x.substr(0, tag + 1));
+            continue;
+        }
         r.push_back(x);
     }
     return r;
@@ -225,7 +233,7 @@ TEST(SqlFormatter, OptionsTable) {
          opt([](TFormatOptions& o) { o.maxBrkLen = 0; }), &kw},
         {"MySQL: DELIMITER names the terminator of what follows",
          L"delimiter //\ncreate procedure p() begin select 1; end//\ndelimiter ;\nselect a from t;",
-         L"delimiter //\nCREATE procedure p() BEGIN\nSELECT 1;\nEND//\n\ndelimiter ;\nSELECT a\n  FROM t;",
+         L"delimiter //\nCREATE procedure p()\nBEGIN\n    SELECT 1;\nEND//\n\ndelimiter ;\nSELECT a\n  FROM t;",
          opt([](TFormatOptions& o) { o.dbType = dbMySql; }), &kw},
         {"empty text", L"", L"", opt(none), &kw},
         {"unclosed string", L"select 'abc", L"SELECT 'abc", opt(none), &kw},
@@ -497,6 +505,11 @@ TEST(FormatFile, FormatsInPlaceKeepingTheEncoding) {
     }
     EXPECT_EQ(FormatSqlFileWith(m, (dir / "missing.sql").wstring()), ffNotRead);
     EXPECT_FALSE(fs::exists(dir / "missing.sql")) << "nothing is created";
+    // The copy beside the file cannot be written (a folder has its name): 3, the script as it was.
+    std::ofstream(dir / "y.sql", std::ios::binary) << "select 1";
+    fs::create_directories(dir / "y.sql.qvfmt");
+    EXPECT_EQ(FormatSqlFileWith(m, (dir / "y.sql").wstring()), ffNotWritten);
+    EXPECT_EQ(ReadFile(dir / "y.sql"), L"select 1");
     fs::remove_all(dir);
 
     EXPECT_EQ(FormatSqlTextWith(m, L"select a\nfrom t", L"  "), L"  SELECT a\r\n    FROM t") << "prefixed, no last break";
@@ -636,7 +649,7 @@ TEST(SqlFormatter, Alignment) {
         {"one declaration has nothing to line up with", dbSqlServer, L"declare @a int", L"declare @a int", 1, {}},
         {"a routine's declarations up to BEGIN", dbOracle,
          L"create procedure p is\n  a number;\n  abc varchar2(10) := 'x';\n  cursor c is select 1 from dual;\nbegin null; end;",
-         L"CREATE procedure p IS\na       number;\nabc     varchar2(10) := 'x';\ncursor c IS\nSELECT 1\n  FROM dual;\n\nBEGIN NULL;\nEND;",
+         L"CREATE procedure p IS\na       number;\nabc     varchar2(10) := 'x';\ncursor c IS\nSELECT 1\n  FROM dual;\n\nBEGIN\n    NULL;\nEND;",
          1, {}},
         {"column definitions; constraints and names alone on their line stay", dbPostgre,
          L"create table t (id int not null, long_name text, constraint pk primary key (id), tail\n)",
@@ -802,12 +815,32 @@ std::string RunWithInput(const std::string& cmd, const std::filesystem::path& in
 }
 
 // A client's output without what names the script's lines and layout: the "psql:<stdin>:12:"
-// prefix, and the echo of the statement under an error (its LINE and caret lines).
+// prefix, the echo of the statement under an error (its LINE and caret lines), and the blanks
+// and case of the statement a PL/pgSQL error quotes (QUERY, SQL expression, SQL statement).
 std::string WithoutLayout(const std::string& s) {
     std::istringstream in(s);
     std::string r, line;
-    bool caret = false, echo = false;
+    bool caret = false, echo = false, quoted = false;
     while (std::getline(in, line)) {
+        // PL/pgSQL names the line of a routine's body ("PL/pgSQL function f() line 3 at RAISE")
+        for (size_t f = 0; (f = line.find("PL/pgSQL function ", f)) != std::string::npos; ++f) {
+            const size_t l = line.find(" line ", f), at = line.find(" at ", f);
+            if (l == std::string::npos || (at != std::string::npos && at < l)) continue;
+            size_t e = l + 6;
+            while (e < line.size() && std::isdigit(static_cast<unsigned char>(line[e]))) ++e;
+            if (e > l + 6) line.erase(l, e - l);
+        }
+        const bool quotes = line.rfind("QUERY:", 0) == 0 || line.find("SQL expression \"") != std::string::npos ||
+                            line.find("SQL statement \"") != std::string::npos;
+        if (quotes || (quoted && !line.empty() && line[0] == ' ')) {
+            if (!quotes) r.pop_back(); // a line of the quoted statement joins the one before
+            for (char c : line)
+                if (!std::isspace(static_cast<unsigned char>(c))) r += char(std::tolower(static_cast<unsigned char>(c)));
+            r += "\n";
+            quoted = true;
+            continue;
+        }
+        quoted = false;
         if (line.rfind("psql:", 0) == 0) {
             size_t k = line.find(':', 5);
             if (k != std::string::npos) k = line.find(':', k + 1);

@@ -22,6 +22,7 @@
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetExport.h"
 #include "attach/TargetCompletion.h"
+#include "attach/tests/win/ServerDatabase.h"
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetAssist.h"
@@ -139,29 +140,14 @@ protected:
     std::vector<std::wstring> boxes;
 
     bool Server() const { return GetParam().dbType != dbSqlite; }
-    TDbConnInfo AdminConn() { return GetParam().dbType == dbPostgre ? PgConnInfo() : MyConnInfo(); }
+    TDbConnInfo AdminConn() { return ServerAdminConn(GetParam().dbType); }
     std::wstring SqliteFile() { return DecodeUtf8(dir.string().substr(2)) + L"/run.db"; }
 
     void MakeDatabase() {
-        if (!Server()) return;
-        TDbConnInfo admin = AdminConn();
-        auto dbm = CreateDBManager(admin.dbType, admin.dcType);
-        ASSERT_TRUE(dbm->Connect(admin)) << EncodeUtf8(dbm->lastError);
-        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
-        ASSERT_TRUE(dbm->ExecNonQuery(L"CREATE DATABASE " + dbName)) << EncodeUtf8(dbm->lastError);
-        dbm->Disconnect();
+        const std::string err = MakeServerDatabase(GetParam().dbType, dbName);
+        ASSERT_TRUE(err.empty()) << err;
     }
-    void DropDatabase() {
-        if (!Server()) return;
-        TDbConnInfo admin = AdminConn();
-        auto dbm = CreateDBManager(admin.dbType, admin.dcType);
-        if (!dbm->Connect(admin)) return;
-        if (admin.dbType == dbPostgre)
-            (void)dbm->ExecNonQuery(L"SELECT pg_terminate_backend(pid) FROM pg_stat_activity WHERE datname = '" +
-                                    dbName + L"'");
-        (void)dbm->ExecNonQuery(L"DROP DATABASE IF EXISTS " + dbName);
-        dbm->Disconnect();
-    }
+    void DropDatabase() { DropServerDatabase(GetParam().dbType, dbName); }
 
     void SetUp() override {
         ASSERT_NE(std::getenv("ODBCSYSINI"), nullptr) << "run scripts/servers.sh start and source build/servers/env.sh";
@@ -180,21 +166,8 @@ protected:
         ASSERT_TRUE(WriteTestOptions(
             dir / "Quorvane.qvs", L"attach_tests.exe",
             [&](TConnectPref& c) {
-                c.FCaption = L"Test server";
-                c.dbType = s.dbType;
-                c.dcType = s.dcType;
-                if (!Server()) {
-                    c.dbName = SqliteFile();
-                    c.dll = L"SQLite3";
-                    return;
-                }
-                const TDbConnInfo a = AdminConn();
-                c.srvName = a.srvName;
-                c.srvPort = std::to_wstring(a.srvPort);
-                c.dbName = dbName;
-                c.userName = a.userName;
-                c.userPswd = a.userPswd;
-                if (s.dcType == dcOdbc) c.dll = L"PostgreSQL Unicode"; // the driver, as SQLite's
+                FillServerConn(c, s.dbType, s.dcType, dbName, SqliteFile());
+                if (Server() && s.dcType == dcOdbc) c.dll = L"PostgreSQL Unicode"; // the driver, as SQLite's
             },
             s.dbType));
         PrefsFileOverride = (dir / "Quorvane.qvs").wstring();

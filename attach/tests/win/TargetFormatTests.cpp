@@ -105,6 +105,29 @@ TEST_F(TargetFormat, KeywordsTakeTheStyleCaseAsTheyAreTypedAndNothingElseMoves) 
         << "names after a dot, strings and comments keep their case; the user's indentation stays";
 }
 
+// With the style's automatic indentation: Enter gives the new line the indentation of the one
+// above (one step more inside a block), a block's END moves to its BEGIN's column when it is
+// ended, and a line the user indented by hand keeps its indentation.
+TEST_F(TargetFormat, TypingAidsIndentNewLinesAndMoveABlocksEndOut) {
+    {
+        TPrefsRoot root(PrefsFileOverride);
+        ASSERT_TRUE(root.Load());
+        auto* tp = dynamic_cast<TTargetPref*>(root.targets->FindKid(kTestTarget));
+        ASSERT_TRUE(tp && tp->rules);
+        tp->rules->autoIndent = true;
+        ASSERT_TRUE(root.Save());
+    }
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    TypeInto(edit, L"  begin\r");
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)), "  BEGIN\r\n      ") << "a block's first line goes one step in";
+    TypeInto(edit, L"select a\r");
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)), "  BEGIN\r\n      SELECT a\r\n      ");
+    TypeInto(edit, L"  from t;\rend;");
+    EXPECT_EQ(EncodeUtf8(TextOf(edit)), "  BEGIN\r\n      SELECT a\r\n        FROM t;\r\n  END;")
+        << "END moves out to its BEGIN; FROM stays where the user typed it";
+}
+
 TEST_F(TargetFormat, TheFormatCommandFormatsTheSelectionOrTheWholeText) {
     auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
     ASSERT_NE(t, nullptr);
@@ -165,6 +188,12 @@ TEST_F(TargetFormat, TheApiTargetFormatsFilesAndTexts) {
     std::stringstream ss;
     ss << in.rdbuf();
     EXPECT_EQ(ss.str(), "SELECT a\r\n  FROM t;\r\n");
+    // Nothing can be written beside the file: 3, and the file keeps its text.
+    const fs::path locked = dir / "locked.sql";
+    std::ofstream(locked, std::ios::binary) << "select 1";
+    fs::create_directories(dir / "locked.sql.qvfmt");
+    EXPECT_EQ(FormatSQLFile(style.c_str(), locked.wstring().c_str()), 3);
+    EXPECT_EQ(fs::file_size(locked), 8u);
 
     std::wstring sql = L"select a from t";
     FormatSQLText(sql, dbSqlite, L"  ");
