@@ -4,7 +4,7 @@
 // Natively the stand-in's objects are called directly; on Windows (under Wine) through the
 // registered COM server, as the engine calls the program. Prints the time of each phase and
 // the peak resident memory. Goals: at most 10 s and 100 MB resident.
-//   xlsx_bench [rows] [output.xlsx]
+//   xlsx_bench [rows] [output.xlsx]     (a file named here is kept)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
         std::printf("rows %d x 10 columns: write %.2f s, format %.2f s, save %.2f s, total %.2f s (goal <= 10 s)\n",
                     written, tWrite, tFormat, tSave, total);
         std::printf("peak resident %.1f MB (goal <= 100 MB), file %.1f MB\n", PeakMb(), double(bytes) / 1048576.0);
-        std::filesystem::remove(out, ec);
+        if (argc <= 2) std::filesystem::remove(out, ec);
         return total <= 10.0 && PeakMb() <= 100.0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "xlsx_bench: %s\n", e.what());

@@ -110,37 +110,44 @@ int TSheetModel::PhysOf(int r, bool create) {
     return p;
 }
 
+bool TSheetModel::ReadSpilled(int phys, TRow& row) {
+    const auto [off, len] = spilled_[std::size_t(phys)];
+    if (off < 0 || !file_) return false;
+    rowBytes_.resize(len);
+    const bool there = filePos_ == off || std::fseek(file_, long(off), SEEK_SET) == 0;
+    filePos_ = -1;
+    if (!there || std::fread(rowBytes_.data(), 1, len, file_) != len) return false;
+    filePos_ = off + len;
+    const char* p = rowBytes_.data();
+    const uint32_t n = Take<uint32_t>(p);
+    row.resize(n);
+    for (TSheetCell& c : row) {
+        c.kind = TSheetCellKind(Take<uint8_t>(p));
+        c.quotePrefix = Take<uint8_t>(p) != 0;
+        if (c.kind == ckText || c.kind == ckFormula) {
+            const uint32_t k = Take<uint32_t>(p);
+            c.text.assign(reinterpret_cast<const wchar_t*>(p), k);
+            p += k * sizeof(wchar_t);
+        } else {
+            c.text.clear();
+            c.num = c.kind != ckEmpty ? Take<double>(p) : 0;
+        }
+    }
+    return true;
+}
+
 TSheetModel::TRow& TSheetModel::HotRow(int phys) {
     auto it = hot_.find(phys);
     if (it != hot_.end()) return it->second;
     TRow row;
-    auto& [off, len] = spilled_[std::size_t(phys)];
-    if (off >= 0 && file_) {
-        std::string b(len, '\0');
-        const bool there = filePos_ == off || std::fseek(file_, long(off), SEEK_SET) == 0;
-        filePos_ = -1;
-        if (there && std::fread(b.data(), 1, len, file_) == len) {
-            filePos_ = off + len;
-            const char* p = b.data();
-            const uint32_t n = Take<uint32_t>(p);
-            row.resize(n);
-            for (TSheetCell& c : row) {
-                c.kind = TSheetCellKind(Take<uint8_t>(p));
-                c.quotePrefix = Take<uint8_t>(p) != 0;
-                if (c.kind == ckText || c.kind == ckFormula) {
-                    const uint32_t k = Take<uint32_t>(p);
-                    c.text.assign(reinterpret_cast<const wchar_t*>(p), k);
-                    p += k * sizeof(wchar_t);
-                } else if (c.kind != ckEmpty) {
-                    c.num = Take<double>(p);
-                }
-            }
-        }
-        off = -1;
+    if (ReadSpilled(phys, row)) spilled_[std::size_t(phys)].first = -1;
+    else row.clear();
+    auto placed = hot_.emplace(phys, std::move(row)).first;
+    if (hot_.size() > kHotRows) {
+        SpillSome(phys);
+        placed = hot_.find(phys);
     }
-    hot_.emplace(phys, std::move(row));
-    if (hot_.size() > kHotRows) SpillSome(phys);
-    return hot_.find(phys)->second;
+    return placed->second;
 }
 
 void TSheetModel::SpillSome(int32_t keep) {
@@ -155,7 +162,7 @@ void TSheetModel::SpillSome(int32_t keep) {
         if (id != keep) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     ids.resize(ids.size() / 2);
-    std::string b;
+    std::string& b = rowBytes_;
     for (int32_t id : ids) {
         const TRow& row = hot_[id];
         b.clear();
@@ -192,7 +199,10 @@ TSheetCell TSheetModel::Cell(int r, int c) {
 
 const std::vector<TSheetCell>* TSheetModel::RowCells(int r) {
     const int phys = PhysOf(r, false);
-    return phys < 0 ? nullptr : &HotRow(phys);
+    if (phys < 0) return nullptr;
+    if (auto it = hot_.find(phys); it != hot_.end()) return &it->second;
+    if (!ReadSpilled(phys, scratch_)) scratch_.clear();
+    return &scratch_;
 }
 
 void TSheetModel::SetCell(int r, int c, TSheetCell cell) {
@@ -208,6 +218,22 @@ void TSheetModel::SetCell(int r, int c, TSheetCell cell) {
     row[std::size_t(c) - 1] = std::move(cell);
     maxRow_ = std::max(maxRow_, r);
     maxCol_ = std::max(maxCol_, c);
+}
+
+void TSheetModel::SetRowCells(int r, int c, std::vector<TSheetCell>& cells) {
+    std::size_t last = cells.size(); // one past the last cell that is not empty
+    while (last > 0 && cells[last - 1].kind == ckEmpty) --last;
+    if (last == 0 || c < 1) {
+        for (std::size_t i = 0; i < cells.size(); ++i) SetCell(r, c + int(i), std::move(cells[i]));
+        return;
+    }
+    TRow& row = HotRow(PhysOf(r, true));
+    const std::size_t from = std::size_t(c) - 1;
+    if (row.size() < from + last) row.resize(from + last);
+    // Empty cells beyond the row's end stay unwritten, as SetCell leaves them.
+    for (std::size_t i = 0; i < cells.size() && from + i < row.size(); ++i) row[from + i] = std::move(cells[i]);
+    maxRow_ = std::max(maxRow_, r);
+    maxCol_ = std::max(maxCol_, c + int(last) - 1);
 }
 
 void TSheetModel::InsertRows(int at, int count) {
