@@ -6,6 +6,7 @@
 #include <cstdarg>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
 #include <cstring>
 #include <filesystem>
@@ -31,8 +32,90 @@ extern "C" FILE* __wrap_lxw_tmpfile(char* tmpdir) {
 // The library writes every cell with fprintf. MinGW's C99 printf, which it is built with, hands
 // a stream its output a character at a time through fputc, and each fputc takes and releases
 // the stream's lock: most of a large workbook's save went on those locks. The text is formatted
-// into memory here and written with one fwrite.
+// into memory here and written with one fwrite. The formats of its cells and tags use only
+// %s, %d, %u and %c, which are formatted here directly; any other format goes through the C
+// library's formatter.
+namespace {
+
+// Text formatted into a buffer on the stack, moved to the heap only when it outgrows it.
+class TFormatted {
+public:
+    void Put(const char* s, std::size_t n) {
+        if (big_.empty() && len_ + n <= sizeof local_) {
+            std::memcpy(local_ + len_, s, n);
+        } else {
+            if (big_.empty()) big_.assign(local_, len_);
+            big_.append(s, n);
+        }
+        len_ += n;
+    }
+    void PutInt(long long v) {
+        char t[24];
+        char* e = t + sizeof t;
+        char* p = e;
+        unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) *--p = '-';
+        Put(p, std::size_t(e - p));
+    }
+    const char* Data() const { return big_.empty() ? local_ : big_.data(); }
+    std::size_t Size() const { return len_; }
+
+private:
+    char local_[1024];
+    std::size_t len_ = 0;
+    std::string big_;
+};
+
+// Whether format's conversions are all plain %s, %d, %i, %u, %c or %%.
+bool SimpleFormat(const char* format) {
+    for (const char* p = format; (p = std::strchr(p, '%')) != nullptr; p += 2)
+        if (!std::strchr("sdiuc%", p[1]) || p[1] == '\0') return false;
+    return true;
+}
+
+// Formats a simple format (SimpleFormat) as printf does.
+void FormatSimple(TFormatted& out, const char* format, va_list args) {
+    for (const char* p = format;;) {
+        const char* pc = std::strchr(p, '%');
+        if (!pc) {
+            out.Put(p, std::strlen(p));
+            return;
+        }
+        out.Put(p, std::size_t(pc - p));
+        switch (pc[1]) {
+            case 's': {
+                const char* s = va_arg(args, const char*);
+                if (!s) s = "(null)";
+                out.Put(s, std::strlen(s));
+                break;
+            }
+            case 'd':
+            case 'i': out.PutInt(va_arg(args, int)); break;
+            case 'u': out.PutInt(va_arg(args, unsigned)); break;
+            case 'c': {
+                const char c = char(va_arg(args, int));
+                out.Put(&c, 1);
+                break;
+            }
+            default: out.Put("%", 1); break;
+        }
+        p = pc + 2;
+    }
+}
+
+} // namespace
+
 extern "C" int __wrap___mingw_vfprintf(FILE* stream, const char* format, va_list args) {
+    if (SimpleFormat(format)) {
+        TFormatted out;
+        FormatSimple(out, format, args);
+        const std::size_t n = out.Size();
+        return std::fwrite(out.Data(), 1, n, stream) == n ? int(n) : -1;
+    }
     char local[1024];
     va_list again;
     va_copy(again, args);
@@ -45,6 +128,28 @@ extern "C" int __wrap___mingw_vfprintf(FILE* stream, const char* format, va_list
         if (std::fwrite(big.data(), 1, std::size_t(n), stream) != std::size_t(n)) n = -1;
     }
     va_end(again);
+    return n;
+}
+
+// Every cell's name and every number attribute is made with snprintf("%d"), which the C
+// library's formatter makes slowly; a simple format is formatted here, as snprintf would.
+extern "C" int __wrap_snprintf(char* buffer, std::size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n;
+    if (SimpleFormat(format)) {
+        TFormatted out;
+        FormatSimple(out, format, args);
+        n = int(out.Size());
+        if (size > 0) {
+            const std::size_t k = std::min(out.Size(), size - 1);
+            std::memcpy(buffer, out.Data(), k);
+            buffer[k] = '\0';
+        }
+    } else {
+        n = __mingw_vsnprintf(buffer, size, format, args);
+    }
+    va_end(args);
     return n;
 }
 
@@ -353,6 +458,19 @@ private:
 
 std::string U8(const std::wstring& s) { return EncodeUtf8(s); }
 
+// The UTF-8 of s in buf, whose memory is kept from cell to cell (ASCII copied as it is).
+const char* U8Into(std::string& buf, const std::wstring& s) {
+    buf.resize(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (static_cast<std::uint32_t>(s[i]) >= 0x80) {
+            buf = EncodeUtf8(s);
+            return buf.c_str();
+        }
+        buf[i] = char(s[i]);
+    }
+    return buf.c_str();
+}
+
 bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, std::string& error) {
     std::string name = U8(m.name.empty() ? L"Sheet" + std::to_wstring(index + 1) : m.name);
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
@@ -390,17 +508,23 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
     std::map<std::vector<int>, std::vector<TStyle>> rowLooks;
     std::map<std::pair<const TStyle*, int>, lxw_format*> cellFormats;
     const TSheetCell empty;
+    // Most rows look like the row before: its signature, look and formats per column and date
+    // kind are kept, so such a row is written without any look-up.
+    std::vector<int> sig, lastSig;
+    const std::vector<TStyle>* lastLook = nullptr;
+    std::vector<std::array<lxw_format*, 4>> lookFormats;
+    std::string text8;
     for (int r = 1; r <= lastRow; ++r) {
         if (auto h = m.rowHeights.find(r); h != m.rowHeights.end()) worksheet_set_row(ws, lxw_row_t(r - 1), h->second, nullptr);
-        std::vector<int> sig;
+        sig.clear();
         for (std::size_t i = 0; i < m.rules.size(); ++i) {
             const TCellRect& R = m.rules[i].rect;
             if (r < R.r1 || r > R.r2) continue;
             sig.push_back(int(i));
             sig.push_back((r == R.r1 ? 1 : 0) | (r == R.r2 ? 2 : 0));
         }
-        auto look = rowLooks.find(sig);
-        if (look == rowLooks.end()) {
+        auto look = lastLook && sig == lastSig ? rowLooks.end() : rowLooks.find(sig);
+        if (!(lastLook && sig == lastSig) && look == rowLooks.end()) {
             std::vector<TStyle> styles(std::size_t(lastCol) + 1);
             std::vector<bool> styled(std::size_t(lastCol) + 1, false);
             for (std::size_t k = 0; k < sig.size(); k += 2) {
@@ -421,7 +545,12 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
             }
             look = rowLooks.emplace(sig, std::move(styles)).first;
         }
-        const std::vector<TStyle>& styles = look->second;
+        if (!(lastLook && sig == lastSig)) {
+            lastLook = &look->second;
+            lastSig = sig;
+            lookFormats.assign(std::size_t(lastCol) + 1, {nullptr, nullptr, nullptr, nullptr});
+        }
+        const std::vector<TStyle>& styles = *lastLook;
         const std::vector<TSheetCell>* cells = m.RowCells(r);
         // Copied: writing a merged range may read other rows, which can move this one.
         const std::vector<TSheetCell> rowCopy = cells && !m.merges.empty() ? *cells : std::vector<TSheetCell>();
@@ -438,13 +567,17 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
             if (cell.kind == ckEmpty && !styled) continue;
             lxw_format* f = nullptr;
             if (styled || numFmt) {
-                auto& slot = cellFormats[{&base, numFmt}];
-                if (!slot) {
-                    TStyle s = base;
-                    s.numFmt = numFmt;
-                    slot = formats.Of(s);
+                lxw_format*& known = lookFormats[std::size_t(c)][std::size_t(numFmt)];
+                if (!known) {
+                    auto& slot = cellFormats[{&base, numFmt}];
+                    if (!slot) {
+                        TStyle s = base;
+                        s.numFmt = numFmt;
+                        slot = formats.Of(s);
+                    }
+                    known = slot;
                 }
-                f = slot;
+                f = known;
             }
             const lxw_row_t row = lxw_row_t(r - 1);
             const lxw_col_t col = lxw_col_t(c - 1);
@@ -462,7 +595,7 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
                 case ckNumber:
                 case ckDate: worksheet_write_number(ws, row, col, cell.num, f); break;
                 case ckBool: worksheet_write_boolean(ws, row, col, cell.num != 0, f); break;
-                case ckText: worksheet_write_string(ws, row, col, U8(cell.text).c_str(), f); break;
+                case ckText: worksheet_write_string(ws, row, col, U8Into(text8, cell.text), f); break;
                 case ckFormula: worksheet_write_formula(ws, row, col, U8(cell.text).c_str(), f); break;
             }
         }
