@@ -37,12 +37,18 @@ extern "C" FILE* __wrap_lxw_tmpfile(char* tmpdir) {
 // library's formatter.
 namespace {
 
-// Text formatted into a buffer on the stack, moved to the heap only when it outgrows it.
+// Text formatted into a buffer on the stack, moved to the heap only when it outgrows it. Short
+// pieces (a cell's are a few bytes) are copied here; the C library's copy costs a call each.
 class TFormatted {
 public:
     void Put(const char* s, std::size_t n) {
         if (big_.empty() && len_ + n <= sizeof local_) {
-            std::memcpy(local_ + len_, s, n);
+            char* d = local_ + len_;
+            if (n < 32) {
+                for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+            } else {
+                std::memcpy(d, s, n);
+            }
         } else {
             if (big_.empty()) big_.assign(local_, len_);
             big_.append(s, n);
@@ -70,27 +76,35 @@ private:
     std::string big_;
 };
 
+std::size_t Length(const char* s) {
+    std::size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
 // Whether format's conversions are all plain %s, %d, %i, %u, %c or %%.
 bool SimpleFormat(const char* format) {
-    for (const char* p = format; (p = std::strchr(p, '%')) != nullptr; p += 2)
-        if (!std::strchr("sdiuc%", p[1]) || p[1] == '\0') return false;
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        const char k = *++p;
+        if (k != 's' && k != 'd' && k != 'i' && k != 'u' && k != 'c' && k != '%') return false;
+    }
     return true;
 }
 
 // Formats a simple format (SimpleFormat) as printf does.
 void FormatSimple(TFormatted& out, const char* format, va_list args) {
-    for (const char* p = format;;) {
-        const char* pc = std::strchr(p, '%');
-        if (!pc) {
-            out.Put(p, std::strlen(p));
-            return;
-        }
+    const char* p = format;
+    for (;;) {
+        const char* pc = p;
+        while (*pc && *pc != '%') ++pc;
         out.Put(p, std::size_t(pc - p));
+        if (!*pc) return;
         switch (pc[1]) {
             case 's': {
                 const char* s = va_arg(args, const char*);
                 if (!s) s = "(null)";
-                out.Put(s, std::strlen(s));
+                out.Put(s, Length(s));
                 break;
             }
             case 'd':
