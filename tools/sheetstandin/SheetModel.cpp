@@ -177,15 +177,17 @@ extern "C" char* __wrap_strncpy(char* dest, const char* src, std::size_t count) 
     return dest;
 }
 
-// The workbook's parts are zipped at zlib's fastest level: the library's bundled zip asks for
-// the default level, which spends a large part of the save in the compressor for files about a
-// third smaller.
+// The workbook's parts are zipped at zlib's level 2 with a smaller hash (memory level 5): the
+// library's bundled zip asks for the default level, which spends a large part of the save in
+// the compressor. Level 2 with that hash takes fewer instructions than the fastest level with
+// the default hash and makes smaller files (a large sheet's XML shrinks to about 15 % of its
+// size, against 13 % at the default level and 17 % at the fastest).
 extern "C" int __real_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize);
 extern "C" int __wrap_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize) {
-    return __real_deflateInit2_(strm, level == Z_DEFAULT_COMPRESSION ? Z_BEST_SPEED : level, method, windowBits,
-                                memLevel, strategy, version, streamSize);
+    if (level == Z_DEFAULT_COMPRESSION) level = 2, memLevel = 5;
+    return __real_deflateInit2_(strm, level, method, windowBits, memLevel, strategy, version, streamSize);
 }
 #endif
 
