@@ -1,6 +1,7 @@
 #include "tools/sheetstandin/SheetModel.h"
 
 #include <xlsxwriter.h>
+#include <xlsxwriter/xmlwriter.h>
 #include <zlib.h>
 
 #include <cstdarg>
@@ -8,6 +9,7 @@
 #include <algorithm>
 #include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -175,6 +177,42 @@ extern "C" char* __wrap_strncpy(char* dest, const char* src, std::size_t count) 
     std::memcpy(dest, src, n);
     if (n < count) std::memset(dest + n, 0, count - n);
     return dest;
+}
+
+// Every attribute of a tag (a row's number, a cell's name, style and type) is a new record of
+// two 2080-byte fields, each filled by strncpy: the text and then zeros to the field's end. The
+// fields are only ever read as C strings, so the records are made here with the texts copied
+// (cut at the same length) and nothing written past their ends.
+namespace {
+
+void CopyAttr(char* dest, const char* src) {
+    std::size_t n = 0;
+    while (n < LXW_MAX_ATTRIBUTE_LENGTH - 1 && src[n]) {
+        dest[n] = src[n];
+        ++n;
+    }
+    dest[n] = '\0';
+}
+
+} // namespace
+
+extern "C" xml_attribute* __wrap_lxw_new_attribute_str(const char* key, const char* value) {
+    auto* a = static_cast<xml_attribute*>(std::malloc(sizeof(xml_attribute)));
+    if (!a) return nullptr;
+    CopyAttr(a->key, key);
+    CopyAttr(a->value, value);
+    return a;
+}
+
+extern "C" xml_attribute* __wrap_lxw_new_attribute_int(const char* key, uint32_t value) {
+    auto* a = static_cast<xml_attribute*>(std::malloc(sizeof(xml_attribute)));
+    if (!a) return nullptr;
+    CopyAttr(a->key, key);
+    TFormatted out;
+    out.PutInt(int(value)); // as the library's "%d"
+    std::memcpy(a->value, out.Data(), out.Size());
+    a->value[out.Size()] = '\0';
+    return a;
 }
 
 // The workbook's parts are zipped at zlib's level 2 with a smaller hash (memory level 5): the
