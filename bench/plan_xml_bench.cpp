@@ -8,6 +8,8 @@
 #include <string>
 #include <vector>
 
+#include <sys/resource.h>
+
 #include <pugixml.hpp>
 
 #include "exec/plan/PlanNode.h"
@@ -60,6 +62,18 @@ size_t Count(const TepNode& n) {
     return c;
 }
 
+// CPU time of the process (user + system) in ms and its minor page faults so far.
+struct TUsage {
+    double cpuMs;
+    long faults;
+};
+TUsage Usage() {
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    auto ms = [](const timeval& t) { return double(t.tv_sec) * 1e3 + double(t.tv_usec) / 1e3; };
+    return {ms(u.ru_utime) + ms(u.ru_stime), u.ru_minflt};
+}
+
 double Pct(std::vector<double> v, double p) {
     std::sort(v.begin(), v.end());
     return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
@@ -71,14 +85,19 @@ int main(int argc, char** argv) {
     const int runs = argc > 1 ? std::max(3, std::atoi(argv[1])) : 15;
     const std::wstring text = Plan(10u << 20);
     const std::string utf8 = EncodeUtf8(text);
-    std::vector<double> load, parse;
+    std::vector<double> load, parse, cpu;
+    std::vector<long> faults;
     size_t nodes = 0;
     for (int r = 0; r < runs; ++r) {
+        const TUsage u0 = Usage();
         auto t0 = std::chrono::steady_clock::now();
         TepNode root;
         root.kind = nkRoot;
         root.Load(dbSqlServer, text, nullptr);
         auto t1 = std::chrono::steady_clock::now();
+        const TUsage u1 = Usage();
+        cpu.push_back(u1.cpuMs - u0.cpuMs);
+        faults.push_back(u1.faults - u0.faults);
         nodes = Count(root);
         pugi::xml_document doc;
         doc.load_buffer(utf8.data(), utf8.size(), pugi::parse_default, pugi::encoding_utf8);
@@ -91,6 +110,8 @@ int main(int argc, char** argv) {
     std::printf("load into plan tree: p50 %.1f ms, p99 %.1f ms (goal <= 200 ms); the first run, on memory the\n"
                 "process had not touched yet: %.1f ms\n",
                 Pct(load, 0.5), Pct(load, 0.99), load[0]);
+    std::printf("CPU time of a load: first %.1f ms, p50 %.1f ms; page faults: first %ld, then %ld\n", cpu[0],
+                Pct(cpu, 0.5), faults[0], faults.back());
     std::printf("bare parse of the same bytes: p50 %.1f ms, p99 %.1f ms\n", Pct(parse, 0.5), Pct(parse, 0.99));
     return 0;
 }

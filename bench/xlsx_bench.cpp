@@ -4,7 +4,7 @@
 // Natively the stand-in's objects are called directly; on Windows (under Wine) through the
 // registered COM server, as the engine calls the program. Prints the time of each phase and
 // the peak resident memory. Goals: at most 10 s and 100 MB resident.
-//   xlsx_bench [rows] [output.xlsx]
+//   xlsx_bench [rows] [output.xlsx]     (a file named here is kept)
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
@@ -83,6 +83,22 @@ std::unique_ptr<TTableData> Block(int rows) {
     return t;
 }
 
+// CPU time of the process so far (user and system), in seconds: under a shared machine's load
+// the wall times vary by half, the CPU time much less.
+double CpuSeconds() {
+#ifdef _WIN32
+    FILETIME created, exited, kernel, user;
+    ::GetProcessTimes(::GetCurrentProcess(), &created, &exited, &kernel, &user);
+    auto s = [](const FILETIME& f) { return double((uint64_t(f.dwHighDateTime) << 32) | f.dwLowDateTime) / 1e7; };
+    return s(kernel) + s(user);
+#else
+    rusage u{};
+    ::getrusage(RUSAGE_SELF, &u);
+    auto s = [](const timeval& t) { return double(t.tv_sec) + double(t.tv_usec) / 1e6; };
+    return s(u.ru_utime) + s(u.ru_stime);
+#endif
+}
+
 double Since(std::chrono::steady_clock::time_point t0) {
     return std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
 }
@@ -104,19 +120,21 @@ int main(int argc, char** argv) {
 #endif
         const PAutoObject book = app.AddWorkbook();
         const PAutoObject sheet = TSheetApp::Sheet(*book, 1);
+        const double c0 = CpuSeconds();
         const auto t0 = std::chrono::steady_clock::now();
         int written = 0;
         while (written < rows) {
             if (rows - written < kBlock) block = Block(rows - written);
             written += SaveToExcel(*block, *sheet, written);
         }
-        const double tWrite = Since(t0);
+        const double tWrite = Since(t0), cWrite = CpuSeconds() - c0;
         const auto t1 = std::chrono::steady_clock::now();
         FormatExcelSheet(*sheet, written, block->ColsCnt());
         const double tFormat = Since(t1);
         const auto t2 = std::chrono::steady_clock::now();
+        const double c2 = CpuSeconds();
         TSheetApp::SaveCopyAs(*book, out.wstring());
-        const double tSave = Since(t2);
+        const double tSave = Since(t2), cSave = CpuSeconds() - c2;
         TSheetApp::CloseWorkbook(*book);
         app.Quit();
         const double total = Since(t0);
@@ -124,8 +142,9 @@ int main(int argc, char** argv) {
         const auto bytes = std::filesystem::file_size(out, ec);
         std::printf("rows %d x 10 columns: write %.2f s, format %.2f s, save %.2f s, total %.2f s (goal <= 10 s)\n",
                     written, tWrite, tFormat, tSave, total);
+        std::printf("CPU time: write %.2f s, save %.2f s, total %.2f s\n", cWrite, cSave, CpuSeconds() - c0);
         std::printf("peak resident %.1f MB (goal <= 100 MB), file %.1f MB\n", PeakMb(), double(bytes) / 1048576.0);
-        std::filesystem::remove(out, ec);
+        if (argc <= 2) std::filesystem::remove(out, ec);
         return total <= 10.0 && PeakMb() <= 100.0 ? 0 : 1;
     } catch (const std::exception& e) {
         std::fprintf(stderr, "xlsx_bench: %s\n", e.what());

@@ -24,13 +24,24 @@ constexpr int kSheetDigits = 15;
 // A text as the sheet must keep it: the leading apostrophe makes the program store what
 // follows as text (its prefix character, not part of the value), so "=cmd|..." is never a
 // formula, "00123" never 123 and "1-2" never a date.
-TVariant SheetText(std::wstring s) {
+TVariant SheetText(std::wstring_view s) {
     if (s.empty()) return TVariant();
-    return TVariant(L'\'' + s);
+    std::wstring t;
+    t.reserve(s.size() + 1);
+    t += L'\'';
+    t += s;
+    return TVariant(std::move(t));
+}
+
+// The text of a value (wide text as it is stored, without a copy).
+template <class F>
+TVariant SheetTextOf(const TVariant& v, F&& asText) {
+    if (const std::wstring* w = v.AsWideString()) return asText(*w);
+    return asText(v.ToText());
 }
 
 // Significant digits of a decimal's text ("-0012.3400" has 4).
-int SignificantDigits(const std::string& s) {
+int SignificantDigits(std::wstring_view s) {
     int first = -1, last = -1, n = 0;
     for (std::size_t i = 0; i < s.size(); ++i) {
         const char ch = s[i];
@@ -72,16 +83,17 @@ TVariant SheetCellValue(TBaseTableData& td, int nCol, int nRow) {
     const TRawStorage kind = td.cols[std::size_t(nCol)].rawStorage;
     if (kind == rsDECIMALSTR) {
         const TVariant text = td.GetCellValue(nCol, nRow, true);
-        const std::string s = text.ToAnsi();
         const TVariant v = td.GetCellValue(nCol, nRow, false);
-        if (v.IsEmpty() || SignificantDigits(s) > kSheetDigits) return SheetText(text.ToText());
+        const std::wstring* wide = text.AsWideString();
+        const int digits = wide ? SignificantDigits(*wide) : SignificantDigits(text.ToText());
+        if (v.IsEmpty() || digits > kSheetDigits) return SheetTextOf(text, SheetText);
         return v;
     }
     TVariant v = td.GetCellValue(nCol, nRow, false);
     switch (v.Kind()) {
         case vkEmpty: return v;
         case vkString:
-        case vkWideString: return SheetText(v.ToText());
+        case vkWideString: return SheetTextOf(v, SheetText);
         case vkInt64: {
             // Compared as integers: 2^53 + 1 rounds to 2^53 as a double.
             const int64_t i = v.ToInt64();

@@ -2,6 +2,8 @@
 #include "exec/plan/PlanNode.h"
 
 #include <charconv>
+#include <cstdint>
+#include <stdexcept>
 #include <string>
 
 #include "db/sql/dbUtils.h"
@@ -165,17 +167,50 @@ std::wstring TepNode::objName() const {
     return res;
 }
 
+void TdbNames::push_back(const TdbName& name) {
+    size_t n = text_.size();
+    for (const std::wstring& part : name) n += part.size();
+    if (n > UINT32_MAX) throw std::length_error("column paths longer than 4G characters");
+    if (ends_.empty()) ends_.reserve(5);
+    for (const std::wstring& part : name) {
+        text_ += part;
+        ends_.push_back(uint32_t(text_.size()));
+    }
+}
+
+void TdbNames::clear() noexcept {
+    text_.clear();
+    ends_.clear();
+}
+
+std::wstring_view TdbNames::Part(size_t i, size_t k) const noexcept {
+    const size_t at = i * 5 + k;
+    const size_t from = at == 0 ? 0 : ends_[at - 1];
+    return std::wstring_view(text_).substr(from, ends_[at] - from);
+}
+
+TdbName TdbNames::operator[](size_t i) const {
+    TdbName r;
+    for (size_t k = 0; k < 5; ++k) r[k] = std::wstring(Part(i, k));
+    return r;
+}
+
+TdbName TdbNames::at(size_t i) const {
+    if (i >= size()) throw std::out_of_range("no column path of that index");
+    return (*this)[i];
+}
+
 std::wstring TepNode::columnNames(const std::wstring& sep) const {
     std::wstring res;
     for (size_t c = 0; c < columns.size(); ++c) {
-        const TdbName& col = columns[c];
         size_t k = 0;
-        while (k < 4 && EqualIdentText(col[k], obj[k])) ++k;
+        while (k < 4 && EqualIdentText(columns.Part(c, k), obj[k])) ++k;
         std::wstring name;
-        for (; k < col.size(); ++k) {
-            if (col[k].empty()) continue;
+        for (; k < 5; ++k) {
+            const std::wstring_view part = columns.Part(c, k);
+            if (part.empty()) continue;
             if (!name.empty()) name += L'.';
-            name += col[k];
+            name += part;
         }
         if (c > 0) res += sep;
         res += name;

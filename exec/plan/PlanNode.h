@@ -4,6 +4,7 @@
 // servers' answers fill it (rows and text: PlanRows.cpp; XML: PlanXml.h). One thread at a time.
 #pragma once
 #include <array>
+#include <cstddef>
 #include <cstdint>
 #include <memory>
 #include <span>
@@ -26,6 +27,51 @@ enum TepNodeKind : uint8_t {
 
 // A five-part object path: server, database, schema, object, index (for a column: ..., table, column).
 using TdbName = std::array<std::wstring, 5>;
+
+// The column paths of a node, kept compactly (a large plan has tens of thousands of them): the
+// parts of all paths in one text, each path read back as a TdbName by value.
+class TdbNames {
+public:
+    class const_iterator {
+    public:
+        using value_type = TdbName;
+        using difference_type = std::ptrdiff_t;
+        const_iterator() = default;
+        const_iterator(const TdbNames* owner, size_t i) : owner_(owner), i_(i) {}
+        TdbName operator*() const { return (*owner_)[i_]; }
+        const_iterator& operator++() {
+            ++i_;
+            return *this;
+        }
+        const_iterator operator++(int) {
+            const_iterator was = *this;
+            ++i_;
+            return was;
+        }
+        bool operator==(const const_iterator& o) const noexcept { return i_ == o.i_; }
+
+    private:
+        const TdbNames* owner_ = nullptr;
+        size_t i_ = 0;
+    };
+
+    void push_back(const TdbName& name);
+    size_t size() const noexcept { return ends_.size() / 5; }
+    bool empty() const noexcept { return ends_.empty(); }
+    void clear() noexcept;
+    // Path i (0 .. size()-1 for operator[]; at throws std::out_of_range outside).
+    TdbName operator[](size_t i) const;
+    TdbName at(size_t i) const;
+    // Part k (0..4) of path i, as a view into the kept text.
+    std::wstring_view Part(size_t i, size_t k) const noexcept;
+    const_iterator begin() const noexcept { return {this, 0}; }
+    const_iterator end() const noexcept { return {this, size()}; }
+    bool operator==(const TdbNames& o) const noexcept { return text_ == o.text_ && ends_ == o.ends_; }
+
+private:
+    std::wstring text_;
+    std::vector<uint32_t> ends_; // where each part ends in text_, five per path
+};
 
 // ---- Operator names and icons --------------------------------------------------------------
 // Icon indices of the plan icon list: 0 an operator without an icon of its own, 1..57 the
@@ -87,7 +133,7 @@ public:
     double costPercent = 0;       // share of the whole plan's cost, 0 to 100
     TdbName obj;                  // the object the operator works on
     std::wstring alias;           // the object's alias in the statement
-    std::vector<TdbName> columns; // output or reference columns
+    TdbNames columns;             // output or reference columns
     uint8_t hiliFlags = 0;        // 0, or the view column for which the node is among the costliest
 
     int Count() const noexcept { return int(items.size()); }

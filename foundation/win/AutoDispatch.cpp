@@ -18,6 +18,8 @@ namespace {
     throw EAutoError(std::uint32_t(hr), what.empty() ? std::string("Automation error ") + code : what);
 }
 
+void ValueToVariant(const TVariant& v, VARIANT& out);
+
 class TDispatchObject final : public IAutoObject {
 public:
     explicit TDispatchObject(IDispatch* d) : disp_(d) { disp_->AddRef(); }
@@ -52,7 +54,7 @@ public:
         try {
             for (int r = 0; r < rows; ++r)
                 for (int c = 0; c < cols; ++c)
-                    AutoValueToVariant(TAutoValue(values[std::size_t(r) * cols + c]), data[std::size_t(c) * rows + r]);
+                    ValueToVariant(values[std::size_t(r) * cols + c], data[std::size_t(c) * rows + r]);
         } catch (...) {
             ::SafeArrayUnaccessData(sa);
             ::SafeArrayDestroy(sa);
@@ -175,7 +177,13 @@ void AutoValueToVariant(const TAutoValue& a, VARIANT& out) {
         out.pdispVal = d;
         return;
     }
-    const TVariant& v = a.value;
+    ValueToVariant(a.value, out);
+}
+
+namespace {
+
+void ValueToVariant(const TVariant& v, VARIANT& out) {
+    ::VariantInit(&out);
     switch (v.Kind()) {
         case vkEmpty: return;
         case vkBool:
@@ -213,7 +221,10 @@ void AutoValueToVariant(const TAutoValue& a, VARIANT& out) {
             return;
         case vkString:
         case vkWideString: {
-            const std::wstring s = v.ToText();
+            // Wide text goes into the BSTR as it is, without a copy in between.
+            const std::wstring* wide = v.AsWideString();
+            const std::wstring converted = wide ? std::wstring() : v.ToText();
+            const std::wstring& s = wide ? *wide : converted;
             out.bstrVal = ::SysAllocStringLen(s.data(), UINT(s.size()));
             if (!out.bstrVal) Fail(E_OUTOFMEMORY, "");
             out.vt = VT_BSTR;
@@ -222,8 +233,13 @@ void AutoValueToVariant(const TAutoValue& a, VARIANT& out) {
     }
 }
 
+} // namespace
+
 TAutoValue AutoValueOfVariant(const VARIANT& in) {
     if (in.vt == (VT_BYREF | VT_VARIANT) && in.pvarVal) return AutoValueOfVariant(*in.pvarVal);
+    // Text, the bulk of a block of values, is read in place rather than through a copy.
+    if (in.vt == VT_BSTR)
+        return TAutoValue(TVariant(std::wstring(in.bstrVal ? in.bstrVal : L"", in.bstrVal ? ::SysStringLen(in.bstrVal) : 0)));
     VARIANT v;
     ::VariantInit(&v);
     if (in.vt & VT_BYREF) {

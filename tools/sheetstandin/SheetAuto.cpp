@@ -46,20 +46,21 @@ int ArgInt(const TAutoArgs& a, std::size_t i, int def = 0) {
 }
 
 // A text typed into a cell, read as the program reads it.
-TSheetCell CellOfText(const std::wstring& s) {
+TSheetCell CellOfText(std::wstring s) {
     TSheetCell c;
     if (s.size() > std::size_t(kSheetMaxText)) Refuse(kLimits, "The text is longer than a cell holds.");
     if (s.empty()) return c;
     if (s[0] == L'\'') {
+        if (s.size() == 1) return c;
         c.kind = ckText;
         c.quotePrefix = true;
-        c.text = s.substr(1);
-        if (c.text.empty()) c.kind = ckEmpty, c.quotePrefix = false;
+        s.erase(0, 1);
+        c.text = std::move(s);
         return c;
     }
     if (s[0] == L'=') {
         c.kind = ckFormula;
-        c.text = s;
+        c.text = std::move(s);
         return c;
     }
     // A number, also with a sign.
@@ -94,7 +95,7 @@ TSheetCell CellOfText(const std::wstring& s) {
         return c;
     }
     c.kind = ckText;
-    c.text = s;
+    c.text = std::move(s);
     return c;
 }
 
@@ -332,9 +333,11 @@ protected:
     void DoPutBlock(const std::wstring& n, int rows, int cols, const std::vector<TVariant>& values) override {
         if (n != L"value" && n != L"value2") Missing(n);
         CheckLimits(r_.r1 + rows - 1, r_.c1 + cols - 1);
-        for (int r = 0; r < rows; ++r)
-            for (int c = 0; c < cols; ++c)
-                m_->SetCell(r_.r1 + r, r_.c1 + c, CellOfValue(values[std::size_t(r) * cols + c]));
+        std::vector<TSheetCell> row(static_cast<std::size_t>(cols));
+        for (int r = 0; r < rows; ++r) {
+            for (int c = 0; c < cols; ++c) row[std::size_t(c)] = CellOfValue(values[std::size_t(r) * cols + c]);
+            m_->SetRowCells(r_.r1 + r, r_.c1, row);
+        }
     }
     TAutoValue DoCall(const std::wstring& n, const TAutoArgs&) override {
         if (n == L"select") {

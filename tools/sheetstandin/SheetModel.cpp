@@ -1,12 +1,15 @@
 #include "tools/sheetstandin/SheetModel.h"
 
 #include <xlsxwriter.h>
+#include <xlsxwriter/xmlwriter.h>
 #include <zlib.h>
 
 #include <cstdarg>
 
 #include <algorithm>
+#include <array>
 #include <cmath>
+#include <cstdlib>
 #include <cstring>
 #include <filesystem>
 #include <tuple>
@@ -31,8 +34,104 @@ extern "C" FILE* __wrap_lxw_tmpfile(char* tmpdir) {
 // The library writes every cell with fprintf. MinGW's C99 printf, which it is built with, hands
 // a stream its output a character at a time through fputc, and each fputc takes and releases
 // the stream's lock: most of a large workbook's save went on those locks. The text is formatted
-// into memory here and written with one fwrite.
+// into memory here and written with one fwrite. The formats of its cells and tags use only
+// %s, %d, %u and %c, which are formatted here directly; any other format goes through the C
+// library's formatter.
+namespace {
+
+// Text formatted into a buffer on the stack, moved to the heap only when it outgrows it. Short
+// pieces (a cell's are a few bytes) are copied here; the C library's copy costs a call each.
+class TFormatted {
+public:
+    void Put(const char* s, std::size_t n) {
+        if (big_.empty() && len_ + n <= sizeof local_) {
+            char* d = local_ + len_;
+            if (n < 32) {
+                for (std::size_t i = 0; i < n; ++i) d[i] = s[i];
+            } else {
+                std::memcpy(d, s, n);
+            }
+        } else {
+            if (big_.empty()) big_.assign(local_, len_);
+            big_.append(s, n);
+        }
+        len_ += n;
+    }
+    void PutInt(long long v) {
+        char t[24];
+        char* e = t + sizeof t;
+        char* p = e;
+        unsigned long long u = v < 0 ? 0ull - static_cast<unsigned long long>(v) : static_cast<unsigned long long>(v);
+        do {
+            *--p = char('0' + u % 10);
+            u /= 10;
+        } while (u);
+        if (v < 0) *--p = '-';
+        Put(p, std::size_t(e - p));
+    }
+    const char* Data() const { return big_.empty() ? local_ : big_.data(); }
+    std::size_t Size() const { return len_; }
+
+private:
+    char local_[1024];
+    std::size_t len_ = 0;
+    std::string big_;
+};
+
+std::size_t Length(const char* s) {
+    std::size_t n = 0;
+    while (s[n]) ++n;
+    return n;
+}
+
+// Whether format's conversions are all plain %s, %d, %i, %u, %c or %%.
+bool SimpleFormat(const char* format) {
+    for (const char* p = format; *p; ++p) {
+        if (*p != '%') continue;
+        const char k = *++p;
+        if (k != 's' && k != 'd' && k != 'i' && k != 'u' && k != 'c' && k != '%') return false;
+    }
+    return true;
+}
+
+// Formats a simple format (SimpleFormat) as printf does.
+void FormatSimple(TFormatted& out, const char* format, va_list args) {
+    const char* p = format;
+    for (;;) {
+        const char* pc = p;
+        while (*pc && *pc != '%') ++pc;
+        out.Put(p, std::size_t(pc - p));
+        if (!*pc) return;
+        switch (pc[1]) {
+            case 's': {
+                const char* s = va_arg(args, const char*);
+                if (!s) s = "(null)";
+                out.Put(s, Length(s));
+                break;
+            }
+            case 'd':
+            case 'i': out.PutInt(va_arg(args, int)); break;
+            case 'u': out.PutInt(va_arg(args, unsigned)); break;
+            case 'c': {
+                const char c = char(va_arg(args, int));
+                out.Put(&c, 1);
+                break;
+            }
+            default: out.Put("%", 1); break;
+        }
+        p = pc + 2;
+    }
+}
+
+} // namespace
+
 extern "C" int __wrap___mingw_vfprintf(FILE* stream, const char* format, va_list args) {
+    if (SimpleFormat(format)) {
+        TFormatted out;
+        FormatSimple(out, format, args);
+        const std::size_t n = out.Size();
+        return std::fwrite(out.Data(), 1, n, stream) == n ? int(n) : -1;
+    }
     char local[1024];
     va_list again;
     va_copy(again, args);
@@ -48,6 +147,28 @@ extern "C" int __wrap___mingw_vfprintf(FILE* stream, const char* format, va_list
     return n;
 }
 
+// Every cell's name and every number attribute is made with snprintf("%d"), which the C
+// library's formatter makes slowly; a simple format is formatted here, as snprintf would.
+extern "C" int __wrap_snprintf(char* buffer, std::size_t size, const char* format, ...) {
+    va_list args;
+    va_start(args, format);
+    int n;
+    if (SimpleFormat(format)) {
+        TFormatted out;
+        FormatSimple(out, format, args);
+        n = int(out.Size());
+        if (size > 0) {
+            const std::size_t k = std::min(out.Size(), size - 1);
+            std::memcpy(buffer, out.Data(), k);
+            buffer[k] = '\0';
+        }
+    } else {
+        n = __mingw_vsnprintf(buffer, size, format, args);
+    }
+    va_end(args);
+    return n;
+}
+
 // Each XML attribute the library writes (two or more a row) is copied with strncpy into fields
 // of 2080 bytes, whose rest strncpy fills with zeros; the C library's strncpy fills them a byte
 // at a time. The same copy, with the rest filled at once.
@@ -58,15 +179,53 @@ extern "C" char* __wrap_strncpy(char* dest, const char* src, std::size_t count) 
     return dest;
 }
 
-// The workbook's parts are zipped at zlib's fastest level: the library's bundled zip asks for
-// the default level, which spends a large part of the save in the compressor for files about a
-// third smaller.
+// Every attribute of a tag (a row's number, a cell's name, style and type) is a new record of
+// two 2080-byte fields, each filled by strncpy: the text and then zeros to the field's end. The
+// fields are only ever read as C strings, so the records are made here with the texts copied
+// (cut at the same length) and nothing written past their ends.
+namespace {
+
+void CopyAttr(char* dest, const char* src) {
+    std::size_t n = 0;
+    while (n < LXW_MAX_ATTRIBUTE_LENGTH - 1 && src[n]) {
+        dest[n] = src[n];
+        ++n;
+    }
+    dest[n] = '\0';
+}
+
+} // namespace
+
+extern "C" xml_attribute* __wrap_lxw_new_attribute_str(const char* key, const char* value) {
+    auto* a = static_cast<xml_attribute*>(std::malloc(sizeof(xml_attribute)));
+    if (!a) return nullptr;
+    CopyAttr(a->key, key);
+    CopyAttr(a->value, value);
+    return a;
+}
+
+extern "C" xml_attribute* __wrap_lxw_new_attribute_int(const char* key, uint32_t value) {
+    auto* a = static_cast<xml_attribute*>(std::malloc(sizeof(xml_attribute)));
+    if (!a) return nullptr;
+    CopyAttr(a->key, key);
+    TFormatted out;
+    out.PutInt(int(value)); // as the library's "%d"
+    std::memcpy(a->value, out.Data(), out.Size());
+    a->value[out.Size()] = '\0';
+    return a;
+}
+
+// The workbook's parts are zipped at zlib's level 2 with a smaller hash (memory level 5): the
+// library's bundled zip asks for the default level, which spends a large part of the save in
+// the compressor. Level 2 with that hash takes fewer instructions than the fastest level with
+// the default hash and makes smaller files (a large sheet's XML shrinks to about 15 % of its
+// size, against 13 % at the default level and 17 % at the fastest).
 extern "C" int __real_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize);
 extern "C" int __wrap_deflateInit2_(z_streamp strm, int level, int method, int windowBits, int memLevel,
                                     int strategy, const char* version, int streamSize) {
-    return __real_deflateInit2_(strm, level == Z_DEFAULT_COMPRESSION ? Z_BEST_SPEED : level, method, windowBits,
-                                memLevel, strategy, version, streamSize);
+    if (level == Z_DEFAULT_COMPRESSION) level = 2, memLevel = 5;
+    return __real_deflateInit2_(strm, level, method, windowBits, memLevel, strategy, version, streamSize);
 }
 #endif
 
@@ -110,37 +269,44 @@ int TSheetModel::PhysOf(int r, bool create) {
     return p;
 }
 
+bool TSheetModel::ReadSpilled(int phys, TRow& row) {
+    const auto [off, len] = spilled_[std::size_t(phys)];
+    if (off < 0 || !file_) return false;
+    rowBytes_.resize(len);
+    const bool there = filePos_ == off || std::fseek(file_, long(off), SEEK_SET) == 0;
+    filePos_ = -1;
+    if (!there || std::fread(rowBytes_.data(), 1, len, file_) != len) return false;
+    filePos_ = off + len;
+    const char* p = rowBytes_.data();
+    const uint32_t n = Take<uint32_t>(p);
+    row.resize(n);
+    for (TSheetCell& c : row) {
+        c.kind = TSheetCellKind(Take<uint8_t>(p));
+        c.quotePrefix = Take<uint8_t>(p) != 0;
+        if (c.kind == ckText || c.kind == ckFormula) {
+            const uint32_t k = Take<uint32_t>(p);
+            c.text.assign(reinterpret_cast<const wchar_t*>(p), k);
+            p += k * sizeof(wchar_t);
+        } else {
+            c.text.clear();
+            c.num = c.kind != ckEmpty ? Take<double>(p) : 0;
+        }
+    }
+    return true;
+}
+
 TSheetModel::TRow& TSheetModel::HotRow(int phys) {
     auto it = hot_.find(phys);
     if (it != hot_.end()) return it->second;
     TRow row;
-    auto& [off, len] = spilled_[std::size_t(phys)];
-    if (off >= 0 && file_) {
-        std::string b(len, '\0');
-        const bool there = filePos_ == off || std::fseek(file_, long(off), SEEK_SET) == 0;
-        filePos_ = -1;
-        if (there && std::fread(b.data(), 1, len, file_) == len) {
-            filePos_ = off + len;
-            const char* p = b.data();
-            const uint32_t n = Take<uint32_t>(p);
-            row.resize(n);
-            for (TSheetCell& c : row) {
-                c.kind = TSheetCellKind(Take<uint8_t>(p));
-                c.quotePrefix = Take<uint8_t>(p) != 0;
-                if (c.kind == ckText || c.kind == ckFormula) {
-                    const uint32_t k = Take<uint32_t>(p);
-                    c.text.assign(reinterpret_cast<const wchar_t*>(p), k);
-                    p += k * sizeof(wchar_t);
-                } else if (c.kind != ckEmpty) {
-                    c.num = Take<double>(p);
-                }
-            }
-        }
-        off = -1;
+    if (ReadSpilled(phys, row)) spilled_[std::size_t(phys)].first = -1;
+    else row.clear();
+    auto placed = hot_.emplace(phys, std::move(row)).first;
+    if (hot_.size() > kHotRows) {
+        SpillSome(phys);
+        placed = hot_.find(phys);
     }
-    hot_.emplace(phys, std::move(row));
-    if (hot_.size() > kHotRows) SpillSome(phys);
-    return hot_.find(phys)->second;
+    return placed->second;
 }
 
 void TSheetModel::SpillSome(int32_t keep) {
@@ -155,7 +321,7 @@ void TSheetModel::SpillSome(int32_t keep) {
         if (id != keep) ids.push_back(id);
     std::sort(ids.begin(), ids.end());
     ids.resize(ids.size() / 2);
-    std::string b;
+    std::string& b = rowBytes_;
     for (int32_t id : ids) {
         const TRow& row = hot_[id];
         b.clear();
@@ -192,7 +358,10 @@ TSheetCell TSheetModel::Cell(int r, int c) {
 
 const std::vector<TSheetCell>* TSheetModel::RowCells(int r) {
     const int phys = PhysOf(r, false);
-    return phys < 0 ? nullptr : &HotRow(phys);
+    if (phys < 0) return nullptr;
+    if (auto it = hot_.find(phys); it != hot_.end()) return &it->second;
+    if (!ReadSpilled(phys, scratch_)) scratch_.clear();
+    return &scratch_;
 }
 
 void TSheetModel::SetCell(int r, int c, TSheetCell cell) {
@@ -208,6 +377,22 @@ void TSheetModel::SetCell(int r, int c, TSheetCell cell) {
     row[std::size_t(c) - 1] = std::move(cell);
     maxRow_ = std::max(maxRow_, r);
     maxCol_ = std::max(maxCol_, c);
+}
+
+void TSheetModel::SetRowCells(int r, int c, std::vector<TSheetCell>& cells) {
+    std::size_t last = cells.size(); // one past the last cell that is not empty
+    while (last > 0 && cells[last - 1].kind == ckEmpty) --last;
+    if (last == 0 || c < 1) {
+        for (std::size_t i = 0; i < cells.size(); ++i) SetCell(r, c + int(i), std::move(cells[i]));
+        return;
+    }
+    TRow& row = HotRow(PhysOf(r, true));
+    const std::size_t from = std::size_t(c) - 1;
+    if (row.size() < from + last) row.resize(from + last);
+    // Empty cells beyond the row's end stay unwritten, as SetCell leaves them.
+    for (std::size_t i = 0; i < cells.size() && from + i < row.size(); ++i) row[from + i] = std::move(cells[i]);
+    maxRow_ = std::max(maxRow_, r);
+    maxCol_ = std::max(maxCol_, c + int(last) - 1);
 }
 
 void TSheetModel::InsertRows(int at, int count) {
@@ -327,6 +512,19 @@ private:
 
 std::string U8(const std::wstring& s) { return EncodeUtf8(s); }
 
+// The UTF-8 of s in buf, whose memory is kept from cell to cell (ASCII copied as it is).
+const char* U8Into(std::string& buf, const std::wstring& s) {
+    buf.resize(s.size());
+    for (std::size_t i = 0; i < s.size(); ++i) {
+        if (static_cast<std::uint32_t>(s[i]) >= 0x80) {
+            buf = EncodeUtf8(s);
+            return buf.c_str();
+        }
+        buf[i] = char(s[i]);
+    }
+    return buf.c_str();
+}
+
 bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, std::string& error) {
     std::string name = U8(m.name.empty() ? L"Sheet" + std::to_wstring(index + 1) : m.name);
     lxw_worksheet* ws = workbook_add_worksheet(wb, name.c_str());
@@ -364,17 +562,23 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
     std::map<std::vector<int>, std::vector<TStyle>> rowLooks;
     std::map<std::pair<const TStyle*, int>, lxw_format*> cellFormats;
     const TSheetCell empty;
+    // Most rows look like the row before: its signature, look and formats per column and date
+    // kind are kept, so such a row is written without any look-up.
+    std::vector<int> sig, lastSig;
+    const std::vector<TStyle>* lastLook = nullptr;
+    std::vector<std::array<lxw_format*, 4>> lookFormats;
+    std::string text8;
     for (int r = 1; r <= lastRow; ++r) {
         if (auto h = m.rowHeights.find(r); h != m.rowHeights.end()) worksheet_set_row(ws, lxw_row_t(r - 1), h->second, nullptr);
-        std::vector<int> sig;
+        sig.clear();
         for (std::size_t i = 0; i < m.rules.size(); ++i) {
             const TCellRect& R = m.rules[i].rect;
             if (r < R.r1 || r > R.r2) continue;
             sig.push_back(int(i));
             sig.push_back((r == R.r1 ? 1 : 0) | (r == R.r2 ? 2 : 0));
         }
-        auto look = rowLooks.find(sig);
-        if (look == rowLooks.end()) {
+        auto look = lastLook && sig == lastSig ? rowLooks.end() : rowLooks.find(sig);
+        if (!(lastLook && sig == lastSig) && look == rowLooks.end()) {
             std::vector<TStyle> styles(std::size_t(lastCol) + 1);
             std::vector<bool> styled(std::size_t(lastCol) + 1, false);
             for (std::size_t k = 0; k < sig.size(); k += 2) {
@@ -395,7 +599,12 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
             }
             look = rowLooks.emplace(sig, std::move(styles)).first;
         }
-        const std::vector<TStyle>& styles = look->second;
+        if (!(lastLook && sig == lastSig)) {
+            lastLook = &look->second;
+            lastSig = sig;
+            lookFormats.assign(std::size_t(lastCol) + 1, {nullptr, nullptr, nullptr, nullptr});
+        }
+        const std::vector<TStyle>& styles = *lastLook;
         const std::vector<TSheetCell>* cells = m.RowCells(r);
         // Copied: writing a merged range may read other rows, which can move this one.
         const std::vector<TSheetCell> rowCopy = cells && !m.merges.empty() ? *cells : std::vector<TSheetCell>();
@@ -412,13 +621,17 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
             if (cell.kind == ckEmpty && !styled) continue;
             lxw_format* f = nullptr;
             if (styled || numFmt) {
-                auto& slot = cellFormats[{&base, numFmt}];
-                if (!slot) {
-                    TStyle s = base;
-                    s.numFmt = numFmt;
-                    slot = formats.Of(s);
+                lxw_format*& known = lookFormats[std::size_t(c)][std::size_t(numFmt)];
+                if (!known) {
+                    auto& slot = cellFormats[{&base, numFmt}];
+                    if (!slot) {
+                        TStyle s = base;
+                        s.numFmt = numFmt;
+                        slot = formats.Of(s);
+                    }
+                    known = slot;
                 }
-                f = slot;
+                f = known;
             }
             const lxw_row_t row = lxw_row_t(r - 1);
             const lxw_col_t col = lxw_col_t(c - 1);
@@ -436,7 +649,7 @@ bool WriteSheet(lxw_workbook* wb, TFormats& formats, TSheetModel& m, int index, 
                 case ckNumber:
                 case ckDate: worksheet_write_number(ws, row, col, cell.num, f); break;
                 case ckBool: worksheet_write_boolean(ws, row, col, cell.num != 0, f); break;
-                case ckText: worksheet_write_string(ws, row, col, U8(cell.text).c_str(), f); break;
+                case ckText: worksheet_write_string(ws, row, col, U8Into(text8, cell.text), f); break;
                 case ckFormula: worksheet_write_formula(ws, row, col, U8(cell.text).c_str(), f); break;
             }
         }

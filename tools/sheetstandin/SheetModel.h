@@ -69,9 +69,13 @@ public:
     // The cell as stored (an empty one for a cell never written).
     TSheetCell Cell(int r, int c);
     // The cells of row r (column c at index c - 1); null for a row never written. Valid until
-    // the next call of any member.
+    // the next call of any member. Reading leaves the rows in memory as they were: a row that
+    // waits in the temporary file is read into a scratch row, so a save that reads every row in
+    // order never writes rows out again.
     const std::vector<TSheetCell>* RowCells(int r);
     void SetCell(int r, int c, TSheetCell cell);
+    // The cells of row r from column c on, moved from cells (one look-up of the row for all).
+    void SetRowCells(int r, int c, std::vector<TSheetCell>& cells);
     // Rows at..at+count-1 become new empty rows; the rows from `at` on move down, with their
     // formats, merges and row heights.
     void InsertRows(int at, int count);
@@ -93,6 +97,8 @@ public:
 private:
     using TRow = std::vector<TSheetCell>;
     TRow& HotRow(int phys);
+    // The spilled row phys decoded into row; false when the file cannot be read.
+    bool ReadSpilled(int phys, TRow& row);
     void SpillSome(int32_t keep); // the oldest half of the rows in memory, never keep
     int PhysOf(int r, bool create);
 
@@ -103,6 +109,8 @@ private:
     int64_t fileEnd_ = 0;
     int64_t filePos_ = -1; // where the file stands (seeks are skipped when it stands right)
     int32_t nextPhys_ = 0;
+    TRow scratch_;         // RowCells of a spilled row
+    std::string rowBytes_; // one row's bytes as read or written
     int maxRow_ = 0, maxCol_ = 0;
 };
 
