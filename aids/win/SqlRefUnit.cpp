@@ -67,7 +67,7 @@ bool TSqlRefManager::ShowCtxPan(bool val) {
     TRules* rules = Rules();
     if (!rules) return false;
     TEditRefReader rd(edit, rules);
-    const TCaretRules found = FindCaretRules(rd, false);
+    const TCaretRules& found = caret_.Find(rd);
     if (found.statements.empty()) return false;
     following_ = true;
     return ShowStatement(*found.statements.front());
@@ -95,7 +95,7 @@ LRESULT TSqlRefManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     if ((msg == WM_KEYUP || msg == WM_LBUTTONUP) && following_ && IsPopVis()) {
         if (TRules* rules = Rules()) {
             TEditRefReader rd(edit, rules);
-            const TCaretRules found = FindCaretRules(rd, false);
+            const TCaretRules& found = caret_.Find(rd);
             if (!found.statements.empty()) ShowStatement(*found.statements.front());
         }
     }

@@ -8,6 +8,7 @@
 
 #include <string>
 
+#include "aids/SqlRefMatch.h"
 #include "edit/EditCtrl.h"
 #include "foundation/win/Subclass.h"
 
@@ -23,7 +24,10 @@ public:
     TSqlRefManager(TEditCtrl& edit, int refType);
     ~TSqlRefManager() override;
 
-    void SetRefType(int index) { refType = index; }
+    void SetRefType(int index) {
+        refType = index;
+        caret_.Clear();
+    }
     // The context pane for the statement at the caret (true), or false when the reference has no
     // rules or no statement rule reaches the caret; val false hides it.
     bool ShowCtxPan(bool val);
@@ -44,6 +48,7 @@ private:
     TRulePan* MakeCtxPan();
     bool ShowStatement(const TRule& rule);
     bool following_ = false;
+    TCaretRuleCache caret_; // the caret's statement, searched again only when it changes
 };
 
 } // namespace qv
