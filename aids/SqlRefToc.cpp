@@ -151,7 +151,7 @@ void TPNSimple::_Paint(TPaintData&) {
     cv.fontColor = code == tcVersion ? 0x800000 : pan->fontColor;
     cv.brushClear = true;
     TRect tr{r.left + 4, r.top + 2, r.right, r.bottom};
-    cv.DrawText(tr, txt, dtSingleLine | dtEndEllipsis | dtNoPrefix);
+    cv.DrawText(tr, txt, (code == hbTitle ? dtCenter : 0) | dtSingleLine | dtEndEllipsis | dtNoPrefix);
     cv.brushClear = false;
 }
 
@@ -307,10 +307,14 @@ void TPNTocGroup::_Paint(TPaintData& pd) {
         const int cy = c->top - o.y + c->Kid(0)->Height / 2;
         for (int dx : {6, 8, 10}) Dot(cv, x + dx, cy);
         lastY = cy;
-        if (c->code != tcRule) PaintExpandBox(cv, c->left - o.x, c->top - o.y + 3, c->is_exp);
     }
     if (lastY >= 0)
         for (int y = lastY; y >= top + h + (code == tcRoot ? 3 : 0); y -= 2) Dot(cv, x + 4, y);
+    // The boxes over the lines.
+    for (int i = 0; i < ChildCount(); ++i) {
+        TPNTocGroup* c = Child(i);
+        if (c->is_visible && c->code != tcRule) PaintExpandBox(cv, c->left - o.x, c->top - o.y + 3, c->is_exp);
+    }
 }
 
 void TPNTocGroup::MouseUp(TMouseData&) {

@@ -1,8 +1,11 @@
 // The SQL reference's controller for one attached editor window: which reference the target
-// uses, the context syntax pane (aids/win/SqlRefPan) filled with the statement rule at the caret,
-// and, while that pane is up, following the caret: after each key release and mouse click in the
-// editor the statement at the caret is looked up again and its diagram shown when it changed.
-// The target manager creates it on demand and frees it with the target. Window thread only.
+// uses, its three panes (aids/win/SqlRefPan): the context syntax pane filled with the statement
+// rule at the caret, the table of contents and the code structure. While the context pane is
+// up it follows the caret: after each key release and mouse click in the editor the statement
+// at the caret is looked up again and its diagram shown when it changed. The code structure is
+// refreshed after the edits that can end or join statements (Backspace, Enter, Delete, ";",
+// cut and paste). The target manager creates it on demand and frees it with the target.
+// Window thread only.
 #pragma once
 #include <windows.h>
 
@@ -15,6 +18,8 @@
 namespace qv {
 
 class TRulePan;
+class TTocPan;
+class TIdxPan;
 class TRules;
 class TRule;
 
@@ -34,13 +39,22 @@ public:
     // The pane shows the diagram of this rule of the target's reference (false: no such rule).
     bool ShowRule(const std::wstring& name);
     void Hide();
+    // The table of contents of the target's reference, docked left of the editor; null when the
+    // reference has no rules.
+    TTocPan* ShowTocPan();
+    // The code structure of the editor's text, docked left of the editor.
+    TIdxPan* ShowIdxPan();
+    // A line break after the end of the caret's line, the caret after it.
+    void PutLineBreak();
     bool IsPopVis() const;
     TRules* Rules() const;
 
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     TEditCtrl& edit;
-    TRulePan* ctxPan = nullptr; // the pane lives in the docking; cleared when it goes
+    TRulePan* ctxPan = nullptr; // the panes live in the docking; each clears its pointer when it goes
+    TTocPan* tocPan = nullptr;
+    TIdxPan* idxPan = nullptr;
     HWND prntWnd = nullptr;
     int refType = -1;
 
