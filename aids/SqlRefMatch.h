@@ -84,7 +84,7 @@ struct TMatchGuardLimits {
     int millis = 1000;
 };
 TMatchGuardLimits& MatchGuardLimits();
-bool MatchGuardTripped(); // a refusal happened since the reset (or in the running search)
+bool MatchGuardTripped();  // a refusal happened since the reset (or in the running search)
 bool MatchGuardTimedOut(); // the time budget ran out since the reset
 // While one lives, every match of a caret search shares one time budget (the limit's millis),
 // so a keyword with many places in the grammar cannot multiply the wait.

@@ -17,11 +17,15 @@ namespace {
 TColor CaptionColor(std::uint32_t entryCode) {
     switch (entryCode) {
         case tcChapter:
-        case tcKeyword: return 0x800000; // dark blue
-        case tcRule: return 0x006000;    // dark green
+        case tcKeyword:
+            return 0x800000; // dark blue
+        case tcRule:
+            return 0x006000; // dark green
         case tcStatements:
-        case tcKeywords: return 0x000080; // dark red
-        default: return clBlack;
+        case tcKeywords:
+            return 0x000080; // dark red
+        default:
+            return clBlack;
     }
 }
 
@@ -51,8 +55,14 @@ void PaintGlyph(TPaintCanvas& cv, std::uint32_t code, const TRect& r, TColor c) 
             cv.Line(cx - 3, cy - 3, cx + 4, cy + 4);
             cv.Line(cx + 3, cy - 3, cx - 4, cy + 4);
             break;
-        case hbBack: PaintArrow(cv, cx - 4, cy, 2); cv.Line(cx - 3, cy, cx + 5, cy); break;
-        case hbForward: PaintArrow(cv, cx + 4, cy, 1); cv.Line(cx - 5, cy, cx + 3, cy); break;
+        case hbBack:
+            PaintArrow(cv, cx - 4, cy, 2);
+            cv.Line(cx - 3, cy, cx + 5, cy);
+            break;
+        case hbForward:
+            PaintArrow(cv, cx + 4, cy, 1);
+            cv.Line(cx - 5, cy, cx + 3, cy);
+            break;
         case hbShowToc: // a list
             for (int i = -3; i <= 3; i += 3) {
                 cv.FillRect({cx - 5, cy + i, cx - 3, cy + i + 1});
@@ -61,19 +71,39 @@ void PaintGlyph(TPaintCanvas& cv, std::uint32_t code, const TRect& r, TColor c) 
             break;
         case hbFindKw:
         case hbFindInToc: // a magnifier
-            cv.Polyline({{cx - 4, cy - 2}, {cx - 2, cy - 4}, {cx + 1, cy - 4}, {cx + 2, cy - 2}, {cx + 2, cy + 1},
-                         {cx + 1, cy + 2}, {cx - 2, cy + 2}, {cx - 4, cy + 1}, {cx - 4, cy - 2}});
+            cv.Polyline({{cx - 4, cy - 2},
+                         {cx - 2, cy - 4},
+                         {cx + 1, cy - 4},
+                         {cx + 2, cy - 2},
+                         {cx + 2, cy + 1},
+                         {cx + 1, cy + 2},
+                         {cx - 2, cy + 2},
+                         {cx - 4, cy + 1},
+                         {cx - 4, cy - 2}});
             cv.Line(cx + 2, cy + 2, cx + 5, cy + 5);
             break;
         case hbWebSearch: // a globe
-            cv.Polyline({{cx - 2, cy - 5}, {cx + 2, cy - 5}, {cx + 5, cy - 2}, {cx + 5, cy + 2}, {cx + 2, cy + 5},
-                         {cx - 2, cy + 5}, {cx - 5, cy + 2}, {cx - 5, cy - 2}, {cx - 2, cy - 5}});
+            cv.Polyline({{cx - 2, cy - 5},
+                         {cx + 2, cy - 5},
+                         {cx + 5, cy - 2},
+                         {cx + 5, cy + 2},
+                         {cx + 2, cy + 5},
+                         {cx - 2, cy + 5},
+                         {cx - 5, cy + 2},
+                         {cx - 5, cy - 2},
+                         {cx - 2, cy - 5}});
             cv.Line(cx - 5, cy, cx + 6, cy);
             cv.Line(cx, cy - 5, cx, cy + 6);
             break;
         case hbRefresh: // a circular arrow
-            cv.Polyline({{cx + 4, cy - 1}, {cx + 4, cy + 2}, {cx + 2, cy + 4}, {cx - 2, cy + 4}, {cx - 4, cy + 2},
-                         {cx - 4, cy - 2}, {cx - 2, cy - 4}, {cx + 2, cy - 4}});
+            cv.Polyline({{cx + 4, cy - 1},
+                         {cx + 4, cy + 2},
+                         {cx + 2, cy + 4},
+                         {cx - 2, cy + 4},
+                         {cx - 4, cy + 2},
+                         {cx - 4, cy - 2},
+                         {cx - 2, cy - 4},
+                         {cx + 2, cy - 4}});
             PaintArrow(cv, cx + 4, cy - 4, 1);
             break;
         case hbPin:
@@ -82,7 +112,8 @@ void PaintGlyph(TPaintCanvas& cv, std::uint32_t code, const TRect& r, TColor c) 
             cv.FillRect({cx - 4, cy + 1, cx + 5, cy + 2});
             cv.Line(cx, cy + 2, cx, cy + 6);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -117,7 +148,8 @@ void TPNSimple::AdjustRect() {
         Width = ext.x + 5 + (code == tcIdxCaption ? 26 : 13);
         Height = pan->charSize.y;
         if (auto* entry = dynamic_cast<TPNTocGroup*>(parent); entry && entry->parent)
-            if (auto* list = dynamic_cast<TPNTocGroup*>(entry->parent)) list->kid_width = std::max(list->kid_width, Width);
+            if (auto* list = dynamic_cast<TPNTocGroup*>(entry->parent))
+                list->kid_width = std::max(list->kid_width, Width);
         return;
     }
     Width = ext.x + (code == tcVersion ? 12 : 8);
@@ -189,7 +221,7 @@ TTocHost* TPNTocGroup::Host() const { return dynamic_cast<TTocHost*>(pan); }
 
 TPNTocGroup* TPNTocGroup::AddEntry(std::uint32_t c, const std::wstring& text, const TRNode* data) {
     TPNTocGroup* e = (c == icStatement || c == icGroup) ? new TPNIdxGroup(c, this, PNData(nullptr), text)
-                                                         : new TPNTocGroup(c, this, PNData(nullptr), text);
+                                                        : new TPNTocGroup(c, this, PNData(nullptr), text);
     e->Data.pp.p = const_cast<TRNode*>(data);
     e->is_visible = is_exp;
     AddKid(e);
@@ -228,7 +260,8 @@ void TPNTocGroup::Build() {
                 for (const auto& copy : n->clones) copy->ShowRule(sink, this, toUp);
             Order(false);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -329,7 +362,8 @@ void TPNTocGroup::MouseUp(TMouseData&) {
         case tcRule:
             if (TTocHost* h = Host()) h->RuleClicked(*this);
             break;
-        default: break;
+        default:
+            break;
     }
 }
 
@@ -337,7 +371,8 @@ void TPNTocGroup::MouseDblClick(TMouseData&) {}
 
 void* TTocSink::Add(void* parent, int paneCode, const std::wstring& text, const TRNode* data) {
     auto* g = static_cast<TPNTocGroup*>(parent);
-    const bool function = data && data->IsRule() && const_cast<TRule*>(static_cast<const TRule*>(data))->IsFunctionRule(false);
+    const bool function =
+        data && data->IsRule() && const_cast<TRule*>(static_cast<const TRule*>(data))->IsFunctionRule(false);
     return g->AddEntry(std::uint32_t(paneCode), RuleDisplayName(text, !function, !function), data);
 }
 

@@ -49,9 +49,9 @@ enum : std::uint32_t {
 };
 
 constexpr TColor clrTreeLine = 0x808080;
-constexpr TColor clrRowSel = 0xFFE8CC;  // a selected caption's fill
-constexpr TColor clrRowHot = 0xF4F4F4;  // a hovered caption's fill
-constexpr TColor clrHilite = 0xC0FFFF;  // the editor's highlighted line
+constexpr TColor clrRowSel = 0xFFE8CC; // a selected caption's fill
+constexpr TColor clrRowHot = 0xF4F4F4; // a hovered caption's fill
+constexpr TColor clrHilite = 0xC0FFFF; // the editor's highlighted line
 
 // A caption row, a header button, the reference title or a version entry: a text or a small
 // painted glyph. A caption's click goes to its tree entry.

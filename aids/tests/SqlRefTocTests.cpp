@@ -12,7 +12,8 @@ namespace qv {
 namespace {
 
 TRules& Postgres() {
-    static std::unique_ptr<TRules> r = TRules::CreateFromBNF(0, L"PostgreSQL", (RuleSourceDir() / "postgresql").wstring());
+    static std::unique_ptr<TRules> r =
+        TRules::CreateFromBNF(0, L"PostgreSQL", (RuleSourceDir() / "postgresql").wstring());
     return *r;
 }
 
@@ -178,7 +179,8 @@ TEST_F(IdxTree, HiddenKindsFilterAndToolState) {
 }
 
 TEST_F(IdxTree, EditsRefreshOnlyUpToAThousandLinesAndExpansionIsRemembered) {
-    const std::wstring proc = L"create procedure p() as begin\n  if a = 1 then\n    select 1 from t;\n  end if;\nend;\n";
+    const std::wstring proc =
+        L"create procedure p() as begin\n  if a = 1 then\n    select 1 from t;\n  end if;\nend;\n";
     Open(proc + L"select 2;\n");
     ASSERT_EQ(pan->tree.root->ChildCount(), 2);
     auto* p = static_cast<TPNIdxGroup*>(pan->tree.root->Child(0));

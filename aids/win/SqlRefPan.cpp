@@ -17,7 +17,9 @@ namespace {
 constexpr std::uint32_t kVsnTimer = 71;
 
 bool AtLeft(std::uint32_t c) { return c == hbBack || c == hbForward; }
-bool Fills(const TPanNode* n) { return n->code == hbTitle || n->code == tcTitle || dynamic_cast<const TFilterPanNode*>(n); }
+bool Fills(const TPanNode* n) {
+    return n->code == hbTitle || n->code == tcTitle || dynamic_cast<const TFilterPanNode*>(n);
+}
 
 std::wstring ClipboardText(HWND owner) {
     std::wstring s;
@@ -210,11 +212,11 @@ void TRulePan::DropFrom(size_t at) {
 
 TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
     const size_t at = size_t(rootId + 1);
-    if (Shown()) root = ownRoot_; // the shown diagram may be dropped below
+    root = ownRoot_; // the shown diagram may be dropped below
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
     menuWord_ = nullptr;
-    DropFrom(at); // a new diagram replaces the forward part
+    DropFrom(at);                                      // a new diagram replaces the forward part
     roots.emplace_back(BuildRuleDiagram(*this, rule)); // its top (30) clears the header
     rootMax = int(at);
     if (rootId >= 0) root = roots[size_t(rootId)].get();
@@ -284,8 +286,12 @@ void TRulePan::MouseUp(TMouseData& md) {
         if (!over->is_enable) return;
         TSqlRefManager* m = Manager();
         switch (over->code) {
-            case hbBack: RootShow(rootId - 1); break;
-            case hbForward: RootShow(rootId + 1); break;
+            case hbBack:
+                RootShow(rootId - 1);
+                break;
+            case hbForward:
+                RootShow(rootId + 1);
+                break;
             case hbShowToc:
                 if (m) m->ShowTocPan();
                 break;
@@ -297,8 +303,11 @@ void TRulePan::MouseUp(TMouseData& md) {
                         if (g && !g->txt.empty()) t->tree.FindKeyword(*t, g->txt.substr(0, g->txt.find(L' ')));
                     }
                 break;
-            case hbWebSearch: SearchInWeb(); break;
-            default: break;
+            case hbWebSearch:
+                SearchInWeb();
+                break;
+            default:
+                break;
         }
         return;
     }
@@ -393,7 +402,8 @@ void TRulePan::PopupOnClick(int mId) {
             SetNodeSelect(w);
             Repaint();
             return;
-        default: return;
+        default:
+            return;
     }
     DiagramChoose(*w);
     Rewrite(*w);

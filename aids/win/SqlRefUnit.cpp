@@ -52,8 +52,8 @@ TIdxPan* TSqlRefManager::ShowIdxPan() {
         idxPan = TDockablePan::CreateNew<TIdxPan>(kIdxCaption, L"SQL Code Structure", nullptr, HWND(edit.wnd), rpIdx,
                                                   std::intptr_t(this), dcEdLeft);
         idxPan->Show(true);
-        const bool tsql = refType >= 0 && size_t(refType) < SqlRefList.size() &&
-                          SqlRefList[size_t(refType)].dbType == dbSqlServer;
+        const bool tsql =
+            refType >= 0 && size_t(refType) < SqlRefList.size() && SqlRefList[size_t(refType)].dbType == dbSqlServer;
         idxPan->Setup(edit, tsql);
     } else {
         if (!idxPan->PnlVisible()) idxPan->Show(true);
@@ -133,6 +133,11 @@ bool TSqlRefManager::ShowRule(const std::wstring& name) {
 
 void TSqlRefManager::Hide() {
     following_ = false;
+    // The diagram the contents opened goes too.
+    if (TTocPan* t = Live(tocPan, HWND(edit.wnd), kTocCaption); t && t->rPan) {
+        t->rPan->RootsClear();
+        t->rPan->Show(false);
+    }
     if (!ctxPan || !FindPane(IsPaneOf<TRulePan>, HWND(edit.wnd), kCtxCaption, ctxPan)) {
         ctxPan = nullptr;
         return;
@@ -143,8 +148,9 @@ void TSqlRefManager::Hide() {
 
 LRESULT TSqlRefManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT r = TSubclass::WndProc(msg, wParam, lParam);
-    const bool joins = msg == WM_CUT || msg == WM_PASTE ||
-                       (msg == WM_KEYUP && (wParam == VK_BACK || wParam == VK_RETURN || wParam == VK_DELETE || wParam == 186));
+    const bool joins =
+        msg == WM_CUT || msg == WM_PASTE ||
+        (msg == WM_KEYUP && (wParam == VK_BACK || wParam == VK_RETURN || wParam == VK_DELETE || wParam == 186));
     if (joins && idxPan)
         if (TIdxPan* p = Live(idxPan, HWND(edit.wnd), kIdxCaption)) p->RootRefresh(false);
     if ((msg == WM_KEYUP || msg == WM_LBUTTONUP) && following_ && IsPopVis()) {

@@ -49,8 +49,9 @@ struct SqlRefPane : ::testing::Test {
         fs::remove(ini);
         SetPaneFormsIniFileName(ini.wstring());
         LoadSqlRefList((fs::path(QV_SQLREF_OUT) / "").wstring());
-        frame = ::CreateWindowExW(0, L"STATIC", L"sql reference host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                                  20, 20, 1100, 760, nullptr, nullptr, nullptr, nullptr);
+        frame =
+            ::CreateWindowExW(0, L"STATIC", L"sql reference host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                              20, 20, 1100, 760, nullptr, nullptr, nullptr, nullptr);
         editor = ::CreateWindowExW(0, L"EDIT", kScript, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0, 0, 1080,
                                    300, frame, nullptr, nullptr, nullptr);
         PumpQueued();
@@ -269,12 +270,14 @@ TEST_F(SqlRefPane, TheContentsExpandOnClickTypeAheadSwitchVersionsAndOpenARule) 
     EXPECT_EQ(chapter->ChildCount(), 0);
     PumpUntil([&] { return Painted(*t); });
     // The collapsed box: a plus.
-    EXPECT_EQ(ScreenPixel(t->Window(), chapter->left + 4 - t->offs.x, chapter->top + 3 + 2 - t->offs.y), COLORREF(clBlack));
+    EXPECT_EQ(ScreenPixel(t->Window(), chapter->left + 4 - t->offs.x, chapter->top + 3 + 2 - t->offs.y),
+              COLORREF(clBlack));
     Click(*t, chapter->Caption()->left + 20, chapter->Caption()->top + 4);
     ASSERT_TRUE(chapter->is_exp);
     ASSERT_GT(chapter->ChildCount(), 0) << "built on the first expansion";
     PumpUntil([&] { return Painted(*t); });
-    EXPECT_NE(ScreenPixel(t->Window(), chapter->left + 4 - t->offs.x, chapter->top + 3 + 2 - t->offs.y), COLORREF(clBlack))
+    EXPECT_NE(ScreenPixel(t->Window(), chapter->left + 4 - t->offs.x, chapter->top + 3 + 2 - t->offs.y),
+              COLORREF(clBlack))
         << "expanded: a minus, no plus";
     Shot(*t, L"sqlref_contents.png");
 
@@ -314,8 +317,9 @@ TEST_F(SqlRefPane, TheContentsExpandOnClickTypeAheadSwitchVersionsAndOpenARule) 
 }
 
 TEST_F(SqlRefPane, TheCodeStructureFiltersHidesKindsAndRefreshesOnEdits) {
-    ::SendMessageW(editor, WM_SETTEXT, 0,
-                   reinterpret_cast<LPARAM>(L"select a from orders;\r\nupdate orders set a = 1;\r\nselect b from items;\r\n"));
+    ::SendMessageW(
+        editor, WM_SETTEXT, 0,
+        reinterpret_cast<LPARAM>(L"select a from orders;\r\nupdate orders set a = 1;\r\nselect b from items;\r\n"));
     TIdxPan* x = srm->ShowIdxPan();
     ASSERT_NE(x, nullptr);
     TPNIdxGroup* root = x->tree->root;
