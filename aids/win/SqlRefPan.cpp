@@ -298,9 +298,9 @@ void TRulePan::MouseUp(TMouseData& md) {
             case hbFindInToc:
                 if (m)
                     if (TTocPan* t = m->ShowTocPan()) {
-                        t->isFocus = 0;
+                        t->ShowSearchBox();
                         const TPNWordGroup* g = Shown();
-                        if (g && !g->txt.empty()) t->tree.FindKeyword(*t, g->txt.substr(0, g->txt.find(L' ')));
+                        if (g && !g->txt.empty()) t->SearchNode()->SetFilter(g->txt.substr(0, g->txt.find(L' ')));
                     }
                 break;
             case hbWebSearch:
@@ -417,6 +417,17 @@ TTocPan::TTocPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : T
     title->hint = L"Versions";
     AddButton(hbFindKw, L"Find Keyword");
     AddButton(hbPin, L"Pin/Unpin");
+    // The search box's owner: never drawn, it carries the box's text.
+    searchNode = scroll->AddKid<TFilterPanNode>(0, PNData(nullptr));
+    searchNode->is_visible = false;
+    searchNode->OnChange = [this](TFilterPanNode* f) {
+        if (!f->Filter().empty()) tree.FindKeyword(*this, f->Filter());
+    };
+}
+
+void TTocPan::ShowSearchBox() {
+    isFocus = 0; // the box keeps the keys
+    site->ShowFilterBox(searchNode, {0, kHeaderHeight, std::max(40, PanelWidth() - 32), kHeaderHeight + 18});
 }
 
 TTocPan::~TTocPan() {
@@ -490,7 +501,9 @@ void TTocPan::MouseUp(TMouseData& md) {
     tree.keys.clear();
     TSqlRefPan::MouseUp(md);
     if (!over) return;
-    if (over->code == tcTitle) {
+    if (over->code == hbFindKw) {
+        ShowSearchBox();
+    } else if (over->code == tcTitle) {
         ShowVersions();
     } else if (over->code == tcVersion) {
         site->KillTimer(kVsnTimer);

@@ -129,10 +129,16 @@ public:
     bool VersionsShown() const;
     TPNGroup* Versions() const { return vsnGr; }
 
+    // The search box over the list (its first use makes it): what is typed is looked up in the
+    // keywords index at once; Enter keeps the text at the top of the box's history.
+    void ShowSearchBox();
+    TFilterPanNode* SearchNode() const { return searchNode; }
+
     TTocTree tree;
     TRulePan* rPan = nullptr;
 
 private:
+    TFilterPanNode* searchNode = nullptr;
     TPNGroup* vsnGr = nullptr;
     int vsnMode = 0; // 0 still, 1 opening, 2 waiting, 3 closing
 };

@@ -80,6 +80,13 @@ struct SqlRefPane : ::testing::Test {
             if (w->code == code) return w;
         return nullptr;
     }
+    static const TPNWord* WordNamed(const TRulePan& p, std::uint32_t code, const std::wstring& text) {
+        std::vector<const TPNWord*> words;
+        DiagramWords(*p.Shown(), words);
+        for (const TPNWord* w : words)
+            if (w->code == code && w->txt == text) return w;
+        return nullptr;
+    }
     static bool Painted(const TDockablePan& p) { return ::GetUpdateRect(p.Window(), nullptr, FALSE) == FALSE; }
     static void Click(TDockablePan& p, int x, int y, bool dbl = false) {
         const LPARAM at = MAKELPARAM(x - p.offs.x, y - p.offs.y);
@@ -157,11 +164,7 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name()") << "the elements are optional";
     EXPECT_TRUE(create->is_select);
     // A link opens its rule after the diagram; choosing in it rewrites the statement in place.
-    const TPNWord* link = nullptr;
-    std::vector<const TPNWord*> words;
-    DiagramWords(*p->Shown(), words);
-    for (const TPNWord* w : words)
-        if (w->code == dnRefName && w->txt == L"table_element") link = w;
+    const TPNWord* link = WordNamed(*p, dnRefName, L"table_element");
     ASSERT_NE(link, nullptr);
     const LPARAM at2 = MAKELPARAM(link->left + 4, link->top + 4);
     ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, at2);
@@ -170,11 +173,7 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     ASSERT_EQ(p->rootId, 1);
     EXPECT_EQ(p->Title(), L"Table element");
     EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element)");
-    const TPNWord* like = nullptr;
-    words.clear();
-    DiagramWords(*p->Shown(), words);
-    for (const TPNWord* w : words)
-        if (w->code == dnKeyword && w->txt == L"LIKE") like = w;
+    const TPNWord* like = WordNamed(*p, dnKeyword, L"LIKE");
     ASSERT_NE(like, nullptr);
     p->WriteThrough(*const_cast<TPNWord*>(like));
     EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name( LIKE table_name)");
@@ -200,11 +199,7 @@ TEST_F(SqlRefPane, TheHeaderGoesBackAndForwardAndSearchesTheWebOnlyForHttpAddres
     EXPECT_LE(title->Right(), p->grUp->Button(hbShowToc)->left);
     EXPECT_LE(p->grUp->Button(hbClose)->Right(), p->PanelWidth());
     // A link opens its rule: Back comes on; Back, then Forward.
-    const TPNWord* link = nullptr;
-    std::vector<const TPNWord*> words;
-    DiagramWords(*p->Shown(), words);
-    for (const TPNWord* w : words)
-        if (w->code == dnRefName && w->txt == L"table_element") link = w;
+    const TPNWord* link = WordNamed(*p, dnRefName, L"table_element");
     ASSERT_NE(link, nullptr);
     Click(*p, link->left + 4, link->top + 4);
     ASSERT_EQ(p->rootId, 1);
@@ -288,7 +283,7 @@ TEST_F(SqlRefPane, TheContentsExpandOnClickTypeAheadSwitchVersionsAndOpenARule) 
     EXPECT_EQ(t->tree.keys, L"SEL");
     EXPECT_EQ(AsciiUpperStr(sel->Text().substr(0, 3)), L"SEL");
     PumpUntil([&] { return Painted(*t); });
-    const TPNSimple* cap = sel->Caption();
+    TPNSimple* cap = sel->Caption();
     EXPECT_EQ(ScreenPixel(t->Window(), cap->left + 12 - t->offs.x, cap->top + 1 - t->offs.y), COLORREF(clrRowSel))
         << "the selected caption's fill";
     Shot(*t, L"sqlref_contents_typeahead.png");
@@ -298,6 +293,19 @@ TEST_F(SqlRefPane, TheContentsExpandOnClickTypeAheadSwitchVersionsAndOpenARule) 
     ASSERT_NE(t->rPan, nullptr);
     ASSERT_NE(t->rPan->Shown(), nullptr);
     EXPECT_EQ(t->rPan->Shown()->Data.pp.p, sel->Node());
+
+    // "Find Keyword": a box over the list; its text finds the keyword.
+    ClickFixed(*t, *t->grUp->Button(hbFindKw));
+    HWND box = ::FindWindowExW(t->Window(), nullptr, L"COMBOBOX", nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(box));
+    t->SearchNode()->SetFilter(L"where");
+    ASSERT_NE(t->tree.Selected(*t), nullptr);
+    EXPECT_EQ(t->tree.Selected(*t)->code, tcKeyword);
+    EXPECT_EQ(t->tree.Selected(*t)->Text(), L"WHERE");
+    EXPECT_FALSE(t->tree.index[0]->is_exp) << "the statements folded away";
+    t->SearchNode()->SetFilter(L"");
+    ::ShowWindow(box, SW_HIDE);
 
     // A second version of the same kind: the title slides the list out; an entry switches.
     TSqlRefEntry second = SqlRefList[0];
