@@ -140,7 +140,8 @@ TEST_F(TargetSqlRef, TheContentsAndTheCodeStructureOpenFromTheirCommands) {
     ASSERT_NE(idx, nullptr);
     ASSERT_NE(idx->tree, nullptr);
     ASSERT_EQ(idx->tree->root->ChildCount(), 2);
-    EXPECT_EQ(idx->tree->root->Child(1)->Text(), L"CREATE TABLE t2 (id integer PRIMARY KEY, name text NOT NULL);");
+    // A statement longer than 60 characters shows its first 60 and "...".
+    EXPECT_EQ(idx->tree->root->Child(1)->Text(), L"CREATE TABLE t2 (id integer PRIMARY KEY, name text NOT NULL)...");
     RECT ir{}, er{};
     ::GetWindowRect(idx->Window(), &ir);
     ::GetWindowRect(edit, &er);
