@@ -129,11 +129,11 @@ int SqlRefIndexFor(int32_t sqlRef, int dbType, uint32_t version) {
     return index;
 }
 
-std::wstring SqlRefSearchUrl(const std::wstring& urlTemplate, const std::wstring& ruleName) {
-    if (!StartsAsciiText(urlTemplate, L"http://") && !StartsAsciiText(urlTemplate, L"https://")) return {};
-    // The rule name goes in percent-encoded, so it can never change the address's shape.
+namespace {
+// Percent-encoded UTF-8: only unreserved characters stay, so a value cannot change the address's shape.
+std::wstring UrlPart(const std::wstring& value) {
     std::wstring enc;
-    for (unsigned char b : EncodeUtf8(ruleName)) {
+    for (unsigned char b : EncodeUtf8(value)) {
         if ((b >= 'A' && b <= 'Z') || (b >= 'a' && b <= 'z') || (b >= '0' && b <= '9') || b == '-' || b == '_' ||
             b == '.' || b == '~') {
             enc += wchar_t(b);
@@ -144,9 +144,22 @@ std::wstring SqlRefSearchUrl(const std::wstring& urlTemplate, const std::wstring
             enc += hex[b & 15];
         }
     }
+    return enc;
+}
+void ReplaceFirst(std::wstring& s, const std::wstring& what, const std::wstring& with) {
+    const size_t at = s.find(what);
+    if (at != std::wstring::npos) s.replace(at, what.size(), with);
+}
+} // namespace
+
+std::wstring SqlRefSearchUrl(const std::wstring& urlTemplate, const std::wstring& ruleName, const std::wstring& lang) {
+    if (!StartsAsciiText(urlTemplate, L"http://") && !StartsAsciiText(urlTemplate, L"https://")) return {};
+    std::wstring name = ruleName;
+    for (wchar_t& c : name)
+        if (c == L'_') c = L' ';
     std::wstring url = urlTemplate;
-    const size_t at = url.find(L"%RULE%");
-    if (at != std::wstring::npos) url.replace(at, 6, enc);
+    ReplaceFirst(url, L"%RULE%", UrlPart(name));
+    ReplaceFirst(url, L"%LANG%", UrlPart(lang));
     for (wchar_t c : url)
         if (c <= 32 || c == 127) return {};
     return url;

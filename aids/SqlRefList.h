@@ -24,7 +24,10 @@ TRules* GetSqlRefRules(int index);
 int SqlRefIndexFor(int32_t sqlRef, int dbType, uint32_t version);
 // Drops every loaded graph (tests and library unload).
 void FreeSqlRefRules();
-// The web-search address for a rule name, or empty unless the template is an http(s) URL.
-std::wstring SqlRefSearchUrl(const std::wstring& urlTemplate, const std::wstring& ruleName);
+// The web-search address for a rule name ("_" read as blanks) and the user's two-letter
+// language, put percent-encoded in place of "%RULE%" and "%LANG%"; empty unless the template is
+// an http(s) URL.
+std::wstring SqlRefSearchUrl(const std::wstring& urlTemplate, const std::wstring& ruleName,
+                             const std::wstring& lang = L"en");
 
 } // namespace qv

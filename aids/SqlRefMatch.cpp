@@ -146,10 +146,12 @@ bool TRNToken::IsComm() const {
 
 // ---- match state ---------------------------------------------------------------------------
 
-TRefMatchCtx& RefMatchCtx() {
-    static TRefMatchCtx ctx;
-    return ctx;
-}
+namespace {
+// Namespace-level so the hot paths reach them without a function call or an init check.
+TRefMatchCtx gMatchCtx;
+} // namespace
+
+TRefMatchCtx& RefMatchCtx() { return gMatchCtx; }
 
 namespace {
 struct TMatchGuard {
@@ -162,16 +164,12 @@ struct TMatchGuard {
     bool searching = false; // a caret search spans its matches: one time budget for all
     std::chrono::steady_clock::time_point searchStart;
 };
-TMatchGuard& Guard() {
-    static TMatchGuard g;
-    return g;
-}
+TMatchGuard gGuard;
+TMatchGuardLimits gGuardLimits;
+inline TMatchGuard& Guard() { return gGuard; }
 } // namespace
 
-TMatchGuardLimits& MatchGuardLimits() {
-    static TMatchGuardLimits l;
-    return l;
-}
+TMatchGuardLimits& MatchGuardLimits() { return gGuardLimits; }
 
 void MatchGuardReset() {
     TMatchGuard& g = Guard();
@@ -211,6 +209,7 @@ void MatchGuardLeave() {
 }
 
 bool MatchGuardTripped() { return Guard().tripped || Guard().searchTripped; }
+bool MatchGuardTimedOut() { return Guard().millisOut; }
 
 TMatchGuardSearch::TMatchGuardSearch() {
     Guard().searching = true;
@@ -232,7 +231,7 @@ struct TGuardScope {
 };
 
 void RecordRuleArray() {
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     if (!c.leftMost) return;
     const int n = c.leftMost->CalcRNode(toRight);
     if (int(c.ruleArray.size()) >= n + 1) return;
@@ -241,7 +240,7 @@ void RecordRuleArray() {
     for (int i = 0; i <= n && t; ++i, t = t->right) c.ruleArray[size_t(i)] = t->rNode;
 }
 
-bool AtInputEnd(const TRNToken* tkn, TDir dir) { return dir == toRight && !tkn->right && RefMatchCtx().noNewTkn; }
+bool AtInputEnd(const TRNToken* tkn, TDir dir) { return dir == toRight && !tkn->right && gMatchCtx.noNewTkn; }
 
 void Merge(TRefFirst& into, const TRefFirst& f) {
     into.texts.insert(into.texts.end(), f.texts.begin(), f.texts.end());
@@ -308,7 +307,7 @@ const TRefFirst& FirstOf(const TRNode* n, TDir dir) {
 
 // False only when the next token in dir can start no match of n and n cannot match nothing.
 bool MayStart(const TRNode* n, TRNToken* tkn, TDir dir) {
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     if (c.noNewTkn) return true;
     const TRefFirst& f = FirstOf(n, dir);
     if (f.nullable) return true;
@@ -324,7 +323,7 @@ bool MayStart(const TRNode* n, TRNToken* tkn, TDir dir) {
 // ---- matching ------------------------------------------------------------------------------
 
 bool TRNode::CheckTokenStart(TRNToken* tkn, TDir dir) {
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     try {
         tkn->rNode = this;
         tkn->ClearRNode(dir);
@@ -339,7 +338,7 @@ bool TRNode::CheckTokenStart(TRNToken* tkn, TDir dir) {
 }
 
 bool TRNode::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     if (AtInputEnd(tkn, dir)) return !(code == rcSymbol && !txt.empty() && txt[0] == L'.');
     if (after) {
         TRNToken* t = tkn;
@@ -387,7 +386,7 @@ bool TRNGroup::CheckBody(TRNToken*& tkn, TDir dir, const TRNode* after) {
 }
 
 bool TRNGroup::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     if (!after && !MayStart(this, tkn, dir)) return false;
     bool res = false;
     if (kids.empty()) return after ? ContinueOutward(tkn, dir) : false;
@@ -482,7 +481,7 @@ bool TRNGroup::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
 }
 
 bool TRule::CheckToken(TRNToken*& tkn, TDir dir, const TRNode* after) {
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     if (after) {
         if (code == rcRule) return ContinueOutward(tkn, dir);
         if (dir != toLeft || code != rcStatement || !c.root) return true;
@@ -624,7 +623,7 @@ TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly) {
     }
     TCollectSink sink;
     const TMatchGuardSearch budget;
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     c = TRefMatchCtx{};
     c.srm = &rd;
     c.sink = &sink;
@@ -650,6 +649,62 @@ TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly) {
     TRNToken::FreeChain(tkn);
     c = TRefMatchCtx{};
     return out;
+}
+
+bool TCaretRuleCache::ReadRegion(TRefTokenReader& rd, std::vector<TCaretToken>& out) {
+    out.clear();
+    int line = 0, col = 0;
+    if (!rd.GetCaret(line, col)) return false;
+    constexpr size_t kMost = 4096; // a longer statement is searched every time
+    TCaretToken t;
+    // Leftwards to the ";" before the statement (the one just left of the caret ends it).
+    int l = line, p = col - 1;
+    std::vector<TCaretToken> left;
+    while (p >= 0 && rd.GetToken(l, p, t.pos, t.txt, toLeft)) {
+        if (t.txt == L";" && !left.empty()) break;
+        const bool endsHere = t.txt == L";";
+        left.push_back(t);
+        if (left.size() > kMost) return false;
+        l = t.pos.sLine;
+        p = t.pos.sPos - 1;
+        if (endsHere && left.size() > 1) break;
+    }
+    out.assign(left.rbegin(), left.rend());
+    if (!out.empty() && out.back().txt == L";") return true;
+    // Rightwards to the ";" that ends it, from the token the caret is in or after.
+    l = out.empty() ? line : out.back().pos.eLine;
+    p = out.empty() ? col : out.back().pos.ePos;
+    while (rd.GetToken(l, p, t.pos, t.txt, toRight)) {
+        out.push_back(t);
+        if (out.size() > 2 * kMost) return false;
+        if (t.txt == L";") break;
+        l = t.pos.eLine;
+        p = t.pos.ePos;
+    }
+    return true;
+}
+
+namespace {
+bool SameTokens(const std::vector<TCaretToken>& a, const std::vector<TCaretToken>& b) {
+    if (a.size() != b.size()) return false;
+    for (size_t i = 0; i < a.size(); ++i)
+        if (a[i].pos.sPos != b[i].pos.sPos || a[i].pos.sLine != b[i].pos.sLine || a[i].pos.ePos != b[i].pos.ePos ||
+            a[i].txt != b[i].txt)
+            return false;
+    return true;
+}
+} // namespace
+
+const TCaretRules& TCaretRuleCache::Find(TRefTokenReader& rd, bool atCaretOnly) {
+    std::vector<TCaretToken> region;
+    const bool readable = !atCaretOnly && ReadRegion(rd, region);
+    lastHit = readable && valid_ && rd.Rules() == rules_ && SameTokens(region, region_);
+    if (lastHit) return last_;
+    last_ = FindCaretRules(rd, atCaretOnly);
+    rules_ = rd.Rules();
+    region_ = std::move(region);
+    valid_ = readable && !MatchGuardTimedOut(); // a cut-short search is not worth keeping
+    return last_;
 }
 
 } // namespace qv
@@ -713,7 +768,7 @@ std::vector<TRefNextWord> SqlRefNextWords(TRefTokenReader& rd, bool strict) {
         return out;
     }
     const TMatchGuardSearch budget;
-    TRefMatchCtx& c = RefMatchCtx();
+    TRefMatchCtx& c = gMatchCtx;
     c = TRefMatchCtx{};
     c.srm = &rd;
     c.noNewTkn = true; // the statement is cut at the caret

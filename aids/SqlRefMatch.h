@@ -84,7 +84,8 @@ struct TMatchGuardLimits {
     int millis = 1000;
 };
 TMatchGuardLimits& MatchGuardLimits();
-bool MatchGuardTripped(); // a refusal happened since the reset (or in the running search)
+bool MatchGuardTripped();  // a refusal happened since the reset (or in the running search)
+bool MatchGuardTimedOut(); // the time budget ran out since the reset
 // While one lives, every match of a caret search shares one time budget (the limit's millis),
 // so a keyword with many places in the grammar cannot multiply the wait.
 struct TMatchGuardSearch {
@@ -104,6 +105,30 @@ struct TCaretRules {
     std::vector<const TRule*> statements;
 };
 TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly = false);
+
+// The caret search of one editor as the caret moves: while the caret stays in the statement of
+// the last search (the tokens from the ";" before it to the ";" that ends it) and those tokens
+// read the same (same texts at the same places), the last answer stands and nothing is matched
+// again. A caret just after a ";" belongs to the statement that ";" ends.
+struct TCaretToken {
+    TEditPos pos;
+    std::wstring txt;
+};
+class TCaretRuleCache {
+public:
+    const TCaretRules& Find(TRefTokenReader& rd, bool atCaretOnly = false);
+    void Clear() { valid_ = false; }
+    bool lastHit = false; // the last Find reused the answer before it
+
+private:
+    // The tokens of the caret's statement, left to right; false when they cannot be read or are
+    // too many to be worth comparing.
+    static bool ReadRegion(TRefTokenReader& rd, std::vector<TCaretToken>& out);
+    TCaretRules last_;
+    std::vector<TCaretToken> region_;
+    TRules* rules_ = nullptr;
+    bool valid_ = false;
+};
 
 } // namespace qv
 

@@ -11,11 +11,6 @@ namespace qv {
 
 namespace {
 
-int StateCodeStructure(const TCmdStateInput& in, uint32_t) {
-    const TCmdFacts f(in);
-    return TCmdFacts::Dis(f.S || f.P || !f.SqlRef());
-}
-
 int StateFormatWithStyle(const TCmdStateInput& in, uint32_t) {
     const TCmdFacts f(in);
     return TCmdFacts::Dis(f.S || f.noRules || f.P);
@@ -34,8 +29,6 @@ constexpr const wchar_t* kContextSearch = L"context search pane";
 
 // Rows: ids, what is not available, preparations, state, context, handler (none).
 const TCmdRow kRows[] = {
-    {cmdShowCodeStructure, cmdShowCodeStructure, L"code structure pane", prHideList, StateCodeStructure, nullptr,
-     nullptr},
     {cmdFormatStyleDialog, cmdFormatStyleDialog, L"formatting with a chosen style", 0, StateFormatWithStyle, nullptr,
      nullptr},
     {cmdCommentMenu, cmdUncomment, L"comment commands", prEditText, StateEditor, nullptr, nullptr},

@@ -45,6 +45,11 @@ int StateBookmarks(const TCmdStateInput& in, uint32_t cmd) {
     const bool none = (cmd & 0xFFFF) == cmdClearBookmarks && in.bookmarkCount == 0;
     return TCmdFacts::Dis(in.suspended || TCmdFacts(in).P || none);
 }
+int StateCodeStructure(const TCmdStateInput& in, uint32_t) {
+    const TCmdFacts f(in);
+    return TCmdFacts::Dis(f.S || f.P || !f.SqlRef());
+}
+
 int StateSqlRef(const TCmdStateInput& in, uint32_t) {
     const TCmdFacts f(in);
     return TCmdFacts::Dis(f.S || !f.SqlRef());
@@ -83,6 +88,7 @@ intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTarge
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, c.host.ShowTaskManager()); }
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, c.host.ShowDBExplorer()); }
 intptr_t RunBirdView(const TCmdCall& c) { return Answer(c, c.host.ShowBirdView()); }
+intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, c.host.ShowCodeStructure()); }
 // The lParam text (a session id the caller saw) is not consulted: the target kills the
 // session of its own connection, so no caller can name another one.
 intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, c.host.KillSession()); }
@@ -213,6 +219,8 @@ intptr_t RunExecuteStatement(const TCmdCall& c) {
 constexpr const wchar_t* kTarget = L"the target";
 const TCmdRow kRows[] = {
     {cmdShowSqlReference, cmdShowSqlReference, L"SQL reference", 0, StateSqlRef, nullptr, RunSqlReference},
+    {cmdShowCodeStructure, cmdShowCodeStructure, L"code structure pane", prHideList, StateCodeStructure, nullptr,
+     RunCodeStructure},
     {cmdTargetOptions, cmdTargetOptions, L"target options dialog", 0, StateActive, nullptr, RunTargetOptions},
     {cmdSuspend, cmdSuspend, kTarget, prMenuAfter, StateSuspend, nullptr, RunSuspend},
     {cmdOptionsClosed, cmdOptionsClosed, kTarget, prMenuAfter, nullptr, nullptr, RunNothing},

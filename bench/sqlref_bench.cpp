@@ -63,9 +63,33 @@ int main(int argc, char** argv) {
         }
         found += !r.statements.empty();
     }
-    std::sort(times.begin(), times.end());
-    auto pct = [&](double q) { return times[std::min(times.size() - 1, size_t(q * double(times.size())))]; };
-    std::printf("rule at the caret, 10,000 lines, %zu caret moves (%zu with a statement): p50 %.3f ms  p99 %.3f ms  max %.3f ms\n",
-                times.size(), found, pct(0.50), pct(0.99), times.back());
+    auto report = [](const char* what, std::vector<double>& ts, size_t with) {
+        std::sort(ts.begin(), ts.end());
+        auto pct = [&](double q) { return ts[std::min(ts.size() - 1, size_t(q * double(ts.size())))]; };
+        std::printf("%s: %zu caret moves (%zu with a statement): p50 %.3f ms  p99 %.3f ms  max %.3f ms\n", what,
+                    ts.size(), with, pct(0.50), pct(0.99), ts.back());
+    };
+    report("rule at the caret, 10,000 lines, jumps to anywhere", times, found);
+
+    // The caret walked through the first 2,000 lines one character at a time (arrow keys), as the
+    // reference manager asks after every key: the statement found last is reused while the caret
+    // stays inside it and its tokens read the same.
+    TCaretRuleCache cache;
+    std::vector<double> walk;
+    size_t hits = 0, walkFound = 0;
+    const size_t walkEnd = size_t(ec.GetLinePos(2000));
+    for (size_t c = 1; c < walkEnd; ++c) {
+        if (text[c - 1] == L'\n') continue; // the caret jumps the line break
+        const int line = ec.GetLineNum(int(c));
+        TEditPos pos{int(c), line, int(c), line};
+        ec.SetCurSel(&pos);
+        const auto t = Clock::now();
+        const TCaretRules& r = cache.Find(rd);
+        walk.push_back(Ms(t, Clock::now()));
+        hits += cache.lastHit;
+        walkFound += !r.statements.empty();
+    }
+    report("rule at the caret, 10,000 lines, arrow keys through 2,000 lines", walk, walkFound);
+    std::printf("  the statement found last reused on %.1f%% of the moves\n", 100.0 * double(hits) / double(walk.size()));
     return 0;
 }

@@ -192,3 +192,58 @@ TEST(SqlRefNextWords, StrictWantsTheKeywordAtTheCaret) {
 
 } // namespace
 } // namespace qv
+
+namespace qv {
+namespace {
+
+// As the caret moves inside the statement searched last, the answer is reused; a move out of it,
+// an edit inside it and an edit before it (which moves its tokens) search again.
+TEST(SqlRefCaretCache, ReusedOnlyWhileTheCaretStaysInsideTheUnchangedStatement) {
+    const std::wstring text = L"select a from t where a > 1;\nupdate t set a = 2 where a = 1;\n";
+    TMemEditCtrl ec(text, 0);
+    TEditRefReader rd(ec, &Dialect("postgresql"));
+    TCaretRuleCache cache;
+    auto caret = [&](int c) {
+        TEditPos p{c, ec.GetLineNum(c), c, ec.GetLineNum(c)};
+        ec.SetCurSel(&p);
+    };
+    auto at = [&](const std::wstring& word, int into) {
+        caret(int(ec.GetText().find(word)) + into);
+        const TCaretRules& r = cache.Find(rd);
+        return r.statements.empty() ? std::wstring() : r.statements.front()->txt;
+    };
+    EXPECT_EQ(at(L"where a = 1", 2), L"UPDATE");
+    EXPECT_FALSE(cache.lastHit);
+    EXPECT_EQ(at(L"set", 2), L"UPDATE");
+    EXPECT_TRUE(cache.lastHit) << "same statement, same tokens";
+    EXPECT_EQ(at(L"from", 2), L"SELECT");
+    EXPECT_FALSE(cache.lastHit) << "the caret left the statement";
+    EXPECT_EQ(at(L"where a = 1", 2), L"UPDATE");
+    EXPECT_FALSE(cache.lastHit);
+    // An edit inside the statement: a token reads differently.
+    const int two = int(ec.GetText().find(L"2 where"));
+    TEditPos p{two, 1, two + 1, 1};
+    ec.SetCurSel(&p);
+    ec.PutText(L"3");
+    EXPECT_EQ(at(L"where a = 1", 3), L"UPDATE");
+    EXPECT_FALSE(cache.lastHit) << "a token of the statement changed";
+    EXPECT_EQ(at(L"where a = 1", 2), L"UPDATE");
+    EXPECT_TRUE(cache.lastHit);
+    // Text put before the statement moves its tokens.
+    caret(0);
+    ec.PutText(L"/* x */ ");
+    EXPECT_EQ(at(L"where a = 1", 3), L"UPDATE");
+    EXPECT_FALSE(cache.lastHit);
+    // Just after its ";" the caret is still in it; a word typed before the ";" extends it.
+    const int semi = int(ec.GetText().rfind(L"1;\n")) + 1;
+    caret(semi + 1);
+    cache.Find(rd);
+    EXPECT_TRUE(cache.lastHit);
+    caret(semi);
+    ec.PutText(L" or a = 5");
+    EXPECT_EQ(at(L"where a = 1", 2), L"UPDATE");
+    EXPECT_FALSE(cache.lastHit);
+}
+
+} // namespace
+} // namespace qv

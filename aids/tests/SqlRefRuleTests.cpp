@@ -269,6 +269,7 @@ TEST(SqlRefSearch, OnlyHttpAddressesAndTheNameIsEncoded) {
         {L"cmd /c del %RULE%", L"x", L""},
         {L"", L"x", L""},
         {L"https://example.org/ x", L"x", L""},
+        {L"https://example.org/%LANG%/s?q=%RULE%", L"select_core", L"https://example.org/en/s?q=select%20core"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(EncodeUtf8(c.tmpl));

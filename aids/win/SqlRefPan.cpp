@@ -1,21 +1,99 @@
 #include "aids/win/SqlRefPan.h"
 
+#include "aids/SqlRefList.h"
 #include "aids/win/SqlRefUnit.h"
+#include "foundation/CommandTable.h"
+#include "foundation/LogUnit.h"
+#include "foundation/prefs/PrefTypes.h"
+#include "foundation/win/MyShellApi.h"
+#include "ui/PanMenu.h"
+#include "ui/PanSplit.h"
+#include "ui/win/PanWnd.h"
 
 namespace qv {
 
 namespace {
-constexpr int kTitleHeight = 20;
+
+constexpr std::uint32_t kVsnTimer = 71;
+
+bool AtLeft(std::uint32_t c) { return c == hbBack || c == hbForward; }
+bool Fills(const TPanNode* n) {
+    return n->code == hbTitle || n->code == tcTitle || dynamic_cast<const TFilterPanNode*>(n);
 }
 
-TRulePan::TRulePan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TDockablePan(code_, site_, data_) {
-    ownRoot_ = root;
+std::wstring ClipboardText(HWND owner) {
+    std::wstring s;
+    if (!::OpenClipboard(owner)) return s;
+    if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT))
+        if (const auto* p = static_cast<const wchar_t*>(::GlobalLock(h))) {
+            s = p;
+            ::GlobalUnlock(h);
+        }
+    ::CloseClipboard();
+    return s;
+}
+
+} // namespace
+
+// ---- the header row ----------------------------------------------------------------------------
+
+TPNSimple* TPNHeader::Button(std::uint32_t c) const {
+    for (int i = 0; i < KidCount(); ++i)
+        if (Kid(i)->code == c) return dynamic_cast<TPNSimple*>(Kid(i));
+    return nullptr;
+}
+
+void TPNHeader::AdjustRect() {
+    left = top = 0;
+    Width = pan->PanelWidth();
+    Height = TSqlRefPan::kHeaderHeight;
+    int x = 1, right = Width - 1;
+    TPanNode* fill = nullptr;
+    for (int i = 0; i < KidCount(); ++i) {
+        TPanNode* k = Kid(i);
+        if (!k->is_visible) continue;
+        if (Fills(k)) {
+            fill = k;
+            continue;
+        }
+        k->AdjustRect();
+        if (AtLeft(k->code)) {
+            k->Move(x, 1);
+            x += k->Width;
+        }
+    }
+    for (int i = KidCount() - 1; i >= 0; --i) {
+        TPanNode* k = Kid(i);
+        if (!k->is_visible || Fills(k) || AtLeft(k->code)) continue;
+        right -= k->Width;
+        k->Move(right, 1);
+    }
+    if (fill) {
+        fill->AdjustRect(); // a filter strip measures itself against the whole row
+        fill->Move(x + 2, 1);
+        fill->Width = std::max(0, right - x - 4);
+        fill->Height = Height - 2;
+    }
+}
+
+void TPNHeader::_Paint(TPaintData& pd) {
+    TPaintCanvas& cv = pan->Canvas();
+    cv.brushColor = pan->pnlColor;
+    cv.FillRect({0, 0, pan->PanelWidth(), Height});
+    cv.penColor = clrLine;
+    cv.Line(0, Height - 1, pan->PanelWidth(), Height - 1);
+    TPNGroup::_Paint(pd);
+}
+
+// ---- the base pane -----------------------------------------------------------------------------
+
+TSqlRefPan::TSqlRefPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TDockablePan(code_, site_, data_) {
     // The look of the reference panes; the toolkit applied its defaults before this class existed.
-    pnlColor = refPanColor;
+    pnlColor = code_ == rpIdx ? clWhite : refPanColor;
+    frmColor = code_ == rpIdx ? clWhite : frmColor;
     fontName = refFontName;
     fontSize = refFontSize;
     fontColor = 0;
-    minSize = {70, 70};
     for (int i = -1; i < 2; ++i) {
         site->Canvas(i).fontName = fontName;
         site->Canvas(i).fontSize = fontSize;
@@ -24,12 +102,88 @@ TRulePan::TRulePan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) :
     charSize = site->Canvas(0).TextExtent(L"1");
     charSize.y += 2;
     isFocus = 1;
-    AddScrollBars(0, 1, kTitleHeight, true); // wide and tall diagrams scroll under the title
+    const bool diagram = code_ == rpContext || code_ == rpFromToc;
+    AddScrollBars(0, diagram ? 1 : 0, kHeaderHeight, true);
+    grUp = new TPNHeader(pnRow, scroll, {});
+    scroll->AddKid(grUp);
+    hintsOn = true;
+}
+
+TPNSimple* TSqlRefPan::AddButton(std::uint32_t c, const std::wstring& hint) {
+    auto* b = grUp->AddKid<TPNSimple>(c, PNData(nullptr));
+    b->hint = hint;
+    b->canSelect = false;
+    return b;
+}
+
+std::wstring TSqlRefPan::HintText() const {
+    if (const auto* s = dynamic_cast<const TPNSimple*>(nOver)) return s->hint;
+    return TDockablePan::HintText();
+}
+
+void TSqlRefPan::OnResize() {
+    TDockablePan::OnResize();
+    Refresh(false);
+}
+
+LRESULT TSqlRefPan::SendTarget(WPARAM cmd, LPARAM lPar) {
+    TSqlRefManager* m = Manager();
+    if (!m || !m->edit.wnd) return 0;
+    DWORD_PTR r = 0;
+    ::SendMessageTimeoutW(HWND(m->edit.wnd), WM_COMMAND, cmd, lPar, SMTO_ABORTIFHUNG, 2000, &r);
+    return LRESULT(r);
+}
+
+float TSqlRefPan::GetScroll(TPanScrollType t) {
+    // The lists have no horizontal bar (the structure shifts its expand column by itself).
+    if (t == stScrollH && (code == rpToc || code == rpIdx)) return -1;
+    return TDockablePan::GetScroll(t);
+}
+
+bool TSqlRefPan::isPinned() {
+    const int pin = PinNumber();
+    return pin != 0 && SendTarget(WPARAM(cmdPanePin) | (WPARAM(pin) << 16), 0) != 0;
+}
+
+void TSqlRefPan::PopupOnClick(int mId) {
+    if (mId != pcPin || PinNumber() == 0) return;
+    const WPARAM action = isPinned() ? 2 : 1;
+    SendTarget(WPARAM(cmdPanePin) | (WPARAM(PinNumber()) << 16) | (action << 24), 0);
+    Repaint();
+}
+
+void TSqlRefPan::MouseUp(TMouseData& md) {
+    TPanNode* over = mdown.flag ? nOver : nullptr;
+    TDockablePan::MouseUp(md);
+    if (over && over->code == hbClose && over->is_enable) Show(false);
+    if (over && over->code == hbPin) PopupOnClick(pcPin);
+}
+
+// ---- the diagram pane --------------------------------------------------------------------------
+
+void (*TRulePan::OpenUrl)(const std::wstring& url) = ShellOpenHidden;
+
+TRulePan::TRulePan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TSqlRefPan(code_, site_, data_) {
+    ownRoot_ = root;
+    minSize = {70, 70};
+    AddButton(hbBack, L"Go Back");
+    AddButton(hbForward, L"Go Forward");
+    auto* title = grUp->AddKid<TPNSimple>(hbTitle, PNData(nullptr));
+    title->canSelect = false;
+    AddButton(hbShowToc, L"Show ToC");
+    TSqlRefManager* m = Manager();
+    const int ref = m ? m->refType : -1;
+    if (ref >= 0 && size_t(ref) < SqlRefList.size() && !SqlRefList[size_t(ref)].searchUrl.empty())
+        AddButton(hbWebSearch, L"Search the Internet");
+    AddButton(hbFindInToc, L"Find Keyword in ToC");
+    AddButton(hbClose, L"Close");
+    UpdateHeader();
 }
 
 TRulePan::~TRulePan() {
     // The manager frees its pane before itself; a pane closed in the docking goes first.
-    if (auto* m = reinterpret_cast<TSqlRefManager*>(Data); m && m->ctxPan == this) m->ctxPan = nullptr;
+    if (TSqlRefManager* m = Manager(); m && m->ctxPan == this) m->ctxPan = nullptr;
+    if (toc && toc->rPan == this) toc->rPan = nullptr;
     // The toolkit frees its own root; the diagrams go with the history.
     root = ownRoot_;
     nOver = nSelect = nullptr;
@@ -41,9 +195,11 @@ void TRulePan::RootsClear() {
     root = ownRoot_;
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
+    menuWord_ = nullptr;
     DropFrom(0);
     rootId = rootMax = -1;
     writer_.reset(); // the next statement is written at the caret
+    UpdateHeader();
 }
 
 void TRulePan::DropFrom(size_t at) {
@@ -56,13 +212,15 @@ void TRulePan::DropFrom(size_t at) {
 
 TPNWordGroup* TRulePan::RootAdd(const TRule& rule) {
     const size_t at = size_t(rootId + 1);
-    if (Shown()) root = ownRoot_; // the shown diagram may be dropped below
+    root = ownRoot_; // the shown diagram may be dropped below
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
-    DropFrom(at); // a new diagram replaces the forward part
-    roots.emplace_back(BuildRuleDiagram(*this, rule));
+    menuWord_ = nullptr;
+    DropFrom(at);                                      // a new diagram replaces the forward part
+    roots.emplace_back(BuildRuleDiagram(*this, rule)); // its top (30) clears the header
     rootMax = int(at);
     if (rootId >= 0) root = roots[size_t(rootId)].get();
+    UpdateHeader();
     return roots.back().get();
 }
 
@@ -71,12 +229,28 @@ bool TRulePan::RootShow(int index) {
     if (index < 0 || index > rootMax || index == rootId) return false;
     nOver = nSelect = nullptr;
     mdown.node = nullptr;
+    menuWord_ = nullptr;
     offs = {0, 0};
     rootId = index;
     root = roots[size_t(index)].get();
+    UpdateHeader();
     AdjustRect();
     Repaint();
     return true;
+}
+
+void TRulePan::UpdateHeader() {
+    if (TPNSimple* b = grUp->Button(hbBack)) b->is_enable = rootId > 0;
+    if (TPNSimple* b = grUp->Button(hbForward)) b->is_enable = rootId >= 0 && rootId < rootMax;
+    if (TPNSimple* t = grUp->Button(hbTitle)) {
+        t->txt = Title();
+        t->hint.clear();
+        if (const TPNWordGroup* g = Shown())
+            if (const auto* rule = static_cast<const TRule*>(g->Data.pp.p)) rule->GetPath(t->hint);
+        if (t->hint.empty()) t->hint = t->txt;
+    }
+    if (TPNSimple* b = grUp->Button(hbWebSearch)) b->is_enable = Shown() != nullptr;
+    grUp->AdjustRect();
 }
 
 std::wstring TRulePan::Title() const {
@@ -87,31 +261,57 @@ std::wstring TRulePan::Title() const {
     return RuleDisplayName(g->txt, !function, !function);
 }
 
-void TRulePan::Paint() {
-    TDockablePan::Paint();
-    if (!Shown()) return;
-    BeginPaint(true);
-    TPaintCanvas& cv = Canvas();
-    cv.brushColor = pnlColor;
-    cv.brushClear = false;
-    cv.FillRect({0, 0, PanelWidth(), kTitleHeight});
-    cv.penColor = clrLine;
-    cv.Line(0, kTitleHeight - 1, PanelWidth(), kTitleHeight - 1);
-    cv.fontColor = fontColor;
-    TRect r{0, 3, PanelWidth(), kTitleHeight - 1};
-    cv.DrawText(r, Title(), dtCenter | dtSingleLine | dtEndEllipsis | dtNoPrefix);
-    BeginPaint(false);
-}
-
-void TRulePan::OnResize() {
-    TDockablePan::OnResize();
-    Repaint();
+std::wstring TRulePan::SearchInWeb() {
+    TSqlRefManager* m = Manager();
+    const TPNWordGroup* g = Shown();
+    if (!m || !g || m->refType < 0 || size_t(m->refType) >= SqlRefList.size()) return {};
+    wchar_t lang[9] = L"en";
+    ::GetLocaleInfoW(LOCALE_USER_DEFAULT, LOCALE_SISO639LANGNAME, lang, 9);
+    const std::wstring url = SqlRefSearchUrl(SqlRefList[size_t(m->refType)].searchUrl, g->txt, lang);
+    if (url.empty()) {
+        LogWrite(L"SQL reference: the web-search address is not an http(s) address; nothing opened");
+        return {};
+    }
+    HCURSOR was = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
+    OpenUrl(url);
+    ::SetCursor(was);
+    return url;
 }
 
 void TRulePan::MouseUp(TMouseData& md) {
     TPanNode* over = mdown.flag ? nOver : nullptr;
-    TDockablePan::MouseUp(md);
-    if (!over || !Shown()) return;
+    TSqlRefPan::MouseUp(md);
+    if (!over) return;
+    if (over->code >= hbClose && over->code <= hbTitle) {
+        if (!over->is_enable) return;
+        TSqlRefManager* m = Manager();
+        switch (over->code) {
+            case hbBack:
+                RootShow(rootId - 1);
+                break;
+            case hbForward:
+                RootShow(rootId + 1);
+                break;
+            case hbShowToc:
+                if (m) m->ShowTocPan();
+                break;
+            case hbFindInToc:
+                if (m)
+                    if (TTocPan* t = m->ShowTocPan()) {
+                        t->ShowSearchBox();
+                        const TPNWordGroup* g = Shown();
+                        if (g && !g->txt.empty()) t->SearchNode()->SetFilter(g->txt.substr(0, g->txt.find(L' ')));
+                    }
+                break;
+            case hbWebSearch:
+                SearchInWeb();
+                break;
+            default:
+                break;
+        }
+        return;
+    }
+    if (!Shown()) return;
     if (over->code != dnRefName) {
         if (over->code >= dnKeyword && over->code <= dnPlainSep) WriteThrough(*static_cast<TPNWord*>(over));
         return;
@@ -127,8 +327,6 @@ void TRulePan::MouseUp(TMouseData& md) {
 }
 
 void TRulePan::WriteThrough(TPNWord& w) {
-    auto* srm = reinterpret_cast<TSqlRefManager*>(Data);
-    if (!srm) return;
     if (w.code == dnSeparator || w.code == dnPlainSep) {
         // A click on a loop's way back: one more repetition after the shown one.
         auto* loop = dynamic_cast<TPNLoopGroup*>(w.parent);
@@ -137,6 +335,12 @@ void TRulePan::WriteThrough(TPNWord& w) {
     } else {
         DiagramChoose(w);
     }
+    Rewrite(w);
+}
+
+void TRulePan::Rewrite(TPNWord& w) {
+    TSqlRefManager* srm = Manager();
+    if (!srm) return;
     if (!writer_) writer_ = std::make_unique<TStatementWriter>(srm->edit);
     writer_->Write(DiagramText(*DiagramTop(w)));
     Refresh(false);
@@ -145,7 +349,429 @@ void TRulePan::WriteThrough(TPNWord& w) {
 void TRulePan::KeyDown(std::uint16_t key) {
     if (key == vkLeft && RootShow(rootId - 1)) return;
     if (key == vkRight && RootShow(rootId + 1)) return;
-    TDockablePan::KeyDown(key);
+    if (key == VK_ESCAPE) {
+        Show(false);
+        return;
+    }
+    TSqlRefPan::KeyDown(key);
+}
+
+// The menu of a user-text word: its whole text is what Cut, Copy and Delete take.
+void TRulePan::PopupOnShow() {
+    menuWord_ = nullptr;
+    auto* w = dynamic_cast<TPNWord*>(nPopup);
+    if (!w || w->code != dnUserText) {
+        if (popup) popup->Clear();
+        return;
+    }
+    menuWord_ = w;
+    if (!popup) popup = std::make_unique<TPanMenu>();
+    popup->Clear();
+    popup->AddItem(1, L"Cut");
+    popup->AddItem(2, L"Copy");
+    popup->AddItem(3, L"Paste");
+    popup->AddItem(4, L"Delete");
+    popup->AddSeparator();
+    popup->AddItem(5, L"Select All");
+    const bool text = w->is_txt && !w->txt.empty();
+    popup->SetItemEnabled(1, text);
+    popup->SetItemEnabled(2, text);
+    popup->SetItemEnabled(4, text);
+    popup->SetItemEnabled(3, ::IsClipboardFormatAvailable(CF_UNICODETEXT) != FALSE);
+}
+
+void TRulePan::PopupOnClick(int mId) {
+    TPNWord* w = menuWord_;
+    if (!w) return;
+    switch (mId) {
+        case 1:
+        case 2:
+            CopyTextToClipboard(w->txt);
+            if (mId == 2) return;
+            [[fallthrough]];
+        case 4:
+            SetUserText(*w, L"");
+            break;
+        case 3: {
+            const std::wstring clip = ClipboardText(Window());
+            if (clip.empty()) return;
+            SetUserText(*w, clip);
+            break;
+        }
+        case 5:
+            SetNodeSelect(w);
+            Repaint();
+            return;
+        default:
+            return;
+    }
+    DiagramChoose(*w);
+    Rewrite(*w);
+}
+
+// ---- the table of contents ---------------------------------------------------------------------
+
+TTocPan::TTocPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TSqlRefPan(code_, site_, data_) {
+    auto* title = grUp->AddKid<TPNSimple>(tcTitle, PNData(nullptr));
+    title->canSelect = false;
+    title->hint = L"Versions";
+    AddButton(hbFindKw, L"Find Keyword");
+    AddButton(hbPin, L"Pin/Unpin");
+    // The search box's owner: never drawn, it carries the box's text.
+    searchNode = scroll->AddKid<TFilterPanNode>(0, PNData(nullptr));
+    searchNode->is_visible = false;
+    searchNode->OnChange = [this](TFilterPanNode* f) {
+        if (!f->Filter().empty()) tree.FindKeyword(*this, f->Filter());
+    };
+}
+
+void TTocPan::ShowSearchBox() {
+    isFocus = 0; // the box keeps the keys
+    site->ShowFilterBox(searchNode, {0, kHeaderHeight, std::max(40, PanelWidth() - 32), kHeaderHeight + 18});
+}
+
+TTocPan::~TTocPan() {
+    site->KillTimer(kVsnTimer);
+    if (TSqlRefManager* m = Manager(); m && m->tocPan == this) m->tocPan = nullptr;
+    if (rPan) {
+        rPan->toc = nullptr;
+        TRulePan* p = rPan;
+        rPan = nullptr;
+        DestroyPaneWindow(p);
+    }
+    nOver = nSelect = nullptr;
+    mdown.node = nullptr;
+}
+
+bool TTocPan::RootSet(TRules* rules) {
+    if (!tree.RootSet(*this, rules)) return false;
+    tree.root->Move(2, kHeaderHeight + 4);
+    if (TPNSimple* t = grUp->Button(tcTitle)) t->txt = rules->title;
+    Refresh(false);
+    return true;
+}
+
+void TTocPan::RootSetVsn(int index) {
+    TSqlRefManager* m = Manager();
+    if (!m) return;
+    if (rPan) rPan->Show(false);
+    m->SetRefType(index);
+    if (TRules* r = m->Rules()) RootSet(r);
+    Repaint();
+}
+
+void TTocPan::RuleClicked(TPNTocGroup& e) {
+    TSqlRefManager* m = Manager();
+    const TRNode* n = e.Node();
+    if (!m || !n || !n->IsRule()) return;
+    const auto& rule = *static_cast<const TRule*>(n);
+    if (m->ctxPan && m->ctxPan != rPan) m->Hide();
+    if (!rPan) {
+        rPan = TDockablePan::CreateNew<TRulePan>(L"Rule", L"SQL Syntax", nullptr, HWND(m->edit.wnd), rpFromToc,
+                                                 std::intptr_t(m), dcEdBottom);
+        rPan->toc = this;
+    }
+    SetNodeSelect(e.Caption());
+    if (const TPNWordGroup* shown = rPan->Shown(); shown && shown->Data.pp.p == &rule) return;
+    if (rPan->Writing()) {
+        // The statement written stays; the next rule's starts on a line of its own.
+        m->PutLineBreak();
+        rPan->EndStatement();
+    } else if (rPan->rootId >= 0) {
+        rPan->rootId -= 1; // the new rule replaces the diagram shown
+    }
+    rPan->RootAdd(rule);
+    rPan->RootShow(-2);
+    rPan->Show(true);
+    rPan->Activate();
+}
+
+void TTocPan::KeyDown(std::uint16_t key) {
+    TSqlRefPan::KeyDown(key);
+    if (key == VK_BACK) {
+        tree.TypeAhead(*this, 8);
+        return;
+    }
+    const UINT ch = ::MapVirtualKeyW(key, MAPVK_VK_TO_CHAR) & 0xFFFF;
+    if (ch) tree.TypeAhead(*this, wchar_t(ch));
+}
+
+void TTocPan::MouseUp(TMouseData& md) {
+    TPanNode* over = mdown.flag ? nOver : nullptr;
+    tree.keys.clear();
+    TSqlRefPan::MouseUp(md);
+    if (!over) return;
+    if (over->code == hbFindKw) {
+        ShowSearchBox();
+    } else if (over->code == tcTitle) {
+        ShowVersions();
+    } else if (over->code == tcVersion) {
+        site->KillTimer(kVsnTimer);
+        vsnMode = 0;
+        vsnGr->is_visible = false;
+        const auto* v = static_cast<TPNSimple*>(over);
+        for (size_t i = 0; i < SqlRefList.size(); ++i)
+            if (SqlRefList[i].name == v->txt) {
+                TSqlRefManager* m = Manager();
+                if (m && int(i) != m->refType && m->edit.wnd)
+                    ::PostMessageW(HWND(m->edit.wnd), WM_COMMAND, cmdShowSqlReference, LPARAM(i + 1));
+                RootSetVsn(int(i));
+                break;
+            }
+        Repaint();
+    }
+}
+
+void TTocPan::MouseMove(TMouseData& md) {
+    TSqlRefPan::MouseMove(md);
+    if (nOver && nOver->code == tcTitle && !VersionsShown()) ShowVersions();
+}
+
+bool TTocPan::VersionsShown() const { return vsnGr && vsnGr->is_visible; }
+
+void TTocPan::ShowVersions() {
+    TSqlRefManager* m = Manager();
+    if (!m || m->refType < 0 || size_t(m->refType) >= SqlRefList.size()) return;
+    if (!vsnGr) {
+        vsnGr = new TPNGroup(pnColumn, scroll, {});
+        scroll->AddKid(vsnGr);
+        const int kind = SqlRefList[size_t(m->refType)].dbType;
+        for (const TSqlRefEntry& e : SqlRefList)
+            if (e.dbType == kind) {
+                TPNData d;
+                d.pch = e.name.c_str();
+                vsnGr->AddKid<TPNSimple>(tcVersion, d);
+            }
+        if (vsnGr->KidCount() > 0) vsnGr->Kid(0)->distV = 4;
+    }
+    if (vsnGr->KidCount() < 2) {
+        vsnGr->is_visible = false;
+        return;
+    }
+    vsnGr->is_visible = true;
+    vsnGr->Move(3, kHeaderHeight);
+    vsnGr->AdjustRect();
+    vsnGr->Shift(0, -vsnGr->Height); // behind the header, then slid down
+    vsnMode = 1;
+    site->SetTimer(kVsnTimer, 5);
+}
+
+void TTocPan::OnTimer(std::uint32_t id) {
+    if (id != kVsnTimer) {
+        TSqlRefPan::OnTimer(id);
+        return;
+    }
+    if (!vsnGr || !vsnGr->is_visible) {
+        site->KillTimer(kVsnTimer);
+        return;
+    }
+    if (vsnMode == 1) {
+        vsnGr->Shift(0, std::min(kHeaderHeight - vsnGr->top + 1, 4));
+        if (vsnGr->top >= kHeaderHeight + 1) {
+            vsnMode = 2;
+            site->SetTimer(kVsnTimer, 500);
+        }
+    } else if (vsnMode == 2) {
+        TPanNode* over = GetNodeOver();
+        if (over && (over->code == tcTitle || over->parent == vsnGr)) return;
+        vsnMode = 3;
+        site->SetTimer(kVsnTimer, 5);
+    } else {
+        vsnGr->Shift(0, -1);
+        if (vsnGr->Bottom() <= kHeaderHeight) {
+            site->KillTimer(kVsnTimer);
+            vsnMode = 0;
+            vsnGr->is_visible = false;
+        }
+    }
+    Repaint();
+}
+
+// ---- the code structure ------------------------------------------------------------------------
+
+TIdxPan::TIdxPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : TSqlRefPan(code_, site_, data_) {
+    fltNode = grUp->AddKid<TFilterPanNode>(0, PNData(nullptr));
+    fltNode->canScroll = false;
+    fltNode->OnChange = [this](TFilterPanNode* f) {
+        if (tree) tree->SetFilter(*this, f->Filter());
+    };
+    AddButton(hbRefresh, L"Refresh");
+    AddButton(hbPin, L"Pin/Unpin");
+    isFocus = 2;
+}
+
+TIdxPan::~TIdxPan() {
+    if (TSqlRefManager* m = Manager(); m && m->idxPan == this) m->idxPan = nullptr;
+    nOver = nSelect = nullptr;
+    mdown.node = nullptr;
+}
+
+void TIdxPan::Setup(TEditCtrl& ec, bool tsqlRef) {
+    if (tree) return;
+    tree = std::make_unique<TIdxTree>(ec, tsqlRef);
+    tree->Attach(*this);
+    tree->root->Move(0, kHeaderHeight + 2);
+    RootRefresh(true);
+}
+
+bool TIdxPan::RootRefresh(bool force) {
+    if (!tree || !PnlVisible()) return false;
+    return tree->RootRefresh(*this, force);
+}
+
+void TIdxPan::SetToolState(const std::wstring& value) {
+    if (!tree) return;
+    tree->SetToolState(*this, value);
+    fltNode->SetFilter(tree->filter);
+}
+
+void TIdxPan::FillIdx(TPNIdxGroup& row) {
+    if (tree) tree->Fill(row);
+}
+
+void TIdxPan::HighlightRow(TPNIdxGroup& row, bool on, bool scroll) {
+    if (!on || !scroll || !tree || row.entry.pos.sPos < 0) return;
+    // The statement's first line selected in the editor, brought into view.
+    TEditCtrl& ec = tree->ec;
+    TEditPos p = row.entry.pos;
+    ec.GetLine(&p);
+    TEditPos sel{ec.line.pos.sPos, ec.line.pos.sLine, ec.line.pos.sPos + ec.line.len, ec.line.pos.sLine};
+    ec.SetCurSel(&sel);
+    ec.ScrollTopLine(std::max(0, ec.line.pos.sLine - 2));
+}
+
+void TIdxPan::KeyDown(std::uint16_t key) {
+    if (key == VK_F5) {
+        RootRefresh(true);
+        return;
+    }
+    TSqlRefPan::KeyDown(key);
+}
+
+void TIdxPan::MouseUp(TMouseData& md) {
+    TPanNode* over = mdown.flag ? nOver : nullptr;
+    TSqlRefPan::MouseUp(md);
+    if (over && over->code == hbRefresh) RootRefresh(true);
+}
+
+namespace {
+struct TKindItem {
+    TSqlKwType kind;
+    const wchar_t* caption;
+};
+const TKindItem kKindGroups[3][11] = {
+    {{TSqlKwType::kwCreate, L"CREATE"},
+     {TSqlKwType::kwAlter, L"ALTER"},
+     {TSqlKwType::kwDrop, L"DROP"},
+     {TSqlKwType::kwGrant, L"GRANT"},
+     {TSqlKwType::kwDeny, L"DENY"},
+     {TSqlKwType::kwRevoke, L"REVOKE"}},
+    {{TSqlKwType::kwSelect, L"SELECT"},
+     {TSqlKwType::kwInsert, L"INSERT"},
+     {TSqlKwType::kwUpdate, L"UPDATE"},
+     {TSqlKwType::kwDelete, L"DELETE"},
+     {TSqlKwType::kwTruncate, L"TRUNCATE"},
+     {TSqlKwType::kwExec, L"EXECUTE"},
+     {TSqlKwType::kwCall, L"CALL"},
+     {TSqlKwType::kwWith, L"WITH"},
+     {TSqlKwType::kwUse, L"USE"},
+     {TSqlKwType::kwSet, L"SET"},
+     {TSqlKwType::kwAnalyze, L"ANALYZE"}},
+    {{TSqlKwType::kwIf, L"IF"},
+     {TSqlKwType::kwLoop, L"LOOP"},
+     {TSqlKwType::kwFor, L"FOR"},
+     {TSqlKwType::kwRepeat, L"REPEAT"},
+     {TSqlKwType::kwWhile, L"WHILE"},
+     {TSqlKwType::kwDo, L"DO"}},
+};
+constexpr int kFilterMenu = 65281, kShowAll = 6, kInvert = 7, kExpandAll = 255, kCollapseAll = 1;
+} // namespace
+
+void TIdxPan::PopupOnShow() {
+    if (!popup) {
+        popup = std::make_unique<TPanMenu>();
+        popup->AddItem(pcRefresh, L"Refresh\tF5");
+        popup->AddItem(pcFind, L"Select");
+        TPanMenuItem* f = popup->AddItem(kFilterMenu, L"Filter");
+        f->AddItem(kShowAll, L"Show All");
+        f->AddItem(kInvert, L"Invert");
+        for (const auto& group : kKindGroups) {
+            f->AddSeparator();
+            for (const TKindItem& k : group)
+                if (k.caption) f->AddItem(std::uint32_t(k.kind), k.caption);
+        }
+        popup->AddSeparator();
+        popup->AddItem(kExpandAll, L"Expand All");
+        popup->AddItem(kCollapseAll, L"Collapse All");
+        popup->AddSeparator();
+        popup->AddItem(2, L"Expand 1 Level");
+        popup->AddItem(3, L"Expand 2 Levels");
+        popup->AddItem(4, L"Expand 3 Levels");
+        popup->AddItem(5, L"Expand 4 Levels");
+        popup->AddItem(pcPin, L"Pin/Unpin");
+    }
+    const std::wstring hidden = tree ? tree->hideKw : std::wstring();
+    TPanMenuItem* f = popup->FindItem(kFilterMenu);
+    for (const auto& group : kKindGroups)
+        for (const TKindItem& k : group)
+            if (k.caption)
+                if (TPanMenuItem* it = popup->FindItem(std::uint32_t(k.kind), f))
+                    it->checked = !IdxKwHidden(hidden, k.kind);
+    if (TPanMenuItem* it = popup->FindItem(kShowAll, f)) it->enabled = !hidden.empty();
+    const auto* row = nSelect ? dynamic_cast<TPNIdxGroup*>(nSelect->parent) : nullptr;
+    popup->SetItemEnabled(pcFind, row && row->code == icStatement && row->entry.endPos >= 0);
+}
+
+void TIdxPan::PopupOnClick(int mId) {
+    if (mId == pcPin) {
+        TSqlRefPan::PopupOnClick(mId);
+        return;
+    }
+    if (!tree) return;
+    if (mId == pcRefresh) {
+        RootRefresh(true);
+        return;
+    }
+    if (mId == pcFind) {
+        const auto* row = nSelect ? dynamic_cast<TPNIdxGroup*>(nSelect->parent) : nullptr;
+        if (!row || row->code != icStatement || row->entry.endPos < 0) return;
+        TEditPos sel{row->entry.pos.sPos, row->entry.pos.sLine, row->entry.endPos, row->entry.endLine};
+        tree->ec.SetCurSel(&sel);
+        return;
+    }
+    if (mId == kShowAll) {
+        tree->hideKw.clear();
+        tree->ApplyFilter(*this, nullptr, true);
+        return;
+    }
+    if (mId == kInvert) {
+        std::wstring inverted;
+        for (const auto& group : kKindGroups)
+            for (const TKindItem& k : group)
+                if (k.caption && !IdxKwHidden(tree->hideKw, k.kind)) inverted += wchar_t(k.kind);
+        tree->hideKw = inverted;
+        tree->ApplyFilter(*this, nullptr, true);
+        return;
+    }
+    if (mId == kExpandAll || (mId >= kCollapseAll && mId <= 5)) {
+        SetNodeSelect(nullptr);
+        SetNodeOver(nullptr);
+        offs = {0, 0};
+        if (mId == kCollapseAll) {
+            tree->root->ExpandLevel(1);
+            tree->root->SetExpanded(true);
+        } else {
+            tree->root->ExpandLevel(mId == kExpandAll ? 255 : mId);
+        }
+        Refresh(false);
+        return;
+    }
+    for (const auto& group : kKindGroups)
+        for (const TKindItem& k : group)
+            if (k.caption && int(k.kind) == mId) {
+                tree->ToggleKind(*this, k.kind);
+                return;
+            }
 }
 
 } // namespace qv

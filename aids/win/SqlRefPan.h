@@ -1,9 +1,17 @@
-// The SQL reference's syntax diagram pane: a dockable pane beside the editor that shows the
-// railroad diagram of a rule (aids/SqlRefDiagram) with its display name as the title, and keeps
-// a history of diagrams like a browser: a click on a link opens the linked rule's diagram after
-// the one shown (cutting the forward part), Left and Right go back and forward. The reference
-// manager (SqlRefUnit) fills it with the statement at the editor's caret. Clicking words builds
-// a statement in the editor (aids/SqlRefDiagram's builder). Window thread only.
+// The SQL reference's panes, dockable beside the editor (ui/win/DockablePan), with a header row
+// of buttons they share (TSqlRefPan):
+// - the syntax diagram pane (TRulePan): the railroad diagram of a rule (aids/SqlRefDiagram) with
+//   its display name as the title, a history of diagrams like a browser (a click on a link opens
+//   the linked rule's diagram after the one shown, cutting the forward part; Back and Forward in
+//   the header, Left and Right on the keyboard), the table of contents and a web search from the
+//   header, and a menu over a user-text word. Clicking words builds a statement in the editor.
+//   Code 14 is the context pane for the statement at the caret, code 13 the pane the table of
+//   contents opens;
+// - the table of contents (TTocPan): the reference's tree (aids/SqlRefToc), its versions in a
+//   list that slides out of the title, type-ahead;
+// - the code structure (TIdxPan): the outline of the editor's statements with a name filter,
+//   hidden statement kinds and expansion levels in its menu.
+// The reference manager (SqlRefUnit) makes and fills them. Window thread only.
 #pragma once
 #include <windows.h>
 
@@ -12,23 +20,58 @@
 #include <vector>
 
 #include "aids/SqlRefDiagram.h"
+#include "aids/SqlRefToc.h"
 #include "ui/win/DockablePan.h"
 
 namespace qv {
 
 class TSqlRefManager;
+class TFilterPanNode;
 
-enum : std::uint32_t { rpContext = 14, rpFromToc = 13 };
+enum : std::uint32_t { rpToc = 11, rpIdx = 12, rpFromToc = 13, rpContext = 14 };
+// Menu commands of the panes.
+enum : int { pcRefresh = 240, pcPin = 241, pcFind = 242 };
 
-class TRulePan : public TDockablePan {
+// The header row: Back and Forward at the left, the title or filter filling the middle, the
+// other buttons at the right; a line under it.
+class TPNHeader : public TPNGroup {
+public:
+    using TPNGroup::TPNGroup;
+    void AdjustRect() override;
+    void _Paint(TPaintData& pd) override;
+    TPNSimple* Button(std::uint32_t code) const;
+};
+
+class TSqlRefPan : public TDockablePan {
+public:
+    TSqlRefPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
+    TSqlRefManager* Manager() const { return reinterpret_cast<TSqlRefManager*>(Data); }
+    TPNSimple* AddButton(std::uint32_t code, const std::wstring& hint);
+    void OnResize() override;
+    void MouseUp(TMouseData& md) override;
+    void PopupOnClick(int mId) override;
+    bool isPinned() override;
+    float GetScroll(TPanScrollType t) override;
+    std::wstring HintText() const override;
+    static constexpr int kHeaderHeight = 20;
+    TPNHeader* grUp = nullptr;
+
+protected:
+    int PinNumber() const { return code == rpToc ? 1 : code == rpIdx ? 2 : 0; }
+    LRESULT SendTarget(WPARAM cmd, LPARAM lPar);
+};
+
+class TTocPan;
+
+class TRulePan : public TSqlRefPan {
 public:
     TRulePan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
     ~TRulePan() override;
     std::wstring PaneClassName() const override { return L"TRulePan"; }
-    void Paint() override;
     void MouseUp(TMouseData& md) override;
     void KeyDown(std::uint16_t key) override;
-    void OnResize() override;
+    void PopupOnShow() override;
+    void PopupOnClick(int mId) override;
 
     // A new diagram of rule right after the one shown; the history's end moves there.
     TPNWordGroup* RootAdd(const TRule& rule);
@@ -39,9 +82,18 @@ public:
     TPNWordGroup* Shown() const { return rootId >= 0 ? roots[size_t(rootId)].get() : nullptr; }
     // The title: the shown rule's display name (function rules keep their spelling).
     std::wstring Title() const;
+    // The web search for the rule shown, when the reference has an http(s) search address; the
+    // address opened (empty: none).
+    std::wstring SearchInWeb();
+    // How an address is opened (the shell's open, hidden); tests put a recorder here.
+    static void (*OpenUrl)(const std::wstring& url);
+    // The statement written so far is done: the next click starts a new one at the caret.
+    void EndStatement() { writer_.reset(); }
+    bool Writing() const { return writer_ != nullptr; }
 
     int rootId = -1, rootMax = -1;
     std::vector<std::unique_ptr<TPNWordGroup>> roots;
+    TTocPan* toc = nullptr;
 
     // A click on a word of the diagram: the way through it is chosen and the statement it spells
     // written into the editor (at the caret the first time, over the last write after that); a
@@ -50,8 +102,68 @@ public:
 
 private:
     void DropFrom(size_t at);
+    void UpdateHeader();
+    void Rewrite(TPNWord& w);
     std::unique_ptr<TStatementWriter> writer_;
     TPNGroup* ownRoot_ = nullptr; // the toolkit's root, put back when nothing is shown
+    TPNWord* menuWord_ = nullptr; // the user-text word the menu was opened on
+};
+
+class TTocPan : public TSqlRefPan, public TTocHost {
+public:
+    TTocPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
+    ~TTocPan() override;
+    std::wstring PaneClassName() const override { return L"TTocPan"; }
+    TRules* TocRules() override { return tree.rules; }
+    void RuleClicked(TPNTocGroup& e) override;
+    void KeyDown(std::uint16_t key) override;
+    void MouseUp(TMouseData& md) override;
+    void MouseMove(TMouseData& md) override;
+    void OnTimer(std::uint32_t id) override;
+
+    bool RootSet(TRules* rules);
+    // That catalogue entry becomes the target's reference and is shown.
+    void RootSetVsn(int index);
+    // The version list: made on first use, slid out under the title when it has two entries or more.
+    void ShowVersions();
+    bool VersionsShown() const;
+    TPNGroup* Versions() const { return vsnGr; }
+
+    // The search box over the list (its first use makes it): what is typed is looked up in the
+    // keywords index at once; Enter keeps the text at the top of the box's history.
+    void ShowSearchBox();
+    TFilterPanNode* SearchNode() const { return searchNode; }
+
+    TTocTree tree;
+    TRulePan* rPan = nullptr;
+
+private:
+    TFilterPanNode* searchNode = nullptr;
+    TPNGroup* vsnGr = nullptr;
+    int vsnMode = 0; // 0 still, 1 opening, 2 waiting, 3 closing
+};
+
+class TIdxPan : public TSqlRefPan, public TTocHost {
+public:
+    TIdxPan(std::uintptr_t code, TPanSite* site, std::intptr_t data);
+    ~TIdxPan() override;
+    std::wstring PaneClassName() const override { return L"TIdxPan"; }
+    void FillIdx(TPNIdxGroup& row) override;
+    void HighlightRow(TPNIdxGroup& row, bool on, bool scroll) override;
+    TIdxTree* IdxTree() override { return tree.get(); }
+    void KeyDown(std::uint16_t key) override;
+    void MouseUp(TMouseData& md) override;
+    void PopupOnShow() override;
+    void PopupOnClick(int mId) override;
+
+    // Over the manager's editor; the outline parsed at once.
+    void Setup(TEditCtrl& ec, bool tsqlRef);
+    bool RootRefresh(bool force);
+    std::wstring ToolState() const { return tree ? tree->ToolState() : std::wstring(); }
+    void SetToolState(const std::wstring& value);
+
+    std::unique_ptr<TIdxTree> tree;
+    TFilterPanNode* fltNode = nullptr;
 };
 
 } // namespace qv

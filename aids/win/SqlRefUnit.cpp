@@ -5,12 +5,20 @@
 #include "aids/win/SqlRefPan.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefTypes.h"
 
 namespace qv {
 
 namespace {
 const wchar_t* const kCtxCaption = L"Syntax";
+const wchar_t* const kTocCaption = L"Reference";
+const wchar_t* const kIdxCaption = L"Structure";
+
+template <class P>
+P* Live(P* pane, HWND editor, const wchar_t* caption) {
+    return pane && FindPane(IsPaneOf<P>, editor, caption, pane) ? pane : nullptr;
 }
+} // namespace
 
 TSqlRefManager::TSqlRefManager(TEditCtrl& ec, int index) : TSubclass(HWND(ec.wnd)), edit(ec), refType(index) {
     prntWnd = ::GetParent(HWND(ec.wnd));
@@ -20,7 +28,50 @@ TSqlRefManager::TSqlRefManager(TEditCtrl& ec, int index) : TSubclass(HWND(ec.wnd
 
 TSqlRefManager::~TSqlRefManager() {
     SetSubclassed(false);
+    if (TIdxPan* p = Live(idxPan, HWND(edit.wnd), kIdxCaption)) DestroyPaneWindow(p);
+    if (TTocPan* p = Live(tocPan, HWND(edit.wnd), kTocCaption)) DestroyPaneWindow(p);
     if (ctxPan && FindPane(IsPaneOf<TRulePan>, HWND(edit.wnd), kCtxCaption, ctxPan)) DestroyPaneWindow(ctxPan);
+}
+
+TTocPan* TSqlRefManager::ShowTocPan() {
+    TRules* rules = Rules();
+    if (!rules) return nullptr;
+    tocPan = Live(tocPan, HWND(edit.wnd), kTocCaption);
+    if (!tocPan)
+        tocPan = TDockablePan::CreateNew<TTocPan>(kTocCaption, L"SQL Reference Index", nullptr, HWND(edit.wnd), rpToc,
+                                                  std::intptr_t(this), dcEdLeft);
+    tocPan->RootSet(rules);
+    if (!tocPan->PnlVisible()) tocPan->Show(true);
+    tocPan->Activate();
+    return tocPan;
+}
+
+TIdxPan* TSqlRefManager::ShowIdxPan() {
+    idxPan = Live(idxPan, HWND(edit.wnd), kIdxCaption);
+    if (!idxPan) {
+        idxPan = TDockablePan::CreateNew<TIdxPan>(kIdxCaption, L"SQL Code Structure", nullptr, HWND(edit.wnd), rpIdx,
+                                                  std::intptr_t(this), dcEdLeft);
+        idxPan->Show(true);
+        const bool tsql =
+            refType >= 0 && size_t(refType) < SqlRefList.size() && SqlRefList[size_t(refType)].dbType == dbSqlServer;
+        idxPan->Setup(edit, tsql);
+    } else {
+        if (!idxPan->PnlVisible()) idxPan->Show(true);
+        idxPan->RootRefresh(true);
+    }
+    idxPan->Activate();
+    return idxPan;
+}
+
+void TSqlRefManager::PutLineBreak() {
+    TEditPos c;
+    if (edit.GetCurSel(&c) < 0) return;
+    TEditPos p = c;
+    edit.GetLine(&p);
+    const int end = edit.line.pos.sPos + edit.line.len;
+    TEditPos at{end, edit.line.pos.sLine, end, edit.line.pos.sLine};
+    edit.SetCurSel(&at);
+    edit.PutText(L"\r\n");
 }
 
 TRules* TSqlRefManager::Rules() const {
@@ -67,7 +118,7 @@ bool TSqlRefManager::ShowCtxPan(bool val) {
     TRules* rules = Rules();
     if (!rules) return false;
     TEditRefReader rd(edit, rules);
-    const TCaretRules found = FindCaretRules(rd, false);
+    const TCaretRules& found = caret_.Find(rd);
     if (found.statements.empty()) return false;
     following_ = true;
     return ShowStatement(*found.statements.front());
@@ -82,6 +133,11 @@ bool TSqlRefManager::ShowRule(const std::wstring& name) {
 
 void TSqlRefManager::Hide() {
     following_ = false;
+    // The diagram the contents opened goes too.
+    if (TTocPan* t = Live(tocPan, HWND(edit.wnd), kTocCaption); t && t->rPan) {
+        t->rPan->RootsClear();
+        t->rPan->Show(false);
+    }
     if (!ctxPan || !FindPane(IsPaneOf<TRulePan>, HWND(edit.wnd), kCtxCaption, ctxPan)) {
         ctxPan = nullptr;
         return;
@@ -92,10 +148,15 @@ void TSqlRefManager::Hide() {
 
 LRESULT TSqlRefManager::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     const LRESULT r = TSubclass::WndProc(msg, wParam, lParam);
+    const bool joins =
+        msg == WM_CUT || msg == WM_PASTE ||
+        (msg == WM_KEYUP && (wParam == VK_BACK || wParam == VK_RETURN || wParam == VK_DELETE || wParam == 186));
+    if (joins && idxPan)
+        if (TIdxPan* p = Live(idxPan, HWND(edit.wnd), kIdxCaption)) p->RootRefresh(false);
     if ((msg == WM_KEYUP || msg == WM_LBUTTONUP) && following_ && IsPopVis()) {
         if (TRules* rules = Rules()) {
             TEditRefReader rd(edit, rules);
-            const TCaretRules found = FindCaretRules(rd, false);
+            const TCaretRules& found = caret_.Find(rd);
             if (!found.statements.empty()) ShowStatement(*found.statements.front());
         }
     }

@@ -1,19 +1,25 @@
 // The SQL reference's controller for one attached editor window: which reference the target
-// uses, the context syntax pane (aids/win/SqlRefPan) filled with the statement rule at the caret,
-// and, while that pane is up, following the caret: after each key release and mouse click in the
-// editor the statement at the caret is looked up again and its diagram shown when it changed.
-// The target manager creates it on demand and frees it with the target. Window thread only.
+// uses, its three panes (aids/win/SqlRefPan): the context syntax pane filled with the statement
+// rule at the caret, the table of contents and the code structure. While the context pane is
+// up it follows the caret: after each key release and mouse click in the editor the statement
+// at the caret is looked up again and its diagram shown when it changed. The code structure is
+// refreshed after the edits that can end or join statements (Backspace, Enter, Delete, ";",
+// cut and paste). The target manager creates it on demand and frees it with the target.
+// Window thread only.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
+#include "aids/SqlRefMatch.h"
 #include "edit/EditCtrl.h"
 #include "foundation/win/Subclass.h"
 
 namespace qv {
 
 class TRulePan;
+class TTocPan;
+class TIdxPan;
 class TRules;
 class TRule;
 
@@ -23,20 +29,32 @@ public:
     TSqlRefManager(TEditCtrl& edit, int refType);
     ~TSqlRefManager() override;
 
-    void SetRefType(int index) { refType = index; }
+    void SetRefType(int index) {
+        refType = index;
+        caret_.Clear();
+    }
     // The context pane for the statement at the caret (true), or false when the reference has no
     // rules or no statement rule reaches the caret; val false hides it.
     bool ShowCtxPan(bool val);
     // The pane shows the diagram of this rule of the target's reference (false: no such rule).
     bool ShowRule(const std::wstring& name);
     void Hide();
+    // The table of contents of the target's reference, docked left of the editor; null when the
+    // reference has no rules.
+    TTocPan* ShowTocPan();
+    // The code structure of the editor's text, docked left of the editor.
+    TIdxPan* ShowIdxPan();
+    // A line break after the end of the caret's line, the caret after it.
+    void PutLineBreak();
     bool IsPopVis() const;
     TRules* Rules() const;
 
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override;
 
     TEditCtrl& edit;
-    TRulePan* ctxPan = nullptr; // the pane lives in the docking; cleared when it goes
+    TRulePan* ctxPan = nullptr; // the panes live in the docking; each clears its pointer when it goes
+    TTocPan* tocPan = nullptr;
+    TIdxPan* idxPan = nullptr;
     HWND prntWnd = nullptr;
     int refType = -1;
 
@@ -44,6 +62,7 @@ private:
     TRulePan* MakeCtxPan();
     bool ShowStatement(const TRule& rule);
     bool following_ = false;
+    TCaretRuleCache caret_; // the caret's statement, searched again only when it changes
 };
 
 } // namespace qv

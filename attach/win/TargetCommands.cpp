@@ -288,6 +288,7 @@ public:
     bool HasSqlReference() override { return TargetHasSqlReference(t); }
     bool SelectSqlRef(int n) override { return TargetSelectSqlRef(t, n); }
     std::optional<intptr_t> ShowSqlReference(intptr_t lPar) override { return TargetShowSqlReference(t, lPar); }
+    std::optional<intptr_t> ShowCodeStructure() override { return TargetShowCodeStructure(t); }
     void HideSqlRefPanes() override { TargetHideSqlRefPanes(t); }
     bool SelectFormatStyle(int index) override {
         TPrefGroup* styles = StylesOf(t.pref);

@@ -42,16 +42,41 @@ bool TargetSelectSqlRef(TTargetManager& trm, int n) {
     return true;
 }
 
-std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPar) {
-    if (lPar == -1) return std::nullopt;
-    if (!trm.edit || !trm.edit->ec) return 0;
+namespace {
+// The target's reference manager, made or retyped; null without an editor or a reference.
+TSqlRefManager* Manager(TTargetManager& trm) {
+    if (!trm.edit || !trm.edit->ec) return nullptr;
     const int index = TargetSqlRefIndex(trm);
-    if (index < 0) return 0;
+    if (index < 0) return nullptr;
     if (!trm.srm)
         trm.srm.reset(new TSqlRefManager(*trm.edit->ec, index));
-    else
+    else if (trm.srm->refType != index)
         trm.srm->SetRefType(index);
-    return trm.srm->ShowCtxPan(true) ? 1 : 0;
+    return trm.srm.get();
+}
+} // namespace
+
+std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPar) {
+    TSqlRefManager* m = Manager(trm);
+    if (!m) return 0;
+    try {
+        if (lPar == -1) return m->ShowTocPan() ? 1 : 0;
+        return m->ShowCtxPan(true) ? 1 : 0;
+    } catch (...) {
+        ReportCaught(L"SQL reference pane");
+        return 0;
+    }
+}
+
+std::optional<intptr_t> TargetShowCodeStructure(TTargetManager& trm) {
+    TSqlRefManager* m = Manager(trm);
+    if (!m) return 0;
+    try {
+        return m->ShowIdxPan() ? 1 : 0;
+    } catch (...) {
+        ReportCaught(L"SQL code structure pane");
+        return 0;
+    }
 }
 
 void TargetHideSqlRefPanes(TTargetManager& trm) {

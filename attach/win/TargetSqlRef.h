@@ -1,6 +1,6 @@
 // The target's side of the SQL reference: whether its reference exists, choosing another one,
-// and the syntax pane of "Show SQL Reference" through the target's reference manager
-// (aids/win/SqlRefUnit), made on first use and freed with the target.
+// and the panes of "Show SQL Reference" and "Show Code Structure" through the target's reference
+// manager (aids/win/SqlRefUnit), made on first use and freed with the target.
 #pragma once
 #include <windows.h>
 
@@ -19,9 +19,11 @@ int TargetSqlRefIndex(TTargetManager& trm);
 bool TargetHasSqlReference(TTargetManager& trm);
 // The n-th catalogue entry (from 1) becomes the target's reference; false outside the catalogue.
 bool TargetSelectSqlRef(TTargetManager& trm, int n);
-// lPar -1: the contents (not in this build: nullopt); otherwise the syntax pane of the statement at
-// the caret: 1 shown, 0 when no statement rule reaches the caret.
+// lPar -1: the table of contents; otherwise the syntax pane of the statement at the caret: 1
+// shown, 0 when no statement rule reaches the caret (or the pane could not be made, logged).
 std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPar);
+// The code structure pane over the target's editor: 1 shown, 0 without an editor or reference.
+std::optional<intptr_t> TargetShowCodeStructure(TTargetManager& trm);
 void TargetHideSqlRefPanes(TTargetManager& trm);
 
 } // namespace qv

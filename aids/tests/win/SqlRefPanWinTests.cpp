@@ -1,7 +1,9 @@
-// The syntax pane under Wine beside an EDIT: the diagram of the statement at the caret docked
+// The reference panes under Wine beside an EDIT: the diagram of the statement at the caret docked
 // below the editor and painted (word frames and fills sampled where the layout put them), the
-// pane following the caret, and a click on a keyword writing the statement into the editor.
-// The SELECT and CREATE TABLE diagrams are pictured for a look.
+// pane following the caret, its header buttons, menu and web search, and a click on a keyword
+// writing the statement into the editor; the table of contents and the code structure docked
+// left of the editor. The SELECT and CREATE TABLE diagrams, the contents and the structure are
+// pictured for a look.
 #include <gtest/gtest.h>
 
 #include <windows.h>
@@ -11,6 +13,11 @@
 #include "aids/SqlRefList.h"
 #include "aids/win/SqlRefPan.h"
 #include "aids/win/SqlRefUnit.h"
+#include "foundation/TextRules.h"
+#include "foundation/win/MyShellApi.h"
+#include "ui/PanMenu.h"
+#include "ui/PanSplit.h"
+#include "ui/win/PanWnd.h"
 #include "edit/win/StandardEC.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/win/Win32Seams.h"
@@ -42,8 +49,9 @@ struct SqlRefPane : ::testing::Test {
         fs::remove(ini);
         SetPaneFormsIniFileName(ini.wstring());
         LoadSqlRefList((fs::path(QV_SQLREF_OUT) / "").wstring());
-        frame = ::CreateWindowExW(0, L"STATIC", L"sql reference host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
-                                  20, 20, 1100, 760, nullptr, nullptr, nullptr, nullptr);
+        frame =
+            ::CreateWindowExW(0, L"STATIC", L"sql reference host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN,
+                              20, 20, 1100, 760, nullptr, nullptr, nullptr, nullptr);
         editor = ::CreateWindowExW(0, L"EDIT", kScript, WS_CHILD | WS_VISIBLE | WS_BORDER | ES_MULTILINE, 0, 0, 1080,
                                    300, frame, nullptr, nullptr, nullptr);
         PumpQueued();
@@ -72,8 +80,29 @@ struct SqlRefPane : ::testing::Test {
             if (w->code == code) return w;
         return nullptr;
     }
-    static bool Painted(const TRulePan& p) { return ::GetUpdateRect(p.Window(), nullptr, FALSE) == FALSE; }
-    static void Shot(TRulePan& p, const wchar_t* file) {
+    static const TPNWord* WordNamed(const TRulePan& p, std::uint32_t code, const std::wstring& text) {
+        std::vector<const TPNWord*> words;
+        DiagramWords(*p.Shown(), words);
+        for (const TPNWord* w : words)
+            if (w->code == code && w->txt == text) return w;
+        return nullptr;
+    }
+    static bool Painted(const TDockablePan& p) { return ::GetUpdateRect(p.Window(), nullptr, FALSE) == FALSE; }
+    static void Click(TDockablePan& p, int x, int y, bool dbl = false) {
+        const LPARAM at = MAKELPARAM(x - p.offs.x, y - p.offs.y);
+        ::SendMessageW(p.Window(), WM_MOUSEMOVE, 0, at);
+        ::SendMessageW(p.Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(p.Window(), WM_LBUTTONUP, 0, at);
+        if (dbl) ::SendMessageW(p.Window(), WM_LBUTTONDBLCLK, MK_LBUTTON, at);
+    }
+    // A fixed node (the header's) is not scrolled.
+    static void ClickFixed(TDockablePan& p, const TPanNode& n) {
+        const LPARAM at = MAKELPARAM(n.left + n.Width / 2, n.top + n.Height / 2);
+        ::SendMessageW(p.Window(), WM_MOUSEMOVE, 0, at);
+        ::SendMessageW(p.Window(), WM_LBUTTONDOWN, MK_LBUTTON, at);
+        ::SendMessageW(p.Window(), WM_LBUTTONUP, 0, at);
+    }
+    static void Shot(TDockablePan& p, const wchar_t* file) {
         PumpUntil([&] { return Painted(p); });
         RECT r{};
         ::GetWindowRect(p.Window(), &r);
@@ -135,11 +164,7 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name()") << "the elements are optional";
     EXPECT_TRUE(create->is_select);
     // A link opens its rule after the diagram; choosing in it rewrites the statement in place.
-    const TPNWord* link = nullptr;
-    std::vector<const TPNWord*> words;
-    DiagramWords(*p->Shown(), words);
-    for (const TPNWord* w : words)
-        if (w->code == dnRefName && w->txt == L"table_element") link = w;
+    const TPNWord* link = WordNamed(*p, dnRefName, L"table_element");
     ASSERT_NE(link, nullptr);
     const LPARAM at2 = MAKELPARAM(link->left + 4, link->top + 4);
     ::SendMessageW(p->Window(), WM_MOUSEMOVE, 0, at2);
@@ -148,16 +173,205 @@ TEST_F(SqlRefPane, ClickingAKeywordWritesTheStatement) {
     ASSERT_EQ(p->rootId, 1);
     EXPECT_EQ(p->Title(), L"Table element");
     EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name(table_element)");
-    const TPNWord* like = nullptr;
-    words.clear();
-    DiagramWords(*p->Shown(), words);
-    for (const TPNWord* w : words)
-        if (w->code == dnKeyword && w->txt == L"LIKE") like = w;
+    const TPNWord* like = WordNamed(*p, dnKeyword, L"LIKE");
     ASSERT_NE(like, nullptr);
     p->WriteThrough(*const_cast<TPNWord*>(like));
     EXPECT_EQ(Text(editor), L"-- new\r\nCREATE TABLE table_name( LIKE table_name)");
     p->KeyDown(vkLeft);
     EXPECT_EQ(p->rootId, 0) << "Left goes back";
+}
+
+std::vector<std::wstring> gOpened;
+
+TEST_F(SqlRefPane, TheHeaderGoesBackAndForwardAndSearchesTheWebOnlyForHttpAddresses) {
+    ASSERT_TRUE(srm->ShowRule(L"CREATE TABLE"));
+    TRulePan* p = srm->ctxPan;
+    TPNSimple* back = p->grUp->Button(hbBack);
+    TPNSimple* fwd = p->grUp->Button(hbForward);
+    TPNSimple* title = p->grUp->Button(hbTitle);
+    ASSERT_TRUE(back && fwd && title && p->grUp->Button(hbClose) && p->grUp->Button(hbShowToc));
+    ASSERT_NE(p->grUp->Button(hbWebSearch), nullptr) << "the reference has a search address";
+    EXPECT_FALSE(back->is_enable);
+    EXPECT_FALSE(fwd->is_enable);
+    EXPECT_EQ(title->txt, L"CREATE TABLE");
+    // The buttons sit in the header, apart, inside the pane.
+    EXPECT_LT(back->Right(), title->left);
+    EXPECT_LE(title->Right(), p->grUp->Button(hbShowToc)->left);
+    EXPECT_LE(p->grUp->Button(hbClose)->Right(), p->PanelWidth());
+    // A link opens its rule: Back comes on; Back, then Forward.
+    const TPNWord* link = WordNamed(*p, dnRefName, L"table_element");
+    ASSERT_NE(link, nullptr);
+    Click(*p, link->left + 4, link->top + 4);
+    ASSERT_EQ(p->rootId, 1);
+    EXPECT_TRUE(back->is_enable);
+    EXPECT_EQ(title->txt, L"Table element");
+    PumpUntil([&] { return Painted(*p); });
+    EXPECT_EQ(ScreenPixel(p->Window(), 2, TSqlRefPan::kHeaderHeight - 1), COLORREF(clrLine)) << "the header's line";
+    ClickFixed(*p, *back);
+    EXPECT_EQ(p->rootId, 0);
+    EXPECT_TRUE(fwd->is_enable);
+    ClickFixed(*p, *fwd);
+    EXPECT_EQ(p->rootId, 1);
+    // The web search: the rule's name ("_" as a blank) in an http(s) address, nothing else.
+    gOpened.clear();
+    TRulePan::OpenUrl = [](const std::wstring& u) { gOpened.push_back(u); };
+    ClickFixed(*p, *p->grUp->Button(hbWebSearch));
+    ASSERT_EQ(gOpened.size(), 1u);
+    EXPECT_EQ(gOpened[0], L"https://www.postgresql.org/search/?q=table%20element");
+    const std::wstring was = SqlRefList[0].searchUrl;
+    SqlRefList[0].searchUrl = L"file:///c:/windows/system32/calc.exe?%RULE%";
+    EXPECT_EQ(p->SearchInWeb(), L"");
+    EXPECT_EQ(gOpened.size(), 1u) << "a file address is never opened";
+    SqlRefList[0].searchUrl = was;
+    TRulePan::OpenUrl = ShellOpenHidden;
+    ClickFixed(*p, *p->grUp->Button(hbClose));
+    EXPECT_FALSE(srm->IsPopVis());
+}
+
+TEST_F(SqlRefPane, AUserTextWordsMenuPastesIntoTheStatement) {
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(L""));
+    ASSERT_TRUE(srm->ShowRule(L"DROP TABLE"));
+    TRulePan* p = srm->ctxPan;
+    const TPNWord* name = FirstWord(*p, dnUserText);
+    ASSERT_NE(name, nullptr);
+    ASSERT_TRUE(CopyTextToClipboard(L"orders"));
+    p->nOver = const_cast<TPNWord*>(name);
+    p->nPopup = p->nOver;
+    p->PopupOnShow();
+    ASSERT_NE(p->popup, nullptr);
+    ASSERT_EQ(p->popup->ItemCount(), 6);
+    EXPECT_TRUE(p->popup->FindItem(3)->enabled) << "the clipboard holds text";
+    p->PopupOnClick(3);
+    EXPECT_NE(Text(editor).find(L"orders"), std::wstring::npos) << Text(editor);
+    EXPECT_EQ(Text(editor).rfind(L"DROP TABLE", 0), 0u) << Text(editor);
+    // Over a keyword there is no menu.
+    p->nPopup = const_cast<TPNWord*>(FirstWord(*p, dnKeyword));
+    p->PopupOnShow();
+    EXPECT_EQ(p->popup->ItemCount(), 0);
+}
+
+TEST_F(SqlRefPane, TheContentsExpandOnClickTypeAheadSwitchVersionsAndOpenARule) {
+    TTocPan* t = srm->ShowTocPan();
+    ASSERT_NE(t, nullptr);
+    RECT tr{}, er{};
+    ::GetWindowRect(t->Window(), &tr);
+    ::GetWindowRect(editor, &er);
+    EXPECT_LE(tr.right, er.left + 2) << "docked left of the editor";
+    TPNTocGroup* root = t->tree.root;
+    TPNTocGroup* chapter = nullptr;
+    for (int i = 0; i < root->ChildCount() && !chapter; ++i)
+        if (root->Child(i)->code == tcChapter) chapter = root->Child(i);
+    ASSERT_NE(chapter, nullptr);
+    EXPECT_EQ(chapter->ChildCount(), 0);
+    PumpUntil([&] { return Painted(*t); });
+    // The collapsed box: a plus.
+    EXPECT_EQ(ScreenPixel(t->Window(), chapter->left + 4 - t->offs.x, chapter->top + 3 + 2 - t->offs.y),
+              COLORREF(clBlack));
+    Click(*t, chapter->Caption()->left + 20, chapter->Caption()->top + 4);
+    ASSERT_TRUE(chapter->is_exp);
+    ASSERT_GT(chapter->ChildCount(), 0) << "built on the first expansion";
+    PumpUntil([&] { return Painted(*t); });
+    EXPECT_NE(ScreenPixel(t->Window(), chapter->left + 4 - t->offs.x, chapter->top + 3 + 2 - t->offs.y),
+              COLORREF(clBlack))
+        << "expanded: a minus, no plus";
+    Shot(*t, L"sqlref_contents.png");
+
+    // Typing in the pane selects the first statement starting with the text.
+    for (WPARAM k : {WPARAM('S'), WPARAM('E'), WPARAM('L')}) ::SendMessageW(t->Window(), WM_KEYDOWN, k, 0);
+    TPNTocGroup* sel = t->tree.Selected(*t);
+    ASSERT_NE(sel, nullptr);
+    EXPECT_EQ(t->tree.keys, L"SEL");
+    EXPECT_EQ(AsciiUpperStr(sel->Text().substr(0, 3)), L"SEL");
+    PumpUntil([&] { return Painted(*t); });
+    TPNSimple* cap = sel->Caption();
+    EXPECT_EQ(ScreenPixel(t->Window(), cap->left + 12 - t->offs.x, cap->top + 1 - t->offs.y), COLORREF(clrRowSel))
+        << "the selected caption's fill";
+    Shot(*t, L"sqlref_contents_typeahead.png");
+
+    // A click on the rule opens its diagram in a pane of its own.
+    Click(*t, cap->left + 20, cap->top + 4);
+    ASSERT_NE(t->rPan, nullptr);
+    ASSERT_NE(t->rPan->Shown(), nullptr);
+    EXPECT_EQ(t->rPan->Shown()->Data.pp.p, sel->Node());
+
+    // "Find Keyword": a box over the list; its text finds the keyword.
+    ClickFixed(*t, *t->grUp->Button(hbFindKw));
+    HWND box = ::FindWindowExW(t->Window(), nullptr, L"COMBOBOX", nullptr);
+    ASSERT_NE(box, nullptr);
+    EXPECT_TRUE(::IsWindowVisible(box));
+    t->SearchNode()->SetFilter(L"where");
+    ASSERT_NE(t->tree.Selected(*t), nullptr);
+    EXPECT_EQ(t->tree.Selected(*t)->code, tcKeyword);
+    EXPECT_EQ(t->tree.Selected(*t)->Text(), L"WHERE");
+    EXPECT_FALSE(t->tree.index[0]->is_exp) << "the statements folded away";
+    t->SearchNode()->SetFilter(L"");
+    ::ShowWindow(box, SW_HIDE);
+
+    // A second version of the same kind: the title slides the list out; an entry switches.
+    TSqlRefEntry second = SqlRefList[0];
+    second.id = 99;
+    second.name = L"PostgreSQL 15";
+    SqlRefList.push_back(second);
+    ClickFixed(*t, *t->grUp->Button(tcTitle));
+    ASSERT_NE(t->Versions(), nullptr);
+    ASSERT_EQ(t->Versions()->KidCount(), 2);
+    PumpUntil([&] { return t->Versions()->top >= TSqlRefPan::kHeaderHeight + 1; });
+    TPanNode* v = t->Versions()->Kid(1);
+    ClickFixed(*t, *v);
+    EXPECT_EQ(srm->refType, int(SqlRefList.size()) - 1);
+    EXPECT_FALSE(t->VersionsShown());
+    EXPECT_EQ(t->grUp->Button(tcTitle)->txt, L"PostgreSQL 15") << "the title of the reference shown";
+    SqlRefList.pop_back();
+}
+
+TEST_F(SqlRefPane, TheCodeStructureFiltersHidesKindsAndRefreshesOnEdits) {
+    ::SendMessageW(
+        editor, WM_SETTEXT, 0,
+        reinterpret_cast<LPARAM>(L"select a from orders;\r\nupdate orders set a = 1;\r\nselect b from items;\r\n"));
+    TIdxPan* x = srm->ShowIdxPan();
+    ASSERT_NE(x, nullptr);
+    TPNIdxGroup* root = x->tree->root;
+    ASSERT_EQ(root->ChildCount(), 3);
+    EXPECT_EQ(root->Child(0)->Text(), L"select a from orders;");
+    PumpUntil([&] { return Painted(*x); });
+    EXPECT_EQ(ScreenPixel(x->Window(), 40, root->Child(1)->top + 3 - x->offs.y), COLORREF(clWhite)) << "white panel";
+    const TPanNode* mark = root->Child(0);
+    const COLORREF markColor = ScreenPixel(x->Window(), mark->left + 18 - x->offs.x, mark->top + 8 - x->offs.y);
+    EXPECT_NE(markColor, COLORREF(clWhite)) << "the kind's mark";
+    Shot(*x, L"sqlref_structure.png");
+    // The menu hides a kind, the filter names a table.
+    x->PopupOnShow();
+    ASSERT_NE(x->popup->FindItem(14), nullptr);
+    EXPECT_TRUE(x->popup->FindItem(14)->checked);
+    x->PopupOnClick(14); // SELECT
+    EXPECT_FALSE(root->Child(0)->is_visible);
+    EXPECT_TRUE(root->Child(1)->is_visible);
+    EXPECT_EQ(x->ToolState(), L"A ");
+    x->PopupOnClick(6); // Show All
+    x->fltNode->SetFilter(L"items");
+    EXPECT_FALSE(root->Child(0)->is_visible);
+    EXPECT_TRUE(root->Child(2)->is_visible);
+    EXPECT_EQ(root->Child(2)->top, root->top + root->Caption()->Height) << "first of the shown";
+    x->fltNode->SetFilter(L"");
+    // A click on a row selects its line in the editor.
+    Click(*x, root->Child(1)->left + 40, root->Child(1)->top + 4);
+    DWORD s0 = 0, s1 = 0;
+    ::SendMessageW(editor, EM_GETSEL, WPARAM(&s0), LPARAM(&s1));
+    EXPECT_EQ(s0, DWORD(std::wstring(L"select a from orders;\r\n").size()));
+    // Enter in the editor: the line count changed, the outline follows.
+    ::SendMessageW(editor, EM_SETSEL, 0, 0);
+    ::SendMessageW(editor, EM_REPLACESEL, FALSE, reinterpret_cast<LPARAM>(L"delete from t;\r\n"));
+    ::SendMessageW(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
+    ASSERT_EQ(x->tree->root->ChildCount(), 4);
+    EXPECT_EQ(x->tree->root->Child(0)->Text(), L"delete from t;");
+    // Over 1,000 lines an edit leaves it; F5 refreshes.
+    std::wstring big;
+    for (int i = 0; i < 1100; ++i) big += L"select " + std::to_wstring(i) + L";\r\n";
+    ::SendMessageW(editor, WM_SETTEXT, 0, reinterpret_cast<LPARAM>(big.c_str()));
+    ::SendMessageW(editor, WM_KEYUP, VK_RETURN, 0xC0000001);
+    EXPECT_EQ(x->tree->root->ChildCount(), 4);
+    ::SendMessageW(x->Window(), WM_KEYDOWN, VK_F5, 0);
+    EXPECT_EQ(x->tree->root->ChildCount(), 1100);
 }
 
 } // namespace

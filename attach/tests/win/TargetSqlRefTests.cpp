@@ -119,3 +119,33 @@ TEST_F(TargetSqlRef, ShowSqlReferenceChoosesOpensAndClosesTheSyntaxPane) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// "Show SQL Reference" with -1 opens the table of contents and "Show Code Structure" the outline
+// of the editor's statements, both docked left of the editor.
+TEST_F(TargetSqlRef, TheContentsAndTheCodeStructureOpenFromTheirCommands) {
+    auto* t = static_cast<TTargetManager*>(AttachAttachWindow(edit, nullptr, kTestTarget));
+    ASSERT_NE(t, nullptr);
+    t->pref->sqlRef = kNoSqlRef;
+    t->DoCmd(60895, 1);
+    EXPECT_EQ(t->DoCmd(60895, -1), 1);
+    auto* toc = static_cast<TTocPan*>(FindPane(IsPaneOf<TTocPan>, edit, L"Reference", nullptr));
+    ASSERT_NE(toc, nullptr);
+    EXPECT_TRUE(toc->PnlVisible());
+    ASSERT_NE(toc->tree.root, nullptr);
+    EXPECT_GE(toc->tree.root->ChildCount(), 4);
+    EXPECT_EQ(t->DoCmd(60896, 0), 1);
+    auto* idx = static_cast<TIdxPan*>(FindPane(IsPaneOf<TIdxPan>, edit, L"Structure", nullptr));
+    ASSERT_NE(idx, nullptr);
+    ASSERT_NE(idx->tree, nullptr);
+    ASSERT_EQ(idx->tree->root->ChildCount(), 2);
+    // A statement longer than 60 characters shows its first 60 and "...".
+    EXPECT_EQ(idx->tree->root->Child(1)->Text(), L"CREATE TABLE t2 (id integer PRIMARY KEY, name text NOT NULL)...");
+    RECT ir{}, er{};
+    ::GetWindowRect(idx->Window(), &ir);
+    ::GetWindowRect(edit, &er);
+    EXPECT_LE(ir.right, er.left + 2) << "docked left of the editor";
+}
+
+} // namespace qv
