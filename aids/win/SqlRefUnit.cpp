@@ -46,6 +46,16 @@ TTocPan* TSqlRefManager::ShowTocPan() {
     return tocPan;
 }
 
+bool TSqlRefManager::TocShowing() {
+    tocPan = Live(tocPan, HWND(edit.wnd), kTocCaption);
+    return tocPan && tocPan->PnlVisible();
+}
+
+bool TSqlRefManager::IdxShowing() {
+    idxPan = Live(idxPan, HWND(edit.wnd), kIdxCaption);
+    return idxPan && idxPan->PnlVisible();
+}
+
 TIdxPan* TSqlRefManager::ShowIdxPan() {
     idxPan = Live(idxPan, HWND(edit.wnd), kIdxCaption);
     if (!idxPan) {

@@ -44,6 +44,9 @@ public:
     TTocPan* ShowTocPan();
     // The code structure of the editor's text, docked left of the editor.
     TIdxPan* ShowIdxPan();
+    // The table of contents, the code structure is showing beside the editor.
+    bool TocShowing();
+    bool IdxShowing();
     // A line break after the end of the caret's line, the caret after it.
     void PutLineBreak();
     bool IsPopVis() const;

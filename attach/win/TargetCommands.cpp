@@ -334,11 +334,11 @@ public:
         };
         return qv::ShowBirdView(t.wnd, t.edit ? t.edit->ec : nullptr, isPinned, setPinned) ? 1 : 0;
     }
-    // The bird's view showing (2), real-time spelling checking this editor (8) and the automatic
-    // syntax check running (16). The code structure (1), reference contents (4) and task list
-    // (32) panes are not made beside an editor in this build, so their bits stay clear.
+    // The code structure (1), the bird's view (2) and the reference contents (4) showing,
+    // real-time spelling checking this editor (8) and the automatic syntax check running (16).
+    // The task list pane (32) is not made beside an editor in this build, so its bit stays clear.
     bool PanesState(int& bits) override {
-        bits = 0;
+        bits = TargetSqlRefPaneBits(t);
         if (const TBirdViewPan* bird = GetBirdViewPan(t.wnd); bird && bird->Showing()) bits |= psBirdView;
         const TSpellState spell = SpellStateNow();
         if (t.pref && t.pref->spell_real && spell.active && spell.realTime) bits |= psRealTimeSpelling;

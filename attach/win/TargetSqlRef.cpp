@@ -4,6 +4,7 @@
 #include "aids/win/SqlRefUnit.h"
 #include "assist/EditUnit.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
 #include "foundation/prefs/PrefTypes.h"
 #include "foundation/prefs/TargetPref.h"
@@ -81,6 +82,11 @@ std::optional<intptr_t> TargetShowCodeStructure(TTargetManager& trm) {
 
 void TargetHideSqlRefPanes(TTargetManager& trm) {
     if (trm.srm) trm.srm->Hide();
+}
+
+int TargetSqlRefPaneBits(TTargetManager& trm) {
+    if (!trm.srm) return 0;
+    return (trm.srm->IdxShowing() ? psCodeStructure : 0) | (trm.srm->TocShowing() ? psRefContents : 0);
 }
 
 } // namespace qv

@@ -25,5 +25,8 @@ std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPa
 // The code structure pane over the target's editor: 1 shown, 0 without an editor or reference.
 std::optional<intptr_t> TargetShowCodeStructure(TTargetManager& trm);
 void TargetHideSqlRefPanes(TTargetManager& trm);
+// The pane-state bits of the reference's panes showing beside the target's editor: the code
+// structure (1) and the table of contents (4).
+int TargetSqlRefPaneBits(TTargetManager& trm);
 
 } // namespace qv

@@ -16,6 +16,7 @@
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
@@ -129,7 +130,12 @@ TEST_F(TargetSqlRef, TheContentsAndTheCodeStructureOpenFromTheirCommands) {
     ASSERT_NE(t, nullptr);
     t->pref->sqlRef = kNoSqlRef;
     t->DoCmd(60895, 1);
+    // The pane-state query tells the two panes apart from the diagram pane and each other.
+    constexpr int both = psCodeStructure | psRefContents;
+    auto bits = [&] { return int(t->DoCmd(cmdPaneStates, 0)) & both; };
+    EXPECT_EQ(bits(), 0);
     EXPECT_EQ(t->DoCmd(60895, -1), 1);
+    EXPECT_EQ(bits(), psRefContents);
     auto* toc = static_cast<TTocPan*>(FindPane(IsPaneOf<TTocPan>, edit, L"Reference", nullptr));
     ASSERT_NE(toc, nullptr);
     EXPECT_TRUE(toc->PnlVisible());
@@ -146,6 +152,9 @@ TEST_F(TargetSqlRef, TheContentsAndTheCodeStructureOpenFromTheirCommands) {
     ::GetWindowRect(idx->Window(), &ir);
     ::GetWindowRect(edit, &er);
     EXPECT_LE(ir.right, er.left + 2) << "docked left of the editor";
+    EXPECT_EQ(bits(), both);
+    idx->Show(false);
+    EXPECT_EQ(bits(), psRefContents) << "a hidden pane is not showing";
 }
 
 } // namespace qv
