@@ -95,6 +95,10 @@ protected:
     WNDPROC hostProc = nullptr; // the host editor's own procedure around the control's, when set
 
     void Open(TKind kind) {
+        // The pointer is put away from where the editor will be: a move over an editor with
+        // one-click creation on makes its (empty) bookmark list, which the tests count on not
+        // being there yet.
+        ASSERT_TRUE(MovePointerTo(POINT{1200, 1000}));
         InstallWin32Seams();
         SysSeams().msgBox = [](const std::wstring&, const std::wstring&, unsigned) { return 1; };
         fs::create_directories(dir);
