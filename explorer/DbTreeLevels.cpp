@@ -271,6 +271,23 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
         if (!FAm->dbm || !FAm->dbm->connected) lastError = L"Connection is busy. Operation aborted.";
         return false;
     }
+    // A PostgreSQL session reads the catalogue of its own database only: a level of another
+    // database is read on a session of that database (before, every database showed the
+    // current one's schemas, and a DROP from there ran against the wrong database).
+    bool switchFailed = false;
+    const bool switched = FAm->pgChangeDb(ad, switchFailed);
+    if (switchFailed) {
+        lastError = FAm->dbm && !FAm->dbm->lastError.empty() ? FAm->dbm->lastError
+                                                             : L"The database " + ad.GetCtxDB() + L" cannot be opened.";
+        return false;
+    }
+    struct TRestore {
+        TAssistManager* am;
+        bool on;
+        ~TRestore() {
+            if (on) am->pgRestoreDb(false);
+        }
+    } restore{FAm, switched};
     const TObjType t = obj->OType();
     const bool folders = HasOption(dtoFolders);
     switch (t) {

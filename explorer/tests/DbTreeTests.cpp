@@ -290,6 +290,32 @@ TEST_P(DbTree, ExplorerFoldersHoldTheirKindsAndObjectsOpenIntoColumnsAndArgument
     EXPECT_NE(model->FindChild(sch, L"v_q7t", true), nullptr);
 }
 
+// Every database node shows its own schemas: PostgreSQL reads another database's catalogue on a
+// session of that database (once every database showed the connection's schemas, and a DROP
+// from there ran against the wrong database), and the connection stays on its own.
+TEST_P(DbTree, ADatabaseOtherThanTheConnectionsShowsItsOwnSchemas) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    ASSERT_EQ(model->lastError, L"");
+    const std::wstring own = am->dbm->dbConn.dbName;
+    int others = 0;
+    for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
+        PVirtualNode top = tree.Child(nullptr, i);
+        if (model->NodeData(top)->type != otDatabase || EqualIdentText(model->NodeName(top), own)) continue;
+        ++others;
+        tree.Expand(top);
+        EXPECT_EQ(model->FindChild(top, srv_.schema, true), nullptr) << EncodeUtf8(model->NodeName(top));
+    }
+    if (srv_.dbType == dbPostgre) EXPECT_GE(others, 1) << "the server has its postgres database";
+    bool ok = false;
+    if (srv_.dbType == dbPostgre)
+        EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT current_database()", &ok)), own);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    ASSERT_TRUE(tree.Expand(sch));
+    EXPECT_NE(model->FindChild(sch, L"emp", false), nullptr);
+}
+
 TEST_P(DbTree, AReloadedCacheRefillsAndRestoresExpansionSelectionAndChecks) {
     model->SetOptions(DtoBit(dtoFolders));
     model->SetCheckBoxes(true);

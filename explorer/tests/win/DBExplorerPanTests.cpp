@@ -21,6 +21,13 @@
 #include "edit/win/StandardEC.h"
 #include "explorer/win/DBExplorerPan.h"
 #include "explorer/win/ExportDialog.h"
+#include "explorer/win/OEActions.h"
+#include "explorer/tests/win/DialogSteps.h"
+#include "db/DbHelpers.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
+#include "ui/win/PanWnd.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "tools/pngshot/PngShot.h"
@@ -38,6 +45,7 @@ public:
     TEditManager em;
     TAssistManager* am = nullptr;
     std::vector<std::pair<int, std::wstring>> exports;
+    std::vector<std::wstring> newDocs;
     std::vector<std::wstring> info;
     std::function<void(int cmd, const std::wstring& names)> onExport;
     TEditManager* EditMng() override { return &em; }
@@ -179,6 +187,56 @@ void CALLBACK ReadExportChecks(HWND, UINT, UINT_PTR id, DWORD) {
     exportChecks = f->fmSelObjs->tree->GetSelectedObjects(false);
     f->btnCancel->Click();
 }
+
+// The message boxes asked while a test runs: each is recorded and answered from the list
+// (No when it runs out), through the system seam every question goes through.
+struct TBoxAnswers {
+    static inline std::vector<std::wstring> asked;
+    static inline std::vector<int> answers;
+    static int Answer(const std::wstring& text, const std::wstring&, unsigned) {
+        asked.push_back(text);
+        if (answers.empty()) return mb::IdNo;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    decltype(TSysSeams::msgBox) old = SysSeams().msgBox;
+    TBoxAnswers() {
+        asked.clear();
+        answers.clear();
+        SysSeams().msgBox = Answer;
+    }
+    ~TBoxAnswers() { SysSeams().msgBox = old; }
+    TBoxAnswers(const TBoxAnswers&) = delete;
+    TBoxAnswers& operator=(const TBoxAnswers&) = delete;
+};
+
+std::wstring ClipboardText() {
+    std::wstring s;
+    if (!::OpenClipboard(nullptr)) return s;
+    if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT))
+        if (const auto* p = static_cast<const wchar_t*>(::GlobalLock(h))) {
+            s = p;
+            ::GlobalUnlock(h);
+        }
+    ::CloseClipboard();
+    return s;
+}
+
+// The lines the log gained since the test began.
+struct TLogLines {
+    fs::path file = fs::temp_directory_path() / "qv-explorer-pane-log.txt";
+    TLogLines() {
+        fs::remove(file);
+        SetLogFileName(file.wstring());
+    }
+    ~TLogLines() { ResetLogNames(); }
+    std::wstring Text() const {
+        std::wstring t;
+        LoadFileText(file.wstring(), t);
+        return t;
+    }
+};
 
 } // namespace
 
@@ -357,9 +415,8 @@ TEST_F(DBExplorerPanWin, KeysOpenTheColumnParameterAndDropCommands) {
         WORD key;
         int cmd;
     } cases[] = {{orders, VK_INSERT, cmdAddColumn}, {fn, VK_INSERT, cmdAddParameter},
-                 {orders, VK_DELETE, cmdDropObject}, {fn, VK_DELETE, cmdDropObject}};
-    (void)col;
-    (void)sch;
+                 {orders, VK_DELETE, cmdDropObject}, {fn, VK_DELETE, cmdDropObject},
+                 {col, VK_DELETE, cmdDropColumn}, {sch, VK_DELETE, -1}};
     // Nodes are found again by their paths before each key.
     std::vector<std::wstring> paths;
     for (const Case& c : cases) paths.push_back(m.NodePath(c.node, true));
@@ -392,6 +449,165 @@ TEST_F(DBExplorerPanWin, ABusyConnectionIsNeverWaitedOnWhileTyping) {
     ASSERT_TRUE(m.Tree().Expand(tables));
     EXPECT_TRUE(m.Tree().IsVisible(m.FindChild(tables, L"orders", true)));
     EXPECT_FALSE(m.Tree().IsVisible(m.FindChild(tables, L"items", true)));
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Real key presses in the tree: a selected column or schema is found (both were once passed
+// over as "nothing selected"), a column's Delete opens Drop Column, a schema's asks its DROP
+// question (answered by the test through the message-box seam) and runs it on Yes only.
+TEST_F(DBExplorerPanWin, DeleteOnAColumnOrASchemaActsOnTheSelectedNode) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS \"xpl_gone\"\"s\" CASCADE"));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE SCHEMA \"xpl_gone\"\"s\""));
+    TBoxAnswers boxes;
+    TLogLines log;
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_NE(sch, nullptr);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode orders = m.FindChild(m.FindChild(sch, L"Tables", true), L"orders", true);
+    ASSERT_TRUE(m.Tree().Expand(orders));
+    PVirtualNode col = m.FindChild(orders, L"total", false);
+    ASSERT_NE(col, nullptr);
+    auto press = [&](PVirtualNode n, WORD key) {
+        tv.SelectNode(n);
+        ::SetFocus(tv.Handle());
+        ::SendMessageW(tv.Handle(), WM_KEYDOWN, key, 0);
+        PumpQueued();
+    };
+    // The column: its menu is the column's, and Delete reaches Drop Column with the table's
+    // request (the refactoring itself is not in this build, which the manager logs).
+    tv.SelectNode(col);
+    EXPECT_NE(FindOEMenuItem(p->MenuItems(), cmdDropColumn), nullptr);
+    press(col, VK_DELETE);
+    EXPECT_NE(log.Text().find(L"Context command " + std::to_wstring(cmdDropColumn) + L" on \"xpl_main\".\"orders\""),
+              std::wstring::npos)
+        << EncodeUtf8(log.Text());
+    EXPECT_TRUE(boxes.asked.empty());
+    // The schema: the question names it; No leaves it, Yes drops it and the tree follows.
+    PVirtualNode gone = nullptr;
+    auto findGone = [&] {
+        TVirtualTree& t = m.Tree();
+        gone = nullptr;
+        for (unsigned i = 0; i < t.ChildCount(nullptr) && !gone; ++i) {
+            PVirtualNode top = t.Child(nullptr, i);
+            gone = m.NodeName(top) == L"xpl_gone\"s" ? top : m.FindChild(top, L"xpl_gone\"s", true);
+        }
+        return gone != nullptr;
+    };
+    ASSERT_TRUE(findGone());
+    tv.SelectNode(gone);
+    EXPECT_NE(FindOEMenuItem(p->MenuItems(), cmdExplDrop), nullptr) << "the schema's menu offers its drop";
+    bool ok = false;
+    const std::wstring count = L"SELECT count(*) FROM pg_namespace WHERE nspname = 'xpl_gone\"s'";
+    press(gone, VK_DELETE);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], L"Are you sure you want to drop schema \"xpl_gone\"\"s\"?");
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, count, &ok)), L"1") << "No keeps the schema";
+    boxes.answers = {mb::IdYes};
+    ASSERT_TRUE(findGone());
+    press(gone, VK_DELETE);
+    EXPECT_EQ(boxes.asked.size(), 2u) << EncodeUtf8(boxes.asked.back());
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, count, &ok)), L"0") << "Yes drops it";
+    EXPECT_FALSE(findGone()) << "the tree was reloaded without it";
+}
+
+// The entries the menu wires to the explorer's own statements, run through the pane's handler
+// on the server: Drop of a type (with its question answered), Update Statistics
+// (its dialog driven to the end), Execute... (a new document with the call) and Copy SQL Code
+// as (the clipboard).
+TEST_F(DBExplorerPanWin, DropStatisticsExecuteAndCopySqlRunThroughThePane) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"DROP TYPE IF EXISTS xpl_main.\"xpl_t\"\"1\""));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE TYPE xpl_main.\"xpl_t\"\"1\" AS ENUM ('a', 'b')"));
+    TBoxAnswers boxes;
+    x.openNewFile = [this](const std::wstring& text, const std::wstring& name, const std::wstring& db) {
+        target->newDocs.push_back(text + L"|" + name + L"|" + db);
+    };
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    const std::wstring itemsPath = m.NodePath(m.FindChild(tables, L"items", true), true);
+    bool ok = false;
+    // Drop: a type (which the explorer drops by its own statement) in the "Types" folder.
+    PVirtualNode types = m.FindChild(Schema(m), L"Types", true);
+    ASSERT_NE(types, nullptr);
+    ASSERT_TRUE(m.Tree().Expand(types));
+    PVirtualNode typ = m.FindChild(types, L"xpl_t\"1", true);
+    ASSERT_NE(typ, nullptr);
+    tv.SelectNode(typ);
+    const TOEMenuItem* drop = FindOEMenuItem(p->MenuItems(), cmdExplDrop);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_TRUE(drop->enabled);
+    boxes.answers = {mb::IdYes};
+    p->PopupOnClick(cmdExplDrop);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], L"Are you sure you want to drop type \"xpl_t\"\"1\"?");
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM pg_type WHERE typname = 'xpl_t\"1'", &ok)), L"0");
+    EXPECT_EQ(m.FindChild(Schema(m), L"Types", true), nullptr) << "the tree was reloaded without it";
+    // Update Statistics on the table: the dialog runs ANALYZE and is closed.
+    tables = m.FindChild(Schema(m), L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode itemsAgain = m.NodeFromPath(itemsPath, true, true);
+    ASSERT_NE(itemsAgain, nullptr);
+    tv.SelectNode(itemsAgain);
+    const TOEMenuItem* stats = FindOEMenuItem(p->MenuItems(), cmdExplUpdateStatistics);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_TRUE(stats->enabled);
+    std::wstring statLog;
+    {
+        dialogsteps::TDrive drive([] { return static_cast<TCustomForm*>(OpenUpdateStatDialog()); },
+                                  {[](TCustomForm* f) {
+                                       static_cast<TfrmUpdateStat*>(f)->btnExec->Click();
+                                       return true;
+                                   },
+                                   [&](TCustomForm* f) {
+                                       auto* d = static_cast<TfrmUpdateStat*>(f);
+                                       if (d->Running()) return false;
+                                       statLog = d->LogText();
+                                       d->btnCancel->Click();
+                                       return true;
+                                   }});
+        p->PopupOnClick(cmdExplUpdateStatistics);
+        EXPECT_TRUE(drive.Finished());
+    }
+    EXPECT_NE(statLog.find(L"xpl_main.items ... OK"), std::wstring::npos) << EncodeUtf8(statLog);
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm,
+                                    L"SELECT count(*) FROM pg_stat_user_tables WHERE schemaname = 'xpl_main' AND "
+                                    L"relname = 'items' AND last_analyze IS NOT NULL",
+                                    &ok)),
+              L"1");
+    // Copy SQL Code as: the SELECT of the table on the clipboard.
+    itemsAgain = m.NodeFromPath(itemsPath, true, true);
+    tv.SelectNode(itemsAgain);
+    ASSERT_NE(FindOEMenuItem(p->MenuItems(), kCopySqlBit + cskSelect), nullptr);
+    CopyTextToClipboard(L"");
+    p->PopupOnClick(kCopySqlBit + cskSelect);
+    const std::wstring copied = ClipboardText();
+    EXPECT_EQ(copied.rfind(L"SELECT", 0), 0u) << EncodeUtf8(copied);
+    EXPECT_NE(copied.find(L"FROM\r\n\t\"xpl_main\".\"items\""), std::wstring::npos) << EncodeUtf8(copied);
+    // Execute...: the function's call opens as a new document on the connection's database.
+    PVirtualNode funcs = m.FindChild(Schema(m), L"Functions", true);
+    ASSERT_TRUE(m.Tree().Expand(funcs));
+    PVirtualNode fn = m.FindChild(funcs, L"total_of", false);
+    ASSERT_NE(fn, nullptr);
+    tv.SelectNode(fn);
+    ASSERT_NE(FindOEMenuItem(p->MenuItems(), cmdExplExecute), nullptr);
+    p->PopupOnClick(cmdExplExecute);
+    ASSERT_EQ(target->newDocs.size(), 1u);
+    const std::wstring& doc = target->newDocs[0];
+    EXPECT_EQ(doc.rfind(L"SELECT * FROM \"xpl_main\".\"total_of\"(NULL)|total_of ", 0), 0u) << EncodeUtf8(doc);
+    EXPECT_NE(doc.find(L".sql|"), std::wstring::npos) << EncodeUtf8(doc);
+    EXPECT_EQ(doc.substr(doc.rfind(L'|') + 1), PgConnInfo().dbName) << EncodeUtf8(doc);
 }
 
 } // namespace qv
