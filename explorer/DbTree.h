@@ -105,6 +105,46 @@ struct TDbTreeNode {
     TTableObjectData* tblObj = nullptr; // a table sub-object (key, index, trigger ...); the cache's
 };
 
+// The picture of a node (drawn by win/DbTreeImages) and the mark drawn over it.
+enum TDbTreeGlyph : uint8_t {
+    dgNone,
+    dgFolder,
+    dgDatabase,
+    dgSchema,
+    dgUser,
+    dgTable,
+    dgView,
+    dgMView,
+    dgProc,
+    dgFunc,
+    dgSynonym,
+    dgSequence,
+    dgType,
+    dgPackage,
+    dgTrigger,
+    dgColumn,
+    dgArgument,
+    dgKey,
+    dgIndex,
+    dgCheck,
+    dgDefault,
+    dgStatistic,
+    dgFile,
+    dgConnection,
+    dgOther
+};
+enum TDbTreeMark : uint8_t { dmNone, dmPrimaryKey, dmForeignKey, dmUniqueKey, dmIndex, dmGroup, dmError };
+struct TDbTreeImage {
+    TDbTreeGlyph glyph = dgNone;
+    TDbTreeMark mark = dmNone;
+    TObjType kind = otNone; // the object's kind (a column's data-type class)
+};
+// How a cell's text is drawn: its colour (0x00BBGGRR) and weight.
+struct TDbTreeCellStyle {
+    uint32_t color = 0;
+    bool bold = false;
+};
+
 // The kinds a tree of objects lists when nothing restricts it.
 constexpr TObjSet kDbTreeObjectKinds =
     ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView) | ObjBit(otProc) | ObjBit(otFunc) | ObjBit(otTblFunc);
@@ -206,6 +246,18 @@ public:
     // 2 attributes, 3 the comment. Empty for a column the node has nothing for.
     std::wstring CellText(PVirtualNode node, int column) const;
 
+    // ---- Drawing ----
+    // The node's picture and mark: its kind's, a folder's (a same-name group's first member's
+    // with the group mark), a column's key or index mark, the error mark of an error object.
+    TDbTreeImage NodeImage(PVirtualNode node) const;
+    // The text style of a cell: objects in their kind's colour, a column's type dark grey and
+    // its attributes silver when it is nullable; the connection's current database and schema
+    // bold.
+    TDbTreeCellStyle CellStyle(PVirtualNode node, int column) const;
+    // The connection's database and schema when the tree was filled.
+    const std::wstring& CurrentDatabase() const { return FCurDb; }
+    const std::wstring& CurrentSchema() const { return FCurSchema; }
+
     // ---- Comments ----
     // Whether the node's comment can be written on its connection's kind.
     bool CanEditComment(PVirtualNode node) const;
@@ -293,6 +345,7 @@ private:
     bool FIsNoDB = false;
     std::wstring FFilter;
     int FFilterStyle = dfsContains;
+    std::wstring FCurDb, FCurSchema;
     PCacheObject FDatabase = nullptr; // a picker's database
     std::vector<TDbTreeItem> FRootItems;
     TDbTreePathSet FExpItems, FCheckItems;

@@ -186,6 +186,8 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     }
     FCacheID = FAm->cache->initCnt;
     const std::wstring curDb = ad.ctxSrv ? ad.ctxSrv->database() : std::wstring();
+    FCurDb = curDb;
+    FCurSchema = ad.GetCtxSchema();
     auto dbs = Rows(ad, qtDatabases);
     FIsNoDB = dbs.size() == 1 && EqualIdentText(dbs.front()->name(), L"noDB");
     FDatabase = nullptr;

@@ -11,6 +11,7 @@
 #include "db/DbHelpers.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/list/AssistPan.h"
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
@@ -314,6 +315,52 @@ TEST_P(DbTree, ADatabaseOtherThanTheConnectionsShowsItsOwnSchemas) {
     ASSERT_NE(sch, nullptr);
     ASSERT_TRUE(tree.Expand(sch));
     EXPECT_NE(model->FindChild(sch, L"emp", false), nullptr);
+}
+
+// What each node looks like: its kind's picture, a key column's mark, a column's type and
+// nullability colours, and the connection's own database drawn bold.
+TEST_P(DbTree, NodesShowTheirKindsPictureTheirKeyMarksAndTheCurrentDatabaseInBold) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema, true);
+    ASSERT_NE(sch, nullptr);
+    EXPECT_EQ(model->NodeImage(sch).glyph, dgSchema);
+    PVirtualNode tables = model->FindChild(sch, L"Tables", true);
+    EXPECT_EQ(model->NodeImage(tables).glyph, dgFolder);
+    PVirtualNode dept = model->FindChild(tables, L"dept", true);
+    ASSERT_NE(dept, nullptr);
+    EXPECT_EQ(model->NodeImage(dept).glyph, dgTable);
+    EXPECT_EQ(model->CellStyle(dept, 0).color, KindColor(otTable));
+    EXPECT_EQ(model->NodeImage(model->FindChild(sch, L"v_q7t", false)).glyph, dgView);
+    ASSERT_TRUE(tree.Expand(dept));
+    PVirtualNode id = model->FindChild(dept, L"id", false), name = model->FindChild(dept, L"name", false);
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(model->NodeImage(id).glyph, dgColumn);
+    EXPECT_EQ(model->NodeImage(id).mark, dmPrimaryKey);
+    EXPECT_EQ(model->NodeImage(name).mark, dmNone);
+    EXPECT_EQ(model->CellStyle(name, 1).color, 0x404040u); // its type
+    EXPECT_EQ(model->CellStyle(name, 2).color, 0xC0C0C0u); // nullable
+    if (srv_.dbType != dbSqlite) {
+        PVirtualNode f = model->FindChild(sch, L"f", false);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(model->NodeImage(f).glyph, dgFunc);
+        ASSERT_TRUE(tree.Expand(f));
+        EXPECT_EQ(model->NodeImage(model->FindChild(f, L"a", false)).glyph, dgArgument);
+    }
+    // The connection's own database is bold, another one is not.
+    int bold = 0, plain = 0;
+    for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
+        PVirtualNode top = tree.Child(nullptr, i);
+        if (model->NodeData(top)->type != otDatabase) continue;
+        const bool own = EqualIdentText(model->NodeName(top), model->CurrentDatabase());
+        EXPECT_EQ(model->CellStyle(top, 0).bold, own) << EncodeUtf8(model->NodeName(top));
+        (own ? bold : plain) += 1;
+    }
+    if (srv_.dbType == dbPostgre) {
+        EXPECT_EQ(bold, 1);
+        EXPECT_GE(plain, 1);
+    }
 }
 
 TEST_P(DbTree, AReloadedCacheRefillsAndRestoresExpansionSelectionAndChecks) {

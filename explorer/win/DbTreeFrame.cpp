@@ -1,5 +1,6 @@
 #include "explorer/win/DbTreeFrame.h"
 
+#include "explorer/win/DbTreeImages.h"
 #include "foundation/LogUnit.h"
 
 namespace qv {
@@ -60,6 +61,15 @@ TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
     FDb = std::make_unique<TDbTreeModel>(Model());
     FShowHeader = false;
     AddColumn(L"Name", 400);
+    FImageWidth = 16;
+    OnDrawImage = [this](TVirtualStringTree&, HDC dc, PVirtualNode node, const RECT& r) {
+        DrawDbTreeImage(dc, r, FDb->NodeImage(node));
+    };
+    OnPaintText = [this](TVirtualStringTree&, PVirtualNode node, int column, TVTTextStyle& style) {
+        const TDbTreeCellStyle st = FDb->CellStyle(node, column);
+        style.color = st.color;
+        style.bold = st.bold;
+    };
     Model().OnChecked = [this](TVirtualTree&, PVirtualNode) { Changed(); };
     OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { Changed(); };
 }

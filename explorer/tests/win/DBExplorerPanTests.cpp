@@ -14,6 +14,7 @@
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "assist/list/AssistPan.h"
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
@@ -71,7 +72,7 @@ protected:
         ASSERT_TRUE(Connected(setup, PgConnInfo()));
         for (const wchar_t* s :
              {L"DROP SCHEMA IF EXISTS xpl_main CASCADE", L"CREATE SCHEMA xpl_main",
-              L"CREATE TABLE xpl_main.orders (id int, total numeric(10,2))", L"CREATE TABLE xpl_main.items (id int)",
+              L"CREATE TABLE xpl_main.orders (id int PRIMARY KEY, total numeric(10,2))", L"CREATE TABLE xpl_main.items (id int)",
               L"CREATE TABLE xpl_main.\"Odd\"\"Name\" (id int)",
               L"CREATE VIEW xpl_main.v_orders AS SELECT id FROM xpl_main.orders",
               L"CREATE FUNCTION xpl_main.total_of(a int) RETURNS int LANGUAGE sql AS 'select a'"})
@@ -274,8 +275,11 @@ TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) 
     PVirtualNode tables = m.FindChild(sch, L"Tables", true);
     ASSERT_NE(tables, nullptr);
     m.Tree().Expand(tables);
-    p->Tree()->SelectNode(m.FindChild(tables, L"orders", true));
-    p->Tree()->ScrollIntoView(m.FindChild(tables, L"orders", true));
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    ASSERT_TRUE(m.Tree().Expand(orders));
+    ASSERT_TRUE(m.Tree().Expand(m.FindChild(orders, L"Columns", true)));
+    p->Tree()->SelectNode(orders);
+    p->Tree()->ScrollIntoView(orders);
     // Strip buttons: refresh runs the target's command, pin flips the target's pin, the switch
     // flips the connection cache's automatic refresh.
     ::SendMessageW(p->Button(cmdExplRefresh), BM_CLICK, 0, 0);
@@ -300,6 +304,41 @@ TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) 
             dark += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
         }
     EXPECT_GT(dark, 40) << "the tree shows names";
+    // Each row's picture sits left of its name: the table's grid in the table colour, the key
+    // column's key mark in gold; the selected row keeps a tint of the highlight colour while the
+    // tree has no focus.
+    POINT at{};
+    ASSERT_TRUE(NodePoint(*p->Tree(), orders, at));
+    auto count = [&](int x0, int x1, int y0, int y1, auto&& pred) {
+        int n = 0;
+        for (int yy = y0; yy <= y1; ++yy)
+            for (int xx = x0; xx <= x1; ++xx) n += pred(ScreenPixel(p->Tree()->Handle(), xx, yy));
+        return n;
+    };
+    // The label's hit area begins with the picture; the name follows 2 pixels after it (the
+    // hit point lies within 4 pixels of the area's start and 2 of the row's top).
+    // The grid's header band: the table colour lightened, which no text is drawn in.
+    const COLORREF kind = KindColor(otTable);
+    auto mix = [&](BYTE v) { return BYTE((v * 70 + 255 * 30) / 100); };
+    const COLORREF tableColor = RGB(mix(GetRValue(kind)), mix(GetGValue(kind)), mix(GetBValue(kind)));
+    auto alike = [](COLORREF a, COLORREF b) {
+        return std::abs(int(GetRValue(a)) - int(GetRValue(b))) + std::abs(int(GetGValue(a)) - int(GetGValue(b))) +
+                   std::abs(int(GetBValue(a)) - int(GetBValue(b))) < 24;
+    };
+    EXPECT_GT(count(at.x - 8, at.x + 10, at.y - 2, at.y + 17, [&](COLORREF c) { return alike(c, tableColor); }), 10)
+        << "the table's picture";
+    const COLORREF hi = ::GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_GT(count(at.x - 4, at.x + 30, at.y - 2, at.y + 17, [&](COLORREF c) { return alike(c, hi); }), 6)
+        << "the selected row's frame";
+    PVirtualNode idCol = m.FindChild(orders, L"id", false);
+    ASSERT_NE(idCol, nullptr);
+    EXPECT_EQ(m.NodeImage(idCol).mark, dmPrimaryKey);
+    POINT idAt{};
+    ASSERT_TRUE(NodePoint(*p->Tree(), idCol, idAt));
+    EXPECT_GT(count(idAt.x - 8, idAt.x + 10, idAt.y - 2, idAt.y + 17,
+                    [&](COLORREF c) { return alike(c, RGB(200, 150, 0)); }),
+              3)
+        << "the primary key's mark";
     // A pinned explorer closes every explorer.
     EXPECT_FALSE(p->CloseQuery());
     PumpMessages(300);

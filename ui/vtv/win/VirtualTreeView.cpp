@@ -280,7 +280,20 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     SIZE ext{};
                     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
                     RECT sel{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1};
-                    ::FillRect(dc, &sel, ::GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+                    if (focused) {
+                        ::FillRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+                    } else {
+                        // Without the focus the selection stays visible: a pale tint of the
+                        // highlight colour, framed in it.
+                        const COLORREF hi = ::GetSysColor(COLOR_HIGHLIGHT);
+                        auto tint = [&](int h, int w) { return (h * 30 + w * 70) / 100; };
+                        HBRUSH b = ::CreateSolidBrush(RGB(tint(GetRValue(hi), GetRValue(back)),
+                                                          tint(GetGValue(hi), GetGValue(back)),
+                                                          tint(GetBValue(hi), GetBValue(back))));
+                        ::FillRect(dc, &sel, b);
+                        ::DeleteObject(b);
+                        ::FrameRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+                    }
                 }
                 TVTTextStyle style;
                 style.color = ::GetSysColor(COLOR_WINDOWTEXT);
