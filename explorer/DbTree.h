@@ -254,6 +254,10 @@ public:
     // its attributes silver when it is nullable; the connection's current database and schema
     // bold.
     TDbTreeCellStyle CellStyle(PVirtualNode node, int column) const;
+    // The tooltip of a cell: none in the main column of an object (the object hint shows
+    // there), a file's full path, another node's name; the comment column's comment; another
+    // column's text.
+    std::wstring NodeHint(PVirtualNode node, int column) const;
     // The connection's database and schema when the tree was filled.
     const std::wstring& CurrentDatabase() const { return FCurDb; }
     const std::wstring& CurrentSchema() const { return FCurSchema; }

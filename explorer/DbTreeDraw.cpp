@@ -129,4 +129,14 @@ TDbTreeCellStyle TDbTreeModel::CellStyle(PVirtualNode node, int column) const {
     return st;
 }
 
+std::wstring TDbTreeModel::NodeHint(PVirtualNode node, int column) const {
+    const TDbTreeNode* d = NodeData(node);
+    if (!d) return {};
+    if (column <= 0) {
+        if (d->nodeType == dbeObject && d->obj) return {};
+        return d->nodeType == dbeFile ? d->file : d->name;
+    }
+    return CellText(node, column);
+}
+
 } // namespace qv

@@ -1,6 +1,12 @@
 #include "explorer/win/DbTreeFrame.h"
 
 #include "explorer/win/DbTreeImages.h"
+
+#include <windowsx.h>
+
+#include "assist/cache/AssistUnit.h"
+#include "assist/list/HintIcons.h"
+#include "ui/win/HyperHintWnd.h"
 #include "foundation/LogUnit.h"
 
 namespace qv {
@@ -70,11 +76,14 @@ TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
         style.color = st.color;
         style.bold = st.bold;
     };
+    // Tooltips: a file's path, another node's name, a comment; objects get the object hint.
+    OnGetHint = [this](TVirtualStringTree&, PVirtualNode node, int column) { return FDb->NodeHint(node, column); };
     Model().OnChecked = [this](TVirtualTree&, PVirtualNode) { Changed(); };
     OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { Changed(); };
 }
 
 TqvDbTreeView::~TqvDbTreeView() {
+    if (FHintShown) ShowObjectHint(nullptr);
     Model().OnChecked = nullptr;
     FDb.reset();
 }
@@ -157,11 +166,72 @@ void TqvDbTreeView::WndProc(TMessage& m) {
         Changed();
         return;
     }
+    if (m.Msg == WM_TIMER && m.WParam == kHintTimer) {
+        ::KillTimer(Handle(), kHintTimer);
+        POINT p{};
+        ::GetCursorPos(&p);
+        ::ScreenToClient(Handle(), &p);
+        const TVTHitInfo hit = GetHitTestInfoAt(p.x, p.y);
+        if (hit.node && hit.node == FHintNode && hit.part == hpLabel && hit.column == 0) ShowObjectHint(hit.node);
+        return;
+    }
+    if (m.Msg == WM_KEYDOWN || m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MOUSEWHEEL) {
+        FHintNode = nullptr;
+        if (FHintShown) ShowObjectHint(nullptr);
+    }
     if (OnMouseGesture && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_MOUSEMOVE || m.Msg == WM_LBUTTONUP))
         OnMouseGesture(m);
     TVirtualStringTree::WndProc(m);
+    if (m.Msg == WM_MOUSEMOVE) TrackObjectHint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
     // The one column fills the tree's width.
     if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));
+}
+
+void TqvDbTreeView::TrackObjectHint(int x, int y) {
+    if (!FDb->HasOption(dtoShowHints)) return;
+    const TVTHitInfo hit = GetHitTestInfoAt(x, y);
+    PVirtualNode node = hit.part == hpLabel && hit.column == 0 ? hit.node : nullptr;
+    const TDbTreeNode* d = node ? FDb->NodeData(node) : nullptr;
+    if (!d || d->nodeType != dbeObject || !d->obj) node = nullptr;
+    if (node == FHintNode) return;
+    FHintNode = node;
+    // Leaving the object hides its hint; resting on another shows that one's a moment later.
+    if (FHintShown && FHintShown != node) ShowObjectHint(nullptr);
+    if (node) ::SetTimer(Handle(), kHintTimer, 600, nullptr);
+}
+
+bool TqvDbTreeView::ShowObjectHint(PVirtualNode node) {
+    THyperHint* shared = SharedHyperHint();
+    auto hide = [&] {
+        if (FHintShown && shared && shared->IsShown()) shared->HideHint(true);
+        FHintShown = nullptr;
+        return false;
+    };
+    TAssistManager* am = FDb->Manager();
+    const TDbTreeNode* d = node ? FDb->NodeData(node) : nullptr;
+    if (!d || !am || !FDb->HasOption(dtoShowHints) || d->nodeType != dbeObject || !d->obj || d->type == otLogin ||
+        am->isLocked() || !HandleAllocated())
+        return hide();
+    TAssistData ad;
+    TAssistHint a;
+    if (!am->FindObjContext(ad, d->obj, true) || !am->PrepareHint(ad, a, L"") || a.code == 0) return hide();
+    THyperHint& h = GetHyperHint();
+    if (h.IsShown()) h.HideHint(true);
+    FillHyperHint(h.m, a);
+    h.data = nullptr; // the links of a tree's hint lead nowhere: the pane's menu runs them
+    h.SetCode(a.code);
+    // Below the row, at the pointer's column.
+    const int rowH = std::max(1, FDefaultNodeHeight);
+    const int row = static_cast<int>(Model().RowOf(node) - Model().TopRow());
+    POINT cur{};
+    ::GetCursorPos(&cur);
+    POINT p{cur.x, 0};
+    POINT top{0, HeaderHeight() + (row + 1) * rowH - 3};
+    ::ClientToScreen(Handle(), &top);
+    p.y = top.y;
+    h.ShowHint(h.m.txt, p, -255, 10);
+    FHintShown = node;
+    return true;
 }
 
 // ---- TfrmDBTree

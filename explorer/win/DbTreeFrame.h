@@ -39,10 +39,20 @@ public:
 
     void WndProc(TMessage& m) override;
 
+    // The object hint of a node (with dtoShowHints): the completion manager's description of
+    // the object in the shared hint just below the row, hiding after 10 seconds; nullptr, a
+    // node without one or a busy connection hide it. True when it shows.
+    bool ShowObjectHint(PVirtualNode node);
+    // The object the shared hint shows now, or nullptr.
+    PVirtualNode HintNode() const { return FHintShown; }
+
 private:
     static constexpr UINT_PTR kBusyTimer = 60915; // seam-check: allow command-number — a timer id, not a command
+    static constexpr UINT_PTR kHintTimer = 60916; // seam-check: allow command-number — a timer id, not a command
     void Changed();
     void RetryWhenBusy();
+    void TrackObjectHint(int x, int y);
+    PVirtualNode FHintNode = nullptr, FHintShown = nullptr;
     std::unique_ptr<TDbTreeModel> FDb;
     std::vector<std::wstring> FSelected;
     HWND FTarget = nullptr;

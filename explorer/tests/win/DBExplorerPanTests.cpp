@@ -28,6 +28,7 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
+#include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanWnd.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
@@ -647,6 +648,56 @@ TEST_F(DBExplorerPanWin, DropStatisticsExecuteAndCopySqlRunThroughThePane) {
     EXPECT_EQ(doc.rfind(L"SELECT * FROM \"xpl_main\".\"total_of\"(NULL)|total_of ", 0), 0u) << EncodeUtf8(doc);
     EXPECT_NE(doc.find(L".sql|"), std::wstring::npos) << EncodeUtf8(doc);
     EXPECT_EQ(doc.substr(doc.rfind(L'|') + 1), PgConnInfo().dbName) << EncodeUtf8(doc);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Resting the pointer on an object shows its hint (the completion manager's description) below
+// the row; a folder shows none, and a key hides it.
+TEST_F(DBExplorerPanWin, RestingOnAnObjectShowsItsHintBelowTheRow) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    ASSERT_TRUE(m.HasOption(dtoShowHints));
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    PumpMessages(200);
+    auto rest = [&](PVirtualNode n) {
+        POINT at{};
+        if (!NodePoint(tv, n, at)) return POINT{};
+        POINT s = at;
+        ::ClientToScreen(tv.Handle(), &s);
+        EXPECT_TRUE(MovePointerTo(s));
+        ::SendMessageW(tv.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        PumpMessages(900);
+        return s;
+    };
+    const POINT s = rest(orders);
+    THyperHint* h = SharedHyperHint();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->IsShown());
+    EXPECT_EQ(tv.HintNode(), orders);
+    EXPECT_NE(h->m.title.find(L"orders"), std::wstring::npos) << EncodeUtf8(h->m.title);
+    EXPECT_NE(h->m.txt.find(L"total"), std::wstring::npos) << EncodeUtf8(h->m.txt); // its columns
+    RECT hr{};
+    ::GetWindowRect(h->wnd, &hr);
+    EXPECT_GE(hr.top, s.y) << "below the row";
+    const fs::path png = fs::temp_directory_path() / "qv-explorer-hint.png";
+    EXPECT_TRUE(SaveWindowPng(png.wstring(), h->wnd));
+    // A key hides it; a folder has none.
+    ::SendMessageW(tv.Handle(), WM_KEYDOWN, VK_SHIFT, 0);
+    PumpQueued();
+    EXPECT_FALSE(h->IsShown());
+    rest(tables);
+    EXPECT_FALSE(h->IsShown());
+    EXPECT_EQ(tv.HintNode(), nullptr);
+    EXPECT_EQ(m.NodeHint(tables, 0), L"Tables");
 }
 
 } // namespace qv
