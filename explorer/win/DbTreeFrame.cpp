@@ -6,7 +6,13 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/list/HintIcons.h"
+#include "ui/FormState.h"
+#include "ui/IniFile.h"
+#include "ui/win/BaseForm.h"
 #include "ui/win/HyperHintWnd.h"
+
+#include <commctrl.h>
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 
 namespace qv {
@@ -249,40 +255,91 @@ TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
     pnlTop->FShowCaption = false;
     pnlTop->SetAlign(alTop);
     lblFilter = NewControl<TLabel>(owner, pnlTop, L"lblFilter", 2, 6, 34, 15, L"Filter:");
-    edFilter = NewControl<TEdit>(owner, pnlTop, L"edFilter", 38, 3, 205, 21);
-    edFilter->SetAnchors({akLeft, akTop, akRight});
-    edFilter->SetHint(L"Filter by name");
+    cbFilter = NewControl<TComboBox>(owner, pnlTop, L"cbFilter", 38, 2, 205, 23);
+    cbFilter->FDropDownCount = 10;
+    cbFilter->SetAnchors({akLeft, akTop, akRight});
+    cbFilter->SetHint(L"Filter by name");
     btnMenu = NewControl<TButton>(owner, pnlTop, L"btnMenu", 249, 2, 49, 23, L"Menu \x25BE");
     btnMenu->SetAnchors({akTop, akRight});
     tree = NewControl<TqvDbTreeView>(owner, this, L"tree", 0, 27, 300, 273);
     tree->SetAlign(alClient);
     mnuTree = new TPopupMenu(owner);
     mnuTree->SetName(L"PopupMenu");
-    edFilter->OnChange = [this](TObject*) {
-        {
-            TWaitCursor wait;
-            tree->DbModel().SetFilter(edFilter->GetText());
-            // The top nodes open so the matches show, but only those whose level is loaded or
-            // cached: typing never waits on the server.
-            TVirtualTree& m = tree->Model();
-            TDbTreeModel& db = tree->DbModel();
-            if (!edFilter->GetText().empty())
-                for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i) {
-                    PVirtualNode top = m.Child(nullptr, i);
-                    const TDbTreeNode* d = db.NodeData(top);
-                    if (m.IsVisible(top) && m.HasChildren(top) &&
-                        (!db.NotExpanded(top) || (d && d->obj && d->obj->subId > 1)))
-                        m.Expand(top);
-                }
-        }
-        Refresh(tree);
-    };
+    cbFilter->OnChange = [this](TObject*) { FilterChanged(); };
     btnMenu->OnClick = [this](TObject*) {
         BuildMenu();
         RECT r;
         ::GetWindowRect(btnMenu->Handle(), &r);
         mnuTree->Popup(r.left, r.bottom, btnMenu->Handle());
     };
+}
+
+void TfrmDBTree::FilterChanged() {
+    const std::wstring text = cbFilter->GetText();
+    {
+        TWaitCursor wait;
+        tree->DbModel().SetFilter(text);
+        // The top nodes open so the matches show, but only those whose level is loaded or
+        // cached: typing never waits on the server.
+        TVirtualTree& m = tree->Model();
+        TDbTreeModel& db = tree->DbModel();
+        if (!text.empty())
+            for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i) {
+                PVirtualNode top = m.Child(nullptr, i);
+                const TDbTreeNode* d = db.NodeData(top);
+                if (m.IsVisible(top) && m.HasChildren(top) &&
+                    (!db.NotExpanded(top) || (d && d->obj && d->obj->subId > 1)))
+                    m.Expand(top);
+            }
+    }
+    Refresh(tree);
+}
+
+namespace {
+
+// The filter box's edit field: Enter and leaving the box keep the text in the history.
+LRESULT CALLBACK FilterEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* frame = reinterpret_cast<TfrmDBTree*>(ref);
+    if ((msg == WM_KEYDOWN && wp == VK_RETURN) || msg == WM_KILLFOCUS) frame->SaveFilterHistory();
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(wnd, FilterEditProc, 1);
+    return ::DefSubclassProc(wnd, msg, wp, lp);
+}
+
+constexpr const wchar_t* kFilterSection = L"DBTREE_FILTER";
+
+} // namespace
+
+void TfrmDBTree::CreateWnd() {
+    TPanel::CreateWnd();
+    FHistory.clear();
+    try {
+        if (auto ini = OpenFormsIni()) LoadMRUList(*ini, FHistory, kFilterSection);
+    } catch (const EIniFile& e) {
+        LogWrite(L"The filter history cannot be read: " + ExceptionText(e));
+    }
+    FillHistory();
+    if (HWND ed = cbFilter->EditHandle()) ::SetWindowSubclass(ed, FilterEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TfrmDBTree::FillHistory() {
+    const std::wstring text = cbFilter->GetText();
+    TStrings* items = cbFilter->Items();
+    items->Clear();
+    for (const auto& h : FHistory) items->Add(h);
+    cbFilter->SetCaption(text);
+}
+
+void TfrmDBTree::SaveFilterHistory() {
+    const std::wstring text = cbFilter->GetText();
+    try {
+        auto ini = OpenFormsIni();
+        if (!ini || !SaveMRUList(*ini, text, FHistory, kFilterSection)) return;
+        ini->UpdateFile();
+    } catch (const EIniFile& e) {
+        LogWrite(L"The filter history cannot be saved: " + ExceptionText(e));
+        return;
+    }
+    FillHistory();
 }
 
 void TfrmDBTree::SetObjTypes(TObjSet types) {

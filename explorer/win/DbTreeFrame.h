@@ -64,15 +64,27 @@ public:
     explicit TfrmDBTree(TComponent* owner);
     TPanel* pnlTop;
     TLabel* lblFilter;
-    TEdit* edFilter;
+    // The filter box: typing filters the tree; its list holds the "DBTREE_FILTER" history of
+    // the forms file, which takes the text when the box loses the focus or Enter is pressed.
+    TComboBox* cbFilter;
     TButton* btnMenu;
     TqvDbTreeView* tree;
     TPopupMenu* mnuTree;
     // Restricts the listed kinds (the menu's per-kind items follow them).
     void SetObjTypes(TObjSet types);
     TObjSet ObjTypes() const { return FTypes; }
+    // Moves the box's text to the top of the history (at most 10) and saves it at once;
+    // nothing for an empty text or one already first.
+    void SaveFilterHistory();
+    const std::vector<std::wstring>& FilterHistory() const { return FHistory; }
+
+protected:
+    void CreateWnd() override;
 
 private:
+    void FilterChanged();
+    void FillHistory();
+    std::vector<std::wstring> FHistory;
     void BuildMenu();
     void AddMenuItems(TMenuItem* parent, const std::vector<TDbTreeMenuItem>& items);
     TObjSet FTypes = kDbTreeObjectKinds;

@@ -28,6 +28,8 @@
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
+#include "ui/IniFile.h"
+#include "ui/win/BaseForm.h"
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanWnd.h"
 #include "foundation/CommandTable.h"
@@ -698,6 +700,57 @@ TEST_F(DBExplorerPanWin, RestingOnAnObjectShowsItsHintBelowTheRow) {
     EXPECT_FALSE(h->IsShown());
     EXPECT_EQ(tv.HintNode(), nullptr);
     EXPECT_EQ(m.NodeHint(tables, 0), L"Tables");
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The tree frame's filter box keeps the "DBTREE_FILTER" history of the forms file: loaded when
+// its window is made, a text moved to the top on Enter or when the box loses the focus, and
+// saved at once; an empty text changes nothing.
+TEST_F(DBExplorerPanWin, TheFrameFilterBoxKeepsItsHistoryInTheFormsFile) {
+    const fs::path ini = fs::temp_directory_path() / "qv-dbtree-forms.ini";
+    {
+        TIniFile f(ini.wstring());
+        f.EraseSection(L"DBTREE_FILTER");
+        f.WriteString(L"DBTREE_FILTER", L"Item1", L"ord");
+        f.WriteString(L"DBTREE_FILTER", L"Item2", L"emp");
+        f.UpdateFile();
+    }
+    SetFormsIniFileName(ini.wstring());
+    // The frame inside the test's window.
+    struct TFrameIn : TfrmDBTree {
+        explicit TFrameIn(HWND parent) : TfrmDBTree(nullptr) { FParentWindow = parent; }
+    };
+    auto frame = std::make_unique<TFrameIn>(top);
+    frame->HandleNeeded();
+    TComboBox* box = frame->cbFilter;
+    ASSERT_EQ(box->Items()->Count(), 2);
+    EXPECT_EQ(box->Items()->Get(0), L"ord");
+    HWND ed = box->EditHandle();
+    ASSERT_NE(ed, nullptr);
+    auto typeAndEnter = [&](const wchar_t* text) {
+        ::SetWindowTextW(ed, text);
+        ::SendMessageW(ed, WM_KEYDOWN, VK_RETURN, 0);
+        PumpQueued();
+    };
+    typeAndEnter(L"cust");
+    EXPECT_EQ(frame->FilterHistory(), (std::vector<std::wstring>{L"cust", L"ord", L"emp"}));
+    EXPECT_EQ(TIniFile(ini.wstring()).ReadString(L"DBTREE_FILTER", L"Item1", L""), L"cust");
+    EXPECT_EQ(box->Items()->Count(), 3);
+    EXPECT_EQ(box->GetText(), L"cust") << "the text stays in the box";
+    typeAndEnter(L"");
+    EXPECT_EQ(frame->FilterHistory().size(), 3u);
+    // Leaving the box keeps its text too: an older entry comes back to the top.
+    ::SetWindowTextW(ed, L"emp");
+    ::SetFocus(ed);
+    ::SetFocus(edit);
+    PumpQueued();
+    EXPECT_EQ(frame->FilterHistory(), (std::vector<std::wstring>{L"emp", L"cust", L"ord"}));
+    EXPECT_EQ(TIniFile(ini.wstring()).ReadString(L"DBTREE_FILTER", L"Item3", L""), L"ord");
+    frame.reset();
+    SetFormsIniFileName(L"");
 }
 
 } // namespace qv
