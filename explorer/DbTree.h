@@ -90,6 +90,8 @@ struct TDbTreeItem {
     std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
     std::wstring file;                                 // a linked file's full path
     TTableObjectData* tblObj = nullptr;                // a table sub-object; the cache's
+    std::wstring errName;                              // an error object's name and kind
+    TObjType errType = otNone;
 };
 
 // The data of one node.
@@ -298,6 +300,18 @@ public:
     int CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind);
     // Clears every check of the loaded nodes and the saved checks.
     void UncheckAll();
+    // In check-box mode databases, schemas and folders carry three-state boxes: checking one
+    // loads the levels below it and checks every object there; a container whose objects
+    // differ shows as partly checked.
+
+    // ---- Error objects ----
+    // Shows an object a previous run reported as failed: each part of the qualified name not
+    // found in the tree becomes an error node (the last of kind type, the one before a schema,
+    // those before databases), checked; every refill shows them again. The node.
+    PVirtualNode AddErrorObject(const std::wstring& qualifiedName, TObjType type);
+    // Drops the error objects and refills.
+    void RemoveErrorObjects();
+    bool HasErrorObjects() const { return !FErrorObjects.empty(); }
     // The saved state a rebuild restores (paths as NodePath gives them).
     const TDbTreePathSet& ExpandedPaths() const { return FExpItems; }
     const TDbTreePathSet& CheckedPaths() const { return FCheckItems; }
@@ -352,6 +366,9 @@ private:
     std::wstring FCurDb, FCurSchema;
     PCacheObject FDatabase = nullptr; // a picker's database
     std::vector<TDbTreeItem> FRootItems;
+    std::vector<std::pair<std::wstring, TObjType>> FErrorObjects;
+    PVirtualNode AddErrorNode(const std::wstring& qualifiedName, TObjType type);
+    void LoadBelow(PVirtualNode node);
     TDbTreePathSet FExpItems, FCheckItems;
     std::wstring FSelNode;
 };

@@ -363,6 +363,62 @@ TEST_P(DbTree, NodesShowTheirKindsPictureTheirKeyMarksAndTheCurrentDatabaseInBol
     }
 }
 
+// Check boxes on containers: a schema checks every object below it (loading them), one
+// unchecked object leaves the schema partly checked, and a refill brings the states back.
+// Objects a run reported as failed show as checked error nodes, a missing schema as a chain,
+// until they are removed.
+TEST_P(DbTree, ContainersCheckTheirObjectsAndErrorObjectsShowAsCheckedErrorNodes) {
+    model->SetCheckBoxes(true);
+    model->Init(am.get(), dtkDBObjects);
+    PVirtualNode sch = model->FindChild(nullptr, srv_.schema, true);
+    ASSERT_NE(sch, nullptr);
+    EXPECT_EQ(tree.CheckType(sch), ctTriStateCheckBox);
+    EXPECT_TRUE(model->NotExpanded(sch));
+    ASSERT_TRUE(tree.SetCheckState(sch, csCheckedNormal));
+    PVirtualNode emp = model->FindChild(sch, L"emp", false), dept = model->FindChild(sch, L"dept", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(tree.CheckState(emp), csCheckedNormal);
+    EXPECT_EQ(tree.CheckState(dept), csCheckedNormal);
+    auto names = model->GetSelectedObjects(false);
+    EXPECT_NE(std::find(names.begin(), names.end(), srv_.schema + L".dept"), names.end());
+    tree.SetCheckState(emp, csUncheckedNormal);
+    EXPECT_EQ(tree.CheckState(sch), csMixedNormal);
+    tree.SetCheckState(emp, csCheckedNormal);
+    EXPECT_EQ(tree.CheckState(sch), csCheckedNormal);
+    tree.SetCheckState(emp, csUncheckedNormal);
+    ASSERT_TRUE(model->Rebuild());
+    sch = model->FindChild(nullptr, srv_.schema, true);
+    EXPECT_EQ(tree.CheckState(sch), csMixedNormal);
+    EXPECT_EQ(tree.CheckState(model->FindChild(sch, L"dept", false)), csCheckedNormal);
+    EXPECT_EQ(tree.CheckState(model->FindChild(sch, L"emp", false)), csUncheckedNormal);
+
+    model->UncheckAll();
+    // An object missing from its schema, and one in a schema that does not exist.
+    PVirtualNode gone = model->AddErrorObject(srv_.schema + L".gone_t", otTable);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(model->NodeData(gone)->nodeType, dbeErrorObj);
+    EXPECT_EQ(gone->Parent(), model->FindChild(nullptr, srv_.schema, true));
+    EXPECT_EQ(tree.CheckState(gone), csCheckedNormal);
+    EXPECT_EQ(model->NodeImage(gone).mark, dmError);
+    EXPECT_EQ(model->NodeImage(gone).glyph, dgTable);
+    PVirtualNode remote = model->AddErrorObject(L"no_such_s.t1", otView);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_NE(remote->Parent(), nullptr);
+    EXPECT_EQ(model->NodeData(remote->Parent())->nodeType, dbeErrorObj);
+    EXPECT_EQ(model->NodeData(remote->Parent())->type, otSchema);
+    EXPECT_EQ(model->NodeName(remote->Parent()), L"no_such_s");
+    // A refill shows them again, checked.
+    ASSERT_TRUE(model->Rebuild());
+    gone = model->FindChild(model->FindChild(nullptr, srv_.schema, true), L"gone_t", false);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(model->NodeData(gone)->nodeType, dbeErrorObj);
+    EXPECT_EQ(tree.CheckState(gone), csCheckedNormal);
+    EXPECT_NE(model->NodeFromPath(L"no_such_s|t1", false, true), nullptr);
+    model->RemoveErrorObjects();
+    EXPECT_EQ(model->FindChild(model->FindChild(nullptr, srv_.schema, true), L"gone_t", false), nullptr);
+    EXPECT_EQ(model->FindChild(nullptr, L"no_such_s", true), nullptr);
+}
+
 TEST_P(DbTree, AReloadedCacheRefillsAndRestoresExpansionSelectionAndChecks) {
     model->SetOptions(DtoBit(dtoFolders));
     model->SetCheckBoxes(true);
