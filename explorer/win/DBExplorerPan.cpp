@@ -173,6 +173,7 @@ int TDBExplorerPan::ToolState() const { return tree ? tree->DbModel().Options() 
 void TDBExplorerPan::SetToolState(int state) {
     if (!tree) return;
     tree->DbModel().SetOptions(TqvDBTreeOptions(state & 0xFF));
+    tree->UpdateDropTarget();
     Refresh(tree);
 }
 
@@ -333,6 +334,7 @@ void TDBExplorerPan::PopupOnClick(int id) {
     }
     if (int bit = ExplOptionBit(id); bit >= 0) {
         m.ToggleOption(TqvDBTreeOption(bit));
+        tree->UpdateDropTarget();
         if (id == cmdExplShowSystem && am) am->NotifyCtxChanged();
         Refresh(tree);
         return;

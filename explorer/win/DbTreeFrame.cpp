@@ -12,6 +12,7 @@
 #include "ui/win/HyperHintWnd.h"
 
 #include <commctrl.h>
+#include <shellapi.h>
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 
@@ -181,6 +182,11 @@ void TqvDbTreeView::WndProc(TMessage& m) {
         if (hit.node && hit.node == FHintNode && hit.part == hpLabel && hit.column == 0) ShowObjectHint(hit.node);
         return;
     }
+    if (m.Msg == WM_DROPFILES) {
+        DropFiles(reinterpret_cast<void*>(m.WParam));
+        m.Result = 0;
+        return;
+    }
     if (m.Msg == WM_KEYDOWN || m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MOUSEWHEEL) {
         FHintNode = nullptr;
         if (FHintShown) ShowObjectHint(nullptr);
@@ -191,6 +197,40 @@ void TqvDbTreeView::WndProc(TMessage& m) {
     if (m.Msg == WM_MOUSEMOVE) TrackObjectHint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
     // The one column fills the tree's width.
     if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));
+}
+
+void TqvDbTreeView::CreateWnd() {
+    TVirtualStringTree::CreateWnd();
+    UpdateDropTarget();
+}
+
+void TqvDbTreeView::UpdateDropTarget() {
+    if (HandleAllocated()) ::DragAcceptFiles(Handle(), FDb->HasOption(dtoFiles) ? TRUE : FALSE);
+}
+
+void TqvDbTreeView::DropFiles(void* handle) {
+    HDROP drop = static_cast<HDROP>(handle);
+    lastDropLinks = 0;
+    POINT p{};
+    const bool at = ::DragQueryPoint(drop, &p) != FALSE;
+    std::vector<std::wstring> names;
+    if (at) {
+        const UINT n = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            wchar_t buf[MAX_PATH] = {};
+            if (::DragQueryFileW(drop, i, buf, MAX_PATH) == 0) break;
+            names.emplace_back(buf);
+        }
+    }
+    ::DragFinish(drop);
+    if (!at || names.empty() || !FDb->HasOption(dtoFiles)) return;
+    const TVTHitInfo hit = GetHitTestInfoAt(p.x, p.y);
+    {
+        TWaitCursor wait;
+        lastDropLinks = FDb->AddFiles(hit.node, names);
+    }
+    Refresh(this);
+    Changed();
 }
 
 void TqvDbTreeView::TrackObjectHint(int x, int y) {

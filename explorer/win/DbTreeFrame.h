@@ -45,8 +45,18 @@ public:
     bool ShowObjectHint(PVirtualNode node);
     // The object the shared hint shows now, or nullptr.
     PVirtualNode HintNode() const { return FHintShown; }
+    // Files dropped from the shell are linked to the node under the drop point (the connection
+    // itself on empty space) while the tree shows linked files (dtoFiles); the window accepts
+    // drops only then. Call after changing the options.
+    void UpdateDropTarget();
+    // The links a drop made (tests).
+    int lastDropLinks = 0;
+
+protected:
+    void CreateWnd() override;
 
 private:
+    void DropFiles(void* drop); // an HDROP
     static constexpr UINT_PTR kBusyTimer = 60915; // seam-check: allow command-number — a timer id, not a command
     static constexpr UINT_PTR kHintTimer = 60916; // seam-check: allow command-number — a timer id, not a command
     void Changed();

@@ -5,9 +5,12 @@
 // checked), the keys' commands, a busy connection never waited on, and a picture of the pane
 // (sampled, and left in the temporary folder to look at).
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
@@ -25,6 +28,7 @@
 #include "explorer/win/OEActions.h"
 #include "explorer/tests/win/DialogSteps.h"
 #include "db/DbHelpers.h"
+#include "explorer/FileAssoc.h"
 #include "foundation/MyFileIO.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/SysSeams.h"
@@ -751,6 +755,85 @@ TEST_F(DBExplorerPanWin, TheFrameFilterBoxKeepsItsHistoryInTheFormsFile) {
     EXPECT_EQ(TIniFile(ini.wstring()).ReadString(L"DBTREE_FILTER", L"Item3", L""), L"ord");
     frame.reset();
     SetFormsIniFileName(L"");
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// A shell drop of files at a client point, as the shell hands it to a window.
+HDROP MakeDrop(POINT at, const std::vector<std::wstring>& files) {
+    std::wstring list;
+    for (const auto& f : files) list += f + L'\0';
+    list += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL h = ::GlobalAlloc(GHND, bytes);
+    auto* df = static_cast<DROPFILES*>(::GlobalLock(h));
+    df->pFiles = sizeof(DROPFILES);
+    df->pt = at;
+    df->fNC = FALSE;
+    df->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    ::GlobalUnlock(h);
+    return static_cast<HDROP>(h);
+}
+
+} // namespace
+
+// Files dropped on a node are linked to it and shown in its "Files" folder; a file already
+// linked there adds nothing; a drop on empty space links to the connection (a "Files" folder at
+// the top); without linked files shown the tree takes no drops.
+TEST_F(DBExplorerPanWin, DroppedFilesAreLinkedToTheNodeUnderThePoint) {
+    const fs::path dir = fs::temp_directory_path() / "qv-explorer-drop";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path a = dir / "orders report.sql", b = dir / "b.sql";
+    for (const fs::path& f : {a, b}) SaveFileText(f.wstring(), L"select 1");
+    TFileAssocManager links(dir / "qvDBEFiles.lst");
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    m.SetFileAssoc(&links);
+    EXPECT_EQ(::GetWindowLongW(tv.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "no drops without files shown";
+    p->SetToolState(p->ToolState() | DtoBit(dtoFiles));
+    EXPECT_NE(::GetWindowLongW(tv.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    const std::wstring ordersPath = m.NodePath(m.FindChild(tables, L"orders", true), true);
+    POINT at{};
+    ASSERT_TRUE(NodePoint(tv, m.NodeFromPath(ordersPath, true, true), at));
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(at, {a.wstring(), b.wstring()})), 0);
+    EXPECT_EQ(tv.lastDropLinks, 2);
+    PVirtualNode orders = m.NodeFromPath(ordersPath, true, true);
+    ASSERT_NE(orders, nullptr);
+    PVirtualNode files = m.FindChild(orders, L"Files", true);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(m.Tree().Child(orders, 0), files) << "the folder comes first";
+    ASSERT_TRUE(m.Tree().Expand(files));
+    ASSERT_EQ(m.Tree().ChildCount(files), 2u);
+    EXPECT_EQ(m.NodeName(m.Tree().Child(files, 0)), L"orders report.sql");
+    EXPECT_EQ(m.NodeHint(m.Tree().Child(files, 0), 0), a.wstring());
+    EXPECT_EQ(m.NodeImage(m.Tree().Child(files, 0)).glyph, dgFile);
+    // Again on the same node: nothing new.
+    ASSERT_TRUE(NodePoint(tv, m.NodeFromPath(ordersPath, true, true), at));
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(at, {a.wstring()})), 0);
+    EXPECT_EQ(tv.lastDropLinks, 0);
+    // Below the last row: the connection itself.
+    RECT rc{};
+    ::GetClientRect(tv.Handle(), &rc);
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(POINT{20, rc.bottom - 3}, {b.wstring()})), 0);
+    EXPECT_EQ(tv.lastDropLinks, 1);
+    EXPECT_EQ(m.NodeName(m.Tree().Child(nullptr, 0)), L"Files");
+    // Showing no files: drops are refused.
+    p->SetToolState(p->ToolState() & ~DtoBit(dtoFiles));
+    EXPECT_EQ(::GetWindowLongW(tv.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    m.SetFileAssoc(nullptr);
+    fs::remove_all(dir);
 }
 
 } // namespace qv
