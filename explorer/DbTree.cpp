@@ -163,7 +163,7 @@ void TDbTreeModel::BindTree() {
         for (unsigned i = 0, n = FTree.ChildCount(node); i < n; ++i) FilterNode(FTree.Child(node, i));
     };
     FTree.OnGetText = [this](TVirtualTree&, PVirtualNode node, int column) -> std::wstring {
-        return CellText(node, column);
+        return CellText(node, CellColumn(column));
     };
     FTree.OnCompareNodes = [this](TVirtualTree&, PVirtualNode a, PVirtualNode b, int column) {
         return CompareNodes(a, b, column);
@@ -201,6 +201,7 @@ void TDbTreeModel::SetOptions(TqvDBTreeOptions options) {
     const TqvDBTreeOptions changed = FOptions ^ options;
     FOptions = options;
     if (changed & kShapeOptions) Rebuild();
+    if (changed && onOptionsChanged) onOptionsChanged();
 }
 
 void TDbTreeModel::ToggleOption(TqvDBTreeOption o) {
@@ -579,8 +580,19 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
         lastError = L"Comments on this object are not supported by the database.";
         return false;
     }
-    if (!FAm->dbm->ExecNonQuery(stmt)) {
+    // On the object's own database (a PostgreSQL session comments in its database only).
+    TAssistData where;
+    bool switchFailed = false;
+    const bool switched = FAm->FindObjContext(where, obj, true) && FAm->pgChangeDb(where, switchFailed);
+    if (switchFailed) {
         lastError = FAm->dbm->lastError;
+        return false;
+    }
+    const bool ran = FAm->dbm->ExecNonQuery(stmt);
+    const std::wstring error = FAm->dbm->lastError;
+    if (switched) FAm->pgRestoreDb(false);
+    if (!ran) {
+        lastError = error;
         return false;
     }
     if (TCacheExProps* ex = FAm->cache->GetExProps(obj)) ex->comment = comment;

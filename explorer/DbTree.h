@@ -15,6 +15,7 @@
 #include "ui/vtv/VirtualTree.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -183,6 +184,8 @@ public:
     // Options that shape the tree (system objects, folders, advanced objects, files, comments)
     // rebuild it keeping its state; the others only change how it is drawn.
     void SetOptions(TqvDBTreeOptions options);
+    // Told after the options changed (the window lays its columns out again).
+    std::function<void()> onOptionsChanged;
     TqvDBTreeOptions Options() const { return FOptions; }
     bool HasOption(TqvDBTreeOption o) const { return (FOptions & DtoBit(o)) != 0; }
     void ToggleOption(TqvDBTreeOption o);
@@ -263,6 +266,13 @@ public:
     // The connection's database and schema when the tree was filled.
     const std::wstring& CurrentDatabase() const { return FCurDb; }
     const std::wstring& CurrentSchema() const { return FCurSchema; }
+
+    // The columns the window shows: "Name"; "Type" and "Attributes" with dtoShowTypes;
+    // "Extended Properties" (the comment) with dtoComments, which is the second column when the
+    // types are not shown. What CellText calls a window column.
+    int CellColumn(int viewColumn) const {
+        return viewColumn == 1 && !HasOption(dtoShowTypes) && HasOption(dtoComments) ? 3 : viewColumn;
+    }
 
     // ---- Comments ----
     // Whether the node's comment can be written on its connection's kind.

@@ -89,10 +89,15 @@ void TDBExplorerPan::Setup(const TExplorerTarget& target) {
     tree->OnContextPopup = [this](TVirtualStringTree&, int x, int y) { ShowMenu(x, y); };
     tree->OnEditing = [this](TVirtualStringTree&, PVirtualNode node, int column, bool& allowed) {
         const TDbTreeNode* d = tree->DbModel().NodeData(node);
-        allowed = column == 0 && trm.hasRefactorRules && d && d->nodeType == dbeObject && d->obj &&
-                  IsRenamable(d->obj->OType());
+        allowed = (column == 0 && trm.hasRefactorRules && d && d->nodeType == dbeObject && d->obj &&
+                   IsRenamable(d->obj->OType())) ||
+                  tree->CanEditCommentAt(node, column);
     };
     tree->OnNewText = [this](TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text) {
+        if (tree->CanEditCommentAt(node, column)) {
+            tree->CommitComment(node, text);
+            return;
+        }
         const TDbTreeNode* d = tree->DbModel().NodeData(node);
         if (column != 0 || !d || !d->obj || !trm.am || text == tree->DbModel().NodeName(node)) return;
         // The rename goes through the dependencies wizard with the new name as its filter.
@@ -173,7 +178,6 @@ int TDBExplorerPan::ToolState() const { return tree ? tree->DbModel().Options() 
 void TDBExplorerPan::SetToolState(int state) {
     if (!tree) return;
     tree->DbModel().SetOptions(TqvDBTreeOptions(state & 0xFF));
-    tree->UpdateDropTarget();
     Refresh(tree);
 }
 
@@ -334,7 +338,6 @@ void TDBExplorerPan::PopupOnClick(int id) {
     }
     if (int bit = ExplOptionBit(id); bit >= 0) {
         m.ToggleOption(TqvDBTreeOption(bit));
-        tree->UpdateDropTarget();
         if (id == cmdExplShowSystem && am) am->NotifyCtxChanged();
         Refresh(tree);
         return;
@@ -396,9 +399,10 @@ int TDBExplorerPan::KeyCommand(WORD key) {
 
 void TDBExplorerPan::TreeKey(WORD& key) {
     PVirtualNode sel = CheckedSelection();
-    if (key == VK_RIGHT && sel && !tree->IsEditing() && tree->DbModel().CanEditComment(sel) &&
+    if (key == VK_RIGHT && sel && !tree->IsEditing() && tree->CanEditCommentAt(sel, 3) &&
         (tree->Model().Expanded(sel) || !tree->Model().HasChildren(sel))) {
-        key = 0; // the comment column takes the focus
+        key = 0; // on to the comment: its editor opens
+        tree->EditComment(sel);
         return;
     }
     if (key == VK_INSERT || key == VK_DELETE || key == VK_F2) {

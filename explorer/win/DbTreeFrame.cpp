@@ -79,18 +79,32 @@ TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
         DrawDbTreeImage(dc, r, FDb->NodeImage(node));
     };
     OnPaintText = [this](TVirtualStringTree&, PVirtualNode node, int column, TVTTextStyle& style) {
-        const TDbTreeCellStyle st = FDb->CellStyle(node, column);
+        const TDbTreeCellStyle st = FDb->CellStyle(node, FDb->CellColumn(column));
         style.color = st.color;
         style.bold = st.bold;
     };
     // Tooltips: a file's path, another node's name, a comment; objects get the object hint.
-    OnGetHint = [this](TVirtualStringTree&, PVirtualNode node, int column) { return FDb->NodeHint(node, column); };
+    OnGetHint = [this](TVirtualStringTree&, PVirtualNode node, int column) {
+        return FDb->NodeHint(node, FDb->CellColumn(column));
+    };
+    // Comments are edited in place; a tree's owner that edits names too calls these itself.
+    OnEditing = [this](TVirtualStringTree&, PVirtualNode node, int column, bool& allowed) {
+        allowed = CanEditCommentAt(node, column);
+    };
+    OnNewText = [this](TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text) {
+        if (CanEditCommentAt(node, column)) CommitComment(node, text);
+    };
+    FDb->onOptionsChanged = [this] {
+        UpdateColumns();
+        UpdateDropTarget();
+    };
     Model().OnChecked = [this](TVirtualTree&, PVirtualNode) { Changed(); };
     OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { Changed(); };
 }
 
 TqvDbTreeView::~TqvDbTreeView() {
     if (FHintShown) ShowObjectHint(nullptr);
+    FDb->onOptionsChanged = nullptr;
     Model().OnChecked = nullptr;
     FDb.reset();
 }
@@ -196,7 +210,53 @@ void TqvDbTreeView::WndProc(TMessage& m) {
     TVirtualStringTree::WndProc(m);
     if (m.Msg == WM_MOUSEMOVE) TrackObjectHint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
     // The one column fills the tree's width.
-    if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));
+    if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0 && ColumnCount() == 1) SetColumnWidth(0, LOWORD(m.LParam));
+}
+
+namespace {
+// Name, Type, Attributes, Extended Properties: shared by every tree while the process runs.
+int gColumnWidths[4] = {200, 100, 80, 200};
+} // namespace
+
+void TqvDbTreeView::UpdateColumns() {
+    const bool types = FDb->HasOption(dtoShowTypes), comments = FDb->HasOption(dtoComments);
+    if (ColumnCount() >= 1) {
+        // Keep what the user made of the columns for the next layout.
+        const int n = ColumnCount();
+        if (n > 1) gColumnWidths[0] = ColumnWidth(0);
+        for (int i = 1; i < n; ++i) gColumnWidths[FDb->CellColumn(i)] = ColumnWidth(i);
+    }
+    ClearColumns();
+    if (types || comments) {
+        FShowHeader = true;
+        AddColumn(L"Name", gColumnWidths[0]);
+        if (types) {
+            AddColumn(L"Type", gColumnWidths[1]);
+            AddColumn(L"Attributes", gColumnWidths[2]);
+        }
+        if (comments) AddColumn(L"Extended Properties", gColumnWidths[3]);
+    } else {
+        FShowHeader = false;
+        AddColumn(L"Name", HandleAllocated() ? std::max(ClientWidth(), 40) : 400);
+    }
+    Refresh(this);
+}
+
+bool TqvDbTreeView::CanEditCommentAt(PVirtualNode node, int column) {
+    return node && column == 3 && FDb->HasOption(dtoShowTypes) && FDb->HasOption(dtoComments) &&
+           FDb->CanEditComment(node);
+}
+
+bool TqvDbTreeView::EditComment(PVirtualNode node) { return CanEditCommentAt(node, 3) && EditNode(node, 3); }
+
+void TqvDbTreeView::CommitComment(PVirtualNode node, const std::wstring& text) {
+    bool ok;
+    {
+        TWaitCursor wait;
+        ok = FDb->ChangeComment(node, text);
+    }
+    if (!ok && !FDb->lastError.empty()) ShowError(FDb->lastError);
+    Refresh(this);
 }
 
 void TqvDbTreeView::CreateWnd() {

@@ -39,6 +39,19 @@ public:
 
     void WndProc(TMessage& m) override;
 
+    // Rebuilds the header from the options: "Name", then "Type" and "Attributes" with
+    // dtoShowTypes and "Extended Properties" with dtoComments, at the widths every tree of the
+    // process shares (resizing one keeps its width for the others); the name alone fills the
+    // tree without a header.
+    void UpdateColumns();
+    // The in-place comment editor: only in the "Extended Properties" column shown after the
+    // types, for a node whose comment the connection's kind can write. The text the editor
+    // commits is written to the server (its quotes doubled in the statement) and to the cache;
+    // a refused statement shows the server's error.
+    bool CanEditCommentAt(PVirtualNode node, int column);
+    bool EditComment(PVirtualNode node);
+    void CommitComment(PVirtualNode node, const std::wstring& text);
+
     // The object hint of a node (with dtoShowHints): the completion manager's description of
     // the object in the shared hint just below the row, hiding after 10 seconds; nullptr, a
     // node without one or a busy connection hide it. True when it shows.

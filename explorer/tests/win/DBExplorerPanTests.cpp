@@ -837,3 +837,68 @@ TEST_F(DBExplorerPanWin, DroppedFilesAreLinkedToTheNodeUnderThePoint) {
 }
 
 } // namespace qv
+
+namespace qv {
+
+// The comment of an object is edited in place in the "Extended Properties" column shown after
+// the types: the editor opens on the stored comment (also with Right on an open node), and what
+// it commits is written to the server with its quote doubled and shown from the cache at once.
+// Without the types the comment is the second column and is not edited in place.
+TEST_F(DBExplorerPanWin, ACommentIsEditedInPlaceAndWrittenToTheServer) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"COMMENT ON TABLE xpl_main.items IS NULL"));
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    p->SetToolState(p->ToolState() | DtoBit(dtoShowTypes) | DtoBit(dtoComments));
+    ASSERT_EQ(tv.ColumnCount(), 4);
+    EXPECT_GT(tv.HeaderHeight(), 0);
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode items = m.FindChild(tables, L"items", true);
+    ASSERT_NE(items, nullptr);
+    tv.SelectNode(items);
+    EXPECT_FALSE(tv.CanEditCommentAt(tables, 3)) << "a folder has no comment";
+    ASSERT_TRUE(tv.EditComment(items));
+    HWND ed = tv.EditorHandle();
+    ASSERT_NE(ed, nullptr);
+    const std::wstring text = L"it's the \"items\" table";
+    ::SetWindowTextW(ed, text.c_str());
+    PumpMessages(200);
+    const fs::path png = fs::temp_directory_path() / "qv-explorer-comment.png";
+    EXPECT_TRUE(SaveWindowPng(png.wstring(), top));
+    tv.EndEditNode(true);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(*am->dbm, L"SELECT obj_description('xpl_main.items'::regclass, 'pg_class')", &ok), text);
+    items = m.FindChild(m.FindChild(Schema(m), L"Tables", true), L"items", true);
+    EXPECT_EQ(m.CellText(items, 3), text);
+    // The editor opens on the stored comment; Right on a node without children opens it too.
+    PVirtualNode views = m.FindChild(Schema(m), L"Views", true);
+    ASSERT_TRUE(m.Tree().Expand(views));
+    PVirtualNode view = m.FindChild(views, L"v_orders", true);
+    ASSERT_TRUE(m.Tree().Expand(view));
+    tv.SelectNode(view);
+    ::SetFocus(tv.Handle());
+    ::SendMessageW(tv.Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_TRUE(tv.IsEditing());
+    tv.EndEditNode(false);
+    tv.SelectNode(items);
+    ASSERT_TRUE(tv.EditComment(items));
+    const int n = ::GetWindowTextLengthW(tv.EditorHandle());
+    std::wstring shown(size_t(n) + 1, L'\0');
+    ::GetWindowTextW(tv.EditorHandle(), shown.data(), n + 1);
+    shown.resize(size_t(n));
+    EXPECT_EQ(shown, text);
+    tv.EndEditNode(false);
+    // Types hidden: the comment is column 1, shown but not edited there.
+    p->SetToolState(p->ToolState() & ~DtoBit(dtoShowTypes));
+    EXPECT_EQ(tv.ColumnCount(), 2);
+    items = m.FindChild(m.FindChild(Schema(m), L"Tables", true), L"items", true);
+    EXPECT_EQ(m.Tree().GetText(items, 1), text);
+    EXPECT_FALSE(tv.EditNode(items, 1));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"COMMENT ON TABLE xpl_main.items IS NULL"));
+}
+
+} // namespace qv

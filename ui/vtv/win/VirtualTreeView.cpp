@@ -86,6 +86,17 @@ void TVirtualStringTree::AddColumn(const std::wstring& text, int width, bool ali
     }
 }
 
+void TVirtualStringTree::ClearColumns() {
+    if (FEdit) EndEditNode(false);
+    FColumns.clear();
+    if (FHeader) {
+        while (::SendMessageW(FHeader, HDM_GETITEMCOUNT, 0, 0) > 0) ::SendMessageW(FHeader, HDM_DELETEITEM, 0, 0);
+        LayoutHeader();
+        UpdateScrollBar();
+        Invalidate();
+    }
+}
+
 void TVirtualStringTree::SetColumnWidth(int i, int width) {
     FColumns.at(static_cast<std::size_t>(i)).width = std::max(0, width);
     if (FHeader) {
@@ -437,6 +448,19 @@ bool TVirtualStringTree::EditNode(PVirtualNode node, int column) {
     if (!allowed) return false;
     ScrollIntoView(node);
     if (FModel.Generation() != FRemovals) return false;
+    // A cell right or left of the view scrolls in, as far as its width allows.
+    if (column > 0 && column < ColumnCount()) {
+        int left = 0;
+        for (int c = 0; c < column; ++c) left += FColumns[static_cast<std::size_t>(c)].width;
+        const int w = FColumns[static_cast<std::size_t>(column)].width, cw = ClientWidth();
+        const int off = FModel.OffsetX();
+        if (left < off || left + w > off + cw) {
+            FModel.SetOffsetX(std::max(0, w >= cw ? left : left + w - cw));
+            LayoutHeader();
+            UpdateScrollBar();
+            Invalidate();
+        }
+    }
     std::wstring text;
     RECT r{};
     if (!Safely([&] {
