@@ -538,6 +538,11 @@ void TVirtualStringTree::MouseDown(int x, int y, bool dbl) {
 }
 
 void TVirtualStringTree::KeyDown(WORD key) {
+    // A key handler that refilled the model left no node the view knew.
+    if (FModel.Generation() != FRemovals) {
+        ModelChanged();
+        return;
+    }
     PVirtualNode node = FFocused;
     Safely([&] {
         if (!node) node = FModel.GetFirstVisible();
