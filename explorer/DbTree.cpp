@@ -2,6 +2,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistCacheEx.h"
+#include "db/sql/dbUtils.h"
 #include "explorer/DbComment.h"
 #include "explorer/FileAssoc.h"
 #include "foundation/Errors.h"
@@ -86,7 +87,10 @@ void TDbTreeModel::BindTree() {
         d.file = it.file;
         d.tblObj = it.tblObj;
         d.type = it.obj ? it.obj->OType() : otNone;
-        if (it.nodeType == dbeObject) {
+        if (it.nodeType == dbeErrorObj) {
+            d.name = it.errName;
+            d.type = it.errType;
+        } else if (it.nodeType == dbeObject) {
             d.name = it.obj->name();
             if (d.name.empty()) d.name = L"return";
             else if (d.type == otSchema && EqualIdentText(d.name, L"noSchema")) d.name = L"Schema";
@@ -102,8 +106,17 @@ void TDbTreeModel::BindTree() {
             if (it.fldNum && it.fldIdx != fldSameName) d.name += L" " + std::to_wstring(it.fldNum);
         }
         init.hasChildren = it.hasChildren;
-        if (FCheckBoxes && (it.nodeType == dbeObject && (DbTreeFilterableKind(d.type) || SchemasOnly())))
-            init.checkType = ctCheckBox;
+        if (FCheckBoxes) {
+            const bool object = (it.nodeType == dbeObject || it.nodeType == dbeErrorObj) &&
+                                (DbTreeFilterableKind(d.type) || (SchemasOnly() && d.type == otSchema));
+            // Containers of objects: databases, schemas and the folders of a schema.
+            const bool container = !SchemasOnly() &&
+                                   (((it.nodeType == dbeObject || it.nodeType == dbeErrorObj) &&
+                                     (d.type == otDatabase || d.type == otSchema)) ||
+                                    (it.nodeType == dbeFolder && it.fldIdx < fldColumns) ||
+                                    (it.nodeType == dbeFolder && it.fldIdx == fldTriggerFunctions));
+            init.checkType = object ? ctCheckBox : container ? ctTriStateCheckBox : ctNone;
+        }
         node->Data = std::move(d);
     };
     FTree.OnExpanding = [this](TVirtualTree&, PVirtualNode node, bool& allowed) {
@@ -140,12 +153,17 @@ void TDbTreeModel::BindTree() {
         LoadLevel(*d, d->kids);
         count = static_cast<unsigned>(d->kids.size());
     };
+    // Checking a container checks every object below it: its levels are loaded first so the
+    // check reaches them (the base tree passes a state to initialised children only).
+    FTree.OnChecking = [this](TVirtualTree& t, PVirtualNode node, TCheckState state, bool&) {
+        if (FCheckBoxes && state != csMixedNormal && t.CheckType(node) == ctTriStateCheckBox) LoadBelow(node);
+    };
     FTree.OnChildrenCreated = [this](TVirtualTree&, PVirtualNode node) {
         if (FFilter.empty() || !node) return;
         for (unsigned i = 0, n = FTree.ChildCount(node); i < n; ++i) FilterNode(FTree.Child(node, i));
     };
     FTree.OnGetText = [this](TVirtualTree&, PVirtualNode node, int column) -> std::wstring {
-        return CellText(node, column);
+        return CellText(node, CellColumn(column));
     };
     FTree.OnCompareNodes = [this](TVirtualTree&, PVirtualNode a, PVirtualNode b, int column) {
         return CompareNodes(a, b, column);
@@ -183,6 +201,7 @@ void TDbTreeModel::SetOptions(TqvDBTreeOptions options) {
     const TqvDBTreeOptions changed = FOptions ^ options;
     FOptions = options;
     if (changed & kShapeOptions) Rebuild();
+    if (changed && onOptionsChanged) onOptionsChanged();
 }
 
 void TDbTreeModel::ToggleOption(TqvDBTreeOption o) {
@@ -210,7 +229,8 @@ void TDbTreeModel::SaveState() {
     for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n)) {
         if (!FTree.IsInitialized(n)) continue;
         if (FTree.Expanded(n)) FExpItems.insert(NodePath(n, true));
-        if (FTree.CheckState(n) == csCheckedNormal) FCheckItems.insert(NodePath(n, false));
+        if (FTree.CheckType(n) == ctCheckBox && FTree.CheckState(n) == csCheckedNormal)
+            FCheckItems.insert(NodePath(n, false));
     }
     const auto& sel = FTree.SelectedNodes();
     FSelNode = sel.size() == 1 ? NodePath(sel.front(), true) : std::wstring();
@@ -273,6 +293,7 @@ bool TDbTreeModel::Fill(bool restore) {
     AddFilesFolder(nullptr, FRootItems);
     if (!LoadRoot(FRootItems)) return false;
     FTree.SetRootNodeCount(static_cast<unsigned>(FRootItems.size()));
+    for (const auto& [name, type] : FErrorObjects) AddErrorNode(name, type);
     if (restore) {
         try {
             RestoreState();
@@ -559,8 +580,19 @@ bool TDbTreeModel::ChangeComment(PVirtualNode node, const std::wstring& comment)
         lastError = L"Comments on this object are not supported by the database.";
         return false;
     }
-    if (!FAm->dbm->ExecNonQuery(stmt)) {
+    // On the object's own database (a PostgreSQL session comments in its database only).
+    TAssistData where;
+    bool switchFailed = false;
+    const bool switched = FAm->FindObjContext(where, obj, true) && FAm->pgChangeDb(where, switchFailed);
+    if (switchFailed) {
         lastError = FAm->dbm->lastError;
+        return false;
+    }
+    const bool ran = FAm->dbm->ExecNonQuery(stmt);
+    const std::wstring error = FAm->dbm->lastError;
+    if (switched) FAm->pgRestoreDb(false);
+    if (!ran) {
+        lastError = error;
         return false;
     }
     if (TCacheExProps* ex = FAm->cache->GetExProps(obj)) ex->comment = comment;
@@ -750,6 +782,62 @@ void TDbTreeModel::UncheckAll() {
     FCheckItems.clear();
     for (PVirtualNode n = FTree.GetFirstCreated(); n; n = FTree.GetNextCreated(n))
         if (FTree.IsInitialized(n) && FTree.CheckState(n) != csUncheckedNormal) FTree.SetCheckState(n, csUncheckedNormal);
+}
+
+void TDbTreeModel::LoadBelow(PVirtualNode node) {
+    for (unsigned i = 0, n = FTree.ChildCount(node); i < n; ++i) {
+        PVirtualNode k = FTree.Child(node, i);
+        FTree.InitNode(k);
+        if (FTree.CheckType(k) == ctTriStateCheckBox) LoadBelow(k);
+    }
+}
+
+PVirtualNode TDbTreeModel::AddErrorNode(const std::wstring& qualifiedName, TObjType type) {
+    const TStringArr parts = SplitQualName(qualifiedName, true);
+    PVirtualNode cur = nullptr;
+    for (std::size_t i = 0; i < parts.size(); ++i) {
+        const bool last = i + 1 == parts.size();
+        if (PVirtualNode found = FindChild(cur, parts[i], !last)) {
+            cur = found;
+            continue;
+        }
+        // Missing from the catalogue: an error node in its place.
+        std::vector<TDbTreeItem>* items = &FRootItems;
+        if (cur) {
+            FTree.ChildCount(cur); // the level is loaded before a node joins it
+            auto* pd = std::any_cast<TDbTreeNode>(&cur->Data);
+            if (!pd) return nullptr;
+            items = pd->members ? pd->members.get() : &pd->kids;
+        }
+        TDbTreeItem it;
+        it.nodeType = dbeErrorObj;
+        it.errName = parts[i];
+        it.errType = last ? type : i + 2 == parts.size() ? otSchema : otDatabase;
+        it.hasChildren = !last;
+        items->push_back(std::move(it));
+        cur = FTree.AddChild(cur);
+        if (!cur) return nullptr;
+        FTree.InitNode(cur);
+    }
+    return cur;
+}
+
+PVirtualNode TDbTreeModel::AddErrorObject(const std::wstring& qualifiedName, TObjType type) {
+    if (qualifiedName.empty()) return nullptr;
+    PVirtualNode n = AddErrorNode(qualifiedName, type);
+    if (!n) return nullptr;
+    FErrorObjects.emplace_back(qualifiedName, type);
+    if (FCheckBoxes && !FCheckItems.count(NodePath(n, false))) {
+        FTree.SetCheckState(n, csCheckedNormal);
+        FCheckItems.insert(NodePath(n, false));
+    }
+    return n;
+}
+
+void TDbTreeModel::RemoveErrorObjects() {
+    if (FErrorObjects.empty()) return;
+    FErrorObjects.clear();
+    Rebuild();
 }
 
 void TDbTreeModel::CopyState(TDbTreeModel& from) {

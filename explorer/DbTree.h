@@ -15,6 +15,7 @@
 #include "ui/vtv/VirtualTree.h"
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <set>
 #include <string>
@@ -90,6 +91,8 @@ struct TDbTreeItem {
     std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
     std::wstring file;                                 // a linked file's full path
     TTableObjectData* tblObj = nullptr;                // a table sub-object; the cache's
+    std::wstring errName;                              // an error object's name and kind
+    TObjType errType = otNone;
 };
 
 // The data of one node.
@@ -103,6 +106,46 @@ struct TDbTreeNode {
     std::shared_ptr<std::vector<TDbTreeItem>> members;
     std::wstring file; // a linked file's full path
     TTableObjectData* tblObj = nullptr; // a table sub-object (key, index, trigger ...); the cache's
+};
+
+// The picture of a node (drawn by win/DbTreeImages) and the mark drawn over it.
+enum TDbTreeGlyph : uint8_t {
+    dgNone,
+    dgFolder,
+    dgDatabase,
+    dgSchema,
+    dgUser,
+    dgTable,
+    dgView,
+    dgMView,
+    dgProc,
+    dgFunc,
+    dgSynonym,
+    dgSequence,
+    dgType,
+    dgPackage,
+    dgTrigger,
+    dgColumn,
+    dgArgument,
+    dgKey,
+    dgIndex,
+    dgCheck,
+    dgDefault,
+    dgStatistic,
+    dgFile,
+    dgConnection,
+    dgOther
+};
+enum TDbTreeMark : uint8_t { dmNone, dmPrimaryKey, dmForeignKey, dmUniqueKey, dmIndex, dmGroup, dmError };
+struct TDbTreeImage {
+    TDbTreeGlyph glyph = dgNone;
+    TDbTreeMark mark = dmNone;
+    TObjType kind = otNone; // the object's kind (a column's data-type class)
+};
+// How a cell's text is drawn: its colour (0x00BBGGRR) and weight.
+struct TDbTreeCellStyle {
+    uint32_t color = 0;
+    bool bold = false;
 };
 
 // The kinds a tree of objects lists when nothing restricts it.
@@ -141,6 +184,8 @@ public:
     // Options that shape the tree (system objects, folders, advanced objects, files, comments)
     // rebuild it keeping its state; the others only change how it is drawn.
     void SetOptions(TqvDBTreeOptions options);
+    // Told after the options changed (the window lays its columns out again).
+    std::function<void()> onOptionsChanged;
     TqvDBTreeOptions Options() const { return FOptions; }
     bool HasOption(TqvDBTreeOption o) const { return (FOptions & DtoBit(o)) != 0; }
     void ToggleOption(TqvDBTreeOption o);
@@ -206,6 +251,29 @@ public:
     // 2 attributes, 3 the comment. Empty for a column the node has nothing for.
     std::wstring CellText(PVirtualNode node, int column) const;
 
+    // ---- Drawing ----
+    // The node's picture and mark: its kind's, a folder's (a same-name group's first member's
+    // with the group mark), a column's key or index mark, the error mark of an error object.
+    TDbTreeImage NodeImage(PVirtualNode node) const;
+    // The text style of a cell: objects in their kind's colour, a column's type dark grey and
+    // its attributes silver when it is nullable; the connection's current database and schema
+    // bold.
+    TDbTreeCellStyle CellStyle(PVirtualNode node, int column) const;
+    // The tooltip of a cell: none in the main column of an object (the object hint shows
+    // there), a file's full path, another node's name; the comment column's comment; another
+    // column's text.
+    std::wstring NodeHint(PVirtualNode node, int column) const;
+    // The connection's database and schema when the tree was filled.
+    const std::wstring& CurrentDatabase() const { return FCurDb; }
+    const std::wstring& CurrentSchema() const { return FCurSchema; }
+
+    // The columns the window shows: "Name"; "Type" and "Attributes" with dtoShowTypes;
+    // "Extended Properties" (the comment) with dtoComments, which is the second column when the
+    // types are not shown. What CellText calls a window column.
+    int CellColumn(int viewColumn) const {
+        return viewColumn == 1 && !HasOption(dtoShowTypes) && HasOption(dtoComments) ? 3 : viewColumn;
+    }
+
     // ---- Comments ----
     // Whether the node's comment can be written on its connection's kind.
     bool CanEditComment(PVirtualNode node) const;
@@ -242,6 +310,18 @@ public:
     int CheckObjectsBelow(PVirtualNode node, bool check, TObjType kind);
     // Clears every check of the loaded nodes and the saved checks.
     void UncheckAll();
+    // In check-box mode databases, schemas and folders carry three-state boxes: checking one
+    // loads the levels below it and checks every object there; a container whose objects
+    // differ shows as partly checked.
+
+    // ---- Error objects ----
+    // Shows an object a previous run reported as failed: each part of the qualified name not
+    // found in the tree becomes an error node (the last of kind type, the one before a schema,
+    // those before databases), checked; every refill shows them again. The node.
+    PVirtualNode AddErrorObject(const std::wstring& qualifiedName, TObjType type);
+    // Drops the error objects and refills.
+    void RemoveErrorObjects();
+    bool HasErrorObjects() const { return !FErrorObjects.empty(); }
     // The saved state a rebuild restores (paths as NodePath gives them).
     const TDbTreePathSet& ExpandedPaths() const { return FExpItems; }
     const TDbTreePathSet& CheckedPaths() const { return FCheckItems; }
@@ -293,8 +373,12 @@ private:
     bool FIsNoDB = false;
     std::wstring FFilter;
     int FFilterStyle = dfsContains;
+    std::wstring FCurDb, FCurSchema;
     PCacheObject FDatabase = nullptr; // a picker's database
     std::vector<TDbTreeItem> FRootItems;
+    std::vector<std::pair<std::wstring, TObjType>> FErrorObjects;
+    PVirtualNode AddErrorNode(const std::wstring& qualifiedName, TObjType type);
+    void LoadBelow(PVirtualNode node);
     TDbTreePathSet FExpItems, FCheckItems;
     std::wstring FSelNode;
 };

@@ -186,6 +186,8 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     }
     FCacheID = FAm->cache->initCnt;
     const std::wstring curDb = ad.ctxSrv ? ad.ctxSrv->database() : std::wstring();
+    FCurDb = curDb;
+    FCurSchema = ad.GetCtxSchema();
     auto dbs = Rows(ad, qtDatabases);
     FIsNoDB = dbs.size() == 1 && EqualIdentText(dbs.front()->name(), L"noDB");
     FDatabase = nullptr;
@@ -271,6 +273,23 @@ bool TDbTreeModel::LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out) {
         if (!FAm->dbm || !FAm->dbm->connected) lastError = L"Connection is busy. Operation aborted.";
         return false;
     }
+    // A PostgreSQL session reads the catalogue of its own database only: a level of another
+    // database is read on a session of that database (before, every database showed the
+    // current one's schemas, and a DROP from there ran against the wrong database).
+    bool switchFailed = false;
+    const bool switched = FAm->pgChangeDb(ad, switchFailed);
+    if (switchFailed) {
+        lastError = FAm->dbm && !FAm->dbm->lastError.empty() ? FAm->dbm->lastError
+                                                             : L"The database " + ad.GetCtxDB() + L" cannot be opened.";
+        return false;
+    }
+    struct TRestore {
+        TAssistManager* am;
+        bool on;
+        ~TRestore() {
+            if (on) am->pgRestoreDb(false);
+        }
+    } restore{FAm, switched};
     const TObjType t = obj->OType();
     const bool folders = HasOption(dtoFolders);
     switch (t) {

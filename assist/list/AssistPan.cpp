@@ -53,7 +53,8 @@ TColor KindColor(TObjType t) {
         case otKw:
             return 0xFF0000;
         default:
-            return 0x404040;
+            // Columns and arguments, by their data-type class.
+            return t >= odtStr && t <= odtLast ? 0x78003C : 0x404040;
     }
 }
 // A one-letter badge for the image cell: drawn in code, in the kind's colour.

@@ -80,7 +80,6 @@ public:
 };
 
 TSharedHintTarget hintTarget;
-std::unique_ptr<THyperHint> sharedHint;
 // The connection-context hint and the target it serves.
 TSharedHintTarget ctxTarget;
 std::unique_ptr<THyperHint> ctxHint;
@@ -232,13 +231,6 @@ void ShowVariableHint(TTargetManager& t, POINT pt) {
 
 } // namespace
 
-THyperHint& GetHyperHint() {
-    if (!sharedHint) sharedHint = std::make_unique<THyperHint>(hkToken);
-    return *sharedHint;
-}
-
-THyperHint* SharedHyperHint() { return sharedHint.get(); }
-
 void ShowHyperHintAt(TTargetManager& t, std::intptr_t code, int x, int y, TRect& rect) {
     THyperHint& h = GetHyperHint();
     h.SetCode(code);
@@ -273,6 +265,7 @@ void ShowCaretHint(TTargetManager& t, const std::wstring& text) {
 }
 
 void HideHyperHint() {
+    THyperHint* sharedHint = SharedHyperHint();
     if (!sharedHint) return;
     if (sharedHint->m.Pinned())
         sharedHint->HideStatic();
@@ -292,13 +285,14 @@ void ShowObjectHint(TTargetManager& t, const TAssistHint& a, int x, int y, const
 }
 
 bool HyperHintShowsRect(const TRect& r) {
+    const THyperHint* sharedHint = SharedHyperHint();
     return sharedHint && sharedHint->IsShown() && sharedHint->m.varPos.left == r.left &&
            sharedHint->m.varPos.top == r.top && sharedHint->m.varPos.right == r.right &&
            sharedHint->m.varPos.bottom == r.bottom;
 }
 
 bool HoverHintWndProc(TTargetManager& t, UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
-    THyperHint* h = sharedHint.get();
+    THyperHint* h = SharedHyperHint();
     const bool mine = h && h->IsShown() && hintTarget.t == &t;
     // Pinned hints close with the focus and with Esc.
     if (mine && h->m.Pinned() &&
@@ -613,7 +607,7 @@ void ForgetHoverTarget(TTargetManager& t) {
         RestoreCursor(ul.savedCursor);
     }
     if (hintTarget.t == &t) {
-        if (sharedHint) {
+        if (THyperHint* sharedHint = SharedHyperHint()) {
             sharedHint->data = nullptr;
             sharedHint->HideStatic();
         }
@@ -624,7 +618,7 @@ void ForgetHoverTarget(TTargetManager& t) {
 
 void FreeHoverState() {
     SetHintContext(nullptr);
-    sharedHint.reset();
+    FreeSharedHyperHint();
     ctxHint.reset();
     ctxTarget.t = nullptr;
     hintTarget.t = nullptr;

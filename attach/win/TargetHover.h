@@ -29,9 +29,6 @@ struct TAssistHint;
 constexpr UINT_PTR tmHoverHint = 60897; // seam-check: allow command-number — a timer id, not a command
 constexpr UINT kHoverHintMs = 750;
 
-// The shared hint, made on first use with kind 4; SharedHyperHint is null before that.
-THyperHint& GetHyperHint();
-THyperHint* SharedHyperHint();
 // Shows the shared hint with its current text at the screen point (x, y) for t with kind code;
 // rect, the hot rectangle in t's client coordinates, is widened to include the hint and kept as
 // the area where the pointer keeps the hint open.

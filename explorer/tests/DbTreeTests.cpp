@@ -11,6 +11,7 @@
 #include "db/DbHelpers.h"
 
 #include "assist/cache/AssistUnit.h"
+#include "assist/list/AssistPan.h"
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
@@ -288,6 +289,134 @@ TEST_P(DbTree, ExplorerFoldersHoldTheirKindsAndObjectsOpenIntoColumnsAndArgument
     sch = ExplorerSchema(*model, srv_.schema);
     ASSERT_NE(sch, nullptr);
     EXPECT_NE(model->FindChild(sch, L"v_q7t", true), nullptr);
+}
+
+// Every database node shows its own schemas: PostgreSQL reads another database's catalogue on a
+// session of that database (once every database showed the connection's schemas, and a DROP
+// from there ran against the wrong database), and the connection stays on its own.
+TEST_P(DbTree, ADatabaseOtherThanTheConnectionsShowsItsOwnSchemas) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    ASSERT_EQ(model->lastError, L"");
+    const std::wstring own = am->dbm->dbConn.dbName;
+    int others = 0;
+    for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
+        PVirtualNode top = tree.Child(nullptr, i);
+        if (model->NodeData(top)->type != otDatabase || EqualIdentText(model->NodeName(top), own)) continue;
+        ++others;
+        tree.Expand(top);
+        EXPECT_EQ(model->FindChild(top, srv_.schema, true), nullptr) << EncodeUtf8(model->NodeName(top));
+    }
+    if (srv_.dbType == dbPostgre) EXPECT_GE(others, 1) << "the server has its postgres database";
+    bool ok = false;
+    if (srv_.dbType == dbPostgre)
+        EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT current_database()", &ok)), own);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema);
+    ASSERT_NE(sch, nullptr);
+    ASSERT_TRUE(tree.Expand(sch));
+    EXPECT_NE(model->FindChild(sch, L"emp", false), nullptr);
+}
+
+// What each node looks like: its kind's picture, a key column's mark, a column's type and
+// nullability colours, and the connection's own database drawn bold.
+TEST_P(DbTree, NodesShowTheirKindsPictureTheirKeyMarksAndTheCurrentDatabaseInBold) {
+    model->SetOptions(DtoBit(dtoFolders));
+    model->Init(am.get(), dtkDBExplorer);
+    PVirtualNode sch = ExplorerSchema(*model, srv_.schema, true);
+    ASSERT_NE(sch, nullptr);
+    EXPECT_EQ(model->NodeImage(sch).glyph, dgSchema);
+    PVirtualNode tables = model->FindChild(sch, L"Tables", true);
+    EXPECT_EQ(model->NodeImage(tables).glyph, dgFolder);
+    PVirtualNode dept = model->FindChild(tables, L"dept", true);
+    ASSERT_NE(dept, nullptr);
+    EXPECT_EQ(model->NodeImage(dept).glyph, dgTable);
+    EXPECT_EQ(model->CellStyle(dept, 0).color, KindColor(otTable));
+    EXPECT_EQ(model->NodeImage(model->FindChild(sch, L"v_q7t", false)).glyph, dgView);
+    ASSERT_TRUE(tree.Expand(dept));
+    PVirtualNode id = model->FindChild(dept, L"id", false), name = model->FindChild(dept, L"name", false);
+    ASSERT_NE(id, nullptr);
+    ASSERT_NE(name, nullptr);
+    EXPECT_EQ(model->NodeImage(id).glyph, dgColumn);
+    EXPECT_EQ(model->NodeImage(id).mark, dmPrimaryKey);
+    EXPECT_EQ(model->NodeImage(name).mark, dmNone);
+    EXPECT_EQ(model->CellStyle(name, 1).color, 0x404040u); // its type
+    EXPECT_EQ(model->CellStyle(name, 2).color, 0xC0C0C0u); // nullable
+    if (srv_.dbType != dbSqlite) {
+        PVirtualNode f = model->FindChild(sch, L"f", false);
+        ASSERT_NE(f, nullptr);
+        EXPECT_EQ(model->NodeImage(f).glyph, dgFunc);
+        ASSERT_TRUE(tree.Expand(f));
+        EXPECT_EQ(model->NodeImage(model->FindChild(f, L"a", false)).glyph, dgArgument);
+    }
+    // The connection's own database is bold, another one is not.
+    int bold = 0, plain = 0;
+    for (unsigned i = 0; i < tree.ChildCount(nullptr); ++i) {
+        PVirtualNode top = tree.Child(nullptr, i);
+        if (model->NodeData(top)->type != otDatabase) continue;
+        const bool own = EqualIdentText(model->NodeName(top), model->CurrentDatabase());
+        EXPECT_EQ(model->CellStyle(top, 0).bold, own) << EncodeUtf8(model->NodeName(top));
+        (own ? bold : plain) += 1;
+    }
+    if (srv_.dbType == dbPostgre) {
+        EXPECT_EQ(bold, 1);
+        EXPECT_GE(plain, 1);
+    }
+}
+
+// Check boxes on containers: a schema checks every object below it (loading them), one
+// unchecked object leaves the schema partly checked, and a refill brings the states back.
+// Objects a run reported as failed show as checked error nodes, a missing schema as a chain,
+// until they are removed.
+TEST_P(DbTree, ContainersCheckTheirObjectsAndErrorObjectsShowAsCheckedErrorNodes) {
+    model->SetCheckBoxes(true);
+    model->Init(am.get(), dtkDBObjects);
+    PVirtualNode sch = model->FindChild(nullptr, srv_.schema, true);
+    ASSERT_NE(sch, nullptr);
+    EXPECT_EQ(tree.CheckType(sch), ctTriStateCheckBox);
+    EXPECT_TRUE(model->NotExpanded(sch));
+    ASSERT_TRUE(tree.SetCheckState(sch, csCheckedNormal));
+    PVirtualNode emp = model->FindChild(sch, L"emp", false), dept = model->FindChild(sch, L"dept", false);
+    ASSERT_NE(emp, nullptr);
+    EXPECT_EQ(tree.CheckState(emp), csCheckedNormal);
+    EXPECT_EQ(tree.CheckState(dept), csCheckedNormal);
+    auto names = model->GetSelectedObjects(false);
+    EXPECT_NE(std::find(names.begin(), names.end(), srv_.schema + L".dept"), names.end());
+    tree.SetCheckState(emp, csUncheckedNormal);
+    EXPECT_EQ(tree.CheckState(sch), csMixedNormal);
+    tree.SetCheckState(emp, csCheckedNormal);
+    EXPECT_EQ(tree.CheckState(sch), csCheckedNormal);
+    tree.SetCheckState(emp, csUncheckedNormal);
+    ASSERT_TRUE(model->Rebuild());
+    sch = model->FindChild(nullptr, srv_.schema, true);
+    EXPECT_EQ(tree.CheckState(sch), csMixedNormal);
+    EXPECT_EQ(tree.CheckState(model->FindChild(sch, L"dept", false)), csCheckedNormal);
+    EXPECT_EQ(tree.CheckState(model->FindChild(sch, L"emp", false)), csUncheckedNormal);
+
+    model->UncheckAll();
+    // An object missing from its schema, and one in a schema that does not exist.
+    PVirtualNode gone = model->AddErrorObject(srv_.schema + L".gone_t", otTable);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(model->NodeData(gone)->nodeType, dbeErrorObj);
+    EXPECT_EQ(gone->Parent(), model->FindChild(nullptr, srv_.schema, true));
+    EXPECT_EQ(tree.CheckState(gone), csCheckedNormal);
+    EXPECT_EQ(model->NodeImage(gone).mark, dmError);
+    EXPECT_EQ(model->NodeImage(gone).glyph, dgTable);
+    PVirtualNode remote = model->AddErrorObject(L"no_such_s.t1", otView);
+    ASSERT_NE(remote, nullptr);
+    ASSERT_NE(remote->Parent(), nullptr);
+    EXPECT_EQ(model->NodeData(remote->Parent())->nodeType, dbeErrorObj);
+    EXPECT_EQ(model->NodeData(remote->Parent())->type, otSchema);
+    EXPECT_EQ(model->NodeName(remote->Parent()), L"no_such_s");
+    // A refill shows them again, checked.
+    ASSERT_TRUE(model->Rebuild());
+    gone = model->FindChild(model->FindChild(nullptr, srv_.schema, true), L"gone_t", false);
+    ASSERT_NE(gone, nullptr);
+    EXPECT_EQ(model->NodeData(gone)->nodeType, dbeErrorObj);
+    EXPECT_EQ(tree.CheckState(gone), csCheckedNormal);
+    EXPECT_NE(model->NodeFromPath(L"no_such_s|t1", false, true), nullptr);
+    model->RemoveErrorObjects();
+    EXPECT_EQ(model->FindChild(model->FindChild(nullptr, srv_.schema, true), L"gone_t", false), nullptr);
+    EXPECT_EQ(model->FindChild(nullptr, L"no_such_s", true), nullptr);
 }
 
 TEST_P(DbTree, AReloadedCacheRefillsAndRestoresExpansionSelectionAndChecks) {

@@ -89,10 +89,15 @@ void TDBExplorerPan::Setup(const TExplorerTarget& target) {
     tree->OnContextPopup = [this](TVirtualStringTree&, int x, int y) { ShowMenu(x, y); };
     tree->OnEditing = [this](TVirtualStringTree&, PVirtualNode node, int column, bool& allowed) {
         const TDbTreeNode* d = tree->DbModel().NodeData(node);
-        allowed = column == 0 && trm.hasRefactorRules && d && d->nodeType == dbeObject && d->obj &&
-                  IsRenamable(d->obj->OType());
+        allowed = (column == 0 && trm.hasRefactorRules && d && d->nodeType == dbeObject && d->obj &&
+                   IsRenamable(d->obj->OType())) ||
+                  tree->CanEditCommentAt(node, column);
     };
     tree->OnNewText = [this](TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text) {
+        if (tree->CanEditCommentAt(node, column)) {
+            tree->CommitComment(node, text);
+            return;
+        }
         const TDbTreeNode* d = tree->DbModel().NodeData(node);
         if (column != 0 || !d || !d->obj || !trm.am || text == tree->DbModel().NodeName(node)) return;
         // The rename goes through the dependencies wizard with the new name as its filter.
@@ -210,9 +215,11 @@ void TDBExplorerPan::ShowMenu(int x, int y) {
 }
 
 PVirtualNode TDBExplorerPan::CheckedSelection() {
-    // Not CheckCache here: a level loaded on the way moves the cache's counter, and a refill
-    // would drop the very nodes the command is about.
-    return tree->DbModel().GetFirstSelected();
+    // Any selected node: the explorer's commands serve schemas, columns, folders, sub-objects
+    // and files too, not only the kinds a picker lists. Not CheckCache here: a level loaded on
+    // the way moves the cache's counter, and a refill would drop the very nodes the command is
+    // about.
+    return tree->Model().GetFirstSelected();
 }
 
 PCacheObject TDBExplorerPan::CommandObject(PVirtualNode node, uint32_t& folder) {
@@ -239,7 +246,8 @@ PCacheObject TDBExplorerPan::CommandObject(PVirtualNode node, uint32_t& folder) 
 
 void TDBExplorerPan::LinkFiles() {
     wchar_t buf[8192] = {};
-    OPENFILENAMEW ofn{sizeof(ofn)};
+    OPENFILENAMEW ofn{};
+    ofn.lStructSize = sizeof(ofn);
     ofn.hwndOwner = Window();
     ofn.lpstrFilter = L"SQL Files (*.sql, *.ddl)\0*.sql;*.ddl\0All Files (*.*)\0*.*\0";
     ofn.lpstrFile = buf;
@@ -252,7 +260,7 @@ void TDBExplorerPan::LinkFiles() {
     const wchar_t* p = buf + first.size() + 1;
     if (!*p) files.push_back(first);
     for (; *p; p += wcslen(p) + 1) files.push_back(first + L"\\" + p);
-    tree->DbModel().AddFiles(tree->DbModel().GetFirstSelected(), files);
+    tree->DbModel().AddFiles(CheckedSelection(), files);
     Refresh(tree);
 }
 
@@ -390,10 +398,11 @@ int TDBExplorerPan::KeyCommand(WORD key) {
 }
 
 void TDBExplorerPan::TreeKey(WORD& key) {
-    PVirtualNode sel = tree->DbModel().GetFirstSelected();
-    if (key == VK_RIGHT && sel && !tree->IsEditing() && tree->DbModel().CanEditComment(sel) &&
+    PVirtualNode sel = CheckedSelection();
+    if (key == VK_RIGHT && sel && !tree->IsEditing() && tree->CanEditCommentAt(sel, 3) &&
         (tree->Model().Expanded(sel) || !tree->Model().HasChildren(sel))) {
-        key = 0; // the comment column takes the focus
+        key = 0; // on to the comment: its editor opens
+        tree->EditComment(sel);
         return;
     }
     if (key == VK_INSERT || key == VK_DELETE || key == VK_F2) {
@@ -445,7 +454,7 @@ void TDBExplorerPan::TreeMouse(TMessage& m) {
         if (pos.x < 0 || pos.y < 0) return;
         ec->SetCurSel(pos.x, pos.y);
         TDbTreeModel& model = tree->DbModel();
-        PVirtualNode first = model.GetFirstSelected();
+        PVirtualNode first = CheckedSelection();
         if (!first) first = node;
         lastDrop.clear();
         DropAtCaret(*ec, [&](bool qualify) { return lastDrop = ExplorerDropText(model, first, qualify); });

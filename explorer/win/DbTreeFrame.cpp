@@ -1,5 +1,19 @@
 #include "explorer/win/DbTreeFrame.h"
 
+#include "explorer/win/DbTreeImages.h"
+
+#include <windowsx.h>
+
+#include "assist/cache/AssistUnit.h"
+#include "assist/list/HintIcons.h"
+#include "ui/FormState.h"
+#include "ui/IniFile.h"
+#include "ui/win/BaseForm.h"
+#include "ui/win/HyperHintWnd.h"
+
+#include <commctrl.h>
+#include <shellapi.h>
+#include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 
 namespace qv {
@@ -60,11 +74,37 @@ TqvDbTreeView::TqvDbTreeView(TComponent* owner) : TVirtualStringTree(owner) {
     FDb = std::make_unique<TDbTreeModel>(Model());
     FShowHeader = false;
     AddColumn(L"Name", 400);
+    FImageWidth = 16;
+    OnDrawImage = [this](TVirtualStringTree&, HDC dc, PVirtualNode node, const RECT& r) {
+        DrawDbTreeImage(dc, r, FDb->NodeImage(node));
+    };
+    OnPaintText = [this](TVirtualStringTree&, PVirtualNode node, int column, TVTTextStyle& style) {
+        const TDbTreeCellStyle st = FDb->CellStyle(node, FDb->CellColumn(column));
+        style.color = st.color;
+        style.bold = st.bold;
+    };
+    // Tooltips: a file's path, another node's name, a comment; objects get the object hint.
+    OnGetHint = [this](TVirtualStringTree&, PVirtualNode node, int column) {
+        return FDb->NodeHint(node, FDb->CellColumn(column));
+    };
+    // Comments are edited in place; a tree's owner that edits names too calls these itself.
+    OnEditing = [this](TVirtualStringTree&, PVirtualNode node, int column, bool& allowed) {
+        allowed = CanEditCommentAt(node, column);
+    };
+    OnNewText = [this](TVirtualStringTree&, PVirtualNode node, int column, const std::wstring& text) {
+        if (CanEditCommentAt(node, column)) CommitComment(node, text);
+    };
+    FDb->onOptionsChanged = [this] {
+        UpdateColumns();
+        UpdateDropTarget();
+    };
     Model().OnChecked = [this](TVirtualTree&, PVirtualNode) { Changed(); };
     OnFocusChanged = [this](TVirtualStringTree&, PVirtualNode) { Changed(); };
 }
 
 TqvDbTreeView::~TqvDbTreeView() {
+    if (FHintShown) ShowObjectHint(nullptr);
+    FDb->onOptionsChanged = nullptr;
     Model().OnChecked = nullptr;
     FDb.reset();
 }
@@ -147,11 +187,157 @@ void TqvDbTreeView::WndProc(TMessage& m) {
         Changed();
         return;
     }
+    if (m.Msg == WM_TIMER && m.WParam == kHintTimer) {
+        ::KillTimer(Handle(), kHintTimer);
+        POINT p{};
+        ::GetCursorPos(&p);
+        ::ScreenToClient(Handle(), &p);
+        const TVTHitInfo hit = GetHitTestInfoAt(p.x, p.y);
+        if (hit.node && hit.node == FHintNode && hit.part == hpLabel && hit.column == 0) ShowObjectHint(hit.node);
+        return;
+    }
+    if (m.Msg == WM_DROPFILES) {
+        DropFiles(reinterpret_cast<void*>(m.WParam));
+        m.Result = 0;
+        return;
+    }
+    if (m.Msg == WM_KEYDOWN || m.Msg == WM_LBUTTONDOWN || m.Msg == WM_RBUTTONDOWN || m.Msg == WM_MOUSEWHEEL) {
+        FHintNode = nullptr;
+        if (FHintShown) ShowObjectHint(nullptr);
+    }
     if (OnMouseGesture && (m.Msg == WM_LBUTTONDOWN || m.Msg == WM_MOUSEMOVE || m.Msg == WM_LBUTTONUP))
         OnMouseGesture(m);
     TVirtualStringTree::WndProc(m);
+    if (m.Msg == WM_MOUSEMOVE) TrackObjectHint(GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam));
     // The one column fills the tree's width.
-    if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0) SetColumnWidth(0, LOWORD(m.LParam));
+    if (m.Msg == WM_SIZE && LOWORD(m.LParam) > 0 && ColumnCount() == 1) SetColumnWidth(0, LOWORD(m.LParam));
+}
+
+namespace {
+// Name, Type, Attributes, Extended Properties: shared by every tree while the process runs.
+int gColumnWidths[4] = {200, 100, 80, 200};
+} // namespace
+
+void TqvDbTreeView::UpdateColumns() {
+    const bool types = FDb->HasOption(dtoShowTypes), comments = FDb->HasOption(dtoComments);
+    if (ColumnCount() >= 1) {
+        // Keep what the user made of the columns for the next layout.
+        const int n = ColumnCount();
+        if (n > 1) gColumnWidths[0] = ColumnWidth(0);
+        for (int i = 1; i < n; ++i) gColumnWidths[FDb->CellColumn(i)] = ColumnWidth(i);
+    }
+    ClearColumns();
+    if (types || comments) {
+        FShowHeader = true;
+        AddColumn(L"Name", gColumnWidths[0]);
+        if (types) {
+            AddColumn(L"Type", gColumnWidths[1]);
+            AddColumn(L"Attributes", gColumnWidths[2]);
+        }
+        if (comments) AddColumn(L"Extended Properties", gColumnWidths[3]);
+    } else {
+        FShowHeader = false;
+        AddColumn(L"Name", HandleAllocated() ? std::max(ClientWidth(), 40) : 400);
+    }
+    Refresh(this);
+}
+
+bool TqvDbTreeView::CanEditCommentAt(PVirtualNode node, int column) {
+    return node && column == 3 && FDb->HasOption(dtoShowTypes) && FDb->HasOption(dtoComments) &&
+           FDb->CanEditComment(node);
+}
+
+bool TqvDbTreeView::EditComment(PVirtualNode node) { return CanEditCommentAt(node, 3) && EditNode(node, 3); }
+
+void TqvDbTreeView::CommitComment(PVirtualNode node, const std::wstring& text) {
+    bool ok;
+    {
+        TWaitCursor wait;
+        ok = FDb->ChangeComment(node, text);
+    }
+    if (!ok && !FDb->lastError.empty()) ShowError(FDb->lastError);
+    Refresh(this);
+}
+
+void TqvDbTreeView::CreateWnd() {
+    TVirtualStringTree::CreateWnd();
+    UpdateDropTarget();
+}
+
+void TqvDbTreeView::UpdateDropTarget() {
+    if (HandleAllocated()) ::DragAcceptFiles(Handle(), FDb->HasOption(dtoFiles) ? TRUE : FALSE);
+}
+
+void TqvDbTreeView::DropFiles(void* handle) {
+    HDROP drop = static_cast<HDROP>(handle);
+    lastDropLinks = 0;
+    POINT p{};
+    const bool at = ::DragQueryPoint(drop, &p) != FALSE;
+    std::vector<std::wstring> names;
+    if (at) {
+        const UINT n = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+        for (UINT i = 0; i < n; ++i) {
+            wchar_t buf[MAX_PATH] = {};
+            if (::DragQueryFileW(drop, i, buf, MAX_PATH) == 0) break;
+            names.emplace_back(buf);
+        }
+    }
+    ::DragFinish(drop);
+    if (!at || names.empty() || !FDb->HasOption(dtoFiles)) return;
+    const TVTHitInfo hit = GetHitTestInfoAt(p.x, p.y);
+    {
+        TWaitCursor wait;
+        lastDropLinks = FDb->AddFiles(hit.node, names);
+    }
+    Refresh(this);
+    Changed();
+}
+
+void TqvDbTreeView::TrackObjectHint(int x, int y) {
+    if (!FDb->HasOption(dtoShowHints)) return;
+    const TVTHitInfo hit = GetHitTestInfoAt(x, y);
+    PVirtualNode node = hit.part == hpLabel && hit.column == 0 ? hit.node : nullptr;
+    const TDbTreeNode* d = node ? FDb->NodeData(node) : nullptr;
+    if (!d || d->nodeType != dbeObject || !d->obj) node = nullptr;
+    if (node == FHintNode) return;
+    FHintNode = node;
+    // Leaving the object hides its hint; resting on another shows that one's a moment later.
+    if (FHintShown && FHintShown != node) ShowObjectHint(nullptr);
+    if (node) ::SetTimer(Handle(), kHintTimer, 600, nullptr);
+}
+
+bool TqvDbTreeView::ShowObjectHint(PVirtualNode node) {
+    THyperHint* shared = SharedHyperHint();
+    auto hide = [&] {
+        if (FHintShown && shared && shared->IsShown()) shared->HideHint(true);
+        FHintShown = nullptr;
+        return false;
+    };
+    TAssistManager* am = FDb->Manager();
+    const TDbTreeNode* d = node ? FDb->NodeData(node) : nullptr;
+    if (!d || !am || !FDb->HasOption(dtoShowHints) || d->nodeType != dbeObject || !d->obj || d->type == otLogin ||
+        am->isLocked() || !HandleAllocated())
+        return hide();
+    TAssistData ad;
+    TAssistHint a;
+    if (!am->FindObjContext(ad, d->obj, true) || !am->PrepareHint(ad, a, L"") || a.code == 0) return hide();
+    THyperHint& h = GetHyperHint();
+    if (h.IsShown()) h.HideHint(true);
+    FillHyperHint(h.m, a);
+    h.data = nullptr; // the links of a tree's hint lead nowhere: the pane's menu runs them
+    h.SetCode(a.code);
+    // Below the row, at the pointer's column.
+    const int rowH = std::max(1, FDefaultNodeHeight);
+    const int row = static_cast<int>(Model().RowOf(node) - Model().TopRow());
+    POINT cur{};
+    ::GetCursorPos(&cur);
+    POINT p{cur.x, 0};
+    POINT top{0, HeaderHeight() + (row + 1) * rowH - 3};
+    ::ClientToScreen(Handle(), &top);
+    p.y = top.y;
+    h.ShowHint(h.m.txt, p, -255, 10);
+    FHintShown = node;
+    return true;
 }
 
 // ---- TfrmDBTree
@@ -169,40 +355,91 @@ TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
     pnlTop->FShowCaption = false;
     pnlTop->SetAlign(alTop);
     lblFilter = NewControl<TLabel>(owner, pnlTop, L"lblFilter", 2, 6, 34, 15, L"Filter:");
-    edFilter = NewControl<TEdit>(owner, pnlTop, L"edFilter", 38, 3, 205, 21);
-    edFilter->SetAnchors({akLeft, akTop, akRight});
-    edFilter->SetHint(L"Filter by name");
+    cbFilter = NewControl<TComboBox>(owner, pnlTop, L"cbFilter", 38, 2, 205, 23);
+    cbFilter->FDropDownCount = 10;
+    cbFilter->SetAnchors({akLeft, akTop, akRight});
+    cbFilter->SetHint(L"Filter by name");
     btnMenu = NewControl<TButton>(owner, pnlTop, L"btnMenu", 249, 2, 49, 23, L"Menu \x25BE");
     btnMenu->SetAnchors({akTop, akRight});
     tree = NewControl<TqvDbTreeView>(owner, this, L"tree", 0, 27, 300, 273);
     tree->SetAlign(alClient);
     mnuTree = new TPopupMenu(owner);
     mnuTree->SetName(L"PopupMenu");
-    edFilter->OnChange = [this](TObject*) {
-        {
-            TWaitCursor wait;
-            tree->DbModel().SetFilter(edFilter->GetText());
-            // The top nodes open so the matches show, but only those whose level is loaded or
-            // cached: typing never waits on the server.
-            TVirtualTree& m = tree->Model();
-            TDbTreeModel& db = tree->DbModel();
-            if (!edFilter->GetText().empty())
-                for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i) {
-                    PVirtualNode top = m.Child(nullptr, i);
-                    const TDbTreeNode* d = db.NodeData(top);
-                    if (m.IsVisible(top) && m.HasChildren(top) &&
-                        (!db.NotExpanded(top) || (d && d->obj && d->obj->subId > 1)))
-                        m.Expand(top);
-                }
-        }
-        Refresh(tree);
-    };
+    cbFilter->OnChange = [this](TObject*) { FilterChanged(); };
     btnMenu->OnClick = [this](TObject*) {
         BuildMenu();
         RECT r;
         ::GetWindowRect(btnMenu->Handle(), &r);
         mnuTree->Popup(r.left, r.bottom, btnMenu->Handle());
     };
+}
+
+void TfrmDBTree::FilterChanged() {
+    const std::wstring text = cbFilter->GetText();
+    {
+        TWaitCursor wait;
+        tree->DbModel().SetFilter(text);
+        // The top nodes open so the matches show, but only those whose level is loaded or
+        // cached: typing never waits on the server.
+        TVirtualTree& m = tree->Model();
+        TDbTreeModel& db = tree->DbModel();
+        if (!text.empty())
+            for (unsigned i = 0, n = m.ChildCount(nullptr); i < n; ++i) {
+                PVirtualNode top = m.Child(nullptr, i);
+                const TDbTreeNode* d = db.NodeData(top);
+                if (m.IsVisible(top) && m.HasChildren(top) &&
+                    (!db.NotExpanded(top) || (d && d->obj && d->obj->subId > 1)))
+                    m.Expand(top);
+            }
+    }
+    Refresh(tree);
+}
+
+namespace {
+
+// The filter box's edit field: Enter and leaving the box keep the text in the history.
+LRESULT CALLBACK FilterEditProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp, UINT_PTR, DWORD_PTR ref) {
+    auto* frame = reinterpret_cast<TfrmDBTree*>(ref);
+    if ((msg == WM_KEYDOWN && wp == VK_RETURN) || msg == WM_KILLFOCUS) frame->SaveFilterHistory();
+    if (msg == WM_NCDESTROY) ::RemoveWindowSubclass(wnd, FilterEditProc, 1);
+    return ::DefSubclassProc(wnd, msg, wp, lp);
+}
+
+constexpr const wchar_t* kFilterSection = L"DBTREE_FILTER";
+
+} // namespace
+
+void TfrmDBTree::CreateWnd() {
+    TPanel::CreateWnd();
+    FHistory.clear();
+    try {
+        if (auto ini = OpenFormsIni()) LoadMRUList(*ini, FHistory, kFilterSection);
+    } catch (const EIniFile& e) {
+        LogWrite(L"The filter history cannot be read: " + ExceptionText(e));
+    }
+    FillHistory();
+    if (HWND ed = cbFilter->EditHandle()) ::SetWindowSubclass(ed, FilterEditProc, 1, reinterpret_cast<DWORD_PTR>(this));
+}
+
+void TfrmDBTree::FillHistory() {
+    const std::wstring text = cbFilter->GetText();
+    TStrings* items = cbFilter->Items();
+    items->Clear();
+    for (const auto& h : FHistory) items->Add(h);
+    cbFilter->SetCaption(text);
+}
+
+void TfrmDBTree::SaveFilterHistory() {
+    const std::wstring text = cbFilter->GetText();
+    try {
+        auto ini = OpenFormsIni();
+        if (!ini || !SaveMRUList(*ini, text, FHistory, kFilterSection)) return;
+        ini->UpdateFile();
+    } catch (const EIniFile& e) {
+        LogWrite(L"The filter history cannot be saved: " + ExceptionText(e));
+        return;
+    }
+    FillHistory();
 }
 
 void TfrmDBTree::SetObjTypes(TObjSet types) {

@@ -39,10 +39,43 @@ public:
 
     void WndProc(TMessage& m) override;
 
+    // Rebuilds the header from the options: "Name", then "Type" and "Attributes" with
+    // dtoShowTypes and "Extended Properties" with dtoComments, at the widths every tree of the
+    // process shares (resizing one keeps its width for the others); the name alone fills the
+    // tree without a header.
+    void UpdateColumns();
+    // The in-place comment editor: only in the "Extended Properties" column shown after the
+    // types, for a node whose comment the connection's kind can write. The text the editor
+    // commits is written to the server (its quotes doubled in the statement) and to the cache;
+    // a refused statement shows the server's error.
+    bool CanEditCommentAt(PVirtualNode node, int column);
+    bool EditComment(PVirtualNode node);
+    void CommitComment(PVirtualNode node, const std::wstring& text);
+
+    // The object hint of a node (with dtoShowHints): the completion manager's description of
+    // the object in the shared hint just below the row, hiding after 10 seconds; nullptr, a
+    // node without one or a busy connection hide it. True when it shows.
+    bool ShowObjectHint(PVirtualNode node);
+    // The object the shared hint shows now, or nullptr.
+    PVirtualNode HintNode() const { return FHintShown; }
+    // Files dropped from the shell are linked to the node under the drop point (the connection
+    // itself on empty space) while the tree shows linked files (dtoFiles); the window accepts
+    // drops only then. Call after changing the options.
+    void UpdateDropTarget();
+    // The links a drop made (tests).
+    int lastDropLinks = 0;
+
+protected:
+    void CreateWnd() override;
+
 private:
+    void DropFiles(void* drop); // an HDROP
     static constexpr UINT_PTR kBusyTimer = 60915; // seam-check: allow command-number — a timer id, not a command
+    static constexpr UINT_PTR kHintTimer = 60916; // seam-check: allow command-number — a timer id, not a command
     void Changed();
     void RetryWhenBusy();
+    void TrackObjectHint(int x, int y);
+    PVirtualNode FHintNode = nullptr, FHintShown = nullptr;
     std::unique_ptr<TDbTreeModel> FDb;
     std::vector<std::wstring> FSelected;
     HWND FTarget = nullptr;
@@ -54,15 +87,27 @@ public:
     explicit TfrmDBTree(TComponent* owner);
     TPanel* pnlTop;
     TLabel* lblFilter;
-    TEdit* edFilter;
+    // The filter box: typing filters the tree; its list holds the "DBTREE_FILTER" history of
+    // the forms file, which takes the text when the box loses the focus or Enter is pressed.
+    TComboBox* cbFilter;
     TButton* btnMenu;
     TqvDbTreeView* tree;
     TPopupMenu* mnuTree;
     // Restricts the listed kinds (the menu's per-kind items follow them).
     void SetObjTypes(TObjSet types);
     TObjSet ObjTypes() const { return FTypes; }
+    // Moves the box's text to the top of the history (at most 10) and saves it at once;
+    // nothing for an empty text or one already first.
+    void SaveFilterHistory();
+    const std::vector<std::wstring>& FilterHistory() const { return FHistory; }
+
+protected:
+    void CreateWnd() override;
 
 private:
+    void FilterChanged();
+    void FillHistory();
+    std::vector<std::wstring> FHistory;
     void BuildMenu();
     void AddMenuItems(TMenuItem* parent, const std::vector<TDbTreeMenuItem>& items);
     TObjSet FTypes = kDbTreeObjectKinds;

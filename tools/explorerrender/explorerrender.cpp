@@ -77,7 +77,11 @@ int wmain(int argc, wchar_t** argv) {
         [&] { SelectDbObject(&am, kDbTreeObjectKinds, L"sales.orders"); });
     failures += FormShot(
         dir + L"\\selectobjects_filter.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); },
-        [](TCustomForm* f) { static_cast<TfmSelectObjects*>(f)->fmSelObjs->edFilter->SetText(L"order"); },
+        [](TCustomForm* f) {
+            TComboBox* box = static_cast<TfmSelectObjects*>(f)->fmSelObjs->cbFilter;
+            box->SetCaption(L"order");
+            box->OnChange(box);
+        },
         [&] { SelectDbObject(&am, ObjBit(otTable), L""); });
     failures += FormShot(
         dir + L"\\selectschema.png", [] { return static_cast<TCustomForm*>(OpenSelectObjectsDialog()); }, nullptr,

@@ -375,4 +375,17 @@ LRESULT THyperHint::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
     return ::DefWindowProcW(wnd, msg, wParam, lParam);
 }
 
+namespace {
+std::unique_ptr<THyperHint> sharedHint;
+} // namespace
+
+THyperHint& GetHyperHint() {
+    if (!sharedHint) sharedHint = std::make_unique<THyperHint>(hkToken);
+    return *sharedHint;
+}
+
+THyperHint* SharedHyperHint() { return sharedHint.get(); }
+
+void FreeSharedHyperHint() { sharedHint.reset(); }
+
 } // namespace qv

@@ -63,4 +63,11 @@ private:
 // True while a link's command runs: further link clicks are ignored meanwhile.
 bool HyperHintCommandRunning();
 
+// The one hint of the process that editors and trees share, made on first use with kind 4;
+// SharedHyperHint is null before that.
+THyperHint& GetHyperHint();
+THyperHint* SharedHyperHint();
+// Destroys the shared hint (the attachment layer's shutdown).
+void FreeSharedHyperHint();
+
 } // namespace qv

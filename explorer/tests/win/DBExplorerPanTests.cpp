@@ -5,15 +5,19 @@
 // checked), the keys' commands, a busy connection never waited on, and a picture of the pane
 // (sampled, and left in the temporary folder to look at).
 #include <windows.h>
+#include <shellapi.h>
+#include <shlobj.h>
 
 #include <gtest/gtest.h>
 
+#include <cstring>
 #include <filesystem>
 #include <functional>
 #include <memory>
 
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
+#include "assist/list/AssistPan.h"
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
@@ -21,6 +25,17 @@
 #include "edit/win/StandardEC.h"
 #include "explorer/win/DBExplorerPan.h"
 #include "explorer/win/ExportDialog.h"
+#include "explorer/win/OEActions.h"
+#include "explorer/tests/win/DialogSteps.h"
+#include "db/DbHelpers.h"
+#include "explorer/FileAssoc.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/SysSeams.h"
+#include "ui/IniFile.h"
+#include "ui/win/BaseForm.h"
+#include "ui/win/HyperHintWnd.h"
+#include "ui/win/PanWnd.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "tools/pngshot/PngShot.h"
@@ -38,6 +53,7 @@ public:
     TEditManager em;
     TAssistManager* am = nullptr;
     std::vector<std::pair<int, std::wstring>> exports;
+    std::vector<std::wstring> newDocs;
     std::vector<std::wstring> info;
     std::function<void(int cmd, const std::wstring& names)> onExport;
     TEditManager* EditMng() override { return &em; }
@@ -63,7 +79,7 @@ protected:
         ASSERT_TRUE(Connected(setup, PgConnInfo()));
         for (const wchar_t* s :
              {L"DROP SCHEMA IF EXISTS xpl_main CASCADE", L"CREATE SCHEMA xpl_main",
-              L"CREATE TABLE xpl_main.orders (id int, total numeric(10,2))", L"CREATE TABLE xpl_main.items (id int)",
+              L"CREATE TABLE xpl_main.orders (id int PRIMARY KEY, total numeric(10,2))", L"CREATE TABLE xpl_main.items (id int)",
               L"CREATE TABLE xpl_main.\"Odd\"\"Name\" (id int)",
               L"CREATE VIEW xpl_main.v_orders AS SELECT id FROM xpl_main.orders",
               L"CREATE FUNCTION xpl_main.total_of(a int) RETURNS int LANGUAGE sql AS 'select a'"})
@@ -180,6 +196,56 @@ void CALLBACK ReadExportChecks(HWND, UINT, UINT_PTR id, DWORD) {
     f->btnCancel->Click();
 }
 
+// The message boxes asked while a test runs: each is recorded and answered from the list
+// (No when it runs out), through the system seam every question goes through.
+struct TBoxAnswers {
+    static inline std::vector<std::wstring> asked;
+    static inline std::vector<int> answers;
+    static int Answer(const std::wstring& text, const std::wstring&, unsigned) {
+        asked.push_back(text);
+        if (answers.empty()) return mb::IdNo;
+        const int a = answers.front();
+        answers.erase(answers.begin());
+        return a;
+    }
+    decltype(TSysSeams::msgBox) old = SysSeams().msgBox;
+    TBoxAnswers() {
+        asked.clear();
+        answers.clear();
+        SysSeams().msgBox = Answer;
+    }
+    ~TBoxAnswers() { SysSeams().msgBox = old; }
+    TBoxAnswers(const TBoxAnswers&) = delete;
+    TBoxAnswers& operator=(const TBoxAnswers&) = delete;
+};
+
+std::wstring ClipboardText() {
+    std::wstring s;
+    if (!::OpenClipboard(nullptr)) return s;
+    if (HANDLE h = ::GetClipboardData(CF_UNICODETEXT))
+        if (const auto* p = static_cast<const wchar_t*>(::GlobalLock(h))) {
+            s = p;
+            ::GlobalUnlock(h);
+        }
+    ::CloseClipboard();
+    return s;
+}
+
+// The lines the log gained since the test began.
+struct TLogLines {
+    fs::path file = fs::temp_directory_path() / "qv-explorer-pane-log.txt";
+    TLogLines() {
+        fs::remove(file);
+        SetLogFileName(file.wstring());
+    }
+    ~TLogLines() { ResetLogNames(); }
+    std::wstring Text() const {
+        std::wstring t;
+        LoadFileText(file.wstring(), t);
+        return t;
+    }
+};
+
 } // namespace
 
 TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) {
@@ -216,8 +282,11 @@ TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) 
     PVirtualNode tables = m.FindChild(sch, L"Tables", true);
     ASSERT_NE(tables, nullptr);
     m.Tree().Expand(tables);
-    p->Tree()->SelectNode(m.FindChild(tables, L"orders", true));
-    p->Tree()->ScrollIntoView(m.FindChild(tables, L"orders", true));
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    ASSERT_TRUE(m.Tree().Expand(orders));
+    ASSERT_TRUE(m.Tree().Expand(m.FindChild(orders, L"Columns", true)));
+    p->Tree()->SelectNode(orders);
+    p->Tree()->ScrollIntoView(orders);
     // Strip buttons: refresh runs the target's command, pin flips the target's pin, the switch
     // flips the connection cache's automatic refresh.
     ::SendMessageW(p->Button(cmdExplRefresh), BM_CLICK, 0, 0);
@@ -242,6 +311,41 @@ TEST_F(DBExplorerPanWin, DockedLeftOfTheEditorOncePerWindowWithItsStripAndTree) 
             dark += GetRValue(c) < 100 && GetGValue(c) < 100 && GetBValue(c) < 100;
         }
     EXPECT_GT(dark, 40) << "the tree shows names";
+    // Each row's picture sits left of its name: the table's grid in the table colour, the key
+    // column's key mark in gold; the selected row keeps a tint of the highlight colour while the
+    // tree has no focus.
+    POINT at{};
+    ASSERT_TRUE(NodePoint(*p->Tree(), orders, at));
+    auto count = [&](int x0, int x1, int y0, int y1, auto&& pred) {
+        int n = 0;
+        for (int yy = y0; yy <= y1; ++yy)
+            for (int xx = x0; xx <= x1; ++xx) n += pred(ScreenPixel(p->Tree()->Handle(), xx, yy));
+        return n;
+    };
+    // The label's hit area begins with the picture; the name follows 2 pixels after it (the
+    // hit point lies within 4 pixels of the area's start and 2 of the row's top).
+    // The grid's header band: the table colour lightened, which no text is drawn in.
+    const COLORREF kind = KindColor(otTable);
+    auto mix = [&](BYTE v) { return BYTE((v * 70 + 255 * 30) / 100); };
+    const COLORREF tableColor = RGB(mix(GetRValue(kind)), mix(GetGValue(kind)), mix(GetBValue(kind)));
+    auto alike = [](COLORREF a, COLORREF b) {
+        return std::abs(int(GetRValue(a)) - int(GetRValue(b))) + std::abs(int(GetGValue(a)) - int(GetGValue(b))) +
+                   std::abs(int(GetBValue(a)) - int(GetBValue(b))) < 24;
+    };
+    EXPECT_GT(count(at.x - 8, at.x + 10, at.y - 2, at.y + 17, [&](COLORREF c) { return alike(c, tableColor); }), 10)
+        << "the table's picture";
+    const COLORREF hi = ::GetSysColor(COLOR_HIGHLIGHT);
+    EXPECT_GT(count(at.x - 4, at.x + 30, at.y - 2, at.y + 17, [&](COLORREF c) { return alike(c, hi); }), 6)
+        << "the selected row's frame";
+    PVirtualNode idCol = m.FindChild(orders, L"id", false);
+    ASSERT_NE(idCol, nullptr);
+    EXPECT_EQ(m.NodeImage(idCol).mark, dmPrimaryKey);
+    POINT idAt{};
+    ASSERT_TRUE(NodePoint(*p->Tree(), idCol, idAt));
+    EXPECT_GT(count(idAt.x - 8, idAt.x + 10, idAt.y - 2, idAt.y + 17,
+                    [&](COLORREF c) { return alike(c, RGB(200, 150, 0)); }),
+              3)
+        << "the primary key's mark";
     // A pinned explorer closes every explorer.
     EXPECT_FALSE(p->CloseQuery());
     PumpMessages(300);
@@ -357,9 +461,8 @@ TEST_F(DBExplorerPanWin, KeysOpenTheColumnParameterAndDropCommands) {
         WORD key;
         int cmd;
     } cases[] = {{orders, VK_INSERT, cmdAddColumn}, {fn, VK_INSERT, cmdAddParameter},
-                 {orders, VK_DELETE, cmdDropObject}, {fn, VK_DELETE, cmdDropObject}};
-    (void)col;
-    (void)sch;
+                 {orders, VK_DELETE, cmdDropObject}, {fn, VK_DELETE, cmdDropObject},
+                 {col, VK_DELETE, cmdDropColumn}, {sch, VK_DELETE, -1}};
     // Nodes are found again by their paths before each key.
     std::vector<std::wstring> paths;
     for (const Case& c : cases) paths.push_back(m.NodePath(c.node, true));
@@ -392,6 +495,410 @@ TEST_F(DBExplorerPanWin, ABusyConnectionIsNeverWaitedOnWhileTyping) {
     ASSERT_TRUE(m.Tree().Expand(tables));
     EXPECT_TRUE(m.Tree().IsVisible(m.FindChild(tables, L"orders", true)));
     EXPECT_FALSE(m.Tree().IsVisible(m.FindChild(tables, L"items", true)));
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Real key presses in the tree: a selected column or schema is found (both were once passed
+// over as "nothing selected"), a column's Delete opens Drop Column, a schema's asks its DROP
+// question (answered by the test through the message-box seam) and runs it on Yes only.
+TEST_F(DBExplorerPanWin, DeleteOnAColumnOrASchemaActsOnTheSelectedNode) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS \"xpl_gone\"\"s\" CASCADE"));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE SCHEMA \"xpl_gone\"\"s\""));
+    TBoxAnswers boxes;
+    TLogLines log;
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_NE(sch, nullptr);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode orders = m.FindChild(m.FindChild(sch, L"Tables", true), L"orders", true);
+    ASSERT_TRUE(m.Tree().Expand(orders));
+    PVirtualNode col = m.FindChild(orders, L"total", false);
+    ASSERT_NE(col, nullptr);
+    auto press = [&](PVirtualNode n, WORD key) {
+        tv.SelectNode(n);
+        ::SetFocus(tv.Handle());
+        ::SendMessageW(tv.Handle(), WM_KEYDOWN, key, 0);
+        PumpQueued();
+    };
+    // The column: its menu is the column's, and Delete reaches Drop Column with the table's
+    // request (the refactoring itself is not in this build, which the manager logs).
+    tv.SelectNode(col);
+    EXPECT_NE(FindOEMenuItem(p->MenuItems(), cmdDropColumn), nullptr);
+    press(col, VK_DELETE);
+    EXPECT_NE(log.Text().find(L"Context command " + std::to_wstring(cmdDropColumn) + L" on \"xpl_main\".\"orders\""),
+              std::wstring::npos)
+        << EncodeUtf8(log.Text());
+    EXPECT_TRUE(boxes.asked.empty());
+    // The schema: the question names it; No leaves it, Yes drops it and the tree follows.
+    PVirtualNode gone = nullptr;
+    auto findGone = [&] {
+        TVirtualTree& t = m.Tree();
+        gone = nullptr;
+        for (unsigned i = 0; i < t.ChildCount(nullptr) && !gone; ++i) {
+            PVirtualNode top = t.Child(nullptr, i);
+            gone = m.NodeName(top) == L"xpl_gone\"s" ? top : m.FindChild(top, L"xpl_gone\"s", true);
+        }
+        return gone != nullptr;
+    };
+    ASSERT_TRUE(findGone());
+    tv.SelectNode(gone);
+    EXPECT_NE(FindOEMenuItem(p->MenuItems(), cmdExplDrop), nullptr) << "the schema's menu offers its drop";
+    bool ok = false;
+    const std::wstring count = L"SELECT count(*) FROM pg_namespace WHERE nspname = 'xpl_gone\"s'";
+    press(gone, VK_DELETE);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], L"Are you sure you want to drop schema \"xpl_gone\"\"s\"?");
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, count, &ok)), L"1") << "No keeps the schema";
+    boxes.answers = {mb::IdYes};
+    ASSERT_TRUE(findGone());
+    press(gone, VK_DELETE);
+    EXPECT_EQ(boxes.asked.size(), 2u) << EncodeUtf8(boxes.asked.back());
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, count, &ok)), L"0") << "Yes drops it";
+    EXPECT_FALSE(findGone()) << "the tree was reloaded without it";
+}
+
+// The entries the menu wires to the explorer's own statements, run through the pane's handler
+// on the server: Drop of a type (with its question answered), Update Statistics
+// (its dialog driven to the end), Execute... (a new document with the call) and Copy SQL Code
+// as (the clipboard).
+TEST_F(DBExplorerPanWin, DropStatisticsExecuteAndCopySqlRunThroughThePane) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"DROP TYPE IF EXISTS xpl_main.\"xpl_t\"\"1\""));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"CREATE TYPE xpl_main.\"xpl_t\"\"1\" AS ENUM ('a', 'b')"));
+    TBoxAnswers boxes;
+    x.openNewFile = [this](const std::wstring& text, const std::wstring& name, const std::wstring& db) {
+        target->newDocs.push_back(text + L"|" + name + L"|" + db);
+    };
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    const std::wstring itemsPath = m.NodePath(m.FindChild(tables, L"items", true), true);
+    bool ok = false;
+    // Drop: a type (which the explorer drops by its own statement) in the "Types" folder.
+    PVirtualNode types = m.FindChild(Schema(m), L"Types", true);
+    ASSERT_NE(types, nullptr);
+    ASSERT_TRUE(m.Tree().Expand(types));
+    PVirtualNode typ = m.FindChild(types, L"xpl_t\"1", true);
+    ASSERT_NE(typ, nullptr);
+    tv.SelectNode(typ);
+    const TOEMenuItem* drop = FindOEMenuItem(p->MenuItems(), cmdExplDrop);
+    ASSERT_NE(drop, nullptr);
+    EXPECT_TRUE(drop->enabled);
+    boxes.answers = {mb::IdYes};
+    p->PopupOnClick(cmdExplDrop);
+    ASSERT_EQ(boxes.asked.size(), 1u);
+    EXPECT_EQ(boxes.asked[0], L"Are you sure you want to drop type \"xpl_t\"\"1\"?");
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM pg_type WHERE typname = 'xpl_t\"1'", &ok)), L"0");
+    EXPECT_EQ(m.FindChild(Schema(m), L"Types", true), nullptr) << "the tree was reloaded without it";
+    // Update Statistics on the table: the dialog runs ANALYZE and is closed.
+    tables = m.FindChild(Schema(m), L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode itemsAgain = m.NodeFromPath(itemsPath, true, true);
+    ASSERT_NE(itemsAgain, nullptr);
+    tv.SelectNode(itemsAgain);
+    const TOEMenuItem* stats = FindOEMenuItem(p->MenuItems(), cmdExplUpdateStatistics);
+    ASSERT_NE(stats, nullptr);
+    EXPECT_TRUE(stats->enabled);
+    std::wstring statLog;
+    {
+        dialogsteps::TDrive drive([] { return static_cast<TCustomForm*>(OpenUpdateStatDialog()); },
+                                  {[](TCustomForm* f) {
+                                       static_cast<TfrmUpdateStat*>(f)->btnExec->Click();
+                                       return true;
+                                   },
+                                   [&](TCustomForm* f) {
+                                       auto* d = static_cast<TfrmUpdateStat*>(f);
+                                       if (d->Running()) return false;
+                                       statLog = d->LogText();
+                                       d->btnCancel->Click();
+                                       return true;
+                                   }});
+        p->PopupOnClick(cmdExplUpdateStatistics);
+        EXPECT_TRUE(drive.Finished());
+    }
+    EXPECT_NE(statLog.find(L"xpl_main.items ... OK"), std::wstring::npos) << EncodeUtf8(statLog);
+    EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm,
+                                    L"SELECT count(*) FROM pg_stat_user_tables WHERE schemaname = 'xpl_main' AND "
+                                    L"relname = 'items' AND last_analyze IS NOT NULL",
+                                    &ok)),
+              L"1");
+    // Copy SQL Code as: the SELECT of the table on the clipboard.
+    itemsAgain = m.NodeFromPath(itemsPath, true, true);
+    tv.SelectNode(itemsAgain);
+    ASSERT_NE(FindOEMenuItem(p->MenuItems(), kCopySqlBit + cskSelect), nullptr);
+    CopyTextToClipboard(L"");
+    p->PopupOnClick(kCopySqlBit + cskSelect);
+    const std::wstring copied = ClipboardText();
+    EXPECT_EQ(copied.rfind(L"SELECT", 0), 0u) << EncodeUtf8(copied);
+    EXPECT_NE(copied.find(L"FROM\r\n\t\"xpl_main\".\"items\""), std::wstring::npos) << EncodeUtf8(copied);
+    // Execute...: the function's call opens as a new document on the connection's database.
+    PVirtualNode funcs = m.FindChild(Schema(m), L"Functions", true);
+    ASSERT_TRUE(m.Tree().Expand(funcs));
+    PVirtualNode fn = m.FindChild(funcs, L"total_of", false);
+    ASSERT_NE(fn, nullptr);
+    tv.SelectNode(fn);
+    ASSERT_NE(FindOEMenuItem(p->MenuItems(), cmdExplExecute), nullptr);
+    p->PopupOnClick(cmdExplExecute);
+    ASSERT_EQ(target->newDocs.size(), 1u);
+    const std::wstring& doc = target->newDocs[0];
+    EXPECT_EQ(doc.rfind(L"SELECT * FROM \"xpl_main\".\"total_of\"(NULL)|total_of ", 0), 0u) << EncodeUtf8(doc);
+    EXPECT_NE(doc.find(L".sql|"), std::wstring::npos) << EncodeUtf8(doc);
+    EXPECT_EQ(doc.substr(doc.rfind(L'|') + 1), PgConnInfo().dbName) << EncodeUtf8(doc);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// Resting the pointer on an object shows its hint (the completion manager's description) below
+// the row; a folder shows none, and a key hides it.
+TEST_F(DBExplorerPanWin, RestingOnAnObjectShowsItsHintBelowTheRow) {
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    ASSERT_TRUE(m.HasOption(dtoShowHints));
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode orders = m.FindChild(tables, L"orders", true);
+    PumpMessages(200);
+    auto rest = [&](PVirtualNode n) {
+        POINT at{};
+        if (!NodePoint(tv, n, at)) return POINT{};
+        POINT s = at;
+        ::ClientToScreen(tv.Handle(), &s);
+        EXPECT_TRUE(MovePointerTo(s));
+        ::SendMessageW(tv.Handle(), WM_MOUSEMOVE, 0, MAKELPARAM(at.x, at.y));
+        PumpMessages(900);
+        return s;
+    };
+    const POINT s = rest(orders);
+    THyperHint* h = SharedHyperHint();
+    ASSERT_NE(h, nullptr);
+    EXPECT_TRUE(h->IsShown());
+    EXPECT_EQ(tv.HintNode(), orders);
+    EXPECT_NE(h->m.title.find(L"orders"), std::wstring::npos) << EncodeUtf8(h->m.title);
+    EXPECT_NE(h->m.txt.find(L"total"), std::wstring::npos) << EncodeUtf8(h->m.txt); // its columns
+    RECT hr{};
+    ::GetWindowRect(h->wnd, &hr);
+    EXPECT_GE(hr.top, s.y) << "below the row";
+    const fs::path png = fs::temp_directory_path() / "qv-explorer-hint.png";
+    EXPECT_TRUE(SaveWindowPng(png.wstring(), h->wnd));
+    // A key hides it; a folder has none.
+    ::SendMessageW(tv.Handle(), WM_KEYDOWN, VK_SHIFT, 0);
+    PumpQueued();
+    EXPECT_FALSE(h->IsShown());
+    rest(tables);
+    EXPECT_FALSE(h->IsShown());
+    EXPECT_EQ(tv.HintNode(), nullptr);
+    EXPECT_EQ(m.NodeHint(tables, 0), L"Tables");
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The tree frame's filter box keeps the "DBTREE_FILTER" history of the forms file: loaded when
+// its window is made, a text moved to the top on Enter or when the box loses the focus, and
+// saved at once; an empty text changes nothing.
+TEST_F(DBExplorerPanWin, TheFrameFilterBoxKeepsItsHistoryInTheFormsFile) {
+    const fs::path ini = fs::temp_directory_path() / "qv-dbtree-forms.ini";
+    {
+        TIniFile f(ini.wstring());
+        f.EraseSection(L"DBTREE_FILTER");
+        f.WriteString(L"DBTREE_FILTER", L"Item1", L"ord");
+        f.WriteString(L"DBTREE_FILTER", L"Item2", L"emp");
+        f.UpdateFile();
+    }
+    SetFormsIniFileName(ini.wstring());
+    // The frame inside the test's window.
+    struct TFrameIn : TfrmDBTree {
+        explicit TFrameIn(HWND parent) : TfrmDBTree(nullptr) { FParentWindow = parent; }
+    };
+    auto frame = std::make_unique<TFrameIn>(top);
+    frame->HandleNeeded();
+    TComboBox* box = frame->cbFilter;
+    ASSERT_EQ(box->Items()->Count(), 2);
+    EXPECT_EQ(box->Items()->Get(0), L"ord");
+    HWND ed = box->EditHandle();
+    ASSERT_NE(ed, nullptr);
+    auto typeAndEnter = [&](const wchar_t* text) {
+        ::SetWindowTextW(ed, text);
+        ::SendMessageW(ed, WM_KEYDOWN, VK_RETURN, 0);
+        PumpQueued();
+    };
+    typeAndEnter(L"cust");
+    EXPECT_EQ(frame->FilterHistory(), (std::vector<std::wstring>{L"cust", L"ord", L"emp"}));
+    EXPECT_EQ(TIniFile(ini.wstring()).ReadString(L"DBTREE_FILTER", L"Item1", L""), L"cust");
+    EXPECT_EQ(box->Items()->Count(), 3);
+    EXPECT_EQ(box->GetText(), L"cust") << "the text stays in the box";
+    typeAndEnter(L"");
+    EXPECT_EQ(frame->FilterHistory().size(), 3u);
+    // Leaving the box keeps its text too: an older entry comes back to the top.
+    ::SetWindowTextW(ed, L"emp");
+    ::SetFocus(ed);
+    ::SetFocus(edit);
+    PumpQueued();
+    EXPECT_EQ(frame->FilterHistory(), (std::vector<std::wstring>{L"emp", L"cust", L"ord"}));
+    EXPECT_EQ(TIniFile(ini.wstring()).ReadString(L"DBTREE_FILTER", L"Item3", L""), L"ord");
+    frame.reset();
+    SetFormsIniFileName(L"");
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// A shell drop of files at a client point, as the shell hands it to a window.
+HDROP MakeDrop(POINT at, const std::vector<std::wstring>& files) {
+    std::wstring list;
+    for (const auto& f : files) list += f + L'\0';
+    list += L'\0';
+    const SIZE_T bytes = sizeof(DROPFILES) + list.size() * sizeof(wchar_t);
+    HGLOBAL h = ::GlobalAlloc(GHND, bytes);
+    auto* df = static_cast<DROPFILES*>(::GlobalLock(h));
+    df->pFiles = sizeof(DROPFILES);
+    df->pt = at;
+    df->fNC = FALSE;
+    df->fWide = TRUE;
+    std::memcpy(reinterpret_cast<char*>(df) + sizeof(DROPFILES), list.data(), list.size() * sizeof(wchar_t));
+    ::GlobalUnlock(h);
+    return static_cast<HDROP>(h);
+}
+
+} // namespace
+
+// Files dropped on a node are linked to it and shown in its "Files" folder; a file already
+// linked there adds nothing; a drop on empty space links to the connection (a "Files" folder at
+// the top); without linked files shown the tree takes no drops.
+TEST_F(DBExplorerPanWin, DroppedFilesAreLinkedToTheNodeUnderThePoint) {
+    const fs::path dir = fs::temp_directory_path() / "qv-explorer-drop";
+    fs::remove_all(dir);
+    fs::create_directories(dir);
+    const fs::path a = dir / "orders report.sql", b = dir / "b.sql";
+    for (const fs::path& f : {a, b}) SaveFileText(f.wstring(), L"select 1");
+    TFileAssocManager links(dir / "qvDBEFiles.lst");
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    m.SetFileAssoc(&links);
+    EXPECT_EQ(::GetWindowLongW(tv.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0) << "no drops without files shown";
+    p->SetToolState(p->ToolState() | DtoBit(dtoFiles));
+    EXPECT_NE(::GetWindowLongW(tv.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    const std::wstring ordersPath = m.NodePath(m.FindChild(tables, L"orders", true), true);
+    POINT at{};
+    ASSERT_TRUE(NodePoint(tv, m.NodeFromPath(ordersPath, true, true), at));
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(at, {a.wstring(), b.wstring()})), 0);
+    EXPECT_EQ(tv.lastDropLinks, 2);
+    PVirtualNode orders = m.NodeFromPath(ordersPath, true, true);
+    ASSERT_NE(orders, nullptr);
+    PVirtualNode files = m.FindChild(orders, L"Files", true);
+    ASSERT_NE(files, nullptr);
+    EXPECT_EQ(m.Tree().Child(orders, 0), files) << "the folder comes first";
+    ASSERT_TRUE(m.Tree().Expand(files));
+    ASSERT_EQ(m.Tree().ChildCount(files), 2u);
+    EXPECT_EQ(m.NodeName(m.Tree().Child(files, 0)), L"orders report.sql");
+    EXPECT_EQ(m.NodeHint(m.Tree().Child(files, 0), 0), a.wstring());
+    EXPECT_EQ(m.NodeImage(m.Tree().Child(files, 0)).glyph, dgFile);
+    // Again on the same node: nothing new.
+    ASSERT_TRUE(NodePoint(tv, m.NodeFromPath(ordersPath, true, true), at));
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(at, {a.wstring()})), 0);
+    EXPECT_EQ(tv.lastDropLinks, 0);
+    // Below the last row: the connection itself.
+    RECT rc{};
+    ::GetClientRect(tv.Handle(), &rc);
+    ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(POINT{20, rc.bottom - 3}, {b.wstring()})), 0);
+    EXPECT_EQ(tv.lastDropLinks, 1);
+    EXPECT_EQ(m.NodeName(m.Tree().Child(nullptr, 0)), L"Files");
+    // Showing no files: drops are refused.
+    p->SetToolState(p->ToolState() & ~DtoBit(dtoFiles));
+    EXPECT_EQ(::GetWindowLongW(tv.Handle(), GWL_EXSTYLE) & WS_EX_ACCEPTFILES, 0);
+    m.SetFileAssoc(nullptr);
+    fs::remove_all(dir);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The comment of an object is edited in place in the "Extended Properties" column shown after
+// the types: the editor opens on the stored comment (also with Right on an open node), and what
+// it commits is written to the server with its quote doubled and shown from the cache at once.
+// Without the types the comment is the second column and is not edited in place.
+TEST_F(DBExplorerPanWin, ACommentIsEditedInPlaceAndWrittenToTheServer) {
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"COMMENT ON TABLE xpl_main.items IS NULL"));
+    TDBExplorerPan* p = ShowDBExplorer(edit, x);
+    ASSERT_NE(p, nullptr);
+    TqvDbTreeView& tv = *p->Tree();
+    TDbTreeModel& m = tv.DbModel();
+    p->SetToolState(p->ToolState() | DtoBit(dtoShowTypes) | DtoBit(dtoComments));
+    ASSERT_EQ(tv.ColumnCount(), 4);
+    EXPECT_GT(tv.HeaderHeight(), 0);
+    PVirtualNode sch = Schema(m);
+    ASSERT_TRUE(m.Tree().Expand(sch));
+    PVirtualNode tables = m.FindChild(sch, L"Tables", true);
+    ASSERT_TRUE(m.Tree().Expand(tables));
+    PVirtualNode items = m.FindChild(tables, L"items", true);
+    ASSERT_NE(items, nullptr);
+    tv.SelectNode(items);
+    EXPECT_FALSE(tv.CanEditCommentAt(tables, 3)) << "a folder has no comment";
+    ASSERT_TRUE(tv.EditComment(items));
+    HWND ed = tv.EditorHandle();
+    ASSERT_NE(ed, nullptr);
+    const std::wstring text = L"it's the \"items\" table";
+    ::SetWindowTextW(ed, text.c_str());
+    PumpMessages(200);
+    const fs::path png = fs::temp_directory_path() / "qv-explorer-comment.png";
+    EXPECT_TRUE(SaveWindowPng(png.wstring(), top));
+    tv.EndEditNode(true);
+    bool ok = false;
+    EXPECT_EQ(ExecQueryText(*am->dbm, L"SELECT obj_description('xpl_main.items'::regclass, 'pg_class')", &ok), text);
+    items = m.FindChild(m.FindChild(Schema(m), L"Tables", true), L"items", true);
+    EXPECT_EQ(m.CellText(items, 3), text);
+    // The editor opens on the stored comment; Right on a node without children opens it too.
+    PVirtualNode views = m.FindChild(Schema(m), L"Views", true);
+    ASSERT_TRUE(m.Tree().Expand(views));
+    PVirtualNode view = m.FindChild(views, L"v_orders", true);
+    ASSERT_TRUE(m.Tree().Expand(view));
+    tv.SelectNode(view);
+    ::SetFocus(tv.Handle());
+    ::SendMessageW(tv.Handle(), WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_TRUE(tv.IsEditing());
+    tv.EndEditNode(false);
+    tv.SelectNode(items);
+    ASSERT_TRUE(tv.EditComment(items));
+    const int n = ::GetWindowTextLengthW(tv.EditorHandle());
+    std::wstring shown(size_t(n) + 1, L'\0');
+    ::GetWindowTextW(tv.EditorHandle(), shown.data(), n + 1);
+    shown.resize(size_t(n));
+    EXPECT_EQ(shown, text);
+    tv.EndEditNode(false);
+    // Types hidden: the comment is column 1, shown but not edited there.
+    p->SetToolState(p->ToolState() & ~DtoBit(dtoShowTypes));
+    EXPECT_EQ(tv.ColumnCount(), 2);
+    items = m.FindChild(m.FindChild(Schema(m), L"Tables", true), L"items", true);
+    EXPECT_EQ(m.Tree().GetText(items, 1), text);
+    EXPECT_FALSE(tv.EditNode(items, 1));
+    ASSERT_TRUE(am->dbm->ExecNonQuery(L"COMMENT ON TABLE xpl_main.items IS NULL"));
 }
 
 } // namespace qv

@@ -15,6 +15,7 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
 #include "explorer/win/OEActions.h"
+#include "explorer/tests/win/DialogSteps.h"
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
@@ -26,49 +27,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// Steps run one after the other on a timer while the form that find gives shows; a step returns
-// true when it is done. Re-entry (a step that pumps messages) waits for the step to end.
-struct TStepper {
-    std::function<TCustomForm*()> find;
-    std::vector<std::function<bool(TCustomForm*)>> steps;
-    std::size_t at = 0;
-    bool busy = false;
-    ULONGLONG start = 0;
-};
-TStepper* gStepper = nullptr;
-
-void CALLBACK StepTick(HWND, UINT, UINT_PTR, DWORD) {
-    TStepper* s = gStepper;
-    if (!s || s->busy || s->at >= s->steps.size()) return;
-    TCustomForm* f = s->find();
-    if (!f || !f->HandleAllocated() || !::IsWindowVisible(f->Handle())) return;
-    s->busy = true;
-    if (::GetTickCount64() - s->start > 30000) {
-        ADD_FAILURE() << "the dialog was still open after 30 s at step " << s->at;
-        s->at = s->steps.size();
-        ::PostMessageW(f->Handle(), WM_CLOSE, 0, 0);
-    } else if (s->steps[s->at](f)) {
-        ++s->at;
-    }
-    s->busy = false;
-}
-
-struct TDrive {
-    TStepper s;
-    UINT_PTR timer;
-    TDrive(std::function<TCustomForm*()> find, std::vector<std::function<bool(TCustomForm*)>> steps) {
-        s.find = std::move(find);
-        s.steps = std::move(steps);
-        s.start = ::GetTickCount64();
-        gStepper = &s;
-        timer = ::SetTimer(nullptr, 0, 80, StepTick);
-    }
-    ~TDrive() {
-        ::KillTimer(nullptr, timer);
-        gStepper = nullptr;
-    }
-    bool Finished() const { return s.at == s.steps.size(); }
-};
+using dialogsteps::TDrive;
 
 std::wstring Caption(HWND w) {
     wchar_t buf[512] = {};

@@ -722,8 +722,10 @@ void TWinControl::WndProc(TMessage& m) {
             if (OnKeyDown) {
                 WORD key = static_cast<WORD>(m.WParam);
                 OnKeyDown(this, key, KeyShiftState());
-                if (key == 0) return;
+                // A consumed key reaches no one after: a control that goes on with the message
+                // sees it gone.
                 m.WParam = key;
+                if (key == 0) return;
             }
             break;
         case WM_KEYUP:

@@ -86,6 +86,17 @@ void TVirtualStringTree::AddColumn(const std::wstring& text, int width, bool ali
     }
 }
 
+void TVirtualStringTree::ClearColumns() {
+    if (FEdit) EndEditNode(false);
+    FColumns.clear();
+    if (FHeader) {
+        while (::SendMessageW(FHeader, HDM_GETITEMCOUNT, 0, 0) > 0) ::SendMessageW(FHeader, HDM_DELETEITEM, 0, 0);
+        LayoutHeader();
+        UpdateScrollBar();
+        Invalidate();
+    }
+}
+
 void TVirtualStringTree::SetColumnWidth(int i, int width) {
     FColumns.at(static_cast<std::size_t>(i)).width = std::max(0, width);
     if (FHeader) {
@@ -280,7 +291,20 @@ void TVirtualStringTree::Paint(HDC dc, const RECT& client) {
                     SIZE ext{};
                     ::GetTextExtentPoint32W(dc, text.c_str(), static_cast<int>(text.size()), &ext);
                     RECT sel{textLeft - 2, y + 1, std::min<LONG>(textLeft + ext.cx + 2, tr.right), y + h - 1};
-                    ::FillRect(dc, &sel, ::GetSysColorBrush(focused ? COLOR_HIGHLIGHT : COLOR_BTNFACE));
+                    if (focused) {
+                        ::FillRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+                    } else {
+                        // Without the focus the selection stays visible: a pale tint of the
+                        // highlight colour, framed in it.
+                        const COLORREF hi = ::GetSysColor(COLOR_HIGHLIGHT);
+                        auto tint = [&](int h, int w) { return (h * 30 + w * 70) / 100; };
+                        HBRUSH b = ::CreateSolidBrush(RGB(tint(GetRValue(hi), GetRValue(back)),
+                                                          tint(GetGValue(hi), GetGValue(back)),
+                                                          tint(GetBValue(hi), GetBValue(back))));
+                        ::FillRect(dc, &sel, b);
+                        ::DeleteObject(b);
+                        ::FrameRect(dc, &sel, ::GetSysColorBrush(COLOR_HIGHLIGHT));
+                    }
                 }
                 TVTTextStyle style;
                 style.color = ::GetSysColor(COLOR_WINDOWTEXT);
@@ -424,6 +448,19 @@ bool TVirtualStringTree::EditNode(PVirtualNode node, int column) {
     if (!allowed) return false;
     ScrollIntoView(node);
     if (FModel.Generation() != FRemovals) return false;
+    // A cell right or left of the view scrolls in, as far as its width allows.
+    if (column > 0 && column < ColumnCount()) {
+        int left = 0;
+        for (int c = 0; c < column; ++c) left += FColumns[static_cast<std::size_t>(c)].width;
+        const int w = FColumns[static_cast<std::size_t>(column)].width, cw = ClientWidth();
+        const int off = FModel.OffsetX();
+        if (left < off || left + w > off + cw) {
+            FModel.SetOffsetX(std::max(0, w >= cw ? left : left + w - cw));
+            LayoutHeader();
+            UpdateScrollBar();
+            Invalidate();
+        }
+    }
     std::wstring text;
     RECT r{};
     if (!Safely([&] {
@@ -501,6 +538,11 @@ void TVirtualStringTree::MouseDown(int x, int y, bool dbl) {
 }
 
 void TVirtualStringTree::KeyDown(WORD key) {
+    // A key handler that refilled the model left no node the view knew.
+    if (FModel.Generation() != FRemovals) {
+        ModelChanged();
+        return;
+    }
     PVirtualNode node = FFocused;
     Safely([&] {
         if (!node) node = FModel.GetFirstVisible();

@@ -46,6 +46,7 @@ public:
 
     TVirtualTree& Model() { return FModel; }
     void AddColumn(const std::wstring& text, int width, bool alignRight = false);
+    void ClearColumns();
     int ColumnCount() const { return static_cast<int>(FColumns.size()); }
     int ColumnWidth(int i) const { return FColumns.at(static_cast<std::size_t>(i)).width; }
     void SetColumnWidth(int i, int width);
