@@ -179,12 +179,34 @@ void TPanWnd::GrowBitmaps() {
     }
 }
 
+bool TPanWnd::PictureUnseen() const {
+    if (paintDC) return false;
+    if (!::IsWindowVisible(wnd)) return true;
+    RECT pending{}, client{};
+    if (!::GetUpdateRect(wnd, &pending, FALSE)) return false;
+    ::GetClientRect(wnd, &client);
+    if (!::EqualRect(&pending, &client)) return false;
+    // The bounding box alone could hide a hole: the region itself must be the whole rectangle.
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    const bool whole = ::GetUpdateRgn(wnd, rgn, FALSE) == SIMPLEREGION;
+    ::DeleteObject(rgn);
+    return whole;
+}
+
 void TPanWnd::CopyPicture() {
+    // A node painted between paint messages composes and shows the picture at once; where no
+    // one can see it, the paint that comes draws and composes it whole.
+    frameUnseen = PictureUnseen();
+    if (frameUnseen) return;
     if (!bmp[0]) GrowBitmaps();
     ::BitBlt(cvBmp[1].DC(), 0, 0, Width(), Height(), cvBmp[0].DC(), 0, 0, SRCCOPY);
 }
 
 void TPanWnd::Present() {
+    if (frameUnseen) {
+        frameUnseen = false;
+        return;
+    }
     if (!bmp[1]) return;
     HDC dc = paintDC ? paintDC : ::GetDC(wnd);
     ::BitBlt(dc, 0, 0, Width(), Height(), cvBmp[1].DC(), 0, 0, SRCCOPY);

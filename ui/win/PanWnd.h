@@ -81,12 +81,16 @@ public:
 
 private:
     void UpdateHint();
+    // Outside a paint message: nobody can see a picture composed now, as the window is hidden
+    // or its whole client area waits for a paint that composes the picture anew.
+    bool PictureUnseen() const;
     std::unique_ptr<TPan> pan;
     TGdiCanvas cvWnd, cvBmp[2];
     HBITMAP bmp[2] = {nullptr, nullptr};
     HBITMAP bmpOld[2] = {nullptr, nullptr};
     HDC paintDC = nullptr;
     HDC winDC = nullptr;
+    bool frameUnseen = false; // the composition under way is left out (CopyPicture to Present)
     TPanCursor cursor = pcArrow;
     bool tracking = false;
     bool destroying = false;
