@@ -386,7 +386,11 @@ std::intptr_t TDockablePan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, st
 }
 
 void TDockablePan::FloatMoved(const RECT& r) {
-    FFloatPos = {r.left, r.top, r.right, r.bottom};
+    const TRect pos{r.left, r.top, r.right, r.bottom};
+    // Showing, activating or restacking the form tells of a position it already had: the forms
+    // file is written only when the form has moved or changed its size.
+    if (pos == FFloatPos) return;
+    FFloatPos = pos;
     SaveStateInt();
 }
 
