@@ -267,7 +267,8 @@ TDockHost TDockablePan::GetHost(std::int32_t& dock) {
     FFloatPos = FloatPlacement(FFloatPos, {designed.left, designed.top, designed.right, designed.bottom}, others, desk);
     ::SetWindowPos(FloatingHostWnd(f), nullptr, FFloatPos.left, FFloatPos.top, FFloatPos.right - FFloatPos.left,
                    FFloatPos.bottom - FFloatPos.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    FloatingHostSetStayOnTop(f, CanStayOnTop() && FStayOnTop);
+    // A new form is not topmost: only one that is to stay on top is restacked.
+    if (CanStayOnTop() && FStayOnTop) FloatingHostSetStayOnTop(f, true);
     h.form = f;
     return h;
 }
