@@ -5,6 +5,11 @@
 // first rows are in the client (the display's first progress call, after its first round of
 // 16 rows) to the end of the first WM_PAINT of the result tab, and, for comparison, to the
 // fetch's end. Each run's statement returns 200,000 rows.
+//
+// The tab paints its first rows while the display's message is being handled (the display
+// calls UpdateWindow as soon as the tab is made), so the end of that WM_PAINT is caught by a
+// hook on the window procedure's return; the moment the message's handler gives the thread
+// back (it goes on taking the blocks that came meanwhile) is told on a line of its own.
 #include <windows.h>
 
 #include <algorithm>
@@ -66,6 +71,24 @@ LRESULT CALLBACK TargetProc(HWND w, UINT m, WPARAM wp, LPARAM lp) {
 
 bool IsResultTab(HWND w) { return w && dynamic_cast<TTablePan*>(GetPan(w)) != nullptr; }
 
+// The end of the first WM_PAINT a result tab handled since the run began, and the window
+// thread's processor time then; sent paints (UpdateWindow) and dispatched ones alike.
+Clock::time_point tabPaintedAt{};
+double tabPaintedCpu = 0;
+bool watchPaint = false;
+
+LRESULT CALLBACK PaintReturnHook(int code, WPARAM wp, LPARAM lp) {
+    if (code == HC_ACTION && watchPaint) {
+        const auto* c = reinterpret_cast<const CWPRETSTRUCT*>(lp);
+        if (c->message == WM_PAINT && IsResultTab(c->hwnd)) {
+            tabPaintedAt = Clock::now();
+            tabPaintedCpu = ThreadCpuMs();
+            watchPaint = false;
+        }
+    }
+    return ::CallNextHookEx(nullptr, code, wp, lp);
+}
+
 std::wstring Env(const char* name) {
     const char* v = std::getenv(name);
     return v ? std::wstring(v, v + std::strlen(v)) : std::wstring();
@@ -102,8 +125,15 @@ int main() {
         return 1;
     }
     const wchar_t* sql = L"select g, repeat('x', 40) as t, g * 1.5 as f from generate_series(1, 200000) g";
-    std::vector<double> firstPaint, firstTab, wholeFetch, paintCpu;
+    HHOOK hook = ::SetWindowsHookExW(WH_CALLWNDPROCRET, PaintReturnHook, nullptr, ::GetCurrentThreadId());
+    if (!hook) {
+        std::fprintf(stderr, "the paint hook could not be set\n");
+        return 1;
+    }
+    std::vector<double> firstPaint, firstTab, threadFree, wholeFetch, paintCpu;
     for (int run = 0; run < 10; ++run) {
+        tabPaintedAt = {};
+        watchPaint = true;
         auto show = TTableShow::ShowBegin(nullptr, true, target, true);
         std::atomic<int64_t> firstRowsAt{0};
         show->OnRowsFetched = [&](int) {
@@ -118,9 +148,10 @@ int main() {
             done = true;
             ::PostMessageW(target, WM_NULL, 0, 0);
         });
+        // tabAt: the message that made the tab has been handled and the thread is free again.
         Clock::time_point painted{}, tabAt{};
         // The window thread's processor time from its first message after the first rows (it
-        // waited for messages until then) to the first paint.
+        // waited for messages until then) to the end of the first paint.
         double cpuFrom = -1, cpuTo = -1;
         MSG msg;
         while (!done || ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE)) {
@@ -131,10 +162,13 @@ int main() {
             if (tabAt == Clock::time_point{} && show->firstTab) tabAt = Clock::now();
             // Painted: a WM_PAINT of the tab went through, or the tab painted itself while a
             // message was handled (it is visible and has nothing left to paint).
-            if (painted == Clock::time_point{} &&
-                (tabPaint || (show->firstTab && ::IsWindowVisible(show->firstTab) &&
-                              !::GetUpdateRect(show->firstTab, nullptr, FALSE)))) {
-                painted = Clock::now();
+            if (painted == Clock::time_point{} && tabPaintedAt != Clock::time_point{}) {
+                painted = tabPaintedAt;
+                cpuTo = tabPaintedCpu;
+            } else if (painted == Clock::time_point{} &&
+                       (tabPaint || (show->firstTab && ::IsWindowVisible(show->firstTab) &&
+                                     !::GetUpdateRect(show->firstTab, nullptr, FALSE)))) {
+                painted = Clock::now(); // painted without a WM_PAINT the hook saw
                 cpuTo = ThreadCpuMs();
             }
         }
@@ -146,7 +180,8 @@ int main() {
             firstTab.push_back(Ms(first, tabAt));
             wholeFetch.push_back(Ms(first, doneAt));
             paintCpu.push_back(cpuFrom >= 0 && cpuTo >= cpuFrom ? cpuTo - cpuFrom : 0);
-            std::printf("run %d: first paint %.1f ms, fetch ended %.1f ms\n", run, firstPaint.back(), wholeFetch.back());
+            std::printf("run %d: first paint %.1f ms, thread free %.1f ms, fetch ended %.1f ms\n", run, firstPaint.back(),
+                        firstTab.back(), wholeFetch.back());
             std::fflush(stdout);
         }
         ClosePanes(IsPaneOf<TTablePan>, target, L"");
@@ -159,10 +194,11 @@ int main() {
         return 1;
     }
     std::printf("PostgreSQL, 200,000 rows x 3 columns, result tab 900 x 600\n");
-    Report("first rows in the client -> tab made", firstTab);
     Report("first rows in the client -> tab's first paint", firstPaint);
+    Report("first rows -> that message handled, thread free", firstTab);
     Report("first rows in the client -> fetch ended", wholeFetch);
     std::printf("window thread's processor time, first rows to first paint: %.1f ms a run (mean of %zu)\n",
                 std::accumulate(paintCpu.begin(), paintCpu.end(), 0.0) / double(paintCpu.size()), paintCpu.size());
+    ::UnhookWindowsHookEx(hook);
     return 0;
 }

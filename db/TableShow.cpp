@@ -194,6 +194,7 @@ void TTableShow::ShowResults(bool lastShow, bool) {
             msgs.push_back(std::move(it.msg));
         }
     }
+    if (host_) host_->PassEnd(*this);
     if (lastShow && host_) host_->ShowLast(*this);
 }
 

@@ -115,6 +115,9 @@ public:
         (void)r;
         return false;
     }
+    // Window thread: the end of a ShowResults pass, the queue taken empty. A host that held
+    // back showing what the pass's items changed (the rows appended to a tab) shows it now.
+    virtual void PassEnd(TTableShow& ts) { (void)ts; }
     // Window thread: ShowResults' last step (lastShow), after the queue is empty.
     virtual void ShowLast(TTableShow& ts) = 0;
     // Window thread, ShowEnd: the pane's close notification cleared, the target's status set

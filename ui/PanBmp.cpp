@@ -283,24 +283,33 @@ void TPNScroll::_Paint(TPaintData& pd) {
     TPaintCanvas& cv = pan->Canvas();
     if (TPixmap* tile = bmp ? bmp->GetItem(0) : nullptr; tile && !tile->Empty()) {
         const bool h = code == pnScrollH;
-        const int step = h ? tile->width : tile->height;
-        for (int pos = h ? left : top, end = h ? Right() : Bottom(); pos < end; pos += step) {
-            const int len = std::min(step, end - pos);
-            TPixmap part = *tile;
-            if (len < step) { // the last tile is cut at the end of the bar
-                part = TPixmap(h ? len : tile->width, h ? tile->height : len, 0);
-                for (int j = 0; j < part.height; ++j)
-                    for (int i = 0; i < part.width; ++i) part.SetPixel(i, j, tile->Pixel(i, j));
-            }
-            const int x = h ? pos : left, y = h ? top : pos;
+        const int len = h ? Right() - left : Bottom() - top;
+        if (len > 0) {
+            const TPixmap& strip = BarStrip(*tile, h, len);
             if (blend > 0)
-                cv.AlphaBlend(x, y, part, blend & 0xFF);
+                cv.AlphaBlend(left, top, strip, blend & 0xFF);
             else
-                cv.Blt(x, y, part.width, part.height, part);
+                cv.Blt(left, top, strip.width, strip.height, strip);
         }
     }
     for (TPNScroll* part : {arrow2, arrow1, pin})
         if (part) part->Paint();
+}
+
+const TPixmap& TPNScroll::BarStrip(const TPixmap& tile, bool horz, int len) {
+    const int w = horz ? len : tile.width, h = horz ? tile.height : len;
+    // Compared by its pixels: a tile is small, and a pixmap's address and version may come back
+    // for other pixels once it is freed.
+    if (strip_.width == w && strip_.height == h && stripTile_.width == tile.width && stripTile_.height == tile.height &&
+        stripTile_.px == tile.px)
+        return strip_;
+    // The tile from the bar's start, the last one cut at the bar's end.
+    strip_ = TPixmap(w, h, 0);
+    for (int j = 0; j < h; ++j)
+        for (int i = 0; i < w; ++i) strip_.px[std::size_t(j) * w + i] = tile.Pixel(i % tile.width, j % tile.height);
+    strip_.version = ++stripStamp_; // a canvas's device copy of the old strip is not used again
+    stripTile_ = tile;
+    return strip_;
 }
 
 void TPNScroll::AdjustRect() {

@@ -107,6 +107,13 @@ public:
     TPanScrollType sType = stNone;
     bool isResize = true;
     std::unique_ptr<TPNBmp> own;
+
+private:
+    // A bar's background: its tile repeated along the bar, made again only when the tile's
+    // pixels or the bar's length change, so a paint draws it in one call.
+    const TPixmap& BarStrip(const TPixmap& tile, bool horz, int len);
+    TPixmap strip_, stripTile_; // stripTile_: the pixels strip_ was made of
+    std::uint32_t stripStamp_ = 0;
 };
 
 // Places a w x h control at (x, y) inside a parent of client size cw x ch (less 2 each);

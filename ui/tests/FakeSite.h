@@ -15,6 +15,7 @@ struct TDrawOp {
     TRect r{0, 0, 0, 0};
     std::wstring text;
     TColor color = 0;
+    TPixmap pic; // the picture a blt or blend drew
 };
 
 class TRecordCanvas : public TPaintCanvas {
@@ -38,11 +39,11 @@ public:
     void DrawTransparent(int x, int y, const TPixmap& b, TColor) override {
         ops.push_back({"bmpT", {x, y, x + b.width, y + b.height}, L"", 0});
     }
-    void Blt(int x, int y, int w, int h, const TPixmap&) override {
-        ops.push_back({"blt", {x, y, x + w, y + h}, L"", 0});
+    void Blt(int x, int y, int w, int h, const TPixmap& b) override {
+        ops.push_back({"blt", {x, y, x + w, y + h}, L"", 0, b});
     }
     void AlphaBlend(int x, int y, const TPixmap& b, int alpha) override {
-        ops.push_back({"blend", {x, y, x + b.width, y + b.height}, L"", TColor(alpha)});
+        ops.push_back({"blend", {x, y, x + b.width, y + b.height}, L"", TColor(alpha), b});
     }
     void Polyline(const std::vector<TPoint>& p) override {
         ops.push_back({"line", {p.front().x, p.front().y, p.back().x, p.back().y}, L"", penColor});

@@ -113,6 +113,62 @@ TEST_F(ScrollFixture, BarLengthLeavesRoomForTheGrip) {
     }
 }
 
+TEST_F(ScrollFixture, BarBackgroundIsItsTileRepeatedAndFollowsTheTilesPixels) {
+    Content(1000, 1000);
+    pan.AddScrollBars(0, 0, 0, false);
+    pan.AdjustRect();
+    auto* h = Bar(pnScrollH);
+    auto* v = Bar(pnScrollV);
+    ASSERT_TRUE(h->is_visible && v->is_visible);
+    // Tiles of distinct pixels, neither length a multiple of the tile: the last one is cut.
+    auto tile = [](int w, int ht, TColor base) {
+        TPixmap t(w, ht, 0);
+        for (int j = 0; j < ht; ++j)
+            for (int i = 0; i < w; ++i) t.SetPixel(i, j, base + TColor(j * 16 + i));
+        return t;
+    };
+    auto notDividing = [](int len) {
+        for (int n : {3, 5, 7, 11})
+            if (len % n) return n;
+        return 13;
+    };
+    *h->own->items[0] = tile(notDividing(h->Width), 10, 0x100);
+    *v->own->items[0] = tile(10, notDividing(v->Height), 0x200);
+    auto& cv = site.canvas[1];
+    auto barOps = [&](const TPNScroll* bar) {
+        std::vector<TDrawOp> got;
+        for (const TDrawOp& o : cv.ops)
+            if (o.kind == "blt" && o.r.left == bar->left && o.r.top == bar->top) got.push_back(o);
+        return got;
+    };
+    auto check = [&](const TPNScroll* bar, bool horz, const TPixmap& t) {
+        const std::vector<TDrawOp> got = barOps(bar);
+        ASSERT_EQ(got.size(), 1u) << "one call for the whole bar";
+        const TPixmap& p = got[0].pic;
+        ASSERT_EQ(p.width, horz ? bar->Width : t.width);
+        ASSERT_EQ(p.height, horz ? t.height : bar->Height);
+        for (int j = 0; j < p.height; ++j)
+            for (int i = 0; i < p.width; ++i)
+                ASSERT_EQ(p.Pixel(i, j), t.Pixel(i % t.width, j % t.height)) << i << "," << j;
+    };
+    h->Paint();
+    v->Paint();
+    check(h, true, *h->own->items[0]);
+    check(v, false, *v->own->items[0]);
+
+    // The same tile object with other pixels (its version left alone), and a longer bar: the
+    // background drawn is made of the pixels the tile has now, never the strip kept before.
+    cv.ops.clear();
+    for (TColor& c : h->own->items[0]->px) c ^= 0xFF0000;
+    h->Paint();
+    check(h, true, *h->own->items[0]);
+    cv.ops.clear();
+    site.bounds = {0, 0, 260, 200};
+    pan.AdjustRect();
+    h->Paint();
+    check(h, true, *h->own->items[0]);
+}
+
 TEST_F(ScrollFixture, ThumbAsWideAsItsBarIsHidden) {
     site.bounds = {0, 0, 27, 200}; // a bar of 25, the thumb's own width
     Content(1000, 10);

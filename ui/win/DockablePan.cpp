@@ -267,7 +267,8 @@ TDockHost TDockablePan::GetHost(std::int32_t& dock) {
     FFloatPos = FloatPlacement(FFloatPos, {designed.left, designed.top, designed.right, designed.bottom}, others, desk);
     ::SetWindowPos(FloatingHostWnd(f), nullptr, FFloatPos.left, FFloatPos.top, FFloatPos.right - FFloatPos.left,
                    FFloatPos.bottom - FFloatPos.top, SWP_NOZORDER | SWP_NOACTIVATE);
-    FloatingHostSetStayOnTop(f, CanStayOnTop() && FStayOnTop);
+    // A new form is not topmost: only one that is to stay on top is restacked.
+    if (CanStayOnTop() && FStayOnTop) FloatingHostSetStayOnTop(f, true);
     h.form = f;
     return h;
 }
@@ -386,7 +387,11 @@ std::intptr_t TDockablePan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, st
 }
 
 void TDockablePan::FloatMoved(const RECT& r) {
-    FFloatPos = {r.left, r.top, r.right, r.bottom};
+    const TRect pos{r.left, r.top, r.right, r.bottom};
+    // Showing, activating or restacking the form tells of a position it already had: the forms
+    // file is written only when the form has moved or changed its size.
+    if (pos == FFloatPos) return;
+    FFloatPos = pos;
     SaveStateInt();
 }
 

@@ -21,6 +21,19 @@ std::set<const TPan*>& LivePans() {
     static std::set<const TPan*> pans;
     return pans;
 }
+
+// The picture a pane composes its frame on (picture 1): a pane holds it only from CopyPicture
+// to Present, so one serves every pane of the process and a new pane makes no picture of that
+// size of its own. It only grows, to the largest pane composed on it.
+struct TComposePicture {
+    HBITMAP bmp = nullptr;
+    int w = 0, h = 0;
+    const void* holder = nullptr; // the pane whose device context has it selected
+};
+TComposePicture& ComposePicture() {
+    static TComposePicture c;
+    return c;
+}
 const std::wstring panProp = L"Subclass.Pan";
 
 void RegisterPaneClass() {
@@ -115,6 +128,7 @@ TPanWnd::~TPanWnd() {
     if (wnd && ::IsWindow(wnd)) ::DestroyWindow(wnd);
     LivePans().erase(pan.get());
     pan.reset();
+    ReleaseComposition();
     for (int i = 0; i < 2; ++i) {
         HDC dc = cvBmp[i].DC();
         if (bmpOld[i]) ::SelectObject(dc, bmpOld[i]);
@@ -161,12 +175,14 @@ TPaintCanvas& TPanWnd::Canvas(int which) {
     return cvWnd;
 }
 
-void TPanWnd::GrowBitmaps() {
+void TPanWnd::GrowBitmaps() { GrowPicture(0); }
+
+void TPanWnd::GrowPicture(int i) {
     const int w = Width(), h = Height();
-    for (int i = 0; i < 2; ++i) {
+    {
         BITMAP info{};
         if (bmp[i]) ::GetObjectW(bmp[i], sizeof(info), &info);
-        if (bmp[i] && info.bmWidth >= w && info.bmHeight >= h) continue;
+        if (bmp[i] && info.bmWidth >= w && info.bmHeight >= h) return;
         // The pictures only grow: a pane that shrinks keeps them for the next enlargement.
         const int nw = std::max<int>(w, info.bmWidth), nh = std::max<int>(h, info.bmHeight);
         HDC screen = ::GetDC(wnd);
@@ -179,16 +195,80 @@ void TPanWnd::GrowBitmaps() {
     }
 }
 
+bool TPanWnd::PictureUnseen() const {
+    if (paintDC) return false;
+    if (!::IsWindowVisible(wnd)) return true;
+    RECT pending{}, client{};
+    if (!::GetUpdateRect(wnd, &pending, FALSE)) return false;
+    ::GetClientRect(wnd, &client);
+    if (!::EqualRect(&pending, &client)) return false;
+    // The bounding box alone could hide a hole: the region itself must be the whole rectangle.
+    HRGN rgn = ::CreateRectRgn(0, 0, 0, 0);
+    const bool whole = ::GetUpdateRgn(wnd, rgn, FALSE) == SIMPLEREGION;
+    ::DeleteObject(rgn);
+    return whole;
+}
+
 void TPanWnd::CopyPicture() {
+    // A node painted between paint messages composes and shows the picture at once; where no
+    // one can see it, the paint that comes draws and composes it whole.
+    composing = false;
+    frameUnseen = PictureUnseen();
+    if (frameUnseen) return;
     if (!bmp[0]) GrowBitmaps();
+    composing = TakeComposition();
+    if (!composing) return;
     ::BitBlt(cvBmp[1].DC(), 0, 0, Width(), Height(), cvBmp[0].DC(), 0, 0, SRCCOPY);
 }
 
+bool TPanWnd::TakeComposition() {
+    ReleaseComposition(); // a composition left unfinished
+    HDC dc = cvBmp[1].DC();
+    TComposePicture& c = ComposePicture();
+    const int w = std::max(1, Width()), h = std::max(1, Height());
+    if (!c.holder && (!c.bmp || c.w < w || c.h < h)) {
+        HDC screen = ::GetDC(wnd);
+        HBITMAP nb = ::CreateCompatibleBitmap(screen, std::max(w, c.w), std::max(h, c.h));
+        ::ReleaseDC(wnd, screen);
+        if (nb) {
+            if (c.bmp) ::DeleteObject(c.bmp);
+            c = {nb, std::max(w, c.w), std::max(h, c.h), nullptr};
+        }
+    }
+    HBITMAP use = nullptr;
+    if (!c.holder && c.bmp && c.w >= w && c.h >= h) {
+        use = c.bmp;
+        c.holder = this;
+    } else {
+        // Held by a pane whose composition this paint interrupts: a picture of this pane's own.
+        GrowPicture(1);
+        use = bmp[1];
+    }
+    if (!use) return false;
+    HGDIOBJ prev = ::SelectObject(dc, use);
+    if (!bmpOld[1]) bmpOld[1] = static_cast<HBITMAP>(prev);
+    return true;
+}
+
+void TPanWnd::ReleaseComposition() {
+    TComposePicture& c = ComposePicture();
+    if (c.holder == this) {
+        if (bmpOld[1]) ::SelectObject(cvBmp[1].DC(), bmpOld[1]);
+        c.holder = nullptr;
+    }
+}
+
 void TPanWnd::Present() {
-    if (!bmp[1]) return;
+    if (frameUnseen) {
+        frameUnseen = false;
+        return;
+    }
+    if (!composing) return;
+    composing = false;
     HDC dc = paintDC ? paintDC : ::GetDC(wnd);
     ::BitBlt(dc, 0, 0, Width(), Height(), cvBmp[1].DC(), 0, 0, SRCCOPY);
     if (!paintDC) ::ReleaseDC(wnd, dc);
+    ReleaseComposition();
 }
 
 void TPanWnd::Invalidate() { ::InvalidateRect(wnd, nullptr, FALSE); }

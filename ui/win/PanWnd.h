@@ -81,12 +81,25 @@ public:
 
 private:
     void UpdateHint();
+    // Outside a paint message: nobody can see a picture composed now, as the window is hidden
+    // or its whole client area waits for a paint that composes the picture anew.
+    bool PictureUnseen() const;
+    // Picture i made at least the window's size (it only grows).
+    void GrowPicture(int i);
+    // Selects the shared composition picture (or, when another pane holds it, one of this
+    // pane's own) for picture 1; false when none could be made.
+    bool TakeComposition();
+    // Gives the shared composition picture back, if this pane holds it.
+    void ReleaseComposition();
     std::unique_ptr<TPan> pan;
     TGdiCanvas cvWnd, cvBmp[2];
     HBITMAP bmp[2] = {nullptr, nullptr};
     HBITMAP bmpOld[2] = {nullptr, nullptr};
     HDC paintDC = nullptr;
     HDC winDC = nullptr;
+    bool frameUnseen = false; // the composition under way is left out (CopyPicture to Present)
+    bool composing = false;   // picture 1 is selected and composed on (CopyPicture to Present)
+    // bmp[1]: this pane's own composition picture, made only when the shared one was held.
     TPanCursor cursor = pcArrow;
     bool tracking = false;
     bool destroying = false;

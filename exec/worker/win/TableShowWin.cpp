@@ -22,6 +22,8 @@ namespace qv {
 namespace {
 
 constexpr UINT kAsyncMsgMs = 500;
+// A pass that appends blocks for longer than this paints what came so far on the way.
+constexpr DWORD kPassPaintMs = 30;
 
 // Thread timers by id: the display each one shows, by cookie (window thread only).
 std::map<UINT_PTR, TCookie>& Timers() {
@@ -200,7 +202,10 @@ bool TExecDisplayHostWin::ShowTable(TTableShow& ts, TTableShowTbl& t) {
     pane->OnResize();
     // A streamed result's first rows are painted at once: the window thread keeps handling
     // the blocks that follow, and a paint left to the queue would wait behind them.
-    if (t.stream && ::IsWindowVisible(pane->Window())) ::UpdateWindow(pane->Window());
+    if (t.stream && ::IsWindowVisible(pane->Window())) {
+        ::UpdateWindow(pane->Window());
+        paintedAt_ = ::GetTickCount();
+    }
     if (!ts.firstTab) ts.firstTab = pane->Window();
     return true;
 }
@@ -215,14 +220,24 @@ bool TExecDisplayHostWin::AppendRows(TTableShow& ts, TTableShowRows& r) {
         lostRows_.insert(r.stream);
         ts.AddMsg(ts.cLine, L"The result tab could not keep all rows: " + pane->Table()->fetchError, 0);
     }
-    // The rows a block brought are painted with it, as the first ones were: a paint left to the
-    // queue would wait behind the blocks that follow.
-    if (pane && ::IsWindowVisible(pane->Window())) ::UpdateWindow(pane->Window());
+    // The rows are painted at the pass's end (a paint left to the queue would wait behind the
+    // blocks that follow), or now when the pass has gone on for a while.
+    if (pane) unpainted_.insert(pane->Window());
     if (!pane || r.ended) {
         DropCookie(it->second);
         streams_.erase(it);
     }
+    if (::GetTickCount() - paintedAt_ >= kPassPaintMs) PassEnd(ts);
     return pane != nullptr;
+}
+
+void TExecDisplayHostWin::PassEnd(TTableShow&) {
+    paintedAt_ = ::GetTickCount();
+    std::set<HWND> tabs;
+    tabs.swap(unpainted_);
+    // A tab may have closed since it took its rows: only a live result tab is painted.
+    for (HWND w : tabs)
+        if (::IsWindow(w) && dynamic_cast<TTablePan*>(GetPan(w)) && ::IsWindowVisible(w)) ::UpdateWindow(w);
 }
 
 void TExecDisplayHostWin::ShowLast(TTableShow& ts) {

@@ -28,6 +28,8 @@ public:
     // The rows go to the tab the stream's first rows made, found by its cookie; false once the
     // tab is gone.
     bool AppendRows(TTableShow& ts, TTableShowRows& r) override;
+    // The tabs that took rows in the pass are painted once, not after each block.
+    void PassEnd(TTableShow& ts) override;
     void ShowLast(TTableShow& ts) override;
     void End(TTableShow& ts, int status) override;
     // "Standard Output Storage File" save dialog, and the input text of a COPY FROM STDIN.
@@ -46,6 +48,8 @@ private:
     bool metPane_ = false;
     std::map<uint64_t, TCookie> streams_; // a stream's tab (ResultPane cookie), until it ends
     std::set<uint64_t> lostRows_;         // streams whose tab could not keep rows (reported)
+    std::set<HWND> unpainted_;            // tabs that took rows since their last paint
+    DWORD paintedAt_ = 0;                 // tick of the last paint of appended rows
 };
 
 // Makes every new display use TExecDisplayHostWin (the engine's start, Windows tests).

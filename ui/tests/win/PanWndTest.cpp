@@ -122,6 +122,55 @@ TEST_F(PaneWindow, PaintsWithoutErasingAndScrollsByWheelAndKeys) {
     EXPECT_EQ(RowAt(s, 9), (9 - 1 + pan->offs.y) / 16);
 }
 
+// An overlay node that has another pane painted while its own pane composes its frame.
+struct TNestingNode : TPanNode {
+    HWND other = nullptr;
+    COLORREF seen = CLR_INVALID; // the other pane's first row, as painted then
+    TNestingNode(std::uint32_t c, TPNGroup* p, TPNData d) : TPanNode(c, p, d) {
+        Resize(1, 1);
+        canScroll = false;
+    }
+    void _Paint(TPaintData&) override {
+        if (other) seen = TShot(other).At(40, 9);
+    }
+};
+
+TEST_F(PaneWindow, PanesComposingOnTheSharedPictureShowOnlyTheirOwnPixels) {
+    // A smaller pane with rows of other colours, composed on the picture the large one used.
+    TPan* small = TPanWnd::Create<TPan>(parent.wnd, 1, 0);
+    small->Move(10, 230);
+    small->Resize(150, 80);
+    for (int i = 0; i < 100; ++i) small->root->AddKid<TIndexRow>(0, PNDataInt(0x400000 + i));
+    small->Refresh(false);
+    small->Show(true);
+    PumpQueued();
+    const HWND sw = PanWindow(small);
+    for (int round = 0; round < 2; ++round) {
+        {
+            TShot big(wnd);
+            EXPECT_EQ(RowAt(big, 9), 0);
+            EXPECT_EQ(RowAt(big, 1 + 16 * 11 + 8), 11);
+        }
+        TShot s(sw);
+        EXPECT_EQ(RowAt(s, 9), 0x400000) << round;
+        EXPECT_EQ(static_cast<int>(s.At(140, 1 + 16 * 4 + 8)), 0x400004) << "the pane's own rows to its corner";
+    }
+    // The small pane painted in the middle of the large one's composition composes on a
+    // picture of its own: the large pane's frame keeps its rows.
+    auto* nest = pan->scroll->AddKid<TNestingNode>(pnFree, {});
+    nest->other = sw;
+    {
+        TShot big(wnd);
+        EXPECT_EQ(nest->seen, COLORREF(0x400000)) << "the nested paint showed its own rows";
+        EXPECT_EQ(RowAt(big, 9), 0) << "the nested paint wrote over the large pane's frame";
+        EXPECT_EQ(RowAt(big, 1 + 16 * 4 + 8), 4);
+    }
+    nest->other = nullptr;
+    TShot s(sw);
+    EXPECT_EQ(RowAt(s, 9), 0x400000);
+    TPanWnd::Free(small);
+}
+
 TEST_F(PaneWindow, ThumbDragScrollsToTheEnd) {
     TPNScroll* v = VBar();
     ASSERT_TRUE(v->is_visible);
