@@ -12,6 +12,7 @@ void TExecHistory::Add(const std::wstring& text, double time, bool extern_, int 
     it.text = text;
     it.time = time;
     it.status = extern_ ? ehExternal : ehNotExecuted;
+    it.id = ++lastId;
     items.push_back(std::move(it));
     const size_t limit = static_cast<size_t>(maxCount > 0 ? maxCount : 8);
     if (items.size() > limit) items.erase(items.begin(), items.begin() + static_cast<long>(items.size() - limit));
@@ -28,6 +29,12 @@ bool TExecHistory::Remove(size_t index) {
     if (index >= items.size()) return false;
     items.erase(items.begin() + static_cast<long>(index));
     return true;
+}
+
+int TExecHistory::IndexOf(uint32_t id) const {
+    for (size_t i = 0; i < items.size(); ++i)
+        if (items[i].id == id) return int(i);
+    return -1;
 }
 
 std::vector<size_t> TExecHistory::Filtered(const std::wstring& filter) const {

@@ -22,11 +22,13 @@ struct TExecHistItem {
     double time = 0;    // local time when started (days, the clock's scale)
     int32_t status = ehNotExecuted;
     uint32_t duration = 0; // milliseconds; meaningful for statuses 1 to 3
+    uint32_t id = 0;       // unique within its history, for a pane that points at it
 };
 
 class TExecHistory {
 public:
     std::vector<TExecHistItem> items;
+    uint32_t lastId = 0;
     // Appends; the oldest are dropped while more than maxCount (8 when maxCount <= 0) remain.
     void Add(const std::wstring& text, double time, bool extern_, int maxCount);
     // Only the newest item, and only while its status is 0: a second result of one entry
@@ -34,6 +36,8 @@ public:
     bool SetStatus(int32_t status, uint32_t duration);
     // Removes the item at index (false when there is none).
     bool Remove(size_t index);
+    // The index of the item with this id; -1 when it is gone.
+    int IndexOf(uint32_t id) const;
     // The indices of the items whose text holds filter (any case; all when it is empty), newest first.
     std::vector<size_t> Filtered(const std::wstring& filter) const;
 };

@@ -321,6 +321,7 @@ public:
         return 0;
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
+    std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
     std::optional<intptr_t> ShowBirdView() override {
         return qv::ShowBirdView(t.wnd, t.edit ? t.edit->ec : nullptr) ? 1 : 0;
     }

@@ -1,5 +1,6 @@
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
+#include "explorer/win/ExecHistPan.h"
 #include "attach/TargetCompletion.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSnips.h"
@@ -140,6 +141,7 @@ TTargetManager::~TTargetManager() {
                       ForgetHoverTarget(*this);
                       assistTrm.reset(); // before the editor and the manager it refers to
                       srm.reset();
+                      if (execHistPan) execHistPan->Unbind(); // the pane may outlive this call
                       CloseTargetPanes(wnd);
                       if (::IsWindow(wnd)) Invalidate();
                       DelSubclass(TargetPropName);

@@ -21,7 +21,9 @@ TEST(ExecHistory, KeepsTheNewestAndSetsAStatusOnlyOnce) {
     EXPECT_EQ(h.items.front().text, L"q8");
     EXPECT_EQ(h.items.back().status, ehExternal);
     EXPECT_FALSE(h.SetStatus(ehSuccessful, 1));
+    const uint32_t second = h.items[1].id;
     EXPECT_TRUE(h.Remove(0));
+    EXPECT_EQ(h.IndexOf(second), 0) << "ids follow their items";
     EXPECT_FALSE(h.Remove(5));
     EXPECT_EQ(h.items.size(), 2u);
 }
