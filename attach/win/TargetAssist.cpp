@@ -386,7 +386,7 @@ public:
         HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         const TAssistManager::TDdlPage page = am.ObjectDdlPage(ad);
         ::SetCursor(old);
-        return qv::ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType)) != nullptr;
+        return qv::ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType), {}, page.kind) != nullptr;
     }
 
     // The connected database's kind for the pane's lexer; Oracle's when not connected.

@@ -20,6 +20,7 @@
 #include "attach/win/TargetSpelling.h"
 #include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetHover.h"
+#include "aids/win/SqlRefUnit.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TaskManager.h"
@@ -590,7 +591,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TTargetManager::OnTimer(WPARAM id) {
     if (id == cmdShowAssistance) {
         if (list) list->hintTimer->Stop();
-        if (!isPopVis && !Suspended()) CheckDdlHotItem(*this);
+        if (!isPopVis && !(srm && srm->IsPopVis()) && !Suspended()) CheckDdlHotItem(*this);
         return;
     }
     TAssistManager* am = AssistMng();

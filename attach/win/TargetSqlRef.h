@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "edit/EditCtrl.h"
 
 namespace qv {
 
@@ -23,5 +26,8 @@ bool TargetSelectSqlRef(TTargetManager& trm, int n);
 // the caret: 1 shown, 0 when no statement rule reaches the caret.
 std::optional<intptr_t> TargetShowSqlReference(TTargetManager& trm, intptr_t lPar);
 void TargetHideSqlRefPanes(TTargetManager& trm);
+// The name of the SQL reference's keyword node found at pos (the caret then goes back), empty
+// when the target has no reference or none is found there.
+std::wstring TargetSqlRefKeywordAt(TTargetManager& trm, const TEditPos& pos);
 
 } // namespace qv
