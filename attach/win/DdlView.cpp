@@ -258,11 +258,9 @@ void TPlainTextView::MemoPost(UINT, WPARAM, LPARAM, LRESULT&) {}
 // The DDL view.
 
 TDdlView::~TDdlView() {
-    if (reditTrm) {
-        if (TargetList) TargetList->Remove(reditTrm);
-        delete reditTrm;
-        reditTrm = nullptr;
-    }
+    // The list owns its targets: one it freed already (a list going first) is not freed again.
+    if (reditTrm && TargetList && TargetList->Remove(reditTrm)) delete reditTrm;
+    reditTrm = nullptr;
     if (memo) Views().erase(memo);
     hook.reset();
 }
@@ -290,6 +288,10 @@ void TDdlView::AttachTarget() {
     if (am && am->dbm && SqlDialectFor(int(am->dbm->dbType), d)) SetMemoSqlLexer(memo, d);
 }
 
+TTargetManager* TDdlView::Redit() const {
+    return reditTrm && TargetList && TargetList->Contains(reditTrm) ? reditTrm : nullptr;
+}
+
 TDdlPage TDdlView::Shown() const {
     TDdlPage p;
     p.body = Text();
@@ -304,7 +306,7 @@ TDdlPage TDdlView::Shown() const {
 
 void TDdlView::ReplacePage(const std::wstring& caption, const std::wstring& text, int icon) {
     hist.SaveCurrent(Shown());
-    if (reditTrm) reditTrm->DoCmd(cmdClearBookmarks, 0);
+    if (TTargetManager* t = Redit()) t->DoCmd(cmdClearBookmarks, 0);
     SetPage(text, -1);
     if (memo) {
         ::SendMessageW(memo, sciSetFirstVisibleLine, 0, 0);
@@ -319,7 +321,7 @@ void TDdlView::ReplacePage(const std::wstring& caption, const std::wstring& text
 void TDdlView::ShowStored(const TDdlPage& p) {
     if (!memo) return;
     ::SendMessageW(memo, WM_SETREDRAW, FALSE, 0);
-    if (reditTrm) reditTrm->DoCmd(cmdClearBookmarks, 0);
+    if (TTargetManager* t = Redit()) t->DoCmd(cmdClearBookmarks, 0);
     curIcon = p.iconId;
     SetCaption(p.capt);
     SetHint(DdlHintOf(p.capt));
@@ -351,7 +353,7 @@ void TDdlView::Compare(bool withFile) {
         if (!::GetOpenFileNameW(&ofn)) return;
         otherPath = otherTitle = file;
     } else {
-        HWND ed = reditTrm ? reditTrm->ddlTrm : GetEditorWnd();
+        HWND ed = Redit() ? Redit()->ddlTrm : GetEditorWnd();
         TTargetManager* t = TTargetManager::Get(ed);
         if (!t || !t->edit || !t->edit->ec) return;
         otherPath = std::wstring(dir) + L"qvDdl_" + std::to_wstring(::GetCurrentProcessId()) + L"_editor.sql";
@@ -390,7 +392,7 @@ void TDdlView::ButtonClick(int button) {
         case dbCopyAll: CopyTextToClipboard(Text()); break;
         case dbCopyToEditor: {
             // Nothing when the opening editor's target is gone.
-            TTargetManager* t = TTargetManager::Get(reditTrm ? reditTrm->ddlTrm : GetEditorWnd());
+            TTargetManager* t = TTargetManager::Get(Redit() ? Redit()->ddlTrm : GetEditorWnd());
             if (t && TargetList && TargetList->Contains(t)) t->SetText(Text());
             break;
         }
@@ -411,7 +413,7 @@ void TDdlView::PaintButtons() {
     const int lineW = int(::SendMessageW(memo, sciPointXFromPosition, 0, lineEnd));
     bottomBtns = DdlButtonsAtBottom(exists, rc.right, lineW);
     // A bookmark bar of the view's own target lies over the right edge: the buttons step aside.
-    if (reditTrm) {
+    if (Redit()) {
         POINT test{rc.right - 8, bottomBtns ? rc.bottom - 8 : 10};
         ::ClientToScreen(memo, &test);
         if (HWND at = ::WindowFromPoint(test); at && at != memo) {

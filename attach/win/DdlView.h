@@ -69,7 +69,9 @@ public:
     // The view of a memo window; null for any other window.
     static TDdlView* OfMemo(HWND wnd);
 
-    TTargetManager* reditTrm = nullptr; // the memo as a target (owned)
+    TTargetManager* reditTrm = nullptr; // the memo as a target, listed in (and owned by) the target list
+    // reditTrm while the target list still holds it, else null.
+    TTargetManager* Redit() const;
     int curImg = 0, curIcon = 0, bmOffs = 0;
     bool bottomBtns = false;
     TDdlHistory hist;

@@ -201,6 +201,8 @@ TEST_F(LightBulbTarget, TheHintTimerOffersStatementHelpForADdlStatementAtTheCare
     ::ShowWindow(h.main, SW_SHOWNOACTIVATE);
     TTargetManager* t = AttachEdit(h);
     ASSERT_NE(t, nullptr);
+    ::UpdateWindow(h.main);
+    PumpQueued();
     ::SendMessageW(h.edit, EM_SETSEL, 27, 27); // after "v1"
     ::SendMessageW(h.edit, WM_TIMER, 60894, 0);
     const THotItem* item = ActiveHotItem();
@@ -219,6 +221,7 @@ TEST_F(LightBulbTarget, TheHintTimerOffersStatementHelpForADdlStatementAtTheCare
     ::ClientToScreen(h.edit, &caret);
     EXPECT_EQ(hr.left, caret.x);
     EXPECT_EQ(hr.top, caret.y);
+    PumpQueued();
     RECT shot{};
     ::GetWindowRect(h.main, &shot);
     shot.right = std::max(shot.right, hr.right) + 4;
