@@ -1,6 +1,7 @@
 // The completion target over a target manager, the completion popup it opens, and what completion
 // offers the targets (the requests their key handling, hover and commands make).
 #include "attach/win/TargetAssist.h"
+#include "explorer/win/CrudForm.h"
 #include "attach/win/TargetExport.h"
 #include "attach/TargetCompletion.h"
 
@@ -370,6 +371,11 @@ public:
                 cols.push_back({c->name(), c->raw->ColumnType(), c->raw->col_isnull, c->raw->col_key,
                                 c->raw->col_index});
         return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
+    }
+
+    bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType) override {
+        ShowCRUDForm(am, t_.wnd, objName, -1);
+        return true; // no generator is an answer too (the warning)
     }
 
     bool OpenFileDocument(const std::wstring& path) override {

@@ -4,12 +4,16 @@
 #include <richedit.h>
 
 #include <algorithm>
+#include <cerrno>
+#include <cwchar>
 
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "ui/vcl/win/Dialogs.h"
@@ -29,6 +33,17 @@ COLORREF LogColor(TBulkLog c) {
         case TBulkLog::Purple: return RGB(0x80, 0, 0x80);
         default: return RGB(0, 0, 0);
     }
+}
+
+// A whole decimal number (blanks around it allowed); fallback for anything else.
+long long WholeNumber(const std::wstring& s, long long fallback) {
+    const wchar_t* b = s.c_str();
+    wchar_t* e = nullptr;
+    errno = 0;
+    const long long v = std::wcstoll(b, &e, 10);
+    if (e == b || errno == ERANGE) return fallback;
+    while (*e == L' ' || *e == L'\t') ++e;
+    return *e ? fallback : v;
 }
 
 bool ListChecked(TListView* lv, int i) { return ListView_GetCheckState(lv->Handle(), i) != 0; }
@@ -166,10 +181,10 @@ const TBulkGenerator* TfmCRUD::Generator() const {
     return i >= 0 && size_t(i) < gens_.size() ? &gens_[size_t(i)].gen : nullptr;
 }
 
-bool TfmCRUD::Prepare(TAssistManager& src, HWND target, const std::wstring& objects, int genIndex) {
+bool TfmCRUD::Prepare(TAssistManager& src, const TPrefGroup* bulks, HWND target, const std::wstring& objects,
+                      int genIndex) {
     const TDbType kind = src.dbm ? src.dbm->dbType : src.pref->dbType;
-    auto* root = src.pref && src.pref->root ? static_cast<TPrefsRoot*>(src.pref->root) : nullptr;
-    gens_ = BulkGeneratorsFor(root ? root->bulks.get() : nullptr, kind);
+    gens_ = BulkGeneratorsFor(bulks, kind);
     if (gens_.empty()) return false;
     int chosen = 0;
     for (size_t i = 0; i < gens_.size(); ++i) {
@@ -274,11 +289,7 @@ void TfmCRUD::BuildVariablesPage() {
                 auto* e = NewControl<TEdit>(this, tabVars, L"", 8, y, w, 21);
                 std::wstring s = value;
                 if (v.editType == veNumber) {
-                    try {
-                        s = std::to_wstring(std::stoll(value));
-                    } catch (...) {
-                        s = L"0";
-                    }
+                    s = std::to_wstring(WholeNumber(value, 0));
                     ::SetWindowLongPtrW(e->Handle(), GWL_STYLE, ::GetWindowLongPtrW(e->Handle(), GWL_STYLE) | ES_NUMBER);
                 }
                 e->SetCaption(s);
@@ -305,11 +316,7 @@ void TfmCRUD::BuildVariablesPage() {
                 lv->FShowColumnHeaders = false;
                 lv->AddColumn(L"", w - 30);
                 ListView_SetExtendedListViewStyle(lv->Handle(), LVS_EX_CHECKBOXES);
-                long long mask = 0;
-                try {
-                    mask = std::stoll(value);
-                } catch (...) {
-                }
+                const long long mask = WholeNumber(value, 0);
                 for (size_t k = 0; k < items.size(); ++k) {
                     lv->AddItem(items[k]);
                     SetListChecked(lv, int(k), k < 63 && (mask >> k) & 1);
@@ -482,9 +489,15 @@ TBaseForm::TToolInfo TfmCRUD::GetToolInfo() {
 }
 
 TfmCRUD* ShowCRUDForm(TAssistManager& am, HWND target, const std::wstring& objects, int genIndex) {
+    auto* root = am.pref && am.pref->root ? static_cast<TPrefsRoot*>(am.pref->root) : nullptr;
+    return ShowCRUDForm(am, root ? root->bulks.get() : nullptr, target, objects, genIndex);
+}
+
+TfmCRUD* ShowCRUDForm(TAssistManager& am, const TPrefGroup* bulks, HWND target, const std::wstring& objects,
+                      int genIndex) {
     auto* f = new TfmCRUD(nullptr);
     f->InitForm(nullptr, L"", bfSaveState);
-    if (!f->Prepare(am, target, objects, genIndex)) {
+    if (!f->Prepare(am, bulks, target, objects, genIndex)) {
         delete f;
         ShowWarning(L"There are no code generation templates available in Quorvane Options for the current DBMS "
                     L"type. Please define one or more templates and try again.");

@@ -43,7 +43,7 @@ public:
     TButton *btnStop, *btnBack, *btnNext, *btnSave, *btnClose;
 
     // False when the options hold no generator for the connection's kind.
-    bool Prepare(TAssistManager& am, HWND target, const std::wstring& objects, int genIndex);
+    bool Prepare(TAssistManager& am, const TPrefGroup* bulks, HWND target, const std::wstring& objects, int genIndex);
     void cbWorkChange();
     void UpdateState();
     // "Next"/"Execute" (asScript false) and "Save Script..." (true); scriptFile: the file chosen
@@ -78,6 +78,9 @@ private:
 // Opens the wizard for am's connection with the objects (a comma list, "*" wildcards) ticked and
 // the generator at genIndex of the options chosen; warns when there is none.
 TfmCRUD* ShowCRUDForm(TAssistManager& am, HWND target, const std::wstring& objects, int genIndex);
+// The same over a given "bulks" group of the options.
+TfmCRUD* ShowCRUDForm(TAssistManager& am, const TPrefGroup* bulks, HWND target, const std::wstring& objects,
+                      int genIndex);
 TfmCRUD* OpenCRUDForm();
 
 } // namespace qv

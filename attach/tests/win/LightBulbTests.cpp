@@ -12,6 +12,8 @@
 #include "attach/win/AttachEntry.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetHover.h"
+#include "explorer/win/ExecHistPan.h"
+#include "foundation/CommandTable.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/TextCodec.h"
 #include "ui/win/HyperHintWnd.h"
@@ -282,6 +284,38 @@ TEST_F(LightBulbTarget, TheHandCursorHoldsInHostsThatSetTheCursorThemselves) {
     ::SetCursor(arrow);
     EXPECT_EQ(::GetCursor(), arrow) << "other kinds are not intercepted";
     HotReset(*t);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// "Show SQL History" docks the target's History pane, which follows the target's executions.
+TEST_F(LightBulbTarget, TheHistoryPaneFollowsTheTargetsExecutions) {
+    Host h;
+    ::SetWindowTextW(h.edit, L"select 1\r\nfrom dual");
+    ::ShowWindow(h.main, SW_SHOWNOACTIVATE);
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    t->AddExecItem(true); // the host's own execute key: the whole text, no result
+    ::SendMessageW(h.edit, WM_COMMAND, cmdSqlHistory, 0);
+    auto* p = static_cast<TExecHistPan*>(FindPane(IsPaneOf<TExecHistPan>, h.edit, L"", nullptr));
+    ASSERT_NE(p, nullptr) << Log();
+    EXPECT_EQ(t->execHistPan, p);
+    EXPECT_EQ(p->Cards().size(), 1u);
+    ::SendMessageW(h.edit, EM_SETSEL, 0, 8);
+    t->AddExecItem(false); // the selection only
+    ASSERT_EQ(p->Cards().size(), 2u) << "the pane is told at once";
+    EXPECT_EQ(t->execHistBuf.items.back().text, L"select 1");
+    t->SetExecStatus(ehWithErrors, 12);
+    EXPECT_EQ(t->execHistBuf.items.back().status, ehWithErrors);
+    p->CopyToEditor(1); // the older, whole text
+    wchar_t buf[64] = {};
+    ::GetWindowTextW(h.edit, buf, 64);
+    EXPECT_STREQ(buf, L"select 1\r\nfrom dual");
+    DestroyPaneWindow(p);
+    PumpQueued();
+    EXPECT_EQ(t->execHistPan, nullptr);
 }
 
 } // namespace qv
