@@ -7,7 +7,6 @@
 
 #include <commctrl.h>
 
-#include <cstdio>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
@@ -35,13 +34,23 @@ int RecordBox(const std::wstring& text, const std::wstring&, unsigned) {
     return IDOK;
 }
 
-// Pixels of a colour in a window's client area as the screen shows it.
+// Pixels of a colour in a window's client area as the screen shows it (one copy of the screen).
 int ColorCount(HWND w, COLORREF c) {
     RECT r{};
     ::GetClientRect(w, &r);
+    POINT o{0, 0};
+    ::ClientToScreen(w, &o);
+    HDC screen = ::GetDC(nullptr), mem = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, r.right, r.bottom);
+    HGDIOBJ old = ::SelectObject(mem, bmp);
+    ::BitBlt(mem, 0, 0, r.right, r.bottom, screen, o.x, o.y, SRCCOPY);
     int n = 0;
     for (int y = 0; y < r.bottom; ++y)
-        for (int x = 0; x < r.right; ++x) n += ScreenPixel(w, x, y) == c;
+        for (int x = 0; x < r.right; ++x) n += ::GetPixel(mem, x, y) == c;
+    ::SelectObject(mem, old);
+    ::DeleteObject(bmp);
+    ::DeleteDC(mem);
+    ::ReleaseDC(nullptr, screen);
     return n;
 }
 
@@ -87,7 +96,6 @@ protected:
         SysSeams().msgBox = RecordBox;
     }
     void TearDown() override {
-        std::fprintf(stderr, "TD %llu\n", (unsigned long long)::GetTickCount64());
         SysSeams().msgBox = nullptr;
         BulkExpander() = nullptr;
         if (am && am->dbm) (void)am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS crud_main CASCADE");
@@ -107,7 +115,6 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     ASSERT_EQ(gBoxes.size(), 1u);
     EXPECT_NE(gBoxes[0].find(L"There are no code generation templates available"), std::wstring::npos);
 
-    std::fprintf(stderr, "T0 %llu\n", (unsigned long long)::GetTickCount64());
     TfmCRUD* f = ShowCRUDForm(*am, &bulks, nullptr, L"crud_main.orders,crud_main.it's", -1);
     ASSERT_NE(f, nullptr);
     PumpMessages(300);
@@ -129,7 +136,6 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     PumpMessages(200);
     EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_crud_objects.png").wstring(), f->Handle()));
 
-    std::fprintf(stderr, "T1 %llu\n", (unsigned long long)::GetTickCount64());
     // The variables page: a pick list without a choice keeps the user there.
     f->ExecuteClick(false);
     EXPECT_EQ(f->pcMain->ActivePage(), f->tabVars);
@@ -147,7 +153,6 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     PumpMessages(200);
     EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_crud_variables.png").wstring(), f->Handle()));
 
-    std::fprintf(stderr, "T2 %llu\n", (unsigned long long)::GetTickCount64());
     // Executed on the server, object by object.
     f->ExecuteClick(false);
     EXPECT_EQ(f->pcMain->ActivePage(), f->tsLog);
@@ -171,7 +176,6 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     EXPECT_GT(ColorCount(f->reLog->Handle(), RGB(0, 0, 0xFF)), 20) << "the objects in blue";
     EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_crud_log.png").wstring(), f->Handle()));
 
-    std::fprintf(stderr, "T3 %llu\n", (unsigned long long)::GetTickCount64());
     // Back, then a script with a file per object; nothing more runs on the server.
     f->BackClick();
     EXPECT_EQ(f->pcMain->ActivePage(), f->tsObjects);
@@ -184,14 +188,15 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     EXPECT_FALSE(f->LastRun().failed) << EncodeUtf8(f->LastRun().error);
     EXPECT_TRUE(fs::exists(dir / "crud_main.orders.sql"));
     EXPECT_TRUE(fs::exists(dir / "crud_main.it's.sql"));
-    std::ifstream in(dir / "crud_main.it's.sql", std::ios::binary);
     std::stringstream s;
-    s << in.rdbuf();
+    {
+        std::ifstream in(dir / "crud_main.it's.sql", std::ios::binary);
+        s << in.rdbuf();
+    }
     EXPECT_NE(s.str().find("VALUES ('it''s', 'bob')"), std::string::npos) << s.str();
     const std::wstring count = ExecQueryText(*am->dbm, L"SELECT COUNT(*) FROM crud_main.log", &ok);
     EXPECT_NE(count.find(L"4"), std::wstring::npos) << "the script executed nothing: " << EncodeUtf8(count);
     fs::remove_all(dir);
-    std::fprintf(stderr, "T4 %llu\n", (unsigned long long)::GetTickCount64());
     f->btnClose->Click();
     PumpMessages(200);
     EXPECT_EQ(OpenCRUDForm(), nullptr) << "closed and freed";
