@@ -390,7 +390,7 @@ TBulkRunResult RunBulkGenerator(TBulkSite& site, const TBulkGenerator& g, const 
                     end = true;
                     break;
                 }
-                ++done;
+                site.Advanced(++done, total);
             }
             if (objFile && !objFile->Close()) {
                 r.failed = true;

@@ -106,6 +106,8 @@ public:
     virtual void Log(const std::wstring& text, TBulkLog color) = 0;
     // A step of the progress; pending window messages are processed here (true: stop asked).
     virtual bool Step(int done, int total) = 0;
+    // After a per-object template has run: the progress reached `done` of `total`.
+    virtual void Advanced(int done, int total) { (void)done, (void)total; }
 };
 
 struct TBulkRunOptions {

@@ -86,6 +86,10 @@ public:
         f_.pbProgress->SetPosition(done);
         return f_.stop;
     }
+    void Advanced(int done, int total) override {
+        f_.pbProgress->SetRange(0, std::max(1, total));
+        f_.pbProgress->SetPosition(done);
+    }
 
 private:
     TfmCRUD& f_;

@@ -170,6 +170,8 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     EXPECT_NE(log.find(L"Start Code Generator \"Grants\""), std::wstring::npos) << EncodeUtf8(log);
     EXPECT_NE(log.find(L"Execute code from template: log"), std::wstring::npos);
     EXPECT_NE(log.find(L"End Code Generator"), std::wstring::npos);
+    const LRESULT barHigh = ::SendMessageW(f->pbProgress->Handle(), PBM_GETRANGE, FALSE, 0);
+    EXPECT_EQ(::SendMessageW(f->pbProgress->Handle(), PBM_GETPOS, 0, 0), barHigh) << "the bar is full at the end";
     ::RedrawWindow(f->Handle(), nullptr, nullptr, RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
     PumpMessages(200);
     EXPECT_GT(ColorCount(f->reLog->Handle(), RGB(0, 0x80, 0)), 20) << "the executed templates in green";
