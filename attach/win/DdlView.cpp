@@ -262,7 +262,34 @@ TDdlView::~TDdlView() {
     if (reditTrm && TargetList && TargetList->Remove(reditTrm)) delete reditTrm;
     reditTrm = nullptr;
     if (memo) Views().erase(memo);
+    if (memoTip && ::IsWindow(memoTip)) ::DestroyWindow(memoTip);
+    memoTip = nullptr;
     hook.reset();
+}
+
+void TDdlView::SetMemoHint(const wchar_t* text) {
+    if (!memo) return;
+    if (!memoTip) {
+        if (!text || !*text) return;
+        memoTip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP,
+                                    0, 0, 0, 0, memo, nullptr, nullptr, nullptr);
+        if (!memoTip) return;
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.uFlags = TTF_SUBCLASS | TTF_IDISHWND;
+        ti.hwnd = memo;
+        ti.uId = UINT_PTR(memo);
+        ti.lpszText = const_cast<wchar_t*>(L"");
+        ::SendMessageW(memoTip, TTM_ADDTOOLW, 0, LPARAM(&ti));
+    }
+    ::SendMessageW(memoTip, TTM_POP, 0, 0);
+    TOOLINFOW ti{};
+    ti.cbSize = sizeof(ti);
+    ti.hwnd = memo;
+    ti.uId = UINT_PTR(memo);
+    ti.lpszText = const_cast<wchar_t*>(text ? text : L"");
+    ::SendMessageW(memoTip, TTM_UPDATETIPTEXTW, 0, LPARAM(&ti));
+    ::SendMessageW(memoTip, TTM_ACTIVATE, text && *text ? TRUE : FALSE, 0);
 }
 
 TDdlView* TDdlView::OfMemo(HWND wnd) {
@@ -440,6 +467,7 @@ void TDdlView::TrackButton(int x, int y, bool inside) {
     if (b == curImg) return;
     curImg = b;
     ::InvalidateRect(memo, nullptr, FALSE);
+    SetMemoHint(b ? DdlButtonHint(b) : nullptr);
     ::SendMessageW(memo, sciSetCursor, b ? 2 : WPARAM(-1), 0); // the arrow over a button, else the beam
 }
 
@@ -455,6 +483,7 @@ bool TDdlView::MemoPre(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) {
         ::SendMessageW(memo, sciSetReadOnly, 1, 0);
         hist.Clear();
         curImg = 0;
+        SetMemoHint(nullptr);
     }
     return TPlainTextView::MemoPre(msg, wParam, lParam, res);
 }

@@ -75,6 +75,9 @@ public:
     int curImg = 0, curIcon = 0, bmOffs = 0;
     bool bottomBtns = false;
     TDdlHistory hist;
+    HWND memoTip = nullptr; // the memo's hint: the hint of the corner button under the mouse
+    // The memo's hint becomes `text` (empty: none); a shown hint is cancelled.
+    void SetMemoHint(const wchar_t* text);
 
 protected:
     bool MemoPre(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& res) override;

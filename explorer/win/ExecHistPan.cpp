@@ -22,7 +22,8 @@ constexpr int kFilterId = 101;
 class TExecHistView : public TSmallWnd {
 public:
     explicit TExecHistView(TExecHistPan& pan) : TSmallWnd(L"TExecHistView"), p(pan) {
-        WNDCLASSEXW wc{sizeof(wc)};
+        WNDCLASSEXW wc{};
+        wc.cbSize = sizeof(wc);
         wc.lpszClassName = L"TExecHistView";
         wc.style = CS_DBLCLKS;
         wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
@@ -40,7 +41,8 @@ public:
         tip = ::CreateWindowExW(WS_EX_TOPMOST, TOOLTIPS_CLASSW, nullptr, WS_POPUP | TTS_NOPREFIX | TTS_ALWAYSTIP, 0, 0,
                                 0, 0, wnd, nullptr, nullptr, nullptr);
         if (tip) {
-            TOOLINFOW ti{sizeof(ti)};
+            TOOLINFOW ti{};
+            ti.cbSize = sizeof(ti);
             ti.uFlags = TTF_SUBCLASS;
             ti.hwnd = wnd;
             ti.uId = 1;
@@ -72,10 +74,11 @@ public:
                        SWP_NOZORDER | SWP_NOACTIVATE);
         const int total = int(p.FCards.size()) * kExecHistCardH, room = std::max<int>(0, rc.bottom - kExecHistTop);
         top = std::clamp(top, 0, std::max(0, total - room));
-        SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, total - 1), UINT(room), top};
+        SCROLLINFO si{sizeof(si), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, total - 1), UINT(room), top, 0};
         ::SetScrollInfo(wnd, SB_VERT, &si, TRUE);
         if (tip) {
-            TOOLINFOW ti{sizeof(ti)};
+            TOOLINFOW ti{};
+            ti.cbSize = sizeof(ti);
             ti.hwnd = wnd;
             ti.uId = 1;
             ti.rect = {0, kExecHistTop, rc.right, rc.bottom};

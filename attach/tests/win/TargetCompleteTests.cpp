@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -604,8 +606,20 @@ TEST_P(TargetComplete, TheDdlViewIsATargetWithAHistoryAndCornerButtons) {
               cy = DdlButtonsY(rc.bottom, view->bottomBtns) + 6;
     ::SendMessageW(view->memo, WM_MOUSEMOVE, 0, MAKELPARAM(cx, cy));
     EXPECT_EQ(view->curImg, dbCopyAll);
+    auto memoHint = [&] {
+        wchar_t buf[128] = {};
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.hwnd = view->memo;
+        ti.uId = UINT_PTR(view->memo);
+        ti.lpszText = buf;
+        if (view->memoTip) ::SendMessageW(view->memoTip, TTM_GETTEXTW, 128, LPARAM(&ti));
+        return std::wstring(buf);
+    };
+    EXPECT_EQ(memoHint(), DdlButtonHint(dbCopyAll)) << "the memo's hint is the button's";
     ::SendMessageW(view->memo, WM_MOUSEMOVE, 0, MAKELPARAM(cx, cy + 40));
     EXPECT_EQ(view->curImg, 0);
+    EXPECT_EQ(memoHint(), L"");
 
     view->ButtonClick(dbBack);
     EXPECT_EQ(view->Caption(), L"cust_view");
