@@ -123,6 +123,8 @@ TfmCRUD::TfmCRUD(TComponent* owner) : TBaseForm(owner) {
     NewControl<TLabel>(this, tsObjects, L"lblObjs", 6, 52, 100, 15, L"Code Snippets:");
     lvObjs = NewControl<TListView>(this, tsObjects, L"lvObjs", 6, 68, half - 12, pageH - 68 - 112);
     lvObjs->FShowColumnHeaders = false;
+    if (HWND h = lvObjs->Handle()) // made with its parent already: the header goes here
+        ::SetWindowLongPtrW(h, GWL_STYLE, ::GetWindowLongPtrW(h, GWL_STYLE) | LVS_NOCOLUMNHEADER);
     lvObjs->AddColumn(L"", half - 40);
     gbOptions = NewControl<TGroupBox>(this, tsObjects, L"gbOptions", 6, pageH - 104, half - 12, 98, L"Options");
     chbSaveLog = NewControl<TCheckBox>(this, gbOptions, L"chbSaveLog", 8, 18, 150, 17, L"Save Log File");
