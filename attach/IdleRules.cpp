@@ -4,6 +4,9 @@
 
 #include "assist/KwTables.h"
 #include "attach/KeyRules.h"
+#include "foundation/TextRules.h"
+
+#include <cwchar>
 
 namespace qv {
 
@@ -30,34 +33,58 @@ TSyntaxTick SyntaxTimerTick(int idleSec, int delay, bool mayCheck, bool hasRepoI
     return t;
 }
 
-std::wstring StatementKeywordAtLineStart(const std::wstring& line) {
+std::optional<TStmtHelpHead> StatementHelpHead(const std::wstring& line) {
     size_t b = 0;
     while (b < line.size() && (line[b] == L' ' || line[b] == L'\t')) ++b;
-    size_t e = b;
-    while (e < line.size() && ((line[e] >= L'A' && line[e] <= L'Z') || (line[e] >= L'a' && line[e] <= L'z'))) ++e;
-    if (e == b || (e < line.size() && (line[e] == L'_' || (line[e] >= L'0' && line[e] <= L'9')))) return {};
-    switch (GetWordKw(line.c_str() + b, static_cast<int>(e - b))) {
-        case kwSelect:
-        case kwInsert:
-        case kwUpdate:
-        case kwMerge:
-        case kwDelete:
-        case kwExec:
-        case kwCall:
-        case kwUse:
-        case kwDeclare:
-        case kwSet:
-        case kwAlter:
-        case kwCreate:
-        case kwDrop:
-        case kwTruncate:
-        case kwGrant:
-        case kwDeny:
-        case kwRevoke:
-            return line.substr(b, e - b);
-        default:
-            return {};
+    if (b >= line.size()) return std::nullopt;
+    const wchar_t f = AsciiUpper(line[b]);
+    if (f != L'A' && f != L'C' && f != L'D') return std::nullopt;
+    TStmtHelpHead h;
+    for (const wchar_t* kw : {L"alter", L"create", L"drop", L"analyze"}) {
+        const size_t n = std::wcslen(kw);
+        if (line.size() - b < n || !EqualAsciiText(line.substr(b, n), kw)) continue;
+        if (b + n < line.size() && line[b + n] > L' ') continue;
+        h.keyword = line.substr(b, n);
+        break;
     }
+    if (h.keyword.empty()) return std::nullopt;
+    size_t i = b + h.keyword.size() + 1;
+    auto skipBlanks = [&] {
+        while (i < line.size() && (line[i] == L' ' || line[i] == L'\t')) ++i;
+    };
+    auto word = [&] {
+        const size_t s = i;
+        while (i < line.size() && line[i] > L' ') ++i;
+        return line.substr(s, i - s);
+    };
+    std::wstring words;
+    if (i < line.size()) {
+        skipBlanks();
+        words = word();
+        if (EqualAsciiText(words, L"OR")) {
+            const size_t at = i;
+            skipBlanks();
+            if (line.size() - i >= 7 && EqualAsciiText(line.substr(i, 7), L"REPLACE")) {
+                i += 7;
+                skipBlanks();
+                words += L" REPLACE " + word();
+            } else {
+                i = at;
+            }
+        }
+    }
+    h.words = !words.empty();
+    h.head = h.words ? h.keyword + L" " + words : h.keyword;
+    h.consumed = int(std::min(i, line.size()));
+    return h;
+}
+
+std::wstring StatementHelpText(const TStmtHelpHead& h, const std::wstring& keyText, const std::wstring& nodeName) {
+    const std::wstring head = AsciiUpperStr(h.head);
+    if (h.words && !nodeName.empty())
+        return L"Click here for help with " + head + L"\r\n\r\nClick here or press " + keyText + L" for help with " +
+               AsciiUpperStr(nodeName);
+    return L"If you need help with " + head + L"\r\nclick here or press " + keyText;
 }
 
 bool IsCaretMoveKeyUp(unsigned key) {

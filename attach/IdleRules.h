@@ -29,9 +29,20 @@ struct TSyntaxTick {
 // it now (not suspended, a kind that checks, not switched off, connected).
 TSyntaxTick SyntaxTimerTick(int idleSec, int delay, bool mayCheck, bool hasRepoIcon);
 
-// The hint timer's hot item: the statement keyword (SELECT, INSERT, CREATE, GRANT ...) that
-// the line starts with after its indentation, as written; empty when the line starts otherwise.
-std::wstring StatementKeywordAtLineStart(const std::wstring& line);
+// The hint timer's statement help: the head of an ALTER, CREATE, DROP or ANALYZE statement
+// that the part of the caret line left of the caret begins with after its indentation (the
+// keyword followed by a blank, a control character or the end; then the next word, and for
+// "OR REPLACE" the word after it). keyword and head as written; consumed: the column right
+// after the characters read; words: a word followed the keyword.
+struct TStmtHelpHead {
+    std::wstring keyword, head;
+    int consumed = 0;
+    bool words = false;
+};
+std::optional<TStmtHelpHead> StatementHelpHead(const std::wstring& leftOfCaret);
+// The hint of the statement help: two parts when the SQL reference names the keyword node at
+// the caret (nodeName), else one; keyText names the key of "Show SQL Reference".
+std::wstring StatementHelpText(const TStmtHelpHead& h, const std::wstring& keyText, const std::wstring& nodeName);
 
 // The keys whose release runs the automatic comment selection and the bracket highlighting.
 bool IsCaretMoveKeyUp(unsigned key);

@@ -16,9 +16,6 @@ int StateFormatWithStyle(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(f.S || f.noRules || f.P);
 }
 int StateCompareCode(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(in.suspended); }
-int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
-    return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
-}
 int StateDocManager(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).S || !in.docManagerActive);
 }
@@ -38,7 +35,6 @@ const TCmdRow kRows[] = {
     {cmdCompareCode, cmdCompareCode, L"code compare", 0, StateCompareCode, nullptr, nullptr},
     {cmdScheduleSql, cmdScheduleSql, L"SQL schedule", 0, StateActive, nullptr, nullptr},
     {cmdScheduledTasks, cmdScheduledTasks, L"scheduled tasks", 0, StateActive, nullptr, nullptr},
-    {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, nullptr},
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
     {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
     {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, nullptr},

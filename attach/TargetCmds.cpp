@@ -89,6 +89,10 @@ intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, c.host.ShowTaskMan
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, c.host.ShowDBExplorer()); }
 intptr_t RunBirdView(const TCmdCall& c) { return Answer(c, c.host.ShowBirdView()); }
 intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, c.host.ShowCodeStructure()); }
+intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, c.host.ShowExecHistory()); }
+int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
+    return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
+}
 // The lParam text (a session id the caller saw) is not consulted: the target kills the
 // session of its own connection, so no caller can name another one.
 intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, c.host.KillSession()); }
@@ -263,6 +267,7 @@ const TCmdRow kRows[] = {
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
+    {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
 };
 
 } // namespace

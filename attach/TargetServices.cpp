@@ -160,21 +160,4 @@ std::wstring EditorOpenParams(const std::wstring& connInfo, const std::wstring& 
     return params + L"\"" + file + L"\"";
 }
 
-void TExecHistory::Add(const std::wstring& text, double time, bool extern_, int maxCount) {
-    TExecHistItem it;
-    it.text = text;
-    it.time = time;
-    it.status = extern_ ? 4 : 0;
-    items.push_back(std::move(it));
-    const size_t limit = static_cast<size_t>(maxCount > 0 ? maxCount : 8);
-    if (items.size() > limit) items.erase(items.begin(), items.begin() + static_cast<long>(items.size() - limit));
-}
-
-bool TExecHistory::SetStatus(int32_t status, uint32_t duration) {
-    if (items.empty() || items.back().status != 0) return false;
-    items.back().status = status;
-    items.back().duration = duration;
-    return true;
-}
-
 } // namespace qv

@@ -1,10 +1,11 @@
 // Small services of a target that need no window: the text searched on the web for an error
-// message, the address of that search, and the target's execution history.
+// message, the address of that search (the execution history is explorer/ExecHistory's).
 #pragma once
 #include <cstdint>
 #include <string>
 #include <vector>
 
+#include "explorer/ExecHistory.h"
 #include "foundation/Kinds.h"
 
 namespace qv {
@@ -24,21 +25,5 @@ std::wstring ConnTextForCommandLine(const std::wstring& connInfo);
 // The parameters that open file in the product's editor with that connection: -c:"text" "file";
 // without the -c: part when the text is empty or holds a double quote it cannot carry.
 std::wstring EditorOpenParams(const std::wstring& connInfo, const std::wstring& file);
-
-struct TExecHistItem {
-    std::wstring text;
-    double time = 0;    // when added (days, the clock's scale)
-    int32_t status = 0; // 0 none yet, 4 executed by the host
-    uint32_t duration = 0;
-};
-
-class TExecHistory {
-public:
-    std::vector<TExecHistItem> items;
-    // Appends; the oldest are dropped while more than maxCount (8 when maxCount <= 0) remain.
-    void Add(const std::wstring& text, double time, bool extern_, int maxCount);
-    // Only the newest item, and only while its status is 0.
-    bool SetStatus(int32_t status, uint32_t duration);
-};
 
 } // namespace qv

@@ -58,6 +58,14 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
             LogWrite(L"Show Info of " + GetFullObjName(ad) + L": the target shows no information pane");
         return;
     }
+    if (cmd == cmdCodeGenerator) {
+        // The wizard ticks the request's object ("schema.object", wildcards for a schema's).
+        const std::wstring name = ExportObjectName(ad);
+        const TObjType kind = ad.pobj[3] ? ad.pobj[3]->OType() : otNone;
+        if (!trm || !trm->StartCodeGenerator(*this, name, kind))
+            LogWrite(L"SQL Code Generator for " + name + L": the target has no code generator");
+        return;
+    }
     if (cmd == cmdExportTo || cmd == cmdScriptData || cmd == cmdScriptDdl) {
         // The dialog's object tree names objects "schema.object" and takes wildcards: a schema
         // (a schema's hint) preselects all its objects, a database all of its schemas', and no

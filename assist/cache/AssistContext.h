@@ -226,6 +226,14 @@ public:
         (void)objName;
         return false;
     }
+    // The bulk code generator's wizard with objName ticked (a comma list, "*" wildcards; empty:
+    // none) of kind; false when the target has none.
+    virtual bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType kind) {
+        (void)am;
+        (void)objName;
+        (void)kind;
+        return false;
+    }
     // Opens the file as a new document of the host; false when the target cannot.
     virtual bool OpenFileDocument(const std::wstring& path) {
         (void)path;

@@ -232,9 +232,9 @@ int TAssistManager::ShowDDL(TAssistTarget* t, const TEditPos* pos, int isTbl, TA
     if (!WordAt(ec, at, token)) {
         if (isTbl == -1) return 1;
         if (isTbl > 0 && NeedsNoName(isTbl)) {
-            // The export commands open their dialog with nothing chosen; the other commands
+            // The export commands and the code generator open their dialog with nothing chosen; the other commands
             // of the list belong to windows this build does not carry.
-            if (isTbl == cmdExportTo || isTbl == cmdScriptData || isTbl == cmdScriptDdl) {
+            if (isTbl == cmdExportTo || isTbl == cmdScriptData || isTbl == cmdScriptDdl || isTbl == cmdCodeGenerator) {
                 TAssistData none;
                 none.dbType = dbm ? dbm->dbType : (pref ? pref->dbType : dbOracle);
                 ExecuteQVCommand(t, isTbl, none, at.sLine);

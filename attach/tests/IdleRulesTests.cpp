@@ -69,23 +69,49 @@ TEST(IdleRules, AutoCommentRangeAroundTheCaret) {
     EXPECT_FALSE(IsCaretMoveKeyUp('A'));
 }
 
-TEST(IdleRules, HotItemIsTheStatementKeywordAtTheLineStart) {
+TEST(IdleRules, StatementHelpReadsTheHeadOfADdlStatement) {
     struct Case {
         const wchar_t* line;
-        const wchar_t* keyword;
+        const wchar_t* head; // empty: no help offered
+        int consumed;
+        bool words;
     };
     const Case cases[] = {
-        {L"select * from t", L"select"},
-        {L"  \tCREATE TABLE t (a int)", L"CREATE"},
-        {L"Grant select on t to u", L"Grant"},
-        {L"from t", L""},             // a clause, not a statement
-        {L"selected_rows := 1", L""}, // a longer name that begins like one
-        {L"select1", L""},
-        {L"-- select", L""},
-        {L"", L""},
-        {L"   ", L""},
+        {L"  \tCREATE TABLE t (a int)", L"CREATE TABLE", 15, true},
+        {L"drop", L"drop", 4, false},
+        {L"Alter\tindex", L"Alter index", 11, true},
+        {L"analyze ", L"analyze", 8, false},
+        {L"create or  x", L"create or", 9, true}, // OR without REPLACE: only OR is read
+        {L"createx table t", L"", 0, false},       // the keyword must end with a blank
+        {L"select * from t", L"", 0, false},
+        {L"delete from t", L"", 0, false},
+        {L"   ", L"", 0, false},
+        {L"", L"", 0, false},
     };
-    for (const Case& c : cases) EXPECT_EQ(StatementKeywordAtLineStart(c.line), c.keyword) << c.line;
+    for (const Case& c : cases) {
+        const auto h = StatementHelpHead(c.line);
+        if (!*c.head) {
+            EXPECT_FALSE(h) << c.line;
+            continue;
+        }
+        ASSERT_TRUE(h) << c.line;
+        EXPECT_EQ(h->head, c.head) << c.line;
+        EXPECT_EQ(h->consumed, c.consumed) << c.line;
+        EXPECT_EQ(h->words, c.words) << c.line;
+    }
+    const auto h = StatementHelpHead(L"create or replace view v1");
+    ASSERT_TRUE(h);
+    EXPECT_EQ(h->keyword, L"create");
+    EXPECT_EQ(h->head, L"create or REPLACE view");
+    EXPECT_EQ(h->consumed, 22);
+    EXPECT_EQ(StatementHelpText(*h, L"Ctrl+F1", L"create_view"),
+              L"Click here for help with CREATE OR REPLACE VIEW\r\n\r\nClick here or press Ctrl+F1 for help with "
+              L"CREATE_VIEW");
+    EXPECT_EQ(StatementHelpText(*h, L"Ctrl+F1", L""),
+              L"If you need help with CREATE OR REPLACE VIEW\r\nclick here or press Ctrl+F1");
+    EXPECT_EQ(StatementHelpText(*StatementHelpHead(L"drop"), L"F1", L"drop_table"),
+              L"If you need help with DROP\r\nclick here or press F1")
+        << "without words the help has one part";
 }
 
 } // namespace qv

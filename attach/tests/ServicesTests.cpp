@@ -55,20 +55,6 @@ TEST(EditorStart, NoPasswordOrConnectionStringReachesTheCommandLine) {
     EXPECT_EQ(EditorOpenParams(L"dbtype=9;name=\"x;y\"", L"a.sql"), L"\"a.sql\"");
 }
 
-TEST(ExecHistory, KeepsEightWithoutOptionsAndStatusOnlyOnce) {
-    TExecHistory h;
-    for (int i = 0; i < 10; ++i) h.Add(L"q" + std::to_wstring(i), i, false, 0);
-    ASSERT_EQ(h.items.size(), 8u);
-    EXPECT_EQ(h.items.front().text, L"q2");
-    EXPECT_TRUE(h.SetStatus(1, 50));
-    EXPECT_FALSE(h.SetStatus(2, 60));
-    EXPECT_EQ(h.items.back().status, 1);
-    h.Add(L"by host", 11, true, 3);
-    EXPECT_EQ(h.items.size(), 3u);
-    EXPECT_EQ(h.items.back().status, 4);
-    EXPECT_FALSE(h.SetStatus(1, 1));
-}
-
 } // namespace
 
 } // namespace qv

@@ -217,15 +217,5 @@ TUpdateCodeRepoIcon* TUpdateCodeRepoIcon::CheckCodeRepo(TTargetManager& trm) {
 
 void TUpdateCodeRepoIcon::ResetProcessCheck() { ReminderChecked = false; }
 
-std::wstring CheckDdlHotItem(TTargetManager& trm) {
-    if (!trm.edit) return {};
-    TEditCtrl& ec = *trm.edit->ec;
-    TEditPos line;
-    if (!ec.GetCurLine(&line)) return {};
-    const std::wstring text(ec.line.txt.data() + 2, static_cast<size_t>(ec.line.len));
-    const std::wstring kw = StatementKeywordAtLineStart(text);
-    if (!kw.empty()) TraceTitled(L"CheckDdlHotItem", L"SQL reference help for " + kw + L": not available");
-    return kw;
-}
 
 } // namespace qv

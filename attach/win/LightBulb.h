@@ -67,9 +67,5 @@ private:
 // The pictures of both: lit and unlit (magenta is transparent).
 TPixmap LightBulbPicture(bool lit);
 
-// The hint timer's look for SQL reference help on the statement keyword at the start of the
-// caret line; the reference help itself is not part of this build. Returns the keyword offered
-// (empty: none).
-std::wstring CheckDdlHotItem(TTargetManager& trm);
 
 } // namespace qv

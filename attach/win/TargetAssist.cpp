@@ -1,6 +1,7 @@
 // The completion target over a target manager, the completion popup it opens, and what completion
 // offers the targets (the requests their key handling, hover and commands make).
 #include "attach/win/TargetAssist.h"
+#include "explorer/win/CrudForm.h"
 #include "attach/win/TargetExport.h"
 #include "attach/TargetCompletion.h"
 
@@ -372,6 +373,11 @@ public:
         return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
     }
 
+    bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType) override {
+        ShowCRUDForm(am, t_.wnd, objName, -1);
+        return true; // no generator is an answer too (the warning)
+    }
+
     bool OpenFileDocument(const std::wstring& path) override {
         t_.OpenFileInCurrentTarget(path, L"");
         return true;
@@ -386,7 +392,7 @@ public:
         HCURSOR old = ::SetCursor(::LoadCursorW(nullptr, IDC_WAIT));
         const TAssistManager::TDdlPage page = am.ObjectDdlPage(ad);
         ::SetCursor(old);
-        return qv::ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType)) != nullptr;
+        return qv::ShowDdlView(t_.wnd, page.caption, page.text, int(ad.dbType), {}, page.kind) != nullptr;
     }
 
     // The connected database's kind for the pane's lexer; Oracle's when not connected.

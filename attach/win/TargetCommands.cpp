@@ -322,6 +322,7 @@ public:
         return 0;
     }
     std::optional<intptr_t> ShowDBExplorer() override { return TargetShowExplorer(t) ? 1 : 0; }
+    std::optional<intptr_t> ShowExecHistory() override { return t.ShowExecHistory() ? 1 : 0; }
     std::optional<intptr_t> ShowBirdView() override {
         // The pane may outlive a call; it reaches its target through the window.
         HWND wnd = t.wnd;

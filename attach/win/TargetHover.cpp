@@ -1,6 +1,8 @@
 #include "attach/win/TargetHover.h"
 #include "attach/TargetCompletion.h"
 #include "attach/SyntaxMarks.h"
+#include "attach/IdleRules.h"
+#include "attach/win/TargetSqlRef.h"
 
 #include <algorithm>
 #include <memory>
@@ -20,6 +22,7 @@
 #include "foundation/prefs/TargetPref.h"
 #include "ui/win/HyperHintWnd.h"
 #include "foundation/CommandTable.h"
+#include "foundation/win/MyImageHlp.h"
 
 namespace qv {
 
@@ -160,6 +163,34 @@ bool GrowBitmaps(HDC screen, int w, int h) {
     ul.bmpW = nw;
     ul.bmpH = nh;
     return true;
+}
+
+// Hosts that set the cursor themselves on every mouse move (kinds tmDimEdit and tmPBuilder):
+// while the hand is wanted, the host's own import of SetCursor sets the hand whatever it asks.
+// Installed on first need, kept, and only enabled while needed.
+std::unique_ptr<TImgIntercept> setCursorIcpt;
+bool setCursorTried = false;
+
+HCURSOR WINAPI HandSetCursor(HCURSOR) {
+    using TSetCursor = HCURSOR(WINAPI*)(HCURSOR);
+    const TSetCursor real = setCursorIcpt ? setCursorIcpt->OriginalAs<TSetCursor>() : nullptr;
+    return real ? real(Hand()) : nullptr;
+}
+
+bool NeedsCursorIntercept(const TTargetManager& t) { return t.code == tmDimEdit || t.code == tmPBuilder; }
+
+void InterceptSetCursor(const TTargetManager& t, bool on) {
+    if (!NeedsCursorIntercept(t)) return;
+    if (on && !setCursorIcpt && !setCursorTried) {
+        setCursorTried = true;
+        auto icpt = std::make_unique<TImgIntercept>(nullptr, ::GetModuleHandleW(nullptr),
+                                                    reinterpret_cast<void*>(&HandSetCursor));
+        if (icpt->Init("user32.dll", "SetCursor"))
+            setCursorIcpt = std::move(icpt);
+        else
+            Trace(L"Hot tracking: the host's SetCursor import cannot be intercepted", 2);
+    }
+    if (setCursorIcpt) setCursorIcpt->SetEnabled(on);
 }
 
 void RestoreCursor(HCURSOR& saved) {
@@ -449,6 +480,7 @@ void HotUnderline(TTargetManager& t, const TRect& r) {
         ul.rect = r;
         ul.owner = &t;
         ul.shown = true;
+        InterceptSetCursor(t, true);
         HCURSOR old = ::SetCursor(Hand());
         if (!ul.savedCursor && old != Hand()) ul.savedCursor = old;
     }
@@ -457,6 +489,7 @@ void HotUnderline(TTargetManager& t, const TRect& r) {
 
 void HotRestore(TTargetManager& t) {
     if (!ul.shown || ul.owner != &t) return;
+    InterceptSetCursor(t, false);
     ul.shown = false;
     ul.owner = nullptr;
     RestoreCursor(ul.savedCursor);
@@ -492,9 +525,10 @@ void SetHotItem(TTargetManager& t, const THotItem& item) {
 const THotItem* ActiveHotItem() { return hot.active ? &hot.item : nullptr; }
 THyperHint* HotHint() { return hotHint.get(); }
 
-void SetHotCursor(TTargetManager&, bool on) {
+void SetHotCursor(TTargetManager& t, bool on) {
     if (hot.handOn == on) return;
     hot.handOn = on;
+    InterceptSetCursor(t, on);
     if (!on) RestoreCursor(hot.savedCursor);
 }
 
@@ -589,6 +623,7 @@ void ForgetHoverTarget(TTargetManager& t) {
         ctxTarget.t = nullptr;
     }
     ContextHintForget(uintptr_t(t.wnd));
+    if ((hot.owner == &t && hot.handOn) || (ul.owner == &t && ul.shown)) InterceptSetCursor(t, false);
     if (hot.owner == &t) {
         hot.active = hot.handOn = false;
         hot.owner = nullptr;
@@ -625,8 +660,36 @@ void FreeHoverState() {
     hotHint.reset();
     hotHintTarget.t = nullptr;
     hot = THotState();
+    setCursorIcpt.reset();
+    setCursorTried = false;
     FreeBitmaps();
     ul = TUnderline();
+}
+
+bool CheckDdlHotItem(TTargetManager& t) {
+    if (hot.active || t.code == tmDdlView || !t.edit || !t.edit->ec) return false;
+    TEditCtrl& ec = *t.edit->ec;
+    TEditPos cur;
+    if (!ec.GetCurLine(&cur)) return false;
+    const int col = std::clamp(cur.sPos - ec.line.pos.sPos, 0, std::max(0, ec.line.len));
+    if (ec.line.txt.size() < size_t(col) + 2) return false;
+    const auto head = StatementHelpHead(std::wstring(ec.line.txt.data() + 2, size_t(col)));
+    if (!head) return false;
+    THotItem item;
+    item.mode = 2;
+    item.kind = hotStmtHelp;
+    TEditPos caret = cur;
+    caret.ePos = caret.sPos;
+    caret.eLine = caret.sLine;
+    item.hotRect = ec.GetSelRect(&caret);
+    item.target.pos.sLine = item.target.pos.eLine = cur.sLine;
+    item.target.pos.sPos = item.target.pos.ePos = ec.line.pos.sPos + head->consumed;
+    const std::wstring node = head->words ? TargetSqlRefKeywordAt(t, item.target.pos) : std::wstring();
+    const std::wstring key = t.pref ? HotKeyToText(uint16_t(t.pref->keys2.key[1])) : std::wstring();
+    item.target.SetText(StatementHelpText(*head, key, node));
+    SetHotItem(t, item);
+    ShowHotHint(t, true);
+    return true;
 }
 
 void TTargetManager::ExecObjCmd(int cmd, void* pObj) {

@@ -92,6 +92,10 @@ void SetHotCursor(TTargetManager& t, bool on);
 // Runs the hot item's action: 0 a click on it or on a one-part hint, 1 the upper and 2 the lower
 // part of a two-part hint; for a bracket 0 jumps to the partner and 2 selects to it.
 void HotClick(TTargetManager& t, int type);
+// The hint timer's statement help: when the caret line begins an ALTER, CREATE, DROP or
+// ANALYZE statement (left of the caret), the hot item of kind 512 at the caret with its hint,
+// offering the SQL reference; nothing in a DDL view or while an item is hot. True when offered.
+bool CheckDdlHotItem(TTargetManager& t);
 // A target going away: the state and the shared hint forget it.
 void ForgetHoverTarget(TTargetManager& t);
 // The engine's unload: the shared hint and the bitmaps are freed.

@@ -1,5 +1,6 @@
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
+#include "explorer/win/ExecHistPan.h"
 #include "attach/TargetCompletion.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetSnips.h"
@@ -19,6 +20,7 @@
 #include "attach/win/TargetSpelling.h"
 #include "attach/win/SyntaxWnd.h"
 #include "attach/win/TargetHover.h"
+#include "aids/win/SqlRefUnit.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TaskManager.h"
@@ -140,6 +142,7 @@ TTargetManager::~TTargetManager() {
                       ForgetHoverTarget(*this);
                       assistTrm.reset(); // before the editor and the manager it refers to
                       srm.reset();
+                      if (execHistPan) execHistPan->Unbind(); // the pane may outlive this call
                       CloseTargetPanes(wnd);
                       if (::IsWindow(wnd)) Invalidate();
                       DelSubclass(TargetPropName);
@@ -588,7 +591,7 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
 void TTargetManager::OnTimer(WPARAM id) {
     if (id == cmdShowAssistance) {
         if (list) list->hintTimer->Stop();
-        if (!isPopVis && !Suspended()) CheckDdlHotItem(*this);
+        if (!isPopVis && !(srm && srm->IsPopVis()) && !Suspended()) CheckDdlHotItem(*this);
         return;
     }
     TAssistManager* am = AssistMng();

@@ -24,6 +24,9 @@
 
 namespace qv {
 
+class TExecHistPan;
+class TExecHistSite;
+
 class TTargetList;
 struct TExecMessage;
 class TSyntaxBar;
@@ -94,6 +97,9 @@ public:
     uint32_t changeCnt = 0;
     bool ignoreUvPa = false;
     TExecHistory execHistBuf;
+    // The History pane of this editor (null when closed) and what it asks of this target.
+    TExecHistPan* execHistPan = nullptr;
+    std::unique_ptr<TExecHistSite> execHistSite;
     TEditPos prevAutoSel;
     TEditPos autoCorrPos;
     std::vector<TEditPos> spellArr; // misspelt ranges of the real-time check and of Check
@@ -155,6 +161,10 @@ public:
     void SearchWeb(const std::wstring& txt, bool asIs);
     void AddExecItem(bool extern_);
     void SetExecStatus(int status, double bmark);
+    // The History pane activated, or made when the editor has none.
+    bool ShowExecHistory();
+    // The whole editor text replaced, the syntax marks cleared.
+    void SetText(const std::wstring& text);
     void AfterExecute();
     bool KillSession();
     // The connection-context hint: shown for this editor now (unless it shares the host's

@@ -5,7 +5,10 @@
 #include "assist/EditUnit.h"
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
+#include "aids/SnipBody.h"
 #include "attach/win/DdlView.h"
+#include "attach/win/TargetSnips.h"
+#include "explorer/win/CrudForm.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "edit/EditHighlight.h"
@@ -63,6 +66,29 @@ void InstallMsgPaneHighlighter() {
     // The plan pane's Show XML / Show Text: a read-only text pane at the same editor.
     PlanTextViewer() = [](HWND editorWnd, const TPlanTextPane& p) {
         ShowDdlView(editorWnd, p.caption, p.text, -1, p.caption);
+    };
+    // The bulk code generator's templates are expanded by the snippet engine of the target
+    // that opened it: the generator's variables by index, the text handed back under id 0.
+    BulkExpander() = [](HWND target, const std::wstring& body, const std::vector<std::wstring>& names,
+                        const std::function<std::wstring(size_t)>& value, std::wstring& out) {
+        TTargetManager* t = TargetOf(target);
+        if (!t) return false;
+        std::wstring expanded;
+        bool got = false;
+        const bool ran = TargetInsertSnip(*t, body,
+                                          [&](int id, std::wstring& v) {
+                                              if (id == -1) {
+                                                  for (const std::wstring& n : names) v += n + L"\r\n";
+                                              } else if (id == 0) {
+                                                  expanded = v;
+                                                  got = true;
+                                              } else if (id >= kSnipVar && size_t(id - kSnipVar) < names.size()) {
+                                                  v = value(size_t(id - kSnipVar));
+                                              }
+                                          },
+                                          saToCaller);
+        out = expanded;
+        return ran && got;
     };
 }
 

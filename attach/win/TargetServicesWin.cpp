@@ -9,6 +9,7 @@
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
+#include "explorer/win/ExecHistPan.h"
 #include "assist/EditUnit.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
@@ -48,10 +49,44 @@ void TTargetManager::AddExecItem(bool extern_) {
     const double days =
         static_cast<double>((static_cast<uint64_t>(ft.dwHighDateTime) << 32) | ft.dwLowDateTime) / 864e9;
     execHistBuf.Add(text, days, extern_, am && am->pref ? am->pref->sqlHistCount : 8);
+    if (execHistPan) ::SendMessageW(execHistPan->Window(), wmExecHistChanged, 0, 0);
 }
 
 void TTargetManager::SetExecStatus(int status, double bmark) {
-    execHistBuf.SetStatus(status, static_cast<uint32_t>(bmark));
+    if (execHistBuf.SetStatus(status, static_cast<uint32_t>(bmark)) && execHistPan)
+        ::SendMessageW(execHistPan->Window(), wmExecHistChanged, 0, 0);
+}
+
+void TTargetManager::SetText(const std::wstring& text) {
+    if (!edit || !edit->ec) return;
+    edit->ec->SetText(text);
+    if (!SynArr().empty()) {
+        SynArr().clear();
+        ResetSynArr(true, true);
+    }
+}
+
+namespace {
+
+// What the History pane asks of its target.
+class TTargetHistSite : public TExecHistSite {
+public:
+    explicit TTargetHistSite(TTargetManager& t) : t_(t) {}
+    TExecHistory& History() override { return t_.execHistBuf; }
+    void Execute(const std::wstring& sql) override { t_.ExecuteSQL(sql); }
+    void SetEditorText(const std::wstring& text) override { t_.SetText(text); }
+    void PaneGone() override { t_.execHistPan = nullptr; }
+
+private:
+    TTargetManager& t_;
+};
+
+} // namespace
+
+bool TTargetManager::ShowExecHistory() {
+    if (!execHistSite) execHistSite = std::make_unique<TTargetHistSite>(*this);
+    execHistPan = qv::ShowExecHistory(wnd, execHistSite.get());
+    return execHistPan != nullptr;
 }
 
 void TTargetManager::AfterExecute() {

@@ -1,6 +1,7 @@
 #include "attach/win/TargetSqlRef.h"
 
 #include "aids/SqlRefList.h"
+#include "aids/SqlRefMatch.h"
 #include "aids/win/SqlRefUnit.h"
 #include "assist/EditUnit.h"
 #include "attach/win/TargetManager.h"
@@ -87,6 +88,49 @@ void TargetHideSqlRefPanes(TTargetManager& trm) {
 int TargetSqlRefPaneBits(TTargetManager& trm) {
     if (!trm.srm) return 0;
     return (trm.srm->IdxShowing() ? psCodeStructure : 0) | (trm.srm->TocShowing() ? psRefContents : 0);
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+
+// The editor's tokens, read as if the caret stood at a given position.
+class TPosRefReader : public TEditRefReader {
+public:
+    TPosRefReader(TEditCtrl& ec, TRules* rules, const TEditPos& at) : TEditRefReader(ec, rules), at_(at) {}
+    bool GetCaret(int& line, int& linePos) override {
+        line = at_.sLine;
+        linePos = at_.sPos;
+        return true;
+    }
+
+private:
+    TEditPos at_;
+};
+
+} // namespace
+
+std::wstring TargetSqlRefKeywordAt(TTargetManager& trm, const TEditPos& pos) {
+    if (!trm.edit || !trm.edit->ec) return {};
+    const int index = TargetSqlRefIndex(trm);
+    if (index < 0) return {};
+    TRules* rules = nullptr;
+    try {
+        rules = GetSqlRefRules(index);
+    } catch (const ESqlRefError&) {
+        ReportCaught(L"SQL reference rule file");
+        return {};
+    }
+    if (!rules) return {};
+    TPosRefReader rd(*trm.edit->ec, rules, pos);
+    TMatchGuardSearch guard;
+    TRNToken* chain = nullptr;
+    const TRNode* n = FindRuleNodeAtCaret(chain, rd, false);
+    std::wstring name = n ? n->txt : std::wstring();
+    TRNToken::FreeChain(chain);
+    return name;
 }
 
 } // namespace qv

@@ -6,6 +6,9 @@
 
 #include <cstdint>
 #include <optional>
+#include <string>
+
+#include "edit/EditCtrl.h"
 
 namespace qv {
 
@@ -28,5 +31,8 @@ void TargetHideSqlRefPanes(TTargetManager& trm);
 // The pane-state bits of the reference's panes showing beside the target's editor: the code
 // structure (1) and the table of contents (4).
 int TargetSqlRefPaneBits(TTargetManager& trm);
+// The name of the SQL reference's keyword node found at pos (the caret then goes back), empty
+// when the target has no reference or none is found there.
+std::wstring TargetSqlRefKeywordAt(TTargetManager& trm, const TEditPos& pos);
 
 } // namespace qv

@@ -11,7 +11,12 @@
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/LightBulb.h"
+#include "attach/win/TargetHover.h"
+#include "explorer/win/ExecHistPan.h"
+#include "foundation/CommandTable.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/TextCodec.h"
+#include "ui/win/HyperHintWnd.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/SysSeams.h"
@@ -192,21 +197,125 @@ TEST_F(LightBulbTarget, AnOldCodeRepositoryGetsOneReminderWhoseItemsFreeIt) {
     if (hadIni) fs::rename(dir / "ini.saved", ini);
 }
 
-TEST_F(LightBulbTarget, TheHintTimerOffersReferenceHelpOnlyForAStatementKeywordAtTheLineStart) {
+TEST_F(LightBulbTarget, TheHintTimerOffersStatementHelpForADdlStatementAtTheCaretLine) {
     Host h;
-    ::SetWindowTextW(h.edit, L"  update t set a = 1\r\nwhere a = 2");
+    ::SetWindowTextW(h.edit, L"  create or replace view v1 as\r\nselect 1\r\ncreatex table t\r\ndrop");
+    ::ShowWindow(h.main, SW_SHOWNOACTIVATE);
     TTargetManager* t = AttachEdit(h);
     ASSERT_NE(t, nullptr);
-    ::SendMessageW(h.edit, EM_SETSEL, 5, 5);
+    ::UpdateWindow(h.main);
+    PumpQueued();
+    ::SendMessageW(h.edit, EM_SETSEL, 27, 27); // after "v1"
     ::SendMessageW(h.edit, WM_TIMER, 60894, 0);
-    EXPECT_NE(Log().find("SQL reference help for update: not available"), std::string::npos) << Log();
-    ::SendMessageW(h.edit, EM_SETSEL, 25, 25); // the WHERE line
-    EXPECT_EQ(CheckDdlHotItem(*t), L"");
+    const THotItem* item = ActiveHotItem();
+    ASSERT_NE(item, nullptr) << "statement help is hot";
+    EXPECT_EQ(item->kind, hotStmtHelp);
+    EXPECT_EQ(item->mode, 2) << "hint only";
+    EXPECT_EQ(item->target.pos.sPos, 24) << "right after the head read";
+    const std::wstring text = item->target.Text();
+    EXPECT_NE(text.find(L"CREATE OR REPLACE VIEW"), std::wstring::npos) << EncodeUtf8(text);
+    ASSERT_NE(HotHint(), nullptr);
+    EXPECT_TRUE(HotHint()->IsShown());
+    // The hint's corner is the caret's bottom right.
+    RECT hr{};
+    ::GetWindowRect(HotHint()->wnd, &hr);
+    POINT caret{item->hotRect.right, item->hotRect.bottom};
+    ::ClientToScreen(h.edit, &caret);
+    EXPECT_EQ(hr.left, caret.x);
+    EXPECT_EQ(hr.top, caret.y);
+    PumpQueued();
+    RECT shot{};
+    ::GetWindowRect(h.main, &shot);
+    shot.right = std::max(shot.right, hr.right) + 4;
+    shot.bottom = std::max(shot.bottom, hr.bottom) + 4;
+    SaveScreenPng((fs::temp_directory_path() / "qv_statement_help.png").wstring(), shot);
+    // A key resets it; the other lines offer nothing; nothing while suspended.
+    ::SendMessageW(h.edit, WM_KEYDOWN, VK_RIGHT, 0);
+    EXPECT_EQ(ActiveHotItem(), nullptr);
+    EXPECT_FALSE(HotHint()->IsShown());
+    for (int at : {33 /* select 1 */, 54 /* createx table */}) {
+        ::SendMessageW(h.edit, EM_SETSEL, at, at);
+        ::SendMessageW(h.edit, WM_TIMER, 60894, 0);
+        EXPECT_EQ(ActiveHotItem(), nullptr) << at;
+    }
+    ::SendMessageW(h.edit, EM_SETSEL, 63, 63); // after "drop": one part, no words
+    EXPECT_TRUE(CheckDdlHotItem(*t));
+    ASSERT_NE(ActiveHotItem(), nullptr);
+    EXPECT_EQ(ActiveHotItem()->target.Text().rfind(L"If you need help with DROP\r\nclick here or press ", 0), 0u);
+    HotReset(*t);
     t->trg_suspend = true;
-    ::SendMessageW(h.edit, EM_SETSEL, 5, 5);
-    const size_t before = Log().size();
     ::SendMessageW(h.edit, WM_TIMER, 60894, 0);
-    EXPECT_EQ(Log().find("SQL reference help", before), std::string::npos) << "nothing while suspended";
+    EXPECT_EQ(ActiveHotItem(), nullptr) << "nothing while suspended";
+    t->trg_suspend = false;
+    t->code = tmDdlView;
+    EXPECT_FALSE(CheckDdlHotItem(*t)) << "nothing in a DDL view";
+}
+
+// Hosts that reset the cursor themselves still show the hand: the host's SetCursor import sets
+// the hand while it is wanted, and only then.
+TEST_F(LightBulbTarget, TheHandCursorHoldsInHostsThatSetTheCursorThemselves) {
+    Host h;
+    ::ShowWindow(h.main, SW_SHOWNOACTIVATE);
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    const TTargetType was = t->code;
+    const HCURSOR hand = ::LoadCursorW(nullptr, IDC_HAND), arrow = ::LoadCursorW(nullptr, IDC_ARROW);
+    for (TTargetType kind : {tmDimEdit, tmPBuilder}) {
+        t->code = kind;
+        THotItem item;
+        item.mode = 1;
+        item.kind = 1;
+        item.hotRect = {0, 0, 20, 14};
+        SetHotItem(*t, item);
+        SetHotCursor(*t, true);
+        ::SetCursor(arrow); // what such a host does on every move
+        EXPECT_EQ(::GetCursor(), hand) << int(kind);
+        SetHotCursor(*t, false);
+        ::SetCursor(arrow);
+        EXPECT_EQ(::GetCursor(), arrow) << "the interception is off again";
+        HotReset(*t);
+    }
+    t->code = was;
+    THotItem item;
+    item.mode = 1;
+    item.kind = 1;
+    SetHotItem(*t, item);
+    SetHotCursor(*t, true);
+    ::SetCursor(arrow);
+    EXPECT_EQ(::GetCursor(), arrow) << "other kinds are not intercepted";
+    HotReset(*t);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// "Show SQL History" docks the target's History pane, which follows the target's executions.
+TEST_F(LightBulbTarget, TheHistoryPaneFollowsTheTargetsExecutions) {
+    Host h;
+    ::SetWindowTextW(h.edit, L"select 1\r\nfrom dual");
+    ::ShowWindow(h.main, SW_SHOWNOACTIVATE);
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    t->AddExecItem(true); // the host's own execute key: the whole text, no result
+    ::SendMessageW(h.edit, WM_COMMAND, cmdSqlHistory, 0);
+    auto* p = static_cast<TExecHistPan*>(FindPane(IsPaneOf<TExecHistPan>, h.edit, L"", nullptr));
+    ASSERT_NE(p, nullptr) << Log();
+    EXPECT_EQ(t->execHistPan, p);
+    EXPECT_EQ(p->Cards().size(), 1u);
+    ::SendMessageW(h.edit, EM_SETSEL, 0, 8);
+    t->AddExecItem(false); // the selection only
+    ASSERT_EQ(p->Cards().size(), 2u) << "the pane is told at once";
+    EXPECT_EQ(t->execHistBuf.items.back().text, L"select 1");
+    t->SetExecStatus(ehWithErrors, 12);
+    EXPECT_EQ(t->execHistBuf.items.back().status, ehWithErrors);
+    p->CopyToEditor(1); // the older, whole text
+    wchar_t buf[64] = {};
+    ::GetWindowTextW(h.edit, buf, 64);
+    EXPECT_STREQ(buf, L"select 1\r\nfrom dual");
+    DestroyPaneWindow(p);
+    PumpQueued();
+    EXPECT_EQ(t->execHistPan, nullptr);
 }
 
 } // namespace qv

@@ -5,6 +5,8 @@
 
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
@@ -525,6 +527,126 @@ TEST_P(TargetComplete, HintsShowTheColumnsAndTheDdlComesFromTheServer) {
     EXPECT_NE(UpperStr(ddl).find(L"CREATE TABLE"), std::wstring::npos) << EncodeUtf8(err);
     EXPECT_NE(ddl.find(L"customer"), std::wstring::npos);
     EXPECT_NE(ddl.find(L"name"), std::wstring::npos);
+}
+
+namespace {
+
+// Pixels of a colour in a rectangle of a window's client area, as the screen shows it.
+int ScreenColorCount(HWND w, int x0, int y0, int x1, int y1, COLORREF c) {
+    HDC screen = ::GetDC(nullptr);
+    POINT o{0, 0};
+    ::ClientToScreen(w, &o);
+    int n = 0;
+    for (int y = y0; y < y1; ++y)
+        for (int x = x0; x < x1; ++x) n += ::GetPixel(screen, o.x + x, o.y + y) == c;
+    ::ReleaseDC(nullptr, screen);
+    return n;
+}
+
+} // namespace
+
+// The DDL view is attached as a target over the opening editor's connection: a name inside it
+// shows its DDL in the same view, "Go Back" returns to the page before at its scroll, and the
+// corner buttons show which way the history can go.
+TEST_P(TargetComplete, TheDdlViewIsATargetWithAHistoryAndCornerButtons) {
+    SetText(edit, L"select * from cust_v|iew");
+    ::SendMessageW(edit, WM_COMMAND, cmdShowObjectDdl, 0);
+    PumpUntil([&] { return FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr) != nullptr; });
+    auto* view = static_cast<TDdlView*>(FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr));
+    ASSERT_NE(view, nullptr);
+    EXPECT_EQ(view->Caption(), L"cust_view");
+    EXPECT_EQ(view->curIcon, tiViewDDL);
+    const std::wstring viewDdl = view->Text();
+    const size_t at = UpperStr(viewDdl).find(L"CUSTOMER");
+    ASSERT_NE(at, std::wstring::npos) << EncodeUtf8(viewDdl);
+    TTargetManager* vt = TTargetManager::Get(view->memo);
+    ASSERT_NE(vt, nullptr) << "the memo is a target";
+    EXPECT_EQ(vt, view->reditTrm);
+    EXPECT_EQ(vt->code, tmDdlView);
+    EXPECT_EQ(vt->AssistMng(), t->AssistMng()) << "the opening editor's connection";
+    EXPECT_TRUE(TargetList->Contains(vt));
+
+    // The buttons at the top right: back and forward disabled (grey), copy in the ink colour.
+    ::InvalidateRect(view->memo, nullptr, TRUE);
+    ::UpdateWindow(view->memo);
+    PumpQueued();
+    RECT rc{};
+    ::GetClientRect(view->memo, &rc);
+    const COLORREF ink = RGB(0x20, 0x50, 0xA0), grey = RGB(0xB8, 0xB8, 0xB8);
+    auto button = [&](int b, COLORREF c) {
+        const int x = DdlButtonsX(rc.right, view->bmOffs) + (b - 1) * kDdlButtonW,
+                  y = DdlButtonsY(rc.bottom, view->bottomBtns);
+        return ScreenColorCount(view->memo, x, y, x + kDdlButtonW, y + 14, c);
+    };
+    EXPECT_GT(button(dbBack, grey), 5);
+    EXPECT_EQ(button(dbBack, ink), 0);
+    EXPECT_GT(button(dbCopyAll, ink), 5);
+
+    // A click on the name inside the view, as Ctrl+click runs it: the same pane, a new page.
+    const int one = int(at) + 2;
+    ::SendMessageW(view->memo, 2160 /* SCI_SETSEL */, one, one);
+    ::SendMessageW(view->memo, WM_COMMAND, cmdShowObjectDdl, 0);
+    PumpQueued();
+    EXPECT_EQ(FindPane(IsPaneOf<TDdlView>, edit, L"", view), view);
+    EXPECT_EQ(view->Caption(), L"customer");
+    EXPECT_EQ(view->FTabHint, L"SQL code for customer");
+    EXPECT_NE(view->Text(), viewDdl);
+    EXPECT_TRUE(view->hist.CanBack());
+    ::InvalidateRect(view->memo, nullptr, TRUE);
+    ::UpdateWindow(view->memo);
+    PumpQueued();
+    EXPECT_GT(button(dbBack, ink), 5) << "back is enabled";
+    EXPECT_GT(button(dbForward, grey), 5);
+    RECT wr{};
+    ::GetWindowRect(main, &wr);
+    SaveScreenPng((fs::temp_directory_path() / (std::string("qv_ddl_view_") + GetParam().name + ".png")).wstring(), wr);
+
+    // The mouse over "Copy All" makes it hot.
+    const int cx = DdlButtonsX(rc.right, view->bmOffs) + 2 * kDdlButtonW + 8,
+              cy = DdlButtonsY(rc.bottom, view->bottomBtns) + 6;
+    ::SendMessageW(view->memo, WM_MOUSEMOVE, 0, MAKELPARAM(cx, cy));
+    EXPECT_EQ(view->curImg, dbCopyAll);
+    auto memoHint = [&] {
+        wchar_t buf[128] = {};
+        TOOLINFOW ti{};
+        ti.cbSize = sizeof(ti);
+        ti.hwnd = view->memo;
+        ti.uId = UINT_PTR(view->memo);
+        ti.lpszText = buf;
+        if (view->memoTip) ::SendMessageW(view->memoTip, TTM_GETTEXTW, 128, LPARAM(&ti));
+        return std::wstring(buf);
+    };
+    EXPECT_EQ(memoHint(), DdlButtonHint(dbCopyAll)) << "the memo's hint is the button's";
+    ::SendMessageW(view->memo, WM_MOUSEMOVE, 0, MAKELPARAM(cx, cy + 40));
+    EXPECT_EQ(view->curImg, 0);
+    EXPECT_EQ(memoHint(), L"");
+
+    view->ButtonClick(dbBack);
+    EXPECT_EQ(view->Caption(), L"cust_view");
+    EXPECT_EQ(view->Text(), viewDdl);
+    EXPECT_EQ(view->curIcon, tiViewDDL);
+    EXPECT_TRUE(view->hist.CanForward());
+    view->ButtonClick(dbForward);
+    EXPECT_EQ(view->Caption(), L"customer");
+
+    // Copy to Editor replaces the opening editor's text.
+    view->ButtonClick(dbCopyToEditor);
+    EXPECT_EQ(Text(edit), view->Text());
+    // Saving: text formats only, other formats refused without a file.
+    const fs::path file = dir / "ddl.sql";
+    EXPECT_TRUE(view->SaveData(file.wstring(), 1));
+    EXPECT_TRUE(fs::exists(file));
+    EXPECT_FALSE(view->SaveData((dir / "ddl.xls").wstring(), 2));
+    EXPECT_FALSE(fs::exists(dir / "ddl.xls"));
+
+    // Another request from the editor makes a second pane.
+    SetText(edit, L"select * from cust_v|iew");
+    ::SendMessageW(edit, WM_COMMAND, cmdShowObjectDdl, 0);
+    PumpQueued();
+    EXPECT_NE(FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr), nullptr);
+    int panes = 0;
+    FindPane(IsPaneOf<TDdlView>, edit, L"", nullptr, [&](TPan*, void*) { ++panes; return false; });
+    EXPECT_EQ(panes, 2);
 }
 
 TEST_P(TargetComplete, TheUsageHistoryOrdersTheNextList) {
