@@ -221,7 +221,7 @@ void TfmCRUD::cbWorkChange() {
     chbErrorStop->SetChecked(g->stopOnError);
     chbSaveLog->SetChecked(g->saveLog);
     fmSelObjs->SetObjTypes(g->objTypes);
-    if (!g->objFilter.empty()) fmSelObjs->edFilter->SetCaption(g->objFilter);
+    if (!g->objFilter.empty()) fmSelObjs->cbFilter->SetCaption(g->objFilter);
     fmSelObjs->pnlTop->SetVisible(g->changeFilter);
     SetLogFile(g->logFile);
     cbFile->SetEnabled(chbSaveLog->Checked());
