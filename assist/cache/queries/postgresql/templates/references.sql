@@ -1,0 +1,51 @@
+-- What the object uses, every level in one result: the catalogue's normal dependencies of its
+-- rewrite rules (views), triggers, constraints (foreign keys), column defaults (sequences) and
+-- routine bodies (SQL-standard ones), each on the relation or routine that owns it, with the
+-- columns used. A path stops where it comes back to an object already on it.
+WITH RECURSIVE obj (oid, sch, name, code) AS (
+  SELECT c.oid, n.nspname, c.relname,
+         CASE c.relkind WHEN 'v' THEN 'VI' WHEN 'm' THEN 'MA' WHEN 'S' THEN 'SQ' ELSE 'TA' END
+    FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace
+   WHERE c.relkind IN ('r', 'p', 'f', 'v', 'm', 'S')
+     AND n.nspname NOT IN ('pg_catalog', 'information_schema') AND n.nspname NOT LIKE 'pg\_toast%'
+  UNION ALL
+  SELECT p.oid, n.nspname, p.proname, CASE WHEN p.prokind = 'p' THEN 'P ' WHEN p.proretset THEN 'TF' ELSE 'FN' END
+    FROM pg_proc p JOIN pg_namespace n ON n.oid = p.pronamespace
+   WHERE p.prokind IN ('f', 'p') AND n.nspname NOT IN ('pg_catalog', 'information_schema')
+), dep (src, ref, cols) AS (
+  SELECT e.src, e.ref, string_agg(a.attname, ', ' ORDER BY a.attnum)
+    FROM (SELECT CASE d.classid WHEN 'pg_rewrite'::regclass THEN r.ev_class
+                                WHEN 'pg_trigger'::regclass THEN t.tgrelid
+                                WHEN 'pg_constraint'::regclass THEN k.conrelid
+                                WHEN 'pg_attrdef'::regclass THEN f.adrelid
+                                ELSE d.objid END AS src,
+                 d.refobjid AS ref, d.refobjsubid AS col
+            FROM pg_depend d
+            LEFT JOIN pg_rewrite r ON d.classid = 'pg_rewrite'::regclass AND r.oid = d.objid
+            LEFT JOIN pg_trigger t ON d.classid = 'pg_trigger'::regclass AND t.oid = d.objid
+            LEFT JOIN pg_constraint k ON d.classid = 'pg_constraint'::regclass AND k.oid = d.objid
+            LEFT JOIN pg_attrdef f ON d.classid = 'pg_attrdef'::regclass AND f.oid = d.objid
+           WHERE d.deptype = 'n' AND d.refclassid IN ('pg_class'::regclass, 'pg_proc'::regclass)
+             AND d.classid IN ('pg_rewrite'::regclass, 'pg_trigger'::regclass, 'pg_constraint'::regclass,
+                               'pg_attrdef'::regclass, 'pg_class'::regclass, 'pg_proc'::regclass)) e
+    LEFT JOIN pg_attribute a ON e.col > 0 AND a.attrelid = e.ref AND a.attnum = e.col
+   WHERE e.src <> e.ref AND e.src IN (SELECT oid FROM obj) AND e.ref IN (SELECT oid FROM obj)
+   GROUP BY e.src, e.ref
+), walk (level, src, ref, cols, path) AS (
+  SELECT 1, d.src, d.ref, d.cols, ARRAY[d.src, d.ref]
+    FROM dep d
+   WHERE d.src IN (SELECT o.oid FROM obj o WHERE o.sch = :REFACTORING_SCHEMA AND o.name = :REFACTORING_OBJECT)
+  UNION ALL
+  SELECT w.level + 1, d.src, d.ref, d.cols, w.path || d.ref
+    FROM walk w JOIN dep d ON d.src = w.ref
+   WHERE w.level < 32 AND NOT w.ref = ANY (w.path[1:cardinality(w.path) - 1])
+)
+SELECT w.level, current_database() AS referencing_database, s.sch AS referencing_schema,
+       s.name AS referencing_object_name, '' AS referenced_server, current_database() AS referenced_database,
+       r.sch AS referenced_schema, r.name AS referenced_object_name, r.code AS referenced_object_type,
+       '' AS status,
+       CASE WHEN (SELECT count(*) FROM obj x WHERE x.sch = r.sch AND x.name = r.name) > 1 THEN 'Y' ELSE '' END
+         AS is_ambiguous,
+       r.oid AS referenced_object_id, w.cols AS referenced_columns
+  FROM walk w JOIN obj s ON s.oid = w.src JOIN obj r ON r.oid = w.ref
+ ORDER BY w.level, s.sch, s.name, r.sch, r.name
