@@ -83,6 +83,7 @@ intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTarge
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, c.host.ShowTaskManager()); }
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, c.host.ShowDBExplorer()); }
 intptr_t RunBirdView(const TCmdCall& c) { return Answer(c, c.host.ShowBirdView()); }
+intptr_t RunSessionMonitor(const TCmdCall& c) { return Answer(c, c.host.ShowSessionMonitor()); }
 // The lParam text (a session id the caller saw) is not consulted: the target kills the
 // session of its own connection, so no caller can name another one.
 intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, c.host.KillSession()); }
@@ -255,6 +256,7 @@ const TCmdRow kRows[] = {
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
+    {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };
 
 } // namespace

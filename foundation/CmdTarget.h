@@ -107,6 +107,8 @@ public:
     virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
     // The target's bird's view pane shown (made when missing) and its picture rebuilt.
     virtual std::optional<intptr_t> ShowBirdView() { return std::nullopt; }
+    // A new session monitor pane of the target's connection.
+    virtual std::optional<intptr_t> ShowSessionMonitor() { return std::nullopt; }
     // The session of the target's own connection killed (and the connection closed after it).
     virtual std::optional<intptr_t> KillSession() { return std::nullopt; }
     virtual bool ClosePanes(bool tabs) { return false; } // tabs: the editor's pane tabs, else its dock panes

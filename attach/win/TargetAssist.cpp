@@ -18,7 +18,9 @@
 #include "refactor/KwSnips.h"
 #include "attach/win/DdlView.h"
 #include "explorer/win/DBExplorerPan.h"
+#include "explorer/win/ObjRefsForm.h"
 #include "explorer/win/ObjectInfoPan.h"
+#include "explorer/win/SessionMonitorPan.h"
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetExec.h"
@@ -372,6 +374,11 @@ public:
         return qv::ShowObjectInfo(t_.wnd, page.caption, page.text, cols.empty() ? nullptr : &cols) != nullptr;
     }
 
+    bool ShowReferences(TAssistManager& am, const std::wstring& objName) override {
+        (void)qv::ShowObjReferences(&am, t_.wnd, objName, t_.pref ? t_.pref->rfPrefs : nullptr);
+        return true;
+    }
+
     bool OpenFileDocument(const std::wstring& path) override {
         t_.OpenFileInCurrentTarget(path, L"");
         return true;
@@ -558,6 +565,13 @@ TTargetCompletion targetCompletion;
 } // namespace
 
 void DeleteTargetAssist(TAssistTarget* a) { delete a; }
+
+bool TargetShowSessionMonitor(TTargetManager& t) {
+    TAssistManager* am = t.AssistMng();
+    TAssistTarget* at = TargetAssistOf(t);
+    if (!am || !at || !am->DbConnect(at, false, true, false)) return false;
+    return qv::ShowSessionMonitor(am, t.wnd) != nullptr;
+}
 
 bool TargetShowExplorer(TTargetManager& t) {
     TAssistManager* am = t.AssistMng();

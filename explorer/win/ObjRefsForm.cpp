@@ -8,6 +8,7 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -248,7 +249,7 @@ void TfmObjReferences::InitReferences(TAssistManager* manager, HWND target, cons
 
 TBaseForm::TToolInfo TfmObjReferences::GetToolInfo() {
     TToolInfo t;
-    t.cmd = 60989;
+    t.cmd = cmdShowReferences;
     t.connInfo = FConnInfo;
     return t;
 }

@@ -10,6 +10,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "ui/win/DockPan.h"
+#include "ui/win/SmallWnd.h"
 
 namespace qv {
 
@@ -19,18 +20,27 @@ constexpr int kTopBar = 30;
 constexpr TColor kBlockedColor = TColor(13353215); // RGB 255, 192, 203
 constexpr TColor kOwnSessionText = TColor(0xC0C0C0);
 
-// The error text in the grid's place: red, word-wrapped, an error icon at its left.
-LRESULT CALLBACK ErrorProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
-    if (msg == WM_PAINT) {
-        PAINTSTRUCT ps;
-        HDC dc = ::BeginPaint(w, &ps);
+} // namespace
+
+// The error text in the grid's place: red, word-wrapped, centred where it fits, an error icon
+// at its left.
+class TSessionErrorView : public TSmallWnd {
+public:
+    explicit TSessionErrorView(HWND parent) : TSmallWnd(L"TSessionErrorView") {
+        WNDCLASSEXW wc{sizeof(wc)};
+        wc.lpszClassName = L"TqvSessionMonitorError";
+        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+        wc.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+        CreateWnd(wc, 0, WS_CHILD, 0, 0, 10, 10, parent);
+    }
+    ~TSessionErrorView() override { DestroyWnd(); }
+    std::wstring text;
+
+protected:
+    void Paint(HDC dc) override {
         RECT rc{};
-        ::GetClientRect(w, &rc);
+        ::GetClientRect(wnd, &rc);
         ::FillRect(dc, &rc, ::GetSysColorBrush(COLOR_BTNFACE));
-        const int n = ::GetWindowTextLengthW(w);
-        std::wstring text(size_t(n) + 1, L'\0');
-        ::GetWindowTextW(w, text.data(), n + 1);
-        text.resize(size_t(n));
         const int iconW = ::GetSystemMetrics(SM_CXICON);
         RECT tr{rc.left + iconW + 16, rc.top + 8, rc.right - 8, rc.bottom - 8};
         HGDIOBJ old = ::SelectObject(dc, ::GetStockObject(DEFAULT_GUI_FONT));
@@ -45,26 +55,8 @@ LRESULT CALLBACK ErrorProc(HWND w, UINT msg, WPARAM wp, LPARAM lp) {
         ::DrawIconEx(dc, tr.left - iconW - 8, (rc.bottom - iconW) / 2, ::LoadIconW(nullptr, IDI_ERROR), iconW, iconW,
                      0, nullptr, DI_NORMAL);
         ::SelectObject(dc, old);
-        ::EndPaint(w, &ps);
-        return 0;
     }
-    return ::DefWindowProcW(w, msg, wp, lp);
-}
-
-const wchar_t* ErrorClass() {
-    static const wchar_t* name = [] {
-        WNDCLASSEXW wc{sizeof(wc)};
-        wc.lpfnWndProc = ErrorProc;
-        wc.hInstance = ::GetModuleHandleW(nullptr);
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = L"TqvSessionMonitorError";
-        ::RegisterClassExW(&wc);
-        return L"TqvSessionMonitorError";
-    }();
-    return name;
-}
-
-} // namespace
+};
 
 QV_IMPLEMENT_CLASS(TfrmSessionMonitor);
 void TfrmSessionMonitor::DefineProps(TClassBuilder<TfrmSessionMonitor>&) {}
@@ -106,8 +98,7 @@ TfrmSessionMonitor::TfrmSessionMonitor(HWND parent) : TPanel(nullptr) {
     btnKill->OnClick = [this](TObject*) { KillSelected(); };
     ui.ask = [](const std::wstring& q) { return AskQuestion(q) == mb::IdYes; };
     ui.showError = [](const std::wstring& t) { ShowError(t); };
-    errorWnd_ = ::CreateWindowExW(0, ErrorClass(), L"", WS_CHILD, 0, 0, 10, 10, pnlGrid->Handle(), nullptr,
-                                  ::GetModuleHandleW(nullptr), nullptr);
+    errorView_ = std::make_unique<TSessionErrorView>(pnlGrid->Handle());
     btnKill->SetEnabled(false);
 }
 
@@ -136,7 +127,7 @@ void TfrmSessionMonitor::Layout(int w, int h) {
     SetBounds(0, 0, w, h);
     pnlTop->SetBounds(0, 0, w, kTopBar);
     pnlGrid->SetBounds(0, kTopBar, w, std::max(0, h - kTopBar));
-    ::SetWindowPos(errorWnd_, nullptr, 0, 0, w, std::max(0, h - kTopBar), SWP_NOZORDER | SWP_NOACTIVATE);
+    ::SetWindowPos(errorView_->wnd, nullptr, 0, 0, w, std::max(0, h - kTopBar), SWP_NOZORDER | SWP_NOACTIVATE);
     if (pan) {
         pan->site->SetBounds(0, 0, w, std::max(0, h - kTopBar));
         pan->OnResize();
@@ -207,13 +198,13 @@ bool TfrmSessionMonitor::RefreshMonitor() {
             }
         }
         if (pan) pan->repTitle = L"Session Monitor";
-        ::ShowWindow(errorWnd_, SW_HIDE);
+        ::ShowWindow(errorView_->wnd, SW_HIDE);
     } else {
         if (pan) DestroyPaneWindow(pan);
         pan = nullptr;
-        ::SetWindowTextW(errorWnd_, mon->FError.c_str());
-        ::ShowWindow(errorWnd_, SW_SHOW);
-        ::InvalidateRect(errorWnd_, nullptr, TRUE);
+        errorView_->text = mon->FError;
+        ::ShowWindow(errorView_->wnd, SW_SHOW);
+        ::InvalidateRect(errorView_->wnd, nullptr, TRUE);
     }
     Layout(ClientWidth(), ClientHeight());
     UpdateKill();

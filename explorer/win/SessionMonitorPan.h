@@ -17,6 +17,7 @@ namespace qv {
 
 class TTablePan;
 class TAssistManager;
+class TSessionErrorView;
 
 class TfrmSessionMonitor : public TPanel {
     QV_CLASS(TfrmSessionMonitor, TPanel)
@@ -45,8 +46,7 @@ public:
 
 private:
     void ApplyRefreshChoice();
-    void PaintError();
-    HWND errorWnd_ = nullptr;
+    std::unique_ptr<TSessionErrorView> errorView_;
 };
 
 class TSessionMonitorPan : public TDockablePan {

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <memory>
 #include <thread>
@@ -160,11 +161,11 @@ TEST_F(SessionMonitorWin, AFailedQueryShowsItsErrorInTheGridsPlace) {
     EXPECT_EQ(f.mon->FError.rfind(L"Session monitor query execution error:\r\n", 0), 0u);
     EXPECT_FALSE(f.btnKill->Enabled());
     PumpMessages(300);
-    // Red text is painted where the grid was.
+    // Red text is painted where the grid was (its lines start at the top: the top band is read).
     RECT rc{};
     ::GetClientRect(f.pnlGrid->Handle(), &rc);
     int red = 0;
-    for (int y = 2; y < rc.bottom; y += 2)
+    for (int y = 2; y < std::min<int>(rc.bottom, 60); y += 2)
         for (int x = 2; x < rc.right; x += 2) {
             const COLORREF c = ScreenPixel(f.pnlGrid->Handle(), x, y);
             red += GetRValue(c) > 200 && GetGValue(c) < 80 && GetBValue(c) < 80;

@@ -30,6 +30,8 @@ WITH RECURSIVE obj (oid, sch, name, code) AS (
     LEFT JOIN pg_attribute a ON e.col > 0 AND a.attrelid = e.ref AND a.attnum = e.col
    WHERE e.src <> e.ref AND e.src IN (SELECT oid FROM obj) AND e.ref IN (SELECT oid FROM obj)
    GROUP BY e.src, e.ref
+), amb (sch, name) AS (  -- the names more than one object has (functions' overloads)
+  SELECT sch, name FROM obj GROUP BY sch, name HAVING count(*) > 1
 ), walk (level, src, ref, cols, path) AS (
   SELECT 1, d.ref, d.src, d.cols, ARRAY[d.ref, d.src]
     FROM dep d
@@ -43,8 +45,8 @@ SELECT w.level, current_database() AS referencing_database, s.sch AS referencing
        s.name AS referencing_object_name, '' AS referenced_server, current_database() AS referenced_database,
        r.sch AS referenced_schema, r.name AS referenced_object_name, r.code AS referenced_object_type,
        '' AS status,
-       CASE WHEN (SELECT count(*) FROM obj x WHERE x.sch = r.sch AND x.name = r.name) > 1 THEN 'Y' ELSE '' END
-         AS is_ambiguous,
+       CASE WHEN a.name IS NULL THEN '' ELSE 'Y' END AS is_ambiguous,
        r.oid AS referenced_object_id, w.cols AS referenced_columns
   FROM walk w JOIN obj s ON s.oid = w.src JOIN obj r ON r.oid = w.ref
+  LEFT JOIN amb a ON a.sch = r.sch AND a.name = r.name
  ORDER BY w.level, s.sch, s.name, r.sch, r.name
