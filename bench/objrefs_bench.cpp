@@ -14,6 +14,8 @@
 #include "foundation/MySysUtils.h"
 #include "ui/diagram/LayeredLayout.h"
 
+#include "PgBenchSchema.h"
+
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
@@ -28,11 +30,6 @@ using Clock = std::chrono::steady_clock;
 namespace {
 
 constexpr int kTables = 10000;
-
-std::wstring Env(const char* n) {
-    const char* v = std::getenv(n);
-    return v ? DecodeUtf8(v) : std::wstring();
-}
 
 // p50 and p99 of ms over runs of body.
 void Measure(const char* what, int runs, double goal, const std::function<void()>& body, double* p50Out = nullptr) {
@@ -85,17 +82,7 @@ size_t CountNodes(const TRefNode& n) {
 
 int main() {
     TDbConnInfo conn;
-    conn.dbType = dbPostgre;
-    conn.dcType = dcPgLib;
-    conn.srvName = Env("QV_PG_HOST");
-    conn.srvPort = std::atoi(EncodeUtf8(Env("QV_PG_PORT")).c_str());
-    conn.userName = Env("QV_PG_USER");
-    conn.userPswd = Env("QV_PG_PSWD");
-    conn.dbName = Env("QV_PG_DB");
-    if (conn.srvName.empty()) {
-        std::fprintf(stderr, "source build/servers/env.sh first\n");
-        return 2;
-    }
+    if (!PgBenchConn(conn)) return 2;
     std::vector<std::unique_ptr<TQueryPref>> queries;
     std::vector<TQueryPref*> view;
     std::vector<TFactoryTemplate> templates;
