@@ -129,8 +129,8 @@ TEST_P(ObjRefsServer, ReferencesAreFoundLevelByLevelIntoSharedObjects) {
     EXPECT_TRUE(scan.sameSchema);
     EXPECT_EQ(scan.GetDisplayName(*dept), L"rdept");
     // By column where the catalogue tells it.
-    if (GetParam() == 0) EXPECT_EQ(RefTo(emp, L"remp")->columns, L"id, dept, salary");
-    if (GetParam() <= 1) EXPECT_EQ(RefTo(*e, L"rdept")->columns, L"id");
+    if (GetParam() == 0) { EXPECT_EQ(RefTo(emp, L"remp")->columns, L"id, dept, salary"); }
+    if (GetParam() <= 1) { EXPECT_EQ(RefTo(*e, L"rdept")->columns, L"id"); }
     // The result tree: the cycle child is a leaf.
     auto tree = BuildRefTree(emp);
     ASSERT_EQ(tree->kids.size(), 2u);
@@ -152,7 +152,7 @@ TEST_P(ObjRefsServer, ReferencedByFindsWhatUsesTheObjectAndBindsAwkwardNames) {
     EXPECT_EQ(Names(dept), (std::set<std::wstring>{L"remp", L"rv_emp", L"q'\"t"}));
     TObjData* v = RefTo(dept, L"rv_emp")->obj;
     EXPECT_EQ(Names(*v), (std::set<std::wstring>{L"rv_top"}));
-    if (GetParam() <= 1) EXPECT_EQ(RefTo(dept, L"q'\"t")->columns, L"id");
+    if (GetParam() <= 1) { EXPECT_EQ(RefTo(dept, L"q'\"t")->columns, L"id"); }
     // The awkward name's own references, through the other template: bound, so it works.
     TObjRefScan other;
     other.am = am.get();

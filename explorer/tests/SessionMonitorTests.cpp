@@ -145,7 +145,7 @@ TEST_P(SessionMonitorServer, ABlockedSessionNamesTheSessionItWaitsFor) {
     ASSERT_TRUE(a->ExecNonQuery(L"INSERT INTO qv_sm_lock VALUES (1)"));
     ASSERT_TRUE(a->ExecNonQuery(pg ? L"BEGIN" : L"START TRANSACTION"));
     ASSERT_TRUE(a->ExecNonQuery(L"UPDATE qv_sm_lock SET id = 1 WHERE id = 1"));
-    if (!pg) ASSERT_TRUE(b->ExecNonQuery(L"SET innodb_lock_wait_timeout = 20"));
+    if (!pg) { ASSERT_TRUE(b->ExecNonQuery(L"SET innodb_lock_wait_timeout = 20")); }
     std::thread waiter([&] { (void)b->ExecNonQuery(L"UPDATE qv_sm_lock SET id = 1 WHERE id = 1"); });
     bool blocked = false;
     for (int i = 0; i < 50 && !blocked; ++i) {
