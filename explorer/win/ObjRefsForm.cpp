@@ -2,6 +2,7 @@
 #include "explorer/win/ObjRefsForm.h"
 
 #include <richedit.h>
+#include <windowsx.h>
 
 #include <algorithm>
 #include <map>
@@ -17,6 +18,8 @@
 #include "foundation/TextRules.h"
 #include "ui/diagram/LayeredLayout.h"
 #include "ui/diagram/win/DiagramPaint.h"
+#include "ui/vcl/win/Dialogs.h"
+#include "ui/vcl/win/Menus.h"
 
 namespace qv {
 
@@ -98,6 +101,20 @@ void TRefDiagramView::Paint(HDC dc, const RECT& client) {
     ::DeleteDC(mem);
 }
 
+void TRefDiagramView::WndProc(TMessage& m) {
+    if (m.Msg == WM_CONTEXTMENU && onContextMenu) {
+        POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+        if (pt.x == -1 && pt.y == -1) { // from the keyboard: the page's top-left corner
+            pt = {0, 0};
+            ::ClientToScreen(Handle(), &pt);
+        }
+        onContextMenu(pt);
+        m.Result = 0;
+        return;
+    }
+    TCustomControl::WndProc(m);
+}
+
 // ---- the window
 
 QV_IMPLEMENT_CLASS(TfmObjReferences);
@@ -138,6 +155,33 @@ TfmObjReferences::TfmObjReferences(TComponent* owner) : TBaseForm(owner) {
     DDLView->FWordWrap = false;
     DDLView->SetVisible(false);
     Diagram = NewControl<TRefDiagramView>(this, tsDiagram, L"Diagram", 0, 0, 100, 100);
+    mnuDiagram = new TPopupMenu(this);
+    {
+        auto item = [&](TMenuItem* parent, const std::wstring& caption, std::function<void()> run) {
+            auto* mi = new TMenuItem(mnuDiagram);
+            mi->FCaption = caption;
+            if (run) mi->OnClick = [run](TObject*) { run(); };
+            parent->Add(mi);
+            return mi;
+        };
+        TMenuItem* zoom = item(mnuDiagram->Items(), L"Zoom", nullptr);
+        item(zoom, L"Fit to Screen", [this] { SetDiagramZoom(0); });
+        for (int z : {200, 100, 75, 50, 25})
+            item(zoom, std::to_wstring(z) + L" %", [this, z] { SetDiagramZoom(z / 100.0); });
+        item(mnuDiagram->Items(), L"Copy to Clipboard", [this] {
+            if (!CopyDiagram()) ShowError(L"The clipboard cannot be opened.", true);
+        });
+        item(mnuDiagram->Items(), L"Export to File...", [this] {
+            TSaveDialog d(nullptr);
+            d.FFilter = L"Metafile Image (*.emf)|*.emf|Bitmap Image (*.bmp)|*.bmp|PNG Image (*.png)|*.png|"
+                        L"JPEG Image (*.jpg)|*.jpg|GIF Image (*.gif)|*.gif";
+            d.FDefaultExt = L"emf";
+            d.FOptions = TOpenOptions{ofHideReadOnly, ofEnableSizing, ofOverwritePrompt};
+            std::wstring error;
+            if (d.Execute() && !ExportDiagram(d.FFileName, error)) ShowError(error, true);
+        });
+    }
+    Diagram->onContextMenu = [this](POINT pt) { mnuDiagram->Popup(pt.x, pt.y, Handle()); };
     memoDeploy = NewControl<TMemo>(this, tsDeploy, L"memoDeploy", 0, 0, 100, 100);
     memoDeploy->FScrollBars = TMemo::ssBoth;
     memoDeploy->FWordWrap = false;
@@ -262,6 +306,18 @@ void TfmObjReferences::WndProc(TMessage& m) {
         return;
     }
     TBaseForm::WndProc(m);
+}
+
+void TfmObjReferences::SetDiagramZoom(double zoom) {
+    Diagram->fit = zoom <= 0;
+    if (zoom > 0) Diagram->zoom = zoom;
+    if (Diagram->HandleAllocated()) ::InvalidateRect(Diagram->Handle(), nullptr, FALSE);
+}
+
+bool TfmObjReferences::CopyDiagram() { return CopyDiagramToClipboard(Diagram->picture, Handle()); }
+
+bool TfmObjReferences::ExportDiagram(const std::wstring& path, std::wstring& error) {
+    return SaveDiagramFile(Diagram->picture, path, error);
 }
 
 void TfmObjReferences::UpdateState() {

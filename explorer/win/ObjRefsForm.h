@@ -10,6 +10,7 @@
 #include "ui/diagram/DiagramPicture.h"
 #include "ui/win/BaseForm.h"
 
+#include <functional>
 #include <memory>
 #include <string>
 #include <vector>
@@ -18,7 +19,7 @@ namespace qv {
 
 class TrfRulesPref;
 
-// The diagram page's canvas: the picture fitted to the page (never above 100 %).
+// The diagram page's canvas: the picture fitted to the page (never above 100 %) or at a chosen zoom.
 class TRefDiagramView : public TCustomControl {
     QV_CLASS(TRefDiagramView, TCustomControl)
 public:
@@ -27,9 +28,11 @@ public:
     double zoom = 1.0;
     bool fit = true;
     double EffectiveZoom();
+    std::function<void(POINT screen)> onContextMenu; // the diagram's menu (the form's)
 
 protected:
     void Paint(HDC dc, const RECT& client) override;
+    void WndProc(TMessage& m) override;
 };
 
 class TfmObjReferences : public TBaseForm {
@@ -47,6 +50,12 @@ public:
     void ShowDetails();
     TToolInfo GetToolInfo() override;
     void WndProc(TMessage& m) override;
+    // The diagram's menu: "Zoom" (fit or 200 % to 25 %; above the page's size the picture is
+    // cut at its edge), "Copy to Clipboard" (a bitmap), "Export to File..." (by extension).
+    void SetDiagramZoom(double zoom); // 0: fit to the page
+    bool CopyDiagram();
+    bool ExportDiagram(const std::wstring& path, std::wstring& error);
+    TPopupMenu* mnuDiagram;
 
     TPageControl* pc;
     TTabSheet *tsObjects, *tsTree, *tsDiagram, *tsDeploy;

@@ -5,7 +5,9 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <filesystem>
+#include <string>
 #include <memory>
 
 #include "assist/cache/AssistUnit.h"
@@ -143,6 +145,40 @@ TEST_F(ObjRefsWin, ScansATickedViewIntoTreeDdlDiagramAndScript) {
     EXPECT_NE(fill, RGB(255, 255, 255));
     const COLORREF gap = ScreenPixel(dw, int((r0.right + 10) * z), int((r0.top - 8 > 0 ? r0.top - 8 : 1) * z));
     EXPECT_EQ(gap, RGB(255, 255, 255));
+
+    // The diagram's menu: at 50 % the picture is half the fitted size; the clipboard gets the
+    // whole picture at 100 %; files by extension, and a clear no for the others.
+    f->SetDiagramZoom(0.5);
+    EXPECT_DOUBLE_EQ(f->Diagram->EffectiveZoom(), 0.5);
+    f->SetDiagramZoom(0);
+    EXPECT_DOUBLE_EQ(f->Diagram->EffectiveZoom(), z);
+    ASSERT_TRUE(f->CopyDiagram());
+    ASSERT_TRUE(::OpenClipboard(f->Handle()));
+    BITMAP bm{};
+    HANDLE clip = ::GetClipboardData(CF_BITMAP);
+    EXPECT_TRUE(clip && ::GetObjectW(clip, sizeof bm, &bm));
+    ::CloseClipboard();
+    EXPECT_EQ(bm.bmWidth, p.width);
+    EXPECT_EQ(bm.bmHeight, p.height);
+    const auto head = [](const fs::path& file, size_t at, size_t n) {
+        std::string b(at + n, '\0');
+        FILE* fp = _wfopen(file.wstring().c_str(), L"rb");
+        if (!fp) return std::string();
+        b.resize(fread(b.data(), 1, b.size(), fp));
+        fclose(fp);
+        return b.size() < at + n ? std::string() : b.substr(at, n);
+    };
+    std::wstring error;
+    const fs::path tmp = fs::temp_directory_path();
+    ASSERT_TRUE(f->ExportDiagram((tmp / "qv-references-export.png").wstring(), error)) << EncodeUtf8(error);
+    EXPECT_EQ(head(tmp / "qv-references-export.png", 1, 3), "PNG");
+    ASSERT_TRUE(f->ExportDiagram((tmp / "qv-references-export.EMF").wstring(), error)) << EncodeUtf8(error);
+    EXPECT_EQ(head(tmp / "qv-references-export.EMF", 40, 4), " EMF");
+    ASSERT_TRUE(f->ExportDiagram((tmp / "qv-references-export.bmp").wstring(), error)) << EncodeUtf8(error);
+    EXPECT_EQ(head(tmp / "qv-references-export.bmp", 0, 2), "BM");
+    EXPECT_FALSE(f->ExportDiagram((tmp / "qv-references-export.pdf").wstring(), error));
+    EXPECT_NE(error.find(L"\".pdf\""), std::wstring::npos) << EncodeUtf8(error);
+    EXPECT_FALSE(fs::exists(tmp / "qv-references-export.pdf"));
 
     // The deployment script: each object once, after what it uses.
     f->btnDeploy->Click();

@@ -5,6 +5,8 @@
 
 #include <algorithm>
 #include <cmath>
+#include <cwctype>
+#include <vector>
 #include <gdiplus.h>
 
 namespace qv {
@@ -158,6 +160,88 @@ HBITMAP DiagramBitmap(const TDiagramPicture& p) {
     ::DeleteDC(dc);
     ::ReleaseDC(nullptr, screen);
     return bmp;
+}
+
+bool CopyDiagramToClipboard(const TDiagramPicture& p, HWND owner) {
+    HBITMAP bmp = DiagramBitmap(p);
+    if (!::OpenClipboard(owner)) {
+        ::DeleteObject(bmp);
+        return false;
+    }
+    ::EmptyClipboard();
+    const bool ok = ::SetClipboardData(CF_BITMAP, bmp) != nullptr; // the clipboard owns it now
+    ::CloseClipboard();
+    if (!ok) ::DeleteObject(bmp);
+    return ok;
+}
+
+namespace {
+
+bool EncoderOf(const wchar_t* mime, CLSID& out) {
+    UINT n = 0, size = 0;
+    if (Gdiplus::GetImageEncodersSize(&n, &size) != Gdiplus::Ok || size == 0) return false;
+    std::vector<BYTE> buf(size);
+    auto* codecs = reinterpret_cast<Gdiplus::ImageCodecInfo*>(buf.data());
+    if (Gdiplus::GetImageEncoders(n, size, codecs) != Gdiplus::Ok) return false;
+    for (UINT i = 0; i < n; ++i)
+        if (std::wstring(codecs[i].MimeType) == mime) {
+            out = codecs[i].Clsid;
+            return true;
+        }
+    return false;
+}
+
+} // namespace
+
+bool SaveDiagramFile(const TDiagramPicture& p, const std::wstring& path, std::wstring& error) {
+    const size_t dot = path.find_last_of(L'.');
+    std::wstring ext = dot == std::wstring::npos ? std::wstring() : path.substr(dot);
+    for (auto& c : ext) c = wchar_t(std::towlower(c));
+    if (ext == L".emf") {
+        HDC ref = ::GetDC(nullptr);
+        HDC dc = ::CreateEnhMetaFileW(ref, path.c_str(), nullptr, nullptr);
+        ::ReleaseDC(nullptr, ref);
+        if (!dc) {
+            error = L"Cannot write " + path;
+            return false;
+        }
+        PaintDiagram(dc, p, 0, 0, 1.0, true);
+        HENHMETAFILE emf = ::CloseEnhMetaFile(dc);
+        if (!emf) {
+            ::DeleteFileW(path.c_str());
+            error = L"Cannot write " + path;
+            return false;
+        }
+        ::DeleteEnhMetaFile(emf);
+        return true;
+    }
+    const wchar_t* mime = ext == L".bmp"                     ? L"image/bmp"
+                          : ext == L".png"                   ? L"image/png"
+                          : ext == L".jpg" || ext == L".jpeg" ? L"image/jpeg"
+                          : ext == L".gif"                   ? L"image/gif"
+                                                             : nullptr;
+    if (!mime) {
+        error = L"Diagrams are exported as .emf, .bmp, .png, .jpg or .gif files, not as \"" + ext + L"\".";
+        return false;
+    }
+    EnsureGdiPlus();
+    CLSID enc{};
+    if (!EncoderOf(mime, enc)) {
+        error = L"No encoder for " + std::wstring(mime);
+        return false;
+    }
+    HBITMAP bmp = DiagramBitmap(p);
+    bool ok = false;
+    {
+        Gdiplus::Bitmap image(bmp, nullptr);
+        ok = image.GetLastStatus() == Gdiplus::Ok && image.Save(path.c_str(), &enc, nullptr) == Gdiplus::Ok;
+    }
+    ::DeleteObject(bmp);
+    if (!ok) {
+        ::DeleteFileW(path.c_str());
+        error = L"Cannot write " + path;
+    }
+    return ok;
 }
 
 } // namespace qv
