@@ -1,11 +1,12 @@
 // The diagram painter over GDI+ (started once per process on the first paint).
 #include "ui/diagram/win/DiagramPaint.h"
 
+#include "foundation/TextRules.h"
+
 #include <objidl.h> // PROPID and IStream, which the GDI+ headers take as given
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 #include <vector>
 #include <gdiplus.h>
 
@@ -195,8 +196,7 @@ bool EncoderOf(const wchar_t* mime, CLSID& out) {
 
 bool SaveDiagramFile(const TDiagramPicture& p, const std::wstring& path, std::wstring& error) {
     const size_t dot = path.find_last_of(L'.');
-    std::wstring ext = dot == std::wstring::npos ? std::wstring() : path.substr(dot);
-    for (auto& c : ext) c = wchar_t(std::towlower(c));
+    const std::wstring ext = dot == std::wstring::npos ? std::wstring() : AsciiLowerStr(path.substr(dot));
     if (ext == L".emf") {
         HDC ref = ::GetDC(nullptr);
         HDC dc = ::CreateEnhMetaFileW(ref, path.c_str(), nullptr, nullptr);
