@@ -101,18 +101,37 @@ void TRefDiagramView::Paint(HDC dc, const RECT& client) {
     ::DeleteDC(mem);
 }
 
+namespace {
+// A context-menu message handed to show(screen point); true when it was one.
+bool ContextMenu(HWND w, const TMessage& m, const std::function<void(POINT)>& show) {
+    if (m.Msg != WM_CONTEXTMENU || !show) return false;
+    POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
+    if (pt.x == -1 && pt.y == -1) { // from the keyboard: the control's top-left corner
+        pt = {0, 0};
+        ::ClientToScreen(w, &pt);
+    }
+    show(pt);
+    return true;
+}
+} // namespace
+
 void TRefDiagramView::WndProc(TMessage& m) {
-    if (m.Msg == WM_CONTEXTMENU && onContextMenu) {
-        POINT pt{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)};
-        if (pt.x == -1 && pt.y == -1) { // from the keyboard: the page's top-left corner
-            pt = {0, 0};
-            ::ClientToScreen(Handle(), &pt);
-        }
-        onContextMenu(pt);
+    if (ContextMenu(Handle(), m, onContextMenu)) {
         m.Result = 0;
         return;
     }
     TCustomControl::WndProc(m);
+}
+
+QV_IMPLEMENT_CLASS(TRefResultTree);
+void TRefResultTree::DefineProps(TClassBuilder<TRefResultTree>&) {}
+
+void TRefResultTree::WndProc(TMessage& m) {
+    if (ContextMenu(Handle(), m, onContextMenu)) {
+        m.Result = 0;
+        return;
+    }
+    TTreeView::WndProc(m);
 }
 
 // ---- the window
@@ -144,7 +163,7 @@ TfmObjReferences::TfmObjReferences(TComponent* owner) : TBaseForm(owner) {
     cbDirection->Items()->Add(L"What they reference");
     cbDirection->Items()->Add(L"What references them");
     cbDirection->SetItemIndex(0);
-    resTree = NewControl<TTreeView>(this, tsTree, L"resTree", 4, 4, 100, 100);
+    resTree = NewControl<TRefResultTree>(this, tsTree, L"resTree", 4, 4, 100, 100);
     pnlDDL = NewControl<TPanel>(this, tsTree, L"pnlDDL", 110, 4, 100, 100);
     pnlDDL->FBevelOuter = bvNone;
     pnlDDL->FShowCaption = false;
@@ -182,6 +201,32 @@ TfmObjReferences::TfmObjReferences(TComponent* owner) : TBaseForm(owner) {
         });
     }
     Diagram->onContextMenu = [this](POINT pt) { mnuDiagram->Popup(pt.x, pt.y, Handle()); };
+    mnuTree = new TPopupMenu(this);
+    mnuTree->OnPopup = [this](TObject*) {
+        // "Collapse to" gets one level a depth the scan reached.
+        TMenuItem* to = mnuTree->Items()->Items(0);
+        while (to->Count() > 0) {
+            TMenuItem* old = to->Items(0);
+            to->Remove(old);
+            delete old;
+        }
+        for (int k = 0; k <= scan.treeMaxLevel; ++k) {
+            auto* mi = new TMenuItem(mnuTree);
+            mi->FCaption = L"Level " + std::to_wstring(k);
+            mi->OnClick = [this, k](TObject*) { CollapseTreeToLevel(k); };
+            to->Add(mi);
+        }
+    };
+    {
+        auto* to = new TMenuItem(mnuTree);
+        to->FCaption = L"Collapse to";
+        mnuTree->Items()->Add(to);
+        auto* full = new TMenuItem(mnuTree);
+        full->FCaption = L"Full Expand";
+        full->OnClick = [this](TObject*) { FullExpandTree(); };
+        mnuTree->Items()->Add(full);
+    }
+    resTree->onContextMenu = [this](POINT pt) { mnuTree->Popup(pt.x, pt.y, Handle()); };
     memoDeploy = NewControl<TMemo>(this, tsDeploy, L"memoDeploy", 0, 0, 100, 100);
     memoDeploy->FScrollBars = TMemo::ssBoth;
     memoDeploy->FWordWrap = false;
@@ -306,6 +351,22 @@ void TfmObjReferences::WndProc(TMessage& m) {
         return;
     }
     TBaseForm::WndProc(m);
+}
+
+void TfmObjReferences::CollapseTreeToLevel(int level) {
+    // Children first: a collapsed parent keeps what its children were set to.
+    std::function<void(TTreeNode*, int)> set = [&](TTreeNode* n, int depth) {
+        for (int i = 0; i < n->Count(); ++i) set(n->Item(i), depth + 1);
+        if (depth <= level)
+            n->Expand(false);
+        else
+            n->Collapse();
+    };
+    for (int i = 0; i < resTree->TopCount(); ++i) set(resTree->TopItem(i), 1);
+}
+
+void TfmObjReferences::FullExpandTree() {
+    for (int i = 0; i < resTree->TopCount(); ++i) resTree->TopItem(i)->Expand(true);
 }
 
 void TfmObjReferences::SetDiagramZoom(double zoom) {

@@ -35,6 +35,17 @@ protected:
     void WndProc(TMessage& m) override;
 };
 
+// The result tree, with the form's menu on a right click.
+class TRefResultTree : public TTreeView {
+    QV_CLASS(TRefResultTree, TTreeView)
+public:
+    explicit TRefResultTree(TComponent* owner) : TTreeView(owner) {}
+    std::function<void(POINT screen)> onContextMenu;
+
+protected:
+    void WndProc(TMessage& m) override;
+};
+
 class TfmObjReferences : public TBaseForm {
     QV_CLASS(TfmObjReferences, TBaseForm)
 public:
@@ -56,12 +67,17 @@ public:
     bool CopyDiagram();
     bool ExportDiagram(const std::wstring& path, std::wstring& error);
     TPopupMenu* mnuDiagram;
+    // The result tree's menu: "Collapse to" "Level 0" .. treeMaxLevel (the nodes at depth k and
+    // above expanded, roots at 1, the others collapsed) and "Full Expand".
+    void CollapseTreeToLevel(int level);
+    void FullExpandTree();
+    TPopupMenu* mnuTree;
 
     TPageControl* pc;
     TTabSheet *tsObjects, *tsTree, *tsDiagram, *tsDeploy;
     TfrmDBTree* fmSelObjs;
     TComboBox* cbDirection; // "What they reference", "What references them"
-    TTreeView* resTree;
+    TRefResultTree* resTree;
     TPanel* pnlDDL;
     TLabel* lblDetails;
     TRichEdit* DDLView;

@@ -104,6 +104,17 @@ TEST_F(ObjRefsWin, ScansATickedViewIntoTreeDdlDiagramAndScript) {
     ASSERT_EQ(dept->Count(), 1);
     ASSERT_EQ(dept->Item(0)->Count(), 1);
     EXPECT_EQ(dept->Item(0)->Item(0)->Count(), 0) << "the cycle's end is a leaf";
+    // "Collapse to": the nodes down to the level open, the deeper ones shut; "Full Expand".
+    EXPECT_TRUE(dept->Expanded());
+    f->CollapseTreeToLevel(1);
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_FALSE(dept->Expanded());
+    f->CollapseTreeToLevel(0);
+    EXPECT_FALSE(root->Expanded());
+    f->FullExpandTree();
+    EXPECT_TRUE(root->Expanded());
+    EXPECT_TRUE(dept->Expanded());
+    EXPECT_TRUE(dept->Item(0)->Expanded());
 
     // The child's object is marked in its parent's DDL.
     f->resTree->SetSelected(dept);
