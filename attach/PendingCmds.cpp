@@ -37,7 +37,6 @@ const TCmdRow kRows[] = {
     {cmdScheduledTasks, cmdScheduledTasks, L"scheduled tasks", 0, StateActive, nullptr, nullptr},
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
     {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
-    {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, nullptr},
     {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, nullptr},
     {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, nullptr},
     {cmdTaskListOptions, cmdTaskListRefresh, kTaskList, 0, StateActive, nullptr, nullptr},

@@ -93,6 +93,7 @@ intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, c.host.ShowExecHis
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
+intptr_t RunSessionMonitor(const TCmdCall& c) { return Answer(c, c.host.ShowSessionMonitor()); }
 // The lParam text (a session id the caller saw) is not consulted: the target kills the
 // session of its own connection, so no caller can name another one.
 intptr_t RunKillSession(const TCmdCall& c) { return Answer(c, c.host.KillSession()); }
@@ -268,6 +269,7 @@ const TCmdRow kRows[] = {
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
+    {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };
 
 } // namespace

@@ -1,15 +1,35 @@
-// The schema qv_bench of the PostgreSQL test server: 10,000 tables of three columns and 90,000
-// functions, generated once and kept (scripts/servers.sh; source build/servers/env.sh).
+// The PostgreSQL test server for the benches: its connection from the environment, and the schema
+// qv_bench of 10,000 tables of three columns and 90,000 functions, generated once and kept
+// (scripts/servers.sh; source build/servers/env.sh).
 #pragma once
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <cstdlib>
 #include <string>
 
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
 
 namespace qv {
+
+// The test server's connection from the environment (QV_PG_HOST, _PORT, _USER, _PSWD, _DB);
+// false (and said on stderr) when env.sh was not sourced.
+inline bool PgBenchConn(TDbConnInfo& conn) {
+    const auto env = [](const char* n) {
+        const char* v = std::getenv(n);
+        return v ? DecodeUtf8(v) : std::wstring();
+    };
+    conn.dbType = dbPostgre;
+    conn.dcType = dcPgLib;
+    conn.srvName = env("QV_PG_HOST");
+    conn.srvPort = std::atoi(EncodeUtf8(env("QV_PG_PORT")).c_str());
+    conn.userName = env("QV_PG_USER");
+    conn.userPswd = env("QV_PG_PSWD");
+    conn.dbName = env("QV_PG_DB");
+    if (conn.srvName.empty()) std::fprintf(stderr, "source build/servers/env.sh first\n");
+    return !conn.srvName.empty();
+}
 
 // True when the schema holds the objects (made now when it does not).
 inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {

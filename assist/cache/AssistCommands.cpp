@@ -20,6 +20,13 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
         ShowWarning(L"Failed to get referenced by synonym object.");
         return;
     }
+    if (cmd == cmdShowReferences) {
+        // The dialog ticks the object at the caret, "schema.object" as its tree names it.
+        const std::wstring name = ad.pobj[3] ? (ad.pobj[2] ? ad.pobj[2]->name() + L"." : L"") + ad.pobj[3]->name()
+                                             : std::wstring();
+        if (!trm || !trm->ShowReferences(*this, name)) LogWrite(L"Show References: the target has no references window");
+        return;
+    }
     if (cmd == cmdEditObject) {
         EditDBObject(trm, ad);
         return;

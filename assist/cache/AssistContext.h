@@ -202,6 +202,13 @@ public:
         (void)ad;
         return false;
     }
+    // Opens (or brings forward) the references window for the named object; false when the
+    // target has none (the caller then says so).
+    virtual bool ShowReferences(TAssistManager& am, const std::wstring& objName) {
+        (void)am;
+        (void)objName;
+        return false;
+    }
     // Runs a refactoring command of the editor (Qualify Object Names, Rename Local Variable,
     // Extract View, Extract Procedure); false when the target has none (the caller then says so).
     virtual bool RunRefactoring(TAssistManager& am, int cmd) {

@@ -78,6 +78,30 @@ uint32_t FileVersion(const std::string& v) {
     return (part[0] << 16) | part[1];
 }
 
+// A file's text with Windows line ends, as the options editor writes them, whatever the checkout
+// gave the file; no trailing line ends. False with err when it cannot be read or is empty.
+bool ReadFactoryText(const std::filesystem::path& file, std::wstring& out, std::wstring& err) {
+    std::ifstream in(file, std::ios::binary);
+    std::stringstream ss;
+    ss << in.rdbuf();
+    if (!in.good() && !in.eof()) {
+        err = L"Cannot read " + DecodeUtf8(file.string());
+        return false;
+    }
+    if (ss.str().find_first_not_of(" \t\r\n") == std::string::npos) {
+        err = L"Empty query file " + DecodeUtf8(file.string());
+        return false;
+    }
+    out.clear();
+    for (wchar_t ch : DecodeUtf8(ss.str())) {
+        if (ch == L'\r') continue;
+        if (ch == L'\n') out += L'\r';
+        out += ch;
+    }
+    while (!out.empty() && (out.back() == L'\n' || out.back() == L'\r')) out.pop_back();
+    return true;
+}
+
 } // namespace
 
 bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQueryPref>>& out, std::wstring& err) {
@@ -120,30 +144,11 @@ bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQue
                 err = L"Only Oracle has " + DecodeUtf8(file.string());
                 return false;
             }
-            std::ifstream in(file, std::ios::binary);
-            std::stringstream ss;
-            ss << in.rdbuf();
-            if (!in.good() && !in.eof()) {
-                err = L"Cannot read " + DecodeUtf8(file.string());
-                return false;
-            }
-            if (ss.str().find_first_not_of(" \t\r\n") == std::string::npos) {
-                err = L"Empty query file " + DecodeUtf8(file.string());
-                return false;
-            }
             auto p = std::make_unique<TQueryPref>(nullptr);
             p->dbType = f.db;
             p->queryType = TQueryType(q);
             p->minVer = minVer;
-            // Windows line ends, as the options editor writes them, whatever the checkout gave the file.
-            std::wstring text = DecodeUtf8(ss.str());
-            for (wchar_t ch : text) {
-                if (ch == L'\r') continue;
-                if (ch == L'\n') p->queryText += L'\r';
-                p->queryText += ch;
-            }
-            while (!p->queryText.empty() && (p->queryText.back() == L'\n' || p->queryText.back() == L'\r'))
-                p->queryText.pop_back();
+            if (!ReadFactoryText(file, p->queryText, err)) return false;
             std::string bare = kKindKeys[q] + 2;
             p->FCaption = FixedQueryCaption(q)
                               ? std::wstring(FixedQueryCaption(q))
@@ -152,6 +157,32 @@ bool LoadFactoryQueries(const std::string& dir, std::vector<std::unique_ptr<TQue
         }
     }
     for (auto& p : got) out.push_back(std::move(p));
+    return true;
+}
+
+bool LoadFactoryTemplates(const std::string& dir, std::vector<TFactoryTemplate>& out, std::wstring& err) {
+    namespace fs = std::filesystem;
+    std::vector<TFactoryTemplate> got;
+    for (const auto& f : kFolders) {
+        const fs::path folder = fs::path(dir) / f.folder / "templates";
+        std::error_code ec;
+        if (!fs::is_directory(folder, ec)) continue;
+        std::vector<fs::path> files;
+        for (const auto& e : fs::directory_iterator(folder, ec))
+            if (e.path().extension() == ".sql") files.push_back(e.path());
+        std::sort(files.begin(), files.end());
+        for (const auto& file : files) {
+            TFactoryTemplate t;
+            t.dbType = f.db;
+            std::wstring name = DecodeUtf8(file.stem().string());
+            for (wchar_t& c : name)
+                if (c == L'_') c = L' ';
+            t.caption = L"(" + name + L")";
+            if (!ReadFactoryText(file, t.body, err)) return false;
+            got.push_back(std::move(t));
+        }
+    }
+    for (auto& t : got) out.push_back(std::move(t));
     return true;
 }
 

@@ -19,7 +19,9 @@
 #include "refactor/KwSnips.h"
 #include "attach/win/DdlView.h"
 #include "explorer/win/DBExplorerPan.h"
+#include "explorer/win/ObjRefsForm.h"
 #include "explorer/win/ObjectInfoPan.h"
+#include "explorer/win/SessionMonitorPan.h"
 #include "attach/win/TargetHilite.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetExec.h"
@@ -378,6 +380,11 @@ public:
         return true; // no generator is an answer too (the warning)
     }
 
+    bool ShowReferences(TAssistManager& am, const std::wstring& objName) override {
+        (void)qv::ShowObjReferences(&am, t_.wnd, objName, t_.pref ? t_.pref->rfPrefs : nullptr);
+        return true;
+    }
+
     bool OpenFileDocument(const std::wstring& path) override {
         t_.OpenFileInCurrentTarget(path, L"");
         return true;
@@ -564,6 +571,13 @@ TTargetCompletion targetCompletion;
 } // namespace
 
 void DeleteTargetAssist(TAssistTarget* a) { delete a; }
+
+bool TargetShowSessionMonitor(TTargetManager& t) {
+    TAssistManager* am = t.AssistMng();
+    TAssistTarget* at = TargetAssistOf(t);
+    if (!am || !at || !am->DbConnect(at, false, true, false)) return false;
+    return qv::ShowSessionMonitor(am, t.wnd) != nullptr;
+}
 
 bool TargetShowExplorer(TTargetManager& t) {
     TAssistManager* am = t.AssistMng();

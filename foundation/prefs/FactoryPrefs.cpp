@@ -161,7 +161,7 @@ void AddSnips(TPrefsRoot& r, TDbType db) {
     }
 }
 
-void AddRefactoring(TPrefsRoot& r, TDbType db) {
+void AddRefactoring(TPrefsRoot& r, TDbType db, const std::vector<TFactoryTemplate>& templates) {
     auto* g = static_cast<TrfRulesPref*>(r.rfRules->AddKid());
     g->dbType = db;
     g->FCaption = std::wstring(FormatDialectNames[db]) + L" Refactoring";
@@ -169,6 +169,12 @@ void AddRefactoring(TPrefsRoot& r, TDbType db) {
     for (const wchar_t* c : {L"Procedure Create", L"Procedure Call", L"View Create", L"View Call"}) {
         auto* t = static_cast<TrfRulePref*>(g->AddKid());
         t->FCaption = c;
+    }
+    for (const TFactoryTemplate& f : templates) {
+        if (f.dbType != db) continue;
+        auto* t = static_cast<TrfRulePref*>(g->AddKid());
+        t->FCaption = f.caption;
+        t->body = f.body;
     }
 }
 
@@ -243,7 +249,8 @@ void AddQueryTexts(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries) {
 }
 } // namespace
 
-void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries) {
+void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries,
+                       const std::vector<TFactoryTemplate>& templates) {
     TOptionsPref& o = *r.options;
     o.version = 90200;
     o.updtPeriod = 7;
@@ -262,7 +269,7 @@ void BuildFactoryPrefs(TPrefsRoot& r, const std::vector<TFactoryQuery>& queries)
         AddAssist(r, static_cast<TDbType>(db));
         AddFormat(r, static_cast<TDbType>(db));
         AddSnips(r, static_cast<TDbType>(db));
-        AddRefactoring(r, static_cast<TDbType>(db));
+        AddRefactoring(r, static_cast<TDbType>(db), templates);
     }
     for (TQueryType qt : {qtPackage2, qtObjArgs}) {
         auto* q = static_cast<TQueryPref*>(r.queries->AddKid());

@@ -20,11 +20,19 @@ struct TFactoryQuery {
     std::wstring text;
 };
 
+// A factory refactoring template, authored outside this library like the queries.
+struct TFactoryTemplate {
+    TDbType dbType = dbOracle;
+    std::wstring caption, body;
+};
+
 // Fills an empty root with the factory defaults. A base text fills the query node every
 // assistance set refers to; a variant becomes a further node with the same caption, which is
 // how the loader finds it. Throws std::invalid_argument for a kind without a factory node or
 // a text given twice.
-void BuildFactoryPrefs(TPrefsRoot& root, const std::vector<TFactoryQuery>& queries = {});
+// The templates join the refactoring group of their kind after its four standard entries.
+void BuildFactoryPrefs(TPrefsRoot& root, const std::vector<TFactoryQuery>& queries = {},
+                       const std::vector<TFactoryTemplate>& templates = {});
 // The default custom menu text: every menu row of the command table, nested by submenu.
 std::wstring DefaultMenuData();
 

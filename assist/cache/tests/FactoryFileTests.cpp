@@ -40,8 +40,12 @@ TEST(FactoryFile, IsTheFactoryTreeWithTheQueryFiles) {
     ASSERT_FALSE(qs.empty());
     std::vector<TFactoryQuery> texts;
     for (auto& q : qs) texts.push_back({q->dbType, q->queryType, q->minVer, q->queryText});
+    std::vector<TFactoryTemplate> templates;
+    std::wstring err;
+    ASSERT_TRUE(LoadFactoryTemplates(QV_QUERY_DIR, templates, err)) << EncodeUtf8(err);
+    ASSERT_FALSE(templates.empty());
     TPrefsRoot built(L"");
-    BuildFactoryPrefs(built, texts);
+    BuildFactoryPrefs(built, texts, templates);
     fs::path d = Scratch("built");
     built.raw_file = (d / "built.qvs").wstring();
     ASSERT_TRUE(built.Save());

@@ -136,6 +136,7 @@ int DeepestLevel(TQueryType qt) {
         case qtDatabases:
         case qtContext:
         case qtSessionId:
+        case qtSessions:
             return 0;
         case qtSchemas:
             return 1;
@@ -293,6 +294,8 @@ TEST(FactoryTexts, EveryTextPreparesForItsKindWithTheLevelsItNeeds) {
         for (uint8_t b : binds) {
             EXPECT_LE(kBindLevelOf[b], DeepestLevel(qt)) << EncodeUtf8(CatalogBindNames[b]);
         }
+        // The session monitor shows whatever columns its query gives, found by name.
+        if (qt == qtSessions) continue;
         const int want = ExpectedWidth(db, qt);
         ASSERT_NE(want, 0) << "no layout for kind " << int(qt);
         std::vector<int> widths = SelectListWidths(stmt, db);

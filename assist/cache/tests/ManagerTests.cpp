@@ -505,7 +505,7 @@ namespace {
 std::vector<std::wstring> gBoxes;
 }
 
-// The edit and DDL commands hand the object to their target; the commands whose windows are not built do
+// The edit, DDL and references commands hand the object to their target; the commands whose windows are not built do
 // nothing; a refactoring command on a synonym that leads nowhere says so and runs nothing.
 TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
     struct TEditTarget : TAssistTarget {
@@ -519,6 +519,10 @@ TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
         }
         bool ShowObjectDdl(TAssistManager&, TAssistData& ad) override {
             opened.push_back(L"ddl " + ad.pobj[3]->name());
+            return true;
+        }
+        bool ShowReferences(TAssistManager&, const std::wstring& name) override {
+            opened.push_back(L"references " + name);
             return true;
         }
     } t;
@@ -549,10 +553,11 @@ TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
     am.ExecuteQVCommand(&t, 61084, ad, 0);
     am.ExecuteQVCommand(&t, 60983, ad, 0); // the dependencies window: not built
     am.ExecuteQVCommand(&t, 60903, ad, 0);
-    EXPECT_EQ(t.opened, (std::vector<std::wstring>{L"EMP", L"ddl EMP"}));
+    am.ExecuteQVCommand(&t, 60989, ad, 0); // the references window, the object at the caret ticked
+    EXPECT_EQ(t.opened, (std::vector<std::wstring>{L"EMP", L"ddl EMP", L"references EMP"}));
     TAssistData none;
     am.ExecuteQVCommand(&t, 60903, none, 0); // no object: nothing to show
-    EXPECT_EQ(t.opened.size(), 2u);
+    EXPECT_EQ(t.opened.size(), 3u);
     EXPECT_EQ(am.trm, &t);
     EXPECT_TRUE(gBoxes.empty());
     ad.pobj[3] = &syn;
