@@ -823,9 +823,13 @@ TEST_F(DBExplorerPanWin, DroppedFilesAreLinkedToTheNodeUnderThePoint) {
     ASSERT_TRUE(NodePoint(tv, m.NodeFromPath(ordersPath, true, true), at));
     ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(at, {a.wstring()})), 0);
     EXPECT_EQ(tv.lastDropLinks, 0);
-    // Below the last row: the connection itself.
+    // Below the last row: the connection itself. Collapsed, so rows end above the bottom
+    // whatever the server holds besides the test's objects.
+    m.Tree().FullCollapse();
+    PumpQueued();
     RECT rc{};
     ::GetClientRect(tv.Handle(), &rc);
+    ASSERT_EQ(tv.GetHitTestInfoAt(20, rc.bottom - 3).node, nullptr) << "no row at the drop point";
     ::SendMessageW(tv.Handle(), WM_DROPFILES, WPARAM(MakeDrop(POINT{20, rc.bottom - 3}, {b.wstring()})), 0);
     EXPECT_EQ(tv.lastDropLinks, 1);
     EXPECT_EQ(m.NodeName(m.Tree().Child(nullptr, 0)), L"Files");
