@@ -38,6 +38,13 @@ public:
     const std::wstring& Filter() const { return FFilter; }
     void SetFilter(const std::wstring& val);
     std::function<void(TFilterPanNode*)> OnChange;
+    // Enter in the box with a text, after the filter took it and the box closed: true puts the
+    // text at the top of the box's history (no handler: always).
+    std::function<bool(TFilterPanNode*)> OnEnter;
+    // The box closed (Enter, Escape or the focus leaving).
+    std::function<void(TFilterPanNode*)> OnExit;
+    // Escape puts back the filter in force when the box got the focus; false: Escape only closes.
+    bool restoreOnEscape = true;
 
 private:
     std::wstring FFilter;

@@ -298,9 +298,10 @@ void TRulePan::MouseUp(TMouseData& md) {
             case hbFindInToc:
                 if (m)
                     if (TTocPan* t = m->ShowTocPan()) {
-                        t->ShowSearchBox();
+                        // The word first, so that the box opens showing it.
                         const TPNWordGroup* g = Shown();
                         if (g && !g->txt.empty()) t->SearchNode()->SetFilter(g->txt.substr(0, g->txt.find(L' ')));
+                        t->ShowSearchBox();
                     }
                 break;
             case hbWebSearch:
@@ -423,6 +424,25 @@ TTocPan::TTocPan(std::uintptr_t code_, TPanSite* site_, std::intptr_t data_) : T
     searchNode->OnChange = [this](TFilterPanNode* f) {
         if (!f->Filter().empty()) tree.FindKeyword(*this, f->Filter());
     };
+    searchNode->restoreOnEscape = false; // Escape leaves what the text found
+    searchNode->OnEnter = [this](TFilterPanNode*) { return SearchBoxEnter(); };
+    searchNode->OnExit = [this](TFilterPanNode*) {
+        isFocus = 1;
+        tree.keys.clear();
+    };
+}
+
+// Enter in the search box: the keyword found is expanded; its only rule, if so, is opened.
+// True keeps the text in the box's history.
+bool TTocPan::SearchBoxEnter() {
+    TPNTocGroup* sel = tree.Selected(*this);
+    if (sel && sel->code == tcKeyword) {
+        sel->SetExpanded(true);
+        AdjustRect();
+        if (sel->ChildCount() == 1 && sel->Child(0)->code == tcRule) RuleClicked(*sel->Child(0));
+    }
+    Refresh(false);
+    return sel != nullptr;
 }
 
 void TTocPan::ShowSearchBox() {

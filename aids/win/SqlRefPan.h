@@ -130,7 +130,9 @@ public:
     TPNGroup* Versions() const { return vsnGr; }
 
     // The search box over the list (its first use makes it): what is typed is looked up in the
-    // keywords index at once; Enter keeps the text at the top of the box's history.
+    // keywords index at once. Enter closes it and, when a keyword was found, keeps the text at the
+    // top of the box's history and expands the keyword, opening its rule when it has only one;
+    // Escape closes it. Closed, the pane takes the keys on hover again.
     void ShowSearchBox();
     TFilterPanNode* SearchNode() const { return searchNode; }
 
@@ -138,6 +140,7 @@ public:
     TRulePan* rPan = nullptr;
 
 private:
+    bool SearchBoxEnter();
     TFilterPanNode* searchNode = nullptr;
     TPNGroup* vsnGr = nullptr;
     int vsnMode = 0; // 0 still, 1 opening, 2 waiting, 3 closing

@@ -12,7 +12,7 @@ TPanFilterCombo::TPanFilterCombo(HWND paneWnd, TFilterPanNode* owner) : FOwner(o
     edit = ::GetWindow(combo, GW_CHILD);
     editSub = std::make_unique<TSubProc>(edit, [this](TSubclass* sub, UINT msg, WPARAM wp, LPARAM lp) -> LRESULT {
         if (msg == WM_KEYDOWN && (wp == VK_RETURN || wp == VK_ESCAPE)) {
-            EndEdit(wp == VK_RETURN, true);
+            EndEdit(wp == VK_RETURN, true, wp == VK_RETURN);
             return 0;
         }
         if (msg == WM_CHAR && (wp == VK_RETURN || wp == VK_ESCAPE)) return 0; // no beep
@@ -40,21 +40,23 @@ void TPanFilterCombo::Show(const RECT& r, const std::wstring& text) {
     ::SetFocus(edit);
 }
 
-void TPanFilterCombo::EndEdit(bool accept, bool hide) {
+void TPanFilterCombo::EndEdit(bool accept, bool hide, bool enter) {
     ending = true;
-    if (accept) {
-        FSavedFlt = Text();
-        if (!FSavedFlt.empty()) {
-            AcceptFilterHistory(history, FSavedFlt);
-            ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
-            for (const auto& h : history) ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(h.c_str()));
-            ::SetWindowTextW(combo, FSavedFlt.c_str());
-        }
-    } else {
-        ::SetWindowTextW(combo, FSavedFlt.c_str());
-    }
-    FOwner->SetFilter(Text());
+    if (!accept && FOwner->restoreOnEscape) ::SetWindowTextW(combo, FSavedFlt.c_str());
+    const std::wstring text = Text();
+    if (accept) FSavedFlt = text;
+    FOwner->SetFilter(text);
     if (hide) ::ShowWindow(combo, SW_HIDE);
+    // With an Enter handler only Enter keeps a text, and only when the handler says so.
+    bool keep = accept && !text.empty();
+    if (keep && FOwner->OnEnter) keep = enter && FOwner->OnEnter(FOwner);
+    if (keep) {
+        AcceptFilterHistory(history, text);
+        ::SendMessageW(combo, CB_RESETCONTENT, 0, 0);
+        for (const auto& h : history) ::SendMessageW(combo, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(h.c_str()));
+        ::SetWindowTextW(combo, text.c_str());
+    }
+    if (hide && FOwner->OnExit) FOwner->OnExit(FOwner);
     ending = false;
 }
 

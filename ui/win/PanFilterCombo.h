@@ -1,6 +1,7 @@
 // The editable drop-down box a filter strip opens: typing filters the list at once, Enter or
-// leaving accepts (the text goes to the top of the history), Escape restores the filter in
-// force when the box got the focus.
+// leaving accepts (the text goes to the top of the history unless the strip's Enter handler
+// declines it), Escape restores the filter in force when the box got the focus (or only closes
+// the box, as the strip says).
 #pragma once
 #include <windows.h>
 
@@ -21,7 +22,8 @@ public:
     TPanFilterCombo(const TPanFilterCombo&) = delete;
     TPanFilterCombo& operator=(const TPanFilterCombo&) = delete;
     void Show(const RECT& r, const std::wstring& text);
-    void EndEdit(bool accept, bool hide);
+    // enter: the user pressed Enter (the strip's Enter handler runs).
+    void EndEdit(bool accept, bool hide, bool enter = false);
     void TextChanged();
     std::wstring Text() const;
     bool Visible() const { return ::IsWindowVisible(combo) != FALSE; }

@@ -17,6 +17,7 @@
 #include "foundation/win/MyShellApi.h"
 #include "ui/PanMenu.h"
 #include "ui/PanSplit.h"
+#include "ui/win/PanFilterCombo.h"
 #include "ui/win/PanWnd.h"
 #include "edit/win/StandardEC.h"
 #include "foundation/prefs/PrefTypes.h"
@@ -306,6 +307,67 @@ TEST_F(SqlRefPane, TheContentsExpandOnClickTypeAheadSwitchVersionsAndOpenARule) 
     EXPECT_FALSE(t->tree.index[0]->is_exp) << "the statements folded away";
     t->SearchNode()->SetFilter(L"");
     ::ShowWindow(box, SW_HIDE);
+
+    // Enter in the box: a keyword of one rule opens that rule, one of several only expands;
+    // the texts that found a keyword stack up in the box's history, the latest first.
+    TPNTocGroup* one = nullptr;
+    TPNTocGroup* several = nullptr;
+    TPNTocGroup* kws = t->tree.index[1];
+    kws->SetExpanded(true);
+    for (int i = 0; i < kws->ChildCount() && (!one || !several); ++i) {
+        TPNTocGroup* k = kws->Child(i);
+        k->SetExpanded(true);
+        const int n = k->ChildCount();
+        k->SetExpanded(false);
+        if (n == 1 && k->Child(0)->code == tcRule && !one) one = k;
+        if (n > 1 && !several) several = k;
+    }
+    ASSERT_NE(one, nullptr);
+    ASSERT_NE(several, nullptr);
+    t->AdjustRect();
+    auto* fbox = static_cast<TPanWnd*>(t->site)->filterBox.get();
+    auto enter = [&](const std::wstring& text) {
+        ClickFixed(*t, *t->grUp->Button(hbFindKw));
+        ASSERT_TRUE(fbox->Visible());
+        EXPECT_EQ(t->isFocus, 0) << "the box keeps the keys";
+        ::SetWindowTextW(fbox->edit, L"");
+        for (wchar_t c : text) ::SendMessageW(fbox->edit, WM_CHAR, c, 0);
+        ::SendMessageW(fbox->edit, WM_KEYDOWN, VK_RETURN, 0);
+        EXPECT_FALSE(fbox->Visible()) << text;
+        EXPECT_EQ(t->isFocus, 1) << "closed, the pane takes the keys on hover again";
+        EXPECT_TRUE(t->tree.keys.empty());
+    };
+    const TRulePan* before = t->rPan;
+    enter(one->Text());
+    EXPECT_TRUE(one->is_exp);
+    ASSERT_EQ(t->rPan, before);
+    ASSERT_NE(t->rPan->Shown(), nullptr);
+    EXPECT_EQ(t->rPan->Shown()->Data.pp.p, one->Child(0)->Node()) << "the keyword's only rule is shown";
+    EXPECT_EQ(t->tree.Selected(*t), one->Child(0)) << "and selected";
+    const void* shown = t->rPan->Shown()->Data.pp.p;
+    enter(several->Text());
+    EXPECT_TRUE(several->is_exp);
+    EXPECT_EQ(t->tree.Selected(*t), several) << "several rules: the keyword stays selected";
+    EXPECT_EQ(t->rPan->Shown()->Data.pp.p, shown) << "and no rule opens";
+    using H = std::vector<std::wstring>;
+    EXPECT_EQ(fbox->history, (H{several->Text(), one->Text()}));
+    enter(one->Text());
+    EXPECT_EQ(fbox->history, (H{one->Text(), several->Text()})) << "moved up";
+    enter(one->Text());
+    EXPECT_EQ(fbox->history, (H{one->Text(), several->Text()})) << "already first";
+    EXPECT_EQ(::SendMessageW(fbox->combo, CB_GETCOUNT, 0, 0), 2);
+    enter(L"zzzzzz");
+    EXPECT_EQ(fbox->history, (H{one->Text(), several->Text()})) << "nothing found: not kept";
+    // Escape only closes: what the text found stays selected, the history is left.
+    ClickFixed(*t, *t->grUp->Button(hbFindKw));
+    ::SetWindowTextW(fbox->edit, L"");
+    for (wchar_t c : several->Text()) ::SendMessageW(fbox->edit, WM_CHAR, c, 0);
+    ::SendMessageW(fbox->edit, WM_KEYDOWN, VK_ESCAPE, 0);
+    EXPECT_FALSE(fbox->Visible());
+    EXPECT_EQ(t->tree.Selected(*t), several);
+    EXPECT_EQ(fbox->history.size(), 2u);
+    EXPECT_EQ(t->isFocus, 1);
+    t->SearchNode()->SetFilter(L"");
 
     // A second version of the same kind: the title slides the list out; an entry switches.
     TSqlRefEntry second = SqlRefList[0];
