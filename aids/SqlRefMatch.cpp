@@ -684,21 +684,10 @@ bool TCaretRuleCache::ReadRegion(TRefTokenReader& rd, std::vector<TCaretToken>& 
     return true;
 }
 
-namespace {
-bool SameTokens(const std::vector<TCaretToken>& a, const std::vector<TCaretToken>& b) {
-    if (a.size() != b.size()) return false;
-    for (size_t i = 0; i < a.size(); ++i)
-        if (a[i].pos.sPos != b[i].pos.sPos || a[i].pos.sLine != b[i].pos.sLine || a[i].pos.ePos != b[i].pos.ePos ||
-            a[i].txt != b[i].txt)
-            return false;
-    return true;
-}
-} // namespace
-
 const TCaretRules& TCaretRuleCache::Find(TRefTokenReader& rd, bool atCaretOnly) {
     std::vector<TCaretToken> region;
     const bool readable = !atCaretOnly && ReadRegion(rd, region);
-    lastHit = readable && valid_ && rd.Rules() == rules_ && SameTokens(region, region_);
+    lastHit = readable && valid_ && rd.Rules() == rules_ && region == region_;
     if (lastHit) return last_;
     last_ = FindCaretRules(rd, atCaretOnly);
     rules_ = rd.Rules();

@@ -113,6 +113,7 @@ TCaretRules FindCaretRules(TRefTokenReader& rd, bool atCaretOnly = false);
 struct TCaretToken {
     TEditPos pos;
     std::wstring txt;
+    bool operator==(const TCaretToken& o) const { return txt == o.txt && pos.Eqv(&o.pos); }
 };
 class TCaretRuleCache {
 public:

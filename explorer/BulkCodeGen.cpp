@@ -18,13 +18,6 @@ namespace qv {
 
 namespace {
 
-std::wstring Trimmed(const std::wstring& s) {
-    size_t b = 0, e = s.size();
-    while (b < e && s[b] <= L' ') ++b;
-    while (e > b && s[e - 1] <= L' ') --e;
-    return s.substr(b, e - b);
-}
-
 // Every occurrence of what (any case) replaced.
 std::wstring ReplaceText(const std::wstring& s, const std::wstring& what, const std::wstring& with) {
     std::wstring out;
@@ -185,7 +178,7 @@ private:
 // A template's text as a script piece: the delimiter after it unless it ends with it already.
 void WriteScriptPiece(TScriptFile& f, const std::wstring& text, const std::wstring& delim) {
     f.Line(text);
-    const std::wstring t = Trimmed(text);
+    const std::wstring t = TrimStr(text);
     if (t.size() < delim.size() || !EqualAsciiText(t.substr(t.size() - delim.size()), delim)) f.Line(delim);
     f.Line(L"");
 }
@@ -242,7 +235,7 @@ std::wstring BulkValidate(TDBManager& dbm, const TBulkVariable& v, const std::ws
     if (v.validQuery.empty()) return {};
     bool ok = true;
     dbm.lastError.clear();
-    const std::wstring answer = Trimmed(ExecQueryText(dbm, BulkValidationQuery(v.validQuery, value), &ok));
+    const std::wstring answer = TrimStr(ExecQueryText(dbm, BulkValidationQuery(v.validQuery, value), &ok));
     if (!answer.empty()) return answer;
     if (!ok || !dbm.lastError.empty())
         return L"Validation query error: \r\n" + (dbm.lastError.empty() ? std::wstring(L"failed") : dbm.lastError);
@@ -250,10 +243,10 @@ std::wstring BulkValidate(TDBManager& dbm, const TBulkVariable& v, const std::ws
 }
 
 std::wstring BulkResolve(TDBManager& dbm, const TBulkVariable& v, const std::wstring& text, std::wstring* err) {
-    if (!IsBulkQueryText(text)) return Trimmed(text);
+    if (!IsBulkQueryText(text)) return TrimStr(text);
     bool ok = true;
     dbm.lastError.clear();
-    const std::wstring r = Trimmed(ExecQueryText(dbm, text, &ok));
+    const std::wstring r = TrimStr(ExecQueryText(dbm, text, &ok));
     if (r.empty() && (!ok || !dbm.lastError.empty()) && err)
         *err = L"Error executing query for " + v.name + L" variable:\r\n" + dbm.lastError;
     return r;
@@ -268,7 +261,7 @@ std::wstring BulkTemplateText(TBulkSite& site, const TBulkGenerator& g, const TB
                      [&](size_t i) { return i < varValues.size() ? varValues[i] : std::wstring(); }, expanded);
     const std::wstring ddl = obj && HasMacro(t.body, nmDdl) ? site.ObjectDdl(*obj) : std::wstring();
     const std::wstring text = PutNameMacros(expanded, obj, g.dbType, ddl);
-    if (Trimmed(text).empty()) ok = false;
+    if (TrimStr(text).empty()) ok = false;
     return text;
 }
 

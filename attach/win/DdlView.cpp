@@ -14,6 +14,7 @@
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsPlatform.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/win/Subclass.h"
@@ -55,19 +56,9 @@ std::map<HWND, TDdlView*>& Views() {
     return v;
 }
 
+// The text as UTF-8 with its mark, replacing the file whole (the old one stays on failure).
 bool WriteUtf8File(const std::wstring& path, const std::wstring& text) {
-    const std::wstring tmp = path + L".tmp";
-    HANDLE f = ::CreateFileW(tmp.c_str(), GENERIC_WRITE, 0, nullptr, CREATE_ALWAYS, FILE_ATTRIBUTE_NORMAL, nullptr);
-    if (f == INVALID_HANDLE_VALUE) return false;
-    const std::string bytes = "\xEF\xBB\xBF" + EncodeUtf8(text);
-    DWORD done = 0;
-    const bool ok = ::WriteFile(f, bytes.data(), DWORD(bytes.size()), &done, nullptr) && done == bytes.size();
-    ::CloseHandle(f);
-    if (!ok || !::MoveFileExW(tmp.c_str(), path.c_str(), MOVEFILE_REPLACE_EXISTING)) {
-        ::DeleteFileW(tmp.c_str());
-        return false;
-    }
-    return true;
+    return SaveFileWhole(path, "\xEF\xBB\xBF" + EncodeUtf8(text)).empty();
 }
 
 // The six corner images in three looks (normal, hot, disabled), drawn once on cream.
