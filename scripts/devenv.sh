@@ -19,6 +19,10 @@ start)
   export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
   disp=${QV_DISPLAY:?set QV_DISPLAY to a display number of this work tree}
   : > "$pids"
+  # A socket left by a display that died proves nothing: its lock names the server's process.
+  if [ -S /tmp/.X11-unix/X$disp ] && ! kill -0 "$(tr -dc 0-9 </tmp/.X$disp-lock 2>/dev/null)" 2>/dev/null; then
+    rm -f /tmp/.X11-unix/X$disp /tmp/.X$disp-lock
+  fi
   if ! [ -S /tmp/.X11-unix/X$disp ]; then
     Xvfb ":$disp" -screen 0 1280x1024x24 -nolisten tcp >build/devenv-xvfb.log 2>&1 &
     echo $! >> "$pids"

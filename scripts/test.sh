@@ -75,7 +75,16 @@ count_results() {
         endcase()
         name = attr(tag, "name"); ok = (attr(tag, "status") == "run")
         if (tag ~ /\/$/) endcase()
-      } else if (tag ~ /^failure([ \t\n\/]|$)/) ok = 0
+      } else if (tag ~ /^failure([ \t\n\/]|$)/) {
+        # The first failure of a case, on one line: where it failed and what was expected.
+        ok = 0
+        if (why == "") {
+          why = attr(tag, "message")
+          gsub(/&#x0A;|&#10;/, " | ", why); gsub(/&quot;/, "\"", why); gsub(/&apos;/, "\047", why)
+          gsub(/&lt;/, "<", why); gsub(/&gt;/, ">", why); gsub(/&amp;/, "\\&", why)
+          if (length(why) > 400) why = substr(why, 1, 400) "..."
+        }
+      }
       else if (tag ~ /^\/testcase/) endcase()
     }
     END { endcase(); if (!suites) exit 1; print p, f }
@@ -100,8 +109,8 @@ list_failures() {
     function endcase() {
       if (name == "") return
       if (ctest) { if (!ok && !(name in named)) print name " (ended badly)" }
-      else if (!ok) { print base " " cls "." name; named[base] = 1 }
-      name = ""
+      else if (!ok) { print base " " cls "." name (why != "" ? ": " why : ""); named[base] = 1 }
+      name = ""; why = ""
     }
     BEGIN { RS = "<" }
     FNR == 1 { endcase(); base = FILENAME; sub(/.*\//, "", base); sub(/\.xml$/, "", base); ctest = (base == "ctest") }
@@ -112,7 +121,16 @@ list_failures() {
         name = attr(tag, "name"); cls = attr(tag, "classname")
         ok = ctest ? (attr(tag, "status") == "run") : 1
         if (tag ~ /\/$/) endcase()
-      } else if (tag ~ /^failure([ \t\n\/]|$)/) ok = 0
+      } else if (tag ~ /^failure([ \t\n\/]|$)/) {
+        # The first failure of a case, on one line: where it failed and what was expected.
+        ok = 0
+        if (why == "") {
+          why = attr(tag, "message")
+          gsub(/&#x0A;|&#10;/, " | ", why); gsub(/&quot;/, "\"", why); gsub(/&apos;/, "\047", why)
+          gsub(/&lt;/, "<", why); gsub(/&gt;/, ">", why); gsub(/&amp;/, "\\&", why)
+          if (length(why) > 400) why = substr(why, 1, 400) "..."
+        }
+      }
       else if (tag ~ /^\/testcase/) endcase()
     }
     END { endcase() }

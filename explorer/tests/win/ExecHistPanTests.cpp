@@ -66,6 +66,9 @@ struct THost {
 } // namespace
 
 TEST(ExecHistPan, ShowsCardsNewestFirstFiltersAndActsOnThem) {
+    // A pointer left over the cards by the test before would paint one of them in the hover
+    // colour.
+    ASSERT_TRUE(MovePointerTo(POINT{1270, 1010}));
     THost host;
     TFakeHistSite site;
     const double day = 46000 + (14 * 3600 + 2 * 60 + 3) / 86400.0;
