@@ -142,6 +142,8 @@ struct TDbTreeImage {
     TDbTreeMark mark = dmNone;
     TObjType kind = otNone; // the object's kind (a column's data-type class)
 };
+// The picture of an object of the kind (a column's data-type class draws a column).
+TDbTreeGlyph DbTreeKindGlyph(TObjType kind);
 // How a cell's text is drawn: its colour (0x00BBGGRR) and weight.
 struct TDbTreeCellStyle {
     uint32_t color = 0;

@@ -8,9 +8,7 @@
 
 namespace qv {
 
-namespace {
-
-TDbTreeGlyph KindGlyph(TObjType t) {
+TDbTreeGlyph DbTreeKindGlyph(TObjType t) {
     switch (t) {
         case otDatabase: return dgDatabase;
         case otSchema: return dgSchema;
@@ -36,6 +34,8 @@ TDbTreeGlyph KindGlyph(TObjType t) {
         default: return t >= odtStr && t <= odtLast ? dgColumn : dgOther;
     }
 }
+
+namespace {
 
 TDbTreeGlyph TableObjectGlyph(TTblObjType t) {
     switch (t) {
@@ -63,7 +63,7 @@ TDbTreeImage TDbTreeModel::NodeImage(PVirtualNode node) const {
         case dbeFolder:
             if (d->fldIdx == fldSameName && d->members && !d->members->empty() && d->members->front().obj) {
                 im.kind = d->members->front().obj->OType();
-                im.glyph = KindGlyph(im.kind);
+                im.glyph = DbTreeKindGlyph(im.kind);
                 im.mark = dmGroup;
             } else {
                 im.glyph = dgFolder;
@@ -76,7 +76,7 @@ TDbTreeImage TDbTreeModel::NodeImage(PVirtualNode node) const {
         case dbeConnection: im.glyph = dgConnection; return im;
         case dbeErrorObj:
             im.kind = d->type;
-            im.glyph = KindGlyph(d->type);
+            im.glyph = DbTreeKindGlyph(d->type);
             im.mark = dmError;
             return im;
         case dbeObject: break;
@@ -85,7 +85,7 @@ TDbTreeImage TDbTreeModel::NodeImage(PVirtualNode node) const {
     im.kind = d->obj->OType();
     const bool dataKind = im.kind >= otLast && im.kind <= odtLast;
     if (!dataKind) {
-        im.glyph = KindGlyph(im.kind);
+        im.glyph = DbTreeKindGlyph(im.kind);
         return im;
     }
     // A column or an argument: the data-type class, and for a table's column its key or index.

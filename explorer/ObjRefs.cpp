@@ -581,6 +581,68 @@ std::unique_ptr<TRefNode> BuildRefTree(TObjData& root) {
     return node;
 }
 
+namespace {
+// Whether the node has a child shown as a box of its own.
+bool HasBoxKids(const TRefNode& n) {
+    return std::any_of(n.kids.begin(), n.kids.end(), [](const auto& k) { return !k->closesCycle; });
+}
+void EachBoxNode(const TRefNode& n, const std::function<void(const TRefNode&)>& f) {
+    f(n);
+    for (const auto& k : n.kids)
+        if (!k->closesCycle) EachBoxNode(*k, f);
+}
+} // namespace
+
+TRefDiagramGraph RefDiagramGraph(const std::vector<const TRefNode*>& roots, const std::set<const TRefNode*>& folded,
+                                 const std::function<int(const TRefNode&)>& boxWidth) {
+    TRefDiagramGraph g;
+    std::map<const TRefNode*, int> index;
+    std::function<void(const TRefNode&)> add = [&](const TRefNode& n) {
+        const int i = int(g.boxes.size());
+        index[&n] = i;
+        g.nodes.push_back(&n);
+        g.boxes.push_back({boxWidth(n), 20, n.depth - 1});
+        const bool isFolded = folded.count(&n) > 0;
+        g.folds.push_back(!HasBoxKids(n) ? TDiagramBox::fdNone
+                          : isFolded     ? TDiagramBox::fdFolded
+                                         : TDiagramBox::fdOpen);
+        for (const auto& k : n.kids) {
+            if (k->closesCycle) {
+                for (const TRefNode* up = &n; up; up = up->parent)
+                    if (up->obj == k->obj) {
+                        g.links.push_back({i, index[up]});
+                        break;
+                    }
+                continue;
+            }
+            if (isFolded) continue;
+            const int child = int(g.boxes.size());
+            add(*k);
+            g.links.push_back({i, child});
+        }
+    };
+    for (const TRefNode* r : roots)
+        if (r) add(*r);
+    return g;
+}
+
+int RefDiagramMaxLevel(const std::vector<const TRefNode*>& roots) {
+    int level = 0;
+    for (const TRefNode* r : roots)
+        if (r) EachBoxNode(*r, [&](const TRefNode& n) { level = std::max(level, n.depth - 1); });
+    return level;
+}
+
+std::set<const TRefNode*> RefDiagramFoldedTo(const std::vector<const TRefNode*>& roots, int k) {
+    std::set<const TRefNode*> out;
+    for (const TRefNode* r : roots)
+        if (r)
+            EachBoxNode(*r, [&](const TRefNode& n) {
+                if (n.depth - 1 >= k - 1 && HasBoxKids(n)) out.insert(&n);
+            });
+    return out;
+}
+
 std::vector<TObjData*> DeploymentOrder(const std::vector<const TRefNode*>& roots) {
     // Children first: collecting node-first and reversing, as a single tree allows, would put a
     // later root's references after an earlier root that uses them.

@@ -8,11 +8,13 @@
 #pragma once
 #include "assist/cache/CacheRows.h"
 #include "foundation/Kinds.h"
+#include "ui/diagram/DiagramPicture.h"
 
 #include <cstdint>
 #include <functional>
 #include <map>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -156,6 +158,23 @@ struct TRefNode {
 // A root for the object with one child per reference, recursively; a child whose object is on
 // its own path is added but not expanded further.
 std::unique_ptr<TRefNode> BuildRefTree(TObjData& root);
+
+// The diagram of result trees: a box a node, except a node that closes a cycle, which becomes
+// a link from its parent's box back to the box of its object on the path; below a folded node
+// (its link point collapsed) nothing is shown, its own links back excepted. A box's layer is
+// its node's level (roots 0).
+struct TRefDiagramGraph {
+    std::vector<const TRefNode*> nodes; // by box
+    std::vector<TLayoutBox> boxes;
+    std::vector<TLayoutLink> links;
+    std::vector<TDiagramBox::TFold> folds; // by box: a link point where the node has children
+};
+TRefDiagramGraph RefDiagramGraph(const std::vector<const TRefNode*>& roots, const std::set<const TRefNode*>& folded,
+                                 const std::function<int(const TRefNode&)>& boxWidth);
+// The deepest level a box of the unfolded diagram has.
+int RefDiagramMaxLevel(const std::vector<const TRefNode*>& roots);
+// "Collapse to" level k: the nodes with children whose level is at least k - 1 are folded.
+std::set<const TRefNode*> RefDiagramFoldedTo(const std::vector<const TRefNode*>& roots, int k);
 
 // The order of the deployment script: every object once, after every object it references
 // (children before their node, roots first to last); a reference back to an object on the path

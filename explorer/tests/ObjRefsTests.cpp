@@ -6,6 +6,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+
 namespace qv {
 namespace {
 
@@ -109,6 +111,75 @@ TEST(ObjRefs, DeploymentEmitsEachObjectOnceAfterWhatItUses) {
     EXPECT_EQ(cut.substr(cut.size() - 22), L"-- Cancelled by user\r\n");
     EXPECT_NE(cut.find(L"CREATE a;"), std::wstring::npos);
     EXPECT_EQ(cut.find(L"CREATE r1;"), std::wstring::npos);
+}
+
+TEST(ObjRefs, TheDiagramFoldsBelowALinkPointAndCollapsesToALevel) {
+    // r -> a -> b -> c, r -> d, and c -> a closes a cycle back to a.
+    TObjRefCache cache;
+    auto obj = [&](const wchar_t* n) -> TObjData& { return cache.GetObject(L"", L"", L"s", n); };
+    TObjData &r = obj(L"r"), &a = obj(L"a"), &b = obj(L"b"), &c = obj(L"c"), &d = obj(L"d");
+    auto refs = [](TObjData& o, std::vector<TObjData*> to) {
+        o.Items = std::make_unique<std::vector<TObjRef>>();
+        for (auto* t : to) o.Items->push_back({t});
+    };
+    refs(r, {&a, &d});
+    refs(a, {&b});
+    refs(b, {&c});
+    refs(c, {&a});
+    refs(d, {});
+    auto tree = BuildRefTree(r);
+    const std::vector<const TRefNode*> roots{tree.get()};
+    const TRefNode* na = tree->kids[0].get();
+    const TRefNode* nb = na->kids[0].get();
+    const TRefNode* nc = nb->kids[0].get();
+    auto width = [](const TRefNode& n) { return 40 + int(n.obj->ObjName.size()); };
+    auto names = [](const TRefDiagramGraph& g) {
+        std::wstring s;
+        for (const TRefNode* n : g.nodes) s += n->obj->ObjName;
+        return s;
+    };
+
+    const TRefDiagramGraph all = RefDiagramGraph(roots, {}, width);
+    EXPECT_EQ(names(all), L"rabcd");
+    EXPECT_EQ(RefDiagramMaxLevel(roots), 3);
+    EXPECT_EQ(all.boxes[3].layer, 3);
+    EXPECT_EQ(all.boxes[3].width, 41);
+    // Link points where a node has boxes below it: c's only child closes the cycle.
+    EXPECT_EQ(all.folds, (std::vector<TDiagramBox::TFold>{TDiagramBox::fdOpen, TDiagramBox::fdOpen, TDiagramBox::fdOpen,
+                                                          TDiagramBox::fdNone, TDiagramBox::fdNone}));
+    ASSERT_EQ(all.links.size(), 5u);
+    EXPECT_EQ(std::count_if(all.links.begin(), all.links.end(),
+                            [](const TLayoutLink& l) { return l.from == 3 && l.to == 1; }),
+              1)
+        << "c's reference back to a";
+
+    // Folding a hides b, c and c's arc; r's other child stays.
+    const TRefDiagramGraph f = RefDiagramGraph(roots, {na}, width);
+    EXPECT_EQ(names(f), L"rad");
+    EXPECT_EQ(f.folds[1], TDiagramBox::fdFolded);
+    ASSERT_EQ(f.links.size(), 2u);
+    EXPECT_EQ(f.links[0].to, 1);
+    EXPECT_EQ(f.links[1].to, 2);
+
+    // "Collapse to": level 1 folds the root, level 3 the nodes at level 2 and deeper (b); the
+    // deepest level folds nothing that has boxes below it.
+    EXPECT_EQ(RefDiagramFoldedTo(roots, 1), (std::set<const TRefNode*>{tree.get(), na, nb}));
+    EXPECT_EQ(names(RefDiagramGraph(roots, RefDiagramFoldedTo(roots, 1), width)), L"r");
+    EXPECT_EQ(RefDiagramFoldedTo(roots, 3), (std::set<const TRefNode*>{nb}));
+    EXPECT_EQ(names(RefDiagramGraph(roots, RefDiagramFoldedTo(roots, 3), width)), L"rabd");
+    EXPECT_TRUE(RefDiagramFoldedTo(roots, 4).empty());
+    (void)nc;
+
+    // The link point's square sits on the right edge's middle and is hit there only.
+    TDiagramPicture p;
+    p.boxes.push_back({TRect{10, 10, 110, 30}, L"r"});
+    p.boxes.push_back({TRect{200, 10, 300, 30}, L"d"});
+    p.boxes[0].fold = TDiagramBox::fdOpen;
+    EXPECT_EQ(FoldMarkRect(p.boxes[0].r), (TRect{106, 16, 115, 25}));
+    EXPECT_EQ(FoldMarkAt(p, TPoint{110, 20}), 0);
+    EXPECT_EQ(FoldMarkAt(p, TPoint{114, 24}), 0);
+    EXPECT_EQ(FoldMarkAt(p, TPoint{115, 20}), -1);
+    EXPECT_EQ(FoldMarkAt(p, TPoint{300, 20}), -1) << "a box without children has no link point";
 }
 
 } // namespace

@@ -3,6 +3,7 @@
 #include "assist/list/AssistPan.h"
 
 #include <algorithm>
+#include <map>
 
 namespace qv {
 
@@ -217,7 +218,8 @@ void DrawDbTreeImage(HDC dc, const RECT& r, const TDbTreeImage& im) {
     const int y = r.top + std::max<int>(0, (r.bottom - r.top - 16) / 2);
     const COLORREF c = KindColor(im.kind);
     switch (im.glyph) {
-        case dgNone: return;
+        case dgNone:
+            break;
         case dgFolder: Folder(dc, x, y); break;
         case dgDatabase: Database(dc, x, y, c); break;
         case dgSchema: Schema(dc, x, y, c); break;
@@ -247,6 +249,50 @@ void DrawDbTreeImage(HDC dc, const RECT& r, const TDbTreeImage& im) {
         case dgOther: Badge(dc, x, y, RGB(128, 128, 128), L"?"); break;
     }
     Mark(dc, x, y, im.mark);
+}
+
+namespace {
+
+// One picture added to the list, drawn over a key colour.
+int AddImage(HIMAGELIST il, const TDbTreeImage& im) {
+    const COLORREF key = RGB(255, 0, 255);
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    const RECT r{0, 0, 16, 16};
+    HBRUSH back = ::CreateSolidBrush(key);
+    ::FillRect(dc, &r, back);
+    ::DeleteObject(back);
+    DrawDbTreeImage(dc, r, im);
+    ::SelectObject(dc, old);
+    const int at = ImageList_AddMasked(il, bmp, key);
+    ::DeleteObject(bmp);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    return at;
+}
+
+} // namespace
+
+HIMAGELIST DbTreeImageList() {
+    static HIMAGELIST list = [] {
+        HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 8, 8);
+        if (!il) return il;
+        ImageList_SetOverlayImage(il, AddImage(il, {dgNone, dmError, otNone}), kDbTreeErrorOverlay);
+        ImageList_SetOverlayImage(il, AddImage(il, {dgNone, dmGroup, otNone}), kDbTreeGroupOverlay);
+        return il;
+    }();
+    return list;
+}
+
+int DbTreeKindImage(TObjType kind) {
+    static std::map<TObjType, int> made;
+    if (auto it = made.find(kind); it != made.end()) return it->second;
+    HIMAGELIST il = DbTreeImageList();
+    const int at = il ? AddImage(il, {DbTreeKindGlyph(kind), dmNone, kind}) : -1;
+    made[kind] = at;
+    return at;
 }
 
 } // namespace qv

@@ -8,7 +8,16 @@
 
 namespace qv {
 
-// Draws the picture centred in r (at least 16 pixels high and wide).
+#include <commctrl.h>
+
+// Draws the picture centred in r (at least 16 pixels high and wide); dgNone draws the mark alone.
 void DrawDbTreeImage(HDC dc, const RECT& r, const TDbTreeImage& im);
+
+// The pictures as one image list for the controls that show objects (one a process): two overlay
+// images, 1 the error mark and 2 the same-name group mark, and the picture of each kind of
+// object, added when first asked for.
+HIMAGELIST DbTreeImageList();
+int DbTreeKindImage(TObjType kind);
+constexpr int kDbTreeErrorOverlay = 1, kDbTreeGroupOverlay = 2;
 
 } // namespace qv

@@ -4,20 +4,28 @@
 #include <richedit.h>
 #include <windowsx.h>
 
+#include "Scintilla.h"
+
 #include <algorithm>
+#include <cmath>
 #include <map>
 
 #include "assist/cache/AssistUnit.h"
 #include "db/sql/dbUtils.h"
+#include "explorer/win/DbTreeImages.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "foundation/TextRules.h"
 #include "ui/diagram/LayeredLayout.h"
 #include "ui/diagram/win/DiagramPaint.h"
+#include "ui/synedit/SqlLexer.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Dialogs.h"
 #include "ui/vcl/win/Menus.h"
 
@@ -65,12 +73,20 @@ int TextWidth(const std::wstring& s) {
     return sz.cx;
 }
 
-std::wstring NodeText(const TObjRefScan& scan, const TRefNode& n) {
+// The node's display name with the columns the reference uses; the diagram, which has no
+// overlay pictures, also says when the reference is ambiguous or invalid.
+std::wstring NodeText(const TObjRefScan& scan, const TRefNode& n, bool sayKind = false) {
     std::wstring s = scan.GetDisplayName(*n.obj);
     if (!n.columns.empty()) s += L" (" + n.columns + L")";
-    if (n.refType == rtAmbiguous) s += L" [ambiguous]";
-    if (n.refType == rtInvalid) s += L" [invalid]";
+    if (sayKind && n.refType == rtAmbiguous) s += L" [ambiguous]";
+    if (sayKind && n.refType == rtInvalid) s += L" [invalid]";
     return s;
+}
+
+// The tree's overlay for the reference to the node: the group mark when it is ambiguous, the
+// error mark when it is invalid.
+int NodeOverlay(const TRefNode& n) {
+    return n.refType == rtAmbiguous ? kDbTreeGroupOverlay : n.refType == rtInvalid ? kDbTreeErrorOverlay : 0;
 }
 
 } // namespace
@@ -88,13 +104,47 @@ double TRefDiagramView::EffectiveZoom() {
     return std::max(0.1, std::min({1.0, zx, zy}));
 }
 
+void TRefDiagramView::UpdateScrollBars() {
+    if (!HandleAllocated()) return;
+    const double z = EffectiveZoom();
+    // Twice: a bar that appears narrows the other side's page.
+    for (int pass = 0; pass < 2; ++pass) {
+        RECT r{};
+        ::GetClientRect(Handle(), &r);
+        const int w = fit ? 0 : int(std::lround(picture.width * z)), h = fit ? 0 : int(std::lround(picture.height * z));
+        scrollX = std::clamp(scrollX, 0, std::max(0, w - int(r.right)));
+        scrollY = std::clamp(scrollY, 0, std::max(0, h - int(r.bottom)));
+        SCROLLINFO hs{
+            sizeof(hs), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, w - 1), UINT(std::max(0L, r.right)), scrollX, 0};
+        ::SetScrollInfo(Handle(), SB_HORZ, &hs, TRUE);
+        SCROLLINFO vs{
+            sizeof(vs), SIF_RANGE | SIF_PAGE | SIF_POS, 0, std::max(0, h - 1), UINT(std::max(0L, r.bottom)), scrollY,
+            0};
+        ::SetScrollInfo(Handle(), SB_VERT, &vs, TRUE);
+    }
+    ::InvalidateRect(Handle(), nullptr, FALSE);
+}
+
+void TRefDiagramView::ScrollTo(int bar, int pos) {
+    SCROLLINFO si{sizeof(si), SIF_ALL};
+    ::GetScrollInfo(Handle(), bar, &si);
+    const int most = std::max(0, si.nMax - int(si.nPage) + 1);
+    (bar == SB_HORZ ? scrollX : scrollY) = std::clamp(pos, 0, most);
+    UpdateScrollBars();
+}
+
+TPoint TRefDiagramView::PicturePoint(POINT client) {
+    const double z = EffectiveZoom();
+    return {int(std::floor((client.x + scrollX) / z)), int(std::floor((client.y + scrollY) / z))};
+}
+
 void TRefDiagramView::Paint(HDC dc, const RECT& client) {
     // Double-buffered: the page never flickers while it is resized.
     HDC mem = ::CreateCompatibleDC(dc);
     HBITMAP bmp = ::CreateCompatibleBitmap(dc, std::max(1L, client.right), std::max(1L, client.bottom));
     HGDIOBJ old = ::SelectObject(mem, bmp);
     ::FillRect(mem, &client, static_cast<HBRUSH>(::GetStockObject(WHITE_BRUSH)));
-    PaintDiagram(mem, picture, 0, 0, EffectiveZoom(), true);
+    PaintDiagram(mem, picture, -scrollX, -scrollY, EffectiveZoom(), true);
     ::BitBlt(dc, 0, 0, client.right, client.bottom, mem, 0, 0, SRCCOPY);
     ::SelectObject(mem, old);
     ::DeleteObject(bmp);
@@ -119,6 +169,66 @@ void TRefDiagramView::WndProc(TMessage& m) {
     if (ContextMenu(Handle(), m, onContextMenu)) {
         m.Result = 0;
         return;
+    }
+    switch (m.Msg) {
+        case WM_HSCROLL:
+        case WM_VSCROLL: {
+            const int bar = m.Msg == WM_HSCROLL ? SB_HORZ : SB_VERT;
+            SCROLLINFO si{sizeof(si), SIF_ALL};
+            ::GetScrollInfo(Handle(), bar, &si);
+            int pos = si.nPos;
+            switch (LOWORD(m.WParam)) {
+                case SB_LINEUP:
+                    pos -= 20;
+                    break;
+                case SB_LINEDOWN:
+                    pos += 20;
+                    break;
+                case SB_PAGEUP:
+                    pos -= int(si.nPage);
+                    break;
+                case SB_PAGEDOWN:
+                    pos += int(si.nPage);
+                    break;
+                case SB_THUMBTRACK:
+                case SB_THUMBPOSITION:
+                    pos = si.nTrackPos;
+                    break;
+                case SB_TOP:
+                    pos = 0;
+                    break;
+                case SB_BOTTOM:
+                    pos = si.nMax;
+                    break;
+                default:
+                    break;
+            }
+            ScrollTo(bar, pos);
+            m.Result = 0;
+            return;
+        }
+        case WM_MOUSEWHEEL: {
+            const int lines = GET_WHEEL_DELTA_WPARAM(m.WParam) / WHEEL_DELTA * 3;
+            if (GET_KEYSTATE_WPARAM(m.WParam) & MK_SHIFT)
+                ScrollTo(SB_HORZ, scrollX - lines * 20);
+            else
+                ScrollTo(SB_VERT, scrollY - lines * 20);
+            m.Result = 0;
+            return;
+        }
+        case WM_SIZE:
+            TCustomControl::WndProc(m);
+            UpdateScrollBars();
+            return;
+        case WM_LBUTTONDOWN: {
+            ::SetFocus(Handle());
+            const int box = FoldMarkAt(picture, PicturePoint(POINT{GET_X_LPARAM(m.LParam), GET_Y_LPARAM(m.LParam)}));
+            if (box >= 0 && onFold) onFold(box);
+            m.Result = 0;
+            return;
+        }
+        default:
+            break;
     }
     TCustomControl::WndProc(m);
 }
@@ -164,6 +274,7 @@ TfmObjReferences::TfmObjReferences(TComponent* owner) : TBaseForm(owner) {
     cbDirection->Items()->Add(L"What references them");
     cbDirection->SetItemIndex(0);
     resTree = NewControl<TRefResultTree>(this, tsTree, L"resTree", 4, 4, 100, 100);
+    resTree->SetImages(DbTreeImageList());
     pnlDDL = NewControl<TPanel>(this, tsTree, L"pnlDDL", 110, 4, 100, 100);
     pnlDDL->FBevelOuter = bvNone;
     pnlDDL->FShowCaption = false;
@@ -187,20 +298,39 @@ TfmObjReferences::TfmObjReferences(TComponent* owner) : TBaseForm(owner) {
         item(zoom, L"Fit to Screen", [this] { SetDiagramZoom(0); });
         for (int z : {200, 100, 75, 50, 25})
             item(zoom, std::to_wstring(z) + L" %", [this, z] { SetDiagramZoom(z / 100.0); });
+        miDiagCollapse = item(mnuDiagram->Items(), L"Collapse to", nullptr);
+        item(mnuDiagram->Items(), L"Full Expand", [this] { FullExpandDiagram(); });
         item(mnuDiagram->Items(), L"Copy to Clipboard", [this] {
             if (!CopyDiagram()) ShowError(L"The clipboard cannot be opened.", true);
         });
         item(mnuDiagram->Items(), L"Export to File...", [this] {
             TSaveDialog d(nullptr);
-            d.FFilter = L"Metafile Image (*.emf)|*.emf|Bitmap Image (*.bmp)|*.bmp|PNG Image (*.png)|*.png|"
-                        L"JPEG Image (*.jpg)|*.jpg|GIF Image (*.gif)|*.gif";
+            d.FFilter =
+                L"Acrobat Reader Files (*.pdf)|*.pdf|Metafile Image (*.emf)|*.emf|Bitmap Image (*.bmp)|*.bmp|"
+                L"PNG Image (*.png)|*.png|JPEG Image (*.jpg)|*.jpg|GIF Image (*.gif)|*.gif";
             d.FDefaultExt = L"emf";
             d.FOptions = TOpenOptions{ofHideReadOnly, ofEnableSizing, ofOverwritePrompt};
             std::wstring error;
             if (d.Execute() && !ExportDiagram(d.FFileName, error)) ShowError(error, true);
         });
     }
+    mnuDiagram->OnPopup = [this](TObject*) {
+        // "Collapse to" gets one level a column of the diagram after the first.
+        while (miDiagCollapse->Count() > 0) {
+            TMenuItem* old = miDiagCollapse->Items(0);
+            miDiagCollapse->Remove(old);
+            delete old;
+        }
+        for (int k = 1; k <= diagMaxLevel; ++k) {
+            auto* mi = new TMenuItem(mnuDiagram);
+            mi->FCaption = L"Level " + std::to_wstring(k);
+            mi->OnClick = [this, k](TObject*) { CollapseDiagramToLevel(k); };
+            miDiagCollapse->Add(mi);
+        }
+        miDiagCollapse->FEnabled = diagMaxLevel > 0;
+    };
     Diagram->onContextMenu = [this](POINT pt) { mnuDiagram->Popup(pt.x, pt.y, Handle()); };
+    Diagram->onFold = [this](int box) { ToggleDiagramFold(box); };
     mnuTree = new TPopupMenu(this);
     mnuTree->OnPopup = [this](TObject*) {
         // "Collapse to" gets one level a depth the scan reached.
@@ -227,9 +357,14 @@ TfmObjReferences::TfmObjReferences(TComponent* owner) : TBaseForm(owner) {
         mnuTree->Items()->Add(full);
     }
     resTree->onContextMenu = [this](POINT pt) { mnuTree->Popup(pt.x, pt.y, Handle()); };
-    memoDeploy = NewControl<TMemo>(this, tsDeploy, L"memoDeploy", 0, 0, 100, 100);
-    memoDeploy->FScrollBars = TMemo::ssBoth;
-    memoDeploy->FWordWrap = false;
+    // The script in a syntax memo, each object's part a region of its own that folds to its name.
+    RegisterSynMemoClasses();
+    memoDeploy = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"",
+                                   WS_CHILD | WS_VISIBLE | WS_TABSTOP | WS_VSCROLL | WS_HSCROLL | ES_MULTILINE, 0, 0,
+                                   100, 100, tsDeploy->Handle(), nullptr, nullptr, nullptr);
+    if (!memoDeploy) throw std::runtime_error("the deployment script's editor could not be created");
+    SharedRes().InitEditor(memoDeploy);
+    SetMemoGutter(memoDeploy, true);
     pnlProgress = NewControl<TPanel>(this, this, L"pnlProgress", kMargin, kH - 40, 300, 28);
     pnlProgress->FBevelOuter = bvNone;
     pnlProgress->FShowCaption = false;
@@ -303,7 +438,7 @@ void TfmObjReferences::Layout() {
     pnlDDL->SetBounds(treeW + 4, 0, std::max(0, pw - treeW - 4), ph);
     DDLView->SetBounds(0, 0, std::max(0, pw - treeW - 4), ph);
     Diagram->SetBounds(0, 0, pw, ph);
-    memoDeploy->SetBounds(0, 0, pw, ph);
+    ::SetWindowPos(memoDeploy, nullptr, 0, 0, pw, ph, SWP_NOZORDER | SWP_NOACTIVATE);
     // Buttons from the right: Close, Cancel, Deployment Script..., Next, Back.
     int x = w - kMargin;
     const int y = h - kMargin - kButtonH;
@@ -372,7 +507,30 @@ void TfmObjReferences::FullExpandTree() {
 void TfmObjReferences::SetDiagramZoom(double zoom) {
     Diagram->fit = zoom <= 0;
     if (zoom > 0) Diagram->zoom = zoom;
-    if (Diagram->HandleAllocated()) ::InvalidateRect(Diagram->Handle(), nullptr, FALSE);
+    Diagram->UpdateScrollBars();
+}
+
+void TfmObjReferences::CollapseDiagramToLevel(int level) {
+    diagFolded = RefDiagramFoldedTo(RootNodes(), level);
+    BuildDiagram();
+}
+
+void TfmObjReferences::FullExpandDiagram() {
+    diagFolded.clear();
+    BuildDiagram();
+}
+
+void TfmObjReferences::ToggleDiagramFold(int box) {
+    if (box < 0 || size_t(box) >= diagNodes.size()) return;
+    const TRefNode* n = diagNodes[size_t(box)];
+    if (!diagFolded.erase(n)) diagFolded.insert(n);
+    BuildDiagram();
+}
+
+std::vector<const TRefNode*> TfmObjReferences::RootNodes() const {
+    std::vector<const TRefNode*> rs;
+    for (const auto& r : roots) rs.push_back(r.get());
+    return rs;
 }
 
 bool TfmObjReferences::CopyDiagram() { return CopyDiagramToClipboard(Diagram->picture, Handle()); }
@@ -419,6 +577,8 @@ void TfmObjReferences::Next() {
         scan.templateName = reverse ? kReferencedByTemplate : kReferencesTemplate;
         scan.templateBody = reverse ? refByBody : refBody;
         resTree->Clear();
+        diagFolded.clear(); // its nodes go with the roots
+        diagNodes.clear();
         roots.clear();
         DDLView->SetVisible(false);
         lblDetails->SetCaption(L"Select an object for details.");
@@ -427,7 +587,7 @@ void TfmObjReferences::Next() {
         scan.ScanReferences(TickedObjects());
         // Display names depend on the sameness computed at the end: the texts follow it.
         std::function<void(TTreeNode*, TRefNode&)> retext = [&](TTreeNode* t, TRefNode& n) {
-            t->Text = NodeText(scan, n);
+            resTree->SetNodeText(t, NodeText(scan, n));
             for (size_t i = 0; i < n.kids.size() && int(i) < t->Count(); ++i) retext(t->Item(int(i)), *n.kids[i]);
         };
         for (size_t i = 0; i < roots.size() && int(i) < resTree->TopCount(); ++i) retext(resTree->TopItem(int(i)), *roots[i]);
@@ -446,6 +606,8 @@ void TfmObjReferences::Back() {
 void TfmObjReferences::AddTreeNode(TTreeNode* parent, TRefNode& node) {
     TTreeNode* t = resTree->AddChild(parent, NodeText(scan, node));
     t->Data = &node;
+    t->Bold = !parent;
+    resTree->SetNodeImage(t, DbTreeKindImage(node.obj->ObjType), NodeOverlay(node));
     for (auto& k : node.kids) AddTreeNode(t, *k);
     t->Expand(false);
 }
@@ -502,44 +664,26 @@ void TfmObjReferences::ShowDetails() {
 
 void TfmObjReferences::BuildDiagram() {
     // One box per tree node that is not a cycle's end; a cycle's end becomes a link back to the
-    // box of its object on the path, which the layout draws as an arc.
-    std::vector<TLayoutBox> boxes;
-    std::vector<TLayoutLink> links;
-    std::vector<const TRefNode*> nodeOf;
-    diagMaxLevel = 0;
-    std::map<const TRefNode*, int> index;
-    std::function<void(const TRefNode&)> add = [&](const TRefNode& n) {
-        const int i = int(boxes.size());
-        index[&n] = i;
-        nodeOf.push_back(&n);
-        boxes.push_back({TextWidth(NodeText(scan, n)) + 40, 20, n.depth - 1});
-        diagMaxLevel = std::max(diagMaxLevel, n.depth - 1);
-        for (const auto& k : n.kids) {
-            if (k->closesCycle) {
-                for (const TRefNode* up = &n; up; up = up->parent)
-                    if (up->obj == k->obj) {
-                        links.push_back({i, index[up]});
-                        break;
-                    }
-                continue;
-            }
-            const int child = int(boxes.size());
-            add(*k);
-            links.push_back({i, child});
-        }
-    };
-    for (const auto& r : roots) add(*r);
-    const TLayoutResult lay = LayOut(boxes, links);
+    // box of its object on the path, which the layout draws as an arc. Nothing is shown below a
+    // folded link point.
+    const std::vector<const TRefNode*> rs = RootNodes();
+    diagMaxLevel = RefDiagramMaxLevel(rs);
+    const TRefDiagramGraph g =
+        RefDiagramGraph(rs, diagFolded, [&](const TRefNode& n) { return TextWidth(NodeText(scan, n, true)) + 40; });
+    const TLayoutResult lay = LayOut(g.boxes, g.links);
+    diagNodes = g.nodes;
     TDiagramPicture& p = Diagram->picture;
     p = {};
-    for (size_t i = 0; i < boxes.size(); ++i) {
-        const TRefNode& n = *nodeOf[i];
+    for (size_t i = 0; i < g.boxes.size(); ++i) {
+        const TRefNode& n = *g.nodes[i];
         const TKindLook look = KindLook(n.obj->ObjType);
-        p.boxes.push_back({lay.boxes[i], NodeText(scan, n), look.badge, look.fill, look.pen, n.depth == 1});
+        p.boxes.push_back(
+            {lay.boxes[i], NodeText(scan, n, true), look.badge, look.fill, look.pen, n.depth == 1, g.folds[i]});
     }
     p.links = lay.routes;
     p.width = lay.width;
     p.height = lay.height;
+    Diagram->UpdateScrollBars();
     if (Diagram->HandleAllocated()) ::InvalidateRect(Diagram->Handle(), nullptr, FALSE);
 }
 
@@ -558,20 +702,54 @@ void TfmObjReferences::BuildDeploymentScript() {
     ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &now, nullptr, date, 64);
     ::GetTimeFormatW(LOCALE_USER_DEFAULT, 0, &now, nullptr, time, 64);
     const std::wstring header = DeploymentHeader(L"9.2.0", std::wstring(date) + L" " + time);
-    const std::wstring script = DeploymentScript(order, header, [&](TObjData& o, size_t done) {
-        lblProgress->SetCaption(L"Loading DDL: " + o.GetFullName());
-        pbProgress->SetPosition(int(done * 100 / std::max<size_t>(1, order.size())));
-        scan.ui.processMessages();
-        if (scan.scanState != TObjRefScan::ssBuilding) return false;
-        o.LoadDDL(am);
-        return true;
-    });
-    memoDeploy->SetText(script);
+    std::vector<TDeployPiece> pieces;
+    const std::wstring script = DeploymentScript(
+        order, header,
+        [&](TObjData& o, size_t done) {
+            lblProgress->SetCaption(L"Loading DDL: " + o.GetFullName());
+            pbProgress->SetPosition(int(done * 100 / std::max<size_t>(1, order.size())));
+            scan.ui.processMessages();
+            if (scan.scanState != TObjRefScan::ssBuilding) return false;
+            o.LoadDDL(am);
+            return true;
+        },
+        &pieces);
+    ShowDeploymentScript(script, pieces);
     scan.scanState = was == TObjRefScan::ssDone ? TObjRefScan::ssDone : was;
     if (scan.scanState == TObjRefScan::ssBuilding || scan.scanState == TObjRefScan::ssIdle)
         scan.scanState = TObjRefScan::ssDone;
     pnlProgress->SetVisible(false);
     UpdateState();
+}
+
+void TfmObjReferences::ShowDeploymentScript(const std::wstring& script, const std::vector<TDeployPiece>& pieces) {
+    // The SQL's own blocks do not fold here: the regions are the objects' parts.
+    TSqlDialect dialect{};
+    if (am && am->dbm && SqlDialectFor(am->dbm->dbType, dialect)) SetMemoSqlLexer(memoDeploy, dialect);
+    ::SendMessageW(memoDeploy, SCI_SETPROPERTY, WPARAM("fold"), LPARAM("0"));
+    ::SetWindowTextW(memoDeploy, script.c_str());
+    const int lines = int(::SendMessageW(memoDeploy, SCI_GETLINECOUNT, 0, 0));
+    for (int l = 0; l < lines; ++l) ::SendMessageW(memoDeploy, SCI_SETFOLDLEVEL, WPARAM(l), SC_FOLDLEVELBASE);
+    ::SendMessageW(memoDeploy, SCI_FOLDDISPLAYTEXTSETSTYLE, SC_FOLDDISPLAYTEXT_BOXED, 0);
+    for (size_t i = 0; i < pieces.size(); ++i) {
+        const TDeployPiece& p = pieces[i];
+        const int last = std::min(p.lastLine, i + 1 < pieces.size() ? pieces[i + 1].firstLine - 1 : p.lastLine);
+        if (p.firstLine >= lines || last <= p.firstLine) continue;
+        ::SendMessageW(memoDeploy, SCI_SETFOLDLEVEL, WPARAM(p.firstLine), SC_FOLDLEVELBASE | SC_FOLDLEVELHEADERFLAG);
+        for (int l = p.firstLine + 1; l <= std::min(last, lines - 1); ++l)
+            ::SendMessageW(memoDeploy, SCI_SETFOLDLEVEL, WPARAM(l), SC_FOLDLEVELBASE + 1);
+        // The name shown while the region is folded: set by folding once, then opened again.
+        const std::string name = EncodeUtf8(p.name);
+        ::SendMessageW(memoDeploy, SCI_TOGGLEFOLDSHOWTEXT, WPARAM(p.firstLine), LPARAM(name.c_str()));
+        ::SendMessageW(memoDeploy, SCI_TOGGLEFOLD, WPARAM(p.firstLine), 0);
+    }
+}
+
+std::wstring TfmObjReferences::DeploymentText() const {
+    const int n = ::GetWindowTextLengthW(memoDeploy);
+    std::wstring s(size_t(n) + 1, L'\0');
+    s.resize(size_t(::GetWindowTextW(memoDeploy, s.data(), n + 1)));
+    return s;
 }
 
 TfmObjReferences* OpenObjReferences() { return static_cast<TfmObjReferences*>(gObjRefs); }

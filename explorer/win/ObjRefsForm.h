@@ -12,6 +12,7 @@
 
 #include <functional>
 #include <memory>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,7 +20,9 @@ namespace qv {
 
 class TrfRulesPref;
 
-// The diagram page's canvas: the picture fitted to the page (never above 100 %) or at a chosen zoom.
+// The diagram page's canvas: the picture fitted to the page (never above 100 %) or at a chosen
+// zoom, scrolled where it is larger than the page. A click on a box's link point folds or
+// unfolds what is below the box.
 class TRefDiagramView : public TCustomControl {
     QV_CLASS(TRefDiagramView, TCustomControl)
 public:
@@ -28,11 +31,22 @@ public:
     double zoom = 1.0;
     bool fit = true;
     double EffectiveZoom();
+    // Scroll ranges and positions for the picture at its zoom; call after the picture or the
+    // zoom changed.
+    void UpdateScrollBars();
+    POINT ScrollPos() const { return {scrollX, scrollY}; }
+    // The picture point (100 %) under a client point.
+    TPoint PicturePoint(POINT client);
     std::function<void(POINT screen)> onContextMenu; // the diagram's menu (the form's)
+    std::function<void(int box)> onFold;             // a click on the box's link point
 
 protected:
     void Paint(HDC dc, const RECT& client) override;
     void WndProc(TMessage& m) override;
+
+private:
+    int scrollX = 0, scrollY = 0; // client pixels
+    void ScrollTo(int bar, int pos);
 };
 
 // The result tree, with the form's menu on a right click.
@@ -66,7 +80,14 @@ public:
     void SetDiagramZoom(double zoom); // 0: fit to the page
     bool CopyDiagram();
     bool ExportDiagram(const std::wstring& path, std::wstring& error);
+    // "Collapse to" "Level 1" .. diagMaxLevel folds the link points of the boxes at level k - 1
+    // and deeper (roots at 0) and opens the others; "Full Expand" opens every one; a click on a
+    // box's link point folds or opens it.
+    void CollapseDiagramToLevel(int level);
+    void FullExpandDiagram();
+    void ToggleDiagramFold(int box);
     TPopupMenu* mnuDiagram;
+    TMenuItem* miDiagCollapse = nullptr;
     // The result tree's menu: "Collapse to" "Level 0" .. treeMaxLevel (the nodes at depth k and
     // above expanded, roots at 1, the others collapsed) and "Full Expand".
     void CollapseTreeToLevel(int level);
@@ -82,7 +103,10 @@ public:
     TLabel* lblDetails;
     TRichEdit* DDLView;
     TRefDiagramView* Diagram;
-    TMemo* memoDeploy;
+    HWND memoDeploy = nullptr; // a syntax memo
+    // The script in the memo, each piece a region that folds to the object's name.
+    void ShowDeploymentScript(const std::wstring& script, const std::vector<TDeployPiece>& pieces);
+    std::wstring DeploymentText() const;
     TPanel* pnlProgress;
     TLabel* lblProgress;
     TProgressBar* pbProgress;
@@ -94,6 +118,8 @@ public:
     TObjRefScan scan;
     std::vector<std::unique_ptr<TRefNode>> roots;
     int diagMaxLevel = 0;
+    std::set<const TRefNode*> diagFolded;   // folded link points
+    std::vector<const TRefNode*> diagNodes; // the node of each box of the diagram
     std::wstring FConnInfo;
     // The marks shown in the DDL view now, as offsets into ddlText (one character a line end,
     // as the rich edit counts).
@@ -101,6 +127,7 @@ public:
     std::wstring ddlText;
 
 private:
+    std::vector<const TRefNode*> RootNodes() const;
     void Layout();
     void Next();
     void Back();

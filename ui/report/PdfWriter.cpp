@@ -266,6 +266,19 @@ std::string PageContent(TPdfDoc& doc, const TPrepPage& pg) {
     return c;
 }
 
+// The document information object.
+int InfoObj(TPdfDoc& doc, const TPdfInfo& info) {
+    const auto now = std::chrono::system_clock::now().time_since_epoch();
+    const TDateTime dt = 25569.0 + double(std::chrono::duration_cast<std::chrono::seconds>(now).count()) / 86400.0;
+    const std::wstring stamp = L"D:" + FormatDateTimeText(dt, L"yyyyMMddHHmmss") + L"Z";
+    std::string inf = "<< /Producer " + Hex16(L"Quorvane report writer") + " /CreationDate (" + EncodeUtf8(stamp) + ")";
+    if (!info.title.empty()) inf += " /Title " + Hex16(info.title);
+    if (!info.author.empty()) inf += " /Author " + Hex16(info.author);
+    if (!info.subject.empty()) inf += " /Subject " + Hex16(info.subject);
+    if (!info.creator.empty()) inf += " /Creator " + Hex16(info.creator);
+    return doc.AddObj(inf + " >>");
+}
+
 } // namespace
 
 std::string ReportToPdf(const TPreparedReport& rep, const TPdfInfo& info) {
@@ -285,16 +298,25 @@ std::string ReportToPdf(const TPreparedReport& rep, const TPdfInfo& info) {
     }
     doc.SetObj(pagesObj, "<< /Type /Pages /Kids [" + kids + "] /Count " + std::to_string(rep.pages.size()) + " >>");
     doc.SetObj(catalog, "<< /Type /Catalog /Pages " + std::to_string(pagesObj) + " 0 R >>");
-    const auto now = std::chrono::system_clock::now().time_since_epoch();
-    const TDateTime dt = 25569.0 + double(std::chrono::duration_cast<std::chrono::seconds>(now).count()) / 86400.0;
-    const std::wstring stamp = L"D:" + FormatDateTimeText(dt, L"yyyyMMddHHmmss") + L"Z";
-    std::string inf = "<< /Producer " + Hex16(L"Quorvane report writer") + " /CreationDate (" + EncodeUtf8(stamp) + ")";
-    if (!info.title.empty()) inf += " /Title " + Hex16(info.title);
-    if (!info.author.empty()) inf += " /Author " + Hex16(info.author);
-    if (!info.subject.empty()) inf += " /Subject " + Hex16(info.subject);
-    if (!info.creator.empty()) inf += " /Creator " + Hex16(info.creator);
-    const int infoObj = doc.AddObj(inf + " >>");
-    return doc.Bytes(catalog, infoObj);
+    return doc.Bytes(catalog, InfoObj(doc, info));
+}
+
+std::string ImageToPdf(int width, int height, const std::string& rgb, const TPdfInfo& info) {
+    if (width <= 0 || height <= 0 || rgb.size() != size_t(width) * size_t(height) * 3)
+        throw std::invalid_argument("PDF: the picture's pixels do not match its size");
+    TPdfDoc doc;
+    const int catalog = doc.NewObj(), pagesObj = doc.NewObj();
+    const int image = doc.AddStream("/Type /XObject /Subtype /Image /Width " + std::to_string(width) + " /Height " +
+                                        std::to_string(height) + " /ColorSpace /DeviceRGB /BitsPerComponent 8",
+                                    rgb);
+    const std::string w = Num(width * kPt), h = Num(height * kPt);
+    const int content = doc.AddStream("", "q " + w + " 0 0 " + h + " 0 0 cm /Im1 Do Q\n");
+    const int page = doc.AddObj("<< /Type /Page /Parent " + std::to_string(pagesObj) + " 0 R /MediaBox [0 0 " + w +
+                                " " + h + "] /Resources << /XObject << /Im1 " + std::to_string(image) +
+                                " 0 R >> /ProcSet [/PDF /ImageC] >> /Contents " + std::to_string(content) + " 0 R >>");
+    doc.SetObj(pagesObj, "<< /Type /Pages /Kids [" + std::to_string(page) + " 0 R] /Count 1 >>");
+    doc.SetObj(catalog, "<< /Type /Catalog /Pages " + std::to_string(pagesObj) + " 0 R >>");
+    return doc.Bytes(catalog, InfoObj(doc, info));
 }
 
 void SaveReportPdf(const TReport& rep, const std::wstring& fileName) {

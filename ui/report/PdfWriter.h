@@ -15,6 +15,10 @@ struct TPdfInfo {
 
 // The whole file's bytes.
 std::string ReportToPdf(const TPreparedReport& rep, const TPdfInfo& info);
+// One page the size of the picture (a pixel a report unit) showing it: width x height pixels,
+// top row first, three bytes (red, green, blue) each. Throws std::invalid_argument when the
+// bytes do not match the size.
+std::string ImageToPdf(int width, int height, const std::string& rgb, const TPdfInfo& info);
 // Prepares nothing: writes rep.prepared with the report's title, author and subject. Throws
 // std::runtime_error naming the file when it cannot be written.
 void SaveReportPdf(const TReport& rep, const std::wstring& fileName);

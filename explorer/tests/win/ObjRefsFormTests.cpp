@@ -3,8 +3,13 @@
 // deployment script, one window a process, and closing with its editor.
 #include <windows.h>
 
+#include <commctrl.h>
+
 #include <gtest/gtest.h>
 
+#include "Scintilla.h"
+
+#include <cmath>
 #include <cstdio>
 #include <filesystem>
 #include <string>
@@ -14,6 +19,7 @@
 #include "assist/cache/FactoryQueries.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
+#include "explorer/win/DbTreeImages.h"
 #include "explorer/win/ObjRefsForm.h"
 #include "foundation/Global.h"
 #include "foundation/prefs/ToolPrefs.h"
@@ -104,6 +110,42 @@ TEST_F(ObjRefsWin, ScansATickedViewIntoTreeDdlDiagramAndScript) {
     ASSERT_EQ(dept->Count(), 1);
     ASSERT_EQ(dept->Item(0)->Count(), 1);
     EXPECT_EQ(dept->Item(0)->Item(0)->Count(), 0) << "the cycle's end is a leaf";
+    // Pictures by kind, the root bold; an invalid reference shows the error mark over its picture.
+    auto item = [&](TTreeNode* n) {
+        TVITEMW it{};
+        it.mask = TVIF_STATE | TVIF_IMAGE;
+        it.stateMask = TVIS_BOLD | TVIS_OVERLAYMASK;
+        it.hItem = n->ItemId();
+        ::SendMessageW(f->resTree->Handle(), TVM_GETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+        return it;
+    };
+    EXPECT_TRUE(item(root).state & TVIS_BOLD);
+    EXPECT_FALSE(item(dept).state & TVIS_BOLD);
+    EXPECT_EQ(item(root).iImage, DbTreeKindImage(otView));
+    EXPECT_EQ(item(dept).iImage, DbTreeKindImage(otTable));
+    EXPECT_NE(item(root).iImage, item(dept).iImage);
+    EXPECT_EQ(item(dept).state & TVIS_OVERLAYMASK, 0u);
+    RECT ir{};
+    *reinterpret_cast<HTREEITEM*>(&ir) = dept->ItemId();
+    ASSERT_TRUE(::SendMessageW(f->resTree->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&ir)));
+    PumpMessages(100);
+    auto redInIcon = [&] {
+        int red = 0;
+        for (int y = ir.top; y < ir.bottom; ++y)
+            for (int x = ir.left - 18; x < ir.left; ++x) {
+                const COLORREF c = ScreenPixel(f->resTree->Handle(), x, y);
+                red += GetRValue(c) > 180 && GetGValue(c) < 80 && GetBValue(c) < 80;
+            }
+        return red;
+    };
+    EXPECT_EQ(redInIcon(), 0);
+    f->resTree->SetNodeImage(dept, DbTreeKindImage(otTable), kDbTreeErrorOverlay);
+    EXPECT_EQ(item(dept).state & TVIS_OVERLAYMASK, UINT(INDEXTOOVERLAYMASK(kDbTreeErrorOverlay)));
+    ::UpdateWindow(f->resTree->Handle());
+    PumpMessages(100);
+    EXPECT_GT(redInIcon(), 5) << "the error mark over the table's picture";
+    f->resTree->SetNodeImage(dept, DbTreeKindImage(otTable), 0);
+
     // "Collapse to": the nodes down to the level open, the deeper ones shut; "Full Expand".
     EXPECT_TRUE(dept->Expanded());
     f->CollapseTreeToLevel(1);
@@ -187,14 +229,61 @@ TEST_F(ObjRefsWin, ScansATickedViewIntoTreeDdlDiagramAndScript) {
     EXPECT_EQ(head(tmp / "qv-references-export.EMF", 40, 4), " EMF");
     ASSERT_TRUE(f->ExportDiagram((tmp / "qv-references-export.bmp").wstring(), error)) << EncodeUtf8(error);
     EXPECT_EQ(head(tmp / "qv-references-export.bmp", 0, 2), "BM");
-    EXPECT_FALSE(f->ExportDiagram((tmp / "qv-references-export.pdf").wstring(), error));
-    EXPECT_NE(error.find(L"\".pdf\""), std::wstring::npos) << EncodeUtf8(error);
-    EXPECT_FALSE(fs::exists(tmp / "qv-references-export.pdf"));
+    ASSERT_TRUE(f->ExportDiagram((tmp / "qv-references-export.pdf").wstring(), error)) << EncodeUtf8(error);
+    EXPECT_EQ(head(tmp / "qv-references-export.pdf", 0, 8), "%PDF-1.4");
+    EXPECT_FALSE(f->ExportDiagram((tmp / "qv-references-export.svg").wstring(), error));
+    EXPECT_NE(error.find(L"\".svg\""), std::wstring::npos) << EncodeUtf8(error);
+    EXPECT_FALSE(fs::exists(tmp / "qv-references-export.svg"));
+
+    // Link points: rv_emp and rdept have boxes below them. A click on rdept's folds what is
+    // below it (remp, and remp's arc back); "Collapse to" "Level 1" leaves the root alone;
+    // "Full Expand" brings every box back.
+    auto boxOf = [&](const std::wstring& text) {
+        for (size_t i = 0; i < f->Diagram->picture.boxes.size(); ++i)
+            if (f->Diagram->picture.boxes[i].text.rfind(text, 0) == 0) return int(i);
+        return -1;
+    };
+    const int deptBox = boxOf(L"rdept (");
+    ASSERT_GE(deptBox, 0);
+    EXPECT_EQ(p.boxes[size_t(deptBox)].fold, TDiagramBox::fdOpen);
+    EXPECT_EQ(p.boxes[0].fold, TDiagramBox::fdOpen);
+    const TRect mark = FoldMarkRect(p.boxes[size_t(deptBox)].r);
+    const int mx = int(std::lround((mark.left + 4) * z)), my = int(std::lround((mark.top + 4) * z));
+    EXPECT_LT(GetGValue(ScreenPixel(dw, mx + 1, my)), 100) << "the minus of the link point";
+    ::SendMessageW(dw, WM_LBUTTONDOWN, MK_LBUTTON, MAKELPARAM(mx, my));
+    ::SendMessageW(dw, WM_LBUTTONUP, 0, MAKELPARAM(mx, my));
+    EXPECT_EQ(p.boxes.size(), 4u) << "remp below rdept is hidden";
+    EXPECT_EQ(p.boxes[size_t(boxOf(L"rdept ("))].fold, TDiagramBox::fdFolded);
+    f->FullExpandDiagram();
+    EXPECT_EQ(p.boxes.size(), 5u);
+    EXPECT_EQ(f->diagMaxLevel, 2);
+    f->CollapseDiagramToLevel(1);
+    EXPECT_EQ(p.boxes.size(), 1u);
+    EXPECT_EQ(p.boxes[0].fold, TDiagramBox::fdFolded);
+    f->CollapseDiagramToLevel(2);
+    EXPECT_EQ(p.boxes.size(), 3u) << "the root and its two children";
+    f->FullExpandDiagram();
+    EXPECT_EQ(p.boxes.size(), 5u);
+
+    // At 200 % the picture is larger than the page: scroll bars, and a page down moves it.
+    f->SetDiagramZoom(2.0);
+    SCROLLINFO sh{sizeof(sh), SIF_ALL}, sv{sizeof(sv), SIF_ALL};
+    ASSERT_TRUE(::GetScrollInfo(dw, SB_HORZ, &sh));
+    ASSERT_TRUE(::GetScrollInfo(dw, SB_VERT, &sv));
+    EXPECT_EQ(sh.nMax + 1, int(std::lround(p.width * 2.0)));
+    EXPECT_LT(int(sh.nPage), sh.nMax + 1) << "wider than the page";
+    ::SendMessageW(dw, WM_HSCROLL, SB_PAGEDOWN, 0);
+    EXPECT_EQ(f->Diagram->ScrollPos().x, std::min<int>(int(sh.nPage), sh.nMax + 1 - int(sh.nPage)));
+    const POINT at{30, 30};
+    const TPoint pp = f->Diagram->PicturePoint(at);
+    EXPECT_EQ(pp.x, (30 + f->Diagram->ScrollPos().x) / 2);
+    f->SetDiagramZoom(0);
+    EXPECT_EQ(f->Diagram->ScrollPos().x, 0) << "fitted: no scrolling";
 
     // The deployment script: each object once, after what it uses.
     f->btnDeploy->Click();
     PumpQueued();
-    const std::wstring script = f->memoDeploy->GetText();
+    const std::wstring script = f->DeploymentText();
     const size_t pv = script.find(L"/* qvtest.rf31w.rv_emp*/"), pd = script.find(L"/* qvtest.rf31w.rdept*/"),
                  pe = script.find(L"/* qvtest.rf31w.remp*/");
     ASSERT_NE(pv, std::wstring::npos) << EncodeUtf8(script.substr(0, 400));
@@ -207,6 +296,26 @@ TEST_F(ObjRefsWin, ScansATickedViewIntoTreeDdlDiagramAndScript) {
     // A view's DDL comes from the catalogue; a table's needs the DDL program, which this test
     // machine lacks: its status takes the DDL's place.
     EXPECT_NE(script.find(L"CREATE OR REPLACE VIEW rf31w.rv_emp AS"), std::wstring::npos);
+    // Each object's part is a region that folds, from the line before its comment.
+    HWND memo = f->memoDeploy;
+    int headers = 0, firstHeader = -1;
+    const int lines = int(::SendMessageW(memo, SCI_GETLINECOUNT, 0, 0));
+    for (int l = 0; l < lines; ++l)
+        if (::SendMessageW(memo, SCI_GETFOLDLEVEL, l, 0) & SC_FOLDLEVELHEADERFLAG) {
+            ++headers;
+            if (firstHeader < 0) firstHeader = l;
+        }
+    EXPECT_EQ(headers, 3) << "one region an object";
+    ASSERT_GE(firstHeader, 0);
+    EXPECT_TRUE(::SendMessageW(memo, SCI_GETFOLDEXPANDED, firstHeader, 0)) << "shown open";
+    ::SendMessageW(memo, SCI_TOGGLEFOLD, firstHeader, 0);
+    EXPECT_FALSE(::SendMessageW(memo, SCI_GETLINEVISIBLE, firstHeader + 1, 0)) << "the comment folds away";
+    EXPECT_TRUE(::SendMessageW(memo, SCI_GETLINEVISIBLE, firstHeader, 0));
+    f->pc->SetActivePage(f->tsDeploy);
+    PumpMessages(200);
+    ASSERT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv-references-deploy.png").wstring(), f->Handle()));
+    ::SendMessageW(memo, SCI_TOGGLEFOLD, firstHeader, 0);
+    EXPECT_TRUE(::SendMessageW(memo, SCI_GETLINEVISIBLE, firstHeader + 1, 0));
 
     // The editor goes: the window closes.
     ::SendMessageW(f->Handle(), WM_APP_TOOLNOTIFY, 1, reinterpret_cast<LPARAM>(target));

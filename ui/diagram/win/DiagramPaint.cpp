@@ -1,7 +1,10 @@
 // The diagram painter over GDI+ (started once per process on the first paint).
 #include "ui/diagram/win/DiagramPaint.h"
 
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsPlatform.h"
 #include "foundation/TextRules.h"
+#include "ui/report/PdfWriter.h"
 
 #include <objidl.h> // PROPID and IStream, which the GDI+ headers take as given
 
@@ -109,6 +112,21 @@ void PaintShapes(HDC dc, const TDiagramPicture& p, int x0, int y0, double zoom, 
         Gdiplus::SolidBrush badgeBack(FromBgr(b.pen));
         g.FillEllipse(&badgeBack, r.X + 3, r.Y + (r.Height - 14) / 2, 14.0f, 14.0f);
     }
+    // The link points of boxes with children: a square with a minus, a plus when folded.
+    g.SetSmoothingMode(Gdiplus::SmoothingModeNone);
+    for (const TDiagramBox& b : p.boxes) {
+        if (b.fold == TDiagramBox::fdNone) continue;
+        const TRect m = FoldMarkRect(b.r);
+        Gdiplus::SolidBrush white(Gdiplus::Color(255, 255, 255, 255));
+        Gdiplus::Pen pen(FromBgr(b.pen), 1.0f);
+        const Gdiplus::REAL x = Gdiplus::REAL(m.left), y = Gdiplus::REAL(m.top),
+                            s = Gdiplus::REAL(m.right - m.left - 1);
+        g.FillRectangle(&white, x, y, s, s);
+        g.DrawRectangle(&pen, x, y, s, s);
+        Gdiplus::Pen ink(Gdiplus::Color(255, 0, 0, 0), 1.0f);
+        g.DrawLine(&ink, x + 2, y + s / 2, x + s - 2, y + s / 2);
+        if (b.fold == TDiagramBox::fdFolded) g.DrawLine(&ink, x + s / 2, y + 2, x + s / 2, y + s - 2);
+    }
 }
 
 // The texts through GDI, whose fonts every Windows has (GDI+ finds no family for a face that
@@ -192,6 +210,40 @@ bool EncoderOf(const wchar_t* mime, CLSID& out) {
     return false;
 }
 
+// The picture at 100 % as the one page of a PDF file, written whole or not at all.
+bool SaveDiagramPdf(const TDiagramPicture& p, const std::wstring& path, std::wstring& error) {
+    const int w = std::max(1, p.width), h = std::max(1, p.height);
+    HBITMAP bmp = DiagramBitmap(p);
+    BITMAPINFO bi{};
+    bi.bmiHeader.biSize = sizeof(bi.bmiHeader);
+    bi.bmiHeader.biWidth = w;
+    bi.bmiHeader.biHeight = -h; // top row first
+    bi.bmiHeader.biPlanes = 1;
+    bi.bmiHeader.biBitCount = 32;
+    bi.bmiHeader.biCompression = BI_RGB;
+    std::vector<std::uint32_t> px(size_t(w) * size_t(h));
+    HDC screen = ::GetDC(nullptr);
+    const int rows = ::GetDIBits(screen, bmp, 0, UINT(h), px.data(), &bi, DIB_RGB_COLORS);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(bmp);
+    if (rows != h) {
+        error = L"The diagram's picture could not be read for " + path;
+        return false;
+    }
+    std::string rgb(px.size() * 3, '\0');
+    for (size_t i = 0; i < px.size(); ++i) {
+        rgb[i * 3] = char((px[i] >> 16) & 0xFF);
+        rgb[i * 3 + 1] = char((px[i] >> 8) & 0xFF);
+        rgb[i * 3 + 2] = char(px[i] & 0xFF);
+    }
+    const std::string failed = SaveFileWhole(path, ImageToPdf(w, h, rgb, {L"Diagram"}));
+    if (!failed.empty()) {
+        error = L"Cannot write " + path + L": " + DecodeUtf8(failed);
+        return false;
+    }
+    return true;
+}
+
 } // namespace
 
 bool SaveDiagramFile(const TDiagramPicture& p, const std::wstring& path, std::wstring& error) {
@@ -215,13 +267,14 @@ bool SaveDiagramFile(const TDiagramPicture& p, const std::wstring& path, std::ws
         ::DeleteEnhMetaFile(emf);
         return true;
     }
+    if (ext == L".pdf") return SaveDiagramPdf(p, path, error);
     const wchar_t* mime = ext == L".bmp"                     ? L"image/bmp"
                           : ext == L".png"                   ? L"image/png"
                           : ext == L".jpg" || ext == L".jpeg" ? L"image/jpeg"
                           : ext == L".gif"                   ? L"image/gif"
                                                              : nullptr;
     if (!mime) {
-        error = L"Diagrams are exported as .emf, .bmp, .png, .jpg or .gif files, not as \"" + ext + L"\".";
+        error = L"Diagrams are exported as .pdf, .emf, .bmp, .png, .jpg or .gif files, not as \"" + ext + L"\".";
         return false;
     }
     EnsureGdiPlus();

@@ -16,8 +16,8 @@ void PaintDiagram(HDC dc, const TDiagramPicture& p, int x0, int y0, double zoom,
 HBITMAP DiagramBitmap(const TDiagramPicture& p);
 // The whole picture on the clipboard as a bitmap; false when the clipboard could not be had.
 bool CopyDiagramToClipboard(const TDiagramPicture& p, HWND owner);
-// The whole picture written to path by its extension: ".emf" a metafile, ".bmp", ".png", ".jpg"
-// (".jpeg"), ".gif" through GDI+'s encoders. False with error set for another extension or a
+// The whole picture written to path by its extension: ".pdf" a page showing it, ".emf" a
+// metafile, ".bmp", ".png", ".jpg" (".jpeg"), ".gif" through GDI+'s encoders. False with error set for another extension or a
 // failed write (no file is left behind then).
 bool SaveDiagramFile(const TDiagramPicture& p, const std::wstring& path, std::wstring& error);
 

@@ -225,4 +225,39 @@ TEST(ReportPdf, HeaderTintAndFrameLinesArePaintedWhereTheLayoutPutThem) {
     EXPECT_EQ(px.Pixel(300, int(lineY) - 40), 0xFFFFFFu);
 }
 
+TEST(ReportPdf, APictureIsOnePageOfItsSizeShowingItsPixels) {
+    // 60 x 40: the left half red, the right half blue, a green band over rows 28 to 31.
+    const int w = 60, h = 40;
+    std::string rgb(size_t(w) * h * 3, '\0');
+    for (int y = 0; y < h; ++y)
+        for (int x = 0; x < w; ++x) {
+            char* px = &rgb[(size_t(y) * w + x) * 3];
+            if (y >= 28 && y < 32)
+                px[1] = char(0xFF);
+            else if (x < w / 2)
+                px[0] = char(0xFF);
+            else
+                px[2] = char(0xFF);
+        }
+    const auto dir = pdftest::TempDir("image");
+    const auto pdf = dir / "picture.pdf";
+    {
+        std::ofstream f(pdf, std::ios::binary);
+        f << ImageToPdf(w, h, rgb, {L"References", L"", L"Diagram"});
+    }
+    const std::string info = pdftest::PdfInfo(pdf);
+    EXPECT_EQ(pdftest::InfoField(info, "Pages"), "1") << info;
+    EXPECT_EQ(pdftest::InfoField(info, "Title"), "References");
+    EXPECT_NE(pdftest::InfoField(info, "Page size").find("45 x 30 pts"), std::string::npos) << info;
+    // At 96 dpi a point of the page is one pixel of the picture again.
+    const pdftest::TRaster px = pdftest::RenderPage(pdf, 1, 96);
+    ASSERT_EQ(px.w, w);
+    ASSERT_EQ(px.h, h);
+    EXPECT_TRUE(pdftest::Near(px.Pixel(5, 5), 0xFF0000u, 8)) << std::hex << px.Pixel(5, 5);
+    EXPECT_TRUE(pdftest::Near(px.Pixel(55, 35), 0x0000FFu, 8)) << std::hex << px.Pixel(55, 35);
+    EXPECT_TRUE(pdftest::Near(px.Pixel(10, 30), 0x00FF00u, 8)) << std::hex << px.Pixel(10, 30);
+    EXPECT_THROW(ImageToPdf(w, h, rgb.substr(3), {}), std::invalid_argument);
+    EXPECT_THROW(ImageToPdf(0, h, "", {}), std::invalid_argument);
+}
+
 #endif

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 #include <string>
+#include <string_view>
 #include <vector>
 #include "ILexer.h"
 #include "Scintilla.h"
@@ -45,10 +46,19 @@ public:
     }
     int SCI_METHOD Version() const override { return Scintilla::lvRelease5; }
     void SCI_METHOD Release() override { delete this; }
-    const char* SCI_METHOD PropertyNames() override { return ""; }
+    // "fold": "0" leaves the fold levels to the memo's owner (regions of its own), else the
+    // blocks of the SQL fold.
+    const char* SCI_METHOD PropertyNames() override { return "fold"; }
     int SCI_METHOD PropertyType(const char*) override { return 0; }
     const char* SCI_METHOD DescribeProperty(const char*) override { return ""; }
-    Sci_Position SCI_METHOD PropertySet(const char*, const char*) override { return -1; }
+    Sci_Position SCI_METHOD PropertySet(const char* key, const char* value) override {
+        if (!key || std::string_view(key) != "fold") return -1;
+        const bool on = !value || std::string_view(value) != "0";
+        if (on == FFoldOn) return -1;
+        FFoldOn = on;
+        FFold.clear();
+        return 0; // from the start: levels are set again, or left alone
+    }
     const char* SCI_METHOD DescribeWordListSets() override { return ""; }
     Sci_Position SCI_METHOD WordListSet(int, const char*) override { return -1; }
     void SCI_METHOD Lex(Sci_PositionU startPos, Sci_Position lengthDoc, int, Scintilla::IDocument* doc) override {
@@ -70,6 +80,7 @@ public:
     // Fold levels from the styles Lex just made: each line's level is the block depth at its
     // start, a line that opens blocks is a header.
     void SCI_METHOD Fold(Sci_PositionU startPos, Sci_Position length, int, Scintilla::IDocument* doc) override {
+        if (!FFoldOn) return;
         try {
             TDocLines lines(doc);
             const std::ptrdiff_t end =
@@ -114,7 +125,9 @@ public:
     const char* SCI_METHOD DescriptionOfStyle(int) override { return ""; }
     const char* SCI_METHOD GetName() override { return FName.c_str(); }
     int SCI_METHOD GetIdentifier() override { return 0; }
-    const char* SCI_METHOD PropertyGet(const char*) override { return ""; }
+    const char* SCI_METHOD PropertyGet(const char* key) override {
+        return key && std::string_view(key) == "fold" ? (FFoldOn ? "1" : "0") : "";
+    }
 
 private:
     TSqlLexer FLexer;
@@ -124,6 +137,7 @@ private:
         bool comment = false; // inside a block comment
     };
     std::vector<TFoldStart> FFold; // FFold[i]: the fold state at line i's start, as far as folded
+    bool FFoldOn = true;
     std::string FName;
     std::vector<std::string> FStyleNames;
 };

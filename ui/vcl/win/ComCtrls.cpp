@@ -455,14 +455,58 @@ void TTreeView::InsertInWindow(TTreeNode* node) {
     ins.item.mask = TVIF_TEXT | TVIF_PARAM;
     ins.item.pszText = const_cast<wchar_t*>(node->Text.c_str());
     ins.item.lParam = reinterpret_cast<LPARAM>(node);
+    ItemLook(node, ins.item);
     node->FId =
         reinterpret_cast<HTREEITEM>(::SendMessageW(FHandle, TVM_INSERTITEMW, 0, reinterpret_cast<LPARAM>(&ins)));
     for (TTreeNode* c : node->FChildren) InsertInWindow(c);
 }
 
+void TTreeView::ItemLook(const TTreeNode* node, TVITEMW& it) {
+    if (node->ImageIndex >= 0) {
+        it.mask |= TVIF_IMAGE | TVIF_SELECTEDIMAGE;
+        it.iImage = it.iSelectedImage = node->ImageIndex;
+    }
+    it.mask |= TVIF_STATE;
+    it.stateMask |= TVIS_OVERLAYMASK | TVIS_BOLD;
+    it.state = (it.state & ~(TVIS_OVERLAYMASK | TVIS_BOLD)) |
+               INDEXTOOVERLAYMASK(std::clamp(node->OverlayIndex, 0, 15)) | (node->Bold ? TVIS_BOLD : 0);
+}
+
+void TTreeView::UpdateItem(TTreeNode* node, UINT mask) {
+    if (!FHandle || !node->FId) return;
+    TVITEMW it{};
+    it.hItem = node->FId;
+    it.mask = mask;
+    it.pszText = const_cast<wchar_t*>(node->Text.c_str());
+    ItemLook(node, it);
+    ::SendMessageW(FHandle, TVM_SETITEMW, 0, reinterpret_cast<LPARAM>(&it));
+}
+
 void TTreeView::CreateWnd() {
+    if (FImages) ::SendMessageW(FHandle, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(FImages));
     for (TTreeNode* n : FRoots) InsertInWindow(n);
     TWinControl::CreateWnd();
+}
+
+void TTreeView::SetImages(HIMAGELIST images) {
+    FImages = images;
+    if (FHandle) ::SendMessageW(FHandle, TVM_SETIMAGELIST, TVSIL_NORMAL, reinterpret_cast<LPARAM>(images));
+}
+
+void TTreeView::SetNodeImage(TTreeNode* node, int image, int overlay) {
+    node->ImageIndex = image;
+    node->OverlayIndex = overlay;
+    UpdateItem(node, 0);
+}
+
+void TTreeView::SetNodeText(TTreeNode* node, const std::wstring& text) {
+    node->Text = text;
+    UpdateItem(node, TVIF_TEXT);
+}
+
+void TTreeView::SetNodeBold(TTreeNode* node, bool bold) {
+    node->Bold = bold;
+    UpdateItem(node, 0);
 }
 
 TTreeNode* TTreeView::AddChild(TTreeNode* parent, const std::wstring& text) {

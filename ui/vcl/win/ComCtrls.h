@@ -166,6 +166,12 @@ public:
     void Expand(bool recurse = false);
     void Collapse();
     HTREEITEM ItemId() const { return FId; }
+    // The picture of the tree's image list (-1: none) and the overlay drawn over it (1 to 15:
+    // the list's overlay images; 0: none). Set them before the node is added, or through
+    // TTreeView::SetNodeImage.
+    int ImageIndex = -1;
+    int OverlayIndex = 0;
+    bool Bold = false;
 
 private:
     friend class TTreeView;
@@ -190,6 +196,13 @@ public:
     TTreeNode* TopItem(int i) const { return FRoots.at(static_cast<std::size_t>(i)); }
     TTreeNode* Selected() const;
     void SetSelected(TTreeNode* node);
+    // The pictures of the nodes (not owned; the list's overlay images numbered as set with
+    // ImageList_SetOverlayImage).
+    void SetImages(HIMAGELIST images);
+    void SetNodeImage(TTreeNode* node, int image, int overlay);
+    // A node's text and weight, in the window too.
+    void SetNodeText(TTreeNode* node, const std::wstring& text);
+    void SetNodeBold(TTreeNode* node, bool bold);
     bool FShowLines = true;
     bool FShowRoot = true;
     bool FReadOnly = true;
@@ -203,7 +216,10 @@ protected:
 private:
     friend class TTreeNode;
     void InsertInWindow(TTreeNode* node);
+    static void ItemLook(const TTreeNode* node, TVITEMW& it);
+    void UpdateItem(TTreeNode* node, UINT mask);
     std::vector<TTreeNode*> FRoots;
+    HIMAGELIST FImages = nullptr;
 };
 
 class TStatusBar : public TWinControl {
