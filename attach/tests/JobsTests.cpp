@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
-#include "attach/ProcessList.h"
+#include "attach/AppCommands.h"
+#include "exec/worker/ProcessList.h"
 
 namespace qv {
 
@@ -57,6 +58,33 @@ TEST(ProcessList, CancelSetsTheBreakFlagElsePostsToTheOwner) {
     f.list.CancelProcess(nullptr);
     EXPECT_TRUE(brk);
     EXPECT_EQ(f.posted, std::vector<uintptr_t>{88});
+}
+
+TEST(ProcessList, AListedJobIsListedWhileItLivesWithItsProgressAndCanBeCancelled) {
+    Fixture f;
+    TProcessList* const was = ProcessList;
+    ProcessList = &f.list;
+    bool stop = false;
+    {
+        TListedJob job(61037, L"SQL code generate", 42, &stop, L"db=x");
+        auto jobs = f.list.Snapshot();
+        ASSERT_EQ(jobs.size(), 1u);
+        EXPECT_EQ(jobs[0].cmdID, 61037);
+        EXPECT_EQ(jobs[0].Owner, 42u);
+        EXPECT_EQ(jobs[0].connInfo, L"db=x");
+        job.Progress(3, 12, L"orders");
+        jobs = f.list.Snapshot();
+        EXPECT_EQ(jobs[0].Progress, 25);
+        EXPECT_EQ(jobs[0].Message, L"orders");
+        job.Progress(0, 0);
+        EXPECT_EQ(f.list.Snapshot()[0].Progress, 25) << "an unknown total keeps the last figure";
+        f.list.CancelProcess(jobs[0].ID);
+        EXPECT_TRUE(stop);
+    }
+    EXPECT_EQ(f.list.Count(), 0u);
+    ProcessList = nullptr;
+    { TListedJob unlisted(1, L"no list", 0, nullptr, L""); } // nothing to register with
+    ProcessList = was;
 }
 
 TEST(ProcessList, ListingEscapesTextAndKeepsTheFormat) {

@@ -10,7 +10,6 @@ namespace qv {
 
 const IID IID_IqvApplication = {0x9B7E2C31, 0x5A44, 0x4F0B, {0x8E, 0x61, 0x2D, 0x3C, 0x7A, 0x90, 0xB0, 0x01}};
 
-TProcessList* ProcessList = nullptr;
 TqvApplication* QvApplication = nullptr;
 
 HRESULT STDMETHODCALLTYPE TqvApplication::QueryInterface(REFIID riid, void** ppv) {

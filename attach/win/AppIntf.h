@@ -6,7 +6,8 @@
 
 #include <string>
 
-#include "attach/ProcessList.h"
+#include "attach/AppCommands.h"
+#include "exec/worker/ProcessList.h"
 
 namespace qv {
 
@@ -35,7 +36,6 @@ private:
     std::wstring FBuffer;
 };
 
-extern TProcessList* ProcessList;
 extern TqvApplication* QvApplication;
 // Creates or frees both (the library's initialisation and finalisation).
 void CreateProcessListAndApp();

@@ -8,7 +8,7 @@
 
 #include "assist/cache/AssistExport.h"
 #include "assist/cache/AssistUnit.h"
-#include "attach/ProcessList.h"
+#include "exec/worker/ProcessList.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/DdlView.h"
 #include "attach/win/TargetManager.h"

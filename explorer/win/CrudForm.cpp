@@ -10,6 +10,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "db/DbUnit.h"
 #include "db/sql/dbUtils.h"
+#include "exec/worker/ProcessList.h"
 #include "foundation/CommandTable.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -89,7 +90,9 @@ public:
     void Advanced(int done, int total) override {
         f_.pbProgress->SetRange(0, std::max(1, total));
         f_.pbProgress->SetPosition(done);
+        if (job) job->Progress(done, total);
     }
+    TListedJob* job = nullptr; // the run's entry in the process's job list
 
 private:
     TfmCRUD& f_;
@@ -390,6 +393,9 @@ std::vector<TBulkObject> TfmCRUD::TickedObjects() {
             o.name = ad.pobj[3]->name();
             o.kind = ad.pobj[3]->OType();
             o.typeName = ad.pobj[3]->GetObjTypeName(kind);
+            // The catalogue's id where its objects query gives one (0 for the kinds whose
+            // catalogue has no object ids in the cache).
+            if (ad.pobj[3]->raw) o.id = ad.pobj[3]->raw->objId;
             if (kind == dbPostgre && (o.kind == otFunc || o.kind == otProc)) o.proto = am->pgFunctionArgs(ad);
         } else {
             TStringArr parts = SplitQualName(qn, true);
@@ -467,7 +473,12 @@ void TfmCRUD::ExecuteClick(bool asScript, const std::wstring& scriptFile) {
             btnStop->SetEnabled(true);
             pcMain->SetActivePage(tsLog);
             stop = false;
+            // Listed as a background job while it runs: the Task Manager shows it and its
+            // Cancel stops it as the Stop button does.
+            TListedJob job(cmdCodeGenerator, L"SQL code generate", reinterpret_cast<uintptr_t>(Handle()), &stop,
+                           am->GetConnInfo(true, nullptr));
             TCrudSite site(*this);
+            site.job = &job;
             lastRun_ = RunBulkGenerator(site, g, TickedObjects(), varValues, opt);
             if (!asScript && lastRun_.executed > 0) updCache = true;
             btnStop->SetEnabled(false);

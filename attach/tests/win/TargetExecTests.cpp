@@ -18,7 +18,7 @@
 
 #include "assist/cache/AssistExport.h"
 #include "assist/cache/AssistUnit.h"
-#include "attach/ProcessList.h"
+#include "exec/worker/ProcessList.h"
 #include "attach/win/AppIntf.h"
 #include "attach/win/TargetExport.h"
 #include "attach/TargetCompletion.h"

@@ -16,7 +16,9 @@
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/DbHelpers.h"
 #include "db/tests/DbTestEnv.h"
+#include "exec/worker/ProcessList.h"
 #include "explorer/win/CrudForm.h"
+#include "foundation/CommandTable.h"
 #include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/ToolPrefs.h"
@@ -153,8 +155,23 @@ TEST_F(CrudFormWin, TheWizardRunsTheTemplatesOnTheTickedObjects) {
     PumpMessages(200);
     EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_crud_variables.png").wstring(), f->Handle()));
 
-    // Executed on the server, object by object.
+    // Executed on the server, object by object, listed as a background job while it runs.
+    TProcessList jobs;
+    std::vector<TqvProcessInfo> seen;
+    jobs.OnChanged = [&](TProcessList& l) {
+        for (const TqvProcessInfo& p : l.Snapshot()) seen.push_back(p);
+    };
+    TProcessList* const was = ProcessList;
+    ProcessList = &jobs;
     f->ExecuteClick(false);
+    ProcessList = was;
+    ASSERT_FALSE(seen.empty());
+    EXPECT_EQ(seen[0].cmdID, int32_t(cmdCodeGenerator));
+    EXPECT_EQ(seen[0].Name, L"SQL code generate");
+    EXPECT_EQ(seen[0].Owner, reinterpret_cast<uintptr_t>(f->Handle()));
+    EXPECT_NE(seen[0].connInfo, L"");
+    EXPECT_EQ(seen.back().Progress, 100) << "the progress reached the end";
+    EXPECT_EQ(jobs.Count(), 0u) << "ended with the run";
     EXPECT_EQ(f->pcMain->ActivePage(), f->tsLog);
     EXPECT_EQ(f->LastRun().objects, 2);
     EXPECT_EQ(f->LastRun().errors, 0) << EncodeUtf8(f->LogText());

@@ -1,4 +1,4 @@
-#include "attach/ProcessList.h"
+#include "exec/worker/ProcessList.h"
 
 #include <chrono>
 
@@ -106,43 +106,19 @@ void TProcessList::Changed() {
     if (OnChanged) OnChanged(*this);
 }
 
-int AppCommandState(int32_t cmd, const TAppCommandContext& ctx) {
-    const int id = cmd & 0xFFFF;
-    const bool withPrefs = ctx.hasList && ctx.targetPrefs > 0;
-    switch (id) {
-        case cmdFormatMenu:
-        case cmdFormatStyle:
-            return withPrefs ? 0 : 3;
-        case cmdStatisticsMenu:
-        case cmdStatisticsActive:
-        case cmdStatisticsReset:
-        case cmdStatTypedByUser:
-        case cmdStatAddedByProduct:
-        case cmdStatTypedByUserTotal:
-        case cmdStatAddedByProductTotal:
-        case cmdStatTypingSpeed:
-        case cmdStatTypingSpeedTotal:
-            if (!withPrefs) return 3;
-            if (cmd == cmdStatisticsActive && ctx.firstStatActive) return 8;
-            return 0;
-        case cmdSearchMenu:
-        case cmdCodeSearch:
-        case cmdDataSearch:
-        case cmdImportExportMenu:
-        case cmdTransferData:
-        case cmdTaskManager:
-        case cmdCompareData:
-        case cmdCompareSchema:
-        case cmdCompareJobs:
-        case cmdDatabaseModel:
-        case cmdCompareMenu:
-            return 0;
-        case cmdTabManager:
-        case cmdRecentDocuments:
-            return ctx.docManagerActive ? 0 : 3;
-        default:
-            return 3;
-    }
+TProcessList* ProcessList = nullptr;
+
+TListedJob::TListedJob(int32_t cmd, const std::wstring& name, uintptr_t owner, bool* pBreak,
+                       const std::wstring& connInfo) {
+    if (ProcessList) ProcessList->AddProcess(this, cmd, name, owner, pBreak, connInfo);
+}
+
+TListedJob::~TListedJob() {
+    if (ProcessList) ProcessList->EndProcess(this);
+}
+
+void TListedJob::Progress(int done, int total, const std::wstring& message) {
+    if (ProcessList) ProcessList->UpdProcess(this, total > 0 ? int32_t(int64_t(done) * 100 / total) : -1, message);
 }
 
 } // namespace qv

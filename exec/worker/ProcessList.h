@@ -1,5 +1,5 @@
-// The process-wide list of running long operations (executions, exports, compares ...), which
-// the product's editors and host add-ins list and cancel, and the listing they read. Jobs
+// The process-wide list of running long operations (executions, exports, compares, generators
+// ...), which the product's editors and host add-ins list and cancel, and the listing they read. Jobs
 // register, update and end from any thread: every access takes the list's lock.
 #pragma once
 #include <cstdint>
@@ -57,14 +57,19 @@ private:
 
 constexpr unsigned WM_APP_CANCELJOB = 0x8124;
 
-// What the application interface answers for IsCommandEnabled without a target window:
-// 0 enabled, 3 disabled, 8 checked.
-struct TAppCommandContext {
-    bool hasList = false;
-    int targetPrefs = 0;          // target preferences of the loaded options
-    bool firstStatActive = false; // the first target preference's typing statistics
-    bool docManagerActive = false;
+// The process's list, made by the product library at load (attach/win/AppIntf); nullptr before
+// that and in programs without it, where nothing is listed.
+extern TProcessList* ProcessList;
+
+// A job listed for as long as it lives: registered when made, its progress updated, ended when
+// it goes. The job polls *pBreak, which a cancel from the list sets.
+class TListedJob {
+public:
+    TListedJob(int32_t cmd, const std::wstring& name, uintptr_t owner, bool* pBreak, const std::wstring& connInfo);
+    ~TListedJob();
+    TListedJob(const TListedJob&) = delete;
+    TListedJob& operator=(const TListedJob&) = delete;
+    void Progress(int done, int total, const std::wstring& message = {});
 };
-int AppCommandState(int32_t cmd, const TAppCommandContext& ctx);
 
 } // namespace qv
