@@ -231,9 +231,11 @@ TEST_F(ObjRefsWin, ScansATickedViewIntoTreeDdlDiagramAndScript) {
     EXPECT_EQ(head(tmp / "qv-references-export.bmp", 0, 2), "BM");
     ASSERT_TRUE(f->ExportDiagram((tmp / "qv-references-export.pdf").wstring(), error)) << EncodeUtf8(error);
     EXPECT_EQ(head(tmp / "qv-references-export.pdf", 0, 8), "%PDF-1.4");
-    EXPECT_FALSE(f->ExportDiagram((tmp / "qv-references-export.svg").wstring(), error));
-    EXPECT_NE(error.find(L"\".svg\""), std::wstring::npos) << EncodeUtf8(error);
-    EXPECT_FALSE(fs::exists(tmp / "qv-references-export.svg"));
+    ASSERT_TRUE(f->ExportDiagram((tmp / "qv-references-export.pic").wstring(), error)) << EncodeUtf8(error);
+    EXPECT_EQ(head(tmp / "qv-references-export.pic", 0, 2), "BM") << "any other extension: a bitmap";
+    EXPECT_FALSE(f->ExportDiagram((tmp / "no-such-folder" / "x.pdf").wstring(), error));
+    EXPECT_FALSE(error.empty());
+    EXPECT_FALSE(fs::exists(tmp / "no-such-folder"));
 
     // Link points: rv_emp and rdept have boxes below them. A click on rdept's folds what is
     // below it (remp, and remp's arc back); "Collapse to" "Level 1" leaves the root alone;

@@ -268,15 +268,11 @@ bool SaveDiagramFile(const TDiagramPicture& p, const std::wstring& path, std::ws
         return true;
     }
     if (ext == L".pdf") return SaveDiagramPdf(p, path, error);
-    const wchar_t* mime = ext == L".bmp"                     ? L"image/bmp"
-                          : ext == L".png"                   ? L"image/png"
+    // Any other extension gets a bitmap, as the file dialog's last choice does.
+    const wchar_t* mime = ext == L".png"                      ? L"image/png"
                           : ext == L".jpg" || ext == L".jpeg" ? L"image/jpeg"
-                          : ext == L".gif"                   ? L"image/gif"
-                                                             : nullptr;
-    if (!mime) {
-        error = L"Diagrams are exported as .pdf, .emf, .bmp, .png, .jpg or .gif files, not as \"" + ext + L"\".";
-        return false;
-    }
+                          : ext == L".gif"                    ? L"image/gif"
+                                                              : L"image/bmp";
     EnsureGdiPlus();
     CLSID enc{};
     if (!EncoderOf(mime, enc)) {

@@ -17,8 +17,8 @@ HBITMAP DiagramBitmap(const TDiagramPicture& p);
 // The whole picture on the clipboard as a bitmap; false when the clipboard could not be had.
 bool CopyDiagramToClipboard(const TDiagramPicture& p, HWND owner);
 // The whole picture written to path by its extension: ".pdf" a page showing it, ".emf" a
-// metafile, ".bmp", ".png", ".jpg" (".jpeg"), ".gif" through GDI+'s encoders. False with error set for another extension or a
-// failed write (no file is left behind then).
+// metafile, ".png", ".jpg" (".jpeg"), ".gif" through GDI+'s encoders, any other a bitmap. False
+// with error set for a failed write (no file is left behind then).
 bool SaveDiagramFile(const TDiagramPicture& p, const std::wstring& path, std::wstring& error);
 
 } // namespace qv
