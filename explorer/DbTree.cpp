@@ -2,15 +2,19 @@
 
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/AssistCacheEx.h"
+#include "assist/list/AssistPan.h"
 #include "db/sql/dbUtils.h"
 #include "explorer/DbComment.h"
 #include "explorer/FileAssoc.h"
 #include "foundation/Errors.h"
 #include "foundation/Kinds.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/SysSeams.h"
 #include "foundation/TextRules.h"
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 
 namespace qv {
@@ -436,12 +440,70 @@ std::wstring TDbTreeModel::CellText(PVirtualNode node, int column) const {
         }
         return sig.empty() ? d->name : d->name + L"(" + sig + L")";
     }
+    if (d->nodeType == dbeTblObject && d->tblObj) return TableObjectCellText(*d->tblObj, column);
+    if (d->nodeType == dbeFile) return column == 2 ? FileTimeText(d->file) : std::wstring();
     if (d->nodeType != dbeObject || !d->obj || !d->obj->raw) return {};
-    const TObjType dt = d->obj->DType();
-    const bool colOrArg = dt >= odtStr && dt <= odtLast;
-    if (column == 1) return colOrArg ? d->obj->raw->ColumnType() : std::wstring();
     if (column == 3) return d->obj->GetComment();
+    const TObjType dt = d->obj->DType();
+    if (dt >= odtStr && dt <= odtLast) {
+        // A column or an argument: its type, and its nullability or direction.
+        if (column == 1) return d->obj->raw->ColumnType();
+        const TDbTreeNode* owner = nullptr;
+        for (PVirtualNode p = node->Parent(); p && !owner; p = p->Parent()) {
+            const TDbTreeNode* pd = NodeData(p);
+            if (pd && pd->nodeType == dbeObject && pd->obj) owner = pd;
+        }
+        const bool argument = owner && (owner->type == otProc || owner->type == otFunc || owner->type == otTblFunc);
+        return column == 2 ? GetAttrText(argument ? d->obj->raw->arg_inout : d->obj->raw->col_isnull,
+                                         FAm ? FAm->pref->dbType : dbPostgre)
+                           : std::wstring();
+    }
+    if (column == 1) {
+        // Table types and object types say so; "TD" and "AR" keep their type text in the row.
+        const char* t = d->obj->raw->typ;
+        if ((t[0] == 'T' && t[1] == 'D') || (t[0] == 'A' && t[1] == 'R')) return d->obj->raw->ColumnType();
+        if (t[0] == 'T' && t[1] == 'T') return L"table type";
+        if (t[0] == 'T' && t[1] == 'Y') return L"object type";
+        return {};
+    }
+    if (column == 2 && d->obj->exProps && d->obj->exProps->uDate != 0) return DateTimeCellText(d->obj->exProps->uDate);
     return {};
+}
+
+std::wstring TDbTreeModel::TableObjectCellText(const TTableObjectData& t, int column) {
+    switch (t.OType()) {
+        case totTrigger:
+            return column == 1 ? t.colInfo : std::wstring();
+        case totDefault:
+            return column == 2 ? t.colInfo + (t.colInfo.empty() ? L"" : L": ") + CompactedBlanks(t.definition)
+                               : std::wstring();
+        case totCheck:
+        case totStatistic:
+            return column == 2 ? t.definition : std::wstring();
+        case totForeignKey:
+            return column == 2 ? L"(" + t.colInfo + L") -> (" + t.definition + L")" : std::wstring();
+        case totIndex:
+            return column == 2 ? t.colInfo : std::wstring();
+        default:
+            return {};
+    }
+}
+
+std::wstring TDbTreeModel::DateTimeCellText(double dt) {
+    return SysSeams().dateTimeText ? SysSeams().dateTimeText(dt) : FormatDateTimeText(dt, L"yyyy-MM-dd HH:mm:ss");
+}
+
+std::wstring TDbTreeModel::FileTimeText(const std::wstring& path) {
+    std::error_code ec;
+    const auto ft = std::filesystem::last_write_time(std::filesystem::path(path), ec);
+    if (ec) return {};
+    // The file clock's epoch differs by platform: the time is carried over by the two clocks' now.
+    const auto sys = std::chrono::system_clock::now() + std::chrono::duration_cast<std::chrono::system_clock::duration>(
+                                                            ft - std::filesystem::file_time_type::clock::now());
+    const auto secs = std::chrono::duration_cast<std::chrono::seconds>(sys.time_since_epoch()).count();
+    if (secs <= 0) return {};
+    const double utc = 25569.0 + double(secs) / 86400.0;
+    return DateTimeCellText(SysSeams().utcToLocal ? SysSeams().utcToLocal(utc) : utc);
 }
 
 // ---- Filter and sort

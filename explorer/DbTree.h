@@ -252,6 +252,13 @@ public:
     // The text of a column: 0 the name (with a same-name group member's signature), 1 type,
     // 2 attributes, 3 the comment. Empty for a column the node has nothing for.
     std::wstring CellText(PVirtualNode node, int column) const;
+    // A table sub-object's Type (1) and Attributes (2): a trigger's column list as its type; a
+    // default's columns and compacted definition, a check's or statistic's definition, a foreign
+    // key's "(columns) -> (definition)", an index's columns; nothing for primary and unique keys.
+    static std::wstring TableObjectCellText(const TTableObjectData& t, int column);
+    // A time in the system's date and time format; a file's last change, "" when unknown.
+    static std::wstring DateTimeCellText(double dt);
+    static std::wstring FileTimeText(const std::wstring& path);
 
     // ---- Drawing ----
     // The node's picture and mark: its kind's, a folder's (a same-name group's first member's

@@ -146,6 +146,12 @@ int AttrTextIndex(char code, TDbType db) {
             return 0;
     }
 }
+} // namespace
+
+std::wstring GetAttrText(char code, TDbType db) { return AttrTexts[AttrTextIndex(code, db)]; }
+
+namespace {
+
 bool IsObjectListKind(TQueryType q) { return q == qtDatabases || q == qtSchemas || q == qtObjects || q == qtPackage; }
 bool IsSepar(wchar_t c) { return c <= L' ' || c == L',' || c == L'(' || c == L')' || c == L';' || c == L'='; }
 

@@ -29,6 +29,9 @@ class TAPRow;
 // object hints show them (' ' for none).
 TColor KindColor(TObjType t);
 wchar_t KindLetter(TObjType t);
+// The attribute text of a column's nullability or an argument's direction code for the database
+// kind ("not null", "nullable", "in", "out", "in out", "serial" ...; "" for none).
+std::wstring GetAttrText(char code, TDbType db);
 
 // The target's commands the list posts: show the list again (the key to open it with in lPar), and
 // run a snippet (its number plus one in the command's high word).

@@ -23,6 +23,7 @@
 #include <algorithm>
 #include <cstdlib>
 #include <filesystem>
+#include <fstream>
 #include <memory>
 #include <vector>
 
@@ -232,6 +233,37 @@ TEST_P(DbTree, ColumnsOfATableAndParametersOfAFunction) {
     EXPECT_EQ(rows[1].image, 0);
 }
 
+// The Type and Attributes columns of a table's sub-objects, by kind.
+TEST(DbTreeCells, TableSubObjectsShowTheirColumnsAndDefinitions) {
+    struct TCase {
+        const wchar_t *typ, *cols, *def, *type, *attrs;
+    } cases[] = {
+        {L"T", L"INSERT, UPDATE", L"BEGIN END", L"INSERT, UPDATE", L""},
+        {L"D", L"qty", L"0   +\r\n  1", L"", L"qty: 0 + 1"},
+        {L"D", L"", L"now()", L"", L"now()"},
+        {L"C", L"qty", L"qty > 0", L"", L"qty > 0"},
+        {L"S", L"a, b", L"(a, b)", L"", L"(a, b)"},
+        {L"F", L"dept_id", L"dept(id)", L"", L"(dept_id) -> (dept(id))"},
+        {L"I", L"a, b", L"CREATE INDEX", L"", L"a, b"},
+        {L"P", L"id", L"PRIMARY KEY (id)", L"", L""},
+        {L"U", L"code", L"UNIQUE (code)", L"", L""},
+    };
+    for (const TCase& c : cases) {
+        TTableObjectData t;
+        t.typ = c.typ;
+        t.colInfo = c.cols;
+        t.definition = c.def;
+        EXPECT_EQ(TDbTreeModel::TableObjectCellText(t, 1), c.type) << EncodeUtf8(c.typ);
+        EXPECT_EQ(TDbTreeModel::TableObjectCellText(t, 2), c.attrs) << EncodeUtf8(c.typ);
+    }
+    // A file's last change; none for a file that is not there.
+    const auto file = std::filesystem::temp_directory_path() / "qv_dbtree_cell.txt";
+    std::ofstream(file) << "x";
+    EXPECT_FALSE(TDbTreeModel::FileTimeText(file.wstring()).empty());
+    std::filesystem::remove(file);
+    EXPECT_EQ(TDbTreeModel::FileTimeText(file.wstring()), L"");
+}
+
 TEST_P(DbTree, WithoutAConnectionTheTreeIsEmptyAndSaysWhy) {
     am->DbDisconnect();
     model->Init(am.get(), dtkDBObjects);
@@ -260,6 +292,7 @@ TEST_P(DbTree, ExplorerFoldersHoldTheirKindsAndObjectsOpenIntoColumnsAndArgument
     PVirtualNode cols = tree.Child(emp, 0);
     EXPECT_EQ(Kids(cols), (std::vector<std::wstring>{L"id", L"dept_id", L"salary", L"photo"}));
     EXPECT_FALSE(model->CellText(tree.Child(cols, 2), 1).empty()); // the column's type
+    EXPECT_EQ(model->CellText(tree.Child(cols, 2), 2), L"nullable");
     EXPECT_EQ(model->NodePath(tree.Child(cols, 0), false).substr(model->NodePath(sch, false).size()), L"|emp|id");
     EXPECT_EQ(model->NodePath(tree.Child(cols, 0), true).substr(model->NodePath(sch, true).size()),
               L"|Tables|emp|Columns|id");
@@ -272,6 +305,7 @@ TEST_P(DbTree, ExplorerFoldersHoldTheirKindsAndObjectsOpenIntoColumnsAndArgument
         auto args = Kids(f);
         ASSERT_GE(args.size(), 2u);
         EXPECT_EQ(std::vector<std::wstring>(args.end() - 2, args.end()), (std::vector<std::wstring>{L"a", L"b"}));
+        EXPECT_EQ(model->CellText(tree.Child(f, unsigned(args.size() - 1)), 2), L"in") << "an argument's direction";
     }
     // The primary key of dept in "Keys", listing its column (the factory queries read table
     // sub-objects for SQLite only so far).
