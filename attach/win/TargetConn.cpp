@@ -8,11 +8,13 @@
 #include "attach/ConnInfo.h"
 #include "edit/win/VsTextEC.h"
 #include "attach/win/LogonUser.h"
+#include "attach/win/TargetAssist.h"
 #include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "edit/win/EditChoiceWin.h"
 #include "db/AdoNet.h"
 #include "db/DbConnect.h"
+#include "db/win/AdoNetDBM.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/prefs/PrefsRoot.h"
 #include "foundation/win/MySysUtilsWin.h"
@@ -201,6 +203,28 @@ void TTargetManager::SetConnInfo(const std::wstring& info) {
     TTargetConnInfo t(*this, *root);
     const TSetConnInfoResult r = qv::SetConnInfo(t, info);
     if (!r.error.empty()) Trace(L"SetConnInfo: " + r.error, 2);
+}
+
+bool TTargetManager::SetHostConnection(UINT_PTR handle, int dbKind, unsigned kind) {
+    if (!pref) return false;
+    pref->dcType = kind == 100 ? dcAdoNet : TDcType(kind);
+    SetdbType(dbKind);
+    TAssistManager* am = AssistMng();
+    TAssistTarget* at = TargetAssistOf(*this);
+    if (!am || !at) return false;
+    // Another handle than the one joined: the old connection goes first.
+    if (am->dbm && connHandle != handle) am->dbm->Disconnect();
+    if (kind == 100) {
+        // The host's own manager object: every operation goes through it.
+        connHandle = 1;
+        am->dbm = std::make_unique<TAdoNetDBM>(am->pref ? am->pref->dbType : TDbType(dbKind),
+                                               reinterpret_cast<IDbManager*>(handle));
+    } else {
+        connHandle = handle;
+        if (!am->dbm || am->dbm->dcType != pref->dcType)
+            am->dbm = CreateDBManager(am->pref ? am->pref->dbType : TDbType(dbKind), pref->dcType);
+    }
+    return am->DbConnect(at, false, false, false);
 }
 
 void TTargetManager::SetdbType(int value) {

@@ -358,9 +358,7 @@ bool TTargetManager::PrivateMessage(UINT msg, WPARAM wParam, LPARAM lParam, LRES
         case WM_APP_SETCONNECTION: {
             if (HIWORD(lParam) == 100 && !IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::DbInterface))
                 return RejectPointer(msg, reinterpret_cast<void*>(wParam));
-            // Connecting through a host handle is the connection feature's; nothing is connected here.
-            Trace(L"WM_APP_SETCONNECTION: command not available", 1);
-            res = 0;
+            res = SetHostConnection(wParam, LOWORD(lParam), HIWORD(lParam)) ? 1 : 0;
             return true;
         }
         case WM_APP_DOCKPANE:

@@ -214,6 +214,10 @@ public:
     HWND GetCaptionWnd() const;
     std::wstring GetDocumentName(bool fullPath) const;
     void SetdbType(int value);
+    // WM_APP_SETCONNECTION: the host hands over its connection: a handle of kind `kind` (a
+    // TDcType), or with kind 100 its IDbManager object; the target's kind becomes dbKind and
+    // the completion manager connects through it. True when connected.
+    bool SetHostConnection(UINT_PTR handle, int dbKind, unsigned kind);
     TTargetPrefSel trgPrefSel; // the target's own choice of option groups
     void ArmContextMenuHook(bool remove);
     // The indicator bar over the syntax and task markers (attach/win/TargetCommands.cpp): the

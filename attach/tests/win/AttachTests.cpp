@@ -21,6 +21,8 @@
 #include "attach/win/TargetHook.h"
 #include "attach/win/TargetIntf.h"
 #include "attach/win/TargetManager.h"
+#include "db/win/AdoNetDBM.h"
+#include "tools/adonetstandin/AdoNetStandIn.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/PtrRegistry.h"
@@ -463,6 +465,37 @@ TEST_F(Attach, PointerMessagesAreActedOnOnlyForLivePointersOfThisProcess) {
     COPYDATASTRUCT cds{cdExecuteSql, static_cast<DWORD>((sql.size() + 1) * sizeof(wchar_t)), sql.data()};
     EXPECT_EQ(::SendMessageW(h.edit, WM_COPYDATA, 0, reinterpret_cast<LPARAM>(&cds)), 1);
     EXPECT_NE(Log().find("ExecuteSQL"), std::string::npos);
+}
+
+TEST_F(Attach, AHostsOwnManagerObjectConnectsTheTargetThroughIt) {
+    Host h;
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    TAssistManager* am = t->AssistMng();
+    ASSERT_NE(am, nullptr);
+    const int kind = am->pref->dbType;
+    auto* addin = new TAdoNetStandIn();
+    IDbManager* given = addin;
+    auto send = [&] {
+        const TPtrGrant grant(given, TPtrKind::DbInterface);
+        return ::SendMessageW(h.edit, WM_APP_SETCONNECTION, reinterpret_cast<WPARAM>(given), MAKELPARAM(kind, 100));
+    };
+    // The add-in joins the host's connection: the target is connected through the object.
+    addin->joinFlags = 1;
+    EXPECT_EQ(send(), 1);
+    EXPECT_EQ(t->pref->dcType, dcAdoNet);
+    EXPECT_EQ(t->connHandle, 1u);
+    ASSERT_NE(dynamic_cast<TAdoNetDBM*>(am->dbm.get()), nullptr);
+    EXPECT_EQ(static_cast<TAdoNetDBM*>(am->dbm.get())->idb, given);
+    EXPECT_TRUE(am->dbm->connected);
+    EXPECT_NE(std::find(addin->calls.begin(), addin->calls.end(), L"JoinHost(wnd|1|0)"), addin->calls.end());
+    // A join the add-in refuses leaves the target unconnected, and says so.
+    addin->joinFlags = 0;
+    EXPECT_EQ(send(), 0);
+    EXPECT_FALSE(am->dbm->connected);
+    am->dbm.reset(); // gives the add-in's reference back
+    EXPECT_EQ(addin->refs, 1);
+    addin->Release();
 }
 
 TEST_F(Attach, TheHookedModeListStaysAliveWhenAttachWindowSwitchesToApiMode) {
