@@ -27,42 +27,63 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
     scale = std::max(1, scale);
     outW = w > 0 ? (w + scale - 1) / scale : 0;
     outH = h > 0 ? (h + scale - 1) / scale : 0;
-    // Sums per output column over a block's rows, read row by row; red and blue travel together
-    // in one word (a block of at most 10 x 10 pixels keeps each sum below 2^16). Each output row
-    // lies at or above the first row of its block, so writing in place never overwrites a row
-    // still to be read.
-    const size_t cols = size_t(std::max(0, outW));
-    std::vector<std::uint32_t> rb(cols), g(cols);
+    // Two passes per block row: first each input column is summed down the block's rows (a
+    // straight loop over whole rows, which the compiler turns into vector code), then the column
+    // sums of each block are added up and divided. Red and blue travel together in one word: a
+    // block of at most 10 x 10 pixels keeps each sum below 2^16. Each output row lies at or
+    // above the first row of its block, so writing in place never overwrites a row still to be
+    // read.
+    const size_t cols = size_t(std::max(0, w));
     const bool packed = scale <= 10;
+    std::vector<std::uint32_t> rb, g;
+    std::vector<std::uint64_t> r64, g64, b64;
+    if (packed)
+        rb.resize(cols), g.resize(cols);
+    else
+        r64.resize(cols), g64.resize(cols), b64.resize(cols);
     for (int oy = 0; oy < outH; ++oy) {
-        std::fill(rb.begin(), rb.end(), 0u), std::fill(g.begin(), g.end(), 0u);
-        std::vector<std::uint64_t> r64, b64, g64;
-        if (!packed) r64.assign(cols, 0), b64.assign(cols, 0), g64.assign(cols, 0);
         const int y0 = oy * scale, y1 = std::min(h, y0 + scale);
         for (int y = y0; y < y1; ++y) {
             const TColor* row = &buf.px[size_t(y) * size_t(buf.width)];
-            for (int ox = 0, x = 0; ox < outW; ++ox) {
-                std::uint32_t srb = 0, sg = 0;
-                for (const int x1 = std::min(w, x + scale); x < x1; ++x) {
-                    const TColor c = row[x];
-                    if (packed) {
-                        srb += c & 0xFF00FFu, sg += (c >> 8) & 0xFFu;
-                    } else {
-                        r64[size_t(ox)] += c & 0xFF, g64[size_t(ox)] += (c >> 8) & 0xFF, b64[size_t(ox)] += (c >> 16) & 0xFF;
-                    }
-                }
-                rb[size_t(ox)] += srb, g[size_t(ox)] += sg;
+            if (packed) {
+                std::uint32_t* srb = rb.data();
+                std::uint32_t* sg = g.data();
+                if (y == y0)
+                    for (size_t x = 0; x < cols; ++x) srb[x] = row[x] & 0xFF00FFu, sg[x] = (row[x] >> 8) & 0xFFu;
+                else
+                    for (size_t x = 0; x < cols; ++x) srb[x] += row[x] & 0xFF00FFu, sg[x] += (row[x] >> 8) & 0xFFu;
+            } else {
+                if (y == y0)
+                    std::fill(r64.begin(), r64.end(), 0), std::fill(g64.begin(), g64.end(), 0),
+                        std::fill(b64.begin(), b64.end(), 0);
+                for (size_t x = 0; x < cols; ++x)
+                    r64[x] += row[x] & 0xFF, g64[x] += (row[x] >> 8) & 0xFF, b64[x] += (row[x] >> 16) & 0xFF;
             }
         }
         TColor* out = &buf.px[size_t(oy) * size_t(buf.width)];
+        const std::uint32_t rows = std::uint32_t(y1 - y0);
+        // A whole block's count is the same along the row: its division becomes a multiply by
+        // the rounded-up reciprocal, exact here because a sum stays below 2^16 and a count at or
+        // below 100 never leaves a remainder within 2^-16 of the next whole number.
+        const std::uint32_t nWhole = rows * std::uint32_t(scale);
+        const std::uint64_t inv = ((std::uint64_t(1) << 32) + nWhole - 1) / nWhole;
         for (int ox = 0; ox < outW; ++ox) {
-            const std::uint32_t n = std::uint32_t((y1 - y0) * (std::min(w, (ox + 1) * scale) - ox * scale));
+            const int x0 = ox * scale, x1 = std::min(w, x0 + scale);
+            const std::uint32_t n = rows * std::uint32_t(x1 - x0);
             std::uint32_t r, gg, b;
             if (packed) {
-                r = (rb[size_t(ox)] & 0xFFFFu) / n, b = (rb[size_t(ox)] >> 16) / n, gg = g[size_t(ox)] / n;
+                std::uint32_t srb = 0, sg = 0;
+                for (int x = x0; x < x1; ++x) srb += rb[size_t(x)], sg += g[size_t(x)];
+                if (n == nWhole) {
+                    r = std::uint32_t(((srb & 0xFFFFu) * inv) >> 32), b = std::uint32_t(((srb >> 16) * inv) >> 32),
+                    gg = std::uint32_t((sg * inv) >> 32);
+                } else {
+                    r = (srb & 0xFFFFu) / n, b = (srb >> 16) / n, gg = sg / n;
+                }
             } else {
-                r = std::uint32_t(r64[size_t(ox)] / n), gg = std::uint32_t(g64[size_t(ox)] / n),
-                b = std::uint32_t(b64[size_t(ox)] / n);
+                std::uint64_t sr = 0, sgg = 0, sb = 0;
+                for (int x = x0; x < x1; ++x) sr += r64[size_t(x)], sgg += g64[size_t(x)], sb += b64[size_t(x)];
+                r = std::uint32_t(sr / n), gg = std::uint32_t(sgg / n), b = std::uint32_t(sb / n);
             }
             out[ox] = TColor(r | (gg << 8) | (b << 16));
         }

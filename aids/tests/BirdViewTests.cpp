@@ -3,6 +3,9 @@
 // a 10,000-line script rendered page by page through the whole pipeline keeps its shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "aids/BirdView.h"
 
 namespace qv {
@@ -23,6 +26,32 @@ TEST(BirdView, ShrinkAveragesEachBlockIncludingTheShortEdgeBlocks) {
     EXPECT_EQ(b.Pixel(0, 0), TColor(0x818181));
     EXPECT_EQ(b.Pixel(1, 0), kWhite);
     EXPECT_EQ(b.Pixel(2, 1), TColor(0x0000FF));
+}
+
+// Every scale the pane offers and beyond (past 10 the sums no longer share a word), on sizes
+// that leave short blocks at the right and bottom, against the plain average of each block.
+TEST(BirdView, ShrinkMatchesTheBlockAverageAtEveryScale) {
+    std::uint32_t seed = 12345;
+    for (int scale = 1; scale <= 12; ++scale) {
+        SCOPED_TRACE(scale);
+        const int w = 37 + scale, h = 29 + 2 * scale;
+        TPixmap b(w + 5, h + 3, kWhite); // wider and higher than the area: the rest stays out
+        for (TColor& c : b.px) c = TColor((seed = seed * 1103515245u + 12345u) >> 8) & 0xFFFFFFu;
+        const TPixmap orig = b;
+        int ow = 0, oh = 0;
+        ShrinkPixels(b, w, h, scale, ow, oh);
+        ASSERT_EQ(ow, (w + scale - 1) / scale);
+        ASSERT_EQ(oh, (h + scale - 1) / scale);
+        for (int oy = 0; oy < oh; ++oy)
+            for (int ox = 0; ox < ow; ++ox) {
+                std::uint32_t sum[3] = {}, n = 0;
+                for (int y = oy * scale; y < std::min(h, (oy + 1) * scale); ++y)
+                    for (int x = ox * scale; x < std::min(w, (ox + 1) * scale); ++x, ++n)
+                        for (int k = 0; k < 3; ++k) sum[k] += (orig.Pixel(x, y) >> (8 * k)) & 0xFF;
+                const TColor want = TColor(sum[0] / n | (sum[1] / n) << 8 | (sum[2] / n) << 16);
+                ASSERT_EQ(b.Pixel(ox, oy), want) << "block " << ox << "," << oy;
+            }
+    }
 }
 
 TEST(BirdView, StripesAreMadeOnUseAndScrollInsideThemselves) {
