@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace qv {
 
@@ -100,9 +102,27 @@ int TBirdPicture::StripeHeight(int i) const {
     return i + 1 < StripeCount() ? FStripeH : std::max(0, FH - i * FStripeH);
 }
 
-TPixmap& TBirdPicture::Stripe(int i) {
-    TPixmap& s = FStripes[size_t(i)];
-    if (s.Empty()) s = TPixmap(FW, std::max(1, StripeHeight(i)), FBrush);
+namespace {
+
+void PutPixel(std::uint8_t* d, TColor c) {
+    d[0] = std::uint8_t(c), d[1] = std::uint8_t(c >> 8), d[2] = std::uint8_t(c >> 16);
+}
+
+TColor GetPixel(const std::uint8_t* d) { return TColor(d[0] | (d[1] << 8) | (d[2] << 16)); }
+
+} // namespace
+
+void TBirdPicture::FillBrush(std::uint8_t* at, size_t pixels) const {
+    for (size_t i = 0; i < pixels; ++i) PutPixel(at + i * 3, FBrush);
+}
+
+TBirdPicture::TStripe& TBirdPicture::Stripe(int i) {
+    TStripe& s = FStripes[size_t(i)];
+    if (s.Empty()) {
+        s.width = FW, s.height = std::max(1, StripeHeight(i));
+        s.px.resize(size_t(s.width) * size_t(s.height) * 3);
+        FillBrush(s.px.data(), size_t(s.width) * size_t(s.height));
+    }
     return s;
 }
 
@@ -112,13 +132,16 @@ void TBirdPicture::Resize(int w, int h) {
     FStripes.resize(size_t(n));
     FW = w, FH = h;
     for (int i = 0; i < n; ++i) {
-        TPixmap& s = FStripes[size_t(i)];
+        TStripe& s = FStripes[size_t(i)];
         if (s.Empty()) continue;
         const int sh = std::max(1, StripeHeight(i));
         if (s.width == w && s.height == sh) continue;
-        TPixmap t(w, sh, FBrush);
-        for (int y = 0; y < std::min(sh, s.height); ++y)
-            for (int x = 0; x < std::min(w, s.width); ++x) t.px[size_t(y) * size_t(w) + size_t(x)] = s.Pixel(x, y);
+        TStripe t;
+        t.width = w, t.height = sh;
+        t.px.resize(size_t(w) * size_t(sh) * 3);
+        FillBrush(t.px.data(), size_t(w) * size_t(sh));
+        const size_t keep = size_t(std::min(w, s.width)) * 3;
+        for (int y = 0; y < std::min(sh, s.height); ++y) std::copy(s.Row(y), s.Row(y) + keep, t.Row(y));
         s = std::move(t);
     }
 }
@@ -127,17 +150,21 @@ void TBirdPicture::Scroll(int pos, int delta) {
     if (delta == 0 || pos < 0) return;
     for (int i = pos / FStripeH; i < StripeCount(); ++i) {
         if (!StripeMade(i)) continue;
-        TPixmap& s = FStripes[size_t(i)];
+        TStripe& s = FStripes[size_t(i)];
         const int from = i == pos / FStripeH ? pos - i * FStripeH : 0;
-        std::vector<TColor> rows(s.px.begin() + std::ptrdiff_t(from) * s.width, s.px.end());
         const int n = s.height - from;
-        for (int y = 0; y < n; ++y) {
-            const int src = y - delta; // the row that lands on from + y
-            for (int x = 0; x < s.width; ++x)
-                s.px[size_t(from + y) * size_t(s.width) + size_t(x)] =
-                    src >= 0 && src < n ? rows[size_t(src) * size_t(s.width) + size_t(x)] : FBrush;
+        if (n <= 0) continue;
+        const size_t rowBytes = size_t(s.width) * 3;
+        std::uint8_t* base = s.Row(from);
+        if (std::abs(delta) >= n) {
+            FillBrush(base, size_t(n) * size_t(s.width));
+        } else if (delta > 0) {
+            std::memmove(base + size_t(delta) * rowBytes, base, size_t(n - delta) * rowBytes);
+            FillBrush(base, size_t(delta) * size_t(s.width));
+        } else {
+            std::memmove(base, base + size_t(-delta) * rowBytes, size_t(n + delta) * rowBytes);
+            FillBrush(base + size_t(n + delta) * rowBytes, size_t(-delta) * size_t(s.width));
         }
-        ++s.version;
     }
 }
 
@@ -145,18 +172,17 @@ void TBirdPicture::Save(const TPixmap& src, int x, int y, int w, int h) {
     w = std::min(w, src.width), h = std::min(h, src.height);
     const int c0 = std::max(0, -x), c1 = std::min(w, FW - x); // the columns inside the picture
     if (c1 <= c0) return;
-    int made = -1;
     for (int row = 0; row < h; ++row) {
         const int py = y + row;
         if (py < 0 || py >= FH) continue;
         const int i = py / FStripeH;
         if (i >= StripeCount()) break;
-        TPixmap& s = Stripe(i);
+        TStripe& s = Stripe(i);
         const int sy = py - i * FStripeH;
         if (sy >= s.height) continue;
         const TColor* from = &src.px[size_t(row) * size_t(src.width)];
-        std::copy(from + c0, from + c1, &s.px[size_t(sy) * size_t(s.width) + size_t(x + c0)]);
-        if (i != made) ++s.version, made = i;
+        std::uint8_t* to = s.Row(sy) + size_t(x + c0) * 3;
+        for (int c = c0; c < c1; ++c, to += 3) PutPixel(to, from[c]);
     }
 }
 
@@ -164,9 +190,9 @@ TColor TBirdPicture::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= FW || y >= FH) return FBrush;
     const int i = y / FStripeH;
     if (!StripeMade(i)) return FBrush;
-    const TPixmap& s = FStripes[size_t(i)];
+    const TStripe& s = FStripes[size_t(i)];
     const int sy = y - i * FStripeH;
-    return x < s.width && sy < s.height ? s.Pixel(x, sy) : FBrush;
+    return x < s.width && sy < s.height ? GetPixel(s.Row(sy) + size_t(x) * 3) : FBrush;
 }
 
 TBirdCapture BirdCaptureAt(TRect client, int gutterW, int synBarW, TPoint firstChar, TPoint lastLine, int scale) {

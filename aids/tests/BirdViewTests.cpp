@@ -80,6 +80,15 @@ TEST(BirdView, StripesAreMadeOnUseAndScrollInsideThemselves) {
     p.Resize(4, 40);
     EXPECT_EQ(p.StripeCount(), 5);
     EXPECT_EQ(p.Pixel(0, 14), kInk);
+    // Three lines deleted at row 11: stripe 1's rows from 11 on move up by 3, the rows freed at
+    // its end get the brush; a colour keeps every channel.
+    p.Save(TPixmap(4, 1, 0x123456), 0, 19, 4, 1);
+    p.Scroll(11, -3);
+    EXPECT_EQ(p.Pixel(0, 10), kWhite); // above the position: kept
+    EXPECT_EQ(p.Pixel(0, 11), kInk);   // was row 14
+    EXPECT_EQ(p.Pixel(2, 16), TColor(0x123456)); // was row 19
+    EXPECT_EQ(p.Pixel(0, 17), kWhite);
+    EXPECT_EQ(p.Pixel(0, 19), kWhite);
 }
 
 TEST(BirdView, CaptureLeavesOutGutterAndSyntaxBarAndHalvingTheScaleDoublesThePicture) {
