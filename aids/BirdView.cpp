@@ -22,6 +22,20 @@ int MulDivRound(int a, int b, int c) {
 
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
+// Adds a row's pixels to the column sums, red and blue packed in rb. Four columns a step: at
+// -O2 the compiler makes vector code of a loop whose count is a multiple of its width only.
+void AddColumns(const TColor* __restrict row, std::uint32_t* __restrict rb, std::uint32_t* __restrict g,
+                size_t cols) {
+    size_t x = 0;
+    for (; x + 4 <= cols; x += 4) {
+        rb[x] += std::uint32_t(row[x]) & 0xFF00FFu, rb[x + 1] += std::uint32_t(row[x + 1]) & 0xFF00FFu;
+        rb[x + 2] += std::uint32_t(row[x + 2]) & 0xFF00FFu, rb[x + 3] += std::uint32_t(row[x + 3]) & 0xFF00FFu;
+        g[x] += (std::uint32_t(row[x]) >> 8) & 0xFFu, g[x + 1] += (std::uint32_t(row[x + 1]) >> 8) & 0xFFu;
+        g[x + 2] += (std::uint32_t(row[x + 2]) >> 8) & 0xFFu, g[x + 3] += (std::uint32_t(row[x + 3]) >> 8) & 0xFFu;
+    }
+    for (; x < cols; ++x) rb[x] += std::uint32_t(row[x]) & 0xFF00FFu, g[x] += (std::uint32_t(row[x]) >> 8) & 0xFFu;
+}
+
 } // namespace
 
 void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
@@ -29,12 +43,11 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
     scale = std::max(1, scale);
     outW = w > 0 ? (w + scale - 1) / scale : 0;
     outH = h > 0 ? (h + scale - 1) / scale : 0;
-    // Two passes per block row: first each input column is summed down the block's rows (a
-    // straight loop over whole rows, which the compiler turns into vector code), then the column
-    // sums of each block are added up and divided. Red and blue travel together in one word: a
-    // block of at most 10 x 10 pixels keeps each sum below 2^16. Each output row lies at or
-    // above the first row of its block, so writing in place never overwrites a row still to be
-    // read.
+    // Two passes per block row: first each input column is summed down the block's rows
+    // (AddColumns, vector code over whole rows), then the column sums of each block are added
+    // up and divided. Red and blue travel together in one word: a block of at most 10 x 10
+    // pixels keeps each sum below 2^16. Each output row lies at or above the first row of its
+    // block, so writing in place never overwrites a row still to be read.
     const size_t cols = size_t(std::max(0, w));
     const bool packed = scale <= 10;
     std::vector<std::uint32_t> rb, g;
@@ -48,12 +61,8 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
         for (int y = y0; y < y1; ++y) {
             const TColor* row = &buf.px[size_t(y) * size_t(buf.width)];
             if (packed) {
-                std::uint32_t* srb = rb.data();
-                std::uint32_t* sg = g.data();
-                if (y == y0)
-                    for (size_t x = 0; x < cols; ++x) srb[x] = row[x] & 0xFF00FFu, sg[x] = (row[x] >> 8) & 0xFFu;
-                else
-                    for (size_t x = 0; x < cols; ++x) srb[x] += row[x] & 0xFF00FFu, sg[x] += (row[x] >> 8) & 0xFFu;
+                if (y == y0) std::fill(rb.begin(), rb.end(), 0u), std::fill(g.begin(), g.end(), 0u);
+                AddColumns(row, rb.data(), g.data(), cols);
             } else {
                 if (y == y0)
                     std::fill(r64.begin(), r64.end(), 0), std::fill(g64.begin(), g64.end(), 0),
