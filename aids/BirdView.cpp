@@ -103,6 +103,9 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
 }
 
 void TBirdPicture::Clear() {
+    FSpare.clear(); // at most one former picture is kept
+    for (TStripe& s : FStripes)
+        if (!s.Empty()) FSpare.push_back(std::move(s.px));
     FStripes.clear();
     FW = FH = 0;
 }
@@ -129,7 +132,15 @@ TBirdPicture::TStripe& TBirdPicture::Stripe(int i) {
     TStripe& s = FStripes[size_t(i)];
     if (s.Empty()) {
         s.width = FW, s.height = std::max(1, StripeHeight(i));
-        s.px.resize(size_t(s.width) * size_t(s.height) * 3);
+        const size_t bytes = size_t(s.width) * size_t(s.height) * 3;
+        // A cleared stripe's memory, when one is large enough.
+        for (size_t k = FSpare.size(); k-- > 0;)
+            if (FSpare[k].capacity() >= bytes) {
+                s.px = std::move(FSpare[k]);
+                FSpare.erase(FSpare.begin() + std::ptrdiff_t(k));
+                break;
+            }
+        s.px.resize(bytes);
         FillBrush(s.px.data(), size_t(s.width) * size_t(s.height));
     }
     return s;

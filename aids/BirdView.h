@@ -34,6 +34,8 @@ public:
     int Height() const { return FH; }
     int StripeCount() const { return int(FStripes.size()); }
     bool StripeMade(int i) const { return i >= 0 && i < StripeCount() && !FStripes[size_t(i)].Empty(); }
+    // Empties the picture; the stripes' memory is kept for the next rebuild (a rebuild clears
+    // first, and memory never touched before costs more than the drawing into it).
     void Clear();
     // Keeps height / stripeH + 1 stripes, each of the new width; the last as high as the rest.
     void Resize(int w, int h);
@@ -60,6 +62,7 @@ private:
     TColor FBrush;
     int FW = 0, FH = 0;
     std::vector<TStripe> FStripes;
+    std::vector<std::vector<std::uint8_t>> FSpare; // the memory of cleared stripes
 };
 
 // The visible part of the editor in picture coordinates (x, y, width, height).

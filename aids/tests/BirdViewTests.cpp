@@ -91,6 +91,24 @@ TEST(BirdView, StripesAreMadeOnUseAndScrollInsideThemselves) {
     EXPECT_EQ(p.Pixel(0, 19), kWhite);
 }
 
+// A rebuild clears the picture and draws it again into the memory the cleared stripes had:
+// nothing of the former picture may show through where the new one has not drawn.
+TEST(BirdView, AClearedPictureShowsNoneOfItsFormerPixels) {
+    TBirdPicture p(10, kWhite);
+    p.Resize(6, 30);
+    p.Save(TPixmap(6, 30, kInk), 0, 0, 6, 30);
+    p.Clear();
+    EXPECT_EQ(p.StripeCount(), 0);
+    EXPECT_EQ(p.Pixel(0, 0), kWhite);
+    p.Resize(4, 25); // narrower stripes fit in the kept memory
+    p.Save(TPixmap(4, 2, 0x102030), 0, 11, 4, 2);
+    EXPECT_FALSE(p.StripeMade(0));
+    ASSERT_TRUE(p.StripeMade(1));
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(p.Pixel(x, y), y == 11 || y == 12 ? TColor(0x102030) : kWhite) << x << "," << y;
+}
+
 TEST(BirdView, CaptureLeavesOutGutterAndSyntaxBarAndHalvingTheScaleDoublesThePicture) {
     const TRect client{0, 0, 640, 480};
     // Scrolled 160 pixels down; the last line starts 3000 pixels below the first one's top.
