@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <cstdlib>
+#include <cstring>
 
 namespace qv {
 
@@ -20,6 +22,20 @@ int MulDivRound(int a, int b, int c) {
 
 int Clamp(int v, int lo, int hi) { return std::max(lo, std::min(v, hi)); }
 
+// Adds a row's pixels to the column sums, red and blue packed in rb. Four columns a step: at
+// -O2 the compiler makes vector code of a loop whose count is a multiple of its width only.
+void AddColumns(const TColor* __restrict row, std::uint32_t* __restrict rb, std::uint32_t* __restrict g,
+                size_t cols) {
+    size_t x = 0;
+    for (; x + 4 <= cols; x += 4) {
+        rb[x] += std::uint32_t(row[x]) & 0xFF00FFu, rb[x + 1] += std::uint32_t(row[x + 1]) & 0xFF00FFu;
+        rb[x + 2] += std::uint32_t(row[x + 2]) & 0xFF00FFu, rb[x + 3] += std::uint32_t(row[x + 3]) & 0xFF00FFu;
+        g[x] += (std::uint32_t(row[x]) >> 8) & 0xFFu, g[x + 1] += (std::uint32_t(row[x + 1]) >> 8) & 0xFFu;
+        g[x + 2] += (std::uint32_t(row[x + 2]) >> 8) & 0xFFu, g[x + 3] += (std::uint32_t(row[x + 3]) >> 8) & 0xFFu;
+    }
+    for (; x < cols; ++x) rb[x] += std::uint32_t(row[x]) & 0xFF00FFu, g[x] += (std::uint32_t(row[x]) >> 8) & 0xFFu;
+}
+
 } // namespace
 
 void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
@@ -27,42 +43,58 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
     scale = std::max(1, scale);
     outW = w > 0 ? (w + scale - 1) / scale : 0;
     outH = h > 0 ? (h + scale - 1) / scale : 0;
-    // Sums per output column over a block's rows, read row by row; red and blue travel together
-    // in one word (a block of at most 10 x 10 pixels keeps each sum below 2^16). Each output row
-    // lies at or above the first row of its block, so writing in place never overwrites a row
-    // still to be read.
-    const size_t cols = size_t(std::max(0, outW));
-    std::vector<std::uint32_t> rb(cols), g(cols);
+    // Two passes per block row: first each input column is summed down the block's rows
+    // (AddColumns, vector code over whole rows), then the column sums of each block are added
+    // up and divided. Red and blue travel together in one word: a block of at most 10 x 10
+    // pixels keeps each sum below 2^16. Each output row lies at or above the first row of its
+    // block, so writing in place never overwrites a row still to be read.
+    const size_t cols = size_t(std::max(0, w));
     const bool packed = scale <= 10;
+    std::vector<std::uint32_t> rb, g;
+    std::vector<std::uint64_t> r64, g64, b64;
+    if (packed)
+        rb.resize(cols), g.resize(cols);
+    else
+        r64.resize(cols), g64.resize(cols), b64.resize(cols);
     for (int oy = 0; oy < outH; ++oy) {
-        std::fill(rb.begin(), rb.end(), 0u), std::fill(g.begin(), g.end(), 0u);
-        std::vector<std::uint64_t> r64, b64, g64;
-        if (!packed) r64.assign(cols, 0), b64.assign(cols, 0), g64.assign(cols, 0);
         const int y0 = oy * scale, y1 = std::min(h, y0 + scale);
         for (int y = y0; y < y1; ++y) {
             const TColor* row = &buf.px[size_t(y) * size_t(buf.width)];
-            for (int ox = 0, x = 0; ox < outW; ++ox) {
-                std::uint32_t srb = 0, sg = 0;
-                for (const int x1 = std::min(w, x + scale); x < x1; ++x) {
-                    const TColor c = row[x];
-                    if (packed) {
-                        srb += c & 0xFF00FFu, sg += (c >> 8) & 0xFFu;
-                    } else {
-                        r64[size_t(ox)] += c & 0xFF, g64[size_t(ox)] += (c >> 8) & 0xFF, b64[size_t(ox)] += (c >> 16) & 0xFF;
-                    }
-                }
-                rb[size_t(ox)] += srb, g[size_t(ox)] += sg;
+            if (packed) {
+                if (y == y0) std::fill(rb.begin(), rb.end(), 0u), std::fill(g.begin(), g.end(), 0u);
+                AddColumns(row, rb.data(), g.data(), cols);
+            } else {
+                if (y == y0)
+                    std::fill(r64.begin(), r64.end(), 0), std::fill(g64.begin(), g64.end(), 0),
+                        std::fill(b64.begin(), b64.end(), 0);
+                for (size_t x = 0; x < cols; ++x)
+                    r64[x] += row[x] & 0xFF, g64[x] += (row[x] >> 8) & 0xFF, b64[x] += (row[x] >> 16) & 0xFF;
             }
         }
         TColor* out = &buf.px[size_t(oy) * size_t(buf.width)];
+        const std::uint32_t rows = std::uint32_t(y1 - y0);
+        // A whole block's count is the same along the row: its division becomes a multiply by
+        // the rounded-up reciprocal, exact here because a sum stays below 2^16 and a count at or
+        // below 100 never leaves a remainder within 2^-16 of the next whole number.
+        const std::uint32_t nWhole = rows * std::uint32_t(scale);
+        const std::uint64_t inv = ((std::uint64_t(1) << 32) + nWhole - 1) / nWhole;
         for (int ox = 0; ox < outW; ++ox) {
-            const std::uint32_t n = std::uint32_t((y1 - y0) * (std::min(w, (ox + 1) * scale) - ox * scale));
+            const int x0 = ox * scale, x1 = std::min(w, x0 + scale);
+            const std::uint32_t n = rows * std::uint32_t(x1 - x0);
             std::uint32_t r, gg, b;
             if (packed) {
-                r = (rb[size_t(ox)] & 0xFFFFu) / n, b = (rb[size_t(ox)] >> 16) / n, gg = g[size_t(ox)] / n;
+                std::uint32_t srb = 0, sg = 0;
+                for (int x = x0; x < x1; ++x) srb += rb[size_t(x)], sg += g[size_t(x)];
+                if (n == nWhole) {
+                    r = std::uint32_t(((srb & 0xFFFFu) * inv) >> 32), b = std::uint32_t(((srb >> 16) * inv) >> 32),
+                    gg = std::uint32_t((sg * inv) >> 32);
+                } else {
+                    r = (srb & 0xFFFFu) / n, b = (srb >> 16) / n, gg = sg / n;
+                }
             } else {
-                r = std::uint32_t(r64[size_t(ox)] / n), gg = std::uint32_t(g64[size_t(ox)] / n),
-                b = std::uint32_t(b64[size_t(ox)] / n);
+                std::uint64_t sr = 0, sgg = 0, sb = 0;
+                for (int x = x0; x < x1; ++x) sr += r64[size_t(x)], sgg += g64[size_t(x)], sb += b64[size_t(x)];
+                r = std::uint32_t(sr / n), gg = std::uint32_t(sgg / n), b = std::uint32_t(sb / n);
             }
             out[ox] = TColor(r | (gg << 8) | (b << 16));
         }
@@ -71,6 +103,9 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH) {
 }
 
 void TBirdPicture::Clear() {
+    FSpare.clear(); // at most one former picture is kept
+    for (TStripe& s : FStripes)
+        if (!s.Empty()) FSpare.push_back(std::move(s.px));
     FStripes.clear();
     FW = FH = 0;
 }
@@ -79,9 +114,35 @@ int TBirdPicture::StripeHeight(int i) const {
     return i + 1 < StripeCount() ? FStripeH : std::max(0, FH - i * FStripeH);
 }
 
-TPixmap& TBirdPicture::Stripe(int i) {
-    TPixmap& s = FStripes[size_t(i)];
-    if (s.Empty()) s = TPixmap(FW, std::max(1, StripeHeight(i)), FBrush);
+namespace {
+
+void PutPixel(std::uint8_t* d, TColor c) {
+    d[0] = std::uint8_t(c), d[1] = std::uint8_t(c >> 8), d[2] = std::uint8_t(c >> 16);
+}
+
+TColor GetPixel(const std::uint8_t* d) { return TColor(d[0] | (d[1] << 8) | (d[2] << 16)); }
+
+} // namespace
+
+void TBirdPicture::FillBrush(std::uint8_t* at, size_t pixels) const {
+    for (size_t i = 0; i < pixels; ++i) PutPixel(at + i * 3, FBrush);
+}
+
+TBirdPicture::TStripe& TBirdPicture::Stripe(int i) {
+    TStripe& s = FStripes[size_t(i)];
+    if (s.Empty()) {
+        s.width = FW, s.height = std::max(1, StripeHeight(i));
+        const size_t bytes = size_t(s.width) * size_t(s.height) * 3;
+        // A cleared stripe's memory, when one is large enough.
+        for (size_t k = FSpare.size(); k-- > 0;)
+            if (FSpare[k].capacity() >= bytes) {
+                s.px = std::move(FSpare[k]);
+                FSpare.erase(FSpare.begin() + std::ptrdiff_t(k));
+                break;
+            }
+        s.px.resize(bytes);
+        FillBrush(s.px.data(), size_t(s.width) * size_t(s.height));
+    }
     return s;
 }
 
@@ -91,13 +152,16 @@ void TBirdPicture::Resize(int w, int h) {
     FStripes.resize(size_t(n));
     FW = w, FH = h;
     for (int i = 0; i < n; ++i) {
-        TPixmap& s = FStripes[size_t(i)];
+        TStripe& s = FStripes[size_t(i)];
         if (s.Empty()) continue;
         const int sh = std::max(1, StripeHeight(i));
         if (s.width == w && s.height == sh) continue;
-        TPixmap t(w, sh, FBrush);
-        for (int y = 0; y < std::min(sh, s.height); ++y)
-            for (int x = 0; x < std::min(w, s.width); ++x) t.px[size_t(y) * size_t(w) + size_t(x)] = s.Pixel(x, y);
+        TStripe t;
+        t.width = w, t.height = sh;
+        t.px.resize(size_t(w) * size_t(sh) * 3);
+        FillBrush(t.px.data(), size_t(w) * size_t(sh));
+        const size_t keep = size_t(std::min(w, s.width)) * 3;
+        for (int y = 0; y < std::min(sh, s.height); ++y) std::copy(s.Row(y), s.Row(y) + keep, t.Row(y));
         s = std::move(t);
     }
 }
@@ -106,17 +170,21 @@ void TBirdPicture::Scroll(int pos, int delta) {
     if (delta == 0 || pos < 0) return;
     for (int i = pos / FStripeH; i < StripeCount(); ++i) {
         if (!StripeMade(i)) continue;
-        TPixmap& s = FStripes[size_t(i)];
+        TStripe& s = FStripes[size_t(i)];
         const int from = i == pos / FStripeH ? pos - i * FStripeH : 0;
-        std::vector<TColor> rows(s.px.begin() + std::ptrdiff_t(from) * s.width, s.px.end());
         const int n = s.height - from;
-        for (int y = 0; y < n; ++y) {
-            const int src = y - delta; // the row that lands on from + y
-            for (int x = 0; x < s.width; ++x)
-                s.px[size_t(from + y) * size_t(s.width) + size_t(x)] =
-                    src >= 0 && src < n ? rows[size_t(src) * size_t(s.width) + size_t(x)] : FBrush;
+        if (n <= 0) continue;
+        const size_t rowBytes = size_t(s.width) * 3;
+        std::uint8_t* base = s.Row(from);
+        if (std::abs(delta) >= n) {
+            FillBrush(base, size_t(n) * size_t(s.width));
+        } else if (delta > 0) {
+            std::memmove(base + size_t(delta) * rowBytes, base, size_t(n - delta) * rowBytes);
+            FillBrush(base, size_t(delta) * size_t(s.width));
+        } else {
+            std::memmove(base, base + size_t(-delta) * rowBytes, size_t(n + delta) * rowBytes);
+            FillBrush(base + size_t(n + delta) * rowBytes, size_t(-delta) * size_t(s.width));
         }
-        ++s.version;
     }
 }
 
@@ -124,18 +192,17 @@ void TBirdPicture::Save(const TPixmap& src, int x, int y, int w, int h) {
     w = std::min(w, src.width), h = std::min(h, src.height);
     const int c0 = std::max(0, -x), c1 = std::min(w, FW - x); // the columns inside the picture
     if (c1 <= c0) return;
-    int made = -1;
     for (int row = 0; row < h; ++row) {
         const int py = y + row;
         if (py < 0 || py >= FH) continue;
         const int i = py / FStripeH;
         if (i >= StripeCount()) break;
-        TPixmap& s = Stripe(i);
+        TStripe& s = Stripe(i);
         const int sy = py - i * FStripeH;
         if (sy >= s.height) continue;
         const TColor* from = &src.px[size_t(row) * size_t(src.width)];
-        std::copy(from + c0, from + c1, &s.px[size_t(sy) * size_t(s.width) + size_t(x + c0)]);
-        if (i != made) ++s.version, made = i;
+        std::uint8_t* to = s.Row(sy) + size_t(x + c0) * 3;
+        for (int c = c0; c < c1; ++c, to += 3) PutPixel(to, from[c]);
     }
 }
 
@@ -143,9 +210,9 @@ TColor TBirdPicture::Pixel(int x, int y) const {
     if (x < 0 || y < 0 || x >= FW || y >= FH) return FBrush;
     const int i = y / FStripeH;
     if (!StripeMade(i)) return FBrush;
-    const TPixmap& s = FStripes[size_t(i)];
+    const TStripe& s = FStripes[size_t(i)];
     const int sy = y - i * FStripeH;
-    return x < s.width && sy < s.height ? s.Pixel(x, sy) : FBrush;
+    return x < s.width && sy < s.height ? GetPixel(s.Row(sy) + size_t(x) * 3) : FBrush;
 }
 
 TBirdCapture BirdCaptureAt(TRect client, int gutterW, int synBarW, TPoint firstChar, TPoint lastLine, int scale) {

@@ -4,6 +4,7 @@
 // through, and the editor's top line for a press or drag in the picture. The pane
 // (aids/win) captures the editor's paints and draws through these.
 #pragma once
+#include <cstdint>
 #include <string>
 #include <vector>
 
@@ -23,13 +24,18 @@ void ShrinkPixels(TPixmap& buf, int w, int h, int scale, int& outW, int& outH);
 
 // The picture in stripes of stripeH rows; a stripe is made on first use, as wide as the
 // picture and as high as a stripe (the last: the rest of the picture), filled with the brush.
+// A stripe keeps three bytes a pixel (red, green, blue: all a colour of the picture has); a
+// 10,000-line script makes a picture of some 6 million pixels, and the first rebuild pays for
+// every fresh page of it.
 class TBirdPicture {
 public:
-    explicit TBirdPicture(int stripeH, TColor brush) : FStripeH(stripeH > 0 ? stripeH : 2000), FBrush(brush) {}
+    explicit TBirdPicture(int stripeH, TColor brush) : FStripeH(stripeH > 0 ? stripeH : 2000), FBrush(brush & 0xFFFFFF) {}
     int Width() const { return FW; }
     int Height() const { return FH; }
     int StripeCount() const { return int(FStripes.size()); }
     bool StripeMade(int i) const { return i >= 0 && i < StripeCount() && !FStripes[size_t(i)].Empty(); }
+    // Empties the picture; the stripes' memory is kept for the next rebuild (a rebuild clears
+    // first, and memory never touched before costs more than the drawing into it).
     void Clear();
     // Keeps height / stripeH + 1 stripes, each of the new width; the last as high as the rest.
     void Resize(int w, int h);
@@ -42,12 +48,21 @@ public:
     TColor Pixel(int x, int y) const;
 
 private:
+    struct TStripe {
+        int width = 0, height = 0;
+        std::vector<std::uint8_t> px; // rows top-down, 3 bytes a pixel
+        bool Empty() const { return px.empty(); }
+        std::uint8_t* Row(int y) { return px.data() + size_t(y) * size_t(width) * 3; }
+        const std::uint8_t* Row(int y) const { return px.data() + size_t(y) * size_t(width) * 3; }
+    };
     int StripeHeight(int i) const;
-    TPixmap& Stripe(int i);
+    TStripe& Stripe(int i);
+    void FillBrush(std::uint8_t* at, size_t pixels) const;
     int FStripeH;
     TColor FBrush;
     int FW = 0, FH = 0;
-    std::vector<TPixmap> FStripes;
+    std::vector<TStripe> FStripes;
+    std::vector<std::vector<std::uint8_t>> FSpare; // the memory of cleared stripes
 };
 
 // The visible part of the editor in picture coordinates (x, y, width, height).

@@ -17,6 +17,7 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <string>
 #include <vector>
 
@@ -24,6 +25,13 @@ using namespace qv;
 using Clock = std::chrono::steady_clock;
 
 namespace {
+
+// This thread's processor time: on a shared machine the wall clock also counts other programs.
+double ThreadCpuMs() {
+    timespec ts{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
+    return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
+}
 
 double Ms(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }
 
@@ -162,6 +170,7 @@ int main() {
         TVirtualTree t;
         TDbTreeModel m(t);
         m.SetOptions(DtoBit(dtoFolders));
+        const double c0 = ThreadCpuMs();
         auto t0 = Clock::now();
         m.Init(&am, dtkDBExplorer);
         PVirtualNode s = FindSchema(m);
@@ -172,7 +181,9 @@ int main() {
         for (int i = 1; i <= 50; ++i)
             if (PVirtualNode n = t.NodeAtRow(row + i)) t.GetText(n);
         first50.Add(Ms(t0));
-        if (run == 0) std::printf("first run, first 50 nodes: %.2f ms\n", Ms(t0));
+        if (run == 0)
+            std::printf("first run, first 50 nodes: %.2f ms (%.2f ms of this thread's CPU)\n", Ms(t0),
+                        ThreadCpuMs() - c0);
         // Every node of the level.
         for (unsigned i = 0, n = t.ChildCount(folder); i < n; ++i) t.GetText(t.Child(folder, i));
         level.Add(Ms(t0));

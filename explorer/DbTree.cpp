@@ -88,11 +88,11 @@ void TDbTreeModel::BindTree() {
         d.fldNum = it.fldNum;
         d.obj = it.obj;
         d.members = it.members;
-        d.file = it.file;
+        if (it.nodeType == dbeFile) d.file = it.text;
         d.tblObj = it.tblObj;
         d.type = it.obj ? it.obj->OType() : otNone;
         if (it.nodeType == dbeErrorObj) {
-            d.name = it.errName;
+            d.name = it.text;
             d.type = it.errType;
         } else if (it.nodeType == dbeObject) {
             d.name = it.obj->name();
@@ -101,7 +101,7 @@ void TDbTreeModel::BindTree() {
         } else if (it.nodeType == dbeTblObject) {
             d.name = it.tblObj->name;
         } else if (it.nodeType == dbeFile) {
-            d.name = std::filesystem::path(it.file).filename().wstring();
+            d.name = std::filesystem::path(it.text).filename().wstring();
         } else if (it.fldIdx == fldSameName && it.members && !it.members->empty()) {
             const std::size_t n = it.members->size();
             d.name = it.members->front().obj->name() + L" (" + CountNoun(static_cast<std::int64_t>(n), L" overload") + L")";
@@ -687,7 +687,7 @@ void TDbTreeModel::AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& o
     for (const auto& name : linked) {
         TDbTreeItem it;
         it.nodeType = dbeFile;
-        it.file = name;
+        it.text = name;
         f.members->push_back(std::move(it));
     }
     out.insert(out.begin(), std::move(f));
@@ -873,7 +873,7 @@ PVirtualNode TDbTreeModel::AddErrorNode(const std::wstring& qualifiedName, TObjT
         }
         TDbTreeItem it;
         it.nodeType = dbeErrorObj;
-        it.errName = parts[i];
+        it.text = parts[i];
         it.errType = last ? type : i + 2 == parts.size() ? otSchema : otDatabase;
         it.hasChildren = !last;
         items->push_back(std::move(it));

@@ -83,16 +83,17 @@ struct TDbTreeFolderInfo {
 extern const TDbTreeFolderInfo kDbTreeFolders[fldCount];
 
 // One child of a loaded level, before its node is initialised.
+// A level of a schema may hold 100,000 of these, so the item stays small: the texts only a
+// file or an error object has share one field.
 struct TDbTreeItem {
     TdbeNodeType nodeType = dbeObject;
     uint16_t fldIdx = 0, fldNum = 0;
-    PCacheObject obj = nullptr;
     bool hasChildren = false;
-    std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
-    std::wstring file;                                 // a linked file's full path
+    TObjType errType = otNone;                         // an error object's kind
+    PCacheObject obj = nullptr;
     TTableObjectData* tblObj = nullptr;                // a table sub-object; the cache's
-    std::wstring errName;                              // an error object's name and kind
-    TObjType errType = otNone;
+    std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
+    std::wstring text;                                 // a linked file's full path, an error object's name
 };
 
 // The data of one node.

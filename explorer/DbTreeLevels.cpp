@@ -115,10 +115,14 @@ void TDbTreeModel::AddRows(const std::vector<PCacheObject>& rows, std::vector<TD
     std::shared_ptr<std::vector<TDbTreeItem>> folderKids;
     unsigned lastOverload = 0;
     std::vector<TDbTreeItem>* overloadTarget = nullptr;
+    // Room for every row at once: a level of 100,000 objects grown by doubling would copy its
+    // items and touch twice their memory.
+    if (folder < 0) out.reserve(out.size() + rows.size());
     for (PCacheObject o : rows) {
         if (!Shows(o, ctx, folder, kinds)) continue;
         if (folder >= 0 && !folderKids) {
             folderKids = std::make_shared<std::vector<TDbTreeItem>>();
+            folderKids->reserve(rows.size());
             TDbTreeItem f;
             f.nodeType = dbeFolder;
             f.fldIdx = static_cast<uint16_t>(folder);

@@ -3,6 +3,9 @@
 // a 10,000-line script rendered page by page through the whole pipeline keeps its shape.
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cstdint>
+
 #include "aids/BirdView.h"
 
 namespace qv {
@@ -23,6 +26,32 @@ TEST(BirdView, ShrinkAveragesEachBlockIncludingTheShortEdgeBlocks) {
     EXPECT_EQ(b.Pixel(0, 0), TColor(0x818181));
     EXPECT_EQ(b.Pixel(1, 0), kWhite);
     EXPECT_EQ(b.Pixel(2, 1), TColor(0x0000FF));
+}
+
+// Every scale the pane offers and beyond (past 10 the sums no longer share a word), on sizes
+// that leave short blocks at the right and bottom, against the plain average of each block.
+TEST(BirdView, ShrinkMatchesTheBlockAverageAtEveryScale) {
+    std::uint32_t seed = 12345;
+    for (int scale = 1; scale <= 12; ++scale) {
+        SCOPED_TRACE(scale);
+        const int w = 37 + scale, h = 29 + 2 * scale;
+        TPixmap b(w + 5, h + 3, kWhite); // wider and higher than the area: the rest stays out
+        for (TColor& c : b.px) c = TColor((seed = seed * 1103515245u + 12345u) >> 8) & 0xFFFFFFu;
+        const TPixmap orig = b;
+        int ow = 0, oh = 0;
+        ShrinkPixels(b, w, h, scale, ow, oh);
+        ASSERT_EQ(ow, (w + scale - 1) / scale);
+        ASSERT_EQ(oh, (h + scale - 1) / scale);
+        for (int oy = 0; oy < oh; ++oy)
+            for (int ox = 0; ox < ow; ++ox) {
+                std::uint32_t sum[3] = {}, n = 0;
+                for (int y = oy * scale; y < std::min(h, (oy + 1) * scale); ++y)
+                    for (int x = ox * scale; x < std::min(w, (ox + 1) * scale); ++x, ++n)
+                        for (int k = 0; k < 3; ++k) sum[k] += (orig.Pixel(x, y) >> (8 * k)) & 0xFF;
+                const TColor want = TColor(sum[0] / n | (sum[1] / n) << 8 | (sum[2] / n) << 16);
+                ASSERT_EQ(b.Pixel(ox, oy), want) << "block " << ox << "," << oy;
+            }
+    }
 }
 
 TEST(BirdView, StripesAreMadeOnUseAndScrollInsideThemselves) {
@@ -51,6 +80,33 @@ TEST(BirdView, StripesAreMadeOnUseAndScrollInsideThemselves) {
     p.Resize(4, 40);
     EXPECT_EQ(p.StripeCount(), 5);
     EXPECT_EQ(p.Pixel(0, 14), kInk);
+    // Three lines deleted at row 11: stripe 1's rows from 11 on move up by 3, the rows freed at
+    // its end get the brush; a colour keeps every channel.
+    p.Save(TPixmap(4, 1, 0x123456), 0, 19, 4, 1);
+    p.Scroll(11, -3);
+    EXPECT_EQ(p.Pixel(0, 10), kWhite); // above the position: kept
+    EXPECT_EQ(p.Pixel(0, 11), kInk);   // was row 14
+    EXPECT_EQ(p.Pixel(2, 16), TColor(0x123456)); // was row 19
+    EXPECT_EQ(p.Pixel(0, 17), kWhite);
+    EXPECT_EQ(p.Pixel(0, 19), kWhite);
+}
+
+// A rebuild clears the picture and draws it again into the memory the cleared stripes had:
+// nothing of the former picture may show through where the new one has not drawn.
+TEST(BirdView, AClearedPictureShowsNoneOfItsFormerPixels) {
+    TBirdPicture p(10, kWhite);
+    p.Resize(6, 30);
+    p.Save(TPixmap(6, 30, kInk), 0, 0, 6, 30);
+    p.Clear();
+    EXPECT_EQ(p.StripeCount(), 0);
+    EXPECT_EQ(p.Pixel(0, 0), kWhite);
+    p.Resize(4, 25); // narrower stripes fit in the kept memory
+    p.Save(TPixmap(4, 2, 0x102030), 0, 11, 4, 2);
+    EXPECT_FALSE(p.StripeMade(0));
+    ASSERT_TRUE(p.StripeMade(1));
+    for (int y = 10; y < 20; ++y)
+        for (int x = 0; x < 4; ++x)
+            EXPECT_EQ(p.Pixel(x, y), y == 11 || y == 12 ? TColor(0x102030) : kWhite) << x << "," << y;
 }
 
 TEST(BirdView, CaptureLeavesOutGutterAndSyntaxBarAndHalvingTheScaleDoublesThePicture) {

@@ -265,6 +265,7 @@ void TVirtualTree::CreateChildren(TVirtualNode* node) {
         if (Stale(gen) && node->deleted) return;
     }
     if (!node->childrenCreated) {
+        node->kids.reserve(node->kids.size() + count);
         for (unsigned i = 0; i < count; ++i) {
             auto* k = new TVirtualNode;
             k->parent = node;
