@@ -76,11 +76,25 @@ bool RunCodePreFilter(TAssistManager& am, const std::wstring& templ, const std::
             std::wstring name = line.substr(tab + 1);
             const size_t tab2 = name.find(L'\t');
             if (tab2 != std::wstring::npos) name.resize(tab2);
-            rows.insert(PreFilterKey(line.substr(0, tab), name));
+            rows.insert(PreFilterKey(TrimStr(line.substr(0, tab)), TrimStr(name)));
         }
         start = end + 1;
     }
     return true;
+}
+
+std::vector<TCodeScanObject*> ApplyPreFilter(TAssistManager& am, const std::wstring& templ, const std::wstring& text,
+                                             const std::vector<TCodeScanObject*>& objs, std::wstring* report) {
+    std::set<std::wstring> rows;
+    std::wstring err;
+    if (!RunCodePreFilter(am, templ, text, rows, err)) {
+        if (report) *report = L"The \"(code search)\" query failed; every object is searched: " + err;
+        return objs;
+    }
+    std::vector<TCodeScanObject*> kept;
+    for (TCodeScanObject* o : objs)
+        if (rows.count(PreFilterKey(o->schema, o->name))) kept.push_back(o);
+    return kept;
 }
 
 static std::wstring CellStr(TTableData& t, int c, int r) { return t.GetCellValue(c, r, true).ToText(); }
@@ -121,6 +135,23 @@ std::wstring TCodeScanThread::FetchCode(TCodeScanObject& obj) {
         const auto* code = SchemaCode(obj);
         auto it = code->find(obj.name);
         if (it != code->end()) return it->second;
+    }
+    if (obj.dbType == dbMySql && (obj.type == otFunc || obj.type == otProc || obj.type == otTrigger)) {
+        // The catalogue's own statement gives a routine's whole code.
+        TDBManager& dbm = ConnFor(obj);
+        const std::wstring kind = obj.type == otFunc ? L"FUNCTION" : obj.type == otProc ? L"PROCEDURE" : L"TRIGGER";
+        const std::wstring owner = !obj.schema.empty() && !EqualIdentText(obj.schema, L"noSchema") ? obj.schema : obj.database;
+        std::unique_ptr<TTableData> t;
+        {
+            TDbLock lock(dbm);
+            TNoLog quiet(dbm);
+            t = ExecQueryTable(dbm, L"SHOW CREATE " + kind + L" " + DelimName(owner, dbm.dbType) + L"." +
+                                        DelimName(obj.name, dbm.dbType), 1);
+        }
+        if (!t || t->RowsCnt() < 1 || t->ColsCnt() < 3)
+            throw std::runtime_error(EncodeUtf8(dbm.lastError.empty() ? L"Cannot find source code for " + obj.objName()
+                                                                      : dbm.lastError));
+        return CellStr(*t, 2, 0);
     }
     TAssistManager& am = *obj.am;
     TAssistData ad;

@@ -54,6 +54,10 @@ private:
 bool RunCodePreFilter(TAssistManager& am, const std::wstring& templ, const std::wstring& text,
                       std::set<std::wstring>& rows, std::wstring& err);
 std::wstring PreFilterKey(const std::wstring& schema, const std::wstring& name);
+// The objects of one database a scan queues: those the pre-filter lists; every one of them,
+// with report set to why, when the pre-filter failed (a failed filter is never "no object").
+std::vector<TCodeScanObject*> ApplyPreFilter(TAssistManager& am, const std::wstring& templ, const std::wstring& text,
+                                             const std::vector<TCodeScanObject*>& objs, std::wstring* report);
 
 // The code with every kept occurrence replaced by newCode (from the last to the first) and the
 // header keyword of the kind over the CREATE: "CREATE OR REPLACE" on Oracle and the PostgreSQL

@@ -3,10 +3,10 @@
 // the exclusions, and the worker's reports.
 #include "aids/search/CodeSearch.h"
 #include "aids/search/DataSearch.h"
+#include "aids/search/tests/ScanSink.h"
 
 #include <gtest/gtest.h>
 
-#include <mutex>
 #include <stdexcept>
 
 namespace qv {
@@ -42,6 +42,16 @@ TEST(CodeMatches, HeaderNamesAreProtectedOnlyWhenAsked) {
     auto r = FindCodeMatches(ddl, dbPostgre, otFunc, L"", &re, false, cp);
     EXPECT_EQ(Positions(r).front(), 0);
     EXPECT_EQ(r.size(), 3u);
+}
+
+TEST(CodeMatches, AMySqlAccountBeforeTheKindIsNoName) {
+    const std::wstring ddl = L"CREATE DEFINER=`qv`@`%` FUNCTION `f_emp`() RETURNS int RETURN emp()";
+    TCodePoint cp;
+    auto f = FindCodeMatches(ddl, dbMySql, otFunc, L"emp", nullptr, true, cp);
+    ASSERT_EQ(f.size(), 1u);
+    EXPECT_EQ(f[0].pos, int(ddl.rfind(L"emp(")));
+    const std::wstring view = L"CREATE ALGORITHM=UNDEFINED DEFINER='a b'@'h' SQL SECURITY DEFINER VIEW `v_emp` AS SELECT 1";
+    EXPECT_TRUE(FindCodeMatches(view, dbMySql, otView, L"emp", nullptr, true, cp).empty());
 }
 
 TEST(CodeReplaceText, OccurrencesAndTheHeaderKeywordPerKind) {
@@ -200,21 +210,6 @@ TEST(DataSearchGrid, CellAndColumnExclusions) {
 }
 
 // ---- The worker ----
-
-struct TRecSink : IScanSink {
-    std::mutex m;
-    std::vector<std::pair<TScanObject*, int>> progress;
-    std::vector<std::wstring> errors;
-    void ScanProgress(TScanObject* obj, int count) override {
-        std::lock_guard<std::mutex> l(m);
-        progress.emplace_back(obj, count);
-    }
-    void ScanMessage(TScanObject*, const std::wstring&, int) override {}
-    void ScanError(const std::wstring& text) override {
-        std::lock_guard<std::mutex> l(m);
-        errors.push_back(text);
-    }
-};
 
 struct TFakeThread : TBaseScanThread {
     using TBaseScanThread::TBaseScanThread;
