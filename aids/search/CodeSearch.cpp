@@ -262,19 +262,19 @@ bool TCodeReplaceThread::Recreate(TDBManager& dbm, TCodeScanObject& obj, const s
     // The old code is at hand (obj.ddl) before anything is dropped.
     SendLog(&obj, L"Prepare drop request (" + n + L")...", 0);
     if (!Exec(dbm, drop, obj)) {
-        SendLog(&obj, L"Dropping " + n + L" failed", 2);
+        SendLog(&obj, L"Droping " + n + L" failed", 2);
         if (!dbm.lastError.empty()) SendLog(&obj, dbm.lastError, 2);
         SendLog(&obj, L"The object was not changed.", 2);
         return false;
     }
-    SendLog(&obj, L"Dropping " + n + L" completed", 0);
+    SendLog(&obj, L"Droping  " + n + L" completed", 0);
     SendLog(&obj, L"Prepare create request (" + n + L")...", 0);
     if (Exec(dbm, text, obj)) {
-        SendLog(&obj, L"Creating " + n + L" completed", 0);
+        SendLog(&obj, L"Creating  " + n + L" completed", 0);
         return true;
     }
     const std::wstring createErr = dbm.lastError;
-    SendLog(&obj, L"Creating " + n + L" failed", 2);
+    SendLog(&obj, L"Creating  " + n + L" failed", 2);
     if (!createErr.empty()) SendLog(&obj, createErr, 2);
     if (Exec(dbm, obj.ddl, obj))
         SendLog(&obj, L"The old code of " + n + L" was restored.", 0);
