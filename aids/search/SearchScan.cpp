@@ -89,6 +89,7 @@ void TBaseScanThread::Run() {
                 FRegExpr.reset();
                 FSink.ScanError(L"Regular expression error: " + err);
                 FSink.ScanProgress(nullptr, int(FObjs.size()));
+                FFinished = true;
                 return;
             }
         }
@@ -126,6 +127,7 @@ void TBaseScanThread::Run() {
     }
     FConns.Clear();
     FSink.ScanProgress(nullptr, int(FObjs.size() - (i > FObjs.size() ? FObjs.size() : i)));
+    FFinished = true;
 }
 
 TPrivateConns::~TPrivateConns() = default;

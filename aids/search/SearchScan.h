@@ -111,6 +111,8 @@ public:
     void Wait();
     // The body: the queue walked once; the end report always sent.
     void Run();
+    // The body has returned (its end report was handled).
+    bool Finished() const { return FFinished.load(); }
 
 protected:
     // The per-object work: the number of hits; raises on failure.
@@ -130,6 +132,7 @@ protected:
 
 private:
     std::thread FThread;
+    std::atomic<bool> FFinished{false};
     TPrivateConns FConns;
 };
 
