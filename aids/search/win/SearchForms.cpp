@@ -334,6 +334,7 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
         return;
     }
     FPreview = BuildCodePreview(*obj, FAllowRename, FNewText);
+    SharedRes().SetMemoLexer(rEdit, int(obj->dbType));
     ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
     for (int i : {kIndStrike, kIndNew, kIndFound}) {
         ::SendMessageW(rEdit, SCI_SETINDICATORCURRENT, i, 0);
