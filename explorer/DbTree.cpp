@@ -291,6 +291,7 @@ bool TDbTreeModel::Fill(bool restore) {
     FBusy = false;
     lastError.clear();
     if (Multi()) {
+        // A node per connection; each one's levels are read when it is expanded.
         for (size_t i = 0; i < FConns.size(); ++i) {
             TDbTreeItem it;
             it.nodeType = dbeConnection;
@@ -298,31 +299,22 @@ bool TDbTreeModel::Fill(bool restore) {
             it.hasChildren = true;
             FRootItems.push_back(std::move(it));
         }
-        FTree.SetRootNodeCount(static_cast<unsigned>(FRootItems.size()));
-        if (restore) {
-            try {
-                RestoreState();
-            } catch (const EAbort&) {
-                // A connection's worker took it meanwhile: the rest opens on the next refill.
-            }
+    } else {
+        if (!FAm) return false;
+        FSavedPref = FAm->pref;
+        if (!FAm->dbm || !FAm->dbm->connected) {
+            lastError = L"Not connected to a database.";
+            return false;
         }
-        if (!FFilter.empty()) SetFilter(FFilter);
-        return true;
+        if (FAm->isLocked()) {
+            // The frame retries on its timer; the window thread never waits for the worker.
+            FBusy = true;
+            lastError = L"Connection is busy. Operation aborted.";
+            return false;
+        }
+        AddFilesFolder(nullptr, FRootItems);
+        if (!LoadRoot(FRootItems)) return false;
     }
-    if (!FAm) return false;
-    FSavedPref = FAm->pref;
-    if (!FAm->dbm || !FAm->dbm->connected) {
-        lastError = L"Not connected to a database.";
-        return false;
-    }
-    if (FAm->isLocked()) {
-        // The frame retries on its timer; the window thread never waits for the worker.
-        FBusy = true;
-        lastError = L"Connection is busy. Operation aborted.";
-        return false;
-    }
-    AddFilesFolder(nullptr, FRootItems);
-    if (!LoadRoot(FRootItems)) return false;
     FTree.SetRootNodeCount(static_cast<unsigned>(FRootItems.size()));
     for (const auto& [name, type] : FErrorObjects) AddErrorNode(name, type);
     if (restore) {
@@ -808,27 +800,8 @@ std::vector<TDbTreePick> TDbTreeModel::GetPickedObjects(bool loadSubs) {
 }
 
 std::vector<std::wstring> TDbTreeModel::GetSelectedObjects(bool loadSubs) {
-    std::vector<PVirtualNode> nodes;
-    if (FCheckBoxes) {
-        for (PVirtualNode n = FTree.GetFirstChecked(); n; n = FTree.GetNextChecked(n))
-            if (IsPickable(n)) nodes.push_back(n);
-    } else {
-        for (PVirtualNode n : FTree.SelectedNodes())
-            if (IsPickable(n)) nodes.push_back(n);
-    }
     std::vector<std::wstring> out;
-    for (PVirtualNode n : nodes) {
-        const TDbTreeNode* d = NodeData(n);
-        if (loadSubs && d->type != otSchema && FAm) {
-            TAssistData ad;
-            if (FAm->FindObjContext(ad, d->obj, true)) {
-                const TObjType t = d->type;
-                ad.qType = t == otTable || t == otView || t == otMView ? qtColumns : qtArgs;
-                FAm->CacheGetData(ad);
-            }
-        }
-        out.push_back(QualifiedName(n));
-    }
+    for (auto& p : GetPickedObjects(loadSubs)) out.push_back(std::move(p.name));
     return out;
 }
 

@@ -40,6 +40,80 @@ TTreeNode* ViewNode(TTreeView* tv, std::map<const TResNode*, TTreeNode*>& map, T
     return v;
 }
 
+// Adds the object to the results and its path to the window's tree.
+void AddResultNode(TTreeView* tv, TResultsTree& res, TScanObject* obj) {
+    std::map<const TResNode*, TTreeNode*> map;
+    std::function<void(TTreeNode*)> walk = [&](TTreeNode* n) {
+        map[static_cast<const TResNode*>(n->Data)] = n;
+        for (int k = 0; k < n->Count(); ++k) walk(n->Item(k));
+    };
+    for (int i = 0; i < tv->TopCount(); ++i) walk(tv->TopItem(i));
+    ViewNode(tv, map, res.Add(*obj, ResultImages(*obj, 14)));
+}
+
+// The window's node of a found object; selected when there is one.
+TTreeNode* SelectViewNode(TTreeView* tv, const TScanObject* obj) {
+    std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
+        if (static_cast<TResNode*>(n->Data)->obj == obj) return n;
+        for (int k = 0; k < n->Count(); ++k)
+            if (TTreeNode* f = find(n->Item(k))) return f;
+        return nullptr;
+    };
+    for (int i = 0; i < tv->TopCount(); ++i)
+        if (TTreeNode* n = find(tv->TopItem(i))) {
+            tv->SetSelected(n);
+            return n;
+        }
+    return nullptr;
+}
+
+// A worker's error, shown by the window on its own thread; true when m was one.
+bool ShowScanError(TBaseForm& f, TMessage& m) {
+    if (m.Msg != WM_APP_SCANERROR) return false;
+    ShowBox(*reinterpret_cast<const std::wstring*>(m.LParam), f.Caption());
+    m.Result = 0;
+    return true;
+}
+
+// The process's window of the kind (made when there is none), shown over the connections.
+template <class F>
+F* ShowSearchForm(TBaseForm* open, std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
+    auto* f = static_cast<F*>(open);
+    if (!f) f = new F(nullptr);
+    f->Show();
+    f->objTree->SelectContextObjs(std::move(conns), ctxConn, ctx);
+    return f;
+}
+
+// The bar of Back, Next and Close at the bottom of a search window.
+TPanel* MakeButtonBar(TBaseForm* f, TButton*& back, TButton*& next, TButton*& close, const wchar_t* nextCaption) {
+    auto* bar = NewControl<TPanel>(f, f, L"pnlButtons", 0, 0, 100, kBarH);
+    bar->FBevelOuter = bvNone;
+    bar->FShowCaption = false;
+    back = NewControl<TButton>(f, bar, L"btnBack", 0, 8, kButtonW, kButtonH, L"Back");
+    next = NewControl<TButton>(f, bar, L"btnNext", 0, 8, kButtonW, kButtonH, nextCaption);
+    close = NewControl<TButton>(f, bar, L"btnClose", 0, 8, kButtonW, kButtonH, L"Close");
+    return bar;
+}
+TPanel* MakePage(TBaseForm* f) {
+    auto* p = NewControl<TPanel>(f, f, L"", 0, 0, 100, 100);
+    p->FBevelOuter = bvNone;
+    p->FShowCaption = false;
+    return p;
+}
+void LayoutButtonBar(TPanel* bar, TButton* back, TButton* next, TButton* close, int w, int h) {
+    bar->SetBounds(0, h - kBarH, w, kBarH);
+    close->SetBounds(w - kMargin - kButtonW, 8, kButtonW, kButtonH);
+    next->SetBounds(w - 2 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
+    back->SetBounds(w - 3 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
+}
+
+std::wstring SummaryText(int found, int ignored) {
+    std::wstring s = L"Search completed. Found " + CountNoun(found, L"object") + L" matching the search criteria.";
+    if (ignored > 0) s += L" Ignored " + CountNoun(ignored, L"object") + L".";
+    return s;
+}
+
 // Stops the workers: the flag set, the window's messages handled until each has sent its end
 // (a worker waits inside SendMessage for this thread), then joined.
 void StopThreads(std::vector<std::unique_ptr<TBaseScanThread>>& threads, std::atomic<bool>& brk) {
@@ -92,17 +166,8 @@ TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
     HandleNeeded();
     SetClientWidth(760);
     SetClientHeight(520);
-    pnlButtons = NewControl<TPanel>(this, this, L"pnlButtons", 0, 0, 100, kBarH);
-    pnlButtons->FBevelOuter = bvNone;
-    pnlButtons->FShowCaption = false;
-    btnBack = NewControl<TButton>(this, pnlButtons, L"btnBack", 0, 8, kButtonW, kButtonH, L"Back");
-    btnNext = NewControl<TButton>(this, pnlButtons, L"btnNext", 0, 8, kButtonW, kButtonH, L"Next");
-    btnClose = NewControl<TButton>(this, pnlButtons, L"btnClose", 0, 8, kButtonW, kButtonH, L"Close");
-    for (TPanel** p : {&pnlPage0, &pnlPage1, &pnlPage2}) {
-        *p = NewControl<TPanel>(this, this, L"", 0, 0, 100, 100);
-        (*p)->FBevelOuter = bvNone;
-        (*p)->FShowCaption = false;
-    }
+    pnlButtons = MakeButtonBar(this, btnBack, btnNext, btnClose, L"Next");
+    for (TPanel** p : {&pnlPage0, &pnlPage1, &pnlPage2}) *p = MakePage(this);
     Label1 = NewControl<TLabel>(this, pnlPage0, L"Label1", kMargin, 12, 90, 15, L"Search Code:");
     edText = NewControl<TEdit>(this, pnlPage0, L"edText", 100, 9, 300, 21);
     chbRegExpr = NewControl<TCheckBox>(this, pnlPage0, L"chbRegExpr", 100, 36, 150, 19, L"Regular Expression");
@@ -203,10 +268,7 @@ void TfmCodeSearch::StopWorkers() { StopThreads(FThreads, FBreak); }
 
 void TfmCodeSearch::Layout() {
     const int w = ClientWidth(), h = ClientHeight();
-    pnlButtons->SetBounds(0, h - kBarH, w, kBarH);
-    btnClose->SetBounds(w - kMargin - kButtonW, 8, kButtonW, kButtonH);
-    btnNext->SetBounds(w - 2 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
-    btnBack->SetBounds(w - 3 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
+    LayoutButtonBar(pnlButtons, btnBack, btnNext, btnClose, w, h);
     for (TPanel* p : {pnlPage0, pnlPage1, pnlPage2}) p->SetBounds(0, 0, w, h - kBarH);
     const int ph = h - kBarH;
     objTree->SetBounds(420, kMargin, std::max(100, w - 420 - kMargin), std::max(50, ph - 2 * kMargin));
@@ -288,18 +350,7 @@ void TfmCodeSearch::StartSearch() {
     for (auto& t : FThreads) t->Start();
 }
 
-void TfmCodeSearch::AddResult(TScanObject* obj) {
-    std::map<const TResNode*, TTreeNode*> map;
-    for (int i = 0; i < tvRes->TopCount(); ++i) {
-        std::function<void(TTreeNode*)> walk = [&](TTreeNode* n) {
-            map[static_cast<const TResNode*>(n->Data)] = n;
-            for (int k = 0; k < n->Count(); ++k) walk(n->Item(k));
-        };
-        walk(tvRes->TopItem(i));
-    }
-    TResNode* leaf = FRes.Add(*obj, ResultImages(*obj, 14));
-    ViewNode(tvRes, map, leaf);
-}
+void TfmCodeSearch::AddResult(TScanObject* obj) { AddResultNode(tvRes, FRes, obj); }
 
 void TfmCodeSearch::SearchFinished() {
     btnCancel->Hide();
@@ -309,9 +360,7 @@ void TfmCodeSearch::SearchFinished() {
         if (o->analyzed && !o->foundPos.empty()) ++found;
         if (!o->analyzed) ++ignored;
     }
-    std::wstring s = L"Search completed. Found " + CountNoun(found, L"object") + L" matching the search criteria.";
-    if (ignored > 0) s += L" Ignored " + CountNoun(ignored, L"object") + L".";
-    lblProgress->SetCaption(s);
+    lblProgress->SetCaption(SummaryText(found, ignored));
     if (found == 0) {
         FPreview = TCodePreview();
         FPreview.text = L"No objects and data found for the specified search parameters.";
@@ -350,19 +399,7 @@ void TfmCodeSearch::ShowPreview(TResNode* node) {
 }
 
 void TfmCodeSearch::SelectResult(TScanObject* obj) {
-    for (int i = 0; i < tvRes->TopCount(); ++i) {
-        std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
-            if (static_cast<TResNode*>(n->Data)->obj == obj) return n;
-            for (int k = 0; k < n->Count(); ++k)
-                if (TTreeNode* f = find(n->Item(k))) return f;
-            return nullptr;
-        };
-        if (TTreeNode* n = find(tvRes->TopItem(i))) {
-            tvRes->SetSelected(n);
-            ShowPreview(static_cast<TResNode*>(n->Data));
-            return;
-        }
-    }
+    if (TTreeNode* n = SelectViewNode(tvRes, obj)) ShowPreview(static_cast<TResNode*>(n->Data));
 }
 
 void TfmCodeSearch::StartReplace() {
@@ -419,22 +456,13 @@ void TfmCodeSearch::WndProc(TMessage& m) {
         m.Result = 0;
         return;
     }
-    if (m.Msg == WM_APP_SCANERROR) {
-        ShowBox(*reinterpret_cast<const std::wstring*>(m.LParam), Caption());
-        m.Result = 0;
-        return;
-    }
-    TBaseForm::WndProc(m);
+    if (!ShowScanError(*this, m)) TBaseForm::WndProc(m);
 }
 
 TfmCodeSearch* OpenCodeSearch() { return static_cast<TfmCodeSearch*>(gCodeSearch); }
 
 TfmCodeSearch* ShowCodeSearch(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
-    auto* f = OpenCodeSearch();
-    if (!f) f = new TfmCodeSearch(nullptr);
-    f->Show();
-    f->objTree->SelectContextObjs(std::move(conns), ctxConn, ctx);
-    return f;
+    return ShowSearchForm<TfmCodeSearch>(gCodeSearch, std::move(conns), ctxConn, ctx);
 }
 
 // ---- Data search ----
@@ -449,17 +477,8 @@ TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
     HandleNeeded();
     SetClientWidth(760);
     SetClientHeight(520);
-    pnlButtons = NewControl<TPanel>(this, this, L"pnlButtons", 0, 0, 100, kBarH);
-    pnlButtons->FBevelOuter = bvNone;
-    pnlButtons->FShowCaption = false;
-    btnBack = NewControl<TButton>(this, pnlButtons, L"btnBack", 0, 8, kButtonW, kButtonH, L"Back");
-    btnNext = NewControl<TButton>(this, pnlButtons, L"btnNext", 0, 8, kButtonW, kButtonH, L"Search");
-    btnClose = NewControl<TButton>(this, pnlButtons, L"btnClose", 0, 8, kButtonW, kButtonH, L"Close");
-    for (TPanel** p : {&pnlPage0, &pnlPage1}) {
-        *p = NewControl<TPanel>(this, this, L"", 0, 0, 100, 100);
-        (*p)->FBevelOuter = bvNone;
-        (*p)->FShowCaption = false;
-    }
+    pnlButtons = MakeButtonBar(this, btnBack, btnNext, btnClose, L"Search");
+    for (TPanel** p : {&pnlPage0, &pnlPage1}) *p = MakePage(this);
     Label1 = NewControl<TLabel>(this, pnlPage0, L"Label1", kMargin, 12, 90, 15, L"Search &Value:");
     cbText = NewControl<TEdit>(this, pnlPage0, L"cbText", 100, 9, 300, 21);
     Label2 = NewControl<TLabel>(this, pnlPage0, L"Label2", kMargin, 40, 90, 15, L"Search &Type:");
@@ -520,10 +539,7 @@ TfmDataSearch::~TfmDataSearch() {
 
 void TfmDataSearch::Layout() {
     const int w = ClientWidth(), h = ClientHeight();
-    pnlButtons->SetBounds(0, h - kBarH, w, kBarH);
-    btnClose->SetBounds(w - kMargin - kButtonW, 8, kButtonW, kButtonH);
-    btnNext->SetBounds(w - 2 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
-    btnBack->SetBounds(w - 3 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
+    LayoutButtonBar(pnlButtons, btnBack, btnNext, btnClose, w, h);
     const int ph = h - kBarH;
     for (TPanel* p : {pnlPage0, pnlPage1}) p->SetBounds(0, 0, w, ph);
     objTree->SetBounds(420, kMargin, std::max(100, w - 420 - kMargin), std::max(50, ph - 2 * kMargin));
@@ -604,9 +620,7 @@ void TfmDataSearch::SearchFinished() {
         if (o->analyzed && o->hits > 0) ++found;
         if (!o->analyzed) ++ignored;
     }
-    std::wstring s = L"Search completed. Found " + CountNoun(found, L"object") + L" matching the search criteria.";
-    if (ignored > 0) s += L" Ignored " + CountNoun(ignored, L"object") + L".";
-    lblProgress->SetCaption(s);
+    lblProgress->SetCaption(SummaryText(found, ignored));
     pnlTable->SetCaption(found > 0 ? L"Search operation complete. Click an object in the tree to see the data."
                                    : L"No data found for the specified search criteria. Change the criteria and try again.");
 }
@@ -641,19 +655,7 @@ void TfmDataSearch::ShowTable(TDataScanObj* t) {
 }
 
 void TfmDataSearch::SelectResult(TScanObject* obj) {
-    for (int i = 0; i < tvRes->TopCount(); ++i) {
-        std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
-            if (static_cast<TResNode*>(n->Data)->obj == obj) return n;
-            for (int k = 0; k < n->Count(); ++k)
-                if (TTreeNode* f = find(n->Item(k))) return f;
-            return nullptr;
-        };
-        if (TTreeNode* n = find(tvRes->TopItem(i))) {
-            tvRes->SetSelected(n);
-            ShowTable(dynamic_cast<TDataScanObj*>(obj));
-            return;
-        }
-    }
+    if (SelectViewNode(tvRes, obj)) ShowTable(dynamic_cast<TDataScanObj*>(obj));
 }
 
 void TfmDataSearch::WndProc(TMessage& m) {
@@ -664,17 +666,7 @@ void TfmDataSearch::WndProc(TMessage& m) {
             const int rows = m.LParam == INT_MAX ? 0 : int(m.LParam);
             lblProgress->SetCaption(L"Scanning object " + obj->objName() + L" (" + std::to_wstring(FDone) + L"/" +
                                     std::to_wstring(FTotal) + L") ... " + CountNoun(rows, L"row") + L" found.");
-            if (m.LParam > 0) {
-                std::map<const TResNode*, TTreeNode*> map;
-                for (int i = 0; i < tvRes->TopCount(); ++i) {
-                    std::function<void(TTreeNode*)> walk = [&](TTreeNode* n) {
-                        map[static_cast<const TResNode*>(n->Data)] = n;
-                        for (int k = 0; k < n->Count(); ++k) walk(n->Item(k));
-                    };
-                    walk(tvRes->TopItem(i));
-                }
-                ViewNode(tvRes, map, FRes.Add(*obj, ResultImages(*obj, 14)));
-            }
+            if (m.LParam > 0) AddResultNode(tvRes, FRes, obj);
         } else {
             FDone += int(m.LParam);
         }
@@ -690,22 +682,13 @@ void TfmDataSearch::WndProc(TMessage& m) {
         m.Result = 0;
         return;
     }
-    if (m.Msg == WM_APP_SCANERROR) {
-        ShowBox(*reinterpret_cast<const std::wstring*>(m.LParam), Caption());
-        m.Result = 0;
-        return;
-    }
-    TBaseForm::WndProc(m);
+    if (!ShowScanError(*this, m)) TBaseForm::WndProc(m);
 }
 
 TfmDataSearch* OpenDataSearch() { return static_cast<TfmDataSearch*>(gDataSearch); }
 
 TfmDataSearch* ShowDataSearch(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
-    auto* f = OpenDataSearch();
-    if (!f) f = new TfmDataSearch(nullptr);
-    f->Show();
-    f->objTree->SelectContextObjs(std::move(conns), ctxConn, ctx);
-    return f;
+    return ShowSearchForm<TfmDataSearch>(gDataSearch, std::move(conns), ctxConn, ctx);
 }
 
 } // namespace qv
