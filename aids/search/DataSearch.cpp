@@ -5,6 +5,7 @@
 #include "db/TableData.h"
 #include "db/sql/dbUtils.h"
 #include "explorer/DbTree.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsPlatform.h"
@@ -81,10 +82,7 @@ std::wstring DateLiteral(TDbType t, const TSearchDate& d, bool dateOnly) {
     }
 }
 
-static std::wstring Lowered(std::wstring s) {
-    for (wchar_t& c : s) c = wchar_t(std::towlower(c));
-    return s;
-}
+static std::wstring Lowered(const std::wstring& s) { return LowerStr(s); }
 
 bool PrepareDataSearch(TDataSearchOptions& o, std::unique_ptr<TRegExpr>& re, std::wstring& err) {
     re.reset();
@@ -243,7 +241,7 @@ int FindMatches(const TDataSearchOptions& o, TRegExpr* re, const std::wstring& t
         for (size_t p = 0; p + v.size() <= text.size();) {
             bool eq = true;
             for (size_t k = 0; k < v.size() && eq; ++k)
-                eq = o.ignoreCase ? std::towlower(text[p + k]) == std::towlower(v[k]) : text[p + k] == v[k];
+                eq = o.ignoreCase ? IdentUpper(text[p + k]) == IdentUpper(v[k]) : text[p + k] == v[k];
             if (eq) {
                 fnd.emplace_back(int(p), int(v.size()));
                 p += v.size();
@@ -459,7 +457,7 @@ static std::wstring ReplaceAllText(const std::wstring& text, const std::wstring&
     for (size_t p = 0; p < text.size();) {
         bool eq = p + what.size() <= text.size();
         for (size_t k = 0; eq && k < what.size(); ++k)
-            eq = ignoreCase ? std::towlower(text[p + k]) == std::towlower(what[k]) : text[p + k] == what[k];
+            eq = ignoreCase ? IdentUpper(text[p + k]) == IdentUpper(what[k]) : text[p + k] == what[k];
         if (eq) {
             r += by;
             p += what.size();
