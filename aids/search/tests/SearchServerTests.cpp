@@ -262,9 +262,11 @@ TEST_P(SearchServer, ReplaceSetBasedRowByRowAndAsAScript) {
     ro.scriptFile = DecodeUtf8(file);
     TDataReplace s(o, nullptr, ro);
     ASSERT_TRUE(s.Run({t.get()}));
-    std::ifstream in(file, std::ios::binary);
     std::stringstream ss;
-    ss << in.rdbuf();
+    {
+        std::ifstream in(file, std::ios::binary);
+        ss << in.rdbuf();
+    }
     EXPECT_NE(ss.str().find("/*  Update object  "), std::string::npos);
     EXPECT_NE(ss.str().find("REPLACE("), std::string::npos);
     EXPECT_NE(ss.str().find("ESCAPE '!'"), std::string::npos);
