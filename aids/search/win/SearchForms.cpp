@@ -5,6 +5,9 @@
 #include "assist/cache/AssistUnit.h"
 #include "exec/results/win/TablePan.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
 #include "foundation/SysSeams.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
@@ -106,6 +109,15 @@ void LayoutButtonBar(TPanel* bar, TButton* back, TButton* next, TButton* close, 
     close->SetBounds(w - kMargin - kButtonW, 8, kButtonW, kButtonH);
     next->SetBounds(w - 2 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
     back->SetBounds(w - 3 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
+}
+
+// The body of the connection's "(code search)" refactoring template for its server; empty
+// without one.
+std::wstring CodeSearchTemplate(TAssistManager& am) {
+    if (!am.pref || !am.pref->root || !am.dbm) return {};
+    TrfRulesPref* rules = static_cast<TPrefsRoot*>(am.pref->root)->FindRefact(am.pref->dbType);
+    TrfRulePref* t = rules ? rules->FindTemplate(L"(code search)", am.dbm->ServerVsn) : nullptr;
+    return t ? TrimStr(t->body) : std::wstring();
 }
 
 std::wstring SummaryText(int found, int ignored) {
@@ -327,13 +339,37 @@ void TfmCodeSearch::StartSearch() {
         auto th = std::make_unique<TCodeScanThread>(*FSink, edText->GetText(), chbRegExpr->Checked(), &FBreak);
         // Names are protected only when they are about to be replaced.
         th->ProtectNames = eProtectNames->Checked() && FAllowRename;
+        std::vector<TCodeScanObject*> objs;
+        std::vector<std::unique_ptr<TCodeScanObject>> made;
         for (const auto& p : by[c]) {
             auto o = std::make_unique<TCodeScanObject>();
             o->connCaption = conns[c].caption;
             if (!ResolveScanObject(*o, *p.am, p.name, kCodeSearchKinds)) continue;
-            th->Add(o.get());
-            FObjs.push_back(std::move(o));
+            objs.push_back(o.get());
+            made.push_back(std::move(o));
         }
+        TAssistManager* am = by[c].front().am;
+        const std::wstring templ = chbUseSQL->Checked() ? CodeSearchTemplate(*am) : std::wstring();
+        std::vector<TCodeScanObject*> own, other;
+        for (TCodeScanObject* o : objs)
+            (o->database.empty() || EqualIdentText(o->database, L"noDB") || !am->dbm->isPG() ||
+                     EqualIdentText(o->database, am->dbm->dbConn.dbName)
+                 ? own
+                 : other)
+                .push_back(o);
+        if (!templ.empty() && !own.empty()) {
+            // The objects of the connection's own database the template does not list are left out;
+            // a failed template is said and every object searched.
+            std::wstring report;
+            own = ApplyPreFilter(*am, templ, edText->GetText(), own, &report);
+            if (!report.empty()) ShowBox(report, Caption());
+        }
+        for (auto* list : {&own, &other})
+            for (TCodeScanObject* o : *list) {
+                th->Add(o);
+                for (auto& m : made)
+                    if (m.get() == o) FObjs.push_back(std::move(m));
+            }
         FThreads.push_back(std::move(th));
     }
     FTotal = int(FObjs.size());
