@@ -90,6 +90,7 @@ void TDbTreeModel::BindTree() {
         d.members = it.members;
         if (it.nodeType == dbeFile) d.file = it.text;
         d.tblObj = it.tblObj;
+        d.conn = it.conn;
         d.type = it.obj ? it.obj->OType() : otNone;
         if (it.nodeType == dbeErrorObj) {
             d.name = it.text;
@@ -98,6 +99,8 @@ void TDbTreeModel::BindTree() {
             d.name = it.obj->name();
             if (d.name.empty()) d.name = L"return";
             else if (d.type == otSchema && EqualIdentText(d.name, L"noSchema")) d.name = L"Schema";
+        } else if (it.nodeType == dbeConnection) {
+            d.name = it.conn >= 0 && size_t(it.conn) < FConns.size() ? FConns[size_t(it.conn)].caption : std::wstring();
         } else if (it.nodeType == dbeTblObject) {
             d.name = it.tblObj->name;
         } else if (it.nodeType == dbeFile) {
@@ -115,7 +118,8 @@ void TDbTreeModel::BindTree() {
                                 (DbTreeFilterableKind(d.type) || (SchemasOnly() && d.type == otSchema));
             // Containers of objects: databases, schemas and the folders of a schema.
             const bool container = !SchemasOnly() &&
-                                   (((it.nodeType == dbeObject || it.nodeType == dbeErrorObj) &&
+                                   (it.nodeType == dbeConnection ||
+                                    ((it.nodeType == dbeObject || it.nodeType == dbeErrorObj) &&
                                      (d.type == otDatabase || d.type == otSchema)) ||
                                     (it.nodeType == dbeFolder && it.fldIdx < fldColumns) ||
                                     (it.nodeType == dbeFolder && it.fldIdx == fldTriggerFunctions));
@@ -124,6 +128,7 @@ void TDbTreeModel::BindTree() {
         node->Data = std::move(d);
     };
     FTree.OnExpanding = [this](TVirtualTree&, PVirtualNode node, bool& allowed) {
+        TUseAm use(*this, node);
         // The worker holds the connection: refused, the node stays expandable for later.
         if (FAm && FAm->isLocked()) {
             lastError = L"Connection is busy. Operation aborted.";
@@ -150,9 +155,16 @@ void TDbTreeModel::BindTree() {
             count = static_cast<unsigned>(d->members->size());
             return;
         }
+        TUseAm use(*this, node);
         // Throwing leaves the node unloaded and expandable.
         if (FAm && FAm->isLocked()) throw EAbort();
         d->kids.clear();
+        if (d->nodeType == dbeConnection) {
+            // A connection's own level: its databases (or schemas), as its explorer shows them.
+            if (FAm && FAm->dbm && FAm->dbm->connected) LoadRoot(d->kids);
+            count = static_cast<unsigned>(d->kids.size());
+            return;
+        }
         AddFilesFolder(node, d->kids);
         LoadLevel(*d, d->kids);
         count = static_cast<unsigned>(d->kids.size());
@@ -282,20 +294,31 @@ bool TDbTreeModel::Fill(bool restore) {
     FDatabase = nullptr;
     FBusy = false;
     lastError.clear();
-    if (!FAm) return false;
-    FSavedPref = FAm->pref;
-    if (!FAm->dbm || !FAm->dbm->connected) {
-        lastError = L"Not connected to a database.";
-        return false;
+    if (Multi()) {
+        // A node per connection; each one's levels are read when it is expanded.
+        for (size_t i = 0; i < FConns.size(); ++i) {
+            TDbTreeItem it;
+            it.nodeType = dbeConnection;
+            it.conn = int(i);
+            it.hasChildren = true;
+            FRootItems.push_back(std::move(it));
+        }
+    } else {
+        if (!FAm) return false;
+        FSavedPref = FAm->pref;
+        if (!FAm->dbm || !FAm->dbm->connected) {
+            lastError = L"Not connected to a database.";
+            return false;
+        }
+        if (FAm->isLocked()) {
+            // The frame retries on its timer; the window thread never waits for the worker.
+            FBusy = true;
+            lastError = L"Connection is busy. Operation aborted.";
+            return false;
+        }
+        AddFilesFolder(nullptr, FRootItems);
+        if (!LoadRoot(FRootItems)) return false;
     }
-    if (FAm->isLocked()) {
-        // The frame retries on its timer; the window thread never waits for the worker.
-        FBusy = true;
-        lastError = L"Connection is busy. Operation aborted.";
-        return false;
-    }
-    AddFilesFolder(nullptr, FRootItems);
-    if (!LoadRoot(FRootItems)) return false;
     FTree.SetRootNodeCount(static_cast<unsigned>(FRootItems.size()));
     for (const auto& [name, type] : FErrorObjects) AddErrorNode(name, type);
     if (restore) {
@@ -789,7 +812,30 @@ int TDbTreeModel::SelectObjects(const std::wstring& names, bool check) {
     return marked;
 }
 
-std::vector<std::wstring> TDbTreeModel::GetSelectedObjects(bool loadSubs) {
+TDbTreeModel::TUseAm::TUseAm(TDbTreeModel& model, PVirtualNode node) : m(model), saved(model.FAm) {
+    if (m.Multi()) m.FAm = m.NodeManager(node);
+}
+
+void TDbTreeModel::InitConnections(std::vector<TDbTreeConn> conns) {
+    FConns = std::move(conns);
+    Init(nullptr, dtkMutliServer);
+}
+
+int TDbTreeModel::NodeConnection(PVirtualNode node) const {
+    if (!Multi() || !node) return -1;
+    PVirtualNode top = node;
+    while (top->Parent()) top = top->Parent();
+    const TDbTreeNode* d = NodeData(top);
+    return d && d->nodeType == dbeConnection ? d->conn : -1;
+}
+
+TAssistManager* TDbTreeModel::NodeManager(PVirtualNode node) const {
+    if (!Multi()) return FAm;
+    const int c = NodeConnection(node);
+    return c >= 0 && size_t(c) < FConns.size() ? FConns[size_t(c)].am : nullptr;
+}
+
+std::vector<TDbTreePick> TDbTreeModel::GetPickedObjects(bool loadSubs) {
     std::vector<PVirtualNode> nodes;
     if (FCheckBoxes) {
         for (PVirtualNode n = FTree.GetFirstChecked(); n; n = FTree.GetNextChecked(n))
@@ -798,8 +844,9 @@ std::vector<std::wstring> TDbTreeModel::GetSelectedObjects(bool loadSubs) {
         for (PVirtualNode n : FTree.SelectedNodes())
             if (IsPickable(n)) nodes.push_back(n);
     }
-    std::vector<std::wstring> out;
+    std::vector<TDbTreePick> out;
     for (PVirtualNode n : nodes) {
+        TUseAm use(*this, n);
         const TDbTreeNode* d = NodeData(n);
         if (loadSubs && d->type != otSchema && FAm) {
             TAssistData ad;
@@ -809,8 +856,14 @@ std::vector<std::wstring> TDbTreeModel::GetSelectedObjects(bool loadSubs) {
                 FAm->CacheGetData(ad);
             }
         }
-        out.push_back(QualifiedName(n));
+        out.push_back({NodeConnection(n), FAm, QualifiedName(n)});
     }
+    return out;
+}
+
+std::vector<std::wstring> TDbTreeModel::GetSelectedObjects(bool loadSubs) {
+    std::vector<std::wstring> out;
+    for (auto& p : GetPickedObjects(loadSubs)) out.push_back(std::move(p.name));
     return out;
 }
 
@@ -912,6 +965,51 @@ void TDbTreeModel::CopyState(TDbTreeModel& from) {
 void TDbTreeModel::SelectNode(PVirtualNode node) {
     FTree.ClearSelection();
     if (node) FTree.Select(node, true);
+}
+
+PVirtualNode SelectContextObjects(TDbTreeModel& m, int64_t connValue, const TDbTreeContext& ctx) {
+    TVirtualTree& t = m.Tree();
+    PVirtualNode conn = nullptr;
+    for (unsigned i = 0, n = t.ChildCount(nullptr); i < n && !conn; ++i) {
+        PVirtualNode top = t.Child(nullptr, i);
+        const TDbTreeNode* d = m.NodeData(top);
+        if (d && d->nodeType == dbeConnection && d->conn >= 0 && size_t(d->conn) < m.Connections().size() &&
+            m.Connections()[size_t(d->conn)].value == connValue)
+            conn = top;
+    }
+    if (!conn) return nullptr;
+    t.Expand(conn);
+    PVirtualNode at = conn;
+    // A kind without databases lists its schemas right below the connection.
+    const bool noDb = t.ChildCount(conn) > 0 && m.NodeData(t.Child(conn, 0))->type == otSchema;
+    if (!noDb) {
+        at = m.FindChild(conn, ctx.dbName, true);
+        if (!at) return nullptr;
+        t.Expand(at);
+    }
+    if (ctx.schemaName.empty()) {
+        m.SelectNode(at);
+        return at;
+    }
+    PVirtualNode schema = m.FindChild(at, ctx.schemaName, true);
+    if (!schema) return nullptr;
+    t.Expand(schema);
+    if (!ctx.objName.empty()) {
+        PVirtualNode obj = m.FindChild(schema, ctx.objName, false);
+        if (obj) m.SelectNode(obj);
+        return obj;
+    }
+    if (ctx.fldType != otNone) {
+        m.CheckObjectsBelow(schema, true, ctx.fldType);
+        return schema;
+    }
+    m.SelectNode(schema);
+    return schema;
+}
+
+int ConnGroupComboWidth(int panelWidth, int menuButtonWidth, int filterLabelWidth) {
+    const int w = (panelWidth - menuButtonWidth - filterLabelWidth - 15) / 2;
+    return w < 100 ? 100 : w > 250 ? 250 : w;
 }
 
 bool ColumnOrParamRows(TAssistManager& am, TAssistData& ad, std::vector<TColParRow>& rows, bool& columns) {

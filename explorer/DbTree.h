@@ -94,6 +94,7 @@ struct TDbTreeItem {
     TTableObjectData* tblObj = nullptr;                // a table sub-object; the cache's
     std::shared_ptr<std::vector<TDbTreeItem>> members; // a folder's children, made with it
     std::wstring text;                                 // a linked file's full path, an error object's name
+    int conn = -1;                                     // a connection node's entry (several connections)
 };
 
 // The data of one node.
@@ -107,6 +108,21 @@ struct TDbTreeNode {
     std::shared_ptr<std::vector<TDbTreeItem>> members;
     std::wstring file; // a linked file's full path
     TTableObjectData* tblObj = nullptr; // a table sub-object (key, index, trigger ...); the cache's
+    int conn = -1;                      // a connection node's entry (several connections)
+};
+
+// One connection of a tree of several: its caption, its completion manager (not owned) and its
+// value (the index of a saved connection, -1 for the caller's own).
+struct TDbTreeConn {
+    std::wstring caption;
+    TAssistManager* am = nullptr;
+    int64_t value = -1;
+};
+// An object picked in a tree of several connections.
+struct TDbTreePick {
+    int conn = -1; // the entry in Connections()
+    TAssistManager* am = nullptr;
+    std::wstring name; // the catalogue names from the database down, joined with "."
 };
 
 // The picture of a node (drawn by win/DbTreeImages) and the mark drawn over it.
@@ -174,6 +190,16 @@ public:
     // Binds the tree to a manager (nullptr unbinds) and fills it from the cache; the saved
     // expansion, selection and checks are dropped.
     void Init(TAssistManager* am, TDbTreeKind kind);
+    // Several connections (dtkMutliServer): one top node each, its databases below it, each
+    // level read through that connection's own manager. Fills the tree.
+    void InitConnections(std::vector<TDbTreeConn> conns);
+    const std::vector<TDbTreeConn>& Connections() const { return FConns; }
+    // The connection entry of a node of a tree of several (-1 in a tree of one) and its manager.
+    int NodeConnection(PVirtualNode node) const;
+    TAssistManager* NodeManager(PVirtualNode node) const;
+    // The checked (or selected) objects of a tree of several, with their connections; their
+    // columns or parameters loaded into the caches with loadSubs.
+    std::vector<TDbTreePick> GetPickedObjects(bool loadSubs);
     TAssistManager* Manager() const { return FAm; }
     TVirtualTree& Tree() const { return FTree; }
     TDbTreeKind Kind() const { return FKind; }
@@ -391,7 +417,29 @@ private:
     void LoadBelow(PVirtualNode node);
     TDbTreePathSet FExpItems, FCheckItems;
     std::wstring FSelNode;
+    std::vector<TDbTreeConn> FConns;
+    bool Multi() const { return FKind == dtkMutliServer && !FConns.empty(); }
+    // Sets FAm to the manager of node's connection for a scope (a tree of several).
+    struct TUseAm {
+        TDbTreeModel& m;
+        TAssistManager* saved;
+        TUseAm(TDbTreeModel& model, PVirtualNode node);
+        ~TUseAm() { m.FAm = saved; }
+    };
 };
+
+// The caller's context a tool opens on, in a tree of several connections.
+struct TDbTreeContext {
+    std::wstring dbName, schemaName, objName;
+    TObjType fldType = otNone; // without objName: every object of that kind in the schema is checked
+};
+// Expands the connection of that value down to the context and selects (or checks) what it
+// names; the levels found stay expanded when a later one is missing. The node selected, the
+// schema whose objects were checked, or nullptr.
+PVirtualNode SelectContextObjects(TDbTreeModel& m, int64_t connValue, const TDbTreeContext& ctx);
+// The width of the connection-group combo beside the filter: half of what the menu button and
+// the filter label leave (less 15), 100 to 250 pixels.
+int ConnGroupComboWidth(int panelWidth, int menuButtonWidth, int filterLabelWidth);
 
 // One row of the column or parameter chooser.
 struct TColParRow {

@@ -204,7 +204,7 @@ bool TDbTreeModel::LoadRoot(std::vector<TDbTreeItem>& out) {
     }
     // A picker lists the schemas of the connection's database; the explorer its databases
     // unless the connection has no databases level.
-    if (FKind == dtkDBExplorer && !FIsNoDB) {
+    if ((FKind == dtkDBExplorer || FKind == dtkMutliServer) && !FIsNoDB) {
         AddRows(dbs, out, -1, ObjBit(otDatabase), nullptr);
         return true;
     }

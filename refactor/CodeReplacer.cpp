@@ -6,7 +6,48 @@
 #include "db/sql/dbUtils.h"
 #include "foundation/MySysUtils.h"
 
+#include <cwctype>
+
 namespace qv {
+
+// One part of a MySQL account (user or host): quoted in backquotes, single or double quotes, or
+// bare; CURRENT_USER with its optional brackets.
+static const wchar_t* SkipAccountPart(const wchar_t* p) {
+    if (*p == L'`' || *p == L'\'' || *p == L'"') {
+        const wchar_t q = *p++;
+        for (; *p; ++p) {
+            if (*p != q) continue;
+            if (p[1] == q) {
+                ++p;
+                continue;
+            }
+            return p + 1;
+        }
+        return p;
+    }
+    while (*p && (std::iswalnum(*p) || *p == L'_' || *p == L'$' || *p == L'.' || *p == L'%' || *p == L'-')) ++p;
+    if (p[0] == L'(' && p[1] == L')') p += 2;
+    return p;
+}
+
+// After DEFINER: "= user@host" (or CURRENT_USER); the account is no name of the object.
+static const wchar_t* SkipDefiner(const wchar_t* p) {
+    while (std::iswspace(*p)) ++p;
+    if (*p != L'=') return p;
+    ++p;
+    while (std::iswspace(*p)) ++p;
+    p = SkipAccountPart(p);
+    if (*p == L'@') p = SkipAccountPart(p + 1);
+    return p;
+}
+
+// The words MySQL and MariaDB write between CREATE and the object's kind.
+static bool IsMySqlHeaderOption(std::wstring_view w) {
+    for (const wchar_t* k : {L"algorithm", L"undefined", L"merge", L"temptable", L"sql", L"security", L"definer",
+                             L"invoker"})
+        if (EqualText(std::wstring(w), k)) return true;
+    return false;
+}
 
 void THeaderCodeAnalyzer::Excute(TDbType dbType, const std::wstring& ddl) {
     delim = GetDelimChar(dbType);
@@ -32,6 +73,8 @@ void THeaderCodeAnalyzer::Excute(TDbType dbType, const std::wstring& ddl) {
         } else if (state == 0 && tt == ttIdent && EqualText(std::wstring(w), L"create")) {
             createPos = {at, 6};
             state = 1;
+        } else if (state > 0 && numQual == 0 && dbType == dbMySql && tt == ttIdent && IsMySqlHeaderOption(w)) {
+            if (EqualText(std::wstring(w), L"definer")) p = SkipDefiner(p);
         } else if (state > 0 && numQual < 4) {
             qualPos[numQual++] = {at, len};
             if (numQual == 4) break;

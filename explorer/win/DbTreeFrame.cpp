@@ -374,6 +374,50 @@ TfrmDBTree::TfrmDBTree(TComponent* owner) : TPanel(owner) {
     };
 }
 
+QV_IMPLEMENT_CLASS(TfrmDBTreeMC);
+void TfrmDBTreeMC::DefineProps(TClassBuilder<TfrmDBTreeMC>&) {}
+
+TfrmDBTreeMC::TfrmDBTreeMC(TComponent* owner) : TfrmDBTree(owner) {
+    SetName(L"frmDBTreeMC");
+    cbConnGr = NewControl<TComboBox>(owner, pnlTop, L"cbConnGr", 2, 2, 110, 23);
+    cbConnGr->SetStyle(csDropDownList);
+    cbConnGr->Items()->Add(L"All Connections");
+    cbConnGr->OnSelect = [this](TObject*) {
+        const int i = int(::SendMessageW(cbConnGr->Handle(), CB_GETCURSEL, 0, 0));
+        if (onGroup) onGroup(i - 1);
+    };
+    OnResize = [this](TObject*) { FrameResize(); };
+    tree->DbModel().SetOptions(DtoBit(dtoFolders) | DtoBit(dtoComments));
+    FrameResize();
+}
+
+void TfrmDBTreeMC::SetGroups(const std::vector<std::wstring>& groups) {
+    TStrings* items = cbConnGr->Items();
+    items->Clear();
+    items->Add(L"All Connections");
+    for (const auto& g : groups)
+        if (g != L"All Connections") items->Add(g);
+    if (cbConnGr->HandleAllocated()) ::SendMessageW(cbConnGr->Handle(), CB_SETCURSEL, 0, 0);
+}
+
+void TfrmDBTreeMC::FrameResize() {
+    const int w = ConnGroupComboWidth(pnlTop->Width(), btnMenu->Width(), lblFilter->Width());
+    cbConnGr->SetBounds(2, 2, w, 23);
+    lblFilter->SetBounds(w + 8, 6, lblFilter->Width(), 15);
+    const int left = w + 10 + lblFilter->Width();
+    cbFilter->SetBounds(left, 2, std::max(40, pnlTop->Width() - left - btnMenu->Width() - 8), 23);
+}
+
+void TfrmDBTreeMC::SelectContextObjs(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
+    TDbTreeModel& m = tree->DbModel();
+    m.InitConnections(std::move(conns));
+    PVirtualNode node = ctx ? SelectContextObjects(m, ctxConn, *ctx) : nullptr;
+    if (node) ShowNode(node);
+    Refresh(tree);
+}
+
+void TfrmDBTreeMC::ShowNode(PVirtualNode node) { tree->SelectNode(node); }
+
 void TfrmDBTree::FilterChanged() {
     const std::wstring text = cbFilter->GetText();
     {

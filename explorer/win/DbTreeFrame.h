@@ -113,6 +113,28 @@ private:
     TObjSet FTypes = kDbTreeObjectKinds;
 };
 
+// The object tree of the multi-server tools: several connections in one tree (the caller's own
+// first when it is not a saved one), a connection-group combo left of the filter, and the
+// caller's context selected when a tool opens.
+class TfrmDBTreeMC : public TfrmDBTree {
+    QV_CLASS(TfrmDBTreeMC, TfrmDBTree)
+public:
+    explicit TfrmDBTreeMC(TComponent* owner);
+    TComboBox* cbConnGr;
+    // The groups the combo lists after "All Connections"; choosing one calls onGroup with its
+    // index (-1 for all), which hands the tree that group's connections.
+    void SetGroups(const std::vector<std::wstring>& groups);
+    std::function<void(int group)> onGroup;
+    // Fills the tree with the connections and selects (or checks) the context's objects on the
+    // connection of that value (none without ctx).
+    void SelectContextObjs(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx);
+    // Selects the node and scrolls it into view.
+    virtual void ShowNode(PVirtualNode node);
+
+private:
+    void FrameResize();
+};
+
 // The display name of an object kind in the tree's menus ("Tables", "Views" …).
 std::wstring DbTreeKindName(TObjType t);
 

@@ -1,0 +1,730 @@
+#include "aids/search/win/SearchForms.h"
+
+#include "Scintilla.h"
+
+#include "assist/cache/AssistUnit.h"
+#include "exec/results/win/TablePan.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
+#include "foundation/prefs/PrefsRoot.h"
+#include "foundation/prefs/ToolPrefs.h"
+#include "foundation/SysSeams.h"
+#include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/SynMemo.h"
+#include "ui/win/PanWnd.h"
+
+#include <climits>
+#include <map>
+
+namespace qv {
+
+namespace {
+
+TBaseForm* gCodeSearch = nullptr;
+TBaseForm* gDataSearch = nullptr;
+constexpr int kMargin = 8, kButtonW = 80, kButtonH = 25, kBarH = 40;
+// Preview indicators: a replaced occurrence struck out, its replacement boxed, an occurrence.
+constexpr int kIndStrike = 8, kIndNew = 9, kIndFound = 10;
+
+void ShowBox(const std::wstring& text, const std::wstring& caption) {
+    SysSeams().msgBox(text, caption, MB_ICONERROR | MB_OK);
+}
+
+// The results tree's window nodes mirror the model's, in its order.
+TTreeNode* ViewNode(TTreeView* tv, std::map<const TResNode*, TTreeNode*>& map, TResNode* n) {
+    if (!n || !n->parent) return nullptr;
+    auto it = map.find(n);
+    if (it != map.end()) return it->second;
+    TTreeNode* parent = ViewNode(tv, map, n->parent);
+    TTreeNode* v = tv->AddChild(parent, n->text);
+    v->Data = n;
+    map[n] = v;
+    if (parent) parent->Expand();
+    return v;
+}
+
+// Adds the object to the results and its path to the window's tree.
+void AddResultNode(TTreeView* tv, TResultsTree& res, TScanObject* obj) {
+    std::map<const TResNode*, TTreeNode*> map;
+    std::function<void(TTreeNode*)> walk = [&](TTreeNode* n) {
+        map[static_cast<const TResNode*>(n->Data)] = n;
+        for (int k = 0; k < n->Count(); ++k) walk(n->Item(k));
+    };
+    for (int i = 0; i < tv->TopCount(); ++i) walk(tv->TopItem(i));
+    ViewNode(tv, map, res.Add(*obj, ResultImages(*obj, 14)));
+}
+
+// The window's node of a found object; selected when there is one.
+TTreeNode* SelectViewNode(TTreeView* tv, const TScanObject* obj) {
+    std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
+        if (static_cast<TResNode*>(n->Data)->obj == obj) return n;
+        for (int k = 0; k < n->Count(); ++k)
+            if (TTreeNode* f = find(n->Item(k))) return f;
+        return nullptr;
+    };
+    for (int i = 0; i < tv->TopCount(); ++i)
+        if (TTreeNode* n = find(tv->TopItem(i))) {
+            tv->SetSelected(n);
+            return n;
+        }
+    return nullptr;
+}
+
+// A worker's error, shown by the window on its own thread; true when m was one.
+bool ShowScanError(TBaseForm& f, TMessage& m) {
+    if (m.Msg != WM_APP_SCANERROR) return false;
+    ShowBox(*reinterpret_cast<const std::wstring*>(m.LParam), f.Caption());
+    m.Result = 0;
+    return true;
+}
+
+// The process's window of the kind (made when there is none), shown over the connections.
+template <class F>
+F* ShowSearchForm(TBaseForm* open, std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
+    auto* f = static_cast<F*>(open);
+    if (!f) f = new F(nullptr);
+    f->Show();
+    f->objTree->SelectContextObjs(std::move(conns), ctxConn, ctx);
+    return f;
+}
+
+// The bar of Back, Next and Close at the bottom of a search window.
+TPanel* MakeButtonBar(TBaseForm* f, TButton*& back, TButton*& next, TButton*& close, const wchar_t* nextCaption) {
+    auto* bar = NewControl<TPanel>(f, f, L"pnlButtons", 0, 0, 100, kBarH);
+    bar->FBevelOuter = bvNone;
+    bar->FShowCaption = false;
+    back = NewControl<TButton>(f, bar, L"btnBack", 0, 8, kButtonW, kButtonH, L"Back");
+    next = NewControl<TButton>(f, bar, L"btnNext", 0, 8, kButtonW, kButtonH, nextCaption);
+    close = NewControl<TButton>(f, bar, L"btnClose", 0, 8, kButtonW, kButtonH, L"Close");
+    return bar;
+}
+TPanel* MakePage(TBaseForm* f) {
+    auto* p = NewControl<TPanel>(f, f, L"", 0, 0, 100, 100);
+    p->FBevelOuter = bvNone;
+    p->FShowCaption = false;
+    return p;
+}
+void LayoutButtonBar(TPanel* bar, TButton* back, TButton* next, TButton* close, int w, int h) {
+    bar->SetBounds(0, h - kBarH, w, kBarH);
+    close->SetBounds(w - kMargin - kButtonW, 8, kButtonW, kButtonH);
+    next->SetBounds(w - 2 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
+    back->SetBounds(w - 3 * (kMargin + kButtonW), 8, kButtonW, kButtonH);
+}
+
+// The body of the connection's "(code search)" refactoring template for its server; empty
+// without one.
+std::wstring CodeSearchTemplate(TAssistManager& am) {
+    if (!am.pref || !am.pref->root || !am.dbm) return {};
+    TrfRulesPref* rules = static_cast<TPrefsRoot*>(am.pref->root)->FindRefact(am.pref->dbType);
+    TrfRulePref* t = rules ? rules->FindTemplate(L"(code search)", am.dbm->ServerVsn) : nullptr;
+    return t ? TrimStr(t->body) : std::wstring();
+}
+
+std::wstring SummaryText(int found, int ignored) {
+    std::wstring s = L"Search completed. Found " + CountNoun(found, L"object") + L" matching the search criteria.";
+    if (ignored > 0) s += L" Ignored " + CountNoun(ignored, L"object") + L".";
+    return s;
+}
+
+// Stops the workers: the flag set, the window's messages handled until each has sent its end
+// (a worker waits inside SendMessage for this thread), then joined.
+void StopThreads(std::vector<std::unique_ptr<TBaseScanThread>>& threads, std::atomic<bool>& brk) {
+    brk = true;
+    for (;;) {
+        bool running = false;
+        for (auto& t : threads) running |= !t->Finished();
+        if (!running) break;
+        MSG msg;
+        while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) {
+            ::TranslateMessage(&msg);
+            ::DispatchMessageW(&msg);
+        }
+        ::MsgWaitForMultipleObjects(0, nullptr, FALSE, 10, QS_ALLINPUT);
+    }
+    threads.clear();
+}
+
+std::vector<std::vector<TDbTreePick>> PicksByConnection(TfrmDBTreeMC& tree) {
+    std::vector<std::vector<TDbTreePick>> by(tree.tree->DbModel().Connections().size());
+    for (auto& p : tree.tree->DbModel().GetPickedObjects(true))
+        if (p.conn >= 0 && size_t(p.conn) < by.size() && p.am) by[size_t(p.conn)].push_back(p);
+    return by;
+}
+
+int SciPos(HWND ed, int units) {
+    return int(::SendMessageW(ed, SCI_POSITIONRELATIVECODEUNITS, 0, units));
+}
+
+} // namespace
+
+void TWndScanSink::ScanProgress(TScanObject* obj, int count) {
+    ::SendMessageW(FWnd, WM_APP_SCANPROGRESS, WPARAM(obj), LPARAM(count));
+}
+void TWndScanSink::ScanMessage(TScanObject* obj, const std::wstring& text, int kind) {
+    TScanLine line{obj, &text};
+    ::SendMessageW(FWnd, WM_APP_SCANMESSAGE, WPARAM(&line), LPARAM(kind));
+}
+void TWndScanSink::ScanError(const std::wstring& text) { ::SendMessageW(FWnd, WM_APP_SCANERROR, 0, LPARAM(&text)); }
+
+// ---- Code search ----
+
+QV_IMPLEMENT_CLASS(TfmCodeSearch);
+void TfmCodeSearch::DefineProps(TClassBuilder<TfmCodeSearch>&) {}
+
+TfmCodeSearch::TfmCodeSearch(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmCodeSearch");
+    SetBorderStyle(bsSizeable);
+    SetPosition(poScreenCenter);
+    HandleNeeded();
+    SetClientWidth(760);
+    SetClientHeight(520);
+    pnlButtons = MakeButtonBar(this, btnBack, btnNext, btnClose, L"Next");
+    for (TPanel** p : {&pnlPage0, &pnlPage1, &pnlPage2}) *p = MakePage(this);
+    Label1 = NewControl<TLabel>(this, pnlPage0, L"Label1", kMargin, 12, 90, 15, L"Search Code:");
+    edText = NewControl<TEdit>(this, pnlPage0, L"edText", 100, 9, 300, 21);
+    chbRegExpr = NewControl<TCheckBox>(this, pnlPage0, L"chbRegExpr", 100, 36, 150, 19, L"Regular Expression");
+    chbUseSQL = NewControl<TCheckBox>(this, pnlPage0, L"chbUseSQL", 260, 36, 160, 19, L"Query System Views");
+    chbReplace = NewControl<TCheckBox>(this, pnlPage0, L"chbReplace", 100, 60, 200, 19, L"Search and Replace Mode");
+    lblReplaceWith = NewControl<TLabel>(this, pnlPage0, L"lblReplaceWith", 120, 87, 80, 15, L"Replace with:");
+    cbReplaceText = NewControl<TEdit>(this, pnlPage0, L"cbReplaceText", 210, 84, 190, 21);
+    eProtectNames = NewControl<TCheckBox>(this, pnlPage0, L"eProtectNames", 210, 110, 190, 19, L"Protect object names");
+    eProtectNames->SetChecked(true);
+    objTree = NewControl<TfrmDBTreeMC>(this, pnlPage0, L"objTree", 0, 0, 100, 100);
+    objTree->tree->SetCheckBoxes(true);
+    objTree->SetObjTypes(kCodeSearchKinds);
+
+    lblProgress = NewControl<TLabel>(this, pnlPage1, L"lblProgress", kMargin, 8, 500, 15);
+    lblProgress->FAutoSize = false;
+    ProgressBar = NewControl<TProgressBar>(this, pnlPage1, L"ProgressBar", kMargin, 28, 400, 16);
+    btnCancel = NewControl<TButton>(this, pnlPage1, L"btnCancel", 420, 24, kButtonW, kButtonH, L"Cancel");
+    Label4 = NewControl<TLabel>(this, pnlPage1, L"Label4", kMargin, 58, 70, 15, L"Find What:");
+    eOldText = NewControl<TEdit>(this, pnlPage1, L"eOldText", 90, 55, 200, 21);
+    eOldText->FReadOnly = true;
+    Label5 = NewControl<TLabel>(this, pnlPage1, L"Label5", 300, 58, 80, 15, L"Replace With:");
+    eNewText = NewControl<TEdit>(this, pnlPage1, L"eNewText", 385, 55, 200, 21);
+    lblAccess = NewControl<TLabel>(this, pnlPage1, L"lblAccess", kMargin, 86, 78, 15);
+    lblAccess->FAutoSize = false;
+    edSchema = NewControl<TEdit>(this, pnlPage1, L"edSchema", 90, 83, 400, 21);
+    edSchema->FReadOnly = true;
+    tvRes = NewControl<TTreeView>(this, pnlPage1, L"tvRes", kMargin, 112, 240, 300);
+    RegisterSynMemoClasses();
+    rEdit = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"TqvSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL,
+                              0, 0, 100, 100, pnlPage1->Handle(), nullptr, nullptr, nullptr);
+    if (!rEdit) throw std::runtime_error("the preview's code editor could not be created");
+    SharedRes().InitEditor(rEdit);
+    ::SendMessageW(rEdit, SCI_SETMARGINWIDTHN, 0, 0);
+    ::SendMessageW(rEdit, SCI_SETMARGINWIDTHN, 1, 0);
+    ::SendMessageW(rEdit, SCI_INDICSETSTYLE, kIndStrike, INDIC_STRIKE);
+    ::SendMessageW(rEdit, SCI_INDICSETFORE, kIndStrike, RGB(128, 128, 128));
+    ::SendMessageW(rEdit, SCI_INDICSETSTYLE, kIndNew, INDIC_STRAIGHTBOX);
+    ::SendMessageW(rEdit, SCI_INDICSETFORE, kIndNew, RGB(192, 192, 192));
+    ::SendMessageW(rEdit, SCI_INDICSETALPHA, kIndNew, 160);
+    ::SendMessageW(rEdit, SCI_INDICSETSTYLE, kIndFound, INDIC_ROUNDBOX);
+    ::SendMessageW(rEdit, SCI_INDICSETFORE, kIndFound, RGB(255, 160, 0));
+    ::SendMessageW(rEdit, SCI_INDICSETALPHA, kIndFound, 90);
+    for (int i : {kIndStrike, kIndNew, kIndFound}) ::SendMessageW(rEdit, SCI_INDICSETUNDER, i, 1);
+
+    logMemo = NewControl<TMemo>(this, pnlPage2, L"logMemo", kMargin, kMargin, 300, 300);
+    logMemo->FReadOnly = true;
+    logMemo->FScrollBars = TMemo::ssVertical;
+    btnStop = NewControl<TButton>(this, pnlPage2, L"btnStop", 0, 0, kButtonW, kButtonH, L"Stop");
+
+    btnNext->OnClick = [this](TObject*) {
+        if (FPage == 0) StartSearch();
+        else if (FPage == 1) StartReplace();
+    };
+    btnBack->OnClick = [this](TObject*) {
+        StopWorkers();
+        SetPage(0);
+    };
+    btnCancel->OnClick = [this](TObject*) { FBreak = true; };
+    btnStop->OnClick = [this](TObject*) { FBreak = true; };
+    btnClose->OnClick = [this](TObject*) { Close(); };
+    edText->OnChange = [this](TObject*) { UpdateButtons(); };
+    objTree->tree->OnChange = [this](TObject*) { UpdateButtons(); };
+    chbRegExpr->OnClick = [this](TObject*) {
+        if (chbRegExpr->Checked()) chbUseSQL->SetChecked(false);
+        chbUseSQL->SetEnabled(!chbRegExpr->Checked());
+    };
+    chbReplace->OnClick = [this](TObject*) {
+        for (TControl* c : std::initializer_list<TControl*>{lblReplaceWith, cbReplaceText, eProtectNames})
+            c->SetEnabled(chbReplace->Checked());
+    };
+    eNewText->OnChange = [this](TObject*) {
+        FNewText = eNewText->GetText();
+        TTreeNode* sel = tvRes->Selected();
+        ShowPreview(sel ? static_cast<TResNode*>(sel->Data) : nullptr);
+    };
+    tvRes->OnChange = [this](TObject*) {
+        TTreeNode* sel = tvRes->Selected();
+        ShowPreview(sel ? static_cast<TResNode*>(sel->Data) : nullptr);
+    };
+    OnResize = [this](TObject*) { Layout(); };
+    OnClose = [this](TObject*, TCloseAction& a) {
+        StopWorkers();
+        CloseForm(a);
+    };
+    FSink = std::make_unique<TWndScanSink>(Handle());
+    InitForm(&gCodeSearch, L"Multi-Server Code Search and Replace", 0);
+    chbUseSQL->SetChecked(true);
+    chbReplace->OnClick(this);
+    SetPage(0);
+}
+
+TfmCodeSearch::~TfmCodeSearch() {
+    StopWorkers();
+    if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
+}
+
+void TfmCodeSearch::StopWorkers() { StopThreads(FThreads, FBreak); }
+
+void TfmCodeSearch::Layout() {
+    const int w = ClientWidth(), h = ClientHeight();
+    LayoutButtonBar(pnlButtons, btnBack, btnNext, btnClose, w, h);
+    for (TPanel* p : {pnlPage0, pnlPage1, pnlPage2}) p->SetBounds(0, 0, w, h - kBarH);
+    const int ph = h - kBarH;
+    objTree->SetBounds(420, kMargin, std::max(100, w - 420 - kMargin), std::max(50, ph - 2 * kMargin));
+    lblProgress->SetBounds(kMargin, 8, w - 2 * kMargin, 15);
+    ProgressBar->SetBounds(kMargin, 28, std::max(50, w - 3 * kMargin - kButtonW), 16);
+    btnCancel->SetBounds(w - kMargin - kButtonW, 24, kButtonW, kButtonH);
+    edSchema->SetBounds(90, 83, std::max(50, w - 90 - kMargin), 21);
+    const int top = 112, treeW = 240;
+    tvRes->SetBounds(kMargin, top, treeW, std::max(50, ph - top - kMargin));
+    ::MoveWindow(rEdit, 2 * kMargin + treeW, top, std::max(50, w - 3 * kMargin - treeW), std::max(50, ph - top - kMargin),
+                 TRUE);
+    logMemo->SetBounds(kMargin, kMargin, w - 2 * kMargin, std::max(50, ph - 3 * kMargin - kButtonH));
+    btnStop->SetBounds(w - kMargin - kButtonW, ph - kMargin - kButtonH, kButtonW, kButtonH);
+}
+
+void TfmCodeSearch::SetPage(int p) {
+    FPage = p;
+    pnlPage0->SetVisible(p == 0);
+    pnlPage1->SetVisible(p == 1);
+    pnlPage2->SetVisible(p == 2);
+    Layout();
+    UpdateButtons();
+}
+
+void TfmCodeSearch::UpdateButtons() {
+    bool next = false;
+    if (FPage == 0) next = !TrimStr(edText->GetText()).empty();
+    else if (FPage == 1) next = FCompleted && FAllowRename;
+    btnNext->SetEnabled(next);
+    btnBack->SetEnabled(FPage != 0);
+}
+
+void TfmCodeSearch::StartSearch() {
+    StopWorkers();
+    FAllowRename = chbReplace->Checked();
+    FNewText = cbReplaceText->GetText();
+    eOldText->SetCaption(edText->GetText());
+    eNewText->SetCaption(FNewText);
+    eNewText->SetVisible(FAllowRename);
+    Label5->SetVisible(FAllowRename);
+    edSchema->SetCaption(L"");
+    lblAccess->SetCaption(L"Nothing selected");
+    FCompleted = false;
+    FBreak = false;
+    FRes.Clear();
+    FRes.checkBoxes = FAllowRename;
+    tvRes->Clear();
+    FObjs.clear();
+    ShowPreview(nullptr);
+    SetPage(1);
+    lblProgress->SetCaption(L"Searching database code... Please wait");
+    const auto& conns = objTree->tree->DbModel().Connections();
+    const auto by = PicksByConnection(*objTree);
+    for (size_t c = 0; c < by.size(); ++c) {
+        if (by[c].empty()) continue;
+        auto th = std::make_unique<TCodeScanThread>(*FSink, edText->GetText(), chbRegExpr->Checked(), &FBreak);
+        // Names are protected only when they are about to be replaced.
+        th->ProtectNames = eProtectNames->Checked() && FAllowRename;
+        std::vector<TCodeScanObject*> objs;
+        std::vector<std::unique_ptr<TCodeScanObject>> made;
+        for (const auto& p : by[c]) {
+            auto o = std::make_unique<TCodeScanObject>();
+            o->connCaption = conns[c].caption;
+            if (!ResolveScanObject(*o, *p.am, p.name, kCodeSearchKinds)) continue;
+            objs.push_back(o.get());
+            made.push_back(std::move(o));
+        }
+        TAssistManager* am = by[c].front().am;
+        const std::wstring templ = chbUseSQL->Checked() ? CodeSearchTemplate(*am) : std::wstring();
+        std::vector<TCodeScanObject*> own, other;
+        for (TCodeScanObject* o : objs)
+            (o->database.empty() || EqualIdentText(o->database, L"noDB") || !am->dbm->isPG() ||
+                     EqualIdentText(o->database, am->dbm->dbConn.dbName)
+                 ? own
+                 : other)
+                .push_back(o);
+        if (!templ.empty() && !own.empty()) {
+            // The objects of the connection's own database the template does not list are left out;
+            // a failed template is said and every object searched.
+            std::wstring report;
+            own = ApplyPreFilter(*am, templ, edText->GetText(), own, &report);
+            if (!report.empty()) ShowBox(report, Caption());
+        }
+        for (auto* list : {&own, &other})
+            for (TCodeScanObject* o : *list) {
+                th->Add(o);
+                for (auto& m : made)
+                    if (m.get() == o) FObjs.push_back(std::move(m));
+            }
+        FThreads.push_back(std::move(th));
+    }
+    FTotal = int(FObjs.size());
+    FDone = 0;
+    ProgressBar->SetRange(0, std::max(1, FTotal));
+    ProgressBar->SetPosition(0);
+    if (FTotal == 0) {
+        FThreads.clear();
+        SearchFinished();
+        return;
+    }
+    btnCancel->Show();
+    ProgressBar->Show();
+    for (auto& t : FThreads) t->Start();
+}
+
+void TfmCodeSearch::AddResult(TScanObject* obj) { AddResultNode(tvRes, FRes, obj); }
+
+void TfmCodeSearch::SearchFinished() {
+    btnCancel->Hide();
+    ProgressBar->Hide();
+    int found = 0, ignored = 0;
+    for (auto& o : FObjs) {
+        if (o->analyzed && !o->foundPos.empty()) ++found;
+        if (!o->analyzed) ++ignored;
+    }
+    lblProgress->SetCaption(SummaryText(found, ignored));
+    if (found == 0) {
+        FPreview = TCodePreview();
+        FPreview.text = L"No objects and data found for the specified search parameters.";
+        ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
+    }
+    FCompleted = true;
+    UpdateButtons();
+}
+
+void TfmCodeSearch::ShowPreview(TResNode* node) {
+    auto* obj = node ? dynamic_cast<TCodeScanObject*>(node->obj) : nullptr;
+    edSchema->SetCaption(node ? FRes.GetPath(node, L'.') : L"");
+    lblAccess->SetCaption(obj ? AccessLabel(obj->type) : node ? AccessLabelOfLevel(node->Level()) : L"");
+    ::SendMessageW(rEdit, SCI_SETREADONLY, 0, 0);
+    if (!obj) {
+        FPreview = TCodePreview();
+        FPreview.text = L"Click on an object name to see specific references.";
+        ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
+        ::SendMessageW(rEdit, SCI_SETREADONLY, 1, 0);
+        return;
+    }
+    FPreview = BuildCodePreview(*obj, FAllowRename, FNewText);
+    SharedRes().SetMemoLexer(rEdit, int(obj->dbType));
+    ::SendMessageW(rEdit, WM_SETTEXT, 0, LPARAM(FPreview.text.c_str()));
+    for (int i : {kIndStrike, kIndNew, kIndFound}) {
+        ::SendMessageW(rEdit, SCI_SETINDICATORCURRENT, i, 0);
+        ::SendMessageW(rEdit, SCI_INDICATORCLEARRANGE, 0, ::SendMessageW(rEdit, SCI_GETLENGTH, 0, 0));
+    }
+    for (const auto& m : FPreview.marks) {
+        const int ind = m.style == 1 ? kIndStrike : m.style == 2 ? kIndNew : kIndFound;
+        const int a = SciPos(rEdit, m.pos), b = SciPos(rEdit, m.pos + m.len);
+        ::SendMessageW(rEdit, SCI_SETINDICATORCURRENT, ind, 0);
+        ::SendMessageW(rEdit, SCI_INDICATORFILLRANGE, a, b - a);
+    }
+    ::SendMessageW(rEdit, SCI_SETREADONLY, 1, 0);
+}
+
+void TfmCodeSearch::SelectResult(TScanObject* obj) {
+    if (TTreeNode* n = SelectViewNode(tvRes, obj)) ShowPreview(static_cast<TResNode*>(n->Data));
+}
+
+void TfmCodeSearch::StartReplace() {
+    if (!FCompleted || !FAllowRename) return;
+    StopWorkers();
+    FCompleted = false;
+    FBreak = false;
+    logMemo->Lines()->Clear();
+    auto th = std::make_unique<TCodeReplaceThread>(*FSink, FNewText, false, &FBreak);
+    FTotal = 0;
+    for (TScanObject* o : FRes.CheckedObjects()) {
+        th->Add(o);
+        ++FTotal;
+    }
+    FDone = 0;
+    SetPage(2);
+    FThreads.push_back(std::move(th));
+    if (FTotal == 0) {
+        StopWorkers();
+        FCompleted = true;
+        UpdateButtons();
+        return;
+    }
+    FThreads.back()->Start();
+}
+
+void TfmCodeSearch::WndProc(TMessage& m) {
+    if (m.Msg == WM_APP_SCANPROGRESS) {
+        auto* obj = reinterpret_cast<TScanObject*>(m.WParam);
+        if (obj) {
+            ++FDone;
+            if (FPage == 1) {
+                ProgressBar->SetPosition(FDone);
+                lblProgress->SetCaption(L"Scanned object " + obj->objName() + L" (" + std::to_wstring(FDone) + L"/" +
+                                        std::to_wstring(FTotal) + L") ... " + CountNoun(m.LParam, L"match") + L" found.");
+                if (m.LParam > 0) AddResult(obj);
+            }
+        } else {
+            FDone += int(m.LParam);
+        }
+        if (FDone >= FTotal && !FCompleted) {
+            if (FPage == 1) SearchFinished();
+            else {
+                FCompleted = true;
+                UpdateButtons();
+            }
+        }
+        m.Result = 0;
+        return;
+    }
+    if (m.Msg == WM_APP_SCANMESSAGE) {
+        const auto* line = reinterpret_cast<const TScanLine*>(m.WParam);
+        if (line && line->text && !line->text->empty()) logMemo->Lines()->Add(*line->text);
+        m.Result = 0;
+        return;
+    }
+    if (!ShowScanError(*this, m)) TBaseForm::WndProc(m);
+}
+
+TfmCodeSearch* OpenCodeSearch() { return static_cast<TfmCodeSearch*>(gCodeSearch); }
+
+TfmCodeSearch* ShowCodeSearch(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
+    return ShowSearchForm<TfmCodeSearch>(gCodeSearch, std::move(conns), ctxConn, ctx);
+}
+
+// ---- Data search ----
+
+QV_IMPLEMENT_CLASS(TfmDataSearch);
+void TfmDataSearch::DefineProps(TClassBuilder<TfmDataSearch>&) {}
+
+TfmDataSearch::TfmDataSearch(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmDataSearch");
+    SetBorderStyle(bsSizeable);
+    SetPosition(poScreenCenter);
+    HandleNeeded();
+    SetClientWidth(760);
+    SetClientHeight(520);
+    pnlButtons = MakeButtonBar(this, btnBack, btnNext, btnClose, L"Search");
+    for (TPanel** p : {&pnlPage0, &pnlPage1}) *p = MakePage(this);
+    Label1 = NewControl<TLabel>(this, pnlPage0, L"Label1", kMargin, 12, 90, 15, L"Search &Value:");
+    cbText = NewControl<TEdit>(this, pnlPage0, L"cbText", 100, 9, 300, 21);
+    Label2 = NewControl<TLabel>(this, pnlPage0, L"Label2", kMargin, 40, 90, 15, L"Search &Type:");
+    cbSearchType = NewControl<TComboBox>(this, pnlPage0, L"cbSearchType", 100, 37, 160, 23);
+    cbSearchType->SetStyle(csDropDownList);
+    for (const wchar_t* t : {L"String", L"Number", L"Date", L"Date and time"}) cbSearchType->Items()->Add(t);
+    chbRegExpr = NewControl<TCheckBox>(this, pnlPage0, L"chbRegExpr", 100, 68, 150, 19, L"Regular Expression");
+    chbWholeValue = NewControl<TCheckBox>(this, pnlPage0, L"chbWholeValue", 100, 90, 150, 19, L"Whole Value");
+    chbDirectScan = NewControl<TCheckBox>(this, pnlPage0, L"chbDirectScan", 100, 112, 150, 19, L"Direct Scan");
+    chbIgnoreCase = NewControl<TCheckBox>(this, pnlPage0, L"chbIgnoreCase", 100, 134, 150, 19, L"Ignore Case");
+    chbReplace = NewControl<TCheckBox>(this, pnlPage0, L"chbReplace", 100, 160, 200, 19, L"Search and Replace Mode");
+    objTree = NewControl<TfrmDBTreeMC>(this, pnlPage0, L"objTree", 0, 0, 100, 100);
+    objTree->tree->SetCheckBoxes(true);
+    objTree->SetObjTypes(ObjBit(otTable));
+    lblProgress = NewControl<TLabel>(this, pnlPage1, L"lblProgress", kMargin, 8, 500, 15);
+    lblProgress->FAutoSize = false;
+    tvRes = NewControl<TTreeView>(this, pnlPage1, L"tvRes", kMargin, 30, 220, 300);
+    pnlTable = NewControl<TPanel>(this, pnlPage1, L"pnlTable", 240, 30, 300, 300);
+    pnlTable->FBevelOuter = bvNone;
+    btnNext->OnClick = [this](TObject*) {
+        if (FPage == 0) DoSearch();
+    };
+    btnBack->OnClick = [this](TObject*) {
+        StopThreads(FThreads, FBreak);
+        SetPage(0);
+    };
+    btnClose->OnClick = [this](TObject*) { Close(); };
+    chbRegExpr->OnClick = [this](TObject*) {
+        const bool re = chbRegExpr->Checked();
+        if (re) {
+            chbDirectScan->SetChecked(true);
+            chbIgnoreCase->SetChecked(false);
+        }
+        chbDirectScan->SetEnabled(!re);
+        chbIgnoreCase->SetEnabled(!re);
+    };
+    tvRes->OnChange = [this](TObject*) {
+        TTreeNode* sel = tvRes->Selected();
+        auto* n = sel ? static_cast<TResNode*>(sel->Data) : nullptr;
+        ShowTable(n ? dynamic_cast<TDataScanObj*>(n->obj) : nullptr);
+    };
+    OnResize = [this](TObject*) { Layout(); };
+    OnClose = [this](TObject*, TCloseAction& a) {
+        StopThreads(FThreads, FBreak);
+        CloseForm(a);
+    };
+    FSink = std::make_unique<TWndScanSink>(Handle());
+    InitForm(&gDataSearch, L"Multi-Server Data Search and Replace", 0);
+    ::SendMessageW(cbSearchType->Handle(), CB_SETCURSEL, 0, 0);
+    SetPage(0);
+}
+
+TfmDataSearch::~TfmDataSearch() {
+    StopThreads(FThreads, FBreak);
+    ShowTable(nullptr);
+    if (FTblPan) DestroyPaneWindow(FTblPan);
+}
+
+void TfmDataSearch::Layout() {
+    const int w = ClientWidth(), h = ClientHeight();
+    LayoutButtonBar(pnlButtons, btnBack, btnNext, btnClose, w, h);
+    const int ph = h - kBarH;
+    for (TPanel* p : {pnlPage0, pnlPage1}) p->SetBounds(0, 0, w, ph);
+    objTree->SetBounds(420, kMargin, std::max(100, w - 420 - kMargin), std::max(50, ph - 2 * kMargin));
+    lblProgress->SetBounds(kMargin, 8, w - 2 * kMargin, 15);
+    tvRes->SetBounds(kMargin, 30, 220, std::max(50, ph - 30 - kMargin));
+    pnlTable->SetBounds(236, 30, std::max(50, w - 236 - kMargin), std::max(50, ph - 30 - kMargin));
+    if (FTblPan) {
+        FTblPan->site->SetBounds(0, 0, pnlTable->ClientWidth(), pnlTable->ClientHeight());
+        FTblPan->OnResize();
+    }
+}
+
+void TfmDataSearch::SetPage(int p) {
+    FPage = p;
+    pnlPage0->SetVisible(p == 0);
+    pnlPage1->SetVisible(p == 1);
+    btnBack->SetEnabled(p != 0);
+    btnNext->SetEnabled(p == 0);
+    Layout();
+}
+
+void TfmDataSearch::DoSearch() {
+    StopThreads(FThreads, FBreak);
+    ShowTable(nullptr);
+    FOpt = TDataSearchOptions();
+    FOpt.value = cbText->GetText();
+    FOpt.type = TDataSearchType(std::max<LRESULT>(0, ::SendMessageW(cbSearchType->Handle(), CB_GETCURSEL, 0, 0)));
+    FOpt.regExpr = chbRegExpr->Checked();
+    FOpt.wholeValue = chbWholeValue->Checked();
+    FOpt.directScan = chbDirectScan->Checked();
+    FOpt.ignoreCase = chbIgnoreCase->Checked();
+    std::wstring err;
+    if (!PrepareDataSearch(FOpt, FRegExpr, err)) {
+        ShowBox(err, Caption());
+        return;
+    }
+    FCompleted = false;
+    FBreak = false;
+    FRes.Clear();
+    FRes.checkBoxes = chbReplace->Checked();
+    tvRes->Clear();
+    FObjs.clear();
+    SetPage(1);
+    lblProgress->SetCaption(L"Prepare object list...");
+    const auto& conns = objTree->tree->DbModel().Connections();
+    const auto by = PicksByConnection(*objTree);
+    for (size_t c = 0; c < by.size(); ++c) {
+        if (by[c].empty()) continue;
+        auto th = std::make_unique<TDataScanThread>(*FSink, FOpt, &FBreak);
+        for (const auto& p : by[c]) {
+            auto o = std::make_unique<TDataScanObj>();
+            o->connCaption = conns[c].caption;
+            std::vector<TDataColumn> cols;
+            if (!ResolveScanObject(*o, *p.am, p.name, ObjBit(otTable) | ObjBit(otView) | ObjBit(otMView)) ||
+                !CatalogColumns(*p.am, o->database, o->schema, o->name, o->type, cols) ||
+                !SetupDataScanObj(*o, cols, FOpt))
+                continue;
+            th->Add(o.get());
+            FObjs.push_back(std::move(o));
+        }
+        FThreads.push_back(std::move(th));
+    }
+    FTotal = int(FObjs.size());
+    FDone = 0;
+    lblProgress->SetCaption(L"Start search threads...");
+    if (FTotal == 0) {
+        FThreads.clear();
+        SearchFinished();
+        return;
+    }
+    for (auto& t : FThreads) t->Start();
+}
+
+void TfmDataSearch::SearchFinished() {
+    FCompleted = true;
+    int found = 0, ignored = 0;
+    for (auto& o : FObjs) {
+        if (o->analyzed && o->hits > 0) ++found;
+        if (!o->analyzed) ++ignored;
+    }
+    lblProgress->SetCaption(SummaryText(found, ignored));
+    pnlTable->SetCaption(found > 0 ? L"Search operation complete. Click an object in the tree to see the data."
+                                   : L"No data found for the specified search criteria. Change the criteria and try again.");
+}
+
+void TfmDataSearch::ShowTable(TDataScanObj* t) {
+    // The grid hands the shown table's rows back before it takes the next.
+    if (FTblPan && FShown) FShown->td = std::move(FTblPan->tbl);
+    FShown = nullptr;
+    if (!t || !t->td) {
+        if (FTblPan) FTblPan->site->SetVisible(false);
+        return;
+    }
+    std::unique_ptr<TTableData> td = std::move(t->td);
+    if (!FTblPan) {
+        FTblPan = CreateTablePan(std::move(td), pnlTable->Handle());
+        if (!FTblPan) return;
+    } else {
+        FTblPan->SetTbl(std::move(td));
+        FTblPan->site->SetVisible(true);
+    }
+    FShown = t;
+    // Every matching cell shows its first occurrence in the grid's match colour.
+    FTblPan->fndRes.clear();
+    TTableData& tb = *FTblPan->Table();
+    std::vector<std::pair<int, int>> fnd;
+    for (int r = 0; r < tb.RowsCnt(); ++r)
+        for (int c = 0; c < tb.ColsCnt(); ++c)
+            if (FindMatches(FOpt, FRegExpr.get(), tb.GetCell(c, r), fnd) > 0)
+                FTblPan->fndRes.push_back({c + 1, r + 1, fnd[0].first + 1, fnd[0].second});
+    Layout();
+    FTblPan->site->Invalidate();
+}
+
+void TfmDataSearch::SelectResult(TScanObject* obj) {
+    if (SelectViewNode(tvRes, obj)) ShowTable(dynamic_cast<TDataScanObj*>(obj));
+}
+
+void TfmDataSearch::WndProc(TMessage& m) {
+    if (m.Msg == WM_APP_SCANPROGRESS) {
+        auto* obj = reinterpret_cast<TScanObject*>(m.WParam);
+        if (obj) {
+            ++FDone;
+            const int rows = m.LParam == INT_MAX ? 0 : int(m.LParam);
+            lblProgress->SetCaption(L"Scanning object " + obj->objName() + L" (" + std::to_wstring(FDone) + L"/" +
+                                    std::to_wstring(FTotal) + L") ... " + CountNoun(rows, L"row") + L" found.");
+            if (m.LParam > 0) AddResultNode(tvRes, FRes, obj);
+        } else {
+            FDone += int(m.LParam);
+        }
+        if (FDone >= FTotal && !FCompleted) SearchFinished();
+        m.Result = 0;
+        return;
+    }
+    if (m.Msg == WM_APP_SCANMESSAGE) {
+        const auto* line = reinterpret_cast<const TScanLine*>(m.WParam);
+        if (line && line->obj)
+            lblProgress->SetCaption(L"Scan object " + line->obj->objName() + L" (" + std::to_wstring(FDone + 1) + L"/" +
+                                    std::to_wstring(FTotal) + L") ... " + std::to_wstring(m.LParam) + L" rows processed.");
+        m.Result = 0;
+        return;
+    }
+    if (!ShowScanError(*this, m)) TBaseForm::WndProc(m);
+}
+
+TfmDataSearch* OpenDataSearch() { return static_cast<TfmDataSearch*>(gDataSearch); }
+
+TfmDataSearch* ShowDataSearch(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx) {
+    return ShowSearchForm<TfmDataSearch>(gDataSearch, std::move(conns), ctxConn, ctx);
+}
+
+} // namespace qv

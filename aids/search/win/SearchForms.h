@@ -1,0 +1,134 @@
+// The windows of the multi-server searches: "Multi-Server Code Search and Replace" and
+// "Multi-Server Data Search and Replace". Each has an options page with the tree of several
+// connections and a results page: the code search's results tree beside its code preview (the
+// occurrences marked; in replace mode struck out with the replacement after each) and its
+// replace log; the data search's tables with hits beside the grid of their matching rows, each
+// occurrence in red. The workers report with synchronous window messages, so every change of
+// the window happens on its thread, errors included.
+#pragma once
+#include "aids/search/DataSearch.h"
+#include "aids/search/SearchResults.h"
+#include "explorer/win/DbTreeFrame.h"
+#include "ui/vcl/win/ComCtrls.h"
+#include "ui/win/BaseForm.h"
+
+#include <atomic>
+#include <memory>
+
+namespace qv {
+
+class TTablePan;
+
+constexpr UINT WM_APP_SCANPROGRESS = WM_APP + 376; // wParam the object (0 at the end), lParam the count
+constexpr UINT WM_APP_SCANMESSAGE = WM_APP + 377;  // wParam a TScanLine*, lParam the kind
+constexpr UINT WM_APP_SCANERROR = WM_APP + 378;    // lParam a const std::wstring*
+
+struct TScanLine {
+    TScanObject* obj;
+    const std::wstring* text;
+};
+
+// Forwards a worker's reports to a window with SendMessage: the worker waits while the window
+// handles each one on its own thread.
+class TWndScanSink : public IScanSink {
+public:
+    explicit TWndScanSink(HWND wnd) : FWnd(wnd) {}
+    void ScanProgress(TScanObject* obj, int count) override;
+    void ScanMessage(TScanObject* obj, const std::wstring& text, int kind) override;
+    void ScanError(const std::wstring& text) override;
+
+private:
+    HWND FWnd;
+};
+
+class TfmCodeSearch : public TBaseForm {
+    QV_CLASS(TfmCodeSearch, TBaseForm)
+public:
+    explicit TfmCodeSearch(TComponent* owner);
+    ~TfmCodeSearch() override;
+    TPanel *pnlPage0, *pnlPage1, *pnlPage2, *pnlButtons;
+    TButton *btnBack, *btnNext, *btnClose, *btnCancel, *btnStop;
+    TLabel *Label1, *lblReplaceWith, *lblProgress, *Label4, *Label5, *lblAccess;
+    TEdit *edText, *cbReplaceText, *eOldText, *eNewText, *edSchema;
+    TCheckBox *chbRegExpr, *chbUseSQL, *chbReplace, *eProtectNames;
+    TfrmDBTreeMC* objTree;
+    TProgressBar* ProgressBar;
+    TTreeView* tvRes;
+    HWND rEdit = nullptr; // the preview: a read-only syntax memo
+    TMemo* logMemo;
+    int Page() const { return FPage; }
+    bool Completed() const { return FCompleted; }
+    const TResultsTree& Results() const { return FRes; }
+    void StartSearch();
+    void StartReplace();
+    void SelectResult(TScanObject* obj);
+    // The occurrences marked in the preview now (position in its text, length, style).
+    const TCodePreview& Preview() const { return FPreview; }
+    void WndProc(TMessage& m) override;
+
+private:
+    void SetPage(int p);
+    void Layout();
+    void UpdateButtons();
+    void SearchFinished();
+    void ShowPreview(TResNode* node);
+    void AddResult(TScanObject* obj);
+    void StopWorkers();
+    std::vector<std::unique_ptr<TCodeScanObject>> FObjs;
+    std::vector<std::unique_ptr<TBaseScanThread>> FThreads;
+    std::unique_ptr<TWndScanSink> FSink;
+    TResultsTree FRes;
+    TCodePreview FPreview;
+    std::atomic<bool> FBreak{false};
+    int FPage = 0, FDone = 0, FTotal = 0;
+    bool FCompleted = false, FAllowRename = false;
+    std::wstring FNewText;
+};
+
+class TfmDataSearch : public TBaseForm {
+    QV_CLASS(TfmDataSearch, TBaseForm)
+public:
+    explicit TfmDataSearch(TComponent* owner);
+    ~TfmDataSearch() override;
+    TPanel *pnlPage0, *pnlPage1, *pnlButtons, *pnlTable;
+    TButton *btnBack, *btnNext, *btnClose;
+    TLabel *Label1, *Label2, *lblProgress;
+    TEdit* cbText;
+    TComboBox* cbSearchType;
+    TCheckBox *chbRegExpr, *chbWholeValue, *chbDirectScan, *chbIgnoreCase, *chbReplace;
+    TfrmDBTreeMC* objTree;
+    TTreeView* tvRes;
+    TTablePan* FTblPan = nullptr;
+    int Page() const { return FPage; }
+    bool Completed() const { return FCompleted; }
+    const TResultsTree& Results() const { return FRes; }
+    void DoSearch();
+    void SelectResult(TScanObject* obj);
+    void WndProc(TMessage& m) override;
+
+private:
+    void SetPage(int p);
+    void Layout();
+    void SearchFinished();
+    void ShowTable(TDataScanObj* t);
+    std::vector<std::unique_ptr<TDataScanObj>> FObjs;
+    std::vector<std::unique_ptr<TBaseScanThread>> FThreads;
+    std::unique_ptr<TWndScanSink> FSink;
+    std::unique_ptr<TRegExpr> FRegExpr;
+    TDataSearchOptions FOpt;
+    TResultsTree FRes;
+    TDataScanObj* FShown = nullptr;
+    std::atomic<bool> FBreak{false};
+    int FPage = 0, FDone = 0, FTotal = 0;
+    bool FCompleted = false;
+};
+
+// The open windows (one each a process) or nullptr.
+TfmCodeSearch* OpenCodeSearch();
+TfmDataSearch* OpenDataSearch();
+// Opens the window over the connections, the context's objects selected on the connection of
+// that value.
+TfmCodeSearch* ShowCodeSearch(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx);
+TfmDataSearch* ShowDataSearch(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx);
+
+} // namespace qv

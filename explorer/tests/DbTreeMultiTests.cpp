@@ -1,0 +1,55 @@
+// One tree over several connections (PostgreSQL and SQLite of the test servers; a missing
+// server fails): a node per connection, each level read through its own manager, picks that
+// name their connection, and the caller's context selected or checked.
+#include "explorer/tests/TreeServers.h"
+
+#include <gtest/gtest.h>
+
+namespace qv {
+namespace {
+
+TEST(DbTreeMulti, SeveralConnectionsInOneTree) {
+    TTreeServer pg, lite;
+    ASSERT_TRUE(pg.Open(dbPostgre, pg.ConnInfo(0, "qv_mc32"),
+                        {L"DROP SCHEMA IF EXISTS mc32 CASCADE", L"CREATE SCHEMA mc32",
+                         L"CREATE TABLE mc32.t1 (id int)", L"CREATE TABLE mc32.t2 (id int)",
+                         L"CREATE VIEW mc32.v1 AS SELECT 1 AS a"}));
+    ASSERT_TRUE(lite.Open(dbSqlite, lite.ConnInfo(2, "qv_mc32"), {L"CREATE TABLE lt (id int, s text)"}));
+    TVirtualTree tree;
+    TDbTreeModel m(tree);
+    m.SetCheckBoxes(true);
+    m.InitConnections({{L"own", pg.am.get(), -1}, {L"file", lite.am.get(), 3}});
+    ASSERT_EQ(tree.ChildCount(nullptr), 2u);
+    EXPECT_EQ(m.NodeName(tree.Child(nullptr, 1)), L"file");
+    EXPECT_EQ(m.NodeImage(tree.Child(nullptr, 0)).glyph, dgConnection);
+
+    // PostgreSQL: its databases, the context's schema, every table checked.
+    PVirtualNode schema = SelectContextObjects(m, -1, {pg.am->dbm->dbConn.dbName, L"mc32", L"", otTable});
+    ASSERT_NE(schema, nullptr);
+    EXPECT_EQ(m.NodeManager(schema), pg.am.get());
+    // SQLite: its object selected by name.
+    PVirtualNode lt = SelectContextObjects(m, 3, {L"main", L"main", L"lt", otNone});
+    ASSERT_NE(lt, nullptr) << EncodeUtf8(m.lastError);
+    m.Tree().SetCheckState(lt, csCheckedNormal);
+    auto picks = m.GetPickedObjects(true);
+    ASSERT_EQ(picks.size(), 3u);
+    EXPECT_EQ(picks[0].am, pg.am.get());
+    EXPECT_EQ(picks[0].name.substr(picks[0].name.size() - 7), L"mc32.t1");
+    EXPECT_EQ(picks[2].conn, 1);
+    EXPECT_EQ(picks[2].am, lite.am.get());
+    // An unknown context selects nothing and leaves what was found expanded.
+    EXPECT_EQ(SelectContextObjects(m, -1, {pg.am->dbm->dbConn.dbName, L"no_such_schema", L"", otNone}), nullptr);
+    EXPECT_EQ(SelectContextObjects(m, 7, {}), nullptr);
+    (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA mc32 CASCADE");
+    pg.Close();
+    lite.Close();
+}
+
+TEST(DbTreeMulti, GroupComboWidth) {
+    EXPECT_EQ(ConnGroupComboWidth(300, 25, 40), 110);
+    EXPECT_EQ(ConnGroupComboWidth(1000, 25, 40), 250);
+    EXPECT_EQ(ConnGroupComboWidth(150, 25, 40), 100);
+}
+
+} // namespace
+} // namespace qv
