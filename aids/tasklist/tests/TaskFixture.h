@@ -34,14 +34,15 @@ protected:
     }
     // A file under the test's folder (made with its parents); its full path.
     std::wstring Write(const std::string& rel, const std::string& text) {
-        const auto p = root_ / rel;
+        const auto p = (root_ / rel).make_preferred();
         std::filesystem::create_directories(p.parent_path());
         std::ofstream(p, std::ios::binary) << text;
         return TaskFsText(p);
     }
     std::wstring Folder(const std::string& rel) {
-        std::filesystem::create_directories(root_ / rel);
-        return TaskFsText(root_ / rel);
+        const auto p = (root_ / rel).make_preferred();
+        std::filesystem::create_directories(p);
+        return TaskFsText(p);
     }
     bool StoreExists() const { return std::filesystem::exists(root_ / "store" / "Quorvane.tl"); }
     std::filesystem::path root_;
