@@ -398,7 +398,7 @@ std::intptr_t TTaskListPan::OnMessage(std::uint32_t msg, std::uintptr_t wPar, st
                 FillTree();
             } else if (id == idUpdate && code == BN_CLICKED) {
                 handled = true;
-                DoCmd(cmdTaskUpdate);
+                DoCmd(cmdTaskListUpdate);
             } else if (id == idPin && code == BN_CLICKED) {
                 handled = true;
                 DoCmd(cmdTaskPin);
@@ -420,13 +420,13 @@ void TTaskListPan::PopupAt(int x, int y) {
     };
     add(cmdTaskOpen, L"Open", st.open);
     ::AppendMenuW(h, MF_SEPARATOR, 0, nullptr);
-    add(cmdTaskUpdate, L"Update", st.update);
-    add(cmdTaskStop, L"Stop Update", st.stop);
+    add(cmdTaskListUpdate, L"Update", st.update);
+    add(cmdTaskListStop, L"Stop Update", st.stop);
     ::AppendMenuW(h, MF_SEPARATOR, 0, nullptr);
-    add(cmdTaskClear, L"Clear", true);
-    add(cmdTaskRefresh, L"Refresh", true);
+    add(cmdTaskListClear, L"Clear", true);
+    add(cmdTaskListRefresh, L"Refresh", true);
     ::AppendMenuW(h, MF_SEPARATOR, 0, nullptr);
-    add(cmdTaskOptions, L"Options", true);
+    add(cmdTaskListOptions, L"Options", true);
     const int code = int(::TrackPopupMenu(h, TPM_RETURNCMD | TPM_NONOTIFY | TPM_RIGHTBUTTON, x, y, 0, Window(), nullptr));
     ::DestroyMenu(h);
     if (code) DoCmd(code);
@@ -443,20 +443,20 @@ void TTaskListPan::DoCmd(int id) {
             if (host_.setPinned) host_.setPinned(!isPinned());
             ::SendMessageW(pin_, BM_SETCHECK, isPinned() ? BST_CHECKED : BST_UNCHECKED, 0);
             break;
-        case cmdTaskOptions:
+        case cmdTaskListOptions:
             SendToTaskListScanner(-2, 0, false, w, prog);
             if (host_.showOptions) host_.showOptions();
             break;
-        case cmdTaskUpdate:
+        case cmdTaskListUpdate:
             SendToTaskListScanner(0, 3, true, w, prog);
             break;
-        case cmdTaskStop:
+        case cmdTaskListStop:
             SendToTaskListScanner(-2, 0, true, w, prog);
             break;
-        case cmdTaskClear:
+        case cmdTaskListClear:
             SendToTaskListScanner(3, 0, true, w, prog);
             break;
-        case cmdTaskRefresh:
+        case cmdTaskListRefresh:
             SendToTaskListScanner(3, 3, true, w, prog);
             break;
         default:

@@ -12,15 +12,15 @@
 #include <vector>
 
 #include "aids/tasklist/TaskListModel.h"
+#include "foundation/CommandTable.h"
 #include "ui/win/DockablePan.h"
 
 namespace qv {
 
 class TVirtualStringTree;
 
-// The command ids of the task list (the target menu and the pane's popup).
-constexpr int cmdTaskShow = 61055, cmdTaskOptions = 61056, cmdTaskUpdate = 61057, cmdTaskStop = 61058,
-              cmdTaskClear = 61059, cmdTaskRefresh = 61060, cmdTaskOpen = 2, cmdTaskPin = 241;
+// The pane's own popup commands beside the task-list commands of the command table.
+constexpr int cmdTaskOpen = 2, cmdTaskPin = 241;
 // The window property that marks a pane window the scanner may register.
 constexpr const wchar_t* kTaskListPanProp = L"qv.TaskListPan";
 

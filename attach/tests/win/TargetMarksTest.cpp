@@ -8,6 +8,8 @@
 // trigger icons beside statements on a PostgreSQL table with a trigger; the misspelt words of
 // comments and strings underlined by the same paint filter after a spelling check.
 #include <gtest/gtest.h>
+
+#include "aids/tasklist/win/TaskListPan.h"
 #include <windows.h>
 
 #include <filesystem>
@@ -1015,14 +1017,14 @@ TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAnd
 
 
 // The pane-state query answers what runs beside this editor: the bird's view while it shows (2),
-// real-time spelling checking the editor (8) and the automatic syntax check (16). The code
-// structure, reference contents and task list panes are not made here, so 1, 4 and 32 stay clear.
+// real-time spelling checking the editor (8), the automatic syntax check (16) and the task list
+// (32). The code structure and reference contents panes are not made here, so 1 and 4 stay clear.
 TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticCheck) {
     ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
     const TWordFakeInUse word(*t);
     ASSERT_NE(t->AssistMng(), nullptr);
     auto bits = [&] { return int(t->DoCmd(cmdPaneStates, 0)); };
-    constexpr int kUnbuilt = psCodeStructure | psRefContents | psTaskList;
+    constexpr int kUnbuilt = psCodeStructure | psRefContents;
 
     t->DoCmd(CmdValue(cmdAutoCheck, 1), 0); // Off
     EXPECT_EQ(bits(), 0);
@@ -1047,7 +1049,14 @@ TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticC
     EXPECT_EQ(t->DoCmd(cmdShowBirdView, 0), 1);
     PumpQueued();
     EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView);
+    // no scanner program beside this test: the pane opens and says so
+    EXPECT_EQ(t->DoCmd(cmdTaskListShow, 0), 1);
+    PumpQueued();
+    EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView | psTaskList);
     EXPECT_EQ(bits() & kUnbuilt, 0);
+    ClosePanes(IsPaneOf<TTaskListPan>, nullptr, L"");
+    PumpQueued();
+    EXPECT_EQ(bits() & psTaskList, 0);
 }
 
 
