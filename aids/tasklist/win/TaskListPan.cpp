@@ -7,6 +7,7 @@
 
 #include "aids/tasklist/TaskFiles.h"
 #include "aids/tasklist/win/TaskChannel.h"
+#include "aids/tasklist/win/TaskListOptForm.h"
 #include "aids/tasklist/win/TaskListScanner.h"
 #include "foundation/Errors.h"
 #include "foundation/Global.h"
@@ -445,7 +446,10 @@ void TTaskListPan::DoCmd(int id) {
             break;
         case cmdTaskListOptions:
             SendToTaskListScanner(-2, 0, false, w, prog);
-            if (host_.showOptions) host_.showOptions();
+            if (host_.showOptions)
+                host_.showOptions();
+            else
+                ShowTaskListOptions(StoreDir(host_), w);
             break;
         case cmdTaskListUpdate:
             SendToTaskListScanner(0, 3, true, w, prog);

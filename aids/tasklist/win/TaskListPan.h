@@ -38,7 +38,7 @@ struct TTaskListHost {
     std::function<std::wstring(const TtlObject& object)> openObject;
     // Whether the window is an attached editor (it carries the target's subclass).
     std::function<bool(HWND)> isAttachedEditor;
-    std::function<void()> showOptions;
+    std::function<void()> showOptions; // empty: the options dialog over storeDir
     std::function<bool()> isPinned;
     std::function<void(bool)> setPinned;
     std::wstring scannerProgram; // empty: the installation folder's "qvscan.exe"
