@@ -56,10 +56,11 @@ bool HasEngineModule(DWORD pid) {
     if (snap.h == INVALID_HANDLE_VALUE) return false;
     MODULEENTRY32W me{};
     me.dwSize = sizeof me;
-    for (BOOL ok = ::Module32FirstW(snap.h, &me); ok; ok = ::Module32NextW(snap.h, &me))
+    for (BOOL ok = ::Module32FirstW(snap.h, &me); ok; ok = ::Module32NextW(snap.h, &me)) {
         for (const wchar_t* name : kEngineModules)
             if (EqualIdentText(me.szModule, name)) return true;
-        else if (!gExtraModule.empty() && EqualIdentText(me.szModule, gExtraModule)) return true;
+        if (!gExtraModule.empty() && EqualIdentText(me.szModule, gExtraModule)) return true;
+    }
     return false;
 }
 

@@ -13,6 +13,7 @@
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextRules.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "ui/vtv/win/VirtualTreeView.h"
 
 namespace qv {
@@ -84,14 +85,6 @@ void DrawTaskImage(HDC dc, const RECT& r, int image) {
     ::SelectObject(dc, oldBrush);
 }
 
-std::wstring WindowText(HWND w) {
-    const int n = ::GetWindowTextLengthW(w);
-    std::wstring s(size_t(n) + 1, L'\0');
-    ::GetWindowTextW(w, s.data(), n + 1);
-    s.resize(size_t(n));
-    return s;
-}
-
 // The tree, held in the pane's window (a window of the pane layer, not a form).
 class TTaskTree : public TVirtualStringTree {
 public:
@@ -152,7 +145,7 @@ void TTaskListPan::Setup(TTaskListHost host) {
                                 HMENU(intptr_t(idUpdate)), inst, nullptr);
     pin_ = ::CreateWindowExW(0, L"BUTTON", L"Pin", WS_CHILD | WS_VISIBLE | BS_AUTOCHECKBOX | BS_PUSHLIKE, 250, 1, 40, 19, w,
                              HMENU(intptr_t(idPin)), inst, nullptr);
-    status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | SBARS_SIZEGRIP * 0, 0, 0, 0, 0, w, nullptr, inst, nullptr);
+    status_ = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD, 0, 0, 0, 0, w, nullptr, inst, nullptr);
     ::SendMessageW(status_, SB_SIMPLE, TRUE, 0);
     for (HWND c : {filter_, update_, pin_, status_}) ::SendMessageW(c, WM_SETFONT, WPARAM(font), TRUE);
     ::SendMessageW(pin_, BM_SETCHECK, isPinned() ? BST_CHECKED : BST_UNCHECKED, 0);
@@ -237,7 +230,7 @@ void TTaskListPan::SetFilter(const std::wstring& text) {
 
 void TTaskListPan::FillTree(bool force) {
     if (!tree_) return;
-    const std::wstring filter = filter_ ? WindowText(filter_) : std::wstring();
+    const std::wstring filter = filter_ ? GetWndText(filter_) : std::wstring();
     const std::wstring file = StoreDir(host_) + kTaskStoreFile;
     FILETIME ft{};
     const bool exists = StoreFileTime(file, ft);

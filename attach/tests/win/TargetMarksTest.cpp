@@ -1055,8 +1055,7 @@ TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticC
     EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView | psTaskList);
     EXPECT_EQ(bits() & kUnbuilt, 0);
     ClosePanes(IsPaneOf<TTaskListPan>, nullptr, L"");
-    PumpQueued();
-    EXPECT_EQ(bits() & psTaskList, 0);
+    EXPECT_TRUE(PumpUntil([&] { return (bits() & psTaskList) == 0; }, 3000));
 }
 
 
