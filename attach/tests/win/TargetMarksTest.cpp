@@ -1054,7 +1054,7 @@ TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticC
     PumpQueued();
     EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView | psTaskList);
     EXPECT_EQ(bits() & kUnbuilt, 0);
-    ClosePanes(IsPaneOf<TTaskListPan>, nullptr, L"");
+    EXPECT_EQ(ClosePanes(IsPaneOf<TTaskListPan>, t->wnd, L""), 1);
     EXPECT_TRUE(PumpUntil([&] { return (bits() & psTaskList) == 0; }, 3000));
 }
 

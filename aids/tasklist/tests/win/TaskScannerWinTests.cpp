@@ -197,7 +197,7 @@ protected:
         DockTargetWindows() = [this] { return std::vector<HWND>{edit}; };
     }
     void TearDown() override {
-        ClosePanes(IsPaneOf<TTaskListPan>, nullptr, L"");
+        ClosePanes(IsPaneOf<TTaskListPan>, edit, L"");
         PumpQueued();
         // the last pane gone, the scanner program ends
         EXPECT_TRUE(PumpUntil([] { return !::FindWindowW(kScannerClass, kScannerTitle); }, 15000));
