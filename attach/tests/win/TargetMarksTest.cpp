@@ -8,12 +8,11 @@
 // trigger icons beside statements on a PostgreSQL table with a trigger; the misspelt words of
 // comments and strings underlined by the same paint filter after a spelling check.
 #include <gtest/gtest.h>
-
-#include "aids/tasklist/win/TaskListPan.h"
 #include <windows.h>
 
 #include <filesystem>
 
+#include "aids/tasklist/win/TaskListPan.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/TriggerHints.h"
 #include "attach/SyntaxMarks.h"
