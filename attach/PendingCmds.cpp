@@ -21,7 +21,6 @@ int StateDocManager(const TCmdStateInput& in, uint32_t) {
 }
 int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
 
-constexpr const wchar_t* kTaskList = L"task list";
 constexpr const wchar_t* kContextSearch = L"context search pane";
 
 // Rows: ids, what is not available, preparations, state, context, handler (none).
@@ -38,8 +37,6 @@ const TCmdRow kRows[] = {
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
     {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
     {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, nullptr},
-    {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, nullptr},
-    {cmdTaskListOptions, cmdTaskListRefresh, kTaskList, 0, StateActive, nullptr, nullptr},
     {cmdContextSearch, cmdContextSearch, kContextSearch, 0, nullptr, nullptr, nullptr},
     {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, nullptr},
     {cmdRecentDocuments, cmdRecentDocuments, L"recent documents", 0, StateDocManager, nullptr, nullptr},

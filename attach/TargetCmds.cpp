@@ -88,6 +88,8 @@ intptr_t RunTargetOptions(const TCmdCall& c) { return Answer(c, c.host.ShowTarge
 intptr_t RunTaskManager(const TCmdCall& c) { return Answer(c, c.host.ShowTaskManager()); }
 intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, c.host.ShowDBExplorer()); }
 intptr_t RunBirdView(const TCmdCall& c) { return Answer(c, c.host.ShowBirdView()); }
+intptr_t RunTaskListShow(const TCmdCall& c) { return Answer(c, c.host.ShowTaskList()); }
+intptr_t RunTaskListCmd(const TCmdCall& c) { return Answer(c, c.host.TaskListCommand(c.Id())); }
 intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, c.host.ShowCodeStructure()); }
 intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, c.host.ShowExecHistory()); }
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
@@ -268,6 +270,8 @@ const TCmdRow kRows[] = {
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
+    {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, RunTaskListShow},
+    {cmdTaskListOptions, cmdTaskListRefresh, L"task list", 0, StateActive, nullptr, RunTaskListCmd},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
     {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };

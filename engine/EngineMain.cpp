@@ -2,6 +2,7 @@
 // programs, the hook library and the product's own programs enter it.
 #include <windows.h>
 
+#include "aids/tasklist/win/TaskListScanner.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
 #include "edit/win/AseCtrl.h"
@@ -75,6 +76,12 @@ namespace engine_exports {
 extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
     return GuardBoundary<HRESULT>(
         E_FAIL, [] { return std::wstring(L"SetASE"); }, [&] { return qv::SetASE(intf); });
+}
+// The task-list scanner program hands every accepted request here (command, argument as the
+// task list's scanner commands define them).
+extern "C" __declspec(dllexport) void WINAPI UpdateTaskList(intptr_t command, intptr_t argument) {
+    GuardBoundary([&] { return L"UpdateTaskList(" + std::to_wstring(command) + L"," + std::to_wstring(argument) + L")"; },
+                  [&] { qv::TaskListCommand(command, argument); });
 }
 // Formats a script file in place with the formatting style named profile: 0 formatted, 1 no
 // such style, 2 not read, 3 not written; 10 when the engine failed on the way.

@@ -107,6 +107,10 @@ public:
     virtual std::optional<intptr_t> ShowDBExplorer() { return std::nullopt; }
     // The target's bird's view pane shown (made when missing) and its picture rebuilt.
     virtual std::optional<intptr_t> ShowBirdView() { return std::nullopt; }
+    // The target's "Tasks and Reminders" pane shown (made when missing), and one of its
+    // commands (options, update, stop, clear, refresh) carried out.
+    virtual std::optional<intptr_t> ShowTaskList() { return std::nullopt; }
+    virtual std::optional<intptr_t> TaskListCommand(unsigned) { return std::nullopt; }
     // The target's code structure pane shown (made when missing) over its editor's text.
     virtual std::optional<intptr_t> ShowCodeStructure() { return std::nullopt; }
     // The target's execution history pane shown (made when missing).

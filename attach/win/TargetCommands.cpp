@@ -31,6 +31,7 @@
 #include "attach/win/TargetExec.h"
 #include "attach/win/TargetManager.h"
 #include "aids/win/BirdViewPan.h"
+#include "attach/win/TargetTaskList.h"
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetSnips.h"
 #include "attach/win/TargetSqlRef.h"
@@ -335,11 +336,14 @@ public:
         };
         return qv::ShowBirdView(t.wnd, t.edit ? t.edit->ec : nullptr, isPinned, setPinned) ? 1 : 0;
     }
+    std::optional<intptr_t> ShowTaskList() override { return TargetShowTaskList(t) ? 1 : 0; }
+    std::optional<intptr_t> TaskListCommand(unsigned id) override { return TargetTaskListCommand(t, id) ? 1 : 0; }
     // The code structure (1), the bird's view (2) and the reference contents (4) showing,
-    // real-time spelling checking this editor (8) and the automatic syntax check running (16).
-    // The task list pane (32) is not made beside an editor in this build, so its bit stays clear.
+    // real-time spelling checking this editor (8), the automatic syntax check running (16) and
+    // the task list showing (32).
     bool PanesState(int& bits) override {
         bits = TargetSqlRefPaneBits(t);
+        if (TargetTaskListShowing(t)) bits |= psTaskList;
         if (const TBirdViewPan* bird = GetBirdViewPan(t.wnd); bird && bird->Showing()) bits |= psBirdView;
         const TSpellState spell = SpellStateNow();
         if (t.pref && t.pref->spell_real && spell.active && spell.realTime) bits |= psRealTimeSpelling;

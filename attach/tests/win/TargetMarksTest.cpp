@@ -12,6 +12,7 @@
 
 #include <filesystem>
 
+#include "aids/tasklist/win/TaskListPan.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/TriggerHints.h"
 #include "attach/SyntaxMarks.h"
@@ -1015,14 +1016,14 @@ TEST_F(TargetMarks, CheckOpensTheSpellingDialogOverTheMisspeltWordsOfCommentsAnd
 
 
 // The pane-state query answers what runs beside this editor: the bird's view while it shows (2),
-// real-time spelling checking the editor (8) and the automatic syntax check (16). The code
-// structure, reference contents and task list panes are not made here, so 1, 4 and 32 stay clear.
+// real-time spelling checking the editor (8), the automatic syntax check (16) and the task list
+// (32). The code structure and reference contents panes are not made here, so 1 and 4 stay clear.
 TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticCheck) {
     ASSERT_TRUE(t->list && t->list->prefs && t->list->prefs->options);
     const TWordFakeInUse word(*t);
     ASSERT_NE(t->AssistMng(), nullptr);
     auto bits = [&] { return int(t->DoCmd(cmdPaneStates, 0)); };
-    constexpr int kUnbuilt = psCodeStructure | psRefContents | psTaskList;
+    constexpr int kUnbuilt = psCodeStructure | psRefContents;
 
     t->DoCmd(CmdValue(cmdAutoCheck, 1), 0); // Off
     EXPECT_EQ(bits(), 0);
@@ -1047,7 +1048,13 @@ TEST_F(TargetMarks, ThePaneStateQueryAnswersTheBirdsViewSpellingAndTheAutomaticC
     EXPECT_EQ(t->DoCmd(cmdShowBirdView, 0), 1);
     PumpQueued();
     EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView);
+    // no scanner program beside this test: the pane opens and says so
+    EXPECT_EQ(t->DoCmd(cmdTaskListShow, 0), 1);
+    PumpQueued();
+    EXPECT_EQ(bits(), psAutoSyntaxCheck | psBirdView | psTaskList);
     EXPECT_EQ(bits() & kUnbuilt, 0);
+    EXPECT_EQ(ClosePanes(IsPaneOf<TTaskListPan>, t->wnd, L""), 1);
+    EXPECT_TRUE(PumpUntil([&] { return (bits() & psTaskList) == 0; }, 3000));
 }
 
 

@@ -1,0 +1,298 @@
+// The scanner's commands and channel in this process, and the whole round under Wine: the pane
+// starts qvscan.exe, which scans a folder and reports back, and the pane shows what it found.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <shlobj.h>
+
+#include <filesystem>
+#include <fstream>
+
+#include "../TaskFixture.h"
+#include "aids/tasklist/win/TaskChannel.h"
+#include "aids/tasklist/win/TaskListPan.h"
+#include "aids/tasklist/win/TaskListScanner.h"
+#include "foundation/SysSeams.h"
+#include "foundation/win/MySysUtilsWin.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+#include "ui/vtv/win/VirtualTreeView.h"
+
+namespace qv {
+
+namespace {
+
+int gExits = 0;
+
+HWND PlainWindow() { return ::CreateWindowExW(0, L"STATIC", L"", WS_POPUP, 0, 0, 10, 10, nullptr, nullptr, nullptr, nullptr); }
+
+std::vector<std::wstring> StorePaths(const std::wstring& dir) {
+    std::vector<std::wstring> out;
+    TTaskStore s(TTaskStore::tmRead, dir);
+    for (pugi::xml_node e = s.Root().child("files").first_child(); e; e = e.next_sibling()) out.push_back(AttrText(e, "path"));
+    return out;
+}
+
+void WriteSettings(const std::wstring& dir, const std::wstring& folder, bool autoupdate) {
+    TTaskStore s(TTaskStore::tmWrite, dir);
+    pugi::xml_node st = s.Section("settings");
+    st.append_attribute("autoupdate") = autoupdate ? "1" : "0";
+    pugi::xml_node f = st.append_child("files");
+    f.append_attribute("subfolders") = "1";
+    f.append_attribute("filter") = "*.sql";
+    f.append_child("folder").text() = XmlUtf8(folder).c_str();
+    s.Save();
+}
+
+} // namespace
+
+class TaskScannerCommands : public TTaskDirFixture {
+protected:
+    void SetUp() override {
+        TTaskDirFixture::SetUp();
+        InstallWin32Seams();
+        gExits = 0;
+        SetTaskScannerDir(dir);
+        SetScannerExit([] { ++gExits; });
+    }
+    void TearDown() override {
+        TaskListCommand(-2, 0);
+        SetScannerExit(nullptr);
+        SetTaskScannerDir(L"");
+        TTaskDirFixture::TearDown();
+    }
+};
+
+TEST_F(TaskScannerCommands, RegistrationsAndTheirEnd) {
+    WriteSettings(dir, Folder("src"), false);
+    HWND a = PlainWindow(), b = PlainWindow();
+    TaskListCommand(1, intptr_t(a));
+    TaskListCommand(1, intptr_t(a));
+    TaskListCommand(1, intptr_t(b));
+    EXPECT_EQ(TaskListClients(), (std::vector<HWND>{a, a, b}));
+    EXPECT_FALSE(TaskScannerRunning()); // automatic update off: no scan on the first pane
+    TaskListCommand(2, intptr_t(a));      // both of a's registrations go
+    EXPECT_EQ(TaskListClients(), std::vector<HWND>{b});
+    EXPECT_EQ(gExits, 0);
+    TaskListCommand(2, intptr_t(b));
+    EXPECT_EQ(gExits, 1);
+    TaskListCommand(2, intptr_t(a)); // never registered, nothing registered: the program ends
+    EXPECT_EQ(gExits, 2);
+    TaskListCommand(-3, 0); // the thread's own end request with no pane left
+    EXPECT_EQ(gExits, 3);
+    TaskListCommand(1, intptr_t(b));
+    TaskListCommand(-3, 0); // with a pane registered it is ignored
+    EXPECT_EQ(gExits, 3);
+    TaskListCommand(2, intptr_t(b));
+    ::DestroyWindow(a);
+    ::DestroyWindow(b);
+}
+
+TEST_F(TaskScannerCommands, ScanNowOrOnlyWatchThenRescanOnRequest) {
+    const std::wstring src = Folder("src");
+    const std::wstring a = Write("src/a.sql", "-- TODO: a");
+    WriteSettings(dir, src, false);
+    HWND pane = PlainWindow();
+    TaskListCommand(1, intptr_t(pane));
+    TaskListCommand(0, 0); // watch only
+    ASSERT_TRUE(TaskScannerRunning());
+    PumpMessages(600);
+    EXPECT_TRUE(StorePaths(dir).empty());
+    TaskListCommand(0, 1); // files now
+    EXPECT_TRUE(PumpUntil([&] { return StorePaths(dir) == std::vector<std::wstring>{a}; }, 10000));
+    // a change in the watched folder wakes the thread without a request
+    const std::wstring b = Write("src/b.sql", "-- BUG: b");
+    EXPECT_TRUE(PumpUntil([&] { return StorePaths(dir).size() == 2; }, 10000));
+    TaskListCommand(3, 0); // clear: the store is empty, the scanner stopped
+    EXPECT_TRUE(StorePaths(dir).empty());
+    EXPECT_FALSE(TaskScannerRunning());
+    EXPECT_FALSE(std::filesystem::exists(root_ / "store" / "Quorvane.sfl"));
+    TaskListCommand(2, intptr_t(pane));
+    ::DestroyWindow(pane);
+}
+
+TEST(TaskChannel, AcceptsOnlyKeyedRequestsFromTrustedSendersAndRegistersOnlyPanes) {
+    InstallWin32Seams();
+    ASSERT_TRUE(PublishScannerKey());
+    TrustModuleAsEngine(std::filesystem::path(ModuleFileName(nullptr)).filename().wstring());
+    HWND sender = PlainWindow(), plain = PlainWindow(), pane = PlainWindow();
+    ::SetPropW(pane, kTaskListPanProp, HANDLE(1));
+    uint64_t key = 0;
+    ASSERT_TRUE(ReadScannerKey(key));
+    auto request = [&](int64_t cmd, HWND arg, uint64_t k, HWND from, std::wstring& why) {
+        TScanRequest r;
+        r.magic = 0x51565354;
+        r.size = sizeof r;
+        r.key = k;
+        r.command = cmd;
+        r.argument = int64_t(intptr_t(arg));
+        r.sender = uint64_t(uintptr_t(from));
+        COPYDATASTRUCT cds{WM_APP_UPDATETASKLIST, sizeof r, &r};
+        TScanRequest got;
+        return AcceptScannerRequest(cds, got, why);
+    };
+    std::wstring why;
+    EXPECT_TRUE(request(0, nullptr, key, sender, why)) << why;
+    EXPECT_TRUE(request(1, pane, key, sender, why)) << why;
+    EXPECT_FALSE(request(0, nullptr, key + 1, sender, why));
+    EXPECT_EQ(why, L"the request does not carry the session's key");
+    EXPECT_FALSE(request(1, plain, key, sender, why));
+    EXPECT_EQ(why, L"only task-list panes can be registered");
+    EXPECT_FALSE(request(0, nullptr, key, nullptr, why));
+    TrustModuleAsEngine(L"");
+    EXPECT_FALSE(request(0, nullptr, key, sender, why)); // this program has not loaded the engine
+    EXPECT_EQ(why, L"the window's process has not loaded the engine");
+    for (HWND w : {sender, plain, pane}) ::DestroyWindow(w);
+}
+
+// The scanner program as the product runs it: started by the pane, talking to it across
+// processes. The test process loads the engine, as every host with a pane has.
+class TaskListRound : public ::testing::Test {
+protected:
+    HWND main = nullptr, edit = nullptr;
+    HMODULE engine = nullptr;
+    std::filesystem::path src;
+    std::wstring dir;
+
+    static WNDPROC& EditProc() {
+        static WNDPROC p = nullptr;
+        return p;
+    }
+    static std::vector<std::pair<WPARAM, LPARAM>>& Gotos() {
+        static std::vector<std::pair<WPARAM, LPARAM>> g;
+        return g;
+    }
+    static LRESULT CALLBACK RecordingEdit(HWND w, UINT m, WPARAM wp, LPARAM lp) {
+        if (m == WM_APP_GOTOTASK) Gotos().emplace_back(wp, lp);
+        return ::CallWindowProcW(EditProc(), w, m, wp, lp);
+    }
+
+    void SetUp() override {
+        InstallWin32Seams();
+        engine = ::LoadLibraryW(QV_ENGINE_DLL);
+        ASSERT_NE(engine, nullptr);
+        // The scanner's store is the engine's per-user folder: its version names it.
+        DWORD h = 0;
+        const DWORD n = ::GetFileVersionInfoSizeW(QV_ENGINE_DLL, &h);
+        std::vector<BYTE> info(n);
+        ASSERT_TRUE(n && ::GetFileVersionInfoW(QV_ENGINE_DLL, 0, n, info.data()));
+        VS_FIXEDFILEINFO* ffi = nullptr;
+        UINT len = 0;
+        ASSERT_TRUE(::VerQueryValueW(info.data(), L"\\", reinterpret_cast<void**>(&ffi), &len));
+        wchar_t appData[MAX_PATH];
+        ASSERT_EQ(::SHGetFolderPathW(nullptr, CSIDL_APPDATA, nullptr, 0, appData), S_OK);
+        dir = std::wstring(appData) + L"\\Quorvane\\" + std::to_wstring(HIWORD(ffi->dwFileVersionMS)) + L"." +
+              std::to_wstring(LOWORD(ffi->dwFileVersionMS)) + L"\\";
+        std::filesystem::create_directories(dir);
+        for (const wchar_t* f : {kTaskStoreFile, kFileIndexFile, kObjIndexFile}) std::filesystem::remove(dir + f);
+        src = std::filesystem::temp_directory_path() / "qvtask-round";
+        std::filesystem::remove_all(src);
+        std::filesystem::create_directories(src);
+        main = ::CreateWindowExW(0, L"STATIC", L"task host", WS_OVERLAPPEDWINDOW | WS_VISIBLE | WS_CLIPCHILDREN, 20, 20,
+                                 760, 560, nullptr, nullptr, nullptr, nullptr);
+        edit = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE | ES_MULTILINE, 0, 0, 740, 500, main, nullptr,
+                                 nullptr, nullptr);
+        EditProc() = reinterpret_cast<WNDPROC>(::SetWindowLongPtrW(edit, GWLP_WNDPROC, LONG_PTR(&RecordingEdit)));
+        Gotos().clear();
+        DockTargetWindows() = [this] { return std::vector<HWND>{edit}; };
+    }
+    void TearDown() override {
+        ClosePanes(IsPaneOf<TTaskListPan>, edit, L"");
+        PumpQueued();
+        // the last pane gone, the scanner program ends
+        EXPECT_TRUE(PumpUntil([] { return !::FindWindowW(kScannerClass, kScannerTitle); }, 15000));
+        DockTargetWindows() = nullptr;
+        if (main) ::DestroyWindow(main);
+        std::error_code ec;
+        std::filesystem::remove_all(src, ec);
+    }
+    std::wstring WriteSrc(const std::filesystem::path& rel, const std::string& text) {
+        std::filesystem::create_directories((src / rel).parent_path());
+        std::ofstream(src / rel, std::ios::binary) << text;
+        return (src / rel).wstring();
+    }
+};
+
+TEST_F(TaskListRound, ThePaneStartsTheScannerAndShowsWhatItFound) {
+    ASSERT_FALSE(::FindWindowW(kScannerClass, kScannerTitle)) << "a scanner of another run is still there";
+    // Paths long enough that "Scanning file " and one of them exceed what a global atom holds.
+    std::filesystem::path deep = "zz";
+    while ((src / deep).wstring().size() < 200) deep /= std::string(30, 'd');
+    const std::wstring a = WriteSrc(deep / "a.sql", "select 1;\r\n-- TODO: index the orders table\r\n/* HACK: a temporary fix */\r\n"
+                                             "-- [BOOKMARK:3] the totals\r\n");
+    const std::wstring longFile = WriteSrc(deep / (std::string(240 - (src / deep).string().size(), 'f') + ".sql"),
+                                           "-- BUG: deep\r\n");
+    ASSERT_GT((L"Scanning file " + longFile).size(), 255u);
+    WriteSettings(dir, src.wstring(), true);
+
+    std::vector<std::wstring> opened;
+    TTaskListHost host;
+    host.scannerProgram = QV_SCAN_EXE;
+    host.storeDir = dir;
+    host.isAttachedEditor = [this](HWND w) { return w == edit; };
+    host.openFile = [&](const std::wstring& p) {
+        opened.push_back(p);
+        return true;
+    };
+    TTaskListPan* pan = ShowTaskListPan(edit, host);
+    ASSERT_NE(pan, nullptr);
+    EXPECT_TRUE(pan->Registered());
+    ASSERT_TRUE(PumpUntil([&] { return pan->Objects().size() == 2; }, 20000));
+    const TtlObject& first = pan->Objects()[0].path == a ? pan->Objects()[0] : pan->Objects()[1];
+    ASSERT_EQ(first.items.size(), 3u);
+    EXPECT_EQ(TaskItemText(first.items[1], 0), L"HACK: a temporary fix ");
+    // the last status text came whole, past the atom's limit
+    const std::wstring last = pan->StatusText();
+    EXPECT_TRUE(last == L"Scanning file " + longFile || last == L"Scanning file " + a) << last;
+    EXPECT_GT(last.size(), 255u);
+
+    MovePointerTo({0, 0});
+    PumpMessages(700);
+    EXPECT_TRUE(SaveWindowPng(L"tasklist-pane.png", main));
+    // the bookmark's blue flag is painted in the tree
+    HWND tree = pan->Tree()->Handle();
+    RECT rc;
+    ::GetClientRect(tree, &rc);
+    HDC dc = ::GetDC(tree);
+    int blue = 0;
+    for (int y = 0; y < rc.bottom; y += 1)
+        for (int x = 0; x < 80; ++x)
+            if (::GetPixel(dc, x, y) == RGB(0x40, 0x80, 0xE0)) ++blue;
+    ::ReleaseDC(tree, dc);
+    EXPECT_GT(blue, 40);
+
+    // opening the HACK item opens its file and sends the editor to its line once it has the focus
+    TVirtualTree& m = pan->Tree()->Model();
+    m.ClearSelection();
+    m.Select(m.Child(m.Child(nullptr, pan->Objects()[0].path == a ? 0 : 1), 1));
+    pan->OpenSelected();
+    EXPECT_EQ(opened, std::vector<std::wstring>{a});
+    ::SetForegroundWindow(main);
+    ::SetFocus(edit);
+    EXPECT_TRUE(PumpUntil([&] { return !Gotos().empty(); }, 5000));
+    ASSERT_EQ(Gotos().size(), 1u);
+    EXPECT_EQ(Gotos()[0], std::make_pair(WPARAM(2), LPARAM(3))); // line 3 (0-based 2), column 3
+    EXPECT_EQ(pan->GotoTarget(), edit);
+}
+
+TEST_F(TaskListRound, TheGoToWaitsForAnAttachedEditorAndNeverGoesElsewhere) {
+    WriteSettings(dir, src.wstring(), false);
+    HWND other = ::CreateWindowExW(0, L"EDIT", L"", WS_CHILD | WS_VISIBLE, 0, 0, 100, 20, main, nullptr, nullptr, nullptr);
+    TTaskListHost host;
+    host.scannerProgram = QV_SCAN_EXE;
+    host.storeDir = dir;
+    host.isAttachedEditor = [this](HWND w) { return w == edit; };
+    TTaskListPan* pan = ShowTaskListPan(edit, host);
+    ASSERT_NE(pan, nullptr);
+    ::SetForegroundWindow(main);
+    ::SetFocus(other);
+    ::PostMessageW(pan->Window(), WM_APP_GOTOTASK, 4, 2);
+    PumpMessages(800);
+    EXPECT_EQ(pan->GotoTarget(), nullptr); // a window that is no attached editor gets nothing
+    ::SetFocus(edit);
+    EXPECT_TRUE(PumpUntil([&] { return pan->GotoTarget() == edit; }, 5000));
+    ASSERT_EQ(Gotos().size(), 1u);
+    EXPECT_EQ(Gotos()[0], std::make_pair(WPARAM(4), LPARAM(2)));
+}
+
+} // namespace qv
