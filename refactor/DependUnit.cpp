@@ -1066,6 +1066,7 @@ bool TDependencies::ApplyChanges() {
         if (ui.processMessages) ui.processMessages();
         if (StopScan) return finish(false);
         const bool first = index++ == 0;
+        if (ui.step) ui.step(static_cast<int>(index), static_cast<int>(DepObjs.size()));
         if (!(r.compl_ & 1) || r.Done()) continue;
         if (UpdateRecord(r)) {
             ++updated;

@@ -118,6 +118,7 @@ struct TDependUi {
     std::function<void()> processMessages;
     std::function<void(const std::wstring& text)> progress;
     std::function<void(const TLogLine&)> logged;
+    std::function<void(int done, int total)> step; // the change run's place among the records
     // The editor's text and its replacement (sfEditor); empty: no editor text.
     std::function<std::wstring()> editorText;
     std::function<void(const std::wstring&)> setEditorText;
