@@ -706,7 +706,7 @@ void TDependencies::LogLine(int kind, const std::wstring& caption, const std::ws
     if (logF_) {
         std::wstring line = text.empty() ? caption + (kind == 0 ? L"  ...  OK" : kind == 1 ? L"  ...  FAILED" : L"")
                                          : caption + L": " + (kind == 2 && !longText.empty() ? longText : text);
-        if (!line.empty()) line[0] = static_cast<wchar_t>(std::towupper(line[0]));
+        if (!line.empty()) line[0] = TextUpper(line[0]);
         const std::string bytes = EncodeUtf8(line + L"\r\n");
         std::fwrite(bytes.data(), 1, bytes.size(), logF_);
         std::fflush(logF_);
@@ -952,7 +952,17 @@ bool TDependencies::ApplyChanges() {
     } else if (!log.empty() && log.back().caption == L"End work") {
         log.pop_back();
     }
+    // An object's code read back may carry its own session settings (pg_dump's SET lines): the
+    // session's search path comes back afterwards.
+    std::wstring searchPath;
+    if (PgFamily(dbType)) {
+        const std::wstring res = QueryText(L"SELECT current_setting('search_path')");
+        searchPath = TrimStr(res.substr(0, res.find_first_of(L"\r\n")));
+    }
     auto finish = [&](bool r) {
+        if (!searchPath.empty())
+            (void)am->dbm->ExecNonQuery(L"SELECT set_config('search_path', " + QuotedSqlStr(searchPath, dbType) +
+                                        L", false)");
         RestoreDatabase();
         InProcess = false;
         StopScan = true;
@@ -1109,6 +1119,7 @@ TScanObjType ScanKindOfCommand(int cmd, TObjType t, bool subObject) {
     const bool routine = t == otProc || t == otFunc || t == otTblFunc;
     switch (cmd) {
         case cmdRename:
+        case cmdShowDependencies:
             if (subObject) return routine ? soArg : soColumn;
             if (t == otTable || t == otView || t == otMView) return soTable;
             if (routine) return soProc;
@@ -1128,14 +1139,6 @@ TScanObjType ScanKindOfCommand(int cmd, TObjType t, bool subObject) {
             if (routine) return soDropProc;
             if (t == otSynonym || t == otSynPublic) return soDropSynonym;
             if (t == otSequence) return soDropSequence;
-            return soCount;
-        case cmdShowDependencies:
-            if (subObject) return routine ? soArg : soColumn;
-            if (t == otTable || t == otView || t == otMView) return soTable;
-            if (routine) return soProc;
-            if (t == otSynonym || t == otSynPublic) return soSynonym;
-            if (t == otSequence) return soSequence;
-            if (t == otSchema) return soSchema;
             return soCount;
         case cmdQuickObjectSearch: return soCode;
         default: return soCount;

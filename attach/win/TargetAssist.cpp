@@ -386,6 +386,12 @@ public:
         const TScanObjType kind = ScanKindOfCommand(cmd, OTypeOf(ad.pobj[3]), ad.pobj[4] != nullptr);
         if (kind == soCount) return false;
         qv::ShowDependencies(&am, &ad, kind, cmd != cmdShowDependencies, t_.pref ? t_.pref->rfPrefs : nullptr);
+        // The editor's own text is searched and updated too (its option on the first page).
+        if (TfmDependencies* f = OpenDependencies(); f && f->model && EditMng() && EditMng()->ec) {
+            TEditCtrl* ec = EditMng()->ec;
+            f->model->ui.editorText = [ec] { return ec->GetText(); };
+            f->model->ui.setEditorText = [ec](const std::wstring& t) { ec->SetText(t); };
+        }
         return true;
     }
 

@@ -190,7 +190,15 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
         EXPECT_EQ(r.Rec(*w, r.s.caller), nullptr); // it calls the routine, not the column
     }
 
+    auto searchPath = [&] {
+        std::wstring p;
+        if (db == dbPostgre) EXPECT_TRUE(ExecuteTemplate(*r.am, L"SHOW search_path", &p, nullptr));
+        return p;
+    };
+    const std::wstring pathBefore = searchPath();
     ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    // The session keeps its settings, whatever the objects' code set on the way.
+    EXPECT_EQ(searchPath(), pathBefore);
     EXPECT_TRUE(r.Runs(L"SELECT qty2 FROM " + r.Sch() + L"qd_orders")) << EncodeUtf8(r.am->dbm->lastError);
     // MariaDB's view names its columns by alias: the alias stays, the view keeps its column.
     const std::wstring viewCol = db == dbMySql ? L"qty" : L"qty2";

@@ -15,6 +15,7 @@
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/win/DrawnImages.h"
 #include "ui/synedit/win/SynMemo.h"
 #include "ui/vcl/win/Dialogs.h"
 
@@ -32,60 +33,35 @@ std::map<TTreeNode*, int>& States(const TfmDependencies* f) { return gStates[f];
 
 HIMAGELIST MakeStateImages() {
     // 0 none, 1 unchecked, 2 checked, 3 mixed, 4 unchecked: edit by hand (red), 5 unchecked: review (amber).
-    HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 6, 0);
-    HDC screen = ::GetDC(nullptr);
-    for (int i = 0; i < 6; ++i) {
-        HDC dc = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-        HGDIOBJ old = ::SelectObject(dc, bmp);
-        RECT r{0, 0, 16, 16};
-        HBRUSH mask = ::CreateSolidBrush(RGB(255, 0, 255));
-        ::FillRect(dc, &r, mask);
-        ::DeleteObject(mask);
-        if (i > 0) {
-            RECT b{2, 2, 15, 15};
-            const COLORREF frame = i == 4 ? RGB(200, 30, 30) : i == 5 ? RGB(210, 150, 0) : RGB(90, 90, 90);
-            HBRUSH white = ::CreateSolidBrush(i == 3 ? RGB(220, 220, 220) : RGB(255, 255, 255));
-            ::FillRect(dc, &b, white);
-            ::DeleteObject(white);
-            HBRUSH fb = ::CreateSolidBrush(frame);
-            ::FrameRect(dc, &b, fb);
-            if (i == 4 || i == 5) {
-                RECT in{3, 3, 14, 14};
-                ::FrameRect(dc, &in, fb);
-            }
-            ::DeleteObject(fb);
-            if (i == 2 || i == 3) {
-                HPEN pen = ::CreatePen(PS_SOLID, 2, i == 2 ? RGB(20, 20, 20) : RGB(110, 110, 110));
-                HGDIOBJ op = ::SelectObject(dc, pen);
-                ::MoveToEx(dc, 5, 8, nullptr);
-                ::LineTo(dc, 7, 11);
-                ::LineTo(dc, 12, 5);
-                ::SelectObject(dc, op);
-                ::DeleteObject(pen);
-            }
+    return MakeDrawnImageList(6, [](HDC dc, int i) {
+        if (i == 0) return;
+        RECT b{2, 2, 15, 15};
+        const COLORREF frame = i == 4 ? RGB(200, 30, 30) : i == 5 ? RGB(210, 150, 0) : RGB(90, 90, 90);
+        HBRUSH white = ::CreateSolidBrush(i == 3 ? RGB(220, 220, 220) : RGB(255, 255, 255));
+        ::FillRect(dc, &b, white);
+        ::DeleteObject(white);
+        HBRUSH fb = ::CreateSolidBrush(frame);
+        ::FrameRect(dc, &b, fb);
+        if (i == 4 || i == 5) {
+            RECT in{3, 3, 14, 14};
+            ::FrameRect(dc, &in, fb);
         }
-        ::SelectObject(dc, old);
-        ImageList_AddMasked(il, bmp, RGB(255, 0, 255));
-        ::DeleteObject(bmp);
-        ::DeleteDC(dc);
-    }
-    ::ReleaseDC(nullptr, screen);
-    return il;
+        ::DeleteObject(fb);
+        if (i == 2 || i == 3) {
+            HPEN pen = ::CreatePen(PS_SOLID, 2, i == 2 ? RGB(20, 20, 20) : RGB(110, 110, 110));
+            HGDIOBJ op = ::SelectObject(dc, pen);
+            ::MoveToEx(dc, 5, 8, nullptr);
+            ::LineTo(dc, 7, 11);
+            ::LineTo(dc, 12, 5);
+            ::SelectObject(dc, op);
+            ::DeleteObject(pen);
+        }
+    });
 }
 
 // The log's status images: 0 done (a green tick), 1 failed (a red cross), 2 a note (a blue dot).
 HIMAGELIST MakeStatusImages() {
-    HIMAGELIST il = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, 3, 0);
-    HDC screen = ::GetDC(nullptr);
-    for (int i = 0; i < 3; ++i) {
-        HDC dc = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-        HGDIOBJ old = ::SelectObject(dc, bmp);
-        RECT r{0, 0, 16, 16};
-        HBRUSH mask = ::CreateSolidBrush(RGB(255, 0, 255));
-        ::FillRect(dc, &r, mask);
-        ::DeleteObject(mask);
+    return MakeDrawnImageList(3, [](HDC dc, int i) {
         const COLORREF c = i == 0 ? RGB(20, 150, 40) : i == 1 ? RGB(210, 30, 30) : RGB(40, 90, 200);
         HPEN pen = ::CreatePen(PS_SOLID, 2, c);
         HGDIOBJ op = ::SelectObject(dc, pen);
@@ -107,13 +83,7 @@ HIMAGELIST MakeStatusImages() {
         }
         ::SelectObject(dc, op);
         ::DeleteObject(pen);
-        ::SelectObject(dc, old);
-        ImageList_AddMasked(il, bmp, RGB(255, 0, 255));
-        ::DeleteObject(bmp);
-        ::DeleteDC(dc);
-    }
-    ::ReleaseDC(nullptr, screen);
-    return il;
+    });
 }
 
 void SetTreeState(TTreeView* tv, TTreeNode* n, int state) {
