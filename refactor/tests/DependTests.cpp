@@ -166,7 +166,13 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
     EXPECT_EQ(w->Title(), L"Refactoring - Rename Column");
     EXPECT_EQ(w->oldName, L"qty");
     EXPECT_EQ(w->MakeObjectScript(false), L"ALTER TABLE " + r.s.schema + L".qd_orders RENAME COLUMN qty TO qty2");
+    // The editor's own text is searched and updated as well.
+    std::wstring editor = L"-- report\r\nSELECT o.qty FROM " + r.Sch() + L"qd_orders o";
+    w->ui.editorText = [&] { return editor; };
+    w->ui.setEditorText = [&](const std::wstring& t) { editor = t; };
     ASSERT_TRUE(w->SearchDependencies());
+    ASSERT_FALSE(w->DepObjs.empty());
+    EXPECT_TRUE(w->DepObjs.front()->name.empty()); // the editor text comes first
     TdbObjectRec* v = r.Rec(*w, L"qd_v");
     std::wstring found;
     for (auto& d : w->DepObjs) found += d->FullName() + L" ";
@@ -207,6 +213,7 @@ TEST_P(Depend, RenameColumnRewritesItsDependents) {
         EXPECT_TRUE(r.Runs(r.s.callSql)) << EncodeUtf8(r.am->dbm->lastError);
     }
     EXPECT_TRUE(v->Done());
+    EXPECT_EQ(editor, L"-- report\r\nSELECT o.qty2 FROM " + r.Sch() + L"qd_orders o");
     const std::wstring log = LogText(*w);
     EXPECT_NE(log.find(L"Refactoring operation: Refactoring - Rename Column."), std::wstring::npos);
     EXPECT_NE(log.find(L"Status: Updated "), std::wstring::npos) << EncodeUtf8(log);
