@@ -388,6 +388,7 @@ public:
         qv::ShowDependencies(&am, &ad, kind, cmd != cmdShowDependencies, t_.pref ? t_.pref->rfPrefs : nullptr);
         // The editor's own text is searched and updated too (its option on the first page).
         if (TfmDependencies* f = OpenDependencies(); f && f->model && EditMng() && EditMng()->ec) {
+            f->targetWnd = t_.wnd;
             TEditCtrl* ec = EditMng()->ec;
             f->model->ui.editorText = [ec] { return ec->GetText(); };
             f->model->ui.setEditorText = [ec](const std::wstring& t) { ec->SetText(t); };

@@ -292,12 +292,14 @@ TfmDependencies::TfmDependencies(TComponent* owner) : TBaseForm(owner) {
     statusImages_ = MakeStatusImages();
     logList->SetSmallImages(statusImages_);
     InitForm(&gDepend, L"", bfSaveState);
+    AddNotifyWnd(Handle());
     ::SetWindowSubclass(TV->Handle(), TreeSubclass, 1, reinterpret_cast<DWORD_PTR>(this));
     ::SendMessageW(TV->Handle(), TVM_SETIMAGELIST, TVSIL_STATE, reinterpret_cast<LPARAM>(states_));
     Layout();
 }
 
 TfmDependencies::~TfmDependencies() {
+    if (HandleAllocated()) RemoveNotifyWnd(Handle());
     if (TV && TV->HandleAllocated()) ::RemoveWindowSubclass(TV->Handle(), TreeSubclass, 1);
     gStates.erase(this);
     if (rEdit && ::IsWindow(rEdit)) ::DestroyWindow(rEdit);
@@ -306,6 +308,28 @@ TfmDependencies::~TfmDependencies() {
 }
 
 void TfmDependencies::WndProc(TMessage& m) {
+    if (m.Msg == WM_APP_TOOLNOTIFY && model) {
+        if (m.WParam == 1 && targetWnd && reinterpret_cast<HWND>(m.LParam) == targetWnd) {
+            // The editor target is closing: the user decides whether the refactoring ends.
+            Show();
+            if (MessageDlg(L"Do you want to abort the current refactoring operation?", mtConfirmation, mbYesNo) ==
+                mrYes) {
+                btnClose->Click();
+                m.Result = 0;
+            } else {
+                m.Result = 1; // keeps the target open
+            }
+            return;
+        }
+        if (m.WParam == 3 && reinterpret_cast<TAssistManager*>(m.LParam) == model->am) {
+            // The connection's manager goes away: nothing may reach it any more.
+            model->StopScan = true;
+            model->am = nullptr;
+            ::PostMessageW(Handle(), WM_CLOSE, 0, 0);
+            m.Result = 0;
+            return;
+        }
+    }
     TBaseForm::WndProc(m);
 }
 

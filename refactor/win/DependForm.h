@@ -60,6 +60,7 @@ public:
     TButton* btnCancel = nullptr;
     TButton* btnClose = nullptr;
     int page = 0;
+    HWND targetWnd = nullptr; // the editor target it was opened from
 
     // Sets the captions and options from the model; page 0.
     void Setup();

@@ -13,6 +13,7 @@
 #include "assist/cache/AssistCache.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
+#include "foundation/Global.h"
 #include "refactor/win/DependForm.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/win/BaseForm.h"
@@ -150,6 +151,11 @@ TEST_F(DependWin, RenameAColumnThroughTheWizard) {
     EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT qdw.total()"));
     Repaint(f->Handle());
     SaveWindowPng(L"depend_wizard_result.png", f->Handle());
+
+    // The connection's manager going away closes the wizard, which no longer reaches it.
+    ::SendMessageW(f->Handle(), WM_APP_TOOLNOTIFY, 3, reinterpret_cast<LPARAM>(m.am.get()));
+    EXPECT_EQ(f->model->am, nullptr);
+    EXPECT_TRUE(PumpUntil([] { return OpenDependencies() == nullptr; }, 5000));
 }
 
 } // namespace qv
