@@ -132,6 +132,15 @@ struct TDepSuite : TFactoryManager {
             if (EqualText(r->name, name)) return r.get();
         return nullptr;
     }
+    // qty of qd_orders renamed to qty2, its dependents found.
+    std::unique_ptr<TDependencies> SearchedColumnRename(const char* dir) {
+        Request(L"qd_orders", L"qty");
+        auto w = Wizard(soColumn, L"qty2", dir);
+        EXPECT_TRUE(w->SearchDependencies());
+        return w;
+    }
+    // The dependent that is dropped and created: the view (PostgreSQL, SQLite), the function (MariaDB).
+    std::wstring Recreated() const { return s.db == dbMySql ? s.routine : L"qd_v"; }
     bool Runs(const std::wstring& sql) { return am->dbm->ExecNonQuery(sql); }
     std::wstring Sch() const { return s.db == dbSqlite ? L"" : s.schema + L"."; }
 };
@@ -281,11 +290,8 @@ TEST_P(Depend, AFailedRecreateKeepsTheOldCodeAndReportsTheMainChange) {
     TDepSuite r;
     r.Open(GetParam());
     const TDbType db = r.s.db;
-    r.Request(L"qd_orders", L"qty");
-    auto w = r.Wizard(soColumn, L"qty2", "fail_recreate");
-    ASSERT_TRUE(w->SearchDependencies());
-    // The object that is dropped and created: the view (PostgreSQL, SQLite), the function (MariaDB).
-    TdbObjectRec* victim = r.Rec(*w, db == dbMySql ? r.s.routine : L"qd_v");
+    auto w = r.SearchedColumnRename("fail_recreate");
+    TdbObjectRec* victim = r.Rec(*w, r.Recreated());
     ASSERT_NE(victim, nullptr);
     const std::wstring oldCode = victim->DDL;
     victim->svDDL = victim->DDL; // edited by hand, badly
@@ -318,11 +324,8 @@ TEST_P(Depend, AFailedDropSkipsTheCreate) {
     TDepSuite r;
     r.Open(GetParam());
     const TDbType db = r.s.db;
-    r.Request(L"qd_orders", L"qty");
-    auto w = r.Wizard(soColumn, L"qty2", "fail_drop");
-    ASSERT_TRUE(w->SearchDependencies());
-    const std::wstring victim = db == dbMySql ? r.s.routine : L"qd_v";
-    ASSERT_NE(r.Rec(*w, victim), nullptr);
+    auto w = r.SearchedColumnRename("fail_drop");
+    ASSERT_NE(r.Rec(*w, r.Recreated()), nullptr);
     ASSERT_TRUE(r.Runs(db == dbMySql ? L"DROP FUNCTION qd.qd_total" : L"DROP VIEW " + r.Sch() + L"qd_v"));
     EXPECT_FALSE(w->ApplyChanges());
     const std::wstring log = LogText(*w);
