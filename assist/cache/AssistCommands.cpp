@@ -27,6 +27,14 @@ void TAssistManager::ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad
         if (!trm || !trm->ShowReferences(*this, name)) LogWrite(L"Show References: the target has no references window");
         return;
     }
+    if (cmd == cmdRename || cmd == cmdRenameSchema || cmd == cmdRenameColumn || cmd == cmdRenameParameter ||
+        cmd == cmdShowDependencies || cmd == cmdAddColumn || cmd == cmdDropColumn || cmd == cmdAddParameter ||
+        cmd == cmdDropParameter || cmd == cmdDropObject) {
+        if (!trm || !trm->ShowDependencies(*this, ad, cmd))
+            LogWrite(L"Context command " + std::to_wstring(cmd) + L" on " + GetFullObjName(ad) +
+                     L": the target has no dependencies wizard");
+        return;
+    }
     if (cmd == cmdEditObject) {
         EditDBObject(trm, ad);
         return;

@@ -209,6 +209,14 @@ public:
         (void)objName;
         return false;
     }
+    // Opens the dependencies wizard for a context command on the request's object (Rename...,
+    // Drop..., Add/Drop Column..., Show Dependencies...); false when the target has none.
+    virtual bool ShowDependencies(TAssistManager& am, TAssistData& ad, int cmd) {
+        (void)am;
+        (void)ad;
+        (void)cmd;
+        return false;
+    }
     // Runs a refactoring command of the editor (Qualify Object Names, Rename Local Variable,
     // Extract View, Extract Procedure); false when the target has none (the caller then says so).
     virtual bool RunRefactoring(TAssistManager& am, int cmd) {

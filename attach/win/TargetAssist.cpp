@@ -17,6 +17,7 @@
 #include "assist/list/HistoryUnit.h"
 #include "assist/list/win/AssistPanWin.h"
 #include "refactor/KwSnips.h"
+#include "refactor/win/DependForm.h"
 #include "attach/win/DdlView.h"
 #include "explorer/win/DBExplorerPan.h"
 #include "explorer/win/ObjRefsForm.h"
@@ -40,6 +41,7 @@
 #include "foundation/CommandTable.h"
 #include "foundation/prefs/ToolPrefs.h"
 #include "refactor/EditObject.h"
+#include "refactor/win/DependForm.h"
 #include "refactor/win/RefactPrvForm.h"
 #include "ui/win/HyperHintWnd.h"
 #include "ui/win/PanHint.h"
@@ -378,6 +380,20 @@ public:
     bool StartCodeGenerator(TAssistManager& am, const std::wstring& objName, TObjType) override {
         ShowCRUDForm(am, t_.wnd, objName, -1);
         return true; // no generator is an answer too (the warning)
+    }
+
+    bool ShowDependencies(TAssistManager& am, TAssistData& ad, int cmd) override {
+        const TScanObjType kind = ScanKindOfCommand(cmd, OTypeOf(ad.pobj[3]), ad.pobj[4] != nullptr);
+        if (kind == soCount) return false;
+        qv::ShowDependencies(&am, &ad, kind, cmd != cmdShowDependencies, t_.pref ? t_.pref->rfPrefs : nullptr);
+        // The editor's own text is searched and updated too (its option on the first page).
+        if (TfmDependencies* f = OpenDependencies(); f && f->model && EditMng() && EditMng()->ec) {
+            f->targetWnd = t_.wnd;
+            TEditCtrl* ec = EditMng()->ec;
+            f->model->ui.editorText = [ec] { return ec->GetText(); };
+            f->model->ui.setEditorText = [ec](const std::wstring& t) { ec->SetText(t); };
+        }
+        return true;
     }
 
     bool ShowReferences(TAssistManager& am, const std::wstring& objName) override {

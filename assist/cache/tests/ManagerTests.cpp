@@ -551,7 +551,7 @@ TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
     TAssistData ad;
     ad.pobj[3] = &emp;
     am.ExecuteQVCommand(&t, 61084, ad, 0);
-    am.ExecuteQVCommand(&t, 60983, ad, 0); // the dependencies window: not built
+    am.ExecuteQVCommand(&t, 60983, ad, 0); // this target has no dependencies wizard
     am.ExecuteQVCommand(&t, 60903, ad, 0);
     am.ExecuteQVCommand(&t, 60989, ad, 0); // the references window, the object at the caret ticked
     EXPECT_EQ(t.opened, (std::vector<std::wstring>{L"EMP", L"ddl EMP", L"references EMP"}));

@@ -3,6 +3,7 @@
 #include <commctrl.h>
 
 #include "foundation/Kinds.h"
+#include "ui/win/DrawnImages.h"
 
 namespace qv {
 
@@ -16,16 +17,7 @@ HIMAGELIST MakeDbTypeImages() {
         RGB(200, 40, 40),  RGB(170, 30, 60),  RGB(0, 100, 140),  RGB(30, 90, 170),  RGB(40, 80, 150),
         RGB(40, 110, 160), RGB(160, 40, 60),  RGB(50, 100, 160), RGB(120, 40, 140), RGB(20, 80, 130),
         RGB(30, 130, 90),  RGB(220, 110, 30), RGB(30, 140, 110)};
-    HIMAGELIST list = ImageList_Create(16, 16, ILC_COLOR24 | ILC_MASK, kDbTypeCount, 0);
-    HDC screen = ::GetDC(nullptr);
-    for (int t = 0; t < kDbTypeCount; ++t) {
-        HDC dc = ::CreateCompatibleDC(screen);
-        HBITMAP bmp = ::CreateCompatibleBitmap(screen, 16, 16);
-        HGDIOBJ old = ::SelectObject(dc, bmp);
-        RECT all{0, 0, 16, 16};
-        HBRUSH back = ::CreateSolidBrush(RGB(255, 0, 255));
-        ::FillRect(dc, &all, back);
-        ::DeleteObject(back);
+    return MakeDrawnImageList(kDbTypeCount, [&](HDC dc, int t) {
         HBRUSH body = ::CreateSolidBrush(colours[t]);
         HPEN pen = ::CreatePen(PS_SOLID, 1, RGB(40, 40, 40));
         HGDIOBJ ob = ::SelectObject(dc, body), op = ::SelectObject(dc, pen);
@@ -36,13 +28,7 @@ HIMAGELIST MakeDbTypeImages() {
         ::SelectObject(dc, op);
         ::DeleteObject(body);
         ::DeleteObject(pen);
-        ::SelectObject(dc, old);
-        ::DeleteDC(dc);
-        ImageList_AddMasked(list, bmp, RGB(255, 0, 255));
-        ::DeleteObject(bmp);
-    }
-    ::ReleaseDC(nullptr, screen);
-    return list;
+    });
 }
 
 } // namespace

@@ -1,0 +1,549 @@
+// The code reference scanner of the dependencies wizard: one pass over the tokens of an object's
+// code that records every place naming the wizard's object, with what the change does there. A
+// PostgreSQL routine body in dollar quotes is code too and is scanned as such.
+#include "refactor/DependUnit.h"
+
+#include "assist/KwTables.h"
+#include "db/sql/SqlScan.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/MySysUtils.h"
+
+#include <algorithm>
+
+namespace qv {
+
+namespace {
+
+bool PgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
+
+bool IsStatementKw(TKwType k) {
+    switch (k) {
+        case kwAlien: case kwSelect: case kwInsert: case kwUpdate: case kwMerge: case kwDelete: case kwFrom:
+        case kwWhere: case kwGroup: case kwHaving: case kwOrder: case kwJoin: case kwExec: case kwCall: case kwUse:
+        case kwDeclare: case kwAlter: case kwCreate: case kwDrop: case kwTruncate: case kwGrant: case kwDeny:
+        case kwRevoke: case kwBegin: case kwInto:
+            return true;
+        default:
+            return false;
+    }
+}
+
+bool IsColumnContext(TKwType k) {
+    return k == kwSelect || k == kwInsert || k == kwUpdate || k == kwWhere || k == kwGroup || k == kwHaving ||
+           k == kwOrder || k == kwJoin || k == kwInto;
+}
+
+struct TPart {
+    const wchar_t* p = nullptr;
+    int len = 0;
+    bool quoted = false;
+    std::wstring Text() const {
+        if (!quoted || len < 2) return std::wstring(p, static_cast<size_t>(len));
+        TToken t;
+        t.p = p;
+        t.len = static_cast<size_t>(len);
+        return t.Text();
+    }
+};
+
+} // namespace
+
+// The state of one scan over one text (the whole code, or a routine body inside it).
+struct TDependencies::TScan {
+    TDependencies& w;
+    TdbObjectRec& rec;
+    const std::wstring& text; // what the tokens point into
+    int base;                 // offset of text in rec.DDL
+    unsigned flags;
+    std::wstring ctxDb, ctxSchema;
+    bool inTargetDb;
+    std::wstring target;
+    TPart parts[3];
+    int nParts = 0;
+    std::vector<TKwType> kwStack{kwNone};
+    int posState = 0, callState = 0, selState = 0;
+    bool aliasFlag = false;
+    TToken tok, prevTok;
+    TTokenType tt = ttEof, prevTt = ttEof;
+
+    TScan(TDependencies& wz, TdbObjectRec& r, const std::wstring& t, int b)
+        : w(wz), rec(r), text(t), base(b), flags(SqlDialectFlags(wz.dbType)), ctxDb(r.db), ctxSchema(r.schema),
+          inTargetDb(EqualText(r.db, wz.names[1])), target(wz.oldName) {}
+
+    TKwType Innermost() const {
+        for (size_t i = kwStack.size(); i-- > 0;)
+            if (kwStack[i] != kwNone) return kwStack[i];
+        return kwNone;
+    }
+    int Offset(const wchar_t* p) const { return base + static_cast<int>(p - text.c_str()); }
+    uint16_t KindTyp(TScanObjType k) const {
+        (void)k;
+        switch (w.ScanObjType) {
+            case soColumnAdd: case soColumnDel: case soArgAdd: case soArgDel: return 2;
+            case soDropProc: case soDropTable: case soDropSequence: case soDropSynonym: return 1;
+            case soCode: return 3;
+            default: return 0;
+        }
+    }
+    void Record(int pos, int len, uint16_t typ, uint16_t flag) {
+        TTokenInfo ti;
+        ti.pos = pos;
+        ti.len = len;
+        ti.typ = typ;
+        ti.flag = flag;
+        rec.foundPos.push_back(ti);
+    }
+    bool Matches(const TPart& part, const std::wstring& name) const { return EqualText(part.Text(), name); }
+
+    // Every level from `level` down to 1 against the name parts before index `last`.
+    bool QualifierMatch(int level, int last) const {
+        for (int lv = level, i = last; lv >= 1; --lv, --i) {
+            if (i >= 0) {
+                if (!EqualText(w.names[lv], parts[i].Text())) return false;
+            } else {
+                if (lv == 2) {
+                    if (!w.names[2].empty() && !EqualText(w.names[2], ctxSchema) && !EqualText(w.names[2], L"dbo"))
+                        return false;
+                } else if (lv == 1) {
+                    if (!w.names[1].empty() && !ctxDb.empty() && !EqualText(w.names[1], ctxDb)) return false;
+                } else {
+                    return false;
+                }
+            }
+        }
+        return true;
+    }
+
+    // The plain word search over a comment, string or whole code: every whole-word occurrence.
+    void PlainSearch(const wchar_t* p, int len, bool mask, uint16_t typ, uint16_t flag) {
+        const std::wstring hay(p, static_cast<size_t>(len));
+        if (target.empty()) return;
+        for (size_t at = 0; (at = FindText(hay, target, at)) != std::wstring::npos; at += target.size()) {
+            const bool startOk = mask || at == 0 || !SqlWordGoesOn(hay[at - 1], flags);
+            const size_t end = at + target.size();
+            const bool endOk = mask || end >= hay.size() || !SqlWordGoesOn(hay[end], flags);
+            if (startOk && endOk) Record(Offset(p) + static_cast<int>(at), static_cast<int>(target.size()), typ, flag);
+        }
+    }
+    static size_t FindText(const std::wstring& hay, const std::wstring& needle, size_t from) {
+        if (needle.empty() || hay.size() < needle.size()) return std::wstring::npos;
+        for (size_t i = from; i + needle.size() <= hay.size(); ++i) {
+            size_t j = 0;
+            while (j < needle.size() && AsciiLower(hay[i + j]) == AsciiLower(needle[j])) ++j;
+            if (j == needle.size()) return i;
+        }
+        return std::wstring::npos;
+    }
+
+    // ---- The statement around a column reference: does it read the target table? ----
+    struct TTbl {
+        std::vector<std::wstring> parts;
+        std::wstring alias;
+    };
+    bool TableIsTarget(const TTbl& t) const {
+        const int n = static_cast<int>(t.parts.size());
+        for (int lv = 3, i = n - 1; lv >= 1; --lv, --i) {
+            if (i >= 0) {
+                if (!EqualText(w.names[lv], t.parts[static_cast<size_t>(i)])) return false;
+            } else if (lv == 2) {
+                if (!w.names[2].empty() && !EqualText(w.names[2], ctxSchema)) return false;
+            }
+        }
+        return n > 0;
+    }
+    // 2 the statement starting at p reads the target table under the qualifier (none: at
+    // all), 1 the qualifier names another table, 0 no answer.
+    int ParseStatementTables(const wchar_t* p, const std::wstring& qual) const {
+        TToken t;
+        t.flags = flags;
+        t.delim = w.delim;
+        const wchar_t* cur = p;
+        int depth = 0, listState = 0;
+        TKwType lastKw = kwNone;
+        std::vector<TTbl> tables;
+        for (;;) {
+            const TTokenType k = GetToken(cur, t, w.delim, true, false);
+            if (k == ttEof) break;
+            if (k == ttSymbol && t.len == 1) {
+                const wchar_t c = *t.p;
+                if (c == L'(') {
+                    ++depth;
+                    continue;
+                }
+                if (c == L')') {
+                    if (--depth < 0) break;
+                    continue;
+                }
+                if (c == L';' && depth == 0) break;
+                if (depth > 0) continue;
+                if (c == L'.' && (listState == 3)) {
+                    listState = 2;
+                    continue;
+                }
+                if (c == L',' && listState >= 2) {
+                    listState = 1;
+                    continue;
+                }
+                continue;
+            }
+            if (depth > 0 || (k != ttIdent && k != ttDelimIdent)) continue;
+            if (k == ttIdent && (t.IsEqv(L"UNION") || t.IsEqv(L"INTERSECT") || t.IsEqv(L"EXCEPT") || t.IsEqv(L"MINUS")))
+                break;
+            const TKwType kw = k == ttDelimIdent ? kwUnknown : GetWordKw(t.p, static_cast<int>(t.len));
+            if (kw == kwUnknown || kw == kwNone) {
+                if (listState == 1) {
+                    tables.push_back({{t.Text()}, {}});
+                    listState = 3;
+                } else if (listState == 2 && !tables.empty()) {
+                    tables.back().parts.push_back(t.Text());
+                    listState = 3;
+                } else if (listState == 3 && !tables.empty()) {
+                    tables.back().alias = t.Text();
+                    listState = 4;
+                }
+                continue;
+            }
+            if (kw == kwAs || kw == kwNoname || kw == kwWith) continue;
+            if (kw == kwOn || kw == kwWhere || kw == kwGroup || kw == kwOrder || kw == kwHaving || kw == kwSet ||
+                kw == kwValues || kw == kwUnion) {
+                if (kw == kwUnion) break;
+                listState = 0;
+                continue;
+            }
+            if (kw == kwSelect || kw == kwInsert) lastKw = kw;
+            if (kw == kwUpdate || kw == kwDelete) {
+                lastKw = kw;
+                listState = 1;
+                continue;
+            }
+            if (kw == kwFrom || kw == kwJoin) {
+                listState = 1;
+                continue;
+            }
+            if (kw == kwInto) {
+                listState = lastKw == kwInsert ? 1 : 0;
+                continue;
+            }
+            if (kw == kwInner) continue;
+            if (kw == kwCreate || kw == kwAlter || kw == kwDrop || kw == kwBegin || kw == kwEnd || kw == kwDeclare)
+                break;
+        }
+        for (const TTbl& tb : tables) {
+            if (qual.empty()) {
+                if (TableIsTarget(tb)) return 2;
+            } else if (EqualText(tb.alias, qual) || (tb.alias.empty() && EqualText(tb.parts.back(), qual))) {
+                return TableIsTarget(tb) ? 2 : 1;
+            }
+        }
+        return 0;
+    }
+    int StatementRefersToTable(const wchar_t* refPos, const std::wstring& qual) const {
+        const wchar_t* start = text.c_str();
+        const wchar_t* q = refPos;
+        while (q > start) {
+            // the nearest SELECT, UPDATE, INSERT or DELETE before q
+            const wchar_t* found = nullptr;
+            for (const wchar_t* s = q - 6; s >= start; --s) {
+                if (s > start && !SqlIsSepStd(s[-1])) continue;
+                if (!SqlIsSepStd(s[6]) && s[6] != 0) continue;
+                const std::wstring word(s, 6);
+                if (EqualText(word, L"SELECT") || EqualText(word, L"UPDATE") || EqualText(word, L"INSERT") ||
+                    EqualText(word, L"DELETE")) {
+                    found = s;
+                    break;
+                }
+            }
+            if (!found) return 0;
+            const int r = ParseStatementTables(found, qual);
+            if (r > 0) return r;
+            const wchar_t* b = found;
+            while (b > start && SqlIsBlank(b[-1])) --b;
+            if (b > start && b[-1] == L'(') {
+                q = b - 1;
+                continue;
+            }
+            return 0;
+        }
+        return 0;
+    }
+
+    // ---- Names ----
+    void ProcessName() {
+        if (nParts == 0) return;
+        TScanObjType kind = w.ScanObjType;
+        if (kind == soSynonym || kind == soDropSynonym) {
+            const TObjType st = SynTypeOf(w.levels[3]);
+            kind = st == otProc || st == otFunc || st == otTblFunc ? soProc : st == otSequence ? soSequence : soTable;
+        }
+        if (kind == soColumnDel) {
+            const std::wstring keep = target;
+            target = w.names[3];
+            Generic(soTable, KindTyp(kind));
+            target = keep;
+        }
+        if (kind == soArg && !w.AllowRename) {
+            const std::wstring keep = target;
+            target = w.names[3];
+            Generic(soProc, 0);
+            target = keep;
+        }
+        int keepParts = 0;
+        if ((kind == soSequence || kind == soDropSequence) && nParts >= 2 &&
+            FindText(parts[nParts - 1].Text(), L"val", 0) != std::wstring::npos)
+            keepParts = nParts - 1;
+        if (rec.name.empty() && !rec.isRenamed && (posState == 1 || posState == 3)) {
+            if (Matches(parts[nParts - 1], w.names[3]) && QualifierMatch(3, nParts - 1)) rec.isRenamed = true;
+        }
+        switch (kind) {
+            case soArg: Params(); break;
+            case soColumn:
+            case soColumnDel: Columns(kind); break;
+            case soCode: break;
+            default: Generic(kind, KindTyp(kind)); break;
+        }
+        nParts = keepParts;
+    }
+
+    void Generic(TScanObjType kind, uint16_t typ) {
+        const int level = kScanKinds[kind].level;
+        int reach = 4 - level;
+        if (kind == soColumnAdd || kind == soArgAdd || kind == soArgDel) reach = 1;
+        const TKwType inner = Innermost();
+        const bool objectKinds = kind == soTable || kind == soColumnAdd || kind == soDropTable ||
+                                 kind == soSequence || kind == soDropSequence;
+        if (objectKinds) {
+            if ((inner == kwAlter || inner == kwCreate) && kwStack.back() == kwNone && kwStack.size() > 1) return;
+            if (inner != kwSelect && inner != kwWhere && inner != kwGroup && inner != kwHaving && inner != kwOrder)
+                reach = 0;
+        }
+        if (PgFamily(w.dbType) && (kind == soColumnAdd || kind == soArgAdd) && inner == kwAlter) return;
+        int match = -1;
+        for (int i = nParts - 1; i >= 0 && i >= nParts - 1 - reach; --i)
+            if (Matches(parts[i], target)) {
+                match = i;
+                break;
+            }
+        if (match < 0) return;
+        const int qualLevel = kind == soSchema ? 1 : 2;
+        if (!QualifierMatch(qualLevel, match - 1)) return;
+        if ((posState >= 1 && posState <= 4) && rec.isRenamed) posState = 5;
+        if (kind == soArgAdd && inner == kwCreate) return;
+        if ((kind == soColumnAdd || kind == soColumnDel) && inner == kwSelect) return;
+        if ((kind == soTable || kind == soDropTable) &&
+            (inner == kwWhere || inner == kwGroup || inner == kwHaving || inner == kwOrder))
+            return;
+        Record(Offset(parts[match].p), parts[match].len, typ, 0);
+    }
+
+    void Params() {
+        if (callState == 3) {
+            callState = Matches(parts[nParts - 1], w.names[3]) && QualifierMatch(2, nParts - 2) ? 4 : 0;
+            return;
+        }
+        if (callState == 10) {
+            if (Matches(parts[nParts - 1], w.names[3]) && QualifierMatch(2, nParts - 2)) rec.isRenamed = true;
+            callState = 0;
+            return;
+        }
+        if (nParts != 1) return;
+        const std::wstring word = parts[0].Text();
+        if (!parts[0].quoted) {
+            if (EqualText(word, L"GO")) rec.isRenamed = false;
+            if ((EqualText(word, L"PROCEDURE") || EqualText(word, L"FUNCTION")) && !rec.isRenamed) {
+                callState = 10;
+                return;
+            }
+            if (EqualText(word, L"DECLARE")) callState = 0;
+            if (EqualText(word, L"EXEC") || EqualText(word, L"EXECUTE") || EqualText(word, L"CALL")) {
+                callState = 3;
+                return;
+            }
+        }
+        if (!Matches(parts[0], target)) return;
+        bool named = false;
+        if (callState == 4) {
+            const wchar_t* after = parts[0].p + parts[0].len;
+            TToken nx;
+            nx.flags = flags;
+            if (GetToken(after, nx, w.delim, true, false) == ttSymbol && (nx.IsEqv(L"=") || nx.IsEqv(L"=>")))
+                named = true;
+        }
+        if (named || rec.isRenamed) Record(Offset(parts[0].p), parts[0].len, w.ScanObjType == soArgDel ? 1 : 0, 0);
+    }
+
+    void Columns(TScanObjType kind) {
+        const TPart& last = parts[nParts - 1];
+        if (!Matches(last, target)) {
+            const std::wstring word = last.Text();
+            aliasFlag = nParts == 1 && !last.quoted && EqualText(word, L"AS");
+            if (rec.isRenamed && !last.quoted && nParts == 1) {
+                if (EqualText(word, L"SELECT") && selState == 0) selState = 1;
+                else if (EqualText(word, L"FROM") && selState == 1) selState = 2;
+                else if (EqualText(word, L"UNION") && selState < 3) selState = 0;
+            }
+            return;
+        }
+        const TKwType inner = Innermost();
+        const bool ownColumnList =
+            (inner == kwAlter || inner == kwCreate) && kwStack.back() == kwNone && kwStack.size() > 1 && rec.isRenamed;
+        if (!IsColumnContext(inner) && !ownColumnList) {
+            aliasFlag = false;
+            return;
+        }
+        if (!rec.isRenamed) {
+            // A dependent's reference counts only where its statement reads the target table.
+            const bool reads = nParts >= 3 ? QualifierMatch(3, nParts - 2)
+                                           : StatementRefersToTable(parts[0].p, nParts == 2 ? parts[0].Text()
+                                                                                            : std::wstring()) == 2;
+            if (!reads) {
+                aliasFlag = false;
+                return;
+            }
+        }
+        const bool delKind = kind == soColumnDel;
+        if (delKind && inner == kwSelect && !rec.isRenamed) {
+            Record(Offset(parts[0].p), static_cast<int>(last.p - parts[0].p), 0, 0);
+        } else if (kind == soColumn && rec.isRenamed && selState == 0 && ownColumnList) {
+            Record(Offset(last.p), last.len, 0, 0);
+            selState = 3;
+        } else if ((!aliasFlag && !rec.isRenamed) || (aliasFlag && rec.isRenamed)) {
+            Record(Offset(last.p), last.len, delKind ? 1 : 0, 0);
+        } else if (rec.isRenamed && selState == 1) {
+            const wchar_t* after = last.p + last.len;
+            TToken nx;
+            nx.flags = flags;
+            const TTokenType k = GetToken(after, nx, w.delim, true, false);
+            if ((k == ttSymbol && nx.IsEqv(L",")) || (k == ttIdent && nx.IsEqv(L"FROM")))
+                Record(Offset(last.p) + last.len, 0, delKind ? 1 : 0, kAppendAlias);
+            else if (!aliasFlag)
+                Record(Offset(last.p), last.len, delKind ? 1 : 0, 0);
+        } else if (rec.isRenamed && !aliasFlag) {
+            Record(Offset(last.p), last.len, delKind ? 1 : 0, 0);
+        }
+        aliasFlag = false;
+    }
+
+    void Run() {
+        const wchar_t* cur = text.c_str();
+        tok.flags = flags;
+        tok.delim = w.delim;
+        bool prevIsUse = false, prevIsDot = false;
+        for (;;) {
+            prevTok = tok;
+            tt = GetToken(cur, tok, w.delim, false, false);
+            if (tt == ttEof) break;
+            if (tt == ttIdent || tt == ttDelimIdent) {
+                const bool plain = tt == ttIdent;
+                if (prevIsUse) {
+                    if (w.dbType == dbMySql) ctxSchema = tok.Text();
+                    else ctxDb = tok.Text();
+                    prevIsUse = false;
+                    continue;
+                }
+                bool header = false;
+                if (plain && posState == 1 && tok.IsEqv(L"OR")) {
+                    posState = 2, header = true;
+                } else if (plain && posState == 2 && tok.IsEqv(L"REPLACE")) {
+                    posState = 3, header = true;
+                    rec.createTok.len = Offset(tok.pEnd()) - rec.createTok.pos;
+                } else if (plain && posState == 0 && tok.IsEqv(L"CREATE") && rec.createTok.len == 0) {
+                    posState = 1, header = true;
+                    rec.createTok.pos = Offset(tok.p);
+                    rec.createTok.len = 6;
+                }
+                if (!header) {
+                    if (posState == 1 || posState == 2) posState = 3;
+                    if (!prevIsDot) ProcessName();
+                    if (nParts < 3) parts[nParts++] = {tok.p, static_cast<int>(tok.len), !plain};
+                }
+                const TKwType kw = plain ? GetWordKw(tok.p, static_cast<int>(tok.len)) : kwUnknown;
+                if (IsStatementKw(kw)) kwStack.back() = kw;
+                if (posState == 3 && (kw == kwAs || kw == kwBegin || kw == kwIs)) posState = 10;
+                prevIsUse = kw == kwUse;
+                prevIsDot = false;
+                continue;
+            }
+            prevIsUse = false;
+            if (tt == ttComment) {
+                ProcessName();
+                if ((w.ScanFlags & sfComments) && inTargetDb && tok.len > 2)
+                    PlainSearch(tok.p + 2, static_cast<int>(tok.len) - 2, false, KindTyp(w.ScanObjType), kInStrOrCmt);
+                continue;
+            }
+            if (tt == ttString) {
+                ProcessName();
+                if (PgFamily(w.dbType) && *tok.p == L'$') {
+                    ScanDollarBody();
+                } else if ((w.ScanFlags & sfStrings) && inTargetDb && tok.len > 2) {
+                    PlainSearch(tok.p + 1, static_cast<int>(tok.len) - 2, false, KindTyp(w.ScanObjType), kInStrOrCmt);
+                }
+                prevIsDot = false;
+                continue;
+            }
+            if (tt == ttSymbol) {
+                if (tok.len == 1 && *tok.p == L'.') {
+                    prevIsDot = true;
+                    continue;
+                }
+                ProcessName();
+                if (tok.len == 1 && *tok.p == L'(') kwStack.push_back(kwNone);
+                if (tok.len == 1 && *tok.p == L')' && kwStack.size() > 1) kwStack.pop_back();
+                if (tok.len == 1 && *tok.p == L';') {
+                    kwStack.assign(1, kwNone);
+                    callState = 0;
+                }
+                prevIsDot = false;
+                continue;
+            }
+            ProcessName();
+            prevIsDot = false;
+        }
+        ProcessName();
+    }
+
+    // A dollar-quoted routine body: its code between the tags, scanned with its own state.
+    void ScanDollarBody() {
+        const int tagLen = static_cast<int>(SqlDollarTagLen(tok.p));
+        if (tagLen <= 0 || static_cast<int>(tok.len) < 2 * tagLen) return;
+        const std::wstring inner(tok.p + tagLen, tok.len - 2 * static_cast<size_t>(tagLen));
+        const int off = Offset(tok.p) + tagLen;
+        TScan sub(w, rec, inner, off);
+        sub.ctxDb = ctxDb;
+        sub.ctxSchema = ctxSchema;
+        sub.posState = 10;
+        const TTokenInfo keep = rec.createTok;
+        sub.Run();
+        rec.createTok = keep;
+    }
+    static size_t SqlDollarTagLen(const wchar_t* p) {
+        if (*p != L'$') return 0;
+        size_t i = 1;
+        while (p[i] && p[i] != L'$' && (SqlIsWordStart(p[i]) || (p[i] >= L'0' && p[i] <= L'9'))) ++i;
+        return p[i] == L'$' ? i + 1 : 0;
+    }
+};
+
+bool TDependencies::ScanObjectCode(TdbObjectRec& rec) {
+    rec.foundPos.clear();
+    if (rec.isRenamed && IsDropKind(ScanObjType)) return true;
+    if (oldName.empty()) return false;
+    rec.createTok = {};
+    TScan s(*this, rec, rec.DDL, 0);
+    if (rec.otype == otTable || ScanObjType == soCode) {
+        s.PlainSearch(rec.DDL.c_str(), static_cast<int>(rec.DDL.size()), ScanObjType == soCode, s.KindTyp(ScanObjType),
+                      0);
+        return !rec.foundPos.empty();
+    }
+    s.Run();
+    // Entries of a routine body come after the header's: keep them in text order.
+    std::stable_sort(rec.foundPos.begin(), rec.foundPos.end(),
+                     [](const TTokenInfo& a, const TTokenInfo& b) { return a.pos < b.pos; });
+    if (rec.name.empty()) return !rec.foundPos.empty();
+    if (rec.foundPos.empty() || rec.createTok.len == 0) return false;
+    if (rec.otype == otTrigger && rec.foundPos.size() == 1 && AllowRename &&
+        (ScanObjType == soTable || ScanObjType == soDropTable))
+        return false;
+    return true;
+}
+
+} // namespace qv

@@ -1,0 +1,1148 @@
+// The dependencies wizard's model: the operation kinds, the search over the catalogue, the
+// change statements, and the change run with its log and backup.
+#include "refactor/DependUnit.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <ctime>
+#include <cwctype>
+
+#include "assist/KwTables.h"
+#include "assist/cache/AssistCache.h"
+#include "assist/cache/AssistTemplates.h"
+#include "assist/cache/AssistUnit.h"
+#include "db/DbUnit.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Kinds.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextCodec.h"
+#include "refactor/CodeReplacer.h"
+
+namespace qv {
+
+const TScanKindInfo kScanKinds[soCount] = {
+    {L"Refactoring - Rename Procedure/Function", L"Procedure/Function Dependencies", L"Schema:",
+     L"Procedure/function name:", L"New procedure/function name:", L"Rename procedure/function log:", 3},
+    {L"Refactoring - Rename Procedure/Function Parameter", L"Procedure/Function Parameter Dependencies",
+     L"Procedure/function name:", L"Parameter name:", L"New parameter name:",
+     L"Rename procedure/function parameter log:", 4},
+    {L"Refactoring - Rename Table/View", L"Table/View Dependencies", L"Schema:", L"Table/view name:",
+     L"New table/view name:", L"Rename table/view log:", 3},
+    {L"Refactoring - Rename Column", L"Column Dependencies", L"Table/View name:", L"Column name:", L"New column name:",
+     L"Rename table/view column log:", 4},
+    {L"Refactoring - Add Column", nullptr, L"Schema:", L"Table name:",
+     L"New column specification (example: my_column CHAR(10) NOT NULL):", L"Add column log:", 3},
+    {L"Refactoring - Drop Column", nullptr, L"Table name:", L"Column name:", nullptr, L"Drop column log:", 4},
+    {L"Refactoring - Add Procedure/Function Parameter", nullptr, L"Schema:", L"Procedure/function name:",
+     L"New procedure/function parameter specification (example: my_var CHAR(10)):",
+     L"Add procedure/function parameter log:", 3},
+    {L"Refactoring - Drop Procedure/Function Parameter", nullptr, L"Procedure/function name:", L"Parameter name:",
+     nullptr, L"Drop procedure/function parameter log:", 4},
+    {L"Refactoring - Drop Procedure/Function", nullptr, L"Schema:", L"Procedure/function name:", nullptr,
+     L"Drop procedure/function log:", 3},
+    {L"Refactoring - Drop Table/View", nullptr, L"Schema:", L"Table/view name:", nullptr, L"Drop table/view log:", 3},
+    {nullptr, L"Schema Object Search", nullptr, nullptr, L"Search string (code, columns, object names, comments):",
+     nullptr, 3},
+    {L"Refactoring - Rename Schema", L"Schema Dependencies", L"Schema:", L"Schema name:", L"New schema name:",
+     L"Rename schema log:", 2},
+    {L"Refactoring - Rename Sequence", L"Sequence Dependencies", L"Schema:", L"Sequence name:", L"New sequence name:",
+     L"Rename sequence log:", 3},
+    {L"Refactoring - Drop Sequence", nullptr, L"Schema:", L"Sequence name:", nullptr, L"Drop sequence log:", 3},
+    {L"Refactoring - Rename Synonym", L"Synonym Dependencies", L"Schema:", L"Synonym name:", L"New synonym name:",
+     L"Rename synonym log:", 3},
+    {L"Refactoring - Drop Synonym", nullptr, L"Schema:", L"Synonym name:", nullptr, L"Drop synonym log:", 3},
+};
+
+bool IsDropKind(TScanObjType k) {
+    return k == soDropProc || k == soDropTable || k == soDropSequence || k == soDropSynonym;
+}
+bool TakesNoNewName(TScanObjType k) { return IsDropKind(k) || k == soColumnDel || k == soArgDel; }
+
+namespace {
+
+bool PgFamily(TDbType t) { return t == dbPostgre || t == dbRedshift || t == dbGreenplum; }
+
+std::wstring NowText() {
+    const std::time_t t = std::time(nullptr);
+    std::tm tmv{};
+#ifdef _WIN32
+    localtime_s(&tmv, &t);
+#else
+    localtime_r(&t, &tmv);
+#endif
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%Y-%m-%d %H:%M:%S", &tmv);
+    return std::wstring(buf, buf + std::strlen(buf));
+}
+
+std::wstring LevelName(PCacheObject o) {
+    if (!o) return {};
+    std::wstring n = o->name();
+    return EqualText(n, L"noDB") ? std::wstring() : n;
+}
+
+// An argument list without its parentheses.
+std::wstring BareArgs(std::wstring a) {
+    a = TrimStr(a);
+    if (a.size() >= 2 && a.front() == L'(' && a.back() == L')') a = a.substr(1, a.size() - 2);
+    return a;
+}
+
+std::wstring Unquoted(const std::wstring& s) {
+    if (s.size() >= 2 && (s[0] == L'"' || s[0] == L'`' || s[0] == L'[')) {
+        TToken t;
+        t.p = s.c_str();
+        t.len = s.size();
+        return t.Text();
+    }
+    return s;
+}
+
+} // namespace
+
+// ---- TdbObjectRec ----
+
+void TdbObjectRec::DeleteFound(size_t index) {
+    if (index < foundPos.size()) foundPos.erase(foundPos.begin() + static_cast<std::ptrdiff_t>(index));
+}
+bool TdbObjectRec::HasAutoReplace() const {
+    return std::any_of(foundPos.begin(), foundPos.end(), [](const TTokenInfo& t) { return t.typ == 0; });
+}
+bool TdbObjectRec::InStrAndCmtOnly() const {
+    return std::all_of(foundPos.begin(), foundPos.end(), [](const TTokenInfo& t) { return t.flag == kInStrOrCmt; });
+}
+int TdbObjectRec::MustBeEdited() const {
+    int r = 0;
+    for (const TTokenInfo& t : foundPos) {
+        if (t.typ == 1) return 2;
+        if (t.typ == 2) r = 1;
+    }
+    return r;
+}
+std::wstring TdbObjectRec::FullName() const {
+    std::wstring r;
+    for (const std::wstring* p : {&db, &schema, &name})
+        if (!p->empty()) r += (r.empty() ? L"" : L".") + *p;
+    return r;
+}
+
+// ---- The model ----
+
+TDependencies::TDependencies(TAssistManager* a, const TAssistData* request, TScanObjType kind, bool allowRename,
+                             TrfRulesPref* rules)
+    : am(a), ScanObjType(kind), AllowRename(allowRename), rfPrefs(rules) {
+    if (request) {
+        dbType = request->dbType;
+        for (int i = 1; i <= 4; ++i) {
+            levels[i] = request->pobj[i];
+            names[i] = LevelName(levels[i]);
+        }
+        objType = OTypeOf(levels[3]);
+    } else if (am && am->dbm) {
+        dbType = am->dbm->dbType;
+    }
+    if (am && am->dbm) {
+        dbType = am->dbm->dbType;
+        serverVsn = am->dbm->connected ? am->dbm->GetServerVsn() : 0;
+    }
+    delim = GetDelimChar(dbType);
+    if (delim == 0) delim = L'"';
+    const int level = Info().level;
+    oldName = names[level];
+    if (ScanObjType == soArgDel) oldName = names[3];
+    if (ScanObjType == soColumnDel || ScanObjType == soArgDel) oldName = names[4];
+    if (!AllowRename) ScanFlags &= ~sfEditor;
+}
+
+TDependencies::~TDependencies() {
+    if (logF_) std::fclose(logF_);
+    if (bakF_) std::fclose(bakF_);
+}
+
+std::wstring TDependencies::Title() const {
+    const TScanKindInfo& k = Info();
+    const wchar_t* t = AllowRename && k.renameCaption ? k.renameCaption : k.depCaption ? k.depCaption : k.renameCaption;
+    return t ? t : L"";
+}
+
+std::wstring TDependencies::Q(const std::wstring& name) const {
+    // Quoted where the name needs it (and always for a keyword), the closing delimiter doubled.
+    TAssistData a;
+    a.dbType = dbType;
+    std::wstring q = QuoteObjName(a, 0, name);
+    if (q == name) {
+        const TKwType k = GetWordKw(name.c_str(), static_cast<int>(name.size()));
+        if (k != kwNone && k != kwUnknown) q = DelimName(name, dbType);
+    }
+    return q;
+}
+
+void TDependencies::SetNewName(const std::wstring& typed) {
+    std::wstring n = TrimStr(typed);
+    const TScanObjType k = ScanObjType;
+    if (k == soProc || k == soTable || k == soColumn || k == soSchema || k == soSequence || k == soSynonym) {
+        if (!n.empty() && (n[0] == delim || n[0] == L'"' || n[0] == L'[')) {
+            const wchar_t close = n[0] == L'[' ? L']' : n[0];
+            if (n.size() < 2 || n.back() != close) n += close;
+        } else if (!n.empty()) {
+            bool quote = n[0] >= L'0' && n[0] <= L'9';
+            bool upper = false, lower = false;
+            for (wchar_t c : n) {
+                const bool letter = (c >= L'a' && c <= L'z') || (c >= L'A' && c <= L'Z') || (c >= 0x402 && c <= 0x44F);
+                if (!letter && !(c >= L'0' && c <= L'9') && c != L'_' && c != L'#' && c != L'@' && c != L'$') quote = true;
+                if ((c == L'#' || c == L'@') && dbType == dbMySql) quote = true;
+                if (c == L'$' && (dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA)) quote = true;
+                if ((c >= L'a' && c <= L'z') || (c >= 0x430 && c <= 0x44F)) lower = true;
+                if ((c >= L'A' && c <= L'Z') || (c >= 0x410 && c <= 0x42F)) upper = true;
+            }
+            if (quote || (upper && lower)) n = Q(n);
+        }
+    } else if ((k == soArg || k == soArgAdd) &&
+               (dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA) && !n.empty() && n[0] != L'@') {
+        n = L"@" + n;
+    }
+    newName = n;
+}
+
+std::wstring TDependencies::ValidateNewName() const {
+    if (TakesNoNewName(ScanObjType)) return {};
+    if (newName.empty()) {
+        std::wstring l = Info().lblNewName ? Info().lblNewName : L"";
+        const size_t colon = l.rfind(L':');
+        if (colon != std::wstring::npos && colon + 1 == l.size()) l.erase(colon);
+        if (ScanObjType == soColumnAdd) l = L"New column specification";
+        return l + L" must be specified.";
+    }
+    return {};
+}
+
+TdbObjectRec* TDependencies::FindTargetRecord() {
+    for (auto& r : DepObjs)
+        if (EqualText(r->name, names[3]) && EqualText(r->schema, names[2]) && EqualText(r->db, names[1]))
+            return r.get();
+    for (auto& r : DepObjs)
+        if (r->isRenamed && !r->name.empty()) return r.get();
+    return nullptr;
+}
+
+// ---- Templates and macros ----
+
+void TDependencies::GetMacroValue(int macroId, std::wstring& value) {
+    TdbObjectRec* r = CurDBObject;
+    switch (macroId) {
+        case 41: value = r ? r->db : names[1]; break;
+        case 42: value = r ? r->schema : names[2]; break;
+        case 43: value = r ? r->name : names[3]; break;
+        case 44: value = r ? r->name : oldName; break;
+        case 45: value = r ? r->name : Unquoted(LastNamePart(newName)); break;
+        case 46: value = PgArgs(nullptr); break;
+        case 47: value = levels[3] && levels[3]->raw ? std::to_wstring(levels[3]->raw->objId) : L"0"; break;
+        case 48: value = levels[3] ? levels[3]->GetObjTypeName(dbType) : L""; break;
+        default: break;
+    }
+}
+
+std::wstring TDependencies::ExpandTemplate(const std::wstring& body) {
+    // Text-form macros: names become quoted identifiers, ids and types stay bare words of the
+    // catalogue, the argument list goes as read. No value goes into the text unescaped.
+    std::wstring out;
+    for (size_t i = 0; i < body.size();) {
+        bool done = false;
+        if (body[i] == L'$') {
+            for (int m = 0; m < 8 && !done; ++m) {
+                const std::wstring name = BindableMacros[m];
+                if (body.compare(i, name.size(), name) != 0) continue;
+                std::wstring v;
+                GetMacroValue(kFirstBindableMacro + m, v);
+                const int id = kFirstBindableMacro + m;
+                if (id <= 45) out += Q(v);
+                else if (id == 47) out += std::to_wstring(std::wcstoll(v.c_str(), nullptr, 10));
+                else out += v;
+                i += name.size();
+                done = true;
+            }
+        }
+        if (!done) out += body[i++];
+    }
+    return out;
+}
+
+std::wstring TDependencies::ReplaceBindMacros(const std::wstring& text) {
+    std::wstring out;
+    for (size_t i = 0; i < text.size();) {
+        bool done = false;
+        if (text[i] == L':' && (i + 1 < text.size() && text[i + 1] != L':') && (i == 0 || text[i - 1] != L':')) {
+            for (int m = 0; m < 8 && !done; ++m) {
+                std::wstring name = BindableMacros[m];
+                name = name.substr(1, name.size() - 2);
+                if (i + 1 + name.size() > text.size()) continue;
+                if (!EqualText(text.substr(i + 1, name.size()), name)) continue;
+                std::wstring v;
+                GetMacroValue(kFirstBindableMacro + m, v);
+                out += QuotedSqlStr(v, dbType);
+                i += 1 + name.size();
+                done = true;
+            }
+        }
+        if (!done) out += text[i++];
+    }
+    return out;
+}
+
+std::wstring TDependencies::PgArgs(TdbObjectRec* rec) {
+    (void)rec;
+    if (!PgFamily(dbType) || !am || !levels[3]) return {};
+    const TObjType t = objType;
+    if (t != otProc && t != otFunc && t != otTblFunc) return {};
+    TAssistData ad;
+    if (!am->FindObjContext(ad, levels[3], true)) return {};
+    return BareArgs(am->pgFunctionArgs(ad));
+}
+
+std::wstring TDependencies::RenameTemplate() const {
+    // The built-in renames, written with the text macros (quoted on expansion).
+    const std::wstring tbl = L"$REFACTORING_SCHEMA$.$REFACTORING_OBJECT$";
+    const bool pg = PgFamily(dbType);
+    const bool mysql8 = dbType == dbMySql && (serverVsn >> 16) >= 8; // MySQL 8, MariaDB 10.5 and later
+    const bool mariaRename = dbType == dbMySql && ((serverVsn >> 16) > 10 || ((serverVsn >> 16) == 10 && ((serverVsn >> 8) & 0xFF) >= 5));
+    switch (ScanObjType) {
+        case soColumn:
+            if (objType == otTable && (pg || dbType == dbSqlite || mysql8 || mariaRename))
+                return L"ALTER TABLE " + tbl + L" RENAME COLUMN $REFACTORING_OLD_NAME$ TO $REFACTORING_NEW_NAME$";
+            if (objType == otView && pg)
+                return L"ALTER VIEW " + tbl + L" RENAME COLUMN $REFACTORING_OLD_NAME$ TO $REFACTORING_NEW_NAME$";
+            return {};
+        case soTable:
+            if (pg) return std::wstring(objType == otView ? L"ALTER VIEW " : L"ALTER TABLE ") + tbl + L" RENAME TO $REFACTORING_NEW_NAME$";
+            if (dbType == dbMySql) return L"RENAME TABLE " + tbl + L" TO $REFACTORING_SCHEMA$.$REFACTORING_NEW_NAME$";
+            if (dbType == dbSqlite && objType == otTable) return L"ALTER TABLE " + tbl + L" RENAME TO $REFACTORING_NEW_NAME$";
+            return {};
+        case soProc:
+            if (pg) return L"ALTER $REFACTORING_OBJECT_TYPE$ " + tbl + L"($REFACTORING_PROTO$) RENAME TO $REFACTORING_NEW_NAME$";
+            return {};
+        case soSchema:
+            if (pg) return L"ALTER SCHEMA $REFACTORING_OLD_NAME$ RENAME TO $REFACTORING_NEW_NAME$";
+            return {};
+        case soSequence:
+            if (pg) return L"ALTER SEQUENCE " + tbl + L" RENAME TO $REFACTORING_NEW_NAME$";
+            return {};
+        default:
+            return {};
+    }
+}
+
+std::wstring MySqlColumnDefinition(const std::wstring& createTable, const std::wstring& col) {
+    size_t start = 0;
+    while (start < createTable.size()) {
+        size_t end = createTable.find(L'\n', start);
+        if (end == std::wstring::npos) end = createTable.size();
+        std::wstring line = TrimStr(createTable.substr(start, end - start));
+        start = end + 1;
+        if (line.empty() || line[0] != L'`') continue;
+        TToken t;
+        t.p = line.c_str();
+        const wchar_t* q = line.c_str();
+        if (GetToken(q, t, L'`', true, false) != ttDelimIdent) continue;
+        if (!EqualText(t.Text(), col)) continue;
+        std::wstring def = TrimStr(std::wstring(t.pEnd()));
+        if (!def.empty() && def.back() == L',') def.pop_back();
+        return TrimStr(def);
+    }
+    return {};
+}
+
+std::wstring TDependencies::QueryText(const std::wstring& sql) {
+    std::wstring res;
+    if (!am || !ExecuteTemplate(*am, sql, &res, [this](int id, std::wstring& v) { GetMacroValue(id, v); })) return {};
+    return res;
+}
+
+std::wstring TDependencies::MySqlShowCreate(TObjType t, const std::wstring& schema, const std::wstring& name) {
+    // The catalogue's DDL query covers views; routines and triggers come from SHOW CREATE, whose
+    // third column is the statement (the columns after it are character sets, without tabs).
+    const wchar_t* word = t == otProc ? L"PROCEDURE" : t == otFunc ? L"FUNCTION" : t == otTrigger ? L"TRIGGER" : nullptr;
+    if (!word) return {};
+    const std::wstring res = QueryText(std::wstring(L"SHOW CREATE ") + word + L" " + Q(schema) + L"." + Q(name));
+    size_t a = res.find(L'\t');
+    if (a == std::wstring::npos) return {};
+    a = res.find(L'\t', a + 1);
+    if (a == std::wstring::npos) return {};
+    const size_t b = res.find(L'\t', a + 1);
+    return TrimStr(res.substr(a + 1, b == std::wstring::npos ? std::wstring::npos : b - a - 1));
+}
+
+std::wstring TDependencies::MySqlColumnLine() {
+    // The column's whole definition (type, default, AUTO_INCREMENT, comment, collation) from the
+    // server's own CREATE TABLE text, so that renaming it keeps everything but the name.
+    const std::wstring text = QueryText(L"SHOW CREATE TABLE " + Q(names[2]) + L"." + Q(names[3]));
+    std::wstring createText = text;
+    const size_t tab = text.find(L'\t');
+    if (tab != std::wstring::npos) createText = text.substr(tab + 1);
+    return MySqlColumnDefinition(createText, names[4]);
+}
+
+std::wstring TDependencies::MakeObjectScript(bool quoteBinds) {
+    const std::wstring tmpl = RenameTemplate();
+    if (!tmpl.empty()) {
+        std::wstring s = ExpandTemplate(tmpl);
+        return quoteBinds ? ReplaceBindMacros(s) : s;
+    }
+    const std::wstring tbl = (names[2].empty() ? L"" : Q(names[2]) + L".") + Q(names[3]);
+    switch (ScanObjType) {
+        case soColumn:
+            if (dbType == dbMySql && objType == otTable) {
+                const std::wstring def = MySqlColumnLine();
+                if (def.empty()) return {};
+                return L"ALTER TABLE " + tbl + L" CHANGE COLUMN " + Q(names[4]) + L" " + Q(Unquoted(newName)) + L" " + def;
+            }
+            return {};
+        case soColumnAdd: return L"ALTER TABLE " + tbl + L" ADD " + newName;
+        case soColumnDel: return L"ALTER TABLE " + tbl + L" DROP COLUMN " + Q(oldName);
+        case soDropProc: case soDropTable: case soDropSequence: case soDropSynonym:
+            return DropStatement(objType, names[2], names[3], PgArgs(nullptr));
+        default: return {};
+    }
+}
+
+std::wstring TDependencies::MakeInverseScript() {
+    const std::wstring tbl = (names[2].empty() ? L"" : Q(names[2]) + L".") + Q(names[3]);
+    switch (ScanObjType) {
+        case soColumnAdd: {
+            std::wstring col = newName;
+            TToken t;
+            t.p = col.c_str();
+            const wchar_t* q = col.c_str();
+            if (GetToken(q, t, delim, true, false) != ttEof) col = t.Text();
+            return L"ALTER TABLE " + tbl + L" DROP COLUMN " + Q(col);
+        }
+        case soColumnDel: {
+            std::wstring type = levels[4] && levels[4]->raw ? levels[4]->raw->ColumnType() : L"";
+            return L"ALTER TABLE " + tbl + L" ADD " + Q(oldName) + L" " + type;
+        }
+        case soColumn: case soTable: case soProc: case soSchema: case soSequence: {
+            std::swap(oldName, newName);
+            std::wstring keep3 = names[3], keep4 = names[4], keep2 = names[2];
+            const std::wstring oldUnq = Unquoted(LastNamePart(oldName));
+            const std::wstring newUnq = Unquoted(LastNamePart(newName));
+            // The object now has the new name: the undo renames it back.
+            if (ScanObjType == soColumn) names[4] = oldUnq;
+            else if (ScanObjType == soSchema) names[2] = oldUnq;
+            else names[3] = oldUnq;
+            const std::wstring oldName0 = oldName;
+            oldName = oldUnq;
+            std::wstring s;
+            const std::wstring tmpl = RenameTemplate();
+            if (!tmpl.empty()) s = ExpandTemplate(tmpl);
+            names[3] = keep3, names[4] = keep4, names[2] = keep2;
+            oldName = oldName0;
+            std::swap(oldName, newName);
+            (void)newUnq;
+            return s;
+        }
+        default: return {};
+    }
+}
+
+std::wstring TDependencies::DropStatement(TObjType t, const std::wstring& schema, const std::wstring& name,
+                                          const std::wstring& pgArgs) const {
+    std::wstring word;
+    switch (t) {
+        case otTable: word = L"TABLE"; break;
+        case otView: word = L"VIEW"; break;
+        case otMView: word = dbType == dbDB2 ? L"TABLE" : L"MATERIALIZED VIEW"; break;
+        case otProc: word = PgFamily(dbType) ? L"FUNCTION" : L"PROCEDURE"; break;
+        case otFunc: case otTblFunc: word = L"FUNCTION"; break;
+        case otSynonym: word = L"SYNONYM"; break;
+        case otSynPublic: word = L"PUBLIC SYNONYM"; break;
+        case otSequence: word = L"SEQUENCE"; break;
+        case otTrigger: word = L"TRIGGER"; break;
+        default: return {};
+    }
+    if (PgFamily(dbType) && t == otProc && serverVsn >= 0xB0000 && levels[3] && levels[3]->raw &&
+        levels[3]->raw->typ[0] == 'P' && levels[3]->raw->typ[1] == 0)
+        word = L"PROCEDURE";
+    // The owner always qualifies the name, quoted (Sybase ASE included: a bare name could drop
+    // another owner's object).
+    std::wstring s = L"DROP " + word + L" ";
+    if (t != otSynPublic && !schema.empty()) s += Q(schema) + L".";
+    s += Q(name);
+    if (PgFamily(dbType) && (t == otProc || t == otFunc || t == otTblFunc)) s += L"(" + pgArgs + L")";
+    return s;
+}
+
+std::wstring TDependencies::ReplacementText(uint16_t flag) const {
+    switch (ScanObjType) {
+        case soColumnAdd: return L",\r\n\tNULL";
+        case soColumnDel: return L"NULL AS ";
+        case soArgDel: return {};
+        case soArgAdd: return flag >= 0xFF00 ? newName : L"NULL";
+        default: return flag == kAppendAlias ? L" AS " + newName : newName;
+    }
+}
+
+std::wstring TDependencies::ChangeHeader(const std::wstring& text, TdbObjectRec& rec) {
+    if (rec.createTok.len == 0) return text;
+    if (dbType == dbMySql && (rec.otype == otProc || rec.otype == otFunc)) return text;
+    if (dbType == dbDB2 || dbType == dbSybASE || dbType == dbSqlite) return text;
+    const bool orReplace = dbType == dbOracle || dbType == dbMySql || PgFamily(dbType);
+    const std::wstring h = orReplace ? L"CREATE OR REPLACE" : L"ALTER";
+    std::wstring r = text;
+    if (rec.createTok.pos + rec.createTok.len > static_cast<int>(r.size())) return text;
+    r.replace(static_cast<size_t>(rec.createTok.pos), static_cast<size_t>(rec.createTok.len), h);
+    const int diff = static_cast<int>(h.size()) - rec.createTok.len;
+    for (TTokenInfo& t : rec.foundPos)
+        if (t.pos > rec.createTok.pos) t.pos += diff;
+    rec.createTok.len = static_cast<int>(h.size());
+    return r;
+}
+
+std::wstring TDependencies::MakeNewDDL(TdbObjectRec& rec, bool headerChange) {
+    std::wstring r = rec.DDL;
+    if (!rec.svDDL.empty()) return r;
+    if (rec.isRenamed && IsDropKind(ScanObjType)) return r;
+    for (size_t i = rec.foundPos.size(); i-- > 0;) {
+        TTokenInfo& t = rec.foundPos[i];
+        if (t.typ != 0) continue;
+        const std::wstring rep = ReplacementText(t.flag);
+        if (t.pos < 0 || t.pos + t.len > static_cast<int>(r.size())) continue;
+        r.replace(static_cast<size_t>(t.pos), static_cast<size_t>(t.len), rep);
+        const int diff = static_cast<int>(rep.size()) - t.len;
+        for (size_t j = i + 1; j < rec.foundPos.size(); ++j) rec.foundPos[j].pos += diff;
+        if (rec.createTok.pos > t.pos) rec.createTok.pos += diff;
+        t.len = static_cast<int>(rep.size());
+    }
+    if (ScanObjType == soArgDel)
+        rec.foundPos.erase(std::remove_if(rec.foundPos.begin(), rec.foundPos.end(),
+                                          [](const TTokenInfo& t) { return t.typ == 0; }),
+                           rec.foundPos.end());
+    if (headerChange && !rec.name.empty()) r = ChangeHeader(r, rec);
+    return r;
+}
+
+// ---- The search ----
+
+bool TDependencies::CancelCheck() {
+    if (ui.processMessages) ui.processMessages();
+    if (!StopScan) return false;
+    InProcess = false;
+    if (ui.progress)
+        ui.progress(L"References scan is cancelled, " + CountNoun(scannedCount, L"object") + L" scanned");
+    return true;
+}
+
+void TDependencies::AddRecord(std::unique_ptr<TdbObjectRec> rec) {
+    const bool manualKind = IsDropKind(ScanObjType) || ScanObjType == soColumnAdd || ScanObjType == soColumnDel;
+    if (manualKind && !rec->isRenamed && !rec->name.empty() &&
+        (IsDropKind(ScanObjType) || !rec->HasAutoReplace())) {
+        rec->svDDL = rec->DDL;
+        rec->DDL = ChangeHeader(rec->DDL, *rec);
+    }
+    // The initial selection: unchecked where the user has to act or only comments and strings hit.
+    bool checked = true;
+    if (manualKind && !rec->isRenamed &&
+        (IsDropKind(ScanObjType) || rec->MustBeEdited() == 2 || !rec->HasAutoReplace()))
+        checked = false;
+    else if (!manualKind && rec->InStrAndCmtOnly() && !rec->isRenamed)
+        checked = false;
+    if (!NotSel.empty()) checked = std::find(NotSel.begin(), NotSel.end(), rec->FullName()) == NotSel.end();
+    if (rec->isRenamed) checked = true;
+    rec->compl_ = checked ? 1 : 0;
+    DepObjs.push_back(std::move(rec));
+}
+
+bool TDependencies::ProcessCatalogueObject(TAssistData& ad, PCacheObject obj) {
+    for (auto& r : DepObjs)
+        if (r->pObj == obj) return true;
+    const TObjType t = obj->OType();
+    if (t == otTable && AllowRename) return true;
+    ++scannedCount;
+    TAssistData oad;
+    if (!am->FindObjContext(oad, obj, true)) return true;
+    (void)ad;
+    if (ui.progress) ui.progress(L"Scanning: " + oad.GetObjName());
+    std::wstring err;
+    std::wstring code = am->GetObjectDDL(oad, &err, false, false, 0);
+    if (TrimStr(code).empty() && dbType == dbMySql) code = MySqlShowCreate(t, LevelName(oad.pobj[2]), obj->name());
+    if (TrimStr(code).empty()) return true;
+    std::wstring norm;
+    for (size_t i = 0; i < code.size(); ++i) {
+        if (code[i] == L'\n' && (i == 0 || code[i - 1] != L'\r')) norm += L'\r';
+        norm += code[i];
+    }
+    auto rec = std::make_unique<TdbObjectRec>();
+    rec->DDL = norm;
+    rec->db = LevelName(oad.pobj[1]);
+    rec->schema = LevelName(oad.pobj[2]);
+    rec->name = obj->name();
+    rec->pObj = obj;
+    rec->otype = t;
+    rec->isRenamed = obj == levels[3];
+    if (ScanObjectCode(*rec) || t == otTable) AddRecord(std::move(rec));
+    return !CancelCheck();
+}
+
+bool TDependencies::SearchDependencies() {
+    StopScan = false;
+    InProcess = true;
+    DepObjs.clear();
+    scannedCount = 0;
+    if (ScanObjType == soCode) oldName = newName;
+    if (ui.progress) ui.progress(L"");
+    if ((ScanFlags & sfEditor) && ui.editorText) {
+        if (ui.progress) ui.progress(L"Scan references in editor...");
+        auto rec = std::make_unique<TdbObjectRec>();
+        rec->DDL = ui.editorText();
+        TAssistData ctx;
+        if (am && am->InitAssistData(ctx)) {
+            rec->db = ctx.GetCtxDB();
+            if (EqualText(rec->db, L"noDB")) rec->db.clear();
+            rec->schema = ctx.GetCtxSchema();
+        }
+        if (ScanObjectCode(*rec) && !rec->foundPos.empty()) {
+            ++scannedCount;
+            AddRecord(std::move(rec));
+            if (CancelCheck()) return false;
+        }
+    }
+    if ((ScanFlags & sfCurDb) && am) {
+        TAssistData ad;
+        if (!am->InitAssistData(ad)) {
+            InProcess = false;
+            return false;
+        }
+        const std::wstring ctxDb = ad.GetCtxDB();
+        ad.qType = qtDatabases;
+        const int dbId = am->CacheGetData(ad);
+        std::vector<PCacheObject> dbs;
+        if (dbId >= 2)
+            for (auto& o : am->cache->obj[static_cast<size_t>(dbId)]) dbs.push_back(&o);
+        for (PCacheObject dbo : dbs) {
+            if (dbo->OType() != otDatabase) continue;
+            const std::wstring dn = dbo->name();
+            const bool own = dbo == levels[1] || EqualText(dn, ctxDb) || EqualText(dn, L"noDB");
+            // Another PostgreSQL database needs a session of its own; it is not walked here.
+            if (!own && (!(ScanFlags & sfAllDb) || PgFamily(dbType))) continue;
+            TAssistData sad;
+            if (!am->FindObjContext(sad, dbo, true)) continue;
+            sad.pobj[1] = dbo;
+            sad.qType = qtSchemas;
+            const int schId = am->CacheGetData(sad);
+            if (schId < 2) continue;
+            std::vector<PCacheObject> schemas;
+            for (auto& o : am->cache->obj[static_cast<size_t>(schId)]) schemas.push_back(&o);
+            for (PCacheObject so : schemas) {
+                if (so->OType() != otSchema || IsSysSchema(so->name(), dbType)) continue;
+                TAssistData oad;
+                if (!am->FindObjContext(oad, so, true)) continue;
+                oad.pobj[2] = so;
+                oad.qType = qtObjects;
+                const int objId = am->CacheGetData(oad);
+                if (objId < 2) continue;
+                std::vector<PCacheObject> objs;
+                for (auto& o : am->cache->obj[static_cast<size_t>(objId)]) objs.push_back(&o);
+                for (PCacheObject o : objs) {
+                    const TObjType t = o->OType();
+                    if (t != otView && t != otMView && t != otProc && t != otFunc && t != otTblFunc && t != otTrigger &&
+                        !(t == otTable && !AllowRename && (ScanObjType == soCode)))
+                        continue;
+                    if ((dbType == dbSqlServer || dbType == dbSybASE || dbType == dbSybASA) &&
+                        EqualText(so->name(), L"dbo") && o->name().rfind(L"sys", 0) == 0)
+                        continue;
+                    if (!ProcessCatalogueObject(oad, o)) return false;
+                }
+            }
+        }
+    }
+    InProcess = false;
+    if (ui.progress) {
+        size_t found = DepObjs.size();
+        ui.progress(std::wstring(ScanObjType == soCode ? L"Search code" : L"Dependencies scan") + L" status: " +
+                    CountNoun(scannedCount, L"object") + L" scanned; found " +
+                    CountNoun(static_cast<int64_t>(found), L"object") + L" with references.");
+    }
+    if (NotSel.empty() && (IsDropKind(ScanObjType) || ScanObjType == soColumnAdd || ScanObjType == soColumnDel)) {
+        int64_t n = 0;
+        for (auto& r : DepObjs)
+            if (!r->isRenamed && !r->Done() && r->compl_ == 0) ++n;
+        if (n > 0 && ui.warning)
+            ui.warning(L"Quorvane found " + CountNoun(n, L"object") +
+                       L" that it cannot modify automatically. Your input is required!\r\n\r\n"
+                       L"Non-modifiable objects have been unselected in the dependencies tree. Select each object and "
+                       L"follow red marks on the status bar to quickly locate the problematic code. Edit that code to "
+                       L"correct found issues before clicking the Refactor button.");
+    }
+    return true;
+}
+
+// ---- The change run ----
+
+void TDependencies::OpenFiles() {
+    if (backupDir.empty()) return;
+    std::wstring dir = backupDir;
+    if (dir.back() != L'/' && dir.back() != L'\\') dir += L'/';
+    std::wstring stamp = NowText();
+    for (wchar_t& c : stamp)
+        if (c == L':' || c == L' ') c = L'-';
+    const std::wstring base = dir + L"refactoring_" + stamp;
+    if ((ScanFlags & sfLog) && !logF_) {
+        logFile = base + L".log";
+        logF_ = OpenFileW(logFile, "ab");
+        if (!logF_) logFile.clear();
+    }
+    if ((ScanFlags & sfBackup) && !bakF_) {
+        backupFile = base + L"_backup.sql";
+        bakF_ = OpenFileW(backupFile, "ab");
+        if (!bakF_) backupFile.clear();
+    }
+}
+
+void TDependencies::LogLine(int kind, const std::wstring& caption, const std::wstring& text,
+                            const std::wstring& longText) {
+    TLogLine l{kind, caption, text, longText};
+    if (logF_) {
+        std::wstring line = text.empty() ? caption + (kind == 0 ? L"  ...  OK" : kind == 1 ? L"  ...  FAILED" : L"")
+                                         : caption + L": " + (kind == 2 && !longText.empty() ? longText : text);
+        if (!line.empty()) line[0] = TextUpper(line[0]);
+        const std::string bytes = EncodeUtf8(line + L"\r\n");
+        std::fwrite(bytes.data(), 1, bytes.size(), logF_);
+        std::fflush(logF_);
+    }
+    log.push_back(l);
+    if (ui.logged) ui.logged(l);
+}
+
+void TDependencies::LogDbError(const std::wstring& stmt) {
+    std::wstring err = am && am->dbm ? am->dbm->lastError : L"";
+    std::wstring shortErr = am && am->dbm && !am->dbm->lastErrorShort.empty() ? am->dbm->lastErrorShort : err;
+    std::wstring longText = err;
+    if (!stmt.empty() && err.find(stmt) == std::wstring::npos) longText += L"\r\n" + stmt;
+    LogLine(2, L"Database error", shortErr, longText);
+    dbErrorLogged = true;
+}
+
+void TDependencies::BackupStatement(const std::wstring& stmt) {
+    if (!bakF_) return;
+    std::wstring s = stmt;
+    if (dbType == dbSqlServer || dbType == dbSybASE) s = L"USE " + Q(names[1]) + L"\r\nGO\r\n" + s;
+    const bool comment = stmt.rfind(L"/*", 0) == 0 && stmt.find(L"*/") + 2 >= TrimStr(stmt).size();
+    if (!comment) s += dbType == dbSqlServer || dbType == dbSybASE ? L"\r\nGO\r\n\r\n" : L"\r\n/\r\n\r\n";
+    const std::string bytes = EncodeUtf8(s);
+    std::fwrite(bytes.data(), 1, bytes.size(), bakF_);
+    // On disk before the statement it guards runs.
+    std::fflush(bakF_);
+}
+
+void TDependencies::SwitchDatabase(const std::wstring& schema) {
+    // MySQL runs an object's code in the current database: its own must be current.
+    if (dbType != dbMySql || schema.empty() || !am || !am->dbm) return;
+    if (!dbChanged_) {
+        TAssistData ctx;
+        if (!am->InitAssistData(ctx)) return;
+        saveDB_ = ctx.GetCtxSchema();
+    }
+    if (EqualText(schema, curDB_)) return;
+    if (am->dbm->ExecNonQuery(L"USE " + Q(schema))) {
+        dbChanged_ = true;
+        curDB_ = schema;
+    }
+}
+
+void TDependencies::RestoreDatabase() {
+    if (!dbChanged_) return;
+    if (!saveDB_.empty()) (void)am->dbm->ExecNonQuery(L"USE " + Q(saveDB_));
+    dbChanged_ = false;
+    curDB_.clear();
+}
+
+bool TDependencies::Exec(const std::wstring& sql) {
+    if (!am || !am->dbm) return false;
+    if (am->dbm->ExecNonQuery(sql)) return true;
+    LogDbError(sql);
+    return false;
+}
+
+bool TDependencies::RunMainChange() {
+    const std::wstring stmt = MakeObjectScript(false);
+    const std::wstring title = Title();
+    if (stmt.empty()) {
+        LogLine(1, title);
+        LogLine(1, L"Status", title + L" failed. Operation aborted. No changes made.");
+        return false;
+    }
+    const std::wstring inverse = MakeInverseScript();
+    bool ok = am && ExecuteTemplate(*am, stmt, nullptr, [this](int id, std::wstring& v) { GetMacroValue(id, v); });
+    if (!ok) {
+        LogDbError(stmt);
+        LogLine(1, title, stmt);
+        LogLine(1, L"Status", title + L" failed. Operation aborted. No changes made.");
+        return false;
+    }
+    mainStatement = stmt;
+    inverseStatement = inverse;
+    LogLine(0, title);
+    if (ScanObjType == soColumnAdd) {
+        BackupStatement(L"/* drop column " + names[2] + L"." + names[3] + L" */");
+        BackupStatement(inverse);
+    } else if (ScanObjType == soColumnDel) {
+        BackupStatement(L"/* Add column " + names[2] + L"." + names[3] + L"." + oldName + L" */");
+        BackupStatement(inverse);
+    } else if (!IsDropKind(ScanObjType)) {
+        BackupStatement(L"/* rename " + newName + L" => " + oldName + L" */");
+        if (!inverse.empty()) BackupStatement(inverse);
+    }
+    return true;
+}
+
+void TDependencies::ReportMainDone(const std::wstring& what) {
+    // The database already holds the main change: never claim that nothing was changed.
+    std::wstring t = what + L" The main change was made (" + mainStatement + L").";
+    if (!inverseStatement.empty()) t += L" To undo it run: " + inverseStatement;
+    LogLine(1, L"Status", t);
+}
+
+bool TDependencies::NeedsRecreate(const TdbObjectRec& rec) const {
+    if (dbType == dbDB2 || dbType == dbSybASE || dbType == dbSqlite) return true;
+    if (PgFamily(dbType)) {
+        if (rec.isRenamed && (ScanObjType == soArg || ScanObjType == soArgAdd || ScanObjType == soArgDel)) return true;
+        if (rec.otype == otView &&
+            (ScanObjType == soColumn || ScanObjType == soColumnAdd || ScanObjType == soColumnDel))
+            return true;
+        if (rec.otype == otTrigger) return true;
+    }
+    if ((rec.otype == otSynonym || rec.otype == otSynPublic) && dbType != dbOracle) return true;
+    if (dbType == dbMySql && (rec.otype == otProc || rec.otype == otFunc || rec.otype == otTrigger)) return true;
+    return false;
+}
+
+std::wstring TDependencies::PgTriggerStateStatement(TdbObjectRec& rec, std::wstring& table) {
+    // A trigger that is dropped and created again comes back enabled: its state is read first.
+    TdbObjectRec* keep = CurDBObject;
+    CurDBObject = &rec;
+    const std::wstring res = QueryText(
+        L"SELECT t.tgenabled, c.relname FROM pg_trigger t JOIN pg_class c ON c.oid = t.tgrelid JOIN pg_namespace n "
+        L"ON n.oid = c.relnamespace WHERE t.tgname = :REFACTORING_OBJECT AND n.nspname = :REFACTORING_SCHEMA");
+    CurDBObject = keep;
+    std::wstring line = res.substr(0, res.find_first_of(L"\r\n"));
+    const size_t tab = line.find(L'\t');
+    if (tab == std::wstring::npos) return {};
+    const std::wstring state = TrimStr(line.substr(0, tab));
+    table = TrimStr(line.substr(tab + 1));
+    const wchar_t* how = state == L"D" ? L" DISABLE TRIGGER " : state == L"R" ? L" ENABLE REPLICA TRIGGER "
+                         : state == L"A"                       ? L" ENABLE ALWAYS TRIGGER "
+                                                               : nullptr;
+    if (!how) return {};
+    return L"ALTER TABLE " + Q(rec.schema) + L"." + Q(table) + how + Q(rec.name);
+}
+
+bool TDependencies::RecreateObject(TdbObjectRec& rec, const std::wstring& newCode) {
+    const std::wstring oldCode = rec.svDDL.empty() ? rec.DDL : rec.svDDL;
+    const std::wstring fullName = rec.FullName();
+    std::wstring pgArgs;
+    if (PgFamily(dbType) && rec.pObj && (rec.otype == otProc || rec.otype == otFunc || rec.otype == otTblFunc)) {
+        TAssistData ad;
+        if (am->FindObjContext(ad, rec.pObj, true)) pgArgs = BareArgs(am->pgFunctionArgs(ad));
+    }
+    std::wstring drop = DropStatement(rec.otype, rec.schema, rec.name, pgArgs);
+    std::wstring trgState, trgTable;
+    if (PgFamily(dbType) && rec.otype == otTrigger) {
+        // A PostgreSQL trigger is named by its table.
+        trgState = PgTriggerStateStatement(rec, trgTable);
+        drop = trgTable.empty() ? std::wstring()
+                                : L"DROP TRIGGER " + Q(rec.name) + L" ON " + Q(rec.schema) + L"." + Q(trgTable);
+    }
+    if (drop.empty()) {
+        LogLine(1, L"Recreate object " + fullName, L"objects of this kind cannot be dropped and created");
+        return false;
+    }
+    // The old code is saved before anything is dropped.
+    BackupStatement(L"/* Recreate object " + fullName + L" */");
+    BackupStatement(oldCode);
+    const bool transactional = PgFamily(dbType) || dbType == dbSqlite;
+    if (transactional) {
+        const std::wstring& state = trgState;
+        if (!Exec(L"BEGIN")) return false;
+        const bool dropped = Exec(drop);
+        LogLine(dropped ? 0 : 1, L"Drop object " + fullName);
+        const bool created = dropped && Exec(newCode) && (state.empty() || Exec(state));
+        if (created && Exec(L"COMMIT")) {
+            LogLine(0, L"Recreate object " + fullName);
+            return true;
+        }
+        (void)am->dbm->ExecNonQuery(L"ROLLBACK");
+        LogLine(1, L"Recreate object " + fullName, L"rolled back; the object keeps its old code");
+        return false;
+    }
+    if (!Exec(drop)) {
+        // Nothing was dropped: creating the new code now would fail or make a second object.
+        LogLine(1, L"Drop object " + fullName);
+        return false;
+    }
+    LogLine(0, L"Drop object " + fullName);
+    if (Exec(newCode)) {
+        LogLine(0, L"Recreate object " + fullName);
+        return true;
+    }
+    LogLine(1, L"Recreate object " + fullName);
+    const bool restored = am->dbm->ExecNonQuery(oldCode);
+    if (restored)
+        LogLine(0, L"Restore object " + fullName, L"the old code was created again");
+    else {
+        LogDbError(oldCode);
+        LogLine(1, L"Restore object " + fullName, L"the object is dropped; the backup holds its code");
+    }
+    return false;
+}
+
+bool TDependencies::UpdateRecord(TdbObjectRec& rec) {
+    if (rec.isRenamed && (IsDropKind(ScanObjType) || ScanObjType == soSchema || !RenameTemplate().empty()) &&
+        ScanObjType != soColumn && ScanObjType != soArg && ScanObjType != soArgAdd && ScanObjType != soArgDel) {
+        rec.compl_ = 2;
+        return true;
+    }
+    if (rec.name.empty()) {
+        const std::wstring old = rec.DDL;
+        const std::wstring code = MakeNewDDL(rec, false);
+        LogLine(0, L"Update editor text");
+        if (ui.setEditorText) ui.setEditorText(code);
+        rec.svDDL = old;
+        rec.DDL = code;
+        rec.compl_ = 2;
+        return true;
+    }
+    const std::wstring oldCode = rec.svDDL.empty() ? rec.DDL : rec.svDDL;
+    bool ok;
+    std::wstring newCode;
+    SwitchDatabase(rec.schema);
+    if (NeedsRecreate(rec)) {
+        newCode = MakeNewDDL(rec, false);
+        ok = RecreateObject(rec, newCode);
+    } else {
+        newCode = MakeNewDDL(rec, true);
+        // The code before the change, as a statement that puts it back, goes first.
+        BackupStatement(L"/* Update object " + rec.FullName() + L" */");
+        BackupStatement(MakeAlterCode(oldCode, dbType, false));
+        ok = Exec(newCode);
+        LogLine(ok ? 0 : 1, L"Update object " + rec.FullName());
+    }
+    if (rec.svDDL.empty()) rec.svDDL = oldCode;
+    rec.DDL = newCode;
+    if (ok) {
+        rec.compl_ = 2;
+    } else {
+        rec.compl_ |= 4;
+    }
+    return ok;
+}
+
+bool TDependencies::ApplyChanges() {
+    InProcess = true;
+    StopScan = false;
+    dbErrorLogged = false;
+    int updated = 0, failed = 0;
+    const auto t0 = std::chrono::steady_clock::now();
+    if (CompletionStatus == 0) {
+        OpenFiles();
+        LogLine(2, L"Refactoring operation", Title() + L".");
+        LogLine(2, L"Start work", NowText() + L".");
+        CompletionStatus = 1;
+    } else if (!log.empty() && log.back().caption == L"End work") {
+        log.pop_back();
+    }
+    // An object's code read back may carry its own session settings (pg_dump's SET lines): the
+    // session's search path comes back afterwards.
+    std::wstring searchPath;
+    if (PgFamily(dbType)) {
+        const std::wstring res = QueryText(L"SELECT current_setting('search_path')");
+        searchPath = TrimStr(res.substr(0, res.find_first_of(L"\r\n")));
+    }
+    auto finish = [&](bool r) {
+        if (!searchPath.empty())
+            (void)am->dbm->ExecNonQuery(L"SELECT set_config('search_path', " + QuotedSqlStr(searchPath, dbType) +
+                                        L", false)");
+        RestoreDatabase();
+        InProcess = false;
+        StopScan = true;
+        return r;
+    };
+    TdbObjectRec* own = FindTargetRecord();
+    auto ownFirst = [&] {
+        if (!own) return;
+        auto it = std::find_if(DepObjs.begin(), DepObjs.end(), [&](auto& p) { return p.get() == own; });
+        if (it != DepObjs.begin() && it != DepObjs.end()) std::rotate(DepObjs.begin(), it, it + 1);
+    };
+    if (CompletionStatus == 1) {
+        bool ok = true;
+        switch (ScanObjType) {
+            case soProc: case soTable: case soSequence: case soSynonym:
+                if (!RenameTemplate().empty()) {
+                    ok = RunMainChange();
+                    if (ok && own) {
+                        ownFirst();
+                        own->compl_ = 2;
+                        ++updated;
+                    }
+                } else if (!own || !(own->compl_ & 1)) {
+                    LogLine(1, L"Status", objType == otTable ? L"Table can not be renamed. No changes made."
+                                                             : L"No objects selected in the dependencies tree. No changes made.");
+                    ok = false;
+                } else {
+                    // Created under the new name, then the old one dropped.
+                    SwitchDatabase(own->schema);
+                    const std::wstring oldCode = own->DDL;
+                    const std::wstring code = MakeNewDDL(*own, false);
+                    BackupStatement(L"/* rename " + newName + L" => " + oldName + L" */");
+                    BackupStatement(L"/* Create object */");
+                    BackupStatement(oldCode);
+                    if (!Exec(code)) {
+                        LogLine(1, L"Create object " + newName);
+                        LogLine(1, L"Status", L"Rename operation failed. No changes made.");
+                        ok = false;
+                        break;
+                    }
+                    own->compl_ = 2;
+                    own->svDDL = oldCode;
+                    own->DDL = code;
+                    ++updated;
+                    LogLine(0, L"Create object " + newName);
+                    const std::wstring drop = DropStatement(own->otype, own->schema, own->name, PgArgs(own));
+                    const bool dropped = Exec(drop);
+                    LogLine(dropped ? 0 : 1, L"Drop object " + own->name);
+                    BackupStatement(DropStatement(own->otype, own->schema, Unquoted(LastNamePart(newName)), PgArgs(own)));
+                    mainStatement = code;
+                    inverseStatement = DropStatement(own->otype, own->schema, Unquoted(LastNamePart(newName)), PgArgs(own)) +
+                                       L"; " + oldCode;
+                    ownFirst();
+                }
+                break;
+            case soColumn:
+                if (objType == otTable || objType == otTblFunc) {
+                    if (objType == otTable) ok = RunMainChange();
+                    else ownFirst();
+                } else {
+                    if (!RenameTemplate().empty()) ok = RunMainChange();
+                    if (ok && !own) {
+                        if (!mainStatement.empty()) ReportMainDone(L"No view selected in the code dependencies tree.");
+                        else LogLine(1, L"Status", L"No view selected in the code dependencies tree.");
+                        if (!mainStatement.empty()) CompletionStatus = 2;
+                        return finish(false);
+                    }
+                    ownFirst();
+                }
+                break;
+            case soColumnAdd:
+                ok = RunMainChange();
+                if (ok) ++updated;
+                break;
+            case soArg:
+                if (!own) {
+                    LogLine(1, L"Status", L"No procedure with parameters selected in dependencies tree.");
+                    ok = false;
+                }
+                ownFirst();
+                break;
+            case soArgAdd: case soArgDel:
+                if (!own) {
+                    LogLine(1, L"Status", L"Updated procedure/function not found. No changes made.");
+                    ok = false;
+                    break;
+                }
+                ownFirst();
+                if (!UpdateRecord(*own)) {
+                    LogLine(1, L"Status", L"Update of the procedure/function failed. No changes made.");
+                    ok = false;
+                } else {
+                    ++updated;
+                }
+                break;
+            case soSchema:
+                ok = RunMainChange();
+                if (ok) ++updated;
+                if (ok && dbType == dbMySql)
+                    for (auto& r : DepObjs)
+                        if (EqualText(r->schema, oldName)) r->schema = Unquoted(newName);
+                break;
+            default: break;
+        }
+        if (!ok) return finish(false);
+        CompletionStatus = 2;
+    }
+    size_t index = 0;
+    for (auto& up : DepObjs) {
+        TdbObjectRec& r = *up;
+        if (ui.processMessages) ui.processMessages();
+        if (StopScan) return finish(false);
+        const bool first = index++ == 0;
+        if (ui.step) ui.step(static_cast<int>(index), static_cast<int>(DepObjs.size()));
+        if (!(r.compl_ & 1) || r.Done()) continue;
+        if (UpdateRecord(r)) {
+            ++updated;
+        } else {
+            ++failed;
+            if (first && r.isRenamed && (ScanObjType == soArg || ScanObjType == soColumn)) {
+                if (!mainStatement.empty())
+                    ReportMainDone(L"Update of the refactored object failed.");
+                else
+                    LogLine(1, L"Status", L"Update of procedure with parameter failed. No changes made.");
+                return finish(false);
+            }
+        }
+    }
+    if (ScanObjType == soColumnDel || IsDropKind(ScanObjType)) {
+        if (IsDropKind(ScanObjType)) {
+            BackupStatement(L"/* Create object " + names[2] + L"." + names[3] + L" */");
+            if (TdbObjectRec* o = FindTargetRecord(); o && o->isRenamed)
+                BackupStatement(o->svDDL.empty() ? o->DDL : o->svDDL);
+            else
+                BackupStatement(L"/* Error: source code of object " + names[2] + L"." + names[3] + L" not found.*/");
+        }
+        if (RunMainChange()) ++updated;
+        else ++failed;
+    }
+    const auto ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+    if (updated || failed) {
+        std::wstring s = L"Updated " + CountNoun(updated, L"object");
+        if (failed) s += L", failed " + CountNoun(failed, L"object");
+        s += L" in " + MsToDurStr(ms) + L".";
+        LogLine(failed ? 1 : 0, L"Status", s);
+        if (failed && !mainStatement.empty() && !IsDropKind(ScanObjType) && ScanObjType != soColumnDel)
+            ReportMainDone(L"Some dependent objects were not updated.");
+    }
+    LogLine(2, L"End work", NowText() + L".");
+    return finish(failed == 0);
+}
+
+TScanObjType ScanKindOfCommand(int cmd, TObjType t, bool subObject) {
+    const bool routine = t == otProc || t == otFunc || t == otTblFunc;
+    switch (cmd) {
+        case cmdRename:
+        case cmdShowDependencies:
+            if (subObject) return routine ? soArg : soColumn;
+            if (t == otTable || t == otView || t == otMView) return soTable;
+            if (routine) return soProc;
+            if (t == otSynonym || t == otSynPublic) return soSynonym;
+            if (t == otSequence) return soSequence;
+            if (t == otSchema) return soSchema;
+            return soCount;
+        case cmdRenameSchema: return soSchema;
+        case cmdRenameColumn: return soColumn;
+        case cmdRenameParameter: return soArg;
+        case cmdAddColumn: return soColumnAdd;
+        case cmdDropColumn: return soColumnDel;
+        case cmdAddParameter: return soArgAdd;
+        case cmdDropParameter: return soArgDel;
+        case cmdDropObject:
+            if (t == otTable || t == otView || t == otMView) return soDropTable;
+            if (routine) return soDropProc;
+            if (t == otSynonym || t == otSynPublic) return soDropSynonym;
+            if (t == otSequence) return soDropSequence;
+            return soCount;
+        case cmdQuickObjectSearch: return soCode;
+        default: return soCount;
+    }
+}
+
+} // namespace qv

@@ -1,0 +1,236 @@
+// The dependencies wizard's engine: sixteen operations on one database object (renames, adding
+// and dropping columns and parameters, drops, showing dependencies and the schema object search)
+// that find every object whose code refers to it, mark each reference (TTokenInfo), build the
+// change statements and rewrite and recompile the dependents with a log and a backup script.
+//
+// Safety: every name written into SQL goes through DelimName (the closing delimiter doubled),
+// every value into a literal through QuotedSqlStr; template macros in text form are quoted by
+// context, in bind form (":REFACTORING_NEW_NAME") bound as parameters. An object that must be
+// dropped and created again has its old code in the backup before the DROP; where DDL is
+// transactional (PostgreSQL, SQLite) DROP and CREATE run in one transaction, elsewhere the old
+// code is created again when the new code fails, and a DROP that fails skips the CREATE. Once the
+// main change is made, a later failure says so and names the statement that undoes it.
+//
+// Portable: the Win32 form (win/DependForm) shows what this model holds.
+#pragma once
+#include <cstdint>
+#include <cstdio>
+#include <functional>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "assist/cache/CacheRows.h"
+
+namespace qv {
+
+class TAssistManager;
+class TrfRulesPref;
+
+enum TScanObjType : uint8_t {
+    soProc,
+    soArg,
+    soTable,
+    soColumn,
+    soColumnAdd,
+    soColumnDel,
+    soArgAdd,
+    soArgDel,
+    soDropProc,
+    soDropTable,
+    soCode,
+    soSchema,
+    soSequence,
+    soDropSequence,
+    soSynonym,
+    soDropSynonym,
+    soCount
+};
+
+// Captions and labels of one operation kind; null where the kind has none.
+struct TScanKindInfo {
+    const wchar_t* renameCaption;
+    const wchar_t* depCaption;
+    const wchar_t* lblAccess;
+    const wchar_t* lblObjName;
+    const wchar_t* lblNewName;
+    const wchar_t* lblLog;
+    int level; // the request level that names the object: 2 schema, 3 object, 4 sub-object
+};
+extern const TScanKindInfo kScanKinds[soCount];
+bool IsDropKind(TScanObjType k);
+bool TakesNoNewName(TScanObjType k); // the drop kinds, soColumnDel and soArgDel
+
+// ScanFlags bits.
+enum : uint32_t {
+    sfEditor = 0x1,
+    sfCurDb = 0x2,
+    sfAllDb = 0x4,
+    sfComments = 0x8,
+    sfStrings = 0x10,
+    sfCodeScan = 0x20,
+    sfCmtContext = 0x40,
+    sfLog = 0x100,
+    sfBackup = 0x200,
+    sfDefault = 859,
+};
+
+// One found reference: 0-based character offset and length in the object's code.
+struct TTokenInfo {
+    int pos = 0, len = 0;
+    uint16_t typ = 0;  // 0 replaced, 1 to edit by hand, 2 a usage the operation alters, 3 a search hit
+    uint16_t flag = 0; // kInStrOrCmt, or kind data (255: append " AS " and the new name)
+};
+constexpr uint16_t kInStrOrCmt = 0xEEEE;
+constexpr uint16_t kAppendAlias = 255;
+
+class TdbObjectRec {
+public:
+    std::wstring DDL;   // current code; after an edit or a step, the new code
+    std::wstring svDDL; // the code before any change, once edited or refactored
+    std::wstring name, schema, db;
+    PCacheObject pObj = nullptr;
+    TObjType otype = otNone;
+    TTokenInfo createTok; // "CREATE" or "CREATE OR REPLACE"; len 0 when none
+    std::vector<TTokenInfo> foundPos;
+    int compl_ = 0; // bit 1 selected, bit 4 failed; 2 done
+    bool isRenamed = false;
+
+    void DeleteFound(size_t index);
+    bool HasAutoReplace() const;
+    bool InStrAndCmtOnly() const;
+    int MustBeEdited() const; // 2 a reference to edit by hand, 1 only usages, 0 none
+    bool Done() const { return compl_ == 2; }
+    std::wstring FullName() const; // db.schema.name, empty parts left out
+};
+
+// One log line: kind 0 done, 1 failed, 2 note.
+struct TLogLine {
+    int kind = 0;
+    std::wstring caption, text, longText;
+};
+
+// What the engine asks of the window it runs in; empty members answer for themselves (a
+// question: yes; the message loop: nothing).
+struct TDependUi {
+    std::function<void(const std::wstring&)> info, warning, error;
+    std::function<bool(const std::wstring& caption, const std::wstring& text)> question;
+    std::function<void()> processMessages;
+    std::function<void(const std::wstring& text)> progress;
+    std::function<void(const TLogLine&)> logged;
+    std::function<void(int done, int total)> step; // the change run's place among the records
+    // The editor's text and its replacement (sfEditor); empty: no editor text.
+    std::function<std::wstring()> editorText;
+    std::function<void(const std::wstring&)> setEditorText;
+};
+
+class TDependencies {
+public:
+    // request names the object (levels 1 to 4 as TAssistData.pobj; null for soCode). The
+    // manager must stay connected while the model lives.
+    TDependencies(TAssistManager* am, const TAssistData* request, TScanObjType kind, bool allowRename,
+                  TrfRulesPref* rules = nullptr);
+    ~TDependencies();
+
+    TAssistManager* am;
+    TScanObjType ScanObjType;
+    bool AllowRename;
+    TrfRulesPref* rfPrefs;
+    TDbType dbType = dbOracle;
+    wchar_t delim = L'"';
+    uint32_t ScanFlags = sfDefault;
+    uint32_t serverVsn = 0;
+    std::wstring oldName, newName; // unquoted old name; new name or specification as normalised
+    std::wstring names[5];         // the request's level names, unquoted ("noDB" read as empty)
+    PCacheObject levels[5] = {};
+    TObjType objType = otNone;    // the level 3 object's type
+    int ArgIdx = -1;
+    std::vector<std::unique_ptr<TdbObjectRec>> DepObjs;
+    bool StopScan = false, InProcess = false;
+    int CompletionStatus = 0; // 0 no Refactor, 1 main change pending, 2 main change done
+    int scannedCount = 0;
+    std::vector<TLogLine> log;
+    std::vector<std::wstring> NotSel;
+    std::wstring backupDir; // log and backup files go there (a missing separator is added)
+    std::wstring logFile, backupFile;
+    std::wstring mainStatement, inverseStatement; // of the main change once made
+    bool dbErrorLogged = false;
+    TDependUi ui;
+    TdbObjectRec* CurDBObject = nullptr;
+
+    // Captions: the form's title with its step, the kind's labels.
+    std::wstring Title() const;
+    const TScanKindInfo& Info() const { return kScanKinds[ScanObjType]; }
+    // Sets newName from typed text: trimmed, quoted where the kind needs it (NormalizeNewName).
+    void SetNewName(const std::wstring& typed);
+    // An empty text when the new name passes, else the error to show.
+    std::wstring ValidateNewName() const;
+
+    // Fills DepObjs: the editor text, then the views, routines and triggers of the passing
+    // schemas, each read and scanned. False when cancelled.
+    bool SearchDependencies();
+    // Fills rec.foundPos; true when rec depends on the object.
+    bool ScanObjectCode(TdbObjectRec& rec);
+    // The main change statement; quoteBinds: bind macros as quoted literals (preview, backup).
+    std::wstring MakeObjectScript(bool quoteBinds);
+    // The statement that undoes the main change (empty when none can be built).
+    std::wstring MakeInverseScript();
+    std::wstring ReplacementText(uint16_t flag) const;
+    std::wstring MakeNewDDL(TdbObjectRec& rec, bool headerChange);
+    std::wstring ChangeHeader(const std::wstring& text, TdbObjectRec& rec);
+    // Runs the change: the main change, then every selected record; the log and the backup.
+    bool ApplyChanges();
+    // Template text expanded: $REFACTORING_…$ macros quoted for their context (names as
+    // identifiers, the rest as literals); bind forms are left for ExecuteTemplate.
+    std::wstring ExpandTemplate(const std::wstring& body);
+    // Bind forms (":REFACTORING_OLD_NAME") replaced by their values as SQL literals.
+    std::wstring ReplaceBindMacros(const std::wstring& text);
+    void GetMacroValue(int macroId, std::wstring& value);
+    // The factory rename template of the kind for this database, empty when there is none.
+    std::wstring RenameTemplate() const;
+    // The DROP statement of one object ([schema.]name quoted, PostgreSQL's argument list).
+    std::wstring DropStatement(TObjType t, const std::wstring& schema, const std::wstring& name,
+                               const std::wstring& pgArgs) const;
+    std::wstring Q(const std::wstring& name) const; // quoted for the kind
+    TdbObjectRec* FindTargetRecord();
+    // Drops rec and creates it from newCode (see the opening comment); the log says what happened.
+    bool RecreateObject(TdbObjectRec& rec, const std::wstring& newCode);
+
+private:
+    struct TScan;
+    bool ProcessCatalogueObject(TAssistData& ad, PCacheObject obj);
+    void AddRecord(std::unique_ptr<TdbObjectRec> rec);
+    bool CancelCheck();
+    bool Exec(const std::wstring& sql);
+    bool RunMainChange();
+    bool UpdateRecord(TdbObjectRec& rec);
+    bool NeedsRecreate(const TdbObjectRec& rec) const;
+    void LogLine(int kind, const std::wstring& caption, const std::wstring& text = {},
+                 const std::wstring& longText = {});
+    void LogDbError(const std::wstring& stmt);
+    void BackupStatement(const std::wstring& stmt);
+    void OpenFiles();
+    void ReportMainDone(const std::wstring& what);
+    std::wstring PgArgs(TdbObjectRec* rec);
+    std::wstring QueryText(const std::wstring& sql);
+    std::wstring MySqlColumnLine();
+    std::wstring MySqlShowCreate(TObjType t, const std::wstring& schema, const std::wstring& name);
+    // PostgreSQL: the statement that gives a recreated trigger back its state (empty: enabled).
+    std::wstring PgTriggerStateStatement(TdbObjectRec& rec, std::wstring& table);
+    void SwitchDatabase(const std::wstring& schema);
+    void RestoreDatabase();
+    bool dbChanged_ = false;
+    std::wstring saveDB_, curDB_;
+    std::FILE* logF_ = nullptr;
+    std::FILE* bakF_ = nullptr;
+};
+
+// MySQL: the definition of column col in a SHOW CREATE TABLE text, without its name and the
+// trailing comma ("int(11) NOT NULL AUTO_INCREMENT COMMENT 'x'"); empty when it is not there.
+std::wstring MySqlColumnDefinition(const std::wstring& createTable, const std::wstring& col);
+
+// The kind an explorer or editor command opens (cmdRename by object type, cmdDropObject, …);
+// soCount when the command opens none.
+TScanObjType ScanKindOfCommand(int cmd, TObjType objType, bool subObject);
+
+} // namespace qv

@@ -1,0 +1,464 @@
+// The dependencies wizard's engine on the real PostgreSQL, MariaDB and SQLite servers: a column
+// and a routine renamed with every dependent view and routine rewritten, the backup written before
+// anything is dropped, failures half-way that leave the database as it was or say what was made;
+// and, without a server, the statements, the quoting of template values and the scanner's marks.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+
+#include "assist/cache/AssistCache.h"
+#include "assist/cache/AssistTemplates.h"
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/tests/FactoryManager.h"
+#include "db/tests/DbTestEnv.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/MyFileIO.h"
+#include "foundation/MySysUtils.h"
+#include "refactor/DependUnit.h"
+
+namespace qv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+fs::path WorkDir(const char* leaf) {
+#ifdef _WIN32
+    fs::path p = fs::path("Z:/tmp/qv_depend_wine") / leaf;
+#else
+    fs::path p = fs::temp_directory_path() / "qv_depend" / leaf;
+#endif
+    fs::create_directories(p);
+    return p;
+}
+
+TDbConnInfo SqliteConn() { return SqliteFileConnInfo((WorkDir("db") / "depend.db").generic_string()); }
+
+struct TServer {
+    const char* name;
+    TDbType db;
+    TDbConnInfo (*conn)();
+    std::vector<std::wstring> fixture;
+    std::wstring schema;         // the fixture's schema (MariaDB: its database)
+    std::wstring routine, caller; // a routine reading the column and one calling it (none on SQLite)
+    std::wstring callSql;         // runs the caller
+};
+
+std::vector<TServer> Servers() {
+    return {
+        {"PostgreSQL",
+         dbPostgre,
+         PgConnInfo,
+         {L"DROP SCHEMA IF EXISTS qd CASCADE", L"CREATE SCHEMA qd",
+          L"CREATE TABLE qd.qd_orders(id int, qty int NOT NULL DEFAULT 3, note text)",
+          L"INSERT INTO qd.qd_orders VALUES (1, 5, 'a'), (2, 7, 'b')",
+          L"CREATE VIEW qd.qd_v AS SELECT o.id, o.qty FROM qd.qd_orders o",
+          L"CREATE FUNCTION qd.qd_total() RETURNS bigint LANGUAGE sql AS $$ SELECT sum(qty) FROM qd.qd_orders $$",
+          L"CREATE FUNCTION qd.qd_caller() RETURNS bigint LANGUAGE sql AS $$ SELECT qd.qd_total() + 1 $$",
+          // Same column name, another table: not a dependent.
+          L"CREATE TABLE qd.qd_other(qty int)", L"CREATE VIEW qd.qd_w AS SELECT qty FROM qd.qd_other"},
+         L"qd",
+         L"qd_total",
+         L"qd_caller",
+         L"SELECT qd.qd_caller()"},
+        {"MariaDB",
+         dbMySql,
+         MyConnInfo,
+         {L"DROP DATABASE IF EXISTS qd", L"CREATE DATABASE qd",
+          L"CREATE TABLE qd.qd_orders(id int AUTO_INCREMENT PRIMARY KEY, qty int NOT NULL DEFAULT 3 COMMENT "
+          L"'amount', note varchar(20))",
+          L"INSERT INTO qd.qd_orders(qty, note) VALUES (5, 'a'), (7, 'b')",
+          L"CREATE VIEW qd.qd_v AS SELECT o.id, o.qty FROM qd.qd_orders o",
+          L"CREATE FUNCTION qd.qd_total() RETURNS int READS SQL DATA RETURN (SELECT sum(qty) FROM qd.qd_orders)",
+          L"CREATE PROCEDURE qd.qd_caller() SELECT qd.qd_total() + 1",
+          L"CREATE TABLE qd.qd_other(qty int)", L"CREATE VIEW qd.qd_w AS SELECT qty FROM qd.qd_other"},
+         L"qd",
+         L"qd_total",
+         L"qd_caller",
+         L"CALL qd.qd_caller()"},
+        {"SQLite",
+         dbSqlite,
+         SqliteConn,
+         {L"DROP VIEW IF EXISTS qd_v", L"DROP VIEW IF EXISTS qd_w", L"DROP TABLE IF EXISTS qd_orders",
+          L"DROP TABLE IF EXISTS qd_other", L"DROP TABLE IF EXISTS qd_sales",
+          L"CREATE TABLE qd_orders(id int, qty int NOT NULL DEFAULT 3, note text)",
+          L"INSERT INTO qd_orders VALUES (1, 5, 'a'), (2, 7, 'b')",
+          L"CREATE VIEW qd_v AS SELECT o.id, o.qty FROM qd_orders o", L"CREATE TABLE qd_other(qty int)",
+          L"CREATE VIEW qd_w AS SELECT qty FROM qd_other"},
+         L"main",
+         L"",
+         L"",
+         L""},
+    };
+}
+
+void PrintTo(const TServer& s, std::ostream* os) { *os << s.name; }
+
+struct TDepSuite : TFactoryManager {
+    TServer s;
+    TAssistData ad;
+    std::vector<std::wstring> warnings;
+    void Open(const TServer& srv) {
+        s = srv;
+        ASSERT_TRUE(Connect(s.db, s.conn()));
+        ASSERT_TRUE(Executed(*am, s.fixture));
+        am->cache->Clear(true);
+    }
+    // The request naming schema.object and, when given, its column or parameter.
+    void Request(const std::wstring& object, const std::wstring& sub = {}) {
+        ad = TAssistData();
+        ASSERT_TRUE(am->InitAssistData(ad));
+        ASSERT_TRUE(am->FindObject(s.schema + L"." + object, ad, 0, 2)) << EncodeUtf8(object);
+        ASSERT_NE(ad.pobj[3], nullptr);
+        if (sub.empty()) return;
+        const TObjType t = ad.pobj[3]->OType();
+        ad.qType = t == otTable || t == otView ? qtColumns : qtArgs;
+        am->CacheGetData(ad);
+        ad.pobj[4] = am->cache->FindObj(ad.pobj[3], sub, 0);
+        ASSERT_NE(ad.pobj[4], nullptr) << EncodeUtf8(sub);
+    }
+    std::unique_ptr<TDependencies> Wizard(TScanObjType kind, const std::wstring& newName, const char* dir) {
+        auto w = std::make_unique<TDependencies>(am.get(), &ad, kind, true);
+        w->SetNewName(newName);
+        const fs::path d = WorkDir(dir);
+        for (auto& e : fs::directory_iterator(d)) fs::remove(e.path());
+        // No trailing separator: the files still go inside the folder.
+        w->backupDir = d.wstring();
+        w->ui.warning = [this](const std::wstring& t) { warnings.push_back(t); };
+        return w;
+    }
+    TdbObjectRec* Rec(TDependencies& w, const std::wstring& name) {
+        for (auto& r : w.DepObjs)
+            if (EqualText(r->name, name)) return r.get();
+        return nullptr;
+    }
+    // qty of qd_orders renamed to qty2, its dependents found.
+    std::unique_ptr<TDependencies> SearchedColumnRename(const char* dir) {
+        Request(L"qd_orders", L"qty");
+        auto w = Wizard(soColumn, L"qty2", dir);
+        EXPECT_TRUE(w->SearchDependencies());
+        return w;
+    }
+    // The dependent that is dropped and created: the view (PostgreSQL, SQLite), the function (MariaDB).
+    std::wstring Recreated() const { return s.db == dbMySql ? s.routine : L"qd_v"; }
+    bool Runs(const std::wstring& sql) { return am->dbm->ExecNonQuery(sql); }
+    std::wstring Sch() const { return s.db == dbSqlite ? L"" : s.schema + L"."; }
+};
+
+std::wstring FileText(const std::wstring& path) {
+    std::wstring t;
+    LoadFileText(path, t);
+    return t;
+}
+
+std::wstring LogText(const TDependencies& w) {
+    std::wstring t;
+    for (const TLogLine& l : w.log) t += l.caption + L": " + l.text + L"\n";
+    return t;
+}
+
+class Depend : public ::testing::TestWithParam<TServer> {};
+
+} // namespace
+
+// Renaming a table column: the view reading it and the routine summing it are found (the view of
+// another table with a column of the same name is not), their preview shows the new name, and the
+// change renames the column, rewrites both, and everything still runs. The backup holds the undo
+// of the rename and each object's old code ahead of the DROP that recreates it; MariaDB keeps the
+// column's whole definition.
+TEST_P(Depend, RenameColumnRewritesItsDependents) {
+    TDepSuite r;
+    r.Open(GetParam());
+    const TDbType db = r.s.db;
+    r.Request(L"qd_orders", L"qty");
+    auto w = r.Wizard(soColumn, L"qty2", "rename_col");
+    EXPECT_EQ(w->Title(), L"Refactoring - Rename Column");
+    EXPECT_EQ(w->oldName, L"qty");
+    EXPECT_EQ(w->MakeObjectScript(false), L"ALTER TABLE " + r.s.schema + L".qd_orders RENAME COLUMN qty TO qty2");
+    // The editor's own text is searched and updated as well.
+    std::wstring editor = L"-- report\r\nSELECT o.qty FROM " + r.Sch() + L"qd_orders o";
+    w->ui.editorText = [&] { return editor; };
+    w->ui.setEditorText = [&](const std::wstring& t) { editor = t; };
+    ASSERT_TRUE(w->SearchDependencies());
+    ASSERT_FALSE(w->DepObjs.empty());
+    EXPECT_TRUE(w->DepObjs.front()->name.empty()); // the editor text comes first
+    TdbObjectRec* v = r.Rec(*w, L"qd_v");
+    std::wstring found;
+    for (auto& d : w->DepObjs) found += d->FullName() + L" ";
+    ASSERT_NE(v, nullptr) << EncodeUtf8(found);
+    EXPECT_EQ(r.Rec(*w, L"qd_w"), nullptr);
+    EXPECT_EQ(r.Rec(*w, L"qd_other"), nullptr);
+    ASSERT_FALSE(v->foundPos.empty());
+    for (const TTokenInfo& t : v->foundPos) {
+        SCOPED_TRACE(EncodeUtf8(v->DDL));
+        std::wstring at = v->DDL.substr(static_cast<size_t>(t.pos), static_cast<size_t>(t.len));
+        if (at.size() > 2 && at[0] == L'`') at = at.substr(1, at.size() - 2);
+        EXPECT_TRUE(EqualText(at, L"qty") || t.len == 0);
+    }
+    EXPECT_EQ(v->compl_ & 1, 1);
+    TdbObjectRec preview = *v;
+    EXPECT_NE(w->MakeNewDDL(preview, false).find(L"qty2"), std::wstring::npos);
+    if (!r.s.routine.empty()) {
+        TdbObjectRec* f = r.Rec(*w, r.s.routine);
+        ASSERT_NE(f, nullptr) << EncodeUtf8(found) << w->scannedCount;
+        EXPECT_EQ(f->foundPos.size(), 1u) << EncodeUtf8(f->DDL);
+        EXPECT_EQ(r.Rec(*w, r.s.caller), nullptr); // it calls the routine, not the column
+    }
+
+    auto searchPath = [&] {
+        std::wstring p;
+        if (db == dbPostgre) EXPECT_TRUE(ExecuteTemplate(*r.am, L"SHOW search_path", &p, nullptr));
+        return p;
+    };
+    const std::wstring pathBefore = searchPath();
+    ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    // The session keeps its settings, whatever the objects' code set on the way.
+    EXPECT_EQ(searchPath(), pathBefore);
+    EXPECT_TRUE(r.Runs(L"SELECT qty2 FROM " + r.Sch() + L"qd_orders")) << EncodeUtf8(r.am->dbm->lastError);
+    // MariaDB's view names its columns by alias: the alias stays, the view keeps its column.
+    const std::wstring viewCol = db == dbMySql ? L"qty" : L"qty2";
+    EXPECT_TRUE(r.Runs(L"SELECT id, " + viewCol + L" FROM " + r.Sch() + L"qd_v")) << EncodeUtf8(r.am->dbm->lastError);
+    if (!r.s.callSql.empty()) {
+        EXPECT_TRUE(r.Runs(r.s.callSql)) << EncodeUtf8(r.am->dbm->lastError);
+    }
+    EXPECT_TRUE(v->Done());
+    EXPECT_EQ(editor, L"-- report\r\nSELECT o.qty2 FROM " + r.Sch() + L"qd_orders o");
+    const std::wstring log = LogText(*w);
+    EXPECT_NE(log.find(L"Refactoring operation: Refactoring - Rename Column."), std::wstring::npos);
+    EXPECT_NE(log.find(L"Status: Updated "), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_EQ(w->log.back().caption, L"End work");
+
+    // The files went inside the chosen folder.
+    ASSERT_FALSE(w->backupFile.empty());
+    ASSERT_FALSE(w->logFile.empty());
+    EXPECT_EQ(fs::path(w->backupFile).parent_path(), fs::path(w->backupDir));
+    const std::wstring bak = FileText(w->backupFile);
+    EXPECT_NE(bak.find(L"RENAME COLUMN qty2 TO qty"), std::wstring::npos) << EncodeUtf8(bak);
+    const size_t oldView = bak.find(db == dbMySql ? L"`o`.`qty` AS" : L"o.qty");
+    EXPECT_NE(oldView, std::wstring::npos) << EncodeUtf8(bak);
+    EXPECT_NE(FileText(w->logFile).find(L"Start work: "), std::wstring::npos);
+
+    if (db == dbMySql) {
+        // Nothing of the definition is lost by the rename.
+        TDependencies q(r.am.get(), &r.ad, soColumn, true);
+        std::wstring res;
+        ASSERT_TRUE(ExecuteTemplate(*r.am, L"SHOW CREATE TABLE qd.qd_orders", &res, nullptr));
+        EXPECT_NE(res.find(L"`qty2` int(11) NOT NULL DEFAULT 3 COMMENT 'amount'"), std::wstring::npos)
+            << EncodeUtf8(res);
+    }
+}
+
+// Renaming a routine: the routine that calls it is rewritten to call the new name and still runs;
+// the old name is gone. PostgreSQL renames in place; MariaDB creates the routine under the new name
+// and drops the old one. SQLite has no routines: a table rename with its view stands in.
+TEST_P(Depend, RenameRoutineRewritesItsCallers) {
+    TDepSuite r;
+    r.Open(GetParam());
+    const TDbType db = r.s.db;
+    if (db == dbSqlite) {
+        r.Request(L"qd_orders");
+        auto w = r.Wizard(soTable, L"qd_sales", "rename_tbl");
+        ASSERT_TRUE(w->SearchDependencies());
+        ASSERT_NE(r.Rec(*w, L"qd_v"), nullptr);
+        ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+        EXPECT_TRUE(r.Runs(L"SELECT id, qty FROM qd_v")) << EncodeUtf8(r.am->dbm->lastError);
+        EXPECT_TRUE(r.Runs(L"SELECT * FROM qd_sales"));
+        EXPECT_FALSE(r.Runs(L"SELECT * FROM qd_orders"));
+        return;
+    }
+    r.Request(r.s.routine);
+    auto w = r.Wizard(soProc, L"qd_sum", "rename_fn");
+    ASSERT_TRUE(w->SearchDependencies());
+    TdbObjectRec* c = r.Rec(*w, r.s.caller);
+    ASSERT_NE(c, nullptr) << EncodeUtf8(LogText(*w));
+    ASSERT_EQ(c->foundPos.size(), 1u);
+    EXPECT_EQ(c->DDL.substr(static_cast<size_t>(c->foundPos[0].pos), 8), L"qd_total");
+    ASSERT_TRUE(w->ApplyChanges()) << EncodeUtf8(LogText(*w));
+    const std::wstring call = db == dbMySql ? L"CALL qd.qd_caller()" : L"SELECT qd.qd_caller()";
+    EXPECT_TRUE(r.Runs(call)) << EncodeUtf8(r.am->dbm->lastError + L"\n" + LogText(*w));
+    EXPECT_TRUE(r.Runs(L"SELECT qd.qd_sum()"));
+    EXPECT_FALSE(r.Runs(L"SELECT qd.qd_total()"));
+    EXPECT_NE(c->DDL.find(L"qd_sum"), std::wstring::npos);
+    const std::wstring bak = FileText(w->backupFile);
+    EXPECT_NE(bak.find(L"/* rename qd_sum => qd_total */"), std::wstring::npos) << EncodeUtf8(bak);
+}
+
+// A dependent whose new code the server refuses: it keeps its old code (one transaction on
+// PostgreSQL and SQLite; on MariaDB the routine's old code is created again), and the status says
+// that the column was renamed and how to undo it instead of "No changes made".
+TEST_P(Depend, AFailedRecreateKeepsTheOldCodeAndReportsTheMainChange) {
+    TDepSuite r;
+    r.Open(GetParam());
+    const TDbType db = r.s.db;
+    auto w = r.SearchedColumnRename("fail_recreate");
+    TdbObjectRec* victim = r.Rec(*w, r.Recreated());
+    ASSERT_NE(victim, nullptr);
+    const std::wstring oldCode = victim->DDL;
+    victim->svDDL = victim->DDL; // edited by hand, badly
+    victim->DDL = db == dbMySql ? L"CREATE FUNCTION qd.qd_total() RETURNS int RETURN (SELEC 1)"
+                                : L"CREATE VIEW " + r.Sch() + L"qd_v AS SELEC broken";
+    EXPECT_FALSE(w->ApplyChanges());
+    const std::wstring log = LogText(*w);
+    EXPECT_NE(log.find(L"failed 1 object"), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_NE(log.find(L"The main change was made"), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_NE(log.find(L"RENAME COLUMN qty2 TO qty"), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_EQ(log.find(L"No changes made"), std::wstring::npos);
+    if (db == dbMySql) {
+        EXPECT_NE(log.find(L"Restore object qd.qd_total"), std::wstring::npos) << EncodeUtf8(log);
+        EXPECT_TRUE(r.Runs(L"SELECT qd.qd_total()")); // it exists again (its body names the old column)
+    } else {
+        EXPECT_NE(log.find(L"rolled back"), std::wstring::npos) << EncodeUtf8(log);
+        EXPECT_TRUE(r.Runs(L"SELECT * FROM " + r.Sch() + L"qd_v")) << EncodeUtf8(r.am->dbm->lastError);
+    }
+    // The old code was saved before the DROP.
+    const std::wstring bak = FileText(w->backupFile);
+    const size_t mark = bak.find(L"/* Recreate object ");
+    ASSERT_NE(mark, std::wstring::npos) << EncodeUtf8(bak);
+    std::wstring firstLine = oldCode.substr(0, oldCode.find(L'\r'));
+    EXPECT_NE(bak.find(firstLine, mark), std::wstring::npos) << EncodeUtf8(bak);
+}
+
+// A DROP that fails (the object went away behind the wizard's back) skips the CREATE: no object is
+// made from the new code.
+TEST_P(Depend, AFailedDropSkipsTheCreate) {
+    TDepSuite r;
+    r.Open(GetParam());
+    const TDbType db = r.s.db;
+    auto w = r.SearchedColumnRename("fail_drop");
+    ASSERT_NE(r.Rec(*w, r.Recreated()), nullptr);
+    ASSERT_TRUE(r.Runs(db == dbMySql ? L"DROP FUNCTION qd.qd_total" : L"DROP VIEW " + r.Sch() + L"qd_v"));
+    EXPECT_FALSE(w->ApplyChanges());
+    const std::wstring log = LogText(*w);
+    EXPECT_NE(log.find(L"Drop object "), std::wstring::npos) << EncodeUtf8(log);
+    EXPECT_FALSE(r.Runs(db == dbMySql ? L"SELECT qd.qd_total()" : L"SELECT * FROM " + r.Sch() + L"qd_v"));
+}
+
+// A PostgreSQL trigger that is dropped and created again keeps its disabled state.
+TEST(DependPg, ARecreatedTriggerKeepsItsEnabledState) {
+    TDepSuite r;
+    r.Open(Servers()[0]);
+    ASSERT_TRUE(Executed(*r.am, std::vector<std::wstring>{
+                                    L"CREATE FUNCTION qd.qd_trg() RETURNS trigger LANGUAGE plpgsql AS $$ BEGIN "
+                                    L"NEW.qty := NEW.qty + 1; RETURN NEW; END $$",
+                                    L"CREATE TRIGGER qd_t BEFORE INSERT ON qd.qd_orders FOR EACH ROW EXECUTE "
+                                    L"FUNCTION qd.qd_trg()",
+                                    L"ALTER TABLE qd.qd_orders DISABLE TRIGGER qd_t"}));
+    r.Request(L"qd_orders", L"qty");
+    TDependencies w(r.am.get(), &r.ad, soColumn, true);
+    TdbObjectRec rec;
+    rec.name = L"qd_t";
+    rec.schema = L"qd";
+    rec.otype = otTrigger;
+    rec.DDL = L"CREATE TRIGGER qd_t BEFORE INSERT ON qd.qd_orders FOR EACH ROW EXECUTE FUNCTION qd.qd_trg()";
+    ASSERT_TRUE(w.RecreateObject(rec, rec.DDL)) << EncodeUtf8(LogText(w));
+    std::wstring res;
+    ASSERT_TRUE(ExecuteTemplate(*r.am, L"SELECT tgenabled FROM pg_trigger WHERE tgname = 'qd_t'", &res, nullptr));
+    EXPECT_NE(res.find(L"D"), std::wstring::npos) << EncodeUtf8(res);
+}
+
+INSTANTIATE_TEST_SUITE_P(Servers, Depend, ::testing::ValuesIn(Servers()),
+                         [](const ::testing::TestParamInfo<TServer>& i) { return std::string(i.param.name); });
+
+// ---- Without a server ----
+
+namespace {
+
+// A model over names alone: no connection.
+std::unique_ptr<TDependencies> Offline(TDbType db, TScanObjType kind, std::vector<std::wstring> levelNames) {
+    auto w = std::make_unique<TDependencies>(nullptr, nullptr, kind, true);
+    w->dbType = db;
+    w->delim = GetDelimChar(db) ? GetDelimChar(db) : L'"';
+    for (size_t i = 0; i < levelNames.size() && i < 4; ++i) w->names[i + 1] = levelNames[i];
+    w->oldName = w->names[kScanKinds[kind].level];
+    return w;
+}
+
+} // namespace
+
+// Names that come from the catalogue or the user are quoted as identifiers, the closing delimiter
+// doubled, wherever a template or a statement writes them; values that go into literals have their
+// quotes doubled. A Sybase ASE object is always dropped by owner and name.
+TEST(DependStatements, NamesAndValuesAreQuotedForTheirContext) {
+    auto w = Offline(dbPostgre, soTable, {L"db", L"sales", L"x\"; DROP TABLE t; --"});
+    w->SetNewName(L"new\"name");
+    EXPECT_EQ(w->MakeObjectScript(false),
+              L"ALTER TABLE sales.\"x\"\"; DROP TABLE t; --\" RENAME TO \"new\"\"name\"");
+    EXPECT_EQ(w->ReplaceBindMacros(L"SELECT 1 WHERE n = :REFACTORING_OLD_NAME AND m = ':x'::text"),
+              L"SELECT 1 WHERE n = 'x\"; DROP TABLE t; --' AND m = ':x'::text");
+    auto q = Offline(dbMySql, soColumn, {L"", L"shop", L"t", L"c"});
+    q->oldName = L"it's";
+    EXPECT_EQ(q->ReplaceBindMacros(L":REFACTORING_OLD_NAME"), L"N'it''s'");
+    EXPECT_EQ(q->ExpandTemplate(L"ALTER TABLE $REFACTORING_SCHEMA$.$REFACTORING_OBJECT$"), L"ALTER TABLE shop.t");
+    q->names[3] = L"a`b";
+    EXPECT_EQ(q->ExpandTemplate(L"$REFACTORING_OBJECT$"), L"`a``b`");
+
+    auto ase = Offline(dbSybASE, soDropTable, {L"pubs", L"dbo", L"v1"});
+    EXPECT_EQ(ase->DropStatement(otView, L"dbo", L"v1", L""), L"DROP VIEW dbo.v1");
+    EXPECT_EQ(ase->DropStatement(otProc, L"fred", L"my p]x", L""), L"DROP PROCEDURE fred.[my p]]x]");
+    auto pg = Offline(dbPostgre, soDropProc, {L"db", L"s", L"f"});
+    EXPECT_EQ(pg->DropStatement(otFunc, L"s", L"f", L"a integer"), L"DROP FUNCTION s.f(a integer)");
+}
+
+// A MySQL column's whole definition read from its CREATE TABLE text: what a rename by CHANGE
+// COLUMN writes after the new name.
+TEST(DependStatements, MySqlColumnDefinitionKeepsEverythingButTheName) {
+    const std::wstring ct = L"CREATE TABLE `t` (\n  `id` int(11) NOT NULL AUTO_INCREMENT,\n"
+                            L"  `qty` int(11) NOT NULL DEFAULT 3 COMMENT 'amount, total',\n"
+                            L"  `note` varchar(20) COLLATE utf8mb4_bin DEFAULT NULL,\n  PRIMARY KEY (`id`)\n)";
+    EXPECT_EQ(MySqlColumnDefinition(ct, L"id"), L"int(11) NOT NULL AUTO_INCREMENT");
+    EXPECT_EQ(MySqlColumnDefinition(ct, L"QTY"), L"int(11) NOT NULL DEFAULT 3 COMMENT 'amount, total'");
+    EXPECT_EQ(MySqlColumnDefinition(ct, L"note"), L"varchar(20) COLLATE utf8mb4_bin DEFAULT NULL");
+    EXPECT_EQ(MySqlColumnDefinition(ct, L"missing"), L"");
+}
+
+// The scanner's marks in code without a server: what is replaced, what only a comment or a string
+// mentions, and what is left because it reads another table or is an alias.
+TEST(DependScanner, MarksReferencesByTheirPlace) {
+    struct Case {
+        TDbType db;
+        TScanObjType kind;
+        std::vector<std::wstring> levels;
+        std::wstring code;
+        std::vector<std::wstring> marked; // the texts of the typ-0 references outside comments/strings
+        int inCommentsOrStrings;
+    } cases[] = {
+        {dbMySql, soColumn, {L"", L"shop", L"orders", L"qty"},
+         L"CREATE VIEW `v` AS select `o`.`id` AS `id`,`o`.`qty` AS `qty` from `shop`.`orders` `o`", {L"`qty`"}, 0},
+        {dbPostgre, soColumn, {L"db", L"s", L"orders", L"qty"},
+         L"CREATE VIEW s.v AS SELECT qty FROM s.other UNION ALL SELECT qty FROM s.orders", {L"qty"}, 0},
+        {dbPostgre, soColumn, {L"db", L"s", L"orders", L"qty"},
+         L"CREATE FUNCTION s.f() RETURNS int LANGUAGE sql AS $b$ -- qty here\nSELECT max(o.qty) FROM s.orders o "
+         L"WHERE note = 'qty' $b$",
+         {L"qty"}, 2},
+        {dbPostgre, soProc, {L"db", L"s", L"calc"},
+         L"CREATE VIEW s.v AS SELECT s.calc(1), other.calc(2), calcx(3)", {L"calc"}, 0},
+        {dbSqlite, soTable, {L"", L"main", L"orders"},
+         L"CREATE TRIGGER t AFTER INSERT ON orders BEGIN UPDATE orders SET qty = 1; END", {L"orders", L"orders"}, 0},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(EncodeUtf8(c.code));
+        auto w = Offline(c.db, c.kind, c.levels);
+        TdbObjectRec rec;
+        rec.DDL = c.code;
+        rec.name = L"v";
+        rec.schema = c.levels[1];
+        rec.db = c.levels[0];
+        rec.otype = c.code.find(L"TRIGGER") != std::wstring::npos ? otTrigger : otView;
+        EXPECT_TRUE(w->ScanObjectCode(rec));
+        std::vector<std::wstring> marked;
+        int cs = 0;
+        for (const TTokenInfo& t : rec.foundPos) {
+            if (t.flag == kInStrOrCmt) {
+                ++cs;
+                continue;
+            }
+            EXPECT_EQ(t.typ, 0);
+            marked.push_back(c.code.substr(static_cast<size_t>(t.pos), static_cast<size_t>(t.len)));
+        }
+        EXPECT_EQ(marked, c.marked);
+        EXPECT_EQ(cs, c.inCommentsOrStrings);
+        EXPECT_GT(rec.createTok.len, 0);
+    }
+}
+
+} // namespace qv

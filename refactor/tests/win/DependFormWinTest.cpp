@@ -1,0 +1,161 @@
+// The dependencies wizard under Wine on the real PostgreSQL server: renaming a table column from
+// the options page through the tree of dependents with their preview marks to the change and its
+// log; the check boxes of the tree follow their parents; the pictures are left for review.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <commctrl.h>
+
+#include <filesystem>
+
+#include "Scintilla.h"
+
+#include "assist/cache/AssistCache.h"
+#include "assist/cache/tests/FactoryManager.h"
+#include "db/tests/DbTestEnv.h"
+#include "foundation/Global.h"
+#include "refactor/win/DependForm.h"
+#include "tools/pngshot/PngShot.h"
+#include "ui/win/BaseForm.h"
+
+namespace qv {
+
+namespace {
+
+namespace fs = std::filesystem;
+
+TTreeNode* FindNode(TTreeView* tv, const std::wstring& text) {
+    std::function<TTreeNode*(TTreeNode*)> find = [&](TTreeNode* n) -> TTreeNode* {
+        if (n->Text == text) return n;
+        for (int i = 0; i < n->Count(); ++i)
+            if (TTreeNode* r = find(n->Item(i))) return r;
+        return nullptr;
+    };
+    for (int i = 0; i < tv->TopCount(); ++i)
+        if (TTreeNode* r = find(tv->TopItem(i))) return r;
+    return nullptr;
+}
+
+int Indicator(HWND memo, int indic, int utf16Pos) {
+    const LRESULT p = ::SendMessageW(memo, SCI_POSITIONRELATIVECODEUNITS, 0, utf16Pos);
+    return int(::SendMessageW(memo, SCI_INDICATORVALUEAT, indic, p));
+}
+
+void Repaint(HWND w) {
+    ::RedrawWindow(w, nullptr, nullptr, RDW_FRAME | RDW_INVALIDATE | RDW_ALLCHILDREN | RDW_UPDATENOW);
+    PumpQueued();
+}
+
+class DependWin : public testing::Test {
+protected:
+    fs::path ini = fs::temp_directory_path() / ("qv_depend_" + std::to_string(::GetCurrentProcessId()) + ".ini");
+    void SetUp() override { SetFormsIniFileName(ini.wstring()); }
+    void TearDown() override {
+        if (TfmDependencies* f = OpenDependencies()) delete f;
+        SetFormsIniFileName(L"");
+        fs::remove(ini);
+    }
+};
+
+} // namespace
+
+TEST_F(DependWin, RenameAColumnThroughTheWizard) {
+    TFactoryManager m;
+    ASSERT_TRUE(m.Connect(dbPostgre, PgConnInfo()));
+    ASSERT_TRUE(Executed(*m.am, std::vector<std::wstring>{
+                                    L"DROP SCHEMA IF EXISTS qdw CASCADE", L"CREATE SCHEMA qdw",
+                                    L"CREATE TABLE qdw.orders(id int, qty int)",
+                                    L"CREATE VIEW qdw.order_qty AS SELECT o.id, o.qty FROM qdw.orders o",
+                                    L"CREATE FUNCTION qdw.total() RETURNS bigint LANGUAGE sql AS $$ SELECT sum(qty) "
+                                    L"FROM qdw.orders $$"}));
+    m.am->cache->Clear(true);
+    TAssistData ad;
+    ASSERT_TRUE(m.am->InitAssistData(ad));
+    ASSERT_TRUE(m.am->FindObject(L"qdw.orders", ad, 0, 2));
+    ad.qType = qtColumns;
+    m.am->CacheGetData(ad);
+    ad.pobj[4] = m.am->cache->FindObj(ad.pobj[3], L"qty", 0);
+    ASSERT_NE(ad.pobj[4], nullptr);
+    ad.filter = L"qty_total";
+    const fs::path dir = fs::path("Z:/tmp/qv_depend_wine/form");
+    fs::create_directories(dir);
+
+    ShowDependencies(m.am.get(), &ad, soColumn, true);
+    TfmDependencies* f = OpenDependencies();
+    ASSERT_NE(f, nullptr);
+    f->model->backupDir = dir.wstring();
+    f->cbBackupDir->SetText(dir.wstring());
+    EXPECT_EQ(f->edNewName->GetText(), L"qty_total");
+    EXPECT_EQ(f->model->newName, L"qty_total");
+    EXPECT_EQ(f->Caption(), L"Refactoring - Rename Column - Step 1 of 3");
+    EXPECT_TRUE(f->cbCurDb->Checked());
+    EXPECT_TRUE(f->btnNext->Enabled());
+    EXPECT_FALSE(f->btnBack->Enabled());
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_options.png", f->Handle());
+
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 1);
+    EXPECT_EQ(f->Caption(), L"Refactoring - Rename Column - Step 2 of 3");
+    EXPECT_EQ(f->btnNext->Caption(), L"Refactor");
+    TTreeNode* view = FindNode(f->TV, L"order_qty");
+    TTreeNode* fn = FindNode(f->TV, L"total");
+    ASSERT_NE(view, nullptr);
+    ASSERT_NE(fn, nullptr);
+    EXPECT_EQ(f->NodeState(view), 2);
+    EXPECT_EQ(f->NodeState(view->Parent()), 2);
+    // Unchecking the schema unchecks its objects; checking it again checks them.
+    f->ToggleNode(view->Parent());
+    EXPECT_EQ(f->NodeState(view), 1);
+    EXPECT_EQ(f->NodeState(fn), 1);
+    f->ToggleNode(fn);
+    EXPECT_EQ(f->NodeState(view->Parent()), 3);
+    f->ToggleNode(view);
+    EXPECT_EQ(f->NodeState(view->Parent()), 2);
+
+    f->TV->SetSelected(view);
+    ASSERT_EQ(f->TV->Selected(), view);
+    ASSERT_NE(view->Data, nullptr);
+    f->TVChange();
+    const std::wstring text = f->PreviewText();
+    const size_t old = text.find(L"o.qty");
+    ASSERT_NE(old, std::wstring::npos) << EncodeUtf8(text);
+    EXPECT_EQ(text.compare(old + 5, 9, L"qty_total"), 0) << EncodeUtf8(text); // inserted after the old name
+    EXPECT_EQ(Indicator(f->rEdit, 20, int(old) + 2), 1);       // the old name: to be replaced
+    EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 6), 1);       // the new one: inserted
+    EXPECT_EQ(Indicator(f->rEdit, 21, int(old) + 1), 0);
+    f->SetWidth(900);
+    Repaint(f->Handle());
+    // The tree's checked state image is drawn: a dark pixel of the tick inside the box.
+    RECT ir{};
+    *reinterpret_cast<HTREEITEM*>(&ir) = view->ItemId();
+    ASSERT_TRUE(::SendMessageW(f->TV->Handle(), TVM_GETITEMRECT, TRUE, reinterpret_cast<LPARAM>(&ir)));
+    bool dark = false;
+    for (int x = ir.left - 18; x < ir.left - 2 && !dark; ++x)
+        for (int y = ir.top; y < ir.bottom && !dark; ++y) {
+            const COLORREF c = ScreenPixel(f->TV->Handle(), x, y);
+            dark = GetRValue(c) < 80 && GetGValue(c) < 80 && GetBValue(c) < 80;
+        }
+    EXPECT_TRUE(dark);
+    SaveWindowPng(L"depend_wizard_tree.png", f->Handle());
+
+    f->btnNextClick();
+    ASSERT_EQ(f->page, 2);
+    EXPECT_GE(f->logList->ItemCount(), 5);
+    bool status = false;
+    for (int i = 0; i < f->logList->ItemCount(); ++i)
+        status |= f->logList->Items(i)->Caption == L" Status";
+    EXPECT_TRUE(status);
+    EXPECT_TRUE(f->IsCompleted());
+    EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT qty_total FROM qdw.order_qty"));
+    EXPECT_TRUE(m.am->dbm->ExecNonQuery(L"SELECT qdw.total()"));
+    Repaint(f->Handle());
+    SaveWindowPng(L"depend_wizard_result.png", f->Handle());
+
+    // The connection's manager going away closes the wizard, which no longer reaches it.
+    ::SendMessageW(f->Handle(), WM_APP_TOOLNOTIFY, 3, reinterpret_cast<LPARAM>(m.am.get()));
+    EXPECT_EQ(f->model->am, nullptr);
+    EXPECT_TRUE(PumpUntil([] { return OpenDependencies() == nullptr; }, 5000));
+}
+
+} // namespace qv

@@ -1,0 +1,109 @@
+// The dependencies wizard: one modeless form per process over the TDependencies model. Page
+// "Options" (scan and backup options), page "ObjTree" (the found objects with check boxes and the
+// code preview with every change marked) and, for the operations that change the database, page
+// "Result" (the log). Back, Next (Refactor on the tree page), Cancel and Close below.
+#pragma once
+#include <windows.h>
+
+#include <memory>
+#include <string>
+
+#include "refactor/DependUnit.h"
+#include "ui/win/BaseForm.h"
+
+namespace qv {
+
+class TfmDependencies : public TBaseForm {
+    QV_CLASS(TfmDependencies, TBaseForm)
+public:
+    explicit TfmDependencies(TComponent* owner);
+    ~TfmDependencies() override;
+
+    std::unique_ptr<TDependencies> model;
+    // Name panel.
+    TLabel* lblAccess = nullptr;
+    TEdit* edSchema = nullptr;
+    TLabel* lblObjName = nullptr;
+    TEdit* edObjName = nullptr;
+    TLabel* lblNewName = nullptr;
+    TEdit* edNewName = nullptr;
+    // Pages.
+    TPanel* pgOptions = nullptr;
+    TPanel* pgTree = nullptr;
+    TPanel* pgResult = nullptr;
+    TGroupBox* gbScanOptions = nullptr;
+    TLabel* lblScanWarning = nullptr;
+    TLabel* lblSearchMeth = nullptr;
+    TComboBox* cbSearchAll = nullptr;
+    TCheckBox* cbCurDb = nullptr;
+    TCheckBox* cbAllDB = nullptr;
+    TCheckBox* cbCmt = nullptr;
+    TCheckBox* cbString = nullptr;
+    TCheckBox* cbCmtCtx = nullptr;
+    TCheckBox* cbEditor = nullptr;
+    TGroupBox* gbRenameOptions = nullptr;
+    TLabel* Label2 = nullptr;
+    TComboBox* cbBackupDir = nullptr;
+    TButton* btnSave = nullptr;
+    TCheckBox* cbDoLog = nullptr;
+    TCheckBox* cbDoBackup = nullptr;
+    TLabel* pSearchWarning = nullptr;
+    TTreeView* TV = nullptr;
+    TLabel* lblScanProgress = nullptr;
+    HWND rEdit = nullptr; // the preview memo
+    TLabel* lblLog = nullptr;
+    TLabel* lblComplete = nullptr;
+    TProgressBar* PB = nullptr;
+    TListView* logList = nullptr;
+    TButton* btnBack = nullptr;
+    TButton* btnNext = nullptr;
+    TButton* btnCancel = nullptr;
+    TButton* btnClose = nullptr;
+    int page = 0;
+    HWND targetWnd = nullptr; // the editor target it was opened from
+
+    // Sets the captions and options from the model; page 0.
+    void Setup();
+    void SetPage(int newPage);
+    void UpdateButtons();
+    bool IsCompleted() const;
+    void btnNextClick();
+    void btnBackClick();
+    // The preview of the selected node.
+    void TVChange();
+    // The node's check state image (0 none, 1 unchecked, 2 checked, 3 mixed, 4 must be edited,
+    // 5 only usages or comment/string hits).
+    int NodeState(TTreeNode* n) const;
+    void SetNodeCheck(TTreeNode* n, bool checked);
+    void ToggleNode(TTreeNode* n);
+    bool IsLockedNode(TTreeNode* n) const;
+    std::wstring PreviewText() const;
+    // The marks on the preview: [start, end) ranges in the memo text by style 1, 2, 3.
+    struct TMark {
+        int style, pos, len;
+    };
+    std::vector<TMark> marks;
+    void WndProc(TMessage& m) override;
+    void SaveState(TIniFile& ini) override;
+    void LoadState(const TIniFile& ini) override;
+
+private:
+    void Layout();
+    void FillTree();
+    void ShowChangeMarks(TdbObjectRec& rec);
+    void UpdateParentState(TTreeNode* n);
+    void ReadFlags();
+    void WriteFlags();
+    HIMAGELIST states_ = nullptr;
+    HIMAGELIST statusImages_ = nullptr;
+};
+
+// Opens the wizard for the request's object (null: the schema object search) on am's connection;
+// rename: the operation changes the database. An open wizard that is not completed is replaced
+// only when the user agrees.
+void ShowDependencies(TAssistManager* am, TAssistData* request, TScanObjType kind, bool rename,
+                      TrfRulesPref* rules = nullptr);
+// The wizard open now (tests drive it), else nullptr.
+TfmDependencies* OpenDependencies();
+
+} // namespace qv
