@@ -1,0 +1,324 @@
+// The resident server, the hook library and the 64-bit hook server run as a user runs them:
+// the real programs of the build, host programs started after them (the test host and Wine's
+// own notepad), and the window messages of the product's protocol between them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "attach/tests/win/TestOptions.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Global.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT WM_APP_TRAYICON = 0x8103, WM_APP_RELOADPREFS = 0x810C, WM_APP_STATISTICS = 0x810F,
+               WM_APP_COMMANDSTATE = 0x8119, WM_APP_GETTARGETINTF = 0x811B;
+// WM_APP_COMMANDSTATE answers the state + 1: 1 enabled, 2 alternate (suspended).
+constexpr int kCsEnabled = 1, kCsAlternate = 2;
+
+std::wstring WinPath(const char* unixPath) {
+    std::wstring p(unixPath, unixPath + strlen(unixPath));
+    for (wchar_t& c : p)
+        if (c == L'/') c = L'\\';
+    return p[0] == L'\\' ? L"Z:" + p : p;
+}
+
+struct Proc {
+    PROCESS_INFORMATION pi{};
+    bool Start(const std::wstring& exe, const std::wstring& args) {
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        std::wstring cmd = L"\"" + exe + L"\" " + args;
+        return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+    }
+    bool Alive() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+    // The exit code once it ended within ms; 999 when it still runs.
+    DWORD WaitExit(DWORD ms) {
+        DWORD code = 999;
+        if (!PumpUntil([&] { return !Alive(); }, ms)) return code;
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+    ~Proc() {
+        if (!pi.hProcess) return;
+        if (Alive()) ::TerminateProcess(pi.hProcess, 997);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+    }
+};
+
+// The first top-level window of process pid of that class (and title, when given).
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
+    struct Find {
+        DWORD pid;
+        const wchar_t *cls, *title;
+        HWND found;
+    } f{pid, cls, title, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM l) CALLBACK -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            DWORD p = 0;
+            ::GetWindowThreadProcessId(w, &p);
+            wchar_t c[64] = {}, t[64] = {};
+            ::GetClassNameW(w, c, 64);
+            ::GetWindowTextW(w, t, 64);
+            if (p == f->pid && _wcsicmp(c, f->cls) == 0 && (!f->title || wcscmp(t, f->title) == 0)) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+HWND WaitTopWindow(DWORD pid, const wchar_t* cls, const wchar_t* title, DWORD ms = 10000) {
+    HWND w = nullptr;
+    PumpUntil([&] { return (w = TopWindowOf(pid, cls, title)) != nullptr; }, ms);
+    return w;
+}
+
+HWND ClientOf(DWORD pid, DWORD ms = 10000) { return WaitTopWindow(pid, ClientWndClass, ClientWndTitle, ms); }
+
+bool IsTarget(HWND w) {
+    DWORD_PTR r = 0;
+    return ::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) && r;
+}
+
+// The "Suspend" command's state in a target: csAlternate while suspended.
+int SuspendState(HWND w) {
+    DWORD_PTR r = 99;
+    ::SendMessageTimeoutW(w, WM_APP_COMMANDSTATE, cmdSuspend, 0, SMTO_ABORTIFHUNG, 1000, &r);
+    return static_cast<int>(r);
+}
+
+bool Eventually(const std::function<bool()>& f, DWORD ms = 10000) { return PumpUntil(f, ms); }
+
+// The per-user options of the engine's version with one target for the test host and notepad,
+// and only those two programs allowed as hosts; put back as they were afterwards.
+class UserOptions {
+public:
+    explicit UserOptions(const std::wstring& classes = L"") {
+        InstallWin32Seams();
+        ResetFolderCaches();
+        dir_ = fs::path(GetUserRootDir()) / "9.0";
+        options_ = dir_ / "Quorvane.qvs";
+        had_ = fs::exists(options_);
+        fs::remove(dir_ / "Quorvane.qvs.saved");
+        if (had_) fs::copy_file(options_, dir_ / "Quorvane.qvs.saved");
+        ok = Write(classes);
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, ProductRegKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
+                          &key_, nullptr);
+        const wchar_t allow[] = L"qv_testhost.exe;notepad.exe";
+        ok = ok && key_ &&
+             ::RegSetValueExW(key_, RegAllowTargets, 0, REG_SZ, reinterpret_cast<const BYTE*>(allow), sizeof(allow)) ==
+                 ERROR_SUCCESS;
+    }
+    // classes: the target's window classes, empty for the test host's EDIT, RichEdit and Scintilla.
+    bool Write(const std::wstring& classes) {
+        if (!WriteTestOptions(options_, L"qv_testhost.exe,notepad.exe")) return false;
+        if (classes.empty()) return true;
+        TPrefsRoot root(options_.wstring());
+        if (!root.Load()) return false;
+        for (TPref* p : root.targets->prefs->Items())
+            if (p->FCaption == kTestTarget) static_cast<TTargetPref*>(p)->clsName = classes;
+        return root.Save();
+    }
+    ~UserOptions() {
+        if (key_) {
+            ::RegDeleteValueW(key_, RegAllowTargets);
+            ::RegCloseKey(key_);
+        }
+        if (had_)
+            fs::rename(dir_ / "Quorvane.qvs.saved", options_);
+        else
+            fs::remove(options_);
+    }
+    bool ok = false;
+
+private:
+    fs::path dir_, options_;
+    bool had_ = false;
+    HKEY key_ = nullptr;
+};
+
+HWND ServerWindow() { return ::FindWindowW(SrvWndClass, SrvWndTitle); }
+
+struct TestHost : Proc {
+    HWND main = nullptr;
+    bool Run(const std::wstring& title) {
+        if (!Start(WinPath(QV_TESTHOST_EXE), L"--title " + title)) return false;
+        main = WaitTopWindow(pi.dwProcessId, L"QvTestHostMain", title.c_str());
+        return main != nullptr;
+    }
+    HWND Child(int id) const { return ::GetDlgItem(main, id); }
+    ~TestHost() {
+        if (main && Alive()) {
+            ::PostMessageW(main, WM_CLOSE, 0, 0);
+            WaitExit(10000);
+        }
+    }
+};
+
+// The running server: started, waited for, and ended through its own "Exit" command.
+struct Server : Proc {
+    HWND wnd = nullptr;
+    bool Run(const std::wstring& args = L"") {
+        if (ServerWindow()) return false; // a server left by someone else
+        if (!Start(WinPath(QV_SERVER_EXE), args)) return false;
+        wnd = WaitTopWindow(pi.dwProcessId, SrvWndClass, SrvWndTitle);
+        return wnd != nullptr;
+    }
+    ~Server() {
+        if (wnd && Alive()) {
+            ::PostMessageW(wnd, WM_COMMAND, 14, 0);
+            WaitExit(10000);
+        }
+    }
+};
+
+fs::path PictureDir() {
+    const fs::path d = fs::path(WinPath(QV_SERVER_EXE)).parent_path() / "pictures";
+    fs::create_directories(d);
+    return d;
+}
+
+} // namespace
+
+// On Windows a global hook's library is unmapped from every process once the hook goes: the
+// client window must have its own procedure back by then, or the next message to it jumps
+// into unmapped code.
+TEST(HookLibrary, GivesTheClientWindowItsProcedureBackWhenItIsUnloaded) {
+    UserOptions opts; // this test program is not among the allowed hosts: no engine here
+    ASSERT_TRUE(opts.ok);
+    HMODULE hook = ::LoadLibraryW(WinPath(QV_HOOK_DLL).c_str());
+    ASSERT_NE(hook, nullptr);
+    auto proc = reinterpret_cast<HOOKPROC>(::GetProcAddress(hook, "CbtHookProc"));
+    ASSERT_NE(proc, nullptr);
+    proc(HCBT_ACTIVATE, 0, 0); // the first hook call of the process makes its client window
+    HWND client = TopWindowOf(::GetCurrentProcessId(), ClientWndClass, ClientWndTitle);
+    ASSERT_NE(client, nullptr);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(hook);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const BYTE*>(hook) + dos->e_lfanew);
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(hook), hi = lo + nt->OptionalHeader.SizeOfImage;
+    const auto inHook = [&] {
+        const auto p = static_cast<uintptr_t>(::GetWindowLongPtrW(client, GWLP_WNDPROC));
+        return p >= lo && p < hi;
+    };
+    EXPECT_TRUE(inHook()) << "the client window runs the hook library's procedure while it is loaded";
+    ASSERT_TRUE(::FreeLibrary(hook));
+    EXPECT_FALSE(inHook()) << "the window still points into the unloaded library";
+    DWORD_PTR r = 1;
+    EXPECT_TRUE(::SendMessageTimeoutW(client, WM_APP_STATISTICS, 0, 0, SMTO_ABORTIFHUNG, 1000, &r));
+    ::DestroyWindow(client);
+}
+
+// One server per session; host programs started after it get the engine; "Suspend All",
+// "Resume All", reloading the options and "Exit" reach them through the server's messages.
+TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
+    UserOptions opts;
+    ASSERT_TRUE(opts.ok);
+    Server srv;
+    ASSERT_TRUE(srv.Run());
+
+    // A second start hands over to the running server and ends; one server remains.
+    Proc second;
+    ASSERT_TRUE(second.Start(WinPath(QV_SERVER_EXE), L""));
+    EXPECT_EQ(second.WaitExit(20000), 0u);
+    EXPECT_TRUE(srv.Alive());
+    EXPECT_EQ(ServerWindow(), srv.wnd);
+    EXPECT_EQ(::FindWindowExW(nullptr, srv.wnd, SrvWndClass, SrvWndTitle), nullptr);
+
+    // A host started after the server: its EDIT and RichEdit are targets.
+    TestHost host;
+    ASSERT_TRUE(host.Run(L"SrvHost"));
+    HWND client = ClientOf(host.pi.dwProcessId);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(101)); }));
+    EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(102)); }));
+    EXPECT_EQ(SuspendState(host.Child(101)), kCsEnabled);
+
+    // A program nobody here wrote, with an EDIT window: Wine's notepad.
+    Proc notepad;
+    ASSERT_TRUE(notepad.Start(L"C:\\windows\\system32\\notepad.exe", L""));
+    HWND npMain = WaitTopWindow(notepad.pi.dwProcessId, L"Notepad", nullptr, 20000);
+    ASSERT_NE(npMain, nullptr);
+    HWND npEdit = ::FindWindowExW(npMain, nullptr, L"Edit", nullptr);
+    ASSERT_NE(npEdit, nullptr);
+    EXPECT_NE(ClientOf(notepad.pi.dwProcessId), nullptr);
+    EXPECT_TRUE(Eventually([&] { return IsTarget(npEdit); })) << "notepad's EDIT is not attached";
+
+    // Suspend All: every host's targets are suspended, and a host started meanwhile starts so.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsAlternate; }));
+    EXPECT_TRUE(Eventually([&] { return SuspendState(npEdit) == kCsAlternate; }));
+    {
+        TestHost late;
+        ASSERT_TRUE(late.Run(L"LateHost"));
+        EXPECT_TRUE(Eventually([&] { return IsTarget(late.Child(101)); }));
+        EXPECT_TRUE(Eventually([&] { return SuspendState(late.Child(101)) == kCsAlternate; }))
+            << "a host started during Suspend All is not suspended";
+    }
+    // Resume All.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsEnabled; }));
+    EXPECT_TRUE(Eventually([&] { return SuspendState(npEdit) == kCsEnabled; }));
+
+    // Reload with new options (the target now takes only EDIT windows): the same EDITs are
+    // attached again under them, and the RichEdit is let go.
+    ASSERT_TRUE(opts.Write(L"Edit"));
+    ::PostMessageW(srv.wnd, WM_APP_RELOADPREFS, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return !IsTarget(host.Child(102)); })) << "the RichEdit kept its old options";
+    EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(101)); })) << "the EDIT was not attached again";
+    EXPECT_TRUE(Eventually([&] { return IsTarget(npEdit); })) << "notepad's EDIT was not attached again";
+
+    // Exit: the server ends, its hosts hear it, and the hook is gone for programs started later.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 14, 0);
+    EXPECT_EQ(srv.WaitExit(20000), 0u);
+    EXPECT_EQ(ServerWindow(), nullptr);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsAlternate; }));
+    TestHost after;
+    ASSERT_TRUE(after.Run(L"AfterHost"));
+    PumpMessages(1500);
+    EXPECT_EQ(TopWindowOf(after.pi.dwProcessId, ClientWndClass, ClientWndTitle), nullptr)
+        << "the CBT hook outlived the server";
+    ::PostMessageW(npMain, WM_CLOSE, 0, 0);
+    EXPECT_NE(notepad.WaitExit(10000), 999u);
+}
+
+// "qvcmd64 /srv" holds the 64-bit CBT hook until the server's event is set.
+TEST(HookServer, HoldsTheHookUntilTheEventIsSet) {
+    UserOptions opts;
+    ASSERT_TRUE(opts.ok);
+    HANDLE ev = ::CreateEventW(nullptr, TRUE, FALSE, L"QUORVANE_X64_CBTHOOK");
+    ASSERT_NE(ev, nullptr);
+    ::ResetEvent(ev);
+    Proc hookSrv;
+    ASSERT_TRUE(hookSrv.Start(WinPath(QV_CMD_EXE), L"nologo /srv"));
+    PumpMessages(1000);
+    EXPECT_TRUE(hookSrv.Alive());
+    {
+        TestHost host;
+        ASSERT_TRUE(host.Run(L"X64Host"));
+        EXPECT_NE(ClientOf(host.pi.dwProcessId), nullptr);
+        EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(101)); }));
+    }
+    ::SetEvent(ev);
+    EXPECT_EQ(hookSrv.WaitExit(10000), 0u);
+    ::CloseHandle(ev);
+    TestHost after;
+    ASSERT_TRUE(after.Run(L"X64After"));
+    PumpMessages(1500);
+    EXPECT_EQ(TopWindowOf(after.pi.dwProcessId, ClientWndClass, ClientWndTitle), nullptr);
+}
+
+} // namespace qv
