@@ -3,7 +3,9 @@
 #include "foundation/LogUnit.h"
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/MySysUtilsWin.h"
+#include "attach/ProductMenu.h"
 #include "server/TrayTexts.h"
+#include "ui/MenuIcons.h"
 #include "ui/win/MenuIconsWin.h"
 
 namespace qv {
@@ -46,7 +48,7 @@ TTrayItem* gTrayItem = nullptr; // the one item of the process, for the timer me
 
 TTrayItem::TTrayItem(HWND parentWnd, UINT msg, bool has64BitEditor) : prntWnd(parentWnd) {
     gTrayItem = this;
-    nd.cbSize = IsWinVista() ? 956 : 936;
+    nd.cbSize = IsWinVista() ? sizeof(NOTIFYICONDATAW) : NOTIFYICONDATAW_V2_SIZE; // 956 and 936 bytes in 32 bits
     nd.hWnd = parentWnd;
     nd.uID = 1;
     nd.uFlags = NIF_MESSAGE | NIF_ICON;
@@ -61,6 +63,7 @@ TTrayItem::TTrayItem(HWND parentWnd, UINT msg, bool has64BitEditor) : prntWnd(pa
     AddIcon();
     popup = ::CreatePopupMenu();
     menuIconsInProgram = true;
+    SetMenuIconLookup(&CommandIconStem);
     UINT pos = 0;
     for (const TTrayRow& r : TrayMenuRows(has64BitEditor)) {
         MENUITEMINFOW mi{sizeof(mi)};
@@ -78,6 +81,7 @@ TTrayItem::TTrayItem(HWND parentWnd, UINT msg, bool has64BitEditor) : prntWnd(pa
         if (r.cmd == trTarget) mi.fState |= MFS_GRAYED;
         PutMenuItem(popup, pos++, true, mi);
     }
+    ::SetMenuDefaultItem(popup, trOptions, FALSE);
 }
 
 TTrayItem::~TTrayItem() {

@@ -5,12 +5,14 @@
 
 #include <windows.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 
 #include "attach/tests/win/TestOptions.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
+#include "foundation/win/LogUnitWin.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
 
@@ -186,6 +188,14 @@ struct Server : Proc {
     }
 };
 
+// Whether the screen shows colour c anywhere in r.
+bool AnyPixel(const RECT& r, COLORREF c) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (ScreenPixel(nullptr, x, y) == c) return true;
+    return false;
+}
+
 fs::path PictureDir() {
     const fs::path d = fs::path(WinPath(QV_SERVER_EXE)).parent_path() / "pictures";
     fs::create_directories(d);
@@ -319,6 +329,67 @@ TEST(HookServer, HoldsTheHookUntilTheEventIsSet) {
     ASSERT_TRUE(after.Run(L"X64After"));
     PumpMessages(1500);
     EXPECT_EQ(TopWindowOf(after.pi.dwProcessId, ClientWndClass, ClientWndTitle), nullptr);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The tray as the user sees it: the version balloon of "/showversion", the menu of a right
+// click (eleven rows here: no 64-bit editor is installed beside the build), and the balloon
+// a second start asks for.
+TEST(ResidentServer, TrayMenuAndBalloonsAsTheUserSeesThem) {
+    UserOptions opts;
+    ASSERT_TRUE(opts.ok);
+    Server srv;
+    ASSERT_TRUE(srv.Run(L"/showversion"));
+    HWND tip = nullptr;
+    EXPECT_TRUE(Eventually([&] { return (tip = FindTrayTipWnd()) != nullptr; })) << "no version balloon";
+    PumpMessages(500);
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_desktop.png").wstring(), screen));
+    if (tip) EXPECT_TRUE(SaveWindowPng((PictureDir() / "server_version_balloon.png").wstring(), tip));
+    // A second start: the running server shows the notice in place of the first balloon; the
+    // tray's corner as the user sees it.
+    Proc second;
+    ASSERT_TRUE(second.Start(WinPath(QV_SERVER_EXE), L""));
+    EXPECT_EQ(second.WaitExit(20000), 0u);
+    EXPECT_TRUE(Eventually([&] { return (tip = FindTrayTipWnd()) != nullptr; })) << "no balloon of the second start";
+    PumpMessages(500);
+    if (tip) {
+        RECT tr{};
+        ::GetWindowRect(tip, &tr);
+        const RECT corner{std::max(0L, tr.left - 20), std::max(0L, tr.top - 20), screen.right, screen.bottom};
+        EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_running_balloon.png").wstring(), corner));
+    }
+    // The suspended picture of the icon after "Suspend All", and the active one again after "Resume All".
+    const RECT tray{screen.right - 60, screen.bottom - 30, screen.right, screen.bottom};
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    PumpMessages(800);
+    EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_tray_suspended.png").wstring(), tray));
+    EXPECT_TRUE(AnyPixel(tray, RGB(0x8C, 0x8C, 0x8C))) << "the icon is not grey while suspended";
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    PumpMessages(800);
+    EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_tray_active.png").wstring(), tray));
+    EXPECT_TRUE(AnyPixel(tray, RGB(0x1F, 0x6F, 0xC5))) << "the icon is not blue while active";
+    EXPECT_FALSE(AnyPixel(tray, RGB(0x8C, 0x8C, 0x8C)));
+
+    ASSERT_TRUE(MovePointerTo({700, 500}));
+    ::PostMessageW(srv.wnd, WM_APP_TRAYICON, 1, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (menu = ::FindWindowW(L"#32768", nullptr)) && ::IsWindowVisible(menu); }));
+    PumpMessages(500);
+    EXPECT_TRUE(SaveWindowPng((PictureDir() / "server_tray_menu.png").wstring(), menu));
+    RECT mr{};
+    ::GetWindowRect(menu, &mr);
+    EXPECT_EQ(mr.right, 700) << "the menu opens to the left of the pointer";
+    EXPECT_EQ(mr.bottom, 500) << "and above it";
+    INPUT esc[2] = {};
+    esc[0].type = esc[1].type = INPUT_KEYBOARD;
+    esc[0].ki.wVk = esc[1].ki.wVk = VK_ESCAPE;
+    esc[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, esc, sizeof(INPUT));
+    EXPECT_TRUE(Eventually([&] { return !::IsWindowVisible(menu); }, 5000));
 }
 
 } // namespace qv
