@@ -124,15 +124,10 @@ void TSrvManager::PostBroadcast(UINT msg, WPARAM wPar, LPARAM lPar) {
 
 bool TSrvManager::IsHookedWindow(HWND w) {
     if (!w || !::IsWindow(w)) return false;
-    DWORD pid = 0;
-    ::GetWindowThreadProcessId(w, &pid);
-    for (HWND c = ::FindWindowExW(nullptr, nullptr, ClientWndClass, ClientWndTitle); c;
-         c = ::FindWindowExW(nullptr, c, ClientWndClass, ClientWndTitle)) {
-        DWORD cp = 0;
-        ::GetWindowThreadProcessId(c, &cp);
-        if (cp == pid) return true;
-    }
-    return false;
+    // Every GUI process has the hook library's client window while the hook is set, so that
+    // proves nothing: the window must answer as an engine target.
+    DWORD_PTR r = 0;
+    return ::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG | SMTO_NORMAL, 1000, &r) && r;
 }
 
 void TSrvManager::PostToTarget(WPARAM cmd) {

@@ -5,9 +5,9 @@
 // library's, bound by name at each call.
 //
 // What other processes send is checked before it acts: a target reported with
-// WM_APP_SETTARGET is kept only while it is a live window of a process whose client window
-// exists, and commands and balloon clicks reach it only after the same check at the moment
-// they are sent, so a reused window handle never gets them.
+// WM_APP_SETTARGET is kept only when it is a live window that answers as an engine target, and
+// commands and balloon clicks reach it only after the same check at the moment they are sent,
+// so a reused window handle never gets them.
 #pragma once
 #include <windows.h>
 
@@ -22,7 +22,7 @@
 namespace qv {
 
 constexpr UINT WM_APP_TRAYICON = 0x8103, WM_APP_QUERYENABLED = 0x810A, WM_APP_RELOADPREFS = 0x810C, WM_APP_ENABLED = 0x810D, WM_APP_SERVEREXIT = 0x810E,
-               WM_APP_STATISTICS = 0x810F, WM_APP_FREE = 0x8110;
+               WM_APP_STATISTICS = 0x810F, WM_APP_FREE = 0x8110, WM_APP_GETTARGETINTF = 0x811B;
 constexpr UINT_PTR kUpdateTimer = 11;
 constexpr const wchar_t* X64HookEventName = L"QUORVANE_X64_CBTHOOK";
 constexpr const wchar_t* ServerMutexName = L"Quorvane";
@@ -50,7 +50,7 @@ public:
     static bool MergeOptions(const std::wstring& oldCfg);
     void CheckForUpdates(int stage);
     void ShowError();
-    // A live window of a process that has the hook library's client window.
+    // A live window that answers WM_APP_GETTARGETINTF: an editor the engine attached.
     static bool IsHookedWindow(HWND w);
 
     std::unique_ptr<TTrayItem> tray;

@@ -7,11 +7,14 @@
 
 #include <algorithm>
 #include <filesystem>
+#include <fstream>
 #include <string>
 
 #include "attach/tests/win/TestOptions.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/win/LogUnitWin.h"
 #include "foundation/win/Win32Seams.h"
 #include "tools/pngshot/PngShot.h"
@@ -153,6 +156,27 @@ private:
     HKEY key_ = nullptr;
 };
 
+// A window of this test program, which no engine attached: counts the commands it gets.
+struct Stranger {
+    HWND wnd = nullptr;
+    int commands = 0;
+    Stranger() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) CALLBACK -> LRESULT {
+            if (m == WM_COMMAND)
+                if (auto* self = reinterpret_cast<Stranger*>(::GetWindowLongPtrW(w, GWLP_USERDATA))) ++self->commands;
+            return ::DefWindowProcW(w, m, wp, lp);
+        };
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"QvSrvStranger";
+        ::RegisterClassW(&wc);
+        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"Stranger", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Stranger() { ::DestroyWindow(wnd); }
+};
+
 HWND ServerWindow() { return ::FindWindowW(SrvWndClass, SrvWndTitle); }
 
 struct TestHost : Proc {
@@ -237,6 +261,14 @@ TEST(HookLibrary, GivesTheClientWindowItsProcedureBackWhenItIsUnloaded) {
 TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
     UserOptions opts;
     ASSERT_TRUE(opts.ok);
+    // Options left by an upgrade: merged by the core library, removed only after it merged them
+    // (this build's core library has no merge yet, so they stay).
+    const fs::path oldOptions = fs::path(GetUserRootDir()) / "9.0" / "Quorvane.qvs.old";
+    { std::ofstream(oldOptions) << "[options]\n"; }
+    struct TRemove {
+        fs::path p;
+        ~TRemove() { fs::remove(p); }
+    } removeOld{oldOptions};
     Server srv;
     ASSERT_TRUE(srv.Run());
 
@@ -290,6 +322,22 @@ TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
     EXPECT_TRUE(Eventually([&] { return !IsTarget(host.Child(102)); })) << "the RichEdit kept its old options";
     EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(101)); })) << "the EDIT was not attached again";
     EXPECT_TRUE(Eventually([&] { return IsTarget(npEdit); })) << "notepad's EDIT was not attached again";
+
+    // Commands of the tray's target submenu go only to a reported target that the engine
+    // attached: any other window (this program's, though the hook is in it too) is not taken.
+    Stranger stranger;
+    ASSERT_NE(stranger.wnd, nullptr);
+    ::SendMessageW(srv.wnd, WM_APP_SETTARGET, reinterpret_cast<WPARAM>(stranger.wnd), 0);
+    ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
+    PumpMessages(800);
+    EXPECT_EQ(stranger.commands, 0) << "a command reached a window that is no target";
+    ::SendMessageW(srv.wnd, WM_APP_SETTARGET, reinterpret_cast<WPARAM>(host.Child(101)),
+                   reinterpret_cast<LPARAM>(client));
+    ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsAlternate; }));
+    ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsEnabled; }));
+    EXPECT_TRUE(fs::exists(oldOptions)) << "the left-over options went without a merge";
 
     // Exit: the server ends, its hosts hear it, and the hook is gone for programs started later.
     ::PostMessageW(srv.wnd, WM_COMMAND, 14, 0);
@@ -390,6 +438,76 @@ TEST(ResidentServer, TrayMenuAndBalloonsAsTheUserSeesThem) {
     esc[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, esc, sizeof(INPUT));
     EXPECT_TRUE(Eventually([&] { return !::IsWindowVisible(menu); }, 5000));
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+struct TRun {
+    DWORD code = 999;
+    std::string out; // standard output and standard error together
+};
+TRun RunCmd(const std::wstring& args) {
+    TRun r;
+    // A file of its own each run: Wine's console helpers inherit the handle and may outlive the program.
+    static int run = 0;
+    const fs::path outFile = fs::temp_directory_path() /
+                             ("qv_qvcmd_out" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++run) + ".txt");
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE out = ::CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return r;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + WinPath(QV_CMD_EXE) + L"\" " + args;
+    if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+        ::WaitForSingleObject(pi.hProcess, 60000);
+        ::GetExitCodeProcess(pi.hProcess, &r.code);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+    }
+    ::CloseHandle(out);
+    {
+        std::ifstream in(outFile, std::ios::binary);
+        r.out.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::error_code ec;
+    fs::remove(outFile, ec);
+    return r;
+}
+} // namespace
+
+// The utility's exit codes are what a scheduled task reports: a job file that cannot be read
+// and a password given as an argument are failures, never a silent success.
+TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
+    const fs::path job = fs::temp_directory_path() / "qv_scrambled.qvc";
+    { std::ofstream(job, std::ios::binary) << ScrambleStrA("dc\r\n"); }
+    struct Case {
+        std::wstring args;
+        DWORD code;
+        const char* says;
+    } cases[] = {
+        {L"/?", 0, "Command Line Format:"},
+        {L"", 0, "qvcmd <command> <parameters>"},
+        {L"nologo conn:x", 11, "Error 11: Undefined task"},
+        {L"nologo Z:\\no\\such\\job.qvc", 2, "Failed to open \"Z:\\no\\such\\job.qvc\" file."},
+        {L"nologo ex:a.sql smtppsw:secret", 101, "Error 101: Passwords are not accepted"},
+        {L"nologo \"" + job.wstring() + L"\"", 102, "The task \"dc\" is not part of this build."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const TRun r = RunCmd(c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("secret"), std::string::npos);
+        EXPECT_EQ(r.out.find("Quorvane version") != std::string::npos, c.args.find(L"nologo") == std::wstring::npos)
+            << r.out;
+    }
+    fs::remove(job);
 }
 
 } // namespace qv
