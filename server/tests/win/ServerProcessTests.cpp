@@ -449,7 +449,7 @@ struct TRun {
     DWORD code = 999;
     std::string out; // standard output and standard error together
 };
-TRun RunCmd(const std::wstring& args) {
+TRun RunProgram(const char* exe, const std::wstring& args) {
     TRun r;
     // A file of its own each run: Wine's console helpers inherit the handle and may outlive the program.
     static int run = 0;
@@ -463,8 +463,9 @@ TRun RunCmd(const std::wstring& args) {
     si.dwFlags = STARTF_USESTDHANDLES;
     si.hStdOutput = si.hStdError = out;
     PROCESS_INFORMATION pi{};
-    std::wstring cmd = L"\"" + WinPath(QV_CMD_EXE) + L"\" " + args;
-    if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, nullptr, &si, &pi)) {
+    std::wstring cmd = L"\"" + WinPath(exe) + L"\" " + args;
+    const std::wstring dir = fs::path(WinPath(exe)).parent_path().wstring(); // the program's folder
+    if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, dir.c_str(), &si, &pi)) {
         ::WaitForSingleObject(pi.hProcess, 60000);
         ::GetExitCodeProcess(pi.hProcess, &r.code);
         ::CloseHandle(pi.hProcess);
@@ -500,7 +501,7 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(testing::PrintToString(c.args));
-        const TRun r = RunCmd(c.args);
+        const TRun r = RunProgram(QV_CMD_EXE, c.args);
         EXPECT_EQ(r.code, c.code);
         EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
         EXPECT_EQ(r.out.find("secret"), std::string::npos);
@@ -508,6 +509,40 @@ TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
             << r.out;
     }
     fs::remove(job);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The diagnostic tool on the build's own folder: the modules the build makes are at the
+// product's version, everything the build cannot make is reported, and the exit code is the
+// number of problem lines. "/c /i" appends its COM section to the log.
+TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
+    const TRun r = RunProgram(QV_DIAG_EXE, L"");
+    for (const char* line : {"Quorvane.exe ... OK", "Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK",
+                             "qvcmd64.exe ... OK", "Scrivlet64.exe ... NOT FOUND", "Registration mode: Current User",
+                             "* COM Objects (x64)", "Delphi 2005 ... NOT INSTALLED"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    size_t problems = 0;
+    for (const char* mark : {" ... NOT FOUND", " ... INCORRECT VERSION", "... FAILED", " is not correctly registered"})
+        for (size_t p = r.out.find(mark); p != std::string::npos; p = r.out.find(mark, p + 1)) ++problems;
+    EXPECT_GT(problems, 0u);
+    EXPECT_EQ(r.code, problems) << r.out;
+    EXPECT_NE(r.out.find("Quorvane diagnostics completed ... WITH ERRORS"), std::string::npos);
+
+    InstallWin32Seams();
+    ResetFolderCaches();
+    const fs::path log = fs::path(GetUserRootDir()) / "9.0" / "qvDiag.log";
+    fs::remove(log);
+    RunProgram(QV_DIAG_EXE, L"/c /i");
+    RunProgram(QV_DIAG_EXE, L"/c /i");
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    size_t headings = 0;
+    for (size_t p = text.find("* COM Objects"); p != std::string::npos; p = text.find("* COM Objects", p + 1)) ++headings;
+    EXPECT_EQ(headings, 2u) << "the second run replaced the log";
+    EXPECT_EQ(text.find("Quorvane files"), std::string::npos);
 }
 
 } // namespace qv
