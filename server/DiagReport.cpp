@@ -123,38 +123,26 @@ int TDiagReport::MefFlags(const std::wstring& enabledKey, const std::wstring& us
                           const std::wstring& dirValue, const std::wstring& allSub) {
     int flags = 0;
     std::wstring v;
-    const std::wstring manifest = L"extension.vsixmanifest";
-    // current user
-    const bool cuReg = src_.RegString(drCurrentUser, enabledKey, kMefId, v);
-    const std::wstring cuDir = src_.LocalAppData() + userSub;
-    const bool cuFile = src_.FileExists(cuDir + manifest);
-    if (cuReg == cuFile) {
-        if (cuFile) flags |= afCurrentUser;
-    } else {
+    // The registry value and the manifest file must agree; "CU: " or "AU: " names the scope.
+    auto scope = [&](const wchar_t* prefix, bool reg, const std::wstring& dir, int flag) {
+        const std::wstring file = dir + L"extension.vsixmanifest";
+        const bool present = src_.FileExists(file);
+        if (reg == present) {
+            if (present) flags |= flag;
+            return;
+        }
         flags |= afError;
-        Error(L"CU: Manifest location: " + cuDir);
-        if (cuFile)
-            Error(L"CU: Manifest registry: " + std::wstring(kMefId));
+        Error(prefix + std::wstring(L"Manifest location: ") + dir);
+        if (present)
+            Error(prefix + std::wstring(L"Manifest registry: ") + kMefId);
         else
-            Error(L"CU: Manifest file not found: " + cuDir + manifest);
-    }
-    // all users
+            Error(prefix + std::wstring(L"Manifest file not found: ") + file);
+    };
+    scope(L"CU: ", src_.RegString(drCurrentUser, enabledKey, kMefId, v), src_.LocalAppData() + userSub, afCurrentUser);
     std::wstring hostDir;
     if (!src_.RegString(drLocalMachine, dirKey, dirValue, hostDir) || hostDir.empty()) return flags | afNotInstalled;
     if (hostDir.back() != L'\\') hostDir += L'\\';
-    const bool auReg = src_.RegString(drLocalMachine, enabledKey, kMefId, v);
-    const std::wstring auDir = hostDir + allSub;
-    const bool auFile = src_.FileExists(auDir + manifest);
-    if (auReg != auFile) {
-        flags |= afError;
-        Error(L"AU: Manifest location: " + auDir);
-        if (auFile)
-            Error(L"AU: Manifest registry: " + std::wstring(kMefId));
-        else
-            Error(L"AU: Manifest file not found: " + auDir + manifest);
-    } else if (auFile) {
-        flags |= afAllUsers;
-    }
+    scope(L"AU: ", src_.RegString(drLocalMachine, enabledKey, kMefId, v), hostDir + allSub, afAllUsers);
     return flags;
 }
 

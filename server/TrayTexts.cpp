@@ -61,9 +61,9 @@ TBalloonClick BalloonClickOf(int kind) {
         case 3: return TBalloonClick::UpdateDownload;
         case 5: return TBalloonClick::PrefsMode15;
         case 6: return TBalloonClick::PrefsMode16;
-        case 7: return TBalloonClick::TargetCmd60900;
+        case 7: return TBalloonClick::TargetConnect;
         case 10: return TBalloonClick::ShowError;
-        case 12: return TBalloonClick::TargetCmd30977;
+        case 12: return TBalloonClick::TargetSlowWarningOff;
         default: return TBalloonClick::None;
     }
 }

@@ -7,6 +7,7 @@
 
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
 #include "foundation/win/ComClient.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "server/InstallRules.h"
@@ -44,12 +45,12 @@ void CheckIdePackages(const std::wstring& dataDir) {
             const std::wstring reg(name, n);
             if (reg.find(L"QV_SqlEdit") == std::wstring::npos) continue;
             std::wstring expected = dataDir + row.package;
-            if (_wcsnicmp(reg.c_str(), L"file:///", 8) == 0) {
+            if (StartsText(L"file:///", reg)) {
                 std::wstring url = L"file:///" + expected;
                 for (wchar_t& c : url)
                     if (c == L'\\') c = L'/';
-                if (_wcsicmp(url.c_str(), reg.c_str()) == 0) break;
-            } else if (_wcsicmp(expected.c_str(), reg.c_str()) == 0) {
+                if (EqualText(url, reg)) break;
+            } else if (EqualText(expected, reg)) {
                 break;
             }
             ::RegDeleteValueW(key, reg.c_str());

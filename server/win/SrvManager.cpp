@@ -4,6 +4,7 @@
 
 #include <filesystem>
 
+#include "foundation/CommandTable.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/win/LogUnitWin.h"
@@ -15,8 +16,9 @@ namespace qv {
 
 namespace {
 
-constexpr uint32_t kFirstTargetCmd = 60894, kLastTargetCmd = 61085, kCmdConnect = 60900, kCmdSlowOff = 30977,
-                   kCmdFillTargetMenu = 60904;
+// The target submenu's commands, the product's whole range: cmdBase to cmdLast. Below it, the
+// target's switch that turns the slow-server warning off (the click on a warning balloon).
+constexpr WPARAM kSlowServerWarningOff = 30977;
 
 void SrvTrace(const std::wstring& text) { TraceTitled(L"Server", text); }
 
@@ -145,7 +147,7 @@ void TSrvManager::ShowPopup() {
     ::EnableMenuItem(tray->popup, trEditor64, MF_BYCOMMAND | MF_ENABLED);
     if (IsHookedWindow(curTarget) && ::IsWindowVisible(curTarget)) {
         DWORD_PTR r = 0;
-        ::SendMessageTimeoutW(curTarget, WM_COMMAND, kCmdFillTargetMenu, reinterpret_cast<LPARAM>(tray->popup),
+        ::SendMessageTimeoutW(curTarget, WM_COMMAND, cmdFillTargetMenu, reinterpret_cast<LPARAM>(tray->popup),
                               SMTO_NORMAL, 1000, &r);
     }
     popupOpen = true;
@@ -238,9 +240,9 @@ void TSrvManager::BalloonClicked() {
         case TBalloonClick::UpdateDownload: CheckForUpdates(2); break;
         case TBalloonClick::PrefsMode15: ShowPrefsForm(15); break;
         case TBalloonClick::PrefsMode16: ShowPrefsForm(16); break;
-        case TBalloonClick::TargetCmd60900: PostToTarget(kCmdConnect); break;
+        case TBalloonClick::TargetConnect: PostToTarget(cmdConnect); break;
         case TBalloonClick::ShowError: ShowError(); break;
-        case TBalloonClick::TargetCmd30977: PostToTarget(kCmdSlowOff); break;
+        case TBalloonClick::TargetSlowWarningOff: PostToTarget(kSlowServerWarningOff); break;
         case TBalloonClick::None: break;
     }
     curNotifyID = 0;
@@ -283,7 +285,7 @@ LRESULT TSrvManager::WndProc(UINT msg, WPARAM wPar, LPARAM lPar) {
                 case trEditor32: ShellExec(wnd, GetAppDir() + L"Scrivlet.exe", L""); return 1;
                 case trEditor64: ShellExec(wnd, GetAppDir() + L"scrivlet64.exe", L""); return 1;
                 default:
-                    if (cmd >= kFirstTargetCmd && cmd <= kLastTargetCmd) PostToTarget(wPar);
+                    if (cmd >= cmdBase && cmd <= cmdLast) PostToTarget(wPar);
                     return 1;
             }
         }

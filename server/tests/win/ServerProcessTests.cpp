@@ -30,13 +30,6 @@ constexpr UINT WM_APP_TRAYICON = 0x8103, WM_APP_RELOADPREFS = 0x810C, WM_APP_STA
 // WM_APP_COMMANDSTATE answers the state + 1: 1 enabled, 2 alternate (suspended).
 constexpr int kCsEnabled = 1, kCsAlternate = 2;
 
-std::wstring WinPath(const char* unixPath) {
-    std::wstring p(unixPath, unixPath + strlen(unixPath));
-    for (wchar_t& c : p)
-        if (c == L'/') c = L'\\';
-    return p[0] == L'\\' ? L"Z:" + p : p;
-}
-
 struct Proc {
     PROCESS_INFORMATION pi{};
     bool Start(const std::wstring& exe, const std::wstring& args) {
@@ -438,6 +431,11 @@ TEST(ResidentServer, TrayMenuAndBalloonsAsTheUserSeesThem) {
     esc[1].ki.dwFlags = KEYEVENTF_KEYUP;
     ::SendInput(2, esc, sizeof(INPUT));
     EXPECT_TRUE(Eventually([&] { return !::IsWindowVisible(menu); }, 5000));
+    // "Exit" takes the icon away.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 14, 0);
+    EXPECT_EQ(srv.WaitExit(20000), 0u);
+    PumpMessages(800);
+    EXPECT_FALSE(AnyPixel(tray, RGB(0x1F, 0x6F, 0xC5))) << "the icon outlived the server";
 }
 
 } // namespace qv
