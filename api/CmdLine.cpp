@@ -7,17 +7,6 @@
 
 namespace qv {
 
-namespace {
-int CompareNoCase(const std::wstring& a, const std::wstring& b) {
-    const size_t n = std::min(a.size(), b.size());
-    for (size_t i = 0; i < n; ++i) {
-        const wchar_t x = AsciiLower(a[i]), y = AsciiLower(b[i]);
-        if (x != y) return x < y ? -1 : 1;
-    }
-    return a.size() == b.size() ? 0 : (a.size() < b.size() ? -1 : 1);
-}
-} // namespace
-
 TCmdText::TCmdText(const std::wstring& text) {
     std::vector<std::wstring> raw;
     size_t b = 0;
@@ -28,9 +17,9 @@ TCmdText::TCmdText(const std::wstring& text) {
         b = e + (e + 1 < text.size() && text[e] == L'\r' && text[e + 1] == L'\n' ? 2 : 1);
     }
     std::stable_sort(raw.begin(), raw.end(),
-                     [](const std::wstring& x, const std::wstring& y) { return CompareNoCase(x, y) < 0; });
+                     [](const std::wstring& x, const std::wstring& y) { return CompareAsciiText(x, y) < 0; });
     raw.erase(std::unique(raw.begin(), raw.end(),
-                          [](const std::wstring& x, const std::wstring& y) { return CompareNoCase(x, y) == 0; }),
+                          [](const std::wstring& x, const std::wstring& y) { return CompareAsciiText(x, y) == 0; }),
               raw.end());
     for (const std::wstring& l : raw) {
         const size_t eq = l.find(L'=');
@@ -38,7 +27,7 @@ TCmdText::TCmdText(const std::wstring& text) {
     }
     for (const TCmdLine& l : lines_) {
         for (int i = 0; i < 16 && !task_; ++i)
-            if (CompareNoCase(l.name, CmdLineVerbs[i]) == 0) {
+            if (CompareAsciiText(l.name, CmdLineVerbs[i]) == 0) {
                 task_ = i + 1;
                 main_ = l.value;
             }
@@ -48,7 +37,7 @@ TCmdText::TCmdText(const std::wstring& text) {
 
 std::wstring TCmdText::Param(const std::wstring& name) const {
     for (const TCmdLine& l : lines_)
-        if (CompareNoCase(l.name, name) == 0) return l.value;
+        if (CompareAsciiText(l.name, name) == 0) return l.value;
     return {};
 }
 

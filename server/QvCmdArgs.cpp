@@ -5,19 +5,8 @@
 
 namespace qv {
 
-namespace {
-std::wstring Lower(std::wstring s) {
-    for (wchar_t& c : s) c = AsciiLower(c);
-    return s;
-}
-bool EndsWith(const std::wstring& s, const std::wstring& e) {
-    return s.size() >= e.size() && s.compare(s.size() - e.size(), e.size(), e) == 0;
-}
-} // namespace
-
 bool IsSecretParamName(const std::wstring& name) {
-    const std::wstring n = Lower(name);
-    return EndsWith(n, L"psw") || EndsWith(n, L"pwd") || EndsWith(n, L"password");
+    return EndsText(name, L"psw") || EndsText(name, L"pwd") || EndsText(name, L"password");
 }
 
 TQvCmdArgs ParseQvCmdArgs(const std::vector<std::wstring>& args) {
@@ -31,14 +20,14 @@ TQvCmdArgs ParseQvCmdArgs(const std::vector<std::wstring>& args) {
             a = a.substr(b, e - b);
         }
         const size_t dot = a.rfind(L'.');
-        if (r.jobFile.empty() && dot != std::wstring::npos && Lower(a.substr(dot + 1)) == L"qvc") {
+        if (r.jobFile.empty() && dot != std::wstring::npos && EqualText(a.substr(dot + 1), L"qvc")) {
             r.jobFile = a;
-        } else if (a == L"/?" || Lower(a) == L"/help") {
+        } else if (a == L"/?" || EqualText(a, L"/help")) {
             r.help = true;
-        } else if (Lower(a) == L"/srv") {
+        } else if (EqualText(a, L"/srv")) {
             r.srv = true;
             return r;
-        } else if (Lower(a) == L"nologo") {
+        } else if (EqualText(a, L"nologo")) {
             r.banner = false;
         } else {
             const size_t colon = a.find(L':');
