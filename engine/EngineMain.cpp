@@ -1,8 +1,12 @@
 // The engine library's entry: its load and unload, and the exports through which host
 // programs, the hook library and the product's own programs enter it.
 #include <windows.h>
+#include <shellapi.h>
+
+#include <cstdio>
 
 #include "aids/tasklist/win/TaskListScanner.h"
+#include "api/CmdLine.h"
 #include "attach/ProductMenu.h"
 #include "attach/frame/win/EditorFrm.h"
 #include "edit/win/AseCtrl.h"
@@ -26,9 +30,11 @@
 #include "exec/worker/win/TableShowWin.h"
 #include "ui/MenuIcons.h"
 #include "foundation/Errors.h"
+#include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/prefs/PrefsLog.h"
 #include "foundation/win/CrashHook.h"
+#include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Win32Seams.h"
 
@@ -88,6 +94,49 @@ extern "C" __declspec(dllexport) void WINAPI UpdateTaskList(intptr_t command, in
 extern "C" __declspec(dllexport) int WINAPI FormatSQLFile(const wchar_t* profile, const wchar_t* fileName) {
     return GuardBoundary<int>(
         10, [] { return std::wstring(L"FormatSQLFile"); }, [&] { return qv::FormatSQLFile(profile, fileName); });
+}
+// The options of the resident server's tray, until the options dialog exists: mode 0 opens the
+// user's options file in the system's text editor (how a host program is added by hand),
+// mode 1 shows the version; the other modes are logged. Elements: options file (unused),
+// parent window, mode; high is the index of the last element.
+extern "C" __declspec(dllexport) int WINAPI PrefsShow(const INT_PTR* args, int high) {
+    return GuardBoundary<int>(
+        1, [] { return std::wstring(L"PrefsShow"); },
+        [&] {
+            const int mode = args && high >= 2 ? static_cast<int>(args[2]) : 0;
+            HWND parent = args && high >= 1 ? reinterpret_cast<HWND>(args[1]) : nullptr;
+            if (mode == 0) {
+                const std::wstring file = L"\"" + GetUserVerDir() + OptionsFileName + L"\"";
+                ::ShellExecuteW(parent, L"open", L"notepad.exe", file.c_str(), nullptr, SW_SHOWNORMAL);
+            } else if (mode == 1) {
+                HMODULE self = nullptr;
+                ::GetModuleHandleExW(GET_MODULE_HANDLE_EX_FLAG_FROM_ADDRESS | GET_MODULE_HANDLE_EX_FLAG_UNCHANGED_REFCOUNT,
+                                     reinterpret_cast<LPCWSTR>(&PrefsShow), &self);
+                ShowInfo(L"Quorvane " + ModuleVerStr(self));
+            } else {
+                TraceTitled(L"PrefsShow", L"mode " + std::to_wstring(mode) + L": the options dialog is not part of this build");
+            }
+            return 0;
+        });
+}
+
+// Runs one command-language text (name=value lines) to its end and returns its result code:
+// 11 when no line names a task, 102 for a task this build does not have (said on stderr).
+extern "C" __declspec(dllexport) int WINAPI ProcessCmdLine(const wchar_t* text) {
+    return GuardBoundary<int>(
+        10, [] { return std::wstring(L"ProcessCmdLine"); },
+        [&] {
+            CmdLineMode = true;
+            const TCmdText cmd(text ? text : L"");
+            if (!cmd.Task()) return kCmdUndefinedTask;
+            if (cmd.Task() == 3) { // fmt
+                InitAPITarget(cmd.Param(L"qvs"));
+                return qv::FormatSQLFile(cmd.Param(L"fpref").c_str(), cmd.MainValue().c_str());
+            }
+            std::fwprintf(stderr, L"The task \"%ls\" is not part of this build.\n", CmdLineVerbs[cmd.Task() - 1]);
+            std::fflush(stderr);
+            return 102;
+        });
 }
 } // namespace engine_exports
 

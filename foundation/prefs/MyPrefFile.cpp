@@ -189,21 +189,39 @@ void TMyPrefList::SetHexInt(const std::string& name, int32_t value, int digits) 
     PutPref(name, s, pfHex);
 }
 
+namespace {
+// A hex-coded value is pairs of hex digits, or text ending in the marker 0x02 or 0x03. Anything
+// else still decodes as before (bad pairs read as NULs), but is logged: a value typed into the
+// file by hand without its marker would otherwise be lost without a word.
+std::string DecodeHexValue(const TMyPref& p) {
+    const std::string& v = p.value;
+    if (!v.empty() && v.back() != '\x02' && v.back() != '\x03') {
+        bool hex = v.size() % 2 == 0;
+        for (size_t i = 0; hex && i < v.size(); ++i) hex = std::isxdigit(static_cast<unsigned char>(v[i])) != 0;
+        if (!hex)
+            PrefsReport(pmLogWarning, L"Options: the value of \"" + PrefAnsiDecode(p.name) +
+                                          L"\" is not hex-coded and has no text marker (0x03 at its end); "
+                                          L"it does not decode: \"" + PrefAnsiDecode(v) + L"\"");
+    }
+    return PrefHexDecode(v);
+}
+} // namespace
+
 std::wstring TMyPrefList::GetHexStr(const std::string& name, const std::wstring& def, bool noUtf8) const {
     TMyPref* p = FindPref(name);
     if (!p) return def;
-    return DecodeStored(PrefHexDecode(p->value), isUtf8 && !noUtf8);
+    return DecodeStored(DecodeHexValue(*p), isUtf8 && !noUtf8);
 }
 
 std::string TMyPrefList::GetHexStrA(const std::string& name, const std::string& def) const {
     TMyPref* p = FindPref(name);
-    return p ? PrefHexDecode(p->value) : def;
+    return p ? DecodeHexValue(*p) : def;
 }
 
 bool TMyPrefList::GetRawBytes(const std::string& name, std::string& bytes) const {
     TMyPref* p = FindPref(name);
     if (!p) return false;
-    bytes = PrefHexDecode(p->value);
+    bytes = DecodeHexValue(*p);
     return true;
 }
 
@@ -223,7 +241,7 @@ void TMyPrefList::SetHexStrA(const std::string& name, const std::string& text, b
 
 int TMyPrefList::GetHexRaw(const std::string& name, void* buffer, int length, const std::string& def) const {
     TMyPref* p = FindPref(name);
-    std::string bytes = p ? PrefHexDecode(p->value) : def;
+    std::string bytes = p ? DecodeHexValue(*p) : def;
     int n = std::min<int>(length, static_cast<int>(bytes.size()));
     if (n > 0) std::memcpy(buffer, bytes.data(), static_cast<size_t>(n));
     return n < 0 ? 0 : n;

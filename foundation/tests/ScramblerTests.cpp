@@ -112,7 +112,7 @@ TEST(CmdErrorsTest, TextsByCode) {
         {50, L"Error 50: Invalid name"},
         {100, L"Error 100: QuorvanePrefs.dll not found"},
         {-1, L"Error -1: Unknown error"},
-        {101, L"Error 101: Unknown error"},
+        {103, L"Error 103: Unknown error"},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.code);

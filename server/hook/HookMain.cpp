@@ -55,6 +55,7 @@ HINSTANCE hookModule = nullptr;
 bool processInit = false, inInit = false, isHost = false;
 HWND clientWnd = nullptr;
 WNDPROC staticProc = nullptr;
+HWND loadWnd = nullptr; // the top-level window the options were first loaded for
 HMODULE engine = nullptr;
 TTargetListA* targetList = nullptr; // valid while the engine is in hooked mode
 int32_t targetOptionsKey = 0;
@@ -136,6 +137,22 @@ TTargetListA* HookedList() {
     return targetList;
 }
 
+// The window the options are loaded again for: the first top-level window while it lives, else
+// any top-level window of the client window's thread.
+HWND ReloadWindow() {
+    if (loadWnd && ::IsWindow(loadWnd)) return loadWnd;
+    HWND found = nullptr;
+    ::EnumThreadWindows(
+        ::GetWindowThreadProcessId(clientWnd, nullptr),
+        [](HWND w, LPARAM l) CALLBACK -> BOOL {
+            if (w == clientWnd) return TRUE;
+            *reinterpret_cast<HWND*>(l) = w;
+            return FALSE;
+        },
+        reinterpret_cast<LPARAM>(&found));
+    return loadWnd = found;
+}
+
 LRESULT CALLBACK ClientProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
     try {
         switch (msg) {
@@ -151,10 +168,17 @@ LRESULT CALLBACK ClientProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
             case WM_APP_STATISTICS:
                 return engine && targetList ? targetList->GetStatistics() : 0;
             case WM_APP_ENABLED:
-                if (engine && targetList) targetList->SetSuspend(wParam == 0, false);
+                // lParam is the state: 1 suspended, 0 active (wParam is always 0).
+                if (engine && targetList) targetList->SetSuspend(lParam != 0, false);
                 return 1;
             case WM_APP_RELOADPREFS:
-                if (engine && targetList) targetList->CloseQuery(nullptr, 0);
+                // The targets go with the old options; the same editors are then attached again
+                // under the new ones: the windows are offered anew and the options loaded again.
+                if (engine && targetList) {
+                    targetList->CloseQuery(nullptr, 0);
+                    offered.clear();
+                    ::PostMessageW(wnd, WM_CLIENT_LOAD, 0, reinterpret_cast<LPARAM>(ReloadWindow()));
+                }
                 return 1;
             case WM_APP_SERVEREXIT:
                 if (engine && targetList) targetList->SetSuspend(true, false);
@@ -180,8 +204,12 @@ void InitProcess() {
             ::SetWindowLongPtrW(clientWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(&ClientProc)));
     isHost = clientWnd && IsHostProcess();
     if (isHost && LoadEngine() && HookedList()) {
+        // The server answers by posting WM_APP_ENABLED with its state to the window named in
+        // lParam, so a host started during "Suspend All" starts suspended.
         if (HWND srv = ::FindWindowW(SrvWndClass, SrvWndTitle)) {
-            if (!::SendMessageW(srv, WM_APP_QUERYENABLED, 0, 0)) targetList->SetSuspend(true, false);
+            DWORD_PTR r = 0;
+            ::SendMessageTimeoutW(srv, WM_APP_QUERYENABLED, 0, reinterpret_cast<LPARAM>(clientWnd), SMTO_NORMAL, 1000,
+                                  &r);
         }
     }
     inInit = false;
@@ -218,6 +246,7 @@ __declspec(dllexport) LRESULT CALLBACK CbtHookProc(int code, WPARAM wParam, LPAR
                         const bool topLevel = cw && cw->lpcs && !(cw->lpcs->style & WS_CHILD);
                         if (!loadPosted && topLevel) {
                             loadPosted = true;
+                            loadWnd = w;
                             ::PostMessageW(clientWnd, WM_CLIENT_LOAD, 0, reinterpret_cast<LPARAM>(w));
                         } else if (loadPosted && w != clientWnd && offered.insert(w).second) {
                             ::PostMessageW(clientWnd, WM_CLIENT_CHECK, 0, reinterpret_cast<LPARAM>(w));
@@ -288,6 +317,14 @@ BOOL WINAPI DllMain(HINSTANCE inst, DWORD reason, LPVOID) {
     if (reason == DLL_PROCESS_ATTACH) {
         hookModule = inst;
         ::DisableThreadLibraryCalls(inst);
+    } else if (reason == DLL_PROCESS_DETACH) {
+        // A global hook's library is unmapped from every process once the hook is removed: the
+        // client window gets its own procedure back first, so that no later message to it jumps
+        // into the unmapped code.
+        if (clientWnd && ::IsWindow(clientWnd) &&
+            ::GetWindowLongPtrW(clientWnd, GWLP_WNDPROC) == reinterpret_cast<LONG_PTR>(&ClientProc))
+            ::SetWindowLongPtrW(clientWnd, GWLP_WNDPROC, reinterpret_cast<LONG_PTR>(staticProc));
+        clientWnd = nullptr;
     }
     return TRUE;
 }

@@ -1,5 +1,7 @@
 #include "tools/pngshot/PngShot.h"
 
+#include <cstring>
+
 #include <algorithm>
 #include <cstdint>
 #include <cstdio>
@@ -32,6 +34,13 @@ void Chunk(std::vector<unsigned char>& out, const char* type, const std::vector<
 }
 
 } // namespace
+
+std::wstring WinPath(const char* unixPath) {
+    std::wstring p(unixPath, unixPath + strlen(unixPath));
+    for (wchar_t& c : p)
+        if (c == L'/') c = L'\\';
+    return !p.empty() && p[0] == L'\\' ? L"Z:" + p : p;
+}
 
 bool SavePng(const std::wstring& path, HDC dc, int w, int h) { return SavePng(path, dc, 0, 0, w, h); }
 

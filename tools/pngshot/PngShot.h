@@ -10,6 +10,9 @@
 
 namespace qv {
 
+// A build-tree path as the build gives it (a Unix path under Wine) in Windows form ("Z:\\...").
+std::wstring WinPath(const char* unixPath);
+
 bool SavePng(const std::wstring& path, HDC dc, int w, int h);
 // The w x h pixels of dc from (x0, y0).
 bool SavePng(const std::wstring& path, HDC dc, int x0, int y0, int w, int h);

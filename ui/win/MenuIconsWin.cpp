@@ -164,6 +164,8 @@ bool DrawMenuIconItem(const DRAWITEMSTRUCT& di) {
         NONCLIENTMETRICSW ncm{};
         ncm.cbSize = sizeof(ncm);
         if (::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0)) {
+            if ((di.itemState & ODS_DEFAULT) || (menu && ::GetMenuDefaultItem(menu, FALSE, 0) == di.itemID))
+                ncm.lfMenuFont.lfWeight = FW_BOLD; // the menu's default item
             font = ::CreateFontIndirectW(&ncm.lfMenuFont);
             ::SelectObject(di.hDC, font);
         }
@@ -195,6 +197,7 @@ bool MeasureMenuIconItem(MEASUREITEMSTRUCT& mi, HWND ownerWnd) {
     NONCLIENTMETRICSW ncm{};
     ncm.cbSize = sizeof(ncm);
     ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    if (menu && ::GetMenuDefaultItem(menu, FALSE, 0) == mi.itemID) ncm.lfMenuFont.lfWeight = FW_BOLD;
     HFONT font = ::CreateFontIndirectW(&ncm.lfMenuFont);
     HGDIOBJ old = ::SelectObject(dc, font);
     SIZE ext{};

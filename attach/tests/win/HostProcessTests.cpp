@@ -24,13 +24,6 @@ namespace {
 constexpr UINT msgStatus = WM_APP + 0x300, msgUnload = WM_APP + 0x301, msgEditMenu = WM_APP + 0x304;
 constexpr UINT WM_APP_STATISTICS = 0x810F;
 
-std::wstring WinPath(const char* unixPath) {
-    std::wstring p(unixPath, unixPath + strlen(unixPath));
-    for (wchar_t& c : p)
-        if (c == L'/') c = L'\\';
-    return p[0] == L'\\' ? L"Z:" + p : p;
-}
-
 struct HostProcess {
     PROCESS_INFORMATION pi{};
     HWND main = nullptr;

@@ -23,12 +23,6 @@ namespace {
 
 constexpr UINT msgUnload = WM_APP + 0x301;
 
-std::wstring WinPath(const char* unixPath) {
-    std::wstring p(unixPath, unixPath + strlen(unixPath));
-    for (wchar_t& c : p)
-        if (c == L'/') c = L'\\';
-    return p[0] == L'\\' ? L"Z:" + p : p;
-}
 
 // The options file of the engine with the test target's menu button at corner pos.
 bool WriteMenuIconOptions(const fs::path& file, int pos) {

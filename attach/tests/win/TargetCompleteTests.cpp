@@ -1193,12 +1193,6 @@ INSTANTIATE_TEST_SUITE_P(Servers, TargetComplete,
 
 namespace {
 
-std::wstring WinPath(const char* unixPath) {
-    std::wstring p(unixPath, unixPath + strlen(unixPath));
-    for (wchar_t& c : p)
-        if (c == L'/') c = L'\\';
-    return p[0] == L'\\' ? L"Z:" + p : p;
-}
 
 // The visible popups (pane windows) of a process.
 std::vector<HWND> PanePopups(DWORD pid) {

@@ -115,6 +115,27 @@ TEST(MyPrefFile, HexDecodingIgnoresAnOddDigitAndZeroesBadPairs) {
     EXPECT_EQ(l.GetHexStrA("bad", ""), std::string("A\0B", 3));
 }
 
+// A program name typed into the file by hand without its 0x03 marker does not decode: the
+// file's format stays, but the log says which value was lost.
+TEST(MyPrefFile, AHandWrittenStringWithoutItsMarkerIsLogged) {
+    auto prev = SetPrefsMsgProc(&Capture);
+    g_msgs.clear();
+    TMyPrefList l;
+    l.AddPref("exeName", "notepad.exe");
+    l.AddPref("marked", "notepad.exe\x03");
+    l.AddPref("hex", "4142");
+    l.AddPref("empty", "");
+    EXPECT_EQ(l.GetHexStr("marked", L""), L"notepad.exe");
+    EXPECT_EQ(l.GetHexStr("hex", L""), L"AB");
+    EXPECT_EQ(l.GetHexStr("empty", L"x"), L"");
+    EXPECT_TRUE(g_msgs.empty());
+    l.GetHexStr("exeName", L"");
+    ASSERT_EQ(g_msgs.size(), 1u);
+    EXPECT_NE(g_msgs[0].find(L"\"exeName\""), std::wstring::npos) << g_msgs[0];
+    EXPECT_NE(g_msgs[0].find(L"notepad.exe"), std::wstring::npos) << g_msgs[0];
+    SetPrefsMsgProc(prev);
+}
+
 TEST(MyPrefFile, CircularAndOrderedLookups) {
     TMyPrefList l;
     for (int i = 0; i < 10; ++i) l.AddPref("k" + std::to_string(9 - i), std::to_string(i));

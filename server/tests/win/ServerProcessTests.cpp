@@ -1,0 +1,546 @@
+// The resident server, the hook library and the 64-bit hook server run as a user runs them:
+// the real programs of the build, host programs started after them (the test host and Wine's
+// own notepad), and the window messages of the product's protocol between them.
+#include <gtest/gtest.h>
+
+#include <windows.h>
+
+#include <algorithm>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "attach/tests/win/TestOptions.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/win/LogUnitWin.h"
+#include "foundation/win/Win32Seams.h"
+#include "tools/pngshot/PngShot.h"
+
+namespace qv {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr UINT WM_APP_TRAYICON = 0x8103, WM_APP_RELOADPREFS = 0x810C, WM_APP_STATISTICS = 0x810F,
+               WM_APP_COMMANDSTATE = 0x8119, WM_APP_GETTARGETINTF = 0x811B;
+// WM_APP_COMMANDSTATE answers the state + 1: 1 enabled, 2 alternate (suspended).
+constexpr int kCsEnabled = 1, kCsAlternate = 2;
+
+struct Proc {
+    PROCESS_INFORMATION pi{};
+    bool Start(const std::wstring& exe, const std::wstring& args) {
+        STARTUPINFOW si{};
+        si.cb = sizeof(si);
+        std::wstring cmd = L"\"" + exe + L"\" " + args;
+        return ::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, FALSE, 0, nullptr, nullptr, &si, &pi) != 0;
+    }
+    bool Alive() const { return pi.hProcess && ::WaitForSingleObject(pi.hProcess, 0) == WAIT_TIMEOUT; }
+    // The exit code once it ended within ms; 999 when it still runs.
+    DWORD WaitExit(DWORD ms) {
+        DWORD code = 999;
+        if (!PumpUntil([&] { return !Alive(); }, ms)) return code;
+        ::GetExitCodeProcess(pi.hProcess, &code);
+        return code;
+    }
+    ~Proc() {
+        if (!pi.hProcess) return;
+        if (Alive()) ::TerminateProcess(pi.hProcess, 997);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+    }
+};
+
+// The first top-level window of process pid of that class (and title, when given).
+HWND TopWindowOf(DWORD pid, const wchar_t* cls, const wchar_t* title) {
+    struct Find {
+        DWORD pid;
+        const wchar_t *cls, *title;
+        HWND found;
+    } f{pid, cls, title, nullptr};
+    ::EnumWindows(
+        [](HWND w, LPARAM l) CALLBACK -> BOOL {
+            auto* f = reinterpret_cast<Find*>(l);
+            DWORD p = 0;
+            ::GetWindowThreadProcessId(w, &p);
+            wchar_t c[64] = {}, t[64] = {};
+            ::GetClassNameW(w, c, 64);
+            ::GetWindowTextW(w, t, 64);
+            if (p == f->pid && _wcsicmp(c, f->cls) == 0 && (!f->title || wcscmp(t, f->title) == 0)) {
+                f->found = w;
+                return FALSE;
+            }
+            return TRUE;
+        },
+        reinterpret_cast<LPARAM>(&f));
+    return f.found;
+}
+
+HWND WaitTopWindow(DWORD pid, const wchar_t* cls, const wchar_t* title, DWORD ms = 10000) {
+    HWND w = nullptr;
+    PumpUntil([&] { return (w = TopWindowOf(pid, cls, title)) != nullptr; }, ms);
+    return w;
+}
+
+HWND ClientOf(DWORD pid, DWORD ms = 10000) { return WaitTopWindow(pid, ClientWndClass, ClientWndTitle, ms); }
+
+bool IsTarget(HWND w) {
+    DWORD_PTR r = 0;
+    return ::SendMessageTimeoutW(w, WM_APP_GETTARGETINTF, 0, 0, SMTO_ABORTIFHUNG, 1000, &r) && r;
+}
+
+// The "Suspend" command's state in a target: csAlternate while suspended.
+int SuspendState(HWND w) {
+    DWORD_PTR r = 99;
+    ::SendMessageTimeoutW(w, WM_APP_COMMANDSTATE, cmdSuspend, 0, SMTO_ABORTIFHUNG, 1000, &r);
+    return static_cast<int>(r);
+}
+
+bool Eventually(const std::function<bool()>& f, DWORD ms = 10000) { return PumpUntil(f, ms); }
+
+// The per-user options of the engine's version with one target for the test host and notepad,
+// and only those two programs allowed as hosts; put back as they were afterwards.
+class UserOptions {
+public:
+    explicit UserOptions(const std::wstring& classes = L"") {
+        InstallWin32Seams();
+        ResetFolderCaches();
+        dir_ = fs::path(GetUserRootDir()) / "9.0";
+        options_ = dir_ / "Quorvane.qvs";
+        had_ = fs::exists(options_);
+        fs::remove(dir_ / "Quorvane.qvs.saved");
+        if (had_) fs::copy_file(options_, dir_ / "Quorvane.qvs.saved");
+        ok = Write(classes);
+        ::RegCreateKeyExW(HKEY_CURRENT_USER, ProductRegKey, 0, nullptr, 0, KEY_SET_VALUE | KEY_QUERY_VALUE, nullptr,
+                          &key_, nullptr);
+        const wchar_t allow[] = L"qv_testhost.exe;notepad.exe";
+        ok = ok && key_ &&
+             ::RegSetValueExW(key_, RegAllowTargets, 0, REG_SZ, reinterpret_cast<const BYTE*>(allow), sizeof(allow)) ==
+                 ERROR_SUCCESS;
+    }
+    // classes: the target's window classes, empty for the test host's EDIT, RichEdit and Scintilla.
+    bool Write(const std::wstring& classes) {
+        if (!WriteTestOptions(options_, L"qv_testhost.exe,notepad.exe")) return false;
+        if (classes.empty()) return true;
+        TPrefsRoot root(options_.wstring());
+        if (!root.Load()) return false;
+        for (TPref* p : root.targets->prefs->Items())
+            if (p->FCaption == kTestTarget) static_cast<TTargetPref*>(p)->clsName = classes;
+        return root.Save();
+    }
+    ~UserOptions() {
+        if (key_) {
+            ::RegDeleteValueW(key_, RegAllowTargets);
+            ::RegCloseKey(key_);
+        }
+        if (had_)
+            fs::rename(dir_ / "Quorvane.qvs.saved", options_);
+        else
+            fs::remove(options_);
+    }
+    bool ok = false;
+
+private:
+    fs::path dir_, options_;
+    bool had_ = false;
+    HKEY key_ = nullptr;
+};
+
+// A window of this test program, which no engine attached: counts the commands it gets.
+struct Stranger {
+    HWND wnd = nullptr;
+    int commands = 0;
+    Stranger() {
+        WNDCLASSW wc{};
+        wc.lpfnWndProc = [](HWND w, UINT m, WPARAM wp, LPARAM lp) CALLBACK -> LRESULT {
+            if (m == WM_COMMAND)
+                if (auto* self = reinterpret_cast<Stranger*>(::GetWindowLongPtrW(w, GWLP_USERDATA))) ++self->commands;
+            return ::DefWindowProcW(w, m, wp, lp);
+        };
+        wc.hInstance = ::GetModuleHandleW(nullptr);
+        wc.lpszClassName = L"QvSrvStranger";
+        ::RegisterClassW(&wc);
+        wnd = ::CreateWindowExW(0, wc.lpszClassName, L"Stranger", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr,
+                                nullptr, wc.hInstance, nullptr);
+        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
+    }
+    ~Stranger() { ::DestroyWindow(wnd); }
+};
+
+HWND ServerWindow() { return ::FindWindowW(SrvWndClass, SrvWndTitle); }
+
+struct TestHost : Proc {
+    HWND main = nullptr;
+    bool Run(const std::wstring& title) {
+        if (!Start(WinPath(QV_TESTHOST_EXE), L"--title " + title)) return false;
+        main = WaitTopWindow(pi.dwProcessId, L"QvTestHostMain", title.c_str());
+        return main != nullptr;
+    }
+    HWND Child(int id) const { return ::GetDlgItem(main, id); }
+    ~TestHost() {
+        if (main && Alive()) {
+            ::PostMessageW(main, WM_CLOSE, 0, 0);
+            WaitExit(10000);
+        }
+    }
+};
+
+// The running server: started, waited for, and ended through its own "Exit" command.
+struct Server : Proc {
+    HWND wnd = nullptr;
+    bool Run(const std::wstring& args = L"") {
+        if (ServerWindow()) return false; // a server left by someone else
+        if (!Start(WinPath(QV_SERVER_EXE), args)) return false;
+        wnd = WaitTopWindow(pi.dwProcessId, SrvWndClass, SrvWndTitle);
+        return wnd != nullptr;
+    }
+    ~Server() {
+        if (wnd && Alive()) {
+            ::PostMessageW(wnd, WM_COMMAND, 14, 0);
+            WaitExit(10000);
+        }
+    }
+};
+
+// Whether the screen shows colour c anywhere in r.
+bool AnyPixel(const RECT& r, COLORREF c) {
+    for (int y = r.top; y < r.bottom; ++y)
+        for (int x = r.left; x < r.right; ++x)
+            if (ScreenPixel(nullptr, x, y) == c) return true;
+    return false;
+}
+
+fs::path PictureDir() {
+    const fs::path d = fs::path(WinPath(QV_SERVER_EXE)).parent_path() / "pictures";
+    fs::create_directories(d);
+    return d;
+}
+
+} // namespace
+
+// On Windows a global hook's library is unmapped from every process once the hook goes: the
+// client window must have its own procedure back by then, or the next message to it jumps
+// into unmapped code.
+TEST(HookLibrary, GivesTheClientWindowItsProcedureBackWhenItIsUnloaded) {
+    UserOptions opts; // this test program is not among the allowed hosts: no engine here
+    ASSERT_TRUE(opts.ok);
+    HMODULE hook = ::LoadLibraryW(WinPath(QV_HOOK_DLL).c_str());
+    ASSERT_NE(hook, nullptr);
+    auto proc = reinterpret_cast<HOOKPROC>(::GetProcAddress(hook, "CbtHookProc"));
+    ASSERT_NE(proc, nullptr);
+    proc(HCBT_ACTIVATE, 0, 0); // the first hook call of the process makes its client window
+    HWND client = TopWindowOf(::GetCurrentProcessId(), ClientWndClass, ClientWndTitle);
+    ASSERT_NE(client, nullptr);
+    const auto* dos = reinterpret_cast<const IMAGE_DOS_HEADER*>(hook);
+    const auto* nt = reinterpret_cast<const IMAGE_NT_HEADERS*>(reinterpret_cast<const BYTE*>(hook) + dos->e_lfanew);
+    const uintptr_t lo = reinterpret_cast<uintptr_t>(hook), hi = lo + nt->OptionalHeader.SizeOfImage;
+    const auto inHook = [&] {
+        const auto p = static_cast<uintptr_t>(::GetWindowLongPtrW(client, GWLP_WNDPROC));
+        return p >= lo && p < hi;
+    };
+    EXPECT_TRUE(inHook()) << "the client window runs the hook library's procedure while it is loaded";
+    ASSERT_TRUE(::FreeLibrary(hook));
+    EXPECT_FALSE(inHook()) << "the window still points into the unloaded library";
+    DWORD_PTR r = 1;
+    EXPECT_TRUE(::SendMessageTimeoutW(client, WM_APP_STATISTICS, 0, 0, SMTO_ABORTIFHUNG, 1000, &r));
+    ::DestroyWindow(client);
+}
+
+// One server per session; host programs started after it get the engine; "Suspend All",
+// "Resume All", reloading the options and "Exit" reach them through the server's messages.
+TEST(ResidentServer, AttachesLaterHostsAndDrivesThemThroughItsMessages) {
+    UserOptions opts;
+    ASSERT_TRUE(opts.ok);
+    // Options left by an upgrade: merged by the core library, removed only after it merged them
+    // (this build's core library has no merge yet, so they stay).
+    const fs::path oldOptions = fs::path(GetUserRootDir()) / "9.0" / "Quorvane.qvs.old";
+    { std::ofstream(oldOptions) << "[options]\n"; }
+    struct TRemove {
+        fs::path p;
+        ~TRemove() { fs::remove(p); }
+    } removeOld{oldOptions};
+    Server srv;
+    ASSERT_TRUE(srv.Run());
+
+    // A second start hands over to the running server and ends; one server remains.
+    Proc second;
+    ASSERT_TRUE(second.Start(WinPath(QV_SERVER_EXE), L""));
+    EXPECT_EQ(second.WaitExit(20000), 0u);
+    EXPECT_TRUE(srv.Alive());
+    EXPECT_EQ(ServerWindow(), srv.wnd);
+    EXPECT_EQ(::FindWindowExW(nullptr, srv.wnd, SrvWndClass, SrvWndTitle), nullptr);
+
+    // A host started after the server: its EDIT and RichEdit are targets.
+    TestHost host;
+    ASSERT_TRUE(host.Run(L"SrvHost"));
+    HWND client = ClientOf(host.pi.dwProcessId);
+    ASSERT_NE(client, nullptr);
+    EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(101)); }));
+    EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(102)); }));
+    EXPECT_EQ(SuspendState(host.Child(101)), kCsEnabled);
+
+    // A program nobody here wrote, with an EDIT window: Wine's notepad.
+    Proc notepad;
+    ASSERT_TRUE(notepad.Start(L"C:\\windows\\system32\\notepad.exe", L""));
+    HWND npMain = WaitTopWindow(notepad.pi.dwProcessId, L"Notepad", nullptr, 20000);
+    ASSERT_NE(npMain, nullptr);
+    HWND npEdit = ::FindWindowExW(npMain, nullptr, L"Edit", nullptr);
+    ASSERT_NE(npEdit, nullptr);
+    EXPECT_NE(ClientOf(notepad.pi.dwProcessId), nullptr);
+    EXPECT_TRUE(Eventually([&] { return IsTarget(npEdit); })) << "notepad's EDIT is not attached";
+
+    // Suspend All: every host's targets are suspended, and a host started meanwhile starts so.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsAlternate; }));
+    EXPECT_TRUE(Eventually([&] { return SuspendState(npEdit) == kCsAlternate; }));
+    {
+        TestHost late;
+        ASSERT_TRUE(late.Run(L"LateHost"));
+        EXPECT_TRUE(Eventually([&] { return IsTarget(late.Child(101)); }));
+        EXPECT_TRUE(Eventually([&] { return SuspendState(late.Child(101)) == kCsAlternate; }))
+            << "a host started during Suspend All is not suspended";
+    }
+    // Resume All.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsEnabled; }));
+    EXPECT_TRUE(Eventually([&] { return SuspendState(npEdit) == kCsEnabled; }));
+
+    // Reload with new options (the target now takes only EDIT windows): the same EDITs are
+    // attached again under them, and the RichEdit is let go.
+    ASSERT_TRUE(opts.Write(L"Edit"));
+    ::PostMessageW(srv.wnd, WM_APP_RELOADPREFS, 0, 0);
+    EXPECT_TRUE(Eventually([&] { return !IsTarget(host.Child(102)); })) << "the RichEdit kept its old options";
+    EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(101)); })) << "the EDIT was not attached again";
+    EXPECT_TRUE(Eventually([&] { return IsTarget(npEdit); })) << "notepad's EDIT was not attached again";
+
+    // Commands of the tray's target submenu go only to a reported target that the engine
+    // attached: any other window (this program's, though the hook is in it too) is not taken.
+    Stranger stranger;
+    ASSERT_NE(stranger.wnd, nullptr);
+    ::SendMessageW(srv.wnd, WM_APP_SETTARGET, reinterpret_cast<WPARAM>(stranger.wnd), 0);
+    ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
+    PumpMessages(800);
+    EXPECT_EQ(stranger.commands, 0) << "a command reached a window that is no target";
+    ::SendMessageW(srv.wnd, WM_APP_SETTARGET, reinterpret_cast<WPARAM>(host.Child(101)),
+                   reinterpret_cast<LPARAM>(client));
+    ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsAlternate; }));
+    ::PostMessageW(srv.wnd, WM_COMMAND, cmdSuspend, 0);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsEnabled; }));
+    EXPECT_TRUE(fs::exists(oldOptions)) << "the left-over options went without a merge";
+
+    // Exit: the server ends, its hosts hear it, and the hook is gone for programs started later.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 14, 0);
+    EXPECT_EQ(srv.WaitExit(20000), 0u);
+    EXPECT_EQ(ServerWindow(), nullptr);
+    EXPECT_TRUE(Eventually([&] { return SuspendState(host.Child(101)) == kCsAlternate; }));
+    TestHost after;
+    ASSERT_TRUE(after.Run(L"AfterHost"));
+    PumpMessages(1500);
+    EXPECT_EQ(TopWindowOf(after.pi.dwProcessId, ClientWndClass, ClientWndTitle), nullptr)
+        << "the CBT hook outlived the server";
+    ::PostMessageW(npMain, WM_CLOSE, 0, 0);
+    EXPECT_NE(notepad.WaitExit(10000), 999u);
+}
+
+// "qvcmd64 /srv" holds the 64-bit CBT hook until the server's event is set.
+TEST(HookServer, HoldsTheHookUntilTheEventIsSet) {
+    UserOptions opts;
+    ASSERT_TRUE(opts.ok);
+    HANDLE ev = ::CreateEventW(nullptr, TRUE, FALSE, L"QUORVANE_X64_CBTHOOK");
+    ASSERT_NE(ev, nullptr);
+    ::ResetEvent(ev);
+    Proc hookSrv;
+    ASSERT_TRUE(hookSrv.Start(WinPath(QV_CMD_EXE), L"nologo /srv"));
+    PumpMessages(1000);
+    EXPECT_TRUE(hookSrv.Alive());
+    {
+        TestHost host;
+        ASSERT_TRUE(host.Run(L"X64Host"));
+        EXPECT_NE(ClientOf(host.pi.dwProcessId), nullptr);
+        EXPECT_TRUE(Eventually([&] { return IsTarget(host.Child(101)); }));
+    }
+    ::SetEvent(ev);
+    EXPECT_EQ(hookSrv.WaitExit(10000), 0u);
+    ::CloseHandle(ev);
+    TestHost after;
+    ASSERT_TRUE(after.Run(L"X64After"));
+    PumpMessages(1500);
+    EXPECT_EQ(TopWindowOf(after.pi.dwProcessId, ClientWndClass, ClientWndTitle), nullptr);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The tray as the user sees it: the version balloon of "/showversion", the menu of a right
+// click (eleven rows here: no 64-bit editor is installed beside the build), and the balloon
+// a second start asks for.
+TEST(ResidentServer, TrayMenuAndBalloonsAsTheUserSeesThem) {
+    UserOptions opts;
+    ASSERT_TRUE(opts.ok);
+    Server srv;
+    ASSERT_TRUE(srv.Run(L"/showversion"));
+    HWND tip = nullptr;
+    EXPECT_TRUE(Eventually([&] { return (tip = FindTrayTipWnd()) != nullptr; })) << "no version balloon";
+    PumpMessages(500);
+    const RECT screen{0, 0, ::GetSystemMetrics(SM_CXSCREEN), ::GetSystemMetrics(SM_CYSCREEN)};
+    EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_desktop.png").wstring(), screen));
+    if (tip) EXPECT_TRUE(SaveWindowPng((PictureDir() / "server_version_balloon.png").wstring(), tip));
+    // A second start: the running server shows the notice in place of the first balloon; the
+    // tray's corner as the user sees it.
+    Proc second;
+    ASSERT_TRUE(second.Start(WinPath(QV_SERVER_EXE), L""));
+    EXPECT_EQ(second.WaitExit(20000), 0u);
+    EXPECT_TRUE(Eventually([&] { return (tip = FindTrayTipWnd()) != nullptr; })) << "no balloon of the second start";
+    PumpMessages(500);
+    if (tip) {
+        RECT tr{};
+        ::GetWindowRect(tip, &tr);
+        const RECT corner{std::max(0L, tr.left - 20), std::max(0L, tr.top - 20), screen.right, screen.bottom};
+        EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_running_balloon.png").wstring(), corner));
+    }
+    // The suspended picture of the icon after "Suspend All", and the active one again after "Resume All".
+    const RECT tray{screen.right - 60, screen.bottom - 30, screen.right, screen.bottom};
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    PumpMessages(800);
+    EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_tray_suspended.png").wstring(), tray));
+    EXPECT_TRUE(AnyPixel(tray, RGB(0x8C, 0x8C, 0x8C))) << "the icon is not grey while suspended";
+    ::PostMessageW(srv.wnd, WM_COMMAND, 11, 0);
+    PumpMessages(800);
+    EXPECT_TRUE(SaveScreenPng((PictureDir() / "server_tray_active.png").wstring(), tray));
+    EXPECT_TRUE(AnyPixel(tray, RGB(0x1F, 0x6F, 0xC5))) << "the icon is not blue while active";
+    EXPECT_FALSE(AnyPixel(tray, RGB(0x8C, 0x8C, 0x8C)));
+
+    ASSERT_TRUE(MovePointerTo({700, 500}));
+    ::PostMessageW(srv.wnd, WM_APP_TRAYICON, 1, WM_RBUTTONUP);
+    HWND menu = nullptr;
+    ASSERT_TRUE(Eventually([&] { return (menu = ::FindWindowW(L"#32768", nullptr)) && ::IsWindowVisible(menu); }));
+    PumpMessages(500);
+    EXPECT_TRUE(SaveWindowPng((PictureDir() / "server_tray_menu.png").wstring(), menu));
+    RECT mr{};
+    ::GetWindowRect(menu, &mr);
+    EXPECT_EQ(mr.right, 700) << "the menu opens to the left of the pointer";
+    EXPECT_EQ(mr.bottom, 500) << "and above it";
+    INPUT esc[2] = {};
+    esc[0].type = esc[1].type = INPUT_KEYBOARD;
+    esc[0].ki.wVk = esc[1].ki.wVk = VK_ESCAPE;
+    esc[1].ki.dwFlags = KEYEVENTF_KEYUP;
+    ::SendInput(2, esc, sizeof(INPUT));
+    EXPECT_TRUE(Eventually([&] { return !::IsWindowVisible(menu); }, 5000));
+    // "Exit" takes the icon away.
+    ::PostMessageW(srv.wnd, WM_COMMAND, 14, 0);
+    EXPECT_EQ(srv.WaitExit(20000), 0u);
+    PumpMessages(800);
+    EXPECT_FALSE(AnyPixel(tray, RGB(0x1F, 0x6F, 0xC5))) << "the icon outlived the server";
+}
+
+} // namespace qv
+
+namespace qv {
+
+namespace {
+struct TRun {
+    DWORD code = 999;
+    std::string out; // standard output and standard error together
+};
+TRun RunProgram(const char* exe, const std::wstring& args) {
+    TRun r;
+    // A file of its own each run: Wine's console helpers inherit the handle and may outlive the program.
+    static int run = 0;
+    const fs::path outFile = fs::temp_directory_path() /
+                             ("qv_qvcmd_out" + std::to_string(::GetCurrentProcessId()) + "_" + std::to_string(++run) + ".txt");
+    SECURITY_ATTRIBUTES sa{sizeof(sa), nullptr, TRUE};
+    HANDLE out = ::CreateFileW(outFile.c_str(), GENERIC_WRITE, FILE_SHARE_READ, &sa, CREATE_ALWAYS, 0, nullptr);
+    if (out == INVALID_HANDLE_VALUE) return r;
+    STARTUPINFOW si{};
+    si.cb = sizeof(si);
+    si.dwFlags = STARTF_USESTDHANDLES;
+    si.hStdOutput = si.hStdError = out;
+    PROCESS_INFORMATION pi{};
+    std::wstring cmd = L"\"" + WinPath(exe) + L"\" " + args;
+    const std::wstring dir = fs::path(WinPath(exe)).parent_path().wstring(); // the program's folder
+    if (::CreateProcessW(nullptr, cmd.data(), nullptr, nullptr, TRUE, CREATE_NO_WINDOW, nullptr, dir.c_str(), &si, &pi)) {
+        ::WaitForSingleObject(pi.hProcess, 60000);
+        ::GetExitCodeProcess(pi.hProcess, &r.code);
+        ::CloseHandle(pi.hProcess);
+        ::CloseHandle(pi.hThread);
+    }
+    ::CloseHandle(out);
+    {
+        std::ifstream in(outFile, std::ios::binary);
+        r.out.assign(std::istreambuf_iterator<char>(in), {});
+    }
+    std::error_code ec;
+    fs::remove(outFile, ec);
+    return r;
+}
+} // namespace
+
+// The utility's exit codes are what a scheduled task reports: a job file that cannot be read
+// and a password given as an argument are failures, never a silent success.
+TEST(CommandLineUtility, ExitCodesBannerAndJobFiles) {
+    const fs::path job = fs::temp_directory_path() / "qv_scrambled.qvc";
+    { std::ofstream(job, std::ios::binary) << ScrambleStrA("dc\r\n"); }
+    struct Case {
+        std::wstring args;
+        DWORD code;
+        const char* says;
+    } cases[] = {
+        {L"/?", 0, "Command Line Format:"},
+        {L"", 0, "qvcmd <command> <parameters>"},
+        {L"nologo conn:x", 11, "Error 11: Undefined task"},
+        {L"nologo Z:\\no\\such\\job.qvc", 2, "Failed to open \"Z:\\no\\such\\job.qvc\" file."},
+        {L"nologo ex:a.sql smtppsw:secret", 101, "Error 101: Passwords are not accepted"},
+        {L"nologo \"" + job.wstring() + L"\"", 102, "The task \"dc\" is not part of this build."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(testing::PrintToString(c.args));
+        const TRun r = RunProgram(QV_CMD_EXE, c.args);
+        EXPECT_EQ(r.code, c.code);
+        EXPECT_NE(r.out.find(c.says), std::string::npos) << r.out;
+        EXPECT_EQ(r.out.find("secret"), std::string::npos);
+        EXPECT_EQ(r.out.find("Quorvane version") != std::string::npos, c.args.find(L"nologo") == std::wstring::npos)
+            << r.out;
+    }
+    fs::remove(job);
+}
+
+} // namespace qv
+
+namespace qv {
+
+// The diagnostic tool on the build's own folder: the modules the build makes are at the
+// product's version, everything the build cannot make is reported, and the exit code is the
+// number of problem lines. "/c /i" appends its COM section to the log.
+TEST(DiagnosticTool, ReportsTheBuildFolderAndCountsItsProblems) {
+    const TRun r = RunProgram(QV_DIAG_EXE, L"");
+    for (const char* line : {"Quorvane.exe ... OK", "Quorvane64.dll ... OK", "QuorvanePrefs64.dll ... OK",
+                             "qvcmd64.exe ... OK", "Scrivlet64.exe ... NOT FOUND", "Registration mode: Current User",
+                             "* COM Objects (x64)", "Delphi 2005 ... NOT INSTALLED"})
+        EXPECT_NE(r.out.find(line), std::string::npos) << line;
+    size_t problems = 0;
+    for (const char* mark : {" ... NOT FOUND", " ... INCORRECT VERSION", "... FAILED", " is not correctly registered"})
+        for (size_t p = r.out.find(mark); p != std::string::npos; p = r.out.find(mark, p + 1)) ++problems;
+    EXPECT_GT(problems, 0u);
+    EXPECT_EQ(r.code, problems) << r.out;
+    EXPECT_NE(r.out.find("Quorvane diagnostics completed ... WITH ERRORS"), std::string::npos);
+
+    InstallWin32Seams();
+    ResetFolderCaches();
+    const fs::path log = fs::path(GetUserRootDir()) / "9.0" / "qvDiag.log";
+    fs::remove(log);
+    RunProgram(QV_DIAG_EXE, L"/c /i");
+    RunProgram(QV_DIAG_EXE, L"/c /i");
+    std::ifstream in(log, std::ios::binary);
+    const std::string text((std::istreambuf_iterator<char>(in)), {});
+    size_t headings = 0;
+    for (size_t p = text.find("* COM Objects"); p != std::string::npos; p = text.find("* COM Objects", p + 1)) ++headings;
+    EXPECT_EQ(headings, 2u) << "the second run replaced the log";
+    EXPECT_EQ(text.find("Quorvane files"), std::string::npos);
+}
+
+} // namespace qv

@@ -1,0 +1,118 @@
+#include "server/win/CheckInstall.h"
+
+#include <windows.h>
+
+#include <filesystem>
+#include <string>
+
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/win/ComClient.h"
+#include "foundation/win/MySysUtilsWin.h"
+#include "server/InstallRules.h"
+#include "server/win/SrvManager.h"
+
+namespace qv {
+
+namespace {
+
+void CheckTrace(const std::wstring& text) { TraceTitled(L"Check Installation", text); }
+
+// The build's own names of the hook and core libraries (the 64-bit build installs Quorvane64.dll
+// and QuorvanePrefs64.dll in their place).
+std::wstring BuildName(const std::wstring& name) {
+    if (sizeof(void*) != 8) return name;
+    if (name == L"Quorvane.dll") return L"Quorvane64.dll";
+    if (name == L"QuorvanePrefs.dll") return L"QuorvanePrefs64.dll";
+    return name;
+}
+
+std::wstring VersionText(uint32_t hi, uint32_t lo) {
+    return std::to_wstring(hi >> 16) + L"." + std::to_wstring(hi & 0xFFFF) + L"." + std::to_wstring(lo >> 16);
+}
+
+// The Delphi IDE packages of the design-time editor: a registered name that points elsewhere is
+// replaced by this installation's package.
+void CheckIdePackages(const std::wstring& dataDir) {
+    for (const TIdePackageRow& row : IdePackageRows()) {
+        HKEY key = nullptr;
+        if (::RegOpenKeyExW(HKEY_CURRENT_USER, row.key, 0, KEY_READ | KEY_SET_VALUE, &key) != ERROR_SUCCESS) continue;
+        wchar_t name[1024];
+        for (DWORD i = 0;; ++i) {
+            DWORD n = 1024;
+            if (::RegEnumValueW(key, i, name, &n, nullptr, nullptr, nullptr, nullptr) != ERROR_SUCCESS) break;
+            const std::wstring reg(name, n);
+            if (reg.find(L"QV_SqlEdit") == std::wstring::npos) continue;
+            std::wstring expected = dataDir + row.package;
+            if (StartsText(L"file:///", reg)) {
+                std::wstring url = L"file:///" + expected;
+                for (wchar_t& c : url)
+                    if (c == L'\\') c = L'/';
+                if (EqualText(url, reg)) break;
+            } else if (EqualText(expected, reg)) {
+                break;
+            }
+            ::RegDeleteValueW(key, reg.c_str());
+            const wchar_t desc[] = L"Quorvane SQL property editor";
+            ::RegSetValueExW(key, expected.c_str(), 0, REG_SZ, reinterpret_cast<const BYTE*>(desc), sizeof(desc));
+            CheckTrace(L"IDE package " + reg + L" now " + expected);
+            break;
+        }
+        ::RegCloseKey(key);
+    }
+}
+
+} // namespace
+
+bool CheckInstallation(int mode) {
+    TraceTitled(L"Server", L"CheckInstallation");
+    uint32_t lo = 0;
+    const uint32_t hi = GetFileVer(ModuleFileName(nullptr).c_str(), lo);
+    const std::wstring dataDir = GetAppDir() + DataSubDir;
+    const bool x64 = Is64BitWindows();
+    for (const TCheckedModule& m : CheckedModules()) {
+        if (m.only64 && !x64) continue;
+        const std::wstring name = BuildName(m.name), path = dataDir + name;
+        std::error_code ec;
+        const bool present = std::filesystem::exists(path, ec);
+        if (!present && !m.ours) continue; // an add-in assembly this installation does not have
+        uint32_t mlo = 0;
+        const uint32_t mhi = present ? GetFileVer(path.c_str(), mlo) : 0;
+        if (mhi == hi && mlo == lo) continue;
+        CheckTrace(L"DLL \"" + name + L"\" has invalid version.");
+        ShowError(L"Quorvane self-integrity check failed!\nWrong version of " + path +
+                  L"\n\nThere does seem to be a problem with your Quorvane installation."
+                  L"\nTo correct this problem, please close all running programs and re-run Quorvane installation "
+                  L"program.");
+        return false;
+    }
+    int state = mode;
+    for (const TComClassRow& c : CheckedComClasses()) {
+        const std::wstring path = dataDir + c.assembly;
+        std::error_code ec;
+        if (!std::filesystem::exists(path, ec)) continue;
+        CLSID clsid{};
+        if (::CLSIDFromString(c.clsId, &clsid) != S_OK) continue;
+        if (IsNetComServerRegistered(path, c.progId, clsid, c.kind)) continue;
+        CheckTrace(std::wstring(L"COM class \"") + c.progId + L"\" is not registered.");
+    }
+    const bool result = state != 3;
+    if (state == 0 || state == 1) CheckIdePackages(dataDir);
+    const std::wstring drive = dataDir.substr(0, 2) + L"\\";
+    if (dataDir.size() > 1 && dataDir[1] == L':' && ::GetDriveTypeW(drive.c_str()) == DRIVE_REMOTE)
+        ShowError(L"Quorvane should be installed on a local drive. It will not be able to load the required .NET "
+                  L"assemblies from a non-local drive.");
+    if (!result) return false;
+    auto ask = [](const std::wstring& q) {
+        const int r = ::MessageBoxW(nullptr, q.c_str(), L"Warning", MB_YESNOCANCEL | MB_ICONEXCLAMATION);
+        return r == IDYES ? 'y' : r == IDCANCEL ? 'c' : 'n';
+    };
+    const std::wstring ver = VersionText(hi, lo), userDir = GetUserVerDir();
+    return CheckDataFile(GetDataDir() + DiagramThemesFileName, userDir + DiagramThemesFileName, ver,
+                         L"Database diagram themes", DiagramThemesFileName, ask) &&
+           CheckDataFile(GetDataDir() + DTMapFileName, userDir + DTMapFileName, ver, L"Data type mapping",
+                         DTMapFileName, ask);
+}
+
+} // namespace qv
