@@ -79,16 +79,23 @@ public:
     // token); blanks get ssDefault. Tokens running past `to` are cut there.
     void StyleRange(const TTextView& text, std::ptrdiff_t from, std::ptrdiff_t to, uint8_t* out) const;
 
-    // Records the constructs that span lines from `start` on (to the end of the view); the
-    // ranges found are appended.
+    // Records the constructs that span lines from `start` on, to the end; the ranges found are
+    // appended.
     void ScanRanges(const ITextSource& text, std::ptrdiff_t start);
+    // A scan left pending (by a limit) reads on for up to `bytes`; true once the list is whole.
+    bool ContinueScan(const ITextSource& text, std::ptrdiff_t bytes);
+    // Up to where the list is known: the end of the text unless a scan is pending.
+    std::ptrdiff_t KnownTo(std::ptrdiff_t length) const noexcept { return FScanEnd < 0 ? length : FScanEnd; }
     // The text changed at pos: `delta` bytes inserted (negative: deleted) there; `text` reads
     // the new text. Rescans from the start of pos's line (or of the construct holding it) and
-    // stops at the first line start after the edit where it agrees with the ranges it had.
+    // stops at the first line start after the edit where it agrees with the ranges it had, or
+    // `limit` bytes past the edit, leaving the rest pending (see ContinueScan). The first
+    // change after Create or Reset scans from the start, `limit` bytes at most.
     // Returns the span whose styling may have changed beyond the edited lines (through the end
     // of the line where it ends; [pos, pos) when none; to the end of the text when a construct
     // is left open).
-    TRange TextChanged(const ITextSource& text, std::ptrdiff_t pos, std::ptrdiff_t delta);
+    TRange TextChanged(const ITextSource& text, std::ptrdiff_t pos, std::ptrdiff_t delta,
+                       std::ptrdiff_t limit = PTRDIFF_MAX);
     // Forgets every range: the next TextChanged scans the whole text.
     void Reset() noexcept;
 
@@ -108,14 +115,17 @@ private:
     char FDelim = 0;
     bool FScanned = false;           // FCmts describes the text (else the next change scans all)
     std::ptrdiff_t FOpenStart = -1;  // the unclosed construct at the end of the last scan
+    std::ptrdiff_t FScanEnd = -1;    // a pending scan's position, -1 when none
+    TScan FScanState;                // and its state there
     std::ptrdiff_t FPrevNext = 0;    // end of the token styled last, and its style (-1 none)
     int FPrevStl = -1;
 
-    // Scans from `from` to the end; ranges are appended to `out`. Stops early at a line start at or after `syncFrom` where the state is
-    // 0 and `agrees(pos)` holds; returns where it stopped.
+    // Scans from `from` to the end, or to `stopAt`; ranges are appended to `out`. Stops early
+    // (`synced`) at a line start at or after `syncFrom` in code where `agrees(pos)` holds.
+    // Returns where it stopped.
     template <class Agrees>
     std::ptrdiff_t Scan(const ITextSource& text, std::ptrdiff_t from, TScan& st, std::vector<TRange>& out,
-                        std::ptrdiff_t syncFrom, Agrees&& agrees) const;
+                        std::ptrdiff_t syncFrom, Agrees&& agrees, std::ptrdiff_t stopAt, bool& synced) const;
     // One token at pos (not inside a range): its end and style (-1: none).
     int Token(const TTextView& text, std::ptrdiff_t pos, std::ptrdiff_t& end) const;
     int WordStyle(std::string_view word) const;

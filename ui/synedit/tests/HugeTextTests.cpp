@@ -71,6 +71,19 @@ TEST(HugeText, RangeScanRecordsOnlyConstructsOverLines) {
     EXPECT_EQ(Scanned("/* open\n to the end"), std::vector<TRange>{});
 }
 
+// A construct left open is painted to the end of the text, also from a line inside it.
+TEST(HugeText, OpenConstructRunsToTheEnd) {
+    const std::string text = "select 1\n/* open\nselect 2\n";
+    THugeTextHighlighter h;
+    h.Init(sdTSql);
+    h.ScanRanges(TStringSource(text), 0);
+    EXPECT_EQ(h.OpenConstruct(), 9);
+    const std::ptrdiff_t line3 = std::ptrdiff_t(text.find("select 2"));
+    std::vector<uint8_t> out(text.size() - std::size_t(line3));
+    h.StyleRange(TTextView::Of(text), line3, std::ptrdiff_t(text.size()), out.data());
+    EXPECT_EQ(out[0], ssComment);
+}
+
 // An apostrophe in a line comment, or an escaped quote, opens nothing.
 TEST(HugeText, RangeScanSkipsLineCommentsAndEscapedQuotes) {
     EXPECT_EQ(Scanned("select 1 -- don't\nselect 2\nselect 'x'\n"), std::vector<TRange>{});
@@ -150,6 +163,38 @@ TEST(HugeText, EditsKeepTheListAsAFreshScanWouldHaveIt) {
                                           << "] -> [" << text << "]";
             }
         }
+    }
+}
+
+// With a limit the scan of an edit stops early and reads on in steps; edits that come
+// meanwhile, before or after where it stands, still end in the list a fresh scan gives.
+TEST(HugeText, PendingScansEndAsAFreshScan) {
+    const char* pieces[] = {"select ", "/*", "*/", "'", "\n", "-- don't ", "x", "N'", "\\'", "a;\n"};
+    std::mt19937 rng(5);
+    for (int round = 0; round < 60; ++round) {
+        std::string text;
+        for (int i = 0; i < 80; ++i) text += pieces[rng() % std::size(pieces)];
+        THugeTextHighlighter h;
+        h.Init(sdTSql);
+        h.TextChanged(TStringSource(text), 0, std::ptrdiff_t(text.size()), 40);
+        for (int edit = 0; edit < 20; ++edit) {
+            const std::size_t pos = rng() % (text.size() + 1);
+            const std::string ins = pieces[rng() % std::size(pieces)];
+            std::ptrdiff_t delta = std::ptrdiff_t(ins.size());
+            if (rng() % 2 && pos + 3 <= text.size()) {
+                text.erase(pos, 3);
+                delta = -3;
+            } else {
+                text.insert(pos, ins);
+            }
+            h.TextChanged(TStringSource(text), std::ptrdiff_t(pos), delta, std::ptrdiff_t(rng() % 60));
+            h.ContinueScan(TStringSource(text), std::ptrdiff_t(rng() % 30));
+            EXPECT_LE(h.KnownTo(std::ptrdiff_t(text.size())), std::ptrdiff_t(text.size()));
+        }
+        while (!h.ContinueScan(TStringSource(text), 7)) {
+        }
+        ASSERT_EQ(h.Ranges(), Scanned(text)) << text;
+        EXPECT_EQ(h.KnownTo(std::ptrdiff_t(text.size())), std::ptrdiff_t(text.size()));
     }
 }
 

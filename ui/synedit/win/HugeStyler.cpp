@@ -45,6 +45,8 @@ constexpr std::ptrdiff_t kWindow = 1 << 18;    // bytes a view of the text reads
 constexpr std::ptrdiff_t kLookAhead = 1 << 16; // text past a styled span that its tokens may reach
 constexpr std::ptrdiff_t kSlice = 1 << 17;     // bytes styled between looks at the input queue
 constexpr int kScreenLines = 400;              // what one request styles at most, before its end
+constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan an edit (or the attach) runs at once
+constexpr std::ptrdiff_t kScanSlice = 2 << 20; // range scan between looks at the input queue
 constexpr auto kIdleBudget = std::chrono::milliseconds(40);
 
 // Byte spans [a, b) in order, apart; every bound is a line start or the end of the text.
@@ -138,7 +140,7 @@ public:
     THugeDoc(SciDoc* doc, TSqlDialect dialect) : FDoc(doc) {
         FHl.Init(dialect);
         FDoc->AddWatcher(this, nullptr);
-        FHl.TextChanged(TDocSource(*FDoc), 0, FDoc->Length()); // the whole text's ranges
+        FHl.TextChanged(TDocSource(*FDoc), 0, FDoc->Length(), kScanLimit); // the rest in idle time
         StartIdle();
     }
     ~THugeDoc() override {
@@ -152,7 +154,11 @@ public:
     THugeDoc& operator=(const THugeDoc&) = delete;
 
     void Init(TSqlDialect dialect) { FHl.Init(dialect); }
-    bool FullyStyled() const { return !FDoc || FStyled.Covers(0, FDoc->Length()) || FDoc->Length() == 0; }
+    bool FullyStyled() const {
+        if (!FDoc) return true;
+        const std::ptrdiff_t len = FDoc->Length();
+        return FHl.KnownTo(len) >= len && (len == 0 || FStyled.Covers(0, len));
+    }
 
     // What a view shows is styled before it paints.
     void BeforePaint(HWND memo) {
@@ -172,7 +178,7 @@ public:
         if (!ins && !del) return;
         const std::ptrdiff_t pos = mh.position, delta = ins ? mh.length : -mh.length;
         FStyled.Shift(pos, delta);
-        const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta);
+        const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta, kScanLimit);
         // The edited lines, and what the scan says changed, are styled anew.
         Unstyle(pos, pos + std::max<std::ptrdiff_t>(delta, 0));
         if (span.end > span.start) Unstyle(span.start, span.end);
@@ -200,6 +206,13 @@ public:
         const auto t0 = Clock::now();
         const std::ptrdiff_t len = FDoc->Length();
         while (true) {
+            if (FHl.KnownTo(len) < len) {
+                // The range scan first: styles past it would only be provisional.
+                FHl.ContinueScan(TDocSource(*FDoc), kScanSlice);
+                if (Clock::now() - t0 > kIdleBudget) return;
+                if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE))) return;
+                continue;
+            }
             const auto gap = FStyled.FirstGap(0, len);
             if (gap.first >= gap.second) return StopIdle();
             const Sci::Line l = FDoc->SciLineFromPosition(std::min(gap.second, gap.first + kSlice));
@@ -260,7 +273,9 @@ private:
         FHl.StyleRange(text, a, b, FBuf.data());
         FDoc->StartStyling(a);
         FDoc->SetStyles(n, reinterpret_cast<const char*>(FBuf.data()));
-        FStyled.Add(a, b);
+        // Past the range scan the styles are provisional: styled again once the scan is there.
+        const std::ptrdiff_t known = FHl.KnownTo(len);
+        FStyled.Add(a, std::min(b, known >= len ? len : FDoc->LineStart(FDoc->SciLineFromPosition(known))));
     }
 };
 
