@@ -43,10 +43,10 @@ using Clock = std::chrono::steady_clock;
 
 constexpr std::ptrdiff_t kWindow = 1 << 18;    // bytes a view of the text reads at once
 constexpr std::ptrdiff_t kLookAhead = 1 << 16; // text past a styled span that its tokens may reach
-constexpr std::ptrdiff_t kSlice = 1 << 17;     // bytes styled between looks at the input queue
+constexpr std::ptrdiff_t kSlice = 1 << 16;     // bytes styled between looks at the input queue
 constexpr int kScreenLines = 400;              // what one request styles at most, before its end
 constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan an edit (or the attach) runs at once
-constexpr std::ptrdiff_t kScanSlice = 2 << 20; // range scan between looks at the input queue
+constexpr std::ptrdiff_t kScanSlice = 1 << 19; // range scan between looks at the input queue
 constexpr auto kIdleBudget = std::chrono::milliseconds(40);
 
 // Byte spans [a, b) in order, apart; every bound is a line start or the end of the text.
