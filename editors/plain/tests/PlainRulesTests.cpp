@@ -6,12 +6,16 @@ namespace qv {
 
 namespace {
 
-std::wstring Latin1(const std::string& b) { return std::wstring(b.begin(), b.end()); }
+std::wstring Latin1(const std::string& b) {
+    std::wstring w;
+    for (char c : b) w += wchar_t(static_cast<unsigned char>(c));
+    return w;
+}
 std::string ToLatin1(const std::wstring& s, bool& lossy) {
     std::string out;
     lossy = false;
     for (wchar_t c : s) {
-        lossy |= c > 0xFF;
+        lossy |= unsigned(c) > 0xFF;
         out += char(c);
     }
     return out;
