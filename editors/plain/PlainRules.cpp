@@ -2,10 +2,10 @@
 
 #include <algorithm>
 #include <cmath>
-#include <cwctype>
 
 #include "foundation/ConnInfoText.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -17,10 +17,7 @@ std::wstring Trim(const std::wstring& s) {
     return s.substr(a, s.find_last_not_of(L" \t\r\n") - a + 1);
 }
 
-bool SameNoCase(const std::wstring& a, const std::wstring& b) {
-    return a.size() == b.size() &&
-           std::equal(a.begin(), a.end(), b.begin(), [](wchar_t x, wchar_t y) { return std::towlower(x) == std::towlower(y); });
-}
+bool SameNoCase(const std::wstring& a, const std::wstring& b) { return EqualAsciiText(a, b); }
 
 // A decimal integer, the whole text; false otherwise.
 bool ParseInt(const std::wstring& s, long long& out) {

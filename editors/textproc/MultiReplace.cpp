@@ -8,6 +8,7 @@
 
 #include "foundation/MyFileIO.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 #include "foundation/prefs/PrefsPlatform.h"
 
 namespace qv {
@@ -53,11 +54,7 @@ void WriteRules(pugi::xml_node parent, const std::vector<TReplaceItem>& rules) {
     }
 }
 
-bool SameNoCase(std::string_view a, std::string_view b) {
-    return a.size() == b.size() && std::equal(a.begin(), a.end(), b.begin(), [](char x, char y) {
-               return std::tolower(static_cast<unsigned char>(x)) == std::tolower(static_cast<unsigned char>(y));
-           });
-}
+bool SameNoCase(std::string_view a, std::string_view b) { return EqualAsciiText(a, b); }
 
 } // namespace
 

@@ -8,6 +8,7 @@
 
 #include "Scintilla.h"
 #include "attach/win/TargetIntf.h"
+#include "foundation/CommandTable.h"
 #include "editors/plain/win/formSearchDialog.h"
 #include "foundation/Global.h"
 #include "foundation/MyFileIO.h"
@@ -25,23 +26,23 @@ const wchar_t* const kEditorDisplayName = L"Quorvane SQL Editor";
 namespace {
 
 constexpr UINT WM_APP_CONNCHANGED = 0x811A, WM_APP_GETTARGETINTF = 0x811B, WM_QV_SELFREF = 44990;
-constexpr int cmdOptions = 61039;
 
-// The engine's commands on the Tools menu: caption and command number.
+// The engine's commands the editor offers (its "Code" menu): caption and command; 0 a separator.
 const struct {
     const wchar_t* caption;
     int command;
 } kEngineCommands[] = {
-    {L"Show Code Assistance", 60894}, {L"Show SQL Reference", 60960},   {L"Show Code Structure", 60963},
-    {L"Show Bird's Eye View", 61030}, {L"-", 0},                         {L"Format Code", 60896},
-    {L"Comment with --", 60925},      {L"Comment with /**/", 60926},     {L"Uncomment", 60929},
-    {L"-", 0},                        {L"Script Object DDL", 61035},     {L"Script Table/View Data", 60948},
-    {L"-", 0},                        {L"Check Spelling", 60905},        {L"Check SQL Syntax", 60897},
-    {L"-", 0},                        {L"Execute SQL Code", 60922},      {L"Execute Code (Multi-Server)", 60949},
-    {L"Show SQL History", 61036},     {L"Schedule SQL", 60996},          {L"Show Execution Plan", 60997},
-    {L"-", 0},                        {L"Import From Excel", 61045},     {L"Bulk SQL Code Generator", 61037},
-    {L"Test Data Generator", 60994},  {L"Unit Tests", 60995},            {L"-", 0},
-    {L"Compare Code", 60951},         {L"Jump to Matching Bracket", 60919},
+    {L"Show Code Assistance", cmdShowAssistance}, {L"-", 0}, {L"Show SQL Reference", cmdShowSqlReference},
+    {L"Show Code Structure", cmdShowCodeStructure}, {L"Show Bird's Eye View", cmdShowBirdView}, {L"-", 0},
+    {L"Repository Browser", cmdRepositoryBrowser}, {L"-", 0}, {L"Format Code", cmdFormat},
+    {L"Comment with --", cmdCommentLines}, {L"Comment with /**/", cmdCommentBlock}, {L"Uncomment", cmdUncomment},
+    {L"-", 0}, {L"Script Object DDL", cmdScriptDdl}, {L"Script Table/View Data", cmdScriptData}, {L"-", 0},
+    {L"Check Spelling", cmdSpellingMenu}, {L"Check SQL Syntax", cmdCheckSyntax}, {L"-", 0},
+    {L"Execute SQL Code", cmdExecute}, {L"Execute Code (Multi-Server)", cmdExecuteMultiServer},
+    {L"Show SQL History", cmdSqlHistory}, {L"Schedule SQL", cmdScheduleSql}, {L"Show Execution Plan", cmdExecutionPlan},
+    {L"-", 0}, {L"Import From Excel", cmdImportExcel}, {L"Bulk SQL Code Generator", cmdCodeGenerator},
+    {L"Test Data Generator", cmdTestDataGenerator}, {L"Unit Tests", cmdUnitTests}, {L"-", 0},
+    {L"Compare Code", cmdCompareCode}, {L"Jump to Matching Bracket", cmdJumpToBracket},
 };
 
 std::wstring AnsiDecode(const std::string& b) {
@@ -189,41 +190,43 @@ void TfrmScrivlet::BuildMenus() {
         d.FFilter = L"SQL files (*.sql)|*.sql|All files|*.*";
         if (d.Execute()) OpenFile(d.FFileName);
     });
-    add(file, L"&Save", scCtrl | 'S', [this] { Save(); });
     add(file, L"Save &As...", 0, [this] { SaveAs(); });
+    add(file, L"&Save", scCtrl | 'S', [this] { Save(); });
     add(file, L"-", 0, nullptr);
-    add(file, L"E&xit", 0, [this] { Close(); });
-    TMenuItem* edit = top(L"&Edit");
-    add(edit, L"&Undo", scCtrl | 'Z', [this] { Sci(FMemo, SCI_UNDO); });
-    add(edit, L"-", 0, nullptr);
-    add(edit, L"Cu&t", scCtrl | 'X', [this] { Sci(FMemo, SCI_CUT); });
-    add(edit, L"&Copy", scCtrl | 'C', [this] { Sci(FMemo, SCI_COPY); });
-    add(edit, L"&Paste", scCtrl | 'V', [this] { Sci(FMemo, SCI_PASTE); });
-    add(edit, L"&Delete", 0, [this] { Sci(FMemo, SCI_CLEAR); });
-    add(edit, L"Select &All", scCtrl | 'A', [this] { Sci(FMemo, SCI_SELECTALL); });
-    add(edit, L"-", 0, nullptr);
-    add(edit, L"&Find", scCtrl | 'F', [this] { FindOrReplace(false); });
-    add(edit, L"&Replace", scCtrl | 'R', [this] { FindOrReplace(true); });
-    add(edit, L"Find next", VK_F3, [this] { FindNext(); });
-    TMenuItem* tools = top(L"&Tools");
-    for (const auto& c : kEngineCommands) {
-        const int cmd = c.command;
-        add(tools, c.caption, 0, cmd ? std::function<void()>([this, cmd] { QVCommand(cmd, false); }) : nullptr);
-    }
+    add(file, L"&Close", 0, [this] { Close(); });
+    const auto editItems = [&](TMenuItem* parent, bool keys) {
+        add(parent, L"&Undo", keys ? scCtrl | 'Z' : 0, [this] { Sci(FMemo, SCI_UNDO); });
+        add(parent, L"&Redo", keys ? scCtrl | 'Y' : 0, [this] { Sci(FMemo, SCI_REDO); });
+        add(parent, L"-", 0, nullptr);
+        add(parent, L"&Copy", keys ? scCtrl | 'C' : 0, [this] { Sci(FMemo, SCI_COPY); });
+        add(parent, L"Cu&t", keys ? scCtrl | 'X' : 0, [this] { Sci(FMemo, SCI_CUT); });
+        add(parent, L"&Paste", keys ? scCtrl | 'V' : 0, [this] { Sci(FMemo, SCI_PASTE); });
+        add(parent, L"&Delete", 0, [this] { Sci(FMemo, SCI_CLEAR); });
+        add(parent, L"-", 0, nullptr);
+        add(parent, L"Select &All", keys ? scCtrl | 'A' : 0, [this] { Sci(FMemo, SCI_SELECTALL); });
+    };
+    editItems(top(L"&Edit"), true);
+    TMenuItem* search = top(L"&Search");
+    add(search, L"&Find", scCtrl | 'F', [this] { FindOrReplace(false); });
+    add(search, L"&Replace", scCtrl | 'R', [this] { FindOrReplace(true); });
+    add(search, L"Find next", VK_F3, [this] { FindNext(); });
     TMenuItem* help = top(L"&Help");
-    add(help, L"&Help topics", 0, [] {
+    add(help, L"User's Guide...", 0, [] {
         ::ShellExecuteW(nullptr, L"open", (GetAppDir() + L"Quorvane.pdf").c_str(), nullptr, nullptr, SW_SHOWNORMAL);
     });
-    // The engine serves this command itself.
+    add(help, L"-", 0, nullptr);
+    add(help, L"About", 0, [this] { Ask(std::wstring(kEditorDisplayName) + L" (Standard)", mtInformation, TMsgDlgButtons{mbOK}); });
+    // Added at run time; the engine attached in this process serves the command.
     add(help, L"Options", 0, [this] { ::SendMessageW(FMemo, WM_COMMAND, cmdOptions, 0); });
+    TMenuItem* code = top(L"&Code");
+    for (const auto& c : kEngineCommands) {
+        const int cmd = c.command;
+        add(code, c.caption, 0, cmd ? std::function<void()>([this, cmd] { QVCommand(cmd, false); }) : nullptr);
+    }
     SetMenu(MainMenu);
 
     PopupMenu = new TPopupMenu(this);
-    add(PopupMenu->Items(), L"Cu&t", 0, [this] { Sci(FMemo, SCI_CUT); });
-    add(PopupMenu->Items(), L"&Copy", 0, [this] { Sci(FMemo, SCI_COPY); });
-    add(PopupMenu->Items(), L"&Paste", 0, [this] { Sci(FMemo, SCI_PASTE); });
-    add(PopupMenu->Items(), L"-", 0, nullptr);
-    add(PopupMenu->Items(), L"Select &All", 0, [this] { Sci(FMemo, SCI_SELECTALL); });
+    editItems(PopupMenu->Items(), false);
 }
 
 void TfrmScrivlet::InitGUI() {
@@ -576,6 +579,7 @@ void TfrmScrivlet::WndProc(TMessage& m) {
             bool on = true;
             if (item->FCaption == L"Cu&t" || item->FCaption == L"&Copy" || item->FCaption == L"&Delete") on = sel;
             else if (item->FCaption == L"&Undo" || item->FCaption == L"&Save") on = modified;
+            else if (item->FCaption == L"&Redo") on = Sci(FMemo, SCI_CANREDO) != 0;
             else if (item->FCaption == L"&Paste") on = Sci(FMemo, SCI_CANPASTE) != 0;
             ::EnableMenuItem(menu, UINT(i), MF_BYPOSITION | (on ? MF_ENABLED : MF_GRAYED));
         }
@@ -602,15 +606,14 @@ void TfrmScrivlet::WndProc(TMessage& m) {
         break;
     case WM_DROPFILES: {
         HDROP drop = reinterpret_cast<HDROP>(m.WParam);
-        try {
-            if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
-                wchar_t name[261] = {};
-                ::DragQueryFileW(drop, 0, name, 261);
-                OpenFile(name);
-            }
-        } catch (...) {
+        if (::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0) > 0) {
+            wchar_t name[261] = {};
+            ::DragQueryFileW(drop, 0, name, 261);
+            ::DragFinish(drop);
+            OpenFile(name); // replaces the text without asking, as a drop does
+        } else {
+            ::DragFinish(drop);
         }
-        ::DragFinish(drop);
         break;
     }
     default:
