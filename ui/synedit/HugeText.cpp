@@ -4,6 +4,7 @@
 #include <array>
 #include <string>
 
+#include "foundation/TextRules.h"
 #include "ui/synedit/SqlWords.h"
 
 namespace qv {
@@ -121,7 +122,7 @@ int THugeTextHighlighter::Token(const TTextView& t, std::ptrdiff_t pos, std::ptr
     i = pos;
     while (i < last && IsIdentChar(static_cast<unsigned char>(p[i]))) {
         const char ch = p[i++];
-        if (n8 < sizeof(upper)) upper[n8++] = ch >= 'a' && ch <= 'z' ? char(ch - 'a' + 'A') : ch;
+        if (n8 < sizeof(upper)) upper[n8++] = AsciiUpper(ch);
         else n8 = sizeof(upper) + 1;
     }
     end = i;
