@@ -21,6 +21,8 @@ inline bool WantsHugeHighlighter(std::ptrdiff_t chars) noexcept { return chars >
 
 // Gives the memo (one of ours) the highlighter for the dialect; memos already showing the same
 // document share it. The memo keeps its style colours. False when `memo` is not our memo.
+// Another dialect later: call it again (the words of both are then known). A lexer set on the
+// memo afterwards would style beside it: a memo in this mode gets none.
 bool AttachHugeHighlighter(HWND memo, TSqlDialect dialect);
 bool HugeHighlighterAttached(HWND memo);
 // True once every character of the memo's document carries its style.
