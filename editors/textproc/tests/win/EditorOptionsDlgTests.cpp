@@ -8,6 +8,7 @@
 
 #include "Scintilla.h"
 #include "editors/textproc/win/EditorOptionsDlg.h"
+#include "ChildOfClass.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/vcl/win/Forms.h"
 #include "ui/vcl/win/StdCtrls.h"
@@ -21,16 +22,7 @@ TEST(EditorOptionsDialog, PreviewFollowsTheControlsAndOkGivesTheSettings) {
     std::unique_ptr<TForm> f(CreateEditorOptionsDialog(s, &result));
     f->Show();
     PumpQueued();
-    HWND preview = nullptr;
-    ::EnumChildWindows(
-        f->Handle(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            wchar_t cls[32] = {};
-            ::GetClassNameW(w, cls, 32);
-            if (std::wstring(cls) == L"TqvSyntaxMemo") *reinterpret_cast<HWND*>(lp) = w;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&preview));
+    HWND preview = ChildOfClass(f->Handle(), L"TqvSyntaxMemo");
     ASSERT_TRUE(preview);
     EXPECT_EQ(::SendMessageW(preview, SCI_GETWRAPMODE, 0, 0), SC_WRAP_NONE);
     // "Word wrap" is the seventh box.

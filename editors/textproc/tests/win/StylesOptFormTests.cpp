@@ -8,6 +8,7 @@
 
 #include "Scintilla.h"
 #include "editors/textproc/win/StylesOptForm.h"
+#include "ChildOfClass.h"
 #include "tools/pngshot/PngShot.h"
 #include "ui/synedit/win/SharedRes.h"
 #include "ui/synedit/win/SynMemo.h"
@@ -25,15 +26,7 @@ TEST(StyleOptionsDialog, EditsTheCopyAndOkReachesEveryMemo) {
     HWND preview = nullptr;
     TListBox* list = nullptr;
     TCheckBox* bold = nullptr;
-    ::EnumChildWindows(
-        f->Handle(),
-        [](HWND w, LPARAM lp) -> BOOL {
-            wchar_t cls[32] = {};
-            ::GetClassNameW(w, cls, 32);
-            if (std::wstring(cls) == L"TqvSyntaxMemo") *reinterpret_cast<HWND*>(lp) = w;
-            return TRUE;
-        },
-        reinterpret_cast<LPARAM>(&preview));
+    preview = ChildOfClass(f->Handle(), L"TqvSyntaxMemo");
     for (int i = 0; i < f->ControlCount(); ++i) {
         if (auto* l = dynamic_cast<TListBox*>(f->Controls(i))) list = l;
         if (auto* b = dynamic_cast<TCheckBox*>(f->Controls(i)); b && b->Caption() == L"B&old") bold = b;
