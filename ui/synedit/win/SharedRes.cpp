@@ -94,6 +94,11 @@ void TSharedRes::LoadResources() {
     }
 }
 
+void TSharedRes::SetCommonStyles(const TStyleSet& styles) {
+    FStyles = styles;
+    ApplyCommonStyles();
+}
+
 void TSharedRes::ApplyCommonStyles() {
     for (const auto& m : FMemos)
         if (!m->dead) ApplyMemoStyles(m->wnd, FStyles);

@@ -42,6 +42,9 @@ public:
 
     bool InitColors() const noexcept { return FInitColors; }
     const TStyleSet& CommonStyles() const noexcept { return FStyles; }
+    // Replaces the common styles and brings every prepared memo in line with them (the caller
+    // stores them when it wants them kept).
+    void SetCommonStyles(const TStyleSet& styles);
     const TKeyMap& KeyMap() const noexcept { return FKeys; }
     // What went wrong in the last LoadResources (empty when both files were fine or missing).
     const std::wstring& LoadProblem() const noexcept { return FLoadProblem; }

@@ -179,6 +179,7 @@ struct TMemo final : Scintilla::Internal::DocWatcher {
     uint64_t changes = 0, paints = 0;
     bool wholeSet = false; // WM_SETTEXT in progress: one record for it
     SciDoc* doc = nullptr;
+    std::unique_ptr<IMemoStyler> styler;
     TSciLines lines;
     std::ptrdiff_t delUnitsPos = 0, delUnits = 0;
 
@@ -685,6 +686,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
     LRESULT r = 0;
     try {
         if (msg == WM_NCDESTROY) {
+            m->styler.reset();
             m->Unwatch();
             ::SetWindowLongPtrW(wnd, gStateOffset, 0);
             WNDPROC sci = m->sciProc;
@@ -692,6 +694,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             m = nullptr;
             r = ::CallWindowProcW(sci, wnd, msg, wp, lp);
         } else if (msg == SCI_SETDOCPOINTER) {
+            m->styler.reset();
             m->Unwatch();
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
             m->Watch();
@@ -699,6 +702,7 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
             r = *answer;
         } else {
             if (msg == WM_PAINT || msg == WM_NCPAINT || msg == WM_SIZE) ++m->paints;
+            if (msg == WM_PAINT && m->styler) m->styler->BeforePaint(wnd);
             r = ::CallWindowProcW(m->sciProc, wnd, msg, wp, lp);
             if (m->ruler) {
                 if (msg == WM_NCCALCSIZE) {
@@ -806,6 +810,18 @@ void SetMemoRuler(HWND memo, bool visible) {
 bool MemoRulerVisible(HWND memo) {
     const TMemo* m = CheckedMemo(memo);
     return m && m->ruler;
+}
+
+bool SetMemoStyler(HWND memo, std::unique_ptr<IMemoStyler> styler) {
+    TMemo* m = CheckedMemo(memo);
+    if (!m) return false;
+    m->styler = std::move(styler);
+    return true;
+}
+
+IMemoStyler* MemoStyler(HWND memo) {
+    TMemo* m = CheckedMemo(memo);
+    return m ? m->styler.get() : nullptr;
 }
 
 void SetMemoIncrementalSearch(HWND memo, bool running) {

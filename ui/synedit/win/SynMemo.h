@@ -9,6 +9,7 @@
 // program's import slots (tests/win/GdiTally), since GetGuiResources counts nothing under Wine.
 #pragma once
 #include <windows.h>
+#include <memory>
 #include "ui/synedit/SqlLexer.h"
 
 namespace qv {
@@ -60,5 +61,17 @@ void ApplyMemoStyles(HWND memo, const TStyleSet& styles);
 void ShareMemoDocument(HWND master, HWND view);
 // Marks the memo's incremental search as running or not (answered by 0x1979).
 void SetMemoIncrementalSearch(HWND memo, bool running);
+
+// A styler that takes the memo's styling over from its lexer (the large-text highlighter): it
+// hears of each paint before the memo paints, and is freed with the memo, when the memo shows
+// another document, or when another styler is set (nullptr removes it).
+class IMemoStyler {
+public:
+    virtual ~IMemoStyler() = default;
+    virtual void BeforePaint(HWND memo) = 0;
+};
+// False when `memo` is not one of our memos (the styler is then freed).
+bool SetMemoStyler(HWND memo, std::unique_ptr<IMemoStyler> styler);
+IMemoStyler* MemoStyler(HWND memo);
 
 } // namespace qv

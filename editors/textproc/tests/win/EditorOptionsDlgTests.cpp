@@ -1,0 +1,43 @@
+// The editor options dialog under Wine: the preview follows the controls, OK hands the
+// settings back, and a picture of the dialog.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <filesystem>
+#include <memory>
+
+#include "Scintilla.h"
+#include "editors/textproc/win/EditorOptionsDlg.h"
+#include "ChildOfClass.h"
+#include "tools/pngshot/PngShot.h"
+#include "ui/vcl/win/Forms.h"
+#include "ui/vcl/win/StdCtrls.h"
+
+namespace qv {
+
+TEST(EditorOptionsDialog, PreviewFollowsTheControlsAndOkGivesTheSettings) {
+    TMemoSettings s;
+    s.options |= Opt(soAutoSelect);
+    TMemoSettings result;
+    std::unique_ptr<TForm> f(CreateEditorOptionsDialog(s, &result));
+    f->Show();
+    PumpQueued();
+    HWND preview = ChildOfClass(f->Handle(), L"TqvSyntaxMemo");
+    ASSERT_TRUE(preview);
+    EXPECT_EQ(::SendMessageW(preview, SCI_GETWRAPMODE, 0, 0), SC_WRAP_NONE);
+    // "Word wrap" is the seventh box.
+    TCheckBox* wrap = nullptr;
+    for (int i = 0; i < f->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TCheckBox*>(f->Controls(i)); b && b->Caption() == L"Word wrap") wrap = b;
+    ASSERT_TRUE(wrap);
+    wrap->Click(); // as the user's click: checked, and the preview told
+    EXPECT_EQ(::SendMessageW(preview, SCI_GETWRAPMODE, 0, 0), SC_WRAP_WORD);
+    PumpQueued();
+    EXPECT_TRUE(SaveWindowPng((std::filesystem::temp_directory_path() / "qv_editor_options.png").wstring(), f->Handle()));
+    for (int i = 0; i < f->ControlCount(); ++i)
+        if (auto* b = dynamic_cast<TButton*>(f->Controls(i)); b && b->Caption() == L"&OK") b->Click();
+    EXPECT_TRUE(result.wordWrap);
+    EXPECT_FALSE(result.options & Opt(soAutoSelect));
+}
+
+} // namespace qv

@@ -1,0 +1,118 @@
+// The large-text highlighter on a memo window under Wine: what a view shows is styled before
+// it paints (also in the middle of a long comment), the rest follows in idle time, and edits
+// restyle what they change.
+#include <gtest/gtest.h>
+#include <windows.h>
+
+#include <chrono>
+#include <string>
+
+#include "Scintilla.h"
+#include "ui/synedit/win/HugeStyler.h"
+#include "ui/synedit/win/SynMemo.h"
+
+namespace qv {
+
+namespace {
+
+LRESULT Send(HWND w, UINT m, WPARAM wp = 0, LPARAM lp = 0) { return ::SendMessageW(w, m, wp, lp); }
+
+struct Memo {
+    HWND h = nullptr;
+    Memo() {
+        static const bool registered = RegisterSynMemoClasses();
+        EXPECT_TRUE(registered);
+        h = ::CreateWindowExW(0, L"TqvSyntaxMemo", L"", WS_OVERLAPPEDWINDOW | WS_VISIBLE, 0, 0, 600, 400, nullptr,
+                              nullptr, ::GetModuleHandleW(nullptr), nullptr);
+    }
+    ~Memo() { ::DestroyWindow(h); }
+    void SetText(const std::string& utf8) { Send(h, SCI_SETTEXT, 0, LPARAM(utf8.c_str())); }
+    int StyleAt(std::size_t pos) const { return int(Send(h, SCI_GETSTYLEAT, pos)); }
+    void Paint() const {
+        ::InvalidateRect(h, nullptr, FALSE);
+        ::UpdateWindow(h);
+    }
+    // Runs the message loop until the document is styled or `ms` passed.
+    bool PumpUntilStyled(int ms) const {
+        const auto end = std::chrono::steady_clock::now() + std::chrono::milliseconds(ms);
+        while (!HugeTextFullyStyled(h) && std::chrono::steady_clock::now() < end) {
+            MSG msg;
+            while (::PeekMessageW(&msg, nullptr, 0, 0, PM_REMOVE)) ::DispatchMessageW(&msg);
+            ::Sleep(1);
+        }
+        return HugeTextFullyStyled(h);
+    }
+};
+
+// Many short statements, a multi-line comment from line `at` for 6 lines, then more statements.
+std::string Script(int lines, int at) {
+    std::string s;
+    for (int i = 0; i < lines; ++i) {
+        if (i == at) s += "/* start of a comment\n";
+        else if (i > at && i < at + 5) s += "   still comment select 'x\n";
+        else if (i == at + 5) s += "   end */ select 1;\n";
+        else s += "select a, 'b' from t -- don't\n";
+    }
+    return s;
+}
+
+} // namespace
+
+TEST(HugeStyler, ViewIsStyledBeforeItPaintsAndTheRestInIdleTime) {
+    Memo m;
+    const std::string text = Script(20000, 15000);
+    m.SetText(text);
+    ASSERT_TRUE(AttachHugeHighlighter(m.h, sdTSql));
+    EXPECT_TRUE(HugeHighlighterAttached(m.h));
+    // Into the comment's middle: its lines are comment although the text above was never read.
+    Send(m.h, SCI_SETFIRSTVISIBLELINE, 15002);
+    m.Paint();
+    const std::size_t mid = text.find("still comment");
+    EXPECT_EQ(m.StyleAt(mid), ssComment);
+    EXPECT_EQ(m.StyleAt(text.find("end */")), ssComment);
+    const std::size_t after = text.find("select 1;");
+    EXPECT_EQ(m.StyleAt(after), ssKeyword);
+    // The apostrophe in "-- don't" opens nothing: the statements after it keep their styles.
+    const std::size_t line16k = text.find("select a", after);
+    EXPECT_EQ(m.StyleAt(line16k), ssKeyword);
+    EXPECT_EQ(m.StyleAt(text.find("'b'", line16k)), ssString);
+    EXPECT_EQ(m.StyleAt(text.find("-- don't", line16k) + 5), ssComment);
+    EXPECT_FALSE(HugeTextFullyStyled(m.h));
+    ASSERT_TRUE(m.PumpUntilStyled(10000));
+    EXPECT_EQ(m.StyleAt(7), ssIdentifier);       // "a" of the first line
+    EXPECT_EQ(m.StyleAt(text.size() - 3), ssComment);
+}
+
+TEST(HugeStyler, EditsRestyleWhatTheyChange) {
+    Memo m;
+    std::string text = Script(3000, 100000); // no comment
+    m.SetText(text);
+    ASSERT_TRUE(AttachHugeHighlighter(m.h, sdTSql));
+    ASSERT_TRUE(m.PumpUntilStyled(10000));
+    Send(m.h, SCI_SETFIRSTVISIBLELINE, 10);
+    // Opening a comment on line 10 and closing it on line 14 makes lines 11 to 13 comment.
+    const LRESULT l10 = Send(m.h, SCI_POSITIONFROMLINE, 10), l14 = Send(m.h, SCI_POSITIONFROMLINE, 14);
+    Send(m.h, SCI_INSERTTEXT, WPARAM(l14), LPARAM("*/"));
+    Send(m.h, SCI_INSERTTEXT, WPARAM(l10), LPARAM("/*"));
+    m.Paint();
+    const LRESULT l12 = Send(m.h, SCI_POSITIONFROMLINE, 12);
+    EXPECT_EQ(m.StyleAt(std::size_t(l12)), ssComment);
+    EXPECT_EQ(m.StyleAt(std::size_t(Send(m.h, SCI_POSITIONFROMLINE, 14)) + 3), ssKeyword);
+    // Removing the opening restyles the lines it had turned into comment, off screen too.
+    ASSERT_TRUE(m.PumpUntilStyled(10000));
+    Send(m.h, SCI_DELETERANGE, WPARAM(l10), 2);
+    Send(m.h, SCI_SETFIRSTVISIBLELINE, 2000);
+    m.Paint();
+    ASSERT_TRUE(m.PumpUntilStyled(10000));
+    EXPECT_EQ(m.StyleAt(std::size_t(l12)), ssKeyword);
+}
+
+TEST(HugeStyler, RefusesWindowsThatAreNotMemos) {
+    HWND edit = ::CreateWindowExW(0, L"EDIT", L"", WS_OVERLAPPEDWINDOW, 0, 0, 100, 100, nullptr, nullptr, nullptr, nullptr);
+    EXPECT_FALSE(AttachHugeHighlighter(edit, sdTSql));
+    ::DestroyWindow(edit);
+    EXPECT_FALSE(WantsHugeHighlighter(kHugeTextChars));
+    EXPECT_TRUE(WantsHugeHighlighter(kHugeTextChars + 1));
+}
+
+} // namespace qv

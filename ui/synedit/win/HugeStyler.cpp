@@ -1,0 +1,319 @@
+#include "ui/synedit/win/HugeStyler.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cstring>
+#include <forward_list>
+#include <map>
+#include <memory>
+#include <optional>
+#include <stdexcept>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "ILexer.h"
+#include "ILoader.h"
+#include "Scintilla.h"
+#include "ScintillaTypes.h"
+// The core's document, to watch its changes and style it directly (headers of the same build).
+#include "Debugging.h"
+#include "CharacterType.h"
+#include "CharacterCategoryMap.h"
+#include "Position.h"
+#include "SplitVector.h"
+#include "Partitioning.h"
+#include "RunStyles.h"
+#include "CellBuffer.h"
+#include "PerLine.h"
+#include "CharClassify.h"
+#include "Decoration.h"
+#include "CaseFolder.h"
+#include "Document.h"
+
+#include "ui/synedit/HugeText.h"
+#include "ui/synedit/win/SynMemo.h"
+
+namespace qv {
+
+namespace {
+
+using SciDoc = Scintilla::Internal::Document;
+using Clock = std::chrono::steady_clock;
+
+constexpr std::ptrdiff_t kWindow = 1 << 18;    // bytes a view of the text reads at once
+constexpr std::ptrdiff_t kLookAhead = 1 << 16; // text past a styled span that its tokens may reach
+constexpr std::ptrdiff_t kSlice = 1 << 16;     // bytes styled between looks at the input queue
+constexpr int kScreenLines = 400;              // what one request styles at most, before its end
+constexpr std::ptrdiff_t kScanLimit = 1 << 20; // range scan an edit (or the attach) runs at once
+constexpr std::ptrdiff_t kScanSlice = 1 << 19; // range scan between looks at the input queue
+constexpr auto kIdleBudget = std::chrono::milliseconds(40);
+
+// Byte spans [a, b) in order, apart; every bound is a line start or the end of the text.
+class TSpans {
+    using TSpan = std::pair<std::ptrdiff_t, std::ptrdiff_t>;
+    std::vector<TSpan> FSpans;
+    std::vector<TSpan>::const_iterator Containing(std::ptrdiff_t a) const {
+        return std::lower_bound(FSpans.begin(), FSpans.end(), a, [](const TSpan& s, std::ptrdiff_t x) { return s.second <= x; });
+    }
+
+public:
+    bool Empty() const noexcept { return FSpans.empty(); }
+    bool Covers(std::ptrdiff_t a, std::ptrdiff_t b) const {
+        const auto it = Containing(a);
+        return it != FSpans.end() && it->first <= a && it->second >= b;
+    }
+    void Add(std::ptrdiff_t a, std::ptrdiff_t b) {
+        if (b <= a) return;
+        auto it = std::lower_bound(FSpans.begin(), FSpans.end(), a, [](const auto& s, std::ptrdiff_t x) { return s.second < x; });
+        auto last = it;
+        while (last != FSpans.end() && last->first <= b) {
+            a = std::min(a, last->first);
+            b = std::max(b, last->second);
+            ++last;
+        }
+        it = FSpans.erase(it, last);
+        FSpans.insert(it, {a, b});
+    }
+    void Remove(std::ptrdiff_t a, std::ptrdiff_t b) {
+        if (b <= a) return;
+        std::vector<std::pair<std::ptrdiff_t, std::ptrdiff_t>> out;
+        out.reserve(FSpans.size() + 1);
+        for (const auto& s : FSpans) {
+            if (s.second <= a || s.first >= b) {
+                out.push_back(s);
+                continue;
+            }
+            if (s.first < a) out.push_back({s.first, a});
+            if (s.second > b) out.push_back({b, s.second});
+        }
+        FSpans.swap(out);
+    }
+    // Positions move with an edit: `delta` bytes inserted (negative: deleted) at pos.
+    void Shift(std::ptrdiff_t pos, std::ptrdiff_t delta) {
+        const auto move = [&](std::ptrdiff_t x) {
+            if (delta >= 0) return x >= pos ? x + delta : x;
+            return x <= pos ? x : std::max(pos, x + delta);
+        };
+        for (auto& s : FSpans) s = {move(s.first), move(s.second)};
+        std::erase_if(FSpans, [](const auto& s) { return s.second <= s.first; });
+    }
+    // The first uncovered span inside [a, b), or {b, b}.
+    std::pair<std::ptrdiff_t, std::ptrdiff_t> FirstGap(std::ptrdiff_t a, std::ptrdiff_t b) const {
+        for (auto it = Containing(a); a < b; ++it) {
+            if (it == FSpans.end()) return {a, b};
+            if (it->first > a) return {a, std::min(b, it->first)};
+            a = std::max(a, it->second);
+        }
+        return {b, b};
+    }
+};
+
+class THugeDoc;
+std::map<SciDoc*, std::weak_ptr<THugeDoc>>& Docs() {
+    static std::map<SciDoc*, std::weak_ptr<THugeDoc>> docs;
+    return docs;
+}
+std::map<UINT_PTR, THugeDoc*>& Timers() {
+    static std::map<UINT_PTR, THugeDoc*> timers;
+    return timers;
+}
+
+// The document read through its range pointer, a window at a time.
+class TDocSource final : public ITextSource {
+public:
+    explicit TDocSource(SciDoc& doc) : FDoc(doc) {}
+    std::ptrdiff_t Length() const override { return FDoc.Length(); }
+    TTextView View(std::ptrdiff_t from) const override {
+        const std::ptrdiff_t len = FDoc.Length();
+        from = std::clamp<std::ptrdiff_t>(from, 0, len);
+        const std::ptrdiff_t n = std::min(kWindow, len - from);
+        return {n > 0 ? FDoc.RangePointer(from, n) : "", from, n};
+    }
+
+private:
+    SciDoc& FDoc;
+};
+
+class THugeDoc final : public Scintilla::Internal::DocWatcher {
+public:
+    THugeDoc(SciDoc* doc, TSqlDialect dialect) : FDoc(doc) {
+        FHl.Init(dialect);
+        FDoc->AddWatcher(this, nullptr);
+        FHl.TextChanged(TDocSource(*FDoc), 0, FDoc->Length(), kScanLimit); // the rest in idle time
+        StartIdle();
+    }
+    ~THugeDoc() override {
+        StopIdle();
+        if (FDoc) {
+            FDoc->RemoveWatcher(this, nullptr);
+            Docs().erase(FDoc);
+        }
+    }
+    THugeDoc(const THugeDoc&) = delete;
+    THugeDoc& operator=(const THugeDoc&) = delete;
+
+    void Init(TSqlDialect dialect) { FHl.Init(dialect); }
+    bool FullyStyled() const {
+        if (!FDoc) return true;
+        const std::ptrdiff_t len = FDoc->Length();
+        return FHl.KnownTo(len) >= len && (len == 0 || FStyled.Covers(0, len));
+    }
+
+    // What a view shows is styled before it paints.
+    void BeforePaint(HWND memo) {
+        if (!FDoc) return;
+        const auto send = [&](UINT m, WPARAM w = 0) { return ::SendMessageW(memo, m, w, 0); };
+        const auto first = Sci::Line(send(SCI_DOCLINEFROMVISIBLE, WPARAM(send(SCI_GETFIRSTVISIBLELINE))));
+        const auto count = Sci::Line(send(SCI_LINESONSCREEN)) + 2;
+        StyleKeepingEnd(FDoc->LineStart(first), FDoc->LineStart(first + count));
+    }
+
+    void NotifyModifyAttempt(SciDoc*, void*) override {}
+    void NotifySavePoint(SciDoc*, void*, bool) override {}
+    void NotifyModified(SciDoc*, Scintilla::Internal::DocModification mh, void*) override {
+        using Scintilla::ModificationFlags;
+        const auto has = [&](ModificationFlags f) { return (int(mh.modificationType) & int(f)) != 0; };
+        const bool ins = has(ModificationFlags::InsertText), del = has(ModificationFlags::DeleteText);
+        if (!ins && !del) return;
+        const std::ptrdiff_t pos = mh.position, delta = ins ? mh.length : -mh.length;
+        FStyled.Shift(pos, delta);
+        const THugeTextHighlighter::TRange span = FHl.TextChanged(TDocSource(*FDoc), pos, delta, kScanLimit);
+        // The edited lines, and what the scan says changed, are styled anew.
+        Unstyle(pos, pos + std::max<std::ptrdiff_t>(delta, 0));
+        if (span.end > span.start) Unstyle(span.start, span.end);
+        StartIdle();
+    }
+    void NotifyDeleted(SciDoc*, void*) noexcept override {
+        StopIdle();
+        Docs().erase(FDoc);
+        FDoc = nullptr;
+    }
+    // Scintilla wants [endStyled, pos): what is not yet styled of its last few screens.
+    void NotifyStyleNeeded(SciDoc*, void*, Sci::Position pos) override {
+        if (!FDoc) return;
+        const Sci::Line lastLine = FDoc->SciLineFromPosition(pos);
+        const std::ptrdiff_t from = std::max<std::ptrdiff_t>(FDoc->LineStart(FDoc->SciLineFromPosition(FDoc->GetEndStyled())),
+                                                             FDoc->LineStart(std::max<Sci::Line>(0, lastLine - kScreenLines)));
+        StyleGaps(from, FDoc->LineStart(lastLine + 1));
+        FDoc->StartStyling(std::max<Sci::Position>(pos, FDoc->GetEndStyled()));
+    }
+    void NotifyErrorOccurred(SciDoc*, void*, Scintilla::Status) override {}
+
+    // One round of idle styling: slices until the budget is spent or input waits.
+    void Idle() {
+        if (!FDoc) return StopIdle();
+        const auto t0 = Clock::now();
+        const std::ptrdiff_t len = FDoc->Length();
+        while (true) {
+            if (FHl.KnownTo(len) < len) {
+                // The range scan first: styles past it would only be provisional.
+                FHl.ContinueScan(TDocSource(*FDoc), kScanSlice);
+                if (Clock::now() - t0 > kIdleBudget) return;
+                if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE))) return;
+                continue;
+            }
+            const auto gap = FStyled.FirstGap(0, len);
+            if (gap.first >= gap.second) return StopIdle();
+            const Sci::Line l = FDoc->SciLineFromPosition(std::min(gap.second, gap.first + kSlice));
+            StyleKeepingEnd(gap.first, std::min(gap.second, std::max<std::ptrdiff_t>(FDoc->LineStart(l + 1), gap.first + 1)));
+            if (Clock::now() - t0 > kIdleBudget) return;
+            if (HIWORD(::GetQueueStatus(QS_INPUT | QS_POSTMESSAGE | QS_SENDMESSAGE))) return;
+        }
+    }
+
+private:
+    SciDoc* FDoc;
+    THugeTextHighlighter FHl;
+    TSpans FStyled;
+    std::vector<uint8_t> FBuf;
+    UINT_PTR FTimer = 0;
+
+    static void CALLBACK TimerProc(HWND, UINT, UINT_PTR id, DWORD) {
+        const auto it = Timers().find(id);
+        if (it != Timers().end()) it->second->Idle();
+    }
+    void StartIdle() {
+        if (FTimer || FullyStyled()) return;
+        FTimer = ::SetTimer(nullptr, 0, 10, &TimerProc);
+        if (FTimer) Timers()[FTimer] = this;
+    }
+    void StopIdle() {
+        if (!FTimer) return;
+        ::KillTimer(nullptr, FTimer);
+        Timers().erase(FTimer);
+        FTimer = 0;
+    }
+    // [a, b) widened to whole lines is no longer styled.
+    void Unstyle(std::ptrdiff_t a, std::ptrdiff_t b) {
+        const Sci::Line la = FDoc->SciLineFromPosition(a), lb = FDoc->SciLineFromPosition(b);
+        FStyled.Remove(FDoc->LineStart(la), FDoc->LineStart(lb + 1));
+    }
+    // Styles the unstyled lines of [a, b) (line starts), leaving Scintilla's styled end where it was.
+    void StyleKeepingEnd(std::ptrdiff_t a, std::ptrdiff_t b) {
+        const Sci::Position end = FDoc->GetEndStyled();
+        StyleGaps(a, b);
+        FDoc->StartStyling(end);
+    }
+    void StyleGaps(std::ptrdiff_t a, std::ptrdiff_t b) {
+        b = std::min<std::ptrdiff_t>(b, FDoc->Length());
+        while (a < b) {
+            const auto gap = FStyled.FirstGap(a, b);
+            if (gap.first >= gap.second) break;
+            StyleSpan(gap.first, gap.second);
+            a = gap.second;
+        }
+    }
+    void StyleSpan(std::ptrdiff_t a, std::ptrdiff_t b) {
+        const std::ptrdiff_t len = FDoc->Length();
+        const std::ptrdiff_t n = b - a, view = std::min(len - a, n + kLookAhead);
+        if (n <= 0) return;
+        const TTextView text{FDoc->RangePointer(a, view), a, view};
+        FBuf.resize(std::size_t(n));
+        FHl.StyleRange(text, a, b, FBuf.data());
+        FDoc->StartStyling(a);
+        FDoc->SetStyles(n, reinterpret_cast<const char*>(FBuf.data()));
+        // Past the range scan the styles are provisional: styled again once the scan is there.
+        const std::ptrdiff_t known = FHl.KnownTo(len);
+        FStyled.Add(a, std::min(b, known >= len ? len : FDoc->LineStart(FDoc->SciLineFromPosition(known))));
+    }
+};
+
+class TViewStyler final : public IMemoStyler {
+public:
+    explicit TViewStyler(std::shared_ptr<THugeDoc> doc) : FDoc(std::move(doc)) {}
+    void BeforePaint(HWND memo) override { FDoc->BeforePaint(memo); }
+    THugeDoc& Doc() const { return *FDoc; }
+
+private:
+    std::shared_ptr<THugeDoc> FDoc;
+};
+
+} // namespace
+
+bool AttachHugeHighlighter(HWND memo, TSqlDialect dialect) {
+    if (!::SendMessageW(memo, WM_QV_MEMOPROBE, 0, 0)) return false;
+    auto* doc = reinterpret_cast<SciDoc*>(::SendMessageW(memo, SCI_GETDOCPOINTER, 0, 0));
+    if (!doc) return false;
+    // No lexer: the document asks its watchers to style.
+    ::SendMessageW(memo, SCI_SETILEXER, 0, 0);
+    std::shared_ptr<THugeDoc> shared = Docs()[doc].lock();
+    if (shared) {
+        shared->Init(dialect);
+    } else {
+        shared = std::make_shared<THugeDoc>(doc, dialect);
+        Docs()[doc] = shared;
+    }
+    if (!SetMemoStyler(memo, std::make_unique<TViewStyler>(shared))) return false;
+    ::InvalidateRect(memo, nullptr, FALSE);
+    return true;
+}
+
+bool HugeHighlighterAttached(HWND memo) { return dynamic_cast<TViewStyler*>(MemoStyler(memo)) != nullptr; }
+
+bool HugeTextFullyStyled(HWND memo) {
+    const auto* v = dynamic_cast<TViewStyler*>(MemoStyler(memo));
+    return v && v->Doc().FullyStyled();
+}
+
+} // namespace qv

@@ -1,0 +1,31 @@
+// The large-text highlighter on a memo: the memo's lexer is taken away and the document is
+// styled by THugeTextHighlighter instead, first what a view shows (before it paints, and what
+// Scintilla asks for, never more than a few screens at once), then the rest of the document in
+// slices on the GUI thread's idle time (a thread timer; a slice gives way as soon as input
+// waits), so keys are never held up by styling. An edit restyles its lines and whatever the
+// incremental range scan reports as changed. Memos that show one document share one
+// highlighter. GUI thread only.
+#pragma once
+#include <windows.h>
+
+#include <cstddef>
+
+#include "ui/synedit/SqlLexer.h"
+
+namespace qv {
+
+// Above this many characters a document frame switches its memos to the large-text
+// highlighter; at exactly this many it keeps the full lexer.
+constexpr std::ptrdiff_t kHugeTextChars = 10'000'000;
+inline bool WantsHugeHighlighter(std::ptrdiff_t chars) noexcept { return chars > kHugeTextChars; }
+
+// Gives the memo (one of ours) the highlighter for the dialect; memos already showing the same
+// document share it. The memo keeps its style colours. False when `memo` is not our memo.
+// Another dialect later: call it again (the words of both are then known). A lexer set on the
+// memo afterwards would style beside it: a memo in this mode gets none.
+bool AttachHugeHighlighter(HWND memo, TSqlDialect dialect);
+bool HugeHighlighterAttached(HWND memo);
+// True once every character of the memo's document carries its style.
+bool HugeTextFullyStyled(HWND memo);
+
+} // namespace qv
