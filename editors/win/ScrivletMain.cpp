@@ -281,7 +281,7 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     ccs.hWindowMenu = FWindowMenu;
     ccs.idFirstChild = 50000;
     FClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
-                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN | WS_VSCROLL | WS_HSCROLL, 0, 0, 100, 100,
+                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100,
                                 FWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idClient)),
                                 ::GetModuleHandleW(nullptr), &ccs);
     FStatus = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWnd,
@@ -466,7 +466,7 @@ void TSyntEditMain::ClearStatus() {
     FConnColour = 0;
     for (int i = 0; i < 8; ++i) {
         FTexts[i].clear();
-        if (FStatus) ::SendMessageW(FStatus, SB_SETTEXTW, i == 5 ? (5 | SBT_OWNERDRAW) : i, reinterpret_cast<LPARAM>(L""));
+        if (FStatus) ::SendMessageW(FStatus, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(L""));
     }
 }
 
@@ -565,7 +565,9 @@ void TSyntEditMain::UpdateStatusBar(bool ctxInfo) {
     }
     for (int i = 0; i < 8; ++i) {
         if (i == 3 || i == 4) continue;
-        ::SendMessageW(FStatus, SB_SETTEXTW, i == 5 ? (5 | SBT_OWNERDRAW) : i, reinterpret_cast<LPARAM>(FTexts[i].c_str()));
+        // The connection label is drawn in its highlight colour when it has one.
+        const bool own = i == 5 && FConnColour != 0;
+        ::SendMessageW(FStatus, SB_SETTEXTW, own ? (5 | SBT_OWNERDRAW) : i, reinterpret_cast<LPARAM>(FTexts[i].c_str()));
     }
     ::InvalidateRect(FStatus, nullptr, FALSE);
 }
@@ -636,6 +638,8 @@ void TSyntEditMain::SetMDIView(bool mdi) {
 
 void TSyntEditMain::EngineCommand(int cmd) {
     if (TEditorFrame* f = CurrentFrame()) {
+        // The engine's commands act on the editor that has the focus, as after a click in it.
+        if (::GetFocus() != f->Master()) ::SetFocus(f->Master());
         ::SendMessageW(f->Master(), WM_COMMAND, static_cast<WPARAM>(cmd), 0);
         return;
     }

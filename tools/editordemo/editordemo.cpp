@@ -12,6 +12,7 @@
 #include <windows.h>
 #include <shellapi.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
@@ -32,14 +33,15 @@ HWND ActiveMemo() {
 }
 
 std::vector<HWND> Documents() {
-    // MDI children in creation order: the z-order lists the newest first.
+    // MDI children in creation order: their ids count up from the first.
     std::vector<HWND> docs;
     HWND client = Client();
     for (HWND c = client ? ::GetWindow(client, GW_CHILD) : nullptr; c; c = ::GetWindow(c, GW_HWNDNEXT)) {
         wchar_t cls[64] = {};
         ::GetClassNameW(c, cls, 64);
-        if (std::wstring(cls) == L"TMDIDocumentWnd") docs.insert(docs.begin(), c);
+        if (std::wstring(cls) == L"TMDIDocumentWnd") docs.push_back(c);
     }
+    std::sort(docs.begin(), docs.end(), [](HWND a, HWND b) { return ::GetDlgCtrlID(a) < ::GetDlgCtrlID(b); });
     return docs;
 }
 
