@@ -481,13 +481,13 @@ void TSyntEditMain::SetCurrentFrame(TEditorFrame* f) {
 
 void TSyntEditMain::FrameActivated(TEditorFrame* f) {
     FCurrentEditor = f->Master();
-    ::SetWindowTextW(FWnd, (f->Title() + L" - " + kEditorDisplayName).c_str());
+    // The main caption stays the program's (or the "-tn:" title): the MDI frame shows the
+    // maximised document's title after it.
     ExecStateChanged(f, false);
     UpdateStatusBar(true);
 }
 
-void TSyntEditMain::FrameTitleChanged(TEditorFrame* f, const std::wstring&) {
-    if (CurrentFrame() == f) ::SetWindowTextW(FWnd, (f->Title() + L" - " + kEditorDisplayName).c_str());
+void TSyntEditMain::FrameTitleChanged(TEditorFrame*, const std::wstring&) {
     if (FTabs) ::InvalidateRect(FTabs, nullptr, FALSE);
 }
 
