@@ -66,7 +66,7 @@ std::wstring NewDocumentName(const std::vector<std::wstring>& taken) {
     for (int n = 1;; ++n) {
         const std::wstring name = L"SQLQuery" + std::to_wstring(n) + L".sql";
         bool used = false;
-        for (const std::wstring& t : taken) used = used || EqualText(t, name);
+        for (const std::wstring& t : taken) used = used || EqualIdentText(t, name);
         if (!used) return name;
     }
 }

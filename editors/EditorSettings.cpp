@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
-#include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
 #include "foundation/TextCodec.h"
 
 namespace qv {
@@ -83,7 +83,7 @@ TWindowBox KeepOnScreen(TWindowBox b, int screenWidth, int screenHeight, int mon
 }
 
 std::vector<std::wstring> AddToMru(std::vector<std::wstring> mru, const std::wstring& path) {
-    std::erase_if(mru, [&](const std::wstring& s) { return EqualText(s, path); });
+    std::erase_if(mru, [&](const std::wstring& s) { return EqualIdentText(s, path); });
     mru.insert(mru.begin(), path);
     if (mru.size() > 10) mru.resize(10);
     return mru;

@@ -9,7 +9,10 @@
 #include "editors/win/ScrivletMain.h"
 #include "editors/win/qvPrefIntf.h"
 #include "foundation/Errors.h"
+#include "foundation/CommandTable.h"
 #include "foundation/MySysUtils.h"
+#include "foundation/TextRules.h"
+#include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Subclass.h"
 #include "ui/synedit/win/SharedRes.h"
 
@@ -52,15 +55,21 @@ LRESULT CALLBACK DocWndProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 } // namespace
 
-bool TEditorFrame::RegisterDocumentClass(HINSTANCE inst) {
+bool RegisterEditorClass(HINSTANCE inst, WNDPROC proc, const wchar_t* name, int brushColour) {
+    WNDCLASSEXW have{sizeof(have)};
+    if (::GetClassInfoExW(inst, name, &have)) return true;
     WNDCLASSEXW wc{sizeof(wc)};
-    wc.lpfnWndProc = DocWndProc;
+    wc.lpfnWndProc = proc;
     wc.hInstance = inst;
     wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
     wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_WINDOW + 1);
-    wc.lpszClassName = kDocClass;
-    return ::RegisterClassExW(&wc) != 0;
+    wc.hbrBackground = reinterpret_cast<HBRUSH>(static_cast<INT_PTR>(brushColour + 1));
+    wc.lpszClassName = name;
+    return RegisterModuleClass(wc);
+}
+
+bool TEditorFrame::RegisterDocumentClass(HINSTANCE inst) {
+    return RegisterEditorClass(inst, DocWndProc, kDocClass, COLOR_WINDOW);
 }
 
 TEditorFrame* TEditorFrame::Of(HWND docWnd) { return static_cast<TEditorFrame*>(::GetPropW(docWnd, kFrameProp)); }
@@ -185,13 +194,11 @@ bool TEditorFrame::IsTheFile(const std::wstring& fileName, bool withPath) const 
         const size_t cut = s.find_last_of(L"\\/");
         return cut == std::wstring::npos ? s : s.substr(cut + 1);
     };
-    if (!withPath) return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, bare(fileName).c_str(), -1,
-                                           bare(FFileName).c_str(), -1) == CSTR_EQUAL;
+    if (!withPath) return EqualIdentText(bare(fileName), bare(FFileName));
     wchar_t full[MAX_PATH * 2];
     const DWORD n = ::GetFullPathNameW(fileName.c_str(), MAX_PATH * 2, full, nullptr);
     const std::wstring f = n && n < MAX_PATH * 2 ? std::wstring(full, n) : fileName;
-    return ::CompareStringW(LOCALE_USER_DEFAULT, NORM_IGNORECASE, f.c_str(), -1, FFileName.c_str(), -1) ==
-           CSTR_EQUAL;
+    return EqualIdentText(f, FFileName);
 }
 
 ITargetIntf* TEditorFrame::Target() const {
@@ -263,7 +270,7 @@ std::wstring TEditorFrame::ExecTime() const {
     return ExecTimeText(static_cast<std::int64_t>((ms + 500) / 1000));
 }
 
-void TEditorFrame::CancelExec() { ::SendMessageW(FMaster, WM_COMMAND, 61043, 0); }
+void TEditorFrame::CancelExec() { ::SendMessageW(FMaster, WM_COMMAND, cmdCancelExecution, 0); }
 
 void TEditorFrame::TitleChanged() {
     const TDocTitle t = DocTitle(FFileName, FConnInfo, Modified());

@@ -23,6 +23,9 @@ constexpr UINT WM_APP_CONNCHANGED = 0x811A, WM_APP_GETTARGETINTF = 0x811B, WM_AP
                WM_APP_COMMANDSTATE = 0x8119, WM_APP_CONNSETTINGS = 0x811F, WM_APP_CANCLOSE = 0x8120,
                WM_APP_REFRESHCONNINFO = 0x8502, WM_MDICHILD_BUSY = 0x1600, WM_MDICHILD_FILENAME = 0x1601;
 
+// A window class of the editor's module (nothing when it is registered already).
+bool RegisterEditorClass(HINSTANCE inst, WNDPROC proc, const wchar_t* name, int brushColour);
+
 // ANSI files read and written in the system's code page.
 void InstallAnsiCodecWin();
 

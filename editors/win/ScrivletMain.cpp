@@ -5,6 +5,7 @@
 #include <shellapi.h>
 
 #include <algorithm>
+#include <initializer_list>
 
 #include "Scintilla.h"
 #include "attach/win/AppIntf.h"
@@ -14,7 +15,9 @@
 #include "editors/win/EditorHooks.h"
 #include "editors/win/SingleInst.h"
 #include "editors/win/qvPrefIntf.h"
+#include "foundation/CommandTable.h"
 #include "foundation/Errors.h"
+#include "foundation/win/ModuleClasses.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
 #include "foundation/win/MySysUtilsWin.h"
@@ -97,16 +100,8 @@ void TSyntEditMain::SetAskHandler(TAskHandler h) { AskHandler() = std::move(h); 
 void TSyntEditMain::SetSaveNameHandler(TSaveNameHandler h) { SaveNameHandler() = std::move(h); }
 
 bool TSyntEditMain::RegisterClasses(HINSTANCE inst) {
-    WNDCLASSEXW wc{sizeof(wc)};
-    wc.lpfnWndProc = MainProc;
-    wc.hInstance = inst;
-    wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-    wc.hIcon = ::LoadIconW(nullptr, IDI_APPLICATION);
-    wc.hbrBackground = reinterpret_cast<HBRUSH>(COLOR_APPWORKSPACE + 1);
-    wc.lpszClassName = kMainClass;
-    WNDCLASSEXW have{sizeof(have)};
-    if (!::GetClassInfoExW(inst, kMainClass, &have) && !::RegisterClassExW(&wc)) return false;
-    if (!::GetClassInfoExW(inst, L"TMDIDocumentWnd", &have) && !TEditorFrame::RegisterDocumentClass(inst)) return false;
+    if (!RegisterEditorClass(inst, MainProc, kMainClass, COLOR_APPWORKSPACE)) return false;
+    if (!TEditorFrame::RegisterDocumentClass(inst)) return false;
     INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};
     ::InitCommonControlsEx(&icc);
     return true;
@@ -131,55 +126,59 @@ IqvApplication* TSyntEditMain::AppIntf() {
     return FAppIntf;
 }
 
+namespace {
+
+struct TMenuItem {
+    UINT id; // 0: a separator
+    const wchar_t* caption;
+};
+
+HMENU PopupOf(std::initializer_list<TMenuItem> items) {
+    HMENU m = ::CreatePopupMenu();
+    for (const TMenuItem& it : items) ::AppendMenuW(m, it.id ? MF_STRING : MF_SEPARATOR, it.id, it.caption);
+    return m;
+}
+
+void AddPopup(HMENU bar, HMENU popup, const wchar_t* caption) {
+    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption);
+}
+
+} // namespace
+
 void TSyntEditMain::BuildMenus() {
     FMenu = ::CreateMenu();
-    HMENU file = ::CreatePopupMenu();
-    ::AppendMenuW(file, MF_STRING, cmNew, L"&New\tCtrl+N");
-    ::AppendMenuW(file, MF_STRING, cmOpen, L"&Open...\tCtrl+O");
     FReopenMenu = ::CreatePopupMenu();
-    ::AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(FReopenMenu), L"&Reopen");
+    HMENU file = PopupOf({{cmNew, L"&New\tCtrl+N"}, {cmOpen, L"&Open...\tCtrl+O"}});
+    AddPopup(file, FReopenMenu, L"&Reopen");
     ::AppendMenuW(file, MF_STRING, kFirstEngineCmd + 172, L"Recent &Documents...");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(file, MF_STRING, cmSave, L"&Save\tCtrl+S");
     ::AppendMenuW(file, MF_STRING, cmSaveAs, L"Save &As...");
     ::AppendMenuW(file, MF_STRING, cmSaveAll, L"Save A&ll");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
-    HMENU enc = ::CreatePopupMenu();
-    const wchar_t* encNames[] = {L"ANSI", L"Unicode", L"Swapped Unicode", L"UTF-8"};
-    for (UINT i = 0; i < 4; ++i) ::AppendMenuW(enc, MF_STRING, cmEncoding0 + i, encNames[i]);
-    ::AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(enc), L"File &Encoding");
-    HMENU fmt = ::CreatePopupMenu();
-    const wchar_t* fmtNames[] = {L"Default", L"Windows (CR/NL)", L"Macintosh (CR)", L"Unix (NL)"};
-    for (UINT i = 0; i < 4; ++i) ::AppendMenuW(fmt, MF_STRING, cmFormat0 + i, fmtNames[i]);
-    ::AppendMenuW(file, MF_POPUP, reinterpret_cast<UINT_PTR>(fmt), L"File &Format");
+    AddPopup(file,
+             PopupOf({{cmEncoding0 + tcAnsi, L"ANSI"}, {cmEncoding0 + tcUnicode, L"Unicode"},
+                      {cmEncoding0 + tcSwappedUnicode, L"Swapped Unicode"}, {cmEncoding0 + tcUtf8, L"UTF-8"}}),
+             L"File &Encoding");
+    AddPopup(file,
+             PopupOf({{cmFormat0 + lfDefault, L"Default"}, {cmFormat0 + lfWindows, L"Windows (CR/NL)"},
+                      {cmFormat0 + lfMac, L"Macintosh (CR)"}, {cmFormat0 + lfUnix, L"Unix (NL)"}}),
+             L"File &Format");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(file, MF_STRING, cmClose, L"&Close\tCtrl+F4");
     ::AppendMenuW(file, MF_STRING, cmCloseAll, L"Clos&e All");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(file, MF_STRING, cmExit, FReadOnly ? L"E&xit\tEsc" : L"E&xit");
-    ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(file), L"&File");
-
-    HMENU edit = ::CreatePopupMenu();
-    ::AppendMenuW(edit, MF_STRING, cmUndo, L"&Undo\tCtrl+Z");
-    ::AppendMenuW(edit, MF_STRING, cmRedo, L"&Redo\tCtrl+Y");
-    ::AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(edit, MF_STRING, cmCut, L"Cu&t\tCtrl+X");
-    ::AppendMenuW(edit, MF_STRING, cmCopy, L"&Copy\tCtrl+C");
-    ::AppendMenuW(edit, MF_STRING, cmPaste, L"&Paste\tCtrl+V");
-    ::AppendMenuW(edit, MF_STRING, cmDelete, L"&Delete");
-    ::AppendMenuW(edit, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(edit, MF_STRING, cmSelectAll, L"Select &All\tCtrl+A");
-    ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(edit), L"&Edit");
-
-    HMENU view = ::CreatePopupMenu();
-    ::AppendMenuW(view, MF_STRING, cmWordWrap, L"&Word Wrap");
-    ::AppendMenuW(view, MF_STRING, cmZoomIn, L"Zoom &In");
-    ::AppendMenuW(view, MF_STRING, cmZoomOut, L"Zoom &Out");
-    ::AppendMenuW(view, MF_STRING, cmZoomReset, L"Zoom &100 %");
-    ::AppendMenuW(view, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(view, MF_STRING, cmMdiView, L"&MDI Interface");
-    ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(view), L"&View");
-
+    AddPopup(FMenu, file, L"&File");
+    AddPopup(FMenu,
+             PopupOf({{cmUndo, L"&Undo\tCtrl+Z"}, {cmRedo, L"&Redo\tCtrl+Y"}, {0, nullptr}, {cmCut, L"Cu&t\tCtrl+X"},
+                      {cmCopy, L"&Copy\tCtrl+C"}, {cmPaste, L"&Paste\tCtrl+V"}, {cmDelete, L"&Delete"}, {0, nullptr},
+                      {cmSelectAll, L"Select &All\tCtrl+A"}}),
+             L"&Edit");
+    AddPopup(FMenu,
+             PopupOf({{cmWordWrap, L"&Word Wrap"}, {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"},
+                      {cmZoomReset, L"Zoom &100 %"}, {0, nullptr}, {cmMdiView, L"&MDI Interface"}}),
+             L"&View");
     HMENU db = ::CreatePopupMenu();
     for (const TEngineItem& it : kDatabaseMenu) {
         if (!it.caption)
@@ -187,28 +186,16 @@ void TSyntEditMain::BuildMenus() {
         else
             ::AppendMenuW(db, MF_STRING, static_cast<UINT_PTR>(kFirstEngineCmd + it.tag), it.caption);
     }
-    ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(db), L"&Database");
-
-    HMENU opts = ::CreatePopupMenu();
-    ::AppendMenuW(opts, MF_STRING, cmEditorOptions, L"&Editor...");
-    ::AppendMenuW(opts, MF_STRING, cmSyntaxColours, L"&Syntax Highlighting...");
-    ::AppendMenuW(opts, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(opts, MF_STRING, cmOptions, L"Quorvane &Options...");
-    ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(opts), L"&Options");
-
-    FWindowMenu = ::CreatePopupMenu();
-    ::AppendMenuW(FWindowMenu, MF_STRING, kFirstEngineCmd + 158, L"&Tab Manager");
-    ::AppendMenuW(FWindowMenu, MF_STRING, cmNextDoc, L"&Next Document\tCtrl+Tab");
-    ::AppendMenuW(FWindowMenu, MF_SEPARATOR, 0, nullptr);
-    ::AppendMenuW(FWindowMenu, MF_STRING, cmCascade, L"&Cascade");
-    ::AppendMenuW(FWindowMenu, MF_STRING, cmTileH, L"Tile &Horizontally");
-    ::AppendMenuW(FWindowMenu, MF_STRING, cmTileV, L"Tile &Vertically");
-    ::AppendMenuW(FWindowMenu, MF_STRING, cmArrange, L"&Arrange");
-    ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(FWindowMenu), L"&Window");
-
-    HMENU help = ::CreatePopupMenu();
-    ::AppendMenuW(help, MF_STRING, cmAbout, L"&About...");
-    ::AppendMenuW(FMenu, MF_POPUP, reinterpret_cast<UINT_PTR>(help), L"&Help");
+    AddPopup(FMenu, db, L"&Database");
+    AddPopup(FMenu,
+             PopupOf({{cmEditorOptions, L"&Editor..."}, {cmSyntaxColours, L"&Syntax Highlighting..."}, {0, nullptr},
+                      {cmOptions, L"Quorvane &Options..."}}),
+             L"&Options");
+    FWindowMenu = PopupOf({{UINT(kFirstEngineCmd + 158), L"&Tab Manager"}, {cmNextDoc, L"&Next Document\tCtrl+Tab"},
+                           {0, nullptr}, {cmCascade, L"&Cascade"}, {cmTileH, L"Tile &Horizontally"},
+                           {cmTileV, L"Tile &Vertically"}, {cmArrange, L"&Arrange"}});
+    AddPopup(FMenu, FWindowMenu, L"&Window");
+    AddPopup(FMenu, PopupOf({{cmAbout, L"&About..."}}), L"&Help");
 }
 
 void TSyntEditMain::RebuildReopenMenu() {
@@ -753,7 +740,7 @@ void TSyntEditMain::OnCommand(UINT id) {
             break;
         case cmOptions:
             if (memo)
-                ::SendMessageW(memo, WM_COMMAND, 61039, 0);
+                ::SendMessageW(memo, WM_COMMAND, cmdOptions, 0);
             else
                 CallPrefsShow(FWnd, 0);
             break;

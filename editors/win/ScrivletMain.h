@@ -14,6 +14,7 @@
 #include "docmng/win/DocumentsIntf.h"
 #include "editors/CloseRules.h"
 #include "editors/EditorSettings.h"
+#include "foundation/CommandTable.h"
 
 namespace qv {
 
@@ -23,7 +24,7 @@ struct IqvApplication;
 
 constexpr UINT WM_USER_DEFERREDSTART = 0x520;
 constexpr UINT WM_APP_TABMOVED_MAIN = 0x811E;
-constexpr int kFirstEngineCmd = 60894, kLastEngineCmd = 61085;
+constexpr int kFirstEngineCmd = int(cmdBase), kLastEngineCmd = int(cmdLast);
 
 class TSyntEditMain final : public IqvDocuments, private TCloseHost {
 public:

@@ -1,6 +1,7 @@
 #include "editors/win/SingleInst.h"
 
 #include "foundation/Errors.h"
+#include "foundation/win/ModuleClasses.h"
 
 namespace qv {
 
@@ -71,7 +72,7 @@ bool TecSingleInstance::Loaded(bool active, const std::vector<std::wstring>& arg
         wc.lpfnWndProc = Proc;
         wc.hInstance = inst;
         wc.lpszClassName = cls.c_str();
-        ::RegisterClassExW(&wc);
+        RegisterModuleClass(wc);
     }
     FWnd = ::CreateWindowExW(WS_EX_TOOLWINDOW, cls.c_str(), L"", WS_POPUP, 0, 0, 0, 0, nullptr, nullptr, inst, nullptr);
     if (FWnd) ::SetWindowLongPtrW(FWnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(this));
