@@ -124,7 +124,26 @@ TConnectPref* FindMatchingConn(const TConnectGrPref& conns, int kind, TDcType dc
 
 TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
     TSetConnInfoResult r;
-    const TConnInfo info = TConnInfo::Parse(text);
+    TConnInfo info = TConnInfo::Parse(text);
+    const bool bareCaption = text.find(L'=') == std::wstring::npos && !TrimStr(text).empty();
+    if (bareCaption) {
+        // A bare caption names a stored connection, of whatever kind: the product's editors
+        // are started so ("-c:" on their command line), and a command line never carries a
+        // password.
+        const std::wstring caption = TrimStr(text);
+        TConnectPref* c = nullptr;
+        if (TConnectGrPref* conns = trm.Root().conns.get())
+            for (int i = 0; i < conns->Count() && !c; ++i)
+                if (conns->Conn(i)->enabled && conns->Conn(i)->Caption() == caption) c = conns->Conn(i);
+        if (!c) {
+            r.error = L"No stored connection is named \"" + caption + L"\".";
+            LogWrite(L"SetConnInfo: " + r.error);
+            return r;
+        }
+        info = TConnInfo();
+        info.Add(L"dbtype", std::to_wstring(static_cast<int>(c->dbType)));
+        info.Add(L"name", caption);
+    }
     if (!info.Has(L"dbtype")) return r;
     const std::wstring server = info.Get(L"server"), database = info.Get(L"database");
     const std::wstring name = info.Get(L"name"), user = info.Get(L"username"), port = info.Get(L"srvport");
@@ -166,9 +185,13 @@ TSetConnInfoResult SetConnInfo(IConnInfoTarget& trm, const std::wstring& text) {
         named ? named->dcType : static_cast<TDcType>(std::clamp(IntOr(info.Get(L"dctype"), 0), 0, kDcTypeCount - 1));
     r.applied = true;
 
-    if (!trm.HasDbManager()) return r;
+    // A connection named on a command line gets its manager made (DbSetConn) when the target
+    // has none yet.
+    if (!trm.HasDbManager() && !(bareCaption && named)) return r;
     if (named) {
         trm.DbSetConn(named);
+        // A connection named by the user on the command line is opened at once.
+        if (bareCaption) trm.DbConnect();
         r.conn = named;
         return r;
     }

@@ -18,6 +18,8 @@ bool ConnInfoFromPref(const TConnectPref& p, TDbConnInfo& c, std::wstring& err) 
     c.connStr = p.connStr;
     c.FtimeOut1 = p.FtimeOut1;
     c.FtimeOut2 = p.FtimeOut2;
+    // A stored ODBC connection names its driver in its library field.
+    if (c.dcType == dcOdbc && c.connStr.empty()) c.driver = c.dll;
     if (!p.srvPort.empty()) {
         long v = 0;
         bool ok = p.srvPort.size() <= 5;

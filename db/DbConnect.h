@@ -28,6 +28,7 @@ public:
 
 // The stored connection as the clients take it. False with the reason in err when a value
 // cannot be used (a port that is not a number in 1..65535).
+// (A stored ODBC connection without a connection string names its driver in its library field.)
 bool ConnInfoFromPref(const TConnectPref& pref, TDbConnInfo& out, std::wstring& err);
 
 // Whether dbm ends up connected. Never raises for database errors: dbm.lastError says why.

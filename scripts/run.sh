@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # The main job: builds everything, creates the demo SQLite database on first run, and starts
-# the test host under Wine with the engine attached to its editors and connected to that
-# database. On the user's display the host stays open; without one it runs on a virtual
+# the product's tabbed SQL editor under Wine, its documents attached to the engine and
+# connected to that database. On the user's display the editor stays open; without one it runs on a virtual
 # display of its own. Either way a screenshot is saved and its path printed.
 #   scripts/run.sh            QV_RUN_NO_BUILD=1 skips the build (after a first run)
 set -euo pipefail
@@ -22,8 +22,9 @@ fi
 
 data_out="$here/build/win64/data"
 engine="$data_out/QuorvanePrefs64.dll"
-host="$here/build/win64/tools/testhost/qv_testhost.exe"
-for f in "$engine" "$host" "$here/build/native/tools/runprep/qv_runprep"; do
+editor="$here/build/win64/Scrivlet64.exe"
+demo="$here/build/win64/tools/editordemo/qv_editordemo.exe"
+for f in "$engine" "$editor" "$demo" "$here/build/native/tools/runprep/qv_runprep"; do
   [ -e "$f" ] || { say "missing $f: run without QV_RUN_NO_BUILD first"; exit 1; }
 done
 
@@ -46,11 +47,13 @@ printf '[SQLite3]\nDriver=%s\n' "$driver" >"$odbc/odbcinst.ini"
 : >"$odbc/odbc.ini"
 export ODBCSYSINI="$odbc" ODBCINI="$odbc/odbc.ini"
 
-# API mode keeps its options in the data folder: the factory options plus the host's target
-# with the demo connection.
-"$here/build/native/tools/runprep/qv_runprep" "$data_out/Quorvane.setup.qvs" "$data_out/Quorvane.qvs" "$db"
-
 export WINEPREFIX="$here/build/wineprefix" WINEDEBUG=-all WINEDLLOVERRIDES="mscoree,mshtml=" LC_ALL=C.UTF-8
+# The tabbed editor keeps the engine's options in the user's folder of the Wine prefix: the
+# factory options plus the demo connection and the editor target's keys (Ctrl+Space, F5).
+user_ver="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Quorvane/9.0"
+mkdir -p "$user_ver"
+"$here/build/native/tools/runprep/qv_runprep" "$data_out/Quorvane.setup.qvs" "$user_ver/Quorvane.qvs" "$db"
+
 started=()
 cleanup() {
   local s
@@ -84,46 +87,35 @@ fi
 
 winpath() { echo "Z:$1" | sed 's|/|\\|g'; }
 shot="$here/build/run/quorvane-demo.png"
-rm -f "$shot"
-# The engine opens its log when it loads, in the user's folder of the Wine prefix.
-log="$WINEPREFIX/drive_c/users/${USER:-$(id -un)}/AppData/Roaming/Quorvane/9.0/Quorvane.log"
-log_lines=$( [ -f "$log" ] && wc -l <"$log" || echo 0)
-/usr/lib/wine/wine64 "$host" --title "Quorvane Demo" --engine "$(winpath "$engine")" --api "Quorvane Test Host" \
-  --file "$(winpath "$here/data/demo/welcome.sql")" --type "select * from pr" --screenshot "$(winpath "$shot")" \
-  </dev/null >"$here/build/run/host.log" 2>&1 &
-hpid=$!
-for _ in $(seq 300); do
-  [ -s "$shot" ] && break
-  kill -0 "$hpid" 2>/dev/null || { say "the test host ended early (see build/run/host.log)"; exit 1; }
-  sleep 0.1
-done
-[ -s "$shot" ] || { say "no screenshot after 30 s (see build/run/host.log)"; exit 1; }
-sleep 0.5
-say "screenshot: $shot"
-
-# The execution demo: a second host with a short script, F5 pressed in its editor; the script
-# runs on the worker and the screenshot shows the Messages pane with the run's summary.
 run_shot="$here/build/run/quorvane-run.png"
-rm -f "$run_shot"
-/usr/lib/wine/wine64 "$host" --title "Quorvane Demo: F5" --engine "$(winpath "$engine")" --api "Quorvane Test Host" \
-  --file "$(winpath "$here/data/demo/run_demo.sql")" --press 116 --screenshot "$(winpath "$run_shot")" \
-  </dev/null >"$here/build/run/host-run.log" 2>&1 &
-rpid=$!
-for _ in $(seq 300); do
-  [ -s "$run_shot" ] && break
-  kill -0 "$rpid" 2>/dev/null || break
-  sleep 0.1
+rm -f "$shot" "$run_shot"
+# The engine opens its log when it loads, in the user's folder of the Wine prefix.
+log="$user_ver/Quorvane.log"
+log_lines=$( [ -f "$log" ] && wc -l <"$log" || echo 0)
+# The tabbed editor with three scripts, connected to the demo database by the stored
+# connection's name (no password on the command line).
+/usr/lib/wine/wine64 "$editor" "-c:Quorvane Demo (SQLite)" "$(winpath "$here/data/demo/welcome.sql")" \
+  "$(winpath "$here/data/demo/run_demo.sql")" "$(winpath "$here/data/demo/orders.sql")" \
+  </dev/null >"$here/build/run/editor.log" 2>&1 &
+epid=$!
+# A user at the keyboard: types in the welcome script until completion opens (first screenshot),
+# takes the choice with Enter, runs the script with F5 and opens the database explorer (second).
+demo_rc=0
+/usr/lib/wine/wine64 "$demo" --window --sleep 2500 --doc 1 --end --type "select * from pr" --sleep 2500 \
+  --shot "$(winpath "$shot")" --press 13 --sleep 500 --press 116 --sleep 4000 --command 61080 --sleep 3000 \
+  --shot "$(winpath "$run_shot")" </dev/null >"$here/build/run/demo.log" 2>&1 || demo_rc=$?
+kill -0 "$epid" 2>/dev/null || { say "the editor ended early (see build/run/editor.log)"; exit 1; }
+[ "$demo_rc" = 0 ] || say "the demo stopped at its step $demo_rc (see build/run/demo.log)"
+for f in "$shot" "$run_shot"; do
+  if [ -s "$f" ]; then say "screenshot: $f"; else say "no screenshot $f"; fi
 done
-sleep 0.5
-kill "$rpid" 2>/dev/null || true
-if [ -s "$run_shot" ]; then say "screenshot: $run_shot"; else say "no screenshot of the execution demo (see build/run/host-run.log)"; fi
 if [ -f "$log" ]; then
-  tail -n +"$((log_lines + 1))" "$log" | grep -E "Target: (Create: Pref|Connected)|Error: " | cut -f3 | sed 's/^/run: engine log: /' || true
+  tail -n +"$((log_lines + 1))" "$log" | grep -E "Target: Create: Pref|Error: |SetConnInfo" | cut -f3 | sed 's/^/run: engine log: /' || true
 fi
 if [ -n "$own_display" ]; then
-  started+=("$hpid")
-  say "done (the host ran on a virtual display and is closed now)"
+  started+=("$epid")
+  say "done (the editor ran on a virtual display and is closed now)"
 else
-  say "the test host stays open on $DISPLAY; close its window to end"
-  wait "$hpid" || true
+  say "the editor stays open on $DISPLAY; close its window to end"
+  wait "$epid" || true
 fi

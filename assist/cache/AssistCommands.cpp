@@ -173,9 +173,22 @@ TAssistManager::TInfoPage TAssistManager::ObjectInfoPage(TAssistData& ad) {
     return page;
 }
 
+namespace {
+TEditWithoutTarget& EditWithoutTargetSlot() {
+    static TEditWithoutTarget fn = nullptr;
+    return fn;
+}
+} // namespace
+
+void SetEditWithoutTarget(TEditWithoutTarget fn) { EditWithoutTargetSlot() = fn; }
+
 void TAssistManager::EditDBObject(TAssistTarget* t, TAssistData& ad) {
-    if (!t || !ad.pobj[3]) {
-        LogWrite(L"Edit: no target or no object to open");
+    if (!ad.pobj[3]) {
+        LogWrite(L"Edit: no object to open");
+        return;
+    }
+    if (!t) {
+        if (!EditWithoutTargetSlot() || !EditWithoutTargetSlot()(*this, ad)) LogWrite(L"Edit: no target and no editor to open");
         return;
     }
     if (!t->EditObjectCode(*this, ad)) LogWrite(L"Edit " + GetFullObjName(ad) + L": the target opens no documents");

@@ -217,7 +217,8 @@ public:
     // Runs context command cmd on the request's object (stmtLine: the editor line of a data
     // preview); the commands whose windows this build lacks are logged and do nothing.
     void ExecuteQVCommand(TAssistTarget* t, int cmd, TAssistData& ad, int stmtLine);
-    // Opens the request's object code for editing in a new document of the target.
+    // Opens the request's object code for editing in a new document of the target; without a
+    // target, in the product's tabbed editor (SetEditWithoutTarget).
     void EditDBObject(TAssistTarget* t, TAssistData& ad);
     // The DDL page of the request's object (with grants; the reason in a comment when there is
     // no DDL), captioned with the deepest filled level's name and of its kind.
@@ -353,5 +354,10 @@ private:
     std::vector<int32_t> bindInt_;
     std::vector<intptr_t> bindInd_;
 };
+
+// Opens an object's code when no target asks for it (the target layer installs the start of
+// the product's tabbed editor); true when it was handled.
+using TEditWithoutTarget = bool (*)(TAssistManager& am, TAssistData& ad);
+void SetEditWithoutTarget(TEditWithoutTarget fn);
 
 } // namespace qv

@@ -378,6 +378,15 @@ TEST(ConnInfo, ApplyingChoosesNamedOrRefusesOrLeavesTheManagerAlone) {
         EXPECT_TRUE(t.calls.empty());
     }
     {
+        FakeTarget t(root); // a bare caption: the stored connection of that name, of any kind
+        const auto r = SetConnInfo(t, L"prod-bob");
+        EXPECT_EQ(r.conn, root.conns->FindConn(L"prod-bob", dbSqlServer));
+        EXPECT_EQ(t.kind, dbSqlServer);
+        EXPECT_EQ(t.calls.back(), L"Connect") << "a connection named on a command line is opened";
+        EXPECT_FALSE(SetConnInfo(t, L"no such connection").applied);
+        EXPECT_FALSE(SetConnInfo(t, L"no such connection").error.empty());
+    }
+    {
         FakeTarget t(root); // a stored connection named without a server: its kind wins
         const auto r = SetConnInfo(t, L"dbtype=1;name=prod-bob");
         EXPECT_EQ(r.conn, root.conns->FindConn(L"prod-bob", dbSqlServer));

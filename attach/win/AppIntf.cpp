@@ -1,4 +1,5 @@
 #include "attach/win/AppIntf.h"
+#include "assist/cache/AssistUnit.h"
 
 #include "attach/win/TargetList.h"
 #include "attach/win/TaskManager.h"
@@ -82,7 +83,10 @@ void STDMETHODCALLTYPE TqvApplication::ExecCommand(int cmd) {
     TargetList->PrefsSaveTarget(t, false);
 }
 
+bool EditInStandaloneEditor(TAssistManager& am, TAssistData& ad);
+
 void CreateProcessListAndApp() {
+    SetEditWithoutTarget(EditInStandaloneEditor);
     if (!ProcessList) {
         ProcessList = new TProcessList();
         ProcessList->tickCount = [] { return static_cast<uint32_t>(::GetTickCount()); };

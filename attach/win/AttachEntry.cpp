@@ -80,6 +80,11 @@ void* AttachAttachWindow(HWND wnd, const uint32_t* pConn, const wchar_t* trgName
         TargetList->prefs->CreateSDKTarget();
         res = TargetList->CheckWnd(wnd, name);
     }
+    if (!res && IsEditorExe() && WindowClassName(wnd).rfind(L"TqvSyntaxMemo", 0) != 0) {
+        // The tabbed editor attaches its main window at start so that the engine is ready in
+        // API mode before the first document; only its memos become targets.
+        return nullptr;
+    }
     if (!res) {
         ShowError(L"Can't find registered target for \"" + name + L"\"", true);
         return nullptr;

@@ -90,7 +90,11 @@ public:
     }
     void DbDisconnect() override { t_.AssistMng()->DbDisconnect(); }
     void DbSetConn(TConnectPref* c) override {
-        TDBManager& dbm = *t_.AssistMng()->dbm;
+        TAssistManager* am = t_.AssistMng();
+        if (!am) return;
+        if (!am->dbm) am->dbm = CreateDBManager(c->dbType, c->dcType);
+        if (!am->dbm) return;
+        TDBManager& dbm = *am->dbm;
         TDbConnInfo info;
         std::wstring err;
         if (!ConnInfoFromPref(*c, info, err)) {
@@ -102,7 +106,12 @@ public:
     }
     bool DbConnect() override {
         TAssistManager* am = t_.AssistMng();
-        return am->DbConnect(am->dbm->dbConn);
+        if (!am || !am->dbm) return false;
+        // A copy: connecting resets the manager, its connection fields with it.
+        const TDbConnInfo info = am->dbm->dbConn;
+        if (am->DbConnect(info)) return true;
+        Trace(L"SetConnInfo: cannot connect: " + (am->dbm ? am->dbm->lastError : std::wstring()));
+        return false;
     }
     void DbChangeDb(const std::wstring& db) override {
         TDBManager& dbm = *t_.AssistMng()->dbm;

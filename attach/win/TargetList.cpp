@@ -589,8 +589,6 @@ void TTargetList::ConnectAuto(TTargetManager* trm, TTargetPref* trg) {
         ShowError(err, false);
         return;
     }
-    // A stored ODBC connection names its driver in its library field.
-    if (info.dcType == dcOdbc && info.driver.empty() && info.connStr.empty()) info.driver = info.dll;
     if (am->DbConnect(info))
         TraceTitled(L"Target", L"Connected: " + trg->autoConn->Caption());
     else

@@ -424,7 +424,8 @@ LRESULT TTargetManager::HandleMessage(UINT msg, WPARAM wParam, LPARAM lParam) {
             }
             break;
         case kTextChangedMsg:
-            if (!IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::TextChange)) {
+            if (!IsLivePtr(reinterpret_cast<void*>(wParam), TPtrKind::TextChange) &&
+                !IsMemoChangeRecord(wnd, reinterpret_cast<void*>(wParam))) {
                 RejectPointer(msg, reinterpret_cast<void*>(wParam));
                 return 0;
             }

@@ -12,6 +12,10 @@
 #include "explorer/win/ExecHistPan.h"
 #include "assist/EditUnit.h"
 #include "foundation/Global.h"
+#include "foundation/win/MySysUtilsWin.h"
+#include "foundation/MyFileIO.h"
+#include "assist/cache/AssistTemplates.h"
+#include "refactor/EditObject.h"
 #include "foundation/LogUnit.h"
 #include "foundation/TextCodec.h"
 #include "foundation/prefs/TargetPref.h"
@@ -171,6 +175,23 @@ bool StartProcess(const std::wstring& exe, const std::wstring& params) {
     return true;
 }
 } // namespace
+
+// Without a target the object's code goes to a file of its own in the temporary folder (UTF-8
+// with a byte-order mark: names and literals keep every character) and the tabbed editor opens
+// it, connected by the stored connection's caption: no password on its command line.
+bool EditInStandaloneEditor(TAssistManager& am, TAssistData& ad) {
+    const TObjectEdit e = MakeObjectEdit(am, ad);
+    if (e.text.empty()) {
+        ShowWarning(e.error);
+        return true;
+    }
+    const std::wstring path = GetTempDir() + e.fileName;
+    if (!SaveFileBytes(path, "\xEF\xBB\xBF" + EncodeUtf8(e.text))) {
+        ShowError(L"Cannot write " + path, false);
+        return true;
+    }
+    return StartProcess(GetAppDir() + EditorExeName, StandaloneEditorParams(am, path));
+}
 
 void TTargetManager::OpenFileInCurrentTarget(const std::wstring& full_path, const std::wstring& dbName) {
     NewestTarget = nullptr;

@@ -1,6 +1,6 @@
 // Writes the options file of the demo run (scripts/run.sh): the factory options plus the
 // target of the test host's editors, attached to a stored SQLite connection of the demo
-// database that it connects on attach.
+// database that it connects on attach, and the tabbed editor's target with the same keys.
 //   qv_runprep FACTORY.qvs OUT.qvs DB-FILE
 #include <cstdio>
 #include <string>
@@ -39,6 +39,14 @@ int main(int argc, char** argv) {
     t->keys.key[0] = static_cast<int32_t>(HotKeyWordOf(hkCtrl, 0x20)); // Ctrl+Space
     t->keys.key[kExecSlot] = static_cast<int32_t>(HotKeyWordOf(0, 0x74)); // F5 runs the script
     t->initRefs.GetRefs(*t);
+    // The product's tabbed editor: its own target, with the same keys; the editor is started
+    // with "-c:" naming the demo connection.
+    if (auto* e = static_cast<TTargetPref*>(root.targets->FindKid(L"Quorvane Code Editor"))) {
+        e->SetDbType(dbSqlite, false, nullptr);
+        e->keys.key[0] = t->keys.key[0];
+        e->keys.key[kExecSlot] = t->keys.key[kExecSlot];
+        e->initRefs.GetRefs(*e);
+    }
     root.raw_file = out;
     if (!root.Save()) {
         std::fprintf(stderr, "qv_runprep: cannot write %s\n", argv[2]);

@@ -555,6 +555,19 @@ TEST(AssistManager, ContextCommandsReachTheTargetOrSayWhy) {
     am.ExecuteQVCommand(&t, 60903, ad, 0);
     am.ExecuteQVCommand(&t, 60989, ad, 0); // the references window, the object at the caret ticked
     EXPECT_EQ(t.opened, (std::vector<std::wstring>{L"EMP", L"ddl EMP", L"references EMP"}));
+    // Without a target the object goes to the handler the target layer installs (the tabbed
+    // editor's start); without one nothing happens.
+    static std::wstring edited;
+    SetEditWithoutTarget([](TAssistManager&, TAssistData& d) {
+        edited = d.pobj[3]->name();
+        return true;
+    });
+    am.EditDBObject(nullptr, ad);
+    EXPECT_EQ(edited, L"EMP");
+    SetEditWithoutTarget(nullptr);
+    edited.clear();
+    am.EditDBObject(nullptr, ad);
+    EXPECT_EQ(edited, L"");
     TAssistData none;
     am.ExecuteQVCommand(&t, 60903, none, 0); // no object: nothing to show
     EXPECT_EQ(t.opened.size(), 3u);

@@ -45,6 +45,9 @@ public:
     // Replaces the common styles and brings every prepared memo in line with them (the caller
     // stores them when it wants them kept).
     void SetCommonStyles(const TStyleSet& styles);
+    // Writes the common styles to the colours file of the resource folder, replacing it whole;
+    // throws EStyleFile when it cannot be written (the old file stays).
+    void SaveCommonStyles() const;
     const TKeyMap& KeyMap() const noexcept { return FKeys; }
     // What went wrong in the last LoadResources (empty when both files were fine or missing).
     const std::wstring& LoadProblem() const noexcept { return FLoadProblem; }

@@ -149,7 +149,13 @@ void FlushChanges() {
         PendingMemoChanges().pop_front();
         // Registered while it is sent: a target window acts only on change records handed out live.
         TPtrGrant grant(&p.change, TPtrKind::TextChange);
-        if (::IsWindow(p.wnd)) ::SendMessageW(p.wnd, WM_APP_TEXTCHANGED, reinterpret_cast<WPARAM>(&p.change), 0);
+        if (!::IsWindow(p.wnd)) continue;
+        // A memo of another module of this process (the tabbed editor's, attached to the
+        // engine) shows the record on its window while it is sent: that module's grants are its
+        // own.
+        ::SetPropW(p.wnd, kMemoChangeProp, const_cast<TTextChange*>(&p.change));
+        ::SendMessageW(p.wnd, WM_APP_TEXTCHANGED, reinterpret_cast<WPARAM>(&p.change), 0);
+        if (::IsWindow(p.wnd)) ::RemovePropW(p.wnd, kMemoChangeProp);
     }
 }
 
@@ -723,6 +729,12 @@ LRESULT CALLBACK MemoProc(HWND wnd, UINT msg, WPARAM wp, LPARAM lp) {
 }
 
 } // namespace
+
+bool IsMemoChangeRecord(HWND memo, const void* p) {
+    DWORD pid = 0;
+    ::GetWindowThreadProcessId(memo, &pid);
+    return p && pid == ::GetCurrentProcessId() && ::GetPropW(memo, kMemoChangeProp) == p;
+}
 
 bool RegisterSynMemoClasses() {
     HMODULE self = nullptr;

@@ -26,6 +26,11 @@ constexpr UINT WM_QV_RULERHEIGHT = 0x1978;  // the top band's height in pixels (
 constexpr UINT WM_QV_INCSEARCH = 0x1979;    // 1 while incremental search runs
 constexpr UINT WM_APP_TEXTCHANGED = 0x8441; // wParam: const TTextChange*
 
+// The window property that holds the change record while WM_APP_TEXTCHANGED is sent.
+constexpr const wchar_t* kMemoChangeProp = L"Qv.TextChange";
+// p is the record the memo is sending now (a memo of any module of this process).
+bool IsMemoChangeRecord(HWND memo, const void* p);
+
 // One change: UTF-16 offset, characters and lines inserted (negative: deleted); pos -1 after
 // the whole text was replaced.
 struct TTextChange {

@@ -1,0 +1,172 @@
+#include "editors/DocFile.h"
+
+#include "foundation/MyFileIO.h"
+#include "foundation/TextCodec.h"
+#include "foundation/prefs/PrefsPlatform.h"
+
+namespace qv {
+
+namespace {
+
+std::wstring Latin1Decode(const std::string& bytes) {
+    std::wstring w;
+    w.reserve(bytes.size());
+    for (unsigned char c : bytes) w += static_cast<wchar_t>(c);
+    return w;
+}
+
+std::string Latin1Encode(const std::wstring& text, bool& lossy) {
+    std::string s;
+    s.reserve(text.size());
+    for (wchar_t c : text) {
+        if (static_cast<unsigned>(c) > 0xFF) {
+            lossy = true;
+            s += '?';
+        } else {
+            s += static_cast<char>(c);
+        }
+    }
+    return s;
+}
+
+TAnsiCodec& Codec() {
+    static TAnsiCodec c{Latin1Decode, Latin1Encode};
+    return c;
+}
+
+std::wstring Utf16Decode(const std::string& b, size_t from, bool swapped) {
+    std::u16string u;
+    for (size_t i = from; i + 1 < b.size(); i += 2) {
+        const auto lo = static_cast<unsigned char>(b[swapped ? i + 1 : i]);
+        const auto hi = static_cast<unsigned char>(b[swapped ? i : i + 1]);
+        u += static_cast<char16_t>(lo | (hi << 8));
+    }
+    return Utf16ToWide(u.data(), u.size());
+}
+
+// Every line break becomes CR LF; the first one found tells the format.
+std::wstring ToCrLf(const std::wstring& s, TLineFormat& format) {
+    std::wstring out;
+    out.reserve(s.size() + s.size() / 32);
+    format = lfDefault;
+    for (size_t i = 0; i < s.size(); ++i) {
+        const wchar_t c = s[i];
+        if (c == L'\r') {
+            const bool crlf = i + 1 < s.size() && s[i + 1] == L'\n';
+            if (format == lfDefault) format = crlf ? lfWindows : lfMac;
+            if (crlf) ++i;
+            out += L"\r\n";
+        } else if (c == L'\n') {
+            if (format == lfDefault) format = lfUnix;
+            out += L"\r\n";
+        } else {
+            out += c;
+        }
+    }
+    return out;
+}
+
+std::wstring FromCrLf(const std::wstring& s, TLineFormat format) {
+    if (format == lfDefault || format == lfWindows) return s;
+    const wchar_t brk = format == lfMac ? L'\r' : L'\n';
+    std::wstring out;
+    out.reserve(s.size());
+    for (size_t i = 0; i < s.size(); ++i) {
+        if (s[i] == L'\r' && i + 1 < s.size() && s[i + 1] == L'\n') {
+            out += brk;
+            ++i;
+        } else {
+            out += s[i];
+        }
+    }
+    return out;
+}
+
+} // namespace
+
+void SetAnsiCodec(const TAnsiCodec& codec) {
+    Codec().decode = codec.decode ? codec.decode : Latin1Decode;
+    Codec().encode = codec.encode ? codec.encode : Latin1Encode;
+}
+
+TDocText DecodeDocBytes(const std::string& b) {
+    TDocText d;
+    std::wstring text;
+    auto starts = [&](const char* bom, size_t n) { return b.size() >= n && b.compare(0, n, bom, n) == 0; };
+    if (starts("\xEF\xBB\xBF", 3)) {
+        d.coding = tcUtf8;
+        d.bom = true;
+        text = DecodeUtf8(std::string_view(b).substr(3));
+    } else if (starts("\xFF\xFE", 2)) {
+        d.coding = tcUnicode;
+        text = Utf16Decode(b, 2, false);
+    } else if (starts("\xFE\xFF", 2)) {
+        d.coding = tcSwappedUnicode;
+        text = Utf16Decode(b, 2, true);
+    } else {
+        bool ascii = true;
+        for (unsigned char c : b) ascii = ascii && c < 0x80;
+        if (!ascii && IsUtf8Valid(b)) {
+            d.coding = tcUtf8;
+            text = DecodeUtf8(b);
+        } else {
+            // Plain ASCII reads the same either way; it stays ANSI, as the file was.
+            d.coding = tcAnsi;
+            text = Codec().decode(b);
+        }
+    }
+    d.text = ToCrLf(text, d.format);
+    return d;
+}
+
+std::string EncodeDocText(const TDocText& doc, bool& lossy) {
+    lossy = false;
+    const std::wstring text = FromCrLf(doc.text, doc.format);
+    switch (doc.coding) {
+        case tcAnsi:
+            return Codec().encode(text, lossy);
+        case tcUnicode:
+        case tcSwappedUnicode: {
+            const std::u16string u = WideToUtf16(text);
+            const bool swapped = doc.coding == tcSwappedUnicode;
+            std::string out = swapped ? "\xFE\xFF" : "\xFF\xFE";
+            for (char16_t c : u) {
+                const char lo = static_cast<char>(c & 0xFF), hi = static_cast<char>(c >> 8);
+                out += swapped ? hi : lo;
+                out += swapped ? lo : hi;
+            }
+            return out;
+        }
+        default:
+            return (doc.bom ? std::string("\xEF\xBB\xBF") : std::string()) + EncodeUtf8(text);
+    }
+}
+
+bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error) {
+    std::string bytes;
+    if (!LoadFileBytes(fileName, bytes)) {
+        error = L"Cannot open file " + fileName;
+        return false;
+    }
+    doc = DecodeDocBytes(bytes);
+    return true;
+}
+
+bool SaveDocFile(const std::wstring& fileName, const TDocText& doc, std::wstring& error) {
+    bool lossy = false;
+    const std::string bytes = EncodeDocText(doc, lossy);
+    if (lossy) {
+        // Saving would replace characters the ANSI code page cannot hold: refused, nothing lost.
+        error = L"The text holds characters that the ANSI code page cannot store; choose UTF-8 or Unicode "
+                L"in File Encoding to save " + fileName + L".";
+        return false;
+    }
+    const std::string failed = SaveFileWhole(fileName, bytes);
+    if (!failed.empty()) {
+        error = L"Cannot save file " + fileName + L": " + DecodeUtf8(failed);
+        return false;
+    }
+    return true;
+}
+
+} // namespace qv

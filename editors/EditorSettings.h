@@ -1,0 +1,40 @@
+// The tabbed editor's settings file ("Scrivlet.ini" in the per-user folder): one section of
+// "key=value" lines, read once at show and written once at close; and the rule that keeps the
+// saved window on the screen.
+#pragma once
+#include <map>
+#include <string>
+#include <vector>
+
+namespace qv {
+
+class TEditorSettings {
+public:
+    // Lines other than "key=value" are ignored; keys compare exactly.
+    void Parse(const std::string& utf8);
+    std::string Text() const; // "[Scrivlet]" then the keys in order, UTF-8
+    std::wstring Get(const std::wstring& key, const std::wstring& def = {}) const;
+    int GetInt(const std::wstring& key, int def) const;
+    void Set(const std::wstring& key, const std::wstring& value);
+    void SetInt(const std::wstring& key, int value) { Set(key, std::to_wstring(value)); }
+    // The recent files under "MRU": full paths separated by "|".
+    std::vector<std::wstring> GetList(const std::wstring& key) const;
+    void SetList(const std::wstring& key, const std::vector<std::wstring>& items);
+
+private:
+    std::map<std::wstring, std::wstring> values_;
+};
+
+struct TWindowBox {
+    int left, top, width, height;
+    bool operator==(const TWindowBox&) const = default;
+};
+// Cut to the screen, negative edges to 0, and pulled back inside the monitors' summed width
+// and the screen's height.
+TWindowBox KeepOnScreen(TWindowBox box, int screenWidth, int screenHeight, int monitorsWidth);
+
+// The recent-files list after opening or saving path: on top, no duplicate (ignoring case),
+// at most 10.
+std::vector<std::wstring> AddToMru(std::vector<std::wstring> mru, const std::wstring& path);
+
+} // namespace qv

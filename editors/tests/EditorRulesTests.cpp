@@ -1,0 +1,250 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+
+#include "editors/CloseRules.h"
+#include "editors/DocFile.h"
+#include "editors/EditorRules.h"
+#include "editors/EditorSettings.h"
+
+using namespace qv;
+
+TEST(EditorCommandLine, TitleSwitchAndPlan) {
+    std::wstring t;
+    EXPECT_TRUE(TitleSwitch(L"-TN:\"My Title\"", t));
+    EXPECT_EQ(t, L"My Title");
+    EXPECT_TRUE(TitleSwitch(L"-tn:Plain\"", t));
+    EXPECT_EQ(t, L"Plain\"") << "a text that does not begin with a quote is taken whole";
+    EXPECT_FALSE(TitleSwitch(L"-c:x", t));
+
+    using A = TCmdAction;
+    // A connection before two files applies to both; between them, to the second only.
+    EXPECT_EQ(PlanCommandLine({L"-c:Demo", L"a.sql", L"b.sql"}),
+              (std::vector<A>{{A::caOpen, L"a.sql", L"Demo"}, {A::caOpen, L"b.sql", L"Demo"}}));
+    EXPECT_EQ(PlanCommandLine({L"a.sql", L"-C:Demo", L"b.sql"}),
+              (std::vector<A>{{A::caOpen, L"a.sql", L""}, {A::caOpen, L"b.sql", L"Demo"}}));
+    // "-r" after a file leaves that file editable: the step comes after it.
+    EXPECT_EQ(PlanCommandLine({L"a.sql", L"-R", L"qv:trace=5", L"-x", L"b.sql"}),
+              (std::vector<A>{{A::caOpen, L"a.sql", L""}, {A::caReadOnly, L"", L""}, {A::caOpen, L"b.sql", L""}}));
+}
+
+TEST(EditorCommandLine, SecondInstanceHandOver) {
+    EXPECT_EQ(InstanceParamText({L"a", L"b"}, siAllParams), L"\"a\";\"b\"");
+    EXPECT_EQ(InstanceParamText({L"a", L"b"}, siFirstParam), L"a");
+    EXPECT_EQ(InstanceParamText({}, siAllParams), L"");
+    EXPECT_EQ(InstanceParamText({L"a"}, siNone), L"");
+    EXPECT_EQ(SplitHandedOver(L"\"C:\\x;y.sql\";\"-c:Demo\";\"b.sql\""),
+              (std::vector<std::wstring>{L"C:\\x;y.sql", L"-c:Demo", L"b.sql"}));
+    EXPECT_TRUE(SplitHandedOver(L"").empty());
+}
+
+TEST(EditorDocuments, NamesAndTitles) {
+    EXPECT_EQ(NewDocumentName({}), L"SQLQuery1.sql");
+    EXPECT_EQ(NewDocumentName({L"sqlquery1.SQL", L"SQLQuery3.sql"}), L"SQLQuery2.sql");
+    EXPECT_TRUE(IsNewDocumentName(L"SQLQuery1.sql"));
+    EXPECT_FALSE(IsNewDocumentName(L"C:\\w\\a.sql"));
+
+    EXPECT_EQ(DocTitle(L"SQLQuery1.sql", TConnInfo(), false).title, L"SQLQuery1.sql - Not connected");
+    EXPECT_EQ(DocTitle(L"", TConnInfo(), false).title, L"Untitled - Not connected");
+    const TDocTitle t =
+        DocTitle(L"C:\\w\\a.sql", TConnInfo::Parse(L"connected=1;server=srv;username=bob"), true);
+    EXPECT_EQ(t.title, L"*a.sql - srv - bob");
+    EXPECT_EQ(t.hint, L"C:\\w\\a.sql\r\nServer: srv\r\nUser: bob");
+}
+
+TEST(EditorDocuments, ExecTime) {
+    const std::pair<long long, const wchar_t*> cases[] = {
+        {0, L""}, {5, L"5 sec"}, {90, L"01:30"}, {3 * 3600 + 300, L"03:05:00"}, {86400, L"00:00:00"},
+        {26 * 3600, L"1 day 02:00:00"}, {49 * 3600, L"2 days 01:00:00"}};
+    for (const auto& [s, want] : cases) EXPECT_EQ(ExecTimeText(s), want) << s;
+}
+
+TEST(EditorStatus, ConnectionLabels) {
+    auto bright = [](std::int32_t c) { return c == 0xFFFFFF ? 255 : 0; };
+    TStatusConn st = StatusFromConnInfo(
+        TConnInfo::Parse(L"connected=1;dbtype=9;server=srv;database=noDb;username=u;sessionid=7;hilicolour=1"), bright);
+    EXPECT_EQ(st.server, L"srv") << "without server_sb the server is shown";
+    EXPECT_EQ(st.database, L"");
+    EXPECT_EQ(st.user, L"u (7)");
+    EXPECT_EQ(st.dbType, 9);
+    EXPECT_TRUE(st.whiteText) << "a dark colour gets white text";
+    st = StatusFromConnInfo(TConnInfo::Parse(L"connected=1;server_sb=Shown;server=srv;hilicolour=16777215"), bright);
+    EXPECT_EQ(st.server, L"Shown");
+    EXPECT_FALSE(st.whiteText);
+    st = StatusFromConnInfo(TConnInfo::Parse(L"connected=0;dbtype=2;server=srv"), bright);
+    EXPECT_FALSE(st.connected);
+    EXPECT_EQ(st.server, L"");
+    EXPECT_EQ(StatusFromConnInfo(TConnInfo(), bright).dbType, -1);
+}
+
+TEST(EditorCommands, ButtonStates) {
+    struct Case {
+        std::intptr_t r;
+        int tag;
+        TExecState st;
+        TCmdState want;
+    };
+    const Case cases[] = {
+        {9, 21, estNone, {true, true}},     {4, 21, estNone, {false, false}},  {0, 21, estNone, {false, false}},
+        {1, 6, estExecute, {false, false}}, {1, 7, estSynCheck, {true, false}}, {1, 149, estExecute, {true, false}},
+        {1, 149, estCancel, {false, false}}, {1, 149, estNone, {false, false}}, {1, 3, estSynCheck, {false, false}},
+    };
+    for (const Case& c : cases) EXPECT_EQ(TargetCommandState(c.r, c.tag, c.st), c.want) << c.r << " " << c.tag;
+    EXPECT_EQ(AppCommandState(0), (TCmdState{true, false}));
+    EXPECT_EQ(AppCommandState(2), (TCmdState{false, false}));
+    EXPECT_EQ(AppCommandState(8), (TCmdState{true, true}));
+}
+
+namespace {
+
+// Documents as a table: a save may fail (the file read-only, the dialog cancelled).
+struct TDocs final : TCloseHost {
+    struct Doc {
+        bool modified;
+        bool saveFails = false;
+        TExecState st = estNone;
+        bool closed = false, cancelled = false;
+    };
+    std::vector<Doc> docs;
+    std::vector<TAskAnswer> answers;
+    int asked = 0;
+    bool refuse = false;
+    int Count() override { return static_cast<int>(docs.size()); }
+    bool Modified(int i) override { return docs[size_t(i)].modified; }
+    TExecState ExecState(int i) override { return docs[size_t(i)].st; }
+    TAskAnswer AskCancelExec(int) override { return answers[size_t(asked++)]; }
+    void CancelExec(int i) override { docs[size_t(i)].cancelled = true; }
+    bool DocManagerRefuses() override { return refuse; }
+    TAskAnswer AskSave(int, bool) override { return answers[size_t(asked++)]; }
+    void Save(int i) override {
+        if (!docs[size_t(i)].saveFails) docs[size_t(i)].modified = false;
+    }
+    void Close(int i) override { docs[size_t(i)].closed = !docs[size_t(i)].modified; }
+};
+
+} // namespace
+
+TEST(EditorClose, StillModifiedAfterSaveRefusesTheClose) {
+    TDocs d;
+    d.docs = {{true}, {true, true}, {true}};
+    d.answers = {aaYes, aaYes, aaYes};
+    EXPECT_FALSE(EditorCloseQuery(d)) << "the second document could not be saved";
+    EXPECT_EQ(d.asked, 2) << "the close stops at the document that stayed modified";
+
+    TDocs ok;
+    ok.docs = {{true}, {false}, {true}};
+    ok.answers = {aaYesToAll};
+    EXPECT_TRUE(EditorCloseQuery(ok));
+    EXPECT_EQ(ok.asked, 1);
+    EXPECT_FALSE(ok.docs[2].modified);
+
+    TDocs noAll;
+    noAll.docs = {{true}, {true}};
+    noAll.answers = {aaNoToAll};
+    EXPECT_TRUE(EditorCloseQuery(noAll));
+
+    TDocs running;
+    running.docs = {{false, false, estExecute}, {false, false, estSynCheck}};
+    running.answers = {aaCancel};
+    EXPECT_FALSE(EditorCloseQuery(running));
+    EXPECT_TRUE(running.docs[1].cancelled == false) << "the close was refused before the next document";
+    running.asked = 0;
+    running.answers = {aaYes};
+    EXPECT_TRUE(EditorCloseQuery(running));
+    EXPECT_TRUE(running.docs[0].cancelled && running.docs[1].cancelled);
+
+    TDocs mgr;
+    mgr.docs = {{false}};
+    mgr.refuse = true;
+    EXPECT_FALSE(EditorCloseQuery(mgr));
+}
+
+TEST(EditorClose, CloseAll) {
+    TDocs d;
+    d.docs = {{true}, {true}, {true}};
+    d.answers = {aaYesToAll};
+    EXPECT_TRUE(CloseAllDocuments(d));
+    EXPECT_EQ(d.asked, 1);
+    for (auto& doc : d.docs) EXPECT_TRUE(doc.closed);
+
+    TDocs c;
+    c.docs = {{true}, {true}, {true}};
+    c.answers = {aaNo, aaCancel};
+    EXPECT_FALSE(CloseAllDocuments(c));
+    EXPECT_FALSE(c.docs[0].closed);
+    EXPECT_FALSE(c.docs[1].closed);
+    EXPECT_EQ(c.docs[2].modified, true) << "the last one, answered No, closes unsaved by its window";
+}
+
+TEST(EditorFiles, EncodingsAndLineFormatsRoundTrip) {
+    struct Case {
+        std::string bytes;
+        TTextCoding coding;
+        TLineFormat format;
+        std::wstring text;
+    };
+    const Case cases[] = {
+        {"\xEF\xBB\xBFselect '\xC3\xA4'\nx", tcUtf8, lfUnix, L"select '\u00E4'\r\nx"},
+        {"select '\xC3\xA4'\r\nx", tcUtf8, lfWindows, L"select '\u00E4'\r\nx"},
+        {std::string("\xFF\xFE" "a\0\r\0b\0", 8), tcUnicode, lfMac, L"a\r\nb"},
+        {std::string("\xFE\xFF\0a\0\n", 6), tcSwappedUnicode, lfUnix, L"a\r\n"},
+        {"plain\r\n", tcAnsi, lfWindows, L"plain\r\n"},
+        {"caf\xE9", tcAnsi, lfDefault, L"caf\u00E9"},
+    };
+    for (const Case& c : cases) {
+        const TDocText d = DecodeDocBytes(c.bytes);
+        EXPECT_EQ(d.coding, c.coding) << c.bytes;
+        EXPECT_EQ(d.format, c.format) << c.bytes;
+        EXPECT_EQ(d.text, c.text) << c.bytes;
+        bool lossy = true;
+        EXPECT_EQ(EncodeDocText(d, lossy), c.bytes) << "written back as it was read";
+        EXPECT_FALSE(lossy);
+    }
+}
+
+TEST(EditorFiles, AnsiThatCannotHoldTheTextIsNotWritten) {
+    const auto file = std::filesystem::temp_directory_path() / "qv_editor_ansi.sql";
+    {
+        std::ofstream(file, std::ios::binary) << "old";
+    }
+    TDocText d;
+    d.coding = tcAnsi;
+    d.text = L"select N'\u0416'";
+    std::wstring error;
+    EXPECT_FALSE(SaveDocFile(file.wstring(), d, error));
+    EXPECT_NE(error.find(L"UTF-8"), std::wstring::npos);
+    TDocText back;
+    ASSERT_TRUE(LoadDocFile(file.wstring(), back, error));
+    EXPECT_EQ(back.text, L"old") << "the file stays as it was";
+    d.coding = tcUnicode;
+    EXPECT_TRUE(SaveDocFile(file.wstring(), d, error));
+    ASSERT_TRUE(LoadDocFile(file.wstring(), back, error));
+    EXPECT_EQ(back.text, d.text);
+    EXPECT_EQ(back.coding, tcUnicode);
+    std::filesystem::remove(file);
+    EXPECT_FALSE(LoadDocFile(file.wstring(), back, error));
+}
+
+TEST(EditorSettingsFile, KeysMruAndScreen) {
+    TEditorSettings s;
+    s.Parse("[Scrivlet]\r\nMDIView=1\r\nbroken line\r\nMRU=C:\\a.sql|C:\\b.sql\r\n");
+    EXPECT_EQ(s.GetInt(L"MDIView", 0), 1);
+    EXPECT_EQ(s.GetInt(L"Top", 7), 7);
+    EXPECT_EQ(s.GetList(L"MRU"), (std::vector<std::wstring>{L"C:\\a.sql", L"C:\\b.sql"}));
+    s.Set(L"Language", L"a\r\nMDIView=0");
+    TEditorSettings back;
+    back.Parse(s.Text());
+    EXPECT_EQ(back.GetInt(L"MDIView", 0), 1) << "a line break in a value makes no key";
+
+    std::vector<std::wstring> mru;
+    for (int i = 0; i < 12; ++i) mru = AddToMru(mru, L"f" + std::to_wstring(i));
+    mru = AddToMru(mru, L"F3");
+    EXPECT_EQ(mru.size(), 10u);
+    EXPECT_EQ(mru[0], L"F3");
+    EXPECT_EQ(std::count_if(mru.begin(), mru.end(), [](auto& m) { return m == L"f3"; }), 0);
+
+    EXPECT_EQ(KeepOnScreen({3000, 10, 800, 600}, 1280, 1024, 2560), (TWindowBox{1760, 10, 800, 600}));
+    EXPECT_EQ(KeepOnScreen({-5, -5, 2000, 2000}, 1280, 1024, 1280), (TWindowBox{0, 0, 1280, 1024}));
+}

@@ -1,0 +1,943 @@
+#include "editors/win/ScrivletMain.h"
+
+#include <commctrl.h>
+#include <commdlg.h>
+#include <shellapi.h>
+
+#include <algorithm>
+#include <initializer_list>
+
+#include "Scintilla.h"
+#include "attach/win/AppIntf.h"
+#include "attach/win/TargetIntf.h"
+#include "editors/EditorRules.h"
+#include "editors/win/EditFrm.h"
+#include "editors/win/EditorHooks.h"
+#include "editors/win/SingleInst.h"
+#include "editors/win/qvPrefIntf.h"
+#include "foundation/CommandTable.h"
+#include "foundation/Errors.h"
+#include "foundation/win/ModuleClasses.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/TextCodec.h"
+#include "foundation/win/MySysUtilsWin.h"
+#include "ui/synedit/SettingsFile.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const wchar_t* kMainClass = L"TSyntEditMain";
+constexpr UINT_PTR kTimerCheck = 1;
+constexpr int idClient = 100, idStatus = 101;
+
+// Menu and command ids of the window's own commands (the engine's are 60894 and up).
+enum : UINT {
+    cmNew = 40001, cmOpen, cmSave, cmSaveAs, cmSaveAll, cmClose, cmCloseAll, cmExit,
+    cmUndo, cmRedo, cmCut, cmCopy, cmPaste, cmDelete, cmSelectAll,
+    cmWordWrap, cmZoomIn, cmZoomOut, cmZoomReset, cmMdiView, cmShowUrls,
+    cmCascade, cmTileH, cmTileV, cmArrange, cmNextDoc,
+    cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions,
+    cmEncoding0 = 40100, // + coding tag 0..3
+    cmFormat0 = 40110,   // + line format tag 0..3
+    cmReopen0 = 40200,   // + MRU index
+};
+
+TSyntEditMain::TAskHandler& AskHandler() {
+    static TSyntEditMain::TAskHandler h;
+    return h;
+}
+TSyntEditMain::TSaveNameHandler& SaveNameHandler() {
+    static TSyntEditMain::TSaveNameHandler h;
+    return h;
+}
+
+LRESULT CALLBACK MainProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    auto* self = reinterpret_cast<TSyntEditMain*>(::GetWindowLongPtrW(wnd, GWLP_USERDATA));
+    if (msg == WM_NCCREATE) {
+        self = static_cast<TSyntEditMain*>(reinterpret_cast<CREATESTRUCTW*>(lParam)->lpCreateParams);
+        ::SetWindowLongPtrW(wnd, GWLP_USERDATA, reinterpret_cast<LONG_PTR>(self));
+    }
+    if (!self || (!self->Handle() && msg != WM_CREATE)) return ::DefFrameProcW(wnd, nullptr, msg, wParam, lParam);
+    LRESULT r = 0;
+    GuardBoundary([&] { return L"Main window message " + std::to_wstring(msg); },
+                  [&] { r = self->WndProc(msg, wParam, lParam); });
+    return r;
+}
+
+struct TEngineItem {
+    int tag;
+    const wchar_t* caption;
+};
+// The Database menu: the engine's commands a user of this window reaches most.
+const TEngineItem kDatabaseMenu[] = {
+    {6, L"&Connect...\tCtrl+Alt+C"}, {7, L"&Refresh Cache"}, {0, nullptr},
+    {28, L"&Execute SQL Code\tF5"}, {149, L"Cancel Code E&xecution"}, {3, L"Check SQL &Syntax"},
+    {142, L"Show SQL &History"}, {0, nullptr},
+    {186, L"Database E&xplorer"}, {2, L"Code S&tructure"}, {1, L"SQL Re&ference"}, {0, nullptr},
+    {21, L"&Format Code"}, {31, L"Co&mment Lines"}, {35, L"&Uncomment"}, {0, nullptr},
+    {141, L"Script Object &DDL"}, {54, L"Script Table/View D&ata"}, {157, L"Task &Manager"},
+    {156, L"Session M&onitor"},
+};
+
+std::wstring FileDialog(HWND owner, bool save, const std::wstring& start) {
+    wchar_t buf[MAX_PATH * 4] = {};
+    if (!start.empty() && start.size() < MAX_PATH * 4) start.copy(buf, start.size());
+    OPENFILENAMEW of{sizeof(of)};
+    of.hwndOwner = owner;
+    of.lpstrFilter = L"SQL Files (*.sql,*.ddl)\0*.sql;*.ddl\0Text Files (*.txt)\0*.txt\0All files\0*.*\0";
+    of.lpstrFile = buf;
+    of.nMaxFile = MAX_PATH * 4;
+    of.lpstrDefExt = L"sql";
+    of.Flags = OFN_EXPLORER | OFN_HIDEREADONLY | (save ? OFN_OVERWRITEPROMPT : OFN_FILEMUSTEXIST);
+    const BOOL ok = save ? ::GetSaveFileNameW(&of) : ::GetOpenFileNameW(&of);
+    return ok ? std::wstring(buf) : std::wstring();
+}
+
+} // namespace
+
+void TSyntEditMain::SetAskHandler(TAskHandler h) { AskHandler() = std::move(h); }
+void TSyntEditMain::SetSaveNameHandler(TSaveNameHandler h) { SaveNameHandler() = std::move(h); }
+
+bool TSyntEditMain::RegisterClasses(HINSTANCE inst) {
+    if (!RegisterEditorClass(inst, MainProc, kMainClass, COLOR_APPWORKSPACE)) return false;
+    if (!TEditorFrame::RegisterDocumentClass(inst)) return false;
+    INITCOMMONCONTROLSEX icc{sizeof(icc), ICC_BAR_CLASSES};
+    ::InitCommonControlsEx(&icc);
+    return true;
+}
+
+TSyntEditMain::TSyntEditMain(const std::wstring& settingsFile) : FSettingsFile(settingsFile) { InstallAnsiCodecWin(); }
+
+TSyntEditMain::~TSyntEditMain() {
+    if (FWnd && ::IsWindow(FWnd)) {
+        FClosing = true;
+        for (auto& f : FFrames) f->SetModified(false);
+        ::DestroyWindow(FWnd);
+    }
+    if (FStatusFont) ::DeleteObject(FStatusFont);
+}
+
+IqvApplication* TSyntEditMain::AppIntf() {
+    if (!FAppIntfAsked) {
+        FAppIntf = CallGetAppIntf();
+        FAppIntfAsked = FAppIntf != nullptr;
+    }
+    return FAppIntf;
+}
+
+namespace {
+
+struct TMenuItem {
+    UINT id; // 0: a separator
+    const wchar_t* caption;
+};
+
+HMENU PopupOf(std::initializer_list<TMenuItem> items) {
+    HMENU m = ::CreatePopupMenu();
+    for (const TMenuItem& it : items) ::AppendMenuW(m, it.id ? MF_STRING : MF_SEPARATOR, it.id, it.caption);
+    return m;
+}
+
+void AddPopup(HMENU bar, HMENU popup, const wchar_t* caption) {
+    ::AppendMenuW(bar, MF_POPUP, reinterpret_cast<UINT_PTR>(popup), caption);
+}
+
+} // namespace
+
+void TSyntEditMain::BuildMenus() {
+    FMenu = ::CreateMenu();
+    FReopenMenu = ::CreatePopupMenu();
+    HMENU file = PopupOf({{cmNew, L"&New\tCtrl+N"}, {cmOpen, L"&Open...\tCtrl+O"}});
+    AddPopup(file, FReopenMenu, L"&Reopen");
+    ::AppendMenuW(file, MF_STRING, kFirstEngineCmd + 172, L"Recent &Documents...");
+    ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(file, MF_STRING, cmSave, L"&Save\tCtrl+S");
+    ::AppendMenuW(file, MF_STRING, cmSaveAs, L"Save &As...");
+    ::AppendMenuW(file, MF_STRING, cmSaveAll, L"Save A&ll");
+    ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    AddPopup(file,
+             PopupOf({{cmEncoding0 + tcAnsi, L"ANSI"}, {cmEncoding0 + tcUnicode, L"Unicode"},
+                      {cmEncoding0 + tcSwappedUnicode, L"Swapped Unicode"}, {cmEncoding0 + tcUtf8, L"UTF-8"}}),
+             L"File &Encoding");
+    AddPopup(file,
+             PopupOf({{cmFormat0 + lfDefault, L"Default"}, {cmFormat0 + lfWindows, L"Windows (CR/NL)"},
+                      {cmFormat0 + lfMac, L"Macintosh (CR)"}, {cmFormat0 + lfUnix, L"Unix (NL)"}}),
+             L"File &Format");
+    ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(file, MF_STRING, cmClose, L"&Close\tCtrl+F4");
+    ::AppendMenuW(file, MF_STRING, cmCloseAll, L"Clos&e All");
+    ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(file, MF_STRING, cmExit, FReadOnly ? L"E&xit\tEsc" : L"E&xit");
+    AddPopup(FMenu, file, L"&File");
+    AddPopup(FMenu,
+             PopupOf({{cmUndo, L"&Undo\tCtrl+Z"}, {cmRedo, L"&Redo\tCtrl+Y"}, {0, nullptr}, {cmCut, L"Cu&t\tCtrl+X"},
+                      {cmCopy, L"&Copy\tCtrl+C"}, {cmPaste, L"&Paste\tCtrl+V"}, {cmDelete, L"&Delete"}, {0, nullptr},
+                      {cmSelectAll, L"Select &All\tCtrl+A"}}),
+             L"&Edit");
+    AddPopup(FMenu,
+             PopupOf({{cmWordWrap, L"&Word Wrap"}, {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"},
+                      {cmZoomReset, L"Zoom &100 %"}, {0, nullptr}, {cmMdiView, L"&MDI Interface"}}),
+             L"&View");
+    HMENU db = ::CreatePopupMenu();
+    for (const TEngineItem& it : kDatabaseMenu) {
+        if (!it.caption)
+            ::AppendMenuW(db, MF_SEPARATOR, 0, nullptr);
+        else
+            ::AppendMenuW(db, MF_STRING, static_cast<UINT_PTR>(kFirstEngineCmd + it.tag), it.caption);
+    }
+    AddPopup(FMenu, db, L"&Database");
+    AddPopup(FMenu,
+             PopupOf({{cmEditorOptions, L"&Editor..."}, {cmSyntaxColours, L"&Syntax Highlighting..."}, {0, nullptr},
+                      {cmOptions, L"Quorvane &Options..."}}),
+             L"&Options");
+    FWindowMenu = PopupOf({{UINT(kFirstEngineCmd + 158), L"&Tab Manager"}, {cmNextDoc, L"&Next Document\tCtrl+Tab"},
+                           {0, nullptr}, {cmCascade, L"&Cascade"}, {cmTileH, L"Tile &Horizontally"},
+                           {cmTileV, L"Tile &Vertically"}, {cmArrange, L"&Arrange"}});
+    AddPopup(FMenu, FWindowMenu, L"&Window");
+    AddPopup(FMenu, PopupOf({{cmAbout, L"&About..."}}), L"&Help");
+}
+
+void TSyntEditMain::RebuildReopenMenu() {
+    while (::GetMenuItemCount(FReopenMenu) > 0) ::DeleteMenu(FReopenMenu, 0, MF_BYPOSITION);
+    for (size_t i = 0; i < FMRU.size(); ++i)
+        ::AppendMenuW(FReopenMenu, MF_STRING, cmReopen0 + static_cast<UINT>(i), FMRU[i].c_str());
+    if (FMRU.empty()) ::AppendMenuW(FReopenMenu, MF_STRING | MF_GRAYED, cmReopen0 + 99, L"(empty)");
+}
+
+void TSyntEditMain::AddToMRU(const std::wstring& path) {
+    FMRU = qv::AddToMru(FMRU, path);
+    RebuildReopenMenu();
+}
+
+void TSyntEditMain::LoadSettings() {
+    std::string text;
+    if (!FSettingsFile.empty() && synedit::ReadSettingsFile(FSettingsFile, text)) FSettings.Parse(text);
+    FMRU = FSettings.GetList(L"MRU");
+    if (FMRU.size() > 10) FMRU.resize(10);
+    FHyperlinkHlt = FSettings.GetInt(L"HyperlinkHlt", 1) != 0;
+}
+
+void TSyntEditMain::SaveSettings() {
+    if (FSettingsFile.empty()) return;
+    WINDOWPLACEMENT wp{sizeof(wp)};
+    ::GetWindowPlacement(FWnd, &wp);
+    const RECT& r = wp.rcNormalPosition;
+    FSettings.SetInt(L"Left", r.left);
+    FSettings.SetInt(L"Top", r.top);
+    FSettings.SetInt(L"Width", r.right - r.left);
+    FSettings.SetInt(L"Height", r.bottom - r.top);
+    FSettings.Set(L"WindowState", wp.showCmd == SW_SHOWMAXIMIZED ? L"wsMaximized" : L"wsNormal");
+    FSettings.SetInt(L"MDIView", FMDIView ? 1 : 0);
+    FSettings.SetInt(L"HyperlinkHlt", FHyperlinkHlt ? 1 : 0);
+    FSettings.SetList(L"MRU", FMRU);
+    // Written back as it was read: single-instance mode is switched in the file only.
+    FSettings.SetInt(L"ScrivletInstance.Active", FInstance && FInstance->Active() ? 1 : 0);
+    const std::string failed = synedit::ReplaceSettingsFile(FSettingsFile, FSettings.Text());
+    if (!failed.empty()) CallLogErrorW(L"Cannot save the editor settings: " + DecodeUtf8(failed), 0);
+}
+
+bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
+    LoadSettings();
+    std::vector<std::wstring> rest;
+    std::wstring title;
+    for (const std::wstring& p : params) {
+        if (TitleSwitch(p, title))
+            EditorTargetName() = title;
+        else
+            rest.push_back(p);
+    }
+    FInstance = std::make_unique<TecSingleInstance>(L"ScrivletInstance", siAllParams, [this](const std::wstring& text) {
+        ProcessCommandLine(SplitHandedOver(text));
+        return true;
+    });
+    if (FInstance->Loaded(FSettings.GetInt(L"ScrivletInstance.Active", 0) != 0, rest)) return false;
+
+    BuildMenus();
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    const TWindowBox box = KeepOnScreen({FSettings.GetInt(L"Left", 40), FSettings.GetInt(L"Top", 30),
+                                         FSettings.GetInt(L"Width", 1000), FSettings.GetInt(L"Height", 700)},
+                                        sw, sh, ::GetSystemMetrics(SM_CXVIRTUALSCREEN));
+    const std::wstring caption = title.empty() ? std::wstring(kEditorDisplayName) : title + L". " + kEditorDisplayName;
+    FWnd = ::CreateWindowExW(WS_EX_ACCEPTFILES, kMainClass, caption.c_str(), WS_OVERLAPPEDWINDOW | WS_CLIPCHILDREN,
+                             box.left, box.top, box.width, box.height, nullptr, FMenu, ::GetModuleHandleW(nullptr),
+                             this);
+    if (!FWnd) return false;
+    FInstance->mainWindow = FWnd;
+    CLIENTCREATESTRUCT ccs{};
+    ccs.hWindowMenu = FWindowMenu;
+    ccs.idFirstChild = 50000;
+    FClient = ::CreateWindowExW(WS_EX_CLIENTEDGE, L"MDICLIENT", nullptr,
+                                WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 100,
+                                FWnd, reinterpret_cast<HMENU>(static_cast<INT_PTR>(idClient)),
+                                ::GetModuleHandleW(nullptr), &ccs);
+    FStatus = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWnd,
+                                reinterpret_cast<HMENU>(static_cast<INT_PTR>(idStatus)), ::GetModuleHandleW(nullptr),
+                                nullptr);
+    Layout();
+    ::ShowWindow(FWnd, FSettings.Get(L"WindowState") == L"wsMaximized" ? SW_SHOWMAXIMIZED : showCmd);
+    ::DragAcceptFiles(FWnd, TRUE);
+    // Tabs by default; the settings may ask for overlapping windows.
+    SetMDIView(false);
+    if (FSettings.GetInt(L"MDIView", 0) != 0) SetMDIView(true);
+    CallAttachWindow(FWnd);
+    ProcessCommandLine(rest);
+    RebuildReopenMenu();
+    ::PostMessageW(FWnd, WM_USER_DEFERREDSTART, 0, 0);
+    ::SetTimer(FWnd, kTimerCheck, 1000, nullptr);
+    return true;
+}
+
+void TSyntEditMain::Layout() {
+    if (!FWnd) return;
+    RECT rc;
+    ::GetClientRect(FWnd, &rc);
+    int statusH = 0;
+    if (FStatus) {
+        ::SendMessageW(FStatus, WM_SIZE, 0, 0);
+        RECT sr;
+        ::GetWindowRect(FStatus, &sr);
+        statusH = sr.bottom - sr.top;
+        const int w = rc.right;
+        // position, modified, overwrite, job, running, connection, database, user
+        int edges[8] = {130, 200, 270, 0, 0, 0, 0, -1};
+        const int rest = std::max(w - 270, 400);
+        edges[3] = 270 + rest * 22 / 100;
+        edges[4] = 270 + rest * 32 / 100;
+        edges[5] = 270 + rest * 62 / 100;
+        edges[6] = 270 + rest * 80 / 100;
+        ::SendMessageW(FStatus, SB_SETPARTS, 8, reinterpret_cast<LPARAM>(edges));
+    }
+    if (FClient) ::MoveWindow(FClient, 0, 0, rc.right, std::max<int>(0, rc.bottom - statusH), TRUE);
+}
+
+void TSyntEditMain::DeferredStart() {
+    ::UpdateWindow(FWnd);
+    FLockBeforeDoc = true;
+    CallDocumentManagerEntry(dmkCreateRestore, reinterpret_cast<INT_PTR>(static_cast<IqvDocuments*>(this)));
+    if (FFrames.empty()) CreateFrame(L"");
+    if (FLockBeforeDoc) FLockBeforeDoc = false;
+    ::LockWindowUpdate(nullptr);
+    for (auto& f : FFrames) f->ResetConn();
+    if (CurrentFrame()) UpdateStatusBar(true);
+}
+
+int TSyntEditMain::PositionOf(const TEditorFrame* f) const {
+    for (size_t i = 0; i < FFrames.size(); ++i)
+        if (FFrames[i].get() == f) return static_cast<int>(i) + 1;
+    return 0;
+}
+
+TEditorFrame* TSyntEditMain::CurrentFrame() const {
+    if (!FClient) return nullptr;
+    HWND act = reinterpret_cast<HWND>(::SendMessageW(FClient, WM_MDIGETACTIVE, 0, 0));
+    TEditorFrame* f = act ? TEditorFrame::Of(act) : nullptr;
+    return f && PositionOf(f) ? f : nullptr;
+}
+
+TEditorFrame* TSyntEditMain::CreateFrame(const std::wstring& fileName) {
+    if (FLockBeforeDoc) {
+        ::LockWindowUpdate(FWnd);
+        FLockBeforeDoc = false;
+    }
+    std::wstring name = fileName;
+    if (name.empty()) {
+        std::vector<std::wstring> taken;
+        for (auto& f : FFrames) {
+            const size_t cut = f->FileName().find_last_of(L"\\/");
+            taken.push_back(cut == std::wstring::npos ? f->FileName() : f->FileName().substr(cut + 1));
+        }
+        name = NewDocumentName(taken);
+    }
+    auto frame = std::make_unique<TEditorFrame>(*this, FClient, name, FReadOnly);
+    TEditorFrame* f = frame.get();
+    FFrames.push_back(std::move(frame));
+    if (!FMDIView) ::SendMessageW(FClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(f->Window()), 0);
+    f->TitleChanged();
+    CallAttachWindow(f->Master());
+    SetCurrentFrame(f);
+    return f;
+}
+
+bool TSyntEditMain::IsSingleEmptyUntitled() const {
+    return FFrames.size() == 1 && FFrames[0]->IsNewFile() && !FFrames[0]->Modified() && FFrames[0]->IsEmpty();
+}
+
+TEditorFrame* TSyntEditMain::OpenFile(const std::wstring& fileName) {
+    if (::GetFileAttributesW(fileName.c_str()) == INVALID_FILE_ATTRIBUTES) {
+        ReportError(L"File " + fileName + L" does not exist.");
+        return nullptr;
+    }
+    for (auto& f : FFrames) {
+        if (f->IsNewFile() || !f->IsTheFile(fileName, true)) continue;
+        SetCurrentFrame(f.get());
+        if (Ask(L"Would you like to reload file " + fileName + L"?", L"Confirmation", MB_YESNO | MB_ICONQUESTION) ==
+            IDYES) {
+            std::wstring error;
+            if (!f->LoadFile(f->FileName(), error)) ReportError(error);
+        }
+        return f.get();
+    }
+    const bool reuse = IsSingleEmptyUntitled();
+    TEditorFrame* f = reuse ? FFrames[0].get() : CreateFrame(L"");
+    std::wstring error;
+    if (!f->LoadFile(fileName, error)) {
+        // A failed load leaves no document carrying the file's name: nothing can be saved over
+        // the file by mistake.
+        if (!reuse) {
+            f->SetModified(false);
+            ::SendMessageW(FClient, WM_MDIDESTROY, reinterpret_cast<WPARAM>(f->Window()), 0);
+        }
+        ReportError(L"Cannot open file " + fileName);
+        return nullptr;
+    }
+    CallDocumentManagerEntry(dmkLoaded, PositionOf(f));
+    SetCurrentFrame(f);
+    AddToMRU(f->FileName());
+    if (reuse) f->ResetConn();
+    return f;
+}
+
+TEditorFrame* TSyntEditMain::PromptOpen() {
+    const std::wstring name = FileDialog(FWnd, false, L"");
+    return name.empty() ? nullptr : OpenFile(name);
+}
+
+void TSyntEditMain::SaveFrame(TEditorFrame* f, bool prompt) {
+    if (!f) return;
+    prompt = prompt || f->IsNewFile();
+    std::wstring name = f->FileName();
+    if (prompt) {
+        const bool ok = SaveNameHandler() ? SaveNameHandler()(name) : !(name = FileDialog(FWnd, true, name)).empty();
+        if (!ok || name.empty()) return;
+        if (!f->IsTheFile(name, true)) AddToMRU(name);
+    }
+    f->SaveFile(name);
+}
+
+void TSyntEditMain::CloseFrame(TEditorFrame* f) {
+    if (!f) return;
+    FCurrentEditor = nullptr;
+    ::SendMessageW(f->Window(), WM_CLOSE, 0, 0);
+}
+
+bool TSyntEditMain::ChildCloseQuery(TEditorFrame* f) {
+    if (FClosing) return true;
+    if (::SendMessageW(f->Master(), WM_APP_CANCLOSE, 0, 0) != 0) return false;
+    if (!f->Modified()) return true;
+    const TAskAnswer a = AskSaveChanges(f, false);
+    if (a == aaCancel) return false;
+    if (a == aaYes) {
+        SaveFrame(f, false);
+        return !f->Modified(); // a save that did not happen keeps the document open
+    }
+    return true;
+}
+
+void TSyntEditMain::ChildClose(TEditorFrame* f) {
+    const bool current = f->Master() == FCurrentEditor || CurrentFrame() == f;
+    for (auto it = FFrames.begin(); it != FFrames.end(); ++it) {
+        if (it->get() != f) continue;
+        std::unique_ptr<TEditorFrame> gone = std::move(*it);
+        FFrames.erase(it);
+        break;
+    }
+    if (current) {
+        FCurrentEditor = nullptr;
+        ClearStatus();
+    }
+}
+
+void TSyntEditMain::ClearStatus() {
+    FDBType = -1;
+    FConnColour = 0;
+    for (int i = 0; i < 8; ++i) {
+        FTexts[i].clear();
+        if (FStatus) ::SendMessageW(FStatus, SB_SETTEXTW, i, reinterpret_cast<LPARAM>(L""));
+    }
+}
+
+bool TSyntEditMain::CloseAllFrames() { return CloseAllDocuments(*this); }
+
+void TSyntEditMain::SetCurrentFrame(TEditorFrame* f) {
+    if (!f) return;
+    ::SendMessageW(FClient, WM_MDIACTIVATE, reinterpret_cast<WPARAM>(f->Window()), 0);
+    FrameActivated(f);
+    if (::GetFocus() != f->Master()) ::SetFocus(f->Master());
+}
+
+void TSyntEditMain::FrameActivated(TEditorFrame* f) {
+    FCurrentEditor = f->Master();
+    // The main caption stays the program's (or the "-tn:" title): the MDI frame shows the
+    // maximised document's title after it.
+    ExecStateChanged(f, false);
+    UpdateStatusBar(true);
+}
+
+void TSyntEditMain::FrameTitleChanged(TEditorFrame*, const std::wstring&) {
+    if (FTabs) ::InvalidateRect(FTabs, nullptr, FALSE);
+}
+
+void TSyntEditMain::EditorEntered(TEditorFrame* f) {
+    FCurrentEditor = f->Master();
+    CheckFileChanges();
+}
+
+void TSyntEditMain::CheckFileChanges() {
+    if (FCheckingFiles) return;
+    FCheckingFiles = true;
+    int answer = 0;
+    for (size_t i = 0; i < FFrames.size(); ++i) {
+        TEditorFrame* f = FFrames[i].get();
+        if (f->IsNewFile()) continue;
+        const std::uint64_t t = TEditorFrame::FileWriteTime(f->FileName());
+        if (!t || t == f->FileTime()) continue;
+        if (answer != IDNO + 100 && answer != IDYES + 100)
+            answer = Ask(f->FileName() + L"\r\n\r\nThe file has been changed outside editor.\r\nWould you like to reload it?",
+                         L"Confirmation", MB_YESNO | MB_ICONQUESTION);
+        if (answer == IDYES || answer == IDYES + 100) {
+            std::wstring error;
+            if (!f->LoadFile(f->FileName(), error)) ReportError(error);
+        } else {
+            f->SetFileTime(t); // the same change is not asked again
+        }
+    }
+    FCheckingFiles = false;
+}
+
+void TSyntEditMain::ProcessCommandLine(const std::vector<std::wstring>& items) {
+    for (const TCmdAction& a : PlanCommandLine(items)) {
+        if (a.kind == TCmdAction::caReadOnly) {
+            FReadOnly = true;
+            continue;
+        }
+        TEditorFrame* f = OpenFile(a.file);
+        if (!f || a.conn.empty()) continue;
+        ::SetFocus(f->Master());
+        if (ITargetIntf* t = f->Target()) {
+            BSTR b = ::SysAllocString(a.conn.c_str());
+            t->SetConnInfo(b);
+            ::SysFreeString(b);
+            t->Release();
+            f->ResetConn();
+            f->RefreshConnInfo();
+        }
+    }
+}
+
+void TSyntEditMain::UpdateStatusBar(bool ctxInfo) {
+    HWND memo = FCurrentEditor;
+    if (!memo || !FStatus) return;
+    const LRESULT pos = ::SendMessageW(memo, SCI_GETCURRENTPOS, 0, 0);
+    const LRESULT line = ::SendMessageW(memo, SCI_LINEFROMPOSITION, pos, 0);
+    const LRESULT col = ::SendMessageW(memo, SCI_GETCOLUMN, pos, 0);
+    DWORD selStart = 0;
+    ::SendMessageW(memo, EM_GETSEL, reinterpret_cast<WPARAM>(&selStart), 0);
+    wchar_t buf[64];
+    swprintf(buf, 64, L"  %d: %d (%u)", int(line + 1), int(col + 1), unsigned(selStart));
+    FTexts[0] = buf;
+    FTexts[1] = ::SendMessageW(memo, SCI_GETMODIFY, 0, 0) ? L"Modified" : L"";
+    FTexts[2] = ::SendMessageW(memo, SCI_GETOVERTYPE, 0, 0) ? L"Overwrite" : L"";
+    if (ctxInfo) {
+        if (TEditorFrame* f = CurrentFrame()) {
+            const TStatusConn st = StatusFromConnInfo(f->ConnInfo(), ColorBrightness);
+            FDBType = st.dbType;
+            FDBConnected = st.connected;
+            FConnColour = st.colour;
+            // A file database (SQLite) has no server: its stored connection's name tells it.
+            FTexts[5] = st.server.empty() && st.connected ? f->ConnInfo().Get(L"name") : st.server;
+            FTexts[6] = st.database;
+            FTexts[7] = st.user;
+        }
+    }
+    for (int i = 0; i < 8; ++i) {
+        if (i == 3 || i == 4) continue;
+        // The connection label is drawn in its highlight colour when it has one.
+        const bool own = i == 5 && FConnColour != 0;
+        ::SendMessageW(FStatus, SB_SETTEXTW, own ? (5 | SBT_OWNERDRAW) : i, reinterpret_cast<LPARAM>(FTexts[i].c_str()));
+    }
+    ::InvalidateRect(FStatus, nullptr, FALSE);
+}
+
+void TSyntEditMain::DrawConnLabel(const DRAWITEMSTRUCT& di) {
+    RECT r = di.rcItem;
+    const bool coloured = FConnColour != 0;
+    if (coloured) {
+        HBRUSH b = ::CreateSolidBrush(static_cast<COLORREF>(FConnColour));
+        ::FillRect(di.hDC, &r, b);
+        ::DeleteObject(b);
+    }
+    ::SetBkMode(di.hDC, TRANSPARENT);
+    ::SetTextColor(di.hDC, !coloured ? ::GetSysColor(COLOR_WINDOWTEXT)
+                                     : ColorBrightness(FConnColour) < 130 ? RGB(255, 255, 255) : RGB(0, 0, 0));
+    r.left += 4;
+    ::DrawTextW(di.hDC, FTexts[5].c_str(), -1, &r, DT_SINGLELINE | DT_VCENTER | DT_NOPREFIX | DT_END_ELLIPSIS);
+}
+
+std::wstring TSyntEditMain::StatusText(int part) const { return part >= 0 && part < 8 ? FTexts[part] : L""; }
+
+void TSyntEditMain::ExecStateChanged(TEditorFrame* f, bool) {
+    if (f && f == CurrentFrame()) {
+        const std::wstring caption = ExecStateCaption(f->ExecState());
+        FTexts[3] = caption.empty() ? L"" : caption + L"...   " + f->ExecTime();
+    }
+    int running = 0;
+    for (auto& fr : FFrames) running += fr->ExecState() != estNone ? 1 : 0;
+    FTexts[4] = running ? L"Running: " + std::to_wstring(running) : L"";
+    if (FStatus) {
+        ::SendMessageW(FStatus, SB_SETTEXTW, 3, reinterpret_cast<LPARAM>(FTexts[3].c_str()));
+        ::SendMessageW(FStatus, SB_SETTEXTW, 4, reinterpret_cast<LPARAM>(FTexts[4].c_str()));
+    }
+    if (FTabs) ::InvalidateRect(FTabs, nullptr, FALSE);
+}
+
+void TSyntEditMain::OnTimer() {
+    CallDocumentManagerEntry(dmkCreate, reinterpret_cast<INT_PTR>(static_cast<IqvDocuments*>(this)));
+    TEditorFrame* f = CurrentFrame();
+    if (!f) return;
+    ITargetIntf* t = f->Target();
+    if (!t) {
+        // The engine lost its targets (reloaded): every document becomes one again.
+        for (auto& fr : FFrames) {
+            CallAttachWindow(fr->Master());
+            fr->ResetConn();
+        }
+        UpdateStatusBar(true);
+        return;
+    }
+    t->Release();
+    if (f->ExecState() != estNone) ExecStateChanged(f, false);
+}
+
+void TSyntEditMain::SetMDIView(bool mdi) {
+    if (FMDIView == mdi && FTabs) return;
+    FMDIView = mdi;
+    ::LockWindowUpdate(FWnd);
+    FTabs = CallShowMdiTabs(FClient, !mdi);
+    if (!mdi) {
+        if (TEditorFrame* f = CurrentFrame())
+            ::SendMessageW(FClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(f->Window()), 0);
+    } else if (TEditorFrame* f = CurrentFrame()) {
+        ::SendMessageW(FClient, WM_MDIRESTORE, reinterpret_cast<WPARAM>(f->Window()), 0);
+    }
+    ::LockWindowUpdate(nullptr);
+}
+
+void TSyntEditMain::EngineCommand(int cmd) {
+    if (TEditorFrame* f = CurrentFrame()) {
+        // The engine's commands act on the editor that has the focus, as after a click in it.
+        if (::GetFocus() != f->Master()) ::SetFocus(f->Master());
+        ::SendMessageW(f->Master(), WM_COMMAND, static_cast<WPARAM>(cmd), 0);
+        return;
+    }
+    if (IqvApplication* app = AppIntf()) app->ExecCommand(cmd);
+}
+
+void TSyntEditMain::SetEncoding(int coding) {
+    TEditorFrame* f = CurrentFrame();
+    if (!f || f->Coding().coding == coding) return;
+    f->Coding().coding = static_cast<TTextCoding>(coding);
+    f->SetModified(true); // written in the new coding at the next save
+}
+
+void TSyntEditMain::SetLineFormat(int format) {
+    TEditorFrame* f = CurrentFrame();
+    if (!f || f->Coding().format == format) return;
+    f->Coding().format = static_cast<TLineFormat>(format);
+    f->SetModified(true);
+}
+
+void TSyntEditMain::UpdateMenuState(HMENU menu) {
+    TEditorFrame* f = CurrentFrame();
+    const int n = ::GetMenuItemCount(menu);
+    for (int i = 0; i < n; ++i) {
+        const UINT id = ::GetMenuItemID(menu, i);
+        if (id == UINT(-1)) continue;
+        bool enabled = true, checked = false;
+        if (id >= UINT(kFirstEngineCmd) && id <= UINT(kLastEngineCmd)) {
+            TCmdState st;
+            if (f)
+                st = TargetCommandState(::SendMessageW(f->Master(), WM_APP_COMMANDSTATE, id, 0), int(id) - kFirstEngineCmd,
+                                        f->ExecState());
+            else if (IqvApplication* app = AppIntf())
+                st = AppCommandState(app->IsCommandEnabled(int(id)));
+            enabled = st.enabled;
+            checked = st.checked;
+        } else if (id == cmSave) {
+            enabled = f && f->Modified();
+        } else if (id == cmSaveAll) {
+            enabled = std::any_of(FFrames.begin(), FFrames.end(), [](auto& fr) { return fr->Modified(); });
+        } else if (id == cmSaveAs || id == cmClose || (id >= cmUndo && id <= cmSelectAll) || id == cmWordWrap ||
+                   (id >= cmZoomIn && id <= cmZoomReset)) {
+            enabled = f != nullptr;
+            if (id == cmWordWrap && f) checked = ::SendMessageW(f->Master(), SCI_GETWRAPMODE, 0, 0) != 0;
+        } else if (id == cmCloseAll) {
+            enabled = !FFrames.empty();
+        } else if (id >= cmEncoding0 && id < cmEncoding0 + 4) {
+            enabled = f != nullptr;
+            checked = f && f->Coding().coding == int(id - cmEncoding0);
+        } else if (id >= cmFormat0 && id < cmFormat0 + 4) {
+            enabled = f != nullptr;
+            checked = f && f->Coding().format == int(id - cmFormat0);
+        } else if (id == cmMdiView) {
+            checked = FMDIView;
+        } else if (id >= cmCascade && id <= cmArrange) {
+            enabled = FMDIView;
+        }
+        ::EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
+        ::CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+    }
+}
+
+void TSyntEditMain::OnCommand(UINT id) {
+    TEditorFrame* f = CurrentFrame();
+    HWND memo = f ? f->Master() : nullptr;
+    auto memoMsg = [&](UINT m, WPARAM w = 0, LPARAM l = 0) {
+        if (memo) ::SendMessageW(memo, m, w, l);
+    };
+    switch (id) {
+        case cmNew: CreateFrame(L""); break;
+        case cmOpen: PromptOpen(); break;
+        case cmSave: SaveFrame(f, false); break;
+        case cmSaveAs: SaveFrame(f, true); break;
+        case cmSaveAll:
+            for (size_t i = 0; i < FFrames.size(); ++i)
+                if (FFrames[i]->Modified()) SaveFrame(FFrames[i].get(), false);
+            break;
+        case cmClose:
+            // The document's window asks whether to save.
+            CloseFrame(f);
+            break;
+        case cmCloseAll: CloseAllFrames(); break;
+        case cmExit: ::PostMessageW(FWnd, WM_CLOSE, 0, 0); break;
+        case cmUndo: memoMsg(SCI_UNDO); break;
+        case cmRedo: memoMsg(SCI_REDO); break;
+        case cmCut: memoMsg(SCI_CUT); break;
+        case cmCopy: memoMsg(SCI_COPY); break;
+        case cmPaste: memoMsg(SCI_PASTE); break;
+        case cmDelete: memoMsg(SCI_CLEAR); break;
+        case cmSelectAll: memoMsg(SCI_SELECTALL); break;
+        case cmWordWrap: {
+            const bool on = memo && ::SendMessageW(memo, SCI_GETWRAPMODE, 0, 0) == 0;
+            for (auto& fr : FFrames) ::SendMessageW(fr->Master(), SCI_SETWRAPMODE, on ? SC_WRAP_WORD : SC_WRAP_NONE, 0);
+            FSettings.SetInt(L"WordWrap", on ? 1 : 0);
+            break;
+        }
+        case cmZoomIn: memoMsg(SCI_ZOOMIN); break;
+        case cmZoomOut: memoMsg(SCI_ZOOMOUT); break;
+        case cmZoomReset: memoMsg(SCI_SETZOOM, 0); break;
+        case cmMdiView: SetMDIView(!FMDIView); break;
+        case cmCascade: ::SendMessageW(FClient, WM_MDICASCADE, 0, 0); break;
+        case cmTileH: ::SendMessageW(FClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); break;
+        case cmTileV: ::SendMessageW(FClient, WM_MDITILE, MDITILE_VERTICAL, 0); break;
+        case cmArrange: ::SendMessageW(FClient, WM_MDIICONARRANGE, 0, 0); break;
+        case cmNextDoc: ::SendMessageW(FClient, WM_MDINEXT, 0, 0); break;
+        case cmEditorOptions:
+            if (!EditorHookEditorOptions(FWnd, memo)) ReportError(L"The editor options dialog is not part of this build.");
+            break;
+        case cmSyntaxColours:
+            if (!EditorHookSyntaxColours(FWnd, memo)) ReportError(L"The syntax colours dialog is not part of this build.");
+            break;
+        case cmOptions:
+            if (memo)
+                ::SendMessageW(memo, WM_COMMAND, cmdOptions, 0);
+            else
+                CallPrefsShow(FWnd, 0);
+            break;
+        case cmAbout: CallPrefsShow(FWnd, 1); break;
+        default:
+            if (id >= cmEncoding0 && id < cmEncoding0 + 4) SetEncoding(int(id - cmEncoding0));
+            else if (id >= cmFormat0 && id < cmFormat0 + 4) SetLineFormat(int(id - cmFormat0));
+            else if (id >= cmReopen0 && id < cmReopen0 + FMRU.size()) {
+                const std::wstring path = FMRU[id - cmReopen0];
+                OpenFile(path);
+            }
+            break;
+    }
+}
+
+bool TSyntEditMain::MainCloseQuery() { return EditorCloseQuery(*this); }
+
+bool TSyntEditMain::Modified(int i) { return Frame(i)->Modified(); }
+TExecState TSyntEditMain::ExecState(int i) { return Frame(i)->ExecState(); }
+TAskAnswer TSyntEditMain::AskCancelExec(int i) {
+    const int r = Ask(L"There is executing SQL script in document\r\n" + Frame(i)->Title() + L"\r\nDo you want to cancel it?",
+                      L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
+    return r == IDYES ? aaYes : r == IDNO ? aaNo : aaCancel;
+}
+void TSyntEditMain::CancelExec(int i) { Frame(i)->CancelExec(); }
+bool TSyntEditMain::DocManagerRefuses() { return CallDocumentManagerEntry(dmkSaveAll, 1) == 1; }
+TAskAnswer TSyntEditMain::AskSave(int i, bool several) { return AskSaveChanges(Frame(i), several); }
+void TSyntEditMain::Save(int i) { SaveFrame(Frame(i), false); }
+void TSyntEditMain::Close(int i) { CloseFrame(Frame(i)); }
+
+int TSyntEditMain::Ask(const std::wstring& text, const std::wstring& caption, UINT flags) {
+    if (AskHandler()) return AskHandler()(text, flags);
+    return ::MessageBoxW(FWnd, text.c_str(), caption.c_str(), flags);
+}
+
+TAskAnswer TSyntEditMain::AskSaveChanges(TEditorFrame* f, bool several) {
+    const std::wstring& name = f->FileName();
+    const size_t cut = name.find_last_of(L"\\/");
+    const std::wstring text = L"Save changes to " + (cut == std::wstring::npos ? name : name.substr(cut + 1)) + L"?";
+    if (AskHandler()) {
+        // Tests answer with IDYES, IDNO, IDCANCEL, or IDYES + 100 / IDNO + 100 for the "to All" ones.
+        const int r = AskHandler()(text, several ? MB_YESNOCANCEL | 0x10000000 : MB_YESNOCANCEL);
+        return r == IDYES ? aaYes : r == IDNO ? aaNo : r == IDYES + 100 ? aaYesToAll : r == IDNO + 100 ? aaNoToAll : aaCancel;
+    }
+    if (!several) {
+        const int r = ::MessageBoxW(FWnd, text.c_str(), L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
+        return r == IDYES ? aaYes : r == IDNO ? aaNo : aaCancel;
+    }
+    // With several documents: Yes to All, No to All in a task dialog of five buttons.
+    const int r = ::MessageBoxW(FWnd, (text + L"\r\n\r\nYes: save this one; No: do not save it; Cancel: stop.\r\n"
+                                              L"Hold Shift while choosing Yes or No to answer for every document.")
+                                          .c_str(),
+                                L"Confirmation", MB_YESNOCANCEL | MB_ICONQUESTION);
+    const bool all = ::GetKeyState(VK_SHIFT) < 0;
+    return r == IDYES ? (all ? aaYesToAll : aaYes) : r == IDNO ? (all ? aaNoToAll : aaNo) : aaCancel;
+}
+
+void TSyntEditMain::ReportError(const std::wstring& text) {
+    if (AskHandler()) {
+        AskHandler()(text, MB_OK | MB_ICONERROR);
+        return;
+    }
+    CallLogErrorW(text, 1);
+    // Without the engine the error is still shown.
+    if (!::GetModuleHandleW(L"QuorvanePrefs64.dll")) ::MessageBoxW(FWnd, text.c_str(), L"Error", MB_OK | MB_ICONERROR);
+}
+
+HRESULT TSyntEditMain::QueryInterface(REFIID riid, void** ppv) {
+    if (!ppv) return E_POINTER;
+    if (riid == IID_IUnknown) {
+        *ppv = static_cast<IqvDocuments*>(this);
+        return S_OK;
+    }
+    *ppv = nullptr;
+    return E_NOINTERFACE;
+}
+
+HRESULT TSyntEditMain::OpenDocument(BSTR fileName, IqvDocument** doc) {
+    if (!doc) return E_POINTER;
+    HRESULT r = E_FAIL;
+    GuardBoundary([] { return std::wstring(L"IqvDocuments.OpenDocument"); }, [&] {
+        *doc = OpenFile(fileName ? std::wstring(fileName, ::SysStringLen(fileName)) : std::wstring());
+        r = S_OK;
+    });
+    return r;
+}
+
+HRESULT TSyntEditMain::NewDocument(IqvDocument** doc) {
+    if (!doc) return E_POINTER;
+    HRESULT r = E_FAIL;
+    GuardBoundary([] { return std::wstring(L"IqvDocuments.NewDocument"); }, [&] {
+        *doc = IsSingleEmptyUntitled() ? FFrames[0].get() : CreateFrame(L"");
+        r = S_OK;
+    });
+    return r;
+}
+
+HRESULT TSyntEditMain::GetCount(int* count) {
+    if (!count) return E_POINTER;
+    *count = FrameCount();
+    return S_OK;
+}
+
+HRESULT TSyntEditMain::GetDocument(int index, IqvDocument** doc) {
+    if (!doc) return E_POINTER;
+    *doc = nullptr;
+    if (index < 1 || index > FrameCount()) return E_INVALIDARG;
+    *doc = Frame(index - 1);
+    return S_OK;
+}
+
+LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_SIZE:
+            Layout();
+            return 0;
+        case WM_ACTIVATE:
+            if (LOWORD(wParam) != WA_INACTIVE && FCurrentEditor && ::IsWindow(FCurrentEditor)) ::SetFocus(FCurrentEditor);
+            break;
+        case WM_COMMAND: {
+            if (wParam >= WPARAM(kFirstEngineCmd) && wParam <= WPARAM(kLastEngineCmd) && !CurrentFrame()) {
+                if (IqvApplication* app = AppIntf()) app->ExecCommand(int(wParam));
+                return 0;
+            }
+            const UINT id = LOWORD(wParam);
+            if (lParam == 0 && HIWORD(wParam) <= 1) {
+                if (id >= UINT(kFirstEngineCmd) && id <= UINT(kLastEngineCmd)) {
+                    EngineCommand(int(id));
+                    return 0;
+                }
+                if (id >= 40001 && id < 40400) {
+                    OnCommand(id);
+                    return 0;
+                }
+            }
+            break;
+        }
+        case WM_INITMENUPOPUP:
+            UpdateMenuState(reinterpret_cast<HMENU>(wParam));
+            break;
+        case WM_DRAWITEM: {
+            const auto* di = reinterpret_cast<const DRAWITEMSTRUCT*>(lParam);
+            if (di->hwndItem == FStatus && di->itemID == 5) {
+                DrawConnLabel(*di);
+                return TRUE;
+            }
+            break;
+        }
+        case WM_DROPFILES: {
+            HDROP drop = reinterpret_cast<HDROP>(wParam);
+            const UINT n = ::DragQueryFileW(drop, 0xFFFFFFFF, nullptr, 0);
+            for (UINT i = 0; i < n; ++i) {
+                wchar_t name[261] = {};
+                if (::DragQueryFileW(drop, i, name, 261))
+                    GuardBoundary([&] { return std::wstring(L"Dropped file ") + name; }, [&] { OpenFile(name); });
+            }
+            ::DragFinish(drop);
+            return 0;
+        }
+        case WM_USER_DEFERREDSTART:
+            DeferredStart();
+            return 0;
+        case WM_APP_TABMOVED_MAIN: {
+            const size_t from = wParam, to = static_cast<size_t>(lParam);
+            if (from < FFrames.size() && to < FFrames.size() && from != to) {
+                auto moved = std::move(FFrames[from]);
+                FFrames.erase(FFrames.begin() + static_cast<std::ptrdiff_t>(from));
+                FFrames.insert(FFrames.begin() + static_cast<std::ptrdiff_t>(to), std::move(moved));
+            }
+            return 0;
+        }
+        case WM_TIMER:
+            if (wParam == kTimerCheck) OnTimer();
+            return 0;
+        case WM_CLOSE:
+            if (!MainCloseQuery()) return 0;
+            ::KillTimer(FWnd, kTimerCheck);
+            FCurrentEditor = nullptr;
+            SaveSettings();
+            CallDocumentManagerEntry(dmkFree, 0);
+            FClosing = true;
+            ::DestroyWindow(FWnd);
+            return 0;
+        case WM_DESTROY:
+            ::KillTimer(FWnd, kTimerCheck);
+            FClosing = true;
+            CallAttachWindow(nullptr);
+            if (FTabs) CallShowMdiTabs(FClient, false);
+            FTabs = nullptr;
+            FFrames.clear();
+            FWnd = nullptr;
+            ::PostQuitMessage(0);
+            return 0;
+        default:
+            break;
+    }
+    return ::DefFrameProcW(FWnd, FClient, msg, wParam, lParam);
+}
+
+} // namespace qv
