@@ -1,0 +1,358 @@
+#include "aids/coderepo/CodeRepo.h"
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/AssistCache.h"
+#include "assist/cache/CachePrefs.h"
+#include "assist/cache/CacheRows.h"
+#include "db/TableData.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
+
+namespace qv {
+
+const char* const kCodeRepoCreateSql =
+    "CREATE VIRTUAL TABLE QV_CODE_DUMP USING FTS4(OBJNAME TEXT, OBJTIME TEXT, OBJCODE TEXT, "
+    "tokenize=unicode61 \"tokenchars=_\")";
+
+namespace {
+
+std::unique_ptr<TSQLiteDatabase> gRepo;
+std::string gRepoFile;
+std::wstring gRepoEngine;
+
+void Say(bool show, const wchar_t* text) {
+    if (show) ShowError(text, false);
+}
+
+std::filesystem::path PathOf(const std::wstring& p) {
+#ifdef _WIN32
+    return std::filesystem::path(p);
+#else
+    return std::filesystem::path(EncodeUtf8(p));
+#endif
+}
+
+} // namespace
+
+std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db,
+                               const std::wstring& sch, TObjType objType, const std::wstring& name) {
+    return std::to_wstring(int(dbType)) + L".\"" + srv + L"\".\"" + db + L"\".\"" + sch + L"\"." +
+           std::to_wstring(int(objType)) + L".\"" + name + L"\"";
+}
+
+std::wstring CodeRepoTimeText(double dateTime) {
+    if (dateTime == 0) return std::wstring();
+    return FormatDateTimeText(dateTime, L"yyyyMMdd HHmmss");
+}
+
+TSQLiteDatabase* CodeRepository() { return gRepo.get(); }
+const std::string& CodeRepositoryFile() { return gRepoFile; }
+
+bool OpenCodeRepository(bool showErrors) {
+    return OpenCodeRepositoryAt(GetDataDir() + DecodeUtf8(kCodeRepoEngineName),
+                                GetCodeRepoDir() + DecodeUtf8(kCodeRepoFileName), showErrors);
+}
+
+bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, bool showErrors) {
+    if (!gRepo) {
+        switch (LoadSqliteLibrary(engine)) {
+            case 1:
+                Say(showErrors, L"SQLite3.DLL not found.");
+                return false;
+            case 2:
+                Say(showErrors, L"Incompatible version of SQLite3.DLL.");
+                return false;
+            default:
+                break;
+        }
+        std::error_code ec;
+        const auto path = PathOf(file);
+        const bool isNew = !std::filesystem::exists(path, ec);
+        if (path.has_parent_path()) RestrictToUser(path.parent_path().wstring(), true);
+        try {
+            gRepo = std::make_unique<TSQLiteDatabase>(EncodeUtf8(file));
+        } catch (const ESQLiteException& e) {
+            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+            Say(showErrors, L"Cannot create qvCodeRepo.db database.");
+            return false;
+        }
+        if (isNew) RestrictToUser(path.wstring(), false);
+        // A refresh in another process holds the file for one statement at a time: wait for it.
+        gRepo->SetTimeout(10000);
+        gRepoFile = EncodeUtf8(file);
+        gRepoEngine = engine;
+    }
+    try {
+        if (gRepo->TableExists("QV_CODE_DUMP")) return true;
+        gRepo->ExecSQL(kCodeRepoCreateSql);
+        return true;
+    } catch (const ESQLiteException& e) {
+        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        Say(showErrors, L"Cannot create virtual table QV_CODE_DUMP.");
+        return false;
+    }
+}
+
+void CloseCodeRepository() {
+    gRepo.reset();
+    gRepoFile.clear();
+}
+
+bool ResetCodeRepository() {
+    const std::string file = gRepoFile;
+    const std::wstring engine = gRepoEngine;
+    CloseCodeRepository();
+    if (!file.empty()) {
+        std::error_code ec;
+        std::filesystem::remove(PathOf(DecodeUtf8(file)), ec);
+        return OpenCodeRepositoryAt(engine, DecodeUtf8(file), true);
+    }
+    return OpenCodeRepository(true);
+}
+
+#ifndef _WIN32
+void RestrictToUser(const std::wstring& path, bool isDir) {
+    std::error_code ec;
+    using std::filesystem::perms;
+    std::filesystem::permissions(std::filesystem::path(path), isDir ? perms::owner_all : perms::owner_read | perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+}
+#endif
+
+// ---- Refreshing ----------------------------------------------------------------------------
+
+namespace {
+
+struct TIdentLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareIdentText(a, b) < 0; }
+};
+
+bool Keeps(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc || t == otTrigger; }
+
+// Round half to even, as the progress percentages are.
+int RoundEven(double v) { return int(std::nearbyint(v)); }
+
+} // namespace
+
+TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress) {
+    TRepoFillResult r;
+    bool cancelled = false;
+    auto report = [&](const std::wstring* text, int percent) { return progress && progress(text, percent); };
+    const std::wstring start = L"Starting code retrieval process...";
+    report(&start, 0);
+
+    // The keys and times held, read once: unchanged objects cost one lookup and no DDL.
+    std::map<std::wstring, std::wstring, TIdentLess> held;
+    db.Lock();
+    try {
+        auto t = db.GetTable("SELECT OBJNAME, OBJTIME FROM QV_CODE_DUMP");
+        for (; !t->EOF_(); t->Next()) held[DecodeUtf8(t->FieldAsString(0))] = DecodeUtf8(t->FieldAsString(1));
+    } catch (...) {
+        db.Unlock();
+        throw;
+    }
+    db.Unlock();
+    report(nullptr, 10);
+    r.indexed = int(held.size());
+
+    const TDbType kind = cat.DbType();
+    const std::wstring srv = cat.ServerName();
+    auto finish = [&] {
+        std::wstring s = cancelled ? L"Update canceled. " : L"";
+        if (r.updated > 0) s += CountNoun(r.updated, L"object") + L" have been updated; ";
+        if (r.failed > 0) s += CountNoun(r.failed, L"object") + L" could not be stored; ";
+        s += L"Context search located " + CountNoun(r.indexed, L"indexed object") + L" in FTS code repository.";
+        r.summary = s;
+        report(&r.summary, -1);
+        r.completed = !cancelled;
+    };
+    if (!cat.Init()) {
+        finish();
+        return r;
+    }
+    const int initCnt = cat.InitCount();
+    auto stopNow = [&](const std::wstring* text, int pc) {
+        if (report(text, pc) || cat.InitCount() != initCnt) cancelled = true;
+        return cancelled;
+    };
+
+    try {
+        const std::vector<std::wstring> dbs = cat.Databases();
+        std::vector<std::pair<std::wstring, std::vector<std::wstring>>> walk;
+        for (const auto& d : dbs) {
+            walk.emplace_back(d, cat.Schemas(d));
+            for (const auto& s : walk.back().second) r.total += int(cat.ObjectCount(d, s));
+        }
+        for (const auto& [d, schemas] : walk) {
+            for (const auto& s : schemas) {
+                const std::wstring where = L"\"" + d + L"\".\"" + s + L"\"";
+                const std::wstring text = L"Processing schema " + where;
+                if (stopNow(&text, -1)) break;
+                for (const TRepoObjectRow& row : cat.Objects(d, s)) {
+                    ++r.processed;
+                    if (!Keeps(row.type)) continue;
+                    const std::wstring key = CodeRepoObjectKey(kind, srv, d, s, row.type, row.name);
+                    const std::wstring time = CodeRepoTimeText(row.time);
+                    const auto it = held.find(key);
+                    if (it != held.end() && !time.empty() && it->second == time) continue;
+                    const bool isNew = it == held.end();
+                    const std::wstring say = std::wstring(isNew ? L"Adding" : L"Updating") + L" object " + where +
+                                             L".\"" + row.name + L"\"";
+                    const int pc = r.total ? RoundEven(10 + 90.0 * r.processed / r.total) : 100;
+                    if (stopNow(&say, pc)) break;
+                    const std::wstring ddl = cat.ObjectDDL(d, s, row);
+                    if (ddl.empty()) continue;
+                    const std::string key8 = EncodeUtf8(key), time8 = EncodeUtf8(time), ddl8 = EncodeUtf8(ddl);
+                    db.Lock();
+                    try {
+                        // Looked up again under the mutex: another process may have added the
+                        // key since the list was read, and FTS4 keeps no unique key of its own.
+                        auto have = db.GetTable("SELECT OBJCODE FROM QV_CODE_DUMP WHERE OBJNAME = ?", {key8});
+                        if (have->Count() == 0) {
+                            db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)",
+                                       {time8, ddl8, key8});
+                            ++r.indexed;
+                            ++r.updated;
+                        } else if (!time.empty() || have->FieldAsString(0) != ddl8) {
+                            db.ExecSQL("UPDATE QV_CODE_DUMP SET OBJTIME=?, OBJCODE=? WHERE OBJNAME = ?",
+                                       {time8, ddl8, key8});
+                            if (isNew) ++r.indexed; // another process added it meanwhile
+                            ++r.updated;
+                        }
+                        held[key] = time;
+                    } catch (const ESQLiteException& e) {
+                        ++r.failed;
+                        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+                    }
+                    db.Unlock();
+                }
+                if (cancelled) break;
+            }
+            if (cancelled) break;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return r;
+}
+
+// ---- The catalogue of a completion manager ------------------------------------------------
+
+namespace {
+
+class TAssistRepoCatalogue final : public IRepoCatalogue {
+public:
+    explicit TAssistRepoCatalogue(TAssistManager& am) : am_(am) {}
+    TDbType DbType() const override { return am_.pref ? am_.pref->dbType : dbOracle; }
+    std::wstring ServerName() const override { return ad_.ctxSrv ? ad_.ctxSrv->name() : std::wstring(); }
+    bool Init() override { return am_.InitAssistData(ad_); }
+    int InitCount() const override { return am_.cache ? am_.cache->initCnt : 0; }
+
+    std::vector<std::wstring> Databases() override {
+        std::vector<std::wstring> out;
+        for (PCacheObject o : Level(qtDatabases, nullptr, nullptr))
+            if (!IsSystemObjectName(L"\"" + o->name() + L"\"", DbType()) || o->name() == L"noDB")
+                out.push_back(o->name());
+        return out;
+    }
+    std::vector<std::wstring> Schemas(const std::wstring& db) override {
+        std::vector<std::wstring> out;
+        PCacheObject d = Find(qtDatabases, nullptr, nullptr, db);
+        if (!d) return out;
+        for (PCacheObject o : Level(qtSchemas, d, nullptr))
+            if (o->OType() == otSchema && !IsSystemObjectName(L"\"" + db + L"\".\"" + o->name() + L"\"", DbType()))
+                out.push_back(o->name());
+        return out;
+    }
+    size_t ObjectCount(const std::wstring& db, const std::wstring& sch) override {
+        return Objs(db, sch).size();
+    }
+    std::vector<TRepoObjectRow> Objects(const std::wstring& db, const std::wstring& sch) override {
+        std::vector<TRepoObjectRow> out;
+        TAssistData ad = ad_;
+        if (!Reach(ad, db, sch)) return out;
+        ad.qType = qtObjects;
+        auto t = am_.GetObjectsData(ad);
+        if (!t) return out;
+        const TDbType k = DbType();
+        const int timeCol = k == dbSqlServer || k == dbSybASE || k == dbSybASA ? 4 : 3;
+        for (int row = 0; row < t->RowsCnt(); ++row) {
+            TRepoObjectRow r;
+            r.name = t->GetCell(0, row);
+            r.type = t->ColsCnt() > 1 ? StrToOType(TrimStr(t->GetCell(1, row))) : otNone;
+            if (t->ColsCnt() > timeCol) TextToDateTime(t->GetCell(timeCol, row), r.time);
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+    std::wstring ObjectDDL(const std::wstring& db, const std::wstring& sch, const TRepoObjectRow& obj) override {
+        TAssistData ad = ad_;
+        if (!Reach(ad, db, sch)) return std::wstring();
+        // Among objects of one name a routine is preferred (a trigger shares its function's
+        // name on some servers).
+        PCacheObject o = nullptr;
+        for (PCacheObject c : Level(qtObjects, ad.pobj[1], ad.pobj[2]))
+            if (EqualIdentText(c->name(), obj.name) && (!o || c->OType() == obj.type)) o = c;
+        if (!o || IsSystemObjectName(L"\"" + db + L"\".\"" + sch + L"\".\"" + obj.name + L"\"", DbType()))
+            return std::wstring();
+        ad.pobj[3] = o;
+        std::wstring err;
+        return am_.GetObjectDDL(ad, &err, false, true, 0);
+    }
+
+private:
+    std::vector<PCacheObject> Level(TQueryType qt, PCacheObject d, PCacheObject s) {
+        TAssistData ad = ad_;
+        ad.pobj[1] = d;
+        ad.pobj[2] = s;
+        ad.qType = qt;
+        std::vector<PCacheObject> out;
+        const int id = am_.CacheGetData(ad);
+        if (id <= 1) return out;
+        for (auto& o : am_.cache->obj[size_t(id)]) out.push_back(&o);
+        return out;
+    }
+    PCacheObject Find(TQueryType qt, PCacheObject d, PCacheObject s, const std::wstring& name) {
+        for (PCacheObject o : Level(qt, d, s))
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    bool Reach(TAssistData& ad, const std::wstring& db, const std::wstring& sch) {
+        ad.pobj[1] = Find(qtDatabases, nullptr, nullptr, db);
+        ad.pobj[2] = ad.pobj[1] ? Find(qtSchemas, ad.pobj[1], nullptr, sch) : nullptr;
+        return ad.pobj[2] != nullptr;
+    }
+    std::vector<PCacheObject> Objs(const std::wstring& db, const std::wstring& sch) {
+        TAssistData ad = ad_;
+        return Reach(ad, db, sch) ? Level(qtObjects, ad.pobj[1], ad.pobj[2]) : std::vector<PCacheObject>{};
+    }
+    TAssistManager& am_;
+    TAssistData ad_;
+};
+
+} // namespace
+
+std::unique_ptr<IRepoCatalogue> AssistRepoCatalogue(TAssistManager& am) {
+    return std::make_unique<TAssistRepoCatalogue>(am);
+}
+
+bool FillCodeRepository(TAssistManager& am, const TRepoProgressProc& progress) {
+    if (!gRepo) return false;
+    auto cat = AssistRepoCatalogue(am);
+    return FillCodeRepository(*gRepo, *cat, progress).completed;
+}
+
+} // namespace qv
