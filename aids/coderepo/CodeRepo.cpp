@@ -264,7 +264,7 @@ public:
     std::vector<std::wstring> Databases() override {
         std::vector<std::wstring> out;
         for (PCacheObject o : Level(qtDatabases, nullptr, nullptr))
-            if (!IsSystemObjectName(L"\"" + o->name() + L"\"", DbType()) || o->name() == L"noDB")
+            if (!IsSystemObjectName(L"\"" + o->name() + L"\".x.x", DbType()) || o->name() == L"noDB")
                 out.push_back(o->name());
         return out;
     }
@@ -273,7 +273,7 @@ public:
         PCacheObject d = Find(qtDatabases, nullptr, nullptr, db);
         if (!d) return out;
         for (PCacheObject o : Level(qtSchemas, d, nullptr))
-            if (o->OType() == otSchema && !IsSystemObjectName(L"\"" + db + L"\".\"" + o->name() + L"\"", DbType()))
+            if (o->OType() == otSchema && !IsSystemObjectName(L"\"" + db + L"\".\"" + o->name() + L"\".x", DbType()))
                 out.push_back(o->name());
         return out;
     }
@@ -310,7 +310,9 @@ public:
             return std::wstring();
         ad.pobj[3] = o;
         std::wstring err;
-        return am_.GetObjectDDL(ad, &err, false, true, 0);
+        std::wstring ddl = am_.GetObjectDDL(ad, &err, false, true, 0);
+        if (ddl.empty() && !err.empty()) TraceTitled(L"CodeRepo", L"no code of " + obj.name + L": " + err);
+        return ddl;
     }
 
 private:

@@ -1,7 +1,9 @@
 // The repository file, its table and refreshes from a catalogue of plain values.
 #include <gtest/gtest.h>
 
+#ifndef _WIN32
 #include <sys/stat.h>
+#endif
 
 #include "aids/coderepo/CodeRepo.h"
 #include "aids/coderepo/tests/RepoFixture.h"
@@ -42,12 +44,17 @@ TEST_F(RepoStore, ObjectKeysAndTimesHaveTheStoredForm) {
     EXPECT_EQ(CodeRepoTimeText(0), L"");
 }
 
-TEST_F(RepoStore, TheFileIsTheUsersOwnAndATableMissingFromAnOldFileIsCreated) {
+#ifndef _WIN32
+TEST_F(RepoStore, TheFileAndItsFolderAreTheUsersOnly) {
     struct stat st {};
     ASSERT_EQ(::stat(dir_.c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0u) << "the folder is the user's only";
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the folder";
     ASSERT_EQ(::stat((dir_ / "qvCodeRepo.db").c_str(), &st), 0);
-    EXPECT_EQ(st.st_mode & 077, 0u) << "the file is the user's only";
+    EXPECT_EQ(st.st_mode & 077, 0u) << "the file";
+}
+#endif
+
+TEST_F(RepoStore, ATableMissingFromAnOldFileIsCreatedOnOpen) {
     db->ExecSQL("DROP TABLE QV_CODE_DUMP");
     EXPECT_TRUE(OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file_, false));
     EXPECT_TRUE(db->TableExists("QV_CODE_DUMP"));
