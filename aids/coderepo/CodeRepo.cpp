@@ -1,6 +1,7 @@
 #include "aids/coderepo/CodeRepo.h"
 
 #include <algorithm>
+#include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <filesystem>
@@ -59,6 +60,29 @@ std::wstring CodeRepoTimeText(double dateTime) {
 TSQLiteDatabase* CodeRepository() { return gRepo.get(); }
 const std::string& CodeRepositoryFile() { return gRepoFile; }
 
+void PrepareKeyTable(TSQLiteDatabase& db) {
+    if (db.TableExists("QV_CODE_KEYS")) return;
+    db.Lock();
+    try {
+        db.ExecSQL("BEGIN IMMEDIATE");
+        db.ExecSQL("CREATE TABLE IF NOT EXISTS QV_CODE_KEYS(OBJNAME TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, "
+                   "DOCID INTEGER NOT NULL)");
+        // A file written before the key table: its rows get their keys (the first row of a key
+        // that was stored twice keeps it).
+        db.ExecSQL("INSERT OR IGNORE INTO QV_CODE_KEYS(OBJNAME, DOCID) SELECT OBJNAME, DOCID FROM QV_CODE_DUMP "
+                   "ORDER BY DOCID");
+        db.ExecSQL("COMMIT");
+    } catch (...) {
+        try {
+            db.ExecSQL("ROLLBACK");
+        } catch (const ESQLiteException&) {
+        }
+        db.Unlock();
+        throw;
+    }
+    db.Unlock();
+}
+
 bool OpenCodeRepository(bool showErrors) {
     return OpenCodeRepositoryAt(GetDataDir() + DecodeUtf8(kCodeRepoEngineName),
                                 GetCodeRepoDir() + DecodeUtf8(kCodeRepoFileName), showErrors);
@@ -88,14 +112,21 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
             return false;
         }
         if (isNew) RestrictToUser(path.wstring(), false);
-        // A refresh in another process holds the file for one statement at a time: wait for it.
+        // A refresh in another process holds the file for one object at a time: wait for it.
         gRepo->SetTimeout(10000);
+        // Write-ahead logging: a refresh's commits do not wait for the disk, and searches read
+        // while it writes.
+        try {
+            gRepo->GetTable("PRAGMA journal_mode=WAL");
+        } catch (const ESQLiteException& e) {
+            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        }
         gRepoFile = EncodeUtf8(file);
         gRepoEngine = engine;
     }
     try {
-        if (gRepo->TableExists("QV_CODE_DUMP")) return true;
-        gRepo->ExecSQL(kCodeRepoCreateSql);
+        if (!gRepo->TableExists("QV_CODE_DUMP")) gRepo->ExecSQL(kCodeRepoCreateSql);
+        PrepareKeyTable(*gRepo);
         return true;
     } catch (const ESQLiteException& e) {
         TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
@@ -115,7 +146,8 @@ bool ResetCodeRepository() {
     CloseCodeRepository();
     if (!file.empty()) {
         std::error_code ec;
-        std::filesystem::remove(PathOf(DecodeUtf8(file)), ec);
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(PathOf(DecodeUtf8(file + suffix)), ec);
         return OpenCodeRepositoryAt(engine, DecodeUtf8(file), true);
     }
     return OpenCodeRepository(true);
@@ -145,6 +177,82 @@ int RoundEven(double v) { return int(std::nearbyint(v)); }
 
 } // namespace
 
+namespace {
+
+// One object's statements inside an open transaction; counts into indexed and updated.
+void WriteOne(TSQLiteDatabase& db, const TRepoWrite& w, int& indexed, int& updated) {
+    auto have = db.GetTable("SELECT DOCID FROM QV_CODE_KEYS WHERE OBJNAME = ?", {w.key});
+    if (have->Count() == 0) {
+        db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)", {w.time, w.code, w.key});
+        db.ExecSQL("INSERT INTO QV_CODE_KEYS(OBJNAME, DOCID) VALUES(?, ?)", {w.key, std::to_string(db.GetLastInsertRowID())});
+        ++indexed;
+        ++updated;
+        return;
+    }
+    const std::string docId = have->FieldAsString(0);
+    // Without a change time only a changed code is written.
+    if (!w.time.empty() || db.GetTableString("SELECT OBJCODE FROM QV_CODE_DUMP WHERE DOCID = ?", {docId}) != w.code) {
+        db.ExecSQL("UPDATE QV_CODE_DUMP SET OBJTIME=?, OBJCODE=? WHERE DOCID = ?", {w.time, w.code, docId});
+        ++updated;
+    }
+    if (w.isNew) ++indexed; // another process added it meanwhile
+}
+
+// The objects in one transaction; false (and nothing written) when a statement failed.
+bool WriteBatch(TSQLiteDatabase& db, const TRepoWrite* items, size_t n, int& indexed, int& updated,
+                std::string& error) {
+    int bi = 0, bu = 0;
+    try {
+        db.ExecSQL("BEGIN IMMEDIATE");
+    } catch (const ESQLiteException& e) {
+        error = e.what();
+        return false;
+    }
+    try {
+        for (size_t i = 0; i < n; ++i) WriteOne(db, items[i], bi, bu);
+        db.ExecSQL("COMMIT");
+    } catch (const ESQLiteException& e) {
+        error = e.what();
+        try {
+            db.ExecSQL("ROLLBACK");
+        } catch (const ESQLiteException&) {
+            // Nothing is left to roll back.
+        }
+        return false;
+    }
+    indexed += bi;
+    updated += bu;
+    return true;
+}
+
+} // namespace
+
+int StoreRepoObjects(TSQLiteDatabase& db, const std::vector<TRepoWrite>& items, TRepoFillResult& r) {
+    if (items.empty()) return 0;
+    db.Lock();
+    std::string error;
+    int stored = 0;
+    if (WriteBatch(db, items.data(), items.size(), r.indexed, r.updated, error)) {
+        stored = int(items.size());
+    } else if (items.size() == 1) {
+        ++r.failed;
+        TraceTitled(L"CodeRepo", DecodeUtf8(error));
+    } else {
+        // One object a transaction, so only those whose statements fail are lost. (A savepoint
+        // an object inside the batch would flush the full-text index's pending terms each time.)
+        for (const TRepoWrite& w : items) {
+            if (WriteBatch(db, &w, 1, r.indexed, r.updated, error)) {
+                ++stored;
+            } else {
+                ++r.failed;
+                TraceTitled(L"CodeRepo", DecodeUtf8(error));
+            }
+        }
+    }
+    db.Unlock();
+    return stored;
+}
+
 TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress) {
     TRepoFillResult r;
     bool cancelled = false;
@@ -168,7 +276,21 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
 
     const TDbType kind = cat.DbType();
     const std::wstring srv = cat.ServerName();
+    // Objects are written in batches of one transaction, at most 256 objects or 100 ms of
+    // collecting apart: one commit an object would cost more than the object itself, and the
+    // mutex is held only while a batch is written, so searches interleave.
+    std::vector<TRepoWrite> pending;
+    auto batchStart = std::chrono::steady_clock::now();
+    auto flushIfDue = [&](bool now) {
+        if (pending.empty()) return;
+        if (pending.size() == 1) batchStart = std::chrono::steady_clock::now();
+        if (!now && pending.size() < 4096 && std::chrono::steady_clock::now() - batchStart < std::chrono::milliseconds(250))
+            return;
+        StoreRepoObjects(db, pending, r);
+        pending.clear();
+    };
     auto finish = [&] {
+        flushIfDue(true);
         std::wstring s = cancelled ? L"Update canceled. " : L"";
         if (r.updated > 0) s += CountNoun(r.updated, L"object") + L" have been updated; ";
         if (r.failed > 0) s += CountNoun(r.failed, L"object") + L" could not be stored; ";
@@ -214,28 +336,9 @@ TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, con
                     const std::wstring ddl = cat.ObjectDDL(d, s, row);
                     if (ddl.empty()) continue;
                     const std::string key8 = EncodeUtf8(key), time8 = EncodeUtf8(time), ddl8 = EncodeUtf8(ddl);
-                    db.Lock();
-                    try {
-                        // Looked up again under the mutex: another process may have added the
-                        // key since the list was read, and FTS4 keeps no unique key of its own.
-                        auto have = db.GetTable("SELECT OBJCODE FROM QV_CODE_DUMP WHERE OBJNAME = ?", {key8});
-                        if (have->Count() == 0) {
-                            db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)",
-                                       {time8, ddl8, key8});
-                            ++r.indexed;
-                            ++r.updated;
-                        } else if (!time.empty() || have->FieldAsString(0) != ddl8) {
-                            db.ExecSQL("UPDATE QV_CODE_DUMP SET OBJTIME=?, OBJCODE=? WHERE OBJNAME = ?",
-                                       {time8, ddl8, key8});
-                            if (isNew) ++r.indexed; // another process added it meanwhile
-                            ++r.updated;
-                        }
-                        held[key] = time;
-                    } catch (const ESQLiteException& e) {
-                        ++r.failed;
-                        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
-                    }
-                    db.Unlock();
+                    pending.push_back({key8, time8, ddl8, it == held.end()});
+                    held[key] = time;
+                    flushIfDue(false);
                 }
                 if (cancelled) break;
             }

@@ -37,6 +37,9 @@ const std::string& CodeRepositoryFile();
 bool OpenCodeRepository(bool showErrors);
 bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, bool showErrors);
 void CloseCodeRepository();
+// The key table beside the full-text table (OBJNAME unique, its DOCID), which FTS4 cannot
+// index: made, and filled from the rows, when an older file lacks it.
+void PrepareKeyTable(TSQLiteDatabase& db);
 // Closes, deletes the file and opens a new one (errors shown). Search threads must have been
 // stopped first: they hold connections of their own to the same file.
 bool ResetCodeRepository();
@@ -80,6 +83,17 @@ struct TRepoFillResult {
 // as updated; the key is looked up again under the mutex before an insert, so two processes
 // refreshing at once never add one key twice. An object without a modification time has its
 // code compared instead and is rewritten only when it changed.
+// One object's row to add or rewrite (UTF-8); isNew: the key was not in the list read at the
+// start of the refresh.
+struct TRepoWrite {
+    std::string key, time, code;
+    bool isNew = true;
+};
+// Writes the objects in one transaction, one savepoint each: every key is looked up in the key
+// table under the write lock, so a key another process added since the list was read turns the
+// insert into an update, and FTS4's lack of a unique key never yields a second row. A statement
+// that fails counts its object as failed. Counts into r; returns the objects stored.
+int StoreRepoObjects(TSQLiteDatabase& db, const std::vector<TRepoWrite>& items, TRepoFillResult& r);
 TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress);
 bool FillCodeRepository(TAssistManager& am, const TRepoProgressProc& progress);
 

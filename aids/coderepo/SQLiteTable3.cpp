@@ -81,13 +81,6 @@ std::string Upper(std::string s) {
     return s;
 }
 
-// Finalizes a statement on every way out.
-struct TStmt {
-    sqlite3_stmt* h = nullptr;
-    ~TStmt() {
-        if (h) api.finalize(h);
-    }
-};
 
 std::string Fmt(const char* f, const std::string& a, const std::string& b) {
     std::string out = f;
@@ -101,6 +94,42 @@ std::string Fmt(const char* f, const std::string& a, const std::string& b) {
 }
 
 } // namespace
+
+// A prepared statement taken from the connection's cache, put back (reset) on every way out.
+struct TSQLiteDatabase::TStmt {
+    TSQLiteDatabase& db;
+    const std::string& sql;
+    sqlite3_stmt* h = nullptr;
+    TStmt(TSQLiteDatabase& d, const std::string& s) : db(d), sql(s) {
+        auto it = db.stmts_.find(sql);
+        if (it != db.stmts_.end()) {
+            h = static_cast<sqlite3_stmt*>(it->second);
+            db.stmts_.erase(it);
+            return;
+        }
+        if (api.prepare_v2(db.fDB, sql.c_str(), -1, &h, nullptr) != kOk) db.RaiseEngineError("Error executing SQL", sql);
+        if (!h) db.RaiseEngineError("Could not prepare SQL statement", sql);
+    }
+    ~TStmt() {
+        if (!h) return;
+        api.reset(h);
+        // A statement running as part of another's rows, or past the cache's size, goes.
+        if (db.stmts_.size() >= 48 || !db.stmts_.emplace(sql, h).second) api.finalize(h);
+    }
+    void Bind(const TSqlParams& params) {
+        for (size_t i = 0; i < params.size(); ++i) {
+            const TSqlParam& p = params[i];
+            int rc;
+            if (p.num && (*p.num < INT32_MIN || *p.num > INT32_MAX))
+                rc = 25; // SQLITE_RANGE: only 32-bit numbers are bound as numbers
+            else if (p.num)
+                rc = api.bind_int(h, int(i + 1), int(*p.num));
+            else
+                rc = api.bind_text(h, int(i + 1), p.text.data(), int(p.text.size()), kTransient);
+            if (rc != kOk) db.RaiseEngineError("Error binding parameter", sql);
+        }
+    }
+};
 
 int LoadSqliteLibrary(const std::wstring& path) {
     std::lock_guard<std::mutex> g(libLock);
@@ -157,6 +186,8 @@ TSQLiteDatabase::TSQLiteDatabase(const std::string& fileName) : fFileName(fileNa
 
 TSQLiteDatabase::~TSQLiteDatabase() {
     if (!fDB) return;
+    for (auto& [sql, h] : stmts_) api.finalize(static_cast<sqlite3_stmt*>(h));
+    stmts_.clear();
     if (fInTrans) {
         try {
             ExecSQL("ROLLBACK;");
@@ -174,16 +205,8 @@ void TSQLiteDatabase::RaiseEngineError(const std::string& op, const std::string&
 }
 
 void TSQLiteDatabase::ExecSQL(const std::string& sql, const TSqlParams& params) {
-    TStmt st;
-    if (api.prepare_v2(fDB, sql.c_str(), -1, &st.h, nullptr) != kOk) RaiseEngineError("Error executing SQL", sql);
-    if (!st.h) RaiseEngineError("Could not prepare SQL statement", sql);
-    for (size_t i = 0; i < params.size(); ++i) {
-        const TSqlParam& p = params[i];
-        const int rc = p.num ? (*p.num >= INT32_MIN && *p.num <= INT32_MAX ? api.bind_int(st.h, int(i + 1), int(*p.num))
-                                                                            : 25 /* SQLITE_RANGE */)
-                             : api.bind_text(st.h, int(i + 1), p.text.data(), int(p.text.size()), kTransient);
-        if (rc != kOk) RaiseEngineError("Error binding parameter", sql);
-    }
+    TStmt st(*this, sql);
+    st.Bind(params);
     if (api.step(st.h) != kDone) RaiseEngineError("Error executing SQL statement", sql);
 }
 
@@ -230,9 +253,7 @@ int TSQLiteDatabase::Changes() const { return api.changes(fDB); }
 
 void TSQLiteDatabase::UpdateBlob(const std::string& sql, const std::string& bytes) {
     if (sql.find('?') == std::string::npos) RaiseEngineError("SQL must include a ? parameter", sql);
-    TStmt st;
-    if (api.prepare_v2(fDB, sql.c_str(), -1, &st.h, nullptr) != kOk || !st.h)
-        RaiseEngineError("Could not prepare SQL statement", sql);
+    TStmt st(*this, sql);
     if (api.bind_blob(st.h, 1, bytes.data(), int(bytes.size()), kTransient) != kOk)
         RaiseEngineError("Error binding blob to database", sql);
     if (api.step(st.h) != kDone) RaiseEngineError("Error executing SQL statement", sql);
@@ -242,15 +263,8 @@ void TSQLiteDatabase::UpdateBlob(const std::string& sql, const std::string& byte
 
 TSQLiteTable::TSQLiteTable(TSQLiteDatabase& db, const std::string& sql, const TSqlParams& params,
                            const std::function<bool()>* stop) {
-    TStmt st;
-    if (api.prepare_v2(db.fDB, sql.c_str(), -1, &st.h, nullptr) != kOk) db.RaiseEngineError("Error executing SQL", sql);
-    if (!st.h) db.RaiseEngineError("Could not prepare SQL statement", sql);
-    for (size_t i = 0; i < params.size(); ++i) {
-        const TSqlParam& p = params[i];
-        const int rc = p.num ? api.bind_int(st.h, int(i + 1), int(*p.num))
-                             : api.bind_text(st.h, int(i + 1), p.text.data(), int(p.text.size()), kTransient);
-        if (rc != kOk) db.RaiseEngineError("Error binding parameter", sql);
-    }
+    TSQLiteDatabase::TStmt st(db, sql);
+    st.Bind(params);
     for (;;) {
         if (stop && *stop && (*stop)()) break;
         const int rc = api.step(st.h);

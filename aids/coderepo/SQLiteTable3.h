@@ -9,6 +9,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <unordered_map>
 #include <vector>
 
 namespace qv {
@@ -91,6 +92,10 @@ public:
 private:
     friend class TSQLiteTable;
     [[noreturn]] void RaiseEngineError(const std::string& op, const std::string& sql) const;
+    struct TStmt;
+    // Prepared statements kept by their text: a refresh runs the same few statements for every
+    // object, and preparing them anew would cost more than running them.
+    std::unordered_map<std::string, void*> stmts_;
     struct sqlite3* fDB = nullptr;
     bool fInTrans = false;
     TRepoMutex fMutex;

@@ -111,8 +111,10 @@ TEST_F(RepoStore, AKeyAddedByAnotherProcessMeanwhileIsUpdatedNotAddedTwice) {
     TSQLiteDatabase other(EncodeUtf8(file_));
     const std::string key = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"srv", L"db", L"app", otFunc, L"totals"));
     cat.onDdl = [&](const TRepoObjectRow& o) {
-        if (o.name == L"totals")
-            other.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES('x', 'older', ?)", {key});
+        if (o.name != L"totals") return;
+        other.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES('x', 'older', ?)", {key});
+        other.ExecSQL("INSERT INTO QV_CODE_KEYS(OBJNAME, DOCID) VALUES(?, ?)",
+                      {key, std::to_string(other.GetLastInsertRowID())});
     };
     const TRepoFillResult r = FillCodeRepository(*db, cat, nullptr);
     EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJNAME = ?", {key}), 1);
@@ -130,11 +132,14 @@ TEST_F(RepoStore, AStatementThatFailsIsCountedAsFailedNotAsUpdated) {
     other.ExecSQL("ROLLBACK");
     db->SetTimeout(10000);
     cat.onDdl = nullptr;
-    EXPECT_EQ(r.updated, 1);
-    EXPECT_EQ(r.failed, 1);
-    EXPECT_EQ(r.indexed, 1);
-    EXPECT_NE(r.summary.find(L"1 object could not be stored"), std::wstring::npos) << EncodeUtf8(r.summary);
-    EXPECT_EQ(FillCodeRepository(*db, cat, nullptr).updated, 1) << "the next refresh stores it";
+    // Both objects were written in one batch, which could not begin.
+    EXPECT_EQ(r.updated, 0);
+    EXPECT_EQ(r.failed, 2);
+    EXPECT_EQ(r.indexed, 0);
+    EXPECT_EQ(r.summary, L"2 objects could not be stored; Context search located 0 indexed objects in FTS code repository.");
+    const TRepoFillResult again = FillCodeRepository(*db, cat, nullptr);
+    EXPECT_EQ(again.updated, 2) << "the next refresh stores them";
+    EXPECT_EQ(again.failed, 0);
 }
 
 TEST_F(RepoStore, ACancelledRefreshKeepsWhatItWroteAndSaysSo) {
@@ -144,11 +149,24 @@ TEST_F(RepoStore, ACancelledRefreshKeepsWhatItWroteAndSaysSo) {
     });
     EXPECT_FALSE(r.completed);
     EXPECT_EQ(r.summary, L"Update canceled. 1 object have been updated; Context search located 1 indexed object in FTS code repository.");
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 1) << "what was collected before the cancel is kept";
     const TRepoFillResult reset = FillCodeRepository(*db, cat, [&](const std::wstring* t, int) {
         if (t && t->rfind(L"Adding", 0) == 0) cat.initCnt++; // the cache is reset meanwhile
         return false;
     });
     EXPECT_FALSE(reset.completed) << "a cache reset stops the refresh";
+}
+
+TEST_F(RepoStore, AnOlderFileGetsItsKeyTableFromItsRows) {
+    FillCodeRepository(*db, cat, nullptr);
+    db->ExecSQL("DROP TABLE QV_CODE_KEYS");
+    CloseCodeRepository();
+    ASSERT_TRUE(OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file_, false));
+    db = CodeRepository();
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_KEYS"), 2);
+    cat.schemas[L"db.app"][1].time += 1;
+    FillCodeRepository(*db, cat, nullptr);
+    EXPECT_EQ(db->GetTableValue("SELECT count(*) FROM QV_CODE_DUMP"), 2) << "the changed object kept its row";
 }
 
 TEST_F(RepoStore, AResetEmptiesTheRepository) {
