@@ -154,11 +154,12 @@ bool ResetCodeRepository() {
 }
 
 #ifndef _WIN32
-void RestrictToUser(const std::wstring& path, bool isDir) {
+bool RestrictToUser(const std::wstring& path, bool isDir) {
     std::error_code ec;
     using std::filesystem::perms;
     std::filesystem::permissions(std::filesystem::path(path), isDir ? perms::owner_all : perms::owner_read | perms::owner_write,
                                  std::filesystem::perm_options::replace, ec);
+    return !ec;
 }
 #endif
 

@@ -43,8 +43,9 @@ void PrepareKeyTable(TSQLiteDatabase& db);
 // Closes, deletes the file and opens a new one (errors shown). Search threads must have been
 // stopped first: they hold connections of their own to the same file.
 bool ResetCodeRepository();
-// Makes the file or folder readable and writable by the current user only.
-void RestrictToUser(const std::wstring& path, bool isDir);
+// Makes the file or folder readable and writable by the current user only; false (logged on
+// Windows) when the system refused.
+bool RestrictToUser(const std::wstring& path, bool isDir);
 
 // One object row of a schema's object list.
 struct TRepoObjectRow {
