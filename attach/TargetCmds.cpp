@@ -90,6 +90,7 @@ intptr_t RunDatabaseExplorer(const TCmdCall& c) { return Answer(c, c.host.ShowDB
 intptr_t RunBirdView(const TCmdCall& c) { return Answer(c, c.host.ShowBirdView()); }
 intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, c.host.ShowCodeStructure()); }
 intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, c.host.ShowExecHistory()); }
+intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, c.host.ContextSearch(c.Id())); }
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
@@ -268,6 +269,9 @@ const TCmdRow kRows[] = {
     {cmdTaskManager, cmdTaskManager, L"task manager pane", 0, StateActive, nullptr, RunTaskManager},
     {cmdDatabaseExplorer, cmdDatabaseExplorer, L"database explorer", 0, StateActive, nullptr, RunDatabaseExplorer},
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
+    {cmdContextSearch, cmdContextSearch, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
+    {cmdContextSearchPane, cmdContextSearchPane, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
+    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr, RunContextSearch},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
     {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };

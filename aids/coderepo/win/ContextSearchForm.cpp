@@ -167,9 +167,11 @@ void TfrmContextSearch::ResizeLayout(int w, int h) {
         ::MoveWindow(c, x, 0, width, kBar, TRUE);
         x += width;
     };
+    // A narrow pane narrows the search text first, so Auto and Show Top stay in view.
+    const int comboW = std::clamp(w - 70 - 50 - 185, 80, 260);
     put(labels[0], 70);
-    put(combo, 260);
-    if (combo) ::MoveWindow(combo, 70, 0, 260, 200, TRUE);
+    put(combo, comboW);
+    if (combo) ::MoveWindow(combo, 70, 0, comboW, 200, TRUE);
     put(chkAuto, 50);
     put(labels[1], 95);
     put(edTop, 40);
