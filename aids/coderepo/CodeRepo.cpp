@@ -13,6 +13,7 @@
 #include "assist/cache/CacheRows.h"
 #include "db/TableData.h"
 #include "db/sql/dbUtils.h"
+#include "foundation/FsPath.h"
 #include "foundation/Global.h"
 #include "foundation/LogUnit.h"
 #include "foundation/MySysUtils.h"
@@ -36,13 +37,6 @@ void Say(bool show, const wchar_t* text) {
     if (show) ShowError(text, false);
 }
 
-std::filesystem::path PathOf(const std::wstring& p) {
-#ifdef _WIN32
-    return std::filesystem::path(p);
-#else
-    return std::filesystem::path(EncodeUtf8(p));
-#endif
-}
 
 } // namespace
 
@@ -101,7 +95,7 @@ bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, 
                 break;
         }
         std::error_code ec;
-        const auto path = PathOf(file);
+        const auto path = FsPath(file);
         const bool isNew = !std::filesystem::exists(path, ec);
         if (path.has_parent_path()) RestrictToUser(path.parent_path().wstring(), true);
         try {
@@ -147,7 +141,7 @@ bool ResetCodeRepository() {
     if (!file.empty()) {
         std::error_code ec;
         for (const char* suffix : {"", "-wal", "-shm", "-journal"})
-            std::filesystem::remove(PathOf(DecodeUtf8(file + suffix)), ec);
+            std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
         return OpenCodeRepositoryAt(engine, DecodeUtf8(file), true);
     }
     return OpenCodeRepository(true);

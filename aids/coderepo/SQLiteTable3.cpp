@@ -7,6 +7,7 @@
 #include <mutex>
 
 #include "db/DbClient.h"
+#include "foundation/TextRules.h"
 
 namespace qv {
 
@@ -77,7 +78,7 @@ std::mutex libLock;
 void (*const kTransient)(void*) = reinterpret_cast<void (*)(void*)>(intptr_t(-1));
 
 std::string Upper(std::string s) {
-    for (char& c : s) c = char(std::toupper(static_cast<unsigned char>(c)));
+    for (char& c : s) c = AsciiUpper(c);
     return s;
 }
 
@@ -226,7 +227,7 @@ std::string TSQLiteDatabase::GetTableString(const std::string& sql, const TSqlPa
 bool TSQLiteDatabase::TableExists(const std::string& name) {
     // The name is bound, not spliced into the statement.
     std::string lower = name;
-    for (char& c : lower) c = char(std::tolower(static_cast<unsigned char>(c)));
+    for (char& c : lower) c = AsciiLower(c);
     return GetTable("select [sql] from sqlite_master where [type] = 'table' and lower(name) = ?", {lower})->Count() > 0;
 }
 
