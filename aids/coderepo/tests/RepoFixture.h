@@ -6,6 +6,7 @@
 #include <filesystem>
 #include <functional>
 #include <map>
+#include <memory>
 #include <string>
 
 #include "aids/coderepo/CodeRepo.h"
@@ -22,6 +23,18 @@ inline std::filesystem::path FreshDir(const std::string& name) {
 }
 
 inline void LoadEngine() { ASSERT_EQ(LoadSqliteLibrary(DecodeUtf8(QV_SQLITE_ENGINE)), 0); }
+
+// A test over a database file of its own in a fresh folder, on our engine.
+class TFreshDbTest : public ::testing::Test {
+protected:
+    void OpenFresh(const std::string& folder, const char* fileName) {
+        LoadEngine();
+        file_ = (FreshDir(folder) / fileName).string();
+        db = std::make_unique<TSQLiteDatabase>(file_);
+    }
+    std::string file_;
+    std::unique_ptr<TSQLiteDatabase> db;
+};
 
 // One server of schemas with objects; ddl answers the code of an object (empty: none).
 struct TFakeCatalogue final : IRepoCatalogue {

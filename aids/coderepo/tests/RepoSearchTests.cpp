@@ -154,12 +154,10 @@ TEST(PaneMatchText, AutoModeSplitsOneCompoundWordExplicitModeKeepsTheText) {
 
 // ---- Threads over a small repository --------------------------------------------------------
 
-class SearchThreads : public ::testing::Test {
+class SearchThreads : public TFreshDbTest {
 protected:
     void SetUp() override {
-        LoadEngine();
-        file_ = (FreshDir("threads") / "qvCodeRepo.db").string();
-        db = std::make_unique<TSQLiteDatabase>(file_);
+        OpenFresh("threads", "qvCodeRepo.db");
         db->ExecSQL(kCodeRepoCreateSql);
         const char* rows[][2] = {
             {"7.\"s\".\"d\".\"app\".9.\"p1\"", "update orders set amount = 0 where id = 1"},
@@ -190,8 +188,6 @@ protected:
             return true;
         };
     }
-    std::string file_;
-    std::unique_ptr<TSQLiteDatabase> db;
 };
 
 TEST_F(SearchThreads, TheContextSearchDeliversRankedObjectsAndTheNewestTextOnly) {

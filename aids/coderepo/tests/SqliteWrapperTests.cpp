@@ -18,15 +18,9 @@ TEST(SqliteBinding, LoadsOnceAndRefusesALibraryWithoutTheRankExport) {
     EXPECT_EQ(LoadSqliteLibrary(L"/nonexistent/again.dll"), 0) << "loaded before: nothing is done";
 }
 
-class SqliteWrapper : public ::testing::Test {
+class SqliteWrapper : public TFreshDbTest {
 protected:
-    void SetUp() override {
-        LoadEngine();
-        file_ = (FreshDir("wrapper") / "w.db").string();
-        db = std::make_unique<TSQLiteDatabase>(file_);
-    }
-    std::string file_;
-    std::unique_ptr<TSQLiteDatabase> db;
+    void SetUp() override { OpenFresh("wrapper", "w.db"); }
 };
 
 TEST_F(SqliteWrapper, CellsReadByTheirDeclaredKind) {
