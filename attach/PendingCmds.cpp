@@ -21,7 +21,6 @@ int StateDocManager(const TCmdStateInput& in, uint32_t) {
 }
 int StateRevisions(const TCmdStateInput& in, uint32_t) { return TCmdFacts::Dis(TCmdFacts(in).S || !in.hasSrcFile); }
 
-constexpr const wchar_t* kContextSearch = L"context search pane";
 
 // Rows: ids, what is not available, preparations, state, context, handler (none).
 const TCmdRow kRows[] = {
@@ -37,11 +36,8 @@ const TCmdRow kRows[] = {
     {cmdOptions, cmdOptions, L"options dialog", 0, nullptr, nullptr, nullptr},
     {cmdAbout, cmdAbout, L"about page", 0, nullptr, nullptr, nullptr},
     {cmdTabManager, cmdTabManager, L"tab manager pane", 0, StateDocManager, nullptr, nullptr},
-    {cmdContextSearch, cmdContextSearch, kContextSearch, 0, nullptr, nullptr, nullptr},
     {cmdCompareRevisions, cmdCompareRevisions, L"script revisions", 0, StateRevisions, nullptr, nullptr},
     {cmdRecentDocuments, cmdRecentDocuments, L"recent documents", 0, StateDocManager, nullptr, nullptr},
-    {cmdContextSearchPane, cmdContextSearchPane, kContextSearch, 0, nullptr, nullptr, nullptr},
-    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr, nullptr},
     {cmdCodeVisualizer, cmdCodeVisualizer, L"code visualizer", 0, StateActive, nullptr, nullptr},
     {cmdDatabaseModel, cmdDatabaseModel, L"database model", 0, StateActive, nullptr, nullptr},
     {cmdReloadExtensions, cmdReloadExtensions, L"extension manager", 0, nullptr, nullptr, nullptr},

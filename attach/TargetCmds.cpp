@@ -92,6 +92,7 @@ intptr_t RunTaskListShow(const TCmdCall& c) { return Answer(c, c.host.ShowTaskLi
 intptr_t RunTaskListCmd(const TCmdCall& c) { return Answer(c, c.host.TaskListCommand(c.Id())); }
 intptr_t RunCodeStructure(const TCmdCall& c) { return Answer(c, c.host.ShowCodeStructure()); }
 intptr_t RunExecHistory(const TCmdCall& c) { return Answer(c, c.host.ShowExecHistory()); }
+intptr_t RunContextSearch(const TCmdCall& c) { return Answer(c, c.host.ContextSearch(c.Id())); }
 int StateSqlHistory(const TCmdStateInput& in, uint32_t) {
     return TCmdFacts::Dis(TCmdFacts(in).A || in.assist->sqlHistCount <= 0);
 }
@@ -272,6 +273,9 @@ const TCmdRow kRows[] = {
     {cmdShowBirdView, cmdShowBirdView, L"bird's eye view", 0, StateEditor, nullptr, RunBirdView},
     {cmdTaskListShow, cmdTaskListShow, L"task list pane", 0, StateActive, nullptr, RunTaskListShow},
     {cmdTaskListOptions, cmdTaskListRefresh, L"task list", 0, StateActive, nullptr, RunTaskListCmd},
+    {cmdContextSearch, cmdContextSearch, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
+    {cmdContextSearchPane, cmdContextSearchPane, L"context search pane", 0, nullptr, nullptr, RunContextSearch},
+    {cmdUpdateCodeRepository, cmdUpdateCodeRepository, L"code repository update", 0, nullptr, nullptr, RunContextSearch},
     {cmdSqlHistory, cmdSqlHistory, L"SQL history pane", 0, StateSqlHistory, nullptr, RunExecHistory},
     {cmdSessionMonitor, cmdSessionMonitor, L"session monitor", 0, StateActive, nullptr, RunSessionMonitor},
 };

@@ -111,6 +111,9 @@ public:
     // commands (options, update, stop, clear, refresh) carried out.
     virtual std::optional<intptr_t> ShowTaskList() { return std::nullopt; }
     virtual std::optional<intptr_t> TaskListCommand(unsigned) { return std::nullopt; }
+    // The context search pane shown (made when missing): cmd 61064 searches the word at the
+    // caret, 61067 the words around it, 61068 refreshes the code repository.
+    virtual std::optional<intptr_t> ContextSearch(uint32_t cmd) { return std::nullopt; }
     // The target's code structure pane shown (made when missing) over its editor's text.
     virtual std::optional<intptr_t> ShowCodeStructure() { return std::nullopt; }
     // The target's execution history pane shown (made when missing).

@@ -92,7 +92,15 @@ std::wstring GetUserDir(const std::wstring& sub, std::wstring& cache) {
 std::wstring GetUserVerDir() { return GetUserDir(GetShortVer(), gUserVerDir); }
 std::wstring GetScheduleDir() { return GetUserDir(L"Schedule", gScheduleDir); }
 std::wstring GetBackupDir() { return GetUserDir(L"Backup", gBackupDir); }
-std::wstring GetCodeRepoDir() { return GetUserDir(L"CodeRepo", gCodeRepoDir); }
+std::wstring GetCodeRepoDir() {
+    // Always the user's own folder, also in API mode: the repository holds the code of every
+    // object the user can read, which must not land in a folder other users share.
+    if (!gCodeRepoDir.empty()) return gCodeRepoDir;
+    const std::wstring path = GetUserRootDir() + L"CodeRepo";
+    SysSeams().forceDirs(path);
+    gCodeRepoDir = path + L"\\";
+    return gCodeRepoDir;
+}
 std::wstring GetIniFile() { return GetUserVerDir() + IniFileShortName; }
 
 void ResetUserVerDirCache() { gUserVerDir.clear(); }

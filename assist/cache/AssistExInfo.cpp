@@ -24,7 +24,14 @@ std::wstring Lit(const std::wstring& s) {
     return r;
 }
 
-// "YYYY-MM-DD[ T]HH:MM[:SS[.fff]]" as days since 30 December 1899; false when it is not one.
+struct TCmtStmt {
+    std::wstring sql;
+    std::wstring kind; // the comment kind of table sub-objects ("COLUMN" matches children)
+    bool self = false; // its rows are the object's own properties
+};
+
+} // namespace
+
 bool TextToDateTime(const std::wstring& s, double& out) {
     int y = 0, mo = 0, d = 0, h = 0, mi = 0;
     double sec = 0;
@@ -41,14 +48,6 @@ bool TextToDateTime(const std::wstring& s, double& out) {
     out = double(days + 25569) + (h * 3600 + mi * 60 + sec) / 86400.0;
     return true;
 }
-
-struct TCmtStmt {
-    std::wstring sql;
-    std::wstring kind; // the comment kind of table sub-objects ("COLUMN" matches children)
-    bool self = false; // its rows are the object's own properties
-};
-
-} // namespace
 
 void TAssistManager::LoadComments(TAssistData& ad) {
     const TDbType kind = pref->dbType;

@@ -229,6 +229,8 @@ struct TQueryTypeInfo {
 extern const TQueryTypeInfo QueryTypeInfo[qtObjArgs + 1];
 
 TObjType StrToOType(const std::wstring& code);
+// "YYYY-MM-DD[ T]HH:MM[:SS[.fff]]" as days since 30 December 1899; false when it is not one.
+bool TextToDateTime(const std::wstring& s, double& out);
 TObjType StrToDType(const std::wstring& typeName);
 
 // Case-insensitive comparison of a row text with a string (UTF-16 against wchar_t).

@@ -5,8 +5,15 @@
 #include <cmath>
 #include <memory>
 
+#include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/SearchWords.h"
+#include "aids/coderepo/win/ContextSearchForm.h"
 #include "assist/EditUnit.h"
+#include "assist/cache/AssistUnit.h"
+#include "foundation/prefs/OptionsPref.h"
+#include "foundation/prefs/PrefsRoot.h"
 #include "attach/IdleRules.h"
+#include "attach/win/TargetList.h"
 #include "attach/win/TargetManager.h"
 #include "foundation/CommandTable.h"
 #include "foundation/Global.h"
@@ -76,19 +83,111 @@ TLightBulb::TLightBulb(HWND editor) : TNonRectControl(editor) {
 }
 
 TLightBulb::~TLightBulb() {
+    if (FSearchThread) {
+        FSearchThread->Stop();
+        FSearchThread.reset();
+    }
+    FResForm.reset();
     if (wnd) {
         if (timerOn_) ::KillTimer(wnd, kBlinkTimer);
         ::RemovePropW(wnd, kBulbProp);
     }
 }
 
-void TLightBulb::OnTrmKeyPress(TTargetManager&, wchar_t) {
-    FFound = 0;
-    // The repository is opened once per process, without messages; without it the bulb rests.
-    if (!RepositoryTried) {
-        RepositoryTried = true;
-        TraceTitled(L"LightBulb", L"code repository: not available");
+namespace {
+
+const TOptionsPref* OptionsOf(const TTargetManager& trm) {
+    return trm.list && trm.list->prefs ? trm.list->prefs->options.get() : nullptr;
+}
+
+// The editor's lines from the first to the caret line, read with comment masking off.
+std::vector<std::wstring> LinesUpTo(TEditCtrl& ec, int lastLine) {
+    std::vector<std::wstring> lines;
+    const bool was = ec.hideCommOff;
+    ec.hideCommOff = true;
+    for (int i = 0; i <= lastLine; ++i) {
+        TEditPos p{0, i, 0, i};
+        ec.GetLine(&p);
+        lines.emplace_back(ec.line.txt.data() + 2, size_t(std::max(0, ec.line.len)));
     }
+    ec.hideCommOff = was;
+    return lines;
+}
+
+} // namespace
+
+void TLightBulb::OnTrmKeyPress(TTargetManager& trm, wchar_t key) {
+    FList.clear();
+    if (FResForm && !FResForm->wnd) FResForm.reset();
+    // The repository is opened once per process, without messages; without it the bulb rests.
+    if (!CodeRepository()) {
+        if (RepositoryTried) return;
+        RepositoryTried = true;
+        if (!OpenCodeRepository(false)) {
+            TraceTitled(L"LightBulb", L"code repository: not available");
+            return;
+        }
+    }
+    if (wnd && ::IsWindowVisible(wnd)) Hide();
+    TfrmContextSearch* pane = FindContextSearchForm(trm.wnd);
+    TAssistManager* am = trm.AssistMng();
+    const bool bulbOn = am && am->pref && am->pref->aiKind != 0;
+    if (!pane && !bulbOn) return;
+    const TOptionsPref* o = OptionsOf(trm);
+    if (!trm.edit || !trm.edit->ec) return;
+    TEditCtrl& ec = *trm.edit->ec;
+    TEditPos sel{};
+    if (ec.GetCurSel(&sel) < 0) return;
+    const TKeyCheckHelper filter(o ? o->aiMinLength : 3, o ? o->aiIgnoreLst : std::wstring());
+    TBulbKeyOptions opt;
+    opt.maxKeys = o ? o->aiMaxKeys : 5;
+    opt.split = o ? o->aiSplit : true;
+    const std::vector<std::wstring> lines = LinesUpTo(ec, sel.eLine);
+    const TBulbKeys k = CollectKeys(lines, sel.ePos, key, sel.IsRange(), opt,
+                                    [&](const std::wstring& w) { return filter.IsSearchWord(w, true); });
+    FKeys = k.keys;
+    FKeyCount = k.count;
+    FPos = {sel.ePos, sel.eLine, sel.ePos, sel.eLine};
+    if (pane && pane->AutoMode() && filter.IsSearchWord(k.paneWord, true)) pane->SetSearchText(k.paneWord);
+    const int minKeys = std::max(1, o ? o->aiMinKeys : 2);
+    if (!bulbOn || FKeyCount < minKeys) return;
+    StartSearch(trm);
+}
+
+void TLightBulb::StartSearch(TTargetManager& trm) {
+    if (!FSearchThread) {
+        if (!sink_)
+            sink_ = std::make_unique<TRepoResultSink>(
+                [this](const std::wstring& text, TFoundList& list) { return TakeSuggestions(text, list); });
+        const TOptionsPref* o = OptionsOf(trm);
+        FSearchThread = std::make_unique<TAIThread>(CodeRepositoryFile(), sink_->Deliver());
+        FSearchThread->waitPump = &PumpSentMessages;
+        FSearchThread->maxItems = o ? o->aiMaxItems : 5;
+        FSearchThread->maxDist = o ? o->aiMaxDist : 2;
+        FSearchThread->minKeys = o ? o->aiMinKeys : 2;
+        TAssistManager* am = trm.AssistMng();
+        const int kind = am && am->pref ? am->pref->aiKind : 1;
+        const int dbKind = am && am->pref ? int(am->pref->dbType) : 0;
+        // 2: keys of the same database kind; 3: also the connection's current database (and on
+        // Oracle and MySQL its schema), whatever the server. Names are matched literally.
+        if (kind == 2) FSearchThread->objFlt = std::to_wstring(dbKind) + L".%";
+        if (kind == 3 && am) {
+            TAssistData ad;
+            std::wstring db, sch;
+            if (am->InitAssistData(ad)) {
+                db = ad.GetCtxDB();
+                sch = ad.GetCtxSchema();
+            }
+            if (db.empty())
+                FSearchThread->objFlt = std::to_wstring(dbKind) + L".%";
+            else if (dbKind == dbOracle || dbKind == dbMySql)
+                FSearchThread->objFlt = std::to_wstring(dbKind) + L".\"%\".\"" + LikeLiteral(db) + L"\".\"" +
+                                        LikeLiteral(sch) + L"\".%";
+            else
+                FSearchThread->objFlt = std::to_wstring(dbKind) + L".\"%\".\"" + LikeLiteral(db) + L"\".%";
+        }
+    }
+    FSearchThread->Search(FKeys);
 }
 
 void TLightBulb::Hide() {
@@ -101,7 +200,7 @@ void TLightBulb::Hide() {
 void TLightBulb::UpdatePos() {
     if (!wnd) return;
     TTargetManager* trm = TTargetManager::Get(parent);
-    bool show = FPos.sLine >= 0 && FFound > 0 && trm && trm->edit;
+    bool show = FPos.sLine >= 0 && !FList.empty() && trm && trm->edit;
     if (show) {
         TEditCtrl& ec = *trm->edit->ec;
         const TPoint at = ec.GetCoord(FPos.sLine, ec.GetLinePos(FPos.sLine));
@@ -117,9 +216,9 @@ void TLightBulb::UpdatePos() {
     if (!show) ::ShowWindow(wnd, SW_HIDE);
 }
 
-bool TLightBulb::TakeSuggestions(const std::wstring& matchText, size_t found) {
+bool TLightBulb::TakeSuggestions(const std::wstring& matchText, TFoundList& list) {
     if (FKeys.empty() || !EqualText(matchText, FKeys)) return false;
-    FFound = found;
+    FList = std::move(list);
     StartBlink();
     return true;
 }
@@ -150,10 +249,31 @@ void CALLBACK TLightBulb::BlinkTick(HWND w, UINT, UINT_PTR, DWORD) {
 
 void TLightBulb::Click() {
     TNonRectControl::Click();
-    if (FFound == 0) return;
-    // The suggestions open in the context search popup, which this build does not have.
-    TraceTitled(L"LightBulb", L"context search popup: not available");
-    FFound = 0;
+    // A popup closed since (its window gone) is freed here, outside its own messages.
+    if (FResForm && !FResForm->wnd) FResForm.reset();
+    if (FResForm) {
+        ::SetWindowPos(FResForm->wnd, HWND_TOP, 0, 0, 0, 0, SWP_NOMOVE | SWP_NOSIZE | SWP_SHOWWINDOW);
+        return;
+    }
+    if (FList.empty()) return;
+    TTargetManager* trm = TTargetManager::Get(parent);
+    TContextSearchSite site;
+    if (trm) {
+        site.editor = trm->wnd;
+        site.openCode = [trm](const std::wstring& code, const std::wstring& file, const std::wstring& db) {
+            trm->OpenNewFile(code, file, db, L"");
+        };
+    }
+    FResForm = std::make_unique<TfrmContextSearch>(parent, true, site);
+    if (!FResForm->wnd) {
+        FResForm.reset();
+        return;
+    }
+    FResForm->SetResults(std::move(FList), FKeys);
+    FList.clear();
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    FResForm->Popup({r.left, r.bottom}, r.bottom - r.top);
     Hide();
 }
 

@@ -1,19 +1,25 @@
 // The code-reuse light bulb beside the caret line of a target's editor and the reminder icon of
 // an outdated code repository in its bottom-right corner, both shaped controls on the editor
-// window that the target manager owns. The repository and its background searches are not part
-// of this build: the bulb then never receives suggestions, and says so once.
+// window that the target manager owns. Every typed character collects the words typed so far
+// and starts the bulb's background search of the repository; suggestions that answer the
+// current words make it blink, and a click shows them in the context search popup.
 #pragma once
 #include <windows.h>
 
 #include <string>
 
+#include <memory>
+
 #include "aids/CodeReuse.h"
+#include "aids/coderepo/RepoSearch.h"
 #include "edit/EditCtrl.h"
 #include "ui/win/NonRectControl.h"
 
 namespace qv {
 
 class TTargetManager;
+class TRepoResultSink;
+class TfrmContextSearch;
 
 class TLightBulb final : public TNonRectControl {
 public:
@@ -26,20 +32,25 @@ public:
     // Places the bulb beside its line or hides it (after scrolling).
     void UpdatePos();
     void Hide();
-    // The suggestions of a finished search for matchText; refused (false) when they answer
-    // another key collection than the current one. found: how many objects were suggested.
-    bool TakeSuggestions(const std::wstring& matchText, size_t found);
+    // The suggestions of a finished search for matchText (moved out of list when taken);
+    // refused (false) when they answer another key collection than the current one.
+    bool TakeSuggestions(const std::wstring& matchText, TFoundList& list);
     void Click() override;
 
     TEditPos FPos;      // the caret position and line of the last key collection; line -1 none
     std::wstring FKeys; // the match expression of the last key collection
-    size_t FFound = 0;  // suggestions held
+    int FKeyCount = 0;
+    TFoundList FList;   // suggestions held
     TBulbBlink FBlink;
+    std::unique_ptr<TAIThread> FSearchThread; // made on the first search
+    std::unique_ptr<TfrmContextSearch> FResForm; // the popup while it is open
 
 private:
     static void CALLBACK BlinkTick(HWND wnd, UINT, UINT_PTR, DWORD);
     void StartBlink();
+    void StartSearch(TTargetManager& trm);
     bool timerOn_ = false;
+    std::unique_ptr<TRepoResultSink> sink_;
 };
 
 // The reminder that the repository has not been refreshed for more than 30 days.

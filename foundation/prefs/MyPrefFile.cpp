@@ -1,4 +1,5 @@
 #include "foundation/prefs/MyPrefFile.h"
+#include "foundation/FsPath.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 
@@ -24,13 +25,7 @@
 namespace qv {
 
 namespace {
-std::filesystem::path ToPath(const std::wstring& w) {
-#ifdef _WIN32
-    return std::filesystem::path(w);
-#else
-    return std::filesystem::path(PrefUtf8Encode(w));
-#endif
-}
+std::filesystem::path ToPath(const std::wstring& w) { return FsPath(w); }
 
 // Stored bytes that are meant as UTF-8 but may come from an ANSI file.
 std::wstring DecodeStored(const std::string& bytes, bool utf8) {

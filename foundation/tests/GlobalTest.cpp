@@ -86,6 +86,12 @@ TEST_F(GlobalTest, VersionFolderIsComputedAgainAfterSwitchingToApiMode) {
     EXPECT_EQ(GetUserVerDir(), L"C:\\Program Files\\Quorvane\\data\\");
 }
 
+TEST_F(GlobalTest, TheCodeRepositoryStaysInTheUsersFolderInApiMode) {
+    AttachedMode = true;
+    EXPECT_EQ(GetUserVerDir(), L"C:\\Program Files\\Quorvane\\data\\");
+    EXPECT_EQ(GetCodeRepoDir(), L"C:\\Users\\u\\AppData\\Roaming\\Quorvane\\CodeRepo\\");
+}
+
 TEST_F(GlobalTest, WithoutAppDataTheUserFolderIsAbsoluteNotRelative) {
     gAppData = L"";
     EXPECT_EQ(GetUserVerDir(), L"C:\\Users\\u\\Quorvane\\9.0\\");

@@ -72,7 +72,9 @@ int WINAPI WinMain(HINSTANCE, HINSTANCE, LPSTR, int) {
     // Suggestions for the keys of the statement's second line arrive.
     bulb->FKeys = L"\"orders\" OR \"customers\"";
     bulb->FPos = {30, 2, 30, 2};
-    if (!bulb->TakeSuggestions(bulb->FKeys, 3)) return 4;
+    TFoundList found;
+    for (int i = 0; i < 3; ++i) found.push_back(std::make_unique<TFoundObjInfo>());
+    if (!bulb->TakeSuggestions(bulb->FKeys, found)) return 4;
     ::KillTimer(bulb->wnd, 1); // hold each look still for its picture
     bulb->manualLight = true;
     ::InvalidateRect(bulb->wnd, nullptr, FALSE);

@@ -10,6 +10,8 @@
 
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
+#include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/win/ContextSearchForm.h"
 #include "attach/win/LightBulb.h"
 #include "attach/win/TargetHover.h"
 #include "explorer/win/ExecHistPan.h"
@@ -101,9 +103,16 @@ TEST_F(LightBulbTarget, EveryTargetHasAHiddenLightBulbThatShowsHeldSuggestionsBe
     // any case) are held, and the bulb appears at the left edge of its line and blinks.
     bulb->FKeys = L"\"orders\" OR \"total\"";
     bulb->FPos = {15, 1, 15, 1};
-    EXPECT_FALSE(bulb->TakeSuggestions(L"\"customers\"", 3));
+    auto three = [] {
+        TFoundList l;
+        for (int i = 0; i < 3; ++i) l.push_back(std::make_unique<TFoundObjInfo>());
+        return l;
+    };
+    TFoundList other = three(), ours = three();
+    EXPECT_FALSE(bulb->TakeSuggestions(L"\"customers\"", other));
     EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
-    ASSERT_TRUE(bulb->TakeSuggestions(L"\"ORDERS\" OR \"TOTAL\"", 3));
+    ASSERT_TRUE(bulb->TakeSuggestions(L"\"ORDERS\" OR \"TOTAL\"", ours));
+    EXPECT_EQ(bulb->FList.size(), 3u);
     EXPECT_TRUE(::IsWindowVisible(bulb->wnd));
     const LRESULT at = ::SendMessageW(h.edit, EM_POSFROMCHAR, ::SendMessageW(h.edit, EM_LINEINDEX, 1, 0), 0);
     RECT r{};
@@ -119,7 +128,7 @@ TEST_F(LightBulbTarget, EveryTargetHasAHiddenLightBulbThatShowsHeldSuggestionsBe
     bulb->UpdatePos();
     EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
     ::SendMessageW(h.edit, WM_CHAR, L'z', 1);
-    EXPECT_EQ(bulb->FFound, 0u);
+    EXPECT_TRUE(bulb->FList.empty());
     bulb->Hide();
     EXPECT_EQ(bulb->FPos.sLine, -1);
     EXPECT_FALSE(::IsWindowVisible(bulb->wnd));
@@ -180,7 +189,8 @@ TEST_F(LightBulbTarget, AnOldCodeRepositoryGetsOneReminderWhoseItemsFreeIt) {
     icon->ReminderMenuClick(2);
     EXPECT_EQ(t->ftsUpdInfo, nullptr);
     EXPECT_FALSE(::IsWindow(iconWnd));
-    EXPECT_NE(Log().find("Command 61068 not run"), std::string::npos) << Log();
+    // It reaches the repository, whose engine library this test program does not carry.
+    EXPECT_NE(Log().find("SQLite3.DLL not found."), std::string::npos) << Log();
     // Another process the same day: "LastCheck" says it was shown today.
     TUpdateCodeRepoIcon::ResetProcessCheck();
     EXPECT_EQ(TUpdateCodeRepoIcon::CheckCodeRepo(*t), nullptr);
@@ -316,6 +326,42 @@ TEST_F(LightBulbTarget, TheHistoryPaneFollowsTheTargetsExecutions) {
     DestroyPaneWindow(p);
     PumpQueued();
     EXPECT_EQ(t->execHistPan, nullptr);
+}
+
+} // namespace qv
+
+namespace qv {
+
+TEST_F(LightBulbTarget, TypingAWordSearchesItInTheContextSearchPaneOfTheEditor) {
+    LoadSqliteLibrary(DecodeUtf8(QV_SQLITE_ENGINE));
+    CloseCodeRepository();
+    const fs::path repo = dir / "repo";
+    fs::remove_all(repo);
+    fs::create_directories(repo);
+    ASSERT_TRUE(OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), (repo / "qvCodeRepo.db").wstring(), false));
+    for (int i = 0; i < 3; ++i)
+        CodeRepository()->ExecSQL("INSERT INTO QV_CODE_DUMP(OBJNAME, OBJTIME, OBJCODE) VALUES(?, '20260301 102030', ?)",
+                                  {"7.\"srv\".\"sales\".\"app\".10.\"f" + std::to_string(i) + "\"",
+                                   "select sum(amount) from orders where id = " + std::to_string(i)});
+    Host h;
+    ::SetWindowTextW(h.edit, L"select amoun");
+    ::MoveWindow(h.main, 0, 0, 760, 420, TRUE);
+    ::ShowWindow(h.main, SW_SHOWNOACTIVATE);
+    TTargetManager* t = AttachEdit(h);
+    ASSERT_NE(t, nullptr);
+    ASSERT_EQ(t->DoCmd(cmdContextSearchPane, 0), 1);
+    TfrmContextSearch* form = FindContextSearchForm(t->wnd);
+    ASSERT_NE(form, nullptr);
+    form->SetAutoMode(true);
+    ::SendMessageW(h.edit, EM_SETSEL, 12, 12);
+    ::SendMessageW(h.edit, WM_CHAR, L't', 1);
+    EXPECT_EQ(form->SearchText(), L"amount") << "the word being typed";
+    ASSERT_TRUE(PumpUntil([&] { return form->RowCount() == 3; }));
+    PumpMessages(200);
+    EXPECT_TRUE(SaveWindowPng((fs::temp_directory_path() / "qv_context_search_docked.png").wstring(), h.main));
+    delete TargetList;
+    TargetList = nullptr;
+    CloseCodeRepository();
 }
 
 } // namespace qv

@@ -1,0 +1,458 @@
+#include "aids/coderepo/CodeRepo.h"
+
+#include <algorithm>
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <map>
+
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/AssistCache.h"
+#include "assist/cache/CachePrefs.h"
+#include "assist/cache/CacheRows.h"
+#include "db/TableData.h"
+#include "db/sql/dbUtils.h"
+#include "foundation/FsPath.h"
+#include "foundation/Global.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
+
+namespace qv {
+
+const char* const kCodeRepoCreateSql =
+    "CREATE VIRTUAL TABLE QV_CODE_DUMP USING FTS4(OBJNAME TEXT, OBJTIME TEXT, OBJCODE TEXT, "
+    "tokenize=unicode61 \"tokenchars=_\")";
+
+namespace {
+
+std::unique_ptr<TSQLiteDatabase> gRepo;
+std::string gRepoFile;
+std::wstring gRepoEngine;
+
+void Say(bool show, const wchar_t* text) {
+    if (show) ShowError(text, false);
+}
+
+
+} // namespace
+
+std::wstring CodeRepoObjectKey(TDbType dbType, const std::wstring& srv, const std::wstring& db,
+                               const std::wstring& sch, TObjType objType, const std::wstring& name) {
+    return std::to_wstring(int(dbType)) + L".\"" + srv + L"\".\"" + db + L"\".\"" + sch + L"\"." +
+           std::to_wstring(int(objType)) + L".\"" + name + L"\"";
+}
+
+std::wstring CodeRepoTimeText(double dateTime) {
+    if (dateTime == 0) return std::wstring();
+    return FormatDateTimeText(dateTime, L"yyyyMMdd HHmmss");
+}
+
+TSQLiteDatabase* CodeRepository() { return gRepo.get(); }
+const std::string& CodeRepositoryFile() { return gRepoFile; }
+
+void PrepareKeyTable(TSQLiteDatabase& db) {
+    if (db.TableExists("QV_CODE_KEYS")) return;
+    db.Lock();
+    try {
+        db.ExecSQL("BEGIN IMMEDIATE");
+        db.ExecSQL("CREATE TABLE IF NOT EXISTS QV_CODE_KEYS(OBJNAME TEXT NOT NULL PRIMARY KEY COLLATE NOCASE, "
+                   "DOCID INTEGER NOT NULL)");
+        // A file written before the key table: its rows get their keys (the first row of a key
+        // that was stored twice keeps it).
+        db.ExecSQL("INSERT OR IGNORE INTO QV_CODE_KEYS(OBJNAME, DOCID) SELECT OBJNAME, DOCID FROM QV_CODE_DUMP "
+                   "ORDER BY DOCID");
+        db.ExecSQL("COMMIT");
+    } catch (...) {
+        try {
+            db.ExecSQL("ROLLBACK");
+        } catch (const ESQLiteException&) {
+        }
+        db.Unlock();
+        throw;
+    }
+    db.Unlock();
+}
+
+bool OpenCodeRepository(bool showErrors) {
+    return OpenCodeRepositoryAt(GetDataDir() + DecodeUtf8(kCodeRepoEngineName),
+                                GetCodeRepoDir() + DecodeUtf8(kCodeRepoFileName), showErrors);
+}
+
+bool OpenCodeRepositoryAt(const std::wstring& engine, const std::wstring& file, bool showErrors) {
+    if (!gRepo) {
+        switch (LoadSqliteLibrary(engine)) {
+            case 1:
+                Say(showErrors, L"SQLite3.DLL not found.");
+                return false;
+            case 2:
+                Say(showErrors, L"Incompatible version of SQLite3.DLL.");
+                return false;
+            default:
+                break;
+        }
+        std::error_code ec;
+        const auto path = FsPath(file);
+        const bool isNew = !std::filesystem::exists(path, ec);
+        if (path.has_parent_path()) RestrictToUser(path.parent_path().wstring(), true);
+        try {
+            gRepo = std::make_unique<TSQLiteDatabase>(EncodeUtf8(file));
+        } catch (const ESQLiteException& e) {
+            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+            Say(showErrors, L"Cannot create qvCodeRepo.db database.");
+            return false;
+        }
+        if (isNew) RestrictToUser(path.wstring(), false);
+        // A refresh in another process holds the file for one object at a time: wait for it.
+        gRepo->SetTimeout(10000);
+        // Write-ahead logging: a refresh's commits do not wait for the disk, and searches read
+        // while it writes.
+        try {
+            gRepo->GetTable("PRAGMA journal_mode=WAL");
+        } catch (const ESQLiteException& e) {
+            TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        }
+        gRepoFile = EncodeUtf8(file);
+        gRepoEngine = engine;
+    }
+    try {
+        if (!gRepo->TableExists("QV_CODE_DUMP")) gRepo->ExecSQL(kCodeRepoCreateSql);
+        PrepareKeyTable(*gRepo);
+        return true;
+    } catch (const ESQLiteException& e) {
+        TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+        Say(showErrors, L"Cannot create virtual table QV_CODE_DUMP.");
+        return false;
+    }
+}
+
+void CloseCodeRepository() {
+    gRepo.reset();
+    gRepoFile.clear();
+}
+
+bool ResetCodeRepository() {
+    const std::string file = gRepoFile;
+    const std::wstring engine = gRepoEngine;
+    CloseCodeRepository();
+    if (!file.empty()) {
+        std::error_code ec;
+        for (const char* suffix : {"", "-wal", "-shm", "-journal"})
+            std::filesystem::remove(FsPath(DecodeUtf8(file + suffix)), ec);
+        return OpenCodeRepositoryAt(engine, DecodeUtf8(file), true);
+    }
+    return OpenCodeRepository(true);
+}
+
+#ifndef _WIN32
+bool RestrictToUser(const std::wstring& path, bool isDir) {
+    std::error_code ec;
+    using std::filesystem::perms;
+    std::filesystem::permissions(std::filesystem::path(path), isDir ? perms::owner_all : perms::owner_read | perms::owner_write,
+                                 std::filesystem::perm_options::replace, ec);
+    return !ec;
+}
+#endif
+
+// ---- Refreshing ----------------------------------------------------------------------------
+
+namespace {
+
+struct TIdentLess {
+    bool operator()(const std::wstring& a, const std::wstring& b) const { return CompareIdentText(a, b) < 0; }
+};
+
+bool Keeps(TObjType t) { return t == otProc || t == otFunc || t == otTblFunc || t == otTrigger; }
+
+// Round half to even, as the progress percentages are.
+int RoundEven(double v) { return int(std::nearbyint(v)); }
+
+} // namespace
+
+namespace {
+
+// One object's statements inside an open transaction; counts into indexed and updated.
+void WriteOne(TSQLiteDatabase& db, const TRepoWrite& w, int& indexed, int& updated) {
+    auto have = db.GetTable("SELECT DOCID FROM QV_CODE_KEYS WHERE OBJNAME = ?", {w.key});
+    if (have->Count() == 0) {
+        db.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)", {w.time, w.code, w.key});
+        db.ExecSQL("INSERT INTO QV_CODE_KEYS(OBJNAME, DOCID) VALUES(?, ?)", {w.key, std::to_string(db.GetLastInsertRowID())});
+        ++indexed;
+        ++updated;
+        return;
+    }
+    const std::string docId = have->FieldAsString(0);
+    // Without a change time only a changed code is written.
+    if (!w.time.empty() || db.GetTableString("SELECT OBJCODE FROM QV_CODE_DUMP WHERE DOCID = ?", {docId}) != w.code) {
+        db.ExecSQL("UPDATE QV_CODE_DUMP SET OBJTIME=?, OBJCODE=? WHERE DOCID = ?", {w.time, w.code, docId});
+        ++updated;
+    }
+    if (w.isNew) ++indexed; // another process added it meanwhile
+}
+
+// The objects in one transaction; false (and nothing written) when a statement failed.
+bool WriteBatch(TSQLiteDatabase& db, const TRepoWrite* items, size_t n, int& indexed, int& updated,
+                std::string& error) {
+    int bi = 0, bu = 0;
+    try {
+        db.ExecSQL("BEGIN IMMEDIATE");
+    } catch (const ESQLiteException& e) {
+        error = e.what();
+        return false;
+    }
+    try {
+        for (size_t i = 0; i < n; ++i) WriteOne(db, items[i], bi, bu);
+        db.ExecSQL("COMMIT");
+    } catch (const ESQLiteException& e) {
+        error = e.what();
+        try {
+            db.ExecSQL("ROLLBACK");
+        } catch (const ESQLiteException&) {
+            // Nothing is left to roll back.
+        }
+        return false;
+    }
+    indexed += bi;
+    updated += bu;
+    return true;
+}
+
+} // namespace
+
+int StoreRepoObjects(TSQLiteDatabase& db, const std::vector<TRepoWrite>& items, TRepoFillResult& r) {
+    if (items.empty()) return 0;
+    db.Lock();
+    std::string error;
+    int stored = 0;
+    if (WriteBatch(db, items.data(), items.size(), r.indexed, r.updated, error)) {
+        stored = int(items.size());
+    } else if (items.size() == 1) {
+        ++r.failed;
+        TraceTitled(L"CodeRepo", DecodeUtf8(error));
+    } else {
+        // One object a transaction, so only those whose statements fail are lost. (A savepoint
+        // an object inside the batch would flush the full-text index's pending terms each time.)
+        for (const TRepoWrite& w : items) {
+            if (WriteBatch(db, &w, 1, r.indexed, r.updated, error)) {
+                ++stored;
+            } else {
+                ++r.failed;
+                TraceTitled(L"CodeRepo", DecodeUtf8(error));
+            }
+        }
+    }
+    db.Unlock();
+    return stored;
+}
+
+TRepoFillResult FillCodeRepository(TSQLiteDatabase& db, IRepoCatalogue& cat, const TRepoProgressProc& progress) {
+    TRepoFillResult r;
+    bool cancelled = false;
+    auto report = [&](const std::wstring* text, int percent) { return progress && progress(text, percent); };
+    const std::wstring start = L"Starting code retrieval process...";
+    report(&start, 0);
+
+    // The keys and times held, read once: unchanged objects cost one lookup and no DDL.
+    std::map<std::wstring, std::wstring, TIdentLess> held;
+    db.Lock();
+    try {
+        auto t = db.GetTable("SELECT OBJNAME, OBJTIME FROM QV_CODE_DUMP");
+        for (; !t->EOF_(); t->Next()) held[DecodeUtf8(t->FieldAsString(0))] = DecodeUtf8(t->FieldAsString(1));
+    } catch (...) {
+        db.Unlock();
+        throw;
+    }
+    db.Unlock();
+    report(nullptr, 10);
+    r.indexed = int(held.size());
+
+    const TDbType kind = cat.DbType();
+    const std::wstring srv = cat.ServerName();
+    // Objects are written in batches of one transaction, at most 256 objects or 100 ms of
+    // collecting apart: one commit an object would cost more than the object itself, and the
+    // mutex is held only while a batch is written, so searches interleave.
+    std::vector<TRepoWrite> pending;
+    auto batchStart = std::chrono::steady_clock::now();
+    auto flushIfDue = [&](bool now) {
+        if (pending.empty()) return;
+        if (pending.size() == 1) batchStart = std::chrono::steady_clock::now();
+        if (!now && pending.size() < 4096 && std::chrono::steady_clock::now() - batchStart < std::chrono::milliseconds(250))
+            return;
+        StoreRepoObjects(db, pending, r);
+        pending.clear();
+    };
+    auto finish = [&] {
+        flushIfDue(true);
+        std::wstring s = cancelled ? L"Update canceled. " : L"";
+        if (r.updated > 0) s += CountNoun(r.updated, L"object") + L" have been updated; ";
+        if (r.failed > 0) s += CountNoun(r.failed, L"object") + L" could not be stored; ";
+        s += L"Context search located " + CountNoun(r.indexed, L"indexed object") + L" in FTS code repository.";
+        r.summary = s;
+        report(&r.summary, -1);
+        r.completed = !cancelled;
+    };
+    if (!cat.Init()) {
+        finish();
+        return r;
+    }
+    const int initCnt = cat.InitCount();
+    auto stopNow = [&](const std::wstring* text, int pc) {
+        if (report(text, pc) || cat.InitCount() != initCnt) cancelled = true;
+        return cancelled;
+    };
+
+    try {
+        const std::vector<std::wstring> dbs = cat.Databases();
+        std::vector<std::pair<std::wstring, std::vector<std::wstring>>> walk;
+        for (const auto& d : dbs) {
+            walk.emplace_back(d, cat.Schemas(d));
+            for (const auto& s : walk.back().second) r.total += int(cat.ObjectCount(d, s));
+        }
+        for (const auto& [d, schemas] : walk) {
+            for (const auto& s : schemas) {
+                const std::wstring where = L"\"" + d + L"\".\"" + s + L"\"";
+                const std::wstring text = L"Processing schema " + where;
+                if (stopNow(&text, -1)) break;
+                for (const TRepoObjectRow& row : cat.Objects(d, s)) {
+                    ++r.processed;
+                    if (!Keeps(row.type)) continue;
+                    const std::wstring key = CodeRepoObjectKey(kind, srv, d, s, row.type, row.name);
+                    const std::wstring time = CodeRepoTimeText(row.time);
+                    const auto it = held.find(key);
+                    if (it != held.end() && !time.empty() && it->second == time) continue;
+                    const bool isNew = it == held.end();
+                    const std::wstring say = std::wstring(isNew ? L"Adding" : L"Updating") + L" object " + where +
+                                             L".\"" + row.name + L"\"";
+                    const int pc = r.total ? RoundEven(10 + 90.0 * r.processed / r.total) : 100;
+                    if (stopNow(&say, pc)) break;
+                    const std::wstring ddl = cat.ObjectDDL(d, s, row);
+                    if (ddl.empty()) continue;
+                    const std::string key8 = EncodeUtf8(key), time8 = EncodeUtf8(time), ddl8 = EncodeUtf8(ddl);
+                    pending.push_back({key8, time8, ddl8, it == held.end()});
+                    held[key] = time;
+                    flushIfDue(false);
+                }
+                if (cancelled) break;
+            }
+            if (cancelled) break;
+        }
+    } catch (...) {
+        finish();
+        throw;
+    }
+    finish();
+    return r;
+}
+
+// ---- The catalogue of a completion manager ------------------------------------------------
+
+namespace {
+
+class TAssistRepoCatalogue final : public IRepoCatalogue {
+public:
+    explicit TAssistRepoCatalogue(TAssistManager& am) : am_(am) {}
+    TDbType DbType() const override { return am_.pref ? am_.pref->dbType : dbOracle; }
+    std::wstring ServerName() const override { return ad_.ctxSrv ? ad_.ctxSrv->name() : std::wstring(); }
+    bool Init() override { return am_.InitAssistData(ad_); }
+    int InitCount() const override { return am_.cache ? am_.cache->initCnt : 0; }
+
+    std::vector<std::wstring> Databases() override {
+        std::vector<std::wstring> out;
+        for (PCacheObject o : Level(qtDatabases, nullptr, nullptr))
+            if (!IsSystemObjectName(L"\"" + o->name() + L"\".x.x", DbType()) || o->name() == L"noDB")
+                out.push_back(o->name());
+        return out;
+    }
+    std::vector<std::wstring> Schemas(const std::wstring& db) override {
+        std::vector<std::wstring> out;
+        PCacheObject d = Find(qtDatabases, nullptr, nullptr, db);
+        if (!d) return out;
+        for (PCacheObject o : Level(qtSchemas, d, nullptr))
+            if (o->OType() == otSchema && !IsSystemObjectName(L"\"" + db + L"\".\"" + o->name() + L"\".x", DbType()))
+                out.push_back(o->name());
+        return out;
+    }
+    size_t ObjectCount(const std::wstring& db, const std::wstring& sch) override {
+        return Objs(db, sch).size();
+    }
+    std::vector<TRepoObjectRow> Objects(const std::wstring& db, const std::wstring& sch) override {
+        std::vector<TRepoObjectRow> out;
+        TAssistData ad = ad_;
+        if (!Reach(ad, db, sch)) return out;
+        ad.qType = qtObjects;
+        auto t = am_.GetObjectsData(ad);
+        if (!t) return out;
+        const TDbType k = DbType();
+        const int timeCol = k == dbSqlServer || k == dbSybASE || k == dbSybASA ? 4 : 3;
+        for (int row = 0; row < t->RowsCnt(); ++row) {
+            TRepoObjectRow r;
+            r.name = t->GetCell(0, row);
+            r.type = t->ColsCnt() > 1 ? StrToOType(TrimStr(t->GetCell(1, row))) : otNone;
+            if (t->ColsCnt() > timeCol) TextToDateTime(t->GetCell(timeCol, row), r.time);
+            out.push_back(std::move(r));
+        }
+        return out;
+    }
+    std::wstring ObjectDDL(const std::wstring& db, const std::wstring& sch, const TRepoObjectRow& obj) override {
+        TAssistData ad = ad_;
+        if (!Reach(ad, db, sch)) return std::wstring();
+        // Among objects of one name a routine is preferred (a trigger shares its function's
+        // name on some servers).
+        PCacheObject o = nullptr;
+        for (PCacheObject c : Level(qtObjects, ad.pobj[1], ad.pobj[2]))
+            if (EqualIdentText(c->name(), obj.name) && (!o || c->OType() == obj.type)) o = c;
+        if (!o || IsSystemObjectName(L"\"" + db + L"\".\"" + sch + L"\".\"" + obj.name + L"\"", DbType()))
+            return std::wstring();
+        ad.pobj[3] = o;
+        std::wstring err;
+        std::wstring ddl = am_.GetObjectDDL(ad, &err, false, true, 0);
+        if (ddl.empty() && !err.empty()) TraceTitled(L"CodeRepo", L"no code of " + obj.name + L": " + err);
+        return ddl;
+    }
+
+private:
+    std::vector<PCacheObject> Level(TQueryType qt, PCacheObject d, PCacheObject s) {
+        TAssistData ad = ad_;
+        ad.pobj[1] = d;
+        ad.pobj[2] = s;
+        ad.qType = qt;
+        std::vector<PCacheObject> out;
+        const int id = am_.CacheGetData(ad);
+        if (id <= 1) return out;
+        for (auto& o : am_.cache->obj[size_t(id)]) out.push_back(&o);
+        return out;
+    }
+    PCacheObject Find(TQueryType qt, PCacheObject d, PCacheObject s, const std::wstring& name) {
+        for (PCacheObject o : Level(qt, d, s))
+            if (o->name() == name) return o;
+        return nullptr;
+    }
+    bool Reach(TAssistData& ad, const std::wstring& db, const std::wstring& sch) {
+        ad.pobj[1] = Find(qtDatabases, nullptr, nullptr, db);
+        ad.pobj[2] = ad.pobj[1] ? Find(qtSchemas, ad.pobj[1], nullptr, sch) : nullptr;
+        return ad.pobj[2] != nullptr;
+    }
+    std::vector<PCacheObject> Objs(const std::wstring& db, const std::wstring& sch) {
+        TAssistData ad = ad_;
+        return Reach(ad, db, sch) ? Level(qtObjects, ad.pobj[1], ad.pobj[2]) : std::vector<PCacheObject>{};
+    }
+    TAssistManager& am_;
+    TAssistData ad_;
+};
+
+} // namespace
+
+std::unique_ptr<IRepoCatalogue> AssistRepoCatalogue(TAssistManager& am) {
+    return std::make_unique<TAssistRepoCatalogue>(am);
+}
+
+bool FillCodeRepository(TAssistManager& am, const TRepoProgressProc& progress) {
+    if (!gRepo) return false;
+    auto cat = AssistRepoCatalogue(am);
+    return FillCodeRepository(*gRepo, *cat, progress).completed;
+}
+
+} // namespace qv

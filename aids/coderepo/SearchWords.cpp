@@ -1,0 +1,110 @@
+#include "aids/coderepo/SearchWords.h"
+
+#include "foundation/TextRules.h"
+
+namespace qv {
+
+namespace {
+
+bool IsWordChar(wchar_t c) {
+    return (c >= L'0' && c <= L'9') || (c >= L'A' && c <= L'Z') || c == L'_' || (c >= L'a' && c <= L'z') || c >= 128;
+}
+bool IsLower(wchar_t c) { return c >= L'a' && c <= L'z'; }
+
+const wchar_t* const kStatementWords[] = {L"SELECT", L"UPDATE", L"INSERT", L"DELETE", L"CREATE", L"ALTER", L"DROP"};
+
+} // namespace
+
+TBulbKeys CollectKeys(const std::vector<std::wstring>& lines, int caretCol, wchar_t typed, bool hasSelection,
+                      const TBulbKeyOptions& opt, const std::function<bool(const std::wstring&)>& isSearchWord) {
+    TBulbKeys out;
+    if (hasSelection || lines.empty()) return out;
+    std::vector<std::wstring> text = lines;
+    std::wstring& caretLine = text.back();
+    if (caretCol < 0 || size_t(caretCol) > caretLine.size()) return out;
+    caretLine.resize(size_t(caretCol));
+    // Nothing is being typed at a word's end when the caret follows a separator.
+    if (caretLine.empty() || !IsWordChar(caretLine.back())) return out;
+    if (IsWordChar(typed)) caretLine += typed;
+
+    bool done = false;
+    bool paneKept = false;
+    std::vector<std::wstring> keys; // nearest first
+    // Offers one part; true ends the collection.
+    auto addKey = [&](const std::wstring& part) {
+        if (part.empty()) return false;
+        bool statement = false;
+        for (const wchar_t* w : kStatementWords)
+            if (EqualAsciiText(part, w)) statement = true;
+        if (isSearchWord(part)) {
+            keys.push_back(part);
+            ++out.count;
+        }
+        return statement || out.count >= opt.maxKeys;
+    };
+    // Right to left, line by line up to the first line; a part is the run between two
+    // boundaries: a separator, the line start, or (split on, outside a qualifier) a change from
+    // lower to upper case, whose capital belongs to the part on its right.
+    for (size_t li = text.size(); li-- > 0 && !done;) {
+        const std::wstring& line = text[li];
+        int end = int(line.size());
+        bool qualifier = false; // the part being scanned stands left of a "."
+        for (int i = int(line.size()) - 1; i >= -1 && !done; --i) {
+            const bool separator = i < 0 || !IsWordChar(line[size_t(i)]);
+            const bool caseChange = !separator && opt.split && !qualifier && i > 0 && line[size_t(i)] != L'_' &&
+                                    !IsLower(line[size_t(i)]) && IsLower(line[size_t(i - 1)]);
+            if (!separator && !caseChange) continue;
+            const int from = separator ? i + 1 : i;
+            if (!qualifier && end > from) {
+                if (!paneKept && separator) {
+                    int wordEnd = end;
+                    while (size_t(wordEnd) < line.size() && IsWordChar(line[size_t(wordEnd)])) ++wordEnd;
+                    out.paneWord = line.substr(size_t(from), size_t(wordEnd - from));
+                    paneKept = true;
+                }
+                if (addKey(line.substr(size_t(from), size_t(end - from)))) done = true;
+            }
+            if (separator) qualifier = i >= 0 && line[size_t(i)] == L'.';
+            end = i;
+        }
+    }
+    for (size_t k = keys.size(); k-- > 0;) {
+        if (!out.keys.empty()) out.keys += L" OR ";
+        out.keys += L"\"" + keys[k] + L"\"";
+    }
+    return out;
+}
+
+std::wstring MakeMatchText(const std::wstring& searchText, bool autoMode) {
+    if (!autoMode) return searchText;
+    std::wstring t;
+    for (wchar_t c : searchText) {
+        const bool keep = c >= 128 || c == L'#' || c == L'$' || (c >= L'0' && c <= L'9') || (c >= L'@' && c <= L'Z') ||
+                          c == L'_' || (c >= L'a' && c <= L'z');
+        const wchar_t put = keep ? c : L' ';
+        if (put == L' ' && (t.empty() || t.back() == L' ')) continue;
+        t += put;
+    }
+    while (!t.empty() && t.back() == L' ') t.pop_back();
+    if (t.empty() || t.find(L' ') != std::wstring::npos) return t;
+    std::wstring split = t;
+    for (size_t i = split.size() - 1; i >= 1; --i) {
+        if (split[i] == L'_')
+            split[i] = L' ';
+        else if (split[i] >= L'A' && split[i] <= L'Z' && IsLower(split[i - 1]))
+            split.insert(i, 1, L' ');
+    }
+    if (split == t) return t;
+    return t + L" OR \"" + split + L"\"";
+}
+
+std::wstring LikeLiteral(const std::wstring& text) {
+    std::wstring out;
+    for (wchar_t c : text) {
+        if (c == L'%' || c == L'_' || c == L'\\') out += L'\\';
+        out += c;
+    }
+    return out;
+}
+
+} // namespace qv

@@ -1,0 +1,578 @@
+#include "aids/coderepo/win/ContextSearchForm.h"
+
+#include <commctrl.h>
+#include <richedit.h>
+
+#include <algorithm>
+
+#include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/SearchWords.h"
+#include "db/sql/SqlLineTokens.h"
+#include "foundation/Errors.h"
+#include "foundation/LogUnit.h"
+#include "foundation/MySysUtils.h"
+#include "foundation/MySysUtilsEx.h"
+#include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
+
+namespace qv {
+
+namespace {
+
+constexpr int kBar = 21, kTreeW = 325;
+enum : int { idCombo = 101, idAuto, idTop, idTree, idCode, idRun, idCancel, idMsg, idProgress };
+constexpr COLORREF kFound = RGB(255, 221, 187);
+
+HWND Child(const wchar_t* cls, const wchar_t* text, DWORD style, HWND parent, int id, DWORD ex = 0) {
+    HWND w = ::CreateWindowExW(ex, cls, text, WS_CHILD | WS_VISIBLE | style, 0, 0, 10, 10, parent,
+                               reinterpret_cast<HMENU>(intptr_t(id)), nullptr, nullptr);
+    ::SendMessageW(w, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    return w;
+}
+
+std::wstring WindowText(HWND w) {
+    std::wstring s(size_t(::GetWindowTextLengthW(w)) + 1, L'\0');
+    s.resize(size_t(::GetWindowTextW(w, s.data(), int(s.size()))));
+    return s;
+}
+
+// RichEdit keeps one character for a line break: positions of a CR LF text move back by the
+// CR LF pairs before them.
+int EditPos(const std::wstring& text, int pos) {
+    int crlf = 0;
+    for (int i = 1; i < pos && size_t(i) < text.size(); ++i)
+        if (text[size_t(i)] == L'\n' && text[size_t(i - 1)] == L'\r') ++crlf;
+    return pos - crlf;
+}
+
+} // namespace
+
+void PumpSentMessages() {
+    MSG m;
+    ::PeekMessageW(&m, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+    ::Sleep(1);
+}
+
+// ---- The sink ------------------------------------------------------------------------------
+
+TRepoResultSink::TRepoResultSink(std::function<bool(const std::wstring&, TFoundList&)> accept)
+    : TSmallWnd(L"TRepoResultSink"), accept_(std::move(accept)) {
+    WNDCLASSEXW cls{sizeof cls};
+    cls.lpszClassName = L"TQvRepoResultSink";
+    CreateWnd(cls, 0, 0, 0, 0, 0, 0, HWND_MESSAGE);
+}
+
+TBaseSearchThread::TDeliver TRepoResultSink::Deliver() const {
+    const HWND w = wnd;
+    return [w](const std::wstring& text, TFoundList& list) {
+        return ::SendMessageW(w, WM_APP_SEARCHRESULT, reinterpret_cast<WPARAM>(text.c_str()),
+                              reinterpret_cast<LPARAM>(&list)) == 1;
+    };
+}
+
+LRESULT TRepoResultSink::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    if (msg == WM_APP_SEARCHRESULT)
+        return accept_(reinterpret_cast<const wchar_t*>(wParam), *reinterpret_cast<TFoundList*>(lParam)) ? 1 : 0;
+    return TSmallWnd::Proc(msg, wParam, lParam);
+}
+
+// ---- The form ------------------------------------------------------------------------------
+
+TfrmContextSearch::TfrmContextSearch(HWND parent, bool isPopup, TContextSearchSite site)
+    : TSmallWnd(L"TfrmContextSearch"), popup(isPopup), site_(std::move(site)) {
+    static const bool richLoaded = ::LoadLibraryW(L"riched20.dll") != nullptr;
+    (void)richLoaded;
+    INITCOMMONCONTROLSEX icc{sizeof icc, ICC_LISTVIEW_CLASSES | ICC_PROGRESS_CLASS | ICC_UPDOWN_CLASS};
+    ::InitCommonControlsEx(&icc);
+    WNDCLASSEXW cls{sizeof cls};
+    cls.lpszClassName = L"TQvContextSearch";
+    cls.hbrBackground = ::GetSysColorBrush(COLOR_BTNFACE);
+    cls.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
+    if (popup)
+        CreateWnd(cls, WS_EX_TOOLWINDOW, WS_POPUP | WS_THICKFRAME | WS_CLIPCHILDREN, 0, 0, 640, 300, parent);
+    else
+        CreateWnd(cls, 0, WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 640, 300, parent);
+    if (!wnd) return;
+    CreateControls();
+    RECT r{};
+    ::GetClientRect(wnd, &r);
+    ResizeLayout(r.right, r.bottom);
+}
+
+TfrmContextSearch::~TfrmContextSearch() {
+    if (FSearchThread) {
+        FSearchThread->Stop();
+        FSearchThread.reset();
+    }
+    if (updating_) FCancelUpdate = true;
+}
+
+void TfrmContextSearch::CreateControls() {
+    Child(L"STATIC", L"  Search for:  ", SS_CENTERIMAGE, wnd, 0);
+    combo = Child(WC_COMBOBOXW, L"", CBS_DROPDOWN | CBS_AUTOHSCROLL | WS_VSCROLL | WS_TABSTOP, wnd, idCombo);
+    chkAuto = Child(L"BUTTON", L"Auto", BS_AUTOCHECKBOX | WS_TABSTOP, wnd, idAuto);
+    ::SendMessageW(chkAuto, BM_SETCHECK, BST_CHECKED, 0);
+    Child(L"STATIC", L"        Show Top:", SS_CENTERIMAGE, wnd, 0);
+    edTop = Child(L"EDIT", L"30", ES_NUMBER | WS_BORDER | WS_TABSTOP, wnd, idTop);
+    Child(L"STATIC", L" results", SS_CENTERIMAGE, wnd, 0);
+    tree = Child(WC_LISTVIEWW, L"", LVS_REPORT | LVS_SHOWSELALWAYS | LVS_SINGLESEL | WS_TABSTOP, wnd, idTree,
+                 WS_EX_CLIENTEDGE);
+    ListView_SetExtendedListViewStyle(tree, LVS_EX_FULLROWSELECT);
+    const std::pair<const wchar_t*, int> cols[] = {
+        {L"Name", 200}, {L"Schema", 100}, {L"Database", 100}, {L"Server", 100}, {L"Create Time", 70}};
+    for (int i = 0; i < 5; ++i) {
+        LVCOLUMNW c{LVCF_TEXT | LVCF_WIDTH};
+        c.pszText = const_cast<wchar_t*>(cols[i].first);
+        c.cx = cols[i].second;
+        ListView_InsertColumn(tree, i, &c);
+    }
+    code = Child(L"RichEdit20W", L"", ES_MULTILINE | ES_READONLY | WS_VSCROLL | WS_HSCROLL | ES_AUTOVSCROLL, wnd, idCode,
+                 WS_EX_CLIENTEDGE);
+    HFONT mono = ::CreateFontW(-13, 0, 0, 0, FW_NORMAL, 0, 0, 0, DEFAULT_CHARSET, 0, 0, 0, FIXED_PITCH, L"Courier New");
+    ::SendMessageW(code, WM_SETFONT, reinterpret_cast<WPARAM>(mono), FALSE);
+    btnRun = Child(L"BUTTON", L"Update", BS_PUSHBUTTON, wnd, idRun);
+    progress = ::CreateWindowExW(0, PROGRESS_CLASSW, L"", WS_CHILD, 0, 0, 10, 10, wnd,
+                                 reinterpret_cast<HMENU>(intptr_t(idProgress)), nullptr, nullptr);
+    lblMsg = Child(L"STATIC", L"", SS_CENTERIMAGE | SS_ENDELLIPSIS, wnd, idMsg);
+    btnCancel = ::CreateWindowExW(0, L"BUTTON", L"Stop", WS_CHILD | BS_PUSHBUTTON, 0, 0, 10, 10, wnd,
+                                  reinterpret_cast<HMENU>(intptr_t(idCancel)), nullptr, nullptr);
+    ::SendMessageW(btnCancel, WM_SETFONT, reinterpret_cast<WPARAM>(::GetStockObject(DEFAULT_GUI_FONT)), FALSE);
+    SetIdleMessage();
+}
+
+void TfrmContextSearch::SetIdleMessage() {
+    int64_t n = 0;
+    if (TSQLiteDatabase* db = CodeRepository()) {
+        try {
+            n = db->GetTableValue("SELECT COUNT(OBJNAME) FROM QV_CODE_DUMP");
+        } catch (const ESQLiteException&) {
+            n = 0;
+        }
+    }
+    ::SetWindowTextW(lblMsg, (L"Context search located " + CountNoun(n, L"indexed object") +
+                              L" in FTS code repository.").c_str());
+}
+
+void TfrmContextSearch::ResizeLayout(int w, int h) {
+    const int top = popup ? 0 : kBar, bottom = popup ? 0 : kBar;
+    HWND labels[3]{};
+    int k = 0;
+    for (HWND c = ::GetWindow(wnd, GW_CHILD); c; c = ::GetWindow(c, GW_HWNDNEXT))
+        if (::GetDlgCtrlID(c) == 0 && k < 3) labels[k++] = c;
+    const int showBars = popup ? SW_HIDE : SW_SHOW;
+    int x = 0;
+    auto put = [&](HWND c, int width) {
+        if (!c) return;
+        ::ShowWindow(c, showBars);
+        ::MoveWindow(c, x, 0, width, kBar, TRUE);
+        x += width;
+    };
+    // A narrow pane narrows the search text first, so Auto and Show Top stay in view.
+    const int comboW = std::clamp(w - 70 - 50 - 185, 80, 260);
+    put(labels[0], 70);
+    put(combo, comboW);
+    if (combo) ::MoveWindow(combo, 70, 0, comboW, 200, TRUE);
+    put(chkAuto, 50);
+    put(labels[1], 95);
+    put(edTop, 40);
+    put(labels[2], 50);
+    const int mid = std::max(0, h - top - bottom);
+    const int tw = std::min(kTreeW, w / 2);
+    ::MoveWindow(tree, 0, top, tw, mid, TRUE);
+    ::MoveWindow(code, tw + 3, top, std::max(0, w - tw - 3), mid, TRUE);
+    const int y = h - kBar;
+    for (HWND c : {btnRun, lblMsg}) ::ShowWindow(c, popup || (c == btnRun && updating_) ? SW_HIDE : SW_SHOW);
+    ::ShowWindow(progress, !popup && updating_ ? SW_SHOW : SW_HIDE);
+    ::ShowWindow(btnCancel, !popup && updating_ ? SW_SHOW : SW_HIDE);
+    ::MoveWindow(btnRun, 0, y, 60, kBar, TRUE);
+    if (updating_) {
+        const int half = (w - 60) / 2;
+        ::MoveWindow(progress, 0, y + 3, 160, kBar - 6, TRUE);
+        ::MoveWindow(lblMsg, 164, y, std::max(0, half - 164), kBar, TRUE);
+        ::MoveWindow(btnCancel, w - 60, y, 60, kBar, TRUE);
+    } else {
+        ::MoveWindow(lblMsg, 64, y, std::max(0, w - 64), kBar, TRUE);
+    }
+}
+
+bool TfrmContextSearch::AutoMode() const { return ::SendMessageW(chkAuto, BM_GETCHECK, 0, 0) == BST_CHECKED; }
+void TfrmContextSearch::SetAutoMode(bool on) { ::SendMessageW(chkAuto, BM_SETCHECK, on ? BST_CHECKED : BST_UNCHECKED, 0); }
+
+int TfrmContextSearch::ShowTop() const {
+    const std::wstring t = WindowText(edTop);
+    try {
+        return std::max(1, std::stoi(t.empty() ? L"1" : t));
+    } catch (const std::exception&) {
+        return 30;
+    }
+}
+
+void TfrmContextSearch::SetShowTop(int n) { ::SetWindowTextW(edTop, std::to_wstring(std::max(1, n)).c_str()); }
+
+void TfrmContextSearch::SetSearchText(const std::wstring& text) {
+    if (!wnd || text == FSearchText) return;
+    if (!FSearchThread && !CodeRepositoryFile().empty()) {
+        const HWND w = wnd;
+        FSearchThread = std::make_unique<TSQLSearchThread>(CodeRepositoryFile(), [w](const std::wstring& t, TFoundList& l) {
+            return ::SendMessageW(w, WM_APP_SEARCHRESULT, reinterpret_cast<WPARAM>(t.c_str()),
+                                  reinterpret_cast<LPARAM>(&l)) == 1;
+        });
+        FSearchThread->waitPump = &PumpSentMessages;
+    }
+    FSearchText = text;
+    FMatchText = MakeMatchText(FSearchText, AutoMode());
+    ClearResults();
+    if (FSearchText.empty()) return;
+    if (FSearchThread) FSearchThread->Search(FMatchText);
+    // Newest first, at most 20 remembered.
+    const LRESULT at = ::SendMessageW(combo, CB_FINDSTRINGEXACT, WPARAM(-1), reinterpret_cast<LPARAM>(text.c_str()));
+    if (at != CB_ERR) ::SendMessageW(combo, CB_DELETESTRING, WPARAM(at), 0);
+    ::SendMessageW(combo, CB_INSERTSTRING, 0, reinterpret_cast<LPARAM>(text.c_str()));
+    while (::SendMessageW(combo, CB_GETCOUNT, 0, 0) > 20) ::SendMessageW(combo, CB_DELETESTRING, 20, 0);
+    ::SendMessageW(combo, CB_SETCURSEL, 0, 0);
+}
+
+bool TfrmContextSearch::TakeResults(const std::wstring& matchText, TFoundList& list) {
+    if (!EqualIdentText(matchText, FMatchText)) return false;
+    FObjList = std::move(list);
+    ListView_DeleteAllItems(tree);
+    ::PostMessageW(wnd, WM_APP_FILLRESULTS, 0, 0);
+    return true;
+}
+
+void TfrmContextSearch::SetResults(TFoundList list, const std::wstring& matchText) {
+    FMatchText = FSearchText = matchText;
+    FObjList = std::move(list);
+    FillTree();
+}
+
+void TfrmContextSearch::ClearResults() {
+    FObjList.clear();
+    order_.clear();
+    if (tree) ListView_DeleteAllItems(tree);
+    if (code) ::SetWindowTextW(code, L"");
+}
+
+void TfrmContextSearch::FillTree() {
+    const int n = std::min<int>(int(FObjList.size()), ShowTop());
+    order_.clear();
+    for (int i = 0; i < n; ++i) order_.push_back(i);
+    if (sortCol_ >= 0) {
+        auto cell = [&](int i) {
+            const TFoundObjInfo& o = *FObjList[size_t(i)];
+            const std::wstring* c[] = {&o.objName, &o.schName, &o.dbName, &o.srvName, &o.objTime};
+            return *c[sortCol_];
+        };
+        std::stable_sort(order_.begin(), order_.end(), [&](int a, int b) {
+            const int c = CompareIdentText(cell(a), cell(b));
+            return sortDesc_ ? c > 0 : c < 0;
+        });
+    }
+    ::SendMessageW(tree, WM_SETREDRAW, FALSE, 0);
+    ListView_DeleteAllItems(tree);
+    for (int row = 0; row < n; ++row) {
+        const TFoundObjInfo& o = *FObjList[size_t(order_[size_t(row)])];
+        LVITEMW it{LVIF_TEXT};
+        it.iItem = row;
+        it.pszText = const_cast<wchar_t*>(o.objName.c_str());
+        ListView_InsertItem(tree, &it);
+        const std::wstring* rest[] = {&o.schName, &o.dbName, &o.srvName, &o.objTime};
+        for (int c = 0; c < 4; ++c) ListView_SetItemText(tree, row, c + 1, const_cast<wchar_t*>(rest[c]->c_str()));
+    }
+    ::SendMessageW(tree, WM_SETREDRAW, TRUE, 0);
+    if (n > 0) {
+        ListView_SetItemState(tree, 0, LVIS_SELECTED | LVIS_FOCUSED, LVIS_SELECTED | LVIS_FOCUSED);
+        ShowResult(0);
+    }
+}
+
+int TfrmContextSearch::RowCount() const { return tree ? int(ListView_GetItemCount(tree)) : 0; }
+
+const TFoundObjInfo* TfrmContextSearch::ResultAt(int row) const {
+    if (row < 0 || size_t(row) >= order_.size()) return nullptr;
+    return FObjList[size_t(order_[size_t(row)])].get();
+}
+
+void TfrmContextSearch::ShowResult(int row) {
+    if (row < 0 || size_t(row) >= order_.size()) return;
+    TFoundObjInfo& o = *FObjList[size_t(order_[size_t(row)])];
+    if (o.objCode.empty()) {
+        // The pane's own search carries no code: read it once, with its matches, by DOCID.
+        if (TSQLiteDatabase* db = CodeRepository()) {
+            try {
+                auto t = db->GetTable(kCodeOfResultSql, {o.docId, EncodeUtf8(FMatchText)});
+                ++codeReads;
+                if (t->Count() > 0) o.SetCode(t->FieldAsString(0), t->FieldAsString(1));
+            } catch (const ESQLiteException& e) {
+                TraceTitled(L"CodeRepo", DecodeUtf8(e.what()));
+            }
+        }
+    }
+    ::SetWindowTextW(code, o.objCode.c_str());
+    CHARFORMAT2W cf{};
+    cf.cbSize = sizeof cf;
+    cf.dwMask = CFM_BACKCOLOR;
+    cf.crBackColor = kFound;
+    for (size_t i = 0; i + 1 < o.offsets.size(); i += 2) {
+        CHARRANGE cr{EditPos(o.objCode, o.offsets[i]), EditPos(o.objCode, o.offsets[i + 1])};
+        ::SendMessageW(code, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+        ::SendMessageW(code, EM_SETCHARFORMAT, SCF_SELECTION, reinterpret_cast<LPARAM>(&cf));
+    }
+    if (!o.offsets.empty()) {
+        const size_t at = size_t(std::max(0, o.bestChain));
+        const int p = EditPos(o.objCode, o.offsets[std::min(at, o.offsets.size() - 2)]);
+        CHARRANGE cr{p, p};
+        ::SendMessageW(code, EM_EXSETSEL, 0, reinterpret_cast<LPARAM>(&cr));
+        ::SendMessageW(code, EM_SCROLLCARET, 0, 0);
+    }
+}
+
+void TfrmContextSearch::OpenSelected() {
+    const int row = int(ListView_GetNextItem(tree, -1, LVNI_SELECTED));
+    const TFoundObjInfo* o = ResultAt(row);
+    if (!o || !site_.openCode) return;
+    const std::wstring name = popup ? o->objName : o->schName + L"." + o->objName;
+    site_.openCode(o->objCode, MakeStampedFileName(L"sql", name), o->dbName);
+    if (popup) ::DestroyWindow(wnd);
+}
+
+void TfrmContextSearch::Popup(POINT at, int iconHeight) {
+    RECT r{};
+    ::GetWindowRect(wnd, &r);
+    int w = r.right - r.left, h = r.bottom - r.top;
+    const int sw = ::GetSystemMetrics(SM_CXSCREEN), sh = ::GetSystemMetrics(SM_CYSCREEN);
+    int x = at.x, y = at.y;
+    if (w > sw) {
+        w = sw;
+        x = 0;
+    } else if (x + w > sw) {
+        x = sw - w;
+    }
+    if (y + h > sh) {
+        const int above = at.y - iconHeight;
+        if (above > sh - at.y) {
+            y = std::max(0, above - h);
+            h = std::min(h, above);
+        } else {
+            h = sh - y;
+        }
+    }
+    ::SetWindowPos(wnd, HWND_TOP, x, y, w, h, SWP_SHOWWINDOW);
+    FillTree();
+    ::SetFocus(tree);
+}
+
+void TfrmContextSearch::UpdateCodeRepository() {
+    TAssistManager* am = site_.assist ? site_.assist() : nullptr;
+    if (!am || updating_) return;
+    static TfrmContextSearch* updatingPane = nullptr;
+    if (updatingPane && updatingPane != this) {
+        ShowWarning(L"FTS code repository is already updating in another editor.");
+        return;
+    }
+    updating_ = true;
+    updatingPane = this;
+    FCancelUpdate = false;
+    RECT r{};
+    ::GetClientRect(wnd, &r);
+    ResizeLayout(r.right, r.bottom);
+    const HWND self = wnd;
+    try {
+        FillCodeRepository(*am, [this, self](const std::wstring* text, int percent) {
+            if (!::IsWindow(self)) return true;
+            if (text) ::SetWindowTextW(lblMsg, text->c_str());
+            if (percent >= 0) ::SendMessageW(progress, PBM_SETPOS, WPARAM(percent), 0);
+            MSG m;
+            while (::PeekMessageW(&m, nullptr, 0, 0, PM_REMOVE)) {
+                ::TranslateMessage(&m);
+                ::DispatchMessageW(&m);
+            }
+            return FCancelUpdate;
+        });
+    } catch (const std::exception& e) {
+        TraceTitled(L"CodeRepo", L"refresh: " + DecodeUtf8(e.what()));
+    }
+    if (updatingPane == this) updatingPane = nullptr;
+    updating_ = false;
+    if (::IsWindow(self)) {
+        ::GetClientRect(wnd, &r);
+        ResizeLayout(r.right, r.bottom);
+    }
+}
+
+LRESULT TfrmContextSearch::Proc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_APP_SEARCHRESULT:
+            return TakeResults(reinterpret_cast<const wchar_t*>(wParam), *reinterpret_cast<TFoundList*>(lParam)) ? 1 : 0;
+        case WM_APP_FILLRESULTS:
+            FillTree();
+            return 0;
+        case WM_SIZE:
+            ResizeLayout(LOWORD(lParam), HIWORD(lParam));
+            return 0;
+        case WM_COMMAND: {
+            const int id = LOWORD(wParam), note = HIWORD(wParam);
+            if (id == idRun && note == BN_CLICKED) UpdateCodeRepository();
+            if (id == idCancel && note == BN_CLICKED) FCancelUpdate = true;
+            if (id == idTop && note == EN_CHANGE && !FObjList.empty()) FillTree();
+            if (id == idCombo && (note == CBN_SELENDOK || note == CBN_KILLFOCUS)) {
+                std::wstring t = WindowText(combo);
+                if (note == CBN_SELENDOK) {
+                    const LRESULT sel = ::SendMessageW(combo, CB_GETCURSEL, 0, 0);
+                    if (sel != CB_ERR) {
+                        t.assign(size_t(::SendMessageW(combo, CB_GETLBTEXTLEN, WPARAM(sel), 0)) + 1, L'\0');
+                        t.resize(size_t(::SendMessageW(combo, CB_GETLBTEXT, WPARAM(sel), reinterpret_cast<LPARAM>(t.data()))));
+                    }
+                }
+                if (t != FSearchText) {
+                    SetAutoMode(false);
+                    SetSearchText(t);
+                }
+            }
+            return 0;
+        }
+        case WM_NOTIFY: {
+            const auto* nh = reinterpret_cast<const NMHDR*>(lParam);
+            if (nh->hwndFrom == tree) {
+                if (nh->code == LVN_ITEMCHANGED) {
+                    const auto* lv = reinterpret_cast<const NMLISTVIEW*>(lParam);
+                    if ((lv->uNewState & LVIS_SELECTED) && !(lv->uOldState & LVIS_SELECTED)) ShowResult(lv->iItem);
+                } else if (nh->code == LVN_COLUMNCLICK) {
+                    const int col = reinterpret_cast<const NMLISTVIEW*>(lParam)->iSubItem;
+                    // Another column sorts ascending, the sorted one descending, then unsorted.
+                    if (col != sortCol_) {
+                        sortCol_ = col;
+                        sortDesc_ = false;
+                    } else if (!sortDesc_) {
+                        sortDesc_ = true;
+                    } else {
+                        sortCol_ = -1;
+                    }
+                    FillTree();
+                } else if (nh->code == NM_DBLCLK && popup) {
+                    OpenSelected();
+                } else if (nh->code == LVN_KEYDOWN) {
+                    const WORD key = reinterpret_cast<const NMLVKEYDOWN*>(lParam)->wVKey;
+                    if (popup && key == VK_RETURN) OpenSelected();
+                    if (popup && key == VK_ESCAPE) ::DestroyWindow(wnd);
+                }
+            }
+            return 0;
+        }
+        case WM_ACTIVATE:
+            if (popup && LOWORD(wParam) == WA_INACTIVE) {
+                const HWND to = reinterpret_cast<HWND>(lParam);
+                if (!to || ::GetParent(to) != wnd) ::PostMessageW(wnd, WM_CLOSE, 0, 0);
+            }
+            break;
+        case WM_CLOSE:
+            if (popup) {
+                ::DestroyWindow(wnd);
+                return 0;
+            }
+            break;
+        case WM_DESTROY:
+            if (popup && onClose) onClose();
+            break;
+        default:
+            break;
+    }
+    return TSmallWnd::Proc(msg, wParam, lParam);
+}
+
+// ---- The pane ------------------------------------------------------------------------------
+
+void TContextHelpPan::OnResize() {
+    TDockablePan::OnResize();
+    if (form && form->wnd)
+        ::SetWindowPos(form->wnd, nullptr, 0, 0, PanelWidth(), PanelHeight(), SWP_NOZORDER | SWP_NOACTIVATE);
+}
+
+TContextHelpPan* ShowContextSearchPan(const TContextSearchSite& site) {
+    if (!OpenCodeRepository(true)) return nullptr;
+    auto* p = dynamic_cast<TContextHelpPan*>(FindPaneAt(IsPaneOf<TContextHelpPan>, site.editor, L""));
+    if (p) {
+        p->Activate();
+        return p;
+    }
+    try {
+        p = TDockablePan::CreateNew<TContextHelpPan>(L"Context SQL Search", L"Context SQL Search", nullptr, site.editor, 2,
+                                                     0, dcEdBottom);
+        p->form = std::make_unique<TfrmContextSearch>(p->Window(), false, site);
+        p->OnResize();
+    } catch (const std::exception& e) {
+        LogWrite(L"Context search: " + ExceptionText(e));
+        return nullptr;
+    }
+    return p;
+}
+
+TfrmContextSearch* FindContextSearchForm(HWND editor) {
+    auto* p = dynamic_cast<TContextHelpPan*>(FindPaneAt(IsPaneOf<TContextHelpPan>, editor, L""));
+    return p ? p->form.get() : nullptr;
+}
+
+void ContextSearchAtCaret(TfrmContextSearch& form, const std::vector<std::wstring>& lines, int caretLine,
+                          int caretCol, const std::wstring& selection, bool explicitMode, const TKeyCheckHelper& filter,
+                          int maxWords) {
+    auto isWord = [](wchar_t c, bool quotesAreWord) {
+        if (quotesAreWord && (c == L'"' || c == L'[' || c == L']' || c == L'`')) return true;
+        return !IsSeparSql(c, false);
+    };
+    if (caretLine < 0 || size_t(caretLine) >= lines.size()) return;
+    if (!explicitMode) {
+        if (!form.AutoMode()) return;
+        std::wstring t;
+        if (!selection.empty()) {
+            t = TrimStr(selection);
+        } else {
+            const std::wstring& l = lines[size_t(caretLine)];
+            int a = std::min<int>(caretCol, int(l.size())), b = a;
+            while (a > 0 && isWord(l[size_t(a - 1)], true)) --a;
+            while (size_t(b) < l.size() && isWord(l[size_t(b)], true)) ++b;
+            t = l.substr(size_t(a), size_t(b - a));
+            if (!filter.IsSearchWord(t, true)) t.clear();
+        }
+        if (t.size() >= 3 && t.size() <= 60) form.SetSearchText(t);
+        return;
+    }
+    form.SetAutoMode(false);
+    std::vector<std::wstring> words;
+    auto accept = [&](const std::wstring& w) {
+        if (!filter.IsSearchWord(w, true)) return;
+        if (std::find(words.begin(), words.end(), w) == words.end()) words.push_back(w);
+    };
+    // Forward from the start of the word at the caret, then backward from there.
+    const std::wstring& cl = lines[size_t(caretLine)];
+    int start = std::min<int>(caretCol, int(cl.size()));
+    while (start > 0 && isWord(cl[size_t(start - 1)], false)) --start;
+    const size_t half = selection.empty() ? size_t(maxWords / 2) : size_t(maxWords);
+    for (size_t li = size_t(caretLine); li < lines.size() && words.size() < half; ++li) {
+        const std::wstring& l = lines[li];
+        size_t i = li == size_t(caretLine) ? size_t(start) : 0;
+        while (i < l.size() && words.size() < half) {
+            while (i < l.size() && !isWord(l[i], false)) ++i;
+            size_t j = i;
+            while (j < l.size() && isWord(l[j], false)) ++j;
+            if (j > i) accept(l.substr(i, j - i));
+            i = j;
+        }
+    }
+    if (selection.empty())
+        for (int li = caretLine; li >= 0 && int(words.size()) < maxWords; --li) {
+            const std::wstring& l = lines[size_t(li)];
+            int i = li == caretLine ? start : int(l.size());
+            while (i > 0 && int(words.size()) < maxWords) {
+                while (i > 0 && !isWord(l[size_t(i - 1)], false)) --i;
+                int j = i;
+                while (j > 0 && isWord(l[size_t(j - 1)], false)) --j;
+                if (j < i) accept(l.substr(size_t(j), size_t(i - j)));
+                i = j;
+            }
+        }
+    std::wstring text;
+    for (const auto& w : words) text += (text.empty() ? L"" : L" OR ") + w;
+    if (!text.empty()) form.SetSearchText(text);
+}
+
+} // namespace qv

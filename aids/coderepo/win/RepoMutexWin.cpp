@@ -1,0 +1,20 @@
+// The repository's named mutex on Windows: one kernel mutex per logon session, so every
+// process of the user that opens the repository takes turns with the others.
+#include <windows.h>
+
+#include "aids/coderepo/SQLiteTable3.h"
+
+namespace qv {
+
+TRepoMutex::TRepoMutex() : h_(::CreateMutexW(nullptr, FALSE, L"QV_CODEREPO")) {}
+TRepoMutex::~TRepoMutex() {
+    if (h_) ::CloseHandle(h_);
+}
+void TRepoMutex::Lock() {
+    if (h_) ::WaitForSingleObject(h_, INFINITE);
+}
+void TRepoMutex::Unlock() {
+    if (h_) ::ReleaseMutex(h_);
+}
+
+} // namespace qv

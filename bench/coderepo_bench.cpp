@@ -1,0 +1,189 @@
+// Code repository: a full index of 100,000 generated routines through the refresh, one changed
+// object written, the top 100 hits of a word and a fully ranked search of it (rank() in our
+// engine build), each with the engine's own bulk insert or a plain LIKE scan of the same code as
+// the peer in the same run. Goals: index <= 5 s, one object <= 10 ms, top 100 <= 5 ms p99,
+// ranked <= 20 ms p99.
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "aids/coderepo/CodeRepo.h"
+#include "aids/coderepo/RepoSearch.h"
+#include "foundation/TextCodec.h"
+
+using namespace qv;
+using Clock = std::chrono::steady_clock;
+
+namespace {
+
+double Ms(Clock::time_point a, Clock::time_point b) { return std::chrono::duration<double, std::milli>(b - a).count(); }
+
+double Percentile(std::vector<double> v, double p) {
+    std::sort(v.begin(), v.end());
+    return v[std::min(v.size() - 1, size_t(p * double(v.size() - 1) + 0.5))];
+}
+
+std::string LoadAverage() {
+    std::ifstream f("/proc/loadavg");
+    std::string a;
+    std::getline(f, a);
+    return a;
+}
+
+// 100,000 routines in 100 schemas, code of about 40 words from a vocabulary of 3,000 names.
+struct TGenCatalogue final : IRepoCatalogue {
+    std::vector<std::wstring> vocab;
+    int perSchema = 1000, schemas = 100;
+    double time = 46000;
+    TGenCatalogue() {
+        for (int i = 0; i < 3000; ++i) vocab.push_back(L"col_" + std::to_wstring(i * 7919 % 10007));
+    }
+    TDbType DbType() const override { return dbPostgre; }
+    std::wstring ServerName() const override { return L"bench"; }
+    bool Init() override { return true; }
+    int InitCount() const override { return 1; }
+    std::vector<std::wstring> Databases() override { return {L"db"}; }
+    std::vector<std::wstring> Schemas(const std::wstring&) override {
+        std::vector<std::wstring> s;
+        for (int i = 0; i < schemas; ++i) s.push_back(L"s" + std::to_wstring(i));
+        return s;
+    }
+    size_t ObjectCount(const std::wstring&, const std::wstring&) override { return size_t(perSchema); }
+    std::vector<TRepoObjectRow> Objects(const std::wstring&, const std::wstring& sch) override {
+        std::vector<TRepoObjectRow> rows;
+        for (int i = 0; i < perSchema; ++i) rows.push_back({sch + L"_p" + std::to_wstring(i), otFunc, time});
+        return rows;
+    }
+    std::wstring Code(const std::wstring& name) const {
+        unsigned seed = 2166136261u;
+        for (wchar_t c : name) seed = (seed ^ unsigned(c)) * 16777619u;
+        std::wstring code = L"create function " + name + L"() returns int as $$ select ";
+        for (int w = 0; w < 40; ++w) {
+            seed = seed * 1103515245u + 12345u;
+            code += vocab[(seed >> 8) % vocab.size()] + (w % 8 == 7 ? L" from t where " : L", ");
+        }
+        return code + L"1 $$";
+    }
+    std::wstring ObjectDDL(const std::wstring&, const std::wstring&, const TRepoObjectRow& o) override {
+        return Code(o.name);
+    }
+};
+
+} // namespace
+
+int main() {
+    const auto dir = std::filesystem::temp_directory_path() / "qv_coderepo_bench";
+    std::filesystem::remove_all(dir);
+    std::filesystem::create_directories(dir);
+    if (LoadSqliteLibrary(DecodeUtf8(QV_SQLITE_ENGINE)) != 0) {
+        std::printf("engine not loaded\n");
+        return 1;
+    }
+    std::printf("load average: %s\n", LoadAverage().c_str());
+    TGenCatalogue cat;
+
+    // Index: the refresh into a new file, against the engine inserting the same rows in one
+    // transaction (no key lookups, no per-object commits).
+    const std::wstring file = (dir / "qvCodeRepo.db").wstring();
+    auto t0 = Clock::now();
+    if (!OpenCodeRepositoryAt(DecodeUtf8(QV_SQLITE_ENGINE), file, false)) return 1;
+    TSQLiteDatabase& db = *CodeRepository();
+    const TRepoFillResult r = FillCodeRepository(db, cat, nullptr);
+    const double indexMs = Ms(t0, Clock::now());
+    {
+        TSQLiteDatabase peer((dir / "peer.db").string());
+        peer.GetTable("PRAGMA journal_mode=OFF");
+        peer.ExecSQL(kCodeRepoCreateSql);
+        auto p0 = Clock::now();
+        peer.BeginTransaction();
+        for (int s = 0; s < cat.schemas; ++s)
+            for (const auto& o : cat.Objects(L"db", L"s" + std::to_wstring(s)))
+                peer.ExecSQL("INSERT INTO QV_CODE_DUMP(OBJTIME, OBJCODE, OBJNAME) VALUES(?, ?, ?)",
+                             {"x", EncodeUtf8(cat.Code(o.name)), EncodeUtf8(o.name)});
+        peer.Commit();
+        const double peerMs = Ms(p0, Clock::now());
+        std::printf("index %d objects: %.0f ms (goal <= 5000); engine bulk insert %.0f ms; ratio %.2f\n", r.indexed,
+                    indexMs, peerMs, indexMs / peerMs);
+    }
+
+    // One changed object written (lookup, code, update, commit), 101 different objects; and a
+    // whole refresh that finds one change among the 100,000.
+    std::vector<double> one;
+    for (int i = 0; i < 101; ++i) {
+        const std::wstring name = L"s" + std::to_wstring(i % 100) + L"_p" + std::to_wstring(i);
+        const std::string key = EncodeUtf8(CodeRepoObjectKey(dbPostgre, L"bench", L"db", L"s" + std::to_wstring(i % 100),
+                                                             otFunc, name));
+        TRepoFillResult w;
+        auto a = Clock::now();
+        StoreRepoObjects(db, {{key, EncodeUtf8(CodeRepoTimeText(46000)), EncodeUtf8(cat.Code(name) + L" -- changed"), false}},
+                         w);
+        one.push_back(Ms(a, Clock::now()));
+    }
+    std::printf("one changed object written: p50 %.2f ms, p99 %.2f ms (goal <= 10)\n", Percentile(one, 0.5),
+                Percentile(one, 0.99));
+    {
+        struct TOneChange final : IRepoCatalogue {
+            TGenCatalogue& base;
+            explicit TOneChange(TGenCatalogue& b) : base(b) {}
+            TDbType DbType() const override { return base.DbType(); }
+            std::wstring ServerName() const override { return base.ServerName(); }
+            bool Init() override { return true; }
+            int InitCount() const override { return 1; }
+            std::vector<std::wstring> Databases() override { return base.Databases(); }
+            std::vector<std::wstring> Schemas(const std::wstring& d) override { return base.Schemas(d); }
+            size_t ObjectCount(const std::wstring& d, const std::wstring& s) override { return base.ObjectCount(d, s); }
+            std::vector<TRepoObjectRow> Objects(const std::wstring& d, const std::wstring& s) override {
+                auto rows = base.Objects(d, s);
+                for (auto& o : rows) o.time = 46000;
+                if (s == L"s7") rows[3].time = 46001;
+                return rows;
+            }
+            std::wstring ObjectDDL(const std::wstring& d, const std::wstring& s, const TRepoObjectRow& o) override {
+                return base.ObjectDDL(d, s, o);
+            }
+        } oneChange(cat);
+        auto a = Clock::now();
+        const TRepoFillResult u = FillCodeRepository(db, oneChange, nullptr);
+        std::printf("refresh finding %d change among %d objects: %.0f ms (reads every key and time once)\n", u.updated,
+                    u.indexed, Ms(a, Clock::now()));
+    }
+
+    // Searches of one word held by about 1,300 objects, on a connection of its own as the
+    // threads have; the peer: LIKE over the same code in a plain table.
+    TSQLiteDatabase search(CodeRepositoryFile());
+    const std::string word = EncodeUtf8(cat.vocab[17]);
+    const int hits = int(search.GetTableValue("SELECT count(*) FROM QV_CODE_DUMP WHERE OBJCODE MATCH ?", {word}));
+    std::vector<double> top, ranked, like;
+    for (int i = 0; i < 51; ++i) {
+        auto a = Clock::now();
+        auto t = search.GetTable("SELECT DOCID, OBJNAME, OBJTIME FROM QV_CODE_DUMP WHERE OBJCODE MATCH ? LIMIT 100", {word});
+        TFoundList l;
+        for (; !t->EOF_(); t->Next()) l.push_back(ReadFoundObj(*t));
+        top.push_back(Ms(a, Clock::now()));
+        a = Clock::now();
+        auto rt = search.GetTable(kContextSearchSql, {word});
+        TFoundList all;
+        for (; !rt->EOF_(); rt->Next()) all.push_back(ReadFoundObj(*rt));
+        ranked.push_back(Ms(a, Clock::now()));
+    }
+    {
+        TSQLiteDatabase peer((dir / "peer.db").string());
+        peer.ExecSQL("CREATE TABLE plain AS SELECT OBJNAME, OBJCODE FROM QV_CODE_DUMP");
+        for (int i = 0; i < 5; ++i) {
+            auto a = Clock::now();
+            peer.GetTable("SELECT OBJNAME FROM plain WHERE OBJCODE LIKE ? LIMIT 100", {"% " + word + ",%"});
+            like.push_back(Ms(a, Clock::now()));
+        }
+    }
+    std::printf("word held by %d objects: top 100 p50 %.2f ms p99 %.2f ms (goal <= 5); fully ranked p50 %.2f ms p99 "
+                "%.2f ms (goal <= 20); LIKE scan top 100 p50 %.2f ms; ratio top/LIKE %.3f\n",
+                hits, Percentile(top, 0.5), Percentile(top, 0.99), Percentile(ranked, 0.5), Percentile(ranked, 0.99),
+                Percentile(like, 0.5), Percentile(top, 0.5) / Percentile(like, 0.5));
+    std::printf("load average: %s\n", LoadAverage().c_str());
+    CloseCodeRepository();
+    return 0;
+}
