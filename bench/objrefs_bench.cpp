@@ -4,7 +4,7 @@
 // its result tree and the diagram's layout, warm, p50/p99 over runs; beside it the same model
 // work over the fetched rows alone (the ratio is the share the server's query takes). Goal:
 // <= 2 s. Sessions: a session-monitor refresh with as many extra sessions as the server's
-// max_connections leaves room for (200 asked; the test server allows 100), p50/p99 against
+// max_connections leaves room for, at most 200 (the test server allows 300), p50/p99 against
 // the bare query through the same connection. Goal: <= 200 ms. Needs the servers' env.sh.
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
