@@ -110,7 +110,8 @@ void TTaskObjPass::ScanObjectEntry(size_t entry) {
     for (size_t i = entry + 1; i < s_.entries.size(); ++i)
         if (IsUnderPath(s_.entries[i].text, connQ)) s_.entries[i].handled = true;
     Notify(L"Scanning connection " + connQ);
-    std::unique_ptr<ITaskCatalogue> cat = conns_ ? conns_(parts[0]) : nullptr;
+    if (!conns_) throw ETaskStore("No saved connections can be reached in this process.");
+    std::unique_ptr<ITaskCatalogue> cat = conns_(parts[0]);
     if (!cat) return; // not a saved connection (any more): its objects go as vanished
     cat->Init();
     const std::vector<TTaskCatName> dbs = cat->Databases();

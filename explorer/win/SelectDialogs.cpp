@@ -226,6 +226,55 @@ std::wstring RunSelectObjects(TAssistManager* am, TObjSet objTypes, const std::w
 
 } // namespace
 
+// ---- TfmSelMultiConnObjs
+
+namespace {
+TBaseForm* gSelMultiConn = nullptr;
+} // namespace
+
+QV_IMPLEMENT_CLASS(TfmSelMultiConnObjs);
+void TfmSelMultiConnObjs::DefineProps(TClassBuilder<TfmSelMultiConnObjs>&) {}
+
+TfmSelMultiConnObjs::TfmSelMultiConnObjs(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmSelMultiConnObjs");
+    SetPosition(poScreenCenter);
+    HandleNeeded();
+    SetClientWidth(420);
+    SetClientHeight(460);
+    Tree = NewControl<TfrmDBTreeMC>(this, this, L"fmTree", 8, 8, 404, 407); // its tree is "Tree"
+    Tree->SetAnchors({akLeft, akTop, akRight, akBottom});
+    Tree->tree->SetCheckBoxes(true);
+    btnOK = NewControl<TButton>(this, this, L"btnOK", 256, 426, 75, 25, L"OK");
+    btnOK->SetDefault(true);
+    btnOK->FModalResult = mrOk;
+    btnOK->SetAnchors({akRight, akBottom});
+    btnClose = NewControl<TButton>(this, this, L"btnClose", 337, 426, 75, 25, L"Cancel");
+    btnClose->FCancel = true;
+    btnClose->FModalResult = mrCancel;
+    btnClose->SetAnchors({akRight, akBottom});
+    OnClose = [this](TObject*, TCloseAction& a) {
+        CloseForm(a);
+        a = caHide; // the caller reads the checks, then frees the form
+    };
+}
+
+TfmSelMultiConnObjs* OpenSelMultiConnObjsDialog() { return static_cast<TfmSelMultiConnObjs*>(gSelMultiConn); }
+
+bool SelectMultiConnObjects(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx, TObjSet types,
+                            const std::function<void(TDbTreeModel&)>& onOk) {
+    if (gSelMultiConn) return false;
+    auto* f = new TfmSelMultiConnObjs(nullptr);
+    f->InitForm(&gSelMultiConn, L"Select Database Objects", bfSaveState);
+    f->Tree->SetObjTypes(types);
+    f->Tree->SelectContextObjs(std::move(conns), ctxConn, ctx);
+    if (PVirtualNode sel = f->Tree->tree->GetFirstSelected()) f->Tree->tree->ScrollIntoView(sel);
+    f->SetActiveControl(f->Tree->tree);
+    const bool ok = f->ShowModal() == mrOk;
+    if (ok && onOk) onOk(f->Tree->tree->DbModel());
+    delete f;
+    return ok;
+}
+
 std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial) {
     return RunSelectObjects(am, objTypes, initial, false);
 }
