@@ -11,6 +11,7 @@
 #include "aids/tasklist/TaskObjScan.h"
 #include "assist/cache/tests/FactoryManager.h"
 #include "db/tests/DbTestEnv.h"
+#include "explorer/tests/TreeServers.h"
 
 namespace qv {
 
@@ -50,7 +51,7 @@ class TaskObjServers : public TTaskDirFixture, public ::testing::WithParamInterf
 TEST_P(TaskObjServers, FindsTasksInRoutinesKeepsTheirFirstSeenTimeAndDropsWhatWent) {
     const TObjServerCase& c = GetParam();
     TFactoryManager m;
-    std::filesystem::path file;
+    TTreeServer lite;
     TDbConnInfo conn;
     if (c.dbType == dbPostgre) {
         conn = PgConnInfo();
@@ -58,8 +59,7 @@ TEST_P(TaskObjServers, FindsTasksInRoutinesKeepsTheirFirstSeenTimeAndDropsWhatWe
         conn = MyConnInfo();
         m.pref.ddlUtility = L"*"; // the built-in extraction: SHOW CREATE
     } else {
-        file = root_ / "lite.db";
-        conn = SqliteFileConnInfo(EncodeUtf8(TaskFsText(file)));
+        conn = lite.ConnInfo(2, "qv_tasklist_obj"); // a fresh folder the driver reads under Wine too
     }
     ASSERT_TRUE(m.Connect(c.dbType, conn));
     ASSERT_TRUE(Executed(*m.am, c.fixture));
