@@ -230,6 +230,7 @@ std::wstring RunSelectObjects(TAssistManager* am, TObjSet objTypes, const std::w
 
 namespace {
 TBaseForm* gSelMultiConn = nullptr;
+constexpr UINT kScrollToSelection = WM_APP + 0x41; // posted to the form itself
 } // namespace
 
 QV_IMPLEMENT_CLASS(TfmSelMultiConnObjs);
@@ -258,6 +259,15 @@ TfmSelMultiConnObjs::TfmSelMultiConnObjs(TComponent* owner) : TBaseForm(owner) {
     };
 }
 
+void TfmSelMultiConnObjs::WndProc(TMessage& m) {
+    if (m.Msg == kScrollToSelection) {
+        if (PVirtualNode sel = Tree->tree->DbModel().Tree().GetFirstSelected()) Tree->tree->ScrollIntoView(sel);
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
+}
+
 TfmSelMultiConnObjs* OpenSelMultiConnObjsDialog() { return static_cast<TfmSelMultiConnObjs*>(gSelMultiConn); }
 
 bool SelectMultiConnObjects(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx, TObjSet types,
@@ -267,7 +277,8 @@ bool SelectMultiConnObjects(std::vector<TDbTreeConn> conns, int64_t ctxConn, con
     f->InitForm(&gSelMultiConn, L"Select Database Objects", bfSaveState);
     f->Tree->SetObjTypes(types);
     f->Tree->SelectContextObjs(std::move(conns), ctxConn, ctx);
-    if (PVirtualNode sel = f->Tree->tree->GetFirstSelected()) f->Tree->tree->ScrollIntoView(sel);
+    // The context's node is scrolled to once the shown form has laid its tree out.
+    f->OnShow = [f](TObject*) { ::PostMessageW(f->Handle(), kScrollToSelection, 0, 0); };
     f->SetActiveControl(f->Tree->tree);
     const bool ok = f->ShowModal() == mrOk;
     if (ok && onOk) onOk(f->Tree->tree->DbModel());

@@ -43,6 +43,7 @@ public:
     explicit TfmSelMultiConnObjs(TComponent* owner);
     TButton *btnOK, *btnClose;
     TfrmDBTreeMC* Tree;
+    void WndProc(TMessage& m) override;
 };
 
 // The open pickers (tests drive them), else nullptr.
