@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "PgBenchSchema.h"
 #include "aids/tasklist/TaskObjScan.h"
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/CachePrefs.h"
@@ -62,13 +63,7 @@ double PsqlRead(const TDbConnInfo& c) {
 
 int main() {
     TDbConnInfo conn;
-    conn.dbType = dbPostgre;
-    conn.dcType = dcPgLib;
-    conn.srvName = DecodeUtf8(Env("QV_PG_HOST"));
-    conn.srvPort = std::atoi(Env("QV_PG_PORT").c_str());
-    conn.userName = DecodeUtf8(Env("QV_PG_USER"));
-    conn.userPswd = DecodeUtf8(Env("QV_PG_PSWD"));
-    conn.dbName = DecodeUtf8(Env("QV_PG_DB"));
+    if (!PgBenchConn(conn)) return 2;
     std::vector<std::unique_ptr<TQueryPref>> queries;
     std::vector<TQueryPref*> view;
     std::wstring err;

@@ -75,10 +75,12 @@ TEST_F(TaskListOptForm, AddNewSchemaTurnsTheChecksIntoScanEntries) {
                          L"CREATE FUNCTION zq_tlopt.f() RETURNS int LANGUAGE sql AS 'select 1'",
                          L"CREATE VIEW zq_tlopt.v AS SELECT 1 AS a"}));
     ASSERT_TRUE(lite.Open(dbSqlite, lite.ConnInfo(2, "qv_tlopt"), {L"CREATE VIEW v_lite AS SELECT 1 AS a"}));
-    const std::wstring pgDb = pg.am->dbm->dbConn.dbName;
+    TTreeServer my;
+    ASSERT_TRUE(my.Open(dbMySql, my.ConnInfo(1, "qv_tlopt"), {}));
+    const std::wstring pgDb = pg.am->dbm->dbConn.dbName, myDb = my.am->dbm->dbConn.dbName;
     SetTaskListObjectChoice([&] {
         TTaskObjChoice c;
-        c.conns = {{L"pg", pg.am.get(), 0}, {L"lite", lite.am.get(), 1}};
+        c.conns = {{L"pg", pg.am.get(), 0}, {L"lite", lite.am.get(), 1}, {L"my", my.am.get(), 2}};
         c.ctxConn = 0;
         c.ctx = TDbTreeContext{pgDb, L"zq_tlopt", L"", otNone};
         return c;
@@ -100,6 +102,13 @@ TEST_F(TaskListOptForm, AddNewSchemaTurnsTheChecksIntoScanEntries) {
         ASSERT_NE(liteConn, nullptr);
         m.Tree().SetCheckState(liteConn, csCheckedNormal);
         m.Tree().Expand(liteConn);
+        // a server without databases: its schema's entry gets "Database" as the middle part
+        PVirtualNode myConn = m.Tree().Child(nullptr, 2);
+        ASSERT_NE(myConn, nullptr);
+        m.Tree().Expand(myConn);
+        PVirtualNode mySch = m.FindChild(myConn, myDb, true);
+        ASSERT_NE(mySch, nullptr);
+        m.Tree().SetCheckState(mySch, csCheckedNormal);
         // a second press of the button while this one is open does nothing
         OpenTaskListOptions()->sbNewSch->Click();
         nested = OpenSelMultiConnObjsDialog() != &d;
@@ -121,10 +130,12 @@ TEST_F(TaskListOptForm, AddNewSchemaTurnsTheChecksIntoScanEntries) {
     EXPECT_TRUE(ShowTaskListOptions(dir, nullptr));
     SetTaskListObjectChoice({});
     EXPECT_FALSE(nested);
-    ASSERT_GE(entries.size(), 2u) << ::testing::PrintToString(entries);
+    ASSERT_GE(entries.size(), 3u) << ::testing::PrintToString(entries);
     EXPECT_EQ(entries[0], L"\"pg\".\"" + pgDb + L"\".\"zq_tlopt\"");
     // the SQLite file lists its database and schema; every entry of it is a whole database
-    for (size_t i = 1; i < entries.size(); ++i) EXPECT_EQ(entries[i].rfind(L"\"lite\".\"", 0), 0u) << EncodeUtf8(entries[i]);
+    for (size_t i = 1; i + 1 < entries.size(); ++i)
+        EXPECT_EQ(entries[i].rfind(L"\"lite\".\"", 0), 0u) << EncodeUtf8(entries[i]);
+    EXPECT_EQ(entries.back(), L"\"my\".\"Database\".\"" + myDb + L"\"");
     EXPECT_EQ(flag, 2u);
     TTaskListOptions back;
     back.Load(dir);
@@ -132,6 +143,7 @@ TEST_F(TaskListOptForm, AddNewSchemaTurnsTheChecksIntoScanEntries) {
     (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_tlopt CASCADE");
     pg.Close();
     lite.Close();
+    my.Close();
 }
 
 } // namespace qv
