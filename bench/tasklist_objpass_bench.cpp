@@ -17,9 +17,6 @@
 
 #include "PgBenchSchema.h"
 #include "aids/tasklist/TaskObjScan.h"
-#include "assist/cache/AssistUnit.h"
-#include "assist/cache/CachePrefs.h"
-#include "assist/cache/FactoryQueries.h"
 #include "db/DbUnit.h"
 #include "foundation/TextCodec.h"
 
@@ -64,22 +61,9 @@ double PsqlRead(const TDbConnInfo& c) {
 int main() {
     TDbConnInfo conn;
     if (!PgBenchConn(conn)) return 2;
-    std::vector<std::unique_ptr<TQueryPref>> queries;
-    std::vector<TQueryPref*> view;
-    std::wstring err;
-    if (!LoadFactoryQueries(QV_QUERY_DIR, queries, err)) {
-        std::fprintf(stderr, "%s\n", EncodeUtf8(err).c_str());
-        return 2;
-    }
-    TAssistPref pref(nullptr);
-    pref.dbType = dbPostgre;
-    BindFactoryQueries(pref, queries, view);
-    TAssistManager am(&pref);
-    am.queryList = &view;
-    if (!am.DbConnect(conn)) {
-        std::fprintf(stderr, "connect: %s\n", EncodeUtf8(am.dbm->lastError).c_str());
-        return 2;
-    }
+    TPgBenchManager bm;
+    if (!bm.Connect(QV_QUERY_DIR, conn)) return 2;
+    TAssistManager& am = *bm.am;
     // One statement makes the 1,000 routines.
     if (!am.dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_tlbench CASCADE") || !am.dbm->ExecNonQuery(L"CREATE SCHEMA zq_tlbench") ||
         !am.dbm->ExecNonQuery(
