@@ -6,8 +6,13 @@
 #include <chrono>
 #include <cstdio>
 #include <cstdlib>
+#include <memory>
 #include <string>
+#include <vector>
 
+#include "assist/cache/AssistUnit.h"
+#include "assist/cache/CachePrefs.h"
+#include "assist/cache/FactoryQueries.h"
 #include "db/DbHelpers.h"
 #include "foundation/MySysUtils.h"
 
@@ -30,6 +35,29 @@ inline bool PgBenchConn(TDbConnInfo& conn) {
     if (conn.srvName.empty()) std::fprintf(stderr, "source build/servers/env.sh first\n");
     return !conn.srvName.empty();
 }
+
+// A PostgreSQL completion manager over the factory queries of queryDir, connected to conn.
+struct TPgBenchManager {
+    std::vector<std::unique_ptr<TQueryPref>> queries;
+    std::vector<TQueryPref*> view;
+    TAssistPref pref{nullptr};
+    std::unique_ptr<TAssistManager> am;
+    // False (and said on stderr) when the queries cannot be read or the server refuses.
+    bool Connect(const char* queryDir, const TDbConnInfo& conn) {
+        std::wstring err;
+        if (!LoadFactoryQueries(queryDir, queries, err)) {
+            std::fprintf(stderr, "%s\n", EncodeUtf8(err).c_str());
+            return false;
+        }
+        pref.dbType = dbPostgre;
+        BindFactoryQueries(pref, queries, view);
+        am = std::make_unique<TAssistManager>(&pref);
+        am->queryList = &view;
+        if (am->DbConnect(conn)) return true;
+        std::fprintf(stderr, "connect: %s\n", EncodeUtf8(am->dbm ? am->dbm->lastError : L"").c_str());
+        return false;
+    }
+};
 
 // True when the schema holds the objects (made now when it does not).
 inline bool EnsureBenchSchema(TDBManager& db, int tables, int functions) {

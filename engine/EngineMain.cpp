@@ -18,6 +18,7 @@
 #include "attach/win/TargetAssist.h"
 #include "attach/win/TargetHover.h"
 #include "attach/win/TargetMsgPane.h"
+#include "attach/win/TargetTaskList.h"
 #include "db/win/AdoNetDBM.h"
 #include "db/win/DbIntercept.h"
 #include "exec/export/ExportOutput.h"
@@ -87,7 +88,10 @@ extern "C" __declspec(dllexport) HRESULT WINAPI SetASE(IUnknown* intf) {
 // task list's scanner commands define them).
 extern "C" __declspec(dllexport) void WINAPI UpdateTaskList(intptr_t command, intptr_t argument) {
     GuardBoundary([&] { return L"UpdateTaskList(" + std::to_wstring(command) + L"," + std::to_wstring(argument) + L")"; },
-                  [&] { qv::TaskListCommand(command, argument); });
+                  [&] {
+                      qv::InstallTaskScannerConnections();
+                      qv::TaskListCommand(command, argument);
+                  });
 }
 // Formats a script file in place with the formatting style named profile: 0 formatted, 1 no
 // such style, 2 not read, 3 not written; 10 when the engine failed on the way.

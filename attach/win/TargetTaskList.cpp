@@ -2,11 +2,16 @@
 #include "attach/win/TargetTaskList.h"
 
 #include "aids/tasklist/TaskListModel.h"
+#include "aids/tasklist/TaskObjScan.h"
+#include "aids/tasklist/win/TaskListScanner.h"
+#include "aids/tasklist/win/TaskListOptForm.h"
 #include "aids/tasklist/win/TaskListPan.h"
 #include "assist/cache/AssistUnit.h"
 #include "attach/win/MultiConnManager.h"
 #include "attach/win/TargetManager.h"
+#include "foundation/TextCodec.h"
 #include "foundation/TextRules.h"
+#include "foundation/prefs/ConnectPref.h"
 #include "foundation/prefs/TargetPref.h"
 
 namespace qv {
@@ -29,8 +34,27 @@ std::wstring ReadDdl(TAssistManager* am, const std::wstring& path, bool& prepare
     return am->GetObjectDDL(ad, &err, false, false, 0);
 }
 
+// The saved connections for "Add new schema", the editor's database and schema checked on the
+// saved connection that matches its context.
+TTaskObjChoice ObjectChoiceOf(HWND wnd) {
+    TTaskObjChoice c;
+    TMultiConnManager* mc = MultiConnManager();
+    if (!mc) return c;
+    for (int i = 0; i < mc->GetCount(); ++i)
+        if (TConnectPref* p = mc->GetPref(i)) c.conns.push_back({p->Caption(), mc->GetConn(i), i});
+    TTargetManager* tm = TTargetManager::Get(wnd);
+    TAssistManager* am = tm ? tm->AssistMng() : nullptr;
+    TAssistData ad;
+    if (!am || !am->pref || !am->dbm || !am->dbm->connected || !am->InitAssistData(ad) || !ad.ctxSrv) return c;
+    const std::wstring db = ad.GetCtxDB();
+    c.ctxConn = mc->FindConnectionByCtx(am->pref->dbType, ad.ctxSrv->name(), db);
+    if (c.ctxConn >= 0) c.ctx = TDbTreeContext{db, ad.GetCtxSchema(), L"", otNone};
+    return c;
+}
+
 TTaskListHost HostOf(TTargetManager& t) {
     HWND wnd = t.wnd;
+    SetTaskListObjectChoice([wnd] { return ObjectChoiceOf(wnd); });
     TTaskListHost h;
     h.openFile = [wnd](const std::wstring& path) {
         TTargetManager* tm = TTargetManager::Get(wnd);
@@ -79,6 +103,20 @@ std::wstring TargetOpenTaskObject(TTargetManager& t, const TtlObject& o) {
     if (ddl.empty()) return L"DDL for object " + o.path + L" is not available.";
     t.OpenNewFile(ddl, TaskObjectFileName(o.path), db, L"");
     return {};
+}
+
+void InstallTaskScannerConnections() {
+    static bool installed = false;
+    if (installed) return;
+    installed = true;
+    TMultiConnManager* mc = MultiConnManager();
+    SetTaskScannerConnections([mc](const std::wstring& name) -> std::unique_ptr<ITaskCatalogue> {
+        const int idx = mc->FindConnection(name);
+        if (idx < 0) return nullptr;
+        TAssistManager* am = mc->GetConn(idx); // prepared (and connected) on the owner thread
+        if (!am) throw std::runtime_error("The connection \"" + EncodeUtf8(name) + "\" cannot be prepared.");
+        return AssistTaskCatalogue(*am);
+    });
 }
 
 bool TargetShowTaskList(TTargetManager& t) { return ShowTaskListPan(t.wnd, HostOf(t)) != nullptr; }

@@ -18,5 +18,9 @@ bool TargetTaskListCommand(TTargetManager& t, unsigned id);
 bool TargetTaskListShowing(const TTargetManager& t);
 // The code of a stored object opened as a new document of t; the error text, empty when opened.
 std::wstring TargetOpenTaskObject(TTargetManager& t, const TtlObject& o);
+// Gives the scanner of this process the saved connections of the multi-connection manager,
+// made now on the calling thread (the scanner program's window thread), which then prepares
+// the connections the scanner thread asks for. Once per process.
+void InstallTaskScannerConnections();
 
 } // namespace qv

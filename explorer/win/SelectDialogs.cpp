@@ -226,6 +226,66 @@ std::wstring RunSelectObjects(TAssistManager* am, TObjSet objTypes, const std::w
 
 } // namespace
 
+// ---- TfmSelMultiConnObjs
+
+namespace {
+TBaseForm* gSelMultiConn = nullptr;
+constexpr UINT kScrollToSelection = WM_APP + 0x41; // posted to the form itself
+} // namespace
+
+QV_IMPLEMENT_CLASS(TfmSelMultiConnObjs);
+void TfmSelMultiConnObjs::DefineProps(TClassBuilder<TfmSelMultiConnObjs>&) {}
+
+TfmSelMultiConnObjs::TfmSelMultiConnObjs(TComponent* owner) : TBaseForm(owner) {
+    SetName(L"fmSelMultiConnObjs");
+    SetPosition(poScreenCenter);
+    HandleNeeded();
+    SetClientWidth(420);
+    SetClientHeight(460);
+    Tree = NewControl<TfrmDBTreeMC>(this, this, L"fmTree", 8, 8, 404, 407); // its tree is "Tree"
+    Tree->SetAnchors({akLeft, akTop, akRight, akBottom});
+    Tree->tree->SetCheckBoxes(true);
+    btnOK = NewControl<TButton>(this, this, L"btnOK", 256, 426, 75, 25, L"OK");
+    btnOK->SetDefault(true);
+    btnOK->FModalResult = mrOk;
+    btnOK->SetAnchors({akRight, akBottom});
+    btnClose = NewControl<TButton>(this, this, L"btnClose", 337, 426, 75, 25, L"Cancel");
+    btnClose->FCancel = true;
+    btnClose->FModalResult = mrCancel;
+    btnClose->SetAnchors({akRight, akBottom});
+    OnClose = [this](TObject*, TCloseAction& a) {
+        CloseForm(a);
+        a = caHide; // the caller reads the checks, then frees the form
+    };
+}
+
+void TfmSelMultiConnObjs::WndProc(TMessage& m) {
+    if (m.Msg == kScrollToSelection) {
+        if (PVirtualNode sel = Tree->tree->DbModel().Tree().GetFirstSelected()) Tree->tree->ScrollIntoView(sel);
+        m.Result = 0;
+        return;
+    }
+    TBaseForm::WndProc(m);
+}
+
+TfmSelMultiConnObjs* OpenSelMultiConnObjsDialog() { return static_cast<TfmSelMultiConnObjs*>(gSelMultiConn); }
+
+bool SelectMultiConnObjects(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx, TObjSet types,
+                            const std::function<void(TDbTreeModel&)>& onOk) {
+    if (gSelMultiConn) return false;
+    auto* f = new TfmSelMultiConnObjs(nullptr);
+    f->InitForm(&gSelMultiConn, L"Select Database Objects", bfSaveState);
+    f->Tree->SetObjTypes(types);
+    f->Tree->SelectContextObjs(std::move(conns), ctxConn, ctx);
+    // The context's node is scrolled to once the shown form has laid its tree out.
+    f->OnShow = [f](TObject*) { ::PostMessageW(f->Handle(), kScrollToSelection, 0, 0); };
+    f->SetActiveControl(f->Tree->tree);
+    const bool ok = f->ShowModal() == mrOk;
+    if (ok && onOk) onOk(f->Tree->tree->DbModel());
+    delete f;
+    return ok;
+}
+
 std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial) {
     return RunSelectObjects(am, objTypes, initial, false);
 }

@@ -4,6 +4,7 @@
 #include "explorer/win/DbTreeFrame.h"
 #include "ui/win/BaseForm.h"
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -35,7 +36,18 @@ public:
     void UpdateOk();
 };
 
+// "Select Database Objects": the multi-connection object tree with check boxes.
+class TfmSelMultiConnObjs : public TBaseForm {
+    QV_CLASS(TfmSelMultiConnObjs, TBaseForm)
+public:
+    explicit TfmSelMultiConnObjs(TComponent* owner);
+    TButton *btnOK, *btnClose;
+    TfrmDBTreeMC* Tree;
+    void WndProc(TMessage& m) override;
+};
+
 // The open pickers (tests drive them), else nullptr.
+TfmSelMultiConnObjs* OpenSelMultiConnObjsDialog();
 TfmSelColPar* OpenSelColParDialog();
 TfmSelectObjects* OpenSelectObjectsDialog();
 
@@ -45,6 +57,11 @@ bool SelectColumnOrParam(TAssistManager* am, TAssistData& data);
 // The chosen object's "schema.object" with its sub-items loaded; empty on cancel, when nothing
 // is chosen, or at once while the picker is already open.
 std::wstring SelectDbObject(TAssistManager* am, TObjSet objTypes, const std::wstring& initial);
+// Shows "Select Database Objects" over the connections with the kinds limited to types and the
+// context's objects checked on the connection of value ctxConn (none without ctx); after OK
+// hands the tree to onOk before the form goes. False on cancel, and at once while one is open.
+bool SelectMultiConnObjects(std::vector<TDbTreeConn> conns, int64_t ctxConn, const TDbTreeContext* ctx, TObjSet types,
+                            const std::function<void(TDbTreeModel&)>& onOk);
 // The chosen schema; empty on cancel or when none is chosen.
 std::wstring SelectDbSchema(TAssistManager* am, const std::wstring& schema);
 

@@ -44,6 +44,16 @@ protected:
         std::filesystem::create_directories(p);
         return TaskFsText(p);
     }
+    // Replaces the settings; what the store found stays.
+    void Settings(const std::string& xml) {
+        TTaskStore s(TTaskStore::tmWrite, dir);
+        s.Root().remove_child("settings");
+        pugi::xml_node st = s.Root().prepend_child("settings");
+        pugi::xml_document frag;
+        ASSERT_TRUE(frag.load_string(xml.c_str()));
+        for (pugi::xml_node c : frag.children()) st.append_copy(c);
+        s.Save();
+    }
     bool StoreExists() const { return std::filesystem::exists(root_ / "store" / "Quorvane.tl"); }
     std::filesystem::path root_;
     std::wstring dir;

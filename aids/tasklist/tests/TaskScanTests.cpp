@@ -18,16 +18,6 @@ std::vector<std::wstring> StorePaths(const std::wstring& dir) {
 
 class TaskScan : public TTaskDirFixture {
 protected:
-    // Replaces the settings; what the store found stays.
-    void Settings(const std::string& xml) {
-        TTaskStore s(TTaskStore::tmWrite, dir);
-        s.Root().remove_child("settings");
-        pugi::xml_node st = s.Root().prepend_child("settings");
-        pugi::xml_document frag;
-        ASSERT_TRUE(frag.load_string(xml.c_str()));
-        for (pugi::xml_node c : frag.children()) st.append_copy(c);
-        s.Save();
-    }
     // One pass as the scanner thread runs it, with a fresh read of the settings.
     bool Pass(TFileIndex& idx, int* parsed = nullptr, std::vector<std::wstring>* notes = nullptr) {
         TScanSettings s;

@@ -7,15 +7,69 @@
 #include "aids/tasklist/win/TaskListPan.h"
 #include "foundation/Errors.h"
 #include "foundation/LogUnit.h"
+#include "assist/cache/AssistCache.h"
+#include "explorer/win/SelectDialogs.h"
+#include "foundation/TextRules.h"
 #include "ui/vcl/win/ComCtrls.h"
 #include "ui/vcl/win/Dialogs.h"
-#include "ui/win/PromptDlg.h"
 
 namespace qv {
 
 namespace {
 TBaseForm* gOptions = nullptr;
+std::function<TTaskObjChoice()> gChoice;
+
+bool IsDbObjectNode(const TDbTreeNode* d) { return d && (d->nodeType == dbeObject || d->nodeType == dbeTblObject) && d->obj; }
+
+// The entry of a checked node: the names from the connection down.
+std::wstring EntryOf(TDbTreeModel& m, PVirtualNode node) {
+    std::wstring text;
+    bool dbPassed = false;
+    for (PVirtualNode n = node; n; n = n->Parent()) {
+        const TDbTreeNode* d = m.NodeData(n);
+        if (!d || !(IsDbObjectNode(d) || d->nodeType == dbeConnection)) continue; // folders
+        if (!text.empty()) text = L"." + text;
+        std::wstring name;
+        if (d->nodeType == dbeConnection) {
+            if (!text.empty() && !dbPassed) text = L".\"Database\"" + text;
+            const int c = m.NodeConnection(n);
+            name = c >= 0 && size_t(c) < m.Connections().size() ? m.Connections()[size_t(c)].caption : m.NodeName(n);
+        } else {
+            name = d->obj->name();
+            if (d->obj->OType() == otDatabase) {
+                dbPassed = true;
+                if (EqualIdentText(name, L"noDB")) name = L"Database";
+            }
+        }
+        text = L"\"" + name + L"\"" + text;
+    }
+    return text;
+}
+
+void WalkChecks(TDbTreeModel& m, PVirtualNode parent, std::vector<std::wstring>& out) {
+    TVirtualTree& t = m.Tree();
+    const unsigned n = t.ChildCount(parent);
+    for (unsigned i = 0; i < n; ++i) {
+        PVirtualNode node = t.Child(parent, i);
+        if (!node) continue;
+        const TCheckState st = t.CheckState(node);
+        if (st == csUncheckedNormal) continue;
+        const TDbTreeNode* d = m.NodeData(node);
+        if (st == csCheckedNormal && IsDbObjectNode(d))
+            out.push_back(EntryOf(m, node));
+        else
+            WalkChecks(m, node, out);
+    }
+}
 } // namespace
+
+void SetTaskListObjectChoice(std::function<TTaskObjChoice()> choice) { gChoice = std::move(choice); }
+
+std::vector<std::wstring> TaskScanEntriesOf(TDbTreeModel& tree) {
+    std::vector<std::wstring> out;
+    WalkChecks(tree, nullptr, out);
+    return out;
+}
 
 QV_IMPLEMENT_CLASS(TfmTaskListOpt);
 void TfmTaskListOpt::DefineProps(TClassBuilder<TfmTaskListOpt>&) {}
@@ -82,13 +136,18 @@ TfmTaskListOpt::TfmTaskListOpt(TComponent* owner) : TBaseForm(owner) {
     };
     sbDelFld->OnClick = [this](TObject*) { DelItems(lvFolders, 1); };
     sbNewSch->OnClick = [this](TObject*) {
-        std::wstring entry;
-        if (PromptValue(entry, L"Scan entry (\"connection\".\"database\".\"schema\"):", L"Select Database Objects", L"",
-                        nullptr, nullptr, nullptr) &&
-            !entry.empty()) {
-            AddEntry(entry);
-            changeFlag |= 2;
-        }
+        if (OpenSelMultiConnObjsDialog()) return; // one at a time
+        TTaskObjChoice c = gChoice ? gChoice() : TTaskObjChoice{};
+        const TDbTreeContext* ctx = c.ctx ? &*c.ctx : nullptr;
+        SelectMultiConnObjects(std::move(c.conns), c.ctxConn, ctx,
+                               ObjBit(otView) | ObjBit(otProc) | ObjBit(otFunc) | ObjBit(otTblFunc),
+                               [this](TDbTreeModel& m) {
+                                   for (const std::wstring& e : TaskScanEntriesOf(m)) {
+                                       AddEntry(e);
+                                       changeFlag |= 2;
+                                   }
+                                   EnableCtrls();
+                               });
     };
     sbDelSch->OnClick = [this](TObject*) { DelItems(lvSchemas, 2); };
     OnCloseQuery = [this](TObject*, bool& canClose) {

@@ -2,7 +2,12 @@
 // sub-folders and delay; the database scan entries, system objects and delay; the automatic
 // update. After OK a running scanner is told what changed.
 #pragma once
+#include <functional>
+#include <optional>
 #include <string>
+#include <vector>
+
+#include "explorer/DbTree.h"
 
 #include "aids/tasklist/TaskListOptions.h"
 #include "ui/win/BaseForm.h"
@@ -30,6 +35,23 @@ public:
     void AddFolder(const std::wstring& folder);
     void AddEntry(const std::wstring& entry);
 };
+
+// What "Add new schema" offers: the saved connections with their managers, and the caller's
+// context (the connection of that value, its database and schema), when there is one.
+struct TTaskObjChoice {
+    std::vector<TDbTreeConn> conns;
+    int64_t ctxConn = -1;
+    std::optional<TDbTreeContext> ctx;
+};
+// Set by the editor side of the process; none: "Add new schema" offers no connections.
+void SetTaskListObjectChoice(std::function<TTaskObjChoice()> choice);
+
+// The scan entries of a tree's checks, walked in display order: a checked database, schema or
+// object gives one entry (what is below it is not visited); a checked or partly checked
+// connection or folder, and a partly checked database or schema, is walked into. Each entry
+// names the connection, then the database ("Database" where the server has none), schema and
+// object, each in double quotes, joined with ".".
+std::vector<std::wstring> TaskScanEntriesOf(TDbTreeModel& tree);
 
 // The dialog open now (tests drive it), else nullptr.
 TfmTaskListOpt* OpenTaskListOptions();

@@ -11,6 +11,7 @@
 #include <memory>
 #include <mutex>
 
+#include "aids/tasklist/TaskObjScan.h"
 #include "aids/tasklist/TaskScan.h"
 #include "aids/tasklist/TaskStore.h"
 #include "aids/tasklist/win/TaskChannel.h"
@@ -31,6 +32,7 @@ struct TState {
     std::vector<HWND> clients;
     std::wstring dir; // empty: TaskDir()
     TScannerExit exitProc = [] { ::PostQuitMessage(0); };
+    TTaskConnections conns; // none: no database pass
 };
 TState& State() {
     static TState s;
@@ -39,6 +41,10 @@ TState& State() {
 std::wstring ScanDir() {
     std::lock_guard<std::mutex> g(State().lock);
     return State().dir.empty() ? TaskDir() : State().dir;
+}
+TTaskConnections ScanConnections() {
+    std::lock_guard<std::mutex> g(State().lock);
+    return State().conns;
 }
 bool ClientsEmpty() {
     std::lock_guard<std::mutex> g(State().lock);
@@ -75,10 +81,21 @@ public:
         ::SetEvent(FManualEvt);
     }
     // Stops the thread, waiting at most 30 s for it.
+    // The wait lets messages sent to this thread through: the database pass may be asking it
+    // to prepare a connection, and would otherwise hold the stop for the whole 30 s.
     void Terminate() {
         terminated_ = true;
         ::SetEvent(FTermEvent);
-        if (thread_) ::WaitForSingleObject(thread_, 30000);
+        if (!thread_) return;
+        const DWORD until = ::GetTickCount() + 30000;
+        for (;;) {
+            const DWORD now = ::GetTickCount();
+            const DWORD left = int32_t(until - now) > 0 ? until - now : 0;
+            const DWORD w = ::MsgWaitForMultipleObjects(1, &thread_, FALSE, left, QS_SENDMESSAGE);
+            if (w != WAIT_OBJECT_0 + 1) break;
+            MSG msg;
+            ::PeekMessageW(&msg, nullptr, 0, 0, PM_NOREMOVE | PM_QS_SENDMESSAGE);
+        }
     }
     bool Ended() const { return !thread_ || ::WaitForSingleObject(thread_, 0) == WAIT_OBJECT_0; }
 
@@ -90,6 +107,7 @@ private:
     bool Terminated() const { return terminated_; }
     void Execute();
     bool FilePass(TScanSettings& s);
+    bool ObjectPass(TScanSettings& s);
 
     std::wstring dir_;
     HANDLE FMutex = nullptr, FTermEvent = nullptr, FManualEvt = nullptr, thread_ = nullptr;
@@ -106,6 +124,22 @@ bool TTaskListScanner::FilePass(TScanSettings& s) {
     const bool done = pass.Run();
     if (pass.IndexModified()) FFileIdxModified = true;
     TraceTitled(L"Scan Thread", L"End scan files");
+    return done;
+}
+
+bool TTaskListScanner::ObjectPass(TScanSettings& s) {
+    ++FScanCounter;
+    TraceTitled(L"Scan Thread", L"Begin objects scan");
+    TTaskObjPass pass(s, FObjIdx, dir_, ScanConnections(), FScanCounter, NotifyScanClients, [this] { return Terminated(); },
+                      TaskNowStamp());
+    const bool done = pass.Run();
+    if (pass.IndexModified()) FObjIdxModified = true;
+    // A failure is told to the panes and the log; the pass then removed nothing.
+    for (const std::wstring& e : pass.Errors()) {
+        TraceTitled(L"Scan Thread", L"Objects scan: " + e);
+        NotifyScanClients(L"Error: " + e);
+    }
+    TraceTitled(L"Scan Thread", done ? L"End objects scan" : L"Objects scan aborted");
     return done;
 }
 
@@ -138,10 +172,8 @@ void TTaskListScanner::Execute() {
                                                                        FILE_NOTIFY_CHANGE_ATTRIBUTES | FILE_NOTIFY_CHANGE_LAST_WRITE);
                         if (n != INVALID_HANDLE_VALUE) wait.push_back(n);
                     }
-                // The database side of a pass walks the scan entries' connections; without a
-                // connection manager in this process there is none to walk.
                 if (!s.entries.empty() && !Terminated() && ::GetTickCount() - lastObjScan >= DWORD(s.objDelay) * 1000u) {
-                    ++FScanCounter;
+                    ObjectPass(s);
                     FManualScans &= ~2u;
                     lastObjScan = ::GetTickCount();
                 }
@@ -234,6 +266,11 @@ bool AutoUpdateOn() {
 void SetScannerExit(TScannerExit exitProc) {
     std::lock_guard<std::mutex> g(State().lock);
     State().exitProc = exitProc ? exitProc : [] { ::PostQuitMessage(0); };
+}
+
+void SetTaskScannerConnections(TTaskConnections conns) {
+    std::lock_guard<std::mutex> g(State().lock);
+    State().conns = std::move(conns);
 }
 
 void SetTaskScannerDir(const std::wstring& dir) {

@@ -6,6 +6,8 @@
 #include <windows.h>
 
 #include <cstdint>
+#include <functional>
+#include <memory>
 #include <string>
 #include <vector>
 
@@ -27,6 +29,11 @@ std::vector<HWND> TaskListClients();
 bool TaskScannerRunning();
 // The folder of the store and indexes for this process's scanner (tests point it elsewhere).
 void SetTaskScannerDir(const std::wstring& dir);
+
+class ITaskCatalogue;
+// Where the database pass finds a scan entry's connection by its name (called on the scanner
+// thread; nullptr: no such connection). None set: entries are skipped as unknown connections.
+void SetTaskScannerConnections(std::function<std::unique_ptr<ITaskCatalogue>(const std::wstring&)> conns);
 
 // Sends text to every registered pane and waits for each (at most 5 s a hung one).
 void NotifyScanClients(const std::wstring& text);

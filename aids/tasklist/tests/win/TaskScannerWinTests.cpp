@@ -9,9 +9,11 @@
 #include <fstream>
 
 #include "../TaskFixture.h"
+#include "aids/tasklist/TaskObjScan.h"
 #include "aids/tasklist/win/TaskChannel.h"
 #include "aids/tasklist/win/TaskListPan.h"
 #include "aids/tasklist/win/TaskListScanner.h"
+#include "explorer/tests/TreeServers.h"
 #include "foundation/SysSeams.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "foundation/win/Win32Seams.h"
@@ -293,6 +295,85 @@ TEST_F(TaskListRound, TheGoToWaitsForAnAttachedEditorAndNeverGoesElsewhere) {
     EXPECT_TRUE(PumpUntil([&] { return pan->GotoTarget() == edit; }, 5000));
     ASSERT_EQ(Gotos().size(), 1u);
     EXPECT_EQ(Gotos()[0], std::make_pair(WPARAM(4), LPARAM(2)));
+}
+
+// The scanner thread's database pass over PostgreSQL in this process fills the store the real
+// scanner program then serves; the pane shows the objects with their tasks and opens one
+// through its connection.
+TEST_F(TaskListRound, ThePaneShowsTheTasksFoundInDatabaseObjects) {
+    ASSERT_FALSE(::FindWindowW(kScannerClass, kScannerTitle)) << "a scanner of another run is still there";
+    TTreeServer pg;
+    ASSERT_TRUE(pg.Open(dbPostgre, pg.ConnInfo(0, "qv_tlpane"),
+                        {L"DROP SCHEMA IF EXISTS zq_tlpane CASCADE", L"CREATE SCHEMA zq_tlpane",
+                         L"CREATE FUNCTION zq_tlpane.order_total(a int) RETURNS int LANGUAGE plpgsql AS $$\nBEGIN\n"
+                         L"  -- TODO: round to cents\n  RETURN a * 2;\nEND $$",
+                         L"CREATE PROCEDURE zq_tlpane.close_day() LANGUAGE plpgsql AS $$\nBEGIN\n"
+                         L"  /* BUG: runs twice at midnight */\n  -- [BOOKMARK:4] the end of the day\n  NULL;\nEND $$",
+                         L"CREATE FUNCTION zq_tlpane.plain() RETURNS int LANGUAGE sql AS 'select 1'"}));
+    const std::wstring db = pg.am->dbm->dbConn.dbName;
+    {
+        TTaskStore s(TTaskStore::tmWrite, dir);
+        pugi::xml_node st = s.Section("settings");
+        st.append_attribute("autoupdate") = "0";
+        pugi::xml_node o = st.append_child("objects");
+        o.append_attribute("delay") = "0";
+        o.append_child("object").text() = XmlUtf8(L"\"pg\".\"" + db + L"\".\"zq_tlpane\"").c_str();
+        s.Save();
+    }
+    SetTaskScannerDir(dir);
+    SetTaskScannerConnections([&](const std::wstring& n) { return n == L"pg" ? AssistTaskCatalogue(*pg.am) : nullptr; });
+    SetScannerExit([] {});
+    HWND client = PlainWindow();
+    TaskListCommand(1, intptr_t(client));
+    TaskListCommand(0, 2); // objects now
+    auto objects = [&] {
+        TTaskStore s(TTaskStore::tmRead, dir);
+        return int(std::distance(s.Root().child("objects").begin(), s.Root().child("objects").end()));
+    };
+    const bool found = PumpUntil([&] { return objects() == 2; }, 20000);
+    TaskListCommand(2, intptr_t(client)); // stops the thread
+    ::DestroyWindow(client);
+    SetScannerExit(nullptr);
+    SetTaskScannerConnections(nullptr);
+    SetTaskScannerDir(L"");
+    ASSERT_TRUE(found);
+    EXPECT_TRUE(std::filesystem::exists(dir + kObjIndexFile)) << "the object index is kept for the next pass";
+
+    std::vector<std::wstring> opened;
+    TTaskListHost host;
+    host.scannerProgram = QV_SCAN_EXE;
+    host.storeDir = dir;
+    host.isAttachedEditor = [this](HWND w) { return w == edit; };
+    host.openObject = [&](const TtlObject& o) {
+        opened.push_back(o.server + L" " + o.path);
+        return std::wstring();
+    };
+    TTaskListPan* pan = ShowTaskListPan(edit, host);
+    ASSERT_NE(pan, nullptr);
+    ASSERT_TRUE(PumpUntil([&] { return pan->Objects().size() == 2; }, 20000));
+    const TtlObject* proc = nullptr;
+    for (const TtlObject& o : pan->Objects())
+        if (o.path.find(L"close_day") != std::wstring::npos) proc = &o;
+    ASSERT_NE(proc, nullptr);
+    EXPECT_EQ(proc->server, L"pg");
+    EXPECT_EQ(proc->oType, int(otProc));
+    ASSERT_EQ(proc->items.size(), 2u);
+    EXPECT_EQ(TaskItemText(proc->items[0], 0).rfind(L"BUG: runs twice at midnight", 0), 0u);
+
+    MovePointerTo({0, 0});
+    TVirtualTree& m = pan->Tree()->Model();
+    m.FullExpand();
+    PumpMessages(700);
+    EXPECT_TRUE(SaveWindowPng(L"tasklist-pane-objects.png", main));
+    const int procIdx = &pan->Objects()[0] == proc ? 0 : 1;
+    m.ClearSelection();
+    m.Select(m.Child(m.Child(nullptr, unsigned(procIdx)), 0));
+    pan->OpenSelected();
+    ASSERT_EQ(opened.size(), 1u);
+    EXPECT_NE(opened[0].find(L"pg "), std::wstring::npos);
+    EXPECT_NE(opened[0].find(L"\"zq_tlpane\".\"close_day\""), std::wstring::npos) << EncodeUtf8(opened[0]);
+    (void)pg.am->dbm->ExecNonQuery(L"DROP SCHEMA IF EXISTS zq_tlpane CASCADE");
+    pg.Close();
 }
 
 } // namespace qv
