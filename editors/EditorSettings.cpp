@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cwchar>
 
+#include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/TextCodec.h"
 
@@ -70,6 +71,95 @@ void TEditorSettings::SetList(const std::wstring& key, const std::vector<std::ws
         v += s;
     }
     Set(key, v);
+}
+
+namespace {
+
+constexpr const wchar_t* kOptionNames[soOptionCount] = {
+    L"soGroupUndo", L"soGroupRedo", L"soUndoAfterSave", L"soSmartCaret", L"soKeepCaretInText",
+    L"soFixedColumnMove", L"soBreakOnRightMargin", L"soHideCursorOnType", L"soFloatMarkers", L"soCopyAsRTF",
+    L"soScrollLastLine", L"soVariableHorzScrollBar", L"soDragText", L"soCallapseEmptyLines",
+    L"soKeepTrailingBlanks", L"soPersistentBlocks", L"soOverwriteBlocks", L"soDrawCurLineFocus",
+    L"soEnableBlockSel", L"soHideSelection", L"soGreedySelect", L"soKeepSelMode", L"soDoubleClickLine",
+    L"soAutoIndentMode", L"soBackUnindent", L"soHideDynamic", L"soDisableSelection", L"soAlwaysShowCaret",
+    L"soOptimalFill", L"soUnindentKeepAlign", L"soAutoSelect", L"soFixedLineHeight",
+};
+
+std::wstring FontText(const std::wstring& name, int size) { return name + L"," + std::to_wstring(size); }
+
+// "name,size": false (nothing changed) unless both parts are there and the size is 1..200.
+bool ParseFont(const std::wstring& text, std::wstring& name, int& size) {
+    const size_t comma = text.rfind(L',');
+    if (comma == std::wstring::npos || comma == 0) return false;
+    wchar_t* end = nullptr;
+    const long n = std::wcstol(text.c_str() + comma + 1, &end, 10);
+    if (!end || *end != 0 || n < 1 || n > 200) return false;
+    name = text.substr(0, comma);
+    size = static_cast<int>(n);
+    return true;
+}
+
+} // namespace
+
+void StoreMemoSettings(const TMemoSettings& s, TEditorSettings& to) {
+    std::wstring opts = L"[";
+    for (int o = 0; o < soOptionCount; ++o) {
+        if (!(s.options & Opt(TMemoOption(o)))) continue;
+        if (opts.size() > 1) opts += L',';
+        opts += kOptionNames[o];
+    }
+    to.Set(L"Options", opts + L"]");
+    to.SetInt(L"Color", static_cast<int>(s.color));
+    to.SetInt(L"TabMode", s.tabMode);
+    to.SetInt(L"ShowRightMargin", s.rightMarginShown ? 1 : 0);
+    to.SetInt(L"RightMarginColor", static_cast<int>(s.rightMarginColor));
+    to.SetInt(L"RightMargin", s.rightMargin);
+    to.SetInt(L"BlockIndent", s.blockIndent);
+    to.Set(L"Font", FontText(s.font, s.fontSize));
+    to.Set(L"LineNumbers.Font", FontText(s.lineNumberFont, s.lineNumberFontSize));
+    to.SetInt(L"WordWrap", s.wordWrap ? 1 : 0);
+    to.SetInt(L"Gutter.Visible", s.gutter ? 1 : 0);
+    to.Set(L"TabList.AsString", s.tabList);
+    to.SetInt(L"LineNumbers.NumberingStyle", s.numbering);
+    to.SetInt(L"LineNumbers.Visible", s.lineNumbers ? 1 : 0);
+    to.SetInt(L"HorzRuler.Visible", s.ruler ? 1 : 0);
+}
+
+TMemoSettings LoadMemoSettings(const TEditorSettings& from, const TMemoSettings& def) {
+    TMemoSettings s = def;
+    const std::wstring opts = from.Get(L"Options");
+    if (opts.size() >= 2 && opts.front() == L'[' && opts.back() == L']') {
+        s.options = 0;
+        size_t b = 1;
+        while (b < opts.size() - 1) {
+            size_t e = opts.find(L',', b);
+            if (e == std::wstring::npos || e > opts.size() - 1) e = opts.size() - 1;
+            const std::wstring name = TrimStr(opts.substr(b, e - b));
+            for (int o = 0; o < soOptionCount; ++o)
+                if (name == kOptionNames[o]) s.options |= Opt(TMemoOption(o));
+            b = e + 1;
+        }
+    }
+    auto intIn = [&](const wchar_t* key, int def, int lo, int hi) {
+        const int v = from.GetInt(key, def);
+        return v < lo || v > hi ? def : v;
+    };
+    auto flag = [&](const wchar_t* key, bool def) { return from.GetInt(key, def ? 1 : 0) != 0; };
+    s.color = static_cast<uint32_t>(intIn(L"Color", static_cast<int>(s.color), 0, 0xFFFFFF));
+    s.tabMode = intIn(L"TabMode", s.tabMode, tmTabChar, tmSmartTab);
+    s.rightMarginShown = flag(L"ShowRightMargin", s.rightMarginShown);
+    s.rightMarginColor = static_cast<uint32_t>(intIn(L"RightMarginColor", static_cast<int>(s.rightMarginColor), 0, 0xFFFFFF));
+    s.rightMargin = intIn(L"RightMargin", s.rightMargin, 0, 1024);
+    s.blockIndent = intIn(L"BlockIndent", s.blockIndent, 1, 1000);
+    ParseFont(from.Get(L"Font"), s.font, s.fontSize);
+    ParseFont(from.Get(L"LineNumbers.Font"), s.lineNumberFont, s.lineNumberFontSize);
+    s.wordWrap = flag(L"WordWrap", s.wordWrap);
+    s.gutter = flag(L"Gutter.Visible", s.gutter);
+    if (const std::wstring tl = from.Get(L"TabList.AsString"); !tl.empty()) s.tabList = tl;
+    s.numbering = intIn(L"LineNumbers.NumberingStyle", s.numbering, lnDefault, lnOnlyCurrent);
+    s.lineNumbers = flag(L"LineNumbers.Visible", s.lineNumbers);
+    s.ruler = flag(L"HorzRuler.Visible", s.ruler);
+    return s;
 }
 
 TWindowBox KeepOnScreen(TWindowBox b, int screenWidth, int screenHeight, int monitorsWidth) {

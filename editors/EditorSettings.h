@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "editors/textproc/MemoOptions.h"
+
 namespace qv {
 
 class TEditorSettings {
@@ -24,6 +26,15 @@ public:
 private:
     std::map<std::wstring, std::wstring> values_;
 };
+
+// The template memo's settings, which every document's memo takes, under the keys "Color",
+// "TabMode", "ShowRightMargin", "RightMarginColor", "RightMargin", "BlockIndent", "Options" (the
+// option names in brackets), "Font" and "LineNumbers.Font" ("name,size"), "WordWrap",
+// "Gutter.Visible", "TabList.AsString", "LineNumbers.NumberingStyle", "LineNumbers.Visible" and
+// "HorzRuler.Visible". A key missing or unreadable keeps the value of def; unknown option names
+// are skipped.
+void StoreMemoSettings(const TMemoSettings& s, TEditorSettings& to);
+TMemoSettings LoadMemoSettings(const TEditorSettings& from, const TMemoSettings& def = {});
 
 struct TWindowBox {
     int left, top, width, height;

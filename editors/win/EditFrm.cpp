@@ -126,6 +126,13 @@ void TEditorFrame::SetModified(bool on) {
     ::SendMessageW(FMaster, SCI_SETREADONLY, ro, 0);
 }
 
+void TEditorFrame::SetCharset(int charset) {
+    FCharset = charset;
+    for (HWND m : {FMaster, FSlave})
+        if (m)
+            for (int style = 0; style <= STYLE_MAX; ++style) ::SendMessageW(m, SCI_STYLESETCHARACTERSET, style, charset);
+}
+
 bool TEditorFrame::IsEmpty() const { return ::SendMessageW(FMaster, SCI_GETLENGTH, 0, 0) == 0; }
 
 std::wstring TEditorFrame::Text() const {
@@ -152,7 +159,8 @@ std::uint64_t TEditorFrame::FileWriteTime(const std::wstring& fileName) {
 
 bool TEditorFrame::LoadFile(const std::wstring& fileName, std::wstring& error) {
     TDocText doc;
-    if (!LoadDocFile(fileName, doc, error)) return false;
+    // An ANSI file is read in the code page chosen for the document.
+    if (!LoadDocFile(fileName, doc, error, FDoc.codePage)) return false;
     SetText(doc.text, false);
     ::SendMessageW(FMaster, SCI_SETSAVEPOINT, 0, 0);
     FDoc = doc;
@@ -466,18 +474,46 @@ namespace qv {
 
 namespace {
 
-std::wstring AcpDecode(const std::string& b) {
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, b.data(), static_cast<int>(b.size()), nullptr, 0);
+UINT PageOf(int codePage) { return codePage > 0 ? static_cast<UINT>(codePage) : CP_ACP; }
+
+std::wstring AcpDecode(const std::string& b, int codePage) {
+    if (b.empty()) return {};
+    const UINT cp = PageOf(codePage);
+    int n = ::MultiByteToWideChar(cp, 0, b.data(), static_cast<int>(b.size()), nullptr, 0);
+    if (n <= 0) {
+        // A code page this system cannot convert: read as the system's ANSI, else byte by byte.
+        if (codePage > 0) return AcpDecode(b, 0);
+        return std::wstring(b.begin(), b.end());
+    }
     std::wstring w(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, b.data(), static_cast<int>(b.size()), w.data(), n);
+    ::MultiByteToWideChar(cp, 0, b.data(), static_cast<int>(b.size()), w.data(), n);
     return w;
 }
 
-std::string AcpEncode(const std::wstring& t, bool& lossy) {
+// Characters the code page has no byte for count as lost; so do best-fit stand-ins ("a" for
+// "\u00e4"), which would change the text as surely.
+std::string AcpEncode(const std::wstring& t, int codePage, bool& lossy) {
+    if (t.empty()) return {};
+    const UINT cp = PageOf(codePage);
+    // UTF-7 and UTF-8 take neither the default-character flag nor best-fit flags.
+    const bool utf = cp == CP_UTF7 || cp == CP_UTF8;
     BOOL used = FALSE;
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, t.data(), static_cast<int>(t.size()), nullptr, 0, nullptr, &used);
+    const DWORD flags = utf ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int len = static_cast<int>(t.size());
+    const int n = ::WideCharToMultiByte(cp, flags, t.data(), len, nullptr, 0, nullptr, utf ? nullptr : &used);
+    if (n <= 0) {
+        lossy = true;
+        return {};
+    }
     std::string s(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, t.data(), static_cast<int>(t.size()), s.data(), n, nullptr, &used);
+    ::WideCharToMultiByte(cp, flags, t.data(), len, s.data(), n, nullptr, utf ? nullptr : &used);
+    if (!used && !utf) {
+        // Some code pages map a character to a byte that reads back as another one.
+        const int back = ::MultiByteToWideChar(cp, 0, s.data(), n, nullptr, 0);
+        std::wstring w(static_cast<size_t>(back > 0 ? back : 0), L'\0');
+        if (back > 0) ::MultiByteToWideChar(cp, 0, s.data(), n, w.data(), back);
+        used = w != t;
+    }
     lossy = lossy || used;
     return s;
 }

@@ -61,6 +61,9 @@ public:
     static std::uint64_t FileWriteTime(const std::wstring& fileName); // 0 when it cannot be read
 
     TDocText& Coding() { return FDoc; }
+    // The memos' character set (the Character Set menu's tags; 1 the default).
+    int Charset() const { return FCharset; }
+    void SetCharset(int charset);
 
     // The engine's side.
     ITargetIntf* Target() const; // with a reference the caller releases; nullptr when none
@@ -101,7 +104,8 @@ public:
 
 private:
     TSyntEditMain& FMain;
-    HWND FWnd = nullptr, FMaster = nullptr;
+    HWND FWnd = nullptr, FMaster = nullptr, FSlave = nullptr;
+    int FCharset = 1;
     std::wstring FFileName, FTitle, FNameBuffer;
     std::uint64_t FFileTime = 0;
     TDocText FDoc;
