@@ -183,6 +183,18 @@ bool ZoomFromText(const std::wstring& text, int& percent) {
     return true;
 }
 
+int ZoomPoints(int percent, int fontSize) {
+    if (fontSize < 1) fontSize = 10;
+    const double p = fontSize * (percent - 100) / 100.0;
+    const int points = static_cast<int>(p < 0 ? p - 0.5 : p + 0.5);
+    return points < -10 ? -10 : points > 60 ? 60 : points;
+}
+
+int ZoomPercent(int points, int fontSize) {
+    if (fontSize < 1) fontSize = 10;
+    return (fontSize + points) * 100 / fontSize;
+}
+
 std::wstring ZoomText(int percent) { return std::to_wstring(percent) + L" %"; }
 
 std::wstring PrintFieldValue(const std::wstring& name, const TPrintContext& ctx, bool& known) {

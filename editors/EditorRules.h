@@ -85,6 +85,10 @@ TCmdState AppCommandState(int r);
 // shows a zoom as the number + " %".
 bool ZoomFromText(const std::wstring& text, int& percent);
 std::wstring ZoomText(int percent);
+// The memo zooms by points added to its font size: the points nearest to a percentage, and the
+// percentage those points give.
+int ZoomPoints(int percent, int fontSize);
+int ZoomPercent(int points, int fontSize);
 // The zoom box's list.
 inline constexpr int kZoomSteps[] = {50, 75, 100, 150, 200, 400};
 

@@ -6,6 +6,9 @@
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
 #include "foundation/TextCodec.h"
+#include "editors/EditorRules.h"
+
+#include <cstdio>
 
 namespace qv {
 
@@ -160,6 +163,80 @@ TMemoSettings LoadMemoSettings(const TEditorSettings& from, const TMemoSettings&
     s.lineNumbers = flag(L"LineNumbers.Visible", s.lineNumbers);
     s.ruler = flag(L"HorzRuler.Visible", s.ruler);
     return s;
+}
+
+TPrintSetup::TPrintSetup() : header(DefaultPrintHeader()), footer(DefaultPrintFooter()) {}
+
+namespace {
+
+// Lines joined by "\n" written as the two characters "\\n"; a tab as "\\t"; a backslash doubled.
+std::wstring JoinLines(const std::vector<std::wstring>& lines) {
+    std::wstring out;
+    for (size_t i = 0; i < lines.size(); ++i) {
+        if (i) out += L"\\n";
+        for (wchar_t c : lines[i]) {
+            if (c == L'\\') out += L"\\\\";
+            else if (c == L'\t') out += L"\\t";
+            else if (c != L'\r' && c != L'\n') out += c;
+        }
+    }
+    return out;
+}
+
+std::vector<std::wstring> SplitLines(const std::wstring& v) {
+    std::vector<std::wstring> lines(1);
+    for (size_t i = 0; i < v.size(); ++i) {
+        if (v[i] == L'\\' && i + 1 < v.size()) {
+            const wchar_t n = v[++i];
+            if (n == L'n') lines.emplace_back();
+            else lines.back() += n == L't' ? L'\t' : n;
+        } else {
+            lines.back() += v[i];
+        }
+    }
+    return lines;
+}
+
+std::wstring Inches(double v) {
+    wchar_t b[32];
+    std::swprintf(b, 32, L"%.2f", v);
+    return b;
+}
+
+} // namespace
+
+void StorePrintSetup(const TPrintSetup& p, TEditorSettings& to) {
+    to.Set(L"ecSyntPrinter.Units", L"inches");
+    to.Set(L"ecSyntPrinter.MarginLeft", Inches(p.marginLeft));
+    to.Set(L"ecSyntPrinter.MarginRight", Inches(p.marginRight));
+    to.Set(L"ecSyntPrinter.MarginTop", Inches(p.marginTop));
+    to.Set(L"ecSyntPrinter.MarginBottom", Inches(p.marginBottom));
+    to.Set(L"ecSyntPrinter.Orientation", p.landscape ? L"poLandscape" : L"poPortrait");
+    to.Set(L"ecSyntPrinter.FontHeader", FontText(p.font, p.fontPixels));
+    to.Set(L"ecSyntPrinter.Header", JoinLines(p.header));
+    to.Set(L"ecSyntPrinter.Footer", JoinLines(p.footer));
+    to.SetInt(L"ecSyntPrinter.LineNumbersPos", p.lineNumbers ? 1 : 0);
+    to.SetInt(L"ecSyntPrinter.Options", p.wordWrap ? 1 : 0);
+}
+
+void LoadPrintSetup(const TEditorSettings& from, TPrintSetup& p) {
+    auto margin = [&](const wchar_t* key, double& v) {
+        const std::wstring t = from.Get(key);
+        if (t.empty()) return;
+        wchar_t* end = nullptr;
+        const double d = std::wcstod(t.c_str(), &end);
+        if (end && *end == 0 && d >= 0 && d <= 5) v = d;
+    };
+    margin(L"ecSyntPrinter.MarginLeft", p.marginLeft);
+    margin(L"ecSyntPrinter.MarginRight", p.marginRight);
+    margin(L"ecSyntPrinter.MarginTop", p.marginTop);
+    margin(L"ecSyntPrinter.MarginBottom", p.marginBottom);
+    p.landscape = from.Get(L"ecSyntPrinter.Orientation") == L"poLandscape";
+    ParseFont(from.Get(L"ecSyntPrinter.FontHeader"), p.font, p.fontPixels);
+    if (from.Has(L"ecSyntPrinter.Header")) p.header = SplitLines(from.Get(L"ecSyntPrinter.Header"));
+    if (from.Has(L"ecSyntPrinter.Footer")) p.footer = SplitLines(from.Get(L"ecSyntPrinter.Footer"));
+    p.lineNumbers = from.GetInt(L"ecSyntPrinter.LineNumbersPos", p.lineNumbers ? 1 : 0) != 0;
+    p.wordWrap = from.GetInt(L"ecSyntPrinter.Options", p.wordWrap ? 1 : 0) != 0;
 }
 
 TWindowBox KeepOnScreen(TWindowBox b, int screenWidth, int screenHeight, int monitorsWidth) {

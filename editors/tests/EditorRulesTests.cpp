@@ -349,6 +349,11 @@ TEST(EditorCommands, ZoomBoxText) {
         if (c.applies) EXPECT_EQ(p, c.percent) << c.text;
     }
     EXPECT_EQ(ZoomText(75), L"75 %");
+    EXPECT_EQ(ZoomPoints(100, 10), 0);
+    EXPECT_EQ(ZoomPoints(200, 10), 10);
+    EXPECT_EQ(ZoomPoints(50, 10), -5);
+    EXPECT_EQ(ZoomPoints(5, 10), -10) << "no smaller than the memo allows";
+    EXPECT_EQ(ZoomPercent(ZoomPoints(400, 10), 10), 400);
 }
 
 TEST(EditorPrinting, HeaderAndFooterFields) {
@@ -392,4 +397,25 @@ TEST(EditorPrinting, HeaderAndFooterFields) {
     const TPrintLine f = LayPrintLine(footer[1], ctx);
     EXPECT_EQ(f.left, L"18.12.2026 04:10");
     EXPECT_EQ(f.right, L"Page 3");
+}
+
+TEST(EditorSettingsFile, ThePageSetUpRoundTrips) {
+    TPrintSetup p;
+    EXPECT_EQ(p.header, DefaultPrintHeader());
+    p.marginLeft = 1.25;
+    p.landscape = true;
+    p.header = {L"a\\b\t#title#", L""};
+    p.footer = {L"x"};
+    p.font = L"Lucida Console";
+    p.fontPixels = 11;
+    TEditorSettings s;
+    StorePrintSetup(p, s);
+    TEditorSettings back;
+    back.Parse(s.Text());
+    TPrintSetup q;
+    LoadPrintSetup(back, q);
+    EXPECT_EQ(q, p);
+    TPrintSetup fresh;
+    LoadPrintSetup(TEditorSettings{}, fresh);
+    EXPECT_EQ(fresh, TPrintSetup{}) << "no keys: the defaults";
 }

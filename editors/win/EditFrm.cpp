@@ -1,5 +1,6 @@
 #include "editors/win/EditFrm.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -15,6 +16,7 @@
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Subclass.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
@@ -124,6 +126,55 @@ void TEditorFrame::SetModified(bool on) {
     ::SendMessageW(FMaster, SCI_DELETERANGE, 0, 1);
     ::SendMessageW(FMaster, SCI_ENDUNDOACTION, 0, 0);
     ::SendMessageW(FMaster, SCI_SETREADONLY, ro, 0);
+}
+
+void TEditorFrame::LayoutMemos() {
+    RECT rc{};
+    ::GetClientRect(FWnd, &rc);
+    if (!FMaster) return;
+    if (!FSlave) {
+        ::MoveWindow(FMaster, 0, 0, rc.right, rc.bottom, TRUE);
+        return;
+    }
+    // The slave takes the upper half; a gap of the window's ground parts the two.
+    const int top = std::max<int>(0, rc.bottom / 2 - 2);
+    ::MoveWindow(FSlave, 0, 0, rc.right, top, TRUE);
+    ::MoveWindow(FMaster, 0, top + 4, rc.right, std::max<int>(0, rc.bottom - top - 4), TRUE);
+}
+
+void TEditorFrame::SetSplit(bool on) {
+    if (on == Split()) return;
+    if (on) {
+        FSlave = ::CreateWindowExW(0, L"TSlaveSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                                   0, 0, 10, 10, FWnd, reinterpret_cast<HMENU>(2), ::GetModuleHandleW(nullptr), nullptr);
+        if (!FSlave) return;
+        SharedRes().InitEditor(FSlave);
+        ShareMemoDocument(FMaster, FSlave);
+        SharedRes().SetMemoLexer(FSlave, FDBType < 1 ? 0 : FDBType);
+        ::SendMessageW(FSlave, SCI_SETZOOM, ::SendMessageW(FMaster, SCI_GETZOOM, 0, 0), 0);
+        if (FCharset != 1) SetCharset(FCharset);
+    } else {
+        HWND gone = FSlave;
+        FSlave = nullptr;
+        if (::GetFocus() == gone) ::SetFocus(FMaster);
+        FMain.EditorGone(gone);
+        ::DestroyWindow(gone);
+    }
+    LayoutMemos();
+}
+
+int TEditorFrame::ZoomPercent() const {
+    const int points = static_cast<int>(::SendMessageW(FMaster, SCI_GETZOOM, 0, 0));
+    // Zoomed some other way (Ctrl and the wheel): the percentage of the memo's points.
+    return points == FZoomPoints ? FZoomPct : qv::ZoomPercent(points, FZoomFont);
+}
+
+void TEditorFrame::SetZoomPercent(int percent, int fontSize) {
+    FZoomFont = fontSize;
+    FZoomPct = percent;
+    FZoomPoints = ZoomPoints(percent, fontSize);
+    for (HWND m : {FMaster, FSlave})
+        if (m) ::SendMessageW(m, SCI_SETZOOM, static_cast<WPARAM>(FZoomPoints), 0);
 }
 
 void TEditorFrame::SetCharset(int charset) {
@@ -244,6 +295,7 @@ void TEditorFrame::RefreshConnInfo() {
         if (FDbList[i] == curDb) FCurDB = static_cast<int>(i);
     const std::wstring before = FTitle;
     SharedRes().SetMemoLexer(FMaster, FDBType < 1 ? 0 : FDBType);
+    if (FSlave) SharedRes().SetMemoLexer(FSlave, FDBType < 1 ? 0 : FDBType);
     TitleChanged();
     if (FMain.CurrentFrame() == this && !FConnInfo.Pairs().empty()) FMain.UpdateStatusBar(true);
     (void)before;
@@ -309,7 +361,7 @@ LRESULT TEditorFrame::MemoProc(UINT msg, WPARAM wParam, LPARAM) {
 LRESULT TEditorFrame::DocProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE:
-            if (FMaster) ::MoveWindow(FMaster, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            LayoutMemos();
             break;
         case WM_SETFOCUS:
             if (FMaster) ::SetFocus(FMaster);
@@ -322,7 +374,7 @@ LRESULT TEditorFrame::DocProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const NMHDR*>(lParam);
-            if (n->hwndFrom != FMaster) break;
+            if (n->hwndFrom != FMaster && n->hwndFrom != FSlave) break;
             if (n->code == SCN_SAVEPOINTREACHED || n->code == SCN_SAVEPOINTLEFT) {
                 TitleChanged();
                 FMain.UpdateStatusBar(false);
@@ -332,8 +384,9 @@ LRESULT TEditorFrame::DocProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMMAND:
-            if (reinterpret_cast<HWND>(lParam) == FMaster && HIWORD(wParam) == SCEN_SETFOCUS) {
-                FMain.EditorEntered(this);
+            if ((reinterpret_cast<HWND>(lParam) == FMaster || (FSlave && reinterpret_cast<HWND>(lParam) == FSlave)) &&
+                HIWORD(wParam) == SCEN_SETFOCUS) {
+                FMain.EditorEntered(this, reinterpret_cast<HWND>(lParam));
                 return 0;
             }
             break;
