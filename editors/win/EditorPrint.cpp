@@ -136,7 +136,10 @@ int RenderMemoPages(HDC dc, const TPageBox& page, HWND memo, const TPrintSetup& 
             fr.rc = {body.left, body.top, body.right, body.bottom};
             fr.rcPage = {0, 0, page.width, page.height};
             fr.chrg = {pos, length};
+            // The memo leaves its own mapping and font on the device: the header's are kept apart.
+            const int saved = ::SaveDC(dc);
             const Sci_Position next = static_cast<Sci_Position>(sci(SCI_FORMATRANGEFULL, now ? 1 : 0, reinterpret_cast<LPARAM>(&fr)));
+            ::RestoreDC(dc, saved);
             if (now && withPages) ::EndPage(dc);
             if (next <= pos) break; // nothing fitted: stop rather than loop
             pos = next;
