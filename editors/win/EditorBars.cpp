@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "editors/win/EditFrm.h"
 #include "foundation/CommandTable.h"
 #include "foundation/win/Subclass.h"
 #include "ui/PanBmp.h"
@@ -17,42 +18,21 @@ namespace {
 constexpr const wchar_t* kBandClass = L"TScrivletToolArea";
 constexpr COLORREF kBandColour = RGB(211, 218, 237);
 
-// The boxes talk to their tool bar; the tool bar passes what they say to the main window.
-class TBoxRelay final : public TSubclass {
+// A window's messages seen first by a handler (true: handled, with the result in r).
+class TRelay final : public TSubclass {
 public:
-    TBoxRelay(HWND bar, HWND owner) : TSubclass(bar), FOwner(owner) {}
+    using THandler = std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& r)>;
+    TRelay(HWND wnd, THandler h) : TSubclass(wnd), FHandler(std::move(h)) {}
     LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_COMMAND && lParam && (LOWORD(wParam) == kZoomBoxId || LOWORD(wParam) == kDbBoxId))
-            return ::SendMessageW(FOwner, msg, wParam, lParam);
-        return TSubclass::WndProc(msg, wParam, lParam);
+        LRESULT r = 0;
+        return FHandler(msg, wParam, lParam, r) ? r : TSubclass::WndProc(msg, wParam, lParam);
     }
 
 private:
-    HWND FOwner;
+    THandler FHandler;
 };
-std::vector<std::unique_ptr<TBoxRelay>>& Relays() {
-    static std::vector<std::unique_ptr<TBoxRelay>> r;
-    return r;
-}
-
-// The zoom box's edit: Enter applies the text (as leaving the box does).
-class TZoomEdit final : public TSubclass {
-public:
-    TZoomEdit(HWND edit, HWND owner) : TSubclass(edit), FOwner(owner) {}
-    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
-        if (msg == WM_KEYDOWN && wParam == VK_RETURN) {
-            ::SendMessageW(FOwner, WM_COMMAND, MAKEWPARAM(kZoomBoxId, CBN_SELENDOK + 100), 0);
-            return 0;
-        }
-        if (msg == WM_CHAR && wParam == L'\r') return 0;
-        return TSubclass::WndProc(msg, wParam, lParam);
-    }
-
-private:
-    HWND FOwner;
-};
-std::vector<std::unique_ptr<TZoomEdit>>& ZoomEdits() {
-    static std::vector<std::unique_ptr<TZoomEdit>> r;
+std::vector<std::unique_ptr<TRelay>>& Relays() {
+    static std::vector<std::unique_ptr<TRelay>> r;
     return r;
 }
 
@@ -317,15 +297,7 @@ void DrawEnginePicture(HDC dc, UINT cmd) {
 
 TEditorBars::TEditorBars(HWND owner, std::vector<TBarDef> defs) : FOwner(owner) {
     HINSTANCE inst = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW have{sizeof(have)};
-    if (!::GetClassInfoExW(inst, kBandClass, &have)) {
-        WNDCLASSEXW wc{sizeof(wc)};
-        wc.lpfnWndProc = BandProc;
-        wc.hInstance = inst;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kBandClass;
-        ::RegisterClassExW(&wc);
-    }
+    RegisterEditorClass(inst, BandProc, kBandClass, COLOR_BTNFACE);
     FBand = ::CreateWindowExW(0, kBandClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 30, owner,
                               nullptr, inst, nullptr);
     NONCLIENTMETRICSW ncm{sizeof(ncm)};
@@ -357,10 +329,11 @@ TEditorBars::TEditorBars(HWND owner, std::vector<TBarDef> defs) : FOwner(owner) 
 
 TEditorBars::~TEditorBars() {
     for (TBar& b : FBars) {
-        std::erase_if(Relays(), [&](const std::unique_ptr<TBoxRelay>& r) { return r->wnd == b.wnd; });
+        std::erase_if(Relays(), [&](const std::unique_ptr<TRelay>& r) {
+            return r->wnd == b.wnd || ::GetParent(::GetParent(r->wnd)) == b.wnd;
+        });
         if (b.wnd && ::IsWindow(b.wnd)) ::DestroyWindow(b.wnd);
     }
-    if (FZoom) std::erase_if(ZoomEdits(), [&](const std::unique_ptr<TZoomEdit>& r) { return ::GetParent(r->wnd) == FZoom; });
     if (FBand && ::IsWindow(FBand)) ::DestroyWindow(FBand);
     if (FImages) ImageList_Destroy(FImages);
     if (FFont) ::DeleteObject(FFont);
@@ -418,8 +391,13 @@ void TEditorBars::Create(TBar& bar) {
         if (zoom) {
             for (int z : kZoomSteps)
                 ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(z).c_str()));
+            // Enter in the box's edit applies the text, as leaving the box does.
             if (HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr))
-                ZoomEdits().push_back(std::make_unique<TZoomEdit>(edit, FOwner));
+                Relays().push_back(std::make_unique<TRelay>(edit, [owner = FOwner](UINT msg, WPARAM w, LPARAM, LRESULT&) {
+                    if (msg == WM_KEYDOWN && w == VK_RETURN)
+                        ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(kZoomBoxId, CBN_SELENDOK + 100), 0);
+                    return (msg == WM_KEYDOWN && w == VK_RETURN) || (msg == WM_CHAR && w == L'\r');
+                }));
             FZoom = box;
         } else {
             FDb = box;
@@ -427,7 +405,13 @@ void TEditorBars::Create(TBar& bar) {
         ::EnableWindow(box, FALSE);
         relay = true;
     }
-    if (relay) Relays().push_back(std::make_unique<TBoxRelay>(bar.wnd, FOwner));
+    // The boxes talk to their tool bar; the tool bar passes what they say to the main window.
+    if (relay)
+        Relays().push_back(std::make_unique<TRelay>(bar.wnd, [owner = FOwner](UINT msg, WPARAM w, LPARAM l, LRESULT& r) {
+            if (msg != WM_COMMAND || !l || (LOWORD(w) != kZoomBoxId && LOWORD(w) != kDbBoxId)) return false;
+            r = ::SendMessageW(owner, msg, w, l);
+            return true;
+        }));
 }
 
 int TEditorBars::Layout(int width) {

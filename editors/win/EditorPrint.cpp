@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "Scintilla.h"
+#include "editors/win/EditFrm.h"
 
 namespace qv {
 
@@ -300,15 +301,7 @@ LRESULT CALLBACK PreviewProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
 
 bool ShowPrintPreview(HWND owner, HWND memo, const TPrintSetup& setup, const TPrintContext& ctx, std::wstring& error) {
     HINSTANCE inst = ::GetModuleHandleW(nullptr);
-    WNDCLASSEXW have{sizeof(have)};
-    if (!::GetClassInfoExW(inst, kPreviewClass, &have)) {
-        WNDCLASSEXW wc{sizeof(wc)};
-        wc.lpfnWndProc = PreviewProc;
-        wc.hInstance = inst;
-        wc.hCursor = ::LoadCursorW(nullptr, IDC_ARROW);
-        wc.lpszClassName = kPreviewClass;
-        ::RegisterClassExW(&wc);
-    }
+    RegisterEditorClass(inst, PreviewProc, kPreviewClass, COLOR_APPWORKSPACE);
     auto* p = new TPreview{memo, setup, ctx};
     HWND wnd = ::CreateWindowExW(0, kPreviewClass, L"Print Preview", WS_OVERLAPPEDWINDOW | WS_VISIBLE, CW_USEDEFAULT,
                                  CW_USEDEFAULT, 700, 900, owner, nullptr, inst, p);

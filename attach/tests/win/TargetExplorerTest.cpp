@@ -10,6 +10,7 @@
 #include "attach/tests/win/TestOptions.h"
 #include "attach/win/AttachEntry.h"
 #include "attach/win/TargetList.h"
+#include "assist/cache/AssistUnit.h"
 #include "attach/win/TargetManager.h"
 #include "explorer/win/DBExplorerPan.h"
 #include "foundation/CommandTable.h"
@@ -43,8 +44,13 @@ TEST(TargetExplorer, DocksBesideAnEditorWhoseTargetHasNoAssistanceReferenceOfIts
     ASSERT_NE(t->pref, nullptr);
     ASSERT_NE(t->AssistMng(), nullptr);
     PumpQueued();
+    // The target's own completion manager (as a connection's kind makes one), while the target's
+    // preference names none.
     TAssistPref* own = t->pref->assist;
-    t->pref->assist = nullptr; // the completion manager's preference is the one in use
+    ASSERT_NE(own, nullptr);
+    t->indAssist = std::make_unique<TAssistManager>(own);
+    t->pref->assist = nullptr;
+    ASSERT_EQ(t->AssistMng(), t->indAssist.get());
 
     EXPECT_EQ(GetDBExplorerPan(edit), nullptr);
     EXPECT_EQ(t->DoCmd(cmdDatabaseExplorer, 0), 1);
@@ -59,7 +65,7 @@ TEST(TargetExplorer, DocksBesideAnEditorWhoseTargetHasNoAssistanceReferenceOfIts
     ::GetWindowRect(edit, &er);
     EXPECT_LE(pr.right, er.left + 2) << "beside the editor, not over it";
 
-    t->pref->assist = own;
+    t->pref->assist = own; // the options of later tests as they were
     AttachDetachWindow(edit);
     ::DestroyWindow(main);
     delete TargetList;
