@@ -23,6 +23,7 @@
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
 
@@ -42,7 +43,7 @@ enum : UINT {
     cmCascade, cmTileH, cmTileV, cmArrange, cmNextDoc,
     cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions,
     cmIndent, cmUnindent, cmShowCtrl, cmFolding, cmSplit, cmPageSetup, cmPrintSetup, cmPreview, cmPrint,
-    cmToUtf8, cmFromUtf8,
+    cmToUtf8, cmFromUtf8, cmFind, cmFindAgain, cmReplace, cmWordNext, cmWordPrior,
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
@@ -80,6 +81,11 @@ std::vector<TBarDef> EditorBarDefs() {
           {cmIndent, epIndent, L"Indent (Ctrl+Tab)"}, {0, 0, nullptr}, {cmWordWrap, epWordWrap, L"Word Wrap", true},
           {cmShowCtrl, epControlChars, L"Show Control Characters", true},
           {cmFolding, epFolding, L"Toggle Folding", true}, {cmSplit, epSplit, L"Split View", true}}},
+        {L"ToolBarSearch", L"Search",
+         {{cmFind, epFind, L"Find (Ctrl+F)"}, {cmFindAgain, epFindAgain, L"Search Again (F3)"},
+          {cmReplace, epReplace, L"Replace (Ctrl+H)"}, {0, 0, nullptr},
+          {cmWordNext, epWordNext, L"Find Current Word Next (Alt+Right)"},
+          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}}},
         {L"ToolBarDBContext", L"Database Context",
          {{Eng(6), -1, L"Connect"}, {Eng(7), -1, L"Refresh Cache"}, {0, 0, nullptr}, {kDbBoxId, 0, L"Database"},
           {0, 0, nullptr}, {Eng(157), -1, L"Task Manager"}, {Eng(156), -1, L"Session Monitor"},
@@ -259,6 +265,11 @@ void TSyntEditMain::BuildMenus() {
                       {cmUnindent, L"U&nindent\tShift+Tab"}}),
              L"&Edit");
     AddPopup(FMenu,
+             PopupOf({{cmFind, L"&Find...\tCtrl+F"}, {cmFindAgain, L"Search &Again\tF3"}, {cmReplace, L"&Replace...\tCtrl+H"},
+                      {0, nullptr}, {cmWordNext, L"Find Current Word &Next\tAlt+Right"},
+                      {cmWordPrior, L"Find Current Word &Prior\tAlt+Left"}}),
+             L"&Search");
+    AddPopup(FMenu,
              PopupOf({{cmShowCtrl, L"Show &Control Characters"}, {cmWordWrap, L"&Word Wrap"},
                       {cmFolding, L"Toggle &Folding"}, {cmSplit, L"&Split View"}, {0, nullptr},
                       {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"}, {cmZoomReset, L"Zoom &100 %"}, {0, nullptr},
@@ -350,7 +361,7 @@ TCmdState TSyntEditMain::CommandState(UINT id) {
         st.enabled = memo && ::SendMessageW(memo, SCI_CANPASTE, 0, 0);
     } else if (id == cmSaveAs || id == cmClose || id == cmSelectAll || id == cmIndent || id == cmUnindent ||
                (id >= cmZoomIn && id <= cmZoomReset) || id == cmPrint || id == cmPreview || id == cmToUtf8 ||
-               id == cmFromUtf8) {
+               id == cmFromUtf8 || (id >= cmFind && id <= cmWordPrior)) {
         st.enabled = f != nullptr;
     } else if (id == cmWordWrap) {
         st.enabled = f != nullptr;
@@ -495,6 +506,131 @@ void TSyntEditMain::SetFoldingDisabled(bool off) {
                                                                     SC_AUTOMATICFOLD_CHANGE), 0);
                 ::SendMessageW(m, SCI_SETMARGINSENSITIVEN, 2, off ? 0 : 1);
             }
+}
+
+std::vector<ACCEL> TSyntEditMain::Accelerators() {
+    return {{FCONTROL | FVIRTKEY, 'N', cmNew},       {FCONTROL | FVIRTKEY, 'O', cmOpen},
+            {FCONTROL | FVIRTKEY, 'S', cmSave},      {FCONTROL | FVIRTKEY, VK_F4, cmClose},
+            {FCONTROL | FVIRTKEY, 'F', cmFind},      {FVIRTKEY, VK_F3, cmFindAgain},
+            {FCONTROL | FVIRTKEY, 'H', cmReplace},   {FALT | FVIRTKEY, VK_RIGHT, cmWordNext},
+            {FALT | FVIRTKEY, VK_LEFT, cmWordPrior}};
+}
+
+bool TSyntEditMain::PreTranslate(MSG& msg) { return FFindDlg && ::IsDialogMessageW(FFindDlg, &msg); }
+
+void TSyntEditMain::OpenFindDialog(bool replace) {
+    if (FFindDlg) ::DestroyWindow(FFindDlg);
+    FFindDlg = nullptr;
+    // The word at the caret, or the selection, starts the search text.
+    if (HWND memo = GetCurrentEditorOf(CurrentFrame())) {
+        const LRESULT a = ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0), b = ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0);
+        if (b > a && b - a < 200) {
+            std::string sel(size_t(b - a) + 1, '\0');
+            Sci_TextRangeFull tr{{a, b}, sel.data()};
+            ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
+            sel.resize(size_t(b - a));
+            const std::wstring w = DecodeUtf8(sel);
+            if (w.find_first_of(L"\r\n") == std::wstring::npos) wcsncpy(FFindText, w.c_str(), 255);
+        }
+    }
+    FFind = FINDREPLACEW{sizeof(FFind)};
+    FFind.hwndOwner = FWnd;
+    FFind.Flags = FLastFlags & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
+    FFind.lpstrFindWhat = FFindText;
+    FFind.wFindWhatLen = 256;
+    FFind.lpstrReplaceWith = FReplaceText;
+    FFind.wReplaceWithLen = 256;
+    FFindDlg = replace ? ::ReplaceTextW(&FFind) : ::FindTextW(&FFind);
+}
+
+void TSyntEditMain::OnFindMessage(const FINDREPLACEW& fr) {
+    if (fr.Flags & FR_DIALOGTERM) {
+        FFindDlg = nullptr;
+        return;
+    }
+    FLastFind = fr.lpstrFindWhat ? fr.lpstrFindWhat : L"";
+    FLastFlags = fr.Flags & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
+    HWND memo = GetCurrentEditorOf(CurrentFrame());
+    if (!memo || FLastFind.empty()) return;
+    const std::string with = EncodeUtf8(fr.lpstrReplaceWith ? fr.lpstrReplaceWith : L"");
+    if (fr.Flags & FR_REPLACEALL) {
+        // Every match from the start, as one undo step.
+        const std::string what = EncodeUtf8(FLastFind);
+        ::SendMessageW(memo, SCI_SETSEARCHFLAGS, ((fr.Flags & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) |
+                                                     ((fr.Flags & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0), 0);
+        ::SendMessageW(memo, SCI_BEGINUNDOACTION, 0, 0);
+        Sci_Position from = 0;
+        int n = 0;
+        for (;;) {
+            ::SendMessageW(memo, SCI_SETTARGETRANGE, from, ::SendMessageW(memo, SCI_GETLENGTH, 0, 0));
+            if (::SendMessageW(memo, SCI_SEARCHINTARGET, what.size(), reinterpret_cast<LPARAM>(what.c_str())) < 0) break;
+            ::SendMessageW(memo, SCI_REPLACETARGET, with.size(), reinterpret_cast<LPARAM>(with.c_str()));
+            from = static_cast<Sci_Position>(::SendMessageW(memo, SCI_GETTARGETEND, 0, 0));
+            ++n;
+        }
+        ::SendMessageW(memo, SCI_ENDUNDOACTION, 0, 0);
+        if (!n) Ask(L"Search string '" + FLastFind + L"' not found.", L"Information", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (fr.Flags & FR_REPLACE) {
+        // The selection that is a match is replaced, then the next one is found.
+        const std::wstring selected = [&] {
+            const LRESULT a = ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0), b = ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0);
+            std::string t(size_t(b - a) + 1, '\0');
+            Sci_TextRangeFull tr{{a, b}, t.data()};
+            ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
+            t.resize(size_t(b - a));
+            return DecodeUtf8(t);
+        }();
+        if ((fr.Flags & FR_MATCHCASE) ? selected == FLastFind : EqualIdentText(selected, FLastFind))
+            ::SendMessageW(memo, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
+    }
+    FindNext(FLastFind, FLastFlags);
+}
+
+bool TSyntEditMain::FindNext(const std::wstring& text, DWORD flags) {
+    HWND memo = GetCurrentEditorOf(CurrentFrame());
+    if (!memo || text.empty()) return false;
+    FLastFind = text;
+    FLastFlags = flags;
+    const std::string what = EncodeUtf8(text);
+    const bool down = (flags & FR_DOWN) != 0;
+    ::SendMessageW(memo, SCI_SETSEARCHFLAGS, ((flags & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) |
+                                                 ((flags & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0), 0);
+    const LRESULT len = ::SendMessageW(memo, SCI_GETLENGTH, 0, 0);
+    const LRESULT from = down ? ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0) : ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0);
+    auto search = [&](LRESULT a, LRESULT b) {
+        ::SendMessageW(memo, SCI_SETTARGETRANGE, a, b);
+        return ::SendMessageW(memo, SCI_SEARCHINTARGET, what.size(), reinterpret_cast<LPARAM>(what.c_str()));
+    };
+    if (search(from, down ? len : 0) >= 0) {
+        const LRESULT s0 = ::SendMessageW(memo, SCI_GETTARGETSTART, 0, 0), s1 = ::SendMessageW(memo, SCI_GETTARGETEND, 0, 0);
+        ::SendMessageW(memo, SCI_SETSEL, s0, s1);
+        ::SendMessageW(memo, SCI_SCROLLCARET, 0, 0);
+        return true;
+    }
+    // Nothing further on: the search ends where the text does; whether the text holds the
+    // string at all decides the message.
+    const bool anywhere = search(0, len) >= 0;
+    ::SendMessageW(memo, SCI_SETTARGETRANGE, from, from);
+    Ask(anywhere ? L"Find reached the end of scope." : L"Search string '" + text + L"' not found.", L"Information",
+        MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+bool TSyntEditMain::FindCurrentWord(bool next) {
+    HWND memo = GetCurrentEditorOf(CurrentFrame());
+    if (!memo) return false;
+    const LRESULT pos = ::SendMessageW(memo, SCI_GETCURRENTPOS, 0, 0);
+    const LRESULT a = ::SendMessageW(memo, SCI_WORDSTARTPOSITION, pos, 1), b = ::SendMessageW(memo, SCI_WORDENDPOSITION, pos, 1);
+    if (b <= a) return false;
+    std::string word(size_t(b - a) + 1, '\0');
+    Sci_TextRangeFull tr{{a, b}, word.data()};
+    ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
+    word.resize(size_t(b - a));
+    // From the word's own edge, so that the word itself is not found again.
+    ::SendMessageW(memo, SCI_SETSEL, a, b);
+    return FindNext(DecodeUtf8(word), (next ? FR_DOWN : 0) | FR_WHOLEWORD);
 }
 
 void TSyntEditMain::RebuildReopenMenu() {
@@ -1043,6 +1179,16 @@ void TSyntEditMain::OnCommand(UINT id) {
             if (f) f->SetZoomPercent(100, EditorTemplateSettings().fontSize);
             ShowZoom();
             break;
+        case cmFind: OpenFindDialog(false); break;
+        case cmReplace: OpenFindDialog(true); break;
+        case cmFindAgain:
+            if (FLastFind.empty())
+                OpenFindDialog(false);
+            else
+                FindNext(FLastFind, FLastFlags);
+            break;
+        case cmWordNext: FindCurrentWord(true); break;
+        case cmWordPrior: FindCurrentWord(false); break;
         case cmToUtf8: ConvertText(true); break;
         case cmFromUtf8: ConvertText(false); break;
         case cmPageSetup: EditorPageSetup(FWnd, EditorPrintSetup()); break;
@@ -1186,6 +1332,11 @@ HRESULT TSyntEditMain::GetDocument(int index, IqvDocument** doc) {
 }
 
 LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    static const UINT findMsg = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+    if (msg == findMsg && lParam) {
+        OnFindMessage(*reinterpret_cast<const FINDREPLACEW*>(lParam));
+        return 0;
+    }
     switch (msg) {
         case WM_SIZE:
             Layout();

@@ -447,6 +447,36 @@ TEST_F(TEditorFixture, APrintedPageCarriesItsFieldsAndTheFilePrinterWritesEveryP
     EXPECT_FALSE(fs::exists(base + L"-" + std::to_wstring(pages + 1) + L".emf"));
 }
 
+TEST_F(TEditorFixture, SearchFindsOnwardsAndSaysWhyNothingWasFound) {
+    TEditorFrame* f = main->Frame(0);
+    Type(f, "select id from orders;\r\nselect ID from order_items;\r\n");
+    HWND m = f->Master();
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    auto selected = [&] {
+        return std::make_pair(int(::SendMessageW(m, SCI_GETSELECTIONSTART, 0, 0)), int(::SendMessageW(m, SCI_GETSELECTIONEND, 0, 0)));
+    };
+    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN));
+    EXPECT_EQ(selected(), std::make_pair(10, 14));
+    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN)) << "the next one, not the selected one again";
+    EXPECT_EQ(selected(), std::make_pair(34, 38));
+    asked.clear();
+    EXPECT_FALSE(main->FindNext(L"from", FR_DOWN));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], L"Find reached the end of scope.");
+    EXPECT_FALSE(main->FindNext(L"delete", FR_DOWN));
+    EXPECT_EQ(asked.back(), L"Search string 'delete' not found.");
+    // Case: "ID" only with match case.
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    EXPECT_TRUE(main->FindNext(L"ID", FR_DOWN | FR_MATCHCASE));
+    EXPECT_EQ(selected(), std::make_pair(31, 33));
+    // The word at the caret, next and prior; whole words only ("order" is not "order_items").
+    ::SendMessageW(m, SCI_GOTOPOS, 2, 0);
+    EXPECT_TRUE(main->FindCurrentWord(true));
+    EXPECT_EQ(selected(), std::make_pair(24, 30)) << "the second \"select\"";
+    EXPECT_TRUE(main->FindCurrentWord(false));
+    EXPECT_EQ(selected(), std::make_pair(0, 6));
+}
+
 TEST(SingleInstance, ASecondInstanceHandsOverAndTheInactiveOneRefuses) {
     std::wstring got;
     TecSingleInstance first(L"QvTestInstance", siAllParams, [&](const std::wstring& s) {
