@@ -508,6 +508,20 @@ void TSyntEditMain::SetFoldingDisabled(bool off) {
             }
 }
 
+namespace {
+
+// The memo's text from a to b (byte positions).
+std::wstring MemoRange(HWND memo, LRESULT a, LRESULT b) {
+    if (b <= a) return {};
+    std::string t(size_t(b - a) + 1, '\0');
+    Sci_TextRangeFull tr{{a, b}, t.data()};
+    ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
+    t.resize(size_t(b - a));
+    return DecodeUtf8(t);
+}
+
+} // namespace
+
 std::vector<ACCEL> TSyntEditMain::Accelerators() {
     return {{FCONTROL | FVIRTKEY, 'N', cmNew},       {FCONTROL | FVIRTKEY, 'O', cmOpen},
             {FCONTROL | FVIRTKEY, 'S', cmSave},      {FCONTROL | FVIRTKEY, VK_F4, cmClose},
@@ -525,11 +539,7 @@ void TSyntEditMain::OpenFindDialog(bool replace) {
     if (HWND memo = GetCurrentEditorOf(CurrentFrame())) {
         const LRESULT a = ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0), b = ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0);
         if (b > a && b - a < 200) {
-            std::string sel(size_t(b - a) + 1, '\0');
-            Sci_TextRangeFull tr{{a, b}, sel.data()};
-            ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
-            sel.resize(size_t(b - a));
-            const std::wstring w = DecodeUtf8(sel);
+            const std::wstring w = MemoRange(memo, a, b);
             if (w.find_first_of(L"\r\n") == std::wstring::npos) wcsncpy(FFindText, w.c_str(), 255);
         }
     }
@@ -574,14 +584,8 @@ void TSyntEditMain::OnFindMessage(const FINDREPLACEW& fr) {
     }
     if (fr.Flags & FR_REPLACE) {
         // The selection that is a match is replaced, then the next one is found.
-        const std::wstring selected = [&] {
-            const LRESULT a = ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0), b = ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0);
-            std::string t(size_t(b - a) + 1, '\0');
-            Sci_TextRangeFull tr{{a, b}, t.data()};
-            ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
-            t.resize(size_t(b - a));
-            return DecodeUtf8(t);
-        }();
+        const std::wstring selected = MemoRange(memo, ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0),
+                                                ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0));
         if ((fr.Flags & FR_MATCHCASE) ? selected == FLastFind : EqualIdentText(selected, FLastFind))
             ::SendMessageW(memo, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
     }
@@ -624,13 +628,10 @@ bool TSyntEditMain::FindCurrentWord(bool next) {
     const LRESULT pos = ::SendMessageW(memo, SCI_GETCURRENTPOS, 0, 0);
     const LRESULT a = ::SendMessageW(memo, SCI_WORDSTARTPOSITION, pos, 1), b = ::SendMessageW(memo, SCI_WORDENDPOSITION, pos, 1);
     if (b <= a) return false;
-    std::string word(size_t(b - a) + 1, '\0');
-    Sci_TextRangeFull tr{{a, b}, word.data()};
-    ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
-    word.resize(size_t(b - a));
+    const std::wstring word = MemoRange(memo, a, b);
     // From the word's own edge, so that the word itself is not found again.
     ::SendMessageW(memo, SCI_SETSEL, a, b);
-    return FindNext(DecodeUtf8(word), (next ? FR_DOWN : 0) | FR_WHOLEWORD);
+    return FindNext(word, (next ? FR_DOWN : 0) | FR_WHOLEWORD);
 }
 
 void TSyntEditMain::RebuildReopenMenu() {
