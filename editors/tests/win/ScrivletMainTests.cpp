@@ -334,6 +334,14 @@ TEST_F(TEditorFixture, ZoomBoxSplitViewAndButtonStatesFollowTheDocument) {
     ::GetWindowTextW(box, text, 32);
     EXPECT_STREQ(text, L"75 %") << "one digit changes nothing";
     EXPECT_EQ(::SendMessageW(f->Master(), SCI_GETZOOM, 0, 0), zoom);
+    // Typed into the box and Enter: the box's own edit passes the key to the window.
+    HWND boxEdit = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+    ASSERT_NE(boxEdit, nullptr);
+    ::SetWindowTextW(boxEdit, L"150");
+    ::SendMessageW(boxEdit, WM_KEYDOWN, VK_RETURN, 0);
+    ::GetWindowTextW(box, text, 32);
+    EXPECT_STREQ(text, L"150 %");
+    EXPECT_GT(::SendMessageW(f->Master(), SCI_GETZOOM, 0, 0), 0);
 
     // The Save button follows the document; Word Wrap shows its check.
     HWND mainBar = main->Bars()->Bar(0), editBar = main->Bars()->Bar(1);
