@@ -8,14 +8,14 @@ namespace qv {
 
 namespace {
 
-std::wstring Latin1Decode(const std::string& bytes) {
+std::wstring Latin1Decode(const std::string& bytes, int) {
     std::wstring w;
     w.reserve(bytes.size());
     for (unsigned char c : bytes) w += static_cast<wchar_t>(c);
     return w;
 }
 
-std::string Latin1Encode(const std::wstring& text, bool& lossy) {
+std::string Latin1Encode(const std::wstring& text, int, bool& lossy) {
     std::string s;
     s.reserve(text.size());
     for (wchar_t c : text) {
@@ -89,8 +89,9 @@ void SetAnsiCodec(const TAnsiCodec& codec) {
     Codec().encode = codec.encode ? codec.encode : Latin1Encode;
 }
 
-TDocText DecodeDocBytes(const std::string& b) {
+TDocText DecodeDocBytes(const std::string& b, int codePage) {
     TDocText d;
+    d.codePage = codePage;
     std::wstring text;
     auto starts = [&](const char* bom, size_t n) { return b.size() >= n && b.compare(0, n, bom, n) == 0; };
     if (starts("\xEF\xBB\xBF", 3)) {
@@ -112,7 +113,7 @@ TDocText DecodeDocBytes(const std::string& b) {
         } else {
             // Plain ASCII reads the same either way; it stays ANSI, as the file was.
             d.coding = tcAnsi;
-            text = Codec().decode(b);
+            text = Codec().decode(b, codePage);
         }
     }
     d.text = ToCrLf(text, d.format);
@@ -124,7 +125,7 @@ std::string EncodeDocText(const TDocText& doc, bool& lossy) {
     const std::wstring text = FromCrLf(doc.text, doc.format);
     switch (doc.coding) {
         case tcAnsi:
-            return Codec().encode(text, lossy);
+            return Codec().encode(text, doc.codePage, lossy);
         case tcUnicode:
         case tcSwappedUnicode: {
             const std::u16string u = WideToUtf16(text);
@@ -142,13 +143,13 @@ std::string EncodeDocText(const TDocText& doc, bool& lossy) {
     }
 }
 
-bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error) {
+bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error, int codePage) {
     std::string bytes;
     if (!LoadFileBytes(fileName, bytes)) {
         error = L"Cannot open file " + fileName;
         return false;
     }
-    doc = DecodeDocBytes(bytes);
+    doc = DecodeDocBytes(bytes, codePage);
     return true;
 }
 
@@ -156,9 +157,10 @@ bool SaveDocFile(const std::wstring& fileName, const TDocText& doc, std::wstring
     bool lossy = false;
     const std::string bytes = EncodeDocText(doc, lossy);
     if (lossy) {
-        // Saving would replace characters the ANSI code page cannot hold: refused, nothing lost.
-        error = L"The text holds characters that the ANSI code page cannot store; choose UTF-8 or Unicode "
-                L"in File Encoding to save " + fileName + L".";
+        // Saving would replace characters the code page cannot hold: refused, nothing lost.
+        const std::wstring page = doc.codePage ? L"code page " + std::to_wstring(doc.codePage) : L"ANSI code page";
+        error = L"The text holds characters that the " + page + L" cannot store; choose UTF-8 or Unicode "
+                L"in File Encoding (or another code page) to save " + fileName + L".";
         return false;
     }
     const std::string failed = SaveFileWhole(fileName, bytes);

@@ -11,10 +11,12 @@ namespace qv {
 enum TTextCoding { tcAnsi = 0, tcUnicode = 1, tcSwappedUnicode = 2, tcUtf8 = 3 };
 enum TLineFormat { lfDefault = 0, lfWindows = 1, lfMac = 2, lfUnix = 3 };
 
-// ANSI in the system's code page; the portable default is Latin-1 (Windows installs its own).
+// ANSI text in a code page (0: the system's ANSI code page). The portable default knows only
+// Latin-1 and reads every code page as it; Windows installs its own over the system's tables.
+// encode sets lossy when the code page cannot hold a character (never a best-fit stand-in).
 struct TAnsiCodec {
-    std::wstring (*decode)(const std::string& bytes) = nullptr;
-    std::string (*encode)(const std::wstring& text, bool& lossy) = nullptr;
+    std::wstring (*decode)(const std::string& bytes, int codePage) = nullptr;
+    std::string (*encode)(const std::wstring& text, int codePage, bool& lossy) = nullptr;
 };
 void SetAnsiCodec(const TAnsiCodec& codec);
 
@@ -23,17 +25,20 @@ struct TDocText {
     TTextCoding coding = tcUtf8;
     bool bom = false;  // UTF-8 only: write the byte-order mark
     TLineFormat format = lfDefault;
+    int codePage = 0;  // ANSI only: the code page the text is read and written in (0: the system's)
 };
 
 // A BOM decides; else text that is valid UTF-8 with a non-ASCII byte is UTF-8; else ANSI. The
 // line format is the first line break's (none: Default).
-TDocText DecodeDocBytes(const std::string& bytes);
+// codePage: the one ANSI text is read in.
+TDocText DecodeDocBytes(const std::string& bytes, int codePage = 0);
 // The bytes of the text in its coding and line format. lossy: ANSI could not hold a character.
 std::string EncodeDocText(const TDocText& doc, bool& lossy);
 
-// The file read whole; false with the reason when it cannot be read.
-bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error);
-// The file replaced whole (never half-written); false with the reason, the old file kept.
+// The file read whole (ANSI in codePage); false with the reason when it cannot be read.
+bool LoadDocFile(const std::wstring& fileName, TDocText& doc, std::wstring& error, int codePage = 0);
+// The file replaced whole (never half-written); false with the reason, the old file kept. ANSI
+// text that its code page cannot hold is refused, never written with stand-ins.
 bool SaveDocFile(const std::wstring& fileName, const TDocText& doc, std::wstring& error);
 
 } // namespace qv

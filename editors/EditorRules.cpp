@@ -175,4 +175,97 @@ std::wstring ExecStateCaption(TExecState state) {
     }
 }
 
+bool ZoomFromText(const std::wstring& text, int& percent) {
+    size_t n = 0;
+    while (n < text.size() && text[n] >= L'0' && text[n] <= L'9') ++n;
+    if (n < 2) return false;
+    percent = n > 4 ? 100 : NumberOr(text.substr(0, n), 100);
+    return true;
+}
+
+int ZoomPoints(int percent, int fontSize) {
+    if (fontSize < 1) fontSize = 10;
+    const double p = fontSize * (percent - 100) / 100.0;
+    const int points = static_cast<int>(p < 0 ? p - 0.5 : p + 0.5);
+    return points < -10 ? -10 : points > 60 ? 60 : points;
+}
+
+int ZoomPercent(int points, int fontSize) {
+    if (fontSize < 1) fontSize = 10;
+    return (fontSize + points) * 100 / fontSize;
+}
+
+std::wstring ZoomText(int percent) { return std::to_wstring(percent) + L" %"; }
+
+std::wstring PrintFieldValue(const std::wstring& name, const TPrintContext& ctx, bool& known) {
+    known = true;
+    if (EqualAsciiText(name, L"title")) return ctx.title;
+    if (EqualAsciiText(name, L"page")) return std::to_wstring(ctx.page);
+    if (EqualAsciiText(name, L"pages")) return std::to_wstring(ctx.pages);
+    if (EqualAsciiText(name, L"date")) return ctx.date;
+    if (EqualAsciiText(name, L"time")) return ctx.time;
+    if (EqualAsciiText(name, L"datetime")) return ctx.date + L" " + ctx.time;
+    const bool fileField = EqualAsciiText(name, L"FILENAME") || EqualAsciiText(name, L"FILEDIR");
+    const bool connField = EqualAsciiText(name, L"DBINFO") || EqualAsciiText(name, L"SERVER") ||
+                           EqualAsciiText(name, L"DBNAME") || EqualAsciiText(name, L"USERNAME");
+    if (!fileField && !connField) {
+        known = false;
+        return {};
+    }
+    if (!ctx.hasDocument) return {};
+    if (fileField) {
+        const size_t cut = ctx.fileName.find_last_of(L"\\/");
+        if (EqualAsciiText(name, L"FILENAME")) return cut == std::wstring::npos ? ctx.fileName : ctx.fileName.substr(cut + 1);
+        return cut == std::wstring::npos ? std::wstring() : ctx.fileName.substr(0, cut);
+    }
+    const std::wstring server = ctx.conn.Get(L"server"), db = ctx.conn.Get(L"database"),
+                       user = ctx.conn.Get(L"username");
+    if (EqualAsciiText(name, L"SERVER")) return server;
+    if (EqualAsciiText(name, L"DBNAME")) return db;
+    if (EqualAsciiText(name, L"USERNAME")) return user;
+    if (server.empty() && db.empty()) return L"Not connected";
+    return server + L"." + db + (user.empty() ? std::wstring() : L" - " + user);
+}
+
+std::wstring ExpandPrintFields(const std::wstring& text, const TPrintContext& ctx) {
+    std::wstring out;
+    size_t i = 0;
+    while (i < text.size()) {
+        const size_t open = text.find(L'#', i);
+        if (open == std::wstring::npos) break;
+        const size_t close = text.find(L'#', open + 1);
+        if (close == std::wstring::npos) break;
+        bool known = false;
+        const std::wstring v = PrintFieldValue(text.substr(open + 1, close - open - 1), ctx, known);
+        if (!known) {
+            // Not a field: the first "#" stays, the second may open one.
+            out.append(text, i, close - i);
+            i = close;
+            continue;
+        }
+        out.append(text, i, open - i);
+        out += v;
+        i = close + 1;
+    }
+    out.append(text, i, std::wstring::npos);
+    return out;
+}
+
+TPrintLine LayPrintLine(const std::wstring& line, const TPrintContext& ctx) {
+    TPrintLine l;
+    std::wstring* parts[3] = {&l.left, &l.centre, &l.right};
+    size_t b = 0;
+    for (int k = 0; k < 3; ++k) {
+        size_t e = k < 2 ? line.find(L'\t', b) : std::wstring::npos;
+        if (e == std::wstring::npos) e = line.size();
+        if (b <= line.size()) *parts[k] = ExpandPrintFields(line.substr(b, e - b), ctx);
+        if (e >= line.size()) break;
+        b = e + 1;
+    }
+    return l;
+}
+
+std::vector<std::wstring> DefaultPrintHeader() { return {L"\t\t#title#", L""}; }
+std::vector<std::wstring> DefaultPrintFooter() { return {L" ", L"#datetime#\t\tPage #page#"}; }
+
 } // namespace qv

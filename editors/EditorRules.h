@@ -80,6 +80,41 @@ TCmdState TargetCommandState(std::intptr_t r, int tag, TExecState state);
 // Without one: IsCommandEnabled's answer of the application interface.
 TCmdState AppCommandState(int r);
 
+// The zoom box: a text's leading digits, when there are at least two, are the zoom in percent
+// (100 when they do not make a number that fits); false when the zoom stays as it was. The box
+// shows a zoom as the number + " %".
+bool ZoomFromText(const std::wstring& text, int& percent);
+std::wstring ZoomText(int percent);
+// The memo zooms by points added to its font size: the points nearest to a percentage, and the
+// percentage those points give.
+int ZoomPoints(int percent, int fontSize);
+int ZoomPercent(int points, int fontSize);
+// The zoom box's list.
+inline constexpr int kZoomSteps[] = {50, 75, 100, 150, 200, 400};
+
+// Printing. A header or footer line is "left<TAB>centre<TAB>right"; each part's "#name#" fields
+// are filled by name, ignoring case: "title", "page", "pages", "date", "time", "datetime", and
+// the document's "FILENAME" (without folder), "FILEDIR", "DBINFO" ("Not connected", or server
+// "." database, then " - " user when there is one), "SERVER", "DBNAME", "USERNAME". Without a
+// document the document's fields stay empty; an unknown field stays as written.
+struct TPrintContext {
+    bool hasDocument = false;
+    std::wstring title, fileName; // fileName with its folder; a new document's bare name
+    TConnInfo conn;
+    std::wstring date, time;
+    int page = 1, pages = 1;
+};
+std::wstring PrintFieldValue(const std::wstring& name, const TPrintContext& ctx, bool& known);
+std::wstring ExpandPrintFields(const std::wstring& text, const TPrintContext& ctx);
+struct TPrintLine {
+    std::wstring left, centre, right;
+};
+TPrintLine LayPrintLine(const std::wstring& line, const TPrintContext& ctx);
+// The default header (the title at the right, then an empty line) and footer (a blank line,
+// then the date and time at the left and the page at the right).
+std::vector<std::wstring> DefaultPrintHeader();
+std::vector<std::wstring> DefaultPrintFooter();
+
 // The job caption of the status bar, "" for estNone.
 std::wstring ExecStateCaption(TExecState state);
 

@@ -98,12 +98,13 @@ log_lines=$( [ -f "$log" ] && wc -l <"$log" || echo 0)
   "$(winpath "$here/data/demo/run_demo.sql")" "$(winpath "$here/data/demo/orders.sql")" \
   </dev/null >"$here/build/run/editor.log" 2>&1 &
 epid=$!
-# A user at the keyboard: types in the welcome script until completion opens (first screenshot),
-# takes the choice with Enter, runs the script with F5 and opens the database explorer (second).
+# A user at the keyboard: opens the database explorer beside the welcome script, types until
+# completion opens (first screenshot), takes the choice with Enter and runs the script with F5
+# (second: the rows below the text, the explorer beside it).
 demo_rc=0
-/usr/lib/wine/wine64 "$demo" --window --sleep 2500 --doc 1 --end --type "select * from pr" --sleep 2500 \
-  --shot "$(winpath "$shot")" --press 13 --sleep 500 --press 116 --sleep 4000 --command 61080 --sleep 3000 \
-  --shot "$(winpath "$run_shot")" </dev/null >"$here/build/run/demo.log" 2>&1 || demo_rc=$?
+/usr/lib/wine/wine64 "$demo" --window --sleep 2500 --doc 1 --command 61080 --sleep 2500 --doc 1 --end \
+  --type "select * from pr" --sleep 2500 --shot "$(winpath "$shot")" --press 13 --sleep 500 --press 116 \
+  --sleep 4000 --shot "$(winpath "$run_shot")" </dev/null >"$here/build/run/demo.log" 2>&1 || demo_rc=$?
 kill -0 "$epid" 2>/dev/null || { say "the editor ended early (see build/run/editor.log)"; exit 1; }
 [ "$demo_rc" = 0 ] || say "the demo stopped at its step $demo_rc (see build/run/demo.log)"
 for f in "$shot" "$run_shot"; do

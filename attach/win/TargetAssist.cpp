@@ -597,7 +597,9 @@ bool TargetShowSessionMonitor(TTargetManager& t) {
 
 bool TargetShowExplorer(TTargetManager& t) {
     TAssistManager* am = t.AssistMng();
-    if (!t.pref || !t.pref->assist || !am) return false;
+    // The assistance preference is the completion manager's (chosen by the connection's kind),
+    // as for every other command: a target's own reference to one may be unset.
+    if (!t.pref || !am || !am->pref) return false;
     TExplorerTarget x;
     x.trm = TargetAssistOf(t);
     x.am = am;

@@ -36,11 +36,11 @@ int WINAPI wWinMain(HINSTANCE inst, HINSTANCE, LPWSTR, int showCmd) {
     {
         TSyntEditMain main(GetUserVerDir() + L"Scrivlet.ini");
         if (main.Show(params, showCmd)) {
-            ACCEL keys[] = {{FCONTROL | FVIRTKEY, 'N', 40001}, {FCONTROL | FVIRTKEY, 'O', 40002},
-                            {FCONTROL | FVIRTKEY, 'S', 40003}, {FCONTROL | FVIRTKEY, VK_F4, 40006}};
-            HACCEL accel = ::CreateAcceleratorTableW(keys, 4);
+            std::vector<ACCEL> keys = TSyntEditMain::Accelerators();
+            HACCEL accel = ::CreateAcceleratorTableW(keys.data(), static_cast<int>(keys.size()));
             MSG msg;
             while (::GetMessageW(&msg, nullptr, 0, 0) > 0) {
+                if (main.PreTranslate(msg)) continue;
                 if (main.Handle() && ::TranslateAcceleratorW(main.Handle(), accel, &msg)) continue;
                 if (main.MdiClient() && ::TranslateMDISysAccel(main.MdiClient(), &msg)) continue;
                 ::TranslateMessage(&msg);

@@ -248,3 +248,174 @@ TEST(EditorSettingsFile, KeysMruAndScreen) {
     EXPECT_EQ(KeepOnScreen({3000, 10, 800, 600}, 1280, 1024, 2560), (TWindowBox{1760, 10, 800, 600}));
     EXPECT_EQ(KeepOnScreen({-5, -5, 2000, 2000}, 1280, 1024, 1280), (TWindowBox{0, 0, 1280, 1024}));
 }
+
+// A codec of two code pages: 1251 holds Cyrillic only (bytes 0xC0.. for U+0410..), every other
+// page Latin-1.
+namespace {
+std::wstring TwoPageDecode(const std::string& b, int cp) {
+    std::wstring w;
+    for (unsigned char c : b) w += cp == 1251 && c >= 0xC0 ? wchar_t(0x410 + (c - 0xC0)) : wchar_t(c);
+    return w;
+}
+std::string TwoPageEncode(const std::wstring& t, int cp, bool& lossy) {
+    std::string s;
+    for (wchar_t c : t) {
+        if (c < 0x80) s += char(c);
+        else if (cp == 1251 && c >= 0x410 && c < 0x450) s += char(0xC0 + (c - 0x410));
+        else if (cp != 1251 && c < 0x100) s += char(c);
+        else { lossy = true; s += '?'; }
+    }
+    return s;
+}
+} // namespace
+
+TEST(EditorFiles, ACodePageReadsAndWritesItsOwnCharactersAndRefusesOthers) {
+    SetAnsiCodec({TwoPageDecode, TwoPageEncode});
+    const auto file = std::filesystem::temp_directory_path() / "qv_editor_cp.sql";
+    { std::ofstream(file, std::ios::binary) << "-- \xCF\xF0\xE8"; }
+    TDocText d;
+    std::wstring error;
+    ASSERT_TRUE(LoadDocFile(file.wstring(), d, error, 1251));
+    EXPECT_EQ(d.text, L"-- \u041F\u0440\u0438") << "read in the chosen page, not the system's";
+    EXPECT_EQ(d.codePage, 1251);
+    EXPECT_TRUE(SaveDocFile(file.wstring(), d, error)) << error;
+
+    // A character the page has no byte for: nothing written, the file as it was.
+    TDocText bad = d;
+    bad.text += L" caf\u00E9";
+    EXPECT_FALSE(SaveDocFile(file.wstring(), bad, error));
+    EXPECT_NE(error.find(L"code page 1251"), std::wstring::npos) << error;
+    std::ifstream in(file, std::ios::binary);
+    EXPECT_EQ(std::string(std::istreambuf_iterator<char>(in), {}), "-- \xCF\xF0\xE8");
+    in.close();
+    // The same text in UTF-8 is kept whole.
+    bad.coding = tcUtf8;
+    EXPECT_TRUE(SaveDocFile(file.wstring(), bad, error));
+    TDocText back;
+    ASSERT_TRUE(LoadDocFile(file.wstring(), back, error, 1251));
+    EXPECT_EQ(back.text, bad.text);
+    std::filesystem::remove(file);
+    SetAnsiCodec({});
+}
+
+TEST(EditorSettingsFile, TheEditorOptionsRoundTripAndBadValuesKeepTheDefaults) {
+    TMemoSettings s;
+    s.options = Opt(soGroupRedo) | Opt(soFixedLineHeight) | Opt(soUnindentKeepAlign);
+    s.wordWrap = true;
+    s.tabMode = tmSmartTab;
+    s.blockIndent = 2;
+    s.tabList = L"2";
+    s.ruler = true;
+    s.gutter = false;
+    s.rightMarginShown = true;
+    s.rightMargin = 100;
+    s.rightMarginColor = 0x112233;
+    s.color = 0xF0F0E0;
+    s.font = L"Lucida Console";
+    s.fontSize = 12;
+    s.lineNumberFont = L"Arial, Narrow";
+    s.lineNumberFontSize = 7;
+    s.numbering = lnEach5;
+    s.lineNumbers = false;
+    TEditorSettings file;
+    StoreMemoSettings(s, file);
+    TEditorSettings back;
+    back.Parse(file.Text());
+    EXPECT_EQ(LoadMemoSettings(back), s);
+    EXPECT_EQ(back.Get(L"Options"), L"[soGroupRedo,soUnindentKeepAlign,soFixedLineHeight]");
+
+    TEditorSettings broken;
+    broken.Parse("Options=[soNoSuch, soDragText]\nFont=Courier\nBlockIndent=0\nTabMode=9\nColor=-1\n");
+    const TMemoSettings def;
+    const TMemoSettings got = LoadMemoSettings(broken, def);
+    EXPECT_EQ(got.options, Opt(soDragText)) << "an unknown name is skipped, the rest read";
+    EXPECT_EQ(got.font, def.font);
+    EXPECT_EQ(got.fontSize, def.fontSize);
+    EXPECT_EQ(got.blockIndent, def.blockIndent);
+    EXPECT_EQ(got.tabMode, def.tabMode);
+    EXPECT_EQ(got.color, def.color);
+}
+
+TEST(EditorCommands, ZoomBoxText) {
+    const struct {
+        const wchar_t* text;
+        bool applies;
+        int percent;
+    } cases[] = {{L"75", true, 75}, {L"150 %", true, 150}, {L"5", false, 0}, {L"", false, 0},
+                 {L"x75", false, 0}, {L"999999", true, 100}};
+    for (const auto& c : cases) {
+        int p = -1;
+        EXPECT_EQ(ZoomFromText(c.text, p), c.applies) << c.text;
+        if (c.applies) EXPECT_EQ(p, c.percent) << c.text;
+    }
+    EXPECT_EQ(ZoomText(75), L"75 %");
+    EXPECT_EQ(ZoomPoints(100, 10), 0);
+    EXPECT_EQ(ZoomPoints(200, 10), 10);
+    EXPECT_EQ(ZoomPoints(50, 10), -5);
+    EXPECT_EQ(ZoomPoints(5, 10), -10) << "no smaller than the memo allows";
+    EXPECT_EQ(ZoomPercent(ZoomPoints(400, 10), 10), 400);
+}
+
+TEST(EditorPrinting, HeaderAndFooterFields) {
+    TPrintContext ctx;
+    ctx.hasDocument = true;
+    ctx.title = L"orders.sql";
+    ctx.fileName = L"C:\\work\\sql\\orders.sql";
+    ctx.conn = TConnInfo::Parse(L"server=db1;database=shop;username=ann");
+    ctx.date = L"18.12.2026";
+    ctx.time = L"04:10";
+    ctx.page = 3;
+    ctx.pages = 7;
+    const struct {
+        const wchar_t* text;
+        const wchar_t* want;
+    } cases[] = {
+        {L"#FileName# in #FILEDIR#", L"orders.sql in C:\\work\\sql"},
+        {L"#dbinfo#", L"db1.shop - ann"},
+        {L"#SERVER#/#DBNAME#/#USERNAME#", L"db1/shop/ann"},
+        {L"Page #page# of #pages#", L"Page 3 of 7"},
+        {L"#datetime#", L"18.12.2026 04:10"},
+        {L"50 # of #title#", L"50 # of orders.sql"},
+        {L"#unknown#", L"#unknown#"},
+        {L"#page", L"#page"},
+    };
+    for (const auto& c : cases) EXPECT_EQ(ExpandPrintFields(c.text, ctx), c.want) << c.text;
+
+    ctx.conn = TConnInfo::Parse(L"server=db1;database=shop");
+    EXPECT_EQ(ExpandPrintFields(L"#DBINFO#", ctx), L"db1.shop");
+    ctx.conn = TConnInfo();
+    EXPECT_EQ(ExpandPrintFields(L"#DBINFO#", ctx), L"Not connected");
+    ctx.hasDocument = false;
+    EXPECT_EQ(ExpandPrintFields(L"[#FILENAME#|#DBINFO#]", ctx), L"[|]") << "no document: the fields stay empty";
+
+    ctx.hasDocument = true;
+    const std::vector<std::wstring> header = DefaultPrintHeader(), footer = DefaultPrintFooter();
+    ASSERT_EQ(header.size(), 2u);
+    const TPrintLine h = LayPrintLine(header[0], ctx);
+    EXPECT_EQ(h.left + h.centre, L"");
+    EXPECT_EQ(h.right, L"orders.sql");
+    const TPrintLine f = LayPrintLine(footer[1], ctx);
+    EXPECT_EQ(f.left, L"18.12.2026 04:10");
+    EXPECT_EQ(f.right, L"Page 3");
+}
+
+TEST(EditorSettingsFile, ThePageSetUpRoundTrips) {
+    TPrintSetup p;
+    EXPECT_EQ(p.header, DefaultPrintHeader());
+    p.marginLeft = 1.25;
+    p.landscape = true;
+    p.header = {L"a\\b\t#title#", L""};
+    p.footer = {L"x"};
+    p.font = L"Lucida Console";
+    p.fontPixels = 11;
+    TEditorSettings s;
+    StorePrintSetup(p, s);
+    TEditorSettings back;
+    back.Parse(s.Text());
+    TPrintSetup q;
+    LoadPrintSetup(back, q);
+    EXPECT_EQ(q, p);
+    TPrintSetup fresh;
+    LoadPrintSetup(TEditorSettings{}, fresh);
+    EXPECT_EQ(fresh, TPrintSetup{}) << "no keys: the defaults";
+}

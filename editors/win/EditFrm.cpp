@@ -1,5 +1,6 @@
 #include "editors/win/EditFrm.h"
 
+#include <algorithm>
 #include <memory>
 #include <random>
 
@@ -15,6 +16,7 @@
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/win/Subclass.h"
 #include "ui/synedit/win/SharedRes.h"
+#include "ui/synedit/win/SynMemo.h"
 
 namespace qv {
 
@@ -126,6 +128,62 @@ void TEditorFrame::SetModified(bool on) {
     ::SendMessageW(FMaster, SCI_SETREADONLY, ro, 0);
 }
 
+void TEditorFrame::LayoutMemos() {
+    RECT rc{};
+    ::GetClientRect(FWnd, &rc);
+    if (!FMaster) return;
+    if (!FSlave) {
+        ::MoveWindow(FMaster, 0, 0, rc.right, rc.bottom, TRUE);
+        return;
+    }
+    // The slave takes the upper half; a gap of the window's ground parts the two.
+    const int top = std::max<int>(0, rc.bottom / 2 - 2);
+    ::MoveWindow(FSlave, 0, 0, rc.right, top, TRUE);
+    ::MoveWindow(FMaster, 0, top + 4, rc.right, std::max<int>(0, rc.bottom - top - 4), TRUE);
+}
+
+void TEditorFrame::SetSplit(bool on) {
+    if (on == Split()) return;
+    if (on) {
+        FSlave = ::CreateWindowExW(0, L"TSlaveSyntaxMemo", L"", WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_HSCROLL | WS_TABSTOP,
+                                   0, 0, 10, 10, FWnd, reinterpret_cast<HMENU>(2), ::GetModuleHandleW(nullptr), nullptr);
+        if (!FSlave) return;
+        SharedRes().InitEditor(FSlave);
+        ShareMemoDocument(FMaster, FSlave);
+        SharedRes().SetMemoLexer(FSlave, FDBType < 1 ? 0 : FDBType);
+        ::SendMessageW(FSlave, SCI_SETZOOM, ::SendMessageW(FMaster, SCI_GETZOOM, 0, 0), 0);
+        if (FCharset != 1) SetCharset(FCharset);
+    } else {
+        HWND gone = FSlave;
+        FSlave = nullptr;
+        if (::GetFocus() == gone) ::SetFocus(FMaster);
+        FMain.EditorGone(gone);
+        ::DestroyWindow(gone);
+    }
+    LayoutMemos();
+}
+
+int TEditorFrame::ZoomPercent() const {
+    const int points = static_cast<int>(::SendMessageW(FMaster, SCI_GETZOOM, 0, 0));
+    // Zoomed some other way (Ctrl and the wheel): the percentage of the memo's points.
+    return points == FZoomPoints ? FZoomPct : qv::ZoomPercent(points, FZoomFont);
+}
+
+void TEditorFrame::SetZoomPercent(int percent, int fontSize) {
+    FZoomFont = fontSize;
+    FZoomPct = percent;
+    FZoomPoints = ZoomPoints(percent, fontSize);
+    for (HWND m : {FMaster, FSlave})
+        if (m) ::SendMessageW(m, SCI_SETZOOM, static_cast<WPARAM>(FZoomPoints), 0);
+}
+
+void TEditorFrame::SetCharset(int charset) {
+    FCharset = charset;
+    for (HWND m : {FMaster, FSlave})
+        if (m)
+            for (int style = 0; style <= STYLE_MAX; ++style) ::SendMessageW(m, SCI_STYLESETCHARACTERSET, style, charset);
+}
+
 bool TEditorFrame::IsEmpty() const { return ::SendMessageW(FMaster, SCI_GETLENGTH, 0, 0) == 0; }
 
 std::wstring TEditorFrame::Text() const {
@@ -152,7 +210,8 @@ std::uint64_t TEditorFrame::FileWriteTime(const std::wstring& fileName) {
 
 bool TEditorFrame::LoadFile(const std::wstring& fileName, std::wstring& error) {
     TDocText doc;
-    if (!LoadDocFile(fileName, doc, error)) return false;
+    // An ANSI file is read in the code page chosen for the document.
+    if (!LoadDocFile(fileName, doc, error, FDoc.codePage)) return false;
     SetText(doc.text, false);
     ::SendMessageW(FMaster, SCI_SETSAVEPOINT, 0, 0);
     FDoc = doc;
@@ -236,6 +295,7 @@ void TEditorFrame::RefreshConnInfo() {
         if (FDbList[i] == curDb) FCurDB = static_cast<int>(i);
     const std::wstring before = FTitle;
     SharedRes().SetMemoLexer(FMaster, FDBType < 1 ? 0 : FDBType);
+    if (FSlave) SharedRes().SetMemoLexer(FSlave, FDBType < 1 ? 0 : FDBType);
     TitleChanged();
     if (FMain.CurrentFrame() == this && !FConnInfo.Pairs().empty()) FMain.UpdateStatusBar(true);
     (void)before;
@@ -301,7 +361,7 @@ LRESULT TEditorFrame::MemoProc(UINT msg, WPARAM wParam, LPARAM) {
 LRESULT TEditorFrame::DocProc(UINT msg, WPARAM wParam, LPARAM lParam) {
     switch (msg) {
         case WM_SIZE:
-            if (FMaster) ::MoveWindow(FMaster, 0, 0, LOWORD(lParam), HIWORD(lParam), TRUE);
+            LayoutMemos();
             break;
         case WM_SETFOCUS:
             if (FMaster) ::SetFocus(FMaster);
@@ -314,7 +374,7 @@ LRESULT TEditorFrame::DocProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         case WM_NOTIFY: {
             const auto* n = reinterpret_cast<const NMHDR*>(lParam);
-            if (n->hwndFrom != FMaster) break;
+            if (n->hwndFrom != FMaster && n->hwndFrom != FSlave) break;
             if (n->code == SCN_SAVEPOINTREACHED || n->code == SCN_SAVEPOINTLEFT) {
                 TitleChanged();
                 FMain.UpdateStatusBar(false);
@@ -324,8 +384,9 @@ LRESULT TEditorFrame::DocProc(UINT msg, WPARAM wParam, LPARAM lParam) {
             return 0;
         }
         case WM_COMMAND:
-            if (reinterpret_cast<HWND>(lParam) == FMaster && HIWORD(wParam) == SCEN_SETFOCUS) {
-                FMain.EditorEntered(this);
+            if ((reinterpret_cast<HWND>(lParam) == FMaster || (FSlave && reinterpret_cast<HWND>(lParam) == FSlave)) &&
+                HIWORD(wParam) == SCEN_SETFOCUS) {
+                FMain.EditorEntered(this, reinterpret_cast<HWND>(lParam));
                 return 0;
             }
             break;
@@ -466,18 +527,46 @@ namespace qv {
 
 namespace {
 
-std::wstring AcpDecode(const std::string& b) {
-    const int n = ::MultiByteToWideChar(CP_ACP, 0, b.data(), static_cast<int>(b.size()), nullptr, 0);
+UINT PageOf(int codePage) { return codePage > 0 ? static_cast<UINT>(codePage) : CP_ACP; }
+
+std::wstring AcpDecode(const std::string& b, int codePage) {
+    if (b.empty()) return {};
+    const UINT cp = PageOf(codePage);
+    int n = ::MultiByteToWideChar(cp, 0, b.data(), static_cast<int>(b.size()), nullptr, 0);
+    if (n <= 0) {
+        // A code page this system cannot convert: read as the system's ANSI, else byte by byte.
+        if (codePage > 0) return AcpDecode(b, 0);
+        return std::wstring(b.begin(), b.end());
+    }
     std::wstring w(static_cast<size_t>(n), L'\0');
-    ::MultiByteToWideChar(CP_ACP, 0, b.data(), static_cast<int>(b.size()), w.data(), n);
+    ::MultiByteToWideChar(cp, 0, b.data(), static_cast<int>(b.size()), w.data(), n);
     return w;
 }
 
-std::string AcpEncode(const std::wstring& t, bool& lossy) {
+// Characters the code page has no byte for count as lost; so do best-fit stand-ins ("a" for
+// "\u00e4"), which would change the text as surely.
+std::string AcpEncode(const std::wstring& t, int codePage, bool& lossy) {
+    if (t.empty()) return {};
+    const UINT cp = PageOf(codePage);
+    // UTF-7 and UTF-8 take neither the default-character flag nor best-fit flags.
+    const bool utf = cp == CP_UTF7 || cp == CP_UTF8;
     BOOL used = FALSE;
-    const int n = ::WideCharToMultiByte(CP_ACP, 0, t.data(), static_cast<int>(t.size()), nullptr, 0, nullptr, &used);
+    const DWORD flags = utf ? 0 : WC_NO_BEST_FIT_CHARS;
+    const int len = static_cast<int>(t.size());
+    const int n = ::WideCharToMultiByte(cp, flags, t.data(), len, nullptr, 0, nullptr, utf ? nullptr : &used);
+    if (n <= 0) {
+        lossy = true;
+        return {};
+    }
     std::string s(static_cast<size_t>(n), '\0');
-    ::WideCharToMultiByte(CP_ACP, 0, t.data(), static_cast<int>(t.size()), s.data(), n, nullptr, &used);
+    ::WideCharToMultiByte(cp, flags, t.data(), len, s.data(), n, nullptr, utf ? nullptr : &used);
+    if (!used && !utf) {
+        // Some code pages map a character to a byte that reads back as another one.
+        const int back = ::MultiByteToWideChar(cp, 0, s.data(), n, nullptr, 0);
+        std::wstring w(static_cast<size_t>(back > 0 ? back : 0), L'\0');
+        if (back > 0) ::MultiByteToWideChar(cp, 0, s.data(), n, w.data(), back);
+        used = w != t;
+    }
     lossy = lossy || used;
     return s;
 }

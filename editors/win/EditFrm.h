@@ -61,6 +61,16 @@ public:
     static std::uint64_t FileWriteTime(const std::wstring& fileName); // 0 when it cannot be read
 
     TDocText& Coding() { return FDoc; }
+    // The memos' character set (the Character Set menu's tags; 1 the default).
+    int Charset() const { return FCharset; }
+    void SetCharset(int charset);
+    // The split view: a second memo above the master showing the same text (undo shared).
+    bool Split() const { return FSlave != nullptr; }
+    void SetSplit(bool on);
+    HWND Slave() const { return FSlave; }
+    // The zoom the box shows, in percent (follows the memo's own zooming).
+    int ZoomPercent() const;
+    void SetZoomPercent(int percent, int fontSize);
 
     // The engine's side.
     ITargetIntf* Target() const; // with a reference the caller releases; nullptr when none
@@ -101,7 +111,9 @@ public:
 
 private:
     TSyntEditMain& FMain;
-    HWND FWnd = nullptr, FMaster = nullptr;
+    HWND FWnd = nullptr, FMaster = nullptr, FSlave = nullptr;
+    int FCharset = 1, FZoomPct = 100, FZoomPoints = 0, FZoomFont = 10;
+    void LayoutMemos();
     std::wstring FFileName, FTitle, FNameBuffer;
     std::uint64_t FFileTime = 0;
     TDocText FDoc;

@@ -12,12 +12,7 @@
 namespace qv {
 namespace {
 
-// The settings every document's memo takes; the dialog edits them and they last while the
-// editor runs.
-TMemoSettings& TemplateSettings() {
-    static TMemoSettings settings;
-    return settings;
-}
+TMemoSettings& TemplateSettings() { return EditorTemplateSettings(); }
 
 bool IsMemo(HWND wnd) {
     wchar_t cls[64] = {};
@@ -31,6 +26,11 @@ BOOL CALLBACK ApplyToMemo(HWND wnd, LPARAM) {
 }
 
 } // namespace
+
+TMemoSettings& EditorTemplateSettings() {
+    static TMemoSettings settings;
+    return settings;
+}
 
 // The text processor's groups are not run from the editor yet: the submenu stays empty.
 int EditorHookTextProcessorMenu(HMENU, HWND) { return 0; }

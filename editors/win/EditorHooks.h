@@ -12,6 +12,10 @@ int EditorHookTextProcessorMenu(HMENU submenu, HWND memo);
 bool EditorHookTextProcessorCommand(UINT id, HWND memo);
 // Opens the editor options dialog on memo's settings; false when there is none.
 bool EditorHookEditorOptions(HWND owner, HWND memo);
+// The template memo's settings: what the options dialog edits, what every document's memo takes
+// and what the settings file keeps.
+struct TMemoSettings;
+TMemoSettings& EditorTemplateSettings();
 // Opens the syntax colours dialog; false when there is none.
 bool EditorHookSyntaxColours(HWND owner, HWND memo);
 

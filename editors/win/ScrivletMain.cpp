@@ -12,7 +12,10 @@
 #include "attach/win/TargetIntf.h"
 #include "editors/EditorRules.h"
 #include "editors/win/EditFrm.h"
+#include "editors/win/EditorBars.h"
 #include "editors/win/EditorHooks.h"
+#include "editors/win/EditorPrint.h"
+#include "editors/textproc/win/EditorOptionsDlg.h"
 #include "editors/win/SingleInst.h"
 #include "editors/win/qvPrefIntf.h"
 #include "foundation/CommandTable.h"
@@ -20,6 +23,7 @@
 #include "foundation/win/ModuleClasses.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextCodec.h"
+#include "foundation/TextRules.h"
 #include "foundation/win/MySysUtilsWin.h"
 #include "ui/synedit/SettingsFile.h"
 
@@ -38,10 +42,63 @@ enum : UINT {
     cmWordWrap, cmZoomIn, cmZoomOut, cmZoomReset, cmMdiView, cmShowUrls,
     cmCascade, cmTileH, cmTileV, cmArrange, cmNextDoc,
     cmEditorOptions, cmSyntaxColours, cmAbout, cmOptions,
+    cmIndent, cmUnindent, cmShowCtrl, cmFolding, cmSplit, cmPageSetup, cmPrintSetup, cmPreview, cmPrint,
+    cmToUtf8, cmFromUtf8, cmFind, cmFindAgain, cmReplace, cmWordNext, cmWordPrior,
     cmEncoding0 = 40100, // + coding tag 0..3
     cmFormat0 = 40110,   // + line format tag 0..3
     cmReopen0 = 40200,   // + MRU index
+    cmCharset0 = 40300,  // + index in kCharsets
+    cmCodePage0 = 41000, // + index in FCodePages
+    cmLastOwn = 41999,
 };
+
+struct TCharsetItem {
+    const wchar_t* caption; // nullptr: a separator
+    int tag;
+};
+const TCharsetItem kCharsets[] = {
+    {L"Default", 1},    {nullptr, -1},        {L"Western", 0},     {L"Cirillic", 204},   {L"Hebrew", 177},
+    {L"Arabic", 178},   {L"Greek", 161},      {L"Turkish", 162},   {L"Baltic", 186},     {L"Central Europe", 238},
+    {L"Vietnamese", 163}, {nullptr, -1},      {L"JOHAB", 130},     {L"THAI", 222},       {L"GB2312", 134},
+    {L"CHINESEBIG5", 136}, {L"SHIFTJI", 128}, {L"HANGEUL", 129},   {nullptr, -1},        {L"MAC", 77},
+    {L"OEM", 255},      {L"Symbol", 2},
+};
+constexpr UINT kCharsetCount = sizeof(kCharsets) / sizeof(kCharsets[0]);
+
+// The engine's commands on the tool bars, by tag.
+constexpr UINT Eng(int tag) { return UINT(kFirstEngineCmd + tag); }
+
+std::vector<TBarDef> EditorBarDefs() {
+    return {
+        {L"ToolBarMain", L"Main",
+         {{cmNew, epNew, L"New (Ctrl+N)"}, {cmOpen, epOpen, L"Open (Ctrl+O)"}, {Eng(172), -1, L"Recent Documents"},
+          {0, 0, nullptr}, {cmSave, epSave, L"Save (Ctrl+S)"}, {cmSaveAll, epSaveAll, L"Save All"}, {0, 0, nullptr},
+          {cmPrint, epPrint, L"Print"}, {0, 0, nullptr}, {kZoomBoxId, 0, L"Zoom"}}},
+        {L"ToolBarEdit", L"Edit",
+         {{cmUndo, epUndo, L"Undo (Ctrl+Z)"}, {cmRedo, epRedo, L"Redo (Ctrl+Shift+Z)"}, {0, 0, nullptr},
+          {cmCopy, epCopy, L"Copy (Ctrl+C)"}, {cmCut, epCut, L"Cut (Ctrl+X)"}, {cmPaste, epPaste, L"Paste (Ctrl+V)"},
+          {cmDelete, epDelete, L"Delete"}, {0, 0, nullptr}, {cmUnindent, epUnindent, L"Unindent (Shift+Tab)"},
+          {cmIndent, epIndent, L"Indent (Ctrl+Tab)"}, {0, 0, nullptr}, {cmWordWrap, epWordWrap, L"Word Wrap", true},
+          {cmShowCtrl, epControlChars, L"Show Control Characters", true},
+          {cmFolding, epFolding, L"Toggle Folding", true}, {cmSplit, epSplit, L"Split View", true}}},
+        {L"ToolBarSearch", L"Search",
+         {{cmFind, epFind, L"Find (Ctrl+F)"}, {cmFindAgain, epFindAgain, L"Search Again (F3)"},
+          {cmReplace, epReplace, L"Replace (Ctrl+H)"}, {0, 0, nullptr},
+          {cmWordNext, epWordNext, L"Find Current Word Next (Alt+Right)"},
+          {cmWordPrior, epWordPrior, L"Find Current Word Prior (Alt+Left)"}}},
+        {L"ToolBarDBContext", L"Database Context",
+         {{Eng(6), -1, L"Connect"}, {Eng(7), -1, L"Refresh Cache"}, {0, 0, nullptr}, {kDbBoxId, 0, L"Database"},
+          {0, 0, nullptr}, {Eng(157), -1, L"Task Manager"}, {Eng(156), -1, L"Session Monitor"},
+          {Eng(158), -1, L"Tab Manager"}}},
+        {L"ToolBarDBTools", L"Database Tools",
+         {{Eng(28), -1, L"Execute SQL Code (F5)"}, {Eng(149), -1, L"Cancel Code Execution"},
+          {Eng(3), -1, L"Check SQL Syntax"}, {Eng(142), -1, L"Show SQL History"}, {0, 0, nullptr},
+          {Eng(186), -1, L"Database Explorer"}, {Eng(2), -1, L"Code Structure"}, {Eng(1), -1, L"SQL Reference"}}},
+        {L"ToolBarScrivletTools", L"Database Code Tools",
+         {{Eng(21), -1, L"Format Code"}, {Eng(31), -1, L"Comment Lines"}, {Eng(35), -1, L"Uncomment"},
+          {0, 0, nullptr}, {Eng(141), -1, L"Script Object DDL"}, {Eng(54), -1, L"Script Table/View Data"}}},
+    };
+}
 
 TSyntEditMain::TAskHandler& AskHandler() {
     static TSyntEditMain::TAskHandler h;
@@ -109,6 +166,23 @@ bool TSyntEditMain::RegisterClasses(HINSTANCE inst) {
 
 TSyntEditMain::TSyntEditMain(const std::wstring& settingsFile) : FSettingsFile(settingsFile) { InstallAnsiCodecWin(); }
 
+TPrintContext TSyntEditMain::PrintContextOf(TEditorFrame* f) {
+    TPrintContext ctx;
+    if (!f) return ctx;
+    ctx.hasDocument = true;
+    ctx.title = f->Title();
+    ctx.fileName = f->FileName();
+    ctx.conn = f->ConnInfo();
+    SYSTEMTIME st;
+    ::GetLocalTime(&st);
+    wchar_t d[64] = {}, t[64] = {};
+    ::GetDateFormatW(LOCALE_USER_DEFAULT, DATE_SHORTDATE, &st, nullptr, d, 64);
+    ::GetTimeFormatW(LOCALE_USER_DEFAULT, TIME_NOSECONDS, &st, nullptr, t, 64);
+    ctx.date = d;
+    ctx.time = t;
+    return ctx;
+}
+
 TSyntEditMain::~TSyntEditMain() {
     if (FWnd && ::IsWindow(FWnd)) {
         FClosing = true;
@@ -164,6 +238,20 @@ void TSyntEditMain::BuildMenus() {
              PopupOf({{cmFormat0 + lfDefault, L"Default"}, {cmFormat0 + lfWindows, L"Windows (CR/NL)"},
                       {cmFormat0 + lfMac, L"Macintosh (CR)"}, {cmFormat0 + lfUnix, L"Unix (NL)"}}),
              L"File &Format");
+    HMENU charsets = ::CreatePopupMenu();
+    for (UINT i = 0; i < kCharsetCount; ++i)
+        ::AppendMenuW(charsets, kCharsets[i].caption ? MF_STRING : MF_SEPARATOR, kCharsets[i].caption ? cmCharset0 + i : 0,
+                      kCharsets[i].caption);
+    AddPopup(file, charsets, L"C&haracter Set");
+    FCodePageMenu = ::CreatePopupMenu();
+    BuildCodePageMenu(FCodePageMenu);
+    AddPopup(file, FCodePageMenu, L"Code &Page");
+    AddPopup(file, PopupOf({{cmToUtf8, L"Text to UTF8"}, {cmFromUtf8, L"UTF8 to Text"}}), L"Con&vert Text");
+    ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
+    ::AppendMenuW(file, MF_STRING, cmPageSetup, L"Page Set&up...");
+    ::AppendMenuW(file, MF_STRING, cmPrintSetup, L"Print Se&tup...");
+    ::AppendMenuW(file, MF_STRING, cmPreview, L"Print Pre&view");
+    ::AppendMenuW(file, MF_STRING, cmPrint, L"&Print...");
     ::AppendMenuW(file, MF_SEPARATOR, 0, nullptr);
     ::AppendMenuW(file, MF_STRING, cmClose, L"&Close\tCtrl+F4");
     ::AppendMenuW(file, MF_STRING, cmCloseAll, L"Clos&e All");
@@ -173,11 +261,19 @@ void TSyntEditMain::BuildMenus() {
     AddPopup(FMenu,
              PopupOf({{cmUndo, L"&Undo\tCtrl+Z"}, {cmRedo, L"&Redo\tCtrl+Y"}, {0, nullptr}, {cmCut, L"Cu&t\tCtrl+X"},
                       {cmCopy, L"&Copy\tCtrl+C"}, {cmPaste, L"&Paste\tCtrl+V"}, {cmDelete, L"&Delete"}, {0, nullptr},
-                      {cmSelectAll, L"Select &All\tCtrl+A"}}),
+                      {cmSelectAll, L"Select &All\tCtrl+A"}, {0, nullptr}, {cmIndent, L"&Indent\tCtrl+Tab"},
+                      {cmUnindent, L"U&nindent\tShift+Tab"}}),
              L"&Edit");
     AddPopup(FMenu,
-             PopupOf({{cmWordWrap, L"&Word Wrap"}, {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"},
-                      {cmZoomReset, L"Zoom &100 %"}, {0, nullptr}, {cmMdiView, L"&MDI Interface"}}),
+             PopupOf({{cmFind, L"&Find...\tCtrl+F"}, {cmFindAgain, L"Search &Again\tF3"}, {cmReplace, L"&Replace...\tCtrl+H"},
+                      {0, nullptr}, {cmWordNext, L"Find Current Word &Next\tAlt+Right"},
+                      {cmWordPrior, L"Find Current Word &Prior\tAlt+Left"}}),
+             L"&Search");
+    AddPopup(FMenu,
+             PopupOf({{cmShowCtrl, L"Show &Control Characters"}, {cmWordWrap, L"&Word Wrap"},
+                      {cmFolding, L"Toggle &Folding"}, {cmSplit, L"&Split View"}, {0, nullptr},
+                      {cmZoomIn, L"Zoom &In"}, {cmZoomOut, L"Zoom &Out"}, {cmZoomReset, L"Zoom &100 %"}, {0, nullptr},
+                      {cmMdiView, L"&MDI Interface"}}),
              L"&View");
     HMENU db = ::CreatePopupMenu();
     for (const TEngineItem& it : kDatabaseMenu) {
@@ -198,6 +294,346 @@ void TSyntEditMain::BuildMenus() {
     AddPopup(FMenu, PopupOf({{cmAbout, L"&About..."}}), L"&Help");
 }
 
+namespace {
+
+std::vector<int>* enumTarget = nullptr;
+BOOL CALLBACK CollectCodePage(LPWSTR text) {
+    if (enumTarget && text) enumTarget->push_back(_wtoi(text));
+    return TRUE;
+}
+
+} // namespace
+
+void TSyntEditMain::BuildCodePageMenu(HMENU menu) {
+    ::AppendMenuW(menu, MF_STRING, cmCodePage0, L"Default");
+    FCodePages.assign(1, 0);
+    std::vector<int> pages;
+    enumTarget = &pages;
+    ::EnumSystemCodePagesW(CollectCodePage, CP_INSTALLED);
+    enumTarget = nullptr;
+    std::sort(pages.begin(), pages.end());
+    pages.erase(std::unique(pages.begin(), pages.end()), pages.end());
+    // Single-byte pages first, then the multi-byte ones, each group after a separator.
+    for (int pass = 0; pass < 2; ++pass) {
+        bool first = true;
+        for (int cp : pages) {
+            CPINFOEXW info{};
+            if (cp == CP_UTF7 || cp == CP_UTF8 || !::GetCPInfoExW(static_cast<UINT>(cp), 0, &info)) continue;
+            if ((info.MaxCharSize > 1) != (pass == 1)) continue;
+            if (first) ::AppendMenuW(menu, MF_SEPARATOR, 0, nullptr);
+            first = false;
+            const UINT id = cmCodePage0 + static_cast<UINT>(FCodePages.size());
+            if (id > cmLastOwn) break;
+            FCodePages.push_back(cp);
+            ::AppendMenuW(menu, MF_STRING, id, info.CodePageName[0] ? info.CodePageName : std::to_wstring(cp).c_str());
+        }
+    }
+}
+
+void TSyntEditMain::CreateBars() {
+    FBars = std::make_unique<TEditorBars>(FWnd, EditorBarDefs());
+    FBars->Load(FSettings);
+}
+
+TCmdState TSyntEditMain::CommandState(UINT id) {
+    TEditorFrame* f = CurrentFrame();
+    HWND memo = GetCurrentEditorOf(f);
+    TCmdState st{true, false};
+    if (id >= UINT(kFirstEngineCmd) && id <= UINT(kLastEngineCmd)) {
+        st = {};
+        if (f)
+            st = TargetCommandState(::SendMessageW(f->Master(), WM_APP_COMMANDSTATE, id, 0), int(id) - kFirstEngineCmd,
+                                    f->ExecState());
+        else if (IqvApplication* app = AppIntf())
+            st = AppCommandState(app->IsCommandEnabled(int(id)));
+    } else if (id == cmSave) {
+        st.enabled = f && f->Modified();
+    } else if (id == cmSaveAll) {
+        st.enabled = std::any_of(FFrames.begin(), FFrames.end(), [](auto& fr) { return fr->Modified(); });
+    } else if (id == cmUndo) {
+        st.enabled = memo && ::SendMessageW(memo, SCI_CANUNDO, 0, 0);
+    } else if (id == cmRedo) {
+        st.enabled = memo && ::SendMessageW(memo, SCI_CANREDO, 0, 0);
+    } else if (id == cmCopy || id == cmCut || id == cmDelete) {
+        st.enabled = memo && ::SendMessageW(memo, SCI_GETSELECTIONEMPTY, 0, 0) == 0 &&
+                     (id == cmCopy || !::SendMessageW(memo, SCI_GETREADONLY, 0, 0));
+    } else if (id == cmPaste) {
+        st.enabled = memo && ::SendMessageW(memo, SCI_CANPASTE, 0, 0);
+    } else if (id == cmSaveAs || id == cmClose || id == cmSelectAll || id == cmIndent || id == cmUnindent ||
+               (id >= cmZoomIn && id <= cmZoomReset) || id == cmPrint || id == cmPreview || id == cmToUtf8 ||
+               id == cmFromUtf8 || (id >= cmFind && id <= cmWordPrior)) {
+        st.enabled = f != nullptr;
+    } else if (id == cmWordWrap) {
+        st.enabled = f != nullptr;
+        st.checked = f && ::SendMessageW(f->Master(), SCI_GETWRAPMODE, 0, 0) != 0;
+    } else if (id == cmShowCtrl) {
+        st.checked = FControlChars;
+    } else if (id == cmFolding) {
+        st.checked = FFoldingOff;
+    } else if (id == cmSplit) {
+        st.enabled = f != nullptr;
+        st.checked = f && f->Split();
+    } else if (id == cmCloseAll) {
+        st.enabled = !FFrames.empty();
+    } else if (id >= cmEncoding0 && id < cmEncoding0 + 4) {
+        st.enabled = f != nullptr;
+        st.checked = f && f->Coding().coding == int(id - cmEncoding0);
+    } else if (id >= cmFormat0 && id < cmFormat0 + 4) {
+        st.enabled = f != nullptr;
+        st.checked = f && f->Coding().format == int(id - cmFormat0);
+    } else if (id >= cmCharset0 && id < cmCharset0 + kCharsetCount) {
+        st.enabled = f && memo;
+        st.checked = f && f->Charset() == kCharsets[id - cmCharset0].tag;
+    } else if (id >= cmCodePage0 && id < cmCodePage0 + FCodePages.size()) {
+        st.enabled = f && memo;
+        st.checked = f && f->Coding().codePage == FCodePages[id - cmCodePage0];
+    } else if (id == cmMdiView) {
+        st.checked = FMDIView;
+    } else if (id >= cmCascade && id <= cmArrange) {
+        st.enabled = FMDIView;
+    }
+    return st;
+}
+
+HWND TSyntEditMain::GetCurrentEditorOf(TEditorFrame* f) const {
+    if (!f) return nullptr;
+    return FCurrentEditor && (FCurrentEditor == f->Master() || FCurrentEditor == f->Slave()) ? FCurrentEditor : f->Master();
+}
+
+void TSyntEditMain::UpdateBarStates() {
+    if (FBars) FBars->UpdateStates([this](UINT id) { return CommandState(id); });
+}
+
+void TSyntEditMain::ShowZoom() {
+    if (!FBars || !FBars->ZoomBox()) return;
+    TEditorFrame* f = CurrentFrame();
+    ::EnableWindow(FBars->ZoomBox(), f != nullptr);
+    ::SetWindowTextW(FBars->ZoomBox(), f ? ZoomText(f->ZoomPercent()).c_str() : L"");
+}
+
+void TSyntEditMain::ApplyZoomText(const std::wstring& text) {
+    TEditorFrame* f = CurrentFrame();
+    if (!f) return;
+    int percent = 100;
+    if (ZoomFromText(text, percent)) f->SetZoomPercent(percent, EditorTemplateSettings().fontSize);
+    ShowZoom();
+}
+
+void TSyntEditMain::FillDbBox() {
+    if (!FBars || !FBars->DbBox()) return;
+    HWND box = FBars->DbBox();
+    ::SendMessageW(box, CB_RESETCONTENT, 0, 0);
+    TEditorFrame* f = CurrentFrame();
+    if (f)
+        for (const std::wstring& db : f->DbList()) ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(db.c_str()));
+    if (f && f->CurDB() >= 0) ::SendMessageW(box, CB_SETCURSEL, static_cast<WPARAM>(f->CurDB()), 0);
+    ::EnableWindow(box, f && !f->DbList().empty());
+}
+
+bool TSyntEditMain::AskReloadFile(TEditorFrame* f) {
+    if (Ask(L"Do you want to reload file with new settings?", L"Confirmation", MB_YESNO | MB_ICONQUESTION) != IDYES)
+        return false;
+    std::wstring error;
+    if (!f->LoadFile(f->FileName(), error)) ReportError(error);
+    return true;
+}
+
+void TSyntEditMain::SetEditorCharset(int charset) {
+    TEditorFrame* f = CurrentFrame();
+    if (!f || f->Charset() == charset) return;
+    f->SetCharset(charset);
+    if (!f->IsNewFile() && f->Coding().coding != tcAnsi) AskReloadFile(f);
+}
+
+void TSyntEditMain::ChangeCodePage(int codePage) {
+    TEditorFrame* f = CurrentFrame();
+    if (!f || f->Coding().codePage == codePage) return;
+    f->Coding().codePage = codePage;
+    if (!f->IsNewFile() && f->Coding().coding == tcAnsi) AskReloadFile(f);
+}
+
+void TSyntEditMain::ConvertText(bool toUtf8) {
+    TEditorFrame* f = CurrentFrame();
+    if (!f) return;
+    const std::wstring text = f->Text();
+    std::wstring out;
+    if (toUtf8) {
+        // The UTF-8 bytes of the text read as ANSI: what a reader that took UTF-8 for ANSI shows.
+        const std::string bytes = EncodeUtf8(text);
+        const int n = ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), nullptr, 0);
+        out.resize(size_t(std::max(n, 0)));
+        if (n > 0) ::MultiByteToWideChar(CP_ACP, 0, bytes.data(), int(bytes.size()), out.data(), n);
+    } else {
+        // ANSI bytes of the text decoded as UTF-8: the repair of the above.
+        BOOL used = FALSE;
+        const int n = ::WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), nullptr, 0, nullptr, &used);
+        std::string bytes(size_t(std::max(n, 0)), '\0');
+        if (n > 0) ::WideCharToMultiByte(CP_ACP, 0, text.data(), int(text.size()), bytes.data(), n, nullptr, &used);
+        if (used || !IsUtf8Valid(bytes)) {
+            ReportError(L"The text is not UTF-8 read as ANSI: it is left as it is.");
+            return;
+        }
+        out = DecodeUtf8(bytes);
+    }
+    if (out == text) return;
+    // One undo step gives the text back.
+    HWND m = f->Master();
+    const std::string utf8 = EncodeUtf8(out);
+    ::SendMessageW(m, SCI_BEGINUNDOACTION, 0, 0);
+    ::SendMessageW(m, SCI_SETTARGETRANGE, 0, ::SendMessageW(m, SCI_GETLENGTH, 0, 0));
+    ::SendMessageW(m, SCI_REPLACETARGET, utf8.size(), reinterpret_cast<LPARAM>(utf8.c_str()));
+    ::SendMessageW(m, SCI_ENDUNDOACTION, 0, 0);
+}
+
+void TSyntEditMain::SetControlChars(bool on) {
+    FControlChars = on;
+    for (auto& fr : FFrames)
+        for (HWND m : {fr->Master(), fr->Slave()})
+            if (m) {
+                ::SendMessageW(m, SCI_SETVIEWWS, on ? SCWS_VISIBLEALWAYS : SCWS_INVISIBLE, 0);
+                ::SendMessageW(m, SCI_SETVIEWEOL, on ? 1 : 0, 0);
+            }
+}
+
+void TSyntEditMain::SetFoldingDisabled(bool off) {
+    FFoldingOff = off;
+    for (auto& fr : FFrames)
+        for (HWND m : {fr->Master(), fr->Slave()})
+            if (m) {
+                // Folding off: every fold opened, and the fold marks no longer react.
+                if (off) ::SendMessageW(m, SCI_FOLDALL, SC_FOLDACTION_EXPAND, 0);
+                ::SendMessageW(m, SCI_SETAUTOMATICFOLD, off ? 0 : (SC_AUTOMATICFOLD_SHOW | SC_AUTOMATICFOLD_CLICK |
+                                                                    SC_AUTOMATICFOLD_CHANGE), 0);
+                ::SendMessageW(m, SCI_SETMARGINSENSITIVEN, 2, off ? 0 : 1);
+            }
+}
+
+namespace {
+
+// The memo's text from a to b (byte positions).
+std::wstring MemoRange(HWND memo, LRESULT a, LRESULT b) {
+    if (b <= a) return {};
+    std::string t(size_t(b - a) + 1, '\0');
+    Sci_TextRangeFull tr{{a, b}, t.data()};
+    ::SendMessageW(memo, SCI_GETTEXTRANGEFULL, 0, reinterpret_cast<LPARAM>(&tr));
+    t.resize(size_t(b - a));
+    return DecodeUtf8(t);
+}
+
+} // namespace
+
+std::vector<ACCEL> TSyntEditMain::Accelerators() {
+    return {{FCONTROL | FVIRTKEY, 'N', cmNew},       {FCONTROL | FVIRTKEY, 'O', cmOpen},
+            {FCONTROL | FVIRTKEY, 'S', cmSave},      {FCONTROL | FVIRTKEY, VK_F4, cmClose},
+            {FCONTROL | FVIRTKEY, 'F', cmFind},      {FVIRTKEY, VK_F3, cmFindAgain},
+            {FCONTROL | FVIRTKEY, 'H', cmReplace},   {FALT | FVIRTKEY, VK_RIGHT, cmWordNext},
+            {FALT | FVIRTKEY, VK_LEFT, cmWordPrior}};
+}
+
+bool TSyntEditMain::PreTranslate(MSG& msg) { return FFindDlg && ::IsDialogMessageW(FFindDlg, &msg); }
+
+void TSyntEditMain::OpenFindDialog(bool replace) {
+    if (FFindDlg) ::DestroyWindow(FFindDlg);
+    FFindDlg = nullptr;
+    // The word at the caret, or the selection, starts the search text.
+    if (HWND memo = GetCurrentEditorOf(CurrentFrame())) {
+        const LRESULT a = ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0), b = ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0);
+        if (b > a && b - a < 200) {
+            const std::wstring w = MemoRange(memo, a, b);
+            if (w.find_first_of(L"\r\n") == std::wstring::npos) wcsncpy(FFindText, w.c_str(), 255);
+        }
+    }
+    FFind = FINDREPLACEW{sizeof(FFind)};
+    FFind.hwndOwner = FWnd;
+    FFind.Flags = FLastFlags & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
+    FFind.lpstrFindWhat = FFindText;
+    FFind.wFindWhatLen = 256;
+    FFind.lpstrReplaceWith = FReplaceText;
+    FFind.wReplaceWithLen = 256;
+    FFindDlg = replace ? ::ReplaceTextW(&FFind) : ::FindTextW(&FFind);
+}
+
+void TSyntEditMain::OnFindMessage(const FINDREPLACEW& fr) {
+    if (fr.Flags & FR_DIALOGTERM) {
+        FFindDlg = nullptr;
+        return;
+    }
+    FLastFind = fr.lpstrFindWhat ? fr.lpstrFindWhat : L"";
+    FLastFlags = fr.Flags & (FR_DOWN | FR_MATCHCASE | FR_WHOLEWORD);
+    HWND memo = GetCurrentEditorOf(CurrentFrame());
+    if (!memo || FLastFind.empty()) return;
+    const std::string with = EncodeUtf8(fr.lpstrReplaceWith ? fr.lpstrReplaceWith : L"");
+    if (fr.Flags & FR_REPLACEALL) {
+        // Every match from the start, as one undo step.
+        const std::string what = EncodeUtf8(FLastFind);
+        ::SendMessageW(memo, SCI_SETSEARCHFLAGS, ((fr.Flags & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) |
+                                                     ((fr.Flags & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0), 0);
+        ::SendMessageW(memo, SCI_BEGINUNDOACTION, 0, 0);
+        Sci_Position from = 0;
+        int n = 0;
+        for (;;) {
+            ::SendMessageW(memo, SCI_SETTARGETRANGE, from, ::SendMessageW(memo, SCI_GETLENGTH, 0, 0));
+            if (::SendMessageW(memo, SCI_SEARCHINTARGET, what.size(), reinterpret_cast<LPARAM>(what.c_str())) < 0) break;
+            ::SendMessageW(memo, SCI_REPLACETARGET, with.size(), reinterpret_cast<LPARAM>(with.c_str()));
+            from = static_cast<Sci_Position>(::SendMessageW(memo, SCI_GETTARGETEND, 0, 0));
+            ++n;
+        }
+        ::SendMessageW(memo, SCI_ENDUNDOACTION, 0, 0);
+        if (!n) Ask(L"Search string '" + FLastFind + L"' not found.", L"Information", MB_OK | MB_ICONINFORMATION);
+        return;
+    }
+    if (fr.Flags & FR_REPLACE) {
+        // The selection that is a match is replaced, then the next one is found.
+        const std::wstring selected = MemoRange(memo, ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0),
+                                                ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0));
+        if ((fr.Flags & FR_MATCHCASE) ? selected == FLastFind : EqualIdentText(selected, FLastFind))
+            ::SendMessageW(memo, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(with.c_str()));
+    }
+    FindNext(FLastFind, FLastFlags);
+}
+
+bool TSyntEditMain::FindNext(const std::wstring& text, DWORD flags) {
+    HWND memo = GetCurrentEditorOf(CurrentFrame());
+    if (!memo || text.empty()) return false;
+    FLastFind = text;
+    FLastFlags = flags;
+    const std::string what = EncodeUtf8(text);
+    const bool down = (flags & FR_DOWN) != 0;
+    ::SendMessageW(memo, SCI_SETSEARCHFLAGS, ((flags & FR_MATCHCASE) ? SCFIND_MATCHCASE : 0) |
+                                                 ((flags & FR_WHOLEWORD) ? SCFIND_WHOLEWORD : 0), 0);
+    const LRESULT len = ::SendMessageW(memo, SCI_GETLENGTH, 0, 0);
+    const LRESULT from = down ? ::SendMessageW(memo, SCI_GETSELECTIONEND, 0, 0) : ::SendMessageW(memo, SCI_GETSELECTIONSTART, 0, 0);
+    auto search = [&](LRESULT a, LRESULT b) {
+        ::SendMessageW(memo, SCI_SETTARGETRANGE, a, b);
+        return ::SendMessageW(memo, SCI_SEARCHINTARGET, what.size(), reinterpret_cast<LPARAM>(what.c_str()));
+    };
+    if (search(from, down ? len : 0) >= 0) {
+        const LRESULT s0 = ::SendMessageW(memo, SCI_GETTARGETSTART, 0, 0), s1 = ::SendMessageW(memo, SCI_GETTARGETEND, 0, 0);
+        ::SendMessageW(memo, SCI_SETSEL, s0, s1);
+        ::SendMessageW(memo, SCI_SCROLLCARET, 0, 0);
+        return true;
+    }
+    // Nothing further on: the search ends where the text does; whether the text holds the
+    // string at all decides the message.
+    const bool anywhere = search(0, len) >= 0;
+    ::SendMessageW(memo, SCI_SETTARGETRANGE, from, from);
+    Ask(anywhere ? L"Find reached the end of scope." : L"Search string '" + text + L"' not found.", L"Information",
+        MB_OK | MB_ICONINFORMATION);
+    return false;
+}
+
+bool TSyntEditMain::FindCurrentWord(bool next) {
+    HWND memo = GetCurrentEditorOf(CurrentFrame());
+    if (!memo) return false;
+    const LRESULT pos = ::SendMessageW(memo, SCI_GETCURRENTPOS, 0, 0);
+    const LRESULT a = ::SendMessageW(memo, SCI_WORDSTARTPOSITION, pos, 1), b = ::SendMessageW(memo, SCI_WORDENDPOSITION, pos, 1);
+    if (b <= a) return false;
+    const std::wstring word = MemoRange(memo, a, b);
+    // From the word's own edge, so that the word itself is not found again.
+    ::SendMessageW(memo, SCI_SETSEL, a, b);
+    return FindNext(word, (next ? FR_DOWN : 0) | FR_WHOLEWORD);
+}
+
 void TSyntEditMain::RebuildReopenMenu() {
     while (::GetMenuItemCount(FReopenMenu) > 0) ::DeleteMenu(FReopenMenu, 0, MF_BYPOSITION);
     for (size_t i = 0; i < FMRU.size(); ++i)
@@ -216,6 +652,11 @@ void TSyntEditMain::LoadSettings() {
     FMRU = FSettings.GetList(L"MRU");
     if (FMRU.size() > 10) FMRU.resize(10);
     FHyperlinkHlt = FSettings.GetInt(L"HyperlinkHlt", 1) != 0;
+    FControlChars = FSettings.GetInt(L"NonPrinted.Visible", 0) != 0;
+    FFoldingOff = FSettings.GetInt(L"DisableFolding", 0) != 0;
+    // The template memo's settings: every document's memo takes them.
+    EditorTemplateSettings() = LoadMemoSettings(FSettings, TMemoSettings{});
+    LoadPrintSetup(FSettings, EditorPrintSetup());
 }
 
 void TSyntEditMain::SaveSettings() {
@@ -231,6 +672,11 @@ void TSyntEditMain::SaveSettings() {
     FSettings.SetInt(L"MDIView", FMDIView ? 1 : 0);
     FSettings.SetInt(L"HyperlinkHlt", FHyperlinkHlt ? 1 : 0);
     FSettings.SetList(L"MRU", FMRU);
+    StoreMemoSettings(EditorTemplateSettings(), FSettings);
+    FSettings.SetInt(L"NonPrinted.Visible", FControlChars ? 1 : 0);
+    FSettings.SetInt(L"DisableFolding", FFoldingOff ? 1 : 0);
+    StorePrintSetup(EditorPrintSetup(), FSettings);
+    if (FBars) FBars->Store(FSettings);
     // Written back as it was read: single-instance mode is switched in the file only.
     FSettings.SetInt(L"ScrivletInstance.Active", FInstance && FInstance->Active() ? 1 : 0);
     const std::string failed = synedit::ReplaceSettingsFile(FSettingsFile, FSettings.Text());
@@ -274,6 +720,7 @@ bool TSyntEditMain::Show(const std::vector<std::wstring>& params, int showCmd) {
     FStatus = ::CreateWindowExW(0, STATUSCLASSNAMEW, L"", WS_CHILD | WS_VISIBLE | SBARS_SIZEGRIP, 0, 0, 0, 0, FWnd,
                                 reinterpret_cast<HMENU>(static_cast<INT_PTR>(idStatus)), ::GetModuleHandleW(nullptr),
                                 nullptr);
+    CreateBars();
     Layout();
     ::ShowWindow(FWnd, FSettings.Get(L"WindowState") == L"wsMaximized" ? SW_SHOWMAXIMIZED : showCmd);
     ::DragAcceptFiles(FWnd, TRUE);
@@ -308,7 +755,8 @@ void TSyntEditMain::Layout() {
         edges[6] = 270 + rest * 80 / 100;
         ::SendMessageW(FStatus, SB_SETPARTS, 8, reinterpret_cast<LPARAM>(edges));
     }
-    if (FClient) ::MoveWindow(FClient, 0, 0, rc.right, std::max<int>(0, rc.bottom - statusH), TRUE);
+    const int top = FBars ? FBars->Layout(rc.right) : 0;
+    if (FClient) ::MoveWindow(FClient, 0, top, rc.right, std::max<int>(0, rc.bottom - statusH - top), TRUE);
 }
 
 void TSyntEditMain::DeferredStart() {
@@ -351,10 +799,14 @@ TEditorFrame* TSyntEditMain::CreateFrame(const std::wstring& fileName) {
     }
     auto frame = std::make_unique<TEditorFrame>(*this, FClient, name, FReadOnly);
     TEditorFrame* f = frame.get();
+    ApplyMemoSettings(f->Master(), EditorTemplateSettings());
+    f->SetZoomPercent(100, EditorTemplateSettings().fontSize);
     FFrames.push_back(std::move(frame));
     if (!FMDIView) ::SendMessageW(FClient, WM_MDIMAXIMIZE, reinterpret_cast<WPARAM>(f->Window()), 0);
     f->TitleChanged();
     CallAttachWindow(f->Master());
+    if (FControlChars) SetControlChars(true);
+    if (FFoldingOff) SetFoldingDisabled(true);
     SetCurrentFrame(f);
     return f;
 }
@@ -472,15 +924,22 @@ void TSyntEditMain::FrameActivated(TEditorFrame* f) {
     // maximised document's title after it.
     ExecStateChanged(f, false);
     UpdateStatusBar(true);
+    ShowZoom();
+    FillDbBox();
+    UpdateBarStates();
 }
 
 void TSyntEditMain::FrameTitleChanged(TEditorFrame*, const std::wstring&) {
     if (FTabs) ::InvalidateRect(FTabs, nullptr, FALSE);
 }
 
-void TSyntEditMain::EditorEntered(TEditorFrame* f) {
-    FCurrentEditor = f->Master();
+void TSyntEditMain::EditorEntered(TEditorFrame* f, HWND memo) {
+    FCurrentEditor = memo ? memo : f->Master();
     CheckFileChanges();
+}
+
+void TSyntEditMain::EditorGone(HWND memo) {
+    if (FCurrentEditor == memo) FCurrentEditor = nullptr;
 }
 
 void TSyntEditMain::CheckFileChanges() {
@@ -607,6 +1066,10 @@ void TSyntEditMain::OnTimer() {
     }
     t->Release();
     if (f->ExecState() != estNone) ExecStateChanged(f, false);
+    UpdateBarStates();
+    if (FBars && FBars->ZoomBox() && ::GetFocus() != ::FindWindowExW(FBars->ZoomBox(), nullptr, L"Edit", nullptr)) ShowZoom();
+    if (FBars && FBars->DbBox() && ::SendMessageW(FBars->DbBox(), CB_GETCOUNT, 0, 0) != LRESULT(f->DbList().size()))
+        FillDbBox();
 }
 
 void TSyntEditMain::SetMDIView(bool mdi) {
@@ -648,50 +1111,19 @@ void TSyntEditMain::SetLineFormat(int format) {
 }
 
 void TSyntEditMain::UpdateMenuState(HMENU menu) {
-    TEditorFrame* f = CurrentFrame();
     const int n = ::GetMenuItemCount(menu);
     for (int i = 0; i < n; ++i) {
         const UINT id = ::GetMenuItemID(menu, i);
-        if (id == UINT(-1)) continue;
-        bool enabled = true, checked = false;
-        if (id >= UINT(kFirstEngineCmd) && id <= UINT(kLastEngineCmd)) {
-            TCmdState st;
-            if (f)
-                st = TargetCommandState(::SendMessageW(f->Master(), WM_APP_COMMANDSTATE, id, 0), int(id) - kFirstEngineCmd,
-                                        f->ExecState());
-            else if (IqvApplication* app = AppIntf())
-                st = AppCommandState(app->IsCommandEnabled(int(id)));
-            enabled = st.enabled;
-            checked = st.checked;
-        } else if (id == cmSave) {
-            enabled = f && f->Modified();
-        } else if (id == cmSaveAll) {
-            enabled = std::any_of(FFrames.begin(), FFrames.end(), [](auto& fr) { return fr->Modified(); });
-        } else if (id == cmSaveAs || id == cmClose || (id >= cmUndo && id <= cmSelectAll) || id == cmWordWrap ||
-                   (id >= cmZoomIn && id <= cmZoomReset)) {
-            enabled = f != nullptr;
-            if (id == cmWordWrap && f) checked = ::SendMessageW(f->Master(), SCI_GETWRAPMODE, 0, 0) != 0;
-        } else if (id == cmCloseAll) {
-            enabled = !FFrames.empty();
-        } else if (id >= cmEncoding0 && id < cmEncoding0 + 4) {
-            enabled = f != nullptr;
-            checked = f && f->Coding().coding == int(id - cmEncoding0);
-        } else if (id >= cmFormat0 && id < cmFormat0 + 4) {
-            enabled = f != nullptr;
-            checked = f && f->Coding().format == int(id - cmFormat0);
-        } else if (id == cmMdiView) {
-            checked = FMDIView;
-        } else if (id >= cmCascade && id <= cmArrange) {
-            enabled = FMDIView;
-        }
-        ::EnableMenuItem(menu, id, MF_BYCOMMAND | (enabled ? MF_ENABLED : MF_GRAYED));
-        ::CheckMenuItem(menu, id, MF_BYCOMMAND | (checked ? MF_CHECKED : MF_UNCHECKED));
+        if (id == UINT(-1) || id == 0) continue;
+        const TCmdState st = CommandState(id);
+        ::EnableMenuItem(menu, id, MF_BYCOMMAND | (st.enabled ? MF_ENABLED : MF_GRAYED));
+        ::CheckMenuItem(menu, id, MF_BYCOMMAND | (st.checked ? MF_CHECKED : MF_UNCHECKED));
     }
 }
 
 void TSyntEditMain::OnCommand(UINT id) {
     TEditorFrame* f = CurrentFrame();
-    HWND memo = f ? f->Master() : nullptr;
+    HWND memo = GetCurrentEditorOf(f);
     auto memoMsg = [&](UINT m, WPARAM w = 0, LPARAM l = 0) {
         if (memo) ::SendMessageW(memo, m, w, l);
     };
@@ -718,14 +1150,60 @@ void TSyntEditMain::OnCommand(UINT id) {
         case cmDelete: memoMsg(SCI_CLEAR); break;
         case cmSelectAll: memoMsg(SCI_SELECTALL); break;
         case cmWordWrap: {
+            // Held for every document, those opened later too (the template memo keeps it).
             const bool on = memo && ::SendMessageW(memo, SCI_GETWRAPMODE, 0, 0) == 0;
-            for (auto& fr : FFrames) ::SendMessageW(fr->Master(), SCI_SETWRAPMODE, on ? SC_WRAP_WORD : SC_WRAP_NONE, 0);
-            FSettings.SetInt(L"WordWrap", on ? 1 : 0);
+            for (auto& fr : FFrames)
+                for (HWND m : {fr->Master(), fr->Slave()})
+                    if (m) ::SendMessageW(m, SCI_SETWRAPMODE, on ? SC_WRAP_WORD : SC_WRAP_NONE, 0);
+            EditorTemplateSettings().wordWrap = on;
             break;
         }
-        case cmZoomIn: memoMsg(SCI_ZOOMIN); break;
-        case cmZoomOut: memoMsg(SCI_ZOOMOUT); break;
-        case cmZoomReset: memoMsg(SCI_SETZOOM, 0); break;
+        case cmShowCtrl: SetControlChars(!FControlChars); break;
+        case cmFolding: SetFoldingDisabled(!FFoldingOff); break;
+        case cmSplit:
+            if (f) f->SetSplit(!f->Split());
+            break;
+        case cmIndent: memoMsg(SCI_TAB); break;
+        case cmUnindent: memoMsg(SCI_BACKTAB); break;
+        case cmZoomIn:
+        case cmZoomOut:
+            if (f) {
+                const int now = f->ZoomPercent();
+                int next = id == cmZoomIn ? 400 : 50;
+                for (int z : kZoomSteps)
+                    if (id == cmZoomIn ? (z > now && z < next) : (z < now && z > next)) next = z;
+                f->SetZoomPercent(next, EditorTemplateSettings().fontSize);
+                ShowZoom();
+            }
+            break;
+        case cmZoomReset:
+            if (f) f->SetZoomPercent(100, EditorTemplateSettings().fontSize);
+            ShowZoom();
+            break;
+        case cmFind: OpenFindDialog(false); break;
+        case cmReplace: OpenFindDialog(true); break;
+        case cmFindAgain:
+            if (FLastFind.empty())
+                OpenFindDialog(false);
+            else
+                FindNext(FLastFind, FLastFlags);
+            break;
+        case cmWordNext: FindCurrentWord(true); break;
+        case cmWordPrior: FindCurrentWord(false); break;
+        case cmToUtf8: ConvertText(true); break;
+        case cmFromUtf8: ConvertText(false); break;
+        case cmPageSetup: EditorPageSetup(FWnd, EditorPrintSetup()); break;
+        case cmPrintSetup: EditorPrinterSetup(FWnd); break;
+        case cmPreview:
+        case cmPrint:
+            if (f) {
+                TPrintContext ctx = PrintContextOf(f);
+                std::wstring error;
+                const bool ok = id == cmPreview ? ShowPrintPreview(FWnd, memo, EditorPrintSetup(), ctx, error)
+                                                : PrintMemo(FWnd, memo, EditorPrintSetup(), ctx, L"", error);
+                if (!ok && !error.empty()) ReportError(error);
+            }
+            break;
         case cmMdiView: SetMDIView(!FMDIView); break;
         case cmCascade: ::SendMessageW(FClient, WM_MDICASCADE, 0, 0); break;
         case cmTileH: ::SendMessageW(FClient, WM_MDITILE, MDITILE_HORIZONTAL, 0); break;
@@ -748,6 +1226,8 @@ void TSyntEditMain::OnCommand(UINT id) {
         default:
             if (id >= cmEncoding0 && id < cmEncoding0 + 4) SetEncoding(int(id - cmEncoding0));
             else if (id >= cmFormat0 && id < cmFormat0 + 4) SetLineFormat(int(id - cmFormat0));
+            else if (id >= cmCharset0 && id < cmCharset0 + kCharsetCount) SetEditorCharset(kCharsets[id - cmCharset0].tag);
+            else if (id >= cmCodePage0 && id < cmCodePage0 + FCodePages.size()) ChangeCodePage(FCodePages[id - cmCodePage0]);
             else if (id >= cmReopen0 && id < cmReopen0 + FMRU.size()) {
                 const std::wstring path = FMRU[id - cmReopen0];
                 OpenFile(path);
@@ -853,6 +1333,11 @@ HRESULT TSyntEditMain::GetDocument(int index, IqvDocument** doc) {
 }
 
 LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
+    static const UINT findMsg = ::RegisterWindowMessageW(FINDMSGSTRINGW);
+    if (msg == findMsg && lParam) {
+        OnFindMessage(*reinterpret_cast<const FINDREPLACEW*>(lParam));
+        return 0;
+    }
     switch (msg) {
         case WM_SIZE:
             Layout();
@@ -866,15 +1351,59 @@ LRESULT TSyntEditMain::WndProc(UINT msg, WPARAM wParam, LPARAM lParam) {
                 return 0;
             }
             const UINT id = LOWORD(wParam);
+            if (id == kZoomBoxId && FBars) {
+                const UINT code = HIWORD(wParam);
+                HWND box = FBars->ZoomBox();
+                if (code == CBN_SELENDOK) {
+                    const LRESULT sel = ::SendMessageW(box, CB_GETCURSEL, 0, 0);
+                    wchar_t text[32] = {};
+                    if (sel >= 0 && ::SendMessageW(box, CB_GETLBTEXTLEN, sel, 0) < 31)
+                        ::SendMessageW(box, CB_GETLBTEXT, sel, reinterpret_cast<LPARAM>(text));
+                    ApplyZoomText(text);
+                } else if (code == CBN_KILLFOCUS || code == CBN_SELENDOK + 100) {
+                    wchar_t text[32] = {};
+                    ::GetWindowTextW(box, text, 32);
+                    ApplyZoomText(text);
+                    if (code != CBN_KILLFOCUS && FCurrentEditor) ::SetFocus(FCurrentEditor);
+                }
+                return 0;
+            }
+            if (id == kDbBoxId && FBars && HIWORD(wParam) == CBN_SELENDOK) {
+                TEditorFrame* f = CurrentFrame();
+                const LRESULT sel = ::SendMessageW(FBars->DbBox(), CB_GETCURSEL, 0, 0);
+                if (f && sel >= 0 && size_t(sel) < f->DbList().size()) f->ChangeCurDB(f->DbList()[size_t(sel)]);
+                return 0;
+            }
             if (lParam == 0 && HIWORD(wParam) <= 1) {
                 if (id >= UINT(kFirstEngineCmd) && id <= UINT(kLastEngineCmd)) {
                     EngineCommand(int(id));
                     return 0;
                 }
-                if (id >= 40001 && id < 40400) {
+                if (id >= 40001 && id <= cmLastOwn && id != kZoomBoxId && id != kDbBoxId) {
                     OnCommand(id);
                     return 0;
                 }
+            }
+            break;
+        }
+        case WM_CONTEXTMENU:
+            if (FBars && (reinterpret_cast<HWND>(wParam) == FBars->Band() ||
+                          ::GetParent(reinterpret_cast<HWND>(wParam)) == FBars->Band())) {
+                POINT pt{short(LOWORD(lParam)), short(HIWORD(lParam))};
+                if (pt.x == -1 && pt.y == -1) ::GetCursorPos(&pt);
+                FBars->Popup(pt);
+                return 0;
+            }
+            break;
+        case WM_NOTIFY: {
+            // The tool bars' hints are their buttons' texts.
+            auto* n = reinterpret_cast<NMHDR*>(lParam);
+            if (n->code == TTN_GETDISPINFOW && FBars) {
+                auto* di = reinterpret_cast<NMTTDISPINFOW*>(lParam);
+                for (int b = 0; b < FBars->BarCount(); ++b)
+                    for (const TBarButton& btn : FBars->Def(b).buttons)
+                        if (btn.id == n->idFrom && btn.hint) di->lpszText = const_cast<wchar_t*>(btn.hint);
+                return 0;
             }
             break;
         }

@@ -6,6 +6,8 @@
 #pragma once
 #include <windows.h>
 
+#include <commdlg.h>
+
 #include <functional>
 #include <memory>
 #include <string>
@@ -13,12 +15,14 @@
 
 #include "docmng/win/DocumentsIntf.h"
 #include "editors/CloseRules.h"
+#include "editors/EditorRules.h"
 #include "editors/EditorSettings.h"
 #include "foundation/CommandTable.h"
 
 namespace qv {
 
 class TEditorFrame;
+class TEditorBars;
 class TecSingleInstance;
 struct IqvApplication;
 
@@ -63,7 +67,8 @@ public:
     // What the documents tell the window.
     void FrameTitleChanged(TEditorFrame* f, const std::wstring& hint);
     void FrameActivated(TEditorFrame* f);
-    void EditorEntered(TEditorFrame* f);
+    void EditorEntered(TEditorFrame* f, HWND memo);
+    void EditorGone(HWND memo); // a memo about to be destroyed (the split view closed)
     void ExecStateChanged(TEditorFrame* f, bool updDbCombo);
     void UpdateStatusBar(bool ctxInfo);
     bool ChildCloseQuery(TEditorFrame* f);
@@ -71,6 +76,32 @@ public:
     // The status bar's texts: 0 position, 1 modified, 2 overwrite, 3 job, 4 running, 5
     // connection, 6 database, 7 user.
     std::wstring StatusText(int part) const;
+
+    // Tool bars and the commands' states (menus and buttons alike).
+    TEditorBars* Bars() const { return FBars.get(); }
+    TCmdState CommandState(UINT id);
+    void UpdateBarStates();
+    void ApplyZoomText(const std::wstring& text);
+    // Character set, code page and text repairs of the current document.
+    const std::vector<int>& CodePages() const { return FCodePages; }
+    void SetEditorCharset(int charset);
+    void ChangeCodePage(int codePage);
+    void ConvertText(bool toUtf8);
+    // The toggles that hold for every memo (control characters, folding).
+    void SetControlChars(bool on);
+    void SetFoldingDisabled(bool off);
+    void ExecuteCommand(UINT id) { OnCommand(id); }
+    // Search: the next (down) or previous match of text in the current memo from its caret,
+    // selected; false with the message of a search that found nothing (shown through Ask).
+    // flags: FR_DOWN, FR_MATCHCASE, FR_WHOLEWORD of the find dialog.
+    bool FindNext(const std::wstring& text, DWORD flags);
+    // Find Current Word Next / Prior.
+    bool FindCurrentWord(bool next);
+    // The program's key table (the menus' shortcuts) and the modeless find dialog's keys.
+    static std::vector<ACCEL> Accelerators();
+    bool PreTranslate(MSG& msg);
+    // What the header and footer fields of a print of the document show.
+    static TPrintContext PrintContextOf(TEditorFrame* f);
     int ConnColour() const { return FConnColour; }
 
     // Questions and errors go through here, so that tests can answer them.
@@ -98,6 +129,17 @@ private:
     HMENU FMenu = nullptr, FReopenMenu = nullptr, FWindowMenu = nullptr;
     std::vector<std::unique_ptr<TEditorFrame>> FFrames;
     HWND FCurrentEditor = nullptr;
+    std::unique_ptr<TEditorBars> FBars;
+    HMENU FCodePageMenu = nullptr;
+    std::vector<int> FCodePages;
+    bool FControlChars = false, FFoldingOff = false;
+    HWND FFindDlg = nullptr;
+    FINDREPLACEW FFind{};
+    wchar_t FFindText[256] = {}, FReplaceText[256] = {};
+    std::wstring FLastFind;
+    DWORD FLastFlags = FR_DOWN;
+    void OpenFindDialog(bool replace);
+    void OnFindMessage(const FINDREPLACEW& fr);
     std::wstring FSettingsFile;
     TEditorSettings FSettings;
     std::vector<std::wstring> FMRU;
@@ -113,6 +155,12 @@ private:
 
     IqvApplication* AppIntf();
     void BuildMenus();
+    void BuildCodePageMenu(HMENU menu);
+    HWND GetCurrentEditorOf(TEditorFrame* f) const;
+    void CreateBars();
+    void ShowZoom();
+    void FillDbBox();
+    bool AskReloadFile(TEditorFrame* f);
     void RebuildReopenMenu();
     void UpdateMenuState(HMENU menu);
     void Layout();

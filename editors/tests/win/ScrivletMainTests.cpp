@@ -4,12 +4,19 @@
 
 #include <windows.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "Scintilla.h"
+#include "editors/EditorRules.h"
+#include "editors/textproc/MemoOptions.h"
 #include "editors/win/EditFrm.h"
+#include "editors/win/EditorBars.h"
+#include "editors/win/EditorHooks.h"
+#include "editors/win/EditorPrint.h"
 #include "editors/win/ScrivletMain.h"
 #include "editors/win/SingleInst.h"
 #include "editors/win/qvPrefIntf.h"
@@ -226,6 +233,256 @@ TEST_F(TEditorFixture, ThreeDocumentsPicture) {
     ::GetWindowRect(main->Frame(1)->Master(), &r);
     EXPECT_GT(r.right - r.left, 600);
     EXPECT_EQ(ScreenPixel(main->Frame(1)->Master(), r.right - r.left - 40, 60), RGB(255, 255, 255));
+}
+
+// Command ids of the window's menus (ScrivletMain.cpp).
+constexpr UINT cmSaveId = 40003, cmWordWrapId = 40016, cmShowCtrlId = 40033, cmSplitId = 40035,
+               cmCodePage0Id = 41000;
+
+std::string BytesOf(const fs::path& p) {
+    std::ifstream f(p, std::ios::binary);
+    std::stringstream s;
+    s << f.rdbuf();
+    return s.str();
+}
+
+TEST_F(TEditorFixture, ACodePageReadsItsTextAndACharacterItCannotHoldIsRefusedNeverLost) {
+    const std::wstring a = File("cp.sql", "-- \xCF\xF0\xE8\xE2\xE5\xF2\r\n");
+    TEditorFrame* f = main->OpenFile(a);
+    ASSERT_NE(f, nullptr);
+    ASSERT_EQ(f->Coding().coding, tcAnsi);
+    const std::vector<int>& pages = main->CodePages();
+    const auto it = std::find(pages.begin(), pages.end(), 1251);
+    ASSERT_NE(it, pages.end()) << "the Code Page menu lists the system's pages";
+    answers = {IDYES};
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmCodePage0Id + UINT(it - pages.begin()), 0);
+    ASSERT_FALSE(asked.empty());
+    EXPECT_EQ(asked.back(), L"Do you want to reload file with new settings?");
+    EXPECT_EQ(f->Text(), L"-- \u041F\u0440\u0438\u0432\u0435\u0442\r\n") << "read again in code page 1251";
+    EXPECT_EQ(main->CommandState(cmCodePage0Id + UINT(it - pages.begin())).checked, true);
+
+    Type(f, "select N'\xE4\xB8\xAD'"); // a CJK character 1251 has no byte for
+    asked.clear();
+    main->SaveFrame(f, false);
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(L"code page 1251"), std::wstring::npos) << asked[0];
+    EXPECT_EQ(Bytes(a), "-- \xCF\xF0\xE8\xE2\xE5\xF2\r\n") << "the file as it was";
+    EXPECT_TRUE(f->Modified()) << "the text is still there to be saved another way";
+    // A best-fit stand-in ("a" for "\u00E4") is a loss too.
+    ::SendMessageW(f->Master(), SCI_UNDO, 0, 0);
+    Type(f, "-- \xC3\xA4");
+    asked.clear();
+    main->SaveFrame(f, false);
+    EXPECT_EQ(asked.size(), 1u);
+    EXPECT_EQ(Bytes(a), "-- \xCF\xF0\xE8\xE2\xE5\xF2\r\n");
+    ::SendMessageW(f->Master(), SCI_UNDO, 0, 0);
+    Type(f, "--\xD0\x96");
+    main->SaveFrame(f, false);
+    EXPECT_FALSE(f->Modified());
+    EXPECT_EQ(Bytes(a), "-- \xCF\xF0\xE8\xE2\xE5\xF2\r\n--\xC6");
+}
+
+TEST_F(TEditorFixture, TheEditorOptionsAndToggleStatesHoldForEveryDocumentAndTheNextRun) {
+    const std::wstring ini = (dir / "Scrivlet.ini").wstring();
+    main.reset();
+    main = std::make_unique<TSyntEditMain>(ini);
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    EditorTemplateSettings().tabList = L"3";
+    EditorTemplateSettings().blockIndent = 3;
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmWordWrapId, 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmShowCtrlId, 0);
+    TEditorFrame* later = main->CreateFrame(L"");
+    EXPECT_NE(::SendMessageW(later->Master(), SCI_GETWRAPMODE, 0, 0), 0) << "a document opened later wraps too";
+    EXPECT_EQ(::SendMessageW(later->Master(), SCI_GETTABWIDTH, 0, 0), 3);
+    EXPECT_EQ(::SendMessageW(later->Master(), SCI_GETVIEWWS, 0, 0), SCWS_VISIBLEALWAYS);
+    for (int i = 0; i < main->FrameCount(); ++i) main->Frame(i)->SetModified(false);
+    ::SendMessageW(main->Handle(), WM_CLOSE, 0, 0);
+    MSG m;
+    while (::PeekMessageW(&m, nullptr, WM_QUIT, WM_QUIT, PM_REMOVE)) {}
+    main.reset();
+    const std::string text = BytesOf(ini);
+    EXPECT_NE(text.find("WordWrap=1"), std::string::npos) << text;
+    EXPECT_NE(text.find("TabList.AsString=3"), std::string::npos);
+    EXPECT_NE(text.find("ToolBarMain.Visible=1"), std::string::npos);
+
+    EditorTemplateSettings() = TMemoSettings{};
+    main = std::make_unique<TSyntEditMain>(ini);
+    ASSERT_TRUE(main->Show({}, SW_SHOWNOACTIVATE));
+    PumpQueued();
+    ASSERT_GE(main->FrameCount(), 1);
+    HWND memo = main->Frame(0)->Master();
+    EXPECT_NE(::SendMessageW(memo, SCI_GETWRAPMODE, 0, 0), 0) << "the next run's documents take the kept options";
+    EXPECT_EQ(::SendMessageW(memo, SCI_GETTABWIDTH, 0, 0), 3);
+    EXPECT_EQ(::SendMessageW(memo, SCI_GETINDENT, 0, 0), 3);
+    EXPECT_EQ(::SendMessageW(memo, SCI_GETVIEWWS, 0, 0), SCWS_VISIBLEALWAYS);
+    EditorTemplateSettings() = TMemoSettings{};
+}
+
+TEST_F(TEditorFixture, ZoomBoxSplitViewAndButtonStatesFollowTheDocument) {
+    TEditorFrame* f = main->Frame(0);
+    ASSERT_NE(main->Bars(), nullptr);
+    HWND box = main->Bars()->ZoomBox();
+    ASSERT_NE(box, nullptr);
+    main->ApplyZoomText(L"75");
+    wchar_t text[32] = {};
+    ::GetWindowTextW(box, text, 32);
+    EXPECT_STREQ(text, L"75 %");
+    const LRESULT zoom = ::SendMessageW(f->Master(), SCI_GETZOOM, 0, 0);
+    EXPECT_LT(zoom, 0);
+    main->ApplyZoomText(L"5");
+    ::GetWindowTextW(box, text, 32);
+    EXPECT_STREQ(text, L"75 %") << "one digit changes nothing";
+    EXPECT_EQ(::SendMessageW(f->Master(), SCI_GETZOOM, 0, 0), zoom);
+    // Typed into the box and Enter: the box's own edit passes the key to the window.
+    HWND boxEdit = ::FindWindowExW(box, nullptr, L"Edit", nullptr);
+    ASSERT_NE(boxEdit, nullptr);
+    ::SetWindowTextW(boxEdit, L"150");
+    ::SendMessageW(boxEdit, WM_KEYDOWN, VK_RETURN, 0);
+    ::GetWindowTextW(box, text, 32);
+    EXPECT_STREQ(text, L"150 %");
+    EXPECT_GT(::SendMessageW(f->Master(), SCI_GETZOOM, 0, 0), 0);
+
+    // The Save button follows the document; Word Wrap shows its check.
+    HWND mainBar = main->Bars()->Bar(0), editBar = main->Bars()->Bar(1);
+    main->UpdateBarStates();
+    EXPECT_EQ(::SendMessageW(mainBar, TB_ISBUTTONENABLED, cmSaveId, 0), 0);
+    Type(f, "select 1");
+    main->UpdateBarStates();
+    EXPECT_NE(::SendMessageW(mainBar, TB_ISBUTTONENABLED, cmSaveId, 0), 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmWordWrapId, 0);
+    main->UpdateBarStates();
+    EXPECT_NE(::SendMessageW(editBar, TB_ISBUTTONCHECKED, cmWordWrapId, 0), 0);
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmWordWrapId, 0);
+
+    // Split view: a second memo on the same text and undo.
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmSplitId, 0);
+    ASSERT_TRUE(f->Split());
+    HWND slave = f->Slave();
+    ::SendMessageW(slave, SCI_DOCUMENTEND, 0, 0);
+    ::SendMessageW(slave, SCI_REPLACESEL, 0, reinterpret_cast<LPARAM>(" from dual"));
+    EXPECT_EQ(f->Text(), L"select 1 from dual");
+    RECT rs, rm;
+    ::GetWindowRect(slave, &rs);
+    ::GetWindowRect(f->Master(), &rm);
+    EXPECT_LE(rs.bottom, rm.top) << "the second view sits above the first";
+    ::SendMessageW(main->Handle(), WM_COMMAND, cmSplitId, 0);
+    EXPECT_FALSE(f->Split());
+    EXPECT_FALSE(::IsWindow(slave));
+    ::SendMessageW(f->Master(), SCI_UNDO, 0, 0);
+    EXPECT_EQ(f->Text(), L"select 1") << "the slave's typing was undone in the master";
+}
+
+TEST_F(TEditorFixture, AnOutsideChangeIsOfferedOnceAndTheRecentFilesKeepTheirOrder) {
+    const std::wstring a = File("out.sql", "select 1;");
+    TEditorFrame* f = main->OpenFile(a);
+    ASSERT_NE(f, nullptr);
+    const std::wstring b = File("other.sql", "select 2;");
+    ASSERT_NE(main->OpenFile(b), nullptr);
+    ASSERT_GE(main->MRU().size(), 2u);
+    EXPECT_EQ(main->MRU()[0], main->Frame(1)->FileName());
+    EXPECT_EQ(main->MRU()[1], f->FileName());
+
+    auto touch = [&](const char* bytes, int minutes) {
+        std::ofstream(fs::path(a), std::ios::binary) << bytes;
+        fs::last_write_time(fs::path(a), fs::file_time_type::clock::now() + std::chrono::minutes(minutes));
+    };
+    touch("select 10;", 1);
+    asked.clear();
+    answers = {IDNO};
+    main->CheckFileChanges();
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_NE(asked[0].find(L"The file has been changed outside editor."), std::wstring::npos);
+    EXPECT_EQ(f->Text(), L"select 1;");
+    main->CheckFileChanges();
+    EXPECT_EQ(asked.size(), 1u) << "the declined change is not offered again";
+    touch("select 20;", 2);
+    answers = {IDYES};
+    main->CheckFileChanges();
+    EXPECT_EQ(asked.size(), 2u) << "a later change is";
+    EXPECT_EQ(f->Text(), L"select 20;");
+}
+
+TEST_F(TEditorFixture, APrintedPageCarriesItsFieldsAndTheFilePrinterWritesEveryPage) {
+    std::string text;
+    for (int i = 1; i <= 120; ++i) text += "select " + std::to_string(i) + " from orders where order_id > 1000;\r\n";
+    TEditorFrame* f = main->OpenFile(File("print.sql", text));
+    ASSERT_NE(f, nullptr);
+    TPrintContext ctx = TSyntEditMain::PrintContextOf(f);
+    EXPECT_EQ(ctx.title.substr(0, 9), L"print.sql");
+    TPrintSetup setup;
+    setup.header = {L"#FILENAME#\t\tPage #page# of #pages#", L""};
+    setup.footer = {L" ", L"#DBINFO#\t\t#FILEDIR#"};
+    int pages = 0;
+    HBITMAP bmp = RenderPagePicture(f->Master(), setup, ctx, 1, 620, &pages);
+    ASSERT_NE(bmp, nullptr);
+    EXPECT_GE(pages, 2) << "120 lines do not fit one page";
+    HDC screen = ::GetDC(nullptr);
+    HDC dc = ::CreateCompatibleDC(screen);
+    HGDIOBJ old = ::SelectObject(dc, bmp);
+    const std::wstring png =
+        (fs::path(QV_TEST_DATA_DIR).parent_path().parent_path().parent_path() / "build" / "editors_printed_page.png")
+            .wstring();
+    EXPECT_TRUE(SavePng(png, dc, 620, 620 * 297 / 210));
+    // Ink in the header's left (file name) and right (page) parts, in the text, and in the
+    // footer's left (not connected); the margin stays white.
+    auto inkIn = [&](int x0, int y0, int x1, int y1) {
+        for (int y = y0; y < y1; ++y)
+            for (int x = x0; x < x1; ++x)
+                if (::GetPixel(dc, x, y) != RGB(255, 255, 255)) return true;
+        return false;
+    };
+    const int h = 620 * 297 / 210, margin = 620 * 5 / 82; // half an inch of 8.27
+    EXPECT_TRUE(inkIn(margin, margin, margin + 80, margin + 16)) << "FILENAME";
+    EXPECT_TRUE(inkIn(620 - margin - 90, margin, 620 - margin, margin + 16)) << "Page 1 of n";
+    EXPECT_TRUE(inkIn(margin, margin + 40, margin + 200, margin + 120)) << "the text";
+    EXPECT_TRUE(inkIn(margin, h - margin - 16, margin + 100, h - margin)) << "DBINFO";
+    EXPECT_FALSE(inkIn(0, 0, margin - 4, h)) << "the left margin";
+    ::SelectObject(dc, old);
+    ::DeleteDC(dc);
+    ::ReleaseDC(nullptr, screen);
+    ::DeleteObject(bmp);
+
+    std::wstring error;
+    const std::wstring base = (dir / "printed").wstring();
+    EXPECT_EQ(PrintMemoToFiles(f->Master(), setup, ctx, base, error), pages) << error;
+    for (int n = 1; n <= pages; ++n) {
+        const fs::path emf = base + L"-" + std::to_wstring(n) + L".emf";
+        ASSERT_TRUE(fs::exists(emf)) << emf;
+        EXPECT_GT(fs::file_size(emf), 1000u);
+        EXPECT_EQ(BytesOf(emf).substr(40, 4), " EMF") << "an enhanced metafile";
+    }
+    EXPECT_FALSE(fs::exists(base + L"-" + std::to_wstring(pages + 1) + L".emf"));
+}
+
+TEST_F(TEditorFixture, SearchFindsOnwardsAndSaysWhyNothingWasFound) {
+    TEditorFrame* f = main->Frame(0);
+    Type(f, "select id from orders;\r\nselect ID from order_items;\r\n");
+    HWND m = f->Master();
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    auto selected = [&] {
+        return std::make_pair(int(::SendMessageW(m, SCI_GETSELECTIONSTART, 0, 0)), int(::SendMessageW(m, SCI_GETSELECTIONEND, 0, 0)));
+    };
+    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN));
+    EXPECT_EQ(selected(), std::make_pair(10, 14));
+    EXPECT_TRUE(main->FindNext(L"from", FR_DOWN)) << "the next one, not the selected one again";
+    EXPECT_EQ(selected(), std::make_pair(34, 38));
+    asked.clear();
+    EXPECT_FALSE(main->FindNext(L"from", FR_DOWN));
+    ASSERT_EQ(asked.size(), 1u);
+    EXPECT_EQ(asked[0], L"Find reached the end of scope.");
+    EXPECT_FALSE(main->FindNext(L"delete", FR_DOWN));
+    EXPECT_EQ(asked.back(), L"Search string 'delete' not found.");
+    // Case: "ID" only with match case.
+    ::SendMessageW(m, SCI_GOTOPOS, 0, 0);
+    EXPECT_TRUE(main->FindNext(L"ID", FR_DOWN | FR_MATCHCASE));
+    EXPECT_EQ(selected(), std::make_pair(31, 33));
+    // The word at the caret, next and prior; whole words only ("order" is not "order_items").
+    ::SendMessageW(m, SCI_GOTOPOS, 2, 0);
+    EXPECT_TRUE(main->FindCurrentWord(true));
+    EXPECT_EQ(selected(), std::make_pair(24, 30)) << "the second \"select\"";
+    EXPECT_TRUE(main->FindCurrentWord(false));
+    EXPECT_EQ(selected(), std::make_pair(0, 6));
 }
 
 TEST(SingleInstance, ASecondInstanceHandsOverAndTheInactiveOneRefuses) {

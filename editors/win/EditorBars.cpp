@@ -1,0 +1,492 @@
+#include "editors/win/EditorBars.h"
+
+#include <commctrl.h>
+
+#include <algorithm>
+
+#include "editors/win/EditFrm.h"
+#include "foundation/CommandTable.h"
+#include "foundation/win/Subclass.h"
+#include "ui/PanBmp.h"
+#include "ui/PanCanvas.h"
+#include "ui/win/DrawnImages.h"
+
+namespace qv {
+
+namespace {
+
+constexpr const wchar_t* kBandClass = L"TScrivletToolArea";
+constexpr COLORREF kBandColour = RGB(211, 218, 237);
+
+// A window's messages seen first by a handler (true: handled, with the result in r).
+class TRelay final : public TSubclass {
+public:
+    using THandler = std::function<bool(UINT msg, WPARAM wParam, LPARAM lParam, LRESULT& r)>;
+    TRelay(HWND wnd, THandler h) : TSubclass(wnd), FHandler(std::move(h)) {}
+    LRESULT WndProc(UINT msg, WPARAM wParam, LPARAM lParam) override {
+        LRESULT r = 0;
+        return FHandler(msg, wParam, lParam, r) ? r : TSubclass::WndProc(msg, wParam, lParam);
+    }
+
+private:
+    THandler FHandler;
+};
+std::vector<std::unique_ptr<TRelay>>& Relays() {
+    static std::vector<std::unique_ptr<TRelay>> r;
+    return r;
+}
+
+LRESULT CALLBACK BandProc(HWND wnd, UINT msg, WPARAM wParam, LPARAM lParam) {
+    switch (msg) {
+        case WM_ERASEBKGND: {
+            RECT r;
+            ::GetClientRect(wnd, &r);
+            HBRUSH b = ::CreateSolidBrush(kBandColour);
+            ::FillRect(reinterpret_cast<HDC>(wParam), &r, b);
+            ::DeleteObject(b);
+            return 1;
+        }
+        case WM_NOTIFY:
+        case WM_COMMAND:
+        case WM_CONTEXTMENU:
+            return ::SendMessageW(::GetParent(wnd), msg, wParam, lParam);
+        case WM_CTLCOLORSTATIC:
+            ::SetBkColor(reinterpret_cast<HDC>(wParam), kBandColour);
+            return reinterpret_cast<LRESULT>(::GetSysColorBrush(COLOR_BTNFACE));
+        default:
+            return ::DefWindowProcW(wnd, msg, wParam, lParam);
+    }
+}
+
+// Pictures of 16 by 16 pixels in plain strokes.
+struct TPen {
+    HDC dc;
+    HGDIOBJ oldPen, oldBrush;
+    TPen(HDC d, COLORREF line, COLORREF fill) : dc(d) {
+        oldPen = ::SelectObject(dc, ::CreatePen(PS_SOLID, 1, line));
+        oldBrush = ::SelectObject(dc, fill == CLR_NONE ? ::GetStockObject(NULL_BRUSH) : ::CreateSolidBrush(fill));
+        brushOwned = fill != CLR_NONE;
+    }
+    ~TPen() {
+        ::DeleteObject(::SelectObject(dc, oldPen));
+        HGDIOBJ b = ::SelectObject(dc, oldBrush);
+        if (brushOwned) ::DeleteObject(b);
+    }
+    bool brushOwned;
+};
+
+void Line(HDC dc, int x1, int y1, int x2, int y2) {
+    ::MoveToEx(dc, x1, y1, nullptr);
+    ::LineTo(dc, x2, y2);
+}
+
+void Page(HDC dc, int l, int t, int r, int b, COLORREF fill = RGB(255, 255, 255)) {
+    TPen p(dc, RGB(70, 80, 110), fill);
+    POINT pts[] = {{l, t}, {r - 4, t}, {r, t + 4}, {r, b}, {l, b}};
+    ::Polygon(dc, pts, 5);
+    Line(dc, r - 4, t, r - 4, t + 4);
+    ::LineTo(dc, r, t + 4);
+}
+
+void TextLines(HDC dc, int l, int t, int r, int n, COLORREF c = RGB(120, 130, 160)) {
+    TPen p(dc, c, CLR_NONE);
+    for (int i = 0; i < n; ++i) Line(dc, l, t + i * 2, r, t + i * 2);
+}
+
+void Arrow(HDC dc, bool left, int y, COLORREF c) {
+    TPen p(dc, c, c);
+    if (left) {
+        POINT pts[] = {{1, y}, {6, y - 5}, {6, y + 5}};
+        ::Polygon(dc, pts, 3);
+        ::Rectangle(dc, 6, y - 2, 12, y + 3);
+        ::Rectangle(dc, 10, y - 2, 13, y + 8);
+    } else {
+        POINT pts[] = {{14, y}, {9, y - 5}, {9, y + 5}};
+        ::Polygon(dc, pts, 3);
+        ::Rectangle(dc, 3, y - 2, 10, y + 3);
+        ::Rectangle(dc, 2, y - 2, 5, y + 8);
+    }
+}
+
+void Lens(HDC dc, int x, int y) {
+    TPen p(dc, RGB(40, 50, 80), RGB(200, 225, 250));
+    ::Ellipse(dc, x, y, x + 9, y + 9);
+    TPen h(dc, RGB(120, 80, 30), CLR_NONE);
+    for (int d = 0; d < 2; ++d) Line(dc, x + 7 + d, y + 8, x + 11 + d, y + 12);
+}
+
+void DrawPicture(HDC dc, int i) {
+    const COLORREF blue = RGB(40, 90, 190), green = RGB(30, 140, 60), red = RGB(200, 40, 40);
+    switch (i) {
+        case epNew:
+            Page(dc, 3, 1, 13, 15);
+            {
+                TPen p(dc, RGB(230, 170, 0), CLR_NONE);
+                Line(dc, 11, 9, 11, 15);
+                Line(dc, 8, 12, 15, 12);
+            }
+            break;
+        case epOpen: {
+            TPen p(dc, RGB(150, 110, 20), RGB(250, 210, 90));
+            POINT back[] = {{1, 3}, {6, 3}, {7, 5}, {13, 5}, {13, 13}, {1, 13}};
+            ::Polygon(dc, back, 6);
+            TPen f(dc, RGB(150, 110, 20), RGB(255, 235, 150));
+            POINT front[] = {{3, 7}, {15, 7}, {13, 13}, {1, 13}};
+            ::Polygon(dc, front, 4);
+            break;
+        }
+        case epSave:
+        case epSaveAll: {
+            const int o = i == epSaveAll ? 2 : 0;
+            if (o) {
+                TPen p(dc, RGB(40, 60, 120), RGB(120, 150, 210));
+                ::Rectangle(dc, 4, 0, 16, 12);
+            }
+            TPen p(dc, RGB(30, 50, 110), RGB(70, 110, 200));
+            ::Rectangle(dc, 1, 2 + o, 14 - o, 15);
+            TPen w(dc, RGB(30, 50, 110), RGB(255, 255, 255));
+            ::Rectangle(dc, 3, 2 + o, 12 - o, 7 + o);
+            TPen s(dc, RGB(30, 50, 110), RGB(200, 200, 200));
+            ::Rectangle(dc, 4, 10, 11 - o, 15);
+            break;
+        }
+        case epUndo: Arrow(dc, true, 6, blue); break;
+        case epRedo: Arrow(dc, false, 6, blue); break;
+        case epCopy:
+            Page(dc, 1, 1, 10, 11);
+            Page(dc, 6, 5, 15, 15);
+            TextLines(dc, 8, 9, 13, 3);
+            break;
+        case epCut: {
+            TPen p(dc, RGB(60, 60, 60), CLR_NONE);
+            Line(dc, 4, 1, 10, 10);
+            Line(dc, 11, 1, 5, 10);
+            TPen h(dc, red, CLR_NONE);
+            ::Ellipse(dc, 1, 9, 7, 15);
+            ::Ellipse(dc, 9, 9, 15, 15);
+            break;
+        }
+        case epPaste: {
+            TPen p(dc, RGB(120, 80, 30), RGB(200, 150, 80));
+            ::Rectangle(dc, 1, 2, 12, 15);
+            TPen c(dc, RGB(80, 80, 80), RGB(190, 190, 190));
+            ::Rectangle(dc, 4, 1, 9, 4);
+            Page(dc, 7, 6, 15, 15);
+            break;
+        }
+        case epDelete: {
+            TPen p(dc, red, CLR_NONE);
+            for (int d = 0; d < 2; ++d) {
+                Line(dc, 3 + d, 3, 13 + d, 13);
+                Line(dc, 12 + d, 3, 2 + d, 13);
+            }
+            break;
+        }
+        case epUnindent:
+        case epIndent: {
+            TextLines(dc, 7, 2, 15, 1);
+            TextLines(dc, 7, 6, 15, 1);
+            TextLines(dc, 7, 10, 15, 1);
+            TextLines(dc, 1, 14, 15, 1);
+            TPen p(dc, blue, blue);
+            POINT r[] = {{1, 4}, {5, 7}, {1, 10}};
+            POINT l[] = {{5, 4}, {1, 7}, {5, 10}};
+            ::Polygon(dc, i == epIndent ? r : l, 3);
+            break;
+        }
+        case epWordWrap: {
+            TextLines(dc, 1, 3, 14, 1);
+            TextLines(dc, 1, 12, 8, 1);
+            TPen p(dc, blue, CLR_NONE);
+            Line(dc, 1, 7, 12, 7);
+            ::Arc(dc, 9, 7, 15, 13, 12, 7, 12, 13);
+            Line(dc, 12, 12, 9, 12);
+            Line(dc, 10, 10, 8, 12);
+            Line(dc, 8, 12, 11, 14);
+            break;
+        }
+        case epControlChars: {
+            HFONT f = ::CreateFontW(-15, 0, 0, 0, FW_BOLD, 0, 0, 0, DEFAULT_CHARSET, 0, 0, NONANTIALIASED_QUALITY, 0,
+                                    L"Arial");
+            HGDIOBJ old = ::SelectObject(dc, f);
+            ::SetBkMode(dc, TRANSPARENT);
+            ::SetTextColor(dc, blue);
+            ::TextOutW(dc, 3, 0, L"\u00B6", 1);
+            ::DeleteObject(::SelectObject(dc, old));
+            break;
+        }
+        case epFolding: {
+            TPen p(dc, RGB(80, 80, 80), RGB(255, 255, 255));
+            ::Rectangle(dc, 1, 2, 8, 9);
+            Line(dc, 3, 5, 6, 5);
+            Line(dc, 4, 9, 4, 15);
+            Line(dc, 4, 14, 7, 14);
+            TextLines(dc, 9, 5, 15, 1);
+            TextLines(dc, 9, 10, 15, 1);
+            TextLines(dc, 9, 14, 15, 1);
+            break;
+        }
+        case epFind: Lens(dc, 1, 1); break;
+        case epFindAgain:
+            Lens(dc, 1, 1);
+            {
+                TPen p(dc, green, green);
+                POINT pts[] = {{10, 1}, {15, 4}, {10, 7}};
+                ::Polygon(dc, pts, 3);
+            }
+            break;
+        case epReplace:
+            Lens(dc, 0, 0);
+            {
+                TPen p(dc, red, CLR_NONE);
+                Line(dc, 9, 12, 15, 12);
+                Line(dc, 9, 14, 15, 14);
+            }
+            break;
+        case epWordNext:
+        case epWordPrior: {
+            TPen p(dc, RGB(40, 50, 80), RGB(255, 240, 160));
+            ::Rectangle(dc, 3, 4, 13, 12);
+            TextLines(dc, 5, 7, 11, 2, RGB(40, 50, 80));
+            TPen a(dc, green, green);
+            POINT r[] = {{13, 0}, {16, 3}, {13, 6}};
+            POINT l[] = {{3, 0}, {0, 3}, {3, 6}};
+            ::Polygon(dc, i == epWordNext ? r : l, 3);
+            break;
+        }
+        case epSplit: {
+            TPen p(dc, RGB(70, 80, 110), RGB(255, 255, 255));
+            ::Rectangle(dc, 1, 1, 15, 15);
+            TPen s(dc, blue, blue);
+            ::Rectangle(dc, 1, 7, 15, 9);
+            TextLines(dc, 3, 3, 12, 2);
+            TextLines(dc, 3, 11, 12, 2);
+            break;
+        }
+        case epPrint:
+        case epPreview: {
+            TPen p(dc, RGB(60, 60, 60), RGB(190, 190, 200));
+            ::Rectangle(dc, 1, 6, 15, 12);
+            Page(dc, 4, 1, 12, 7);
+            Page(dc, 4, 10, 12, 15);
+            if (i == epPreview) Lens(dc, 6, 5);
+            break;
+        }
+        default: break;
+    }
+}
+
+// An engine command's picture from the command table, its ground (the lower left pixel) left
+// out.
+void DrawEnginePicture(HDC dc, UINT cmd) {
+    const int row = FindMenuCmd(cmd);
+    if (row < 0 || !MenuCmdItems[row].imageName) return;
+    const TPixmap* p = FindBitmapResource(std::wstring(MenuCmdItems[row].imageName) + L"1");
+    if (!p || p->width <= 0 || p->height <= 0) return;
+    const TColor ground = p->px[static_cast<size_t>((p->height - 1) * p->width)];
+    const int ox = std::max(0, (16 - p->width) / 2), oy = std::max(0, (16 - p->height) / 2);
+    for (int y = 0; y < std::min(p->height, 16); ++y)
+        for (int x = 0; x < std::min(p->width, 16); ++x) {
+            const TColor c = p->px[static_cast<size_t>(y * p->width + x)];
+            if (c == ground) continue;
+            ::SetPixel(dc, ox + x, oy + y, RGB(c & 0xFF, (c >> 8) & 0xFF, (c >> 16) & 0xFF));
+        }
+}
+
+} // namespace
+
+TEditorBars::TEditorBars(HWND owner, std::vector<TBarDef> defs) : FOwner(owner) {
+    HINSTANCE inst = ::GetModuleHandleW(nullptr);
+    RegisterEditorClass(inst, BandProc, kBandClass, COLOR_BTNFACE);
+    FBand = ::CreateWindowExW(0, kBandClass, L"", WS_CHILD | WS_VISIBLE | WS_CLIPCHILDREN, 0, 0, 100, 30, owner,
+                              nullptr, inst, nullptr);
+    NONCLIENTMETRICSW ncm{sizeof(ncm)};
+    ::SystemParametersInfoW(SPI_GETNONCLIENTMETRICS, sizeof(ncm), &ncm, 0);
+    FFont = ::CreateFontIndirectW(&ncm.lfMessageFont);
+    // The editor's pictures first, then one per engine command the bars show.
+    std::vector<UINT> engine;
+    for (const TBarDef& d : defs)
+        for (const TBarButton& b : d.buttons)
+            if (b.picture < 0 && b.id >= cmdBase && b.id <= cmdLast) engine.push_back(b.id);
+    FImages = MakeDrawnImageList(epCount + static_cast<int>(engine.size()), [&](HDC dc, int i) {
+        if (i < epCount)
+            DrawPicture(dc, i);
+        else
+            DrawEnginePicture(dc, engine[static_cast<size_t>(i - epCount)]);
+    });
+    FEngineSlots.assign(cmdLast - cmdBase + 1, -1);
+    for (size_t i = 0; i < engine.size(); ++i) FEngineSlots[engine[i] - cmdBase] = epCount + static_cast<int>(i);
+    int order = 0;
+    for (TBarDef& d : defs) {
+        TBar bar;
+        bar.def = std::move(d);
+        bar.visible = bar.def.visibleByDefault;
+        bar.order = order++;
+        FBars.push_back(std::move(bar));
+    }
+    for (TBar& b : FBars) Create(b);
+}
+
+TEditorBars::~TEditorBars() {
+    for (TBar& b : FBars) {
+        std::erase_if(Relays(), [&](const std::unique_ptr<TRelay>& r) {
+            return r->wnd == b.wnd || ::GetParent(::GetParent(r->wnd)) == b.wnd;
+        });
+        if (b.wnd && ::IsWindow(b.wnd)) ::DestroyWindow(b.wnd);
+    }
+    if (FBand && ::IsWindow(FBand)) ::DestroyWindow(FBand);
+    if (FImages) ImageList_Destroy(FImages);
+    if (FFont) ::DeleteObject(FFont);
+}
+
+int TEditorBars::PictureOf(const TBarButton& b) {
+    if (b.picture >= 0) return b.picture;
+    if (b.id >= cmdBase && b.id <= cmdLast) return FEngineSlots[b.id - cmdBase];
+    return I_IMAGENONE;
+}
+
+void TEditorBars::Create(TBar& bar) {
+    HINSTANCE inst = ::GetModuleHandleW(nullptr);
+    bar.wnd = ::CreateWindowExW(0, TOOLBARCLASSNAMEW, bar.def.caption,
+                                WS_CHILD | TBSTYLE_FLAT | TBSTYLE_TOOLTIPS | TBSTYLE_TRANSPARENT | CCS_NORESIZE |
+                                    CCS_NODIVIDER | CCS_NOPARENTALIGN,
+                                0, 0, 100, 26, FBand, nullptr, inst, nullptr);
+    ::SendMessageW(bar.wnd, TB_BUTTONSTRUCTSIZE, sizeof(TBBUTTON), 0);
+    ::SendMessageW(bar.wnd, TB_SETIMAGELIST, 0, reinterpret_cast<LPARAM>(FImages));
+    ::SendMessageW(bar.wnd, TB_SETPARENT, reinterpret_cast<WPARAM>(FOwner), 0);
+    ::SendMessageW(bar.wnd, TB_SETMAXTEXTROWS, 0, 0);
+    std::vector<TBBUTTON> buttons;
+    for (const TBarButton& b : bar.def.buttons) {
+        TBBUTTON tb{};
+        if (b.id == 0) {
+            tb.fsStyle = BTNS_SEP;
+            tb.iBitmap = 6;
+        } else if (b.id == kZoomBoxId || b.id == kDbBoxId) {
+            tb.fsStyle = BTNS_SEP;
+            tb.iBitmap = b.id == kZoomBoxId ? 76 : 170;
+            tb.idCommand = static_cast<int>(b.id);
+        } else {
+            tb.iBitmap = PictureOf(b);
+            tb.idCommand = static_cast<int>(b.id);
+            tb.fsState = TBSTATE_ENABLED;
+            tb.fsStyle = BTNS_BUTTON | (b.check ? BTNS_CHECK : 0);
+            tb.iString = reinterpret_cast<INT_PTR>(b.hint);
+        }
+        buttons.push_back(tb);
+    }
+    ::SendMessageW(bar.wnd, TB_ADDBUTTONSW, buttons.size(), reinterpret_cast<LPARAM>(buttons.data()));
+    ::SendMessageW(bar.wnd, TB_AUTOSIZE, 0, 0);
+    bool relay = false;
+    for (const TBarButton& b : bar.def.buttons) {
+        if (b.id != kZoomBoxId && b.id != kDbBoxId) continue;
+        RECT r{};
+        ::SendMessageW(bar.wnd, TB_GETRECT, b.id, reinterpret_cast<LPARAM>(&r));
+        const bool zoom = b.id == kZoomBoxId;
+        HWND box = ::CreateWindowExW(0, WC_COMBOBOXW, L"",
+                                     WS_CHILD | WS_VISIBLE | WS_VSCROLL | WS_TABSTOP |
+                                         (zoom ? CBS_DROPDOWN : CBS_DROPDOWNLIST),
+                                     r.left + 2, r.top + 1, r.right - r.left - 4, 200, bar.wnd,
+                                     reinterpret_cast<HMENU>(static_cast<INT_PTR>(b.id)), inst, nullptr);
+        ::SendMessageW(box, WM_SETFONT, reinterpret_cast<WPARAM>(FFont), TRUE);
+        if (zoom) {
+            for (int z : kZoomSteps)
+                ::SendMessageW(box, CB_ADDSTRING, 0, reinterpret_cast<LPARAM>(std::to_wstring(z).c_str()));
+            // Enter in the box's edit applies the text, as leaving the box does.
+            if (HWND edit = ::FindWindowExW(box, nullptr, L"Edit", nullptr))
+                Relays().push_back(std::make_unique<TRelay>(edit, [owner = FOwner](UINT msg, WPARAM w, LPARAM, LRESULT&) {
+                    if (msg == WM_KEYDOWN && w == VK_RETURN)
+                        ::SendMessageW(owner, WM_COMMAND, MAKEWPARAM(kZoomBoxId, CBN_SELENDOK + 100), 0);
+                    return (msg == WM_KEYDOWN && w == VK_RETURN) || (msg == WM_CHAR && w == L'\r');
+                }));
+            FZoom = box;
+        } else {
+            FDb = box;
+        }
+        ::EnableWindow(box, FALSE);
+        relay = true;
+    }
+    // The boxes talk to their tool bar; the tool bar passes what they say to the main window.
+    if (relay)
+        Relays().push_back(std::make_unique<TRelay>(bar.wnd, [owner = FOwner](UINT msg, WPARAM w, LPARAM l, LRESULT& r) {
+            if (msg != WM_COMMAND || !l || (LOWORD(w) != kZoomBoxId && LOWORD(w) != kDbBoxId)) return false;
+            r = ::SendMessageW(owner, msg, w, l);
+            return true;
+        }));
+}
+
+int TEditorBars::Layout(int width) {
+    // The visible bars in their rows and order, each row as high as its highest bar.
+    std::vector<TBar*> shown;
+    for (TBar& b : FBars) {
+        ::ShowWindow(b.wnd, b.visible ? SW_SHOWNA : SW_HIDE);
+        if (b.visible) shown.push_back(&b);
+    }
+    std::stable_sort(shown.begin(), shown.end(),
+                     [](const TBar* a, const TBar* b) { return a->row != b->row ? a->row < b->row : a->order < b->order; });
+    int x = 0, y = 0, rowH = 0, lastRow = shown.empty() ? 0 : shown.front()->row;
+    for (TBar* b : shown) {
+        SIZE sz{};
+        ::SendMessageW(b->wnd, TB_GETMAXSIZE, 0, reinterpret_cast<LPARAM>(&sz));
+        const int w = sz.cx + 4, h = std::max<int>(sz.cy, 22) + 2;
+        if (b->row != lastRow || (x > 0 && x + w > width)) {
+            y += rowH;
+            x = 0;
+            rowH = 0;
+            lastRow = b->row;
+        }
+        ::MoveWindow(b->wnd, x + 2, y + 1, w, h, TRUE);
+        x += w + 6;
+        rowH = std::max(rowH, h + 2);
+    }
+    const int height = shown.empty() ? 0 : y + rowH;
+    ::MoveWindow(FBand, 0, 0, width, height, TRUE);
+    ::ShowWindow(FBand, height ? SW_SHOWNA : SW_HIDE);
+    return height;
+}
+
+void TEditorBars::UpdateStates(const std::function<TCmdState(UINT id)>& state) {
+    for (TBar& b : FBars) {
+        if (!b.visible) continue;
+        for (const TBarButton& btn : b.def.buttons) {
+            if (btn.id == 0 || btn.id == kZoomBoxId || btn.id == kDbBoxId) continue;
+            const TCmdState st = state(btn.id);
+            ::SendMessageW(b.wnd, TB_ENABLEBUTTON, btn.id, MAKELPARAM(st.enabled ? 1 : 0, 0));
+            if (btn.check) ::SendMessageW(b.wnd, TB_CHECKBUTTON, btn.id, MAKELPARAM(st.checked ? 1 : 0, 0));
+        }
+    }
+}
+
+void TEditorBars::SetVisible(int i, bool on) { FBars[static_cast<size_t>(i)].visible = on; }
+
+void TEditorBars::Load(const TEditorSettings& s) {
+    for (TBar& b : FBars) {
+        const std::wstring n = b.def.name;
+        b.visible = s.GetInt(n + L".Visible", b.def.visibleByDefault ? 1 : 0) != 0;
+        b.row = std::clamp(s.GetInt(n + L".Top", b.row), 0, 20);
+        b.order = std::clamp(s.GetInt(n + L".Left", b.order), 0, 1000);
+    }
+}
+
+void TEditorBars::Store(TEditorSettings& s) const {
+    for (const TBar& b : FBars) {
+        const std::wstring n = b.def.name;
+        s.SetInt(n + L".Visible", b.visible ? 1 : 0);
+        s.SetInt(n + L".Top", b.row);
+        s.SetInt(n + L".Left", b.order);
+    }
+}
+
+void TEditorBars::Popup(POINT screen) {
+    HMENU m = ::CreatePopupMenu();
+    for (size_t i = 0; i < FBars.size(); ++i)
+        ::AppendMenuW(m, MF_STRING | (FBars[i].visible ? MF_CHECKED : 0), i + 1, FBars[i].def.caption);
+    const int chosen = ::TrackPopupMenu(m, TPM_RETURNCMD | TPM_NONOTIFY, screen.x, screen.y, 0, FOwner, nullptr);
+    ::DestroyMenu(m);
+    if (chosen > 0) {
+        TBar& b = FBars[static_cast<size_t>(chosen - 1)];
+        b.visible = !b.visible;
+        ::SendMessageW(FOwner, WM_SIZE, 0, 0);
+    }
+}
+
+} // namespace qv
