@@ -127,13 +127,18 @@ TEST(ScriptRunDb, PostgreSqlCopyFromStdinTakesTheScriptsDataLines) {
         L"copy qv_copy_refused from stdin;\n"
         L"drop table qv_copy_keep;\n"
         L"\\.\n"
+        // Refused before the server takes any data (psql would run these lines as SQL).
+        L"copy qv_copy_no_such_table from stdin;\n"
+        L"drop table qv_copy_keep;\n"
+        L"\\.\n"
         L"select 40 + 2 as answer;\n";
     const TRunOut out = RunShown(m, script, L";");
     std::vector<std::wstring> errors;
     for (const TShowMsg& s : out.msgs)
         if (s.iconId == 0) errors.push_back(s.errMsg);
-    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : EncodeUtf8(errors[0]));
+    ASSERT_EQ(errors.size(), 2u) << (errors.empty() ? "" : EncodeUtf8(errors[0]));
     EXPECT_NE(errors[0].find(L"copy refused"), std::wstring::npos) << EncodeUtf8(errors[0]);
+    EXPECT_NE(errors[1].find(L"qv_copy_no_such_table"), std::wstring::npos) << EncodeUtf8(errors[1]);
     bool ok = false;
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_copy_keep", &ok), L"1");
     EXPECT_TRUE(ok) << "a data line ran as SQL";
