@@ -9,6 +9,7 @@
 
 #include "assist/CommentScan.h"
 #include "assist/EditUnit.h"
+#include "db/sql/ScriptSplit.h"
 #include "foundation/TextRules.h"
 
 namespace qv {
@@ -72,6 +73,8 @@ struct TScanPoint {
     std::vector<std::pair<std::wstring, std::vector<int>>> index;
     TLC walked, scan;
     std::vector<TPend> pending; // spans found and not passed
+    TSessionQuoting quoting{dbOracle}; // the pass's reading of quotes at scan
+    size_t stmtWords = 0;
 };
 
 struct TScanCache {
@@ -172,7 +175,8 @@ public:
     // ---- places the editor's token walk reads otherwise than the server ----
     // The walk knows doubled quotes, MySQL's backslash and comments that always nest. Where the
     // kind's rules differ (escape strings E'..', dollar-quoted bodies, comments that do not
-    // nest), a pass of the shared scanner core over the text finds the places, and the walk
+    // nest, literals the script's own SET statements made take or keep backslashes), a pass of
+    // the shared scanner core over the text finds the places, and the walk
     // steps over each as one piece: a body it enters only when the place lies inside it. The
     // pass runs ahead of the walk only as far as the walk asks; the text is the editor's from
     // the start of line baseLine, read whole or, on a run resumed from a saved point, by lines.
@@ -191,6 +195,10 @@ public:
     bool byLines = false;  // read lines as needed
     int linesRead = 0;
     size_t scanPos = 0; // where the pass looks next
+    // How the session reads quotes at scanPos, as the script's own SET statements change it
+    // (standard_conforming_strings, sql_mode), and the words of the statement so far.
+    TSessionQuoting quoting{dbOracle};
+    size_t stmtWords = 0;
     std::vector<TSpan> spans;
     size_t spanIdx = 0;
     size_t walked = 0; // offset the walk has reached
@@ -271,8 +279,26 @@ public:
             const size_t i = scanPos;
             const wchar_t* after = nullptr;
             const wchar_t prev = i ? text[i - 1] : baseLine > 0 ? L'\n' : 0;
-            TSqlSpan sp = SqlSpanAt(b + i, e, prev, flags, &after);
+            const unsigned now = quoting.Flags(flags);
+            TSqlSpan sp = SqlSpanAt(b + i, e, prev, now, &after);
+            if (sp == ssStringLit && (now & sdBackslashStrings) && SqlIsUnicodeQuote(b + i, b))
+                after = SqlSkipString(b + i, e, false);
             if (sp == ssNone) {
+                const wchar_t c = text[i];
+                if (c == L';') {
+                    quoting.End();
+                    stmtWords = 0;
+                } else if (!SqlIsSepStd(c) && (i == 0 || SqlIsSepStd(prev) || !SqlWordGoesOn(prev, now))) {
+                    size_t j = i + 1;
+                    while (j < text.size() && SqlWordGoesOn(text[j], now)) ++j;
+                    if (j >= text.size() && !complete) { // the word may go on in lines not read yet
+                        Extend(loadedLast + 1);
+                        continue;
+                    }
+                    quoting.Word(std::wstring_view(b + i, j - i), stmtWords++);
+                    scanPos = j;
+                    return true;
+                }
                 ++scanPos;
                 return true;
             }
@@ -285,8 +311,13 @@ public:
             const std::wstring_view body(b + i, end - i);
             if (sp == ssDollarQuote) {
                 spans.push_back({i, end, i + SqlDollarTagLen(b + i, e, prev)});
-            } else if (sp == ssStringLit && (text[i] == L'E' || text[i] == L'e') && body.find(L'\\') != body.npos) {
-                spans.push_back({i, end, 0});
+            } else if (sp == ssStringLit) {
+                // A literal with a backslash is read as the session reads it now (E'', a plain
+                // one under standard_conforming_strings off, MySQL's NO_BACKSLASH_ESCAPES): the
+                // walk steps over it whole.
+                const size_t q = body.find(L'\'');
+                if (q != body.npos && body.size() >= q + 2) quoting.StringValue(body.substr(q + 1, body.size() - q - 2));
+                if (body.find(L'\\') != body.npos) spans.push_back({i, end, 0});
             } else if (sp == ssBlockComment && !(flags & sdNestedComments) && body.find(L"/*", 2) != body.npos) {
                 spans.push_back({i, end, 0});
             }
@@ -894,6 +925,8 @@ public:
             p.depLine = ToLC(std::min(seen, text.size())).line;
             p.walked = ToLC(walked);
             p.scan = ToLC(scanPos);
+            p.quoting = quoting;
+            p.stmtWords = stmtWords;
             for (size_t i = spanIdx; i < spans.size(); ++i)
                 p.pending.push_back(
                     {ToLC(spans[i].begin), ToLC(spans[i].end), ToLC(spans[i].open), spans[i].open != 0});
@@ -969,6 +1002,8 @@ public:
         Extend(baseLine);
         walked = FromLC(p.walked);
         scanPos = FromLC(p.scan);
+        quoting = p.quoting;
+        stmtWords = p.stmtWords;
         for (const TScanPoint::TPend& s : p.pending)
             spans.push_back({FromLC(s.begin), FromLC(s.end), s.hasOpen ? FromLC(s.open) : 0});
     }
@@ -978,6 +1013,7 @@ public:
         t.len = 0;
         useSpans = M.dbType != dbSqlServer;
         flags = SqlDialectFlags(M.dbType);
+        quoting = TSessionQuoting(M.dbType);
         lineCount = useSpans ? M.ec->GetLineCount() : 0;
         const TScanPoint* from = cache ? cache->Before(target) : nullptr;
         if (cache) ++gWalks;

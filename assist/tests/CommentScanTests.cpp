@@ -76,6 +76,16 @@ TEST(IsComment, CommentAndStringState) {
         {L"/* a /* b */ select |", dbOracle, 0},
         {L"/* a /* b */ select |", dbPostgre, 1},
         {L"/* a /* b */ c */ select |", dbPostgre, 0},
+        // Literals read as the session reads them once the script's own SET statements ran.
+        {L"set standard_conforming_strings = off;\nselect 'it\\'s', a from t where |", dbPostgre, 0},
+        {L"set standard_conforming_strings to 'off';\nselect 'it\\'s |", dbPostgre, 1},
+        {L"select 'c:\\', a from t where |", dbPostgre, 0},
+        {L"set standard_conforming_strings = off;\nreset standard_conforming_strings;\nselect 'c:\\', a from t where |",
+         dbPostgre, 0},
+        {L"begin; set local standard_conforming_strings = off; commit;\nselect 'c:\\', a from t where |", dbPostgre, 0},
+        {L"set standard_conforming_strings = off;\nselect U&'c:\\', a from t where |", dbPostgre, 0},
+        {L"select 'c:\\', a from t where |", dbMySql, 1},
+        {L"set sql_mode = 'NO_BACKSLASH_ESCAPES';\nselect 'c:\\', a from t where |", dbMySql, 0},
     };
     for (const Case& c : cases) {
         SCOPED_TRACE(c.text);
@@ -315,7 +325,11 @@ TEST(IsComment, KeptStateMatchesFullWalkOverEdits) {
                                       L"CASE WHEN 1 THEN 2 END\n",
                                       L"\r\n",
                                       L"E'\\\\",
-                                      L"$x$"};
+                                      L"$x$",
+                                      L"set standard_conforming_strings = off;\n",
+                                      L"reset standard_conforming_strings;\n",
+                                      L"set sql_mode = 'NO_BACKSLASH_ESCAPES';\n",
+                                      L"'c:\\'"};
     const size_t pieceCount = sizeof(pieces) / sizeof(pieces[0]);
     const TScanCounts before = ScanCounts();
     for (TDbType db : {dbSqlServer, dbOracle, dbPostgre, dbMySql, dbSqlite}) {

@@ -29,6 +29,122 @@ std::wstring_view Trim(std::wstring_view s) {
     return s.substr(b, e - b);
 }
 
+} // namespace
+
+void TSessionQuoting::Word(std::wstring_view w, size_t idx) {
+    if (pg_) {
+        if (idx == 0) {
+            setScs_ = EqWord(w, L"set") || EqWord(w, L"reset");
+            scsWords_ = EqWord(w, L"reset") ? -1 : 0;
+            if (EqWord(w, L"begin") || EqWord(w, L"start")) txnWord_ = 1;
+            if (EqWord(w, L"commit") || EqWord(w, L"end")) txnWord_ = 2;
+            if (EqWord(w, L"rollback") || EqWord(w, L"abort")) txnWord_ = 3;
+            return;
+        }
+        if (idx == 1 && txnWord_ == 3 && (EqWord(w, L"to") || EqWord(w, L"prepared"))) txnWord_ = 0;
+        if (idx == 1 && txnWord_ == 2 && EqWord(w, L"prepared")) txnWord_ = 0;
+        if (!setScs_) return;
+        if (scsWords_ == -1) { // RESET
+            if (EqWord(w, L"standard_conforming_strings") || EqWord(w, L"all")) scsNew_ = 1;
+            setScs_ = false;
+        } else if (scsWords_ == 0 && (EqWord(w, L"session") || EqWord(w, L"local"))) {
+            scsLocal_ = EqWord(w, L"local");
+        } else if (scsWords_ == 0) {
+            setScs_ = EqWord(w, L"standard_conforming_strings");
+            scsWords_ = 1;
+        } else if (!EqWord(w, L"to")) {
+            ScsValue(w);
+        }
+        return;
+    }
+    if (!mysql_) return;
+    if (idx == 0) {
+        modeWords_ = EqWord(w, L"set") ? 1 : 0;
+        return;
+    }
+    while (!w.empty() && w[0] == L'@') w.remove_prefix(1); // @@sql_mode, @@session.sql_mode
+    if (w.empty()) return;
+    if (modeWords_ == 1) {
+        if (EqWord(w, L"session") || EqWord(w, L"local")) return;
+        modeWords_ = EqWord(w, L"sql_mode") ? 2 : 0;
+        return;
+    }
+    if (modeWords_ >= 2) {
+        if (EqWord(w, L"concat") || EqWord(w, L"concat_ws") || EqWord(w, L"sql_mode")) modeAdds_ = true;
+        if (EqWord(w, L"default")) modeSet_ = true;
+        if (modeWords_ == 2) modeSet_ = true;
+        modeWords_ = 3;
+    }
+}
+
+// The value of a SET standard_conforming_strings, as a word, number or string.
+void TSessionQuoting::ScsValue(std::wstring_view v) {
+    static constexpr std::wstring_view kOn[] = {L"on", L"true", L"yes", L"1", L"default"};
+    static constexpr std::wstring_view kOff[] = {L"off", L"false", L"no", L"0"};
+    for (std::wstring_view k : kOn)
+        if (EqWord(v, k)) scsNew_ = 1;
+    for (std::wstring_view k : kOff)
+        if (EqWord(v, k)) scsNew_ = 0;
+    setScs_ = false;
+}
+
+void TSessionQuoting::StringValue(std::wstring_view v) {
+    if (pg_ && setScs_ && scsWords_ == 1) ScsValue(Trim(v));
+    if (mysql_ && modeWords_ >= 2) ModeValue(v);
+}
+
+void TSessionQuoting::ModeValue(std::wstring_view v) {
+    modeSet_ = true;
+    modeWords_ = 3;
+    size_t i = 0;
+    while (i <= v.size()) {
+        size_t j = v.find(L',', i);
+        if (j == std::wstring_view::npos) j = v.size();
+        std::wstring_view m = Trim(v.substr(i, j - i));
+        if (EqWord(m, L"ansi_quotes") || EqWord(m, L"ansi")) modeAnsi_ = true;
+        if (EqWord(m, L"no_backslash_escapes")) modeNoBackslash_ = true;
+        i = j + 1;
+    }
+}
+
+void TSessionQuoting::End() {
+    if (pg_) {
+        if (txnWord_ == 1 && !inTxn_) {
+            inTxn_ = true;
+            txnOff_ = sessOff_;
+        }
+        if (scsNew_ >= 0) {
+            const bool off = scsNew_ == 0;
+            if (scsLocal_) {
+                if (inTxn_) localOff_ = off, localSet_ = true; // outside a transaction it does nothing
+            } else if (inTxn_) {
+                txnOff_ = off;
+            } else {
+                sessOff_ = off;
+            }
+        }
+        if (txnWord_ == 2 || txnWord_ == 3) {
+            if (txnWord_ == 2 && inTxn_) sessOff_ = txnOff_;
+            inTxn_ = localSet_ = false;
+        }
+        const bool off = localSet_ ? localOff_ : inTxn_ ? txnOff_ : sessOff_;
+        extra_ = off ? unsigned(sdBackslashStrings) : 0u;
+    }
+    if (mysql_ && modeSet_) {
+        if (!modeAdds_) clear_ = 0;
+        if (modeAnsi_) clear_ |= sdDoubleQuoteStrings;
+        if (modeNoBackslash_) clear_ |= sdBackslashStrings;
+    }
+    setScs_ = scsLocal_ = false;
+    scsWords_ = 0;
+    scsNew_ = -1;
+    txnWord_ = 0;
+    modeWords_ = 0;
+    modeAdds_ = modeAnsi_ = modeNoBackslash_ = modeSet_ = false;
+}
+
+namespace {
+
 class TSplitter {
 public:
     TSplitter(std::wstring_view text, TDbType t, std::wstring_view delim) : s_(text), t_(t) {
@@ -72,9 +188,7 @@ private:
         oracle_ = t_ == dbOracle && (delim_ == L";" || delim_ == L"/");
         out_.clear();
         comments_.clear();
-        extraFlags_ = clearFlags_ = 0;
-        sessOff_ = txnOff_ = localOff_ = false;
-        inTxn_ = localSet_ = false;
+        quoting_ = TSessionQuoting(t_);
         start_ = 0;
         lineBlank_ = true;
         linePos_ = 0;
@@ -139,8 +253,7 @@ private:
             if (IsOpener(c)) {
                 TSqlSpan span = SqlSpanAt(base + i, end, i ? s_[i - 1] : 0, Flags(), &after);
                 // U&'...' never takes backslash escapes, whatever standard_conforming_strings says.
-                if (span == ssStringLit && pg_ && c == L'\'' && i >= 2 && s_[i - 1] == L'&' && AsciiLower(s_[i - 2]) == L'u')
-                    after = SqlSkipString(base + i, end, false);
+                if (span == ssStringLit && pg_ && SqlIsUnicodeQuote(base + i, base)) after = SqlSkipString(base + i, end, false);
                 if (span != ssNone) {
                     if (span != ssLineComment && span != ssBlockComment) {
                         hasCode_ = true;
@@ -208,8 +321,9 @@ private:
     TDbType t_;
     std::wstring delim_;
     bool lineDelim_ = false; // the delimiter counts only alone on its line
-    unsigned flags_ = 0, extraFlags_ = 0, clearFlags_ = 0;
-    unsigned Flags() const { return (flags_ | extraFlags_) & ~clearFlags_; }
+    unsigned flags_ = 0;
+    TSessionQuoting quoting_{dbOracle};
+    unsigned Flags() const { return quoting_.Flags(flags_); }
     bool pg_ = false, mysql_ = false, oracle_ = false, tsql_ = false, db2_ = false, sqlite_ = false,
          procedural_ = false;
     std::wstring origDelim_;
@@ -238,22 +352,8 @@ private:
     bool pkgRoutine_ = false, pkgRoutineIs_ = false; // a routine head pending its BEGIN
     bool pkgEnd_ = false;   // its last END met: the next ";" ends it
     bool afterEnd_ = false; // the word before was END
-    // PostgreSQL's standard_conforming_strings as the session has it, statement by statement: a
-    // plain SET lasts (rolled back with its transaction), SET LOCAL ends with the transaction,
-    // RESET and DEFAULT give the server's default (on).
-    bool sessOff_ = false, txnOff_ = false, localOff_ = false, inTxn_ = false, localSet_ = false;
-    bool setScs_ = false; // this statement: SET ... standard_conforming_strings, value pending
-    bool scsLocal_ = false;
-    int scsWords_ = 0;
-    int scsNew_ = -1; // the value it sets: 0 off, 1 on
-    int txnWord_ = 0; // this statement: 1 starts a transaction, 2 commits it, 3 rolls it back
     int copyWords_ = 0;     // PostgreSQL: 1 COPY, 2 its FROM, 3 FROM STDIN
     size_t copyResume_ = 0; // where the text goes on after the data lines of the COPY just ended
-    // MySQL: SET [SESSION] sql_mode = '...' (or CONCAT(@@sql_mode, '...')) changes how the
-    // rest of the script reads quotes and backslashes.
-    int modeWords_ = 0; // 1: a SET, 2: its sql_mode named, 3: the value under way
-    bool modeAdds_ = false, modeAnsi_ = false, modeNoBackslash_ = false, modeSet_ = false;
-
     // Line counting moves forwards only, so the whole script is counted once.
     size_t linePos_ = 0;
     int line_ = 0;
@@ -353,7 +453,7 @@ private:
         if (EqWord(w, L"begin")) beginSeen_ = true;
         KindWord(w, idx, at);
         if (pg_) PgWord(w, idx);
-        if (mysql_) ModeWord(w, idx);
+        quoting_.Word(w, idx);
         if (sqlite_ && kind_ == skTrigger) TriggerWord(w);
         if (oracle_ && pkg_) PackageWord(w);
         if (oracle_ && !plsql_) OracleWord(w, idx);
@@ -480,111 +580,14 @@ private:
                 if (beginDepth_ > 0) --beginDepth_;
             }
         }
-        // SET [SESSION | LOCAL] standard_conforming_strings { = | TO } { value | DEFAULT },
-        // RESET { standard_conforming_strings | ALL }, and the transaction around them.
         if (idx == 0) copyWords_ = EqWord(w, L"copy") ? 1 : 0;
         else if (copyWords_ == 1 && EqWord(w, L"from")) copyWords_ = 2;
         else if (copyWords_ == 2) copyWords_ = EqWord(w, L"stdin") ? 3 : 1;
-        if (idx == 0) {
-            setScs_ = EqWord(w, L"set") || EqWord(w, L"reset");
-            scsWords_ = EqWord(w, L"reset") ? -1 : 0;
-            if (EqWord(w, L"begin") || EqWord(w, L"start")) txnWord_ = 1;
-            if (EqWord(w, L"commit") || EqWord(w, L"end")) txnWord_ = 2;
-            if (EqWord(w, L"rollback") || EqWord(w, L"abort")) txnWord_ = 3;
-            return;
-        }
-        if (idx == 1 && txnWord_ == 3 && (EqWord(w, L"to") || EqWord(w, L"prepared"))) txnWord_ = 0;
-        if (idx == 1 && txnWord_ == 2 && EqWord(w, L"prepared")) txnWord_ = 0;
-        if (!setScs_) return;
-        if (scsWords_ == -1) { // RESET
-            if (EqWord(w, L"standard_conforming_strings") || EqWord(w, L"all")) scsNew_ = 1;
-            setScs_ = false;
-        } else if (scsWords_ == 0 && (EqWord(w, L"session") || EqWord(w, L"local"))) {
-            scsLocal_ = EqWord(w, L"local");
-        } else if (scsWords_ == 0) {
-            setScs_ = EqWord(w, L"standard_conforming_strings");
-            scsWords_ = 1;
-        } else if (!EqWord(w, L"to")) {
-            ScsValue(w);
-        }
-    }
-
-    // The value of a SET standard_conforming_strings, as a word, number or string.
-    void ScsValue(std::wstring_view v) {
-        static constexpr std::wstring_view kOn[] = {L"on", L"true", L"yes", L"1", L"default"};
-        static constexpr std::wstring_view kOff[] = {L"off", L"false", L"no", L"0"};
-        for (std::wstring_view k : kOn)
-            if (EqWord(v, k)) scsNew_ = 1;
-        for (std::wstring_view k : kOff)
-            if (EqWord(v, k)) scsNew_ = 0;
-        setScs_ = false;
     }
 
     // A string literal [b, e) of the statement: a SET's value.
     void StringValue(size_t b, size_t e) {
-        if (e < b + 2) return;
-        std::wstring_view v = s_.substr(b + 1, e - b - 2);
-        if (pg_ && setScs_ && scsWords_ == 1) ScsValue(Trim(v));
-        if (mysql_ && modeWords_ >= 2) ModeValue(v);
-    }
-
-    void ApplyScs() {
-        if (txnWord_ == 1 && !inTxn_) {
-            inTxn_ = true;
-            txnOff_ = sessOff_;
-        }
-        if (scsNew_ >= 0) {
-            const bool off = scsNew_ == 0;
-            if (scsLocal_) {
-                if (inTxn_) localOff_ = off, localSet_ = true; // outside a transaction it does nothing
-            } else if (inTxn_) {
-                txnOff_ = off;
-            } else {
-                sessOff_ = off;
-            }
-        }
-        if (txnWord_ == 2 || txnWord_ == 3) {
-            if (txnWord_ == 2 && inTxn_) sessOff_ = txnOff_;
-            inTxn_ = localSet_ = false;
-        }
-        const bool off = localSet_ ? localOff_ : inTxn_ ? txnOff_ : sessOff_;
-        extraFlags_ = off ? unsigned(sdBackslashStrings) : 0u;
-    }
-
-    // MySQL: SET [SESSION | LOCAL] { sql_mode | @@[session.]sql_mode } = value; GLOBAL changes
-    // no session.
-    void ModeWord(std::wstring_view w, size_t idx) {
-        if (idx == 0) {
-            modeWords_ = EqWord(w, L"set") ? 1 : 0;
-            return;
-        }
-        while (!w.empty() && w[0] == L'@') w.remove_prefix(1); // @@sql_mode, @@session.sql_mode
-        if (w.empty()) return;
-        if (modeWords_ == 1) {
-            if (EqWord(w, L"session") || EqWord(w, L"local")) return;
-            modeWords_ = EqWord(w, L"sql_mode") ? 2 : 0;
-            return;
-        }
-        if (modeWords_ >= 2) {
-            if (EqWord(w, L"concat") || EqWord(w, L"concat_ws") || EqWord(w, L"sql_mode")) modeAdds_ = true;
-            if (EqWord(w, L"default")) modeSet_ = true;
-            if (modeWords_ == 2) modeSet_ = true;
-            modeWords_ = 3;
-        }
-    }
-
-    void ModeValue(std::wstring_view v) {
-        modeSet_ = true;
-        modeWords_ = 3;
-        size_t i = 0;
-        while (i <= v.size()) {
-            size_t j = v.find(L',', i);
-            if (j == std::wstring_view::npos) j = v.size();
-            std::wstring_view m = Trim(v.substr(i, j - i));
-            if (EqWord(m, L"ansi_quotes") || EqWord(m, L"ansi")) modeAnsi_ = true;
-            if (EqWord(m, L"no_backslash_escapes")) modeNoBackslash_ = true;
-            i = j + 1;
-        }
+        if (e >= b + 2) quoting_.StringValue(s_.substr(b + 1, e - b - 2));
     }
 
     void OracleWord(std::wstring_view w, size_t idx) {
@@ -629,12 +632,7 @@ private:
             st.atSemicolon = atSemicolon;
             if (copyWords_ == 3) CopyData(st, next);
         }
-        if (pg_) ApplyScs();
-        if (mysql_ && modeSet_) {
-            if (!modeAdds_) clearFlags_ = 0;
-            if (modeAnsi_) clearFlags_ |= sdDoubleQuoteStrings;
-            if (modeNoBackslash_) clearFlags_ |= sdBackslashStrings;
-        }
+        quoting_.End();
         start_ = next;
         ClearStatement();
         lineBlank_ = next >= s_.size() || s_[next] == L'\n' || lineBlank_;
@@ -676,13 +674,8 @@ private:
         words_ = 0;
         std::fill(std::begin(firstWords_), std::end(firstWords_), L'\0');
         parenDepth_ = beginDepth_ = 0;
-        plsql_ = oraCreate_ = setScs_ = scsLocal_ = false;
-        scsWords_ = 0;
-        scsNew_ = -1;
-        txnWord_ = 0;
+        plsql_ = oraCreate_ = false;
         copyWords_ = 0;
-        modeWords_ = 0;
-        modeAdds_ = modeAnsi_ = modeNoBackslash_ = modeSet_ = false;
     }
 };
 

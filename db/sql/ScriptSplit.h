@@ -8,11 +8,13 @@
 // Per kind, as their clients do:
 //   - PostgreSQL kinds with ";": a ";" inside parentheses (rule actions "DO ALSO (...; ...)")
 //     or inside the BEGIN ... END of a CREATE FUNCTION / PROCEDURE (BEGIN ATOMIC bodies) does
-//     not split; "SET standard_conforming_strings = off" in the script makes "\" escape in
-//     ordinary literals from the next statement on (E'...' always takes escapes);
+//     not split; the script's own SET statements change how literals read from the next
+//     statement on (TSessionQuoting below; E'...' always takes escapes, U&'...' never);
 //   - PostgreSQL: the lines after a COPY ... FROM STDIN up to a "\." line are its data;
 //   - SQLite: a CREATE TRIGGER's BEGIN ... END body keeps its ";", as the sqlite3 shell does;
 //   - MySQL: a DELIMITER line at the start of a statement sets the delimiter for what follows;
+//     a line starting with "--" before a statement is the client's comment; sql_mode set by the
+//     script (TSessionQuoting) changes how quotes and backslashes read;
 //     DB2: so does a "--#SET TERMINATOR x" comment line; a directive met while another batch
 //     delimiter was set and not met yet starts the scan again with ";";
 //   - T-SQL kinds: a word delimiter line may carry a repeat count ("GO 3");
@@ -26,6 +28,7 @@
 // for every other kind. Pieces that hold only blanks and
 // comments are no statements.
 #pragma once
+#include <cstdint>
 #include <string_view>
 #include <vector>
 
@@ -75,6 +78,40 @@ struct TScriptSplit {
     std::wstring tailDelim;
     bool settled = false;
     bool fellBack = false; // split at ";" because the end of the text came before the delimiter
+};
+
+// How the session reads quotes and backslashes as a script changes it, statement by statement,
+// for the splitter and the editor's comment test alike:
+//   - PostgreSQL kinds: standard_conforming_strings (SET [SESSION | LOCAL] ... { = | TO }
+//     { value | 'value' | DEFAULT }, RESET { standard_conforming_strings | ALL }); a plain SET
+//     lasts and is rolled back with its transaction, SET LOCAL ends with the transaction, RESET
+//     and DEFAULT give the server's default (on). Off: "\" escapes in plain literals.
+//   - MySQL: SET [SESSION | LOCAL] { sql_mode | @@[session.]sql_mode } = value (CONCAT(@@sql_mode,
+//     ...) adds to the mode): ANSI_QUOTES makes "..." a name, NO_BACKSLASH_ESCAPES keeps "\".
+// Fed a statement's words (idx from 0) and string literals, then End at its end.
+class TSessionQuoting {
+public:
+    explicit TSessionQuoting(TDbType t) : pg_(t == dbPostgre || t == dbRedshift || t == dbGreenplum), mysql_(t == dbMySql) {}
+    void Word(std::wstring_view w, size_t idx);
+    void StringValue(std::wstring_view inner); // a literal's text between its quotes
+    void End();
+    // The dialect flags (SqlScan.h) base as the session reads them now.
+    unsigned Flags(unsigned base) const { return (base | extra_) & ~clear_; }
+
+private:
+    void ScsValue(std::wstring_view v);
+    void ModeValue(std::wstring_view v);
+    bool pg_, mysql_;
+    unsigned extra_ = 0, clear_ = 0;
+    bool sessOff_ = false, txnOff_ = false, localOff_ = false, inTxn_ = false, localSet_ = false;
+    // This statement's:
+    bool setScs_ = false; // SET ... standard_conforming_strings, value pending
+    bool scsLocal_ = false;
+    int scsWords_ = 0;
+    int scsNew_ = -1; // the value it sets: 0 off, 1 on
+    int txnWord_ = 0; // 1 starts a transaction, 2 commits it, 3 rolls it back
+    int modeWords_ = 0; // 1: a SET, 2: its sql_mode named, 3: the value under way
+    bool modeAdds_ = false, modeAnsi_ = false, modeNoBackslash_ = false, modeSet_ = false;
 };
 
 std::vector<TScriptStmt> SplitSqlScript(std::wstring_view script, TDbType dbType, std::wstring_view batchDelim);

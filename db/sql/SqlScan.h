@@ -65,6 +65,12 @@ const wchar_t* SqlSkipDollarQuoted(const wchar_t* p, const wchar_t* end, size_t 
 // An Oracle q'x ... x' literal at p (p at the "q"), or nullptr when none starts there.
 const wchar_t* SqlSkipQQuote(const wchar_t* p, const wchar_t* end);
 
+// PostgreSQL's U&'...' at the quote p (text from begin): it never takes backslash escapes,
+// whatever standard_conforming_strings says.
+inline bool SqlIsUnicodeQuote(const wchar_t* p, const wchar_t* begin) {
+    return *p == L'\'' && p - begin >= 2 && p[-1] == L'&' && (p[-2] == L'u' || p[-2] == L'U');
+}
+
 // The closing character of a quoted name opened by c ("]" for "[").
 inline wchar_t SqlCloseQuote(wchar_t c) { return c == L'[' ? L']' : c; }
 

@@ -145,9 +145,9 @@ struct TSyntaxCheckRec::TScan {
     size_t SkipHead(size_t p, size_t end, int& line) const {
         const bool comments = Db() != dbSqlServer && Db() != dbSybASE;
         const unsigned flags = SqlDialectFlags(Db());
-        const wchar_t* const base = r.buf.data();
+        const wchar_t* const base = r.Buf().data();
         while (p < end) {
-            const wchar_t c = r.buf[p];
+            const wchar_t c = r.Buf()[p];
             if (c == L'\n') {
                 ++line;
                 ++p;
@@ -155,10 +155,10 @@ struct TSyntaxCheckRec::TScan {
                 ++p;
             } else if (comments) {
                 const wchar_t* after = nullptr;
-                const TSqlSpan s = SqlSpanAt(base + p, base + end, p ? r.buf[p - 1] : 0, flags, &after);
+                const TSqlSpan s = SqlSpanAt(base + p, base + end, p ? r.Buf()[p - 1] : 0, flags, &after);
                 if (s != ssLineComment && s != ssBlockComment) break;
                 const size_t q = size_t(after - base);
-                line += int(std::count(r.buf.begin() + std::ptrdiff_t(p), r.buf.begin() + std::ptrdiff_t(q), L'\n'));
+                line += int(std::count(r.Buf().begin() + std::ptrdiff_t(p), r.Buf().begin() + std::ptrdiff_t(q), L'\n'));
                 p = q;
             } else {
                 break;
@@ -272,7 +272,7 @@ struct TSyntaxCheckRec::TScan {
     }
 
     void Notes(const TScriptComment& c) {
-        const std::wstring_view text(r.buf.data() + c.begin, c.end - c.begin);
+        const std::wstring_view text(r.Buf().data() + c.begin, c.end - c.begin);
         std::wstring note;
         if (FindNote(text, note)) {
             TExecMessage m;
@@ -298,7 +298,7 @@ struct TSyntaxCheckRec::TScan {
         r.curLine = line;
         r.lastStmtPos = begin;
         r.walkLine_ = 0;
-        std::wstring stmt = r.buf.substr(begin, st.end - begin);
+        std::wstring stmt = r.Buf().substr(begin, st.end - begin);
         r.stmtLines = 1 + int(std::count(stmt.begin(), stmt.end(), L'\n'));
         ++r.stmtCnt_;
         switch (kind) {
@@ -341,8 +341,8 @@ struct TSyntaxCheckRec::TScan {
     std::wstring CopyDataLines(const TScriptStmt& st) const {
         std::wstring d;
         d.reserve(st.dataEnd - st.dataBegin + 1);
-        for (size_t i = st.dataBegin; i < st.dataEnd && i < r.buf.size(); ++i)
-            if (r.buf[i] != L'\r' || i + 1 >= st.dataEnd || r.buf[i + 1] != L'\n') d += r.buf[i];
+        for (size_t i = st.dataBegin; i < st.dataEnd && i < r.Buf().size(); ++i)
+            if (r.Buf()[i] != L'\r' || i + 1 >= st.dataEnd || r.Buf()[i + 1] != L'\n') d += r.Buf()[i];
         if (!d.empty() && d.back() != L'\n') d += L'\n';
         return d;
     }
@@ -419,7 +419,7 @@ struct TSyntaxCheckRec::TScan {
     }
 
     size_t LineStartOf(size_t p) const {
-        while (p > 0 && r.buf[p - 1] != L'\n') --p;
+        while (p > 0 && r.Buf()[p - 1] != L'\n') --p;
         return p;
     }
 
@@ -499,13 +499,15 @@ int TSyntaxCheckRec::ExecuteBuf(const std::wstring& text) {
                                                                : estExecute;
     PostToTarget(wnd, WM_APP_EXECSTATE, st, 0);
     TRunEnd end{*this};
-    buf = text;
-    totalLines_ = 1 + int(std::count(buf.begin(), buf.end(), L'\n'));
+    // The caller's text is read where it is: a buffer run never changes its text.
+    src_ = &text;
+    totalLines_ = 1 + int(std::count(text.begin(), text.end(), L'\n'));
     scan.OpenDisplay();
     errArr->clear();
     bufLine_ = curLine = firstLine;
     ScanBuffer(scan, true);
     EndRun(scan);
+    src_ = nullptr;
     return 0;
 }
 
@@ -620,11 +622,11 @@ int TSyntaxCheckRec::Execute() {
 
 void TSyntaxCheckRec::ScanBuffer(TScan& scan, bool final) {
     TSyntaxCheckRec& r = *this;
-    TScriptSplit split = SplitSqlScriptFull(r.buf, r.dbm.dbType, r.batchDelim);
+    TScriptSplit split = SplitSqlScriptFull(r.Buf(), r.dbm.dbType, r.batchDelim);
     // With more text to come, only statements that no restart can undo are processed, and only
     // those before the one the end of the text cut off.
     if (!final && (!split.settled || split.fellBack)) return;
-    const size_t upTo = final ? r.buf.size() + 1 : split.tailBegin;
+    const size_t upTo = final ? r.Buf().size() + 1 : split.tailBegin;
     // DB2 servers get no comments (an editor run's comments are blanked, lines kept).
     if (scan.editorRun && r.dbm.dbType == dbDB2)
         for (const TScriptComment& c : split.comments)
@@ -635,6 +637,7 @@ void TSyntaxCheckRec::ScanBuffer(TScan& scan, bool final) {
         for (; nextComment < split.comments.size() && split.comments[nextComment].begin < end; ++nextComment)
             if (split.comments[nextComment].begin >= doneUpTo_) scan.Notes(split.comments[nextComment]);
     };
+    if (scan.kind == TRunKind::SplitOnly) r.errArr->reserve(r.errArr->size() + split.stmts.size());
     for (const TScriptStmt& st : split.stmts) {
         if (r.Canceled() || st.begin >= upTo) break;
         if (st.begin < doneUpTo_) continue; // processed before the last drop
@@ -642,7 +645,7 @@ void TSyntaxCheckRec::ScanBuffer(TScan& scan, bool final) {
         scan.ProcessStatement(st);
     }
     if (final) {
-        if (scan.editorRun && !r.Canceled()) notesBefore(r.buf.size() + 1);
+        if (scan.editorRun && !r.Canceled()) notesBefore(r.Buf().size() + 1);
         r.batchDelim = split.delim;
         return;
     }

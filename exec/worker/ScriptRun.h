@@ -95,7 +95,8 @@ public:
     int stmtEnd = 0;         // its end in buf
     int pos0 = 0;            // column at which the run's first line begins (the selection's start)
     size_t lastStmtPos = 0;  // where the position mapping's walk stands in buf (advanced by it)
-    std::wstring buf;        // the scanned text (a buffer run's text, an editor run's chunk)
+    std::wstring buf;        // an editor run's chunk of text (a buffer run reads its caller's text)
+    const std::wstring& Buf() const { return src_ ? *src_ : buf; } // the scanned text
 
     int flags = 0;
     HWND wnd = nullptr;                  // receives the run's messages; null for runs without a target
@@ -140,6 +141,7 @@ private:
     int walkLine_ = 0; // the line of the statement that lastStmtPos stands on
     int bufLine_ = 0;  // the editor line of buf's first line
     size_t doneUpTo_ = 0; // statements and notes of buf before this offset were processed
+    const std::wstring* src_ = nullptr; // a buffer run's text, read in place during the run
     friend struct TPositionMap;
 };
 

@@ -190,9 +190,9 @@ struct TPositionMap {
 
 bool TSyntaxCheckRec::ProcessErrors(int first, TExecMsgArr& arr, int headerLines) {
     const bool oci = dbm.dcType == dcOci, tsql = dbm.isTSql();
-    const size_t b = size_t(std::clamp(curPos, 0, int(buf.size())));
-    const size_t e = size_t(std::clamp(stmtEnd, int(b), int(buf.size())));
-    TPositionMap map{*this, buf, b, e};
+    const size_t b = size_t(std::clamp(curPos, 0, int(Buf().size())));
+    const size_t e = size_t(std::clamp(stmtEnd, int(b), int(Buf().size())));
+    TPositionMap map{*this, Buf(), b, e};
     bool anyError = false;
     for (size_t i = size_t(std::max(0, first)); i < arr.size(); ++i) {
         TExecMessage& m = arr[i];

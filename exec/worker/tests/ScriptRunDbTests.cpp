@@ -12,8 +12,15 @@
 
 #include <gtest/gtest.h>
 
+#include <cstdio>
+#include <cstdlib>
+#include <fstream>
 #include <functional>
 #include <memory>
+
+#ifndef _WIN32
+#include <sys/wait.h>
+#endif
 
 namespace qv {
 
@@ -120,13 +127,18 @@ TEST(ScriptRunDb, PostgreSqlCopyFromStdinTakesTheScriptsDataLines) {
         L"copy qv_copy_refused from stdin;\n"
         L"drop table qv_copy_keep;\n"
         L"\\.\n"
+        // Refused before the server takes any data (psql would run these lines as SQL).
+        L"copy qv_copy_no_such_table from stdin;\n"
+        L"drop table qv_copy_keep;\n"
+        L"\\.\n"
         L"select 40 + 2 as answer;\n";
     const TRunOut out = RunShown(m, script, L";");
     std::vector<std::wstring> errors;
     for (const TShowMsg& s : out.msgs)
         if (s.iconId == 0) errors.push_back(s.errMsg);
-    ASSERT_EQ(errors.size(), 1u) << (errors.empty() ? "" : EncodeUtf8(errors[0]));
+    ASSERT_EQ(errors.size(), 2u) << (errors.empty() ? "" : EncodeUtf8(errors[0]));
     EXPECT_NE(errors[0].find(L"copy refused"), std::wstring::npos) << EncodeUtf8(errors[0]);
+    EXPECT_NE(errors[1].find(L"qv_copy_no_such_table"), std::wstring::npos) << EncodeUtf8(errors[1]);
     bool ok = false;
     EXPECT_EQ(ExecQueryText(m, L"select count(*) from qv_copy_keep", &ok), L"1");
     EXPECT_TRUE(ok) << "a data line ran as SQL";
@@ -338,5 +350,209 @@ TEST(ScriptRunDb, ExecutionErrorsAreAtTheirLineAndColumnOnEveryServer) {
         (void)m->ExecNonQuery(L"drop table qv_pos");
     }
 }
+
+#ifndef _WIN32
+// The scripts where a splitter most easily reads otherwise than the server's own command-line
+// client (psql, the mariadb client, sqlite3) run both ways on the same server from the same
+// starting tables: what they leave behind must be the same, and what the case says. Each
+// setting that changes how text reads stands on its own line, as psql reads its setting per line.
+namespace {
+
+struct TClientCase {
+    const char* what;
+    std::vector<std::wstring> setup; // on the test's connection before each of the two runs
+    std::wstring script;
+    std::wstring check; // asked on the test's connection after each run
+    std::wstring want;
+};
+
+std::string EnvText(const char* name) {
+    const char* v = std::getenv(name);
+    return v ? v : "";
+}
+
+std::string Quoted(const std::string& s) {
+    std::string q = "'";
+    for (char c : s) q += c == '\'' ? std::string("'\\''") : std::string(1, c);
+    return q + "'";
+}
+
+// The script through the kind's own client, going on after errors as our run does. The
+// password goes through the clients' environment variables, never their arguments.
+void RunClient(TDbType kind, const std::wstring& script, const std::string& sqliteFile) {
+    const std::string file = testing::TempDir() + "qv_client_script.sql";
+    {
+        std::ofstream f(file, std::ios::binary | std::ios::trunc);
+        f << EncodeUtf8(script);
+    }
+    std::string cmd;
+    if (kind == dbPostgre) {
+        ::setenv("PGPASSWORD", EnvText("QV_PG_PSWD").c_str(), 1);
+        const std::string bin = EnvText("QV_PG_BIN");
+        cmd = Quoted(bin.empty() ? "psql" : bin + "/psql") + " -X -q -h " + Quoted(EnvText("QV_PG_HOST")) + " -p " +
+              Quoted(EnvText("QV_PG_PORT")) + " -U " + Quoted(EnvText("QV_PG_USER")) + " -d " +
+              Quoted(EnvText("QV_PG_DB")) + " -f " + Quoted(file);
+    } else if (kind == dbMySql) {
+        ::setenv("MYSQL_PWD", EnvText("QV_MY_PSWD").c_str(), 1);
+        cmd = "mariadb --force -h " + Quoted(EnvText("QV_MY_HOST")) + " -P " + Quoted(EnvText("QV_MY_PORT")) + " -u " +
+              Quoted(EnvText("QV_MY_USER")) + " " + Quoted(EnvText("QV_MY_DB")) + " < " + Quoted(file);
+    } else {
+        cmd = "sqlite3 " + Quoted(sqliteFile) + " < " + Quoted(file);
+    }
+    const int rc = std::system((cmd + " >/dev/null 2>&1").c_str());
+    ASSERT_TRUE(WIFEXITED(rc) && WEXITSTATUS(rc) != 127 && WEXITSTATUS(rc) != 126) << "the client did not start: " << cmd;
+    std::remove(file.c_str());
+}
+
+void ExpectLikeTheClient(TDBManager& m, TDbType kind, const std::vector<TClientCase>& cases,
+                         const std::string& sqliteFile = {}) {
+    for (const TClientCase& c : cases) {
+        SCOPED_TRACE(c.what);
+        auto prepare = [&] {
+            for (const std::wstring& s : c.setup) ASSERT_TRUE(m.ExecNonQuery(s)) << EncodeUtf8(s + L": " + m.lastError);
+        };
+        bool ok = false;
+        prepare();
+        RunShown(m, c.script, L";");
+        const std::wstring ours = ExecQueryText(m, c.check, &ok);
+        EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+        prepare();
+        RunClient(kind, c.script, sqliteFile);
+        const std::wstring theirs = ExecQueryText(m, c.check, &ok);
+        EXPECT_TRUE(ok) << EncodeUtf8(m.lastError);
+        EXPECT_EQ(theirs, c.want) << "the client";
+        EXPECT_EQ(ours, c.want) << "our run";
+    }
+}
+
+} // namespace
+
+TEST(ScriptRunDbClients, PostgreSqlRunsScriptsAsPsqlDoes) {
+    TPGNative m(dbPostgre);
+    ASSERT_TRUE(m.Connect(PgConnInfo())) << EncodeUtf8(m.lastError);
+    const std::vector<std::wstring> table = {L"reset standard_conforming_strings", L"drop table if exists qv_cli",
+                                             L"create table qv_cli(v text, w text)"};
+    const std::wstring values = L"select string_agg(v || coalesce('|' || w, ''), ',' order by v) from qv_cli";
+    std::vector<std::wstring> copySetup = table;
+    copySetup.insert(copySetup.end(),
+                     {L"drop table if exists qv_cli_keep", L"create table qv_cli_keep(x int)",
+                      L"insert into qv_cli_keep values (1)", L"drop table if exists qv_cli_refused",
+                      L"create table qv_cli_refused(a text)",
+                      L"create or replace function qv_cli_refuse() returns trigger language plpgsql as $$ begin "
+                      L"raise exception 'copy refused'; end $$",
+                      L"create trigger qv_cli_refuse before insert on qv_cli_refused for each statement execute "
+                      L"function qv_cli_refuse()"});
+    const std::vector<TClientCase> cases = {
+        {"standard_conforming_strings set by a quoted value, RESET and DEFAULT", table,
+         L"set standard_conforming_strings = 'off';\n"
+         L"insert into qv_cli values ('a\\'; insert into qv_cli values (''b');\n"
+         L"reset standard_conforming_strings;\n"
+         L"insert into qv_cli values ('c:\\');\n"
+         L"set standard_conforming_strings to off;\n"
+         L"set standard_conforming_strings to default;\n"
+         L"insert into qv_cli values ('d:\\');\n",
+         values, L"a'; insert into qv_cli values ('b,c:\\,d:\\"},
+        {"SET LOCAL ends with its transaction, a plain SET is rolled back with it", table,
+         L"begin;\n"
+         L"set local standard_conforming_strings = off;\n"
+         L"insert into qv_cli values ('e\\'f');\n"
+         L"commit;\n"
+         L"insert into qv_cli values ('g:\\');\n"
+         L"begin;\n"
+         L"set standard_conforming_strings = off;\n"
+         L"rollback;\n"
+         L"insert into qv_cli values ('h:\\');\n",
+         values, L"e'f,g:\\,h:\\"},
+        // The server refuses U&'' while the setting is off; the statement after it runs.
+        {"U&'' never takes backslash escapes", table,
+         L"set standard_conforming_strings = off;\n"
+         L"insert into qv_cli values (U&'i\\0061\\');\n"
+         L"insert into qv_cli values ('j');\n",
+         values, L"j"},
+        {"COPY FROM STDIN takes the data lines, a refused COPY too", copySetup,
+         L"copy qv_cli (v, w) from stdin;\n"
+         L"x; drop table qv_cli_keep; y\tit's\n"
+         L"second\t\\N\n"
+         L"\\.\n"
+         L"copy qv_cli_refused from stdin;\n"
+         L"drop table qv_cli_keep;\n"
+         L"\\.\n"
+         L"insert into qv_cli values ('after', 'refused');\n",
+         L"select (" + values + L") || ' kept ' || (select count(*) from qv_cli_keep)",
+         L"after|refused,second,x; drop table qv_cli_keep; y|it's kept 1"},
+    };
+    ExpectLikeTheClient(m, dbPostgre, cases);
+    EXPECT_TRUE(m.ExecNonQuery(L"reset standard_conforming_strings"));
+    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_cli; drop table qv_cli_keep; drop table qv_cli_refused; drop function "
+                               L"qv_cli_refuse()"));
+}
+
+TEST(ScriptRunDbClients, MariaDbRunsScriptsAsItsClientDoes) {
+    TMySqlNative m(dbMySql);
+    ASSERT_TRUE(m.Connect(MyConnInfo())) << EncodeUtf8(m.lastError);
+    const std::vector<std::wstring> table = {L"set session sql_mode = default", L"drop table if exists qv_cli",
+                                             L"drop procedure if exists qv_cli_p",
+                                             L"create table qv_cli(v varchar(100))"};
+    const std::wstring values = L"select group_concat(v order by v separator ',') from qv_cli";
+    const std::vector<TClientCase> cases = {
+        {"--- lines before a statement are the client's comments", table,
+         L"--- a note\n"
+         L"insert into qv_cli values ('dash');\n"
+         L"---- another; with a quote '\n"
+         L"insert into qv_cli values ('dash 2');\n",
+         values, L"dash,dash 2"},
+        {"a DELIMITER piece of several statements runs as one query", table,
+         L"DELIMITER |\n"
+         L"DROP PROCEDURE IF EXISTS qv_cli_p; CREATE PROCEDURE qv_cli_p() BEGIN insert into qv_cli values ('proc'); "
+         L"END |\n"
+         L"DELIMITER ;\n"
+         L"CALL qv_cli_p();\n",
+         values, L"proc"},
+        {"# right after a word starts a comment", table,
+         L"insert into qv_cli select 'hash' as a# it's a note\n"
+         L";\n"
+         L"insert into qv_cli values ('after');\n",
+         values, L"after,hash"},
+        {"NO_BACKSLASH_ESCAPES set by the script", table,
+         L"set sql_mode = concat(@@sql_mode, ',NO_BACKSLASH_ESCAPES');\n"
+         L"insert into qv_cli values ('c:\\');\n"
+         L"insert into qv_cli values ('nbe');\n",
+         values, L"c:\\,nbe"},
+        {"ANSI_QUOTES set by the script", table,
+         L"set sql_mode = 'ANSI_QUOTES';\n"
+         L"insert into qv_cli select 'aq1' as \"a\\\";\n"
+         L"insert into qv_cli values ('aq2');\n",
+         values, L"aq1,aq2"},
+    };
+    ExpectLikeTheClient(m, dbMySql, cases);
+    EXPECT_TRUE(m.ExecNonQuery(L"set session sql_mode = default"));
+    EXPECT_TRUE(m.ExecNonQuery(L"drop procedure if exists qv_cli_p"));
+    EXPECT_TRUE(m.ExecNonQuery(L"drop table qv_cli"));
+}
+
+TEST(ScriptRunDbClients, SqliteRunsScriptsAsTheShellDoes) {
+    const std::string file = testing::TempDir() + "qv_client_sqlite.db";
+    std::remove(file.c_str());
+    TOdbcDBM m{dbSqlite};
+    ASSERT_TRUE(m.Connect(SqliteFileConnInfo(file))) << EncodeUtf8(m.lastError);
+    const std::vector<TClientCase> cases = {
+        {"a trigger's BEGIN ... END body is one statement",
+         {L"drop trigger if exists qv_cli_tr", L"drop table if exists archive", L"drop table if exists qv_cli"},
+         L"create table archive(v text);\n"
+         L"create table qv_cli(v text);\n"
+         L"create trigger qv_cli_tr after insert on qv_cli\n"
+         L"begin\n"
+         L"  insert into archive values (new.v || ';');\n"
+         L"  delete from archive where v = 'gone';\n"
+         L"end;\n"
+         L"insert into archive values ('gone');\n"
+         L"insert into qv_cli values ('kept');\n",
+         L"select group_concat(v, ',') from archive", L"kept;"},
+    };
+    ExpectLikeTheClient(m, dbSqlite, cases, file);
+    m.Disconnect();
+    std::remove(file.c_str());
+}
+#endif // _WIN32
 
 } // namespace qv
