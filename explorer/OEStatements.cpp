@@ -221,10 +221,11 @@ TOEDropStatement OEDropStatement(const TOEDropTarget& t) {
 }
 
 bool OEDropTargetOf(const TDbTreeModel& model, PVirtualNode node, TOEDropTarget& t) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     const TDbTreeNode* d = model.NodeData(node);
     if (!am || !am->pref || !d) return false;
     t = {};
+    t.am = am;
     t.dbType = am->pref->dbType;
     TAssistData ad;
     if (d->nodeType == dbeObject && d->obj) {
@@ -249,7 +250,7 @@ bool OEDropTargetOf(const TDbTreeModel& model, PVirtualNode node, TOEDropTarget&
 }
 
 TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     if (!am || !am->dbm || am->isLocked() || am->dbm->IsLocked()) return {};
     TOEDropTarget t;
     if (!OEDropTargetOf(model, node, t)) return {};
@@ -258,7 +259,7 @@ TOEDropStatement OEBuildDrop(const TDbTreeModel& model, PVirtualNode node) {
 
 bool OERunDrop(TDbTreeModel& model, const TOEDropTarget& t, const TOEDropStatement& s, std::wstring& error) {
     error.clear();
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = t.am ? t.am : model.Manager();
     if (!am || !am->dbm || s.sql.empty()) {
         error = L"There is nothing to drop.";
         return false;
@@ -400,7 +401,7 @@ std::wstring OEGenerateStatement(const TOEGenTarget& t, int k, const std::vector
 }
 
 std::wstring OEGenerateForNode(TDbTreeModel& model, PVirtualNode node, int k, wchar_t addDelim) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     const TDbTreeNode* d = model.NodeData(node);
     if (!am || !am->pref || !d || d->nodeType != dbeObject || !d->obj) return {};
     TAssistData ad;

@@ -41,6 +41,7 @@ struct TOEDropTarget {
     TTblObjType tblKind = totUnknown;
     std::wstring database, schema, table, name;
     bool indexHasColumns = true; // SQLite: an index the catalogue lists columns for
+    TAssistManager* am = nullptr; // the object's connection (nullptr: the tree's)
 };
 
 struct TOEDropStatement {

@@ -256,7 +256,7 @@ bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* ty
 namespace {
 
 bool StatRequest(const TDbTreeModel& model, PVirtualNode node, TAssistData& ad) {
-    TAssistManager* am = model.Manager();
+    TAssistManager* am = model.NodeManager(node);
     const TDbTreeNode* d = model.NodeData(node);
     if (!am || !am->pref || !d || d->nodeType != dbeObject || !d->obj) return false;
     const TObjType t = d->obj->OType();
@@ -268,13 +268,13 @@ bool StatRequest(const TDbTreeModel& model, PVirtualNode node, TAssistData& ad) 
 
 bool OECanUpdateStatistics(const TDbTreeModel& model, PVirtualNode node) {
     TAssistData ad;
-    return StatRequest(model, node, ad) && TfrmUpdateStat::SuppotsDB(model.Manager()->pref->dbType);
+    return StatRequest(model, node, ad) && TfrmUpdateStat::SuppotsDB(model.NodeManager(node)->pref->dbType);
 }
 
 bool OEUpdateStatistics(TDbTreeModel& model, PVirtualNode node) {
     TAssistData ad;
     if (!StatRequest(model, node, ad)) return false;
-    return TfrmUpdateStat::Execute(model.Manager(), &ad);
+    return TfrmUpdateStat::Execute(model.NodeManager(node), &ad);
 }
 
 bool OECopySqlAs(TDbTreeModel& model, PVirtualNode node, int k, wchar_t addDelim, const TCopySqlPref* style,
