@@ -105,6 +105,12 @@ void TDbTreeModel::BindTree() {
             d.name = it.tblObj->name;
         } else if (it.nodeType == dbeFile) {
             d.name = std::filesystem::path(it.text).filename().wstring();
+        } else if (it.fldIdx == fldObjTypeGroup) {
+            // The extended objects of one type: the type's plural, each word capitalised.
+            const TDbTreeItem* first = it.members && !it.members->empty() ? &it.members->front() : nullptr;
+            d.name = first && first->obj ? PluralOf(CapitalizeWords(AsciiLowerStr(first->obj->GetObjTypeName(
+                                                   FAm ? FAm->pref->dbType : dbPostgre))))
+                                         : std::wstring(L"Objects");
         } else if (it.fldIdx == fldSameName && it.members && !it.members->empty()) {
             const std::size_t n = it.members->size();
             d.name = it.members->front().obj->name() + L" (" + CountNoun(static_cast<std::int64_t>(n), L" overload") + L")";

@@ -382,6 +382,9 @@ private:
     bool LoadLevel(TDbTreeNode& d, std::vector<TDbTreeItem>& out);
     void AddFilesFolder(PVirtualNode node, std::vector<TDbTreeItem>& out);
     void AddTableObjects(TAssistData& ad, PCacheObject table, std::vector<TDbTreeItem>& out);
+    // The extended objects the cache keeps beside a database's or schema's level (with
+    // dtoAdvObjects): leaves, in a group folder per type with dtoFolders.
+    void AddExObjects(PCacheObject owner, std::vector<TDbTreeItem>& out);
     PVirtualNode FileOwner(PVirtualNode node) const;
     std::vector<PCacheObject> Rows(TAssistData& ad, TQueryType qt);
     void AddRows(const std::vector<PCacheObject>& rows, std::vector<TDbTreeItem>& out, int folder, TObjSet kinds,

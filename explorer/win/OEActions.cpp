@@ -239,7 +239,19 @@ int OEChooseNewObject(const std::vector<std::wstring>& objectTypes) {
 bool OECanDrop(const TDbTreeModel& model, PVirtualNode node) { return !OEBuildDrop(model, node).sql.empty(); }
 
 bool OEDropNode(HWND target, TDbTreeModel& model, PVirtualNode node, int32_t* typedQV) {
-    const TOEDropStatement s = OEBuildDrop(model, node);
+    const TDbTreeNode* d = node ? model.NodeData(node) : nullptr;
+    TOEDropStatement s;
+    if (d && d->nodeType == dbeObject && d->type == otExObject) {
+        // An extended object: its type's template in the connection's rules, or a warning.
+        std::wstring warning;
+        s = OEExObjectDrop(model, node, warning);
+        if (!warning.empty()) {
+            ShowWarning(warning);
+            return false;
+        }
+    } else {
+        s = OEBuildDrop(model, node);
+    }
     TOEDropTarget t;
     if (s.sql.empty() || !OEDropTargetOf(model, node, t)) return false;
     if (AskQuestion(s.question) != mb::IdYes) return false;
