@@ -9,11 +9,13 @@
 #include <cstdio>
 #include <vector>
 
-#include <sys/resource.h>
 
 #include "aids/BirdView.h"
+#include "bench/ColdFigures.h"
 
 using namespace qv;
+using qv::bench::LoadAverage;
+using qv::bench::MinorFaults;
 
 namespace {
 
@@ -34,22 +36,6 @@ double CpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-// Page faults this process took so far (a fresh picture's memory is paid for page by page).
-long MinorFaults() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
-}
-
-double LoadAverage() {
-    double l = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &l) != 1) l = -1;
-        std::fclose(f);
-    }
-    return l;
 }
 
 double Pct(std::vector<double> v, double p) {

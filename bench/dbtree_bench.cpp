@@ -9,6 +9,7 @@
 #include "assist/cache/AssistUnit.h"
 #include "assist/cache/FactoryQueries.h"
 #include "db/DbHelpers.h"
+#include "bench/ColdFigures.h"
 #include "explorer/DbTree.h"
 #include "foundation/MySysUtils.h"
 #include "foundation/TextRules.h"
@@ -21,9 +22,10 @@
 #include <string>
 #include <vector>
 
-#include <sys/resource.h>
 
 using namespace qv;
+using qv::bench::LoadAverage;
+using qv::bench::MinorFaults;
 using Clock = std::chrono::steady_clock;
 
 namespace {
@@ -33,22 +35,6 @@ double ThreadCpuMs() {
     timespec ts{};
     clock_gettime(CLOCK_THREAD_CPUTIME_ID, &ts);
     return double(ts.tv_sec) * 1000.0 + double(ts.tv_nsec) / 1e6;
-}
-
-// Page faults this process took so far: memory touched for the first time is paid page by page.
-long MinorFaults() {
-    rusage u{};
-    getrusage(RUSAGE_SELF, &u);
-    return u.ru_minflt;
-}
-
-double LoadAverage() {
-    double l = -1;
-    if (FILE* f = std::fopen("/proc/loadavg", "r")) {
-        if (std::fscanf(f, "%lf", &l) != 1) l = -1;
-        std::fclose(f);
-    }
-    return l;
 }
 
 double Ms(Clock::time_point a) { return std::chrono::duration<double, std::milli>(Clock::now() - a).count(); }

@@ -219,6 +219,18 @@ struct TBoxAnswers {
     TBoxAnswers& operator=(const TBoxAnswers&) = delete;
 };
 
+// Selects the node, checks that the menu's Drop is enabled and runs it, answering Yes: the one
+// question asked, or "" when the entry was missing, disabled or asked nothing.
+std::wstring DropAnsweringYes(TDBExplorerPan& p, PVirtualNode node, TBoxAnswers& boxes) {
+    p.Tree()->SelectNode(node);
+    const TOEMenuItem* drop = FindOEMenuItem(p.MenuItems(), cmdExplDrop);
+    if (!drop || !drop->enabled) return {};
+    boxes.asked.clear();
+    boxes.answers = {mb::IdYes};
+    p.PopupOnClick(cmdExplDrop);
+    return boxes.asked.size() == 1 ? boxes.asked[0] : std::wstring();
+}
+
 std::wstring ClipboardText() {
     std::wstring s;
     if (!::OpenClipboard(nullptr)) return s;
@@ -590,14 +602,7 @@ TEST_F(DBExplorerPanWin, DropStatisticsExecuteAndCopySqlRunThroughThePane) {
     ASSERT_TRUE(m.Tree().Expand(types));
     PVirtualNode typ = m.FindChild(types, L"xpl_t\"1", true);
     ASSERT_NE(typ, nullptr);
-    tv.SelectNode(typ);
-    const TOEMenuItem* drop = FindOEMenuItem(p->MenuItems(), cmdExplDrop);
-    ASSERT_NE(drop, nullptr);
-    EXPECT_TRUE(drop->enabled);
-    boxes.answers = {mb::IdYes};
-    p->PopupOnClick(cmdExplDrop);
-    ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_EQ(boxes.asked[0], L"Are you sure you want to drop type \"xpl_t\"\"1\"?");
+    EXPECT_EQ(DropAnsweringYes(*p, typ, boxes), L"Are you sure you want to drop type \"xpl_t\"\"1\"?");
     EXPECT_EQ(TrimStr(ExecQueryText(*am->dbm, L"SELECT count(*) FROM pg_type WHERE typname = 'xpl_t\"1'", &ok)), L"0");
     EXPECT_EQ(m.FindChild(Schema(m), L"Types", true), nullptr) << "the tree was reloaded without it";
     // Update Statistics on the table: the dialog runs ANALYZE and is closed.
@@ -987,14 +992,8 @@ TEST_F(DBExplorerPanWin, TwoServersSideBySideEachNodeOnItsOwnConnection) {
     // A MariaDB database is dropped on MariaDB.
     PVirtualNode gone = m.NodeFromPath(L"MariaDB saved|xpl_two_gone", false, true);
     ASSERT_NE(gone, nullptr);
-    tv.SelectNode(gone);
-    const TOEMenuItem* drop = FindOEMenuItem(p->MenuItems(), cmdExplDrop);
-    ASSERT_NE(drop, nullptr);
-    EXPECT_TRUE(drop->enabled);
-    boxes.answers = {mb::IdYes};
-    p->PopupOnClick(cmdExplDrop);
-    ASSERT_EQ(boxes.asked.size(), 1u);
-    EXPECT_NE(boxes.asked[0].find(L"xpl_two_gone"), std::wstring::npos) << EncodeUtf8(boxes.asked[0]);
+    const std::wstring asked = DropAnsweringYes(*p, gone, boxes);
+    EXPECT_NE(asked.find(L"xpl_two_gone"), std::wstring::npos) << EncodeUtf8(asked);
     bool ok = false;
     EXPECT_EQ(TrimStr(ExecQueryText(*my->dbm,
                                     L"SELECT count(*) FROM information_schema.schemata WHERE schema_name = 'xpl_two_gone'",
